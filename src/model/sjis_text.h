@@ -5,67 +5,57 @@
 namespace ov::model {
 
 inline constexpr const char* kTerrainKeywords[28] = {
-    "\x8a\xee\x96{\x92n\x8c`",          // 基本地形
-    "\x89\xcd\x90\xec",                 // 河川
-    "\x90[\x82\xa2\x89\xcd",            // 深い河
-    "\x93\x80\x8c\x8b\x89\xcd\x90\xec", // 凍結河川
-    "\x90\xe1\x8c\xb4",                 // 雪原
-    "\x90\xf3\x90\xa3",                 // 浅瀬
-    "\x8a"
-    "C",                        // 海
-    "\x83g\x81[\x83`\x83J",     // トーチカ
-    "\x8dr\x92n",               // 荒地
-    "\x93\xb9\x98H",            // 道路
-    "\x89\xbc\x90\xdd\x8b\xb4", // 仮設橋
-    "\x8c\x9a\x95\xa8",         // 建物
-    "\x8e\xf1\x93s",            // 首都
-    "\x91\xe5\x93s\x8es",       // 大都市
-    "\x92\x86\x93s\x8es",       // 中都市
-    "\x8f\xac\x93s\x8es",       // 小都市
-    "\x8b\xf3\x8d`",            // 空港
-    "\x8d`",                    // 港
-    "\x8dH\x8f\xea",            // 工場
-    "\x8a\xee\x92n",            // 基地
-    "\x8b\xb4",                 // 橋
-    "\x96\xfb\x93"
-    "c",                // 油田
-    "\x8c\xb4\x94\xad", // 原発
-    "\x83~\x83T\x83"
-    "C\x83\x8b\x8a\xee\x92n",        // ミサイル基地
-    "\x95\xba\x8a\xed\x8dH\x8f\xea", // 兵器工場
-    "\x83_\x83\x80",                 // ダム
-    "\x83g\x83\x93\x83l\x83\x8b",    // トンネル
-    "\x97v\x8d\xc7",                 // 要塞
+    "\x8a\xee\x96{\x92n\x8c`",                 // 基本地形
+    "\x89\xcd\x90\xec",                        // 河川
+    "\x90[\x82\xa2\x89\xcd",                   // 深い河
+    "\x93\x80\x8c\x8b\x89\xcd\x90\xec",        // 凍結河川
+    "\x90\xe1\x8c\xb4",                        // 雪原
+    "\x90\xf3\x90\xa3",                        // 浅瀬
+    "\x8a\x43",                                // 海
+    "\x83g\x81[\x83`\x83J",                    // トーチカ
+    "\x8dr\x92n",                              // 荒地
+    "\x93\xb9\x98H",                           // 道路
+    "\x89\xbc\x90\xdd\x8b\xb4",                // 仮設橋
+    "\x8c\x9a\x95\xa8",                        // 建物
+    "\x8e\xf1\x93s",                           // 首都
+    "\x91\xe5\x93s\x8es",                      // 大都市
+    "\x92\x86\x93s\x8es",                      // 中都市
+    "\x8f\xac\x93s\x8es",                      // 小都市
+    "\x8b\xf3\x8d`",                           // 空港
+    "\x8d`",                                   // 港
+    "\x8dH\x8f\xea",                           // 工場
+    "\x8a\xee\x92n",                           // 基地
+    "\x8b\xb4",                                // 橋
+    "\x96\xfb\x93\x63",                        // 油田
+    "\x8c\xb4\x94\xad",                        // 原発
+    "\x83~\x83T\x83\x43\x83\x8b\x8a\xee\x92n", // ミサイル基地
+    "\x95\xba\x8a\xed\x8dH\x8f\xea",           // 兵器工場
+    "\x83_\x83\x80",                           // ダム
+    "\x83g\x83\x93\x83l\x83\x8b",              // トンネル
+    "\x97v\x8d\xc7",                           // 要塞
 };
 
 inline constexpr const char* kArmamentKindKeywords[13] = {
-    "\x92\xca\x8f\xed",              // 通常
-    "\xd0\xbb\xb2\xd9",              // ﾐｻｲﾙ
-    "\x8f\x84\x8dq\xd0\xbb\xb2\xd9", // 巡航ﾐｻｲﾙ
-    "\x92"
-    "e\x93\xb9\xd0\xbb\xb2\xd9", // 弾道ﾐｻｲﾙ
-    "\x91\xce\x8b\xf3",          // 対空
-    "\x8b\x9b\x97\x8b",          // 魚雷
-    "\x95\xe2\x8b\x8b",          // 補給
-    "\x91\xe5\x96"
-    "C", // 大砲
-    "\x94\x9a\x92"
-    "e", // 爆弾
-    "\x92"
-    "e\x93\xaa",        // 弾頭
-    "ECM",              // ECM
-    "\x8dH\x8d\xec",    // 工作
-    "\x8e\xa9\x94\x9a", // 自爆
+    "\x92\xca\x8f\xed",                 // 通常
+    "\xd0\xbb\xb2\xd9",                 // ﾐｻｲﾙ
+    "\x8f\x84\x8dq\xd0\xbb\xb2\xd9",    // 巡航ﾐｻｲﾙ
+    "\x92\x65\x93\xb9\xd0\xbb\xb2\xd9", // 弾道ﾐｻｲﾙ
+    "\x91\xce\x8b\xf3",                 // 対空
+    "\x8b\x9b\x97\x8b",                 // 魚雷
+    "\x95\xe2\x8b\x8b",                 // 補給
+    "\x91\xe5\x96\x43",                 // 大砲
+    "\x94\x9a\x92\x65",                 // 爆弾
+    "\x92\x65\x93\xaa",                 // 弾頭
+    "ECM",                              // ECM
+    "\x8dH\x8d\xec",                    // 工作
+    "\x8e\xa9\x94\x9a",                 // 自爆
 };
 
 inline constexpr const char* kArmamentGroupKeywords[4] = {
-    "\x95\x90\x8a\xed\x82`", // 武器Ａ
-    "\x95\x90\x8a\xed\x82"
-    "a", // 武器Ｂ
-    "\x95\x90\x8a\xed\x82"
-    "b", // 武器Ｃ
-    "\x95\x90\x8a\xed\x82"
-    "c", // 武器Ｄ
+    "\x95\x90\x8a\xed\x82`",    // 武器Ａ
+    "\x95\x90\x8a\xed\x82\x61", // 武器Ｂ
+    "\x95\x90\x8a\xed\x82\x62", // 武器Ｃ
+    "\x95\x90\x8a\xed\x82\x63", // 武器Ｄ
 };
 
 inline constexpr const char* kLayerKeywords[6] = {
@@ -73,59 +63,33 @@ inline constexpr const char* kLayerKeywords[6] = {
     "\x8d\x82\x8b\xf3",         // 高空
     "\x92\xe1\x8b\xf3",         // 低空
     "\x92n\x8f\xe3",            // 地上
-    "\x8a"
-    "C\x8f\xe3", // 海上
-    "\x8a"
-    "C\x92\x86", // 海中
+    "\x8a\x43\x8f\xe3",         // 海上
+    "\x8a\x43\x92\x86",         // 海中
 };
 
 inline constexpr const char* kMoveTypeKeywords[26] = {
-    "\x92\xb4\x8d\x82\x8b\xf3", // 超高空
-    "\x8d\x82\x8b\xf3",         // 高空
-    "\x92\xe1\x8b\xf3",         // 低空
-    "\x83L\x83\x83\x83^\x83s\x83\x89"
-    "A", // キャタピラA
-    "\x83L\x83\x83\x83^\x83s\x83\x89"
-    "B", // キャタピラB
-    "\x83L\x83\x83\x83^\x83s\x83\x89"
-    "C", // キャタピラC
-    "\x83L\x83\x83\x83^\x83s\x83\x89"
-    "D", // キャタピラD
-    "\x83L\x83\x83\x83^\x83s\x83\x89"
-    "E", // キャタピラE
-    "\x83L\x83\x83\x83^\x83s\x83\x89"
-    "F", // キャタピラF
-    "\x8e\xd4\x97\xbc"
-    "A", // 車両A
-    "\x8e\xd4\x97\xbc"
-    "B", // 車両B
-    "\x8e\xd4\x97\xbc"
-    "C", // 車両C
-    "\x8e\xd4\x97\xbc"
-    "D", // 車両D
-    "\x8e\xd4\x97\xbc"
-    "E", // 車両E
-    "\x95\xe0\x95\xba"
-    "A", // 歩兵A
-    "\x95\xe0\x95\xba"
-    "B", // 歩兵B
-    "\x95\xe0\x95\xba"
-    "C", // 歩兵C
-    "\x8a"
-    "C\x8f\xe3"
-    "A", // 海上A
-    "\x8a"
-    "C\x8f\xe3"
-    "B", // 海上B
-    "\x8a"
-    "C\x8f\xe3"
-    "C", // 海上C
-    "\x8a"
-    "C\x92\x86"
-    "A", // 海中A
-    "\x8a"
-    "C\x92\x86"
-    "B",                                       // 海中B
+    "\x92\xb4\x8d\x82\x8b\xf3",                // 超高空
+    "\x8d\x82\x8b\xf3",                        // 高空
+    "\x92\xe1\x8b\xf3",                        // 低空
+    "\x83L\x83\x83\x83^\x83s\x83\x89\x41",     // キャタピラA
+    "\x83L\x83\x83\x83^\x83s\x83\x89\x42",     // キャタピラB
+    "\x83L\x83\x83\x83^\x83s\x83\x89\x43",     // キャタピラC
+    "\x83L\x83\x83\x83^\x83s\x83\x89\x44",     // キャタピラD
+    "\x83L\x83\x83\x83^\x83s\x83\x89\x45",     // キャタピラE
+    "\x83L\x83\x83\x83^\x83s\x83\x89\x46",     // キャタピラF
+    "\x8e\xd4\x97\xbc\x41",                    // 車両A
+    "\x8e\xd4\x97\xbc\x42",                    // 車両B
+    "\x8e\xd4\x97\xbc\x43",                    // 車両C
+    "\x8e\xd4\x97\xbc\x44",                    // 車両D
+    "\x8e\xd4\x97\xbc\x45",                    // 車両E
+    "\x95\xe0\x95\xba\x41",                    // 歩兵A
+    "\x95\xe0\x95\xba\x42",                    // 歩兵B
+    "\x95\xe0\x95\xba\x43",                    // 歩兵C
+    "\x8a\x43\x8f\xe3\x41",                    // 海上A
+    "\x8a\x43\x8f\xe3\x42",                    // 海上B
+    "\x8a\x43\x8f\xe3\x43",                    // 海上C
+    "\x8a\x43\x92\x86\x41",                    // 海中A
+    "\x8a\x43\x92\x86\x42",                    // 海中B
     "\x83z\x83o\x81[\x83N\x83\x89\x83t\x83g",  // ホバークラフト
     "\x83z\x83o\x81[\x83N\x83\x89\x83t\x83gB", // ホバークラフトB
     "",                                        //
@@ -133,43 +97,34 @@ inline constexpr const char* kMoveTypeKeywords[26] = {
 };
 
 inline constexpr const char* kUnitTypeKeywords[48] = {
-    "\x97v\x8c\x82\x8b@",                 // 要撃機
-    "\x90\xed\x93\xac\x8b@",              // 戦闘機
-    "\x90\xed\x93\xac\x8dU\x8c\x82\x8b@", // 戦闘攻撃機
-    "\x8dU\x8c\x82\x8b@",                 // 攻撃機
-    "VTOL",                               // VTOL
-    "\x94\x9a\x8c\x82\x8b@",              // 爆撃機
-    "\x93"
-    "d\x8eq\x90\xed\x8b@",                   // 電子戦機
-    "\x91\x81\x8a\xfa\x8cx\x89\xfa\x8b@",    // 早期警戒機
-    "\x92\xe3\x8e@\x8b@",                    // 偵察機
-    "\x91\xce\x90\xf6\x8f\xa3\x89\xfa\x8b@", // 対潜哨戒機
-    "\x97"
-    "A\x91\x97\x8b@",        // 輸送機
-    "\x8b\x8b\x96\xfb\x8b@", // 給油機
-    "\x8dU\x8c\x82\xcd\xd8", // 攻撃ﾍﾘ
-    "\x95\xba\x88\xf5\x97"
-    "A\x91\x97\xcd\xd8",                        // 兵員輸送ﾍﾘ
-    "\x92\xe3\x8e@\xcd\xd8",                    // 偵察ﾍﾘ
-    "\x91\xce\x90\xf6\x8f\xa3\x89\xfa\xcd\xd8", // 対潜哨戒ﾍﾘ
-    "\x8e\xe5\x97\xcd\x90\xed\x8e\xd4",         // 主力戦車
-    "\x95\xe0\x95\xba\x90\xed\x93\xac\x8e\xd4", // 歩兵戦闘車
-    "\x95\xba\x88\xf5\x97"
-    "A\x91\x97\x8e\xd4",                        // 兵員輸送車
-    "\x92\xe3\x8e@\x8e\xd4",                    // 偵察車
-    "\x90\xed\x8e\xd4\x8b\xec\x92\x80\x8e\xd4", // 戦車駆逐車
-    "\x8e\xa9\x91\x96\x96"
-    "C", // 自走砲
-    "\x8c\xa1\x88\xf8\x96\xec\x96"
-    "C", // 牽引野砲
-    "\x8e\xa9\x91\x96\xdb\xb9\xaf\xc4\x96"
-    "C", // 自走ﾛｹｯﾄ砲
-    "\x92"
-    "e\x93\xb9\xd0\xbb\xb2\xd9\x8e\xd4\x97\xbc",        // 弾道ﾐｻｲﾙ車両
+    "\x97v\x8c\x82\x8b@",                               // 要撃機
+    "\x90\xed\x93\xac\x8b@",                            // 戦闘機
+    "\x90\xed\x93\xac\x8dU\x8c\x82\x8b@",               // 戦闘攻撃機
+    "\x8dU\x8c\x82\x8b@",                               // 攻撃機
+    "VTOL",                                             // VTOL
+    "\x94\x9a\x8c\x82\x8b@",                            // 爆撃機
+    "\x93\x64\x8eq\x90\xed\x8b@",                       // 電子戦機
+    "\x91\x81\x8a\xfa\x8cx\x89\xfa\x8b@",               // 早期警戒機
+    "\x92\xe3\x8e@\x8b@",                               // 偵察機
+    "\x91\xce\x90\xf6\x8f\xa3\x89\xfa\x8b@",            // 対潜哨戒機
+    "\x97\x41\x91\x97\x8b@",                            // 輸送機
+    "\x8b\x8b\x96\xfb\x8b@",                            // 給油機
+    "\x8dU\x8c\x82\xcd\xd8",                            // 攻撃ﾍﾘ
+    "\x95\xba\x88\xf5\x97\x41\x91\x97\xcd\xd8",         // 兵員輸送ﾍﾘ
+    "\x92\xe3\x8e@\xcd\xd8",                            // 偵察ﾍﾘ
+    "\x91\xce\x90\xf6\x8f\xa3\x89\xfa\xcd\xd8",         // 対潜哨戒ﾍﾘ
+    "\x8e\xe5\x97\xcd\x90\xed\x8e\xd4",                 // 主力戦車
+    "\x95\xe0\x95\xba\x90\xed\x93\xac\x8e\xd4",         // 歩兵戦闘車
+    "\x95\xba\x88\xf5\x97\x41\x91\x97\x8e\xd4",         // 兵員輸送車
+    "\x92\xe3\x8e@\x8e\xd4",                            // 偵察車
+    "\x90\xed\x8e\xd4\x8b\xec\x92\x80\x8e\xd4",         // 戦車駆逐車
+    "\x8e\xa9\x91\x96\x96\x43",                         // 自走砲
+    "\x8c\xa1\x88\xf8\x96\xec\x96\x43",                 // 牽引野砲
+    "\x8e\xa9\x91\x96\xdb\xb9\xaf\xc4\x96\x43",         // 自走ﾛｹｯﾄ砲
+    "\x92\x65\x93\xb9\xd0\xbb\xb2\xd9\x8e\xd4\x97\xbc", // 弾道ﾐｻｲﾙ車両
     "\x91\xce\x8b\xf3\x8e\xd4\x97\xbc",                 // 対空車両
     "\x8e\xa9\x91\x96\x91\xce\x8b\xf3\xd0\xbb\xb2\xd9", // 自走対空ﾐｻｲﾙ
-    "\x8c\xa1\x88\xf8\x91\xce\x8b\xf3\x96"
-    "C",                                                // 牽引対空砲
+    "\x8c\xa1\x88\xf8\x91\xce\x8b\xf3\x96\x43",         // 牽引対空砲
     "\x91\xce\x8b\xf3\xd0\xbb\xb2\xd9\x8e\xd4\x97\xbc", // 対空ﾐｻｲﾙ車両
     "\x91\xce\x8a\xcd\xd0\xbb\xb2\xd9\x8e\xd4\x97\xbc", // 対艦ﾐｻｲﾙ車両
     "\xda\xb0\xc0\xde\xb0\x8e\xd4\x97\xbc",             // ﾚｰﾀﾞｰ車両
@@ -187,19 +142,17 @@ inline constexpr const char* kUnitTypeKeywords[48] = {
     "\xcd\xd8\x8b\xf3\x95\xea",                         // ﾍﾘ空母
     "\x97g\x97\xa4\x8a\xcd",                            // 揚陸艦
     "\xce\xca\xde\xb0\xb8\xd7\xcc\xc4",                 // ﾎﾊﾞｰｸﾗﾌﾄ
-    "\x97"
-    "A\x91\x97\x8a\xcd",        // 輸送艦
-    "\x95\xe2\x8b\x8b\x8a\xcd", // 補給艦
-    "\x90\xf6\x90\x85\x8a\xcd", // 潜水艦
+    "\x97\x41\x91\x97\x8a\xcd",                         // 輸送艦
+    "\x95\xe2\x8b\x8b\x8a\xcd",                         // 補給艦
+    "\x90\xf6\x90\x85\x8a\xcd",                         // 潜水艦
 };
 
 inline constexpr const char* kCarrierClassKeywords[9] = {
-    "\x82\xc8\x82\xb5",      // なし
-    "\x8a\xcd\x8d\xda\x8b@", // 艦載機
-    "VTOL",                  // VTOL
-    "\x83w\x83\x8a",         // ヘリ
-    "\x8f"
-    "d\x8e\xd4\x97\xbc",                      // 重車両
+    "\x82\xc8\x82\xb5",                       // なし
+    "\x8a\xcd\x8d\xda\x8b@",                  // 艦載機
+    "VTOL",                                   // VTOL
+    "\x83w\x83\x8a",                          // ヘリ
+    "\x8f\x64\x8e\xd4\x97\xbc",               // 重車両
     "\x8e\xd4\x97\xbc",                       // 車両
     "\x8cy\x8e\xd4\x97\xbc",                  // 軽車両
     "\x95\xe0\x95\xba",                       // 歩兵
@@ -207,37 +160,25 @@ inline constexpr const char* kCarrierClassKeywords[9] = {
 };
 
 inline constexpr const char* kRuleOptionKeys[52] = {
-    "\x90w\x89"
-    "c\x8f\xee\x95\xf1\x8c\xf6\x8aJ", // 陣営情報公開
-    "\x90\xb6\x8eY",                  // 生産
-    "\x90\xb6\x8eY\x89\xc2\x94\x5c\x8c\x9a\x95\xa8\x82\xcc\x8e\xf1\x93s\x82\xa9\x82\xe7\x8b\x97\x97"
-    "\xa3",             // 生産可能建物の首都から距離
-    "\x91\x8a\x8f\xea", // 相場
-    "\x90\xb6\x8eY\x83J\x83"
-    "E\x83\x93\x83g",                                        // 生産カウント
-    "\x8f\x89\x8a\xfa\x90\xb6\x8eY",                         // 初期生産
-    "\x90\xb6\x8eY\x90\x94\x90\xa7\x8c\xc0",                 // 生産数制限
-    "\x95\xe2\x8b\x8b\x8cR\x8e\x96\x94\xef\x8f\xc1\x94\xef", // 補給軍事費消費
-    "\x95\xe2\x8b\x8b\x90\xfc",                              // 補給線
-    "\x90w\x89"
-    "c\x83t\x83"
-    "F\x81[\x83Y\x83\x89\x83\x93\x83_\x83\x80", // 陣営フェーズランダム
-    "\x93\xaf\x88\xea\x90w\x89"
-    "c\x83t\x83"
-    "F\x83"
-    "C\x83Y\x82\xcc\x98"
-    "A\x91\xb1",                                             // 同一陣営フェイズの連続
-    "\x93\xaf\x96\xbf\x8d\x91\x82\xc5\x82\xcc\x90\xb6\x8eY", // 同盟国での生産
-    "\x93\xaf\x96\xbf\x8d\x91\x82\xc5\x82\xcc\x95\xe2\x8f[", // 同盟国での補充
-    "\x93\xaf\x96\xbf\x8d\x91\x82\xc5\x82\xcc\x8f"
-    "C\x97\x9d", // 同盟国での修理
-    "\x93\xaf\x96\xbf\x8d\x91\x82\xc5\x82\xcc\x92"
-    "e\x96\xf2\x95\xe2\x8b\x8b",                                             // 同盟国での弾薬補給
-    "\x93\xaf\x96\xbf\x8d\x91\x82\xd6\x82\xcc\x8dU\x8c\x82\x90\xe8\x97\xcc", // 同盟国への攻撃占領
-    "\x92\x8b\x96\xe9\x8b\xe6\x95\xca",                                      // 昼夜区別
-    "\x8e\xfb\x94[",                                                         // 収納
-    "\x8e\xf1\x93s\x97\xd7\x90\xda\x83w\x83"
-    "b\x83N\x83X\x82\xc5\x82\xcc\x90\xb6\x8eY", // 首都隣接ヘックスでの生産
+    "\x90w\x89\x63\x8f\xee\x95\xf1\x8c\xf6\x8aJ", // 陣営情報公開
+    "\x90\xb6\x8eY",                              // 生産
+    "\x90\xb6\x8eY\x89\xc2\x94\x5c\x8c\x9a\x95\xa8\x82\xcc\x8e\xf1\x93s\x82\xa9\x82\xe7\x8b\x97\x97\xa3", // 生産可能建物の首都から距離
+    "\x91\x8a\x8f\xea",                                                  // 相場
+    "\x90\xb6\x8eY\x83J\x83\x45\x83\x93\x83g",                           // 生産カウント
+    "\x8f\x89\x8a\xfa\x90\xb6\x8eY",                                     // 初期生産
+    "\x90\xb6\x8eY\x90\x94\x90\xa7\x8c\xc0",                             // 生産数制限
+    "\x95\xe2\x8b\x8b\x8cR\x8e\x96\x94\xef\x8f\xc1\x94\xef",             // 補給軍事費消費
+    "\x95\xe2\x8b\x8b\x90\xfc",                                          // 補給線
+    "\x90w\x89\x63\x83t\x83\x46\x81[\x83Y\x83\x89\x83\x93\x83_\x83\x80", // 陣営フェーズランダム
+    "\x93\xaf\x88\xea\x90w\x89\x63\x83t\x83\x46\x83\x43\x83Y\x82\xcc\x98\x41\x91\xb1", // 同一陣営フェイズの連続
+    "\x93\xaf\x96\xbf\x8d\x91\x82\xc5\x82\xcc\x90\xb6\x8eY",                    // 同盟国での生産
+    "\x93\xaf\x96\xbf\x8d\x91\x82\xc5\x82\xcc\x95\xe2\x8f[",                    // 同盟国での補充
+    "\x93\xaf\x96\xbf\x8d\x91\x82\xc5\x82\xcc\x8f\x43\x97\x9d",                 // 同盟国での修理
+    "\x93\xaf\x96\xbf\x8d\x91\x82\xc5\x82\xcc\x92\x65\x96\xf2\x95\xe2\x8b\x8b", // 同盟国での弾薬補給
+    "\x93\xaf\x96\xbf\x8d\x91\x82\xd6\x82\xcc\x8dU\x8c\x82\x90\xe8\x97\xcc",    // 同盟国への攻撃占領
+    "\x92\x8b\x96\xe9\x8b\xe6\x95\xca",                                         // 昼夜区別
+    "\x8e\xfb\x94[",                                                            // 収納
+    "\x8e\xf1\x93s\x97\xd7\x90\xda\x83w\x83\x62\x83N\x83X\x82\xc5\x82\xcc\x90\xb6\x8eY", // 首都隣接ヘックスでの生産
     "\x93\x8b\x8d\xda\x89\xc2\x94\x5c\x82\xc6\x82\xc8\x82\xe9\x8c\x9a\x95\xa8\x8f\x8a\x91\xae", // 搭載可能となる建物所属
     "\x90\xe8\x97\xcc\x91\xcf\x8bv\x93x",                                            // 占領耐久度
     "\x94\x9a\x8c\x82",                                                              // 爆撃
@@ -245,35 +186,24 @@ inline constexpr const char* kRuleOptionKeys[52] = {
     "\x89\xf3\x96\xc5\x8c\x9a\x95\xa8\x82\xcc\x8f\x8a\x91\xae",                      // 壊滅建物の所属
     "\x95\xe2\x8b\xad",                                                              // 補強
     "\x8e\xf1\x93s\x90\xe8\x97\xcc\x8e\x9e\x82\xcc\x8c\x9a\x95\xa8\x8f\x8a\x91\xae", // 首都占領時の建物所属
-    "\x83~\x83T\x83"
-    "C\x83\x8b\x83t\x83"
-    "F\x83"
-    "C\x83Y", // ミサイルフェイズ
-    "\x95\xe2\x8b\x8b\x83t\x83"
-    "F\x83"
-    "C\x83Y", // 補給フェイズ
-    "\x83X\x83^\x83"
-    "b\x83N",                                     // スタック
-    "ZOC",                                        // ZOC
-    "ZOC\x8dU\x8c\x82\x95\x90\x8a\xed\x95K\x97v", // ZOC攻撃武器必要
-    "\x8d\xf5\x93G",                              // 索敵
-    "\x8d\xf5\x93G\x8aK\x91w\x89\xbb",            // 索敵階層化
-    "\x89"
-    "B\x95\xc1",                                     // 隠蔽
-    "\x93\x8b\x8d\xda\x8b@\x90\x94\x90\xa7\x8c\xc0", // 搭載機数制限
-    "\x95\xe2\x8f[",                                 // 補充
-    "\x8f"
-    "C\x97\x9d",                                                             // 修理
+    "\x83~\x83T\x83\x43\x83\x8b\x83t\x83\x46\x83\x43\x83Y",                  // ミサイルフェイズ
+    "\x95\xe2\x8b\x8b\x83t\x83\x46\x83\x43\x83Y",                            // 補給フェイズ
+    "\x83X\x83^\x83\x62\x83N",                                               // スタック
+    "ZOC",                                                                   // ZOC
+    "ZOC\x8dU\x8c\x82\x95\x90\x8a\xed\x95K\x97v",                            // ZOC攻撃武器必要
+    "\x8d\xf5\x93G",                                                         // 索敵
+    "\x8d\xf5\x93G\x8aK\x91w\x89\xbb",                                       // 索敵階層化
+    "\x89\x42\x95\xc1",                                                      // 隠蔽
+    "\x93\x8b\x8d\xda\x8b@\x90\x94\x90\xa7\x8c\xc0",                         // 搭載機数制限
+    "\x95\xe2\x8f[",                                                         // 補充
+    "\x8f\x43\x97\x9d",                                                      // 修理
     "\x94\xe6\x98J\x93x",                                                    // 疲労度
     "\x8co\x8c\xb1\x92l",                                                    // 経験値
     "\x8d\xc5\x92\xe1\x88\xda\x93\xae\x8f\xc1\x94\xef\x82\xcc\x97L\x96\xb3", // 最低移動消費の有無
     "\x8d\x82\x91\xac\x88\xda\x93\xae",                                      // 高速移動
     "\x8c}\x8c\x82",                                                         // 迎撃
-    "\x83N\x83\x8a\x83"
-    "e\x83"
-    "B\x83J\x83\x8b\x83q\x83"
-    "b\x83g",           // クリティカルヒット
-    "\x8c\xeb\x8e\xcb", // 誤射
+    "\x83N\x83\x8a\x83\x65\x83\x42\x83J\x83\x8b\x83q\x83\x62\x83g",          // クリティカルヒット
+    "\x8c\xeb\x8e\xcb",                                                      // 誤射
     "\x8c\xeb\x8e\xcb\x82\xc9\x82\xe6\x82\xe9\x96\xa1\x95\xfb\x83_\x83\x81\x81[\x83W", // 誤射による味方ダメージ
     "\x95\xef\x88\xcd\x8c\xf8\x89\xca",                                                // 包囲効果
     "\x90\xe6\x90\xa7\x8dU\x8c\x82",                                                   // 先制攻撃
@@ -287,30 +217,24 @@ inline constexpr const char* kRuleOptionKeys[52] = {
 inline constexpr const char* kProductionShareKeys[3] = {
     "\x8dq\x8b\xf3\x95\x94\x91\xe0",    // 航空部隊
     "\x97\xa4\x8f\xe3\x95\x94\x91\xe0", // 陸上部隊
-    "\x8a"
-    "C\x8f\xe3\x95\x94\x91\xe0", // 海上部隊
+    "\x8a\x43\x8f\xe3\x95\x94\x91\xe0", // 海上部隊
 };
 
 inline constexpr const char* kArmourEquipmentNames[3] = {
-    "\x8e\xd4\x91\xcc\x82\xcc\x91\x95\x8d"
-    "b\x89\xbb+1", // 車体の装甲化+1
-    "\x8e\xd4\x91\xcc\x82\xcc\x91\x95\x8d"
-    "b\x89\xbb+2", // 車体の装甲化+2
-    "\x8e\xd4\x91\xcc\x82\xcc\x91\x95\x8d"
-    "b\x89\xbb+3", // 車体の装甲化+3
+    "\x8e\xd4\x91\xcc\x82\xcc\x91\x95\x8d\x62\x89\xbb+1", // 車体の装甲化+1
+    "\x8e\xd4\x91\xcc\x82\xcc\x91\x95\x8d\x62\x89\xbb+2", // 車体の装甲化+2
+    "\x8e\xd4\x91\xcc\x82\xcc\x91\x95\x8d\x62\x89\xbb+3", // 車体の装甲化+3
 };
 
 inline constexpr const char* kSpecialEquipmentNames[8] = {
-    "\x8e\xa9\x93\xae\x89\xf1\x94\xf0\x83V\x83X\x83"
-    "e\x83\x80", // 自動回避システム
-    "\x8c\xc0\x92\xe8\x83X\x83"
-    "e\x83\x8b\x83X\x8b@\x94\x5c",                           // 限定ステルス機能
-    "\x8b\xad\x89\xbb\x8c^ECM",                              // 強化型ECM
-    "\x93\xc1\x8e\xea\x93h\x97\xbf",                         // 特殊塗料
-    "\x8c\xf5\x8aw\x96\xc0\x8d\xca\x95\x9e",                 // 光学迷彩服
-    "\x89\xc2\x95\xcf\x83m\x83Y\x83\x8b+1",                  // 可変ノズル+1
-    "\x89\xc2\x95\xcf\x83m\x83Y\x83\x8b+2",                  // 可変ノズル+2
-    "\x92\x85\x97\xa4\x91\x95\x92u\x82\xcc\x8b\xad\x89\xbb", // 着陸装置の強化
+    "\x8e\xa9\x93\xae\x89\xf1\x94\xf0\x83V\x83X\x83\x65\x83\x80", // 自動回避システム
+    "\x8c\xc0\x92\xe8\x83X\x83\x65\x83\x8b\x83X\x8b@\x94\x5c",    // 限定ステルス機能
+    "\x8b\xad\x89\xbb\x8c^ECM",                                   // 強化型ECM
+    "\x93\xc1\x8e\xea\x93h\x97\xbf",                              // 特殊塗料
+    "\x8c\xf5\x8aw\x96\xc0\x8d\xca\x95\x9e",                      // 光学迷彩服
+    "\x89\xc2\x95\xcf\x83m\x83Y\x83\x8b+1",                       // 可変ノズル+1
+    "\x89\xc2\x95\xcf\x83m\x83Y\x83\x8b+2",                       // 可変ノズル+2
+    "\x92\x85\x97\xa4\x91\x95\x92u\x82\xcc\x8b\xad\x89\xbb",      // 着陸装置の強化
 };
 
 inline constexpr const char kMarkCircle[] = "\x81\x9b";                                   // ○
@@ -319,7 +243,6 @@ inline constexpr const char kEngineeringSuppliesName[] = "\x8dH\x8d\xec\x95\xa8\
 inline constexpr const char kSoldierName[] = "\x95\xba\x8em";                             // 兵士
 inline constexpr const char kMissingArmamentMessage[] =
     "\x88\xea\x92v\x82\xb7\x82\xe9\x95\x90\x91\x95\x82\xaa\x82\xdd\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9"
-    "\x82\xf1\x82\xc5\x82\xb5\x82\xbd\x81"
-    "B\x0a%s %s"; // 一致する武装がみつかりませんでした。\n%s %s
+    "\x82\xf1\x82\xc5\x82\xb5\x82\xbd\x81\x42\x0a%s %s"; // 一致する武装がみつかりませんでした。\n%s %s
 
 } // namespace ov::model

@@ -57,7 +57,8 @@ def lit(text):
         else:
             c = chr(b)
             if escaped and c in "0123456789abcdefABCDEF":
-                out += '" "'  # a hex escape would swallow this digit
+                out += "\\x%02x" % b  # a hex escape would swallow a plain digit
+                continue
             out += c
             escaped = False
     return '"' + out + '"'
