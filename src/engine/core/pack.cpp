@@ -8,12 +8,14 @@
 #include "engine/core/pack.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "engine/core/data_file.h"
@@ -296,13 +298,29 @@ bool BuildPackImage(const std::vector<PackSource>& files, std::vector<uint8_t>& 
         }
     }
 
+    // Compress on a few threads; the layout below stays in key order.
+    std::vector<std::vector<uint8_t>> streams(items.size());
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i = next++; i < items.size(); i = next++)
+            streams[i] = LzEncode(items[i].src->data.data(), items[i].src->data.size());
+    };
+    const size_t workers =
+        std::min<size_t>({4, std::max(1u, std::thread::hardware_concurrency()), items.size()});
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < workers; ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool)
+        t.join();
+
     const uint64_t dirEnd = PACK_HEADER_SIZE + uint64_t{PACK_DIR_ENTRY_SIZE} * items.size();
     out.assign(dirEnd, 0);
     std::memcpy(out.data(), PACK_MAGIC, 4);
     PutU32(out.data() + 4, static_cast<uint32_t>(items.size()));
     for (size_t i = 0; i < items.size(); ++i) {
         const PackSource& f = *items[i].src;
-        const std::vector<uint8_t> stream = LzEncode(f.data.data(), f.data.size());
+        const std::vector<uint8_t>& stream = streams[i];
         const uint64_t pos = out.size();
         if (pos + PACK_ENTRY_PREFIX + stream.size() > 0xFFFFFFFFu) {
             error = "pack would pass 4 GiB at " + f.name;
