@@ -86,8 +86,12 @@ public:
     uint8_t* Base() const { return m_base; }
     bool MergePending() const { return m_mergePending; }
 
-private:
     struct Impl;
+
+private:
+    void Merge();
+    void Dump() const;
+
     uint8_t* m_base;
     uint32_t m_size;
     bool m_mergePending = false;

@@ -52,6 +52,7 @@ constexpr UINT MB_ICONEXCLAMATION = 0x30;
 constexpr UINT MB_ICONWARNING = 0x30;
 constexpr UINT MB_ICONINFORMATION = 0x40;
 constexpr UINT MB_DEFBUTTON2 = 0x100;
+constexpr UINT MB_DEFBUTTON3 = 0x200;
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
 constexpr int IDABORT = 3;
@@ -121,8 +122,9 @@ BOOL CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES attributes);
 void OutputDebugStringA(LPCSTR text);
 
 // Message box. Without a hook it prints caption and text to stderr and
-// answers as the style's first button (IDOK, IDYES, IDABORT, IDRETRY), which
-// is what a headless run needs. The program shell installs a hook that shows
+// answers with the style's default button (the first, IDOK, IDYES, IDABORT
+// or IDRETRY, unless MB_DEFBUTTON2/3 picks another), which is what a headless
+// run needs. The program shell installs a hook that shows
 // a real dialog; passing null removes it.
 using MessageBoxHook = int (*)(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
