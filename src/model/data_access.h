@@ -1,11 +1,9 @@
 // Whole-file reads of the data tables from the data root.
 //
 // Names come as the game writes them ("DATA/SLG/LAND.DAT", "/Chara/CHARA.DAT",
-// "Data/rule/CLASS0.RUL"): a leading slash is dropped, '\' folds to '/', and
-// each path component is matched case-insensitively on disk. Names that try
-// to leave the data root (absolute after the fold, "..") are refused.
-// This is the model's own small reader until the engine's data-file layer
-// serves the same requests.
+// "Data/rule/CLASS0.RUL") and go through the engine's data-file layer: the
+// preload cache, the registered packs, then the disk under the data root
+// (case-insensitive per component; names never leave the root).
 #pragma once
 
 #include <cstdint>
@@ -14,9 +12,10 @@
 
 namespace ov::model {
 
-// Sets the folder that holds the data (default: "windowsroot" next to the program).
+// Sets the folder that holds the data (default: "windowsroot" next to the program);
+// the same root as the engine's SetDataRoot.
 void SetModelDataRoot(const std::string& root);
-const std::string& GetModelDataRoot();
+std::string GetModelDataRoot();
 
 // Reads the named file whole; false when it is missing, unreadable or refused.
 bool LoadDataFile(const char* name, std::vector<uint8_t>& out);

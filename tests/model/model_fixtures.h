@@ -2,6 +2,7 @@
 // and table lines built cell by cell.
 #pragma once
 
+#include "engine/core/pack.h"
 #include "model/data_access.h"
 #include "model/sjis_text.h"
 
@@ -24,6 +25,7 @@ public:
         dir_ = mkdtemp(tmpl);
         previous_ = GetModelDataRoot();
         SetModelDataRoot(dir_);
+        GetPackRegistry().Clear();
     }
     ~TempDataRoot()
     {

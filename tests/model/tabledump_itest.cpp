@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -23,11 +24,8 @@ std::string RunTableDump(const std::string& root, int& status)
     return out;
 }
 
-TEST(TableDump, DemoRootPrintsEveryTableWithItsCount)
+void ExpectEveryTable(const std::string& out)
 {
-    int status = 0;
-    std::string out = RunTableDump(ov::model::test::DemoRoot(), status);
-    ASSERT_EQ(status, 0) << out;
     const std::map<std::string, int> expected = {
         {"LAND.DAT", 60},         {"WARM.DAT", 23},     {"WEAPON.DAT", 32}, {"RESEARCH.DAT", 33},
         {"CLASS*.RUL", 4},        {"PRODEF/PROUSR", 1}, {"SKILL.DAT", 25},  {"CHARA.DAT", 6},
@@ -42,6 +40,29 @@ TEST(TableDump, DemoRootPrintsEveryTableWithItsCount)
     EXPECT_NE(out.find("weapon 3801 歩兵"), std::string::npos);
     EXPECT_NE(out.find("weapon 3873 民兵"), std::string::npos);
     EXPECT_NE(out.find("class 0 標準ルール"), std::string::npos);
+}
+
+TEST(TableDump, DemoRootPrintsEveryTableWithItsCount)
+{
+    int status = 0;
+    std::string out = RunTableDump(ov::model::test::DemoRoot(), status);
+    ASSERT_EQ(status, 0) << out;
+    ExpectEveryTable(out);
+}
+
+// The same tables read from a pack built with grpk, over an empty data root.
+TEST(TableDump, TablesFromAPack)
+{
+    ov::model::test::TempDataRoot tables;
+    tables.CopyTables(ov::model::test::DemoRoot());
+    ov::model::test::TempDataRoot empty;
+    std::string pack = empty.dir() + "/P000.DAT"; // the only file under the root
+    std::string cmd = std::string(OSTREVAN_BINARY_DIR) + "/bin/grpk create " + pack + " " + tables.dir();
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    int status = 0;
+    std::string out = RunTableDump(empty.dir() + " " + pack, status);
+    ASSERT_EQ(status, 0) << out;
+    ExpectEveryTable(out);
 }
 
 TEST(TableDump, FailsWithTheFirstProblem)

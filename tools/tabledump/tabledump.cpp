@@ -1,7 +1,9 @@
-// tabledump DATAROOT: loads the data tables through KVORDocument::initialize
+// tabledump DATAROOT [PACK...]: loads the data tables through KVORDocument::initialize
 // and prints, per table, its record count and one line per record (number,
 // name in UTF-8, key fields). Exits non-zero with the first problem met
-// (a missing file, a bad line, a full table).
+// (a missing file, a bad line, a full table). Packs named after the data root
+// are registered first, so their entries are read before the disk.
+#include "engine/core/pack.h"
 #include "model/data_access.h"
 #include "model/game_document.h"
 
@@ -45,11 +47,19 @@ void Header(const char* table, int count)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: tabledump DATAROOT\n");
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: tabledump DATAROOT [PACK...]\n");
         return 2;
     }
     SetModelDataRoot(argv[1]);
+    for (int i = 2; i < argc; ++i) {
+        GetPackRegistry().AddHostPack(argv[i]);
+        const PackFile* pack = GetPackRegistry().GetPack(GetPackRegistry().GetCount() - 1);
+        if (!pack || pack->GetCount() == 0) {
+            std::fprintf(stderr, "tabledump: pack %s could not be opened or is empty\n", argv[i]);
+            return 1;
+        }
+    }
     auto doc = std::make_unique<KVORDocument>();
     bool ok = doc->initialize();
 
