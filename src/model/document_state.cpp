@@ -285,23 +285,6 @@ WeaponInfoAddSkill_t* KVORDocument::getTroopWeaponRecord(int side, int troop)
     return r;
 }
 
-void KVORDocument::buildTroopWeapon(int side, int index)
-{
-    TroopRecord& t = getTroop(side, index);
-    t.skillList = {};
-    t.side = uint8_t(side);
-    if (!t.weaponNo || !isTroopIndexValid(side, index)) {
-        t.weapon = nullptr;
-        return;
-    }
-    WeaponInfoAddSkill_t* r = getTroopWeaponRecord(side, index);
-    t.weapon = r;
-    if (!r)
-        return;
-    buildSkilledWeapon(*r, t.weaponNo, true);
-    t.displayName = t.name[0] ? t.name.data() : r->name;
-}
-
 // ---- Bases ----
 
 BaseRecord& KVORDocument::getBase(int n)

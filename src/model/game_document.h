@@ -16,6 +16,7 @@
 #include "model/rule_tables.h"
 #include "model/side_record.h"
 #include "model/side_weapon_table.h"
+#include "model/skill_bonus.h"
 #include "model/skilled_weapon.h"
 #include "model/troop_record.h"
 #include "model/weapon_info.h"
@@ -336,8 +337,18 @@ public:
     WeaponInfoAddSkill_t* getTroopWeaponRecord(int side, int troop);
     void setSideWeaponCapacity(int side, int a, int b);
     int getMaxSideWeaponCapacity() const;
-    // The troop's own skilled record with research bonuses (the rules rebuild it as needed).
-    void buildTroopWeapon(int side, int index);
+    // Rebuilds the troop's skilled record (research, and with bonuses the
+    // character skill, equipment and officer set), its skill list and side.
+    void buildTroopWeaponState(int side, int index, bool withBonuses);
+    void rebuildAllTroopWeapons();
+    // The character-skill and equipment passes for a hangar unit (no troop slots to mark).
+    void applyCharacterAndEquipment(int weaponNumber, int characterIndex, const uint16_t equipment[8],
+                                    WeaponInfoAddSkill_t& record);
+    void applyDevelopBonuses(int weaponNumber, TroopRecord& troop);
+    static void addCharacterBonus(WeaponInfoAddSkill_t& record);
+    // Equipment parts 0-254 (filled by the equipment loader of the home base).
+    const EquipmentRecord& getEquipment(int n) const { return equipment_[n < 0 || n > 254 ? 0 : n]; }
+    void setEquipment(int n, const EquipmentRecord& e);
 
     // --- Bases ---
     // Out of 0-511: a zeroed record private to the calling thread.
@@ -438,6 +449,7 @@ private:
     std::array<std::array<SideLogEntry, kSideLogEntries>, 8> sideLogs_{};
     std::unique_ptr<WeaponInfoAddSkill_t[]> troopWeapons_;
     std::array<int16_t, 8> sideWeaponCapacity_{};
+    std::vector<EquipmentRecord> equipment_ = std::vector<EquipmentRecord>(255);
     std::array<BaseRecord, kBaseCapacity> bases_{};
     int64_t baseCount_ = 0;
     std::unique_ptr<MapRecord[]> mapRecords_;

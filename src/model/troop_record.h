@@ -6,10 +6,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace ov::model {
 
 struct WeaponInfoAddSkill_t;
+struct WeaponInfo_t;
 
 inline constexpr std::size_t kTroopRecordSize = 208;
 inline constexpr int kTroopNameSize = 35;
@@ -34,6 +36,8 @@ inline constexpr int kMaxTroopExperience = 40500;
 int ExperienceLevel(int experience);
 int ExperienceNextThreshold(int experience);
 int ExperienceLevelStart(int experience);
+// A character's level 0-9: the thresholds 1,500 x n^2 (n = 1-9) it reaches.
+int CharacterLevelFromExperience(uint32_t experience);
 
 struct TroopRecord
 {
@@ -125,9 +129,77 @@ struct TroopRecord
     bool SetExperience(int x);
     int GetLevel() const { return ExperienceLevel(int(experience)); }
     float GetLevelProgress() const;
-    int GetFuelPercent(int capacity) const { return capacity ? fuel * 100 / capacity : 0; }
     bool CheckNeverA() const { return false; }
     bool CheckNeverB() const { return false; }
+
+    // --- Rules on the troop (troop_rules.cpp); they read the game document. ---
+    // The troop's weapon: its skilled record, else the plain record of its number.
+    const WeaponInfo_t* Weapon() const;
+    bool IsValue58NotAtHundred() const;
+    bool IsSlotLoaded(int slot) const;
+    bool CanAttackLayer(int layer) const;
+    int BestSlotValue(int layer, bool indirect, int required, int excluded) const;
+    int SlotValueIf(int layer, int slot, bool indirect, int required, int excluded) const;
+    int FindSlotAtLeast(int layer, int minimum, bool indirect, int required, int excluded) const;
+    int SlotValueOfKind(int kind, bool only80, int slot) const;
+    bool ListFireableSlots(bool readyOnly, std::vector<int>& list, bool only80) const;
+    int MinSlotWait() const;
+    int ListSlotsOfKind(std::vector<int>& list) const;
+    int FindKind10Slot() const;
+    int AttackStrength(int slot) const;
+    int GetCharacterLayerSkill(int layer) const;
+    int GetCharacterLevel() const;
+    int GetSlotPower(int slot, int layer) const;
+    int GetWeaponValueScaled(int n) const;
+    int GetSightRange(int layer) const;
+    int GetMoveRange() const;
+    int GetMoveRangeHalfFuel() const;
+    int GetFuelPercent() const;
+    int GetStrengthPercent() const;
+    int FreeMemberSlots() const;
+    bool HasWeakMember() const;
+    int GetSetAmmo(int slot) const;
+    int GetAmmo(int slot) const;
+    int GetSlotPrice(int slot) const;
+    bool NeedsFuel() const;
+    bool NeedsResupply() const;
+    int SumAmmoOfKind6() const;
+    void UseAmmoOfKind6(int n);
+    int SumEngineeringSupplies() const;
+    void UseEngineeringSupplies(int n);
+    void SelectArmamentSet(int set);
+    // Experience: adds a (capped), the character too; true when the level rose.
+    bool AddExperience(int a);
+    void SetActed(int side);
+    // Skill values of the troop's character skill (entry 0 of the skill list).
+    int GetSkillValueA() const;
+    int GetSkillValueAProportional() const;
+    int GetSkillValueB() const;
+    int GetSkillValueBProportional() const;
+    int GetSkillValueC() const { return 0; }
+    int GetSkillValueCProportional() const { return 0; }
+    int GetSkillValueD() const { return 0; }
+    int GetSkillValueDProportional() const { return 0; }
+    bool HasAreaSkillA() const { return false; }
+    bool HasAreaSkillB() const { return false; }
+    bool HasAreaSkillC() const { return false; }
+    bool HasAreaSkillD() const { return false; }
+    bool HasAnyAreaSkill() const { return false; }
+    bool HasSpecialEquipmentEffect() const { return false; }
+
+    // Cargo (this troop is the carrier; sides are side codes 0-7 or 8).
+    bool HasCargoRoom(uint16_t carrierClass, int members, int carrierSide) const;
+    int CountFreeCompartments(uint16_t carrierClass, int carrierSide) const;
+    bool FitsIntoCargo(int side, int index) const;
+    bool CanCarryTroop(int side, int index) const;
+    int CountCarriedDeep(int carrierSide) const;
+    bool IsCarrying(int side, int index, bool directOnly, int carrierSide) const;
+    bool CanFitLoad(int passengerSide, int passengerIndex, int carrierSide) const;
+    bool LoadTroop(int side, int index, int carrierSide);
+    int FindCargoOfUnitType(int carrierSide, int unitType) const;
+    void RemoveCargo(int side, int index, int carrierSide);
+    void MoveCargoWithCarrier(int side);
+    void SetPresenceWithCargo(int side, uint16_t value);
 };
 
 // The stored form: exactly kTroopRecordSize bytes. Pointers are written as 0
