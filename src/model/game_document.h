@@ -401,6 +401,29 @@ public:
     void clearMapRecords();
     bool isMapRecordUsed(int n) const { return n >= 0 && n < 100 && mapRecords_[n].bytes[0] != 0; }
 
+    // --- Troop and hex helpers of the rules (document_helpers.cpp) ---
+    // Carried troops of a carrier tree, deepest first, as (side, index, side).
+    int collectCargoTree(const TroopRecord& troop, int side, std::vector<TroopRef>& list);
+    int countHexTroopsDeep(int col, int row, std::vector<TroopRef>& list);
+    // The troop's slot position among the slots with ammunition in its set, or -1.
+    int getWeaponSlotIndex(int side, int index, int slot);
+    void restoreMemberStrengths();
+    void clampTroopsToWeapons();
+    bool hexIsUsable(int col, int row) const;
+    bool hexIsOpenWithoutRoad(int col, int row) const;
+    // Draws r in 1..count mines; all of them clears the marks. Returns r (0 with none).
+    int clearSomeMines(int col, int row);
+    // Situation records (one per turn): add to the newest, nothing for sides above 7.
+    void addSituationMembers(int side, int members);
+    void addSituationLoss(int side, int weaponNumber, int membersLost, int tenthsLost, int troopIndex);
+    bool situationChanged() const { return situationChanged_ != 0; }
+    void beginThinkProgress(int side);
+    void stepThinkProgress();
+    void clearCommandList();
+    void setListMode() { handOver_.listState = 1; }
+    void resetCommandLists();
+    std::vector<uint32_t>& commandList() { return commandList_; }
+
 private:
     void loadTableFile(const char* path, const std::function<void(TextTableFile&)>& parse);
     bool loadBinary(const char* path, std::vector<uint8_t>& out);
@@ -459,6 +482,9 @@ private:
     RandomPool random_;
     HandOver handOver_;
     uint8_t mapChanged_ = 0;
+    uint8_t situationChanged_ = 0;
+    int thinkTotal_ = 0, thinkDone_ = 0, thinkLast_ = 0;
+    std::vector<uint32_t> commandList_;
     std::unique_ptr<MyCorpsInfo_t> corps_;
     int weather_ = 0, nextWeather_ = 0;
     int mapLoaderValue_ = -1;

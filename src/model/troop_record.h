@@ -12,6 +12,7 @@ namespace ov::model {
 
 struct WeaponInfoAddSkill_t;
 struct WeaponInfo_t;
+struct SupplyRequest;
 
 inline constexpr std::size_t kTroopRecordSize = 208;
 inline constexpr int kTroopNameSize = 35;
@@ -168,6 +169,14 @@ struct TroopRecord
     int SumEngineeringSupplies() const;
     void UseEngineeringSupplies(int n);
     void SelectArmamentSet(int set);
+    // What a full resupply needs and costs; grants what the side's funds allow.
+    void BuildSupplyRequest(SupplyRequest& request, int side, int index) const;
+    // Applies the granted parts (paying with rule option 7).
+    void ApplySupply(SupplyRequest& request);
+    // May this troop (a supply truck, tanker or supply ship) service troop (side, index)?
+    bool CanServiceTroop(int side, int index, int col, int row) const;
+    // A neighbouring troop of the same side that can service this one, or -1.
+    int FindServiceTroop(int side, int index, int col, int row) const;
     // Experience: adds a (capped), the character too; true when the level rose.
     bool AddExperience(int a);
     void SetActed(int side);
@@ -206,6 +215,24 @@ struct TroopRecord
 // and ignored on reading.
 void ReadTroopRecord(const uint8_t* bytes, TroopRecord& t);
 void WriteTroopRecord(const TroopRecord& t, uint8_t* bytes);
+
+// A resupply request (memory only): fuel and three ammunition parts (kind 11
+// engineering supplies, kind 6 service ammunition, every other kind).
+struct SupplyPart
+{
+    uint8_t needed = 0, granted = 0, applied = 0;
+    int cost = 0;
+};
+struct SupplyRequest
+{
+    int side = 0, index = 0;
+    SupplyPart fuel;
+    SupplyPart ammo[3]; // 0 kind 11, 1 kind 6, 2 any other kind
+    int FuelCost() const { return fuel.cost; }
+    int AmmoCost() const { return ammo[0].cost + ammo[1].cost + ammo[2].cost; }
+    bool AnyNeeded() const { return fuel.needed || ammo[0].needed || ammo[1].needed || ammo[2].needed; }
+    bool AnyGranted() const { return fuel.granted || ammo[0].granted || ammo[1].granted || ammo[2].granted; }
+};
 
 // Troop keys of the order lists: index in the high 16 bits, side in the low.
 inline uint32_t MakeTroopKey(int side, int index)

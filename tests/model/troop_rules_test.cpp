@@ -155,3 +155,62 @@ TEST(SkillBonus, TroopStateWithEquipmentAndSkill)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TroopSupply, PaidSupplyGrantsWhatTheSideCanPay)
+{
+    Troops f;
+    f.doc->setRuleOption(7, 1);
+    WeaponInfoAddSkill_t& w = f.carrier;
+    w.members = 10;
+    w.sets[0].fuel = 100;
+    w.sets[0].ammo[0] = 10;
+    w.slots[0].armsNumber = 1;
+    w.entries[0].kind = ARMS_KIND_GUN;
+    w.entries[0].armsValue5 = 3;
+    TroopRecord& t = f.doc->getTroop(0, 0);
+    f.SetMembers(0, 5);
+    t.fuel = 40;
+    t.ammo[0] = 4;
+    f.doc->getSide(0).funds = 20;
+
+    SupplyRequest req;
+    t.BuildSupplyRequest(req, 0, 0);
+    EXPECT_TRUE(req.fuel.needed);
+    EXPECT_EQ(req.FuelCost(), 30); // ceil(60 x 5 / 10)
+    EXPECT_FALSE(req.fuel.granted);
+    EXPECT_EQ(req.ammo[2].cost, 9); // ceil(6 x 5 x 3 / 10)
+    EXPECT_TRUE(req.ammo[2].granted); // the ammunition alone is affordable
+
+    f.doc->getSide(0).funds = 100;
+    f.doc->getSide(0).maxFunds = 1000;
+    t.BuildSupplyRequest(req, 0, 0);
+    ASSERT_TRUE(req.fuel.granted && req.ammo[2].granted);
+    t.ApplySupply(req);
+    EXPECT_EQ(t.fuel, 100);
+    EXPECT_EQ(t.ammo[0], 10);
+    EXPECT_EQ(f.doc->getSide(0).funds, 100 - 30 - 9);
+}
+
+TEST(TroopHelpers, SlotPositionsAndMines)
+{
+    Troops f;
+    WeaponInfoAddSkill_t& w = f.carrier;
+    for (int s : {0, 3}) {
+        w.slots[s].armsNumber = uint16_t(s + 1);
+        w.sets[0].ammo[s] = 5;
+    }
+    EXPECT_EQ(f.doc->getWeaponSlotIndex(0, 0, 3), 1);
+    EXPECT_EQ(f.doc->getWeaponSlotIndex(0, 0, 1), -1);
+
+    f.doc->createMap(3, 3);
+    HexRecord& h = f.doc->getHex(1, 1);
+    h.mineMark = 1;
+    h.mineCount = 1;
+    EXPECT_EQ(f.doc->clearSomeMines(1, 1), 1);
+    EXPECT_EQ(h.mineMark, 0);
+    EXPECT_EQ(f.doc->clearSomeMines(1, 1), 0);
+}
+
+} // namespace
