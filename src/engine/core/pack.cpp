@@ -216,7 +216,8 @@ int32_t PackFile::Read(uint32_t key, void* buffer, uint64_t offset, uint64_t len
         std::fprintf(stderr, "pack %s: entry %08X is corrupt\n", m_path.c_str(), key);
         return -1;
     }
-    std::memcpy(buffer, full.get() + offset, length);
+    if (length > 0)
+        std::memcpy(buffer, full.get() + offset, length);
     return static_cast<int32_t>(length);
 }
 

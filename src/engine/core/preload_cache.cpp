@@ -120,7 +120,8 @@ int32_t FilePreloadCache::CopyOut(const char* path, void* buffer, uint64_t offse
         length = size - offset;
     if (offset > size || length > size - offset)
         return -1;
-    std::memcpy(buffer, e->data + offset, length);
+    if (length > 0)
+        std::memcpy(buffer, e->data + offset, length);
     return static_cast<int32_t>(length);
 }
 
