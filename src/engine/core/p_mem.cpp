@@ -456,7 +456,7 @@ void PMemArena::Stats(int32_t* maxFree, int32_t* totalFree)
     int64_t total = 0;
     if (m_impl) {
         if (m_mergePending)
-            Alloc(0, 0x7FFFFFFF0ull); // runs the pending merge; the request itself cannot fit
+            Merge();
         for (uint32_t off = 0;;) {
             const Header* h = HeaderAt(off);
             if (h->state == FREE) {
