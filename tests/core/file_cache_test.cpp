@@ -16,10 +16,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-class FileCacheTest : public ::testing::Test
+class FileCacheTest : public ovtest::DataRootTest
 {
-protected:
-    ovtest::TempDataRoot root;
 };
 
 TEST_F(FileCacheTest, CachedModeReadsOnceAndFoldsBackslashes)
