@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     if (static_cast<size_t>(n) > capacity)
         std::abort();
-    const std::vector<uint8_t> again = LzEncode(out.data(), static_cast<size_t>(n));
+    const auto window = static_cast<LzWindow>(data[0] % 3); // one window keeps runs quick
+    const std::vector<uint8_t> again = LzEncode(out.data(), static_cast<size_t>(n), window);
     std::vector<uint8_t> back(static_cast<size_t>(n));
     if (LzDecode(again.data(), again.size(), back.data(), back.size()) != n ||
         std::memcmp(back.data(), out.data(), static_cast<size_t>(n)) != 0)
