@@ -256,7 +256,7 @@ TEST(PMemArena, StatsRunThePendingMerge)
 }
 
 // The indexed first fit and merge against a walk of the list from the head,
-// over random traffic that crosses many 4 KiB chunks.
+// over random traffic that crosses many of its 1 KiB index chunks.
 TEST(PMemArena, IndexedFirstFitMatchesAPlainWalk)
 {
     SmallArena a(1u << 22);

@@ -5,7 +5,7 @@
 //
 // So that a heap of hundreds of thousands of blocks stays fast, two side
 // indexes give the same answers as the linear walks:
-// - the arena is cut into 4 KiB chunks; a max-tree over the chunks holds the
+// - the arena is cut into 1 KiB chunks; a max-tree over the chunks holds the
 //   largest free block whose header starts in each chunk, and each chunk
 //   knows its first header. First fit descends the tree to the leftmost
 //   chunk that can serve and walks that chunk only: that is the first block
@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr uint32_t CHUNK_SHIFT = 12;
+constexpr uint32_t CHUNK_SHIFT = 10;
 constexpr uint32_t CHUNK_SIZE = 1u << CHUNK_SHIFT;
 
 uint32_t HashOf(uint32_t key, uint32_t mask)
