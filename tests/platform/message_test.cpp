@@ -226,13 +226,17 @@ TEST_F(Messages, TheProcedureTableHoldsEightWindows)
 }
 
 // Several workers send and post to two windows of the main thread while it
-// pumps; half-way one window is destroyed. Every send must return, every
-// send to the surviving window must run exactly once.
-std::atomic<int> g_keptSends{0}, g_keptPosts{0}, g_goneCalls{0};
-LRESULT Kept(int, UINT message, WPARAM, LPARAM)
+// pumps; half-way one window is destroyed. Every send must return, and
+// every send and post to the surviving window must run exactly once. Posts
+// are kept below the pool's size: pending sends always go first, so under
+// load posts wait and a flood of them would (rightly) fill the pool.
+constexpr int WORKERS = 6, ROUNDS = 300;
+std::atomic<int> g_keptRuns[WORKERS][ROUNDS];
+std::atomic<int> g_keptPosts{0}, g_goneCalls{0};
+LRESULT Kept(int, UINT message, WPARAM first, LPARAM second)
 {
     if (message == 1)
-        ++g_keptSends;
+        ++g_keptRuns[first][second];
     else
         ++g_keptPosts;
     return 0;
@@ -247,17 +251,18 @@ TEST_F(Messages, StressOfSendsPostsPeeksAndDestruction)
 {
     const int kept = p_create_window(&Kept);
     const int gone = p_create_window(&Gone);
-    constexpr int WORKERS = 6, ROUNDS = 300;
-    std::atomic<int> done{0};
+    std::atomic<int> done{0}, keptPosted{0};
     std::vector<std::thread> workers;
     for (int t = 0; t < WORKERS; ++t) {
         workers.emplace_back([&, t] {
             for (int i = 0; i < ROUNDS; ++i) {
-                if ((i + t) % 3 == 0)
+                if ((i + t) % 20 == 0) {
                     p_post_message(kept, 2, 0, 0);
+                    ++keptPosted;
+                }
                 p_send_message(kept, 1, WPARAM(t), i);
                 p_send_message(gone, 1, 0, 0);
-                if (i % 7 == 0)
+                if (i % 30 == 0)
                     p_post_message(gone, 2, 0, 0);
             }
             ++done;
@@ -278,12 +283,14 @@ TEST_F(Messages, StressOfSendsPostsPeeksAndDestruction)
     }
     for (auto& w : workers)
         w.join();
-    while (p_peek_message(&m, kept, 0, 0, PM_REMOVE))
+    while (p_peek_message(&m, kept, 0, 0, PM_REMOVE) || p_peek_message(&m, gone, 0, 0, PM_REMOVE))
         p_dispatch_message(&m);
     EXPECT_TRUE(destroyed);
-    EXPECT_EQ(g_keptSends.load(), WORKERS * ROUNDS);
-    EXPECT_GT(g_keptPosts.load(), 0);
-    EXPECT_LE(g_keptPosts.load(), WORKERS * ROUNDS / 3 + WORKERS);
+    for (int t = 0; t < WORKERS; ++t)
+        for (int i = 0; i < ROUNDS; ++i)
+            ASSERT_EQ(g_keptRuns[t][i].load(), 1) << t << " " << i;
+    EXPECT_EQ(g_keptPosts.load(), keptPosted.load());
+    EXPECT_GT(g_goneCalls.load(), 0);
     EXPECT_LT(g_goneCalls.load(), WORKERS * ROUNDS * 2);
     p_destroy_window(kept);
 }
