@@ -176,7 +176,8 @@ BENCHMARK(BM_Crc32Names);
 BENCHMARK(BM_CalcNameHashBuffer);
 BENCHMARK(BM_Crc32Buffer);
 
-// Keeps each benchmark's time per iteration to print ratios at the end.
+// Keeps each benchmark's CPU time per iteration (steadier than wall time on
+// a shared machine) to print ratios at the end.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -185,7 +186,7 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs)
             if (!r.error_occurred && r.run_type == Run::RT_Iteration)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
+                times[r.benchmark_name()] = r.GetAdjustedCPUTime();
     }
     std::map<std::string, double> times;
 };
