@@ -8,6 +8,7 @@
 #include "engine/core/lz.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -80,17 +81,26 @@ inline Step CopyMatch(DecodeState& s, uint32_t token)
 // kChecked: the input may run out inside the group.
 template <bool kChecked> inline Step DecodeGroup(DecodeState& s, uint32_t flags, int count)
 {
-    if (!kChecked && count == 8 && flags == 0xFF && s.oend - s.op >= 8) {
-        std::memcpy(s.op, s.ip, 8); // a group of eight literals
-        s.op += 8;
-        s.ip += 8;
-        return Step::Next;
-    }
-    for (int bit = count - 1; bit >= 0; --bit) {
+    for (int bit = count - 1; bit >= 0;) {
         if ((flags >> bit) & 1) {
-            if (kChecked && s.ip >= s.iend)
-                return Step::Error;
-            if (s.op >= s.oend)
+            if (!kChecked) {
+                // A run of literals: copy 8 bytes at once when both sides
+                // have room, then step over the run only.
+                const uint32_t zeros = ~flags & ((2u << bit) - 1);
+                const int run = zeros ? bit - (31 - std::countl_zero(zeros)) : bit + 1;
+                if (s.oend - s.op >= 8 && s.iend - s.ip >= 8) {
+                    std::memcpy(s.op, s.ip, 8);
+                } else {
+                    if (s.oend - s.op < run)
+                        return Step::Error;
+                    std::memcpy(s.op, s.ip, static_cast<size_t>(run));
+                }
+                s.op += run;
+                s.ip += run;
+                bit -= run;
+                continue;
+            }
+            if (s.ip >= s.iend || s.op >= s.oend)
                 return Step::Error;
             *s.op++ = *s.ip++;
         } else {
@@ -102,6 +112,7 @@ template <bool kChecked> inline Step DecodeGroup(DecodeState& s, uint32_t flags,
             if (step != Step::Next)
                 return step;
         }
+        --bit;
     }
     return Step::Next;
 }
