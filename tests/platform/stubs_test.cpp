@@ -7,6 +7,7 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/core/name_hash.h"
 #include "host/kernel/kernel.h"
 #include "platform/p_stubs.h"
 #include "platform/static_init.h"
@@ -39,6 +40,15 @@ TEST(PMutex, AllLabelsShareOneNonRecursiveMutex)
     gone.Lock(); // inactive: passes, twice
     gone.Lock();
     new (&gone) PMutex("gone");
+}
+
+TEST(StaticInit, NameKeysCoverTheNameWithoutTerminator)
+{
+    const char help[] = {'T', 'X', 'T', '_', 'H', 'E', 'L', 'P'};
+    EXPECT_EQ(g_helpTextKeys[0], CalcNameHash(help, sizeof help));
+    EXPECT_EQ(g_helpTextKeys[1], CalcNameHash("WRMP_TXT_HELP", 13));
+    EXPECT_EQ(g_exclamationKey, CalcNameHash("INC_EXCLAMATION", 15));
+    EXPECT_NE(g_helpTextKeys[0], CalcNameHash("TXT_HELP", 9)); // the terminator changes the key
 }
 
 TEST(PlatformStubs, CompareTextRanksAsSignedBytes)
