@@ -230,6 +230,7 @@ TEST(PMemArena, ExhaustionGivesNullAndOneDump)
     EXPECT_EQ(a.arena.Alloc(0, 4096), nullptr);
     EXPECT_EQ(a.arena.Alloc(0, size_t(1) << 40), nullptr);
     EXPECT_EQ(a.arena.Alloc(16, SIZE_MAX), nullptr);
+    EXPECT_EQ(a.arena.Alloc(SIZE_MAX, 8), nullptr); // alignment must not wrap the sums
     std::string out = testing::internal::GetCapturedStderr();
     EXPECT_NE(out.find("\nFREE size=4096 "), std::string::npos);
     EXPECT_NE(out.find("\nBad next or end"), std::string::npos);

@@ -375,7 +375,8 @@ void* PMemArena::Alloc(size_t alignment, size_t size)
     const uint64_t rounded = (request & 3) ? (request / 4) * 4 + 4 : request;
     const uint64_t need = rounded + alignment + RESERVE;
     uint32_t chunk = 0;
-    if (request > m_size || need > 0x7FFFFFFFu || !m_impl->FindChunk(int64_t(need), &chunk)) {
+    if (request > m_size || alignment > m_size || need > 0x7FFFFFFFu ||
+        !m_impl->FindChunk(int64_t(need), &chunk)) {
         if (!m_dumped) {
             m_dumped = true;
             Dump();
@@ -524,9 +525,22 @@ namespace {
 
 constexpr uint32_t ARENA_SIZE = 0x20000000;
 
-// Zero storage until its constructor runs: allocations of earlier static
-// initialisers pass it as absent.
-NamedSemaphore g_memsema("memsema");
+// The "memsema" lock. Its storage reads as an absent lock until the
+// initialiser below has built it, so allocations of earlier static
+// initialisers run unlocked (only the main thread runs then). It is never
+// destroyed: threads still running while the process exits keep allocating,
+// and an absent lock would let them corrupt the heap.
+alignas(NamedSemaphore) unsigned char g_memsemaStorage[sizeof(NamedSemaphore)];
+
+NamedSemaphore& Memsema()
+{
+    return *std::launder(reinterpret_cast<NamedSemaphore*>(g_memsemaStorage));
+}
+
+struct MemsemaInit
+{
+    MemsemaInit() { new (g_memsemaStorage) NamedSemaphore("memsema"); }
+} g_memsemaInit;
 
 #ifndef OSTREVAN_SANITIZE
 alignas(PMemArena) unsigned char g_arenaStorage[sizeof(PMemArena)];
@@ -556,12 +570,12 @@ PMemArena* Arena()
 
 void p_mem_lock()
 {
-    g_memsema.Lock();
+    Memsema().Lock();
 }
 
 void p_mem_unlock()
 {
-    g_memsema.Unlock();
+    Memsema().Unlock();
 }
 
 #ifdef OSTREVAN_SANITIZE
@@ -600,10 +614,10 @@ void p_mem_get_stats(int32_t* maxFree, int32_t* totalFree)
 
 void* p_mem_alloc(size_t alignment, size_t size)
 {
-    g_memsema.Lock();
+    Memsema().Lock();
     PMemArena* arena = Arena();
     void* p = arena ? arena->Alloc(alignment, size) : nullptr;
-    g_memsema.Unlock();
+    Memsema().Unlock();
     return p;
 }
 
@@ -611,10 +625,10 @@ void p_mem_free(void* p)
 {
     if (!p)
         return;
-    g_memsema.Lock();
+    Memsema().Lock();
     if (g_arena)
         g_arena->Free(p);
-    g_memsema.Unlock();
+    Memsema().Unlock();
 }
 
 int32_t p_mem_get_max_free()
@@ -626,12 +640,12 @@ int32_t p_mem_get_max_free()
 
 void p_mem_get_stats(int32_t* maxFree, int32_t* totalFree)
 {
-    g_memsema.Lock();
+    Memsema().Lock();
     PMemArena* arena = Arena();
     int32_t m = 0, t = 0;
     if (arena)
         arena->Stats(&m, &t);
-    g_memsema.Unlock();
+    Memsema().Unlock();
     if (maxFree)
         *maxFree = m;
     if (totalFree)
