@@ -75,6 +75,8 @@ struct PMemArena::Impl
         return tree && first && used && Grow(1024);
     }
 
+    int32_t Leaf(uint32_t chunk) const { return tree[leaves + chunk]; }
+
     // Largest free block of one chunk.
     void SetLeaf(uint32_t chunk, int32_t value)
     {
@@ -273,6 +275,13 @@ struct ChunkOps
         impl->SetLeaf(chunk, best);
     }
 
+    // A free block of `size` bytes now starts in `chunk`.
+    void Raise(uint32_t chunk, int32_t size)
+    {
+        if (impl->Leaf(chunk) < size)
+            impl->SetLeaf(chunk, size);
+    }
+
     void AddHeader(uint32_t offset)
     {
         uint32_t c = ChunkOf(offset);
@@ -324,13 +333,22 @@ void PMemArena::Merge()
         while (ops.Previous(s, &p) && H(m_base, p)->state == FREE)
             s = p;
         Header* head = H(m_base, s);
+        const uint32_t headChunk = ops.ChunkOf(s);
         uint32_t absorbedFirst = 0, absorbedLast = 0;
+        // Chunks other than the head's whose largest free block was
+        // absorbed (they form one range, as the run is contiguous).
+        uint32_t staleFirst = UINT32_MAX, staleLast = 0;
         while (head->next && H(m_base, head->next)->state == FREE) {
             Header* n = H(m_base, head->next);
             uint32_t noff = head->next;
             if (!absorbedFirst)
                 absorbedFirst = noff;
             absorbedLast = noff;
+            const uint32_t c = ops.ChunkOf(noff);
+            if (c != headChunk && im.Leaf(c) == n->size) {
+                staleFirst = staleFirst == UINT32_MAX ? c : staleFirst;
+                staleLast = c;
+            }
             head->size += n->size;
             head->next = n->next;
             n->state = ABSORBED;
@@ -352,9 +370,10 @@ void PMemArena::Merge()
                 im.SetLeaf(c, 0);
             }
         }
-        ops.Refresh(ops.ChunkOf(s));
-        for (uint32_t c = c0; c <= c1; ++c)
-            if (c != ops.ChunkOf(s) && im.first[c])
+        // The head grew over everything it absorbed in its own chunk.
+        ops.Raise(headChunk, head->size);
+        for (uint32_t c = staleFirst; c <= staleLast && staleFirst != UINT32_MAX; ++c)
+            if (im.first[c])
                 ops.Refresh(c);
     }
     im.pendingCount = 0;
@@ -409,10 +428,11 @@ void* PMemArena::Alloc(size_t alignment, size_t size)
         tail->user = 0;
         tail->next = oldNext;
         ops.AddHeader(h->next);
-        if (ops.ChunkOf(h->next) != ops.ChunkOf(off))
-            ops.Refresh(ops.ChunkOf(h->next));
+        ops.Raise(ops.ChunkOf(h->next), tail->size);
     }
-    ops.Refresh(ops.ChunkOf(off));
+    // The chunk's largest free block changes only when it was this one.
+    if (m_impl->Leaf(ops.ChunkOf(off)) == oldSize)
+        ops.Refresh(ops.ChunkOf(off));
     m_impl->Put(h->user, off); // room was made above
     return reinterpret_cast<void*>(user);
 }
@@ -446,9 +466,7 @@ void PMemArena::Free(void* p)
     h->user = 0;
     im.pending[im.pendingCount++] = off;
     m_mergePending = true;
-    uint32_t c = off >> CHUNK_SHIFT;
-    if (im.tree[im.leaves + c] < h->size)
-        im.SetLeaf(c, h->size);
+    ChunkOps{m_base, m_impl}.Raise(off >> CHUNK_SHIFT, h->size);
 }
 
 void PMemArena::Stats(int32_t* maxFree, int32_t* totalFree)
