@@ -72,7 +72,7 @@ public:
 
 private:
     CVPath m_root;
-    uint32_t m_word = 0;
+    [[maybe_unused]] uint32_t m_word = 0;
     CVList m_openFiles; // meant for CVFileOpenInfo records; never filled
 };
 

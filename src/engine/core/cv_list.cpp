@@ -61,10 +61,9 @@ void CVList::RemoveAll(int32_t kind)
     while (e != nullptr) {
         CVListBase* next = e->m_next;
         if (kind == -1 || e->m_kind == kind || e->m_kind == -1) {
-            if (kind != -1 || e->m_kept != 0) {
-                Remove(e);
-            }
-            e->m_owner = nullptr;
+            // Every affected element is unlinked before it goes, so a kept
+            // element never points at a neighbour deleted before it.
+            Remove(e);
             if (e->m_kept != 0) {
                 e->Release();
             } else {

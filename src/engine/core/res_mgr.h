@@ -97,7 +97,7 @@ public:
 private:
     CVList m_resources;
     CVList m_pointers;
-    uint32_t m_flag = 0;
+    [[maybe_unused]] uint32_t m_flag = 0;
 };
 
 // Checks a "KOVAPACK" container of `size` bytes: true when every entry lies
