@@ -6,6 +6,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -139,7 +140,7 @@ TEST(CVScriptBinary, RoundTripKeepsTheElementList)
     EXPECT_EQ(again.GetFloat("n", 0, 0), 0.1f);
 
     // Through a file as well.
-    std::string path = testing::TempDir() + "roundtrip.bin";
+    std::string path = testing::TempDir() + "roundtrip_" + std::to_string(getpid()) + ".bin";
     ASSERT_EQ(doc.WriteBinary(path.c_str()), 1);
     CVScript fromFile;
     ASSERT_EQ(fromFile.ReadBinary(path.c_str()), 1);

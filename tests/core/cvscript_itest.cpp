@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -40,7 +41,9 @@ class CvscriptTool : public testing::Test
 protected:
     void SetUp() override
     {
-        m_dir = std::filesystem::path(testing::TempDir()) / "cvscript_itest";
+        m_dir = std::filesystem::path(testing::TempDir()) /
+                ("cvscript_itest_" + std::to_string(getpid()) + "_" +
+                 testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(m_dir);
     }
     void TearDown() override { std::filesystem::remove_all(m_dir); }

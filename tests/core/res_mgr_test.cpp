@@ -1,5 +1,6 @@
 #include "engine/core/cv_file_mgr.h"
 #include "engine/core/cv_script.h"
+#include "engine/core/data_file.h"
 #include "engine/core/res_mgr.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -41,7 +43,9 @@ class ResMgrTest : public testing::Test
 protected:
     void SetUp() override
     {
-        m_root = std::filesystem::path(testing::TempDir()) / "resmgr_root";
+        m_root = std::filesystem::path(testing::TempDir()) /
+                 ("resmgr_" + std::to_string(getpid()) + "_" +
+                  testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(m_root / "sub");
         CVFileMgr::ClearHooks();
         CVFileMgr::GetInstance().SetRootPath((m_root.string() + "/").c_str());
@@ -203,15 +207,21 @@ TEST_F(ResMgrTest, FileManagerReadsAndRefusesEscapingNames)
     EXPECT_EQ(IsBattleFileUsable("missing.dat"), 0);
 }
 
-// Hooks that serve one in-memory file.
+// Hooks that read whole files through the data files, as the application's
+// file object does.
 struct HookedFile
 {
-    static inline std::string data;
     static inline std::vector<std::string> opened;
-    static void* Open(CVFileHandle* h, const char* path, int, int32_t)
+    static inline std::vector<char> data;
+    static void* Open(CVFileHandle*, const char* path, int, int32_t)
     {
         opened.push_back(path);
-        h->size = static_cast<int32_t>(data.size());
+        int32_t size = GetDataFileSize(path);
+        if (size < 0) {
+            return nullptr;
+        }
+        data.assign(static_cast<size_t>(size), 0);
+        ReadDataFile(path, data.data(), 0, 0);
         return &data;
     }
     static int32_t Read(CVFileHandle* h, void* buffer, int32_t count)
@@ -221,13 +231,20 @@ struct HookedFile
         h->position += n;
         return n;
     }
-    static int32_t Seek(CVFileHandle* h, int32_t offset, int) { return h->position = offset, 0; }
+    static int32_t Seek(CVFileHandle* h, int32_t offset, int origin)
+    {
+        h->position = origin == 2 ? static_cast<int32_t>(data.size()) + offset : offset;
+        return 0;
+    }
     static int32_t Close(CVFileHandle*) { return 0; }
 };
 
 TEST_F(ResMgrTest, HooksServeOpensAndRefuseContainers)
 {
-    HookedFile::data = ":k 3\n";
+    std::string savedRoot = GetDataRoot();
+    SetDataRoot(m_root.string().c_str());
+    std::filesystem::create_directories(m_root / "ZEZOZOVEV" / "info");
+    Write("ZEZOZOVEV/info/cam.txt", std::string(":k 3\n"));
     HookedFile::opened.clear();
     CVFileMgr::SetHooks(HookedFile::Open, HookedFile::Read, HookedFile::Seek, HookedFile::Close);
     CVFileMgr& files = CVFileMgr::GetInstance();
@@ -237,10 +254,12 @@ TEST_F(ResMgrTest, HooksServeOpensAndRefuseContainers)
     EXPECT_EQ(files.Open(&handle, "x/SCENE.VPKX", 0, 0, nullptr), nullptr);
     EXPECT_TRUE(HookedFile::opened.empty());
     CVScript doc;
-    ASSERT_EQ(doc.LoadText("info/cam.txt"), 1);
+    ASSERT_EQ(doc.LoadText("info\\cam.txt"), 1);
     EXPECT_EQ(doc.GetFloat("k", 0, 0), 3.0f);
-    EXPECT_EQ(HookedFile::opened, (std::vector<std::string>{"/ZEZOZOVEV/info/cam.txt"}));
+    EXPECT_EQ(HookedFile::opened, (std::vector<std::string>{"/ZEZOZOVEV/info\\cam.txt"}));
+    EXPECT_EQ(doc.LoadText("info/none.txt"), 0);
     EXPECT_EQ(files.WriteFile("w.dat", "x", 1), 0);
+    SetDataRoot(savedRoot.c_str());
 }
 
 } // namespace

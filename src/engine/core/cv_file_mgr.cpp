@@ -1,5 +1,7 @@
 #include "engine/core/cv_file_mgr.h"
 
+#include "engine/core/data_file.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -74,12 +76,24 @@ void* CVFileMgr::Open(CVFileHandle* handle, const char* name, int mode, int32_t 
         }
         handle->file = g_hooks.open(handle, full.GetString(), mode, offset);
         if (handle->file != nullptr && g_hooks.seek != nullptr) {
-            // The hook's object knows its own size; its seek only positions.
+            g_hooks.seek(handle, 0, 2);
             g_hooks.seek(handle, 0, 0);
         }
+        // The application's file object reads through the data files, so the
+        // size comes from there, under the folder the hooks serve.
+        CVPath dataName("/ZEZOZOVEV/");
+        dataName.Append(name);
+        for (char* p = dataName.GetBuffer(); *p != '\0'; ++p) {
+            if (*p == '\\') {
+                *p = '/';
+            }
+        }
+        handle->size = GetDataFileSize(dataName.GetString());
     } else {
         FILE* file = std::fopen(full.GetString(), mode == 0 ? "rb" : "wb");
         if (file != nullptr) {
+            // The C runtime's file tells its own size: the data files need not
+            // hold the name under any folder.
             std::fseek(file, offset, SEEK_SET);
             std::fseek(file, 0, SEEK_END);
             long end = std::ftell(file);

@@ -1,8 +1,8 @@
 #include "engine/core/frame_timer.h"
 
+#include "host/kernel/kernel.h"
+
 #include <atomic>
-#include <chrono>
-#include <thread>
 
 namespace {
 
@@ -11,38 +11,31 @@ std::atomic<int> g_instances{0};
 // The period the first timer raised the resolution to, 0 when it did not.
 std::atomic<uint32_t> g_raisedPeriod{0};
 
-// Millisecond clocks over the steady clock; the resolution calls have nothing
-// to change on this platform.
-class SteadyClock : public CTimerClock
+// The host's multimedia timer and tick count.
+class HostClock : public CTimerClock
 {
 public:
     bool GetMinPeriod(uint32_t* minPeriod) override
     {
-        *minPeriod = 1;
+        TIMECAPS caps{};
+        if (timeGetDevCaps(&caps, sizeof caps) != TIMERR_NOERROR) {
+            return false;
+        }
+        *minPeriod = caps.wPeriodMin;
         return true;
     }
-    void BeginPeriod(uint32_t) override {}
-    void EndPeriod(uint32_t) override {}
-    uint32_t MultimediaTime() override { return Millis(); }
-    uint32_t TickCount() override { return Millis(); }
-    void Sleep(uint32_t milliseconds) override
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-    }
-
-private:
-    static uint32_t Millis()
-    {
-        auto now = std::chrono::steady_clock::now().time_since_epoch();
-        return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
-    }
+    void BeginPeriod(uint32_t period) override { timeBeginPeriod(period); }
+    void EndPeriod(uint32_t period) override { timeEndPeriod(period); }
+    uint32_t MultimediaTime() override { return timeGetTime(); }
+    uint32_t TickCount() override { return GetTickCount(); }
+    void Sleep(uint32_t milliseconds) override { ::Sleep(milliseconds); }
 };
 
 } // namespace
 
 CTimerClock& CTimerClock::System()
 {
-    static SteadyClock clock;
+    static HostClock clock;
     return clock;
 }
 
