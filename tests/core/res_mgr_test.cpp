@@ -198,6 +198,10 @@ TEST_F(ResMgrTest, FileManagerReadsAndRefusesEscapingNames)
     EXPECT_EQ(files.ReadFile("../forty.dat", buffer, 0), 0);
     EXPECT_EQ(files.ReadFile("sub/../../forty.dat", buffer, 0), 0);
     EXPECT_EQ(files.ReadFile("missing.dat", buffer, 0), 0);
+    EXPECT_EQ(files.ReadFile("/forty.dat", buffer, 0), 40); // inside the root
+    files.SetRootPath("");
+    EXPECT_EQ(files.ReadFile((m_root / "forty.dat").string().c_str(), buffer, 0), 0);
+    files.SetRootPath((m_root.string() + "/").c_str());
     EXPECT_EQ(files.WriteFile("sub/out.dat", "xyz", 3), 3);
     EXPECT_EQ(files.ReadFile("sub/out.dat", buffer, 0), 3);
     CVFileHandle none;

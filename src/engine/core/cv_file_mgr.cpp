@@ -63,7 +63,13 @@ void* CVFileMgr::Open(CVFileHandle* handle, const char* name, int mode, int32_t 
     handle->file = nullptr;
     handle->size = 0;
     handle->position = 0;
-    if (name == nullptr || CVPathEscapesRoot(name)) {
+    // Under a root, a leading separator stays inside it; without one it
+    // would name a host path.
+    const char* relative = name;
+    while (relative != nullptr && m_root.GetLength() > 0 && (*relative == '/' || *relative == '\\')) {
+        ++relative;
+    }
+    if (name == nullptr || CVPathEscapesRoot(relative)) {
         std::fprintf(stderr, "CVFileMgr: refused name \"%s\"\n", name != nullptr ? name : "(null)");
         return nullptr;
     }
