@@ -75,6 +75,9 @@ TEST(CVPath, SelfAssignAppendAndNull)
     EXPECT_EQ(p.Equals("abc"), 1);
     EXPECT_EQ(p.Equals("ABC"), 0);
     EXPECT_EQ(p.NotEquals(nullptr), 1);
+    p.SetString(nullptr);
+    EXPECT_STREQ(p.GetString(), "abc");
+    EXPECT_STREQ(CVPath(nullptr).GetString(), "");
 }
 
 TEST(CVPath, EscapesRoot)

@@ -52,8 +52,6 @@ void CVPath::SetString(const char* text)
 {
     if (text != nullptr) {
         cvtext::Copy(m_text, CAPACITY, text);
-    } else {
-        m_text[0] = '\0';
     }
 }
 

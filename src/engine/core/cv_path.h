@@ -12,12 +12,17 @@ public:
     static constexpr size_t CAPACITY = 260;
 
     CVPath() { m_text[0] = '\0'; }
-    CVPath(const char* text) { SetString(text); }
+    CVPath(const char* text)
+    {
+        m_text[0] = '\0';
+        SetString(text);
+    }
     CVPath(const CVPath& other) = default;
 
     CVPath& CopyFrom(const char* text);
     CVPath& operator=(const CVPath& other);
     CVPath& operator=(const char* text);
+    // A null text leaves the path as it is.
     void SetString(const char* text);
     void Clear() { m_text[0] = '\0'; }
 
