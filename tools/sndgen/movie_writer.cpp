@@ -20,7 +20,8 @@ constexpr int HEIGHT = 120;
 constexpr int FPS = 25;
 constexpr int RATE = 44100;
 
-struct Output {
+struct Output
+{
     AVFormatContext* format = nullptr;
     AVCodecContext* video = nullptr;
     AVCodecContext* audio = nullptr;
@@ -60,7 +61,8 @@ bool Drain(Output& o, AVCodecContext* codec, AVStream* stream, const AVFrame* fr
     return ok;
 }
 
-AVCodecContext* OpenEncoder(AVCodecID id, AVFormatContext* format, AVStream** stream, void (*setup)(AVCodecContext*))
+AVCodecContext* OpenEncoder(AVCodecID id, AVFormatContext* format, AVStream** stream,
+                            void (*setup)(AVCodecContext*))
 {
     const AVCodec* codec = avcodec_find_encoder(id);
     if (!codec)
@@ -80,7 +82,7 @@ AVCodecContext* OpenEncoder(AVCodecID id, AVFormatContext* format, AVStream** st
     return c;
 }
 
-}  // namespace
+} // namespace
 
 bool WriteMovie(const char* path, double seconds)
 {
@@ -134,10 +136,12 @@ bool WriteMovie(const char* path, double seconds)
         ok = av_frame_make_writable(picture) >= 0;
         for (int y = 0; ok && y < HEIGHT; ++y)
             for (int x = 0; x < WIDTH; ++x)
-                picture->data[0][y * picture->linesize[0] + x] = static_cast<uint8_t>(((x + f * 4) / 20) * 28 + 16);
+                picture->data[0][y * picture->linesize[0] + x] =
+                    static_cast<uint8_t>(((x + f * 4) / 20) * 28 + 16);
         for (int y = 0; ok && y < HEIGHT / 2; ++y)
             for (int x = 0; x < WIDTH / 2; ++x) {
-                picture->data[1][y * picture->linesize[1] + x] = static_cast<uint8_t>(128 + 60 * std::sin(f * 0.3));
+                picture->data[1][y * picture->linesize[1] + x] =
+                    static_cast<uint8_t>(128 + 60 * std::sin(f * 0.3));
                 picture->data[2][y * picture->linesize[2] + x] = static_cast<uint8_t>(128 + y);
             }
         picture->pts = f;

@@ -19,7 +19,8 @@ namespace {
 constexpr double PI = 3.14159265358979323846;
 
 // A small deterministic noise source (the same bytes on every build).
-struct Noise {
+struct Noise
+{
     uint32_t state;
     float Next()
     {
@@ -54,8 +55,8 @@ Pcm MakeEffect(int n)
 Pcm MakeMusic(double seconds)
 {
     Pcm pcm{2, 44100, {}};
-    const double chords[4][3] = {{261.6, 329.6, 392.0}, {220.0, 261.6, 329.6}, {174.6, 220.0, 261.6},
-                                 {196.0, 246.9, 293.7}};
+    const double chords[4][3] = {
+        {261.6, 329.6, 392.0}, {220.0, 261.6, 329.6}, {174.6, 220.0, 261.6}, {196.0, 246.9, 293.7}};
     const size_t frames = static_cast<size_t>(seconds * pcm.rate);
     for (size_t i = 0; i < frames; ++i) {
         const double t = static_cast<double>(i) / pcm.rate;
@@ -75,27 +76,27 @@ Pcm MakeMusic(double seconds)
 Pcm MakeVoice()
 {
     Pcm pcm{1, 22050, {}};
-    const size_t frames = pcm.rate;  // one second
+    const size_t frames = pcm.rate; // one second
     double phase = 0;
     for (size_t i = 0; i < frames; ++i) {
         const double t = static_cast<double>(i) / pcm.rate;
         const double pitch = 140.0 + 60.0 * std::sin(2 * PI * 3 * t);
         phase += 2 * PI * pitch / pcm.rate;
         const double syllable = 0.5 + 0.5 * std::sin(2 * PI * 4 * t);
-        pcm.samples.push_back(static_cast<float>(0.4 * syllable * (std::sin(phase) + 0.3 * std::sin(3 * phase))));
+        pcm.samples.push_back(
+            static_cast<float>(0.4 * syllable * (std::sin(phase) + 0.3 * std::sin(3 * phase))));
     }
     return pcm;
 }
 
 int Usage()
 {
-    std::fprintf(stderr,
-                 "usage: sndgen effect <n> <out.ogg> | music <out.ogg> <seconds> | voice <out.ogg> | "
-                 "movie <out.mpg> <seconds>\n");
+    std::fprintf(stderr, "usage: sndgen effect <n> <out.ogg> | music <out.ogg> <seconds> | voice <out.ogg> | "
+                         "movie <out.mpg> <seconds>\n");
     return 2;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -5,7 +5,8 @@
 #include <vector>
 
 // Interleaved float samples in -1..1.
-struct Pcm {
+struct Pcm
+{
     int channels;
     long rate;
     std::vector<float> samples;

@@ -15,7 +15,8 @@ bool WriteOggVorbis(const char* path, const Pcm& pcm, uint32_t serial)
     vorbis_info vi;
     vorbis_info_init(&vi);
     if (vorbis_encode_init_vbr(&vi, pcm.channels, pcm.rate, 0.2f) != 0) {
-        std::fprintf(stderr, "sndgen: vorbis encoder refused %d channels at %ld Hz\n", pcm.channels, pcm.rate);
+        std::fprintf(stderr, "sndgen: vorbis encoder refused %d channels at %ld Hz\n", pcm.channels,
+                     pcm.rate);
         vorbis_info_clear(&vi);
         std::fclose(out);
         return false;

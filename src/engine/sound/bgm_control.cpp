@@ -11,10 +11,13 @@ namespace {
 // Set once any stream of a first source has started in the process.
 std::atomic<bool> g_firstSourceStarted{false};
 
-bool StreamOpenNop(void*) { return true; }
+bool StreamOpenNop(void*)
+{
+    return true;
+}
 void StreamCloseNop(void*) {}
 
-}  // namespace
+} // namespace
 
 CBGMControl::CBGMControl(HWND window, IDirectSound8* device, int sourceIndex)
     : m_window(window), m_device(device), m_sourceIndex(sourceIndex)
@@ -32,7 +35,10 @@ CBGMControl::~CBGMControl()
     m_sources[1].reset();
 }
 
-StreamContext* CBGMControl::GetStream() const { return m_sources[m_sourceIndex]->GetStream(); }
+StreamContext* CBGMControl::GetStream() const
+{
+    return m_sources[m_sourceIndex]->GetStream();
+}
 
 bool CBGMControl::Play(const std::string& path, int level, bool secondSource)
 {
@@ -52,8 +58,8 @@ bool CBGMControl::Play(const std::string& path, int level, bool secondSource)
         return false;
     }
     StreamContext* context = nullptr;
-    if (!StartStream(StreamOpenNop, StreamCloseNop, COggData::ReadCallback, COggData::RewindCallback, source, m_window,
-                     m_device, &context, level, secondSource)) {
+    if (!StartStream(StreamOpenNop, StreamCloseNop, COggData::ReadCallback, COggData::RewindCallback, source,
+                     m_window, m_device, &context, level, secondSource)) {
         std::fprintf(stderr, "sound: %s did not start; nothing plays\n", path.c_str());
         return true;
     }

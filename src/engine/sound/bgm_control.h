@@ -9,7 +9,8 @@
 #include "engine/sound/ogg_decoder.h"
 #include "host/dsound/dsound.h"
 
-class CBGMControl {
+class CBGMControl
+{
 public:
     CBGMControl(HWND window, IDirectSound8* device, int sourceIndex);
     virtual ~CBGMControl();

@@ -28,7 +28,7 @@ MovieHostHooks Hooks()
 constexpr int MAX_REPAINTS = 12;
 constexpr auto FRAME = std::chrono::microseconds(1000000 / 30);
 
-}  // namespace
+} // namespace
 
 void SetMovieHostHooks(const MovieHostHooks& hooks)
 {
@@ -36,9 +36,18 @@ void SetMovieHostHooks(const MovieHostHooks& hooks)
     g_hooks = hooks;
 }
 
-void SetMovieFrameSink(IMovieFrameSink* sink) { g_sink = sink; }
-bool IsMovieIdle() { return g_idle; }
-void SetMovieIdle(bool idle) { g_idle = idle; }
+void SetMovieFrameSink(IMovieFrameSink* sink)
+{
+    g_sink = sink;
+}
+bool IsMovieIdle()
+{
+    return g_idle;
+}
+void SetMovieIdle(bool idle)
+{
+    g_idle = idle;
+}
 
 std::string MovieFileName(const char* path)
 {
@@ -54,7 +63,10 @@ std::string MovieFileName(const char* path)
 
 CMoviePlayer::CMoviePlayer() : m_ready(true) {}
 
-CMoviePlayer::~CMoviePlayer() { m_ready = false; }
+CMoviePlayer::~CMoviePlayer()
+{
+    m_ready = false;
+}
 
 int CMoviePlayer::Play(const char* path, int, int level)
 {

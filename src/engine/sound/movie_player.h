@@ -10,7 +10,8 @@
 
 // What the movie loop needs of the platform layer, set at start-up. Any
 // function left null is skipped (headless runs).
-struct MovieHostHooks {
+struct MovieHostHooks
+{
     // Takes and dispatches one pending window message of the thread.
     void (*pumpMessage)() = nullptr;
     // Per-frame pad and mouse update (p_pad_update).
@@ -38,7 +39,8 @@ void SetMovieIdle(bool idle);
 // '.' become "MPG" (".MPG" is appended when there is no '.').
 std::string MovieFileName(const char* path);
 
-class CMoviePlayer {
+class CMoviePlayer
+{
 public:
     CMoviePlayer();
     ~CMoviePlayer();

@@ -10,9 +10,7 @@
 #include "engine/sound/sound_files.h"
 #include "engine/sound/sound_stream.h"
 
-namespace {
-
-int16_t ToInt16(float x)
+int16_t OggSampleToInt16(float x)
 {
     float f = x * 32767.0f;
     if (!(f == f))
@@ -23,8 +21,6 @@ int16_t ToInt16(float x)
         return -32768;
     return static_cast<int16_t>(f);
 }
-
-}  // namespace
 
 size_t OggDecoder::ReadSource(void* buffer, size_t count)
 {
@@ -48,7 +44,8 @@ bool OggDecoder::ReadIntoSync()
     return n > 0;
 }
 
-bool OggDecoder::Open(const void* memory, size_t length, OggReadCallback read, OggRewindCallback rewind, void* user)
+bool OggDecoder::Open(const void* memory, size_t length, OggReadCallback read, OggRewindCallback rewind,
+                      void* user)
 {
     Close();
     if (!read && (!memory || length == 0))
@@ -79,7 +76,7 @@ bool OggDecoder::Open(const void* memory, size_t length, OggReadCallback read, O
         int r = ogg_sync_pageout(&m_sync, &m_page);
         if (r == 1) {
             if (ogg_stream_pagein(&m_stream, &m_page) < 0)
-                continue;  // a page of another stream
+                continue; // a page of another stream
             while (headers < 3) {
                 int p = ogg_stream_packetout(&m_stream, &m_packet);
                 if (p == 0)
@@ -117,7 +114,7 @@ bool OggDecoder::Drain(uint8_t* out, size_t minimum, size_t capacity)
         int m = std::min(ready, m_samplesPerStep);
         for (int i = 0; i < m; ++i)
             for (int c = 0; c < channels; ++c)
-                converted[i * channels + c] = ToInt16(pcm[c][i]);
+                converted[i * channels + c] = OggSampleToInt16(pcm[c][i]);
         size_t bytes = static_cast<size_t>(m) * channels * 2;
         size_t room = capacity > m_produced ? capacity - m_produced : 0;
         size_t copy = std::min(bytes, room);
@@ -152,7 +149,7 @@ size_t OggDecoder::Decode(void* outVoid, size_t minimum, size_t capacity)
             continue;
         }
         if (p < 0)
-            continue;  // a hole in the data
+            continue; // a hole in the data
         if (m_pageWasLast)
             m_ended = true;
         // The page is used up: take the next one.
@@ -272,4 +269,7 @@ size_t COggData::ReadCallback(void* buffer, size_t count, void* user)
     return static_cast<COggData*>(user)->Read(buffer, count);
 }
 
-void COggData::RewindCallback(void* user) { static_cast<COggData*>(user)->Rewind(); }
+void COggData::RewindCallback(void* user)
+{
+    static_cast<COggData*>(user)->Rewind();
+}

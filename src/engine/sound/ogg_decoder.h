@@ -16,7 +16,8 @@
 using OggReadCallback = size_t (*)(void* buffer, size_t count, void* user);
 using OggRewindCallback = void (*)(void* user);
 
-struct OggDecoder {
+struct OggDecoder
+{
     // Bytes asked of the source at a time.
     static constexpr size_t READ_SIZE = 4096;
 
@@ -38,7 +39,12 @@ struct OggDecoder {
     void* m_user = nullptr;
 
 private:
-    enum State { NEEDS_PACKETS = 0, IN_PACKET = 1, ENDED = 2 };
+    enum State
+    {
+        NEEDS_PACKETS = 0,
+        IN_PACKET = 1,
+        ENDED = 2
+    };
     bool ReadIntoSync();
     // Converts what libvorbis has ready; true once `minimum` is reached.
     bool Drain(uint8_t* out, size_t minimum, size_t capacity);
@@ -70,10 +76,15 @@ bool DecodeOggImage(std::vector<uint8_t>* pcm, const void* image, size_t length,
 // Reads the file whole and decodes it; false when it cannot be read.
 bool DecodeOggFile(const std::string& path, std::vector<uint8_t>* pcm, int* channels, long* rate);
 
+// One float sample as the game hears it: x 32767 truncated toward zero,
+// limited to -32768 .. 32767.
+int16_t OggSampleToInt16(float x);
+
 struct StreamContext;
 
 // One Ogg file held whole in memory, served to a stream as its byte source.
-class COggData {
+class COggData
+{
 public:
     COggData() = default;
     virtual ~COggData();

@@ -32,7 +32,7 @@ bool Exists(const std::string& path)
     return stat(path.c_str(), &st) == 0;
 }
 
-}  // namespace
+} // namespace
 
 void SetSoundDataRoot(const std::string& root)
 {

@@ -19,9 +19,12 @@ const std::array<LONG, 128>& VolumeTable()
     return table;
 }
 
-}  // namespace
+} // namespace
 
-LONG SoundLevelToVolume(int level) { return VolumeTable()[std::clamp(level, 0, 127)]; }
+LONG SoundLevelToVolume(int level)
+{
+    return VolumeTable()[std::clamp(level, 0, 127)];
+}
 
 LONG SoundLevelToPan(int level)
 {

@@ -18,7 +18,8 @@
 
 namespace {
 
-struct SoundState {
+struct SoundState
+{
     IDirectSound8* device = nullptr;
     IDirectSoundBuffer8* primary = nullptr;
     HWND window = nullptr;
@@ -39,7 +40,10 @@ SoundState& S()
     return *state;
 }
 
-bool InRange(int v, int count) { return v >= 0 && v < count; }
+bool InRange(int v, int count)
+{
+    return v >= 0 && v < count;
+}
 
 bool IsPlaying(IDirectSoundBuffer8* buffer, bool* ok)
 {
@@ -74,7 +78,7 @@ void ResetPoolAndChannels()
     std::fill(std::begin(s.channels), std::end(s.channels), nullptr);
 }
 
-}  // namespace
+} // namespace
 
 uint32_t SoundPitchToFrequency(uint32_t f, int pitch)
 {
@@ -121,7 +125,8 @@ bool CSoundManager::InitDevice()
     desc.dwSize = sizeof desc;
     desc.dwFlags = DSBCAPS_PRIMARYBUFFER;
     WAVEFORMATEX format{WAVE_FORMAT_PCM, 2, 44100, 176400, 4, 16, 0};
-    if (FAILED(s.device->CreateSoundBuffer(&desc, &s.primary, nullptr)) || FAILED(s.primary->SetFormat(&format))) {
+    if (FAILED(s.device->CreateSoundBuffer(&desc, &s.primary, nullptr)) ||
+        FAILED(s.primary->SetFormat(&format))) {
         ReleaseDevice();
         return false;
     }
@@ -145,12 +150,30 @@ void CSoundManager::ReleaseDevice()
     s.device = nullptr;
 }
 
-IDirectSound8* CSoundManager::GetDevice() { return S().device; }
-IDirectSoundBuffer8* CSoundManager::GetPrimaryBuffer() { return S().primary; }
-void CSoundManager::SetMainWindow(HWND window) { S().window = window; }
-const SoundSlot* CSoundManager::GetSlot(int slot) { return InRange(slot, SOUND_SLOT_COUNT) ? &S().slots[slot] : nullptr; }
-CBGMControl* CSoundManager::GetMusicControl() const { return S().music.get(); }
-CBGMControl* CSoundManager::GetVoiceControl() const { return S().voice.get(); }
+IDirectSound8* CSoundManager::GetDevice()
+{
+    return S().device;
+}
+IDirectSoundBuffer8* CSoundManager::GetPrimaryBuffer()
+{
+    return S().primary;
+}
+void CSoundManager::SetMainWindow(HWND window)
+{
+    S().window = window;
+}
+const SoundSlot* CSoundManager::GetSlot(int slot)
+{
+    return InRange(slot, SOUND_SLOT_COUNT) ? &S().slots[slot] : nullptr;
+}
+CBGMControl* CSoundManager::GetMusicControl() const
+{
+    return S().music.get();
+}
+CBGMControl* CSoundManager::GetVoiceControl() const
+{
+    return S().voice.get();
+}
 
 int CSoundManager::LoadEffectBank(const char*)
 {
@@ -294,7 +317,8 @@ void CSoundManager::Play(int channel, int index, int reserved, int volume, int p
                 free = &e;
                 break;
             }
-        if (!free || FAILED(s.device->DuplicateSoundBuffer(slot.own.buffer, &free->buffer)) || !free->buffer) {
+        if (!free || FAILED(s.device->DuplicateSoundBuffer(slot.own.buffer, &free->buffer)) ||
+            !free->buffer) {
             if (free)
                 free->buffer = nullptr;
             return;
@@ -378,7 +402,10 @@ void CSoundManager::SetChannelPitch(int channel, int pitch)
         e->buffer->SetFrequency(SoundPitchToFrequency(slot->frequency, pitch));
 }
 
-bool CSoundManager::SetStreamVolumes(int level) { return SetMusicVolume(level); }
+bool CSoundManager::SetStreamVolumes(int level)
+{
+    return SetMusicVolume(level);
+}
 
 int CSoundManager::PlayMusic(const char* name, int, int, int level, int)
 {
@@ -393,9 +420,15 @@ int CSoundManager::PlayMusic(const char* name, int, int, int level, int)
     return 0;
 }
 
-bool CSoundManager::StopMusic() { return S().music ? S().music->Stop() : false; }
+bool CSoundManager::StopMusic()
+{
+    return S().music ? S().music->Stop() : false;
+}
 
-bool CSoundManager::SetMusicVolume(int level) { return S().music ? S().music->SetVolume(level) : false; }
+bool CSoundManager::SetMusicVolume(int level)
+{
+    return S().music ? S().music->SetVolume(level) : false;
+}
 
 void CSoundManager::PlayVoice(const char* name, int level)
 {
@@ -409,4 +442,7 @@ void CSoundManager::PlayVoice(const char* name, int level)
     s.voice->Play(path, level, true);
 }
 
-bool CSoundManager::StopVoice() { return S().voice ? S().voice->Stop() : false; }
+bool CSoundManager::StopVoice()
+{
+    return S().voice ? S().voice->Stop() : false;
+}

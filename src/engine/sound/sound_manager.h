@@ -19,14 +19,16 @@ constexpr int SOUND_MAX_DUPLICATES = 32;
 constexpr int SOUND_EFFECT_COUNT = 47;
 constexpr uint32_t SOUND_SLOT_LOOPED = 2;
 
-struct SoundBufferEntry {
+struct SoundBufferEntry
+{
     IDirectSoundBuffer8* buffer = nullptr;
     SoundBufferEntry* next = nullptr;
     int16_t channel = -1;
     int16_t slot = 0;
 };
 
-struct SoundSlot {
+struct SoundSlot
+{
     uint8_t loaded = 0;
     int16_t duplicates = 0;
     uint32_t frequency = 0;
@@ -35,7 +37,8 @@ struct SoundSlot {
     uint32_t length = 0;
 };
 
-class CSoundManager {
+class CSoundManager
+{
 public:
     CSoundManager();
     virtual ~CSoundManager();

@@ -18,7 +18,10 @@ void Pump()
         pump();
 }
 
-void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void Sleep(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 void FinishWorker(StreamContext* c)
 {
@@ -89,7 +92,7 @@ void OnceStreamWorker(StreamContext* c)
     FinishWorker(c);
 }
 
-}  // namespace
+} // namespace
 
 uint32_t StreamQueuedBytes(uint32_t writePosition, uint32_t playCursor)
 {
@@ -131,7 +134,10 @@ bool StreamSemaphore::Wait(int ms)
     return true;
 }
 
-void SetSoundMessagePump(SoundMessagePump pump) { g_pump = pump; }
+void SetSoundMessagePump(SoundMessagePump pump)
+{
+    g_pump = pump;
+}
 
 bool WaitSemaphorePumping(StreamSemaphore* semaphore)
 {
@@ -180,7 +186,8 @@ bool StreamRefillPass(StreamContext* c)
     bool ended = false;
     if (bytes > c->waiting) {
         const uint32_t needed = bytes - c->waiting;
-        size_t n = c->decoder.Decode(c->scratch.data() + c->waiting, needed, STREAM_SCRATCH_BYTES - c->waiting);
+        size_t n =
+            c->decoder.Decode(c->scratch.data() + c->waiting, needed, STREAM_SCRATCH_BYTES - c->waiting);
         c->waiting += static_cast<uint32_t>(n);
         c->decodedTotal += n;
         if (n < needed) {
@@ -213,8 +220,9 @@ bool SetStreamVolume(StreamContext* c, int level)
     return c && c->buffer && SUCCEEDED(c->buffer->SetVolume(SoundLevelToVolume(level)));
 }
 
-bool StartStream(StreamOpenCallback open, StreamCloseCallback close, OggReadCallback read, OggRewindCallback rewind,
-                 void* user, HWND window, IDirectSound8* device, StreamContext** out, int level, bool playOnce)
+bool StartStream(StreamOpenCallback open, StreamCloseCallback close, OggReadCallback read,
+                 OggRewindCallback rewind, void* user, HWND window, IDirectSound8* device,
+                 StreamContext** out, int level, bool playOnce)
 {
     *out = nullptr;
     if (!read || (!playOnce && !rewind) || !device)

@@ -25,7 +25,8 @@ uint32_t StreamQueuedBytes(uint32_t writePosition, uint32_t playCursor);
 int StreamBlocksToWrite(uint32_t queued, bool started);
 
 // A binary semaphore with the Windows contract (initial count 0, maximum 1).
-class StreamSemaphore {
+class StreamSemaphore
+{
 public:
     void Signal();
     // Takes the count when it is set; true when it was.
@@ -52,7 +53,8 @@ bool PollSemaphorePumping(StreamSemaphore* semaphore);
 using StreamOpenCallback = bool (*)(void* user);
 using StreamCloseCallback = void (*)(void* user);
 
-struct StreamContext {
+struct StreamContext
+{
     IDirectSound8* device = nullptr;
     IDirectSoundBuffer8* buffer = nullptr;
     uint32_t writePosition = 0;
@@ -75,8 +77,9 @@ struct StreamContext {
 };
 
 // Starts a stream on `device`; true and the new context when it runs.
-bool StartStream(StreamOpenCallback open, StreamCloseCallback close, OggReadCallback read, OggRewindCallback rewind,
-                 void* user, HWND window, IDirectSound8* device, StreamContext** out, int level, bool playOnce);
+bool StartStream(StreamOpenCallback open, StreamCloseCallback close, OggReadCallback read,
+                 OggRewindCallback rewind, void* user, HWND window, IDirectSound8* device,
+                 StreamContext** out, int level, bool playOnce);
 // Stops the worker, waits for it, frees the context. Null is ignored.
 void StopStream(StreamContext* context);
 bool SetStreamVolume(StreamContext* context, int level);

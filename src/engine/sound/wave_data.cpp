@@ -12,7 +12,10 @@
 
 namespace {
 
-uint32_t ReadLe32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
+uint32_t ReadLe32(const uint8_t* p)
+{
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
 
 void WriteLe32(uint8_t* p, uint32_t v)
 {
@@ -26,7 +29,7 @@ void WriteLe16(uint8_t* p, uint16_t v)
     p[1] = static_cast<uint8_t>(v >> 8);
 }
 
-}  // namespace
+} // namespace
 
 void CWaveChunk::MakeImage(const char* id, uint32_t size)
 {
@@ -67,7 +70,8 @@ uint32_t CWaveChunk::GetDwordAt(size_t offset) const
 
 uint16_t CWaveChunk::GetWordAt(size_t offset) const
 {
-    return offset + 2 <= m_image.size() ? static_cast<uint16_t>(m_image[offset] | (m_image[offset + 1] << 8)) : 0;
+    return offset + 2 <= m_image.size() ? static_cast<uint16_t>(m_image[offset] | (m_image[offset + 1] << 8))
+                                        : 0;
 }
 
 void CWaveChunk::MakeFormat(int channels, long rate)
@@ -143,7 +147,8 @@ bool CWaveData::Load(const std::string& path)
 bool CWaveData::LoadRiff(const uint8_t* bytes, size_t length, const char* what)
 {
     Clear();
-    if (!bytes || length < 12 || std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0) {
+    if (!bytes || length < 12 || std::memcmp(bytes, "RIFF", 4) != 0 ||
+        std::memcmp(bytes + 8, "WAVE", 4) != 0) {
         std::fprintf(stderr, "wave: not a RIFF WAVE file: %s\n", what);
         return false;
     }
@@ -181,8 +186,8 @@ IDirectSoundBuffer8* CreateSoundBufferFromWave(IDirectSound8* device, const CWav
     return CreateSoundBufferFromPcm(device, format, wave.GetData(), wave.GetDataSize());
 }
 
-IDirectSoundBuffer8* CreateSoundBufferFromPcm(IDirectSound8* device, const WAVEFORMATEX& format, const void* data,
-                                              size_t length)
+IDirectSoundBuffer8* CreateSoundBufferFromPcm(IDirectSound8* device, const WAVEFORMATEX& format,
+                                              const void* data, size_t length)
 {
     if (!device || !data || length == 0 || length > DSBSIZE_MAX)
         return nullptr;
@@ -197,7 +202,8 @@ IDirectSoundBuffer8* CreateSoundBufferFromPcm(IDirectSound8* device, const WAVEF
         return nullptr;
     void* part1 = nullptr;
     DWORD bytes1 = 0;
-    if (FAILED(buffer->Lock(0, static_cast<DWORD>(length), &part1, &bytes1, nullptr, nullptr, DSBLOCK_ENTIREBUFFER))) {
+    if (FAILED(buffer->Lock(0, static_cast<DWORD>(length), &part1, &bytes1, nullptr, nullptr,
+                            DSBLOCK_ENTIREBUFFER))) {
         buffer->Release();
         return nullptr;
     }

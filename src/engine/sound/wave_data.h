@@ -11,7 +11,8 @@
 
 #include "host/dsound/dsound.h"
 
-class CWaveChunk {
+class CWaveChunk
+{
 public:
     CWaveChunk() = default;
     virtual ~CWaveChunk() = default;
@@ -42,7 +43,8 @@ private:
     std::vector<uint8_t> m_image;
 };
 
-class CWaveData {
+class CWaveData
+{
 public:
     static constexpr int MAX_CHUNKS = 10;
 
@@ -83,5 +85,5 @@ private:
 IDirectSoundBuffer8* CreateSoundBufferFromWave(IDirectSound8* device, const CWaveData& wave);
 // A new effect buffer (volume, pan and frequency control) holding a copy of
 // the data; null for a missing device or data, or a length of 0.
-IDirectSoundBuffer8* CreateSoundBufferFromPcm(IDirectSound8* device, const WAVEFORMATEX& format, const void* data,
-                                              size_t length);
+IDirectSoundBuffer8* CreateSoundBufferFromPcm(IDirectSound8* device, const WAVEFORMATEX& format,
+                                              const void* data, size_t length);

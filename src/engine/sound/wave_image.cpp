@@ -9,13 +9,22 @@
 
 namespace {
 
-constexpr int ADAPTATION[16] = {230, 230, 230, 230, 307, 409, 512, 614, 768, 614, 512, 409, 307, 230, 230, 230};
-constexpr int COEFFICIENTS[7][2] = {{256, 0}, {512, -256}, {0, 0}, {192, 64}, {240, 0}, {460, -208}, {392, -232}};
+constexpr int ADAPTATION[16] = {230, 230, 230, 230, 307, 409, 512, 614,
+                                768, 614, 512, 409, 307, 230, 230, 230};
+constexpr int COEFFICIENTS[7][2] = {{256, 0}, {512, -256}, {0, 0},     {192, 64},
+                                    {240, 0}, {460, -208}, {392, -232}};
 
-uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t Le32(const uint8_t* p)
+{
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+uint16_t Le16(const uint8_t* p)
+{
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 
-struct AdpcmState {
+struct AdpcmState
+{
     int16_t sample1;
     int16_t sample2;
     int32_t coefficient1;
@@ -23,14 +32,18 @@ struct AdpcmState {
     int32_t delta;
 };
 
-int16_t ClampToInt16(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767)); }
+int16_t ClampToInt16(int64_t v)
+{
+    return static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767));
+}
 
 int16_t AdpcmExpandNibble(AdpcmState& s, int nibble)
 {
     const int signedNibble = nibble >= 8 ? nibble - 16 : nibble;
-    const int64_t predicted =
-        (static_cast<int64_t>(s.sample1) * s.coefficient1 + static_cast<int64_t>(s.sample2) * s.coefficient2) / 256 +
-        static_cast<int64_t>(signedNibble) * s.delta;
+    const int64_t predicted = (static_cast<int64_t>(s.sample1) * s.coefficient1 +
+                               static_cast<int64_t>(s.sample2) * s.coefficient2) /
+                                  256 +
+                              static_cast<int64_t>(signedNibble) * s.delta;
     const int16_t out = ClampToInt16(predicted);
     s.sample2 = s.sample1;
     s.sample1 = out;
@@ -71,20 +84,20 @@ long DecodeAdpcmBlock(const uint8_t* block, size_t bytes, int channels, int16_t*
     return n;
 }
 
-}  // namespace
+} // namespace
 
 const uint8_t* ReadWaveHeader(const uint8_t* image, size_t length, WaveInfo* info)
 {
-    if (!image || length < 20 || std::memcmp(image, "RIFF", 4) != 0 || std::memcmp(image + 8, "WAVE", 4) != 0 ||
-        std::memcmp(image + 12, "fmt ", 4) != 0)
+    if (!image || length < 20 || std::memcmp(image, "RIFF", 4) != 0 ||
+        std::memcmp(image + 8, "WAVE", 4) != 0 || std::memcmp(image + 12, "fmt ", 4) != 0)
         return nullptr;
     const uint32_t formatLength = Le32(image + 16);
     if (formatLength < 16 || formatLength > length - 20)
         return nullptr;
     uint8_t body[18] = {};
     std::memcpy(body, image + 20, std::min<size_t>(18, formatLength));
-    *info = WaveInfo{Le16(body), Le16(body + 2), Le32(body + 4), Le32(body + 8), Le16(body + 12), Le16(body + 14),
-                     Le16(body + 16), 0};
+    *info = WaveInfo{Le16(body),      Le16(body + 2),  Le32(body + 4),  Le32(body + 8),
+                     Le16(body + 12), Le16(body + 14), Le16(body + 16), 0};
     size_t at = 20 + formatLength;
     if (length - at >= 4 && std::memcmp(image + at, "fact", 4) == 0)
         at += 12;
@@ -96,8 +109,9 @@ const uint8_t* ReadWaveHeader(const uint8_t* image, size_t length, WaveInfo* inf
 
 bool IsAdpcmWave(const uint8_t* image, size_t length)
 {
-    return image && length >= 22 && std::memcmp(image, "RIFF", 4) == 0 && std::memcmp(image + 8, "WAVE", 4) == 0 &&
-           std::memcmp(image + 12, "fmt ", 4) == 0 && Le16(image + 20) == WAVE_FORMAT_ADPCM;
+    return image && length >= 22 && std::memcmp(image, "RIFF", 4) == 0 &&
+           std::memcmp(image + 8, "WAVE", 4) == 0 && std::memcmp(image + 12, "fmt ", 4) == 0 &&
+           Le16(image + 20) == WAVE_FORMAT_ADPCM;
 }
 
 size_t AdpcmDecodedSize(size_t dataLength, int blockAlign, int channels)
@@ -159,8 +173,13 @@ size_t DecodeSoundImage(const uint8_t* image, size_t length, std::vector<uint8_t
         if (!DecodeOggImage(data, image, length, &channels, &rate))
             return 0;
         const WORD align = static_cast<WORD>(2 * channels);
-        *format = {WAVE_FORMAT_PCM, static_cast<WORD>(channels), static_cast<DWORD>(rate),
-                   static_cast<DWORD>(align * rate), align, 16, 0};
+        *format = {WAVE_FORMAT_PCM,
+                   static_cast<WORD>(channels),
+                   static_cast<DWORD>(rate),
+                   static_cast<DWORD>(align * rate),
+                   align,
+                   16,
+                   0};
         return data->size();
     }
     if (IsAdpcmWave(image, length)) {
@@ -172,7 +191,8 @@ size_t DecodeSoundImage(const uint8_t* image, size_t length, std::vector<uint8_t
         size_t n = DecodeAdpcmWave(reinterpret_cast<int16_t*>(data->data()), size, &info, image, length);
         data->resize(n);
         const WORD align = static_cast<WORD>(2 * info.channels);
-        *format = {WAVE_FORMAT_PCM, info.channels, info.samplesPerSec, align * info.samplesPerSec, align, 16, 0};
+        *format = {
+            WAVE_FORMAT_PCM, info.channels, info.samplesPerSec, align * info.samplesPerSec, align, 16, 0};
         return n;
     }
     if (length < 12 || std::memcmp(image, "RIFF", 4) != 0 || std::memcmp(image + 8, "WAVE", 4) != 0)
@@ -187,15 +207,15 @@ size_t DecodeSoundImage(const uint8_t* image, size_t length, std::vector<uint8_t
         const uint32_t size = Le32(image + at + 4);
         const uint8_t* body = image + at + 8;
         if (size > length - at - 8)
-            break;  // the chunk would run past the end of the image
+            break; // the chunk would run past the end of the image
         if (std::memcmp(image + at, "data", 4) == 0 && !haveData) {
             data->assign(body, body + size);
             haveData = true;
         } else if (std::memcmp(image + at, "fmt ", 4) == 0 && size <= 18) {
             uint8_t fmt[18] = {};
             std::memcpy(fmt, body, size);
-            *format = {Le16(fmt), Le16(fmt + 2), Le32(fmt + 4), Le32(fmt + 8), Le16(fmt + 12), Le16(fmt + 14),
-                       Le16(fmt + 16)};
+            *format = {Le16(fmt),      Le16(fmt + 2),  Le32(fmt + 4), Le32(fmt + 8),
+                       Le16(fmt + 12), Le16(fmt + 14), Le16(fmt + 16)};
             haveFormat = true;
         }
         at += 8 + size;

@@ -10,7 +10,8 @@
 #include "host/dsound/dsound.h"
 
 // The format body (first 18 bytes) and the data chunk's length.
-struct WaveInfo {
+struct WaveInfo
+{
     WORD formatTag;
     WORD channels;
     DWORD samplesPerSec;
@@ -23,7 +24,8 @@ struct WaveInfo {
 
 // Turns an image into 16-bit-or-8-bit PCM and its format; the length of the
 // data produced, 0 when nothing could be used.
-size_t DecodeSoundImage(const uint8_t* image, size_t length, std::vector<uint8_t>* data, WAVEFORMATEX* format);
+size_t DecodeSoundImage(const uint8_t* image, size_t length, std::vector<uint8_t>* data,
+                        WAVEFORMATEX* format);
 
 // "RIFF" / "WAVE" / "fmt " (an optional "fact" of 12 bytes) / "data": the
 // start of the data body, or null. The data length is cut to the image.

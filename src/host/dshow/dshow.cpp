@@ -27,7 +27,8 @@ using Clock = std::chrono::steady_clock;
 // Two seconds of 44,100 Hz stereo 16-bit sound, played as a ring.
 constexpr DWORD AUDIO_RING_BYTES = 44100 * 4 * 2;
 
-struct Graph {
+struct Graph
+{
     AVFormatContext* format = nullptr;
     AVCodecContext* video = nullptr;
     AVCodecContext* audio = nullptr;
@@ -146,8 +147,8 @@ struct Graph {
     bool ConvertPicture()
     {
         const int w = frame->width, h = frame->height;
-        scaler = sws_getCachedContext(scaler, w, h, static_cast<AVPixelFormat>(frame->format), w, h, AV_PIX_FMT_BGRA,
-                                      SWS_BILINEAR, nullptr, nullptr, nullptr);
+        scaler = sws_getCachedContext(scaler, w, h, static_cast<AVPixelFormat>(frame->format), w, h,
+                                      AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!scaler)
             return false;
         pixels.resize(static_cast<size_t>(w) * h * 4);
@@ -181,7 +182,7 @@ struct Graph {
                 break;
             }
             if (r != AVERROR(EAGAIN)) {
-                videoDone = true;  // a broken stream ends the movie
+                videoDone = true; // a broken stream ends the movie
                 break;
             }
             if (av_read_frame(format, packet) < 0) {
@@ -250,14 +251,17 @@ struct Graph {
     }
 };
 
-}  // namespace dshow_detail
+} // namespace dshow_detail
 
 using dshow_detail::Graph;
 
 IGraphBuilder::IGraphBuilder() : m_graph(std::make_unique<Graph>()) {}
 IGraphBuilder::~IGraphBuilder() = default;
 
-ULONG IGraphBuilder::AddRef() { return ++m_refs; }
+ULONG IGraphBuilder::AddRef()
+{
+    return ++m_refs;
+}
 
 ULONG IGraphBuilder::Release()
 {
@@ -361,7 +365,10 @@ HRESULT IGraphBuilder::GetEvent(long* code, intptr_t* param1, intptr_t* param2, 
     return E_ABORT;
 }
 
-HRESULT IGraphBuilder::FreeEventParams(long, intptr_t, intptr_t) { return S_OK; }
+HRESULT IGraphBuilder::FreeEventParams(long, intptr_t, intptr_t)
+{
+    return S_OK;
+}
 
 HRESULT IGraphBuilder::WaitForCompletion(long timeoutMs, long* code)
 {
@@ -387,9 +394,18 @@ HRESULT IGraphBuilder::WaitForCompletion(long timeoutMs, long* code)
     }
 }
 
-HRESULT IGraphBuilder::put_Owner(HWND) { return S_OK; }
-HRESULT IGraphBuilder::put_WindowStyle(long) { return S_OK; }
-HRESULT IGraphBuilder::put_Visible(long) { return S_OK; }
+HRESULT IGraphBuilder::put_Owner(HWND)
+{
+    return S_OK;
+}
+HRESULT IGraphBuilder::put_WindowStyle(long)
+{
+    return S_OK;
+}
+HRESULT IGraphBuilder::put_Visible(long)
+{
+    return S_OK;
+}
 
 HRESULT IGraphBuilder::SetWindowPosition(long left, long top, long width, long height)
 {
@@ -430,5 +446,11 @@ HRESULT IGraphBuilder::put_Volume(long hundredthsDb)
     return S_OK;
 }
 
-void IGraphBuilder::SetFrameSink(IMovieFrameSink* sink) { m_graph->sink = sink; }
-void IGraphBuilder::SetAudioDevice(IDirectSound8* device) { m_graph->device = device; }
+void IGraphBuilder::SetFrameSink(IMovieFrameSink* sink)
+{
+    m_graph->sink = sink;
+}
+void IGraphBuilder::SetAudioDevice(IDirectSound8* device)
+{
+    m_graph->device = device;
+}

@@ -22,7 +22,8 @@ constexpr HRESULT VFW_E_CANNOT_RENDER = static_cast<HRESULT>(0x80040218u);
 
 // One decoded picture: 32-bit BGRA pixels (byte order B, G, R, A), the part
 // of it to show (the source position) and where (the window position).
-struct MovieFrame {
+struct MovieFrame
+{
     const uint8_t* pixels;
     int width;
     int height;
@@ -34,7 +35,8 @@ struct MovieFrame {
 };
 
 // Receives the movie's pictures on the thread that waits for completion.
-class IMovieFrameSink {
+class IMovieFrameSink
+{
 public:
     virtual ~IMovieFrameSink() = default;
     virtual void OnMovieFrame(const MovieFrame& frame) = 0;
@@ -46,7 +48,8 @@ struct Graph;
 
 // The graph with its control, event, video window, basic video and basic
 // audio faces in one object.
-class IGraphBuilder {
+class IGraphBuilder
+{
 public:
     ULONG AddRef();
     ULONG Release();

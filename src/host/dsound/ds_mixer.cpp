@@ -31,7 +31,7 @@ int32_t SampleAt(const BufferState& s, size_t frame, int channel)
     return static_cast<int16_t>(static_cast<uint16_t>(q[0] | (q[1] << 8)));
 }
 
-}  // namespace
+} // namespace
 
 void Mixer::StartLocked(const std::shared_ptr<BufferState>& state)
 {
@@ -108,4 +108,4 @@ void Mixer::MixLocked(int16_t* out, size_t frames)
         out[i] = static_cast<int16_t>(std::clamp(m_accumulator[i], -32768, 32767));
 }
 
-}  // namespace dsound_detail
+} // namespace dsound_detail

@@ -11,7 +11,8 @@
 
 namespace dsound_detail {
 
-struct BufferState {
+struct BufferState
+{
     DWORD flags = 0;
     bool primary = false;
     WAVEFORMATEX format{};
@@ -19,7 +20,7 @@ struct BufferState {
     std::shared_ptr<std::vector<uint8_t>> data;
     LONG volume = 0;
     LONG pan = 0;
-    DWORD frequency = 0;  // 0: the format's own rate
+    DWORD frequency = 0; // 0: the format's own rate
     bool playing = false;
     bool looping = false;
     // Play position in sample frames, 32.32 fixed point (the fraction is
@@ -34,7 +35,8 @@ struct BufferState {
     size_t FrameCount() const { return format.nBlockAlign ? data->size() / format.nBlockAlign : 0; }
 };
 
-class Mixer {
+class Mixer
+{
 public:
     std::mutex lock;
     // Buffers that play; the list keeps them alive until they stop.
@@ -49,4 +51,4 @@ private:
     std::vector<int32_t> m_accumulator;
 };
 
-}  // namespace dsound_detail
+} // namespace dsound_detail

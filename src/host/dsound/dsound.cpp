@@ -37,10 +37,16 @@ bool ValidPcmFormat(const WAVEFORMATEX& f)
     return f.nSamplesPerSec >= DSBFREQUENCY_MIN && f.nSamplesPerSec <= DSBFREQUENCY_MAX;
 }
 
-}  // namespace
+} // namespace
 
-void DsSetOutput(DsOutput output) { g_output = output; }
-DsOutput DsGetOutput() { return g_output; }
+void DsSetOutput(DsOutput output)
+{
+    g_output = output;
+}
+DsOutput DsGetOutput()
+{
+    return g_output;
+}
 
 // ---------------------------------------------------------------- buffers
 
@@ -55,7 +61,10 @@ IDirectSoundBuffer8::~IDirectSoundBuffer8()
     m_mixer->StopLocked(m_state.get());
 }
 
-ULONG IDirectSoundBuffer8::AddRef() { return ++m_refs; }
+ULONG IDirectSoundBuffer8::AddRef()
+{
+    return ++m_refs;
+}
 
 ULONG IDirectSoundBuffer8::Release()
 {
@@ -304,7 +313,10 @@ bool IDirectSound8::OpenOutput(DsOutput output)
     return true;
 }
 
-ULONG IDirectSound8::AddRef() { return ++m_refs; }
+ULONG IDirectSound8::AddRef()
+{
+    return ++m_refs;
+}
 
 ULONG IDirectSound8::Release()
 {
@@ -322,7 +334,10 @@ HRESULT IDirectSound8::SetCooperativeLevel(HWND, DWORD level)
     return S_OK;
 }
 
-DWORD IDirectSound8::GetCooperativeLevel() const { return m_level; }
+DWORD IDirectSound8::GetCooperativeLevel() const
+{
+    return m_level;
+}
 
 HRESULT IDirectSound8::CreateSoundBuffer(const DSBUFFERDESC* desc, IDirectSoundBuffer8** out, void* outer)
 {

@@ -12,7 +12,8 @@
 
 #include "host/win32_types.h"
 
-struct WAVEFORMATEX {
+struct WAVEFORMATEX
+{
     WORD wFormatTag;
     WORD nChannels;
     DWORD nSamplesPerSec;
@@ -22,7 +23,8 @@ struct WAVEFORMATEX {
     WORD cbSize;
 };
 
-struct DSBUFFERDESC {
+struct DSBUFFERDESC
+{
     DWORD dwSize;
     DWORD dwFlags;
     DWORD dwBufferBytes;
@@ -78,11 +80,12 @@ constexpr int DS_OUTPUT_CHANNELS = 2;
 namespace dsound_detail {
 class Mixer;
 struct BufferState;
-}  // namespace dsound_detail
+} // namespace dsound_detail
 
 // One playable buffer (or the primary buffer). Reference counted; the
 // creator holds one reference and gives it back with Release.
-class IDirectSoundBuffer8 {
+class IDirectSoundBuffer8
+{
 public:
     ULONG AddRef();
     ULONG Release();
@@ -107,7 +110,8 @@ public:
 private:
     friend class IDirectSound8;
     friend class dsound_detail::Mixer;
-    IDirectSoundBuffer8(std::shared_ptr<dsound_detail::Mixer> mixer, std::shared_ptr<dsound_detail::BufferState> state);
+    IDirectSoundBuffer8(std::shared_ptr<dsound_detail::Mixer> mixer,
+                        std::shared_ptr<dsound_detail::BufferState> state);
     ~IDirectSoundBuffer8();
 
     std::shared_ptr<dsound_detail::Mixer> m_mixer;
@@ -117,16 +121,18 @@ private:
 using IDirectSoundBuffer = IDirectSoundBuffer8;
 
 // Where the device sends its mix.
-enum class DsOutput {
-    Sdl,   // SDL audio callback (fails when no audio device can be opened)
-    Null,  // nothing opened: the caller pulls frames with RenderFrames
+enum class DsOutput
+{
+    Sdl,  // SDL audio callback (fails when no audio device can be opened)
+    Null, // nothing opened: the caller pulls frames with RenderFrames
 };
 
 // The output used by devices created from now on (process-wide; Sdl by default).
 void DsSetOutput(DsOutput output);
 DsOutput DsGetOutput();
 
-class IDirectSound8 {
+class IDirectSound8
+{
 public:
     ULONG AddRef();
     ULONG Release();
