@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "engine/sound/bgm_control.h"
 #include "engine/sound/sound_manager.h"
 #include "sound_test_util.h"
@@ -138,16 +140,15 @@ TEST_F(SoundManagerTest, MusicThatCannotStartIsNotPlaying)
 {
     // A readable file that is no Ogg Vorbis: Play keeps answering true, but
     // the controller is left not playing.
-    const std::string dir = DemoRoot() + "/TESTONLY";
+    const std::string dir =
+        std::filesystem::temp_directory_path() / ("ostrevan_bgm_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::ofstream(dir + "/BROKEN.OGG") << "not an ogg file";
     CBGMControl* music = manager->GetMusicControl();
-    std::string path;
-    ASSERT_TRUE(MakeSoundDiskPath("TESTONLY/BROKEN.OGG", &path));
-    EXPECT_TRUE(music->Play(path, 127, false));
+    EXPECT_TRUE(music->Play(dir + "/BROKEN.OGG", 127, false));
     EXPECT_FALSE(music->IsPlaying());
     EXPECT_EQ(music->GetStream(), nullptr);
-    EXPECT_FALSE(music->Play(DemoRoot() + "/TESTONLY/MISSING.OGG", 127, false));
+    EXPECT_FALSE(music->Play(dir + "/MISSING.OGG", 127, false));
     std::filesystem::remove_all(dir);
 }
 
