@@ -281,6 +281,7 @@ IDirectSound8::IDirectSound8() : m_mixer(std::make_shared<Mixer>()) {}
 IDirectSound8::~IDirectSound8()
 {
     if (m_sdlDevice) {
+        SetOutputPaused(false);
         SDL_CloseAudioDevice(m_sdlDevice);
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
@@ -400,8 +401,16 @@ bool IDirectSound8::RenderFrames(int16_t* out, size_t frames)
 
 void IDirectSound8::SetOutputPaused(bool paused)
 {
-    if (m_sdlDevice)
-        SDL_PauseAudioDevice(m_sdlDevice, paused ? 1 : 0);
+    // Holding SDL's device lock stops the audio thread before its next
+    // callback, so nothing at all is written meanwhile (a paused SDL device
+    // would go on writing silence).
+    if (!m_sdlDevice || paused == m_held)
+        return;
+    if (paused)
+        SDL_LockAudioDevice(m_sdlDevice);
+    else
+        SDL_UnlockAudioDevice(m_sdlDevice);
+    m_held = paused;
 }
 
 HRESULT DirectSoundCreate8(const void* device, IDirectSound8** out, void* outer)

@@ -147,8 +147,9 @@ public:
     // stereo frames of 16-bit samples into `out` and advances every playing
     // buffer. With the SDL output it does nothing and returns false.
     bool RenderFrames(int16_t* out, size_t frames);
-    // Not DirectSound: holds the SDL callback (silence is written meanwhile),
-    // so that several buffers start on the same output frame.
+    // Not DirectSound: holds the SDL audio thread (nothing is written) so
+    // that several buffers start on the same output frame. Hold and release
+    // from the same thread.
     void SetOutputPaused(bool paused);
 
 private:
@@ -160,6 +161,7 @@ private:
     std::shared_ptr<dsound_detail::Mixer> m_mixer;
     DsOutput m_output = DsOutput::Null;
     uint32_t m_sdlDevice = 0;
+    bool m_held = false;
     DWORD m_level = 0;
     ULONG m_refs = 1;
 };
