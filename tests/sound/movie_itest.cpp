@@ -50,7 +50,7 @@ protected:
     void SetUp() override
     {
         DsSetOutput(DsOutput::Null);
-        SetSoundDataRoot(DemoRoot());
+        SetDataRoot(DemoRoot().c_str());
         manager = std::make_unique<CSoundManager>();
         SetMovieFrameSink(&sink);
         MovieHostHooks hooks;
@@ -120,10 +120,10 @@ TEST_F(MovieTest, MissingOrBrokenMovieReturnsAtOnce)
     std::filesystem::create_directories(dir + "/MOVIE");
     std::filesystem::copy_file(DemoRoot() + "/SOUND/SE01.OGG", dir + "/MOVIE/BROKEN.MPG");
     std::ofstream(dir + "/MOVIE/EMPTY.MPG").close();
-    SetSoundDataRoot(dir);
+    SetDataRoot(dir.c_str());
     EXPECT_EQ(player.Play("/MOVIE/BROKEN.MP4", 0, 100), 0);
     EXPECT_EQ(player.Play("/MOVIE/EMPTY.MP4", 0, 100), 0);
-    SetSoundDataRoot(DemoRoot());
+    SetDataRoot(DemoRoot().c_str());
     std::filesystem::remove_all(dir);
     EXPECT_EQ(sink.frames, 0);
     EXPECT_EQ(g_updates, 0); // the loop never ran

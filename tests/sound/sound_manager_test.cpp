@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         DsSetOutput(DsOutput::Null);
-        SetSoundDataRoot(DemoRoot());
+        SetDataRoot(DemoRoot().c_str());
         manager = std::make_unique<CSoundManager>();
         ASSERT_NE(CSoundManager::GetDevice(), nullptr);
         manager->LoadEffectBank("/SOUND/SESET.bnk");
@@ -157,7 +157,7 @@ TEST(SoundManagerSilent, NoDeviceMeansEveryCallReturns)
     // No SDL audio driver can open: the game runs silent.
     setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
     DsSetOutput(DsOutput::Sdl);
-    SetSoundDataRoot(DemoRoot());
+    SetDataRoot(DemoRoot().c_str());
     {
         CSoundManager manager;
         EXPECT_TRUE(manager.IsReady());

@@ -54,7 +54,7 @@ TEST(SoundOutput, EffectAndMusicReachTheDiskDriverByteExact)
     setenv("SDL_DISKAUDIODELAY", "0", 1);
     setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
     DsSetOutput(DsOutput::Sdl);
-    SetSoundDataRoot(DemoRoot());
+    SetDataRoot(DemoRoot().c_str());
 
     // One second of the mix is compared: well inside the nine blocks the
     // music stream queues before its ring starts playing.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/data_file.h"
 #include "engine/sound/sound_files.h"
 #include "host/dsound/dsound.h"
 

@@ -1,85 +1,28 @@
-// Data-root paths for sounds and movies, with case-insensitive lookup one
-// component at a time (names in the data mix case).
+// Data-root paths for sounds and movies over the core's data-root lookup.
 #include "engine/sound/sound_files.h"
 
-#include <dirent.h>
-#include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <mutex>
 
-namespace {
-
-std::mutex g_rootLock;
-std::string g_root;
-
-std::string DefaultRoot()
-{
-    char exe[4096];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0)
-        return "windowsroot";
-    std::string dir(exe, static_cast<size_t>(n));
-    dir.resize(dir.rfind('/') + 1);
-    return dir + "windowsroot";
-}
-
-bool Exists(const std::string& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
-
-} // namespace
-
-void SetSoundDataRoot(const std::string& root)
-{
-    std::lock_guard<std::mutex> hold(g_rootLock);
-    g_root = root;
-    while (g_root.size() > 1 && g_root.back() == '/')
-        g_root.pop_back();
-}
-
-std::string GetSoundDataRoot()
-{
-    std::lock_guard<std::mutex> hold(g_rootLock);
-    if (g_root.empty())
-        g_root = DefaultRoot();
-    return g_root;
-}
+#include "engine/core/data_file.h"
+#include "engine/core/path_fold.h"
 
 bool MakeSoundDiskPath(const char* name, std::string* out)
 {
     out->clear();
-    if (!name || !*name)
+    if (!name)
         return false;
     std::string clean(name);
     for (char& c : clean)
         if (c == '\\')
             c = '/';
-    size_t start = clean.find_first_not_of('/');
-    if (start == std::string::npos) {
-        std::fprintf(stderr, "sound: empty file name\n");
-        return false;
-    }
-    clean.erase(0, start);
+    const size_t start = clean.find_first_not_of('/');
+    clean.erase(0, start == std::string::npos ? clean.size() : start);
     // Names from data and saves stay inside the data root.
-    bool unsafe = clean.find(':') != std::string::npos;
-    for (size_t pos = 0; pos <= clean.size() && !unsafe;) {
-        size_t end = clean.find('/', pos);
-        if (end == std::string::npos)
-            end = clean.size();
-        if (clean.compare(pos, end - pos, "..") == 0)
-            unsafe = true;
-        pos = end + 1;
-    }
-    if (unsafe) {
+    if (!IsContainedDataName(clean)) {
         std::fprintf(stderr, "sound: refused a name outside the data root: %s\n", name);
         return false;
     }
-    std::string path = GetSoundDataRoot() + "/" + clean;
+    std::string path = std::string(GetDataRoot()) + clean;
     if (path.size() >= SOUND_PATH_MAX) {
         std::fprintf(stderr, "sound: path too long: %s\n", name);
         return false;
@@ -96,41 +39,13 @@ void ReplaceLastThree(std::string* path, const char* with)
 
 std::string ResolveSoundPath(const std::string& path)
 {
-    if (Exists(path))
+    const std::string root = GetDataRoot();
+    if (path.size() <= root.size() || path.compare(0, root.size(), root) != 0)
         return path;
-    const std::string root = GetSoundDataRoot();
-    if (path.compare(0, root.size(), root) != 0 || path.size() <= root.size() || path[root.size()] != '/')
-        return path;
-    std::string dir = root;
-    size_t pos = root.size() + 1;
-    while (pos <= path.size()) {
-        size_t end = path.find('/', pos);
-        if (end == std::string::npos)
-            end = path.size();
-        std::string part = path.substr(pos, end - pos);
-        pos = end + 1;
-        if (part.empty())
-            continue;
-        std::string next = dir + "/" + part;
-        if (!Exists(next)) {
-            DIR* d = opendir(dir.c_str());
-            if (!d)
-                return path;
-            bool found = false;
-            while (dirent* e = readdir(d)) {
-                if (strcasecmp(e->d_name, part.c_str()) == 0) {
-                    next = dir + "/" + e->d_name;
-                    found = true;
-                    break;
-                }
-            }
-            closedir(d);
-            if (!found)
-                return path;
-        }
-        dir = next;
-    }
-    return dir;
+    std::string resolved;
+    if (ResolveUnderRoot(root, std::string_view(path).substr(root.size()), resolved))
+        return resolved;
+    return path;
 }
 
 bool ReadSoundFile(const std::string& path, std::vector<uint8_t>* out)

@@ -1,21 +1,17 @@
 // Disk access of the sound and movie code. Sound, music, voice and movie
-// files are always read from the data root on disk, never from the packs.
-// Names come from code, data and saves: they are kept inside the data root.
+// files are always read from the data root on disk (engine/core's
+// GetDataRoot), never from the packs. Names come from code, data and saves:
+// they are kept inside the data root.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// The data root the sound code reads from; by default "windowsroot" next to
-// the program. Tests point it at the build tree's data root.
-void SetSoundDataRoot(const std::string& root);
-std::string GetSoundDataRoot();
-
 // Longest disk path the sound code builds (the game's buffers hold 256).
 constexpr size_t SOUND_PATH_MAX = 256;
 
-// The data root, "/", then the name with '\' folded to '/' and its leading
+// The data root, then the name with '\' folded to '/' and its leading
 // separators dropped. False (and one log line) for a name that is empty,
 // names a drive, climbs out with "..", or makes a path longer than
 // SOUND_PATH_MAX - 1 characters.
