@@ -40,7 +40,8 @@ public:
     virtual int SetCamera(const float* camera) = 0;
     virtual int SetLookAt(const DrawVec4& eye, const DrawVec4& target, const DrawVec4& up) = 0;
     virtual int SetProjectionMatrix(const float* m) = 0;
-    virtual int SetPerspective(float fov, float nearZ, float farZ, int unused, float aspectW, float aspectH) = 0;
+    virtual int SetPerspective(float fov, float nearZ, float farZ, int unused, float aspectW,
+                               float aspectH) = 0;
     virtual int ApplyPerspective(float aspectW, float aspectH) = 0;
     virtual int SetWorldMatrix(const float* m) = 0;
     virtual int GetWorldMatrix(float* out) = 0;
@@ -48,13 +49,14 @@ public:
     virtual int GetProjectionMatrix(float* out) = 0;
     virtual int Clear(int what, PackedColor color) = 0;
     virtual int DrawStrip2D(int kind, const Strip2DVertex* vertices, int count) = 0;
-    virtual int DrawTexturedStrip(CDrawSurface* texture, const float corners[16], PackedColor color, int, int) = 0;
+    virtual int DrawTexturedStrip(CDrawSurface* texture, const float corners[16], PackedColor color, int,
+                                  int) = 0;
     virtual const float* GetSkinMatrices() = 0;
     virtual int SetSkinMatrices(const float* palette, int count) = 0;
     virtual int DrawLine(float x0, float y0, float x1, float y1, PackedColor color, int width);
     virtual int DrawMesh(CDrawSurface* texture, int, int, PackedColor color, int, int blend) = 0;
-    virtual int DrawMeshB(VXVBuffer* vb, int count, PackedColor color, int unused, int blend, int sign, int shading,
-                          int list) = 0;
+    virtual int DrawMeshB(VXVBuffer* vb, int count, PackedColor color, int unused, int blend, int sign,
+                          int shading, int list) = 0;
     virtual int DrawMeshC(CDrawSurface* texture, int, int, PackedColor color, const float* outline, int,
                           int blend) = 0;
     virtual int DrawSkinMeshB(int, int, PackedColor color, int, int blend, int, int pass) = 0;
@@ -63,10 +65,11 @@ public:
     virtual int SetStencil(int func, int ref, int write) = 0;
     virtual int DrawSprite(CDrawSurface* texture, const DrawTransform2D& m, PackedColor color, int blend,
                            int additive) = 0;
-    virtual int DrawSpriteRect(CDrawSurface* texture, const CVRect& rect, float x, float y, float sx, float sy,
-                               PackedColor color, uint8_t flagA, uint8_t flagB) = 0;
-    virtual int DrawQuad(CDrawSurface* texture, float u0, float v0, float u1, float v1, float x0, float y0, float x1,
-                         float y1, const DrawTransform2D& m, PackedColor color, int blend, int unused) = 0;
+    virtual int DrawSpriteRect(CDrawSurface* texture, const CVRect& rect, float x, float y, float sx,
+                               float sy, PackedColor color, uint8_t flagA, uint8_t flagB) = 0;
+    virtual int DrawQuad(CDrawSurface* texture, float u0, float v0, float u1, float v1, float x0, float y0,
+                         float x1, float y1, const DrawTransform2D& m, PackedColor color, int blend,
+                         int unused) = 0;
     virtual int QueueQuad(CDrawSurface* texture, float u0, float v0, float u1, float v1, float x0, float y0,
                           float x1, float y1, const DrawTransform2D& m, PackedColor color, int blendMode) = 0;
     virtual int FlushQueue() = 0;

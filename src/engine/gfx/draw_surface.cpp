@@ -52,13 +52,25 @@ bool readFromDisk(const char* name, std::vector<uint8_t>* out)
 
 DrawFileReader g_reader = readFromDisk;
 
-int32_t rd32(const uint8_t* p) { return static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24)); }
+int32_t rd32(const uint8_t* p)
+{
+    return static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24));
+}
 
 } // namespace
 
-void SetDrawFileReader(DrawFileReader reader) { g_reader = reader ? reader : readFromDisk; }
-DrawFileReader GetDrawFileReader() { return g_reader; }
-void SetDrawDataRoot(const std::string& root) { g_dataRoot = root; }
+void SetDrawFileReader(DrawFileReader reader)
+{
+    g_reader = reader ? reader : readFromDisk;
+}
+DrawFileReader GetDrawFileReader()
+{
+    return g_reader;
+}
+void SetDrawDataRoot(const std::string& root)
+{
+    g_dataRoot = root;
+}
 
 CDrawSurface::~CDrawSurface()
 {
@@ -135,18 +147,20 @@ void CDrawSurface::LoadMemory(int kind, const char* name, const void* data, int 
         }
     }
     D3DXIMAGE_INFO info{};
-    if (!bytes || size <= 0 || FAILED(D3DXGetImageInfoFromFileInMemory(bytes, static_cast<UINT>(size), &info))) {
+    if (!bytes || size <= 0 ||
+        FAILED(D3DXGetImageInfoFromFileInMemory(bytes, static_cast<UINT>(size), &info))) {
         m_kind = kind;
         return;
     }
     D3DCAPS9 caps{};
     dev->GetDeviceCaps(&caps);
-    DWORD filter = info.Width > caps.MaxTextureWidth || info.Height > caps.MaxTextureHeight ? D3DX_FILTER_LINEAR
-                                                                                             : D3DX_FILTER_NONE;
+    DWORD filter = info.Width > caps.MaxTextureWidth || info.Height > caps.MaxTextureHeight
+                       ? D3DX_FILTER_LINEAR
+                       : D3DX_FILTER_NONE;
     IDirect3DTexture9* tex = nullptr;
     D3DXCreateTextureFromFileInMemoryEx(dev, bytes, static_cast<UINT>(size), D3DX_DEFAULT, D3DX_DEFAULT, 1, 0,
-                                        D3DFMT_UNKNOWN, D3DPOOL_DEFAULT, filter, D3DX_DEFAULT, 0, nullptr, nullptr,
-                                        &tex);
+                                        D3DFMT_UNKNOWN, D3DPOOL_DEFAULT, filter, D3DX_DEFAULT, 0, nullptr,
+                                        nullptr, &tex);
     m_kind = kind;
     if (!tex)
         return;

@@ -20,7 +20,13 @@ void SetDrawDataRoot(const std::string& root);
 class CDrawSurface
 {
 public:
-    enum Kind { KIND_SCREEN = 0, KIND_DEPTH = 1, KIND_TEXTURE = 2, KIND_RENDER_TARGET = 5 };
+    enum Kind
+    {
+        KIND_SCREEN = 0,
+        KIND_DEPTH = 1,
+        KIND_TEXTURE = 2,
+        KIND_RENDER_TARGET = 5
+    };
 
     explicit CDrawSurface(int kind = KIND_TEXTURE) : m_kind(kind) {}
     virtual ~CDrawSurface();
@@ -38,7 +44,10 @@ public:
     void LoadFile(int kind, const char* path);
     void LoadMemory(int kind, const char* name, const void* data, int size);
 
-    void SetKind(int kind, int = 0, int = 0, int = 0, int = 0, int = 0, int = 0, int = 0, int = 0) { m_kind = kind; }
+    void SetKind(int kind, int = 0, int = 0, int = 0, int = 0, int = 0, int = 0, int = 0, int = 0)
+    {
+        m_kind = kind;
+    }
     int GetKind() const { return m_kind; }
     void BindToStage(int stage);
 

@@ -12,7 +12,9 @@ struct PackedColor
 {
     uint8_t r = 0, g = 0, b = 0, a = 0;
     PackedColor() = default;
-    PackedColor(uint8_t alpha, uint8_t red, uint8_t green, uint8_t blue) : r(red), g(green), b(blue), a(alpha) {}
+    PackedColor(uint8_t alpha, uint8_t red, uint8_t green, uint8_t blue) : r(red), g(green), b(blue), a(alpha)
+    {
+    }
     static PackedColor FromARGB(uint32_t v)
     {
         return PackedColor(uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v));
@@ -38,7 +40,10 @@ struct CVRect
 static_assert(sizeof(PackedColor) == 4, "PackedColor is four bytes");
 
 // The four bytes of a packed colour in memory order (red, green, blue, alpha).
-inline void DrawColorBytes(const PackedColor& c, uint8_t out[4]) { std::memcpy(out, &c, 4); }
+inline void DrawColorBytes(const PackedColor& c, uint8_t out[4])
+{
+    std::memcpy(out, &c, 4);
+}
 inline PackedColor DrawColorFromBytes(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
 {
     PackedColor c;

@@ -45,7 +45,10 @@ std::recursive_mutex g_lock;
 
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-Entry* listOf(int list) { return g_lists[list == MESH_LIST_OVERLAY ? 1 : list == MESH_LIST_TARGET ? 2 : 0]; }
+Entry* listOf(int list)
+{
+    return g_lists[list == MESH_LIST_OVERLAY ? 1 : list == MESH_LIST_TARGET ? 2 : 0];
+}
 
 } // namespace
 
@@ -121,8 +124,12 @@ void FlushMeshQueue(int listNo)
             DrawDeviceSetMeshTexture(g_extra[0], 0);
             DrawDeviceSetMeshTexture(g_extra[1], 1);
             break;
-        case 4: DrawDeviceSetMeshTexture(g_extra[2], 0); break;
-        case 7: DrawDeviceSetMeshTexture(g_extra[0], 0); break;
+        case 4:
+            DrawDeviceSetMeshTexture(g_extra[2], 0);
+            break;
+        case 7:
+            DrawDeviceSetMeshTexture(g_extra[0], 0);
+            break;
         default:
             DrawDeviceSetMeshTexture(e.texture, 0);
             if (e.texture) {
@@ -159,10 +166,19 @@ void ResetMeshQueues()
             e.vb = nullptr;
 }
 
-void SetMeshTextureHook(void (*hook)(CDrawSurface*, int)) { g_setMeshTexture = hook; }
+void SetMeshTextureHook(void (*hook)(CDrawSurface*, int))
+{
+    g_setMeshTexture = hook;
+}
 
-bool HasQueuedMeshes(int list) { return listOf(list)[0].vb || listOf(list)[1].vb; }
-void SetQueueTexture(CDrawSurface* t) { g_texture = t; }
+bool HasQueuedMeshes(int list)
+{
+    return listOf(list)[0].vb || listOf(list)[1].vb;
+}
+void SetQueueTexture(CDrawSurface* t)
+{
+    g_texture = t;
+}
 void SetQueueExtraTexture(int i, CDrawSurface* t)
 {
     if (i >= 0 && i < 3)
@@ -173,10 +189,22 @@ void SetQueueTargetMode(int, int mode)
     if (mode == 0 || mode == 1)
         g_targetMode = mode;
 }
-int GetQueueTargetMode() { return g_targetMode; }
-void SetQueueOverlay(uint8_t on) { g_overlay = on; }
-void SetQueueBlend(int b) { g_blend = b; }
-int GetQueueBlend() { return g_blend; }
+int GetQueueTargetMode()
+{
+    return g_targetMode;
+}
+void SetQueueOverlay(uint8_t on)
+{
+    g_overlay = on;
+}
+void SetQueueBlend(int b)
+{
+    g_blend = b;
+}
+int GetQueueBlend()
+{
+    return g_blend;
+}
 
 void CreateQueueTarget()
 {
@@ -199,12 +227,30 @@ void BindQueueTarget()
         g_pDrawDevice->SetRenderTarget(g_target, 1);
 }
 
-CDrawSurface* GetQueueTarget() { return g_target; }
-void SetMeshWorldMatrix(const float* m) { std::memcpy(g_world, m, sizeof g_world); }
-void SetMeshViewMatrix(const float* m) { std::memcpy(g_view, m, sizeof g_view); }
-void SetMeshProjMatrix(const float* m) { std::memcpy(g_proj, m, sizeof g_proj); }
-void GetMeshWorldMatrix(float* out) { std::memcpy(out, g_world, sizeof g_world); }
-void GetMeshViewMatrix(float* out) { std::memcpy(out, g_view, sizeof g_view); }
+CDrawSurface* GetQueueTarget()
+{
+    return g_target;
+}
+void SetMeshWorldMatrix(const float* m)
+{
+    std::memcpy(g_world, m, sizeof g_world);
+}
+void SetMeshViewMatrix(const float* m)
+{
+    std::memcpy(g_view, m, sizeof g_view);
+}
+void SetMeshProjMatrix(const float* m)
+{
+    std::memcpy(g_proj, m, sizeof g_proj);
+}
+void GetMeshWorldMatrix(float* out)
+{
+    std::memcpy(out, g_world, sizeof g_world);
+}
+void GetMeshViewMatrix(float* out)
+{
+    std::memcpy(out, g_view, sizeof g_view);
+}
 
 void GetMeshWorldViewProj(float* out)
 {
@@ -213,7 +259,10 @@ void GetMeshWorldViewProj(float* out)
     MeshMatrixMultiply(wv, g_proj, out);
 }
 
-void GetMeshViewProj(float* out) { MeshMatrixMultiply(g_view, g_proj, out); }
+void GetMeshViewProj(float* out)
+{
+    MeshMatrixMultiply(g_view, g_proj, out);
+}
 
 void SetMeshMatrixSlot(const float* m, int slot)
 {
@@ -233,7 +282,10 @@ void SetShaderParamSlot(float x, float y, float z, float w, int slot)
     g_params[slot][0] = x, g_params[slot][1] = y, g_params[slot][2] = z, g_params[slot][3] = w;
 }
 
-const float* GetShaderParamSlot(int slot) { return slot >= 0 && slot < 12 ? g_params[slot] : nullptr; }
+const float* GetShaderParamSlot(int slot)
+{
+    return slot >= 0 && slot < 12 ? g_params[slot] : nullptr;
+}
 
 bool GetMeshQueueEntry(int list, int index, MeshQueueEntryView* out)
 {

@@ -9,7 +9,13 @@
 class VXVBuffer;
 class CDrawSurface;
 
-enum { MESH_LIST_MAIN = 0, MESH_LIST_OVERLAY = 1, MESH_LIST_TARGET = 2, MESH_LIST_SIZE = 500 };
+enum
+{
+    MESH_LIST_MAIN = 0,
+    MESH_LIST_OVERLAY = 1,
+    MESH_LIST_TARGET = 2,
+    MESH_LIST_SIZE = 500
+};
 
 void QueueMeshDraw(VXVBuffer* vb, int count, const float* world, PackedColor color, uint8_t noDepthWrite,
                    int drawType);

@@ -11,10 +11,10 @@
 
 namespace {
 const char* const kParamNames[VXP_COUNT] = {
-    "mWVP",          "mSkin",      "mWorld",      "Tex",        "Tex2",        "colDiffuse",  "light1_pos",
-    "light2_pos",    "light3_pos", "light1_col",  "light2_col", "light3_col",  "lcdw",        "lcdh",
-    "local_matrix",  "sprite_vertex", "sprite_uv", "bloom_sub", "bound",       "color",       "color_under",
-    "color_param",   "shadow_col", "rim_col",     "eye_vec",    "tex_offset",  "fog_param",   "fog_color"};
+    "mWVP",         "mSkin",         "mWorld",     "Tex",        "Tex2",       "colDiffuse", "light1_pos",
+    "light2_pos",   "light3_pos",    "light1_col", "light2_col", "light3_col", "lcdw",       "lcdh",
+    "local_matrix", "sprite_vertex", "sprite_uv",  "bloom_sub",  "bound",      "color",      "color_under",
+    "color_param",  "shadow_col",    "rim_col",    "eye_vec",    "tex_offset", "fog_param",  "fog_color"};
 
 // The file name of a path without folder and extension.
 std::string baseName(const char* path)
@@ -30,9 +30,15 @@ std::string baseName(const char* path)
 }
 } // namespace
 
-const char* vxShader::ParamName(int index) { return index >= 0 && index < VXP_COUNT ? kParamNames[index] : ""; }
+const char* vxShader::ParamName(int index)
+{
+    return index >= 0 && index < VXP_COUNT ? kParamNames[index] : "";
+}
 
-vxShader::~vxShader() { Release(); }
+vxShader::~vxShader()
+{
+    Release();
+}
 
 bool vxShader::CreateFromMemory(const char* text, const char* name, bool debug)
 {
@@ -253,7 +259,10 @@ vxShader* vxShaderMgr::GetAt(int index)
     return index >= 0 && static_cast<size_t>(index) < m_list.size() ? m_list[size_t(index)] : nullptr;
 }
 
-void vxShaderMgr::ReleaseAll() { m_list.clear(); }
+void vxShaderMgr::ReleaseAll()
+{
+    m_list.clear();
+}
 
 // ---- default renderer --------------------------------------------------------------
 

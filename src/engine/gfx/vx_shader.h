@@ -11,11 +11,37 @@
 class ID3DXEffect;
 class CDrawSurface;
 
-enum vxShaderParam {
-    VXP_mWVP, VXP_mSkin, VXP_mWorld, VXP_Tex, VXP_Tex2, VXP_colDiffuse, VXP_light1_pos, VXP_light2_pos,
-    VXP_light3_pos, VXP_light1_col, VXP_light2_col, VXP_light3_col, VXP_lcdw, VXP_lcdh, VXP_local_matrix,
-    VXP_sprite_vertex, VXP_sprite_uv, VXP_bloom_sub, VXP_bound, VXP_color, VXP_color_under, VXP_color_param,
-    VXP_shadow_col, VXP_rim_col, VXP_eye_vec, VXP_tex_offset, VXP_fog_param, VXP_fog_color, VXP_COUNT
+enum vxShaderParam
+{
+    VXP_mWVP,
+    VXP_mSkin,
+    VXP_mWorld,
+    VXP_Tex,
+    VXP_Tex2,
+    VXP_colDiffuse,
+    VXP_light1_pos,
+    VXP_light2_pos,
+    VXP_light3_pos,
+    VXP_light1_col,
+    VXP_light2_col,
+    VXP_light3_col,
+    VXP_lcdw,
+    VXP_lcdh,
+    VXP_local_matrix,
+    VXP_sprite_vertex,
+    VXP_sprite_uv,
+    VXP_bloom_sub,
+    VXP_bound,
+    VXP_color,
+    VXP_color_under,
+    VXP_color_param,
+    VXP_shadow_col,
+    VXP_rim_col,
+    VXP_eye_vec,
+    VXP_tex_offset,
+    VXP_fog_param,
+    VXP_fog_color,
+    VXP_COUNT
 };
 
 class vxShader

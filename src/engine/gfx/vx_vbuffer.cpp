@@ -6,16 +6,24 @@
 #include "engine/gfx/draw_device.h"
 #include "host/d3d9/d3d9.h"
 
-VXVBuffer::~VXVBuffer() { Release(); }
+VXVBuffer::~VXVBuffer()
+{
+    Release();
+}
 
 uint32_t VXVBuffer::FvfOfKind(int kind, uint32_t custom)
 {
     switch (kind) {
-    case 1: return D3DFVF_XYZB5 | D3DFVF_NORMAL | D3DFVF_TEX1 | D3DFVF_LASTBETA_UBYTE4;
-    case 2: return D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1;
-    case 3: return D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1;
-    case 4: return custom;
-    default: return D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;
+    case 1:
+        return D3DFVF_XYZB5 | D3DFVF_NORMAL | D3DFVF_TEX1 | D3DFVF_LASTBETA_UBYTE4;
+    case 2:
+        return D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1;
+    case 3:
+        return D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1;
+    case 4:
+        return custom;
+    default:
+        return D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;
     }
 }
 
@@ -46,11 +54,14 @@ bool VXVBuffer::CreateVertices(int kind, int count, uint32_t customFormat, bool 
     DWORD usage = writeOnly ? D3DUSAGE_WRITEONLY : D3DUSAGE_WRITEONLY | D3DUSAGE_DONOTCLIP;
     if (software)
         usage |= D3DUSAGE_SOFTWAREPROCESSING;
-    return SUCCEEDED(dev->CreateVertexBuffer(static_cast<UINT>(m_vertexBytes), usage, 0, D3DPOOL_MANAGED, &m_vb,
-                                             nullptr));
+    return SUCCEEDED(
+        dev->CreateVertexBuffer(static_cast<UINT>(m_vertexBytes), usage, 0, D3DPOOL_MANAGED, &m_vb, nullptr));
 }
 
-bool VXVBuffer::CreateIndices(int count) { return CreateIndicesEx(count, true); }
+bool VXVBuffer::CreateIndices(int count)
+{
+    return CreateIndicesEx(count, true);
+}
 
 bool VXVBuffer::CreateIndicesEx(int count, bool writeOnly)
 {
@@ -109,7 +120,8 @@ void VXVBuffer::Draw(int primitiveKind, int primitiveCount)
     D3DPRIMITIVETYPE type = primitiveKind == 1   ? D3DPT_TRIANGLEFAN
                             : primitiveKind == 2 ? D3DPT_TRIANGLESTRIP
                                                  : D3DPT_TRIANGLELIST;
-    dev->DrawIndexedPrimitive(type, 0, 0, static_cast<UINT>(m_vertexCount), 0, static_cast<UINT>(primitiveCount));
+    dev->DrawIndexedPrimitive(type, 0, 0, static_cast<UINT>(m_vertexCount), 0,
+                              static_cast<UINT>(primitiveCount));
 }
 
 void VXVBuffer::ReleaseVertices()

@@ -105,8 +105,9 @@ constexpr DWORD D3DBLENDOP_ADD = 1, D3DBLENDOP_SUBTRACT = 2, D3DBLENDOP_REVSUBTR
 constexpr DWORD D3DCMP_NEVER = 1, D3DCMP_LESS = 2, D3DCMP_EQUAL = 3, D3DCMP_LESSEQUAL = 4, D3DCMP_GREATER = 5,
                 D3DCMP_NOTEQUAL = 6, D3DCMP_GREATEREQUAL = 7, D3DCMP_ALWAYS = 8;
 constexpr DWORD D3DCULL_NONE = 1, D3DCULL_CW = 2, D3DCULL_CCW = 3;
-constexpr DWORD D3DSTENCILOP_KEEP = 1, D3DSTENCILOP_ZERO = 2, D3DSTENCILOP_REPLACE = 3, D3DSTENCILOP_INCRSAT = 4,
-                D3DSTENCILOP_DECRSAT = 5, D3DSTENCILOP_INVERT = 6, D3DSTENCILOP_INCR = 7, D3DSTENCILOP_DECR = 8;
+constexpr DWORD D3DSTENCILOP_KEEP = 1, D3DSTENCILOP_ZERO = 2, D3DSTENCILOP_REPLACE = 3,
+                D3DSTENCILOP_INCRSAT = 4, D3DSTENCILOP_DECRSAT = 5, D3DSTENCILOP_INVERT = 6,
+                D3DSTENCILOP_INCR = 7, D3DSTENCILOP_DECR = 8;
 
 // Sampler and texture-stage states.
 constexpr DWORD D3DSAMP_ADDRESSU = 1, D3DSAMP_ADDRESSV = 2, D3DSAMP_MAGFILTER = 5, D3DSAMP_MINFILTER = 6,
@@ -123,8 +124,8 @@ constexpr DWORD D3DFVF_XYZ = 0x002, D3DFVF_XYZRHW = 0x004, D3DFVF_XYZB5 = 0x00E,
                 D3DFVF_DIFFUSE = 0x040, D3DFVF_SPECULAR = 0x080, D3DFVF_TEX1 = 0x100,
                 D3DFVF_LASTBETA_UBYTE4 = 0x1000;
 using D3DPRIMITIVETYPE = uint32_t;
-constexpr D3DPRIMITIVETYPE D3DPT_POINTLIST = 1, D3DPT_LINELIST = 2, D3DPT_LINESTRIP = 3, D3DPT_TRIANGLELIST = 4,
-                           D3DPT_TRIANGLESTRIP = 5, D3DPT_TRIANGLEFAN = 6;
+constexpr D3DPRIMITIVETYPE D3DPT_POINTLIST = 1, D3DPT_LINELIST = 2, D3DPT_LINESTRIP = 3,
+                           D3DPT_TRIANGLELIST = 4, D3DPT_TRIANGLESTRIP = 5, D3DPT_TRIANGLEFAN = 6;
 
 // Vertex declarations.
 constexpr BYTE D3DDECLTYPE_FLOAT1 = 0, D3DDECLTYPE_FLOAT2 = 1, D3DDECLTYPE_FLOAT3 = 2, D3DDECLTYPE_FLOAT4 = 3,
@@ -206,7 +207,10 @@ struct D3DVERTEXELEMENT9
     BYTE Usage;
     BYTE UsageIndex;
 };
-constexpr D3DVERTEXELEMENT9 D3DDECL_END() { return {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0}; }
+constexpr D3DVERTEXELEMENT9 D3DDECL_END()
+{
+    return {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0};
+}
 
 // ---- interfaces ------------------------------------------------------------
 
@@ -293,7 +297,8 @@ public:
     virtual HRESULT GetDepthStencilSurface(IDirect3DSurface9** out) = 0;
     virtual HRESULT BeginScene() = 0;
     virtual HRESULT EndScene() = 0;
-    virtual HRESULT Clear(DWORD count, const void* rects, DWORD flags, DWORD color, float z, DWORD stencil) = 0;
+    virtual HRESULT Clear(DWORD count, const void* rects, DWORD flags, DWORD color, float z,
+                          DWORD stencil) = 0;
     virtual HRESULT SetViewport(const D3DVIEWPORT9* vp) = 0;
     virtual HRESULT GetViewport(D3DVIEWPORT9* vp) = 0;
     virtual HRESULT SetRenderState(DWORD state, DWORD value) = 0;
@@ -302,8 +307,8 @@ public:
     virtual HRESULT SetTextureStageState(DWORD stage, DWORD type, DWORD value) = 0;
     virtual HRESULT SetSamplerState(DWORD sampler, DWORD type, DWORD value) = 0;
     virtual HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT start, UINT count) = 0;
-    virtual HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT numVertices,
-                                         UINT startIndex, UINT primCount) = 0;
+    virtual HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex,
+                                         UINT numVertices, UINT startIndex, UINT primCount) = 0;
     virtual HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primCount, const void* data, UINT stride) = 0;
     virtual HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
                                             IDirect3DVertexDeclaration9** out) = 0;
@@ -333,7 +338,11 @@ IDirect3D9* Direct3DCreate9(UINT sdkVersion);
 
 // Which backend the next CreateDevice builds: OpenGL 3.3 core on an SDL window,
 // or the recording backend (pixels in memory, no GL, every call logged).
-enum class HostD3DBackend { OpenGL, Recording };
+enum class HostD3DBackend
+{
+    OpenGL,
+    Recording
+};
 void HostD3DSetBackend(HostD3DBackend backend);
 HostD3DBackend HostD3DGetBackend();
 
@@ -351,9 +360,9 @@ void HostD3DGetPresentSize(int* width, int* height);
 // while switched on.
 struct HostD3DCall
 {
-    std::string op;             // the method name, e.g. "SetRenderState"
-    std::vector<int64_t> args;  // integer arguments, in order
-    std::vector<uint8_t> data;  // vertex bytes of DrawPrimitiveUP
+    std::string op;            // the method name, e.g. "SetRenderState"
+    std::vector<int64_t> args; // integer arguments, in order
+    std::vector<uint8_t> data; // vertex bytes of DrawPrimitiveUP
 };
 void HostD3DSetLogging(bool on);
 std::vector<HostD3DCall>& HostD3DLog();

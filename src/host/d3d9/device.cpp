@@ -36,75 +36,109 @@ HostDevice* ownerOf(uint64_t s)
 {
     return g_device && s != 0 && g_device->Serial() == s ? g_device : nullptr;
 }
-uint64_t currentSerial() { return g_device ? g_device->Serial() : 0; }
+uint64_t currentSerial()
+{
+    return g_device ? g_device->Serial() : 0;
+}
 
 constexpr int BACK_W = 1920, BACK_H = 1080;
 
 GLenum glCompare(DWORD f)
 {
     switch (f) {
-    case D3DCMP_NEVER: return GL_NEVER;
-    case D3DCMP_LESS: return GL_LESS;
-    case D3DCMP_EQUAL: return GL_EQUAL;
-    case D3DCMP_LESSEQUAL: return GL_LEQUAL;
-    case D3DCMP_GREATER: return GL_GREATER;
-    case D3DCMP_NOTEQUAL: return GL_NOTEQUAL;
-    case D3DCMP_GREATEREQUAL: return GL_GEQUAL;
-    default: return GL_ALWAYS;
+    case D3DCMP_NEVER:
+        return GL_NEVER;
+    case D3DCMP_LESS:
+        return GL_LESS;
+    case D3DCMP_EQUAL:
+        return GL_EQUAL;
+    case D3DCMP_LESSEQUAL:
+        return GL_LEQUAL;
+    case D3DCMP_GREATER:
+        return GL_GREATER;
+    case D3DCMP_NOTEQUAL:
+        return GL_NOTEQUAL;
+    case D3DCMP_GREATEREQUAL:
+        return GL_GEQUAL;
+    default:
+        return GL_ALWAYS;
     }
 }
 
 GLenum glBlendFactor(DWORD b)
 {
     switch (b) {
-    case D3DBLEND_ZERO: return GL_ZERO;
-    case D3DBLEND_ONE: return GL_ONE;
-    case D3DBLEND_SRCCOLOR: return GL_SRC_COLOR;
-    case D3DBLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
-    case D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
-    case D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
-    case D3DBLEND_DESTALPHA: return GL_DST_ALPHA;
-    case D3DBLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
-    case D3DBLEND_DESTCOLOR: return GL_DST_COLOR;
-    case D3DBLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
-    default: return GL_ONE;
+    case D3DBLEND_ZERO:
+        return GL_ZERO;
+    case D3DBLEND_ONE:
+        return GL_ONE;
+    case D3DBLEND_SRCCOLOR:
+        return GL_SRC_COLOR;
+    case D3DBLEND_INVSRCCOLOR:
+        return GL_ONE_MINUS_SRC_COLOR;
+    case D3DBLEND_SRCALPHA:
+        return GL_SRC_ALPHA;
+    case D3DBLEND_INVSRCALPHA:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    case D3DBLEND_DESTALPHA:
+        return GL_DST_ALPHA;
+    case D3DBLEND_INVDESTALPHA:
+        return GL_ONE_MINUS_DST_ALPHA;
+    case D3DBLEND_DESTCOLOR:
+        return GL_DST_COLOR;
+    case D3DBLEND_INVDESTCOLOR:
+        return GL_ONE_MINUS_DST_COLOR;
+    default:
+        return GL_ONE;
     }
 }
 
 GLenum glBlendOp(DWORD op)
 {
     switch (op) {
-    case D3DBLENDOP_SUBTRACT: return GL_FUNC_SUBTRACT;
-    case D3DBLENDOP_REVSUBTRACT: return GL_FUNC_REVERSE_SUBTRACT;
-    case D3DBLENDOP_MIN: return GL_MIN;
-    case D3DBLENDOP_MAX: return GL_MAX;
-    default: return GL_FUNC_ADD;
+    case D3DBLENDOP_SUBTRACT:
+        return GL_FUNC_SUBTRACT;
+    case D3DBLENDOP_REVSUBTRACT:
+        return GL_FUNC_REVERSE_SUBTRACT;
+    case D3DBLENDOP_MIN:
+        return GL_MIN;
+    case D3DBLENDOP_MAX:
+        return GL_MAX;
+    default:
+        return GL_FUNC_ADD;
     }
 }
 
 GLenum glStencilOp(DWORD op)
 {
     switch (op) {
-    case D3DSTENCILOP_ZERO: return GL_ZERO;
-    case D3DSTENCILOP_REPLACE: return GL_REPLACE;
-    case D3DSTENCILOP_INCRSAT: return GL_INCR;
-    case D3DSTENCILOP_DECRSAT: return GL_DECR;
-    case D3DSTENCILOP_INVERT: return GL_INVERT;
-    case D3DSTENCILOP_INCR: return GL_INCR_WRAP;
-    case D3DSTENCILOP_DECR: return GL_DECR_WRAP;
-    default: return GL_KEEP;
+    case D3DSTENCILOP_ZERO:
+        return GL_ZERO;
+    case D3DSTENCILOP_REPLACE:
+        return GL_REPLACE;
+    case D3DSTENCILOP_INCRSAT:
+        return GL_INCR;
+    case D3DSTENCILOP_DECRSAT:
+        return GL_DECR;
+    case D3DSTENCILOP_INVERT:
+        return GL_INVERT;
+    case D3DSTENCILOP_INCR:
+        return GL_INCR_WRAP;
+    case D3DSTENCILOP_DECR:
+        return GL_DECR_WRAP;
+    default:
+        return GL_KEEP;
     }
 }
 
 // Render states that take part in the batch key, in key order.
-constexpr DWORD kKeyStates[16] = {D3DRS_ZENABLE,        D3DRS_ZWRITEENABLE,     D3DRS_ZFUNC,
-                                  D3DRS_CULLMODE,       D3DRS_ALPHATESTENABLE,  D3DRS_ALPHAFUNC,
-                                  D3DRS_ALPHAREF,       D3DRS_ALPHABLENDENABLE, D3DRS_SRCBLEND,
-                                  D3DRS_DESTBLEND,      D3DRS_BLENDOP,          D3DRS_COLORWRITEENABLE,
-                                  D3DRS_STENCILENABLE,  D3DRS_STENCILFUNC,      D3DRS_STENCILREF,
-                                  D3DRS_STENCILMASK};
-constexpr DWORD kStencilStates[8] = {D3DRS_STENCILWRITEMASK, D3DRS_STENCILFAIL, D3DRS_STENCILZFAIL,
-                                     D3DRS_STENCILPASS,      0, 0, 0, 0};
+constexpr DWORD kKeyStates[16] = {
+    D3DRS_ZENABLE,         D3DRS_ZWRITEENABLE, D3DRS_ZFUNC,      D3DRS_CULLMODE,
+    D3DRS_ALPHATESTENABLE, D3DRS_ALPHAFUNC,    D3DRS_ALPHAREF,   D3DRS_ALPHABLENDENABLE,
+    D3DRS_SRCBLEND,        D3DRS_DESTBLEND,    D3DRS_BLENDOP,    D3DRS_COLORWRITEENABLE,
+    D3DRS_STENCILENABLE,   D3DRS_STENCILFUNC,  D3DRS_STENCILREF, D3DRS_STENCILMASK};
+constexpr DWORD kStencilStates[8] = {
+    D3DRS_STENCILWRITEMASK, D3DRS_STENCILFAIL, D3DRS_STENCILZFAIL, D3DRS_STENCILPASS, 0, 0, 0, 0};
 
 const char* const kFfVertex = R"(
 layout(location = 0) in vec4 a_pos;
@@ -235,19 +269,43 @@ void HostCommonLocations(GLuint p, HostCommonUniforms* u)
 
 // ---- host controls ---------------------------------------------------------
 
-void HostD3DSetBackend(HostD3DBackend backend) { g_backend = backend; }
-HostD3DBackend HostD3DGetBackend() { return g_backend; }
-void HostD3DSetWindowResolver(SDL_Window* (*resolver)(HWND)) { g_resolver = resolver; }
-void HostD3DSetLogging(bool on) { g_logging = on; }
-std::vector<HostD3DCall>& HostD3DLog() { return g_log; }
+void HostD3DSetBackend(HostD3DBackend backend)
+{
+    g_backend = backend;
+}
+HostD3DBackend HostD3DGetBackend()
+{
+    return g_backend;
+}
+void HostD3DSetWindowResolver(SDL_Window* (*resolver)(HWND))
+{
+    g_resolver = resolver;
+}
+void HostD3DSetLogging(bool on)
+{
+    g_logging = on;
+}
+std::vector<HostD3DCall>& HostD3DLog()
+{
+    return g_log;
+}
 void HostD3DClearLog()
 {
     std::lock_guard<std::mutex> g(g_logLock);
     g_log.clear();
 }
-uint64_t HostD3DDrawCallCount() { return g_drawCalls.load(); }
-void HostD3DResetDrawCallCount() { g_drawCalls = 0; }
-HostDevice* HostCurrentDevice() { return g_device; }
+uint64_t HostD3DDrawCallCount()
+{
+    return g_drawCalls.load();
+}
+void HostD3DResetDrawCallCount()
+{
+    g_drawCalls = 0;
+}
+HostDevice* HostCurrentDevice()
+{
+    return g_device;
+}
 
 ULONG IUnknownBase::Release()
 {
@@ -276,8 +334,12 @@ HRESULT HostSurface::GetDesc(D3DSURFACE_DESC* desc)
 {
     if (!desc)
         return D3DERR_INVALIDCALL;
-    *desc = {format, D3DRTYPE_SURFACE, kind == DepthStencil ? D3DUSAGE_DEPTHSTENCIL : D3DUSAGE_RENDERTARGET,
-             D3DPOOL_DEFAULT, width, height};
+    *desc = {format,
+             D3DRTYPE_SURFACE,
+             kind == DepthStencil ? D3DUSAGE_DEPTHSTENCIL : D3DUSAGE_RENDERTARGET,
+             D3DPOOL_DEFAULT,
+             width,
+             height};
     return D3D_OK;
 }
 
@@ -325,15 +387,18 @@ HRESULT HostSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD)
         d->FlushBatch();
         glBindFramebuffer(GL_READ_FRAMEBUFFER, Framebuffer());
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_BGRA, GL_UNSIGNED_BYTE,
-                     pixels.data());
+        glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_BGRA,
+                     GL_UNSIGNED_BYTE, pixels.data());
     }
     locked->pBits = pixels.data();
     locked->Pitch = static_cast<INT>(width * 4);
     return D3D_OK;
 }
 
-HRESULT HostSurface::UnlockRect() { return D3D_OK; }
+HRESULT HostSurface::UnlockRect()
+{
+    return D3D_OK;
+}
 
 HostTexture::HostTexture(UINT w, UINT h, D3DFORMAT fmt, DWORD use)
     : width(w), height(h), format(fmt), usage(use), pixels(size_t(w) * h * 4, 0)
@@ -457,7 +522,8 @@ GLuint HostIndexBuffer::GlName()
         glGenBuffers(1, &buf), glSerial = currentSerial();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buf);
     if (dirty) {
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size()), data.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size()), data.data(),
+                     GL_STATIC_DRAW);
         dirty = false;
     }
     return buf;
@@ -467,8 +533,8 @@ GLuint HostIndexBuffer::GlName()
 
 HostDevice::HostDevice(bool gl, D3DDEVTYPE type, const D3DPRESENT_PARAMETERS& pp, SDL_Window* window,
                        bool ownWindow, void* context)
-    : m_gl(gl), m_serial(++g_serial), m_type(type), m_pp(pp), m_window(window), m_ownWindow(ownWindow), m_context(context),
-      m_mainThread(std::this_thread::get_id())
+    : m_gl(gl), m_serial(++g_serial), m_type(type), m_pp(pp), m_window(window), m_ownWindow(ownWindow),
+      m_context(context), m_mainThread(std::this_thread::get_id())
 {
     g_device = this;
     // Direct3D's initial states, those the game relies on.
@@ -497,8 +563,8 @@ HostDevice::HostDevice(bool gl, D3DDEVTYPE type, const D3DPRESENT_PARAMETERS& pp
                                    pp.BackBufferFormat, nullptr);
     m_backBuffer->pixels.assign(size_t(pp.BackBufferWidth) * pp.BackBufferHeight * 4, 0);
     if (pp.EnableAutoDepthStencil)
-        m_autoDepth = new HostSurface(this, HostSurface::DepthStencil, pp.BackBufferWidth, pp.BackBufferHeight,
-                                      pp.AutoDepthStencilFormat, nullptr);
+        m_autoDepth = new HostSurface(this, HostSurface::DepthStencil, pp.BackBufferWidth,
+                                      pp.BackBufferHeight, pp.AutoDepthStencilFormat, nullptr);
     m_target = m_backBuffer;
     m_depth = m_autoDepth;
     FullViewport();
@@ -625,7 +691,10 @@ void HostDevice::FullViewport()
     m_vp = {0, 0, m_target ? m_target->width : 0, m_target ? m_target->height : 0, 0.0f, 1.0f};
 }
 
-HRESULT HostDevice::TestCooperativeLevel() { return D3D_OK; }
+HRESULT HostDevice::TestCooperativeLevel()
+{
+    return D3D_OK;
+}
 
 HRESULT HostDevice::GetDeviceCaps(D3DCAPS9* caps)
 {
@@ -657,8 +726,8 @@ HRESULT HostDevice::Present(const RECT*, const RECT*, HWND, const void*)
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
     // Our back buffer is stored top row first: flip while stretching.
-    glBlitFramebuffer(0, 0, static_cast<GLint>(m_backBuffer->width), static_cast<GLint>(m_backBuffer->height), 0,
-                      h, w, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBlitFramebuffer(0, 0, static_cast<GLint>(m_backBuffer->width), static_cast<GLint>(m_backBuffer->height),
+                      0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     SDL_GL_SwapWindow(m_window);
     DeleteDead();
     return D3D_OK;
@@ -673,8 +742,8 @@ HRESULT HostDevice::GetBackBuffer(UINT, UINT, DWORD, IDirect3DSurface9** out)
     return D3D_OK;
 }
 
-HRESULT HostDevice::CreateTexture(UINT w, UINT h, UINT, DWORD usage, D3DFORMAT format, D3DPOOL, IDirect3DTexture9** out,
-                                  HANDLE*)
+HRESULT HostDevice::CreateTexture(UINT w, UINT h, UINT, DWORD usage, D3DFORMAT format, D3DPOOL,
+                                  IDirect3DTexture9** out, HANDLE*)
 {
     Log("CreateTexture", {w, h, usage, format});
     if (!out || w == 0 || h == 0 || w > 8192 || h > 8192)
@@ -683,7 +752,8 @@ HRESULT HostDevice::CreateTexture(UINT w, UINT h, UINT, DWORD usage, D3DFORMAT f
     return D3D_OK;
 }
 
-HRESULT HostDevice::CreateVertexBuffer(UINT bytes, DWORD, DWORD, D3DPOOL, IDirect3DVertexBuffer9** out, HANDLE*)
+HRESULT HostDevice::CreateVertexBuffer(UINT bytes, DWORD, DWORD, D3DPOOL, IDirect3DVertexBuffer9** out,
+                                       HANDLE*)
 {
     if (!out || bytes == 0)
         return D3DERR_INVALIDCALL;
@@ -691,8 +761,8 @@ HRESULT HostDevice::CreateVertexBuffer(UINT bytes, DWORD, DWORD, D3DPOOL, IDirec
     return D3D_OK;
 }
 
-HRESULT HostDevice::CreateIndexBuffer(UINT bytes, DWORD, D3DFORMAT format, D3DPOOL, IDirect3DIndexBuffer9** out,
-                                      HANDLE*)
+HRESULT HostDevice::CreateIndexBuffer(UINT bytes, DWORD, D3DFORMAT format, D3DPOOL,
+                                      IDirect3DIndexBuffer9** out, HANDLE*)
 {
     if (!out || bytes == 0 || format != D3DFMT_INDEX16)
         return D3DERR_INVALIDCALL;
@@ -962,8 +1032,11 @@ void HostDevice::ApplyPipelineState(const HostBatchKey& k)
     glDepthRange(k.vp.MinZ, k.vp.MaxZ);
     // Stage 0 sampler.
     GLuint s = m_samplers[0];
-    auto wrap = [](DWORD a) { return a == D3DTADDRESS_CLAMP ? GL_CLAMP_TO_EDGE
-                                     : a == D3DTADDRESS_MIRROR ? GL_MIRRORED_REPEAT : GL_REPEAT; };
+    auto wrap = [](DWORD a) {
+        return a == D3DTADDRESS_CLAMP    ? GL_CLAMP_TO_EDGE
+               : a == D3DTADDRESS_MIRROR ? GL_MIRRORED_REPEAT
+                                         : GL_REPEAT;
+    };
     glSamplerParameteri(s, GL_TEXTURE_WRAP_S, wrap(k.samp[0]));
     glSamplerParameteri(s, GL_TEXTURE_WRAP_T, wrap(k.samp[1]));
     glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, k.samp[2] == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
@@ -998,7 +1071,8 @@ void HostDevice::FlushBatch()
     ApplyPipelineState(k);
     glUseProgram(m_ffProgram);
     // The key was taken when the batch began; the uniforms follow it.
-    DWORD saveTest = m_rs[D3DRS_ALPHATESTENABLE], saveFunc = m_rs[D3DRS_ALPHAFUNC], saveRef = m_rs[D3DRS_ALPHAREF];
+    DWORD saveTest = m_rs[D3DRS_ALPHATESTENABLE], saveFunc = m_rs[D3DRS_ALPHAFUNC],
+          saveRef = m_rs[D3DRS_ALPHAREF];
     D3DVIEWPORT9 saveVp = m_vp;
     HostSurface* saveTarget = m_target;
     m_rs[D3DRS_ALPHATESTENABLE] = k.rs[4];
@@ -1015,8 +1089,8 @@ void HostDevice::FlushBatch()
 
     glBindVertexArray(m_vao);
     glBindBuffer(GL_ARRAY_BUFFER, m_stream);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_batch.size() * sizeof(HostBatchVertex)), m_batch.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_batch.size() * sizeof(HostBatchVertex)),
+                 m_batch.data(), GL_STREAM_DRAW);
     for (GLuint i = 0; i < 6; ++i)
         glDisableVertexAttribArray(i);
     glEnableVertexAttribArray(0);
@@ -1038,10 +1112,17 @@ HRESULT HostDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primCount, const
     GLenum prim = GL_TRIANGLES;
     switch (type) {
     case D3DPT_TRIANGLESTRIP:
-    case D3DPT_TRIANGLEFAN: n = primCount + 2; break;
-    case D3DPT_TRIANGLELIST: n = primCount * 3; break;
-    case D3DPT_LINELIST: n = primCount * 2, prim = GL_LINES; break;
-    default: return D3DERR_INVALIDCALL;
+    case D3DPT_TRIANGLEFAN:
+        n = primCount + 2;
+        break;
+    case D3DPT_TRIANGLELIST:
+        n = primCount * 3;
+        break;
+    case D3DPT_LINELIST:
+        n = primCount * 2, prim = GL_LINES;
+        break;
+    default:
+        return D3DERR_INVALIDCALL;
     }
     Log("DrawPrimitiveUP", {type, primCount, stride, m_fvf}, data, data ? size_t(n) * stride : 0);
     if (!data || primCount == 0)
@@ -1108,13 +1189,26 @@ void HostDevice::SetupAttributes(const std::vector<D3DVERTEXELEMENT9>& elems, UI
     for (const auto& e : elems) {
         GLint loc = -1;
         switch (e.Usage) {
-        case D3DDECLUSAGE_POSITION: loc = 0; break;
-        case D3DDECLUSAGE_NORMAL: loc = 1; break;
-        case D3DDECLUSAGE_TEXCOORD: loc = e.UsageIndex == 0 ? 2 : -1; break;
-        case D3DDECLUSAGE_COLOR: loc = e.UsageIndex == 0 ? 3 : -1; break;
-        case D3DDECLUSAGE_BLENDINDICES: loc = 4; break;
-        case D3DDECLUSAGE_BLENDWEIGHT: loc = 5; break;
-        default: break;
+        case D3DDECLUSAGE_POSITION:
+            loc = 0;
+            break;
+        case D3DDECLUSAGE_NORMAL:
+            loc = 1;
+            break;
+        case D3DDECLUSAGE_TEXCOORD:
+            loc = e.UsageIndex == 0 ? 2 : -1;
+            break;
+        case D3DDECLUSAGE_COLOR:
+            loc = e.UsageIndex == 0 ? 3 : -1;
+            break;
+        case D3DDECLUSAGE_BLENDINDICES:
+            loc = 4;
+            break;
+        case D3DDECLUSAGE_BLENDWEIGHT:
+            loc = 5;
+            break;
+        default:
+            break;
         }
         if (loc < 0 || e.Stream != 0)
             continue;
@@ -1136,7 +1230,9 @@ void HostDevice::SetupAttributes(const std::vector<D3DVERTEXELEMENT9>& elems, UI
             glVertexAttribPointer(static_cast<GLuint>(loc), 4, GL_UNSIGNED_BYTE, GL_FALSE,
                                   static_cast<GLsizei>(stride), ptr);
             break;
-        default: glDisableVertexAttribArray(static_cast<GLuint>(loc)); break;
+        default:
+            glDisableVertexAttribArray(static_cast<GLuint>(loc));
+            break;
         }
     }
 }
@@ -1177,8 +1273,9 @@ HRESULT HostDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, 
         glUseProgram(m_ffProgram);
         ApplyCommonUniforms(m_ffUniforms, false, m_tex[0] != nullptr);
     }
-    GLenum mode = type == D3DPT_TRIANGLELIST ? GL_TRIANGLES
-                  : type == D3DPT_TRIANGLEFAN ? GL_TRIANGLE_FAN : GL_TRIANGLE_STRIP;
+    GLenum mode = type == D3DPT_TRIANGLELIST  ? GL_TRIANGLES
+                  : type == D3DPT_TRIANGLEFAN ? GL_TRIANGLE_FAN
+                                              : GL_TRIANGLE_STRIP;
     extern void HostEffectPrepareDraw(HostEffect*, int);
     if (m_effect)
         HostEffectPrepareDraw(m_effect, m_effectPass);
@@ -1194,7 +1291,8 @@ HRESULT HostDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT start, UINT count)
     return D3DERR_INVALIDCALL; // the game draws its buffers indexed
 }
 
-HRESULT HostDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, IDirect3DVertexDeclaration9** out)
+HRESULT HostDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
+                                            IDirect3DVertexDeclaration9** out)
 {
     if (!elements || !out)
         return D3DERR_INVALIDCALL;
@@ -1219,7 +1317,10 @@ HRESULT HostDevice::SetFVF(DWORD fvf)
     return D3D_OK;
 }
 
-HRESULT HostDevice::SetVertexShader(IDirect3DVertexShader9*) { return D3D_OK; }
+HRESULT HostDevice::SetVertexShader(IDirect3DVertexShader9*)
+{
+    return D3D_OK;
+}
 
 HRESULT HostDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* vb, UINT offset, UINT stride)
 {

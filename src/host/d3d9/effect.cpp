@@ -16,7 +16,13 @@
 
 namespace {
 
-enum class ParamType { Float, Float4, Float4x4, Texture };
+enum class ParamType
+{
+    Float,
+    Float4,
+    Float4x4,
+    Texture
+};
 
 struct EffectParam
 {
@@ -35,7 +41,6 @@ struct EffectPass
     HostCommonUniforms common;
     std::vector<GLint> locations; // per parameter
 };
-
 
 } // namespace
 
@@ -165,7 +170,10 @@ public:
     uint64_t serial = 0;
 };
 
-void HostEffectPrepareDraw(HostEffect* e, int pass) { e->PrepareDraw(pass); }
+void HostEffectPrepareDraw(HostEffect* e, int pass)
+{
+    e->PrepareDraw(pass);
+}
 
 bool HostEffect::Parse(const std::string& text, std::string* errors)
 {
@@ -265,11 +273,17 @@ void HostEffect::PrepareDraw(int index)
         if (loc < 0)
             continue;
         switch (p.type) {
-        case ParamType::Float: glUniform1fv(loc, p.count, p.values.data()); break;
-        case ParamType::Float4: glUniform4fv(loc, p.count, p.values.data()); break;
+        case ParamType::Float:
+            glUniform1fv(loc, p.count, p.values.data());
+            break;
+        case ParamType::Float4:
+            glUniform4fv(loc, p.count, p.values.data());
+            break;
         // Row-major Direct3D matrices read as GL column-major: the shader gets
         // the transpose, so `M * v` computes Direct3D's row-vector `v * M`.
-        case ParamType::Float4x4: glUniformMatrix4fv(loc, p.count, GL_FALSE, p.values.data()); break;
+        case ParamType::Float4x4:
+            glUniformMatrix4fv(loc, p.count, GL_FALSE, p.values.data());
+            break;
         case ParamType::Texture:
             glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(p.unit));
             glBindTexture(GL_TEXTURE_2D, p.texture ? p.texture->GlName() : 0);
@@ -281,8 +295,8 @@ void HostEffect::PrepareDraw(int index)
     glActiveTexture(GL_TEXTURE0);
 }
 
-HRESULT D3DXCreateEffect(IDirect3DDevice9* device, const void* text, UINT length, const void*, void*, DWORD, void*,
-                         ID3DXEffect** out, ID3DXBuffer** errors)
+HRESULT D3DXCreateEffect(IDirect3DDevice9* device, const void* text, UINT length, const void*, void*, DWORD,
+                         void*, ID3DXEffect** out, ID3DXBuffer** errors)
 {
     if (errors)
         *errors = nullptr;
@@ -329,7 +343,9 @@ std::vector<uint8_t> scaleImage(const std::vector<uint8_t>& src, int sw, int sh,
             int x0 = std::min(static_cast<int>(fx), sw - 1), x1 = std::min(x0 + 1, sw - 1);
             float tx = fx - static_cast<float>(x0);
             for (int c = 0; c < 4; ++c) {
-                auto at = [&](int xx, int yy) { return static_cast<float>(src[(size_t(yy) * sw + xx) * 4 + c]); };
+                auto at = [&](int xx, int yy) {
+                    return static_cast<float>(src[(size_t(yy) * sw + xx) * 4 + c]);
+                };
                 float v = (at(x0, y0) * (1 - tx) + at(x1, y0) * tx) * (1 - ty) +
                           (at(x0, y1) * (1 - tx) + at(x1, y1) * tx) * ty;
                 dst[(size_t(y) * dw + x) * 4 + c] = static_cast<uint8_t>(std::lround(v));
@@ -346,15 +362,20 @@ HRESULT D3DXGetImageInfoFromFileInMemory(const void* data, UINT size, D3DXIMAGE_
     HostImage img;
     if (!info || !HostImageInfo(data, size, &img))
         return D3DERR_INVALIDCALL;
-    *info = {static_cast<UINT>(img.width), static_cast<UINT>(img.height), 1, 1,
-             img.hasAlpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8, D3DRTYPE_TEXTURE,
+    *info = {static_cast<UINT>(img.width),
+             static_cast<UINT>(img.height),
+             1,
+             1,
+             img.hasAlpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8,
+             D3DRTYPE_TEXTURE,
              static_cast<D3DXIMAGE_FILEFORMAT>(img.fileFormat)};
     return D3D_OK;
 }
 
 HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void* data, UINT size, UINT width,
-                                            UINT height, UINT, DWORD usage, D3DFORMAT format, D3DPOOL, DWORD filter,
-                                            DWORD, DWORD, D3DXIMAGE_INFO* info, void*, IDirect3DTexture9** out)
+                                            UINT height, UINT, DWORD usage, D3DFORMAT format, D3DPOOL,
+                                            DWORD filter, DWORD, DWORD, D3DXIMAGE_INFO* info, void*,
+                                            IDirect3DTexture9** out)
 {
     if (!device || !data || !out)
         return D3DERR_INVALIDCALL;

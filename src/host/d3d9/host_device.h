@@ -20,24 +20,29 @@ HostDevice* HostCurrentDevice();
 class HostSurface : public IDirect3DSurface9
 {
 public:
-    enum Kind { BackBuffer, TextureLevel, DepthStencil };
+    enum Kind
+    {
+        BackBuffer,
+        TextureLevel,
+        DepthStencil
+    };
     HostSurface(HostDevice* dev, Kind kind, UINT w, UINT h, D3DFORMAT fmt, HostTexture* owner);
     ~HostSurface() override;
     HRESULT GetDesc(D3DSURFACE_DESC* desc) override;
     HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
     HRESULT UnlockRect() override;
 
-    GLuint Framebuffer();   // colour surfaces: the FBO that renders into it
-    GLuint Renderbuffer();  // depth surfaces
+    GLuint Framebuffer();  // colour surfaces: the FBO that renders into it
+    GLuint Renderbuffer(); // depth surfaces
 
     Kind kind;
     UINT width, height;
     D3DFORMAT format;
-    HostTexture* owner;             // texture of a level surface
-    std::vector<uint8_t> pixels;    // recording backend pixels and read-back copy
+    HostTexture* owner;          // texture of a level surface
+    std::vector<uint8_t> pixels; // recording backend pixels and read-back copy
     GLuint fbo = 0, colorTex = 0, rbo = 0;
-    GLuint attachedDepth = 0;       // renderbuffer now attached to fbo
-    uint64_t glSerial = 0;          // device whose GL names these are
+    GLuint attachedDepth = 0; // renderbuffer now attached to fbo
+    uint64_t glSerial = 0;    // device whose GL names these are
 };
 
 class HostTexture : public IDirect3DTexture9
@@ -56,7 +61,7 @@ public:
     UINT width, height;
     D3DFORMAT format;
     DWORD usage;
-    std::vector<uint8_t> pixels;  // B, G, R, A rows top-down
+    std::vector<uint8_t> pixels; // B, G, R, A rows top-down
     bool dirty = true;
     GLuint tex = 0;
     uint64_t glSerial = 0;
@@ -149,8 +154,8 @@ public:
                           IDirect3DTexture9** out, HANDLE* shared) override;
     HRESULT CreateVertexBuffer(UINT bytes, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** out,
                                HANDLE* shared) override;
-    HRESULT CreateIndexBuffer(UINT bytes, DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DIndexBuffer9** out,
-                              HANDLE* shared) override;
+    HRESULT CreateIndexBuffer(UINT bytes, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                              IDirect3DIndexBuffer9** out, HANDLE* shared) override;
     HRESULT CreateDepthStencilSurface(UINT w, UINT h, D3DFORMAT format, DWORD ms, DWORD quality, BOOL discard,
                                       IDirect3DSurface9** out, HANDLE* shared) override;
     HRESULT SetRenderTarget(DWORD index, IDirect3DSurface9* surface) override;
@@ -171,7 +176,8 @@ public:
     HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT numVertices,
                                  UINT startIndex, UINT primCount) override;
     HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primCount, const void* data, UINT stride) override;
-    HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, IDirect3DVertexDeclaration9** out) override;
+    HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
+                                    IDirect3DVertexDeclaration9** out) override;
     HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* decl) override;
     HRESULT SetFVF(DWORD fvf) override;
     HRESULT SetVertexShader(IDirect3DVertexShader9* shader) override;
@@ -192,7 +198,8 @@ public:
     // Sets the Direct3D-convention uniforms of a program for the coming draw.
     void ApplyCommonUniforms(const HostCommonUniforms& u, bool rhw, bool textured);
     GLuint EffectSampler() const { return m_effectSampler; }
-    void Log(const char* op, std::initializer_list<int64_t> args, const void* data = nullptr, size_t bytes = 0);
+    void Log(const char* op, std::initializer_list<int64_t> args, const void* data = nullptr,
+             size_t bytes = 0);
     D3DFORMAT BackBufferFormat() const { return m_pp.BackBufferFormat; }
 
 private:

@@ -12,12 +12,27 @@ namespace {
 constexpr int IFF_BMP = 0, IFF_TGA = 2, IFF_PNG = 3;
 constexpr int64_t MAX_DIM = 16384;
 
-uint32_t rd16(const uint8_t* p) { return p[0] | (p[1] << 8); }
-uint32_t rd32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
-uint32_t rdBe32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
+uint32_t rd16(const uint8_t* p)
+{
+    return p[0] | (p[1] << 8);
+}
+uint32_t rd32(const uint8_t* p)
+{
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
+}
+uint32_t rdBe32(const uint8_t* p)
+{
+    return (uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+}
 
-bool isPng(const uint8_t* p, size_t n) { return n >= 24 && std::memcmp(p, "\x89PNG\r\n\x1a\n", 8) == 0; }
-bool isBmp(const uint8_t* p, size_t n) { return n >= 54 && p[0] == 'B' && p[1] == 'M'; }
+bool isPng(const uint8_t* p, size_t n)
+{
+    return n >= 24 && std::memcmp(p, "\x89PNG\r\n\x1a\n", 8) == 0;
+}
+bool isBmp(const uint8_t* p, size_t n)
+{
+    return n >= 54 && p[0] == 'B' && p[1] == 'M';
+}
 // TGA has no magic: accept the image types we read with a sane header.
 bool isTga(const uint8_t* p, size_t n)
 {

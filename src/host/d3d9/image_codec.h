@@ -13,8 +13,8 @@ struct HostImage
 {
     int width = 0;
     int height = 0;
-    bool hasAlpha = false;   // false: the file had no alpha; alpha bytes are 255
-    int fileFormat = -1;     // D3DXIFF_BMP, D3DXIFF_TGA or D3DXIFF_PNG
+    bool hasAlpha = false; // false: the file had no alpha; alpha bytes are 255
+    int fileFormat = -1;   // D3DXIFF_BMP, D3DXIFF_TGA or D3DXIFF_PNG
     std::vector<uint8_t> bgra;
 };
 

@@ -33,12 +33,21 @@ struct LineVertex
 };
 static_assert(sizeof(LineVertex) == 16, "line vertex is 16 bytes");
 
-IDirect3DDevice9* dev() { return GetD3DDevice(); }
+IDirect3DDevice9* dev()
+{
+    return GetD3DDevice();
+}
 
-ScreenVertex sv(float x, float y, uint32_t c, float u, float v) { return {x, y, 0.0f, 1.0f, c, u, v}; }
+ScreenVertex sv(float x, float y, uint32_t c, float u, float v)
+{
+    return {x, y, 0.0f, 1.0f, c, u, v};
+}
 
 // The virtual screen mapped onto clip space -1..1, y upwards.
-LineVertex lv(float x, float y, uint32_t c) { return {(x - 960.0f) / 960.0f, -(y - 540.0f) / 540.0f, 0.0f, c}; }
+LineVertex lv(float x, float y, uint32_t c)
+{
+    return {(x - 960.0f) / 960.0f, -(y - 540.0f) / 540.0f, 0.0f, c};
+}
 
 void normalise(float* v)
 {
@@ -146,8 +155,9 @@ void quadCorners(float u0, float v0, float u1, float v1, float x0, float y0, flo
 }
 } // namespace
 
-int CDrawDeviceBody::DrawQuad(CDrawSurface* texture, float u0, float v0, float u1, float v1, float x0, float y0,
-                              float x1, float y1, const DrawTransform2D& m, PackedColor color, int blend, int)
+int CDrawDeviceBody::DrawQuad(CDrawSurface* texture, float u0, float v0, float u1, float v1, float x0,
+                              float y0, float x1, float y1, const DrawTransform2D& m, PackedColor color,
+                              int blend, int)
 {
     if (!dev())
         return 1;
@@ -161,8 +171,9 @@ int CDrawDeviceBody::DrawQuad(CDrawSurface* texture, float u0, float v0, float u
     return 1;
 }
 
-int CDrawDeviceBody::QueueQuad(CDrawSurface* texture, float u0, float v0, float u1, float v1, float x0, float y0,
-                               float x1, float y1, const DrawTransform2D& m, PackedColor color, int blendMode)
+int CDrawDeviceBody::QueueQuad(CDrawSurface* texture, float u0, float v0, float u1, float v1, float x0,
+                               float y0, float x1, float y1, const DrawTransform2D& m, PackedColor color,
+                               int blendMode)
 {
     if (m_queueCount >= 32)
         return 1; // a full queue drops the quad
@@ -216,8 +227,8 @@ int CDrawDeviceBody::DrawSprite(CDrawSurface* texture, const DrawTransform2D& m,
     return 1;
 }
 
-int CDrawDeviceBody::DrawSpriteRect(CDrawSurface* texture, const CVRect& r, float x, float y, float sx, float sy,
-                                    PackedColor color, uint8_t flagA, uint8_t)
+int CDrawDeviceBody::DrawSpriteRect(CDrawSurface* texture, const CVRect& r, float x, float y, float sx,
+                                    float sy, PackedColor color, uint8_t flagA, uint8_t)
 {
     // The rectangle's area, scaled, at (x, y); the UI uses it untextured to
     // mark the stencil buffer. A texture is mapped over its image part.
@@ -227,7 +238,8 @@ int CDrawDeviceBody::DrawSpriteRect(CDrawSurface* texture, const CVRect& r, floa
     float w = static_cast<float>(r.right - r.left) * sx, h = static_cast<float>(r.bottom - r.top) * sy;
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
     if (texture && texture->GetTextureWidth() > 0 && texture->GetTextureHeight() > 0) {
-        float tw = static_cast<float>(texture->GetTextureWidth()), th = static_cast<float>(texture->GetTextureHeight());
+        float tw = static_cast<float>(texture->GetTextureWidth()),
+              th = static_cast<float>(texture->GetTextureHeight());
         u0 = static_cast<float>(r.left) / tw, v0 = static_cast<float>(r.top) / th;
         u1 = static_cast<float>(r.right) / tw, v1 = static_cast<float>(r.bottom) / th;
     }
@@ -292,7 +304,8 @@ int CDrawDeviceBody::SetCamera(const float* cam)
 
 int CDrawDeviceBody::SetLookAt(const DrawVec4& eye, const DrawVec4& target, const DrawVec4& up)
 {
-    float u[3] = {up.x, up.y, up.z}, z[3] = {eye.x - target.x, eye.y - target.y, eye.z - target.z}, x[3], y[3];
+    float u[3] = {up.x, up.y, up.z}, z[3] = {eye.x - target.x, eye.y - target.y, eye.z - target.z}, x[3],
+          y[3];
     normalise(u);
     normalise(z);
     cross(u, z, x);
@@ -317,12 +330,16 @@ int CDrawDeviceBody::SetPerspective(float fov, float nearZ, float farZ, int, flo
     float f = std::tan(3.1415927f / 2.0f - fov / 2.0f);
     float aspect = ah != 0.0f ? aw / ah : 1.0f;
     float r = 1.0f / (nearZ - farZ);
-    float p[16] = {f / aspect, 0, 0, 0, 0, f, 0, 0, 0, 0, (nearZ + farZ) * r, -1, 0, 0, 2 * nearZ * farZ * r, 0};
+    float p[16] = {f / aspect,           0, 0, 0, 0, f, 0, 0, 0, 0, (nearZ + farZ) * r, -1, 0, 0,
+                   2 * nearZ * farZ * r, 0};
     std::memcpy(m_proj, p, sizeof p);
     return 1;
 }
 
-int CDrawDeviceBody::ApplyPerspective(float aw, float ah) { return SetPerspective(m_fov, m_near, m_far, 0, aw, ah); }
+int CDrawDeviceBody::ApplyPerspective(float aw, float ah)
+{
+    return SetPerspective(m_fov, m_near, m_far, 0, aw, ah);
+}
 
 int CDrawDeviceBody::SetWorldMatrix(const float* m)
 {
@@ -359,8 +376,8 @@ const float* CDrawDeviceBody::GetWorldViewProjMatrix()
 
 // ---- mesh draws ---------------------------------------------------------------------
 
-int CDrawDeviceBody::DrawMeshB(VXVBuffer* vb, int count, PackedColor color, int, int blend, int sign, int shading,
-                               int list)
+int CDrawDeviceBody::DrawMeshB(VXVBuffer* vb, int count, PackedColor color, int, int blend, int sign,
+                               int shading, int list)
 {
     vxShader* fx = vxRendererDefault::GetInstance().GetMeshShader();
     if (!fx || !vb)
@@ -475,8 +492,8 @@ int CDrawDeviceBody::DrawSkinMeshB(int, int, PackedColor color, int, int blend, 
     return 1;
 }
 
-int CDrawDeviceBody::DrawSkinMesh(CDrawSurface* texture, int, int, PackedColor color, const float* outline, int,
-                                  int blend)
+int CDrawDeviceBody::DrawSkinMesh(CDrawSurface* texture, int, int, PackedColor color, const float* outline,
+                                  int, int blend)
 {
     vxShader* fx = vxRendererDefault::GetInstance().GetSkinShader();
     if (!fx)

@@ -31,10 +31,11 @@ HWND (*g_createWindow)() = nullptr;
 
 const D3DFORMAT kColorFormats[8] = {D3DFMT_R8G8B8,   D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_R5G6B5,
                                     D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_X4R4G4B4};
-const char* const kColorNames[8] = {"D3DFMT_R8G8B8",   "D3DFMT_X8R8G8B8", "D3DFMT_A8R8G8B8", "D3DFMT_R5G6B5",
-                                    "D3DFMT_X1R5G5B5", "D3DFMT_A1R5G5B5", "D3DFMT_A4R4G4B4", "D3DFMT_X4R4G4B4"};
+const char* const kColorNames[8] = {"D3DFMT_R8G8B8",   "D3DFMT_X8R8G8B8", "D3DFMT_A8R8G8B8",
+                                    "D3DFMT_R5G6B5",   "D3DFMT_X1R5G5B5", "D3DFMT_A1R5G5B5",
+                                    "D3DFMT_A4R4G4B4", "D3DFMT_X4R4G4B4"};
 const int kOrder16[8] = {3, 4, 5, 6, 0, 1, 2, 7};
-const D3DFORMAT kDepthFormats[7] = {D3DFMT_D24S8, D3DFMT_D24X4S4,     D3DFMT_D15S1, D3DFMT_D32,
+const D3DFORMAT kDepthFormats[7] = {D3DFMT_D24S8, D3DFMT_D24X4S4,      D3DFMT_D15S1, D3DFMT_D32,
                                     D3DFMT_D16,   D3DFMT_D16_LOCKABLE, D3DFMT_D24X8};
 
 void identity(float* m)
@@ -58,7 +59,10 @@ void PrintFormatName(uint32_t format)
             std::fprintf(stderr, "%s\n", kColorNames[i]);
 }
 
-void SetDrawMainWindowHook(HWND (*create)()) { g_createWindow = create; }
+void SetDrawMainWindowHook(HWND (*create)())
+{
+    g_createWindow = create;
+}
 
 bool CreateDrawDevice(int id, CDrawDevice** out, const DrawTargetDesc* desc, int windowFlag)
 {
@@ -118,7 +122,10 @@ CDrawDeviceBody::~CDrawDeviceBody()
         g_pDrawDeviceBody = nullptr;
 }
 
-bool CDrawDeviceBody::IsCreated() const { return g_device != nullptr; }
+bool CDrawDeviceBody::IsCreated() const
+{
+    return g_device != nullptr;
+}
 
 int CDrawDeviceBody::CreateMainSurface(const DrawTargetDesc* desc, int windowFlag)
 {
@@ -166,8 +173,8 @@ int CDrawDeviceBody::CreateMainSurface(const DrawTargetDesc* desc, int windowFla
         g_pp.EnableAutoDepthStencil = TRUE;
         g_pp.AutoDepthStencilFormat = depth;
     }
-    if (FAILED(g_d3d->CreateDevice(D3DADAPTER_DEFAULT, g_devType, g_mainWindow, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
-                                   &g_pp, &g_device))) {
+    if (FAILED(g_d3d->CreateDevice(D3DADAPTER_DEFAULT, g_devType, g_mainWindow,
+                                   D3DCREATE_SOFTWARE_VERTEXPROCESSING, &g_pp, &g_device))) {
         if (g_device)
             g_device->Release();
         g_device = nullptr;
@@ -234,8 +241,8 @@ uint32_t CDrawDeviceBody::FindRenderTargetFormat(int order)
 {
     for (int i = 0; i < 8; ++i) {
         D3DFORMAT f = kColorFormats[order == 3 ? kOrder16[i] : i];
-        if (SUCCEEDED(g_d3d->CheckDeviceFormat(D3DADAPTER_DEFAULT, g_devType, g_backFormat, D3DUSAGE_RENDERTARGET,
-                                               D3DRTYPE_SURFACE, f)))
+        if (SUCCEEDED(g_d3d->CheckDeviceFormat(D3DADAPTER_DEFAULT, g_devType, g_backFormat,
+                                               D3DUSAGE_RENDERTARGET, D3DRTYPE_SURFACE, f)))
             return f;
     }
     return 0;
@@ -244,8 +251,8 @@ uint32_t CDrawDeviceBody::FindRenderTargetFormat(int order)
 uint32_t CDrawDeviceBody::FindDepthStencilFormat()
 {
     for (D3DFORMAT f : kDepthFormats)
-        if (SUCCEEDED(g_d3d->CheckDeviceFormat(D3DADAPTER_DEFAULT, g_devType, g_backFormat, D3DUSAGE_DEPTHSTENCIL,
-                                               D3DRTYPE_SURFACE, f)))
+        if (SUCCEEDED(g_d3d->CheckDeviceFormat(D3DADAPTER_DEFAULT, g_devType, g_backFormat,
+                                               D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, f)))
             return f;
     return 0;
 }
@@ -275,8 +282,8 @@ int CDrawDeviceBody::CreateRenderTarget(const DrawTargetDesc* desc, CDrawSurface
         AppendTexture(z);
         z->SetTextureWidth(desc->width);
         z->SetTextureHeight(desc->height);
-        g_device->CreateDepthStencilSurface(static_cast<UINT>(desc->width), static_cast<UINT>(desc->height), depth, 0,
-                                            0, FALSE, z->GetSurfacePtr(), nullptr);
+        g_device->CreateDepthStencilSurface(static_cast<UINT>(desc->width), static_cast<UINT>(desc->height),
+                                            depth, 0, 0, FALSE, z->GetSurfacePtr(), nullptr);
         z->SetName("ZBuffer");
         rt->SetDepthSurface(z);
     }
@@ -294,8 +301,8 @@ int CDrawDeviceBody::BeginFrame(PackedColor)
             flags |= D3DCLEAR_ZBUFFER | (g_stencil ? D3DCLEAR_STENCIL : 0);
         uint8_t c[4];
         DrawColorBytes(g_clearColor, c);
-        g_device->Clear(0, nullptr, flags, 0xFF000000u | (uint32_t(c[0]) << 16) | (uint32_t(c[1]) << 8) | c[2],
-                        1.0f, 0);
+        g_device->Clear(0, nullptr, flags,
+                        0xFF000000u | (uint32_t(c[0]) << 16) | (uint32_t(c[1]) << 8) | c[2], 1.0f, 0);
     }
     if (g_inScene) {
         Clear(0, PackedColor());
@@ -320,8 +327,8 @@ int CDrawDeviceBody::Clear(int what, PackedColor color)
         return 1;
     uint8_t c[4];
     DrawColorBytes(color, c);
-    g_device->Clear(0, nullptr, flags, 0xFF000000u | (uint32_t(c[0]) << 16) | (uint32_t(c[1]) << 8) | c[2], 1.0f,
-                    0);
+    g_device->Clear(0, nullptr, flags, 0xFF000000u | (uint32_t(c[0]) << 16) | (uint32_t(c[1]) << 8) | c[2],
+                    1.0f, 0);
     return 1;
 }
 
@@ -418,8 +425,12 @@ int CDrawDeviceBody::SetViewport(const CVRect& r)
     auto clampTo = [](int v, int hi) { return std::max(0, std::min(v, hi - 1)); };
     int left = clampTo(std::min(r.left, r.right), w), right = clampTo(r.right, w);
     int top = clampTo(std::min(r.top, r.bottom), h), bottom = clampTo(r.bottom, h);
-    D3DVIEWPORT9 vp{static_cast<DWORD>(left), static_cast<DWORD>(top), static_cast<DWORD>(std::max(right - left + 1, 0)),
-                    static_cast<DWORD>(std::max(bottom - top + 1, 0)), 0.0f, 1.0f};
+    D3DVIEWPORT9 vp{static_cast<DWORD>(left),
+                    static_cast<DWORD>(top),
+                    static_cast<DWORD>(std::max(right - left + 1, 0)),
+                    static_cast<DWORD>(std::max(bottom - top + 1, 0)),
+                    0.0f,
+                    1.0f};
     if (g_device)
         g_device->SetViewport(&vp);
     SetProjectionMatrix(m_proj);
@@ -439,7 +450,8 @@ int CDrawDeviceBody::SetRenderMode(int type, int value)
         break;
     }
     case 257:
-    case 258: break;
+    case 258:
+        break;
     case 259: {
         DWORD a = value == 1 ? D3DTADDRESS_CLAMP : D3DTADDRESS_WRAP;
         d->SetSamplerState(0, D3DSAMP_ADDRESSU, a);
@@ -459,7 +471,9 @@ int CDrawDeviceBody::SetRenderMode(int type, int value)
         d->SetRenderState(D3DRS_ALPHABLENDENABLE, (value & 0x40) ? TRUE : FALSE);
         d->SetRenderState(D3DRS_ANTIALIASEDLINEENABLE, (value & 0x80) ? TRUE : FALSE);
         break;
-    default: d->SetRenderState(static_cast<DWORD>(type), static_cast<DWORD>(value)); break;
+    default:
+        d->SetRenderState(static_cast<DWORD>(type), static_cast<DWORD>(value));
+        break;
     }
     return 1;
 }

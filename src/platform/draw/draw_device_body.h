@@ -18,7 +18,10 @@ public:
     ~CDrawDeviceBody() override;
 
     int PrintTextures() override;
-    int CreateTarget(const DrawTargetDesc* desc, CDrawSurface** out) override { return CreateRenderTarget(desc, out); }
+    int CreateTarget(const DrawTargetDesc* desc, CDrawSurface** out) override
+    {
+        return CreateRenderTarget(desc, out);
+    }
     int CreateRenderTarget(const DrawTargetDesc* desc, CDrawSurface** out) override;
     int BeginFrame(PackedColor color) override;
     int EndScene(int flag) override;
@@ -50,14 +53,16 @@ public:
     int GetProjectionMatrix(float* out) override;
     int Clear(int what, PackedColor color) override;
     int DrawStrip2D(int kind, const Strip2DVertex* vertices, int count) override;
-    int DrawTexturedStrip(CDrawSurface* texture, const float corners[16], PackedColor color, int, int) override;
+    int DrawTexturedStrip(CDrawSurface* texture, const float corners[16], PackedColor color, int,
+                          int) override;
     const float* GetSkinMatrices() override { return m_skin; }
     int SetSkinMatrices(const float* palette, int count) override;
     int DrawLine(float x0, float y0, float x1, float y1, PackedColor color, int width) override;
     int DrawMesh(CDrawSurface* texture, int, int, PackedColor color, int, int blend) override;
     int DrawMeshB(VXVBuffer* vb, int count, PackedColor color, int unused, int blend, int sign, int shading,
                   int list) override;
-    int DrawMeshC(CDrawSurface* texture, int, int, PackedColor color, const float* outline, int, int blend) override;
+    int DrawMeshC(CDrawSurface* texture, int, int, PackedColor color, const float* outline, int,
+                  int blend) override;
     int DrawSkinMeshB(int, int, PackedColor color, int, int blend, int, int pass) override;
     int DrawSkinMesh(CDrawSurface* texture, int, int, PackedColor color, const float* outline, int,
                      int blend) override;

@@ -67,7 +67,8 @@ int CDrawDeviceBody::FindTextureByName(const char* name)
     std::lock_guard<std::recursive_mutex> g(m_listLock);
     for (size_t i = 0; i < m_textures.size(); ++i) {
         CDrawSurface* s = m_textures[i];
-        if (s && s->GetKind() == CDrawSurface::KIND_TEXTURE && s->GetName() && name && equalNoCase(s->GetName(), name))
+        if (s && s->GetKind() == CDrawSurface::KIND_TEXTURE && s->GetName() && name &&
+            equalNoCase(s->GetName(), name))
             return static_cast<int>(i);
     }
     return -1;
@@ -173,7 +174,8 @@ int CDrawDeviceBody::CreateTexture(int width, int height, CDrawSurface** out, co
         *out = s;
     s->SetTextureWidth(width);
     s->SetTextureHeight(height);
-    s->LoadMemory(CDrawSurface::KIND_TEXTURE, "CreateTexture", data, size != 0 ? size : width * height * 4 + 54);
+    s->LoadMemory(CDrawSurface::KIND_TEXTURE, "CreateTexture", data,
+                  size != 0 ? size : width * height * 4 + 54);
     s->SetName("CreateTexture");
     return 1;
 }
@@ -237,6 +239,7 @@ int CDrawDeviceBody::PrintTextures()
 {
     std::lock_guard<std::recursive_mutex> g(m_listLock);
     for (size_t i = 0; i < m_textures.size(); ++i)
-        std::printf("%d:%s\n", static_cast<int>(i), m_textures[i] && m_textures[i]->GetName() ? m_textures[i]->GetName() : "(null)");
+        std::printf("%d:%s\n", static_cast<int>(i),
+                    m_textures[i] && m_textures[i]->GetName() ? m_textures[i]->GetName() : "(null)");
     return static_cast<int>(m_textures.size());
 }
