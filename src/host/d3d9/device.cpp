@@ -390,6 +390,10 @@ HRESULT HostSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD)
         glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_BGRA,
                      GL_UNSIGNED_BYTE, pixels.data());
     }
+    // An X8R8G8B8 surface has no alpha: the fourth byte reads as opaque.
+    if (format == D3DFMT_X8R8G8B8)
+        for (size_t i = 3; i < pixels.size(); i += 4)
+            pixels[i] = 255;
     locked->pBits = pixels.data();
     locked->Pitch = static_cast<INT>(width * 4);
     return D3D_OK;

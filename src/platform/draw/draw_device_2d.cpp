@@ -248,7 +248,13 @@ int CDrawDeviceBody::DrawSpriteRect(CDrawSurface* texture, const CVRect& r, floa
                          sv(x + w, y + h, col, u1, v1)};
     dev()->SetRenderState(D3DRS_ALPHABLENDENABLE, flagA ? TRUE : FALSE);
     SetRenderMode(260, 0);
+    // The mask colour is 0 (alpha 0): the alpha test would drop every pixel,
+    // and the stencil must still be marked over the whole rectangle.
+    DWORD alphaTest = 0;
+    dev()->GetRenderState(D3DRS_ALPHATESTENABLE, &alphaTest);
+    dev()->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
     DrawScreenStrip(v, 4);
+    dev()->SetRenderState(D3DRS_ALPHATESTENABLE, alphaTest);
     return 1;
 }
 
