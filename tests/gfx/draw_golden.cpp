@@ -174,7 +174,8 @@ TEST_F(DrawGolden, Sprites2D)
     dev->DrawQuad(nullptr, 0, 0, 1, 1, 600, 40, 1500, 240, id, DrawColorFromBytes(128, 128, 128, 255), 0, 0);
     for (int mode = 0; mode < 3; ++mode) {
         float x = 620.0f + mode * 300.0f;
-        dev->QueueQuad(nullptr, 0, 0, 1, 1, x, 60, x + 260, 220, id, DrawColorFromBytes(200, 60, 20, 160), mode);
+        dev->QueueQuad(nullptr, 0, 0, 1, 1, x, 60, x + 260, 220, id, DrawColorFromBytes(200, 60, 20, 160),
+                       mode);
     }
     dev->FlushQueue();
     // Lines of width 0 and 5, a polygon.
@@ -189,7 +190,9 @@ TEST_F(DrawGolden, Sprites2D)
     dev->DrawPolygon(pts, DrawColorFromBytes(120, 255, 120, 255), 6);
     // A fade over the lower part: a strip of four vertices.
     PackedColor fade = DrawColorFromBytes(0, 0, 0, 128);
-    Strip2DVertex v[4] = {{0, 700, 0, 0, 0, fade}, {1920, 700, 0, 1, 0, fade}, {0, 1080, 0, 0, 1, fade},
+    Strip2DVertex v[4] = {{0, 700, 0, 0, 0, fade},
+                          {1920, 700, 0, 1, 0, fade},
+                          {0, 1080, 0, 0, 1, fade},
                           {1920, 1080, 0, 1, 1, fade}};
     dev->SetTexture(nullptr, 0);
     dev->SetRenderMode(260, 0);
@@ -220,7 +223,8 @@ TEST_F(DrawGolden, FoggedMesh)
     VXVBuffer vb;
     const float P[8][3] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
                            {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
-    const int faces[6][4] = {{0, 1, 2, 3}, {5, 4, 7, 6}, {4, 0, 3, 7}, {1, 5, 6, 2}, {3, 2, 6, 7}, {4, 5, 1, 0}};
+    const int faces[6][4] = {{0, 1, 2, 3}, {5, 4, 7, 6}, {4, 0, 3, 7},
+                             {1, 5, 6, 2}, {3, 2, 6, 7}, {4, 5, 1, 0}};
     ASSERT_TRUE(vb.CreateVertices(0, 36, 0, true, false));
     float* out = nullptr;
     ASSERT_TRUE(vb.LockVertices(reinterpret_cast<void**>(&out)));
@@ -246,19 +250,33 @@ TEST_F(DrawGolden, FoggedMesh)
 
     // Row-vector matrices: world rotation, a camera looking down -z, projection.
     float a = 0.6f, b = 0.5f;
-    float world[16] = {std::cos(a), 0, -std::sin(a), 0, std::sin(a) * std::sin(b), std::cos(b),
-                       std::cos(a) * std::sin(b), 0, std::sin(a) * std::cos(b), -std::sin(b),
-                       std::cos(a) * std::cos(b), 0, 0, 0, 0, 1};
+    float world[16] = {std::cos(a),
+                       0,
+                       -std::sin(a),
+                       0,
+                       std::sin(a) * std::sin(b),
+                       std::cos(b),
+                       std::cos(a) * std::sin(b),
+                       0,
+                       std::sin(a) * std::cos(b),
+                       -std::sin(b),
+                       std::cos(a) * std::cos(b),
+                       0,
+                       0,
+                       0,
+                       0,
+                       1};
     float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -400, 1};
     float f = 1.0f / std::tan(0.5f), n = 10.0f, fr = 2000.0f;
     // Direct3D right-handed perspective, depth 0..1.
-    float proj[16] = {f * 1080.0f / 1920.0f, 0, 0, 0, 0, f, 0, 0, 0, 0, fr / (n - fr), -1, 0, 0, n * fr / (n - fr), 0};
+    float proj[16] = {f * 1080.0f / 1920.0f, 0, 0, 0, 0, f, 0, 0, 0, 0, fr / (n - fr), -1, 0, 0,
+                      n * fr / (n - fr),     0};
     SetMeshWorldMatrix(world);
     SetMeshViewMatrix(view);
     SetMeshProjMatrix(proj);
     dev->SetRenderMode(7, 1);
     dev->SetRenderMode(14, 1);
-    dev->SetColorRGB(90, 110, 140); // the fog colour
+    dev->SetColorRGB(90, 110, 140);           // the fog colour
     dev->SetDrawParams(250.0f, 250.0f, 0.0f); // fog from 250 to 500 along w
     g_pDrawDeviceBody->SetMeshTexture(tex, 0);
     dev->DrawMeshB(&vb, 36, WHITE, 1, 0, 1, 0, 1);

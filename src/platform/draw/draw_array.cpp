@@ -70,13 +70,15 @@ bool convert(uint32_t format, int count, const void* vertices)
         switch (format) {
         case 0x183: {
             const uint8_t* v = p + size_t(i) * 20;
-            uv[0] = f32(v), uv[1] = f32(v + 4), pos[0] = f32(v + 8), pos[1] = f32(v + 12), pos[2] = f32(v + 16);
+            uv[0] = f32(v), uv[1] = f32(v + 4), pos[0] = f32(v + 8), pos[1] = f32(v + 12),
+            pos[2] = f32(v + 16);
             c[0] = c[1] = c[2] = c[3] = 255;
             break;
         }
         case 0x19F: {
             const uint8_t* v = p + size_t(i) * 36;
-            uv[0] = f32(v), uv[1] = f32(v + 4), pos[0] = f32(v + 8), pos[1] = f32(v + 12), pos[2] = f32(v + 16);
+            uv[0] = f32(v), uv[1] = f32(v + 4), pos[0] = f32(v + 8), pos[1] = f32(v + 12),
+            pos[2] = f32(v + 16);
             for (int k = 0; k < 4; ++k)
                 c[k] = static_cast<uint8_t>(std::clamp(f32(v + 20 + k * 4), 0.0f, 255.0f));
             break;
@@ -104,7 +106,8 @@ bool convert(uint32_t format, int count, const void* vertices)
         }
         case 0x800183: {
             const uint8_t* v = p + size_t(i) * 20;
-            uv[0] = f32(v), uv[1] = f32(v + 4), pos[0] = f32(v + 8), pos[1] = f32(v + 12), pos[2] = f32(v + 16);
+            uv[0] = f32(v), uv[1] = f32(v + 4), pos[0] = f32(v + 8), pos[1] = f32(v + 12),
+            pos[2] = f32(v + 16);
             break;
         }
         case 0x800102: {
@@ -122,7 +125,8 @@ bool convert(uint32_t format, int count, const void* vertices)
             pos[0] = f32(v), pos[1] = f32(v + 4), pos[2] = f32(v + 8);
             break;
         }
-        default: return false;
+        default:
+            return false;
         }
     }
     return true;
@@ -132,12 +136,23 @@ bool convert(uint32_t format, int count, const void* vertices)
 void adapt(float& x, float& y, float& u, float& v, int layout)
 {
     switch (layout) {
-    case 0: x *= 4, y *= 4, u *= 2, v *= 2; break;
-    case 1: x = x * 3 + 240, y = y * 3 + 105, u *= 2, v *= 2; break;
-    case 2: x *= 4, y *= 4; break;
-    case 3: x = x * 3 + 240, y = y * 3 + 105; break;
-    case 4: x *= 1.5f, y *= 1.5f; break;
-    default: break;
+    case 0:
+        x *= 4, y *= 4, u *= 2, v *= 2;
+        break;
+    case 1:
+        x = x * 3 + 240, y = y * 3 + 105, u *= 2, v *= 2;
+        break;
+    case 2:
+        x *= 4, y *= 4;
+        break;
+    case 3:
+        x = x * 3 + 240, y = y * 3 + 105;
+        break;
+    case 4:
+        x *= 1.5f, y *= 1.5f;
+        break;
+    default:
+        break;
     }
 }
 
@@ -181,28 +196,30 @@ void handOverStrip(const float q[16], const uint8_t rgba[4])
     handOver(s, rgba);
 }
 
-bool hasTexCoords(uint32_t format) { return (format & 3) != 0; }
+bool hasTexCoords(uint32_t format)
+{
+    return (format & 3) != 0;
+}
 
 } // namespace
 
-void p_psp_draw_array(int kind, uint32_t format, int count, int, const void* vertices, int layout, int adaptFlag)
+void p_psp_draw_array(int kind, uint32_t format, int count, int, const void* vertices, int layout,
+                      int adaptFlag)
 {
     if (!check(count <= COUNT_MAX, "count < (nVertexMax/4)") || count < 0 || !vertices)
         return;
     Work& w = work();
     if (kind == 4) {
-        if (!convert(format, format == 0x80011E || format == 0x80019F || format == 0x80019E || format == 0x19F ||
-                                     format == 0x183
-                                 ? count
-                                 : 0,
-                     vertices))
-            return;
+        bool known = format == 0x80011E || format == 0x80019F || format == 0x80019E || format == 0x19F ||
+                     format == 0x183;
+        if (!known || !convert(format, count, vertices))
+            return; // unknown formats draw nothing
         if (format == 0x19F || format == 0x183)
             adaptFlag = 0;
         if (adaptFlag)
             for (int i = 0; i < std::min(count, 4); ++i) {
-                adapt(w.pos[size_t(i) * 3], w.pos[size_t(i) * 3 + 1], w.uv[size_t(i) * 2], w.uv[size_t(i) * 2 + 1],
-                      layout);
+                adapt(w.pos[size_t(i) * 3], w.pos[size_t(i) * 3 + 1], w.uv[size_t(i) * 2],
+                      w.uv[size_t(i) * 2 + 1], layout);
                 divideByTexture(w.uv[size_t(i) * 2], w.uv[size_t(i) * 2 + 1]);
             }
         if (count != 4)
@@ -286,7 +303,8 @@ void p_draw_sprite(float x, float y, float z, float u, float v, int flip, int tu
     float s = layout == 4 || (layout == -1 && !(g_spriteW == 1920 && g_spriteH == 1080)) ? 1.5f : 1.0f;
     float w = g_spriteW, h = g_spriteH, tw = g_partW, th = g_partH;
     // Corners in the order top-left, bottom-left, bottom-right, top-right.
-    float pos[4][2] = {{x * s, y * s}, {x * s, (y + h) * s}, {(x + w) * s, (y + h) * s}, {(x + w) * s, y * s}};
+    float pos[4][2] = {
+        {x * s, y * s}, {x * s, (y + h) * s}, {(x + w) * s, (y + h) * s}, {(x + w) * s, y * s}};
     float uv[4][2] = {{u + 0.5f, v + 0.5f},
                       {u + 0.5f, v - 0.5f + th},
                       {u - 0.5f + tw, v - 0.5f + th},
@@ -354,7 +372,10 @@ void p_draw_set_texture(CDrawSurface* texture, int mode)
     g_textureMode = mode;
 }
 
-CDrawSurface* p_draw_get_texture() { return g_texture; }
+CDrawSurface* p_draw_get_texture()
+{
+    return g_texture;
+}
 
 void p_draw_set_color(uint32_t color)
 {
@@ -378,15 +399,15 @@ void* p_draw_get_work_buffer(size_t bytes)
 void p_draw_set_option(int, int) {}
 void p_debug_print(int, int, uint32_t, const char*, float) {}
 
-void p_build_quad(PspVertexUVCXYZ* out, float x, float y, float z, float w, float h, uint8_t r, uint8_t g, uint8_t b,
-                  uint8_t a, float u, float v, float uw, float vh)
+void p_build_quad(PspVertexUVCXYZ* out, float x, float y, float z, float w, float h, uint8_t r, uint8_t g,
+                  uint8_t b, uint8_t a, float u, float v, float uw, float vh)
 {
     const float m[4] = {1, 0, 0, 1};
     p_build_quad_axes(out, x, y, z, w, h, r, g, b, a, u, v, uw, vh, m);
 }
 
-void p_build_quad_axes(PspVertexUVCXYZ* out, float x, float y, float z, float w, float h, uint8_t r, uint8_t g,
-                       uint8_t b, uint8_t a, float u, float v, float uw, float vh, const float* m)
+void p_build_quad_axes(PspVertexUVCXYZ* out, float x, float y, float z, float w, float h, uint8_t r,
+                       uint8_t g, uint8_t b, uint8_t a, float u, float v, float uw, float vh, const float* m)
 {
     float x1 = x + w * m[0], y1 = y + w * m[1];
     float x2 = x + h * m[2], y2 = y + h * m[3];

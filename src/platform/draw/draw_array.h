@@ -10,7 +10,8 @@
 
 class CDrawSurface;
 
-void p_psp_draw_array(int kind, uint32_t format, int count, int unused, const void* vertices, int layout, int adapt);
+void p_psp_draw_array(int kind, uint32_t format, int count, int unused, const void* vertices, int layout,
+                      int adapt);
 void p_psp_draw_array_ex(int kind, uint32_t format, int count, int unused, const void* vertices, int layout);
 void p_psp_draw_array_n(int kind, uint32_t format, int count, int repeat, int unused, const void* vertices);
 void p_draw_sprite(float x, float y, float z, float u, float v, int flip, int turns, int layout);
@@ -31,7 +32,7 @@ struct PspVertexUVCXYZ
 };
 static_assert(sizeof(PspVertexUVCXYZ) == 24, "0x80019F vertex is 24 bytes");
 
-void p_build_quad(PspVertexUVCXYZ* out, float x, float y, float z, float w, float h, uint8_t r, uint8_t g, uint8_t b,
-                  uint8_t a, float u, float v, float uw, float vh);
-void p_build_quad_axes(PspVertexUVCXYZ* out, float x, float y, float z, float w, float h, uint8_t r, uint8_t g,
-                       uint8_t b, uint8_t a, float u, float v, float uw, float vh, const float* m);
+void p_build_quad(PspVertexUVCXYZ* out, float x, float y, float z, float w, float h, uint8_t r, uint8_t g,
+                  uint8_t b, uint8_t a, float u, float v, float uw, float vh);
+void p_build_quad_axes(PspVertexUVCXYZ* out, float x, float y, float z, float w, float h, uint8_t r,
+                       uint8_t g, uint8_t b, uint8_t a, float u, float v, float uw, float vh, const float* m);
