@@ -367,6 +367,12 @@ struct HostD3DCall
 void HostD3DSetLogging(bool on);
 std::vector<HostD3DCall>& HostD3DLog();
 void HostD3DClearLog();
+// Keeps a copy of the window's pixels (RGBA, rows top-down) at the next
+// Present, after the stretch and before the swap (smoke tests of a real window).
+void HostD3DCaptureNextPresent();
+bool HostD3DPresentedPixels(std::vector<uint8_t>* rgba, int* width, int* height);
+// Waits until the GPU finished every draw issued so far (benchmarks).
+void HostD3DFinish();
 // The number of GL draw calls issued since the last reset (batching checks).
 uint64_t HostD3DDrawCallCount();
 void HostD3DResetDrawCallCount();

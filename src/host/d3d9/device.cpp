@@ -30,6 +30,9 @@ std::vector<HostD3DCall> g_log;
 std::mutex g_logLock;
 std::atomic<uint64_t> g_drawCalls{0};
 uint64_t g_serial = 0;
+bool g_capturePresent = false;
+std::vector<uint8_t> g_presented;
+int g_presentedW = 0, g_presentedH = 0;
 
 // The device that owns GL names made under serial s, if it still exists.
 HostDevice* ownerOf(uint64_t s)
@@ -301,6 +304,26 @@ uint64_t HostD3DDrawCallCount()
 void HostD3DResetDrawCallCount()
 {
     g_drawCalls = 0;
+}
+void HostD3DCaptureNextPresent()
+{
+    g_capturePresent = true;
+}
+bool HostD3DPresentedPixels(std::vector<uint8_t>* rgba, int* width, int* height)
+{
+    if (g_presented.empty())
+        return false;
+    *rgba = g_presented;
+    *width = g_presentedW;
+    *height = g_presentedH;
+    return true;
+}
+void HostD3DFinish()
+{
+    if (g_device && g_device->IsGl()) {
+        g_device->FlushBatch();
+        glFinish();
+    }
 }
 HostDevice* HostCurrentDevice()
 {
@@ -732,6 +755,19 @@ HRESULT HostDevice::Present(const RECT*, const RECT*, HWND, const void*)
     // Our back buffer is stored top row first: flip while stretching.
     glBlitFramebuffer(0, 0, static_cast<GLint>(m_backBuffer->width), static_cast<GLint>(m_backBuffer->height),
                       0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    if (g_capturePresent) {
+        g_capturePresent = false;
+        g_presented.assign(size_t(w) * h * 4, 0);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, g_presented.data());
+        // GL's default framebuffer is bottom-up: turn it top-down.
+        for (int y = 0; y < h / 2; ++y)
+            std::swap_ranges(g_presented.begin() + ptrdiff_t(y) * w * 4,
+                             g_presented.begin() + ptrdiff_t(y + 1) * w * 4,
+                             g_presented.begin() + ptrdiff_t(h - 1 - y) * w * 4);
+        g_presentedW = w, g_presentedH = h;
+    }
     SDL_GL_SwapWindow(m_window);
     DeleteDead();
     return D3D_OK;
