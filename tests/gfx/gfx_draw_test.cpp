@@ -2,6 +2,7 @@
 // image readers, over the recording backend where a device is needed.
 #include "gfx/draw_fixture.h"
 
+#include "engine/gfx/cv_vbuffer.h"
 #include "engine/gfx/mesh_queue.h"
 #include "engine/gfx/vx_shader.h"
 #include "engine/gfx/vx_vbuffer.h"
@@ -220,6 +221,76 @@ TEST(ImageCodec, ReadsTheGamesBitmapAndRefusesCorruptFiles)
     D3DXIMAGE_INFO info{};
     ASSERT_EQ(D3DXGetImageInfoFromFileInMemory(png.data(), static_cast<UINT>(png.size()), &info), D3D_OK);
     EXPECT_EQ(info.Format, D3DFMT_A8R8G8B8);
+}
+
+} // namespace
+
+namespace {
+
+TEST(CVVBuffer, BuildExpandsAlongTheIndicesAndSwapsOnce)
+{
+    DrawDeviceScope scope(HostD3DBackend::Recording);
+    ASSERT_TRUE(scope.ok);
+    CVVBuffer b;
+    float verts[3][10] = {};
+    for (int i = 0; i < 3; ++i)
+        verts[i][0] = static_cast<float>(i + 1);
+    b.SetPlainVertices(verts, 3);
+    const uint16_t idx[3] = {2, 0, 1};
+    ASSERT_TRUE(b.Build(idx, 3));
+    ASSERT_NE(b.GetFirstBuffer(), nullptr);
+    uint8_t* v = nullptr;
+    ASSERT_TRUE(b.GetFirstBuffer()->LockVertices(reinterpret_cast<void**>(&v)));
+    float x[3];
+    uint32_t colour;
+    for (int i = 0; i < 3; ++i)
+        std::memcpy(&x[i], v + i * 36, 4);
+    std::memcpy(&colour, v + 32, 4);
+    EXPECT_EQ((std::vector<float>{x[0], x[1], x[2]}), (std::vector<float>{3, 1, 2}));
+    EXPECT_EQ(colour, 0xFFFFFFFFu);
+    uint16_t* ix = nullptr;
+    ASSERT_TRUE(b.GetFirstBuffer()->LockIndices(reinterpret_cast<void**>(&ix), 0, 6));
+    EXPECT_EQ((std::vector<int>{ix[0], ix[1], ix[2]}), (std::vector<int>{0, 1, 2}));
+    // An index past the vertices is refused.
+    CVVBuffer c;
+    c.SetPlainVertices(verts, 3);
+    const uint16_t badIdx[3] = {0, 1, 3};
+    EXPECT_FALSE(c.Build(badIdx, 3));
+
+    CVVBuffer s;
+    s.SetSourceVertices(1, 1, 0);
+    uint8_t* src = nullptr;
+    s.GetSourceVertices(&src);
+    for (int i = 0; i < 60; ++i)
+        src[i] = static_cast<uint8_t>(i);
+    ASSERT_TRUE(s.SwapSourceVertices());
+    ASSERT_TRUE(s.SwapSourceVertices()); // the second call changes nothing
+    EXPECT_EQ(src[0], 3);
+    EXPECT_EQ(src[28], 28); // the blend-index bytes stay as they are
+    CVVBuffer bad;
+    bad.SetSourceVertices(7, 1, 0);
+    EXPECT_FALSE(bad.SwapSourceVertices());
+
+    // A strip of count 4 draws four triangles.
+    HostD3DClearLog();
+    b.GetFirstBuffer()->Draw(2, 4);
+    auto draws = CallsNamed("DrawIndexedPrimitive");
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].args[0], D3DPT_TRIANGLESTRIP);
+    EXPECT_EQ(draws[0].args[4], 4);
+}
+
+TEST(CVShader, ColourFeedsTheQueueModulation)
+{
+    CVShader sh;
+    sh.SetColor(21, 100, 200, 255, 128);
+    const float* s = GetShaderParamSlot(10);
+    EXPECT_NEAR(s[0], 0.784f, 0.001f);
+    EXPECT_FLOAT_EQ(s[1], 1.0f);
+    EXPECT_FLOAT_EQ(s[2], 1.0f);
+    EXPECT_NEAR(s[3], 0.502f, 0.001f);
+    EXPECT_EQ(sh.LoadFile("fx/shaders/Toon.fx"), 1);
+    EXPECT_STREQ(sh.GetName(), "Toon");
 }
 
 } // namespace
