@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/ui/ui_layout_format.h"
-#include "engine/ui/ui_name_key.h"
+#include "engine/core/name_hash.h"
 
 struct LayoutBuilder
 {
@@ -17,11 +17,11 @@ struct LayoutBuilder
         UILayoutRecord r;
         r.kind = kind;
         r.name = name;
-        r.id = UINameKey(name.c_str());
+        r.id = CalcNameHash(name.c_str());
         if (!parent.empty()) {
             r.hasParent = true;
             r.parentName = parent;
-            r.parentId = UINameKey(parent.c_str());
+            r.parentId = CalcNameHash(parent.c_str());
         }
         records.push_back(r);
         return records.back();

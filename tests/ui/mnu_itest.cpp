@@ -8,8 +8,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/core/name_hash.h"
 #include "engine/ui/ui_layout_format.h"
-#include "engine/ui/ui_name_key.h"
 #include "engine/ui/ui_player.h"
 
 namespace fs = std::filesystem;
@@ -74,7 +74,8 @@ TEST(MnuTool, RefusesBadSourcesAndFiles)
     for (const Case& c : cases) {
         const fs::path src = t.dir / "bad.layout";
         std::ofstream(src) << c.text;
-        EXPECT_NE(Shell(kBin + "mnu build " + src.string() + " " + (t.dir / "bad.MNU").string()), 0) << c.what;
+        EXPECT_NE(Shell(kBin + "mnu build " + src.string() + " " + (t.dir / "bad.MNU").string()), 0)
+            << c.what;
     }
     const fs::path junk = t.dir / "junk.MNU";
     std::ofstream(junk) << "UIOJ\x01\x00\x05\x00";
@@ -87,9 +88,9 @@ TEST(DemoLayouts, LoadingLayoutHasItsObjects)
     ASSERT_FALSE(bytes.empty());
     UIPlayer p;
     ASSERT_TRUE(p.Load(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-    UIBaseObject* push = p.FindObject(UINameKey("LOAD_CNT_PUSH"));
+    UIBaseObject* push = p.FindObject(CalcNameHash("LOAD_CNT_PUSH"));
     ASSERT_NE(push, GetNullUIObject());
-    UIBaseObject* loading = p.FindObject(UINameKey("LOAD_CNT_NOW_LOADING"));
+    UIBaseObject* loading = p.FindObject(CalcNameHash("LOAD_CNT_NOW_LOADING"));
     ASSERT_NE(loading, GetNullUIObject());
     // The start-up step: hide the push prompt and its subtree, not its siblings.
     SetUITreeVisible(push, false, true);

@@ -54,7 +54,7 @@ TEST(UILayoutFormat, RoundTripsEveryKind)
     EXPECT_EQ(back[0].states[3].loopStart, 0); // not stored for state 3
     EXPECT_EQ(back[2].fontSize, 24.0f);
     EXPECT_EQ(back[3].frameCount, 3);
-    EXPECT_EQ(back[1].parentId, UINameKey("ROOT"));
+    EXPECT_EQ(back[1].parentId, CalcNameHash("ROOT"));
     EXPECT_EQ(back[3].tracks[0].keys[1].value, 2.9f);
 }
 
@@ -130,7 +130,7 @@ TEST(UIPlayerLoad, BuildsTreeAndKinds)
     UIPlayer p;
     ASSERT_TRUE(p.Load(bytes.data(), bytes.size()));
     EXPECT_EQ(p.GetAnimState(), 0);
-    UIBaseObject* root = p.FindObject(UINameKey("ROOT"));
+    UIBaseObject* root = p.FindObject(CalcNameHash("ROOT"));
     // The child listed last is the first child.
     EXPECT_STREQ(root->FirstChildObject()->GetName(), "ROW_ROLL_1");
     EXPECT_FLOAT_EQ(root->GetAngle(), 3.1415927f / 2);
@@ -143,19 +143,19 @@ TEST(UIPlayerLoad, BuildsTreeAndKinds)
     for (Kind k : {Kind{"ROOT", UI_KIND_PLAIN, 84}, Kind{"PICT", UI_KIND_PICT, 88},
                    Kind{"TEXT", UI_KIND_TEXT, 132}, Kind{"MOVIE", UI_KIND_MOVIE, 92},
                    Kind{"LINK", UI_KIND_LINK, 88}, Kind{"LIST_A", UI_KIND_LIST, 84}}) {
-        UIBaseObject* o = p.FindObject(UINameKey(k.name));
+        UIBaseObject* o = p.FindObject(CalcNameHash(k.name));
         EXPECT_EQ(o->GetKind(), k.kind) << k.name;
         EXPECT_EQ(o->GetRecordSize(), k.recordSize) << k.name;
     }
     // A key only a child carries is found; unknown keys give the null object.
-    EXPECT_STREQ(p.FindObject(UINameKey("MOVIE"))->GetName(), "MOVIE");
-    EXPECT_EQ(p.FindObject(UINameKey("NONE")), GetNullUIObject());
+    EXPECT_STREQ(p.FindObject(CalcNameHash("MOVIE"))->GetName(), "MOVIE");
+    EXPECT_EQ(p.FindObject(CalcNameHash("NONE")), GetNullUIObject());
     // Lists: the second is silent; rolls are frozen; the orphan stays loose.
     EXPECT_FALSE(p.GetListObject(0)->IsSilent());
     EXPECT_TRUE(p.GetListObject(1)->IsSilent());
     EXPECT_EQ(p.GetListObject(2), nullptr);
-    EXPECT_EQ(p.FindObject(UINameKey("ROW_ROLL_1"))->GetFreeze(), 1);
-    EXPECT_EQ(p.FindObject(UINameKey("ORPHAN"))->ParentObject(), nullptr);
+    EXPECT_EQ(p.FindObject(CalcNameHash("ROW_ROLL_1"))->GetFreeze(), 1);
+    EXPECT_EQ(p.FindObject(CalcNameHash("ORPHAN"))->ParentObject(), nullptr);
     EXPECT_EQ(dev.loads, (std::vector<std::string>{"UI/A.QVA", "UI/M00.QVA", "UI/M01.QVA", "UI/M02.QVA"}));
 }
 
@@ -169,9 +169,9 @@ TEST(UIPlayerLoad, ExplicitIdsAndDuplicateParentsPickTheLatestEarlierObject)
     std::vector<uint8_t> bytes = b.Bytes();
     UIPlayer p;
     ASSERT_TRUE(p.Load(bytes.data(), bytes.size()));
-    EXPECT_FLOAT_EQ(p.FindObject(UINameKey("C"))->ParentObject()->GetPos().x, 5.0f);
-    EXPECT_FLOAT_EQ(p.FindObjectLast(UINameKey("A"))->GetPos().x, 5.0f);
-    EXPECT_FLOAT_EQ(p.FindObject(UINameKey("A"))->GetPos().x, 0.0f);
+    EXPECT_FLOAT_EQ(p.FindObject(CalcNameHash("C"))->ParentObject()->GetPos().x, 5.0f);
+    EXPECT_FLOAT_EQ(p.FindObjectLast(CalcNameHash("A"))->GetPos().x, 5.0f);
+    EXPECT_FLOAT_EQ(p.FindObject(CalcNameHash("A"))->GetPos().x, 0.0f);
     EXPECT_STREQ(p.FindObject(0x1234)->GetName(), "KEYED");
 }
 

@@ -216,10 +216,4 @@ TEST(UINullObject, OperationsAreHarmless)
     EXPECT_EQ(n->FindById(0, false), n);
 }
 
-TEST(UINameKey, KnownKeys)
-{
-    EXPECT_EQ(UINameKey("abc"), 0xCA6598D0u);
-    EXPECT_EQ(UINameKey(""), 0u);
-}
-
 } // namespace

@@ -21,7 +21,7 @@ std::unique_ptr<UIPlayer> Load(const LayoutBuilder& b)
 
 UIPictObject* Pict(UIPlayer& p, const char* name)
 {
-    return static_cast<UIPictObject*>(p.FindObject(UINameKey(name)));
+    return static_cast<UIPictObject*>(p.FindObject(CalcNameHash(name)));
 }
 
 TEST(UIPict, MouseAreaNames)
@@ -68,7 +68,7 @@ TEST(UIPict, HitTestBoxEdgesAndNesting)
                    Case{200, 150, false}, Case{189.9f, 120, false}}) {
         EXPECT_EQ(o->HitTest(c.x, c.y, true, nullptr), c.hit) << c.x << "," << c.y;
     }
-    EXPECT_TRUE(p->FindObject(UINameKey("PARENT"))->HitTest(200, 120, true, nullptr)); // through the child
+    EXPECT_TRUE(p->FindObject(CalcNameHash("PARENT"))->HitTest(200, 120, true, nullptr)); // through the child
     o->SetVisible(false);
     EXPECT_FALSE(o->HitTest(200, 120, true, nullptr));
 }
@@ -154,7 +154,7 @@ TEST(UIMovie, FrameNamesMissingFramesAndTracks)
     ASSERT_TRUE(again.Load(bytes.data(), bytes.size()));
     EXPECT_EQ(dev.loads, names);
 
-    auto* movie = static_cast<UIMovieObject*>(p.FindObject(UINameKey("SPIN")));
+    auto* movie = static_cast<UIMovieObject*>(p.FindObject(CalcNameHash("SPIN")));
     movie->SetMovieFrame(5);
     movie->SetMovieFrame(-1);
     movie->SetMovieFrame(12);
@@ -225,7 +225,7 @@ TEST(UILink, LinkStrings)
         EXPECT_EQ(l.IsCentred(), c.centred) << c.s;
         EXPECT_EQ(l.GetInsetLeft(), c.left) << c.s;
         EXPECT_EQ(l.GetInsetRight(), c.right) << c.s;
-        EXPECT_EQ(l.GetTargetKey(), UINameKey("TXT"));
+        EXPECT_EQ(l.GetTargetKey(), CalcNameHash("TXT"));
     }
 }
 
@@ -248,7 +248,7 @@ TEST(UILink, PlacesThePiecesAroundTheText)
     for (const Case& c : cases) {
         RecordingDevice dev;
         auto p = LinkLayout(dev, c.s, c.grid);
-        auto* link = static_cast<UILinkObject*>(p->FindObject(UINameKey("PLATE")));
+        auto* link = static_cast<UILinkObject*>(p->FindObject(CalcNameHash("PLATE")));
         ASSERT_TRUE(link->IsActive()) << c.s;
         ASSERT_NE(link->GetTarget(), nullptr);
         EXPECT_EQ(link->GetTarget()->GetLinkObject(), link);
@@ -261,7 +261,7 @@ TEST(UILink, PlacesThePiecesAroundTheText)
             EXPECT_FLOAT_EQ(link->GetPiece(r * 3 + 2)->GetPos().x, c.right) << c.s;
         }
         if (c.grid) {
-            EXPECT_FLOAT_EQ(p->FindObject(UINameKey("INNER"))->GetPos().x, 100.0f); // scroll-masked to x
+            EXPECT_FLOAT_EQ(p->FindObject(CalcNameHash("INNER"))->GetPos().x, 100.0f); // scroll-masked to x
         }
     }
 }
@@ -274,10 +274,10 @@ TEST(UILink, MissingPieceLeavesTheLinkInactive)
     b.Add(UI_LAYOUT_PICT, "PLATE_L", "PLATE");
     b.Add(UI_LAYOUT_PICT, "PLATE_R", "PLATE").posX = 7;
     auto p = Load(b);
-    auto* link = static_cast<UILinkObject*>(p->FindObject(UINameKey("PLATE")));
+    auto* link = static_cast<UILinkObject*>(p->FindObject(CalcNameHash("PLATE")));
     EXPECT_FALSE(link->IsActive());
     link->OnLinkedChange(link, 0, 100, 0);
-    EXPECT_FLOAT_EQ(p->FindObject(UINameKey("PLATE_R"))->GetPos().x, 7.0f);
+    EXPECT_FLOAT_EQ(p->FindObject(CalcNameHash("PLATE_R"))->GetPos().x, 7.0f);
 }
 
 } // namespace

@@ -95,7 +95,7 @@ struct CallbackCtx
 TEST_F(MgrTest, DrawPassOneOnlyFromLayerCallback)
 {
     UIPlayer* p = Make("PASS1", 4);
-    UIBaseObject* pic = p->FindObject(UINameKey("P"));
+    UIBaseObject* pic = p->FindObject(CalcNameHash("P"));
     pic->SetDrawPass(1);
     CallbackCtx ctx{mgr(), pic};
     mgr()->SetLayerCallback(
@@ -235,7 +235,7 @@ int g_soundEvent = 0, g_soundValue = 0;
 TEST_F(MgrTest, FocusSoundsGoToTheGlobalCallback)
 {
     UIPlayer* p = Make("S", 0);
-    UIBaseObject* o = p->FindObject(UINameKey("P"));
+    UIBaseObject* o = p->FindObject(CalcNameHash("P"));
     o->SetFocusSound(true, 42);
     mgr()->SetGlobalCallback(
         [](int ev, int v, int, void*) {

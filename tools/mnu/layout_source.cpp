@@ -6,7 +6,7 @@
 #include <map>
 #include <sstream>
 
-#include "engine/ui/ui_name_key.h"
+#include "engine/core/name_hash.h"
 
 namespace {
 
@@ -121,7 +121,7 @@ bool ParseLayoutSource(const std::string& text, std::vector<UILayoutRecord>* out
             cur = &out->back();
             cur->kind = kind;
             cur->name = args[1];
-            cur->id = UINameKey(cur->name.c_str());
+            cur->id = CalcNameHash(cur->name.c_str());
             explicitParentId = false;
             continue;
         }
@@ -242,7 +242,7 @@ std::string FormatLayoutSource(const std::vector<UILayoutRecord>& records)
             if (k.kind == r.kind)
                 kind = k.name;
         o << "object " << kind << " " << r.name << "\n";
-        if (r.id != UINameKey(r.name.c_str()))
+        if (r.id != CalcNameHash(r.name.c_str()))
             o << "  id " << Hex(r.id) << "\n";
         if (r.hasParent) {
             o << "  parent " << r.parentName << "\n";

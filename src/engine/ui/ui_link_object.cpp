@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/ui/ui_name_key.h"
+#include "engine/core/name_hash.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ void UILinkObject::LoadLayout(const UILayoutRecord& rec)
     if (!ReadNumber(p, &right) || *p != '_')
         return;
     ++p;
-    targetKey = UINameKey(p);
+    targetKey = CalcNameHash(p);
     active = true;
     centred = isCentred;
     insetLeft = left;

@@ -7,8 +7,8 @@
 #include <strings.h>
 #include <utility>
 
+#include "engine/core/name_hash.h"
 #include "engine/ui/ui_draw_device.h"
-#include "engine/ui/ui_name_key.h"
 #include "engine/ui/ui_player.h"
 
 namespace {
@@ -55,7 +55,7 @@ void UIPictObject::LoadLayout(const UILayoutRecord& rec)
         texWidth = dev->GetTextureWidth(texture);
         texHeight = dev->GetTextureHeight(texture);
     }
-    isTicker = id == UINameKey("INC_EXCLAMATION");
+    isTicker = id == CalcNameHash("INC_EXCLAMATION");
     kind = UI_KIND_PICT;
 }
 
