@@ -128,8 +128,9 @@ void UILinkObject::OnLinkedChange(UIBaseObject* text, int flag, int width, int a
 {
     if (!active || flag != 0 || !text)
         return;
-    int w = width;
-    int x = static_cast<int>(text->GetPos().x);
+    // 64-bit so that damaged positions and widths cannot overflow.
+    int64_t w = width;
+    int64_t x = UITruncate(text->GetPos().x);
     if (grid && w < 160)
         w = 160;
     const int rows = grid ? 3 : 1;

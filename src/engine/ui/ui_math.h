@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 
 struct UIPoint
 {
@@ -54,3 +55,23 @@ struct UIMatrix
     }
     UIPoint Transform(const UIPoint& p) const { return {p.x * a + p.y * c + tx, p.x * b + p.y * d + ty}; }
 };
+
+// Truncation toward zero of a float from layout data, held inside the int
+// range (NaN gives 0) so that damaged values cannot overflow the conversion.
+inline int UITruncate(float v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= 2147483520.0f)
+        return 2147483520;
+    if (v <= -2147483520.0f)
+        return -2147483520;
+    return static_cast<int>(v);
+}
+
+// Alpha 0..1 as the byte of a packed colour (truncated, held in 0..255).
+inline uint32_t UIAlphaByte(float alpha)
+{
+    const int a = UITruncate(alpha * 255.0f);
+    return static_cast<uint32_t>(a < 0 ? 0 : a > 255 ? 255 : a);
+}

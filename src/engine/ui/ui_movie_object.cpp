@@ -69,6 +69,6 @@ void UIMovieObject::Draw()
     CDrawSurface* tex = frames[static_cast<size_t>(currentFrame)];
     if (!tex)
         return;
-    const uint32_t a = static_cast<uint32_t>(static_cast<int>(GetWorldAlpha() * 255.0f));
-    dev->DrawSprite(tex, GetWorldMatrix(), UIPackColor(a, 255, 255, 255), false, false);
+    dev->DrawSprite(tex, GetWorldMatrix(), UIPackColor(UIAlphaByte(GetWorldAlpha()), 255, 255, 255), false,
+                    false);
 }

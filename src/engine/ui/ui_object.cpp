@@ -228,7 +228,7 @@ void UIBaseObject::ApplyTracks()
             SetAlpha(TrackValue(t, time));
             break;
         case UI_CH_MOVIE_FRAME:
-            SetMovieFrame(static_cast<int>(TrackValue(t, time)));
+            SetMovieFrame(UITruncate(TrackValue(t, time)));
             break;
         default:
             break;

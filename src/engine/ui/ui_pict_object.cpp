@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/core/name_hash.h"
+#include "engine/core/preload_cache.h"
 #include "engine/ui/ui_draw_device.h"
 #include "engine/ui/ui_player.h"
 
@@ -59,9 +60,12 @@ void UIPictObject::LoadLayout(const UILayoutRecord& rec)
     kind = UI_KIND_PICT;
 }
 
-void UIPictObject::PreloadLayout(const UILayoutRecord&)
+void UIPictObject::PreloadLayout(const UILayoutRecord& rec)
 {
-    // Preloading of the image file goes through the file preload cache.
+    // The image is read ahead into the file preload cache; the screen opens
+    // later without touching the disk.
+    if (!rec.path.empty())
+        GetFilePreloadCache().Add(rec.path.c_str());
 }
 
 float UIPictObject::GetWidth()
@@ -97,9 +101,8 @@ void UIPictObject::SetColor(uint32_t rgb)
 
 uint32_t UIPictObject::GetColor() const
 {
-    const float a = GetWorldAlpha() * 255.0f;
-    return UIPackColor(static_cast<uint32_t>(static_cast<int>(a)), static_cast<uint32_t>(red),
-                       static_cast<uint32_t>(green), static_cast<uint32_t>(blue));
+    return UIPackColor(UIAlphaByte(GetWorldAlpha()), static_cast<uint32_t>(red), static_cast<uint32_t>(green),
+                       static_cast<uint32_t>(blue));
 }
 
 void UIPictObject::DropTexture(CDrawSurface* old, bool releaseOld)
@@ -234,10 +237,9 @@ void UIPictObject::Draw()
             m.tx += owner->GetCounterPeriod();
     }
     if (lineOn)
-        dev->DrawLine(static_cast<float>(static_cast<int>(lineX0)),
-                      static_cast<float>(static_cast<int>(lineY0)),
-                      static_cast<float>(static_cast<int>(lineX1)),
-                      static_cast<float>(static_cast<int>(lineY1)), lineColour, 1);
+        dev->DrawLine(static_cast<float>(UITruncate(lineX0)), static_cast<float>(UITruncate(lineY0)),
+                      static_cast<float>(UITruncate(lineX1)), static_cast<float>(UITruncate(lineY1)),
+                      lineColour, 1);
 
     const bool masked = maskOn || scrollMaskOn;
     if (masked) {

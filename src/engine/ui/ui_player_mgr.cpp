@@ -3,6 +3,9 @@
 
 #include <algorithm>
 
+#include "engine/core/preload_cache.h"
+#include "engine/ui/ui_pict_object.h"
+
 namespace {
 std::atomic<UIPlayerMgr*> g_mgr{nullptr};
 }
@@ -34,12 +37,17 @@ void DestroyUIPlayerMgr()
 UIPlayerMgr::UIPlayerMgr()
 {
     ownerThread.store(std::this_thread::get_id());
+    GetFilePreloadCache().SetLayoutHook([](const uint8_t* data, int32_t size) {
+        if (UIPlayerMgr* mgr = GetUIPlayerMgr())
+            mgr->PreloadLayout(data, size > 0 ? static_cast<size_t>(size) : 0);
+    });
     // The font registry and the key-icon sheet join the manager with the
     // fonts module.
 }
 
 UIPlayerMgr::~UIPlayerMgr()
 {
+    GetFilePreloadCache().SetLayoutHook(nullptr);
     const bool taken = LockIfNeeded();
     for (int l = 0; l < UI_LAYER_COUNT; ++l) {
         while (UIPlayerNode* n = layers[l]) {
@@ -311,4 +319,17 @@ void UIPlayerMgr::Draw()
     walking = false;
     RunDeferredDeletes();
     Unlock();
+}
+
+void UIPlayerMgr::PreloadLayout(const uint8_t* data, size_t size)
+{
+    std::vector<UILayoutRecord> records;
+    if (!DecodeUILayout(data, size, &records, nullptr))
+        return;
+    for (const UILayoutRecord& rec : records) {
+        if (rec.kind != UI_LAYOUT_PICT)
+            continue;
+        UIPictObject pict;
+        pict.PreloadLayout(rec);
+    }
 }

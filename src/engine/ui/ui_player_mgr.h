@@ -63,6 +63,8 @@ public:
     void Notify(int event, int value, int extra);
     void Update(float dt);
     void Draw();
+    // Reads ahead the images of a layout's pictures into the file preload cache.
+    void PreloadLayout(const uint8_t* data, size_t size);
     bool IsInLayerCallback() const { return inLayerCallback.load(std::memory_order_relaxed); }
     UIBaseObject* GetExclusiveList() const { return exclusiveList; }
     void SetExclusiveList(UIBaseObject* list) { exclusiveList = list; }
