@@ -76,16 +76,5 @@ inline std::vector<uint8_t> MakePng(int w, int h, uint8_t r, uint8_t g, uint8_t 
     std::vector<uint8_t> rgba(size_t(w) * h * 4);
     for (size_t i = 0; i < rgba.size(); i += 4)
         rgba[i] = r, rgba[i + 1] = g, rgba[i + 2] = b, rgba[i + 3] = a;
-    std::string path = std::string(OSTREVAN_BINARY_DIR) + "/draw_test_tmp.png";
-    HostWritePngRgba(path, w, h, rgba.data());
-    std::vector<uint8_t> out;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        uint8_t buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-            out.insert(out.end(), buf, buf + n);
-        std::fclose(f);
-    }
-    std::remove(path.c_str());
-    return out;
+    return HostEncodePngRgba(w, h, rgba.data());
 }

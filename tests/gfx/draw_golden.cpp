@@ -110,18 +110,7 @@ std::vector<uint8_t> RampPng(int w, int h)
             p[0] = static_cast<uint8_t>(x * 255 / w), p[1] = static_cast<uint8_t>(y * 255 / h), p[2] = 200;
             p[3] = x >= w * 3 / 4 ? 0 : static_cast<uint8_t>(64 + x * 191 / w);
         }
-    std::string path = std::string(OSTREVAN_BINARY_DIR) + "/golden_ramp_tmp.png";
-    HostWritePngRgba(path, w, h, rgba.data());
-    std::vector<uint8_t> out;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    uint8_t buf[4096];
-    size_t n;
-    while (f && (n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        out.insert(out.end(), buf, buf + n);
-    if (f)
-        std::fclose(f);
-    std::remove(path.c_str());
-    return out;
+    return HostEncodePngRgba(w, h, rgba.data());
 }
 
 class DrawGolden : public ::testing::Test
