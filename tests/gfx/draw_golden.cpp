@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -154,7 +155,11 @@ TEST_F(DrawGolden, Sprites2D)
     m.a = m.d = 2.0f;
     m.tx = 40, m.ty = 40;
     dev->DrawSprite(checker, m, WHITE, 1, 0);
-    CDrawSurface* ramp = Png("ramp.png", RampPng(300, 200));
+    // Loaded on a worker thread, as layouts load: the image decodes there and
+    // reaches GL on this thread at its first draw.
+    CDrawSurface* ramp = nullptr;
+    std::thread loader([&] { ramp = Png("ramp.png", RampPng(300, 200)); });
+    loader.join();
     DrawTransform2D m2;
     m2.tx = 240, m2.ty = 40;
     dev->DrawSprite(ramp, m2, WHITE, 1, 0);
