@@ -1,6 +1,7 @@
 // The device's texture list: loading by name (shared, reference counted),
 // creation from image data, release deferred to the end of the frame, reports.
 #include "engine/core/data_file.h"
+#include "engine/core/preload_cache.h"
 #include "host/d3d9/d3d9.h"
 #include "platform/draw/draw_device_body.h"
 #include "platform/static_init.h"
@@ -99,8 +100,12 @@ int CDrawDeviceBody::LoadByName(const char* name, CDrawSurface** out, bool keepE
     AppendTexture(s);
     if (out)
         *out = s;
-    // The memory file cache of the UI (not built here) would be asked first.
-    s->LoadFile(CDrawSurface::KIND_TEXTURE, n.c_str());
+    // A preloaded file is taken from the memory file cache, else read by name.
+    int32_t cachedSize = 0;
+    if (const uint8_t* cached = GetMemoryFileCache().Find(n.c_str(), &cachedSize))
+        s->LoadMemory(CDrawSurface::KIND_TEXTURE, n.c_str(), cached, cachedSize);
+    else
+        s->LoadFile(CDrawSurface::KIND_TEXTURE, n.c_str());
     s->AddRef();
     if (!s->GetTexture()) {
         ReleaseTexture(s);
