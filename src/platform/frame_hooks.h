@@ -60,6 +60,9 @@ void RegisterDrawDeviceFactory(ShellDrawDeviceFactory factory);
 ShellDrawDeviceFactory DrawDeviceFactoryForInit();
 // The device of this run (never null: the null device until one is made).
 ShellDrawDevice* GetShellDrawDevice();
+// Puts a device in place (p_psp_init does; tests drive the fade and the capture
+// with a device of their own). Null puts the null device back. Not owned.
+void SetShellDrawDevice(ShellDrawDevice* device);
 
 // The 3D layer's calls of the frame loop and the pointer conversion.
 struct ShellGraphicsHooks

@@ -29,6 +29,7 @@ HICON g_icon = nullptr;
 bool g_pspInitialised = false;
 ShellDrawDevice g_nullDevice;
 ShellDrawDevice* g_device = &g_nullDevice;
+bool g_deviceOwned = false; // made by the registered factory
 WindowSize g_windowSize = {1920, 1080};
 
 // The heap report of the debug button pair: nothing to report on this platform.
@@ -100,6 +101,14 @@ ShellDrawDevice* GetShellDrawDevice()
     return g_device;
 }
 
+void SetShellDrawDevice(ShellDrawDevice* device)
+{
+    if (g_device != &g_nullDevice && g_device != device && g_deviceOwned)
+        delete g_device;
+    g_device = device ? device : &g_nullDevice;
+    g_deviceOwned = false;
+}
+
 bool p_is_quit_requested()
 {
     return g_quit;
@@ -119,12 +128,12 @@ bool p_is_keep_running()
 
 void p_psp_init()
 {
-    if (g_device != &g_nullDevice)
-        delete g_device; // a device of an earlier run in this process (tests)
-    g_device = &g_nullDevice;
+    SetShellDrawDevice(nullptr); // a device of an earlier run in this process (tests)
     if (ShellDrawDeviceFactory factory = DrawDeviceFactoryForInit())
-        if (ShellDrawDevice* made = factory(g_windowSize.width, g_windowSize.height))
+        if (ShellDrawDevice* made = factory(g_windowSize.width, g_windowSize.height)) {
             g_device = made;
+            g_deviceOwned = true;
+        }
     // The device makes the main window; without a device of its own the shell does.
     if (!GetMainWindow())
         CreateMainWindow(g_instance, g_windowSize.width, g_windowSize.height);
