@@ -1,0 +1,100 @@
+// P_Mem: the program's heap. One 512 MiB arena, managed as a singly linked
+// list of blocks in address order, first fit, with frees merged lazily at
+// the next allocation. Every operator new and delete of the program lands
+// here, as do the loaders and the platform layer through p_mem_new.
+//
+// All calls are thread-safe under the "memsema" lock and work from the first
+// static initialiser on (before the lock exists they run unlocked, which is
+// safe because static initialisation is single-threaded).
+//
+// Built with OSTREVAN_SANITIZE the calls hand out malloc memory instead, so
+// the address sanitizer sees every heap error; PMemArena stays testable.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// User pointer of a new block of `size` bytes, not cleared; null when no free
+// block is large enough. `alignment` 0 means none; any other value is honoured
+// by unsigned division, so it need not be a power of two.
+void* p_mem_alloc(size_t alignment, size_t size);
+// As p_mem_alloc, then the first `size` bytes are cleared.
+void* p_mem_calloc(size_t alignment, size_t size);
+// Same as p_mem_calloc: the front the loaders and the platform layer use.
+void* p_mem_new(size_t alignment, size_t size);
+// Gives a block back. Null, unknown and already freed pointers are ignored.
+void p_mem_free(void* p);
+// Largest free block less its 16-byte header, or 0.
+int32_t p_mem_get_max_free();
+// One statistics walk: the largest free size (as above) and the sum of all
+// free blocks less their headers. Either pointer may be null.
+void p_mem_get_stats(int32_t* maxFree, int32_t* totalFree);
+// Does nothing: the heap report hook of the debug pad combination.
+void p_mem_debug_hook();
+// The "memsema" lock itself, for the frame loop's heap report request.
+// Do not allocate or free while holding it.
+void p_mem_lock();
+void p_mem_unlock();
+
+// One arena of the allocator over caller-provided zero-filled memory.
+// The process heap is one of these over 512 MiB; tests build small ones to
+// look at exact block layouts. Not thread-safe by itself.
+//
+// Block header (16 bytes, at the block's first byte): state, size, next and
+// user, each 32 bits; next and user are offsets from the arena base (0 means
+// null, as no block but the first starts at offset 0 and no user pointer
+// lies there).
+class PMemArena
+{
+public:
+    static constexpr uint32_t HEADER = 16;
+    static constexpr uint32_t SLACK = 48;   // a tail of this much or less is not split off
+    static constexpr uint32_t RESERVE = 80; // a block must hold size + alignment + this
+    enum : uint32_t
+    {
+        FREE = 0,
+        USED = 1,
+        ABSORBED = 2
+    };
+
+    struct Header
+    {
+        uint32_t state;
+        int32_t size;
+        uint32_t next;
+        uint32_t user;
+    };
+
+    // `base` must be zero-filled, 16-byte aligned, `size` a multiple of 16
+    // and at least 64 bytes and below 2 GiB. On failure to set up its indexes
+    // the arena refuses every allocation.
+    PMemArena(void* base, uint32_t size);
+    ~PMemArena();
+    PMemArena(const PMemArena&) = delete;
+    PMemArena& operator=(const PMemArena&) = delete;
+
+    void* Alloc(size_t alignment, size_t size);
+    void Free(void* p);
+    // Runs a pending merge, then one walk over all blocks.
+    void Stats(int32_t* maxFree, int32_t* totalFree);
+
+    // For tests and the out-of-memory dump: the header at `offset`, the first
+    // header, and whether a merge is pending.
+    const Header* HeaderAt(uint32_t offset) const;
+    const Header* First() const { return HeaderAt(0); }
+    const Header* Next(const Header* h) const { return h->next ? HeaderAt(h->next) : nullptr; }
+    uint8_t* Base() const { return m_base; }
+    bool MergePending() const { return m_mergePending; }
+
+    struct Impl;
+
+private:
+    void Merge();
+    void Dump() const;
+
+    uint8_t* m_base;
+    uint32_t m_size;
+    bool m_mergePending = false;
+    bool m_dumped = false;
+    Impl* m_impl;
+};

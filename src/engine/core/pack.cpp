@@ -1,0 +1,338 @@
+// Pack files and the pack registry (format in pack.h).
+//
+// The directory is the only part held in memory; entry data is read with
+// pread on the pack's descriptor, which several threads may share. Every
+// directory entry is checked when the pack opens, so a read never reaches
+// outside the file and a decode never allocates more than the stream could
+// produce.
+#include "engine/core/pack.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include "engine/core/data_file.h"
+#include "engine/core/lz.h"
+
+namespace {
+
+constexpr char PACK_MAGIC[4] = {'G', 'R', 'P', 'K'};
+// Every item of a stream takes at least one input byte per output byte for
+// literals, or two bytes (and a flag bit) for at most 65 output bytes.
+constexpr uint64_t LZ_MAX_EXPANSION = 33;
+
+inline uint32_t GetU32(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+inline void PutU32(uint8_t* p, uint32_t v)
+{
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+    p[2] = static_cast<uint8_t>(v >> 16);
+    p[3] = static_cast<uint8_t>(v >> 24);
+}
+
+bool ReadAt(int fd, void* buffer, size_t length, uint64_t offset)
+{
+    auto* out = static_cast<uint8_t*>(buffer);
+    size_t done = 0;
+    while (done < length) {
+        const ssize_t got = ::pread(fd, out + done, length - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        done += static_cast<size_t>(got);
+    }
+    return true;
+}
+
+} // namespace
+
+PackFile::~PackFile()
+{
+    Close();
+}
+
+void PackFile::Close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_entries.clear();
+}
+
+int32_t PackFile::Open(const char* path)
+{
+    Close();
+    m_path = path ? path : "";
+    std::string host;
+    if (!ResolveDiskPath(m_path.c_str(), host)) {
+        std::fprintf(stderr, "pack %s: not found under the data root (%s)\n", m_path.c_str(), host.c_str());
+        return -1;
+    }
+    return OpenFd(::open(host.c_str(), O_RDONLY | O_CLOEXEC), m_path.c_str());
+}
+
+int32_t PackFile::OpenHostFile(const char* hostPath)
+{
+    Close();
+    m_path = hostPath ? hostPath : "";
+    const int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        std::fprintf(stderr, "pack %s: cannot open: %s\n", m_path.c_str(), std::strerror(errno));
+        return -1;
+    }
+    return OpenFd(fd, m_path.c_str());
+}
+
+int32_t PackFile::OpenFd(int fd, const char* label)
+{
+    if (fd < 0) {
+        std::fprintf(stderr, "pack %s: cannot open: %s\n", label, std::strerror(errno));
+        return -1;
+    }
+    auto fail = [&](const char* why) {
+        std::fprintf(stderr, "pack %s: %s\n", label, why);
+        ::close(fd);
+        m_entries.clear();
+        return -1;
+    };
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return fail("not a regular file");
+    const uint64_t fileSize = static_cast<uint64_t>(st.st_size);
+    uint8_t header[PACK_HEADER_SIZE];
+    if (fileSize < PACK_HEADER_SIZE || !ReadAt(fd, header, sizeof(header), 0))
+        return fail("too short for a header");
+    if (std::memcmp(header, PACK_MAGIC, 4) != 0)
+        return fail("no GRPK magic");
+    const uint64_t count = GetU32(header + 4);
+    if (count > 0x7FFFFFFF || PACK_HEADER_SIZE + count * PACK_DIR_ENTRY_SIZE > fileSize)
+        return fail("directory runs past the end of the file");
+
+    std::vector<uint8_t> raw(count * PACK_DIR_ENTRY_SIZE);
+    if (!ReadAt(fd, raw.data(), raw.size(), PACK_HEADER_SIZE))
+        return fail("cannot read the directory");
+    std::vector<PackDirEntry> entries(count);
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* p = raw.data() + i * PACK_DIR_ENTRY_SIZE;
+        PackDirEntry& e = entries[i];
+        e.key = GetU32(p);
+        e.unpackedSize = GetU32(p + 4);
+        e.dataPos = GetU32(p + 8);
+        e.packedSize = GetU32(p + 12);
+        char why[96];
+        if (uint64_t{e.dataPos} + PACK_ENTRY_PREFIX + e.packedSize > fileSize) {
+            std::snprintf(why, sizeof(why), "entry %zu (key %08X) lies past the end of the file", i, e.key);
+            return fail(why);
+        }
+        if (e.unpackedSize > PACK_MAX_UNPACKED ||
+            uint64_t{e.unpackedSize} > e.packedSize * LZ_MAX_EXPANSION) {
+            std::snprintf(why, sizeof(why), "entry %zu (key %08X) has an impossible size", i, e.key);
+            return fail(why);
+        }
+        if (count > PACK_LINEAR_MAX && i > 0 && entries[i - 1].key >= e.key) {
+            std::snprintf(why, sizeof(why), "directory not sorted by key at entry %zu", i);
+            return fail(why);
+        }
+    }
+    m_entries = std::move(entries);
+    m_fd = fd;
+    return static_cast<int32_t>(m_entries.size());
+}
+
+const PackDirEntry* PackFile::Find(uint32_t key) const
+{
+    const size_t n = m_entries.size();
+    if (n <= PACK_LINEAR_MAX) {
+        for (const PackDirEntry& e : m_entries)
+            if (e.key == key)
+                return &e;
+        return nullptr;
+    }
+    size_t low = 0, high = n; // half-open [low, high)
+    while (low < high) {
+        const size_t mid = low + (high - low) / 2;
+        const uint32_t k = m_entries[mid].key;
+        if (k == key)
+            return &m_entries[mid];
+        if (k > key)
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    return nullptr;
+}
+
+int32_t PackFile::GetSize(uint32_t key) const
+{
+    const PackDirEntry* e = Find(key);
+    return e ? static_cast<int32_t>(e->unpackedSize) : -1;
+}
+
+int32_t PackFile::Read(uint32_t key, void* buffer, uint64_t offset, uint64_t length) const
+{
+    const PackDirEntry* e = Find(key);
+    if (!e)
+        return -1;
+    const uint64_t size = e->unpackedSize;
+    const bool whole = offset == 0 && (length == 0 || length == size);
+    if (length == 0 && offset <= size)
+        length = size - offset;
+    if (offset > size || length > size - offset)
+        return -1;
+
+    std::unique_ptr<uint8_t[]> packed(new (std::nothrow) uint8_t[size_t{e->packedSize} + PACK_ENTRY_PREFIX]);
+    if (!packed || !ReadAt(m_fd, packed.get(), size_t{e->packedSize} + PACK_ENTRY_PREFIX, e->dataPos)) {
+        std::fprintf(stderr, "pack %s: cannot read entry %08X\n", m_path.c_str(), key);
+        return -1;
+    }
+    const uint8_t* stream = packed.get() + PACK_ENTRY_PREFIX;
+    if (whole) {
+        // Straight into the caller's buffer, which holds the unpacked size.
+        const int32_t n = LzDecode(stream, e->packedSize, static_cast<uint8_t*>(buffer), size);
+        if (n != static_cast<int32_t>(size)) {
+            std::fprintf(stderr, "pack %s: entry %08X is corrupt\n", m_path.c_str(), key);
+            return -1;
+        }
+        return static_cast<int32_t>(size);
+    }
+    std::unique_ptr<uint8_t[]> full(new (std::nothrow) uint8_t[size]);
+    if (!full)
+        return -1;
+    const int32_t n = LzDecode(stream, e->packedSize, full.get(), size);
+    if (n != static_cast<int32_t>(size)) {
+        std::fprintf(stderr, "pack %s: entry %08X is corrupt\n", m_path.c_str(), key);
+        return -1;
+    }
+    std::memcpy(buffer, full.get() + offset, length);
+    return static_cast<int32_t>(length);
+}
+
+void PackRegistry::AddPack(const char* path)
+{
+    auto* pack = new PackFile;
+    m_packs.push_back(pack);
+    pack->Open(path);
+}
+
+void PackRegistry::AddHostPack(const char* hostPath)
+{
+    auto* pack = new PackFile;
+    m_packs.push_back(pack);
+    pack->OpenHostFile(hostPath);
+}
+
+int32_t PackRegistry::GetSize(uint32_t key) const
+{
+    for (auto it = m_packs.rbegin(); it != m_packs.rend(); ++it) {
+        const int32_t n = (*it)->GetSize(key);
+        if (n >= 0)
+            return n;
+    }
+    return -1;
+}
+
+int32_t PackRegistry::Read(uint32_t key, void* buffer, uint64_t offset, uint64_t length) const
+{
+    for (auto it = m_packs.rbegin(); it != m_packs.rend(); ++it) {
+        if (!(*it)->Find(key))
+            continue;
+        // The newest pack holding the key answers, also when it fails.
+        return (*it)->Read(key, buffer, offset, length);
+    }
+    return -1;
+}
+
+const PackFile* PackRegistry::GetPack(int32_t index) const
+{
+    return (index >= 0 && static_cast<size_t>(index) < m_packs.size()) ? m_packs[index] : nullptr;
+}
+
+void PackRegistry::Clear()
+{
+    for (PackFile* p : m_packs)
+        delete p;
+    m_packs.clear();
+}
+
+PackRegistry& GetPackRegistry()
+{
+    // Never destroyed: readers on other threads may outlive static destruction.
+    static PackRegistry* registry = new PackRegistry;
+    return *registry;
+}
+
+bool BuildPackImage(const std::vector<PackSource>& files, std::vector<uint8_t>& out, std::string& error)
+{
+    struct Item
+    {
+        uint32_t key;
+        const PackSource* src;
+    };
+    std::vector<Item> items;
+    items.reserve(files.size());
+    for (const PackSource& f : files) {
+        if (f.data.size() > PACK_MAX_UNPACKED) {
+            error = "file too large for a pack: " + f.name;
+            return false;
+        }
+        items.push_back({MakePackKey(f.name.c_str()), &f});
+    }
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.key < b.key; });
+    for (size_t i = 1; i < items.size(); ++i) {
+        if (items[i].key == items[i - 1].key) {
+            error = "two names share one key: " + items[i - 1].src->name + " and " + items[i].src->name;
+            return false;
+        }
+    }
+
+    // Compress on a few threads; the layout below stays in key order.
+    std::vector<std::vector<uint8_t>> streams(items.size());
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i = next++; i < items.size(); i = next++)
+            streams[i] = LzEncode(items[i].src->data.data(), items[i].src->data.size());
+    };
+    const size_t workers =
+        std::min<size_t>({4, std::max(1u, std::thread::hardware_concurrency()), items.size()});
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < workers; ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool)
+        t.join();
+
+    const uint64_t dirEnd = PACK_HEADER_SIZE + uint64_t{PACK_DIR_ENTRY_SIZE} * items.size();
+    out.assign(dirEnd, 0);
+    std::memcpy(out.data(), PACK_MAGIC, 4);
+    PutU32(out.data() + 4, static_cast<uint32_t>(items.size()));
+    for (size_t i = 0; i < items.size(); ++i) {
+        const PackSource& f = *items[i].src;
+        const std::vector<uint8_t>& stream = streams[i];
+        const uint64_t pos = out.size();
+        if (pos + PACK_ENTRY_PREFIX + stream.size() > 0xFFFFFFFFu) {
+            error = "pack would pass 4 GiB at " + f.name;
+            return false;
+        }
+        out.insert(out.end(), PACK_ENTRY_PREFIX, 0);
+        out.insert(out.end(), stream.begin(), stream.end());
+        uint8_t* d = out.data() + PACK_HEADER_SIZE + i * PACK_DIR_ENTRY_SIZE;
+        PutU32(d, items[i].key);
+        PutU32(d + 4, static_cast<uint32_t>(f.data.size()));
+        PutU32(d + 8, static_cast<uint32_t>(pos));
+        PutU32(d + 12, static_cast<uint32_t>(stream.size()));
+    }
+    return true;
+}

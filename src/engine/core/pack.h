@@ -1,0 +1,107 @@
+// Pack files ("GRPK") and the process-wide pack registry.
+//
+// A pack is: "GRPK", u32 entry count N, N directory entries of 16 bytes
+// {u32 key, u32 unpacked size, u32 data position, u32 packed size}, all
+// little-endian. At the data position lie 2 ignored bytes and then the LZ
+// stream (lz.h). Keys are CalcNameHash of the upper-cased relative path
+// (MakePackKey in data_file.h). Directories of more than 3 entries are sorted
+// by key and binary-searched. A pack registered later overrides earlier ones.
+//
+// Every directory entry is checked against the pack's size when the pack is
+// opened; a pack that fails the checks stays registered with no entries.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr uint32_t PACK_HEADER_SIZE = 8;
+constexpr uint32_t PACK_DIR_ENTRY_SIZE = 16;
+constexpr uint32_t PACK_ENTRY_PREFIX = 2; // ignored bytes in front of each stream
+constexpr uint32_t PACK_LINEAR_MAX = 3;   // directories up to this size may be unsorted
+constexpr uint32_t PACK_MAX_UNPACKED = 0x7FFFFFFFu;
+
+struct PackDirEntry
+{
+    uint32_t key = 0;
+    uint32_t unpackedSize = 0;
+    uint32_t dataPos = 0;
+    uint32_t packedSize = 0;
+};
+
+class PackFile
+{
+public:
+    PackFile() = default;
+    ~PackFile();
+    PackFile(const PackFile&) = delete;
+    PackFile& operator=(const PackFile&) = delete;
+
+    // Opens the pack at a data path (under the data root) and reads its
+    // directory. Returns the entry count, or -1 (one log line says why).
+    int32_t Open(const char* path);
+    // Opens a pack given by a host file-system path (tools and tests).
+    int32_t OpenHostFile(const char* hostPath);
+
+    // Unpacked size of the entry with `key`, or -1.
+    int32_t GetSize(uint32_t key) const;
+    // Reads `length` bytes (0 = to the end) from `offset` of the entry.
+    // Returns the byte count, or -1 when the key is absent, the range lies
+    // outside the entry, or the entry's data is corrupt.
+    int32_t Read(uint32_t key, void* buffer, uint64_t offset, uint64_t length) const;
+
+    // Directory lookup; null when absent.
+    const PackDirEntry* Find(uint32_t key) const;
+
+    const std::vector<PackDirEntry>& Entries() const { return m_entries; }
+    int32_t GetCount() const { return static_cast<int32_t>(m_entries.size()); }
+    const std::string& GetPath() const { return m_path; }
+
+private:
+    void Close();
+    int32_t OpenFd(int fd, const char* label);
+
+    std::string m_path;
+    int m_fd = -1;
+    std::vector<PackDirEntry> m_entries;
+};
+
+class PackRegistry
+{
+public:
+    // Registers and opens a pack (a data path such as "PK/P000.DAT"). The pack
+    // stays registered even when it fails to open; it then has no entries.
+    void AddPack(const char* path);
+    // The same for a host file-system path (tools and tests).
+    void AddHostPack(const char* hostPath);
+
+    // Asks the packs from the last registered to the first.
+    int32_t GetSize(uint32_t key) const;
+    int32_t Read(uint32_t key, void* buffer, uint64_t offset, uint64_t length) const;
+
+    int32_t GetCount() const { return static_cast<int32_t>(m_packs.size()); }
+    const PackFile* GetPack(int32_t index) const;
+
+    // Forgets every pack. Only for tests and tools: the game registers its
+    // packs once before any other thread starts and never removes them.
+    void Clear();
+
+private:
+    std::vector<PackFile*> m_packs;
+};
+
+// The process-wide registry, created empty on first use.
+PackRegistry& GetPackRegistry();
+
+// Pack-file writing, shared by the pack tool and the test builders.
+struct PackSource
+{
+    std::string name;          // relative path as the game names it
+    std::vector<uint8_t> data; // unpacked bytes
+};
+
+// Builds a whole pack image from the given files (keys from MakePackKey,
+// directory sorted by key). Fails (returns false, sets `error`) on duplicate
+// keys or files too large for the format.
+bool BuildPackImage(const std::vector<PackSource>& files, std::vector<uint8_t>& out, std::string& error);
