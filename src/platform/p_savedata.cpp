@@ -1,6 +1,7 @@
 // The save-data service.
 #include "platform/p_savedata.h"
 
+#include "engine/core/data_file.h"
 #include "platform/frame_hooks.h"
 #include "platform/p_pad.h"
 #include "platform/p_system.h"
@@ -111,10 +112,10 @@ void SaveWorkerProc()
     ShellLock(ShellLockId::SaveLoad);
     bool ok;
     if (s.kind == SAVE_KIND_SYSTEM) {
-        ok = SaveFileAtomically(GetSystemSaveName(), s.work->mainFile,
-                                static_cast<size_t>(s.work->mainFileSize));
+        ok =
+            SaveFileAtomically(SystemSavePath(), s.work->mainFile, static_cast<size_t>(s.work->mainFileSize));
     } else {
-        std::string path = GetGameDataSaveName(s.slot);
+        std::string path = GameDataSavePath(s.slot);
         ok = SaveFileAtomically(path, s.work->mainFile, static_cast<size_t>(s.work->mainFileSize));
         ok = ok &&
              SaveFileAtomically(path + ".info", s.work->descFile, static_cast<size_t>(s.work->descFileSize));
@@ -151,7 +152,7 @@ void LoadWorkerProc()
     int result = SAVE_RESULT_MISSING;
     long fileSize = 0;
     if (s.kind == SAVE_KIND_SYSTEM) {
-        long got = ReadInto(GetSystemSaveName(), s.main, s.mainSize, &fileSize);
+        long got = ReadInto(SystemSavePath(), s.main, s.mainSize, &fileSize);
         if (got == SYSTEM_SAVE_SIZE && fileSize == SYSTEM_SAVE_SIZE) {
             s.work->mainFile = s.main;
             s.work->mainFileSize = got;
@@ -161,12 +162,12 @@ void LoadWorkerProc()
                           SYSTEM_SAVE_SIZE);
         }
     } else if (s.kind == SAVE_KIND_DESCRIPTION) {
-        if (ReadInto(GetGameDataSaveName(s.slot) + ".info", s.desc, s.descSize, &fileSize) >= 0)
+        if (ReadInto(GameDataSavePath(s.slot) + ".info", s.desc, s.descSize, &fileSize) >= 0)
             result = SAVE_RESULT_DONE;
     } else if (s.kind == SAVE_KIND_GAME || s.kind == SAVE_KIND_GAME_ALT) {
-        if (ReadInto(GetGameDataSaveName(s.slot), s.main, s.mainSize, &fileSize) >= 0)
+        if (ReadInto(GameDataSavePath(s.slot), s.main, s.mainSize, &fileSize) >= 0)
             result = SAVE_RESULT_DONE;
-    } else if (ReadInto(GetGameDataSaveName(s.slot), nullptr, 0, &fileSize) >= 0) {
+    } else if (ReadInto(GameDataSavePath(s.slot), nullptr, 0, &fileSize) >= 0) {
         result = SAVE_RESULT_DONE; // map saves: the file exists, nothing is read
     }
     SetResult(result);
@@ -199,16 +200,13 @@ void FreeWork()
 
 } // namespace
 
-std::string GetSystemSaveName()
+std::string SystemSavePath()
 {
-    return ShellSaveFolder() + "SYSTEM.SAV";
+    return ShellSaveFolder() + GetSystemSaveName();
 }
-
-std::string GetGameDataSaveName(int slot)
+std::string GameDataSavePath(int slot)
 {
-    char name[32];
-    std::snprintf(name, sizeof name, "GAMEDATA%02d.SAV", slot);
-    return ShellSaveFolder() + name;
+    return ShellSaveFolder() + GetGameDataSaveName(slot);
 }
 
 void SetSaveWriteHook(SaveWriteHook hook)

@@ -45,8 +45,9 @@ void p_savedata_set_data(void* buffer, long size);
 void* p_savedata_get_data();
 int p_savedata_request_state();
 
-std::string GetSystemSaveName();
-std::string GetGameDataSaveName(int slot);
+// Paths of the save files in the save folder.
+std::string SystemSavePath();
+std::string GameDataSavePath(int slot);
 
 // Writes size bytes to path through a temporary file renamed into place; false when
 // any step fails (the previous file is then left as it was).

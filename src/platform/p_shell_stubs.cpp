@@ -3,7 +3,6 @@
 
 #include "platform/shell_services.h"
 
-#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -11,7 +10,6 @@ namespace {
 int g_counter = 0;
 ObjectRecord g_objects[64];
 void* g_fileSlots[FILE_SLOT_COUNT];
-std::atomic<int32_t> g_requestCounter{0}, g_operationKind{0}, g_status{0}, g_result{0}, g_command{0};
 
 TextEntry* FindEntry(TextEntry* table, int count, int id)
 {
@@ -183,193 +181,13 @@ float p_atan2f(float y, float x)
     return std::atan2(y, x);
 }
 
-int p_window_op(void*)
-{
-    return 0;
-}
-int p_window_query(void*)
-{
-    return 0;
-}
-int p_window_query2(void*)
-{
-    return 0;
-}
-int p_zq_kill_timer(void*, int)
-{
-    return 0;
-}
-int p_kill_timer(void*, int)
-{
-    return 0;
-}
-int p_set_timer(void*, int, int, void*)
-{
-    return 0;
-}
-int p_message_box(void*, const char*, const char*, int)
-{
-    return 0;
-}
-int p_set_window_text(void*, const char*)
-{
-    return 0;
-}
-int p_window_detach_op(void*, const char*)
-{
-    return 0;
-}
-int p_call_window_proc(void*, void*, uint32_t, uintptr_t, intptr_t)
-{
-    return 0;
-}
-void* p_create_font(const void*)
-{
-    return nullptr;
-}
-int p_delete_object(void*)
-{
-    return 0;
-}
-void p_post_quit_message(int) {}
-
-void p_memcpy(void* d, const void* s, size_t n)
-{
-    if (n)
-        std::memcpy(d, s, n);
-}
-
-void p_mem_fill(void* d, size_t n, int value)
-{
-    if (n)
-        std::memset(d, value & 0xFF, n);
-}
-
-void p_memmove(void* d, const void* s, size_t n)
-{
-    if (n)
-        std::memmove(d, s, n);
-}
-
-void* p_create_mutex(void*, int, const char*)
-{
-    return nullptr;
-}
-void p_exit_thread(int) {}
-
-int p_get_base_path(void*, char* buffer, int size)
-{
-    if (buffer && size >= 2) {
-        buffer[0] = '\\';
-        buffer[1] = '\0';
-    }
-    return 0;
-}
-
-void p_split_path(const char*, char*, char*, char*, char*) {}
-void p_trace(const char*) {}
-void p_game_start_hook() {}
-
-void p_savedata_status_begin()
-{
-    ++g_requestCounter;
-}
-
-int thread_delete()
-{
-    int n = ++g_requestCounter;
-    g_operationKind = 1;
-    g_status = 0;
-    return n;
-}
-
-int p_savedata_get_status()
-{
-    return g_status;
-}
-int p_savedata_get_result()
-{
-    return g_result;
-}
-
-int p_savedata_poll()
-{
-    int kind = g_operationKind;
-    return (kind == 1 || kind == 4) ? 0 : -1;
-}
-
-void p_set_command_word(int code)
-{
-    g_command = code;
-}
-int p_get_command_word()
-{
-    return g_command;
-}
-void p_clear_command_word()
-{
-    g_command = 0;
-}
-
-void ResetSaveStatusWords()
-{
-    g_requestCounter = g_operationKind = g_status = g_result = g_command = 0;
-}
-
-void* p_text_engine_create(int, int)
-{
-    return nullptr;
-}
-int p_text_engine_destroy(void*)
-{
-    return 1;
-}
-int p_text_engine_put_text(void*, const char*, int, int)
-{
-    return 0;
-}
 void p_text_engine_op(void*, int, int, int, int, int, int, int) {}
-void p_text_draw_nop() {}
-void p_image_draw_nop(void*) {}
-void* p_text_image_create(const char*, int)
-{
-    return nullptr;
-}
-
 void p_text_image_free(void* record)
 {
     // Only the text engine makes these records, and it makes none on this platform.
     ShellFree(record);
 }
 
-void p_gl_enable(uint32_t) {}
-void p_gl_disable(uint32_t) {}
-void p_gl_enable_client_state(uint32_t) {}
-void p_gl_disable_client_state(uint32_t) {}
-void p_gl_vertex_pointer(int, uint32_t, int, const void*) {}
-void p_gl_tex_coord_pointer(int, uint32_t, int, const void*) {}
-void p_gl_draw_arrays(int, int, int) {}
-void p_gl_blend_func(uint32_t, uint32_t) {}
-void p_gl_bind_texture(uint32_t, uint32_t) {}
-void p_gl_gen_textures(int, uint32_t*) {}
-void p_gl_tex_parameterf(uint32_t, uint32_t, float) {}
-void p_gl_clear(uint32_t) {}
-void p_gl_clear_color(float, float, float, float) {}
-void p_gl_viewport(int, int, int, int) {}
-void p_gl_scissor(int, int, int, int) {}
-void p_gl_matrix_mode(uint32_t) {}
-void p_gl_load_identity() {}
-void p_gl_push_matrix() {}
-void p_gl_pop_matrix() {}
-void p_gl_ortho(float, float, float, float, float, float) {}
-void p_gl_depth_mask(int) {}
-void p_gl_depth_func(uint32_t) {}
-void p_gl_hint(uint32_t, uint32_t) {}
-void p_gl_line_width(float) {}
-int p_gl_get_error()
-{
-    return 0;
-}
 void p_gl_flush() {}
 void p_gl_finish() {}
 void p_gl_depth_range(float, float) {}

@@ -1,29 +1,31 @@
-// The shell's seam to the kernel and core services: POSIX and the standard library.
+// The shell's seam to the kernel and core services.
 #include "platform/shell_services.h"
 
+#include "engine/core/data_file.h"
+#include "engine/core/file_cache.h"
+#include "engine/core/p_mem.h"
+#include "engine/core/pack.h"
+#include "host/kernel/kernel.h"
 #include "host/window/dialogs.h"
-#include "host/window/win32_window.h"
+#include "host/window/host_window.h"
+#include "platform/p_message.h"
+#include "platform/static_init.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <thread>
 
 namespace {
 
 ShellMessageBoxHook g_boxHook = nullptr;
-int g_instanceFd = -1;
-std::string g_programDir;
+HANDLE g_instanceMutex = nullptr;
+std::string g_programDir; // set by tests; empty: the program's own folder
 std::mutex g_dirLock;
-std::mutex g_locks[4];
 
 } // namespace
 
@@ -32,62 +34,58 @@ void ShellDebugOut(const char* format, ...)
     char line[1024];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
+    std::vsnprintf(line, sizeof line - 1, format, args);
     va_end(args);
-    std::fprintf(stderr, "%s\n", line);
+    std::string text = std::string(line) + "\n";
+    OutputDebugStringA(text.c_str());
 }
 
 void ShellSetMessageBoxHook(ShellMessageBoxHook hook)
 {
     g_boxHook = hook;
+    SetMessageBoxHook(hook);
+}
+
+void ShellInstallDisplayMessageBox()
+{
+    // With a display the kernel's message box becomes an SDL box, unless a test
+    // stands in for the player.
+    if (!g_boxHook && HostHasDisplay())
+        SetMessageBoxHook(HostSdlMessageBox);
 }
 
 int ShellMessageBox(HWND owner, const char* text, const char* caption, UINT type)
 {
-    if (g_boxHook)
-        return g_boxHook(owner, text, caption, type);
-    if (HostHasDisplay())
-        return HostSdlMessageBox(owner, text, caption, type);
-    std::fprintf(stderr, "MessageBox [%s] %s -> OK\n", caption ? caption : "", text ? text : "");
-    return HOST_IDOK;
+    return MessageBoxA(owner, text, caption, type);
 }
 
 bool ShellAcquireInstanceLock(const char* name)
 {
-    if (g_instanceFd >= 0)
+    if (g_instanceMutex)
         return true;
-    const char* base = std::getenv("XDG_RUNTIME_DIR");
-    std::string path = std::string(base && *base ? base : "/tmp") + "/" + name + ".lock";
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return true; // no place for a lock: run rather than refuse
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
+    HANDLE h = CreateMutexA(nullptr, FALSE, name);
+    if (!h || GetLastError() == ERROR_ALREADY_EXISTS) {
+        if (h)
+            CloseHandle(h);
         return false;
     }
-    g_instanceFd = fd;
+    g_instanceMutex = h;
     return true;
 }
 
 void ShellReleaseInstanceLock()
 {
-    if (g_instanceFd >= 0) {
-        ::flock(g_instanceFd, LOCK_UN);
-        ::close(g_instanceFd);
-        g_instanceFd = -1;
+    if (g_instanceMutex) {
+        ReleaseMutex(g_instanceMutex);
+        CloseHandle(g_instanceMutex);
+        g_instanceMutex = nullptr;
     }
 }
 
 std::string ShellProgramDir()
 {
     std::lock_guard<std::mutex> hold(g_dirLock);
-    if (g_programDir.empty()) {
-        char buf[4096];
-        ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-        std::string exe = n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string("./ostrevan");
-        g_programDir = exe.substr(0, exe.find_last_of('/') + 1);
-    }
-    return g_programDir;
+    return g_programDir.empty() ? std::string(GetProgramFolder()) : g_programDir;
 }
 
 void ShellSetProgramDir(const std::string& dir)
@@ -100,75 +98,100 @@ void ShellSetProgramDir(const std::string& dir)
 
 std::string ShellSaveFolder()
 {
-    return ShellProgramDir() + "SAVEDATA/";
+    {
+        std::lock_guard<std::mutex> hold(g_dirLock);
+        if (!g_programDir.empty())
+            return g_programDir + "SAVEDATA/";
+    }
+    const char* created = GetCreatedFolderPath();
+    return created && *created ? std::string(created) : std::string(GetProgramFolder()) + "SAVEDATA/";
 }
 
 bool ShellCreateSaveFolder()
 {
+    bool own;
+    {
+        std::lock_guard<std::mutex> hold(g_dirLock);
+        own = !g_programDir.empty();
+    }
+    if (!own)
+        return CreateProgramFolder("SAVEDATA") || errno == EEXIST;
     std::string dir = ShellSaveFolder();
     return ::mkdir(dir.c_str(), 0755) == 0 || errno == EEXIST;
 }
 
 void ShellLock(ShellLockId id)
 {
-    g_locks[static_cast<int>(id)].lock();
+    switch (id) {
+    case ShellLockId::Update:
+        g_semUpdate.Lock();
+        break;
+    case ShellLockId::SaveLoad:
+        g_semSaveLoad.Lock();
+        break;
+    case ShellLockId::MemSema:
+        p_mem_lock();
+        break;
+    case ShellLockId::Trophy:
+        g_mutexTrophy.Lock();
+        break;
+    }
 }
+
 void ShellUnlock(ShellLockId id)
 {
-    g_locks[static_cast<int>(id)].unlock();
+    switch (id) {
+    case ShellLockId::Update:
+        g_semUpdate.Unlock();
+        break;
+    case ShellLockId::SaveLoad:
+        g_semSaveLoad.Unlock();
+        break;
+    case ShellLockId::MemSema:
+        p_mem_unlock();
+        break;
+    case ShellLockId::Trophy:
+        g_mutexTrophy.Unlock();
+        break;
+    }
 }
 
 void* ShellAlloc(size_t size, size_t align)
 {
-    if (align < alignof(void*))
-        align = alignof(void*);
-    void* p = nullptr;
-    if (::posix_memalign(&p, align, size ? size : 1) != 0)
-        return nullptr;
-    return p;
+    return p_mem_alloc(align, size ? size : 1);
 }
-
 void ShellFree(void* block)
 {
-    std::free(block);
+    p_mem_free(block);
 }
 
 long ShellLoadDataFile(const char* path, void** out)
 {
     if (!path || !out)
         return 0;
-    std::string rel = path;
-    for (char& c : rel)
-        if (c == '\\')
-            c = '/';
-    while (!rel.empty() && rel[0] == '/')
-        rel.erase(0, 1);
-    if (rel.find("..") != std::string::npos)
+    FileData* record = nullptr;
+    uint8_t* data = LoadFileCached(path, &record, 0);
+    if (!data || !record)
         return 0;
-    std::string full = ShellProgramDir() + "windowsroot/" + rel;
-    FILE* f = std::fopen(full.c_str(), "rb");
-    if (!f)
-        return 0;
-    std::fseek(f, 0, SEEK_END);
-    long size = std::ftell(f);
-    std::fseek(f, 0, SEEK_SET);
+    long size = record->size;
+    record->ownsData = 0; // the bytes stay with the caller
+    delete record;
     if (size <= 0) {
-        std::fclose(f);
+        p_mem_free(data);
         return 0;
     }
-    void* data = ShellAlloc(static_cast<size_t>(size), 16);
-    if (!data || std::fread(data, 1, static_cast<size_t>(size), f) != static_cast<size_t>(size)) {
-        ShellFree(data);
-        std::fclose(f);
-        return 0;
-    }
-    std::fclose(f);
     *out = data;
     return size;
 }
 
-void ShellRegisterPack(const char*) {}
-void ShellMessageInit() {}
+void ShellRegisterPack(const char* name)
+{
+    GetPackRegistry().AddPack(name);
+}
+void ShellMessageInit()
+{
+    p_message_init();
+}
 
 struct ShellThread::Impl
 {

@@ -13,12 +13,14 @@
 // printf-style line to the debugger output (stderr).
 void ShellDebugOut(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Message box: a modal SDL box with a display; without one the text is printed and
-// the answer is OK (HOST_IDOK), which is what every caller of the shell expects.
+// Message box (the kernel's): a modal SDL box with a display; without one the text
+// is printed and the answer is the default button, which every caller expects.
 int ShellMessageBox(HWND owner, const char* text, const char* caption, UINT type);
 // Tests replace the answer (and see the texts); null restores the normal box.
 using ShellMessageBoxHook = int (*)(HWND owner, const char* text, const char* caption, UINT type);
 void ShellSetMessageBoxHook(ShellMessageBoxHook hook);
+// With a display, message boxes become SDL boxes (the entry calls this).
+void ShellInstallDisplayMessageBox();
 
 // Single-instance lock across processes. False when another process holds it.
 bool ShellAcquireInstanceLock(const char* name);

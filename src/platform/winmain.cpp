@@ -1,6 +1,8 @@
 // Program entry and frame loop.
 #include "platform/winmain.h"
 
+#include "engine/core/p_mem.h"
+#include "host/kernel/kernel.h"
 #include "host/window/dialogs.h"
 #include "host/window/win32_window.h"
 #include "platform/frame_hooks.h"
@@ -11,6 +13,7 @@
 #include "platform/p_pad.h"
 #include "platform/p_shell_stubs.h"
 #include "platform/p_sound_front.h"
+#include "platform/p_stubs.h"
 #include "platform/p_system.h"
 #include "platform/shell_services.h"
 #include "platform/startup_dialogs.h"
@@ -32,9 +35,6 @@ ShellDrawDevice* g_device = &g_nullDevice;
 bool g_deviceOwned = false; // made by the registered factory
 WindowSize g_windowSize = {1920, 1080};
 
-// The heap report of the debug button pair: nothing to report on this platform.
-void p_mem_debug_hook() {}
-
 void UiSoundCue(int event, int value)
 {
     p_ui_sound_cue(event, value);
@@ -46,8 +46,8 @@ void RunFrame(PSystem* sys)
     p_pad_update();
     p_update_mode();
 
-    ShellLock(ShellLockId::MemSema);
     PadRecord* pad = p_pad_get_state(0);
+    ShellLock(ShellLockId::MemSema);
     if ((pad->triggered & PAD_DEBUG_A) && (pad->triggered & PAD_DEBUG_B))
         g_heapReport = true;
     if (g_heapReport) {
@@ -168,8 +168,7 @@ void p_psp_exit()
 
 int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
-    ShellDebugOut("*** MAIN THREAD ID = %d",
-                  static_cast<int>(std::hash<std::thread::id>{}(std::this_thread::get_id()) & 0x7FFFFFFF));
+    ShellDebugOut("*** MAIN THREAD ID = %d", static_cast<int>(GetCurrentThreadId()));
     g_instance = instance;
     g_icon = LoadIconA(instance, "VORKEL_ICON");
     SetMainWindowIcon(g_icon);
@@ -178,6 +177,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     HostWindowReset();
     ResetMainWindow();
 
+    ShellInstallDisplayMessageBox();
     if (!ShellAcquireInstanceLock(INSTANCE_LOCK_NAME)) {
         ShellMessageBox(nullptr, "既に起動しています", "二重起動", HOST_MB_OK);
         return 0;

@@ -221,14 +221,7 @@ TEST(SmallCalls, CounterPathsLabelsAndTextEntries)
     InitObjectRecord(5);
     EXPECT_EQ(GetObjectRecord(5)->visible, 0);
 
-    EXPECT_EQ(p_savedata_poll(), -1);
-    thread_delete();
-    EXPECT_EQ(p_savedata_poll(), 0);
-    ResetSaveStatusWords();
     EXPECT_EQ(p_offscreen_create(1920, 1080), nullptr);
-    uint32_t name = 77;
-    p_gl_gen_textures(1, &name);
-    EXPECT_EQ(name, 77u);
 }
 
 } // namespace

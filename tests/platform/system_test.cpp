@@ -1,6 +1,8 @@
 // The system object: callback slots, the mode switch, whole files and offset tables.
 #include "platform/p_system.h"
 
+#include "engine/core/data_file.h"
+
 #include "shell_fixture.h"
 
 #include <gtest/gtest.h>
@@ -185,6 +187,7 @@ TEST(SystemFiles, LoadFileIntoCopiesWhatFitsAndAnswersTheFileSize)
     for (size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<uint8_t>(i);
     shelltest::WriteAll(dir.path / "windowsroot" / "DATA" / "X.BIN", bytes);
+    SetDataRoot((dir.path / "windowsroot").c_str());
     uint8_t buf[101];
     buf[100] = 0xEE;
     EXPECT_EQ(PSystem::LoadFileInto("/DATA/X.BIN", buf, 100), 300);

@@ -7,8 +7,7 @@
 #pragma once
 
 #include "host/win32_types.h"
-
-struct SDL_Window;
+#include "host/window/host_window.h"
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 using HICON = void*;
@@ -173,19 +172,3 @@ int GetSystemMetrics(int index);
 
 using MONITORENUMPROC = BOOL (*)(HMONITOR, HDC, RECT*, LPARAM);
 BOOL EnumDisplayMonitors(HDC dc, const RECT* clip, MONITORENUMPROC proc, LPARAM data);
-
-// --- Host-side services of this layer (not Win32) ---
-
-// Starts SDL's video and events once; false when no video driver could start
-// (the window objects then live without SDL windows).
-bool HostWindowVideoInit();
-// True when there is a display a person can look at: video started and the
-// driver is neither "offscreen" nor "dummy". Modal dialogs run only then.
-bool HostHasDisplay();
-// The SDL window behind a window handle (null without one). The draw device makes
-// its GL context on it.
-SDL_Window* HostWindowSdl(HWND window);
-// Moves every pending SDL event into the message queue and the key array.
-void HostPumpEvents();
-// Forgets every window, message and key state (tests run the program more than once).
-void HostWindowReset();
