@@ -275,8 +275,13 @@ bool p_savedata_init_load(int mode, int kind)
     }
     if (!s.work)
         s.work = new WorkRecord;
-    else
+    else {
         ShellFree(s.work->initialData);
+        // A request started again without its end: the system block of the last one
+        // is no buffer of the caller's and would be lost.
+        if (s.work->mainFile && s.work->mainFile != s.main)
+            ShellFree(s.work->mainFile);
+    }
     *s.work = WorkRecord{};
 
     if (mode == SAVE_MODE_LOAD || mode == SAVE_MODE_STARTUP_LOAD) {
