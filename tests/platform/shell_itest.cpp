@@ -10,6 +10,7 @@
 #include "platform/p_savedata.h"
 #include "platform/p_system.h"
 #include "platform/shell_services.h"
+#include "platform/startup_dialogs.h"
 #include "platform/winmain.h"
 
 #include "shell_fixture.h"
@@ -391,6 +392,29 @@ TEST_F(ShellRun, ClosingTheWindowAsksAndEndsTheProgram)
     RegisterAppHooks(app);
     ASSERT_EQ(WinMain(nullptr, nullptr, nullptr, 1), 0);
     EXPECT_LT(GetPSystem()->frameCounter, 10);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ShellRun, WindowSizeFileIsWrittenOnlyWhenTheChoiceChanges)
+{
+    ShellAppHooks app;
+    app.appStep = [] { return p_request_quit("harness"), 0; };
+    RegisterAppHooks(app);
+    SetWindowSizeChooser([](const bool*, int) { return 5; });
+    ASSERT_EQ(WinMain(nullptr, nullptr, nullptr, 1), 0);
+    auto file = dir.Save("SCREENSIZE.DAT");
+    EXPECT_EQ(shelltest::ReadAll(file),
+              (std::vector<uint8_t>{0x20, 0x03, 0x00, 0x00, 0xC2, 0x01, 0x00, 0x00}));
+
+    // The same choice again: the file is left as it is.
+    auto old = std::filesystem::last_write_time(file) - std::chrono::hours(1);
+    std::filesystem::last_write_time(file, old);
+    ASSERT_EQ(WinMain(nullptr, nullptr, nullptr, 1), 0);
+    EXPECT_EQ(std::filesystem::last_write_time(file), old);
+    SetWindowSizeChooser(nullptr);
 }
 
 } // namespace
