@@ -58,6 +58,9 @@ public:
 using ShellDrawDeviceFactory = ShellDrawDevice* (*)(int windowWidth, int windowHeight);
 void RegisterDrawDeviceFactory(ShellDrawDeviceFactory factory);
 ShellDrawDeviceFactory DrawDeviceFactoryForInit();
+// Registers the Direct3D 9 draw device and the 3D layer's calls when they are part
+// of the build and nothing else was registered (the entry calls it first).
+void RegisterDefaultDrawLink();
 // The device of this run (never null: the null device until one is made).
 ShellDrawDevice* GetShellDrawDevice();
 // Puts a device in place (p_psp_init does; tests drive the fade and the capture
@@ -72,6 +75,8 @@ struct ShellGraphicsHooks
     void (*setWindowSize)(int width, int height) = nullptr;
     int (*windowToVirtualX)(int x) = nullptr;
     int (*windowToVirtualY)(int y) = nullptr;
+    // The main window's full-screen flag, which the conversions read.
+    void (*setFullScreen)(bool on) = nullptr;
 };
 void RegisterGraphicsHooks(const ShellGraphicsHooks& hooks);
 const ShellGraphicsHooks& GraphicsHooks();

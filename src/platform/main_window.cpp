@@ -221,6 +221,8 @@ void SwitchToFullScreen(HWND window)
     // The screen size of the virtual screen, whatever the monitor's own size.
     SetWindowPos(window, nullptr, 0, 0, 1920, 1080, SWP_NOZORDER);
     g_fullScreen = true;
+    if (GraphicsHooks().setFullScreen)
+        GraphicsHooks().setFullScreen(true);
 }
 
 void SwitchToWindowed(HWND window)
@@ -231,6 +233,8 @@ void SwitchToWindowed(HWND window)
                  ShellWindowWidth() + 2 * GetSystemMetrics(SM_CXDLGFRAME),
                  ShellWindowHeight() + GetSystemMetrics(SM_CYSMCAPTION), SWP_NOZORDER);
     g_fullScreen = false;
+    if (GraphicsHooks().setFullScreen)
+        GraphicsHooks().setFullScreen(false);
 }
 
 bool IsFullScreen()

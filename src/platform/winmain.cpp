@@ -177,6 +177,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     HostWindowReset();
     ResetMainWindow();
 
+    RegisterDefaultDrawLink();
     ShellInstallDisplayMessageBox();
     if (!ShellAcquireInstanceLock(INSTANCE_LOCK_NAME)) {
         ShellMessageBox(nullptr, "既に起動しています", "二重起動", HOST_MB_OK);
