@@ -133,6 +133,9 @@ public:
 using ShellSoundManagerFactory = ShellSoundManager* (*)();
 void RegisterSoundManagerFactory(ShellSoundManagerFactory factory);
 ShellSoundManagerFactory SoundManagerFactory();
+// Registers the sound manager and the movie player's hooks when they are part of
+// the build and nothing else was registered (the entry calls it first).
+void RegisterDefaultSoundLink();
 
 // The movie player's view of the close request: while a movie plays the window is
 // not closed; a confirmed close ends a movie loop that waits on it.

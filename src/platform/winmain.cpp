@@ -178,6 +178,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     ResetMainWindow();
 
     RegisterDefaultDrawLink();
+    RegisterDefaultSoundLink();
     ShellInstallDisplayMessageBox();
     if (!ShellAcquireInstanceLock(INSTANCE_LOCK_NAME)) {
         ShellMessageBox(nullptr, "既に起動しています", "二重起動", HOST_MB_OK);
