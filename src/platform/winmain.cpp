@@ -174,6 +174,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     SetMainWindowIcon(g_icon);
     g_quit = false;
     g_keepRunning = false;
+    SetShellDrawDevice(nullptr); // an earlier run's device goes before its window
     HostWindowReset();
     ResetMainWindow();
 

@@ -57,8 +57,8 @@ HWND__* Live(HWND window)
 HWND FromSdl(Uint32 id)
 {
     for (auto& w : State().windows)
-        if (w->alive && w->sdl && SDL_GetWindowID(w->sdl) == id)
-            return w.get();
+        if (id != 0 && w->sdl && SDL_GetWindowID(w->sdl) == id)
+            return w->alive ? w.get() : nullptr;
     // Injected events often carry no window id: they go to the first live window.
     for (auto& w : State().windows)
         if (w->alive)
@@ -363,10 +363,10 @@ BOOL DestroyWindow(HWND window)
         return FALSE;
     w->proc(window, WM_DESTROY, 0, 0);
     w->alive = false;
-    if (w->sdl) {
-        SDL_DestroyWindow(w->sdl);
-        w->sdl = nullptr;
-    }
+    // The SDL window is only hidden: the draw device's GL context may still be made
+    // current on it while the loop finishes a save. HostWindowReset frees it.
+    if (w->sdl)
+        SDL_HideWindow(w->sdl);
     return TRUE;
 }
 
