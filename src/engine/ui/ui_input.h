@@ -1,0 +1,43 @@
+// The frame's input as the UI reads it: the pad words and mouse edges that
+// the application frame stores once per frame (SetUIInputState), and the
+// mouse records of the main window's procedure (messages seen this frame,
+// last message position, wheel delta, cursor position in client pixels).
+#pragma once
+
+#include <cstdint>
+
+// Mouse message numbers the UI asks about.
+constexpr uint32_t UI_WM_LBUTTONDOWN = 513;
+constexpr uint32_t UI_WM_RBUTTONDOWN = 516;
+constexpr uint32_t UI_WM_MBUTTONDOWN = 519;
+
+struct UIInputState
+{
+    uint32_t pressed = 0;                // pad bits that went down this frame
+    uint32_t held = 0;                   // pad bits that are down
+    uint32_t repeat = 0;                 // auto-repeat pulses
+    int mousePress[5] = {0, 0, 0, 0, 0}; // left, right, middle, X1, X2 press edges
+    int wheel = 0;                       // multiples of 120, positive away from the user
+    int leftHeld = 0;
+};
+
+void SetUIInputState(uint32_t pressed, uint32_t held, uint32_t repeat, int leftPress, int rightPress,
+                     int middlePress, int x1Press, int x2Press, int wheel, int leftHeld);
+const UIInputState& GetUIInputState();
+uint32_t GetPadTriggered();
+uint32_t GetPadHeld();
+uint32_t GetPadRepeat();
+int GetWheelDelta();
+
+// Mouse records. The window procedure calls the Record functions; the frame
+// loop calls ClearMouseMessages when a frame's input has been consumed.
+bool IsMouseMessage(uint32_t message);
+uint32_t LastMouseMessagePosition(); // x in the low, y in the high 16 bits
+int GetWindowWheelDelta();
+void RecordMouseMessage(uint32_t message, int x, int y);
+void RecordMouseWheel(int delta, int x, int y);
+void ClearMouseMessages();
+void ClearWindowWheelDelta();
+// Cursor position in client pixels of the main window.
+void SetUICursorPos(int x, int y);
+void GetUICursorPos(int* x, int* y);
