@@ -306,12 +306,12 @@ TEST(UIPict, PointerOverNeedsTheMessageThisFrame)
                           {UI_WM_LBUTTONDOWN, UI_WM_RBUTTONDOWN, 60, 70, false},
                           {UI_WM_RBUTTONDOWN, UI_WM_RBUTTONDOWN, 149, 99, true}};
     for (const Case& c : cases) {
-        ClearMouseMessages();
-        RecordMouseMessage(c.recorded, c.x, c.y);
+        UIClearMouseMessages();
+        UIRecordMouseMessage(c.recorded, c.x, c.y);
         EXPECT_EQ(p->IsPointerOver(c.asked), c.over) << c.x << "," << c.y;
-        EXPECT_EQ(LastMouseMessagePosition(), static_cast<uint32_t>(c.x | (c.y << 16)));
+        EXPECT_EQ(UILastMouseMessagePosition(), static_cast<uint32_t>(c.x | (c.y << 16)));
     }
-    ClearMouseMessages();
+    UIClearMouseMessages();
 }
 
 } // namespace

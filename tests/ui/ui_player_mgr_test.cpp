@@ -25,7 +25,7 @@ struct MgrTest : ::testing::Test
     void TearDown() override
     {
         DestroyUIPlayerMgr();
-        ClearMouseMessages();
+        UIClearMouseMessages();
         SetUIInputState(0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
     }
     UIPlayer* Make(const std::string& image, int layer)
