@@ -215,6 +215,7 @@ struct ShellRun : ::testing::Test
     std::string runtime;
     void SetUp() override
     {
+        HostWindowUseOpenGL(false); // recording stand-ins: no GL driver in the process
         g_log.clear();
         g_seen = Seen{};
         g_saveStage = 0;

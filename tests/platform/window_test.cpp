@@ -26,6 +26,7 @@ struct WindowFixture : ::testing::Test
     HWND window = nullptr;
     void SetUp() override
     {
+        HostWindowUseOpenGL(false); // recording stand-ins: no GL driver in the process
         HostWindowVideoInit();
         HostWindowReset();
         ResetMainWindow();

@@ -17,5 +17,8 @@ bool HostHasDisplay();
 SDL_Window* HostWindowSdl(HWND window);
 // Moves every pending SDL event into the message queue and the key array.
 void HostPumpEvents();
+// Windows are made for OpenGL (the draw device's context) unless this is switched
+// off: tests that need no pixels keep the GL driver out of the process.
+void HostWindowUseOpenGL(bool on);
 // Forgets every window, message and key state (tests run the program more than once).
 void HostWindowReset();

@@ -36,6 +36,7 @@ struct WindowState
     HWND cursorWindow = nullptr;
     bool videoTried = false;
     bool videoOk = false;
+    bool openGL = true;
 };
 
 WindowState& State()
@@ -264,6 +265,11 @@ bool HostHasDisplay()
     return driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
 }
 
+void HostWindowUseOpenGL(bool on)
+{
+    State().openGL = on;
+}
+
 SDL_Window* HostWindowSdl(HWND window)
 {
     HWND__* w = Live(window);
@@ -334,7 +340,7 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR title, LONG style, int x, i
     if (HostWindowVideoInit()) {
         int px = x == CW_USEDEFAULT ? SDL_WINDOWPOS_CENTERED : x;
         int py = x == CW_USEDEFAULT ? SDL_WINDOWPOS_CENTERED : y;
-        Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+        Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | (s.openGL ? SDL_WINDOW_OPENGL : 0);
         if (!(style & WS_VISIBLE))
             flags |= SDL_WINDOW_HIDDEN;
         if (style & WS_POPUP)
