@@ -9,6 +9,16 @@ if(OSTREVAN_SANITIZE)
   add_compile_definitions(OSTREVAN_SANITIZE=1)
 endif()
 
+# Fuzz targets see the coverage of the libraries they drive, not just their own file.
+if(OSTREVAN_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(OSTREVAN_AREA_FLAGS -fsanitize=fuzzer-no-link)
+else()
+  set(OSTREVAN_AREA_FLAGS "")
+endif()
+
+# Programs load only the shared libraries they use (tools link ov_all).
+add_link_options(-Wl,--as-needed)
+
 find_package(Threads REQUIRED)
 
 # ostrevan_area(<target> [DEPS <libs>...])
@@ -20,7 +30,7 @@ function(ostrevan_area target)
   if(sources)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
-    target_compile_options(${target} PRIVATE ${OSTREVAN_WARNINGS})
+    target_compile_options(${target} PRIVATE ${OSTREVAN_WARNINGS} ${OSTREVAN_AREA_FLAGS})
     target_link_libraries(${target} PUBLIC ${A_DEPS} Threads::Threads)
     # Areas call each other in a few places (the lock table, the message
     # emulation); let the linker walk the group more than once.

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "engine/core/name_hash.h"
 #include "host/kernel/kernel.h"
 
 namespace {
@@ -67,3 +68,6 @@ PMutex g_mutexTrophy("Trophy Mutex");
 PMutex g_mutexTextChange("text_change");
 PMutex g_mutexSkinMesh("skinmesh");
 PMutex g_mutexSound("sounddeive_win");
+
+const uint32_t g_helpTextKeys[2] = {CalcNameHash("TXT_HELP"), CalcNameHash("WRMP_TXT_HELP")};
+const uint32_t g_exclamationKey = CalcNameHash("INC_EXCLAMATION");

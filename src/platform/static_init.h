@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 #include "engine/core/named_semaphore.h"
 
@@ -62,3 +63,10 @@ extern PMutex g_mutexTrophy;     // "Trophy Mutex": achievement bookkeeping
 extern PMutex g_mutexTextChange; // "text_change": text objects' texts
 extern PMutex g_mutexSkinMesh;   // "skinmesh": deferred 3D primitive queue
 extern PMutex g_mutexSound;      // "sounddeive_win": sound slots and channels
+
+// Name keys computed before the entry: a text UI object named "TXT_HELP" or
+// "WRMP_TXT_HELP" is a help text; a picture named "INC_EXCLAMATION" shows
+// the exclamation mark. Read them at run time, not from other static
+// initialisers.
+extern const uint32_t g_helpTextKeys[2];
+extern const uint32_t g_exclamationKey;

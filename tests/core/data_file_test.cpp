@@ -15,10 +15,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-class DataFileTest : public ::testing::Test
+class DataFileTest : public ovtest::DataRootTest
 {
-protected:
-    ovtest::TempDataRoot root;
 };
 
 TEST_F(DataFileTest, DiskReadsTakeWholeRangesOnly)

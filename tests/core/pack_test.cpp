@@ -28,10 +28,8 @@ std::string ReadText(const char* path)
     return s;
 }
 
-class PackTest : public ::testing::Test
+class PackTest : public ovtest::DataRootTest
 {
-protected:
-    ovtest::TempDataRoot root;
 };
 
 TEST_F(PackTest, SortedDirectoryFindsEveryEntry)

@@ -2,6 +2,8 @@
 // root that the data-file layer reads for the lifetime of one test.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -51,6 +53,13 @@ public:
 
 private:
     std::string m_path;
+};
+
+// Fixture for tests that read data files: each test gets its own data root.
+class DataRootTest : public ::testing::Test
+{
+protected:
+    TempDataRoot root;
 };
 
 // Bytes of a host file; empty when it cannot be read.

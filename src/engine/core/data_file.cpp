@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/core/data_range.h"
 #include "engine/core/name_hash.h"
 #include "engine/core/pack.h"
 #include "engine/core/path_fold.h"
@@ -132,21 +133,9 @@ int32_t ReadDiskFile(const char* path, void* buffer, uint64_t offset, uint64_t l
     struct stat st;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
         const uint64_t size = static_cast<uint64_t>(st.st_size);
-        if (length == 0 && offset <= size)
-            length = size - offset;
         // A short file counts as missing: the whole range must be there.
-        if (offset <= size && length <= size - offset && length <= DATA_FILE_MAX && (buffer || length == 0)) {
-            auto* out = static_cast<uint8_t*>(buffer);
-            uint64_t done = 0;
-            while (done < length) {
-                const ssize_t got = ::pread(fd, out + done, length - done, static_cast<off_t>(offset + done));
-                if (got < 0 && errno == EINTR)
-                    continue;
-                if (got <= 0)
-                    break;
-                done += static_cast<uint64_t>(got);
-            }
-            if (done == length)
+        if (ResolveDataRange(size, offset, length) && length <= DATA_FILE_MAX && (buffer || length == 0)) {
+            if (ReadHostRange(fd, buffer, length, offset))
                 result = static_cast<int32_t>(length);
         }
     }

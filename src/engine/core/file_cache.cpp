@@ -126,9 +126,15 @@ uint8_t* LoadFileCached(const char* name, FileData** out, uint32_t cacheFlag)
         delete record;
         return nullptr;
     }
-    if (out)
+    uint8_t* data = record->data;
+    if (out) {
         *out = record;
-    return record->data;
+    } else {
+        // Nobody could delete the record: hand over the bytes alone.
+        record->ownsData = 0;
+        delete record;
+    }
+    return data;
 }
 
 void RemoveCachedFile(const char* name)

@@ -36,7 +36,8 @@ struct FileData
 // empty or unreadable (`out` is then left alone). A non-zero low byte of
 // `cacheFlag` selects the cached mode. A plain-mode caller owns *out and
 // deletes it; to keep the bytes it clears ownsData first and later frees them
-// with p_mem_free.
+// with p_mem_free. A plain-mode caller that passes no `out` gets the bytes
+// alone and frees them with p_mem_free.
 uint8_t* LoadFileCached(const char* name, FileData** out, uint32_t cacheFlag);
 
 // Removes the cached record with exactly this name (no folding) and frees its

@@ -8,6 +8,7 @@
 #include "engine/core/lz.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -80,17 +81,26 @@ inline Step CopyMatch(DecodeState& s, uint32_t token)
 // kChecked: the input may run out inside the group.
 template <bool kChecked> inline Step DecodeGroup(DecodeState& s, uint32_t flags, int count)
 {
-    if (!kChecked && count == 8 && flags == 0xFF && s.oend - s.op >= 8) {
-        std::memcpy(s.op, s.ip, 8); // a group of eight literals
-        s.op += 8;
-        s.ip += 8;
-        return Step::Next;
-    }
-    for (int bit = count - 1; bit >= 0; --bit) {
+    for (int bit = count - 1; bit >= 0;) {
         if ((flags >> bit) & 1) {
-            if (kChecked && s.ip >= s.iend)
-                return Step::Error;
-            if (s.op >= s.oend)
+            if (!kChecked) {
+                // A run of literals: copy 8 bytes at once when both sides
+                // have room, then step over the run only.
+                const uint32_t zeros = ~flags & ((2u << bit) - 1);
+                const int run = zeros ? bit - (31 - std::countl_zero(zeros)) : bit + 1;
+                if (s.oend - s.op >= 8 && s.iend - s.ip >= 8) {
+                    std::memcpy(s.op, s.ip, 8);
+                } else {
+                    if (s.oend - s.op < run)
+                        return Step::Error;
+                    std::memcpy(s.op, s.ip, static_cast<size_t>(run));
+                }
+                s.op += run;
+                s.ip += run;
+                bit -= run;
+                continue;
+            }
+            if (s.ip >= s.iend || s.op >= s.oend)
                 return Step::Error;
             *s.op++ = *s.ip++;
         } else {
@@ -102,6 +112,7 @@ template <bool kChecked> inline Step DecodeGroup(DecodeState& s, uint32_t flags,
             if (step != Step::Next)
                 return step;
         }
+        --bit;
     }
     return Step::Next;
 }
@@ -138,15 +149,18 @@ int32_t LzDecode(const uint8_t* src, size_t srcSize, uint8_t* dst, size_t dstCap
 
 namespace {
 
-constexpr int HASH_BITS = 15;
+constexpr uint32_t HASH_BITS_MAX = 15;
+constexpr uint32_t HASH_BITS_MIN = 8;
 constexpr int MAX_CHAIN = 48;
 constexpr size_t MIN_MATCH = 3; // a 2-byte match saves one flag bit only
 
-inline uint32_t Hash3(const uint8_t* p)
+// Small inputs get a small table: clearing it dominates short encodes.
+uint32_t HashBitsFor(size_t size)
 {
-    const uint32_t v =
-        static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16;
-    return (v * 2654435761u) >> (32 - HASH_BITS);
+    uint32_t bits = HASH_BITS_MIN;
+    while (bits < HASH_BITS_MAX && (size_t{1} << bits) < size)
+        ++bits;
+    return bits;
 }
 
 class Encoder
@@ -154,7 +168,8 @@ class Encoder
 public:
     Encoder(const uint8_t* data, size_t size, uint32_t code)
         : m_data(data), m_size(size), m_shift(10 + code), m_window(1024u << code),
-          m_maxLen((65536u >> m_shift) + 1), m_head(size_t(1) << HASH_BITS, -1), m_prev(m_window, -1)
+          m_maxLen((65536u >> m_shift) + 1), m_hashShift(32 - HashBitsFor(size)),
+          m_head(size_t{1} << HashBitsFor(size), -1), m_prev(m_window, -1)
     {
         m_out.reserve(size + size / 8 + 8);
         m_out.push_back(static_cast<uint8_t>(code << 6));
@@ -196,6 +211,13 @@ public:
     }
 
 private:
+    uint32_t Hash3(const uint8_t* p) const
+    {
+        const uint32_t v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                           static_cast<uint32_t>(p[2]) << 16;
+        return (v * 2654435761u) >> m_hashShift;
+    }
+
     void Insert(size_t i)
     {
         if (i + MIN_MATCH > m_size || static_cast<int64_t>(i) <= m_lastInserted)
@@ -272,6 +294,7 @@ private:
     uint32_t m_shift;
     uint32_t m_window;
     size_t m_maxLen;
+    uint32_t m_hashShift;
     std::vector<int32_t> m_head;
     std::vector<int32_t> m_prev;
     std::vector<uint8_t> m_out;

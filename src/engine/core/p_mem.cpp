@@ -5,7 +5,7 @@
 //
 // So that a heap of hundreds of thousands of blocks stays fast, two side
 // indexes give the same answers as the linear walks:
-// - the arena is cut into 4 KiB chunks; a max-tree over the chunks holds the
+// - the arena is cut into 1 KiB chunks; a max-tree over the chunks holds the
 //   largest free block whose header starts in each chunk, and each chunk
 //   knows its first header. First fit descends the tree to the leftmost
 //   chunk that can serve and walks that chunk only: that is the first block
@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr uint32_t CHUNK_SHIFT = 12;
+constexpr uint32_t CHUNK_SHIFT = 10;
 constexpr uint32_t CHUNK_SIZE = 1u << CHUNK_SHIFT;
 
 uint32_t HashOf(uint32_t key, uint32_t mask)
@@ -74,6 +74,8 @@ struct PMemArena::Impl
         used = static_cast<uint64_t*>(std::calloc((chunks + 63) / 64, sizeof(uint64_t)));
         return tree && first && used && Grow(1024);
     }
+
+    int32_t Leaf(uint32_t chunk) const { return tree[leaves + chunk]; }
 
     // Largest free block of one chunk.
     void SetLeaf(uint32_t chunk, int32_t value)
@@ -273,6 +275,13 @@ struct ChunkOps
         impl->SetLeaf(chunk, best);
     }
 
+    // A free block of `size` bytes now starts in `chunk`.
+    void Raise(uint32_t chunk, int32_t size)
+    {
+        if (impl->Leaf(chunk) < size)
+            impl->SetLeaf(chunk, size);
+    }
+
     void AddHeader(uint32_t offset)
     {
         uint32_t c = ChunkOf(offset);
@@ -324,13 +333,22 @@ void PMemArena::Merge()
         while (ops.Previous(s, &p) && H(m_base, p)->state == FREE)
             s = p;
         Header* head = H(m_base, s);
+        const uint32_t headChunk = ops.ChunkOf(s);
         uint32_t absorbedFirst = 0, absorbedLast = 0;
+        // Chunks other than the head's whose largest free block was
+        // absorbed (they form one range, as the run is contiguous).
+        uint32_t staleFirst = UINT32_MAX, staleLast = 0;
         while (head->next && H(m_base, head->next)->state == FREE) {
             Header* n = H(m_base, head->next);
             uint32_t noff = head->next;
             if (!absorbedFirst)
                 absorbedFirst = noff;
             absorbedLast = noff;
+            const uint32_t c = ops.ChunkOf(noff);
+            if (c != headChunk && im.Leaf(c) == n->size) {
+                staleFirst = staleFirst == UINT32_MAX ? c : staleFirst;
+                staleLast = c;
+            }
             head->size += n->size;
             head->next = n->next;
             n->state = ABSORBED;
@@ -352,9 +370,10 @@ void PMemArena::Merge()
                 im.SetLeaf(c, 0);
             }
         }
-        ops.Refresh(ops.ChunkOf(s));
-        for (uint32_t c = c0; c <= c1; ++c)
-            if (c != ops.ChunkOf(s) && im.first[c])
+        // The head grew over everything it absorbed in its own chunk.
+        ops.Raise(headChunk, head->size);
+        for (uint32_t c = staleFirst; c <= staleLast && staleFirst != UINT32_MAX; ++c)
+            if (im.first[c])
                 ops.Refresh(c);
     }
     im.pendingCount = 0;
@@ -375,7 +394,8 @@ void* PMemArena::Alloc(size_t alignment, size_t size)
     const uint64_t rounded = (request & 3) ? (request / 4) * 4 + 4 : request;
     const uint64_t need = rounded + alignment + RESERVE;
     uint32_t chunk = 0;
-    if (request > m_size || need > 0x7FFFFFFFu || !m_impl->FindChunk(int64_t(need), &chunk)) {
+    if (request > m_size || alignment > m_size || need > 0x7FFFFFFFu ||
+        !m_impl->FindChunk(int64_t(need), &chunk)) {
         if (!m_dumped) {
             m_dumped = true;
             Dump();
@@ -408,10 +428,11 @@ void* PMemArena::Alloc(size_t alignment, size_t size)
         tail->user = 0;
         tail->next = oldNext;
         ops.AddHeader(h->next);
-        if (ops.ChunkOf(h->next) != ops.ChunkOf(off))
-            ops.Refresh(ops.ChunkOf(h->next));
+        ops.Raise(ops.ChunkOf(h->next), tail->size);
     }
-    ops.Refresh(ops.ChunkOf(off));
+    // The chunk's largest free block changes only when it was this one.
+    if (m_impl->Leaf(ops.ChunkOf(off)) == oldSize)
+        ops.Refresh(ops.ChunkOf(off));
     m_impl->Put(h->user, off); // room was made above
     return reinterpret_cast<void*>(user);
 }
@@ -445,9 +466,7 @@ void PMemArena::Free(void* p)
     h->user = 0;
     im.pending[im.pendingCount++] = off;
     m_mergePending = true;
-    uint32_t c = off >> CHUNK_SHIFT;
-    if (im.tree[im.leaves + c] < h->size)
-        im.SetLeaf(c, h->size);
+    ChunkOps{m_base, m_impl}.Raise(off >> CHUNK_SHIFT, h->size);
 }
 
 void PMemArena::Stats(int32_t* maxFree, int32_t* totalFree)
@@ -456,7 +475,7 @@ void PMemArena::Stats(int32_t* maxFree, int32_t* totalFree)
     int64_t total = 0;
     if (m_impl) {
         if (m_mergePending)
-            Alloc(0, 0x7FFFFFFF0ull); // runs the pending merge; the request itself cannot fit
+            Merge();
         for (uint32_t off = 0;;) {
             const Header* h = HeaderAt(off);
             if (h->state == FREE) {
@@ -524,9 +543,22 @@ namespace {
 
 constexpr uint32_t ARENA_SIZE = 0x20000000;
 
-// Zero storage until its constructor runs: allocations of earlier static
-// initialisers pass it as absent.
-NamedSemaphore g_memsema("memsema");
+// The "memsema" lock. Its storage reads as an absent lock until the
+// initialiser below has built it, so allocations of earlier static
+// initialisers run unlocked (only the main thread runs then). It is never
+// destroyed: threads still running while the process exits keep allocating,
+// and an absent lock would let them corrupt the heap.
+alignas(NamedSemaphore) unsigned char g_memsemaStorage[sizeof(NamedSemaphore)];
+
+NamedSemaphore& Memsema()
+{
+    return *std::launder(reinterpret_cast<NamedSemaphore*>(g_memsemaStorage));
+}
+
+struct MemsemaInit
+{
+    MemsemaInit() { new (g_memsemaStorage) NamedSemaphore("memsema"); }
+} g_memsemaInit;
 
 #ifndef OSTREVAN_SANITIZE
 alignas(PMemArena) unsigned char g_arenaStorage[sizeof(PMemArena)];
@@ -556,12 +588,12 @@ PMemArena* Arena()
 
 void p_mem_lock()
 {
-    g_memsema.Lock();
+    Memsema().Lock();
 }
 
 void p_mem_unlock()
 {
-    g_memsema.Unlock();
+    Memsema().Unlock();
 }
 
 #ifdef OSTREVAN_SANITIZE
@@ -600,10 +632,10 @@ void p_mem_get_stats(int32_t* maxFree, int32_t* totalFree)
 
 void* p_mem_alloc(size_t alignment, size_t size)
 {
-    g_memsema.Lock();
+    Memsema().Lock();
     PMemArena* arena = Arena();
     void* p = arena ? arena->Alloc(alignment, size) : nullptr;
-    g_memsema.Unlock();
+    Memsema().Unlock();
     return p;
 }
 
@@ -611,10 +643,10 @@ void p_mem_free(void* p)
 {
     if (!p)
         return;
-    g_memsema.Lock();
+    Memsema().Lock();
     if (g_arena)
         g_arena->Free(p);
-    g_memsema.Unlock();
+    Memsema().Unlock();
 }
 
 int32_t p_mem_get_max_free()
@@ -626,12 +658,12 @@ int32_t p_mem_get_max_free()
 
 void p_mem_get_stats(int32_t* maxFree, int32_t* totalFree)
 {
-    g_memsema.Lock();
+    Memsema().Lock();
     PMemArena* arena = Arena();
     int32_t m = 0, t = 0;
     if (arena)
         arena->Stats(&m, &t);
-    g_memsema.Unlock();
+    Memsema().Unlock();
     if (maxFree)
         *maxFree = m;
     if (totalFree)

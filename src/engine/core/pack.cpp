@@ -19,7 +19,9 @@
 #include <unistd.h>
 
 #include "engine/core/data_file.h"
+#include "engine/core/data_range.h"
 #include "engine/core/lz.h"
+#include "engine/core/path_fold.h"
 
 namespace {
 
@@ -40,21 +42,6 @@ inline void PutU32(uint8_t* p, uint32_t v)
     p[1] = static_cast<uint8_t>(v >> 8);
     p[2] = static_cast<uint8_t>(v >> 16);
     p[3] = static_cast<uint8_t>(v >> 24);
-}
-
-bool ReadAt(int fd, void* buffer, size_t length, uint64_t offset)
-{
-    auto* out = static_cast<uint8_t*>(buffer);
-    size_t done = 0;
-    while (done < length) {
-        const ssize_t got = ::pread(fd, out + done, length - done, static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        done += static_cast<size_t>(got);
-    }
-    return true;
 }
 
 } // namespace
@@ -113,7 +100,7 @@ int32_t PackFile::OpenFd(int fd, const char* label)
         return fail("not a regular file");
     const uint64_t fileSize = static_cast<uint64_t>(st.st_size);
     uint8_t header[PACK_HEADER_SIZE];
-    if (fileSize < PACK_HEADER_SIZE || !ReadAt(fd, header, sizeof(header), 0))
+    if (fileSize < PACK_HEADER_SIZE || !ReadHostRange(fd, header, sizeof(header), 0))
         return fail("too short for a header");
     if (std::memcmp(header, PACK_MAGIC, 4) != 0)
         return fail("no GRPK magic");
@@ -122,7 +109,7 @@ int32_t PackFile::OpenFd(int fd, const char* label)
         return fail("directory runs past the end of the file");
 
     std::vector<uint8_t> raw(count * PACK_DIR_ENTRY_SIZE);
-    if (!ReadAt(fd, raw.data(), raw.size(), PACK_HEADER_SIZE))
+    if (!ReadHostRange(fd, raw.data(), raw.size(), PACK_HEADER_SIZE))
         return fail("cannot read the directory");
     std::vector<PackDirEntry> entries(count);
     for (size_t i = 0; i < count; ++i) {
@@ -188,13 +175,12 @@ int32_t PackFile::Read(uint32_t key, void* buffer, uint64_t offset, uint64_t len
         return -1;
     const uint64_t size = e->unpackedSize;
     const bool whole = offset == 0 && (length == 0 || length == size);
-    if (length == 0 && offset <= size)
-        length = size - offset;
-    if (offset > size || length > size - offset)
+    if (!ResolveDataRange(size, offset, length))
         return -1;
 
     std::unique_ptr<uint8_t[]> packed(new (std::nothrow) uint8_t[size_t{e->packedSize} + PACK_ENTRY_PREFIX]);
-    if (!packed || !ReadAt(m_fd, packed.get(), size_t{e->packedSize} + PACK_ENTRY_PREFIX, e->dataPos)) {
+    if (!packed ||
+        !ReadHostRange(m_fd, packed.get(), size_t{e->packedSize} + PACK_ENTRY_PREFIX, e->dataPos)) {
         std::fprintf(stderr, "pack %s: cannot read entry %08X\n", m_path.c_str(), key);
         return -1;
     }
@@ -216,7 +202,8 @@ int32_t PackFile::Read(uint32_t key, void* buffer, uint64_t offset, uint64_t len
         std::fprintf(stderr, "pack %s: entry %08X is corrupt\n", m_path.c_str(), key);
         return -1;
     }
-    std::memcpy(buffer, full.get() + offset, length);
+    if (length > 0)
+        std::memcpy(buffer, full.get() + offset, length);
     return static_cast<int32_t>(length);
 }
 

@@ -1,8 +1,10 @@
 // Host lookups of data names (see path_fold.h).
 #include "engine/core/path_fold.h"
 
+#include <cerrno>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -112,5 +114,20 @@ bool ResolveUnderRoot(const std::string& root, std::string_view name, std::strin
             path += '/';
     }
     out = path;
+    return true;
+}
+
+bool ReadHostRange(int fd, void* buffer, size_t length, uint64_t offset)
+{
+    auto* out = static_cast<uint8_t*>(buffer);
+    size_t done = 0;
+    while (done < length) {
+        const ssize_t got = ::pread(fd, out + done, length - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        done += static_cast<size_t>(got);
+    }
     return true;
 }

@@ -3,6 +3,8 @@
 // may leave the folder it is resolved under.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -18,3 +20,7 @@ bool ResolveUnderRoot(const std::string& root, std::string_view name, std::strin
 
 // Case-insensitive comparison of one name component, as ResolveUnderRoot uses.
 bool DataNameEquals(std::string_view a, std::string_view b);
+
+// Reads exactly `length` bytes at `offset` of an open host file (retrying
+// short and interrupted reads); false when the file ends first or fails.
+bool ReadHostRange(int fd, void* buffer, size_t length, uint64_t offset);

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "engine/core/data_file.h"
+#include "engine/core/data_range.h"
 #include "engine/core/name_hash.h"
 
 namespace {
@@ -116,11 +117,10 @@ int32_t FilePreloadCache::CopyOut(const char* path, void* buffer, uint64_t offse
     // Ranges are measured against the file's own size, not the rounded block,
     // so a whole-file read never writes more than GetDataFileSize promised.
     const uint64_t size = static_cast<uint64_t>(e->fileSize);
-    if (length == 0 && offset <= size)
-        length = size - offset;
-    if (offset > size || length > size - offset)
+    if (!ResolveDataRange(size, offset, length))
         return -1;
-    std::memcpy(buffer, e->data + offset, length);
+    if (length > 0)
+        std::memcpy(buffer, e->data + offset, length);
     return static_cast<int32_t>(length);
 }
 

@@ -1,0 +1,21 @@
+// Bounded copy and append into the engine's fixed text buffers (CVString,
+// CVPath). A text that does not fit is cut at the buffer's capacity, never
+// written past it; the cut does not split a Shift-JIS double-byte pair.
+#pragma once
+
+#include <cstddef>
+
+namespace cvtext {
+
+// True for a Shift-JIS lead byte (the first byte of a double-byte character).
+inline bool IsLeadByte(unsigned char c)
+{
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
+// Copies src (null = empty) into dst of capacity cap bytes; returns the length.
+size_t Copy(char* dst, size_t cap, const char* src);
+// Appends src (null = nothing) to the text in dst; returns the new length.
+size_t Append(char* dst, size_t cap, const char* src);
+
+} // namespace cvtext

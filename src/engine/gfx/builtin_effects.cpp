@@ -1,0 +1,133 @@
+// The three built-in effects, in our effect dialect (GLSL bodies). Each has the
+// technique "TShader" of three passes. Only pass 0 of "sys_rend_default" is
+// ever drawn (the mesh queue); the others are built all the same.
+#include "engine/gfx/vx_shader.h"
+
+#define VX_COMMON_PARAMS                                                                                     \
+    "@param float4x4 mWVP\n@param texture Tex\n@param texture Tex2\n@param float4 colDiffuse\n"              \
+    "@param float4 light1_pos\n@param float4 light2_pos\n@param float4 light3_pos\n"                         \
+    "@param float4 light1_col\n@param float4 light2_col\n@param float4 light3_col\n@param float bound\n"     \
+    "@param float4 color\n@param float4 color_under\n@param float4 color_param\n@param float4 shadow_col\n"  \
+    "@param float4 rim_col\n@param float4 eye_vec\n@param float4 tex_offset\n"
+
+// Lighting of pass 1, shared by both mesh effects: wp and n are the world
+// position and normal.
+#define VX_LIT_VERTEX                                                                                        \
+    "out vec3 v_n; out vec3 v_l1; out vec3 v_int; out vec2 v_uv; out vec4 v_col;\n"                          \
+    "float lightI(vec4 lp, vec3 wp, vec3 n) {\n"                                                             \
+    "  vec3 L = lp.xyz - wp; float d = clamp(dot(normalize(L), n), 0.0, 1.0);\n"                             \
+    "  float f = clamp(1.0 - length(L) / lp.w, 0.0, 1.0); return f * f * d; }\n"
+#define VX_LIT_FRAGMENT                                                                                      \
+    "in vec3 v_n; in vec3 v_l1; in vec3 v_int; in vec2 v_uv; in vec4 v_col; out vec4 o_col;\n"               \
+    "void main() {\n"                                                                                        \
+    "  vec3 n = normalize(v_n);\n"                                                                           \
+    "  vec4 ramp = texture(Tex2, vec2(0.5 - dot(n, normalize(v_l1)) * 0.49, 0.0));\n"                        \
+    "  vec4 c = texture(Tex, v_uv) * v_col;\n"                                                               \
+    "  c.rgb = mix(c.rgb, shadow_col.rgb, ramp.r * shadow_col.w);\n"                                         \
+    "  c.rgb += ramp.b * shadow_col.w;\n"                                                                    \
+    "  c.rgb += light1_col.rgb * v_int.x + light2_col.rgb * v_int.y + light3_col.rgb * v_int.z;\n"           \
+    "  c.rgb += rim_col.rgb * pow(1.0 - abs(dot(n, eye_vec.xyz)), 3.0);\n"                                   \
+    "  if (!d3dAlphaPass(c.a)) discard;\n"                                                                   \
+    "  o_col = c; }\n"
+#define VX_FLAT_FRAGMENT                                                                                     \
+    "in vec4 v_col; out vec4 o_col;\n"                                                                       \
+    "void main() { if (!d3dAlphaPass(v_col.a)) discard; o_col = v_col; }\n"
+
+const char* const kEffectSysRendDefault =
+    "@technique TShader\n" VX_COMMON_PARAMS "@param float4x4 mWorld\n@param float4 fog_param\n"
+    "@param float4 fog_color\n"
+    // Pass 0: plain, with distance or height fog.
+    "@pass\n@vertex\n"
+    "layout(location = 0) in vec3 a_pos;\nlayout(location = 2) in vec2 a_uv;\nlayout(location = 3) in vec4 "
+    "a_col;\n"
+    "out vec2 v_uv; out vec4 v_col; out float v_fog;\n"
+    "void main() {\n"
+    "  vec4 c = mWVP * vec4(a_pos, 1.0);\n"
+    "  if (fog_color.w > 0.5)\n"
+    "    v_fog = clamp((fog_param.y - c.w) / (fog_param.y - fog_param.x), 0.0, 1.0);\n"
+    "  else\n"
+    "    v_fog = clamp(abs(a_pos.y) / 4000.0, 0.0, 1.0);\n"
+    "  gl_Position = d3dClip(c); v_uv = a_uv; v_col = colDiffuse * a_col; }\n"
+    "@fragment\n"
+    "in vec2 v_uv; in vec4 v_col; in float v_fog; out vec4 o_col;\n"
+    "void main() {\n"
+    "  vec4 c = texture(Tex, v_uv) * v_col;\n"
+    "  c.rgb = mix(fog_color.rgb, c.rgb, v_fog);\n"
+    "  if (!d3dAlphaPass(c.a)) discard;\n"
+    "  o_col = c; }\n"
+    // Pass 1: lit.
+    "@pass\n@vertex\n"
+    "layout(location = 0) in vec3 a_pos;\nlayout(location = 1) in vec3 a_nrm;\n"
+    "layout(location = 2) in vec2 a_uv;\nlayout(location = 3) in vec4 a_col;\n" VX_LIT_VERTEX
+    "void main() {\n"
+    "  vec4 p = vec4(a_pos, 1.0); gl_Position = d3dClip(mWVP * p);\n"
+    "  vec3 wp = (mWorld * p).xyz; vec3 n = (mWorld * vec4(a_nrm, 0.0)).xyz;\n"
+    "  v_int = vec3(lightI(light1_pos, wp, n), lightI(light2_pos, wp, n), lightI(light3_pos, wp, n));\n"
+    "  v_n = n; v_l1 = light1_pos.xyz - wp; v_uv = a_uv + tex_offset.xy; v_col = colDiffuse * a_col; }\n"
+    "@fragment\n" VX_LIT_FRAGMENT
+    // Pass 2: outline.
+    "@pass\n@vertex\n"
+    "layout(location = 0) in vec3 a_pos;\nlayout(location = 1) in vec3 a_nrm;\nout vec4 v_col;\n"
+    "void main() {\n"
+    "  vec4 p = vec4(a_pos, 1.0); vec4 c = mWVP * p;\n"
+    "  c += normalize(mWVP * vec4(a_nrm, 0.0)) * bound;\n"
+    "  float d = clamp(((mWorld * p).y - color_param.x) / color_param.y, 0.0, 1.0);\n"
+    "  gl_Position = d3dClip(c); v_col = mix(color_under, color, d); }\n"
+    "@fragment\n" VX_FLAT_FRAGMENT;
+
+#define VX_SKIN                                                                                              \
+    "layout(location = 0) in vec3 a_pos;\nlayout(location = 1) in vec3 a_nrm;\n"                             \
+    "layout(location = 2) in vec2 a_uv;\nlayout(location = 3) in vec4 a_col;\n"                              \
+    "layout(location = 4) in vec4 a_idx;\nlayout(location = 5) in vec4 a_w;\n"                               \
+    "vec4 skin(vec4 v) {\n"                                                                                  \
+    "  return (mSkin[int(a_idx.x)] * v) * a_w.x + (mSkin[int(a_idx.y)] * v) * a_w.y; }\n"
+
+const char* const kEffectSysRendDefaultSkin =
+    "@technique TShader\n" VX_COMMON_PARAMS "@param float4x4 mSkin 128\n"
+    "@pass\n@vertex\n" VX_SKIN "out vec2 v_uv; out vec4 v_col;\n"
+    "void main() {\n"
+    "  gl_Position = d3dClip(mWVP * skin(vec4(a_pos, 1.0)));\n"
+    "  v_uv = a_uv + tex_offset.xy; v_col = colDiffuse * a_col; }\n"
+    "@fragment\n"
+    "in vec2 v_uv; in vec4 v_col; out vec4 o_col;\n"
+    "void main() { vec4 c = texture(Tex, v_uv) * v_col; if (!d3dAlphaPass(c.a)) discard; o_col = c; }\n"
+    "@pass\n@vertex\n" VX_SKIN VX_LIT_VERTEX "void main() {\n"
+    "  vec4 sp = skin(vec4(a_pos, 1.0)); vec3 n = skin(vec4(a_nrm, 0.0)).xyz;\n"
+    "  gl_Position = d3dClip(mWVP * sp); vec3 wp = sp.xyz;\n"
+    "  v_int = vec3(lightI(light1_pos, wp, n), lightI(light2_pos, wp, n), lightI(light3_pos, wp, n));\n"
+    "  v_n = n; v_l1 = light1_pos.xyz - wp; v_uv = a_uv + tex_offset.xy; v_col = colDiffuse * a_col; }\n"
+    "@fragment\n" VX_LIT_FRAGMENT "@pass\n@vertex\n" VX_SKIN "out vec4 v_col;\n"
+    "void main() {\n"
+    "  vec4 sp = skin(vec4(a_pos, 1.0)); vec4 c = mWVP * sp;\n"
+    "  c += normalize(mWVP * skin(vec4(a_nrm, 0.0))) * bound;\n"
+    "  float d = clamp((sp.y - color_param.x) / color_param.y, 0.0, 1.0);\n"
+    "  gl_Position = d3dClip(c); v_col = mix(color_under, color, d); }\n"
+    "@fragment\n" VX_FLAT_FRAGMENT;
+
+#define VX_SPRITE_VERTEX                                                                                     \
+    "@vertex\n"                                                                                              \
+    "layout(location = 0) in vec3 a_pos;\nlayout(location = 2) in vec2 a_uv;\nout vec2 v_uv;\n"              \
+    "void main() {\n"                                                                                        \
+    "  float h = lcdw / 2.0, v = lcdh / 2.0;\n"                                                              \
+    "  float x = ((a_pos.x * sprite_vertex.z + sprite_vertex.x) - h) / h;\n"                                 \
+    "  float y = (v - (a_pos.y * sprite_vertex.w + sprite_vertex.y)) / v;\n"                                 \
+    "  gl_Position = d3dClip(vec4(x, y, 1.0, 1.0)); v_uv = a_uv * sprite_uv.zw + sprite_uv.xy; }\n"
+
+const char* const kEffectSysRendDefaultSprite =
+    "@technique TShader\n@param texture Tex\n@param texture Tex2\n@param float4 colDiffuse\n@param float "
+    "lcdw\n"
+    "@param float lcdh\n@param float4 sprite_vertex\n@param float4 sprite_uv\n@param float4 bloom_sub\n"
+    "@pass\n" VX_SPRITE_VERTEX "@fragment\n"
+    "in vec2 v_uv; out vec4 o_col;\n"
+    "void main() { o_col = vec4(texture(Tex, v_uv).rgb, 1.0) * colDiffuse; }\n"
+    "@pass\n" VX_SPRITE_VERTEX "@fragment\n"
+    "in vec2 v_uv; out vec4 o_col;\n"
+    "void main() { vec4 c = vec4(texture(Tex, v_uv).rgb, 1.0) * colDiffuse; c.rgb -= bloom_sub.rgb; o_col = "
+    "c; }\n"
+    "@pass\n" VX_SPRITE_VERTEX "@fragment\n"
+    "in vec2 v_uv; out vec4 o_col;\n"
+    "void main() {\n"
+    "  vec3 s = texture(Tex, v_uv).rgb + texture(Tex, v_uv + vec2(0.01, 0.01)).rgb\n"
+    "         + texture(Tex, v_uv + vec2(-0.01, 0.01)).rgb + texture(Tex, v_uv + vec2(0.01, -0.01)).rgb\n"
+    "         + texture(Tex, v_uv + vec2(-0.01, -0.01)).rgb;\n"
+    "  o_col = vec4(s * 0.2, 1.0) * colDiffuse; }\n";

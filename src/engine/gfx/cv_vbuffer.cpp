@@ -1,0 +1,281 @@
+// Model shape vertex buffers and the engine shader object.
+#include "engine/gfx/cv_vbuffer.h"
+
+#include "engine/gfx/mesh_queue.h"
+#include "engine/gfx/vx_vbuffer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+CVMeshDrawState& GetMeshDrawState()
+{
+    static CVMeshDrawState state;
+    return state;
+}
+
+namespace {
+uint32_t swap32(uint32_t v)
+{
+    return (v >> 24) | ((v >> 8) & 0xFF00) | ((v << 8) & 0xFF0000) | (v << 24);
+}
+} // namespace
+
+int CVVBuffer::SourceVertexSize(int kind)
+{
+    switch (kind) {
+    case 0:
+    case 4:
+        return 40;
+    case 1:
+        return 60;
+    case 2:
+        return 48;
+    case 3:
+        return 32;
+    default:
+        return 0;
+    }
+}
+
+CVVBuffer::~CVVBuffer()
+{
+    ReleaseBuffers();
+}
+
+void CVVBuffer::SetSourceVertices(int kind, int count, int tag)
+{
+    m_kind = kind, m_vertexCount = std::max(count, 0), m_tag = tag;
+    m_vertexSize = SourceVertexSize(kind);
+    m_srcVertices.assign(size_t(m_vertexSize) * m_vertexCount, 0);
+    m_swapped = false;
+}
+
+void CVVBuffer::SetSourceIndices(int count)
+{
+    m_indexCount = std::max(count, 0);
+    m_srcIndices.assign(size_t(m_indexCount) * 2, 0);
+}
+
+int CVVBuffer::GetSourceVertices(uint8_t** out)
+{
+    *out = m_srcVertices.data();
+    return 1;
+}
+
+int CVVBuffer::GetSourceIndices(uint8_t** out)
+{
+    *out = m_srcIndices.data();
+    return 1;
+}
+
+bool CVVBuffer::SwapSourceVertices()
+{
+    if (m_swapped)
+        return true;
+    if (m_kind < 0 || m_kind > 4) {
+        std::fprintf(stderr, "Assertion failed: false, VVBuffer (vertex kind %d)\n", m_kind);
+        return false;
+    }
+    int values = m_vertexSize / 4;
+    for (int v = 0; v < m_vertexCount; ++v)
+        for (int i = 0; i < values; ++i) {
+            if (m_kind == 1 && i == 7)
+                continue; // the four blend-index bytes
+            uint8_t* p = &m_srcVertices[size_t(v) * m_vertexSize + size_t(i) * 4];
+            uint32_t w;
+            std::memcpy(&w, p, 4);
+            w = swap32(w);
+            std::memcpy(p, &w, 4);
+        }
+    m_swapped = true;
+    return true;
+}
+
+void CVVBuffer::FreeSourceVertices()
+{
+    std::vector<uint8_t>().swap(m_srcVertices);
+}
+void CVVBuffer::FreeSourceIndices()
+{
+    std::vector<uint8_t>().swap(m_srcIndices);
+}
+
+void CVVBuffer::AddPrimInfo(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, bool swap)
+{
+    auto s = [&](int32_t v) { return swap ? static_cast<int32_t>(swap32(static_cast<uint32_t>(v))) : v; };
+    m_prims.push_back({{s(a), s(d), s(e), s(b), s(c)}});
+}
+
+void CVVBuffer::SetPlainVertices(const void* src, int count)
+{
+    const auto* p = static_cast<const uint8_t*>(src);
+    m_plain.assign(p, p + size_t(std::max(count, 0)) * 40);
+}
+
+void CVVBuffer::SetSkinnedVertices(const void* src, int count)
+{
+    const auto* p = static_cast<const uint8_t*>(src);
+    m_skinned.assign(p, p + size_t(std::max(count, 0)) * 60);
+}
+
+void CVVBuffer::SetThirdVertices(const void* src, int count)
+{
+    const auto* p = static_cast<const uint8_t*>(src);
+    m_thirdV.assign(p, p + size_t(std::max(count, 0)) * 48);
+}
+
+bool CVVBuffer::Build(const uint16_t* indices, int count)
+{
+    std::vector<uint8_t>* src = !m_plain.empty() ? &m_plain : !m_skinned.empty() ? &m_skinned : &m_thirdV;
+    size_t size = src == &m_plain ? 40 : src == &m_skinned ? 60 : 48;
+    if (src->empty() || !indices || count <= 0 || count > 65536)
+        return false;
+    size_t have = src->size() / size;
+    std::vector<uint8_t> expanded(size_t(count) * size);
+    for (int i = 0; i < count; ++i) {
+        if (indices[i] >= have) {
+            std::fprintf(stderr, "mesh: index %u past %zu vertices\n", indices[i], have);
+            return false;
+        }
+        std::memcpy(&expanded[size_t(i) * size], &(*src)[indices[i] * size], size);
+    }
+    m_drawCount = count;
+    ReleaseBuffers();
+    auto* vb = new VXVBuffer;
+    bool skinned = src == &m_skinned;
+    (skinned ? m_second : src == &m_plain ? m_first : m_third) = vb;
+    bool ok = vb->CreateVertices(skinned ? 1 : 0, count, 0, true, false);
+    uint8_t* out = nullptr;
+    if (ok && vb->LockVertices(reinterpret_cast<void**>(&out))) {
+        int stride = vb->GetStride();
+        const uint32_t white = 0xFFFFFFFFu;
+        for (int i = 0; i < count; ++i) {
+            const uint8_t* s = &expanded[size_t(i) * size];
+            uint8_t* d = out + size_t(i) * stride;
+            std::memcpy(d, s, 32); // position, normal, texture coordinate
+            std::memcpy(d + 32, &white, 4);
+            if (skinned) {
+                std::memcpy(d + 36, s + 28, 4);  // blend indices: value 7
+                std::memcpy(d + 40, s + 12, 16); // blend weights: values 3..6
+            }
+        }
+        vb->UnlockVertices();
+    }
+    uint16_t* idx = nullptr;
+    if (vb->CreateIndices(count) && vb->LockIndices(reinterpret_cast<void**>(&idx), 0, count * 2)) {
+        for (int i = 0; i < count; ++i)
+            idx[i] = static_cast<uint16_t>(i);
+        vb->UnlockIndices();
+    }
+    std::vector<uint8_t>().swap(*src);
+    return ok;
+}
+
+void CVVBuffer::Draw()
+{
+    CVMeshDrawState& st = GetMeshDrawState();
+    float world[16];
+    std::memcpy(world, st.world, sizeof world);
+    PackedColor color;
+    if (st.lastMark) {
+        // Marked actors drawn again: black, flattened onto the plane y = 0.06.
+        color = DrawColorFromBytes(0, 0, 0, 255);
+        world[1] = world[5] = world[9] = 0.0f;
+        world[13] = 0.06f;
+        if (m_first)
+            QueueMeshDraw(m_first, m_drawCount, world, color, 0, 0);
+        else if (m_second)
+            QueueMeshDraw(m_second, m_drawCount, world, color, 0, 1);
+        return;
+    }
+    uint8_t c[3];
+    for (int k = 0; k < 3; ++k) {
+        float f = st.colorFactors[k];
+        c[k] = static_cast<uint8_t>(std::clamp(static_cast<int>(255.0f * ((1.0f - f) + f)), 0, 255));
+    }
+    color = DrawColorFromBytes(c[0], c[1], c[2], 255);
+    if (m_first) {
+        int type = st.secondSwitch ? 4 : (flags & 1) ? 7 : st.firstSwitch ? 5 : 0;
+        QueueMeshDraw(m_first, m_drawCount, world, color, 0, type);
+    } else if (m_second) {
+        QueueMeshDraw(m_second, m_drawCount, world, color, 0, 1);
+    } else if (m_third) {
+        QueueMeshDraw(m_third, m_drawCount, world, color, 0, (flags & 1) ? 2 : 3);
+    }
+}
+
+void CVVBuffer::ReleaseBuffers()
+{
+    delete m_first;
+    delete m_second;
+    delete m_third;
+    m_first = m_second = m_third = nullptr;
+}
+
+int CVShader::LoadFile(const char* path)
+{
+    const char* p = path ? path : "";
+    const char* slash = std::max(std::strrchr(p, '/'), std::strrchr(p, '\\'));
+    std::string name = slash ? slash + 1 : p;
+    size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos)
+        name.erase(dot);
+    std::snprintf(m_name, sizeof m_name, "%s", name.c_str());
+    return 1;
+}
+
+void CVShader::SetMatrix(int param, const float* m, int)
+{
+    if (param != 3 || !m)
+        return;
+    std::memcpy(GetMeshDrawState().lightMatrix0, m, 16 * sizeof(float));
+    SetMeshMatrixSlot(m, 0);
+}
+
+void CVShader::SetMatrixArray(int, const float* matrices, int count)
+{
+    GetMeshDrawState().matrices = matrices;
+    GetMeshDrawState().matrixCount = count;
+}
+
+void CVShader::SetTexture(int, CDrawSurface* surface)
+{
+    if (surface)
+        SetQueueTexture(surface);
+}
+
+void CVShader::SetColor(int param, float r, float g, float b, float a)
+{
+    if (param != 21)
+        return;
+    auto twice = [](float v) { return std::min(2.0f * v, 255.0f) / 255.0f; };
+    SetShaderParamSlot(twice(r), twice(g), twice(b), a / 255.0f, 10);
+}
+
+void CVShader::SetColorArray(int param, const float* color)
+{
+    if (param != 19 || !color)
+        return;
+    for (int k = 0; k < 3; ++k)
+        GetMeshDrawState().colorFactors[k] = color[k] / 255.0f;
+}
+
+void CVShader::SetVector(int param, float x, float y)
+{
+    CVMeshDrawState& st = GetMeshDrawState();
+    if (param == 15)
+        st.programData[0] = x, st.programData[1] = y;
+    else if (param == 16)
+        st.programData[2] = x, st.programData[3] = y;
+}
+
+void CVShader::SetFloat(int param, float value)
+{
+    if (param != 32)
+        return;
+    GetMeshDrawState().floatParam = value;
+    SetShaderParamSlot(value, 0, 0, 0, 8);
+}

@@ -1,0 +1,109 @@
+// Model shape vertices: the vertex and index blocks of a model file plus
+// arrays in the engine's layouts, expanded along the index list into a
+// VXVBuffer for drawing through the mesh queue. CVShader is the engine's
+// per-effect shader object; on this platform its setters feed the mesh
+// queue and the mesh draw state instead of an effect.
+#pragma once
+
+#include "engine/gfx/draw_types.h"
+
+#include <cstdint>
+#include <vector>
+
+class VXVBuffer;
+class CDrawSurface;
+
+// What CVVBuffer::Draw reads of the GL shader set (world matrix, its two draw
+// switches and colour factors) and of the scene renderer (lastMark).
+struct CVMeshDrawState
+{
+    float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    uint8_t firstSwitch = 0;  // model meshes as draw type 5
+    uint8_t secondSwitch = 0; // model meshes as draw type 4
+    float colorFactors[3] = {0, 0, 0};
+    bool lastMark = false; // second drawing of marked actors
+    float lightMatrix0[16] = {};
+    const float* matrices = nullptr;
+    int matrixCount = 0;
+    float floatParam = 0;
+    float programData[4] = {};
+};
+CVMeshDrawState& GetMeshDrawState();
+
+struct CVVBufferPrimInfo
+{
+    int32_t values[5]; // first, fourth, fifth, second, third of the values given
+};
+
+class CVVBuffer
+{
+public:
+    CVVBuffer() = default;
+    virtual ~CVVBuffer();
+    CVVBuffer(const CVVBuffer&) = delete;
+    CVVBuffer& operator=(const CVVBuffer&) = delete;
+
+    void SetSourceVertices(int kind, int count, int tag);
+    void SetSourceIndices(int count);
+    int GetSourceVertices(uint8_t** out);
+    int GetSourceIndices(uint8_t** out);
+    void UnlockSource() {}
+    void UnlockSourceIndices() {}
+    // Big-endian source vertices to ours, once; false for an unknown kind.
+    bool SwapSourceVertices();
+    void FreeSourceVertices();
+    void FreeSourceIndices();
+    void AddPrimInfo(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, bool swap);
+    void SetPlainVertices(const void* source, int count);
+    void SetSkinnedVertices(const void* source, int count);
+    void SetThirdVertices(const void* source, int count);
+    // Expands along the index list and uploads; false when an index is out of range.
+    bool Build(const uint16_t* indices, int count);
+    void Draw();
+    void ReleaseBuffers();
+
+    uint32_t flags = 0;
+    VXVBuffer* GetFirstBuffer() const { return m_first; }
+    VXVBuffer* GetSecondBuffer() const { return m_second; }
+    VXVBuffer* GetThirdBuffer() const { return m_third; }
+    int GetDrawVertexCount() const { return m_drawCount; }
+    const std::vector<CVVBufferPrimInfo>& GetPrimInfo() const { return m_prims; }
+    static int SourceVertexSize(int kind);
+
+private:
+    int m_kind = 0, m_tag = 0, m_vertexCount = 0, m_indexCount = 0, m_vertexSize = 0;
+    bool m_swapped = false;
+    std::vector<uint8_t> m_srcVertices, m_srcIndices;
+    std::vector<CVVBufferPrimInfo> m_prims;
+    std::vector<uint8_t> m_plain, m_skinned, m_thirdV; // 40, 60 and 48-byte vertices
+    int m_drawCount = 0;
+    VXVBuffer* m_first = nullptr;
+    VXVBuffer* m_second = nullptr;
+    VXVBuffer* m_third = nullptr;
+};
+
+class CVShader
+{
+public:
+    virtual ~CVShader() = default;
+    int LoadFile(const char* path);
+    int CreateFromText(const char*, const char*) { return 1; }
+    void Activate() {}
+    void Deactivate() {}
+    void SelectTechnique() {}
+    virtual void Init() {}
+    virtual void SetMatrix(int param, const float* m, int source);
+    virtual void SetMatrixArray(int param, const float* matrices, int count);
+    // The texture's device surface becomes the queue's current texture.
+    virtual void SetTexture(int param, CDrawSurface* surface);
+    virtual void SetColor(int param, float r, float g, float b, float a);
+    virtual void SetColorArray(int param, const float* color);
+    virtual void SetVector(int param, float x, float y);
+    virtual void SetVectorArray(int, const float*, int) {}
+    virtual void SetFloat(int param, float value);
+    virtual void SetFloatArray(int, const float*, int) {}
+    const char* GetName() const { return m_name; }
+
+private:
+    char m_name[260] = {};
+};

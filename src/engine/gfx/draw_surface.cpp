@@ -1,0 +1,178 @@
+// Texture objects: loading from image data (with the QVA header rule) and the
+// sizes the draws map with.
+#include "engine/gfx/draw_surface.h"
+
+#include "engine/gfx/draw_device.h"
+#include "host/d3d9/d3dx9.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+std::string g_dataRoot = "windowsroot";
+
+// Names from data stay inside the data root: no absolute paths, no "..".
+bool safeName(const std::string& name)
+{
+    if (name.empty() || name.find(':') != std::string::npos)
+        return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string::npos)
+            end = name.size();
+        if (name.compare(start, end - start, "..") == 0)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool readFromDisk(const char* name, std::vector<uint8_t>* out)
+{
+    std::string n = name ? name : "";
+    while (!n.empty() && (n[0] == '/' || n[0] == '\\'))
+        n.erase(0, 1);
+    if (!safeName(n)) {
+        std::fprintf(stderr, "texture: refused name outside the data root: %s\n", name ? name : "(null)");
+        return false;
+    }
+    for (auto& c : n)
+        if (c == '\\')
+            c = '/';
+    std::ifstream f(g_dataRoot + "/" + n, std::ios::binary);
+    if (!f)
+        return false;
+    out->assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    return true;
+}
+
+DrawFileReader g_reader = readFromDisk;
+
+int32_t rd32(const uint8_t* p)
+{
+    return static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24));
+}
+
+} // namespace
+
+void SetDrawFileReader(DrawFileReader reader)
+{
+    g_reader = reader ? reader : readFromDisk;
+}
+DrawFileReader GetDrawFileReader()
+{
+    return g_reader;
+}
+void SetDrawDataRoot(const std::string& root)
+{
+    g_dataRoot = root;
+}
+
+CDrawSurface::~CDrawSurface()
+{
+    if (m_surface)
+        m_surface->Release();
+    if (m_texture)
+        m_texture->Release();
+}
+
+void CDrawSurface::SetName(const char* name)
+{
+    m_name = name ? name : "";
+    m_hasName = name != nullptr;
+}
+
+void CDrawSurface::SetTextureWidth(int w)
+{
+    if (w > 4096)
+        std::fprintf(stderr, "********************* texture size over!\n");
+    m_texWidth = w;
+}
+
+void CDrawSurface::SetTextureHeight(int h)
+{
+    if (h > 4096)
+        std::fprintf(stderr, "******************* texture size over!\n");
+    m_texHeight = h;
+}
+
+void CDrawSurface::BindToStage(int stage)
+{
+    IDirect3DDevice9* dev = GetD3DDevice();
+    if (!dev || (m_kind != KIND_TEXTURE && m_kind != KIND_RENDER_TARGET))
+        return;
+    dev->SetTexture(static_cast<DWORD>(stage), m_texture);
+}
+
+void CDrawSurface::LoadFile(int kind, const char* path)
+{
+    std::vector<uint8_t> data;
+    if (!path || !g_reader(path, &data))
+        return;
+    LoadMemory(kind, path, data.data(), static_cast<int>(data.size()));
+}
+
+void CDrawSurface::LoadMemory(int kind, const char* name, const void* data, int size)
+{
+    if (m_loadCount > 0 && --m_loadCount == 0) {
+        if (m_surface)
+            m_surface->Release();
+        if (m_texture)
+            m_texture->Release();
+        m_surface = nullptr;
+        m_texture = nullptr;
+        m_name.clear();
+        m_hasName = false;
+    }
+    IDirect3DDevice9* dev = GetD3DDevice();
+    if (!dev)
+        return;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    bool header = false;
+    int headerW = 0, headerH = 0;
+    size_t len = name ? std::strlen(name) : 0;
+    // The QVA header: only for names ending in upper-case "QVA".
+    if (bytes && len >= 4 && std::strcmp(name + len - 3, "QVA") == 0 && size >= 28 && rd32(bytes + 20) == 1) {
+        int32_t hl = rd32(bytes + 24);
+        if (hl >= 0 && hl <= size) {
+            header = true;
+            headerW = rd32(bytes + 4);
+            headerH = rd32(bytes + 8);
+            bytes += hl;
+            size -= hl;
+        }
+    }
+    D3DXIMAGE_INFO info{};
+    if (!bytes || size <= 0 ||
+        FAILED(D3DXGetImageInfoFromFileInMemory(bytes, static_cast<UINT>(size), &info))) {
+        m_kind = kind;
+        return;
+    }
+    D3DCAPS9 caps{};
+    dev->GetDeviceCaps(&caps);
+    DWORD filter = info.Width > caps.MaxTextureWidth || info.Height > caps.MaxTextureHeight
+                       ? D3DX_FILTER_LINEAR
+                       : D3DX_FILTER_NONE;
+    IDirect3DTexture9* tex = nullptr;
+    D3DXCreateTextureFromFileInMemoryEx(dev, bytes, static_cast<UINT>(size), D3DX_DEFAULT, D3DX_DEFAULT, 1, 0,
+                                        D3DFMT_UNKNOWN, D3DPOOL_DEFAULT, filter, D3DX_DEFAULT, 0, nullptr,
+                                        nullptr, &tex);
+    m_kind = kind;
+    if (!tex)
+        return;
+    if (m_texture)
+        m_texture->Release();
+    m_texture = tex;
+    D3DSURFACE_DESC desc{};
+    tex->GetLevelDesc(0, &desc);
+    SetTextureWidth(static_cast<int>(desc.Width));
+    SetTextureHeight(static_cast<int>(desc.Height));
+    m_imgWidth = header ? headerW : static_cast<int>(info.Width);
+    m_imgHeight = header ? headerH : static_cast<int>(info.Height);
+    SetName(name);
+    m_loadCount = 1;
+}

@@ -1,0 +1,91 @@
+// Small records exchanged with the draw device.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#if __has_include("engine/core/packed_color.h")
+#include "engine/core/packed_color.h"
+#else
+// Colour of four bytes in memory order red, green, blue, alpha; A8R8G8B8 as a word.
+struct PackedColor
+{
+    uint8_t r = 0, g = 0, b = 0, a = 0;
+    PackedColor() = default;
+    PackedColor(uint8_t alpha, uint8_t red, uint8_t green, uint8_t blue) : r(red), g(green), b(blue), a(alpha)
+    {
+    }
+    static PackedColor FromARGB(uint32_t v)
+    {
+        return PackedColor(uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v));
+    }
+    uint32_t ToARGB() const { return (uint32_t(a) << 24) | (uint32_t(r) << 16) | (uint32_t(g) << 8) | b; }
+};
+#endif
+
+#if __has_include("engine/core/cv_rect.h")
+#include "engine/core/cv_rect.h"
+#else
+struct CVRect
+{
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    CVRect& Set(int32_t l, int32_t t, int32_t r, int32_t b)
+    {
+        left = l, top = t, right = r, bottom = b;
+        return *this;
+    }
+};
+#endif
+
+static_assert(sizeof(PackedColor) == 4, "PackedColor is four bytes");
+
+// The four bytes of a packed colour in memory order (red, green, blue, alpha).
+inline void DrawColorBytes(const PackedColor& c, uint8_t out[4])
+{
+    std::memcpy(out, &c, 4);
+}
+inline PackedColor DrawColorFromBytes(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+{
+    PackedColor c;
+    uint8_t bytes[4] = {r, g, b, a};
+    std::memcpy(&c, bytes, 4);
+    return c;
+}
+// Direct3D colour word: alpha << 24 | red << 16 | green << 8 | blue.
+inline uint32_t DrawColorD3D(const PackedColor& c)
+{
+    uint8_t v[4];
+    DrawColorBytes(c, v);
+    return (uint32_t(v[3]) << 24) | (uint32_t(v[0]) << 16) | (uint32_t(v[1]) << 8) | v[2];
+}
+
+// Render-target description: eleven 32-bit words.
+struct DrawTargetDesc
+{
+    int32_t reserved[4] = {};
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t formatOrder = 1; // 3 = 16-bit formats first
+    int32_t depth = 0;       // non-zero: with a depth buffer
+    int32_t reserved2[3] = {};
+};
+static_assert(sizeof(DrawTargetDesc) == 44, "eleven words");
+
+// Vertex of DrawStrip2D.
+struct Strip2DVertex
+{
+    int16_t x, y, z;
+    float u, v;
+    PackedColor color;
+};
+
+// 2D transform: (x, y) -> (x*a + y*c + tx, x*b + y*d + ty).
+struct DrawTransform2D
+{
+    float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+};
+
+struct DrawVec4
+{
+    float x = 0, y = 0, z = 0, w = 0;
+};

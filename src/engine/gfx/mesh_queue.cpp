@@ -1,0 +1,299 @@
+// Deferred mesh queue. Module state: there is one queue for the program.
+#include "engine/gfx/mesh_queue.h"
+
+#include "engine/gfx/draw_device.h"
+#include "engine/gfx/draw_surface.h"
+#include "host/d3d9/d3d9.h"
+
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+struct Entry
+{
+    VXVBuffer* vb;
+    int count;
+    float world[16];
+    PackedColor color;
+    CDrawSurface* texture;
+    uint8_t noDepthWrite;
+    int drawType;
+    int blend;
+    float slot0[16], view[16], proj[16];
+};
+
+Entry g_lists[3][MESH_LIST_SIZE];
+float g_world[16], g_view[16], g_proj[16];
+float g_slots[5][16];
+float g_params[12][4];
+CDrawSurface* g_texture = nullptr;
+CDrawSurface* g_extra[3] = {};
+CDrawSurface* g_target = nullptr;
+int g_blend = 0;
+uint8_t g_overlay = 0;
+int g_targetMode = 0;
+void (*g_setMeshTexture)(CDrawSurface*, int) = nullptr;
+
+void DrawDeviceSetMeshTexture(CDrawSurface* t, int index)
+{
+    if (g_setMeshTexture)
+        g_setMeshTexture(t, index);
+}
+// The "skinmesh" lock of the flush and the clear.
+std::recursive_mutex g_lock;
+
+const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+Entry* listOf(int list)
+{
+    return g_lists[list == MESH_LIST_OVERLAY ? 1 : list == MESH_LIST_TARGET ? 2 : 0];
+}
+
+} // namespace
+
+void MeshMatrixMultiply(const float* a, const float* b, float* out)
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            out[r * 4 + c] = a[r * 4] * b[c] + a[r * 4 + 1] * b[4 + c] + a[r * 4 + 2] * b[8 + c] +
+                             a[r * 4 + 3] * b[12 + c];
+}
+
+void QueueMeshDraw(VXVBuffer* vb, int count, const float* world, PackedColor color, uint8_t noDepthWrite,
+                   int drawType)
+{
+    Entry* list = g_overlay ? g_lists[1] : g_targetMode ? g_lists[2] : g_lists[0];
+    if (!g_texture || !vb)
+        return;
+    int i = drawType == 5 ? 0 : 1;
+    while (i < MESH_LIST_SIZE && list[i].vb)
+        ++i;
+    if (i == MESH_LIST_SIZE)
+        return;
+    uint8_t c[4];
+    DrawColorBytes(color, c);
+    for (int k = 0; k < 3; ++k) {
+        if (drawType == 5)
+            c[k] = static_cast<uint8_t>(static_cast<int>(255.0f * g_params[11][k]));
+        else
+            c[k] = static_cast<uint8_t>(static_cast<int>(255.0f * (c[k] / 255.0f * g_params[10][k])));
+    }
+    Entry& e = list[i];
+    e.vb = vb;
+    e.count = count;
+    std::memcpy(e.world, world ? world : kIdentity, sizeof e.world);
+    e.color = DrawColorFromBytes(c[0], c[1], c[2], c[3]);
+    e.texture = g_texture;
+    e.noDepthWrite = noDepthWrite;
+    e.drawType = drawType;
+    e.blend = g_blend;
+    std::memcpy(e.slot0, g_slots[0], sizeof e.slot0);
+    std::memcpy(e.view, g_slots[2], sizeof e.view);
+    std::memcpy(e.proj, g_slots[3], sizeof e.proj);
+}
+
+void FlushMeshQueue(int listNo)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    Entry* list = listOf(listNo);
+    CDrawDevice* dev = g_pDrawDevice;
+    if ((!list[0].vb && !list[1].vb) || !dev)
+        return;
+    bool toTarget = listNo == MESH_LIST_TARGET;
+    dev->SetRenderTarget(toTarget ? g_target : nullptr, 1);
+    dev->SetRenderMode(259, 0);
+    dev->SetRenderMode(D3DRS_ZENABLE, 1);
+    for (int i = 0; i < MESH_LIST_SIZE; ++i) {
+        Entry& e = list[i];
+        if (!e.vb)
+            continue;
+        std::memcpy(g_view, e.view, sizeof g_view);
+        dev->SetCamera(e.view);
+        std::memcpy(g_proj, e.proj, sizeof g_proj);
+        dev->SetProjectionMatrix(e.proj);
+        std::memcpy(g_slots[1], e.slot0, sizeof g_slots[1]);
+        dev->SetRenderMode(D3DRS_CULLMODE, e.drawType == 4 ? D3DCULL_NONE : D3DCULL_CCW);
+        switch (e.drawType) {
+        case 2:
+            DrawDeviceSetMeshTexture(g_target, 0);
+            DrawDeviceSetMeshTexture(g_extra[0], 1);
+            DrawDeviceSetMeshTexture(g_extra[1], 2);
+            break;
+        case 3:
+            DrawDeviceSetMeshTexture(g_extra[0], 0);
+            DrawDeviceSetMeshTexture(g_extra[1], 1);
+            break;
+        case 4:
+            DrawDeviceSetMeshTexture(g_extra[2], 0);
+            break;
+        case 7:
+            DrawDeviceSetMeshTexture(g_extra[0], 0);
+            break;
+        default:
+            DrawDeviceSetMeshTexture(e.texture, 0);
+            if (e.texture) {
+                e.texture->SetOptionA(0);
+                e.texture->SetOptionB(0);
+            }
+            break;
+        }
+        dev->SetRenderMode(D3DRS_ZWRITEENABLE, e.noDepthWrite ? 0 : 1);
+        std::memcpy(g_world, e.world, sizeof g_world);
+        if (e.drawType == 0 || e.drawType == 5 || e.drawType == 6 || e.drawType == 7) {
+            int fog = e.drawType == 5 ? 0 : e.drawType == 6 ? -1 : 1;
+            dev->DrawMeshB(e.vb, e.count, e.color, 1, e.blend, fog, 0, 1);
+        }
+        e.vb = nullptr;
+    }
+    dev->SetRenderTarget(nullptr, 1);
+    dev->SetRenderMode(D3DRS_ZENABLE, 0);
+    dev->SetRenderMode(D3DRS_ZWRITEENABLE, 0);
+}
+
+void ClearMeshQueues()
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    for (int l : {0, 2})
+        for (auto& e : g_lists[l])
+            e = Entry{};
+}
+
+void ResetMeshQueues()
+{
+    for (auto& list : g_lists)
+        for (auto& e : list)
+            e.vb = nullptr;
+}
+
+void SetMeshTextureHook(void (*hook)(CDrawSurface*, int))
+{
+    g_setMeshTexture = hook;
+}
+
+bool HasQueuedMeshes(int list)
+{
+    return listOf(list)[0].vb || listOf(list)[1].vb;
+}
+void SetQueueTexture(CDrawSurface* t)
+{
+    g_texture = t;
+}
+void SetQueueExtraTexture(int i, CDrawSurface* t)
+{
+    if (i >= 0 && i < 3)
+        g_extra[i] = t;
+}
+void SetQueueTargetMode(int, int mode)
+{
+    if (mode == 0 || mode == 1)
+        g_targetMode = mode;
+}
+int GetQueueTargetMode()
+{
+    return g_targetMode;
+}
+void SetQueueOverlay(uint8_t on)
+{
+    g_overlay = on;
+}
+void SetQueueBlend(int b)
+{
+    g_blend = b;
+}
+int GetQueueBlend()
+{
+    return g_blend;
+}
+
+void CreateQueueTarget()
+{
+    if (g_target || !g_pDrawDevice)
+        return;
+    DrawTargetDesc d;
+    d.width = d.height = 1024;
+    d.formatOrder = 1;
+    d.depth = 0;
+    g_pDrawDevice->CreateRenderTarget(&d, &g_target);
+    if (g_target) {
+        g_target->SetOptionA(0);
+        g_target->SetOptionB(0);
+    }
+}
+
+void BindQueueTarget()
+{
+    if (g_target && g_pDrawDevice)
+        g_pDrawDevice->SetRenderTarget(g_target, 1);
+}
+
+CDrawSurface* GetQueueTarget()
+{
+    return g_target;
+}
+void SetMeshWorldMatrix(const float* m)
+{
+    std::memcpy(g_world, m, sizeof g_world);
+}
+void SetMeshViewMatrix(const float* m)
+{
+    std::memcpy(g_view, m, sizeof g_view);
+}
+void SetMeshProjMatrix(const float* m)
+{
+    std::memcpy(g_proj, m, sizeof g_proj);
+}
+void GetMeshWorldMatrix(float* out)
+{
+    std::memcpy(out, g_world, sizeof g_world);
+}
+void GetMeshViewMatrix(float* out)
+{
+    std::memcpy(out, g_view, sizeof g_view);
+}
+
+void GetMeshWorldViewProj(float* out)
+{
+    float wv[16];
+    MeshMatrixMultiply(g_world, g_view, wv);
+    MeshMatrixMultiply(wv, g_proj, out);
+}
+
+void GetMeshViewProj(float* out)
+{
+    MeshMatrixMultiply(g_view, g_proj, out);
+}
+
+void SetMeshMatrixSlot(const float* m, int slot)
+{
+    if (slot >= 0 && slot < 5)
+        std::memcpy(g_slots[slot], m, sizeof g_slots[slot]);
+}
+
+void GetMeshMatrixSlot(float* out, int slot)
+{
+    std::memcpy(out, slot >= 0 && slot < 5 ? g_slots[slot] : kIdentity, 16 * sizeof(float));
+}
+
+void SetShaderParamSlot(float x, float y, float z, float w, int slot)
+{
+    if (slot < 0 || slot >= 12)
+        return;
+    g_params[slot][0] = x, g_params[slot][1] = y, g_params[slot][2] = z, g_params[slot][3] = w;
+}
+
+const float* GetShaderParamSlot(int slot)
+{
+    return slot >= 0 && slot < 12 ? g_params[slot] : nullptr;
+}
+
+bool GetMeshQueueEntry(int list, int index, MeshQueueEntryView* out)
+{
+    if (index < 0 || index >= MESH_LIST_SIZE)
+        return false;
+    const Entry& e = listOf(list)[index];
+    if (!e.vb)
+        return false;
+    *out = {e.vb, e.count, e.color, e.texture, e.drawType, e.blend};
+    return true;
+}

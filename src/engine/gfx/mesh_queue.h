@@ -1,0 +1,64 @@
+// The deferred mesh queue: mesh draws are copied with their transform and
+// texture state into one of three lists of 500 entries and drawn once per
+// frame at fixed points of the main loop. Also keeps the transform globals of
+// the mesh pipeline and the shader parameter slots.
+#pragma once
+
+#include "engine/gfx/draw_types.h"
+
+class VXVBuffer;
+class CDrawSurface;
+
+enum
+{
+    MESH_LIST_MAIN = 0,
+    MESH_LIST_OVERLAY = 1,
+    MESH_LIST_TARGET = 2,
+    MESH_LIST_SIZE = 500
+};
+
+void QueueMeshDraw(VXVBuffer* vb, int count, const float* world, PackedColor color, uint8_t noDepthWrite,
+                   int drawType);
+void FlushMeshQueue(int list);
+void ClearMeshQueues();
+void ResetMeshQueues();
+bool HasQueuedMeshes(int list);
+void SetQueueTexture(CDrawSurface* texture);
+void SetQueueExtraTexture(int index, CDrawSurface* texture);
+void SetQueueTargetMode(int unused, int mode);
+int GetQueueTargetMode();
+void SetQueueOverlay(uint8_t on);
+void SetQueueBlend(int blend);
+int GetQueueBlend();
+void CreateQueueTarget();
+void BindQueueTarget();
+CDrawSurface* GetQueueTarget();
+void SetMeshWorldMatrix(const float* m);
+void SetMeshViewMatrix(const float* m);
+void SetMeshProjMatrix(const float* m);
+void GetMeshWorldMatrix(float* out);
+void GetMeshViewMatrix(float* out);
+void GetMeshWorldViewProj(float* out);
+void GetMeshViewProj(float* out);
+void SetMeshMatrixSlot(const float* m, int slot);
+void GetMeshMatrixSlot(float* out, int slot);
+void SetShaderParamSlot(float x, float y, float z, float w, int slot);
+const float* GetShaderParamSlot(int slot);
+
+// A look at one entry (tests): null when the entry is free.
+struct MeshQueueEntryView
+{
+    VXVBuffer* vb;
+    int count;
+    PackedColor color;
+    CDrawSurface* texture;
+    int drawType;
+    int blend;
+};
+bool GetMeshQueueEntry(int list, int index, MeshQueueEntryView* out);
+
+// The draw device's stage texture setter for the next mesh draw (set by the device).
+void SetMeshTextureHook(void (*hook)(CDrawSurface* texture, int index));
+
+// Row-vector 4x4 product: out = a x b (out may alias neither).
+void MeshMatrixMultiply(const float* a, const float* b, float* out);

@@ -1,0 +1,254 @@
+// Inside of our Direct3D 9 stand-in, shared by the device and the effects.
+// Not for the game code: it includes GL.
+#pragma once
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
+
+#include "host/d3d9/d3d9.h"
+#include "host/d3d9/d3dx9.h"
+
+#include <mutex>
+#include <thread>
+
+class HostDevice;
+class HostTexture;
+class HostEffect;
+
+HostDevice* HostCurrentDevice();
+
+class HostSurface : public IDirect3DSurface9
+{
+public:
+    enum Kind
+    {
+        BackBuffer,
+        TextureLevel,
+        DepthStencil
+    };
+    HostSurface(HostDevice* dev, Kind kind, UINT w, UINT h, D3DFORMAT fmt, HostTexture* owner);
+    ~HostSurface() override;
+    HRESULT GetDesc(D3DSURFACE_DESC* desc) override;
+    HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
+    HRESULT UnlockRect() override;
+
+    GLuint Framebuffer();  // colour surfaces: the FBO that renders into it
+    GLuint Renderbuffer(); // depth surfaces
+
+    Kind kind;
+    UINT width, height;
+    D3DFORMAT format;
+    HostTexture* owner;          // texture of a level surface
+    std::vector<uint8_t> pixels; // recording backend pixels and read-back copy
+    GLuint fbo = 0, colorTex = 0, rbo = 0;
+    GLuint attachedDepth = 0; // renderbuffer now attached to fbo
+    uint64_t glSerial = 0;    // device whose GL names these are
+};
+
+class HostTexture : public IDirect3DTexture9
+{
+public:
+    HostTexture(UINT w, UINT h, D3DFORMAT fmt, DWORD usage);
+    ~HostTexture() override;
+    HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
+    HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) override;
+    HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
+    HRESULT UnlockRect(UINT level) override;
+
+    // The GL texture, made and uploaded on first use (main thread only).
+    GLuint GlName();
+
+    UINT width, height;
+    D3DFORMAT format;
+    DWORD usage;
+    std::vector<uint8_t> pixels; // B, G, R, A rows top-down
+    bool dirty = true;
+    GLuint tex = 0;
+    uint64_t glSerial = 0;
+    HostSurface* level0 = nullptr;
+};
+
+class HostVertexBuffer : public IDirect3DVertexBuffer9
+{
+public:
+    explicit HostVertexBuffer(UINT bytes) : data(bytes) {}
+    ~HostVertexBuffer() override;
+    HRESULT Lock(UINT offset, UINT size, void** out, DWORD flags) override;
+    HRESULT Unlock() override
+    {
+        dirty = true;
+        return D3D_OK;
+    }
+    GLuint GlName();
+    std::vector<uint8_t> data;
+    bool dirty = true;
+    GLuint buf = 0;
+    uint64_t glSerial = 0;
+};
+
+class HostIndexBuffer : public IDirect3DIndexBuffer9
+{
+public:
+    explicit HostIndexBuffer(UINT bytes) : data(bytes) {}
+    ~HostIndexBuffer() override;
+    HRESULT Lock(UINT offset, UINT size, void** out, DWORD flags) override;
+    HRESULT Unlock() override
+    {
+        dirty = true;
+        return D3D_OK;
+    }
+    GLuint GlName();
+    std::vector<uint8_t> data;
+    bool dirty = true;
+    GLuint buf = 0;
+    uint64_t glSerial = 0;
+};
+
+class HostVertexDecl : public IDirect3DVertexDeclaration9
+{
+public:
+    std::vector<D3DVERTEXELEMENT9> elements;
+};
+
+// What one batched draw depends on; consecutive draws with equal keys share
+// one GL draw call.
+struct HostBatchKey
+{
+    DWORD rs[16];
+    DWORD stencil[8];
+    DWORD samp[4];
+    HostTexture* tex0;
+    HostSurface* target;
+    HostSurface* depth;
+    D3DVIEWPORT9 vp;
+    DWORD rhw;   // pre-transformed vertices
+    GLenum prim; // GL_TRIANGLES or GL_LINES
+};
+
+struct HostBatchVertex
+{
+    float x, y, z, w;
+    uint32_t color;
+    float u, v;
+};
+
+// Uniform locations every program shares (the Direct3D conventions).
+struct HostCommonUniforms
+{
+    GLint half = -1, target = -1, rhw = -1, alphaFunc = -1, alphaRef = -1, texOn = -1, tex = -1;
+};
+
+class HostDevice : public IDirect3DDevice9
+{
+public:
+    HostDevice(bool gl, D3DDEVTYPE type, const D3DPRESENT_PARAMETERS& pp, SDL_Window* window, bool ownWindow,
+               void* context);
+    ~HostDevice() override;
+
+    HRESULT TestCooperativeLevel() override;
+    HRESULT GetDeviceCaps(D3DCAPS9* caps) override;
+    HRESULT Reset(D3DPRESENT_PARAMETERS* params) override;
+    HRESULT Present(const RECT* src, const RECT* dst, HWND override, const void* dirty) override;
+    HRESULT GetBackBuffer(UINT chain, UINT index, DWORD type, IDirect3DSurface9** out) override;
+    HRESULT CreateTexture(UINT w, UINT h, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                          IDirect3DTexture9** out, HANDLE* shared) override;
+    HRESULT CreateVertexBuffer(UINT bytes, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** out,
+                               HANDLE* shared) override;
+    HRESULT CreateIndexBuffer(UINT bytes, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                              IDirect3DIndexBuffer9** out, HANDLE* shared) override;
+    HRESULT CreateDepthStencilSurface(UINT w, UINT h, D3DFORMAT format, DWORD ms, DWORD quality, BOOL discard,
+                                      IDirect3DSurface9** out, HANDLE* shared) override;
+    HRESULT SetRenderTarget(DWORD index, IDirect3DSurface9* surface) override;
+    HRESULT GetRenderTarget(DWORD index, IDirect3DSurface9** out) override;
+    HRESULT SetDepthStencilSurface(IDirect3DSurface9* surface) override;
+    HRESULT GetDepthStencilSurface(IDirect3DSurface9** out) override;
+    HRESULT BeginScene() override;
+    HRESULT EndScene() override;
+    HRESULT Clear(DWORD count, const void* rects, DWORD flags, DWORD color, float z, DWORD stencil) override;
+    HRESULT SetViewport(const D3DVIEWPORT9* vp) override;
+    HRESULT GetViewport(D3DVIEWPORT9* vp) override;
+    HRESULT SetRenderState(DWORD state, DWORD value) override;
+    HRESULT GetRenderState(DWORD state, DWORD* value) override;
+    HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) override;
+    HRESULT SetTextureStageState(DWORD stage, DWORD type, DWORD value) override;
+    HRESULT SetSamplerState(DWORD sampler, DWORD type, DWORD value) override;
+    HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT start, UINT count) override;
+    HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT numVertices,
+                                 UINT startIndex, UINT primCount) override;
+    HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primCount, const void* data, UINT stride) override;
+    HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
+                                    IDirect3DVertexDeclaration9** out) override;
+    HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* decl) override;
+    HRESULT SetFVF(DWORD fvf) override;
+    HRESULT SetVertexShader(IDirect3DVertexShader9* shader) override;
+    HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* vb, UINT offset, UINT stride) override;
+    HRESULT SetIndices(IDirect3DIndexBuffer9* ib) override;
+
+    // Host side.
+    bool IsGl() const { return m_gl; }
+    uint64_t Serial() const { return m_serial; }
+    SDL_Window* Window() const { return m_window; }
+    bool OnMainThread() const { return std::this_thread::get_id() == m_mainThread; }
+    void FlushBatch();
+    void ForgetTexture(HostTexture* t);
+    void ForgetSurface(HostSurface* s);
+    void DeleteLater(GLuint tex, GLuint fbo, GLuint rbo, GLuint buf);
+    void SetActiveEffect(HostEffect* e, int pass) { FlushBatch(), m_effect = e, m_effectPass = pass; }
+    HostEffect* ActiveEffect() const { return m_effect; }
+    // Sets the Direct3D-convention uniforms of a program for the coming draw.
+    void ApplyCommonUniforms(const HostCommonUniforms& u, bool rhw, bool textured);
+    GLuint EffectSampler() const { return m_effectSampler; }
+    void Log(const char* op, std::initializer_list<int64_t> args, const void* data = nullptr,
+             size_t bytes = 0);
+    D3DFORMAT BackBufferFormat() const { return m_pp.BackBufferFormat; }
+
+private:
+    void ApplyPipelineState(const HostBatchKey& key);
+    void BindTarget(HostSurface* color, HostSurface* depth);
+    void SetupAttributes(const std::vector<D3DVERTEXELEMENT9>& elems, UINT stride, size_t base);
+    void DeleteDead();
+    void FullViewport();
+    HostBatchKey MakeKey(bool rhw, GLenum prim) const;
+
+    bool m_gl;
+    uint64_t m_serial;
+    D3DDEVTYPE m_type;
+    D3DPRESENT_PARAMETERS m_pp;
+    SDL_Window* m_window;
+    bool m_ownWindow;
+    void* m_context;
+    std::thread::id m_mainThread;
+    bool m_inScene = false;
+
+    DWORD m_rs[D3DRS_COUNT] = {};
+    DWORD m_samp[2][16] = {};
+    DWORD m_tss[2][32] = {};
+    HostTexture* m_tex[8] = {};
+    DWORD m_fvf = 0;
+    HostVertexDecl* m_decl = nullptr;
+    HostVertexBuffer* m_vb = nullptr;
+    UINT m_vbOffset = 0, m_vbStride = 0;
+    HostIndexBuffer* m_ib = nullptr;
+    D3DVIEWPORT9 m_vp = {};
+    HostSurface* m_backBuffer = nullptr;
+    HostSurface* m_autoDepth = nullptr;
+    HostSurface* m_target = nullptr;
+    HostSurface* m_depth = nullptr;
+    HostEffect* m_effect = nullptr;
+    int m_effectPass = 0;
+
+    std::vector<HostBatchVertex> m_batch;
+    HostBatchKey m_batchKey = {};
+
+    GLuint m_ffProgram = 0, m_vao = 0, m_stream = 0, m_samplers[2] = {}, m_effectSampler = 0;
+    HostCommonUniforms m_ffUniforms;
+
+    std::mutex m_deadLock;
+    std::vector<GLuint> m_deadTex, m_deadFbo, m_deadRbo, m_deadBuf;
+};
+
+// Builds a GL program from a vertex and a fragment body; both get the shared
+// prelude with the Direct3D helpers. Answers 0 and fills *log on failure.
+GLuint HostBuildProgram(const std::string& vs, const std::string& fs, std::string* log);
+void HostCommonLocations(GLuint program, HostCommonUniforms* u);
+extern const char* const kHostShaderPrelude;

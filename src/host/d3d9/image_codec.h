@@ -1,0 +1,28 @@
+// Image files in memory to pixels and back: PNG (libpng), BMP (24/32 bits,
+// bottom-up or top-down, the 32-bit top-down form the game builds from raw
+// pixels), TGA (uncompressed or RLE, 24/32 bits). Pixels come out in Direct3D's
+// A8R8G8B8 memory order (bytes B, G, R, A), rows top-down.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct HostImage
+{
+    int width = 0;
+    int height = 0;
+    bool hasAlpha = false; // false: the file had no alpha; alpha bytes are 255
+    int fileFormat = -1;   // D3DXIFF_BMP, D3DXIFF_TGA or D3DXIFF_PNG
+    std::vector<uint8_t> bgra;
+};
+
+// Reads only the header: size, alpha and file format. False for anything else.
+bool HostImageInfo(const void* data, size_t size, HostImage* info);
+// Decodes the whole image. False (and one log line) for corrupt or unknown data.
+bool HostImageDecode(const void* data, size_t size, HostImage* out);
+// Writes RGBA pixels (rows top-down) as a PNG file; false on failure.
+bool HostWritePngRgba(const std::string& path, int width, int height, const uint8_t* rgba);
+// Reads a PNG file into RGBA pixels; false on failure.
+bool HostReadPngRgba(const std::string& path, int* width, int* height, std::vector<uint8_t>* rgba);

@@ -1,0 +1,24 @@
+// The platform layer's texture front: textures from names, PNG data, raw
+// pixels and image-list files, through the draw device.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class CDrawSurface;
+
+CDrawSurface* p_texture_load(const char* name, int unused, int keepExtension);
+void p_texture_release(CDrawSurface* texture, int unused);
+// Releases n entries and frees the array (made by p_texture_load_list).
+void p_texture_release_array(CDrawSurface** array, int n);
+CDrawSurface* p_texture_from_png(const void* data, int size, int = 0, int = 0, int = 0);
+// data: an image file (PNG, or a 32-bit BMP); with freeFlag the data, taken
+// with operator new[], is freed.
+CDrawSurface* p_texture_create(int width, int height, void* data, int freeFlag);
+CDrawSurface* p_texture_from_pixels(int width, int height, const void* pixels);
+CDrawSurface* p_texture_load_file(const char* path, int filterMode);
+CDrawSurface** p_texture_load_list(const char* path, int* count);
+// Splits an image-list file into its parts: offsets and sizes (empty slots have
+// size 0). False for a table that does not fit the file.
+bool p_texture_list_parts(const uint8_t* data, size_t size, size_t* offsets, size_t* sizes, int* count,
+                          int max);

@@ -1,0 +1,296 @@
+// Screen scaling, the mesh queue, effect parameters, texture surfaces and the
+// image readers, over the recording backend where a device is needed.
+#include "gfx/draw_fixture.h"
+
+#include "engine/gfx/cv_vbuffer.h"
+#include "engine/gfx/mesh_queue.h"
+#include "engine/gfx/vx_shader.h"
+#include "engine/gfx/vx_vbuffer.h"
+#include "host/d3d9/d3dx9.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ScreenSize, WindowToVirtual)
+{
+    SetWindowSize(1280, 720);
+    EXPECT_EQ(WindowToVirtualX(640), 960);
+    EXPECT_EQ(WindowToVirtualY(-1), -1); // truncation toward zero
+    EXPECT_EQ(VirtualToWindowX(960), 640);
+    SetScreenFullScreenFlag(true); // full-screen reference size 1920x1080
+    EXPECT_EQ(WindowToVirtualX(640), 640);
+    SetScreenFullScreenFlag(false);
+    SetWindowSize(0, 0); // no division by zero
+    EXPECT_EQ(WindowToVirtualX(100), 100);
+    SetWindowSize(1920, 1080);
+}
+
+class MeshQueueTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetMeshQueues();
+        SetQueueOverlay(0);
+        SetQueueTargetMode(0, 0);
+        SetQueueTexture(reinterpret_cast<CDrawSurface*>(&texture));
+        SetShaderParamSlot(1, 1, 1, 1, 10);
+    }
+    void TearDown() override
+    {
+        SetQueueTexture(nullptr);
+        ResetMeshQueues();
+    }
+    int texture = 0;
+    VXVBuffer vb;
+};
+
+TEST_F(MeshQueueTest, ColourModulation)
+{
+    SetShaderParamSlot(1, 0.5f, 0, 1, 10);
+    QueueMeshDraw(&vb, 3, nullptr, DrawColorFromBytes(128, 64, 255, 200), 0, 0);
+    MeshQueueEntryView e{};
+    ASSERT_TRUE(GetMeshQueueEntry(MESH_LIST_MAIN, 1, &e));
+    uint8_t c[4];
+    DrawColorBytes(e.color, c);
+    EXPECT_EQ((std::vector<int>{c[0], c[1], c[2], c[3]}), (std::vector<int>{128, 32, 0, 200}));
+
+    SetShaderParamSlot(0.5f, 0.5f, 0.5f, 1, 11);
+    QueueMeshDraw(&vb, 3, nullptr, DrawColorFromBytes(1, 2, 3, 99), 0, 5);
+    ASSERT_TRUE(GetMeshQueueEntry(MESH_LIST_MAIN, 0, &e));
+    DrawColorBytes(e.color, c);
+    EXPECT_EQ((std::vector<int>{c[0], c[1], c[2], c[3]}), (std::vector<int>{127, 127, 127, 99}));
+}
+
+TEST_F(MeshQueueTest, FullListDropsAndKeepsEntryZeroForType5)
+{
+    for (int i = 0; i < 500; ++i)
+        QueueMeshDraw(&vb, 3, nullptr, PackedColor(), 0, 0);
+    MeshQueueEntryView e{};
+    EXPECT_TRUE(GetMeshQueueEntry(MESH_LIST_MAIN, 499, &e));
+    EXPECT_FALSE(GetMeshQueueEntry(MESH_LIST_MAIN, 0, &e));
+    QueueMeshDraw(&vb, 3, nullptr, PackedColor(), 0, 5);
+    EXPECT_TRUE(GetMeshQueueEntry(MESH_LIST_MAIN, 0, &e));
+    // Without a current texture nothing is queued; the overlay switch routes.
+    ResetMeshQueues();
+    SetQueueTexture(nullptr);
+    QueueMeshDraw(&vb, 3, nullptr, PackedColor(), 0, 0);
+    EXPECT_FALSE(HasQueuedMeshes(MESH_LIST_MAIN));
+    SetQueueTexture(reinterpret_cast<CDrawSurface*>(&texture));
+    SetQueueOverlay(1);
+    QueueMeshDraw(&vb, 3, nullptr, PackedColor(), 0, 0);
+    EXPECT_TRUE(HasQueuedMeshes(MESH_LIST_OVERLAY));
+    EXPECT_FALSE(HasQueuedMeshes(MESH_LIST_MAIN));
+}
+
+TEST_F(MeshQueueTest, SlotsOutOfRange)
+{
+    float m[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1};
+    SetMeshMatrixSlot(m, 5);
+    float out[16];
+    GetMeshMatrixSlot(out, 5);
+    EXPECT_EQ(out[0], 1.0f);
+    SetShaderParamSlot(9, 9, 9, 9, 12);
+    EXPECT_EQ(GetShaderParamSlot(12), nullptr);
+}
+
+TEST(MeshQueueFlush, DrawsType0AndEmptiesType3WithoutDrawing)
+{
+    DrawDeviceScope scope(HostD3DBackend::Recording);
+    ASSERT_TRUE(scope.ok);
+    ResetMeshQueues();
+    CDrawSurface tex;
+    SetQueueTexture(&tex);
+    SetShaderParamSlot(1, 1, 1, 1, 10);
+    VXVBuffer vb;
+    ASSERT_TRUE(vb.CreateVertices(0, 3, 0, true, false));
+    ASSERT_TRUE(vb.CreateIndices(3));
+    FlushMeshQueue(MESH_LIST_OVERLAY); // nothing queued: no device calls
+    EXPECT_TRUE(HostD3DLog().empty());
+    QueueMeshDraw(&vb, 3, nullptr, PackedColor(), 0, 3);
+    QueueMeshDraw(&vb, 3, nullptr, PackedColor(), 0, 0);
+    SetQueueTexture(nullptr);
+    FlushMeshQueue(MESH_LIST_MAIN);
+    EXPECT_EQ(CallsNamed("DrawIndexedPrimitive").size(), 1u);
+    EXPECT_FALSE(HasQueuedMeshes(MESH_LIST_MAIN));
+}
+
+TEST(Effects, ParametersFollowTheirEffect)
+{
+    DrawDeviceScope scope(HostD3DBackend::Recording);
+    ASSERT_TRUE(scope.ok);
+    vxShader* mesh = vxRendererDefault::GetInstance().GetMeshShader();
+    vxShader* skin = vxRendererDefault::GetInstance().GetSkinShader();
+    ASSERT_NE(mesh->GetEffect(), nullptr);
+    EXPECT_STREQ(mesh->GetName(), "sys_rend_default");
+    EXPECT_FALSE(mesh->HasParam(VXP_mSkin));
+    EXPECT_FALSE(skin->HasParam(VXP_fog_color));
+    EXPECT_TRUE(skin->HasParam(VXP_mSkin));
+    mesh->SetColor(VXP_colDiffuse, DrawColorFromBytes(0, 0, 255, 128));
+    std::vector<float> v;
+    ASSERT_TRUE(mesh->GetEffect()->GetFloats("colDiffuse", &v));
+    EXPECT_FLOAT_EQ(v[2], 1.0f);
+    EXPECT_NEAR(v[3], 0.502f, 0.001f);
+    // Beginning a pass of another effect ends the open one.
+    mesh->Begin(0);
+    EXPECT_EQ(vxShaderMgr::GetInstance().GetCurrent(), mesh);
+    skin->Begin(2);
+    EXPECT_EQ(vxShaderMgr::GetInstance().GetCurrent(), skin);
+    skin->End();
+    EXPECT_EQ(vxShaderMgr::GetInstance().GetCurrent(), nullptr);
+    // A broken effect text leaves the shader without effect or name.
+    vxShader* bad = vxShaderMgr::GetInstance().CreateFromText("@param nonsense x\n", "bad", false);
+    EXPECT_EQ(bad->GetEffect(), nullptr);
+    EXPECT_STREQ(bad->GetName(), "");
+}
+
+// A QVA file: 32-byte header (width, height at 4 and 8, flag at 20, length at 24) + PNG.
+std::vector<uint8_t> Qva(int flag, int w, int h, const std::vector<uint8_t>& png)
+{
+    std::vector<uint8_t> q(32, 0);
+    auto put = [&](size_t at, int32_t v) { std::memcpy(&q[at], &v, 4); };
+    put(4, w);
+    put(8, h);
+    put(20, flag);
+    put(24, 32);
+    if (flag != 1)
+        return png;
+    q.insert(q.end(), png.begin(), png.end());
+    return q;
+}
+
+TEST(DrawSurface, QvaHeaderAndSizes)
+{
+    DrawDeviceScope scope(HostD3DBackend::Recording);
+    ASSERT_TRUE(scope.ok);
+    auto png = MakePng(100, 50, 9, 9, 9, 255);
+    struct Case
+    {
+        const char* name;
+        int flag;
+        int imageW, imageH;
+    } cases[] = {
+        {"X.QVA", 1, 90, 40},  // header: image size from the header
+        {"X.QVA", 0, 100, 50}, // no header: the image file whole
+        {"x.qva", 1, 0, 0},    // lower case: never examined, so the header bytes are no image
+    };
+    for (const auto& c : cases) {
+        auto data = Qva(c.flag, 90, 40, png);
+        CDrawSurface s;
+        s.LoadMemory(CDrawSurface::KIND_TEXTURE, c.name, data.data(), static_cast<int>(data.size()));
+        EXPECT_EQ(s.GetImageWidth(), c.imageW) << c.name << " flag " << c.flag;
+        EXPECT_EQ(s.GetImageHeight(), c.imageH) << c.name << " flag " << c.flag;
+        if (c.imageW) {
+            EXPECT_EQ(s.GetTextureWidth(), 128);
+            EXPECT_EQ(s.GetTextureHeight(), 64);
+        }
+    }
+    CDrawSurface s;
+    s.DropRef();
+    EXPECT_EQ(s.GetRefCount(), 0);
+}
+
+TEST(ImageCodec, ReadsTheGamesBitmapAndRefusesCorruptFiles)
+{
+    // 2x2 32-bit top-down BMP: first row red, green.
+    std::vector<uint8_t> bmp(54 + 16, 0);
+    auto put = [&](size_t at, int32_t v) { std::memcpy(&bmp[at], &v, 4); };
+    bmp[0] = 'B', bmp[1] = 'M';
+    put(10, 54), put(14, 40), put(18, 2), put(22, -2);
+    bmp[26] = 1, bmp[28] = 32;
+    const uint8_t px[16] = {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0, 9, 9, 9, 0};
+    std::memcpy(&bmp[54], px, 16);
+    HostImage img;
+    ASSERT_TRUE(HostImageDecode(bmp.data(), bmp.size(), &img));
+    EXPECT_EQ(img.bgra[2], 255); // top-left red
+    EXPECT_EQ(img.bgra[3], 255); // no alpha in a bitmap
+    EXPECT_EQ(img.bgra[5], 255); // top-right green
+
+    auto png = MakePng(4, 4, 1, 2, 3, 4);
+    std::vector<std::vector<uint8_t>> corrupt = {
+        {},
+        std::vector<uint8_t>(png.begin(), png.begin() + 40), // truncated PNG
+        std::vector<uint8_t>(bmp.begin(), bmp.end() - 8),    // pixels cut short
+        {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    };
+    for (size_t i = 0; i < corrupt.size(); ++i) {
+        HostImage out;
+        EXPECT_FALSE(HostImageDecode(corrupt[i].data(), corrupt[i].size(), &out)) << "case " << i;
+    }
+    D3DXIMAGE_INFO info{};
+    ASSERT_EQ(D3DXGetImageInfoFromFileInMemory(png.data(), static_cast<UINT>(png.size()), &info), D3D_OK);
+    EXPECT_EQ(info.Format, D3DFMT_A8R8G8B8);
+}
+
+} // namespace
+
+namespace {
+
+TEST(CVVBuffer, BuildExpandsAlongTheIndicesAndSwapsOnce)
+{
+    DrawDeviceScope scope(HostD3DBackend::Recording);
+    ASSERT_TRUE(scope.ok);
+    CVVBuffer b;
+    float verts[3][10] = {};
+    for (int i = 0; i < 3; ++i)
+        verts[i][0] = static_cast<float>(i + 1);
+    b.SetPlainVertices(verts, 3);
+    const uint16_t idx[3] = {2, 0, 1};
+    ASSERT_TRUE(b.Build(idx, 3));
+    ASSERT_NE(b.GetFirstBuffer(), nullptr);
+    uint8_t* v = nullptr;
+    ASSERT_TRUE(b.GetFirstBuffer()->LockVertices(reinterpret_cast<void**>(&v)));
+    float x[3];
+    uint32_t colour;
+    for (int i = 0; i < 3; ++i)
+        std::memcpy(&x[i], v + i * 36, 4);
+    std::memcpy(&colour, v + 32, 4);
+    EXPECT_EQ((std::vector<float>{x[0], x[1], x[2]}), (std::vector<float>{3, 1, 2}));
+    EXPECT_EQ(colour, 0xFFFFFFFFu);
+    uint16_t* ix = nullptr;
+    ASSERT_TRUE(b.GetFirstBuffer()->LockIndices(reinterpret_cast<void**>(&ix), 0, 6));
+    EXPECT_EQ((std::vector<int>{ix[0], ix[1], ix[2]}), (std::vector<int>{0, 1, 2}));
+    // An index past the vertices is refused.
+    CVVBuffer c;
+    c.SetPlainVertices(verts, 3);
+    const uint16_t badIdx[3] = {0, 1, 3};
+    EXPECT_FALSE(c.Build(badIdx, 3));
+
+    CVVBuffer s;
+    s.SetSourceVertices(1, 1, 0);
+    uint8_t* src = nullptr;
+    s.GetSourceVertices(&src);
+    for (int i = 0; i < 60; ++i)
+        src[i] = static_cast<uint8_t>(i);
+    ASSERT_TRUE(s.SwapSourceVertices());
+    ASSERT_TRUE(s.SwapSourceVertices()); // the second call changes nothing
+    EXPECT_EQ(src[0], 3);
+    EXPECT_EQ(src[28], 28); // the blend-index bytes stay as they are
+    CVVBuffer bad;
+    bad.SetSourceVertices(7, 1, 0);
+    EXPECT_FALSE(bad.SwapSourceVertices());
+
+    // A strip of count 4 draws four triangles.
+    HostD3DClearLog();
+    b.GetFirstBuffer()->Draw(2, 4);
+    auto draws = CallsNamed("DrawIndexedPrimitive");
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].args[0], D3DPT_TRIANGLESTRIP);
+    EXPECT_EQ(draws[0].args[4], 4);
+}
+
+TEST(CVShader, ColourFeedsTheQueueModulation)
+{
+    CVShader sh;
+    sh.SetColor(21, 100, 200, 255, 128);
+    const float* s = GetShaderParamSlot(10);
+    EXPECT_NEAR(s[0], 0.784f, 0.001f);
+    EXPECT_FLOAT_EQ(s[1], 1.0f);
+    EXPECT_FLOAT_EQ(s[2], 1.0f);
+    EXPECT_NEAR(s[3], 0.502f, 0.001f);
+    EXPECT_EQ(sh.LoadFile("fx/shaders/Toon.fx"), 1);
+    EXPECT_STREQ(sh.GetName(), "Toon");
+}
+
+} // namespace
