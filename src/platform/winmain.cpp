@@ -22,6 +22,11 @@
 #include <cstdio>
 #include <thread>
 
+// The UI layer manager's link (shell_ui_link.cpp) and the movie player's picture
+// (movie_draw_link.cpp); empty when those areas are not in the build.
+void RegisterDefaultUiLink();
+void RegisterDefaultMovieDrawLink();
+
 namespace {
 
 std::atomic<bool> g_quit{false};
@@ -180,6 +185,8 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 
     RegisterDefaultDrawLink();
     RegisterDefaultSoundLink();
+    RegisterDefaultUiLink();
+    RegisterDefaultMovieDrawLink();
     ShellInstallDisplayMessageBox();
     if (!ShellAcquireInstanceLock(INSTANCE_LOCK_NAME)) {
         ShellMessageBox(nullptr, "既に起動しています", "二重起動", HOST_MB_OK);

@@ -1,0 +1,131 @@
+// Links the frame loop to the UI layer manager when it is part of the build: the
+// manager is made at start-up, its 20 layers are updated and drawn each frame
+// after the 3D queues, and it reads the main window's mouse records. The start of
+// the game shows the loading layout on layer 8 until the start-up loading is done.
+// Without the UI area the shell runs with no layers.
+#include "platform/frame_hooks.h"
+
+#if __has_include("engine/ui/ui_frame.h") && __has_include("engine/ui/ui_player_mgr.h")
+
+#include "engine/core/name_hash.h"
+#include "engine/ui/ui_frame.h"
+#include "engine/ui/ui_input.h"
+#include "engine/ui/ui_object.h"
+#include "engine/ui/ui_player.h"
+#include "engine/ui/ui_player_mgr.h"
+#include "platform/main_window.h"
+#include "platform/p_system.h"
+#include "platform/shell_services.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr int LOADING_LAYER = 8;
+constexpr const char* LOADING_LAYOUT = "UI/600_LOADING.MNU";
+
+UIPlayer* g_loading = nullptr;
+// The application's own finishing step, run after the loading layout goes.
+void (*g_appFinish)() = nullptr;
+
+void ShowLoadingLayout()
+{
+    UIPlayerMgr* mgr = GetUIPlayerMgr();
+    if (!mgr || g_loading)
+        return;
+    void* data = nullptr;
+    long size = PSystem::LoadFileEx(LOADING_LAYOUT, &data);
+    if (size <= 0 || !data) {
+        std::fprintf(stderr, "loading layout %s could not be read\n", LOADING_LAYOUT);
+        return;
+    }
+    g_loading =
+        mgr->CreatePlayer(static_cast<const uint8_t*>(data), static_cast<size_t>(size), LOADING_LAYER);
+    ShellFree(data);
+    if (!g_loading)
+        return;
+    // The push prompt waits until loading is done: hide it with its children.
+    if (UIBaseObject* push = g_loading->FindObject(CalcNameHash("LOAD_CNT_PUSH")))
+        SetUITreeVisible(push, false, true);
+    // Open animation, then shown and taking input, and running.
+    g_loading->SetAnimState(0);
+    g_loading->SetShown(true);
+    g_loading->SetInputBlocked(false);
+    g_loading->Resume();
+}
+
+void DropLoadingLayout()
+{
+    if (g_loading)
+        if (UIPlayerMgr* mgr = GetUIPlayerMgr())
+            mgr->DeletePlayer(g_loading);
+    g_loading = nullptr;
+}
+
+int StartGameWithLoadingLayout()
+{
+    ShowLoadingLayout();
+    return DefaultStartGame();
+}
+
+void FinishAfterLoading()
+{
+    DropLoadingLayout();
+    if (g_appFinish)
+        g_appFinish();
+}
+
+bool MouseMessage(uint32_t message)
+{
+    return IsMouseMessage(static_cast<UINT>(message));
+}
+
+uint32_t MousePosition()
+{
+    return static_cast<uint32_t>(GetPointerPosition());
+}
+
+void ReleaseManager()
+{
+    g_loading = nullptr; // goes with the manager
+    UIFrameReleaseManager();
+}
+
+} // namespace
+
+void RegisterDefaultUiLink()
+{
+    if (!UiHooks().update && !UiHooks().draw) {
+        ShellUiHooks hooks = UiHooks();
+        hooks.createManager = UIFrameCreateManager;
+        hooks.update = UIFrameUpdate;
+        hooks.draw = UIFrameDraw;
+        hooks.releaseManager = ReleaseManager;
+        RegisterUiHooks(hooks);
+        UIMouseSource source;
+        source.isMouseMessage = MouseMessage;
+        source.lastMessagePosition = MousePosition;
+        SetUIMouseSource(source);
+    }
+    // The game's own start shows its loading layout; the shell's default start
+    // shows it here and removes it once the loader reports done.
+    ShellAppHooks app = AppHooks();
+    if (!app.startGame) {
+        g_loading = nullptr;
+        g_appFinish = app.finishGameStart == FinishAfterLoading ? g_appFinish : app.finishGameStart;
+        app.startGame = StartGameWithLoadingLayout;
+        app.finishGameStart = FinishAfterLoading;
+        RegisterAppHooks(app);
+    }
+}
+
+UIPlayer* ShellLoadingLayout()
+{
+    return g_loading;
+}
+
+#else
+
+void RegisterDefaultUiLink() {}
+
+#endif
