@@ -70,11 +70,11 @@ TEST(GlyphGrid, Cells)
         {"0", 15, 5, 1, true},         {"!", 0, 1, 1, true},
         {"?", 8, 3, 1, true},          {":", 6, 3, 1, true},
         {"\xDE", 10, 3, 1, true},      {"\xDF", 11, 3, 1, true},
-        {"\x82\xA0", 1, 6, 2, true},                                // あ: JIS 0x2422 (row 2 -> 4)
+        {"\x82\xA0", 1, 6, 2, true},                                // あ: JIS 0x2422
         {"\x81\x42", 2, 3, 2, true},   {"\x83\x41", 1, 7, 2, true}, // 。 and ア
         {"\x88\x9F", 0, 12, 2, true},                               // 亜: JIS 0x3021
         {"\x87\x40", 0, 11, 2, true},                               // ① row 13
-        {"\x85\x9F", 0, -1, 2, false}, // JIS row 10 (0x2A): no glyph
+        {"\x85\x9F", 0, -1, 2, false},                              // JIS row 10 (0x2A): no glyph
         {"\xB1", 1, 7, 1, true},       {"\xB0", 27, 3, 1, true},    // ｱ, ｰ shown as ー
     };
     for (const Case& c : cases) {

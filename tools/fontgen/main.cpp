@@ -1,5 +1,5 @@
 // fontgen: bitmap-font images for the demo data (PNG; qva wraps them).
-//   fontgen sheet FONT CELLW CELLH OUT.png
+//   fontgen sheet FONT CELLW CELLH EM OUT.png
 //       glyph grid by JIS rows: row 1 ASCII 0x21-0x7E, row 2 half-width kana
 //       0xA1-0xDF, row 3 JIS row 1, rows 4-10 JIS rows 2-8, row 11 JIS row 13,
 //       rows 12-43 the first-level kanji (JIS rows 16-47)
@@ -123,11 +123,12 @@ struct Renderer
     }
 };
 
-int Sheet(Renderer& f, int cw, int ch, const char* out)
+int Sheet(Renderer& f, int cw, int ch, int em, const char* out)
 {
     constexpr int ROWS = 44;
     Image img(94 * cw, ROWS * ch);
-    const int px = cw;
+    // Texts advance by the font size (16 or 24), not by the cell width.
+    const int px = em;
     for (int c = 0x21; c <= 0x7E; ++c) {
         const uint8_t b = static_cast<uint8_t>(c);
         f.Glyph(img, SjisToUnicode(&b, 1), (c - 0x21) * cw, 1 * ch, cw, ch, px);
@@ -204,8 +205,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string cmd = argv[1];
-    if (cmd == "sheet" && argc == 6)
-        return Sheet(f, std::atoi(argv[3]), std::atoi(argv[4]), argv[5]);
+    if (cmd == "sheet" && argc == 7)
+        return Sheet(f, std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), argv[6]);
     if (cmd == "strip" && argc == 8)
         return Strip(f, std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]),
                      argv[7]);

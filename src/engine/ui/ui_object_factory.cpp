@@ -1,6 +1,7 @@
 // Record kind and name prefix to object class.
 #include "engine/ui/ui_object_factory.h"
 
+#include "engine/ui/text_object.h"
 #include "engine/ui/ui_link_object.h"
 #include "engine/ui/ui_movie_object.h"
 #include "engine/ui/ui_pict_object.h"
@@ -67,7 +68,7 @@ UIBaseObject* CreateUIObject(const UILayoutRecord& rec)
     case UI_LAYOUT_PICT:
         return new UIPictObject;
     case UI_LAYOUT_TEXT:
-        return g_textMaker ? g_textMaker() : new UITextPlaceholder;
+        return g_textMaker ? g_textMaker() : new UITextObject;
     case UI_LAYOUT_MOVIE:
         return new UIMovieObject;
     case UI_LAYOUT_LINK:
