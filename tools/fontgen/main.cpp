@@ -95,6 +95,16 @@ struct Renderer
 {
     FT_Library lib = nullptr;
     FT_Face face = nullptr;
+    Renderer() = default;
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+    ~Renderer()
+    {
+        if (face)
+            FT_Done_Face(face);
+        if (lib)
+            FT_Done_FreeType(lib);
+    }
     bool Open(const char* path)
     {
         return FT_Init_FreeType(&lib) == 0 && FT_New_Face(lib, path, 0, &face) == 0;

@@ -1,6 +1,7 @@
 // Record kind and name prefix to object class.
 #include "engine/ui/ui_object_factory.h"
 
+#include "engine/ui/list_object.h"
 #include "engine/ui/text_object.h"
 #include "engine/ui/ui_link_object.h"
 #include "engine/ui/ui_movie_object.h"
@@ -63,7 +64,7 @@ UIBaseObject* CreateUIObject(const UILayoutRecord& rec)
     case UI_LAYOUT_GROUP:
     case UI_LAYOUT_GROUP2:
         if (IsUIListName(rec.name))
-            return g_listMaker ? g_listMaker() : new UIListPlaceholder;
+            return g_listMaker ? g_listMaker() : new UIListObject;
         return new UIBaseObject;
     case UI_LAYOUT_PICT:
         return new UIPictObject;
