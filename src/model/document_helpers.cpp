@@ -1,0 +1,195 @@
+// KVORDocument: cargo trees, slot positions, member repairs, mines, situation
+// records, think progress and the command list of the map screen.
+#include "model/game_document.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ov::model {
+
+namespace {
+constexpr int kMaxCargoDepth = 36;
+
+int CollectDeep(KVORDocument& doc, const TroopRecord& t, int side, std::vector<TroopRef>& list, int depth)
+{
+    if (depth > kMaxCargoDepth || !(t.flags & TROOP_CARRIES))
+        return 0;
+    int n = 0;
+    for (uint16_t entry : t.cargo) {
+        int index = (entry & 0x7FFF) - 1;
+        if (index < 0)
+            continue;
+        int troopSide = (entry & 0x8000) ? 8 : side;
+        n += CollectDeep(doc, doc.getTroop(troopSide, index), troopSide, list, depth + 1);
+        // The entry carries the carrier's side, also for side-8 passengers.
+        list.push_back({int16_t(side), int16_t(index), int16_t(side)});
+        ++n;
+    }
+    return n;
+}
+} // namespace
+
+int KVORDocument::collectCargoTree(const TroopRecord& troop, int side, std::vector<TroopRef>& list)
+{
+    return CollectDeep(*this, troop, side, list, 0);
+}
+
+int KVORDocument::countHexTroopsDeep(int col, int row, std::vector<TroopRef>& list)
+{
+    size_t first = list.size();
+    listHexTroops(col, row, list);
+    listBaseOccupants(col, row, list);
+    size_t direct = list.size();
+    for (size_t i = first; i < direct; ++i) {
+        TroopRef r = list[i];
+        collectCargoTree(getTroop(r.side, r.index), r.side, list);
+    }
+    return int(list.size() - first);
+}
+
+int KVORDocument::getWeaponSlotIndex(int side, int index, int slot)
+{
+    const TroopRecord& t = getTroop(side, index);
+    const WeaponInfo_t* w = t.Weapon();
+    if (!w || slot < 0 || slot >= kWeaponSlots || !w->IsSlotUsed(slot) ||
+        w->GetSetAmmo(t.armamentSet, slot) <= 0)
+        return -1;
+    int n = 0;
+    for (int s = 0; s <= slot; ++s)
+        n += w->GetSetAmmo(t.armamentSet, s) > 0;
+    return n - 1 < 5 ? n - 1 : -1;
+}
+
+void KVORDocument::restoreMemberStrengths()
+{
+    for (int s = 0; s < 8; ++s)
+        for (int i = 0; i < getTroopCount(s); ++i) {
+            TroopRecord& t = getTroop(s, i);
+            const WeaponInfo_t* w = t.Weapon();
+            if (!t.IsValid() || !w)
+                continue;
+            for (int m = 0; m < 10; ++m)
+                t.members[m] = (m < w->members && t.members[m]) ? w->strengthPerMember : 0;
+        }
+}
+
+void KVORDocument::clampTroopsToWeapons()
+{
+    rebuildAllTroopWeapons();
+    for (int s = 0; s < 8; ++s)
+        for (int i = 0; i < getTroopCount(s); ++i) {
+            TroopRecord& t = getTroop(s, i);
+            const WeaponInfo_t* w = t.Weapon();
+            if (!t.IsValid() || !w)
+                continue;
+            for (int m = 0; m < 10; ++m) {
+                if (m >= w->members)
+                    t.members[m] = 0;
+                else if (t.members[m] > w->strengthPerMember)
+                    t.members[m] = w->strengthPerMember;
+            }
+            for (int k = 0; k < kWeaponSlots; ++k) {
+                int full = w->GetSetAmmo(t.armamentSet, k);
+                if (t.weapon && t.weapon->alternate)
+                    full = std::max(full, t.weapon->alternate->GetSetAmmo(t.armamentSet, k));
+                if (t.ammo[k] > full)
+                    t.ammo[k] = uint8_t(full);
+            }
+            int fuel = w->GetArmsFuel(t.armamentSet);
+            if (t.fuel > fuel)
+                t.fuel = uint16_t(fuel);
+        }
+}
+
+bool KVORDocument::hexIsUsable(int col, int row) const
+{
+    const HexRecord& h = getHex(col, row);
+    if (h.road > 0)
+        return true;
+    return (getLandInfo(h.land).flags & LAND_FLAG_USABLE) && h.extraState == 0;
+}
+
+bool KVORDocument::hexIsOpenWithoutRoad(int col, int row) const
+{
+    const HexRecord& h = getHex(col, row);
+    return (getLandInfo(h.land).flags & LAND_FLAG_OPEN) && h.road == 0 && h.extraState == 0;
+}
+
+int KVORDocument::clearSomeMines(int col, int row)
+{
+    HexRecord& h = getHex(col, row);
+    if (h.mineCount == 0)
+        return 0;
+    int r = randomRange(1, h.mineCount);
+    if (r == h.mineCount)
+        h.ClearMarks();
+    else
+        h.mineCount = uint8_t(h.mineCount - r);
+    return r;
+}
+
+void KVORDocument::addSituationMembers(int side, int members)
+{
+    if (side < 0 || side > 7 || lists_->situations.empty())
+        return;
+    lists_->situations.back().values[side][2] += members;
+    situationChanged_ = 1;
+}
+
+void KVORDocument::addSituationLoss(int side, int weaponNumber, int membersLost, int tenthsLost,
+                                    int troopIndex)
+{
+    if (side < 0 || side > 7 || lists_->situations.empty())
+        return;
+    const WeaponInfo_t* w = nullptr;
+    if (troopIndex >= 0)
+        w = getTroop(side, troopIndex).Weapon();
+    if (!w)
+        w = &getWeaponInfo(weaponNumber);
+    SituationRecord& r = lists_->situations.back();
+    r.values[side][3] += membersLost;
+    r.values[side][6] += int32_t(int64_t(w->GetMemberCount()) * w->unitPrice * tenthsLost / 10);
+    situationChanged_ = 1;
+}
+
+void KVORDocument::beginThinkProgress(int side)
+{
+    thinkTotal_ = countValidTroops(side);
+    thinkDone_ = 0;
+    for (int i = 0; i < getTroopCount(side); ++i) {
+        const TroopRecord& t = getTroop(side, i);
+        thinkDone_ += t.IsActive() && t.HasActed();
+    }
+    thinkLast_ = 0;
+}
+
+void KVORDocument::stepThinkProgress()
+{
+    ++thinkDone_;
+    if (thinkTotal_ <= 0)
+        return;
+    int p = std::min(100, thinkDone_ * 100 / thinkTotal_);
+    if (p >= thinkLast_ + 4) {
+        if (services_.reportThinkProgress)
+            services_.reportThinkProgress(p);
+        thinkLast_ = p;
+    }
+}
+
+void KVORDocument::clearCommandList()
+{
+    commandList_.clear();
+    handOver_.listMode = 1;
+    handOver_.listState = 0;
+}
+
+void KVORDocument::resetCommandLists()
+{
+    commandList_.clear();
+    for (uint16_t& m : hexMarks_)
+        m = uint16_t(m & ~0x2000);
+    handOver_.listMode = 0;
+    handOver_.listState = 0;
+}
+
+} // namespace ov::model

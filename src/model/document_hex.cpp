@@ -1,0 +1,577 @@
+// KVORDocument: hex cells, occupancy and the hex queries of the rules.
+#include "model/game_document.h"
+
+#include <algorithm>
+
+namespace ov::model {
+
+namespace {
+thread_local HexRecord t_dummyHex;
+thread_local HexOccupancy t_dummyOccupancy;
+thread_local uint16_t t_dummyMark;
+
+// Land flag table A: 28, 29, 30, 39, 40, 98, 99, 142.
+bool FlagA(int land)
+{
+    switch (land) {
+    case 28:
+    case 29:
+    case 30:
+    case 39:
+    case 40:
+    case 98:
+    case 99:
+    case 142:
+        return true;
+    default:
+        return false;
+    }
+}
+// Land flag table B covers lands 0-147.
+bool FlagB(int land)
+{
+    if (land < 0 || land > 147)
+        return false;
+    static const int kClear[] = {0,  5,  11, 12, 14, 15, 16, 23, 24, 26, 27, 29,  30,  61,  62, 87,
+                                 88, 89, 90, 91, 92, 93, 94, 95, 96, 98, 99, 142, 145, 146, 147};
+    if (land >= 67 && land <= 76)
+        return false;
+    return std::find(std::begin(kClear), std::end(kClear), land) == std::end(kClear);
+}
+constexpr uint8_t kLinkMasks[9] = {18, 36, 9, 34, 17, 40, 20, 10, 5};
+int LinkMask(int v)
+{
+    return (v >= 0 && v < 9) ? kLinkMasks[v] : 0;
+}
+} // namespace
+
+void KVORDocument::createMap(int width, int height)
+{
+    if (width < 0 || height < 0 || width > 1024 || height > 1024)
+        width = height = 0;
+    mapWidth_ = width;
+    mapHeight_ = height;
+    mapHeader_.SetSize(width, height);
+    size_t n = size_t(width) * size_t(height);
+    hexes_.assign(n, HexRecord());
+    occupancy_.assign(n, HexOccupancy());
+    hexMarks_.assign(n, 0);
+}
+
+HexRecord& KVORDocument::getHex(int col, int row)
+{
+    if (isInsideMap(col, row))
+        return hexes_[size_t(col) + size_t(row) * mapWidth_];
+    t_dummyHex = HexRecord();
+    return t_dummyHex;
+}
+
+uint16_t& KVORDocument::getHexMark(int col, int row)
+{
+    if (isInsideMap(col, row))
+        return hexMarks_[size_t(col) + size_t(row) * mapWidth_];
+    t_dummyMark = 0;
+    return t_dummyMark;
+}
+
+HexOccupancy& KVORDocument::getHexOccupancy(int col, int row)
+{
+    if (!isInsideMap(col, row)) {
+        t_dummyOccupancy = HexOccupancy();
+        return t_dummyOccupancy;
+    }
+    purgeHexOccupants(col, row);
+    return occupancy_[size_t(col) + size_t(row) * mapWidth_];
+}
+
+const TroopRecord* KVORDocument::troopAtHexSlot(int code, int index)
+{
+    if (code == 0)
+        return nullptr;
+    int side = code >= 100 ? code : code - 1;
+    return isTroopIndexValid(side, index) ? &getTroop(side, index) : nullptr;
+}
+
+void KVORDocument::purgeHexOccupants(int col, int row)
+{
+    if (!isInsideMap(col, row))
+        return;
+    HexOccupancy& o = occupancy_[size_t(col) + size_t(row) * mapWidth_];
+    for (int l = 0; l < 6; ++l) {
+        if (!o.troopCode[l])
+            continue;
+        const TroopRecord* t = troopAtHexSlot(o.troopCode[l], o.troopIndex[l]);
+        if (!t || !t->weapon)
+            o.troopCode[l] = o.troopIndex[l] = 0;
+    }
+}
+
+int KVORDocument::getHexLandId(int col, int row) const
+{
+    const HexRecord& h = getHex(col, row);
+    if (!h.GetExtraKind())
+        return h.land;
+    switch (h.GetExtraState()) {
+    case 1:
+        return lands_.special.deepRiverLand;
+    case 2:
+        return lands_.special.frozenRiverLand;
+    default:
+        return lands_.special.riverLand;
+    }
+}
+
+int KVORDocument::getHexBaseNo(int col, int row) const
+{
+    return isInsideMap(col, row) ? occupancy_[size_t(col) + size_t(row) * mapWidth_].base1 : 0;
+}
+
+int KVORDocument::getHexWord50(int col, int row) const
+{
+    return isInsideMap(col, row) ? occupancy_[size_t(col) + size_t(row) * mapWidth_].mapRecord1 : 0;
+}
+
+bool KVORDocument::landHasFlagA(int land)
+{
+    return FlagA(land);
+}
+bool KVORDocument::landHasFlagB(int land)
+{
+    return FlagB(land);
+}
+
+bool KVORDocument::hasFlagBNeighbour(int col, int row) const
+{
+    for (int d = 0; d < 6; ++d) {
+        HexPos p = neighbour(col, row, d);
+        if (p.col >= 0 && hexLandHasFlagB(p.col, p.row))
+            return true;
+    }
+    return false;
+}
+
+namespace {
+enum class FlagSource
+{
+    WithExtras,
+    OwnLandOnly
+};
+} // namespace
+
+// Shared form of the land flag tests with the base-owner step.
+static bool HexFlagTest(const KVORDocument& doc, int col, int row, int side, uint16_t flag, bool ownOnly)
+{
+    bool ok = doc.getLandInfo(doc.getHexLandId(col, row)).flags & flag;
+    if (!ok && !ownOnly) {
+        const SpecialLands& s = doc.getSpecialLands();
+        if (doc.findPillboxAt(col, row) >= 0)
+            ok = doc.getLandInfo(s.pillboxLand).flags & flag;
+        else if (doc.hasRoad(col, row))
+            ok = doc.getLandInfo(s.roadLand).flags & flag;
+    }
+    if (ok && side != -1 && !doc.getRuleOption(19)) {
+        int base = doc.getHexBaseNo(col, row);
+        if (base > 0) {
+            auto& b = const_cast<KVORDocument&>(doc).getBase(base - 1);
+            if (!b.owner1)
+                return false;
+            return doc.isFriendlySide(b.owner1 - 1, side);
+        }
+    }
+    return ok;
+}
+
+bool KVORDocument::hexHasLandFlag8(int col, int row, int side) const
+{
+    return HexFlagTest(*this, col, row, side, 0x8, false);
+}
+bool KVORDocument::hexHasLandFlag4(int col, int row, int side) const
+{
+    return HexFlagTest(*this, col, row, side, 0x4, false);
+}
+bool KVORDocument::hexLandOwnFlag4(int col, int row, int side) const
+{
+    return HexFlagTest(*this, col, row, side, 0x4, true);
+}
+bool KVORDocument::hexHasLandFlag10(int col, int row) const
+{
+    return HexFlagTest(*this, col, row, -1, 0x10, false);
+}
+
+// Byte n of a land record in its classic in-memory order: name 0-13, number
+// 14, kind 15, movement costs 16-41, evasions 42-67, values 68-70.
+int KVORDocument::getHexLandValue(int col, int row, int pos) const
+{
+    auto byteOf = [pos](const LandRecord& l) -> int {
+        if (pos >= 0 && pos < 14)
+            return uint8_t(l.name[pos]);
+        if (pos == 14)
+            return l.number;
+        if (pos == 15)
+            return l.kind;
+        if (pos >= 16 && pos < 42)
+            return l.moveCost[pos - 16];
+        if (pos >= 42 && pos < 68)
+            return l.evasion[pos - 42];
+        if (pos == 68)
+            return l.landValue1;
+        if (pos == 69)
+            return l.landValue2;
+        if (pos == 70)
+            return l.landValue3;
+        return 0;
+    };
+    const LandRecord& land = getLandInfo(getHexLandId(col, row));
+    int v = byteOf(land);
+    if (hasRoad(col, row) && land.kind <= 10) {
+        int r = byteOf(getLandInfo(lands_.special.roadLand));
+        if (v && r)
+            v = std::min(v, r);
+        else if (r)
+            v = r;
+    }
+    return v;
+}
+
+bool KVORDocument::hasTreatyWithHexOwner(int side, int col, int row) const
+{
+    int o = getHex(col, row).owner1;
+    return o >= 1 && o <= 8 && hasTreaty(side, o - 1);
+}
+bool KVORDocument::isEnemyHexOwner(int side, int col, int row) const
+{
+    int o = getHex(col, row).owner1;
+    return o >= 1 && o <= 8 && isEnemySide(side, o - 1);
+}
+bool KVORDocument::isFriendlyHexOwner(int side, int col, int row) const
+{
+    int o = getHex(col, row).owner1;
+    return o >= 1 && o <= 8 && isFriendlySide(side, o - 1);
+}
+
+namespace {
+bool DecodeSlot(uint16_t code, uint16_t index, TroopRef& out)
+{
+    if (code == 0)
+        return false;
+    if (code >= 100) {
+        out.side = int16_t(code);
+        out.owner = int16_t(code - 100);
+    } else {
+        out.side = out.owner = int16_t(code - 1);
+    }
+    out.index = int16_t(index);
+    return true;
+}
+} // namespace
+
+bool KVORDocument::getHexTroop(int col, int row, int layer, TroopRef& out)
+{
+    if (!isInsideMap(col, row))
+        return false;
+    const HexOccupancy& o = getHexOccupancy(col, row);
+    int slot = (getRuleOption(28) && layer >= 0 && layer < 6) ? layer : 0;
+    return DecodeSlot(o.troopCode[slot], o.troopIndex[slot], out);
+}
+
+bool KVORDocument::getHexTroopAlt(int col, int row, int layer, TroopRef& out)
+{
+    if (!isInsideMap(col, row))
+        return false;
+    const HexOccupancy& o = getHexOccupancy(col, row);
+    int slot = (getRuleOption(28) && layer >= 0 && layer < 6) ? layer : 0;
+    return DecodeSlot(o.troopCode2[slot], o.troopIndex2[slot], out);
+}
+
+void KVORDocument::setHexTroop(int col, int row, int layer, int code, int index)
+{
+    if (!isInsideMap(col, row))
+        return;
+    HexOccupancy& o = occupancy_[size_t(col) + size_t(row) * mapWidth_];
+    int slot = (getRuleOption(28) && layer >= 0 && layer < 6) ? layer : 0;
+    o.troopCode[slot] = uint16_t(code);
+    o.troopIndex[slot] = uint16_t(index);
+}
+
+void KVORDocument::setHexTroopAlt(int col, int row, int layer, int code, int index)
+{
+    if (!getRuleOption(4)) {
+        setHexTroop(col, row, layer, code, index);
+        return;
+    }
+    if (!isInsideMap(col, row))
+        return;
+    HexOccupancy& o = occupancy_[size_t(col) + size_t(row) * mapWidth_];
+    int slot = (getRuleOption(28) && layer >= 0 && layer < 6) ? layer : 0;
+    o.troopCode2[slot] = uint16_t(code);
+    o.troopIndex2[slot] = uint16_t(index);
+}
+
+int KVORDocument::listHexTroops(int col, int row, std::vector<TroopRef>& list)
+{
+    int n = 0;
+    int layers = getRuleOption(28) ? 6 : 1;
+    for (int l = 0; l < layers; ++l) {
+        TroopRef r;
+        if (getHexTroop(col, row, l, r)) {
+            list.push_back(r);
+            ++n;
+        }
+    }
+    return n;
+}
+
+int KVORDocument::listBaseOccupants(int col, int row, std::vector<TroopRef>& list)
+{
+    int base = getHexBaseNo(col, row);
+    if (base <= 0)
+        return 0;
+    int n = 0;
+    for (const BaseOccupant& o : getBase(base - 1).occupants)
+        if (o.side1) {
+            list.push_back({int16_t(o.side1 - 1), int16_t(o.index), int16_t(o.side1 - 1)});
+            ++n;
+        }
+    return n;
+}
+
+int KVORDocument::countBaseOccupants(int col, int row)
+{
+    std::vector<TroopRef> list;
+    return listBaseOccupants(col, row, list);
+}
+
+bool KVORDocument::isHostileTroopOnHex(int col, int row, int layer, int side)
+{
+    TroopRef r;
+    return getHexTroop(col, row, layer, r) && r.owner != side && !isFriendlySide(side, r.owner);
+}
+
+bool KVORDocument::isHostileTroopOnAnyLayer(int col, int row, int side)
+{
+    for (int l = 0; l < 6; ++l)
+        if (isHostileTroopOnHex(col, row, l, side))
+            return true;
+    return false;
+}
+
+bool KVORDocument::isTroopAt(int col, int row, int layer, int sideCode, int index)
+{
+    TroopRef r;
+    return getHexTroop(col, row, layer, r) && r.side == sideCode && r.index == index;
+}
+
+bool KVORDocument::isOtherTroopOnHex(int col, int row, int layer, int sideCode, int index)
+{
+    TroopRef r;
+    return getHexTroop(col, row, layer, r) && !(r.side == sideCode && r.index == index);
+}
+
+bool KVORDocument::isFriendlyTroopOnLayers(int col, int row, int layer, int side)
+{
+    for (int l = 0; l < 6; ++l) {
+        if (layer != 6 && l != layer)
+            continue;
+        TroopRef r;
+        if (getHexTroop(col, row, l, r) && (r.owner == side || isFriendlySide(side, r.owner)))
+            return true;
+    }
+    return false;
+}
+
+bool KVORDocument::hasFriendlyTroopAdjacent(int col, int row, int side)
+{
+    for (int d = 0; d < 6; ++d) {
+        HexPos p = neighbour(col, row, d);
+        if (p.col >= 0 && isFriendlyTroopOnLayers(p.col, p.row, 6, side))
+            return true;
+    }
+    return false;
+}
+
+bool KVORDocument::hasUnitType34OnHex(int col, int row, int side)
+{
+    std::vector<TroopRef> list;
+    listHexTroops(col, row, list);
+    for (const TroopRef& r : list)
+        if (r.side == side && getWeaponInfo(getTroop(r.side, r.index).weaponNo).unitType == UNIT_HQ)
+            return true;
+    return false;
+}
+
+int KVORDocument::findPillboxAt(int col, int row) const
+{
+    if (!isInsideMap(col, row))
+        return -1;
+    const auto& v = lists_->pillboxes;
+    for (size_t i = 0; i < v.size(); ++i)
+        if (v[i].col == col && v[i].row == row)
+            return int(i);
+    return -1;
+}
+
+int KVORDocument::findBridgeAt(int col, int row) const
+{
+    if (!isInsideMap(col, row))
+        return -1;
+    const auto& v = lists_->bridges;
+    for (size_t i = 0; i < v.size(); ++i)
+        if (v[i].col == col && v[i].row == row)
+            return int(i);
+    return -1;
+}
+
+void KVORDocument::removePillboxAt(int col, int row)
+{
+    auto& v = lists_->pillboxes;
+    auto it = std::find_if(v.begin(), v.end(),
+                           [&](const PillboxRecord& r) { return r.col == col && r.row == row; });
+    if (it != v.end())
+        v.erase(it);
+}
+
+void KVORDocument::removeBridgeAt(int col, int row)
+{
+    auto& v = lists_->bridges;
+    auto it = std::find_if(v.begin(), v.end(),
+                           [&](const MakeshiftBridgeRecord& r) { return r.col == col && r.row == row; });
+    if (it != v.end())
+        v.erase(it);
+}
+
+int KVORDocument::getBaseLinkMask(int n) const
+{
+    const BaseRecord& b = const_cast<KVORDocument*>(this)->getBase(n);
+    if (b.linkKind1)
+        return LinkMask(b.linkKind1 - 1);
+    int v = getHex(b.col, b.row).linkTile - lands_.special.bridgeLandValue;
+    return LinkMask(v < 0 ? 0 : v);
+}
+
+int KVORDocument::getHexLinkMask(int col, int row) const
+{
+    return LinkMask(getHex(col, row).linkTile);
+}
+
+int KVORDocument::getLinkMaskAt(int col, int row, int side) const
+{
+    if (getHex(col, row).land == 53)
+        return getHexLinkMask(col, row);
+    int base = getHexBaseNo(col, row);
+    if (base > 0) {
+        const BaseRecord& b = const_cast<KVORDocument*>(this)->getBase(base - 1);
+        if (b.land == 49) {
+            if (b.owner1 && !isFriendlySide(b.owner1 - 1, side))
+                return 0;
+            return getBaseLinkMask(base - 1);
+        }
+    }
+    return 255;
+}
+
+bool KVORDocument::isLinkedAcrossEdge(int col, int row, int d, int side) const
+{
+    int m1 = getLinkMaskAt(col, row, side);
+    HexPos p = neighbour(col, row, d);
+    if (p.col < 0)
+        return false;
+    int m2 = getLinkMaskAt(p.col, p.row, side);
+    return ((m1 >> d) & 1) && ((m2 >> ((d + 3) % 6)) & 1);
+}
+
+bool KVORDocument::canCrossHexEdge(int col, int row, int d) const
+{
+    if (d == 6)
+        return true;
+    if (d < 0 || d > 5 || !isInsideMap(col, row))
+        return false;
+    const HexOccupancy& o = occupancy_[size_t(col) + size_t(row) * mapWidth_];
+    if (getHex(col, row).GetEdgeKind(d) == 3 && ((o.edgeBlockMask >> d) & 1))
+        return false;
+    HexPos p = neighbour(col, row, d);
+    if (p.col >= 0) {
+        int back = (d + 3) % 6;
+        const HexOccupancy& n = occupancy_[size_t(p.col) + size_t(p.row) * mapWidth_];
+        if (getHex(p.col, p.row).GetEdgeKind(back) == 3 && ((n.edgeBlockMask >> back) & 1))
+            return false;
+    }
+    return true;
+}
+
+bool KVORDocument::crossesTreatyBorder(int fromCol, int fromRow, int toCol, int toRow, int side) const
+{
+    int d = -1;
+    for (int k = 0; k < 6; ++k)
+        if (neighbour(toCol, toRow, k) == HexPos{fromCol, fromRow})
+            d = k;
+    if (d < 0)
+        return false;
+    int o = getHex(fromCol, fromRow).owner1;
+    if (o < 1 || o > 8 || o == getHex(toCol, toRow).owner1)
+        return false;
+    return hasTreaty(side, o - 1) && getHex(fromCol, fromRow).GetEdgeKind(d) == 2;
+}
+
+bool KVORDocument::canWeaponEnterHex(const WeaponInfo_t& w, int col, int row, int side) const
+{
+    const LandRecord& land = getLandInfo(getHexLandId(col, row));
+    bool ok = false;
+    switch (w.GetMoveClass()) {
+    case 0:
+        ok = land.flags & LAND_FLAG_AIRFIELD;
+        break;
+    case 1:
+        ok = hexHasLandFlag4(col, row, -1);
+        break;
+    case 2:
+        ok = hexHasLandFlag8(col, row, -1);
+        break;
+    case 3:
+        ok = true;
+        break;
+    case 4:
+        ok = land.kind == LAND_KIND_PORT;
+        break;
+    case 5:
+        ok = land.kind == LAND_KIND_PORT || land.kind == LAND_KIND_SHALLOWS ||
+             getHexLandValue(col, row, 14) > 0;
+        break;
+    default:
+        break;
+    }
+    if (ok && (getRuleOption(17) || !getRuleOptionRaw(19))) {
+        int base = getHexBaseNo(col, row);
+        if (base > 0) {
+            const BaseRecord& b = const_cast<KVORDocument*>(this)->getBase(base - 1);
+            ok = b.owner1 != 0 && isFriendlySide(side, b.owner1 - 1);
+        }
+    }
+    if ((w.flags & WEAPON_FLAG_LANDING_SHIP) && land.kind == LAND_KIND_SHALLOWS)
+        return true;
+    return ok;
+}
+
+void KVORDocument::computeHexBorderMask(int col, int row)
+{
+    if (!isInsideMap(col, row))
+        return;
+    HexOccupancy& o = occupancy_[size_t(col) + size_t(row) * mapWidth_];
+    o.edgeBlockMask = 0;
+    int owner = getHex(col, row).owner1;
+    if (!owner)
+        return;
+    for (int d = 0; d < 6; ++d) {
+        HexPos p = neighbour(col, row, d);
+        if (p.col >= 0 && getHex(p.col, p.row).owner1 != owner)
+            o.edgeBlockMask |= uint8_t(1u << d);
+    }
+}
+
+void KVORDocument::rebuildHexBorderMasks()
+{
+    for (int r = 0; r < mapHeight_; ++r)
+        for (int c = 0; c < mapWidth_; ++c)
+            computeHexBorderMask(c, r);
+}
+
+} // namespace ov::model

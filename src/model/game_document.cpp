@@ -1,0 +1,690 @@
+// KVORDocument lifecycle and the loading of the data tables.
+#include "model/game_document.h"
+
+#include "model/byte_io.h"
+#include "model/data_access.h"
+#include "model/sjis.h"
+#include "model/sjis_text.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+
+namespace ov::model {
+
+namespace {
+std::atomic<KVORDocument*> g_document{nullptr};
+thread_local uint32_t t_randState = 1;
+} // namespace
+
+KVORDocument* GetGameDocument()
+{
+    return g_document.load();
+}
+void SetGameDocument(KVORDocument* doc)
+{
+    g_document.store(doc);
+}
+
+int ModelRand()
+{
+    t_randState = t_randState * 214013u + 2531011u;
+    return int((t_randState >> 16) & 0x7FFF);
+}
+void ModelSrand(unsigned seed)
+{
+    t_randState = seed;
+}
+
+float InvestRecord::Factor(int level) const
+{
+    if (level < 0)
+        level = 0;
+    if (level > 9)
+        level = 9;
+    uint32_t bits = LoadU32(&bytes[81 + 4 * level]);
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+KVORDocument::KVORDocument()
+    : characterTemplatesOwner_(std::make_unique<std::array<CharacterRecord, kCharacterCapacity>>()),
+      characterTemplates_(*characterTemplatesOwner_), troopWeapons_(new WeaponInfoAddSkill_t[1600]),
+      mapRecords_(new MapRecord[100]), lists_(std::make_unique<DocumentLists>()),
+      corps_(std::make_unique<MyCorpsInfo_t>())
+{
+    catalog_.reserve(640);
+    KVORDocument* expected = nullptr;
+    g_document.compare_exchange_strong(expected, this);
+}
+
+KVORDocument::~KVORDocument()
+{
+    KVORDocument* self = this;
+    g_document.compare_exchange_strong(self, nullptr);
+}
+
+void KVORDocument::loadTableFile(const char* path, const std::function<void(TextTableFile&)>& parse)
+{
+    TextTableFile file;
+    if (!file.Open(path)) {
+        missing_.emplace_back(path);
+        ModelLog("table file missing: %s (data root %s)", path, GetModelDataRoot().c_str());
+        return;
+    }
+    parse(file);
+    file.Close();
+}
+
+bool KVORDocument::loadBinary(const char* path, std::vector<uint8_t>& out)
+{
+    if (LoadDataFile(path, out))
+        return true;
+    missing_.emplace_back(path);
+    ModelLog("table file missing: %s (data root %s)", path, GetModelDataRoot().c_str());
+    return false;
+}
+
+bool KVORDocument::initialize()
+{
+    problems_.clear();
+    missing_.clear();
+    ruleOptions_ = {};
+    mapHeader_ = MapHeader();
+    phase_ = PhaseRecord();
+    for (InvestRecord& r : invest_)
+        r = InvestRecord();
+    firstByte_ = fourthByte_ = storyFlag_ = 0;
+    handOver_ = HandOver();
+    arms_.index = {};
+    weapons_.index = {};
+    for (auto& log : sideLogs_)
+        log = {};
+    for (int s = 0; s < 8; ++s) {
+        setTroopArray(s, 0);
+        setTroopArray(100 + s, 0);
+    }
+    clearMapRecords();
+
+    loadLandTable();
+    arms_.count = 0;
+    loadArmamentTable(false);
+    bool result = loadWeaponTable(false);
+
+    loadResearchTable();
+    seen_ = {};
+    loadRuleClasses();
+    loadProductionDefs();
+    loadSkillTable();
+    loadCharacters();
+    loadOfficers();
+    loadDevelopTable();
+    loadScenarioInfo();
+    loadTrainingInfo();
+    loadInvestTable();
+    loadSystemMessages();
+    sideWeaponTableCopies_.clear();
+
+    ruleOptions_[0] = 2; // the rule class byte
+    ready_ = 1;
+    return result;
+}
+
+// ---- Land and armament ----
+
+void KVORDocument::loadLandTable()
+{
+    lands_.count = 0;
+    bool opened = false;
+    loadTableFile(MakeDataPath("DATA/SLG/LAND.DAT", 1).c_str(), [&](TextTableFile& f) {
+        opened = true;
+        ParseLandTable(f, lands_, problems_);
+    });
+    ComputeSpecialLands(lands_, opened);
+}
+
+void KVORDocument::loadArmamentTable(bool skip)
+{
+    if (skip)
+        return;
+    loadTableFile(MakeDataPath("DATA/SLG/WARM.DAT", 0).c_str(),
+                  [&](TextTableFile& f) { ParseArmamentTable(f, arms_, problems_); });
+}
+
+const LandRecord& KVORDocument::getLandInfo(int number) const
+{
+    static const LandRecord kNone{};
+    if (lands_.count == 0)
+        return kNone;
+    if (number < 0)
+        number = 0;
+    return lands_.records[number < lands_.count ? number : lands_.count - 1];
+}
+
+const ArmamentRecord* KVORDocument::getArmament(int number) const
+{
+    if (number < 1 || number >= kArmamentIndexSize)
+        return nullptr;
+    int pos = arms_.index[number];
+    return (pos >= 1 && pos <= arms_.count) ? &arms_.records[pos - 1] : nullptr;
+}
+
+void KVORDocument::setArmamentIndexEntry(int n, int v)
+{
+    if (n >= 0 && n < kArmamentIndexSize)
+        arms_.index[n] = uint16_t(v);
+}
+
+// ---- Weapons ----
+
+bool KVORDocument::loadWeaponTable(bool skip)
+{
+    if (skip)
+        return false;
+    weapons_.count = 0;
+    loadTableFile(MakeDataPath("DATA/SLG/WEAPON.DAT", 1).c_str(),
+                  [&](TextTableFile& f) { ParseWeaponTable(f, weapons_, arms_, problems_); });
+    return true;
+}
+
+int KVORDocument::getWeaponIndexEntry(int number) const
+{
+    if (number == WEAPON_PLACEHOLDER)
+        number = WEAPON_PLACEHOLDER_AS;
+    return (number >= 0 && number < kWeaponIndexSize) ? weapons_.index[number] : 0;
+}
+
+void KVORDocument::setWeaponIndexEntry(int number, int value)
+{
+    if (number >= 0 && number < kWeaponIndexSize)
+        weapons_.index[number] = uint16_t(value);
+}
+
+bool KVORDocument::isWeaponKnown(int number) const
+{
+    return getWeaponIndexEntry(number) > 0;
+}
+
+const WeaponInfo_t& KVORDocument::getWeaponInfo(int number) const
+{
+    int entry = getWeaponIndexEntry(number);
+    int pos = entry > 0 && entry <= kWeaponCapacity ? entry - 1 : 0;
+    return weapons_.records[pos];
+}
+
+const char* KVORDocument::getUnitTypeName(int unitType)
+{
+    return (unitType >= 0 && unitType < UNIT_TYPE_COUNT) ? kUnitTypeKeywords[unitType] : "";
+}
+
+bool KVORDocument::checkTroopWeapons() const
+{
+    auto* self = const_cast<KVORDocument*>(this);
+    for (int s = 0; s < 8; ++s)
+        for (int i = 0; i < troopCount_[s]; ++i) {
+            const TroopRecord& t = self->getTroop(s, i);
+            if (!t.IsValid())
+                continue;
+            if (!isWeaponKnown(t.weaponNo)) {
+                std::printf("Weapon No=%d is Unknown Weapon!!!!  cno=%d tno=%d\n", t.weaponNo, s, i);
+                return false;
+            }
+            if (!getWeaponInfo(t.weaponNo).isDefined) {
+                std::printf("Weapon No=%d is Unknown Weapon!!!! cno=%d tno=%d\n", t.weaponNo, s, i);
+                return false;
+            }
+        }
+    return true;
+}
+
+float KVORDocument::weaponCostFactor(const WeaponInfo_t& w) const
+{
+    int layer = w.GetLayerNo();
+    if (layer <= 2)
+        return getInvestFactor(60);
+    if (layer == 3 || layer == 6)
+        return getInvestFactor(61);
+    if (layer == 4 || layer == 5)
+        return getInvestFactor(62);
+    return getInvestFactor(0);
+}
+
+// ---- Research and development ----
+
+void KVORDocument::loadResearchTable()
+{
+    std::vector<uint8_t> data;
+    researchCount_ = 0;
+    if (!loadBinary("/DATA/SLG/RESEARCH.DAT", data)) {
+        for (ResearchRecord& r : research_)
+            r = ResearchRecord();
+        return;
+    }
+    researchCount_ = ParseResearchTable(data.data(), data.size(), research_, problems_);
+}
+
+const ResearchRecord& KVORDocument::getResearchRecord(int weaponNumber) const
+{
+    static const ResearchRecord kNone{};
+    int pos = getWeaponIndexEntry(weaponNumber);
+    return (pos > 0 && pos < kResearchCapacity) ? research_[pos] : kNone;
+}
+
+int KVORDocument::sumResearchBonus(int u, int column, int levels) const
+{
+    if (levels < 0)
+        levels = getDevelopLevel(u, getDevelopPoints(u));
+    if (column < 0 || column > 4 || levels <= 0)
+        return 0;
+    const ResearchRecord& r = getResearchRecord(u);
+    int sum = 0;
+    for (int i = 0; i < levels && i < 3; ++i)
+        sum += r.Bonus(i, column);
+    return sum;
+}
+
+void KVORDocument::loadDevelopTable()
+{
+    develop_.assign(kDevelopCapacity, DevelopRecord());
+    developCount_ = 0;
+    std::vector<uint8_t> data;
+    if (!loadBinary("/DATA/INTER/DEVELOP.DAT", data))
+        return;
+    size_t n = data.size() / kDevelopRecordSize;
+    if (n > size_t(kDevelopCapacity)) {
+        problems_.add("DEVELOP.DAT: %zu records, only %d kept", n, kDevelopCapacity);
+        n = kDevelopCapacity;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t* p = &data[i * kDevelopRecordSize];
+        develop_[i].weaponNo = LoadU16(p);
+        for (int k = 0; k < 3; ++k)
+            develop_[i].thresholds[k] = LoadU32(p + 2 + 4 * k);
+    }
+    developCount_ = int(n);
+}
+
+const DevelopRecord* KVORDocument::findDevelopRecord(int weaponNumber) const
+{
+    for (int i = 0; i < developCount_; ++i)
+        if (develop_[i].weaponNo == weaponNumber)
+            return &develop_[i];
+    return nullptr;
+}
+
+int KVORDocument::getDevelopLevel(int weaponNumber, int64_t points) const
+{
+    const DevelopRecord* r = findDevelopRecord(weaponNumber);
+    if (!r) {
+        ModelLog("*********ERROR develop level uid:%d*********", weaponNumber);
+        return -1;
+    }
+    int level = 0;
+    while (level < 3 && points >= int64_t(r->thresholds[level]))
+        ++level;
+    return level;
+}
+
+int64_t KVORDocument::getNextDevelopThreshold(int weaponNumber, int64_t points) const
+{
+    const DevelopRecord* r = findDevelopRecord(weaponNumber);
+    if (!r)
+        return 0;
+    for (uint32_t t : r->thresholds)
+        if (int64_t(t) > points)
+            return t;
+    return r->thresholds[2];
+}
+
+int64_t KVORDocument::getPrevDevelopThreshold(int weaponNumber, int64_t points) const
+{
+    const DevelopRecord* r = findDevelopRecord(weaponNumber);
+    int level = getDevelopLevel(weaponNumber, points);
+    return (r && level > 0) ? r->thresholds[level - 1] : 0;
+}
+
+uint32_t KVORDocument::getDevelopPoints(int weaponNumber) const
+{
+    int pos = getWeaponIndexEntry(weaponNumber);
+    return pos < 6000 ? corps_->develop[pos].points : 0;
+}
+
+void KVORDocument::setDevelopPoints(int weaponNumber, uint32_t v)
+{
+    int pos = getWeaponIndexEntry(weaponNumber);
+    if (pos < 6000)
+        corps_->develop[pos].points = v;
+}
+
+void KVORDocument::addDevelopPoints(int weaponNumber, int64_t v)
+{
+    int64_t p = int64_t(getDevelopPoints(weaponNumber)) + v;
+    setDevelopPoints(weaponNumber, uint32_t(p < 0 ? 0 : (p > 0xFFFFFFFFll ? 0xFFFFFFFFll : p)));
+}
+
+void KVORDocument::buildSkilledWeapon(WeaponInfoAddSkill_t& result, int number, bool chain) const
+{
+    int level = getDevelopLevel(number, getDevelopPoints(number));
+    WeaponInfoAddSkill_t temp;
+    temp.AssignBase(getWeaponInfo(number));
+    temp.RebuildAndDropAlternate();
+    if (level > 0) {
+        int bonus[5];
+        for (int k = 0; k < 5; ++k)
+            bonus[k] = sumResearchBonus(number, k, level);
+        ApplyResearchBonuses(temp, bonus);
+    }
+    if (temp.upgradeTarget && chain) {
+        temp.AttachAlternate();
+        if (temp.alternate) {
+            WeaponInfoAddSkill_t up;
+            buildSkilledWeapon(up, temp.upgradeTarget - 1, false);
+            WeaponInfoAddSkill_t* keep = temp.alternate;
+            *keep = up;
+            keep->builtMark = 1; // taken from the pool
+            up.alternate = nullptr;
+        }
+    }
+    temp.builtMark = 1;
+    result.DropAlternate();
+    result = temp;
+    temp.alternate = nullptr; // the result took it over
+}
+
+int KVORDocument::skilledSetAmmo(int number, int set, int slot) const
+{
+    WeaponInfoAddSkill_t w;
+    buildSkilledWeapon(w, number, false);
+    return w.GetSetAmmo(set, slot);
+}
+
+void KVORDocument::markWeaponSeen(int position, bool alsoOwned)
+{
+    if (position >= 0 && position < 800)
+        seen_[position] |= alsoOwned ? 0x03 : 0x01;
+}
+
+// ---- Rule classes, production ----
+
+void KVORDocument::loadRuleClasses()
+{
+    bool stopped = false;
+    for (int c = 0; c < 4; ++c) {
+        RuleClassRecord& rec = ruleClasses_[c];
+        rec = RuleClassRecord();
+        rec.options[0] = uint8_t(c);
+        if (stopped)
+            continue;
+        char name[32];
+        std::snprintf(name, sizeof name, "CLASS%d.RUL", c);
+        loadTableFile(MakeDataPath(name, 12).c_str(), [&](TextTableFile& f) {
+            if (!ParseRuleClass(f, rec, c, problems_))
+                stopped = true;
+        });
+    }
+}
+
+int KVORDocument::getRuleOption(int n) const
+{
+    if (n == 8 || n == 26 || n == 48)
+        return 0;
+    return getRuleOptionRaw(n);
+}
+
+int KVORDocument::getRuleOptionRaw(int n) const
+{
+    return (n >= 0 && n + 1 < int(kRuleOptionBlockSize)) ? ruleOptions_[n + 1] : 0;
+}
+
+void KVORDocument::setRuleOption(int n, int value)
+{
+    if (n >= 0 && n + 1 < int(kRuleOptionBlockSize))
+        ruleOptions_[n + 1] = uint8_t(value);
+}
+
+void KVORDocument::loadProductionDefs()
+{
+    for (int i = 0; i < 24; ++i) {
+        ProductionDefRecord& rec = productionDefs_[i];
+        rec = ProductionDefRecord();
+        rec.key = uint8_t(i < 4 ? i : i + 96);
+        char name[32];
+        if (i < 4)
+            std::snprintf(name, sizeof name, "PRODEF%02d.DAT", i);
+        else
+            std::snprintf(name, sizeof name, "PROUSR%02d.DAT", i - 4);
+        TextTableFile file;
+        // Most definitions are optional: a missing one means 100 percent land.
+        if (file.Open(MakeDataPath(name, 13).c_str()))
+            ParseProductionDef(file, rec, problems_);
+        NormaliseShares(rec);
+    }
+}
+
+const ProductionDefRecord* KVORDocument::findProductDef(int key) const
+{
+    for (const ProductionDefRecord& r : productionDefs_)
+        if (r.key == key)
+            return &r;
+    return nullptr;
+}
+
+// ---- Skills, characters, officers ----
+
+void KVORDocument::loadSkillTable()
+{
+    for (SkillRecord& s : skills_)
+        s = SkillRecord();
+    std::vector<uint8_t> data;
+    if (!loadBinary("DATA/SLG/SKILL.DAT", data))
+        return;
+    size_t n = data.size() / kSkillRecordSize;
+    if (data.size() < kSkillCount * kSkillRecordSize)
+        problems_.add("SKILL.DAT: %zu bytes, %zu bytes expected; missing skills stay empty", data.size(),
+                      kSkillCount * kSkillRecordSize);
+    for (size_t i = 0; i < n && i < size_t(kSkillCount); ++i)
+        ReadSkillRecord(&data[i * kSkillRecordSize], skills_[i]);
+}
+
+const SkillRecord& KVORDocument::findSkill(int number) const
+{
+    for (const SkillRecord& s : skills_)
+        if (s.number == number)
+            return s;
+    skillStandBy_ = SkillRecord();
+    return skillStandBy_;
+}
+
+namespace {
+constexpr int kSoldierThresholds[10] = {0, 1500, 6000, 13500, 24000, 37500, 54000, 73500, 96000, 121500};
+int SoldierLevel(uint32_t x)
+{
+    int n = 0;
+    for (int i = 1; i <= 9; ++i)
+        n += uint32_t(kSoldierThresholds[i]) <= x;
+    return n;
+}
+} // namespace
+
+void KVORDocument::loadCharacters()
+{
+    for (CharacterRecord& c : characterTemplates_)
+        c = CharacterRecord();
+    std::vector<uint8_t> data;
+    if (loadBinary("/Chara/CHARA.DAT", data)) {
+        if (data.size() % kCharaFileRecordSize)
+            problems_.add(
+                "CHARA.DAT: %zu bytes is not a whole number of %zu-byte records; the tail is ignored",
+                data.size(), kCharaFileRecordSize);
+        size_t n = data.size() / kCharaFileRecordSize;
+        for (size_t i = 0; i < n; ++i) {
+            const uint8_t* p = &data[i * kCharaFileRecordSize];
+            int number = LoadU16(p);
+            if (number >= kCharacterCapacity) {
+                problems_.add("CHARA.DAT: character number %d outside 0-799; skipped", number);
+                continue;
+            }
+            CharacterRecord c;
+            c.number = c.number2 = uint16_t(number);
+            c.byte627 = p[2];
+            CopySjisTruncated(c.name.data(), c.name.size(),
+                              std::string(reinterpret_cast<const char*>(p + 3), 64).c_str());
+            int16_t a = LoadLE<int16_t>(p + 67), g = LoadLE<int16_t>(p + 69), s = LoadLE<int16_t>(p + 71);
+            c.layerMask = 255;
+            if (a > 0)
+                c.layerMask = 3;
+            if (g > 0)
+                c.layerMask = 12;
+            if (s > 0)
+                c.layerMask = 48;
+            const int16_t layer[6] = {0, a, a, g, s, s};
+            for (int l = 1; l < 6; ++l)
+                c.layerValueA[l] = c.layerValueB[l] = layer[l];
+            for (int k = 0; k < 11; ++k)
+                c.skillEntry[k] = int8_t(p[73 + k]);
+            c.specialNumber = LoadU16(p + 84);
+            c.word625 = LoadU16(p + 86);
+            c.byte628 = p[88];
+            c.word629 = LoadU16(p + 89);
+            c.byte165 = 255;
+            characterTemplates_[number] = c;
+        }
+    }
+    std::vector<uint8_t> soldiers;
+    if (loadBinary("/CHARA/SOLDIER.DAT", soldiers)) {
+        if (soldiers.size() < kSoldierCount * kSoldierFileRecordSize)
+            problems_.add("SOLDIER.DAT: %zu bytes, %zu expected; missing soldiers stay empty",
+                          soldiers.size(), kSoldierCount * kSoldierFileRecordSize);
+        size_t n = soldiers.size() / kSoldierFileRecordSize;
+        for (size_t i = 0; i < n && i < size_t(kSoldierCount); ++i) {
+            const uint8_t* p = &soldiers[i * kSoldierFileRecordSize];
+            CharacterRecord c;
+            c.number = uint16_t(500 + i);
+            c.byte618 = p[1];
+            c.layerMask = p[2];
+            uint32_t exp = 0;
+            for (int k = 0; k < 6; ++k) {
+                int8_t lv = int8_t(p[3 + k]);
+                if (lv >= 0)
+                    exp = lv <= 9 ? uint32_t(kSoldierThresholds[lv]) : 0; // no threshold past level 9
+            }
+            c.experience = exp;
+            c.specialFlag = p[9];
+            std::strcpy(c.name.data(), kSoldierName);
+            std::strcpy(c.secondName.data(), kSoldierName);
+            c.byte170 = 12;
+            c.skillEntry[0] = 6;
+            c.byte620 = uint8_t(6 * SoldierLevel(exp));
+            c.byte628 = 99;
+            characterTemplates_[500 + i] = c;
+        }
+    }
+}
+
+void KVORDocument::setCharacterTemplate(int n, const CharacterRecord& r)
+{
+    if (n >= 0 && n < kCharacterCapacity)
+        characterTemplates_[n] = r;
+}
+
+void KVORDocument::loadOfficers()
+{
+    for (OfficerRecord& o : officers_)
+        o = OfficerRecord();
+    std::vector<uint8_t> data;
+    if (!loadBinary("/CHARA/officer.dat", data))
+        return;
+    size_t n = data.size() / kOfficerRecordSize;
+    if (n > size_t(kOfficerCapacity)) {
+        problems_.add("officer.dat: %zu records, only %d kept", n, kOfficerCapacity);
+        n = kOfficerCapacity;
+    }
+    for (size_t i = 0; i < n; ++i)
+        std::memcpy(officers_[i].bytes.data(), &data[i * kOfficerRecordSize], kOfficerRecordSize);
+}
+
+int KVORDocument::getOfficerCount() const
+{
+    int n = 0;
+    while (n < kOfficerCapacity && officers_[n].bytes[2] != 0)
+        ++n;
+    return n;
+}
+
+void KVORDocument::setOfficer(int n, const OfficerRecord& r)
+{
+    if (n >= 0 && n < kOfficerCapacity)
+        officers_[n] = r;
+}
+
+namespace {
+template <class R>
+int CopyRecords(const std::vector<uint8_t>& data, size_t size, int capacity, std::vector<R>& out,
+                const char* file, LoadProblems& problems)
+{
+    size_t n = data.size() / size;
+    if (n > size_t(capacity)) {
+        problems.add("%s: %zu records, only %d kept", file, n, capacity);
+        n = capacity;
+    }
+    for (size_t i = 0; i < n; ++i)
+        std::memcpy(out[i].bytes.data(), &data[i * size], size);
+    return int(n);
+}
+} // namespace
+
+void KVORDocument::loadScenarioInfo()
+{
+    scenarioInfo_.assign(kScenarioInfoCapacity, ScenarioInfoRecord());
+    scenarioInfoCount_ = 0;
+    std::vector<uint8_t> data;
+    if (loadBinary("/DATA/INTER/SINARIO_INFO.DAT", data))
+        scenarioInfoCount_ = CopyRecords(data, kScenarioInfoSize, kScenarioInfoCapacity, scenarioInfo_,
+                                         "SINARIO_INFO.DAT", problems_);
+}
+
+void KVORDocument::loadTrainingInfo()
+{
+    trainingInfo_.assign(kScenarioInfoCapacity, TrainingInfoRecord());
+    trainingInfoCount_ = 0;
+    std::vector<uint8_t> data;
+    if (loadBinary("/DATA/INTER/TRAINING_INFO.DAT", data))
+        trainingInfoCount_ = CopyRecords(data, kTrainingInfoSize, kScenarioInfoCapacity, trainingInfo_,
+                                         "TRAINING_INFO.DAT", problems_);
+}
+
+void KVORDocument::loadInvestTable()
+{
+    for (InvestRecord& r : invest_)
+        r = InvestRecord();
+    std::vector<uint8_t> data;
+    if (!loadBinary("/DATA/INTER/INVEST.DAT", data))
+        return;
+    size_t n = data.size() / kInvestRecordSize;
+    if (n > size_t(kInvestRows))
+        n = kInvestRows; // a tenth row and beyond are not used
+    for (size_t i = 0; i < n; ++i)
+        std::memcpy(invest_[i].bytes.data(), &data[i * kInvestRecordSize], kInvestRecordSize);
+}
+
+void KVORDocument::loadSystemMessages()
+{
+    // The text-data manager takes these over once it exists; until then the
+    // document keeps the bytes. The file belongs to the text tables, so a
+    // missing one is not a table problem.
+    systemMessages_.clear();
+    LoadDataFile("/MES/SYS.DAT", systemMessages_);
+}
+
+float KVORDocument::getInvestFactor(int n) const
+{
+    int level = getRuleOptionRaw(n);
+    if (n >= 63 && n <= 71)
+        return invest_[n - 63].Factor(level > 9 ? 9 : level);
+    if (n >= 52 && n <= 62)
+        return services_.optionFactor ? services_.optionFactor(level, n) : 1.0f;
+    return 0.0f;
+}
+
+} // namespace ov::model

@@ -1,0 +1,502 @@
+// KVORDocument: the whole game state in one object — the data tables read at
+// start-up, the scenario map, the eight sides with their troops, the bases,
+// the turn and phase state, the rule options, the player's corps and the
+// hand-over state between the turn thread and the screens.
+//
+// Accessors return references into the document's arrays. Bad troop, base and
+// hex indexes give a zero-filled record private to the calling thread (zeroed
+// again on every such call), so a stray write never reaches shared state.
+#pragma once
+
+#include "model/base_record.h"
+#include "model/corps_record.h"
+#include "model/hex_record.h"
+#include "model/land_table.h"
+#include "model/model_log.h"
+#include "model/rule_tables.h"
+#include "model/side_record.h"
+#include "model/side_weapon_table.h"
+#include "model/skill_bonus.h"
+#include "model/skilled_weapon.h"
+#include "model/troop_record.h"
+#include "model/weapon_info.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ov::model {
+
+// What the document asks of subsystems built later (rules, screens, options).
+// Each hook has a safe default; those subsystems install their own.
+struct DocumentServices
+{
+    // Fog of war: is troop (side code, index) visible to the viewer side?
+    std::function<bool(int viewer, int sideCode, int index)> isTroopVisibleToSide;
+    // Game-option factor table (codes 52-62): factor for (level, code); 1.0 when absent.
+    std::function<float(int level, int code)> optionFactor;
+    // Low-funds warning settings of the game options.
+    std::function<bool()> lowFundsWarningEnabled;
+    std::function<int()> lowFundsThreshold;
+    std::function<void(int effect)> playSoundEffect;
+    std::function<void(int achievement)> unlockAchievement;
+    std::function<void(int percent)> reportThinkProgress;
+};
+
+// The random source of the rules: the runtime generator, or a stored pool.
+struct RandomPool
+{
+    std::array<uint8_t, 16384> pool{};
+    uint8_t poolOn = 0;
+    uint64_t position = 0;    // next 4-byte group, 0-4095
+    uint64_t permutation = 0; // byte-order row, 0-23
+    std::array<uint8_t, 16> extraState{};
+};
+
+// The lists object: bridges, per-side troop vectors, pillboxes, situation
+// records, troop order lists and two further vectors.
+struct DocumentLists
+{
+    std::vector<MakeshiftBridgeRecord> bridges;
+    std::array<std::vector<TroopRecord>, 8> sideTroops;
+    std::vector<PillboxRecord> pillboxes;
+    std::vector<SituationRecord> situations;
+    std::array<std::vector<uint32_t>, 9> orderLists;
+    std::vector<uint32_t> extraA, extraB;
+};
+
+// Officer records are kept as their 6,803 stored bytes (words converted).
+struct OfficerRecord
+{
+    std::array<uint8_t, kOfficerRecordSize> bytes{};
+    int Number() const { return bytes[0] | (bytes[1] << 8); }
+    const char* Name() const { return reinterpret_cast<const char*>(&bytes[2]); }
+    int ScenarioToClear() const { return bytes[6736] | (bytes[6737] << 8); }
+};
+struct ScenarioInfoRecord
+{
+    std::array<uint8_t, kScenarioInfoSize> bytes{};
+    int Number() const { return bytes[0] | (bytes[1] << 8); }
+    const char* Title() const { return reinterpret_cast<const char*>(&bytes[2]); }
+};
+struct TrainingInfoRecord
+{
+    std::array<uint8_t, kTrainingInfoSize> bytes{};
+    int Number() const { return bytes[0] | (bytes[1] << 8); }
+    const char* Title() const { return reinterpret_cast<const char*>(&bytes[2]); }
+};
+struct InvestRecord
+{
+    std::array<uint8_t, kInvestRecordSize> bytes{};
+    float Factor(int level) const; // float at 81 + 4 x level, levels 0-9
+};
+
+// Hand-over state between the turn thread and the screens.
+struct HandOver
+{
+    uint8_t running = 0, waitingForUi = 0, answerPending = 0, endRequest = 0, endRequest2 = 0;
+    uint8_t mapCommandBusy = 0, listMode = 0, battleRecord = 0, firstCommand = 0;
+    int listState = 0;
+};
+
+class KVORDocument
+{
+public:
+    KVORDocument();
+    ~KVORDocument();
+    KVORDocument(const KVORDocument&) = delete;
+    KVORDocument& operator=(const KVORDocument&) = delete;
+
+    // Loads every table in order; returns the weapon table's result.
+    bool initialize();
+    // Problems met while loading (each also logged once).
+    const LoadProblems& loadProblems() const { return problems_; }
+    // Table files that were missing at the last initialize (data path form).
+    const std::vector<std::string>& missingFiles() const { return missing_; }
+    DocumentServices& services() { return services_; }
+
+    // --- Land and armament tables ---
+    void loadLandTable();
+    void loadArmamentTable(bool skip);
+    const LandRecord& getLandInfo(int number) const;
+    int getLandCount() const { return lands_.count; }
+    const SpecialLands& getSpecialLands() const { return lands_.special; }
+    // The armament of number 1..count; null otherwise.
+    const ArmamentRecord* getArmament(int number) const;
+    int getArmamentCount() const { return arms_.count; }
+    int getArmamentIndexEntry(int n) const { return (n >= 0 && n < kArmamentIndexSize) ? arms_.index[n] : 0; }
+    void setArmamentIndexEntry(int n, int v);
+    int findArmament(const char* name, const char* secondName, int excluded) const
+    {
+        return FindArmament(arms_, name, secondName, excluded);
+    }
+
+    // --- Weapon table ---
+    bool loadWeaponTable(bool skip);
+    // 9999 reads as 3873; an unknown number gives the first record.
+    const WeaponInfo_t& getWeaponInfo(int number) const;
+    const WeaponInfo_t& getWeaponInfoUnadjusted(int number) const { return getWeaponInfo(number); }
+    bool isWeaponKnown(int number) const;
+    int getWeaponIndexEntry(int number) const;
+    void setWeaponIndexEntry(int number, int value);
+    int getWeaponCount() const { return weapons_.count; }
+    const WeaponInfo_t& getWeaponAt(int position) const { return weapons_.records[position]; }
+    const char* findWeaponName(const char* text) const { return weapons_.names.Find(text); }
+    static const char* getUnitTypeName(int unitType);
+    // Every valid troop of sides 0-7 names a known, defined weapon.
+    bool checkTroopWeapons() const;
+    float weaponCostFactor(const WeaponInfo_t& w) const;
+    bool isCampaign() const { return campaignFlag_ != 0; }
+    void setCampaign(bool on) { campaignFlag_ = on; }
+    bool isStory() const { return storyFlag_ != 0; }
+    void setStory(bool on) { storyFlag_ = on; }
+
+    // --- Research and development ---
+    void loadResearchTable();
+    const ResearchRecord& getResearchRecord(int weaponNumber) const;
+    int sumResearchBonus(int weaponNumber, int column, int levels) const;
+    void loadDevelopTable();
+    const DevelopRecord* findDevelopRecord(int weaponNumber) const;
+    int getDevelopLevel(int weaponNumber, int64_t points) const;
+    int64_t getNextDevelopThreshold(int weaponNumber, int64_t points) const;
+    int64_t getPrevDevelopThreshold(int weaponNumber, int64_t points) const;
+    uint32_t getDevelopPoints(int weaponNumber) const;
+    void setDevelopPoints(int weaponNumber, uint32_t v);
+    void addDevelopPoints(int weaponNumber, int64_t v);
+    // The research-adjusted skilled record of a weapon (with its alternate when chain).
+    void buildSkilledWeapon(WeaponInfoAddSkill_t& result, int number, bool chain) const;
+    int skilledSetAmmo(int number, int set, int slot) const;
+    void markWeaponSeen(int position, bool alsoOwned);
+    uint8_t getWeaponSeenFlags(int position) const
+    {
+        return (position >= 0 && position < 800) ? seen_[position] : 0;
+    }
+
+    // --- Rule classes, options and production ---
+    void loadRuleClasses();
+    const RuleClassRecord& getRuleClass(int c) const { return ruleClasses_[c & 3]; }
+    // Options 8, 26 and 48 always read 0 here; getRuleOptionRaw gives the stored byte.
+    int getRuleOption(int n) const;
+    int getRuleOptionRaw(int n) const;
+    void setRuleOption(int n, int value);
+    std::array<uint8_t, kRuleOptionBlockSize>& ruleOptions() { return ruleOptions_; }
+    void loadProductionDefs();
+    const ProductionDefRecord& getProductionDef(int i) const { return productionDefs_[i]; }
+    const ProductionDefRecord* findProductDef(int key) const;
+
+    // --- Skills, characters, officers, home-base tables ---
+    void loadSkillTable();
+    // The first skill with the number, else a zeroed stand-by record.
+    const SkillRecord& findSkill(int number) const;
+    const SkillRecord& getSkillAt(int i) const { return skills_[i]; }
+    void loadCharacters();
+    void loadOfficers();
+    const CharacterRecord& getCharacterTemplate(int n) const { return characterTemplates_[n]; }
+    void setCharacterTemplate(int n, const CharacterRecord& r);
+    const OfficerRecord& getOfficer(int n) const { return officers_[n]; }
+    int getOfficerCount() const;
+    void setOfficer(int n, const OfficerRecord& r);
+    static int getFixedValue501(const WeaponInfo_t*) { return 501; }
+    void loadScenarioInfo();
+    void loadTrainingInfo();
+    void loadInvestTable();
+    void loadSystemMessages();
+    const ScenarioInfoRecord& getScenarioInfo(int i) const { return scenarioInfo_[i]; }
+    int getScenarioInfoCount() const { return scenarioInfoCount_; }
+    const TrainingInfoRecord& getTrainingInfo(int i) const { return trainingInfo_[i]; }
+    int getTrainingInfoCount() const { return trainingInfoCount_; }
+    const InvestRecord& getInvestRecord(int i) const { return invest_[i]; }
+    int getDevelopCount() const { return developCount_; }
+    const DevelopRecord& getDevelopAt(int i) const { return develop_[i]; }
+    int getResearchCount() const { return researchCount_; }
+    const std::vector<uint8_t>& systemMessages() const { return systemMessages_; }
+    float getInvestFactor(int optionCode) const;
+
+    // --- Map ---
+    // Allocates width x height zeroed hexes (the map loader and tests call it).
+    void createMap(int width, int height);
+    int mapWidth() const { return mapWidth_; }
+    int mapHeight() const { return mapHeight_; }
+    bool isInsideMap(int col, int row) const
+    {
+        return col >= 0 && row >= 0 && col < mapWidth_ && row < mapHeight_;
+    }
+    MapHeader& mapHeader() { return mapHeader_; }
+    const MapHeader& mapHeader() const { return mapHeader_; }
+    PhaseRecord& phase() { return phase_; }
+    const PhaseRecord& phase() const { return phase_; }
+    HexRecord& getHex(int col, int row);
+    const HexRecord& getHex(int col, int row) const
+    {
+        return const_cast<KVORDocument*>(this)->getHex(col, row);
+    }
+    // Purges stale occupants of the hex first.
+    HexOccupancy& getHexOccupancy(int col, int row);
+    uint16_t& getHexMark(int col, int row);
+    bool hasHexExtraState(int col, int row) const { return getHex(col, row).GetExtraKind() != 0; }
+    int getHexExtraState(int col, int row) const { return getHex(col, row).GetExtraState(); }
+    int getHexLandId(int col, int row) const;
+    int getHexBaseNo(int col, int row) const;
+    int getHexWord50(int col, int row) const;
+    bool hasRoad(int col, int row) const { return getHex(col, row).road > 0; }
+    static bool landHasFlagA(int land);
+    static bool landHasFlagB(int land);
+    bool hexLandHasFlagA(int col, int row) const { return landHasFlagA(getHexLandId(col, row)); }
+    bool hexLandHasFlagB(int col, int row) const { return landHasFlagB(getHexLandId(col, row)); }
+    bool hasFlagBNeighbour(int col, int row) const;
+    bool hexHasLandFlag8(int col, int row, int side) const;
+    bool hexHasLandFlag4(int col, int row, int side) const;
+    bool hexLandOwnFlag4(int col, int row, int side) const;
+    bool hexHasLandFlag10(int col, int row) const;
+    int getHexLandValue(int col, int row, int bytePosition) const;
+    bool hasTreatyWithHexOwner(int side, int col, int row) const;
+    bool isEnemyHexOwner(int side, int col, int row) const;
+    bool isFriendlyHexOwner(int side, int col, int row) const;
+    bool isSideHexOwner(int side, int col, int row) const { return getHex(col, row).owner1 == side + 1; }
+    bool getHexTroop(int col, int row, int layer, TroopRef& out);
+    bool getHexTroopAlt(int col, int row, int layer, TroopRef& out);
+    void setHexTroop(int col, int row, int layer, int code, int index);
+    void setHexTroopAlt(int col, int row, int layer, int code, int index);
+    bool hasHexTroop(int col, int row, int layer)
+    {
+        TroopRef r;
+        return getHexTroop(col, row, layer, r);
+    }
+    int listHexTroops(int col, int row, std::vector<TroopRef>& list);
+    int listBaseOccupants(int col, int row, std::vector<TroopRef>& list);
+    int countBaseOccupants(int col, int row);
+    bool isHostileTroopOnHex(int col, int row, int layer, int side);
+    bool isHostileTroopOnAnyLayer(int col, int row, int side);
+    bool isTroopAt(int col, int row, int layer, int sideCode, int index);
+    bool isOtherTroopOnHex(int col, int row, int layer, int sideCode, int index);
+    bool isFriendlyTroopOnLayers(int col, int row, int layer, int side);
+    bool hasFriendlyTroopAdjacent(int col, int row, int side);
+    bool hasUnitType34OnHex(int col, int row, int side);
+    void purgeHexOccupants(int col, int row);
+    int findPillboxAt(int col, int row) const;
+    int findBridgeAt(int col, int row) const;
+    void removePillboxAt(int col, int row);
+    void removeBridgeAt(int col, int row);
+    void addBridge(const MakeshiftBridgeRecord& r) { lists_->bridges.push_back(r); }
+    void addPillbox(const PillboxRecord& r) { lists_->pillboxes.push_back(r); }
+    int getBaseLinkMask(int base) const;
+    int getHexLinkMask(int col, int row) const;
+    int getLinkMaskAt(int col, int row, int side) const;
+    bool isLinkedAcrossEdge(int col, int row, int direction, int side) const;
+    bool canCrossHexEdge(int col, int row, int direction) const;
+    bool crossesTreatyBorder(int fromCol, int fromRow, int toCol, int toRow, int side) const;
+    // May a troop of weapon w stand at the hex?
+    bool canWeaponEnterHex(const WeaponInfo_t& w, int col, int row, int side) const;
+    void computeHexBorderMask(int col, int row);
+    void rebuildHexBorderMasks();
+    HexPos neighbour(int col, int row, int direction) const
+    {
+        return HexNeighbour(col, row, direction, mapWidth_, mapHeight_);
+    }
+    bool isNightTurn() const;
+
+    // --- Sides ---
+    SideRecord& getSide(int side);
+    SideRecord& getSideAt(int side) { return getSide(side); }
+    bool isSideInPlay(int side) const { return side >= 0 && side < 8 && sides_[side].inPlay == 1; }
+    bool isSideInPlayChecked(int side) const { return isSideInPlay(side); }
+    int getFriendMask(int side) const { return (side >= 0 && side < 8) ? sides_[side].friendMask : 0; }
+    bool isFriendlySide(int a, int b) const;
+    bool hasTreaty(int a, int b) const;
+    bool isEnemySide(int a, int b) const { return !isFriendlySide(a, b) && !hasTreaty(a, b); }
+    int paySideFunds(int side, int amount);
+    int addSideFunds(int side, int amount);
+    SideWeaponTable& getSideWeaponTable(int side) { return sideWeaponTables_[side & 7]; }
+    void setSideWeaponTable(int side, const SideWeaponTable& t) { sideWeaponTables_[side & 7] = t; }
+    std::vector<SideWeaponTable>& sideWeaponTableCopies() { return sideWeaponTableCopies_; }
+    int getTroopCapacity(int side) const { return (side >= 0 && side < 8) ? sides_[side].unitCapacity : 200; }
+    void addSideLogEntry(int side, int index, int kind);
+    int countSideLogEntries(int side) const;
+    const SideLogEntry& getSideLogEntry(int side, int n) const { return sideLogs_[side & 7][n]; }
+
+    // --- Troops ---
+    // Allocates the side's troop array (code 0-7 main, 100-107 second) of count zeroed troops.
+    void setTroopArray(int code, int count);
+    TroopRecord& getTroop(int code, int index);
+    TroopRecord& getTroopChecked(int code, int index);
+    bool isTroopIndexValid(int code, int index) const;
+    int getTroopCount(int side) const { return (side >= 0 && side < 8) ? troopCount_[side] : 0; }
+    int countActiveTroops(int side);
+    int countReserveTroops(int side);
+    int countValidTroops(int side);
+    int countTroopsOnMap(int side);
+    int sumLiveMembers(int side);
+    int sumTroopValue(int side);
+    bool isNoTroopInBase();
+    bool findTroopIndex(const TroopRecord* troop, int side, int& index);
+    bool findTroopSide(const TroopRecord* troop, int& side, int& index);
+    int getTroopLevelAt(int side, int index) { return getTroop(side, index).GetLevel(); }
+    WeaponInfoAddSkill_t* getTroopWeaponRecord(int side, int troop);
+    void setSideWeaponCapacity(int side, int a, int b);
+    int getMaxSideWeaponCapacity() const;
+    // Rebuilds the troop's skilled record (research, and with bonuses the
+    // character skill, equipment and officer set), its skill list and side.
+    void buildTroopWeaponState(int side, int index, bool withBonuses);
+    void rebuildAllTroopWeapons();
+    // The character-skill and equipment passes for a hangar unit (no troop slots to mark).
+    void applyCharacterAndEquipment(int weaponNumber, int characterIndex, const uint16_t equipment[8],
+                                    WeaponInfoAddSkill_t& record);
+    void applyDevelopBonuses(int weaponNumber, TroopRecord& troop);
+    static void addCharacterBonus(WeaponInfoAddSkill_t& record);
+    // Equipment parts 0-254 (filled by the equipment loader of the home base).
+    const EquipmentRecord& getEquipment(int n) const { return equipment_[n < 0 || n > 254 ? 0 : n]; }
+    void setEquipment(int n, const EquipmentRecord& e);
+
+    // --- Bases ---
+    // Out of 0-511: a zeroed record private to the calling thread.
+    BaseRecord& getBase(int n);
+    // Null (and one log line) unless 0 <= n < the base count.
+    BaseRecord* getBaseChecked(int n);
+    int getBaseCount() const { return int(baseCount_ & 0xFFFF); }
+    void setBaseCount(int n) { baseCount_ = n < 0 ? 0 : (n > kBaseCapacity ? kBaseCapacity : n); }
+    int sumBaseLandValue(int side);
+    int countBasesOfSide(int side);
+    bool baseCanEnterLayer(int base, int side, int layer);
+    bool baseCanSupplyLayer(int base, int side, int layer);
+    bool baseCanProduceLayer(int base, int side, int layer);
+    bool baseCanSupplyWeapon(int base, int side, const WeaponInfo_t& w);
+    bool baseCanServeLayer4(int base, int side, int layer);
+
+    // --- Lists, ordering and the weapon catalogue ---
+    DocumentLists& lists() { return *lists_; }
+    std::vector<uint32_t>& getTroopOrderList(int n) { return lists_->orderLists[n < 0 || n > 8 ? 8 : n]; }
+    void buildSortedTroopList(int side, int order, bool reverseLeadingRun);
+    void buildWeaponCatalog(int table, bool keepReserved);
+    void sortCatalogList(int order, bool reverse);
+    const std::vector<uint32_t>& getCatalogList() const { return catalog_; }
+    bool decodeTroopKey(uint32_t key, int& side, int& index);
+
+    // --- Random numbers, night, turn ---
+    int randomRange(int low, int high);
+    RandomPool& randomPool() { return random_; }
+
+    // --- Corps and the rest ---
+    MyCorpsInfo_t& getCorpsInfo() { return *corps_; }
+    int getWeather() const { return weather_; }
+    void setWeather(int w, int next)
+    {
+        weather_ = w;
+        nextWeather_ = next;
+    }
+    int getViewSide() const { return phase_.GetViewSide(); }
+    HandOver& handOver() { return handOver_; }
+    bool isInterrupted() const { return phase_.IsInterrupted(); }
+    bool isInputIdle() const;
+    bool isTurnStepIdle() const;
+    static bool alwaysFalse() { return false; }
+    static int getFixedValue216() { return 216; }
+    void setMapChangedFlag(uint8_t v) { mapChanged_ = v; }
+    uint8_t mapChangedFlag() const { return mapChanged_; }
+    MapRecord* mapRecords() { return mapRecords_.get(); }
+    int countMapRecords() const;
+    int addMapRecord(const MapRecord& r);
+    void clearMapRecords();
+    bool isMapRecordUsed(int n) const { return n >= 0 && n < 100 && mapRecords_[n].bytes[0] != 0; }
+
+    // --- Troop and hex helpers of the rules (document_helpers.cpp) ---
+    // Carried troops of a carrier tree, deepest first, as (side, index, side).
+    int collectCargoTree(const TroopRecord& troop, int side, std::vector<TroopRef>& list);
+    int countHexTroopsDeep(int col, int row, std::vector<TroopRef>& list);
+    // The troop's slot position among the slots with ammunition in its set, or -1.
+    int getWeaponSlotIndex(int side, int index, int slot);
+    void restoreMemberStrengths();
+    void clampTroopsToWeapons();
+    bool hexIsUsable(int col, int row) const;
+    bool hexIsOpenWithoutRoad(int col, int row) const;
+    // Draws r in 1..count mines; all of them clears the marks. Returns r (0 with none).
+    int clearSomeMines(int col, int row);
+    // Situation records (one per turn): add to the newest, nothing for sides above 7.
+    void addSituationMembers(int side, int members);
+    void addSituationLoss(int side, int weaponNumber, int membersLost, int tenthsLost, int troopIndex);
+    bool situationChanged() const { return situationChanged_ != 0; }
+    void beginThinkProgress(int side);
+    void stepThinkProgress();
+    void clearCommandList();
+    void setListMode() { handOver_.listState = 1; }
+    void resetCommandLists();
+    std::vector<uint32_t>& commandList() { return commandList_; }
+
+private:
+    void loadTableFile(const char* path, const std::function<void(TextTableFile&)>& parse);
+    bool loadBinary(const char* path, std::vector<uint8_t>& out);
+    const TroopRecord* troopAtHexSlot(int code, int index);
+
+    DocumentServices services_;
+    LoadProblems problems_;
+    std::vector<std::string> missing_;
+
+    uint8_t firstByte_ = 0, storyFlag_ = 0, campaignFlag_ = 0, fourthByte_ = 0;
+    LandTable lands_;
+    ArmamentTable arms_;
+    WeaponTable weapons_;
+    std::array<ResearchRecord, kResearchCapacity> research_{};
+    int researchCount_ = 0;
+    std::array<uint8_t, 800> seen_{};
+    std::vector<SideWeaponTable> sideWeaponTableCopies_;
+    std::array<RuleClassRecord, 4> ruleClasses_{};
+    std::array<ProductionDefRecord, 24> productionDefs_{};
+    std::array<uint8_t, kRuleOptionBlockSize> ruleOptions_{};
+    std::array<SkillRecord, kSkillCount> skills_{};
+    mutable SkillRecord skillStandBy_{};
+    std::unique_ptr<std::array<CharacterRecord, kCharacterCapacity>> characterTemplatesOwner_;
+    std::array<CharacterRecord, kCharacterCapacity>& characterTemplates_;
+    std::array<OfficerRecord, kOfficerCapacity> officers_{};
+    std::vector<DevelopRecord> develop_;
+    int developCount_ = 0;
+    std::vector<ScenarioInfoRecord> scenarioInfo_;
+    int scenarioInfoCount_ = 0;
+    std::vector<TrainingInfoRecord> trainingInfo_;
+    int trainingInfoCount_ = 0;
+    std::array<InvestRecord, kInvestRows> invest_{};
+    std::vector<uint8_t> systemMessages_;
+
+    MapHeader mapHeader_;
+    PhaseRecord phase_;
+    int mapWidth_ = 0, mapHeight_ = 0;
+    std::vector<HexRecord> hexes_;
+    std::vector<HexOccupancy> occupancy_;
+    std::vector<uint16_t> hexMarks_;
+
+    std::array<SideRecord, kSideCount> sides_{};
+    std::array<int, 8> troopCount_{}, troopCount2_{};
+    std::array<std::unique_ptr<TroopRecord[]>, 8> troops_, troops2_;
+    std::array<SideWeaponTable, 8> sideWeaponTables_{};
+    std::array<std::array<SideLogEntry, kSideLogEntries>, 8> sideLogs_{};
+    std::unique_ptr<WeaponInfoAddSkill_t[]> troopWeapons_;
+    std::array<int16_t, 8> sideWeaponCapacity_{};
+    std::vector<EquipmentRecord> equipment_ = std::vector<EquipmentRecord>(255);
+    std::array<BaseRecord, kBaseCapacity> bases_{};
+    int64_t baseCount_ = 0;
+    std::unique_ptr<MapRecord[]> mapRecords_;
+    std::unique_ptr<DocumentLists> lists_;
+    std::vector<uint32_t> catalog_;
+    int catalogOrder_ = 0, catalogSide_ = 0;
+    RandomPool random_;
+    HandOver handOver_;
+    uint8_t mapChanged_ = 0;
+    uint8_t situationChanged_ = 0;
+    int thinkTotal_ = 0, thinkDone_ = 0, thinkLast_ = 0;
+    std::vector<uint32_t> commandList_;
+    std::unique_ptr<MyCorpsInfo_t> corps_;
+    int weather_ = 0, nextWeather_ = 0;
+    int mapLoaderValue_ = -1;
+    uint8_t ready_ = 0;
+};
+
+// The process-wide document (made once by the screen base); null before.
+KVORDocument* GetGameDocument();
+void SetGameDocument(KVORDocument* doc);
+
+// A 15-bit generator per thread, as the C library's rand.
+int ModelRand();
+void ModelSrand(unsigned seed);
+
+} // namespace ov::model

@@ -1,0 +1,89 @@
+// One of the eight sides (countries) of a game; 176 bytes in save games.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace ov::model {
+
+inline constexpr std::size_t kSideRecordSize = 176;
+inline constexpr int kSideCount = 8;
+
+enum SideState : int16_t
+{
+    SIDE_ABSENT = 0,
+    SIDE_PLAYING = 1,
+    SIDE_ELIMINATED = 2
+};
+
+struct SideRecord
+{
+    std::array<char, 42> name{};
+    uint8_t setupByte42 = 0;
+    uint8_t inPlay = 0;
+    uint8_t friendMask = 0; // bit n: side n is an ally
+    uint8_t weaponTableNo = 0;
+    uint8_t profileNo1 = 0;
+    uint8_t byte47 = 0;
+    uint16_t unitCapacity = 0;
+    std::array<uint8_t, 2> bytes50{};
+    int32_t funds = 0;
+    int16_t state = 0;
+    int32_t value58 = 0;
+    int32_t value62 = 0;
+    uint16_t costPercent = 0;
+    std::array<uint8_t, 32> values68{};
+    uint32_t troopsLost = 0;
+    uint32_t enemyTroopsDestroyed = 0;
+    uint32_t counter108 = 0;
+    uint32_t counter112 = 0;
+    std::array<uint8_t, 4> bytes116{};
+    uint16_t word120 = 0;
+    uint16_t word122 = 0;
+    uint32_t dword124 = 0;
+    std::array<uint8_t, 5> bytes128{};
+    std::array<uint8_t, 3> bytes133{};
+    uint32_t dword136 = 0;
+    int32_t int140 = 0;
+    int64_t spentTotal = 0;
+    uint32_t dword152 = 0;
+    uint32_t memberTotal = 0;
+    int32_t startingFunds = 0;
+    uint32_t treatyMask = 0;
+    uint32_t maxFunds = 0;
+    std::array<uint8_t, 4> productionShares{}; // key, air, land, sea
+
+    bool IsInPlay() const { return inPlay != 0; }
+    bool IsInPlayAndType1() const { return inPlay != 0 && state == SIDE_PLAYING; }
+    void SetState(int16_t n) { state = n; }
+    void SetWords58(int32_t a, int32_t b) { value58 = a, value62 = b; }
+    int32_t GetIntAt52() const { return funds; }
+    void SetIntAt52(int32_t v) { funds = v; }
+    bool HasTreatyWith(int side) const { return side >= 0 && side < 8 && (treatyMask & (1u << side)); }
+
+    bool operator==(const SideRecord&) const = default;
+};
+
+void ReadSideRecord(const uint8_t* bytes, SideRecord& s);
+void WriteSideRecord(const SideRecord& s, uint8_t* bytes);
+
+// One entry of a side's event log (14 bytes stored; 200 per side).
+inline constexpr std::size_t kSideLogEntrySize = 14;
+inline constexpr int kSideLogEntries = 200;
+struct SideLogEntry
+{
+    uint8_t turn = 0; // used while above 0
+    uint8_t unitDefNo1 = 0;
+    uint16_t weaponNo = 0;
+    uint16_t characterIndex = 0;
+    uint8_t col = 0, row = 0;
+    uint8_t visibleMask = 0;
+    uint8_t kind1 = 0;
+    bool operator==(const SideLogEntry&) const = default;
+};
+// The name reference at +2 was a memory address: written 0, ignored on reading.
+void ReadSideLogEntry(const uint8_t* bytes, SideLogEntry& e);
+void WriteSideLogEntry(const SideLogEntry& e, uint8_t* bytes);
+
+} // namespace ov::model

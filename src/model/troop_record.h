@@ -1,0 +1,243 @@
+// One troop: a stack of up to ten members of one weapon type, owned by a side.
+// The 208-byte stored layout (save games) is read and written by
+// ReadTroopRecord / WriteTroopRecord.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace ov::model {
+
+struct WeaponInfoAddSkill_t;
+struct WeaponInfo_t;
+struct SupplyRequest;
+
+inline constexpr std::size_t kTroopRecordSize = 208;
+inline constexpr int kTroopNameSize = 35;
+
+// Troop flags (stored at +54).
+enum TroopFlag : uint16_t
+{
+    TROOP_ACTED = 0x0001,
+    TROOP_CARRIED = 0x0002,
+    TROOP_CARRIES = 0x0004,
+    TROOP_IN_BASE = 0x0008,
+    TROOP_UPKEEP_20 = 0x0020,
+    TROOP_RESERVE = 0x0040,
+    TROOP_UPKEEP_100 = 0x0100,
+    TROOP_AI_DONE = 0x2000,
+    TROOP_OFF_MAP = 0x4000,
+    TROOP_NEW = 0x8000,
+};
+
+// Experience levels: thresholds 500 x n^2 for n = 1..9.
+inline constexpr int kMaxTroopExperience = 40500;
+int ExperienceLevel(int experience);
+int ExperienceNextThreshold(int experience);
+int ExperienceLevelStart(int experience);
+// A character's level 0-9: the thresholds 1,500 x n^2 (n = 1-9) it reaches.
+int CharacterLevelFromExperience(uint32_t experience);
+
+struct TroopRecord
+{
+    // In memory only: the name shown (own name, else the weapon's).
+    const char* displayName = nullptr;
+    uint16_t presence = 0; // stored split: low byte at +4, high byte at +98
+    std::array<char, kTroopNameSize> name{};
+    uint16_t weaponNo = 0;
+    uint8_t defByte42 = 0;
+    uint8_t col = 0, row = 0;
+    uint8_t armamentSet = 0;
+    std::array<uint8_t, 5> ammo{};
+    uint16_t fuel = 0;
+    uint16_t flags = 0;
+    uint16_t characterNo1 = 0;       // character number + 1; 0 = none
+    uint16_t condition = 0;          // gauge 0-100
+    std::array<uint16_t, 8> cargo{}; // index + 1 in bits 0-14, bit 15 = side code 8
+    uint16_t carrierIndex = 0;
+    std::array<uint8_t, 2> defBytes78{};
+    uint16_t orderLink = 0;
+    uint16_t carrierStrength = 0;
+    std::array<uint16_t, 2> defWords84{};
+    uint16_t originNo = 0;
+    int16_t originKind = 0; // 1 left a carrier, 2 left a base
+    uint8_t defByte92 = 0;
+    uint8_t blinded = 0;
+    uint8_t flags2 = 0;
+    std::array<uint8_t, 3> defBytes95{};
+    std::array<uint8_t, 10> members{}; // member strengths; 0 = no member
+    uint8_t orderKind = 0;
+    uint8_t orderByte = 0;
+    std::array<uint16_t, 5> orderValues{};
+    uint8_t defByte122 = 0;
+    std::array<uint32_t, 6> defValues124{};
+    uint8_t memberSlots = 0; // 0 means 10
+    std::array<uint8_t, 5> slotWait{};
+    uint8_t defByte154 = 0;
+    uint16_t unitDefNo1 = 0;
+    uint32_t hangarKey = 0;
+    uint8_t side = 0;
+    std::array<uint8_t, 3> bytes163{};
+    std::array<uint16_t, 9> skillList{};
+    uint32_t experience = 0;
+    // In memory only: the troop's skilled weapon record.
+    WeaponInfoAddSkill_t* weapon = nullptr;
+    std::array<uint16_t, 8> equipment{};
+
+    bool IsValid() const;
+    bool IsActive() const;
+    bool HasCharacter() const { return characterNo1 != 0; }
+    int GetCharacterIndex() const { return int(characterNo1) - 1; }
+    bool HasActed() const { return flags & TROOP_ACTED; }
+    bool IsCarried() const { return flags & TROOP_CARRIED; }
+    bool IsInBase() const { return flags & TROOP_IN_BASE; }
+    bool HasFlag40() const { return flags & TROOP_RESERVE; }
+    bool HasFlagBit2() const { return flags & TROOP_CARRIES; }
+    bool IsStandingOnMap() const { return !(flags & (TROOP_CARRIED | TROOP_IN_BASE | TROOP_OFF_MAP)); }
+    bool HasFlagByteBit1() const { return flags2 & 0x2; }
+    bool HasFlagByteBits0Or2() const { return flags2 & 0x5; }
+    void SetPresenceCount(uint16_t v) { presence = v; }
+    void MarkPresent() { presence = 1; }
+    void SetMemberIndex(int characterIndex) { characterNo1 = uint16_t(characterIndex + 1); }
+    WeaponInfoAddSkill_t* GetWeaponInfo() const { return weapon; }
+    int GetSlotAmmo(int n) const { return (n >= 0 && n < 5) ? ammo[n] : 0; }
+    int CountMembers() const;
+    int SumMembers() const;
+    int MemberSlotCount() const { return memberSlots ? memberSlots : 10; }
+
+    // Cargo entries: index + 1 (0 = empty); side becomes 8 when bit 15 is set.
+    int GetCargoEntry(int entry, int& side) const;
+    void SetCargoEntry(int entry, int index) { cargo[entry] = uint16_t((index + 1) & 0x7FFF); }
+    void SetCargoEntrySide8(int entry, int index)
+    {
+        cargo[entry] = uint16_t(((index + 1) & 0x7FFF) | 0x8000);
+    }
+    void ClearCargoEntry(int entry) { cargo[entry] = 0; }
+    bool HasCargoOfSide8() const;
+
+    void SetOriginCarrier(int n) { originKind = 1, originNo = uint16_t(n); }
+    void SetOriginBase(int n) { originKind = 2, originNo = uint16_t(n); }
+    int GetOriginCarrier() const { return originKind == 1 ? originNo : -1; }
+    int GetOriginBase() const { return originKind == 2 ? originNo : -1; }
+    void LeaveBase(int baseNo1);
+    void LeaveCarrier();
+    void ClearStandingOrder();
+
+    int GetExperience() const { return int(experience); }
+    // Stores min(x, 40500); reports whether the cap was reached (achievement 9).
+    bool SetExperience(int x);
+    int GetLevel() const { return ExperienceLevel(int(experience)); }
+    float GetLevelProgress() const;
+    bool CheckNeverA() const { return false; }
+    bool CheckNeverB() const { return false; }
+
+    // --- Rules on the troop (troop_rules.cpp); they read the game document. ---
+    // The troop's weapon: its skilled record, else the plain record of its number.
+    const WeaponInfo_t* Weapon() const;
+    bool IsValue58NotAtHundred() const;
+    bool IsSlotLoaded(int slot) const;
+    bool CanAttackLayer(int layer) const;
+    int BestSlotValue(int layer, bool indirect, int required, int excluded) const;
+    int SlotValueIf(int layer, int slot, bool indirect, int required, int excluded) const;
+    int FindSlotAtLeast(int layer, int minimum, bool indirect, int required, int excluded) const;
+    int SlotValueOfKind(int kind, bool only80, int slot) const;
+    bool ListFireableSlots(bool readyOnly, std::vector<int>& list, bool only80) const;
+    int MinSlotWait() const;
+    int ListSlotsOfKind(std::vector<int>& list) const;
+    int FindKind10Slot() const;
+    int AttackStrength(int slot) const;
+    int GetCharacterLayerSkill(int layer) const;
+    int GetCharacterLevel() const;
+    int GetSlotPower(int slot, int layer) const;
+    int GetWeaponValueScaled(int n) const;
+    int GetSightRange(int layer) const;
+    int GetMoveRange() const;
+    int GetMoveRangeHalfFuel() const;
+    int GetFuelPercent() const;
+    int GetStrengthPercent() const;
+    int FreeMemberSlots() const;
+    bool HasWeakMember() const;
+    int GetSetAmmo(int slot) const;
+    int GetAmmo(int slot) const;
+    int GetSlotPrice(int slot) const;
+    bool NeedsFuel() const;
+    bool NeedsResupply() const;
+    int SumAmmoOfKind6() const;
+    void UseAmmoOfKind6(int n);
+    int SumEngineeringSupplies() const;
+    void UseEngineeringSupplies(int n);
+    void SelectArmamentSet(int set);
+    // What a full resupply needs and costs; grants what the side's funds allow.
+    void BuildSupplyRequest(SupplyRequest& request, int side, int index) const;
+    // Applies the granted parts (paying with rule option 7).
+    void ApplySupply(SupplyRequest& request);
+    // May this troop (a supply truck, tanker or supply ship) service troop (side, index)?
+    bool CanServiceTroop(int side, int index, int col, int row) const;
+    // A neighbouring troop of the same side that can service this one, or -1.
+    int FindServiceTroop(int side, int index, int col, int row) const;
+    // Experience: adds a (capped), the character too; true when the level rose.
+    bool AddExperience(int a);
+    void SetActed(int side);
+    // Skill values of the troop's character skill (entry 0 of the skill list).
+    int GetSkillValueA() const;
+    int GetSkillValueAProportional() const;
+    int GetSkillValueB() const;
+    int GetSkillValueBProportional() const;
+    int GetSkillValueC() const { return 0; }
+    int GetSkillValueCProportional() const { return 0; }
+    int GetSkillValueD() const { return 0; }
+    int GetSkillValueDProportional() const { return 0; }
+    bool HasAreaSkillA() const { return false; }
+    bool HasAreaSkillB() const { return false; }
+    bool HasAreaSkillC() const { return false; }
+    bool HasAreaSkillD() const { return false; }
+    bool HasAnyAreaSkill() const { return false; }
+    bool HasSpecialEquipmentEffect() const { return false; }
+
+    // Cargo (this troop is the carrier; sides are side codes 0-7 or 8).
+    bool HasCargoRoom(uint16_t carrierClass, int members, int carrierSide) const;
+    int CountFreeCompartments(uint16_t carrierClass, int carrierSide) const;
+    bool FitsIntoCargo(int side, int index) const;
+    bool CanCarryTroop(int side, int index) const;
+    int CountCarriedDeep(int carrierSide) const;
+    bool IsCarrying(int side, int index, bool directOnly, int carrierSide) const;
+    bool CanFitLoad(int passengerSide, int passengerIndex, int carrierSide) const;
+    bool LoadTroop(int side, int index, int carrierSide);
+    int FindCargoOfUnitType(int carrierSide, int unitType) const;
+    void RemoveCargo(int side, int index, int carrierSide);
+    void MoveCargoWithCarrier(int side);
+    void SetPresenceWithCargo(int side, uint16_t value);
+};
+
+// The stored form: exactly kTroopRecordSize bytes. Pointers are written as 0
+// and ignored on reading.
+void ReadTroopRecord(const uint8_t* bytes, TroopRecord& t);
+void WriteTroopRecord(const TroopRecord& t, uint8_t* bytes);
+
+// A resupply request (memory only): fuel and three ammunition parts (kind 11
+// engineering supplies, kind 6 service ammunition, every other kind).
+struct SupplyPart
+{
+    uint8_t needed = 0, granted = 0, applied = 0;
+    int cost = 0;
+};
+struct SupplyRequest
+{
+    int side = 0, index = 0;
+    SupplyPart fuel;
+    SupplyPart ammo[3]; // 0 kind 11, 1 kind 6, 2 any other kind
+    int FuelCost() const { return fuel.cost; }
+    int AmmoCost() const { return ammo[0].cost + ammo[1].cost + ammo[2].cost; }
+    bool AnyNeeded() const { return fuel.needed || ammo[0].needed || ammo[1].needed || ammo[2].needed; }
+    bool AnyGranted() const { return fuel.granted || ammo[0].granted || ammo[1].granted || ammo[2].granted; }
+};
+
+// Troop keys of the order lists: index in the high 16 bits, side in the low.
+inline uint32_t MakeTroopKey(int side, int index)
+{
+    return (uint32_t(index) << 16) | uint32_t(side & 0xFFFF);
+}
+
+} // namespace ov::model

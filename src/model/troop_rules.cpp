@@ -1,0 +1,680 @@
+// Rules on one troop: weapon slots and firing tests, supply amounts, sight,
+// movement, members, experience, skills and cargo. They read the game
+// document (GetGameDocument) for weapons, options and other troops.
+#include "model/game_document.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "model/sjis_text.h"
+
+namespace ov::model {
+
+namespace {
+// Cargo trees are walked at most this deep: a corrupt save cannot loop.
+constexpr int kMaxCargoDepth = 36;
+
+KVORDocument* Doc()
+{
+    return GetGameDocument();
+}
+
+const CharacterRecord* CharacterOf(const TroopRecord& t)
+{
+    KVORDocument* doc = Doc();
+    int i = t.GetCharacterIndex();
+    if (!doc || i < 0 || i >= kCharacterCapacity)
+        return nullptr;
+    return &doc->getCorpsInfo().characters[i];
+}
+
+int CargoSide(uint16_t entry, int carrierSide)
+{
+    return (entry & 0x8000) ? 8 : carrierSide;
+}
+
+// A carried troop: side code 8 has no troop array here, so it reads as the zero record.
+const TroopRecord* Passenger(uint16_t entry, int carrierSide)
+{
+    KVORDocument* doc = Doc();
+    int index = (entry & 0x7FFF) - 1;
+    if (!doc || index < 0)
+        return nullptr;
+    int side = CargoSide(entry, carrierSide);
+    return doc->isTroopIndexValid(side, index) ? &doc->getTroop(side, index) : nullptr;
+}
+} // namespace
+
+const WeaponInfo_t* TroopRecord::Weapon() const
+{
+    if (weapon)
+        return weapon;
+    KVORDocument* doc = Doc();
+    return doc ? &doc->getWeaponInfo(weaponNo) : nullptr;
+}
+
+bool TroopRecord::IsValue58NotAtHundred() const
+{
+    KVORDocument* doc = Doc();
+    return !(doc && doc->getRuleOption(37) && condition == 100);
+}
+
+bool TroopRecord::IsSlotLoaded(int slot) const
+{
+    const WeaponInfo_t* w = Weapon();
+    return w && w->IsSlotUsed(slot) && ammo[slot] > 0;
+}
+
+bool TroopRecord::CanAttackLayer(int layer) const
+{
+    if (!IsValue58NotAtHundred())
+        return false;
+    const WeaponInfo_t* w = Weapon();
+    for (int s = 0; s < 5; ++s)
+        if (IsSlotLoaded(s) && w->GetSlotAttack(s, layer) > 0)
+            return true;
+    return false;
+}
+
+int TroopRecord::SlotValueIf(int layer, int slot, bool indirect, int required, int excluded) const
+{
+    if (!IsValue58NotAtHundred() || !IsSlotLoaded(slot))
+        return 0;
+    const WeaponInfo_t* w = Weapon();
+    if (indirect)
+        required |= 0x80;
+    int flags = w->GetSlotArmsFlags(slot);
+    if (w->IsMissileSlot(slot) || (flags & required) != required || (flags & excluded))
+        return 0;
+    if (w->GetSlotAttack(slot, layer) <= 0)
+        return 0;
+    int v = w->GetSlotArmsValue1(slot);
+    return v > 0 ? v : 0;
+}
+
+int TroopRecord::BestSlotValue(int layer, bool indirect, int required, int excluded) const
+{
+    int best = 0;
+    for (int s = 0; s < 5; ++s)
+        best = std::max(best, SlotValueIf(layer, s, indirect, required, excluded));
+    return best;
+}
+
+int TroopRecord::FindSlotAtLeast(int layer, int minimum, bool indirect, int required, int excluded) const
+{
+    for (int s = 0; s < 5; ++s) {
+        int v = SlotValueIf(layer, s, indirect, required, excluded);
+        if (v > 0 && v >= minimum)
+            return s;
+    }
+    return -1;
+}
+
+int TroopRecord::SlotValueOfKind(int kind, bool only80, int slot) const
+{
+    if (!IsValue58NotAtHundred() || !IsSlotLoaded(slot))
+        return 0;
+    const WeaponInfo_t* w = Weapon();
+    if (w->GetSlotArmsKind(slot) != kind || (only80 && !(w->GetSlotArmsFlags(slot) & 0x80)))
+        return 0;
+    int v = w->GetSlotArmsValue1(slot);
+    return v > 0 ? v : 0;
+}
+
+bool TroopRecord::ListFireableSlots(bool readyOnly, std::vector<int>& list, bool only80) const
+{
+    if (!IsValue58NotAtHundred())
+        return false;
+    const WeaponInfo_t* w = Weapon();
+    bool any = false;
+    for (int s = 0; s < 5; ++s) {
+        if (!IsSlotLoaded(s) || w->GetSlotArmsValue6(s) <= 0)
+            continue;
+        if ((readyOnly && slotWait[s] != 0) || (only80 && !(w->GetSlotArmsFlags(s) & 0x80)))
+            continue;
+        list.push_back(s);
+        any = true;
+    }
+    return any;
+}
+
+int TroopRecord::MinSlotWait() const
+{
+    const WeaponInfo_t* w = Weapon();
+    int best = -1;
+    for (int s = 0; s < 5; ++s)
+        if (IsSlotLoaded(s) && w->GetSlotArmsValue6(s) > 0 && (best < 0 || slotWait[s] < best))
+            best = slotWait[s];
+    return best < 0 ? 0 : best;
+}
+
+int TroopRecord::ListSlotsOfKind(std::vector<int>& list) const
+{
+    int n = 0;
+    for (int s = 0; s < 5; ++s)
+        if (IsSlotLoaded(s) && Weapon()->GetSlotArmsKind(s) == ARMS_KIND_SELF_DESTRUCT) {
+            list.push_back(s);
+            ++n;
+        }
+    return n;
+}
+
+int TroopRecord::FindKind10Slot() const
+{
+    for (int s = 0; s < 5; ++s)
+        if (IsSlotLoaded(s) && Weapon()->GetSlotArmsKind(s) == ARMS_KIND_ECM)
+            return s;
+    return -1;
+}
+
+int TroopRecord::AttackStrength(int slot) const
+{
+    const WeaponInfo_t* w = Weapon();
+    if (!w)
+        return 0;
+    if (slot < 0)
+        return w->unitType == UNIT_ENGINEERS ? CountMembers() * 5 : GetStrengthPercent();
+    return w->GetSlotArmsValue3(slot) * w->GetSlotCount(slot) * CountMembers();
+}
+
+int TroopRecord::GetCharacterLayerSkill(int layer) const
+{
+    const CharacterRecord* c = CharacterOf(*this);
+    return (c && layer >= 0 && layer < 6) ? c->layerValueA[layer] : 0;
+}
+
+int TroopRecord::GetCharacterLevel() const
+{
+    const CharacterRecord* c = CharacterOf(*this);
+    return c ? CharacterLevelFromExperience(c->experience) : 0;
+}
+
+namespace {
+int ApplySkillFactor(int v, int skill)
+{
+    double r = v + (skill * 0.005 - 0.2) * v;
+    return r < 2 ? 1 : int(r);
+}
+} // namespace
+
+int TroopRecord::GetSlotPower(int slot, int layer) const
+{
+    const WeaponInfo_t* w = Weapon();
+    if (!w)
+        return 0;
+    int v = w->GetSlotAttack(slot, layer);
+    if (v <= 0)
+        return v;
+    KVORDocument* doc = Doc();
+    if (doc && doc->isNightTurn())
+        v = v * w->percentValue / 100;
+    return ApplySkillFactor(v, GetCharacterLayerSkill(w->layer));
+}
+
+int TroopRecord::GetWeaponValueScaled(int n) const
+{
+    const WeaponInfo_t* w = Weapon();
+    if (!w)
+        return 0;
+    int v = w->GetWord72(n);
+    return v <= 0 ? v : ApplySkillFactor(v, GetCharacterLayerSkill(w->layer));
+}
+
+int TroopRecord::GetSightRange(int layer) const
+{
+    if (blinded)
+        return 1;
+    const WeaponInfo_t* w = Weapon();
+    if (!w)
+        return 1;
+    KVORDocument* doc = Doc();
+    double b = (doc && doc->getRuleOption(32) && layer >= 0 && layer < 6) ? w->sightRange[layer]
+                                                                          : w->GetMaxSightRange();
+    if (doc && doc->isNightTurn())
+        b = int(b * w->percentValue / 100);
+    int r = int(GetLevel() * 0.3 * b / 10 + b);
+    return r < 1 ? 1 : r;
+}
+
+int TroopRecord::GetSetAmmo(int slot) const
+{
+    const WeaponInfo_t* w = Weapon();
+    return w ? w->GetSetAmmo(armamentSet, slot) : 0;
+}
+
+int TroopRecord::GetMoveRange() const
+{
+    const WeaponInfo_t* w = Weapon();
+    return w ? std::min<int>(w->GetArmsParam0(armamentSet), fuel) : 0;
+}
+
+int TroopRecord::GetMoveRangeHalfFuel() const
+{
+    const WeaponInfo_t* w = Weapon();
+    return w ? std::min<int>(w->GetArmsParam1(armamentSet), fuel / 2) : 0;
+}
+
+int TroopRecord::GetFuelPercent() const
+{
+    const WeaponInfo_t* w = Weapon();
+    int capacity = w ? w->GetArmsFuel(armamentSet) : 0;
+    return capacity ? fuel * 100 / capacity : 0;
+}
+
+int TroopRecord::GetStrengthPercent() const
+{
+    const WeaponInfo_t* w = Weapon();
+    if (!w)
+        return 0;
+    if (w->members == 1) {
+        int full = std::max<int>(w->strengthPerMember, 1);
+        return (members[0] * 10 + full - 1) / full;
+    }
+    return CountMembers() * 10 / std::max<int>(w->members, 1);
+}
+
+int TroopRecord::FreeMemberSlots() const
+{
+    const WeaponInfo_t* w = Weapon();
+    if (w && w->unitType == UNIT_HQ)
+        return 0;
+    return std::max(0, MemberSlotCount() - CountMembers());
+}
+
+bool TroopRecord::HasWeakMember() const
+{
+    const WeaponInfo_t* w = Weapon();
+    if (!w)
+        return false;
+    for (uint8_t m : members)
+        if (m && m < w->strengthPerMember)
+            return true;
+    return false;
+}
+
+int TroopRecord::GetAmmo(int slot) const
+{
+    const WeaponInfo_t* w = Weapon();
+    if (!w)
+        return 0;
+    int v = w->GetSetAmmo(armamentSet, slot);
+    if (weapon && weapon->alternate)
+        v = std::max(v, weapon->alternate->GetSetAmmo(armamentSet, slot));
+    return v;
+}
+
+int TroopRecord::GetSlotPrice(int slot) const
+{
+    const WeaponInfo_t* w = Weapon();
+    if (!w)
+        return 0;
+    int v = w->IsSlotUsed(slot) ? w->GetSlotArmsValue5(slot) : 0;
+    if (weapon && weapon->alternate && weapon->alternate->IsSlotUsed(slot))
+        v = std::max(v, weapon->alternate->GetSlotArmsValue5(slot));
+    return v;
+}
+
+bool TroopRecord::NeedsFuel() const
+{
+    const WeaponInfo_t* w = Weapon();
+    return w && fuel < w->GetArmsFuel(armamentSet);
+}
+
+bool TroopRecord::NeedsResupply() const
+{
+    const WeaponInfo_t* w = Weapon();
+    if (!w)
+        return false;
+    for (int s = 0; s < 5; ++s)
+        if (w->IsSlotAvailable(s) && GetAmmo(s) > ammo[s])
+            return true;
+    return NeedsFuel();
+}
+
+namespace {
+bool IsEngineeringSlot(const WeaponInfo_t& w, int s)
+{
+    const char* name = w.GetSlotName(s);
+    return w.GetSlotArmsKind(s) == ARMS_KIND_ENGINEERING && name &&
+           std::strcmp(name, kEngineeringSuppliesName) == 0;
+}
+} // namespace
+
+int TroopRecord::SumAmmoOfKind6() const
+{
+    int n = 0;
+    for (int s = 0; s < 5; ++s)
+        if (IsSlotLoaded(s) && Weapon()->GetSlotArmsKind(s) == ARMS_KIND_SUPPLY)
+            n += ammo[s];
+    return n;
+}
+
+void TroopRecord::UseAmmoOfKind6(int n)
+{
+    for (int s = 0; s < 5 && n > 0; ++s)
+        if (IsSlotLoaded(s) && Weapon()->GetSlotArmsKind(s) == ARMS_KIND_SUPPLY) {
+            int take = std::min<int>(n, ammo[s]);
+            ammo[s] = uint8_t(ammo[s] - take);
+            n -= take;
+        }
+}
+
+int TroopRecord::SumEngineeringSupplies() const
+{
+    int n = 0;
+    for (int s = 0; s < 5; ++s)
+        if (IsSlotLoaded(s) && IsEngineeringSlot(*Weapon(), s))
+            n += ammo[s];
+    return n;
+}
+
+void TroopRecord::UseEngineeringSupplies(int n)
+{
+    for (int s = 0; s < 5 && n > 0; ++s)
+        if (IsSlotLoaded(s) && IsEngineeringSlot(*Weapon(), s)) {
+            int take = std::min<int>(n, ammo[s]);
+            ammo[s] = uint8_t(ammo[s] - take);
+            n -= take;
+        }
+}
+
+void TroopRecord::SelectArmamentSet(int set)
+{
+    const WeaponInfo_t* w = Weapon();
+    if (!w || !WeaponInfo_t::ValidSet(set))
+        return;
+    armamentSet = uint8_t(set);
+    for (int s = 0; s < 5; ++s)
+        ammo[s] = uint8_t(w->GetSetAmmo(set, s));
+    fuel = uint16_t(w->GetArmsFuel(set));
+}
+
+bool TroopRecord::AddExperience(int a)
+{
+    int before = GetLevel();
+    KVORDocument* doc = Doc();
+    if (SetExperience(std::min<int64_t>(int64_t(experience) + a, kMaxTroopExperience)) && doc &&
+        doc->services().unlockAchievement)
+        doc->services().unlockAchievement(9);
+    int c = GetCharacterIndex();
+    if (doc && c >= 0 && c < kCharacterCapacity) {
+        CharacterRecord& ch = doc->getCorpsInfo().characters[c];
+        if (ch.number < 500 &&
+            ch.SetExperience(std::min<int64_t>(int64_t(ch.experience) + a, kMaxCharacterExperience)) &&
+            doc->services().unlockAchievement)
+            doc->services().unlockAchievement(8);
+    }
+    return GetLevel() > before;
+}
+
+void TroopRecord::SetActed(int side)
+{
+    flags |= TROOP_ACTED;
+    KVORDocument* doc = Doc();
+    const WeaponInfo_t* w = Weapon();
+    if (!doc || !w || !IsStandingOnMap() || side < 0 || side > 7 || doc->phase().GetCurrentSide() >= 8)
+        return;
+    int mineKind = w->layer == 3 ? 1 : w->layer == 4 ? 2 : 0;
+    if (!mineKind)
+        return;
+    for (int d = 0; d < 6; ++d) {
+        HexPos p = doc->neighbour(col, row, d);
+        if (p.col >= 0 && doc->getHex(p.col, p.row).mineMark == mineKind)
+            doc->getHex(p.col, p.row).sideMarkMask |= uint8_t(1u << side);
+    }
+}
+
+namespace {
+void SkillSums(const TroopRecord& t, int& additiveA, int& propA, int& additiveB, int& propB)
+{
+    additiveA = propA = additiveB = propB = 0;
+    KVORDocument* doc = Doc();
+    if (!doc || t.skillList[0] == 0)
+        return;
+    const SkillRecord& s = doc->findSkill(t.skillList[0] - 1);
+    (s.IsAdditive() ? additiveA : propA) += s.skillValueA;
+    (s.IsAdditive() ? additiveB : propB) += s.skillValueB;
+}
+} // namespace
+
+int TroopRecord::GetSkillValueA() const
+{
+    int a, pa, b, pb;
+    SkillSums(*this, a, pa, b, pb);
+    return a;
+}
+int TroopRecord::GetSkillValueAProportional() const
+{
+    int a, pa, b, pb;
+    SkillSums(*this, a, pa, b, pb);
+    return pa;
+}
+int TroopRecord::GetSkillValueB() const
+{
+    int a, pa, b, pb;
+    SkillSums(*this, a, pa, b, pb);
+    return b;
+}
+int TroopRecord::GetSkillValueBProportional() const
+{
+    int a, pa, b, pb;
+    SkillSums(*this, a, pa, b, pb);
+    return pb;
+}
+
+// ---- Cargo ----
+
+namespace {
+// Marks the compartments the current passengers take, smallest fitting mask first.
+void PlacePassengers(const TroopRecord& carrier, const WeaponInfo_t& w, int carrierSide, bool used[8])
+{
+    for (int k = 0; k < 8; ++k)
+        used[k] = false;
+    for (uint16_t entry : carrier.cargo) {
+        if (!(entry & 0x7FFF))
+            continue;
+        const TroopRecord* p = Passenger(entry, carrierSide);
+        const WeaponInfo_t* pw = p ? p->Weapon() : nullptr;
+        if (!pw)
+            continue;
+        int best = -1;
+        for (int k = 0; k < 8; ++k) {
+            if (used[k] || !(w.cargoMask[k] & pw->carrierClass) || w.cargoCapacity[k] < p->CountMembers())
+                continue;
+            if (best < 0 || w.cargoMask[k] < w.cargoMask[best] ||
+                (w.cargoMask[k] == w.cargoMask[best] && w.cargoCapacity[k] < w.cargoCapacity[best]))
+                best = k;
+        }
+        if (best >= 0)
+            used[best] = true;
+    }
+}
+} // namespace
+
+bool TroopRecord::HasCargoRoom(uint16_t cls, int memberCount, int carrierSide) const
+{
+    const WeaponInfo_t* w = Weapon();
+    if (!w)
+        return false;
+    bool used[8];
+    PlacePassengers(*this, *w, carrierSide, used);
+    for (int k = 0; k < 8; ++k)
+        if (!used[k] && (w->cargoMask[k] & cls) && w->cargoCapacity[k] >= memberCount)
+            return true;
+    return false;
+}
+
+int TroopRecord::CountFreeCompartments(uint16_t cls, int carrierSide) const
+{
+    const WeaponInfo_t* w = Weapon();
+    if (!w)
+        return 0;
+    bool used[8];
+    PlacePassengers(*this, *w, carrierSide, used);
+    int n = 0;
+    for (int k = 0; k < 8; ++k)
+        n += !used[k] && (w->cargoMask[k] & cls);
+    return n;
+}
+
+bool TroopRecord::FitsIntoCargo(int side, int index) const
+{
+    KVORDocument* doc = Doc();
+    if (!doc)
+        return false;
+    const WeaponInfo_t* pw = doc->getTroop(side, index).Weapon();
+    return pw && HasCargoRoom(pw->carrierClass, CountMembers(), side);
+}
+
+bool TroopRecord::CanCarryTroop(int side, int index) const
+{
+    KVORDocument* doc = Doc();
+    const WeaponInfo_t* w = Weapon();
+    if (!doc || !w)
+        return false;
+    const TroopRecord& p = doc->getTroop(side, index);
+    const WeaponInfo_t* pw = p.Weapon();
+    if (!pw)
+        return false;
+    for (int k = 0; k < 8; ++k)
+        if ((w->cargoMask[k] & pw->carrierClass) && w->cargoCapacity[k] >= p.CountMembers())
+            return true;
+    return false;
+}
+
+namespace {
+int CountDeep(const TroopRecord& t, int carrierSide, int depth)
+{
+    if (depth > kMaxCargoDepth)
+        return 0;
+    int n = 0;
+    for (uint16_t entry : t.cargo)
+        if (entry & 0x7FFF) {
+            ++n;
+            if (const TroopRecord* p = Passenger(entry, carrierSide))
+                n += CountDeep(*p, CargoSide(entry, carrierSide), depth + 1);
+        }
+    return n;
+}
+
+bool Carrying(const TroopRecord& t, int side, int index, bool directOnly, int carrierSide, int depth)
+{
+    if (depth > kMaxCargoDepth)
+        return false;
+    for (uint16_t entry : t.cargo) {
+        if (!(entry & 0x7FFF))
+            continue;
+        if ((entry & 0x7FFF) - 1 == index && CargoSide(entry, carrierSide) == side)
+            return true;
+        if (!directOnly)
+            if (const TroopRecord* p = Passenger(entry, carrierSide))
+                if (Carrying(*p, side, index, false, CargoSide(entry, carrierSide), depth + 1))
+                    return true;
+    }
+    return false;
+}
+} // namespace
+
+int TroopRecord::CountCarriedDeep(int carrierSide) const
+{
+    return CountDeep(*this, carrierSide, 0);
+}
+
+bool TroopRecord::IsCarrying(int side, int index, bool directOnly, int carrierSide) const
+{
+    return Carrying(*this, side, index, directOnly, carrierSide, 0);
+}
+
+bool TroopRecord::CanFitLoad(int pSide, int pIndex, int carrierSide) const
+{
+    KVORDocument* doc = Doc();
+    if (!doc)
+        return false;
+    if (IsCarrying(pSide, pIndex, false, carrierSide))
+        return true;
+    return CountCarriedDeep(carrierSide) + doc->getTroop(pSide, pIndex).CountCarriedDeep(pSide) + 1 <= 35;
+}
+
+bool TroopRecord::LoadTroop(int side, int index, int carrierSide)
+{
+    KVORDocument* doc = Doc();
+    if (!doc || index < 0 || index >= 0x7FFF)
+        return false;
+    const WeaponInfo_t* pw = doc->getTroop(side, index).Weapon();
+    if (!pw || !HasCargoRoom(pw->carrierClass, doc->getTroop(side, index).CountMembers(), carrierSide))
+        return false;
+    for (uint16_t& entry : cargo)
+        if (!(entry & 0x7FFF)) {
+            entry = uint16_t((index + 1) | (side == 8 ? 0x8000 : 0));
+            flags |= TROOP_CARRIES;
+            return true;
+        }
+    return false;
+}
+
+int TroopRecord::FindCargoOfUnitType(int carrierSide, int unitType) const
+{
+    for (uint16_t entry : cargo)
+        if (entry & 0x7FFF)
+            if (const TroopRecord* p = Passenger(entry, carrierSide))
+                if (p->Weapon() && p->Weapon()->unitType == unitType)
+                    return entry & 0x7FFF;
+    return 0;
+}
+
+void TroopRecord::RemoveCargo(int side, int index, int carrierSide)
+{
+    bool any = false;
+    for (uint16_t& entry : cargo) {
+        if ((entry & 0x7FFF) && (entry & 0x7FFF) - 1 == index && CargoSide(entry, carrierSide) == side)
+            entry = 0;
+        any |= (entry & 0x7FFF) != 0;
+    }
+    if (!any)
+        flags &= uint16_t(~TROOP_CARRIES);
+}
+
+namespace {
+void MoveDeep(TroopRecord& t, int side, int col, int row, int depth)
+{
+    if (depth > kMaxCargoDepth)
+        return;
+    for (uint16_t entry : t.cargo)
+        if (entry & 0x7FFF)
+            if (TroopRecord* p = const_cast<TroopRecord*>(Passenger(entry, side))) {
+                p->col = uint8_t(col);
+                p->row = uint8_t(row);
+                MoveDeep(*p, CargoSide(entry, side), col, row, depth + 1);
+            }
+}
+void PresenceDeep(TroopRecord& t, int side, uint16_t value, int depth)
+{
+    if (depth > kMaxCargoDepth)
+        return;
+    for (uint16_t entry : t.cargo)
+        if (entry & 0x7FFF)
+            if (TroopRecord* p = const_cast<TroopRecord*>(Passenger(entry, side)))
+                PresenceDeep(*p, CargoSide(entry, side), value, depth + 1);
+    t.presence = value;
+}
+} // namespace
+
+void TroopRecord::MoveCargoWithCarrier(int side)
+{
+    MoveDeep(*this, side, col, row, 0);
+}
+void TroopRecord::SetPresenceWithCargo(int side, uint16_t value)
+{
+    PresenceDeep(*this, side, value, 0);
+}
+
+int CharacterLevelFromExperience(uint32_t experience)
+{
+    int n = 0;
+    for (int i = 1; i <= 9; ++i)
+        n += uint32_t(1500 * i * i) <= experience;
+    return n;
+}
+
+} // namespace ov::model

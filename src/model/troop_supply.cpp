@@ -1,0 +1,163 @@
+// Resupply of a troop: what it needs, what its side can pay, and who may
+// service it.
+#include "model/game_document.h"
+
+#include <algorithm>
+
+namespace ov::model {
+
+namespace {
+int PartOfKind(int kind)
+{
+    return kind == ARMS_KIND_ENGINEERING ? 0 : kind == ARMS_KIND_SUPPLY ? 1 : 2;
+}
+int CeilDiv(int64_t a, int64_t b)
+{
+    return b <= 0 ? 0 : int((a + b - 1) / b);
+}
+} // namespace
+
+void TroopRecord::BuildSupplyRequest(SupplyRequest& req, int side, int index) const
+{
+    req = SupplyRequest();
+    req.side = side;
+    req.index = index;
+    KVORDocument* doc = GetGameDocument();
+    const WeaponInfo_t* w = Weapon();
+    if (!doc || !w || (w->unitType == UNIT_HQ && weaponNo != 4998))
+        return;
+    bool paid = doc->getRuleOption(7) != 0;
+    int full = std::max<int>(w->members, 1);
+    int funds = doc->getSide(side).funds;
+    int capacity = w->GetArmsFuel(armamentSet);
+    if (fuel < capacity) {
+        req.fuel.needed = 1;
+        req.fuel.cost = paid ? CeilDiv(int64_t(capacity - fuel) * CountMembers(), full) : 0;
+        req.fuel.granted = funds >= req.fuel.cost;
+    }
+    for (int s = 0; s < kWeaponSlots; ++s) {
+        if (!w->IsSlotAvailable(s))
+            continue;
+        int need = GetAmmo(s) - ammo[s];
+        if (need <= 0)
+            continue;
+        SupplyPart& part = req.ammo[PartOfKind(w->GetSlotArmsKindAny(s))];
+        if (paid)
+            part.cost += CeilDiv(int64_t(need) * CountMembers() * GetSlotPrice(s), full);
+        part.needed = 1;
+    }
+    for (SupplyPart& part : req.ammo)
+        part.granted = part.needed;
+    if ((req.ammo[0].granted || req.ammo[1].granted || req.ammo[2].granted) && funds < req.AmmoCost())
+        for (SupplyPart& part : req.ammo)
+            part.granted = 0;
+}
+
+void TroopRecord::ApplySupply(SupplyRequest& req)
+{
+    KVORDocument* doc = GetGameDocument();
+    const WeaponInfo_t* w = Weapon();
+    if (!doc || !w)
+        return;
+    int c = GetCharacterIndex();
+    if (c >= 0 && c < kCharacterCapacity)
+        doc->getCorpsInfo().characters[c].byte606 = 0;
+    bool paid = doc->getRuleOption(7) != 0;
+    int members = std::max(CountMembers(), 1);
+    int full = std::max<int>(w->members, 1);
+    if (req.fuel.granted) {
+        int capacity = w->GetArmsFuel(armamentSet);
+        int add = capacity - fuel;
+        if (paid) {
+            int64_t affordable = int64_t(std::max(doc->getSide(req.side).funds, 0)) * full / members;
+            add = int(std::min<int64_t>(add, affordable));
+            doc->paySideFunds(req.side, CeilDiv(int64_t(add) * members, full));
+        }
+        if (add > 0) {
+            fuel = uint16_t(fuel + add);
+            req.fuel.applied = 1;
+        }
+    }
+    for (int s = 0; s < kWeaponSlots; ++s) {
+        if (!w->IsSlotAvailable(s))
+            continue;
+        SupplyPart& part = req.ammo[PartOfKind(w->GetSlotArmsKindAny(s))];
+        int need = GetAmmo(s) - ammo[s];
+        if (!part.granted || need <= 0)
+            continue;
+        int add = need;
+        if (paid) {
+            int price = GetSlotPrice(s);
+            if (price <= 0)
+                continue;
+            int64_t affordable =
+                int64_t(std::max(doc->getSide(req.side).funds, 0)) * full / (int64_t(price) * members);
+            add = int(std::min<int64_t>(need, affordable));
+            doc->paySideFunds(req.side, CeilDiv(int64_t(add) * members * price, full));
+        }
+        if (add > 0) {
+            ammo[s] = uint8_t(std::min(ammo[s] + add, 255));
+            part.applied = 1;
+        }
+    }
+}
+
+bool TroopRecord::CanServiceTroop(int side, int index, int col, int row) const
+{
+    KVORDocument* doc = GetGameDocument();
+    const WeaponInfo_t* w = Weapon();
+    if (!doc || !w)
+        return false;
+    const TroopRecord& target = doc->getTroop(side, index);
+    const WeaponInfo_t* tw = target.Weapon();
+    if (!tw)
+        return false;
+    int need = w->unitType == UNIT_SUPPLY_TRUCK      ? 0x1
+               : w->unitType == UNIT_TANKER_AIRCRAFT ? 0x2
+               : w->unitType == UNIT_SUPPLY_SHIP     ? 0x4
+                                                     : 0;
+    if (!need || !(tw->serviceFlags & need) || SumAmmoOfKind6() <= 0)
+        return false;
+    if (w->unitType == UNIT_SUPPLY_TRUCK) {
+        if (col == -1) {
+            col = target.col;
+            row = target.row;
+        }
+        int cls = tw->GetMoveClass();
+        uint16_t landFlags = doc->getLandInfo(doc->getHexLandId(col, row)).flags;
+        if (cls == 1)
+            return landFlags & LAND_FLAG_VTOL;
+        if (cls == 2)
+            return landFlags & LAND_FLAG_HELI;
+    }
+    return true;
+}
+
+int TroopRecord::FindServiceTroop(int side, int index, int col, int row) const
+{
+    KVORDocument* doc = GetGameDocument();
+    if (!doc)
+        return -1;
+    auto search = [&](int c, int r) -> int {
+        std::vector<TroopRef> list;
+        doc->listHexTroops(c, r, list);
+        for (const TroopRef& ref : list)
+            if (ref.side == side && ref.index != index &&
+                doc->getTroop(ref.side, ref.index).CanServiceTroop(side, index, col, row))
+                return ref.index;
+        return -1;
+    };
+    for (int d = 0; d < 6; ++d) {
+        HexPos p = doc->neighbour(this->col, this->row, d);
+        if (p.col < 0)
+            continue;
+        int found = search(p.col, p.row);
+        if (found >= 0)
+            return found;
+    }
+    if (doc->getRuleOption(28) && doc->isInsideMap(col, row))
+        return search(col, row);
+    return -1;
+}
+
+} // namespace ov::model

@@ -1,0 +1,148 @@
+// Small builders for the model tests: a temporary data root with table files,
+// and table lines built cell by cell.
+#pragma once
+
+#include "engine/core/pack.h"
+#include "model/data_access.h"
+#include "model/sjis_text.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace ov::model::test {
+
+// A temporary data root that becomes the model's data root while it lives.
+class TempDataRoot
+{
+public:
+    TempDataRoot()
+    {
+        char tmpl[] = "/tmp/ov_model_XXXXXX";
+        dir_ = mkdtemp(tmpl);
+        previous_ = GetModelDataRoot();
+        SetModelDataRoot(dir_);
+        GetPackRegistry().Clear();
+    }
+    ~TempDataRoot()
+    {
+        SetModelDataRoot(previous_);
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    void Write(const std::string& rel, const std::string& bytes) const
+    {
+        std::filesystem::path p = std::filesystem::path(dir_) / rel;
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    }
+    // Copies the demo table files (only those) from another data root.
+    void CopyTables(const std::string& from) const;
+    const std::string& dir() const { return dir_; }
+
+private:
+    std::string dir_;
+    std::string previous_;
+};
+
+// A table line of n cells, all empty until set.
+struct Line
+{
+    explicit Line(size_t n) : cells(n) {}
+    Line& set(size_t i, const std::string& v)
+    {
+        cells.at(i) = v;
+        return *this;
+    }
+    std::string str() const
+    {
+        std::string s;
+        for (size_t i = 0; i < cells.size(); ++i)
+            s += (i ? "," : "") + cells[i];
+        return s + "\r\n";
+    }
+    std::vector<std::string> cells;
+};
+
+// The table files of the demo data root.
+inline const std::vector<std::string>& TableFiles()
+{
+    static const std::vector<std::string> files = {"DATA/SLG/LAND.DAT",
+                                                   "DATA/SLG/WARM.DAT",
+                                                   "DATA/SLG/WEAPON.DAT",
+                                                   "DATA/SLG/RESEARCH.DAT",
+                                                   "DATA/SLG/SKILL.DAT",
+                                                   "DATA/RULE/CLASS0.RUL",
+                                                   "DATA/RULE/CLASS1.RUL",
+                                                   "DATA/RULE/CLASS2.RUL",
+                                                   "DATA/RULE/CLASS3.RUL",
+                                                   "DATA/SLG/PRODEF00.DAT",
+                                                   "CHARA/CHARA.DAT",
+                                                   "CHARA/SOLDIER.DAT",
+                                                   "CHARA/officer.dat",
+                                                   "DATA/INTER/DEVELOP.DAT",
+                                                   "DATA/INTER/SINARIO_INFO.DAT",
+                                                   "DATA/INTER/TRAINING_INFO.DAT",
+                                                   "DATA/INTER/INVEST.DAT"};
+    return files;
+}
+
+inline void TempDataRoot::CopyTables(const std::string& from) const
+{
+    for (const std::string& f : TableFiles()) {
+        std::ifstream in(from + "/" + f, std::ios::binary);
+        Write(f, std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+}
+
+inline std::string DemoRoot()
+{
+    return std::string(OSTREVAN_BINARY_DIR) + "/windowsroot";
+}
+
+// A land line: name, number, kind keyword, all costs 1.
+inline Line LandLine(const std::string& name, int number, const char* kind)
+{
+    Line l(109);
+    l.set(0, name).set(1, std::to_string(number)).set(2, kind);
+    for (int i = 3; i < 55; ++i)
+        l.set(i, "1");
+    return l;
+}
+
+// An armament line with the five attack cells.
+inline Line ArmamentLine(const std::string& name, const std::string& second, int a1, int a2, int a3, int a4,
+                         int a5, int kindIndex = 0)
+{
+    Line l(23);
+    l.set(0, name).set(1, second).set(2, "1").set(4, std::to_string(a1)).set(5, std::to_string(a2));
+    l.set(6, std::to_string(a3)).set(7, std::to_string(a4)).set(8, std::to_string(a5));
+    l.set(10, kArmamentKindKeywords[kindIndex]).set(22, kArmamentGroupKeywords[0]);
+    return l;
+}
+
+// A ground weapon line with one slot naming (arms, second) and set 0 with ammo and fuel.
+inline Line WeaponLine(int number, const std::string& name, int unitType, const std::string& arms = "",
+                       const std::string& second = "")
+{
+    Line l(124);
+    l.set(0, std::to_string(number)).set(1, name).set(2, kLayerKeywords[3]).set(3, kMoveTypeKeywords[3]);
+    l.set(4, kUnitTypeKeywords[unitType])
+        .set(6, "10")
+        .set(7, "10")
+        .set(33, "100")
+        .set(50, kCarrierClassKeywords[0]);
+    l.set(52, "50").set(56, "0").set(57, "0");
+    for (int k = 0; k < 8; ++k)
+        l.set(34 + 2 * k, "0").set(35 + 2 * k, "0");
+    l.set(58, arms).set(59, second).set(60, arms.empty() ? "0" : "1");
+    l.set(78, "5").set(83, "6").set(84, "6").set(86, "150");
+    for (int i = 119; i < 124; ++i)
+        l.set(i, i == 123 ? "0" : "-1");
+    return l;
+}
+
+} // namespace ov::model::test

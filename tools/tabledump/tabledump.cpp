@@ -1,0 +1,198 @@
+// tabledump DATAROOT [PACK...]: loads the data tables through KVORDocument::initialize
+// and prints, per table, its record count and one line per record (number,
+// name in UTF-8, key fields). Exits non-zero with the first problem met
+// (a missing file, a bad line, a full table). Packs named after the data root
+// are registered first, so their entries are read before the disk.
+#include "engine/core/pack.h"
+#include "model/data_access.h"
+#include "model/game_document.h"
+
+#include <iconv.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+using namespace ov::model;
+
+namespace {
+
+std::string Utf8(const char* sjis)
+{
+    if (!sjis)
+        return "";
+    std::string in(sjis);
+    iconv_t cd = iconv_open("UTF-8", "CP932");
+    if (cd == (iconv_t)-1)
+        return in;
+    std::string out(in.size() * 3 + 4, '\0');
+    char* ip = in.data();
+    size_t il = in.size();
+    char* op = out.data();
+    size_t ol = out.size();
+    if (iconv(cd, &ip, &il, &op, &ol) == (size_t)-1)
+        out = "<not Shift-JIS>";
+    else
+        out.resize(out.size() - ol);
+    iconv_close(cd);
+    return out;
+}
+
+void Header(const char* table, int count)
+{
+    std::printf("== %s: %d records\n", table, count);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: tabledump DATAROOT [PACK...]\n");
+        return 2;
+    }
+    SetModelDataRoot(argv[1]);
+    for (int i = 2; i < argc; ++i) {
+        GetPackRegistry().AddHostPack(argv[i]);
+        const PackFile* pack = GetPackRegistry().GetPack(GetPackRegistry().GetCount() - 1);
+        if (!pack || pack->GetCount() == 0) {
+            std::fprintf(stderr, "tabledump: pack %s could not be opened or is empty\n", argv[i]);
+            return 1;
+        }
+    }
+    auto doc = std::make_unique<KVORDocument>();
+    bool ok = doc->initialize();
+
+    Header("LAND.DAT", doc->getLandCount());
+    for (int i = 0; i < doc->getLandCount(); ++i) {
+        const LandRecord& l = doc->getLandInfo(i);
+        std::printf("land %d %s kind=%d slots=%d flags=0x%03x\n", l.number, Utf8(l.name).c_str(), l.kind,
+                    l.landValue4, l.flags);
+    }
+    const SpecialLands& s = doc->getSpecialLands();
+    std::printf("special road=%d city=%d pillbox=%d airport=%d river=%d deep=%d frozen=%d sea=%d shallows=%d "
+                "bridge=%d bridgeValue=%d\n",
+                s.roadLand, s.largeCityLand, s.pillboxLand, s.airportLand, s.riverLand, s.deepRiverLand,
+                s.frozenRiverLand, s.seaLand, s.shallowsLand, s.bridgeLand, s.bridgeLandValue);
+
+    Header("WARM.DAT", doc->getArmamentCount());
+    for (int n = 1; n <= doc->getArmamentCount(); ++n) {
+        const ArmamentRecord* a = doc->getArmament(n);
+        std::printf("armament %d %s/%s kind=%d reach=%d attack=%d,%d,%d,%d,%d price=%d\n", n,
+                    Utf8(a->name).c_str(), Utf8(a->secondName).c_str(), a->kind, a->armsValue1, a->attack[1],
+                    a->attack[2], a->attack[3], a->attack[4], a->attack[5], a->armsValue5);
+    }
+
+    Header("WEAPON.DAT", doc->getWeaponCount());
+    for (int i = 0; i < doc->getWeaponCount(); ++i) {
+        const WeaponInfo_t& w = doc->getWeaponAt(i);
+        std::printf("weapon %d %s layer=%d move=%d type=%d members=%d price=%d slots=", w.number,
+                    Utf8(w.name).c_str(), w.layer, w.moveType, w.unitType, w.members, w.unitPrice);
+        for (int k = 0; k < kWeaponSlots; ++k)
+            std::printf("%s%d", k ? "," : "", w.slots[k].armsNumber);
+        std::printf(" cargo=%d class=0x%x upgrade=%d\n", w.CountCargoCompartments(), w.carrierClass,
+                    w.upgradeTarget ? w.upgradeTarget - 1 : 0);
+    }
+
+    Header("RESEARCH.DAT", doc->getResearchCount());
+    for (int i = 0; i < doc->getWeaponCount(); ++i) {
+        const WeaponInfo_t& w = doc->getWeaponAt(i);
+        const ResearchRecord& r = doc->getResearchRecord(w.number);
+        int sum = 0;
+        for (int v = 1; v < 16; ++v)
+            sum += r.values[v] != 0;
+        if (sum)
+            std::printf("research %d %s level1=%d,%d,%d,%d,%d\n", w.number, Utf8(w.name).c_str(),
+                        r.Bonus(0, 0), r.Bonus(0, 1), r.Bonus(0, 2), r.Bonus(0, 3), r.Bonus(0, 4));
+    }
+
+    int classes = 0;
+    for (int c = 0; c < 4; ++c)
+        classes += doc->getRuleClass(c).name[0] != 0;
+    Header("CLASS*.RUL", classes);
+    for (int c = 0; c < 4; ++c) {
+        const RuleClassRecord& r = doc->getRuleClass(c);
+        if (!r.name[0])
+            continue;
+        int on = 0;
+        for (int n = 1; n <= kRuleOptionCount; ++n)
+            on += r.options[n] != 0;
+        std::printf("class %d %s options-on=%d\n", c, Utf8(r.name.data()).c_str(), on);
+    }
+
+    int defs = 0;
+    for (int i = 0; i < 24; ++i)
+        defs += doc->getProductionDef(i).name[0] != 0;
+    Header("PRODEF/PROUSR", defs);
+    for (int i = 0; i < 24; ++i) {
+        const ProductionDefRecord& p = doc->getProductionDef(i);
+        if (p.name[0])
+            std::printf("production %d %s air=%d land=%d sea=%d\n", p.key, Utf8(p.name.data()).c_str(),
+                        p.airShare, p.landShare, p.seaShare);
+    }
+
+    Header("SKILL.DAT", kSkillCount);
+    for (int i = 0; i < kSkillCount; ++i) {
+        const SkillRecord& k = doc->getSkillAt(i);
+        std::printf("skill %d %s %s A=%d B=%d\n", k.number, Utf8(k.name.data()).c_str(),
+                    k.IsAdditive() ? "additive" : "proportional", k.skillValueA, k.skillValueB);
+    }
+
+    int named = 0, soldiers = 0;
+    for (int i = 0; i < kCharacterCapacity; ++i)
+        if (doc->getCharacterTemplate(i).name[0])
+            (i < 500 ? named : soldiers)++;
+    Header("CHARA.DAT", named);
+    for (int i = 0; i < 500; ++i) {
+        const CharacterRecord& c = doc->getCharacterTemplate(i);
+        if (c.name[0])
+            std::printf("character %d %s layers=0x%02x skill=%d\n", c.number, Utf8(c.name.data()).c_str(),
+                        c.layerMask, c.SkillNumber());
+    }
+    Header("SOLDIER.DAT", soldiers);
+    for (int i = 500; i < kCharacterCapacity; i += 50) {
+        const CharacterRecord& c = doc->getCharacterTemplate(i);
+        std::printf("soldier %d %s layers=0x%02x experience=%u\n", c.number, Utf8(c.name.data()).c_str(),
+                    c.layerMask, c.experience);
+    }
+
+    Header("officer.dat", doc->getOfficerCount());
+    for (int i = 0; i < doc->getOfficerCount(); ++i)
+        std::printf("officer %d %s\n", doc->getOfficer(i).Number(), Utf8(doc->getOfficer(i).Name()).c_str());
+
+    Header("DEVELOP.DAT", doc->getDevelopCount());
+    for (int i = 0; i < doc->getDevelopCount(); ++i) {
+        const DevelopRecord& d = doc->getDevelopAt(i);
+        std::printf("develop %d thresholds=%u,%u,%u\n", d.weaponNo, d.thresholds[0], d.thresholds[1],
+                    d.thresholds[2]);
+    }
+    Header("SINARIO_INFO.DAT", doc->getScenarioInfoCount());
+    for (int i = 0; i < doc->getScenarioInfoCount(); ++i)
+        std::printf("scenario %d %s\n", doc->getScenarioInfo(i).Number(),
+                    Utf8(doc->getScenarioInfo(i).Title()).c_str());
+    Header("TRAINING_INFO.DAT", doc->getTrainingInfoCount());
+    for (int i = 0; i < doc->getTrainingInfoCount(); ++i)
+        std::printf("training %d %s\n", doc->getTrainingInfo(i).Number(),
+                    Utf8(doc->getTrainingInfo(i).Title()).c_str());
+    Header("INVEST.DAT", kInvestRows);
+    for (int i = 0; i < kInvestRows; ++i) {
+        const InvestRecord& r = doc->getInvestRecord(i);
+        std::printf("invest %d %s level0=%.2f level9=%.2f\n", 63 + i,
+                    Utf8(reinterpret_cast<const char*>(r.bytes.data())).c_str(), r.Factor(0), r.Factor(9));
+    }
+
+    if (!doc->missingFiles().empty()) {
+        std::fprintf(stderr, "tabledump: missing table file %s under %s\n", doc->missingFiles()[0].c_str(),
+                     argv[1]);
+        return 1;
+    }
+    if (!doc->loadProblems().list().empty()) {
+        std::fprintf(stderr, "tabledump: %s\n", doc->loadProblems().list()[0].c_str());
+        return 1;
+    }
+    if (!ok || doc->getWeaponCount() == 0) {
+        std::fprintf(stderr, "tabledump: no weapon table\n");
+        return 1;
+    }
+    return 0;
+}
