@@ -1,6 +1,8 @@
 #include "model/corps_record.h"
 
 #include "model/byte_io.h"
+#include "model/sjis.h"
+#include "model/troop_record.h"
 
 #include <algorithm>
 
@@ -415,6 +417,80 @@ void MyCorpsInfo_t::GrowCategory(int c)
         return;
     ownedWeapons.categoryList[c][ownedWeapons.categoryCount[c]] = 0;
     ++ownedWeapons.categoryCount[c];
+}
+
+void CorpsUnitRecord::MakeTroop(TroopRecord& t, const CharacterRecord* character) const
+{
+    t = TroopRecord();
+    t.presence = 1;
+    CopySjisTruncated(t.name.data(), 34, GetName()); // 33 bytes at most, NUL at +38
+    t.weaponNo = weaponNo;
+    t.members = members;
+    t.memberSlots = memberSlots;
+    t.armamentSet = armamentSet;
+    t.ammo = ammo;
+    t.fuel = fuel;
+    if (characterIndex1)
+        t.SetMemberIndex(characterIndex1 - 1);
+    t.condition = character ? character->conditionValue : 0;
+    t.hangarKey = key;
+    t.SetExperience(int(experience > 0x7FFFFFFF ? 0x7FFFFFFF : experience));
+    t.equipment = equipment;
+}
+
+void MyCorpsInfo_t::ClearUnits()
+{
+    for (CorpsUnitRecord& u : units)
+        u.Clear();
+    value668678 = 0;
+}
+
+void MyCorpsInfo_t::UntieUnitsOf(int n)
+{
+    for (CorpsUnitRecord& u : units)
+        if (u.characterIndex1 == n + 1)
+            u.characterIndex1 = 0;
+}
+
+void MyCorpsInfo_t::SetCharacterFlag(int n)
+{
+    if (n >= 0 && n < kCharacterCapacity)
+        characters[n].useByte = 1;
+}
+
+void MyCorpsInfo_t::ReleaseCharacter(int n)
+{
+    if (n < 0 || n >= kCharacterCapacity)
+        return;
+    characters[n].useByte = 0;
+    UntieUnitsOf(n);
+}
+
+void MyCorpsInfo_t::SetCharacterTreatment(int n, uint8_t value)
+{
+    if (n < 0 || n >= kCharacterCapacity)
+        return;
+    characters[n].treatment = value;
+    UntieUnitsOf(n);
+}
+
+void MyCorpsInfo_t::JoinCharacter(int n)
+{
+    if (n < 0 || n >= kCharacterCapacity)
+        return;
+    characters[n].joined = 1;
+    UntieUnitsOf(n);
+    characters[n].flags &=
+        uint8_t(~(CHARACTER_ABOARD | CHARACTER_IN_SORTIE | CHARACTER_KEPT_OUT | CHARACTER_FLAG_20));
+}
+
+void MyCorpsInfo_t::DeleteCharacter(int n)
+{
+    if (n < 0 || n >= kCharacterCapacity)
+        return;
+    UntieUnitsOf(n);
+    characters[n].flags &= uint8_t(~(CHARACTER_ABOARD | CHARACTER_IN_SORTIE));
+    characters[n].joined = 0;
 }
 
 } // namespace ov::model

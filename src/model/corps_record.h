@@ -11,6 +11,8 @@
 
 namespace ov::model {
 
+struct TroopRecord;
+
 inline constexpr std::size_t kCharacterRecordSize = 636;
 inline constexpr std::size_t kCorpsUnitRecordSize = 310;
 inline constexpr std::size_t kCorpsRecordSize = 668728;
@@ -98,6 +100,8 @@ struct CorpsUnitRecord
     uint16_t hangarSlot1 = 0;
 
     void Clear() { *this = CorpsUnitRecord(); }
+    // The troop a hangar unit becomes for a battle (condition from the character).
+    void MakeTroop(TroopRecord& troop, const CharacterRecord* character) const;
     const char* GetName() const;
     int CountMembers() const;
     bool operator==(const CorpsUnitRecord&) const = default;
@@ -148,6 +152,16 @@ struct MyCorpsInfo_t
     int CountCharacters() const;
     int CountTreatedCharacters() const;
     int CountConditionedCharacters() const;
+
+    void ClearUnits();
+    void CopyTo(MyCorpsInfo_t& target) const { target = *this; }
+    // Character roster operations by character index (0-799); bad indexes do nothing.
+    void SetCharacterFlag(int n);
+    void ReleaseCharacter(int n);
+    void SetCharacterTreatment(int n, uint8_t value);
+    void JoinCharacter(int n);
+    void DeleteCharacter(int n);
+    void UntieUnitsOf(int n);
 
     void AddWeaponStock(int index);
     bool TakeWeaponStock(int index);

@@ -5,6 +5,7 @@
 #include "model/corps_record.h"
 #include "model/hex_record.h"
 #include "model/land_table.h"
+#include "model/model_util.h"
 #include "model/side_record.h"
 #include "model/troop_record.h"
 
@@ -220,6 +221,51 @@ TEST(Base, SlotsAndPictures)
         b.pictureNumber = uint16_t(c.in);
         EXPECT_EQ(b.GetPictureNumber(), c.out) << c.in;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(Corps, HangarUnitBecomesATroop)
+{
+    CorpsUnitRecord u;
+    u.key = 42;
+    u.nameKind = 1;
+    std::memset(u.ownName.data(), 'N', 40); // longer than a troop name holds
+    u.weaponNo = 3801;
+    u.members = {10, 10, 9};
+    u.characterIndex1 = 6;
+    u.experience = 50000;
+    CharacterRecord c;
+    c.conditionValue = 77;
+    TroopRecord t;
+    u.MakeTroop(t, &c);
+    EXPECT_EQ(t.presence, 1);
+    EXPECT_EQ(std::strlen(t.name.data()), 33u);
+    EXPECT_EQ(t.GetCharacterIndex(), 5);
+    EXPECT_EQ(t.condition, 77);
+    EXPECT_EQ(t.experience, 40500u);
+    EXPECT_EQ(t.hangarKey, 42u);
+    EXPECT_EQ(t.CountMembers(), 3);
+}
+
+TEST(Util, CursorsAndTexts)
+{
+    uint8_t block[4] = {};
+    ByteCursor c{block, sizeof block};
+    const uint8_t src[3] = {1, 2, 3};
+    EXPECT_EQ(WriteCursor(c, src, 3), 3u);
+    EXPECT_EQ(block[2], 3);
+    EXPECT_EQ(WriteCursor(c, src, 3), 3u); // does not fit: nothing written, cursor dropped
+    EXPECT_EQ(c.p, nullptr);
+    ByteCursor none;
+    EXPECT_EQ(WriteCursor(none, src, 3), 3u);
+    EXPECT_EQ(TrimTrailingBlanks("ab \x81\x40 "), "ab");
+    EXPECT_EQ(TrimTrailingBlanks("\x83\x40"), "\x83\x40"); // a trail byte 0x40 is not a blank
+    char buf[256];
+    FormatText256(buf, 3, "%d", 123456);
+    EXPECT_STREQ(buf, "123");
 }
 
 } // namespace

@@ -180,7 +180,7 @@ TEST(TroopSupply, PaidSupplyGrantsWhatTheSideCanPay)
     EXPECT_TRUE(req.fuel.needed);
     EXPECT_EQ(req.FuelCost(), 30); // ceil(60 x 5 / 10)
     EXPECT_FALSE(req.fuel.granted);
-    EXPECT_EQ(req.ammo[2].cost, 9); // ceil(6 x 5 x 3 / 10)
+    EXPECT_EQ(req.ammo[2].cost, 9);   // ceil(6 x 5 x 3 / 10)
     EXPECT_TRUE(req.ammo[2].granted); // the ammunition alone is affordable
 
     f.doc->getSide(0).funds = 100;
