@@ -1,5 +1,5 @@
 // Frame time of the draw device on the real GL backend (llvmpipe in CI):
-// 2,000 textured alpha-blended sprites, and a tactical-screen-like frame
+// 2,000 textured alpha-blended sprites (32x32 and 64x64), and a tactical-screen-like frame
 // (hex map tiles, unit icons, text glyph quads, lines, a fade, some meshes).
 // Each iteration is one whole frame at 1920x1080, finished on the GPU.
 // Run as: SDL_VIDEODRIVER=offscreen taskset -c 0,1 bench_draw
@@ -101,6 +101,7 @@ void BM_Sprites2000(benchmark::State& state)
             DrawTransform2D m;
             m.tx = static_cast<float>((i * 37 + frame) % 1856);
             m.ty = static_cast<float>((i * 53) % 1016);
+            m.a = m.d = static_cast<float>(state.range(0)) / 64.0f;
             d.dev->DrawSprite(d.sprite, m, white, 1, 0);
         }
         endFrame(d.dev);
@@ -109,7 +110,8 @@ void BM_Sprites2000(benchmark::State& state)
     state.counters["gl_draws_per_frame"] = static_cast<double>(HostD3DDrawCallCount()) /
                                            static_cast<double>(std::max<int64_t>(state.iterations(), 1));
 }
-BENCHMARK(BM_Sprites2000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Argument: sprite size in pixels (32: the screen covered once; 64: four times).
+BENCHMARK(BM_Sprites2000)->Arg(32)->Arg(64)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_TacticalScreen(benchmark::State& state)
 {

@@ -1,8 +1,8 @@
-// Process entry: hands over to the game's own entry point.
-#include <cstdio>
+// Process entry: hands over to the game's own entry point. The game reads no
+// command line.
+#include "platform/winmain.h"
 
 int main()
 {
-    std::printf("ostrevan: the game entry is not built yet\n");
-    return 0;
+    return WinMain(nullptr, nullptr, nullptr, 1);
 }

@@ -2,8 +2,6 @@
 // call logged) or the real GL one, with helpers to read the log.
 #pragma once
 
-#include <unistd.h>
-
 #include "engine/gfx/screen_size.h"
 #include "host/d3d9/d3d9.h"
 #include "host/d3d9/image_codec.h"
@@ -78,17 +76,5 @@ inline std::vector<uint8_t> MakePng(int w, int h, uint8_t r, uint8_t g, uint8_t 
     std::vector<uint8_t> rgba(size_t(w) * h * 4);
     for (size_t i = 0; i < rgba.size(); i += 4)
         rgba[i] = r, rgba[i + 1] = g, rgba[i + 2] = b, rgba[i + 3] = a;
-    // One file per process: ctest runs the cases of this program side by side.
-    std::string path = std::string(OSTREVAN_BINARY_DIR) + "/draw_test_tmp_" + std::to_string(getpid()) + ".png";
-    HostWritePngRgba(path, w, h, rgba.data());
-    std::vector<uint8_t> out;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        uint8_t buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-            out.insert(out.end(), buf, buf + n);
-        std::fclose(f);
-    }
-    std::remove(path.c_str());
-    return out;
+    return HostEncodePngRgba(w, h, rgba.data());
 }

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -110,18 +111,7 @@ std::vector<uint8_t> RampPng(int w, int h)
             p[0] = static_cast<uint8_t>(x * 255 / w), p[1] = static_cast<uint8_t>(y * 255 / h), p[2] = 200;
             p[3] = x >= w * 3 / 4 ? 0 : static_cast<uint8_t>(64 + x * 191 / w);
         }
-    std::string path = std::string(OSTREVAN_BINARY_DIR) + "/golden_ramp_tmp.png";
-    HostWritePngRgba(path, w, h, rgba.data());
-    std::vector<uint8_t> out;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    uint8_t buf[4096];
-    size_t n;
-    while (f && (n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        out.insert(out.end(), buf, buf + n);
-    if (f)
-        std::fclose(f);
-    std::remove(path.c_str());
-    return out;
+    return HostEncodePngRgba(w, h, rgba.data());
 }
 
 class DrawGolden : public ::testing::Test
@@ -165,7 +155,11 @@ TEST_F(DrawGolden, Sprites2D)
     m.a = m.d = 2.0f;
     m.tx = 40, m.ty = 40;
     dev->DrawSprite(checker, m, WHITE, 1, 0);
-    CDrawSurface* ramp = Png("ramp.png", RampPng(300, 200));
+    // Loaded on a worker thread, as layouts load: the image decodes there and
+    // reaches GL on this thread at its first draw.
+    CDrawSurface* ramp = nullptr;
+    std::thread loader([&] { ramp = Png("ramp.png", RampPng(300, 200)); });
+    loader.join();
     DrawTransform2D m2;
     m2.tx = 240, m2.ty = 40;
     dev->DrawSprite(ramp, m2, WHITE, 1, 0);

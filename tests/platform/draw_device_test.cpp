@@ -1,6 +1,8 @@
 // The draw device over the recording backend: what it asks of Direct3D.
 #include "gfx/draw_fixture.h"
 
+#include "engine/core/data_file.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -262,7 +264,8 @@ TEST_F(DrawDeviceTest, LoadingByNameFromTheDataRoot)
         std::fwrite(png.data(), 1, png.size(), f);
         std::fclose(f);
     }
-    SetDrawDataRoot(root + "/UI/..");
+    std::string oldRoot = GetDataRoot();
+    SetDataRoot((root + "/UI/..").c_str());
     CDrawSurface* t = nullptr;
     // .GTF loads the .QVA of the same name unless the extension is kept.
     ASSERT_EQ(dev()->LoadTextureFile("/UI/A.GTF", &t, 0, 0, 0, 0, 0, 0, 0), 1);
@@ -271,10 +274,10 @@ TEST_F(DrawDeviceTest, LoadingByNameFromTheDataRoot)
     EXPECT_EQ(dev()->LoadTexture("UI/a.qva", &t, 0, 0, 0), 1);
     EXPECT_EQ(t->GetRefCount(), 2);
     // Names from data never leave the data root.
-    SetDrawDataRoot(root + "/UI");
+    SetDataRoot((root + "/UI").c_str());
     EXPECT_EQ(dev()->LoadTextureFile("../secret.png", &t, 0, 0, 0, 0, 0, 0, 1), 0);
     EXPECT_EQ(t, nullptr);
-    SetDrawDataRoot("windowsroot");
+    SetDataRoot(oldRoot.c_str());
 }
 
 } // namespace

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/ui/ui_layout_format.h"
 #include "engine/core/name_hash.h"
+#include "engine/ui/ui_layout_format.h"
 
 struct LayoutBuilder
 {

@@ -1,6 +1,7 @@
 // Pictures, movies and links.
 #include <gtest/gtest.h>
 
+#include "engine/ui/ui_input.h"
 #include "engine/ui/ui_link_object.h"
 #include "engine/ui/ui_movie_object.h"
 #include "engine/ui/ui_pict_object.h"
@@ -278,6 +279,39 @@ TEST(UILink, MissingPieceLeavesTheLinkInactive)
     EXPECT_FALSE(link->IsActive());
     link->OnLinkedChange(link, 0, 100, 0);
     EXPECT_FLOAT_EQ(p->FindObject(CalcNameHash("PLATE_R"))->GetPos().x, 7.0f);
+}
+
+} // namespace
+
+namespace {
+
+TEST(UIPict, PointerOverNeedsTheMessageThisFrame)
+{
+    RecordingDevice dev;
+    dev.Size("BTN", 100, 40);
+    LayoutBuilder b;
+    UILayoutRecord& btn = b.Add(UI_LAYOUT_PICT, "BTN");
+    btn.path = "BTN";
+    btn.posX = 50;
+    btn.posY = 60;
+    auto p = Load(b);
+    struct Case
+    {
+        uint32_t recorded, asked;
+        int x, y;
+        bool over;
+    };
+    const Case cases[] = {{UI_WM_LBUTTONDOWN, UI_WM_LBUTTONDOWN, 60, 70, true},
+                          {UI_WM_LBUTTONDOWN, UI_WM_LBUTTONDOWN, 150, 70, false},
+                          {UI_WM_LBUTTONDOWN, UI_WM_RBUTTONDOWN, 60, 70, false},
+                          {UI_WM_RBUTTONDOWN, UI_WM_RBUTTONDOWN, 149, 99, true}};
+    for (const Case& c : cases) {
+        UIClearMouseMessages();
+        UIRecordMouseMessage(c.recorded, c.x, c.y);
+        EXPECT_EQ(p->IsPointerOver(c.asked), c.over) << c.x << "," << c.y;
+        EXPECT_EQ(UILastMouseMessagePosition(), static_cast<uint32_t>(c.x | (c.y << 16)));
+    }
+    UIClearMouseMessages();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <thread>
 
+#include "engine/ui/ui_frame.h"
 #include "engine/ui/ui_input.h"
 #include "engine/ui/ui_player_mgr.h"
 #include "layout_builder.h"
@@ -25,7 +26,7 @@ struct MgrTest : ::testing::Test
     void TearDown() override
     {
         DestroyUIPlayerMgr();
-        ClearMouseMessages();
+        UIClearMouseMessages();
         SetUIInputState(0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
     }
     UIPlayer* Make(const std::string& image, int layer)
@@ -249,6 +250,39 @@ TEST_F(MgrTest, FocusSoundsGoToTheGlobalCallback)
     g_soundEvent = 0;
     o->SetState(4, false); // same state again: no second sound
     EXPECT_EQ(g_soundEvent, 0);
+}
+
+} // namespace
+
+namespace {
+
+int g_cueEvent = 0, g_cueValue = 0;
+
+TEST(UIFrame, EntryPointsDriveTheManagerAndForwardSoundCues)
+{
+    RecordingDevice dev;
+    UIFrameCreateManager([](int ev, int v) {
+        g_cueEvent = ev;
+        g_cueValue = v;
+    });
+    ASSERT_NE(GetUIPlayerMgr(), nullptr);
+    LayoutBuilder b;
+    b.Add(UI_LAYOUT_PICT, "P").path = "IMG";
+    std::vector<uint8_t> data = b.Bytes();
+    UIPlayer* p = GetUIPlayerMgr()->CreatePlayer(data.data(), data.size(), 0);
+    p->Resume();
+    p->SetShown(true);
+    p->FindObject(CalcNameHash("P"))->SetUnfocusSound(true, 9);
+    p->SetAnimState(0);
+    EXPECT_EQ(g_cueEvent, UI_NOTIFY_UNFOCUS_SOUND);
+    EXPECT_EQ(g_cueValue, 9);
+    UIFrameUpdate(1.0f);
+    UIFrameDraw();
+    EXPECT_EQ(dev.DrawnTextures(), (std::vector<std::string>{"IMG"}));
+    UIFrameReleaseManager();
+    EXPECT_EQ(GetUIPlayerMgr(), nullptr);
+    UIFrameUpdate(1.0f); // harmless without a manager
+    UIFrameDraw();
 }
 
 } // namespace

@@ -29,9 +29,9 @@ struct Events
 // One frame of input: mouse messages recorded, then the pad state.
 void Frame(UIPlayer& p, bool leftDown, uint32_t pressed = 0, uint32_t held = 0, int wheel = 0)
 {
-    ClearMouseMessages();
+    UIClearMouseMessages();
     if (leftDown)
-        RecordMouseMessage(UI_WM_LBUTTONDOWN, 10, 10);
+        UIRecordMouseMessage(UI_WM_LBUTTONDOWN, 10, 10);
     SetUIInputState(pressed, held, 0, 0, 0, 0, 0, 0, wheel, leftDown);
     p.Update(1.0f, true);
 }
@@ -52,7 +52,7 @@ struct PlayerTest : ::testing::Test
     }
     void TearDown() override
     {
-        ClearMouseMessages();
+        UIClearMouseMessages();
         SetUIInputState(0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
     }
     std::vector<uint8_t> bytes;

@@ -16,8 +16,8 @@
 //                                a number) and frame:value keys
 //   end
 //
-// '#' starts a comment line. Strings are written as they stand (the demo data
-// keeps them ASCII).
+// '#' starts a comment line. String bytes are written as they stand: the demo
+// data build converts the UTF-8 sources to Shift-JIS before compiling them.
 #pragma once
 
 #include <string>

@@ -2,55 +2,28 @@
 // sizes the draws map with.
 #include "engine/gfx/draw_surface.h"
 
+#include "engine/core/data_file.h"
+#include "engine/core/p_mem.h"
 #include "engine/gfx/draw_device.h"
 #include "host/d3d9/d3dx9.h"
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
-std::string g_dataRoot = "windowsroot";
-
-// Names from data stay inside the data root: no absolute paths, no "..".
-bool safeName(const std::string& name)
+// Whole data file through the data-file layer (preload cache, packs, then the
+// disk under the data root, whose names never leave it).
+bool readDataFile(const char* name, std::vector<uint8_t>* out)
 {
-    if (name.empty() || name.find(':') != std::string::npos)
+    int32_t size = name ? GetDataFileSize(name) : -1;
+    if (size < 0)
         return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find_first_of("/\\", start);
-        if (end == std::string::npos)
-            end = name.size();
-        if (name.compare(start, end - start, "..") == 0)
-            return false;
-        start = end + 1;
-    }
-    return true;
+    out->assign(size_t(size), 0);
+    return size == 0 || ReadDataFile(name, out->data(), 0, 0) == size;
 }
 
-bool readFromDisk(const char* name, std::vector<uint8_t>* out)
-{
-    std::string n = name ? name : "";
-    while (!n.empty() && (n[0] == '/' || n[0] == '\\'))
-        n.erase(0, 1);
-    if (!safeName(n)) {
-        std::fprintf(stderr, "texture: refused name outside the data root: %s\n", name ? name : "(null)");
-        return false;
-    }
-    for (auto& c : n)
-        if (c == '\\')
-            c = '/';
-    std::ifstream f(g_dataRoot + "/" + n, std::ios::binary);
-    if (!f)
-        return false;
-    out->assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    return true;
-}
-
-DrawFileReader g_reader = readFromDisk;
+DrawFileReader g_reader = readDataFile;
 
 int32_t rd32(const uint8_t* p)
 {
@@ -61,15 +34,11 @@ int32_t rd32(const uint8_t* p)
 
 void SetDrawFileReader(DrawFileReader reader)
 {
-    g_reader = reader ? reader : readFromDisk;
+    g_reader = reader ? reader : readDataFile;
 }
 DrawFileReader GetDrawFileReader()
 {
     return g_reader;
-}
-void SetDrawDataRoot(const std::string& root)
-{
-    g_dataRoot = root;
 }
 
 CDrawSurface::~CDrawSurface()
@@ -110,10 +79,21 @@ void CDrawSurface::BindToStage(int stage)
 
 void CDrawSurface::LoadFile(int kind, const char* path)
 {
-    std::vector<uint8_t> data;
-    if (!path || !g_reader(path, &data))
+    if (g_reader != readDataFile) {
+        std::vector<uint8_t> data;
+        if (path && g_reader(path, &data))
+            LoadMemory(kind, path, data.data(), static_cast<int>(data.size()));
         return;
-    LoadMemory(kind, path, data.data(), static_cast<int>(data.size()));
+    }
+    int32_t size = path ? GetDataFileSize(path) : -1;
+    if (size < 0)
+        return;
+    void* buffer = p_mem_alloc(16, size_t(size) + 1);
+    if (!buffer)
+        return;
+    if (ReadDataFile(path, buffer, 0, 0) == size)
+        LoadMemory(kind, path, buffer, size);
+    p_mem_free(buffer);
 }
 
 void CDrawSurface::LoadMemory(int kind, const char* name, const void* data, int size)

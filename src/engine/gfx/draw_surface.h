@@ -10,12 +10,11 @@
 class IDirect3DSurface9;
 class IDirect3DTexture9;
 
-// Reads a whole data file by name (packs, then disk); false when missing.
+// Reads a whole data file by name; false when missing. The default goes
+// through the data-file layer (packs, then the disk under the data root).
 using DrawFileReader = bool (*)(const char* name, std::vector<uint8_t>* out);
-void SetDrawFileReader(DrawFileReader reader);
+void SetDrawFileReader(DrawFileReader reader); // null restores the default
 DrawFileReader GetDrawFileReader();
-// Root folder of the default reader (disk only): names never leave it.
-void SetDrawDataRoot(const std::string& root);
 
 class CDrawSurface
 {

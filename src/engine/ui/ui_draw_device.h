@@ -49,6 +49,8 @@ public:
     virtual int SetStencil(int comparison, int reference, bool write) = 0;
 };
 
-// The device the UI draws through; null draws and loads nothing.
+// The device the UI draws through: the one installed, else the program's draw
+// device (when the graphics library provides one), else null, which draws and
+// loads nothing.
 UIDrawDevice* GetUIDrawDevice();
 void SetUIDrawDevice(UIDrawDevice* device);

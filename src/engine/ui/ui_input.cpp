@@ -8,8 +8,7 @@ namespace {
 UIInputState g_state;
 std::bitset<1024> g_messages; // mouse messages (512..526) recorded this frame
 uint32_t g_lastPos = 0;
-int g_wheel = 0;
-int g_cursorX = 0, g_cursorY = 0;
+UIMouseSource g_source;
 
 uint32_t PackPos(int x, int y)
 {
@@ -53,52 +52,40 @@ int GetWheelDelta()
     return g_state.wheel;
 }
 
-bool IsMouseMessage(uint32_t message)
+void SetUIMouseSource(const UIMouseSource& source)
 {
-    return message < g_messages.size() && g_messages.test(message);
-}
-uint32_t LastMouseMessagePosition()
-{
-    return g_lastPos;
-}
-int GetWindowWheelDelta()
-{
-    return g_wheel;
+    g_source = source;
 }
 
-void RecordMouseMessage(uint32_t message, int x, int y)
+bool UIIsMouseMessage(uint32_t message)
+{
+    if (g_source.isMouseMessage)
+        return g_source.isMouseMessage(message);
+    return message < g_messages.size() && g_messages.test(message);
+}
+
+uint32_t UILastMouseMessagePosition()
+{
+    return g_source.lastMessagePosition ? g_source.lastMessagePosition() : g_lastPos;
+}
+
+void UIGetCursorPos(int* x, int* y)
+{
+    const uint32_t p = UILastMouseMessagePosition();
+    if (x)
+        *x = static_cast<int16_t>(p & 0xFFFFu);
+    if (y)
+        *y = static_cast<int16_t>(p >> 16);
+}
+
+void UIRecordMouseMessage(uint32_t message, int x, int y)
 {
     if (message < g_messages.size())
         g_messages.set(message);
     g_lastPos = PackPos(x, y);
-    g_cursorX = x;
-    g_cursorY = y;
 }
 
-void RecordMouseWheel(int delta, int x, int y)
-{
-    g_wheel = delta;
-    g_lastPos = PackPos(x, y);
-}
-
-void ClearMouseMessages()
+void UIClearMouseMessages()
 {
     g_messages.reset();
-}
-void ClearWindowWheelDelta()
-{
-    g_wheel = 0;
-}
-
-void SetUICursorPos(int x, int y)
-{
-    g_cursorX = x;
-    g_cursorY = y;
-}
-void GetUICursorPos(int* x, int* y)
-{
-    if (x)
-        *x = g_cursorX;
-    if (y)
-        *y = g_cursorY;
 }

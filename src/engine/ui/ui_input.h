@@ -29,15 +29,23 @@ uint32_t GetPadHeld();
 uint32_t GetPadRepeat();
 int GetWheelDelta();
 
-// Mouse records. The window procedure calls the Record functions; the frame
-// loop calls ClearMouseMessages when a frame's input has been consumed.
-bool IsMouseMessage(uint32_t message);
-uint32_t LastMouseMessagePosition(); // x in the low, y in the high 16 bits
-int GetWindowWheelDelta();
-void RecordMouseMessage(uint32_t message, int x, int y);
-void RecordMouseWheel(int delta, int x, int y);
-void ClearMouseMessages();
-void ClearWindowWheelDelta();
-// Cursor position in client pixels of the main window.
-void SetUICursorPos(int x, int y);
-void GetUICursorPos(int* x, int* y);
+// Mouse records of the main window's procedure, which belong to the platform
+// layer: it registers its queries here. Without a registered source (tests,
+// tools) the UI keeps records of its own, filled by UIRecordMouseMessage.
+struct UIMouseSource
+{
+    // True when the window procedure saw that mouse message this frame.
+    bool (*isMouseMessage)(uint32_t message) = nullptr;
+    // Client position of the last mouse message: x in the low, y in the high 16 bits.
+    uint32_t (*lastMessagePosition)() = nullptr;
+};
+void SetUIMouseSource(const UIMouseSource& source);
+
+bool UIIsMouseMessage(uint32_t message);
+uint32_t UILastMouseMessagePosition();
+// The pointer in client pixels (the position of the last mouse message).
+void UIGetCursorPos(int* x, int* y);
+
+// The UI's own records, used while no source is registered.
+void UIRecordMouseMessage(uint32_t message, int x, int y);
+void UIClearMouseMessages();

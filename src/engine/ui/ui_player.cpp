@@ -151,10 +151,10 @@ void UIPlayer::ResetInput()
 
 bool UIPlayer::IsPointerOver(uint32_t message) const
 {
-    if (!IsMouseMessage(message))
+    if (!UIIsMouseMessage(message))
         return false;
     int x = 0, y = 0;
-    GetUICursorPos(&x, &y);
+    UIGetCursorPos(&x, &y);
     for (UIBaseObject* o : objects)
         if (o->HitTest(static_cast<float>(x), static_cast<float>(y), true, nullptr))
             return true;
@@ -189,7 +189,7 @@ void UIPlayer::SendInput()
     }
     for (int b = 0; b < 3; ++b) {
         prevButton[b] = curButton[b];
-        curButton[b] = IsMouseMessage(msgOf[b]) ? 1 : 0;
+        curButton[b] = UIIsMouseMessage(msgOf[b]) ? 1 : 0;
     }
     const bool wheelNeg = in.wheel<0, wheelPos = in.wheel> 0;
     for (int b = 0; b < 3; ++b) {

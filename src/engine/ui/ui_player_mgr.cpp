@@ -3,12 +3,15 @@
 
 #include <algorithm>
 
+#include "engine/core/named_semaphore.h"
 #include "engine/core/preload_cache.h"
 #include "engine/ui/ui_pict_object.h"
 
 namespace {
 std::atomic<UIPlayerMgr*> g_mgr{nullptr};
-}
+// The layer lists' lock; private to the process.
+NamedSemaphore g_uiUpdate("UIUPDATE");
+} // namespace
 
 void CreateUIPlayerMgr()
 {
@@ -60,7 +63,7 @@ UIPlayerMgr::~UIPlayerMgr()
 
 void UIPlayerMgr::LockAlways()
 {
-    lock.acquire();
+    g_uiUpdate.Lock();
     lockHolder.store(std::this_thread::get_id());
     lockHeld.store(true);
 }
@@ -69,7 +72,7 @@ void UIPlayerMgr::Unlock()
 {
     lockHolder.store(std::thread::id());
     lockHeld.store(false);
-    lock.release();
+    g_uiUpdate.Unlock();
 }
 
 bool UIPlayerMgr::LockIfNeeded()

@@ -13,7 +13,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <semaphore>
 #include <thread>
 #include <vector>
 
@@ -100,7 +99,6 @@ private:
     std::atomic<std::thread::id> lockHolder;
     std::atomic<bool> lockHeld{false};
     std::atomic<bool> inLayerCallback{false};
-    std::binary_semaphore lock{1};
     float globalOffsetX = 0.0f, globalOffsetY = 0.0f;
 
     // Instances a callback asked to delete while the walk still uses them.

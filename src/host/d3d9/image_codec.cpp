@@ -249,6 +249,24 @@ bool HostWritePngRgba(const std::string& path, int width, int height, const uint
     return png_image_write_to_file(&img, path.c_str(), 0, rgba, 0, nullptr) != 0;
 }
 
+std::vector<uint8_t> HostEncodePngRgba(int width, int height, const uint8_t* rgba)
+{
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    img.width = static_cast<png_uint_32>(width);
+    img.height = static_cast<png_uint_32>(height);
+    img.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&img, nullptr, &size, 0, rgba, 0, nullptr))
+        return {};
+    std::vector<uint8_t> out(size);
+    if (!png_image_write_to_memory(&img, out.data(), &size, 0, rgba, 0, nullptr))
+        return {};
+    out.resize(size);
+    return out;
+}
+
 bool HostReadPngRgba(const std::string& path, int* width, int* height, std::vector<uint8_t>* rgba)
 {
     png_image img;

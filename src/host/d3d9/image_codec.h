@@ -24,5 +24,7 @@ bool HostImageInfo(const void* data, size_t size, HostImage* info);
 bool HostImageDecode(const void* data, size_t size, HostImage* out);
 // Writes RGBA pixels (rows top-down) as a PNG file; false on failure.
 bool HostWritePngRgba(const std::string& path, int width, int height, const uint8_t* rgba);
+// Encodes RGBA pixels (rows top-down) as a PNG file in memory; empty on failure.
+std::vector<uint8_t> HostEncodePngRgba(int width, int height, const uint8_t* rgba);
 // Reads a PNG file into RGBA pixels; false on failure.
 bool HostReadPngRgba(const std::string& path, int* width, int* height, std::vector<uint8_t>* rgba);

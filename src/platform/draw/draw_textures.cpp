@@ -1,7 +1,10 @@
 // The device's texture list: loading by name (shared, reference counted),
 // creation from image data, release deferred to the end of the frame, reports.
+#include "engine/core/data_file.h"
+#include "engine/core/preload_cache.h"
 #include "host/d3d9/d3d9.h"
 #include "platform/draw/draw_device_body.h"
+#include "platform/static_init.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,10 +14,10 @@
 #include <string>
 
 namespace {
-// "CDrawDevice_WIN" (loading by name) and "Release Surface" (release and the
-// deferred destruction); independent of each other.
-std::mutex g_loadLock;
-std::mutex g_releaseLock;
+// "CDrawDevice_WIN" (g_semDrawDevice) guards loading by name, "Release Surface"
+// (g_semReleaseSurface) the release and the deferred destruction; the two
+// are independent, and neither is taken twice by one thread.
+using Guard = NamedSemaphoreGuard;
 
 bool endsWithNoCase(const std::string& s, const char* tail)
 {
@@ -58,7 +61,7 @@ bool CDrawDeviceBody::IsInTextureList(CDrawSurface* s)
 
 int CDrawDeviceBody::GetPendingReleaseCount()
 {
-    std::lock_guard<std::mutex> g(g_releaseLock);
+    Guard g(g_semReleaseSurface);
     return static_cast<int>(m_pending.size());
 }
 
@@ -78,7 +81,7 @@ int CDrawDeviceBody::LoadByName(const char* name, CDrawSurface** out, bool keepE
 {
     if (!name || !*name)
         return 0;
-    std::lock_guard<std::mutex> load(g_loadLock);
+    Guard load(g_semDrawDevice);
     if (*name == '/' || *name == '\\')
         ++name;
     std::string n(name, std::min<size_t>(std::strlen(name), 259));
@@ -97,8 +100,12 @@ int CDrawDeviceBody::LoadByName(const char* name, CDrawSurface** out, bool keepE
     AppendTexture(s);
     if (out)
         *out = s;
-    // The memory file cache of the UI (not built here) would be asked first.
-    s->LoadFile(CDrawSurface::KIND_TEXTURE, n.c_str());
+    // A preloaded file is taken from the memory file cache, else read by name.
+    int32_t cachedSize = 0;
+    if (const uint8_t* cached = GetMemoryFileCache().Find(n.c_str(), &cachedSize))
+        s->LoadMemory(CDrawSurface::KIND_TEXTURE, n.c_str(), cached, cachedSize);
+    else
+        s->LoadFile(CDrawSurface::KIND_TEXTURE, n.c_str());
     s->AddRef();
     if (!s->GetTexture()) {
         ReleaseTexture(s);
@@ -129,13 +136,13 @@ int CDrawDeviceBody::LoadTextureMemory(const char* name, const void* data, int s
 {
     if (!name || !*name)
         return 0;
-    std::lock_guard<std::mutex> load(g_loadLock);
-    std::string n(name, std::min<size_t>(std::strlen(name), 255));
-    if (endsWithNoCase(n, "GTF") || endsWithNoCase(n, "GXT") || endsWithNoCase(n, "GNF"))
-        n.replace(n.size() - 3, 3, "png");
-    // The disk path under the data root; the platform root text is empty here.
-    size_t skip = n.find_first_not_of("/\\");
-    n = skip == std::string::npos ? std::string() : n.substr(skip);
+    Guard load(g_semDrawDevice);
+    char mapped[256];
+    MapTextureExtension(name, mapped, sizeof mapped);
+    // The texture's name is the disk path of that name under the data root.
+    char path[1024];
+    MakeDiskPath(path, mapped, sizeof path);
+    std::string n = path;
     int found = FindTextureByName(n.c_str());
     if (found >= 0) {
         std::lock_guard<std::recursive_mutex> g(m_listLock);
@@ -184,7 +191,7 @@ int CDrawDeviceBody::ReleaseTexture(CDrawSurface* texture)
 {
     if (!texture || texture == m_emptyEntry || texture == m_backEntry || texture == m_depthEntry)
         return 0;
-    std::lock_guard<std::mutex> rel(g_releaseLock);
+    Guard rel(g_semReleaseSurface);
     if (!IsInTextureList(texture))
         return 1;
     texture->DropRef();
@@ -197,7 +204,7 @@ int CDrawDeviceBody::ReleaseTexture(CDrawSurface* texture)
 
 void CDrawDeviceBody::ReleasePendingTextures()
 {
-    std::lock_guard<std::mutex> rel(g_releaseLock);
+    Guard rel(g_semReleaseSurface);
     std::lock_guard<std::recursive_mutex> g(m_listLock);
     for (CDrawSurface* s : m_pending) {
         auto it = std::find(m_textures.begin(), m_textures.end(), s);

@@ -1,6 +1,7 @@
 // Texture front of the platform layer.
 #include "platform/draw/texture_front.h"
 
+#include "engine/core/p_mem.h"
 #include "engine/gfx/draw_device.h"
 #include "engine/gfx/draw_surface.h"
 
@@ -60,7 +61,7 @@ CDrawSurface* p_texture_create(int width, int height, void* data, int freeFlag)
     if (g_pDrawDevice)
         g_pDrawDevice->CreateTexture(width, height, &t, data, 0);
     if (freeFlag && data)
-        delete[] static_cast<uint8_t*>(data);
+        p_mem_free(data);
     return t;
 }
 

@@ -12,8 +12,8 @@ void p_texture_release(CDrawSurface* texture, int unused);
 // Releases n entries and frees the array (made by p_texture_load_list).
 void p_texture_release_array(CDrawSurface** array, int n);
 CDrawSurface* p_texture_from_png(const void* data, int size, int = 0, int = 0, int = 0);
-// data: an image file (PNG, or a 32-bit BMP); with freeFlag the data, taken
-// with operator new[], is freed.
+// data: an image file (PNG, or a 32-bit BMP); with freeFlag the data is
+// given back to the block allocator (p_mem_free).
 CDrawSurface* p_texture_create(int width, int height, void* data, int freeFlag);
 CDrawSurface* p_texture_from_pixels(int width, int height, const void* pixels);
 CDrawSurface* p_texture_load_file(const char* path, int filterMode);

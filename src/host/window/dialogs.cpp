@@ -1,0 +1,164 @@
+// SDL message boxes, choice boxes and the text-entry window.
+#include "host/window/dialogs.h"
+
+#include "host/window/win32_window.h"
+
+#include <SDL.h>
+#include <iconv.h>
+
+#include <cstdio>
+
+namespace {
+
+std::string Convert(const char* to, const char* from, const std::string& in)
+{
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return in;
+    std::string out;
+    std::vector<char> src(in.begin(), in.end());
+    char* ip = src.data();
+    size_t il = src.size();
+    char buf[256];
+    while (il > 0) {
+        char* op = buf;
+        size_t ol = sizeof buf;
+        size_t r = iconv(cd, &ip, &il, &op, &ol);
+        out.append(buf, static_cast<size_t>(op - buf));
+        if (r == static_cast<size_t>(-1) && errno != E2BIG) {
+            ++ip; // skip a byte that does not convert
+            --il;
+        }
+    }
+    iconv_close(cd);
+    return out;
+}
+
+std::string Display(const char* text)
+{
+    std::string s = text ? text : "";
+    return HostIsValidUtf8(s) ? s : HostSjisToUtf8(s);
+}
+
+} // namespace
+
+bool HostIsValidUtf8(const std::string& text)
+{
+    size_t i = 0;
+    while (i < text.size()) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        if (extra < 0 || i + static_cast<size_t>(extra) >= text.size() + (extra == 0 ? 1 : 0))
+            return false;
+        for (int k = 1; k <= extra; ++k)
+            if ((static_cast<unsigned char>(text[i + static_cast<size_t>(k)]) & 0xC0) != 0x80)
+                return false;
+        i += static_cast<size_t>(extra) + 1;
+    }
+    return true;
+}
+
+std::string HostSjisToUtf8(const std::string& sjis)
+{
+    return Convert("UTF-8", "CP932", sjis);
+}
+std::string HostUtf8ToSjis(const std::string& utf8)
+{
+    return Convert("CP932", "UTF-8", utf8);
+}
+
+int HostSdlMessageBox(HWND owner, const char* text, const char* caption, UINT type)
+{
+    std::string t = Display(text), c = Display(caption);
+    SDL_MessageBoxButtonData buttons[2] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, HOST_IDOK, "OK"},
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, HOST_IDCANCEL, "Cancel"},
+    };
+    bool okCancel = (type & 0xF) == HOST_MB_OKCANCEL;
+    if (!okCancel)
+        buttons[0].flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+    SDL_MessageBoxData data{};
+    data.flags = SDL_MESSAGEBOX_INFORMATION;
+    data.window = HostWindowSdl(owner);
+    data.title = c.c_str();
+    data.message = t.c_str();
+    data.numbuttons = okCancel ? 2 : 1;
+    data.buttons = buttons;
+    int answer = HOST_IDOK;
+    if (SDL_ShowMessageBox(&data, &answer) != 0) {
+        std::fprintf(stderr, "MessageBox [%s] %s -> OK\n", c.c_str(), t.c_str());
+        return HOST_IDOK;
+    }
+    return answer < 0 ? (okCancel ? HOST_IDCANCEL : HOST_IDOK) : answer;
+}
+
+int HostSdlChoiceBox(const char* title, const char* text, const std::vector<std::string>& buttons,
+                     int defaultIndex)
+{
+    std::vector<SDL_MessageBoxButtonData> data;
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        Uint32 flags = static_cast<int>(i) == defaultIndex
+                           ? SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT
+                           : 0;
+        data.push_back({flags, static_cast<int>(i), buttons[i].c_str()});
+    }
+    SDL_MessageBoxData box{};
+    box.flags = SDL_MESSAGEBOX_INFORMATION;
+    box.title = title;
+    box.message = text;
+    box.numbuttons = static_cast<int>(data.size());
+    box.buttons = data.data();
+    int answer = -1;
+    if (SDL_ShowMessageBox(&box, &answer) != 0 || answer < 0 || answer >= static_cast<int>(buttons.size()))
+        return defaultIndex;
+    return answer;
+}
+
+bool HostSdlTextEntry(const char* title, const std::string& initial, int maxChars, std::string* out)
+{
+    SDL_Window* w = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 775, 120, 0);
+    if (!w)
+        return false;
+    std::string text = initial;
+    auto count = [](const std::string& s) {
+        int n = 0;
+        for (unsigned char c : s)
+            n += (c & 0xC0) != 0x80;
+        return n;
+    };
+    auto show = [&] { SDL_SetWindowTitle(w, (std::string(title) + ": " + text + "_").c_str()); };
+    show();
+    SDL_StartTextInput();
+    bool done = false, ok = false;
+    while (!done) {
+        SDL_Event e;
+        if (!SDL_WaitEvent(&e))
+            break;
+        if (e.type == SDL_TEXTINPUT) {
+            std::string add = e.text.text;
+            if (count(text) + count(add) <= maxChars)
+                text += add;
+            show();
+        } else if (e.type == SDL_KEYDOWN) {
+            if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) {
+                done = ok = true;
+            } else if (e.key.keysym.sym == SDLK_ESCAPE) {
+                done = true;
+            } else if (e.key.keysym.sym == SDLK_BACKSPACE && !text.empty()) {
+                size_t i = text.size() - 1;
+                while (i > 0 && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+                    --i;
+                text.erase(i);
+                show();
+            }
+        } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE &&
+                   e.window.windowID == SDL_GetWindowID(w)) {
+            done = true;
+        }
+    }
+    SDL_StopTextInput();
+    SDL_DestroyWindow(w);
+    if (ok && out)
+        *out = text;
+    return ok;
+}

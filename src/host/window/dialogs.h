@@ -1,0 +1,37 @@
+// Modal dialogs over SDL for the rare moments the program asks the player
+// something outside its own screens: message boxes, a row of choice buttons and a
+// one-line text entry. Callers check HostHasDisplay() first; headless runs never
+// open one.
+#pragma once
+
+#include "host/win32_types.h"
+
+#include <string>
+#include <vector>
+
+// Message-box styles and answers as the game passes and expects them.
+constexpr UINT HOST_MB_OK = 0x0;
+constexpr UINT HOST_MB_OKCANCEL = 0x1;
+constexpr int HOST_IDOK = 1;
+constexpr int HOST_IDCANCEL = 2;
+
+// Shows a message box (text and caption in UTF-8 or Shift-JIS) with OK, or OK and
+// Cancel; answers HOST_IDOK or HOST_IDCANCEL. Falls back to the headless answer
+// (printed, OK) when SDL cannot show it.
+int HostSdlMessageBox(HWND owner, const char* text, const char* caption, UINT type);
+
+// A box with one button per choice; answers the index chosen, or defaultIndex when
+// the box was closed another way (Escape, the close button) or could not be shown.
+int HostSdlChoiceBox(const char* title, const char* text, const std::vector<std::string>& buttons,
+                     int defaultIndex);
+
+// A small window in which the player types one line (UTF-8; the window title shows
+// the text as typed). Answers true on Enter with the text in *out, false on Escape
+// or when the window is closed. maxChars bounds the characters typed.
+bool HostSdlTextEntry(const char* title, const std::string& initial, int maxChars, std::string* out);
+
+// Text conversion between the game's Shift-JIS (code page 932) and UTF-8; bytes
+// that do not convert are dropped.
+std::string HostSjisToUtf8(const std::string& sjis);
+std::string HostUtf8ToSjis(const std::string& utf8);
+bool HostIsValidUtf8(const std::string& text);

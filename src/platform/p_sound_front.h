@@ -1,0 +1,48 @@
+// The sound front: the console-style sound calls (effects by number, music by
+// number, voices by name, volumes in 20 steps, effect-set banks) over the single
+// sound manager.
+#pragma once
+
+#include <cstdint>
+
+class ShellSoundManager;
+
+int p_sound_init();
+void p_sound_shutdown();
+void p_sound_update();
+ShellSoundManager* GetSoundManager();
+
+void p_se_play(int effect, int unused);
+void p_se_set_volume(int step);
+void p_bgm_set_volume(int step);
+void p_voice_set_volume(int step);
+int p_se_volume();
+int p_bgm_volume();
+int p_voice_volume();
+// step 0-19 to 0-127.
+int SoundVolumeFromStep(int step);
+
+void p_bgm_play(int unused, int number);
+void p_voice_play(const char* name);
+void p_voice_stop();
+void p_voice_set_keep(uint8_t keep);
+
+// Effect-set slots 0-7.
+int p_se_set_load(int slot, int setNumber, const void* data, long size, int loadFlag);
+int p_se_set_alloc(int slot, long size, int clear);
+void p_se_set_free(int slot);
+using SeSetCallback = void (*)(int slot);
+int p_se_set_request(int slot, int setNumber, SeSetCallback done);
+int p_se_set_effect_count(int slot);
+void* p_get_direct_sound();
+void SoundStopEffectCallback(int channel);
+
+// Console calls with nothing behind them on this platform.
+int p_sound_noop();
+int p_sound_noop_arg(int);
+int p_se_bank_release(int);
+int p_se_bank_load(int bank, const int* ids, int count);
+int p_bgm_get_status();
+int p_voice_is_playing();
+int p_voice_get_status();
+int p_sound_get_status2();

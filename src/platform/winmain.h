@@ -1,0 +1,19 @@
+// The program's entry and its frame loop: the single-instance check, the window
+// size, the process-wide objects of the platform layer, then one complete frame
+// per pass (input, mode switch, one window message, callbacks, 3D queues, UI
+// layers, fade, present, end-of-frame work) until the window is closed.
+#pragma once
+
+#include "host/win32_types.h"
+
+int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show);
+
+bool p_is_quit_requested();
+void p_request_quit(const char* where);
+void p_set_keep_running(int value);
+bool p_is_keep_running();
+void p_psp_init();
+void p_psp_exit();
+
+// The single-instance lock's name and the refusal a second start shows.
+constexpr const char* INSTANCE_LOCK_NAME = "Ostrevan2018app";
