@@ -316,6 +316,7 @@ public:
     void addSideLogEntry(int side, int index, int kind);
     int countSideLogEntries(int side) const;
     const SideLogEntry& getSideLogEntry(int side, int n) const { return sideLogs_[side & 7][n]; }
+    SideLogEntry& sideLogEntry(int side, int n) { return sideLogs_[side & 7][n]; }
 
     // --- Troops ---
     // Allocates the side's troop array (code 0-7 main, 100-107 second) of count zeroed troops.

@@ -11,15 +11,9 @@ bool ParseLandTable(TextTableFile& file, LandTable& table, LoadProblems& problem
     char line[kLineBufferSize];
     Cells c;
     while (true) {
-        auto r = file.ReadLine(line, sizeof line);
-        if (r == TextTableFile::Line::End)
-            return true;
-        if (r == TextTableFile::Line::TooLong) {
-            problems.add("LAND.DAT: line longer than %zu bytes; table stops at %d records",
-                         kLineBufferSize - 1, table.count);
-            return false;
-        }
-        c.Split(line);
+        bool stopped;
+        if (!NextTableLine(file, line, c, "LAND.DAT", table.count, problems, stopped))
+            return !stopped;
         if (c[0][0] == 0)
             continue;
         if (table.count >= kLandCapacity) {
@@ -119,15 +113,9 @@ bool ParseArmamentTable(TextTableFile& file, ArmamentTable& table, LoadProblems&
     char line[kLineBufferSize];
     Cells c;
     while (true) {
-        auto r = file.ReadLine(line, sizeof line);
-        if (r == TextTableFile::Line::End)
-            return true;
-        if (r == TextTableFile::Line::TooLong) {
-            problems.add("WARM.DAT: line longer than %zu bytes; table stops at %d records",
-                         kLineBufferSize - 1, table.count);
-            return false;
-        }
-        c.Split(line);
+        bool stopped;
+        if (!NextTableLine(file, line, c, "WARM.DAT", table.count, problems, stopped))
+            return !stopped;
         if (c[0][0] == 0 || c[1][0] == 0)
             continue;
         if (table.count >= kArmamentCapacity) {

@@ -5,25 +5,30 @@
 
 namespace ov::model {
 
-void ModelLog(const char* format, ...)
+namespace {
+std::string LogLine(const char* format, va_list args)
 {
     char line[512];
+    std::vsnprintf(line, sizeof line, format, args);
+    std::fprintf(stderr, "model: %s\n", line);
+    return line;
+}
+} // namespace
+
+void ModelLog(const char* format, ...)
+{
     va_list args;
     va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
+    LogLine(format, args);
     va_end(args);
-    std::fprintf(stderr, "model: %s\n", line);
 }
 
 void LoadProblems::add(const char* format, ...)
 {
-    char line[512];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
+    items_.push_back(LogLine(format, args));
     va_end(args);
-    std::fprintf(stderr, "model: %s\n", line);
-    items_.emplace_back(line);
 }
 
 } // namespace ov::model

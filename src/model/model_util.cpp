@@ -8,33 +8,33 @@
 
 namespace ov::model {
 
-size_t WriteCursor(ByteCursor& c, const void* source, size_t n)
+namespace {
+// The cursor's next n bytes, advancing it; null (and a dropped cursor) when they are not there.
+uint8_t* Take(ByteCursor& c, size_t n)
 {
-    if (!c.p)
-        return n;
-    if (n > c.left) {
+    if (!c.p || n > c.left) {
         c.p = nullptr;
         c.left = 0;
-        return n;
+        return nullptr;
     }
-    std::memcpy(c.p, source, n);
+    uint8_t* at = c.p;
     c.p += n;
     c.left -= n;
+    return at;
+}
+} // namespace
+
+size_t WriteCursor(ByteCursor& c, const void* source, size_t n)
+{
+    if (uint8_t* at = Take(c, n))
+        std::memcpy(at, source, n);
     return n;
 }
 
 size_t ReadCursor(void* target, ByteCursor& c, size_t n)
 {
-    if (!c.p)
-        return n;
-    if (n > c.left) {
-        c.p = nullptr;
-        c.left = 0;
-        return n;
-    }
-    std::memcpy(target, c.p, n);
-    c.p += n;
-    c.left -= n;
+    if (uint8_t* at = Take(c, n))
+        std::memcpy(target, at, n);
     return n;
 }
 

@@ -1,6 +1,7 @@
 #include "model/text_table.h"
 
 #include "model/data_access.h"
+#include "model/model_log.h"
 #include "model/sjis.h"
 #include "model/sjis_text.h"
 
@@ -78,6 +79,23 @@ size_t Cells::Split(char* line)
         ++p;
     }
     return count_;
+}
+
+bool NextTableLine(TextTableFile& file, char (&line)[kLineBufferSize], Cells& cells, const char* table,
+                   int count, LoadProblems& problems, bool& stopped)
+{
+    stopped = false;
+    auto r = file.ReadLine(line, sizeof line);
+    if (r == TextTableFile::Line::End)
+        return false;
+    if (r == TextTableFile::Line::TooLong) {
+        problems.add("%s: line longer than %zu bytes; table stops at %d records", table, kLineBufferSize - 1,
+                     count);
+        stopped = true;
+        return false;
+    }
+    cells.Split(line);
+    return true;
 }
 
 int CellInt(const char* cell)

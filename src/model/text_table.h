@@ -59,6 +59,13 @@ private:
     size_t count_ = 0;
 };
 
+class LoadProblems;
+// Reads and splits the next line of a table. False at the end of the file, or
+// (with one logged problem naming the table and the records read) at a line
+// that does not fit the line buffer; stopped then tells the two apart.
+bool NextTableLine(TextTableFile& file, char (&line)[kLineBufferSize], Cells& cells, const char* table,
+                   int count, LoadProblems& problems, bool& stopped);
+
 // atoi-like: blanks, a sign, digits to the first other character; 0 for text.
 // Values beyond the int range saturate.
 int CellInt(const char* cell);

@@ -449,15 +449,9 @@ bool ParseWeaponTable(TextTableFile& file, WeaponTable& table, const ArmamentTab
     Cells c;
     int accepted = 0;
     while (true) {
-        auto r = file.ReadLine(line, sizeof line);
-        if (r == TextTableFile::Line::End)
-            return true;
-        if (r == TextTableFile::Line::TooLong) {
-            problems.add("WEAPON.DAT: line longer than %zu bytes; table stops at %d records",
-                         kLineBufferSize - 1, table.count);
-            return false;
-        }
-        c.Split(line);
+        bool stopped;
+        if (!NextTableLine(file, line, c, "WEAPON.DAT", table.count, problems, stopped))
+            return !stopped;
         if (!(line[0] >= '0' && line[0] <= '9'))
             continue;
         if (table.count >= kWeaponCapacity) {

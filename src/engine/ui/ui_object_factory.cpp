@@ -1,6 +1,8 @@
 // Record kind and name prefix to object class.
 #include "engine/ui/ui_object_factory.h"
 
+#include "engine/ui/list_object.h"
+#include "engine/ui/text_object.h"
 #include "engine/ui/ui_link_object.h"
 #include "engine/ui/ui_movie_object.h"
 #include "engine/ui/ui_pict_object.h"
@@ -62,12 +64,12 @@ UIBaseObject* CreateUIObject(const UILayoutRecord& rec)
     case UI_LAYOUT_GROUP:
     case UI_LAYOUT_GROUP2:
         if (IsUIListName(rec.name))
-            return g_listMaker ? g_listMaker() : new UIListPlaceholder;
+            return g_listMaker ? g_listMaker() : new UIListObject;
         return new UIBaseObject;
     case UI_LAYOUT_PICT:
         return new UIPictObject;
     case UI_LAYOUT_TEXT:
-        return g_textMaker ? g_textMaker() : new UITextPlaceholder;
+        return g_textMaker ? g_textMaker() : new UITextObject;
     case UI_LAYOUT_MOVIE:
         return new UIMovieObject;
     case UI_LAYOUT_LINK:

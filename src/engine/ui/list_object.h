@@ -1,0 +1,204 @@
+// UIListObject: the list of a screen layout ("LIST_" records). It draws
+// nothing itself: its "ROW_"/"COLUMN_" children are a fixed window of cells
+// onto a longer sequence of items, with optional "CURSOR_" parts, a
+// "SCROLL_BAR_" thumb and track and four scroll arrows. Per axis it keeps the
+// item count, the scroll (item in the first cell) and the cursor (a cell),
+// restyles the cells through their animation states and reports moves,
+// decides and cancels through its event callback.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/ui/ui_object.h"
+
+// List events (event, a, b) of the object's callback.
+enum UIListEvent
+{
+    UI_LIST_EVENT_COLUMN_MOVED = 0,
+    UI_LIST_EVENT_ROW_MOVED = 1,
+    UI_LIST_EVENT_DECIDE = 2,
+    UI_LIST_EVENT_DECIDE_ENDED = 3,
+    UI_LIST_EVENT_CANCEL = 4,
+    UI_LIST_EVENT_BUTTON5 = 5,
+    UI_LIST_EVENT_SHOWN = 10,
+    UI_LIST_EVENT_COLUMN_HOVER = 12,
+    UI_LIST_EVENT_ROW_HOVER = 13,
+    UI_LIST_EVENT_BUTTON20 = 20,
+    UI_LIST_EVENT_BUTTON21 = 21,
+};
+
+// Pad bits the list reads.
+constexpr uint32_t UI_PAD_UP = 0x800, UI_PAD_DOWN = 0x200, UI_PAD_LEFT = 0x100, UI_PAD_RIGHT = 0x400;
+constexpr uint32_t UI_PAD_DECIDE = 0x4, UI_PAD_CANCEL = 0x2, UI_PAD_EVENT5 = 0x1, UI_PAD_EVENT20 = 0x8,
+                   UI_PAD_EVENT21 = 0x1000, UI_PAD_ALT_LEFT = 0x20, UI_PAD_ALT_RIGHT = 0x10;
+
+// The list's event sink: the object's callback carries only one value, so the
+// list reports (event, a, b) here; SetCallback's function gets (event, this, a).
+using UIListEventFn = void (*)(int event, int a, int b, void* data);
+
+class UIListObject : public UIBaseObject
+{
+public:
+    UIListObject();
+    ~UIListObject() override;
+
+    void LoadLayout(const UILayoutRecord& rec) override;
+    void SetupChildren() override;
+    void Release() override;
+    void Update(float dt, bool flag) override;
+    void Draw() override {}
+    void SetState(int n, bool applyNow) override;
+    void RequestRefresh(int) override { ready = 1; }
+    void RefreshCellStates(bool keep) override;
+    void HasFrozenRow() override;
+
+    void IgnoreHeldKeys() { heldMask = 0xFFFFFFFFu; }
+    int GetCursorColumn() const { return cursor[0]; }
+    int GetCursorRow() const { return cursor[1]; }
+    int GetScrollColumn() const { return scroll[0]; }
+    int GetScrollRow() const { return scroll[1]; }
+    int GetHoverIndex(int axis) const { return hover[axis & 1]; }
+    int GetPointedIndex(int axis) const { return hover[axis & 1] != -1 ? hover[axis & 1] : cursor[axis & 1]; }
+    void SetHoverIndex(int value, int axis) { hover[axis & 1] = value; }
+    int GetSelectedIndex() const;
+    void SetCursor(int scrollColumn, int cursorColumn, int scrollRow, int cursorRow, bool applyFocus);
+    void RefreshLayout(int column, int row, bool changed, bool applyFocus, bool hoverChanged);
+    void SyncCellFrames();
+    UIBaseObject* GetCell(int index) const;
+    UIBaseObject* GetCursorPart(int index) const;
+    void SetItemCount(int columnItems, int rowItems, int mode, bool skipIfUnchanged);
+    void SetCellsDrawEnabled(bool on);
+    int GetRowItemCount() const { return itemCount[1]; }
+    int GetRowCount() const { return static_cast<int>(rowCells.size()); }
+    int GetColumnItemCount() const { return itemCount[0]; }
+    int GetColumnCount() const { return static_cast<int>(columnCells.size()); }
+    bool IsSettled() const { return settled != 0; }
+    int GetBarTrackLength() const { return barTrackLength; }
+    UIBaseObject* GetRowCell(int i) const
+    {
+        return i >= 0 && i < GetRowCount() ? rowCells[static_cast<size_t>(i)] : nullptr;
+    }
+    UIBaseObject* GetColumnCell(int i) const
+    {
+        return i >= 0 && i < GetColumnCount() ? columnCells[static_cast<size_t>(i)] : nullptr;
+    }
+    // A node's position plus each ancestor's position less its pivot.
+    static UIPoint ScreenPos(UIBaseObject* o);
+    // A cell and its subtree take the state; nested lists are left alone.
+    static void SetStateTreeOf(UIBaseObject* cell, int state);
+
+    // Options.
+    void SetSideKeysOff(int v) { sideKeysOff = static_cast<uint8_t>(v); }
+    void SetSideKeysAsVertical(int v) { sideKeysAsVertical = v; }
+    void SetFreezeAfterDecide(int v) { freezeAfterDecide = v; }
+    void SetKeysOff(int v) { keysOff = static_cast<uint8_t>(v); }
+    void SetCancelOff(int v) { cancelOff = static_cast<uint8_t>(v); }
+    void SetMoveKeysOff(int v) { moveKeysOff = static_cast<uint8_t>(v); }
+    void SetInputOff(int v)
+    {
+        SetKeysOff(v);
+        SetCancelOff(v);
+        SetMoveKeysOff(v);
+    }
+    void SetHoverTracking(int v) { hoverTracking = static_cast<uint8_t>(v); }
+    void SetAltSideKeys(int v) { altSideKeys = static_cast<uint8_t>(v); }
+    void SetPointerInput(int v)
+    {
+        pointerInput = static_cast<uint8_t>(v);
+        if (v)
+            hoverWithoutMotion = 0;
+    }
+    void SetHoverWithoutMotion(int v) { hoverWithoutMotion = static_cast<uint8_t>(v); }
+    void SetWheelAxis(int v) { wheelAxis = v; }
+    void SetScrollOnly(int v) { scrollOnly = static_cast<uint8_t>(v); }
+    void SetVisibleLimit(int limit, int axis)
+    {
+        if (axis == 0 || axis == 1)
+            visibleLimit[axis] = limit;
+    }
+    void SetScrollMode(int wheelView, int pages)
+    {
+        wheelScrollsView = static_cast<uint8_t>(wheelView);
+        pageSteps = static_cast<uint8_t>(pages);
+    }
+    void SetClickKeepsCursor(int v) { clickKeepsCursor = static_cast<uint8_t>(v); }
+    void SetDecideAtCursor(int v) { decideAtCursor = static_cast<uint8_t>(v); }
+    void SetBarStep(int v) { barStep = v; }
+    void SetJumpKeys(int v) { jumpKeys = static_cast<uint8_t>(v); }
+    void SetWrapAround(int v) { wrapAround = static_cast<uint8_t>(v); }
+    void SetEdgeCursor(int v) { edgeCursor = static_cast<uint8_t>(v); }
+    void SetDecideCue(bool flag, int value) { cue[0] = {flag, value}; }
+    void SetCancelCue(bool flag, int value) { cue[1] = {flag, value}; }
+    void SetMoveCue(bool flag, int value) { cue[2] = {flag, value}; }
+    void OpenInputGateA() { gateA = 1; }
+    void CloseInputGateA() { gateA = 0; }
+    void OpenInputGateB() { gateB = 1; }
+    void CloseInputGateB() { gateB = 0; }
+    void SetInputDelay(int n)
+    {
+        click = 0;
+        buttonHeld = 0;
+        inputDelay = n;
+    }
+    void SetInitialCursor(int index) { restCursor = index; }
+    void ClearHover()
+    {
+        hover[0] = hover[1] = -1;
+        pointerGrace = 7;
+    }
+    void SetListEventFn(UIListEventFn fn, void* data)
+    {
+        listEventFn = fn;
+        listEventData = data;
+    }
+
+private:
+    friend struct UIListInput;
+    struct Cue
+    {
+        bool on = false;
+        int value = 0;
+    };
+    void Send(int event, int a, int b);
+    void Notify(int cueIndex, int event);
+    void PlaceThumb(bool variantB);
+    void ShowBar(bool show);
+
+    std::vector<UIBaseObject*> columnCells, rowCells;
+    std::vector<UIBaseObject*> columnCursorParts, rowCursorParts;
+    UIBaseObject* bar[6] = {}; // BAR_T, BAR_C, BAR_B, BACK_T, BACK_C, BACK_B
+    UIBaseObject* arrows[4] = {};
+    uint8_t barParts = 0;
+    int freezeAfterDecide = 0;
+    uint32_t heldMask = 0xFFFFFFFFu;
+    uint8_t settled = 0;
+    uint8_t overflow[2] = {};
+    int barStep = 1;
+    int cursor[2] = {0, 0}, scroll[2] = {0, 0};
+    int hover[2] = {-1, -1}, prevHover[2] = {-2, -2};
+    int itemCount[2] = {0, 0};
+    int visibleLimit[2] = {-1, -1};
+    int sideKeysAsVertical = 0;
+    uint8_t gateA = 1, gateB = 1, ready = 1, decided = 0, rolling = 0;
+    uint8_t keysOff = 0, cancelOff = 0, moveKeysOff = 0, shownEventSent = 0;
+    Cue cue[3] = {{}, {}, {true, 0}}; // decide, cancel, move
+    uint8_t hasFrozenRow = 0, jumpKeys = 1, wrapAround = 1, edgeCursor = 0;
+    uint8_t hoverTracking = 1, altSideKeys = 0, pointerInput = 0, hoverWithoutMotion = 0;
+    int wheelAxis = -1;
+    uint8_t scrollOnly = 0, wheelScrollsView = 0, pageSteps = 0, wheelMoved = 0;
+    uint8_t clickKeepsCursor = 0, decideAtCursor = 0, sideKeysOff = 0;
+    int wheelCooldown = 0;
+    int inputDelay = 1;
+    int mouse[2] = {-1, -1}, prevMouse[2] = {-1, -1};
+    uint8_t click = 0;
+    int buttonHeld = 0;
+    uint8_t dragging = 0;
+    int dragStartY = 0, dragStartScroll = 0, dragLastScroll = 0;
+    int barTrackLength = 1;
+    int barBottomOffset = -1;
+    int restCursor = -1;
+    int pointerGrace = 0;
+    UIListEventFn listEventFn = nullptr;
+    void* listEventData = nullptr;
+};

@@ -1,0 +1,68 @@
+// MapDataLoader: reads a scenario map (from "Map/" or from the map image a
+// saved game carries) into the document, then sets up the stage: default
+// rule options, troops from the unit placements, sides from the side set-ups,
+// hexes from the raw hex records, and the scenario set-up.
+#pragma once
+
+#include "model/game_document.h"
+#include "model/map_file.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace ov::model {
+
+// Caller buffers of a map preview; a null pointer skips that section.
+struct MapPreview
+{
+    uint8_t* scenario = nullptr; // kScenarioBlockSize bytes
+    uint8_t* header = nullptr;   // MapHeader::kSize bytes
+    uint8_t* sides = nullptr;    // 8 x kMapSideSetupSize bytes
+    void* unused = nullptr;
+    uint8_t* hexes = nullptr; // kMapMaxHexes x kMapHexSize bytes
+};
+
+class MapDataLoader
+{
+public:
+    MapDataLoader() = default;
+    virtual ~MapDataLoader() = default;
+
+    // Reads "Map/<name>" into the document. False (after the scenario reset)
+    // when the file is missing or refused; the reason is in lastError().
+    bool LoadMap(KVORDocument& doc, const char* name);
+    // The same from a map image in memory (versions 4 and 5 only).
+    bool LoadMapImage(KVORDocument& doc, const uint8_t* image, size_t size);
+    // Sections 0, 1, 2 and 4 of a map into the caller's buffers; false only
+    // for a null record. The document is not touched.
+    bool ReadMapPreview(MapPreview* preview, const char* name);
+    static int GetMapVersion(const uint8_t* magic) { return ov::model::GetMapVersion(magic); }
+    void FreeBuffers();
+
+    // Stage set-up, the last step of every load (always true).
+    bool SetupStage(KVORDocument& doc);
+
+    const MapFile& lastMap() const { return map_; }
+    const std::vector<TroopRecord>& placements(int side) const { return placements_[side & 7]; }
+    const std::string& lastError() const { return error_; }
+
+private:
+    bool Apply(KVORDocument& doc, bool fromFile);
+    void ClearExtraSlots(KVORDocument& doc);
+    void ReadCharTable(const char* name);
+    bool Refuse(const char* what, const char* name);
+
+    MapFile map_;
+    std::array<std::vector<TroopRecord>, 8> placements_;
+    std::string error_;
+};
+
+// The process-wide loader.
+MapDataLoader& GetMapDataLoader();
+
+// One placement from the image form: the troop's stored fields up to byte
+// 161, the name as the weapon-name pool's text, the position word = index + 1.
+TroopRecord PlacementFromImage(const KVORDocument& doc, const MapUnitImage& u, int index);
+
+} // namespace ov::model

@@ -1,0 +1,182 @@
+#include "model/scenario_setup.h"
+
+#include "model/map_file.h"
+#include "model/scenario_state.h"
+
+#include <cstring>
+
+namespace ov::model {
+
+namespace {
+constexpr int kMakeshiftBridgeLand = 53;
+constexpr int kBridgeFacilityLand = 49;
+constexpr int kFacilityKind = 12;
+constexpr int kCapitalKind = 12;
+} // namespace
+
+void AllocateHexArrays(KVORDocument& doc)
+{
+    int w = doc.mapHeader().GetWidth(), h = doc.mapHeader().GetHeight();
+    if (w > kMapMaxSide || h > kMapMaxSide)
+        w = h = 0;
+    doc.createMap(w, h);
+}
+
+void ResetScenario(KVORDocument& doc)
+{
+    AllocateHexArrays(doc);
+    for (int s = 0; s < 8; ++s) {
+        if (!doc.isSideInPlay(s))
+            doc.getSide(s).unitCapacity = 0;
+        // Troop arrays are sized to their capacity; the next load makes them anew.
+        doc.setTroopArray(s, 0);
+        doc.setTroopArray(100 + s, 0);
+    }
+    doc.clearMapRecords();
+    PhaseRecord& p = doc.phase();
+    p.SetTurn(0);
+    p.SetPhase(1);
+    p.SetCurrentSide(0);
+    p.bytes[8] = 8;
+    p.bytes[9] = p.bytes[34] = p.bytes[35] = 0;
+    std::memset(&p.bytes[24], 0, 8);
+    std::memset(&p.bytes[36], 0, 124 - 36);
+    std::memset(&p.bytes[124], 0, 2204 - 124);
+    std::memset(&p.bytes[2212], 0, 2340 - 2212);
+}
+
+void PrepareTroopArrays(KVORDocument& doc, int side, int capacity)
+{
+    if (capacity <= 0 || side < 0 || side > 7)
+        return;
+    if (doc.getTroopCount(side) != capacity)
+        doc.setTroopArray(side, capacity);
+    doc.setTroopArray(100 + side, capacity);
+}
+
+void BuildBaseList(KVORDocument& doc)
+{
+    doc.setBaseCount(0);
+    doc.lists().pillboxes.clear();
+    doc.lists().bridges.clear();
+    int w = doc.mapWidth(), h = doc.mapHeight();
+    int bases = 0;
+    for (int row = 0; row < h; ++row)
+        for (int col = 0; col < w; ++col) {
+            HexRecord& hex = doc.getHex(col, row);
+            HexOccupancy& occ = doc.getHexOccupancy(col, row);
+            const LandRecord& land = doc.getLandInfo(hex.land);
+            if (land.kind < kFacilityKind) {
+                occ.base1 = 0;
+                if (land.kind == LAND_KIND_PILLBOX)
+                    doc.addPillbox(PillboxRecord{col, row, land.landValue1, land.landValue1});
+            } else if (bases < kBaseCapacity) {
+                // Facilities beyond the 512th base stay plain terrain.
+                BaseRecord b;
+                b.land = hex.land;
+                b.owner1 = uint8_t(occ.base1);
+                int owner = int(occ.base1) - 1;
+                if (owner >= 0 && (owner > 7 || !doc.isSideInPlay(owner))) {
+                    b.owner1 = 0;
+                    int city = doc.getSpecialLands().largeCityLand;
+                    if (land.kind == kCapitalKind && city >= 0) {
+                        hex.land = uint8_t(city);
+                        b.land = uint8_t(city);
+                        hex.linkTile = uint16_t(doc.getLandInfo(city).landValue8);
+                    }
+                }
+                b.col = col;
+                b.row = row;
+                b.count = b.landValue1 = land.landValue1;
+                if (hex.mapFlags & 2) {
+                    b.count = 0;
+                    b.destroyed = 1;
+                }
+                b.landValue3 = land.landValue3;
+                if (occ.basePicture > 0) {
+                    b.pictureNumber = occ.basePicture;
+                    b.pictureByte = occ.baseByteB;
+                }
+                b.byte46 = occ.baseByteA;
+                b.linkKind1 = b.land == kBridgeFacilityLand ? occ.baseByteA : 0;
+                b.setupOwner1 = b.owner1;
+                b.layerMask = occ.baseLayer;
+                doc.getBase(bases) = b;
+                ++bases;
+                doc.setBaseCount(bases);
+                occ.base1 = uint16_t(bases);
+            } else {
+                occ.base1 = 0;
+            }
+            if (hex.bridgeMarker != 0) {
+                uint8_t v = doc.getLandInfo(kMakeshiftBridgeLand).landValue1;
+                doc.addBridge(MakeshiftBridgeRecord{col, row, v, v, hex.land, uint8_t(hex.linkTile),
+                                                    uint8_t(hex.extraState)});
+                hex.land = kMakeshiftBridgeLand;
+                hex.extraState = 0;
+                hex.linkTile = uint16_t(hex.bridgeMarker - 1);
+                hex.bridgeMarker = 0;
+            }
+        }
+}
+
+void MarkPointHexes(KVORDocument& doc)
+{
+    MapRecord* records = doc.mapRecords();
+    for (int i = 0; i < kMapRecordCapacity; ++i)
+        if (doc.isMapRecordUsed(i)) {
+            int col = records[i].bytes[34], row = records[i].bytes[35];
+            if (doc.isInsideMap(col, row))
+                doc.getHexOccupancy(col, row).mapRecord1 = uint16_t(i + 1);
+        }
+}
+
+void PlaceTroopsOnMap(KVORDocument& doc, bool keepOccupants)
+{
+    for (int s = 0; s < 8; ++s) {
+        if (!doc.isSideInPlay(s))
+            continue;
+        int count = doc.getTroopCount(s);
+        for (int j = 0; j < count; ++j) {
+            TroopRecord& t = doc.getTroop(s, j);
+            if (!t.IsValid())
+                continue;
+            int layer = doc.getWeaponInfo(t.weaponNo).GetLayer();
+            if (t.IsStandingOnMap()) {
+                if (t.flags & TROOP_RESERVE)
+                    doc.setHexTroopAlt(t.col, t.row, layer, s + 1, j);
+                else
+                    doc.setHexTroop(t.col, t.row, layer, s + 1, j);
+            } else if (t.IsInBase() && !keepOccupants) {
+                int base = doc.getHexBaseNo(t.col, t.row);
+                if (BaseRecord* b = base > 0 ? doc.getBaseChecked(base - 1) : nullptr)
+                    b->AddOccupant(doc.getLandInfo(b->land), s, j);
+            }
+            if (!keepOccupants)
+                t.memberSlots = uint8_t(t.CountMembers());
+        }
+    }
+}
+
+bool SetupScenario(KVORDocument& doc)
+{
+    BuildBaseList(doc);
+    MarkPointHexes(doc);
+    PlaceTroopsOnMap(doc, false);
+    doc.restoreMemberStrengths();
+    doc.rebuildHexBorderMasks();
+    doc.checkTroopWeapons();
+    for (int s = 0; s < 8; ++s) {
+        if (!doc.isSideInPlay(s))
+            continue;
+        int mask = 0;
+        for (int n = 0; n < 8; ++n)
+            if ((doc.getFriendMask(s) & (1 << n)) && doc.isSideInPlay(n))
+                mask |= 1 << n;
+        doc.getSide(s).friendMask = uint8_t(mask);
+    }
+    GetScenarioState().scouted.Reset(doc.mapWidth(), doc.mapHeight());
+    return true;
+}
+
+} // namespace ov::model

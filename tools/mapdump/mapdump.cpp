@@ -1,0 +1,58 @@
+// mapdump: prints a scenario map file's header fields, size, sides, bases
+// and units, one line each. Exits 1 with the reason when the map is refused.
+#include "model/byte_io.h"
+#include "model/map_file.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+using namespace ov::model;
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: mapdump MAPFILE\n");
+        return 2;
+    }
+    std::ifstream f(argv[1], std::ios::binary);
+    if (!f) {
+        std::fprintf(stderr, "mapdump: %s: cannot open\n", argv[1]);
+        return 1;
+    }
+    std::vector<uint8_t> data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    MapFile m;
+    std::string why;
+    if (!ParseMapFile(data.data(), data.size(), MapForm::File, m, &why) &&
+        !ParseMapFile(data.data(), data.size(), MapForm::Image, m, &why)) {
+        std::fprintf(stderr, "mapdump: %s: %s\n", argv[1], why.c_str());
+        return 1;
+    }
+    std::printf("version %d (%.16s)\n", m.version, GetMapMagic(m.version));
+    std::printf("title \"%.40s\"\n", m.header.GetTitle());
+    std::printf("size %d x %d, %zu hexes\n", m.Width(), m.Height(), m.hexes.size());
+    std::printf("turn limit %d\n", m.header.GetTurnLimit());
+    std::printf("rule option section %u bytes, map records %zu\n", m.ruleOptionSize, m.records.size());
+    for (int s = 0; s < m.sideCount; ++s) {
+        const MapSideSetup& S = m.sides[s];
+        std::printf(
+            "side %d \"%.41s\" in play %d friends 0x%02x table %d kind %d units %d funds %d limit %u\n", s,
+            S.Name(), S.InPlay(), S.FriendMask(), S.WeaponTableNo(), S.Kind(), S.UnitCount(),
+            S.StartingFunds(), S.FundsLimit());
+    }
+    for (size_t k = 0; k < m.hexes.size(); ++k) {
+        const auto& h = m.hexes[k].bytes;
+        if (h[1] != 0)
+            std::printf("base at %zu,%zu land %d owner side %d\n", k % size_t(m.Width()),
+                        k / size_t(m.Width()), h[0], h[1] - 1);
+    }
+    for (int s = 0; s < 8; ++s)
+        for (size_t i = 0; i < m.units[s].size(); ++i) {
+            const MapUnitImage& u = m.units[s][i];
+            std::printf("unit side %d #%zu weapon %d at %d,%d character %d\n", s, i, u.WeaponNo(), u.Col(),
+                        u.Row(), u.CharacterNo1() - 1);
+        }
+    return 0;
+}

@@ -1,0 +1,130 @@
+// mesg: builds and lists "MESG" text tables.
+//   mesg build SRC.txt OUT.DAT   UTF-8 lines "id<TAB>text" -> Shift-JIS table
+//   mesg dump FILE               one line "0xID<TAB>text" per row, in UTF-8
+// An id is a number (decimal or 0x hex) or a name, which is keyed by its
+// name hash. Empty lines and lines starting with '#' are skipped. Texts are
+// taken as they stand: tags such as "<BR>" and backslash-n stay literal.
+#include <iconv.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/name_hash.h"
+#include "engine/ui/text_table.h"
+
+namespace {
+
+// Converts between UTF-8 and Shift-JIS (code page 932); false on a
+// character the target cannot hold.
+bool Convert(const char* to, const char* from, const std::string& in, std::string* out)
+{
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return false;
+    std::vector<char> buf(in.size() * 4 + 4);
+    char* src = const_cast<char*>(in.data());
+    size_t srcLeft = in.size();
+    char* dst = buf.data();
+    size_t dstLeft = buf.size();
+    const size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    iconv_close(cd);
+    if (r == static_cast<size_t>(-1))
+        return false;
+    out->assign(buf.data(), buf.size() - dstLeft);
+    return true;
+}
+
+bool ParseId(const std::string& s, uint32_t* id)
+{
+    if (s.empty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long v = std::strtoull(s.c_str(), &end, 0);
+    if (std::isdigit(static_cast<unsigned char>(s[0])) && *end == 0 && errno == 0 && v <= 0xFFFFFFFFull) {
+        *id = static_cast<uint32_t>(v);
+        return true;
+    }
+    *id = CalcNameHash(s.c_str());
+    return true;
+}
+
+int Build(const char* src, const char* dst)
+{
+    std::ifstream in(src, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "mesg: cannot open %s\n", src);
+        return 1;
+    }
+    std::vector<std::pair<uint32_t, std::string>> rows;
+    std::string line;
+    int lineNo = 0;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line[0] == '#')
+            continue;
+        const size_t tab = line.find('\t');
+        uint32_t id = 0;
+        std::string sjis;
+        if (tab == std::string::npos || !ParseId(line.substr(0, tab), &id)) {
+            std::fprintf(stderr, "mesg: %s:%d: expected id<TAB>text\n", src, lineNo);
+            return 1;
+        }
+        if (!Convert("CP932", "UTF-8", line.substr(tab + 1), &sjis)) {
+            std::fprintf(stderr, "mesg: %s:%d: text not representable in Shift-JIS\n", src, lineNo);
+            return 1;
+        }
+        rows.emplace_back(id, sjis);
+    }
+    const std::vector<uint8_t> bytes = EncodeTextTable(rows);
+    std::ofstream out(dst, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        std::fprintf(stderr, "mesg: cannot write %s\n", dst);
+        return 1;
+    }
+    return 0;
+}
+
+int Dump(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.eof() && !in) {
+        std::fprintf(stderr, "mesg: cannot read %s\n", path);
+        return 1;
+    }
+    TextData table;
+    if (!table.Read(bytes.data(), bytes.size(), path))
+        return 1;
+    for (int i = 0; i < table.GetCount(); ++i) {
+        std::string utf8;
+        const char* s = table.GetCell(i, 0);
+        if (!Convert("UTF-8", "CP932", s, &utf8))
+            utf8 = "?";
+        std::printf("0x%08X\t%s\n", table.GetKey(i), utf8.c_str());
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "build") == 0)
+        return Build(argv[2], argv[3]);
+    if (argc == 3 && std::strcmp(argv[1], "dump") == 0)
+        return Dump(argv[2]);
+    std::fprintf(stderr, "usage: mesg build SRC.txt OUT.DAT | mesg dump FILE\n");
+    return 2;
+}
