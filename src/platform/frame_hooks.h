@@ -136,6 +136,11 @@ ShellSoundManagerFactory SoundManagerFactory();
 // Registers the sound manager and the movie player's hooks when they are part of
 // the build and nothing else was registered (the entry calls it first).
 void RegisterDefaultSoundLink();
+// Registers the UI layer manager for start-up, each frame and exit, with the main
+// window's mouse queries, unless something else was registered.
+void RegisterDefaultUiLink();
+// Sends movie pictures to the draw device as one textured quad each.
+void RegisterDefaultMovieDrawLink();
 
 // The movie player's view of the close request: while a movie plays the window is
 // not closed; a confirmed close ends a movie loop that waits on it.

@@ -22,11 +22,6 @@
 #include <cstdio>
 #include <thread>
 
-// The UI layer manager's link (shell_ui_link.cpp) and the movie player's picture
-// (movie_draw_link.cpp); empty when those areas are not in the build.
-void RegisterDefaultUiLink();
-void RegisterDefaultMovieDrawLink();
-
 namespace {
 
 std::atomic<bool> g_quit{false};
