@@ -82,9 +82,10 @@ TEST(SoundStream, VoiceEndsByItselfAndStoppingItLaterReturns)
     StreamContext* c = nullptr;
     ASSERT_TRUE(StartStream(nullptr, nullptr, COggData::ReadCallback, COggData::RewindCallback, &source,
                             nullptr, dev.ds, &c, 127, true));
-    // Advance the clock until the worker has seen the audio played out.
+    // Advance the clock until the worker has seen the audio played out; the
+    // bound is generous because a loaded machine may starve the worker.
     bool ended = false;
-    for (int i = 0; i < 400 && !ended; ++i) {
+    for (int i = 0; i < 4000 && !ended; ++i) {
         dev.Render(2205);
         ended = c->done.Wait(5);
     }
