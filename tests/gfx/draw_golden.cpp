@@ -12,70 +12,19 @@
 
 #include <gtest/gtest.h>
 
+#include "support/golden.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <thread>
 
 namespace {
 
-constexpr int W = 1920, H = 1080, S = 4;
-
-std::vector<uint8_t> ReadBack()
+// One scene against its golden (tests/support/golden.h).
+void Compare(const std::string& scene)
 {
-    IDirect3DDevice9* d = GetD3DDevice();
-    IDirect3DSurface9* bb = nullptr;
-    d->GetBackBuffer(0, 0, 0, &bb);
-    D3DLOCKED_RECT lr{};
-    bb->LockRect(&lr, nullptr, D3DLOCK_READONLY);
-    const auto* px = static_cast<const uint8_t*>(lr.pBits);
-    // Box filter S x S, B, G, R, A to R, G, B, A.
-    std::vector<uint8_t> out(size_t(W / S) * (H / S) * 4);
-    for (int y = 0; y < H / S; ++y)
-        for (int x = 0; x < W / S; ++x) {
-            int sum[4] = {0, 0, 0, 0};
-            for (int dy = 0; dy < S; ++dy)
-                for (int dx = 0; dx < S; ++dx) {
-                    const uint8_t* p = px + (size_t(y * S + dy) * lr.Pitch) + size_t(x * S + dx) * 4;
-                    sum[0] += p[2], sum[1] += p[1], sum[2] += p[0], sum[3] += p[3];
-                }
-            for (int c = 0; c < 4; ++c)
-                out[(size_t(y) * (W / S) + x) * 4 + c] = static_cast<uint8_t>((sum[c] + S * S / 2) / (S * S));
-        }
-    bb->UnlockRect();
-    bb->Release();
-    return out;
-}
-
-void Compare(const char* scene)
-{
-    auto actual = ReadBack();
-    std::string golden = std::string(OSTREVAN_SOURCE_DIR) + "/tests/golden/" + scene + ".png";
-    const char* update = std::getenv("OSTREVAN_UPDATE_GOLDEN");
-    if (update && std::string(update) == "1") {
-        ASSERT_TRUE(HostWritePngRgba(golden, W / S, H / S, actual.data()));
-        return;
-    }
-    int gw = 0, gh = 0;
-    std::vector<uint8_t> expected;
-    ASSERT_TRUE(HostReadPngRgba(golden, &gw, &gh, &expected)) << "missing golden " << golden;
-    ASSERT_EQ(gw, W / S);
-    ASSERT_EQ(gh, H / S);
-    std::vector<uint8_t> diff(actual.size(), 255);
-    int bad = 0;
-    for (size_t i = 0; i < actual.size(); ++i) {
-        int d = std::abs(int(actual[i]) - int(expected[i]));
-        if (i % 4 != 3)
-            diff[i] = static_cast<uint8_t>(std::min(255, d * 16));
-        if (d > 2)
-            ++bad;
-    }
-    if (bad) {
-        std::string out = std::string(OSTREVAN_BINARY_DIR) + "/golden_out/";
-        std::system(("mkdir -p " + out).c_str());
-        HostWritePngRgba(out + scene + "_actual.png", W / S, H / S, actual.data());
-        HostWritePngRgba(out + scene + "_diff.png", W / S, H / S, diff.data());
-    }
-    EXPECT_EQ(bad, 0) << scene << ": " << bad << " channel values differ by more than 2";
+    const std::string problem = GoldenCompare(scene);
+    EXPECT_TRUE(problem.empty()) << problem;
 }
 
 // A 32-bit top-down BMP, as the game builds from raw pixels: a 64x64 checker.
