@@ -136,6 +136,12 @@ void KVORDocument::destroyHelperObjects()
     dirtyHexes_.clear();
 }
 
+void KVORDocument::releasePointLists()
+{
+    for (auto& list : pointLists_)
+        std::vector<HexPos>().swap(list);
+}
+
 void KVORDocument::clearCommandList()
 {
     commandList_.clear();

@@ -144,6 +144,7 @@ bool KVORDocument::initialize()
 
     ruleOptions_[0] = 2; // the rule class byte
     display_ = DisplaySettings();
+    releasePointLists();
     ready_ = 1;
     return result;
 }

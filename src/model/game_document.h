@@ -484,6 +484,9 @@ public:
     void markBattleStateB() { battleStateFlags_ |= 0x02; }
     uint8_t battleStateFlags() const { return battleStateFlags_; }
     DisplaySettings& displaySettings() { return display_; }
+    // The map screen's two point lists; emptied and freed at the end of initialize.
+    std::vector<HexPos>& pointList(int n) { return pointLists_[n & 1]; }
+    void releasePointLists();
     // One value per side from the map's character table entry; 65,535 after initialize.
     std::array<uint16_t, 8>& characterTableValues() { return charTableValues_; }
 
@@ -599,6 +602,7 @@ private:
     std::vector<uint8_t> dirtyHexes_;
     int selectionIndex_ = 0;
     int lastSelectedTroop_ = -1, lastSelectedBase_ = -1;
+    std::array<std::vector<HexPos>, 2> pointLists_;
     uint8_t mapChanged_ = 0;
     uint8_t situationChanged_ = 0;
     int thinkTotal_ = 0, thinkDone_ = 0, thinkLast_ = 0;

@@ -158,8 +158,16 @@ TEST(SystemMessages, InitializeHandsSysDatToTheTextManager)
     std::string previous = GetModelDataRoot();
     SetModelDataRoot(DemoRoot());
     KVORDocument doc;
+    doc.pointList(0).push_back({1, 2});
+    doc.handOver().running = 1;
     EXPECT_TRUE(doc.initialize());
     SetModelDataRoot(previous);
+    // The start-up state around the tables.
+    EXPECT_TRUE(doc.pointList(0).empty());
+    EXPECT_EQ(doc.handOver().running, 0);
+    EXPECT_EQ(doc.characterTableValues()[7], 0xFFFF);
+    EXPECT_EQ(doc.displaySettings().overlayMaskB, 7);
+    EXPECT_EQ(doc.ruleOptions()[0], 2);
     const char* hello = GetTextDataMgr()->GetText(1);
     ASSERT_NE(hello, nullptr);
     EXPECT_STREQ(hello, "Hello, Ostrevan!");
