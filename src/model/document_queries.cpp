@@ -51,36 +51,38 @@ bool KVORDocument::isFriendlyTroopOnHexLayer(int col, int row, int layer, int si
     return w && w->layer == layer;
 }
 
-bool KVORDocument::canServiceAdjacentTroop(int col, int row, int side, int index)
+namespace {
+// Some troop of the side, other than troop `index`, on a neighbour of the hex
+// passes the test (given its index).
+template <class Test>
+bool AnyOtherAdjacentTroop(KVORDocument& doc, int col, int row, int side, int index, Test test)
 {
-    const TroopRecord& service = getTroop(side, index);
     for (int d = 0; d < 6; ++d) {
-        HexPos p = neighbour(col, row, d);
+        HexPos p = doc.neighbour(col, row, d);
         if (p.col < 0)
             continue;
         std::vector<TroopRef> list;
-        listHexTroops(p.col, p.row, list);
+        doc.listHexTroops(p.col, p.row, list);
         for (const TroopRef& r : list)
-            if (r.side == side && r.index != index && service.CanServiceTroop(side, r.index, col, row))
+            if (r.side == side && r.index != index && test(int(r.index)))
                 return true;
     }
     return false;
 }
+} // namespace
+
+bool KVORDocument::canServiceAdjacentTroop(int col, int row, int side, int index)
+{
+    const TroopRecord& service = getTroop(side, index);
+    return AnyOtherAdjacentTroop(*this, col, row, side, index,
+                                 [&](int other) { return service.CanServiceTroop(side, other, col, row); });
+}
 
 bool KVORDocument::isServiceableFromAdjacent(int col, int row, int side, int index)
 {
-    for (int d = 0; d < 6; ++d) {
-        HexPos p = neighbour(col, row, d);
-        if (p.col < 0)
-            continue;
-        std::vector<TroopRef> list;
-        listHexTroops(p.col, p.row, list);
-        for (const TroopRef& r : list)
-            if (r.side == side && r.index != index &&
-                getTroop(r.side, r.index).CanServiceTroop(side, index, col, row))
-                return true;
-    }
-    return false;
+    return AnyOtherAdjacentTroop(*this, col, row, side, index, [&](int other) {
+        return getTroop(side, other).CanServiceTroop(side, index, col, row);
+    });
 }
 
 int KVORDocument::countFriendlyAdjacentOnLayer(int col, int row, int side, int layer)
