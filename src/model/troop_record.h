@@ -185,6 +185,7 @@ struct TroopRecord
     int GetAmmo(int slot) const;
     int GetSlotPrice(int slot) const;
     bool NeedsFuel() const;
+    // An available slot holds less than its full load (fuel not counted).
     bool NeedsResupply() const;
     // An engineering (kind 11) or service-ammunition (kind 6) slot with a full
     // load above 0 stands empty.
@@ -224,7 +225,9 @@ struct TroopRecord
     // May this troop stand at the hex (col -1: its own hex)?
     bool CanStandAt(int col, int row, int side) const;
     const WeaponInfoAddSkill_t* GetAlternateWeaponInfo() const;
-    void SetActed(int side);
+    // Marks the troop as having acted; ground and sea troops on the map let
+    // the phase's side know the mines of their kind next to them.
+    void SetActed();
     // Skill values of the troop's character skill (entry 0 of the skill list).
     int GetSkillValueA() const;
     int GetSkillValueAProportional() const;

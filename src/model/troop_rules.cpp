@@ -297,7 +297,7 @@ bool TroopRecord::NeedsResupply() const
     for (int s = 0; s < 5; ++s)
         if (w->IsSlotAvailable(s) && GetAmmo(s) > ammo[s])
             return true;
-    return NeedsFuel();
+    return false;
 }
 
 namespace {
@@ -380,12 +380,14 @@ bool TroopRecord::AddExperience(int a)
     return rose;
 }
 
-void TroopRecord::SetActed(int side)
+void TroopRecord::SetActed()
 {
     flags |= TROOP_ACTED;
     KVORDocument* doc = Doc();
     const WeaponInfo_t* w = Weapon();
-    if (!doc || !w || !IsStandingOnMap() || side < 0 || side > 7 || doc->phase().GetCurrentSide() >= 8)
+    // Mines next to a troop that acted in the phase of side s are known to s.
+    const int side = doc ? doc->phase().GetCurrentSide() : 8;
+    if (!w || !IsStandingOnMap() || side < 0 || side > 7)
         return;
     int mineKind = w->layer == 3 ? 1 : w->layer == 4 ? 2 : 0;
     if (!mineKind)

@@ -132,4 +132,27 @@ TEST(TroopMembers, ExperienceAwardsAndTheLevelUpMark)
     GetTroopNotices() = TroopNotices();
 }
 
+TEST(TroopActing, AGroundTroopThatActedRevealsNeighbouringMinesToThePhaseSide)
+{
+    TroopWorld w;
+    WeaponInfoAddSkill_t& tank = w.Weapon(UNIT_MAIN_TANK, 3);
+    WeaponInfoAddSkill_t& jet = w.Weapon(UNIT_FIGHTER, 1);
+    TroopRecord& t = w.Troop(0, 0, tank, 2, 2, 1);
+    TroopRecord& a = w.Troop(0, 1, jet, 2, 2, 1);
+    HexPos land = w.doc->neighbour(2, 2, 0), sea = w.doc->neighbour(2, 2, 3);
+    w.doc->getHex(land.col, land.row).mineMark = 1;
+    w.doc->getHex(sea.col, sea.row).mineMark = 2;
+    w.doc->phase().SetCurrentSide(3);
+    a.SetActed(); // aircraft reveal nothing
+    EXPECT_TRUE(a.HasActed());
+    EXPECT_EQ(w.doc->getHex(land.col, land.row).sideMarkMask, 0);
+    t.SetActed();
+    EXPECT_EQ(w.doc->getHex(land.col, land.row).sideMarkMask, 1 << 3);
+    EXPECT_EQ(w.doc->getHex(sea.col, sea.row).sideMarkMask, 0);
+    w.doc->phase().SetCurrentSide(8); // between phases: nothing
+    w.doc->getHex(land.col, land.row).sideMarkMask = 0;
+    t.SetActed();
+    EXPECT_EQ(w.doc->getHex(land.col, land.row).sideMarkMask, 0);
+}
+
 } // namespace

@@ -110,6 +110,30 @@ TEST(TroopSupplyRequest, ANeighbouringSupplyTruckServicesAndLearns)
     EXPECT_EQ(t.fuel, 10);
 }
 
+TEST(TroopSupplyRequest, WhatATroopNeeds)
+{
+    SupplyWorld w;
+    WeaponInfoAddSkill_t& truck = w.Weapon(UNIT_SUPPLY_TRUCK, 3, 4, 10, 50);
+    TroopWorld::Slot(truck, 0, ARMS_KIND_SUPPLY, 9);
+    TroopWorld::Slot(truck, 1, ARMS_KIND_ENGINEERING, 4);
+    TroopWorld::Slot(truck, 2, ARMS_KIND_GUN, 0); // no load in this set
+    TroopRecord& t = w.Troop(0, 1, truck, 1, 1, 2);
+    t.fuel = 50;
+    t.ammo = {9, 4, 0, 0, 0};
+    EXPECT_FALSE(t.NeedsResupply());
+    EXPECT_FALSE(t.NeedsRefill());
+    t.fuel = 10; // fuel alone is not a resupply need
+    EXPECT_TRUE(t.NeedsFuel());
+    EXPECT_FALSE(t.NeedsResupply());
+    t.ammo[1] = 2;
+    EXPECT_TRUE(t.NeedsResupply());
+    EXPECT_TRUE(t.NeedsSupplyOfKind(ARMS_KIND_ENGINEERING));
+    EXPECT_FALSE(t.NeedsSupplyOfKind(ARMS_KIND_SUPPLY));
+    EXPECT_FALSE(t.NeedsRefill()); // still holds some
+    t.ammo[0] = 0;
+    EXPECT_TRUE(t.NeedsRefill());
+}
+
 // The side cannot pay (paid supply, no funds) while it is in play in phase 5.
 struct BrokeWorld : SupplyWorld
 {
