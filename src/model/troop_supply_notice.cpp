@@ -22,6 +22,7 @@ zqCEvent& NoticeEvent()
 }
 } // namespace
 
+#ifdef OV_TROOP_OWN_ZQCEVENT
 zqCEvent::zqCEvent() : event_(p_create_event(nullptr, 0, 0, nullptr)) {}
 
 zqCEvent::~zqCEvent()
@@ -47,6 +48,7 @@ void zqCEvent::reset()
     if (event_)
         p_reset_event(event_);
 }
+#endif
 
 void SetSupplyNoticeWindow(int window)
 {

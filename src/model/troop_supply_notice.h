@@ -23,8 +23,13 @@ inline constexpr int SYSTEM_MESSAGE_NO_FUNDS_FOR_SUPPLY = 24;
 // The turn thread looks for the answer in slices of this many milliseconds.
 inline constexpr int kSupplyNoticeSliceMs = 34;
 
+#if __has_include("model/document_event.h")
+#include "model/document_event.h"
+#else
+#define OV_TROOP_OWN_ZQCEVENT 1
 // An auto-reset event with a 32-bit answer word: how the turn thread waits
-// for a screen's answer. Made unsignalled with answer 0.
+// for a screen's answer. Made unsignalled with answer 0. (Kept here until the
+// document's hand-over objects provide it; the interface is the same.)
 class zqCEvent
 {
 public:
@@ -46,6 +51,7 @@ private:
     HANDLE event_ = nullptr;
     std::atomic<int> answer_{0};
 };
+#endif
 
 // The window (number of the message emulation) that answers the notice; 0 = none.
 void SetSupplyNoticeWindow(int window);
