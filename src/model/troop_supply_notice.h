@@ -14,6 +14,12 @@
 
 #include "host/win32_types.h"
 
+#if __has_include("model/document_event.h")
+#include "model/document_event.h"
+#else
+#define OV_TROOP_OWN_ZQCEVENT 1
+#endif
+
 namespace ov::model {
 
 class KVORDocument;
@@ -23,10 +29,7 @@ inline constexpr int SYSTEM_MESSAGE_NO_FUNDS_FOR_SUPPLY = 24;
 // The turn thread looks for the answer in slices of this many milliseconds.
 inline constexpr int kSupplyNoticeSliceMs = 34;
 
-#if __has_include("model/document_event.h")
-#include "model/document_event.h"
-#else
-#define OV_TROOP_OWN_ZQCEVENT 1
+#ifdef OV_TROOP_OWN_ZQCEVENT
 // An auto-reset event with a 32-bit answer word: how the turn thread waits
 // for a screen's answer. Made unsignalled with answer 0. (Kept here until the
 // document's hand-over objects provide it; the interface is the same.)
