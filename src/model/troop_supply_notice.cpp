@@ -7,10 +7,15 @@
 #include "platform/p_message.h"
 #include "platform/p_stubs.h"
 
+#include <thread>
+
 namespace ov::model {
 
 namespace {
 std::atomic<int> g_noticeWindow{0};
+// The thread that named the window: its own sends run at once, and it could
+// not answer later while it waits, so it never waits.
+std::atomic<std::thread::id> g_windowThread{};
 
 // One event serves every notice: an answer that arrives after a waiter gave
 // up then reaches a live object, and the next notice resets it first.
@@ -52,6 +57,7 @@ void zqCEvent::reset()
 
 void SetSupplyNoticeWindow(int window)
 {
+    g_windowThread.store(std::this_thread::get_id());
     g_noticeWindow.store(window);
 }
 
@@ -71,6 +77,8 @@ bool SendSupplyNotice(KVORDocument& doc)
     const bool wasRunning = doc.handOver().running != 0;
     p_send_message(window, MSG_SUPPLY_NOTICE, WPARAM(SYSTEM_MESSAGE_NO_FUNDS_FOR_SUPPLY),
                    LPARAM(reinterpret_cast<intptr_t>(&event)));
+    if (g_windowThread.load() == std::this_thread::get_id())
+        return event.wait(0) == 0;
     for (;;) {
         if (event.wait(kSupplyNoticeSliceMs) == 0)
             return true;

@@ -63,7 +63,9 @@ int GetSupplyNoticeWindow();
 // Sends the notice and waits for the answer. True when the window answered;
 // false at once when no window is named, and false as soon as the window is
 // no longer named or the game stops (turn thread stopped, end requested)
-// while waiting.
+// while waiting. On the thread that named the window (the main thread) the
+// send runs the window at once and there is no wait: only an answer given
+// during the send counts.
 bool SendSupplyNotice(KVORDocument& doc);
 
 } // namespace ov::model

@@ -174,6 +174,11 @@ TEST(TroopSupplyRequest, NoFundsSendsTheNoticeToTheMainWindow)
     t.RequestSupplyFree(0, 0);
     EXPECT_EQ(g_noticeFirst, SYSTEM_MESSAGE_NO_FUNDS_FOR_SUPPLY);
 
+    // A main-thread window that does not answer at once is not waited for.
+    SetSupplyNoticeWindow(p_create_window([](int, UINT, WPARAM, LPARAM) -> LRESULT { return 0; }));
+    EXPECT_FALSE(SendSupplyNotice(*w.doc));
+    SetSupplyNoticeWindow(window);
+
     // From the turn thread: the main thread dispatches the notice.
     g_noticeFirst = 0;
     std::atomic<bool> done{false};
@@ -212,15 +217,27 @@ TEST(TroopSupplyRequest, ANoticeNobodyAnswersEndsWhenTheWindowGoes)
     p_message_init();
     BrokeWorld w;
     // A window named for the notice that has no procedure: the message is
-    // never run, so only the window's going away can end the wait.
+    // never run (not delivered), so only the window's going away ends the wait.
     SetSupplyNoticeWindow(7);
-    std::thread app([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        SetSupplyNoticeWindow(0);
-    });
-    EXPECT_FALSE(SendSupplyNotice(*w.doc));
-    app.join();
-
+    std::atomic<int> result{-1};
+    std::thread turn([&] { result = SendSupplyNotice(*w.doc) ? 1 : 0; });
+    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    bool dispatched = false;
+    while (!dispatched && std::chrono::steady_clock::now() < limit) {
+        PMessage m;
+        if (p_peek_message(&m, 0, 0, 0, PM_REMOVE)) {
+            p_dispatch_message(&m);
+            dispatched = true;
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(result, -1); // still waiting for an answer
+    SetSupplyNoticeWindow(0);
+    turn.join();
+    EXPECT_TRUE(dispatched);
+    EXPECT_EQ(result, 0);
     p_message_reset();
 }
 
