@@ -47,6 +47,30 @@ public:
     const std::vector<TroopRecord>& placements(int side) const { return placements_[side & 7]; }
     const std::string& lastError() const { return error_; }
 
+    // --- Pictures ---
+    // The pictures of the hex map views and the hex picture queries
+    // (map_images.cpp). LoadPictures makes the pictures once; the full
+    // start-up step is LoadPictures followed by the map-block binding.
+    struct Pictures;
+    void LoadPictures();
+    // The picture objects; null before LoadPictures.
+    Pictures* pictures() const { return pictures_.get(); }
+    // The terrain picture for the current time of day (null before LoadPictures).
+    class MapImage* GetTerrainImage(const KVORDocument& doc); // MapImage: map_images.h
+    // Picture number, mask or -1 for the hex and picture kind (0 ground,
+    // 1 sea edge mask, 2 link, 3 road, 6 facility overlay).
+    int GetHexLandInfo(KVORDocument& doc, int col, int row, int kind);
+    int GetLinkPicture(KVORDocument& doc, int col, int row) const;
+    int GetHexDetailOrNone(const KVORDocument& doc, int col, int row) const;
+    // Mini-map of the loaded map: a 32-bit top-down BMP in memory.
+    void BuildMiniMapImage(KVORDocument& doc, std::vector<uint8_t>& image) const;
+    // Mini-map of a previewed map (header and hex sections of the record).
+    void BuildPreviewMiniMap(const KVORDocument& doc, const MapPreview& preview,
+                             std::vector<uint8_t>& image) const;
+    // Called by the pre-game settings window; nothing to do.
+    void Notify(int) {}
+    // --- End of pictures ---
+
 private:
     bool Apply(KVORDocument& doc, bool fromFile);
     void ClearExtraSlots(KVORDocument& doc);
@@ -56,6 +80,8 @@ private:
     MapFile map_;
     std::array<std::vector<TroopRecord>, 8> placements_;
     std::string error_;
+    // --- Pictures ---
+    std::shared_ptr<Pictures> pictures_;
 };
 
 // The process-wide loader.
