@@ -49,7 +49,7 @@ public:
 
     // --- Pictures ---
     // The pictures of the hex map views and the hex picture queries
-    // (map_images.cpp). LoadPictures makes the pictures once; the full
+    // (map_images.cpp, map_pictures.cpp). LoadPictures makes the pictures once; the full
     // start-up step is LoadPictures followed by the map-block binding.
     struct Pictures;
     void LoadPictures();

@@ -1,3 +1,5 @@
+// Picture rules of the hex map views, and the map loader's hex picture
+// queries and mini-maps that apply them to the document.
 #include "model/map_pictures.h"
 
 #include "model/game_document.h"
@@ -29,11 +31,8 @@ constexpr std::array<uint32_t, 66> kLandColours = {
     0xFFB2CDC7, 0xFFB1BEA5, 0xFFB1A587, 0xFFBFB078, 0xFFC0A54F, 0xFFAE722A, 0xFF8A4411, 0xFFA27B6A,
     0xFFABABAB};
 
-constexpr std::array<int, 6> kShoreOffsets = {1, 1, 0, 2, 2, 3};
-
-constexpr int kKindRiver = 1, kKindDeepRiver = 2, kKindFrozenRiver = 3;
 constexpr int kKindShallows = 5, kKindSea = 6, kKindMakeshiftBridge = 10, kKindFacility = 12;
-constexpr int kKindPort = 17, kKindBridge = 20, kKindRoadNeighbour = 28;
+constexpr int kKindPort = 17, kKindBridge = 20;
 constexpr int kPlainLand16 = 16;
 // Link states a makeshift bridge leaves on its hex once drawn, and the river
 // lands its ground shows.
@@ -112,101 +111,6 @@ uint32_t MiniMapPixel(uint32_t colour)
     const uint32_t g = (colour >> 8) & 0xFF;
     const uint32_t b = colour & 0xFF;
     return (b << 16) | (g << 8) | r;
-}
-
-int PortOrientation(const std::array<bool, 6>& water)
-{
-    std::array<int, 6> run{};
-    for (int d = 0; d < 6; ++d) {
-        if (!water[size_t(d)])
-            continue;
-        int n = 1;
-        for (int k = 1; k <= 5 && water[size_t((d + k) % 6)]; ++k)
-            ++n;
-        run[size_t(d)] = n;
-    }
-    int best = 0, first = -1;
-    for (int d = 0; d < 6; ++d)
-        if (run[size_t(d)] > best) {
-            best = run[size_t(d)];
-            first = d;
-        }
-    int h = first < 0 ? 0 : (best / 2 + first) % 6;
-    auto r = [&](int d) { return run[size_t(d)]; };
-    if (r(4) == 0 && r(5) == 3)
-        return 1;
-    if (r(2) == 0 && r(3) == 4)
-        return 4;
-    if (r(5) == 0 && r(0) == 4)
-        return 1;
-    if (r(0) == 0 && r(1) == 2)
-        return 1;
-    if (r(3) == 0 && r(4) == 2)
-        return 4;
-    if (h == 0) {
-        if (r(0) == 1 && r(5) == 0)
-            return 5;
-        if (r(0) == 3 && r(3) == 0)
-            return 1;
-        return r(1) >= r(5) ? 1 : 5;
-    }
-    if (h == 3) {
-        if (r(3) == 1 && r(2) == 0)
-            return 4;
-        return r(2) >= r(4) ? 2 : 4;
-    }
-    return h;
-}
-
-int ShorePictureOffset(int orientation)
-{
-    return (orientation >= 0 && orientation < 6) ? kShoreOffsets[size_t(orientation)] : 0;
-}
-
-void ComputeShorePictures(KVORDocument& doc)
-{
-    const int w = doc.mapWidth(), h = doc.mapHeight();
-    for (int row = 0; row < h; ++row)
-        for (int col = 0; col < w; ++col) {
-            HexRecord& hex = doc.getHex(col, row);
-            const LandRecord& T = doc.getLandInfo(EffectiveLand(hex));
-            const int t = T.kind;
-            if (t < 11 && t != kKindMakeshiftBridge) {
-                int own = doc.getLandInfo(hex.land).kind;
-                bool river = own == kKindRiver || own == kKindDeepRiver || own == kKindFrozenRiver;
-                hex.linkTile = uint16_t(river ? 1 : doc.getLandInfo(hex.land).landValue7);
-            }
-            std::array<int, 6> kindA{}, kindB{};
-            for (int d = 0; d < 6; ++d) {
-                HexPos n = doc.neighbour(col, row, d);
-                if (n.col < 0) {
-                    kindA[size_t(d)] = kindB[size_t(d)] = -1;
-                    continue;
-                }
-                const HexRecord& nh = doc.getHex(n.col, n.row);
-                int k = doc.getLandInfo(EffectiveLand(nh)).kind;
-                kindA[size_t(d)] = k;
-                kindB[size_t(d)] = std::min(k, 11);
-                if (k != kKindBridge && nh.road > 0)
-                    kindA[size_t(d)] = kKindRoadNeighbour;
-            }
-            if (t == kKindPort) {
-                std::array<bool, 6> water{};
-                for (int d = 0; d < 6; ++d)
-                    water[size_t(d)] = IsWaterKind(kindA[size_t(d)]);
-                hex.linkTile = uint16_t(T.landValue8 + ShorePictureOffset(PortOrientation(water)));
-            } else if (IsWaterKind(t)) {
-                HexOccupancy& occ = doc.getHexOccupancy(col, row);
-                for (int d = 0; d < 6; ++d) {
-                    int b = kindB[size_t(d)], a = kindA[size_t(d)];
-                    bool coastB = !(b == -1 || b == kKindRiver || b == kKindDeepRiver ||
-                                    b == kKindFrozenRiver || IsWaterKind(b));
-                    bool coastA = !(a == kKindMakeshiftBridge || a == kKindPort || a == kKindBridge);
-                    if (coastB && coastA)
-                        occ.edgeBlockMask = uint8_t(occ.edgeBlockMask | (1u << d));
-                }
-            }
-        }
 }
 
 // --- Hex picture queries of the map loader ---

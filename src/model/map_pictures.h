@@ -2,13 +2,10 @@
 
 #include "model/hex_record.h"
 
-#include <array>
 #include <cstdint>
 #include <optional>
 
 namespace ov::model {
-
-class KVORDocument;
 
 // Picture and mini-map rules of the hex map views that depend only on a
 // hex's own values. Colours are 32-bit AARRGGBB.
@@ -37,19 +34,5 @@ std::optional<uint32_t> MiniMapLandColour(int landValue6);
 
 // A colour as a mini-map pixel: red and blue exchanged, top byte 0.
 uint32_t MiniMapPixel(uint32_t colour);
-
-// Orientation (0-5) of a port's picture from which of its six neighbours
-// are water: the longest run of water directions, with the fixed
-// preferences for the shapes a single picture cannot show.
-int PortOrientation(const std::array<bool, 6>& water);
-
-// Offset of a port's shore picture for an orientation 0-5.
-int ShorePictureOffset(int orientation);
-
-// Derives the shore pictures of the hex grid: the link tile number of plain
-// and river hexes and of ports, and the sea edge mask of sea and shallows
-// hexes (bit d: the neighbour in direction d is a coast). Run after the base
-// list is built, and after a saved game's hexes are read.
-void ComputeShorePictures(KVORDocument& doc);
 
 } // namespace ov::model

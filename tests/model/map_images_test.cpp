@@ -10,13 +10,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+#include <sstream>
+
 using namespace ov::model;
 using namespace ov::model::test;
 
 namespace {
 
 // Demo lands the picture rules name.
-constexpr int kPlain = 0, kForest = 2, kShallows = 5, kSea = 6, kRiver = 14, kDeepRiver = 15, kLand16 = 16;
+constexpr int kPlain = 0, kShallows = 5, kSea = 6, kRiver = 14, kDeepRiver = 15, kLand16 = 16;
 constexpr int kBridge = 28, kCapital = 31, kPort = 41, kMakeshiftBridge = 53;
 
 std::string QvaFile(const std::vector<uint8_t>& png, int w, int h)
@@ -290,71 +294,6 @@ TEST(HexPictures, RoadSeaEdgeOverlayAndBadArguments)
         EXPECT_EQ(m.Info(p.col, p.row, 0), -1);
 }
 
-TEST(ShorePictures, PortOrientations)
-{
-    struct Case
-    {
-        std::array<bool, 6> water;
-        int orientation;
-    };
-    const bool T = true, F = false;
-    const Case cases[] = {
-        {{F, F, F, F, F, F}, 1}, // no water: h = 0
-        {{T, T, T, F, F, F}, 1}, // directions 0-2: h = 1
-        {{T, F, F, F, F, T}, 5}, // 5 and 0
-        {{T, T, F, F, F, T}, 1}, // 5, 0 and 1: the first rule
-        {{T, T, T, T, T, T}, 2}, // all six: h = 3
-        {{T, T, T, F, T, T}, 1}, // all but 3
-        {{F, F, T, T, T, F}, 2}, // 2-4: h = 3, run[2] >= run[4]
-        {{F, F, F, T, T, F}, 4}, // 3 and 4: h = 4
-    };
-    for (const Case& c : cases) {
-        std::string name;
-        for (bool b : c.water)
-            name += b ? '1' : '0';
-        EXPECT_EQ(PortOrientation(c.water), c.orientation) << name;
-    }
-    EXPECT_EQ(ShorePictureOffset(2), 0);
-    EXPECT_EQ(ShorePictureOffset(5), 3);
-    EXPECT_EQ(ShorePictureOffset(6), 0);
-}
-
-TEST(ShorePictures, LinkTilesAndSeaEdges)
-{
-    PictureMap m(6, 6);
-    // A column of sea on the west, shallows beside it, a port, a bridge, a road.
-    for (int row = 0; row < 6; ++row)
-        m.SetLand({0, row}, kSea);
-    m.SetLand({1, 2}, kShallows);
-    m.SetLand({1, 3}, kPort);
-    m.SetLand({1, 1}, kBridge);
-    m.Hex(2, 2).land = kRiver;
-    m.SetLand({4, 4}, kForest);
-    m.SetLand({3, 3}, kForest);
-    m.Hex(3, 3).extraState = 9 | (1 << 6); // a deep-river link on forest
-    m.Hex(1, 4).road = 1;
-    ComputeShorePictures(*m.doc);
-
-    EXPECT_EQ(m.Hex(4, 4).linkTile, m.Picture(kForest));
-    EXPECT_EQ(m.Hex(2, 2).linkTile, 1) << "river land";
-    EXPECT_EQ(m.Hex(3, 3).linkTile, m.Picture(kForest)) << "its own land's picture, not the river's";
-
-    // Port (1,3), odd row: water west (0,3, sea) and upper left (1,2,
-    // shallows): runs 5 and 0, orientation 5, offset 3.
-    EXPECT_EQ(m.Hex(1, 3).linkTile, m.doc->getLandInfo(kPort).landValue8 + 3);
-
-    // Sea (0,4), even row: neighbours east (1,4) has a road (coast), upper right
-    // (0,3) sea, lower right (0,5) sea; west and its other sides are off the map.
-    EXPECT_EQ(m.doc->getHexOccupancy(0, 4).edgeBlockMask, 1 << 3);
-    // Sea (0,3), odd row: east (1,3) is a port, upper right (1,2) shallows,
-    // lower right (1,4) the road hex: only the lower right is a coast.
-    EXPECT_EQ(m.doc->getHexOccupancy(0, 3).edgeBlockMask, 1 << 2);
-    // Sea (0,1), odd row: upper right (1,0) plain, east (1,1) the bridge (no
-    // coast), lower right (1,2) shallows.
-    EXPECT_EQ(m.doc->getHexOccupancy(0, 1).edgeBlockMask, 1 << 4);
-    EXPECT_EQ(m.doc->getHexOccupancy(4, 4).edgeBlockMask, 0) << "land hexes get no sea edge";
-}
-
 uint32_t MiniPixel(const std::vector<uint8_t>& image, int w, int col, int row)
 {
     return LoadU32(&image[54 + (size_t(row) * size_t(w) + size_t(col)) * 4]);
@@ -437,6 +376,74 @@ TEST(MiniMaps, PreviewFromTheMapRecords)
     preview.hexes = nullptr;
     m.loader.BuildPreviewMiniMap(*m.doc, preview, image);
     EXPECT_TRUE(image.empty());
+}
+
+} // namespace
+
+namespace {
+
+// The demo land table with the given overlay values (landValue8, the last
+// cell of a land's line).
+std::string LandTableWithOverlays(const std::map<int, int>& overlays)
+{
+    std::ifstream in(DemoDataRoot() + "/DATA/SLG/LAND.DAT", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), out, line;
+    std::istringstream lines(text);
+    while (std::getline(lines, line)) {
+        size_t first = line.find(','), second = line.find(',', first + 1);
+        if (first != std::string::npos && second != std::string::npos) {
+            auto it = overlays.find(std::atoi(line.substr(first + 1, second - first - 1).c_str()));
+            if (it != overlays.end()) {
+                bool cr = !line.empty() && line.back() == '\r';
+                line = line.substr(0, line.rfind(',') + 1) + std::to_string(it->second) + (cr ? "\r" : "");
+            }
+        }
+        out += line + "\n";
+    }
+    return out;
+}
+
+TEST(HexPictures, FacilityOverlays)
+{
+    TempDataRoot root;
+    root.CopyTables(DemoDataRoot());
+    root.Write("DATA/SLG/LAND.DAT",
+               LandTableWithOverlays({{kPort, 100}, {kMakeshiftBridge, 1}, {kBridge, 1}, {kCapital, 50}}));
+    GetScenarioState().Reset();
+    KVORDocument doc;
+    doc.initialize();
+    ASSERT_EQ(doc.getLandInfo(kPort).landValue8, 100);
+    const int bridgeValue = doc.getSpecialLands().bridgeLandValue;
+    doc.createMap(6, 2);
+    MapDataLoader loader;
+    auto at = [&](int col, int land, int linkTile) {
+        doc.getHex(col, 0).land = uint8_t(land);
+        doc.getHex(col, 0).linkTile = uint16_t(linkTile);
+    };
+    at(0, kPort, 103);
+    at(1, kMakeshiftBridge, 4);
+    at(2, kMakeshiftBridge, 4);
+    at(3, kBridge, 40);
+    at(4, kBridge, 40);
+    at(5, kCapital, 0);
+    doc.getHex(0, 1).land = kBridge;
+    BuildBaseList(doc);                  // a base on every facility hex
+    doc.getHexOccupancy(0, 1).base1 = 0; // a bridge hex without a base
+    MakeshiftBridgeRecord b;
+    b.col = 1;
+    doc.addBridge(b);
+    int base = doc.getHexBaseNo(3, 0);
+    ASSERT_GT(base, 0);
+    doc.getBase(base - 1).linkKind1 = 3;
+
+    EXPECT_EQ(loader.GetHexLandInfo(doc, 0, 0, 6), 103) << "a port shows its shore tile";
+    EXPECT_EQ(loader.GetHexLandInfo(doc, 1, 0, 6), 4 + 241);
+    EXPECT_EQ(loader.GetHexLandInfo(doc, 2, 0, 6), -1) << "a makeshift bridge land without its record";
+    EXPECT_EQ(loader.GetHexLandInfo(doc, 3, 0, 6), 3 - 1 + 231);
+    EXPECT_EQ(loader.GetHexLandInfo(doc, 4, 0, 6), 40 - bridgeValue);
+    EXPECT_EQ(loader.GetHexLandInfo(doc, 0, 1, 6), -1);
+    EXPECT_EQ(loader.GetHexLandInfo(doc, 5, 0, 6), 50);
+    EXPECT_EQ(loader.GetHexLandInfo(doc, 1, 1, 6), -1) << "plain land has no overlay";
 }
 
 } // namespace
