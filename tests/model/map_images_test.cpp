@@ -447,3 +447,50 @@ TEST(HexPictures, FacilityOverlays)
 }
 
 } // namespace
+
+namespace {
+
+// Every hex of every demo map answers each picture kind with a cell of its
+// picture or -1, and each map and its preview give a mini-map of its size.
+TEST(MapPicturesOfTheLoader, DemoMapsDrawFromTheirPictures)
+{
+    auto doc = DemoDocument();
+    MapDataLoader loader;
+    loader.LoadPictures();
+    const auto* p = loader.pictures();
+    const int terrainCells = p->dayTerrain.columns() * p->dayTerrain.rows();
+    const int roadCells = p->road.columns() * p->road.rows();
+    for (const char* name : {"MAP1.JQM", "MAP2.JQM", "MAP3.JQM"}) {
+        ASSERT_TRUE(loader.LoadMap(*doc, name)) << name;
+        const int w = doc->mapWidth(), h = doc->mapHeight();
+        for (int row = 0; row < h; ++row)
+            for (int col = 0; col < w; ++col) {
+                int ground = loader.GetHexLandInfo(*doc, col, row, 0);
+                EXPECT_GE(ground, 0) << name << " " << col << "," << row;
+                EXPECT_LT(ground, terrainCells);
+                for (int kind : {2, 6}) {
+                    int cell = loader.GetHexLandInfo(*doc, col, row, kind);
+                    EXPECT_TRUE(cell == -1 || (cell > 0 && cell < terrainCells)) << name << " kind " << kind;
+                }
+                int road = loader.GetHexLandInfo(*doc, col, row, 3);
+                EXPECT_TRUE(road == -1 || (road > 0 && road < roadCells));
+                EXPECT_GE(loader.GetHexLandInfo(*doc, col, row, 1), -1);
+            }
+        std::vector<uint8_t> image, preview;
+        int iw = 0, ih = 0;
+        loader.BuildMiniMapImage(*doc, image);
+        ASSERT_TRUE(ReadBitmapSize(image, iw, ih));
+        EXPECT_EQ(iw, w);
+        EXPECT_EQ(ih, h);
+
+        std::vector<uint8_t> header(MapHeader::kSize), hexes(size_t(kMapMaxHexes) * kMapHexSize);
+        MapPreview record;
+        record.header = header.data();
+        record.hexes = hexes.data();
+        ASSERT_TRUE(loader.ReadMapPreview(&record, name));
+        loader.BuildPreviewMiniMap(*doc, record, preview);
+        ASSERT_EQ(preview.size(), image.size()) << name;
+    }
+}
+
+} // namespace
