@@ -153,6 +153,11 @@ void SetTerrainClockSource(std::function<bool(TerrainClock&)> source)
     ClockSource() = std::move(source);
 }
 
+void MapDataLoader::LoadImages(MapBlockTable&)
+{
+    LoadPictures();
+}
+
 void MapDataLoader::LoadPictures()
 {
     if (pictures_)

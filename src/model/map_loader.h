@@ -49,9 +49,13 @@ public:
 
     // --- Pictures ---
     // The pictures of the hex map views and the hex picture queries
-    // (map_images.cpp, map_pictures.cpp). LoadPictures makes the pictures once; the full
-    // start-up step is LoadPictures followed by the map-block binding.
+    // (map_images.cpp, map_pictures.cpp).
     struct Pictures;
+    // The screen base's start-up step after the document is made: makes the
+    // pictures. Each load writes the document through the document's own
+    // block table, so the loader keeps no table to bind.
+    void LoadImages(struct MapBlockTable& table);
+    // Makes the pictures once (later calls keep them).
     void LoadPictures();
     // The picture objects; null before LoadPictures.
     Pictures* pictures() const { return pictures_.get(); }
