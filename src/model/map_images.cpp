@@ -156,6 +156,7 @@ void SetTerrainClockSource(std::function<bool(TerrainClock&)> source)
 void MapDataLoader::LoadImages(MapBlockTable&)
 {
     LoadPictures();
+    // The binding of the table (BindTargets) joins here with the map loader's block table.
 }
 
 void MapDataLoader::LoadPictures()

@@ -52,8 +52,7 @@ public:
     // (map_images.cpp, map_pictures.cpp).
     struct Pictures;
     // The screen base's start-up step after the document is made: makes the
-    // pictures. Each load writes the document through the document's own
-    // block table, so the loader keeps no table to bind.
+    // pictures, then binds the document parts a load writes.
     void LoadImages(struct MapBlockTable& table);
     // Makes the pictures once (later calls keep them).
     void LoadPictures();
@@ -73,6 +72,9 @@ public:
                              std::vector<uint8_t>& image) const;
     // Called by the pre-game settings window; nothing to do.
     void Notify(int) {}
+
+private:
+    std::shared_ptr<Pictures> pictures_;
     // --- End of pictures ---
 
 private:
@@ -84,8 +86,6 @@ private:
     MapFile map_;
     std::array<std::vector<TroopRecord>, 8> placements_;
     std::string error_;
-    // --- Pictures ---
-    std::shared_ptr<Pictures> pictures_;
 };
 
 // The process-wide loader.
