@@ -339,6 +339,10 @@ TEST(MiniMaps, LoadedMapWithLandAndOwnerColours)
     EXPECT_EQ(MiniPixel(image, 5, 4, 1), MiniMapPixel(MiniMapSideColour(-1))) << "a base without an owner";
     EXPECT_EQ(MiniPixel(image, 5, 0, 2), land(kCapital)) << "a facility without a base entry";
     EXPECT_EQ(MiniPixel(image, 5, 3, 1) >> 24, 0u);
+    HostImage decoded; // the form the screens hand to the texture front
+    ASSERT_TRUE(HostImageDecode(image.data(), image.size(), &decoded));
+    EXPECT_EQ(decoded.width, 5);
+    EXPECT_EQ(decoded.height, 3);
 
     KVORDocument empty;
     m.loader.BuildMiniMapImage(empty, image);
