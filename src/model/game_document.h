@@ -535,6 +535,24 @@ public:
     void setListMode() { handOver_.listState = 1; }
     void resetCommandLists();
     std::vector<uint32_t>& commandList() { return commandList_; }
+    // Resupply of troop (request.side, request.index) by the base, its
+    // carrier or a service troop: withdraws what that supplier cannot give,
+    // then applies the rest (troop_document.cpp).
+    void supplyFromBase(int base, SupplyRequest& request);
+    void supplyFromCarrier(SupplyRequest& request);
+    void supplyFromServiceTroop(SupplyRequest& request, int serviceIndex);
+    // Set when a side's member total changed through lost members.
+    bool membersChanged() const { return troopMembersChanged_ != 0; }
+    void setMembersChanged(bool on) { troopMembersChanged_ = on; }
+    // Bit 0x04 of the battle state: a troop with second-flag bit 1 had its strengths set.
+    bool troopStrengthMarked() const { return troopStrengthMark_ != 0; }
+    void setTroopStrengthMarked(bool on) { troopStrengthMark_ = on; }
+
+private:
+    uint8_t troopMembersChanged_ = 0, troopStrengthMark_ = 0;
+
+public:
+    // --- end of the troop and hex helpers ---
 
 private:
     void loadTableFile(const char* path, const std::function<void(TextTableFile&)>& parse);
