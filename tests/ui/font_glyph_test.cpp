@@ -76,6 +76,8 @@ TEST(GlyphGrid, Cells)
         {"\x87\x40", 0, 11, 2, true},                               // ① row 13
         {"\x85\x9F", 0, -1, 2, false},                              // JIS row 10 (0x2A): no glyph
         {"\xB1", 1, 7, 1, true},       {"\xB0", 27, 3, 1, true},    // ｱ, ｰ shown as ー
+        {"~", 93, 1, 1, true},         {"\x7F", 0, 0, 1, false},    // DEL is past the ASCII row
+        {"\xA1", 0, 0, 1, false},      {"\t", 0, 0, 1, false},      // ｡ and tab: outside the grid
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

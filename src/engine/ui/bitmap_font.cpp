@@ -115,8 +115,12 @@ GlyphCell GetGlyphCell(const uint8_t* p)
             g.column = 11;
             g.row = 3;
         } else {
+            // Row 1 holds the 94 printable ASCII codes; control codes, DEL
+            // and the half-width punctuation 0xA1-0xA5 would read cells
+            // outside the grid, so they have no glyph.
             g.column = c - 0x21;
             g.row = 1;
+            g.found = g.column >= 0 && g.column < 94;
         }
         return g;
     }
@@ -208,7 +212,7 @@ void DrawFontText(const char* text, float x, float y, uint32_t colour, float sca
         } else if (SjisIsSingleByte(s[i]) || i + 1 >= n) {
             if (!skipSingleByte && SjisIsSingleByte(s[i])) {
                 const GlyphCell g = GetGlyphCell(s + i);
-                if (g.column >= 0)
+                if (g.found && g.column >= 0)
                     glyph(g, cellW, cellH);
                 px += cellW;
             }

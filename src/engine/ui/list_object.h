@@ -62,6 +62,18 @@ public:
     int GetPointedIndex(int axis) const { return hover[axis & 1] != -1 ? hover[axis & 1] : cursor[axis & 1]; }
     void SetHoverIndex(int value, int axis) { hover[axis & 1] = value; }
     int GetSelectedIndex() const;
+    // The pointed index plus the scroll of the first axis (columns, then rows)
+    // that matches `axis` (-1 any) and has cells; 0 when none does.
+    int GetSelectedIndexOnAxis(int axis) const;
+    // The row (isRow) or column cell under the pointer in the last update, -1 none.
+    int GetAxisValue(bool isRow) const { return pointerCell[isRow ? 1 : 0]; }
+    bool HasListPart() const { return bar[0] != nullptr; }
+    // Left arrow (flag set) or top arrow present.
+    bool HasAxisPart(bool flag) const { return (flag ? arrows[0] : arrows[2]) != nullptr; }
+    // The first usable row cell under the pointer of the last mouse message
+    // (window client pixels, converted to the virtual screen); -1 when none,
+    // when the list shows a single row or when the move keys are off.
+    int HitTestCells() const;
     void SetCursor(int scrollColumn, int cursorColumn, int scrollRow, int cursorRow, bool applyFocus);
     void RefreshLayout(int column, int row, bool changed, bool applyFocus, bool hoverChanged);
     void SyncCellFrames();
@@ -161,6 +173,8 @@ private:
         int value = 0;
     };
     void Send(int event, int a, int b);
+    // State callback of a decided cell: its state-3 animation ended.
+    static void DecidedCellEnded(int event, int a, int b, int data, void* list);
     void Notify(int cueIndex, int event);
     void PlaceThumb(bool variantB);
     void ShowBar(bool show);
@@ -199,6 +213,7 @@ private:
     int barBottomOffset = -1;
     int restCursor = -1;
     int pointerGrace = 0;
+    int pointerCell[2] = {-1, -1}; // per update: column and row cell under the pointer
     UIListEventFn listEventFn = nullptr;
     void* listEventData = nullptr;
 };

@@ -272,7 +272,7 @@ void UITextObject::Draw()
                 const int col = s[i] <= 0x7F ? s[i] - 0x21 : s[i] - 0xA1;
                 const int row = s[i] <= 0x7F ? 1 : 2;
                 const float l = col * cellW + cellW * 0.25f, r = col * cellW + cellW * 0.75f;
-                if (col >= 0)
+                if (col >= 0 && col < 94)
                     quad(gx, gy, cellW * 0.5f, cellH, l / texW, row * cellH / texH, r / texW,
                          (row + 1) * cellH / texH, cur);
                 px += adv * 0.5f + static_cast<float>(narrowGap);

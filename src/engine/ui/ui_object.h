@@ -42,7 +42,9 @@ enum : uint16_t
 };
 
 using UIObjectEventFn = void (*)(int event, UIBaseObject* object, int data);
-using UIStateFn = void (*)(int data, int arg1, int arg2, int arg3);
+// The state callback gets its four stored values and the context pointer
+// given with it (the object that asked for it, e.g. a list; may be null).
+using UIStateFn = void (*)(int data, int arg1, int arg2, int arg3, void* context);
 
 class UIBaseObject : public UINode
 {
@@ -106,7 +108,7 @@ public:
         eventFn = fn;
         eventData = data;
     }
-    virtual void SetStateCallback(UIStateFn fn, int data, int a1, int a2, int a3);
+    virtual void SetStateCallback(UIStateFn fn, int data, int a1, int a2, int a3, void* context = nullptr);
     virtual bool SetTexture(CDrawSurface*, bool) { return false; }
     virtual bool ReplaceTexture(CDrawSurface*, bool) { return false; }
     virtual void SetFillRate(float, bool) {}
@@ -211,6 +213,7 @@ protected:
     int eventData = 0;
     UIStateFn stateFn = nullptr;
     int stateData = 0, stateArg1 = 0, stateArg2 = 0, stateArg3 = 0;
+    void* stateContext = nullptr;
 
 private:
     void EndStateCallback(bool call);
