@@ -76,20 +76,14 @@ struct UIListInput
         l.pointerCell[1] = pointer[1];
         if (!PointerAllowed())
             return;
-        const bool anyKey = up || down || left || right;
-        bool active = true;
-        if (l.pointerInput && !l.hoverWithoutMotion) {
-            active = Activity();
-            if (!active)
-                return;
-        }
-        if (anyKey)
+        // Each activity test counts once (it uses up the pointer grace).
+        if (l.pointerInput && !l.hoverWithoutMotion && !Activity())
             return;
-        if (!l.pointerInput && !l.hoverWithoutMotion)
-            active = Activity();
+        if (up || down || left || right)
+            return;
         for (int a = 1; a >= 0; --a) {
             hoverCandidate[a] = pointer[a];
-            if (!l.hoverWithoutMotion && !active)
+            if (!l.hoverWithoutMotion && !Activity())
                 hoverCandidate[a] = l.hover[a];
             if (!l.hoverTracking)
                 hoverCandidate[a] = -1;
@@ -445,8 +439,10 @@ void UIListObject::SetStateTreeOf(UIBaseObject* cell, int state)
 {
     if (!cell)
         return;
-    if (cell->GetKind() != UI_KIND_LIST)
-        cell->SetState(state, false);
+    // A nested list and everything below it keep their states.
+    if (cell->GetKind() == UI_KIND_LIST)
+        return;
+    cell->SetState(state, false);
     for (UIBaseObject* c = cell->FirstChildObject(); c; c = c->NextSiblingObject())
         SetStateTreeOf(c, state);
 }

@@ -80,6 +80,9 @@ DrawLock::~DrawLock()
 
 void UITextObject::Draw()
 {
+    // The lock comes first: another thread may replace (or clear) the text
+    // between a check and its use.
+    DrawLock lock;
     if (!text)
         return;
     UIPlayerMgr* mgr = GetUIPlayerMgr();
@@ -91,7 +94,6 @@ void UITextObject::Draw()
     UIDrawDevice* dev = GetUIDrawDevice();
     if (!dev || !font)
         return;
-    DrawLock lock;
 
     const UIMatrix W = GetWorldMatrix();
     const float a0 = W.a, d0 = W.d;
