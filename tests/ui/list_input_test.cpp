@@ -350,3 +350,25 @@ TEST_F(BarFixture, DragMapsPixelsToRows)
     }
     UIClearMouseMessages();
 }
+
+// Screens hold lists as plain objects found by name: the list operations
+// work through the base, and are harmless on any other object.
+TEST_F(ListFixture, ListOperationsThroughTheBaseObject)
+{
+    Build(5);
+    UIBaseObject* o = player.GetListObject(0);
+    o->SetItemCount(0, 20, 0, false);
+    o->SetCursor(0, 0, 3, 1, true);
+    EXPECT_EQ(o->GetSelectedIndex(), 4);
+    EXPECT_EQ(o->GetSelectedIndexOnAxis(-1), 4);
+    EXPECT_EQ(o->GetSelectedIndexOnAxis(0), 0); // no column cells
+    EXPECT_EQ(o->GetRowItemCount(), 20);
+    EXPECT_TRUE(o->HasListPart());
+    EXPECT_TRUE(o->HasAxisPart(false));
+    UIBaseObject* none = GetNullUIObject();
+    none->SetItemCount(0, 20, 0, false);
+    none->SetCursor(0, 0, 3, 1, true);
+    EXPECT_EQ(none->GetSelectedIndex(), 0);
+    EXPECT_EQ(none->GetAxisValue(true), -1);
+    EXPECT_EQ(none->GetCell(0), nullptr);
+}
