@@ -244,6 +244,17 @@ TEST_F(ListFixture, HitTestCellsFindsTheRowUnderTheLastMouseMessage)
     list->SetItemCount(0, 8, 0, false);
     list->SetMoveKeysOff(1);
     EXPECT_EQ(list->HitTestCells(), -1);
+    list->SetMoveKeysOff(0);
+    // With the platform's cursor query the pointer is the cursor now, while
+    // the cell hit test keeps to the last mouse message.
+    UIMouseSource source;
+    source.cursorPosition = [] { return static_cast<uint32_t>(150 | (100 + 40 * 3 + 10) << 16); };
+    SetUIMouseSource(source);
+    int x = 0, y = 0;
+    UIGetCursorPos(&x, &y);
+    EXPECT_EQ(y, 100 + 40 * 3 + 10);
+    EXPECT_EQ(list->HitTestCells(), 0);
+    SetUIMouseSource(UIMouseSource{});
     UIClearMouseMessages();
 }
 

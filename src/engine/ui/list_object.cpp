@@ -182,7 +182,7 @@ int UIListObject::HitTestCells() const
     if (n <= 1 || moveKeysOff)
         return -1;
     int x = 0, y = 0;
-    UIGetCursorPos(&x, &y);
+    UIGetLastMessagePos(&x, &y);
     const float vx = static_cast<float>(WindowToVirtualX(x)), vy = static_cast<float>(WindowToVirtualY(y));
     for (int i = 0; i < n; ++i)
         if (rowCells[static_cast<size_t>(i)] &&
