@@ -154,6 +154,15 @@ TEST_F(FontFixture, DrawFontText)
     ASSERT_EQ(dev.draws.size(), 1u);
     EXPECT_EQ(dev.draws[0].v[4], 100);
 
+    // ﾊﾟ is one glyph, パ; the mark after ﾊ alone is drawn as a mark.
+    dev.draws.clear();
+    DrawFontText("\xCA\xDF\xB1\xDF", 100, 100, white, 1.0f, false, false, false);
+    ASSERT_EQ(dev.draws.size(), 3u);
+    EXPECT_EQ(Cell(dev.draws[0]), std::make_pair(48, 7));
+    EXPECT_EQ(Cell(dev.draws[1]), std::make_pair(1, 7));
+    EXPECT_EQ(Cell(dev.draws[2]), std::make_pair(11, 3));
+    EXPECT_EQ(dev.draws[1].v[4], 120);
+
     // Shadow: four black quads, three in the colour, then the glyph.
     dev.draws.clear();
     const uint32_t red = UIPackColor(255, 255, 0, 0);

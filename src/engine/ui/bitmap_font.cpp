@@ -46,6 +46,19 @@ void SjisToJis(uint8_t lead, uint8_t trail, int* j1, int* j2)
     }
 }
 
+// A half-width kana that took the voiced or semi-voiced form of the mark
+// after it takes the mark along, as in text objects.
+size_t SingleByteLength(const uint8_t* p)
+{
+    if (p[0] < 0xA6 || p[0] > 0xDD)
+        return 1;
+    int plain = 0, marked = 0;
+    const uint8_t alone[2] = {p[0], 0};
+    MapHalfWidthKana(alone, &plain);
+    MapHalfWidthKana(p, &marked);
+    return plain != marked ? 2 : 1;
+}
+
 bool IsBr(const char* p)
 {
     return std::strncmp(p, "<BR>", 4) == 0;
@@ -169,7 +182,7 @@ void DrawFontText(const char* text, float x, float y, uint32_t colour, float sca
                     w += cellW * 0.5f * scale;
                 else if (!skipSingleByte)
                     w += cellW * scale;
-                ++i;
+                i += SingleByteLength(s + i);
             }
         }
         px = -w / 2.0f;
@@ -216,7 +229,7 @@ void DrawFontText(const char* text, float x, float y, uint32_t colour, float sca
                     glyph(g, cellW, cellH);
                 px += cellW;
             }
-            ++i;
+            i += SingleByteLength(s + i);
         } else {
             const GlyphCell g = GetGlyphCell(s + i);
             if (g.found) {
