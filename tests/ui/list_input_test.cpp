@@ -383,3 +383,43 @@ TEST_F(ListFixture, ListOperationsThroughTheBaseObject)
     EXPECT_EQ(none->GetAxisValue(true), -1);
     EXPECT_EQ(none->GetCell(0), nullptr);
 }
+
+// Cell states cover a cell and its descendants but stop at a nested list.
+TEST_F(ListFixture, CellStatesLeaveNestedListsAlone)
+{
+    LayoutBuilder b;
+    b.Add(UI_LAYOUT_GROUP, "LIST_OUTER");
+    for (int i = 0; i < 2; ++i)
+        SetStates(b.Add(UI_LAYOUT_GROUP, "ROW_" + std::to_string(i), "LIST_OUTER"),
+                  {{}, {}, {}, {10, 15, 0}});
+    b.Add(UI_LAYOUT_GROUP, "LIST_INNER", "ROW_1");
+    b.Add(UI_LAYOUT_GROUP, "INNER_PART", "LIST_INNER");
+    b.Add(UI_LAYOUT_GROUP, "ROW_PART", "ROW_1");
+    const auto bytes = b.Bytes();
+    ASSERT_TRUE(player.Load(bytes.data(), bytes.size()));
+    auto* outer = static_cast<UIListObject*>(player.FindObject(CalcNameHash("LIST_OUTER")));
+    UIBaseObject* inner = player.FindObject(CalcNameHash("LIST_INNER"));
+    UIBaseObject* innerPart = player.FindObject(CalcNameHash("INNER_PART"));
+    UIBaseObject* rowPart = player.FindObject(CalcNameHash("ROW_PART"));
+    outer->RequestRefresh(0);
+    outer->SetInputDelay(0);
+    outer->SetHoverTracking(0);
+    SetUIInputState(0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    player.Update(1.0f, false);
+    player.Update(1.0f, false); // opened; held keys released
+    inner->SetState(UI_STATE_CLOSE, false);
+    innerPart->SetState(UI_STATE_CLOSE, false);
+    outer->SetItemCount(0, 2, 0, false);
+    outer->SetCursor(0, 0, 0, 1, true); // row 1 gets the focus state 2
+    EXPECT_EQ(outer->GetRowCell(1)->GetState(), 2);
+    EXPECT_EQ(rowPart->GetState(), 2);
+    EXPECT_EQ(inner->GetState(), UI_STATE_CLOSE);
+    EXPECT_EQ(innerPart->GetState(), UI_STATE_CLOSE);
+    // A decide plays state 3 on the cell, again without the nested list.
+    SetUIInputState(UI_PAD_DECIDE, UI_PAD_DECIDE, UI_PAD_DECIDE, 0, 0, 0, 0, 0, 0, 0);
+    outer->Update(1.0f, false);
+    EXPECT_EQ(outer->GetRowCell(1)->GetState(), 3);
+    EXPECT_EQ(rowPart->GetState(), 3);
+    EXPECT_EQ(inner->GetState(), UI_STATE_CLOSE);
+    EXPECT_EQ(innerPart->GetState(), UI_STATE_CLOSE);
+}
