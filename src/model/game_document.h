@@ -545,11 +545,14 @@ public:
     bool membersChanged() const { return troopMembersChanged_ != 0; }
     void setMembersChanged(bool on) { troopMembersChanged_ = on; }
     // Bit 0x04 of the battle state: a troop with second-flag bit 1 had its strengths set.
-    bool troopStrengthMarked() const { return troopStrengthMark_ != 0; }
-    void setTroopStrengthMarked(bool on) { troopStrengthMark_ = on; }
+    bool troopStrengthMarked() const { return (battleStateFlags_ & 0x04) != 0; }
+    void setTroopStrengthMarked(bool on)
+    {
+        battleStateFlags_ = on ? (battleStateFlags_ | 0x04) : (battleStateFlags_ & ~0x04);
+    }
 
 private:
-    uint8_t troopMembersChanged_ = 0, troopStrengthMark_ = 0;
+    uint8_t troopMembersChanged_ = 0;
 
 public:
     // --- end of the troop and hex helpers ---

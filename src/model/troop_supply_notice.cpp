@@ -27,34 +27,6 @@ zqCEvent& NoticeEvent()
 }
 } // namespace
 
-#ifdef OV_TROOP_OWN_ZQCEVENT
-zqCEvent::zqCEvent() : event_(p_create_event(nullptr, 0, 0, nullptr)) {}
-
-zqCEvent::~zqCEvent()
-{
-    if (event_)
-        p_close_event(event_);
-}
-
-void zqCEvent::signal()
-{
-    if (event_)
-        p_set_event(event_);
-}
-
-int zqCEvent::wait(int milliseconds)
-{
-    // Without an event there is nothing that could ever signal it.
-    return event_ ? p_wait_event(event_, milliseconds) : 258;
-}
-
-void zqCEvent::reset()
-{
-    if (event_)
-        p_reset_event(event_);
-}
-#endif
-
 void SetSupplyNoticeWindow(int window)
 {
     g_windowThread.store(std::this_thread::get_id());

@@ -14,11 +14,7 @@
 
 #include "host/win32_types.h"
 
-#if __has_include("model/document_event.h")
 #include "model/document_event.h"
-#else
-#define OV_TROOP_OWN_ZQCEVENT 1
-#endif
 
 namespace ov::model {
 
@@ -28,33 +24,6 @@ inline constexpr UINT MSG_SUPPLY_NOTICE = 1198;
 inline constexpr int SYSTEM_MESSAGE_NO_FUNDS_FOR_SUPPLY = 24;
 // The turn thread looks for the answer in slices of this many milliseconds.
 inline constexpr int kSupplyNoticeSliceMs = 34;
-
-#ifdef OV_TROOP_OWN_ZQCEVENT
-// An auto-reset event with a 32-bit answer word: how the turn thread waits
-// for a screen's answer. Made unsignalled with answer 0. (Kept here until the
-// document's hand-over objects provide it; the interface is the same.)
-class zqCEvent
-{
-public:
-    zqCEvent();
-    ~zqCEvent();
-    zqCEvent(const zqCEvent&) = delete;
-    zqCEvent& operator=(const zqCEvent&) = delete;
-
-    // Stores the answer and returns the previous one.
-    int setAnswer(int value) { return answer_.exchange(value); }
-    int answer() const { return answer_.load(); }
-    void signal();
-    // 0 when signalled, 258 on time-out.
-    int wait(int milliseconds);
-    // Forgets a signal not yet waited for.
-    void reset();
-
-private:
-    HANDLE event_ = nullptr;
-    std::atomic<int> answer_{0};
-};
-#endif
 
 // The window (number of the message emulation) that answers the notice; 0 = none.
 void SetSupplyNoticeWindow(int window);
