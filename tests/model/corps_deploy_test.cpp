@@ -18,15 +18,9 @@ constexpr int kCapitalLand = 31, kBaseLand = 43, kRuinLand = 49;
 
 // An 8x8 plain map: side 0 holds a base at (2,2) and its capital at (5,5);
 // sides 0 and 1 are in play with room for three troops each; side 0 moves.
-class CorpsDeploy : public ::testing::Test
+class CorpsDeploy : public DemoDocumentSuite
 {
 protected:
-    static void SetUpTestSuite() { doc_ = DemoDocument().release(); }
-    static void TearDownTestSuite()
-    {
-        delete doc_;
-        doc_ = nullptr;
-    }
     void SetUp() override
     {
         KVORDocument& d = doc();
@@ -85,9 +79,7 @@ protected:
         EXPECT_GE(slot, 0);
         return corps().units[slot].key;
     }
-    static KVORDocument& doc() { return *doc_; }
     static MyCorpsInfo_t& corps() { return doc_->getCorpsInfo(); }
-    static KVORDocument* doc_;
 
     struct Call
     {
@@ -97,7 +89,6 @@ protected:
     };
     std::vector<Call> calls;
 };
-KVORDocument* CorpsDeploy::doc_ = nullptr;
 
 TEST_F(CorpsDeploy, WhereAUnitMayBeDeployed)
 {
@@ -210,19 +201,21 @@ TEST_F(CorpsDeploy, SortiePrice)
     e147.number = 147;
     doc().setEquipment(146, e146);
     doc().setEquipment(147, e147);
-    const int price = doc().getWeaponInfo(3854).unitPrice; // 150 in the demo tables
+    ASSERT_EQ(doc().getWeaponInfo(3854).unitPrice, 150) << "the demo tank's price";
+    // cost = m x p / 20 + the character's fee, less m x p / 40 for equipment
+    // 146 and m x p x 2 / 40 for 147, each term truncated.
     struct Case
     {
         const char* what;
         int members;
         std::vector<uint16_t> equipment;
-        int characterCost;
+        int characterCost, cost;
     };
     const Case cases[] = {
-        {"plain", 10, {}, 0},
-        {"lighter frame", 10, {146}, 0},
-        {"lightest frame", 10, {147}, 0},
-        {"both and an officer's fee", 7, {147, 146}, 120},
+        {"plain", 10, {}, 0, 75},
+        {"lighter frame", 10, {146}, 0, 75 - 37},
+        {"lightest frame", 10, {147}, 0, 75 - 75},
+        {"both and an officer's fee", 7, {147, 146}, 120, 52 - 52 - 26 + 120},
     };
     for (const Case& c : cases) {
         corps().Reset();
@@ -239,11 +232,7 @@ TEST_F(CorpsDeploy, SortiePrice)
             u.equipment[k] = c.equipment[k];
         corps().characters[40].cost = c.characterCost;
         corps().characters[40].number = 40;
-
-        int64_t mp = int64_t(c.members) * price;
-        int64_t cost = mp / 20 + c.characterCost;
-        for (uint16_t e : c.equipment)
-            cost -= e == 146 ? mp / 40 : mp * 2 / 40;
+        int cost = c.cost;
         doc().payHangarUnitDeployment(key, 77);
         EXPECT_EQ(doc().getSide(0).funds, 100000 - cost) << c.what;
         EXPECT_EQ(doc().getSide(0).spentTotal, cost) << c.what;
@@ -257,9 +246,6 @@ TEST_F(CorpsDeploy, SortiePrice)
         EXPECT_EQ(calls[1].notice.value, 77);
         EXPECT_EQ(calls[1].notice.side2, 0);
     }
-    // The worked figures: 10 members at 200 with equipment 146 cost 100 - 50.
-    EXPECT_EQ(10 * 200 / 20 - 10 * 200 / 40, 50);
-
     // A generic soldier (key 500 or more) is not marked aboard; an unknown key pays nothing.
     corps().Reset();
     uint32_t key = AddTank(501);

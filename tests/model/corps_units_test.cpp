@@ -18,15 +18,9 @@ using namespace ov::model::test;
 namespace {
 
 // One document with the demo tables for the whole suite (loading it is the slow part).
-class CorpsUnits : public ::testing::Test
+class CorpsUnits : public DemoDocumentSuite
 {
 protected:
-    static void SetUpTestSuite() { doc_ = DemoDocument().release(); }
-    static void TearDownTestSuite()
-    {
-        delete doc_;
-        doc_ = nullptr;
-    }
     void SetUp() override
     {
         doc().getCorpsInfo().Reset();
@@ -34,11 +28,8 @@ protected:
         doc().setStory(false);
         doc().getSideWeaponTable(0) = SideWeaponTable();
     }
-    static KVORDocument& doc() { return *doc_; }
     static MyCorpsInfo_t& corps() { return doc_->getCorpsInfo(); }
-    static KVORDocument* doc_;
 };
-KVORDocument* CorpsUnits::doc_ = nullptr;
 
 TEST(CorpsCaps, FundsAndTheMillionAchievement)
 {

@@ -8,6 +8,8 @@
 #include "model/map_file.h"
 #include "model/scenario_state.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -72,5 +74,20 @@ inline std::unique_ptr<KVORDocument> DemoDocument()
     doc->initialize();
     return doc;
 }
+
+// A suite whose tests share one document with the demo tables (loading the
+// tables is the slow part): derive the suite's fixture from it.
+class DemoDocumentSuite : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { doc_ = DemoDocument().release(); }
+    static void TearDownTestSuite()
+    {
+        delete doc_;
+        doc_ = nullptr;
+    }
+    static KVORDocument& doc() { return *doc_; }
+    inline static KVORDocument* doc_ = nullptr;
+};
 
 } // namespace ov::model::test
