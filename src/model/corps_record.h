@@ -166,6 +166,8 @@ struct MyCorpsInfo_t
     // Unit n; null outside 0-299.
     CorpsUnitRecord* GetHangarUnit(int n);
     const CorpsUnitRecord* GetHangarUnit(int n) const;
+    // Unit n in its 310-byte stored form; false (nothing written) outside 0-299.
+    bool GetHangarUnitBytes(int n, uint8_t* out) const;
     // The first unit not in use, or -1.
     int FindFreeHangarSlot() const;
     // The first unit (in use or not) with the key, or null.

@@ -98,6 +98,15 @@ const CorpsUnitRecord* MyCorpsInfo_t::GetHangarUnit(int n) const
     return (n >= 0 && n < kCorpsUnitCapacity) ? &units[n] : nullptr;
 }
 
+bool MyCorpsInfo_t::GetHangarUnitBytes(int n, uint8_t* out) const
+{
+    const CorpsUnitRecord* u = GetHangarUnit(n);
+    if (!u || !out)
+        return false;
+    WriteCorpsUnitRecord(*u, out);
+    return true;
+}
+
 int MyCorpsInfo_t::FindFreeHangarSlot() const
 {
     for (int i = 0; i < kCorpsUnitCapacity; ++i)

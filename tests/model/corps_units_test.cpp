@@ -107,6 +107,11 @@ TEST_F(CorpsUnits, AddedUnitIsFullyArmedAndCrewed)
     EXPECT_EQ(u.characterIndex1, 502); // the generic soldier 501
     EXPECT_EQ(u.hangarSlot1, 1);
     EXPECT_EQ(doc().getWeaponSeenFlags(doc().getWeaponIndexEntry(3854) - 1) & 3, 3);
+    uint8_t bytes[kCorpsUnitRecordSize];
+    ASSERT_TRUE(corps().GetHangarUnitBytes(0, bytes));
+    EXPECT_EQ(LoadU32(bytes), u.key);
+    EXPECT_EQ(LoadU16(bytes + 274), 502);
+    EXPECT_FALSE(corps().GetHangarUnitBytes(300, bytes));
 
     // Keys of units added in turn differ; a chosen set and character are kept.
     ASSERT_EQ(corps().AddUnit(doc(), 3854, 0, 7), 1);
