@@ -133,6 +133,44 @@ TEST_F(CorpsDeploy, WhereAUnitMayBeDeployed)
     EXPECT_TRUE(doc().canSideDeployMore(1, false)); // not the moving side
 }
 
+TEST_F(CorpsDeploy, PlaceableLayersFollowTheRuleOptions)
+{
+    int produced = doc().getLandInfo(kBaseLand).layerMask[1];
+    ASSERT_TRUE(produced & 0x08);
+    PlaceTroop(1, 0, 2, 2); // a troop stands on the base's ground layer
+    struct Case
+    {
+        const char* what;
+        int option17, option18, col, row, side;
+        bool production;
+        int mask; // the bits of interest: the ground layer
+    };
+    const Case cases[] = {
+        {"occupied base", 0, 0, 2, 2, 0, true, 0},
+        {"stowing ignores occupancy", 1, 0, 2, 2, 0, true, 0x08},
+        {"another side's base", 1, 0, 2, 2, 1, true, 0},
+        {"capital neighbour without option 18", 0, 0, 4, 5, 0, true, 0},
+        {"capital neighbour with option 18", 0, 1, 4, 5, 0, true, 0x08},
+        {"not for a deployment query", 0, 1, 4, 5, 0, false, 0},
+        {"not for another side", 0, 1, 4, 5, 1, true, 0},
+        {"option 17 turns option 18 off", 1, 1, 4, 5, 0, true, 0},
+    };
+    for (const Case& c : cases) {
+        doc().setRuleOption(17, c.option17);
+        doc().setRuleOption(18, c.option18);
+        EXPECT_EQ(doc().getPlaceableLayerMask(c.col, c.row, c.side, c.production) & 0x08, c.mask) << c.what;
+    }
+    // With stowing on, a unit needs a base it may enter: the base's free slot decides.
+    doc().setRuleOption(17, 1);
+    doc().setRuleOption(18, 0);
+    AddTank();
+    EXPECT_TRUE(doc().canDeployAt(2, 2, 0));
+    for (BaseOccupant& o : doc().getBase(0).occupants)
+        o = {2, 9};
+    EXPECT_FALSE(doc().canDeployAt(2, 2, 0));
+    doc().setRuleOption(17, 0);
+}
+
 TEST_F(CorpsDeploy, NoUnitInTheHangarNoDeployment)
 {
     EXPECT_FALSE(doc().canDeployAt(2, 2, 0));
