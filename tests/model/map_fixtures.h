@@ -8,9 +8,8 @@
 #include "model/map_file.h"
 #include "model/scenario_state.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 
@@ -60,20 +59,7 @@ inline MapFile SmallMap(int width = 6, int height = 4, int units = 2)
     return m;
 }
 
-inline std::string DemoDataRoot()
-{
-    return std::string(OSTREVAN_BINARY_DIR) + "/windowsroot";
-}
-
-// A document with the demo tables; the scenario state starts empty.
-inline std::unique_ptr<KVORDocument> DemoDocument()
-{
-    SetModelDataRoot(DemoDataRoot());
-    GetScenarioState().Reset();
-    auto doc = std::make_unique<KVORDocument>();
-    doc->initialize();
-    return doc;
-}
+inline std::unique_ptr<KVORDocument> DemoDocument();
 
 // A suite whose tests share one document with the demo tables (loading the
 // tables is the slow part): derive the suite's fixture from it.
@@ -89,5 +75,20 @@ protected:
     static KVORDocument& doc() { return *doc_; }
     inline static KVORDocument* doc_ = nullptr;
 };
+
+inline std::string DemoDataRoot()
+{
+    return std::string(OSTREVAN_BINARY_DIR) + "/windowsroot";
+}
+
+// A document with the demo tables; the scenario state starts empty.
+inline std::unique_ptr<KVORDocument> DemoDocument()
+{
+    SetModelDataRoot(DemoDataRoot());
+    GetScenarioState().Reset();
+    auto doc = std::make_unique<KVORDocument>();
+    doc->initialize();
+    return doc;
+}
 
 } // namespace ov::model::test
