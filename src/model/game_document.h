@@ -492,6 +492,58 @@ public:
 
     // --- Corps and the rest ---
     MyCorpsInfo_t& getCorpsInfo() { return *corps_; }
+    const MyCorpsInfo_t& getCorpsInfo() const { return *corps_; }
+    // Corps services (corps_support.cpp): hangar units, characters, resets.
+    int getCorpsSlot() const { return corpsSlot_; }
+    void setCorpsSlot(int n) { corpsSlot_ = n; }
+    static int getHangarCapacity() { return kCorpsUnitCapacity; }
+    // Unit i of the corps' hangar; null outside 0-299.
+    CorpsUnitRecord* getHangarUnit(int i) { return corps_->GetHangarUnit(i); }
+    const CorpsUnitRecord* getHangarUnit(int i) const { return corps_->GetHangarUnit(i); }
+    int findFreeHangarSlot() const { return corps_->FindFreeHangarSlot(); }
+    CorpsUnitRecord* findHangarUnitByKey(uint32_t key) { return corps_->FindUnitByKey(key); }
+    int addHangarUnit(CorpsUnitRecord unit) { return corps_->AddHangarUnit(unit); }
+    void clearHangarUnit(int i) { corps_->ClearHangarUnit(i); }
+    static int getCharacterCapacity() { return kCharacterCapacity; }
+    // Corps character n; null outside 0-799.
+    CharacterRecord* getCharacter(int n) { return corps_->GetCharacter(n); }
+    // Corps character n clamped to 0-799.
+    CharacterRecord& getCharacterClamped(int n);
+    CharacterRecord& getCharacterRecord(int n) { return getCharacterClamped(n); }
+    void initCorps();
+    // False (nothing done) for a negative a.
+    bool resetCorpsForNewGame(int a);
+    void resetCorpsCharacters();
+    // The corps' second research value of a weapon (entry bytes 4-7).
+    uint32_t getDevelopValue2(int weaponNumber) const;
+    void setDevelopValue2(int weaponNumber, uint32_t v);
+    void addDevelopValue2(int weaponNumber, int64_t v);
+    // The skilled record of hangar unit i (character skill and equipment applied).
+    void buildHangarUnitWeapon(int i, WeaponInfoAddSkill_t& record);
+
+    // Deployment of hangar units during a battle (corps_deploy.cpp); the
+    // deploying side is the phase record's current side.
+    int getSideFreeTroopCapacity(int side);
+    bool canSideDeployMore(int side, bool ownTurn);
+    bool isNextToOwnCapital(int side, int col, int row);
+    int getFreeGroundMask(int col, int row);
+    bool canDeployUnitAt(int unit, int col, int row, int placeableMask, int capitalMask);
+    bool canDeployUnitByClass(int unit, int col, int row, int placeableMask);
+    bool canDeployAt(int col, int row, int side);
+    // The new troop's index; -1 unknown unit or weapon, -2 no troop number or slot.
+    int deployHangarUnit(uint32_t key, int col, int row);
+    // Pays the unit's sortie from the current side's funds and frees the unit.
+    void payHangarUnitDeployment(uint32_t key, int value);
+    void cancelDeployment(int troopIndex);
+    // Placement queries of the rules, in the form deployment needs them.
+    int getPlaceableLayerMask(int col, int row, int side, bool production);
+    int findFreeTroopNumber(int side);
+    int findReusableTroopSlot(int side);
+
+private:
+    int corpsSlot_ = 0;
+
+public:
     int getWeather() const { return weather_; }
     void setWeather(int w, int next)
     {
