@@ -236,9 +236,13 @@ int KVORDocument::selectNextOwnBase()
         const BaseRecord& b = bases_[size_t(i)];
         if (b.owner1 != side + 1)
             continue;
-        if (phase_.GetPhase() == 6 &&
-            !(services_.placeableLayerMask && services_.placeableLayerMask(b.col, b.row, side)))
-            continue;
+        if (phase_.GetPhase() == 6) {
+            // Production phase: only a base where the side may place a new unit.
+            int mask = services_.placeableLayerMask ? services_.placeableLayerMask(b.col, b.row, side)
+                                                    : getPlaceableLayerMask(b.col, b.row, side, true);
+            if (!mask)
+                continue;
+        }
         lastSelectedBase_ = i;
         if (services_.centreMapOn)
             services_.centreMapOn(b.col, b.row);

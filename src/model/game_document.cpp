@@ -136,6 +136,7 @@ bool KVORDocument::initialize()
     loadCharacters();
     loadOfficers();
     loadDevelopTable();
+    initCorps(); // the corps starts from the character templates just read
     loadScenarioInfo();
     loadTrainingInfo();
     loadInvestTable();

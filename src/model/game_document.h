@@ -50,7 +50,8 @@ struct DocumentServices
     // May the carried troop (side, index) still act at its carrier's hex?
     // Default: no, until the rules decide.
     std::function<bool(int side, int index)> canCarriedTroopAct;
-    // Layers in which the side may place a unit at the hex (phase 6 base cycling).
+    // Layers in which the side may place a unit at the hex (phase 6 base cycling);
+    // unset: the document's own getPlaceableLayerMask.
     std::function<int(int col, int row, int side)> placeableLayerMask;
     // The map screen centres the main window's map on the hex.
     std::function<void(int col, int row)> centreMapOn;
