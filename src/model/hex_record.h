@@ -47,6 +47,10 @@ struct HexRecord
         edgeKinds = {};
     }
     void ClearMarks() { mineMark = mineCount = sideMarkMask = 0; }
+    // A makeshift bridge picture from the map: link tile v (0-8) is stored as
+    // v + 1; anything else clears it.
+    void SetBridgePicture(int v) { bridgeMarker = (v >= 0 && v <= 8) ? uint8_t(v + 1) : 0; }
+    void ClearBridgePicture() { bridgeMarker = 0; }
 
     bool operator==(const HexRecord&) const = default;
 };

@@ -61,6 +61,11 @@ struct SideRecord
     int32_t GetIntAt52() const { return funds; }
     void SetIntAt52(int32_t v) { funds = v; }
     bool HasTreatyWith(int side) const { return side >= 0 && side < 8 && (treatyMask & (1u << side)); }
+    void SetTreatyBit(int side, bool on)
+    {
+        if (side >= 0 && side < 8)
+            treatyMask = on ? (treatyMask | (1u << side)) : (treatyMask & ~(1u << side));
+    }
 
     bool operator==(const SideRecord&) const = default;
 };

@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace ov::model;
@@ -92,6 +93,23 @@ TEST(Records, SideBaseHexAndListRecords)
     EXPECT_EQ(LoadU32(b + 148), 0x01020304u);
     EXPECT_EQ(LoadU32(b + 168), 99u);
     EXPECT_EQ(b[173], 30);
+
+    // Setters of the map set-up: out-of-range arguments change nothing or clear.
+    s.treatyMask = 0;
+    s.SetTreatyBit(3, true);
+    s.SetTreatyBit(8, true);
+    s.SetTreatyBit(-1, true);
+    EXPECT_EQ(s.treatyMask, 0x08u);
+    s.SetTreatyBit(3, false);
+    EXPECT_EQ(s.treatyMask, 0u);
+    HexRecord h;
+    for (auto [v, stored] : {std::pair{0, 1}, {8, 9}, {9, 0}, {-1, 0}}) {
+        h.SetBridgePicture(v);
+        EXPECT_EQ(h.bridgeMarker, stored) << v;
+    }
+    h.SetBridgePicture(4);
+    h.ClearBridgePicture();
+    EXPECT_EQ(h.bridgeMarker, 0);
 }
 
 TEST(Records, CorpsLayout)
