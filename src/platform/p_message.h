@@ -27,8 +27,6 @@ using PMsgCallback = void (*)(int window, UINT message, uintptr_t data, LRESULT 
 constexpr LRESULT P_SEND_NOT_DELIVERED = 123456789;
 constexpr int P_WINDOW_SLOTS = 8;
 constexpr int P_MESSAGE_POOL = 256;
-constexpr UINT PM_NOREMOVE = 0;
-constexpr UINT PM_REMOVE = 1;
 constexpr int GWL_WNDPROC = -4;
 
 // One message. `reply` is an opaque token of a waiting sender (0 = none);
