@@ -50,6 +50,9 @@ public:
 private:
     bool Apply(KVORDocument& doc, bool fromFile);
     void ClearExtraSlots(KVORDocument& doc);
+    // The side's extra troop slots (negative values count as none).
+    static int ExtraSlots(int side);
+    void SwapChosenSide(KVORDocument& doc, int s);
     void ReadCharTable(const char* name);
     bool Refuse(const char* what, const char* name);
 

@@ -203,8 +203,9 @@ TEST(MapLoader, LoadsIntoTheDocumentAndSetsUpTheStage)
     EXPECT_EQ(d.getHex(1, 1).land, 53);
     EXPECT_EQ(d.getHex(1, 1).linkTile, 1);
     EXPECT_EQ(d.getHexOccupancy(1, 1).mapRecord1, 1);
-    EXPECT_EQ(d.getRuleOptionRaw(31), 1);
-    EXPECT_EQ(d.getRuleOptionRaw(0), 0);
+    // The forced options go into the defaults of rule class 0.
+    EXPECT_EQ(d.defaultRuleOptions()[32], 1);
+    EXPECT_EQ(d.defaultRuleOptions()[1], 0);
 }
 
 TEST(MapLoader, PlacementsStopAtTheSideCapacity)
