@@ -14,30 +14,6 @@ using namespace ov::model::test;
 
 namespace {
 
-std::string Bytes(const std::vector<uint8_t>& v)
-{
-    return std::string(v.begin(), v.end());
-}
-
-// A data root with the demo tables and the given map files.
-struct MapRoot
-{
-    MapRoot()
-    {
-        root.CopyTables(DemoDataRoot());
-        GetScenarioState().Reset();
-        doc = std::make_unique<KVORDocument>();
-        doc->initialize();
-    }
-    void Put(const std::string& name, const std::vector<uint8_t>& bytes)
-    {
-        root.Write("Map/" + name, Bytes(bytes));
-    }
-    TempDataRoot root;
-    std::unique_ptr<KVORDocument> doc;
-    MapDataLoader loader;
-};
-
 size_t SectionOffset(const std::vector<uint8_t>& file, int section)
 {
     return LoadU32(&file[20 + 12 * section]);
