@@ -148,7 +148,7 @@ void MapDataLoader::FreeBuffers()
 bool MapDataLoader::Apply(KVORDocument& doc, bool fromFile)
 {
     ScenarioState& st = GetScenarioState();
-    MapBlockTable& blocks = doc.mapBlockTable();
+    MapBlockTable& blocks = Targets(doc);
     *blocks.scenarioBlock = map_.scenario;
     *blocks.mapHeader = map_.header;
     AllocateHexArrays(doc);
@@ -196,6 +196,14 @@ bool MapDataLoader::Apply(KVORDocument& doc, bool fromFile)
             placements_[s][f] = PlacementFromImage(doc, units[f], f);
     }
     return SetupStage(doc);
+}
+
+MapBlockTable& MapDataLoader::Targets(KVORDocument& doc)
+{
+    MapBlockTable& own = doc.mapBlockTable();
+    if (blocks_ != &own)
+        BindTargets(own);
+    return *blocks_;
 }
 
 int MapDataLoader::ExtraSlots(int side)

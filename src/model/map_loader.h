@@ -5,6 +5,7 @@
 #pragma once
 
 #include "model/game_document.h"
+#include "model/map_block_table.h"
 #include "model/map_file.h"
 
 #include <array>
@@ -43,6 +44,12 @@ public:
     // Stage set-up, the last step of every load (always true).
     bool SetupStage(KVORDocument& doc);
 
+    // Binds the document parts a load writes (the start-up step after the
+    // pictures). Every load binds the table of the document it is given, so
+    // a table is never used past its document.
+    void BindTargets(MapBlockTable& table) { blocks_ = &table; }
+    MapBlockTable* boundTargets() const { return blocks_; }
+
     const MapFile& lastMap() const { return map_; }
     const std::vector<TroopRecord>& placements(int side) const { return placements_[side & 7]; }
     const std::string& lastError() const { return error_; }
@@ -53,12 +60,15 @@ private:
     // The side's extra troop slots (negative values count as none).
     static int ExtraSlots(int side);
     void SwapChosenSide(KVORDocument& doc, int s);
+    // The bound table of the document, binding it first when another is bound.
+    MapBlockTable& Targets(KVORDocument& doc);
     void ReadCharTable(const char* name);
     bool Refuse(const char* what, const char* name);
 
     MapFile map_;
     std::array<std::vector<TroopRecord>, 8> placements_;
     std::string error_;
+    MapBlockTable* blocks_ = nullptr;
 };
 
 // The process-wide loader.

@@ -115,7 +115,7 @@ void CopyHex(const MapHexBytes& raw, HexRecord& H, HexOccupancy& O)
 
 bool MapDataLoader::SetupStage(KVORDocument& doc)
 {
-    MapBlockTable& blocks = doc.mapBlockTable();
+    MapBlockTable& blocks = Targets(doc);
 
     int stage = 0;
     if (GetGameVariable("Select_Stage_ID", stage))
@@ -183,7 +183,7 @@ bool MapDataLoader::SetupStage(KVORDocument& doc)
 // facility owners and friendships move.
 void MapDataLoader::SwapChosenSide(KVORDocument& doc, int s)
 {
-    MapBlockTable& blocks = doc.mapBlockTable();
+    MapBlockTable& blocks = Targets(doc);
     ScenarioState& st = GetScenarioState();
 
     doc.swapMainTroopArrays(0, s);

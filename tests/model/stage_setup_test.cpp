@@ -188,6 +188,14 @@ TEST(StageSetup, BlockTableSlotsFollowTheDocument)
     EXPECT_EQ(t.Hex(5), &d.getHex(5, 0));
     EXPECT_EQ(t.Hex(24), nullptr);
     EXPECT_EQ(t.baseEntries->size(), size_t(d.getBaseCount()));
+    EXPECT_EQ(r.loader.boundTargets(), &t);
+
+    // A load into another document binds that document's table.
+    auto other = std::make_unique<KVORDocument>();
+    other->initialize();
+    ASSERT_TRUE(r.loader.LoadMap(*other, "T.JQM"));
+    EXPECT_EQ(r.loader.boundTargets(), &other->mapBlockTable());
+    EXPECT_EQ(other->mapWidth(), 6);
 }
 
 TEST(StageSetup, PortsFaceTheirWater)
