@@ -403,7 +403,7 @@ public:
     bool isMapRecordUsed(int n) const { return n >= 0 && n < 100 && mapRecords_[n].bytes[0] != 0; }
 
     // --- Game events and battle-view texts ---
-    // (game_events.cpp, map_block_table.cpp, stage_setup.cpp)
+    // (game_events.cpp, map_block_table.cpp)
     // The event state: queue, switch, subject, per-base entries and the hooks.
     struct GameEventState& eventState();
     const struct GameEventState& eventState() const;

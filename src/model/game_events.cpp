@@ -207,8 +207,10 @@ void KVORDocument::reportBaseTaken(int troopIndex, int side, int base)
     if (base < 0 || base >= getBaseCount())
         return;
     int c = CharacterOf(getTroop(side, troopIndex));
-    if (size_t(base) < st.baseEntries.size())
-        st.baseEntries[size_t(base)] = {c, side, 0};
+    // A loaded game brings its bases without their entries: make them here.
+    if (st.baseEntries.size() < size_t(getBaseCount()))
+        st.baseEntries.resize(size_t(getBaseCount()));
+    st.baseEntries[size_t(base)] = {c, side, 0};
     if (c < 0)
         return;
     const BaseRecord& b = bases_[size_t(base)];

@@ -19,6 +19,8 @@ class KVORDocument;
 // Reads a named campaign variable; false when the name is not in the table.
 bool GetGameVariable(const char* name, int& out);
 void SetGameVariable(const char* name, int value);
+// Forgets the variables, the slot options and the side settings (a new
+// campaign, tests).
 void ClearGameVariables();
 
 // Option values 1..n kept with the current save slot (at most 62; value i

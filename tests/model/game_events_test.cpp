@@ -189,7 +189,6 @@ TEST(GameEvents, BaseTakenAndSideReports)
         b.setupOwner1 = 2;
     }
     d.setBaseCount(2);
-    d.mapBlockTable().baseEntries->assign(2, BaseEventEntry());
     d.getBase(0).owner1 = 1;
     d.reportBaseTaken(3, 0, 0);
     ASSERT_EQ(e.batches.size(), 2u); // base 1 is not the side's yet
