@@ -243,3 +243,27 @@ TEST(StageSetup, PortsFaceTheirWater)
     EXPECT_TRUE(mask & 1);
     EXPECT_FALSE(mask & (1 << 3));
 }
+
+TEST(StageSetup, TurnEngineCountsAndCapitalOwners)
+{
+    StageRoot r;
+    ASSERT_TRUE(r.Load(ThreeSideMap()));
+    KVORDocument& d = *r.doc;
+    d.getTroop(2, 0).flags2 = 0x1;
+    d.getTroop(2, 1).flags2 = 0x4 | 0x2;
+    d.getTroop(1, 0).flags2 = 0x2;
+    d.getTroop(1, 1).flags2 = 0x2;
+    d.getTroop(1, 1).presence = 0; // not valid: not counted
+    CountTroopKinds(d);
+    auto word = [&](size_t at) { return LoadU16(&d.phase().bytes[at]); };
+    EXPECT_EQ(word(36 + 2 * 2), 2);
+    EXPECT_EQ(word(36 + 2 * 1), 0);
+    EXPECT_EQ(word(54 + 2 * 2), d.getTroop(2, 1).memberSlots);
+    EXPECT_EQ(word(54 + 2 * 1), d.getTroop(1, 0).memberSlots);
+    EXPECT_EQ(word(72 + 2 * 2), 0);
+
+    // Capitals: side 2 and side 0 own one each; bits are only added.
+    d.phase().bytes[34] = 0x80;
+    FindSpecialSides(d);
+    EXPECT_EQ(d.phase().bytes[34], 0x80 | 0x4 | 0x1);
+}
