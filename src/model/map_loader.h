@@ -24,6 +24,15 @@ struct MapPreview
     uint8_t* hexes = nullptr; // kMapMaxHexes x kMapHexSize bytes
 };
 
+// What the hex map views read of the last loaded map: the raw hexes, the
+// header and the side set-ups, as the loader keeps them.
+struct MapStoredTriple
+{
+    const std::vector<MapHexBytes>* hexes = nullptr;
+    const MapHeader* header = nullptr;
+    const std::array<MapSideSetup, 8>* sides = nullptr;
+};
+
 class MapDataLoader
 {
 public:
@@ -49,6 +58,13 @@ public:
     // a table is never used past its document.
     void BindTargets(MapBlockTable& table) { blocks_ = &table; }
     MapBlockTable* boundTargets() const { return blocks_; }
+    void GetStoredTriple(MapStoredTriple& out) const { out = {&map_.hexes, &map_.header, &map_.sides}; }
+    // Width and height of the last loaded map's header.
+    void GetMapSize(int& width, int& height) const
+    {
+        width = map_.Width();
+        height = map_.Height();
+    }
 
     const MapFile& lastMap() const { return map_; }
     const std::vector<TroopRecord>& placements(int side) const { return placements_[side & 7]; }

@@ -189,6 +189,15 @@ TEST(StageSetup, BlockTableSlotsFollowTheDocument)
     EXPECT_EQ(t.Hex(24), nullptr);
     EXPECT_EQ(t.baseEntries->size(), size_t(d.getBaseCount()));
     EXPECT_EQ(r.loader.boundTargets(), &t);
+    MapStoredTriple triple;
+    r.loader.GetStoredTriple(triple);
+    ASSERT_NE(triple.hexes, nullptr);
+    EXPECT_EQ(triple.hexes->size(), 24u);
+    EXPECT_EQ(triple.header->GetWidth(), 6);
+    EXPECT_STREQ((*triple.sides)[1].Name(), "red");
+    int w = 0, h = 0;
+    r.loader.GetMapSize(w, h);
+    EXPECT_EQ(w * 10 + h, 64);
 
     // A load into another document binds that document's table.
     auto other = std::make_unique<KVORDocument>();
