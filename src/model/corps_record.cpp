@@ -3,6 +3,7 @@
 #include "model/byte_io.h"
 #include "model/sjis.h"
 #include "model/troop_record.h"
+#include "platform/p_achievement.h"
 
 #include <algorithm>
 
@@ -226,17 +227,31 @@ void MyCorpsInfo_t::Reset()
     value668724 = 0;
 }
 
+namespace {
+// Achievement 16: the corps holds a million or more.
+constexpr int kMillionaireAchievement = 16;
+
+bool NoteMillionaire(int32_t funds)
+{
+    if (funds < 1000000)
+        return false;
+    if (!p_achievement_is_unlocked(kMillionaireAchievement))
+        p_achievement_unlock(kMillionaireAchievement, 0);
+    return true;
+}
+} // namespace
+
 bool MyCorpsInfo_t::AddFunds(int a)
 {
     long long v = (long long)funds + a;
     funds = int32_t(std::clamp<long long>(v, INT32_MIN, kCorpsMaxFunds));
-    return funds >= 1000000;
+    return NoteMillionaire(funds);
 }
 
 bool MyCorpsInfo_t::SetFunds(int a)
 {
     funds = std::min(a, kCorpsMaxFunds);
-    return funds > 999999;
+    return NoteMillionaire(funds);
 }
 
 int MyCorpsInfo_t::CountUnits() const

@@ -11,7 +11,10 @@
 
 namespace ov::model {
 
+class KVORDocument;
 struct TroopRecord;
+struct WeaponInfo_t;
+struct WeaponInfoAddSkill_t;
 
 inline constexpr std::size_t kCharacterRecordSize = 636;
 inline constexpr std::size_t kCorpsUnitRecordSize = 310;
@@ -70,6 +73,7 @@ struct CharacterRecord
     uint8_t treatment = 0;
     uint8_t byte635 = 0;
 
+    void SetUseByte(uint8_t v) { useByte = v; }
     int SkillTarget() const { return uint16_t(skillEntry[0]); }
     int SkillNumber() const { return uint16_t(skillEntry[1]); }
     // Stores min(x, 121500); reports whether the cap was reached (achievement 8).
@@ -104,10 +108,24 @@ struct CorpsUnitRecord
     void MakeTroop(TroopRecord& troop, const CharacterRecord* character) const;
     const char* GetName() const;
     int CountMembers() const;
+    bool IsPlaceholder() const { return weaponNo == kPlaceholderWeapon; }
+
+    // Takes weapon w: its name (name kind 4), the given set (or the default
+    // set for -1), that set's ammunition and fuel, every member at full strength.
+    void TakeWeapon(const WeaponInfo_t& w, int set);
+    // Ties character index n to the unit; a placeholder unit first takes the
+    // first owned weapon of the stand-in list (3801 when none is owned).
+    void AssignCharacter(KVORDocument& doc, int n);
+    // The unit's skilled record: the plain record of weaponNumber with the
+    // bonuses of its named character's skill and of its equipment.
+    void ApplyBonuses(KVORDocument& doc, int weaponNumber, WeaponInfoAddSkill_t& record) const;
+
+    static constexpr uint16_t kPlaceholderWeapon = 9999;
     bool operator==(const CorpsUnitRecord&) const = default;
 };
 
-// One research entry of the corps per weapon (10 bytes): development points and a second value.
+// One research entry of the corps per weapon (10 bytes): development points
+// (+0), the laboratory's second value (+4) and a word (+8).
 struct CorpsDevelopEntry
 {
     uint32_t points = 0;
@@ -138,20 +156,65 @@ struct MyCorpsInfo_t
     void Init();
     void Reset();
 
-    // Funds are capped at 99,999,999; the answer tells whether achievement 16 is due.
+    // Funds are capped at 99,999,999; reaching a million unlocks achievement
+    // 16 (once). The answer tells whether the funds are at that mark.
     bool AddFunds(int a);
     bool SetFunds(int a);
+
+    // --- Hangar units (corps_units.cpp) ---
+    static int GetUnitCapacity() { return kCorpsUnitCapacity; }
+    // Unit n; null outside 0-299.
+    CorpsUnitRecord* GetHangarUnit(int n);
+    const CorpsUnitRecord* GetHangarUnit(int n) const;
+    // Unit n in its 310-byte stored form; false (nothing written) outside 0-299.
+    bool GetHangarUnitBytes(int n, uint8_t* out) const;
+    // The first unit not in use, or -1.
+    int FindFreeHangarSlot() const;
+    // The first unit (in use or not) with the key, or null.
+    CorpsUnitRecord* FindUnitByKey(uint32_t key);
+    // Copies the unit into the first free slot; the slot, or -1 when all are used.
+    int AddHangarUnit(const CorpsUnitRecord& unit);
+    void ClearHangarUnit(int n);
 
     int CountUnits() const;
     int CountCrewedUnits() const;
     int CountUnitsOfWeapon(int number) const;
+    // Units in use with a real weapon: class -1 all, 2 layers 0-2, 3 layer 3, 4 layers 4-5.
+    int CountUnitsByClass(const KVORDocument& doc, int unitClass) const;
+    // Units in use short of ammunition, member strength or fuel for their set.
+    int CountUnitsNeedingSupply(const KVORDocument& doc) const;
     bool HasUnitKey(uint32_t key) const;
+    // The first key from start on that no unit (in use or not) holds.
     uint32_t NewUnitKey(uint32_t start) const;
+    // The same, starting from the local time of day (hhmmss).
+    uint32_t NewUnitKey() const;
+    // A new unit of weapon w with set s (-1: the default set) and character c
+    // (-1: the generic soldier 501 for a real weapon). Its slot, or -1 when
+    // 300 units are in use.
+    int AddUnit(KVORDocument& doc, int w, int s, int c);
+    // A new unit from the plain weapon record with the eight equipment numbers
+    // (none when null); character c when c >= 0. Its slot, or -1.
+    int AddUnitWithValues(KVORDocument& doc, int w, int c, const uint16_t* equipment);
+    // Full ammunition, member strength and fuel for the unit with the key.
+    void RefillUnit(const KVORDocument& doc, uint32_t key);
+    // Frees the unit with the key and takes its character off board.
+    void ResetUnitByKey(uint32_t key);
+    // Wears one random unit down (ammunition, a member, fuel); true when one changed.
+    bool WearRandomUnit(const KVORDocument& doc);
+    int VisitUnitsA() const { return 0; }
+    int VisitUnitsB() const { return 0; }
+
     CorpsUnitRecord* FindUnitOfCharacter(int characterIndex);
+    static int GetCharacterCapacity() { return kCharacterCapacity; }
+    // Character n; null outside 0-799.
+    CharacterRecord* GetCharacter(int n);
+    CharacterRecord* GetCharacterRecord(int n) { return GetCharacter(n); }
     CharacterRecord* FindCharacter(int number);
     int CountCharacters() const;
     int CountTreatedCharacters() const;
     int CountConditionedCharacters() const;
+    // The first rostered character without a condition gets 1-99 at random.
+    void GiveConditionValue();
 
     void ClearUnits();
     void CopyTo(MyCorpsInfo_t& target) const { target = *this; }
@@ -175,7 +238,36 @@ struct MyCorpsInfo_t
     bool HasOwnedWeapon(int w, int category) const;
     bool CanGrowCategory(int c, float factor57) const;
     void GrowCategory(int c);
+    // The same, with the category taken from the weapon's layer group.
+    void AddOwnedWeapon(const KVORDocument& doc, int w);
+    void RemoveOwnedWeapon(const KVORDocument& doc, int w);
+    bool HasOwnedWeapon(const KVORDocument& doc, int w) const;
+    bool CanGrowCategory(const KVORDocument& doc, int c) const;
+    void MarkOwned(int w);
+    void UnmarkOwned(int w);
+    bool TestWeaponBit(int w) const { return ownedWeapons.HasWeapon(w); }
+    bool IsWeaponOffered(int w) const { return ownedWeapons.IsOffered(w); }
+
+    // --- Corps slots of the campaign progress record (corps_slots.cpp) ---
+    // Copies the whole corps into slot n (0-3); false for another n.
+    bool StoreSlot(int n) const;
+    // The same, only when n is not the document's current corps slot.
+    bool StoreSlotIfOther(const KVORDocument& doc, int n) const;
+    // Takes slot n into this corps and makes n the current slot.
+    bool LoadSlot(KVORDocument& doc, int n);
+    // Copies character index c into slot n (not the current one), off board there.
+    bool StoreCharacterToSlot(const KVORDocument& doc, int n, int c) const;
 };
+
+// The campaign progress record's corps: one working corps, four corps slots
+// and the current slot number. Made on first use, lives to the end.
+struct CampaignProgress
+{
+    MyCorpsInfo_t working;
+    std::array<MyCorpsInfo_t, 4> slots;
+    int currentSlot = 0;
+};
+CampaignProgress& GetCampaignProgress();
 
 void ReadCharacterRecord(const uint8_t* bytes, CharacterRecord& c);
 void WriteCharacterRecord(const CharacterRecord& c, uint8_t* bytes);

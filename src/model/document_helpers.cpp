@@ -1,5 +1,5 @@
 // KVORDocument: cargo trees, slot positions, member repairs, mines, situation
-// records, think progress and the command list of the map screen.
+// records.
 #include "model/game_document.h"
 
 #include <algorithm>
@@ -150,46 +150,6 @@ void KVORDocument::addSituationLoss(int side, int weaponNumber, int membersLost,
     r.values[side][3] += membersLost;
     r.values[side][6] += int32_t(int64_t(w->GetMemberCount()) * w->unitPrice * tenthsLost / 10);
     situationChanged_ = 1;
-}
-
-void KVORDocument::beginThinkProgress(int side)
-{
-    thinkTotal_ = countValidTroops(side);
-    thinkDone_ = 0;
-    for (int i = 0; i < getTroopCount(side); ++i) {
-        const TroopRecord& t = getTroop(side, i);
-        thinkDone_ += t.IsActive() && t.HasActed();
-    }
-    thinkLast_ = 0;
-}
-
-void KVORDocument::stepThinkProgress()
-{
-    ++thinkDone_;
-    if (thinkTotal_ <= 0)
-        return;
-    int p = std::min(100, thinkDone_ * 100 / thinkTotal_);
-    if (p >= thinkLast_ + 4) {
-        if (services_.reportThinkProgress)
-            services_.reportThinkProgress(p);
-        thinkLast_ = p;
-    }
-}
-
-void KVORDocument::clearCommandList()
-{
-    commandList_.clear();
-    handOver_.listMode = 1;
-    handOver_.listState = 0;
-}
-
-void KVORDocument::resetCommandLists()
-{
-    commandList_.clear();
-    for (uint16_t& m : hexMarks_)
-        m = uint16_t(m & ~0x2000);
-    handOver_.listMode = 0;
-    handOver_.listState = 0;
 }
 
 } // namespace ov::model

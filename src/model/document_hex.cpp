@@ -198,26 +198,21 @@ bool KVORDocument::hexHasLandFlag10(int col, int row) const
     return HexFlagTest(*this, col, row, -1, 0x10, false);
 }
 
-// Byte n of a land record in its classic in-memory order: name 0-13, number
-// 14, kind 15, movement costs 16-41, evasions 42-67, values 68-70.
+// The callers pass a movement type: the value read is that byte of the land
+// record's per-movement-type bytes, the 26 movement costs (0 = impassable),
+// followed in the record by the 26 evasions and landValue1-3.
 int KVORDocument::getHexLandValue(int col, int row, int pos) const
 {
     auto byteOf = [pos](const LandRecord& l) -> int {
-        if (pos >= 0 && pos < 14)
-            return uint8_t(l.name[pos]);
-        if (pos == 14)
-            return l.number;
-        if (pos == 15)
-            return l.kind;
-        if (pos >= 16 && pos < 42)
-            return l.moveCost[pos - 16];
-        if (pos >= 42 && pos < 68)
-            return l.evasion[pos - 42];
-        if (pos == 68)
+        if (pos >= 0 && pos < 26)
+            return l.moveCost[pos];
+        if (pos >= 26 && pos < 52)
+            return l.evasion[pos - 26];
+        if (pos == 52)
             return l.landValue1;
-        if (pos == 69)
+        if (pos == 53)
             return l.landValue2;
-        if (pos == 70)
+        if (pos == 54)
             return l.landValue3;
         return 0;
     };

@@ -1,5 +1,4 @@
-// KVORDocument: sides, troops, bases, the side event logs, random numbers and
-// the hand-over tests.
+// KVORDocument: sides, troops, bases, the side event logs and random numbers.
 #include "model/game_document.h"
 
 #include <cstdio>
@@ -102,7 +101,7 @@ void KVORDocument::addSideLogEntry(int side, int index, int kind)
     e.col = t.col;
     e.row = t.row;
     for (int v = 0; v < 8; ++v)
-        if (services_.isTroopVisibleToSide ? services_.isTroopVisibleToSide(v, side, index) : true)
+        if (isTroopVisibleToSide(v, side, index))
             e.visibleMask |= uint8_t(1u << v);
     e.kind1 = uint8_t(kind + 1);
     log[at] = e;
@@ -374,7 +373,8 @@ bool KVORDocument::baseCanSupplyWeapon(int n, int side, const WeaponInfo_t& w)
     const LandRecord& land = getLandInfo(b.land);
     if (!b.owner1 || !b.IsOperational() || !MaskHas(land.layerMask[2], w.GetMoveClass()))
         return false;
-    bool owner = b.owner1 == side + 1 || (getRuleOption(12) && isFriendlySide(b.owner1 - 1, side));
+    // With option 12 a base of a side that this side counts as friendly serves too.
+    bool owner = b.owner1 == side + 1 || (getRuleOption(12) && isFriendlySide(side, b.owner1 - 1));
     if (!owner)
         return false;
     if (b.layerMask && !MaskHas(b.layerMask, w.layer))
@@ -388,7 +388,7 @@ bool KVORDocument::baseCanServeLayer4(int n, int side, int layer)
     const LandRecord& land = getLandInfo(b.land);
     if (!b.owner1 || !b.IsOperational() || !MaskHas(land.layerMask[3], layer))
         return false;
-    bool owner = b.owner1 == side + 1 || (getRuleOption(13) && isFriendlySide(b.owner1 - 1, side));
+    bool owner = b.owner1 == side + 1 || (getRuleOption(13) && isFriendlySide(side, b.owner1 - 1));
     return owner && b.HasStateBit0();
 }
 
@@ -430,26 +430,6 @@ bool KVORDocument::isNightTurn() const
     if (mapHeader_.GetNightStart() == 1)
         t += d;
     return (t / d) % 2 == 1;
-}
-
-// ---- Hand-over ----
-
-bool KVORDocument::isInputIdle() const
-{
-    if (!handOver_.running)
-        return true;
-    if (handOver_.waitingForUi && !handOver_.mapCommandBusy && !handOver_.listMode)
-        return true;
-    return handOver_.answerPending != 0;
-}
-
-bool KVORDocument::isTurnStepIdle() const
-{
-    if (!handOver_.running)
-        return false;
-    if (handOver_.firstCommand == 1 || handOver_.battleRecord == 1)
-        return true;
-    return isInputIdle();
 }
 
 // ---- Map records ----

@@ -6,6 +6,8 @@
 #include "model/sjis.h"
 #include "model/sjis_text.h"
 
+#include "engine/ui/text_table.h"
+
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -61,6 +63,12 @@ KVORDocument::KVORDocument()
 
 KVORDocument::~KVORDocument()
 {
+    // The turn thread outlives nothing of ours: tell it to stop for good.
+    if (turnThread_) {
+        turnThread_->stopRequest.store(1);
+        turnThread_->stopRequest2.store(1);
+        turnThread_ = nullptr;
+    }
     KVORDocument* self = this;
     g_document.compare_exchange_strong(self, nullptr);
 }
@@ -96,7 +104,14 @@ bool KVORDocument::initialize()
     for (InvestRecord& r : invest_)
         r = InvestRecord();
     firstByte_ = fourthByte_ = storyFlag_ = 0;
-    handOver_ = HandOver();
+    handOver_.clear();
+    turnThread_ = nullptr;
+    for (auto& e : answerEvents_)
+        e.reset();
+    progressEvent_ = nullptr;
+    mapCommandBusyFlag_ = nullptr;
+    battleStateFlags_ = 0;
+    dirtyHexes_.clear();
     arms_.index = {};
     weapons_.index = {};
     for (auto& log : sideLogs_)
@@ -114,12 +129,14 @@ bool KVORDocument::initialize()
 
     loadResearchTable();
     seen_ = {};
+    charTableValues_.fill(0xFFFF);
     loadRuleClasses();
     loadProductionDefs();
     loadSkillTable();
     loadCharacters();
     loadOfficers();
     loadDevelopTable();
+    initCorps(); // the corps starts from the character templates just read
     loadScenarioInfo();
     loadTrainingInfo();
     loadInvestTable();
@@ -127,6 +144,8 @@ bool KVORDocument::initialize()
     sideWeaponTableCopies_.clear();
 
     ruleOptions_[0] = 2; // the rule class byte
+    display_ = DisplaySettings();
+    releasePointLists();
     ready_ = 1;
     return result;
 }
@@ -668,13 +687,23 @@ void KVORDocument::loadInvestTable()
         std::memcpy(invest_[i].bytes.data(), &data[i * kInvestRecordSize], kInvestRecordSize);
 }
 
-void KVORDocument::loadSystemMessages()
+bool KVORDocument::loadSystemMessages()
 {
-    // The text-data manager takes these over once it exists; until then the
-    // document keeps the bytes. The file belongs to the text tables, so a
-    // missing one is not a table problem.
-    systemMessages_.clear();
-    LoadDataFile("/MES/SYS.DAT", systemMessages_);
+    // The system texts belong to the text-data manager, which keeps its own
+    // copy; the document only reads the file and passes it on. Start-up goes
+    // on without them: the screens fall back to their layout strings.
+    TextDataMgr* mgr = GetTextDataMgr();
+    if (!mgr) {
+        ModelLog("system messages not loaded: no text-data manager");
+        return false;
+    }
+    std::vector<uint8_t> data;
+    if (!LoadDataFile("/MES/SYS.DAT", data)) {
+        ModelLog("system messages missing: /MES/SYS.DAT (data root %s)", GetModelDataRoot().c_str());
+        return false;
+    }
+    TextData* table = mgr->Load(data.data(), data.size(), "MES/SYS.DAT");
+    return table && table->GetCount() > 0;
 }
 
 float KVORDocument::getInvestFactor(int n) const

@@ -10,6 +10,7 @@
 
 #include "model/base_record.h"
 #include "model/corps_record.h"
+#include "model/document_event.h"
 #include "model/hex_record.h"
 #include "model/land_table.h"
 #include "model/model_log.h"
@@ -22,6 +23,7 @@
 #include "model/weapon_info.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -34,8 +36,6 @@ namespace ov::model {
 // Each hook has a safe default; those subsystems install their own.
 struct DocumentServices
 {
-    // Fog of war: is troop (side code, index) visible to the viewer side?
-    std::function<bool(int viewer, int sideCode, int index)> isTroopVisibleToSide;
     // Game-option factor table (codes 52-62): factor for (level, code); 1.0 when absent.
     std::function<float(int level, int code)> optionFactor;
     // Low-funds warning settings of the game options.
@@ -43,7 +43,20 @@ struct DocumentServices
     std::function<int()> lowFundsThreshold;
     std::function<void(int effect)> playSoundEffect;
     std::function<void(int achievement)> unlockAchievement;
+    // Posts a think-progress percentage to the engine main window.
     std::function<void(int percent)> reportThinkProgress;
+    // Fog of war for a troop standing on the map (default: everything is seen).
+    std::function<bool(int viewer, int sideCode, int index)> isTroopVisibleToSide;
+    // May the carried troop (side, index) still act at its carrier's hex?
+    // Default: no, until the rules decide.
+    std::function<bool(int side, int index)> canCarriedTroopAct;
+    // Layers in which the side may place a unit at the hex (phase 6 base cycling);
+    // unset: the document's own getPlaceableLayerMask.
+    std::function<int(int col, int row, int side)> placeableLayerMask;
+    // The map screen centres the main window's map on the hex.
+    std::function<void(int col, int row)> centreMapOn;
+    // The engine main window's sub-window exists and reports itself busy.
+    std::function<bool()> isMainSubWindowBusy;
 };
 
 // The random source of the rules: the runtime generator, or a stored pool.
@@ -94,12 +107,28 @@ struct InvestRecord
     float Factor(int level) const; // float at 81 + 4 x level, levels 0-9
 };
 
-// Hand-over state between the turn thread and the screens.
+// Hand-over state between the turn thread and the screens; each byte is
+// written by one thread and read by others.
 struct HandOver
 {
-    uint8_t running = 0, waitingForUi = 0, answerPending = 0, endRequest = 0, endRequest2 = 0;
-    uint8_t mapCommandBusy = 0, listMode = 0, battleRecord = 0, firstCommand = 0;
-    int listState = 0;
+    std::atomic<uint8_t> running{0}, waitingForUi{0}, answerPending{0}, endRequest{0}, endRequest2{0};
+    std::atomic<uint8_t> mapCommandBusy{0}, listMode{0}, battleRecord{0}, firstCommand{0};
+    std::atomic<int> listState{0};
+    void clear()
+    {
+        for (auto* b : {&running, &waitingForUi, &answerPending, &endRequest, &endRequest2, &mapCommandBusy,
+                        &listMode, &battleRecord, &firstCommand})
+            b->store(0);
+        listState.store(0);
+    }
+};
+
+// Map screen settings that the document keeps (initial values set by initialize).
+struct DisplaySettings
+{
+    uint8_t displayValue = 1, viewToggle = 0, displayByteA = 255, displayByteB = 255;
+    uint8_t overlayMaskA = 7, overlayMaskB = 7, ownerColours = 1, displayByteC = 1;
+    uint8_t commandByte = 0, catalogSetting = 1;
 };
 
 class KVORDocument
@@ -203,7 +232,8 @@ public:
     void loadScenarioInfo();
     void loadTrainingInfo();
     void loadInvestTable();
-    void loadSystemMessages();
+    // Hands "/MES/SYS.DAT" to the text-data manager; false (one log line) when it cannot.
+    bool loadSystemMessages();
     const ScenarioInfoRecord& getScenarioInfo(int i) const { return scenarioInfo_[i]; }
     int getScenarioInfoCount() const { return scenarioInfoCount_; }
     const TrainingInfoRecord& getTrainingInfo(int i) const { return trainingInfo_[i]; }
@@ -212,7 +242,6 @@ public:
     int getDevelopCount() const { return developCount_; }
     const DevelopRecord& getDevelopAt(int i) const { return develop_[i]; }
     int getResearchCount() const { return researchCount_; }
-    const std::vector<uint8_t>& systemMessages() const { return systemMessages_; }
     float getInvestFactor(int optionCode) const;
 
     // --- Map ---
@@ -276,6 +305,39 @@ public:
     bool hasFriendlyTroopAdjacent(int col, int row, int side);
     bool hasUnitType34OnHex(int col, int row, int side);
     void purgeHexOccupants(int col, int row);
+    bool hasHexTroopAlt(int col, int row, int layer)
+    {
+        TroopRef r;
+        return getHexTroopAlt(col, row, layer, r);
+    }
+    // The troops of the hex written one after another into out (room for six); the count.
+    int countHexTroops(int col, int row, TroopRef* out);
+    // Is a troop other than (side code, index) on the layer that the side code can see?
+    bool isVisibleTroopOnHex(int col, int row, int layer, int sideCode, int index);
+    // Without rule option 28 the troop of slot 0 must also fly or sail on that layer.
+    bool isFriendlyTroopOnHexLayer(int col, int row, int layer, int side);
+    // Can troop (side, index) service another troop of its side next to (col, row)?
+    bool canServiceAdjacentTroop(int col, int row, int side, int index);
+    // Can another troop of the side next to (col, row) service troop (side, index)?
+    bool isServiceableFromAdjacent(int col, int row, int side, int index);
+    // Neighbours holding a friendly troop whose weapon is on the layer.
+    int countFriendlyAdjacentOnLayer(int col, int row, int side, int layer);
+    // Would an aircraft troop at the hex be cut off from supply there?
+    bool isTroopOutOfSupportAt(int side, int index, int col, int row);
+    // Fog of war: on the map the screens' rule; carried or stationed troops
+    // are seen only by their own and allied sides.
+    bool isTroopVisibleToSide(int viewer, int sideCode, int index);
+    // Pillbox and makeshift bridge record n; null outside the list.
+    const PillboxRecord* getPillbox(int n) const;
+    const PillboxRecord* getPillbox2(int n) const { return getPillbox(n); }
+    const MakeshiftBridgeRecord* getBridge(int n) const;
+    const MakeshiftBridgeRecord* getBridge2(int n) const { return getBridge(n); }
+    // Clears the bits in every hex's mark word; changed hexes become dirty.
+    void clearHexMarks(uint16_t bits);
+    // Hexes changed since the map was last drawn.
+    bool isHexDirty(int col, int row) const;
+    void markHexDirty(int col, int row);
+    void clearDirtyHexes();
     int findPillboxAt(int col, int row) const;
     int findBridgeAt(int col, int row) const;
     void removePillboxAt(int col, int row);
@@ -312,6 +374,8 @@ public:
     SideWeaponTable& getSideWeaponTable(int side) { return sideWeaponTables_[side & 7]; }
     void setSideWeaponTable(int side, const SideWeaponTable& t) { sideWeaponTables_[side & 7] = t; }
     std::vector<SideWeaponTable>& sideWeaponTableCopies() { return sideWeaponTableCopies_; }
+    // Copy n of the further production tables; null outside them.
+    SideWeaponTable* getSideWeaponTableCopy(int n);
     int getTroopCapacity(int side) const { return (side >= 0 && side < 8) ? sides_[side].unitCapacity : 200; }
     void addSideLogEntry(int side, int index, int kind);
     int countSideLogEntries(int side) const;
@@ -335,6 +399,17 @@ public:
     bool findTroopIndex(const TroopRecord* troop, int side, int& index);
     bool findTroopSide(const TroopRecord* troop, int& side, int& index);
     int getTroopLevelAt(int side, int index) { return getTroop(side, index).GetLevel(); }
+    // The troop that carries the character (the last side in play with one wins); null when none.
+    TroopRecord* findTroopByCharacter(int characterIndex);
+    // May the troop still take a command this turn?
+    bool canTroopAct(int side, int index, bool allowActed);
+    // Map command window: the next troop of the current side with a character
+    // that may act, after the last one chosen and wrapping; centres the map on
+    // it. Its index, or -1.
+    int selectNextActableTroop();
+    // Kept by the home base and the tactics screen.
+    int getSelectionIndex() const { return selectionIndex_; }
+    void setSelectionIndex(int n) { selectionIndex_ = n; }
     WeaponInfoAddSkill_t* getTroopWeaponRecord(int side, int troop);
     void setSideWeaponCapacity(int side, int a, int b);
     int getMaxSideWeaponCapacity() const;
@@ -365,6 +440,10 @@ public:
     bool baseCanProduceLayer(int base, int side, int layer);
     bool baseCanSupplyWeapon(int base, int side, const WeaponInfo_t& w);
     bool baseCanServeLayer4(int base, int side, int layer);
+    // The next base of the current side (in phase 6 one where it may place a
+    // unit), after the last one chosen and wrapping; centres the map on it.
+    // Its number, or -1.
+    int selectNextOwnBase();
 
     // --- Lists, ordering and the weapon catalogue ---
     DocumentLists& lists() { return *lists_; }
@@ -379,8 +458,93 @@ public:
     int randomRange(int low, int high);
     RandomPool& randomPool() { return random_; }
 
+    // The turn thread object while a game runs (the thread owns it).
+    void setTurnThread(TurnThreadFlags* thread) { turnThread_ = thread; }
+    TurnThreadFlags* getTurnThread() const { return turnThread_; }
+    // Releases a waiting turn thread: stop request, answers 0, 0 and 1, hand-over
+    // bytes cleared. The thread's finished byte, or true without a thread.
+    bool stopTurnThread();
+    bool isTurnThreadDone() const;
+    // The three events on which the turn thread waits for the screens (0-2).
+    zqCEvent* getAnswerEvent(int n) const;
+    // Makes answer event n unless it exists; returns it (null for a bad n).
+    zqCEvent* makeAnswerEvent(int n);
+    // The map command thread's busy byte while that thread exists.
+    void setMapCommandBusyFlag(const std::atomic<uint8_t>* busy) { mapCommandBusyFlag_ = busy; }
+    // A screen or the map command thread is in the middle of an operation.
+    bool isUiBusy() const;
+    // While running, keeps the event and posts the percentage; else answers the event at once.
+    void reportThinkProgress(int percent, zqCEvent* event);
+    zqCEvent* thinkProgressEvent() const { return progressEvent_; }
+    // A fresh lists object for a game on the map; first-command byte cleared.
+    void createHelperObjects();
+    void reserveTroopLists();
+    // Empties the lists object and the dirty-hex map.
+    void destroyHelperObjects();
+    void markBattleStateA() { battleStateFlags_ |= 0x01; }
+    void markBattleStateB() { battleStateFlags_ |= 0x02; }
+    uint8_t battleStateFlags() const { return battleStateFlags_; }
+    DisplaySettings& displaySettings() { return display_; }
+    // The map screen's two point lists; emptied and freed at the end of initialize.
+    std::vector<HexPos>& pointList(int n) { return pointLists_[n & 1]; }
+    void releasePointLists();
+    // One value per side from the map's character table entry; 65,535 after initialize.
+    std::array<uint16_t, 8>& characterTableValues() { return charTableValues_; }
+
     // --- Corps and the rest ---
     MyCorpsInfo_t& getCorpsInfo() { return *corps_; }
+    const MyCorpsInfo_t& getCorpsInfo() const { return *corps_; }
+    // Corps services (corps_support.cpp): hangar units, characters, resets.
+    int getCorpsSlot() const { return corpsSlot_; }
+    void setCorpsSlot(int n) { corpsSlot_ = n; }
+    static int getHangarCapacity() { return kCorpsUnitCapacity; }
+    // Unit i of the corps' hangar; null outside 0-299.
+    CorpsUnitRecord* getHangarUnit(int i) { return corps_->GetHangarUnit(i); }
+    const CorpsUnitRecord* getHangarUnit(int i) const { return corps_->GetHangarUnit(i); }
+    int findFreeHangarSlot() const { return corps_->FindFreeHangarSlot(); }
+    CorpsUnitRecord* findHangarUnitByKey(uint32_t key) { return corps_->FindUnitByKey(key); }
+    int addHangarUnit(CorpsUnitRecord unit) { return corps_->AddHangarUnit(unit); }
+    void clearHangarUnit(int i) { corps_->ClearHangarUnit(i); }
+    static int getCharacterCapacity() { return kCharacterCapacity; }
+    // Corps character n; null outside 0-799.
+    CharacterRecord* getCharacter(int n) { return corps_->GetCharacter(n); }
+    // Corps character n clamped to 0-799.
+    CharacterRecord& getCharacterClamped(int n);
+    CharacterRecord& getCharacterRecord(int n) { return getCharacterClamped(n); }
+    void initCorps();
+    // False (nothing done) for a negative a.
+    bool resetCorpsForNewGame(int a);
+    void resetCorpsCharacters();
+    // The corps' second research value of a weapon (entry bytes 4-7).
+    uint32_t getDevelopValue2(int weaponNumber) const;
+    void setDevelopValue2(int weaponNumber, uint32_t v);
+    void addDevelopValue2(int weaponNumber, int64_t v);
+    // The skilled record of hangar unit i (character skill and equipment applied).
+    void buildHangarUnitWeapon(int i, WeaponInfoAddSkill_t& record);
+
+    // Deployment of hangar units during a battle (corps_deploy.cpp); the
+    // deploying side is the phase record's current side.
+    int getSideFreeTroopCapacity(int side);
+    bool canSideDeployMore(int side, bool ownTurn);
+    bool isNextToOwnCapital(int side, int col, int row);
+    int getFreeGroundMask(int col, int row);
+    bool canDeployUnitAt(int unit, int col, int row, int placeableMask, int capitalMask);
+    bool canDeployUnitByClass(int unit, int col, int row, int placeableMask);
+    bool canDeployAt(int col, int row, int side);
+    // The new troop's index; -1 unknown unit or weapon, -2 no troop number or slot.
+    int deployHangarUnit(uint32_t key, int col, int row);
+    // Pays the unit's sortie from the current side's funds and frees the unit.
+    void payHangarUnitDeployment(uint32_t key, int value);
+    void cancelDeployment(int troopIndex);
+    // Placement queries of the rules, in the form deployment needs them.
+    int getPlaceableLayerMask(int col, int row, int side, bool production);
+    int findFreeTroopNumber(int side);
+    int findReusableTroopSlot(int side);
+
+private:
+    int corpsSlot_ = 0;
+
+public:
     int getWeather() const { return weather_; }
     void setWeather(int w, int next)
     {
@@ -492,6 +656,27 @@ public:
     void setListMode() { handOver_.listState = 1; }
     void resetCommandLists();
     std::vector<uint32_t>& commandList() { return commandList_; }
+    // Resupply of troop (request.side, request.index) by the base, its
+    // carrier or a service troop: withdraws what that supplier cannot give,
+    // then applies the rest (troop_document.cpp).
+    void supplyFromBase(int base, SupplyRequest& request);
+    void supplyFromCarrier(SupplyRequest& request);
+    void supplyFromServiceTroop(SupplyRequest& request, int serviceIndex);
+    // Set when a side's member total changed through lost members.
+    bool membersChanged() const { return troopMembersChanged_ != 0; }
+    void setMembersChanged(bool on) { troopMembersChanged_ = on; }
+    // Bit 0x04 of the battle state: a troop with second-flag bit 1 had its strengths set.
+    bool troopStrengthMarked() const { return (battleStateFlags_ & 0x04) != 0; }
+    void setTroopStrengthMarked(bool on)
+    {
+        battleStateFlags_ = on ? (battleStateFlags_ | 0x04) : (battleStateFlags_ & ~0x04);
+    }
+
+private:
+    uint8_t troopMembersChanged_ = 0;
+
+public:
+    // --- end of the troop and hex helpers ---
 
 private:
     void loadTableFile(const char* path, const std::function<void(TextTableFile&)>& parse);
@@ -525,7 +710,6 @@ private:
     std::vector<TrainingInfoRecord> trainingInfo_;
     int trainingInfoCount_ = 0;
     std::array<InvestRecord, kInvestRows> invest_{};
-    std::vector<uint8_t> systemMessages_;
 
     MapHeader mapHeader_;
     PhaseRecord phase_;
@@ -550,6 +734,17 @@ private:
     int catalogOrder_ = 0, catalogSide_ = 0;
     RandomPool random_;
     HandOver handOver_;
+    TurnThreadFlags* turnThread_ = nullptr;
+    std::array<std::unique_ptr<zqCEvent>, 3> answerEvents_;
+    const std::atomic<uint8_t>* mapCommandBusyFlag_ = nullptr;
+    zqCEvent* progressEvent_ = nullptr;
+    uint8_t battleStateFlags_ = 0;
+    DisplaySettings display_;
+    std::array<uint16_t, 8> charTableValues_{};
+    std::vector<uint8_t> dirtyHexes_;
+    int selectionIndex_ = 0;
+    int lastSelectedTroop_ = -1, lastSelectedBase_ = -1;
+    std::array<std::vector<HexPos>, 2> pointLists_;
     uint8_t mapChanged_ = 0;
     uint8_t situationChanged_ = 0;
     int thinkTotal_ = 0, thinkDone_ = 0, thinkLast_ = 0;

@@ -70,6 +70,36 @@ public:
     const std::vector<TroopRecord>& placements(int side) const { return placements_[side & 7]; }
     const std::string& lastError() const { return error_; }
 
+    // --- Pictures ---
+    // The pictures of the hex map views and the hex picture queries
+    // (map_images.cpp, map_pictures.cpp).
+    struct Pictures;
+    // The screen base's start-up step after the document is made: makes the
+    // pictures, then binds the document parts a load writes.
+    void LoadImages(struct MapBlockTable& table);
+    // Makes the pictures once (later calls keep them).
+    void LoadPictures();
+    // The picture objects; null before LoadPictures.
+    Pictures* pictures() const { return pictures_.get(); }
+    // The terrain picture for the current time of day (null before LoadPictures).
+    class MapImage* GetTerrainImage(const KVORDocument& doc); // MapImage: map_images.h
+    // Picture number, mask or -1 for the hex and picture kind (0 ground,
+    // 1 sea edge mask, 2 link, 3 road, 6 facility overlay).
+    int GetHexLandInfo(KVORDocument& doc, int col, int row, int kind);
+    int GetLinkPicture(KVORDocument& doc, int col, int row) const;
+    int GetHexDetailOrNone(const KVORDocument& doc, int col, int row) const;
+    // Mini-map of the loaded map: a 32-bit top-down BMP in memory.
+    void BuildMiniMapImage(KVORDocument& doc, std::vector<uint8_t>& image) const;
+    // Mini-map of a previewed map (header and hex sections of the record).
+    void BuildPreviewMiniMap(const KVORDocument& doc, const MapPreview& preview,
+                             std::vector<uint8_t>& image) const;
+    // Called by the pre-game settings window; nothing to do.
+    void Notify(int) {}
+
+private:
+    std::shared_ptr<Pictures> pictures_;
+    // --- End of pictures ---
+
 private:
     bool Apply(KVORDocument& doc, bool fromFile);
     void ClearExtraSlots(KVORDocument& doc);

@@ -1,6 +1,13 @@
+// Picture rules of the hex map views, and the map loader's hex picture
+// queries and mini-maps that apply them to the document.
 #include "model/map_pictures.h"
 
+#include "model/game_document.h"
+#include "model/map_images.h"
+
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace ov::model {
 
@@ -23,6 +30,19 @@ constexpr std::array<uint32_t, 66> kLandColours = {
     0xFF722D04, 0xFF9CA898, 0xFFB0DBDA, 0xFFA8D0C3, 0xFFA5C5BD, 0xFFB2C8CD, 0xFFB5D2D0, 0xFFB1CDC5,
     0xFFB2CDC7, 0xFFB1BEA5, 0xFFB1A587, 0xFFBFB078, 0xFFC0A54F, 0xFFAE722A, 0xFF8A4411, 0xFFA27B6A,
     0xFFABABAB};
+
+constexpr int kKindShallows = 5, kKindSea = 6, kKindMakeshiftBridge = 10, kKindFacility = 12;
+constexpr int kKindPort = 17, kKindBridge = 20;
+constexpr int kPlainLand16 = 16;
+// Link states a makeshift bridge leaves on its hex once drawn, and the river
+// lands its ground shows.
+constexpr int kStateRiverShown = 14, kStateDeepRiverShown = 15;
+constexpr int kRiverLand = 14, kDeepRiverLand = 15;
+
+bool IsWaterKind(int kind)
+{
+    return kind == kKindShallows || kind == kKindSea;
+}
 
 int LandForLinkState(int state)
 {
@@ -91,6 +111,203 @@ uint32_t MiniMapPixel(uint32_t colour)
     const uint32_t g = (colour >> 8) & 0xFF;
     const uint32_t b = colour & 0xFF;
     return (b << 16) | (g << 8) | r;
+}
+
+// --- Hex picture queries of the map loader ---
+
+namespace {
+
+// The base standing on the hex, or null.
+const BaseRecord* BaseOnHex(KVORDocument& doc, int col, int row)
+{
+    int base1 = doc.getHexBaseNo(col, row);
+    if (base1 <= 0 || base1 > doc.getBaseCount())
+        return nullptr;
+    return &doc.getBase(base1 - 1);
+}
+
+// Ground land of a bridge hex (kind 20) from its neighbours on the map.
+int BridgeGround(const KVORDocument& doc, int col, int row)
+{
+    int s5 = 0, s6 = 0, c16 = 0;
+    for (int d = 0; d < 6; ++d) {
+        HexPos n = doc.neighbour(col, row, d);
+        if (n.col < 0)
+            continue;
+        int land = EffectiveLand(doc.getHex(n.col, n.row));
+        int kind = doc.getLandInfo(land).kind;
+        s6 += kind == kKindSea;
+        s5 += kind == kKindShallows;
+        c16 += land == kPlainLand16;
+    }
+    return BridgeGroundLand(s5, s6, c16);
+}
+
+// Link picture of a bridge hex: the links of its neighbours that point back.
+int BridgeLinks(const MapDataLoader& loader, KVORDocument& doc, int col, int row)
+{
+    int mask = 0, picture = 0, water = 0, c16 = 0;
+    for (int d = 0; d < 6; ++d) {
+        HexPos n = doc.neighbour(col, row, d);
+        if (n.col < 0)
+            continue;
+        const HexRecord& nh = doc.getHex(n.col, n.row);
+        int land = EffectiveLand(nh);
+        water += IsWaterKind(doc.getLandInfo(land).kind);
+        c16 += land == kPlainLand16;
+        int back = (d + 3) % 6;
+        if (nh.GetExtraKind() != 0 && (nh.GetExtraKind() >> back) & 1) {
+            mask |= 1 << d;
+            picture = loader.GetLinkPicture(doc, n.col, n.row) / 65;
+        }
+    }
+    if (water > 1 || c16 > 1)
+        mask = 0;
+    return mask == 0 ? -1 : mask + 65 * picture;
+}
+
+} // namespace
+
+int MapDataLoader::GetLinkPicture(KVORDocument& doc, int col, int row) const
+{
+    if (!doc.isInsideMap(col, row))
+        return -1;
+    int bridge = doc.findBridgeAt(col, row);
+    if (bridge >= 0) {
+        uint8_t link = doc.lists().bridges[size_t(bridge)].linkByte;
+        return LinkPicture(link & 0x3F, link >> 6);
+    }
+    const HexRecord& hex = doc.getHex(col, row);
+    return LinkPicture(hex.GetExtraKind(), hex.GetExtraState());
+}
+
+int MapDataLoader::GetHexDetailOrNone(const KVORDocument& doc, int col, int row) const
+{
+    if (!doc.isInsideMap(col, row))
+        return -1;
+    int road = doc.getHex(col, row).road;
+    return road == 0 ? -1 : road;
+}
+
+int MapDataLoader::GetHexLandInfo(KVORDocument& doc, int col, int row, int kind)
+{
+    const MapHeader& header = doc.mapHeader();
+    if (col < 0 || row < 0 || col >= header.GetWidth() || row >= header.GetHeight() ||
+        !doc.isInsideMap(col, row))
+        return -1;
+    HexRecord& hex = doc.getHex(col, row);
+    const LandRecord& L = doc.getLandInfo(EffectiveLand(hex));
+    const int k = L.kind;
+    switch (kind) {
+    case 0:
+        if (k == kKindMakeshiftBridge && doc.findBridgeAt(col, row) >= 0) {
+            // The bridge shows river ground; a deep-river state shows once
+            // as deep water and then as a plain river.
+            bool deep = hex.GetExtraState() == 1;
+            int state = deep ? kStateDeepRiverShown : kStateRiverShown;
+            hex.extraState = uint16_t((hex.extraState & 0x3F) | (state << 6));
+            return doc.getLandInfo(deep ? kDeepRiverLand : kRiverLand).landValue7;
+        }
+        if (k == kKindBridge)
+            return doc.getLandInfo(BridgeGround(doc, col, row)).landValue7;
+        return L.landValue7;
+    case 1:
+        return k > kKindMakeshiftBridge ? -1 : doc.getHexOccupancy(col, row).edgeBlockMask;
+    case 2:
+        if (k <= kKindMakeshiftBridge)
+            return GetLinkPicture(doc, col, row);
+        if (k == kKindBridge)
+            return BridgeLinks(*this, doc, col, row);
+        return -1;
+    case 3:
+        return GetHexDetailOrNone(doc, col, row);
+    case 6:
+        if (L.landValue8 == 0)
+            return -1;
+        if (k == kKindPort)
+            return hex.linkTile;
+        if (k == kKindMakeshiftBridge)
+            return doc.findBridgeAt(col, row) >= 0 ? hex.linkTile + 241 : -1;
+        if (k == kKindBridge) {
+            const BaseRecord* base = BaseOnHex(doc, col, row);
+            if (!base)
+                return -1;
+            if (base->linkKind1 != 0)
+                return base->linkKind1 - 1 + 231;
+            return hex.linkTile - doc.getSpecialLands().bridgeLandValue;
+        }
+        return L.landValue8;
+    default:
+        return -1;
+    }
+}
+
+// --- Mini-maps ---
+
+namespace {
+
+// The bitmap for a width x height mini-map; false (image emptied) for a
+// size the hex map cannot have.
+bool StartMiniMap(std::vector<uint8_t>& image, int width, int height)
+{
+    image.clear();
+    if (width <= 0 || height <= 0 || width > kMapMaxSide || height > kMapMaxSide)
+        return false;
+    image.assign(54 + size_t(width) * size_t(height) * 4, 0);
+    InitBitmapFileHeader(image.data(), width, height, 32);
+    InitBitmapInfoHeader(image.data() + 14, width, height, 32);
+    return true;
+}
+
+void PutPixel(std::vector<uint8_t>& image, size_t index, uint32_t colour)
+{
+    uint32_t v = MiniMapPixel(colour);
+    std::memcpy(&image[54 + index * 4], &v, 4);
+}
+
+uint32_t LandColour(const KVORDocument& doc, int land)
+{
+    // A land without a mini-map colour shows black.
+    return MiniMapLandColour(doc.getLandInfo(land).landValue6).value_or(0xFF000000u);
+}
+
+} // namespace
+
+void MapDataLoader::BuildMiniMapImage(KVORDocument& doc, std::vector<uint8_t>& image) const
+{
+    const int w = doc.mapWidth(), h = doc.mapHeight();
+    if (!StartMiniMap(image, w, h))
+        return;
+    for (int row = 0; row < h; ++row)
+        for (int col = 0; col < w; ++col) {
+            int land = EffectiveLand(doc.getHex(col, row));
+            uint32_t colour = LandColour(doc, land);
+            if (doc.getLandInfo(land).kind >= kKindFacility)
+                if (const BaseRecord* base = BaseOnHex(doc, col, row))
+                    colour = MiniMapSideColour(int(base->owner1) - 1);
+            PutPixel(image, size_t(row) * size_t(w) + size_t(col), colour);
+        }
+}
+
+void MapDataLoader::BuildPreviewMiniMap(const KVORDocument& doc, const MapPreview& preview,
+                                        std::vector<uint8_t>& image) const
+{
+    image.clear();
+    if (!preview.header || !preview.hexes)
+        return;
+    MapHeader header;
+    std::memcpy(header.bytes.data(), preview.header, MapHeader::kSize);
+    const int w = header.GetWidth(), h = header.GetHeight();
+    if (!StartMiniMap(image, w, h)) {
+        if (w > kMapMaxSide || h > kMapMaxSide)
+            ModelLog("preview mini-map: map size %dx%d refused", w, h);
+        return;
+    }
+    for (size_t k = 0; k < size_t(w) * size_t(h); ++k) {
+        const uint8_t* hex = preview.hexes + k * kMapHexSize;
+        int land = PreviewLand(hex[0], int8_t(hex[5]));
+        PutPixel(image, k, LandColour(doc, land));
+    }
 }
 
 } // namespace ov::model

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace ov::model {
@@ -31,6 +32,13 @@ enum TroopFlag : uint16_t
     TROOP_OFF_MAP = 0x4000,
     TROOP_NEW = 0x8000,
 };
+
+// Passenger load classes (carrierClass bits) that board without a boarding
+// test: ship-borne aircraft, VTOL, helicopters and hovercraft.
+inline constexpr uint16_t kFreeBoardingClasses = 0x1C2;
+inline constexpr uint16_t kInfantryLoadClass = 0x4;
+// A carrier tree holds at most this many troops (the carrier not counted).
+inline constexpr int kMaxCarriedTroops = 35;
 
 // Experience levels: thresholds 500 x n^2 for n = 1..9.
 inline constexpr int kMaxTroopExperience = 40500;
@@ -140,8 +148,22 @@ struct TroopRecord
     bool IsSlotLoaded(int slot) const;
     bool CanAttackLayer(int layer) const;
     int BestSlotValue(int layer, bool indirect, int required, int excluded) const;
+    // The four usual forms: direct fire (no 0x80), indirect fire (0x80), area
+    // weapons (flag 4) and the others.
+    int BestDirectSlotValue(int layer) const { return BestSlotValue(layer, false, 0, 0x80); }
+    int BestIndirectSlotValue(int layer) const { return BestSlotValue(layer, false, 0x80, 0); }
+    int BestAreaSlotValue(int layer, bool indirect) const { return BestSlotValue(layer, indirect, 4, 0); }
+    int BestNonAreaSlotValue(int layer, bool indirect) const { return BestSlotValue(layer, indirect, 0, 4); }
     int SlotValueIf(int layer, int slot, bool indirect, int required, int excluded) const;
     int FindSlotAtLeast(int layer, int minimum, bool indirect, int required, int excluded) const;
+    int FindAreaSlotAtLeast(int layer, int minimum, bool indirect) const
+    {
+        return FindSlotAtLeast(layer, minimum, indirect, 4, 0);
+    }
+    int FindNonAreaSlotAtLeast(int layer, int minimum, bool indirect) const
+    {
+        return FindSlotAtLeast(layer, minimum, indirect, 0, 4);
+    }
     int SlotValueOfKind(int kind, bool only80, int slot) const;
     bool ListFireableSlots(bool readyOnly, std::vector<int>& list, bool only80) const;
     int MinSlotWait() const;
@@ -163,7 +185,14 @@ struct TroopRecord
     int GetAmmo(int slot) const;
     int GetSlotPrice(int slot) const;
     bool NeedsFuel() const;
+    // An available slot holds less than its full load (fuel not counted).
     bool NeedsResupply() const;
+    // An engineering (kind 11) or service-ammunition (kind 6) slot with a full
+    // load above 0 stands empty.
+    bool NeedsRefill() const;
+    // An available slot whose armament kind (of this or the upgrade weapon) is
+    // `kind` holds less than its full load.
+    bool NeedsSupplyOfKind(int kind) const;
     int SumAmmoOfKind6() const;
     void UseAmmoOfKind6(int n);
     int SumEngineeringSupplies() const;
@@ -173,13 +202,32 @@ struct TroopRecord
     void BuildSupplyRequest(SupplyRequest& request, int side, int index) const;
     // Applies the granted parts (paying with rule option 7).
     void ApplySupply(SupplyRequest& request);
+    // Resupplies troop (side, index), this troop: from its carrier, the base at
+    // its hex, then a neighbouring service troop. When its side cannot pay for
+    // anything, a side in play is told so in phase 5 (the supply notice).
+    void RequestSupply(int side, int index);
+    // Resupply by a neighbouring service troop only.
+    void RequestSupplyFree(int side, int index);
     // May this troop (a supply truck, tanker or supply ship) service troop (side, index)?
     bool CanServiceTroop(int side, int index, int col, int row) const;
     // A neighbouring troop of the same side that can service this one, or -1.
     int FindServiceTroop(int side, int index, int col, int row) const;
     // Experience: adds a (capped), the character too; true when the level rose.
     bool AddExperience(int a);
-    void SetActed(int side);
+    // Fixed awards of the rules engine's actions.
+    bool AddActionExperience() { return AddExperience((CountMembers() + 1) / 2 * 10); }
+    bool AddSupplyExperience() { return AddExperience(10); }
+    // Replaces the member strengths of this troop (side code `side`; null
+    // strengths: all zero), books the members lost against the side and, for
+    // cause side 0-7, credits them to it; scales the troops it carries. A
+    // non-zero cause kind reports a character's loss in its alternative form.
+    void SetMemberStrengths(int side, const uint8_t* strengths, int causeSide, int causeKind);
+    // May this troop stand at the hex (col -1: its own hex)?
+    bool CanStandAt(int col, int row, int side) const;
+    const WeaponInfoAddSkill_t* GetAlternateWeaponInfo() const;
+    // Marks the troop as having acted; ground and sea troops on the map let
+    // the phase's side know the mines of their kind next to them.
+    void SetActed();
     // Skill values of the troop's character skill (entry 0 of the skill list).
     int GetSkillValueA() const;
     int GetSkillValueAProportional() const;
@@ -206,6 +254,25 @@ struct TroopRecord
     bool CanFitLoad(int passengerSide, int passengerIndex, int carrierSide) const;
     bool LoadTroop(int side, int index, int carrierSide);
     int FindCargoOfUnitType(int carrierSide, int unitType) const;
+    // Loading tests; this troop (carrierSide, carrierIndex) is the carrier.
+    // Sides are side codes 0-7, or 8 for the passengers of side code 8.
+    bool CanLoadTroop(int passengerSide, int passengerIndex, int carrierSide, int carrierIndex, int col,
+                      int row, bool weaponOnly) const;
+    bool CanLoadDirect(int passengerSide, int passengerIndex, int carrierSide, int carrierIndex) const;
+    bool CanLoadAnywhere(int passengerSide, int passengerIndex, int carrierSide, int carrierIndex,
+                         int excludeSide, int excludeIndex) const;
+    // Appends MakeTroopKey(side, index) of this troop and of every troop of
+    // its cargo tree that could take the passenger directly; the count added.
+    int ListLoadTargets(std::vector<uint32_t>& list, int passengerSide, int passengerIndex, int carrierSide,
+                        int carrierIndex) const;
+    // This troop (of side `side`) is carried by an active carrier or
+    // helicopter carrier holding service ammunition, and flies (layers 0-2).
+    bool HasSupplyCarrier(int side) const;
+    // This troop's carrier holds service ammunition.
+    bool CanRefuelFromCarrier(int side) const;
+    // A carried troop: has its carrier's member sum fallen since boarding?
+    // Stores the current sum when none was stored.
+    bool CheckCarrierLoss(int side);
     void RemoveCargo(int side, int index, int carrierSide);
     void MoveCargoWithCarrier(int side);
     void SetPresenceWithCargo(int side, uint16_t value);
@@ -233,6 +300,34 @@ struct SupplyRequest
     bool AnyNeeded() const { return fuel.needed || ammo[0].needed || ammo[1].needed || ammo[2].needed; }
     bool AnyGranted() const { return fuel.granted || ammo[0].granted || ammo[1].granted || ammo[2].granted; }
 };
+
+// The boarding test of passenger (passengerSide, passengerIndex) onto
+// carrier (carrierSide, carrierIndex) at (col, row); col -1: where the
+// carrier's outermost carrier stands. With weaponOnly only the outermost
+// carrier's weapon must be able to enter the hex.
+bool CanBoardAt(int carrierSide, int carrierIndex, int passengerSide, int passengerIndex, int col, int row,
+                bool weaponOnly);
+
+// What the troop rules report to other parts of the game (events, screens,
+// sounds). Every hook may be empty; the parts that own the effect install
+// theirs when they start.
+struct TroopNotices
+{
+    // A troop of the side was destroyed (the side's loss report).
+    std::function<void(int side)> sideLoss;
+    // The character of a destroyed troop of the side is lost; the alternative
+    // form is asked by a non-zero cause kind.
+    std::function<void(int side, int character, bool alternative)> characterLoss;
+    // The strength of troop (side, index) changed and something remains.
+    std::function<void(int side, int index)> strength;
+    // A troop was resupplied (the supply notice of the map).
+    std::function<void(int side, int index)> supplied;
+    // A service troop's experience changed by a supply award.
+    std::function<void(int side, int index, int before, int after)> experience;
+    // A troop of side 0 rose a level at (col, row): the tactics screen's mark.
+    std::function<void(int col, int row)> levelUpMark;
+};
+TroopNotices& GetTroopNotices();
 
 // Troop keys of the order lists: index in the high 16 bits, side in the low.
 inline uint32_t MakeTroopKey(int side, int index)

@@ -1,7 +1,8 @@
 // Rules on one troop: weapon slots and firing tests, supply amounts, sight,
-// movement, members, experience, skills and cargo. They read the game
+// movement, experience and skills (cargo in troop_cargo.cpp). They read the game
 // document (GetGameDocument) for weapons, options and other troops.
 #include "model/game_document.h"
+#include "model/troop_internal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,40 +12,7 @@
 
 namespace ov::model {
 
-namespace {
-// Cargo trees are walked at most this deep: a corrupt save cannot loop.
-constexpr int kMaxCargoDepth = 36;
-
-KVORDocument* Doc()
-{
-    return GetGameDocument();
-}
-
-const CharacterRecord* CharacterOf(const TroopRecord& t)
-{
-    KVORDocument* doc = Doc();
-    int i = t.GetCharacterIndex();
-    if (!doc || i < 0 || i >= kCharacterCapacity)
-        return nullptr;
-    return &doc->getCorpsInfo().characters[i];
-}
-
-int CargoSide(uint16_t entry, int carrierSide)
-{
-    return (entry & 0x8000) ? 8 : carrierSide;
-}
-
-// A carried troop: side code 8 has no troop array here, so it reads as the zero record.
-const TroopRecord* Passenger(uint16_t entry, int carrierSide)
-{
-    KVORDocument* doc = Doc();
-    int index = (entry & 0x7FFF) - 1;
-    if (!doc || index < 0)
-        return nullptr;
-    int side = CargoSide(entry, carrierSide);
-    return doc->isTroopIndexValid(side, index) ? &doc->getTroop(side, index) : nullptr;
-}
-} // namespace
+using namespace troop_detail;
 
 const WeaponInfo_t* TroopRecord::Weapon() const
 {
@@ -329,7 +297,7 @@ bool TroopRecord::NeedsResupply() const
     for (int s = 0; s < 5; ++s)
         if (w->IsSlotAvailable(s) && GetAmmo(s) > ammo[s])
             return true;
-    return NeedsFuel();
+    return false;
 }
 
 namespace {
@@ -405,15 +373,21 @@ bool TroopRecord::AddExperience(int a)
             doc->services().unlockAchievement)
             doc->services().unlockAchievement(8);
     }
-    return GetLevel() > before;
+    bool rose = GetLevel() > before;
+    if (rose && side == 0)
+        if (const auto& mark = GetTroopNotices().levelUpMark)
+            mark(col, row);
+    return rose;
 }
 
-void TroopRecord::SetActed(int side)
+void TroopRecord::SetActed()
 {
     flags |= TROOP_ACTED;
     KVORDocument* doc = Doc();
     const WeaponInfo_t* w = Weapon();
-    if (!doc || !w || !IsStandingOnMap() || side < 0 || side > 7 || doc->phase().GetCurrentSide() >= 8)
+    // Mines next to a troop that acted in the phase of side s are known to s.
+    const int side = doc ? doc->phase().GetCurrentSide() : 8;
+    if (!w || !IsStandingOnMap() || side < 0 || side > 7)
         return;
     int mineKind = w->layer == 3 ? 1 : w->layer == 4 ? 2 : 0;
     if (!mineKind)
@@ -461,212 +435,6 @@ int TroopRecord::GetSkillValueBProportional() const
     int a, pa, b, pb;
     SkillSums(*this, a, pa, b, pb);
     return pb;
-}
-
-// ---- Cargo ----
-
-namespace {
-// Marks the compartments the current passengers take, smallest fitting mask first.
-void PlacePassengers(const TroopRecord& carrier, const WeaponInfo_t& w, int carrierSide, bool used[8])
-{
-    for (int k = 0; k < 8; ++k)
-        used[k] = false;
-    for (uint16_t entry : carrier.cargo) {
-        if (!(entry & 0x7FFF))
-            continue;
-        const TroopRecord* p = Passenger(entry, carrierSide);
-        const WeaponInfo_t* pw = p ? p->Weapon() : nullptr;
-        if (!pw)
-            continue;
-        int best = -1;
-        for (int k = 0; k < 8; ++k) {
-            if (used[k] || !(w.cargoMask[k] & pw->carrierClass) || w.cargoCapacity[k] < p->CountMembers())
-                continue;
-            if (best < 0 || w.cargoMask[k] < w.cargoMask[best] ||
-                (w.cargoMask[k] == w.cargoMask[best] && w.cargoCapacity[k] < w.cargoCapacity[best]))
-                best = k;
-        }
-        if (best >= 0)
-            used[best] = true;
-    }
-}
-} // namespace
-
-bool TroopRecord::HasCargoRoom(uint16_t cls, int memberCount, int carrierSide) const
-{
-    const WeaponInfo_t* w = Weapon();
-    if (!w)
-        return false;
-    bool used[8];
-    PlacePassengers(*this, *w, carrierSide, used);
-    for (int k = 0; k < 8; ++k)
-        if (!used[k] && (w->cargoMask[k] & cls) && w->cargoCapacity[k] >= memberCount)
-            return true;
-    return false;
-}
-
-int TroopRecord::CountFreeCompartments(uint16_t cls, int carrierSide) const
-{
-    const WeaponInfo_t* w = Weapon();
-    if (!w)
-        return 0;
-    bool used[8];
-    PlacePassengers(*this, *w, carrierSide, used);
-    int n = 0;
-    for (int k = 0; k < 8; ++k)
-        n += !used[k] && (w->cargoMask[k] & cls);
-    return n;
-}
-
-bool TroopRecord::FitsIntoCargo(int side, int index) const
-{
-    KVORDocument* doc = Doc();
-    if (!doc)
-        return false;
-    const WeaponInfo_t* pw = doc->getTroop(side, index).Weapon();
-    return pw && HasCargoRoom(pw->carrierClass, CountMembers(), side);
-}
-
-bool TroopRecord::CanCarryTroop(int side, int index) const
-{
-    KVORDocument* doc = Doc();
-    const WeaponInfo_t* w = Weapon();
-    if (!doc || !w)
-        return false;
-    const TroopRecord& p = doc->getTroop(side, index);
-    const WeaponInfo_t* pw = p.Weapon();
-    if (!pw)
-        return false;
-    for (int k = 0; k < 8; ++k)
-        if ((w->cargoMask[k] & pw->carrierClass) && w->cargoCapacity[k] >= p.CountMembers())
-            return true;
-    return false;
-}
-
-namespace {
-int CountDeep(const TroopRecord& t, int carrierSide, int depth)
-{
-    if (depth > kMaxCargoDepth)
-        return 0;
-    int n = 0;
-    for (uint16_t entry : t.cargo)
-        if (entry & 0x7FFF) {
-            ++n;
-            if (const TroopRecord* p = Passenger(entry, carrierSide))
-                n += CountDeep(*p, CargoSide(entry, carrierSide), depth + 1);
-        }
-    return n;
-}
-
-bool Carrying(const TroopRecord& t, int side, int index, bool directOnly, int carrierSide, int depth)
-{
-    if (depth > kMaxCargoDepth)
-        return false;
-    for (uint16_t entry : t.cargo) {
-        if (!(entry & 0x7FFF))
-            continue;
-        if ((entry & 0x7FFF) - 1 == index && CargoSide(entry, carrierSide) == side)
-            return true;
-        if (!directOnly)
-            if (const TroopRecord* p = Passenger(entry, carrierSide))
-                if (Carrying(*p, side, index, false, CargoSide(entry, carrierSide), depth + 1))
-                    return true;
-    }
-    return false;
-}
-} // namespace
-
-int TroopRecord::CountCarriedDeep(int carrierSide) const
-{
-    return CountDeep(*this, carrierSide, 0);
-}
-
-bool TroopRecord::IsCarrying(int side, int index, bool directOnly, int carrierSide) const
-{
-    return Carrying(*this, side, index, directOnly, carrierSide, 0);
-}
-
-bool TroopRecord::CanFitLoad(int pSide, int pIndex, int carrierSide) const
-{
-    KVORDocument* doc = Doc();
-    if (!doc)
-        return false;
-    if (IsCarrying(pSide, pIndex, false, carrierSide))
-        return true;
-    return CountCarriedDeep(carrierSide) + doc->getTroop(pSide, pIndex).CountCarriedDeep(pSide) + 1 <= 35;
-}
-
-bool TroopRecord::LoadTroop(int side, int index, int carrierSide)
-{
-    KVORDocument* doc = Doc();
-    if (!doc || index < 0 || index >= 0x7FFF)
-        return false;
-    const WeaponInfo_t* pw = doc->getTroop(side, index).Weapon();
-    if (!pw || !HasCargoRoom(pw->carrierClass, doc->getTroop(side, index).CountMembers(), carrierSide))
-        return false;
-    for (uint16_t& entry : cargo)
-        if (!(entry & 0x7FFF)) {
-            entry = uint16_t((index + 1) | (side == 8 ? 0x8000 : 0));
-            flags |= TROOP_CARRIES;
-            return true;
-        }
-    return false;
-}
-
-int TroopRecord::FindCargoOfUnitType(int carrierSide, int unitType) const
-{
-    for (uint16_t entry : cargo)
-        if (entry & 0x7FFF)
-            if (const TroopRecord* p = Passenger(entry, carrierSide))
-                if (p->Weapon() && p->Weapon()->unitType == unitType)
-                    return entry & 0x7FFF;
-    return 0;
-}
-
-void TroopRecord::RemoveCargo(int side, int index, int carrierSide)
-{
-    bool any = false;
-    for (uint16_t& entry : cargo) {
-        if ((entry & 0x7FFF) && (entry & 0x7FFF) - 1 == index && CargoSide(entry, carrierSide) == side)
-            entry = 0;
-        any |= (entry & 0x7FFF) != 0;
-    }
-    if (!any)
-        flags &= uint16_t(~TROOP_CARRIES);
-}
-
-namespace {
-void MoveDeep(TroopRecord& t, int side, int col, int row, int depth)
-{
-    if (depth > kMaxCargoDepth)
-        return;
-    for (uint16_t entry : t.cargo)
-        if (entry & 0x7FFF)
-            if (TroopRecord* p = const_cast<TroopRecord*>(Passenger(entry, side))) {
-                p->col = uint8_t(col);
-                p->row = uint8_t(row);
-                MoveDeep(*p, CargoSide(entry, side), col, row, depth + 1);
-            }
-}
-void PresenceDeep(TroopRecord& t, int side, uint16_t value, int depth)
-{
-    if (depth > kMaxCargoDepth)
-        return;
-    for (uint16_t entry : t.cargo)
-        if (entry & 0x7FFF)
-            if (TroopRecord* p = const_cast<TroopRecord*>(Passenger(entry, side)))
-                PresenceDeep(*p, CargoSide(entry, side), value, depth + 1);
-    t.presence = value;
-}
-} // namespace
-
-void TroopRecord::MoveCargoWithCarrier(int side)
-{
-    MoveDeep(*this, side, col, row, 0);
-}
-void TroopRecord::SetPresenceWithCargo(int side, uint16_t value)
-{
-    PresenceDeep(*this, side, value, 0);
 }
 
 int CharacterLevelFromExperience(uint32_t experience)

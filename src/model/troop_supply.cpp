@@ -1,19 +1,26 @@
 // Resupply of a troop: what it needs, what its side can pay, and who may
 // service it.
 #include "model/game_document.h"
+#include "model/troop_internal.h"
+#include "model/troop_supply_notice.h"
 
 #include <algorithm>
 
 namespace ov::model {
+
+using namespace troop_detail;
 
 namespace {
 int PartOfKind(int kind)
 {
     return kind == ARMS_KIND_ENGINEERING ? 0 : kind == ARMS_KIND_SUPPLY ? 1 : 2;
 }
-int CeilDiv(int64_t a, int64_t b)
+
+// Nothing can be granted: a side in play hears why during its command phase.
+void NotifyNoFunds(KVORDocument& doc, int side)
 {
-    return b <= 0 ? 0 : int((a + b - 1) / b);
+    if (doc.isSideInPlay(side) && doc.phase().GetPhase() == 5 && !doc.handOver().endRequest)
+        SendSupplyNotice(doc);
 }
 } // namespace
 
@@ -100,6 +107,89 @@ void TroopRecord::ApplySupply(SupplyRequest& req)
             part.applied = 1;
         }
     }
+}
+
+bool TroopRecord::NeedsRefill() const
+{
+    const WeaponInfo_t* w = Weapon();
+    if (!w)
+        return false;
+    for (int s = 0; s < kWeaponSlots; ++s) {
+        int kind = w->GetSlotArmsKind(s);
+        if (w->IsSlotUsed(s) && (kind == ARMS_KIND_ENGINEERING || kind == ARMS_KIND_SUPPLY) &&
+            GetAmmo(s) > 0 && ammo[s] == 0)
+            return true;
+    }
+    return false;
+}
+
+bool TroopRecord::NeedsSupplyOfKind(int kind) const
+{
+    const WeaponInfo_t* w = Weapon();
+    if (!w)
+        return false;
+    for (int s = 0; s < kWeaponSlots; ++s)
+        if (w->IsSlotAvailable(s) && w->GetSlotArmsKindAny(s) == kind && GetAmmo(s) > ammo[s])
+            return true;
+    return false;
+}
+
+void TroopRecord::RequestSupply(int side, int index)
+{
+    KVORDocument* doc = Doc();
+    if (!doc)
+        return;
+    SupplyRequest req;
+    BuildSupplyRequest(req, side, index);
+    if (!req.AnyNeeded())
+        return;
+    if (!req.AnyGranted()) {
+        NotifyNoFunds(*doc, side);
+        return;
+    }
+    if (IsCarried() && CanRefuelFromCarrier(side)) {
+        doc->supplyFromCarrier(req);
+        BuildSupplyRequest(req, side, index);
+    }
+    bool baseSupply = true;
+    if (doc->getRuleOption(17)) {
+        // Only a troop inside a base (itself or its outermost carrier) is served by it.
+        const TroopRecord* outer = this;
+        for (int depth = 0; outer->IsCarried() && depth < kMaxCargoDepth; ++depth) {
+            if (!doc->isTroopIndexValid(side, outer->carrierIndex))
+                break;
+            outer = &doc->getTroop(side, outer->carrierIndex);
+        }
+        baseSupply = outer->IsInBase();
+    }
+    int base = doc->getHexBaseNo(col, row);
+    if (baseSupply && base > 0 && req.AnyNeeded()) {
+        doc->supplyFromBase(base - 1, req);
+        BuildSupplyRequest(req, side, index);
+    }
+    if (IsStandingOnMap() && req.AnyNeeded()) {
+        int service = FindServiceTroop(side, index, col, row);
+        if (service >= 0)
+            doc->supplyFromServiceTroop(req, service);
+    }
+}
+
+void TroopRecord::RequestSupplyFree(int side, int index)
+{
+    KVORDocument* doc = Doc();
+    if (!doc)
+        return;
+    SupplyRequest req;
+    BuildSupplyRequest(req, side, index);
+    if (!req.AnyNeeded())
+        return;
+    if (!req.AnyGranted()) {
+        NotifyNoFunds(*doc, side);
+        return;
+    }
+    int service = FindServiceTroop(side, index, col, row);
+    if (service >= 0)
+        doc->supplyFromServiceTroop(req, service);
 }
 
 bool TroopRecord::CanServiceTroop(int side, int index, int col, int row) const

@@ -85,6 +85,16 @@ uint32_t MousePosition()
     return static_cast<uint32_t>(GetPointerPosition());
 }
 
+// The cursor now, in the main window's client area (x low, y high 16 bits).
+uint32_t CursorPosition()
+{
+    POINT pt{0, 0};
+    if (!GetCursorPos(&pt))
+        return MousePosition();
+    ScreenToClient(GetMainWindow(), &pt);
+    return (static_cast<uint32_t>(pt.x) & 0xFFFFu) | (static_cast<uint32_t>(pt.y) << 16);
+}
+
 void ReleaseManager()
 {
     g_loading = nullptr; // goes with the manager
@@ -105,6 +115,7 @@ void RegisterDefaultUiLink()
         UIMouseSource source;
         source.isMouseMessage = MouseMessage;
         source.lastMessagePosition = MousePosition;
+        source.cursorPosition = CursorPosition;
         SetUIMouseSource(source);
     }
     // The game's own start shows its loading layout; the shell's default start

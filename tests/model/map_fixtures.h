@@ -11,6 +11,7 @@
 #include "model/scenario_state.h"
 
 #include <cstring>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 
@@ -59,6 +60,23 @@ inline MapFile SmallMap(int width = 6, int height = 4, int units = 2)
     m.records.push_back(r);
     return m;
 }
+
+inline std::unique_ptr<KVORDocument> DemoDocument();
+
+// A suite whose tests share one document with the demo tables (loading the
+// tables is the slow part): derive the suite's fixture from it.
+class DemoDocumentSuite : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { doc_ = DemoDocument().release(); }
+    static void TearDownTestSuite()
+    {
+        delete doc_;
+        doc_ = nullptr;
+    }
+    static KVORDocument& doc() { return *doc_; }
+    inline static KVORDocument* doc_ = nullptr;
+};
 
 inline std::string DemoDataRoot()
 {

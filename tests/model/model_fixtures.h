@@ -4,12 +4,15 @@
 
 #include "engine/core/pack.h"
 #include "model/data_access.h"
+#include "model/game_document.h"
 #include "model/sjis_text.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -144,5 +147,106 @@ inline Line WeaponLine(int number, const std::string& name, int unitType, const 
         l.set(i, i == 123 ? "0" : "-1");
     return l;
 }
+
+// A small world for the troop rules: a 6 x 6 map of land 0 (open ground,
+// no flags) with three more lands, 1 (airfield: flags 2, 4 and 8), 2 (a port
+// whose base supplies and produces for every layer, flags 2, 4 and 8) and
+// 3 (sea), a side 0 and a side 1 with eight troop slots each, and weapons
+// made in code. Troops get their weapons through the skilled-record pointer.
+struct TroopWorld
+{
+    static constexpr int kOpen = 0, kAirfield = 1, kPort = 2, kSea = 3;
+    TempDataRoot root;
+    std::unique_ptr<KVORDocument> doc;
+    std::deque<WeaponInfoAddSkill_t> weapons; // stable addresses
+
+    TroopWorld()
+    {
+        auto marks = [](Line l, std::initializer_list<int> cells) {
+            for (int c : cells)
+                l.set(size_t(c), kMarkCircle);
+            return l;
+        };
+        std::string lands = LandLine("open", 0, kTerrainKeywords[LAND_KIND_BASIC]).str();
+        lands += marks(LandLine("field", 1, kTerrainKeywords[LAND_KIND_AIRPORT]), {99, 100, 101}).str();
+        Line port = marks(LandLine("port", 2, kTerrainKeywords[LAND_KIND_PORT]), {99, 100, 101});
+        for (int m = 0; m < 2; ++m) // supply and produce masks: every layer
+            for (int n = 0; n < 6; ++n)
+                port.set(size_t(58 + 6 * m + n), kMarkCircle);
+        port.set(94, "6");
+        lands += port.str();
+        lands += LandLine("sea", 3, kTerrainKeywords[LAND_KIND_SEA]).str();
+        root.Write("DATA/SLG/LAND.DAT", lands);
+        doc = std::make_unique<KVORDocument>();
+        doc->loadLandTable();
+        doc->createMap(6, 6);
+        doc->setTroopArray(0, 8);
+        doc->setTroopArray(1, 8);
+        doc->getSide(0).inPlay = 1;
+        doc->getSide(1).inPlay = 1;
+    }
+
+    // A weapon of the unit type and layer (3 ground) with `members` members of
+    // strength `strength`, set 0 with fuel `fuel` and no slots.
+    WeaponInfoAddSkill_t& Weapon(int unitType, int layer = 3, int members = 4, int strength = 10,
+                                 int fuel = 0)
+    {
+        WeaponInfoAddSkill_t& w = weapons.emplace_back();
+        w.unitType = uint8_t(unitType);
+        w.layer = uint8_t(layer);
+        w.members = uint8_t(members);
+        w.strengthPerMember = uint8_t(strength);
+        w.sets[0].fuel = uint16_t(fuel);
+        w.number = uint16_t(weapons.size());
+        return w;
+    }
+    // Gives slot s an armament of the kind with the full load of set 0.
+    static void Slot(WeaponInfoAddSkill_t& w, int s, int kind, int fullLoad, int price = 0)
+    {
+        w.slots[s].armsNumber = uint16_t(s + 1);
+        w.entries[s].kind = uint8_t(kind);
+        w.entries[s].armsValue5 = int16_t(price);
+        w.sets[0].ammo[s] = uint8_t(fullLoad);
+    }
+    // A troop in play at (col, row) with `count` members at full strength.
+    TroopRecord& Troop(int side, int index, WeaponInfoAddSkill_t& w, int col, int row, int count)
+    {
+        TroopRecord& t = doc->getTroop(side, index);
+        t.presence = 1;
+        t.weapon = &w;
+        t.col = uint8_t(col);
+        t.row = uint8_t(row);
+        for (int m = 0; m < 10; ++m)
+            t.members[m] = m < count ? w.strengthPerMember : 0;
+        return t;
+    }
+    // Puts passenger (side, index) aboard carrier (side, carrier); false when
+    // the carrier has no room.
+    bool Board(int side, int carrier, int index)
+    {
+        TroopRecord& c = doc->getTroop(side, carrier);
+        TroopRecord& p = doc->getTroop(side, index);
+        if (!c.LoadTroop(side, index, side))
+            return false;
+        p.flags |= TROOP_CARRIED;
+        p.carrierIndex = uint16_t(carrier);
+        p.col = c.col;
+        p.row = c.row;
+        return true;
+    }
+    // A base of the land, owned by `owner` (-1 nobody), on the hex.
+    BaseRecord& Base(int n, int land, int owner, int col, int row)
+    {
+        if (doc->getBaseCount() <= n)
+            doc->setBaseCount(n + 1);
+        BaseRecord& b = doc->getBase(n);
+        b.land = uint8_t(land);
+        b.owner1 = uint8_t(owner + 1);
+        b.stateFlags = 1;
+        doc->getHex(col, row).land = uint8_t(land);
+        doc->getHexOccupancy(col, row).base1 = uint16_t(n + 1);
+        return b;
+    }
+};
 
 } // namespace ov::model::test

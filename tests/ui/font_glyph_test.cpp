@@ -76,6 +76,8 @@ TEST(GlyphGrid, Cells)
         {"\x87\x40", 0, 11, 2, true},                               // ① row 13
         {"\x85\x9F", 0, -1, 2, false},                              // JIS row 10 (0x2A): no glyph
         {"\xB1", 1, 7, 1, true},       {"\xB0", 27, 3, 1, true},    // ｱ, ｰ shown as ー
+        {"~", 93, 1, 1, true},         {"\x7F", 0, 0, 1, false},    // DEL is past the ASCII row
+        {"\xA1", 0, 0, 1, false},      {"\t", 0, 0, 1, false},      // ｡ and tab: outside the grid
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -151,6 +153,15 @@ TEST_F(FontFixture, DrawFontText)
     DrawFontText("12\x82\xA0", 100, 100, white, 1.0f, true, false, false);
     ASSERT_EQ(dev.draws.size(), 1u);
     EXPECT_EQ(dev.draws[0].v[4], 100);
+
+    // ﾊﾟ is one glyph, パ; the mark after ﾊ alone is drawn as a mark.
+    dev.draws.clear();
+    DrawFontText("\xCA\xDF\xB1\xDF", 100, 100, white, 1.0f, false, false, false);
+    ASSERT_EQ(dev.draws.size(), 3u);
+    EXPECT_EQ(Cell(dev.draws[0]), std::make_pair(48, 7));
+    EXPECT_EQ(Cell(dev.draws[1]), std::make_pair(1, 7));
+    EXPECT_EQ(Cell(dev.draws[2]), std::make_pair(11, 3));
+    EXPECT_EQ(dev.draws[1].v[4], 120);
 
     // Shadow: four black quads, three in the colour, then the glyph.
     dev.draws.clear();

@@ -9,6 +9,8 @@
 #include "engine/ui/text_object.h"
 #include "engine/ui/text_table.h"
 #include "engine/ui/ui_object_factory.h"
+#include "engine/ui/ui_player.h"
+#include "layout_builder.h"
 #include "recording_device.h"
 
 namespace {
@@ -227,4 +229,30 @@ TEST_F(TextFixture, LayoutTextFromTablesAndHelpTicker)
     o->LoadLayout(rec);
     EXPECT_STREQ(txt->GetText(), "record");
     DestroyTextDataMgr();
+}
+
+// A ticker restarts its instance's scroll when its text changes, and only then.
+TEST_F(TextFixture, TickerTextChangeRestartsTheScroll)
+{
+    LayoutBuilder b;
+    b.Add(UI_LAYOUT_TEXT, "TXT_HELP").fontSize = 16;
+    const auto bytes = b.Bytes();
+    UIPlayer player;
+    ASSERT_TRUE(player.Load(bytes.data(), bytes.size()));
+    auto* help = static_cast<UITextObject*>(player.FindObject(CalcNameHash("TXT_HELP")));
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(help->IsTicker());
+    help->SetText("first");
+    for (int i = 0; i < 70; ++i)
+        player.Update(1.0f, false); // 60 frames of warm-up, then the counter runs
+    const float running = player.GetFrameCounter();
+    ASSERT_GT(running, 0.0f);
+    help->SetText("first");
+    EXPECT_FLOAT_EQ(player.GetFrameCounter(), running); // same text: the scroll goes on
+    help->SetText("second");
+    EXPECT_FLOAT_EQ(player.GetFrameCounter(), 0.0f);
+    EXPECT_FLOAT_EQ(player.GetCounterPeriod(), 1000.0f); // short texts still get 1000
+    for (int i = 0; i < 30; ++i)
+        player.Update(1.0f, false);
+    EXPECT_FLOAT_EQ(player.GetFrameCounter(), 0.0f); // the warm-up starts again too
 }

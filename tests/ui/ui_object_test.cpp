@@ -99,7 +99,7 @@ TEST(UIObjectState, FreezeAndBadStates)
 
 int g_calls = 0;
 int g_args[4];
-void StateCb(int d, int a, int b, int c)
+void StateCb(int d, int a, int b, int c, void*)
 {
     ++g_calls;
     g_args[0] = d;

@@ -117,6 +117,11 @@ struct Renderer
             return;
         if (FT_Load_Char(face, code, FT_LOAD_RENDER) != 0)
             return;
+        // Hinting can snap a hairline (the low line '_' at 16 pixels) to
+        // nothing: such a glyph is rendered again unhinted.
+        if ((face->glyph->bitmap.rows == 0 || face->glyph->bitmap.width == 0) &&
+            FT_Load_Char(face, code, FT_LOAD_RENDER | FT_LOAD_NO_HINTING) != 0)
+            return;
         const FT_GlyphSlot s = face->glyph;
         const int asc = static_cast<int>(face->size->metrics.ascender >> 6);
         const int desc = static_cast<int>(-face->size->metrics.descender >> 6);

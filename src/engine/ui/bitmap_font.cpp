@@ -46,6 +46,19 @@ void SjisToJis(uint8_t lead, uint8_t trail, int* j1, int* j2)
     }
 }
 
+// A half-width kana that took the voiced or semi-voiced form of the mark
+// after it takes the mark along, as in text objects.
+size_t SingleByteLength(const uint8_t* p)
+{
+    if (p[0] < 0xA6 || p[0] > 0xDD)
+        return 1;
+    int plain = 0, marked = 0;
+    const uint8_t alone[2] = {p[0], 0};
+    MapHalfWidthKana(alone, &plain);
+    MapHalfWidthKana(p, &marked);
+    return plain != marked ? 2 : 1;
+}
+
 bool IsBr(const char* p)
 {
     return std::strncmp(p, "<BR>", 4) == 0;
@@ -115,8 +128,12 @@ GlyphCell GetGlyphCell(const uint8_t* p)
             g.column = 11;
             g.row = 3;
         } else {
+            // Row 1 holds the 94 printable ASCII codes; control codes, DEL
+            // and the half-width punctuation 0xA1-0xA5 would read cells
+            // outside the grid, so they have no glyph.
             g.column = c - 0x21;
             g.row = 1;
+            g.found = g.column >= 0 && g.column < 94;
         }
         return g;
     }
@@ -165,7 +182,7 @@ void DrawFontText(const char* text, float x, float y, uint32_t colour, float sca
                     w += cellW * 0.5f * scale;
                 else if (!skipSingleByte)
                     w += cellW * scale;
-                ++i;
+                i += SingleByteLength(s + i);
             }
         }
         px = -w / 2.0f;
@@ -208,11 +225,11 @@ void DrawFontText(const char* text, float x, float y, uint32_t colour, float sca
         } else if (SjisIsSingleByte(s[i]) || i + 1 >= n) {
             if (!skipSingleByte && SjisIsSingleByte(s[i])) {
                 const GlyphCell g = GetGlyphCell(s + i);
-                if (g.column >= 0)
+                if (g.found && g.column >= 0)
                     glyph(g, cellW, cellH);
                 px += cellW;
             }
-            ++i;
+            i += SingleByteLength(s + i);
         } else {
             const GlyphCell g = GetGlyphCell(s + i);
             if (g.found) {

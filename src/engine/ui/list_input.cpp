@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/gfx/screen_size.h"
 #include "engine/ui/list_object.h"
 #include "engine/ui/ui_input.h"
 #include "engine/ui/ui_player.h"
 #include "engine/ui/ui_player_mgr.h"
+#include "host/kernel/kernel.h"
 
 // The working state of one update, with the move rules.
 struct UIListInput
@@ -70,22 +72,18 @@ struct UIListInput
                     pointer[0] = c;
                 break;
             }
+        l.pointerCell[0] = pointer[0];
+        l.pointerCell[1] = pointer[1];
         if (!PointerAllowed())
             return;
-        const bool anyKey = up || down || left || right;
-        bool active = true;
-        if (l.pointerInput && !l.hoverWithoutMotion) {
-            active = Activity();
-            if (!active)
-                return;
-        }
-        if (anyKey)
+        // Each activity test counts once (it uses up the pointer grace).
+        if (l.pointerInput && !l.hoverWithoutMotion && !Activity())
             return;
-        if (!l.pointerInput && !l.hoverWithoutMotion)
-            active = Activity();
+        if (up || down || left || right)
+            return;
         for (int a = 1; a >= 0; --a) {
             hoverCandidate[a] = pointer[a];
-            if (!l.hoverWithoutMotion && !active)
+            if (!l.hoverWithoutMotion && !Activity())
                 hoverCandidate[a] = l.hover[a];
             if (!l.hoverTracking)
                 hoverCandidate[a] = -1;
@@ -94,6 +92,9 @@ struct UIListInput
         for (int i = 0; i < 4; ++i)
             if (l.arrows[i] && l.arrows[i]->IsVisible() && hit(l.arrows[i])) {
                 arrowHit[i] = true;
+                char line[32];
+                std::snprintf(line, sizeof line, "OnArrow %d\n", i);
+                OutputDebugStringA(line);
                 break;
             }
     }
@@ -120,13 +121,18 @@ struct UIListInput
             if (columnClicked && !l.clickKeepsCursor && target[0] >= 0 && target[0] < l.GetColumnCount())
                 l.cursor[0] = target[0];
         }
+        // The decided cell plays its state 3; its end is reported as event 3.
         if (l.GetStateFrames(3).first != 0 || has3) {
             if (rows && (decidePressed || rowClicked) && rowCell) {
                 UIListObject::SetStateTreeOf(l.GetRowCell(oldCursor[1]), 1);
                 UIListObject::SetStateTreeOf(rowCell, 3);
+                rowCell->SetStateCallback(UIListObject::DecidedCellEnded, UI_LIST_EVENT_DECIDE_ENDED,
+                                          newCursor[0], target[1], l.eventData, &l);
             } else if (columns && (decidePressed || columnClicked) && colCell) {
                 UIListObject::SetStateTreeOf(l.GetColumnCell(oldCursor[0]), 1);
                 UIListObject::SetStateTreeOf(colCell, 3);
+                colCell->SetStateCallback(UIListObject::DecidedCellEnded, UI_LIST_EVENT_DECIDE_ENDED,
+                                          target[0], newCursor[1], l.eventData, &l);
             }
         }
         if (columns)
@@ -372,6 +378,9 @@ struct UIListInput
         target[1] = newCursor[1] = r;
         newScroll[1] = s;
         l.SetCursor(newScroll[0], newCursor[0], s, r, true);
+        char line[32];
+        std::snprintf(line, sizeof line, "\nscroll to %d", s);
+        OutputDebugStringA(line);
     }
 
     void Roll()
@@ -430,8 +439,10 @@ void UIListObject::SetStateTreeOf(UIBaseObject* cell, int state)
 {
     if (!cell)
         return;
-    if (cell->GetKind() != UI_KIND_LIST)
-        cell->SetState(state, false);
+    // A nested list and everything below it keep their states.
+    if (cell->GetKind() == UI_KIND_LIST)
+        return;
+    cell->SetState(state, false);
     for (UIBaseObject* c = cell->FirstChildObject(); c; c = c->NextSiblingObject())
         SetStateTreeOf(c, state);
 }
@@ -461,6 +472,7 @@ void UIListObject::Update(float dt, bool flag)
     prevMouse[0] = mouse[0];
     prevMouse[1] = mouse[1];
     click = 0;
+    pointerCell[0] = pointerCell[1] = -1;
     for (int a = 0; a < 2; ++a) {
         in.oldCursor[a] = in.newCursor[a] = in.target[a] = cursor[a];
         in.newScroll[a] = scroll[a];
@@ -483,6 +495,7 @@ void UIListObject::Update(float dt, bool flag)
     if (inputDelay > 0)
         in.decide = in.cancel = false;
     const bool blockedByLayout = owner && (owner->GetAnimState() == 0 || owner->GetAnimState() == 4);
+    const bool ownerBlocked = owner && owner->IsInputBlocked();
     UIPlayerMgr* mgr = GetUIPlayerMgr();
     const bool blockedByModal = mgr && mgr->HasActiveModal() && !mgr->IsModalOnTop(owner);
     // Usable cells.
@@ -492,11 +505,11 @@ void UIListObject::Update(float dt, bool flag)
         if (visibleLimit[a] != -1)
             in.usable[a] = std::min(in.usable[a], visibleLimit[a]);
     }
-    // Pointer (client pixels of the virtual screen).
+    // Pointer: window client pixels to the virtual screen.
     int px = 0, py = 0;
     UIGetCursorPos(&px, &py);
-    mouse[0] = px;
-    mouse[1] = py;
+    mouse[0] = WindowToVirtualX(px);
+    mouse[1] = WindowToVirtualY(py);
     const UIInputState& st = GetUIInputState();
     const int wheel = st.wheel;
     click = st.mousePress[0] != 0;
@@ -521,7 +534,7 @@ void UIListObject::Update(float dt, bool flag)
     }
     if (inputDelay > 0)
         --inputDelay;
-    if (blockedByLayout || blockedByModal || keysOff) {
+    if (blockedByLayout || blockedByModal || ownerBlocked || keysOff) {
         in.up = in.down = in.left = in.right = in.decide = in.cancel = in.ev5 = in.ev20 = in.ev21 = false;
     } else if (moveKeysOff) {
         in.up = in.down = in.left = in.right = false;
@@ -542,6 +555,7 @@ void UIListObject::Update(float dt, bool flag)
         dragging = 1;
         dragStartY = mouse[1];
         dragStartScroll = dragLastScroll = scroll[1];
+        OutputDebugStringA("\n\nStart Capture scroll bar");
     }
     const bool gates = gateA && gateB;
     if (gates && sideKeysAsVertical && !in.up && !in.down) {
@@ -572,6 +586,7 @@ void UIListObject::Update(float dt, bool flag)
             if (hover[0] >= 0 && hover[0] != prevHover[0]) {
                 in.newCursor[0] = in.target[0];
                 SetCursor(in.newScroll[0], in.target[0], in.newScroll[1], in.newCursor[1], true);
+                OutputDebugStringA("-");
             } else if (hover[1] >= 0 && hover[1] != prevHover[1]) {
                 in.newCursor[1] = in.target[1];
                 SetCursor(in.newScroll[0], in.newCursor[0], in.newScroll[1], in.target[1], true);

@@ -2,9 +2,12 @@
 // arrows and the scroll-bar thumb.
 #include "engine/ui/list_object.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "engine/gfx/screen_size.h"
+#include "engine/ui/ui_input.h"
 #include "engine/ui/ui_math.h"
 #include "engine/ui/ui_pict_object.h"
 #include "engine/ui/ui_player_mgr.h"
@@ -161,6 +164,37 @@ int UIListObject::GetSelectedIndex() const
     if (!rowCells.empty())
         return scroll[1] + cursor[1];
     return 0;
+}
+
+int UIListObject::GetSelectedIndexOnAxis(int axis) const
+{
+    for (int a = 0; a < 2; ++a) {
+        const int cells = a == 0 ? GetColumnCount() : GetRowCount();
+        if ((axis == -1 || axis == a) && cells > 0)
+            return GetPointedIndex(a) + scroll[a];
+    }
+    return 0;
+}
+
+int UIListObject::HitTestCells() const
+{
+    const int n = std::min(itemCount[1], GetRowCount());
+    if (n <= 1 || moveKeysOff)
+        return -1;
+    int x = 0, y = 0;
+    UIGetLastMessagePos(&x, &y);
+    const float vx = static_cast<float>(WindowToVirtualX(x)), vy = static_cast<float>(WindowToVirtualY(y));
+    for (int i = 0; i < n; ++i)
+        if (rowCells[static_cast<size_t>(i)] &&
+            rowCells[static_cast<size_t>(i)]->HitTest(vx, vy, true, nullptr))
+            return i;
+    return -1;
+}
+
+void UIListObject::DecidedCellEnded(int event, int a, int b, int, void* list)
+{
+    if (list)
+        static_cast<UIListObject*>(list)->Send(event, a, b);
 }
 
 UIBaseObject* UIListObject::GetCell(int index) const

@@ -53,26 +53,42 @@ public:
     void RefreshCellStates(bool keep) override;
     void HasFrozenRow() override;
 
-    void IgnoreHeldKeys() { heldMask = 0xFFFFFFFFu; }
-    int GetCursorColumn() const { return cursor[0]; }
-    int GetCursorRow() const { return cursor[1]; }
-    int GetScrollColumn() const { return scroll[0]; }
-    int GetScrollRow() const { return scroll[1]; }
-    int GetHoverIndex(int axis) const { return hover[axis & 1]; }
-    int GetPointedIndex(int axis) const { return hover[axis & 1] != -1 ? hover[axis & 1] : cursor[axis & 1]; }
-    void SetHoverIndex(int value, int axis) { hover[axis & 1] = value; }
-    int GetSelectedIndex() const;
-    void SetCursor(int scrollColumn, int cursorColumn, int scrollRow, int cursorRow, bool applyFocus);
+    void IgnoreHeldKeys() override { heldMask = 0xFFFFFFFFu; }
+    int GetCursorColumn() const override { return cursor[0]; }
+    int GetCursorRow() const override { return cursor[1]; }
+    int GetScrollColumn() const override { return scroll[0]; }
+    int GetScrollRow() const override { return scroll[1]; }
+    int GetHoverIndex(int axis) const override { return hover[axis & 1]; }
+    int GetPointedIndex(int axis) const override
+    {
+        return hover[axis & 1] != -1 ? hover[axis & 1] : cursor[axis & 1];
+    }
+    void SetHoverIndex(int value, int axis) override { hover[axis & 1] = value; }
+    int GetSelectedIndex() const override;
+    // The pointed index plus the scroll of the first axis (columns, then rows)
+    // that matches `axis` (-1 any) and has cells; 0 when none does.
+    int GetSelectedIndexOnAxis(int axis) const override;
+    // The row (isRow) or column cell under the pointer in the last update, -1 none.
+    int GetAxisValue(bool isRow) const override { return pointerCell[isRow ? 1 : 0]; }
+    bool HasListPart() const override { return bar[0] != nullptr; }
+    // Left arrow (flag set) or top arrow present.
+    bool HasAxisPart(bool flag) const override { return (flag ? arrows[0] : arrows[2]) != nullptr; }
+    // The first usable row cell under the pointer of the last mouse message
+    // (window client pixels, converted to the virtual screen); -1 when none,
+    // when the list shows a single row or when the move keys are off.
+    int HitTestCells() const;
+    void SetCursor(int scrollColumn, int cursorColumn, int scrollRow, int cursorRow,
+                   bool applyFocus) override;
     void RefreshLayout(int column, int row, bool changed, bool applyFocus, bool hoverChanged);
-    void SyncCellFrames();
-    UIBaseObject* GetCell(int index) const;
+    void SyncCellFrames() override;
+    UIBaseObject* GetCell(int index) const override;
     UIBaseObject* GetCursorPart(int index) const;
-    void SetItemCount(int columnItems, int rowItems, int mode, bool skipIfUnchanged);
-    void SetCellsDrawEnabled(bool on);
-    int GetRowItemCount() const { return itemCount[1]; }
-    int GetRowCount() const { return static_cast<int>(rowCells.size()); }
-    int GetColumnItemCount() const { return itemCount[0]; }
-    int GetColumnCount() const { return static_cast<int>(columnCells.size()); }
+    void SetItemCount(int columnItems, int rowItems, int mode, bool skipIfUnchanged) override;
+    void SetCellsDrawEnabled(bool on) override;
+    int GetRowItemCount() const override { return itemCount[1]; }
+    int GetRowCount() const override { return static_cast<int>(rowCells.size()); }
+    int GetColumnItemCount() const override { return itemCount[0]; }
+    int GetColumnCount() const override { return static_cast<int>(columnCells.size()); }
     bool IsSettled() const { return settled != 0; }
     int GetBarTrackLength() const { return barTrackLength; }
     UIBaseObject* GetRowCell(int i) const
@@ -89,52 +105,52 @@ public:
     static void SetStateTreeOf(UIBaseObject* cell, int state);
 
     // Options.
-    void SetSideKeysOff(int v) { sideKeysOff = static_cast<uint8_t>(v); }
-    void SetSideKeysAsVertical(int v) { sideKeysAsVertical = v; }
-    void SetFreezeAfterDecide(int v) { freezeAfterDecide = v; }
-    void SetKeysOff(int v) { keysOff = static_cast<uint8_t>(v); }
-    void SetCancelOff(int v) { cancelOff = static_cast<uint8_t>(v); }
-    void SetMoveKeysOff(int v) { moveKeysOff = static_cast<uint8_t>(v); }
-    void SetInputOff(int v)
+    void SetSideKeysOff(int v) override { sideKeysOff = static_cast<uint8_t>(v); }
+    void SetSideKeysAsVertical(int v) override { sideKeysAsVertical = v; }
+    void SetFreezeAfterDecide(int v) override { freezeAfterDecide = v; }
+    void SetKeysOff(int v) override { keysOff = static_cast<uint8_t>(v); }
+    void SetCancelOff(int v) override { cancelOff = static_cast<uint8_t>(v); }
+    void SetMoveKeysOff(int v) override { moveKeysOff = static_cast<uint8_t>(v); }
+    void SetInputOff(int v) override
     {
         SetKeysOff(v);
         SetCancelOff(v);
         SetMoveKeysOff(v);
     }
-    void SetHoverTracking(int v) { hoverTracking = static_cast<uint8_t>(v); }
-    void SetAltSideKeys(int v) { altSideKeys = static_cast<uint8_t>(v); }
-    void SetPointerInput(int v)
+    void SetHoverTracking(int v) override { hoverTracking = static_cast<uint8_t>(v); }
+    void SetAltSideKeys(int v) override { altSideKeys = static_cast<uint8_t>(v); }
+    void SetPointerInput(int v) override
     {
         pointerInput = static_cast<uint8_t>(v);
         if (v)
             hoverWithoutMotion = 0;
     }
-    void SetHoverWithoutMotion(int v) { hoverWithoutMotion = static_cast<uint8_t>(v); }
-    void SetWheelAxis(int v) { wheelAxis = v; }
-    void SetScrollOnly(int v) { scrollOnly = static_cast<uint8_t>(v); }
-    void SetVisibleLimit(int limit, int axis)
+    void SetHoverWithoutMotion(int v) override { hoverWithoutMotion = static_cast<uint8_t>(v); }
+    void SetWheelAxis(int v) override { wheelAxis = v; }
+    void SetScrollOnly(int v) override { scrollOnly = static_cast<uint8_t>(v); }
+    void SetVisibleLimit(int limit, int axis) override
     {
         if (axis == 0 || axis == 1)
             visibleLimit[axis] = limit;
     }
-    void SetScrollMode(int wheelView, int pages)
+    void SetScrollMode(int wheelView, int pages) override
     {
         wheelScrollsView = static_cast<uint8_t>(wheelView);
         pageSteps = static_cast<uint8_t>(pages);
     }
-    void SetClickKeepsCursor(int v) { clickKeepsCursor = static_cast<uint8_t>(v); }
-    void SetDecideAtCursor(int v) { decideAtCursor = static_cast<uint8_t>(v); }
-    void SetBarStep(int v) { barStep = v; }
-    void SetJumpKeys(int v) { jumpKeys = static_cast<uint8_t>(v); }
-    void SetWrapAround(int v) { wrapAround = static_cast<uint8_t>(v); }
-    void SetEdgeCursor(int v) { edgeCursor = static_cast<uint8_t>(v); }
-    void SetDecideCue(bool flag, int value) { cue[0] = {flag, value}; }
-    void SetCancelCue(bool flag, int value) { cue[1] = {flag, value}; }
-    void SetMoveCue(bool flag, int value) { cue[2] = {flag, value}; }
-    void OpenInputGateA() { gateA = 1; }
-    void CloseInputGateA() { gateA = 0; }
-    void OpenInputGateB() { gateB = 1; }
-    void CloseInputGateB() { gateB = 0; }
+    void SetClickKeepsCursor(int v) override { clickKeepsCursor = static_cast<uint8_t>(v); }
+    void SetDecideAtCursor(int v) override { decideAtCursor = static_cast<uint8_t>(v); }
+    void SetBarStep(int v) override { barStep = v; }
+    void SetJumpKeys(int v) override { jumpKeys = static_cast<uint8_t>(v); }
+    void SetWrapAround(int v) override { wrapAround = static_cast<uint8_t>(v); }
+    void SetEdgeCursor(int v) override { edgeCursor = static_cast<uint8_t>(v); }
+    void SetDecideCue(bool flag, int value) override { cue[0] = {flag, value}; }
+    void SetCancelCue(bool flag, int value) override { cue[1] = {flag, value}; }
+    void SetMoveCue(bool flag, int value) override { cue[2] = {flag, value}; }
+    void OpenInputGateA() override { gateA = 1; }
+    void CloseInputGateA() override { gateA = 0; }
+    void OpenInputGateB() override { gateB = 1; }
+    void CloseInputGateB() override { gateB = 0; }
     void SetInputDelay(int n)
     {
         click = 0;
@@ -161,6 +177,8 @@ private:
         int value = 0;
     };
     void Send(int event, int a, int b);
+    // State callback of a decided cell: its state-3 animation ended.
+    static void DecidedCellEnded(int event, int a, int b, int data, void* list);
     void Notify(int cueIndex, int event);
     void PlaceThumb(bool variantB);
     void ShowBar(bool show);
@@ -199,6 +217,7 @@ private:
     int barBottomOffset = -1;
     int restCursor = -1;
     int pointerGrace = 0;
+    int pointerCell[2] = {-1, -1}; // per update: column and row cell under the pointer
     UIListEventFn listEventFn = nullptr;
     void* listEventData = nullptr;
 };

@@ -80,6 +80,9 @@ DrawLock::~DrawLock()
 
 void UITextObject::Draw()
 {
+    // The lock comes first: another thread may replace (or clear) the text
+    // between a check and its use.
+    DrawLock lock;
     if (!text)
         return;
     UIPlayerMgr* mgr = GetUIPlayerMgr();
@@ -91,7 +94,6 @@ void UITextObject::Draw()
     UIDrawDevice* dev = GetUIDrawDevice();
     if (!dev || !font)
         return;
-    DrawLock lock;
 
     const UIMatrix W = GetWorldMatrix();
     const float a0 = W.a, d0 = W.d;
@@ -272,7 +274,7 @@ void UITextObject::Draw()
                 const int col = s[i] <= 0x7F ? s[i] - 0x21 : s[i] - 0xA1;
                 const int row = s[i] <= 0x7F ? 1 : 2;
                 const float l = col * cellW + cellW * 0.25f, r = col * cellW + cellW * 0.75f;
-                if (col >= 0)
+                if (col >= 0 && col < 94)
                     quad(gx, gy, cellW * 0.5f, cellH, l / texW, row * cellH / texH, r / texW,
                          (row + 1) * cellH / texH, cur);
                 px += adv * 0.5f + static_cast<float>(narrowGap);

@@ -271,8 +271,10 @@ void UITextObject::SetText(const char* s)
         tickerWidth = MeasureTaggedTextWidth(s, narrowGlyphs, 24.0f) + 64.0f;
         if (tickerWidth < 1000.0f)
             tickerWidth = 1000.0f;
-        if (owner)
+        if (owner) {
+            owner->ResetFrameCounter();
             owner->SetCounterPeriod(tickerWidth);
+        }
     }
     std::free(text);
     text = nullptr;

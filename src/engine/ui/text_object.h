@@ -36,14 +36,14 @@ public:
     void SetText(const char* s) override;
     const char* GetText() const override { return text; }
 
-    void SetMaxChars(int n) { maxChars = n; }
-    void SetWrapLength(int n) { wrapLength = n; }
-    bool IsCharLimitOff() const { return complete != 0; }
-    void SetTextSwitch(int v) { textSwitch = v != 0; }
-    bool GetLayoutResult() const { return markFlag != 0; }
-    void SetNarrowGlyphs(int v) { narrowGlyphs = static_cast<uint8_t>(v); }
-    void SetNarrowGap(int n) { narrowGap = n; }
-    void SetAutoFormat(int v) { autoFormat = static_cast<uint8_t>(v); }
+    void SetMaxChars(int n) override { maxChars = n; }
+    void SetWrapLength(int n) override { wrapLength = n; }
+    bool IsCharLimitOff() const override { return complete != 0; }
+    void SetTextSwitch(int v) override { textSwitch = v != 0; }
+    bool GetLayoutResult() const override { return markFlag != 0; }
+    void SetNarrowGlyphs(int v) override { narrowGlyphs = static_cast<uint8_t>(v); }
+    void SetNarrowGap(int n) override { narrowGap = n; }
+    void SetAutoFormat(int v) override { autoFormat = static_cast<uint8_t>(v); }
     void SetSize(float s) { size = s; }
     void SetAlign(int h, int v)
     {

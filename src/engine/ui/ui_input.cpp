@@ -69,13 +69,24 @@ uint32_t UILastMouseMessagePosition()
     return g_source.lastMessagePosition ? g_source.lastMessagePosition() : g_lastPos;
 }
 
-void UIGetCursorPos(int* x, int* y)
+namespace {
+void Unpack(uint32_t p, int* x, int* y)
 {
-    const uint32_t p = UILastMouseMessagePosition();
     if (x)
         *x = static_cast<int16_t>(p & 0xFFFFu);
     if (y)
         *y = static_cast<int16_t>(p >> 16);
+}
+} // namespace
+
+void UIGetCursorPos(int* x, int* y)
+{
+    Unpack(g_source.cursorPosition ? g_source.cursorPosition() : UILastMouseMessagePosition(), x, y);
+}
+
+void UIGetLastMessagePos(int* x, int* y)
+{
+    Unpack(UILastMouseMessagePosition(), x, y);
 }
 
 void UIRecordMouseMessage(uint32_t message, int x, int y)

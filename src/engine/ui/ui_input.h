@@ -38,13 +38,19 @@ struct UIMouseSource
     bool (*isMouseMessage)(uint32_t message) = nullptr;
     // Client position of the last mouse message: x in the low, y in the high 16 bits.
     uint32_t (*lastMessagePosition)() = nullptr;
+    // Optional: the cursor's position now, in the main window's client area
+    // (same packing). Without it the last message position stands in.
+    uint32_t (*cursorPosition)() = nullptr;
 };
 void SetUIMouseSource(const UIMouseSource& source);
 
 bool UIIsMouseMessage(uint32_t message);
 uint32_t UILastMouseMessagePosition();
-// The pointer in client pixels (the position of the last mouse message).
+// The cursor in client pixels (the source's cursor position, else the
+// position of the last mouse message).
 void UIGetCursorPos(int* x, int* y);
+// The position of the last mouse message in client pixels.
+void UIGetLastMessagePos(int* x, int* y);
 
 // The UI's own records, used while no source is registered.
 void UIRecordMouseMessage(uint32_t message, int x, int y);

@@ -25,7 +25,7 @@ public:
     void SetLoopLimit(int) override {}
     void SetLink(UIBaseObject*) override {}
     void SetCallback(UIObjectEventFn, int) override {}
-    void SetStateCallback(UIStateFn, int, int, int, int) override {}
+    void SetStateCallback(UIStateFn, int, int, int, int, void*) override {}
     void SetDrawPass(uint8_t) override {}
     bool HitTest(float, float, bool, bool*) override { return false; }
 };
@@ -107,8 +107,9 @@ uint32_t UIBaseObject::GetColor() const
     return 0xFFFFFFFFu;
 }
 
-void UIBaseObject::SetStateCallback(UIStateFn fn, int data, int a1, int a2, int a3)
+void UIBaseObject::SetStateCallback(UIStateFn fn, int data, int a1, int a2, int a3, void* context)
 {
+    stateContext = context;
     stateFn = fn;
     stateData = data;
     stateArg1 = a1;
@@ -121,7 +122,7 @@ void UIBaseObject::EndStateCallback(bool call)
     UIStateFn fn = stateFn;
     stateFn = nullptr;
     if (call && fn)
-        fn(stateData, stateArg1, stateArg2, stateArg3);
+        fn(stateData, stateArg1, stateArg2, stateArg3, stateContext);
 }
 
 void UIBaseObject::SetState(int n, bool applyNow)

@@ -42,7 +42,9 @@ enum : uint16_t
 };
 
 using UIObjectEventFn = void (*)(int event, UIBaseObject* object, int data);
-using UIStateFn = void (*)(int data, int arg1, int arg2, int arg3);
+// The state callback gets its four stored values and the context pointer
+// given with it (the object that asked for it, e.g. a list; may be null).
+using UIStateFn = void (*)(int data, int arg1, int arg2, int arg3, void* context);
 
 class UIBaseObject : public UINode
 {
@@ -106,7 +108,7 @@ public:
         eventFn = fn;
         eventData = data;
     }
-    virtual void SetStateCallback(UIStateFn fn, int data, int a1, int a2, int a3);
+    virtual void SetStateCallback(UIStateFn fn, int data, int a1, int a2, int a3, void* context = nullptr);
     virtual bool SetTexture(CDrawSurface*, bool) { return false; }
     virtual bool ReplaceTexture(CDrawSurface*, bool) { return false; }
     virtual void SetFillRate(float, bool) {}
@@ -118,13 +120,73 @@ public:
     virtual void SetLinkParam(int) {}
     virtual bool HitTest(float x, float y, bool noSiblings, bool* mouseAreaOut);
 
-    // Text kind extension point: the text objects override these.
+    // Text kind extension point: the text objects override these, so that a
+    // screen can drive an object found by name whatever its kind.
     virtual void SetText(const char*) {}
     virtual const char* GetText() const { return "Null"; }
-    // List kind extension point: the list objects override these (the layout
-    // instance calls them on its lists).
+    virtual void SetMaxChars(int) {}
+    virtual void SetWrapLength(int) {}
+    virtual bool IsCharLimitOff() const { return true; }
+    virtual void SetTextSwitch(int) {}
+    virtual bool GetLayoutResult() const { return false; }
+    virtual void SetNarrowGlyphs(int) {}
+    virtual void SetNarrowGap(int) {}
+    virtual void SetAutoFormat(int) {}
+    // List kind extension point: the list objects override these; on any
+    // other object they do nothing and the getters answer 0 (null, -1 for
+    // GetAxisValue, true for the part queries).
+    virtual void IgnoreHeldKeys() {}
+    virtual int GetCursorColumn() const { return 0; }
+    virtual int GetCursorRow() const { return 0; }
+    virtual int GetScrollRow() const { return 0; }
+    virtual int GetScrollColumn() const { return 0; }
+    virtual void SetSideKeysOff(int) {}
+    virtual int GetHoverIndex(int) const { return 0; }
+    virtual int GetPointedIndex(int) const { return 0; }
+    virtual void SetHoverIndex(int, int) {}
+    virtual int GetSelectedIndex() const { return 0; }
+    virtual int GetSelectedIndexOnAxis(int) const { return 0; }
+    virtual int GetAxisValue(bool) const { return -1; }
+    virtual void SetCursor(int, int, int, int, bool) {}
+    virtual void SyncCellFrames() {}
+    virtual UIBaseObject* GetCell(int) const { return nullptr; }
+    virtual void SetItemCount(int, int, int, bool) {}
+    virtual void SetCellsDrawEnabled(bool) {}
+    virtual int GetRowItemCount() const { return 0; }
+    virtual int GetRowCount() const { return 0; }
+    virtual int GetColumnItemCount() const { return 0; }
+    virtual int GetColumnCount() const { return 0; }
+    virtual void SetSideKeysAsVertical(int) {}
+    virtual void CloseInputGateA() {}
+    virtual void OpenInputGateA() {}
+    virtual void CloseInputGateB() {}
+    virtual void OpenInputGateB() {}
     virtual void RefreshCellStates(bool) {}
+    virtual void SetFreezeAfterDecide(int) {}
+    virtual void SetKeysOff(int) {}
+    virtual void SetCancelOff(int) {}
+    virtual void SetMoveKeysOff(int) {}
+    virtual void SetInputOff(int) {}
+    virtual void SetHoverTracking(int) {}
+    virtual void SetAltSideKeys(int) {}
+    virtual void SetPointerInput(int) {}
+    virtual void SetHoverWithoutMotion(int) {}
+    virtual void SetWheelAxis(int) {}
+    virtual void SetScrollOnly(int) {}
+    virtual void SetVisibleLimit(int, int) {}
+    virtual void SetScrollMode(int, int) {}
+    virtual void SetClickKeepsCursor(int) {}
+    virtual void SetDecideAtCursor(int) {}
+    virtual void SetBarStep(int) {}
+    virtual void SetDecideCue(bool, int) {}
+    virtual void SetCancelCue(bool, int) {}
+    virtual void SetMoveCue(bool, int) {}
     virtual void HasFrozenRow() {}
+    virtual void SetJumpKeys(int) {}
+    virtual bool HasListPart() const { return true; }
+    virtual bool HasAxisPart(bool) const { return true; }
+    virtual void SetWrapAround(int) {}
+    virtual void SetEdgeCursor(int) {}
 
     const UIStateFrames& GetStateFrames(int n) const;
     void SetUnfocusSound(bool on, int id)
@@ -211,6 +273,7 @@ protected:
     int eventData = 0;
     UIStateFn stateFn = nullptr;
     int stateData = 0, stateArg1 = 0, stateArg2 = 0, stateArg3 = 0;
+    void* stateContext = nullptr;
 
 private:
     void EndStateCallback(bool call);

@@ -71,6 +71,10 @@ public:
     float GetFrameCounter() const { return frameCounter; }
     float GetCounterPeriod() const { return counterPeriod; }
     void SetCounterPeriod(float p) { counterPeriod = p; }
+    // Restarts the scroll of the instance's tickers: the frame counter and its
+    // 60-frame warm-up start again from 0.
+    void ResetFrameCounter() { warmup = frameCounter = 0.0f; }
+    bool IsInputBlocked() const { return inputBlocked; }
     int GetDrawHoldFrames() const { return drawHoldFrames; }
 
 private:

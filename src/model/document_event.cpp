@@ -1,0 +1,34 @@
+// zqCEvent over the platform's unnamed auto-reset events.
+#include "model/document_event.h"
+
+#include "platform/p_stubs.h"
+
+namespace ov::model {
+
+zqCEvent::zqCEvent() : event_(p_create_event(nullptr, 0, 0, nullptr)) {}
+
+zqCEvent::~zqCEvent()
+{
+    if (event_)
+        p_close_event(event_);
+}
+
+void zqCEvent::signal()
+{
+    if (event_)
+        p_set_event(event_);
+}
+
+int zqCEvent::wait(int milliseconds)
+{
+    // Without an event nothing could ever signal it: a time-out.
+    return event_ ? p_wait_event(event_, milliseconds) : 258;
+}
+
+void zqCEvent::reset()
+{
+    if (event_)
+        p_reset_event(event_);
+}
+
+} // namespace ov::model

@@ -1,0 +1,254 @@
+// KVORDocument: neighbourhood, visibility and supply queries of the hex map,
+// the troop of a character, the acting test and the selection cycling of the
+// map command window.
+#include "model/game_document.h"
+
+namespace ov::model {
+
+namespace {
+int OwnerOfCode(int sideCode)
+{
+    return sideCode >= 100 ? sideCode - 100 : sideCode;
+}
+} // namespace
+
+int KVORDocument::countHexTroops(int col, int row, TroopRef* out)
+{
+    std::vector<TroopRef> list;
+    int n = listHexTroops(col, row, list);
+    for (int i = 0; i < n; ++i)
+        out[i] = list[size_t(i)];
+    return n;
+}
+
+bool KVORDocument::isTroopVisibleToSide(int viewer, int sideCode, int index)
+{
+    if (!isTroopIndexValid(sideCode, index))
+        return false;
+    const TroopRecord& t = getTroop(sideCode, index);
+    int owner = OwnerOfCode(sideCode);
+    if (t.IsCarried() || t.IsInBase())
+        return viewer == owner || isFriendlySide(owner, viewer);
+    return services_.isTroopVisibleToSide ? services_.isTroopVisibleToSide(viewer, sideCode, index) : true;
+}
+
+bool KVORDocument::isVisibleTroopOnHex(int col, int row, int layer, int sideCode, int index)
+{
+    TroopRef r;
+    if (!getHexTroop(col, row, layer, r) || (r.side == sideCode && r.index == index))
+        return false;
+    return isTroopVisibleToSide(OwnerOfCode(sideCode), r.side, r.index);
+}
+
+bool KVORDocument::isFriendlyTroopOnHexLayer(int col, int row, int layer, int side)
+{
+    if (getRuleOption(28))
+        return isFriendlyTroopOnLayers(col, row, layer, side);
+    TroopRef r;
+    if (!getHexTroop(col, row, 0, r) || !isFriendlySide(side, r.owner))
+        return false;
+    const WeaponInfo_t* w = getTroop(r.side, r.index).Weapon();
+    return w && w->layer == layer;
+}
+
+namespace {
+// Some troop of the side, other than troop `index`, on a neighbour of the hex
+// passes the test (given its index).
+template <class Test>
+bool AnyOtherAdjacentTroop(KVORDocument& doc, int col, int row, int side, int index, Test test)
+{
+    for (int d = 0; d < 6; ++d) {
+        HexPos p = doc.neighbour(col, row, d);
+        if (p.col < 0)
+            continue;
+        std::vector<TroopRef> list;
+        doc.listHexTroops(p.col, p.row, list);
+        for (const TroopRef& r : list)
+            if (r.side == side && r.index != index && test(int(r.index)))
+                return true;
+    }
+    return false;
+}
+} // namespace
+
+bool KVORDocument::canServiceAdjacentTroop(int col, int row, int side, int index)
+{
+    const TroopRecord& service = getTroop(side, index);
+    return AnyOtherAdjacentTroop(*this, col, row, side, index,
+                                 [&](int other) { return service.CanServiceTroop(side, other, col, row); });
+}
+
+bool KVORDocument::isServiceableFromAdjacent(int col, int row, int side, int index)
+{
+    return AnyOtherAdjacentTroop(*this, col, row, side, index, [&](int other) {
+        return getTroop(side, other).CanServiceTroop(side, index, col, row);
+    });
+}
+
+int KVORDocument::countFriendlyAdjacentOnLayer(int col, int row, int side, int layer)
+{
+    int n = 0;
+    for (int d = 0; d < 6; ++d) {
+        HexPos p = neighbour(col, row, d);
+        TroopRef r;
+        if (p.col < 0 || !getHexTroop(p.col, p.row, layer, r) || !isFriendlySide(side, r.owner))
+            continue;
+        const WeaponInfo_t* w = getTroop(r.side, r.index).Weapon();
+        n += w && w->layer == layer;
+    }
+    return n;
+}
+
+bool KVORDocument::isTroopOutOfSupportAt(int side, int index, int col, int row)
+{
+    const WeaponInfo_t* w = getTroop(side, index).Weapon();
+    if (!w || w->GetKindGroup() != 0)
+        return false;
+    int moveClass = w->GetMoveClass();
+    bool out = true;
+    int base = getHexBaseNo(col, row);
+    if (!getRuleOption(17) && base > 0)
+        out = !baseCanSupplyLayer(base - 1, side, moveClass);
+    if (moveClass == 1)
+        return out && !hexHasLandFlag4(col, row, side);
+    if (moveClass == 2)
+        return out && !hexHasLandFlag8(col, row, -1);
+    return out;
+}
+
+const PillboxRecord* KVORDocument::getPillbox(int n) const
+{
+    const auto& v = lists_->pillboxes;
+    return (n >= 0 && size_t(n) < v.size()) ? &v[size_t(n)] : nullptr;
+}
+
+const MakeshiftBridgeRecord* KVORDocument::getBridge(int n) const
+{
+    const auto& v = lists_->bridges;
+    return (n >= 0 && size_t(n) < v.size()) ? &v[size_t(n)] : nullptr;
+}
+
+void KVORDocument::clearHexMarks(uint16_t bits)
+{
+    if (dirtyHexes_.size() != hexMarks_.size())
+        dirtyHexes_.assign(hexMarks_.size(), 0);
+    for (size_t i = 0; i < hexMarks_.size(); ++i)
+        if (hexMarks_[i] & bits) {
+            hexMarks_[i] = uint16_t(hexMarks_[i] & ~bits);
+            dirtyHexes_[i] = 1;
+        }
+}
+
+bool KVORDocument::isHexDirty(int col, int row) const
+{
+    size_t i = size_t(col) + size_t(row) * size_t(mapWidth_);
+    return isInsideMap(col, row) && i < dirtyHexes_.size() && dirtyHexes_[i];
+}
+
+void KVORDocument::markHexDirty(int col, int row)
+{
+    if (!isInsideMap(col, row))
+        return;
+    if (dirtyHexes_.size() != hexMarks_.size())
+        dirtyHexes_.assign(hexMarks_.size(), 0);
+    dirtyHexes_[size_t(col) + size_t(row) * size_t(mapWidth_)] = 1;
+}
+
+void KVORDocument::clearDirtyHexes()
+{
+    dirtyHexes_.assign(hexMarks_.size(), 0);
+}
+
+SideWeaponTable* KVORDocument::getSideWeaponTableCopy(int n)
+{
+    return (n >= 0 && size_t(n) < sideWeaponTableCopies_.size()) ? &sideWeaponTableCopies_[size_t(n)]
+                                                                 : nullptr;
+}
+
+TroopRecord* KVORDocument::findTroopByCharacter(int characterIndex)
+{
+    TroopRecord* found = nullptr;
+    for (int s = 0; s < 8; ++s) {
+        if (!isSideInPlay(s))
+            continue;
+        // Indexes below the side's capacity that its array really holds.
+        int n = std::min<int>(sides_[s].unitCapacity, troopCount_[s]);
+        for (int i = 0; i < n; ++i)
+            if (troops_[s][i].GetCharacterIndex() == characterIndex) {
+                found = &troops_[s][i];
+                break;
+            }
+    }
+    return found;
+}
+
+bool KVORDocument::canTroopAct(int side, int index, bool allowActed)
+{
+    if (!isTroopIndexValid(side, index))
+        return false;
+    const TroopRecord& t = getTroop(side, index);
+    if (!t.IsValid() || !t.HasCharacter() || (t.HasActed() && !allowActed))
+        return false;
+    if (!t.IsInBase() && !t.IsCarried())
+        return true;
+    // A troop sharing its hex with a hostile one cannot act from there.
+    bool free = true;
+    if (side <= 7) {
+        if (getRuleOption(28)) {
+            const WeaponInfo_t* w = t.Weapon();
+            free = !w || !isHostileTroopOnHex(t.col, t.row, w->layer, side);
+        } else {
+            free = !isHostileTroopOnAnyLayer(t.col, t.row, side);
+        }
+    }
+    if (!free || !t.IsCarried())
+        return free;
+    return services_.canCarriedTroopAct ? services_.canCarriedTroopAct(side, index) : false;
+}
+
+int KVORDocument::selectNextActableTroop()
+{
+    int side = phase_.GetCurrentSide();
+    int n = getTroopCount(side);
+    if (n <= 0)
+        return -1;
+    for (int k = 1; k <= n; ++k) {
+        int i = ((lastSelectedTroop_ < 0 ? -1 : lastSelectedTroop_) + k) % n;
+        const TroopRecord& t = getTroop(side, i);
+        if (!t.HasCharacter() || !canTroopAct(side, i, false))
+            continue;
+        lastSelectedTroop_ = i;
+        if (services_.centreMapOn)
+            services_.centreMapOn(t.col, t.row);
+        return i;
+    }
+    return -1;
+}
+
+int KVORDocument::selectNextOwnBase()
+{
+    int side = phase_.GetCurrentSide();
+    int n = getBaseCount();
+    if (n <= 0)
+        return -1;
+    for (int k = 1; k <= n; ++k) {
+        int i = ((lastSelectedBase_ < 0 ? -1 : lastSelectedBase_) + k) % n;
+        const BaseRecord& b = bases_[size_t(i)];
+        if (b.owner1 != side + 1)
+            continue;
+        if (phase_.GetPhase() == 6) {
+            // Production phase: only a base where the side may place a new unit.
+            int mask = services_.placeableLayerMask ? services_.placeableLayerMask(b.col, b.row, side)
+                                                    : getPlaceableLayerMask(b.col, b.row, side, true);
+            if (!mask)
+                continue;
+        }
+        lastSelectedBase_ = i;
+        if (services_.centreMapOn)
+            services_.centreMapOn(b.col, b.row);
+        return i;
+    }
+    return -1;
+}
+
+} // namespace ov::model

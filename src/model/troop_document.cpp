@@ -1,0 +1,69 @@
+// The document's side of resupply: a base, a carrier or a service troop
+// gives a troop what its request asks for and the supplier can give.
+#include "model/game_document.h"
+#include "model/troop_internal.h"
+
+namespace ov::model {
+
+using namespace troop_detail;
+
+namespace {
+// Applies what stays granted and raises the supply notice; true when
+// anything was granted.
+bool ApplyGranted(KVORDocument& doc, SupplyRequest& req)
+{
+    if (!req.AnyGranted())
+        return false;
+    if (const auto& notice = GetTroopNotices().supplied)
+        notice(req.side, req.index);
+    doc.getTroop(req.side, req.index).ApplySupply(req);
+    return true;
+}
+} // namespace
+
+void KVORDocument::supplyFromBase(int base, SupplyRequest& req)
+{
+    const TroopRecord& t = getTroop(req.side, req.index);
+    const WeaponInfo_t* w = t.Weapon();
+    if (!w)
+        return;
+    int moveClass = w->GetMoveClass();
+    if (!baseCanSupplyLayer(base, req.side, moveClass))
+        req.fuel.granted = 0;
+    if (!baseCanProduceLayer(base, req.side, moveClass))
+        for (SupplyPart& part : req.ammo)
+            part.granted = 0;
+    ApplyGranted(*this, req);
+}
+
+void KVORDocument::supplyFromCarrier(SupplyRequest& req)
+{
+    for (SupplyPart& part : req.ammo)
+        part.granted = 0;
+    if (!req.fuel.granted)
+        return;
+    TroopRecord& t = getTroop(req.side, req.index);
+    ApplyGranted(*this, req);
+    if (req.fuel.applied && t.IsCarried() && isTroopIndexValid(req.side, t.carrierIndex))
+        getTroop(req.side, t.carrierIndex).UseAmmoOfKind6(1);
+}
+
+void KVORDocument::supplyFromServiceTroop(SupplyRequest& req, int serviceIndex)
+{
+    const WeaponInfo_t* w = getTroop(req.side, req.index).Weapon();
+    if (w && w->layer <= 1)
+        req.ammo[2].granted = 0; // aircraft are not rearmed in the field
+    req.ammo[0].granted = 0;
+    req.ammo[1].granted = 0;
+    if (!ApplyGranted(*this, req) || !isTroopIndexValid(req.side, serviceIndex))
+        return;
+    TroopRecord& service = getTroop(req.side, serviceIndex);
+    if (req.fuel.applied)
+        service.UseAmmoOfKind6(1);
+    int before = service.GetExperience();
+    service.AddSupplyExperience();
+    if (const auto& report = GetTroopNotices().experience)
+        report(req.side, serviceIndex, before, service.GetExperience());
+}
+
+} // namespace ov::model

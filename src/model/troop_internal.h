@@ -1,0 +1,54 @@
+// Small helpers shared by the troop rule files: the document, the characters
+// and the walk over cargo entries.
+#pragma once
+
+#include "model/game_document.h"
+
+namespace ov::model::troop_detail {
+
+// Cargo trees are walked at most this deep: a corrupt save cannot loop.
+inline constexpr int kMaxCargoDepth = 36;
+
+inline KVORDocument* Doc()
+{
+    return GetGameDocument();
+}
+
+inline CharacterRecord* CharacterOf(const TroopRecord& t)
+{
+    KVORDocument* doc = Doc();
+    int i = t.GetCharacterIndex();
+    if (!doc || i < 0 || i >= kCharacterCapacity)
+        return nullptr;
+    return &doc->getCorpsInfo().characters[i];
+}
+
+// The side code of a cargo entry: bit 15 names side code 8.
+inline int CargoSide(uint16_t entry, int carrierSide)
+{
+    return (entry & 0x8000) ? 8 : carrierSide;
+}
+
+inline int CargoIndex(uint16_t entry)
+{
+    return (entry & 0x7FFF) - 1;
+}
+
+// A carried troop, or null for an empty entry or a troop that does not exist
+// (side code 8 has no troop array here).
+inline TroopRecord* Passenger(uint16_t entry, int carrierSide)
+{
+    KVORDocument* doc = Doc();
+    int index = CargoIndex(entry);
+    if (!doc || index < 0)
+        return nullptr;
+    int side = CargoSide(entry, carrierSide);
+    return doc->isTroopIndexValid(side, index) ? &doc->getTroop(side, index) : nullptr;
+}
+
+inline int CeilDiv(int64_t a, int64_t b)
+{
+    return b <= 0 ? 0 : int((a + b - 1) / b);
+}
+
+} // namespace ov::model::troop_detail
