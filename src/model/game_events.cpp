@@ -2,6 +2,7 @@
 // entries, and the battle-view texts of characters.
 #include "model/game_events.h"
 
+#include "model/corps_deploy.h"
 #include "model/game_document.h"
 #include "model/scenario_state.h"
 
@@ -179,17 +180,15 @@ void KVORDocument::reportTroopLost(int side, int index)
         applyListIfEnabled({EVENT_CHARACTER_LOST, q, side, 0, 0});
     if (st.enabled && q >= 0 && q < kCharacterCapacity) {
         CharacterRecord& ch = corps_->characters[size_t(q)];
-        if (ch.joined > 0 && !(ch.flags & kLostMarks) && st.corpsSlot != 1) {
+        if (ch.joined > 0 && !(ch.flags & kLostMarks) && getCorpsSlot() != 1) {
             if (ch.number >= kSpecialOfficerKey) {
                 ch.flags |= CHARACTER_DEAD;
-                if (st.hooks.appCommand)
-                    st.hooks.appCommand(kAppCommandOfficerLost, kAppCommandOfficerLostValue);
+                SendCorpsAppCommand(kAppCommandOfficerLost, 0, kAppCommandOfficerLostValue);
             } else {
                 ch.flags |= CHARACTER_KEPT_OUT;
             }
             ch.flags &= uint8_t(~CHARACTER_ABOARD);
-            if (st.hooks.appCommand)
-                st.hooks.appCommand(kAppCommandCharacterLost, intptr_t(q) | kAppCommandCharacterLostTag);
+            SendCorpsAppCommand(kAppCommandCharacterLost, 0, uintptr_t(q) | kAppCommandCharacterLostTag);
         }
     }
     st.characterLost = 1;

@@ -39,7 +39,8 @@ enum GameEventKind : int32_t
     EVENT_PAIR_ALTERNATIVE = 19,
 };
 
-// Application commands that a lost character sends to the main window.
+// Application commands that a lost character sends to the main window
+// (through the corps' app-command sender, value in the second parameter).
 inline constexpr int kAppCommandOfficerLost = 1199;
 inline constexpr int kAppCommandOfficerLostValue = 312;
 inline constexpr int kAppCommandCharacterLost = 1200;
@@ -72,8 +73,6 @@ struct GameEventHooks
 {
     // The delivery point: a batch of one or more events.
     std::function<void(const MessageArgs* batch, int count)> deliver;
-    // An application command to the main window (through the message emulation).
-    std::function<void(int command, intptr_t value)> appCommand;
     // The tactical screen's event manager: trigger kind and four values.
     std::function<void(int kind, int a, int b, int c, int d)> notifyTrigger;
     // The tactical screen's panel 64: null when the screen or the panel is missing.
@@ -101,7 +100,6 @@ struct GameEventState
     std::vector<BaseEventEntry> baseEntries;
     uint8_t characterLost = 0;
     int8_t triggerOverride = 0;
-    int corpsSlot = 0;
     int stageNumber = 0;
     GameEventHooks hooks;
     std::vector<CharacterTexts> characterTexts; // by character index, grown on demand

@@ -2,6 +2,7 @@
 // kinds with their cargo trees and side effects on characters, and the
 // battle-view texts of characters.
 #include "map_fixtures.h"
+#include "model/corps_deploy.h"
 #include "model/game_events.h"
 
 #include <gtest/gtest.h>
@@ -32,10 +33,11 @@ struct EventDoc
         doc->eventState().hooks.deliver = [this](const MessageArgs* batch, int n) {
             batches.emplace_back(batch, batch + n);
         };
-        doc->eventState().hooks.appCommand = [this](int command, intptr_t value) {
-            commands.emplace_back(command, value);
-        };
+        SetCorpsAppCommandSender([this](int command, uintptr_t, uintptr_t value) {
+            commands.emplace_back(command, intptr_t(value));
+        });
     }
+    ~EventDoc() { SetCorpsAppCommandSender(nullptr); }
     // Troop (s, carrier) carries troop (s, passenger).
     void Load(int s, int carrier, int passenger)
     {
@@ -170,7 +172,7 @@ TEST(GameEvents, LostCharacterIsMarkedOnce)
     EXPECT_EQ(d.eventState().characterLost, 1);
 
     // In corps slot 1 characters are not marked.
-    d.eventState().corpsSlot = 1;
+    d.setCorpsSlot(1);
     d.getCorpsInfo().characters[3].joined = 1;
     d.reportTroopLost(0, 3);
     EXPECT_EQ(d.getCorpsInfo().characters[3].flags, 0);
