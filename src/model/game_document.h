@@ -566,6 +566,74 @@ public:
     void clearMapRecords();
     bool isMapRecordUsed(int n) const { return n >= 0 && n < 100 && mapRecords_[n].bytes[0] != 0; }
 
+    // --- Game events and battle-view texts ---
+    // (game_events.cpp, map_block_table.cpp)
+    // The event state: queue, switch, subject, per-base entries and the hooks.
+    struct GameEventState& eventState();
+    const struct GameEventState& eventState() const;
+    // Delivers one event at once while the switch is on.
+    void applyListIfEnabled(const struct MessageArgs& event);
+    // Appends the event while the switch is on; the new count (0 when off).
+    int queueEvent(const struct MessageArgs& event);
+    // Delivers the queue as one batch and empties it (switch on, queue not empty).
+    void flushEvents();
+    // The delivery point: passes the batch to the installed listener, if any.
+    void deliverEvents(const struct MessageArgs* batch, int count);
+    void resetEvents();
+    // Side 8 gives (8, -1); byIndex keeps the index, else the troop's character.
+    void setEventSubject(int side, int index, bool byIndex);
+    struct EventSubject getEventSubject() const;
+    void clearEventSubject();
+    void reportTroopMoved(int side, int index);
+    void reportTroopHit(int side, int index, int targetSide, int targetIndex);
+    void reportTroopHitByCode(int side, int index, int targetSide, int targetIndex);
+    void reportPair(int a, int b, int c, int d, bool alternative);
+    void reportTroopLost(int side, int index);
+    void reportSide(int side);
+    void reportBaseTaken(int troopIndex, int side, int base);
+    void reportStrength(int side, int index);
+    void reportValues(int a, int b, int c, int d);
+    void reportInterrupt(bool flag);
+    void reportTrigger8(int value);
+    void notifyTacticsPanel64(int n);
+    // Battle-view texts of character a: kind 0 uses lines 1-2, kind 1 lines 7-8.
+    int countCutInLines(int character, int kind) const;
+    const char* getCutInLine(int character, int kind, int n) const;
+    const char* getCharacterMediaName(int character, int type) const;
+    void setCharacterLine(int character, int line, const char* text);
+    void setCharacterMediaName(int character, int type, const char* text);
+    std::string getProductTableName() const;
+    // Byte 16,060 of the scenario block.
+    int getScenarioFlag() const;
+    static int passValue(int, int, int c) { return c; }
+    static void onTroopActed(const TroopRecord&) {}
+    // The typed slots through which a map load writes the document.
+    struct MapBlockTable& mapBlockTable();
+    int getStageNumber() const;
+    void setStageNumber(int n);
+    // The first flag byte: while 1 the stage set-up resets the rule options to the defaults.
+    uint8_t getFirstFlagByte() const { return firstByte_; }
+    void setFirstFlagByte(uint8_t v) { firstByte_ = v; }
+    uint8_t getFourthFlagByte() const { return fourthByte_; }
+    void setFourthFlagByte(uint8_t v) { fourthByte_ = v; }
+    // The option block of class rule record 0, which the stage set-up writes.
+    std::array<uint8_t, kRuleOptionBlockSize>& defaultRuleOptions() { return ruleClasses_[0].options; }
+    int getSideCapacityWord(int side) const
+    {
+        return (side >= 0 && side < 8) ? sideWeaponCapacity_[side] : 0;
+    }
+    // The chosen side's swap: exchanges the main troop arrays of two sides.
+    void swapMainTroopArrays(int a, int b);
+
+private:
+    struct EventStateDeleter
+    {
+        void operator()(struct GameEventState* state) const;
+    };
+    static struct GameEventState* makeEventState(KVORDocument& doc);
+    std::unique_ptr<struct GameEventState, EventStateDeleter> eventState_{makeEventState(*this)};
+
+public:
     // --- Troop and hex helpers of the rules (document_helpers.cpp) ---
     // Carried troops of a carrier tree, deepest first, as (side, index, side).
     int collectCargoTree(const TroopRecord& troop, int side, std::vector<TroopRef>& list);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "model/game_document.h"
+#include "model/map_block_table.h"
 #include "model/map_file.h"
 
 #include <array>
@@ -21,6 +22,15 @@ struct MapPreview
     uint8_t* sides = nullptr;    // 8 x kMapSideSetupSize bytes
     void* unused = nullptr;
     uint8_t* hexes = nullptr; // kMapMaxHexes x kMapHexSize bytes
+};
+
+// What the hex map views read of the last loaded map: the raw hexes, the
+// header and the side set-ups, as the loader keeps them.
+struct MapStoredTriple
+{
+    const std::vector<MapHexBytes>* hexes = nullptr;
+    const MapHeader* header = nullptr;
+    const std::array<MapSideSetup, 8>* sides = nullptr;
 };
 
 class MapDataLoader
@@ -42,6 +52,19 @@ public:
 
     // Stage set-up, the last step of every load (always true).
     bool SetupStage(KVORDocument& doc);
+
+    // Binds the document parts a load writes (the start-up step after the
+    // pictures). Every load binds the table of the document it is given, so
+    // a table is never used past its document.
+    void BindTargets(MapBlockTable& table) { blocks_ = &table; }
+    MapBlockTable* boundTargets() const { return blocks_; }
+    void GetStoredTriple(MapStoredTriple& out) const { out = {&map_.hexes, &map_.header, &map_.sides}; }
+    // Width and height of the last loaded map's header.
+    void GetMapSize(int& width, int& height) const
+    {
+        width = map_.Width();
+        height = map_.Height();
+    }
 
     const MapFile& lastMap() const { return map_; }
     const std::vector<TroopRecord>& placements(int side) const { return placements_[side & 7]; }
@@ -80,12 +103,18 @@ private:
 private:
     bool Apply(KVORDocument& doc, bool fromFile);
     void ClearExtraSlots(KVORDocument& doc);
+    // The side's extra troop slots (negative values count as none).
+    static int ExtraSlots(int side);
+    void SwapChosenSide(KVORDocument& doc, int s);
+    // The bound table of the document, binding it first when another is bound.
+    MapBlockTable& Targets(KVORDocument& doc);
     void ReadCharTable(const char* name);
     bool Refuse(const char* what, const char* name);
 
     MapFile map_;
     std::array<std::vector<TroopRecord>, 8> placements_;
     std::string error_;
+    MapBlockTable* blocks_ = nullptr;
 };
 
 // The process-wide loader.

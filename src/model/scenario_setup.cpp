@@ -1,8 +1,11 @@
 #include "model/scenario_setup.h"
 
+#include "model/byte_io.h"
+#include "model/game_events.h"
 #include "model/map_file.h"
 #include "model/scenario_state.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace ov::model {
@@ -12,6 +15,58 @@ constexpr int kMakeshiftBridgeLand = 53;
 constexpr int kBridgeFacilityLand = 49;
 constexpr int kFacilityKind = 12;
 constexpr int kCapitalKind = 12;
+constexpr int kPortKind = 17;
+constexpr int kBridgeKind = 20;
+constexpr int kRoadNeighbourKind = 28;
+constexpr int kUnitTypeSpecial = 34;
+// Shore picture offsets by orientation 0-5.
+constexpr int kShoreOffset[6] = {1, 1, 0, 2, 2, 3};
+
+bool IsWaterKind(int k)
+{
+    return k == LAND_KIND_SHALLOWS || k == LAND_KIND_SEA;
+}
+
+// How a port faces the water around it: runs of water directions decide.
+int PortOrientation(const int kindA[6])
+{
+    int run[6] = {};
+    for (int d = 0; d < 6; ++d) {
+        if (!IsWaterKind(kindA[d]))
+            continue;
+        run[d] = 1;
+        for (int k = 1; k < 6 && IsWaterKind(kindA[(d + k) % 6]); ++k)
+            ++run[d];
+    }
+    int best = 0, first = -1;
+    for (int d = 0; d < 6; ++d)
+        if (run[d] > best)
+            best = run[d], first = d;
+    int h = first < 0 ? 0 : (best / 2 + first) % 6;
+    if (run[4] == 0 && run[5] == 3)
+        return 1;
+    if (run[2] == 0 && run[3] == 4)
+        return 4;
+    if (run[5] == 0 && run[0] == 4)
+        return 1;
+    if (run[0] == 0 && run[1] == 2)
+        return 1;
+    if (run[3] == 0 && run[4] == 2)
+        return 4;
+    if (h == 0) {
+        if (run[0] == 1 && run[5] == 0)
+            return 5;
+        if (run[0] == 3 && run[3] == 0)
+            return 1;
+        return run[1] >= run[5] ? 1 : 5;
+    }
+    if (h == 3) {
+        if (run[3] == 1 && run[2] == 0)
+            return 4;
+        return run[2] >= run[4] ? 2 : 4;
+    }
+    return h;
+}
 } // namespace
 
 void AllocateHexArrays(KVORDocument& doc)
@@ -33,6 +88,7 @@ void ResetScenario(KVORDocument& doc)
         doc.setTroopArray(100 + s, 0);
     }
     doc.clearMapRecords();
+    doc.mapBlockTable().baseEntries->clear();
     PhaseRecord& p = doc.phase();
     p.SetTurn(0);
     p.SetPhase(1);
@@ -118,6 +174,47 @@ void BuildBaseList(KVORDocument& doc)
                 hex.bridgeMarker = 0;
             }
         }
+    doc.mapBlockTable().baseEntries->assign(size_t(bases), BaseEventEntry());
+}
+
+void ComputeShorePictures(KVORDocument& doc)
+{
+    int w = doc.mapWidth(), h = doc.mapHeight();
+    for (int row = 0; row < h; ++row)
+        for (int col = 0; col < w; ++col) {
+            HexRecord& hex = doc.getHex(col, row);
+            const LandRecord& T = doc.getLandInfo(doc.getHexLandId(col, row));
+            int t = T.kind;
+            if (t < 11 && t != LAND_KIND_MAKESHIFT_BRIDGE) {
+                const LandRecord& own = doc.getLandInfo(hex.land);
+                bool river = own.kind >= LAND_KIND_RIVER && own.kind <= LAND_KIND_FROZEN_RIVER;
+                hex.linkTile = uint16_t(river ? 1 : own.landValue7);
+            }
+            int kindA[6], kindB[6];
+            for (int d = 0; d < 6; ++d) {
+                HexPos p = doc.neighbour(col, row, d);
+                if (p.col < 0) {
+                    kindA[d] = kindB[d] = -1;
+                    continue;
+                }
+                kindA[d] = doc.getLandInfo(doc.getHexLandId(p.col, p.row)).kind;
+                kindB[d] = std::min(kindA[d], 11);
+                if (kindA[d] != kBridgeKind && doc.hasRoad(p.col, p.row))
+                    kindA[d] = kRoadNeighbourKind;
+            }
+            if (t == kPortKind)
+                hex.linkTile = uint16_t(T.landValue8 + kShoreOffset[PortOrientation(kindA)]);
+            if (IsWaterKind(t)) {
+                HexOccupancy& occ = doc.getHexOccupancy(col, row);
+                for (int d = 0; d < 6; ++d) {
+                    int b = kindB[d], a = kindA[d];
+                    bool waterSide = b == -1 || (b >= 1 && b <= 3) || IsWaterKind(b);
+                    bool crossing = a == LAND_KIND_MAKESHIFT_BRIDGE || a == kPortKind || a == kBridgeKind;
+                    if (!waterSide && !crossing)
+                        occ.edgeBlockMask |= uint8_t(1u << d);
+                }
+            }
+        }
 }
 
 void MarkPointHexes(KVORDocument& doc)
@@ -158,9 +255,51 @@ void PlaceTroopsOnMap(KVORDocument& doc, bool keepOccupants)
     }
 }
 
+void CountTroopKinds(KVORDocument& doc)
+{
+    PhaseRecord& p = doc.phase();
+    for (int s = 0; s < 8; ++s) {
+        int marked = 0, members = 0;
+        for (int i = 0; i < doc.getTroopCount(s); ++i) {
+            const TroopRecord& t = doc.getTroop(s, i);
+            if (!t.IsValid())
+                continue;
+            if (t.HasFlagByteBits0Or2())
+                ++marked;
+            if (t.HasFlagByteBit1())
+                members += t.memberSlots; // the member count kept at byte 148
+        }
+        StoreU16(&p.bytes[36 + 2 * size_t(s)], uint16_t(marked));
+        StoreU16(&p.bytes[54 + 2 * size_t(s)], uint16_t(members));
+        StoreU16(&p.bytes[72 + 2 * size_t(s)], 0);
+        StoreU16(&p.bytes[90 + 2 * size_t(s)], 0);
+    }
+}
+
+void FindSpecialSides(KVORDocument& doc)
+{
+    PhaseRecord& p = doc.phase();
+    for (int s = 0; s < 8; ++s)
+        for (int i = 0; i < doc.getTroopCount(s); ++i) {
+            const TroopRecord& t = doc.getTroop(s, i);
+            if (t.IsValid() && doc.getWeaponInfo(t.weaponNo).unitType == kUnitTypeSpecial) {
+                p.bytes[35] |= uint8_t(1u << s);
+                break;
+            }
+        }
+    for (int n = 0; n < doc.getBaseCount(); ++n) {
+        const BaseRecord& b = doc.getBase(n);
+        int owner = b.owner1 - 1;
+        if (owner >= 0 && owner < 8 && doc.isInsideMap(b.col, b.row) &&
+            doc.getLandInfo(doc.getHexLandId(b.col, b.row)).kind == kCapitalKind)
+            p.bytes[34] |= uint8_t(1u << owner);
+    }
+}
+
 bool SetupScenario(KVORDocument& doc)
 {
     BuildBaseList(doc);
+    ComputeShorePictures(doc);
     MarkPointHexes(doc);
     PlaceTroopsOnMap(doc, false);
     doc.restoreMemberStrengths();

@@ -6,6 +6,8 @@
 #include "model/data_access.h"
 #include "model/game_document.h"
 #include "model/map_file.h"
+#include "model/map_loader.h"
+#include "model/model_fixtures.h"
 #include "model/scenario_state.h"
 
 #include <cstring>
@@ -90,5 +92,25 @@ inline std::unique_ptr<KVORDocument> DemoDocument()
     doc->initialize();
     return doc;
 }
+
+// A data root with the demo tables and the given map files, a fresh
+// document and a loader of its own.
+struct MapRoot
+{
+    MapRoot()
+    {
+        root.CopyTables(DemoDataRoot());
+        GetScenarioState().Reset();
+        doc = std::make_unique<KVORDocument>();
+        doc->initialize();
+    }
+    void Put(const std::string& name, const std::vector<uint8_t>& bytes)
+    {
+        root.Write("Map/" + name, std::string(bytes.begin(), bytes.end()));
+    }
+    TempDataRoot root;
+    std::unique_ptr<KVORDocument> doc;
+    MapDataLoader loader;
+};
 
 } // namespace ov::model::test

@@ -14,30 +14,6 @@ using namespace ov::model::test;
 
 namespace {
 
-std::string Bytes(const std::vector<uint8_t>& v)
-{
-    return std::string(v.begin(), v.end());
-}
-
-// A data root with the demo tables and the given map files.
-struct MapRoot
-{
-    MapRoot()
-    {
-        root.CopyTables(DemoDataRoot());
-        GetScenarioState().Reset();
-        doc = std::make_unique<KVORDocument>();
-        doc->initialize();
-    }
-    void Put(const std::string& name, const std::vector<uint8_t>& bytes)
-    {
-        root.Write("Map/" + name, Bytes(bytes));
-    }
-    TempDataRoot root;
-    std::unique_ptr<KVORDocument> doc;
-    MapDataLoader loader;
-};
-
 size_t SectionOffset(const std::vector<uint8_t>& file, int section)
 {
     return LoadU32(&file[20 + 12 * section]);
@@ -203,8 +179,9 @@ TEST(MapLoader, LoadsIntoTheDocumentAndSetsUpTheStage)
     EXPECT_EQ(d.getHex(1, 1).land, 53);
     EXPECT_EQ(d.getHex(1, 1).linkTile, 1);
     EXPECT_EQ(d.getHexOccupancy(1, 1).mapRecord1, 1);
-    EXPECT_EQ(d.getRuleOptionRaw(31), 1);
-    EXPECT_EQ(d.getRuleOptionRaw(0), 0);
+    // The forced options go into the defaults of rule class 0.
+    EXPECT_EQ(d.defaultRuleOptions()[32], 1);
+    EXPECT_EQ(d.defaultRuleOptions()[1], 0);
 }
 
 TEST(MapLoader, PlacementsStopAtTheSideCapacity)

@@ -1,0 +1,111 @@
+// Game events: small records of a kind and four values that the document
+// composes when the rules move, attack, destroy or capture, delivered at once
+// or queued and delivered as a batch when the action is complete; and the
+// texts the battle view shows for a character.
+//
+// The screens and the script subsystem attach through GameEventHooks; with
+// no hook installed an event is composed and then dropped, as the delivery
+// point of the game itself does nothing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "model/map_block_table.h"
+
+namespace ov::model {
+
+inline constexpr int kEventQueueReserve = 2048;
+
+// Event kinds composed by the document.
+enum GameEventKind : int32_t
+{
+    EVENT_TROOP_MOVED = 2,
+    EVENT_TROOP_HIT = 3,
+    EVENT_TROOP_HIT_BY_CODE = 4,
+    EVENT_PAIR = 5,
+    EVENT_CHARACTER_LOST = 7,
+    EVENT_SIDE = 9,
+    EVENT_BASE_TAKEN = 10,
+    EVENT_BASE_LAND_TAKEN = 11,
+    EVENT_ALL_LAND_TAKEN = 12,
+    EVENT_STRENGTH = 13,
+    EVENT_STRENGTH_2 = 14,
+    EVENT_VALUES = 16,
+    EVENT_INTERRUPT = 18,
+    EVENT_PAIR_ALTERNATIVE = 19,
+};
+
+// Application commands that a lost character sends to the main window
+// (through the corps' app-command sender, value in the second parameter).
+inline constexpr int kAppCommandOfficerLost = 1199;
+inline constexpr int kAppCommandOfficerLostValue = 312;
+inline constexpr int kAppCommandCharacterLost = 1200;
+inline constexpr int kAppCommandCharacterLostTag = 0x60000;
+
+struct MessageArgs
+{
+    int32_t kind = 0;
+    int32_t a = 0, b = 0, c = 0, d = 0;
+    bool operator==(const MessageArgs&) const = default;
+};
+
+// (side, index or character); (-1, -1) when none.
+struct EventSubject
+{
+    int32_t side = -1, value = -1;
+    bool operator==(const EventSubject&) const = default;
+};
+
+// One per base: who took it last (12 bytes, zeroed when the base list is made).
+struct BaseEventEntry
+{
+    int32_t character = 0;
+    int32_t side = 0;
+    int32_t spare = 0;
+};
+
+// What the events reach outside the model. Every hook may stay empty.
+struct GameEventHooks
+{
+    // The delivery point: a batch of one or more events.
+    std::function<void(const MessageArgs* batch, int count)> deliver;
+    // The tactical screen's event manager: trigger kind and four values.
+    std::function<void(int kind, int a, int b, int c, int d)> notifyTrigger;
+    // The tactical screen's panel 64: null when the screen or the panel is missing.
+    std::function<bool(const char* text)> showStageText;
+    // An officer voice line (number, line).
+    std::function<void(int number, int line)> playOfficerVoice;
+};
+
+// The texts the battle view shows for a character: numbered lines (1-based)
+// and three media names. No data file carries them yet; whoever loads them
+// fills this table.
+struct CharacterTexts
+{
+    std::vector<std::string> lines; // lines[n - 1] is line n
+    std::array<std::string, 3> media;
+};
+
+// The document's event state (one per document).
+struct GameEventState
+{
+    uint8_t enabled = 1; // the event switch: while 0 nothing is delivered or queued
+    std::vector<MessageArgs> queue;
+    int queued = 0;
+    EventSubject subject;
+    std::vector<BaseEventEntry> baseEntries;
+    uint8_t characterLost = 0;
+    int8_t triggerOverride = 0;
+    int stageNumber = 0;
+    GameEventHooks hooks;
+    std::vector<CharacterTexts> characterTexts; // by character index, grown on demand
+    MapBlockTable blocks;
+
+    GameEventState() { queue.reserve(kEventQueueReserve); }
+};
+
+} // namespace ov::model

@@ -1,0 +1,58 @@
+// The document's map block table and the few document members a map load
+// writes besides it (stage number, the chosen side's troop array swap).
+#include "model/map_block_table.h"
+
+#include "model/game_document.h"
+#include "model/game_events.h"
+#include "model/scenario_state.h"
+
+#include <utility>
+
+namespace ov::model {
+
+// Runs while the document is being made: only the addresses of its members
+// are taken here, none is read.
+GameEventState* KVORDocument::makeEventState(KVORDocument& doc)
+{
+    auto* st = new GameEventState();
+    MapBlockTable& t = st->blocks;
+    t.scenarioBlock = &GetScenarioState().scenarioBlock;
+    t.mapHeader = &doc.mapHeader_;
+    t.sides = &doc.sides_;
+    t.ruleOptions = &doc.ruleOptions_;
+    t.hexes = &doc.hexes_;
+    t.occupancy = &doc.occupancy_;
+    for (int s = 0; s < 8; ++s)
+        t.troops[size_t(s)] = {&doc.troops_[size_t(s)], &doc.troopCount_[size_t(s)]};
+    t.sideWeaponTables = &doc.sideWeaponTables_;
+    t.baseEntries = &st->baseEntries;
+    return st;
+}
+
+MapBlockTable& KVORDocument::mapBlockTable()
+{
+    MapBlockTable& t = eventState_->blocks;
+    // The map record table is made by the constructor after the event state.
+    t.mapRecords = mapRecords_.get();
+    return t;
+}
+
+int KVORDocument::getStageNumber() const
+{
+    return eventState_->stageNumber;
+}
+
+void KVORDocument::setStageNumber(int n)
+{
+    eventState_->stageNumber = n;
+}
+
+void KVORDocument::swapMainTroopArrays(int a, int b)
+{
+    if (a < 0 || a > 7 || b < 0 || b > 7 || a == b)
+        return;
+    std::swap(troops_[size_t(a)], troops_[size_t(b)]);
+    std::swap(troopCount_[size_t(a)], troopCount_[size_t(b)]);
+}
+
+} // namespace ov::model
