@@ -71,6 +71,10 @@ struct HexOccupancy
     uint16_t basePicture = 0;
     uint8_t baseByteA = 0, baseByteB = 0, baseLayer = 0;
     uint8_t edgeBlockMask = 0; // bit d: an edge of kind 3 in direction d is blocked
+    // Bit d: a sea or shallows hex meets land in direction d (drawn as a shore
+    // edge). Kept apart from the edge-block mask, which the owner-border
+    // rebuild at the end of the set-up rewrites.
+    uint8_t seaEdgeMask = 0;
 };
 
 // A troop on a hex: side code (0-7 or 100-107), index, owner side (0-7).

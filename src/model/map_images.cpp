@@ -153,10 +153,10 @@ void SetTerrainClockSource(std::function<bool(TerrainClock&)> source)
     ClockSource() = std::move(source);
 }
 
-void MapDataLoader::LoadImages(MapBlockTable&)
+void MapDataLoader::LoadImages(MapBlockTable& table)
 {
     LoadPictures();
-    // The binding of the table (BindTargets) joins here with the map loader's block table.
+    BindTargets(table);
 }
 
 void MapDataLoader::LoadPictures()

@@ -212,7 +212,7 @@ int MapDataLoader::GetHexLandInfo(KVORDocument& doc, int col, int row, int kind)
             return doc.getLandInfo(BridgeGround(doc, col, row)).landValue7;
         return L.landValue7;
     case 1:
-        return k > kKindMakeshiftBridge ? -1 : doc.getHexOccupancy(col, row).edgeBlockMask;
+        return k > kKindMakeshiftBridge ? -1 : doc.getHexOccupancy(col, row).seaEdgeMask;
     case 2:
         if (k <= kKindMakeshiftBridge)
             return GetLinkPicture(doc, col, row);

@@ -211,7 +211,7 @@ void ComputeShorePictures(KVORDocument& doc)
                     bool waterSide = b == -1 || (b >= 1 && b <= 3) || IsWaterKind(b);
                     bool crossing = a == LAND_KIND_MAKESHIFT_BRIDGE || a == kPortKind || a == kBridgeKind;
                     if (!waterSide && !crossing)
-                        occ.edgeBlockMask |= uint8_t(1u << d);
+                        occ.seaEdgeMask |= uint8_t(1u << d);
                 }
             }
         }

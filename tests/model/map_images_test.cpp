@@ -285,7 +285,7 @@ TEST(HexPictures, RoadSeaEdgeOverlayAndBadArguments)
     EXPECT_EQ(m.Info(1, 1, 3), 7);
     EXPECT_EQ(m.Info(2, 1, 3), -1);
     m.SetLand({2, 2}, kSea);
-    m.doc->getHexOccupancy(2, 2).edgeBlockMask = 0x21;
+    m.doc->getHexOccupancy(2, 2).seaEdgeMask = 0x21;
     EXPECT_EQ(m.Info(2, 2, 1), 0x21);
     m.SetLand({3, 2}, kPort);
     EXPECT_EQ(m.Info(3, 2, 1), -1) << "kinds above 10 have no sea edge";
@@ -469,6 +469,7 @@ TEST(MapPicturesOfTheLoader, DemoMapsDrawFromTheirPictures)
     for (const char* name : {"MAP1.JQM", "MAP2.JQM", "MAP3.JQM"}) {
         ASSERT_TRUE(loader.LoadMap(*doc, name)) << name;
         const int w = doc->mapWidth(), h = doc->mapHeight();
+        int shoreHexes = 0;
         for (int row = 0; row < h; ++row)
             for (int col = 0; col < w; ++col) {
                 int ground = loader.GetHexLandInfo(*doc, col, row, 0);
@@ -480,8 +481,14 @@ TEST(MapPicturesOfTheLoader, DemoMapsDrawFromTheirPictures)
                 }
                 int road = loader.GetHexLandInfo(*doc, col, row, 3);
                 EXPECT_TRUE(road == -1 || (road > 0 && road < roadCells));
-                EXPECT_GE(loader.GetHexLandInfo(*doc, col, row, 1), -1);
+                int seaEdges = loader.GetHexLandInfo(*doc, col, row, 1);
+                EXPECT_GE(seaEdges, -1);
+                shoreHexes += seaEdges > 0;
             }
+        // The set-up's owner-border rebuild must not wipe the shore edges.
+        if (std::string(name) == "MAP2.JQM") {
+            EXPECT_GT(shoreHexes, 0) << "the sea strip meets land";
+        }
         std::vector<uint8_t> image, preview;
         int iw = 0, ih = 0;
         loader.BuildMiniMapImage(*doc, image);

@@ -248,7 +248,7 @@ TEST(StageSetup, PortsFaceTheirWater)
     // The last case: the sea hex in direction 0 borders plain land to its west
     // and the port to its east, which it does not block.
     HexPos west = d.neighbour(2, 2, 0);
-    int mask = d.getHexOccupancy(west.col, west.row).edgeBlockMask;
+    int mask = d.getHexOccupancy(west.col, west.row).seaEdgeMask;
     EXPECT_TRUE(mask & 1);
     EXPECT_FALSE(mask & (1 << 3));
 }
