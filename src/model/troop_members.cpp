@@ -2,6 +2,7 @@
 // booking the losses against the sides, scaling the troops it carries, and
 // the reports that follow.
 #include "model/game_document.h"
+#include "model/game_events.h"
 #include "model/troop_internal.h"
 
 #include <algorithm>
@@ -87,6 +88,7 @@ void SetStrengths(TroopRecord& t, int side, const uint8_t* strengths, int causeS
     if (causeSide >= 0 && causeSide < 8)
         doc->addSituationMembers(causeSide, lost);
     doc->addSituationLoss(side, t.weaponNo, lost, oldTenths - newTenths, -1);
+    // The notices go to the game events unless a listener replaces them.
     const TroopNotices& notices = GetTroopNotices();
     if (newSum == 0) {
         if (causeSide >= 0 && causeSide < 8)
@@ -95,14 +97,27 @@ void SetStrengths(TroopRecord& t, int side, const uint8_t* strengths, int causeS
             ++doc->getSide(side).troopsLost;
             if (notices.sideLoss)
                 notices.sideLoss(side);
+            else
+                doc->reportSide(side);
         }
-        if (t.HasCharacter() && notices.characterLoss)
-            notices.characterLoss(side, t.GetCharacterIndex(), causeKind != 0);
+        if (t.HasCharacter()) {
+            if (notices.characterLoss) {
+                notices.characterLoss(side, t.GetCharacterIndex(), causeKind != 0);
+            } else {
+                EventSubject who = doc->getEventSubject();
+                if (who.side >= 0 && who.value >= 0)
+                    doc->reportPair(who.side, who.value, side, t.GetCharacterIndex(), causeKind != 0);
+            }
+        }
         return;
     }
     int index = -1;
-    if (notices.strength && doc->findTroopIndex(&t, side, index))
-        notices.strength(side, index);
+    if (doc->findTroopIndex(&t, side, index)) {
+        if (notices.strength)
+            notices.strength(side, index);
+        else
+            doc->reportStrength(side, index);
+    }
 }
 } // namespace
 

@@ -310,7 +310,8 @@ bool CanBoardAt(int carrierSide, int carrierIndex, int passengerSide, int passen
 
 // What the troop rules report to other parts of the game (events, screens,
 // sounds). Every hook may be empty; the parts that own the effect install
-// theirs when they start.
+// theirs when they start. Left empty, sideLoss, characterLoss and strength go
+// to the document's game events (reportSide, reportPair, reportStrength).
 struct TroopNotices
 {
     // A troop of the side was destroyed (the side's loss report).

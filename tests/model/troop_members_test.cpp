@@ -1,6 +1,7 @@
 // Member strengths: losses booked against the sides, the troops a carrier
 // takes down with it, and the reports that follow.
 #include "model/game_document.h"
+#include "model/game_events.h"
 #include "model_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +69,34 @@ TEST(TroopMembers, StrengthsArePackedAndLossesBooked)
     u.SetMemberStrengths(0, nullptr, 8, 0);
     EXPECT_EQ(w.doc->getSide(1).enemyTroopsDestroyed, 1u);
     EXPECT_EQ(w.doc->getSide(0).troopsLost, 2u);
+}
+
+// With no listener of its own the troop rules report to the game events:
+// strength while something remains, then the side and the character's pair.
+TEST(TroopMembers, UnhookedNoticesBecomeGameEvents)
+{
+    TroopWorld w;
+    std::vector<MessageArgs> seen;
+    w.doc->eventState().hooks.deliver = [&](const MessageArgs* batch, int count) {
+        seen.insert(seen.end(), batch, batch + count);
+    };
+    w.doc->lists().situations.resize(1);
+    WeaponInfoAddSkill_t& tank = w.Weapon(UNIT_MAIN_TANK, 3, 4, 10);
+    TroopRecord& t = w.Troop(0, 2, tank, 1, 1, 4);
+    t.characterNo1 = 13;
+    const uint8_t after[10] = {5};
+    t.SetMemberStrengths(0, after, 1, 0);
+    w.doc->flushEvents();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front().kind, EVENT_STRENGTH);
+
+    seen.clear();
+    w.doc->setEventSubject(1, 4, true);
+    t.SetMemberStrengths(0, nullptr, 1, 0);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].kind, EVENT_SIDE);
+    EXPECT_EQ(seen[0].a, 0);
+    EXPECT_EQ(seen[1], (MessageArgs{EVENT_PAIR, 1, 4, 0, 12}));
 }
 
 TEST(TroopMembers, PassengersShareTheCarriersLoss)
