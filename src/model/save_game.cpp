@@ -512,6 +512,7 @@ size_t ReadSaveGame(KVORDocument& doc, const uint8_t* data, size_t size, bool sk
     for (int row = 0; row < h; ++row)
         for (int col = 0; col < w; ++col)
             doc.getHex(col, row) = img.hexes[size_t(col) + size_t(row) * size_t(w)];
+    ComputeShorePictures(doc); // the shore edges are not stored
 
     RandomPool& rp = doc.randomPool();
     rp.poolOn = img.poolOn;

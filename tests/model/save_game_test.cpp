@@ -72,6 +72,12 @@ TEST(SaveGame, WriteReadWriteGivesTheSameBytes)
     EXPECT_EQ(other->getBaseCount(), doc->getBaseCount());
     EXPECT_EQ(other->randomPool().permutation, 23u);
     EXPECT_TRUE(other->getTroop(0, 0).IsValid());
+    // Shore edges are worked out again from the hexes read.
+    for (int row = 0; row < other->mapHeight(); ++row)
+        for (int col = 0; col < other->mapWidth(); ++col)
+            EXPECT_EQ(other->getHexOccupancy(col, row).seaEdgeMask,
+                      doc->getHexOccupancy(col, row).seaEdgeMask)
+                << col << "," << row;
 }
 
 TEST(SaveGame, FixedPartsPlusHexesPlusRecords)
