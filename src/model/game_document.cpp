@@ -7,6 +7,7 @@
 #include "model/sjis_text.h"
 
 #include "engine/ui/text_table.h"
+#include "platform/winmain.h"
 
 #include <atomic>
 #include <cstdio>
@@ -122,10 +123,16 @@ bool KVORDocument::initialize()
     }
     clearMapRecords();
 
+    // A quit asked for while the tables load stays asked for.
+    if (p_is_quit_requested())
+        p_request_quit("KVORDocument::initialize()");
     loadLandTable();
     arms_.count = 0;
     loadArmamentTable(false);
     bool result = loadWeaponTable(false);
+
+    if (p_is_quit_requested())
+        p_request_quit("KVORDocument::initialize()");
 
     loadResearchTable();
     seen_ = {};
