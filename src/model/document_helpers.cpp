@@ -8,18 +8,16 @@
 namespace ov::model {
 
 namespace {
-constexpr int kMaxCargoDepth = 36;
-
 int CollectDeep(KVORDocument& doc, const TroopRecord& t, int side, std::vector<TroopRef>& list, int depth)
 {
     if (depth > kMaxCargoDepth || !(t.flags & TROOP_CARRIES))
         return 0;
     int n = 0;
     for (uint16_t entry : t.cargo) {
-        int index = (entry & 0x7FFF) - 1;
+        int index = CargoIndex(entry);
         if (index < 0)
             continue;
-        int troopSide = (entry & 0x8000) ? 8 : side;
+        int troopSide = CargoSide(entry, side);
         n += CollectDeep(doc, doc.getTroop(troopSide, index), troopSide, list, depth + 1);
         // The entry carries the carrier's side, also for side-8 passengers.
         list.push_back({int16_t(side), int16_t(index), int16_t(side)});

@@ -48,6 +48,12 @@ enum LandKind : uint8_t
     LAND_KIND_COUNT = 28,
 };
 
+// Shallows and sea: the kinds that meet land at a shore.
+inline bool IsWaterLandKind(int kind)
+{
+    return kind == LAND_KIND_SHALLOWS || kind == LAND_KIND_SEA;
+}
+
 struct LandRecord
 {
     char name[14];

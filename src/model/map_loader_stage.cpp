@@ -17,7 +17,6 @@ namespace ov::model {
 namespace {
 
 constexpr int kNoWeaponTable = 150;
-constexpr int kNamedKindLimit = 50;
 constexpr uint16_t kDefaultCharacter1 = 502;
 constexpr size_t kChosenSideOffset = 2340;
 constexpr uint8_t kKeepOptionsMarker = 200;

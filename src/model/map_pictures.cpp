@@ -31,18 +31,12 @@ constexpr std::array<uint32_t, 66> kLandColours = {
     0xFFB2CDC7, 0xFFB1BEA5, 0xFFB1A587, 0xFFBFB078, 0xFFC0A54F, 0xFFAE722A, 0xFF8A4411, 0xFFA27B6A,
     0xFFABABAB};
 
-constexpr int kKindShallows = 5, kKindSea = 6, kKindMakeshiftBridge = 10, kKindFacility = 12;
-constexpr int kKindPort = 17, kKindBridge = 20;
+constexpr int kKindFacility = 12;
 constexpr int kPlainLand16 = 16;
 // Link states a makeshift bridge leaves on its hex once drawn, and the river
 // lands its ground shows.
 constexpr int kStateRiverShown = 14, kStateDeepRiverShown = 15;
 constexpr int kRiverLand = 14, kDeepRiverLand = 15;
-
-bool IsWaterKind(int kind)
-{
-    return kind == kKindShallows || kind == kKindSea;
-}
 
 int LandForLinkState(int state)
 {
@@ -136,8 +130,8 @@ int BridgeGround(const KVORDocument& doc, int col, int row)
             continue;
         int land = EffectiveLand(doc.getHex(n.col, n.row));
         int kind = doc.getLandInfo(land).kind;
-        s6 += kind == kKindSea;
-        s5 += kind == kKindShallows;
+        s6 += kind == LAND_KIND_SEA;
+        s5 += kind == LAND_KIND_SHALLOWS;
         c16 += land == kPlainLand16;
     }
     return BridgeGroundLand(s5, s6, c16);
@@ -153,7 +147,7 @@ int BridgeLinks(const MapDataLoader& loader, KVORDocument& doc, int col, int row
             continue;
         const HexRecord& nh = doc.getHex(n.col, n.row);
         int land = EffectiveLand(nh);
-        water += IsWaterKind(doc.getLandInfo(land).kind);
+        water += IsWaterLandKind(doc.getLandInfo(land).kind);
         c16 += land == kPlainLand16;
         int back = (d + 3) % 6;
         if (nh.GetExtraKind() != 0 && (nh.GetExtraKind() >> back) & 1) {
@@ -200,7 +194,7 @@ int MapDataLoader::GetHexLandInfo(KVORDocument& doc, int col, int row, int kind)
     const int k = L.kind;
     switch (kind) {
     case 0:
-        if (k == kKindMakeshiftBridge && doc.findBridgeAt(col, row) >= 0) {
+        if (k == LAND_KIND_MAKESHIFT_BRIDGE && doc.findBridgeAt(col, row) >= 0) {
             // The bridge shows river ground; a deep-river state shows once
             // as deep water and then as a plain river.
             bool deep = hex.GetExtraState() == 1;
@@ -208,15 +202,15 @@ int MapDataLoader::GetHexLandInfo(KVORDocument& doc, int col, int row, int kind)
             hex.extraState = uint16_t((hex.extraState & 0x3F) | (state << 6));
             return doc.getLandInfo(deep ? kDeepRiverLand : kRiverLand).landValue7;
         }
-        if (k == kKindBridge)
+        if (k == LAND_KIND_BRIDGE)
             return doc.getLandInfo(BridgeGround(doc, col, row)).landValue7;
         return L.landValue7;
     case 1:
-        return k > kKindMakeshiftBridge ? -1 : doc.getHexOccupancy(col, row).seaEdgeMask;
+        return k > LAND_KIND_MAKESHIFT_BRIDGE ? -1 : doc.getHexOccupancy(col, row).seaEdgeMask;
     case 2:
-        if (k <= kKindMakeshiftBridge)
+        if (k <= LAND_KIND_MAKESHIFT_BRIDGE)
             return GetLinkPicture(doc, col, row);
-        if (k == kKindBridge)
+        if (k == LAND_KIND_BRIDGE)
             return BridgeLinks(*this, doc, col, row);
         return -1;
     case 3:
@@ -224,11 +218,11 @@ int MapDataLoader::GetHexLandInfo(KVORDocument& doc, int col, int row, int kind)
     case 6:
         if (L.landValue8 == 0)
             return -1;
-        if (k == kKindPort)
+        if (k == LAND_KIND_PORT)
             return hex.linkTile;
-        if (k == kKindMakeshiftBridge)
+        if (k == LAND_KIND_MAKESHIFT_BRIDGE)
             return doc.findBridgeAt(col, row) >= 0 ? hex.linkTile + 241 : -1;
-        if (k == kKindBridge) {
+        if (k == LAND_KIND_BRIDGE) {
             const BaseRecord* base = BaseOnHex(doc, col, row);
             if (!base)
                 return -1;

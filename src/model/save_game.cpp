@@ -18,7 +18,6 @@ constexpr uint32_t kExtraSlotsSize = 8;
 constexpr int kPoolPositions = 4096;
 constexpr int kPermutations = 24;
 constexpr int kScoutOption = 31, kScoutAllLayersOption = 32;
-constexpr int kNamedKindLimit = 50;
 
 // Appends through a cursor; a null destination only counts.
 class SaveOut

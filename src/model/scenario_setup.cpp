@@ -15,27 +15,20 @@ constexpr int kMakeshiftBridgeLand = 53;
 constexpr int kBridgeFacilityLand = 49;
 constexpr int kFacilityKind = 12;
 constexpr int kCapitalKind = 12;
-constexpr int kPortKind = 17;
-constexpr int kBridgeKind = 20;
 constexpr int kRoadNeighbourKind = 28;
 constexpr int kUnitTypeSpecial = 34;
 // Shore picture offsets by orientation 0-5.
 constexpr int kShoreOffset[6] = {1, 1, 0, 2, 2, 3};
-
-bool IsWaterKind(int k)
-{
-    return k == LAND_KIND_SHALLOWS || k == LAND_KIND_SEA;
-}
 
 // How a port faces the water around it: runs of water directions decide.
 int PortOrientation(const int kindA[6])
 {
     int run[6] = {};
     for (int d = 0; d < 6; ++d) {
-        if (!IsWaterKind(kindA[d]))
+        if (!IsWaterLandKind(kindA[d]))
             continue;
         run[d] = 1;
-        for (int k = 1; k < 6 && IsWaterKind(kindA[(d + k) % 6]); ++k)
+        for (int k = 1; k < 6 && IsWaterLandKind(kindA[(d + k) % 6]); ++k)
             ++run[d];
     }
     int best = 0, first = -1;
@@ -199,17 +192,18 @@ void ComputeShorePictures(KVORDocument& doc)
                 }
                 kindA[d] = doc.getLandInfo(doc.getHexLandId(p.col, p.row)).kind;
                 kindB[d] = std::min(kindA[d], 11);
-                if (kindA[d] != kBridgeKind && doc.hasRoad(p.col, p.row))
+                if (kindA[d] != LAND_KIND_BRIDGE && doc.hasRoad(p.col, p.row))
                     kindA[d] = kRoadNeighbourKind;
             }
-            if (t == kPortKind)
+            if (t == LAND_KIND_PORT)
                 hex.linkTile = uint16_t(T.landValue8 + kShoreOffset[PortOrientation(kindA)]);
-            if (IsWaterKind(t)) {
+            if (IsWaterLandKind(t)) {
                 HexOccupancy& occ = doc.getHexOccupancy(col, row);
                 for (int d = 0; d < 6; ++d) {
                     int b = kindB[d], a = kindA[d];
-                    bool waterSide = b == -1 || (b >= 1 && b <= 3) || IsWaterKind(b);
-                    bool crossing = a == LAND_KIND_MAKESHIFT_BRIDGE || a == kPortKind || a == kBridgeKind;
+                    bool waterSide = b == -1 || (b >= 1 && b <= 3) || IsWaterLandKind(b);
+                    bool crossing =
+                        a == LAND_KIND_MAKESHIFT_BRIDGE || a == LAND_KIND_PORT || a == LAND_KIND_BRIDGE;
                     if (!waterSide && !crossing)
                         occ.seaEdgeMask |= uint8_t(1u << d);
                 }

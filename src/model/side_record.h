@@ -17,6 +17,9 @@ enum SideState : int16_t
     SIDE_ELIMINATED = 2
 };
 
+// Profile numbers of a side's named kind run below this; anything else reads as 0.
+inline constexpr int kNamedKindLimit = 50;
+
 struct SideRecord
 {
     std::array<char, 42> name{};

@@ -108,7 +108,7 @@ bool Carrying(const TroopRecord& t, int side, int index, bool directOnly, int ca
     for (uint16_t entry : t.cargo) {
         if (!(entry & 0x7FFF))
             continue;
-        if ((entry & 0x7FFF) - 1 == index && CargoSide(entry, carrierSide) == side)
+        if (CargoIndex(entry) == index && CargoSide(entry, carrierSide) == side)
             return true;
         if (!directOnly)
             if (const TroopRecord* p = Passenger(entry, carrierSide))
@@ -170,7 +170,7 @@ void TroopRecord::RemoveCargo(int side, int index, int carrierSide)
 {
     bool any = false;
     for (uint16_t& entry : cargo) {
-        if ((entry & 0x7FFF) && (entry & 0x7FFF) - 1 == index && CargoSide(entry, carrierSide) == side)
+        if (CargoIndex(entry) >= 0 && CargoIndex(entry) == index && CargoSide(entry, carrierSide) == side)
             entry = 0;
         any |= (entry & 0x7FFF) != 0;
     }

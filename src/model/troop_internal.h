@@ -6,9 +6,6 @@
 
 namespace ov::model::troop_detail {
 
-// Cargo trees are walked at most this deep: a corrupt save cannot loop.
-inline constexpr int kMaxCargoDepth = 36;
-
 inline KVORDocument* Doc()
 {
     return GetGameDocument();
@@ -21,17 +18,6 @@ inline CharacterRecord* CharacterOf(const TroopRecord& t)
     if (!doc || i < 0 || i >= kCharacterCapacity)
         return nullptr;
     return &doc->getCorpsInfo().characters[i];
-}
-
-// The side code of a cargo entry: bit 15 names side code 8.
-inline int CargoSide(uint16_t entry, int carrierSide)
-{
-    return (entry & 0x8000) ? 8 : carrierSide;
-}
-
-inline int CargoIndex(uint16_t entry)
-{
-    return (entry & 0x7FFF) - 1;
 }
 
 // A carried troop, or null for an empty entry or a troop that does not exist

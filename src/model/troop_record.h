@@ -39,6 +39,20 @@ inline constexpr uint16_t kFreeBoardingClasses = 0x1C2;
 inline constexpr uint16_t kInfantryLoadClass = 0x4;
 // A carrier tree holds at most this many troops (the carrier not counted).
 inline constexpr int kMaxCarriedTroops = 35;
+// Cargo trees are walked at most this deep: a corrupt save cannot loop.
+inline constexpr int kMaxCargoDepth = 36;
+
+// A cargo entry: troop index + 1 in bits 0-14 (0 = empty); bit 15 names side
+// code 8, else the passenger is of the carrier's side.
+inline int CargoSide(uint16_t entry, int carrierSide)
+{
+    return (entry & 0x8000) ? 8 : carrierSide;
+}
+
+inline int CargoIndex(uint16_t entry)
+{
+    return (entry & 0x7FFF) - 1;
+}
 
 // Experience levels: thresholds 500 x n^2 for n = 1..9.
 inline constexpr int kMaxTroopExperience = 40500;

@@ -22,6 +22,20 @@ void NotifyNoFunds(KVORDocument& doc, int side)
     if (doc.isSideInPlay(side) && doc.phase().GetPhase() == 5 && !doc.handOver().endRequest)
         SendSupplyNotice(doc);
 }
+
+// Opens the request of troop (side, index): false when it needs nothing, or
+// when its side can pay for none of it (the no-funds notice then goes out).
+bool OpenSupplyRequest(const TroopRecord& t, KVORDocument& doc, SupplyRequest& req, int side, int index)
+{
+    t.BuildSupplyRequest(req, side, index);
+    if (!req.AnyNeeded())
+        return false;
+    if (!req.AnyGranted()) {
+        NotifyNoFunds(doc, side);
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 void TroopRecord::BuildSupplyRequest(SupplyRequest& req, int side, int index) const
@@ -140,13 +154,8 @@ void TroopRecord::RequestSupply(int side, int index)
     if (!doc)
         return;
     SupplyRequest req;
-    BuildSupplyRequest(req, side, index);
-    if (!req.AnyNeeded())
+    if (!OpenSupplyRequest(*this, *doc, req, side, index))
         return;
-    if (!req.AnyGranted()) {
-        NotifyNoFunds(*doc, side);
-        return;
-    }
     if (IsCarried() && CanRefuelFromCarrier(side)) {
         doc->supplyFromCarrier(req);
         BuildSupplyRequest(req, side, index);
@@ -180,13 +189,8 @@ void TroopRecord::RequestSupplyFree(int side, int index)
     if (!doc)
         return;
     SupplyRequest req;
-    BuildSupplyRequest(req, side, index);
-    if (!req.AnyNeeded())
+    if (!OpenSupplyRequest(*this, *doc, req, side, index))
         return;
-    if (!req.AnyGranted()) {
-        NotifyNoFunds(*doc, side);
-        return;
-    }
     int service = FindServiceTroop(side, index, col, row);
     if (service >= 0)
         doc->supplyFromServiceTroop(req, service);
