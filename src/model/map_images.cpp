@@ -1,6 +1,7 @@
 #include "model/map_images.h"
 
 #include "engine/gfx/draw_surface.h"
+#include "engine/gfx/qva.h"
 #include "host/d3d9/image_codec.h"
 #include "model/byte_io.h"
 #include "model/data_access.h"
@@ -15,7 +16,6 @@ namespace ov::model {
 
 namespace {
 
-constexpr size_t kQvaHeaderMin = 28;
 constexpr size_t kBitmapHeaders = 54;
 
 std::function<bool(TerrainClock&)>& ClockSource()
@@ -27,18 +27,6 @@ std::function<bool(TerrainClock&)>& ClockSource()
 bool Contains(const std::string& s, const char* part)
 {
     return s.find(part) != std::string::npos;
-}
-
-// The image data of a QVA file: the bytes after its header when the header
-// says it is there (word 20 = 1, length at word 24), else the whole file.
-void SkipQvaHeader(const std::vector<uint8_t>& file, size_t& offset)
-{
-    offset = 0;
-    if (file.size() >= kQvaHeaderMin && LoadU32(&file[20]) == 1) {
-        uint32_t length = LoadU32(&file[24]);
-        if (length <= file.size())
-            offset = length;
-    }
 }
 
 } // namespace
@@ -81,7 +69,7 @@ bool MapImage::Load(const char* path)
         return false;
     size_t offset = 0;
     if (qva && name.size() >= 3 && name.compare(name.size() - 3, 3, "QVA") == 0)
-        SkipQvaHeader(data, offset);
+        offset = FindQvaImage(data.data(), data.size()).offset;
     HostImage image;
     if (!HostImageDecode(data.data() + offset, data.size() - offset, &image)) {
         ModelLog("picture %s: not an image", name.c_str());

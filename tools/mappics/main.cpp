@@ -9,6 +9,7 @@
 //   SLG_BORDERLINE.QVA 6 x 10 border cells: cell style x 6 + n is edge n drawn in that style
 // The terrain grid follows from the picture size and is halved, so the terrain
 // sheets are twice the size of the 16 x 16 cells they hold.
+#include "engine/gfx/qva.h"
 #include "host/d3d9/image_codec.h"
 #include "model/map_pictures.h"
 
@@ -172,13 +173,9 @@ bool WriteQva(const std::filesystem::path& path, const Image& img)
     std::vector<uint8_t> png = HostEncodePngRgba(img.w, img.h, img.px.data());
     if (png.empty())
         return false;
-    uint32_t header[8] = {0x00415651u, uint32_t(img.w), uint32_t(img.h), 0, uint32_t(png.size()), 1, 32, 0};
+    std::vector<uint8_t> qva = WrapQva(img.w, img.h, png);
     std::ofstream out(path, std::ios::binary);
-    for (uint32_t v : header) {
-        const char b[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
-        out.write(b, 4);
-    }
-    out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    out.write(reinterpret_cast<const char*>(qva.data()), std::streamsize(qva.size()));
     if (!out) {
         std::fprintf(stderr, "mappics: cannot write %s\n", path.c_str());
         return false;

@@ -7,11 +7,9 @@
 //   qva gen checker W H A B CELL OUT            chequer board
 //   qva gen dial W H STEP COUNT COLOUR OUT      ring with a lit sector STEP of COUNT
 // Colours are RRGGBBAA in hex. An OUT name ending in ".QVA" gets the header;
-// other names are written as plain PNG.
-//
-// QVA header, 32 bytes, little-endian 32-bit words: 0 "QVA" and a zero byte,
-// 4 image width, 8 image height, 12 zero, 16 PNG byte size, 20 1 (header
-// present), 24 header length (32), 28 zero. The image file follows.
+// other names are written as plain PNG (the header: engine/gfx/qva.h).
+#include "engine/gfx/qva.h"
+
 #include <png.h>
 
 #include <cmath>
@@ -25,8 +23,6 @@
 #include <vector>
 
 namespace {
-
-constexpr uint32_t QVA_HEADER_SIZE = 32;
 
 struct Image
 {
@@ -80,26 +76,6 @@ bool EncodePng(Image& img, std::vector<uint8_t>* out)
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return true;
-}
-
-void Put32(std::vector<uint8_t>& v, size_t at, uint32_t x)
-{
-    for (int i = 0; i < 4; ++i)
-        v[at + i] = static_cast<uint8_t>(x >> (8 * i));
-}
-
-std::vector<uint8_t> Wrap(const std::vector<uint8_t>& png, uint32_t w, uint32_t h)
-{
-    std::vector<uint8_t> out(QVA_HEADER_SIZE + png.size(), 0);
-    std::memcpy(out.data(), "QVA", 3);
-    Put32(out, 4, w);
-    Put32(out, 8, h);
-    Put32(out, 16, static_cast<uint32_t>(png.size()));
-    Put32(out, 20, 1);
-    Put32(out, 24, QVA_HEADER_SIZE);
-    if (!png.empty())
-        std::memcpy(out.data() + QVA_HEADER_SIZE, png.data(), png.size());
-    return out;
 }
 
 bool EndsWith(const std::string& s, const char* suffix)
@@ -234,7 +210,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "qva: %s is not a readable PNG\n", argv[2]);
             return 1;
         }
-        return WriteFile(argv[3], Wrap(png, w, h)) ? 0 : 1;
+        return WriteFile(argv[3], WrapQva(int(w), int(h), png)) ? 0 : 1;
     }
     if (cmd == "info" && argc == 3) {
         std::vector<uint8_t> data;
@@ -247,7 +223,7 @@ int main(int argc, char** argv)
                    (uint32_t(data[at + 3]) << 24);
         };
         uint32_t w, h;
-        if (data.size() >= QVA_HEADER_SIZE && le(20) == 1) {
+        if (data.size() >= kQvaHeaderSize && le(20) == 1) {
             std::printf("QVA header %u bytes, image %u x %u\n", le(24), le(4), le(8));
             return 0;
         }
@@ -269,7 +245,7 @@ int main(int argc, char** argv)
         }
         const std::string out = argv[argc - 1];
         const bool qva = EndsWith(out, ".QVA");
-        return WriteFile(out, qva ? Wrap(png, uint32_t(img.w), uint32_t(img.h)) : png) ? 0 : 1;
+        return WriteFile(out, qva ? WrapQva(img.w, img.h, png) : png) ? 0 : 1;
     }
     return Usage();
 }

@@ -5,6 +5,7 @@
 #include "engine/core/data_file.h"
 #include "engine/core/p_mem.h"
 #include "engine/gfx/draw_device.h"
+#include "engine/gfx/qva.h"
 #include "host/d3d9/d3dx9.h"
 
 #include <cstdio>
@@ -24,11 +25,6 @@ bool readDataFile(const char* name, std::vector<uint8_t>* out)
 }
 
 DrawFileReader g_reader = readDataFile;
-
-int32_t rd32(const uint8_t* p)
-{
-    return static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24));
-}
 
 } // namespace
 
@@ -116,14 +112,14 @@ void CDrawSurface::LoadMemory(int kind, const char* name, const void* data, int 
     int headerW = 0, headerH = 0;
     size_t len = name ? std::strlen(name) : 0;
     // The QVA header: only for names ending in upper-case "QVA".
-    if (bytes && len >= 4 && std::strcmp(name + len - 3, "QVA") == 0 && size >= 28 && rd32(bytes + 20) == 1) {
-        int32_t hl = rd32(bytes + 24);
-        if (hl >= 0 && hl <= size) {
+    if (bytes && len >= 4 && std::strcmp(name + len - 3, "QVA") == 0 && size > 0) {
+        QvaImage qva = FindQvaImage(bytes, size_t(size));
+        if (qva.header) {
             header = true;
-            headerW = rd32(bytes + 4);
-            headerH = rd32(bytes + 8);
-            bytes += hl;
-            size -= hl;
+            headerW = qva.width;
+            headerH = qva.height;
+            bytes += qva.offset;
+            size -= int(qva.offset);
         }
     }
     D3DXIMAGE_INFO info{};
