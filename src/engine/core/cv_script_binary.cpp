@@ -5,6 +5,7 @@
 //          P floats, S texts each + NUL.
 // The reader checks every count and string against the bytes it has and
 // refuses a damaged file as a whole, leaving the document unchanged.
+#include "engine/core/byte_io.h"
 #include "engine/core/cv_script.h"
 
 #include <cstdio>
@@ -26,8 +27,7 @@ public:
             return false;
         }
         const uint8_t* p = m_data + m_pos;
-        out = static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
-                                   uint32_t(p[3]) << 24);
+        out = ov::LoadI32(p);
         m_pos += 4;
         return true;
     }
@@ -60,13 +60,6 @@ private:
     size_t m_size;
     size_t m_pos = 0;
 };
-
-void PutI32(std::vector<uint8_t>& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) {
-        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    }
-}
 
 void PutText(std::vector<uint8_t>& out, const char* text)
 {
@@ -136,16 +129,16 @@ int CVScript::ReadBinary(const char* path)
 void CVScript::WriteBinaryToMemory(std::vector<uint8_t>& out) const
 {
     out.assign(SCRIPT_BINARY_MAGIC, SCRIPT_BINARY_MAGIC + SCRIPT_BINARY_MAGIC_SIZE);
-    PutI32(out, static_cast<uint32_t>(GetElementCount()));
+    ov::AppendLE<uint32_t>(out, static_cast<uint32_t>(GetElementCount()));
     for (CVScriptElement* e = GetFirstElement(); e != nullptr; e = NextElement(e)) {
         PutText(out, e->GetName());
-        PutI32(out, static_cast<uint32_t>(e->GetFloatCount()));
-        PutI32(out, static_cast<uint32_t>(e->GetStringCount()));
+        ov::AppendLE<uint32_t>(out, static_cast<uint32_t>(e->GetFloatCount()));
+        ov::AppendLE<uint32_t>(out, static_cast<uint32_t>(e->GetStringCount()));
         for (int32_t k = 0; k < e->GetFloatCount(); ++k) {
             float v = e->GetFloat(k, 0.0f);
             uint32_t bits;
             std::memcpy(&bits, &v, 4);
-            PutI32(out, bits);
+            ov::AppendLE<uint32_t>(out, bits);
         }
         for (int32_t k = 0; k < e->GetStringCount(); ++k) {
             PutText(out, e->GetString(k));

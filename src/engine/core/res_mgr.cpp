@@ -1,17 +1,13 @@
 #include "engine/core/res_mgr.h"
 
 #include "engine/core/cv_file_mgr.h"
+#include "host/base/le_bytes.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
-
-uint32_t ReadU32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 bool IsKovaPack(const void* data, size_t size)
 {
@@ -70,7 +66,7 @@ bool KovaPackIsValid(const uint8_t* data, size_t size, uint32_t* count)
     if (!IsKovaPack(data, size) || size < KOVAPACK_HEADER_SIZE) {
         return false;
     }
-    uint32_t n = ReadU32(data + 8);
+    uint32_t n = ov::LoadU32(data + 8);
     if (count != nullptr) {
         *count = n;
     }
@@ -79,7 +75,7 @@ bool KovaPackIsValid(const uint8_t* data, size_t size, uint32_t* count)
         if (size - pos < KOVAPACK_ENTRY_HEAD) {
             return false;
         }
-        uint32_t entrySize = ReadU32(data + pos);
+        uint32_t entrySize = ov::LoadU32(data + pos);
         pos += KOVAPACK_ENTRY_HEAD;
         if (entrySize > size - pos) {
             return false;
@@ -146,7 +142,7 @@ CVRes* CVResMgr::AddFromMemory(int32_t heap, void* buffer, uint32_t size, int32_
     CVRes* last = nullptr;
     size_t pos = KOVAPACK_HEADER_SIZE;
     for (uint32_t i = 0; i < count; ++i) {
-        uint32_t entrySize = ReadU32(bytes + pos);
+        uint32_t entrySize = ov::LoadU32(bytes + pos);
         char entryName[KOVAPACK_NAME_SIZE + 1];
         std::memcpy(entryName, bytes + pos + 4, KOVAPACK_NAME_SIZE);
         entryName[KOVAPACK_NAME_SIZE] = '\0';
