@@ -20,8 +20,8 @@ TEST(Log, OneLinePerCallWithAreaAndLevel)
 {
     EXPECT_EQ(Capture([] { ov::Log(ov::LogLevel::Warning, "pack", "entry %d of %s", 3, "P000.DAT"); }),
               "pack: warning: entry 3 of P000.DAT\n");
-    // A trailing newline is not doubled, inner line breaks stay on the line.
-    EXPECT_EQ(Capture([] { OV_LOG_ERROR("map", "two\nparts\n"); }), "map: error: two parts\n");
+    // Line breaks at the ends are dropped, inner ones stay on the line.
+    EXPECT_EQ(Capture([] { OV_LOG_ERROR("map", "\ntwo\nparts\n"); }), "map: error: two parts\n");
     // A message longer than the line buffer arrives whole.
     std::string long_text(2000, 'x');
     testing::internal::CaptureStderr();

@@ -7,6 +7,7 @@
 // refuses a damaged file as a whole, leaving the document unchanged.
 #include "engine/core/byte_io.h"
 #include "engine/core/cv_script.h"
+#include "host/base/log.h"
 
 #include <cstdio>
 #include <cstring>
@@ -72,7 +73,8 @@ int CVScript::ReadBinaryFromMemory(const uint8_t* data, size_t size)
 {
     if (data == nullptr || size < HEADER_SIZE ||
         std::memcmp(data, SCRIPT_BINARY_MAGIC, SCRIPT_BINARY_MAGIC_SIZE) != 0) {
-        std::fprintf(stderr, "VScript: binary document has no valid header (%zu bytes)\n", size);
+        ov::Log(ov::LogLevel::Error, "script", "VScript: binary document has no valid header (%zu bytes)",
+                size);
         return 0;
     }
     ByteReader in(data, size);
@@ -80,7 +82,8 @@ int CVScript::ReadBinaryFromMemory(const uint8_t* data, size_t size)
     int32_t count = 0;
     in.ReadI32(count);
     if (count < 0) {
-        std::fprintf(stderr, "VScript: binary document has a negative element count %d\n", count);
+        ov::Log(ov::LogLevel::Error, "script", "VScript: binary document has a negative element count %d",
+                count);
         return 0;
     }
     CVList read;
@@ -89,7 +92,8 @@ int CVScript::ReadBinaryFromMemory(const uint8_t* data, size_t size)
         int32_t params = 0, strings = 0;
         if (name == nullptr || !in.ReadI32(params) || !in.ReadI32(strings) || params < 0 || strings < 0 ||
             static_cast<size_t>(params) > in.Left() / 4 || static_cast<size_t>(strings) > in.Left()) {
-            std::fprintf(stderr, "VScript: binary element %d overruns the data at byte %zu\n", i, in.Pos());
+            ov::Log(ov::LogLevel::Error, "script", "VScript: binary element %d overruns the data at byte %zu",
+                    i, in.Pos());
             return 0;
         }
         auto* element = new CVScriptElement();
@@ -103,7 +107,8 @@ int CVScript::ReadBinaryFromMemory(const uint8_t* data, size_t size)
         for (int32_t k = 0; k < strings; ++k) {
             const char* text = in.ReadText();
             if (text == nullptr) {
-                std::fprintf(stderr, "VScript: binary element %d has an unterminated text\n", i);
+                ov::Log(ov::LogLevel::Error, "script", "VScript: binary element %d has an unterminated text",
+                        i);
                 return 0;
             }
             element->AddString(text);
@@ -157,7 +162,7 @@ int CVScript::WriteBinary(const char* path) const
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     ok = std::fclose(file) == 0 && ok;
     if (!ok) {
-        std::fprintf(stderr, "VScript: cannot write %s\n", path);
+        ov::Log(ov::LogLevel::Error, "script", "VScript: cannot write %s", path);
     }
     return ok ? 1 : 0;
 }

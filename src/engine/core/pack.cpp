@@ -23,6 +23,7 @@
 #include "engine/core/lz.h"
 #include "engine/core/path_fold.h"
 #include "host/base/le_bytes.h"
+#include "host/base/log.h"
 
 namespace {
 
@@ -52,7 +53,8 @@ int32_t PackFile::Open(const char* path)
     m_path = path ? path : "";
     std::string host;
     if (!ResolveDiskPath(m_path.c_str(), host)) {
-        std::fprintf(stderr, "pack %s: not found under the data root (%s)\n", m_path.c_str(), host.c_str());
+        ov::Log(ov::LogLevel::Error, "pack", "pack %s: not found under the data root (%s)", m_path.c_str(),
+                host.c_str());
         return -1;
     }
     return OpenFd(::open(host.c_str(), O_RDONLY | O_CLOEXEC), m_path.c_str());
@@ -64,7 +66,8 @@ int32_t PackFile::OpenHostFile(const char* hostPath)
     m_path = hostPath ? hostPath : "";
     const int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        std::fprintf(stderr, "pack %s: cannot open: %s\n", m_path.c_str(), std::strerror(errno));
+        ov::Log(ov::LogLevel::Error, "pack", "pack %s: cannot open: %s", m_path.c_str(),
+                std::strerror(errno));
         return -1;
     }
     return OpenFd(fd, m_path.c_str());
@@ -73,11 +76,11 @@ int32_t PackFile::OpenHostFile(const char* hostPath)
 int32_t PackFile::OpenFd(int fd, const char* label)
 {
     if (fd < 0) {
-        std::fprintf(stderr, "pack %s: cannot open: %s\n", label, std::strerror(errno));
+        ov::Log(ov::LogLevel::Error, "pack", "pack %s: cannot open: %s", label, std::strerror(errno));
         return -1;
     }
     auto fail = [&](const char* why) {
-        std::fprintf(stderr, "pack %s: %s\n", label, why);
+        ov::Log(ov::LogLevel::Error, "pack", "pack %s: %s", label, why);
         ::close(fd);
         m_entries.clear();
         return -1;
@@ -168,7 +171,7 @@ int32_t PackFile::Read(uint32_t key, void* buffer, uint64_t offset, uint64_t len
     std::unique_ptr<uint8_t[]> packed(new (std::nothrow) uint8_t[size_t{e->packedSize} + PACK_ENTRY_PREFIX]);
     if (!packed ||
         !ReadHostRange(m_fd, packed.get(), size_t{e->packedSize} + PACK_ENTRY_PREFIX, e->dataPos)) {
-        std::fprintf(stderr, "pack %s: cannot read entry %08X\n", m_path.c_str(), key);
+        ov::Log(ov::LogLevel::Error, "pack", "pack %s: cannot read entry %08X", m_path.c_str(), key);
         return -1;
     }
     const uint8_t* stream = packed.get() + PACK_ENTRY_PREFIX;
@@ -176,7 +179,7 @@ int32_t PackFile::Read(uint32_t key, void* buffer, uint64_t offset, uint64_t len
         // Straight into the caller's buffer, which holds the unpacked size.
         const int32_t n = LzDecode(stream, e->packedSize, static_cast<uint8_t*>(buffer), size);
         if (n != static_cast<int32_t>(size)) {
-            std::fprintf(stderr, "pack %s: entry %08X is corrupt\n", m_path.c_str(), key);
+            ov::Log(ov::LogLevel::Error, "pack", "pack %s: entry %08X is corrupt", m_path.c_str(), key);
             return -1;
         }
         return static_cast<int32_t>(size);
@@ -186,7 +189,7 @@ int32_t PackFile::Read(uint32_t key, void* buffer, uint64_t offset, uint64_t len
         return -1;
     const int32_t n = LzDecode(stream, e->packedSize, full.get(), size);
     if (n != static_cast<int32_t>(size)) {
-        std::fprintf(stderr, "pack %s: entry %08X is corrupt\n", m_path.c_str(), key);
+        ov::Log(ov::LogLevel::Error, "pack", "pack %s: entry %08X is corrupt", m_path.c_str(), key);
         return -1;
     }
     if (length > 0)

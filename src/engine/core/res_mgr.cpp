@@ -2,6 +2,7 @@
 
 #include "engine/core/cv_file_mgr.h"
 #include "host/base/le_bytes.h"
+#include "host/base/log.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -97,17 +98,18 @@ CVRes* CVResMgr::Add(int32_t heap, CVPath name, int32_t kind, int32_t alignment,
     if (files.Open(&handle, name.GetString(), 0, 0, nullptr) == nullptr) {
         return nullptr;
     }
-    std::fprintf(stderr, "CVResMgr::Add(%d?0:%d,%d,%d)\n", 0, heap, handle.size, alignment);
+    ov::Log(ov::LogLevel::Debug, "resource", "CVResMgr::Add(%d?0:%d,%d,%d)", 0, heap, handle.size, alignment);
     CVRes* result = nullptr;
     if (handle.size < 0) {
-        std::fprintf(stderr, "VResMgr: %s has no size\n", name.GetString());
+        ov::Log(ov::LogLevel::Error, "resource", "VResMgr: %s has no size", name.GetString());
     } else {
         uint32_t size = static_cast<uint32_t>(handle.size);
         // One byte more than the file, holding a NUL for the text readers.
         auto* buffer =
             static_cast<uint8_t*>(CVMemory::GetInstance().Alloc(heap, size_t(size) + 1, alignment));
         if (buffer == nullptr) {
-            std::fprintf(stderr, "VResMgr: pBuf (%u bytes for %s)\n", size, name.GetString());
+            ov::Log(ov::LogLevel::Error, "resource", "VResMgr: pBuf (%u bytes for %s)", size,
+                    name.GetString());
         } else {
             int32_t got = size > 0 ? files.Read(&handle, buffer, static_cast<int32_t>(size)) : 0;
             if (got > 0) {
@@ -135,7 +137,8 @@ CVRes* CVResMgr::AddFromMemory(int32_t heap, void* buffer, uint32_t size, int32_
     }
     uint32_t count = 0;
     if (!KovaPackIsValid(bytes, size, &count)) {
-        std::fprintf(stderr, "VResMgr: container %s is damaged (%u bytes)\n", name.GetString(), size);
+        ov::Log(ov::LogLevel::Error, "resource", "VResMgr: container %s is damaged (%u bytes)",
+                name.GetString(), size);
         memory.Free(heap, buffer);
         return nullptr;
     }
@@ -149,7 +152,8 @@ CVRes* CVResMgr::AddFromMemory(int32_t heap, void* buffer, uint32_t size, int32_
         pos += KOVAPACK_ENTRY_HEAD;
         auto* data = static_cast<uint8_t*>(memory.Alloc(heap, size_t(entrySize) + 1, 16));
         if (data == nullptr) {
-            std::fprintf(stderr, "VResMgr: pBuf2 (%u bytes for %s)\n", entrySize, entryName);
+            ov::Log(ov::LogLevel::Error, "resource", "VResMgr: pBuf2 (%u bytes for %s)", entrySize,
+                    entryName);
             break;
         }
         std::memcpy(data, bytes + pos, entrySize);

@@ -10,6 +10,7 @@
 #include "engine/sound/ogg_decoder.h"
 #include "engine/sound/sound_files.h"
 #include "host/base/le_bytes.h"
+#include "host/base/log.h"
 
 void CWaveChunk::MakeImage(const char* id, uint32_t size)
 {
@@ -28,8 +29,8 @@ bool CWaveChunk::Read(const uint8_t* bytes, size_t length, size_t* offset)
         return false;
     const uint32_t size = ov::LoadU32(bytes + at + 4);
     if (size > length - at - 8) {
-        std::fprintf(stderr, "wave: chunk \"%.4s\" of %u bytes passes the end of the file\n",
-                     reinterpret_cast<const char*>(bytes + at), size);
+        ov::Log(ov::LogLevel::Error, "wave", "chunk \"%.4s\" of %u bytes passes the end of the file",
+                reinterpret_cast<const char*>(bytes + at), size);
         return false;
     }
     MakeImage(reinterpret_cast<const char*>(bytes + at), size);
@@ -115,7 +116,7 @@ bool CWaveData::Load(const std::string& path)
             m_chunks.push_back(std::move(data));
             return true;
         }
-        std::fprintf(stderr, "error ! read wave file: %s\n", path.c_str());
+        ov::Log(ov::LogLevel::Error, "wave", "error ! read wave file: %s", path.c_str());
     }
     std::vector<uint8_t> bytes;
     if (!ReadSoundFile(path, &bytes))
@@ -128,7 +129,7 @@ bool CWaveData::LoadRiff(const uint8_t* bytes, size_t length, const char* what)
     Clear();
     if (!bytes || length < 12 || std::memcmp(bytes, "RIFF", 4) != 0 ||
         std::memcmp(bytes + 8, "WAVE", 4) != 0) {
-        std::fprintf(stderr, "wave: not a RIFF WAVE file: %s\n", what);
+        ov::Log(ov::LogLevel::Error, "wave", "not a RIFF WAVE file: %s", what);
         return false;
     }
     std::memcpy(m_riffId, bytes, 4);

@@ -8,6 +8,7 @@
 
 #include "engine/core/data_file.h"
 #include "host/base/le_bytes.h"
+#include "host/base/log.h"
 
 // "   <ICN0>決定<SP20><ICN1>戻る..." in Shift-JIS.
 const char* const KeyHelpText =
@@ -52,7 +53,7 @@ bool TextData::Read(const uint8_t* bytes, size_t n, const char* tableName)
     std::memcpy(data, bytes, n);
     size = n;
     auto fail = [&](const char* why) {
-        std::fprintf(stderr, "Can't Read TextData : %s , %zu (%s)\n", shown, n, why);
+        ov::Log(ov::LogLevel::Error, "text", "Can't Read TextData : %s , %zu (%s)", shown, n, why);
         count = columns = 0;
         return false;
     };
@@ -176,12 +177,12 @@ bool LoadTextTableFile(const char* path, const char* tableName)
         return false;
     const int32_t n = GetDataFileSize(path);
     if (n < 0) {
-        std::fprintf(stderr, "text table %s: missing under %s\n", path, GetDataRoot());
+        ov::Log(ov::LogLevel::Error, "text", "text table %s: missing under %s", path, GetDataRoot());
         return false;
     }
     std::vector<uint8_t> buf(static_cast<size_t>(n));
     if (n > 0 && ReadDataFile(path, buf.data(), 0, 0) != n) {
-        std::fprintf(stderr, "text table %s: read failed\n", path);
+        ov::Log(ov::LogLevel::Error, "text", "text table %s: read failed", path);
         return false;
     }
     mgr->Load(buf.data(), buf.size(), tableName);

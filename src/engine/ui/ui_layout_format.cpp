@@ -1,6 +1,7 @@
 // Reader and writer of "UIOJ" layout files.
 #include "engine/ui/ui_layout_format.h"
 #include "host/base/le_bytes.h"
+#include "host/base/log.h"
 
 #include <cstdio>
 #include <cstring>
@@ -45,7 +46,7 @@ private:
 
 bool Fail(std::string* err, const std::string& why)
 {
-    std::fprintf(stderr, "UIOJ layout refused: %s\n", why.c_str());
+    ov::Log(ov::LogLevel::Warning, "layout", "UIOJ layout refused: %s", why.c_str());
     if (err)
         *err = why;
     return false;

@@ -25,6 +25,11 @@ const char* LevelName(LogLevel level)
 
 void Emit(LogLevel level, const char* area, const char* text, size_t length)
 {
+    // Line breaks at either end are dropped; inner ones become spaces.
+    while (length > 0 && (*text == '\n' || *text == '\r')) {
+        ++text;
+        --length;
+    }
     while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r'))
         --length;
     std::string line = area && *area ? area : "ostrevan";

@@ -16,8 +16,8 @@ enum class LogLevel
     Error,
 };
 
-// printf-style. A trailing newline of the message is dropped and inner line
-// breaks become spaces, so every call is exactly one line.
+// printf-style. Line breaks at the ends of the message are dropped and inner
+// ones become spaces, so every call is exactly one line.
 void Log(LogLevel level, const char* area, const char* format, ...) __attribute__((format(printf, 3, 4)));
 void LogV(LogLevel level, const char* area, const char* format, va_list args);
 

@@ -2,6 +2,7 @@
 // the bytes it was given.
 #include "host/d3d9/image_codec.h"
 #include "host/base/le_bytes.h"
+#include "host/base/log.h"
 
 #include <png.h>
 
@@ -223,7 +224,8 @@ bool HostImageDecode(const void* data, size_t size, HostImage* out)
     else if (p && isTga(p, size))
         ok = decodeTga(p, size, out);
     if (!ok)
-        std::fprintf(stderr, "image: cannot decode %zu bytes (not a readable PNG, BMP or TGA)\n", size);
+        ov::Log(ov::LogLevel::Error, "image", "cannot decode %zu bytes (not a readable PNG, BMP or TGA)",
+                size);
     return ok;
 }
 

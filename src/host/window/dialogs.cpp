@@ -1,6 +1,7 @@
 // SDL message boxes, choice boxes and the text-entry window.
 #include "host/window/dialogs.h"
 
+#include "host/base/log.h"
 #include "host/base/text_code.h"
 #include "host/window/win32_window.h"
 
@@ -62,7 +63,7 @@ int HostSdlMessageBox(HWND owner, const char* text, const char* caption, UINT ty
     data.buttons = buttons;
     int answer = HOST_IDOK;
     if (SDL_ShowMessageBox(&data, &answer) != 0) {
-        std::fprintf(stderr, "MessageBox [%s] %s -> OK\n", c.c_str(), t.c_str());
+        ov::Log(ov::LogLevel::Info, "dialog", "MessageBox [%s] %s -> OK", c.c_str(), t.c_str());
         return HOST_IDOK;
     }
     return answer < 0 ? (okCancel ? HOST_IDCANCEL : HOST_IDOK) : answer;

@@ -5,6 +5,7 @@
 #include "engine/gfx/draw_device.h"
 #include "engine/gfx/draw_surface.h"
 #include "host/base/le_bytes.h"
+#include "host/base/log.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -41,7 +42,7 @@ float g_spriteW = 0, g_spriteH = 0, g_partW = 0, g_partH = 0;
 bool check(bool ok, const char* text)
 {
     if (!ok)
-        std::fprintf(stderr, "Assertion failed: %s, file cpp\\p_psp\n", text);
+        ov::Log(ov::LogLevel::Error, "draw", "Assertion failed: %s, file cpp\\p_psp", text);
     return ok;
 }
 

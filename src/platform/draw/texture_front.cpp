@@ -5,6 +5,7 @@
 #include "engine/gfx/draw_device.h"
 #include "engine/gfx/draw_surface.h"
 #include "host/base/le_bytes.h"
+#include "host/base/log.h"
 
 #include <cstdio>
 #include <cstring>
@@ -100,8 +101,8 @@ bool p_texture_list_parts(const uint8_t* data, size_t size, size_t* offsets, siz
         return false;
     size_t tableBytes = ov::LoadU32(data);
     if (tableBytes < 4 || tableBytes > size || tableBytes % 4 != 0) {
-        std::fprintf(stderr, "texture list: bad offset table (%zu bytes in a file of %zu)\n", tableBytes,
-                     size);
+        ov::Log(ov::LogLevel::Error, "texture", "texture list: bad offset table (%zu bytes in a file of %zu)",
+                tableBytes, size);
         return false;
     }
     // The table ends at its last word or at the first 0; the word before that
@@ -112,7 +113,8 @@ bool p_texture_list_parts(const uint8_t* data, size_t size, size_t* offsets, siz
         if (w == 0)
             break;
         if (w > size || (!words.empty() && w < words.back())) {
-            std::fprintf(stderr, "texture list: offset %u out of order or past the end\n", w);
+            ov::Log(ov::LogLevel::Error, "texture", "texture list: offset %u out of order or past the end",
+                    w);
             return false;
         }
         words.push_back(w);
