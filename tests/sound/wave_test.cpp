@@ -29,22 +29,20 @@ std::vector<uint8_t> Riff(std::initializer_list<Chunk> chunks)
         out.insert(out.end(), c.body.begin(), c.body.end());
     }
     const uint32_t size = static_cast<uint32_t>(out.size() - 8);
-    for (int i = 0; i < 4; ++i)
-        out[4 + i] = static_cast<uint8_t>(size >> (8 * i));
+    ov::StoreU32(out.data() + 4, size);
     return out;
 }
 
 std::vector<uint8_t> Fmt(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t align, uint16_t bits,
                          size_t extra = 0)
 {
-    std::vector<uint8_t> b = {static_cast<uint8_t>(tag), static_cast<uint8_t>(tag >> 8),
-                              static_cast<uint8_t>(channels), 0};
-    ov::AppendLE<uint32_t>(b, rate);
-    ov::AppendLE<uint32_t>(b, rate * align);
-    b.push_back(static_cast<uint8_t>(align));
-    b.push_back(static_cast<uint8_t>(align >> 8));
-    b.push_back(static_cast<uint8_t>(bits));
-    b.push_back(0);
+    std::vector<uint8_t> b;
+    ov::AppendLE(b, tag);
+    ov::AppendLE(b, channels);
+    ov::AppendLE(b, rate);
+    ov::AppendLE(b, rate * align);
+    ov::AppendLE(b, align);
+    ov::AppendLE(b, bits);
     b.resize(b.size() + extra, 0);
     return b;
 }
