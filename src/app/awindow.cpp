@@ -204,16 +204,7 @@ void AWindow::SetChild(AWindow* child, int id)
         AppLog("window tree: all %d window nodes are in use; child %d not added", WINDOW_NODE_POOL_SIZE, id);
         return;
     }
-    node->child = child;
-    node->next = nullptr;
-    if (!children_) {
-        children_ = node;
-    } else {
-        WindowNode* last = children_;
-        while (last->next)
-            last = last->next;
-        last->next = node;
-    }
+    Append(node, child);
     AWindow* old = focus_;
     focus_ = child;
     if (old && old != child)
@@ -289,17 +280,17 @@ void AWindow::MoveChildToFront(AWindow* child)
 {
     if (!Unlink(child))
         return;
-    WindowNode* node = TakeNode(); // the node just freed is free again
+    Append(TakeNode(), child); // the node just freed is free again
+}
+
+void AWindow::Append(WindowNode* node, AWindow* child)
+{
     node->child = child;
     node->next = nullptr;
-    if (!children_) {
-        children_ = node;
-        return;
-    }
-    WindowNode* last = children_;
-    while (last->next)
-        last = last->next;
-    last->next = node;
+    WindowNode** link = &children_;
+    while (*link)
+        link = &(*link)->next;
+    *link = node;
 }
 
 void AWindow::MoveChildToFrontById(int id)

@@ -149,6 +149,8 @@ protected:
 
 private:
     WindowNode* FindNode(AWindow* child) const;
+    // Links the node, holding child, at the end of the list (drawn last).
+    void Append(WindowNode* node, AWindow* child);
     // Unlinks and frees the child's node; false when it is not a child.
     bool Unlink(AWindow* child);
 

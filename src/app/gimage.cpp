@@ -194,21 +194,30 @@ int GImageMgrEx::LoadSlot(int i)
     return 0;
 }
 
-int GImageMgrEx::Request(const char* name)
+int GImageMgrEx::Claim(const char* name, bool* fresh)
 {
-    if (!name)
-        return -1;
-    const int i = FindSlot(name);
+    *fresh = false;
+    const int i = name ? FindSlot(name) : -1;
     if (i < 0)
         return -1;
     Name& slot = names_[static_cast<size_t>(i)];
     ++counts_[static_cast<size_t>(i)];
-    if (std::strcmp(slot.text, name) == 0)
-        return i;
-    std::strncpy(slot.text, name, IMAGE_SLOT_NAME_SIZE - 1);
-    if (listener_)
-        listener_->OnImageLoad(true);
-    LoadSlot(i);
+    if (std::strcmp(slot.text, name) != 0) {
+        std::strncpy(slot.text, name, IMAGE_SLOT_NAME_SIZE - 1);
+        *fresh = true;
+    }
+    return i;
+}
+
+int GImageMgrEx::Request(const char* name)
+{
+    bool fresh = false;
+    const int i = Claim(name, &fresh);
+    if (fresh) {
+        if (listener_)
+            listener_->OnImageLoad(true);
+        LoadSlot(i);
+    }
     return i;
 }
 
@@ -220,17 +229,10 @@ int GImageMgrEx::RequestAsync(const char* name)
 
 int GImageMgrEx::Register(const char* name, CDrawSurface* texture)
 {
-    if (!name)
-        return -1;
-    const int i = FindSlot(name);
-    if (i < 0)
-        return -1;
-    Name& slot = names_[static_cast<size_t>(i)];
-    ++counts_[static_cast<size_t>(i)];
-    if (std::strcmp(slot.text, name) != 0) {
-        std::strncpy(slot.text, name, IMAGE_SLOT_NAME_SIZE - 1);
+    bool fresh = false;
+    const int i = Claim(name, &fresh);
+    if (fresh)
         images_[static_cast<size_t>(i)].SetTexture(texture);
-    }
     return i;
 }
 

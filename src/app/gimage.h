@@ -92,6 +92,9 @@ private:
         char text[IMAGE_SLOT_NAME_SIZE];
     };
     bool Valid(int i) const { return i >= 0 && i < n_; }
+    // The slot of the name with its count raised; fresh when the name was copied
+    // into a free slot just now. -1 when no slot is left or the name does not fit.
+    int Claim(const char* name, bool* fresh);
     // Names of 64 bytes or more do not fit a slot: refused with a log line.
     bool NameFits(const char* name) const;
 

@@ -50,6 +50,5 @@ private:
     int32_t switch_ = -1;
     int32_t push_ = -1;
     uint8_t finished_ = 0;
-    int32_t delayedSwitch_ = -1;
     int32_t pendingChild_ = -1;
 };

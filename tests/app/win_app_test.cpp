@@ -1,6 +1,7 @@
 // The application object: the message pump before and after InitInstance, the
 // window mode from the options, and which messages reach the current screen.
 #include "app/awindow.h"
+#include "app/document_link.h"
 #include "app/main_window_base.h"
 #include "app/mode_control.h"
 #include "app/win_app.h"
@@ -38,6 +39,7 @@ struct AppObject : ::testing::Test
         ClearWindowNodePool();
         g_engineSeen.clear();
         g_screenSeen.clear();
+        DeleteGameSingletons(); // an earlier suite's screens may have made them
         auto* engine = new apptest::EngineWindow; // owned by the application from here on
         engine->seen = &g_engineSeen;
         engine->answered = 1001;
