@@ -25,6 +25,14 @@ public:
     // its target), so the owner can hide it if it asked for that.
     bool Step(bool active);
 
+    // Puts the window somewhere else without touching a pending move (the
+    // remaining steps still end on the move's target).
+    void SetPosition(int32_t x, int32_t y)
+    {
+        x_ = x;
+        y_ = y;
+    }
+
     // True while the current move still has steps to take.
     bool IsMoveActive() const { return steps_left_ > 0; }
 

@@ -26,7 +26,9 @@ constexpr int LOADING_LAYER = 8;
 constexpr const char* LOADING_LAYOUT = "UI/600_LOADING.MNU";
 
 UIPlayer* g_loading = nullptr;
-// The application's own finishing step, run after the loading layout goes.
+// The application's own start and finishing step, run after the layout is shown
+// and after it goes.
+int (*g_appStart)() = nullptr;
 void (*g_appFinish)() = nullptr;
 
 void ShowLoadingLayout()
@@ -66,7 +68,7 @@ void DropLoadingLayout()
 int StartGameWithLoadingLayout()
 {
     ShowLoadingLayout();
-    return DefaultStartGame();
+    return g_appStart ? g_appStart() : DefaultStartGame();
 }
 
 void FinishAfterLoading()
@@ -119,11 +121,13 @@ void RegisterDefaultUiLink()
         source.cursorPosition = CursorPosition;
         SetUIMouseSource(source);
     }
-    // The game's own start shows its loading layout; the shell's default start
-    // shows it here and removes it once the loader reports done.
+    // The loading layout is shown when the game starts, before the start the
+    // application registered (or the shell's default one), and removed once the
+    // loader reports done.
     ShellAppHooks app = AppHooks();
-    if (!app.startGame) {
+    if (app.startGame != StartGameWithLoadingLayout) {
         g_loading = nullptr;
+        g_appStart = app.startGame;
         g_appFinish = app.finishGameStart == FinishAfterLoading ? g_appFinish : app.finishGameStart;
         app.startGame = StartGameWithLoadingLayout;
         app.finishGameStart = FinishAfterLoading;

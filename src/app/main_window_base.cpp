@@ -1,0 +1,69 @@
+// The screen base's request fields and its first-screen start-up (see main_window_base.h).
+#include "app/main_window_base.h"
+
+#include "app/document_link.h"
+
+namespace {
+
+GameOptions g_options;
+int g_changeKind = -1;
+int g_changeValue = -1;
+
+} // namespace
+
+GameOptions* GetGameOptions()
+{
+    return &g_options;
+}
+
+GMainWindowBase::GMainWindowBase(int width, int height) : GWindow(width, height, 0, 0)
+{
+    CreateGameSingletons();
+}
+
+GMainWindowBase::~GMainWindowBase()
+{
+    switch_ = -1;
+    push_ = -1;
+    finished_ = 0;
+}
+
+void GMainWindowBase::RequestWindowChange(int kind, int value)
+{
+    g_changeKind = kind;
+    g_changeValue = value;
+    push_ = 14;
+}
+
+void GMainWindowBase::FrameWork(uint32_t time)
+{
+    FrameWorkChildren(time);
+    if (pendingChild_ >= 1) {
+        if (AWindow* child = FindChild(pendingChild_)) {
+            child->Open(0);
+            child->SetModal(true);
+        }
+        pendingChild_ = -1;
+    }
+}
+
+int GMainWindowBase::TakeSwitchRequest()
+{
+    const int k = switch_;
+    switch_ = -1;
+    return k;
+}
+
+int GMainWindowBase::TakePushRequest()
+{
+    const int k = push_;
+    push_ = -1;
+    return k;
+}
+
+bool GMainWindowBase::TakeFinished()
+{
+    const bool f = finished_ != 0;
+    finished_ = 0;
+    return f;
+}

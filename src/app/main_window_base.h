@@ -1,0 +1,54 @@
+// GMainWindowBase: the base of every full-screen window (a screen). A mode owns
+// one screen; the screen asks for the next one through three request fields
+// that the mode reads after each frame: switch (reset to that kind's mode),
+// push (suspend this mode and enter that kind's mode) and finished (return to
+// the suspended mode below). The first screen constructed creates the game
+// document. This is the part of the screen base the mode control reads.
+#pragma once
+
+#include "app/gwindow.h"
+
+#include <cstdint>
+
+// The user options block: the fields this frame reads, with their defaults.
+struct GameOptions
+{
+    int32_t windowMode = 1;
+    int32_t skipMode = 0;
+    int32_t autoSpeed = 16;
+    int32_t msgSpeed = 16;
+    int32_t screenEffect = 1;
+    int32_t softEmu = 0;
+    int32_t winPosX = 0;
+    int32_t winPosY = 0;
+};
+GameOptions* GetGameOptions();
+
+class GMainWindowBase : public GWindow
+{
+public:
+    GMainWindowBase(int width, int height);
+    ~GMainWindowBase() override;
+
+    virtual void OnResume() {}
+    virtual void RequestWindowChange(int kind, int value);
+    void FrameWork(uint32_t time) override;
+    void OnCreate() override {}
+
+    void SetWindowKind(int kind) { kind_ = kind; }
+    int GetWindowKind() const { return kind_; }
+    void RequestSwitch(int kind) { switch_ = kind; }
+    void RequestPush(int kind) { push_ = kind; }
+    void Finish() { finished_ = 1; }
+    void SetPendingChild(int id) { pendingChild_ = id; }
+    int TakeSwitchRequest();
+    int TakePushRequest();
+    bool TakeFinished();
+
+private:
+    int32_t kind_ = 0;
+    int32_t switch_ = -1;
+    int32_t push_ = -1;
+    uint8_t finished_ = 0;
+    int32_t pendingChild_ = -1;
+};

@@ -1,0 +1,15 @@
+#include "app/standin_main_window.h"
+
+namespace {
+KVORMainWindow* g_mainWin = nullptr;
+}
+
+KVORMainWindow* GetAppMainWin()
+{
+    return g_mainWin;
+}
+
+void SetAppMainWin(KVORMainWindow* window)
+{
+    g_mainWin = window;
+}

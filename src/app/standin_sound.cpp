@@ -1,0 +1,34 @@
+#include "app/standin_sound.h"
+
+namespace {
+bool g_voices = true;
+int g_switches[20] = {};
+} // namespace
+
+GSound::GSound()
+{
+    for (int& s : g_switches)
+        s = 0;
+    g_voices = true;
+}
+
+bool GetVoiceEnabled()
+{
+    return g_voices;
+}
+
+void SetVoiceEnabled(bool on)
+{
+    g_voices = on;
+}
+
+int GetVoiceSwitch(int group)
+{
+    return group >= 0 && group < 20 ? g_switches[group] : 0;
+}
+
+void SetVoiceSwitch(int group, int value)
+{
+    if (group >= 0 && group < 20)
+        g_switches[group] = value;
+}

@@ -1,0 +1,38 @@
+// Shared pieces of the application tests: a draw backend that counts scenes and
+// batches, and an engine window that records and may answer messages.
+#pragma once
+
+#include "app/gdraw.h"
+#include "app/standin_main_window.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace apptest {
+
+class CountingBackend : public GDrawBackend
+{
+public:
+    std::vector<uint8_t> buffer = std::vector<uint8_t>(DRAW_VERTEX_BUFFER_BYTES);
+    int scenes = 0, batches = 0;
+    void* GetWorkBuffer(size_t) override { return ++scenes, buffer.data(); }
+    void SetTexturing(bool) override {}
+    void BindTexture(CDrawSurface*) override {}
+    void DrawArray(int, uint32_t, int, const void*, int) override { ++batches; }
+    void State(GDrawState, int, int) override {}
+};
+
+class EngineWindow : public KVORMainWindow
+{
+public:
+    std::vector<uint32_t>* seen = nullptr;
+    uint32_t answered = 0; // the message this window answers itself
+    intptr_t routeMessage(int, uint32_t message, uintptr_t, intptr_t) override
+    {
+        if (seen)
+            seen->push_back(message);
+        return message == answered ? 1 : 0;
+    }
+};
+
+} // namespace apptest
