@@ -6,6 +6,7 @@
 #include "host/window/dialogs.h"
 #include "host/window/win32_window.h"
 #include "platform/frame_hooks.h"
+#include "platform/frame_pacer.h"
 #include "platform/main_window.h"
 #include "platform/p_achievement.h"
 #include "platform/p_capture.h"
@@ -26,6 +27,7 @@ namespace {
 
 std::atomic<bool> g_quit{false};
 std::atomic<bool> g_keepRunning{false};
+std::atomic<bool> g_pacing{true};
 bool g_heapReport = false;
 HINSTANCE g_instance = nullptr;
 HICON g_icon = nullptr;
@@ -126,6 +128,15 @@ bool p_is_keep_running()
     return g_keepRunning;
 }
 
+void ShellSetFramePacing(bool on)
+{
+    g_pacing = on;
+}
+bool ShellFramePacing()
+{
+    return g_pacing;
+}
+
 void p_psp_init()
 {
     SetShellDrawDevice(nullptr); // a device of an earlier run in this process (tests)
@@ -218,8 +229,17 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     p_pad_set_merge(0);
     ShellMessageInit();
 
-    while (!g_quit || g_keepRunning)
+    // Each pass lasts one slot of the system frame rate, whatever the display's
+    // refresh: everything counted in frames (pad repeat, fades, animations) runs
+    // at its speed, and an idle screen does not spin.
+    ShellFramePacer pacer;
+    pacer.Start();
+    for (;;) {
         RunFrame(sys);
+        if (g_quit && !g_keepRunning)
+            break;
+        pacer.WaitFrame(g_pacing ? sys->frameRate : 0);
+    }
 
     if (AppHooks().shutdownGame)
         AppHooks().shutdownGame();

@@ -738,6 +738,9 @@ HRESULT HostDevice::Reset(D3DPRESENT_PARAMETERS* params)
         return D3DERR_INVALIDCALL;
     // The back buffer keeps its fixed size; only the presentation changes.
     m_pp.Windowed = params->Windowed;
+    m_pp.PresentationInterval = params->PresentationInterval;
+    if (m_gl)
+        HostApplyPresentInterval(params->PresentationInterval);
     return D3D_OK;
 }
 
@@ -1380,6 +1383,20 @@ HRESULT HostDevice::SetIndices(IDirect3DIndexBuffer9* ib)
 
 // ---- the Direct3D object -----------------------------------------------------
 
+int HostApplyPresentInterval(DWORD interval)
+{
+    // The default interval waits for the vertical blank where the driver offers
+    // it; a driver that refuses presents at once. The frame loop keeps its own
+    // rate either way.
+    if (interval != D3DPRESENT_INTERVAL_IMMEDIATE && SDL_GL_SetSwapInterval(1) == 0)
+        return 1;
+    if (interval != D3DPRESENT_INTERVAL_IMMEDIATE)
+        std::fprintf(stderr, "d3d9: no vertical sync from the driver (%s): presenting at once\n",
+                     SDL_GetError());
+    SDL_GL_SetSwapInterval(0);
+    return 0;
+}
+
 namespace {
 
 class HostD3D : public IDirect3D9
@@ -1460,7 +1477,7 @@ HRESULT HostD3D::CreateDevice(UINT, D3DDEVTYPE type, HWND focus, DWORD, D3DPRESE
         return D3DERR_NOTAVAILABLE;
     }
     SDL_GL_MakeCurrent(window, ctx);
-    SDL_GL_SetSwapInterval(0);
+    HostApplyPresentInterval(pp->PresentationInterval);
     *out = new HostDevice(true, type, *pp, window, own, ctx);
     return D3D_OK;
 }
