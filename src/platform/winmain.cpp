@@ -5,6 +5,7 @@
 #include "host/kernel/kernel.h"
 #include "host/window/dialogs.h"
 #include "host/window/win32_window.h"
+#include "platform/data_root_check.h"
 #include "platform/frame_hooks.h"
 #include "platform/frame_pacer.h"
 #include "platform/main_window.h"
@@ -21,6 +22,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <string>
 #include <thread>
 
 namespace {
@@ -198,8 +200,19 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         ShellMessageBox(nullptr, "既に起動しています", "二重起動", HOST_MB_OK);
         return 0;
     }
+    // Without its data the program has nothing to show: say so once and end,
+    // rather than report every missing file under an empty loading screen.
+    std::string missingData;
+    if (!ShellCheckDataRoot(&missingData)) {
+        ShellMessageBox(nullptr, missingData.c_str(), "Ostrevan", HOST_MB_OK | MB_ICONERROR);
+        ShellReleaseInstanceLock();
+        return EXIT_CODE_NO_DATA;
+    }
 
-    ShellCreateSaveFolder();
+    if (!ShellCreateSaveFolder())
+        std::fprintf(
+            stderr, "The save folder %s cannot be created or written: settings and games will not be saved\n",
+            ShellSaveFolder().c_str());
     WindowSize stored = ReadWindowSize();
     WindowSize chosen = stored;
     ShowWindowSizeDialog(instance, stored, &chosen);

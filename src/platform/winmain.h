@@ -21,5 +21,8 @@ void ShellSetFramePacing(bool on);
 bool ShellFramePacing();
 void p_psp_exit();
 
+// WinMain's answer when the data root holds no game data (after one message).
+constexpr int EXIT_CODE_NO_DATA = 2;
+
 // The single-instance lock's name and the refusal a second start shows.
 constexpr const char* INSTANCE_LOCK_NAME = "Ostrevan2018app";
