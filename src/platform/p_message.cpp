@@ -14,7 +14,7 @@
 #include <mutex>
 
 #include "host/kernel/kernel.h"
-#include "platform/p_stubs.h"
+#include "platform/p_sync.h"
 #include "platform/static_init.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <future>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "engine/core/name_hash.h"
 #include "host/kernel/kernel.h"
@@ -151,16 +152,23 @@ TEST(PlatformStubs, CriticalSectionsAreOneLock)
 
 TEST(PlatformStubs, RandomNumbersFollowTheCLibraryPerThread)
 {
-    // The classic generator from seed 1.
-    p_srand(1);
-    const int expected[] = {16838, 5758, 10113, 17515, 31051};
-    for (int v : expected)
-        EXPECT_EQ(p_rand(), v);
-    // Another thread has its own state, starting from seed 1.
-    p_srand(99);
-    int first = 0;
-    std::thread([&] { first = p_rand(); }).join();
-    EXPECT_EQ(first, 16838);
+    // Each thread starts with the classic generator at seed 1, whatever the others did.
+    const std::vector<int> expected = {16838, 5758, 10113, 17515, 31051};
+    auto firstFive = [] {
+        std::vector<int> v;
+        for (int i = 0; i < 5; ++i)
+            v.push_back(p_rand());
+        return v;
+    };
+    std::vector<int> a, b;
+    std::thread([&] {
+        a = firstFive();
+        p_srand_time();
+        p_rand();
+    }).join();
+    std::thread([&] { b = firstFive(); }).join();
+    EXPECT_EQ(a, expected);
+    EXPECT_EQ(b, expected);
     p_srand_time();
     for (int i = 0; i < 1000; ++i) {
         int v = p_rand();
