@@ -1,6 +1,6 @@
-// The C library's random generator as the game used it: one state per thread
-// (a new thread starts seeded with 1), next = next * 1103515245 + 12345,
-// result (next / 65536) % 32768, so 0..32767. Use these, never rand().
+// The C library's random generator as the game calls it through the platform
+// layer: the shared generator of c_rand.h, one state per thread (a new thread
+// starts seeded with 1), numbers 0..32767. Use these, never rand().
 #pragma once
 
 // Seeds the calling thread's generator with the multimedia timer's milliseconds.

@@ -1,5 +1,7 @@
 #include "platform/p_text_calls.h"
 
+#include "engine/core/sjis.h"
+
 #include <cstring>
 
 void p_memcpy(void* destination, const void* source, size_t count)
@@ -37,7 +39,7 @@ int p_compare_text(const char* a, const char* b)
 
 int p_is_sjis_lead_byte(uint32_t code)
 {
-    return (code >= 0x81 && code <= 0x9F) || (code >= 0xE0 && code <= 0xEF) ? 1 : 0;
+    return code <= 0xFF && ov::IsSjisLeadByteStandardRows(static_cast<uint8_t>(code)) ? 1 : 0;
 }
 
 int p_is_dbcs_lead_byte(BYTE)

@@ -2,6 +2,7 @@
 #include "platform/winmain.h"
 
 #include "engine/core/p_mem.h"
+#include "host/base/log.h"
 #include "host/kernel/kernel.h"
 #include "host/window/dialogs.h"
 #include "host/window/win32_window.h"
@@ -166,7 +167,7 @@ void p_psp_init()
 
 void p_psp_exit()
 {
-    std::printf("p_psp_exit()---Start\n");
+    ov::Log(ov::LogLevel::Debug, "platform", "p_psp_exit()---Start");
     if (g_pspInitialised) {
         g_pspInitialised = false;
         if (UiHooks().clearMessageTextList)
@@ -175,7 +176,7 @@ void p_psp_exit()
             UiHooks().releaseManager();
         p_sound_shutdown();
     }
-    std::printf("p_psp_exit()---End\n");
+    ov::Log(ov::LogLevel::Debug, "platform", "p_psp_exit()---End");
     std::fflush(stdout);
 }
 
@@ -210,9 +211,9 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     }
 
     if (!ShellCreateSaveFolder())
-        std::fprintf(
-            stderr, "The save folder %s cannot be created or written: settings and games will not be saved\n",
-            ShellSaveFolder().c_str());
+        OV_LOG_ERROR("platform",
+                     "the save folder %s cannot be created or written: settings and games will not be saved",
+                     ShellSaveFolder().c_str());
     WindowSize stored = ReadWindowSize();
     WindowSize chosen = stored;
     ShowWindowSizeDialog(instance, stored, &chosen);

@@ -3,6 +3,8 @@
 // or in the recording backend.
 #include "host/d3d9/device_shared.h"
 
+#include "host/base/log.h"
+
 #include <SDL2/SDL.h>
 
 #include <cstdio>
@@ -17,8 +19,7 @@ int HostApplyPresentInterval(DWORD interval)
     if (interval != D3DPRESENT_INTERVAL_IMMEDIATE && SDL_GL_SetSwapInterval(1) == 0)
         return 1;
     if (interval != D3DPRESENT_INTERVAL_IMMEDIATE)
-        std::fprintf(stderr, "d3d9: no vertical sync from the driver (%s): presenting at once\n",
-                     SDL_GetError());
+        OV_LOG_WARN("d3d9", "no vertical sync from the driver (%s): presenting at once", SDL_GetError());
     SDL_GL_SetSwapInterval(0);
     return 0;
 }
@@ -66,7 +67,7 @@ HRESULT HostD3D::CreateDevice(UINT, D3DDEVTYPE type, HWND focus, DWORD, D3DPRESE
     if (!pp || !out || pp->BackBufferWidth == 0 || pp->BackBufferHeight == 0)
         return D3DERR_INVALIDCALL;
     if (g_device) {
-        std::fprintf(stderr, "d3d9: a device already exists\n");
+        OV_LOG_ERROR("d3d9", "a device already exists");
         return D3DERR_NOTAVAILABLE;
     }
     if (g_backend == HostD3DBackend::Recording) {
@@ -75,7 +76,7 @@ HRESULT HostD3D::CreateDevice(UINT, D3DDEVTYPE type, HWND focus, DWORD, D3DPRESE
     }
     if (!g_sdlVideoUp && !SDL_WasInit(SDL_INIT_VIDEO)) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            std::fprintf(stderr, "d3d9: SDL video: %s\n", SDL_GetError());
+            OV_LOG_ERROR("d3d9", "SDL video: %s", SDL_GetError());
             return D3DERR_NOTAVAILABLE;
         }
         g_sdlVideoUp = true;
@@ -92,12 +93,12 @@ HRESULT HostD3D::CreateDevice(UINT, D3DDEVTYPE type, HWND focus, DWORD, D3DPRESE
         own = true;
     }
     if (!window) {
-        std::fprintf(stderr, "d3d9: no window for the GL context: %s\n", SDL_GetError());
+        OV_LOG_ERROR("d3d9", "no window for the GL context: %s", SDL_GetError());
         return D3DERR_NOTAVAILABLE;
     }
     SDL_GLContext ctx = SDL_GL_CreateContext(window);
     if (!ctx) {
-        std::fprintf(stderr, "d3d9: no OpenGL 3.3 core context: %s\n", SDL_GetError());
+        OV_LOG_ERROR("d3d9", "no OpenGL 3.3 core context: %s", SDL_GetError());
         if (own)
             SDL_DestroyWindow(window);
         return D3DERR_NOTAVAILABLE;

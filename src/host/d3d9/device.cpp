@@ -13,6 +13,8 @@
 // GL draw: llvmpipe pays per draw call far more than per vertex.
 #include "host/d3d9/device_shared.h"
 
+#include "host/base/log.h"
+
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -296,7 +298,7 @@ HostDevice::HostDevice(bool gl, D3DDEVTYPE type, const D3DPRESENT_PARAMETERS& pp
     std::string log;
     m_ffProgram = HostBuildProgram(kFfVertex, kFfFragment, &log);
     if (!m_ffProgram)
-        std::fprintf(stderr, "d3d9: built-in program failed: %s\n", log.c_str());
+        OV_LOG_ERROR("d3d9", "built-in program failed: %s", log.c_str());
     HostCommonLocations(m_ffProgram, &m_ffUniforms);
     glGenVertexArrays(1, &m_vao);
     glBindVertexArray(m_vao);

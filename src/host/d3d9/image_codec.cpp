@@ -3,6 +3,8 @@
 // allocates anything: a corrupt or hostile header is refused with one log line
 // and never turns into a huge allocation.
 #include "host/d3d9/image_codec.h"
+#include "host/base/le_bytes.h"
+#include "host/base/log.h"
 
 #include <png.h>
 
@@ -40,19 +42,6 @@ bool sizeFits(const char* kind, int64_t w, int64_t h, uint64_t needed, size_t av
     return true;
 }
 
-uint32_t rd16(const uint8_t* p)
-{
-    return p[0] | (p[1] << 8);
-}
-uint32_t rd32(const uint8_t* p)
-{
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
-}
-uint32_t rdBe32(const uint8_t* p)
-{
-    return (uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
-}
-
 bool isPng(const uint8_t* p, size_t n)
 {
     // The signature and the whole header chunk.
@@ -67,14 +56,15 @@ bool isTga(const uint8_t* p, size_t n)
 {
     if (n < 18 || p[1] != 0)
         return false;
-    return (p[2] == 2 || p[2] == 10) && (p[16] == 24 || p[16] == 32) && rd16(p + 12) > 0 && rd16(p + 14) > 0;
+    return (p[2] == 2 || p[2] == 10) && (p[16] == 24 || p[16] == 32) && ov::LoadU16(p + 12) > 0 &&
+           ov::LoadU16(p + 14) > 0;
 }
 
 // The pixels a TGA header claims can come out of the bytes after it: one
 // pixel's bytes each uncompressed, at best 128 pixels from one run packet.
 bool tgaSizeFits(const uint8_t* p, size_t n)
 {
-    const uint64_t w = rd16(p + 12), h = rd16(p + 14), bpp = p[16] / 8;
+    const uint64_t w = ov::LoadU16(p + 12), h = ov::LoadU16(p + 14), bpp = p[16] / 8;
     const uint64_t pixels = w * h;
     const uint64_t needed = p[2] == 10 ? (pixels + 127) / 128 * (1 + bpp) : pixels * bpp;
     return sizeFits("TGA", int64_t(w), int64_t(h), needed + 18 + p[0], n);
@@ -92,14 +82,14 @@ bool readBmpHeader(const uint8_t* p, size_t n, BmpHeader* h)
 {
     if (!isBmp(p, n))
         return false;
-    uint32_t infoSize = rd32(p + 14);
+    uint32_t infoSize = ov::LoadU32(p + 14);
     if (infoSize < 40)
         return false;
-    int32_t w = static_cast<int32_t>(rd32(p + 18));
-    int32_t ht = static_cast<int32_t>(rd32(p + 22));
-    uint32_t compression = rd32(p + 30);
-    h->bits = static_cast<int>(rd16(p + 28));
-    h->offset = rd32(p + 10);
+    int32_t w = static_cast<int32_t>(ov::LoadU32(p + 18));
+    int32_t ht = static_cast<int32_t>(ov::LoadU32(p + 22));
+    uint32_t compression = ov::LoadU32(p + 30);
+    h->bits = static_cast<int>(ov::LoadU16(p + 28));
+    h->offset = ov::LoadU32(p + 10);
     h->width = w;
     h->topDown = ht < 0;
     h->height = ht < 0 ? -int64_t(ht) : ht;
@@ -143,7 +133,7 @@ bool decodeTga(const uint8_t* p, size_t n, HostImage* out)
 {
     if (!isTga(p, n) || !tgaSizeFits(p, n))
         return false;
-    size_t w = rd16(p + 12), h = rd16(p + 14), bpp = p[16] / 8;
+    size_t w = ov::LoadU16(p + 12), h = ov::LoadU16(p + 14), bpp = p[16] / 8;
     bool rle = p[2] == 10;
     bool topDown = (p[17] & 0x20) != 0;
     size_t pos = 18 + p[0];
@@ -208,7 +198,7 @@ bool pngHasAlpha(const uint8_t* p)
 // can be inflated from the file's bytes at deflate's best ratio.
 bool pngSizeFits(const uint8_t* p, size_t n)
 {
-    const int64_t w = rdBe32(p + 16), h = rdBe32(p + 20);
+    const int64_t w = ov::LoadU32BE(p + 16), h = ov::LoadU32BE(p + 20);
     const int depth = p[24], type = p[25];
     const int channels = type == 2 ? 3 : type == 4 ? 2 : type == 6 ? 4 : 1;
     const uint64_t rowBytes = (uint64_t(w) * channels * depth + 7) / 8 + 1;
@@ -228,7 +218,7 @@ bool decodePng(const uint8_t* p, size_t n, HostImage* out)
         std::snprintf(g_why, sizeof g_why, "PNG: %s", img.message);
         return false;
     }
-    if (img.width != rdBe32(p + 16) || img.height != rdBe32(p + 20)) {
+    if (img.width != ov::LoadU32BE(p + 16) || img.height != ov::LoadU32BE(p + 20)) {
         png_image_free(&img);
         return false;
     }
@@ -256,7 +246,7 @@ bool HostImageInfo(const void* data, size_t size, HostImage* info)
     if (!p)
         return false;
     if (isPng(p, size)) {
-        uint32_t w = rdBe32(p + 16), h = rdBe32(p + 20);
+        uint32_t w = ov::LoadU32BE(p + 16), h = ov::LoadU32BE(p + 20);
         if (!pngSizeFits(p, size))
             return false;
         info->width = static_cast<int>(w);
@@ -274,8 +264,8 @@ bool HostImageInfo(const void* data, size_t size, HostImage* info)
         return true;
     }
     if (isTga(p, size) && tgaSizeFits(p, size)) {
-        info->width = static_cast<int>(rd16(p + 12));
-        info->height = static_cast<int>(rd16(p + 14));
+        info->width = static_cast<int>(ov::LoadU16(p + 12));
+        info->height = static_cast<int>(ov::LoadU16(p + 14));
         info->hasAlpha = p[16] == 32;
         info->fileFormat = IFF_TGA;
         return true;
@@ -303,7 +293,7 @@ bool HostImageDecode(const void* data, size_t size, HostImage* out)
         ok = false;
     }
     if (!ok)
-        std::fprintf(stderr, "image: cannot decode %zu bytes (%s)\n", size,
+        OV_LOG_ERROR("image", "cannot decode %zu bytes (%s)", size,
                      g_why[0] ? g_why : "not a readable PNG, BMP or TGA");
     return ok;
 }
@@ -346,7 +336,7 @@ bool HostReadPngRgba(const std::string& path, int* width, int* height, std::vect
         const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)),
                                         std::istreambuf_iterator<char>());
         if (!isPng(file.data(), file.size()) || !pngSizeFits(file.data(), file.size())) {
-            std::fprintf(stderr, "image: %s: %s\n", path.c_str(), g_why[0] ? g_why : "not a PNG");
+            OV_LOG_ERROR("image", "%s: %s", path.c_str(), g_why[0] ? g_why : "not a PNG");
             return false;
         }
         png_image img;
@@ -364,7 +354,7 @@ bool HostReadPngRgba(const std::string& path, int* width, int* height, std::vect
         *height = static_cast<int>(img.height);
         return true;
     } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "image: %s: out of memory for its pixels\n", path.c_str());
+        OV_LOG_ERROR("image", "%s: out of memory for its pixels", path.c_str());
         return false;
     }
 }
