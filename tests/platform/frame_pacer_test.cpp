@@ -45,11 +45,15 @@ std::vector<int64_t> RunFrames(ShellFramePacer& pacer, FakeClock& clock, int fra
     return starts;
 }
 
-TEST(FramePacer, FramesStartOneSlotApartAndTheRestIsSlept)
+struct FramePacer : ::testing::Test
 {
     FakeClock clock;
-    ShellFramePacer pacer(clock);
-    pacer.Start();
+    ShellFramePacer pacer{clock};
+    void SetUp() override { pacer.Start(); }
+};
+
+TEST_F(FramePacer, FramesStartOneSlotApartAndTheRestIsSlept)
+{
     std::vector<int64_t> starts = RunFrames(pacer, clock, 31, 5 * MS, 30);
     // 30 frames a second: frame n starts at n / 30 s, to the nanosecond.
     for (int i = 0; i < 31; ++i)
@@ -60,11 +64,8 @@ TEST(FramePacer, FramesStartOneSlotApartAndTheRestIsSlept)
     EXPECT_EQ(pacer.OverrunCount(), 0u);
 }
 
-TEST(FramePacer, ALateFrameIsFollowedAtOnceAndNotCaughtUp)
+TEST_F(FramePacer, ALateFrameIsFollowedAtOnceAndNotCaughtUp)
 {
-    FakeClock clock;
-    ShellFramePacer pacer(clock);
-    pacer.Start();
     RunFrames(pacer, clock, 3, 5 * MS, 30);
     const int64_t stallStart = clock.now;
     clock.now += 250 * MS; // a frame that took a quarter of a second
@@ -77,11 +78,8 @@ TEST(FramePacer, ALateFrameIsFollowedAtOnceAndNotCaughtUp)
     EXPECT_EQ(pacer.OverrunCount(), 1u);
 }
 
-TEST(FramePacer, ARateChangeTakesEffectOnTheNextFrameAndZeroDoesNotWait)
+TEST_F(FramePacer, ARateChangeTakesEffectOnTheNextFrameAndZeroDoesNotWait)
 {
-    FakeClock clock;
-    ShellFramePacer pacer(clock);
-    pacer.Start();
     RunFrames(pacer, clock, 2, 1 * MS, 30);
     std::vector<int64_t> slow = RunFrames(pacer, clock, 3, 1 * MS, 15);
     EXPECT_NEAR(slow[1] - slow[0], 1'000'000'000LL / 15, 30'000);
@@ -92,12 +90,9 @@ TEST(FramePacer, ARateChangeTakesEffectOnTheNextFrameAndZeroDoesNotWait)
     EXPECT_EQ(clock.now, before + 4 * MS);
 }
 
-TEST(FramePacer, SleepsThatWakeLateKeepTheAverageRate)
+TEST_F(FramePacer, SleepsThatWakeLateKeepTheAverageRate)
 {
-    FakeClock clock;
     clock.lateWake = 400'000; // every sleep 0.4 ms late, past the yielding margin
-    ShellFramePacer pacer(clock);
-    pacer.Start();
     std::vector<int64_t> starts = RunFrames(pacer, clock, 61, 3 * MS, 30);
     // Slots stay anchored to the first: sixty frames take two seconds, not more.
     EXPECT_NEAR(starts[60] - starts[0], 2'000'000'000LL, 500'000);
