@@ -2,11 +2,7 @@
 // picture is copied into a texture of its size (made again when the size changes)
 // and drawn as one quad over its target rectangle of the window, then presented.
 // The movie loop keeps the frame loop waiting, so the picture is presented here.
-// Without the draw device or the movie player nothing is registered.
 #include "platform/frame_hooks.h"
-
-#if __has_include("engine/sound/movie_player.h") && __has_include("engine/gfx/draw_device.h") &&             \
-                                                                  __has_include("host/d3d9/d3d9.h")
 
 #include "engine/gfx/draw_device.h"
 #include "engine/sound/movie_player.h"
@@ -177,17 +173,3 @@ int64_t MovieDrawLinkFrames()
 {
     return g_sink.Frames();
 }
-
-#else
-
-void RegisterDefaultMovieDrawLink() {}
-int64_t MovieDrawLinkUploads()
-{
-    return 0;
-}
-int64_t MovieDrawLinkFrames()
-{
-    return 0;
-}
-
-#endif

@@ -2,7 +2,7 @@
 #include "platform/p_capture.h"
 
 #include "platform/frame_hooks.h"
-#include "platform/p_shell_stubs.h"
+#include "platform/p_gl_calls.h"
 #include "platform/p_sound_front.h"
 #include "platform/shell_services.h"
 #include "platform/startup_dialogs.h"

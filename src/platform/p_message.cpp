@@ -15,7 +15,7 @@
 
 #include "host/base/log.h"
 #include "host/kernel/kernel.h"
-#include "platform/p_stubs.h"
+#include "platform/p_sync.h"
 #include "platform/static_init.h"
 
 namespace {

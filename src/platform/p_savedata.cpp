@@ -14,9 +14,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -115,10 +117,14 @@ void SaveWorkerProc()
         ok =
             SaveFileAtomically(SystemSavePath(), s.work->mainFile, static_cast<size_t>(s.work->mainFileSize));
     } else {
-        std::string path = GameDataSavePath(s.slot);
-        ok = SaveFileAtomically(path, s.work->mainFile, static_cast<size_t>(s.work->mainFileSize));
-        ok = ok &&
-             SaveFileAtomically(path + ".info", s.work->descFile, static_cast<size_t>(s.work->descFileSize));
+        // The body goes into place first, the description that lists it last: a
+        // description never names a body that is missing or older than it.
+        const std::string path = GameDataSavePath(s.slot);
+        const SaveFilePart files[] = {
+            {path, s.work->mainFile, static_cast<size_t>(s.work->mainFileSize)},
+            {path + ".info", s.work->descFile, static_cast<size_t>(s.work->descFileSize)},
+        };
+        ok = SaveFilesAtomically(files, 2);
     }
     if (!ok)
         ShellDebugOut("savedata: the save could not be written");
@@ -160,6 +166,7 @@ void LoadWorkerProc()
         } else if (got >= 0) {
             ShellDebugOut("savedata: SYSTEM.SAV holds %ld bytes, not %ld; not loaded", fileSize,
                           SYSTEM_SAVE_SIZE);
+            result = SAVE_RESULT_CORRUPT;
         }
     } else if (s.kind == SAVE_KIND_DESCRIPTION) {
         if (ReadInto(GameDataSavePath(s.slot) + ".info", s.desc, s.descSize, &fileSize) >= 0)
@@ -214,9 +221,11 @@ void SetSaveWriteHook(SaveWriteHook hook)
     g_writeHook = hook;
 }
 
-bool SaveFileAtomically(const std::string& path, const void* data, size_t size)
+namespace {
+
+// Writes and flushes one temporary file; false (and no file left) on failure.
+bool WriteTemp(const std::string& temp, const void* data, size_t size)
 {
-    std::string temp = path + ".tmp";
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         ShellDebugOut("savedata: cannot open %s", temp.c_str());
@@ -241,16 +250,56 @@ bool SaveFileAtomically(const std::string& path, const void* data, size_t size)
     if (!ok) {
         ShellDebugOut("savedata: writing %s failed", temp.c_str());
         ::unlink(temp.c_str());
-        return false;
     }
-    if (g_writeHook)
-        g_writeHook(temp.c_str(), path.c_str());
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        ShellDebugOut("savedata: cannot rename %s", temp.c_str());
-        ::unlink(temp.c_str());
-        return false;
+    return ok;
+}
+
+// Makes the renames in the folder of path survive a power loss.
+void SyncFolderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0)
+        ShellDebugOut("savedata: cannot flush the folder %s", folder.c_str());
+    if (fd >= 0)
+        ::close(fd);
+}
+
+} // namespace
+
+bool SaveFilesAtomically(const SaveFilePart* files, size_t count)
+{
+    std::vector<std::string> temps;
+    for (size_t i = 0; i < count; ++i) {
+        temps.push_back(files[i].path + ".tmp");
+        if (!WriteTemp(temps.back(), files[i].data, files[i].size)) {
+            for (size_t k = 0; k + 1 < temps.size(); ++k)
+                ::unlink(temps[k].c_str());
+            return false;
+        }
     }
+    for (size_t i = 0; i < count; ++i) {
+        if (g_writeHook)
+            g_writeHook(temps[i].c_str(), files[i].path.c_str());
+        if (::rename(temps[i].c_str(), files[i].path.c_str()) != 0) {
+            ShellDebugOut("savedata: cannot rename %s", temps[i].c_str());
+            for (size_t k = i; k < count; ++k)
+                ::unlink(temps[k].c_str());
+            if (i > 0)
+                SyncFolderOf(files[0].path);
+            return false;
+        }
+    }
+    if (count > 0)
+        SyncFolderOf(files[0].path);
     return true;
+}
+
+bool SaveFileAtomically(const std::string& path, const void* data, size_t size)
+{
+    const SaveFilePart file{path, data, size};
+    return SaveFilesAtomically(&file, 1);
 }
 
 bool p_savedata_init_load(int mode, int kind)
@@ -437,6 +486,10 @@ int p_savedata_update()
             s.state = 0;
             return 1;
         }
+        if (r == SAVE_RESULT_CORRUPT) {
+            s.state = 64; // answers the refusal from now on
+            return SAVE_RESULT_CORRUPT;
+        }
         s.state = 2;
         return 0;
     }
@@ -450,6 +503,8 @@ int p_savedata_update()
         return 1;
     case 63:
         return SAVE_RESULT_WRITE_FAILED;
+    case 64:
+        return SAVE_RESULT_CORRUPT;
     default:
         if (state == 31 || (state >= 36 && state <= 57)) {
             s.state = 2;

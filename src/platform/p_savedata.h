@@ -25,6 +25,8 @@ constexpr int SAVE_RESULT_RUNNING = 0;
 constexpr int SAVE_RESULT_DONE = 1;
 constexpr int SAVE_RESULT_WRITE_FAILED = 3;
 constexpr int SAVE_RESULT_MISSING = 4;
+// A SYSTEM.SAV of the wrong length: refused, the system data stay as they were.
+constexpr int SAVE_RESULT_CORRUPT = 5;
 
 constexpr long SYSTEM_SAVE_SIZE = 9312;
 constexpr long SAVE_MAIN_BUFFER_SIZE = 16777200;
@@ -32,8 +34,9 @@ constexpr long SAVE_MAIN_BUFFER_SIZE = 16777200;
 // Starts a request; false (with a log line) for a kind outside 0-7 in the load modes
 // or a main buffer that cannot be allocated.
 bool p_savedata_init_load(int mode, int kind);
-// 0 while the request runs; non-zero when it has finished: 1 done, 3 a save that
-// could not be written, 4 a description that is missing.
+// 0 while the request runs; non-zero when it has finished: 1 done (also a system
+// load that found no SYSTEM.SAV: a first start), 3 a save that could not be
+// written, 4 a description that is missing, 5 a SYSTEM.SAV of the wrong length.
 int p_savedata_update();
 void p_savedata_end();
 void p_savedata_set_slot(int slot);
@@ -52,6 +55,17 @@ std::string GameDataSavePath(int slot);
 // Writes size bytes to path through a temporary file renamed into place; false when
 // any step fails (the previous file is then left as it was).
 bool SaveFileAtomically(const std::string& path, const void* data, size_t size);
-// Tests: runs between the temporary file's write and its rename.
+// Several files saved as one: every temporary file is written and flushed first,
+// then they are renamed in the order given and the folder is flushed. A failed
+// write replaces none of them. Used so that a game save's body is in place
+// before the description that lists it.
+struct SaveFilePart
+{
+    std::string path;
+    const void* data;
+    size_t size;
+};
+bool SaveFilesAtomically(const SaveFilePart* files, size_t count);
+// Tests: runs between the temporary files' write and each rename.
 using SaveWriteHook = void (*)(const char* tempPath, const char* finalPath);
 void SetSaveWriteHook(SaveWriteHook hook);

@@ -1,13 +1,8 @@
-// Links the frame loop to the Direct3D 9 draw device when the draw device is part
-// of the build: the device makes its GL context on the shell's main window, the
-// 3D queues and the window-size conversions come from the 3D layer. Without it the
-// shell keeps its null device.
+// Links the frame loop to the Direct3D 9 draw device: the device makes its GL
+// context on the shell's main window, the 3D queues and the window-size
+// conversions come from the 3D layer. The entry registers this link; tests that
+// register their own device or hooks first keep theirs.
 #include "platform/frame_hooks.h"
-
-#if __has_include("platform/draw/draw_device_body.h") && __has_include(                                      \
-                                                             "engine/gfx/screen_size.h") &&                  \
-                                                             __has_include("engine/gfx/mesh_queue.h") &&     \
-                                                                           __has_include("host/d3d9/d3d9.h")
 
 #include "engine/gfx/draw_device.h"
 #include "engine/gfx/mesh_queue.h"
@@ -134,9 +129,3 @@ void RegisterDefaultDrawLink()
         RegisterGraphicsHooks(hooks);
     }
 }
-
-#else
-
-void RegisterDefaultDrawLink() {}
-
-#endif

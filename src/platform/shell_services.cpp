@@ -13,6 +13,7 @@
 #include "platform/static_init.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -113,9 +114,15 @@ bool ShellCreateSaveFolder()
         own = !g_programDir.empty();
     }
     if (!own)
-        return CreateProgramFolder("SAVEDATA") || errno == EEXIST;
-    std::string dir = ShellSaveFolder();
-    return ::mkdir(dir.c_str(), 0755) == 0 || errno == EEXIST;
+        CreateProgramFolder("SAVEDATA");
+    else
+        ::mkdir(ShellSaveFolder().c_str(), 0755);
+    // Made now or already there: either way it must be a folder we can use.
+    struct stat st
+    {
+    };
+    const std::string dir = ShellSaveFolder();
+    return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(dir.c_str(), W_OK | X_OK) == 0;
 }
 
 void ShellLock(ShellLockId id)

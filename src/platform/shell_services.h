@@ -30,7 +30,7 @@ void ShellReleaseInstanceLock();
 std::string ShellProgramDir();
 void ShellSetProgramDir(const std::string& dir);
 // The save folder "SAVEDATA/" next to the program (with its trailing separator) and
-// its creation.
+// its creation: true when the folder exists afterwards and can be written to.
 std::string ShellSaveFolder();
 bool ShellCreateSaveFolder();
 

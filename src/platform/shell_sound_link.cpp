@@ -1,10 +1,8 @@
-// Links the sound front to the sound manager and the movie player when they are
-// part of the build: the manager plays what the front asks, and the movie loop
-// pumps the main window's messages and the pad through the shell. Without them
-// the front keeps its silent manager.
+// Links the sound front to the sound manager and the movie player: the manager
+// plays what the front asks, and the movie loop pumps the main window's messages
+// and the pad through the shell. Tests that register their own sound manager
+// first keep theirs.
 #include "platform/frame_hooks.h"
-
-#if __has_include("engine/sound/sound_manager.h") && __has_include("engine/sound/movie_player.h")
 
 #include "engine/sound/movie_player.h"
 #include "engine/sound/sound_manager.h"
@@ -91,9 +89,3 @@ void RegisterDefaultSoundLink()
         SetMovieHostHooks(host);
     }
 }
-
-#else
-
-void RegisterDefaultSoundLink() {}
-
-#endif

@@ -1,11 +1,9 @@
-// Links the frame loop to the UI layer manager when it is part of the build: the
-// manager is made at start-up, its 20 layers are updated and drawn each frame
-// after the 3D queues, and it reads the main window's mouse records. The start of
-// the game shows the loading layout on layer 8 until the start-up loading is done.
-// Without the UI area the shell runs with no layers.
+// Links the frame loop to the UI layer manager: the manager is made at start-up,
+// its 20 layers are updated and drawn each frame after the 3D queues, and it
+// reads the main window's mouse records. The start of the game shows the loading
+// layout on layer 8 until the start-up loading is done. Tests that register
+// their own UI hooks first keep theirs.
 #include "platform/frame_hooks.h"
-
-#if __has_include("engine/ui/ui_frame.h") && __has_include("engine/ui/ui_player_mgr.h")
 
 #include "engine/core/name_hash.h"
 #include "engine/ui/ui_frame.h"
@@ -139,9 +137,3 @@ UIPlayer* ShellLoadingLayout()
 {
     return g_loading;
 }
-
-#else
-
-void RegisterDefaultUiLink() {}
-
-#endif

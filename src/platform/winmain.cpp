@@ -6,27 +6,31 @@
 #include "host/kernel/kernel.h"
 #include "host/window/dialogs.h"
 #include "host/window/win32_window.h"
+#include "platform/data_root_check.h"
 #include "platform/frame_hooks.h"
+#include "platform/frame_pacer.h"
 #include "platform/main_window.h"
 #include "platform/p_achievement.h"
 #include "platform/p_capture.h"
 #include "platform/p_fade.h"
+#include "platform/p_gl_calls.h"
 #include "platform/p_pad.h"
-#include "platform/p_shell_stubs.h"
+#include "platform/p_savedata_status.h"
 #include "platform/p_sound_front.h"
-#include "platform/p_stubs.h"
 #include "platform/p_system.h"
 #include "platform/shell_services.h"
 #include "platform/startup_dialogs.h"
 
 #include <atomic>
 #include <cstdio>
+#include <string>
 #include <thread>
 
 namespace {
 
 std::atomic<bool> g_quit{false};
 std::atomic<bool> g_keepRunning{false};
+std::atomic<bool> g_pacing{true};
 bool g_heapReport = false;
 HINSTANCE g_instance = nullptr;
 HICON g_icon = nullptr;
@@ -127,6 +131,15 @@ bool p_is_keep_running()
     return g_keepRunning;
 }
 
+void ShellSetFramePacing(bool on)
+{
+    g_pacing = on;
+}
+bool ShellFramePacing()
+{
+    return g_pacing;
+}
+
 void p_psp_init()
 {
     SetShellDrawDevice(nullptr); // a device of an earlier run in this process (tests)
@@ -188,8 +201,19 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         ShellMessageBox(nullptr, "既に起動しています", "二重起動", HOST_MB_OK);
         return 0;
     }
+    // Without its data the program has nothing to show: say so once and end,
+    // rather than report every missing file under an empty loading screen.
+    std::string missingData;
+    if (!ShellCheckDataRoot(&missingData)) {
+        ShellMessageBox(nullptr, missingData.c_str(), "Ostrevan", HOST_MB_OK | MB_ICONERROR);
+        ShellReleaseInstanceLock();
+        return EXIT_CODE_NO_DATA;
+    }
 
-    ShellCreateSaveFolder();
+    if (!ShellCreateSaveFolder())
+        OV_LOG_ERROR("platform",
+                     "the save folder %s cannot be created or written: settings and games will not be saved",
+                     ShellSaveFolder().c_str());
     WindowSize stored = ReadWindowSize();
     WindowSize chosen = stored;
     ShowWindowSizeDialog(instance, stored, &chosen);
@@ -219,8 +243,17 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     p_pad_set_merge(0);
     ShellMessageInit();
 
-    while (!g_quit || g_keepRunning)
+    // Each pass lasts one slot of the system frame rate, whatever the display's
+    // refresh: everything counted in frames (pad repeat, fades, animations) runs
+    // at its speed, and an idle screen does not spin.
+    ShellFramePacer pacer;
+    pacer.Start();
+    for (;;) {
         RunFrame(sys);
+        if (g_quit && !g_keepRunning)
+            break;
+        pacer.WaitFrame(g_pacing ? sys->frameRate : 0);
+    }
 
     if (AppHooks().shutdownGame)
         AppHooks().shutdownGame();

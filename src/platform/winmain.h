@@ -13,7 +13,16 @@ void p_request_quit(const char* where);
 void p_set_keep_running(int value);
 bool p_is_keep_running();
 void p_psp_init();
+
+// The frame loop holds each frame to 1 / the system frame rate seconds (on by
+// default, and always in the player's program). Tests and tools that drive the
+// entry for a number of frames switch it off to run them back to back.
+void ShellSetFramePacing(bool on);
+bool ShellFramePacing();
 void p_psp_exit();
+
+// WinMain's answer when the data root holds no game data (after one message).
+constexpr int EXIT_CODE_NO_DATA = 2;
 
 // The single-instance lock's name and the refusal a second start shows.
 constexpr const char* INSTANCE_LOCK_NAME = "Ostrevan2018app";

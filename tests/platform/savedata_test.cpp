@@ -86,14 +86,24 @@ TEST_F(SaveFixture, SystemSaveWritesTheTwoBlocksAndReloadsEqual)
     EXPECT_EQ(std::memcmp(ShellGameOptions(), options.data(), options.size()), 0);
 }
 
-TEST_F(SaveFixture, SystemLoadRefusesAFileOfTheWrongLength)
+TEST_F(SaveFixture, SystemLoadRefusesAFileOfTheWrongLengthWithItsOwnAnswer)
 {
     FillSystemBlocks(1);
-    shelltest::WriteAll(dir.Save("SYSTEM.SAV"), std::vector<uint8_t>(9000, 0xFF));
-    ASSERT_TRUE(p_savedata_init_load(SAVE_MODE_LOAD, SAVE_KIND_SYSTEM));
-    EXPECT_EQ(Finish(), 1); // finishes through the failure state
-    p_savedata_end();
-    EXPECT_EQ(ShellSystemSaveData()[1], static_cast<uint8_t>(1 + 3)); // untouched
+    for (int mode : {SAVE_MODE_LOAD, SAVE_MODE_STARTUP_LOAD}) {
+        shelltest::WriteAll(dir.Save("SYSTEM.SAV"), std::vector<uint8_t>(9000, 0xFF));
+        ASSERT_TRUE(p_savedata_init_load(mode, SAVE_KIND_SYSTEM));
+        EXPECT_EQ(Finish(), SAVE_RESULT_CORRUPT) << "mode " << mode;
+        EXPECT_EQ(p_savedata_update(), SAVE_RESULT_CORRUPT) << "the answer stays until the end";
+        p_savedata_end();
+        EXPECT_EQ(ShellSystemSaveData()[1], static_cast<uint8_t>(1 + 3)); // untouched
+
+        // No SYSTEM.SAV at all is a first start: the request finishes as done.
+        std::filesystem::remove(dir.Save("SYSTEM.SAV"));
+        ASSERT_TRUE(p_savedata_init_load(mode, SAVE_KIND_SYSTEM));
+        EXPECT_EQ(Finish(), SAVE_RESULT_DONE) << "mode " << mode;
+        p_savedata_end();
+        EXPECT_EQ(ShellSystemSaveData()[1], static_cast<uint8_t>(1 + 3));
+    }
 }
 
 TEST_F(SaveFixture, GameSaveToSlotThreeWritesBothFilesAndRecordsTheDescription)
@@ -118,6 +128,47 @@ TEST_F(SaveFixture, GameSaveToSlotThreeWritesBothFilesAndRecordsTheDescription)
     EXPECT_EQ(Finish(), SAVE_RESULT_DONE);
     EXPECT_EQ(p_savedata_get_main_size(), SAVE_MAIN_BUFFER_SIZE);
     EXPECT_EQ(std::memcmp(p_savedata_get_main_data(), main.data(), main.size()), 0);
+}
+
+std::vector<std::string> g_renamed; // final names, in rename order
+bool g_infoWrittenBeforeBody = false;
+
+TEST_F(SaveFixture, GameSaveWritesBothFilesFirstAndPutsTheDescriptionInPlaceLast)
+{
+    g_renamed.clear();
+    SetSaveWriteHook([](const char* temp, const char* final) {
+        const std::string name = std::filesystem::path(final).filename().string();
+        if (name == "GAMEDATA05.SAV")
+            g_infoWrittenBeforeBody =
+                std::filesystem::exists(temp) && std::filesystem::exists(std::string(final) + ".info.tmp");
+        g_renamed.push_back(name);
+    });
+    SaveGame(5, std::vector<uint8_t>(300, 1), std::vector<uint8_t>(SLOT_DESCRIPTION_SIZE, 2));
+    EXPECT_EQ(Finish(), SAVE_RESULT_DONE);
+    EXPECT_EQ(g_renamed, (std::vector<std::string>{"GAMEDATA05.SAV", "GAMEDATA05.SAV.info"}));
+    EXPECT_TRUE(g_infoWrittenBeforeBody);
+    p_savedata_end();
+    SetSaveWriteHook(nullptr);
+
+    // A description that cannot be written replaces neither file.
+    auto body = shelltest::ReadAll(dir.Save("GAMEDATA05.SAV"));
+    std::filesystem::create_directories(dir.Save("GAMEDATA05.SAV.info.tmp"));
+    SaveGame(5, std::vector<uint8_t>(400, 3), std::vector<uint8_t>(SLOT_DESCRIPTION_SIZE, 4));
+    EXPECT_EQ(Finish(), SAVE_RESULT_WRITE_FAILED);
+    EXPECT_EQ(shelltest::ReadAll(dir.Save("GAMEDATA05.SAV")), body);
+    EXPECT_EQ(shelltest::ReadAll(dir.Save("GAMEDATA05.SAV.info")),
+              std::vector<uint8_t>(SLOT_DESCRIPTION_SIZE, 2));
+    EXPECT_FALSE(std::filesystem::exists(dir.Save("GAMEDATA05.SAV.tmp")));
+}
+
+TEST_F(SaveFixture, ASaveFolderThatCannotBeMadeIsReported)
+{
+    std::filesystem::remove_all(dir.path / "SAVEDATA");
+    shelltest::WriteAll(dir.path / "SAVEDATA", {1, 2, 3}); // a file where the folder belongs
+    EXPECT_FALSE(ShellCreateSaveFolder());
+    std::filesystem::remove(dir.path / "SAVEDATA");
+    EXPECT_TRUE(ShellCreateSaveFolder());
+    EXPECT_TRUE(ShellCreateSaveFolder()) << "an existing folder is fine";
 }
 
 TEST_F(SaveFixture, DescriptionOfAnEmptySlotAnswersMissingAndClearsEightBytes)

@@ -2,8 +2,8 @@
 // the small platform calls.
 #include "platform/p_achievement.h"
 #include "platform/p_capture.h"
-#include "platform/p_shell_stubs.h"
 #include "platform/p_sound_front.h"
+#include "platform/p_stubs.h"
 #include "platform/startup_dialogs.h"
 
 #include "shell_fixture.h"
@@ -193,11 +193,13 @@ TEST(Achievements, EveryReportQueuesUntilTheQueueIsFull)
 
 TEST(SmallCalls, CounterPathsLabelsAndTextEntries)
 {
-    ResetCounterInRange();
+    // The counter starts at 0 in the process; another range wraps it to its low end.
     std::vector<int> seen;
     for (int i = 0; i < 6; ++i)
         seen.push_back(NextCounterInRange(1, 3));
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 1, 2, 3}));
+    EXPECT_EQ(NextCounterInRange(10, 12), 10);
+    EXPECT_EQ(NextCounterInRange(10, 12), 11);
 
     char path[8] = "xxxxxxx";
     EXPECT_EQ(p_get_base_path(nullptr, path, sizeof path), 0);

@@ -216,6 +216,7 @@ struct ShellRun : ::testing::Test
     void SetUp() override
     {
         HostWindowUseOpenGL(false); // recording stand-ins: no GL driver in the process
+        ShellSetFramePacing(false); // frames back to back: the test counts frames, not time
         g_log.clear();
         g_seen = Seen{};
         g_saveStage = 0;

@@ -2,10 +2,13 @@
 // results callers rely on.
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <functional>
+#include <future>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "engine/core/name_hash.h"
 #include "host/kernel/kernel.h"
@@ -14,6 +17,26 @@
 
 namespace {
 
+using namespace std::chrono_literals;
+
+// A second thread runs `enter`: it must still be waiting after a timed wait
+// while the lock is held, and get through once `release` runs.
+void ExpectBlockedUntilReleased(const std::function<void()>& enter, const std::function<void()>& release)
+{
+    std::promise<void> trying, entered;
+    std::future<void> through = entered.get_future();
+    std::thread other([&] {
+        trying.set_value();
+        enter();
+        entered.set_value();
+    });
+    trying.get_future().wait();
+    EXPECT_EQ(through.wait_for(100ms), std::future_status::timeout) << "the second thread got through";
+    release();
+    EXPECT_EQ(through.wait_for(30s), std::future_status::ready) << "the second thread was not let through";
+    other.join();
+}
+
 TEST(PMutex, AllLabelsShareOneNonRecursiveMutex)
 {
     g_mutexTextChange.Lock();
@@ -21,19 +44,15 @@ TEST(PMutex, AllLabelsShareOneNonRecursiveMutex)
     EXPECT_THROW(g_mutexSkinMesh.Lock(), std::system_error);
     EXPECT_THROW(g_mutexTextChange.Lock(), std::system_error);
 
-    std::atomic<bool> entered{false};
-    std::thread other([&] {
-        g_mutexSkinMesh.Unlock(); // not the holder: no effect
-        g_mutexSkinMesh.Lock();
-        entered = true;
-        g_mutexSkinMesh.Unlock();
-    });
-    for (int i = 0; i < 100 && !entered; ++i)
-        std::this_thread::yield();
-    EXPECT_FALSE(entered.load()); // "skinmesh" waits for "text_change"
-    g_mutexTextChange.Unlock();
-    other.join();
-    EXPECT_TRUE(entered.load());
+    // "skinmesh" waits for "text_change"; an unlock by a thread that does not
+    // hold it has no effect.
+    ExpectBlockedUntilReleased(
+        [] {
+            g_mutexSkinMesh.Unlock();
+            g_mutexSkinMesh.Lock();
+            g_mutexSkinMesh.Unlock();
+        },
+        [] { g_mutexTextChange.Unlock(); });
 
     PMutex gone("gone");
     gone.~PMutex();
@@ -123,32 +142,33 @@ TEST(PlatformStubs, CriticalSectionsAreOneLock)
 {
     int a = 0, b = 0;
     p_enter_critical_section(&a);
-    std::atomic<bool> entered{false};
-    std::thread other([&] {
-        p_enter_critical_section(&b); // another object, the same lock
-        entered = true;
-        p_leave_critical_section(&b);
-    });
-    for (int i = 0; i < 100 && !entered; ++i)
-        std::this_thread::yield();
-    EXPECT_FALSE(entered.load());
-    p_leave_critical_section(&a);
-    other.join();
-    EXPECT_TRUE(entered.load());
+    ExpectBlockedUntilReleased(
+        [&] {
+            p_enter_critical_section(&b); // another object, the same lock
+            p_leave_critical_section(&b);
+        },
+        [&] { p_leave_critical_section(&a); });
 }
 
 TEST(PlatformStubs, RandomNumbersFollowTheCLibraryPerThread)
 {
-    // The classic generator from seed 1.
-    p_srand(1);
-    const int expected[] = {16838, 5758, 10113, 17515, 31051};
-    for (int v : expected)
-        EXPECT_EQ(p_rand(), v);
-    // Another thread has its own state, starting from seed 1.
-    p_srand(99);
-    int first = 0;
-    std::thread([&] { first = p_rand(); }).join();
-    EXPECT_EQ(first, 16838);
+    // Each thread starts with the classic generator at seed 1, whatever the others did.
+    const std::vector<int> expected = {16838, 5758, 10113, 17515, 31051};
+    auto firstFive = [] {
+        std::vector<int> v;
+        for (int i = 0; i < 5; ++i)
+            v.push_back(p_rand());
+        return v;
+    };
+    std::vector<int> a, b;
+    std::thread([&] {
+        a = firstFive();
+        p_srand_time();
+        p_rand();
+    }).join();
+    std::thread([&] { b = firstFive(); }).join();
+    EXPECT_EQ(a, expected);
+    EXPECT_EQ(b, expected);
     p_srand_time();
     for (int i = 0; i < 1000; ++i) {
         int v = p_rand();

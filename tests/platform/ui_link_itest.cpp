@@ -61,6 +61,7 @@ protected:
     void SetUp() override
     {
         HostWindowUseOpenGL(false);
+        ShellSetFramePacing(false); // frames back to back: the test counts frames, not time
         HostD3DSetBackend(HostD3DBackend::Recording);
         DsSetOutput(DsOutput::Null);
         g_log.clear();

@@ -4,8 +4,6 @@
 // to 480x270 and compared with tests/golden/ui_gallery_<frame>.png within 2
 // per channel. A failure writes the actual and the difference image into the
 // build folder; OSTREVAN_UPDATE_GOLDEN=1 rewrites the goldens.
-// Built once the draw device and its test fixture are part of the tree.
-#if __has_include("gfx/draw_fixture.h") && __has_include("platform/draw/draw_device_body.h")
 #include "gfx/draw_fixture.h"
 
 #include <gtest/gtest.h>
@@ -74,5 +72,3 @@ TEST_P(GalleryGolden, GalleryAtFrame)
 INSTANTIATE_TEST_SUITE_P(Times, GalleryGolden, ::testing::Values(15, 60, 120));
 
 } // namespace
-
-#endif

@@ -3,7 +3,6 @@
 // and the demo menu with its cursor at several rows. Read back, box-filtered
 // and compared as tests/support/golden.h describes; goldens are
 // tests/golden/text_<scene>.png and menu_<row>.png.
-#if __has_include("gfx/draw_fixture.h") && __has_include("platform/draw/draw_device_body.h")
 #include "gfx/draw_fixture.h"
 
 #include <gtest/gtest.h>
@@ -195,5 +194,3 @@ TEST_F(TextGolden, DemoMenuCursor)
 }
 
 } // namespace
-
-#endif

@@ -4,38 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-#if __has_include("engine/core/packed_color.h")
-#include "engine/core/packed_color.h"
-#else
-// Colour of four bytes in memory order red, green, blue, alpha; A8R8G8B8 as a word.
-struct PackedColor
-{
-    uint8_t r = 0, g = 0, b = 0, a = 0;
-    PackedColor() = default;
-    PackedColor(uint8_t alpha, uint8_t red, uint8_t green, uint8_t blue) : r(red), g(green), b(blue), a(alpha)
-    {
-    }
-    static PackedColor FromARGB(uint32_t v)
-    {
-        return PackedColor(uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v));
-    }
-    uint32_t ToARGB() const { return (uint32_t(a) << 24) | (uint32_t(r) << 16) | (uint32_t(g) << 8) | b; }
-};
-#endif
-
-#if __has_include("engine/core/cv_rect.h")
 #include "engine/core/cv_rect.h"
-#else
-struct CVRect
-{
-    int32_t left = 0, top = 0, right = 0, bottom = 0;
-    CVRect& Set(int32_t l, int32_t t, int32_t r, int32_t b)
-    {
-        left = l, top = t, right = r, bottom = b;
-        return *this;
-    }
-};
-#endif
+#include "engine/core/packed_color.h"
 
 static_assert(sizeof(PackedColor) == 4, "PackedColor is four bytes");
 

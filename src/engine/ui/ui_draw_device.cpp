@@ -5,17 +5,12 @@
 
 #include <atomic>
 
-#if __has_include("engine/gfx/draw_device.h")
 #include "engine/gfx/draw_device.h"
 #include "engine/gfx/draw_surface.h"
-#define OV_UI_HAS_GFX_DEVICE 1
-#endif
 
 namespace {
 
 std::atomic<UIDrawDevice*> g_device{nullptr};
-
-#ifdef OV_UI_HAS_GFX_DEVICE
 
 // Our packed colour (red in byte 0) as the device's colour record.
 PackedColor ToPacked(uint32_t c)
@@ -95,12 +90,6 @@ public:
 
 UIGfxDrawDevice g_gfxDevice;
 UIDrawDevice* const kDefaultDevice = &g_gfxDevice;
-
-#else
-
-UIDrawDevice* const kDefaultDevice = nullptr;
-
-#endif
 
 } // namespace
 

@@ -47,7 +47,8 @@ constexpr DWORD D3DCREATE_SOFTWARE_VERTEXPROCESSING = 0x20;
 constexpr DWORD D3DSWAPEFFECT_DISCARD = 1;
 constexpr DWORD D3DSWAPEFFECT_FLIP = 2;
 constexpr DWORD D3DPRESENTFLAG_LOCKABLE_BACKBUFFER = 1;
-constexpr DWORD D3DPRESENT_INTERVAL_DEFAULT = 0;
+constexpr DWORD D3DPRESENT_INTERVAL_DEFAULT = 0;            // wait for the display's vertical blank
+constexpr DWORD D3DPRESENT_INTERVAL_IMMEDIATE = 0x80000000; // present at once
 constexpr DWORD D3DBACKBUFFER_TYPE_MONO = 0;
 
 constexpr DWORD D3DUSAGE_RENDERTARGET = 0x1;
@@ -350,6 +351,11 @@ HostD3DBackend HostD3DGetBackend();
 // with SDL_WINDOW_OPENGL. Without a resolver, or when it answers null, the
 // device makes its own hidden window for the GL context.
 void HostD3DSetWindowResolver(SDL_Window* (*resolver)(HWND));
+
+// Sets the swap interval of the current GL context for a presentation interval:
+// vertical sync for D3DPRESENT_INTERVAL_DEFAULT (none when the driver refuses
+// it), none for D3DPRESENT_INTERVAL_IMMEDIATE. Answers the interval in force.
+int HostApplyPresentInterval(DWORD interval);
 
 // Size of the window client area the device presents into (the size of its own
 // hidden window when there is none).

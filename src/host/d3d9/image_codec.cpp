@@ -1,5 +1,7 @@
-// Image decoding for the D3DX loaders; every reader checks its sizes against
-// the bytes it was given.
+// Image decoding for the D3DX loaders. Every reader checks the size its header
+// claims against the bytes it was given, and against a sane limit, before it
+// allocates anything: a corrupt or hostile header is refused with one log line
+// and never turns into a huge allocation.
 #include "host/d3d9/image_codec.h"
 #include "host/base/le_bytes.h"
 #include "host/base/log.h"
@@ -8,15 +10,42 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <new>
 
 namespace {
 
 constexpr int IFF_BMP = 0, IFF_TGA = 2, IFF_PNG = 3;
 constexpr int64_t MAX_DIM = 16384;
+// 256 MiB of pixels at four bytes each: far above any texture the game draws.
+constexpr int64_t MAX_PIXELS = int64_t(8192) * 8192;
+// Deflate cannot pack more than about 1032 bytes into one.
+constexpr uint64_t MAX_DEFLATE_RATIO = 1032;
+
+// Why the last header check failed (for the one log line of the caller).
+thread_local char g_why[160];
+
+// The dimensions are within the limits and `needed` bytes fit in the file.
+bool sizeFits(const char* kind, int64_t w, int64_t h, uint64_t needed, size_t available)
+{
+    if (w <= 0 || h <= 0 || w > MAX_DIM || h > MAX_DIM || w * h > MAX_PIXELS) {
+        std::snprintf(g_why, sizeof g_why, "%s header claims %lldx%lld pixels, outside the limits", kind,
+                      static_cast<long long>(w), static_cast<long long>(h));
+        return false;
+    }
+    if (needed > available) {
+        std::snprintf(g_why, sizeof g_why, "%s header claims %lldx%lld pixels, more than its %zu bytes hold",
+                      kind, static_cast<long long>(w), static_cast<long long>(h), available);
+        return false;
+    }
+    return true;
+}
 
 bool isPng(const uint8_t* p, size_t n)
 {
-    return n >= 24 && std::memcmp(p, "\x89PNG\r\n\x1a\n", 8) == 0;
+    // The signature and the whole header chunk.
+    return n >= 33 && std::memcmp(p, "\x89PNG\r\n\x1a\n", 8) == 0;
 }
 bool isBmp(const uint8_t* p, size_t n)
 {
@@ -29,6 +58,16 @@ bool isTga(const uint8_t* p, size_t n)
         return false;
     return (p[2] == 2 || p[2] == 10) && (p[16] == 24 || p[16] == 32) && ov::LoadU16(p + 12) > 0 &&
            ov::LoadU16(p + 14) > 0;
+}
+
+// The pixels a TGA header claims can come out of the bytes after it: one
+// pixel's bytes each uncompressed, at best 128 pixels from one run packet.
+bool tgaSizeFits(const uint8_t* p, size_t n)
+{
+    const uint64_t w = ov::LoadU16(p + 12), h = ov::LoadU16(p + 14), bpp = p[16] / 8;
+    const uint64_t pixels = w * h;
+    const uint64_t needed = p[2] == 10 ? (pixels + 127) / 128 * (1 + bpp) : pixels * bpp;
+    return sizeFits("TGA", int64_t(w), int64_t(h), needed + 18 + p[0], n);
 }
 
 struct BmpHeader
@@ -55,10 +94,14 @@ bool readBmpHeader(const uint8_t* p, size_t n, BmpHeader* h)
     h->topDown = ht < 0;
     h->height = ht < 0 ? -int64_t(ht) : ht;
     // 0 = plain, 3 = bit fields (accepted for 32 bits in the usual BGRA layout).
-    if (compression != 0 && !(compression == 3 && h->bits == 32))
+    if ((compression != 0 && !(compression == 3 && h->bits == 32)) || (h->bits != 24 && h->bits != 32)) {
+        std::snprintf(g_why, sizeof g_why, "BMP of %d bits, compression %u is not read", h->bits,
+                      compression);
         return false;
-    return (h->bits == 24 || h->bits == 32) && h->width > 0 && h->height > 0 && h->width <= MAX_DIM &&
-           h->height <= MAX_DIM;
+    }
+    const uint64_t stride = (uint64_t(h->width > 0 ? h->width : 0) * (h->bits / 8) + 3) & ~uint64_t(3);
+    const uint64_t pixels = h->offset > n ? ~uint64_t(0) : stride * uint64_t(h->height) + h->offset;
+    return sizeFits("BMP", h->width, h->height, pixels, n);
 }
 
 bool decodeBmp(const uint8_t* p, size_t n, HostImage* out)
@@ -68,8 +111,6 @@ bool decodeBmp(const uint8_t* p, size_t n, HostImage* out)
         return false;
     size_t bpp = h.bits / 8;
     size_t stride = (h.width * bpp + 3) & ~size_t(3);
-    if (h.offset > n || stride * h.height > n - h.offset)
-        return false;
     out->width = static_cast<int>(h.width);
     out->height = static_cast<int>(h.height);
     // Direct3D reads plain 32-bit bitmaps as X8R8G8B8: the fourth byte is not alpha.
@@ -90,7 +131,7 @@ bool decodeBmp(const uint8_t* p, size_t n, HostImage* out)
 
 bool decodeTga(const uint8_t* p, size_t n, HostImage* out)
 {
-    if (!isTga(p, n))
+    if (!isTga(p, n) || !tgaSizeFits(p, n))
         return false;
     size_t w = ov::LoadU16(p + 12), h = ov::LoadU16(p + 14), bpp = p[16] / 8;
     bool rle = p[2] == 10;
@@ -153,14 +194,31 @@ bool pngHasAlpha(const uint8_t* p)
     return type == 4 || type == 6;
 }
 
+// The rows the header chunk claims (a filter byte and the packed samples each)
+// can be inflated from the file's bytes at deflate's best ratio.
+bool pngSizeFits(const uint8_t* p, size_t n)
+{
+    const int64_t w = ov::LoadU32BE(p + 16), h = ov::LoadU32BE(p + 20);
+    const int depth = p[24], type = p[25];
+    const int channels = type == 2 ? 3 : type == 4 ? 2 : type == 6 ? 4 : 1;
+    const uint64_t rowBytes = (uint64_t(w) * channels * depth + 7) / 8 + 1;
+    const uint64_t deflated =
+        w > 0 && h > 0 && w <= MAX_DIM && h <= MAX_DIM ? rowBytes * h / MAX_DEFLATE_RATIO : 0;
+    return sizeFits("PNG", w, h, deflated, n);
+}
+
 bool decodePng(const uint8_t* p, size_t n, HostImage* out)
 {
+    if (!pngSizeFits(p, n))
+        return false;
     png_image img;
     std::memset(&img, 0, sizeof img);
     img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&img, p, n))
+    if (!png_image_begin_read_from_memory(&img, p, n)) {
+        std::snprintf(g_why, sizeof g_why, "PNG: %s", img.message);
         return false;
-    if (img.width == 0 || img.height == 0 || img.width > MAX_DIM || img.height > MAX_DIM) {
+    }
+    if (img.width != ov::LoadU32BE(p + 16) || img.height != ov::LoadU32BE(p + 20)) {
         png_image_free(&img);
         return false;
     }
@@ -168,7 +226,9 @@ bool decodePng(const uint8_t* p, size_t n, HostImage* out)
     img.format = PNG_FORMAT_BGRA;
     out->bgra.assign(size_t(img.width) * img.height * 4, 0);
     if (!png_image_finish_read(&img, nullptr, out->bgra.data(), 0, nullptr)) {
+        std::snprintf(g_why, sizeof g_why, "PNG: %s", img.message);
         png_image_free(&img);
+        out->bgra.clear();
         return false;
     }
     out->width = static_cast<int>(img.width);
@@ -187,11 +247,11 @@ bool HostImageInfo(const void* data, size_t size, HostImage* info)
         return false;
     if (isPng(p, size)) {
         uint32_t w = ov::LoadU32BE(p + 16), h = ov::LoadU32BE(p + 20);
-        if (w == 0 || h == 0 || w > MAX_DIM || h > MAX_DIM)
+        if (!pngSizeFits(p, size))
             return false;
         info->width = static_cast<int>(w);
         info->height = static_cast<int>(h);
-        info->hasAlpha = size > 25 && pngHasAlpha(p);
+        info->hasAlpha = pngHasAlpha(p);
         info->fileFormat = IFF_PNG;
         return true;
     }
@@ -203,7 +263,7 @@ bool HostImageInfo(const void* data, size_t size, HostImage* info)
         info->fileFormat = IFF_BMP;
         return true;
     }
-    if (isTga(p, size)) {
+    if (isTga(p, size) && tgaSizeFits(p, size)) {
         info->width = static_cast<int>(ov::LoadU16(p + 12));
         info->height = static_cast<int>(ov::LoadU16(p + 14));
         info->hasAlpha = p[16] == 32;
@@ -217,15 +277,24 @@ bool HostImageDecode(const void* data, size_t size, HostImage* out)
 {
     const auto* p = static_cast<const uint8_t*>(data);
     bool ok = false;
-    if (p && isPng(p, size))
-        ok = decodePng(p, size, out);
-    else if (p && isBmp(p, size))
-        ok = decodeBmp(p, size, out);
-    else if (p && isTga(p, size))
-        ok = decodeTga(p, size, out);
+    g_why[0] = 0;
+    try {
+        if (p && isPng(p, size))
+            ok = decodePng(p, size, out);
+        else if (p && isBmp(p, size))
+            ok = decodeBmp(p, size, out);
+        else if (p && isTga(p, size))
+            ok = decodeTga(p, size, out);
+    } catch (const std::bad_alloc&) {
+        // Within the limits but more than this machine can give: the image is
+        // refused like a corrupt one, the program goes on.
+        std::snprintf(g_why, sizeof g_why, "out of memory for its pixels");
+        out->bgra.clear();
+        ok = false;
+    }
     if (!ok)
-        ov::Log(ov::LogLevel::Error, "image", "cannot decode %zu bytes (not a readable PNG, BMP or TGA)",
-                size);
+        OV_LOG_ERROR("image", "cannot decode %zu bytes (%s)", size,
+                     g_why[0] ? g_why : "not a readable PNG, BMP or TGA");
     return ok;
 }
 
@@ -260,18 +329,32 @@ std::vector<uint8_t> HostEncodePngRgba(int width, int height, const uint8_t* rgb
 
 bool HostReadPngRgba(const std::string& path, int* width, int* height, std::vector<uint8_t>* rgba)
 {
-    png_image img;
-    std::memset(&img, 0, sizeof img);
-    img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&img, path.c_str()))
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
         return false;
-    img.format = PNG_FORMAT_RGBA;
-    rgba->assign(size_t(img.width) * img.height * 4, 0);
-    if (!png_image_finish_read(&img, nullptr, rgba->data(), 0, nullptr)) {
-        png_image_free(&img);
+    try {
+        const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
+        if (!isPng(file.data(), file.size()) || !pngSizeFits(file.data(), file.size())) {
+            OV_LOG_ERROR("image", "%s: %s", path.c_str(), g_why[0] ? g_why : "not a PNG");
+            return false;
+        }
+        png_image img;
+        std::memset(&img, 0, sizeof img);
+        img.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_memory(&img, file.data(), file.size()))
+            return false;
+        img.format = PNG_FORMAT_RGBA;
+        rgba->assign(size_t(img.width) * img.height * 4, 0);
+        if (!png_image_finish_read(&img, nullptr, rgba->data(), 0, nullptr)) {
+            png_image_free(&img);
+            return false;
+        }
+        *width = static_cast<int>(img.width);
+        *height = static_cast<int>(img.height);
+        return true;
+    } catch (const std::bad_alloc&) {
+        OV_LOG_ERROR("image", "%s: out of memory for its pixels", path.c_str());
         return false;
     }
-    *width = static_cast<int>(img.width);
-    *height = static_cast<int>(img.height);
-    return true;
 }

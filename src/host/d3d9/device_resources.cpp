@@ -1,0 +1,225 @@
+// Surfaces, textures and vertex and index buffers of the Direct3D 9 device over
+// OpenGL: pixels kept in memory in Direct3D's layout, GL names made on first
+// use by the device that owns them.
+#include "host/d3d9/device_shared.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace host_d3d;
+
+HostSurface::HostSurface(HostDevice*, Kind k, UINT w, UINT h, D3DFORMAT fmt, HostTexture* o)
+    : kind(k), width(w), height(h), format(fmt), owner(o)
+{
+}
+
+HostSurface::~HostSurface()
+{
+    if (HostDevice* d = HostCurrentDevice())
+        d->ForgetSurface(this);
+    if (HostDevice* d = ownerOf(glSerial))
+        d->DeleteLater(kind == BackBuffer ? colorTex : 0, fbo, rbo, 0);
+}
+
+HRESULT HostSurface::GetDesc(D3DSURFACE_DESC* desc)
+{
+    if (!desc)
+        return D3DERR_INVALIDCALL;
+    *desc = {format,
+             D3DRTYPE_SURFACE,
+             kind == DepthStencil ? D3DUSAGE_DEPTHSTENCIL : D3DUSAGE_RENDERTARGET,
+             D3DPOOL_DEFAULT,
+             width,
+             height};
+    return D3D_OK;
+}
+
+GLuint HostSurface::Framebuffer()
+{
+    if (kind != BackBuffer && (fbo || rbo) && glSerial != currentSerial())
+        fbo = rbo = attachedDepth = 0; // made under an earlier device
+    if (fbo || kind == DepthStencil)
+        return fbo;
+    glSerial = currentSerial();
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    GLuint color = kind == BackBuffer ? colorTex : owner->GlName();
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+    return fbo;
+}
+
+GLuint HostSurface::Renderbuffer()
+{
+    if (rbo && glSerial != currentSerial())
+        rbo = 0;
+    if (!rbo && kind == DepthStencil) {
+        glSerial = currentSerial();
+        glGenRenderbuffers(1, &rbo);
+        glBindRenderbuffer(GL_RENDERBUFFER, rbo);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(width),
+                              static_cast<GLsizei>(height));
+    }
+    return rbo;
+}
+
+HRESULT HostSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD)
+{
+    if (!locked || kind == DepthStencil || rect)
+        return D3DERR_INVALIDCALL;
+    HostDevice* d = HostCurrentDevice();
+    if (kind == TextureLevel && (!d || !d->IsGl() || !owner->tex)) {
+        // A texture nobody drew into yet: its own pixels.
+        locked->pBits = owner->pixels.data();
+        locked->Pitch = static_cast<INT>(width * 4);
+        return D3D_OK;
+    }
+    pixels.resize(size_t(width) * height * 4);
+    if (d && d->IsGl()) {
+        d->FlushBatch();
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, Framebuffer());
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_BGRA,
+                     GL_UNSIGNED_BYTE, pixels.data());
+    }
+    // An X8R8G8B8 surface has no alpha: the fourth byte reads as opaque.
+    if (format == D3DFMT_X8R8G8B8)
+        for (size_t i = 3; i < pixels.size(); i += 4)
+            pixels[i] = 255;
+    locked->pBits = pixels.data();
+    locked->Pitch = static_cast<INT>(width * 4);
+    return D3D_OK;
+}
+
+HRESULT HostSurface::UnlockRect()
+{
+    return D3D_OK;
+}
+
+HostTexture::HostTexture(UINT w, UINT h, D3DFORMAT fmt, DWORD use)
+    : width(w), height(h), format(fmt), usage(use), pixels(size_t(w) * h * 4, 0)
+{
+}
+
+HostTexture::~HostTexture()
+{
+    if (HostDevice* d = HostCurrentDevice())
+        d->ForgetTexture(this);
+    if (HostDevice* d = ownerOf(glSerial))
+        d->DeleteLater(tex, 0, 0, 0);
+    if (level0)
+        level0->Release();
+}
+
+GLuint HostTexture::GlName()
+{
+    if (tex && glSerial != currentSerial())
+        tex = 0; // made under an earlier device
+    if (!tex) {
+        glSerial = currentSerial();
+        glGenTextures(1, &tex);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0,
+                     GL_BGRA, GL_UNSIGNED_BYTE, (usage & D3DUSAGE_RENDERTARGET) ? nullptr : pixels.data());
+        dirty = false;
+    } else if (dirty) {
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height),
+                        GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+        dirty = false;
+    }
+    return tex;
+}
+
+HRESULT HostTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc)
+{
+    if (level != 0 || !desc)
+        return D3DERR_INVALIDCALL;
+    *desc = {format, D3DRTYPE_TEXTURE, usage, D3DPOOL_DEFAULT, width, height};
+    return D3D_OK;
+}
+
+HRESULT HostTexture::GetSurfaceLevel(UINT level, IDirect3DSurface9** surface)
+{
+    if (level != 0 || !surface)
+        return D3DERR_INVALIDCALL;
+    if (!level0)
+        level0 = new HostSurface(HostCurrentDevice(), HostSurface::TextureLevel, width, height, format, this);
+    level0->AddRef();
+    *surface = level0;
+    return D3D_OK;
+}
+
+HRESULT HostTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD)
+{
+    if (level != 0 || !locked || rect)
+        return D3DERR_INVALIDCALL;
+    if (HostDevice* d = HostCurrentDevice())
+        d->FlushBatch();
+    locked->pBits = pixels.data();
+    locked->Pitch = static_cast<INT>(width * 4);
+    return D3D_OK;
+}
+
+HRESULT HostTexture::UnlockRect(UINT)
+{
+    dirty = true;
+    return D3D_OK;
+}
+
+HostVertexBuffer::~HostVertexBuffer()
+{
+    if (HostDevice* d = ownerOf(glSerial))
+        d->DeleteLater(0, 0, 0, buf);
+}
+
+HRESULT HostVertexBuffer::Lock(UINT offset, UINT size, void** out, DWORD)
+{
+    if (!out || offset > data.size() || size > data.size() - offset)
+        return D3DERR_INVALIDCALL;
+    *out = data.data() + offset;
+    return D3D_OK;
+}
+
+GLuint HostVertexBuffer::GlName()
+{
+    if (buf && glSerial != currentSerial())
+        buf = 0, dirty = true;
+    if (!buf)
+        glGenBuffers(1, &buf), glSerial = currentSerial();
+    glBindBuffer(GL_ARRAY_BUFFER, buf);
+    if (dirty) {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size()), data.data(), GL_STATIC_DRAW);
+        dirty = false;
+    }
+    return buf;
+}
+
+HostIndexBuffer::~HostIndexBuffer()
+{
+    if (HostDevice* d = ownerOf(glSerial))
+        d->DeleteLater(0, 0, 0, buf);
+}
+
+HRESULT HostIndexBuffer::Lock(UINT offset, UINT size, void** out, DWORD)
+{
+    if (!out || offset > data.size() || size > data.size() - offset)
+        return D3DERR_INVALIDCALL;
+    *out = data.data() + offset;
+    return D3D_OK;
+}
+
+GLuint HostIndexBuffer::GlName()
+{
+    if (buf && glSerial != currentSerial())
+        buf = 0, dirty = true;
+    if (!buf)
+        glGenBuffers(1, &buf), glSerial = currentSerial();
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buf);
+    if (dirty) {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size()), data.data(),
+                     GL_STATIC_DRAW);
+        dirty = false;
+    }
+    return buf;
+}

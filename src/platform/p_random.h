@@ -1,0 +1,8 @@
+// The C library's random generator as the game calls it through the platform
+// layer: the shared generator of c_rand.h, one state per thread (a new thread
+// starts seeded with 1), numbers 0..32767. Use these, never rand().
+#pragma once
+
+// Seeds the calling thread's generator with the multimedia timer's milliseconds.
+void p_srand_time();
+int p_rand();

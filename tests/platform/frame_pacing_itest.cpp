@@ -1,0 +1,83 @@
+// Runs the program's real entry with its real draw device on the offscreen video
+// driver, with frame pacing on, and counts the frames of the loading screen:
+// never more in any second than the system frame rate allows, at 30 and after
+// the rate is lowered to 15.
+#include "engine/core/data_file.h"
+#include "host/d3d9/d3d9.h"
+#include "host/dsound/dsound.h"
+#include "host/window/host_window.h"
+#include "platform/frame_hooks.h"
+#include "platform/p_system.h"
+#include "platform/winmain.h"
+
+#include "shell_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::vector<Clock::time_point> g_frames; // the start of every frame, seen by the loading watcher
+int g_rate = 30;
+
+class PacedRun : public ::testing::TestWithParam<int>
+{
+protected:
+    shelltest::TempProgramDir dir;
+
+    void SetUp() override
+    {
+        HostWindowUseOpenGL(true);
+        HostD3DSetBackend(HostD3DBackend::OpenGL);
+        DsSetOutput(DsOutput::Null);
+        std::string runtime = (dir.path / "run").string();
+        std::filesystem::create_directories(runtime);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        SetDataRoot((std::string(OSTREVAN_BINARY_DIR) + "/windowsroot").c_str());
+        ResetShellHooks();
+        ShellSetMessageBoxHook([](HWND, const char*, const char*, UINT) { return 1; });
+        ShellSetFramePacing(true);
+        g_frames.clear();
+    }
+    void TearDown() override
+    {
+        ShellSetMessageBoxHook(nullptr);
+        ResetShellHooks();
+    }
+};
+
+TEST_P(PacedRun, NoSecondHoldsMoreFramesThanTheRate)
+{
+    g_rate = GetParam();
+    ShellAppHooks app;
+    // Loading never ends: the loading screen stays up, as it does while the data loads.
+    app.loaderDone = [] {
+        g_frames.push_back(Clock::now());
+        if (g_frames.size() == 1)
+            p_set_frame_rate(g_rate); // seen from the next frame on
+        if (g_frames.back() - g_frames.front() >= std::chrono::seconds(2))
+            p_request_quit("harness");
+        return false;
+    };
+    RegisterAppHooks(app);
+    ASSERT_EQ(WinMain(nullptr, nullptr, nullptr, 1), 0);
+    ASSERT_GT(g_frames.size(), 2u);
+
+    // Every window of one second starting at a frame (from the second frame on,
+    // the first to run at the rate asked for).
+    size_t most = 0;
+    for (size_t i = 1; i < g_frames.size(); ++i) {
+        size_t n = 0;
+        for (size_t j = i; j < g_frames.size() && g_frames[j] - g_frames[i] < std::chrono::seconds(1); ++j)
+            ++n;
+        most = std::max(most, n);
+    }
+    EXPECT_LE(most, static_cast<size_t>(g_rate + 1)) << g_frames.size() << " frames in 2 s";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, PacedRun, ::testing::Values(30, 15));
+
+} // namespace
