@@ -134,6 +134,7 @@ struct AppRun : ::testing::Test
     void SetUp() override
     {
         HostWindowUseOpenGL(false);
+        ShellSetFramePacing(false); // counted frames, not timed ones
         g_seen = Seen{};
         const std::string runtime = (dir.path / "run").string();
         std::filesystem::create_directories(runtime);
@@ -166,6 +167,7 @@ struct AppRun : ::testing::Test
         ShellSetMessageBoxHook(nullptr);
         SetShellDrawDevice(nullptr);
         ResetShellHooks();
+        ShellSetFramePacing(true);
     }
 };
 
