@@ -74,9 +74,6 @@ int Build(const std::string& src, const std::string& out)
     std::vector<uint8_t> text;
     if (!ReadAll(src, text))
         return Fail("cannot read " + src);
-    // Texture names resolve in the source's folder.
-    CVFileMgr::GetInstance().SetRootPath((Folder(src) + "/").c_str());
-    SetDataRoot(Folder(src).c_str());
     CVModel model;
     std::string error = ReadModelSource(std::string(text.begin(), text.end()), &model);
     if (!error.empty())

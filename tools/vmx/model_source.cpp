@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -155,6 +156,17 @@ CVHash NameDigest(const std::string& name)
     return h;
 }
 
+// Materials of a source only name their textures: the writer stores the
+// names, so nothing is read or decoded.
+CVTexture* NamedTexture(const std::string& name)
+{
+    static std::vector<std::unique_ptr<CVTexture>> named;
+    named.push_back(std::make_unique<CVTexture>(-1));
+    named.back()->SetPath(CVPath(name.c_str()));
+    named.back()->SetRefCount(1);
+    return named.back().get();
+}
+
 void Colour(Line& l, const char* word, CVColor& c)
 {
     l.Expect(word);
@@ -228,7 +240,7 @@ std::string ReadModelSource(const std::string& text, CVModel* model)
             for (CVTexture*& t : m->textures) {
                 std::string name = l.Name();
                 if (!name.empty())
-                    t = CVTextureMgr::GetInstance().Load(CVPath(name.c_str()), 1, 3);
+                    t = NamedTexture(name);
             }
         } else if (word == "effect") {
             std::string name = l.Name() + ".fx";
