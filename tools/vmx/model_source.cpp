@@ -278,7 +278,8 @@ std::string ReadModelSource(const std::string& text, CVModel* model)
             node->name = name.c_str();
             node->digest = NameDigest(name);
             l.Expect("flags");
-            node->flags.SetWord(l.Hex());
+            node->storedFlags = l.Hex();
+            node->flags.SetWord(node->storedFlags);
             l.Expect("group");
             node->SetKind(l.Int());
             l.Expect("parent");
@@ -453,8 +454,7 @@ std::string WriteModelSource(const CVModel& model)
             byDigest.emplace(HexDigest(n->digest), n->name.GetString());
     for (CVNode* n = model.GetFirstNode(); n; n = static_cast<CVNode*>(n->GetNext())) {
         char buf[64];
-        std::snprintf(buf, sizeof buf, " flags 0x%" PRIx32 " group %d parent ", n->flags.GetWord(),
-                      n->GetKind());
+        std::snprintf(buf, sizeof buf, " flags 0x%" PRIx32 " group %d parent ", n->storedFlags, n->GetKind());
         o += "node " + Q(n->name.GetString()) + buf;
         auto parent = byDigest.find(HexDigest(n->parentDigest));
         bool zeroParent = n->parentDigest.Equals(CVHash());

@@ -69,9 +69,11 @@ const char* CheckCounts(const CVScript& doc)
     int materials = Count(doc.GetFloat("Object/material_num", 0, 0.0f));
     if (parts > elements || materials > elements)
         return "part or material count beyond the document";
+    int64_t clusters = 0;
     for (int p = 0; p < parts; ++p) {
         const std::string base = Key("Object/Part#%d/", p);
-        if (Count(doc.GetFloat((base + "cluster_num").c_str(), 0, 0.0f)) > elements)
+        clusters += Count(doc.GetFloat((base + "cluster_num").c_str(), 0, 0.0f));
+        if (clusters > elements)
             return "cluster count beyond the document";
         int verts = CountElements(doc, base + "Vertex/vert");
         int tris = CountElements(doc, base + "Index/list");
@@ -240,6 +242,7 @@ int CVModel::ReadText(const CVScript& doc, const CVPath& docPath)
             }
             vb.AddPrimInfo(0, 0, int32_t(list.size() / 3), 0, 0, true);
         }
+        node->storedFlags = node->flags.GetWord();
         node->ComputeBounds();
         node->ComputeRadius();
         nodes.AddTail(node);

@@ -361,6 +361,7 @@ struct Walk
                 c.Floats(pivot, 3);
             if (node) {
                 node->flags.SetWord(flags);
+                node->storedFlags = flags;
                 node->name = name.c_str();
                 node->digest.SetBytes(own);
                 node->parentDigest.SetBytes(parent);

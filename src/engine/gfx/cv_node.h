@@ -137,6 +137,9 @@ public:
     CVNodeAnim* GetNodeAnim(int i) const { return static_cast<CVNodeAnim*>(nodeAnims.GetAt(i)); }
 
     CVFlag flags;
+    // The flag word as the file or document gave it, before the reader added
+    // the bone-chain and skinned bits (the model tool writes it back).
+    uint32_t storedFlags = 0;
     CVString name;
     CVModel* owner = nullptr;
     CVNode* parent = nullptr;
