@@ -150,6 +150,10 @@ TEST_F(TextModelTest, CountsAndMissingKeys)
         {"clusters beyond the document",
          ":Header/version, 1\n:Object/part_num, 1\n:Object/Part#0/cluster_num, 50\n", 0, 0},
         {"over 65536 indices in a part", many, 0, 0},
+        {"cluster vertices beyond the document",
+         ":Header/version, 1\n:Object/part_num, 1\n:Object/Part#0/cluster_num, 1\n"
+         ":Object/Part#0/Cluster#0/vertex, 0, 60000\n:Object/Part#0/Cluster#0/index, 0, 3\n",
+         0, 0},
         {"missing keys read 0", ":Header/version, 1\n:Object/part_num, 1\n", 1, 1},
         {"cluster under three indices",
          ":Header/version, 1\n:Object/part_num, 1\n:Object/Part#0/cluster_num, 1\n"

@@ -87,6 +87,7 @@ int Text(const std::string& file)
     if (!model)
         return 1;
     std::fputs(WriteModelSource(*model).c_str(), stdout);
+    delete model;
     return 0;
 }
 

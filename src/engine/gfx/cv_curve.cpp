@@ -182,54 +182,44 @@ void CVCurve::FindKeys(float t, CVCurveElement** before, CVCurveElement** after,
     }
 }
 
-float CVCurve::EvaluateFloat(int t, float def) const
+namespace {
+// The key value at t: the default before the first key, the key held after
+// the last, else the two keys around t blended by `blend`.
+template <class Key, class Value, class Blend>
+Value Evaluate(const CVCurve& curve, int t, const Value& def, Blend blend)
 {
     CVCurveElement *a, *b;
     float f;
-    FindKeys(float(t), &a, &b, &f);
+    curve.FindKeys(float(t), &a, &b, &f);
     if (!a)
         return def;
-    float va = static_cast<CVCurveElementFloat*>(a)->value;
-    return b ? Lerp(va, static_cast<CVCurveElementFloat*>(b)->value, f) : va;
+    const Value& va = static_cast<Key*>(a)->value;
+    return b ? blend(va, static_cast<Key*>(b)->value, f) : va;
+}
+} // namespace
+
+float CVCurve::EvaluateFloat(int t, float def) const
+{
+    return Evaluate<CVCurveElementFloat>(*this, t, def, Lerp);
 }
 
 CVVector3 CVCurve::EvaluateVector(int t, const CVVector3& def) const
 {
-    CVCurveElement *a, *b;
-    float f;
-    FindKeys(float(t), &a, &b, &f);
-    if (!a)
-        return def;
-    const CVVector3& va = static_cast<CVCurveElementVector*>(a)->value;
-    if (!b)
-        return va;
-    const CVVector3& vb = static_cast<CVCurveElementVector*>(b)->value;
-    return {Lerp(va.x, vb.x, f), Lerp(va.y, vb.y, f), Lerp(va.z, vb.z, f)};
+    return Evaluate<CVCurveElementVector>(*this, t, def, [](const CVVector3& a, const CVVector3& b, float f) {
+        return CVVector3(Lerp(a.x, b.x, f), Lerp(a.y, b.y, f), Lerp(a.z, b.z, f));
+    });
 }
 
 CVQuaternion CVCurve::EvaluateQuat(int t, const CVQuaternion& def) const
 {
-    CVCurveElement *a, *b;
-    float f;
-    FindKeys(float(t), &a, &b, &f);
-    if (!a)
-        return def;
-    const CVQuaternion& qa = static_cast<CVCurveElementQuat*>(a)->value;
-    if (!b)
-        return qa;
-    const CVQuaternion& qb = static_cast<CVCurveElementQuat*>(b)->value;
-    return {Lerp(qa.w, qb.w, f), Lerp(qa.x, qb.x, f), Lerp(qa.y, qb.y, f), Lerp(qa.z, qb.z, f)};
+    return Evaluate<CVCurveElementQuat>(
+        *this, t, def, [](const CVQuaternion& a, const CVQuaternion& b, float f) {
+            return CVQuaternion(Lerp(a.w, b.w, f), Lerp(a.x, b.x, f), Lerp(a.y, b.y, f), Lerp(a.z, b.z, f));
+        });
 }
 
 uint8_t CVCurve::EvaluateByte(int t, uint8_t def) const
 {
-    CVCurveElement *a, *b;
-    float f;
-    FindKeys(float(t), &a, &b, &f);
-    if (!a)
-        return def;
-    uint8_t va = static_cast<CVCurveElementByte*>(a)->value;
-    if (!b)
-        return va;
-    return static_cast<uint8_t>(Lerp(va, static_cast<CVCurveElementByte*>(b)->value, f));
+    return Evaluate<CVCurveElementByte>(
+        *this, t, def, [](uint8_t a, uint8_t b, float f) { return static_cast<uint8_t>(Lerp(a, b, f)); });
 }

@@ -69,6 +69,20 @@ const char* CheckCounts(const CVScript& doc)
     int materials = Count(doc.GetFloat("Object/material_num", 0, 0.0f));
     if (parts > elements || materials > elements)
         return "part or material count beyond the document";
+    // A cluster's vertex or index range can hold no more than the document's
+    // elements give (one vertex, or one triangle, per element).
+    auto endsWith = [](const char* name, const char* tail) {
+        size_t n = std::strlen(name), t = std::strlen(tail);
+        return n >= t && std::strcmp(name + n - t, tail) == 0;
+    };
+    for (CVScriptElement* e = doc.GetFirstElement(); e; e = CVScript::NextElement(e)) {
+        if (std::strncmp(e->GetName(), "Object/Part#", 12) != 0 || !std::strstr(e->GetName(), "/Cluster#"))
+            continue;
+        if (endsWith(e->GetName(), "/vertex") && Count(e->GetFloat(1, 0.0f)) > elements)
+            return "cluster vertex count beyond the document";
+        if (endsWith(e->GetName(), "/index") && int64_t(Count(e->GetFloat(1, 0.0f))) > 3 * int64_t(elements))
+            return "cluster index count beyond the document";
+    }
     int64_t clusters = 0;
     for (int p = 0; p < parts; ++p) {
         const std::string base = Key("Object/Part#%d/", p);
