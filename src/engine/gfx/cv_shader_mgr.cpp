@@ -28,9 +28,11 @@ CVShader* CVShaderMgr::Create(const char* text, const char* name, int option)
 
 CVShader* CVShaderMgr::LoadFromFile(const CVPath& path)
 {
+    // An empty title would match the built-in shaders, which carry no name.
     CVPath title = path.GetFileTitle();
-    if (CVShader* s = FindByName(title.GetString()))
-        return s;
+    CVShader* found = title.GetLength() ? FindByName(title.GetString()) : nullptr;
+    if (found)
+        return found;
     auto* s = new CVShader;
     s->LoadFile((m_folder + path).GetString());
     m_shaders.AddTail(s);
