@@ -1,9 +1,10 @@
 // The engine's process-wide managers of actors, cameras, particles and
 // sprites (the file manager is in cv_file_mgr.h; lights, materials, models
-// and textures are the graphics layer's, released through CVAppServices). Each is reached only through its accessor, made on first
-// use and destroyed at exit in the reverse order of first use. Their entry
-// handling belongs to the graphics layer; here they hold their lists and
-// release every group of entries when they go.
+// and textures are the graphics layer's, released through CVAppServices).
+// Each is reached only through its accessor, made on first use and
+// destroyed at exit in the reverse order of first use. Their entry handling
+// belongs to the graphics layer; here they hold their lists and release
+// every group of entries when they go.
 #pragma once
 
 #include "engine/core/cv_list.h"
