@@ -32,9 +32,6 @@ CVCameraMgr::~CVCameraMgr()
     ReleaseManagedGroup(m_cameras, -1);
 }
 
-
-
-
 CVParticleMgr::~CVParticleMgr()
 {
     ReleaseManagedGroup(m_emitters, -1);
@@ -45,4 +42,3 @@ CVSpriteMgr::~CVSpriteMgr()
 {
     ReleaseManagedGroup(m_sprites, -1);
 }
-

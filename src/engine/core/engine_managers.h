@@ -62,4 +62,3 @@ public:
     CVSpriteMgr& operator=(const CVSpriteMgr&) = delete;
     CVList m_sprites;
 };
-
