@@ -188,11 +188,8 @@ TEST(CVApp, SoundHooks)
 
 TEST(EngineManagers, SingleInstancesInTheirConstructedState)
 {
-    EXPECT_EQ(&CVTextureMgr::GetInstance(), &CVTextureMgr::GetInstance());
+    EXPECT_EQ(&CVParticleMgr::GetInstance(), &CVParticleMgr::GetInstance());
     EXPECT_EQ(CVParticleMgr::GetInstance().m_value, 600.0f);
-    const CVColor& ambient = CVLightMgr::GetInstance().m_ambient;
-    EXPECT_EQ(ambient.r + ambient.g + ambient.b, 0.0f);
-    EXPECT_EQ(ambient.a, 255.0f);
     EXPECT_EQ(CVCameraMgr::GetInstance().m_cameras.GetCount(), 0);
     EXPECT_EQ(CVActorMgr::GetInstance().m_word, 0u);
 }

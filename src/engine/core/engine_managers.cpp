@@ -11,12 +11,8 @@
 
 CV_MANAGER_INSTANCE(CVActorMgr)
 CV_MANAGER_INSTANCE(CVCameraMgr)
-CV_MANAGER_INSTANCE(CVLightMgr)
-CV_MANAGER_INSTANCE(CVMaterialMgr)
-CV_MANAGER_INSTANCE(CVModelMgr)
 CV_MANAGER_INSTANCE(CVParticleMgr)
 CV_MANAGER_INSTANCE(CVSpriteMgr)
-CV_MANAGER_INSTANCE(CVTextureMgr)
 
 #undef CV_MANAGER_INSTANCE
 
@@ -36,21 +32,6 @@ CVCameraMgr::~CVCameraMgr()
     ReleaseManagedGroup(m_cameras, -1);
 }
 
-CVLightMgr::~CVLightMgr()
-{
-    ReleaseManagedGroup(m_lights, -1);
-}
-
-CVMaterialMgr::~CVMaterialMgr()
-{
-    ReleaseManagedGroup(m_materials, -1);
-}
-
-CVModelMgr::~CVModelMgr()
-{
-    ReleaseManagedGroup(m_models, -1);
-}
-
 CVParticleMgr::~CVParticleMgr()
 {
     ReleaseManagedGroup(m_emitters, -1);
@@ -60,9 +41,4 @@ CVParticleMgr::~CVParticleMgr()
 CVSpriteMgr::~CVSpriteMgr()
 {
     ReleaseManagedGroup(m_sprites, -1);
-}
-
-CVTextureMgr::~CVTextureMgr()
-{
-    ReleaseManagedGroup(m_textures, -1);
 }

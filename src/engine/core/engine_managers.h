@@ -1,9 +1,10 @@
-// The engine's process-wide managers of actors, cameras, lights, materials,
-// models, particles, sprites and textures (the file manager is in
-// cv_file_mgr.h). Each is reached only through its accessor, made on first
-// use and destroyed at exit in the reverse order of first use. Their entry
-// handling belongs to the graphics layer; here they hold their lists and
-// release every group of entries when they go.
+// The engine's process-wide managers of actors, cameras, particles and
+// sprites (the file manager is in cv_file_mgr.h; lights, materials, models
+// and textures are the graphics layer's, released through CVAppServices).
+// Each is reached only through its accessor, made on first use and
+// destroyed at exit in the reverse order of first use. Their entry handling
+// belongs to the graphics layer; here they hold their lists and release
+// every group of entries when they go.
 #pragma once
 
 #include "engine/core/cv_list.h"
@@ -38,40 +39,6 @@ public:
     uint32_t m_word = 0;
 };
 
-class CVLightMgr
-{
-public:
-    static CVLightMgr& GetInstance();
-    CVLightMgr() = default;
-    virtual ~CVLightMgr();
-    CVLightMgr(const CVLightMgr&) = delete;
-    CVLightMgr& operator=(const CVLightMgr&) = delete;
-    CVList m_lights;
-    CVColor m_ambient; // red 0, green 0, blue 0, alpha 255
-};
-
-class CVMaterialMgr
-{
-public:
-    static CVMaterialMgr& GetInstance();
-    CVMaterialMgr() = default;
-    virtual ~CVMaterialMgr();
-    CVMaterialMgr(const CVMaterialMgr&) = delete;
-    CVMaterialMgr& operator=(const CVMaterialMgr&) = delete;
-    CVList m_materials;
-};
-
-class CVModelMgr
-{
-public:
-    static CVModelMgr& GetInstance();
-    CVModelMgr() = default;
-    virtual ~CVModelMgr();
-    CVModelMgr(const CVModelMgr&) = delete;
-    CVModelMgr& operator=(const CVModelMgr&) = delete;
-    CVList m_models;
-};
-
 class CVParticleMgr
 {
 public:
@@ -94,15 +61,4 @@ public:
     CVSpriteMgr(const CVSpriteMgr&) = delete;
     CVSpriteMgr& operator=(const CVSpriteMgr&) = delete;
     CVList m_sprites;
-};
-
-class CVTextureMgr
-{
-public:
-    static CVTextureMgr& GetInstance();
-    CVTextureMgr() = default;
-    virtual ~CVTextureMgr();
-    CVTextureMgr(const CVTextureMgr&) = delete;
-    CVTextureMgr& operator=(const CVTextureMgr&) = delete;
-    CVList m_textures;
 };

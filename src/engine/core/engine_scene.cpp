@@ -320,13 +320,13 @@ void CVApp::Shutdown()
     CVAppServices& services = GetAppServices();
     CVSceneMgr::GetInstance().ReleaseAll();
     services.ReleaseMenus();
-    ReleaseManagedGroup(CVLightMgr::GetInstance().m_lights, -1);
-    ReleaseManagedGroup(CVModelMgr::GetInstance().m_models, -1);
+    services.ReleaseLights();
+    services.ReleaseModels();
     ReleaseManagedGroup(CVActorMgr::GetInstance().m_actors, -1);
     ReleaseManagedGroup(CVCameraMgr::GetInstance().m_cameras, -1);
     ReleaseManagedGroup(CVSpriteMgr::GetInstance().m_sprites, -1);
-    ReleaseManagedGroup(CVMaterialMgr::GetInstance().m_materials, -1);
-    ReleaseManagedGroup(CVTextureMgr::GetInstance().m_textures, -1);
+    services.ReleaseMaterials();
+    services.ReleaseTextures();
     services.ReleaseFonts();
     services.ReleasePostEffect();
     CVInputMgr::GetInstance().Release();

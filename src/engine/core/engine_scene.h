@@ -140,6 +140,10 @@ public:
     virtual void EndScreenFrame() {}
     virtual void ResetCurvePools() {}
     virtual void ReleaseMenus() {}
+    virtual void ReleaseLights() {}
+    virtual void ReleaseModels() {}
+    virtual void ReleaseMaterials() {}
+    virtual void ReleaseTextures() {}
     virtual void ReleaseFonts() {}
     virtual void ReleasePostEffect() {}
 };

@@ -1,6 +1,8 @@
 // Model shape vertex buffers and the engine shader object.
 #include "engine/gfx/cv_vbuffer.h"
 
+#include "engine/gfx/c_shader.h"
+#include "engine/gfx/cv_texture.h"
 #include "engine/gfx/mesh_queue.h"
 #include "engine/gfx/vx_vbuffer.h"
 #include "host/base/log.h"
@@ -156,7 +158,14 @@ bool CVVBuffer::Build(const uint16_t* indices, int count)
         for (int i = 0; i < count; ++i) {
             const uint8_t* s = &expanded[size_t(i) * size];
             uint8_t* d = out + size_t(i) * stride;
-            std::memcpy(d, s, 32); // position, normal, texture coordinate
+            if (skinned) {
+                // The skinned record keeps its normal and texture coordinate
+                // in values 8 to 12, after the blend data.
+                std::memcpy(d, s, 12);
+                std::memcpy(d + 12, s + 32, 20);
+            } else {
+                std::memcpy(d, s, 32); // position, normal, texture coordinate
+            }
             std::memcpy(d + 32, &white, 4);
             if (skinned) {
                 std::memcpy(d + 36, s + 28, 4);  // blend indices: value 7
@@ -177,11 +186,11 @@ bool CVVBuffer::Build(const uint16_t* indices, int count)
 
 void CVVBuffer::Draw()
 {
-    CVMeshDrawState& st = GetMeshDrawState();
+    CShader& sh = CShader::GetInstance();
     float world[16];
-    std::memcpy(world, st.world, sizeof world);
+    sh.GetWorldMatrix(world);
     PackedColor color;
-    if (st.lastMark) {
+    if (GetMeshDrawState().lastMark) {
         // Marked actors drawn again: black, flattened onto the plane y = 0.06.
         color = DrawColorFromBytes(0, 0, 0, 255);
         world[1] = world[5] = world[9] = 0.0f;
@@ -194,12 +203,14 @@ void CVVBuffer::Draw()
     }
     uint8_t c[3];
     for (int k = 0; k < 3; ++k) {
-        float f = st.colorFactors[k];
+        float factors[4];
+        sh.GetLightVector(factors);
+        float f = factors[k];
         c[k] = static_cast<uint8_t>(std::clamp(static_cast<int>(255.0f * ((1.0f - f) + f)), 0, 255));
     }
     color = DrawColorFromBytes(c[0], c[1], c[2], 255);
     if (m_first) {
-        int type = st.secondSwitch ? 4 : (flags & 1) ? 7 : st.firstSwitch ? 5 : 0;
+        int type = sh.GetFlagB() ? 4 : (flags & 1) ? 7 : sh.GetFlagA() ? 5 : 0;
         QueueMeshDraw(m_first, m_drawCount, world, color, 0, type);
     } else if (m_second) {
         QueueMeshDraw(m_second, m_drawCount, world, color, 0, 1);
@@ -232,20 +243,25 @@ void CVShader::SetMatrix(int param, const float* m, int)
 {
     if (param != 3 || !m)
         return;
-    std::memcpy(GetMeshDrawState().lightMatrix0, m, 16 * sizeof(float));
+    CShader::GetInstance().SetLightMatrix(0, m);
     SetMeshMatrixSlot(m, 0);
 }
 
 void CVShader::SetMatrixArray(int, const float* matrices, int count)
 {
-    GetMeshDrawState().matrices = matrices;
-    GetMeshDrawState().matrixCount = count;
+    CShader::GetInstance().SetPairA(matrices, count);
 }
 
 void CVShader::SetTexture(int, CDrawSurface* surface)
 {
     if (surface)
         SetQueueTexture(surface);
+}
+
+void CVShader::SetTexture(int param, const CVTexture* texture)
+{
+    if (texture && texture->GetSurface())
+        SetTexture(param, texture->GetSurface());
 }
 
 void CVShader::SetColor(int param, float r, float g, float b, float a)
@@ -260,23 +276,19 @@ void CVShader::SetColorArray(int param, const float* color)
 {
     if (param != 19 || !color)
         return;
-    for (int k = 0; k < 3; ++k)
-        GetMeshDrawState().colorFactors[k] = color[k] / 255.0f;
+    CShader::GetInstance().SetLightVector(color[0] / 255.0f, color[1] / 255.0f, color[2] / 255.0f);
 }
 
 void CVShader::SetVector(int param, float x, float y)
 {
-    CVMeshDrawState& st = GetMeshDrawState();
-    if (param == 15)
-        st.programData[0] = x, st.programData[1] = y;
-    else if (param == 16)
-        st.programData[2] = x, st.programData[3] = y;
+    if (param == 15 || param == 16)
+        CShader::GetInstance().SetProgramData(param - 15, x, y);
 }
 
 void CVShader::SetFloat(int param, float value)
 {
     if (param != 32)
         return;
-    GetMeshDrawState().floatParam = value;
+    CShader::GetInstance().SetParamFloat(value);
     SetShaderParamSlot(value, 0, 0, 0, 8);
 }

@@ -5,6 +5,7 @@
 // queue and the mesh draw state instead of an effect.
 #pragma once
 
+#include "engine/core/cv_list.h"
 #include "engine/gfx/draw_types.h"
 
 #include <cstdint>
@@ -13,20 +14,11 @@
 class VXVBuffer;
 class CDrawSurface;
 
-// What CVVBuffer::Draw reads of the GL shader set (world matrix, its two draw
-// switches and colour factors) and of the scene renderer (lastMark).
+// The scene renderer's second-drawing mark that CVVBuffer::Draw reads; a
+// stand-in until the default scene renderer holds it.
 struct CVMeshDrawState
 {
-    float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    uint8_t firstSwitch = 0;  // model meshes as draw type 5
-    uint8_t secondSwitch = 0; // model meshes as draw type 4
-    float colorFactors[3] = {0, 0, 0};
     bool lastMark = false; // second drawing of marked actors
-    float lightMatrix0[16] = {};
-    const float* matrices = nullptr;
-    int matrixCount = 0;
-    float floatParam = 0;
-    float programData[4] = {};
 };
 CVMeshDrawState& GetMeshDrawState();
 
@@ -69,6 +61,12 @@ public:
     int GetDrawVertexCount() const { return m_drawCount; }
     const std::vector<CVVBufferPrimInfo>& GetPrimInfo() const { return m_prims; }
     static int SourceVertexSize(int kind);
+    // The file's records, kept after Build (bounds and the model writer read them).
+    int GetSourceKind() const { return m_kind; }
+    int GetSourceVertexCount() const { return m_vertexCount; }
+    int GetSourceIndexCount() const { return m_indexCount; }
+    const uint8_t* GetSourceVertexData() const { return m_srcVertices.data(); }
+    const uint8_t* GetSourceIndexData() const { return m_srcIndices.data(); }
 
 private:
     int m_kind = 0, m_tag = 0, m_vertexCount = 0, m_indexCount = 0, m_vertexSize = 0;
@@ -82,20 +80,25 @@ private:
     VXVBuffer* m_third = nullptr;
 };
 
-class CVShader
+class CVTexture;
+
+class CVShader : public CVListBase
 {
 public:
-    virtual ~CVShader() = default;
+    CVShader() : CVListBase(-1) {}
+    ~CVShader() override = default;
     int LoadFile(const char* path);
-    int CreateFromText(const char*, const char*) { return 1; }
-    void Activate() {}
+    // Keeps neither text nor name on this platform.
+    int CreateFromText(const char*, const char*, int = 0) { return 1; }
+    void Activate(int = 0) {}
     void Deactivate() {}
-    void SelectTechnique() {}
+    void SelectTechnique(int = 0) {}
     virtual void Init() {}
     virtual void SetMatrix(int param, const float* m, int source);
     virtual void SetMatrixArray(int param, const float* matrices, int count);
     // The texture's device surface becomes the queue's current texture.
     virtual void SetTexture(int param, CDrawSurface* surface);
+    void SetTexture(int param, const CVTexture* texture);
     virtual void SetColor(int param, float r, float g, float b, float a);
     virtual void SetColorArray(int param, const float* color);
     virtual void SetVector(int param, float x, float y);

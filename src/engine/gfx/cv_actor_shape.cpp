@@ -1,0 +1,32 @@
+// Drawing one model shape of an actor.
+#include "engine/gfx/cv_actor_shape.h"
+
+#include "engine/gfx/cv_light.h"
+#include "engine/gfx/cv_node.h"
+#include "engine/gfx/cv_screen.h"
+#include "engine/gfx/cv_shader_mgr.h"
+
+void CVActorShape::Draw(int, const CVRendState& state)
+{
+    if (!shape || !shape->flags.GetBit(SHAPE_BIT_DRAWN) || !shape->material)
+        return;
+    CVScreen& screen = CVScreen::GetInstance();
+    CVShaderMgr& shaders = CVShaderMgr::GetInstance();
+    if (shape->effect) {
+        if (shaders.GetCurrent() != shape->effect) {
+            shape->vbuffer.UnlockSourceIndices();
+            shape->effect->Activate(0);
+        }
+        screen.GetRenderer()->DrawObject(state, this);
+    } else {
+        if (shaders.GetCurrent())
+            shaders.GetCurrent()->Deactivate();
+        CVLightMgr::GetInstance().ApplyLights();
+        screen.SetLighting(1);
+        shape->vbuffer.UnlockSourceIndices();
+    }
+    screen.SetMaterialTexture(shape->material);
+    // The default renderer keeps the mark; until it lands, the mesh draw state does.
+    GetMeshDrawState().lastMark = state.groupMark != 0;
+    shape->vbuffer.Draw();
+}

@@ -1,0 +1,54 @@
+// Lights of the 3D scene (point, directional, spot) in a process-wide
+// manager. The first light of the list is the scene's main light; short-lived
+// point lights of group 1 fade over their life.
+#pragma once
+
+#include "engine/core/cv_list.h"
+#include "engine/core/cv_math.h"
+
+class CVLight : public CVListBase
+{
+public:
+    CVLight(float lifeFrames, int group) : CVListBase(group), life(lifeFrames) {}
+    int enable = 0;
+    int type = 0; // 0 point, 1 directional, 2 spot
+    CVColor diffuse, ambient, specular;
+    CVVector3 position, direction;
+    float range = 0.0f;
+    float cone = 0.0f;
+    float life; // frames left; -1 = permanent
+};
+
+class CVLightMgr
+{
+public:
+    static CVLightMgr& GetInstance();
+    CVLightMgr() = default;
+    virtual ~CVLightMgr() = default;
+
+    CVLight* NewLight(float life, int group);
+    CVLight* AddPointLight(const CVColor& diffuse, const CVColor& ambient, const CVColor& specular,
+                           const CVVector3& position, float range, float life, int group);
+    CVLight* AddDirectionalLight(const CVColor& diffuse, const CVColor& ambient, const CVColor& specular,
+                                 const CVVector3& direction, float life, int group);
+    CVLight* AddSpotLight(const CVColor& diffuse, const CVColor& ambient, const CVColor& specular,
+                          const CVVector3& position, const CVVector3& direction, float range, float cone,
+                          float life, int group);
+    CVLight* GetFirst(int group) const { return static_cast<CVLight*>(m_lights.GetFirst(group)); }
+    CVLight* GetAt(int index, int group) const { return static_cast<CVLight*>(m_lights.GetAt(index, group)); }
+    CVLight* Find(int group) const { return GetFirst(group); }
+    int GetCount(int group = -1) const { return m_lights.GetCount(group); }
+    // Permanent lights stay; a life below 0 ends the light; others lose `step`.
+    void UpdateLives(float step = 1.0f);
+    void ApplyLights() const;
+    void SetAmbient(const CVColor& c) { m_ambient = c; }
+    const CVColor& GetAmbient() const { return m_ambient; }
+    // A light document: 1, or 0 when it cannot be loaded.
+    int LoadDocument(const char* path);
+    void ReleaseGroup(int group) { m_lights.RemoveAll(group); }
+    void Sort() { m_lights.Sort(); }
+
+private:
+    CVList m_lights;
+    CVColor m_ambient;
+};

@@ -1,0 +1,189 @@
+// vmx: builds, inspects and packs 3D models.
+//   vmx build SRC OUT            model source (see model_source.h) to a VMX2 1.8 file
+//   vmx text FILE                a VMX2 file, pack or text model as model source
+//   vmx gen NAME OUT             a demo texture (grass, camo, steel, checker) as PNG
+//   vmx pack OUT.vpk MODEL FILE...  a model pack; entries are named by OUT's folder
+//                                name and their file names ("DEMO3D/tank.vmx2")
+//   vmx digest TEXT              the MD5 name digest of TEXT in hex
+//   vmx dump FILE [--geometry]   one record per line of key value tokens
+// FILE is read as the model manager reads it, by its extension, with FILE's
+// folder as the data root. A refused file gives one line and exit status 1.
+#include "model_dump.h"
+#include "model_source.h"
+
+#include "engine/core/cv_file_mgr.h"
+#include "engine/core/data_file.h"
+#include "engine/gfx/cv_hash.h"
+#include "engine/gfx/cv_model.h"
+#include "host/d3d9/image_codec.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool ReadAll(const std::string& path, std::vector<uint8_t>& out)
+{
+    std::ifstream f(path, std::ios::binary);
+    if (!f)
+        return false;
+    out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    return true;
+}
+
+bool WriteAll(const std::string& path, const std::vector<uint8_t>& data)
+{
+    std::string temp = path + ".tmp";
+    FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f)
+        return false;
+    bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::string Folder(const std::string& path)
+{
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+std::string Base(const std::string& path)
+{
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int Fail(const std::string& line)
+{
+    std::fprintf(stderr, "vmx: %s\n", line.c_str());
+    return 1;
+}
+
+int Build(const std::string& src, const std::string& out)
+{
+    std::vector<uint8_t> text;
+    if (!ReadAll(src, text))
+        return Fail("cannot read " + src);
+    CVModel model;
+    std::string error = ReadModelSource(std::string(text.begin(), text.end()), &model);
+    if (!error.empty())
+        return Fail(src + ": " + error);
+    return model.WriteVMX2(CVPath(out.c_str())) ? 0 : Fail("cannot write " + out);
+}
+
+int Text(const std::string& file)
+{
+    CVModel* model = LoadForTool(file, nullptr);
+    if (!model)
+        return 1;
+    std::fputs(WriteModelSource(*model).c_str(), stdout);
+    delete model;
+    return 0;
+}
+
+// Small procedural textures for the demo models.
+int Gen(const std::string& name, const std::string& out)
+{
+    const int n = 64;
+    std::vector<uint8_t> rgba(size_t(n) * n * 4);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            uint8_t* p = &rgba[(size_t(y) * n + x) * 4];
+            float wave = 0.5f + 0.25f * std::sin(x * 0.4f) + 0.25f * std::cos(y * 0.3f + x * 0.1f);
+            int r, g, b;
+            if (name == "grass") {
+                int k = ((x * 7 + y * 13) ^ (x * y)) & 15;
+                r = 60 + k, g = 120 + 4 * k, b = 40 + k;
+            } else if (name == "camo") {
+                bool dark = wave > 0.55f;
+                r = dark ? 70 : 120, g = dark ? 90 : 130, b = dark ? 50 : 80;
+            } else if (name == "steel") {
+                int k = int(40 * wave);
+                r = 130 + k, g = 135 + k, b = 140 + k;
+            } else if (name == "checker") {
+                bool on = ((x / 8) + (y / 8)) & 1;
+                r = on ? 230 : 60, g = on ? 200 : 60, b = on ? 60 : 200;
+            } else {
+                return Fail("unknown texture " + name + " (grass, camo, steel, checker)");
+            }
+            p[0] = uint8_t(r), p[1] = uint8_t(g), p[2] = uint8_t(b), p[3] = 255;
+        }
+    return WriteAll(out, HostEncodePngRgba(n, n, rgba.data())) ? 0 : Fail("cannot write " + out);
+}
+
+int Pack(const std::string& out, const std::vector<std::string>& files)
+{
+    std::string folder = Base(Folder(out));
+    if (folder == ".")
+        folder.clear();
+    std::vector<uint8_t> pack = {'K', 'O', 'V', 'A', 'P', 'A', 'C', 'K'};
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            pack.push_back(uint8_t(v >> (8 * i)));
+    };
+    u32(uint32_t(files.size()));
+    for (const std::string& f : files) {
+        std::vector<uint8_t> data;
+        if (!ReadAll(f, data))
+            return Fail("cannot read " + f);
+        std::string name = (folder.empty() ? "" : folder + "/") + Base(f);
+        if (name.size() > 254)
+            return Fail("entry name too long: " + name);
+        u32(uint32_t(data.size()));
+        size_t at = pack.size();
+        pack.resize(at + 255, 0);
+        std::memcpy(&pack[at], name.data(), name.size());
+        pack.insert(pack.end(), data.begin(), data.end());
+    }
+    return WriteAll(out, pack) ? 0 : Fail("cannot write " + out);
+}
+
+int Digest(const char* text)
+{
+    uint8_t d[16];
+    ComputeStringDigest(text, d);
+    for (uint8_t b : d)
+        std::printf("%02x", b);
+    std::printf("\n");
+    return 0;
+}
+
+int Usage()
+{
+    std::fprintf(stderr,
+                 "usage: vmx build SRC OUT | text FILE | gen NAME OUT | pack OUT.vpk MODEL FILE... |\n"
+                 "       digest TEXT | dump FILE [--geometry]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return Usage();
+    std::string cmd = argv[1];
+    if (cmd == "build" && argc == 4)
+        return Build(argv[2], argv[3]);
+    if (cmd == "text" && argc == 3)
+        return Text(argv[2]);
+    if (cmd == "gen" && argc == 4)
+        return Gen(argv[2], argv[3]);
+    if (cmd == "pack" && argc >= 4)
+        return Pack(argv[2], std::vector<std::string>(argv + 3, argv + argc));
+    if (cmd == "digest" && argc == 3)
+        return Digest(argv[2]);
+    if (cmd == "dump" && (argc == 3 || (argc == 4 && std::strcmp(argv[3], "--geometry") == 0)))
+        return Dump(argv[2], argc == 4);
+    return Usage();
+}
