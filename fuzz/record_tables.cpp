@@ -4,6 +4,7 @@
 // input is written as every one of these files in a data root of its own;
 // the document then starts up from it and the loader looks up a map's
 // character-table entry.
+#include "fuzz_temp.h"
 #include "model/data_access.h"
 #include "model/game_document.h"
 #include "model/map_loader.h"
@@ -12,7 +13,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 
@@ -29,10 +29,9 @@ const char* const kTables[] = {
 
 std::string MakeRoot()
 {
-    char folder[] = "/tmp/ostrevan-fuzz-tables-XXXXXX";
-    if (!mkdtemp(folder))
-        return "";
-    const std::string root = std::string(folder) + "/";
+    const std::string root = FuzzTempFolder();
+    if (root.empty())
+        return root;
     for (const char* sub : {"CHARA", "DATA", "DATA/SLG", "DATA/INTER"})
         ::mkdir((root + sub).c_str(), 0755);
     return root;

@@ -1,22 +1,22 @@
 // Fuzz target: the window-size file SCREENSIZE.DAT in the save folder. Whatever
 // it holds, the size read back is one a window can have.
+#include "fuzz_temp.h"
 #include "platform/shell_services.h"
 #include "platform/startup_dialogs.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool ready = [] {
-        char folder[] = "/tmp/ostrevan-fuzz-screen-XXXXXX";
-        if (!mkdtemp(folder))
+        if (FuzzTempFolder().empty())
             return false;
-        ShellSetProgramDir(folder);
-        return ShellCreateSaveFolder() || true;
+        ShellSetProgramDir(FuzzTempFolder());
+        ShellCreateSaveFolder();
+        return true;
     }();
     if (!ready)
         return 0;

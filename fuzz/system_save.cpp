@@ -2,13 +2,13 @@
 // folder, and the same bytes as the data file SAVEDATA/SYS.BIN whose offset
 // table the service resolves at the start of the request.
 #include "engine/core/data_file.h"
+#include "fuzz_temp.h"
 #include "platform/p_savedata.h"
 #include "platform/shell_services.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,12 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static std::string root;
     static const bool ready = [] {
-        char folder[] = "/tmp/ostrevan-fuzz-syssave-XXXXXX";
-        if (!mkdtemp(folder))
+        if (FuzzTempFolder().empty())
             return false;
-        ShellSetProgramDir(folder);
+        ShellSetProgramDir(FuzzTempFolder());
         ShellCreateSaveFolder();
-        root = std::string(folder) + "/windowsroot/";
+        root = FuzzTempFolder() + "windowsroot/";
         SetDataRoot(root.c_str());
         return ::mkdir(root.c_str(), 0755) == 0 && ::mkdir((root + "SAVEDATA").c_str(), 0755) == 0;
     }();
