@@ -9,15 +9,16 @@
 // The folder's path with a trailing '/', or empty when it cannot be made.
 inline const std::string& FuzzTempFolder()
 {
-    static const std::string folder = [] {
+    // Never destroyed: the removal at exit runs after static destructors.
+    static const std::string* folder = [] {
         char name[] = "/tmp/ostrevan-fuzz-XXXXXX";
         if (!mkdtemp(name))
-            return std::string();
+            return new std::string();
         std::atexit([] {
             std::error_code ec;
-            std::filesystem::remove_all(FuzzTempFolder(), ec);
+            std::filesystem::remove_all(*folder, ec);
         });
-        return std::string(name) + "/";
+        return new std::string(std::string(name) + "/");
     }();
-    return folder;
+    return *folder;
 }
