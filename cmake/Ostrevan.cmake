@@ -86,12 +86,15 @@ function(ostrevan_tests name dir)
   endforeach()
 endfunction()
 
-# ostrevan_fuzz(<source>)
+# ostrevan_fuzz(<source> [MAX_LEN <bytes>] [SEEDS <folder>...])
 # A libFuzzer target with clang and OSTREVAN_FUZZ; otherwise the same entry point
 # behind a small driver that runs the files given on the command line.
 # Each target runs a few seconds under the fuzz-smoke label, seeded from
-# fuzz/corpus/<name>/ when that folder exists.
+# fuzz/corpus/<name>/ when that folder exists and from the SEEDS folders (seeds
+# made at build time). MAX_LEN is the largest input it makes: without it
+# libFuzzer keeps to its own small default.
 function(ostrevan_fuzz source)
+  cmake_parse_arguments(F "" "MAX_LEN" "SEEDS" ${ARGN})
   get_filename_component(name ${source} NAME_WE)
   set(exe fuzz_${name})
   if(OSTREVAN_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
@@ -107,8 +110,13 @@ function(ostrevan_fuzz source)
     else()
       set(dirs ${work})
     endif()
+    list(APPEND dirs ${F_SEEDS})
+    set(limits "")
+    if(F_MAX_LEN)
+      set(limits -max_len=${F_MAX_LEN})
+    endif()
     add_test(NAME fuzz_smoke_${name}
-             COMMAND ${exe} -max_total_time=5 -rss_limit_mb=2048 -timeout=10 ${dirs})
+             COMMAND ${exe} -max_total_time=5 -rss_limit_mb=2048 -timeout=10 ${limits} ${dirs})
     set_tests_properties(fuzz_smoke_${name} PROPERTIES LABELS fuzz-smoke)
   else()
     add_executable(${exe} ${source} ${CMAKE_SOURCE_DIR}/fuzz/driver/run_files.cpp)

@@ -5,20 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "engine/core/pack.h"
+#include "fuzz_temp.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string path = [] {
-        char name[] = "/tmp/ostrevan-fuzz-pack-XXXXXX";
-        const int fd = ::mkstemp(name);
-        if (fd >= 0)
-            ::close(fd);
-        return std::string(name);
-    }();
+    static const std::string path = FuzzTempFolder() + "fuzz.dat";
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         return 0;

@@ -1,7 +1,10 @@
 // grpk: writes and inspects the game's pack files.
 //
-//   grpk create OUT.DAT DIR          pack every file under DIR, keyed by its
-//                                    relative path ('/' separated)
+//   grpk create OUT.DAT DIR [--skip FOLDER]...
+//                                    pack every file under DIR, keyed by its
+//                                    relative path ('/' separated), leaving out
+//                                    the named top-level folders (any case);
+//                                    an unchanged pack is not rewritten
 //   grpk list PACK                   key, unpacked size, packed size per entry
 //   grpk extract PACK RELPATH OUT    unpack one entry into OUT
 //   grpk hash RELPATH                the pack key of a relative path
@@ -9,6 +12,7 @@
 //
 // Any failure ends with one line on stderr and exit code 1.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -32,8 +36,8 @@ int Fail(const std::string& why)
 
 int Usage()
 {
-    return Fail(
-        "usage: grpk create OUT.DAT DIR | list PACK | extract PACK RELPATH OUTFILE | hash [--raw] RELPATH");
+    return Fail("usage: grpk create OUT.DAT DIR [--skip FOLDER]... | list PACK | extract PACK RELPATH "
+                "OUTFILE | hash [--raw] RELPATH");
 }
 
 bool ReadWhole(const fs::path& path, std::vector<uint8_t>& out)
@@ -52,8 +56,15 @@ bool ReadWhole(const fs::path& path, std::vector<uint8_t>& out)
 }
 
 // Writes beside the target and renames, so a failed run leaves no half file.
+// A file that already holds these bytes is left alone, so that what depends
+// on it is not rebuilt.
 bool WriteWhole(const fs::path& path, const uint8_t* data, size_t size)
 {
+    std::vector<uint8_t> old;
+    std::error_code exists;
+    if (fs::is_regular_file(path, exists) && ReadWhole(path, old) && old.size() == size &&
+        std::equal(old.begin(), old.end(), data))
+        return true;
     const fs::path tmp = path.string() + ".tmp";
     {
         std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
@@ -72,7 +83,15 @@ bool WriteWhole(const fs::path& path, const uint8_t* data, size_t size)
     return !ec;
 }
 
-int Create(const fs::path& out, const fs::path& dir)
+bool SameFolderName(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) ==
+                      std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
+int Create(const fs::path& out, const fs::path& dir, const std::vector<std::string>& skips)
 {
     std::error_code ec;
     if (!fs::is_directory(dir, ec))
@@ -80,8 +99,13 @@ int Create(const fs::path& out, const fs::path& dir)
     std::vector<fs::path> paths;
     for (fs::recursive_directory_iterator it(dir, fs::directory_options::follow_directory_symlink, ec), end;
          !ec && it != end; it.increment(ec)) {
-        if (it->is_directory(ec))
+        if (it->is_directory(ec)) {
+            const std::string top = it->path().lexically_relative(dir).generic_string();
+            if (it.depth() == 0 && std::any_of(skips.begin(), skips.end(),
+                                               [&](const std::string& s) { return SameFolderName(s, top); }))
+                it.disable_recursion_pending();
             continue;
+        }
         if (!it->is_regular_file(ec))
             return Fail("not a regular file: " + it->path().string());
         paths.push_back(it->path());
@@ -159,8 +183,15 @@ int main(int argc, char** argv)
     if (argc < 2)
         return Usage();
     const std::string cmd = argv[1];
-    if (cmd == "create" && argc == 4)
-        return Create(argv[2], argv[3]);
+    if (cmd == "create" && argc >= 4 && argc % 2 == 0) {
+        std::vector<std::string> skips;
+        for (int i = 4; i < argc; i += 2) {
+            if (std::string(argv[i]) != "--skip")
+                return Usage();
+            skips.push_back(argv[i + 1]);
+        }
+        return Create(argv[2], argv[3], skips);
+    }
     if (cmd == "list" && argc == 3)
         return List(argv[2]);
     if (cmd == "extract" && argc == 5)
