@@ -475,10 +475,17 @@ void COrganize::ClearSelection()
 
 // ---------------------------------------------------------------- members
 
+bool COrganize::CanArmFreeSlot() const
+{
+    // Arming the free slot adds an armed unit and needs a record for the next
+    // free slot; when neither is left the action is refused before anything changes.
+    return freeSlot_ && corps_->CountUnits() + 1 < model::kCorpsUnitCapacity && corps_->FindFreeHangarSlot() >= 0;
+}
+
 bool COrganize::GiveGenericCrew(int weapon)
 {
     (void)weapon; // the crew takes the starter weapon
-    if (!freeSlot_)
+    if (!CanArmFreeSlot())
         return false;
     Tie(*freeSlot_, kGenericCrew);
     MakeFreeSlot();
@@ -506,6 +513,8 @@ bool COrganize::MoveMember(CorpsUnitRecord* target, CorpsUnitRecord* source)
         return false;
     const int moving = source->GetCharacterIndex();
     int displaced = -1;
+    if (IsFreeSlot(target) && !CanArmFreeSlot())
+        return false;
     if (IsFreeSlot(target)) {
         Tie(*target, moving);
         MakeFreeSlot();
@@ -542,7 +551,7 @@ bool COrganize::ApplyEntry(int n)
 bool COrganize::MoveMemberToFreeSlot(int n)
 {
     CorpsUnitRecord* u = group_.ShownAt(n);
-    if (!u || !u->HasMember() || IsWeaponless(u) || !freeSlot_)
+    if (!u || !u->HasMember() || IsWeaponless(u) || !CanArmFreeSlot())
         return false;
     CorpsUnitRecord* slot = freeSlot_;
     Tie(*slot, u->GetCharacterIndex());

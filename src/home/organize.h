@@ -141,6 +141,7 @@ public:
 private:
     void CollectUnits();
     model::CorpsUnitRecord* MakeFreeSlot();
+    bool CanArmFreeSlot() const;
     void RemoveUnit(model::CorpsUnitRecord* u);
     int UnitLayer(const model::CorpsUnitRecord* u) const;
     bool MemberAllows(const model::CharacterRecord* c, int layer, int unitType) const;
