@@ -66,7 +66,7 @@ int CreateTroop(KVORDocument& doc, int col, int row, int side, int weapon, int m
     if (slot)
         *slot = {uint16_t(side + 1), uint16_t(index)};
     else
-        doc.setHexTroop(col, row, w.layer, side, index);
+        doc.setHexTroop(col, row, w.layer, side + 1, index); // hex codes are side + 1
     doc.paySideFunds(side, cost);
     ++s.word120;
     return index;

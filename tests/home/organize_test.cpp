@@ -125,11 +125,10 @@ TEST_F(Organize, DisbandingSellsAFullUnit)
 {
     COrganize o(doc());
     o.Setup(2, 0, 0, 0);
-    corps().AddUnit(doc(), 2001, -1, -1);
+    corps().AddUnit(doc(), 3894, -1, -1); // 4 members at a unit value of 100
     CorpsUnitRecord* u = corps().FindUnitOfCharacter(kGenericCrew);
     ASSERT_NE(nullptr, u);
     u->members[0] = 1; // members lost do not lower the price
-    const WeaponInfo_t& w = doc().getWeaponInfo(2001);
     o.SetView(2, 0);
     int n = -1;
     for (int i = 0; i < o.CountUnits(true); ++i)
@@ -137,8 +136,8 @@ TEST_F(Organize, DisbandingSellsAFullUnit)
             n = i;
     ASSERT_GE(n, 0);
     ASSERT_TRUE(o.DisbandUnit(n));
-    EXPECT_EQ(int(float(w.members) * float(w.unitPrice) * 0.6f), corps().funds);
-    EXPECT_EQ(0, Units(2001));
+    EXPECT_EQ(240, corps().funds); // 4 x 100 x 0.6
+    EXPECT_EQ(0, Units(3894));
     // The free slot has nothing to disband.
     o.SetView(2, 0);
     int slot = -1;
@@ -185,6 +184,54 @@ TEST_F(Organize, TroopEntriesByIndex)
     EXPECT_EQ(kWeaponless, entries[1].weapon);
     EXPECT_EQ(1, entries[1].changed);
     EXPECT_FALSE(o.RemoveEntry(3));
+}
+
+// Placing troops at a hex of the demo lands that admits the weapon, and
+// taking them back by the troop each temporary record names.
+TEST_F(Organize, DeployAndUndo)
+{
+    doc().createMap(6, 6);
+    doc().setTroopArray(0, 8);
+    SideRecord& side = doc().getSide(0);
+    side.inPlay = 1;
+    side.unitCapacity = 8;
+    side.funds = 100000;
+    const WeaponInfo_t& w = doc().getWeaponInfo(3894);
+    int land = -1;
+    for (int l = 0; l < doc().getLandCount() && land < 0; ++l)
+        if (doc().getLandInfo(l).moveCost[w.moveType] != 0)
+            land = l;
+    ASSERT_GE(land, 0);
+    doc().getHex(2, 2).land = uint8_t(land);
+
+    Enlist(3);
+    COrganize o(doc());
+    o.Setup(4, 0, 2, 2);
+    o.SetView(1, 0); // weaponless units with a member: none, the member rides infantry
+    o.SetView(0, 0);
+    ASSERT_TRUE(o.SelectUnit(0));
+    ASSERT_EQ(3, o.GetSelectedMember());
+    EXPECT_EQ(ORGANIZE_OK, o.CheckDeploy(-1, 3894));
+    ASSERT_TRUE(o.Deploy(-1, 3894));
+    TroopRecord* t = o.GetPlacedTroop();
+    ASSERT_NE(nullptr, t);
+    EXPECT_EQ(3, t->GetCharacterIndex());
+    EXPECT_TRUE(corps().characters[3].IsSortied());
+    EXPECT_EQ(ORGANIZE_HEX_FULL, o.CheckDeploy(-1, 3894)); // a troop stands there in that layer
+    // The hangar unit keeps its weapon with the generic crew.
+    EXPECT_NE(nullptr, corps().FindUnitOfCharacter(kGenericCrew));
+
+    // The view lists the troops placed this turn in the base, then the free slot.
+    o.SetView(2, 0);
+    EXPECT_EQ(1, o.CountUnits(true)); // not in a base: only the free slot
+    t->flags |= TROOP_IN_BASE;
+    o.SetView(2, 0);
+    ASSERT_EQ(2, o.CountUnits(true));
+    EXPECT_TRUE(o.UndoDeploy(0)); // its member is aboard: refused
+    corps().characters[3].flags = 0;
+    EXPECT_FALSE(o.UndoDeploy(0));
+    EXPECT_EQ(0, t->presence);
+    EXPECT_EQ(1, o.CountUnits(true));
 }
 
 TEST(TroopGroup, RemoveAtOutsideTheListRefuses)
