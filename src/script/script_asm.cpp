@@ -783,6 +783,8 @@ std::string FieldText(const uint8_t* p, size_t size)
 bool CleanIdent(const uint8_t* field, size_t size, std::string& name)
 {
     size_t n = strnlen(reinterpret_cast<const char*>(field), size);
+    if (n >= size)
+        return false; // no terminator: only the hex form keeps all of it
     for (size_t i = n; i < size; ++i)
         if (field[i])
             return false;
