@@ -116,8 +116,9 @@ bool ListScroller::PageForward()
     if (!CanScrollForward())
         return false;
     const int n = rowCount_;
-    const int start = (wrap_ || Item(bottom_) + n - 1 < total_) ? Item(top_) + n - 1 - (mark_ == bottom_ ? 1 : 0)
-                                                                : total_ - n;
+    const int start = (wrap_ || Item(bottom_) + n - 1 < total_)
+                          ? Item(top_) + n - 1 - (mark_ == bottom_ ? 1 : 0)
+                          : total_ - n;
     for (int i = 0; i < n; ++i) {
         rows_[std::size_t(i)].item = Wrapped(start + i + offset_);
         rows_[std::size_t(i)].position = i * step_ + base_ - step_;
@@ -135,8 +136,7 @@ bool ListScroller::PageBackward()
     if (!CanScrollBackward())
         return false;
     const int n = rowCount_;
-    const int start =
-        (wrap_ || Item(top_) - n + 1 >= 0) ? Item(top_) + 1 - n + (mark_ == top_ ? 1 : 0) : 0;
+    const int start = (wrap_ || Item(top_) - n + 1 >= 0) ? Item(top_) + 1 - n + (mark_ == top_ ? 1 : 0) : 0;
     for (int i = 0; i < n; ++i) {
         rows_[std::size_t(i)].item = Wrapped(start + i - offset_);
         rows_[std::size_t(i)].position = i * step_ + base_;

@@ -268,8 +268,8 @@ void COrganize::CollectUnits()
         // The side's troops placed this turn in the base at the target hex.
         for (int i = 0; i < doc_.getTroopCount(side_); ++i) {
             TroopRecord& t = doc_.getTroop(side_, i);
-            if (!t.IsValid() || !(t.flags & model::TROOP_PLACED_THIS_TURN) || !t.IsInBase() || t.col != col_ ||
-                t.row != row_)
+            if (!t.IsValid() || !(t.flags & model::TROOP_PLACED_THIS_TURN) || !t.IsInBase() ||
+                t.col != col_ || t.row != row_)
                 continue;
             CorpsUnitRecord r;
             r.key = t.unitDefNo1; // the troop's number finds it again
@@ -355,7 +355,8 @@ void COrganize::FilterView(int layer)
     case 3:
         for (int i = 0; i < group_.Count(); ++i) {
             const CorpsUnitRecord* u = group_.At(i);
-            group_.SetShown(i, IsFreeSlot(u) || doc_.getWeaponInfo(u->weaponNo).GetLayerGroup() == stockCategory_);
+            group_.SetShown(i, IsFreeSlot(u) ||
+                                   doc_.getWeaponInfo(u->weaponNo).GetLayerGroup() == stockCategory_);
         }
         break;
     case 4:
@@ -479,7 +480,8 @@ bool COrganize::CanArmFreeSlot() const
 {
     // Arming the free slot adds an armed unit and needs a record for the next
     // free slot; when neither is left the action is refused before anything changes.
-    return freeSlot_ && corps_->CountUnits() + 1 < model::kCorpsUnitCapacity && corps_->FindFreeHangarSlot() >= 0;
+    return freeSlot_ && corps_->CountUnits() + 1 < model::kCorpsUnitCapacity &&
+           corps_->FindFreeHangarSlot() >= 0;
 }
 
 bool COrganize::GiveGenericCrew(int weapon)
@@ -700,8 +702,8 @@ bool COrganize::Deploy(int index, int weapon)
             const int route = model::GetDocumentRoute(&doc_) == 1 ? 1 : 0;
             if (!weaponless)
                 selected_->ClearMember();
-            if (weaponless ||
-                (doc_.isStory() && member < kIndividualLimit && selected_->weaponNo == kRouteStarter[route])) {
+            if (weaponless || (doc_.isStory() && member < kIndividualLimit &&
+                               selected_->weaponNo == kRouteStarter[route])) {
                 RemoveUnit(selected_);
             } else {
                 Tie(*selected_, kGenericCrew);
@@ -733,7 +735,8 @@ bool COrganize::UndoDeploy(int n)
         TroopRecord& t = doc_.getTroop(side_, i);
         if (!t.IsValid() || t.unitDefNo1 != r->key)
             continue;
-        if (const CharacterRecord* c = t.HasCharacter() ? corps_->GetCharacter(t.GetCharacterIndex()) : nullptr)
+        if (const CharacterRecord* c =
+                t.HasCharacter() ? corps_->GetCharacter(t.GetCharacterIndex()) : nullptr)
             if (c->IsSortied() || c->IsAboard())
                 return true;
         t.ClearPresence();

@@ -87,7 +87,10 @@ public:
 
     // Queries.
     int CountUnits(bool shownOnly) const { return shownOnly ? group_.ShownCount() : group_.Count(); }
-    model::CorpsUnitRecord* GetUnit(int n, bool shown) const { return shown ? group_.ShownAt(n) : group_.At(n); }
+    model::CorpsUnitRecord* GetUnit(int n, bool shown) const
+    {
+        return shown ? group_.ShownAt(n) : group_.At(n);
+    }
     int GetUnitWeaponNumber(int n) const;
     bool HasRealWeapon(int n) const;
     int GetWeaponCount(bool shown) const { return int((shown ? shownProduction_ : production_).size()); }

@@ -64,16 +64,18 @@ bool CMyTroopGroup::RemoveAt(int n)
 
 void CMyTroopGroup::SortByType(const model::KVORDocument& doc)
 {
-    std::sort(units_.begin(), units_.end(), [&](const model::CorpsUnitRecord* a, const model::CorpsUnitRecord* b) {
-        return doc.getWeaponInfo(a->weaponNo).unitType < doc.getWeaponInfo(b->weaponNo).unitType;
-    });
+    std::sort(units_.begin(), units_.end(),
+              [&](const model::CorpsUnitRecord* a, const model::CorpsUnitRecord* b) {
+                  return doc.getWeaponInfo(a->weaponNo).unitType < doc.getWeaponInfo(b->weaponNo).unitType;
+              });
 }
 
 void CMyTroopGroup::SortByMember()
 {
     auto key = [](const model::CorpsUnitRecord* u) { return u->HasMember() ? u->GetCharacterIndex() : 800; };
-    std::sort(units_.begin(), units_.end(),
-              [&](const model::CorpsUnitRecord* a, const model::CorpsUnitRecord* b) { return key(a) < key(b); });
+    std::sort(
+        units_.begin(), units_.end(),
+        [&](const model::CorpsUnitRecord* a, const model::CorpsUnitRecord* b) { return key(a) < key(b); });
 }
 
 } // namespace ov::home

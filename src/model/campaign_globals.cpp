@@ -80,7 +80,8 @@ struct DocumentCampaign
 std::mutex g_lock;
 std::map<const KVORDocument*, DocumentCampaign>& Documents()
 {
-    static std::map<const KVORDocument*, DocumentCampaign>* m = new std::map<const KVORDocument*, DocumentCampaign>();
+    static std::map<const KVORDocument*, DocumentCampaign>* m =
+        new std::map<const KVORDocument*, DocumentCampaign>();
     return *m;
 }
 

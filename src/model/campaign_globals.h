@@ -19,8 +19,8 @@ inline constexpr int kCampaignByteTableSize = 256;
 
 struct CampaignRecord
 {
-    std::array<char, kCampaignNameSize> chapter{}; // first name
-    std::array<char, kCampaignNameSize> place{};   // second name
+    std::array<char, kCampaignNameSize> chapter{};         // first name
+    std::array<char, kCampaignNameSize> place{};           // second name
     std::array<char, kCampaignNameSize + 2> markedPlace{}; // "*%s" of the place
     std::array<uint8_t, kCampaignByteTableSize> bytes{};   // read by index from scripts
     int32_t restoreMarker = 0;
@@ -34,7 +34,10 @@ struct MiniGameRecord
     int32_t chosenIndex = 0; // 0-3
     std::array<int32_t, 4> chosenValues{};
     // The value at the chosen index (0 for an index outside 0-3).
-    int32_t ChosenValue() const { return chosenIndex >= 0 && chosenIndex < 4 ? chosenValues[size_t(chosenIndex)] : 0; }
+    int32_t ChosenValue() const
+    {
+        return chosenIndex >= 0 && chosenIndex < 4 ? chosenValues[size_t(chosenIndex)] : 0;
+    }
 };
 MiniGameRecord& GetMiniGameRecord();
 

@@ -28,17 +28,17 @@ inline constexpr size_t kScriptTitleChars = 32;
 
 // Byte positions of the stored table.
 namespace script_table {
-inline constexpr size_t NAME = 0;             // char[256]
-inline constexpr size_t START_VALUE = 260;    // i32
-inline constexpr size_t RESUME_OFFSET = 328;  // u32
-inline constexpr size_t TITLE = 332;          // char[36]
-inline constexpr size_t VARIABLES = 368;      // 2,048 x {char[64], i32}
-inline constexpr size_t CALL_DEPTH = 139632;  // i32
-inline constexpr size_t CALL_STACK = 139636;  // u32[16]
-inline constexpr size_t WINDOW_STYLE = 139700; // i32
-inline constexpr size_t LOOP_MUSIC = 139768;  // char[260]
-inline constexpr size_t LOOP_SOUNDS = 140028; // 5 x char[260]
-inline constexpr size_t CHAINED_NAME = 141328; // char[260]
+inline constexpr size_t NAME = 0;               // char[256]
+inline constexpr size_t START_VALUE = 260;      // i32
+inline constexpr size_t RESUME_OFFSET = 328;    // u32
+inline constexpr size_t TITLE = 332;            // char[36]
+inline constexpr size_t VARIABLES = 368;        // 2,048 x {char[64], i32}
+inline constexpr size_t CALL_DEPTH = 139632;    // i32
+inline constexpr size_t CALL_STACK = 139636;    // u32[16]
+inline constexpr size_t WINDOW_STYLE = 139700;  // i32
+inline constexpr size_t LOOP_MUSIC = 139768;    // char[260]
+inline constexpr size_t LOOP_SOUNDS = 140028;   // 5 x char[260]
+inline constexpr size_t CHAINED_NAME = 141328;  // char[260]
 inline constexpr size_t CHAINED_VALUE = 141588; // i32
 inline constexpr size_t TIMED_CHANNEL = 141592; // i32
 inline constexpr size_t NAME_SIZE = 256;
@@ -102,7 +102,10 @@ public:
     std::string GetLoopSound(int channel) const;
     void SetLoopSound(int channel, const char* name);
     std::string GetChainedName() const { return Text(script_table::CHAINED_NAME, script_table::PATH_SIZE); }
-    void SetChainedName(const char* name) { SetText(script_table::CHAINED_NAME, script_table::PATH_SIZE, name); }
+    void SetChainedName(const char* name)
+    {
+        SetText(script_table::CHAINED_NAME, script_table::PATH_SIZE, name);
+    }
     int32_t GetChainedValue() const { return I32(script_table::CHAINED_VALUE); }
     void SetChainedValue(int32_t v) { SetI32(script_table::CHAINED_VALUE, v); }
     int32_t GetTimedChannel() const { return I32(script_table::TIMED_CHANNEL); }

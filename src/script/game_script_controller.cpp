@@ -343,7 +343,8 @@ bool GScriptController::GameCommand(uint8_t op)
                     break;
                 }
         } else if (kind == "EXP") {
-            table.SetAt(var, model::CharacterLevelFromExperience(corps->characters[size_t(key)].experience) + 1);
+            table.SetAt(var,
+                        model::CharacterLevelFromExperience(corps->characters[size_t(key)].experience) + 1);
         }
         return true;
     }
@@ -478,7 +479,9 @@ bool GScriptController::GameCommand(uint8_t op)
         if (Failed())
             return true;
         const int outcome = model::GetGameOutcome(doc);
-        SetValueAt(var, (outcome == -1 || outcome == 0 || outcome == 1 || outcome == 3 || outcome == 4) ? outcome : 2);
+        SetValueAt(var, (outcome == -1 || outcome == 0 || outcome == 1 || outcome == 3 || outcome == 4)
+                            ? outcome
+                            : 2);
         return true;
     }
     case 'w': { // SCOM_GET_CAMPAIGN_VALUES

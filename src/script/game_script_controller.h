@@ -46,7 +46,7 @@ public:
 private:
     struct ChainRequest
     {
-        std::string name; // at most 256 characters
+        std::string name;  // at most 256 characters
         std::string label; // at most 64 characters
         int value = 0;
     };

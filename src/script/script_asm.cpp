@@ -28,8 +28,8 @@ struct Token
         Open,   // [ or {
         Close,  // ] or }
     } kind = Word;
-    std::string text;  // word text, or bytes
-    char bracket = 0;  // for Open/Close
+    std::string text;       // word text, or bytes
+    char bracket = 0;       // for Open/Close
     int64_t closeValue = 0; // "}:N"
 };
 
@@ -209,8 +209,8 @@ struct Fixup
 const std::map<std::string, int32_t>& Mnemonics()
 {
     static const std::map<std::string, int32_t> m = {
-        {"&&", 0}, {"||", 1}, {"!&&", 8}, {"!||", 9}, {"==", 0x12}, {">", 0x13},
-        {"<", 0x14}, {">=", 0x15}, {"<=", 0x16}, {"!=", 0x17},
+        {"&&", 0},   {"||", 1},   {"!&&", 8},   {"!||", 9},   {"==", 0x12},
+        {">", 0x13}, {"<", 0x14}, {">=", 0x15}, {"<=", 0x16}, {"!=", 0x17},
     };
     return m;
 }
@@ -376,7 +376,9 @@ bool Assembler::Operand(char kind, std::vector<Token>& toks, size_t& p)
             return Fail(std::string("'") + b + "' expected");
         return true;
     };
-    auto closing = [&](char b) { return p < toks.size() && toks[p].kind == Token::Close && toks[p].bracket == b; };
+    auto closing = [&](char b) {
+        return p < toks.size() && toks[p].kind == Token::Close && toks[p].bracket == b;
+    };
     const Token* t;
     switch (kind) {
     case 'v':
@@ -821,7 +823,7 @@ private:
     size_t size_;
     bool inExpr_ = false;
     std::map<int32_t, std::string> varNames_;
-    std::map<int32_t, std::string> labelNames_;  // by index
+    std::map<int32_t, std::string> labelNames_;   // by index
     std::map<uint32_t, std::string> offsetNames_; // first named label at an offset
 };
 
@@ -995,7 +997,10 @@ std::string Dumper::Run()
         std::string n;
         if (CleanIdent(img_.VarField(i), kScriptNameField, n) && seen[n] == 1)
             varNames_[i] = n;
-        out += ".var " + (CleanIdent(img_.VarField(i), kScriptNameField, n) ? n : FieldText(img_.VarField(i), kScriptNameField)) +
+        out += ".var " +
+               (CleanIdent(img_.VarField(i), kScriptNameField, n)
+                    ? n
+                    : FieldText(img_.VarField(i), kScriptNameField)) +
                " " + std::to_string(img_.VarValue(i)) + "\n";
     }
 
@@ -1014,7 +1019,8 @@ std::string Dumper::Run()
             markers.emplace(off, n);
             out += ".label " + n + "\n";
         } else {
-            out += ".label " + FieldText(img_.LabelField(i), kScriptNameField) + " " + std::to_string(off) + "\n";
+            out += ".label " + FieldText(img_.LabelField(i), kScriptNameField) + " " + std::to_string(off) +
+                   "\n";
         }
     }
     for (int i = 0; i < img_.Entries(); ++i) {

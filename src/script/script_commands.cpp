@@ -43,7 +43,8 @@ void MarkNamed(const std::vector<std::string>& table, const std::string& name, s
     for (size_t i = 0; i < table.size(); ++i)
         if (table[i] == name) {
             if (i / 8 >= to - from) {
-                OV_LOG_WARN(kLog, "seen bit %zu of \"%s\" lies outside the system data field", i, name.c_str());
+                OV_LOG_WARN(kLog, "seen bit %zu of \"%s\" lies outside the system data field", i,
+                            name.c_str());
                 return;
             }
             AScriptController::SystemData()[from + i / 8] |= uint8_t(1u << (i % 8));
@@ -572,6 +573,5 @@ bool AScriptController::ExecCommand(uint8_t op, uint32_t now)
         return false;
     }
 }
-
 
 } // namespace ov::script

@@ -40,10 +40,6 @@ ScriptVariableTable* CampaignProvider(void* context)
     return &static_cast<AScriptController*>(context)->GetCampaignTable();
 }
 
-
-
-
-
 } // namespace
 
 void SetScriptFileReader(ScriptFileReader reader)
@@ -93,7 +89,8 @@ bool AScriptController::Fail(const char* format, ...)
     va_end(args);
     if (error_.empty()) {
         char where[420];
-        std::snprintf(where, sizeof where, "%s at offset %zu: %s", live_.GetScriptName().c_str(), opStart_, text);
+        std::snprintf(where, sizeof where, "%s at offset %zu: %s", live_.GetScriptName().c_str(), opStart_,
+                      text);
         error_ = where;
         OV_LOG_ERROR(kLog, "%s", error_.c_str());
     }
@@ -171,7 +168,8 @@ void AScriptController::Skip(size_t n)
 
 bool AScriptController::ReadFile(const char* name, std::vector<uint8_t>& out)
 {
-    if (!name || !*name || std::strlen(name) >= model::script_table::NAME_SIZE || !IsContainedDataName(name)) {
+    if (!name || !*name || std::strlen(name) >= model::script_table::NAME_SIZE ||
+        !IsContainedDataName(name)) {
         OV_LOG_ERROR(kLog, "refused script name \"%s\"", name ? name : "");
         return false;
     }
@@ -376,7 +374,8 @@ bool AScriptController::CheckSavedTable(const ScriptVariableTable& saved, const 
         return false;
     }
     if (saved.GetResumeOffset() > image.CodeSize()) {
-        OV_LOG_ERROR(kLog, "saved script state refused: resume offset %u outside the code", saved.GetResumeOffset());
+        OV_LOG_ERROR(kLog, "saved script state refused: resume offset %u outside the code",
+                     saved.GetResumeOffset());
         return false;
     }
     for (int i = 0; i < depth; ++i)

@@ -33,7 +33,7 @@ int FindScriptOpcode(std::string_view name);
 // Expression operator words (type-0 values at odd token positions).
 inline constexpr int32_t SCRIPT_OP_AND = 0;
 inline constexpr int32_t SCRIPT_OP_OR = 1;
-inline constexpr int32_t SCRIPT_OP_NOT = 0x08;   // inverts the truth before it
+inline constexpr int32_t SCRIPT_OP_NOT = 0x08; // inverts the truth before it
 inline constexpr int32_t SCRIPT_OP_COMPARE = 0x10;
 
 } // namespace ov::script

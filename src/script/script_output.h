@@ -72,8 +72,8 @@ public:
     {
         Note("SetLayerRect", {shown, layer, x, y, w, h, rgb});
     }
-    virtual void SetLayerPicture(bool shown, int layer, const char* name, int x, int y, int w, int h, int columns,
-                                 int rows)
+    virtual void SetLayerPicture(bool shown, int layer, const char* name, int x, int y, int w, int h,
+                                 int columns, int rows)
     {
         Note("SetLayerPicture", {shown, layer, name, x, y, w, h, columns, rows});
     }
@@ -99,14 +99,23 @@ public:
     {
         Note("MoveLayer", {shown, layer, x, y, frames});
     }
-    virtual void ShakeLayer(int layer, int dx, int dy, int frames) { Note("ShakeLayer", {layer, dx, dy, frames}); }
+    virtual void ShakeLayer(int layer, int dx, int dy, int frames)
+    {
+        Note("ShakeLayer", {layer, dx, dy, frames});
+    }
     virtual void SetLayerColor(bool shown, int layer, int r, int g, int b)
     {
         Note("SetLayerColor", {shown, layer, r, g, b});
     }
-    virtual void ZoomLayer(bool shown, int layer, int zoom, int frames) { Note("ZoomLayer", {shown, layer, zoom, frames}); }
+    virtual void ZoomLayer(bool shown, int layer, int zoom, int frames)
+    {
+        Note("ZoomLayer", {shown, layer, zoom, frames});
+    }
     virtual void FadePage(int frames) { Note("FadePage", {frames}); }
-    virtual void SlidePage(int direction, bool flag, int frames) { Note("SlidePage", {direction, flag, frames}); }
+    virtual void SlidePage(int direction, bool flag, int frames)
+    {
+        Note("SlidePage", {direction, flag, frames});
+    }
     virtual void MaskFade(const char* name, int value, int ms) { Note("MaskFade", {name, value, ms}); }
     virtual void PlayBgm(const char* name, bool loop) { Note("PlayBgm", {name, loop}); }
     virtual void StopBgm() { Note("StopBgm", {}); }

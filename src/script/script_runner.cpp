@@ -2,13 +2,13 @@
 
 namespace ov::script {
 
-ScriptRunResult RunScript(GScriptController& controller, ScriptTraceOutput& output, const ScriptRunOptions& options)
+ScriptRunResult RunScript(GScriptController& controller, ScriptTraceOutput& output,
+                          const ScriptRunOptions& options)
 {
     ScriptRunResult r;
     output.SetFrame(0);
-    bool started = options.restore
-                       ? controller.RestoreState(options.restore->data(), options.restore->size())
-                       : controller.Start(options.name.c_str(), options.startValue);
+    bool started = options.restore ? controller.RestoreState(options.restore->data(), options.restore->size())
+                                   : controller.Start(options.name.c_str(), options.startValue);
     if (!started) {
         r.end = ScriptRunEnd::Error;
         r.error = controller.HasError() ? controller.GetError() : "cannot start " + options.name;

@@ -19,8 +19,8 @@ struct ScriptRunOptions
 {
     std::string name;
     int startValue = 0;
-    int entry = -1;             // an entry point to start at, -1 the code's start
-    std::vector<int> choices;   // taken in order, then 1
+    int entry = -1;           // an entry point to start at, -1 the code's start
+    std::vector<int> choices; // taken in order, then 1
     int frames = 3000;
     const std::vector<uint8_t>* restore = nullptr; // a saved table to resume instead of starting
 };
@@ -41,6 +41,7 @@ struct ScriptRunResult
 };
 
 // `controller` must have `output` attached as output and owner.
-ScriptRunResult RunScript(GScriptController& controller, ScriptTraceOutput& output, const ScriptRunOptions& options);
+ScriptRunResult RunScript(GScriptController& controller, ScriptTraceOutput& output,
+                          const ScriptRunOptions& options);
 
 } // namespace ov::script

@@ -125,8 +125,9 @@ TEST_F(Game, OutcomeAndCharacterState)
     };
     for (Case c : {Case{-1, -1}, Case{1, 1}, Case{2, 2}, Case{4, 4}, Case{7, 2}}) {
         SetGameOutcome(doc.get(), c.outcome);
-        auto r = Run(".var o 9\n.var s2 9\n.var s3 9\n    SCOM_GET_OUTCOME 0 $o\n"
-                     "    SCOM_GET_CHARACTER_STATE 2 0 $s2\n    SCOM_GET_CHARACTER_STATE 3 0 $s3\n    END 0\n");
+        auto r =
+            Run(".var o 9\n.var s2 9\n.var s3 9\n    SCOM_GET_OUTCOME 0 $o\n"
+                "    SCOM_GET_CHARACTER_STATE 2 0 $s2\n    SCOM_GET_CHARACTER_STATE 3 0 $s3\n    END 0\n");
         ASSERT_EQ(ScriptRunEnd::Ended, r.end);
         EXPECT_EQ(c.stored, controller.GetValueAt(0)) << c.outcome;
         EXPECT_EQ(1, controller.GetValueAt(1));
@@ -203,7 +204,9 @@ TEST_F(Game, CostumesRecordsAndCampaignValues)
 
 TEST_F(Game, ChainedScriptsKeepTheCampaignVariables)
 {
-    folder.PutSource("NEXT", ".var carried 0\n.var local 1\nthere:\n    END 6\nhere:\n    SCOM_ADD $carried 1\n    END 7\n");
+    folder.PutSource(
+        "NEXT",
+        ".var carried 0\n.var local 1\nthere:\n    END 6\nhere:\n    SCOM_ADD $carried 1\n    END 7\n");
     auto r = Run(".var carried 40\n    SCOM_CHAIN_SCRIPT \"NEXT\" \"here\"\n    END 0\n", {}, 2);
     ASSERT_EQ(ScriptRunEnd::Ended, r.end) << r.error;
     EXPECT_EQ(7, r.result);

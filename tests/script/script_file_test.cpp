@@ -123,7 +123,8 @@ done:
     std::vector<uint8_t> junk = ScriptBuilder().Var("ab", 1).Op(8).Lit(1).Build();
     junk[396 + 10] = 'z'; // a byte after the variable name's terminator
     files.push_back(junk);
-    files.push_back(ScriptBuilder().Var(std::string(64, 'i'), 1).Label(std::string(64, 'L'), 0).Op(37).Lit(0).Build());
+    files.push_back(
+        ScriptBuilder().Var(std::string(64, 'i'), 1).Label(std::string(64, 'L'), 0).Op(37).Lit(0).Build());
     for (size_t i = 0; i < files.size(); ++i) {
         ScriptFileImage img;
         ASSERT_TRUE(ParseScriptFile(files[i], img)) << i;

@@ -168,7 +168,8 @@ say:
     EXPECT_TRUE(Has("1 ShowMessage 9 1 \"名\" 2 \"一行目\\n二行目\""));
     EXPECT_TRUE(Has("0 PlayVoice 2 \"voice\""));
     EXPECT_TRUE(Has("0 SetSpeaker 1 2"));
-    EXPECT_EQ("一行目", ov::ConvertTextLossy(ov::TextCode::Utf8, ov::TextCode::Cp932, controller.Live().GetTitle()));
+    EXPECT_EQ("一行目",
+              ov::ConvertTextLossy(ov::TextCode::Utf8, ov::TextCode::Cp932, controller.Live().GetTitle()));
     EXPECT_NE(0u, controller.Live().GetResumeOffset());
 }
 
@@ -213,7 +214,8 @@ TEST_F(Fixture, FlagZeroSelectsTheShownPage)
 TEST_F(Fixture, LongTextsAreCutToTheirFields)
 {
     std::string line(120, 'x');
-    auto r = RunSource("    SCOM_MESSAGE 1 0 0 \"\" \"" + std::string(40, 'n') + "\" \"\" [ \"" + line + "\" ]\n    END 0\n");
+    auto r = RunSource("    SCOM_MESSAGE 1 0 0 \"\" \"" + std::string(40, 'n') + "\" \"\" [ \"" + line +
+                       "\" ]\n    END 0\n");
     ASSERT_EQ(ScriptRunEnd::Ended, r.end);
     EXPECT_TRUE(Has("0 ShowMessage 1 0 \"" + std::string(31, 'n') + "\" 1 \"" + std::string(95, 'x') + "\""));
 }

@@ -85,7 +85,9 @@ TEST(ScriptVariableTable, FieldsLandAtTheirOffsets)
     t->SetChainedValue(77);
     t->SetTimedChannel(-5);
     const uint8_t* b = t->Bytes();
-    auto i32 = [&](size_t at) { return int32_t(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24); };
+    auto i32 = [&](size_t at) {
+        return int32_t(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24);
+    };
     EXPECT_STREQ("OPENING", reinterpret_cast<const char*>(b + 0));
     EXPECT_EQ(0x11223344, i32(260));
     EXPECT_EQ(int32_t(0x55667788), i32(328));

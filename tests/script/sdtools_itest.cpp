@@ -98,7 +98,8 @@ TEST(ScriptTools, SnapshotAndRestore)
     Shell(kBin + "sdrun --root " + kRoot + " DEMO_INTRO --choose 2 --frames 4 --snapshot " + snap, status);
     EXPECT_EQ(3, status);
     EXPECT_EQ(141596u, Slurp(snap).size());
-    std::string out = Shell(kBin + "sdrun --root " + kRoot + " DEMO_INTRO --choose 2 --vars --restore " + snap, status);
+    std::string out =
+        Shell(kBin + "sdrun --root " + kRoot + " DEMO_INTRO --choose 2 --vars --restore " + snap, status);
     EXPECT_EQ(0, status) << out;
     // The last message is shown again (a new process has fresh read marks).
     EXPECT_NE(std::string::npos, out.find("1 ShowMessage 1 0")) << out;

@@ -24,7 +24,7 @@ public:
     ScriptBuilder& Op(uint8_t op);
     ScriptBuilder& I32(int32_t v);
     ScriptBuilder& Byte(uint8_t b);
-    ScriptBuilder& Lit(int32_t v) { return Byte(0).I32(v); }  // value of type 0
+    ScriptBuilder& Lit(int32_t v) { return Byte(0).I32(v); } // value of type 0
     ScriptBuilder& VarRef(int32_t index) { return Byte(1).I32(index); }
     ScriptBuilder& End() { return Byte(2).I32(0); } // expression terminator
     ScriptBuilder& Str(const std::string& s);

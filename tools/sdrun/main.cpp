@@ -110,7 +110,8 @@ int main(int argc, char** argv)
         for (int i = 0; i < model::kScriptVariableCount; ++i) {
             std::string n = controller.Live().NameAt(i);
             if (!n.empty())
-                std::printf("%s=%d\n", ConvertTextLossy(TextCode::Utf8, TextCode::Cp932, n).c_str(), controller.GetValueAt(i));
+                std::printf("%s=%d\n", ConvertTextLossy(TextCode::Utf8, TextCode::Cp932, n).c_str(),
+                            controller.GetValueAt(i));
         }
     }
     if (corps) {
