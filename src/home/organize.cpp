@@ -821,6 +821,136 @@ bool COrganize::UnequipUnit(CorpsUnitRecord* unit)
     return any;
 }
 
+void COrganize::ApplyItemToTroop(TroopRecord& t, int item, bool on)
+{
+    const model::EquipmentRecord& e = doc_.getEquipment(item);
+    const WeaponInfo_t& w = doc_.getWeaponInfo(t.weaponNo);
+    const int sign = on ? 1 : -1;
+    t.fuel = uint16_t(std::clamp(int(t.fuel) + sign * e.fuelBonus, 0, 65535));
+    for (uint8_t& m : t.members)
+        if (m)
+            m = ClampByte(m + sign * e.strengthBonus);
+    for (int i = 0; i < model::kWeaponSlots; ++i)
+        if (w.slots[i].armsNumber != 0)
+            t.ammo[size_t(i)] = ClampByte(t.ammo[size_t(i)] + sign * e.ammoBonus);
+}
+
+bool COrganize::EquipTroopItem(TroopRecord* troop, int slot, int item)
+{
+    if (!troop || !troop->IsValid() || slot < 0 || slot > 7 || troop->GetItem(slot) == item)
+        return false;
+    if (const int old = troop->GetItem(slot)) {
+        ApplyItemToTroop(*troop, old, false);
+        corps_->AddWeaponStock(old);
+    }
+    ApplyItemToTroop(*troop, item, true);
+    troop->SetItem(slot, item);
+    corps_->TakeWeaponStock(item);
+    return true;
+}
+
+int COrganize::UnequipTroopSlot(TroopRecord* troop, int slot)
+{
+    const int item = troop ? troop->GetItem(slot) : 0;
+    if (item == 0)
+        return -1;
+    ApplyItemToTroop(*troop, item, false);
+    corps_->AddWeaponStock(item);
+    troop->ClearItem(slot);
+    return item;
+}
+
+bool COrganize::UnequipTroop(TroopRecord* troop)
+{
+    bool any = false;
+    for (int s = 0; s < 6; ++s)
+        any = UnequipTroopSlot(troop, s) >= 0 || any;
+    return any;
+}
+
+void COrganize::UnequipGroup()
+{
+    for (int i = 0; i < group_.Count(); ++i)
+        UnequipUnit(group_.At(i));
+}
+
+int COrganize::GetItemStock(int n) const
+{
+    const int item = GetItemNumber(n);
+    return item < 0 ? 0 : corps_->GetWeaponStock(item);
+}
+
+bool COrganize::EquipItem(int slot, int entry)
+{
+    const int item = GetItemNumber(entry);
+    if (item <= 0)
+        return false;
+    return OnTroop() ? EquipTroopItem(placedTroop_, slot, item) : EquipUnitItem(selected_, slot, item);
+}
+
+bool COrganize::UnequipAll()
+{
+    return OnTroop() ? UnequipTroop(placedTroop_) : UnequipUnit(selected_);
+}
+
+int COrganize::UnequipSlot(int slot)
+{
+    return OnTroop() ? UnequipTroopSlot(placedTroop_, slot) : UnequipUnitSlot(selected_, slot);
+}
+
+bool COrganize::SellItem(int n)
+{
+    const int item = GetItemNumber(n);
+    if (item < 0 || !corps_->TakeWeaponStock(item))
+        return false;
+    corps_->AddFunds(int(std::min<uint64_t>(doc_.getEquipment(item).price, uint64_t(model::kCorpsMaxFunds))));
+    return true;
+}
+
+bool COrganize::SellSlotItem(int slot)
+{
+    const int item = UnequipUnitSlot(selected_, slot);
+    if (item < 0)
+        return false;
+    if (corps_->GetWeaponStock(item) > 0 && corps_->TakeWeaponStock(item))
+        corps_->AddFunds(int(std::min<uint64_t>(doc_.getEquipment(item).price, uint64_t(model::kCorpsMaxFunds))));
+    return true;
+}
+
+void COrganize::ReapplyItems()
+{
+    for (CorpsUnitRecord& u : corps_->units)
+        if (u.inUse)
+            for (int s = 0; s < 6; ++s)
+                if (const int item = u.GetItem(s))
+                    ApplyItemToUnit(u, item, true);
+}
+
+int COrganize::GetItemSlotCount() const
+{
+    const int weapon = OnTroop() ? placedTroop_->weaponNo : selected_ ? selected_->weaponNo : -1;
+    return weapon < 0 ? 0 : std::min<int>(doc_.getWeaponInfo(weapon).equipmentSlotCount, 8);
+}
+
+int COrganize::GetSlotItem(int slot) const
+{
+    const int item = OnTroop() ? placedTroop_->GetItem(slot) : selected_ ? selected_->GetItem(slot) : 0;
+    return item ? item : -1;
+}
+
+bool COrganize::HasFreeItemSlot() const
+{
+    for (int s = 0; s < GetItemSlotCount(); ++s)
+        if (GetSlotItem(s) < 0)
+            return true;
+    return false;
+}
+
+bool COrganize::HasAnyItem() const
+{
+    return OnTroop() ? placedTroop_->HasAnyItem() : selected_ && selected_->HasAnyItem();
+}
+
 // ---------------------------------------------------------------- detail
 
 void COrganize::LoadDetail(const CorpsUnitRecord* unit, int set)

@@ -130,11 +130,30 @@ public:
     bool RemoveEntry(int n);
     model::TroopRecord* GetPlacedTroop() const { return placedTroop_; }
 
-    // Equipment items.
+    // Equipment items. The selection-based forms act on the placed troop in
+    // purpose 4, else on the selected unit.
     void SetItemList(const std::vector<uint16_t>& items);
+    int GetItemCount() const { return int(items_.size()); }
+    int GetItemNumber(int n) const { return n >= 0 && n < GetItemCount() ? items_[std::size_t(n)] : -1; }
+    int GetItemStock(int n) const;
     bool EquipUnitItem(model::CorpsUnitRecord* unit, int slot, int item);
     int UnequipUnitSlot(model::CorpsUnitRecord* unit, int slot);
     bool UnequipUnit(model::CorpsUnitRecord* unit);
+    bool EquipTroopItem(model::TroopRecord* troop, int slot, int item);
+    int UnequipTroopSlot(model::TroopRecord* troop, int slot);
+    bool UnequipTroop(model::TroopRecord* troop);
+    void UnequipGroup();
+    bool EquipItem(int slot, int entry);
+    bool UnequipAll();
+    int UnequipSlot(int slot);
+    bool SellItem(int n);
+    bool SellSlotItem(int slot);
+    void ReapplyItems();
+    int GetItemSlotCount() const;
+    bool HasFreeItemSlot() const;
+    bool HasAnyItem() const;
+    bool IsItemSlotUsed(int slot) const { return GetSlotItem(slot) >= 0; }
+    int GetSlotItem(int slot) const;
 
     void LoadDetail(const model::CorpsUnitRecord* unit, int set);
     void LoadDetailAt(int n, int set) { LoadDetail(group_.ShownAt(n), set); }
@@ -150,6 +169,9 @@ private:
     bool MemberAllows(const model::CharacterRecord* c, int layer, int unitType) const;
     model::CharacterRecord* MemberOf(const model::CorpsUnitRecord* u) const;
     void ApplyItemToUnit(model::CorpsUnitRecord& u, int item, bool on);
+    void ApplyItemToTroop(model::TroopRecord& t, int item, bool on);
+    // The holder of the selection's items: the placed troop in purpose 4.
+    bool OnTroop() const { return mode_ == 4 && placedTroop_; }
     void Tie(model::CorpsUnitRecord& u, int member);
     bool AddTempUnit(const model::CorpsUnitRecord& u);
     bool QualifiesForHex(const model::CorpsUnitRecord& u) const;

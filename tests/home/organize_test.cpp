@@ -234,6 +234,49 @@ TEST_F(Organize, DeployAndUndo)
     EXPECT_EQ(1, o.CountUnits(true));
 }
 
+TEST_F(Organize, ItemsChangeTheUnitAndTheStock)
+{
+    EquipmentRecord e;
+    e.number = 5;
+    e.fuelBonus = 10;
+    e.strengthBonus = 2;
+    e.ammoBonus = 3;
+    e.price = 500;
+    doc().setEquipment(5, e);
+    COrganize o(doc());
+    o.Setup(2, 0, 0, 0);
+    corps().AddUnit(doc(), 3854, -1, -1);
+    CorpsUnitRecord* u = corps().FindUnitOfCharacter(kGenericCrew);
+    ASSERT_NE(nullptr, u);
+    const CorpsUnitRecord plain = *u;
+    corps().SetWeaponStock(5, 2);
+    o.SetItemList({5});
+
+    o.SetView(2, 0);
+    ASSERT_TRUE(o.SelectUnit(0));
+    ASSERT_EQ(u, o.GetSelectedUnit());
+    ASSERT_TRUE(o.EquipItem(1, 0));
+    EXPECT_FALSE(o.EquipItem(1, 0)); // the slot already holds it
+    EXPECT_EQ(plain.fuel + 10, u->fuel);
+    EXPECT_EQ(plain.members[0] + 2, u->members[0]);
+    EXPECT_EQ(1, o.GetItemStock(0));
+    EXPECT_EQ(5, o.GetSlotItem(1));
+    EXPECT_EQ(-1, o.GetSlotItem(0));
+
+    EXPECT_EQ(5, o.UnequipSlot(1));
+    EXPECT_EQ(-1, o.UnequipSlot(1));
+    EXPECT_EQ(plain.fuel, u->fuel);
+    EXPECT_EQ(plain.members, u->members);
+    EXPECT_EQ(2, o.GetItemStock(0));
+
+    ASSERT_TRUE(o.SellItem(0));
+    EXPECT_EQ(500, corps().funds);
+    EXPECT_EQ(1, o.GetItemStock(0));
+    corps().SetWeaponStock(5, 0);
+    EXPECT_FALSE(o.SellItem(0));
+    EXPECT_EQ(500, corps().funds);
+}
+
 TEST(TroopGroup, RemoveAtOutsideTheListRefuses)
 {
     CMyTroopGroup g;

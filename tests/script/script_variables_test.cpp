@@ -148,4 +148,28 @@ TEST(ScriptVariableTable, GameVariablesReadTheCampaignTable)
     EXPECT_FALSE(GetGameVariable("COMMAND_ID", v));
 }
 
+TEST(ScriptVariableTable, HandOverCopiesMoveTheWholeVariablesField)
+{
+    ov::script::AScriptController c;
+    c.Live().Declare(0, "a", 1);
+    c.Live().Declare(2047, "z", 9);
+    ov::script::ExportScriptVariables(c);
+    c.CopyVariablesForBattle();
+    c.Live().ClearVariables();
+    EXPECT_EQ(0, std::memcmp(ExportedScriptVariables().data(), BattleScriptVariables().data(), kScriptVariablesSize));
+    ov::script::ImportScriptVariables(c);
+    EXPECT_EQ(9, c.GetValueAt(2047));
+    EXPECT_EQ("a", c.Live().NameAt(0));
+    // The campaign's copy goes to the global state unless the script keeps it.
+    GetGlobalScriptState().Clear();
+    c.Live().ClearVariables();
+    c.ImportCampaignVariables();
+    EXPECT_EQ("z", GetGlobalScriptState().NameAt(2047));
+    EXPECT_EQ("", c.Live().NameAt(2047));
+    c.Live().SetStartValue(2);
+    c.ImportCampaignVariables();
+    EXPECT_EQ("z", c.Live().NameAt(2047));
+    GetGlobalScriptState().Clear();
+}
+
 } // namespace
