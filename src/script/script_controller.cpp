@@ -526,7 +526,9 @@ int AScriptController::Execute(uint32_t now)
         if (choiceResult_ != 0) {
             const int item = choiceResult_ - 1;
             choiceResult_ = 0;
-            GotoLabel(item >= 0 && item < kScriptMaxChoices ? choiceTargets_[item] : -1);
+            if (item < 0 || item >= choiceCount_)
+                return 0; // not one of the offered items: keep waiting
+            GotoLabel(choiceTargets_[item]);
             state_ = SCRIPT_RUNNING;
             Out().ClearChoices();
         }
@@ -643,6 +645,7 @@ bool AScriptController::ReadChoiceList(int& count, std::vector<std::string>& tex
         return Fail("%d choices (at most %d)", count, kScriptMaxChoices);
     for (int i = 0; i < count; ++i)
         SetChoiceTarget(i, ReadInt32());
+    choiceCount_ = count;
     texts.clear();
     for (int i = 0; i < count; ++i)
         texts.push_back(ReadString());

@@ -172,6 +172,7 @@ protected:
     int skipRequest_ = 0;
     int choiceResult_ = 0;
     int choiceTargets_[kScriptMaxChoices] = {};
+    int choiceCount_ = 0;
     model::ScriptVariableTable snapshot_;
     bool movieFlag_ = false;
     int32_t savedPosition_ = 0;

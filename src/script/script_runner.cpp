@@ -31,7 +31,8 @@ ScriptRunResult RunScript(GScriptController& controller, ScriptTraceOutput& outp
             r.error = controller.GetError();
             return r;
         }
-        if (ended) {
+        // A script stopped by a command (the preview end) has ended too.
+        if (ended || !controller.IsRunning()) {
             r.end = ScriptRunEnd::Ended;
             r.result = controller.GetResult();
             return r;

@@ -182,11 +182,11 @@ one:
 two:
     END 2
 )";
-    auto r = RunSource(src, {2});
+    auto r = RunSource(src, {5, 2}); // 5 is not offered: the script keeps waiting
     ASSERT_EQ(ScriptRunEnd::Ended, r.end);
     EXPECT_EQ(2, r.result);
     EXPECT_TRUE(Has("0 AddChoice 1 \"b\""));
-    EXPECT_TRUE(Has("1 ClearChoices"));
+    EXPECT_TRUE(Has("2 ClearChoices"));
 }
 
 TEST_F(Fixture, MusicWaitsEndAndARefusedStreamDoesNotHang)
@@ -201,6 +201,21 @@ TEST_F(Fixture, MusicWaitsEndAndARefusedStreamDoesNotHang)
     EXPECT_EQ(3, r.result);
     EXPECT_FALSE(output.IsLoading());
     EXPECT_EQ(4, controller.Live().GetTimedChannel());
+}
+
+TEST_F(Fixture, PreviewEndStopsOnlyAPreview)
+{
+    bytes_ = ov::test::AssembleForTest("    SCOM_END_PREVIEW\n    END 4\n");
+    ScriptRunOptions o;
+    o.name = "T";
+    o.startValue = 1;
+    folder.Put("T", bytes_);
+    auto r = RunScript(controller, output, o);
+    ASSERT_EQ(ScriptRunEnd::Ended, r.end);
+    EXPECT_EQ(0, r.result);
+    r = Run();
+    ASSERT_EQ(ScriptRunEnd::Ended, r.end);
+    EXPECT_EQ(4, r.result);
 }
 
 TEST_F(Fixture, FlagZeroSelectsTheShownPage)
