@@ -2,6 +2,7 @@
 // music states, and the bounds a hostile script runs into.
 #include "host/base/text_code.h"
 #include "platform/frame_hooks.h"
+#include "platform/p_bgm_state.h"
 #include "script/game_script_controller.h"
 #include "script/script_runner.h"
 #include "support/script_builder.h"
@@ -216,6 +217,31 @@ TEST_F(Fixture, PreviewEndStopsOnlyAPreview)
     r = Run();
     ASSERT_EQ(ScriptRunEnd::Ended, r.end);
     EXPECT_EQ(4, r.result);
+}
+
+int g_stream = BGM_STREAM_PLAYING;
+int StreamState()
+{
+    return g_stream;
+}
+
+TEST_F(Fixture, StoppingTheMusicWaitsForTheStream)
+{
+    SetBgmStreamQuery(&StreamState);
+    g_stream = BGM_STREAM_PLAYING;
+    LoadSource("    SCOM_PLAY_BGM \"bgm\\\\bgm1.voi\" 0\n    SCOM_STOP_BGM 0\n    END 6\n");
+    EXPECT_EQ(0, controller.Step(0));
+    EXPECT_EQ(SCRIPT_WAIT_MUSIC_START, controller.GetState());
+    EXPECT_EQ(0, controller.Step(33)); // playing: started
+    EXPECT_EQ(0, controller.Step(66));
+    EXPECT_EQ(SCRIPT_WAIT_MUSIC_STOP, controller.GetState());
+    EXPECT_EQ(0, controller.Step(100)); // still playing
+    EXPECT_EQ(SCRIPT_WAIT_MUSIC_STOP, controller.GetState());
+    g_stream = BGM_STREAM_STOPPED;
+    EXPECT_EQ(0, controller.Step(133));
+    EXPECT_EQ(1, controller.Step(166));
+    EXPECT_EQ(6, controller.GetResult());
+    SetBgmStreamQuery(nullptr);
 }
 
 TEST_F(Fixture, FlagZeroSelectsTheShownPage)
