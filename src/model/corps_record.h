@@ -30,6 +30,7 @@ enum CharacterFlag : uint8_t
     CHARACTER_ABOARD = 0x01,
     CHARACTER_DEAD = 0x02,
     CHARACTER_KEPT_OUT = 0x04,
+    CHARACTER_FALLEN = 0x04, // the same bit: a fallen member is kept out of the corps set-up
     CHARACTER_IN_SORTIE = 0x10,
     CHARACTER_FLAG_20 = 0x20,
 };
@@ -74,6 +75,23 @@ struct CharacterRecord
     uint8_t byte635 = 0;
 
     void SetUseByte(uint8_t v) { useByte = v; }
+    // Member state and the fields the army organisation reads (corps_member.cpp).
+    bool HasName() const { return name[0] != 0; }
+    bool HasIdFrom500() const { return number >= 500; }
+    bool IsEnlisted() const { return joined != 0; }
+    bool IsAboard() const { return flags & CHARACTER_ABOARD; }
+    bool IsDead() const { return flags & CHARACTER_DEAD; }
+    bool IsFallen() const { return flags & CHARACTER_FALLEN; }
+    bool IsSortied() const { return flags & CHARACTER_IN_SORTIE; }
+    void SetAboard() { flags |= CHARACTER_ABOARD; }
+    void SetSortied() { flags |= CHARACTER_IN_SORTIE; }
+    bool CanUseLayer(int layer) const;
+    bool IsProtected() const;
+    int GetTypeRestriction() const;
+    int32_t GetLastSortieTurn() const;
+    void SetLastSortieTurn(int32_t turn);
+    int GetRecruitKind() const;
+    int GetRequiredStage() const;
     int SkillTarget() const { return uint16_t(skillEntry[0]); }
     int SkillNumber() const { return uint16_t(skillEntry[1]); }
     // Stores min(x, 121500); reports whether the cap was reached (achievement 8).
@@ -109,6 +127,15 @@ struct CorpsUnitRecord
     const char* GetName() const;
     int CountMembers() const;
     bool IsPlaceholder() const { return weaponNo == kPlaceholderWeapon; }
+    bool HasMember() const { return characterIndex1 != 0; }
+    void ClearMember() { characterIndex1 = 0; }
+    int GetCharacterIndex() const { return int(characterIndex1) - 1; }
+    // Equipment item slots 0-7 (corps_member.cpp).
+    int GetItem(int slot) const;
+    bool HasItem(int slot) const { return GetItem(slot) != 0; }
+    bool HasAnyItem() const;
+    void ClearItem(int slot);
+    void SetItem(int slot, int item);
 
     // Takes weapon w: its name (name kind 4), the given set (or the default
     // set for -1), that set's ammunition and fuel, every member at full strength.

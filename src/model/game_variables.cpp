@@ -1,10 +1,10 @@
 #include "model/game_variables.h"
 
 #include "model/game_document.h"
+#include "model/script_variables.h"
 
 #include <algorithm>
 #include <array>
-#include <map>
 #include <mutex>
 
 namespace ov::model {
@@ -17,7 +17,6 @@ constexpr size_t kSavedOptionCount = 62;
 struct CampaignState
 {
     std::mutex lock;
-    std::map<std::string, int> variables;
     std::vector<uint8_t> slotOptions;
     std::array<PreGameSideSetting, 8> sideSettings{};
 };
@@ -30,33 +29,36 @@ CampaignState& State()
 
 } // namespace
 
+// The campaign's named values live in the script variable table of the
+// campaign (the running controller's campaign table, else the global state).
 bool GetGameVariable(const char* name, int& out)
 {
     if (!name)
         return false;
-    CampaignState& st = State();
-    std::lock_guard<std::mutex> hold(st.lock);
-    auto it = st.variables.find(name);
-    if (it == st.variables.end())
+    int32_t v = 0;
+    if (!GetCampaignVariables().GetByName(name, &v))
         return false;
-    out = it->second;
+    out = v;
     return true;
 }
 
+// A name the table does not hold yet is declared in its first free entry
+// (the screens' and tests' way of seeding a campaign value).
 void SetGameVariable(const char* name, int value)
 {
-    if (!name)
+    if (!name || !*name)
         return;
-    CampaignState& st = State();
-    std::lock_guard<std::mutex> hold(st.lock);
-    st.variables[name] = value;
+    ScriptVariableTable& table = GetCampaignVariables();
+    if (table.SetByName(name, value))
+        return;
+    table.Declare(table.Find(""), name, value);
 }
 
 void ClearGameVariables()
 {
     CampaignState& st = State();
     std::lock_guard<std::mutex> hold(st.lock);
-    st.variables.clear();
+    GetCampaignVariables().ClearVariables();
     st.slotOptions.clear();
     st.sideSettings = {};
 }

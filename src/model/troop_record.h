@@ -121,6 +121,13 @@ struct TroopRecord
     bool HasFlagByteBit1() const { return flags2 & 0x2; }
     bool HasFlagByteBits0Or2() const { return flags2 & 0x5; }
     void SetPresenceCount(uint16_t v) { presence = v; }
+    void ClearPresence() { presence = 0; }
+    // Equipment item slots 0-7 (corps_member.cpp).
+    int GetItem(int slot) const;
+    bool HasItem(int slot) const { return GetItem(slot) != 0; }
+    bool HasAnyItem() const;
+    void ClearItem(int slot);
+    void SetItem(int slot, int item);
     void MarkPresent() { presence = 1; }
     void SetMemberIndex(int characterIndex) { characterNo1 = uint16_t(characterIndex + 1); }
     WeaponInfoAddSkill_t* GetWeaponInfo() const { return weapon; }

@@ -1,0 +1,89 @@
+#include "model/troop_create.h"
+
+#include "model/base_record.h"
+#include "model/game_document.h"
+#include "model/skilled_weapon.h"
+#include "model/troop_record.h"
+
+namespace ov::model {
+
+int CreateTroop(KVORDocument& doc, int col, int row, int side, int weapon, int members, bool inBase)
+{
+    if (side < 0 || side > 7 || !doc.isInsideMap(col, row))
+        return -1;
+    if (doc.countValidTroops(side) >= doc.getTroopCapacity(side))
+        return -1;
+    SideRecord& s = doc.getSide(side);
+    if (doc.getRuleOption(6) && s.word120 >= s.word122)
+        return -1;
+    if (!doc.isWeaponKnown(weapon))
+        return -1;
+    const WeaponInfo_t& w = doc.getWeaponInfo(weapon);
+    const int cost = w.CalcCost(doc, s.costPercent, members, w.members);
+    if (s.funds < cost)
+        return -1;
+    const LandRecord& land = doc.getLandInfo(doc.getHexLandId(col, row));
+    if (!inBase && (w.moveType >= kMoveTypeCount || land.moveCost[w.moveType] == 0))
+        return -1;
+    BaseOccupant* slot = nullptr;
+    if (inBase) {
+        const int base = doc.getHexBaseNo(col, row);
+        if (base <= 0)
+            return -1;
+        for (BaseOccupant& o : doc.getBase(base - 1).occupants)
+            if (o.side1 == 0) {
+                slot = &o;
+                break;
+            }
+        if (!slot)
+            return -1;
+    }
+    const int index = doc.findReusableTroopSlot(side);
+    const int number = doc.findFreeTroopNumber(side);
+    if (index < 0 || number < 0)
+        return -1;
+
+    TroopRecord t;
+    t.weaponNo = uint16_t(weapon);
+    t.col = uint8_t(col);
+    t.row = uint8_t(row);
+    const int set = w.defaultSet < kArmamentSets ? w.defaultSet : 0;
+    t.armamentSet = uint8_t(set);
+    for (int i = 0; i < kWeaponSlots; ++i)
+        t.ammo[size_t(i)] = w.sets[set].ammo[i];
+    t.fuel = w.sets[set].fuel;
+    for (int i = 0; i < 10 && i < members; ++i)
+        t.members[size_t(i)] = w.strengthPerMember;
+    t.memberSlots = w.members;
+    t.unitDefNo1 = uint16_t(number);
+    t.side = uint8_t(side);
+    t.condition = 100;
+    t.MarkPresent();
+    if (inBase)
+        t.flags |= TROOP_IN_BASE;
+    doc.getTroop(side, index) = t;
+    doc.buildTroopWeaponState(side, index, true);
+    if (slot)
+        *slot = {uint16_t(side + 1), uint16_t(index)};
+    else
+        doc.setHexTroop(col, row, w.layer, side + 1, index); // hex codes are side + 1
+    doc.paySideFunds(side, cost);
+    ++s.word120;
+    return index;
+}
+
+bool CanCorpsUnitEnterLand(KVORDocument& doc, int unit, int col, int row, int moveClassMask)
+{
+    (void)col, (void)row;
+    const CorpsUnitRecord* u = doc.getHangarUnit(unit);
+    if (!u || !u->inUse || !u->HasMember())
+        return false;
+    if (doc.getSideFreeTroopCapacity(doc.phase().GetCurrentSide()) <= 0)
+        return false;
+    WeaponInfoAddSkill_t w;
+    doc.buildHangarUnitWeapon(unit, w);
+    const int moveClass = w.GetMoveClass();
+    return moveClass >= 0 && moveClass < 16 && (moveClassMask & (1 << moveClass));
+}
+
+} // namespace ov::model

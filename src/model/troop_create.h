@@ -1,0 +1,31 @@
+// Placing a new troop on the map and the test whether a hangar unit may
+// stand on a hex: the services the army organisation (and later the rules'
+// production) use. One implementation for both callers.
+#pragma once
+
+#include <cstdint>
+
+namespace ov::model {
+
+class KVORDocument;
+
+// Troop flag of a troop placed this turn.
+inline constexpr uint16_t TROOP_PLACED_THIS_TURN = 0x0400;
+
+// A new troop of `side` with `members` members of `weapon` at (col, row):
+// its index in the side's main array, or -1. Refused when the side's valid
+// troops fill its capacity, when rule option 6 is on and the side's
+// placement count (word 120) has reached its limit (word 122), when the
+// weapon is unknown, when the side's funds do not cover the cost, or, outside
+// a base, when the hex's terrain does not admit the weapon's movement type.
+// The troop takes the weapon's default set and full strengths; the side pays
+// and its placement count grows. With `inBase` it takes the first free of
+// the base's six slots, else it stands on the hex in its layer.
+int CreateTroop(KVORDocument& doc, int col, int row, int side, int weapon, int members, bool inBase);
+
+// Whether hangar unit `unit` may stand on (col, row) for the current side:
+// in use with a member, the side has troop room left, and the move class of
+// the unit's weapon has its bit in `moveClassMask`.
+bool CanCorpsUnitEnterLand(KVORDocument& doc, int unit, int col, int row, int moveClassMask);
+
+} // namespace ov::model

@@ -1,0 +1,296 @@
+// The army organisation on the demo tables: the corps set-up, moving members,
+// generic crews, disbanding, the placement limits, and the refusals that
+// leave the corps unchanged.
+#include "home/organize.h"
+#include "model/map_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace ov::home;
+using namespace ov::model;
+
+namespace {
+
+class Organize : public test::DemoDocumentSuite
+{
+protected:
+    void SetUp() override
+    {
+        corps().Reset();
+        corps().funds = 0;
+        doc().setStory(false);
+        doc().phase().SetCurrentSide(0);
+        doc().getSideWeaponTable(0) = SideWeaponTable();
+    }
+    static MyCorpsInfo_t& corps() { return doc().getCorpsInfo(); }
+    static CharacterRecord& Enlist(int i)
+    {
+        CharacterRecord& c = corps().characters[size_t(i)];
+        c.number = uint16_t(i);
+        std::strcpy(c.name.data(), "兵");
+        c.joined = 1;
+        return c;
+    }
+    static int Units(int weapon)
+    {
+        int n = 0;
+        for (auto& u : corps().units)
+            n += u.inUse && u.weaponNo == weapon;
+        return n;
+    }
+    static std::vector<uint8_t> Snapshot()
+    {
+        std::vector<uint8_t> b(kCorpsRecordSize);
+        WriteCorpsRecord(corps(), b.data());
+        return b;
+    }
+};
+
+TEST_F(Organize, InitGivesEveryFreeEnlistedMemberAUnit)
+{
+    Enlist(3);
+    Enlist(4).flags = CHARACTER_FALLEN;
+    Enlist(5).flags = CHARACTER_DEAD;
+    COrganize o(doc());
+    o.Setup(2, 0, 0, 0);
+    CorpsUnitRecord* u = corps().FindUnitOfCharacter(3);
+    ASSERT_NE(nullptr, u);
+    EXPECT_EQ(3801, u->weaponNo); // no starter weapon owned: the default infantry
+    EXPECT_TRUE(corps().characters[3].IsAboard());
+    EXPECT_EQ(nullptr, corps().FindUnitOfCharacter(4));
+    EXPECT_EQ(nullptr, corps().FindUnitOfCharacter(5));
+    ASSERT_NE(nullptr, o.GetFreeSlot());
+    EXPECT_EQ(1, Units(kWeaponless));
+
+    // A second set-up changes nothing but the free slot.
+    auto before = corps().units;
+    o.Setup(2, 0, 0, 0);
+    for (size_t i = 0; i < before.size(); ++i) {
+        if (!(before[i].inUse && before[i].weaponNo == kWeaponless)) {
+            EXPECT_TRUE(before[i] == corps().units[i] || !before[i].inUse) << i;
+        }
+    }
+    EXPECT_EQ(1, Units(kWeaponless));
+    EXPECT_EQ(1, Units(3801));
+    // Purposes without a free slot drop it.
+    o.Setup(3, 0, 0, 0);
+    EXPECT_EQ(nullptr, o.GetFreeSlot());
+    EXPECT_EQ(0, Units(kWeaponless));
+}
+
+TEST_F(Organize, MovingFromTheFreeSlotNeedsFunds)
+{
+    COrganize o(doc());
+    o.Setup(2, 0, 0, 0);
+    corps().AddUnit(doc(), 3854, -1, -1);
+    o.SetView(2, 0);
+    CorpsUnitRecord* target = corps().FindUnitOfCharacter(kGenericCrew);
+    ASSERT_NE(nullptr, target);
+    corps().funds = -5;
+    auto before = Snapshot();
+    EXPECT_FALSE(o.MoveMember(target, o.GetFreeSlot()));
+    EXPECT_EQ(before, Snapshot());
+    corps().funds = 0;
+    CorpsUnitRecord* oldSlot = o.GetFreeSlot();
+    ASSERT_TRUE(o.MoveMember(target, oldSlot));
+    EXPECT_EQ(kGenericCrew, oldSlot->GetCharacterIndex());
+    EXPECT_EQ(3801, oldSlot->weaponNo);
+    ASSERT_NE(nullptr, o.GetFreeSlot());
+    EXPECT_NE(oldSlot, o.GetFreeSlot());
+}
+
+TEST_F(Organize, MovingAMemberOntoTheFreeSlotAndSwapping)
+{
+    Enlist(7);
+    Enlist(8);
+    COrganize o(doc());
+    o.Setup(2, 0, 0, 0);
+    CorpsUnitRecord* a = corps().FindUnitOfCharacter(7);
+    CorpsUnitRecord* b = corps().FindUnitOfCharacter(8);
+    ASSERT_TRUE(a && b);
+    ASSERT_TRUE(o.MoveMember(a, b)); // swap
+    EXPECT_EQ(8, a->GetCharacterIndex());
+    EXPECT_EQ(7, b->GetCharacterIndex());
+    EXPECT_EQ(8, o.GetSelectedMember());
+    CorpsUnitRecord* slot = o.GetFreeSlot();
+    ASSERT_TRUE(o.MoveMember(slot, a));
+    EXPECT_EQ(8, slot->GetCharacterIndex());
+    EXPECT_FALSE(a->HasMember());
+    ASSERT_NE(nullptr, o.GetFreeSlot());
+}
+
+TEST_F(Organize, DisbandingSellsAFullUnit)
+{
+    COrganize o(doc());
+    o.Setup(2, 0, 0, 0);
+    corps().AddUnit(doc(), 3894, -1, -1); // 4 members at a unit value of 100
+    CorpsUnitRecord* u = corps().FindUnitOfCharacter(kGenericCrew);
+    ASSERT_NE(nullptr, u);
+    u->members[0] = 1; // members lost do not lower the price
+    o.SetView(2, 0);
+    int n = -1;
+    for (int i = 0; i < o.CountUnits(true); ++i)
+        if (o.GetUnit(i, true) == u)
+            n = i;
+    ASSERT_GE(n, 0);
+    ASSERT_TRUE(o.DisbandUnit(n));
+    EXPECT_EQ(240, corps().funds); // 4 x 100 x 0.6
+    EXPECT_EQ(0, Units(3894));
+    // The free slot has nothing to disband.
+    o.SetView(2, 0);
+    int slot = -1;
+    for (int i = 0; i < o.CountUnits(true); ++i)
+        if (o.IsFreeSlot(o.GetUnit(i, true)))
+            slot = i;
+    ASSERT_GE(slot, 0);
+    auto before = Snapshot();
+    EXPECT_FALSE(o.DisbandUnit(slot));
+    EXPECT_EQ(before, Snapshot());
+}
+
+TEST_F(Organize, AFullHangarRefusesActionsThatNeedANewFreeSlot)
+{
+    COrganize o(doc());
+    o.Setup(2, 0, 0, 0);
+    for (int i = 0; i < 299; ++i)
+        ASSERT_GE(corps().AddUnit(doc(), 3854, -1, -1), 0) << i;
+    o.SetView(2, 0);
+    auto before = Snapshot();
+    EXPECT_FALSE(o.MoveMember(o.GetUnit(0, true), o.GetFreeSlot()));
+    EXPECT_FALSE(o.MoveMemberToFreeSlot(0));
+    EXPECT_EQ(before, Snapshot());
+    EXPECT_EQ(ORGANIZE_HANGAR_FULL, o.CheckLimits()); // 250 or more armed units
+}
+
+TEST_F(Organize, TroopEntriesByIndex)
+{
+    Enlist(9).byte165 = 1; // protected
+    std::vector<TroopEntry> entries(3);
+    entries[0].weapon = 3854;
+    entries[1].weapon = 3854;
+    entries[1].member = 9;
+    entries[2].weapon = kWeaponless;
+    entries[2].member = 9;
+    COrganize o(doc());
+    o.SetupTroopList(0, &entries);
+    o.SetView(5, 0);
+    EXPECT_EQ(2, o.CountTroopEntries(true)); // a protected member on no weapon is not listed
+    EXPECT_TRUE(o.RemoveEntry(0));
+    EXPECT_EQ(1, entries[0].removed);
+    EXPECT_TRUE(o.RemoveEntry(1)); // protected: kept, but without a weapon
+    EXPECT_EQ(0, entries[1].removed);
+    EXPECT_EQ(kWeaponless, entries[1].weapon);
+    EXPECT_EQ(1, entries[1].changed);
+    EXPECT_FALSE(o.RemoveEntry(3));
+}
+
+// Placing troops at a hex of the demo lands that admits the weapon, and
+// taking them back by the troop each temporary record names.
+TEST_F(Organize, DeployAndUndo)
+{
+    doc().createMap(6, 6);
+    doc().setTroopArray(0, 8);
+    SideRecord& side = doc().getSide(0);
+    side.inPlay = 1;
+    side.unitCapacity = 8;
+    side.funds = 100000;
+    const WeaponInfo_t& w = doc().getWeaponInfo(3894);
+    int land = -1;
+    for (int l = 0; l < doc().getLandCount() && land < 0; ++l)
+        if (doc().getLandInfo(l).moveCost[w.moveType] != 0)
+            land = l;
+    ASSERT_GE(land, 0);
+    doc().getHex(2, 2).land = uint8_t(land);
+
+    Enlist(3);
+    COrganize o(doc());
+    o.Setup(4, 0, 2, 2);
+    o.SetView(1, 0); // weaponless units with a member: none, the member rides infantry
+    o.SetView(0, 0);
+    ASSERT_TRUE(o.SelectUnit(0));
+    ASSERT_EQ(3, o.GetSelectedMember());
+    EXPECT_EQ(ORGANIZE_OK, o.CheckDeploy(-1, 3894));
+    ASSERT_TRUE(o.Deploy(-1, 3894));
+    TroopRecord* t = o.GetPlacedTroop();
+    ASSERT_NE(nullptr, t);
+    EXPECT_EQ(3, t->GetCharacterIndex());
+    EXPECT_TRUE(corps().characters[3].IsSortied());
+    EXPECT_EQ(ORGANIZE_HEX_FULL, o.CheckDeploy(-1, 3894)); // a troop stands there in that layer
+    // The hangar unit keeps its weapon with the generic crew.
+    EXPECT_NE(nullptr, corps().FindUnitOfCharacter(kGenericCrew));
+
+    // The view lists the troops placed this turn in the base, then the free slot.
+    o.SetView(2, 0);
+    EXPECT_EQ(1, o.CountUnits(true)); // not in a base: only the free slot
+    t->flags |= TROOP_IN_BASE;
+    o.SetView(2, 0);
+    ASSERT_EQ(2, o.CountUnits(true));
+    EXPECT_TRUE(o.UndoDeploy(0)); // its member is aboard: refused
+    corps().characters[3].flags = 0;
+    EXPECT_FALSE(o.UndoDeploy(0));
+    EXPECT_EQ(0, t->presence);
+    EXPECT_EQ(1, o.CountUnits(true));
+}
+
+TEST_F(Organize, ItemsChangeTheUnitAndTheStock)
+{
+    EquipmentRecord e;
+    e.number = 5;
+    e.fuelBonus = 10;
+    e.strengthBonus = 2;
+    e.ammoBonus = 3;
+    e.price = 500;
+    doc().setEquipment(5, e);
+    COrganize o(doc());
+    o.Setup(2, 0, 0, 0);
+    corps().AddUnit(doc(), 3854, -1, -1);
+    CorpsUnitRecord* u = corps().FindUnitOfCharacter(kGenericCrew);
+    ASSERT_NE(nullptr, u);
+    const CorpsUnitRecord plain = *u;
+    corps().SetWeaponStock(5, 2);
+    o.SetItemList({5});
+
+    o.SetView(2, 0);
+    ASSERT_TRUE(o.SelectUnit(0));
+    ASSERT_EQ(u, o.GetSelectedUnit());
+    ASSERT_TRUE(o.EquipItem(1, 0));
+    EXPECT_FALSE(o.EquipItem(1, 0)); // the slot already holds it
+    EXPECT_EQ(plain.fuel + 10, u->fuel);
+    EXPECT_EQ(plain.members[0] + 2, u->members[0]);
+    EXPECT_EQ(1, o.GetItemStock(0));
+    EXPECT_EQ(5, o.GetSlotItem(1));
+    EXPECT_EQ(-1, o.GetSlotItem(0));
+
+    EXPECT_EQ(5, o.UnequipSlot(1));
+    EXPECT_EQ(-1, o.UnequipSlot(1));
+    EXPECT_EQ(plain.fuel, u->fuel);
+    EXPECT_EQ(plain.members, u->members);
+    EXPECT_EQ(2, o.GetItemStock(0));
+
+    ASSERT_TRUE(o.SellItem(0));
+    EXPECT_EQ(500, corps().funds);
+    EXPECT_EQ(1, o.GetItemStock(0));
+    corps().SetWeaponStock(5, 0);
+    EXPECT_FALSE(o.SellItem(0));
+    EXPECT_EQ(500, corps().funds);
+}
+
+TEST(TroopGroup, RemoveAtOutsideTheListRefuses)
+{
+    CMyTroopGroup g;
+    CorpsUnitRecord a, b;
+    g.Add(&a);
+    g.Add(&b);
+    g.SetShown(0, false);
+    EXPECT_FALSE(g.RemoveAt(2));
+    EXPECT_FALSE(g.RemoveAt(-1));
+    EXPECT_EQ(2, g.Count());
+    EXPECT_EQ(&b, g.ShownAt(0));
+    EXPECT_TRUE(g.RemoveAt(0)); // the flags move down with the entries
+    EXPECT_EQ(&b, g.At(0));
+    EXPECT_TRUE(g.IsShown(0));
+}
+
+} // namespace

@@ -1,0 +1,76 @@
+// sdasm: builds a compiled story script from its readable source, or dumps
+// one back to a source that builds to the same bytes.
+//   sdasm build SRC OUT.SD
+//   sdasm dump FILE.SD
+#include "script/script_asm.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+namespace {
+
+bool ReadAll(const char* path, std::string& out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: sdasm build SRC OUT.SD | sdasm dump FILE.SD\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+        return Usage();
+    const std::string cmd = argv[1];
+    std::string input;
+    if (!ReadAll(argv[2], input)) {
+        std::fprintf(stderr, "sdasm: cannot read %s\n", argv[2]);
+        return 1;
+    }
+    if (cmd == "build" && argc == 4) {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        if (!ov::script::AssembleScript(input, bytes, error)) {
+            std::fprintf(stderr, "sdasm: %s: %s\n", argv[2], error.c_str());
+            return 1;
+        }
+        // Written beside the target and renamed, so a failed write leaves no half file.
+        const std::string tmp = std::string(argv[3]) + ".tmp";
+        {
+            std::ofstream out(tmp, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+            if (!out) {
+                std::fprintf(stderr, "sdasm: cannot write %s\n", tmp.c_str());
+                return 1;
+            }
+        }
+        if (std::rename(tmp.c_str(), argv[3]) != 0) {
+            std::fprintf(stderr, "sdasm: cannot write %s\n", argv[3]);
+            return 1;
+        }
+        return 0;
+    }
+    if (cmd == "dump" && argc == 3) {
+        ov::script::ScriptFileImage image;
+        std::string error;
+        if (!ov::script::ParseScriptFile(std::vector<uint8_t>(input.begin(), input.end()), image, &error)) {
+            std::fprintf(stderr, "sdasm: %s: %s\n", argv[2], error.c_str());
+            return 1;
+        }
+        std::fputs(ov::script::DumpScript(image).c_str(), stdout);
+        return 0;
+    }
+    return Usage();
+}

@@ -1,0 +1,150 @@
+// sdrun: runs a compiled story script headless and prints one line per
+// output call and owner hook, then END <result> (exit 0), ERROR <reason>
+// (exit 2) or TIMEOUT (exit 3).
+//   sdrun [--root DIR] NAME [--start-value N] [--entry N] [--choose 2,1]
+//         [--frames N] [--vars] [--corps] [--snapshot OUT] [--restore FILE]
+#include "engine/core/path_fold.h"
+#include "host/base/text_code.h"
+#include "model/game_document.h"
+#include "script/script_runner.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+using namespace ov;
+
+namespace {
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: sdrun [--root DIR] NAME [--start-value N] [--entry N] [--choose 2,1] "
+                         "[--frames N] [--vars] [--corps] [--snapshot OUT] [--restore FILE]\n");
+    return 2;
+}
+
+bool ReadAll(const std::string& path, std::vector<uint8_t>& out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string root = ".";
+    script::ScriptRunOptions opt;
+    bool vars = false, corps = false;
+    std::string snapshotPath, restorePath;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        const char* v = nullptr;
+        if (a == "--root" && (v = value()))
+            root = v;
+        else if (a == "--start-value" && (v = value()))
+            opt.startValue = std::atoi(v);
+        else if (a == "--entry" && (v = value()))
+            opt.entry = std::atoi(v);
+        else if (a == "--frames" && (v = value()))
+            opt.frames = std::atoi(v);
+        else if (a == "--choose" && (v = value())) {
+            for (const char* p = v; *p;) {
+                opt.choices.push_back(std::atoi(p));
+                const char* comma = std::strchr(p, ',');
+                if (!comma)
+                    break;
+                p = comma + 1;
+            }
+        } else if (a == "--vars")
+            vars = true;
+        else if (a == "--corps")
+            corps = true;
+        else if (a == "--snapshot" && (v = value()))
+            snapshotPath = v;
+        else if (a == "--restore" && (v = value()))
+            restorePath = v;
+        else if (!a.empty() && a[0] != '-' && opt.name.empty())
+            opt.name = a;
+        else
+            return Usage();
+    }
+    if (opt.name.empty() && restorePath.empty())
+        return Usage();
+    if (root.empty() || root.back() != '/')
+        root += '/';
+
+    script::SetScriptFileReader([root](const std::string& path, std::vector<uint8_t>& out) {
+        std::string host;
+        const std::string name = path.substr(path.find_first_not_of('/'));
+        return ResolveUnderRoot(root, name, host) && ReadAll(host, out);
+    });
+
+    auto doc = std::make_unique<model::KVORDocument>();
+    script::GScriptController controller;
+    controller.SetDocument(doc.get());
+    script::ScriptTraceOutput output;
+    output.SetSink([](const std::string& line) { std::printf("%s\n", line.c_str()); });
+    controller.SetOutput(&output);
+    controller.SetOwner(&output);
+
+    std::vector<uint8_t> saved;
+    if (!restorePath.empty()) {
+        if (!ReadAll(restorePath, saved)) {
+            std::printf("ERROR cannot read %s\n", restorePath.c_str());
+            return 2;
+        }
+        opt.restore = &saved;
+    }
+    const script::ScriptRunResult r = script::RunScript(controller, output, opt);
+
+    if (vars) {
+        for (int i = 0; i < model::kScriptVariableCount; ++i) {
+            std::string n = controller.Live().NameAt(i);
+            if (!n.empty())
+                std::printf("%s=%d\n", ConvertTextLossy(TextCode::Utf8, TextCode::Cp932, n).c_str(),
+                            controller.GetValueAt(i));
+        }
+    }
+    if (corps) {
+        const model::MyCorpsInfo_t& c = doc->getCorpsInfo();
+        std::printf("funds=%d\n", c.funds);
+        for (int i = 0; i < model::kCorpsUnitCapacity; ++i) {
+            const model::CorpsUnitRecord& u = c.units[size_t(i)];
+            if (u.inUse)
+                std::printf("unit %d weapon=%d member=%d\n", i, u.weaponNo, int(u.characterIndex1) - 1);
+        }
+        for (int i = 0; i < model::kCharacterCapacity; ++i)
+            if (c.characters[size_t(i)].useByte)
+                std::printf("character %d in use\n", i);
+    }
+    if (!snapshotPath.empty()) {
+        std::vector<uint8_t> bytes(model::kScriptTableSize);
+        controller.CopySnapshot(bytes.data());
+        std::ofstream out(snapshotPath, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        if (!out) {
+            std::printf("ERROR cannot write %s\n", snapshotPath.c_str());
+            return 2;
+        }
+    }
+    switch (r.end) {
+    case script::ScriptRunEnd::Ended:
+        std::printf("END %d\n", r.result);
+        return 0;
+    case script::ScriptRunEnd::Error:
+        std::printf("ERROR %s\n", r.error.c_str());
+        return 2;
+    default:
+        std::printf("TIMEOUT\n");
+        return 3;
+    }
+}
