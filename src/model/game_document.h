@@ -625,6 +625,21 @@ public:
     // The chosen side's swap: exchanges the main troop arrays of two sides.
     void swapMainTroopArrays(int a, int b);
 
+    // --- Per-side map layers (map_layers.h) ---
+    // Made for the map's size by the scenario set-up and by save loading
+    // (the old ones go first); mapLayers() makes them for the current size
+    // when none exist yet.
+    void createMapLayers();
+    struct MapLayers& mapLayers();
+    const struct MapLayers* mapLayersIfAny() const { return mapLayers_.get(); }
+
+private:
+    struct MapLayersDeleter
+    {
+        void operator()(struct MapLayers* layers) const;
+    };
+    std::unique_ptr<struct MapLayers, MapLayersDeleter> mapLayers_;
+
 private:
     struct EventStateDeleter
     {

@@ -1,5 +1,7 @@
 #include "model/save_game.h"
 
+#include "model/map_layers.h"
+
 #include "model/byte_io.h"
 #include "model/map_file.h"
 #include "model/scenario_setup.h"
@@ -236,6 +238,7 @@ size_t WriteSaveGame(KVORDocument& doc, uint8_t* destination)
 
     int layers = ScoutLayerCount(doc.ruleOptions());
     if (layers > 0) {
+        const ScoutedLayer& scouted = doc.mapLayers().scouted;
         std::vector<uint8_t> bitmap(ScoutBitmapSize(w, h));
         for (int s = 0; s < 8; ++s) {
             if (!doc.isSideInPlay(s))
@@ -244,7 +247,7 @@ size_t WriteSaveGame(KVORDocument& doc, uint8_t* destination)
                 std::fill(bitmap.begin(), bitmap.end(), 0);
                 for (int row = 0; row < h; ++row)
                     for (int col = 0; col < w; ++col)
-                        if (st.scouted.IsScouted(s, layer, col, row))
+                        if (scouted.hasOwnBit(s, col, row, layer))
                             bitmap[size_t(row) * size_t((w + 7) / 8) + size_t(col / 8)] |=
                                 uint8_t(1 << (col % 8));
                 out.Put(bitmap.data(), bitmap.size());
@@ -564,7 +567,8 @@ size_t ReadSaveGame(KVORDocument& doc, const uint8_t* data, size_t size, bool sk
             doc.sideLogEntry(s, n) = n < int(img.logs[s].size()) ? img.logs[s][n] : SideLogEntry();
     }
 
-    st.scouted.Reset(w, h);
+    doc.createMapLayers();
+    ScoutedLayer& scouted = doc.mapLayers().scouted;
     size_t bitmap = ScoutBitmapSize(w, h);
     for (int s = 0; s < 8; ++s)
         for (int layer = 0; layer < img.scoutLayers && !img.scoutBitmaps[s].empty(); ++layer)
@@ -573,7 +577,7 @@ size_t ReadSaveGame(KVORDocument& doc, const uint8_t* data, size_t size, bool sk
                     if (img.scoutBitmaps[s][layer * bitmap + size_t(row) * size_t((w + 7) / 8) +
                                             size_t(col / 8)] &
                         (1 << (col % 8)))
-                        st.scouted.MarkScouted(s, layer, col, row);
+                        scouted.setScouted(s, col, row, layer);
     st.turnWords = img.turnWords;
     for (int s = 0; s < 8; ++s)
         doc.setSideWeaponTable(s, img.weaponTables[s]);

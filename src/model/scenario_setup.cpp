@@ -1,5 +1,7 @@
 #include "model/scenario_setup.h"
 
+#include "model/map_layers.h"
+
 #include "model/byte_io.h"
 #include "model/game_events.h"
 #include "model/map_file.h"
@@ -308,7 +310,7 @@ bool SetupScenario(KVORDocument& doc)
                 mask |= 1 << n;
         doc.getSide(s).friendMask = uint8_t(mask);
     }
-    GetScenarioState().scouted.Reset(doc.mapWidth(), doc.mapHeight());
+    doc.createMapLayers();
     return true;
 }
 

@@ -5,6 +5,8 @@
 #include "model/map_loader.h"
 #include "model/save_game.h"
 
+#include "model/map_layers.h"
+
 #include <gtest/gtest.h>
 
 using namespace ov::model;
@@ -95,8 +97,9 @@ TEST(SaveGame, FixedPartsPlusHexesPlusRecords)
 TEST(SaveGame, ScoutingBitmapsPerSideAndLayer)
 {
     auto doc = LoadedDemo(); // two sides in play, 16 x 12
-    GetScenarioState().scouted.MarkScouted(1, 0, 9, 4);
-    GetScenarioState().scouted.MarkScouted(0, 5, 15, 11);
+    doc->mapLayers().scouted.setScouted(1, 9, 4, 0);
+    doc->setRuleOption(32, 1);
+    doc->mapLayers().scouted.setScouted(0, 15, 11, 5);
     doc->setRuleOption(31, 0);
     size_t none = WriteSaveGame(*doc, nullptr);
     size_t bitmap = ScoutBitmapSize(16, 12);
@@ -111,9 +114,9 @@ TEST(SaveGame, ScoutingBitmapsPerSideAndLayer)
 
     auto other = DemoDocument();
     ASSERT_GT(ReadSaveGame(*other, bytes.data(), bytes.size(), true), 0u);
-    EXPECT_TRUE(GetScenarioState().scouted.IsScouted(1, 0, 9, 4));
-    EXPECT_TRUE(GetScenarioState().scouted.IsScouted(0, 5, 15, 11));
-    EXPECT_FALSE(GetScenarioState().scouted.IsScouted(0, 0, 15, 11));
+    EXPECT_TRUE(other->mapLayers().scouted.hasOwnBit(1, 9, 4, 0));
+    EXPECT_TRUE(other->mapLayers().scouted.hasOwnBit(0, 15, 11, 5));
+    EXPECT_FALSE(other->mapLayers().scouted.hasOwnBit(0, 15, 11, 0));
 }
 
 TEST(SaveGame, MapRecordsAreWrittenUpToTheLastAndPackedOnReading)
