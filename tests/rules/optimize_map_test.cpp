@@ -1,9 +1,9 @@
 // Movement optimisation maps: route tables against a reference shortest-path
 // search, the limit and target rules, zones of control, blocking enemies and
 // route extraction.
-#include "model/map_fixtures.h"
 #include "rules/doc_adapter.h"
 #include "rules/search/optimize_proc.h"
+#include "rules_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -18,47 +18,10 @@ namespace {
 // Lands of the demo table with their movement cost for tracked movement (kind 3).
 constexpr int kPlain = 0, kForest = 2, kHill = 3, kMountain = 4, kShallows = 5;
 
-class OptimizeMap : public ov::model::test::DemoDocumentSuite
+class OptimizeMap : public ov::rules::test::RulesWorld
 {
 protected:
-    void SetUp() override
-    {
-        Map(8, 8);
-        doc().ruleOptions().fill(0);
-        for (int s = 0; s < 8; ++s) {
-            SideRecord& side = doc().getSide(s);
-            side.inPlay = s < 2 ? 1 : 0;
-            side.state = s < 2 ? 1 : 0;
-            side.friendMask = uint8_t(1 << s);
-            doc().setTroopArray(s, s < 2 ? 4 : 0);
-            doc().setTroopArray(100 + s, 0);
-        }
-        gun_.layer = 3;
-        gun_.moveType = 3;
-        gun_.slots[0].armsNumber = 1;
-        gun_.entries[0].armsValue1 = 3;
-        gun_.entries[0].attack[3] = 10;
-        gun_.entries[0].flags = 0x01;
-        gun_.attackRange[3] = 3;
-    }
-    void Map(int w, int h)
-    {
-        doc().createMap(w, h);
-        doc().setBaseCount(0);
-        doc().createMapLayers();
-    }
-    void PutEnemy(int col, int row)
-    {
-        TroopRecord& t = doc().getTroop(1, 0);
-        t = TroopRecord();
-        t.presence = 1;
-        t.members[0] = 10;
-        t.weapon = &gun_;
-        t.ammo[0] = 5;
-        t.col = uint8_t(col), t.row = uint8_t(row);
-        doc().setHexTroop(col, row, 0, 2, 0);
-    }
-    WeaponInfoAddSkill_t gun_;
+    void PutEnemy(int col, int row) { Put(1, 0, col, row); }
 };
 
 // Reference: Dijkstra over the same hexes, costs and edges.
@@ -178,7 +141,7 @@ TEST_F(OptimizeMap, StackingLetsOtherLayersPassAndFireMarksTheSafeTable)
 {
     PutEnemy(3, 2);
     doc().setRuleOption(28, 1);
-    doc().setHexTroop(3, 2, 3, 2, 0); // the enemy stands in the ground layer
+    doc().setHexTroop(3, 2, 3, 2, 0);           // the enemy stands in the ground layer
     KVOROptimizeProc sea(doc(), 0, 0, 2, 3, 4); // a mover of the sea layer
     sea.setMoveLimit(20);
     sea.setMarkTroops(true);

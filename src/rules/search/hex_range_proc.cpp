@@ -95,9 +95,9 @@ int KVORHexRangeProc::run(int col, int row, int radius)
         ++ring_;
         c += (r & 1) - 1; // start of the ring: one step down-left
         r += 1;
-        for (side_ = 0; side_ < 6 && !ended; ++side_) {
-            for (step_ = 0; step_ < i; ++step_) {
-                switch (side_) {
+        for (walkSide_ = 0; walkSide_ < 6 && !ended; ++walkSide_) {
+            for (walkStep_ = 0; walkStep_ < i; ++walkStep_) {
+                switch (walkSide_) {
                 case 0:
                     c += (r & 1) - 1, r -= 1;
                     break; // up-left

@@ -92,14 +92,14 @@ protected:
     virtual void beginRange() {}
     virtual int endRange() { return 0; }
     // The walk's side (0-5) and step within it; a corner is the last step.
-    bool isCorner() const { return step_ == ring_ - 1; }
+    bool isCorner() const { return walkStep_ == ring_ - 1; }
     void stop() { stop_ = 1; }
 
     KVORDocument& doc_;
     HexPositionList list_;
     int centreCol_ = 0, centreRow_ = 0, radius_ = 0;
     int ring_ = 0;
-    int side_ = 0, step_ = 0;
+    int walkSide_ = 0, walkStep_ = 0;
     uint8_t stop_ = 0;
     int minRing_ = 0;
     uint8_t ringStopMode_ = 0;
