@@ -244,7 +244,7 @@ TEST_F(MapState, ReadersOnAnotherThreadSeeWholeRebuilds)
             ++reads;
         }
     });
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 200 || (reads.load() < 20 && i < 200000); ++i) {
         rebuildScoutedLayers(doc());
         rebuildScoutingForSide(doc());
         refreshTroopLayers(doc());
