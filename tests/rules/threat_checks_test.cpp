@@ -1,0 +1,182 @@
+// Presence and threat checks, and the capital distance tables.
+#include "rules/capital_maps.h"
+#include "rules/hex_marks.h"
+#include "rules/search/threat_checks.h"
+#include "rules/troop_queries.h"
+#include "rules_fixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace ov::rules;
+using namespace ov::model;
+
+namespace {
+
+class ThreatChecks : public ov::rules::test::RulesWorld
+{
+};
+
+TEST_F(ThreatChecks, EnemyCountsTreatyPartnersUnlessToldNot)
+{
+    Put(1, 0, 4, 2);
+    doc().getSide(0).treatyMask = 1 << 1;
+    KVORHexRangeCheckEnemy byDefault(doc(), 0);
+    byDefault.run(4, 4, 3);
+    EXPECT_TRUE(byDefault.found());
+    KVORHexRangeCheckEnemy strict(doc(), 0);
+    strict.setNonFriendlyCounts(false);
+    strict.run(4, 4, 3);
+    EXPECT_FALSE(strict.found());
+    KVORHexRangeCheckEnemy otherLayer(doc(), 0);
+    otherLayer.setLayerMask(1 << 4);
+    otherLayer.run(4, 4, 3);
+    EXPECT_FALSE(otherLayer.found());
+}
+
+TEST_F(ThreatChecks, EnemyCollectModeListsEveryTroopOfEveryHex)
+{
+    doc().setRuleOption(28, 1);
+    WeaponInfoAddSkill_t ship = gun;
+    ship.layer = 4;
+    Put(1, 0, 4, 3);
+    Put(1, 1, 4, 3, &ship); // two troops on one hex
+    Put(2, 0, 6, 4);
+    KVORHexRangeCheckEnemy all(doc(), 0);
+    all.setCollect(true);
+    all.run(4, 4, 3);
+    EXPECT_EQ(all.getPositionList().Count(), 3);
+    EXPECT_EQ(all.getPositionList().At(0).key, PackTroop(1, 0));
+    EXPECT_EQ(all.getPositionList().At(1).key, PackTroop(1, 1));
+    KVORHexRangeCheckEnemy first(doc(), 0);
+    first.run(4, 4, 3);
+    EXPECT_TRUE(first.found());
+    EXPECT_EQ(first.getPositionList().Count(), 0);
+}
+
+TEST_F(ThreatChecks, EnemyScoutNeedsSightForTheDistance)
+{
+    Put(0, 0, 4, 2); // two hexes from (4, 4)
+    for (int sight : {1, 2}) {
+        for (int l = 0; l < 6; ++l)
+            gun.sightRange[l] = uint8_t(sight);
+        KVORHexRangeCheckEnemyScout scout(doc(), 0, 1, 3);
+        scout.run(4, 4, 3);
+        EXPECT_EQ(scout.found(), sight >= 2) << "sight " << sight;
+    }
+    for (int l = 0; l < 6; ++l)
+        gun.sightRange[l] = 0; // sight 0 still counts as 1: ring 0 is always seen
+    Put(0, 1, 4, 4);
+    KVORHexRangeCheckEnemyScout onHex(doc(), 0, 1, 3);
+    onHex.run(4, 4, 0);
+    EXPECT_TRUE(onHex.found());
+}
+
+TEST_F(ThreatChecks, InterceptorsNearestFirstAndAdjacentOnlyWithCloseFire)
+{
+    WeaponInfoAddSkill_t far = gun;
+    far.entries[0].flags = 0; // no close-range fire
+    Put(1, 0, 5, 2);          // two hexes from (4, 4)... see the distances below
+    Put(1, 1, 4, 3, &far);    // adjacent, cannot fire at adjacent hexes
+    Put(1, 2, 5, 4);          // adjacent, can
+    KVORHexRangeInterceptEnemy list(doc(), 0, 3, 3);
+    list.run(4, 4, 3);
+    const HexPositionList& l = list.getPositionList();
+    ASSERT_EQ(l.Count(), 2);
+    EXPECT_EQ(l.At(0).key, PackTroop(1, 2));
+    EXPECT_EQ(l.At(0).value, 1);
+    EXPECT_EQ(l.At(1).key, PackTroop(1, 0));
+    EXPECT_EQ(l.At(1).value, HexDistance({4, 4}, {5, 2}));
+    recordInterceptor(doc(), 1, 2);
+    KVORHexRangeInterceptEnemy again(doc(), 0, 3, 3);
+    again.run(4, 4, 3);
+    EXPECT_EQ(again.getPositionList().Count(), 1);
+}
+
+TEST_F(ThreatChecks, IndirectTargetsSkipTheCentreAndItsNeighbours)
+{
+    Map(5, 5);
+    for (int row = 0; row < 5; ++row)
+        for (int col = 0; col < 5; ++col)
+            if (HexDistance({2, 2}, {col, row}) >= 2)
+                doc().getHex(col, row).land = 30; // never open
+    KVORHexRangeCheckIndirectLandTargetPos none(doc(), 0);
+    none.run(2, 2, 3);
+    EXPECT_FALSE(none.found());
+    doc().getHex(0, 0).land = 1; // grass (land 0 is never open)
+    KVORHexRangeCheckIndirectLandTargetPos marks(doc(), 0);
+    marks.setMarkMode(true);
+    marks.run(2, 2, 3);
+    EXPECT_EQ(HexMarkWord(doc(), 0, 0), 4);
+    EXPECT_EQ(HexMarkWord(doc(), 2, 2), 0);
+    EXPECT_EQ(HexMarkWord(doc(), 1, 2), 0);
+}
+
+TEST_F(ThreatChecks, BasesAndTypes)
+{
+    doc().setBaseCount(1);
+    BaseRecord& b = doc().getBase(0);
+    b = BaseRecord();
+    b.land = 31;
+    b.owner1 = 2;
+    b.col = 6, b.row = 6;
+    doc().getHexOccupancy(6, 6).base1 = 1;
+    KVORHexRangeCheckEnemyBuild build(doc(), 0);
+    build.run(4, 4, 3);
+    EXPECT_TRUE(build.found());
+    KVORHexRangeCheckEnemyBuild near(doc(), 0);
+    near.run(4, 4, 1);
+    EXPECT_FALSE(near.found());
+
+    WeaponInfoAddSkill_t hq = gun;
+    hq.unitType = UNIT_HQ;
+    Put(0, 0, 3, 3, &hq);
+    KVORHexRangeCheckProductCenterPoint centre(doc(), 0);
+    centre.run(4, 4, 1);
+    EXPECT_TRUE(centre.found());
+    KVORHexRangeCheckTypeWeapon type(doc(), 0, UNIT_HQ);
+    type.run(4, 4, 1);
+    EXPECT_TRUE(type.found());
+    KVORHexRangeCheckTypeWeapon otherSide(doc(), 1, UNIT_HQ);
+    otherSide.run(4, 4, 1);
+    EXPECT_FALSE(otherSide.found());
+    doc().setBaseCount(0);
+    doc().getHexOccupancy(6, 6).base1 = 0;
+}
+
+TEST_F(ThreatChecks, CapitalHexesAndDistanceTables)
+{
+    EXPECT_EQ(getCapitalHex(doc(), 8), (HexPos{4, 4}));
+    SetSideCapitalHex(doc(), 1, 6, 5);
+    EXPECT_EQ(getCapitalHex(doc(), 1), (HexPos{6, 5}));
+    doc().setBaseCount(1);
+    BaseRecord& b = doc().getBase(0);
+    b = BaseRecord();
+    b.land = 31, b.owner1 = 2, b.col = 6, b.row = 5;
+    doc().getHexOccupancy(6, 5).base1 = 1;
+    EXPECT_EQ(getCapitalBaseHex(doc(), 1), (HexPos{6, 5}));
+    b.owner1 = 1; // taken by side 0
+    EXPECT_EQ(getCapitalBaseHex(doc(), 1), (HexPos{-1, -1}));
+    EXPECT_EQ(getCapitalHex(doc(), 1), (HexPos{6, 5}));
+    doc().setBaseCount(0);
+    doc().getHexOccupancy(6, 5).base1 = 0;
+
+    freeAllDistanceMaps(doc());
+    EXPECT_EQ(getCapitalRouteCost(doc(), 1, 3, 6, 5), 0);
+    EXPECT_EQ(getCapitalRouteCost(doc(), 1, 3, 2, 5), 4);
+    // 32 tables in all; the 33rd pair answers -1 everywhere until a release.
+    int built = 1;
+    for (int s = 0; s < 8 && built < 32; ++s)
+        for (int k = 0; k < 26 && built < 32; ++k)
+            if (!(s == 1 && k == 3)) {
+                getCapitalRouteCost(doc(), s, k, 0, 0);
+                ++built;
+            }
+    EXPECT_EQ(getCapitalRouteCost(doc(), 7, 25, 0, 0), -1); // even its own capital hex
+    EXPECT_EQ(getCapitalRouteCost(doc(), 1, 3, 2, 5), 4);   // kept
+    invalidateDistanceMaps(doc(), 1);
+    freeInvalidDistanceMaps(doc());
+    EXPECT_EQ(getCapitalRouteCost(doc(), 7, 25, 0, 0), 0);
+    freeAllDistanceMaps(doc());
+}
+
+} // namespace
