@@ -143,7 +143,7 @@ TEST_F(MapState, VisibilityFollowsScoutingAlliesAndDetectionRadii)
 {
     doc().setRuleOption(31, 1);
     WeaponInfoAddSkill_t stealthy = gun;
-    stealthy.rating1 = 2; // detection radius D1
+    stealthy.spareNumbers[0] = 2; // detection radius D1
     Put(1, 0, 5, 5, &stealthy);
     EXPECT_FALSE(isTroopVisibleToSide(doc(), 0, 1, 0)); // nothing scouted
     Ally(1, 2);
@@ -161,8 +161,8 @@ TEST_F(MapState, VisibilityFollowsScoutingAlliesAndDetectionRadii)
     EXPECT_TRUE(isTroopVisibleToSide(doc(), 0, 1, 0));
 
     // D2 applies only with concealment (option 33) on land with cover.
-    stealthy.rating1 = 0;
-    stealthy.rating2 = 3;
+    stealthy.spareNumbers[0] = 0;
+    stealthy.spareNumbers[1] = 3;
     EXPECT_TRUE(isTroopVisibleToSide(doc(), 0, 1, 0));
     doc().setRuleOption(33, 1);
     EXPECT_FALSE(isTroopVisibleToSide(doc(), 0, 1, 0)); // plains give cover (land flag 0x1)
