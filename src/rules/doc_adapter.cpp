@@ -3,10 +3,11 @@
 // Weapon and troop fields read under the rules' names (chosen among the
 // record fields that no other rule reads):
 // - movement kind: the weapon's movement type; interception range per layer:
-//   its per-layer attack range; detection radii D1, D2, D3: its three
-//   ratings; threat radius limit: its first weapon value; countermeasure
-//   range: its third weapon value (non-zero also marks the weapon as a
-//   countermeasure carrier).
+//   its per-layer attack range; countermeasure range: its third weapon value
+//   (non-zero also marks the weapon as a countermeasure carrier).
+// - detection radii D1, D2, D3 and the threat radius limit: the record's four
+//   spare numbers (no table column fills them yet, so they read 0: no
+//   detection radius, no limit).
 // - a troop's exposure bytes E1, E2, E3: its three bytes at 95; its
 //   detection mask (bit per side that has detected it): its byte at 92.
 // - hazard masks of a hex: the record's bytes 17 and 19.
@@ -193,7 +194,7 @@ int MoveKind(const WeaponInfo_t& w)
 }
 int ThreatRadiusLimit(const WeaponInfo_t& w)
 {
-    return w.weaponValue1;
+    return w.spareNumbers[3];
 }
 int InterceptRange(const WeaponInfo_t& w, int layer)
 {
@@ -201,7 +202,7 @@ int InterceptRange(const WeaponInfo_t& w, int layer)
 }
 int DetectionRadius(const WeaponInfo_t& w, int n)
 {
-    return n == 0 ? w.rating1 : n == 1 ? w.rating2 : n == 2 ? w.rating3 : 0;
+    return (n >= 0 && n < 3) ? w.spareNumbers[n] : 0;
 }
 int EcmRange(const WeaponInfo_t& w)
 {

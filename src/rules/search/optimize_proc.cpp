@@ -16,12 +16,6 @@ namespace ov::rules {
 
 using namespace ov::model;
 
-namespace {
-// Directions in the order the search expands them: left, right, upper left,
-// lower left, upper right, lower right.
-constexpr int kSearchOrder[6] = {0, 3, 5, 1, 4, 2};
-} // namespace
-
 // --- PositionQueue ---
 
 void PositionQueue::reset()
@@ -237,32 +231,25 @@ void KVOROptimizeProc::makeMineMarkMap()
 
 void KVOROptimizeProc::makeOptimizeMap(int table)
 {
-    std::vector<int64_t>& t = table ? safe_ : route_;
-    t.assign(size_t(width_) * size_t(height_), -1);
-    queue_.reset();
-    queue_.push(originCol_, originRow_);
-    if (inside(originCol_, originRow_))
-        t[at(originCol_, originRow_)] = 0;
-    int col, row;
-    while (true) {
-        if (p_is_quit_requested()) {
-            p_request_quit("KVOROptimizeProc::makeOptimizeMap");
-            break;
-        }
-        if (!queue_.pop(col, row))
-            break;
-        if (!inside(col, row))
-            continue;
-        int64_t cost = t[at(col, row)];
-        int exits = dirs_[at(col, row)];
-        for (int d : kSearchOrder) {
-            if (!(exits & (1 << d)) || !CanCrossHexEdge(doc_, col, row, d))
-                continue;
-            HexPos p = Neighbour(doc_, col, row, d);
-            if (p.col >= 0 && enterHex(p.col, p.row, cost, (d + 3) % 6, table))
-                queue_.push(p.col, p.row);
-        }
-    }
+    searchRoutes(table, queue_);
+}
+
+bool KVOROptimizeProc::quitRequested() const
+{
+    if (!p_is_quit_requested())
+        return false;
+    p_request_quit("KVOROptimizeProc::makeOptimizeMap");
+    return true;
+}
+
+bool KVOROptimizeProc::canCross(int col, int row, int direction) const
+{
+    return CanCrossHexEdge(doc_, col, row, direction);
+}
+
+HexPos KVOROptimizeProc::neighbourOf(int col, int row, int direction) const
+{
+    return Neighbour(doc_, col, row, direction);
 }
 
 bool KVOROptimizeProc::enterHex(int col, int row, int64_t cost, int entrySide, int table)

@@ -72,6 +72,9 @@ public:
 
     void buildMaps();
     void makeOptimizeMap(int table);
+    // The route search of makeOptimizeMap over any queue with reset, push
+    // and pop (the benchmark compares queues with it).
+    template <typename Queue> void searchRoutes(int table, Queue& queue);
 
     int64_t getRouteCost(int col, int row, int64_t limit) const;
     int64_t getSafeRouteCost(int col, int row) const;
@@ -120,6 +123,10 @@ private:
     void makeTroopMarkMap();
     void makeMineMarkMap();
     bool enterHex(int col, int row, int64_t cost, int entrySide, int table);
+    // The application's quit request (asked again as the search goes).
+    bool quitRequested() const;
+    bool canCross(int col, int row, int direction) const;
+    HexPos neighbourOf(int col, int row, int direction) const;
     bool extractRoute(int col, int row, std::vector<HexPos>& path, int64_t limit) const;
     int stackLayer() const;
 
@@ -147,5 +154,32 @@ private:
     std::vector<int64_t> route_, safe_;
     PositionQueue queue_;
 };
+
+template <typename Queue> void KVOROptimizeProc::searchRoutes(int table, Queue& queue)
+{
+    // Directions in the order the search expands them: left, right, upper
+    // left, lower left, upper right, lower right.
+    static constexpr int kSearchOrder[6] = {0, 3, 5, 1, 4, 2};
+    std::vector<int64_t>& t = table ? safe_ : route_;
+    t.assign(size_t(width_) * size_t(height_), -1);
+    queue.reset();
+    queue.push(originCol_, originRow_);
+    if (inside(originCol_, originRow_))
+        t[at(originCol_, originRow_)] = 0;
+    int col, row;
+    while (!quitRequested() && queue.pop(col, row)) {
+        if (!inside(col, row))
+            continue;
+        int64_t cost = t[at(col, row)];
+        int exits = dirs_[at(col, row)];
+        for (int d : kSearchOrder) {
+            if (!(exits & (1 << d)) || !canCross(col, row, d))
+                continue;
+            HexPos p = neighbourOf(col, row, d);
+            if (p.col >= 0 && enterHex(p.col, p.row, cost, (d + 3) % 6, table))
+                queue.push(p.col, p.row);
+        }
+    }
+}
 
 } // namespace ov::rules
