@@ -125,6 +125,14 @@ bool IsSideAlive(KVORDocument& doc, int side)
 {
     return side >= 0 && side < 8 && doc.getSide(side).IsInPlayAndType1();
 }
+bool IsHumanSide(const KVORDocument& doc, int side)
+{
+    return side >= 0 && side < 8 && Mut(doc).getSide(side).inPlay == 1;
+}
+bool IsSideTakingPart(const KVORDocument& doc, int side)
+{
+    return side >= 0 && side < 8 && Mut(doc).getSide(side).inPlay != 0;
+}
 bool IsFriendly(const KVORDocument& doc, int a, int b)
 {
     return doc.isFriendlySide(a, b);

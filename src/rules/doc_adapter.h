@@ -50,8 +50,12 @@ int BridgeCount(KVORDocument& doc);
 HexPos BridgeHex(KVORDocument& doc, int n);
 
 // --- Sides ---
-// A side takes part in the game (controller set and playing).
+// The side record's in-play byte is its controller: 0 absent, 1 human, 2
+// computer. The document's isSideInPlay asks for exactly 1 (a human side).
+// A side takes part while the byte is not 0; it is alive while it also plays.
 bool IsSideAlive(KVORDocument& doc, int side);
+bool IsHumanSide(const KVORDocument& doc, int side);
+bool IsSideTakingPart(const KVORDocument& doc, int side);
 bool IsFriendly(const KVORDocument& doc, int a, int b);
 bool IsEnemy(const KVORDocument& doc, int a, int b);
 int FriendMask(const KVORDocument& doc, int side);

@@ -160,6 +160,38 @@ TEST_F(OptimizeMap, StackingLetsOtherLayersPassAndFireMarksTheSafeTable)
     EXPECT_EQ(safe.getRouteCostIn(0, 2, 1), 0);
 }
 
+TEST_F(OptimizeMap, UnseenEnemiesNeitherBlockNorCastZones)
+{
+    PutEnemy(3, 2);
+    doc().setRuleOption(29, 1);
+    doc().setRuleOption(31, 1); // fog of war; side 0 has scouted nothing
+    KVOROptimizeProc opt(doc(), 0, 0, 2, 3, 3);
+    opt.setMoveLimit(20);
+    opt.setMarkTroops(true);
+    opt.buildMaps();
+    EXPECT_EQ(opt.getMark(3, 2) & MARK_ENEMY, 0u);
+    EXPECT_EQ(opt.getMark(2, 2) & (MARK_STRONG_ZONE | MARK_WEAK_ZONE), 0u);
+    EXPECT_EQ(opt.getRouteCostIn(4, 2, 0), 4);
+}
+
+TEST_F(OptimizeMap, BridgesAreCrossedOnlyAlongTheirMask)
+{
+    // A makeshift bridge whose link tile 0 opens it down-left and up-right.
+    doc().getHex(3, 3).linkTile = 0;
+    doc().addBridge(MakeshiftBridgeRecord{3, 3, 5, 5, 0, 0, 0});
+    KVOROptimizeProc opt(doc(), 0, 0, 3, 3, 3);
+    opt.setMoveLimit(20);
+    opt.buildMaps();
+    EXPECT_EQ(opt.getDirMask(3, 3), 0x12);
+    EXPECT_EQ(opt.getRouteCostIn(3, 3, 0), 4);    // entered from (3, 4), not from (2, 3)
+    EXPECT_EQ(opt.getRouteCostIn(4, 3, 0), 5);    // not through the bridge's right side
+    KVOROptimizeProc hover(doc(), 0, 0, 3, 3, 4); // not a ground mover: no crossing masks
+    hover.setMoveLimit(20);
+    hover.buildMaps();
+    EXPECT_EQ(hover.getRouteCostIn(3, 3, 0), 3);
+    doc().lists().bridges.clear();
+}
+
 TEST_F(OptimizeMap, RouteExtractionEdges)
 {
     doc().getHex(4, 4).land = kShallows; // impassable for tracked movers
