@@ -15,20 +15,10 @@ bool IsMissileKind(const WeaponInfo_t& w, int slot)
 }
 } // namespace
 
-int GetMaxRange(KVORDocument& doc, int code, int index)
-{
-    const TroopRecord& t = Troop(doc, code, index);
-    const WeaponInfo_t* w = t.Weapon();
-    if (!w || !t.IsValue58NotAtHundred())
-        return 0;
-    int best = 0;
-    for (int s = 0; s < 5; ++s)
-        if (t.IsSlotLoaded(s))
-            best = std::max(best, w->GetSlotArmsValue1(s));
-    return best;
-}
-
-int GetMaxRangeAgainstLayer(KVORDocument& doc, int code, int index, int layer, bool* adjacent)
+// The largest reach over the troop's loaded slots that pass the test; 0 when
+// the troop is exhausted. adjacent reports a passing slot with close fire.
+template <typename Pass>
+int LargestSlotRange(KVORDocument& doc, int code, int index, Pass pass, bool* adjacent = nullptr)
 {
     if (adjacent)
         *adjacent = false;
@@ -38,13 +28,26 @@ int GetMaxRangeAgainstLayer(KVORDocument& doc, int code, int index, int layer, b
         return 0;
     int best = 0;
     for (int s = 0; s < 5; ++s) {
-        if (!t.IsSlotLoaded(s) || IsMissileKind(*w, s) || w->GetSlotAttack(s, layer) <= 0)
+        if (!t.IsSlotLoaded(s) || !pass(*w, s))
             continue;
         best = std::max(best, w->GetSlotArmsValue1(s));
         if (adjacent && (w->GetSlotArmsFlags(s) & 0x01))
             *adjacent = true;
     }
     return best;
+}
+
+int GetMaxRange(KVORDocument& doc, int code, int index)
+{
+    return LargestSlotRange(doc, code, index, [](const WeaponInfo_t&, int) { return true; });
+}
+
+int GetMaxRangeAgainstLayer(KVORDocument& doc, int code, int index, int layer, bool* adjacent)
+{
+    auto pass = [layer](const WeaponInfo_t& w, int s) {
+        return !IsMissileKind(w, s) && w.GetSlotAttack(s, layer) > 0;
+    };
+    return LargestSlotRange(doc, code, index, pass, adjacent);
 }
 
 bool CanFireAdjacentAtLayer(KVORDocument& doc, int code, int index, int layer)
@@ -61,19 +64,11 @@ bool CanFireAdjacentAtLayer(KVORDocument& doc, int code, int index, int layer)
 
 int GetMaxSupportRange(KVORDocument& doc, int code, int index, bool artilleryOnly)
 {
-    const TroopRecord& t = Troop(doc, code, index);
-    const WeaponInfo_t* w = t.Weapon();
-    if (!w || !t.IsValue58NotAtHundred())
-        return 0;
-    int best = 0;
-    for (int s = 0; s < 5; ++s) {
-        if (!t.IsSlotLoaded(s) || IsMissileKind(*w, s) || w->GetSlotArmsValue6(s) <= 0)
-            continue;
-        if (artilleryOnly && !(w->GetSlotArmsFlags(s) & 0x80))
-            continue;
-        best = std::max(best, w->GetSlotArmsValue1(s));
-    }
-    return best;
+    auto pass = [artilleryOnly](const WeaponInfo_t& w, int s) {
+        return !IsMissileKind(w, s) && w.GetSlotArmsValue6(s) > 0 &&
+               (!artilleryOnly || (w.GetSlotArmsFlags(s) & 0x80));
+    };
+    return LargestSlotRange(doc, code, index, pass);
 }
 
 bool canTroopStayAt(KVORDocument& doc, int side, int index, int col, int row, bool adjacentOnlyWhenDropping)

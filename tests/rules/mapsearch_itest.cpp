@@ -1,6 +1,7 @@
 // The mapsearch tool on the demo maps against its stored outputs, and its
 // refusals. Set OSTREVAN_UPDATE_GOLDENS=1 to write the outputs anew.
 #include "model/map_fixtures.h"
+#include "support/tool_run.h"
 
 #include <gtest/gtest.h>
 
@@ -8,21 +9,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
 
 namespace {
 
 std::string RunTool(const std::string& args, int& status)
 {
-    std::string cmd = std::string(OSTREVAN_BINARY_DIR) + "/bin/mapsearch " + args + " 2>/dev/null";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    status = WEXITSTATUS(pclose(p));
-    return out;
+    return ov::test::RunBuiltTool("mapsearch " + args, status, false);
 }
 
 std::string Map(const char* name)
