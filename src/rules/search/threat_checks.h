@@ -11,111 +11,103 @@ namespace ov::rules {
 
 class KVOROptimizeProc;
 
-// An enemy-owned base within the radius.
-class KVORHexRangeCheckEnemyBuild : public KVORHexRangeProc
+// The frame of the checks below: the side asking and the found flag.
+class KVORHexRangeSideCheck : public KVORHexRangeProc
 {
 public:
-    KVORHexRangeCheckEnemyBuild(KVORDocument& doc, int side) : KVORHexRangeProc(doc), side_(side) {}
+    KVORHexRangeSideCheck(KVORDocument& doc, int side) : KVORHexRangeProc(doc), side_(side) {}
     bool found() const { return found_; }
 
 protected:
-    void procHex(int col, int row) override;
-
-private:
-    uint8_t found_ = 0;
     int side_;
+    uint8_t found_ = 0;
+};
+
+// An enemy-owned base within the radius.
+class KVORHexRangeCheckEnemyBuild : public KVORHexRangeSideCheck
+{
+public:
+    KVORHexRangeCheckEnemyBuild(KVORDocument& doc, int side) : KVORHexRangeSideCheck(doc, side) {}
+
+protected:
+    void procHex(int col, int row) override;
 };
 
 // A hex covered by an interception zone of a side neither this one nor friendly.
-class KVORHexRangeCheckIntercept : public KVORHexRangeProc
+class KVORHexRangeCheckIntercept : public KVORHexRangeSideCheck
 {
 public:
     KVORHexRangeCheckIntercept(KVORDocument& doc, int side, int layer)
-        : KVORHexRangeProc(doc), side_(side), layer_(layer)
+        : KVORHexRangeSideCheck(doc, side), layer_(layer)
     {
     }
-    bool found() const { return found_; }
 
 protected:
     void procHex(int col, int row) override;
 
 private:
-    uint8_t found_ = 0;
-    int side_, layer_;
+    int layer_;
 };
 
 // A friendly troop of the unit type in the layer.
-class KVORHexRangeCheckPurposeLayer : public KVORHexRangeProc
+class KVORHexRangeCheckPurposeLayer : public KVORHexRangeSideCheck
 {
 public:
     KVORHexRangeCheckPurposeLayer(KVORDocument& doc, int side, int unitType, int layer)
-        : KVORHexRangeProc(doc), side_(side), unitType_(unitType), layer_(layer)
+        : KVORHexRangeSideCheck(doc, side), unitType_(unitType), layer_(layer)
     {
     }
-    bool found() const { return found_; }
 
 protected:
     void procHex(int col, int row) override;
 
 private:
-    uint8_t found_ = 0;
-    int side_, unitType_, layer_;
+    int unitType_, layer_;
 };
 
 // A hex open to the side two rings or more away (an indirect-fire target point);
 // in mark mode every such hex gets mark bit 4.
-class KVORHexRangeCheckIndirectLandTargetPos : public KVORHexRangeProc
+class KVORHexRangeCheckIndirectLandTargetPos : public KVORHexRangeSideCheck
 {
 public:
-    KVORHexRangeCheckIndirectLandTargetPos(KVORDocument& doc, int side) : KVORHexRangeProc(doc), side_(side)
+    KVORHexRangeCheckIndirectLandTargetPos(KVORDocument& doc, int side) : KVORHexRangeSideCheck(doc, side)
     {
         minRing_ = 2;
     }
     void setMarkMode(bool on) { markMode_ = on; }
-    bool found() const { return found_; }
 
 protected:
     void procHex(int col, int row) override;
 
 private:
-    uint8_t found_ = 0;
-    int side_;
     uint8_t markMode_ = 0;
 };
 
 // A capital base of the side, or a troop of the side of unit type 34.
-class KVORHexRangeCheckProductCenterPoint : public KVORHexRangeProc
+class KVORHexRangeCheckProductCenterPoint : public KVORHexRangeSideCheck
 {
 public:
-    KVORHexRangeCheckProductCenterPoint(KVORDocument& doc, int side) : KVORHexRangeProc(doc), side_(side) {}
-    bool found() const { return found_; }
+    KVORHexRangeCheckProductCenterPoint(KVORDocument& doc, int side) : KVORHexRangeSideCheck(doc, side) {}
 
 protected:
     void procHex(int col, int row) override;
-
-private:
-    uint8_t found_ = 0;
-    int side_;
 };
 
 // A troop of a side not friendly to this one (by default also one bound by
 // treaty), seen by the side, in a layer of the mask; collects all in collect mode.
-class KVORHexRangeCheckEnemy : public KVORHexRangeProc
+class KVORHexRangeCheckEnemy : public KVORHexRangeSideCheck
 {
 public:
-    KVORHexRangeCheckEnemy(KVORDocument& doc, int side) : KVORHexRangeProc(doc), side_(side) {}
+    KVORHexRangeCheckEnemy(KVORDocument& doc, int side) : KVORHexRangeSideCheck(doc, side) {}
     void setVisibleOnly(bool on) { visibleOnly_ = on; }
     void setCollect(bool on) { collect_ = on; }
     void setLayerMask(int mask) { layerMask_ = uint8_t(mask); }
     void setNonFriendlyCounts(bool on) { nonFriendlyCounts_ = on; }
-    bool found() const { return found_; }
 
 protected:
     void procHex(int col, int row) override;
 
 private:
-    int side_;
-    uint8_t found_ = 0;
     uint8_t layerMask_ = 0xFF;
     uint8_t collect_ = 0;
     uint8_t visibleOnly_ = 1;
@@ -143,20 +135,18 @@ private:
 };
 
 // A ground troop able to occupy bases: own, friendly or (visible) enemy, as the modes ask.
-class KVORHexRangeOccupyTroop : public KVORHexRangeProc
+class KVORHexRangeOccupyTroop : public KVORHexRangeSideCheck
 {
 public:
-    KVORHexRangeOccupyTroop(KVORDocument& doc, int side) : KVORHexRangeProc(doc), side_(side) {}
+    KVORHexRangeOccupyTroop(KVORDocument& doc, int side) : KVORHexRangeSideCheck(doc, side) {}
     // Bytes enemy, own, friend, found from a 32-bit value (1: enemy mode alone).
     void setModes(uint32_t v);
-    bool found() const { return found_; }
 
 protected:
     void procHex(int col, int row) override;
 
 private:
-    int side_;
-    uint8_t enemy_ = 0, own_ = 0, friend_ = 0, found_ = 0;
+    uint8_t enemy_ = 0, own_ = 0, friend_ = 0;
 };
 
 // A friendly ground troop of the weapon number, and optionally a hex of land 29 or 30.
@@ -185,21 +175,19 @@ private:
 
 // A troop of exactly the side with the unit type (type 30: only when its
 // alternate form does not see further in layer 1).
-class KVORHexRangeCheckTypeWeapon : public KVORHexRangeProc
+class KVORHexRangeCheckTypeWeapon : public KVORHexRangeSideCheck
 {
 public:
     KVORHexRangeCheckTypeWeapon(KVORDocument& doc, int side, int unitType)
-        : KVORHexRangeProc(doc), side_(side), unitType_(unitType)
+        : KVORHexRangeSideCheck(doc, side), unitType_(unitType)
     {
     }
-    bool found() const { return found_; }
 
 protected:
     void procHex(int col, int row) override;
 
 private:
-    int side_, unitType_;
-    uint8_t found_ = 0;
+    int unitType_;
 };
 
 // The first enemy troop able to fire at the layer; appended with value -1.
