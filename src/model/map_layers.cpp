@@ -24,7 +24,13 @@ bool LayerLock::lockRead() const
 {
     if (owner_.load() == std::this_thread::get_id())
         return false; // the rebuilding thread reads its own work
-    return lock_.try_lock_shared_for(std::chrono::seconds(1));
+    // As the game always waited for a rebuild: 1 ms at a time, at most 1,000 times.
+    for (int i = 0; i < 1000; ++i) {
+        if (lock_.try_lock_shared())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return lock_.try_lock_shared();
 }
 
 // --- ScoutedLayer ---
