@@ -192,6 +192,36 @@ TEST_F(OptimizeMap, BridgesAreCrossedOnlyAlongTheirMask)
     doc().lists().bridges.clear();
 }
 
+TEST_F(OptimizeMap, SeaModeCostsOneOnWaterLandsOnly)
+{
+    for (int col = 0; col < 8; ++col)
+        doc().getHex(col, 1).land = uint8_t(col < 5 ? (int[]){29, 30, 39, 40, 49}[col] : 6);
+    KVOROptimizeProc opt(doc(), 0, 0, 1, 3, 4);
+    opt.setMoveLimit(20);
+    opt.setSeaMode(true);
+    opt.buildMaps();
+    EXPECT_EQ(opt.getCost(4, 1), 1);
+    EXPECT_EQ(opt.getCost(5, 1), 0); // the sea land itself is not one of them
+    EXPECT_EQ(opt.getRouteCostIn(4, 1, 0), 4);
+    EXPECT_EQ(opt.getRouteCostIn(5, 1, 0), -1);
+}
+
+TEST_F(OptimizeMap, EqualChoicesAlternateTheirDirectionOrder)
+{
+    // Each step back from the hex takes the first neighbour of lowest cost,
+    // scanning directions 0-5 on even steps and 5-0 on odd ones. From (3, 4):
+    // up-right (3, 3) before up-left (2, 3), both 3; then, scanning down,
+    // up-left (3, 2) before up-right (4, 2), both 2; then (3, 1).
+    KVOROptimizeProc opt(doc(), 0, 3, 0, 3, 3);
+    opt.setMoveLimit(20);
+    opt.buildMaps();
+    std::vector<HexPos> path;
+    ASSERT_TRUE(opt.getRoute(3, 4, path, -1));
+    EXPECT_EQ(path, (std::vector<HexPos>{{3, 1}, {3, 2}, {3, 3}, {3, 4}}));
+    ASSERT_TRUE(opt.getRoute(5, 4, path, -1));
+    EXPECT_EQ(path, (std::vector<HexPos>{{3, 1}, {4, 2}, {4, 3}, {5, 4}}));
+}
+
 TEST_F(OptimizeMap, RouteExtractionEdges)
 {
     doc().getHex(4, 4).land = kShallows; // impassable for tracked movers
