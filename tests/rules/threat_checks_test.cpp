@@ -143,6 +143,51 @@ TEST_F(ThreatChecks, BasesAndTypes)
     doc().getHexOccupancy(6, 6).base1 = 0;
 }
 
+TEST_F(ThreatChecks, OccupiersWeaponsAttackersAndDistances)
+{
+    WeaponInfoAddSkill_t occupier = gun;
+    occupier.flags = 0x80;
+    occupier.number = 3801;
+    Put(1, 0, 4, 2, &occupier);
+    KVORHexRangeOccupyTroop enemy(doc(), 0);
+    enemy.setModes(1); // enemy mode alone
+    enemy.run(4, 4, 2);
+    EXPECT_TRUE(enemy.found());
+    KVORHexRangeOccupyTroop own(doc(), 0);
+    own.setModes(1 << 8);
+    own.run(4, 4, 2);
+    EXPECT_FALSE(own.found());
+
+    KVORHexRangeCheckTroopNoWeapon weapon(doc(), 1, 3801);
+    weapon.setTerrainCheck(true);
+    weapon.run(4, 4, 2);
+    EXPECT_TRUE(weapon.found());
+    EXPECT_FALSE(weapon.terrainFound()); // no land 29 or 30 near
+    doc().getHex(5, 5).land = 30;
+    KVORHexRangeCheckTroopNoWeapon both(doc(), 1, 3801);
+    both.setTerrainCheck(true);
+    both.run(4, 4, 2);
+    EXPECT_TRUE(both.terrainFound());
+
+    KVORHexRangeAttakingLayerEnemy attackers(doc(), 0, 3);
+    attackers.run(4, 4, 3);
+    ASSERT_EQ(attackers.getPositionList().Count(), 1);
+    EXPECT_EQ(attackers.getPositionList().At(0).value, -1);
+    EXPECT_EQ(attackers.getPositionList().At(0).key, PackTroop(1, 0));
+
+    KVORHexRangeCheckPurposeLayer purpose(doc(), 2, occupier.unitType, 3);
+    purpose.run(4, 4, 3);
+    EXPECT_FALSE(purpose.found()); // side 1's troop is not friendly to side 2
+    Ally(1, 2);
+    KVORHexRangeCheckPurposeLayer allied(doc(), 2, occupier.unitType, 3);
+    allied.run(4, 4, 3);
+    EXPECT_TRUE(allied.found());
+
+    KVORHexRangeDistance near(doc(), 4, 4, 1, nullptr);
+    near.run(4, 4, 3);
+    EXPECT_EQ(near.getPositionList().Count(), 7);
+}
+
 TEST_F(ThreatChecks, CapitalHexesAndDistanceTables)
 {
     EXPECT_EQ(getCapitalHex(doc(), 8), (HexPos{4, 4}));
