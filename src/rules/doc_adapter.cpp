@@ -196,6 +196,92 @@ bool IsTroopVisibleToSide(KVORDocument& doc, int viewer, int code, int index)
     return doc.isTroopVisibleToSide(viewer, code, index);
 }
 
+bool HexHasLandFlag10(KVORDocument& doc, int col, int row)
+{
+    return doc.hexHasLandFlag10(col, row);
+}
+bool CanWeaponEnterHex(const KVORDocument& doc, const WeaponInfo_t& w, int col, int row, int side)
+{
+    return doc.canWeaponEnterHex(w, col, row, side);
+}
+bool BaseCanEnterLayer(KVORDocument& doc, int base, int side, int moveClass)
+{
+    return doc.baseCanEnterLayer(base, side, moveClass);
+}
+bool IsVisibleTroopOnHex(KVORDocument& doc, int col, int row, int layer, int code, int index)
+{
+    return doc.isVisibleTroopOnHex(col, row, layer, code, index);
+}
+bool IsHostileTroopOnHex(KVORDocument& doc, int col, int row, int layer, int side)
+{
+    return doc.isHostileTroopOnHex(col, row, layer, side);
+}
+bool IsHostileTroopOnAnyLayer(KVORDocument& doc, int col, int row, int side)
+{
+    return doc.isHostileTroopOnAnyLayer(col, row, side);
+}
+int ListHexTroops(KVORDocument& doc, int col, int row, std::vector<TroopRef>& list)
+{
+    return doc.listHexTroops(col, row, list);
+}
+int ListBaseOccupants(KVORDocument& doc, int col, int row, std::vector<TroopRef>& list)
+{
+    return doc.listBaseOccupants(col, row, list);
+}
+const WeaponInfo_t& WeaponInfo(const KVORDocument& doc, int number)
+{
+    return doc.getWeaponInfo(number);
+}
+void ClearHexTurnMarks(KVORDocument& doc, int col, int row)
+{
+    HexRecord& h = doc.getHex(col, row);
+    h.mapFlags = 0;
+    h.bridgeMarker = 0;
+}
+void ClearHexSupplyLink(KVORDocument& doc, int col, int row)
+{
+    doc.getHexOccupancy(col, row).spare = 0;
+}
+void ClearAllHexMarks(KVORDocument& doc, uint16_t bits)
+{
+    doc.clearHexMarks(bits);
+}
+void SetMapChangedFlag(KVORDocument& doc, int v)
+{
+    doc.setMapChangedFlag(uint8_t(v));
+}
+int RuleOptionRaw(const KVORDocument& doc, int n)
+{
+    return doc.getRuleOptionRaw(n);
+}
+void SetRuleClassByte(KVORDocument& doc, int n)
+{
+    doc.ruleOptions()[0] = uint8_t(n);
+}
+std::vector<uint32_t>& InterceptedList(KVORDocument& doc)
+{
+    return doc.lists().extraA;
+}
+void ReserveDocumentLists(KVORDocument& doc)
+{
+    DocumentLists& l = doc.lists();
+    l.bridges.reserve(16384 + 8);
+    l.pillboxes.reserve(16384 + 8);
+    if (doc.isStory())
+        l.sideTroops[0].reserve(100);
+    l.orderLists[8].reserve(100);
+    l.extraB.reserve(500);
+}
+void UnlockAchievement(KVORDocument& doc, int n)
+{
+    if (doc.services().unlockAchievement)
+        doc.services().unlockAchievement(n);
+}
+void SetVisibilityHook(KVORDocument& doc, std::function<bool(int viewer, int code, int index)> hook)
+{
+    doc.services().isTroopVisibleToSide = std::move(hook);
+}
+
 int MoveKind(const WeaponInfo_t& w)
 {
     return w.moveType;

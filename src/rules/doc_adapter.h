@@ -10,6 +10,8 @@
 #include "model/map_layers.h"
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace ov::rules {
 
@@ -73,6 +75,32 @@ const WeaponInfo_t* TroopWeapon(KVORDocument& doc, int code, int index);
 int HexTroops(KVORDocument& doc, int col, int row, TroopRef* out);
 bool HexTroop(KVORDocument& doc, int col, int row, int layer, TroopRef& out);
 bool IsTroopVisibleToSide(KVORDocument& doc, int viewer, int code, int index);
+
+// Land and hex tests of the document (a pillbox or base on the hex counts with its land).
+bool HexHasLandFlag10(KVORDocument& doc, int col, int row);
+bool CanWeaponEnterHex(const KVORDocument& doc, const WeaponInfo_t& w, int col, int row, int side);
+bool BaseCanEnterLayer(KVORDocument& doc, int base, int side, int moveClass);
+bool IsVisibleTroopOnHex(KVORDocument& doc, int col, int row, int layer, int code, int index);
+bool IsHostileTroopOnHex(KVORDocument& doc, int col, int row, int layer, int side);
+bool IsHostileTroopOnAnyLayer(KVORDocument& doc, int col, int row, int side);
+// Troops on the hex (all layers with rule option 28) and in its base, appended.
+int ListHexTroops(KVORDocument& doc, int col, int row, std::vector<TroopRef>& list);
+int ListBaseOccupants(KVORDocument& doc, int col, int row, std::vector<TroopRef>& list);
+const WeaponInfo_t& WeaponInfo(const KVORDocument& doc, int number);
+// The hex's turn marks (record bytes 17 and 19) and its supply-link word.
+void ClearHexTurnMarks(KVORDocument& doc, int col, int row);
+void ClearHexSupplyLink(KVORDocument& doc, int col, int row);
+void ClearAllHexMarks(KVORDocument& doc, uint16_t bits);
+void SetMapChangedFlag(KVORDocument& doc, int v);
+int RuleOptionRaw(const KVORDocument& doc, int n);
+void SetRuleClassByte(KVORDocument& doc, int n);
+// The troops that have intercepted during the current command (packed keys).
+std::vector<uint32_t>& InterceptedList(KVORDocument& doc);
+// The lists object's reservations when the document sets up its lists.
+void ReserveDocumentLists(KVORDocument& doc);
+void UnlockAchievement(KVORDocument& doc, int n);
+// Installs the rules' visibility test for troops on the map (null: none).
+void SetVisibilityHook(KVORDocument& doc, std::function<bool(int viewer, int code, int index)> hook);
 
 // --- Weapon and troop fields under the rules' names ---
 int MoveKind(const WeaponInfo_t& w);

@@ -7,19 +7,13 @@ namespace ov::rules {
 
 void reserveDocumentLists(KVORDocument& doc)
 {
-    ov::model::DocumentLists& l = doc.lists();
-    l.bridges.reserve(16384 + RecordList<int>::kStep);
-    l.pillboxes.reserve(16384 + RecordList<int>::kStep);
-    if (doc.isStory())
-        l.sideTroops[0].reserve(100);
-    l.orderLists[8].reserve(100);
-    l.extraB.reserve(500);
+    ReserveDocumentLists(doc);
 }
 
 void setCharacterExperience(KVORDocument& doc, ov::model::CharacterRecord& c, int64_t value)
 {
-    if (c.SetExperience(value) && doc.services().unlockAchievement)
-        doc.services().unlockAchievement(8);
+    if (c.SetExperience(value))
+        UnlockAchievement(doc, 8);
 }
 
 int SkillKindCode(int kind)

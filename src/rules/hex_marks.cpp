@@ -27,7 +27,7 @@ void clearHexMarksAt(KVORDocument& doc, int col, int row, uint16_t bits)
 
 void clearHexMarks(KVORDocument& doc, uint16_t bits)
 {
-    doc.clearHexMarks(bits);
+    ClearAllHexMarks(doc, bits);
 }
 
 } // namespace ov::rules

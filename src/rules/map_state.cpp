@@ -67,7 +67,7 @@ void refreshFogOfWar(KVORDocument& doc)
     s.clearUnfriendlySides(current);
     scoutBases(doc);
     for (int side = 0; side < 8; ++side)
-        if (!doc.isFriendlySide(current, side))
+        if (!IsFriendly(doc, current, side))
             scoutSide(doc, side);
 }
 
@@ -113,7 +113,7 @@ bool isTroopVisibleToSide(KVORDocument& doc, int viewer, int code, int index)
     const TroopRecord& t = Troop(doc, code, index);
     if (t.IsStandingOnMap())
         return isTroopVisibleAt(doc, viewer, code, index, t.col, t.row);
-    return doc.isFriendlySide(viewer, SideOfCode(code));
+    return IsFriendly(doc, viewer, SideOfCode(code));
 }
 
 bool isTroopVisibleAt(KVORDocument& doc, int viewer, int code, int index, int col, int row)
@@ -121,7 +121,7 @@ bool isTroopVisibleAt(KVORDocument& doc, int viewer, int code, int index, int co
     if (!RuleOption(doc, 31))
         return true;
     int side = SideOfCode(code);
-    if (side == viewer || doc.isFriendlySide(viewer, side))
+    if (side == viewer || IsFriendly(doc, viewer, side))
         return true;
     const TroopRecord& t = Troop(doc, code, index);
     const WeaponInfo_t* w = t.Weapon();
@@ -169,9 +169,9 @@ void enterTroopLayers(KVORDocument& doc, int code, int index)
         return;
     int side = SideOfCode(code);
     int view = ViewSide(doc);
-    int group = code == view                                                             ? 0
-                : (view != 8 && view >= 0 && view < 8 && doc.isFriendlySide(view, side)) ? 1
-                                                                                         : 2;
+    int group = code == view                                                          ? 0
+                : (view != 8 && view >= 0 && view < 8 && IsFriendly(doc, view, side)) ? 1
+                                                                                      : 2;
     auto visible = [&]() { return view >= 0 && view < 8 && isTroopVisibleToSide(doc, view, code, index); };
     auto zone = [&](int layerCode, int interceptCode, int reach) {
         int r = GetMaxRangeAgainstLayer(doc, code, index, layerCode);
@@ -215,9 +215,7 @@ void clearTurnMarks(KVORDocument& doc)
 {
     for (int row = 0; row < MapHeight(doc); ++row)
         for (int col = 0; col < MapWidth(doc); ++col) {
-            HexRecord& h = doc.getHex(col, row);
-            h.mapFlags = 0;
-            h.bridgeMarker = 0;
+            ClearHexTurnMarks(doc, col, row);
         }
 }
 
@@ -225,11 +223,11 @@ void updateSupplyState(KVORDocument& doc)
 {
     for (int row = 0; row < MapHeight(doc); ++row)
         for (int col = 0; col < MapWidth(doc); ++col)
-            doc.getHexOccupancy(col, row).spare = 0; // the supply-link word
+            ClearHexSupplyLink(doc, col, row);
     // Supply lines (option 8) always read off: every base counts as supplied.
     for (int b = 0; b < BaseCount(doc); ++b)
         Base(doc, b).stateFlags |= 1;
-    doc.setMapChangedFlag(0);
+    SetMapChangedFlag(doc, 0);
 }
 
 void markAllHexesDirty(KVORDocument& doc)
@@ -242,10 +240,10 @@ void markAllHexesDirty(KVORDocument& doc)
 void InstallRulesServices(KVORDocument& doc)
 {
     KVORDocument* d = &doc;
-    doc.services().isTroopVisibleToSide = [d](int viewer, int code, int index) {
+    SetVisibilityHook(doc, [d](int viewer, int code, int index) {
         const TroopRecord& t = Troop(*d, code, index);
         return isTroopVisibleAt(*d, viewer, code, index, t.col, t.row);
-    };
+    });
 }
 
 } // namespace ov::rules

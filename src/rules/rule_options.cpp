@@ -12,12 +12,12 @@ const char* RuleOptionKey(int n)
 
 void setRuleClassNumber(KVORDocument& doc, int n)
 {
-    doc.ruleOptions()[0] = uint8_t(n);
+    SetRuleClassByte(doc, n);
 }
 
 int MinimumFuelBurn(const KVORDocument& doc, int normalRange)
 {
-    switch (doc.getRuleOptionRaw(OPT_MINIMUM_FUEL)) {
+    switch (RuleOptionRaw(doc, OPT_MINIMUM_FUEL)) {
     case 0:
         return normalRange / 2;
     case 1:
@@ -31,7 +31,7 @@ int MinimumFuelBurn(const KVORDocument& doc, int normalRange)
 
 bool ProductionNeedsCapitalNearby(const KVORDocument& doc)
 {
-    return doc.getRuleOptionRaw(OPT_CAPITAL_DISTANCE) == 1;
+    return RuleOptionRaw(doc, OPT_CAPITAL_DISTANCE) == 1;
 }
 
 } // namespace ov::rules

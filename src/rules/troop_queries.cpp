@@ -77,7 +77,7 @@ bool canTroopStayAt(KVORDocument& doc, int side, int index, int col, int row, bo
     const WeaponInfo_t* w = t.Weapon();
     if (!w)
         return false;
-    if (doc.isVisibleTroopOnHex(col, row, w->GetLayer(), side, index))
+    if (IsVisibleTroopOnHex(doc, col, row, w->GetLayer(), side, index))
         return false;
     if (HexMoveCost(doc, col, row, MoveKind(*w)) == 0)
         return false;
@@ -99,10 +99,10 @@ TroopRecord* OutermostCarrier(KVORDocument& doc, int side, TroopRecord& t)
 bool IsAirDropHex(KVORDocument& doc, int side, int index, int col, int row)
 {
     TroopRef r;
-    bool free = !doc.getHexTroop(col, row, 3, r) || !IsTroopVisibleToSide(doc, side, r.side, r.index) ||
+    bool free = !HexTroop(doc, col, row, 3, r) || !IsTroopVisibleToSide(doc, side, r.side, r.index) ||
                 canTroopEnterBaseAt(doc, side, index, col, row) ||
                 hasCarrierForTroopAt(doc, side, index, col, row);
-    return free && doc.hexHasLandFlag10(col, row);
+    return free && HexHasLandFlag10(doc, col, row);
 }
 } // namespace
 
@@ -128,7 +128,7 @@ bool canTroopAirDrop(KVORDocument& doc, int side, int index)
     const WeaponInfo_t* cw = c->Weapon();
     if (!cw || cw->GetLayer() > 2)
         return false;
-    if (doc.canWeaponEnterHex(*cw, t.col, t.row, side))
+    if (CanWeaponEnterHex(doc, *cw, t.col, t.row, side))
         return false;
     return t.fuel != 0 && countAirDropHexes(doc, side, index, t.col, t.row) > 0;
 }
@@ -142,8 +142,8 @@ bool canTroopEnterBaseAt(KVORDocument& doc, int side, int index, int col, int ro
     int base = HexBaseNo(doc, col, row);
     if (base <= 0)
         return false;
-    bool hostile = RuleOption(doc, 28) ? doc.isHostileTroopOnHex(t.col, t.row, w->GetLayer(), side)
-                                       : doc.isHostileTroopOnAnyLayer(t.col, t.row, side);
+    bool hostile = RuleOption(doc, 28) ? IsHostileTroopOnHex(doc, t.col, t.row, w->GetLayer(), side)
+                                       : IsHostileTroopOnAnyLayer(doc, t.col, t.row, side);
     if (hostile)
         return false;
     BaseRecord& b = Base(doc, base - 1);
@@ -153,7 +153,7 @@ bool canTroopEnterBaseAt(KVORDocument& doc, int side, int index, int col, int ro
         if (!parked)
             return true;
     }
-    return doc.baseCanEnterLayer(base - 1, side, w->GetMoveClass());
+    return BaseCanEnterLayer(doc, base - 1, side, w->GetMoveClass());
 }
 
 namespace {
@@ -179,9 +179,9 @@ bool CarriesInto(KVORDocument& doc, int carrierSide, int carrierIndex, int side,
 bool hasCarrierForTroopAt(KVORDocument& doc, int side, int index, int col, int row)
 {
     std::vector<TroopRef> list;
-    doc.listHexTroops(col, row, list);
+    ListHexTroops(doc, col, row, list);
     size_t onHex = list.size();
-    doc.listBaseOccupants(col, row, list);
+    ListBaseOccupants(doc, col, row, list);
     for (int pass = 0; pass < 2; ++pass)
         for (size_t i = pass ? onHex : 0; i < (pass ? list.size() : onHex); ++i) {
             const TroopRef& r = list[i];
@@ -236,18 +236,18 @@ bool canInterceptAtDistance(KVORDocument& doc, int code, int index, int distance
 
 void recordInterceptor(KVORDocument& doc, int code, int index)
 {
-    doc.lists().extraA.push_back(uint32_t(PackTroop(code, index)));
+    InterceptedList(doc).push_back(uint32_t(PackTroop(code, index)));
 }
 
 bool isInInterceptedList(KVORDocument& doc, int code, int index)
 {
-    const auto& l = doc.lists().extraA;
+    const auto& l = InterceptedList(doc);
     return std::find(l.begin(), l.end(), uint32_t(PackTroop(code, index))) != l.end();
 }
 
 void clearInterceptedList(KVORDocument& doc)
 {
-    doc.lists().extraA.clear();
+    InterceptedList(doc).clear();
 }
 
 bool isMoveIntercepted(KVORDocument& doc, int code, int index, int col, int row)

@@ -198,7 +198,7 @@ void KVORHexRangeCheckTypeWeapon::procHex(int col, int row)
             continue;
         bool hit = true;
         if (unitType_ == 30 && w->upgradeTarget) {
-            const WeaponInfo_t& alt = doc_.getWeaponInfo(w->upgradeTarget - 1);
+            const WeaponInfo_t& alt = WeaponInfo(doc_, w->upgradeTarget - 1);
             hit = alt.sightRange[1] < w->sightRange[1];
         }
         if (hit) {
