@@ -29,10 +29,10 @@ struct UnitWeapon
     WeaponInfoAddSkill_t record;
 };
 
-bool NeedsSupply(const CorpsUnitRecord& u, const WeaponInfo_t& w)
+bool NeedsSupply(const KVORDocument& doc, const CorpsUnitRecord& u, const WeaponInfo_t& w)
 {
     for (int s = 0; s < kWeaponSlots; ++s)
-        if (w.IsSlotAvailable(s) && u.ammo[s] < w.GetSlotAmmoAny(u.armamentSet, s))
+        if (w.IsSlotAvailable(doc, s) && u.ammo[s] < w.GetSlotAmmoAny(doc, u.armamentSet, s))
             return true;
     for (int m = 0; m < u.memberSlots && m < 10; ++m)
         if (u.members[m] < w.strengthPerMember)
@@ -43,7 +43,7 @@ bool NeedsSupply(const CorpsUnitRecord& u, const WeaponInfo_t& w)
 
 // ---- The unit record ----
 
-void CorpsUnitRecord::TakeWeapon(const WeaponInfo_t& w, int set)
+void CorpsUnitRecord::TakeWeapon(const KVORDocument& doc, const WeaponInfo_t& w, int set)
 {
     nameKind = 4;
     weaponName = {};
@@ -51,7 +51,7 @@ void CorpsUnitRecord::TakeWeapon(const WeaponInfo_t& w, int set)
     weaponNo = w.number;
     armamentSet = uint8_t(set < 0 || set >= kArmamentSets ? w.defaultSet : set);
     for (int s = 0; s < kWeaponSlots; ++s)
-        ammo[s] = uint8_t(std::clamp(w.GetSlotAmmoAny(armamentSet, s), 0, 255));
+        ammo[s] = uint8_t(std::clamp(w.GetSlotAmmoAny(doc, armamentSet, s), 0, 255));
     fuel = uint16_t(w.GetArmsFuel(armamentSet));
     members = {};
     int n = std::min<int>(w.members, 10);
@@ -71,7 +71,7 @@ void CorpsUnitRecord::AssignCharacter(KVORDocument& doc, int n)
                 chosen = w;
                 break;
             }
-        TakeWeapon(doc.getWeaponInfo(chosen), -1);
+        TakeWeapon(doc, doc.getWeaponInfo(chosen), -1);
     }
     characterIndex1 = uint16_t(n + 1);
 }
@@ -79,7 +79,7 @@ void CorpsUnitRecord::AssignCharacter(KVORDocument& doc, int n)
 void CorpsUnitRecord::ApplyBonuses(KVORDocument& doc, int weaponNumber, WeaponInfoAddSkill_t& record) const
 {
     record.AssignBase(doc.getWeaponInfo(weaponNumber));
-    record.RebuildAndDropAlternate();
+    record.RebuildAndDropAlternate(doc);
     int ci = int(characterIndex1) - 1;
     const CharacterRecord* c = doc.getCorpsInfo().GetCharacter(ci);
     // Only a named character (key below 500) brings a personal skill.
@@ -173,7 +173,7 @@ int MyCorpsInfo_t::CountUnitsNeedingSupply(const KVORDocument& doc) const
         if (!u.inUse)
             continue;
         UnitWeapon w(doc, u.weaponNo);
-        n += NeedsSupply(u, w.record);
+        n += NeedsSupply(doc, u, w.record);
     }
     return n;
 }
@@ -197,7 +197,7 @@ int MyCorpsInfo_t::AddUnit(KVORDocument& doc, int w, int s, int c)
         return -1; // placeholders fill every slot
     UnitWeapon weapon(doc, w);
     CorpsUnitRecord u;
-    u.TakeWeapon(weapon.record, s);
+    u.TakeWeapon(doc, weapon.record, s);
     u.key = NewUnitKey();
     u.inUse = 1;
     u.nameKind = 5;
@@ -220,7 +220,7 @@ int MyCorpsInfo_t::AddUnitWithValues(KVORDocument& doc, int w, int c, const uint
     if (slot < 0)
         return -1;
     CorpsUnitRecord u;
-    u.TakeWeapon(doc.getWeaponInfo(w), -1);
+    u.TakeWeapon(doc, doc.getWeaponInfo(w), -1);
     u.key = NewUnitKey();
     u.inUse = 1;
     u.weaponNo = uint16_t(w);
@@ -241,8 +241,8 @@ void MyCorpsInfo_t::RefillUnit(const KVORDocument& doc, uint32_t key)
         return;
     UnitWeapon w(doc, u->weaponNo);
     for (int s = 0; s < kWeaponSlots; ++s)
-        if (w.record.IsSlotAvailable(s))
-            u->ammo[s] = uint8_t(std::clamp(w.record.GetSlotAmmoAny(u->armamentSet, s), 0, 255));
+        if (w.record.IsSlotAvailable(doc, s))
+            u->ammo[s] = uint8_t(std::clamp(w.record.GetSlotAmmoAny(doc, u->armamentSet, s), 0, 255));
     for (int m = 0; m < u->memberSlots && m < 10; ++m)
         u->members[m] = w.record.strengthPerMember;
     u->fuel = uint16_t(w.record.GetArmsFuel(u->armamentSet));
@@ -268,7 +268,7 @@ bool MyCorpsInfo_t::WearRandomUnit(const KVORDocument& doc)
         UnitWeapon w(doc, u.weaponNo);
         bool changed = false;
         for (int s = 0; s < kWeaponSlots; ++s) {
-            int load = w.record.GetSlotAmmoAny(u.armamentSet, s);
+            int load = w.record.GetSlotAmmoAny(doc, u.armamentSet, s);
             if (load > 0 && u.ammo[s] >= load) {
                 u.ammo[s] = uint8_t(ModelRand() % load);
                 changed = true;

@@ -48,7 +48,7 @@ int KVORDocument::countHexTroopsDeep(int col, int row, std::vector<TroopRef>& li
 int KVORDocument::getWeaponSlotIndex(int side, int index, int slot)
 {
     const TroopRecord& t = getTroop(side, index);
-    const WeaponInfo_t* w = t.Weapon();
+    const WeaponInfo_t* w = t.Weapon(*this);
     if (!w || slot < 0 || slot >= kWeaponSlots || !w->IsSlotUsed(slot) ||
         w->GetSetAmmo(t.armamentSet, slot) <= 0)
         return -1;
@@ -63,7 +63,7 @@ void KVORDocument::restoreMemberStrengths()
     for (int s = 0; s < 8; ++s)
         for (int i = 0; i < getTroopCount(s); ++i) {
             TroopRecord& t = getTroop(s, i);
-            const WeaponInfo_t* w = t.Weapon();
+            const WeaponInfo_t* w = t.Weapon(*this);
             if (!t.IsValid() || !w)
                 continue;
             for (int m = 0; m < 10; ++m)
@@ -77,7 +77,7 @@ void KVORDocument::clampTroopsToWeapons()
     for (int s = 0; s < 8; ++s)
         for (int i = 0; i < getTroopCount(s); ++i) {
             TroopRecord& t = getTroop(s, i);
-            const WeaponInfo_t* w = t.Weapon();
+            const WeaponInfo_t* w = t.Weapon(*this);
             if (!t.IsValid() || !w)
                 continue;
             for (int m = 0; m < 10; ++m) {
@@ -141,7 +141,7 @@ void KVORDocument::addSituationLoss(int side, int weaponNumber, int membersLost,
         return;
     const WeaponInfo_t* w = nullptr;
     if (troopIndex >= 0)
-        w = getTroop(side, troopIndex).Weapon();
+        w = getTroop(side, troopIndex).Weapon(*this);
     if (!w)
         w = &getWeaponInfo(weaponNumber);
     SituationRecord& r = lists_->situations.back();

@@ -47,7 +47,7 @@ bool KVORDocument::isFriendlyTroopOnHexLayer(int col, int row, int layer, int si
     TroopRef r;
     if (!getHexTroop(col, row, 0, r) || !isFriendlySide(side, r.owner))
         return false;
-    const WeaponInfo_t* w = getTroop(r.side, r.index).Weapon();
+    const WeaponInfo_t* w = getTroop(r.side, r.index).Weapon(*this);
     return w && w->layer == layer;
 }
 
@@ -74,14 +74,15 @@ bool AnyOtherAdjacentTroop(KVORDocument& doc, int col, int row, int side, int in
 bool KVORDocument::canServiceAdjacentTroop(int col, int row, int side, int index)
 {
     const TroopRecord& service = getTroop(side, index);
-    return AnyOtherAdjacentTroop(*this, col, row, side, index,
-                                 [&](int other) { return service.CanServiceTroop(side, other, col, row); });
+    return AnyOtherAdjacentTroop(*this, col, row, side, index, [&](int other) {
+        return service.CanServiceTroop(*this, side, other, col, row);
+    });
 }
 
 bool KVORDocument::isServiceableFromAdjacent(int col, int row, int side, int index)
 {
     return AnyOtherAdjacentTroop(*this, col, row, side, index, [&](int other) {
-        return getTroop(side, other).CanServiceTroop(side, index, col, row);
+        return getTroop(side, other).CanServiceTroop(*this, side, index, col, row);
     });
 }
 
@@ -93,7 +94,7 @@ int KVORDocument::countFriendlyAdjacentOnLayer(int col, int row, int side, int l
         TroopRef r;
         if (p.col < 0 || !getHexTroop(p.col, p.row, layer, r) || !isFriendlySide(side, r.owner))
             continue;
-        const WeaponInfo_t* w = getTroop(r.side, r.index).Weapon();
+        const WeaponInfo_t* w = getTroop(r.side, r.index).Weapon(*this);
         n += w && w->layer == layer;
     }
     return n;
@@ -101,7 +102,7 @@ int KVORDocument::countFriendlyAdjacentOnLayer(int col, int row, int side, int l
 
 bool KVORDocument::isTroopOutOfSupportAt(int side, int index, int col, int row)
 {
-    const WeaponInfo_t* w = getTroop(side, index).Weapon();
+    const WeaponInfo_t* w = getTroop(side, index).Weapon(*this);
     if (!w || w->GetKindGroup() != 0)
         return false;
     int moveClass = w->GetMoveClass();
@@ -195,7 +196,7 @@ bool KVORDocument::canTroopAct(int side, int index, bool allowActed)
     bool free = true;
     if (side <= 7) {
         if (getRuleOption(28)) {
-            const WeaponInfo_t* w = t.Weapon();
+            const WeaponInfo_t* w = t.Weapon(*this);
             free = !w || !isHostileTroopOnHex(t.col, t.row, w->layer, side);
         } else {
             free = !isHostileTroopOnAnyLayer(t.col, t.row, side);

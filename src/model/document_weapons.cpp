@@ -81,7 +81,7 @@ void RunBonusPasses(const KVORDocument& doc, const CharacterRecord* character, c
         if (n == 0)
             continue;
         const EquipmentRecord& e = doc.getEquipment(n);
-        if (!e.AcceptsWeapon(r))
+        if (!e.AcceptsWeapon(doc, r))
             continue;
         if (listOut)
             listOut[j + 1] = uint16_t(n + 1);
@@ -115,7 +115,7 @@ void KVORDocument::applyCharacterAndEquipment(int weaponNumber, int characterInd
         c = nullptr; // generic soldiers carry no personal skill
     RunBonusPasses(*this, c, equipment, record, nullptr);
     FinishRecord(record);
-    EnsureAttacks(record, getWeaponInfo(weaponNumber));
+    EnsureAttacks(*this, record, getWeaponInfo(weaponNumber));
 }
 
 void KVORDocument::buildTroopWeaponState(int side, int index, bool withBonuses)
@@ -135,7 +135,7 @@ void KVORDocument::buildTroopWeaponState(int side, int index, bool withBonuses)
         return;
     const WeaponInfo_t& plain = getWeaponInfo(t.weaponNo);
     r->AssignBase(plain);
-    r->RebuildAndDropAlternate();
+    r->RebuildAndDropAlternate(*this);
     t.displayName = t.name[0] ? t.name.data() : r->name;
 
     if (withBonuses) {
@@ -153,14 +153,14 @@ void KVORDocument::buildTroopWeaponState(int side, int index, bool withBonuses)
                 AddOfficerSetBonus(*r);
         }
         FinishRecord(*r);
-        EnsureAttacks(*r, plain);
+        EnsureAttacks(*this, *r, plain);
     }
 
     r->AttachAlternate();
     if (WeaponInfoAddSkill_t* alt = r->alternate) {
         int upNo = r->upgradeTarget - 1;
         alt->AssignBase(getWeaponInfo(upNo));
-        alt->RebuildEntries();
+        alt->RebuildEntries(*this);
         if (withBonuses)
             applyCharacterAndEquipment(upNo, t.GetCharacterIndex(), t.equipment.data(), *alt);
         alt->DropAlternate();

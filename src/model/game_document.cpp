@@ -58,8 +58,6 @@ KVORDocument::KVORDocument()
       corps_(std::make_unique<MyCorpsInfo_t>())
 {
     catalog_.reserve(640);
-    KVORDocument* expected = nullptr;
-    g_document.compare_exchange_strong(expected, this);
 }
 
 KVORDocument::~KVORDocument()
@@ -70,6 +68,7 @@ KVORDocument::~KVORDocument()
         turnThread_->stopRequest2.store(1);
         turnThread_ = nullptr;
     }
+    // A registered game document that goes away leaves no dangling pointer.
     KVORDocument* self = this;
     g_document.compare_exchange_strong(self, nullptr);
 }
@@ -394,7 +393,7 @@ void KVORDocument::buildSkilledWeapon(WeaponInfoAddSkill_t& result, int number, 
     int level = getDevelopLevel(number, getDevelopPoints(number));
     WeaponInfoAddSkill_t temp;
     temp.AssignBase(getWeaponInfo(number));
-    temp.RebuildAndDropAlternate();
+    temp.RebuildAndDropAlternate(*this);
     if (level > 0) {
         int bonus[5];
         for (int k = 0; k < 5; ++k)

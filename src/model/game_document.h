@@ -755,7 +755,10 @@ private:
     uint8_t ready_ = 0;
 };
 
-// The process-wide document (made once by the screen base); null before.
+// The game's document for the screens that reach it by name. Nothing sets it
+// implicitly: whoever creates the game's document registers it here (and a
+// registered document clears it when destroyed). The model's own records never
+// read it; they are given the document they work on.
 KVORDocument* GetGameDocument();
 void SetGameDocument(KVORDocument* doc);
 

@@ -30,9 +30,9 @@ int CharacterOf(const TroopRecord& t)
 
 // Sum of member strengths against a full troop, in percent (0 for a weapon
 // that names no members or no strength, which would otherwise divide by 0).
-int StrengthPercent(const TroopRecord& t)
+int StrengthPercent(const KVORDocument& doc, const TroopRecord& t)
 {
-    const WeaponInfo_t* w = t.Weapon();
+    const WeaponInfo_t* w = t.Weapon(doc);
     int full = w ? int(w->members) * int(w->strengthPerMember) : 0;
     return full > 0 ? t.SumMembers() * 100 / full : 0;
 }
@@ -232,7 +232,7 @@ void KVORDocument::reportStrength(int side, int index)
         int c = CharacterOf(troop);
         if (c < 0 || troopSide > 99)
             return;
-        int percent = StrengthPercent(troop);
+        int percent = StrengthPercent(*this, troop);
         queueEvent({EVENT_STRENGTH, c, troopSide, percent, 0});
         queueEvent({EVENT_STRENGTH_2, c, troopSide, percent, 0});
     };

@@ -16,7 +16,7 @@ bool ApplyGranted(KVORDocument& doc, SupplyRequest& req)
         return false;
     if (const auto& notice = GetTroopNotices().supplied)
         notice(req.side, req.index);
-    doc.getTroop(req.side, req.index).ApplySupply(req);
+    doc.getTroop(req.side, req.index).ApplySupply(doc, req);
     return true;
 }
 } // namespace
@@ -24,7 +24,7 @@ bool ApplyGranted(KVORDocument& doc, SupplyRequest& req)
 void KVORDocument::supplyFromBase(int base, SupplyRequest& req)
 {
     const TroopRecord& t = getTroop(req.side, req.index);
-    const WeaponInfo_t* w = t.Weapon();
+    const WeaponInfo_t* w = t.Weapon(*this);
     if (!w)
         return;
     int moveClass = w->GetMoveClass();
@@ -45,12 +45,12 @@ void KVORDocument::supplyFromCarrier(SupplyRequest& req)
     TroopRecord& t = getTroop(req.side, req.index);
     ApplyGranted(*this, req);
     if (req.fuel.applied && t.IsCarried() && isTroopIndexValid(req.side, t.carrierIndex))
-        getTroop(req.side, t.carrierIndex).UseAmmoOfKind6(1);
+        getTroop(req.side, t.carrierIndex).UseAmmoOfKind6(*this, 1);
 }
 
 void KVORDocument::supplyFromServiceTroop(SupplyRequest& req, int serviceIndex)
 {
-    const WeaponInfo_t* w = getTroop(req.side, req.index).Weapon();
+    const WeaponInfo_t* w = getTroop(req.side, req.index).Weapon(*this);
     if (w && w->layer <= 1)
         req.ammo[2].granted = 0; // aircraft are not rearmed in the field
     req.ammo[0].granted = 0;
@@ -59,9 +59,9 @@ void KVORDocument::supplyFromServiceTroop(SupplyRequest& req, int serviceIndex)
         return;
     TroopRecord& service = getTroop(req.side, serviceIndex);
     if (req.fuel.applied)
-        service.UseAmmoOfKind6(1);
+        service.UseAmmoOfKind6(*this, 1);
     int before = service.GetExperience();
-    service.AddSupplyExperience();
+    service.AddSupplyExperience(*this);
     if (const auto& report = GetTroopNotices().experience)
         report(req.side, serviceIndex, before, service.GetExperience());
 }

@@ -166,7 +166,7 @@ void KVORDocument::buildWeaponCatalog(int p, bool keepReserved)
         if (!info.isDefined || (table && !table->IsOffered(w)))
             continue;
         bool exception = table && (w == 2005 || w == 2006 || (w >= 2108 && w <= 2111));
-        if (info.upgradeTarget && info.IsUpgradeFaster() && !exception)
+        if (info.upgradeTarget && info.IsUpgradeFaster(*this) && !exception)
             continue;
         if (!keepReserved && w >= 5901 && w <= 5910)
             continue;

@@ -100,7 +100,7 @@ TEST_F(CorpsUnits, AddedUnitIsFullyArmedAndCrewed)
     EXPECT_EQ(u.armamentSet, tank.defaultSet);
     EXPECT_EQ(u.fuel, tank.GetArmsFuel(tank.defaultSet));
     for (int s = 0; s < kWeaponSlots; ++s)
-        EXPECT_EQ(u.ammo[s], tank.GetSlotAmmoAny(tank.defaultSet, s)) << s;
+        EXPECT_EQ(u.ammo[s], tank.GetSlotAmmoAny(doc(), tank.defaultSet, s)) << s;
     EXPECT_EQ(u.memberSlots, tank.members);
     EXPECT_EQ(u.CountMembers(), tank.members);
     EXPECT_EQ(u.members[0], tank.strengthPerMember);

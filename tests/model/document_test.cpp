@@ -37,6 +37,20 @@ TEST(Document, BadTroopIndexesGiveAFreshZeroRecordPerThread)
     EXPECT_EQ(doc->getTroop(3, 1).weaponNo, 42);
 }
 
+TEST(Document, TheGameDocumentIsRegisteredOnlyByItsCreator)
+{
+    SetGameDocument(nullptr);
+    auto first = NewDoc();
+    auto second = NewDoc();
+    EXPECT_EQ(GetGameDocument(), nullptr); // constructing registers nothing
+    SetGameDocument(second.get());
+    EXPECT_EQ(GetGameDocument(), second.get());
+    first.reset(); // another document going away leaves the registration alone
+    EXPECT_EQ(GetGameDocument(), second.get());
+    second.reset();
+    EXPECT_EQ(GetGameDocument(), nullptr);
+}
+
 TEST(Document, BasesAreRefusedOutsideTheCount)
 {
     auto doc = NewDoc();
@@ -332,7 +346,7 @@ TEST(Research, BonusesFromDevelopLevels)
     EXPECT_EQ(w.sets[0].fuel, 165);
     EXPECT_EQ(w.sets[0].ammo[0], 7);
     EXPECT_EQ(w.sets[0].ammo[1], 0); // empty ammunition stays empty
-    EXPECT_EQ(w.GetSlotAttack(0, 3), 50);
+    EXPECT_EQ(w.GetSlotAttack(*doc, 0, 3), 50);
     EXPECT_EQ(doc->sumResearchBonus(3801, 2, 2), 17);
     EXPECT_EQ(doc->sumResearchBonus(3801, 2, 0), 0);
     EXPECT_EQ(doc->sumResearchBonus(3801, 5, 3), 0);

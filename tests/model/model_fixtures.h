@@ -226,7 +226,7 @@ struct TroopWorld
     {
         TroopRecord& c = doc->getTroop(side, carrier);
         TroopRecord& p = doc->getTroop(side, index);
-        if (!c.LoadTroop(side, index, side))
+        if (!c.LoadTroop(*doc, side, index, side))
             return false;
         p.flags |= TROOP_CARRIED;
         p.carrierIndex = uint16_t(carrier);

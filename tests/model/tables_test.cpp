@@ -98,14 +98,14 @@ TEST(WeaponTable, LinesKeywordsCodesAndLookup)
     EXPECT_EQ(w.GetEffectiveLayer(), 6); // ground without 0x2000
     EXPECT_EQ(w.GetLayerGroup(), 1);
     EXPECT_EQ(w.GetMoveClass(), 3);
-    EXPECT_EQ(w.GetSlotAttack(0, 3), 50);
-    EXPECT_EQ(w.GetSlotAttack(0, 6), 50);
-    EXPECT_EQ(w.GetSlotArmsKind(0), ARMS_KIND_GUN);
+    EXPECT_EQ(w.GetSlotAttack(*t.doc, 0, 3), 50);
+    EXPECT_EQ(w.GetSlotAttack(*t.doc, 0, 6), 50);
+    EXPECT_EQ(w.GetSlotArmsKind(*t.doc, 0), ARMS_KIND_GUN);
 
     const WeaponInfo_t& truckInfo = t.doc->getWeaponInfo(3801);
-    EXPECT_TRUE(truckInfo.HasSupplySlot());
-    EXPECT_EQ(truckInfo.IsSlotAvailable(1), truckInfo.IsSlotUsed(1)); // no upgrade target
-    EXPECT_EQ(truckInfo.GetSlotArmsKindAny(3), ARMS_KIND_NONE);
+    EXPECT_TRUE(truckInfo.HasSupplySlot(*t.doc));
+    EXPECT_EQ(truckInfo.IsSlotAvailable(*t.doc, 1), truckInfo.IsSlotUsed(1)); // no upgrade target
+    EXPECT_EQ(truckInfo.GetSlotArmsKindAny(*t.doc, 3), ARMS_KIND_NONE);
 
     const WeaponInfo_t& ghost = t.doc->getWeaponInfo(100);
     EXPECT_FALSE(ghost.IsSlotUsed(0)); // the armament pair is unknown: the slot stays empty

@@ -43,7 +43,7 @@ TEST(TroopMembers, StrengthsArePackedAndLossesBooked)
     TroopRecord& t = w.Troop(0, 2, tank, 1, 1, 4);
     t.flags2 = 0x2;
     const uint8_t after[10] = {0, 5, 0, 7};
-    t.SetMemberStrengths(0, after, 1, 0);
+    t.SetMemberStrengths(*w.doc, 0, after, 1, 0);
     EXPECT_EQ(t.members[0], 5);
     EXPECT_EQ(t.members[1], 7);
     EXPECT_EQ(t.CountMembers(), 2);
@@ -57,7 +57,7 @@ TEST(TroopMembers, StrengthsArePackedAndLossesBooked)
 
     // Nothing left: the troop counts as destroyed, for both sides.
     t.characterNo1 = 13;
-    t.SetMemberStrengths(0, nullptr, 1, 1);
+    t.SetMemberStrengths(*w.doc, 0, nullptr, 1, 1);
     EXPECT_FALSE(t.IsValid());
     EXPECT_EQ(w.doc->getSide(0).troopsLost, 1u);
     EXPECT_EQ(w.doc->getSide(1).enemyTroopsDestroyed, 1u);
@@ -66,7 +66,7 @@ TEST(TroopMembers, StrengthsArePackedAndLossesBooked)
 
     // Without a cause side (8) no side is credited.
     TroopRecord& u = w.Troop(0, 3, tank, 1, 1, 1);
-    u.SetMemberStrengths(0, nullptr, 8, 0);
+    u.SetMemberStrengths(*w.doc, 0, nullptr, 8, 0);
     EXPECT_EQ(w.doc->getSide(1).enemyTroopsDestroyed, 1u);
     EXPECT_EQ(w.doc->getSide(0).troopsLost, 2u);
 }
@@ -85,14 +85,14 @@ TEST(TroopMembers, UnhookedNoticesBecomeGameEvents)
     TroopRecord& t = w.Troop(0, 2, tank, 1, 1, 4);
     t.characterNo1 = 13;
     const uint8_t after[10] = {5};
-    t.SetMemberStrengths(0, after, 1, 0);
+    t.SetMemberStrengths(*w.doc, 0, after, 1, 0);
     w.doc->flushEvents();
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.front().kind, EVENT_STRENGTH);
 
     seen.clear();
     w.doc->setEventSubject(1, 4, true);
-    t.SetMemberStrengths(0, nullptr, 1, 0);
+    t.SetMemberStrengths(*w.doc, 0, nullptr, 1, 0);
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].kind, EVENT_SIDE);
     EXPECT_EQ(seen[0].a, 0);
@@ -135,7 +135,7 @@ TEST(TroopMembers, PassengersShareTheCarriersLoss)
         uint8_t after[10] = {};
         for (int m = 0; m < c.carrierLeft; ++m)
             after[m] = 10;
-        s.SetMemberStrengths(0, after, 1, 0);
+        s.SetMemberStrengths(*w.doc, 0, after, 1, 0);
         EXPECT_EQ(a.members[0], c.soloStrength);
         EXPECT_EQ(b.CountMembers(), c.infantryLeft);
     }
@@ -149,13 +149,13 @@ TEST(TroopMembers, ExperienceAwardsAndTheLevelUpMark)
     WeaponInfoAddSkill_t& inf = w.Weapon(UNIT_INFANTRY, 3, 10, 10);
     TroopRecord& t = w.Troop(0, 0, inf, 4, 5, 5);
     t.experience = 495;
-    EXPECT_TRUE(t.AddActionExperience()); // (5 + 1) / 2 x 10 = 30
+    EXPECT_TRUE(t.AddActionExperience(*w.doc)); // (5 + 1) / 2 x 10 = 30
     EXPECT_EQ(t.GetExperience(), 525);
-    EXPECT_FALSE(t.AddSupplyExperience());
+    EXPECT_FALSE(t.AddSupplyExperience(*w.doc));
     EXPECT_EQ(t.GetExperience(), 535);
     t.side = 1; // only side 0 shows the mark
     t.experience = 1995;
-    EXPECT_TRUE(t.AddSupplyExperience());
+    EXPECT_TRUE(t.AddSupplyExperience(*w.doc));
     ASSERT_EQ(marks.size(), 1u);
     EXPECT_EQ(marks[0], std::make_pair(4, 5));
     GetTroopNotices() = TroopNotices();
@@ -172,15 +172,15 @@ TEST(TroopActing, AGroundTroopThatActedRevealsNeighbouringMinesToThePhaseSide)
     w.doc->getHex(land.col, land.row).mineMark = 1;
     w.doc->getHex(sea.col, sea.row).mineMark = 2;
     w.doc->phase().SetCurrentSide(3);
-    a.SetActed(); // aircraft reveal nothing
+    a.SetActed(*w.doc); // aircraft reveal nothing
     EXPECT_TRUE(a.HasActed());
     EXPECT_EQ(w.doc->getHex(land.col, land.row).sideMarkMask, 0);
-    t.SetActed();
+    t.SetActed(*w.doc);
     EXPECT_EQ(w.doc->getHex(land.col, land.row).sideMarkMask, 1 << 3);
     EXPECT_EQ(w.doc->getHex(sea.col, sea.row).sideMarkMask, 0);
     w.doc->phase().SetCurrentSide(8); // between phases: nothing
     w.doc->getHex(land.col, land.row).sideMarkMask = 0;
-    t.SetActed();
+    t.SetActed(*w.doc);
     EXPECT_EQ(w.doc->getHex(land.col, land.row).sideMarkMask, 0);
 }
 

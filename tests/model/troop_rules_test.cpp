@@ -17,7 +17,6 @@ struct Troops
     WeaponInfoAddSkill_t carrier, infantry;
     Troops()
     {
-        EXPECT_EQ(GetGameDocument(), doc.get());
         doc->setTroopArray(0, 4);
         carrier.cargoMask[0] = 1, carrier.cargoCapacity[0] = 4;
         carrier.cargoMask[1] = 3, carrier.cargoCapacity[1] = 10;
@@ -43,14 +42,14 @@ TEST(TroopCargo, PassengersTakeTheSmallestFittingCompartment)
     f.SetMembers(1, 4);
     f.SetMembers(2, 6);
     f.SetMembers(3, 1);
-    ASSERT_TRUE(carrier.LoadTroop(0, 1, 0)); // 4 members: the (1, 4) compartment
-    EXPECT_TRUE(carrier.HasCargoRoom(1, 6, 0));
-    ASSERT_TRUE(carrier.LoadTroop(0, 2, 0)); // 6 members need the (3, 10) compartment
-    EXPECT_FALSE(carrier.HasCargoRoom(1, 1, 0));
-    EXPECT_FALSE(carrier.LoadTroop(0, 3, 0));
-    EXPECT_EQ(carrier.CountFreeCompartments(1, 0), 0);
-    EXPECT_TRUE(carrier.IsCarrying(0, 2, true, 0));
-    EXPECT_EQ(carrier.CountCarriedDeep(0), 2);
+    ASSERT_TRUE(carrier.LoadTroop(*f.doc, 0, 1, 0)); // 4 members: the (1, 4) compartment
+    EXPECT_TRUE(carrier.HasCargoRoom(*f.doc, 1, 6, 0));
+    ASSERT_TRUE(carrier.LoadTroop(*f.doc, 0, 2, 0)); // 6 members need the (3, 10) compartment
+    EXPECT_FALSE(carrier.HasCargoRoom(*f.doc, 1, 1, 0));
+    EXPECT_FALSE(carrier.LoadTroop(*f.doc, 0, 3, 0));
+    EXPECT_EQ(carrier.CountFreeCompartments(*f.doc, 1, 0), 0);
+    EXPECT_TRUE(carrier.IsCarrying(*f.doc, 0, 2, true, 0));
+    EXPECT_EQ(carrier.CountCarriedDeep(*f.doc, 0), 2);
     carrier.RemoveCargo(0, 1, 0);
     carrier.RemoveCargo(0, 2, 0);
     EXPECT_FALSE(carrier.HasFlagBit2());
@@ -61,9 +60,9 @@ TEST(TroopCargo, ACargoLoopDoesNotHang)
     Troops f;
     f.doc->getTroop(0, 1).cargo[0] = 3; // troop 1 carries troop 2, which carries troop 1
     f.doc->getTroop(0, 2).cargo[0] = 2;
-    EXPECT_GT(f.doc->getTroop(0, 1).CountCarriedDeep(0), 0);
-    EXPECT_FALSE(f.doc->getTroop(0, 1).IsCarrying(0, 3, false, 0));
-    f.doc->getTroop(0, 1).SetPresenceWithCargo(0, 1);
+    EXPECT_GT(f.doc->getTroop(0, 1).CountCarriedDeep(*f.doc, 0), 0);
+    EXPECT_FALSE(f.doc->getTroop(0, 1).IsCarrying(*f.doc, 0, 3, false, 0));
+    f.doc->getTroop(0, 1).SetPresenceWithCargo(*f.doc, 0, 1);
 }
 
 TEST(TroopSupply, ServiceAmmunitionAndSight)
@@ -77,27 +76,27 @@ TEST(TroopSupply, ServiceAmmunitionAndSight)
     TroopRecord& t = f.doc->getTroop(0, 0);
     t.ammo[0] = 3;
     t.ammo[1] = 4;
-    EXPECT_EQ(t.SumAmmoOfKind6(), 7);
-    t.UseAmmoOfKind6(5);
+    EXPECT_EQ(t.SumAmmoOfKind6(*f.doc), 7);
+    t.UseAmmoOfKind6(*f.doc, 5);
     EXPECT_EQ(t.ammo[0], 0);
     EXPECT_EQ(t.ammo[1], 2);
 
     w.sightRange[3] = 20;
-    EXPECT_EQ(t.GetSightRange(3), 20);
+    EXPECT_EQ(t.GetSightRange(*f.doc, 3), 20);
     t.experience = 12500; // level 5
-    EXPECT_EQ(t.GetSightRange(3), 23);
+    EXPECT_EQ(t.GetSightRange(*f.doc, 3), 23);
     t.blinded = 1;
-    EXPECT_EQ(t.GetSightRange(3), 1);
+    EXPECT_EQ(t.GetSightRange(*f.doc, 3), 1);
 }
 
 TEST(TroopSkills, AdditiveAndProportionalValues)
 {
     Troops f;
     TroopRecord& t = f.doc->getTroop(0, 0);
-    EXPECT_EQ(t.GetSkillValueA(), 0); // no skill: every query answers 0
+    EXPECT_EQ(t.GetSkillValueA(*f.doc), 0); // no skill: every query answers 0
     // The stand-by skill for an unknown number is zeroed and additive.
     t.skillList[0] = 31;
-    EXPECT_EQ(t.GetSkillValueA(), 0);
+    EXPECT_EQ(t.GetSkillValueA(*f.doc), 0);
     EXPECT_EQ(f.doc->findSkill(30).skillValueA, 0);
 }
 
@@ -176,7 +175,7 @@ TEST(TroopSupply, PaidSupplyGrantsWhatTheSideCanPay)
     f.doc->getSide(0).funds = 20;
 
     SupplyRequest req;
-    t.BuildSupplyRequest(req, 0, 0);
+    t.BuildSupplyRequest(*f.doc, req, 0, 0);
     EXPECT_TRUE(req.fuel.needed);
     EXPECT_EQ(req.FuelCost(), 30); // ceil(60 x 5 / 10)
     EXPECT_FALSE(req.fuel.granted);
@@ -185,9 +184,9 @@ TEST(TroopSupply, PaidSupplyGrantsWhatTheSideCanPay)
 
     f.doc->getSide(0).funds = 100;
     f.doc->getSide(0).maxFunds = 1000;
-    t.BuildSupplyRequest(req, 0, 0);
+    t.BuildSupplyRequest(*f.doc, req, 0, 0);
     ASSERT_TRUE(req.fuel.granted && req.ammo[2].granted);
-    t.ApplySupply(req);
+    t.ApplySupply(*f.doc, req);
     EXPECT_EQ(t.fuel, 100);
     EXPECT_EQ(t.ammo[0], 10);
     EXPECT_EQ(f.doc->getSide(0).funds, 100 - 30 - 9);
