@@ -398,7 +398,7 @@ int KVORDocument::findPillboxAt(int col, int row) const
 {
     if (!isInsideMap(col, row))
         return -1;
-    const auto& v = lists_->pillboxes;
+    const auto& v = pillboxes_;
     for (size_t i = 0; i < v.size(); ++i)
         if (v[i].col == col && v[i].row == row)
             return int(i);
@@ -409,7 +409,7 @@ int KVORDocument::findBridgeAt(int col, int row) const
 {
     if (!isInsideMap(col, row))
         return -1;
-    const auto& v = lists_->bridges;
+    const auto& v = bridges_;
     for (size_t i = 0; i < v.size(); ++i)
         if (v[i].col == col && v[i].row == row)
             return int(i);
@@ -418,7 +418,7 @@ int KVORDocument::findBridgeAt(int col, int row) const
 
 void KVORDocument::removePillboxAt(int col, int row)
 {
-    auto& v = lists_->pillboxes;
+    auto& v = pillboxes_;
     auto it = std::find_if(v.begin(), v.end(),
                            [&](const PillboxRecord& r) { return r.col == col && r.row == row; });
     if (it != v.end())
@@ -427,7 +427,7 @@ void KVORDocument::removePillboxAt(int col, int row)
 
 void KVORDocument::removeBridgeAt(int col, int row)
 {
-    auto& v = lists_->bridges;
+    auto& v = bridges_;
     auto it = std::find_if(v.begin(), v.end(),
                            [&](const MakeshiftBridgeRecord& r) { return r.col == col && r.row == row; });
     if (it != v.end())

@@ -119,13 +119,13 @@ bool KVORDocument::isTroopOutOfSupportAt(int side, int index, int col, int row)
 
 const PillboxRecord* KVORDocument::getPillbox(int n) const
 {
-    const auto& v = lists_->pillboxes;
+    const auto& v = pillboxes_;
     return (n >= 0 && size_t(n) < v.size()) ? &v[size_t(n)] : nullptr;
 }
 
 const MakeshiftBridgeRecord* KVORDocument::getBridge(int n) const
 {
-    const auto& v = lists_->bridges;
+    const auto& v = bridges_;
     return (n >= 0 && size_t(n) < v.size()) ? &v[size_t(n)] : nullptr;
 }
 

@@ -112,6 +112,8 @@ void KVORDocument::stepThinkProgress()
 void KVORDocument::createHelperObjects()
 {
     lists_ = std::make_unique<DocumentLists>();
+    pillboxes_.clear();
+    bridges_.clear();
     handOver_.firstCommand.store(0);
 }
 
@@ -122,8 +124,8 @@ void KVORDocument::reserveTroopLists()
             lists_->orderLists[s].reserve(size_t(sideWeaponCapacity_[s]));
     lists_->orderLists[8].reserve(100);
     lists_->extraB.reserve(500);
-    lists_->pillboxes.reserve(16384);
-    lists_->bridges.reserve(16384);
+    pillboxes_.reserve(16384);
+    bridges_.reserve(16384);
     if (storyFlag_)
         lists_->sideTroops[0].reserve(100);
 }
@@ -133,6 +135,8 @@ void KVORDocument::destroyHelperObjects()
     // The lists object is emptied rather than dropped, so an access between
     // two games finds empty lists instead of no object.
     lists_ = std::make_unique<DocumentLists>();
+    pillboxes_.clear();
+    bridges_.clear();
     dirtyHexes_.clear();
 }
 

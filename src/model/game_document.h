@@ -69,13 +69,11 @@ struct RandomPool
     std::array<uint8_t, 16> extraState{};
 };
 
-// The lists object: bridges, per-side troop vectors, pillboxes, situation
-// records, troop order lists and two further vectors.
+// The lists object: per-side troop vectors, situation records, troop order
+// lists and two further vectors (the map keeps the bridges and pillboxes).
 struct DocumentLists
 {
-    std::vector<MakeshiftBridgeRecord> bridges;
     std::array<std::vector<TroopRecord>, 8> sideTroops;
-    std::vector<PillboxRecord> pillboxes;
     std::vector<SituationRecord> situations;
     std::array<std::vector<uint32_t>, 9> orderLists;
     std::vector<uint32_t> extraA, extraB;
@@ -342,8 +340,11 @@ public:
     int findBridgeAt(int col, int row) const;
     void removePillboxAt(int col, int row);
     void removeBridgeAt(int col, int row);
-    void addBridge(const MakeshiftBridgeRecord& r) { lists_->bridges.push_back(r); }
-    void addPillbox(const PillboxRecord& r) { lists_->pillboxes.push_back(r); }
+    void addBridge(const MakeshiftBridgeRecord& r) { bridges_.push_back(r); }
+    void addPillbox(const PillboxRecord& r) { pillboxes_.push_back(r); }
+    // Makeshift bridges and pillboxes on the map (emptied with the lists object).
+    std::vector<MakeshiftBridgeRecord>& bridges() { return bridges_; }
+    std::vector<PillboxRecord>& pillboxes() { return pillboxes_; }
     int getBaseLinkMask(int base) const;
     int getHexLinkMask(int col, int row) const;
     int getLinkMaskAt(int col, int row, int side) const;
@@ -717,6 +718,8 @@ private:
     std::vector<HexRecord> hexes_;
     std::vector<HexOccupancy> occupancy_;
     std::vector<uint16_t> hexMarks_;
+    std::vector<MakeshiftBridgeRecord> bridges_;
+    std::vector<PillboxRecord> pillboxes_;
 
     std::array<SideRecord, kSideCount> sides_{};
     std::array<int, 8> troopCount_{}, troopCount2_{};

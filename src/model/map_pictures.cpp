@@ -168,7 +168,7 @@ int MapDataLoader::GetLinkPicture(KVORDocument& doc, int col, int row) const
         return -1;
     int bridge = doc.findBridgeAt(col, row);
     if (bridge >= 0) {
-        uint8_t link = doc.lists().bridges[size_t(bridge)].linkByte;
+        uint8_t link = doc.bridges()[size_t(bridge)].linkByte;
         return LinkPicture(link & 0x3F, link >> 6);
     }
     const HexRecord& hex = doc.getHex(col, row);

@@ -203,12 +203,12 @@ size_t WriteSaveGame(KVORDocument& doc, uint8_t* destination)
         out.Put(doc.mapRecords()[n].bytes.data(), MapRecord::kSize);
     DocumentLists& lists = doc.lists();
     out.U32(PillboxRecord::kSize);
-    out.U32(uint32_t(lists.pillboxes.size()));
-    for (const auto& r : lists.pillboxes)
+    out.U32(uint32_t(doc.pillboxes().size()));
+    for (const auto& r : doc.pillboxes())
         out.Record<PillboxRecord, PillboxRecord::kSize>(r, WritePillboxRecord);
     out.U32(MakeshiftBridgeRecord::kSize);
-    out.U32(uint32_t(lists.bridges.size()));
-    for (const auto& r : lists.bridges)
+    out.U32(uint32_t(doc.bridges().size()));
+    for (const auto& r : doc.bridges())
         out.Record<MakeshiftBridgeRecord, MakeshiftBridgeRecord::kSize>(r, WriteBridgeRecord);
     out.U32(SituationRecord::kSize);
     out.U32(uint32_t(lists.situations.size()));
@@ -539,8 +539,8 @@ size_t ReadSaveGame(KVORDocument& doc, const uint8_t* data, size_t size, bool sk
     MarkPointHexes(doc);
 
     DocumentLists& lists = doc.lists();
-    lists.pillboxes = img.pillboxes;
-    lists.bridges = img.bridges;
+    doc.pillboxes() = img.pillboxes;
+    doc.bridges() = img.bridges;
     lists.situations = img.situations;
 
     for (int s = 0; s < 8; ++s) {

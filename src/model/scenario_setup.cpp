@@ -106,8 +106,8 @@ void PrepareTroopArrays(KVORDocument& doc, int side, int capacity)
 void BuildBaseList(KVORDocument& doc)
 {
     doc.setBaseCount(0);
-    doc.lists().pillboxes.clear();
-    doc.lists().bridges.clear();
+    doc.pillboxes().clear();
+    doc.bridges().clear();
     int w = doc.mapWidth(), h = doc.mapHeight();
     int bases = 0;
     for (int row = 0; row < h; ++row)

@@ -175,7 +175,7 @@ TEST(MapLoader, LoadsIntoTheDocumentAndSetsUpTheStage)
     EXPECT_EQ(d.getBase(2).destroyed, 1);
     EXPECT_EQ(d.getBase(2).count, 0);
     EXPECT_EQ(d.getHexBaseNo(0, 0), 1);
-    ASSERT_EQ(d.lists().bridges.size(), 1u);
+    ASSERT_EQ(d.bridges().size(), 1u);
     EXPECT_EQ(d.getHex(1, 1).land, 53);
     EXPECT_EQ(d.getHex(1, 1).linkTile, 1);
     EXPECT_EQ(d.getHexOccupancy(1, 1).mapRecord1, 1);
