@@ -1,7 +1,7 @@
 // The corps' hangar units: adding, refilling and wearing them, tying
 // characters to them, and the corps operations that need the weapon tables.
 #include "model/corps_record.h"
-#include "model/game_document.h"
+#include "model/document_parts.h"
 #include "model/sjis.h"
 #include "platform/p_stubs.h"
 
@@ -63,25 +63,26 @@ void CorpsUnitRecord::TakeWeapon(const KVORDocument& doc, const WeaponInfo_t& w,
 void CorpsUnitRecord::AssignCharacter(KVORDocument& doc, int n)
 {
     if (IsPlaceholder()) {
-        const SideWeaponTable& table = doc.isStory() ? doc.getCorpsInfo().ownedWeapons
-                                                     : doc.getSideWeaponTable(doc.phase().GetCurrentSide());
+        const SideWeaponTable& table =
+            doc.turn().isStory() ? doc.corps().getCorpsInfo().ownedWeapons
+                                 : doc.sides().getSideWeaponTable(doc.turn().phase().GetCurrentSide());
         int chosen = WEAPON_DEFAULT_INFANTRY;
         for (int w : kStandInWeapons)
             if (table.HasWeapon(w)) {
                 chosen = w;
                 break;
             }
-        TakeWeapon(doc, doc.getWeaponInfo(chosen), -1);
+        TakeWeapon(doc, doc.tables().getWeaponInfo(chosen), -1);
     }
     characterIndex1 = uint16_t(n + 1);
 }
 
 void CorpsUnitRecord::ApplyBonuses(KVORDocument& doc, int weaponNumber, WeaponInfoAddSkill_t& record) const
 {
-    record.AssignBase(doc.getWeaponInfo(weaponNumber));
+    record.AssignBase(doc.tables().getWeaponInfo(weaponNumber));
     record.RebuildAndDropAlternate(doc);
     int ci = int(characterIndex1) - 1;
-    const CharacterRecord* c = doc.getCorpsInfo().GetCharacter(ci);
+    const CharacterRecord* c = doc.corps().getCorpsInfo().GetCharacter(ci);
     // Only a named character (key below 500) brings a personal skill.
     doc.applyCharacterAndEquipment(weaponNumber, c && c->number < 500 ? ci : -1, equipment.data(), record);
 }
@@ -145,7 +146,7 @@ int MyCorpsInfo_t::CountUnitsByClass(const KVORDocument& doc, int unitClass) con
     for (const CorpsUnitRecord& u : units) {
         if (!u.inUse || u.IsPlaceholder())
             continue;
-        int layer = doc.getWeaponInfo(u.weaponNo).layer;
+        int layer = doc.tables().getWeaponInfo(u.weaponNo).layer;
         switch (unitClass) {
         case -1:
             ++n;
@@ -208,7 +209,7 @@ int MyCorpsInfo_t::AddUnit(KVORDocument& doc, int w, int s, int c)
     else if (c > 0)
         u.AssignCharacter(doc, c);
     slot = AddHangarUnit(u);
-    doc.markWeaponSeen(doc.getWeaponIndexEntry(w) - 1, true);
+    doc.corps().markWeaponSeen(doc.tables().getWeaponIndexEntry(w) - 1, true);
     return slot;
 }
 
@@ -220,7 +221,7 @@ int MyCorpsInfo_t::AddUnitWithValues(KVORDocument& doc, int w, int c, const uint
     if (slot < 0)
         return -1;
     CorpsUnitRecord u;
-    u.TakeWeapon(doc, doc.getWeaponInfo(w), -1);
+    u.TakeWeapon(doc, doc.tables().getWeaponInfo(w), -1);
     u.key = NewUnitKey();
     u.inUse = 1;
     u.weaponNo = uint16_t(w);
@@ -230,7 +231,7 @@ int MyCorpsInfo_t::AddUnitWithValues(KVORDocument& doc, int w, int c, const uint
     if (c >= 0)
         u.AssignCharacter(doc, c);
     slot = AddHangarUnit(u);
-    doc.markWeaponSeen(doc.getWeaponIndexEntry(w) - 1, true);
+    doc.corps().markWeaponSeen(doc.tables().getWeaponIndexEntry(w) - 1, true);
     return slot;
 }
 
@@ -314,17 +315,17 @@ void MyCorpsInfo_t::GiveConditionValue()
 void MyCorpsInfo_t::AddOwnedWeapon(const KVORDocument& doc, int w)
 {
     w = OwnedNumber(w);
-    AddOwnedWeapon(w, doc.getWeaponInfo(w).GetLayerGroup());
+    AddOwnedWeapon(w, doc.tables().getWeaponInfo(w).GetLayerGroup());
 }
 
 void MyCorpsInfo_t::RemoveOwnedWeapon(const KVORDocument& doc, int w)
 {
-    RemoveOwnedWeapon(w, doc.getWeaponInfo(w).GetLayerGroup());
+    RemoveOwnedWeapon(w, doc.tables().getWeaponInfo(w).GetLayerGroup());
 }
 
 bool MyCorpsInfo_t::HasOwnedWeapon(const KVORDocument& doc, int w) const
 {
-    return HasOwnedWeapon(w, doc.getWeaponInfo(w).GetLayerGroup());
+    return HasOwnedWeapon(w, doc.tables().getWeaponInfo(w).GetLayerGroup());
 }
 
 bool MyCorpsInfo_t::CanGrowCategory(const KVORDocument& doc, int c) const

@@ -3,7 +3,7 @@
 #include "model/game_events.h"
 
 #include "model/corps_deploy.h"
-#include "model/game_document.h"
+#include "model/document_parts.h"
 #include "model/scenario_state.h"
 
 #include <cstring>
@@ -39,30 +39,30 @@ int StrengthPercent(const KVORDocument& doc, const TroopRecord& t)
 
 } // namespace
 
-void KVORDocument::EventStateDeleter::operator()(GameEventState* state) const
+void DocumentCore::EventStateDeleter::operator()(GameEventState* state) const
 {
     delete state;
 }
 
 GameEventState& KVORDocument::eventState()
 {
-    return *eventState_;
+    return *core_->eventState_;
 }
 
 const GameEventState& KVORDocument::eventState() const
 {
-    return *eventState_;
+    return *core_->eventState_;
 }
 
 void KVORDocument::applyListIfEnabled(const MessageArgs& event)
 {
-    if (eventState_->enabled)
+    if (core_->eventState_->enabled)
         deliverEvents(&event, 1);
 }
 
 int KVORDocument::queueEvent(const MessageArgs& event)
 {
-    GameEventState& st = *eventState_;
+    GameEventState& st = *core_->eventState_;
     if (!st.enabled)
         return 0;
     st.queue.push_back(event);
@@ -72,7 +72,7 @@ int KVORDocument::queueEvent(const MessageArgs& event)
 
 void KVORDocument::flushEvents()
 {
-    GameEventState& st = *eventState_;
+    GameEventState& st = *core_->eventState_;
     if (!st.enabled || st.queue.empty())
         return;
     // The listener may compose further events: hand it a batch of its own.
@@ -85,14 +85,14 @@ void KVORDocument::flushEvents()
 
 void KVORDocument::deliverEvents(const MessageArgs* batch, int count)
 {
-    const auto& deliver = eventState_->hooks.deliver;
+    const auto& deliver = core_->eventState_->hooks.deliver;
     if (deliver && batch && count > 0)
         deliver(batch, count);
 }
 
 void KVORDocument::resetEvents()
 {
-    GameEventState& st = *eventState_;
+    GameEventState& st = *core_->eventState_;
     st.enabled = 1;
     st.baseEntries.clear();
     clearEventSubject();
@@ -100,28 +100,28 @@ void KVORDocument::resetEvents()
 
 void KVORDocument::setEventSubject(int side, int index, bool byIndex)
 {
-    EventSubject& s = eventState_->subject;
+    EventSubject& s = core_->eventState_->subject;
     if (side == 8)
         s = {8, -1};
     else if (byIndex)
         s = {side, index};
     else
-        s = {side, CharacterOf(getTroop(side, index))};
+        s = {side, CharacterOf(sides().getTroop(side, index))};
 }
 
 EventSubject KVORDocument::getEventSubject() const
 {
-    return eventState_->subject;
+    return core_->eventState_->subject;
 }
 
 void KVORDocument::clearEventSubject()
 {
-    eventState_->subject = EventSubject();
+    core_->eventState_->subject = EventSubject();
 }
 
 void KVORDocument::reportTroopMoved(int side, int index)
 {
-    const TroopRecord& t = getTroop(side, index);
+    const TroopRecord& t = sides().getTroop(side, index);
     int c = CharacterOf(t);
     if (c >= 0)
         applyListIfEnabled({EVENT_TROOP_MOVED, c, side, t.col, t.row});
@@ -134,18 +134,18 @@ namespace {
 void ReportHit(KVORDocument& doc, int kind, int side, int index, int actingSide, int targetSide,
                int targetIndex)
 {
-    const TroopRecord& acting = doc.getTroop(side, index);
+    const TroopRecord& acting = doc.sides().getTroop(side, index);
     int a = CharacterOf(acting);
     bool carried = acting.IsCarried();
     if (a >= 0 && targetSide <= 99) {
-        const TroopRecord& target = doc.getTroop(targetSide, targetIndex);
+        const TroopRecord& target = doc.sides().getTroop(targetSide, targetIndex);
         int c = CharacterOf(target);
         if (c >= 0)
             doc.queueEvent({kind, a, actingSide, c, targetSide});
         std::vector<TroopRef> cargo;
         doc.collectCargoTree(target, targetSide, cargo);
         for (const TroopRef& r : cargo) {
-            int rc = CharacterOf(doc.getTroop(r.side, r.index));
+            int rc = CharacterOf(doc.sides().getTroop(r.side, r.index));
             if (rc >= 0 && r.side <= 99)
                 doc.queueEvent({kind, a, actingSide, rc, r.side});
         }
@@ -174,13 +174,13 @@ void KVORDocument::reportPair(int a, int b, int c, int d, bool alternative)
 
 void KVORDocument::reportTroopLost(int side, int index)
 {
-    GameEventState& st = *eventState_;
-    int q = CharacterOf(getTroop(side, index));
+    GameEventState& st = *core_->eventState_;
+    int q = CharacterOf(sides().getTroop(side, index));
     if (q >= 0)
         applyListIfEnabled({EVENT_CHARACTER_LOST, q, side, 0, 0});
     if (st.enabled && q >= 0 && q < kCharacterCapacity) {
-        CharacterRecord& ch = corps_->characters[size_t(q)];
-        if (ch.joined > 0 && !(ch.flags & kLostMarks) && getCorpsSlot() != 1) {
+        CharacterRecord& ch = partCorps_->corps_->characters[size_t(q)];
+        if (ch.joined > 0 && !(ch.flags & kLostMarks) && corps().getCorpsSlot() != 1) {
             if (ch.number >= kSpecialOfficerKey) {
                 ch.flags |= CHARACTER_DEAD;
                 SendCorpsAppCommand(kAppCommandOfficerLost, 0, kAppCommandOfficerLostValue);
@@ -197,27 +197,27 @@ void KVORDocument::reportTroopLost(int side, int index)
 void KVORDocument::reportSide(int side)
 {
     if (side >= 0 && side < 8)
-        applyListIfEnabled({EVENT_SIDE, side, sides_[size_t(side)].state, 0, 0});
+        applyListIfEnabled({EVENT_SIDE, side, partSides_->sides_[size_t(side)].state, 0, 0});
 }
 
 void KVORDocument::reportBaseTaken(int troopIndex, int side, int base)
 {
-    GameEventState& st = *eventState_;
-    if (base < 0 || base >= getBaseCount())
+    GameEventState& st = *core_->eventState_;
+    if (base < 0 || base >= bases().getBaseCount())
         return;
-    int c = CharacterOf(getTroop(side, troopIndex));
+    int c = CharacterOf(sides().getTroop(side, troopIndex));
     // A loaded game brings its bases without their entries: make them here.
-    if (st.baseEntries.size() < size_t(getBaseCount()))
-        st.baseEntries.resize(size_t(getBaseCount()));
+    if (st.baseEntries.size() < size_t(bases().getBaseCount()))
+        st.baseEntries.resize(size_t(bases().getBaseCount()));
     st.baseEntries[size_t(base)] = {c, side, 0};
     if (c < 0)
         return;
-    const BaseRecord& b = bases_[size_t(base)];
+    const BaseRecord& b = partBases_->bases_[size_t(base)];
     applyListIfEnabled({EVENT_BASE_TAKEN, c, side, b.col, b.row});
     MessageArgs land{EVENT_BASE_LAND_TAKEN, c, side, b.land, int(b.setupOwner1) - 1};
     applyListIfEnabled(land);
-    for (int n = 0; n < getBaseCount(); ++n)
-        if (bases_[size_t(n)].land == b.land && bases_[size_t(n)].owner1 != side + 1)
+    for (int n = 0; n < bases().getBaseCount(); ++n)
+        if (partBases_->bases_[size_t(n)].land == b.land && partBases_->bases_[size_t(n)].owner1 != side + 1)
             return;
     land.kind = EVENT_ALL_LAND_TAKEN;
     applyListIfEnabled(land);
@@ -227,7 +227,7 @@ void KVORDocument::reportStrength(int side, int index)
 {
     if (side > 99)
         return;
-    const TroopRecord& t = getTroop(side, index);
+    const TroopRecord& t = sides().getTroop(side, index);
     auto queueBoth = [&](const TroopRecord& troop, int troopSide) {
         int c = CharacterOf(troop);
         if (c < 0 || troopSide > 99)
@@ -240,7 +240,7 @@ void KVORDocument::reportStrength(int side, int index)
     std::vector<TroopRef> cargo;
     collectCargoTree(t, side, cargo);
     for (const TroopRef& r : cargo)
-        queueBoth(getTroop(r.side, r.index), r.side);
+        queueBoth(sides().getTroop(r.side, r.index), r.side);
     if (!t.IsCarried())
         flushEvents();
 }
@@ -252,13 +252,13 @@ void KVORDocument::reportValues(int a, int b, int c, int d)
 
 void KVORDocument::reportInterrupt(bool flag)
 {
-    if (phase_.IsInterrupted())
+    if (partTurn_->phase_.IsInterrupted())
         applyListIfEnabled({EVENT_INTERRUPT, flag ? 1 : 2, 0, 0, 0});
 }
 
 void KVORDocument::reportTrigger8(int value)
 {
-    const GameEventState& st = *eventState_;
+    const GameEventState& st = *core_->eventState_;
     // A positive override stands in for the value the rules passed.
     if (st.triggerOverride > 0)
         value = st.triggerOverride;
@@ -268,15 +268,15 @@ void KVORDocument::reportTrigger8(int value)
 
 void KVORDocument::notifyTacticsPanel64(int n)
 {
-    const GameEventState& st = *eventState_;
+    const GameEventState& st = *core_->eventState_;
     if (n < 0 || kStageTextOffset + kStageTextSize * size_t(n + 1) > kScenarioInfoSize ||
         !st.hooks.showStageText)
         return;
-    int stage = corps_->stageNumbers[0];
+    int stage = partCorps_->corps_->stageNumbers[0];
     const ScenarioInfoRecord* info = nullptr;
-    for (int i = 0; i < scenarioInfoCount_ && i < int(scenarioInfo_.size()); ++i)
-        if (scenarioInfo_[size_t(i)].Number() == stage) {
-            info = &scenarioInfo_[size_t(i)];
+    for (int i = 0; i < partTables_->scenarioInfoCount_ && i < int(partTables_->scenarioInfo_.size()); ++i)
+        if (partTables_->scenarioInfo_[size_t(i)].Number() == stage) {
+            info = &partTables_->scenarioInfo_[size_t(i)];
             break;
         }
     if (!info)
@@ -318,7 +318,7 @@ int KVORDocument::countCutInLines(int character, int kind) const
     int first = FirstCutInLine(kind);
     if (!first)
         return 0;
-    const CharacterTexts* texts = TextsOf(*eventState_, character);
+    const CharacterTexts* texts = TextsOf(*core_->eventState_, character);
     const char* a = LineOf(texts, first);
     const char* b = LineOf(texts, first + 1);
     if (!*a)
@@ -331,14 +331,14 @@ const char* KVORDocument::getCutInLine(int character, int kind, int n) const
     int first = FirstCutInLine(kind);
     if (!first || character < 0 || character >= kCharacterCapacity)
         return nullptr;
-    return LineOf(TextsOf(*eventState_, character), first + n);
+    return LineOf(TextsOf(*core_->eventState_, character), first + n);
 }
 
 const char* KVORDocument::getCharacterMediaName(int character, int type) const
 {
     if (type < 0 || type > 2 || character < 0 || character >= kCharacterCapacity)
         return nullptr;
-    const CharacterTexts* texts = TextsOf(*eventState_, character);
+    const CharacterTexts* texts = TextsOf(*core_->eventState_, character);
     return texts ? texts->media[size_t(type)].c_str() : "";
 }
 
@@ -346,7 +346,7 @@ void KVORDocument::setCharacterLine(int character, int line, const char* text)
 {
     if (character < 0 || character >= kCharacterCapacity || line < 1 || line > 64)
         return;
-    auto& all = eventState_->characterTexts;
+    auto& all = core_->eventState_->characterTexts;
     if (all.size() <= size_t(character))
         all.resize(size_t(character) + 1);
     auto& lines = all[size_t(character)].lines;
@@ -359,13 +359,13 @@ void KVORDocument::setCharacterMediaName(int character, int type, const char* te
 {
     if (character < 0 || character >= kCharacterCapacity || type < 0 || type > 2)
         return;
-    auto& all = eventState_->characterTexts;
+    auto& all = core_->eventState_->characterTexts;
     if (all.size() <= size_t(character))
         all.resize(size_t(character) + 1);
     all[size_t(character)].media[size_t(type)] = text ? text : "";
 }
 
-std::string KVORDocument::getProductTableName() const
+std::string TurnState::getProductTableName() const
 {
     if (fourthByte_)
         return kDefenceProductTable;

@@ -1,6 +1,6 @@
 #include "model/skill_bonus.h"
 
-#include "model/game_document.h"
+#include "model/document_parts.h"
 #include "model/sjis_text.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Cargo: troops aboard troops. Placing passengers in compartments, walking
 // cargo trees (bounded, so a corrupt save cannot loop), and the loading and
 // boarding tests of the rules.
-#include "model/game_document.h"
+#include "model/document_parts.h"
 #include "model/troop_internal.h"
 
 namespace ov::model {
@@ -64,7 +64,7 @@ int TroopRecord::CountFreeCompartments(KVORDocument& doc, uint16_t cls, int carr
 
 bool TroopRecord::FitsIntoCargo(KVORDocument& doc, int side, int index) const
 {
-    const WeaponInfo_t* pw = doc.getTroop(side, index).Weapon(doc);
+    const WeaponInfo_t* pw = doc.sides().getTroop(side, index).Weapon(doc);
     return pw && HasCargoRoom(doc, pw->carrierClass, CountMembers(), side);
 }
 
@@ -73,7 +73,7 @@ bool TroopRecord::CanCarryTroop(KVORDocument& doc, int side, int index) const
     const WeaponInfo_t* w = Weapon(doc);
     if (!w)
         return false;
-    const TroopRecord& p = doc.getTroop(side, index);
+    const TroopRecord& p = doc.sides().getTroop(side, index);
     const WeaponInfo_t* pw = p.Weapon(doc);
     if (!pw)
         return false;
@@ -131,8 +131,8 @@ bool TroopRecord::CanFitLoad(KVORDocument& doc, int pSide, int pIndex, int carri
 {
     if (IsCarrying(doc, pSide, pIndex, false, carrierSide))
         return true;
-    return CountCarriedDeep(doc, carrierSide) + doc.getTroop(pSide, pIndex).CountCarriedDeep(doc, pSide) +
-               1 <=
+    return CountCarriedDeep(doc, carrierSide) +
+               doc.sides().getTroop(pSide, pIndex).CountCarriedDeep(doc, pSide) + 1 <=
            35;
 }
 
@@ -140,8 +140,9 @@ bool TroopRecord::LoadTroop(KVORDocument& doc, int side, int index, int carrierS
 {
     if (index < 0 || index >= 0x7FFF)
         return false;
-    const WeaponInfo_t* pw = doc.getTroop(side, index).Weapon(doc);
-    if (!pw || !HasCargoRoom(doc, pw->carrierClass, doc.getTroop(side, index).CountMembers(), carrierSide))
+    const WeaponInfo_t* pw = doc.sides().getTroop(side, index).Weapon(doc);
+    if (!pw ||
+        !HasCargoRoom(doc, pw->carrierClass, doc.sides().getTroop(side, index).CountMembers(), carrierSide))
         return false;
     for (uint16_t& entry : cargo)
         if (!(entry & 0x7FFF)) {
@@ -216,8 +217,8 @@ namespace {
 int OutermostCarrier(KVORDocument& doc, int side, int index)
 {
     for (int depth = 0; depth < kMaxCargoDepth; ++depth) {
-        const TroopRecord& t = doc.getTroop(side, index);
-        if (!t.IsCarried() || !doc.isTroopIndexValid(side, t.carrierIndex))
+        const TroopRecord& t = doc.sides().getTroop(side, index);
+        if (!t.IsCarried() || !doc.sides().isTroopIndexValid(side, t.carrierIndex))
             return index;
         index = t.carrierIndex;
     }
@@ -230,22 +231,24 @@ bool WouldLoop(KVORDocument& doc, int passengerSide, int passengerIndex, int car
 {
     if (passengerSide == carrierSide && passengerIndex == carrierIndex)
         return true;
-    return doc.getTroop(passengerSide, passengerIndex)
+    return doc.sides()
+        .getTroop(passengerSide, passengerIndex)
         .IsCarrying(doc, carrierSide, carrierIndex, false, passengerSide);
 }
 
 // With rule option 34 a carrier needs at least the passenger's strength.
 bool StrongEnough(KVORDocument& doc, const TroopRecord& carrier, const TroopRecord& passenger)
 {
-    return !doc.getRuleOption(34) || carrier.GetStrengthPercent(doc) >= passenger.GetStrengthPercent(doc);
+    return !doc.turn().getRuleOption(34) ||
+           carrier.GetStrengthPercent(doc) >= passenger.GetStrengthPercent(doc);
 }
 } // namespace
 
 bool CanBoardAt(KVORDocument& doc, int cSide, int cIndex, int pSide, int pIndex, int col, int row,
                 bool weaponOnly)
 {
-    const TroopRecord& carrier = doc.getTroop(cSide, cIndex);
-    const TroopRecord& passenger = doc.getTroop(pSide, pIndex);
+    const TroopRecord& carrier = doc.sides().getTroop(cSide, cIndex);
+    const TroopRecord& passenger = doc.sides().getTroop(pSide, pIndex);
     const WeaponInfo_t* cw = carrier.Weapon(doc);
     const WeaponInfo_t* pw = passenger.Weapon(doc);
     if (!cw || !pw)
@@ -256,7 +259,7 @@ bool CanBoardAt(KVORDocument& doc, int cSide, int cIndex, int pSide, int pIndex,
         doc.canWeaponEnterHex(*cw, carrier.col, carrier.row, cSide))
         return true;
     int outer = OutermostCarrier(doc, cSide, cIndex);
-    const TroopRecord& o = doc.getTroop(cSide, outer);
+    const TroopRecord& o = doc.sides().getTroop(cSide, outer);
     if (col == -1) {
         col = o.col;
         row = o.row;
@@ -282,7 +285,7 @@ bool TroopRecord::CanStandAt(KVORDocument& doc, int c, int r, int side) const
     if (!doc.canWeaponEnterHex(*w, c, r, side))
         return false;
     // Aircraft and ships on a base hex stand in the base, not beside it.
-    if (doc.getRuleOption(17) && w->layer != 3 && doc.getHexBaseNo(c, r) > 0 && !IsInBase())
+    if (doc.turn().getRuleOption(17) && w->layer != 3 && doc.map().getHexBaseNo(c, r) > 0 && !IsInBase())
         return false;
     return true;
 }
@@ -292,7 +295,7 @@ bool TroopRecord::CanLoadTroop(KVORDocument& doc, int pSide, int pIndex, int cSi
 {
     if (cSide < 0 || cSide > 7 || HasFlag40() || WouldLoop(doc, pSide, pIndex, cSide, cIndex))
         return false;
-    const TroopRecord& p = doc.getTroop(pSide, pIndex);
+    const TroopRecord& p = doc.sides().getTroop(pSide, pIndex);
     const WeaponInfo_t* pw = p.Weapon(doc);
     if (!pw || !CanFitLoad(doc, pSide, pIndex, cSide) ||
         !HasCargoRoom(doc, pw->carrierClass, p.CountMembers(), cSide))
@@ -307,7 +310,7 @@ bool TroopRecord::CanLoadDirect(KVORDocument& doc, int pSide, int pIndex, int cS
 {
     if (cSide < 0 || cSide >= 8 || HasFlag40() || WouldLoop(doc, pSide, pIndex, cSide, cIndex))
         return false;
-    const TroopRecord& p = doc.getTroop(pSide, pIndex);
+    const TroopRecord& p = doc.sides().getTroop(pSide, pIndex);
     const WeaponInfo_t* pw = p.Weapon(doc);
     if (!pw)
         return false;
@@ -371,9 +374,9 @@ namespace {
 // no carrier, whatever its carrier index says).
 const TroopRecord* CarrierOf(KVORDocument& doc, const TroopRecord& t, int side)
 {
-    if (!t.IsCarried() || !doc.isTroopIndexValid(side, t.carrierIndex))
+    if (!t.IsCarried() || !doc.sides().isTroopIndexValid(side, t.carrierIndex))
         return nullptr;
-    return &doc.getTroop(side, t.carrierIndex);
+    return &doc.sides().getTroop(side, t.carrierIndex);
 }
 } // namespace
 
@@ -396,9 +399,9 @@ bool TroopRecord::CanRefuelFromCarrier(KVORDocument& doc, int side) const
 
 bool TroopRecord::CheckCarrierLoss(KVORDocument& doc, int side)
 {
-    if (!IsCarried() || carrierIndex >= doc.getTroopCount(side))
+    if (!IsCarried() || carrierIndex >= doc.sides().getTroopCount(side))
         return false;
-    int sum = doc.getTroop(side, carrierIndex).SumMembers();
+    int sum = doc.sides().getTroop(side, carrierIndex).SumMembers();
     if (carrierStrength == 0) {
         carrierStrength = uint16_t(sum);
         return false;

@@ -11,7 +11,7 @@ inline CharacterRecord* CharacterOf(KVORDocument& doc, const TroopRecord& t)
     int i = t.GetCharacterIndex();
     if (i < 0 || i >= kCharacterCapacity)
         return nullptr;
-    return &doc.getCorpsInfo().characters[i];
+    return &doc.corps().getCorpsInfo().characters[i];
 }
 
 // A carried troop, or null for an empty entry or a troop that does not exist
@@ -22,7 +22,7 @@ inline TroopRecord* Passenger(KVORDocument& doc, uint16_t entry, int carrierSide
     if (index < 0)
         return nullptr;
     int side = CargoSide(entry, carrierSide);
-    return doc.isTroopIndexValid(side, index) ? &doc.getTroop(side, index) : nullptr;
+    return doc.sides().isTroopIndexValid(side, index) ? &doc.sides().getTroop(side, index) : nullptr;
 }
 
 inline int CeilDiv(int64_t a, int64_t b)

@@ -1,7 +1,7 @@
 // Member strengths of a troop: setting them after a battle or a disaster,
 // booking the losses against the sides, scaling the troops it carries, and
 // the reports that follow.
-#include "model/game_document.h"
+#include "model/document_parts.h"
 #include "model/game_events.h"
 #include "model/troop_internal.h"
 
@@ -57,12 +57,12 @@ void SetStrengths(KVORDocument& doc, TroopRecord& t, int side, const uint8_t* st
     const int lost = std::max(oldCount - newCount, 0);
 
     if (side >= 0 && side < 8) {
-        SideRecord& s = doc.getSide(side);
+        SideRecord& s = doc.sides().getSide(side);
         s.memberTotal = uint32_t(std::max<int64_t>(int64_t(s.memberTotal) - lost, 0));
-        doc.setMembersChanged(true);
+        doc.turn().setMembersChanged(true);
     }
     if (t.HasFlagByteBit1())
-        doc.setTroopStrengthMarked(true);
+        doc.turn().setTroopStrengthMarked(true);
 
     if (side >= 0 && side < 8) {
         for (uint16_t entry : t.cargo) {
@@ -71,7 +71,7 @@ void SetStrengths(KVORDocument& doc, TroopRecord& t, int side, const uint8_t* st
                 continue;
             int carried = p->GetStrengthPercent(doc);
             int tenths;
-            if (doc.getRuleOption(34)) {
+            if (doc.turn().getRuleOption(34)) {
                 tenths = std::min(carried, newTenths);
             } else {
                 tenths = oldSum > 0 ? int(int64_t(newSum) * carried / oldSum) : 0;
@@ -92,9 +92,9 @@ void SetStrengths(KVORDocument& doc, TroopRecord& t, int side, const uint8_t* st
     const TroopNotices& notices = GetTroopNotices();
     if (newSum == 0) {
         if (causeSide >= 0 && causeSide < 8)
-            ++doc.getSide(causeSide).enemyTroopsDestroyed;
+            ++doc.sides().getSide(causeSide).enemyTroopsDestroyed;
         if (side >= 0 && side < 8) {
-            ++doc.getSide(side).troopsLost;
+            ++doc.sides().getSide(side).troopsLost;
             if (notices.sideLoss)
                 notices.sideLoss(side);
             else
@@ -112,7 +112,7 @@ void SetStrengths(KVORDocument& doc, TroopRecord& t, int side, const uint8_t* st
         return;
     }
     int index = -1;
-    if (doc.findTroopIndex(&t, side, index)) {
+    if (doc.sides().findTroopIndex(&t, side, index)) {
         if (notices.strength)
             notices.strength(side, index);
         else

@@ -1,7 +1,7 @@
 // Rules on one troop: weapon slots and firing tests, supply amounts, sight,
 // movement, experience and skills (cargo in troop_cargo.cpp). They read the game
 // document passed by the caller for weapons, options and other troops.
-#include "model/game_document.h"
+#include "model/document_parts.h"
 #include "model/troop_internal.h"
 
 #include <algorithm>
@@ -18,12 +18,12 @@ const WeaponInfo_t* TroopRecord::Weapon(const KVORDocument& doc) const
 {
     if (weapon)
         return weapon;
-    return &doc.getWeaponInfo(weaponNo);
+    return &doc.tables().getWeaponInfo(weaponNo);
 }
 
 bool TroopRecord::IsValue58NotAtHundred(KVORDocument& doc) const
 {
-    return !(doc.getRuleOption(37) && condition == 100);
+    return !(doc.turn().getRuleOption(37) && condition == 100);
 }
 
 bool TroopRecord::IsSlotLoaded(KVORDocument& doc, int slot) const
@@ -196,8 +196,8 @@ int TroopRecord::GetSightRange(KVORDocument& doc, int layer) const
     const WeaponInfo_t* w = Weapon(doc);
     if (!w)
         return 1;
-    double b =
-        (doc.getRuleOption(32) && layer >= 0 && layer < 6) ? w->sightRange[layer] : w->GetMaxSightRange();
+    double b = (doc.turn().getRuleOption(32) && layer >= 0 && layer < 6) ? w->sightRange[layer]
+                                                                         : w->GetMaxSightRange();
     if (doc.isNightTurn())
         b = int(b * w->percentValue / 100);
     int r = int(GetLevel() * 0.3 * b / 10 + b);
@@ -365,7 +365,7 @@ bool TroopRecord::AddExperience(KVORDocument& doc, int a)
         doc.services().unlockAchievement(9);
     int c = GetCharacterIndex();
     if (c >= 0 && c < kCharacterCapacity) {
-        CharacterRecord& ch = doc.getCorpsInfo().characters[c];
+        CharacterRecord& ch = doc.corps().getCorpsInfo().characters[c];
         if (ch.number < 500 &&
             ch.SetExperience(std::min<int64_t>(int64_t(ch.experience) + a, kMaxCharacterExperience)) &&
             doc.services().unlockAchievement)
@@ -383,16 +383,16 @@ void TroopRecord::SetActed(KVORDocument& doc)
     flags |= TROOP_ACTED;
     const WeaponInfo_t* w = Weapon(doc);
     // Mines next to a troop that acted in the phase of side s are known to s.
-    const int side = doc.phase().GetCurrentSide();
+    const int side = doc.turn().phase().GetCurrentSide();
     if (!w || !IsStandingOnMap() || side < 0 || side > 7)
         return;
     int mineKind = w->layer == 3 ? 1 : w->layer == 4 ? 2 : 0;
     if (!mineKind)
         return;
     for (int d = 0; d < 6; ++d) {
-        HexPos p = doc.neighbour(col, row, d);
-        if (p.col >= 0 && doc.getHex(p.col, p.row).mineMark == mineKind)
-            doc.getHex(p.col, p.row).sideMarkMask |= uint8_t(1u << side);
+        HexPos p = doc.map().neighbour(col, row, d);
+        if (p.col >= 0 && doc.map().getHex(p.col, p.row).mineMark == mineKind)
+            doc.map().getHex(p.col, p.row).sideMarkMask |= uint8_t(1u << side);
     }
 }
 
@@ -403,7 +403,7 @@ void SkillSums(KVORDocument& doc, const TroopRecord& t, int& additiveA, int& pro
     additiveA = propA = additiveB = propB = 0;
     if (t.skillList[0] == 0)
         return;
-    const SkillRecord& s = doc.findSkill(t.skillList[0] - 1);
+    const SkillRecord& s = doc.tables().findSkill(t.skillList[0] - 1);
     (s.IsAdditive() ? additiveA : propA) += s.skillValueA;
     (s.IsAdditive() ? additiveB : propB) += s.skillValueB;
 }

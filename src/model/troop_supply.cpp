@@ -1,6 +1,6 @@
 // Resupply of a troop: what it needs, what its side can pay, and who may
 // service it.
-#include "model/game_document.h"
+#include "model/document_parts.h"
 #include "model/troop_internal.h"
 #include "model/troop_supply_notice.h"
 
@@ -19,7 +19,8 @@ int PartOfKind(int kind)
 // Nothing can be granted: a side in play hears why during its command phase.
 void NotifyNoFunds(KVORDocument& doc, int side)
 {
-    if (doc.isSideInPlay(side) && doc.phase().GetPhase() == 5 && !doc.handOver().endRequest)
+    if (doc.sides().isSideInPlay(side) && doc.turn().phase().GetPhase() == 5 &&
+        !doc.turn().handOver().endRequest)
         SendSupplyNotice(doc);
 }
 
@@ -46,9 +47,9 @@ void TroopRecord::BuildSupplyRequest(KVORDocument& doc, SupplyRequest& req, int 
     const WeaponInfo_t* w = Weapon(doc);
     if (!w || (w->unitType == UNIT_HQ && weaponNo != 4998))
         return;
-    bool paid = doc.getRuleOption(7) != 0;
+    bool paid = doc.turn().getRuleOption(7) != 0;
     int full = std::max<int>(w->members, 1);
-    int funds = doc.getSide(side).funds;
+    int funds = doc.sides().getSide(side).funds;
     int capacity = w->GetArmsFuel(armamentSet);
     if (fuel < capacity) {
         req.fuel.needed = 1;
@@ -80,15 +81,15 @@ void TroopRecord::ApplySupply(KVORDocument& doc, SupplyRequest& req)
         return;
     int c = GetCharacterIndex();
     if (c >= 0 && c < kCharacterCapacity)
-        doc.getCorpsInfo().characters[c].byte606 = 0;
-    bool paid = doc.getRuleOption(7) != 0;
+        doc.corps().getCorpsInfo().characters[c].byte606 = 0;
+    bool paid = doc.turn().getRuleOption(7) != 0;
     int members = std::max(CountMembers(), 1);
     int full = std::max<int>(w->members, 1);
     if (req.fuel.granted) {
         int capacity = w->GetArmsFuel(armamentSet);
         int add = capacity - fuel;
         if (paid) {
-            int64_t affordable = int64_t(std::max(doc.getSide(req.side).funds, 0)) * full / members;
+            int64_t affordable = int64_t(std::max(doc.sides().getSide(req.side).funds, 0)) * full / members;
             add = int(std::min<int64_t>(add, affordable));
             doc.paySideFunds(req.side, CeilDiv(int64_t(add) * members, full));
         }
@@ -110,7 +111,7 @@ void TroopRecord::ApplySupply(KVORDocument& doc, SupplyRequest& req)
             if (price <= 0)
                 continue;
             int64_t affordable =
-                int64_t(std::max(doc.getSide(req.side).funds, 0)) * full / (int64_t(price) * members);
+                int64_t(std::max(doc.sides().getSide(req.side).funds, 0)) * full / (int64_t(price) * members);
             add = int(std::min<int64_t>(need, affordable));
             doc.paySideFunds(req.side, CeilDiv(int64_t(add) * members * price, full));
         }
@@ -156,17 +157,17 @@ void TroopRecord::RequestSupply(KVORDocument& doc, int side, int index)
         BuildSupplyRequest(doc, req, side, index);
     }
     bool baseSupply = true;
-    if (doc.getRuleOption(17)) {
+    if (doc.turn().getRuleOption(17)) {
         // Only a troop inside a base (itself or its outermost carrier) is served by it.
         const TroopRecord* outer = this;
         for (int depth = 0; outer->IsCarried() && depth < kMaxCargoDepth; ++depth) {
-            if (!doc.isTroopIndexValid(side, outer->carrierIndex))
+            if (!doc.sides().isTroopIndexValid(side, outer->carrierIndex))
                 break;
-            outer = &doc.getTroop(side, outer->carrierIndex);
+            outer = &doc.sides().getTroop(side, outer->carrierIndex);
         }
         baseSupply = outer->IsInBase();
     }
-    int base = doc.getHexBaseNo(col, row);
+    int base = doc.map().getHexBaseNo(col, row);
     if (baseSupply && base > 0 && req.AnyNeeded()) {
         doc.supplyFromBase(base - 1, req);
         BuildSupplyRequest(doc, req, side, index);
@@ -193,7 +194,7 @@ bool TroopRecord::CanServiceTroop(KVORDocument& doc, int side, int index, int co
     const WeaponInfo_t* w = Weapon(doc);
     if (!w)
         return false;
-    const TroopRecord& target = doc.getTroop(side, index);
+    const TroopRecord& target = doc.sides().getTroop(side, index);
     const WeaponInfo_t* tw = target.Weapon(doc);
     if (!tw)
         return false;
@@ -209,7 +210,7 @@ bool TroopRecord::CanServiceTroop(KVORDocument& doc, int side, int index, int co
             row = target.row;
         }
         int cls = tw->GetMoveClass();
-        uint16_t landFlags = doc.getLandInfo(doc.getHexLandId(col, row)).flags;
+        uint16_t landFlags = doc.tables().getLandInfo(doc.getHexLandId(col, row)).flags;
         if (cls == 1)
             return landFlags & LAND_FLAG_VTOL;
         if (cls == 2)
@@ -225,19 +226,19 @@ int TroopRecord::FindServiceTroop(KVORDocument& doc, int side, int index, int co
         doc.listHexTroops(c, r, list);
         for (const TroopRef& ref : list)
             if (ref.side == side && ref.index != index &&
-                doc.getTroop(ref.side, ref.index).CanServiceTroop(doc, side, index, col, row))
+                doc.sides().getTroop(ref.side, ref.index).CanServiceTroop(doc, side, index, col, row))
                 return ref.index;
         return -1;
     };
     for (int d = 0; d < 6; ++d) {
-        HexPos p = doc.neighbour(this->col, this->row, d);
+        HexPos p = doc.map().neighbour(this->col, this->row, d);
         if (p.col < 0)
             continue;
         int found = search(p.col, p.row);
         if (found >= 0)
             return found;
     }
-    if (doc.getRuleOption(28) && doc.isInsideMap(col, row))
+    if (doc.turn().getRuleOption(28) && doc.map().isInsideMap(col, row))
         return search(col, row);
     return -1;
 }

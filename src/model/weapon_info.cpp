@@ -1,6 +1,6 @@
 #include "model/weapon_info.h"
 
-#include "model/game_document.h"
+#include "model/document_parts.h"
 #include "model/sjis.h"
 #include "model/sjis_text.h"
 
@@ -15,9 +15,9 @@ const WeaponInfo_t* UpgradeOf(const KVORDocument& doc, const WeaponInfo_t& w)
     if (!w.upgradeTarget)
         return nullptr;
     int n = w.upgradeTarget - 1;
-    if (!doc.isWeaponKnown(n))
+    if (!doc.tables().isWeaponKnown(n))
         return nullptr;
-    const WeaponInfo_t* up = &doc.getWeaponInfo(n);
+    const WeaponInfo_t* up = &doc.tables().getWeaponInfo(n);
     return up == &w ? nullptr : up; // a weapon naming itself is no upgrade
 }
 } // namespace
@@ -26,7 +26,7 @@ const ArmamentRecord* WeaponInfo_t::GetSlotArmament(const KVORDocument& doc, int
 {
     if (!ValidSlot(slot) || slots[slot].armsNumber == 0)
         return nullptr;
-    return doc.getArmament(slots[slot].armsNumber);
+    return doc.tables().getArmament(slots[slot].armsNumber);
 }
 
 bool WeaponInfo_t::IsSlotUsed(int slot) const
@@ -417,7 +417,7 @@ int WeaponInfo_t::CalcCost(const KVORDocument& doc, int costPercent, int count, 
     if (count > of)
         count = of;
     long long unit = (long long)members * unitPrice;
-    if (doc.isCampaign())
+    if (doc.turn().isCampaign())
         unit = (long long)((unsigned long long)unit * unsigned(costPercent) / 100u);
     if (unit < 1)
         unit = 1;

@@ -3,6 +3,7 @@
 // battle-view texts of characters.
 #include "map_fixtures.h"
 #include "model/corps_deploy.h"
+#include "model/document_parts.h"
 #include "model/game_events.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +19,10 @@ struct EventDoc
     EventDoc() : doc(DemoDocument())
     {
         for (int s = 0; s < 2; ++s) {
-            doc->getSide(s).inPlay = 1;
-            doc->setTroopArray(s, 4);
+            doc->sides().getSide(s).inPlay = 1;
+            doc->sides().setTroopArray(s, 4);
             for (int i = 0; i < 4; ++i) {
-                TroopRecord& t = doc->getTroop(s, i);
+                TroopRecord& t = doc->sides().getTroop(s, i);
                 t.presence = 1;
                 t.weaponNo = 3801;
                 t.members = {10, 10, 5};
@@ -41,10 +42,10 @@ struct EventDoc
     // Troop (s, carrier) carries troop (s, passenger).
     void Load(int s, int carrier, int passenger)
     {
-        TroopRecord& c = doc->getTroop(s, carrier);
+        TroopRecord& c = doc->sides().getTroop(s, carrier);
         c.flags |= TROOP_CARRIES;
         c.SetCargoEntry(0, passenger);
-        doc->getTroop(s, passenger).flags |= TROOP_CARRIED;
+        doc->sides().getTroop(s, passenger).flags |= TROOP_CARRIED;
     }
     std::unique_ptr<KVORDocument> doc;
     std::vector<std::vector<MessageArgs>> batches;
@@ -126,13 +127,13 @@ TEST(GameEvents, MovesHitsAndStrengthCoverTheCargoTree)
 
     // Targets of a second-array side code and troops without a character give nothing.
     e.batches.clear();
-    d.getTroop(1, 3).characterNo1 = 0;
+    d.sides().getTroop(1, 3).characterNo1 = 0;
     d.reportTroopHit(0, 3, 101, 0);
     d.reportTroopHit(0, 3, 1, 3);
     EXPECT_TRUE(e.batches.empty());
 
     // Strength: the members 10 + 10 + 5 in percent of the weapon's full strength.
-    const WeaponInfo_t& w = d.getWeaponInfo(3801);
+    const WeaponInfo_t& w = d.tables().getWeaponInfo(3801);
     int full = w.members * w.strengthPerMember;
     ASSERT_GT(full, 0);
     d.reportStrength(1, 0);
@@ -151,11 +152,11 @@ TEST(GameEvents, LostCharacterIsMarkedOnce)
 {
     EventDoc e;
     KVORDocument& d = *e.doc;
-    CharacterRecord& officer = d.getCorpsInfo().characters[1];
+    CharacterRecord& officer = d.corps().getCorpsInfo().characters[1];
     officer.joined = 1;
     officer.number = 501;
     officer.flags = CHARACTER_ABOARD;
-    CharacterRecord& named = d.getCorpsInfo().characters[2];
+    CharacterRecord& named = d.corps().getCorpsInfo().characters[2];
     named.joined = 1;
     named.number = 7;
 
@@ -172,10 +173,10 @@ TEST(GameEvents, LostCharacterIsMarkedOnce)
     EXPECT_EQ(d.eventState().characterLost, 1);
 
     // In corps slot 1 characters are not marked.
-    d.setCorpsSlot(1);
-    d.getCorpsInfo().characters[3].joined = 1;
+    d.corps().setCorpsSlot(1);
+    d.corps().getCorpsInfo().characters[3].joined = 1;
     d.reportTroopLost(0, 3);
-    EXPECT_EQ(d.getCorpsInfo().characters[3].flags, 0);
+    EXPECT_EQ(d.corps().getCorpsInfo().characters[3].flags, 0);
 }
 
 TEST(GameEvents, BaseTakenAndSideReports)
@@ -183,35 +184,35 @@ TEST(GameEvents, BaseTakenAndSideReports)
     EventDoc e;
     KVORDocument& d = *e.doc;
     for (int n = 0; n < 2; ++n) {
-        BaseRecord& b = d.getBase(n);
+        BaseRecord& b = d.bases().getBase(n);
         b = BaseRecord();
         b.land = 33;
         b.col = 4 + n;
         b.row = 2;
         b.setupOwner1 = 2;
     }
-    d.setBaseCount(2);
-    d.getBase(0).owner1 = 1;
+    d.bases().setBaseCount(2);
+    d.bases().getBase(0).owner1 = 1;
     d.reportBaseTaken(3, 0, 0);
     ASSERT_EQ(e.batches.size(), 2u); // base 1 is not the side's yet
     EXPECT_EQ(e.batches[0][0], (MessageArgs{EVENT_BASE_TAKEN, 3, 0, 4, 2}));
     EXPECT_EQ(e.batches[1][0], (MessageArgs{EVENT_BASE_LAND_TAKEN, 3, 0, 33, 1}));
     EXPECT_EQ((*d.mapBlockTable().baseEntries)[0].character, 3);
 
-    d.getBase(1).owner1 = 1;
+    d.bases().getBase(1).owner1 = 1;
     d.reportBaseTaken(2, 0, 1);
     ASSERT_EQ(e.batches.size(), 5u);
     EXPECT_EQ(e.batches[4][0], (MessageArgs{EVENT_ALL_LAND_TAKEN, 2, 0, 33, 1}));
     d.reportBaseTaken(2, 0, 7); // no such base
     EXPECT_EQ(e.batches.size(), 5u);
 
-    d.getSide(1).state = 2;
+    d.sides().getSide(1).state = 2;
     d.reportSide(1);
     EXPECT_EQ(e.batches.back()[0], (MessageArgs{EVENT_SIDE, 1, 2, 0, 0}));
 
     d.reportInterrupt(true); // not interrupted: nothing
     EXPECT_EQ(e.batches.size(), 6u);
-    d.phase().bytes[9] = 1;
+    d.turn().phase().bytes[9] = 1;
     d.reportInterrupt(false);
     EXPECT_EQ(e.batches.back()[0], (MessageArgs{EVENT_INTERRUPT, 2, 0, 0, 0}));
 
@@ -244,9 +245,9 @@ TEST(GameEvents, TriggerAndStageText)
         shown.emplace_back(text);
         return true;
     };
-    ASSERT_GT(d.getScenarioInfoCount(), 0);
-    int stage = d.getScenarioInfo(0).Number();
-    d.getCorpsInfo().stageNumbers[0] = uint16_t(stage);
+    ASSERT_GT(d.tables().getScenarioInfoCount(), 0);
+    int stage = d.tables().getScenarioInfo(0).Number();
+    d.corps().getCorpsInfo().stageNumbers[0] = uint16_t(stage);
     d.notifyTacticsPanel64(1);
     EXPECT_EQ(shown.size(), 1u);
     EXPECT_EQ(voices, (std::vector<int>{stage * 100 + 1}));
@@ -281,11 +282,11 @@ TEST(GameEvents, BattleViewTexts)
     EXPECT_EQ(d.getCharacterMediaName(5, 3), nullptr);
     EXPECT_EQ(d.countCutInLines(900, 0), 0);
 
-    EXPECT_EQ(d.getProductTableName(), "");
-    d.setStory(true);
-    EXPECT_EQ(d.getProductTableName(), "DummyProductType");
-    d.setFourthFlagByte(1);
-    EXPECT_EQ(d.getProductTableName(), "\x93\xFA\x96\x68");
+    EXPECT_EQ(d.turn().getProductTableName(), "");
+    d.turn().setStory(true);
+    EXPECT_EQ(d.turn().getProductTableName(), "DummyProductType");
+    d.turn().setFourthFlagByte(1);
+    EXPECT_EQ(d.turn().getProductTableName(), "\x93\xFA\x96\x68");
     GetScenarioState().scenarioBlock[16060] = 3;
     EXPECT_EQ(d.getScenarioFlag(), 3);
     EXPECT_EQ(KVORDocument::passValue(1, 2, 3), 3);

@@ -1,6 +1,6 @@
 // Loading and boarding tests of troops: who may board whom, where, and what
 // a carrier gives the troops it carries.
-#include "model/game_document.h"
+#include "model/document_parts.h"
 #include "model_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -55,8 +55,8 @@ TEST(TroopLoading, LoadingChecksOfACarrier)
     for (const LoadCase& c : cases) {
         SCOPED_TRACE(c.name);
         TroopWorld w;
-        w.doc->setRuleOption(34, c.option34);
-        w.doc->getHex(2, 2).land = uint8_t(c.land);
+        w.doc->turn().setRuleOption(34, c.option34);
+        w.doc->map().getHex(2, 2).land = uint8_t(c.land);
         WeaponInfoAddSkill_t& cw = w.Weapon(c.carrierUnit, c.carrierLayer);
         cw.cargoMask[0] = kInfantryLoadClass | kHeliClass;
         cw.cargoCapacity[0] = 4;
@@ -92,18 +92,18 @@ TEST(TroopLoading, NoCargoLoopsAndATreeOfAtMost35)
     EXPECT_TRUE(b.CanFitLoad(*w.doc, 0, 0, 0)); // already at depth: always fits
 
     // A tree of 35 troops at most: troop 0 carries 1-8, troops 1-4 carry the next ones.
-    w.doc->setTroopArray(0, 40);
+    w.doc->sides().setTroopArray(0, 40);
     auto carry = [&](int carrier, int first, int count) {
         for (int k = 0; k < count; ++k)
-            w.doc->getTroop(0, carrier).cargo[k] = uint16_t(first + k + 1);
+            w.doc->sides().getTroop(0, carrier).cargo[k] = uint16_t(first + k + 1);
     };
     carry(0, 1, 8);
     carry(1, 9, 8);
     carry(2, 17, 8);
     carry(3, 25, 8);
     carry(4, 33, 2);
-    const TroopRecord& empty = w.doc->getTroop(0, 39);
-    EXPECT_EQ(w.doc->getTroop(0, 0).CountCarriedDeep(*w.doc, 0), 34);
+    const TroopRecord& empty = w.doc->sides().getTroop(0, 39);
+    EXPECT_EQ(w.doc->sides().getTroop(0, 0).CountCarriedDeep(*w.doc, 0), 34);
     EXPECT_TRUE(empty.CanFitLoad(*w.doc, 0, 0, 0)); // 0 + 34 + 1
     carry(4, 33, 3);
     EXPECT_FALSE(empty.CanFitLoad(*w.doc, 0, 0, 0)); // 36
@@ -112,7 +112,7 @@ TEST(TroopLoading, NoCargoLoopsAndATreeOfAtMost35)
 TEST(TroopLoading, NestedCarriersListEveryTargetThatFits)
 {
     TroopWorld w;
-    w.doc->getHex(3, 3).land = TroopWorld::kPort;
+    w.doc->map().getHex(3, 3).land = TroopWorld::kPort;
     WeaponInfoAddSkill_t& ship = w.Weapon(UNIT_LANDING_SHIP, 4);
     ship.cargoMask[0] = kTankClass; // the ship takes vehicles only
     ship.cargoCapacity[0] = 10;
@@ -138,8 +138,8 @@ TEST(TroopLoading, NestedCarriersListEveryTargetThatFits)
     // already riding the same ship may change to it anywhere.
     EXPECT_TRUE(CanBoardAt(*w.doc, 0, 1, 0, 2, -1, -1, false));
     EXPECT_FALSE(CanBoardAt(*w.doc, 0, 1, 0, 2, 0, 0, true)); // the ship cannot enter open ground
-    w.doc->getTroop(0, 2).flags |= TROOP_CARRIED;
-    w.doc->getTroop(0, 2).carrierIndex = 0;
+    w.doc->sides().getTroop(0, 2).flags |= TROOP_CARRIED;
+    w.doc->sides().getTroop(0, 2).carrierIndex = 0;
     EXPECT_TRUE(CanBoardAt(*w.doc, 0, 1, 0, 2, 0, 0, true));
 }
 
@@ -203,7 +203,7 @@ TEST(TroopLoading, AircraftOnABaseHexStandInTheBaseWithOption17)
     TroopRecord& t = w.Troop(0, 1, tank, 2, 2, 2);
     EXPECT_TRUE(a.CanStandAt(*w.doc, -1, -1, 0));
     EXPECT_FALSE(a.CanStandAt(*w.doc, 0, 0, 0)); // no airfield on open ground
-    w.doc->setRuleOption(17, 1);
+    w.doc->turn().setRuleOption(17, 1);
     EXPECT_FALSE(a.CanStandAt(*w.doc, 2, 2, 0));
     a.flags |= TROOP_IN_BASE;
     EXPECT_TRUE(a.CanStandAt(*w.doc, 2, 2, 0));

@@ -1,6 +1,6 @@
 // Supply requests: who resupplies a troop (its carrier, the base at its hex,
 // a neighbouring service troop) and the notice when its side cannot pay.
-#include "model/game_document.h"
+#include "model/document_parts.h"
 #include "model/troop_supply_notice.h"
 #include "model_fixtures.h"
 #include "platform/p_message.h"
@@ -31,7 +31,7 @@ struct SupplyWorld : TroopWorld
         GetTroopNotices().supplied = [this](int, int) { ++supplied; };
     }
     ~SupplyWorld() { GetTroopNotices() = TroopNotices(); }
-    TroopRecord& tankTroop() { return doc->getTroop(0, 0); }
+    TroopRecord& tankTroop() { return doc->sides().getTroop(0, 0); }
 };
 
 TEST(TroopSupplyRequest, TheBaseAtTheHexRefillsFuelAndAmmunition)
@@ -53,7 +53,7 @@ TEST(TroopSupplyRequest, TheBaseAtTheHexRefillsFuelAndAmmunition)
         SCOPED_TRACE(c.name);
         SupplyWorld w;
         w.Base(0, TroopWorld::kPort, c.owner, 2, 2);
-        w.doc->setRuleOption(17, c.option17);
+        w.doc->turn().setRuleOption(17, c.option17);
         TroopRecord& t = w.tankTroop();
         if (c.inBase)
             t.flags |= TROOP_IN_BASE;
@@ -87,7 +87,7 @@ TEST(TroopSupplyRequest, ANeighbouringSupplyTruckServicesAndLearns)
     GetTroopNotices().experience = [&](int, int, int b, int a) { before = b, after = a; };
     WeaponInfoAddSkill_t& truck = w.Weapon(UNIT_SUPPLY_TRUCK, 3);
     TroopWorld::Slot(truck, 0, ARMS_KIND_SUPPLY, 9);
-    HexPos n = w.doc->neighbour(2, 2, 3);
+    HexPos n = w.doc->map().neighbour(2, 2, 3);
     TroopRecord& s = w.Troop(0, 1, truck, n.col, n.row, 2);
     s.ammo[0] = 4;
     w.doc->setHexTroop(n.col, n.row, 3, 1, 1); // code: side + 1
@@ -139,9 +139,9 @@ struct BrokeWorld : SupplyWorld
 {
     BrokeWorld()
     {
-        doc->setRuleOption(7, 1);
-        doc->getSide(0).funds = 0;
-        doc->phase().SetPhase(5);
+        doc->turn().setRuleOption(7, 1);
+        doc->sides().getSide(0).funds = 0;
+        doc->turn().phase().SetPhase(5);
     }
     ~BrokeWorld() { SetSupplyNoticeWindow(0); }
 };
@@ -202,10 +202,10 @@ TEST(TroopSupplyRequest, NoFundsSendsTheNoticeToTheMainWindow)
 
     // Outside phase 5, or with an end request, there is no notice.
     g_noticeFirst = 0;
-    w.doc->phase().SetPhase(4);
+    w.doc->turn().phase().SetPhase(4);
     t.RequestSupply(*w.doc, 0, 0);
-    w.doc->phase().SetPhase(5);
-    w.doc->handOver().endRequest = 1;
+    w.doc->turn().phase().SetPhase(5);
+    w.doc->turn().handOver().endRequest = 1;
     t.RequestSupply(*w.doc, 0, 0);
     EXPECT_EQ(g_noticeFirst, 0);
     p_message_reset();

@@ -1,7 +1,7 @@
 // Two documents alive at once, loaded from data roots whose armament tables
 // differ: every troop and weapon answers from the document it is given,
 // whichever document was made first.
-#include "model/game_document.h"
+#include "model/document_parts.h"
 #include "model_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -25,8 +25,8 @@ std::unique_ptr<KVORDocument> LoadWithGunAttack(int groundAttack)
     auto doc = std::make_unique<KVORDocument>();
     doc->loadArmamentTable(false);
     doc->loadWeaponTable(false);
-    doc->setTroopArray(0, 1);
-    TroopRecord& t = doc->getTroop(0, 0);
+    doc->sides().setTroopArray(0, 1);
+    TroopRecord& t = doc->sides().getTroop(0, 0);
     t.presence = 1;
     t.weaponNo = kTank; // no skilled record: the troop reads its document's weapon table
     return doc;
@@ -47,16 +47,17 @@ TEST(TwoDocuments, EachTroopAndWeaponConsultsItsOwnDocument)
     for (const Case& c : {Case{first.get(), 20, 16}, Case{second.get(), 50, 40}}) {
         SCOPED_TRACE(c.attack);
         KVORDocument& doc = *c.doc;
-        const WeaponInfo_t& w = doc.getWeaponInfo(kTank);
+        const WeaponInfo_t& w = doc.tables().getWeaponInfo(kTank);
         EXPECT_EQ(w.GetSlotAttack(doc, 0, 3), c.attack);
         ASSERT_NE(w.GetSlotArmament(doc, 0), nullptr);
-        EXPECT_EQ(w.GetSlotArmament(doc, 0), doc.getArmament(1)); // the record of this document's table
+        EXPECT_EQ(w.GetSlotArmament(doc, 0),
+                  doc.tables().getArmament(1)); // the record of this document's table
 
         WeaponInfoAddSkill_t skilled;
         doc.buildSkilledWeapon(skilled, kTank, false);
         EXPECT_EQ(skilled.GetSlotAttack(doc, 0, 3), c.attack);
 
-        const TroopRecord& t = doc.getTroop(0, 0);
+        const TroopRecord& t = doc.sides().getTroop(0, 0);
         EXPECT_EQ(t.Weapon(doc), &w);
         EXPECT_EQ(t.GetSlotPower(doc, 0, 3), c.power);
     }
