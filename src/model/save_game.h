@@ -8,6 +8,12 @@
 #pragma once
 
 #include "model/game_document.h"
+#include "model/base_record.h"
+#include "model/hex_record.h"
+#include "model/rule_tables.h"
+#include "model/side_record.h"
+#include "model/side_weapon_table.h"
+#include "model/troop_record.h"
 
 #include <array>
 #include <string>

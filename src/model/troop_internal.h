@@ -2,7 +2,7 @@
 // and the walk over cargo entries (each given the document it reads).
 #pragma once
 
-#include "model/game_document.h"
+#include "model/document_parts.h"
 
 namespace ov::model::troop_detail {
 
