@@ -7,6 +7,7 @@
 #include "model/document_services.h"
 #include "model/document_tables.h"
 #include "model/game_document.h"
+#include "model/game_events.h"
 #include "model/hex_map.h"
 #include "model/model_log.h"
 #include "model/sides_troops.h"
@@ -18,19 +19,12 @@
 
 namespace ov::model {
 
-struct GameEventState;
-
 // The state the document keeps itself.
 struct DocumentCore
 {
-    struct EventStateDeleter
-    {
-        void operator()(GameEventState* state) const;
-    };
     DocumentServices services_;
     LoadProblems problems_;
     std::vector<std::string> missing_;
-    std::unique_ptr<GameEventState, EventStateDeleter> eventState_;
     int mapLoaderValue_ = -1;
     uint8_t ready_ = 0;
 };

@@ -53,10 +53,12 @@ float InvestRecord::Factor(int level) const
 
 KVORDocument::KVORDocument()
     : partTables_(new DocumentTables), partMap_(new HexMap), partSides_(new SidesAndTroops),
-      partBases_(new BaseTable), partTurn_(new TurnState), partCorps_(new CorpsState), core_(new DocumentCore)
+      partBases_(new BaseTable), partTurn_(new TurnState), partCorps_(new CorpsState), partEvents_(nullptr),
+      core_(new DocumentCore)
 {
     // The event state's block table points into the parts made above.
-    core_->eventState_.reset(makeEventState(*this));
+    partEvents_ = new DocumentEvents(*this);
+    fillMapBlockTable(*this);
 }
 
 KVORDocument::~KVORDocument()
@@ -70,6 +72,7 @@ KVORDocument::~KVORDocument()
     // A registered game document that goes away leaves no dangling pointer.
     KVORDocument* self = this;
     g_document.compare_exchange_strong(self, nullptr);
+    delete partEvents_;
     delete core_;
     delete partCorps_;
     delete partTurn_;

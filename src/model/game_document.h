@@ -41,6 +41,7 @@ class SidesAndTroops;
 class BaseTable;
 class TurnState;
 class CorpsState;
+class DocumentEvents;
 struct DocumentCore;
 
 class KVORDocument
@@ -64,6 +65,8 @@ public:
     const TurnState& turn() const { return *partTurn_; }
     CorpsState& corps() { return *partCorps_; }
     const CorpsState& corps() const { return *partCorps_; }
+    DocumentEvents& events() { return *partEvents_; }
+    const DocumentEvents& events() const { return *partEvents_; }
 
     // Loads every table in order; returns the weapon table's result.
     bool initialize();
@@ -223,49 +226,10 @@ public:
     static bool alwaysFalse();
     static int getFixedValue216();
 
-    // (game_events.cpp, map_block_table.cpp)
-    // The event state: queue, switch, subject, per-base entries and the hooks.
-    struct GameEventState& eventState();
-    const struct GameEventState& eventState() const;
-    // Delivers one event at once while the switch is on.
-    void applyListIfEnabled(const struct MessageArgs& event);
-    // Appends the event while the switch is on; the new count (0 when off).
-    int queueEvent(const struct MessageArgs& event);
-    // Delivers the queue as one batch and empties it (switch on, queue not empty).
-    void flushEvents();
-    // The delivery point: passes the batch to the installed listener, if any.
-    void deliverEvents(const struct MessageArgs* batch, int count);
-    void resetEvents();
-    // Side 8 gives (8, -1); byIndex keeps the index, else the troop's character.
-    void setEventSubject(int side, int index, bool byIndex);
-    struct EventSubject getEventSubject() const;
-    void clearEventSubject();
-    void reportTroopMoved(int side, int index);
-    void reportTroopHit(int side, int index, int targetSide, int targetIndex);
-    void reportTroopHitByCode(int side, int index, int targetSide, int targetIndex);
-    void reportPair(int a, int b, int c, int d, bool alternative);
-    void reportTroopLost(int side, int index);
-    void reportSide(int side);
-    void reportBaseTaken(int troopIndex, int side, int base);
-    void reportStrength(int side, int index);
-    void reportValues(int a, int b, int c, int d);
-    void reportInterrupt(bool flag);
-    void reportTrigger8(int value);
-    void notifyTacticsPanel64(int n);
-    // Battle-view texts of character a: kind 0 uses lines 1-2, kind 1 lines 7-8.
-    int countCutInLines(int character, int kind) const;
-    const char* getCutInLine(int character, int kind, int n) const;
-    const char* getCharacterMediaName(int character, int type) const;
-    void setCharacterLine(int character, int line, const char* text);
-    void setCharacterMediaName(int character, int type, const char* text);
-    // Byte 16,060 of the scenario block.
-    int getScenarioFlag() const;
     static int passValue(int, int, int c);
     static void onTroopActed(const TroopRecord&);
     // The typed slots through which a map load writes the document.
     struct MapBlockTable& mapBlockTable();
-    int getStageNumber() const;
-    void setStageNumber(int n);
     // Carried troops of a carrier tree, deepest first, as (side, index, side).
     int collectCargoTree(const TroopRecord& troop, int side, std::vector<TroopRef>& list);
     int countHexTroopsDeep(int col, int row, std::vector<TroopRef>& list);
@@ -291,7 +255,8 @@ public:
     void supplyFromServiceTroop(SupplyRequest& request, int serviceIndex);
 
 private:
-    static struct GameEventState* makeEventState(KVORDocument& doc);
+    // Points the event state's block table into the parts.
+    static void fillMapBlockTable(KVORDocument& doc);
     bool loadBinary(const char* path, std::vector<uint8_t>& out);
     template <class Parse> void loadTableFile(const char* path, Parse&& parse);
 
@@ -301,6 +266,7 @@ private:
     BaseTable* partBases_;
     TurnState* partTurn_;
     CorpsState* partCorps_;
+    DocumentEvents* partEvents_;
     DocumentCore* core_;
 };
 

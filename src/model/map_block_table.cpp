@@ -12,9 +12,9 @@ namespace ov::model {
 
 // Runs while the document is being made: only the addresses of its members
 // are taken here, none is read.
-GameEventState* KVORDocument::makeEventState(KVORDocument& doc)
+void KVORDocument::fillMapBlockTable(KVORDocument& doc)
 {
-    auto* st = new GameEventState();
+    GameEventState* st = &doc.events().eventState();
     MapBlockTable& t = st->blocks;
     t.scenarioBlock = &GetScenarioState().scenarioBlock;
     t.mapHeader = &doc.partMap_->mapHeader_;
@@ -26,25 +26,24 @@ GameEventState* KVORDocument::makeEventState(KVORDocument& doc)
         t.troops[size_t(s)] = {&doc.partSides_->troops_[size_t(s)], &doc.partSides_->troopCount_[size_t(s)]};
     t.sideWeaponTables = &doc.partSides_->sideWeaponTables_;
     t.baseEntries = &st->baseEntries;
-    return st;
 }
 
 MapBlockTable& KVORDocument::mapBlockTable()
 {
-    MapBlockTable& t = core_->eventState_->blocks;
+    MapBlockTable& t = partEvents_->eventState().blocks;
     // The map record table is made by the constructor after the event state.
     t.mapRecords = partMap_->mapRecords_.get();
     return t;
 }
 
-int KVORDocument::getStageNumber() const
+int DocumentEvents::getStageNumber() const
 {
-    return core_->eventState_->stageNumber;
+    return state_->stageNumber;
 }
 
-void KVORDocument::setStageNumber(int n)
+void DocumentEvents::setStageNumber(int n)
 {
-    core_->eventState_->stageNumber = n;
+    state_->stageNumber = n;
 }
 
 void SidesAndTroops::swapMainTroopArrays(int a, int b)

@@ -119,7 +119,7 @@ bool MapDataLoader::SetupStage(KVORDocument& doc)
 
     int stage = 0;
     if (GetGameVariable("Select_Stage_ID", stage))
-        doc.setStageNumber(stage);
+        doc.events().setStageNumber(stage);
 
     ForceDefaultOptions(doc);
     ApplySavedOptionsToDocument(doc);

@@ -7,8 +7,8 @@
 // save is refused before the document is touched; then the image is applied.
 #pragma once
 
-#include "model/game_document.h"
 #include "model/base_record.h"
+#include "model/game_document.h"
 #include "model/hex_record.h"
 #include "model/rule_tables.h"
 #include "model/side_record.h"

@@ -98,15 +98,15 @@ void SetStrengths(KVORDocument& doc, TroopRecord& t, int side, const uint8_t* st
             if (notices.sideLoss)
                 notices.sideLoss(side);
             else
-                doc.reportSide(side);
+                doc.events().reportSide(side);
         }
         if (t.HasCharacter()) {
             if (notices.characterLoss) {
                 notices.characterLoss(side, t.GetCharacterIndex(), causeKind != 0);
             } else {
-                EventSubject who = doc.getEventSubject();
+                EventSubject who = doc.events().getEventSubject();
                 if (who.side >= 0 && who.value >= 0)
-                    doc.reportPair(who.side, who.value, side, t.GetCharacterIndex(), causeKind != 0);
+                    doc.events().reportPair(who.side, who.value, side, t.GetCharacterIndex(), causeKind != 0);
             }
         }
         return;
@@ -116,7 +116,7 @@ void SetStrengths(KVORDocument& doc, TroopRecord& t, int side, const uint8_t* st
         if (notices.strength)
             notices.strength(side, index);
         else
-            doc.reportStrength(side, index);
+            doc.events().reportStrength(side, index);
     }
 }
 } // namespace

@@ -62,10 +62,10 @@ TEST(StageSetup, StageNumberComesFromTheCampaignVariable)
 {
     StageRoot r;
     ASSERT_TRUE(r.Load(SmallMap()));
-    EXPECT_EQ(r.doc->getStageNumber(), 0);
+    EXPECT_EQ(r.doc->events().getStageNumber(), 0);
     SetGameVariable("Select_Stage_ID", 7);
     ASSERT_TRUE(r.Load(SmallMap()));
-    EXPECT_EQ(r.doc->getStageNumber(), 7);
+    EXPECT_EQ(r.doc->events().getStageNumber(), 7);
 }
 
 TEST(StageSetup, DefaultsSlotOptionsAndTheFirstFlagByte)

@@ -77,7 +77,7 @@ TEST(TroopMembers, UnhookedNoticesBecomeGameEvents)
 {
     TroopWorld w;
     std::vector<MessageArgs> seen;
-    w.doc->eventState().hooks.deliver = [&](const MessageArgs* batch, int count) {
+    w.doc->events().eventState().hooks.deliver = [&](const MessageArgs* batch, int count) {
         seen.insert(seen.end(), batch, batch + count);
     };
     w.doc->sides().lists().situations.resize(1);
@@ -86,12 +86,12 @@ TEST(TroopMembers, UnhookedNoticesBecomeGameEvents)
     t.characterNo1 = 13;
     const uint8_t after[10] = {5};
     t.SetMemberStrengths(*w.doc, 0, after, 1, 0);
-    w.doc->flushEvents();
+    w.doc->events().flushEvents();
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.front().kind, EVENT_STRENGTH);
 
     seen.clear();
-    w.doc->setEventSubject(1, 4, true);
+    w.doc->events().setEventSubject(1, 4, true);
     t.SetMemberStrengths(*w.doc, 0, nullptr, 1, 0);
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].kind, EVENT_SIDE);
