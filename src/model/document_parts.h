@@ -3,6 +3,7 @@
 #pragma once
 
 #include "model/base_table.h"
+#include "model/corps_deploy.h"
 #include "model/corps_state.h"
 #include "model/document_services.h"
 #include "model/document_tables.h"

@@ -53,11 +53,10 @@ float InvestRecord::Factor(int level) const
 
 KVORDocument::KVORDocument()
     : partTables_(new DocumentTables), partMap_(new HexMap), partSides_(new SidesAndTroops),
-      partBases_(new BaseTable), partTurn_(new TurnState), partCorps_(new CorpsState), partEvents_(nullptr),
-      core_(new DocumentCore)
+      partBases_(new BaseTable), partTurn_(new TurnState), partCorps_(new CorpsState),
+      partEvents_(new DocumentEvents(*this)), partDeployment_(new Deployment(*this)), core_(new DocumentCore)
 {
     // The event state's block table points into the parts made above.
-    partEvents_ = new DocumentEvents(*this);
     fillMapBlockTable(*this);
 }
 
@@ -72,6 +71,7 @@ KVORDocument::~KVORDocument()
     // A registered game document that goes away leaves no dangling pointer.
     KVORDocument* self = this;
     g_document.compare_exchange_strong(self, nullptr);
+    delete partDeployment_;
     delete partEvents_;
     delete core_;
     delete partCorps_;

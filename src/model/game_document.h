@@ -42,6 +42,7 @@ class BaseTable;
 class TurnState;
 class CorpsState;
 class DocumentEvents;
+class Deployment;
 struct DocumentCore;
 
 class KVORDocument
@@ -67,6 +68,8 @@ public:
     const CorpsState& corps() const { return *partCorps_; }
     DocumentEvents& events() { return *partEvents_; }
     const DocumentEvents& events() const { return *partEvents_; }
+    Deployment& deployment() { return *partDeployment_; }
+    const Deployment& deployment() const { return *partDeployment_; }
 
     // Loads every table in order; returns the weapon table's result.
     bool initialize();
@@ -210,17 +213,6 @@ public:
     void addDevelopValue2(int weaponNumber, int64_t v);
     // The skilled record of hangar unit i (character skill and equipment applied).
     void buildHangarUnitWeapon(int i, WeaponInfoAddSkill_t& record);
-    bool canSideDeployMore(int side, bool ownTurn);
-    bool isNextToOwnCapital(int side, int col, int row);
-    int getFreeGroundMask(int col, int row);
-    bool canDeployUnitAt(int unit, int col, int row, int placeableMask, int capitalMask);
-    bool canDeployUnitByClass(int unit, int col, int row, int placeableMask);
-    bool canDeployAt(int col, int row, int side);
-    // The new troop's index; -1 unknown unit or weapon, -2 no troop number or slot.
-    int deployHangarUnit(uint32_t key, int col, int row);
-    // Pays the unit's sortie from the current side's funds and frees the unit.
-    void payHangarUnitDeployment(uint32_t key, int value);
-    void cancelDeployment(int troopIndex);
     // Placement queries of the rules, in the form deployment needs them.
     int getPlaceableLayerMask(int col, int row, int side, bool production);
     static bool alwaysFalse();
@@ -267,6 +259,7 @@ private:
     TurnState* partTurn_;
     CorpsState* partCorps_;
     DocumentEvents* partEvents_;
+    Deployment* partDeployment_;
     DocumentCore* core_;
 };
 

@@ -108,30 +108,30 @@ TEST_F(CorpsDeploy, WhereAUnitMayBeDeployed)
         {"off the map", -1, 5, 0, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(doc().canDeployAt(c.col, c.row, c.side), c.ok) << c.what;
+        EXPECT_EQ(doc().deployment().canDeployAt(c.col, c.row, c.side), c.ok) << c.what;
 
     // A troop on the ground layer blocks the capital's neighbour, not the base.
     PlaceTroop(1, 0, 4, 5);
-    EXPECT_EQ(doc().getFreeGroundMask(4, 5), 0);
-    EXPECT_FALSE(doc().canDeployAt(4, 5, 0));
-    EXPECT_TRUE(doc().canDeployAt(2, 2, 0));
+    EXPECT_EQ(doc().deployment().getFreeGroundMask(4, 5), 0);
+    EXPECT_FALSE(doc().deployment().canDeployAt(4, 5, 0));
+    EXPECT_TRUE(doc().deployment().canDeployAt(2, 2, 0));
 
     // A destroyed base of the bridge facility takes no troop; another ruin does.
     AddBase(2, 6, 4, kRuinLand, 0);
     doc().bases().setBaseCount(3);
     doc().bases().getBase(2).destroyed = 1;
-    EXPECT_EQ(doc().getFreeGroundMask(6, 4), 0);
+    EXPECT_EQ(doc().deployment().getFreeGroundMask(6, 4), 0);
     doc().bases().getBase(2).land = kBaseLand;
-    EXPECT_EQ(doc().getFreeGroundMask(6, 4), 0x08);
+    EXPECT_EQ(doc().deployment().getFreeGroundMask(6, 4), 0x08);
 
     // A full side deploys nothing.
     PlaceTroop(0, 0, 0, 1);
     PlaceTroop(0, 1, 1, 1);
     PlaceTroop(0, 2, 2, 1);
     EXPECT_EQ(doc().sides().getSideFreeTroopCapacity(0), 0);
-    EXPECT_FALSE(doc().canDeployAt(2, 2, 0));
-    EXPECT_FALSE(doc().canSideDeployMore(0, true));
-    EXPECT_TRUE(doc().canSideDeployMore(1, false)); // not the moving side
+    EXPECT_FALSE(doc().deployment().canDeployAt(2, 2, 0));
+    EXPECT_FALSE(doc().deployment().canSideDeployMore(0, true));
+    EXPECT_TRUE(doc().deployment().canSideDeployMore(1, false)); // not the moving side
 }
 
 TEST_F(CorpsDeploy, PlaceableLayersFollowTheRuleOptions)
@@ -165,23 +165,23 @@ TEST_F(CorpsDeploy, PlaceableLayersFollowTheRuleOptions)
     doc().turn().setRuleOption(17, 1);
     doc().turn().setRuleOption(18, 0);
     AddTank();
-    EXPECT_TRUE(doc().canDeployAt(2, 2, 0));
+    EXPECT_TRUE(doc().deployment().canDeployAt(2, 2, 0));
     for (BaseOccupant& o : doc().bases().getBase(0).occupants)
         o = {2, 9};
-    EXPECT_FALSE(doc().canDeployAt(2, 2, 0));
+    EXPECT_FALSE(doc().deployment().canDeployAt(2, 2, 0));
     doc().turn().setRuleOption(17, 0);
 }
 
 TEST_F(CorpsDeploy, NoUnitInTheHangarNoDeployment)
 {
-    EXPECT_FALSE(doc().canDeployAt(2, 2, 0));
+    EXPECT_FALSE(doc().deployment().canDeployAt(2, 2, 0));
     uint32_t key = AddTank();
     int unit = 0;
-    EXPECT_TRUE(
-        doc().canDeployUnitByClass(unit, 2, 2, 1 << doc().tables().getWeaponInfo(3854).GetMoveClass()));
-    EXPECT_FALSE(doc().canDeployUnitByClass(unit, 2, 2, 0));
+    EXPECT_TRUE(doc().deployment().canDeployUnitByClass(
+        unit, 2, 2, 1 << doc().tables().getWeaponInfo(3854).GetMoveClass()));
+    EXPECT_FALSE(doc().deployment().canDeployUnitByClass(unit, 2, 2, 0));
     corps().ResetUnitByKey(key);
-    EXPECT_FALSE(doc().canDeployAt(2, 2, 0));
+    EXPECT_FALSE(doc().deployment().canDeployAt(2, 2, 0));
 }
 
 TEST_F(CorpsDeploy, SortieMakesAStationedTroop)
@@ -192,7 +192,7 @@ TEST_F(CorpsDeploy, SortieMakesAStationedTroop)
     corps().characters[30].flags = CHARACTER_ABOARD;
     CorpsUnitRecord unit = corps().units[0];
 
-    int index = doc().deployHangarUnit(key, 2, 2);
+    int index = doc().deployment().deployHangarUnit(key, 2, 2);
     ASSERT_EQ(index, 0);
     const TroopRecord& t = doc().sides().getTroop(0, 0);
     EXPECT_TRUE(t.IsValid());
@@ -213,22 +213,22 @@ TEST_F(CorpsDeploy, SortieMakesAStationedTroop)
 
     // Refusals: an unknown key, a hex off the map.
     uint32_t key2 = AddTank(31);
-    EXPECT_EQ(doc().deployHangarUnit(987654, 2, 2), -1);
-    EXPECT_EQ(doc().deployHangarUnit(key2, 9, 2), -1);
+    EXPECT_EQ(doc().deployment().deployHangarUnit(987654, 2, 2), -1);
+    EXPECT_EQ(doc().deployment().deployHangarUnit(key2, 9, 2), -1);
     EXPECT_EQ(corps().units[0].inUse, 1); // a refused unit stays in the hangar
 
     // The next sortie takes the next free number and slot.
-    EXPECT_EQ(doc().deployHangarUnit(key2, 2, 2), 2);
+    EXPECT_EQ(doc().deployment().deployHangarUnit(key2, 2, 2), 2);
     EXPECT_EQ(doc().sides().getTroop(0, 2).unitDefNo1, 3);
     EXPECT_EQ(doc().bases().getBase(0).occupants[1], (BaseOccupant{1, 2}));
 
     // A side without a free troop number deploys nothing.
     uint32_t key3 = AddTank(32);
-    EXPECT_EQ(doc().deployHangarUnit(key3, 2, 2), -2);
+    EXPECT_EQ(doc().deployment().deployHangarUnit(key3, 2, 2), -2);
     EXPECT_EQ(corps().units[0].inUse, 1);
 
     // Cancelling the first sortie frees its own base slot only.
-    doc().cancelDeployment(0);
+    doc().deployment().cancelDeployment(0);
     EXPECT_FALSE(doc().sides().getTroop(0, 0).IsValid());
     EXPECT_EQ(doc().bases().getBase(0).occupants[0], BaseOccupant());
     EXPECT_EQ(doc().bases().getBase(0).occupants[1], (BaseOccupant{1, 2}));
@@ -273,7 +273,7 @@ TEST_F(CorpsDeploy, SortiePrice)
         corps().characters[40].cost = c.characterCost;
         corps().characters[40].number = 40;
         int cost = c.cost;
-        doc().payHangarUnitDeployment(key, 77);
+        doc().deployment().payHangarUnitDeployment(key, 77);
         EXPECT_EQ(doc().sides().getSide(0).funds, 100000 - cost) << c.what;
         EXPECT_EQ(doc().sides().getSide(0).spentTotal, cost) << c.what;
         EXPECT_EQ(doc().sides().getSide(0).memberTotal, uint32_t(5 + c.members)) << c.what;
@@ -290,10 +290,10 @@ TEST_F(CorpsDeploy, SortiePrice)
     corps().Reset();
     uint32_t key = AddTank(501);
     corps().characters[501].number = 501;
-    doc().payHangarUnitDeployment(key, 0);
+    doc().deployment().payHangarUnitDeployment(key, 0);
     EXPECT_EQ(corps().characters[501].flags & CHARACTER_ABOARD, 0);
     int funds = doc().sides().getSide(0).funds;
-    doc().payHangarUnitDeployment(123456, 0);
+    doc().deployment().payHangarUnitDeployment(123456, 0);
     EXPECT_EQ(doc().sides().getSide(0).funds, funds);
     doc().sides().setEquipment(146, EquipmentRecord());
     doc().sides().setEquipment(147, EquipmentRecord());
