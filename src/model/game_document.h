@@ -79,36 +79,37 @@ public:
     const std::vector<std::string>& missingFiles() const;
     DocumentServices& services();
 
+    // Loading the data tables (initialize runs them in order).
     void loadLandTable();
     void loadArmamentTable(bool skip);
-
     bool loadWeaponTable(bool skip);
+    void loadResearchTable();
+    void loadRuleClasses();
+    void loadProductionDefs();
+    void loadSkillTable();
+    void loadCharacters();
+    void loadOfficers();
+    void loadDevelopTable();
+    void loadScenarioInfo();
+    void loadTrainingInfo();
+    void loadInvestTable();
+    // Hands "/MES/SYS.DAT" to the text-data manager; false (one log line) when it cannot.
+    bool loadSystemMessages();
+
+    // Weapons as researched, developed and priced (tables, corps and options).
     // Every valid troop of sides 0-7 names a known, defined weapon.
     bool checkTroopWeapons() const;
     float weaponCostFactor(const WeaponInfo_t& w) const;
-
-    void loadResearchTable();
     int sumResearchBonus(int weaponNumber, int column, int levels) const;
-    void loadDevelopTable();
     uint32_t getDevelopPoints(int weaponNumber) const;
     void setDevelopPoints(int weaponNumber, uint32_t v);
     void addDevelopPoints(int weaponNumber, int64_t v);
     // The research-adjusted skilled record of a weapon (with its alternate when chain).
     void buildSkilledWeapon(WeaponInfoAddSkill_t& result, int number, bool chain) const;
     int skilledSetAmmo(int number, int set, int slot) const;
-
-    void loadRuleClasses();
-    void loadProductionDefs();
-
-    void loadSkillTable();
-    void loadCharacters();
-    void loadOfficers();
-    void loadScenarioInfo();
-    void loadTrainingInfo();
-    void loadInvestTable();
-    // Hands "/MES/SYS.DAT" to the text-data manager; false (one log line) when it cannot.
-    bool loadSystemMessages();
     float getInvestFactor(int optionCode) const;
+
+    // Hex queries that need the land table, the troops or the sides.
     // Purges stale occupants of the hex first.
     HexOccupancy& getHexOccupancy(int col, int row);
     int getHexLandId(int col, int row) const;
@@ -163,6 +164,8 @@ public:
     bool crossesTreatyBorder(int fromCol, int fromRow, int toCol, int toRow, int side) const;
     // May a troop of weapon w stand at the hex?
     bool canWeaponEnterHex(const WeaponInfo_t& w, int col, int row, int side) const;
+
+    // Sides and troops under the rules and the turn.
     bool isNightTurn() const;
     int paySideFunds(int side, int amount);
     void addSideLogEntry(int side, int index, int kind);
@@ -181,6 +184,8 @@ public:
     void applyCharacterAndEquipment(int weaponNumber, int characterIndex, const uint16_t equipment[8],
                                     WeaponInfoAddSkill_t& record);
     void applyDevelopBonuses(int weaponNumber, TroopRecord& troop);
+
+    // Bases with their lands and the sides.
     int sumBaseLandValue(int side);
     bool baseCanEnterLayer(int base, int side, int layer);
     bool baseCanSupplyLayer(int base, int side, int layer);
@@ -191,9 +196,13 @@ public:
     // unit), after the last one chosen and wrapping; centres the map on it.
     // Its number, or -1.
     int selectNextOwnBase();
+
+    // Troop order lists and the weapon catalogue.
     void buildSortedTroopList(int side, int order, bool reverseLeadingRun);
     void buildWeaponCatalog(int table, bool keepReserved);
     void sortCatalogList(int order, bool reverse);
+
+    // Hand-over with the screens, the helper objects of a game and the corps set-up.
     // A screen or the map command thread is in the middle of an operation.
     bool isUiBusy() const;
     // While running, keeps the event and posts the percentage; else answers the event at once.
@@ -222,6 +231,8 @@ public:
     static void onTroopActed(const TroopRecord&);
     // The typed slots through which a map load writes the document.
     struct MapBlockTable& mapBlockTable();
+
+    // Helpers of the rules engine on troops, hexes, situations and supply.
     // Carried troops of a carrier tree, deepest first, as (side, index, side).
     int collectCargoTree(const TroopRecord& troop, int side, std::vector<TroopRef>& list);
     int countHexTroopsDeep(int col, int row, std::vector<TroopRef>& list);
