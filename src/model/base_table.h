@@ -1,4 +1,4 @@
-// BaseTable: The scenario's bases (512 records and the count).
+// BaseTable: the scenario's bases (512 records and the count).
 #pragma once
 
 #include "model/base_record.h"

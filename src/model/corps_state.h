@@ -1,4 +1,4 @@
-// CorpsState: The player's corps: hangar units, characters, the selected corps slot and the
+// CorpsState: the player's corps: hangar units, characters, the selected corps slot and the
 // flags of the weapons the player has seen.
 #pragma once
 
@@ -17,6 +17,7 @@ public:
     CorpsState(const CorpsState&) = delete;
     CorpsState& operator=(const CorpsState&) = delete;
 
+    // One flag byte per weapon record: 0x01 seen, 0x02 owned (a hangar unit was added).
     void markWeaponSeen(int position, bool alsoOwned);
     uint8_t getWeaponSeenFlags(int position) const
     {
@@ -25,7 +26,7 @@ public:
 
     MyCorpsInfo_t& getCorpsInfo() { return *corps_; }
     const MyCorpsInfo_t& getCorpsInfo() const { return *corps_; }
-    // Corps services (corps_support.cpp): hangar units, characters, resets.
+    // The selected corps slot.
     int getCorpsSlot() const { return corpsSlot_; }
     void setCorpsSlot(int n) { corpsSlot_ = n; }
     static int getHangarCapacity() { return kCorpsUnitCapacity; }

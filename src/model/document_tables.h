@@ -1,4 +1,4 @@
-// DocumentTables: The data tables read by initialize: lands, armaments, weapons, research and
+// DocumentTables: the data tables read by initialize: lands, armaments, weapons, research and
 // development, rule classes, production definitions, skills, character templates,
 // officers, scenario and training information and the invest table. Nothing in a
 // game writes them except the loaders (and the stage set-up's default rule options).

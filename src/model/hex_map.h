@@ -1,4 +1,4 @@
-// HexMap: The scenario map: header, hex cells, occupancy and marks, dirty hexes, the
+// HexMap: the scenario map: header, hex cells, occupancy and marks, dirty hexes, the
 // map records, pillboxes and makeshift bridges, and the neighbour and edge
 // queries that need nothing but the map.
 #pragma once

@@ -1,4 +1,4 @@
-// SidesAndTroops: The eight sides and their troops: side records, both troop arrays of each side,
+// SidesAndTroops: the eight sides and their troops: side records, both troop arrays of each side,
 // skilled weapon records, side logs, production tables, equipment, the weapon
 // catalogue and the lists object (per-side troop vectors, situations, order lists).
 #pragma once
@@ -91,17 +91,18 @@ public:
     const std::vector<uint32_t>& getCatalogList() const { return catalog_; }
     bool decodeTroopKey(uint32_t key, int& side, int& index);
 
-    // Deployment of hangar units during a battle (corps_deploy.cpp); the
-    // deploying side is the phase record's current side.
+    // Room for new troops of a side (deployment and production).
     int getSideFreeTroopCapacity(int side);
     int findFreeTroopNumber(int side);
     int findReusableTroopSlot(int side);
-    int getSideCapacityWord(int side) const
+    // Unit capacity plus extra troop slots of the side (0 outside 0-7).
+    int getSideWeaponCapacity(int side) const
     {
         return (side >= 0 && side < 8) ? sideWeaponCapacity_[side] : 0;
     }
     // The chosen side's swap: exchanges the main troop arrays of two sides.
     void swapMainTroopArrays(int a, int b);
+    // The troop an occupancy slot names (side code, index), or null.
     const TroopRecord* troopAtHexSlot(int code, int index);
 
 private:

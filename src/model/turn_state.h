@@ -1,4 +1,4 @@
-// TurnState: The turn: phase record, rule options, the random source, the hand-over state
+// TurnState: the turn: phase record, rule options, the random source, the hand-over state
 // between the turn thread and the screens, the answer events, think progress,
 // weather, battle-state flags and the command list.
 #pragma once

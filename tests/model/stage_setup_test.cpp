@@ -136,7 +136,7 @@ TEST(StageSetup, ChosenSideTradesPlacesWithSideZero)
     EXPECT_EQ(d.sides().getTroop(2, 0).row, 0);
     EXPECT_EQ(d.sides().getSide(0).unitCapacity, 3);
     EXPECT_EQ(d.sides().getSide(2).unitCapacity, 2);
-    EXPECT_EQ(d.sides().getSideCapacityWord(0), 3);
+    EXPECT_EQ(d.sides().getSideWeaponCapacity(0), 3);
     // The troops stand on the map under their new side code.
     TroopRef ref;
     ASSERT_TRUE(d.getHexTroop(2, 2, d.tables().getWeaponInfo(3801).GetLayer(), ref));
