@@ -85,8 +85,8 @@ void CopySide(KVORDocument& doc, const MapSideSetup& S, int j, SideRecord& R)
         *table = copies[R.weaponTableNo];
     if (R.profileNo1 >= kNamedKindLimit)
         R.profileNo1 = 0;
-    uint32_t v328 = S.Value328();
-    std::memcpy(R.productionShares.data(), &v328, 4);
+    uint32_t shares = S.ProductionShares();
+    std::memcpy(R.productionShares.data(), &shares, 4);
 }
 
 void CopyHex(const MapHexBytes& raw, HexRecord& H, HexOccupancy& O)

@@ -192,8 +192,9 @@ struct TroopRecord
     {
         return FindSlotAtLeast(doc, layer, minimum, indirect, 0, 4);
     }
-    int SlotValueOfKind(KVORDocument& doc, int kind, bool only80, int slot) const;
-    bool ListFireableSlots(KVORDocument& doc, bool readyOnly, std::vector<int>& list, bool only80) const;
+    int SlotValueOfKind(KVORDocument& doc, int kind, bool indirectOnly, int slot) const;
+    bool ListFireableSlots(KVORDocument& doc, bool readyOnly, std::vector<int>& list,
+                           bool indirectOnly) const;
     int MinSlotWait(KVORDocument& doc) const;
     int ListSlotsOfKind(KVORDocument& doc, std::vector<int>& list) const;
     int FindKind10Slot(KVORDocument& doc) const;

@@ -79,19 +79,19 @@ int TroopRecord::FindSlotAtLeast(KVORDocument& doc, int layer, int minimum, bool
     return -1;
 }
 
-int TroopRecord::SlotValueOfKind(KVORDocument& doc, int kind, bool only80, int slot) const
+int TroopRecord::SlotValueOfKind(KVORDocument& doc, int kind, bool indirectOnly, int slot) const
 {
     if (!IsValue58NotAtHundred(doc) || !IsSlotLoaded(doc, slot))
         return 0;
     const WeaponInfo_t* w = Weapon(doc);
-    if (w->GetSlotArmsKind(doc, slot) != kind || (only80 && !(w->GetSlotArmsFlags(doc, slot) & 0x80)))
+    if (w->GetSlotArmsKind(doc, slot) != kind || (indirectOnly && !(w->GetSlotArmsFlags(doc, slot) & 0x80)))
         return 0;
     int v = w->GetSlotArmsValue1(doc, slot);
     return v > 0 ? v : 0;
 }
 
 bool TroopRecord::ListFireableSlots(KVORDocument& doc, bool readyOnly, std::vector<int>& list,
-                                    bool only80) const
+                                    bool indirectOnly) const
 {
     if (!IsValue58NotAtHundred(doc))
         return false;
@@ -100,7 +100,7 @@ bool TroopRecord::ListFireableSlots(KVORDocument& doc, bool readyOnly, std::vect
     for (int s = 0; s < 5; ++s) {
         if (!IsSlotLoaded(doc, s) || w->GetSlotArmsValue6(doc, s) <= 0)
             continue;
-        if ((readyOnly && slotWait[s] != 0) || (only80 && !(w->GetSlotArmsFlags(doc, s) & 0x80)))
+        if ((readyOnly && slotWait[s] != 0) || (indirectOnly && !(w->GetSlotArmsFlags(doc, s) & 0x80)))
             continue;
         list.push_back(s);
         any = true;
