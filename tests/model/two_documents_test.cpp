@@ -34,17 +34,19 @@ std::unique_ptr<KVORDocument> LoadWithGunAttack(int groundAttack)
 
 TEST(TwoDocuments, EachTroopAndWeaponConsultsItsOwnDocument)
 {
-    // Made in this order the second document would have been the one a
-    // process-wide pointer named; both must answer from their own tables.
+    // Through a process-wide pointer the first document made would answer
+    // for both; each must answer from its own tables and rule options.
     std::unique_ptr<KVORDocument> first = LoadWithGunAttack(20);
     std::unique_ptr<KVORDocument> second = LoadWithGunAttack(50);
+    second->turn().setRuleOption(37, 1); // only with it does a condition of 100 count
     struct Case
     {
         KVORDocument* doc;
         int attack;
         int power; // without a character the troop fights at 80 %
+        bool notAtHundred;
     };
-    for (const Case& c : {Case{first.get(), 20, 16}, Case{second.get(), 50, 40}}) {
+    for (const Case& c : {Case{first.get(), 20, 16, true}, Case{second.get(), 50, 40, false}}) {
         SCOPED_TRACE(c.attack);
         KVORDocument& doc = *c.doc;
         const WeaponInfo_t& w = doc.tables().getWeaponInfo(kTank);
@@ -57,9 +59,11 @@ TEST(TwoDocuments, EachTroopAndWeaponConsultsItsOwnDocument)
         doc.buildSkilledWeapon(skilled, kTank, false);
         EXPECT_EQ(skilled.GetSlotAttack(doc, 0, 3), c.attack);
 
-        const TroopRecord& t = doc.sides().getTroop(0, 0);
+        TroopRecord& t = doc.sides().getTroop(0, 0);
+        t.condition = 100;
         EXPECT_EQ(t.Weapon(doc), &w);
         EXPECT_EQ(t.GetSlotPower(doc, 0, 3), c.power);
+        EXPECT_EQ(t.IsValue58NotAtHundred(doc), c.notAtHundred);
     }
 }
 
