@@ -55,13 +55,13 @@ struct World
         InstallRulesServices(*map3);
         large = std::make_unique<KVORDocument>();
         large->initialize();
-        large->createMap(128, 128);
+        large->map().createMap(128, 128);
         std::mt19937 rng(7);
         const int lands[] = {0, 0, 2, 3, 4, 5};
         for (int row = 0; row < 128; ++row)
             for (int col = 0; col < 128; ++col)
-                large->getHex(col, row).land = uint8_t(lands[rng() % 6]);
-        large->getHex(64, 64).land = 0;
+                large->map().getHex(col, row).land = uint8_t(lands[rng() % 6]);
+        large->map().getHex(64, 64).land = 0;
         large->createMapLayers();
     }
 };

@@ -1,6 +1,6 @@
 #include "model/game_variables.h"
 
-#include "model/game_document.h"
+#include "model/document_parts.h"
 
 #include <algorithm>
 #include <array>
@@ -79,7 +79,7 @@ std::vector<uint8_t> GetSavedSlotOptions()
 void ApplySavedOptionsToDocument(KVORDocument& doc)
 {
     std::vector<uint8_t> values = GetSavedSlotOptions();
-    auto& options = doc.ruleOptions();
+    auto& options = doc.turn().ruleOptions();
     // Option n is byte n + 1 of the block.
     for (size_t i = 0; i < values.size(); ++i)
         options[i + 2] = values[i];

@@ -1,4 +1,5 @@
 #include "model/map_images.h"
+#include "model/document_parts.h"
 
 #include "engine/gfx/draw_surface.h"
 #include "engine/gfx/qva.h"
@@ -187,13 +188,13 @@ MapImage* MapDataLoader::GetTerrainImage(const KVORDocument& doc)
     if (!pictures_)
         return nullptr;
     Pictures& p = *pictures_;
-    const MapHeader& header = doc.mapHeader();
+    const MapHeader& header = doc.map().mapHeader();
     if (p.currentTerrain && header.GetDayLength() >= header.GetTurnLimit())
         return p.currentTerrain;
     TerrainClock clock;
     auto& source = ClockSource();
     if (source && source(clock)) {
-        int weather = doc.getWeather();
+        int weather = doc.turn().getWeather();
         if (!p.cacheValid || weather != p.cachedWeather || clock.time != p.cachedTime) {
             p.cacheValid = true;
             p.cachedWeather = weather;

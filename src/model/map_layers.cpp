@@ -1,7 +1,7 @@
 // The per-side map layers and their locks.
 #include "model/map_layers.h"
 
-#include "model/game_document.h"
+#include "model/document_parts.h"
 
 #include <algorithm>
 #include <chrono>
@@ -44,7 +44,7 @@ ScoutedLayer::ScoutedLayer(const KVORDocument& doc, int width, int height)
 
 int ScoutedLayer::layerIndex(int layer) const
 {
-    if (doc_.getRuleOption(32) == 0 && layer < kAltitudeLayers)
+    if (doc_.turn().getRuleOption(32) == 0 && layer < kAltitudeLayers)
         return 0;
     return layer;
 }
@@ -84,7 +84,7 @@ void ScoutedLayer::clearUnfriendlySides(int side)
 {
     uint16_t keep = 0;
     for (int s = 0; s < 8; ++s)
-        if (doc_.isFriendlySide(side, s))
+        if (doc_.sides().isFriendlySide(side, s))
             keep = uint16_t(keep | (1u << s));
     for (auto& layer : words_)
         for (auto& w : layer)
@@ -99,12 +99,12 @@ bool ScoutedLayer::isScoutedOnLayer(int side, int col, int row, int layer) const
     int l = layerIndex(layer);
     if (l < 0 || l >= kAltitudeLayers || !(layerMask_.load() & (1u << l)))
         return false;
-    return (words_[l][size_t(col) + size_t(row) * size_t(width_)] & doc_.getFriendMask(side)) != 0;
+    return (words_[l][size_t(col) + size_t(row) * size_t(width_)] & doc_.sides().getFriendMask(side)) != 0;
 }
 
 bool ScoutedLayer::isHexScouted(int side, int col, int row) const
 {
-    if (doc_.getRuleOption(32) == 0)
+    if (doc_.turn().getRuleOption(32) == 0)
         return isScoutedOnLayer(side, col, row, 0);
     for (int l = 1; l < kAltitudeLayers; ++l)
         if (isScoutedOnLayer(side, col, row, l))
@@ -118,8 +118,8 @@ bool ScoutedLayer::isScoutedOnAnyLayer(int side, int col, int row, int layerBits
     if (!inside(col, row))
         return false;
     size_t i = size_t(col) + size_t(row) * size_t(width_);
-    int friends = doc_.getFriendMask(side);
-    if (doc_.getRuleOption(32) != 0) {
+    int friends = doc_.sides().getFriendMask(side);
+    if (doc_.turn().getRuleOption(32) != 0) {
         for (int l = 0; l < kAltitudeLayers; ++l)
             if ((layerBits & (1 << l)) && (words_[l][i] & friends))
                 return true;
@@ -193,7 +193,7 @@ bool InterceptLayer::isInterceptedByOther(int side, int col, int row, int code) 
     LayerReadGuard g(lock_);
     if (!inside(col, row) || code < 0 || code >= kInterceptCodes)
         return false;
-    int others = ~doc_.getFriendMask(side) & ~(side >= 0 && side < 8 ? 1 << side : 0) & 0xFF;
+    int others = ~doc_.sides().getFriendMask(side) & ~(side >= 0 && side < 8 ? 1 << side : 0) & 0xFF;
     return (coverage_[code][at(col, row)] & others) != 0;
 }
 
@@ -350,12 +350,13 @@ void KVORDocument::MapLayersDeleter::operator()(MapLayers* layers) const
 void KVORDocument::createMapLayers()
 {
     mapLayers_.reset();
-    mapLayers_.reset(new MapLayers(*this, mapWidth_, mapHeight_));
+    mapLayers_.reset(new MapLayers(*this, map().mapWidth(), map().mapHeight()));
 }
 
 MapLayers& KVORDocument::mapLayers()
 {
-    if (!mapLayers_ || mapLayers_->scouted.width() != mapWidth_ || mapLayers_->scouted.height() != mapHeight_)
+    if (!mapLayers_ || mapLayers_->scouted.width() != map().mapWidth() ||
+        mapLayers_->scouted.height() != map().mapHeight())
         createMapLayers();
     return *mapLayers_;
 }

@@ -1,4 +1,5 @@
 #include "model/map_loader.h"
+#include "model/document_parts.h"
 
 #include "model/byte_io.h"
 #include "model/data_access.h"
@@ -42,7 +43,7 @@ TroopRecord PlacementFromImage(const KVORDocument& doc, const MapUnitImage& u, i
     ReadTroopRecord(stored, t);
     char name[35] = {};
     std::memcpy(name, &u.bytes[1], 34);
-    t.displayName = doc.findWeaponName(name);
+    t.displayName = doc.tables().findWeaponName(name);
     return t;
 }
 
@@ -62,7 +63,7 @@ bool MapDataLoader::Refuse(const char* what, const char* name)
 void MapDataLoader::ClearExtraSlots(KVORDocument& doc)
 {
     ScenarioState& st = GetScenarioState();
-    if (!doc.isStory() || st.resume != 1)
+    if (!doc.turn().isStory() || st.resume != 1)
         st.extraSlots = {};
 }
 
@@ -155,7 +156,7 @@ bool MapDataLoader::Apply(KVORDocument& doc, bool fromFile)
 
     // Rule options start from the defaults of rule class 0; a map file gives
     // only the length of its option section.
-    const auto& defaults = doc.getRuleClass(0).options;
+    const auto& defaults = doc.tables().getRuleClass(0).options;
     size_t n = fromFile ? std::min<size_t>(map_.ruleOptionSize, kRuleOptionSize) : kRuleOptionSize;
     std::memcpy(blocks.ruleOptions->data(), defaults.data(), n);
 
@@ -168,7 +169,7 @@ bool MapDataLoader::Apply(KVORDocument& doc, bool fromFile)
     for (int s = 0; s < 8; ++s) {
         if (st.resume == 1) {
             map_.sides[s].SetUnitCount(blocks.Side(s)->unitCapacity);
-        } else if (!doc.isStory()) {
+        } else if (!doc.turn().isStory()) {
             PreGameSideSetting setting = GetPreGameSideSetting(s);
             if (setting.inUse) {
                 blocks.Side(s)->unitCapacity = setting.unitCount;
@@ -180,7 +181,7 @@ bool MapDataLoader::Apply(KVORDocument& doc, bool fromFile)
     for (int s = 0; s < 8; ++s) {
         const MapSideSetup& setup = map_.sides[s];
         int extra = ExtraSlots(s);
-        doc.setSideWeaponCapacity(s, setup.InPlay() ? setup.UnitCount() : 0, extra);
+        doc.sides().setSideWeaponCapacity(s, setup.InPlay() ? setup.UnitCount() : 0, extra);
         if (setup.InPlay())
             PrepareTroopArrays(doc, s, setup.UnitCount() + extra);
     }

@@ -14,6 +14,7 @@
 #include "rules/doc_adapter.h"
 
 #include "model/byte_io.h"
+#include "model/document_parts.h"
 
 namespace ov::rules {
 
@@ -28,19 +29,19 @@ KVORDocument& Mut(const KVORDocument& doc)
 
 int MapWidth(const KVORDocument& doc)
 {
-    return doc.mapWidth();
+    return doc.map().mapWidth();
 }
 int MapHeight(const KVORDocument& doc)
 {
-    return doc.mapHeight();
+    return doc.map().mapHeight();
 }
 bool IsInsideMap(const KVORDocument& doc, int col, int row)
 {
-    return doc.isInsideMap(col, row);
+    return doc.map().isInsideMap(col, row);
 }
 HexPos Neighbour(const KVORDocument& doc, int col, int row, int direction)
 {
-    return doc.neighbour(col, row, direction);
+    return doc.map().neighbour(col, row, direction);
 }
 int HexLandId(const KVORDocument& doc, int col, int row)
 {
@@ -52,39 +53,39 @@ int HexMoveCost(const KVORDocument& doc, int col, int row, int kind)
 }
 int LandKind(const KVORDocument& doc, int land)
 {
-    return doc.getLandInfo(land).kind;
+    return doc.tables().getLandInfo(land).kind;
 }
 const LandRecord& Land(const KVORDocument& doc, int land)
 {
-    return doc.getLandInfo(land);
+    return doc.tables().getLandInfo(land);
 }
 bool CanCrossHexEdge(const KVORDocument& doc, int col, int row, int direction)
 {
-    return doc.canCrossHexEdge(col, row, direction);
+    return doc.map().canCrossHexEdge(col, row, direction);
 }
 bool HexHazardA(const KVORDocument& doc, int col, int row, int layer)
 {
-    return layer >= 0 && layer < 8 && ((doc.getHex(col, row).mapFlags >> layer) & 1);
+    return layer >= 0 && layer < 8 && ((doc.map().getHex(col, row).mapFlags >> layer) & 1);
 }
 bool HexHazardB(const KVORDocument& doc, int col, int row, int layer)
 {
-    return layer >= 0 && layer < 8 && ((doc.getHex(col, row).bridgeMarker >> layer) & 1);
+    return layer >= 0 && layer < 8 && ((doc.map().getHex(col, row).bridgeMarker >> layer) & 1);
 }
 int HexMineMark(const KVORDocument& doc, int col, int row)
 {
-    return doc.getHex(col, row).mineMark;
+    return doc.map().getHex(col, row).mineMark;
 }
 int HexMineSideMask(const KVORDocument& doc, int col, int row)
 {
-    return doc.getHex(col, row).sideMarkMask;
+    return doc.map().getHex(col, row).sideMarkMask;
 }
 uint16_t& HexMarkWord(KVORDocument& doc, int col, int row)
 {
-    return doc.getHexMark(col, row);
+    return doc.map().getHexMark(col, row);
 }
 void MarkHexDirty(KVORDocument& doc, int col, int row)
 {
-    doc.markHexDirty(col, row);
+    doc.map().markHexDirty(col, row);
 }
 MapLayers& Layers(KVORDocument& doc)
 {
@@ -93,15 +94,15 @@ MapLayers& Layers(KVORDocument& doc)
 
 int BaseCount(const KVORDocument& doc)
 {
-    return doc.getBaseCount();
+    return doc.bases().getBaseCount();
 }
 BaseRecord& Base(KVORDocument& doc, int n)
 {
-    return doc.getBase(n);
+    return doc.bases().getBase(n);
 }
 int HexBaseNo(const KVORDocument& doc, int col, int row)
 {
-    return doc.getHexBaseNo(col, row);
+    return doc.map().getHexBaseNo(col, row);
 }
 int BaseDirMask(const KVORDocument& doc, int base)
 {
@@ -109,57 +110,57 @@ int BaseDirMask(const KVORDocument& doc, int base)
 }
 int HexBridgeDirMask(const KVORDocument& doc, int col, int row)
 {
-    return doc.getHexLinkMask(col, row);
+    return doc.map().getHexLinkMask(col, row);
 }
 int BridgeCount(KVORDocument& doc)
 {
-    return int(doc.lists().bridges.size());
+    return int(doc.map().bridges().size());
 }
 HexPos BridgeHex(KVORDocument& doc, int n)
 {
-    const MakeshiftBridgeRecord* b = doc.getBridge(n);
+    const MakeshiftBridgeRecord* b = doc.map().getBridge(n);
     return b ? HexPos{b->col, b->row} : HexPos{-1, -1};
 }
 
 bool IsSideAlive(KVORDocument& doc, int side)
 {
-    return side >= 0 && side < 8 && doc.getSide(side).IsInPlayAndType1();
+    return side >= 0 && side < 8 && doc.sides().getSide(side).IsInPlayAndType1();
 }
 bool IsHumanSide(const KVORDocument& doc, int side)
 {
-    return side >= 0 && side < 8 && Mut(doc).getSide(side).inPlay == 1;
+    return side >= 0 && side < 8 && Mut(doc).sides().getSide(side).inPlay == 1;
 }
 bool IsSideTakingPart(const KVORDocument& doc, int side)
 {
-    return side >= 0 && side < 8 && Mut(doc).getSide(side).inPlay != 0;
+    return side >= 0 && side < 8 && Mut(doc).sides().getSide(side).inPlay != 0;
 }
 bool IsFriendly(const KVORDocument& doc, int a, int b)
 {
-    return doc.isFriendlySide(a, b);
+    return doc.sides().isFriendlySide(a, b);
 }
 bool IsEnemy(const KVORDocument& doc, int a, int b)
 {
-    return doc.isEnemySide(a, b);
+    return doc.sides().isEnemySide(a, b);
 }
 int FriendMask(const KVORDocument& doc, int side)
 {
-    return doc.getFriendMask(side);
+    return doc.sides().getFriendMask(side);
 }
 int ViewSide(const KVORDocument& doc)
 {
-    return doc.getViewSide();
+    return doc.turn().getViewSide();
 }
 int CurrentSide(const KVORDocument& doc)
 {
-    return doc.phase().GetCurrentSide();
+    return doc.turn().phase().GetCurrentSide();
 }
 int RuleOption(const KVORDocument& doc, int n)
 {
-    return doc.getRuleOption(n);
+    return doc.turn().getRuleOption(n);
 }
 int GetRandom(KVORDocument& doc, int low, int high)
 {
-    return doc.randomRange(low, high);
+    return doc.turn().randomRange(low, high);
 }
 
 int SideOfCode(int code)
@@ -169,19 +170,19 @@ int SideOfCode(int code)
 int TroopCount(KVORDocument& doc, int code)
 {
     if (code >= 0 && code < 8)
-        return doc.getTroopCount(code);
+        return doc.sides().getTroopCount(code);
     int n = 0; // the second array's slots (a bounded count of valid indexes)
-    while (n < 0x10000 && doc.isTroopIndexValid(code, n))
+    while (n < 0x10000 && doc.sides().isTroopIndexValid(code, n))
         ++n;
     return n;
 }
 TroopRecord& Troop(KVORDocument& doc, int code, int index)
 {
-    return doc.getTroop(code, index);
+    return doc.sides().getTroop(code, index);
 }
 const WeaponInfo_t* TroopWeapon(KVORDocument& doc, int code, int index)
 {
-    return doc.getTroop(code, index).Weapon();
+    return doc.sides().getTroop(code, index).Weapon(doc);
 }
 int HexTroops(KVORDocument& doc, int col, int row, TroopRef* out)
 {
@@ -230,11 +231,11 @@ int ListBaseOccupants(KVORDocument& doc, int col, int row, std::vector<TroopRef>
 }
 const WeaponInfo_t& WeaponInfo(const KVORDocument& doc, int number)
 {
-    return doc.getWeaponInfo(number);
+    return doc.tables().getWeaponInfo(number);
 }
 void ClearHexTurnMarks(KVORDocument& doc, int col, int row)
 {
-    HexRecord& h = doc.getHex(col, row);
+    HexRecord& h = doc.map().getHex(col, row);
     h.mapFlags = 0;
     h.bridgeMarker = 0;
 }
@@ -244,30 +245,30 @@ void ClearHexSupplyLink(KVORDocument& doc, int col, int row)
 }
 void ClearAllHexMarks(KVORDocument& doc, uint16_t bits)
 {
-    doc.clearHexMarks(bits);
+    doc.map().clearHexMarks(bits);
 }
 void SetMapChangedFlag(KVORDocument& doc, int v)
 {
-    doc.setMapChangedFlag(uint8_t(v));
+    doc.map().setMapChangedFlag(uint8_t(v));
 }
 int RuleOptionRaw(const KVORDocument& doc, int n)
 {
-    return doc.getRuleOptionRaw(n);
+    return doc.turn().getRuleOptionRaw(n);
 }
 void SetRuleClassByte(KVORDocument& doc, int n)
 {
-    doc.ruleOptions()[0] = uint8_t(n);
+    doc.turn().ruleOptions()[0] = uint8_t(n);
 }
 std::vector<uint32_t>& InterceptedList(KVORDocument& doc)
 {
-    return doc.lists().extraA;
+    return doc.sides().lists().extraA;
 }
 void ReserveDocumentLists(KVORDocument& doc)
 {
-    DocumentLists& l = doc.lists();
-    l.bridges.reserve(16384 + 8);
-    l.pillboxes.reserve(16384 + 8);
-    if (doc.isStory())
+    DocumentLists& l = doc.sides().lists();
+    doc.map().bridges().reserve(16384 + 8);
+    doc.map().pillboxes().reserve(16384 + 8);
+    if (doc.turn().isStory())
         l.sideTroops[0].reserve(100);
     l.orderLists[8].reserve(100);
     l.extraB.reserve(500);
@@ -317,7 +318,7 @@ namespace {
 // The side record's unnamed bytes 116-135 as the struct keeps them.
 uint8_t* SideByteAt(KVORDocument& doc, int side, int offset)
 {
-    SideRecord& s = doc.getSide(side & 7);
+    SideRecord& s = doc.sides().getSide(side & 7);
     if (offset >= 116 && offset < 120)
         return &s.bytes116[size_t(offset - 116)];
     if (offset >= 128 && offset < 133)
@@ -359,51 +360,51 @@ void SetSideCapitalHex(KVORDocument& doc, int side, int col, int row)
 }
 int SideTargetSide(const KVORDocument& doc, int side)
 {
-    return (side >= 0 && side < 8) ? Mut(doc).getSide(side).word120 : 8;
+    return (side >= 0 && side < 8) ? Mut(doc).sides().getSide(side).word120 : 8;
 }
 void SetSideTargetSide(KVORDocument& doc, int side, int v)
 {
     if (side >= 0 && side < 8)
-        doc.getSide(side).word120 = uint16_t(v);
+        doc.sides().getSide(side).word120 = uint16_t(v);
 }
 int MapIncomeFlag(const KVORDocument& doc)
 {
-    return doc.mapHeader().bytes[535];
+    return doc.map().mapHeader().bytes[535];
 }
 int MapSecondTurnValue(const KVORDocument& doc)
 {
-    return LoadU16(&doc.mapHeader().bytes[578]);
+    return LoadU16(&doc.map().mapHeader().bytes[578]);
 }
 int PhaseOutcome(const KVORDocument& doc)
 {
-    return doc.phase().bytes[10];
+    return doc.turn().phase().bytes[10];
 }
 void SetPhaseOutcome(KVORDocument& doc, int v)
 {
-    doc.phase().bytes[10] = uint8_t(v);
+    doc.turn().phase().bytes[10] = uint8_t(v);
 }
 int PhaseHitAdjustment(const KVORDocument& doc)
 {
-    return int32_t(LoadU32(&doc.phase().bytes[12]));
+    return int32_t(LoadU32(&doc.turn().phase().bytes[12]));
 }
 int PhaseDisplayAdjustment(const KVORDocument& doc)
 {
-    return int32_t(LoadU32(&doc.phase().bytes[16]));
+    return int32_t(LoadU32(&doc.turn().phase().bytes[16]));
 }
 int PhaseCapitalMask(const KVORDocument& doc)
 {
-    return doc.phase().bytes[34];
+    return doc.turn().phase().bytes[34];
 }
 int PhaseSideCount(const KVORDocument& doc, int kind, int side)
 {
     if (kind < 0 || kind > 3 || side < 0 || side > 7)
         return 0;
-    return LoadU16(&doc.phase().bytes[size_t(36 + 18 * kind + 2 * side)]);
+    return LoadU16(&doc.turn().phase().bytes[size_t(36 + 18 * kind + 2 * side)]);
 }
 void SetPhaseSideCount(KVORDocument& doc, int kind, int side, int v)
 {
     if (kind >= 0 && kind <= 3 && side >= 0 && side < 8)
-        StoreU16(&doc.phase().bytes[size_t(36 + 18 * kind + 2 * side)], uint16_t(v));
+        StoreU16(&doc.turn().phase().bytes[size_t(36 + 18 * kind + 2 * side)], uint16_t(v));
 }
 
 } // namespace ov::rules

@@ -6,7 +6,7 @@
 // names are mapped here too (see the .cpp for the chosen positions).
 #pragma once
 
-#include "model/game_document.h"
+#include "model/document_parts.h"
 #include "model/map_layers.h"
 
 #include <cstdint>

@@ -104,7 +104,7 @@ void scoutAround(KVORDocument& doc, int col, int row, int code, int index)
     const TroopRecord& t = Troop(doc, code, index);
     for (int l = 0; l < kAltitudeLayers; ++l) {
         KVORHexRangeSetScouted scout(doc, SideOfCode(code), l);
-        scout.run(col, row, t.GetSightRange(l));
+        scout.run(col, row, t.GetSightRange(doc, l));
     }
 }
 
@@ -124,7 +124,7 @@ bool isTroopVisibleAt(KVORDocument& doc, int viewer, int code, int index, int co
     if (side == viewer || IsFriendly(doc, viewer, side))
         return true;
     const TroopRecord& t = Troop(doc, code, index);
-    const WeaponInfo_t* w = t.Weapon();
+    const WeaponInfo_t* w = t.Weapon(doc);
     if (!w)
         return false;
     int layer = w->GetLayer();
@@ -164,7 +164,7 @@ void refreshTroopLayers(KVORDocument& doc)
 void enterTroopLayers(KVORDocument& doc, int code, int index)
 {
     const TroopRecord& t = Troop(doc, code, index);
-    const WeaponInfo_t* w = t.Weapon();
+    const WeaponInfo_t* w = t.Weapon(doc);
     if (!w || !t.IsActive() || !t.IsStandingOnMap())
         return;
     int side = SideOfCode(code);

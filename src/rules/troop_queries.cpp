@@ -8,9 +8,9 @@ namespace ov::rules {
 using namespace ov::model;
 
 namespace {
-bool IsMissileKind(const WeaponInfo_t& w, int slot)
+bool IsMissileKind(const KVORDocument& doc, const WeaponInfo_t& w, int slot)
 {
-    int k = w.GetSlotArmsKind(slot);
+    int k = w.GetSlotArmsKind(doc, slot);
     return k == 2 || k == 3;
 }
 } // namespace
@@ -23,15 +23,15 @@ int LargestSlotRange(KVORDocument& doc, int code, int index, Pass pass, bool* ad
     if (adjacent)
         *adjacent = false;
     const TroopRecord& t = Troop(doc, code, index);
-    const WeaponInfo_t* w = t.Weapon();
-    if (!w || !t.IsValue58NotAtHundred())
+    const WeaponInfo_t* w = t.Weapon(doc);
+    if (!w || !t.IsValue58NotAtHundred(doc))
         return 0;
     int best = 0;
     for (int s = 0; s < 5; ++s) {
-        if (!t.IsSlotLoaded(s) || !pass(*w, s))
+        if (!t.IsSlotLoaded(doc, s) || !pass(*w, s))
             continue;
-        best = std::max(best, w->GetSlotArmsValue1(s));
-        if (adjacent && (w->GetSlotArmsFlags(s) & 0x01))
+        best = std::max(best, w->GetSlotArmsValue1(doc, s));
+        if (adjacent && (w->GetSlotArmsFlags(doc, s) & 0x01))
             *adjacent = true;
     }
     return best;
@@ -44,8 +44,8 @@ int GetMaxRange(KVORDocument& doc, int code, int index)
 
 int GetMaxRangeAgainstLayer(KVORDocument& doc, int code, int index, int layer, bool* adjacent)
 {
-    auto pass = [layer](const WeaponInfo_t& w, int s) {
-        return !IsMissileKind(w, s) && w.GetSlotAttack(s, layer) > 0;
+    auto pass = [&doc, layer](const WeaponInfo_t& w, int s) {
+        return !IsMissileKind(doc, w, s) && w.GetSlotAttack(doc, s, layer) > 0;
     };
     return LargestSlotRange(doc, code, index, pass, adjacent);
 }
@@ -53,20 +53,21 @@ int GetMaxRangeAgainstLayer(KVORDocument& doc, int code, int index, int layer, b
 bool CanFireAdjacentAtLayer(KVORDocument& doc, int code, int index, int layer)
 {
     const TroopRecord& t = Troop(doc, code, index);
-    const WeaponInfo_t* w = t.Weapon();
-    if (!w || !t.IsValue58NotAtHundred())
+    const WeaponInfo_t* w = t.Weapon(doc);
+    if (!w || !t.IsValue58NotAtHundred(doc))
         return false;
     for (int s = 0; s < 5; ++s)
-        if (t.IsSlotLoaded(s) && w->GetSlotAttack(s, layer) > 0 && (w->GetSlotArmsFlags(s) & 0x01))
+        if (t.IsSlotLoaded(doc, s) && w->GetSlotAttack(doc, s, layer) > 0 &&
+            (w->GetSlotArmsFlags(doc, s) & 0x01))
             return true;
     return false;
 }
 
 int GetMaxSupportRange(KVORDocument& doc, int code, int index, bool artilleryOnly)
 {
-    auto pass = [artilleryOnly](const WeaponInfo_t& w, int s) {
-        return !IsMissileKind(w, s) && w.GetSlotArmsValue6(s) > 0 &&
-               (!artilleryOnly || (w.GetSlotArmsFlags(s) & 0x80));
+    auto pass = [&doc, artilleryOnly](const WeaponInfo_t& w, int s) {
+        return !IsMissileKind(doc, w, s) && w.GetSlotArmsValue6(doc, s) > 0 &&
+               (!artilleryOnly || (w.GetSlotArmsFlags(doc, s) & 0x80));
     };
     return LargestSlotRange(doc, code, index, pass);
 }
@@ -74,7 +75,7 @@ int GetMaxSupportRange(KVORDocument& doc, int code, int index, bool artilleryOnl
 bool canTroopStayAt(KVORDocument& doc, int side, int index, int col, int row, bool adjacentOnlyWhenDropping)
 {
     TroopRecord& t = Troop(doc, side, index);
-    const WeaponInfo_t* w = t.Weapon();
+    const WeaponInfo_t* w = t.Weapon(doc);
     if (!w)
         return false;
     if (IsVisibleTroopOnHex(doc, col, row, w->GetLayer(), side, index))
@@ -121,11 +122,11 @@ int countAirDropHexes(KVORDocument& doc, int side, int index, int col, int row)
 bool canTroopAirDrop(KVORDocument& doc, int side, int index)
 {
     TroopRecord& t = Troop(doc, side, index);
-    const WeaponInfo_t* w = t.Weapon();
+    const WeaponInfo_t* w = t.Weapon(doc);
     if (!w || !t.IsCarried() || !(w->flags & 0x0400))
         return false;
     TroopRecord* c = OutermostCarrier(doc, side, t);
-    const WeaponInfo_t* cw = c->Weapon();
+    const WeaponInfo_t* cw = c->Weapon(doc);
     if (!cw || cw->GetLayer() > 2)
         return false;
     if (CanWeaponEnterHex(doc, *cw, t.col, t.row, side))
@@ -136,7 +137,7 @@ bool canTroopAirDrop(KVORDocument& doc, int side, int index)
 bool canTroopEnterBaseAt(KVORDocument& doc, int side, int index, int col, int row)
 {
     TroopRecord& t = Troop(doc, side, index);
-    const WeaponInfo_t* w = t.Weapon();
+    const WeaponInfo_t* w = t.Weapon(doc);
     if (!w || RuleOption(doc, 17) == 0 || w->unitType == UNIT_HQ)
         return false;
     int base = HexBaseNo(doc, col, row);
@@ -164,7 +165,7 @@ bool CarriesInto(KVORDocument& doc, int carrierSide, int carrierIndex, int side,
     const TroopRecord& c = Troop(doc, carrierSide, carrierIndex);
     if (c.HasFlag40())
         return false;
-    if (c.CanCarryTroop(side, index))
+    if (c.CanCarryTroop(doc, side, index))
         return true;
     for (int e = 0; e < 8; ++e) {
         int cs = 0;

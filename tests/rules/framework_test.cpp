@@ -197,24 +197,24 @@ TEST(RuleOptions, OverriddenAndRawReads)
 {
     auto doc = ov::rules::test::BareDocument(2, 2);
     for (int n : {8, 26, 48}) {
-        doc->setRuleOption(n, 1);
-        EXPECT_EQ(doc->getRuleOption(n), 0) << n;
-        EXPECT_EQ(doc->getRuleOptionRaw(n), 1) << n;
+        doc->turn().setRuleOption(n, 1);
+        EXPECT_EQ(doc->turn().getRuleOption(n), 0) << n;
+        EXPECT_EQ(doc->turn().getRuleOptionRaw(n), 1) << n;
     }
     struct Case
     {
         int option39, burn;
     };
     for (Case c : {Case{0, 5}, Case{1, 2}, Case{2, 0}, Case{3, 10}, Case{200, 10}}) {
-        doc->setRuleOption(39, c.option39);
+        doc->turn().setRuleOption(39, c.option39);
         EXPECT_EQ(MinimumFuelBurn(*doc, 10), c.burn) << c.option39;
     }
-    doc->setRuleOption(2, 2);
+    doc->turn().setRuleOption(2, 2);
     EXPECT_FALSE(ProductionNeedsCapitalNearby(*doc));
-    doc->setRuleOption(2, 1);
+    doc->turn().setRuleOption(2, 1);
     EXPECT_TRUE(ProductionNeedsCapitalNearby(*doc));
     setRuleClassNumber(*doc, 2);
-    EXPECT_EQ(doc->ruleOptions()[0], 2);
+    EXPECT_EQ(doc->turn().ruleOptions()[0], 2);
     EXPECT_NE(RuleOptionKey(51), nullptr);
     EXPECT_EQ(RuleOptionKey(52), nullptr);
 }

@@ -98,7 +98,7 @@ TEST_F(MapState, ScoutingLayersAndFriends)
     EXPECT_TRUE(scouted().isHexScouted(0, 2, 2)); // an ally's scouting counts
     EXPECT_FALSE(scouted().hasOwnBit(0, 2, 2, 0));
 
-    doc().setRuleOption(32, 1);
+    doc().turn().setRuleOption(32, 1);
     scouted().setScouted(2, 3, 3, 0); // the stratosphere alone does not count
     EXPECT_TRUE(scouted().isScoutedOnLayer(2, 3, 3, 0));
     EXPECT_FALSE(scouted().isHexScouted(2, 3, 3));
@@ -112,36 +112,36 @@ TEST_F(MapState, ScoutingLayersAndFriends)
 
 TEST_F(MapState, HexMarksDirtyFlagsAndTargetFrames)
 {
-    doc().clearDirtyHexes();
+    doc().map().clearDirtyHexes();
     HexMarkWord(doc(), 2, 2) = 0x0001;
     setHexMarks(doc(), 2, 2, 0x0003);
     EXPECT_EQ(HexMarkWord(doc(), 2, 2), 0x0001);
-    EXPECT_FALSE(doc().isHexDirty(2, 2));
+    EXPECT_FALSE(doc().map().isHexDirty(2, 2));
     clearHexMarksAt(doc(), 3, 3, 0x0004);
-    EXPECT_FALSE(doc().isHexDirty(3, 3));
+    EXPECT_FALSE(doc().map().isHexDirty(3, 3));
     setHexMarks(doc(), 3, 3, 0x0004);
     EXPECT_EQ(HexMarkWord(doc(), 3, 3), 0x0004);
-    EXPECT_TRUE(doc().isHexDirty(3, 3));
+    EXPECT_TRUE(doc().map().isHexDirty(3, 3));
 
-    doc().clearDirtyHexes();
+    doc().map().clearDirtyHexes();
     KVORHexRangeTargetFrame frame(doc());
     frame.setMarkBits(0x0003);
     frame.run(2, 2, 0);
     EXPECT_EQ(HexMarkWord(doc(), 2, 2), 0x0001);
-    EXPECT_FALSE(doc().isHexDirty(2, 2));
+    EXPECT_FALSE(doc().map().isHexDirty(2, 2));
     frame.setMode(0);
     frame.setMarkBits(0x0800);
     frame.run(2, 2, 0);
-    EXPECT_FALSE(doc().isHexDirty(2, 2));
+    EXPECT_FALSE(doc().map().isHexDirty(2, 2));
 
     markAllHexesDirty(doc());
-    EXPECT_TRUE(doc().isHexDirty(7, 7));
+    EXPECT_TRUE(doc().map().isHexDirty(7, 7));
     MarkHexDirty(doc(), -1, 0); // ignored
 }
 
 TEST_F(MapState, VisibilityFollowsScoutingAlliesAndDetectionRadii)
 {
-    doc().setRuleOption(31, 1);
+    doc().turn().setRuleOption(31, 1);
     WeaponInfoAddSkill_t stealthy = gun;
     stealthy.spareNumbers[0] = 2; // detection radius D1
     Put(1, 0, 5, 5, &stealthy);
@@ -157,16 +157,16 @@ TEST_F(MapState, VisibilityFollowsScoutingAlliesAndDetectionRadii)
     for (int l = 0; l < 6; ++l)
         gun.sightRange[l] = 1;
     EXPECT_FALSE(isTroopVisibleToSide(doc(), 0, 1, 0));
-    doc().getTroop(1, 0).defBytes95[0] = 1; // exposed: D1 off
+    doc().sides().getTroop(1, 0).defBytes95[0] = 1; // exposed: D1 off
     EXPECT_TRUE(isTroopVisibleToSide(doc(), 0, 1, 0));
 
     // D2 applies only with concealment (option 33) on land with cover.
     stealthy.spareNumbers[0] = 0;
     stealthy.spareNumbers[1] = 3;
     EXPECT_TRUE(isTroopVisibleToSide(doc(), 0, 1, 0));
-    doc().setRuleOption(33, 1);
+    doc().turn().setRuleOption(33, 1);
     EXPECT_FALSE(isTroopVisibleToSide(doc(), 0, 1, 0)); // plains give cover (land flag 0x1)
-    doc().getHex(5, 5).land = 6;                        // the sea does not
+    doc().map().getHex(5, 5).land = 6;                  // the sea does not
     EXPECT_TRUE(isTroopVisibleToSide(doc(), 0, 1, 0));
 
     // A carried troop is seen by friends only.
@@ -175,17 +175,17 @@ TEST_F(MapState, VisibilityFollowsScoutingAlliesAndDetectionRadii)
     EXPECT_FALSE(doc().isTroopVisibleToSide(0, 1, 1));
     EXPECT_TRUE(doc().isTroopVisibleToSide(2, 1, 1));
 
-    doc().setRuleOption(31, 0);
+    doc().turn().setRuleOption(31, 0);
     EXPECT_TRUE(isTroopVisibleToSide(doc(), 0, 1, 0));
 }
 
 TEST_F(MapState, FogRebuildsAndTroopZones)
 {
-    doc().setRuleOption(31, 0);
+    doc().turn().setRuleOption(31, 0);
     rebuildScoutedLayers(doc());
     EXPECT_TRUE(scouted().isHexScouted(3, 7, 7));
 
-    doc().setRuleOption(31, 1);
+    doc().turn().setRuleOption(31, 1);
     WeaponInfoAddSkill_t scout = gun;
     scout.attackRange[3] = 0; // no interception range in its layer: no zone whatever it carries
     Put(0, 0, 2, 2, &scout);
@@ -211,27 +211,27 @@ TEST_F(MapState, PhaseStartCleanUp)
     t.defByte92 = 0x0F;
     clearDetectionBit(doc(), 1);
     EXPECT_EQ(t.defByte92, 0x0D);
-    doc().getHex(3, 3).mapFlags = 0x08;
-    doc().getHex(3, 3).bridgeMarker = 0x02;
+    doc().map().getHex(3, 3).mapFlags = 0x08;
+    doc().map().getHex(3, 3).bridgeMarker = 0x02;
     clearTurnMarks(doc());
-    EXPECT_EQ(doc().getHex(3, 3).mapFlags, 0);
-    EXPECT_EQ(doc().getHex(3, 3).bridgeMarker, 0);
-    doc().setBaseCount(2);
-    doc().getBase(0).stateFlags = 0;
-    doc().getBase(1).stateFlags = 4;
-    doc().setMapChangedFlag(1);
+    EXPECT_EQ(doc().map().getHex(3, 3).mapFlags, 0);
+    EXPECT_EQ(doc().map().getHex(3, 3).bridgeMarker, 0);
+    doc().bases().setBaseCount(2);
+    doc().bases().getBase(0).stateFlags = 0;
+    doc().bases().getBase(1).stateFlags = 4;
+    doc().map().setMapChangedFlag(1);
     updateSupplyState(doc());
-    EXPECT_TRUE(doc().getBase(0).HasStateBit0());
-    EXPECT_EQ(doc().getBase(1).stateFlags, 5);
-    EXPECT_EQ(doc().mapChangedFlag(), 0);
-    doc().setBaseCount(0);
+    EXPECT_TRUE(doc().bases().getBase(0).HasStateBit0());
+    EXPECT_EQ(doc().bases().getBase(1).stateFlags, 5);
+    EXPECT_EQ(doc().map().mapChangedFlag(), 0);
+    doc().bases().setBaseCount(0);
 }
 
 // Readers on another thread never see a rebuild half done: a hex that a
 // standing troop scouts stays scouted for them through every rebuild.
 TEST_F(MapState, ReadersOnAnotherThreadSeeWholeRebuilds)
 {
-    doc().setRuleOption(31, 1);
+    doc().turn().setRuleOption(31, 1);
     Put(0, 0, 2, 2);
     rebuildScoutedLayers(doc());
     std::atomic<bool> done{false};

@@ -27,7 +27,7 @@ protected:
 // Reference: Dijkstra over the same hexes, costs and edges.
 std::vector<int64_t> Reference(KVORDocument& doc, int col, int row, int kind, int64_t limit)
 {
-    int w = doc.mapWidth(), h = doc.mapHeight();
+    int w = doc.map().mapWidth(), h = doc.map().mapHeight();
     std::vector<int64_t> dist(size_t(w * h), -1);
     using Item = std::pair<int64_t, int>;
     std::priority_queue<Item, std::vector<Item>, std::greater<>> open;
@@ -39,8 +39,8 @@ std::vector<int64_t> Reference(KVORDocument& doc, int col, int row, int kind, in
         if (d != dist[size_t(i)])
             continue;
         for (int dir = 0; dir < 6; ++dir) {
-            HexPos p = doc.neighbour(i % w, i / w, dir);
-            if (p.col < 0 || !doc.canCrossHexEdge(i % w, i / w, dir))
+            HexPos p = doc.map().neighbour(i % w, i / w, dir);
+            if (p.col < 0 || !doc.map().canCrossHexEdge(i % w, i / w, dir))
                 continue;
             int c = doc.getHexLandValue(p.col, p.row, kind);
             int64_t next = d + c;
@@ -62,8 +62,8 @@ TEST_F(OptimizeMap, LargeMapOfVariedCostsMatchesTheReference)
     const int lands[] = {kPlain, kPlain, kForest, kHill, kMountain, kShallows};
     for (int row = 0; row < 128; ++row)
         for (int col = 0; col < 128; ++col)
-            doc().getHex(col, row).land = uint8_t(lands[rng() % 6]);
-    doc().getHex(5, 7).land = kPlain;
+            doc().map().getHex(col, row).land = uint8_t(lands[rng() % 6]);
+    doc().map().getHex(5, 7).land = kPlain;
     for (int64_t limit : {int64_t(1000000), int64_t(40)}) {
         KVOROptimizeProc opt(doc(), 0, 5, 7, 3, 3);
         opt.setMoveLimit(int(limit));
@@ -112,7 +112,7 @@ TEST_F(OptimizeMap, LimitAndTargetStopTheSearch)
 TEST_F(OptimizeMap, EnemiesBlockTheirHexAndStrongZonesEndMoves)
 {
     PutEnemy(3, 2);
-    doc().setRuleOption(29, 1);
+    doc().turn().setRuleOption(29, 1);
     KVOROptimizeProc opt(doc(), 0, 0, 2, 3, 3);
     opt.setMoveLimit(20);
     opt.setMarkTroops(true);
@@ -128,7 +128,7 @@ TEST_F(OptimizeMap, EnemiesBlockTheirHexAndStrongZonesEndMoves)
         EXPECT_FALSE((opt.getMark(p.col, p.row) & MARK_STRONG_ZONE) && !(p == HexPos{4, 2}));
 
     // Without zones of control the neighbours are weak zones and pass freely.
-    doc().setRuleOption(29, 0);
+    doc().turn().setRuleOption(29, 0);
     KVOROptimizeProc weak(doc(), 0, 0, 2, 3, 3);
     weak.setMoveLimit(20);
     weak.setMarkTroops(true);
@@ -140,7 +140,7 @@ TEST_F(OptimizeMap, EnemiesBlockTheirHexAndStrongZonesEndMoves)
 TEST_F(OptimizeMap, StackingLetsOtherLayersPassAndFireMarksTheSafeTable)
 {
     PutEnemy(3, 2);
-    doc().setRuleOption(28, 1);
+    doc().turn().setRuleOption(28, 1);
     doc().setHexTroop(3, 2, 3, 2, 0);           // the enemy stands in the ground layer
     KVOROptimizeProc sea(doc(), 0, 0, 2, 3, 4); // a mover of the sea layer
     sea.setMoveLimit(20);
@@ -148,7 +148,7 @@ TEST_F(OptimizeMap, StackingLetsOtherLayersPassAndFireMarksTheSafeTable)
     sea.buildMaps();
     EXPECT_EQ(sea.getRouteCostIn(3, 2, 0), 3);
 
-    doc().setRuleOption(41, 1);
+    doc().turn().setRuleOption(41, 1);
     KVOROptimizeProc safe(doc(), 0, 0, 2, 3, 3);
     safe.setMoveLimit(20);
     safe.setMarkTroops(true);
@@ -163,8 +163,8 @@ TEST_F(OptimizeMap, StackingLetsOtherLayersPassAndFireMarksTheSafeTable)
 TEST_F(OptimizeMap, UnseenEnemiesNeitherBlockNorCastZones)
 {
     PutEnemy(3, 2);
-    doc().setRuleOption(29, 1);
-    doc().setRuleOption(31, 1); // fog of war; side 0 has scouted nothing
+    doc().turn().setRuleOption(29, 1);
+    doc().turn().setRuleOption(31, 1); // fog of war; side 0 has scouted nothing
     KVOROptimizeProc opt(doc(), 0, 0, 2, 3, 3);
     opt.setMoveLimit(20);
     opt.setMarkTroops(true);
@@ -177,8 +177,8 @@ TEST_F(OptimizeMap, UnseenEnemiesNeitherBlockNorCastZones)
 TEST_F(OptimizeMap, BridgesAreCrossedOnlyAlongTheirMask)
 {
     // A makeshift bridge whose link tile 0 opens it down-left and up-right.
-    doc().getHex(3, 3).linkTile = 0;
-    doc().addBridge(MakeshiftBridgeRecord{3, 3, 5, 5, 0, 0, 0});
+    doc().map().getHex(3, 3).linkTile = 0;
+    doc().map().addBridge(MakeshiftBridgeRecord{3, 3, 5, 5, 0, 0, 0});
     KVOROptimizeProc opt(doc(), 0, 0, 3, 3, 3);
     opt.setMoveLimit(20);
     opt.buildMaps();
@@ -189,13 +189,13 @@ TEST_F(OptimizeMap, BridgesAreCrossedOnlyAlongTheirMask)
     hover.setMoveLimit(20);
     hover.buildMaps();
     EXPECT_EQ(hover.getRouteCostIn(3, 3, 0), 3);
-    doc().lists().bridges.clear();
+    doc().map().bridges().clear();
 }
 
 TEST_F(OptimizeMap, SeaModeCostsOneOnWaterLandsOnly)
 {
     for (int col = 0; col < 8; ++col)
-        doc().getHex(col, 1).land = uint8_t(col < 5 ? (int[]){29, 30, 39, 40, 49}[col] : 6);
+        doc().map().getHex(col, 1).land = uint8_t(col < 5 ? (int[]){29, 30, 39, 40, 49}[col] : 6);
     KVOROptimizeProc opt(doc(), 0, 0, 1, 3, 4);
     opt.setMoveLimit(20);
     opt.setSeaMode(true);
@@ -224,7 +224,7 @@ TEST_F(OptimizeMap, EqualChoicesAlternateTheirDirectionOrder)
 
 TEST_F(OptimizeMap, RouteExtractionEdges)
 {
-    doc().getHex(4, 4).land = kShallows; // impassable for tracked movers
+    doc().map().getHex(4, 4).land = kShallows; // impassable for tracked movers
     KVOROptimizeProc opt(doc(), 0, 0, 0, 3, 3);
     opt.setMoveLimit(3);
     opt.buildMaps();

@@ -147,7 +147,7 @@ TEST(PositionList, GrowsByTenAndRefusesIndexesOutsideTheCount)
 // The document's random table: table word n's bytes are n, n+1, n+2, n+3.
 void FillRandomTable(ov::model::KVORDocument& doc)
 {
-    auto& rp = doc.randomPool();
+    auto& rp = doc.turn().randomPool();
     rp.poolOn = 1;
     rp.position = rp.permutation = 0;
     for (size_t i = 0; i < rp.pool.size(); ++i)
@@ -176,7 +176,7 @@ TEST(RandomSource, TableRowsPermutationsAndDivisors)
     FillRandomTable(*doc);
     EXPECT_EQ(GetRandom(*doc, 0, -1), 0x01020304 % 0xFFFF);
     EXPECT_EQ(GetRandom(*doc, 5, 5), 5);
-    doc->randomPool().poolOn = 0;
+    doc->turn().randomPool().poolOn = 0;
     for (int i = 0; i < 50; ++i) {
         EXPECT_EQ(GetRandom(*doc, 5, 5), 5);
         int r = GetRandom(*doc, -3, 3);
@@ -202,20 +202,20 @@ TEST(PositionList, ShufflesDrawOncePerPositionAndOnlyTheLeadingTies)
     ListProc all(*doc);
     all.add({1, 2, 3, 4, 5});
     all.shuffleAll();
-    EXPECT_EQ(doc->randomPool().position, 5u);
+    EXPECT_EQ(doc->turn().randomPool().position, 5u);
 
     FillRandomTable(*doc);
     ListProc ties(*doc);
     ties.add({2, 2, 2, 7});
     ties.shuffleLeadingTies();
-    EXPECT_EQ(doc->randomPool().position, 3u); // draws for positions 0, 1, 2
+    EXPECT_EQ(doc->turn().randomPool().position, 3u); // draws for positions 0, 1, 2
     EXPECT_EQ(ties.getPositionList().At(3).col, 3);
 
     FillRandomTable(*doc);
     ListProc apart(*doc);
     apart.add({2, 7, 2});
     apart.shuffleLeadingTies();
-    EXPECT_EQ(doc->randomPool().position, 0u);
+    EXPECT_EQ(doc->turn().randomPool().position, 0u);
     EXPECT_EQ(apart.getPositionList().At(0).col, 0);
     EXPECT_EQ(apart.getPositionList().At(2).col, 2);
 }

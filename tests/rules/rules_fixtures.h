@@ -16,7 +16,7 @@ namespace ov::rules::test {
 inline std::unique_ptr<ov::model::KVORDocument> BareDocument(int width, int height)
 {
     auto doc = std::make_unique<ov::model::KVORDocument>();
-    doc->createMap(width, height);
+    doc->map().createMap(width, height);
     doc->createMapLayers();
     return doc;
 }
@@ -29,18 +29,18 @@ protected:
     {
         using namespace ov::model;
         Map(8, 8);
-        doc().ruleOptions().fill(0);
+        doc().turn().ruleOptions().fill(0);
         for (int s = 0; s < 8; ++s) {
-            SideRecord& side = doc().getSide(s);
+            SideRecord& side = doc().sides().getSide(s);
             side.inPlay = s < 4 ? 1 : 0;
             side.state = s < 4 ? 1 : 0;
             side.friendMask = uint8_t(1 << s);
             side.treatyMask = 0;
-            doc().setTroopArray(s, s < 4 ? 4 : 0);
-            doc().setTroopArray(100 + s, 0);
+            doc().sides().setTroopArray(s, s < 4 ? 4 : 0);
+            doc().sides().setTroopArray(100 + s, 0);
         }
-        doc().lists().extraA.clear();
-        doc().phase().bytes[8] = 8; // no view side
+        doc().sides().lists().extraA.clear();
+        doc().turn().phase().bytes[8] = 8; // no view side
         gun.layer = 3;
         gun.moveType = 3;
         gun.slots[0].armsNumber = 1;
@@ -55,9 +55,9 @@ protected:
     void TearDown() override { doc().services().isTroopVisibleToSide = nullptr; }
     void Map(int w, int h)
     {
-        doc().createMap(w, h);
-        doc().setBaseCount(0);
-        doc().lists().bridges.clear();
+        doc().map().createMap(w, h);
+        doc().bases().setBaseCount(0);
+        doc().map().bridges().clear();
         doc().createMapLayers();
     }
     // Troop (side, index) with the weapon at the hex, in slot 0 and its layer slot.
@@ -65,7 +65,7 @@ protected:
                                 ov::model::WeaponInfoAddSkill_t* w = nullptr)
     {
         using namespace ov::model;
-        TroopRecord& t = doc().getTroop(side, index);
+        TroopRecord& t = doc().sides().getTroop(side, index);
         t = TroopRecord();
         t.presence = 1;
         t.members[0] = 10;
@@ -78,8 +78,8 @@ protected:
     }
     void Ally(int a, int b)
     {
-        doc().getSide(a).friendMask |= uint8_t(1 << b);
-        doc().getSide(b).friendMask |= uint8_t(1 << a);
+        doc().sides().getSide(a).friendMask |= uint8_t(1 << b);
+        doc().sides().getSide(b).friendMask |= uint8_t(1 << a);
     }
     ov::model::WeaponInfoAddSkill_t gun;
 };

@@ -33,16 +33,16 @@ TEST(SaveWithScouting, RoundTripsByteForByte)
         auto doc = test::DemoDocument();
         MapDataLoader loader;
         ASSERT_TRUE(loader.LoadMap(*doc, "MAP2.JQM")) << loader.lastError();
-        doc->setRuleOption(31, 1);
-        doc->setRuleOption(32, layered);
+        doc->turn().setRuleOption(31, 1);
+        doc->turn().setRuleOption(32, layered);
         rebuildScoutedLayers(*doc);
         std::vector<uint8_t> first = Save(*doc);
 
         std::unique_ptr<KVORDocument> other;
         EXPECT_EQ(ReadAndSave(first, true, other), first) << "layered " << layered;
         for (int s = 0; s < 2; ++s)
-            for (int row = 0; row < doc->mapHeight(); ++row)
-                for (int col = 0; col < doc->mapWidth(); ++col)
+            for (int row = 0; row < doc->map().mapHeight(); ++row)
+                for (int col = 0; col < doc->map().mapWidth(); ++col)
                     for (int l = 0; l < (layered ? 6 : 1); ++l)
                         ASSERT_EQ(other->mapLayers().scouted.hasOwnBit(s, col, row, l),
                                   doc->mapLayers().scouted.hasOwnBit(s, col, row, l))

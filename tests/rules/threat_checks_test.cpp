@@ -19,7 +19,7 @@ class ThreatChecks : public ov::rules::test::RulesWorld
 TEST_F(ThreatChecks, EnemyCountsTreatyPartnersUnlessToldNot)
 {
     Put(1, 0, 4, 2);
-    doc().getSide(0).treatyMask = 1 << 1;
+    doc().sides().getSide(0).treatyMask = 1 << 1;
     KVORHexRangeCheckEnemy byDefault(doc(), 0);
     byDefault.run(4, 4, 3);
     EXPECT_TRUE(byDefault.found());
@@ -35,7 +35,7 @@ TEST_F(ThreatChecks, EnemyCountsTreatyPartnersUnlessToldNot)
 
 TEST_F(ThreatChecks, EnemyCollectModeListsEveryTroopOfEveryHex)
 {
-    doc().setRuleOption(28, 1);
+    doc().turn().setRuleOption(28, 1);
     WeaponInfoAddSkill_t ship = gun;
     ship.layer = 4;
     Put(1, 0, 4, 3);
@@ -98,11 +98,11 @@ TEST_F(ThreatChecks, IndirectTargetsSkipTheCentreAndItsNeighbours)
     for (int row = 0; row < 5; ++row)
         for (int col = 0; col < 5; ++col)
             if (HexDistance({2, 2}, {col, row}) >= 2)
-                doc().getHex(col, row).land = 30; // never open
+                doc().map().getHex(col, row).land = 30; // never open
     KVORHexRangeCheckIndirectLandTargetPos none(doc(), 0);
     none.run(2, 2, 3);
     EXPECT_FALSE(none.found());
-    doc().getHex(0, 0).land = 1; // grass (land 0 is never open)
+    doc().map().getHex(0, 0).land = 1; // grass (land 0 is never open)
     KVORHexRangeCheckIndirectLandTargetPos marks(doc(), 0);
     marks.setMarkMode(true);
     marks.run(2, 2, 3);
@@ -113,8 +113,8 @@ TEST_F(ThreatChecks, IndirectTargetsSkipTheCentreAndItsNeighbours)
 
 TEST_F(ThreatChecks, BasesAndTypes)
 {
-    doc().setBaseCount(1);
-    BaseRecord& b = doc().getBase(0);
+    doc().bases().setBaseCount(1);
+    BaseRecord& b = doc().bases().getBase(0);
     b = BaseRecord();
     b.land = 31;
     b.owner1 = 2;
@@ -139,7 +139,7 @@ TEST_F(ThreatChecks, BasesAndTypes)
     KVORHexRangeCheckTypeWeapon otherSide(doc(), 1, UNIT_HQ);
     otherSide.run(4, 4, 1);
     EXPECT_FALSE(otherSide.found());
-    doc().setBaseCount(0);
+    doc().bases().setBaseCount(0);
     doc().getHexOccupancy(6, 6).base1 = 0;
 }
 
@@ -163,7 +163,7 @@ TEST_F(ThreatChecks, OccupiersWeaponsAttackersAndDistances)
     weapon.run(4, 4, 2);
     EXPECT_TRUE(weapon.found());
     EXPECT_FALSE(weapon.terrainFound()); // no land 29 or 30 near
-    doc().getHex(5, 5).land = 30;
+    doc().map().getHex(5, 5).land = 30;
     KVORHexRangeCheckTroopNoWeapon both(doc(), 1, 3801);
     both.setTerrainCheck(true);
     both.run(4, 4, 2);
@@ -193,8 +193,8 @@ TEST_F(ThreatChecks, CapitalHexesAndDistanceTables)
     EXPECT_EQ(getCapitalHex(doc(), 8), (HexPos{4, 4}));
     SetSideCapitalHex(doc(), 1, 6, 5);
     EXPECT_EQ(getCapitalHex(doc(), 1), (HexPos{6, 5}));
-    doc().setBaseCount(1);
-    BaseRecord& b = doc().getBase(0);
+    doc().bases().setBaseCount(1);
+    BaseRecord& b = doc().bases().getBase(0);
     b = BaseRecord();
     b.land = 31, b.owner1 = 2, b.col = 6, b.row = 5;
     doc().getHexOccupancy(6, 5).base1 = 1;
@@ -202,7 +202,7 @@ TEST_F(ThreatChecks, CapitalHexesAndDistanceTables)
     b.owner1 = 1; // taken by side 0
     EXPECT_EQ(getCapitalBaseHex(doc(), 1), (HexPos{-1, -1}));
     EXPECT_EQ(getCapitalHex(doc(), 1), (HexPos{6, 5}));
-    doc().setBaseCount(0);
+    doc().bases().setBaseCount(0);
     doc().getHexOccupancy(6, 5).base1 = 0;
 
     freeAllDistanceMaps(doc());

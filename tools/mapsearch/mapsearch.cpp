@@ -62,9 +62,9 @@ std::string Utf8(const char* sjis)
 
 void Grid(KVORDocument& doc, const std::function<std::string(int, int)>& cell)
 {
-    for (int row = 0; row < doc.mapHeight(); ++row) {
+    for (int row = 0; row < doc.map().mapHeight(); ++row) {
         std::printf("row %d:", row);
-        for (int col = 0; col < doc.mapWidth(); ++col)
+        for (int col = 0; col < doc.map().mapWidth(); ++col)
             std::printf(" %s", cell(col, row).c_str());
         std::printf("\n");
     }
@@ -89,14 +89,15 @@ bool ParseInt(const char* s, int& out)
 // marked; limit: the move range, or the high-speed range when larger).
 bool BuildCommandMap(KVORDocument& doc, int side, int troop, bool plain, int limit, KVOROptimizeProc& opt)
 {
-    if (side < 0 || side > 7 || !doc.isTroopIndexValid(side, troop) || !doc.getTroop(side, troop).IsValid()) {
+    if (side < 0 || side > 7 || !doc.sides().isTroopIndexValid(side, troop) ||
+        !doc.sides().getTroop(side, troop).IsValid()) {
         std::fprintf(stderr, "mapsearch: no troop %d of side %d\n", troop, side);
         return false;
     }
-    TroopRecord& t = doc.getTroop(side, troop);
+    TroopRecord& t = doc.sides().getTroop(side, troop);
     bool canAct = doc.canTroopAct(side, troop, false);
-    int move = canAct ? t.GetMoveRange() : 0;
-    int act = (doc.getRuleOption(40) && canAct) ? t.GetMoveRangeHalfFuel() : 0;
+    int move = canAct ? t.GetMoveRange(doc) : 0;
+    int act = (doc.turn().getRuleOption(40) && canAct) ? t.GetMoveRangeHalfFuel(doc) : 0;
     opt.setMoveLimit(limit >= 0 ? limit : std::max(move, act));
     opt.setSafeRoute(!plain);
     opt.setMarkTroops(!plain);
@@ -156,7 +157,7 @@ int main(int argc, char** argv)
         return 1;
     }
     for (auto [n, v] : options)
-        doc.setRuleOption(n, v);
+        doc.turn().setRuleOption(n, v);
     InstallRulesServices(doc);
     rebuildScoutedLayers(doc);
     refreshTroopLayers(doc);
@@ -240,8 +241,8 @@ int main(int argc, char** argv)
         // A game start records each side's capital hex; do the same here
         // (the first capital base the side owns) when none is recorded.
         if (args[0] >= 0 && args[0] < 8 && getCapitalBaseHex(doc, args[0]).col < 0)
-            for (int b = 0; b < doc.getBaseCount(); ++b) {
-                const BaseRecord& base = doc.getBase(b);
+            for (int b = 0; b < doc.bases().getBaseCount(); ++b) {
+                const BaseRecord& base = doc.bases().getBase(b);
                 if (base.owner1 == args[0] + 1 && (base.land == 31 || base.land == 42)) {
                     SetSideCapitalHex(doc, args[0], base.col, base.row);
                     break;
@@ -254,8 +255,8 @@ int main(int argc, char** argv)
     } else if (cmd == "options" && need(0)) {
         for (int n = 0; n < 77; ++n) {
             const char* key = RuleOptionKey(n);
-            std::printf("%d %s %d %d\n", n, key ? Utf8(key).c_str() : "-", doc.getRuleOptionRaw(n),
-                        doc.getRuleOption(n));
+            std::printf("%d %s %d %d\n", n, key ? Utf8(key).c_str() : "-", doc.turn().getRuleOptionRaw(n),
+                        doc.turn().getRuleOption(n));
         }
     } else if (status == 0) {
         status = Usage();

@@ -64,7 +64,7 @@ KVOROptimizeProc::KVOROptimizeProc(KVORDocument& doc, int side, int troop)
     const TroopRecord& t = Troop(doc, side, troop);
     originCol_ = t.col;
     originRow_ = t.row;
-    if (const WeaponInfo_t* w = t.Weapon()) {
+    if (const WeaponInfo_t* w = t.Weapon(doc_)) {
         moveKind_ = MoveKind(*w);
         layer_ = w->GetLayer();
         effectiveLayer_ = w->GetEffectiveLayer();
@@ -172,7 +172,7 @@ void KVOROptimizeProc::makeTroopMarkMap()
                 if (code == side_ && i == troop_)
                     continue;
                 TroopRecord& t = Troop(doc_, code, i);
-                const WeaponInfo_t* w = t.Weapon();
+                const WeaponInfo_t* w = t.Weapon(doc_);
                 if (!t.IsValid() || !t.IsStandingOnMap() || !w || !inside(t.col, t.row))
                     continue;
                 if (enemy && !IsTroopVisibleToSide(doc_, side_, code, i))
@@ -183,8 +183,8 @@ void KVOROptimizeProc::makeTroopMarkMap()
                 m |= kindBit | (stacking ? layerBase << w->GetLayer() : layerBase);
                 if (!enemy || code >= 100)
                     continue;
-                bool strong =
-                    RuleOption(doc_, 29) && (!RuleOption(doc_, 30) || t.CanAttackLayer(effectiveLayer_));
+                bool strong = RuleOption(doc_, 29) &&
+                              (!RuleOption(doc_, 30) || t.CanAttackLayer(doc_, effectiveLayer_));
                 for (int d = 0; d < 6; ++d) {
                     HexPos p = Neighbour(doc_, t.col, t.row, d);
                     if (p.col >= 0)

@@ -113,7 +113,7 @@ void KVORHexRangeCheckEnemyScout::procHex(int col, int row)
         int s = SideOfCode(troops[i].side);
         if (IsFriendly(doc_, watched_, s) || !IsFriendly(doc_, watcher_, s))
             continue;
-        if (Troop(doc_, troops[i].side, troops[i].index).GetSightRange(layer_) >= ring_) {
+        if (Troop(doc_, troops[i].side, troops[i].index).GetSightRange(doc_, layer_) >= ring_) {
             found_ = 1;
             stop();
         }
