@@ -54,7 +54,8 @@ float InvestRecord::Factor(int level) const
 KVORDocument::KVORDocument()
     : partTables_(new DocumentTables), partMap_(new HexMap), partSides_(new SidesAndTroops),
       partBases_(new BaseTable), partTurn_(new TurnState), partCorps_(new CorpsState),
-      partEvents_(new DocumentEvents(*this)), partDeployment_(new Deployment(*this)), core_(new DocumentCore)
+      partScenario_(new ScenarioState), partEvents_(new DocumentEvents(*this)),
+      partDeployment_(new Deployment(*this)), core_(new DocumentCore)
 {
     // The event state's block table points into the parts made above.
     fillMapBlockTable(*this);
@@ -74,6 +75,7 @@ KVORDocument::~KVORDocument()
     delete partDeployment_;
     delete partEvents_;
     delete core_;
+    delete partScenario_;
     delete partCorps_;
     delete partTurn_;
     delete partBases_;

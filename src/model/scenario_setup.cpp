@@ -309,7 +309,7 @@ bool SetupScenario(KVORDocument& doc)
                 mask |= 1 << n;
         doc.sides().getSide(s).friendMask = uint8_t(mask);
     }
-    GetScenarioState().scouted.Reset(doc.map().mapWidth(), doc.map().mapHeight());
+    doc.scenario().scouted.Reset(doc.map().mapWidth(), doc.map().mapHeight());
     return true;
 }
 

@@ -31,10 +31,4 @@ void ScoutLayers::MarkScouted(int side, int layer, int col, int row)
     marks_[Index(side, layer, col, row)] = 1;
 }
 
-ScenarioState& GetScenarioState()
-{
-    static ScenarioState state;
-    return state;
-}
-
 } // namespace ov::model

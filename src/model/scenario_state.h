@@ -3,7 +3,7 @@
 // the extra troop slots, the per-side character-table values, the resume
 // byte, the turn engine's two saved words and the per-side scouted hexes.
 //
-// One process-wide instance, like the document; tests reset it.
+// Each document owns one (KVORDocument::scenario).
 #pragma once
 
 #include "model/map_file.h"
@@ -44,7 +44,5 @@ struct ScenarioState
 
     void Reset() { *this = ScenarioState(); }
 };
-
-ScenarioState& GetScenarioState();
 
 } // namespace ov::model

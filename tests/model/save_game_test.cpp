@@ -96,8 +96,8 @@ TEST(SaveGame, FixedPartsPlusHexesPlusRecords)
 TEST(SaveGame, ScoutingBitmapsPerSideAndLayer)
 {
     auto doc = LoadedDemo(); // two sides in play, 16 x 12
-    GetScenarioState().scouted.MarkScouted(1, 0, 9, 4);
-    GetScenarioState().scouted.MarkScouted(0, 5, 15, 11);
+    doc->scenario().scouted.MarkScouted(1, 0, 9, 4);
+    doc->scenario().scouted.MarkScouted(0, 5, 15, 11);
     doc->turn().setRuleOption(31, 0);
     size_t none = WriteSaveGame(*doc, nullptr);
     size_t bitmap = ScoutBitmapSize(16, 12);
@@ -112,9 +112,9 @@ TEST(SaveGame, ScoutingBitmapsPerSideAndLayer)
 
     auto other = DemoDocument();
     ASSERT_GT(ReadSaveGame(*other, bytes.data(), bytes.size(), true), 0u);
-    EXPECT_TRUE(GetScenarioState().scouted.IsScouted(1, 0, 9, 4));
-    EXPECT_TRUE(GetScenarioState().scouted.IsScouted(0, 5, 15, 11));
-    EXPECT_FALSE(GetScenarioState().scouted.IsScouted(0, 0, 15, 11));
+    EXPECT_TRUE(other->scenario().scouted.IsScouted(1, 0, 9, 4));
+    EXPECT_TRUE(other->scenario().scouted.IsScouted(0, 5, 15, 11));
+    EXPECT_FALSE(other->scenario().scouted.IsScouted(0, 0, 15, 11));
 }
 
 TEST(SaveGame, MapRecordsAreWrittenUpToTheLastAndPackedOnReading)
