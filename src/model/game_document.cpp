@@ -257,10 +257,9 @@ const char* DocumentTables::getUnitTypeName(int unitType)
 
 bool KVORDocument::checkTroopWeapons() const
 {
-    auto* self = const_cast<KVORDocument*>(this);
     for (int s = 0; s < 8; ++s)
         for (int i = 0; i < partSides_->troopCount_[s]; ++i) {
-            const TroopRecord& t = self->sides().getTroop(s, i);
+            const TroopRecord& t = sides().getTroop(s, i);
             if (!t.IsValid())
                 continue;
             if (!tables().isWeaponKnown(t.weaponNo)) {
