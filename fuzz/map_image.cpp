@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static KVORDocument* doc = new KVORDocument();
     static MapDataLoader* loader = new MapDataLoader();
-    GetScenarioState().Reset();
+    doc->scenario().Reset();
     loader->LoadMapImage(*doc, data, size);
     return 0;
 }

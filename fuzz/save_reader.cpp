@@ -11,7 +11,7 @@ using namespace ov::model;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static KVORDocument* doc = new KVORDocument();
-    GetScenarioState().Reset();
+    doc->scenario().Reset();
     ReadSaveGame(*doc, data, size, false);
     return 0;
 }

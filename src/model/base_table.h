@@ -17,6 +17,7 @@ public:
 
     // Out of 0-511: a zeroed record private to the calling thread.
     BaseRecord& getBase(int n);
+    const BaseRecord& getBase(int n) const { return const_cast<BaseTable*>(this)->getBase(n); }
     // Null (and one log line) unless 0 <= n < the base count.
     BaseRecord* getBaseChecked(int n);
     int getBaseCount() const { return int(baseCount_ & 0xFFFF); }

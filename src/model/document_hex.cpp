@@ -172,7 +172,7 @@ static bool HexFlagTest(const KVORDocument& doc, int col, int row, int side, uin
     if (ok && side != -1 && !doc.turn().getRuleOption(19)) {
         int base = doc.map().getHexBaseNo(col, row);
         if (base > 0) {
-            auto& b = const_cast<KVORDocument&>(doc).bases().getBase(base - 1);
+            const BaseRecord& b = doc.bases().getBase(base - 1);
             if (!b.owner1)
                 return false;
             return doc.sides().isFriendlySide(b.owner1 - 1, side);
@@ -437,7 +437,7 @@ void HexMap::removeBridgeAt(int col, int row)
 
 int KVORDocument::getBaseLinkMask(int n) const
 {
-    const BaseRecord& b = const_cast<KVORDocument*>(this)->bases().getBase(n);
+    const BaseRecord& b = bases().getBase(n);
     if (b.linkKind1)
         return LinkMask(b.linkKind1 - 1);
     int v = map().getHex(b.col, b.row).linkTile - partTables_->lands_.special.bridgeLandValue;
@@ -455,7 +455,7 @@ int KVORDocument::getLinkMaskAt(int col, int row, int side) const
         return map().getHexLinkMask(col, row);
     int base = map().getHexBaseNo(col, row);
     if (base > 0) {
-        const BaseRecord& b = const_cast<KVORDocument*>(this)->bases().getBase(base - 1);
+        const BaseRecord& b = bases().getBase(base - 1);
         if (b.land == 49) {
             if (b.owner1 && !sides().isFriendlySide(b.owner1 - 1, side))
                 return 0;
@@ -538,7 +538,7 @@ bool KVORDocument::canWeaponEnterHex(const WeaponInfo_t& w, int col, int row, in
     if (ok && (turn().getRuleOption(17) || !turn().getRuleOptionRaw(19))) {
         int base = map().getHexBaseNo(col, row);
         if (base > 0) {
-            const BaseRecord& b = const_cast<KVORDocument*>(this)->bases().getBase(base - 1);
+            const BaseRecord& b = bases().getBase(base - 1);
             ok = b.owner1 != 0 && sides().isFriendlySide(side, b.owner1 - 1);
         }
     }

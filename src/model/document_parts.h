@@ -11,6 +11,7 @@
 #include "model/game_events.h"
 #include "model/hex_map.h"
 #include "model/model_log.h"
+#include "model/scenario_state.h"
 #include "model/sides_troops.h"
 #include "model/turn_state.h"
 

@@ -54,7 +54,8 @@ float InvestRecord::Factor(int level) const
 KVORDocument::KVORDocument()
     : partTables_(new DocumentTables), partMap_(new HexMap), partSides_(new SidesAndTroops),
       partBases_(new BaseTable), partTurn_(new TurnState), partCorps_(new CorpsState),
-      partEvents_(new DocumentEvents(*this)), partDeployment_(new Deployment(*this)), core_(new DocumentCore)
+      partScenario_(new ScenarioState), partEvents_(new DocumentEvents(*this)),
+      partDeployment_(new Deployment(*this)), core_(new DocumentCore)
 {
     // The event state's block table points into the parts made above.
     fillMapBlockTable(*this);
@@ -74,6 +75,7 @@ KVORDocument::~KVORDocument()
     delete partDeployment_;
     delete partEvents_;
     delete core_;
+    delete partScenario_;
     delete partCorps_;
     delete partTurn_;
     delete partBases_;
@@ -255,10 +257,9 @@ const char* DocumentTables::getUnitTypeName(int unitType)
 
 bool KVORDocument::checkTroopWeapons() const
 {
-    auto* self = const_cast<KVORDocument*>(this);
     for (int s = 0; s < 8; ++s)
         for (int i = 0; i < partSides_->troopCount_[s]; ++i) {
-            const TroopRecord& t = self->sides().getTroop(s, i);
+            const TroopRecord& t = sides().getTroop(s, i);
             if (!t.IsValid())
                 continue;
             if (!tables().isWeaponKnown(t.weaponNo)) {

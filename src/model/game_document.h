@@ -3,7 +3,8 @@
 // the data tables (document_tables.h), the hex map (hex_map.h), the sides and
 // their troops (sides_troops.h), the bases (base_table.h), the turn state
 // (turn_state.h) and the player's corps (corps_state.h); the game events keep
-// their state in game_events.h. What stays declared here are the operations
+// their state in game_events.h, and the scenario state that travels with map
+// loads and save games is in scenario_state.h. What stays declared here are the operations
 // that span parts (hex queries about troops, deployment, supply, events).
 //
 // Accessors return references into the parts' arrays. Bad troop, base and
@@ -42,6 +43,7 @@ class SidesAndTroops;
 class BaseTable;
 class TurnState;
 class CorpsState;
+struct ScenarioState;
 class DocumentEvents;
 class Deployment;
 struct DocumentCore;
@@ -69,6 +71,8 @@ public:
     const CorpsState& corps() const { return *partCorps_; }
     DocumentEvents& events() { return *partEvents_; }
     const DocumentEvents& events() const { return *partEvents_; }
+    ScenarioState& scenario() { return *partScenario_; }
+    const ScenarioState& scenario() const { return *partScenario_; }
     Deployment& deployment() { return *partDeployment_; }
     const Deployment& deployment() const { return *partDeployment_; }
 
@@ -282,6 +286,7 @@ private:
     BaseTable* partBases_;
     TurnState* partTurn_;
     CorpsState* partCorps_;
+    ScenarioState* partScenario_;
     DocumentEvents* partEvents_;
     Deployment* partDeployment_;
     DocumentCore* core_;

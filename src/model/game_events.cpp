@@ -372,7 +372,7 @@ std::string TurnState::getProductTableName() const
 
 int DocumentEvents::getScenarioFlag() const
 {
-    const auto& block = GetScenarioState().scenarioBlock;
+    const auto& block = doc_.scenario().scenarioBlock;
     return block.size() > kScenarioFlagOffset ? block[kScenarioFlagOffset] : 0;
 }
 

@@ -16,7 +16,7 @@ void KVORDocument::fillMapBlockTable(KVORDocument& doc)
 {
     GameEventState* st = &doc.events().eventState();
     MapBlockTable& t = st->blocks;
-    t.scenarioBlock = &GetScenarioState().scenarioBlock;
+    t.scenarioBlock = &doc.scenario().scenarioBlock;
     t.mapHeader = &doc.partMap_->mapHeader_;
     t.sides = &doc.partSides_->sides_;
     t.ruleOptions = &doc.partTurn_->ruleOptions_;

@@ -62,14 +62,14 @@ bool MapDataLoader::Refuse(const char* what, const char* name)
 
 void MapDataLoader::ClearExtraSlots(KVORDocument& doc)
 {
-    ScenarioState& st = GetScenarioState();
+    ScenarioState& st = doc.scenario();
     if (!doc.turn().isStory() || st.resume != 1)
         st.extraSlots = {};
 }
 
-void MapDataLoader::ReadCharTable(const char* name)
+void MapDataLoader::ReadCharTable(KVORDocument& doc, const char* name)
 {
-    ScenarioState& st = GetScenarioState();
+    ScenarioState& st = doc.scenario();
     st.charTableValues = {};
     std::vector<uint8_t> table;
     if (!LoadDataFile("CHARA/CHAR_TABLE.DAT", table))
@@ -93,7 +93,7 @@ bool MapDataLoader::LoadMap(KVORDocument& doc, const char* name)
     std::string path = std::string("Map/") + name;
     bool pathFits = path.size() + 1 <= kMaxPath;
     if (pathFits)
-        ReadCharTable(name);
+        ReadCharTable(doc, name);
     ClearExtraSlots(doc);
     ResetScenario(doc);
     if (!pathFits)
@@ -110,7 +110,7 @@ bool MapDataLoader::LoadMap(KVORDocument& doc, const char* name)
 bool MapDataLoader::LoadMapImage(KVORDocument& doc, const uint8_t* image, size_t size)
 {
     error_.clear();
-    GetScenarioState().extraSlots = {};
+    doc.scenario().extraSlots = {};
     ResetScenario(doc);
     std::string why;
     if (!image || !ParseMapFile(image, size, MapForm::Image, map_, &why))
@@ -148,7 +148,7 @@ void MapDataLoader::FreeBuffers()
 
 bool MapDataLoader::Apply(KVORDocument& doc, bool fromFile)
 {
-    ScenarioState& st = GetScenarioState();
+    ScenarioState& st = doc.scenario();
     MapBlockTable& blocks = Targets(doc);
     *blocks.scenarioBlock = map_.scenario;
     *blocks.mapHeader = map_.header;
@@ -180,7 +180,7 @@ bool MapDataLoader::Apply(KVORDocument& doc, bool fromFile)
 
     for (int s = 0; s < 8; ++s) {
         const MapSideSetup& setup = map_.sides[s];
-        int extra = ExtraSlots(s);
+        int extra = ExtraSlots(doc, s);
         doc.sides().setSideWeaponCapacity(s, setup.InPlay() ? setup.UnitCount() : 0, extra);
         if (setup.InPlay())
             PrepareTroopArrays(doc, s, setup.UnitCount() + extra);
@@ -190,7 +190,7 @@ bool MapDataLoader::Apply(KVORDocument& doc, bool fromFile)
         MapSideSetup& setup = map_.sides[s];
         if (!setup.InPlay())
             setup.SetUnitCount(0);
-        int capacity = setup.UnitCount() + ExtraSlots(s);
+        int capacity = setup.UnitCount() + ExtraSlots(doc, s);
         placements_[s].assign(size_t(capacity), TroopRecord());
         const auto& units = map_.units[s];
         for (int f = 0; f < capacity && f < int(units.size()); ++f)
@@ -207,9 +207,9 @@ MapBlockTable& MapDataLoader::Targets(KVORDocument& doc)
     return *blocks_;
 }
 
-int MapDataLoader::ExtraSlots(int side)
+int MapDataLoader::ExtraSlots(const KVORDocument& doc, int side)
 {
-    int8_t extra = GetScenarioState().extraSlots[size_t(side & 7)];
+    int8_t extra = doc.scenario().extraSlots[size_t(side & 7)];
     return extra > 0 ? extra : 0;
 }
 

@@ -184,7 +184,7 @@ bool MapDataLoader::SetupStage(KVORDocument& doc)
 void MapDataLoader::SwapChosenSide(KVORDocument& doc, int s)
 {
     MapBlockTable& blocks = Targets(doc);
-    ScenarioState& st = GetScenarioState();
+    ScenarioState& st = doc.scenario();
 
     doc.sides().swapMainTroopArrays(0, s);
     int count0 = map_.sides[0].UnitCount();
@@ -192,7 +192,7 @@ void MapDataLoader::SwapChosenSide(KVORDocument& doc, int s)
     map_.sides[size_t(s)].SetUnitCount(count0);
     std::swap(st.extraSlots[0], st.extraSlots[size_t(s)]);
     for (int side : {0, s})
-        doc.sides().setSideWeaponCapacity(side, map_.sides[size_t(side)].UnitCount(), ExtraSlots(side));
+        doc.sides().setSideWeaponCapacity(side, map_.sides[size_t(side)].UnitCount(), ExtraSlots(doc, side));
     std::swap(blocks.Side(0)->unitCapacity, blocks.Side(s)->unitCapacity);
 
     // Facility owners are still owner codes (side + 1) here.

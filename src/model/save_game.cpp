@@ -162,7 +162,7 @@ size_t ScoutBitmapSize(int width, int height)
 size_t WriteSaveGame(KVORDocument& doc, uint8_t* destination)
 {
     SaveOut out(destination);
-    ScenarioState& st = GetScenarioState();
+    ScenarioState& st = doc.scenario();
     out.Put(kSaveMagics[2], kSaveMagicSize);
     out.U32(kScenarioBlockSize);
     st.scenarioBlock.resize(kScenarioBlockSize);
@@ -489,7 +489,7 @@ void ApplySides(KVORDocument& doc, const SaveImage& img)
                 side.productionShares = {def->key, def->airShare, def->landShare, def->seaShare};
         doc.sides().getSide(s) = side;
     }
-    GetScenarioState().extraSlots = img.extraSlots;
+    doc.scenario().extraSlots = img.extraSlots;
 }
 
 } // namespace
@@ -504,7 +504,7 @@ size_t ReadSaveGame(KVORDocument& doc, const uint8_t* data, size_t size, bool sk
             *error = why;
         return 0;
     }
-    ScenarioState& st = GetScenarioState();
+    ScenarioState& st = doc.scenario();
     st.scenarioBlock = img.scenario;
     doc.map().mapHeader() = img.header;
     doc.turn().phase() = img.phase;
@@ -608,7 +608,7 @@ bool ReadSaveSides(KVORDocument& doc, const uint8_t* data, size_t size, std::str
         return false;
     }
     ApplySides(doc, img);
-    GetScenarioState().scenarioBlock.assign(kScenarioBlockSize, 0);
+    doc.scenario().scenarioBlock.assign(kScenarioBlockSize, 0);
     doc.map().mapHeader() = MapHeader();
     doc.turn().phase() = PhaseRecord();
     return true;

@@ -4,7 +4,7 @@
 // byte and the turn engine's two saved words. (The scouted hexes are a
 // layer of the document: map_layers.h.)
 //
-// One process-wide instance, like the document; tests reset it.
+// Each document owns one (KVORDocument::scenario).
 #pragma once
 
 #include "model/map_file.h"
@@ -27,7 +27,5 @@ struct ScenarioState
 
     void Reset() { *this = ScenarioState(); }
 };
-
-ScenarioState& GetScenarioState();
 
 } // namespace ov::model

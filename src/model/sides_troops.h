@@ -61,6 +61,10 @@ public:
     // Allocates the side's troop array (code 0-7 main, 100-107 second) of count zeroed troops.
     void setTroopArray(int code, int count);
     TroopRecord& getTroop(int code, int index);
+    const TroopRecord& getTroop(int code, int index) const
+    {
+        return const_cast<SidesAndTroops*>(this)->getTroop(code, index);
+    }
     TroopRecord& getTroopChecked(int code, int index);
     bool isTroopIndexValid(int code, int index) const;
     int getTroopCount(int side) const { return (side >= 0 && side < 8) ? troopCount_[side] : 0; }

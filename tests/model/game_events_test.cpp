@@ -288,7 +288,7 @@ TEST(GameEvents, BattleViewTexts)
     EXPECT_EQ(d.turn().getProductTableName(), "DummyProductType");
     d.turn().setFourthFlagByte(1);
     EXPECT_EQ(d.turn().getProductTableName(), "\x93\xFA\x96\x68");
-    GetScenarioState().scenarioBlock[16060] = 3;
+    d.scenario().scenarioBlock[16060] = 3;
     EXPECT_EQ(d.events().getScenarioFlag(), 3);
     EXPECT_EQ(KVORDocument::passValue(1, 2, 3), 3);
 }

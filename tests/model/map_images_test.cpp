@@ -420,7 +420,6 @@ TEST(HexPictures, FacilityOverlays)
     root.CopyTables(DemoDataRoot());
     root.Write("DATA/SLG/LAND.DAT",
                LandTableWithOverlays({{kPort, 100}, {kMakeshiftBridge, 1}, {kBridge, 1}, {kCapital, 50}}));
-    GetScenarioState().Reset();
     KVORDocument doc;
     doc.initialize();
     ASSERT_EQ(doc.tables().getLandInfo(kPort).landValue8, 100);

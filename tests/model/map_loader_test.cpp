@@ -191,17 +191,17 @@ TEST(MapLoader, PlacementsStopAtTheSideCapacity)
     MapFile m = SmallMap(8, 4, 3);
     for (int i = 3; i < 7; ++i)
         m.units[0].push_back(m.units[0][0]);
-    GetScenarioState().extraSlots[0] = 2;
+    r.doc->scenario().extraSlots[0] = 2;
     r.doc->turn().setStory(true);
-    GetScenarioState().resume = 0; // a fresh start clears the slots anyway
+    r.doc->scenario().resume = 0; // a fresh start clears the slots anyway
     r.Put("T.JQM", WriteMapFile(m, MapForm::File));
     ASSERT_TRUE(r.loader.LoadMap(*r.doc, "T.JQM"));
     EXPECT_EQ(r.loader.placements(0).size(), 3u);
 
     // With the slots kept (story and resume), placements 0-4 are filled.
     MapRoot r2;
-    GetScenarioState().extraSlots[0] = 2;
-    GetScenarioState().resume = 1;
+    r2.doc->scenario().extraSlots[0] = 2;
+    r2.doc->scenario().resume = 1;
     r2.doc->turn().setStory(true);
     for (int s = 0; s < 2; ++s) {
         r2.doc->sides().getSide(s).inPlay = 1;
@@ -257,9 +257,9 @@ TEST(MapLoader, CharacterTableFirstEntryWins)
     r.Put("T.JQM", WriteMapFile(SmallMap(), MapForm::File));
     r.Put("U.JQM", WriteMapFile(SmallMap(), MapForm::File));
     ASSERT_TRUE(r.loader.LoadMap(*r.doc, "T.JQM"));
-    EXPECT_EQ(GetScenarioState().charTableValues[0], 4);
+    EXPECT_EQ(r.doc->scenario().charTableValues[0], 4);
     ASSERT_TRUE(r.loader.LoadMap(*r.doc, "U.JQM"));
-    EXPECT_EQ(GetScenarioState().charTableValues[0], 0);
+    EXPECT_EQ(r.doc->scenario().charTableValues[0], 0);
 }
 
 TEST(MapLoader, RuleOptionSectionLengthBoundsTheDefaultsCopied)
@@ -308,7 +308,7 @@ TEST(MapLoader, EveryDemoMapLoadsAndSetsUp)
     }
     // MAP1 has its character table entry.
     ASSERT_TRUE(loader.LoadMap(*doc, "MAP1.JQM"));
-    EXPECT_EQ(GetScenarioState().charTableValues[1], 2);
+    EXPECT_EQ(doc->scenario().charTableValues[1], 2);
 }
 
 } // namespace
