@@ -188,6 +188,22 @@ TEST_F(ThreatChecks, OccupiersWeaponsAttackersAndDistances)
     EXPECT_EQ(near.getPositionList().Count(), 7);
 }
 
+TEST_F(ThreatChecks, TypeThirtyPassesOverAnAlternateThatSeesAsFar)
+{
+    const int alternate = 3854; // the demo tank: layer-1 sight 1
+    ASSERT_EQ(doc().tables().getWeaponInfo(alternate).sightRange[1], 1);
+    WeaponInfoAddSkill_t type30 = gun;
+    type30.unitType = 30;
+    type30.upgradeTarget = alternate + 1;
+    Put(0, 0, 4, 4, &type30);
+    for (int own : {1, 2}) {
+        type30.sightRange[1] = uint8_t(own);
+        KVORHexRangeCheckTypeWeapon check(doc(), 0, 30);
+        check.run(4, 4, 0);
+        EXPECT_EQ(check.found(), own > 1) << "own layer-1 sight " << own;
+    }
+}
+
 TEST_F(ThreatChecks, CapitalHexesAndDistanceTables)
 {
     EXPECT_EQ(getCapitalHex(doc(), 8), (HexPos{4, 4}));
