@@ -72,6 +72,31 @@ int GetMaxSupportRange(KVORDocument& doc, int code, int index, bool artilleryOnl
     return LargestSlotRange(doc, code, index, pass);
 }
 
+int ListUsableSlots(KVORDocument& doc, std::vector<int>& list, int code, int index, int required,
+                    int excluded)
+{
+    const TroopRecord& t = Troop(doc, code, index);
+    const WeaponInfo_t* w = t.Weapon(doc);
+    if (!w || (RuleOption(doc, 37) && t.condition >= 100))
+        return 0;
+    int n = 0;
+    for (int s = 0; s < 5; ++s) {
+        int flags = w->GetSlotArmsFlags(doc, s);
+        if (!t.IsSlotLoaded(doc, s) || IsMissileKind(doc, *w, s) || (flags & required) != required ||
+            (flags & excluded) || w->GetSlotArmsValue6(doc, s) <= 0)
+            continue;
+        list.push_back(s);
+        ++n;
+    }
+    return n;
+}
+
+int FindFirstUsableSlot(KVORDocument& doc, int code, int index, int required, int excluded)
+{
+    std::vector<int> list;
+    return ListUsableSlots(doc, list, code, index, required, excluded) ? list.front() : -1;
+}
+
 bool canTroopStayAt(KVORDocument& doc, int side, int index, int col, int row, bool adjacentOnlyWhenDropping)
 {
     TroopRecord& t = Troop(doc, side, index);

@@ -18,6 +18,13 @@ bool CanFireAdjacentAtLayer(KVORDocument& doc, int code, int index, int layer);
 // Largest range over loaded, armed, non-missile support slots (0x80 only when asked).
 int GetMaxSupportRange(KVORDocument& doc, int code, int index, bool artilleryOnly);
 
+// Loaded, armed, non-missile support slots with all required and no excluded
+// flags; none when fatigue counts (rule option 37) and the troop is worn out.
+int ListUsableSlots(KVORDocument& doc, std::vector<int>& list, int code, int index, int required,
+                    int excluded);
+// The first of those slots, or -1.
+int FindFirstUsableSlot(KVORDocument& doc, int code, int index, int required, int excluded);
+
 // May the troop end a move on the hex?
 bool canTroopStayAt(KVORDocument& doc, int side, int index, int col, int row, bool adjacentOnlyWhenDropping);
 // A carried troop that may be dropped from the air near its hex.

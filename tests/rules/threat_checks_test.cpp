@@ -204,6 +204,35 @@ TEST_F(ThreatChecks, TypeThirtyPassesOverAnAlternateThatSeesAsFar)
     }
 }
 
+TEST_F(ThreatChecks, SlotQueries)
+{
+    WeaponInfoAddSkill_t two = gun;
+    two.slots[1].armsNumber = 2;
+    two.entries[0].armsValue6 = 1;
+    two.entries[0].flags = 0x01;
+    two.entries[1] = two.entries[0];
+    two.entries[1].armsValue1 = 6;
+    two.entries[1].attack[3] = 0;
+    two.entries[1].attack[1] = 5;
+    two.entries[1].flags = 0x80;
+    TroopRecord& t = Put(0, 0, 2, 2, &two);
+    t.ammo[1] = 2;
+    bool adjacent = false;
+    EXPECT_EQ(GetMaxRange(doc(), 0, 0), 6);
+    EXPECT_EQ(GetMaxRangeAgainstLayer(doc(), 0, 0, 3, &adjacent), 3);
+    EXPECT_TRUE(adjacent);
+    EXPECT_EQ(GetMaxRangeAgainstLayer(doc(), 0, 0, 1, &adjacent), 6);
+    EXPECT_FALSE(adjacent);
+    EXPECT_FALSE(CanFireAdjacentAtLayer(doc(), 0, 0, 1));
+    EXPECT_EQ(GetMaxSupportRange(doc(), 0, 0, true), 6);
+    EXPECT_EQ(FindFirstUsableSlot(doc(), 0, 0, 0x80, 0), 1);
+    EXPECT_EQ(FindFirstUsableSlot(doc(), 0, 0, 0, 0x80), 0);
+    doc().turn().setRuleOption(37, 1);
+    t.condition = 100; // worn out: nothing fires
+    EXPECT_EQ(FindFirstUsableSlot(doc(), 0, 0, 0, 0), -1);
+    EXPECT_EQ(GetMaxRange(doc(), 0, 0), 0);
+}
+
 TEST_F(ThreatChecks, CapitalHexesAndDistanceTables)
 {
     EXPECT_EQ(getCapitalHex(doc(), 8), (HexPos{4, 4}));
