@@ -1,5 +1,5 @@
 // Fuzz target: a saved game's map image loaded into a document and set up.
-#include "model/document_parts.h"
+#include "model/game_document.h"
 #include "model/map_loader.h"
 #include "model/scenario_state.h"
 

@@ -1,5 +1,5 @@
 // Fuzz target: the save-game reader, with the rebuild, over arbitrary bytes.
-#include "model/document_parts.h"
+#include "model/game_document.h"
 #include "model/save_game.h"
 #include "model/scenario_state.h"
 

@@ -2,7 +2,8 @@
 // between the document and one of four slots (and the slots go into every
 // saved game).
 #include "model/corps_record.h"
-#include "model/document_parts.h"
+#include "model/corps_state.h"
+#include "model/game_document.h"
 
 #include <memory>
 

@@ -1,8 +1,12 @@
 // The corps' hangar units: adding, refilling and wearing them, tying
 // characters to them, and the corps operations that need the weapon tables.
 #include "model/corps_record.h"
-#include "model/document_parts.h"
+#include "model/corps_state.h"
+#include "model/document_tables.h"
+#include "model/game_document.h"
+#include "model/sides_troops.h"
 #include "model/sjis.h"
+#include "model/turn_state.h"
 #include "platform/p_stubs.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "model/game_date.h"
 
-#include "model/document_parts.h"
+#include "model/game_document.h"
+#include "model/turn_state.h"
 
 namespace ov::model {
 

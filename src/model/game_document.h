@@ -235,7 +235,7 @@ public:
     static int passValue(int, int, int c);
     static void onTroopActed(const TroopRecord&);
     // The typed slots through which a map load writes the document.
-    struct MapBlockTable& mapBlockTable();
+    MapBlockTable& mapBlockTable();
 
     // Helpers of the rules engine on troops, hexes, situations and supply.
     // Carried troops of a carrier tree, deepest first, as (side, index, side).

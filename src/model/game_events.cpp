@@ -2,9 +2,14 @@
 // entries, and the battle-view texts of characters.
 #include "model/game_events.h"
 
+#include "model/base_table.h"
 #include "model/corps_deploy.h"
-#include "model/document_parts.h"
+#include "model/corps_state.h"
+#include "model/document_tables.h"
+#include "model/game_document.h"
 #include "model/scenario_state.h"
+#include "model/sides_troops.h"
+#include "model/turn_state.h"
 
 #include <cstring>
 

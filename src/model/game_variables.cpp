@@ -1,6 +1,7 @@
 #include "model/game_variables.h"
 
-#include "model/document_parts.h"
+#include "model/game_document.h"
+#include "model/turn_state.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,7 @@
 #include "model/map_images.h"
-#include "model/document_parts.h"
+#include "model/game_document.h"
+#include "model/hex_map.h"
+#include "model/turn_state.h"
 
 #include "engine/gfx/draw_surface.h"
 #include "engine/gfx/qva.h"

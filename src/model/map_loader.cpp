@@ -1,5 +1,8 @@
 #include "model/map_loader.h"
-#include "model/document_parts.h"
+#include "model/document_tables.h"
+#include "model/game_document.h"
+#include "model/sides_troops.h"
+#include "model/turn_state.h"
 
 #include "model/byte_io.h"
 #include "model/data_access.h"

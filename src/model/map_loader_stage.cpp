@@ -3,12 +3,16 @@
 // side records and the raw hex records into hexes, all through the
 // document's map block table, then swaps the player's chosen side into the
 // first slot and runs the scenario set-up.
-#include "model/document_parts.h"
+#include "model/document_tables.h"
+#include "model/game_document.h"
 #include "model/game_events.h"
 #include "model/game_variables.h"
+#include "model/hex_map.h"
 #include "model/map_loader.h"
 #include "model/scenario_setup.h"
 #include "model/scenario_state.h"
+#include "model/sides_troops.h"
+#include "model/turn_state.h"
 
 #include <algorithm>
 #include <cstring>

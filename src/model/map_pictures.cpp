@@ -2,7 +2,10 @@
 // queries and mini-maps that apply them to the document.
 #include "model/map_pictures.h"
 
-#include "model/document_parts.h"
+#include "model/base_table.h"
+#include "model/document_tables.h"
+#include "model/game_document.h"
+#include "model/hex_map.h"
 #include "model/map_images.h"
 
 #include <algorithm>

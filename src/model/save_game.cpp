@@ -1,5 +1,10 @@
 #include "model/save_game.h"
-#include "model/document_parts.h"
+#include "model/base_table.h"
+#include "model/document_tables.h"
+#include "model/game_document.h"
+#include "model/hex_map.h"
+#include "model/sides_troops.h"
+#include "model/turn_state.h"
 
 #include "model/map_layers.h"
 

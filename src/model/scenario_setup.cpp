@@ -1,6 +1,11 @@
 #include "model/scenario_setup.h"
-#include "model/document_parts.h"
+#include "model/base_table.h"
+#include "model/document_tables.h"
+#include "model/game_document.h"
+#include "model/hex_map.h"
 #include "model/map_layers.h"
+#include "model/sides_troops.h"
+#include "model/turn_state.h"
 
 #include "model/byte_io.h"
 #include "model/game_events.h"

@@ -1,6 +1,7 @@
 #include "model/skill_bonus.h"
 
-#include "model/document_parts.h"
+#include "model/game_document.h"
+#include "model/rule_tables.h"
 #include "model/sjis_text.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "model/skilled_weapon.h"
 
-#include "model/document_parts.h"
+#include "model/game_document.h"
 
 #include <mutex>
 

@@ -4,7 +4,7 @@
 #include "engine/core/named_thread.h"
 #include "engine/core/preload_cache.h"
 #include "model/data_access.h"
-#include "model/document_parts.h"
+#include "model/game_document.h"
 
 #include <cstdio>
 #include <cstring>

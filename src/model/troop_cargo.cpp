@@ -1,8 +1,11 @@
 // Cargo: troops aboard troops. Placing passengers in compartments, walking
 // cargo trees (bounded, so a corrupt save cannot loop), and the loading and
 // boarding tests of the rules.
-#include "model/document_parts.h"
+#include "model/game_document.h"
+#include "model/hex_map.h"
+#include "model/sides_troops.h"
 #include "model/troop_internal.h"
+#include "model/turn_state.h"
 
 namespace ov::model {
 

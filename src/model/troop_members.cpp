@@ -1,9 +1,11 @@
 // Member strengths of a troop: setting them after a battle or a disaster,
 // booking the losses against the sides, scaling the troops it carries, and
 // the reports that follow.
-#include "model/document_parts.h"
+#include "model/game_document.h"
 #include "model/game_events.h"
+#include "model/sides_troops.h"
 #include "model/troop_internal.h"
+#include "model/turn_state.h"
 
 #include <algorithm>
 

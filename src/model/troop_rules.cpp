@@ -1,8 +1,13 @@
 // Rules on one troop: weapon slots and firing tests, supply amounts, sight,
 // movement, experience and skills (cargo in troop_cargo.cpp). They read the game
 // document passed by the caller for weapons, options and other troops.
-#include "model/document_parts.h"
+#include "model/corps_state.h"
+#include "model/document_services.h"
+#include "model/document_tables.h"
+#include "model/game_document.h"
+#include "model/hex_map.h"
 #include "model/troop_internal.h"
+#include "model/turn_state.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,13 @@
 // Resupply of a troop: what it needs, what its side can pay, and who may
 // service it.
-#include "model/document_parts.h"
+#include "model/corps_state.h"
+#include "model/document_tables.h"
+#include "model/game_document.h"
+#include "model/hex_map.h"
+#include "model/sides_troops.h"
 #include "model/troop_internal.h"
 #include "model/troop_supply_notice.h"
+#include "model/turn_state.h"
 
 #include <algorithm>
 

@@ -2,8 +2,9 @@
 // its answer (see troop_supply_notice.h).
 #include "model/troop_supply_notice.h"
 
-#include "model/document_parts.h"
+#include "model/game_document.h"
 #include "model/model_log.h"
+#include "model/turn_state.h"
 #include "platform/p_message.h"
 #include "platform/p_stubs.h"
 

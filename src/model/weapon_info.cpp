@@ -1,8 +1,10 @@
 #include "model/weapon_info.h"
 
-#include "model/document_parts.h"
+#include "model/document_tables.h"
+#include "model/game_document.h"
 #include "model/sjis.h"
 #include "model/sjis_text.h"
+#include "model/turn_state.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,8 +1,14 @@
 // Deployment of hangar units into a small battle map: which hexes take a
 // unit, the troop a sortie makes, its price and its cancellation.
 #include "map_fixtures.h"
+#include "model/base_table.h"
 #include "model/corps_deploy.h"
-#include "model/document_parts.h"
+#include "model/corps_state.h"
+#include "model/document_tables.h"
+#include "model/game_document.h"
+#include "model/hex_map.h"
+#include "model/sides_troops.h"
+#include "model/turn_state.h"
 
 #include <gtest/gtest.h>
 

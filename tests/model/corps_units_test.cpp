@@ -3,7 +3,11 @@
 #include "map_fixtures.h"
 #include "model/byte_io.h"
 #include "model/corps_record.h"
-#include "model/document_parts.h"
+#include "model/corps_state.h"
+#include "model/document_tables.h"
+#include "model/game_document.h"
+#include "model/sides_troops.h"
+#include "model/turn_state.h"
 #include "platform/p_achievement.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,12 @@
 // request and answer events, the idle and busy tests, think progress, the
 // dirty hexes, and the system messages handed to the text-data manager.
 #include "engine/ui/text_table.h"
-#include "model/document_parts.h"
+#include "model/document_services.h"
+#include "model/document_tables.h"
+#include "model/game_document.h"
+#include "model/hex_map.h"
+#include "model/sides_troops.h"
+#include "model/turn_state.h"
 #include "model_fixtures.h"
 
 #include <gtest/gtest.h>

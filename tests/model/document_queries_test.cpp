@@ -1,7 +1,12 @@
 // Map queries of the rules on the document: movement costs of a hex with its
 // road, neighbour service, visibility, friendly layers, supply of aircraft,
 // the troop of a character, the acting test and selection cycling.
-#include "model/document_parts.h"
+#include "model/base_table.h"
+#include "model/document_services.h"
+#include "model/game_document.h"
+#include "model/hex_map.h"
+#include "model/sides_troops.h"
+#include "model/turn_state.h"
 #include "model_fixtures.h"
 
 #include <gtest/gtest.h>

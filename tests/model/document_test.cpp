@@ -1,9 +1,15 @@
 // The game document: troop, side and base access, funds, logs, random
 // numbers, the hex grid and its queries, sorting, the calendar and research.
+#include "model/base_table.h"
 #include "model/byte_io.h"
-#include "model/document_parts.h"
+#include "model/document_services.h"
+#include "model/document_tables.h"
 #include "model/game_date.h"
+#include "model/game_document.h"
+#include "model/hex_map.h"
+#include "model/sides_troops.h"
 #include "model/troop_order.h"
+#include "model/turn_state.h"
 #include "model_fixtures.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include "model/byte_io.h"
 #include "model/data_access.h"
-#include "model/document_parts.h"
+#include "model/game_document.h"
 #include "model/map_file.h"
 #include "model/map_loader.h"
 #include "model/model_fixtures.h"

@@ -4,11 +4,16 @@
 #include "gfx/draw_fixture.h"
 #include "host/d3d9/image_codec.h"
 #include "map_fixtures.h"
+#include "model/base_table.h"
 #include "model/byte_io.h"
-#include "model/document_parts.h"
+#include "model/document_tables.h"
+#include "model/game_document.h"
+#include "model/hex_map.h"
 #include "model/map_images.h"
 #include "model/map_pictures.h"
 #include "model/scenario_setup.h"
+#include "model/sides_troops.h"
+#include "model/turn_state.h"
 #include "model_fixtures.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,15 @@
 // and sets up the stage, and bad maps are refused without touching memory
 // they do not own.
 #include "map_fixtures.h"
-#include "model/document_parts.h"
+#include "model/base_table.h"
+#include "model/document_tables.h"
+#include "model/game_document.h"
+#include "model/hex_map.h"
 #include "model/map_loader.h"
 #include "model/model_fixtures.h"
+#include "model/scenario_state.h"
+#include "model/sides_troops.h"
+#include "model/turn_state.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // mapdump and savedump on the demo maps and on bad input.
 #include "map_fixtures.h"
-#include "model/document_parts.h"
+#include "model/game_document.h"
 #include "model/map_loader.h"
 #include "model/save_game.h"
 

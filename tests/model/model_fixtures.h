@@ -3,8 +3,11 @@
 #pragma once
 
 #include "engine/core/pack.h"
+#include "model/base_table.h"
 #include "model/data_access.h"
-#include "model/document_parts.h"
+#include "model/game_document.h"
+#include "model/hex_map.h"
+#include "model/sides_troops.h"
 #include "model/sjis_text.h"
 
 #include <cstdint>

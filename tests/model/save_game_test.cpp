@@ -2,10 +2,16 @@
 // bitmaps and map-record packing, and corrupt blocks refused before the
 // document is touched.
 #include "map_fixtures.h"
-#include "model/document_parts.h"
+#include "model/base_table.h"
+#include "model/document_tables.h"
+#include "model/game_document.h"
+#include "model/hex_map.h"
 #include "model/map_layers.h"
 #include "model/map_loader.h"
 #include "model/save_game.h"
+#include "model/scenario_state.h"
+#include "model/sides_troops.h"
+#include "model/turn_state.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,15 @@
 // pre-game side settings, the chosen side's swap, the map block table and
 // the shore pictures of ports.
 #include "map_fixtures.h"
-#include "model/document_parts.h"
+#include "model/base_table.h"
+#include "model/document_tables.h"
+#include "model/game_document.h"
 #include "model/game_events.h"
 #include "model/game_variables.h"
+#include "model/hex_map.h"
 #include "model/scenario_setup.h"
+#include "model/sides_troops.h"
+#include "model/turn_state.h"
 
 #include <gtest/gtest.h>
 

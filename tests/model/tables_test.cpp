@@ -1,7 +1,10 @@
 // Table loaders over small fixtures: lands, armaments, weapons, rule classes,
 // production definitions, skills and the people tables; corrupt files.
 #include "model/byte_io.h"
-#include "model/document_parts.h"
+#include "model/corps_state.h"
+#include "model/document_tables.h"
+#include "model/game_document.h"
+#include "model/turn_state.h"
 #include "model_fixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,9 @@
 // Loading and boarding tests of troops: who may board whom, where, and what
 // a carrier gives the troops it carries.
-#include "model/document_parts.h"
+#include "model/game_document.h"
+#include "model/hex_map.h"
+#include "model/sides_troops.h"
+#include "model/turn_state.h"
 #include "model_fixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,10 @@
 // Member strengths: losses booked against the sides, the troops a carrier
 // takes down with it, and the reports that follow.
-#include "model/document_parts.h"
+#include "model/game_document.h"
 #include "model/game_events.h"
+#include "model/hex_map.h"
+#include "model/sides_troops.h"
+#include "model/turn_state.h"
 #include "model_fixtures.h"
 
 #include <gtest/gtest.h>

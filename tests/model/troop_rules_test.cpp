@@ -1,7 +1,12 @@
 // Rules on troops: cargo compartments, supply slots, sight, skills and the
 // bonus pipeline of skilled weapons.
-#include "model/document_parts.h"
+#include "model/corps_state.h"
+#include "model/document_tables.h"
+#include "model/game_document.h"
+#include "model/hex_map.h"
+#include "model/sides_troops.h"
 #include "model/skill_bonus.h"
+#include "model/turn_state.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,10 @@
 // Supply requests: who resupplies a troop (its carrier, the base at its hex,
 // a neighbouring service troop) and the notice when its side cannot pay.
-#include "model/document_parts.h"
+#include "model/game_document.h"
+#include "model/hex_map.h"
+#include "model/sides_troops.h"
 #include "model/troop_supply_notice.h"
+#include "model/turn_state.h"
 #include "model_fixtures.h"
 #include "platform/p_message.h"
 

@@ -1,7 +1,10 @@
 // Two documents alive at once, loaded from data roots whose armament tables
 // differ: every troop and weapon answers from the document it is given,
 // whichever document was made first.
-#include "model/document_parts.h"
+#include "model/document_tables.h"
+#include "model/game_document.h"
+#include "model/sides_troops.h"
+#include "model/turn_state.h"
 #include "model_fixtures.h"
 
 #include <gtest/gtest.h>

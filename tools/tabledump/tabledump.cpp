@@ -5,7 +5,8 @@
 // are registered first, so their entries are read before the disk.
 #include "engine/core/pack.h"
 #include "model/data_access.h"
-#include "model/document_parts.h"
+#include "model/document_tables.h"
+#include "model/game_document.h"
 
 #include <iconv.h>
 
