@@ -1,7 +1,10 @@
 // The per-side map layers and their locks.
 #include "model/map_layers.h"
 
-#include "model/document_parts.h"
+#include "model/game_document.h"
+#include "model/hex_map.h"
+#include "model/sides_troops.h"
+#include "model/turn_state.h"
 
 #include <algorithm>
 #include <chrono>
