@@ -6,6 +6,7 @@
 // character-table entry.
 #include "fuzz_temp.h"
 #include "model/data_access.h"
+#include "model/document_parts.h"
 #include "model/game_document.h"
 #include "model/map_loader.h"
 #include "model/scenario_state.h"
@@ -53,9 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::fwrite(data, 1, size, f);
         std::fclose(f);
     }
-    GetScenarioState().Reset();
+    doc->scenario().Reset();
     doc->initialize();
-    (void)doc->getOfficerCount();
+    (void)doc->tables().getOfficerCount();
     MapDataLoader loader;
     loader.LoadMap(*doc, "MAP1.JQM"); // the character table is read first; the map is missing
     return 0;

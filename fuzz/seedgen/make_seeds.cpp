@@ -15,7 +15,9 @@
 #include "engine/gfx/vx_shader.h"
 #include "host/d3d9/image_codec.h"
 #include "model/data_access.h"
+#include "model/document_parts.h"
 #include "model/game_document.h"
+#include "model/map_layers.h"
 #include "model/map_loader.h"
 #include "model/save_game.h"
 #include "model/scenario_state.h"
@@ -81,7 +83,7 @@ std::vector<uint8_t> SaveOf(KVORDocument& doc)
 void Saves()
 {
     KVORDocument doc;
-    GetScenarioState().Reset();
+    doc.scenario().Reset();
     doc.initialize();
     MapDataLoader loader;
     if (!loader.LoadMap(doc, "MAP2.JQM")) {
@@ -91,12 +93,12 @@ void Saves()
     }
     // The random pool and six layers of scouting bitmaps are on, so that every
     // block of the reader has bytes to read.
-    doc.randomPool().poolOn = 1;
+    doc.turn().randomPool().poolOn = 1;
     for (int i = 0; i < kRandomPoolSize; ++i)
-        doc.randomPool().pool[i] = static_cast<uint8_t>(i * 7 + 3);
-    doc.setRuleOption(31, 1);
-    doc.setRuleOption(32, 1);
-    GetScenarioState().scouted.MarkScouted(0, 3, 5, 4);
+        doc.turn().randomPool().pool[i] = static_cast<uint8_t>(i * 7 + 3);
+    doc.turn().setRuleOption(31, 1);
+    doc.turn().setRuleOption(32, 1);
+    doc.mapLayers().scouted.setScouted(0, 5, 4, 3);
     Put("save_reader", "map2_pool_scouting.sav", SaveOf(doc));
 
     if (!loader.LoadMap(doc, "MAP3.JQM")) {

@@ -2,6 +2,7 @@
 
 #include "host/base/log.h"
 #include "model/campaign_globals.h"
+#include "model/document_parts.h"
 #include "model/game_document.h"
 #include "model/sjis.h"
 #include "model/skill_bonus.h"
@@ -55,7 +56,7 @@ void COrganize::Setup(int mode, int side, int col, int row)
     selected_ = freeSlot_ = nullptr;
     placedTroop_ = nullptr;
     entries_ = nullptr;
-    corps_ = &doc_.getCorpsInfo();
+    corps_ = &doc_.corps().getCorpsInfo();
     mode_ = mode;
     side_ = side;
     col_ = col;
@@ -76,7 +77,7 @@ void COrganize::SetupTroopList(int side, std::vector<TroopEntry>* entries)
 {
     selected_ = freeSlot_ = nullptr;
     placedTroop_ = nullptr;
-    corps_ = &doc_.getCorpsInfo();
+    corps_ = &doc_.corps().getCorpsInfo();
     side_ = side;
     mode_ = 5;
     view_ = 1;
@@ -179,7 +180,7 @@ void COrganize::InitMyCorps()
 
 int COrganize::UnitLayer(const CorpsUnitRecord* u) const
 {
-    return u ? doc_.getWeaponInfo(u->weaponNo).layer : -1;
+    return u ? doc_.tables().getWeaponInfo(u->weaponNo).layer : -1;
 }
 
 bool COrganize::MemberAllows(const CharacterRecord* c, int layer, int unitType) const
@@ -192,18 +193,18 @@ bool COrganize::MemberAllows(const CharacterRecord* c, int layer, int unitType) 
 
 bool COrganize::QualifiesForHex(const CorpsUnitRecord& u) const
 {
-    const WeaponInfo_t& w = doc_.getWeaponInfo(u.weaponNo);
+    const WeaponInfo_t& w = doc_.tables().getWeaponInfo(u.weaponNo);
     const int land = doc_.getHexLandId(col_, row_);
-    if (doc_.isStory() && land == 42)
+    if (doc_.turn().isStory() && land == 42)
         return w.layer != 4 && w.layer != 5;
     const int index = int(&u - corps_->units.data());
-    if (model::CanCorpsUnitEnterLand(doc_, index, col_, row_, doc_.getLandInfo(land).layerMask[2]))
+    if (model::CanCorpsUnitEnterLand(doc_, index, col_, row_, doc_.tables().getLandInfo(land).layerMask[2]))
         return true;
     for (int d = 0; d < 6; ++d) {
-        const model::HexPos n = doc_.neighbour(col_, row_, d);
-        if (n.col < 0 || !doc_.isInsideMap(n.col, n.row))
+        const model::HexPos n = doc_.map().neighbour(col_, row_, d);
+        if (n.col < 0 || !doc_.map().isInsideMap(n.col, n.row))
             continue;
-        const model::LandRecord& l = doc_.getLandInfo(doc_.getHexLandId(n.col, n.row));
+        const model::LandRecord& l = doc_.tables().getLandInfo(doc_.getHexLandId(n.col, n.row));
         if (w.moveType < model::kMoveTypeCount && l.moveCost[w.moveType] != 0)
             return true;
     }
@@ -237,8 +238,8 @@ void COrganize::CollectUnits()
             add = member && QualifiesForHex(u);
             break;
         case 1: {
-            const WeaponInfo_t& w = doc_.getWeaponInfo(u.weaponNo);
-            const model::LandRecord& land = doc_.getLandInfo(doc_.getHexLandId(col_, row_));
+            const WeaponInfo_t& w = doc_.tables().getWeaponInfo(u.weaponNo);
+            const model::LandRecord& land = doc_.tables().getLandInfo(doc_.getHexLandId(col_, row_));
             add = member && c && c->GetLastSortieTurn() != turn && w.moveType < model::kMoveTypeCount &&
                   land.moveCost[w.moveType] != 0;
             break;
@@ -266,8 +267,8 @@ void COrganize::CollectUnits()
     }
     if (mode_ == 4 && view_ == 2) {
         // The side's troops placed this turn in the base at the target hex.
-        for (int i = 0; i < doc_.getTroopCount(side_); ++i) {
-            TroopRecord& t = doc_.getTroop(side_, i);
+        for (int i = 0; i < doc_.sides().getTroopCount(side_); ++i) {
+            TroopRecord& t = doc_.sides().getTroop(side_, i);
             if (!t.IsValid() || !(t.flags & model::TROOP_PLACED_THIS_TURN) || !t.IsInBase() ||
                 t.col != col_ || t.row != row_)
                 continue;
@@ -298,11 +299,11 @@ void COrganize::CollectUnits()
                 freeAdded = true;
                 continue;
             }
-            const WeaponInfo_t& w = doc_.getWeaponInfo(number);
+            const WeaponInfo_t& w = doc_.tables().getWeaponInfo(number);
             CorpsUnitRecord r;
             r.key = uint32_t(number);
             r.inUse = 1;
-            r.TakeWeapon(w, -1);
+            r.TakeWeapon(doc_, w, -1);
             r.nameKind = 3;
             r.weaponNo = uint16_t(number);
             AddTempUnit(r);
@@ -342,7 +343,7 @@ void COrganize::FilterView(int layer)
     case 1:
         for (int i = 0; i < group_.Count(); ++i) {
             const CorpsUnitRecord* u = group_.At(i);
-            const WeaponInfo_t& w = doc_.getWeaponInfo(u->weaponNo);
+            const WeaponInfo_t& w = doc_.tables().getWeaponInfo(u->weaponNo);
             group_.SetShown(i, MemberAllows(restrict, w.layer, w.unitType) && layerOk(w.layer));
         }
         break;
@@ -355,14 +356,14 @@ void COrganize::FilterView(int layer)
     case 3:
         for (int i = 0; i < group_.Count(); ++i) {
             const CorpsUnitRecord* u = group_.At(i);
-            group_.SetShown(i, IsFreeSlot(u) ||
-                                   doc_.getWeaponInfo(u->weaponNo).GetLayerGroup() == stockCategory_);
+            group_.SetShown(i, IsFreeSlot(u) || doc_.tables().getWeaponInfo(u->weaponNo).GetLayerGroup() ==
+                                                    stockCategory_);
         }
         break;
     case 4:
         shownProduction_.clear();
         for (uint16_t number : production_) {
-            const WeaponInfo_t& w = doc_.getWeaponInfo(number);
+            const WeaponInfo_t& w = doc_.tables().getWeaponInfo(number);
             if ((mode_ == 2 || MemberAllows(restrict, w.layer, w.unitType)) && layerOk(w.layer))
                 shownProduction_.push_back(number);
         }
@@ -374,7 +375,7 @@ void COrganize::FilterView(int layer)
             e.shown = 0;
             const CharacterRecord* c = e.member >= 0 ? corps_->GetCharacter(e.member) : nullptr;
             const bool keptAside = c && c->IsProtected() && e.weapon == kWeaponless;
-            if (!e.removed && !keptAside && layerOk(doc_.getWeaponInfo(e.weapon).layer))
+            if (!e.removed && !keptAside && layerOk(doc_.tables().getWeaponInfo(e.weapon).layer))
                 e.shown = 1;
         }
         break;
@@ -386,31 +387,32 @@ void COrganize::FilterView(int layer)
 void COrganize::BuildProductionList()
 {
     production_.clear();
-    const bool corpsGame = doc_.isStory();
-    const model::SideWeaponTable& table = corpsGame ? corps_->ownedWeapons : doc_.getSideWeaponTable(side_);
+    const bool corpsGame = doc_.turn().isStory();
+    const model::SideWeaponTable& table =
+        corpsGame ? corps_->ownedWeapons : doc_.sides().getSideWeaponTable(side_);
     const int allowed = mode_ == 4 ? doc_.getPlaceableLayerMask(col_, row_, side_, true) : 0x3F;
     auto usable = [&](int number) {
-        if (!doc_.isWeaponKnown(number))
+        if (!doc_.tables().isWeaponKnown(number))
             return false;
-        const WeaponInfo_t& w = doc_.getWeaponInfo(number);
+        const WeaponInfo_t& w = doc_.tables().getWeaponInfo(number);
         return (w.flags & kProducibleFlag) && (allowed & (1 << w.layer));
     };
     for (int number = 0; number <= 9999 && int(production_.size()) < kProductionListLimit; ++number) {
-        if (!table.IsOffered(number) || !doc_.isWeaponKnown(number))
+        if (!table.IsOffered(number) || !doc_.tables().isWeaponKnown(number))
             continue;
         if (corpsGame && !(corps_->TestWeaponBit(number) && corps_->HasOwnedWeapon(doc_, number)))
             continue;
         if (!usable(number))
             continue;
         production_.push_back(uint16_t(number));
-        const WeaponInfo_t& w = doc_.getWeaponInfo(number);
+        const WeaponInfo_t& w = doc_.tables().getWeaponInfo(number);
         const int alt = int(w.upgradeTarget) - 1;
         if (alt > 0 && usable(alt) && int(production_.size()) < kProductionListLimit &&
-            doc_.getWeaponInfo(alt).sets[0].moveRange <= w.sets[0].moveRange)
+            doc_.tables().getWeaponInfo(alt).sets[0].moveRange <= w.sets[0].moveRange)
             production_.push_back(uint16_t(alt));
     }
     std::stable_sort(production_.begin(), production_.end(), [&](uint16_t a, uint16_t b) {
-        return doc_.getWeaponInfo(a).unitType < doc_.getWeaponInfo(b).unitType;
+        return doc_.tables().getWeaponInfo(a).unitType < doc_.tables().getWeaponInfo(b).unitType;
     });
     FilterView(6);
 }
@@ -439,7 +441,7 @@ int COrganize::GetFunds() const
     if (mode_ == 2 || mode_ == 6)
         return corps_ ? corps_->funds : 0;
     if (mode_ >= 0 && mode_ <= 5)
-        return doc_.getSide(side_).funds;
+        return doc_.sides().getSide(side_).funds;
     return 0;
 }
 
@@ -575,7 +577,7 @@ bool COrganize::DisbandUnit(int n)
     if (IsWeaponless(u) && member >= 0 && member < kIndividualLimit)
         return false;
     const bool wasSelected = selected_ == u;
-    const WeaponInfo_t& w = doc_.getWeaponInfo(u->weaponNo);
+    const WeaponInfo_t& w = doc_.tables().getWeaponInfo(u->weaponNo);
     // A full unit's worth, whatever strength is left.
     const int value = int(float(w.members) * float(w.unitPrice) * 0.6f);
     u->ClearMember();
@@ -635,19 +637,19 @@ int COrganize::CheckLimits() const
             armed += !IsWeaponless(group_.At(i));
         return armed >= kArmedUnitLimit ? ORGANIZE_HANGAR_FULL : ORGANIZE_OK;
     }
-    if (doc_.countValidTroops(side_) >= doc_.getTroopCapacity(side_))
+    if (doc_.sides().countValidTroops(side_) >= doc_.sides().getTroopCapacity(side_))
         return ORGANIZE_TROOP_CAPACITY;
-    const model::SideRecord& s = doc_.getSide(side_);
-    if (doc_.getRuleOption(6) && s.word120 >= s.word122)
+    const model::SideRecord& s = doc_.sides().getSide(side_);
+    if (doc_.turn().getRuleOption(6) && s.word120 >= s.word122)
         return ORGANIZE_COUNT_LIMIT;
-    if (!doc_.getRuleOption(17))
+    if (!doc_.turn().getRuleOption(17))
         return ORGANIZE_OK;
-    const int base = doc_.getHexBaseNo(col_, row_);
+    const int base = doc_.map().getHexBaseNo(col_, row_);
     if (base > 0) {
         int used = 0;
-        for (const model::BaseOccupant& o : doc_.getBase(base - 1).occupants)
+        for (const model::BaseOccupant& o : doc_.bases().getBase(base - 1).occupants)
             used += o.side1 != 0;
-        if (used >= doc_.getLandInfo(doc_.getHexLandId(col_, row_)).landValue4)
+        if (used >= doc_.tables().getLandInfo(doc_.getHexLandId(col_, row_)).landValue4)
             return ORGANIZE_HEX_FULL;
     }
     return ORGANIZE_OK;
@@ -662,8 +664,8 @@ int COrganize::CheckDeploy(int index, int weapon) const
         weapon = index >= 0 && index < int(shownProduction_.size()) ? shownProduction_[size_t(index)] : -1;
     if (weapon < 0)
         return ORGANIZE_NO_FUNDS;
-    const WeaponInfo_t& w = doc_.getWeaponInfo(weapon);
-    const model::SideRecord& s = doc_.getSide(side_);
+    const WeaponInfo_t& w = doc_.tables().getWeaponInfo(weapon);
+    const model::SideRecord& s = doc_.sides().getSide(side_);
     int64_t cost = w.CalcCost(doc_, s.costPercent, w.members, w.members);
     if (const CharacterRecord* c = MemberOf(selected_))
         if (!c->IsSortied())
@@ -673,7 +675,7 @@ int COrganize::CheckDeploy(int index, int weapon) const
         return ORGANIZE_NO_FUNDS;
     if (mode_ == 2)
         return ORGANIZE_OK;
-    if (doc_.getRuleOption(17))
+    if (doc_.turn().getRuleOption(17))
         return CheckLimits();
     model::TroopRef ref;
     if (const_cast<model::KVORDocument&>(doc_).getHexTroop(col_, row_, w.layer, ref))
@@ -687,11 +689,12 @@ bool COrganize::Deploy(int index, int weapon)
         weapon = index >= 0 && index < int(shownProduction_.size()) ? shownProduction_[size_t(index)] : -1;
     if (weapon < 0 || CheckDeploy(index, weapon) != ORGANIZE_OK)
         return false;
-    const WeaponInfo_t& w = doc_.getWeaponInfo(weapon);
-    const int t = model::CreateTroop(doc_, col_, row_, side_, weapon, w.members, doc_.getRuleOption(17) != 0);
+    const WeaponInfo_t& w = doc_.tables().getWeaponInfo(weapon);
+    const int t =
+        model::CreateTroop(doc_, col_, row_, side_, weapon, w.members, doc_.turn().getRuleOption(17) != 0);
     if (t < 0)
         return false;
-    TroopRecord& troop = doc_.getTroop(side_, t);
+    TroopRecord& troop = doc_.sides().getTroop(side_, t);
     troop.armamentSet = uint8_t(deploySet_);
     if (!troop.HasCharacter()) {
         CharacterRecord* c = MemberOf(selected_);
@@ -702,7 +705,7 @@ bool COrganize::Deploy(int index, int weapon)
             const int route = model::GetDocumentRoute(&doc_) == 1 ? 1 : 0;
             if (!weaponless)
                 selected_->ClearMember();
-            if (weaponless || (doc_.isStory() && member < kIndividualLimit &&
+            if (weaponless || (doc_.turn().isStory() && member < kIndividualLimit &&
                                selected_->weaponNo == kRouteStarter[route])) {
                 RemoveUnit(selected_);
             } else {
@@ -731,8 +734,8 @@ bool COrganize::UndoDeploy(int n)
     if (!r)
         return true;
     // The temporary record carries the troop's number: find that troop.
-    for (int i = 0; i < doc_.getTroopCount(side_); ++i) {
-        TroopRecord& t = doc_.getTroop(side_, i);
+    for (int i = 0; i < doc_.sides().getTroopCount(side_); ++i) {
+        TroopRecord& t = doc_.sides().getTroop(side_, i);
         if (!t.IsValid() || t.unitDefNo1 != r->key)
             continue;
         if (const CharacterRecord* c =
@@ -771,8 +774,8 @@ void COrganize::SetItemList(const std::vector<uint16_t>& items)
 
 void COrganize::ApplyItemToUnit(CorpsUnitRecord& u, int item, bool on)
 {
-    const model::EquipmentRecord& e = doc_.getEquipment(item);
-    const WeaponInfo_t& w = doc_.getWeaponInfo(u.weaponNo);
+    const model::EquipmentRecord& e = doc_.sides().getEquipment(item);
+    const WeaponInfo_t& w = doc_.tables().getWeaponInfo(u.weaponNo);
     const int sign = on ? 1 : -1;
     u.fuel = uint16_t(std::clamp(int(u.fuel) + sign * e.fuelBonus, 0, 65535));
     for (uint8_t& s : u.members)
@@ -823,8 +826,8 @@ bool COrganize::UnequipUnit(CorpsUnitRecord* unit)
 
 void COrganize::ApplyItemToTroop(TroopRecord& t, int item, bool on)
 {
-    const model::EquipmentRecord& e = doc_.getEquipment(item);
-    const WeaponInfo_t& w = doc_.getWeaponInfo(t.weaponNo);
+    const model::EquipmentRecord& e = doc_.sides().getEquipment(item);
+    const WeaponInfo_t& w = doc_.tables().getWeaponInfo(t.weaponNo);
     const int sign = on ? 1 : -1;
     t.fuel = uint16_t(std::clamp(int(t.fuel) + sign * e.fuelBonus, 0, 65535));
     for (uint8_t& m : t.members)
@@ -903,7 +906,8 @@ bool COrganize::SellItem(int n)
     const int item = GetItemNumber(n);
     if (item < 0 || !corps_->TakeWeaponStock(item))
         return false;
-    corps_->AddFunds(int(std::min<uint64_t>(doc_.getEquipment(item).price, uint64_t(model::kCorpsMaxFunds))));
+    corps_->AddFunds(
+        int(std::min<uint64_t>(doc_.sides().getEquipment(item).price, uint64_t(model::kCorpsMaxFunds))));
     return true;
 }
 
@@ -913,7 +917,8 @@ bool COrganize::SellSlotItem(int slot)
     if (item < 0)
         return false;
     if (corps_->GetWeaponStock(item) > 0 && corps_->TakeWeaponStock(item))
-        corps_->AddFunds(int(std::min<uint64_t>(doc_.getEquipment(item).price, uint64_t(model::kCorpsMaxFunds))));
+        corps_->AddFunds(
+            int(std::min<uint64_t>(doc_.sides().getEquipment(item).price, uint64_t(model::kCorpsMaxFunds))));
     return true;
 }
 
@@ -929,7 +934,7 @@ void COrganize::ReapplyItems()
 int COrganize::GetItemSlotCount() const
 {
     const int weapon = OnTroop() ? placedTroop_->weaponNo : selected_ ? selected_->weaponNo : -1;
-    return weapon < 0 ? 0 : std::min<int>(doc_.getWeaponInfo(weapon).equipmentSlotCount, 8);
+    return weapon < 0 ? 0 : std::min<int>(doc_.tables().getWeaponInfo(weapon).equipmentSlotCount, 8);
 }
 
 int COrganize::GetSlotItem(int slot) const
@@ -958,12 +963,12 @@ void COrganize::LoadDetail(const CorpsUnitRecord* unit, int set)
     detail_ = UnitDetailRecord();
     if (!unit)
         return;
-    const WeaponInfo_t& w = doc_.getWeaponInfo(unit->weaponNo);
+    const WeaponInfo_t& w = doc_.tables().getWeaponInfo(unit->weaponNo);
     const int s = set < 0 || set >= model::kArmamentSets ? unit->armamentSet % model::kArmamentSets : set;
     detail_.weapon = unit->weaponNo;
     detail_.set = uint8_t(s);
     for (int i = 0; i < model::kWeaponSlots; ++i)
-        detail_.ammo[size_t(i)] = ClampByte(w.GetSlotAmmoAny(s, i));
+        detail_.ammo[size_t(i)] = ClampByte(w.GetSlotAmmoAny(doc_, s, i));
     detail_.fuel = uint16_t(w.GetArmsFuel(s));
     detail_.member1 = unit->characterIndex1;
     detail_.strengths = unit->members;

@@ -1,6 +1,7 @@
 #include "home/troop_group.h"
 
 #include "model/corps_record.h"
+#include "model/document_parts.h"
 #include "model/game_document.h"
 
 #include <algorithm>
@@ -66,7 +67,8 @@ void CMyTroopGroup::SortByType(const model::KVORDocument& doc)
 {
     std::sort(units_.begin(), units_.end(),
               [&](const model::CorpsUnitRecord* a, const model::CorpsUnitRecord* b) {
-                  return doc.getWeaponInfo(a->weaponNo).unitType < doc.getWeaponInfo(b->weaponNo).unitType;
+                  return doc.tables().getWeaponInfo(a->weaponNo).unitType <
+                         doc.tables().getWeaponInfo(b->weaponNo).unitType;
               });
 }
 

@@ -4,7 +4,7 @@
 // placement queries that it stands on.
 #include "model/corps_deploy.h"
 
-#include "model/game_document.h"
+#include "model/document_parts.h"
 
 #include <algorithm>
 #include <mutex>
@@ -46,63 +46,64 @@ void SendCorpsAppCommand(int command, uintptr_t first, uintptr_t second)
 
 // ---- Room of the side ----
 
-int KVORDocument::getSideFreeTroopCapacity(int side)
+int SidesAndTroops::getSideFreeTroopCapacity(int side)
 {
     return getTroopCapacity(side) - countValidTroops(side);
 }
 
-bool KVORDocument::canSideDeployMore(int side, bool ownTurn)
+bool Deployment::canSideDeployMore(int side, bool ownTurn)
 {
-    if (countValidTroops(side) >= getTroopCapacity(side))
+    if (doc_.sides().countValidTroops(side) >= doc_.sides().getTroopCapacity(side))
         return false;
-    return side != phase_.GetCurrentSide() || ownTurn;
+    return side != doc_.turn().phase().GetCurrentSide() || ownTurn;
 }
 
 // ---- Hex tests ----
 
-bool KVORDocument::isNextToOwnCapital(int side, int col, int row)
+bool Deployment::isNextToOwnCapital(int side, int col, int row)
 {
     for (int d = 0; d < 6; ++d) {
-        HexPos n = neighbour(col, row, d);
+        HexPos n = doc_.map().neighbour(col, row, d);
         if (n.col < 0)
             continue;
-        if (getLandInfo(getHexLandId(n.col, n.row)).kind != kCapitalLandKind)
+        if (doc_.tables().getLandInfo(doc_.getHexLandId(n.col, n.row)).kind != kCapitalLandKind)
             continue;
-        int base = getHexBaseNo(n.col, n.row);
-        if (base > 0 && getBase(base - 1).owner1 == side + 1)
+        int base = doc_.map().getHexBaseNo(n.col, n.row);
+        if (base > 0 && doc_.bases().getBase(base - 1).owner1 == side + 1)
             return true;
     }
     return false;
 }
 
-int KVORDocument::getFreeGroundMask(int col, int row)
+int Deployment::getFreeGroundMask(int col, int row)
 {
     TroopRef r;
-    if (getHexTroop(col, row, kGroundLayer, r) || getHexTroopAlt(col, row, kGroundLayer, r))
+    if (doc_.getHexTroop(col, row, kGroundLayer, r) || doc_.getHexTroopAlt(col, row, kGroundLayer, r))
         return 0;
-    int base = getHexBaseNo(col, row);
+    int base = doc_.map().getHexBaseNo(col, row);
     if (base > 0) {
-        const BaseRecord& b = getBase(base - 1);
+        const BaseRecord& b = doc_.bases().getBase(base - 1);
         if (b.IsDestroyed() && b.land == kRuinLand)
             return 0;
     }
     return 1 << kGroundLayer;
 }
 
-bool KVORDocument::canDeployUnitAt(int unit, int col, int row, int placeableMask, int capitalMask)
+bool Deployment::canDeployUnitAt(int unit, int col, int row, int placeableMask, int capitalMask)
 {
-    const CorpsUnitRecord* u = getHangarUnit(unit);
-    int side = phase_.GetCurrentSide();
-    if (!u || !u->inUse || !isInsideMap(col, row) || getSideFreeTroopCapacity(side) <= 0)
+    const CorpsUnitRecord* u = doc_.corps().getHangarUnit(unit);
+    int side = doc_.turn().phase().GetCurrentSide();
+    if (!u || !u->inUse || !doc_.map().isInsideMap(col, row) ||
+        doc_.sides().getSideFreeTroopCapacity(side) <= 0)
         return false;
     WeaponInfoAddSkill_t w;
-    buildHangarUnitWeapon(unit, w);
-    const LandRecord& land = getLandInfo(getHexLandId(col, row));
+    doc_.buildHangarUnitWeapon(unit, w);
+    const LandRecord& land = doc_.tables().getLandInfo(doc_.getHexLandId(col, row));
     bool passable = w.moveType < kMoveTypeCount && land.moveCost[w.moveType] > 0;
     if (Bit(placeableMask, w.layer)) {
-        if (getRuleOption(17)) {
-            int base = getHexBaseNo(col, row);
-            if (base > 0 && baseCanEnterLayer(base - 1, side, w.GetMoveClass()))
+        if (doc_.turn().getRuleOption(17)) {
+            int base = doc_.map().getHexBaseNo(col, row);
+            if (base > 0 && doc_.baseCanEnterLayer(base - 1, side, w.GetMoveClass()))
                 return true;
         } else if (passable) {
             return true;
@@ -111,99 +112,99 @@ bool KVORDocument::canDeployUnitAt(int unit, int col, int row, int placeableMask
     return Bit(capitalMask, w.layer) && passable;
 }
 
-bool KVORDocument::canDeployUnitByClass(int unit, int col, int row, int placeableMask)
+bool Deployment::canDeployUnitByClass(int unit, int col, int row, int placeableMask)
 {
     (void)col, (void)row; // the class alone decides; the hex was chosen by the caller
-    const CorpsUnitRecord* u = getHangarUnit(unit);
+    const CorpsUnitRecord* u = doc_.corps().getHangarUnit(unit);
     if (!u || !u->inUse || !u->characterIndex1)
         return false;
-    if (getSideFreeTroopCapacity(phase_.GetCurrentSide()) <= 0)
+    if (doc_.sides().getSideFreeTroopCapacity(doc_.turn().phase().GetCurrentSide()) <= 0)
         return false;
-    return Bit(placeableMask, getWeaponInfo(u->weaponNo).GetMoveClass());
+    return Bit(placeableMask, doc_.tables().getWeaponInfo(u->weaponNo).GetMoveClass());
 }
 
-bool KVORDocument::canDeployAt(int col, int row, int side)
+bool Deployment::canDeployAt(int col, int row, int side)
 {
-    if (side != phase_.GetCurrentSide() || !canSideDeployMore(side, true))
+    if (side != doc_.turn().phase().GetCurrentSide() || !canSideDeployMore(side, true))
         return false;
-    int placeable = getPlaceableLayerMask(col, row, side, true);
+    int placeable = doc_.getPlaceableLayerMask(col, row, side, true);
     int capital = isNextToOwnCapital(side, col, row) ? getFreeGroundMask(col, row) : 0;
     for (int i = 0; i < kCorpsUnitCapacity; ++i)
-        if (corps_->units[i].inUse && canDeployUnitAt(i, col, row, placeable, capital))
+        if (doc_.corps().getCorpsInfo().units[i].inUse && canDeployUnitAt(i, col, row, placeable, capital))
             return true;
     return false;
 }
 
 // ---- The sortie ----
 
-int KVORDocument::deployHangarUnit(uint32_t key, int col, int row)
+int Deployment::deployHangarUnit(uint32_t key, int col, int row)
 {
-    int side = phase_.GetCurrentSide();
+    int side = doc_.turn().phase().GetCurrentSide();
     if (side < 0 || side > 7)
         return -2;
-    int number = findFreeTroopNumber(side);
+    int number = doc_.sides().findFreeTroopNumber(side);
     if (number < 0 || number > 65534)
         return -2;
-    CorpsUnitRecord* u = findHangarUnitByKey(key);
-    if (!u || !u->inUse || !isWeaponKnown(u->weaponNo))
+    CorpsUnitRecord* u = doc_.corps().findHangarUnitByKey(key);
+    if (!u || !u->inUse || !doc_.tables().isWeaponKnown(u->weaponNo))
         return -1;
-    if (!isInsideMap(col, row)) {
+    if (!doc_.map().isInsideMap(col, row)) {
         ModelLog("hangar unit %u: hex %d,%d is not on the map", key, col, row);
         return -1;
     }
     // The arrays hold the side's capacity and its extra slots: without a
     // reusable slot there is no room (never write past the array).
-    int index = findReusableTroopSlot(side);
+    int index = doc_.sides().findReusableTroopSlot(side);
     if (index < 0) {
         ModelLog("hangar unit %u: side %d has no free troop slot", key, side);
         return -2;
     }
     TroopRecord t;
-    u->MakeTroop(t, corps_->GetCharacter(int(u->characterIndex1) - 1));
+    u->MakeTroop(t, doc_.corps().getCorpsInfo().GetCharacter(int(u->characterIndex1) - 1));
     t.col = uint8_t(col);
     t.row = uint8_t(row);
     t.flags |= TROOP_IN_BASE;
     t.unitDefNo1 = uint16_t(number);
-    getTroop(side, index) = t;
-    buildTroopWeaponState(side, index, true);
+    doc_.sides().getTroop(side, index) = t;
+    doc_.buildTroopWeaponState(side, index, true);
 
-    int base = getHexBaseNo(col, row);
+    int base = doc_.map().getHexBaseNo(col, row);
     if (base > 0)
-        for (BaseOccupant& o : getBase(base - 1).occupants)
+        for (BaseOccupant& o : doc_.bases().getBase(base - 1).occupants)
             if (o.side1 == 0) {
                 o = {uint16_t(side + 1), uint16_t(index)};
                 break;
             }
-    corps_->ResetUnitByKey(key);
+    doc_.corps().getCorpsInfo().ResetUnitByKey(key);
     return index;
 }
 
-void KVORDocument::payHangarUnitDeployment(uint32_t key, int value)
+void Deployment::payHangarUnitDeployment(uint32_t key, int value)
 {
-    int side = phase_.GetCurrentSide();
-    CorpsUnitRecord* u = findHangarUnitByKey(key);
+    int side = doc_.turn().phase().GetCurrentSide();
+    CorpsUnitRecord* u = doc_.corps().findHangarUnitByKey(key);
     if (!u || !u->inUse || side < 0 || side > 7)
         return;
     int64_t m = u->CountMembers();
-    getSide(side).memberTotal += uint32_t(m);
+    doc_.sides().getSide(side).memberTotal += uint32_t(m);
 
     WeaponInfoAddSkill_t w;
-    buildSkilledWeapon(w, u->weaponNo, false);
+    doc_.buildSkilledWeapon(w, u->weaponNo, false);
     int64_t mp = m * w.unitPrice;
     int64_t cost = mp / 20;
-    CharacterRecord* c = corps_->GetCharacter(int(u->characterIndex1) - 1);
+    CharacterRecord* c = doc_.corps().getCorpsInfo().GetCharacter(int(u->characterIndex1) - 1);
     if (c)
         cost += c->cost;
     for (uint16_t e : u->equipment) {
         if (e == 0)
             continue;
-        int number = getEquipment(e).number;
+        int number = doc_.sides().getEquipment(e).number;
         if (number == 146)
             cost -= mp / 40;
         else if (number == 147)
             cost -= mp * 2 / 40;
     }
-    paySideFunds(side, int(std::clamp<int64_t>(cost, INT32_MIN, INT32_MAX)));
+    doc_.paySideFunds(side, int(std::clamp<int64_t>(cost, INT32_MIN, INT32_MAX)));
     if (c && c->number < 500)
         c->flags |= CHARACTER_ABOARD;
 
@@ -213,16 +214,16 @@ void KVORDocument::payHangarUnitDeployment(uint32_t key, int value)
     SendCorpsAppCommand(kAppCommandTroopsChanged, 0, reinterpret_cast<uintptr_t>(&notice));
 }
 
-void KVORDocument::cancelDeployment(int troopIndex)
+void Deployment::cancelDeployment(int troopIndex)
 {
-    int side = phase_.GetCurrentSide();
-    if (!isTroopIndexValid(side, troopIndex))
+    int side = doc_.turn().phase().GetCurrentSide();
+    if (!doc_.sides().isTroopIndexValid(side, troopIndex))
         return;
-    TroopRecord& t = getTroop(side, troopIndex);
-    int base = getHexBaseNo(t.col, t.row);
+    TroopRecord& t = doc_.sides().getTroop(side, troopIndex);
+    int base = doc_.map().getHexBaseNo(t.col, t.row);
     if (base > 0)
         // Only the slot of this troop: another troop's slot stays as it is.
-        for (BaseOccupant& o : getBase(base - 1).occupants)
+        for (BaseOccupant& o : doc_.bases().getBase(base - 1).occupants)
             if (o.side1 == side + 1 && o.index == troopIndex)
                 o = BaseOccupant();
     t = TroopRecord();
@@ -232,23 +233,23 @@ void KVORDocument::cancelDeployment(int troopIndex)
 
 int KVORDocument::getPlaceableLayerMask(int col, int row, int side, bool production)
 {
-    if (!isInsideMap(col, row))
+    if (!map().isInsideMap(col, row))
         return 0;
     auto layerFree = [&](int layer) {
         TroopRef r;
         return !getHexTroop(col, row, layer, r) && !getHexTroopAlt(col, row, layer, r);
     };
     int mask = 0;
-    int baseNo = getHexBaseNo(col, row);
-    const LandRecord& own = getLandInfo(getHex(col, row).land);
+    int baseNo = map().getHexBaseNo(col, row);
+    const LandRecord& own = tables().getLandInfo(map().getHex(col, row).land);
     int f = own.layerMask[1]; // production layers
     if (f && baseNo > 0) {
-        const BaseRecord& b = getBase(baseNo - 1);
-        bool admits =
-            b.HasStateBit0() && b.IsOperational() &&
-            (b.owner1 == side + 1 || (getRuleOption(11) && b.owner1 && isFriendlySide(b.owner1 - 1, side)));
+        const BaseRecord& b = bases().getBase(baseNo - 1);
+        bool admits = b.HasStateBit0() && b.IsOperational() &&
+                      (b.owner1 == side + 1 ||
+                       (turn().getRuleOption(11) && b.owner1 && sides().isFriendlySide(b.owner1 - 1, side)));
         if (admits) {
-            if (getRuleOption(17)) {
+            if (turn().getRuleOption(17)) {
                 mask |= (f & 0x03 ? 0x03 : 0) | (f & 0x04) | (f & 0x08) | (f & 0x10 ? 0x30 : 0);
             } else {
                 for (int l : {0, 1})
@@ -267,22 +268,23 @@ int KVORDocument::getPlaceableLayerMask(int col, int row, int side, bool product
                 mask &= r;
         }
     }
-    if (production && !getRuleOption(17) && getRuleOption(18)) {
-        bool ruin = baseNo > 0 && getBase(baseNo - 1).IsDestroyed() && getBase(baseNo - 1).land == kRuinLand;
+    if (production && !turn().getRuleOption(17) && turn().getRuleOption(18)) {
+        bool ruin = baseNo > 0 && bases().getBase(baseNo - 1).IsDestroyed() &&
+                    bases().getBase(baseNo - 1).land == kRuinLand;
         for (int d = 0; d < 6 && !ruin; ++d) {
-            HexPos n = neighbour(col, row, d);
+            HexPos n = map().neighbour(col, row, d);
             if (n.col < 0)
                 continue;
             bool qualifies = false;
-            int nb = getHexBaseNo(n.col, n.row);
-            if (getLandInfo(getHexLandId(n.col, n.row)).kind == kCapitalLandKind && nb > 0 &&
-                getBase(nb - 1).owner1 == side + 1)
+            int nb = map().getHexBaseNo(n.col, n.row);
+            if (tables().getLandInfo(getHexLandId(n.col, n.row)).kind == kCapitalLandKind && nb > 0 &&
+                bases().getBase(nb - 1).owner1 == side + 1)
                 qualifies = true;
             std::vector<TroopRef> troops;
             if (!qualifies)
                 for (int k = 0, c = listHexTroops(n.col, n.row, troops); k < c; ++k) {
-                    const TroopRecord& t = getTroop(troops[k].side, troops[k].index);
-                    if (troops[k].owner == side && getWeaponInfo(t.weaponNo).unitType == kHqUnitType)
+                    const TroopRecord& t = sides().getTroop(troops[k].side, troops[k].index);
+                    if (troops[k].owner == side && tables().getWeaponInfo(t.weaponNo).unitType == kHqUnitType)
                         qualifies = true;
                 }
             if (qualifies) {
@@ -295,7 +297,7 @@ int KVORDocument::getPlaceableLayerMask(int col, int row, int side, bool product
     return mask;
 }
 
-int KVORDocument::findFreeTroopNumber(int side)
+int SidesAndTroops::findFreeTroopNumber(int side)
 {
     int capacity = getTroopCapacity(side);
     std::vector<bool> used(size_t(std::max(capacity, getTroopCount(side))), false);
@@ -310,7 +312,7 @@ int KVORDocument::findFreeTroopNumber(int side)
     return -1;
 }
 
-int KVORDocument::findReusableTroopSlot(int side)
+int SidesAndTroops::findReusableTroopSlot(int side)
 {
     for (int i = 0; i < getTroopCount(side); ++i)
         if (!getTroop(side, i).IsValid())

@@ -1,6 +1,6 @@
-// Deployment of the corps' hangar units during a battle: what the deployment
-// tells the screens. The KVORDocument operations themselves are declared with
-// the document (deployHangarUnit, payHangarUnitDeployment, canDeployAt...).
+// Deployment of the corps' hangar units during a battle: the document's
+// deployment part and what the deployment tells the screens. The deploying
+// side is the phase record's current side.
 #pragma once
 
 #include <cstdint>
@@ -26,5 +26,33 @@ struct TroopChangeNotice
 using AppCommandSender = std::function<void(int command, uintptr_t first, uintptr_t second)>;
 void SetCorpsAppCommandSender(AppCommandSender sender);
 void SendCorpsAppCommand(int command, uintptr_t first, uintptr_t second);
+
+class KVORDocument;
+
+// The document's deployment part: placing the corps' hangar units on the map
+// as troops of the current side, paying their sortie and taking them back.
+// It works on the document it belongs to (corps, map, sides, turn).
+class Deployment
+{
+public:
+    explicit Deployment(KVORDocument& doc) : doc_(doc) {}
+    Deployment(const Deployment&) = delete;
+    Deployment& operator=(const Deployment&) = delete;
+
+    bool canSideDeployMore(int side, bool ownTurn);
+    bool isNextToOwnCapital(int side, int col, int row);
+    int getFreeGroundMask(int col, int row);
+    bool canDeployUnitAt(int unit, int col, int row, int placeableMask, int capitalMask);
+    bool canDeployUnitByClass(int unit, int col, int row, int placeableMask);
+    bool canDeployAt(int col, int row, int side);
+    // The new troop's index; -1 unknown unit or weapon, -2 no troop number or slot.
+    int deployHangarUnit(uint32_t key, int col, int row);
+    // Pays the unit's sortie from the current side's funds and frees the unit.
+    void payHangarUnitDeployment(uint32_t key, int value);
+    void cancelDeployment(int troopIndex);
+
+private:
+    KVORDocument& doc_;
+};
 
 } // namespace ov::model

@@ -139,7 +139,7 @@ struct CorpsUnitRecord
 
     // Takes weapon w: its name (name kind 4), the given set (or the default
     // set for -1), that set's ammunition and fuel, every member at full strength.
-    void TakeWeapon(const WeaponInfo_t& w, int set);
+    void TakeWeapon(const KVORDocument& doc, const WeaponInfo_t& w, int set);
     // Ties character index n to the unit; a placeholder unit first takes the
     // first owned weapon of the stand-in list (3801 when none is owned).
     void AssignCharacter(KVORDocument& doc, int n);

@@ -2,6 +2,7 @@
 // between the document and one of four slots (and the slots go into every
 // saved game).
 #include "model/corps_record.h"
+#include "model/corps_state.h"
 #include "model/game_document.h"
 
 #include <memory>
@@ -34,7 +35,7 @@ bool MyCorpsInfo_t::StoreSlot(int n) const
 
 bool MyCorpsInfo_t::StoreSlotIfOther(const KVORDocument& doc, int n) const
 {
-    return n != doc.getCorpsSlot() && StoreSlot(n);
+    return n != doc.corps().getCorpsSlot() && StoreSlot(n);
 }
 
 bool MyCorpsInfo_t::LoadSlot(KVORDocument& doc, int n)
@@ -44,14 +45,14 @@ bool MyCorpsInfo_t::LoadSlot(KVORDocument& doc, int n)
     CampaignProgress& progress = GetCampaignProgress();
     if (&progress.slots[n] != this)
         progress.slots[n].CopyTo(*this);
-    doc.setCorpsSlot(n);
+    doc.corps().setCorpsSlot(n);
     progress.currentSlot = n;
     return true;
 }
 
 bool MyCorpsInfo_t::StoreCharacterToSlot(const KVORDocument& doc, int n, int c) const
 {
-    if (!ValidSlot(n) || n == doc.getCorpsSlot() || c < 0 || c >= kCharacterCapacity)
+    if (!ValidSlot(n) || n == doc.corps().getCorpsSlot() || c < 0 || c >= kCharacterCapacity)
         return false;
     CharacterRecord& target = GetCampaignProgress().slots[n].characters[c];
     target = characters[c];

@@ -1,7 +1,7 @@
 // The document's corps services: the characters of the corps, the corps
 // resets at start-up and for a new game, the second research value and the
 // skilled record of a hangar unit.
-#include "model/game_document.h"
+#include "model/document_parts.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,16 +27,16 @@ void TakeDummyProductTable(MyCorpsInfo_t& corps, const std::vector<SideWeaponTab
 }
 } // namespace
 
-CharacterRecord& KVORDocument::getCharacterClamped(int n)
+CharacterRecord& CorpsState::getCharacterClamped(int n)
 {
     return corps_->characters[std::clamp(n, 0, kCharacterCapacity - 1)];
 }
 
 void KVORDocument::initCorps()
 {
-    corpsSlot_ = 0;
-    corps_->Reset();
-    for (CorpsDevelopEntry& e : corps_->develop)
+    partCorps_->corpsSlot_ = 0;
+    partCorps_->corps_->Reset();
+    for (CorpsDevelopEntry& e : partCorps_->corps_->develop)
         e = CorpsDevelopEntry();
     resetCorpsForNewGame(0);
 }
@@ -45,30 +45,30 @@ bool KVORDocument::resetCorpsForNewGame(int a)
 {
     if (a < 0)
         return false;
-    corps_->characters = characterTemplates_;
-    corps_->weaponStock = {};
-    TakeDummyProductTable(*corps_, sideWeaponTableCopies_);
+    partCorps_->corps_->characters = partTables_->characterTemplates_;
+    partCorps_->corps_->weaponStock = {};
+    TakeDummyProductTable(*partCorps_->corps_, partSides_->sideWeaponTableCopies_);
     return true;
 }
 
 void KVORDocument::resetCorpsCharacters()
 {
-    corps_->Reset();
-    corps_->characters = characterTemplates_;
-    corps_->selections.fill(0xFFFF);
+    partCorps_->corps_->Reset();
+    partCorps_->corps_->characters = partTables_->characterTemplates_;
+    partCorps_->corps_->selections.fill(0xFFFF);
 }
 
 uint32_t KVORDocument::getDevelopValue2(int weaponNumber) const
 {
-    int pos = getWeaponIndexEntry(weaponNumber);
-    return (pos >= 0 && pos < kDevelopEntries) ? corps_->develop[pos].value2 : 0;
+    int pos = tables().getWeaponIndexEntry(weaponNumber);
+    return (pos >= 0 && pos < kDevelopEntries) ? partCorps_->corps_->develop[pos].value2 : 0;
 }
 
 void KVORDocument::setDevelopValue2(int weaponNumber, uint32_t v)
 {
-    int pos = getWeaponIndexEntry(weaponNumber);
+    int pos = tables().getWeaponIndexEntry(weaponNumber);
     if (pos >= 0 && pos < kDevelopEntries)
-        corps_->develop[pos].value2 = v;
+        partCorps_->corps_->develop[pos].value2 = v;
 }
 
 void KVORDocument::addDevelopValue2(int weaponNumber, int64_t v)
@@ -79,7 +79,7 @@ void KVORDocument::addDevelopValue2(int weaponNumber, int64_t v)
 
 void KVORDocument::buildHangarUnitWeapon(int i, WeaponInfoAddSkill_t& record)
 {
-    if (const CorpsUnitRecord* u = getHangarUnit(i))
+    if (const CorpsUnitRecord* u = corps().getHangarUnit(i))
         u->ApplyBonuses(*this, u->weaponNo, record);
 }
 

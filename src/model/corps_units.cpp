@@ -1,8 +1,12 @@
 // The corps' hangar units: adding, refilling and wearing them, tying
 // characters to them, and the corps operations that need the weapon tables.
 #include "model/corps_record.h"
+#include "model/corps_state.h"
+#include "model/document_tables.h"
 #include "model/game_document.h"
+#include "model/sides_troops.h"
 #include "model/sjis.h"
+#include "model/turn_state.h"
 #include "platform/p_stubs.h"
 
 #include <algorithm>
@@ -29,10 +33,10 @@ struct UnitWeapon
     WeaponInfoAddSkill_t record;
 };
 
-bool NeedsSupply(const CorpsUnitRecord& u, const WeaponInfo_t& w)
+bool NeedsSupply(const KVORDocument& doc, const CorpsUnitRecord& u, const WeaponInfo_t& w)
 {
     for (int s = 0; s < kWeaponSlots; ++s)
-        if (w.IsSlotAvailable(s) && u.ammo[s] < w.GetSlotAmmoAny(u.armamentSet, s))
+        if (w.IsSlotAvailable(doc, s) && u.ammo[s] < w.GetSlotAmmoAny(doc, u.armamentSet, s))
             return true;
     for (int m = 0; m < u.memberSlots && m < 10; ++m)
         if (u.members[m] < w.strengthPerMember)
@@ -43,7 +47,7 @@ bool NeedsSupply(const CorpsUnitRecord& u, const WeaponInfo_t& w)
 
 // ---- The unit record ----
 
-void CorpsUnitRecord::TakeWeapon(const WeaponInfo_t& w, int set)
+void CorpsUnitRecord::TakeWeapon(const KVORDocument& doc, const WeaponInfo_t& w, int set)
 {
     nameKind = 4;
     weaponName = {};
@@ -51,7 +55,7 @@ void CorpsUnitRecord::TakeWeapon(const WeaponInfo_t& w, int set)
     weaponNo = w.number;
     armamentSet = uint8_t(set < 0 || set >= kArmamentSets ? w.defaultSet : set);
     for (int s = 0; s < kWeaponSlots; ++s)
-        ammo[s] = uint8_t(std::clamp(w.GetSlotAmmoAny(armamentSet, s), 0, 255));
+        ammo[s] = uint8_t(std::clamp(w.GetSlotAmmoAny(doc, armamentSet, s), 0, 255));
     fuel = uint16_t(w.GetArmsFuel(armamentSet));
     members = {};
     int n = std::min<int>(w.members, 10);
@@ -63,25 +67,26 @@ void CorpsUnitRecord::TakeWeapon(const WeaponInfo_t& w, int set)
 void CorpsUnitRecord::AssignCharacter(KVORDocument& doc, int n)
 {
     if (IsPlaceholder()) {
-        const SideWeaponTable& table = doc.isStory() ? doc.getCorpsInfo().ownedWeapons
-                                                     : doc.getSideWeaponTable(doc.phase().GetCurrentSide());
+        const SideWeaponTable& table =
+            doc.turn().isStory() ? doc.corps().getCorpsInfo().ownedWeapons
+                                 : doc.sides().getSideWeaponTable(doc.turn().phase().GetCurrentSide());
         int chosen = WEAPON_DEFAULT_INFANTRY;
         for (int w : kStandInWeapons)
             if (table.HasWeapon(w)) {
                 chosen = w;
                 break;
             }
-        TakeWeapon(doc.getWeaponInfo(chosen), -1);
+        TakeWeapon(doc, doc.tables().getWeaponInfo(chosen), -1);
     }
     characterIndex1 = uint16_t(n + 1);
 }
 
 void CorpsUnitRecord::ApplyBonuses(KVORDocument& doc, int weaponNumber, WeaponInfoAddSkill_t& record) const
 {
-    record.AssignBase(doc.getWeaponInfo(weaponNumber));
-    record.RebuildAndDropAlternate();
+    record.AssignBase(doc.tables().getWeaponInfo(weaponNumber));
+    record.RebuildAndDropAlternate(doc);
     int ci = int(characterIndex1) - 1;
-    const CharacterRecord* c = doc.getCorpsInfo().GetCharacter(ci);
+    const CharacterRecord* c = doc.corps().getCorpsInfo().GetCharacter(ci);
     // Only a named character (key below 500) brings a personal skill.
     doc.applyCharacterAndEquipment(weaponNumber, c && c->number < 500 ? ci : -1, equipment.data(), record);
 }
@@ -145,7 +150,7 @@ int MyCorpsInfo_t::CountUnitsByClass(const KVORDocument& doc, int unitClass) con
     for (const CorpsUnitRecord& u : units) {
         if (!u.inUse || u.IsPlaceholder())
             continue;
-        int layer = doc.getWeaponInfo(u.weaponNo).layer;
+        int layer = doc.tables().getWeaponInfo(u.weaponNo).layer;
         switch (unitClass) {
         case -1:
             ++n;
@@ -173,7 +178,7 @@ int MyCorpsInfo_t::CountUnitsNeedingSupply(const KVORDocument& doc) const
         if (!u.inUse)
             continue;
         UnitWeapon w(doc, u.weaponNo);
-        n += NeedsSupply(u, w.record);
+        n += NeedsSupply(doc, u, w.record);
     }
     return n;
 }
@@ -197,7 +202,7 @@ int MyCorpsInfo_t::AddUnit(KVORDocument& doc, int w, int s, int c)
         return -1; // placeholders fill every slot
     UnitWeapon weapon(doc, w);
     CorpsUnitRecord u;
-    u.TakeWeapon(weapon.record, s);
+    u.TakeWeapon(doc, weapon.record, s);
     u.key = NewUnitKey();
     u.inUse = 1;
     u.nameKind = 5;
@@ -208,7 +213,7 @@ int MyCorpsInfo_t::AddUnit(KVORDocument& doc, int w, int s, int c)
     else if (c > 0)
         u.AssignCharacter(doc, c);
     slot = AddHangarUnit(u);
-    doc.markWeaponSeen(doc.getWeaponIndexEntry(w) - 1, true);
+    doc.corps().markWeaponSeen(doc.tables().getWeaponIndexEntry(w) - 1, true);
     return slot;
 }
 
@@ -220,7 +225,7 @@ int MyCorpsInfo_t::AddUnitWithValues(KVORDocument& doc, int w, int c, const uint
     if (slot < 0)
         return -1;
     CorpsUnitRecord u;
-    u.TakeWeapon(doc.getWeaponInfo(w), -1);
+    u.TakeWeapon(doc, doc.tables().getWeaponInfo(w), -1);
     u.key = NewUnitKey();
     u.inUse = 1;
     u.weaponNo = uint16_t(w);
@@ -230,7 +235,7 @@ int MyCorpsInfo_t::AddUnitWithValues(KVORDocument& doc, int w, int c, const uint
     if (c >= 0)
         u.AssignCharacter(doc, c);
     slot = AddHangarUnit(u);
-    doc.markWeaponSeen(doc.getWeaponIndexEntry(w) - 1, true);
+    doc.corps().markWeaponSeen(doc.tables().getWeaponIndexEntry(w) - 1, true);
     return slot;
 }
 
@@ -241,8 +246,8 @@ void MyCorpsInfo_t::RefillUnit(const KVORDocument& doc, uint32_t key)
         return;
     UnitWeapon w(doc, u->weaponNo);
     for (int s = 0; s < kWeaponSlots; ++s)
-        if (w.record.IsSlotAvailable(s))
-            u->ammo[s] = uint8_t(std::clamp(w.record.GetSlotAmmoAny(u->armamentSet, s), 0, 255));
+        if (w.record.IsSlotAvailable(doc, s))
+            u->ammo[s] = uint8_t(std::clamp(w.record.GetSlotAmmoAny(doc, u->armamentSet, s), 0, 255));
     for (int m = 0; m < u->memberSlots && m < 10; ++m)
         u->members[m] = w.record.strengthPerMember;
     u->fuel = uint16_t(w.record.GetArmsFuel(u->armamentSet));
@@ -268,7 +273,7 @@ bool MyCorpsInfo_t::WearRandomUnit(const KVORDocument& doc)
         UnitWeapon w(doc, u.weaponNo);
         bool changed = false;
         for (int s = 0; s < kWeaponSlots; ++s) {
-            int load = w.record.GetSlotAmmoAny(u.armamentSet, s);
+            int load = w.record.GetSlotAmmoAny(doc, u.armamentSet, s);
             if (load > 0 && u.ammo[s] >= load) {
                 u.ammo[s] = uint8_t(ModelRand() % load);
                 changed = true;
@@ -314,17 +319,17 @@ void MyCorpsInfo_t::GiveConditionValue()
 void MyCorpsInfo_t::AddOwnedWeapon(const KVORDocument& doc, int w)
 {
     w = OwnedNumber(w);
-    AddOwnedWeapon(w, doc.getWeaponInfo(w).GetLayerGroup());
+    AddOwnedWeapon(w, doc.tables().getWeaponInfo(w).GetLayerGroup());
 }
 
 void MyCorpsInfo_t::RemoveOwnedWeapon(const KVORDocument& doc, int w)
 {
-    RemoveOwnedWeapon(w, doc.getWeaponInfo(w).GetLayerGroup());
+    RemoveOwnedWeapon(w, doc.tables().getWeaponInfo(w).GetLayerGroup());
 }
 
 bool MyCorpsInfo_t::HasOwnedWeapon(const KVORDocument& doc, int w) const
 {
-    return HasOwnedWeapon(w, doc.getWeaponInfo(w).GetLayerGroup());
+    return HasOwnedWeapon(w, doc.tables().getWeaponInfo(w).GetLayerGroup());
 }
 
 bool MyCorpsInfo_t::CanGrowCategory(const KVORDocument& doc, int c) const

@@ -1,6 +1,6 @@
 // KVORDocument: cargo trees, slot positions, member repairs, mines, situation
 // records.
-#include "model/game_document.h"
+#include "model/document_parts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +18,7 @@ int CollectDeep(KVORDocument& doc, const TroopRecord& t, int side, std::vector<T
         if (index < 0)
             continue;
         int troopSide = CargoSide(entry, side);
-        n += CollectDeep(doc, doc.getTroop(troopSide, index), troopSide, list, depth + 1);
+        n += CollectDeep(doc, doc.sides().getTroop(troopSide, index), troopSide, list, depth + 1);
         // The entry carries the carrier's side, also for side-8 passengers.
         list.push_back({int16_t(side), int16_t(index), int16_t(side)});
         ++n;
@@ -40,15 +40,15 @@ int KVORDocument::countHexTroopsDeep(int col, int row, std::vector<TroopRef>& li
     size_t direct = list.size();
     for (size_t i = first; i < direct; ++i) {
         TroopRef r = list[i];
-        collectCargoTree(getTroop(r.side, r.index), r.side, list);
+        collectCargoTree(sides().getTroop(r.side, r.index), r.side, list);
     }
     return int(list.size() - first);
 }
 
 int KVORDocument::getWeaponSlotIndex(int side, int index, int slot)
 {
-    const TroopRecord& t = getTroop(side, index);
-    const WeaponInfo_t* w = t.Weapon();
+    const TroopRecord& t = sides().getTroop(side, index);
+    const WeaponInfo_t* w = t.Weapon(*this);
     if (!w || slot < 0 || slot >= kWeaponSlots || !w->IsSlotUsed(slot) ||
         w->GetSetAmmo(t.armamentSet, slot) <= 0)
         return -1;
@@ -61,9 +61,9 @@ int KVORDocument::getWeaponSlotIndex(int side, int index, int slot)
 void KVORDocument::restoreMemberStrengths()
 {
     for (int s = 0; s < 8; ++s)
-        for (int i = 0; i < getTroopCount(s); ++i) {
-            TroopRecord& t = getTroop(s, i);
-            const WeaponInfo_t* w = t.Weapon();
+        for (int i = 0; i < sides().getTroopCount(s); ++i) {
+            TroopRecord& t = sides().getTroop(s, i);
+            const WeaponInfo_t* w = t.Weapon(*this);
             if (!t.IsValid() || !w)
                 continue;
             for (int m = 0; m < 10; ++m)
@@ -75,9 +75,9 @@ void KVORDocument::clampTroopsToWeapons()
 {
     rebuildAllTroopWeapons();
     for (int s = 0; s < 8; ++s)
-        for (int i = 0; i < getTroopCount(s); ++i) {
-            TroopRecord& t = getTroop(s, i);
-            const WeaponInfo_t* w = t.Weapon();
+        for (int i = 0; i < sides().getTroopCount(s); ++i) {
+            TroopRecord& t = sides().getTroop(s, i);
+            const WeaponInfo_t* w = t.Weapon(*this);
             if (!t.IsValid() || !w)
                 continue;
             for (int m = 0; m < 10; ++m) {
@@ -101,24 +101,24 @@ void KVORDocument::clampTroopsToWeapons()
 
 bool KVORDocument::hexIsUsable(int col, int row) const
 {
-    const HexRecord& h = getHex(col, row);
+    const HexRecord& h = map().getHex(col, row);
     if (h.road > 0)
         return true;
-    return (getLandInfo(h.land).flags & LAND_FLAG_USABLE) && h.extraState == 0;
+    return (tables().getLandInfo(h.land).flags & LAND_FLAG_USABLE) && h.extraState == 0;
 }
 
 bool KVORDocument::hexIsOpenWithoutRoad(int col, int row) const
 {
-    const HexRecord& h = getHex(col, row);
-    return (getLandInfo(h.land).flags & LAND_FLAG_OPEN) && h.road == 0 && h.extraState == 0;
+    const HexRecord& h = map().getHex(col, row);
+    return (tables().getLandInfo(h.land).flags & LAND_FLAG_OPEN) && h.road == 0 && h.extraState == 0;
 }
 
 int KVORDocument::clearSomeMines(int col, int row)
 {
-    HexRecord& h = getHex(col, row);
+    HexRecord& h = map().getHex(col, row);
     if (h.mineCount == 0)
         return 0;
-    int r = randomRange(1, h.mineCount);
+    int r = turn().randomRange(1, h.mineCount);
     if (r == h.mineCount)
         h.ClearMarks();
     else
@@ -128,26 +128,26 @@ int KVORDocument::clearSomeMines(int col, int row)
 
 void KVORDocument::addSituationMembers(int side, int members)
 {
-    if (side < 0 || side > 7 || lists_->situations.empty())
+    if (side < 0 || side > 7 || partSides_->lists_->situations.empty())
         return;
-    lists_->situations.back().values[side][2] += members;
-    situationChanged_ = 1;
+    partSides_->lists_->situations.back().values[side][2] += members;
+    partTurn_->situationChanged_ = 1;
 }
 
 void KVORDocument::addSituationLoss(int side, int weaponNumber, int membersLost, int tenthsLost,
                                     int troopIndex)
 {
-    if (side < 0 || side > 7 || lists_->situations.empty())
+    if (side < 0 || side > 7 || partSides_->lists_->situations.empty())
         return;
     const WeaponInfo_t* w = nullptr;
     if (troopIndex >= 0)
-        w = getTroop(side, troopIndex).Weapon();
+        w = sides().getTroop(side, troopIndex).Weapon(*this);
     if (!w)
-        w = &getWeaponInfo(weaponNumber);
-    SituationRecord& r = lists_->situations.back();
+        w = &tables().getWeaponInfo(weaponNumber);
+    SituationRecord& r = partSides_->lists_->situations.back();
     r.values[side][3] += membersLost;
     r.values[side][6] += int32_t(int64_t(w->GetMemberCount()) * w->unitPrice * tenthsLost / 10);
-    situationChanged_ = 1;
+    partTurn_->situationChanged_ = 1;
 }
 
 } // namespace ov::model

@@ -1,5 +1,5 @@
 // KVORDocument: hex cells, occupancy and the hex queries of the rules.
-#include "model/game_document.h"
+#include "model/document_parts.h"
 
 #include <algorithm>
 
@@ -45,7 +45,7 @@ int LinkMask(int v)
 }
 } // namespace
 
-void KVORDocument::createMap(int width, int height)
+void HexMap::createMap(int width, int height)
 {
     if (width < 0 || height < 0 || width > 1024 || height > 1024)
         width = height = 0;
@@ -58,7 +58,7 @@ void KVORDocument::createMap(int width, int height)
     hexMarks_.assign(n, 0);
 }
 
-HexRecord& KVORDocument::getHex(int col, int row)
+HexRecord& HexMap::getHex(int col, int row)
 {
     if (isInsideMap(col, row))
         return hexes_[size_t(col) + size_t(row) * mapWidth_];
@@ -66,7 +66,7 @@ HexRecord& KVORDocument::getHex(int col, int row)
     return t_dummyHex;
 }
 
-uint16_t& KVORDocument::getHexMark(int col, int row)
+uint16_t& HexMap::getHexMark(int col, int row)
 {
     if (isInsideMap(col, row))
         return hexMarks_[size_t(col) + size_t(row) * mapWidth_];
@@ -76,15 +76,15 @@ uint16_t& KVORDocument::getHexMark(int col, int row)
 
 HexOccupancy& KVORDocument::getHexOccupancy(int col, int row)
 {
-    if (!isInsideMap(col, row)) {
+    if (!map().isInsideMap(col, row)) {
         t_dummyOccupancy = HexOccupancy();
         return t_dummyOccupancy;
     }
     purgeHexOccupants(col, row);
-    return occupancy_[size_t(col) + size_t(row) * mapWidth_];
+    return partMap_->occupancy_[size_t(col) + size_t(row) * partMap_->mapWidth_];
 }
 
-const TroopRecord* KVORDocument::troopAtHexSlot(int code, int index)
+const TroopRecord* SidesAndTroops::troopAtHexSlot(int code, int index)
 {
     if (code == 0)
         return nullptr;
@@ -94,13 +94,13 @@ const TroopRecord* KVORDocument::troopAtHexSlot(int code, int index)
 
 void KVORDocument::purgeHexOccupants(int col, int row)
 {
-    if (!isInsideMap(col, row))
+    if (!map().isInsideMap(col, row))
         return;
-    HexOccupancy& o = occupancy_[size_t(col) + size_t(row) * mapWidth_];
+    HexOccupancy& o = partMap_->occupancy_[size_t(col) + size_t(row) * partMap_->mapWidth_];
     for (int l = 0; l < 6; ++l) {
         if (!o.troopCode[l])
             continue;
-        const TroopRecord* t = troopAtHexSlot(o.troopCode[l], o.troopIndex[l]);
+        const TroopRecord* t = sides().troopAtHexSlot(o.troopCode[l], o.troopIndex[l]);
         if (!t || !t->weapon)
             o.troopCode[l] = o.troopIndex[l] = 0;
     }
@@ -108,34 +108,34 @@ void KVORDocument::purgeHexOccupants(int col, int row)
 
 int KVORDocument::getHexLandId(int col, int row) const
 {
-    const HexRecord& h = getHex(col, row);
+    const HexRecord& h = map().getHex(col, row);
     if (!h.GetExtraKind())
         return h.land;
     switch (h.GetExtraState()) {
     case 1:
-        return lands_.special.deepRiverLand;
+        return partTables_->lands_.special.deepRiverLand;
     case 2:
-        return lands_.special.frozenRiverLand;
+        return partTables_->lands_.special.frozenRiverLand;
     default:
-        return lands_.special.riverLand;
+        return partTables_->lands_.special.riverLand;
     }
 }
 
-int KVORDocument::getHexBaseNo(int col, int row) const
+int HexMap::getHexBaseNo(int col, int row) const
 {
     return isInsideMap(col, row) ? occupancy_[size_t(col) + size_t(row) * mapWidth_].base1 : 0;
 }
 
-int KVORDocument::getHexWord50(int col, int row) const
+int HexMap::getHexWord50(int col, int row) const
 {
     return isInsideMap(col, row) ? occupancy_[size_t(col) + size_t(row) * mapWidth_].mapRecord1 : 0;
 }
 
-bool KVORDocument::landHasFlagA(int land)
+bool DocumentTables::landHasFlagA(int land)
 {
     return FlagA(land);
 }
-bool KVORDocument::landHasFlagB(int land)
+bool DocumentTables::landHasFlagB(int land)
 {
     return FlagB(land);
 }
@@ -143,7 +143,7 @@ bool KVORDocument::landHasFlagB(int land)
 bool KVORDocument::hasFlagBNeighbour(int col, int row) const
 {
     for (int d = 0; d < 6; ++d) {
-        HexPos p = neighbour(col, row, d);
+        HexPos p = map().neighbour(col, row, d);
         if (p.col >= 0 && hexLandHasFlagB(p.col, p.row))
             return true;
     }
@@ -161,21 +161,21 @@ enum class FlagSource
 // Shared form of the land flag tests with the base-owner step.
 static bool HexFlagTest(const KVORDocument& doc, int col, int row, int side, uint16_t flag, bool ownOnly)
 {
-    bool ok = doc.getLandInfo(doc.getHexLandId(col, row)).flags & flag;
+    bool ok = doc.tables().getLandInfo(doc.getHexLandId(col, row)).flags & flag;
     if (!ok && !ownOnly) {
-        const SpecialLands& s = doc.getSpecialLands();
-        if (doc.findPillboxAt(col, row) >= 0)
-            ok = doc.getLandInfo(s.pillboxLand).flags & flag;
-        else if (doc.hasRoad(col, row))
-            ok = doc.getLandInfo(s.roadLand).flags & flag;
+        const SpecialLands& s = doc.tables().getSpecialLands();
+        if (doc.map().findPillboxAt(col, row) >= 0)
+            ok = doc.tables().getLandInfo(s.pillboxLand).flags & flag;
+        else if (doc.map().hasRoad(col, row))
+            ok = doc.tables().getLandInfo(s.roadLand).flags & flag;
     }
-    if (ok && side != -1 && !doc.getRuleOption(19)) {
-        int base = doc.getHexBaseNo(col, row);
+    if (ok && side != -1 && !doc.turn().getRuleOption(19)) {
+        int base = doc.map().getHexBaseNo(col, row);
         if (base > 0) {
-            auto& b = const_cast<KVORDocument&>(doc).getBase(base - 1);
+            const BaseRecord& b = doc.bases().getBase(base - 1);
             if (!b.owner1)
                 return false;
-            return doc.isFriendlySide(b.owner1 - 1, side);
+            return doc.sides().isFriendlySide(b.owner1 - 1, side);
         }
     }
     return ok;
@@ -216,10 +216,10 @@ int KVORDocument::getHexLandValue(int col, int row, int pos) const
             return l.landValue3;
         return 0;
     };
-    const LandRecord& land = getLandInfo(getHexLandId(col, row));
+    const LandRecord& land = tables().getLandInfo(getHexLandId(col, row));
     int v = byteOf(land);
-    if (hasRoad(col, row) && land.kind <= 10) {
-        int r = byteOf(getLandInfo(lands_.special.roadLand));
+    if (map().hasRoad(col, row) && land.kind <= 10) {
+        int r = byteOf(tables().getLandInfo(partTables_->lands_.special.roadLand));
         if (v && r)
             v = std::min(v, r);
         else if (r)
@@ -230,18 +230,18 @@ int KVORDocument::getHexLandValue(int col, int row, int pos) const
 
 bool KVORDocument::hasTreatyWithHexOwner(int side, int col, int row) const
 {
-    int o = getHex(col, row).owner1;
-    return o >= 1 && o <= 8 && hasTreaty(side, o - 1);
+    int o = map().getHex(col, row).owner1;
+    return o >= 1 && o <= 8 && sides().hasTreaty(side, o - 1);
 }
 bool KVORDocument::isEnemyHexOwner(int side, int col, int row) const
 {
-    int o = getHex(col, row).owner1;
-    return o >= 1 && o <= 8 && isEnemySide(side, o - 1);
+    int o = map().getHex(col, row).owner1;
+    return o >= 1 && o <= 8 && sides().isEnemySide(side, o - 1);
 }
 bool KVORDocument::isFriendlyHexOwner(int side, int col, int row) const
 {
-    int o = getHex(col, row).owner1;
-    return o >= 1 && o <= 8 && isFriendlySide(side, o - 1);
+    int o = map().getHex(col, row).owner1;
+    return o >= 1 && o <= 8 && sides().isFriendlySide(side, o - 1);
 }
 
 namespace {
@@ -262,42 +262,42 @@ bool DecodeSlot(uint16_t code, uint16_t index, TroopRef& out)
 
 bool KVORDocument::getHexTroop(int col, int row, int layer, TroopRef& out)
 {
-    if (!isInsideMap(col, row))
+    if (!map().isInsideMap(col, row))
         return false;
     const HexOccupancy& o = getHexOccupancy(col, row);
-    int slot = (getRuleOption(28) && layer >= 0 && layer < 6) ? layer : 0;
+    int slot = (turn().getRuleOption(28) && layer >= 0 && layer < 6) ? layer : 0;
     return DecodeSlot(o.troopCode[slot], o.troopIndex[slot], out);
 }
 
 bool KVORDocument::getHexTroopAlt(int col, int row, int layer, TroopRef& out)
 {
-    if (!isInsideMap(col, row))
+    if (!map().isInsideMap(col, row))
         return false;
     const HexOccupancy& o = getHexOccupancy(col, row);
-    int slot = (getRuleOption(28) && layer >= 0 && layer < 6) ? layer : 0;
+    int slot = (turn().getRuleOption(28) && layer >= 0 && layer < 6) ? layer : 0;
     return DecodeSlot(o.troopCode2[slot], o.troopIndex2[slot], out);
 }
 
 void KVORDocument::setHexTroop(int col, int row, int layer, int code, int index)
 {
-    if (!isInsideMap(col, row))
+    if (!map().isInsideMap(col, row))
         return;
-    HexOccupancy& o = occupancy_[size_t(col) + size_t(row) * mapWidth_];
-    int slot = (getRuleOption(28) && layer >= 0 && layer < 6) ? layer : 0;
+    HexOccupancy& o = partMap_->occupancy_[size_t(col) + size_t(row) * partMap_->mapWidth_];
+    int slot = (turn().getRuleOption(28) && layer >= 0 && layer < 6) ? layer : 0;
     o.troopCode[slot] = uint16_t(code);
     o.troopIndex[slot] = uint16_t(index);
 }
 
 void KVORDocument::setHexTroopAlt(int col, int row, int layer, int code, int index)
 {
-    if (!getRuleOption(4)) {
+    if (!turn().getRuleOption(4)) {
         setHexTroop(col, row, layer, code, index);
         return;
     }
-    if (!isInsideMap(col, row))
+    if (!map().isInsideMap(col, row))
         return;
-    HexOccupancy& o = occupancy_[size_t(col) + size_t(row) * mapWidth_];
-    int slot = (getRuleOption(28) && layer >= 0 && layer < 6) ? layer : 0;
+    HexOccupancy& o = partMap_->occupancy_[size_t(col) + size_t(row) * partMap_->mapWidth_];
+    int slot = (turn().getRuleOption(28) && layer >= 0 && layer < 6) ? layer : 0;
     o.troopCode2[slot] = uint16_t(code);
     o.troopIndex2[slot] = uint16_t(index);
 }
@@ -305,7 +305,7 @@ void KVORDocument::setHexTroopAlt(int col, int row, int layer, int code, int ind
 int KVORDocument::listHexTroops(int col, int row, std::vector<TroopRef>& list)
 {
     int n = 0;
-    int layers = getRuleOption(28) ? 6 : 1;
+    int layers = turn().getRuleOption(28) ? 6 : 1;
     for (int l = 0; l < layers; ++l) {
         TroopRef r;
         if (getHexTroop(col, row, l, r)) {
@@ -318,11 +318,11 @@ int KVORDocument::listHexTroops(int col, int row, std::vector<TroopRef>& list)
 
 int KVORDocument::listBaseOccupants(int col, int row, std::vector<TroopRef>& list)
 {
-    int base = getHexBaseNo(col, row);
+    int base = map().getHexBaseNo(col, row);
     if (base <= 0)
         return 0;
     int n = 0;
-    for (const BaseOccupant& o : getBase(base - 1).occupants)
+    for (const BaseOccupant& o : bases().getBase(base - 1).occupants)
         if (o.side1) {
             list.push_back({int16_t(o.side1 - 1), int16_t(o.index), int16_t(o.side1 - 1)});
             ++n;
@@ -339,7 +339,7 @@ int KVORDocument::countBaseOccupants(int col, int row)
 bool KVORDocument::isHostileTroopOnHex(int col, int row, int layer, int side)
 {
     TroopRef r;
-    return getHexTroop(col, row, layer, r) && r.owner != side && !isFriendlySide(side, r.owner);
+    return getHexTroop(col, row, layer, r) && r.owner != side && !sides().isFriendlySide(side, r.owner);
 }
 
 bool KVORDocument::isHostileTroopOnAnyLayer(int col, int row, int side)
@@ -368,7 +368,7 @@ bool KVORDocument::isFriendlyTroopOnLayers(int col, int row, int layer, int side
         if (layer != 6 && l != layer)
             continue;
         TroopRef r;
-        if (getHexTroop(col, row, l, r) && (r.owner == side || isFriendlySide(side, r.owner)))
+        if (getHexTroop(col, row, l, r) && (r.owner == side || sides().isFriendlySide(side, r.owner)))
             return true;
     }
     return false;
@@ -377,7 +377,7 @@ bool KVORDocument::isFriendlyTroopOnLayers(int col, int row, int layer, int side
 bool KVORDocument::hasFriendlyTroopAdjacent(int col, int row, int side)
 {
     for (int d = 0; d < 6; ++d) {
-        HexPos p = neighbour(col, row, d);
+        HexPos p = map().neighbour(col, row, d);
         if (p.col >= 0 && isFriendlyTroopOnLayers(p.col, p.row, 6, side))
             return true;
     }
@@ -389,45 +389,46 @@ bool KVORDocument::hasUnitType34OnHex(int col, int row, int side)
     std::vector<TroopRef> list;
     listHexTroops(col, row, list);
     for (const TroopRef& r : list)
-        if (r.side == side && getWeaponInfo(getTroop(r.side, r.index).weaponNo).unitType == UNIT_HQ)
+        if (r.side == side &&
+            tables().getWeaponInfo(sides().getTroop(r.side, r.index).weaponNo).unitType == UNIT_HQ)
             return true;
     return false;
 }
 
-int KVORDocument::findPillboxAt(int col, int row) const
+int HexMap::findPillboxAt(int col, int row) const
 {
     if (!isInsideMap(col, row))
         return -1;
-    const auto& v = lists_->pillboxes;
+    const auto& v = pillboxes_;
     for (size_t i = 0; i < v.size(); ++i)
         if (v[i].col == col && v[i].row == row)
             return int(i);
     return -1;
 }
 
-int KVORDocument::findBridgeAt(int col, int row) const
+int HexMap::findBridgeAt(int col, int row) const
 {
     if (!isInsideMap(col, row))
         return -1;
-    const auto& v = lists_->bridges;
+    const auto& v = bridges_;
     for (size_t i = 0; i < v.size(); ++i)
         if (v[i].col == col && v[i].row == row)
             return int(i);
     return -1;
 }
 
-void KVORDocument::removePillboxAt(int col, int row)
+void HexMap::removePillboxAt(int col, int row)
 {
-    auto& v = lists_->pillboxes;
+    auto& v = pillboxes_;
     auto it = std::find_if(v.begin(), v.end(),
                            [&](const PillboxRecord& r) { return r.col == col && r.row == row; });
     if (it != v.end())
         v.erase(it);
 }
 
-void KVORDocument::removeBridgeAt(int col, int row)
+void HexMap::removeBridgeAt(int col, int row)
 {
-    auto& v = lists_->bridges;
+    auto& v = bridges_;
     auto it = std::find_if(v.begin(), v.end(),
                            [&](const MakeshiftBridgeRecord& r) { return r.col == col && r.row == row; });
     if (it != v.end())
@@ -436,27 +437,27 @@ void KVORDocument::removeBridgeAt(int col, int row)
 
 int KVORDocument::getBaseLinkMask(int n) const
 {
-    const BaseRecord& b = const_cast<KVORDocument*>(this)->getBase(n);
+    const BaseRecord& b = bases().getBase(n);
     if (b.linkKind1)
         return LinkMask(b.linkKind1 - 1);
-    int v = getHex(b.col, b.row).linkTile - lands_.special.bridgeLandValue;
+    int v = map().getHex(b.col, b.row).linkTile - partTables_->lands_.special.bridgeLandValue;
     return LinkMask(v < 0 ? 0 : v);
 }
 
-int KVORDocument::getHexLinkMask(int col, int row) const
+int HexMap::getHexLinkMask(int col, int row) const
 {
     return LinkMask(getHex(col, row).linkTile);
 }
 
 int KVORDocument::getLinkMaskAt(int col, int row, int side) const
 {
-    if (getHex(col, row).land == 53)
-        return getHexLinkMask(col, row);
-    int base = getHexBaseNo(col, row);
+    if (map().getHex(col, row).land == 53)
+        return map().getHexLinkMask(col, row);
+    int base = map().getHexBaseNo(col, row);
     if (base > 0) {
-        const BaseRecord& b = const_cast<KVORDocument*>(this)->getBase(base - 1);
+        const BaseRecord& b = bases().getBase(base - 1);
         if (b.land == 49) {
-            if (b.owner1 && !isFriendlySide(b.owner1 - 1, side))
+            if (b.owner1 && !sides().isFriendlySide(b.owner1 - 1, side))
                 return 0;
             return getBaseLinkMask(base - 1);
         }
@@ -467,14 +468,14 @@ int KVORDocument::getLinkMaskAt(int col, int row, int side) const
 bool KVORDocument::isLinkedAcrossEdge(int col, int row, int d, int side) const
 {
     int m1 = getLinkMaskAt(col, row, side);
-    HexPos p = neighbour(col, row, d);
+    HexPos p = map().neighbour(col, row, d);
     if (p.col < 0)
         return false;
     int m2 = getLinkMaskAt(p.col, p.row, side);
     return ((m1 >> d) & 1) && ((m2 >> ((d + 3) % 6)) & 1);
 }
 
-bool KVORDocument::canCrossHexEdge(int col, int row, int d) const
+bool HexMap::canCrossHexEdge(int col, int row, int d) const
 {
     if (d == 6)
         return true;
@@ -497,19 +498,19 @@ bool KVORDocument::crossesTreatyBorder(int fromCol, int fromRow, int toCol, int 
 {
     int d = -1;
     for (int k = 0; k < 6; ++k)
-        if (neighbour(toCol, toRow, k) == HexPos{fromCol, fromRow})
+        if (map().neighbour(toCol, toRow, k) == HexPos{fromCol, fromRow})
             d = k;
     if (d < 0)
         return false;
-    int o = getHex(fromCol, fromRow).owner1;
-    if (o < 1 || o > 8 || o == getHex(toCol, toRow).owner1)
+    int o = map().getHex(fromCol, fromRow).owner1;
+    if (o < 1 || o > 8 || o == map().getHex(toCol, toRow).owner1)
         return false;
-    return hasTreaty(side, o - 1) && getHex(fromCol, fromRow).GetEdgeKind(d) == 2;
+    return sides().hasTreaty(side, o - 1) && map().getHex(fromCol, fromRow).GetEdgeKind(d) == 2;
 }
 
 bool KVORDocument::canWeaponEnterHex(const WeaponInfo_t& w, int col, int row, int side) const
 {
-    const LandRecord& land = getLandInfo(getHexLandId(col, row));
+    const LandRecord& land = tables().getLandInfo(getHexLandId(col, row));
     bool ok = false;
     switch (w.GetMoveClass()) {
     case 0:
@@ -534,11 +535,11 @@ bool KVORDocument::canWeaponEnterHex(const WeaponInfo_t& w, int col, int row, in
     default:
         break;
     }
-    if (ok && (getRuleOption(17) || !getRuleOptionRaw(19))) {
-        int base = getHexBaseNo(col, row);
+    if (ok && (turn().getRuleOption(17) || !turn().getRuleOptionRaw(19))) {
+        int base = map().getHexBaseNo(col, row);
         if (base > 0) {
-            const BaseRecord& b = const_cast<KVORDocument*>(this)->getBase(base - 1);
-            ok = b.owner1 != 0 && isFriendlySide(side, b.owner1 - 1);
+            const BaseRecord& b = bases().getBase(base - 1);
+            ok = b.owner1 != 0 && sides().isFriendlySide(side, b.owner1 - 1);
         }
     }
     if ((w.flags & WEAPON_FLAG_LANDING_SHIP) && land.kind == LAND_KIND_SHALLOWS)
@@ -546,7 +547,7 @@ bool KVORDocument::canWeaponEnterHex(const WeaponInfo_t& w, int col, int row, in
     return ok;
 }
 
-void KVORDocument::computeHexBorderMask(int col, int row)
+void HexMap::computeHexBorderMask(int col, int row)
 {
     if (!isInsideMap(col, row))
         return;
@@ -562,7 +563,7 @@ void KVORDocument::computeHexBorderMask(int col, int row)
     }
 }
 
-void KVORDocument::rebuildHexBorderMasks()
+void HexMap::rebuildHexBorderMasks()
 {
     for (int r = 0; r < mapHeight_; ++r)
         for (int c = 0; c < mapWidth_; ++c)

@@ -1,7 +1,7 @@
 // KVORDocument: neighbourhood, visibility and supply queries of the hex map,
 // the troop of a character, the acting test and the selection cycling of the
 // map command window.
-#include "model/game_document.h"
+#include "model/document_parts.h"
 
 namespace ov::model {
 
@@ -23,13 +23,15 @@ int KVORDocument::countHexTroops(int col, int row, TroopRef* out)
 
 bool KVORDocument::isTroopVisibleToSide(int viewer, int sideCode, int index)
 {
-    if (!isTroopIndexValid(sideCode, index))
+    if (!sides().isTroopIndexValid(sideCode, index))
         return false;
-    const TroopRecord& t = getTroop(sideCode, index);
+    const TroopRecord& t = sides().getTroop(sideCode, index);
     int owner = OwnerOfCode(sideCode);
     if (t.IsCarried() || t.IsInBase())
-        return viewer == owner || isFriendlySide(owner, viewer);
-    return services_.isTroopVisibleToSide ? services_.isTroopVisibleToSide(viewer, sideCode, index) : true;
+        return viewer == owner || sides().isFriendlySide(owner, viewer);
+    return core_->services_.isTroopVisibleToSide
+               ? core_->services_.isTroopVisibleToSide(viewer, sideCode, index)
+               : true;
 }
 
 bool KVORDocument::isVisibleTroopOnHex(int col, int row, int layer, int sideCode, int index)
@@ -42,12 +44,12 @@ bool KVORDocument::isVisibleTroopOnHex(int col, int row, int layer, int sideCode
 
 bool KVORDocument::isFriendlyTroopOnHexLayer(int col, int row, int layer, int side)
 {
-    if (getRuleOption(28))
+    if (turn().getRuleOption(28))
         return isFriendlyTroopOnLayers(col, row, layer, side);
     TroopRef r;
-    if (!getHexTroop(col, row, 0, r) || !isFriendlySide(side, r.owner))
+    if (!getHexTroop(col, row, 0, r) || !sides().isFriendlySide(side, r.owner))
         return false;
-    const WeaponInfo_t* w = getTroop(r.side, r.index).Weapon();
+    const WeaponInfo_t* w = sides().getTroop(r.side, r.index).Weapon(*this);
     return w && w->layer == layer;
 }
 
@@ -58,7 +60,7 @@ template <class Test>
 bool AnyOtherAdjacentTroop(KVORDocument& doc, int col, int row, int side, int index, Test test)
 {
     for (int d = 0; d < 6; ++d) {
-        HexPos p = doc.neighbour(col, row, d);
+        HexPos p = doc.map().neighbour(col, row, d);
         if (p.col < 0)
             continue;
         std::vector<TroopRef> list;
@@ -73,15 +75,16 @@ bool AnyOtherAdjacentTroop(KVORDocument& doc, int col, int row, int side, int in
 
 bool KVORDocument::canServiceAdjacentTroop(int col, int row, int side, int index)
 {
-    const TroopRecord& service = getTroop(side, index);
-    return AnyOtherAdjacentTroop(*this, col, row, side, index,
-                                 [&](int other) { return service.CanServiceTroop(side, other, col, row); });
+    const TroopRecord& service = sides().getTroop(side, index);
+    return AnyOtherAdjacentTroop(*this, col, row, side, index, [&](int other) {
+        return service.CanServiceTroop(*this, side, other, col, row);
+    });
 }
 
 bool KVORDocument::isServiceableFromAdjacent(int col, int row, int side, int index)
 {
     return AnyOtherAdjacentTroop(*this, col, row, side, index, [&](int other) {
-        return getTroop(side, other).CanServiceTroop(side, index, col, row);
+        return sides().getTroop(side, other).CanServiceTroop(*this, side, index, col, row);
     });
 }
 
@@ -89,11 +92,11 @@ int KVORDocument::countFriendlyAdjacentOnLayer(int col, int row, int side, int l
 {
     int n = 0;
     for (int d = 0; d < 6; ++d) {
-        HexPos p = neighbour(col, row, d);
+        HexPos p = map().neighbour(col, row, d);
         TroopRef r;
-        if (p.col < 0 || !getHexTroop(p.col, p.row, layer, r) || !isFriendlySide(side, r.owner))
+        if (p.col < 0 || !getHexTroop(p.col, p.row, layer, r) || !sides().isFriendlySide(side, r.owner))
             continue;
-        const WeaponInfo_t* w = getTroop(r.side, r.index).Weapon();
+        const WeaponInfo_t* w = sides().getTroop(r.side, r.index).Weapon(*this);
         n += w && w->layer == layer;
     }
     return n;
@@ -101,13 +104,13 @@ int KVORDocument::countFriendlyAdjacentOnLayer(int col, int row, int side, int l
 
 bool KVORDocument::isTroopOutOfSupportAt(int side, int index, int col, int row)
 {
-    const WeaponInfo_t* w = getTroop(side, index).Weapon();
+    const WeaponInfo_t* w = sides().getTroop(side, index).Weapon(*this);
     if (!w || w->GetKindGroup() != 0)
         return false;
     int moveClass = w->GetMoveClass();
     bool out = true;
-    int base = getHexBaseNo(col, row);
-    if (!getRuleOption(17) && base > 0)
+    int base = map().getHexBaseNo(col, row);
+    if (!turn().getRuleOption(17) && base > 0)
         out = !baseCanSupplyLayer(base - 1, side, moveClass);
     if (moveClass == 1)
         return out && !hexHasLandFlag4(col, row, side);
@@ -116,19 +119,19 @@ bool KVORDocument::isTroopOutOfSupportAt(int side, int index, int col, int row)
     return out;
 }
 
-const PillboxRecord* KVORDocument::getPillbox(int n) const
+const PillboxRecord* HexMap::getPillbox(int n) const
 {
-    const auto& v = lists_->pillboxes;
+    const auto& v = pillboxes_;
     return (n >= 0 && size_t(n) < v.size()) ? &v[size_t(n)] : nullptr;
 }
 
-const MakeshiftBridgeRecord* KVORDocument::getBridge(int n) const
+const MakeshiftBridgeRecord* HexMap::getBridge(int n) const
 {
-    const auto& v = lists_->bridges;
+    const auto& v = bridges_;
     return (n >= 0 && size_t(n) < v.size()) ? &v[size_t(n)] : nullptr;
 }
 
-void KVORDocument::clearHexMarks(uint16_t bits)
+void HexMap::clearHexMarks(uint16_t bits)
 {
     if (dirtyHexes_.size() != hexMarks_.size())
         dirtyHexes_.assign(hexMarks_.size(), 0);
@@ -139,13 +142,13 @@ void KVORDocument::clearHexMarks(uint16_t bits)
         }
 }
 
-bool KVORDocument::isHexDirty(int col, int row) const
+bool HexMap::isHexDirty(int col, int row) const
 {
     size_t i = size_t(col) + size_t(row) * size_t(mapWidth_);
     return isInsideMap(col, row) && i < dirtyHexes_.size() && dirtyHexes_[i];
 }
 
-void KVORDocument::markHexDirty(int col, int row)
+void HexMap::markHexDirty(int col, int row)
 {
     if (!isInsideMap(col, row))
         return;
@@ -154,18 +157,18 @@ void KVORDocument::markHexDirty(int col, int row)
     dirtyHexes_[size_t(col) + size_t(row) * size_t(mapWidth_)] = 1;
 }
 
-void KVORDocument::clearDirtyHexes()
+void HexMap::clearDirtyHexes()
 {
     dirtyHexes_.assign(hexMarks_.size(), 0);
 }
 
-SideWeaponTable* KVORDocument::getSideWeaponTableCopy(int n)
+SideWeaponTable* SidesAndTroops::getSideWeaponTableCopy(int n)
 {
     return (n >= 0 && size_t(n) < sideWeaponTableCopies_.size()) ? &sideWeaponTableCopies_[size_t(n)]
                                                                  : nullptr;
 }
 
-TroopRecord* KVORDocument::findTroopByCharacter(int characterIndex)
+TroopRecord* SidesAndTroops::findTroopByCharacter(int characterIndex)
 {
     TroopRecord* found = nullptr;
     for (int s = 0; s < 8; ++s) {
@@ -184,9 +187,9 @@ TroopRecord* KVORDocument::findTroopByCharacter(int characterIndex)
 
 bool KVORDocument::canTroopAct(int side, int index, bool allowActed)
 {
-    if (!isTroopIndexValid(side, index))
+    if (!sides().isTroopIndexValid(side, index))
         return false;
-    const TroopRecord& t = getTroop(side, index);
+    const TroopRecord& t = sides().getTroop(side, index);
     if (!t.IsValid() || !t.HasCharacter() || (t.HasActed() && !allowActed))
         return false;
     if (!t.IsInBase() && !t.IsCarried())
@@ -194,8 +197,8 @@ bool KVORDocument::canTroopAct(int side, int index, bool allowActed)
     // A troop sharing its hex with a hostile one cannot act from there.
     bool free = true;
     if (side <= 7) {
-        if (getRuleOption(28)) {
-            const WeaponInfo_t* w = t.Weapon();
+        if (turn().getRuleOption(28)) {
+            const WeaponInfo_t* w = t.Weapon(*this);
             free = !w || !isHostileTroopOnHex(t.col, t.row, w->layer, side);
         } else {
             free = !isHostileTroopOnAnyLayer(t.col, t.row, side);
@@ -203,23 +206,23 @@ bool KVORDocument::canTroopAct(int side, int index, bool allowActed)
     }
     if (!free || !t.IsCarried())
         return free;
-    return services_.canCarriedTroopAct ? services_.canCarriedTroopAct(side, index) : false;
+    return core_->services_.canCarriedTroopAct ? core_->services_.canCarriedTroopAct(side, index) : false;
 }
 
 int KVORDocument::selectNextActableTroop()
 {
-    int side = phase_.GetCurrentSide();
-    int n = getTroopCount(side);
+    int side = partTurn_->phase_.GetCurrentSide();
+    int n = sides().getTroopCount(side);
     if (n <= 0)
         return -1;
     for (int k = 1; k <= n; ++k) {
-        int i = ((lastSelectedTroop_ < 0 ? -1 : lastSelectedTroop_) + k) % n;
-        const TroopRecord& t = getTroop(side, i);
+        int i = ((partSides_->lastSelectedTroop_ < 0 ? -1 : partSides_->lastSelectedTroop_) + k) % n;
+        const TroopRecord& t = sides().getTroop(side, i);
         if (!t.HasCharacter() || !canTroopAct(side, i, false))
             continue;
-        lastSelectedTroop_ = i;
-        if (services_.centreMapOn)
-            services_.centreMapOn(t.col, t.row);
+        partSides_->lastSelectedTroop_ = i;
+        if (core_->services_.centreMapOn)
+            core_->services_.centreMapOn(t.col, t.row);
         return i;
     }
     return -1;
@@ -227,25 +230,26 @@ int KVORDocument::selectNextActableTroop()
 
 int KVORDocument::selectNextOwnBase()
 {
-    int side = phase_.GetCurrentSide();
-    int n = getBaseCount();
+    int side = partTurn_->phase_.GetCurrentSide();
+    int n = bases().getBaseCount();
     if (n <= 0)
         return -1;
     for (int k = 1; k <= n; ++k) {
-        int i = ((lastSelectedBase_ < 0 ? -1 : lastSelectedBase_) + k) % n;
-        const BaseRecord& b = bases_[size_t(i)];
+        int i = ((partBases_->lastSelectedBase_ < 0 ? -1 : partBases_->lastSelectedBase_) + k) % n;
+        const BaseRecord& b = partBases_->bases_[size_t(i)];
         if (b.owner1 != side + 1)
             continue;
-        if (phase_.GetPhase() == 6) {
+        if (partTurn_->phase_.GetPhase() == 6) {
             // Production phase: only a base where the side may place a new unit.
-            int mask = services_.placeableLayerMask ? services_.placeableLayerMask(b.col, b.row, side)
-                                                    : getPlaceableLayerMask(b.col, b.row, side, true);
+            int mask = core_->services_.placeableLayerMask
+                           ? core_->services_.placeableLayerMask(b.col, b.row, side)
+                           : getPlaceableLayerMask(b.col, b.row, side, true);
             if (!mask)
                 continue;
         }
-        lastSelectedBase_ = i;
-        if (services_.centreMapOn)
-            services_.centreMapOn(b.col, b.row);
+        partBases_->lastSelectedBase_ = i;
+        if (core_->services_.centreMapOn)
+            core_->services_.centreMapOn(b.col, b.row);
         return i;
     }
     return -1;

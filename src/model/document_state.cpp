@@ -1,5 +1,5 @@
 // KVORDocument: sides, troops, bases, the side event logs and random numbers.
-#include "model/game_document.h"
+#include "model/document_parts.h"
 
 #include <cstdio>
 #include <cstring>
@@ -20,7 +20,7 @@ constexpr uint8_t kByteOrder[24][4] = {{0, 1, 2, 3}, {0, 1, 3, 2}, {0, 2, 1, 3},
 
 // ---- Sides ----
 
-SideRecord& KVORDocument::getSide(int side)
+SideRecord& SidesAndTroops::getSide(int side)
 {
     static thread_local SideRecord dummy;
     if (side < 0 || side >= 8) {
@@ -30,7 +30,7 @@ SideRecord& KVORDocument::getSide(int side)
     return sides_[side];
 }
 
-bool KVORDocument::isFriendlySide(int a, int b) const
+bool SidesAndTroops::isFriendlySide(int a, int b) const
 {
     if (a == b)
         return true;
@@ -39,7 +39,7 @@ bool KVORDocument::isFriendlySide(int a, int b) const
     return (sides_[a].friendMask >> b) & 1;
 }
 
-bool KVORDocument::hasTreaty(int a, int b) const
+bool SidesAndTroops::hasTreaty(int a, int b) const
 {
     if (a < 0 || a > 7 || b == 8)
         return false;
@@ -50,20 +50,21 @@ int KVORDocument::paySideFunds(int side, int amount)
 {
     if (side < 0 || side > 7)
         return 0;
-    SideRecord& s = sides_[side];
+    SideRecord& s = partSides_->sides_[side];
     int old = s.funds;
     s.funds = old < amount ? 0 : old - amount;
     s.spentTotal += int64_t(old) - s.funds;
-    bool warn = services_.lowFundsWarningEnabled && services_.lowFundsWarningEnabled();
-    if (warn && side == phase_.GetCurrentSide() && services_.lowFundsThreshold) {
-        int threshold = services_.lowFundsThreshold();
-        if (s.funds < threshold && old >= threshold && isSideInPlay(side) && services_.playSoundEffect)
-            services_.playSoundEffect(251);
+    bool warn = core_->services_.lowFundsWarningEnabled && core_->services_.lowFundsWarningEnabled();
+    if (warn && side == partTurn_->phase_.GetCurrentSide() && core_->services_.lowFundsThreshold) {
+        int threshold = core_->services_.lowFundsThreshold();
+        if (s.funds < threshold && old >= threshold && sides().isSideInPlay(side) &&
+            core_->services_.playSoundEffect)
+            core_->services_.playSoundEffect(251);
     }
     return s.funds;
 }
 
-int KVORDocument::addSideFunds(int side, int amount)
+int SidesAndTroops::addSideFunds(int side, int amount)
 {
     if (side < 0 || side > 7)
         return 0;
@@ -81,7 +82,7 @@ void KVORDocument::addSideLogEntry(int side, int index, int kind)
 {
     if (side < 0 || side > 7)
         return;
-    auto& log = sideLogs_[side];
+    auto& log = partSides_->sideLogs_[side];
     int at = -1;
     for (int i = 0; i < kSideLogEntries; ++i)
         if (log[i].turn == 0) {
@@ -92,9 +93,9 @@ void KVORDocument::addSideLogEntry(int side, int index, int kind)
         std::memmove(&log[0], &log[1], sizeof(SideLogEntry) * (kSideLogEntries - 1));
         at = kSideLogEntries - 1;
     }
-    const TroopRecord& t = getTroop(side, index);
+    const TroopRecord& t = sides().getTroop(side, index);
     SideLogEntry e;
-    e.turn = uint8_t(phase_.GetTurn());
+    e.turn = uint8_t(partTurn_->phase_.GetTurn());
     e.unitDefNo1 = uint8_t(t.unitDefNo1);
     e.weaponNo = t.weaponNo;
     e.characterIndex = uint16_t(t.characterNo1 - 1);
@@ -107,7 +108,7 @@ void KVORDocument::addSideLogEntry(int side, int index, int kind)
     log[at] = e;
 }
 
-int KVORDocument::countSideLogEntries(int side) const
+int SidesAndTroops::countSideLogEntries(int side) const
 {
     if (side < 0 || side > 7)
         return 0;
@@ -119,7 +120,7 @@ int KVORDocument::countSideLogEntries(int side) const
 
 // ---- Troops ----
 
-void KVORDocument::setTroopArray(int code, int count)
+void SidesAndTroops::setTroopArray(int code, int count)
 {
     if (count < 0)
         count = 0;
@@ -132,7 +133,7 @@ void KVORDocument::setTroopArray(int code, int count)
     }
 }
 
-bool KVORDocument::isTroopIndexValid(int code, int index) const
+bool SidesAndTroops::isTroopIndexValid(int code, int index) const
 {
     if (code >= 0 && code < 8)
         return index >= 0 && index < troopCount_[code];
@@ -141,7 +142,7 @@ bool KVORDocument::isTroopIndexValid(int code, int index) const
     return false;
 }
 
-TroopRecord& KVORDocument::getTroop(int code, int index)
+TroopRecord& SidesAndTroops::getTroop(int code, int index)
 {
     if (isTroopIndexValid(code, index))
         return code < 100 ? troops_[code][index] : troops2_[code - 100][index];
@@ -149,7 +150,7 @@ TroopRecord& KVORDocument::getTroop(int code, int index)
     return t_dummyTroop;
 }
 
-TroopRecord& KVORDocument::getTroopChecked(int code, int index)
+TroopRecord& SidesAndTroops::getTroopChecked(int code, int index)
 {
     if (code < 100 && code >= 0 && code < 8 && (index < 0 || index >= troopCount_[code]))
         ModelLog("troop index %d of side %d outside 0..%d", index, code, troopCount_[code] - 1);
@@ -158,7 +159,7 @@ TroopRecord& KVORDocument::getTroopChecked(int code, int index)
     return getTroop(code, index);
 }
 
-int KVORDocument::countActiveTroops(int side)
+int SidesAndTroops::countActiveTroops(int side)
 {
     int n = 0;
     for (int i = 0; i < getTroopCount(side); ++i)
@@ -166,7 +167,7 @@ int KVORDocument::countActiveTroops(int side)
     return n;
 }
 
-int KVORDocument::countReserveTroops(int side)
+int SidesAndTroops::countReserveTroops(int side)
 {
     int n = 0;
     for (int i = 0; i < getTroopCount(side); ++i) {
@@ -176,7 +177,7 @@ int KVORDocument::countReserveTroops(int side)
     return n;
 }
 
-int KVORDocument::countValidTroops(int side)
+int SidesAndTroops::countValidTroops(int side)
 {
     int n = 0;
     for (int i = 0; i < getTroopCount(side); ++i)
@@ -184,7 +185,7 @@ int KVORDocument::countValidTroops(int side)
     return n;
 }
 
-int KVORDocument::countTroopsOnMap(int side)
+int SidesAndTroops::countTroopsOnMap(int side)
 {
     int n = 0;
     for (int i = 0; i < getTroopCount(side); ++i)
@@ -192,7 +193,7 @@ int KVORDocument::countTroopsOnMap(int side)
     return n;
 }
 
-int KVORDocument::sumLiveMembers(int side)
+int SidesAndTroops::sumLiveMembers(int side)
 {
     int n = 0;
     for (int i = 0; i < getTroopCount(side); ++i) {
@@ -208,18 +209,18 @@ int KVORDocument::sumTroopValue(int side)
     if (side < 0 || side > 7)
         return 0;
     int64_t v = 0;
-    for (int i = 0; i < getTroopCount(side); ++i) {
-        const TroopRecord& t = getTroop(side, i);
+    for (int i = 0; i < sides().getTroopCount(side); ++i) {
+        const TroopRecord& t = sides().getTroop(side, i);
         if (!t.IsValid())
             continue;
         const WeaponInfo_t& w =
-            t.weapon ? static_cast<const WeaponInfo_t&>(*t.weapon) : getWeaponInfo(t.weaponNo);
+            t.weapon ? static_cast<const WeaponInfo_t&>(*t.weapon) : tables().getWeaponInfo(t.weaponNo);
         v += int64_t(t.CountMembers()) * w.unitPrice;
     }
     return int(v > INT32_MAX ? INT32_MAX : v);
 }
 
-bool KVORDocument::isNoTroopInBase()
+bool SidesAndTroops::isNoTroopInBase()
 {
     for (int s = 0; s < 8; ++s)
         for (int i = 0; i < troopCount_[s]; ++i) {
@@ -230,7 +231,7 @@ bool KVORDocument::isNoTroopInBase()
     return true;
 }
 
-bool KVORDocument::findTroopIndex(const TroopRecord* troop, int side, int& index)
+bool SidesAndTroops::findTroopIndex(const TroopRecord* troop, int side, int& index)
 {
     if (side < 0 || side > 7 || !troops_[side])
         return false;
@@ -244,7 +245,7 @@ bool KVORDocument::findTroopIndex(const TroopRecord* troop, int side, int& index
     return true;
 }
 
-bool KVORDocument::findTroopSide(const TroopRecord* troop, int& side, int& index)
+bool SidesAndTroops::findTroopSide(const TroopRecord* troop, int& side, int& index)
 {
     for (int s = 0; s < 8; ++s)
         if (isSideInPlay(s) && findTroopIndex(troop, s, index)) {
@@ -254,13 +255,13 @@ bool KVORDocument::findTroopSide(const TroopRecord* troop, int& side, int& index
     return false;
 }
 
-void KVORDocument::setSideWeaponCapacity(int side, int a, int b)
+void SidesAndTroops::setSideWeaponCapacity(int side, int a, int b)
 {
     if (side >= 0 && side < 8)
         sideWeaponCapacity_[side] = int16_t(a + b);
 }
 
-int KVORDocument::getMaxSideWeaponCapacity() const
+int SidesAndTroops::getMaxSideWeaponCapacity() const
 {
     int m = 0;
     for (int16_t c : sideWeaponCapacity_)
@@ -268,7 +269,7 @@ int KVORDocument::getMaxSideWeaponCapacity() const
     return m;
 }
 
-WeaponInfoAddSkill_t* KVORDocument::getTroopWeaponRecord(int side, int troop)
+WeaponInfoAddSkill_t* SidesAndTroops::getTroopWeaponRecord(int side, int troop)
 {
     if (side < 0 || side > 7 || troop < 0)
         return nullptr;
@@ -286,7 +287,7 @@ WeaponInfoAddSkill_t* KVORDocument::getTroopWeaponRecord(int side, int troop)
 
 // ---- Bases ----
 
-BaseRecord& KVORDocument::getBase(int n)
+BaseRecord& BaseTable::getBase(int n)
 {
     if (n >= 0 && n < kBaseCapacity)
         return bases_[n];
@@ -294,7 +295,7 @@ BaseRecord& KVORDocument::getBase(int n)
     return t_dummyBase;
 }
 
-BaseRecord* KVORDocument::getBaseChecked(int n)
+BaseRecord* BaseTable::getBaseChecked(int n)
 {
     if (n < 0 || n >= getBaseCount()) {
         ModelLog("base %d refused: outside 0..%d", n, getBaseCount() - 1);
@@ -305,18 +306,18 @@ BaseRecord* KVORDocument::getBaseChecked(int n)
 
 int KVORDocument::sumBaseLandValue(int side)
 {
-    if (mapHeader_.GetBaseValueByte() != 1)
+    if (partMap_->mapHeader_.GetBaseValueByte() != 1)
         return 0;
     int v = 0;
-    for (int i = 0; i < getBaseCount(); ++i) {
-        const BaseRecord& b = bases_[i];
+    for (int i = 0; i < bases().getBaseCount(); ++i) {
+        const BaseRecord& b = partBases_->bases_[i];
         if (b.owner1 == side + 1 && b.IsOperational())
-            v += getLandInfo(b.land).landValue5;
+            v += tables().getLandInfo(b.land).landValue5;
     }
     return v;
 }
 
-int KVORDocument::countBasesOfSide(int side)
+int BaseTable::countBasesOfSide(int side)
 {
     int n = 0;
     for (int i = 0; i < getBaseCount(); ++i)
@@ -326,11 +327,11 @@ int KVORDocument::countBasesOfSide(int side)
 
 bool KVORDocument::baseCanEnterLayer(int n, int side, int layer)
 {
-    const BaseRecord& b = getBase(n);
-    const LandRecord& land = getLandInfo(b.land);
+    const BaseRecord& b = bases().getBase(n);
+    const LandRecord& land = tables().getLandInfo(b.land);
     if (!b.owner1 || b.IsDestroyed() || land.landValue4 == 0)
         return false;
-    if (!isFriendlySide(b.owner1 - 1, side))
+    if (!sides().isFriendlySide(b.owner1 - 1, side))
         return false;
     bool anyMask = false, allowed = false;
     for (int m = 0; m < 4; ++m) {
@@ -351,30 +352,32 @@ bool MaskHas(uint16_t mask, int bit)
 
 bool KVORDocument::baseCanSupplyLayer(int n, int side, int layer)
 {
-    const BaseRecord& b = getBase(n);
-    const LandRecord& land = getLandInfo(b.land);
+    const BaseRecord& b = bases().getBase(n);
+    const LandRecord& land = tables().getLandInfo(b.land);
     return b.owner1 && b.IsOperational() && MaskHas(land.layerMask[0], layer) &&
-           isFriendlySide(b.owner1 - 1, side) && b.HasStateBit0();
+           sides().isFriendlySide(b.owner1 - 1, side) && b.HasStateBit0();
 }
 
 bool KVORDocument::baseCanProduceLayer(int n, int side, int layer)
 {
-    const BaseRecord& b = getBase(n);
-    const LandRecord& land = getLandInfo(b.land);
+    const BaseRecord& b = bases().getBase(n);
+    const LandRecord& land = tables().getLandInfo(b.land);
     if (!b.IsOperational() || !MaskHas(land.layerMask[1], layer) || !b.owner1)
         return false;
-    bool owner = b.owner1 == side + 1 || (getRuleOption(14) && isFriendlySide(side, b.owner1 - 1));
+    bool owner =
+        b.owner1 == side + 1 || (turn().getRuleOption(14) && sides().isFriendlySide(side, b.owner1 - 1));
     return owner && b.HasStateBit0();
 }
 
 bool KVORDocument::baseCanSupplyWeapon(int n, int side, const WeaponInfo_t& w)
 {
-    const BaseRecord& b = getBase(n);
-    const LandRecord& land = getLandInfo(b.land);
+    const BaseRecord& b = bases().getBase(n);
+    const LandRecord& land = tables().getLandInfo(b.land);
     if (!b.owner1 || !b.IsOperational() || !MaskHas(land.layerMask[2], w.GetMoveClass()))
         return false;
     // With option 12 a base of a side that this side counts as friendly serves too.
-    bool owner = b.owner1 == side + 1 || (getRuleOption(12) && isFriendlySide(side, b.owner1 - 1));
+    bool owner =
+        b.owner1 == side + 1 || (turn().getRuleOption(12) && sides().isFriendlySide(side, b.owner1 - 1));
     if (!owner)
         return false;
     if (b.layerMask && !MaskHas(b.layerMask, w.layer))
@@ -384,17 +387,18 @@ bool KVORDocument::baseCanSupplyWeapon(int n, int side, const WeaponInfo_t& w)
 
 bool KVORDocument::baseCanServeLayer4(int n, int side, int layer)
 {
-    const BaseRecord& b = getBase(n);
-    const LandRecord& land = getLandInfo(b.land);
+    const BaseRecord& b = bases().getBase(n);
+    const LandRecord& land = tables().getLandInfo(b.land);
     if (!b.owner1 || !b.IsOperational() || !MaskHas(land.layerMask[3], layer))
         return false;
-    bool owner = b.owner1 == side + 1 || (getRuleOption(13) && isFriendlySide(side, b.owner1 - 1));
+    bool owner =
+        b.owner1 == side + 1 || (turn().getRuleOption(13) && sides().isFriendlySide(side, b.owner1 - 1));
     return owner && b.HasStateBit0();
 }
 
 // ---- Random numbers ----
 
-int KVORDocument::randomRange(int low, int high)
+int TurnState::randomRange(int low, int high)
 {
     int64_t span = int64_t(high) - low + 1;
     uint32_t modulus = span == 0 ? 65535u : uint32_t(span);
@@ -421,20 +425,20 @@ int KVORDocument::randomRange(int low, int high)
 
 bool KVORDocument::isNightTurn() const
 {
-    if (!getRuleOption(16))
+    if (!turn().getRuleOption(16))
         return false;
-    int d = mapHeader_.GetDayLength();
-    int t = phase_.GetTurn();
+    int d = partMap_->mapHeader_.GetDayLength();
+    int t = partTurn_->phase_.GetTurn();
     if (t > 0)
         --t;
-    if (mapHeader_.GetNightStart() == 1)
+    if (partMap_->mapHeader_.GetNightStart() == 1)
         t += d;
     return (t / d) % 2 == 1;
 }
 
 // ---- Map records ----
 
-int KVORDocument::countMapRecords() const
+int HexMap::countMapRecords() const
 {
     for (int n = 99; n >= 0; --n)
         if (mapRecords_[n].bytes[0] != 0)
@@ -442,7 +446,7 @@ int KVORDocument::countMapRecords() const
     return 0;
 }
 
-int KVORDocument::addMapRecord(const MapRecord& r)
+int HexMap::addMapRecord(const MapRecord& r)
 {
     for (int n = 0; n < 100; ++n)
         if (mapRecords_[n].bytes[0] == 0) {
@@ -452,7 +456,7 @@ int KVORDocument::addMapRecord(const MapRecord& r)
     return -1;
 }
 
-void KVORDocument::clearMapRecords()
+void HexMap::clearMapRecords()
 {
     for (int n = 0; n < 100; ++n)
         mapRecords_[n] = MapRecord();

@@ -1,13 +1,13 @@
 // KVORDocument: the hand-over with the turn thread (stop request, answer
 // events, idle and busy tests), think progress and the helper objects that
 // bracket a game on the map.
-#include "model/game_document.h"
+#include "model/document_parts.h"
 
 #include <algorithm>
 
 namespace ov::model {
 
-bool KVORDocument::stopTurnThread()
+bool TurnState::stopTurnThread()
 {
     if (turnThread_)
         turnThread_->stopRequest.store(1);
@@ -31,17 +31,17 @@ bool KVORDocument::stopTurnThread()
     return turnThread_ ? turnThread_->finished.load() != 0 : true;
 }
 
-bool KVORDocument::isTurnThreadDone() const
+bool TurnState::isTurnThreadDone() const
 {
     return !turnThread_ || turnThread_->finished.load() != 0;
 }
 
-zqCEvent* KVORDocument::getAnswerEvent(int n) const
+zqCEvent* TurnState::getAnswerEvent(int n) const
 {
     return (n >= 0 && n < 3) ? answerEvents_[n].get() : nullptr;
 }
 
-zqCEvent* KVORDocument::makeAnswerEvent(int n)
+zqCEvent* TurnState::makeAnswerEvent(int n)
 {
     if (n < 0 || n >= 3)
         return nullptr;
@@ -50,7 +50,7 @@ zqCEvent* KVORDocument::makeAnswerEvent(int n)
     return answerEvents_[n].get();
 }
 
-bool KVORDocument::isInputIdle() const
+bool TurnState::isInputIdle() const
 {
     if (!handOver_.running)
         return true;
@@ -59,7 +59,7 @@ bool KVORDocument::isInputIdle() const
     return handOver_.answerPending && answerEvents_[2];
 }
 
-bool KVORDocument::isTurnStepIdle() const
+bool TurnState::isTurnStepIdle() const
 {
     if (!handOver_.running)
         return false;
@@ -70,17 +70,17 @@ bool KVORDocument::isTurnStepIdle() const
 
 bool KVORDocument::isUiBusy() const
 {
-    if (services_.isMainSubWindowBusy && services_.isMainSubWindowBusy())
+    if (core_->services_.isMainSubWindowBusy && core_->services_.isMainSubWindowBusy())
         return true;
-    return mapCommandBusyFlag_ && mapCommandBusyFlag_->load() != 0;
+    return partTurn_->mapCommandBusyFlag_ && partTurn_->mapCommandBusyFlag_->load() != 0;
 }
 
 void KVORDocument::reportThinkProgress(int percent, zqCEvent* event)
 {
-    if (handOver_.running == 1) {
-        progressEvent_ = event;
-        if (services_.reportThinkProgress)
-            services_.reportThinkProgress(percent);
+    if (partTurn_->handOver_.running == 1) {
+        partTurn_->progressEvent_ = event;
+        if (core_->services_.reportThinkProgress)
+            core_->services_.reportThinkProgress(percent);
     } else if (event) {
         event->signal();
     }
@@ -88,61 +88,65 @@ void KVORDocument::reportThinkProgress(int percent, zqCEvent* event)
 
 void KVORDocument::beginThinkProgress(int side)
 {
-    thinkTotal_ = countValidTroops(side);
-    thinkDone_ = 0;
-    for (int i = 0; i < getTroopCount(side); ++i) {
-        const TroopRecord& t = getTroop(side, i);
-        thinkDone_ += t.IsActive() && t.HasActed();
+    partTurn_->thinkTotal_ = sides().countValidTroops(side);
+    partTurn_->thinkDone_ = 0;
+    for (int i = 0; i < sides().getTroopCount(side); ++i) {
+        const TroopRecord& t = sides().getTroop(side, i);
+        partTurn_->thinkDone_ += t.IsActive() && t.HasActed();
     }
-    thinkLast_ = 0;
+    partTurn_->thinkLast_ = 0;
 }
 
 void KVORDocument::stepThinkProgress()
 {
-    ++thinkDone_;
-    if (thinkTotal_ <= 0)
+    ++partTurn_->thinkDone_;
+    if (partTurn_->thinkTotal_ <= 0)
         return;
-    int p = std::min(100, thinkDone_ * 100 / thinkTotal_);
-    if (p >= thinkLast_ + 4) {
+    int p = std::min(100, partTurn_->thinkDone_ * 100 / partTurn_->thinkTotal_);
+    if (p >= partTurn_->thinkLast_ + 4) {
         reportThinkProgress(p, nullptr);
-        thinkLast_ = p;
+        partTurn_->thinkLast_ = p;
     }
 }
 
 void KVORDocument::createHelperObjects()
 {
-    lists_ = std::make_unique<DocumentLists>();
-    handOver_.firstCommand.store(0);
+    partSides_->lists_ = std::make_unique<DocumentLists>();
+    partMap_->pillboxes_.clear();
+    partMap_->bridges_.clear();
+    partTurn_->handOver_.firstCommand.store(0);
 }
 
 void KVORDocument::reserveTroopLists()
 {
     for (int s = 0; s < 8; ++s)
-        if (sideWeaponCapacity_[s] > 0)
-            lists_->orderLists[s].reserve(size_t(sideWeaponCapacity_[s]));
-    lists_->orderLists[8].reserve(100);
-    lists_->extraB.reserve(500);
-    lists_->pillboxes.reserve(16384);
-    lists_->bridges.reserve(16384);
-    if (storyFlag_)
-        lists_->sideTroops[0].reserve(100);
+        if (partSides_->sideWeaponCapacity_[s] > 0)
+            partSides_->lists_->orderLists[s].reserve(size_t(partSides_->sideWeaponCapacity_[s]));
+    partSides_->lists_->orderLists[8].reserve(100);
+    partSides_->lists_->extraB.reserve(500);
+    partMap_->pillboxes_.reserve(16384);
+    partMap_->bridges_.reserve(16384);
+    if (partTurn_->storyFlag_)
+        partSides_->lists_->sideTroops[0].reserve(100);
 }
 
 void KVORDocument::destroyHelperObjects()
 {
     // The lists object is emptied rather than dropped, so an access between
     // two games finds empty lists instead of no object.
-    lists_ = std::make_unique<DocumentLists>();
-    dirtyHexes_.clear();
+    partSides_->lists_ = std::make_unique<DocumentLists>();
+    partMap_->pillboxes_.clear();
+    partMap_->bridges_.clear();
+    partMap_->dirtyHexes_.clear();
 }
 
-void KVORDocument::releasePointLists()
+void HexMap::releasePointLists()
 {
     for (auto& list : pointLists_)
         std::vector<HexPos>().swap(list);
 }
 
-void KVORDocument::clearCommandList()
+void TurnState::clearCommandList()
 {
     commandList_.clear();
     handOver_.listMode.store(1);
@@ -151,10 +155,10 @@ void KVORDocument::clearCommandList()
 
 void KVORDocument::resetCommandLists()
 {
-    commandList_.clear();
-    clearHexMarks(0x2000);
-    handOver_.listMode.store(0);
-    handOver_.listState.store(0);
+    partTurn_->commandList_.clear();
+    map().clearHexMarks(0x2000);
+    partTurn_->handOver_.listMode.store(0);
+    partTurn_->handOver_.listState.store(0);
 }
 
 } // namespace ov::model

@@ -1,5 +1,5 @@
 // KVORDocument: the skilled weapon records of troops and hangar units.
-#include "model/game_document.h"
+#include "model/document_parts.h"
 
 #include <algorithm>
 
@@ -23,13 +23,13 @@ bool IsSpecialOfficer(const CharacterRecord& c)
 }
 } // namespace
 
-void KVORDocument::setEquipment(int n, const EquipmentRecord& e)
+void SidesAndTroops::setEquipment(int n, const EquipmentRecord& e)
 {
     if (n >= 0 && n < 255)
         equipment_[n] = e;
 }
 
-void KVORDocument::addCharacterBonus(WeaponInfoAddSkill_t& record)
+void SidesAndTroops::addCharacterBonus(WeaponInfoAddSkill_t& record)
 {
     AddOfficerSetBonus(record);
 }
@@ -39,7 +39,7 @@ void KVORDocument::applyDevelopBonuses(int weaponNumber, TroopRecord& troop)
     WeaponInfoAddSkill_t* r = troop.weapon;
     if (!r)
         return;
-    int level = getDevelopLevel(weaponNumber, getDevelopPoints(weaponNumber));
+    int level = tables().getDevelopLevel(weaponNumber, getDevelopPoints(weaponNumber));
     if (level > 0) {
         int bonus[5];
         for (int k = 0; k < 5; ++k)
@@ -67,7 +67,7 @@ void RunBonusPasses(const KVORDocument& doc, const CharacterRecord* character, c
 {
     bool skillApplies = character && character->SkillNumber() != 0 && SkillMatchesWeapon(*character, r);
     int skillNo = skillApplies ? character->SkillNumber() : 0;
-    const SkillRecord* skill = skillApplies ? &doc.findSkill(skillNo) : nullptr;
+    const SkillRecord* skill = skillApplies ? &doc.tables().findSkill(skillNo) : nullptr;
 
     WeaponBonus a;
     if (skill && skill->IsAdditive()) {
@@ -80,8 +80,8 @@ void RunBonusPasses(const KVORDocument& doc, const CharacterRecord* character, c
         int n = equipment[j];
         if (n == 0)
             continue;
-        const EquipmentRecord& e = doc.getEquipment(n);
-        if (!e.AcceptsWeapon(r))
+        const EquipmentRecord& e = doc.sides().getEquipment(n);
+        if (!e.AcceptsWeapon(doc, r))
             continue;
         if (listOut)
             listOut[j + 1] = uint16_t(n + 1);
@@ -109,58 +109,59 @@ void KVORDocument::applyCharacterAndEquipment(int weaponNumber, int characterInd
                                               const uint16_t equipment[8], WeaponInfoAddSkill_t& record)
 {
     const CharacterRecord* c = (characterIndex >= 0 && characterIndex < kCharacterCapacity)
-                                   ? &corps_->characters[characterIndex]
+                                   ? &partCorps_->corps_->characters[characterIndex]
                                    : nullptr;
     if (c && c->number >= 500)
         c = nullptr; // generic soldiers carry no personal skill
     RunBonusPasses(*this, c, equipment, record, nullptr);
     FinishRecord(record);
-    EnsureAttacks(record, getWeaponInfo(weaponNumber));
+    EnsureAttacks(*this, record, tables().getWeaponInfo(weaponNumber));
 }
 
 void KVORDocument::buildTroopWeaponState(int side, int index, bool withBonuses)
 {
-    if (!isTroopIndexValid(side, index))
+    if (!sides().isTroopIndexValid(side, index))
         return;
-    TroopRecord& t = getTroop(side, index);
+    TroopRecord& t = sides().getTroop(side, index);
     t.skillList = {};
     t.side = uint8_t(side);
     if (!t.weaponNo) {
         t.weapon = nullptr;
         return;
     }
-    WeaponInfoAddSkill_t* r = getTroopWeaponRecord(side, index);
+    WeaponInfoAddSkill_t* r = sides().getTroopWeaponRecord(side, index);
     t.weapon = r;
     if (!r)
         return;
-    const WeaponInfo_t& plain = getWeaponInfo(t.weaponNo);
+    const WeaponInfo_t& plain = tables().getWeaponInfo(t.weaponNo);
     r->AssignBase(plain);
-    r->RebuildAndDropAlternate();
+    r->RebuildAndDropAlternate(*this);
     t.displayName = t.name[0] ? t.name.data() : r->name;
 
     if (withBonuses) {
         int ci = t.GetCharacterIndex();
-        const CharacterRecord* c = (ci >= 0 && ci < kCharacterCapacity) ? &corps_->characters[ci] : nullptr;
+        const CharacterRecord* c =
+            (ci >= 0 && ci < kCharacterCapacity) ? &partCorps_->corps_->characters[ci] : nullptr;
         RunBonusPasses(*this, c, t.equipment.data(), *r, t.skillList.data());
         if (c && IsSpecialOfficer(*c)) {
             bool found[5] = {};
-            for (int i = 0; i < 8 && i < getTroopCount(side); ++i) {
-                int k = getTroop(side, i).GetCharacterIndex();
-                if (k >= 0 && k < kCharacterCapacity && IsSpecialOfficer(corps_->characters[k]))
-                    found[corps_->characters[k].specialNumber - 500] = true;
+            for (int i = 0; i < 8 && i < sides().getTroopCount(side); ++i) {
+                int k = sides().getTroop(side, i).GetCharacterIndex();
+                if (k >= 0 && k < kCharacterCapacity && IsSpecialOfficer(partCorps_->corps_->characters[k]))
+                    found[partCorps_->corps_->characters[k].specialNumber - 500] = true;
             }
             if (std::all_of(std::begin(found), std::end(found), [](bool b) { return b; }))
                 AddOfficerSetBonus(*r);
         }
         FinishRecord(*r);
-        EnsureAttacks(*r, plain);
+        EnsureAttacks(*this, *r, plain);
     }
 
     r->AttachAlternate();
     if (WeaponInfoAddSkill_t* alt = r->alternate) {
         int upNo = r->upgradeTarget - 1;
-        alt->AssignBase(getWeaponInfo(upNo));
-        alt->RebuildEntries();
+        alt->AssignBase(tables().getWeaponInfo(upNo));
+        alt->RebuildEntries(*this);
         if (withBonuses)
             applyCharacterAndEquipment(upNo, t.GetCharacterIndex(), t.equipment.data(), *alt);
         alt->DropAlternate();
@@ -173,10 +174,10 @@ void KVORDocument::buildTroopWeaponState(int side, int index, bool withBonuses)
 void KVORDocument::rebuildAllTroopWeapons()
 {
     for (int s = 0; s < 8; ++s) {
-        if (!isSideInPlay(s))
+        if (!sides().isSideInPlay(s))
             continue;
-        for (int i = 0; i < getTroopCount(s); ++i)
-            if (getTroop(s, i).IsValid())
+        for (int i = 0; i < sides().getTroopCount(s); ++i)
+            if (sides().getTroop(s, i).IsValid())
                 buildTroopWeaponState(s, i, true);
     }
 }

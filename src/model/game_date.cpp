@@ -1,6 +1,7 @@
 #include "model/game_date.h"
 
 #include "model/game_document.h"
+#include "model/turn_state.h"
 
 namespace ov::model {
 
@@ -107,7 +108,7 @@ int CWeather::DecideNext(int season, float keep, KVORDocument& doc)
             best = w;
         }
     }
-    if (keep * 100 >= float(doc.randomRange(0, 99)))
+    if (keep * 100 >= float(doc.turn().randomRange(0, 99)))
         candidate = nextWeather_;
     return candidate;
 }

@@ -1,5 +1,5 @@
 // KVORDocument lifecycle and the loading of the data tables.
-#include "model/game_document.h"
+#include "model/document_parts.h"
 
 #include "model/byte_io.h"
 #include "model/data_access.h"
@@ -52,33 +52,43 @@ float InvestRecord::Factor(int level) const
 }
 
 KVORDocument::KVORDocument()
-    : characterTemplatesOwner_(std::make_unique<std::array<CharacterRecord, kCharacterCapacity>>()),
-      characterTemplates_(*characterTemplatesOwner_), troopWeapons_(new WeaponInfoAddSkill_t[1600]),
-      mapRecords_(new MapRecord[100]), lists_(std::make_unique<DocumentLists>()),
-      corps_(std::make_unique<MyCorpsInfo_t>())
+    : partTables_(new DocumentTables), partMap_(new HexMap), partSides_(new SidesAndTroops),
+      partBases_(new BaseTable), partTurn_(new TurnState), partCorps_(new CorpsState),
+      partScenario_(new ScenarioState), partEvents_(new DocumentEvents(*this)),
+      partDeployment_(new Deployment(*this)), core_(new DocumentCore)
 {
-    catalog_.reserve(640);
-    KVORDocument* expected = nullptr;
-    g_document.compare_exchange_strong(expected, this);
+    // The event state's block table points into the parts made above.
+    fillMapBlockTable(*this);
 }
 
 KVORDocument::~KVORDocument()
 {
     // The turn thread outlives nothing of ours: tell it to stop for good.
-    if (turnThread_) {
-        turnThread_->stopRequest.store(1);
-        turnThread_->stopRequest2.store(1);
-        turnThread_ = nullptr;
+    if (partTurn_->turnThread_) {
+        partTurn_->turnThread_->stopRequest.store(1);
+        partTurn_->turnThread_->stopRequest2.store(1);
+        partTurn_->turnThread_ = nullptr;
     }
+    // A registered game document that goes away leaves no dangling pointer.
     KVORDocument* self = this;
     g_document.compare_exchange_strong(self, nullptr);
+    delete partDeployment_;
+    delete partEvents_;
+    delete core_;
+    delete partScenario_;
+    delete partCorps_;
+    delete partTurn_;
+    delete partBases_;
+    delete partSides_;
+    delete partMap_;
+    delete partTables_;
 }
 
-void KVORDocument::loadTableFile(const char* path, const std::function<void(TextTableFile&)>& parse)
+template <class Parse> void KVORDocument::loadTableFile(const char* path, Parse&& parse)
 {
     TextTableFile file;
     if (!file.Open(path)) {
-        missing_.emplace_back(path);
+        core_->missing_.emplace_back(path);
         ModelLog("table file missing: %s (data root %s)", path, GetModelDataRoot().c_str());
         return;
     }
@@ -90,44 +100,44 @@ bool KVORDocument::loadBinary(const char* path, std::vector<uint8_t>& out)
 {
     if (LoadDataFile(path, out))
         return true;
-    missing_.emplace_back(path);
+    core_->missing_.emplace_back(path);
     ModelLog("table file missing: %s (data root %s)", path, GetModelDataRoot().c_str());
     return false;
 }
 
 bool KVORDocument::initialize()
 {
-    problems_.clear();
-    missing_.clear();
-    ruleOptions_ = {};
-    mapHeader_ = MapHeader();
-    phase_ = PhaseRecord();
-    for (InvestRecord& r : invest_)
+    core_->problems_.clear();
+    core_->missing_.clear();
+    partTurn_->ruleOptions_ = {};
+    partMap_->mapHeader_ = MapHeader();
+    partTurn_->phase_ = PhaseRecord();
+    for (InvestRecord& r : partTables_->invest_)
         r = InvestRecord();
-    firstByte_ = fourthByte_ = storyFlag_ = 0;
-    handOver_.clear();
-    turnThread_ = nullptr;
-    for (auto& e : answerEvents_)
+    partTurn_->firstByte_ = partTurn_->fourthByte_ = partTurn_->storyFlag_ = 0;
+    partTurn_->handOver_.clear();
+    partTurn_->turnThread_ = nullptr;
+    for (auto& e : partTurn_->answerEvents_)
         e.reset();
-    progressEvent_ = nullptr;
-    mapCommandBusyFlag_ = nullptr;
-    battleStateFlags_ = 0;
-    dirtyHexes_.clear();
-    arms_.index = {};
-    weapons_.index = {};
-    for (auto& log : sideLogs_)
+    partTurn_->progressEvent_ = nullptr;
+    partTurn_->mapCommandBusyFlag_ = nullptr;
+    partTurn_->battleStateFlags_ = 0;
+    partMap_->dirtyHexes_.clear();
+    partTables_->arms_.index = {};
+    partTables_->weapons_.index = {};
+    for (auto& log : partSides_->sideLogs_)
         log = {};
     for (int s = 0; s < 8; ++s) {
-        setTroopArray(s, 0);
-        setTroopArray(100 + s, 0);
+        sides().setTroopArray(s, 0);
+        sides().setTroopArray(100 + s, 0);
     }
-    clearMapRecords();
+    map().clearMapRecords();
 
     // A quit asked for while the tables load stays asked for.
     if (p_is_quit_requested())
         p_request_quit("KVORDocument::initialize()");
     loadLandTable();
-    arms_.count = 0;
+    partTables_->arms_.count = 0;
     loadArmamentTable(false);
     bool result = loadWeaponTable(false);
 
@@ -135,8 +145,8 @@ bool KVORDocument::initialize()
         p_request_quit("KVORDocument::initialize()");
 
     loadResearchTable();
-    seen_ = {};
-    charTableValues_.fill(0xFFFF);
+    partCorps_->seen_ = {};
+    partMap_->charTableValues_.fill(0xFFFF);
     loadRuleClasses();
     loadProductionDefs();
     loadSkillTable();
@@ -148,12 +158,12 @@ bool KVORDocument::initialize()
     loadTrainingInfo();
     loadInvestTable();
     loadSystemMessages();
-    sideWeaponTableCopies_.clear();
+    partSides_->sideWeaponTableCopies_.clear();
 
-    ruleOptions_[0] = 2; // the rule class byte
-    display_ = DisplaySettings();
-    releasePointLists();
-    ready_ = 1;
+    partTurn_->ruleOptions_[0] = 2; // the rule class byte
+    partMap_->display_ = DisplaySettings();
+    map().releasePointLists();
+    core_->ready_ = 1;
     return result;
 }
 
@@ -161,13 +171,13 @@ bool KVORDocument::initialize()
 
 void KVORDocument::loadLandTable()
 {
-    lands_.count = 0;
+    partTables_->lands_.count = 0;
     bool opened = false;
     loadTableFile(MakeDataPath("DATA/SLG/LAND.DAT", 1).c_str(), [&](TextTableFile& f) {
         opened = true;
-        ParseLandTable(f, lands_, problems_);
+        ParseLandTable(f, partTables_->lands_, core_->problems_);
     });
-    ComputeSpecialLands(lands_, opened);
+    ComputeSpecialLands(partTables_->lands_, opened);
 }
 
 void KVORDocument::loadArmamentTable(bool skip)
@@ -175,10 +185,10 @@ void KVORDocument::loadArmamentTable(bool skip)
     if (skip)
         return;
     loadTableFile(MakeDataPath("DATA/SLG/WARM.DAT", 0).c_str(),
-                  [&](TextTableFile& f) { ParseArmamentTable(f, arms_, problems_); });
+                  [&](TextTableFile& f) { ParseArmamentTable(f, partTables_->arms_, core_->problems_); });
 }
 
-const LandRecord& KVORDocument::getLandInfo(int number) const
+const LandRecord& DocumentTables::getLandInfo(int number) const
 {
     static const LandRecord kNone{};
     if (lands_.count == 0)
@@ -188,7 +198,7 @@ const LandRecord& KVORDocument::getLandInfo(int number) const
     return lands_.records[number < lands_.count ? number : lands_.count - 1];
 }
 
-const ArmamentRecord* KVORDocument::getArmament(int number) const
+const ArmamentRecord* DocumentTables::getArmament(int number) const
 {
     if (number < 1 || number >= kArmamentIndexSize)
         return nullptr;
@@ -196,7 +206,7 @@ const ArmamentRecord* KVORDocument::getArmament(int number) const
     return (pos >= 1 && pos <= arms_.count) ? &arms_.records[pos - 1] : nullptr;
 }
 
-void KVORDocument::setArmamentIndexEntry(int n, int v)
+void DocumentTables::setArmamentIndexEntry(int n, int v)
 {
     if (n >= 0 && n < kArmamentIndexSize)
         arms_.index[n] = uint16_t(v);
@@ -208,55 +218,55 @@ bool KVORDocument::loadWeaponTable(bool skip)
 {
     if (skip)
         return false;
-    weapons_.count = 0;
-    loadTableFile(MakeDataPath("DATA/SLG/WEAPON.DAT", 1).c_str(),
-                  [&](TextTableFile& f) { ParseWeaponTable(f, weapons_, arms_, problems_); });
+    partTables_->weapons_.count = 0;
+    loadTableFile(MakeDataPath("DATA/SLG/WEAPON.DAT", 1).c_str(), [&](TextTableFile& f) {
+        ParseWeaponTable(f, partTables_->weapons_, partTables_->arms_, core_->problems_);
+    });
     return true;
 }
 
-int KVORDocument::getWeaponIndexEntry(int number) const
+int DocumentTables::getWeaponIndexEntry(int number) const
 {
     if (number == WEAPON_PLACEHOLDER)
         number = WEAPON_PLACEHOLDER_AS;
     return (number >= 0 && number < kWeaponIndexSize) ? weapons_.index[number] : 0;
 }
 
-void KVORDocument::setWeaponIndexEntry(int number, int value)
+void DocumentTables::setWeaponIndexEntry(int number, int value)
 {
     if (number >= 0 && number < kWeaponIndexSize)
         weapons_.index[number] = uint16_t(value);
 }
 
-bool KVORDocument::isWeaponKnown(int number) const
+bool DocumentTables::isWeaponKnown(int number) const
 {
     return getWeaponIndexEntry(number) > 0;
 }
 
-const WeaponInfo_t& KVORDocument::getWeaponInfo(int number) const
+const WeaponInfo_t& DocumentTables::getWeaponInfo(int number) const
 {
     int entry = getWeaponIndexEntry(number);
     int pos = entry > 0 && entry <= kWeaponCapacity ? entry - 1 : 0;
     return weapons_.records[pos];
 }
 
-const char* KVORDocument::getUnitTypeName(int unitType)
+const char* DocumentTables::getUnitTypeName(int unitType)
 {
     return (unitType >= 0 && unitType < UNIT_TYPE_COUNT) ? kUnitTypeKeywords[unitType] : "";
 }
 
 bool KVORDocument::checkTroopWeapons() const
 {
-    auto* self = const_cast<KVORDocument*>(this);
     for (int s = 0; s < 8; ++s)
-        for (int i = 0; i < troopCount_[s]; ++i) {
-            const TroopRecord& t = self->getTroop(s, i);
+        for (int i = 0; i < partSides_->troopCount_[s]; ++i) {
+            const TroopRecord& t = sides().getTroop(s, i);
             if (!t.IsValid())
                 continue;
-            if (!isWeaponKnown(t.weaponNo)) {
+            if (!tables().isWeaponKnown(t.weaponNo)) {
                 std::printf("Weapon No=%d is Unknown Weapon!!!!  cno=%d tno=%d\n", t.weaponNo, s, i);
                 return false;
             }
-            if (!getWeaponInfo(t.weaponNo).isDefined) {
+            if (!tables().getWeaponInfo(t.weaponNo).isDefined) {
                 std::printf("Weapon No=%d is Unknown Weapon!!!! cno=%d tno=%d\n", t.weaponNo, s, i);
                 return false;
             }
@@ -281,16 +291,17 @@ float KVORDocument::weaponCostFactor(const WeaponInfo_t& w) const
 void KVORDocument::loadResearchTable()
 {
     std::vector<uint8_t> data;
-    researchCount_ = 0;
+    partTables_->researchCount_ = 0;
     if (!loadBinary("/DATA/SLG/RESEARCH.DAT", data)) {
-        for (ResearchRecord& r : research_)
+        for (ResearchRecord& r : partTables_->research_)
             r = ResearchRecord();
         return;
     }
-    researchCount_ = ParseResearchTable(data.data(), data.size(), research_, problems_);
+    partTables_->researchCount_ =
+        ParseResearchTable(data.data(), data.size(), partTables_->research_, core_->problems_);
 }
 
-const ResearchRecord& KVORDocument::getResearchRecord(int weaponNumber) const
+const ResearchRecord& DocumentTables::getResearchRecord(int weaponNumber) const
 {
     static const ResearchRecord kNone{};
     int pos = getWeaponIndexEntry(weaponNumber);
@@ -300,10 +311,10 @@ const ResearchRecord& KVORDocument::getResearchRecord(int weaponNumber) const
 int KVORDocument::sumResearchBonus(int u, int column, int levels) const
 {
     if (levels < 0)
-        levels = getDevelopLevel(u, getDevelopPoints(u));
+        levels = tables().getDevelopLevel(u, getDevelopPoints(u));
     if (column < 0 || column > 4 || levels <= 0)
         return 0;
-    const ResearchRecord& r = getResearchRecord(u);
+    const ResearchRecord& r = tables().getResearchRecord(u);
     int sum = 0;
     for (int i = 0; i < levels && i < 3; ++i)
         sum += r.Bonus(i, column);
@@ -312,26 +323,26 @@ int KVORDocument::sumResearchBonus(int u, int column, int levels) const
 
 void KVORDocument::loadDevelopTable()
 {
-    develop_.assign(kDevelopCapacity, DevelopRecord());
-    developCount_ = 0;
+    partTables_->develop_.assign(kDevelopCapacity, DevelopRecord());
+    partTables_->developCount_ = 0;
     std::vector<uint8_t> data;
     if (!loadBinary("/DATA/INTER/DEVELOP.DAT", data))
         return;
     size_t n = data.size() / kDevelopRecordSize;
     if (n > size_t(kDevelopCapacity)) {
-        problems_.add("DEVELOP.DAT: %zu records, only %d kept", n, kDevelopCapacity);
+        core_->problems_.add("DEVELOP.DAT: %zu records, only %d kept", n, kDevelopCapacity);
         n = kDevelopCapacity;
     }
     for (size_t i = 0; i < n; ++i) {
         const uint8_t* p = &data[i * kDevelopRecordSize];
-        develop_[i].weaponNo = LoadU16(p);
+        partTables_->develop_[i].weaponNo = LoadU16(p);
         for (int k = 0; k < 3; ++k)
-            develop_[i].thresholds[k] = LoadU32(p + 2 + 4 * k);
+            partTables_->develop_[i].thresholds[k] = LoadU32(p + 2 + 4 * k);
     }
-    developCount_ = int(n);
+    partTables_->developCount_ = int(n);
 }
 
-const DevelopRecord* KVORDocument::findDevelopRecord(int weaponNumber) const
+const DevelopRecord* DocumentTables::findDevelopRecord(int weaponNumber) const
 {
     for (int i = 0; i < developCount_; ++i)
         if (develop_[i].weaponNo == weaponNumber)
@@ -339,7 +350,7 @@ const DevelopRecord* KVORDocument::findDevelopRecord(int weaponNumber) const
     return nullptr;
 }
 
-int KVORDocument::getDevelopLevel(int weaponNumber, int64_t points) const
+int DocumentTables::getDevelopLevel(int weaponNumber, int64_t points) const
 {
     const DevelopRecord* r = findDevelopRecord(weaponNumber);
     if (!r) {
@@ -352,7 +363,7 @@ int KVORDocument::getDevelopLevel(int weaponNumber, int64_t points) const
     return level;
 }
 
-int64_t KVORDocument::getNextDevelopThreshold(int weaponNumber, int64_t points) const
+int64_t DocumentTables::getNextDevelopThreshold(int weaponNumber, int64_t points) const
 {
     const DevelopRecord* r = findDevelopRecord(weaponNumber);
     if (!r)
@@ -363,7 +374,7 @@ int64_t KVORDocument::getNextDevelopThreshold(int weaponNumber, int64_t points) 
     return r->thresholds[2];
 }
 
-int64_t KVORDocument::getPrevDevelopThreshold(int weaponNumber, int64_t points) const
+int64_t DocumentTables::getPrevDevelopThreshold(int weaponNumber, int64_t points) const
 {
     const DevelopRecord* r = findDevelopRecord(weaponNumber);
     int level = getDevelopLevel(weaponNumber, points);
@@ -372,15 +383,15 @@ int64_t KVORDocument::getPrevDevelopThreshold(int weaponNumber, int64_t points) 
 
 uint32_t KVORDocument::getDevelopPoints(int weaponNumber) const
 {
-    int pos = getWeaponIndexEntry(weaponNumber);
-    return pos < 6000 ? corps_->develop[pos].points : 0;
+    int pos = tables().getWeaponIndexEntry(weaponNumber);
+    return pos < 6000 ? partCorps_->corps_->develop[pos].points : 0;
 }
 
 void KVORDocument::setDevelopPoints(int weaponNumber, uint32_t v)
 {
-    int pos = getWeaponIndexEntry(weaponNumber);
+    int pos = tables().getWeaponIndexEntry(weaponNumber);
     if (pos < 6000)
-        corps_->develop[pos].points = v;
+        partCorps_->corps_->develop[pos].points = v;
 }
 
 void KVORDocument::addDevelopPoints(int weaponNumber, int64_t v)
@@ -391,10 +402,10 @@ void KVORDocument::addDevelopPoints(int weaponNumber, int64_t v)
 
 void KVORDocument::buildSkilledWeapon(WeaponInfoAddSkill_t& result, int number, bool chain) const
 {
-    int level = getDevelopLevel(number, getDevelopPoints(number));
+    int level = tables().getDevelopLevel(number, getDevelopPoints(number));
     WeaponInfoAddSkill_t temp;
-    temp.AssignBase(getWeaponInfo(number));
-    temp.RebuildAndDropAlternate();
+    temp.AssignBase(tables().getWeaponInfo(number));
+    temp.RebuildAndDropAlternate(*this);
     if (level > 0) {
         int bonus[5];
         for (int k = 0; k < 5; ++k)
@@ -425,7 +436,7 @@ int KVORDocument::skilledSetAmmo(int number, int set, int slot) const
     return w.GetSetAmmo(set, slot);
 }
 
-void KVORDocument::markWeaponSeen(int position, bool alsoOwned)
+void CorpsState::markWeaponSeen(int position, bool alsoOwned)
 {
     if (position >= 0 && position < 800)
         seen_[position] |= alsoOwned ? 0x03 : 0x01;
@@ -437,7 +448,7 @@ void KVORDocument::loadRuleClasses()
 {
     bool stopped = false;
     for (int c = 0; c < 4; ++c) {
-        RuleClassRecord& rec = ruleClasses_[c];
+        RuleClassRecord& rec = partTables_->ruleClasses_[c];
         rec = RuleClassRecord();
         rec.options[0] = uint8_t(c);
         if (stopped)
@@ -445,25 +456,25 @@ void KVORDocument::loadRuleClasses()
         char name[32];
         std::snprintf(name, sizeof name, "CLASS%d.RUL", c);
         loadTableFile(MakeDataPath(name, 12).c_str(), [&](TextTableFile& f) {
-            if (!ParseRuleClass(f, rec, c, problems_))
+            if (!ParseRuleClass(f, rec, c, core_->problems_))
                 stopped = true;
         });
     }
 }
 
-int KVORDocument::getRuleOption(int n) const
+int TurnState::getRuleOption(int n) const
 {
     if (n == 8 || n == 26 || n == 48)
         return 0;
     return getRuleOptionRaw(n);
 }
 
-int KVORDocument::getRuleOptionRaw(int n) const
+int TurnState::getRuleOptionRaw(int n) const
 {
     return (n >= 0 && n + 1 < int(kRuleOptionBlockSize)) ? ruleOptions_[n + 1] : 0;
 }
 
-void KVORDocument::setRuleOption(int n, int value)
+void TurnState::setRuleOption(int n, int value)
 {
     if (n >= 0 && n + 1 < int(kRuleOptionBlockSize))
         ruleOptions_[n + 1] = uint8_t(value);
@@ -472,7 +483,7 @@ void KVORDocument::setRuleOption(int n, int value)
 void KVORDocument::loadProductionDefs()
 {
     for (int i = 0; i < 24; ++i) {
-        ProductionDefRecord& rec = productionDefs_[i];
+        ProductionDefRecord& rec = partTables_->productionDefs_[i];
         rec = ProductionDefRecord();
         rec.key = uint8_t(i < 4 ? i : i + 96);
         char name[32];
@@ -483,12 +494,12 @@ void KVORDocument::loadProductionDefs()
         TextTableFile file;
         // Most definitions are optional: a missing one means 100 percent land.
         if (file.Open(MakeDataPath(name, 13).c_str()))
-            ParseProductionDef(file, rec, problems_);
+            ParseProductionDef(file, rec, core_->problems_);
         NormaliseShares(rec);
     }
 }
 
-const ProductionDefRecord* KVORDocument::findProductDef(int key) const
+const ProductionDefRecord* DocumentTables::findProductDef(int key) const
 {
     for (const ProductionDefRecord& r : productionDefs_)
         if (r.key == key)
@@ -500,20 +511,20 @@ const ProductionDefRecord* KVORDocument::findProductDef(int key) const
 
 void KVORDocument::loadSkillTable()
 {
-    for (SkillRecord& s : skills_)
+    for (SkillRecord& s : partTables_->skills_)
         s = SkillRecord();
     std::vector<uint8_t> data;
     if (!loadBinary("DATA/SLG/SKILL.DAT", data))
         return;
     size_t n = data.size() / kSkillRecordSize;
     if (data.size() < kSkillCount * kSkillRecordSize)
-        problems_.add("SKILL.DAT: %zu bytes, %zu bytes expected; missing skills stay empty", data.size(),
-                      kSkillCount * kSkillRecordSize);
+        core_->problems_.add("SKILL.DAT: %zu bytes, %zu bytes expected; missing skills stay empty",
+                             data.size(), kSkillCount * kSkillRecordSize);
     for (size_t i = 0; i < n && i < size_t(kSkillCount); ++i)
-        ReadSkillRecord(&data[i * kSkillRecordSize], skills_[i]);
+        ReadSkillRecord(&data[i * kSkillRecordSize], partTables_->skills_[i]);
 }
 
-const SkillRecord& KVORDocument::findSkill(int number) const
+const SkillRecord& DocumentTables::findSkill(int number) const
 {
     for (const SkillRecord& s : skills_)
         if (s.number == number)
@@ -535,12 +546,12 @@ int SoldierLevel(uint32_t x)
 
 void KVORDocument::loadCharacters()
 {
-    for (CharacterRecord& c : characterTemplates_)
+    for (CharacterRecord& c : partTables_->characterTemplates_)
         c = CharacterRecord();
     std::vector<uint8_t> data;
     if (loadBinary("/Chara/CHARA.DAT", data)) {
         if (data.size() % kCharaFileRecordSize)
-            problems_.add(
+            core_->problems_.add(
                 "CHARA.DAT: %zu bytes is not a whole number of %zu-byte records; the tail is ignored",
                 data.size(), kCharaFileRecordSize);
         size_t n = data.size() / kCharaFileRecordSize;
@@ -548,7 +559,7 @@ void KVORDocument::loadCharacters()
             const uint8_t* p = &data[i * kCharaFileRecordSize];
             int number = LoadU16(p);
             if (number >= kCharacterCapacity) {
-                problems_.add("CHARA.DAT: character number %d outside 0-799; skipped", number);
+                core_->problems_.add("CHARA.DAT: character number %d outside 0-799; skipped", number);
                 continue;
             }
             CharacterRecord c;
@@ -574,14 +585,14 @@ void KVORDocument::loadCharacters()
             c.byte628 = p[88];
             c.word629 = LoadU16(p + 89);
             c.byte165 = 255;
-            characterTemplates_[number] = c;
+            partTables_->characterTemplates_[number] = c;
         }
     }
     std::vector<uint8_t> soldiers;
     if (loadBinary("/CHARA/SOLDIER.DAT", soldiers)) {
         if (soldiers.size() < kSoldierCount * kSoldierFileRecordSize)
-            problems_.add("SOLDIER.DAT: %zu bytes, %zu expected; missing soldiers stay empty",
-                          soldiers.size(), kSoldierCount * kSoldierFileRecordSize);
+            core_->problems_.add("SOLDIER.DAT: %zu bytes, %zu expected; missing soldiers stay empty",
+                                 soldiers.size(), kSoldierCount * kSoldierFileRecordSize);
         size_t n = soldiers.size() / kSoldierFileRecordSize;
         for (size_t i = 0; i < n && i < size_t(kSoldierCount); ++i) {
             const uint8_t* p = &soldiers[i * kSoldierFileRecordSize];
@@ -603,12 +614,12 @@ void KVORDocument::loadCharacters()
             c.skillEntry[0] = 6;
             c.byte620 = uint8_t(6 * SoldierLevel(exp));
             c.byte628 = 99;
-            characterTemplates_[500 + i] = c;
+            partTables_->characterTemplates_[500 + i] = c;
         }
     }
 }
 
-void KVORDocument::setCharacterTemplate(int n, const CharacterRecord& r)
+void DocumentTables::setCharacterTemplate(int n, const CharacterRecord& r)
 {
     if (n >= 0 && n < kCharacterCapacity)
         characterTemplates_[n] = r;
@@ -616,21 +627,22 @@ void KVORDocument::setCharacterTemplate(int n, const CharacterRecord& r)
 
 void KVORDocument::loadOfficers()
 {
-    for (OfficerRecord& o : officers_)
+    for (OfficerRecord& o : partTables_->officers_)
         o = OfficerRecord();
     std::vector<uint8_t> data;
     if (!loadBinary("/CHARA/officer.dat", data))
         return;
     size_t n = data.size() / kOfficerRecordSize;
     if (n > size_t(kOfficerCapacity)) {
-        problems_.add("officer.dat: %zu records, only %d kept", n, kOfficerCapacity);
+        core_->problems_.add("officer.dat: %zu records, only %d kept", n, kOfficerCapacity);
         n = kOfficerCapacity;
     }
     for (size_t i = 0; i < n; ++i)
-        std::memcpy(officers_[i].bytes.data(), &data[i * kOfficerRecordSize], kOfficerRecordSize);
+        std::memcpy(partTables_->officers_[i].bytes.data(), &data[i * kOfficerRecordSize],
+                    kOfficerRecordSize);
 }
 
-int KVORDocument::getOfficerCount() const
+int DocumentTables::getOfficerCount() const
 {
     int n = 0;
     while (n < kOfficerCapacity && officers_[n].bytes[2] != 0)
@@ -638,7 +650,7 @@ int KVORDocument::getOfficerCount() const
     return n;
 }
 
-void KVORDocument::setOfficer(int n, const OfficerRecord& r)
+void DocumentTables::setOfficer(int n, const OfficerRecord& r)
 {
     if (n >= 0 && n < kOfficerCapacity)
         officers_[n] = r;
@@ -662,27 +674,29 @@ int CopyRecords(const std::vector<uint8_t>& data, size_t size, int capacity, std
 
 void KVORDocument::loadScenarioInfo()
 {
-    scenarioInfo_.assign(kScenarioInfoCapacity, ScenarioInfoRecord());
-    scenarioInfoCount_ = 0;
+    partTables_->scenarioInfo_.assign(kScenarioInfoCapacity, ScenarioInfoRecord());
+    partTables_->scenarioInfoCount_ = 0;
     std::vector<uint8_t> data;
     if (loadBinary("/DATA/INTER/SINARIO_INFO.DAT", data))
-        scenarioInfoCount_ = CopyRecords(data, kScenarioInfoSize, kScenarioInfoCapacity, scenarioInfo_,
-                                         "SINARIO_INFO.DAT", problems_);
+        partTables_->scenarioInfoCount_ =
+            CopyRecords(data, kScenarioInfoSize, kScenarioInfoCapacity, partTables_->scenarioInfo_,
+                        "SINARIO_INFO.DAT", core_->problems_);
 }
 
 void KVORDocument::loadTrainingInfo()
 {
-    trainingInfo_.assign(kScenarioInfoCapacity, TrainingInfoRecord());
-    trainingInfoCount_ = 0;
+    partTables_->trainingInfo_.assign(kScenarioInfoCapacity, TrainingInfoRecord());
+    partTables_->trainingInfoCount_ = 0;
     std::vector<uint8_t> data;
     if (loadBinary("/DATA/INTER/TRAINING_INFO.DAT", data))
-        trainingInfoCount_ = CopyRecords(data, kTrainingInfoSize, kScenarioInfoCapacity, trainingInfo_,
-                                         "TRAINING_INFO.DAT", problems_);
+        partTables_->trainingInfoCount_ =
+            CopyRecords(data, kTrainingInfoSize, kScenarioInfoCapacity, partTables_->trainingInfo_,
+                        "TRAINING_INFO.DAT", core_->problems_);
 }
 
 void KVORDocument::loadInvestTable()
 {
-    for (InvestRecord& r : invest_)
+    for (InvestRecord& r : partTables_->invest_)
         r = InvestRecord();
     std::vector<uint8_t> data;
     if (!loadBinary("/DATA/INTER/INVEST.DAT", data))
@@ -691,7 +705,7 @@ void KVORDocument::loadInvestTable()
     if (n > size_t(kInvestRows))
         n = kInvestRows; // a tenth row and beyond are not used
     for (size_t i = 0; i < n; ++i)
-        std::memcpy(invest_[i].bytes.data(), &data[i * kInvestRecordSize], kInvestRecordSize);
+        std::memcpy(partTables_->invest_[i].bytes.data(), &data[i * kInvestRecordSize], kInvestRecordSize);
 }
 
 bool KVORDocument::loadSystemMessages()
@@ -715,11 +729,11 @@ bool KVORDocument::loadSystemMessages()
 
 float KVORDocument::getInvestFactor(int n) const
 {
-    int level = getRuleOptionRaw(n);
+    int level = turn().getRuleOptionRaw(n);
     if (n >= 63 && n <= 71)
-        return invest_[n - 63].Factor(level > 9 ? 9 : level);
+        return partTables_->invest_[n - 63].Factor(level > 9 ? 9 : level);
     if (n >= 52 && n <= 62)
-        return services_.optionFactor ? services_.optionFactor(level, n) : 1.0f;
+        return core_->services_.optionFactor ? core_->services_.optionFactor(level, n) : 1.0f;
     return 0.0f;
 }
 

@@ -2,9 +2,14 @@
 // entries, and the battle-view texts of characters.
 #include "model/game_events.h"
 
+#include "model/base_table.h"
 #include "model/corps_deploy.h"
+#include "model/corps_state.h"
+#include "model/document_tables.h"
 #include "model/game_document.h"
 #include "model/scenario_state.h"
+#include "model/sides_troops.h"
+#include "model/turn_state.h"
 
 #include <cstring>
 
@@ -30,39 +35,34 @@ int CharacterOf(const TroopRecord& t)
 
 // Sum of member strengths against a full troop, in percent (0 for a weapon
 // that names no members or no strength, which would otherwise divide by 0).
-int StrengthPercent(const TroopRecord& t)
+int StrengthPercent(const KVORDocument& doc, const TroopRecord& t)
 {
-    const WeaponInfo_t* w = t.Weapon();
+    const WeaponInfo_t* w = t.Weapon(doc);
     int full = w ? int(w->members) * int(w->strengthPerMember) : 0;
     return full > 0 ? t.SumMembers() * 100 / full : 0;
 }
 
 } // namespace
 
-void KVORDocument::EventStateDeleter::operator()(GameEventState* state) const
+GameEventState& DocumentEvents::eventState()
 {
-    delete state;
+    return *state_;
 }
 
-GameEventState& KVORDocument::eventState()
+const GameEventState& DocumentEvents::eventState() const
 {
-    return *eventState_;
+    return *state_;
 }
 
-const GameEventState& KVORDocument::eventState() const
+void DocumentEvents::applyListIfEnabled(const MessageArgs& event)
 {
-    return *eventState_;
-}
-
-void KVORDocument::applyListIfEnabled(const MessageArgs& event)
-{
-    if (eventState_->enabled)
+    if (state_->enabled)
         deliverEvents(&event, 1);
 }
 
-int KVORDocument::queueEvent(const MessageArgs& event)
+int DocumentEvents::queueEvent(const MessageArgs& event)
 {
-    GameEventState& st = *eventState_;
+    GameEventState& st = *state_;
     if (!st.enabled)
         return 0;
     st.queue.push_back(event);
@@ -70,9 +70,9 @@ int KVORDocument::queueEvent(const MessageArgs& event)
     return st.queued;
 }
 
-void KVORDocument::flushEvents()
+void DocumentEvents::flushEvents()
 {
-    GameEventState& st = *eventState_;
+    GameEventState& st = *state_;
     if (!st.enabled || st.queue.empty())
         return;
     // The listener may compose further events: hand it a batch of its own.
@@ -83,45 +83,45 @@ void KVORDocument::flushEvents()
     deliverEvents(batch.data(), int(batch.size()));
 }
 
-void KVORDocument::deliverEvents(const MessageArgs* batch, int count)
+void DocumentEvents::deliverEvents(const MessageArgs* batch, int count)
 {
-    const auto& deliver = eventState_->hooks.deliver;
+    const auto& deliver = state_->hooks.deliver;
     if (deliver && batch && count > 0)
         deliver(batch, count);
 }
 
-void KVORDocument::resetEvents()
+void DocumentEvents::resetEvents()
 {
-    GameEventState& st = *eventState_;
+    GameEventState& st = *state_;
     st.enabled = 1;
     st.baseEntries.clear();
     clearEventSubject();
 }
 
-void KVORDocument::setEventSubject(int side, int index, bool byIndex)
+void DocumentEvents::setEventSubject(int side, int index, bool byIndex)
 {
-    EventSubject& s = eventState_->subject;
+    EventSubject& s = state_->subject;
     if (side == 8)
         s = {8, -1};
     else if (byIndex)
         s = {side, index};
     else
-        s = {side, CharacterOf(getTroop(side, index))};
+        s = {side, CharacterOf(doc_.sides().getTroop(side, index))};
 }
 
-EventSubject KVORDocument::getEventSubject() const
+EventSubject DocumentEvents::getEventSubject() const
 {
-    return eventState_->subject;
+    return state_->subject;
 }
 
-void KVORDocument::clearEventSubject()
+void DocumentEvents::clearEventSubject()
 {
-    eventState_->subject = EventSubject();
+    state_->subject = EventSubject();
 }
 
-void KVORDocument::reportTroopMoved(int side, int index)
+void DocumentEvents::reportTroopMoved(int side, int index)
 {
-    const TroopRecord& t = getTroop(side, index);
+    const TroopRecord& t = doc_.sides().getTroop(side, index);
     int c = CharacterOf(t);
     if (c >= 0)
         applyListIfEnabled({EVENT_TROOP_MOVED, c, side, t.col, t.row});
@@ -134,53 +134,53 @@ namespace {
 void ReportHit(KVORDocument& doc, int kind, int side, int index, int actingSide, int targetSide,
                int targetIndex)
 {
-    const TroopRecord& acting = doc.getTroop(side, index);
+    const TroopRecord& acting = doc.sides().getTroop(side, index);
     int a = CharacterOf(acting);
     bool carried = acting.IsCarried();
     if (a >= 0 && targetSide <= 99) {
-        const TroopRecord& target = doc.getTroop(targetSide, targetIndex);
+        const TroopRecord& target = doc.sides().getTroop(targetSide, targetIndex);
         int c = CharacterOf(target);
         if (c >= 0)
-            doc.queueEvent({kind, a, actingSide, c, targetSide});
+            doc.events().queueEvent({kind, a, actingSide, c, targetSide});
         std::vector<TroopRef> cargo;
         doc.collectCargoTree(target, targetSide, cargo);
         for (const TroopRef& r : cargo) {
-            int rc = CharacterOf(doc.getTroop(r.side, r.index));
+            int rc = CharacterOf(doc.sides().getTroop(r.side, r.index));
             if (rc >= 0 && r.side <= 99)
-                doc.queueEvent({kind, a, actingSide, rc, r.side});
+                doc.events().queueEvent({kind, a, actingSide, rc, r.side});
         }
     }
     if (!carried)
-        doc.flushEvents();
+        doc.events().flushEvents();
 }
 
 } // namespace
 
-void KVORDocument::reportTroopHit(int side, int index, int targetSide, int targetIndex)
+void DocumentEvents::reportTroopHit(int side, int index, int targetSide, int targetIndex)
 {
     int acting = (side >= 101 && side <= 107) ? side - 100 : side;
-    ReportHit(*this, EVENT_TROOP_HIT, side, index, acting, targetSide, targetIndex);
+    ReportHit(doc_, EVENT_TROOP_HIT, side, index, acting, targetSide, targetIndex);
 }
 
-void KVORDocument::reportTroopHitByCode(int side, int index, int targetSide, int targetIndex)
+void DocumentEvents::reportTroopHitByCode(int side, int index, int targetSide, int targetIndex)
 {
-    ReportHit(*this, EVENT_TROOP_HIT_BY_CODE, side, index, side, targetSide, targetIndex);
+    ReportHit(doc_, EVENT_TROOP_HIT_BY_CODE, side, index, side, targetSide, targetIndex);
 }
 
-void KVORDocument::reportPair(int a, int b, int c, int d, bool alternative)
+void DocumentEvents::reportPair(int a, int b, int c, int d, bool alternative)
 {
     applyListIfEnabled({alternative ? EVENT_PAIR_ALTERNATIVE : EVENT_PAIR, a, b, c, d});
 }
 
-void KVORDocument::reportTroopLost(int side, int index)
+void DocumentEvents::reportTroopLost(int side, int index)
 {
-    GameEventState& st = *eventState_;
-    int q = CharacterOf(getTroop(side, index));
+    GameEventState& st = *state_;
+    int q = CharacterOf(doc_.sides().getTroop(side, index));
     if (q >= 0)
         applyListIfEnabled({EVENT_CHARACTER_LOST, q, side, 0, 0});
     if (st.enabled && q >= 0 && q < kCharacterCapacity) {
-        CharacterRecord& ch = corps_->characters[size_t(q)];
-        if (ch.joined > 0 && !(ch.flags & kLostMarks) && getCorpsSlot() != 1) {
+        CharacterRecord& ch = doc_.corps().getCorpsInfo().characters[size_t(q)];
+        if (ch.joined > 0 && !(ch.flags & kLostMarks) && doc_.corps().getCorpsSlot() != 1) {
             if (ch.number >= kSpecialOfficerKey) {
                 ch.flags |= CHARACTER_DEAD;
                 SendCorpsAppCommand(kAppCommandOfficerLost, 0, kAppCommandOfficerLostValue);
@@ -194,71 +194,71 @@ void KVORDocument::reportTroopLost(int side, int index)
     st.characterLost = 1;
 }
 
-void KVORDocument::reportSide(int side)
+void DocumentEvents::reportSide(int side)
 {
     if (side >= 0 && side < 8)
-        applyListIfEnabled({EVENT_SIDE, side, sides_[size_t(side)].state, 0, 0});
+        applyListIfEnabled({EVENT_SIDE, side, doc_.sides().getSide(side).state, 0, 0});
 }
 
-void KVORDocument::reportBaseTaken(int troopIndex, int side, int base)
+void DocumentEvents::reportBaseTaken(int troopIndex, int side, int base)
 {
-    GameEventState& st = *eventState_;
-    if (base < 0 || base >= getBaseCount())
+    GameEventState& st = *state_;
+    if (base < 0 || base >= doc_.bases().getBaseCount())
         return;
-    int c = CharacterOf(getTroop(side, troopIndex));
+    int c = CharacterOf(doc_.sides().getTroop(side, troopIndex));
     // A loaded game brings its bases without their entries: make them here.
-    if (st.baseEntries.size() < size_t(getBaseCount()))
-        st.baseEntries.resize(size_t(getBaseCount()));
+    if (st.baseEntries.size() < size_t(doc_.bases().getBaseCount()))
+        st.baseEntries.resize(size_t(doc_.bases().getBaseCount()));
     st.baseEntries[size_t(base)] = {c, side, 0};
     if (c < 0)
         return;
-    const BaseRecord& b = bases_[size_t(base)];
+    const BaseRecord& b = doc_.bases().getBase(base);
     applyListIfEnabled({EVENT_BASE_TAKEN, c, side, b.col, b.row});
     MessageArgs land{EVENT_BASE_LAND_TAKEN, c, side, b.land, int(b.setupOwner1) - 1};
     applyListIfEnabled(land);
-    for (int n = 0; n < getBaseCount(); ++n)
-        if (bases_[size_t(n)].land == b.land && bases_[size_t(n)].owner1 != side + 1)
+    for (int n = 0; n < doc_.bases().getBaseCount(); ++n)
+        if (doc_.bases().getBase(n).land == b.land && doc_.bases().getBase(n).owner1 != side + 1)
             return;
     land.kind = EVENT_ALL_LAND_TAKEN;
     applyListIfEnabled(land);
 }
 
-void KVORDocument::reportStrength(int side, int index)
+void DocumentEvents::reportStrength(int side, int index)
 {
     if (side > 99)
         return;
-    const TroopRecord& t = getTroop(side, index);
+    const TroopRecord& t = doc_.sides().getTroop(side, index);
     auto queueBoth = [&](const TroopRecord& troop, int troopSide) {
         int c = CharacterOf(troop);
         if (c < 0 || troopSide > 99)
             return;
-        int percent = StrengthPercent(troop);
+        int percent = StrengthPercent(doc_, troop);
         queueEvent({EVENT_STRENGTH, c, troopSide, percent, 0});
         queueEvent({EVENT_STRENGTH_2, c, troopSide, percent, 0});
     };
     queueBoth(t, side);
     std::vector<TroopRef> cargo;
-    collectCargoTree(t, side, cargo);
+    doc_.collectCargoTree(t, side, cargo);
     for (const TroopRef& r : cargo)
-        queueBoth(getTroop(r.side, r.index), r.side);
+        queueBoth(doc_.sides().getTroop(r.side, r.index), r.side);
     if (!t.IsCarried())
         flushEvents();
 }
 
-void KVORDocument::reportValues(int a, int b, int c, int d)
+void DocumentEvents::reportValues(int a, int b, int c, int d)
 {
     applyListIfEnabled({EVENT_VALUES, a, b, c, d});
 }
 
-void KVORDocument::reportInterrupt(bool flag)
+void DocumentEvents::reportInterrupt(bool flag)
 {
-    if (phase_.IsInterrupted())
+    if (doc_.turn().phase().IsInterrupted())
         applyListIfEnabled({EVENT_INTERRUPT, flag ? 1 : 2, 0, 0, 0});
 }
 
-void KVORDocument::reportTrigger8(int value)
+void DocumentEvents::reportTrigger8(int value)
 {
-    const GameEventState& st = *eventState_;
+    const GameEventState& st = *state_;
     // A positive override stands in for the value the rules passed.
     if (st.triggerOverride > 0)
         value = st.triggerOverride;
@@ -266,17 +266,18 @@ void KVORDocument::reportTrigger8(int value)
         st.hooks.notifyTrigger(8, value + 1, 0, 0, 0);
 }
 
-void KVORDocument::notifyTacticsPanel64(int n)
+void DocumentEvents::notifyTacticsPanel64(int n)
 {
-    const GameEventState& st = *eventState_;
+    const GameEventState& st = *state_;
     if (n < 0 || kStageTextOffset + kStageTextSize * size_t(n + 1) > kScenarioInfoSize ||
         !st.hooks.showStageText)
         return;
-    int stage = corps_->stageNumbers[0];
+    int stage = doc_.corps().getCorpsInfo().stageNumbers[0];
     const ScenarioInfoRecord* info = nullptr;
-    for (int i = 0; i < scenarioInfoCount_ && i < int(scenarioInfo_.size()); ++i)
-        if (scenarioInfo_[size_t(i)].Number() == stage) {
-            info = &scenarioInfo_[size_t(i)];
+    const DocumentTables& tables = doc_.tables();
+    for (int i = 0; i < tables.getScenarioInfoCount(); ++i)
+        if (tables.getScenarioInfo(i).Number() == stage) {
+            info = &tables.getScenarioInfo(i);
             break;
         }
     if (!info)
@@ -313,12 +314,12 @@ int FirstCutInLine(int kind)
 
 } // namespace
 
-int KVORDocument::countCutInLines(int character, int kind) const
+int DocumentEvents::countCutInLines(int character, int kind) const
 {
     int first = FirstCutInLine(kind);
     if (!first)
         return 0;
-    const CharacterTexts* texts = TextsOf(*eventState_, character);
+    const CharacterTexts* texts = TextsOf(*state_, character);
     const char* a = LineOf(texts, first);
     const char* b = LineOf(texts, first + 1);
     if (!*a)
@@ -326,27 +327,27 @@ int KVORDocument::countCutInLines(int character, int kind) const
     return (!*b || std::strcmp(a, b) == 0) ? 1 : 2;
 }
 
-const char* KVORDocument::getCutInLine(int character, int kind, int n) const
+const char* DocumentEvents::getCutInLine(int character, int kind, int n) const
 {
     int first = FirstCutInLine(kind);
     if (!first || character < 0 || character >= kCharacterCapacity)
         return nullptr;
-    return LineOf(TextsOf(*eventState_, character), first + n);
+    return LineOf(TextsOf(*state_, character), first + n);
 }
 
-const char* KVORDocument::getCharacterMediaName(int character, int type) const
+const char* DocumentEvents::getCharacterMediaName(int character, int type) const
 {
     if (type < 0 || type > 2 || character < 0 || character >= kCharacterCapacity)
         return nullptr;
-    const CharacterTexts* texts = TextsOf(*eventState_, character);
+    const CharacterTexts* texts = TextsOf(*state_, character);
     return texts ? texts->media[size_t(type)].c_str() : "";
 }
 
-void KVORDocument::setCharacterLine(int character, int line, const char* text)
+void DocumentEvents::setCharacterLine(int character, int line, const char* text)
 {
     if (character < 0 || character >= kCharacterCapacity || line < 1 || line > 64)
         return;
-    auto& all = eventState_->characterTexts;
+    auto& all = state_->characterTexts;
     if (all.size() <= size_t(character))
         all.resize(size_t(character) + 1);
     auto& lines = all[size_t(character)].lines;
@@ -355,17 +356,17 @@ void KVORDocument::setCharacterLine(int character, int line, const char* text)
     lines[size_t(line - 1)] = text ? text : "";
 }
 
-void KVORDocument::setCharacterMediaName(int character, int type, const char* text)
+void DocumentEvents::setCharacterMediaName(int character, int type, const char* text)
 {
     if (character < 0 || character >= kCharacterCapacity || type < 0 || type > 2)
         return;
-    auto& all = eventState_->characterTexts;
+    auto& all = state_->characterTexts;
     if (all.size() <= size_t(character))
         all.resize(size_t(character) + 1);
     all[size_t(character)].media[size_t(type)] = text ? text : "";
 }
 
-std::string KVORDocument::getProductTableName() const
+std::string TurnState::getProductTableName() const
 {
     if (fourthByte_)
         return kDefenceProductTable;
@@ -374,9 +375,9 @@ std::string KVORDocument::getProductTableName() const
     return std::string();
 }
 
-int KVORDocument::getScenarioFlag() const
+int DocumentEvents::getScenarioFlag() const
 {
-    const auto& block = GetScenarioState().scenarioBlock;
+    const auto& block = doc_.scenario().scenarioBlock;
     return block.size() > kScenarioFlagOffset ? block[kScenarioFlagOffset] : 0;
 }
 

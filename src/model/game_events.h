@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,61 @@ struct GameEventState
     MapBlockTable blocks;
 
     GameEventState() { queue.reserve(kEventQueueReserve); }
+};
+
+class KVORDocument;
+
+// The document's events part: the event state and the operations that compose
+// and deliver events. It reads the rest of the document it belongs to.
+class DocumentEvents
+{
+public:
+    explicit DocumentEvents(KVORDocument& doc) : doc_(doc), state_(std::make_unique<GameEventState>()) {}
+    DocumentEvents(const DocumentEvents&) = delete;
+    DocumentEvents& operator=(const DocumentEvents&) = delete;
+
+    // The event state: queue, switch, subject, per-base entries and the hooks.
+    GameEventState& eventState();
+    const GameEventState& eventState() const;
+    // Delivers one event at once while the switch is on.
+    void applyListIfEnabled(const MessageArgs& event);
+    // Appends the event while the switch is on; the new count (0 when off).
+    int queueEvent(const MessageArgs& event);
+    // Delivers the queue as one batch and empties it (switch on, queue not empty).
+    void flushEvents();
+    // The delivery point: passes the batch to the installed listener, if any.
+    void deliverEvents(const MessageArgs* batch, int count);
+    void resetEvents();
+    // Side 8 gives (8, -1); byIndex keeps the index, else the troop's character.
+    void setEventSubject(int side, int index, bool byIndex);
+    EventSubject getEventSubject() const;
+    void clearEventSubject();
+    void reportTroopMoved(int side, int index);
+    void reportTroopHit(int side, int index, int targetSide, int targetIndex);
+    void reportTroopHitByCode(int side, int index, int targetSide, int targetIndex);
+    void reportPair(int a, int b, int c, int d, bool alternative);
+    void reportTroopLost(int side, int index);
+    void reportSide(int side);
+    void reportBaseTaken(int troopIndex, int side, int base);
+    void reportStrength(int side, int index);
+    void reportValues(int a, int b, int c, int d);
+    void reportInterrupt(bool flag);
+    void reportTrigger8(int value);
+    void notifyTacticsPanel64(int n);
+    // Battle-view texts of character a: kind 0 uses lines 1-2, kind 1 lines 7-8.
+    int countCutInLines(int character, int kind) const;
+    const char* getCutInLine(int character, int kind, int n) const;
+    const char* getCharacterMediaName(int character, int type) const;
+    void setCharacterLine(int character, int line, const char* text);
+    void setCharacterMediaName(int character, int type, const char* text);
+    // Byte 16,060 of the scenario block.
+    int getScenarioFlag() const;
+    int getStageNumber() const;
+    void setStageNumber(int n);
+
+private:
+    KVORDocument& doc_;
+    std::unique_ptr<GameEventState> state_;
 };
 
 } // namespace ov::model

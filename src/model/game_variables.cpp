@@ -2,6 +2,7 @@
 
 #include "model/game_document.h"
 #include "model/script_variables.h"
+#include "model/turn_state.h"
 
 #include <algorithm>
 #include <array>
@@ -81,7 +82,7 @@ std::vector<uint8_t> GetSavedSlotOptions()
 void ApplySavedOptionsToDocument(KVORDocument& doc)
 {
     std::vector<uint8_t> values = GetSavedSlotOptions();
-    auto& options = doc.ruleOptions();
+    auto& options = doc.turn().ruleOptions();
     // Option n is byte n + 1 of the block.
     for (size_t i = 0; i < values.size(); ++i)
         options[i + 2] = values[i];

@@ -2,7 +2,7 @@
 // writes besides it (stage number, the chosen side's troop array swap).
 #include "model/map_block_table.h"
 
-#include "model/game_document.h"
+#include "model/document_parts.h"
 #include "model/game_events.h"
 #include "model/scenario_state.h"
 
@@ -12,42 +12,41 @@ namespace ov::model {
 
 // Runs while the document is being made: only the addresses of its members
 // are taken here, none is read.
-GameEventState* KVORDocument::makeEventState(KVORDocument& doc)
+void KVORDocument::fillMapBlockTable(KVORDocument& doc)
 {
-    auto* st = new GameEventState();
+    GameEventState* st = &doc.events().eventState();
     MapBlockTable& t = st->blocks;
-    t.scenarioBlock = &GetScenarioState().scenarioBlock;
-    t.mapHeader = &doc.mapHeader_;
-    t.sides = &doc.sides_;
-    t.ruleOptions = &doc.ruleOptions_;
-    t.hexes = &doc.hexes_;
-    t.occupancy = &doc.occupancy_;
+    t.scenarioBlock = &doc.scenario().scenarioBlock;
+    t.mapHeader = &doc.partMap_->mapHeader_;
+    t.sides = &doc.partSides_->sides_;
+    t.ruleOptions = &doc.partTurn_->ruleOptions_;
+    t.hexes = &doc.partMap_->hexes_;
+    t.occupancy = &doc.partMap_->occupancy_;
     for (int s = 0; s < 8; ++s)
-        t.troops[size_t(s)] = {&doc.troops_[size_t(s)], &doc.troopCount_[size_t(s)]};
-    t.sideWeaponTables = &doc.sideWeaponTables_;
+        t.troops[size_t(s)] = {&doc.partSides_->troops_[size_t(s)], &doc.partSides_->troopCount_[size_t(s)]};
+    t.sideWeaponTables = &doc.partSides_->sideWeaponTables_;
     t.baseEntries = &st->baseEntries;
-    return st;
 }
 
 MapBlockTable& KVORDocument::mapBlockTable()
 {
-    MapBlockTable& t = eventState_->blocks;
+    MapBlockTable& t = partEvents_->eventState().blocks;
     // The map record table is made by the constructor after the event state.
-    t.mapRecords = mapRecords_.get();
+    t.mapRecords = partMap_->mapRecords_.get();
     return t;
 }
 
-int KVORDocument::getStageNumber() const
+int DocumentEvents::getStageNumber() const
 {
-    return eventState_->stageNumber;
+    return state_->stageNumber;
 }
 
-void KVORDocument::setStageNumber(int n)
+void DocumentEvents::setStageNumber(int n)
 {
-    eventState_->stageNumber = n;
+    state_->stageNumber = n;
 }
 
-void KVORDocument::swapMainTroopArrays(int a, int b)
+void SidesAndTroops::swapMainTroopArrays(int a, int b)
 {
     if (a < 0 || a > 7 || b < 0 || b > 7 || a == b)
         return;

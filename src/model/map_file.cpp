@@ -94,7 +94,7 @@ uint32_t MapSideSetup::FundsLimit() const
 {
     return LoadU32(&bytes[64]);
 }
-uint32_t MapSideSetup::Value328() const
+uint32_t MapSideSetup::ProductionShares() const
 {
     return LoadU32(&bytes[328]);
 }

@@ -52,7 +52,8 @@ struct MapSideSetup
     int Word60() const;
     int TreatyBits() const { return bytes[62]; }
     uint32_t FundsLimit() const;
-    uint32_t Value328() const;
+    // Key, air, land and sea shares of the side's production definition.
+    uint32_t ProductionShares() const;
 };
 
 // A hex as stored in the map (22 bytes; see the loader for where each goes).

@@ -1,4 +1,7 @@
 #include "model/map_images.h"
+#include "model/game_document.h"
+#include "model/hex_map.h"
+#include "model/turn_state.h"
 
 #include "engine/gfx/draw_surface.h"
 #include "engine/gfx/qva.h"
@@ -187,13 +190,13 @@ MapImage* MapDataLoader::GetTerrainImage(const KVORDocument& doc)
     if (!pictures_)
         return nullptr;
     Pictures& p = *pictures_;
-    const MapHeader& header = doc.mapHeader();
+    const MapHeader& header = doc.map().mapHeader();
     if (p.currentTerrain && header.GetDayLength() >= header.GetTurnLimit())
         return p.currentTerrain;
     TerrainClock clock;
     auto& source = ClockSource();
     if (source && source(clock)) {
-        int weather = doc.getWeather();
+        int weather = doc.turn().getWeather();
         if (!p.cacheValid || weather != p.cachedWeather || clock.time != p.cachedTime) {
             p.cacheValid = true;
             p.cachedWeather = weather;

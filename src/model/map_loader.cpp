@@ -1,4 +1,8 @@
 #include "model/map_loader.h"
+#include "model/document_tables.h"
+#include "model/game_document.h"
+#include "model/sides_troops.h"
+#include "model/turn_state.h"
 
 #include "model/byte_io.h"
 #include "model/data_access.h"
@@ -42,7 +46,7 @@ TroopRecord PlacementFromImage(const KVORDocument& doc, const MapUnitImage& u, i
     ReadTroopRecord(stored, t);
     char name[35] = {};
     std::memcpy(name, &u.bytes[1], 34);
-    t.displayName = doc.findWeaponName(name);
+    t.displayName = doc.tables().findWeaponName(name);
     return t;
 }
 
@@ -61,14 +65,14 @@ bool MapDataLoader::Refuse(const char* what, const char* name)
 
 void MapDataLoader::ClearExtraSlots(KVORDocument& doc)
 {
-    ScenarioState& st = GetScenarioState();
-    if (!doc.isStory() || st.resume != 1)
+    ScenarioState& st = doc.scenario();
+    if (!doc.turn().isStory() || st.resume != 1)
         st.extraSlots = {};
 }
 
-void MapDataLoader::ReadCharTable(const char* name)
+void MapDataLoader::ReadCharTable(KVORDocument& doc, const char* name)
 {
-    ScenarioState& st = GetScenarioState();
+    ScenarioState& st = doc.scenario();
     st.charTableValues = {};
     std::vector<uint8_t> table;
     if (!LoadDataFile("CHARA/CHAR_TABLE.DAT", table))
@@ -92,7 +96,7 @@ bool MapDataLoader::LoadMap(KVORDocument& doc, const char* name)
     std::string path = std::string("Map/") + name;
     bool pathFits = path.size() + 1 <= kMaxPath;
     if (pathFits)
-        ReadCharTable(name);
+        ReadCharTable(doc, name);
     ClearExtraSlots(doc);
     ResetScenario(doc);
     if (!pathFits)
@@ -109,7 +113,7 @@ bool MapDataLoader::LoadMap(KVORDocument& doc, const char* name)
 bool MapDataLoader::LoadMapImage(KVORDocument& doc, const uint8_t* image, size_t size)
 {
     error_.clear();
-    GetScenarioState().extraSlots = {};
+    doc.scenario().extraSlots = {};
     ResetScenario(doc);
     std::string why;
     if (!image || !ParseMapFile(image, size, MapForm::Image, map_, &why))
@@ -147,7 +151,7 @@ void MapDataLoader::FreeBuffers()
 
 bool MapDataLoader::Apply(KVORDocument& doc, bool fromFile)
 {
-    ScenarioState& st = GetScenarioState();
+    ScenarioState& st = doc.scenario();
     MapBlockTable& blocks = Targets(doc);
     *blocks.scenarioBlock = map_.scenario;
     *blocks.mapHeader = map_.header;
@@ -155,7 +159,7 @@ bool MapDataLoader::Apply(KVORDocument& doc, bool fromFile)
 
     // Rule options start from the defaults of rule class 0; a map file gives
     // only the length of its option section.
-    const auto& defaults = doc.getRuleClass(0).options;
+    const auto& defaults = doc.tables().getRuleClass(0).options;
     size_t n = fromFile ? std::min<size_t>(map_.ruleOptionSize, kRuleOptionSize) : kRuleOptionSize;
     std::memcpy(blocks.ruleOptions->data(), defaults.data(), n);
 
@@ -168,7 +172,7 @@ bool MapDataLoader::Apply(KVORDocument& doc, bool fromFile)
     for (int s = 0; s < 8; ++s) {
         if (st.resume == 1) {
             map_.sides[s].SetUnitCount(blocks.Side(s)->unitCapacity);
-        } else if (!doc.isStory()) {
+        } else if (!doc.turn().isStory()) {
             PreGameSideSetting setting = GetPreGameSideSetting(s);
             if (setting.inUse) {
                 blocks.Side(s)->unitCapacity = setting.unitCount;
@@ -179,8 +183,8 @@ bool MapDataLoader::Apply(KVORDocument& doc, bool fromFile)
 
     for (int s = 0; s < 8; ++s) {
         const MapSideSetup& setup = map_.sides[s];
-        int extra = ExtraSlots(s);
-        doc.setSideWeaponCapacity(s, setup.InPlay() ? setup.UnitCount() : 0, extra);
+        int extra = ExtraSlots(doc, s);
+        doc.sides().setSideWeaponCapacity(s, setup.InPlay() ? setup.UnitCount() : 0, extra);
         if (setup.InPlay())
             PrepareTroopArrays(doc, s, setup.UnitCount() + extra);
     }
@@ -189,7 +193,7 @@ bool MapDataLoader::Apply(KVORDocument& doc, bool fromFile)
         MapSideSetup& setup = map_.sides[s];
         if (!setup.InPlay())
             setup.SetUnitCount(0);
-        int capacity = setup.UnitCount() + ExtraSlots(s);
+        int capacity = setup.UnitCount() + ExtraSlots(doc, s);
         placements_[s].assign(size_t(capacity), TroopRecord());
         const auto& units = map_.units[s];
         for (int f = 0; f < capacity && f < int(units.size()); ++f)
@@ -206,9 +210,9 @@ MapBlockTable& MapDataLoader::Targets(KVORDocument& doc)
     return *blocks_;
 }
 
-int MapDataLoader::ExtraSlots(int side)
+int MapDataLoader::ExtraSlots(const KVORDocument& doc, int side)
 {
-    int8_t extra = GetScenarioState().extraSlots[size_t(side & 7)];
+    int8_t extra = doc.scenario().extraSlots[size_t(side & 7)];
     return extra > 0 ? extra : 0;
 }
 

@@ -104,11 +104,11 @@ private:
     bool Apply(KVORDocument& doc, bool fromFile);
     void ClearExtraSlots(KVORDocument& doc);
     // The side's extra troop slots (negative values count as none).
-    static int ExtraSlots(int side);
+    static int ExtraSlots(const KVORDocument& doc, int side);
     void SwapChosenSide(KVORDocument& doc, int s);
     // The bound table of the document, binding it first when another is bound.
     MapBlockTable& Targets(KVORDocument& doc);
-    void ReadCharTable(const char* name);
+    void ReadCharTable(KVORDocument& doc, const char* name);
     bool Refuse(const char* what, const char* name);
 
     MapFile map_;

@@ -3,11 +3,16 @@
 // side records and the raw hex records into hexes, all through the
 // document's map block table, then swaps the player's chosen side into the
 // first slot and runs the scenario set-up.
+#include "model/document_tables.h"
+#include "model/game_document.h"
 #include "model/game_events.h"
 #include "model/game_variables.h"
+#include "model/hex_map.h"
 #include "model/map_loader.h"
 #include "model/scenario_setup.h"
 #include "model/scenario_state.h"
+#include "model/sides_troops.h"
+#include "model/turn_state.h"
 
 #include <algorithm>
 #include <cstring>
@@ -30,13 +35,13 @@ constexpr int kKeptOptions[] = {31, 16, 38, 41, 42, 43};
 
 int ChosenSide(const KVORDocument& doc)
 {
-    const auto& p = doc.phase().bytes;
+    const auto& p = doc.turn().phase().bytes;
     return p[kChosenSideOffset] | (p[kChosenSideOffset + 1] << 8);
 }
 
 void ForceDefaultOptions(KVORDocument& doc)
 {
-    auto& defaults = doc.defaultRuleOptions();
+    auto& defaults = doc.tables().defaultRuleOptions();
     for (int o : kOptionsOff)
         defaults[size_t(o) + 1] = 0;
     for (int o : kOptionsOn)
@@ -50,7 +55,7 @@ void ResetOptionsToDefaults(KVORDocument& doc)
 {
     auto& current = *doc.mapBlockTable().ruleOptions;
     const auto kept = current;
-    current = doc.defaultRuleOptions();
+    current = doc.tables().defaultRuleOptions();
     if (kept[0] != kKeepOptionsMarker)
         return;
     current[0] = kept[0];
@@ -78,14 +83,14 @@ void CopySide(KVORDocument& doc, const MapSideSetup& S, int j, SideRecord& R)
     R.costPercent = S.InPlay() ? 100 : 0;
     std::memcpy(R.bytes128.data(), &S.bytes[54], 5);
     R.maxFunds = S.FundsLimit() < uint32_t(std::max(R.funds, 0)) ? uint32_t(R.funds) : S.FundsLimit();
-    auto& copies = doc.sideWeaponTableCopies();
+    auto& copies = doc.sides().sideWeaponTableCopies();
     SideWeaponTable* table = doc.mapBlockTable().WeaponTable(j);
     if (R.weaponTableNo < kNoWeaponTable && R.weaponTableNo < copies.size() && table)
         *table = copies[R.weaponTableNo];
     if (R.profileNo1 >= kNamedKindLimit)
         R.profileNo1 = 0;
-    uint32_t v328 = S.Value328();
-    std::memcpy(R.productionShares.data(), &v328, 4);
+    uint32_t shares = S.ProductionShares();
+    std::memcpy(R.productionShares.data(), &shares, 4);
 }
 
 void CopyHex(const MapHexBytes& raw, HexRecord& H, HexOccupancy& O)
@@ -118,7 +123,7 @@ bool MapDataLoader::SetupStage(KVORDocument& doc)
 
     int stage = 0;
     if (GetGameVariable("Select_Stage_ID", stage))
-        doc.setStageNumber(stage);
+        doc.events().setStageNumber(stage);
 
     ForceDefaultOptions(doc);
     ApplySavedOptionsToDocument(doc);
@@ -126,7 +131,7 @@ bool MapDataLoader::SetupStage(KVORDocument& doc)
     for (int s = 0; s < 8; ++s)
         blocks.Side(s)->unitCapacity = uint16_t(map_.sides[s].InPlay() ? map_.sides[s].UnitCount() : 0);
 
-    if (doc.getFirstFlagByte() == 1)
+    if (doc.turn().getFirstFlagByte() == 1)
         ResetOptionsToDefaults(doc);
 
     for (int s = 0; s < 8; ++s) {
@@ -138,7 +143,7 @@ bool MapDataLoader::SetupStage(KVORDocument& doc)
             TroopRecord* t = blocks.Troop(s, i);
             if (!t)
                 break;
-            if (!doc.isWeaponKnown(p.weaponNo))
+            if (!doc.tables().isWeaponKnown(p.weaponNo))
                 continue;
             *t = TroopRecord();
             if (!p.IsValid())
@@ -162,7 +167,7 @@ bool MapDataLoader::SetupStage(KVORDocument& doc)
     for (int j = 0; j < 8; ++j)
         CopySide(doc, map_.sides[j], j, *blocks.Side(j));
 
-    int w = doc.mapWidth(), h = doc.mapHeight();
+    int w = doc.map().mapWidth(), h = doc.map().mapHeight();
     size_t hexes = std::min(size_t(w) * size_t(h), map_.hexes.size());
     for (size_t k = 0; k < hexes; ++k) {
         HexRecord* H = blocks.Hex(k);
@@ -183,15 +188,15 @@ bool MapDataLoader::SetupStage(KVORDocument& doc)
 void MapDataLoader::SwapChosenSide(KVORDocument& doc, int s)
 {
     MapBlockTable& blocks = Targets(doc);
-    ScenarioState& st = GetScenarioState();
+    ScenarioState& st = doc.scenario();
 
-    doc.swapMainTroopArrays(0, s);
+    doc.sides().swapMainTroopArrays(0, s);
     int count0 = map_.sides[0].UnitCount();
     map_.sides[0].SetUnitCount(map_.sides[size_t(s)].UnitCount());
     map_.sides[size_t(s)].SetUnitCount(count0);
     std::swap(st.extraSlots[0], st.extraSlots[size_t(s)]);
     for (int side : {0, s})
-        doc.setSideWeaponCapacity(side, map_.sides[size_t(side)].UnitCount(), ExtraSlots(side));
+        doc.sides().setSideWeaponCapacity(side, map_.sides[size_t(side)].UnitCount(), ExtraSlots(doc, side));
     std::swap(blocks.Side(0)->unitCapacity, blocks.Side(s)->unitCapacity);
 
     // Facility owners are still owner codes (side + 1) here.
@@ -207,13 +212,13 @@ void MapDataLoader::SwapChosenSide(KVORDocument& doc, int s)
     for (int n = 1; n < 8; ++n) {
         if (n == s)
             continue;
-        bool withS = doc.isFriendlySide(n, s), with0 = doc.isFriendlySide(n, 0);
+        bool withS = doc.sides().isFriendlySide(n, s), with0 = doc.sides().isFriendlySide(n, 0);
         uint8_t& mask = blocks.Side(n)->friendMask;
         mask = uint8_t((mask & ~(1 | (1 << s))) | (withS ? 1 : 0) | (with0 ? (1 << s) : 0));
     }
     SideRecord& side0 = *blocks.Side(0);
     SideRecord& sideS = *blocks.Side(s);
-    if (!doc.isFriendlySide(s, 0)) {
+    if (!doc.sides().isFriendlySide(s, 0)) {
         sideS.friendMask &= uint8_t(~(1 << s));
         side0.friendMask &= uint8_t(~1);
     }

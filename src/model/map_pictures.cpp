@@ -2,7 +2,10 @@
 // queries and mini-maps that apply them to the document.
 #include "model/map_pictures.h"
 
+#include "model/base_table.h"
+#include "model/document_tables.h"
 #include "model/game_document.h"
+#include "model/hex_map.h"
 #include "model/map_images.h"
 
 #include <algorithm>
@@ -114,10 +117,10 @@ namespace {
 // The base standing on the hex, or null.
 const BaseRecord* BaseOnHex(KVORDocument& doc, int col, int row)
 {
-    int base1 = doc.getHexBaseNo(col, row);
-    if (base1 <= 0 || base1 > doc.getBaseCount())
+    int base1 = doc.map().getHexBaseNo(col, row);
+    if (base1 <= 0 || base1 > doc.bases().getBaseCount())
         return nullptr;
-    return &doc.getBase(base1 - 1);
+    return &doc.bases().getBase(base1 - 1);
 }
 
 // Ground land of a bridge hex (kind 20) from its neighbours on the map.
@@ -125,11 +128,11 @@ int BridgeGround(const KVORDocument& doc, int col, int row)
 {
     int s5 = 0, s6 = 0, c16 = 0;
     for (int d = 0; d < 6; ++d) {
-        HexPos n = doc.neighbour(col, row, d);
+        HexPos n = doc.map().neighbour(col, row, d);
         if (n.col < 0)
             continue;
-        int land = EffectiveLand(doc.getHex(n.col, n.row));
-        int kind = doc.getLandInfo(land).kind;
+        int land = EffectiveLand(doc.map().getHex(n.col, n.row));
+        int kind = doc.tables().getLandInfo(land).kind;
         s6 += kind == LAND_KIND_SEA;
         s5 += kind == LAND_KIND_SHALLOWS;
         c16 += land == kPlainLand16;
@@ -142,12 +145,12 @@ int BridgeLinks(const MapDataLoader& loader, KVORDocument& doc, int col, int row
 {
     int mask = 0, picture = 0, water = 0, c16 = 0;
     for (int d = 0; d < 6; ++d) {
-        HexPos n = doc.neighbour(col, row, d);
+        HexPos n = doc.map().neighbour(col, row, d);
         if (n.col < 0)
             continue;
-        const HexRecord& nh = doc.getHex(n.col, n.row);
+        const HexRecord& nh = doc.map().getHex(n.col, n.row);
         int land = EffectiveLand(nh);
-        water += IsWaterLandKind(doc.getLandInfo(land).kind);
+        water += IsWaterLandKind(doc.tables().getLandInfo(land).kind);
         c16 += land == kPlainLand16;
         int back = (d + 3) % 6;
         if (nh.GetExtraKind() != 0 && (nh.GetExtraKind() >> back) & 1) {
@@ -164,46 +167,46 @@ int BridgeLinks(const MapDataLoader& loader, KVORDocument& doc, int col, int row
 
 int MapDataLoader::GetLinkPicture(KVORDocument& doc, int col, int row) const
 {
-    if (!doc.isInsideMap(col, row))
+    if (!doc.map().isInsideMap(col, row))
         return -1;
-    int bridge = doc.findBridgeAt(col, row);
+    int bridge = doc.map().findBridgeAt(col, row);
     if (bridge >= 0) {
-        uint8_t link = doc.lists().bridges[size_t(bridge)].linkByte;
+        uint8_t link = doc.map().bridges()[size_t(bridge)].linkByte;
         return LinkPicture(link & 0x3F, link >> 6);
     }
-    const HexRecord& hex = doc.getHex(col, row);
+    const HexRecord& hex = doc.map().getHex(col, row);
     return LinkPicture(hex.GetExtraKind(), hex.GetExtraState());
 }
 
 int MapDataLoader::GetHexDetailOrNone(const KVORDocument& doc, int col, int row) const
 {
-    if (!doc.isInsideMap(col, row))
+    if (!doc.map().isInsideMap(col, row))
         return -1;
-    int road = doc.getHex(col, row).road;
+    int road = doc.map().getHex(col, row).road;
     return road == 0 ? -1 : road;
 }
 
 int MapDataLoader::GetHexLandInfo(KVORDocument& doc, int col, int row, int kind)
 {
-    const MapHeader& header = doc.mapHeader();
+    const MapHeader& header = doc.map().mapHeader();
     if (col < 0 || row < 0 || col >= header.GetWidth() || row >= header.GetHeight() ||
-        !doc.isInsideMap(col, row))
+        !doc.map().isInsideMap(col, row))
         return -1;
-    HexRecord& hex = doc.getHex(col, row);
-    const LandRecord& L = doc.getLandInfo(EffectiveLand(hex));
+    HexRecord& hex = doc.map().getHex(col, row);
+    const LandRecord& L = doc.tables().getLandInfo(EffectiveLand(hex));
     const int k = L.kind;
     switch (kind) {
     case 0:
-        if (k == LAND_KIND_MAKESHIFT_BRIDGE && doc.findBridgeAt(col, row) >= 0) {
+        if (k == LAND_KIND_MAKESHIFT_BRIDGE && doc.map().findBridgeAt(col, row) >= 0) {
             // The bridge shows river ground; a deep-river state shows once
             // as deep water and then as a plain river.
             bool deep = hex.GetExtraState() == 1;
             int state = deep ? kStateDeepRiverShown : kStateRiverShown;
             hex.extraState = uint16_t((hex.extraState & 0x3F) | (state << 6));
-            return doc.getLandInfo(deep ? kDeepRiverLand : kRiverLand).landValue7;
+            return doc.tables().getLandInfo(deep ? kDeepRiverLand : kRiverLand).landValue7;
         }
         if (k == LAND_KIND_BRIDGE)
-            return doc.getLandInfo(BridgeGround(doc, col, row)).landValue7;
+            return doc.tables().getLandInfo(BridgeGround(doc, col, row)).landValue7;
         return L.landValue7;
     case 1:
         return k > LAND_KIND_MAKESHIFT_BRIDGE ? -1 : doc.getHexOccupancy(col, row).seaEdgeMask;
@@ -221,14 +224,14 @@ int MapDataLoader::GetHexLandInfo(KVORDocument& doc, int col, int row, int kind)
         if (k == LAND_KIND_PORT)
             return hex.linkTile;
         if (k == LAND_KIND_MAKESHIFT_BRIDGE)
-            return doc.findBridgeAt(col, row) >= 0 ? hex.linkTile + 241 : -1;
+            return doc.map().findBridgeAt(col, row) >= 0 ? hex.linkTile + 241 : -1;
         if (k == LAND_KIND_BRIDGE) {
             const BaseRecord* base = BaseOnHex(doc, col, row);
             if (!base)
                 return -1;
             if (base->linkKind1 != 0)
                 return base->linkKind1 - 1 + 231;
-            return hex.linkTile - doc.getSpecialLands().bridgeLandValue;
+            return hex.linkTile - doc.tables().getSpecialLands().bridgeLandValue;
         }
         return L.landValue8;
     default:
@@ -262,21 +265,21 @@ void PutPixel(std::vector<uint8_t>& image, size_t index, uint32_t colour)
 uint32_t LandColour(const KVORDocument& doc, int land)
 {
     // A land without a mini-map colour shows black.
-    return MiniMapLandColour(doc.getLandInfo(land).landValue6).value_or(0xFF000000u);
+    return MiniMapLandColour(doc.tables().getLandInfo(land).landValue6).value_or(0xFF000000u);
 }
 
 } // namespace
 
 void MapDataLoader::BuildMiniMapImage(KVORDocument& doc, std::vector<uint8_t>& image) const
 {
-    const int w = doc.mapWidth(), h = doc.mapHeight();
+    const int w = doc.map().mapWidth(), h = doc.map().mapHeight();
     if (!StartMiniMap(image, w, h))
         return;
     for (int row = 0; row < h; ++row)
         for (int col = 0; col < w; ++col) {
-            int land = EffectiveLand(doc.getHex(col, row));
+            int land = EffectiveLand(doc.map().getHex(col, row));
             uint32_t colour = LandColour(doc, land);
-            if (doc.getLandInfo(land).kind >= kKindFacility)
+            if (doc.tables().getLandInfo(land).kind >= kKindFacility)
                 if (const BaseRecord* base = BaseOnHex(doc, col, row))
                     colour = MiniMapSideColour(int(base->owner1) - 1);
             PutPixel(image, size_t(row) * size_t(w) + size_t(col), colour);

@@ -1,4 +1,12 @@
 #include "model/save_game.h"
+#include "model/base_table.h"
+#include "model/document_tables.h"
+#include "model/game_document.h"
+#include "model/hex_map.h"
+#include "model/sides_troops.h"
+#include "model/turn_state.h"
+
+#include "model/map_layers.h"
 
 #include "model/byte_io.h"
 #include "model/map_file.h"
@@ -159,29 +167,29 @@ size_t ScoutBitmapSize(int width, int height)
 size_t WriteSaveGame(KVORDocument& doc, uint8_t* destination)
 {
     SaveOut out(destination);
-    ScenarioState& st = GetScenarioState();
+    ScenarioState& st = doc.scenario();
     out.Put(kSaveMagics[2], kSaveMagicSize);
     out.U32(kScenarioBlockSize);
     st.scenarioBlock.resize(kScenarioBlockSize);
     out.Put(st.scenarioBlock.data(), kScenarioBlockSize);
     out.U32(MapHeader::kSize);
-    out.Put(doc.mapHeader().bytes.data(), MapHeader::kSize);
+    out.Put(doc.map().mapHeader().bytes.data(), MapHeader::kSize);
     out.U32(PhaseRecord::kSize);
-    out.Put(doc.phase().bytes.data(), PhaseRecord::kSize);
+    out.Put(doc.turn().phase().bytes.data(), PhaseRecord::kSize);
     out.U32(kSideRecordSize);
     for (int s = 0; s < 8; ++s)
-        out.Record<SideRecord, kSideRecordSize>(doc.getSide(s), WriteSideRecord);
+        out.Record<SideRecord, kSideRecordSize>(doc.sides().getSide(s), WriteSideRecord);
     out.U32(kExtraSlotsSize);
     out.Put(st.extraSlots.data(), kExtraSlotsSize);
     out.U32(kRuleOptionBlockSize);
-    out.Put(doc.ruleOptions().data(), kRuleOptionBlockSize);
+    out.Put(doc.turn().ruleOptions().data(), kRuleOptionBlockSize);
     out.U32(kHexRecordSize);
-    int w = doc.mapWidth(), h = doc.mapHeight();
+    int w = doc.map().mapWidth(), h = doc.map().mapHeight();
     for (int row = 0; row < h; ++row)
         for (int col = 0; col < w; ++col)
-            out.Record<HexRecord, kHexRecordSize>(doc.getHex(col, row), WriteHexRecord);
+            out.Record<HexRecord, kHexRecordSize>(doc.map().getHex(col, row), WriteHexRecord);
 
-    const RandomPool& rp = doc.randomPool();
+    const RandomPool& rp = doc.turn().randomPool();
     out.Put(&rp.poolOn, 1);
     if (rp.poolOn == 1) {
         out.Put(rp.pool.data(), kRandomPoolSize);
@@ -193,22 +201,22 @@ size_t WriteSaveGame(KVORDocument& doc, uint8_t* destination)
     }
 
     out.U32(kBaseRecordSize);
-    out.U32(uint32_t(doc.getBaseCount()));
-    for (int b = 0; b < doc.getBaseCount(); ++b)
-        out.Record<BaseRecord, kBaseRecordSize>(doc.getBase(b), WriteBaseRecord);
+    out.U32(uint32_t(doc.bases().getBaseCount()));
+    for (int b = 0; b < doc.bases().getBaseCount(); ++b)
+        out.Record<BaseRecord, kBaseRecordSize>(doc.bases().getBase(b), WriteBaseRecord);
     out.U32(MapRecord::kSize);
-    int records = doc.countMapRecords();
+    int records = doc.map().countMapRecords();
     out.U32(uint32_t(records));
     for (int n = 0; n < records; ++n)
-        out.Put(doc.mapRecords()[n].bytes.data(), MapRecord::kSize);
-    DocumentLists& lists = doc.lists();
+        out.Put(doc.map().mapRecords()[n].bytes.data(), MapRecord::kSize);
+    DocumentLists& lists = doc.sides().lists();
     out.U32(PillboxRecord::kSize);
-    out.U32(uint32_t(lists.pillboxes.size()));
-    for (const auto& r : lists.pillboxes)
+    out.U32(uint32_t(doc.map().pillboxes().size()));
+    for (const auto& r : doc.map().pillboxes())
         out.Record<PillboxRecord, PillboxRecord::kSize>(r, WritePillboxRecord);
     out.U32(MakeshiftBridgeRecord::kSize);
-    out.U32(uint32_t(lists.bridges.size()));
-    for (const auto& r : lists.bridges)
+    out.U32(uint32_t(doc.map().bridges().size()));
+    for (const auto& r : doc.map().bridges())
         out.Record<MakeshiftBridgeRecord, MakeshiftBridgeRecord::kSize>(r, WriteBridgeRecord);
     out.U32(SituationRecord::kSize);
     out.U32(uint32_t(lists.situations.size()));
@@ -217,9 +225,9 @@ size_t WriteSaveGame(KVORDocument& doc, uint8_t* destination)
 
     out.U32(kTroopRecordSize);
     for (int s = 0; s < 8; ++s) {
-        out.U32(uint32_t(doc.getTroopCount(s)));
-        for (int t = 0; t < doc.getTroopCount(s); ++t)
-            out.Record<TroopRecord, kTroopRecordSize>(doc.getTroop(s, t), WriteTroopRecord);
+        out.U32(uint32_t(doc.sides().getTroopCount(s)));
+        for (int t = 0; t < doc.sides().getTroopCount(s); ++t)
+            out.Record<TroopRecord, kTroopRecordSize>(doc.sides().getTroop(s, t), WriteTroopRecord);
     }
     out.U32(kTroopRecordSize);
     for (int s = 0; s < 8; ++s) {
@@ -231,20 +239,21 @@ size_t WriteSaveGame(KVORDocument& doc, uint8_t* destination)
     for (int s = 0; s < 8; ++s) {
         out.U32(kSaveLogEntries);
         for (int n = 0; n < kSaveLogEntries; ++n)
-            out.Record<SideLogEntry, kSideLogEntrySize>(doc.getSideLogEntry(s, n), WriteSideLogEntry);
+            out.Record<SideLogEntry, kSideLogEntrySize>(doc.sides().getSideLogEntry(s, n), WriteSideLogEntry);
     }
 
-    int layers = ScoutLayerCount(doc.ruleOptions());
+    int layers = ScoutLayerCount(doc.turn().ruleOptions());
     if (layers > 0) {
+        const ScoutedLayer& scouted = doc.mapLayers().scouted;
         std::vector<uint8_t> bitmap(ScoutBitmapSize(w, h));
         for (int s = 0; s < 8; ++s) {
-            if (!doc.isSideInPlay(s))
+            if (!doc.sides().isSideInPlay(s))
                 continue;
             for (int layer = 0; layer < layers; ++layer) {
                 std::fill(bitmap.begin(), bitmap.end(), 0);
                 for (int row = 0; row < h; ++row)
                     for (int col = 0; col < w; ++col)
-                        if (st.scouted.IsScouted(s, layer, col, row))
+                        if (scouted.hasOwnBit(s, col, row, layer))
                             bitmap[size_t(row) * size_t((w + 7) / 8) + size_t(col / 8)] |=
                                 uint8_t(1 << (col % 8));
                 out.Put(bitmap.data(), bitmap.size());
@@ -258,7 +267,8 @@ size_t WriteSaveGame(KVORDocument& doc, uint8_t* destination)
     out.Put(words, 4);
     out.U32(kSideWeaponTableSize);
     for (int s = 0; s < 8; ++s)
-        out.Record<SideWeaponTable, kSideWeaponTableSize>(doc.getSideWeaponTable(s), WriteSideWeaponTable);
+        out.Record<SideWeaponTable, kSideWeaponTableSize>(doc.sides().getSideWeaponTable(s),
+                                                          WriteSideWeaponTable);
     return out.Size();
 }
 
@@ -480,11 +490,11 @@ void ApplySides(KVORDocument& doc, const SaveImage& img)
     for (int s = 0; s < 8; ++s) {
         SideRecord side = img.sides[s];
         if (img.version < 2 && side.inPlay)
-            if (const ProductionDefRecord* def = doc.findProductDef(0))
+            if (const ProductionDefRecord* def = doc.tables().findProductDef(0))
                 side.productionShares = {def->key, def->airShare, def->landShare, def->seaShare};
-        doc.getSide(s) = side;
+        doc.sides().getSide(s) = side;
     }
-    GetScenarioState().extraSlots = img.extraSlots;
+    doc.scenario().extraSlots = img.extraSlots;
 }
 
 } // namespace
@@ -499,21 +509,21 @@ size_t ReadSaveGame(KVORDocument& doc, const uint8_t* data, size_t size, bool sk
             *error = why;
         return 0;
     }
-    ScenarioState& st = GetScenarioState();
+    ScenarioState& st = doc.scenario();
     st.scenarioBlock = img.scenario;
-    doc.mapHeader() = img.header;
-    doc.phase() = img.phase;
+    doc.map().mapHeader() = img.header;
+    doc.turn().phase() = img.phase;
     ApplySides(doc, img);
-    doc.ruleOptions() = img.options;
+    doc.turn().ruleOptions() = img.options;
 
     AllocateHexArrays(doc);
-    int w = doc.mapWidth(), h = doc.mapHeight();
+    int w = doc.map().mapWidth(), h = doc.map().mapHeight();
     for (int row = 0; row < h; ++row)
         for (int col = 0; col < w; ++col)
-            doc.getHex(col, row) = img.hexes[size_t(col) + size_t(row) * size_t(w)];
+            doc.map().getHex(col, row) = img.hexes[size_t(col) + size_t(row) * size_t(w)];
     ComputeShorePictures(doc); // the shore edges are not stored
 
-    RandomPool& rp = doc.randomPool();
+    RandomPool& rp = doc.turn().randomPool();
     rp.poolOn = img.poolOn;
     if (img.poolOn == 1) {
         std::memcpy(rp.pool.data(), img.pool.data(), kRandomPoolSize);
@@ -526,34 +536,34 @@ size_t ReadSaveGame(KVORDocument& doc, const uint8_t* data, size_t size, bool sk
         rp.extraState = {};
     }
 
-    doc.setBaseCount(0);
+    doc.bases().setBaseCount(0);
     for (size_t b = 0; b < img.bases.size(); ++b) {
-        doc.getBase(int(b)) = img.bases[b];
-        doc.setBaseCount(int(b) + 1);
-        if (doc.isInsideMap(img.bases[b].col, img.bases[b].row))
+        doc.bases().getBase(int(b)) = img.bases[b];
+        doc.bases().setBaseCount(int(b) + 1);
+        if (doc.map().isInsideMap(img.bases[b].col, img.bases[b].row))
             doc.getHexOccupancy(img.bases[b].col, img.bases[b].row).base1 = uint16_t(b + 1);
     }
-    doc.clearMapRecords();
+    doc.map().clearMapRecords();
     for (const MapRecord& r : img.records)
-        doc.addMapRecord(r);
+        doc.map().addMapRecord(r);
     MarkPointHexes(doc);
 
-    DocumentLists& lists = doc.lists();
-    lists.pillboxes = img.pillboxes;
-    lists.bridges = img.bridges;
+    DocumentLists& lists = doc.sides().lists();
+    doc.map().pillboxes() = img.pillboxes;
+    doc.map().bridges() = img.bridges;
     lists.situations = img.situations;
 
     for (int s = 0; s < 8; ++s) {
-        SideRecord& side = doc.getSide(s);
+        SideRecord& side = doc.sides().getSide(s);
         int capacity = 0;
         if (side.inPlay == 1)
             capacity = side.unitCapacity + (st.extraSlots[s] > 0 ? st.extraSlots[s] : 0);
         else
             side.unitCapacity = 0;
-        doc.setTroopArray(s, capacity);
-        doc.setTroopArray(100 + s, capacity);
+        doc.sides().setTroopArray(s, capacity);
+        doc.sides().setTroopArray(100 + s, capacity);
         for (size_t t = 0; t < img.troops[s].size(); ++t) {
-            TroopRecord& troop = doc.getTroop(s, int(t));
+            TroopRecord& troop = doc.sides().getTroop(s, int(t));
             troop = img.troops[s][t];
             troop.defByte154 = 0;
             troop.weapon = nullptr;
@@ -561,10 +571,11 @@ size_t ReadSaveGame(KVORDocument& doc, const uint8_t* data, size_t size, bool sk
         }
         lists.sideTroops[s] = img.sideTroops[s];
         for (int n = 0; n < kSaveLogEntries; ++n)
-            doc.sideLogEntry(s, n) = n < int(img.logs[s].size()) ? img.logs[s][n] : SideLogEntry();
+            doc.sides().sideLogEntry(s, n) = n < int(img.logs[s].size()) ? img.logs[s][n] : SideLogEntry();
     }
 
-    st.scouted.Reset(w, h);
+    doc.createMapLayers();
+    ScoutedLayer& scouted = doc.mapLayers().scouted;
     size_t bitmap = ScoutBitmapSize(w, h);
     for (int s = 0; s < 8; ++s)
         for (int layer = 0; layer < img.scoutLayers && !img.scoutBitmaps[s].empty(); ++layer)
@@ -573,17 +584,17 @@ size_t ReadSaveGame(KVORDocument& doc, const uint8_t* data, size_t size, bool sk
                     if (img.scoutBitmaps[s][layer * bitmap + size_t(row) * size_t((w + 7) / 8) +
                                             size_t(col / 8)] &
                         (1 << (col % 8)))
-                        st.scouted.MarkScouted(s, layer, col, row);
+                        scouted.setScouted(s, col, row, layer);
     st.turnWords = img.turnWords;
     for (int s = 0; s < 8; ++s)
-        doc.setSideWeaponTable(s, img.weaponTables[s]);
+        doc.sides().setSideWeaponTable(s, img.weaponTables[s]);
 
     if (!skipRebuild) {
         PlaceTroopsOnMap(doc, true);
         doc.clampTroopsToWeapons();
-        doc.rebuildHexBorderMasks();
+        doc.map().rebuildHexBorderMasks();
         for (int s = 0; s < 8; ++s) {
-            SideRecord& side = doc.getSide(s);
+            SideRecord& side = doc.sides().getSide(s);
             if (side.IsInPlayAndType1() && side.profileNo1 >= kNamedKindLimit)
                 side.profileNo1 = 0;
         }
@@ -602,9 +613,9 @@ bool ReadSaveSides(KVORDocument& doc, const uint8_t* data, size_t size, std::str
         return false;
     }
     ApplySides(doc, img);
-    GetScenarioState().scenarioBlock.assign(kScenarioBlockSize, 0);
-    doc.mapHeader() = MapHeader();
-    doc.phase() = PhaseRecord();
+    doc.scenario().scenarioBlock.assign(kScenarioBlockSize, 0);
+    doc.map().mapHeader() = MapHeader();
+    doc.turn().phase() = PhaseRecord();
     return true;
 }
 

@@ -7,7 +7,13 @@
 // save is refused before the document is touched; then the image is applied.
 #pragma once
 
+#include "model/base_record.h"
 #include "model/game_document.h"
+#include "model/hex_record.h"
+#include "model/rule_tables.h"
+#include "model/side_record.h"
+#include "model/side_weapon_table.h"
+#include "model/troop_record.h"
 
 #include <array>
 #include <string>

@@ -1,4 +1,11 @@
 #include "model/scenario_setup.h"
+#include "model/base_table.h"
+#include "model/document_tables.h"
+#include "model/game_document.h"
+#include "model/hex_map.h"
+#include "model/map_layers.h"
+#include "model/sides_troops.h"
+#include "model/turn_state.h"
 
 #include "model/byte_io.h"
 #include "model/game_events.h"
@@ -64,25 +71,25 @@ int PortOrientation(const int kindA[6])
 
 void AllocateHexArrays(KVORDocument& doc)
 {
-    int w = doc.mapHeader().GetWidth(), h = doc.mapHeader().GetHeight();
+    int w = doc.map().mapHeader().GetWidth(), h = doc.map().mapHeader().GetHeight();
     if (w > kMapMaxSide || h > kMapMaxSide)
         w = h = 0;
-    doc.createMap(w, h);
+    doc.map().createMap(w, h);
 }
 
 void ResetScenario(KVORDocument& doc)
 {
     AllocateHexArrays(doc);
     for (int s = 0; s < 8; ++s) {
-        if (!doc.isSideInPlay(s))
-            doc.getSide(s).unitCapacity = 0;
+        if (!doc.sides().isSideInPlay(s))
+            doc.sides().getSide(s).unitCapacity = 0;
         // Troop arrays are sized to their capacity; the next load makes them anew.
-        doc.setTroopArray(s, 0);
-        doc.setTroopArray(100 + s, 0);
+        doc.sides().setTroopArray(s, 0);
+        doc.sides().setTroopArray(100 + s, 0);
     }
-    doc.clearMapRecords();
+    doc.map().clearMapRecords();
     doc.mapBlockTable().baseEntries->clear();
-    PhaseRecord& p = doc.phase();
+    PhaseRecord& p = doc.turn().phase();
     p.SetTurn(0);
     p.SetPhase(1);
     p.SetCurrentSide(0);
@@ -98,40 +105,40 @@ void PrepareTroopArrays(KVORDocument& doc, int side, int capacity)
 {
     if (capacity <= 0 || side < 0 || side > 7)
         return;
-    if (doc.getTroopCount(side) != capacity)
-        doc.setTroopArray(side, capacity);
-    doc.setTroopArray(100 + side, capacity);
+    if (doc.sides().getTroopCount(side) != capacity)
+        doc.sides().setTroopArray(side, capacity);
+    doc.sides().setTroopArray(100 + side, capacity);
 }
 
 void BuildBaseList(KVORDocument& doc)
 {
-    doc.setBaseCount(0);
-    doc.lists().pillboxes.clear();
-    doc.lists().bridges.clear();
-    int w = doc.mapWidth(), h = doc.mapHeight();
+    doc.bases().setBaseCount(0);
+    doc.map().pillboxes().clear();
+    doc.map().bridges().clear();
+    int w = doc.map().mapWidth(), h = doc.map().mapHeight();
     int bases = 0;
     for (int row = 0; row < h; ++row)
         for (int col = 0; col < w; ++col) {
-            HexRecord& hex = doc.getHex(col, row);
+            HexRecord& hex = doc.map().getHex(col, row);
             HexOccupancy& occ = doc.getHexOccupancy(col, row);
-            const LandRecord& land = doc.getLandInfo(hex.land);
+            const LandRecord& land = doc.tables().getLandInfo(hex.land);
             if (land.kind < kFacilityKind) {
                 occ.base1 = 0;
                 if (land.kind == LAND_KIND_PILLBOX)
-                    doc.addPillbox(PillboxRecord{col, row, land.landValue1, land.landValue1});
+                    doc.map().addPillbox(PillboxRecord{col, row, land.landValue1, land.landValue1});
             } else if (bases < kBaseCapacity) {
                 // Facilities beyond the 512th base stay plain terrain.
                 BaseRecord b;
                 b.land = hex.land;
                 b.owner1 = uint8_t(occ.base1);
                 int owner = int(occ.base1) - 1;
-                if (owner >= 0 && (owner > 7 || !doc.isSideInPlay(owner))) {
+                if (owner >= 0 && (owner > 7 || !doc.sides().isSideInPlay(owner))) {
                     b.owner1 = 0;
-                    int city = doc.getSpecialLands().largeCityLand;
+                    int city = doc.tables().getSpecialLands().largeCityLand;
                     if (land.kind == kCapitalKind && city >= 0) {
                         hex.land = uint8_t(city);
                         b.land = uint8_t(city);
-                        hex.linkTile = uint16_t(doc.getLandInfo(city).landValue8);
+                        hex.linkTile = uint16_t(doc.tables().getLandInfo(city).landValue8);
                     }
                 }
                 b.col = col;
@@ -150,17 +157,17 @@ void BuildBaseList(KVORDocument& doc)
                 b.linkKind1 = b.land == kBridgeFacilityLand ? occ.baseByteA : 0;
                 b.setupOwner1 = b.owner1;
                 b.layerMask = occ.baseLayer;
-                doc.getBase(bases) = b;
+                doc.bases().getBase(bases) = b;
                 ++bases;
-                doc.setBaseCount(bases);
+                doc.bases().setBaseCount(bases);
                 occ.base1 = uint16_t(bases);
             } else {
                 occ.base1 = 0;
             }
             if (hex.bridgeMarker != 0) {
-                uint8_t v = doc.getLandInfo(kMakeshiftBridgeLand).landValue1;
-                doc.addBridge(MakeshiftBridgeRecord{col, row, v, v, hex.land, uint8_t(hex.linkTile),
-                                                    uint8_t(hex.extraState)});
+                uint8_t v = doc.tables().getLandInfo(kMakeshiftBridgeLand).landValue1;
+                doc.map().addBridge(MakeshiftBridgeRecord{col, row, v, v, hex.land, uint8_t(hex.linkTile),
+                                                          uint8_t(hex.extraState)});
                 hex.land = kMakeshiftBridgeLand;
                 hex.extraState = 0;
                 hex.linkTile = uint16_t(hex.bridgeMarker - 1);
@@ -172,27 +179,27 @@ void BuildBaseList(KVORDocument& doc)
 
 void ComputeShorePictures(KVORDocument& doc)
 {
-    int w = doc.mapWidth(), h = doc.mapHeight();
+    int w = doc.map().mapWidth(), h = doc.map().mapHeight();
     for (int row = 0; row < h; ++row)
         for (int col = 0; col < w; ++col) {
-            HexRecord& hex = doc.getHex(col, row);
-            const LandRecord& T = doc.getLandInfo(doc.getHexLandId(col, row));
+            HexRecord& hex = doc.map().getHex(col, row);
+            const LandRecord& T = doc.tables().getLandInfo(doc.getHexLandId(col, row));
             int t = T.kind;
             if (t < 11 && t != LAND_KIND_MAKESHIFT_BRIDGE) {
-                const LandRecord& own = doc.getLandInfo(hex.land);
+                const LandRecord& own = doc.tables().getLandInfo(hex.land);
                 bool river = own.kind >= LAND_KIND_RIVER && own.kind <= LAND_KIND_FROZEN_RIVER;
                 hex.linkTile = uint16_t(river ? 1 : own.landValue7);
             }
             int kindA[6], kindB[6];
             for (int d = 0; d < 6; ++d) {
-                HexPos p = doc.neighbour(col, row, d);
+                HexPos p = doc.map().neighbour(col, row, d);
                 if (p.col < 0) {
                     kindA[d] = kindB[d] = -1;
                     continue;
                 }
-                kindA[d] = doc.getLandInfo(doc.getHexLandId(p.col, p.row)).kind;
+                kindA[d] = doc.tables().getLandInfo(doc.getHexLandId(p.col, p.row)).kind;
                 kindB[d] = std::min(kindA[d], 11);
-                if (kindA[d] != LAND_KIND_BRIDGE && doc.hasRoad(p.col, p.row))
+                if (kindA[d] != LAND_KIND_BRIDGE && doc.map().hasRoad(p.col, p.row))
                     kindA[d] = kRoadNeighbourKind;
             }
             if (t == LAND_KIND_PORT)
@@ -213,11 +220,11 @@ void ComputeShorePictures(KVORDocument& doc)
 
 void MarkPointHexes(KVORDocument& doc)
 {
-    MapRecord* records = doc.mapRecords();
+    MapRecord* records = doc.map().mapRecords();
     for (int i = 0; i < kMapRecordCapacity; ++i)
-        if (doc.isMapRecordUsed(i)) {
+        if (doc.map().isMapRecordUsed(i)) {
             int col = records[i].bytes[34], row = records[i].bytes[35];
-            if (doc.isInsideMap(col, row))
+            if (doc.map().isInsideMap(col, row))
                 doc.getHexOccupancy(col, row).mapRecord1 = uint16_t(i + 1);
         }
 }
@@ -225,23 +232,23 @@ void MarkPointHexes(KVORDocument& doc)
 void PlaceTroopsOnMap(KVORDocument& doc, bool keepOccupants)
 {
     for (int s = 0; s < 8; ++s) {
-        if (!doc.isSideInPlay(s))
+        if (!doc.sides().isSideInPlay(s))
             continue;
-        int count = doc.getTroopCount(s);
+        int count = doc.sides().getTroopCount(s);
         for (int j = 0; j < count; ++j) {
-            TroopRecord& t = doc.getTroop(s, j);
+            TroopRecord& t = doc.sides().getTroop(s, j);
             if (!t.IsValid())
                 continue;
-            int layer = doc.getWeaponInfo(t.weaponNo).GetLayer();
+            int layer = doc.tables().getWeaponInfo(t.weaponNo).GetLayer();
             if (t.IsStandingOnMap()) {
                 if (t.flags & TROOP_RESERVE)
                     doc.setHexTroopAlt(t.col, t.row, layer, s + 1, j);
                 else
                     doc.setHexTroop(t.col, t.row, layer, s + 1, j);
             } else if (t.IsInBase() && !keepOccupants) {
-                int base = doc.getHexBaseNo(t.col, t.row);
-                if (BaseRecord* b = base > 0 ? doc.getBaseChecked(base - 1) : nullptr)
-                    b->AddOccupant(doc.getLandInfo(b->land), s, j);
+                int base = doc.map().getHexBaseNo(t.col, t.row);
+                if (BaseRecord* b = base > 0 ? doc.bases().getBaseChecked(base - 1) : nullptr)
+                    b->AddOccupant(doc.tables().getLandInfo(b->land), s, j);
             }
             if (!keepOccupants)
                 t.memberSlots = uint8_t(t.CountMembers());
@@ -251,11 +258,11 @@ void PlaceTroopsOnMap(KVORDocument& doc, bool keepOccupants)
 
 void CountTroopKinds(KVORDocument& doc)
 {
-    PhaseRecord& p = doc.phase();
+    PhaseRecord& p = doc.turn().phase();
     for (int s = 0; s < 8; ++s) {
         int marked = 0, members = 0;
-        for (int i = 0; i < doc.getTroopCount(s); ++i) {
-            const TroopRecord& t = doc.getTroop(s, i);
+        for (int i = 0; i < doc.sides().getTroopCount(s); ++i) {
+            const TroopRecord& t = doc.sides().getTroop(s, i);
             if (!t.IsValid())
                 continue;
             if (t.HasFlagByteBits0Or2())
@@ -272,20 +279,20 @@ void CountTroopKinds(KVORDocument& doc)
 
 void FindSpecialSides(KVORDocument& doc)
 {
-    PhaseRecord& p = doc.phase();
+    PhaseRecord& p = doc.turn().phase();
     for (int s = 0; s < 8; ++s)
-        for (int i = 0; i < doc.getTroopCount(s); ++i) {
-            const TroopRecord& t = doc.getTroop(s, i);
-            if (t.IsValid() && doc.getWeaponInfo(t.weaponNo).unitType == kUnitTypeSpecial) {
+        for (int i = 0; i < doc.sides().getTroopCount(s); ++i) {
+            const TroopRecord& t = doc.sides().getTroop(s, i);
+            if (t.IsValid() && doc.tables().getWeaponInfo(t.weaponNo).unitType == kUnitTypeSpecial) {
                 p.bytes[35] |= uint8_t(1u << s);
                 break;
             }
         }
-    for (int n = 0; n < doc.getBaseCount(); ++n) {
-        const BaseRecord& b = doc.getBase(n);
+    for (int n = 0; n < doc.bases().getBaseCount(); ++n) {
+        const BaseRecord& b = doc.bases().getBase(n);
         int owner = b.owner1 - 1;
-        if (owner >= 0 && owner < 8 && doc.isInsideMap(b.col, b.row) &&
-            doc.getLandInfo(doc.getHexLandId(b.col, b.row)).kind == kCapitalKind)
+        if (owner >= 0 && owner < 8 && doc.map().isInsideMap(b.col, b.row) &&
+            doc.tables().getLandInfo(doc.getHexLandId(b.col, b.row)).kind == kCapitalKind)
             p.bytes[34] |= uint8_t(1u << owner);
     }
 }
@@ -297,18 +304,18 @@ bool SetupScenario(KVORDocument& doc)
     MarkPointHexes(doc);
     PlaceTroopsOnMap(doc, false);
     doc.restoreMemberStrengths();
-    doc.rebuildHexBorderMasks();
+    doc.map().rebuildHexBorderMasks();
     doc.checkTroopWeapons();
     for (int s = 0; s < 8; ++s) {
-        if (!doc.isSideInPlay(s))
+        if (!doc.sides().isSideInPlay(s))
             continue;
         int mask = 0;
         for (int n = 0; n < 8; ++n)
-            if ((doc.getFriendMask(s) & (1 << n)) && doc.isSideInPlay(n))
+            if ((doc.sides().getFriendMask(s) & (1 << n)) && doc.sides().isSideInPlay(n))
                 mask |= 1 << n;
-        doc.getSide(s).friendMask = uint8_t(mask);
+        doc.sides().getSide(s).friendMask = uint8_t(mask);
     }
-    GetScenarioState().scouted.Reset(doc.mapWidth(), doc.mapHeight());
+    doc.createMapLayers();
     return true;
 }
 

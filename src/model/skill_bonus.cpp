@@ -1,13 +1,14 @@
 #include "model/skill_bonus.h"
 
 #include "model/game_document.h"
+#include "model/rule_tables.h"
 #include "model/sjis_text.h"
 
 #include <algorithm>
 
 namespace ov::model {
 
-bool EquipmentRecord::AcceptsWeapon(const WeaponInfo_t& w) const
+bool EquipmentRecord::AcceptsWeapon(const KVORDocument& doc, const WeaponInfo_t& w) const
 {
     int u = w.unitType;
     if (u >= 48 || !((unitTypeMask[u / 16] >> (u % 16)) & 1))
@@ -15,7 +16,7 @@ bool EquipmentRecord::AcceptsWeapon(const WeaponInfo_t& w) const
     if (!requiredKind1)
         return true;
     for (int s = 0; s < kWeaponSlots; ++s)
-        if (w.IsSlotUsed(s) && w.GetSlotArmsKind(s) == requiredKind1 - 1)
+        if (w.IsSlotUsed(s) && w.GetSlotArmsKind(doc, s) == requiredKind1 - 1)
             return true;
     return false;
 }
@@ -177,12 +178,12 @@ void FinishRecord(WeaponInfoAddSkill_t& r)
             r.sets[a].moveRange2 = r.sets[a].moveRange;
 }
 
-void EnsureAttacks(WeaponInfoAddSkill_t& r, const WeaponInfo_t& plain)
+void EnsureAttacks(const KVORDocument& doc, WeaponInfoAddSkill_t& r, const WeaponInfo_t& plain)
 {
     for (int k = 0; k < kWeaponSlots; ++k)
         if (r.IsSlotUsed(k) && plain.IsSlotUsed(k))
             for (int j = 0; j < 9; ++j)
-                if (plain.WeaponInfo_t::GetSlotAttack(k, j) > 0 && r.entries[k].attack[j] == 0)
+                if (plain.WeaponInfo_t::GetSlotAttack(doc, k, j) > 0 && r.entries[k].attack[j] == 0)
                     r.entries[k].attack[j] = 1;
 }
 

@@ -29,7 +29,7 @@ struct EquipmentRecord
     int8_t armsValue1Bonus = 0, armsValue2Bonus = 0;
     std::array<int8_t, 5> attack{}; // codes 0-3, then one for codes 4-8
 
-    bool AcceptsWeapon(const WeaponInfo_t& w) const;
+    bool AcceptsWeapon(const KVORDocument& doc, const WeaponInfo_t& w) const;
     bool IsArmour() const;
     bool IsSpecial() const;
 };
@@ -60,7 +60,7 @@ void ApplyBonus(const WeaponBonus& x, WeaponInfoAddSkill_t& r);
 // Strength at least 1, ratings at most 9, used slots count at least 1, second move at least the move.
 void FinishRecord(WeaponInfoAddSkill_t& r);
 // A used slot that attacks a code in the plain record keeps at least 1 against it.
-void EnsureAttacks(WeaponInfoAddSkill_t& r, const WeaponInfo_t& plain);
+void EnsureAttacks(const KVORDocument& doc, WeaponInfoAddSkill_t& r, const WeaponInfo_t& plain);
 // The officer-set bonus: 5 on every layer rating and every attack code of used slots.
 void AddOfficerSetBonus(WeaponInfoAddSkill_t& r);
 

@@ -56,17 +56,17 @@ void WeaponInfoAddSkill_t::DropAlternate()
     alternate = nullptr;
 }
 
-void WeaponInfoAddSkill_t::RebuildEntries()
+void WeaponInfoAddSkill_t::RebuildEntries(const KVORDocument& doc)
 {
     for (int s = 0; s < kWeaponSlots; ++s) {
-        const ArmamentRecord* a = WeaponInfo_t::GetSlotArmament(s);
+        const ArmamentRecord* a = WeaponInfo_t::GetSlotArmament(doc, s);
         entries[s] = a ? *a : ArmamentRecord{};
     }
 }
 
-void WeaponInfoAddSkill_t::RebuildAndDropAlternate()
+void WeaponInfoAddSkill_t::RebuildAndDropAlternate(const KVORDocument& doc)
 {
-    RebuildEntries();
+    RebuildEntries(doc);
     DropAlternate();
 }
 
@@ -80,7 +80,7 @@ void WeaponInfoAddSkill_t::AttachAlternate()
     }
 }
 
-bool WeaponInfoAddSkill_t::IsSlotAvailable(int slot) const
+bool WeaponInfoAddSkill_t::IsSlotAvailable(const KVORDocument&, int slot) const
 {
     if (IsSlotUsed(slot))
         return true;
@@ -88,7 +88,7 @@ bool WeaponInfoAddSkill_t::IsSlotAvailable(int slot) const
 }
 
 #define ENTRY_FIELD(fn, field)                                                                               \
-    int WeaponInfoAddSkill_t::fn(int slot) const                                                             \
+    int WeaponInfoAddSkill_t::fn(const KVORDocument&, int slot) const                                        \
     {                                                                                                        \
         return ValidSlot(slot) ? entries[slot].field : 0;                                                    \
     }
@@ -101,7 +101,7 @@ ENTRY_FIELD(GetSlotArmsValue6, armsValue6)
 ENTRY_FIELD(GetSlotArmsValue7, armsValue7)
 #undef ENTRY_FIELD
 
-int WeaponInfoAddSkill_t::GetSlotArmsValue5(int slot) const
+int WeaponInfoAddSkill_t::GetSlotArmsValue5(const KVORDocument&, int slot) const
 {
     if (IsSlotUsed(slot))
         return entries[slot].armsValue5;
@@ -110,26 +110,26 @@ int WeaponInfoAddSkill_t::GetSlotArmsValue5(int slot) const
     return 0;
 }
 
-int WeaponInfoAddSkill_t::GetSlotAttack(int slot, int code) const
+int WeaponInfoAddSkill_t::GetSlotAttack(const KVORDocument&, int slot, int code) const
 {
     return (ValidSlot(slot) && code >= 0 && code < 9) ? entries[slot].attack[code] : 0;
 }
 
-int WeaponInfoAddSkill_t::GetSlotAttackAny(int slot, int code) const
+int WeaponInfoAddSkill_t::GetSlotAttackAny(const KVORDocument& doc, int slot, int code) const
 {
     if (IsSlotUsed(slot))
-        return GetSlotAttack(slot, code);
+        return GetSlotAttack(doc, slot, code);
     if (upgradeTarget && alternate && alternate->IsSlotUsed(slot))
-        return alternate->GetSlotAttack(slot, code);
+        return alternate->GetSlotAttack(doc, slot, code);
     return 0;
 }
 
-int WeaponInfoAddSkill_t::GetSlotArmsKindAny(int slot) const
+int WeaponInfoAddSkill_t::GetSlotArmsKindAny(const KVORDocument& doc, int slot) const
 {
     if (IsSlotUsed(slot))
-        return GetSlotArmsKind(slot);
+        return GetSlotArmsKind(doc, slot);
     if (upgradeTarget && alternate && alternate->IsSlotUsed(slot))
-        return alternate->GetSlotArmsKind(slot);
+        return alternate->GetSlotArmsKind(doc, slot);
     return ARMS_KIND_NONE;
 }
 

@@ -24,23 +24,23 @@ struct WeaponInfoAddSkill_t : WeaponInfo_t
     // Copies the plain fields of a weapon record (entries, alternate and mark stay).
     void AssignBase(const WeaponInfo_t& w) { WeaponInfo_t::operator=(w); }
 
-    bool IsSlotAvailable(int slot) const override;
-    int GetSlotArmsValue1(int slot) const override;
-    int GetSlotArmsValue2(int slot) const override;
-    int GetSlotArmsValue5(int slot) const override;
-    int GetSlotArmsFlags(int slot) const override;
-    int GetSlotAttack(int slot, int code) const override;
-    int GetSlotAttackAny(int slot, int code) const override;
-    int GetSlotArmsValue3(int slot) const override;
-    int GetSlotArmsKind(int slot) const override;
-    int GetSlotArmsKindAny(int slot) const override;
-    int GetSlotArmsValue6(int slot) const override;
-    int GetSlotArmsValue7(int slot) const override;
+    bool IsSlotAvailable(const KVORDocument& doc, int slot) const override;
+    int GetSlotArmsValue1(const KVORDocument& doc, int slot) const override;
+    int GetSlotArmsValue2(const KVORDocument& doc, int slot) const override;
+    int GetSlotArmsValue5(const KVORDocument& doc, int slot) const override;
+    int GetSlotArmsFlags(const KVORDocument& doc, int slot) const override;
+    int GetSlotAttack(const KVORDocument& doc, int slot, int code) const override;
+    int GetSlotAttackAny(const KVORDocument& doc, int slot, int code) const override;
+    int GetSlotArmsValue3(const KVORDocument& doc, int slot) const override;
+    int GetSlotArmsKind(const KVORDocument& doc, int slot) const override;
+    int GetSlotArmsKindAny(const KVORDocument& doc, int slot) const override;
+    int GetSlotArmsValue6(const KVORDocument& doc, int slot) const override;
+    int GetSlotArmsValue7(const KVORDocument& doc, int slot) const override;
 
     // Copies each used slot's armament into its entry, zeroes the others.
-    void RebuildEntries();
+    void RebuildEntries(const KVORDocument& doc);
     // RebuildEntries, then returns the alternate to the pool.
-    void RebuildAndDropAlternate();
+    void RebuildAndDropAlternate(const KVORDocument& doc);
     ArmamentRecord& GetEntry(int slot) { return entries[slot]; }
     const ArmamentRecord& GetEntryConst(int slot) const { return entries[slot]; }
     // With an upgrade target takes a pool record when none is attached; without, returns it.

@@ -1,6 +1,7 @@
 #include "model/troop_create.h"
 
 #include "model/base_record.h"
+#include "model/document_parts.h"
 #include "model/game_document.h"
 #include "model/skilled_weapon.h"
 #include "model/troop_record.h"
@@ -9,28 +10,28 @@ namespace ov::model {
 
 int CreateTroop(KVORDocument& doc, int col, int row, int side, int weapon, int members, bool inBase)
 {
-    if (side < 0 || side > 7 || !doc.isInsideMap(col, row))
+    if (side < 0 || side > 7 || !doc.map().isInsideMap(col, row))
         return -1;
-    if (doc.countValidTroops(side) >= doc.getTroopCapacity(side))
+    if (doc.sides().countValidTroops(side) >= doc.sides().getTroopCapacity(side))
         return -1;
-    SideRecord& s = doc.getSide(side);
-    if (doc.getRuleOption(6) && s.word120 >= s.word122)
+    SideRecord& s = doc.sides().getSide(side);
+    if (doc.turn().getRuleOption(6) && s.word120 >= s.word122)
         return -1;
-    if (!doc.isWeaponKnown(weapon))
+    if (!doc.tables().isWeaponKnown(weapon))
         return -1;
-    const WeaponInfo_t& w = doc.getWeaponInfo(weapon);
+    const WeaponInfo_t& w = doc.tables().getWeaponInfo(weapon);
     const int cost = w.CalcCost(doc, s.costPercent, members, w.members);
     if (s.funds < cost)
         return -1;
-    const LandRecord& land = doc.getLandInfo(doc.getHexLandId(col, row));
+    const LandRecord& land = doc.tables().getLandInfo(doc.getHexLandId(col, row));
     if (!inBase && (w.moveType >= kMoveTypeCount || land.moveCost[w.moveType] == 0))
         return -1;
     BaseOccupant* slot = nullptr;
     if (inBase) {
-        const int base = doc.getHexBaseNo(col, row);
+        const int base = doc.map().getHexBaseNo(col, row);
         if (base <= 0)
             return -1;
-        for (BaseOccupant& o : doc.getBase(base - 1).occupants)
+        for (BaseOccupant& o : doc.bases().getBase(base - 1).occupants)
             if (o.side1 == 0) {
                 slot = &o;
                 break;
@@ -38,8 +39,8 @@ int CreateTroop(KVORDocument& doc, int col, int row, int side, int weapon, int m
         if (!slot)
             return -1;
     }
-    const int index = doc.findReusableTroopSlot(side);
-    const int number = doc.findFreeTroopNumber(side);
+    const int index = doc.sides().findReusableTroopSlot(side);
+    const int number = doc.sides().findFreeTroopNumber(side);
     if (index < 0 || number < 0)
         return -1;
 
@@ -61,7 +62,7 @@ int CreateTroop(KVORDocument& doc, int col, int row, int side, int weapon, int m
     t.MarkPresent();
     if (inBase)
         t.flags |= TROOP_IN_BASE;
-    doc.getTroop(side, index) = t;
+    doc.sides().getTroop(side, index) = t;
     doc.buildTroopWeaponState(side, index, true);
     if (slot)
         *slot = {uint16_t(side + 1), uint16_t(index)};
@@ -75,10 +76,10 @@ int CreateTroop(KVORDocument& doc, int col, int row, int side, int weapon, int m
 bool CanCorpsUnitEnterLand(KVORDocument& doc, int unit, int col, int row, int moveClassMask)
 {
     (void)col, (void)row;
-    const CorpsUnitRecord* u = doc.getHangarUnit(unit);
+    const CorpsUnitRecord* u = doc.corps().getHangarUnit(unit);
     if (!u || !u->inUse || !u->HasMember())
         return false;
-    if (doc.getSideFreeTroopCapacity(doc.phase().GetCurrentSide()) <= 0)
+    if (doc.sides().getSideFreeTroopCapacity(doc.turn().phase().GetCurrentSide()) <= 0)
         return false;
     WeaponInfoAddSkill_t w;
     doc.buildHangarUnitWeapon(unit, w);

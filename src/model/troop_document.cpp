@@ -1,6 +1,6 @@
 // The document's side of resupply: a base, a carrier or a service troop
 // gives a troop what its request asks for and the supplier can give.
-#include "model/game_document.h"
+#include "model/document_parts.h"
 #include "model/troop_internal.h"
 
 namespace ov::model {
@@ -16,15 +16,15 @@ bool ApplyGranted(KVORDocument& doc, SupplyRequest& req)
         return false;
     if (const auto& notice = GetTroopNotices().supplied)
         notice(req.side, req.index);
-    doc.getTroop(req.side, req.index).ApplySupply(req);
+    doc.sides().getTroop(req.side, req.index).ApplySupply(doc, req);
     return true;
 }
 } // namespace
 
 void KVORDocument::supplyFromBase(int base, SupplyRequest& req)
 {
-    const TroopRecord& t = getTroop(req.side, req.index);
-    const WeaponInfo_t* w = t.Weapon();
+    const TroopRecord& t = sides().getTroop(req.side, req.index);
+    const WeaponInfo_t* w = t.Weapon(*this);
     if (!w)
         return;
     int moveClass = w->GetMoveClass();
@@ -42,26 +42,26 @@ void KVORDocument::supplyFromCarrier(SupplyRequest& req)
         part.granted = 0;
     if (!req.fuel.granted)
         return;
-    TroopRecord& t = getTroop(req.side, req.index);
+    TroopRecord& t = sides().getTroop(req.side, req.index);
     ApplyGranted(*this, req);
-    if (req.fuel.applied && t.IsCarried() && isTroopIndexValid(req.side, t.carrierIndex))
-        getTroop(req.side, t.carrierIndex).UseAmmoOfKind6(1);
+    if (req.fuel.applied && t.IsCarried() && sides().isTroopIndexValid(req.side, t.carrierIndex))
+        sides().getTroop(req.side, t.carrierIndex).UseAmmoOfKind6(*this, 1);
 }
 
 void KVORDocument::supplyFromServiceTroop(SupplyRequest& req, int serviceIndex)
 {
-    const WeaponInfo_t* w = getTroop(req.side, req.index).Weapon();
+    const WeaponInfo_t* w = sides().getTroop(req.side, req.index).Weapon(*this);
     if (w && w->layer <= 1)
         req.ammo[2].granted = 0; // aircraft are not rearmed in the field
     req.ammo[0].granted = 0;
     req.ammo[1].granted = 0;
-    if (!ApplyGranted(*this, req) || !isTroopIndexValid(req.side, serviceIndex))
+    if (!ApplyGranted(*this, req) || !sides().isTroopIndexValid(req.side, serviceIndex))
         return;
-    TroopRecord& service = getTroop(req.side, serviceIndex);
+    TroopRecord& service = sides().getTroop(req.side, serviceIndex);
     if (req.fuel.applied)
-        service.UseAmmoOfKind6(1);
+        service.UseAmmoOfKind6(*this, 1);
     int before = service.GetExperience();
-    service.AddSupplyExperience();
+    service.AddSupplyExperience(*this);
     if (const auto& report = GetTroopNotices().experience)
         report(req.side, serviceIndex, before, service.GetExperience());
 }

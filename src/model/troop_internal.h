@@ -1,35 +1,28 @@
-// Small helpers shared by the troop rule files: the document, the characters
-// and the walk over cargo entries.
+// Small helpers shared by the troop rule files: the characters, the carried troops
+// and the walk over cargo entries (each given the document it reads).
 #pragma once
 
-#include "model/game_document.h"
+#include "model/document_parts.h"
 
 namespace ov::model::troop_detail {
 
-inline KVORDocument* Doc()
+inline CharacterRecord* CharacterOf(KVORDocument& doc, const TroopRecord& t)
 {
-    return GetGameDocument();
-}
-
-inline CharacterRecord* CharacterOf(const TroopRecord& t)
-{
-    KVORDocument* doc = Doc();
     int i = t.GetCharacterIndex();
-    if (!doc || i < 0 || i >= kCharacterCapacity)
+    if (i < 0 || i >= kCharacterCapacity)
         return nullptr;
-    return &doc->getCorpsInfo().characters[i];
+    return &doc.corps().getCorpsInfo().characters[i];
 }
 
 // A carried troop, or null for an empty entry or a troop that does not exist
 // (side code 8 has no troop array here).
-inline TroopRecord* Passenger(uint16_t entry, int carrierSide)
+inline TroopRecord* Passenger(KVORDocument& doc, uint16_t entry, int carrierSide)
 {
-    KVORDocument* doc = Doc();
     int index = CargoIndex(entry);
-    if (!doc || index < 0)
+    if (index < 0)
         return nullptr;
     int side = CargoSide(entry, carrierSide);
-    return doc->isTroopIndexValid(side, index) ? &doc->getTroop(side, index) : nullptr;
+    return doc.sides().isTroopIndexValid(side, index) ? &doc.sides().getTroop(side, index) : nullptr;
 }
 
 inline int CeilDiv(int64_t a, int64_t b)

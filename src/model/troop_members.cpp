@@ -3,7 +3,9 @@
 // the reports that follow.
 #include "model/game_document.h"
 #include "model/game_events.h"
+#include "model/sides_troops.h"
 #include "model/troop_internal.h"
+#include "model/turn_state.h"
 
 #include <algorithm>
 
@@ -22,10 +24,10 @@ namespace {
 // weapon keeps its member at that share of the full per-member strength (at
 // least 1), a larger one keeps its first ceil(full members x tenths / 10)
 // members (the full count, so an unchanged share keeps every member).
-std::array<uint8_t, 10> ScaledStrengths(const TroopRecord& p, int tenths)
+std::array<uint8_t, 10> ScaledStrengths(const KVORDocument& doc, const TroopRecord& p, int tenths)
 {
     std::array<uint8_t, 10> s = p.members;
-    const WeaponInfo_t* w = p.Weapon();
+    const WeaponInfo_t* w = p.Weapon(doc);
     if (w && w->members == 1) {
         int v = std::max(w->strengthPerMember * tenths / 10, 1);
         s = {};
@@ -40,12 +42,12 @@ std::array<uint8_t, 10> ScaledStrengths(const TroopRecord& p, int tenths)
     return s;
 }
 
-void SetStrengths(TroopRecord& t, int side, const uint8_t* strengths, int causeSide, int causeKind, int depth)
+void SetStrengths(KVORDocument& doc, TroopRecord& t, int side, const uint8_t* strengths, int causeSide,
+                  int causeKind, int depth)
 {
-    KVORDocument* doc = Doc();
-    if (!doc || depth > kMaxCargoDepth)
+    if (depth > kMaxCargoDepth)
         return;
-    const int oldCount = t.CountMembers(), oldSum = t.SumMembers(), oldTenths = t.GetStrengthPercent();
+    const int oldCount = t.CountMembers(), oldSum = t.SumMembers(), oldTenths = t.GetStrengthPercent(doc);
     std::array<uint8_t, 10> packed{};
     int n = 0;
     if (strengths)
@@ -53,77 +55,78 @@ void SetStrengths(TroopRecord& t, int side, const uint8_t* strengths, int causeS
             if (strengths[i] > 0)
                 packed[n++] = strengths[i];
     t.members = packed;
-    const int newCount = t.CountMembers(), newSum = t.SumMembers(), newTenths = t.GetStrengthPercent();
+    const int newCount = t.CountMembers(), newSum = t.SumMembers(), newTenths = t.GetStrengthPercent(doc);
     const int lost = std::max(oldCount - newCount, 0);
 
     if (side >= 0 && side < 8) {
-        SideRecord& s = doc->getSide(side);
+        SideRecord& s = doc.sides().getSide(side);
         s.memberTotal = uint32_t(std::max<int64_t>(int64_t(s.memberTotal) - lost, 0));
-        doc->setMembersChanged(true);
+        doc.turn().setMembersChanged(true);
     }
     if (t.HasFlagByteBit1())
-        doc->setTroopStrengthMarked(true);
+        doc.turn().setTroopStrengthMarked(true);
 
     if (side >= 0 && side < 8) {
         for (uint16_t entry : t.cargo) {
-            TroopRecord* p = Passenger(entry, side);
+            TroopRecord* p = Passenger(doc, entry, side);
             if (!p)
                 continue;
-            int carried = p->GetStrengthPercent();
+            int carried = p->GetStrengthPercent(doc);
             int tenths;
-            if (doc->getRuleOption(34)) {
+            if (doc.turn().getRuleOption(34)) {
                 tenths = std::min(carried, newTenths);
             } else {
                 tenths = oldSum > 0 ? int(int64_t(newSum) * carried / oldSum) : 0;
                 if (newSum > 0)
                     tenths = std::max(tenths, 1);
             }
-            std::array<uint8_t, 10> scaled = ScaledStrengths(*p, tenths);
-            SetStrengths(*p, CargoSide(entry, side), scaled.data(), causeSide, causeKind, depth + 1);
+            std::array<uint8_t, 10> scaled = ScaledStrengths(doc, *p, tenths);
+            SetStrengths(doc, *p, CargoSide(entry, side), scaled.data(), causeSide, causeKind, depth + 1);
         }
     }
 
     if (newSum >= oldSum)
         return;
     if (causeSide >= 0 && causeSide < 8)
-        doc->addSituationMembers(causeSide, lost);
-    doc->addSituationLoss(side, t.weaponNo, lost, oldTenths - newTenths, -1);
+        doc.addSituationMembers(causeSide, lost);
+    doc.addSituationLoss(side, t.weaponNo, lost, oldTenths - newTenths, -1);
     // The notices go to the game events unless a listener replaces them.
     const TroopNotices& notices = GetTroopNotices();
     if (newSum == 0) {
         if (causeSide >= 0 && causeSide < 8)
-            ++doc->getSide(causeSide).enemyTroopsDestroyed;
+            ++doc.sides().getSide(causeSide).enemyTroopsDestroyed;
         if (side >= 0 && side < 8) {
-            ++doc->getSide(side).troopsLost;
+            ++doc.sides().getSide(side).troopsLost;
             if (notices.sideLoss)
                 notices.sideLoss(side);
             else
-                doc->reportSide(side);
+                doc.events().reportSide(side);
         }
         if (t.HasCharacter()) {
             if (notices.characterLoss) {
                 notices.characterLoss(side, t.GetCharacterIndex(), causeKind != 0);
             } else {
-                EventSubject who = doc->getEventSubject();
+                EventSubject who = doc.events().getEventSubject();
                 if (who.side >= 0 && who.value >= 0)
-                    doc->reportPair(who.side, who.value, side, t.GetCharacterIndex(), causeKind != 0);
+                    doc.events().reportPair(who.side, who.value, side, t.GetCharacterIndex(), causeKind != 0);
             }
         }
         return;
     }
     int index = -1;
-    if (doc->findTroopIndex(&t, side, index)) {
+    if (doc.sides().findTroopIndex(&t, side, index)) {
         if (notices.strength)
             notices.strength(side, index);
         else
-            doc->reportStrength(side, index);
+            doc.events().reportStrength(side, index);
     }
 }
 } // namespace
 
-void TroopRecord::SetMemberStrengths(int side, const uint8_t* strengths, int causeSide, int causeKind)
+void TroopRecord::SetMemberStrengths(KVORDocument& doc, int side, const uint8_t* strengths, int causeSide,
+                                     int causeKind)
 {
-    SetStrengths(*this, side, strengths, causeSide, causeKind, 0);
+    SetStrengths(doc, *this, side, strengths, causeSide, causeKind, 0);
 }
 
 } // namespace ov::model

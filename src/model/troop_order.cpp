@@ -1,6 +1,6 @@
 #include "model/troop_order.h"
 
-#include "model/game_document.h"
+#include "model/document_parts.h"
 #include "model/sjis.h"
 
 #include <algorithm>
@@ -23,7 +23,7 @@ void SortKeys(std::vector<uint32_t>& keys, const std::function<bool(uint32_t, ui
     }
 }
 
-bool KVORDocument::decodeTroopKey(uint32_t key, int& side, int& index)
+bool SidesAndTroops::decodeTroopKey(uint32_t key, int& side, int& index)
 {
     side = int(key & 0xFFFF);
     index = int(key >> 16);
@@ -53,18 +53,18 @@ int StateKey(const TroopRecord& t)
 bool TroopOrderLess(KVORDocument& doc, int order, uint32_t a, uint32_t b)
 {
     int sa, ia, sb, ib;
-    bool va = doc.decodeTroopKey(a, sa, ia);
-    bool vb = doc.decodeTroopKey(b, sb, ib);
+    bool va = doc.sides().decodeTroopKey(a, sa, ia);
+    bool vb = doc.sides().decodeTroopKey(b, sb, ib);
     if (va != vb)
         return va;
     if (!va)
         return true; // both invalid: keep their order
-    const TroopRecord& x = doc.getTroop(sa, ia);
-    const TroopRecord& y = doc.getTroop(sb, ib);
+    const TroopRecord& x = doc.sides().getTroop(sa, ia);
+    const TroopRecord& y = doc.sides().getTroop(sb, ib);
     int c = 0;
     switch (order) {
     case 1:
-        c = doc.getWeaponInfo(x.weaponNo).unitType - doc.getWeaponInfo(y.weaponNo).unitType;
+        c = doc.tables().getWeaponInfo(x.weaponNo).unitType - doc.tables().getWeaponInfo(y.weaponNo).unitType;
         break;
     case 2:
         c = StateKey(x) - StateKey(y);
@@ -76,7 +76,8 @@ bool TroopOrderLess(KVORDocument& doc, int order, uint32_t a, uint32_t b)
         c = CompareTextSigned(x.name.data(), y.name.data());
         break;
     case 5:
-        c = CompareTextSigned(doc.getWeaponInfo(x.weaponNo).name, doc.getWeaponInfo(y.weaponNo).name);
+        c = CompareTextSigned(doc.tables().getWeaponInfo(x.weaponNo).name,
+                              doc.tables().getWeaponInfo(y.weaponNo).name);
         break;
     case 6:
         c = x.CountMembers() - y.CountMembers();
@@ -100,8 +101,8 @@ bool TroopOrderLess(KVORDocument& doc, int order, uint32_t a, uint32_t b)
 
 bool WeaponOrderLess(const KVORDocument& doc, int order, uint32_t a, uint32_t b)
 {
-    const WeaponInfo_t& x = doc.getWeaponInfo(int(a));
-    const WeaponInfo_t& y = doc.getWeaponInfo(int(b));
+    const WeaponInfo_t& x = doc.tables().getWeaponInfo(int(a));
+    const WeaponInfo_t& y = doc.tables().getWeaponInfo(int(b));
     switch (order) {
     case 0:
         if (x.unitType != y.unitType)
@@ -128,9 +129,9 @@ void KVORDocument::buildSortedTroopList(int side, int order, bool reverseLeading
 {
     if (side < 0 || side > 8)
         return;
-    std::vector<uint32_t>& list = lists_->orderLists[side];
+    std::vector<uint32_t>& list = partSides_->lists_->orderLists[side];
     list.clear();
-    int capacity = getTroopCapacity(side);
+    int capacity = sides().getTroopCapacity(side);
     for (int i = 0; i < capacity; ++i)
         list.push_back(MakeTroopKey(side, i));
     SortKeys(list, [&](uint32_t a, uint32_t b) { return TroopOrderLess(*this, order, a, b); });
@@ -138,7 +139,7 @@ void KVORDocument::buildSortedTroopList(int side, int order, bool reverseLeading
         size_t run = 0;
         while (run < list.size()) {
             int s = int(list[run] & 0xFFFF), i = int(list[run] >> 16);
-            if (!(i < getTroopCount(s) && getTroop(s, i).presence == 1))
+            if (!(i < sides().getTroopCount(s) && sides().getTroop(s, i).presence == 1))
                 break;
             ++run;
         }
@@ -148,37 +149,37 @@ void KVORDocument::buildSortedTroopList(int side, int order, bool reverseLeading
 
 void KVORDocument::buildWeaponCatalog(int p, bool keepReserved)
 {
-    catalog_.clear();
-    catalogSide_ = p;
+    partSides_->catalog_.clear();
+    partSides_->catalogSide_ = p;
     const SideWeaponTable* table = nullptr;
     if (p != 0) {
         int at = p < 150 ? p - 1 : p;
-        if (at < 0 || at >= int(sideWeaponTableCopies_.size())) {
+        if (at < 0 || at >= int(partSides_->sideWeaponTableCopies_.size())) {
             ModelLog("weapon catalogue: production table %d does not exist", p);
             return;
         }
-        table = &sideWeaponTableCopies_[at];
+        table = &partSides_->sideWeaponTableCopies_[at];
     }
     for (int w = 0; w < kWeaponIndexSize; ++w) {
-        if (!isWeaponKnown(w))
+        if (!tables().isWeaponKnown(w))
             continue;
-        const WeaponInfo_t& info = getWeaponInfo(w);
+        const WeaponInfo_t& info = tables().getWeaponInfo(w);
         if (!info.isDefined || (table && !table->IsOffered(w)))
             continue;
         bool exception = table && (w == 2005 || w == 2006 || (w >= 2108 && w <= 2111));
-        if (info.upgradeTarget && info.IsUpgradeFaster() && !exception)
+        if (info.upgradeTarget && info.IsUpgradeFaster(*this) && !exception)
             continue;
         if (!keepReserved && w >= 5901 && w <= 5910)
             continue;
-        catalog_.push_back(uint32_t(w));
+        partSides_->catalog_.push_back(uint32_t(w));
     }
 }
 
 void KVORDocument::sortCatalogList(int order, bool reverse)
 {
-    catalogOrder_ = order;
+    partSides_->catalogOrder_ = order;
     if (reverse) {
-        std::reverse(catalog_.begin(), catalog_.end());
+        std::reverse(partSides_->catalog_.begin(), partSides_->catalog_.end());
         return;
     }
     if (order < 0 || order > 4)
@@ -186,7 +187,7 @@ void KVORDocument::sortCatalogList(int order, bool reverse)
     // The catalogue's own order numbers: 0 unit type, 1 name, 2 members, 3 full price, 4 keep.
     static const int kToWeaponOrder[5] = {0, 1, 4, 2, 3};
     int o = kToWeaponOrder[order];
-    SortKeys(catalog_, [&](uint32_t a, uint32_t b) { return WeaponOrderLess(*this, o, a, b); });
+    SortKeys(partSides_->catalog_, [&](uint32_t a, uint32_t b) { return WeaponOrderLess(*this, o, a, b); });
 }
 
 } // namespace ov::model

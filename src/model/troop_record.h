@@ -11,6 +11,7 @@
 
 namespace ov::model {
 
+class KVORDocument;
 struct WeaponInfoAddSkill_t;
 struct WeaponInfo_t;
 struct SupplyRequest;
@@ -164,96 +165,111 @@ struct TroopRecord
 
     // --- Rules on the troop (troop_rules.cpp); they read the game document. ---
     // The troop's weapon: its skilled record, else the plain record of its number.
-    const WeaponInfo_t* Weapon() const;
-    bool IsValue58NotAtHundred() const;
-    bool IsSlotLoaded(int slot) const;
-    bool CanAttackLayer(int layer) const;
-    int BestSlotValue(int layer, bool indirect, int required, int excluded) const;
+    const WeaponInfo_t* Weapon(const KVORDocument& doc) const;
+    bool IsValue58NotAtHundred(KVORDocument& doc) const;
+    bool IsSlotLoaded(KVORDocument& doc, int slot) const;
+    bool CanAttackLayer(KVORDocument& doc, int layer) const;
+    int BestSlotValue(KVORDocument& doc, int layer, bool indirect, int required, int excluded) const;
     // The four usual forms: direct fire (no 0x80), indirect fire (0x80), area
     // weapons (flag 4) and the others.
-    int BestDirectSlotValue(int layer) const { return BestSlotValue(layer, false, 0, 0x80); }
-    int BestIndirectSlotValue(int layer) const { return BestSlotValue(layer, false, 0x80, 0); }
-    int BestAreaSlotValue(int layer, bool indirect) const { return BestSlotValue(layer, indirect, 4, 0); }
-    int BestNonAreaSlotValue(int layer, bool indirect) const { return BestSlotValue(layer, indirect, 0, 4); }
-    int SlotValueIf(int layer, int slot, bool indirect, int required, int excluded) const;
-    int FindSlotAtLeast(int layer, int minimum, bool indirect, int required, int excluded) const;
-    int FindAreaSlotAtLeast(int layer, int minimum, bool indirect) const
+    int BestDirectSlotValue(KVORDocument& doc, int layer) const
     {
-        return FindSlotAtLeast(layer, minimum, indirect, 4, 0);
+        return BestSlotValue(doc, layer, false, 0, 0x80);
     }
-    int FindNonAreaSlotAtLeast(int layer, int minimum, bool indirect) const
+    int BestIndirectSlotValue(KVORDocument& doc, int layer) const
     {
-        return FindSlotAtLeast(layer, minimum, indirect, 0, 4);
+        return BestSlotValue(doc, layer, false, 0x80, 0);
     }
-    int SlotValueOfKind(int kind, bool only80, int slot) const;
-    bool ListFireableSlots(bool readyOnly, std::vector<int>& list, bool only80) const;
-    int MinSlotWait() const;
-    int ListSlotsOfKind(std::vector<int>& list) const;
-    int FindKind10Slot() const;
-    int AttackStrength(int slot) const;
-    int GetCharacterLayerSkill(int layer) const;
-    int GetCharacterLevel() const;
-    int GetSlotPower(int slot, int layer) const;
-    int GetWeaponValueScaled(int n) const;
-    int GetSightRange(int layer) const;
-    int GetMoveRange() const;
-    int GetMoveRangeHalfFuel() const;
-    int GetFuelPercent() const;
-    int GetStrengthPercent() const;
-    int FreeMemberSlots() const;
-    bool HasWeakMember() const;
-    int GetSetAmmo(int slot) const;
-    int GetAmmo(int slot) const;
-    int GetSlotPrice(int slot) const;
-    bool NeedsFuel() const;
+    int BestAreaSlotValue(KVORDocument& doc, int layer, bool indirect) const
+    {
+        return BestSlotValue(doc, layer, indirect, 4, 0);
+    }
+    int BestNonAreaSlotValue(KVORDocument& doc, int layer, bool indirect) const
+    {
+        return BestSlotValue(doc, layer, indirect, 0, 4);
+    }
+    int SlotValueIf(KVORDocument& doc, int layer, int slot, bool indirect, int required, int excluded) const;
+    int FindSlotAtLeast(KVORDocument& doc, int layer, int minimum, bool indirect, int required,
+                        int excluded) const;
+    int FindAreaSlotAtLeast(KVORDocument& doc, int layer, int minimum, bool indirect) const
+    {
+        return FindSlotAtLeast(doc, layer, minimum, indirect, 4, 0);
+    }
+    int FindNonAreaSlotAtLeast(KVORDocument& doc, int layer, int minimum, bool indirect) const
+    {
+        return FindSlotAtLeast(doc, layer, minimum, indirect, 0, 4);
+    }
+    int SlotValueOfKind(KVORDocument& doc, int kind, bool indirectOnly, int slot) const;
+    bool ListFireableSlots(KVORDocument& doc, bool readyOnly, std::vector<int>& list,
+                           bool indirectOnly) const;
+    int MinSlotWait(KVORDocument& doc) const;
+    int ListSlotsOfKind(KVORDocument& doc, std::vector<int>& list) const;
+    int FindKind10Slot(KVORDocument& doc) const;
+    int AttackStrength(KVORDocument& doc, int slot) const;
+    int GetCharacterLayerSkill(KVORDocument& doc, int layer) const;
+    int GetCharacterLevel(KVORDocument& doc) const;
+    int GetSlotPower(KVORDocument& doc, int slot, int layer) const;
+    int GetWeaponValueScaled(KVORDocument& doc, int n) const;
+    int GetSightRange(KVORDocument& doc, int layer) const;
+    int GetMoveRange(KVORDocument& doc) const;
+    int GetMoveRangeHalfFuel(KVORDocument& doc) const;
+    int GetFuelPercent(KVORDocument& doc) const;
+    int GetStrengthPercent(KVORDocument& doc) const;
+    int FreeMemberSlots(KVORDocument& doc) const;
+    bool HasWeakMember(KVORDocument& doc) const;
+    int GetSetAmmo(KVORDocument& doc, int slot) const;
+    int GetAmmo(KVORDocument& doc, int slot) const;
+    int GetSlotPrice(KVORDocument& doc, int slot) const;
+    bool NeedsFuel(KVORDocument& doc) const;
     // An available slot holds less than its full load (fuel not counted).
-    bool NeedsResupply() const;
+    bool NeedsResupply(KVORDocument& doc) const;
     // An engineering (kind 11) or service-ammunition (kind 6) slot with a full
     // load above 0 stands empty.
-    bool NeedsRefill() const;
+    bool NeedsRefill(KVORDocument& doc) const;
     // An available slot whose armament kind (of this or the upgrade weapon) is
     // `kind` holds less than its full load.
-    bool NeedsSupplyOfKind(int kind) const;
-    int SumAmmoOfKind6() const;
-    void UseAmmoOfKind6(int n);
-    int SumEngineeringSupplies() const;
-    void UseEngineeringSupplies(int n);
-    void SelectArmamentSet(int set);
+    bool NeedsSupplyOfKind(KVORDocument& doc, int kind) const;
+    int SumAmmoOfKind6(KVORDocument& doc) const;
+    void UseAmmoOfKind6(KVORDocument& doc, int n);
+    int SumEngineeringSupplies(KVORDocument& doc) const;
+    void UseEngineeringSupplies(KVORDocument& doc, int n);
+    void SelectArmamentSet(KVORDocument& doc, int set);
     // What a full resupply needs and costs; grants what the side's funds allow.
-    void BuildSupplyRequest(SupplyRequest& request, int side, int index) const;
+    void BuildSupplyRequest(KVORDocument& doc, SupplyRequest& request, int side, int index) const;
     // Applies the granted parts (paying with rule option 7).
-    void ApplySupply(SupplyRequest& request);
+    void ApplySupply(KVORDocument& doc, SupplyRequest& request);
     // Resupplies troop (side, index), this troop: from its carrier, the base at
     // its hex, then a neighbouring service troop. When its side cannot pay for
     // anything, a side in play is told so in phase 5 (the supply notice).
-    void RequestSupply(int side, int index);
+    void RequestSupply(KVORDocument& doc, int side, int index);
     // Resupply by a neighbouring service troop only.
-    void RequestSupplyFree(int side, int index);
+    void RequestSupplyFree(KVORDocument& doc, int side, int index);
     // May this troop (a supply truck, tanker or supply ship) service troop (side, index)?
-    bool CanServiceTroop(int side, int index, int col, int row) const;
+    bool CanServiceTroop(KVORDocument& doc, int side, int index, int col, int row) const;
     // A neighbouring troop of the same side that can service this one, or -1.
-    int FindServiceTroop(int side, int index, int col, int row) const;
+    int FindServiceTroop(KVORDocument& doc, int side, int index, int col, int row) const;
     // Experience: adds a (capped), the character too; true when the level rose.
-    bool AddExperience(int a);
+    bool AddExperience(KVORDocument& doc, int a);
     // Fixed awards of the rules engine's actions.
-    bool AddActionExperience() { return AddExperience((CountMembers() + 1) / 2 * 10); }
-    bool AddSupplyExperience() { return AddExperience(10); }
+    bool AddActionExperience(KVORDocument& doc) { return AddExperience(doc, (CountMembers() + 1) / 2 * 10); }
+    bool AddSupplyExperience(KVORDocument& doc) { return AddExperience(doc, 10); }
     // Replaces the member strengths of this troop (side code `side`; null
     // strengths: all zero), books the members lost against the side and, for
     // cause side 0-7, credits them to it; scales the troops it carries. A
     // non-zero cause kind reports a character's loss in its alternative form.
-    void SetMemberStrengths(int side, const uint8_t* strengths, int causeSide, int causeKind);
+    void SetMemberStrengths(KVORDocument& doc, int side, const uint8_t* strengths, int causeSide,
+                            int causeKind);
     // May this troop stand at the hex (col -1: its own hex)?
-    bool CanStandAt(int col, int row, int side) const;
+    bool CanStandAt(KVORDocument& doc, int col, int row, int side) const;
     const WeaponInfoAddSkill_t* GetAlternateWeaponInfo() const;
     // Marks the troop as having acted; ground and sea troops on the map let
     // the phase's side know the mines of their kind next to them.
-    void SetActed();
+    void SetActed(KVORDocument& doc);
     // Skill values of the troop's character skill (entry 0 of the skill list).
-    int GetSkillValueA() const;
-    int GetSkillValueAProportional() const;
-    int GetSkillValueB() const;
-    int GetSkillValueBProportional() const;
+    int GetSkillValueA(KVORDocument& doc) const;
+    int GetSkillValueAProportional(KVORDocument& doc) const;
+    int GetSkillValueB(KVORDocument& doc) const;
+    int GetSkillValueBProportional(KVORDocument& doc) const;
     int GetSkillValueC() const { return 0; }
     int GetSkillValueCProportional() const { return 0; }
     int GetSkillValueD() const { return 0; }
@@ -266,37 +282,38 @@ struct TroopRecord
     bool HasSpecialEquipmentEffect() const { return false; }
 
     // Cargo (this troop is the carrier; sides are side codes 0-7 or 8).
-    bool HasCargoRoom(uint16_t carrierClass, int members, int carrierSide) const;
-    int CountFreeCompartments(uint16_t carrierClass, int carrierSide) const;
-    bool FitsIntoCargo(int side, int index) const;
-    bool CanCarryTroop(int side, int index) const;
-    int CountCarriedDeep(int carrierSide) const;
-    bool IsCarrying(int side, int index, bool directOnly, int carrierSide) const;
-    bool CanFitLoad(int passengerSide, int passengerIndex, int carrierSide) const;
-    bool LoadTroop(int side, int index, int carrierSide);
-    int FindCargoOfUnitType(int carrierSide, int unitType) const;
+    bool HasCargoRoom(KVORDocument& doc, uint16_t carrierClass, int members, int carrierSide) const;
+    int CountFreeCompartments(KVORDocument& doc, uint16_t carrierClass, int carrierSide) const;
+    bool FitsIntoCargo(KVORDocument& doc, int side, int index) const;
+    bool CanCarryTroop(KVORDocument& doc, int side, int index) const;
+    int CountCarriedDeep(KVORDocument& doc, int carrierSide) const;
+    bool IsCarrying(KVORDocument& doc, int side, int index, bool directOnly, int carrierSide) const;
+    bool CanFitLoad(KVORDocument& doc, int passengerSide, int passengerIndex, int carrierSide) const;
+    bool LoadTroop(KVORDocument& doc, int side, int index, int carrierSide);
+    int FindCargoOfUnitType(KVORDocument& doc, int carrierSide, int unitType) const;
     // Loading tests; this troop (carrierSide, carrierIndex) is the carrier.
     // Sides are side codes 0-7, or 8 for the passengers of side code 8.
-    bool CanLoadTroop(int passengerSide, int passengerIndex, int carrierSide, int carrierIndex, int col,
-                      int row, bool weaponOnly) const;
-    bool CanLoadDirect(int passengerSide, int passengerIndex, int carrierSide, int carrierIndex) const;
-    bool CanLoadAnywhere(int passengerSide, int passengerIndex, int carrierSide, int carrierIndex,
-                         int excludeSide, int excludeIndex) const;
+    bool CanLoadTroop(KVORDocument& doc, int passengerSide, int passengerIndex, int carrierSide,
+                      int carrierIndex, int col, int row, bool weaponOnly) const;
+    bool CanLoadDirect(KVORDocument& doc, int passengerSide, int passengerIndex, int carrierSide,
+                       int carrierIndex) const;
+    bool CanLoadAnywhere(KVORDocument& doc, int passengerSide, int passengerIndex, int carrierSide,
+                         int carrierIndex, int excludeSide, int excludeIndex) const;
     // Appends MakeTroopKey(side, index) of this troop and of every troop of
     // its cargo tree that could take the passenger directly; the count added.
-    int ListLoadTargets(std::vector<uint32_t>& list, int passengerSide, int passengerIndex, int carrierSide,
-                        int carrierIndex) const;
+    int ListLoadTargets(KVORDocument& doc, std::vector<uint32_t>& list, int passengerSide, int passengerIndex,
+                        int carrierSide, int carrierIndex) const;
     // This troop (of side `side`) is carried by an active carrier or
     // helicopter carrier holding service ammunition, and flies (layers 0-2).
-    bool HasSupplyCarrier(int side) const;
+    bool HasSupplyCarrier(KVORDocument& doc, int side) const;
     // This troop's carrier holds service ammunition.
-    bool CanRefuelFromCarrier(int side) const;
+    bool CanRefuelFromCarrier(KVORDocument& doc, int side) const;
     // A carried troop: has its carrier's member sum fallen since boarding?
     // Stores the current sum when none was stored.
-    bool CheckCarrierLoss(int side);
+    bool CheckCarrierLoss(KVORDocument& doc, int side);
     void RemoveCargo(int side, int index, int carrierSide);
-    void MoveCargoWithCarrier(int side);
-    void SetPresenceWithCargo(int side, uint16_t value);
+    void MoveCargoWithCarrier(KVORDocument& doc, int side);
+    void SetPresenceWithCargo(KVORDocument& doc, int side, uint16_t value);
 };
 
 // The stored form: exactly kTroopRecordSize bytes. Pointers are written as 0
@@ -326,8 +343,8 @@ struct SupplyRequest
 // carrier (carrierSide, carrierIndex) at (col, row); col -1: where the
 // carrier's outermost carrier stands. With weaponOnly only the outermost
 // carrier's weapon must be able to enter the hex.
-bool CanBoardAt(int carrierSide, int carrierIndex, int passengerSide, int passengerIndex, int col, int row,
-                bool weaponOnly);
+bool CanBoardAt(KVORDocument& doc, int carrierSide, int carrierIndex, int passengerSide, int passengerIndex,
+                int col, int row, bool weaponOnly);
 
 // What the troop rules report to other parts of the game (events, screens,
 // sounds). Every hook may be empty; the parts that own the effect install

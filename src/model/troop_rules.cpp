@@ -1,8 +1,13 @@
 // Rules on one troop: weapon slots and firing tests, supply amounts, sight,
 // movement, experience and skills (cargo in troop_cargo.cpp). They read the game
-// document (GetGameDocument) for weapons, options and other troops.
+// document passed by the caller for weapons, options and other troops.
+#include "model/corps_state.h"
+#include "model/document_services.h"
+#include "model/document_tables.h"
 #include "model/game_document.h"
+#include "model/hex_map.h"
 #include "model/troop_internal.h"
+#include "model/turn_state.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,92 +19,93 @@ namespace ov::model {
 
 using namespace troop_detail;
 
-const WeaponInfo_t* TroopRecord::Weapon() const
+const WeaponInfo_t* TroopRecord::Weapon(const KVORDocument& doc) const
 {
     if (weapon)
         return weapon;
-    KVORDocument* doc = Doc();
-    return doc ? &doc->getWeaponInfo(weaponNo) : nullptr;
+    return &doc.tables().getWeaponInfo(weaponNo);
 }
 
-bool TroopRecord::IsValue58NotAtHundred() const
+bool TroopRecord::IsValue58NotAtHundred(KVORDocument& doc) const
 {
-    KVORDocument* doc = Doc();
-    return !(doc && doc->getRuleOption(37) && condition == 100);
+    return !(doc.turn().getRuleOption(37) && condition == 100);
 }
 
-bool TroopRecord::IsSlotLoaded(int slot) const
+bool TroopRecord::IsSlotLoaded(KVORDocument& doc, int slot) const
 {
-    const WeaponInfo_t* w = Weapon();
+    const WeaponInfo_t* w = Weapon(doc);
     return w && w->IsSlotUsed(slot) && ammo[slot] > 0;
 }
 
-bool TroopRecord::CanAttackLayer(int layer) const
+bool TroopRecord::CanAttackLayer(KVORDocument& doc, int layer) const
 {
-    if (!IsValue58NotAtHundred())
+    if (!IsValue58NotAtHundred(doc))
         return false;
-    const WeaponInfo_t* w = Weapon();
+    const WeaponInfo_t* w = Weapon(doc);
     for (int s = 0; s < 5; ++s)
-        if (IsSlotLoaded(s) && w->GetSlotAttack(s, layer) > 0)
+        if (IsSlotLoaded(doc, s) && w->GetSlotAttack(doc, s, layer) > 0)
             return true;
     return false;
 }
 
-int TroopRecord::SlotValueIf(int layer, int slot, bool indirect, int required, int excluded) const
+int TroopRecord::SlotValueIf(KVORDocument& doc, int layer, int slot, bool indirect, int required,
+                             int excluded) const
 {
-    if (!IsValue58NotAtHundred() || !IsSlotLoaded(slot))
+    if (!IsValue58NotAtHundred(doc) || !IsSlotLoaded(doc, slot))
         return 0;
-    const WeaponInfo_t* w = Weapon();
+    const WeaponInfo_t* w = Weapon(doc);
     if (indirect)
         required |= 0x80;
-    int flags = w->GetSlotArmsFlags(slot);
-    if (w->IsMissileSlot(slot) || (flags & required) != required || (flags & excluded))
+    int flags = w->GetSlotArmsFlags(doc, slot);
+    if (w->IsMissileSlot(doc, slot) || (flags & required) != required || (flags & excluded))
         return 0;
-    if (w->GetSlotAttack(slot, layer) <= 0)
+    if (w->GetSlotAttack(doc, slot, layer) <= 0)
         return 0;
-    int v = w->GetSlotArmsValue1(slot);
+    int v = w->GetSlotArmsValue1(doc, slot);
     return v > 0 ? v : 0;
 }
 
-int TroopRecord::BestSlotValue(int layer, bool indirect, int required, int excluded) const
+int TroopRecord::BestSlotValue(KVORDocument& doc, int layer, bool indirect, int required, int excluded) const
 {
     int best = 0;
     for (int s = 0; s < 5; ++s)
-        best = std::max(best, SlotValueIf(layer, s, indirect, required, excluded));
+        best = std::max(best, SlotValueIf(doc, layer, s, indirect, required, excluded));
     return best;
 }
 
-int TroopRecord::FindSlotAtLeast(int layer, int minimum, bool indirect, int required, int excluded) const
+int TroopRecord::FindSlotAtLeast(KVORDocument& doc, int layer, int minimum, bool indirect, int required,
+                                 int excluded) const
 {
     for (int s = 0; s < 5; ++s) {
-        int v = SlotValueIf(layer, s, indirect, required, excluded);
+        int v = SlotValueIf(doc, layer, s, indirect, required, excluded);
         if (v > 0 && v >= minimum)
             return s;
     }
     return -1;
 }
 
-int TroopRecord::SlotValueOfKind(int kind, bool only80, int slot) const
+int TroopRecord::SlotValueOfKind(KVORDocument& doc, int kind, bool indirectOnly, int slot) const
 {
-    if (!IsValue58NotAtHundred() || !IsSlotLoaded(slot))
+    if (!IsValue58NotAtHundred(doc) || !IsSlotLoaded(doc, slot))
         return 0;
-    const WeaponInfo_t* w = Weapon();
-    if (w->GetSlotArmsKind(slot) != kind || (only80 && !(w->GetSlotArmsFlags(slot) & 0x80)))
+    const WeaponInfo_t* w = Weapon(doc);
+    if (w->GetSlotArmsKind(doc, slot) != kind || (indirectOnly && !(w->GetSlotArmsFlags(doc, slot) & 0x80)))
         return 0;
-    int v = w->GetSlotArmsValue1(slot);
+    int v = w->GetSlotArmsValue1(doc, slot);
     return v > 0 ? v : 0;
 }
 
-bool TroopRecord::ListFireableSlots(bool readyOnly, std::vector<int>& list, bool only80) const
+bool TroopRecord::ListFireableSlots(KVORDocument& doc, bool readyOnly, std::vector<int>& list,
+                                    bool indirectOnly) const
 {
-    if (!IsValue58NotAtHundred())
+    if (!IsValue58NotAtHundred(doc))
         return false;
-    const WeaponInfo_t* w = Weapon();
+    const WeaponInfo_t* w = Weapon(doc);
     bool any = false;
     for (int s = 0; s < 5; ++s) {
-        if (!IsSlotLoaded(s) || w->GetSlotArmsValue6(s) <= 0)
+        if (!IsSlotLoaded(doc, s) || w->GetSlotArmsValue6(doc, s) <= 0)
             continue;
-        if ((readyOnly && slotWait[s] != 0) || (only80 && !(w->GetSlotArmsFlags(s) & 0x80)))
+        if ((readyOnly && slotWait[s] != 0) || (indirectOnly && !(w->GetSlotArmsFlags(doc, s) & 0x80)))
             continue;
         list.push_back(s);
         any = true;
@@ -107,54 +113,54 @@ bool TroopRecord::ListFireableSlots(bool readyOnly, std::vector<int>& list, bool
     return any;
 }
 
-int TroopRecord::MinSlotWait() const
+int TroopRecord::MinSlotWait(KVORDocument& doc) const
 {
-    const WeaponInfo_t* w = Weapon();
+    const WeaponInfo_t* w = Weapon(doc);
     int best = -1;
     for (int s = 0; s < 5; ++s)
-        if (IsSlotLoaded(s) && w->GetSlotArmsValue6(s) > 0 && (best < 0 || slotWait[s] < best))
+        if (IsSlotLoaded(doc, s) && w->GetSlotArmsValue6(doc, s) > 0 && (best < 0 || slotWait[s] < best))
             best = slotWait[s];
     return best < 0 ? 0 : best;
 }
 
-int TroopRecord::ListSlotsOfKind(std::vector<int>& list) const
+int TroopRecord::ListSlotsOfKind(KVORDocument& doc, std::vector<int>& list) const
 {
     int n = 0;
     for (int s = 0; s < 5; ++s)
-        if (IsSlotLoaded(s) && Weapon()->GetSlotArmsKind(s) == ARMS_KIND_SELF_DESTRUCT) {
+        if (IsSlotLoaded(doc, s) && Weapon(doc)->GetSlotArmsKind(doc, s) == ARMS_KIND_SELF_DESTRUCT) {
             list.push_back(s);
             ++n;
         }
     return n;
 }
 
-int TroopRecord::FindKind10Slot() const
+int TroopRecord::FindKind10Slot(KVORDocument& doc) const
 {
     for (int s = 0; s < 5; ++s)
-        if (IsSlotLoaded(s) && Weapon()->GetSlotArmsKind(s) == ARMS_KIND_ECM)
+        if (IsSlotLoaded(doc, s) && Weapon(doc)->GetSlotArmsKind(doc, s) == ARMS_KIND_ECM)
             return s;
     return -1;
 }
 
-int TroopRecord::AttackStrength(int slot) const
+int TroopRecord::AttackStrength(KVORDocument& doc, int slot) const
 {
-    const WeaponInfo_t* w = Weapon();
+    const WeaponInfo_t* w = Weapon(doc);
     if (!w)
         return 0;
     if (slot < 0)
-        return w->unitType == UNIT_ENGINEERS ? CountMembers() * 5 : GetStrengthPercent();
-    return w->GetSlotArmsValue3(slot) * w->GetSlotCount(slot) * CountMembers();
+        return w->unitType == UNIT_ENGINEERS ? CountMembers() * 5 : GetStrengthPercent(doc);
+    return w->GetSlotArmsValue3(doc, slot) * w->GetSlotCount(slot) * CountMembers();
 }
 
-int TroopRecord::GetCharacterLayerSkill(int layer) const
+int TroopRecord::GetCharacterLayerSkill(KVORDocument& doc, int layer) const
 {
-    const CharacterRecord* c = CharacterOf(*this);
+    const CharacterRecord* c = CharacterOf(doc, *this);
     return (c && layer >= 0 && layer < 6) ? c->layerValueA[layer] : 0;
 }
 
-int TroopRecord::GetCharacterLevel() const
+int TroopRecord::GetCharacterLevel(KVORDocument& doc) const
 {
-    const CharacterRecord* c = CharacterOf(*this);
+    const CharacterRecord* c = CharacterOf(doc, *this);
     return c ? CharacterLevelFromExperience(c->experience) : 0;
 }
 
@@ -166,73 +172,71 @@ int ApplySkillFactor(int v, int skill)
 }
 } // namespace
 
-int TroopRecord::GetSlotPower(int slot, int layer) const
+int TroopRecord::GetSlotPower(KVORDocument& doc, int slot, int layer) const
 {
-    const WeaponInfo_t* w = Weapon();
+    const WeaponInfo_t* w = Weapon(doc);
     if (!w)
         return 0;
-    int v = w->GetSlotAttack(slot, layer);
+    int v = w->GetSlotAttack(doc, slot, layer);
     if (v <= 0)
         return v;
-    KVORDocument* doc = Doc();
-    if (doc && doc->isNightTurn())
+    if (doc.isNightTurn())
         v = v * w->percentValue / 100;
-    return ApplySkillFactor(v, GetCharacterLayerSkill(w->layer));
+    return ApplySkillFactor(v, GetCharacterLayerSkill(doc, w->layer));
 }
 
-int TroopRecord::GetWeaponValueScaled(int n) const
+int TroopRecord::GetWeaponValueScaled(KVORDocument& doc, int n) const
 {
-    const WeaponInfo_t* w = Weapon();
+    const WeaponInfo_t* w = Weapon(doc);
     if (!w)
         return 0;
     int v = w->GetWord72(n);
-    return v <= 0 ? v : ApplySkillFactor(v, GetCharacterLayerSkill(w->layer));
+    return v <= 0 ? v : ApplySkillFactor(v, GetCharacterLayerSkill(doc, w->layer));
 }
 
-int TroopRecord::GetSightRange(int layer) const
+int TroopRecord::GetSightRange(KVORDocument& doc, int layer) const
 {
     if (blinded)
         return 1;
-    const WeaponInfo_t* w = Weapon();
+    const WeaponInfo_t* w = Weapon(doc);
     if (!w)
         return 1;
-    KVORDocument* doc = Doc();
-    double b = (doc && doc->getRuleOption(32) && layer >= 0 && layer < 6) ? w->sightRange[layer]
-                                                                          : w->GetMaxSightRange();
-    if (doc && doc->isNightTurn())
+    double b = (doc.turn().getRuleOption(32) && layer >= 0 && layer < 6) ? w->sightRange[layer]
+                                                                         : w->GetMaxSightRange();
+    if (doc.isNightTurn())
         b = int(b * w->percentValue / 100);
     int r = int(GetLevel() * 0.3 * b / 10 + b);
     return r < 1 ? 1 : r;
 }
 
-int TroopRecord::GetSetAmmo(int slot) const
+int TroopRecord::GetSetAmmo(KVORDocument& doc, int slot) const
 {
-    const WeaponInfo_t* w = Weapon();
+    const WeaponInfo_t* w = Weapon(doc);
     return w ? w->GetSetAmmo(armamentSet, slot) : 0;
 }
 
-int TroopRecord::GetMoveRange() const
+int TroopRecord::GetMoveRange(KVORDocument& doc) const
 {
-    const WeaponInfo_t* w = Weapon();
+    const WeaponInfo_t* w = Weapon(doc);
     return w ? std::min<int>(w->GetArmsParam0(armamentSet), fuel) : 0;
 }
 
-int TroopRecord::GetMoveRangeHalfFuel() const
+int TroopRecord::GetMoveRangeHalfFuel(KVORDocument& doc) const
 {
-    const WeaponInfo_t* w = Weapon();
+    const WeaponInfo_t* w = Weapon(doc);
     return w ? std::min<int>(w->GetArmsParam1(armamentSet), fuel / 2) : 0;
 }
 
-int TroopRecord::GetFuelPercent() const
+int TroopRecord::GetFuelPercent(KVORDocument& doc) const
 {
-    const WeaponInfo_t* w = Weapon();
+    const WeaponInfo_t* w = Weapon(doc);
     int capacity = w ? w->GetArmsFuel(armamentSet) : 0;
     return capacity ? fuel * 100 / capacity : 0;
 }
 
-int TroopRecord::GetStrengthPercent() const
+int TroopRecord::GetStrengthPercent(KVORDocument& doc) const
 {
-    const WeaponInfo_t* w = Weapon();
+    const WeaponInfo_t* w = Weapon(doc);
     if (!w)
         return 0;
     if (w->members == 1) {
@@ -242,17 +246,17 @@ int TroopRecord::GetStrengthPercent() const
     return CountMembers() * 10 / std::max<int>(w->members, 1);
 }
 
-int TroopRecord::FreeMemberSlots() const
+int TroopRecord::FreeMemberSlots(KVORDocument& doc) const
 {
-    const WeaponInfo_t* w = Weapon();
+    const WeaponInfo_t* w = Weapon(doc);
     if (w && w->unitType == UNIT_HQ)
         return 0;
     return std::max(0, MemberSlotCount() - CountMembers());
 }
 
-bool TroopRecord::HasWeakMember() const
+bool TroopRecord::HasWeakMember(KVORDocument& doc) const
 {
-    const WeaponInfo_t* w = Weapon();
+    const WeaponInfo_t* w = Weapon(doc);
     if (!w)
         return false;
     for (uint8_t m : members)
@@ -261,9 +265,9 @@ bool TroopRecord::HasWeakMember() const
     return false;
 }
 
-int TroopRecord::GetAmmo(int slot) const
+int TroopRecord::GetAmmo(KVORDocument& doc, int slot) const
 {
-    const WeaponInfo_t* w = Weapon();
+    const WeaponInfo_t* w = Weapon(doc);
     if (!w)
         return 0;
     int v = w->GetSetAmmo(armamentSet, slot);
@@ -272,84 +276,84 @@ int TroopRecord::GetAmmo(int slot) const
     return v;
 }
 
-int TroopRecord::GetSlotPrice(int slot) const
+int TroopRecord::GetSlotPrice(KVORDocument& doc, int slot) const
 {
-    const WeaponInfo_t* w = Weapon();
+    const WeaponInfo_t* w = Weapon(doc);
     if (!w)
         return 0;
-    int v = w->IsSlotUsed(slot) ? w->GetSlotArmsValue5(slot) : 0;
+    int v = w->IsSlotUsed(slot) ? w->GetSlotArmsValue5(doc, slot) : 0;
     if (weapon && weapon->alternate && weapon->alternate->IsSlotUsed(slot))
-        v = std::max(v, weapon->alternate->GetSlotArmsValue5(slot));
+        v = std::max(v, weapon->alternate->GetSlotArmsValue5(doc, slot));
     return v;
 }
 
-bool TroopRecord::NeedsFuel() const
+bool TroopRecord::NeedsFuel(KVORDocument& doc) const
 {
-    const WeaponInfo_t* w = Weapon();
+    const WeaponInfo_t* w = Weapon(doc);
     return w && fuel < w->GetArmsFuel(armamentSet);
 }
 
-bool TroopRecord::NeedsResupply() const
+bool TroopRecord::NeedsResupply(KVORDocument& doc) const
 {
-    const WeaponInfo_t* w = Weapon();
+    const WeaponInfo_t* w = Weapon(doc);
     if (!w)
         return false;
     for (int s = 0; s < 5; ++s)
-        if (w->IsSlotAvailable(s) && GetAmmo(s) > ammo[s])
+        if (w->IsSlotAvailable(doc, s) && GetAmmo(doc, s) > ammo[s])
             return true;
     return false;
 }
 
 namespace {
-bool IsEngineeringSlot(const WeaponInfo_t& w, int s)
+bool IsEngineeringSlot(const KVORDocument& doc, const WeaponInfo_t& w, int s)
 {
     const char* name = w.GetSlotName(s);
-    return w.GetSlotArmsKind(s) == ARMS_KIND_ENGINEERING && name &&
+    return w.GetSlotArmsKind(doc, s) == ARMS_KIND_ENGINEERING && name &&
            std::strcmp(name, kEngineeringSuppliesName) == 0;
 }
 } // namespace
 
-int TroopRecord::SumAmmoOfKind6() const
+int TroopRecord::SumAmmoOfKind6(KVORDocument& doc) const
 {
     int n = 0;
     for (int s = 0; s < 5; ++s)
-        if (IsSlotLoaded(s) && Weapon()->GetSlotArmsKind(s) == ARMS_KIND_SUPPLY)
+        if (IsSlotLoaded(doc, s) && Weapon(doc)->GetSlotArmsKind(doc, s) == ARMS_KIND_SUPPLY)
             n += ammo[s];
     return n;
 }
 
-void TroopRecord::UseAmmoOfKind6(int n)
+void TroopRecord::UseAmmoOfKind6(KVORDocument& doc, int n)
 {
     for (int s = 0; s < 5 && n > 0; ++s)
-        if (IsSlotLoaded(s) && Weapon()->GetSlotArmsKind(s) == ARMS_KIND_SUPPLY) {
+        if (IsSlotLoaded(doc, s) && Weapon(doc)->GetSlotArmsKind(doc, s) == ARMS_KIND_SUPPLY) {
             int take = std::min<int>(n, ammo[s]);
             ammo[s] = uint8_t(ammo[s] - take);
             n -= take;
         }
 }
 
-int TroopRecord::SumEngineeringSupplies() const
+int TroopRecord::SumEngineeringSupplies(KVORDocument& doc) const
 {
     int n = 0;
     for (int s = 0; s < 5; ++s)
-        if (IsSlotLoaded(s) && IsEngineeringSlot(*Weapon(), s))
+        if (IsSlotLoaded(doc, s) && IsEngineeringSlot(doc, *Weapon(doc), s))
             n += ammo[s];
     return n;
 }
 
-void TroopRecord::UseEngineeringSupplies(int n)
+void TroopRecord::UseEngineeringSupplies(KVORDocument& doc, int n)
 {
     for (int s = 0; s < 5 && n > 0; ++s)
-        if (IsSlotLoaded(s) && IsEngineeringSlot(*Weapon(), s)) {
+        if (IsSlotLoaded(doc, s) && IsEngineeringSlot(doc, *Weapon(doc), s)) {
             int take = std::min<int>(n, ammo[s]);
             ammo[s] = uint8_t(ammo[s] - take);
             n -= take;
         }
 }
 
-void TroopRecord::SelectArmamentSet(int set)
+void TroopRecord::SelectArmamentSet(KVORDocument& doc, int set)
 {
-    const WeaponInfo_t* w = Weapon();
+    const WeaponInfo_t* w = Weapon(doc);
     if (!w || !WeaponInfo_t::ValidSet(set))
         return;
     armamentSet = uint8_t(set);
@@ -358,20 +362,19 @@ void TroopRecord::SelectArmamentSet(int set)
     fuel = uint16_t(w->GetArmsFuel(set));
 }
 
-bool TroopRecord::AddExperience(int a)
+bool TroopRecord::AddExperience(KVORDocument& doc, int a)
 {
     int before = GetLevel();
-    KVORDocument* doc = Doc();
-    if (SetExperience(std::min<int64_t>(int64_t(experience) + a, kMaxTroopExperience)) && doc &&
-        doc->services().unlockAchievement)
-        doc->services().unlockAchievement(9);
+    if (SetExperience(std::min<int64_t>(int64_t(experience) + a, kMaxTroopExperience)) &&
+        doc.services().unlockAchievement)
+        doc.services().unlockAchievement(9);
     int c = GetCharacterIndex();
-    if (doc && c >= 0 && c < kCharacterCapacity) {
-        CharacterRecord& ch = doc->getCorpsInfo().characters[c];
+    if (c >= 0 && c < kCharacterCapacity) {
+        CharacterRecord& ch = doc.corps().getCorpsInfo().characters[c];
         if (ch.number < 500 &&
             ch.SetExperience(std::min<int64_t>(int64_t(ch.experience) + a, kMaxCharacterExperience)) &&
-            doc->services().unlockAchievement)
-            doc->services().unlockAchievement(8);
+            doc.services().unlockAchievement)
+            doc.services().unlockAchievement(8);
     }
     bool rose = GetLevel() > before;
     if (rose && side == 0)
@@ -380,60 +383,59 @@ bool TroopRecord::AddExperience(int a)
     return rose;
 }
 
-void TroopRecord::SetActed()
+void TroopRecord::SetActed(KVORDocument& doc)
 {
     flags |= TROOP_ACTED;
-    KVORDocument* doc = Doc();
-    const WeaponInfo_t* w = Weapon();
+    const WeaponInfo_t* w = Weapon(doc);
     // Mines next to a troop that acted in the phase of side s are known to s.
-    const int side = doc ? doc->phase().GetCurrentSide() : 8;
+    const int side = doc.turn().phase().GetCurrentSide();
     if (!w || !IsStandingOnMap() || side < 0 || side > 7)
         return;
     int mineKind = w->layer == 3 ? 1 : w->layer == 4 ? 2 : 0;
     if (!mineKind)
         return;
     for (int d = 0; d < 6; ++d) {
-        HexPos p = doc->neighbour(col, row, d);
-        if (p.col >= 0 && doc->getHex(p.col, p.row).mineMark == mineKind)
-            doc->getHex(p.col, p.row).sideMarkMask |= uint8_t(1u << side);
+        HexPos p = doc.map().neighbour(col, row, d);
+        if (p.col >= 0 && doc.map().getHex(p.col, p.row).mineMark == mineKind)
+            doc.map().getHex(p.col, p.row).sideMarkMask |= uint8_t(1u << side);
     }
 }
 
 namespace {
-void SkillSums(const TroopRecord& t, int& additiveA, int& propA, int& additiveB, int& propB)
+void SkillSums(KVORDocument& doc, const TroopRecord& t, int& additiveA, int& propA, int& additiveB,
+               int& propB)
 {
     additiveA = propA = additiveB = propB = 0;
-    KVORDocument* doc = Doc();
-    if (!doc || t.skillList[0] == 0)
+    if (t.skillList[0] == 0)
         return;
-    const SkillRecord& s = doc->findSkill(t.skillList[0] - 1);
+    const SkillRecord& s = doc.tables().findSkill(t.skillList[0] - 1);
     (s.IsAdditive() ? additiveA : propA) += s.skillValueA;
     (s.IsAdditive() ? additiveB : propB) += s.skillValueB;
 }
 } // namespace
 
-int TroopRecord::GetSkillValueA() const
+int TroopRecord::GetSkillValueA(KVORDocument& doc) const
 {
     int a, pa, b, pb;
-    SkillSums(*this, a, pa, b, pb);
+    SkillSums(doc, *this, a, pa, b, pb);
     return a;
 }
-int TroopRecord::GetSkillValueAProportional() const
+int TroopRecord::GetSkillValueAProportional(KVORDocument& doc) const
 {
     int a, pa, b, pb;
-    SkillSums(*this, a, pa, b, pb);
+    SkillSums(doc, *this, a, pa, b, pb);
     return pa;
 }
-int TroopRecord::GetSkillValueB() const
+int TroopRecord::GetSkillValueB(KVORDocument& doc) const
 {
     int a, pa, b, pb;
-    SkillSums(*this, a, pa, b, pb);
+    SkillSums(doc, *this, a, pa, b, pb);
     return b;
 }
-int TroopRecord::GetSkillValueBProportional() const
+int TroopRecord::GetSkillValueBProportional(KVORDocument& doc) const
 {
     int a, pa, b, pb;
-    SkillSums(*this, a, pa, b, pb);
+    SkillSums(doc, *this, a, pa, b, pb);
     return pb;
 }
 

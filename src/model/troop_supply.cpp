@@ -1,8 +1,13 @@
 // Resupply of a troop: what it needs, what its side can pay, and who may
 // service it.
+#include "model/corps_state.h"
+#include "model/document_tables.h"
 #include "model/game_document.h"
+#include "model/hex_map.h"
+#include "model/sides_troops.h"
 #include "model/troop_internal.h"
 #include "model/troop_supply_notice.h"
+#include "model/turn_state.h"
 
 #include <algorithm>
 
@@ -19,15 +24,16 @@ int PartOfKind(int kind)
 // Nothing can be granted: a side in play hears why during its command phase.
 void NotifyNoFunds(KVORDocument& doc, int side)
 {
-    if (doc.isSideInPlay(side) && doc.phase().GetPhase() == 5 && !doc.handOver().endRequest)
+    if (doc.sides().isSideInPlay(side) && doc.turn().phase().GetPhase() == 5 &&
+        !doc.turn().handOver().endRequest)
         SendSupplyNotice(doc);
 }
 
 // Opens the request of troop (side, index): false when it needs nothing, or
 // when its side can pay for none of it (the no-funds notice then goes out).
-bool OpenSupplyRequest(const TroopRecord& t, KVORDocument& doc, SupplyRequest& req, int side, int index)
+bool OpenSupplyRequest(KVORDocument& doc, const TroopRecord& t, SupplyRequest& req, int side, int index)
 {
-    t.BuildSupplyRequest(req, side, index);
+    t.BuildSupplyRequest(doc, req, side, index);
     if (!req.AnyNeeded())
         return false;
     if (!req.AnyGranted()) {
@@ -38,18 +44,17 @@ bool OpenSupplyRequest(const TroopRecord& t, KVORDocument& doc, SupplyRequest& r
 }
 } // namespace
 
-void TroopRecord::BuildSupplyRequest(SupplyRequest& req, int side, int index) const
+void TroopRecord::BuildSupplyRequest(KVORDocument& doc, SupplyRequest& req, int side, int index) const
 {
     req = SupplyRequest();
     req.side = side;
     req.index = index;
-    KVORDocument* doc = GetGameDocument();
-    const WeaponInfo_t* w = Weapon();
-    if (!doc || !w || (w->unitType == UNIT_HQ && weaponNo != 4998))
+    const WeaponInfo_t* w = Weapon(doc);
+    if (!w || (w->unitType == UNIT_HQ && weaponNo != 4998))
         return;
-    bool paid = doc->getRuleOption(7) != 0;
+    bool paid = doc.turn().getRuleOption(7) != 0;
     int full = std::max<int>(w->members, 1);
-    int funds = doc->getSide(side).funds;
+    int funds = doc.sides().getSide(side).funds;
     int capacity = w->GetArmsFuel(armamentSet);
     if (fuel < capacity) {
         req.fuel.needed = 1;
@@ -57,14 +62,14 @@ void TroopRecord::BuildSupplyRequest(SupplyRequest& req, int side, int index) co
         req.fuel.granted = funds >= req.fuel.cost;
     }
     for (int s = 0; s < kWeaponSlots; ++s) {
-        if (!w->IsSlotAvailable(s))
+        if (!w->IsSlotAvailable(doc, s))
             continue;
-        int need = GetAmmo(s) - ammo[s];
+        int need = GetAmmo(doc, s) - ammo[s];
         if (need <= 0)
             continue;
-        SupplyPart& part = req.ammo[PartOfKind(w->GetSlotArmsKindAny(s))];
+        SupplyPart& part = req.ammo[PartOfKind(w->GetSlotArmsKindAny(doc, s))];
         if (paid)
-            part.cost += CeilDiv(int64_t(need) * CountMembers() * GetSlotPrice(s), full);
+            part.cost += CeilDiv(int64_t(need) * CountMembers() * GetSlotPrice(doc, s), full);
         part.needed = 1;
     }
     for (SupplyPart& part : req.ammo)
@@ -74,25 +79,24 @@ void TroopRecord::BuildSupplyRequest(SupplyRequest& req, int side, int index) co
             part.granted = 0;
 }
 
-void TroopRecord::ApplySupply(SupplyRequest& req)
+void TroopRecord::ApplySupply(KVORDocument& doc, SupplyRequest& req)
 {
-    KVORDocument* doc = GetGameDocument();
-    const WeaponInfo_t* w = Weapon();
-    if (!doc || !w)
+    const WeaponInfo_t* w = Weapon(doc);
+    if (!w)
         return;
     int c = GetCharacterIndex();
     if (c >= 0 && c < kCharacterCapacity)
-        doc->getCorpsInfo().characters[c].byte606 = 0;
-    bool paid = doc->getRuleOption(7) != 0;
+        doc.corps().getCorpsInfo().characters[c].byte606 = 0;
+    bool paid = doc.turn().getRuleOption(7) != 0;
     int members = std::max(CountMembers(), 1);
     int full = std::max<int>(w->members, 1);
     if (req.fuel.granted) {
         int capacity = w->GetArmsFuel(armamentSet);
         int add = capacity - fuel;
         if (paid) {
-            int64_t affordable = int64_t(std::max(doc->getSide(req.side).funds, 0)) * full / members;
+            int64_t affordable = int64_t(std::max(doc.sides().getSide(req.side).funds, 0)) * full / members;
             add = int(std::min<int64_t>(add, affordable));
-            doc->paySideFunds(req.side, CeilDiv(int64_t(add) * members, full));
+            doc.paySideFunds(req.side, CeilDiv(int64_t(add) * members, full));
         }
         if (add > 0) {
             fuel = uint16_t(fuel + add);
@@ -100,21 +104,21 @@ void TroopRecord::ApplySupply(SupplyRequest& req)
         }
     }
     for (int s = 0; s < kWeaponSlots; ++s) {
-        if (!w->IsSlotAvailable(s))
+        if (!w->IsSlotAvailable(doc, s))
             continue;
-        SupplyPart& part = req.ammo[PartOfKind(w->GetSlotArmsKindAny(s))];
-        int need = GetAmmo(s) - ammo[s];
+        SupplyPart& part = req.ammo[PartOfKind(w->GetSlotArmsKindAny(doc, s))];
+        int need = GetAmmo(doc, s) - ammo[s];
         if (!part.granted || need <= 0)
             continue;
         int add = need;
         if (paid) {
-            int price = GetSlotPrice(s);
+            int price = GetSlotPrice(doc, s);
             if (price <= 0)
                 continue;
             int64_t affordable =
-                int64_t(std::max(doc->getSide(req.side).funds, 0)) * full / (int64_t(price) * members);
+                int64_t(std::max(doc.sides().getSide(req.side).funds, 0)) * full / (int64_t(price) * members);
             add = int(std::min<int64_t>(need, affordable));
-            doc->paySideFunds(req.side, CeilDiv(int64_t(add) * members * price, full));
+            doc.paySideFunds(req.side, CeilDiv(int64_t(add) * members * price, full));
         }
         if (add > 0) {
             ammo[s] = uint8_t(std::min(ammo[s] + add, 255));
@@ -123,94 +127,87 @@ void TroopRecord::ApplySupply(SupplyRequest& req)
     }
 }
 
-bool TroopRecord::NeedsRefill() const
+bool TroopRecord::NeedsRefill(KVORDocument& doc) const
 {
-    const WeaponInfo_t* w = Weapon();
+    const WeaponInfo_t* w = Weapon(doc);
     if (!w)
         return false;
     for (int s = 0; s < kWeaponSlots; ++s) {
-        int kind = w->GetSlotArmsKind(s);
+        int kind = w->GetSlotArmsKind(doc, s);
         if (w->IsSlotUsed(s) && (kind == ARMS_KIND_ENGINEERING || kind == ARMS_KIND_SUPPLY) &&
-            GetAmmo(s) > 0 && ammo[s] == 0)
+            GetAmmo(doc, s) > 0 && ammo[s] == 0)
             return true;
     }
     return false;
 }
 
-bool TroopRecord::NeedsSupplyOfKind(int kind) const
+bool TroopRecord::NeedsSupplyOfKind(KVORDocument& doc, int kind) const
 {
-    const WeaponInfo_t* w = Weapon();
+    const WeaponInfo_t* w = Weapon(doc);
     if (!w)
         return false;
     for (int s = 0; s < kWeaponSlots; ++s)
-        if (w->IsSlotAvailable(s) && w->GetSlotArmsKindAny(s) == kind && GetAmmo(s) > ammo[s])
+        if (w->IsSlotAvailable(doc, s) && w->GetSlotArmsKindAny(doc, s) == kind && GetAmmo(doc, s) > ammo[s])
             return true;
     return false;
 }
 
-void TroopRecord::RequestSupply(int side, int index)
+void TroopRecord::RequestSupply(KVORDocument& doc, int side, int index)
 {
-    KVORDocument* doc = Doc();
-    if (!doc)
-        return;
     SupplyRequest req;
-    if (!OpenSupplyRequest(*this, *doc, req, side, index))
+    if (!OpenSupplyRequest(doc, *this, req, side, index))
         return;
-    if (IsCarried() && CanRefuelFromCarrier(side)) {
-        doc->supplyFromCarrier(req);
-        BuildSupplyRequest(req, side, index);
+    if (IsCarried() && CanRefuelFromCarrier(doc, side)) {
+        doc.supplyFromCarrier(req);
+        BuildSupplyRequest(doc, req, side, index);
     }
     bool baseSupply = true;
-    if (doc->getRuleOption(17)) {
+    if (doc.turn().getRuleOption(17)) {
         // Only a troop inside a base (itself or its outermost carrier) is served by it.
         const TroopRecord* outer = this;
         for (int depth = 0; outer->IsCarried() && depth < kMaxCargoDepth; ++depth) {
-            if (!doc->isTroopIndexValid(side, outer->carrierIndex))
+            if (!doc.sides().isTroopIndexValid(side, outer->carrierIndex))
                 break;
-            outer = &doc->getTroop(side, outer->carrierIndex);
+            outer = &doc.sides().getTroop(side, outer->carrierIndex);
         }
         baseSupply = outer->IsInBase();
     }
-    int base = doc->getHexBaseNo(col, row);
+    int base = doc.map().getHexBaseNo(col, row);
     if (baseSupply && base > 0 && req.AnyNeeded()) {
-        doc->supplyFromBase(base - 1, req);
-        BuildSupplyRequest(req, side, index);
+        doc.supplyFromBase(base - 1, req);
+        BuildSupplyRequest(doc, req, side, index);
     }
     if (IsStandingOnMap() && req.AnyNeeded()) {
-        int service = FindServiceTroop(side, index, col, row);
+        int service = FindServiceTroop(doc, side, index, col, row);
         if (service >= 0)
-            doc->supplyFromServiceTroop(req, service);
+            doc.supplyFromServiceTroop(req, service);
     }
 }
 
-void TroopRecord::RequestSupplyFree(int side, int index)
+void TroopRecord::RequestSupplyFree(KVORDocument& doc, int side, int index)
 {
-    KVORDocument* doc = Doc();
-    if (!doc)
-        return;
     SupplyRequest req;
-    if (!OpenSupplyRequest(*this, *doc, req, side, index))
+    if (!OpenSupplyRequest(doc, *this, req, side, index))
         return;
-    int service = FindServiceTroop(side, index, col, row);
+    int service = FindServiceTroop(doc, side, index, col, row);
     if (service >= 0)
-        doc->supplyFromServiceTroop(req, service);
+        doc.supplyFromServiceTroop(req, service);
 }
 
-bool TroopRecord::CanServiceTroop(int side, int index, int col, int row) const
+bool TroopRecord::CanServiceTroop(KVORDocument& doc, int side, int index, int col, int row) const
 {
-    KVORDocument* doc = GetGameDocument();
-    const WeaponInfo_t* w = Weapon();
-    if (!doc || !w)
+    const WeaponInfo_t* w = Weapon(doc);
+    if (!w)
         return false;
-    const TroopRecord& target = doc->getTroop(side, index);
-    const WeaponInfo_t* tw = target.Weapon();
+    const TroopRecord& target = doc.sides().getTroop(side, index);
+    const WeaponInfo_t* tw = target.Weapon(doc);
     if (!tw)
         return false;
     int need = w->unitType == UNIT_SUPPLY_TRUCK      ? 0x1
                : w->unitType == UNIT_TANKER_AIRCRAFT ? 0x2
                : w->unitType == UNIT_SUPPLY_SHIP     ? 0x4
                                                      : 0;
-    if (!need || !(tw->serviceFlags & need) || SumAmmoOfKind6() <= 0)
+    if (!need || !(tw->serviceFlags & need) || SumAmmoOfKind6(doc) <= 0)
         return false;
     if (w->unitType == UNIT_SUPPLY_TRUCK) {
         if (col == -1) {
@@ -218,7 +215,7 @@ bool TroopRecord::CanServiceTroop(int side, int index, int col, int row) const
             row = target.row;
         }
         int cls = tw->GetMoveClass();
-        uint16_t landFlags = doc->getLandInfo(doc->getHexLandId(col, row)).flags;
+        uint16_t landFlags = doc.tables().getLandInfo(doc.getHexLandId(col, row)).flags;
         if (cls == 1)
             return landFlags & LAND_FLAG_VTOL;
         if (cls == 2)
@@ -227,29 +224,26 @@ bool TroopRecord::CanServiceTroop(int side, int index, int col, int row) const
     return true;
 }
 
-int TroopRecord::FindServiceTroop(int side, int index, int col, int row) const
+int TroopRecord::FindServiceTroop(KVORDocument& doc, int side, int index, int col, int row) const
 {
-    KVORDocument* doc = GetGameDocument();
-    if (!doc)
-        return -1;
     auto search = [&](int c, int r) -> int {
         std::vector<TroopRef> list;
-        doc->listHexTroops(c, r, list);
+        doc.listHexTroops(c, r, list);
         for (const TroopRef& ref : list)
             if (ref.side == side && ref.index != index &&
-                doc->getTroop(ref.side, ref.index).CanServiceTroop(side, index, col, row))
+                doc.sides().getTroop(ref.side, ref.index).CanServiceTroop(doc, side, index, col, row))
                 return ref.index;
         return -1;
     };
     for (int d = 0; d < 6; ++d) {
-        HexPos p = doc->neighbour(this->col, this->row, d);
+        HexPos p = doc.map().neighbour(this->col, this->row, d);
         if (p.col < 0)
             continue;
         int found = search(p.col, p.row);
         if (found >= 0)
             return found;
     }
-    if (doc->getRuleOption(28) && doc->isInsideMap(col, row))
+    if (doc.turn().getRuleOption(28) && doc.map().isInsideMap(col, row))
         return search(col, row);
     return -1;
 }

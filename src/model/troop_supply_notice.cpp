@@ -4,6 +4,7 @@
 
 #include "model/game_document.h"
 #include "model/model_log.h"
+#include "model/turn_state.h"
 #include "platform/p_message.h"
 #include "platform/p_stubs.h"
 
@@ -46,7 +47,7 @@ bool SendSupplyNotice(KVORDocument& doc)
     zqCEvent& event = NoticeEvent();
     event.reset();
     event.setAnswer(0);
-    const bool wasRunning = doc.handOver().running != 0;
+    const bool wasRunning = doc.turn().handOver().running != 0;
     p_send_message(window, MSG_SUPPLY_NOTICE, WPARAM(SYSTEM_MESSAGE_NO_FUNDS_FOR_SUPPLY),
                    LPARAM(reinterpret_cast<intptr_t>(&event)));
     if (g_windowThread.load() == std::this_thread::get_id())
@@ -58,7 +59,7 @@ bool SendSupplyNotice(KVORDocument& doc)
             ModelLog("supply notice: the main window went away before it answered");
             return false;
         }
-        if ((wasRunning && doc.handOver().running == 0) || doc.handOver().endRequest) {
+        if ((wasRunning && doc.turn().handOver().running == 0) || doc.turn().handOver().endRequest) {
             ModelLog("supply notice: the game stopped before the main window answered");
             return false;
         }

@@ -1,8 +1,10 @@
 #include "model/weapon_info.h"
 
+#include "model/document_tables.h"
 #include "model/game_document.h"
 #include "model/sjis.h"
 #include "model/sjis_text.h"
+#include "model/turn_state.h"
 
 #include <cmath>
 #include <cstring>
@@ -10,27 +12,23 @@
 namespace ov::model {
 
 namespace {
-const WeaponInfo_t* UpgradeOf(const WeaponInfo_t& w)
+const WeaponInfo_t* UpgradeOf(const KVORDocument& doc, const WeaponInfo_t& w)
 {
     if (!w.upgradeTarget)
         return nullptr;
-    const KVORDocument* doc = GetGameDocument();
-    if (!doc)
-        return nullptr;
     int n = w.upgradeTarget - 1;
-    if (!doc->isWeaponKnown(n))
+    if (!doc.tables().isWeaponKnown(n))
         return nullptr;
-    const WeaponInfo_t* up = &doc->getWeaponInfo(n);
+    const WeaponInfo_t* up = &doc.tables().getWeaponInfo(n);
     return up == &w ? nullptr : up; // a weapon naming itself is no upgrade
 }
 } // namespace
 
-const ArmamentRecord* WeaponInfo_t::GetSlotArmament(int slot) const
+const ArmamentRecord* WeaponInfo_t::GetSlotArmament(const KVORDocument& doc, int slot) const
 {
     if (!ValidSlot(slot) || slots[slot].armsNumber == 0)
         return nullptr;
-    const KVORDocument* doc = GetGameDocument();
-    return doc ? doc->getArmament(slots[slot].armsNumber) : nullptr;
+    return doc.tables().getArmament(slots[slot].armsNumber);
 }
 
 bool WeaponInfo_t::IsSlotUsed(int slot) const
@@ -38,12 +36,12 @@ bool WeaponInfo_t::IsSlotUsed(int slot) const
     return ValidSlot(slot) && slots[slot].armsNumber > 0;
 }
 
-bool WeaponInfo_t::IsSlotAvailable(int slot) const
+bool WeaponInfo_t::IsSlotAvailable(const KVORDocument& doc, int slot) const
 {
     if (IsSlotUsed(slot))
         return true;
     // Research never changes which slots are used, so the plain upgrade record answers.
-    const WeaponInfo_t* up = UpgradeOf(*this);
+    const WeaponInfo_t* up = UpgradeOf(doc, *this);
     return up && up->IsSlotUsed(slot);
 }
 
@@ -53,9 +51,9 @@ const char* WeaponInfo_t::GetSlotName(int slot) const
 }
 
 #define SLOT_FIELD(fn, field)                                                                                \
-    int WeaponInfo_t::fn(int slot) const                                                                     \
+    int WeaponInfo_t::fn(const KVORDocument& doc, int slot) const                                            \
     {                                                                                                        \
-        const ArmamentRecord* a = GetSlotArmament(slot);                                                     \
+        const ArmamentRecord* a = GetSlotArmament(doc, slot);                                                \
         return a ? a->field : 0;                                                                             \
     }
 SLOT_FIELD(GetSlotArmsValue1, armsValue1)
@@ -69,37 +67,37 @@ SLOT_FIELD(GetSlotArmsValue7, armsValue7)
 SLOT_FIELD(GetSlotArmsGroup, group)
 #undef SLOT_FIELD
 
-int WeaponInfo_t::GetSlotArmsValue5(int slot) const
+int WeaponInfo_t::GetSlotArmsValue5(const KVORDocument& doc, int slot) const
 {
-    if (const ArmamentRecord* a = GetSlotArmament(slot))
+    if (const ArmamentRecord* a = GetSlotArmament(doc, slot))
         return a->armsValue5;
-    const WeaponInfo_t* up = UpgradeOf(*this);
+    const WeaponInfo_t* up = UpgradeOf(doc, *this);
     if (up && up->IsSlotUsed(slot))
-        if (const ArmamentRecord* a = up->WeaponInfo_t::GetSlotArmament(slot))
+        if (const ArmamentRecord* a = up->WeaponInfo_t::GetSlotArmament(doc, slot))
             return a->armsValue5;
     return 0;
 }
 
-int WeaponInfo_t::GetSlotAttack(int slot, int code) const
+int WeaponInfo_t::GetSlotAttack(const KVORDocument& doc, int slot, int code) const
 {
-    const ArmamentRecord* a = GetSlotArmament(slot);
+    const ArmamentRecord* a = GetSlotArmament(doc, slot);
     return (a && code >= 0 && code < 9) ? a->attack[code] : 0;
 }
 
-int WeaponInfo_t::GetSlotAttackAny(int slot, int code) const
+int WeaponInfo_t::GetSlotAttackAny(const KVORDocument& doc, int slot, int code) const
 {
     if (IsSlotUsed(slot))
-        return GetSlotAttack(slot, code);
-    const WeaponInfo_t* up = UpgradeOf(*this);
-    return (up && up->IsSlotUsed(slot)) ? up->WeaponInfo_t::GetSlotAttack(slot, code) : 0;
+        return GetSlotAttack(doc, slot, code);
+    const WeaponInfo_t* up = UpgradeOf(doc, *this);
+    return (up && up->IsSlotUsed(slot)) ? up->WeaponInfo_t::GetSlotAttack(doc, slot, code) : 0;
 }
 
-int WeaponInfo_t::GetSlotArmsKindAny(int slot) const
+int WeaponInfo_t::GetSlotArmsKindAny(const KVORDocument& doc, int slot) const
 {
     if (IsSlotUsed(slot))
-        return GetSlotArmsKind(slot);
-    const WeaponInfo_t* up = UpgradeOf(*this);
-    return (up && up->IsSlotUsed(slot)) ? up->WeaponInfo_t::GetSlotArmsKind(slot) : ARMS_KIND_NONE;
+        return GetSlotArmsKind(doc, slot);
+    const WeaponInfo_t* up = UpgradeOf(doc, *this);
+    return (up && up->IsSlotUsed(slot)) ? up->WeaponInfo_t::GetSlotArmsKind(doc, slot) : ARMS_KIND_NONE;
 }
 
 int WeaponInfo_t::GetSlotCount(int slot) const
@@ -177,21 +175,21 @@ int WeaponInfo_t::GetIconColumn(int u)
     return (u >= 0 && u < 48) ? kColumns[u] : 0;
 }
 
-bool WeaponInfo_t::IsUpgradeFaster() const
+bool WeaponInfo_t::IsUpgradeFaster(const KVORDocument& doc) const
 {
-    const WeaponInfo_t* up = UpgradeOf(*this);
+    const WeaponInfo_t* up = UpgradeOf(doc, *this);
     return up && up->sets[0].moveRange > sets[0].moveRange;
 }
 
-bool WeaponInfo_t::IsUpgradeNotFaster() const
+bool WeaponInfo_t::IsUpgradeNotFaster(const KVORDocument& doc) const
 {
-    const WeaponInfo_t* up = UpgradeOf(*this);
+    const WeaponInfo_t* up = UpgradeOf(doc, *this);
     return up && !(up->sets[0].moveRange > sets[0].moveRange);
 }
 
-int WeaponInfo_t::GetIconClass(bool useUpgrade) const
+int WeaponInfo_t::GetIconClass(const KVORDocument& doc, bool useUpgrade) const
 {
-    if (!useUpgrade || !IsUpgradeFaster())
+    if (!useUpgrade || !IsUpgradeFaster(doc))
         return unitType;
     switch (unitType) {
     case 22:
@@ -231,53 +229,52 @@ bool WeaponInfo_t::HasSeveralLoadoutSets() const
     return n > 1;
 }
 
-int WeaponInfo_t::GetSlotAmmoAny(int set, int slot) const
+int WeaponInfo_t::GetSlotAmmoAny(const KVORDocument& doc, int set, int slot) const
 {
     int v = GetSetAmmo(set, slot);
     if (v == 0 && upgradeTarget) {
-        const KVORDocument* doc = GetGameDocument();
-        if (doc && UpgradeOf(*this))
-            v = doc->skilledSetAmmo(upgradeTarget - 1, set, slot);
+        if (UpgradeOf(doc, *this))
+            v = doc.skilledSetAmmo(upgradeTarget - 1, set, slot);
     }
     return v;
 }
 
-bool WeaponInfo_t::CanSetAttackLayer(int set, int code) const
+bool WeaponInfo_t::CanSetAttackLayer(const KVORDocument& doc, int set, int code) const
 {
     if (!ValidSet(set))
         return false;
     for (int s = 0; s < kWeaponSlots; ++s) {
         if (!IsSlotUsed(s) || sets[set].ammo[s] == 0)
             continue;
-        if (GetSlotAttack(s, code) > 0 || (code == 3 && GetSlotAttack(s, 6) > 0) ||
-            (code == 1 && GetSlotAttack(s, 7) > 0))
+        if (GetSlotAttack(doc, s, code) > 0 || (code == 3 && GetSlotAttack(doc, s, 6) > 0) ||
+            (code == 1 && GetSlotAttack(doc, s, 7) > 0))
             return true;
     }
     return false;
 }
 
-bool WeaponInfo_t::CanAttackAnyLayer() const
+bool WeaponInfo_t::CanAttackAnyLayer(const KVORDocument& doc) const
 {
     for (int l = 0; l < 6; ++l) {
         if (attackRange[l] == 0)
             continue;
         for (int set = 0; set < kArmamentSets; ++set)
-            if (HasLoadoutSet(set) && CanSetAttackLayer(set, l))
+            if (HasLoadoutSet(set) && CanSetAttackLayer(doc, set, l))
                 return true;
     }
     return false;
 }
 
-int WeaponInfo_t::ChooseSlotForSet(int set) const
+int WeaponInfo_t::ChooseSlotForSet(const KVORDocument& doc, int set) const
 {
     if (!ValidSet(set))
         return -1;
     for (int s = 0; s < kWeaponSlots; ++s) {
-        if (!IsSlotAvailable(s) || GetSlotAmmoAny(set, s) <= 0)
+        if (!IsSlotAvailable(doc, s) || GetSlotAmmoAny(doc, set, s) <= 0)
             continue;
         bool elsewhere = false;
         for (int o = 0; o < kArmamentSets; ++o)
-            if (o != set && HasLoadoutSet(o) && GetSlotAmmoAny(o, s) > 0)
+            if (o != set && HasLoadoutSet(o) && GetSlotAmmoAny(doc, o, s) > 0)
                 elsewhere = true;
         if (!elsewhere)
             return s;
@@ -287,24 +284,24 @@ int WeaponInfo_t::ChooseSlotForSet(int set) const
                                                        : ARMS_KIND_NONE;
     int found = -1;
     for (int s = 0; s < kWeaponSlots; ++s) {
-        if (!IsSlotAvailable(s) || GetSlotAmmoAny(set, s) <= 0)
+        if (!IsSlotAvailable(doc, s) || GetSlotAmmoAny(doc, set, s) <= 0)
             continue;
         if (found < 0)
             found = s;
-        else if (GetSlotArmsKindAny(s) == preferred)
+        else if (GetSlotArmsKindAny(doc, s) == preferred)
             return s;
     }
     return found;
 }
 
-int WeaponInfo_t::GetBestAttackLayer(int set) const
+int WeaponInfo_t::GetBestAttackLayer(const KVORDocument& doc, int set) const
 {
-    int slot = ChooseSlotForSet(set);
+    int slot = ChooseSlotForSet(doc, set);
     if (slot < 0)
         return 3;
     int best = 0, at = 3;
     for (int code = 0; code < 6; ++code) {
-        int v = GetSlotAttackAny(slot, code);
+        int v = GetSlotAttackAny(doc, slot, code);
         if (v > best) {
             best = v;
             at = code;
@@ -354,47 +351,47 @@ bool WeaponInfo_t::CanCarryClass(uint16_t bits) const
     return false;
 }
 
-bool WeaponInfo_t::IsMissileSlot(int slot) const
+bool WeaponInfo_t::IsMissileSlot(const KVORDocument& doc, int slot) const
 {
-    int k = GetSlotArmsKind(slot);
+    int k = GetSlotArmsKind(doc, slot);
     return k == ARMS_KIND_CRUISE_MISSILE || k == ARMS_KIND_BALLISTIC_MISSILE;
 }
 
-bool WeaponInfo_t::HasRangedSlot() const
+bool WeaponInfo_t::HasRangedSlot(const KVORDocument& doc) const
 {
     for (int s = 0; s < kWeaponSlots; ++s)
-        if (IsSlotUsed(s) && GetSlotArmsValue3(s) > 0 && !IsMissileSlot(s))
+        if (IsSlotUsed(s) && GetSlotArmsValue3(doc, s) > 0 && !IsMissileSlot(doc, s))
             return true;
     return false;
 }
 
 namespace {
-bool HasSlotOfKind(const WeaponInfo_t& w, int kind)
+bool HasSlotOfKind(const KVORDocument& doc, const WeaponInfo_t& w, int kind)
 {
     for (int s = 0; s < kWeaponSlots; ++s)
-        if (w.IsSlotUsed(s) && w.GetSlotArmsKind(s) == kind)
+        if (w.IsSlotUsed(s) && w.GetSlotArmsKind(doc, s) == kind)
             return true;
     return false;
 }
 } // namespace
 
-bool WeaponInfo_t::HasSupplySlot() const
+bool WeaponInfo_t::HasSupplySlot(const KVORDocument& doc) const
 {
-    return HasSlotOfKind(*this, ARMS_KIND_SUPPLY);
+    return HasSlotOfKind(doc, *this, ARMS_KIND_SUPPLY);
 }
-bool WeaponInfo_t::HasEcmSlot() const
+bool WeaponInfo_t::HasEcmSlot(const KVORDocument& doc) const
 {
-    return HasSlotOfKind(*this, ARMS_KIND_ECM);
+    return HasSlotOfKind(doc, *this, ARMS_KIND_ECM);
 }
-bool WeaponInfo_t::HasSelfDestructSlot() const
+bool WeaponInfo_t::HasSelfDestructSlot(const KVORDocument& doc) const
 {
-    return HasSlotOfKind(*this, ARMS_KIND_SELF_DESTRUCT);
+    return HasSlotOfKind(doc, *this, ARMS_KIND_SELF_DESTRUCT);
 }
 
-bool WeaponInfo_t::HasSlotWithArmsValue6() const
+bool WeaponInfo_t::HasSlotWithArmsValue6(const KVORDocument& doc) const
 {
     for (int s = 0; s < kWeaponSlots; ++s)
-        if (IsSlotUsed(s) && GetSlotArmsValue2(s) > 0 && GetSlotArmsValue6(s) > 0)
+        if (IsSlotUsed(s) && GetSlotArmsValue2(doc, s) > 0 && GetSlotArmsValue6(doc, s) > 0)
             return true;
     return false;
 }
@@ -422,7 +419,7 @@ int WeaponInfo_t::CalcCost(const KVORDocument& doc, int costPercent, int count, 
     if (count > of)
         count = of;
     long long unit = (long long)members * unitPrice;
-    if (doc.isCampaign())
+    if (doc.turn().isCampaign())
         unit = (long long)((unsigned long long)unit * unsigned(costPercent) / 100u);
     if (unit < 1)
         unit = 1;

@@ -127,25 +127,25 @@ struct WeaponInfo_t
 
     // Slot queries (virtual, answered from the document's armament table here).
     virtual bool IsSlotUsed(int slot) const;
-    virtual bool IsSlotAvailable(int slot) const;
+    virtual bool IsSlotAvailable(const KVORDocument& doc, int slot) const;
     virtual const char* GetSlotName(int slot) const;
-    virtual int GetSlotArmsValue1(int slot) const;
-    virtual int GetSlotArmsValue2(int slot) const;
-    virtual int GetSlotArmsValue4(int slot) const;
-    virtual int GetSlotArmsValue5(int slot) const;
-    virtual int GetSlotArmsFlags(int slot) const;
-    virtual int GetSlotAttack(int slot, int layerCode) const;
-    virtual int GetSlotAttackAny(int slot, int layerCode) const;
-    virtual int GetSlotArmsValue3(int slot) const;
-    virtual int GetSlotArmsKind(int slot) const;
-    virtual int GetSlotArmsKindAny(int slot) const;
+    virtual int GetSlotArmsValue1(const KVORDocument& doc, int slot) const;
+    virtual int GetSlotArmsValue2(const KVORDocument& doc, int slot) const;
+    virtual int GetSlotArmsValue4(const KVORDocument& doc, int slot) const;
+    virtual int GetSlotArmsValue5(const KVORDocument& doc, int slot) const;
+    virtual int GetSlotArmsFlags(const KVORDocument& doc, int slot) const;
+    virtual int GetSlotAttack(const KVORDocument& doc, int slot, int layerCode) const;
+    virtual int GetSlotAttackAny(const KVORDocument& doc, int slot, int layerCode) const;
+    virtual int GetSlotArmsValue3(const KVORDocument& doc, int slot) const;
+    virtual int GetSlotArmsKind(const KVORDocument& doc, int slot) const;
+    virtual int GetSlotArmsKindAny(const KVORDocument& doc, int slot) const;
     virtual int GetSlotCount(int slot) const;
-    virtual int GetSlotArmsValue6(int slot) const;
-    virtual int GetSlotArmsValue7(int slot) const;
-    virtual int GetSlotArmsGroup(int slot) const;
+    virtual int GetSlotArmsValue6(const KVORDocument& doc, int slot) const;
+    virtual int GetSlotArmsValue7(const KVORDocument& doc, int slot) const;
+    virtual int GetSlotArmsGroup(const KVORDocument& doc, int slot) const;
 
     // The armament record of a used slot (null for an empty slot or a bad number).
-    virtual const ArmamentRecord* GetSlotArmament(int slot) const;
+    virtual const ArmamentRecord* GetSlotArmament(const KVORDocument& doc, int slot) const;
 
     int GetLayer() const { return layer; }
     int GetEffectiveLayer() const;
@@ -155,27 +155,27 @@ struct WeaponInfo_t
     int GetKindGroup() const;
     int GetRoleClass() const;
     static int GetIconColumn(int unitType);
-    int GetIconClass(bool useUpgrade) const;
-    bool IsUpgradeFaster() const;
-    bool IsUpgradeNotFaster() const;
+    int GetIconClass(const KVORDocument& doc, bool useUpgrade) const;
+    bool IsUpgradeFaster(const KVORDocument& doc) const;
+    bool IsUpgradeNotFaster(const KVORDocument& doc) const;
     bool HasLoadoutSet(int set) const;
     bool HasSeveralLoadoutSets() const;
-    int GetSlotAmmoAny(int set, int slot) const;
-    bool CanSetAttackLayer(int set, int layerCode) const;
-    bool CanAttackAnyLayer() const;
-    int ChooseSlotForSet(int set) const;
-    int GetBestAttackLayer(int set) const;
+    int GetSlotAmmoAny(const KVORDocument& doc, int set, int slot) const;
+    bool CanSetAttackLayer(const KVORDocument& doc, int set, int layerCode) const;
+    bool CanAttackAnyLayer(const KVORDocument& doc) const;
+    int ChooseSlotForSet(const KVORDocument& doc, int set) const;
+    int GetBestAttackLayer(const KVORDocument& doc, int set) const;
     int GetLongestAttackRangeLayer() const;
     int GetLongestSightLayer() const;
     int GetMaxSightRange() const;
     int CountCargoCompartments() const;
     bool CanCarryClass(uint16_t classBits) const;
-    bool IsMissileSlot(int slot) const;
-    bool HasRangedSlot() const;
-    bool HasSupplySlot() const;
-    bool HasEcmSlot() const;
-    bool HasSelfDestructSlot() const;
-    bool HasSlotWithArmsValue6() const;
+    bool IsMissileSlot(const KVORDocument& doc, int slot) const;
+    bool HasRangedSlot(const KVORDocument& doc) const;
+    bool HasSupplySlot(const KVORDocument& doc) const;
+    bool HasEcmSlot(const KVORDocument& doc) const;
+    bool HasSelfDestructSlot(const KVORDocument& doc) const;
+    bool HasSlotWithArmsValue6(const KVORDocument& doc) const;
     bool IsFlag27Set() const { return weaponValue3 != 0; }
     int GetWord22() const { return weaponValue2; }
     bool IsSpecialWeapon() const { return false; }

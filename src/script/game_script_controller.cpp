@@ -4,6 +4,7 @@
 #include "host/base/log.h"
 #include "model/campaign_globals.h"
 #include "model/corps_record.h"
+#include "model/document_parts.h"
 #include "model/game_document.h"
 #include "model/sjis.h"
 #include "model/troop_record.h"
@@ -44,7 +45,7 @@ GScriptController::GScriptController() = default;
 
 model::MyCorpsInfo_t* GScriptController::Corps()
 {
-    return Document() ? &Document()->getCorpsInfo() : nullptr;
+    return Document() ? &Document()->corps().getCorpsInfo() : nullptr;
 }
 
 bool GScriptController::RestoreState(const ScriptVariableTable& saved)
@@ -63,7 +64,7 @@ int GScriptController::Step(uint32_t now)
     if (state_ == SCRIPT_WAIT_CHAIN && request_ && !LoadChainedScript())
         return 1;
     const int r = AScriptController::Step(now);
-    if (!model::NextScenarioName().empty() && !(Document() && Document()->isCampaign())) {
+    if (!model::NextScenarioName().empty() && !(Document() && Document()->turn().isCampaign())) {
         state_ = SCRIPT_STOPPED;
         return 1;
     }
@@ -144,8 +145,8 @@ void GScriptController::SetNextScenarioName(const char* name)
 void GScriptController::StoreCorps()
 {
     model::KVORDocument* doc = Document();
-    if (doc && !doc->isCampaign())
-        doc->getCorpsInfo().StoreSlot(doc->getCorpsSlot());
+    if (doc && !doc->turn().isCampaign())
+        doc->corps().getCorpsInfo().StoreSlot(doc->corps().getCorpsSlot());
 }
 
 bool GScriptController::CheckCharacter(int n, const char* command)
@@ -244,13 +245,13 @@ bool GScriptController::GameCommand(uint8_t op)
     case '[': { // SCOM_COPY_CHARACTER
         int slot = ReadValue(), n = ReadValue();
         if (!Failed() && needCorps() && CheckCharacter(n, "SCOM_COPY_CHARACTER") && slot <= 3 &&
-            slot != doc->getCorpsSlot())
+            slot != doc->corps().getCorpsSlot())
             corps->StoreCharacterToSlot(*doc, slot, n);
         return true;
     }
     case '\\': { // SCOM_COPY_CORPS
         int slot = ReadValue();
-        if (!Failed() && needCorps() && slot < kCorpsSlots && slot != doc->getCorpsSlot())
+        if (!Failed() && needCorps() && slot < kCorpsSlots && slot != doc->corps().getCorpsSlot())
             corps->StoreSlot(slot);
         return true;
     }

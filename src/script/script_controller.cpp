@@ -6,6 +6,7 @@
 #include "host/base/log.h"
 #include "model/campaign_globals.h"
 #include "model/corps_record.h"
+#include "model/document_parts.h"
 #include "model/game_document.h"
 #include "model/sjis.h"
 #include "platform/frame_hooks.h"
@@ -435,7 +436,7 @@ bool AScriptController::RestoreState(const ScriptVariableTable& savedIn)
                 c.flags &= uint8_t(~model::CHARACTER_KEPT_OUT);
         };
         if (model::KVORDocument* doc = Document())
-            clearFallen(doc->getCorpsInfo());
+            clearFallen(doc->corps().getCorpsInfo());
         model::CampaignProgress& progress = model::GetCampaignProgress();
         clearFallen(progress.working);
         for (auto& slot : progress.slots)

@@ -2,6 +2,7 @@
 // generic crews, disbanding, the placement limits, and the refusals that
 // leave the corps unchanged.
 #include "home/organize.h"
+#include "model/document_parts.h"
 #include "model/map_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -20,11 +21,11 @@ protected:
     {
         corps().Reset();
         corps().funds = 0;
-        doc().setStory(false);
-        doc().phase().SetCurrentSide(0);
-        doc().getSideWeaponTable(0) = SideWeaponTable();
+        doc().turn().setStory(false);
+        doc().turn().phase().SetCurrentSide(0);
+        doc().sides().getSideWeaponTable(0) = SideWeaponTable();
     }
-    static MyCorpsInfo_t& corps() { return doc().getCorpsInfo(); }
+    static MyCorpsInfo_t& corps() { return doc().corps().getCorpsInfo(); }
     static CharacterRecord& Enlist(int i)
     {
         CharacterRecord& c = corps().characters[size_t(i)];
@@ -190,19 +191,19 @@ TEST_F(Organize, TroopEntriesByIndex)
 // taking them back by the troop each temporary record names.
 TEST_F(Organize, DeployAndUndo)
 {
-    doc().createMap(6, 6);
-    doc().setTroopArray(0, 8);
-    SideRecord& side = doc().getSide(0);
+    doc().map().createMap(6, 6);
+    doc().sides().setTroopArray(0, 8);
+    SideRecord& side = doc().sides().getSide(0);
     side.inPlay = 1;
     side.unitCapacity = 8;
     side.funds = 100000;
-    const WeaponInfo_t& w = doc().getWeaponInfo(3894);
+    const WeaponInfo_t& w = doc().tables().getWeaponInfo(3894);
     int land = -1;
-    for (int l = 0; l < doc().getLandCount() && land < 0; ++l)
-        if (doc().getLandInfo(l).moveCost[w.moveType] != 0)
+    for (int l = 0; l < doc().tables().getLandCount() && land < 0; ++l)
+        if (doc().tables().getLandInfo(l).moveCost[w.moveType] != 0)
             land = l;
     ASSERT_GE(land, 0);
-    doc().getHex(2, 2).land = uint8_t(land);
+    doc().map().getHex(2, 2).land = uint8_t(land);
 
     Enlist(3);
     COrganize o(doc());
@@ -242,7 +243,7 @@ TEST_F(Organize, ItemsChangeTheUnitAndTheStock)
     e.strengthBonus = 2;
     e.ammoBonus = 3;
     e.price = 500;
-    doc().setEquipment(5, e);
+    doc().sides().setEquipment(5, e);
     COrganize o(doc());
     o.Setup(2, 0, 0, 0);
     corps().AddUnit(doc(), 3854, -1, -1);

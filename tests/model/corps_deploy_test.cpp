@@ -1,8 +1,14 @@
 // Deployment of hangar units into a small battle map: which hexes take a
 // unit, the troop a sortie makes, its price and its cancellation.
 #include "map_fixtures.h"
+#include "model/base_table.h"
 #include "model/corps_deploy.h"
+#include "model/corps_state.h"
+#include "model/document_tables.h"
 #include "model/game_document.h"
+#include "model/hex_map.h"
+#include "model/sides_troops.h"
+#include "model/turn_state.h"
 
 #include <gtest/gtest.h>
 
@@ -24,19 +30,19 @@ protected:
     void SetUp() override
     {
         KVORDocument& d = doc();
-        d.getCorpsInfo().Reset();
-        d.createMap(8, 8);
+        d.corps().getCorpsInfo().Reset();
+        d.map().createMap(8, 8);
         for (int s = 0; s < 2; ++s) {
-            d.getSide(s) = SideRecord();
-            d.getSide(s).inPlay = 1;
-            d.getSide(s).unitCapacity = 3;
-            d.getSide(s).funds = 10000;
-            d.setTroopArray(s, 3);
+            d.sides().getSide(s) = SideRecord();
+            d.sides().getSide(s).inPlay = 1;
+            d.sides().getSide(s).unitCapacity = 3;
+            d.sides().getSide(s).funds = 10000;
+            d.sides().setTroopArray(s, 3);
         }
-        d.phase().SetCurrentSide(0);
+        d.turn().phase().SetCurrentSide(0);
         AddBase(0, 2, 2, kBaseLand, 0);
         AddBase(1, 5, 5, kCapitalLand, 0);
-        d.setBaseCount(2);
+        d.bases().setBaseCount(2);
         calls.clear();
         SetCorpsAppCommandSender([this](int command, uintptr_t first, uintptr_t second) {
             TroopChangeNotice n;
@@ -49,8 +55,8 @@ protected:
 
     static void AddBase(int n, int col, int row, int land, int owner)
     {
-        doc().getHex(col, row).land = uint8_t(land);
-        BaseRecord& b = doc().getBase(n);
+        doc().map().getHex(col, row).land = uint8_t(land);
+        BaseRecord& b = doc().bases().getBase(n);
         b = BaseRecord();
         b.land = uint8_t(land);
         b.owner1 = uint8_t(owner + 1);
@@ -62,7 +68,7 @@ protected:
     // A valid troop of the side standing at (col, row).
     static void PlaceTroop(int side, int index, int col, int row)
     {
-        TroopRecord& t = doc().getTroop(side, index);
+        TroopRecord& t = doc().sides().getTroop(side, index);
         t = TroopRecord();
         t.presence = 1;
         t.weaponNo = 3801;
@@ -79,7 +85,7 @@ protected:
         EXPECT_GE(slot, 0);
         return corps().units[slot].key;
     }
-    static MyCorpsInfo_t& corps() { return doc_->getCorpsInfo(); }
+    static MyCorpsInfo_t& corps() { return doc_->corps().getCorpsInfo(); }
 
     struct Call
     {
@@ -92,7 +98,8 @@ protected:
 
 TEST_F(CorpsDeploy, WhereAUnitMayBeDeployed)
 {
-    ASSERT_TRUE(doc().getLandInfo(kBaseLand).layerMask[1] & 0x08) << "the base must produce ground troops";
+    ASSERT_TRUE(doc().tables().getLandInfo(kBaseLand).layerMask[1] & 0x08)
+        << "the base must produce ground troops";
     AddTank();
     struct Case
     {
@@ -107,35 +114,35 @@ TEST_F(CorpsDeploy, WhereAUnitMayBeDeployed)
         {"off the map", -1, 5, 0, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(doc().canDeployAt(c.col, c.row, c.side), c.ok) << c.what;
+        EXPECT_EQ(doc().deployment().canDeployAt(c.col, c.row, c.side), c.ok) << c.what;
 
     // A troop on the ground layer blocks the capital's neighbour, not the base.
     PlaceTroop(1, 0, 4, 5);
-    EXPECT_EQ(doc().getFreeGroundMask(4, 5), 0);
-    EXPECT_FALSE(doc().canDeployAt(4, 5, 0));
-    EXPECT_TRUE(doc().canDeployAt(2, 2, 0));
+    EXPECT_EQ(doc().deployment().getFreeGroundMask(4, 5), 0);
+    EXPECT_FALSE(doc().deployment().canDeployAt(4, 5, 0));
+    EXPECT_TRUE(doc().deployment().canDeployAt(2, 2, 0));
 
     // A destroyed base of the bridge facility takes no troop; another ruin does.
     AddBase(2, 6, 4, kRuinLand, 0);
-    doc().setBaseCount(3);
-    doc().getBase(2).destroyed = 1;
-    EXPECT_EQ(doc().getFreeGroundMask(6, 4), 0);
-    doc().getBase(2).land = kBaseLand;
-    EXPECT_EQ(doc().getFreeGroundMask(6, 4), 0x08);
+    doc().bases().setBaseCount(3);
+    doc().bases().getBase(2).destroyed = 1;
+    EXPECT_EQ(doc().deployment().getFreeGroundMask(6, 4), 0);
+    doc().bases().getBase(2).land = kBaseLand;
+    EXPECT_EQ(doc().deployment().getFreeGroundMask(6, 4), 0x08);
 
     // A full side deploys nothing.
     PlaceTroop(0, 0, 0, 1);
     PlaceTroop(0, 1, 1, 1);
     PlaceTroop(0, 2, 2, 1);
-    EXPECT_EQ(doc().getSideFreeTroopCapacity(0), 0);
-    EXPECT_FALSE(doc().canDeployAt(2, 2, 0));
-    EXPECT_FALSE(doc().canSideDeployMore(0, true));
-    EXPECT_TRUE(doc().canSideDeployMore(1, false)); // not the moving side
+    EXPECT_EQ(doc().sides().getSideFreeTroopCapacity(0), 0);
+    EXPECT_FALSE(doc().deployment().canDeployAt(2, 2, 0));
+    EXPECT_FALSE(doc().deployment().canSideDeployMore(0, true));
+    EXPECT_TRUE(doc().deployment().canSideDeployMore(1, false)); // not the moving side
 }
 
 TEST_F(CorpsDeploy, PlaceableLayersFollowTheRuleOptions)
 {
-    int produced = doc().getLandInfo(kBaseLand).layerMask[1];
+    int produced = doc().tables().getLandInfo(kBaseLand).layerMask[1];
     ASSERT_TRUE(produced & 0x08);
     PlaceTroop(1, 0, 2, 2); // a troop stands on the base's ground layer
     struct Case
@@ -156,30 +163,31 @@ TEST_F(CorpsDeploy, PlaceableLayersFollowTheRuleOptions)
         {"option 17 turns option 18 off", 1, 1, 4, 5, 0, true, 0},
     };
     for (const Case& c : cases) {
-        doc().setRuleOption(17, c.option17);
-        doc().setRuleOption(18, c.option18);
+        doc().turn().setRuleOption(17, c.option17);
+        doc().turn().setRuleOption(18, c.option18);
         EXPECT_EQ(doc().getPlaceableLayerMask(c.col, c.row, c.side, c.production) & 0x08, c.mask) << c.what;
     }
     // With stowing on, a unit needs a base it may enter: the base's free slot decides.
-    doc().setRuleOption(17, 1);
-    doc().setRuleOption(18, 0);
+    doc().turn().setRuleOption(17, 1);
+    doc().turn().setRuleOption(18, 0);
     AddTank();
-    EXPECT_TRUE(doc().canDeployAt(2, 2, 0));
-    for (BaseOccupant& o : doc().getBase(0).occupants)
+    EXPECT_TRUE(doc().deployment().canDeployAt(2, 2, 0));
+    for (BaseOccupant& o : doc().bases().getBase(0).occupants)
         o = {2, 9};
-    EXPECT_FALSE(doc().canDeployAt(2, 2, 0));
-    doc().setRuleOption(17, 0);
+    EXPECT_FALSE(doc().deployment().canDeployAt(2, 2, 0));
+    doc().turn().setRuleOption(17, 0);
 }
 
 TEST_F(CorpsDeploy, NoUnitInTheHangarNoDeployment)
 {
-    EXPECT_FALSE(doc().canDeployAt(2, 2, 0));
+    EXPECT_FALSE(doc().deployment().canDeployAt(2, 2, 0));
     uint32_t key = AddTank();
     int unit = 0;
-    EXPECT_TRUE(doc().canDeployUnitByClass(unit, 2, 2, 1 << doc().getWeaponInfo(3854).GetMoveClass()));
-    EXPECT_FALSE(doc().canDeployUnitByClass(unit, 2, 2, 0));
+    EXPECT_TRUE(doc().deployment().canDeployUnitByClass(
+        unit, 2, 2, 1 << doc().tables().getWeaponInfo(3854).GetMoveClass()));
+    EXPECT_FALSE(doc().deployment().canDeployUnitByClass(unit, 2, 2, 0));
     corps().ResetUnitByKey(key);
-    EXPECT_FALSE(doc().canDeployAt(2, 2, 0));
+    EXPECT_FALSE(doc().deployment().canDeployAt(2, 2, 0));
 }
 
 TEST_F(CorpsDeploy, SortieMakesAStationedTroop)
@@ -190,9 +198,9 @@ TEST_F(CorpsDeploy, SortieMakesAStationedTroop)
     corps().characters[30].flags = CHARACTER_ABOARD;
     CorpsUnitRecord unit = corps().units[0];
 
-    int index = doc().deployHangarUnit(key, 2, 2);
+    int index = doc().deployment().deployHangarUnit(key, 2, 2);
     ASSERT_EQ(index, 0);
-    const TroopRecord& t = doc().getTroop(0, 0);
+    const TroopRecord& t = doc().sides().getTroop(0, 0);
     EXPECT_TRUE(t.IsValid());
     EXPECT_TRUE(t.IsInBase());
     EXPECT_EQ(t.unitDefNo1, 1);
@@ -205,31 +213,31 @@ TEST_F(CorpsDeploy, SortieMakesAStationedTroop)
     EXPECT_EQ(t.members, unit.members);
     EXPECT_EQ(t.side, 0);
     EXPECT_NE(t.weapon, nullptr); // its skilled record was built
-    EXPECT_EQ(doc().getBase(0).occupants[0], (BaseOccupant{1, 0}));
+    EXPECT_EQ(doc().bases().getBase(0).occupants[0], (BaseOccupant{1, 0}));
     EXPECT_EQ(corps().units[0].inUse, 0); // the hangar slot is free again
     EXPECT_EQ(corps().characters[30].flags & CHARACTER_ABOARD, 0);
 
     // Refusals: an unknown key, a hex off the map.
     uint32_t key2 = AddTank(31);
-    EXPECT_EQ(doc().deployHangarUnit(987654, 2, 2), -1);
-    EXPECT_EQ(doc().deployHangarUnit(key2, 9, 2), -1);
+    EXPECT_EQ(doc().deployment().deployHangarUnit(987654, 2, 2), -1);
+    EXPECT_EQ(doc().deployment().deployHangarUnit(key2, 9, 2), -1);
     EXPECT_EQ(corps().units[0].inUse, 1); // a refused unit stays in the hangar
 
     // The next sortie takes the next free number and slot.
-    EXPECT_EQ(doc().deployHangarUnit(key2, 2, 2), 2);
-    EXPECT_EQ(doc().getTroop(0, 2).unitDefNo1, 3);
-    EXPECT_EQ(doc().getBase(0).occupants[1], (BaseOccupant{1, 2}));
+    EXPECT_EQ(doc().deployment().deployHangarUnit(key2, 2, 2), 2);
+    EXPECT_EQ(doc().sides().getTroop(0, 2).unitDefNo1, 3);
+    EXPECT_EQ(doc().bases().getBase(0).occupants[1], (BaseOccupant{1, 2}));
 
     // A side without a free troop number deploys nothing.
     uint32_t key3 = AddTank(32);
-    EXPECT_EQ(doc().deployHangarUnit(key3, 2, 2), -2);
+    EXPECT_EQ(doc().deployment().deployHangarUnit(key3, 2, 2), -2);
     EXPECT_EQ(corps().units[0].inUse, 1);
 
     // Cancelling the first sortie frees its own base slot only.
-    doc().cancelDeployment(0);
-    EXPECT_FALSE(doc().getTroop(0, 0).IsValid());
-    EXPECT_EQ(doc().getBase(0).occupants[0], BaseOccupant());
-    EXPECT_EQ(doc().getBase(0).occupants[1], (BaseOccupant{1, 2}));
+    doc().deployment().cancelDeployment(0);
+    EXPECT_FALSE(doc().sides().getTroop(0, 0).IsValid());
+    EXPECT_EQ(doc().bases().getBase(0).occupants[0], BaseOccupant());
+    EXPECT_EQ(doc().bases().getBase(0).occupants[1], (BaseOccupant{1, 2}));
 }
 
 TEST_F(CorpsDeploy, SortiePrice)
@@ -237,9 +245,9 @@ TEST_F(CorpsDeploy, SortiePrice)
     EquipmentRecord e146, e147;
     e146.number = 146;
     e147.number = 147;
-    doc().setEquipment(146, e146);
-    doc().setEquipment(147, e147);
-    ASSERT_EQ(doc().getWeaponInfo(3854).unitPrice, 150) << "the demo tank's price";
+    doc().sides().setEquipment(146, e146);
+    doc().sides().setEquipment(147, e147);
+    ASSERT_EQ(doc().tables().getWeaponInfo(3854).unitPrice, 150) << "the demo tank's price";
     // cost = m x p / 20 + the character's fee, less m x p / 40 for equipment
     // 146 and m x p x 2 / 40 for 147, each term truncated.
     struct Case
@@ -257,9 +265,9 @@ TEST_F(CorpsDeploy, SortiePrice)
     };
     for (const Case& c : cases) {
         corps().Reset();
-        doc().getSide(0).funds = 100000;
-        doc().getSide(0).spentTotal = 0;
-        doc().getSide(0).memberTotal = 5;
+        doc().sides().getSide(0).funds = 100000;
+        doc().sides().getSide(0).spentTotal = 0;
+        doc().sides().getSide(0).memberTotal = 5;
         calls.clear();
         uint32_t key = AddTank(40);
         CorpsUnitRecord& u = corps().units[0];
@@ -271,10 +279,10 @@ TEST_F(CorpsDeploy, SortiePrice)
         corps().characters[40].cost = c.characterCost;
         corps().characters[40].number = 40;
         int cost = c.cost;
-        doc().payHangarUnitDeployment(key, 77);
-        EXPECT_EQ(doc().getSide(0).funds, 100000 - cost) << c.what;
-        EXPECT_EQ(doc().getSide(0).spentTotal, cost) << c.what;
-        EXPECT_EQ(doc().getSide(0).memberTotal, uint32_t(5 + c.members)) << c.what;
+        doc().deployment().payHangarUnitDeployment(key, 77);
+        EXPECT_EQ(doc().sides().getSide(0).funds, 100000 - cost) << c.what;
+        EXPECT_EQ(doc().sides().getSide(0).spentTotal, cost) << c.what;
+        EXPECT_EQ(doc().sides().getSide(0).memberTotal, uint32_t(5 + c.members)) << c.what;
         EXPECT_EQ(corps().units[0].inUse, 0) << c.what;
         EXPECT_TRUE(corps().characters[40].flags & CHARACTER_ABOARD) << c.what;
         ASSERT_EQ(calls.size(), 2u) << c.what;
@@ -288,13 +296,13 @@ TEST_F(CorpsDeploy, SortiePrice)
     corps().Reset();
     uint32_t key = AddTank(501);
     corps().characters[501].number = 501;
-    doc().payHangarUnitDeployment(key, 0);
+    doc().deployment().payHangarUnitDeployment(key, 0);
     EXPECT_EQ(corps().characters[501].flags & CHARACTER_ABOARD, 0);
-    int funds = doc().getSide(0).funds;
-    doc().payHangarUnitDeployment(123456, 0);
-    EXPECT_EQ(doc().getSide(0).funds, funds);
-    doc().setEquipment(146, EquipmentRecord());
-    doc().setEquipment(147, EquipmentRecord());
+    int funds = doc().sides().getSide(0).funds;
+    doc().deployment().payHangarUnitDeployment(123456, 0);
+    EXPECT_EQ(doc().sides().getSide(0).funds, funds);
+    doc().sides().setEquipment(146, EquipmentRecord());
+    doc().sides().setEquipment(147, EquipmentRecord());
 }
 
 } // namespace

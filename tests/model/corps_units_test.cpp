@@ -3,7 +3,11 @@
 #include "map_fixtures.h"
 #include "model/byte_io.h"
 #include "model/corps_record.h"
+#include "model/corps_state.h"
+#include "model/document_tables.h"
 #include "model/game_document.h"
+#include "model/sides_troops.h"
+#include "model/turn_state.h"
 #include "platform/p_achievement.h"
 
 #include <gtest/gtest.h>
@@ -23,12 +27,12 @@ class CorpsUnits : public DemoDocumentSuite
 protected:
     void SetUp() override
     {
-        doc().getCorpsInfo().Reset();
-        doc().phase().SetCurrentSide(0);
-        doc().setStory(false);
-        doc().getSideWeaponTable(0) = SideWeaponTable();
+        doc().corps().getCorpsInfo().Reset();
+        doc().turn().phase().SetCurrentSide(0);
+        doc().turn().setStory(false);
+        doc().sides().getSideWeaponTable(0) = SideWeaponTable();
     }
-    static MyCorpsInfo_t& corps() { return doc_->getCorpsInfo(); }
+    static MyCorpsInfo_t& corps() { return doc_->corps().getCorpsInfo(); }
 };
 
 TEST(CorpsCaps, FundsAndTheMillionAchievement)
@@ -89,7 +93,7 @@ TEST(CorpsCaps, WeaponStockCounters)
 
 TEST_F(CorpsUnits, AddedUnitIsFullyArmedAndCrewed)
 {
-    const WeaponInfo_t& tank = doc().getWeaponInfo(3854);
+    const WeaponInfo_t& tank = doc().tables().getWeaponInfo(3854);
     int slot = corps().AddUnit(doc(), 3854, -1, -1);
     ASSERT_EQ(slot, 0);
     const CorpsUnitRecord& u = corps().units[0];
@@ -100,13 +104,13 @@ TEST_F(CorpsUnits, AddedUnitIsFullyArmedAndCrewed)
     EXPECT_EQ(u.armamentSet, tank.defaultSet);
     EXPECT_EQ(u.fuel, tank.GetArmsFuel(tank.defaultSet));
     for (int s = 0; s < kWeaponSlots; ++s)
-        EXPECT_EQ(u.ammo[s], tank.GetSlotAmmoAny(tank.defaultSet, s)) << s;
+        EXPECT_EQ(u.ammo[s], tank.GetSlotAmmoAny(doc(), tank.defaultSet, s)) << s;
     EXPECT_EQ(u.memberSlots, tank.members);
     EXPECT_EQ(u.CountMembers(), tank.members);
     EXPECT_EQ(u.members[0], tank.strengthPerMember);
     EXPECT_EQ(u.characterIndex1, 502); // the generic soldier 501
     EXPECT_EQ(u.hangarSlot1, 1);
-    EXPECT_EQ(doc().getWeaponSeenFlags(doc().getWeaponIndexEntry(3854) - 1) & 3, 3);
+    EXPECT_EQ(doc().corps().getWeaponSeenFlags(doc().tables().getWeaponIndexEntry(3854) - 1) & 3, 3);
     uint8_t bytes[kCorpsUnitRecordSize];
     ASSERT_TRUE(corps().GetHangarUnitBytes(0, bytes));
     EXPECT_EQ(LoadU32(bytes), u.key);
@@ -142,16 +146,16 @@ TEST_F(CorpsUnits, PlaceholderTakesTheFirstOwnedStandInWeapon)
     for (const Case& k : cases) {
         u.weaponNo = 9999;
         u.characterIndex1 = 0;
-        doc().setStory(k.story);
-        SideWeaponTable& table = k.story ? corps().ownedWeapons : doc().getSideWeaponTable(0);
+        doc().turn().setStory(k.story);
+        SideWeaponTable& table = k.story ? corps().ownedWeapons : doc().sides().getSideWeaponTable(0);
         table = SideWeaponTable();
         for (int w : k.owned)
             table.AddWeapon(w);
         u.AssignCharacter(doc(), 12);
         EXPECT_EQ(u.weaponNo, k.weapon);
         EXPECT_EQ(u.nameKind, 4);
-        EXPECT_STREQ(u.GetName(), doc().getWeaponInfo(k.weapon).name);
-        EXPECT_EQ(u.memberSlots, doc().getWeaponInfo(k.weapon).members);
+        EXPECT_STREQ(u.GetName(), doc().tables().getWeaponInfo(k.weapon).name);
+        EXPECT_EQ(u.memberSlots, doc().tables().getWeaponInfo(k.weapon).members);
         EXPECT_EQ(u.characterIndex1, 13);
     }
 }
@@ -172,9 +176,9 @@ TEST_F(CorpsUnits, HangarFullRefusesMoreUnits)
     EXPECT_TRUE(corps().units == before->units);
     CorpsUnitRecord extra;
     extra.inUse = 1;
-    EXPECT_EQ(doc().addHangarUnit(extra), -1);
-    EXPECT_EQ(doc().findFreeHangarSlot(), -1);
-    EXPECT_EQ(doc().getHangarUnit(300), nullptr);
+    EXPECT_EQ(doc().corps().addHangarUnit(extra), -1);
+    EXPECT_EQ(doc().corps().findFreeHangarSlot(), -1);
+    EXPECT_EQ(doc().corps().getHangarUnit(300), nullptr);
 }
 
 TEST_F(CorpsUnits, CountsByClassAndSupplyNeed)
@@ -247,7 +251,7 @@ TEST_F(CorpsUnits, ResetByKeyFreesTheUnitAndItsCharacter)
     corps().ResetUnitByKey(key);
     EXPECT_EQ(corps().units[0].inUse, 0);
     EXPECT_EQ(corps().characters[20].flags, CHARACTER_DEAD);
-    EXPECT_EQ(doc().findFreeHangarSlot(), 0);
+    EXPECT_EQ(doc().corps().findFreeHangarSlot(), 0);
     corps().ResetUnitByKey(12345678); // no such unit: nothing happens
 }
 
@@ -289,7 +293,7 @@ TEST_F(CorpsUnits, OwnedWeaponsByLayerGroup)
 TEST_F(CorpsUnits, SlotsCopyTheWholeCorps)
 {
     CampaignProgress& progress = GetCampaignProgress();
-    doc().setCorpsSlot(2);
+    doc().corps().setCorpsSlot(2);
     corps().funds = 4321;
     corps().characters[7].flags = CHARACTER_ABOARD | CHARACTER_IN_SORTIE | CHARACTER_DEAD;
     EXPECT_TRUE(corps().StoreSlot(1));
@@ -307,10 +311,10 @@ TEST_F(CorpsUnits, SlotsCopyTheWholeCorps)
     corps().funds = 0;
     EXPECT_TRUE(corps().LoadSlot(doc(), 1));
     EXPECT_EQ(corps().funds, 4321);
-    EXPECT_EQ(doc().getCorpsSlot(), 1);
+    EXPECT_EQ(doc().corps().getCorpsSlot(), 1);
     EXPECT_EQ(progress.currentSlot, 1);
     EXPECT_FALSE(corps().LoadSlot(doc(), 7));
-    EXPECT_EQ(doc().getCorpsSlot(), 1);
+    EXPECT_EQ(doc().corps().getCorpsSlot(), 1);
 }
 
 // The research entry of a weapon is two 32-bit values and a word: the
@@ -324,7 +328,7 @@ TEST_F(CorpsUnits, ResearchSecondValueIsStoredAtByte4)
     doc().addDevelopValue2(3854, -int64_t(0xFFFFFFFFll)); // not below 0
     EXPECT_EQ(doc().getDevelopValue2(3854), 0u);
     doc().setDevelopValue2(3854, 0xA1B2C3D5);
-    int pos = doc().getWeaponIndexEntry(3854);
+    int pos = doc().tables().getWeaponIndexEntry(3854);
     std::vector<uint8_t> bytes(kCorpsRecordSize);
     WriteCorpsRecord(corps(), bytes.data());
     const uint8_t* entry = &bytes[608678 + 10 * size_t(pos)];
@@ -338,11 +342,11 @@ TEST_F(CorpsUnits, ResetsTakeTheCharacterTemplates)
     CharacterRecord t;
     t.number = 42;
     std::strcpy(t.name.data(), "Ada");
-    doc().setCharacterTemplate(42, t);
+    doc().tables().setCharacterTemplate(42, t);
     corps().funds = 77;
     corps().weaponStock[3] = 9;
     corps().develop[10].points = 5;
-    doc().setCorpsSlot(3);
+    doc().corps().setCorpsSlot(3);
     EXPECT_FALSE(doc().resetCorpsForNewGame(-1));
     EXPECT_EQ(corps().weaponStock[3], 9);
     EXPECT_TRUE(doc().resetCorpsForNewGame(0));
@@ -350,15 +354,15 @@ TEST_F(CorpsUnits, ResetsTakeTheCharacterTemplates)
     EXPECT_EQ(corps().develop[10].points, 5u); // kept for a new game
     EXPECT_EQ(corps().characters[42], t);
     doc().initCorps();
-    EXPECT_EQ(doc().getCorpsSlot(), 0);
+    EXPECT_EQ(doc().corps().getCorpsSlot(), 0);
     EXPECT_EQ(corps().funds, 0);
     EXPECT_EQ(corps().develop[10].points, 0u);
     EXPECT_EQ(corps().characters[42], t);
     corps().selections = {};
     doc().resetCorpsCharacters();
     EXPECT_EQ(corps().selections[0], 0xFFFF);
-    EXPECT_EQ(doc().getCharacterClamped(5000).number, corps().characters[799].number);
-    doc().setCharacterTemplate(42, CharacterRecord());
+    EXPECT_EQ(doc().corps().getCharacterClamped(5000).number, corps().characters[799].number);
+    doc().tables().setCharacterTemplate(42, CharacterRecord());
 }
 
 } // namespace

@@ -2,7 +2,12 @@
 // request and answer events, the idle and busy tests, think progress, the
 // dirty hexes, and the system messages handed to the text-data manager.
 #include "engine/ui/text_table.h"
+#include "model/document_services.h"
+#include "model/document_tables.h"
 #include "model/game_document.h"
+#include "model/hex_map.h"
+#include "model/sides_troops.h"
+#include "model/turn_state.h"
 #include "model_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -19,20 +24,20 @@ namespace {
 TEST(TurnHandOver, StopReleasesAWaitingTurnThreadWithOneAnswerPerEvent)
 {
     auto doc = std::make_unique<KVORDocument>();
-    EXPECT_TRUE(doc->isTurnThreadDone()); // no thread object
-    EXPECT_TRUE(doc->stopTurnThread());
+    EXPECT_TRUE(doc->turn().isTurnThreadDone()); // no thread object
+    EXPECT_TRUE(doc->turn().stopTurnThread());
 
     TurnThreadFlags thread;
-    doc->setTurnThread(&thread);
-    EXPECT_FALSE(doc->isTurnThreadDone());
+    doc->turn().setTurnThread(&thread);
+    EXPECT_FALSE(doc->turn().isTurnThreadDone());
     zqCEvent* events[3];
     for (int n = 0; n < 3; ++n) {
-        events[n] = doc->makeAnswerEvent(n);
+        events[n] = doc->turn().makeAnswerEvent(n);
         ASSERT_NE(events[n], nullptr);
         events[n]->setAnswer(77);
     }
-    EXPECT_EQ(doc->makeAnswerEvent(1), events[1]); // made once
-    EXPECT_EQ(doc->makeAnswerEvent(3), nullptr);
+    EXPECT_EQ(doc->turn().makeAnswerEvent(1), events[1]); // made once
+    EXPECT_EQ(doc->turn().makeAnswerEvent(3), nullptr);
 
     // The turn thread waits for a screen's answer on the third event.
     int waited = -1, answer = -1;
@@ -40,13 +45,13 @@ TEST(TurnHandOver, StopReleasesAWaitingTurnThreadWithOneAnswerPerEvent)
         waited = events[2]->wait(10000);
         answer = events[2]->answer();
     });
-    HandOver& h = doc->handOver();
+    HandOver& h = doc->turn().handOver();
     h.running = 1;
     h.waitingForUi = 1;
     h.answerPending = 1;
     h.endRequest = 1;
     h.endRequest2 = 1;
-    EXPECT_FALSE(doc->stopTurnThread()); // the thread has not finished yet
+    EXPECT_FALSE(doc->turn().stopTurnThread()); // the thread has not finished yet
     turn.join();
     EXPECT_EQ(waited, 0);
     EXPECT_EQ(answer, 1);
@@ -58,8 +63,8 @@ TEST(TurnHandOver, StopReleasesAWaitingTurnThreadWithOneAnswerPerEvent)
     EXPECT_EQ(h.running + h.waitingForUi + h.answerPending + h.endRequest + h.endRequest2, 0);
 
     thread.finished = 1;
-    EXPECT_TRUE(doc->isTurnThreadDone());
-    EXPECT_TRUE(doc->stopTurnThread());
+    EXPECT_TRUE(doc->turn().isTurnThreadDone());
+    EXPECT_TRUE(doc->turn().stopTurnThread());
     doc.reset(); // the document going away stops the thread for good
     EXPECT_EQ(thread.stopRequest2.load(), 1);
 }
@@ -67,27 +72,27 @@ TEST(TurnHandOver, StopReleasesAWaitingTurnThreadWithOneAnswerPerEvent)
 TEST(TurnHandOver, IdleAndBusyTests)
 {
     KVORDocument doc;
-    HandOver& h = doc.handOver();
-    EXPECT_TRUE(doc.isInputIdle());
-    EXPECT_FALSE(doc.isTurnStepIdle());
+    HandOver& h = doc.turn().handOver();
+    EXPECT_TRUE(doc.turn().isInputIdle());
+    EXPECT_FALSE(doc.turn().isTurnStepIdle());
     h.running = 1;
-    EXPECT_FALSE(doc.isInputIdle());
+    EXPECT_FALSE(doc.turn().isInputIdle());
     h.waitingForUi = 1;
-    EXPECT_TRUE(doc.isInputIdle());
+    EXPECT_TRUE(doc.turn().isInputIdle());
     h.mapCommandBusy = 1;
-    EXPECT_FALSE(doc.isInputIdle());
+    EXPECT_FALSE(doc.turn().isInputIdle());
     h.answerPending = 1; // an answer is pending, but nobody can receive it yet
-    EXPECT_FALSE(doc.isInputIdle());
-    doc.makeAnswerEvent(2);
-    EXPECT_TRUE(doc.isInputIdle());
+    EXPECT_FALSE(doc.turn().isInputIdle());
+    doc.turn().makeAnswerEvent(2);
+    EXPECT_TRUE(doc.turn().isInputIdle());
     h.answerPending = 0;
-    EXPECT_FALSE(doc.isTurnStepIdle());
+    EXPECT_FALSE(doc.turn().isTurnStepIdle());
     h.battleRecord = 1;
-    EXPECT_TRUE(doc.isTurnStepIdle());
+    EXPECT_TRUE(doc.turn().isTurnStepIdle());
 
     EXPECT_FALSE(doc.isUiBusy());
     std::atomic<uint8_t> mapBusy{1};
-    doc.setMapCommandBusyFlag(&mapBusy);
+    doc.turn().setMapCommandBusyFlag(&mapBusy);
     EXPECT_TRUE(doc.isUiBusy());
     mapBusy = 0;
     bool subWindowBusy = true;
@@ -108,18 +113,18 @@ TEST(TurnHandOver, ThinkProgressAnswersAtOnceWhenNothingRuns)
     EXPECT_TRUE(posted.empty());
     doc.reportThinkProgress(50, nullptr); // nothing to answer: no effect
 
-    doc.handOver().running = 1;
+    doc.turn().handOver().running = 1;
     doc.reportThinkProgress(60, &event);
-    EXPECT_EQ(doc.thinkProgressEvent(), &event);
+    EXPECT_EQ(doc.turn().thinkProgressEvent(), &event);
     EXPECT_EQ(event.wait(0), 258); // the main window answers it later
     EXPECT_EQ(posted, std::vector<int>{60});
 
     // Stepping reports every 4 percent or more: 25 troops of 4 percent each.
     posted.clear();
-    doc.setTroopArray(0, 25);
+    doc.sides().setTroopArray(0, 25);
     for (int i = 0; i < 25; ++i) {
-        doc.getTroop(0, i).presence = 1;
-        doc.getTroop(0, i).members[0] = 10;
+        doc.sides().getTroop(0, i).presence = 1;
+        doc.sides().getTroop(0, i).members[0] = 10;
     }
     doc.beginThinkProgress(0);
     for (int i = 0; i < 3; ++i)
@@ -130,19 +135,19 @@ TEST(TurnHandOver, ThinkProgressAnswersAtOnceWhenNothingRuns)
 TEST(TurnHandOver, ClearedMarksMakeTheirHexesDirty)
 {
     KVORDocument doc;
-    doc.createMap(4, 3);
-    doc.getHexMark(1, 1) = 0x2001;
-    doc.getHexMark(2, 2) = 0x0001;
-    doc.handOver().listMode = 1;
-    doc.handOver().listState = 1;
+    doc.map().createMap(4, 3);
+    doc.map().getHexMark(1, 1) = 0x2001;
+    doc.map().getHexMark(2, 2) = 0x0001;
+    doc.turn().handOver().listMode = 1;
+    doc.turn().handOver().listState = 1;
     doc.resetCommandLists();
-    EXPECT_EQ(doc.getHexMark(1, 1), 0x0001);
-    EXPECT_TRUE(doc.isHexDirty(1, 1));
-    EXPECT_FALSE(doc.isHexDirty(2, 2)); // nothing changed there
-    EXPECT_FALSE(doc.isHexDirty(9, 9));
-    EXPECT_EQ(doc.handOver().listMode + doc.handOver().listState, 0);
-    doc.clearDirtyHexes();
-    EXPECT_FALSE(doc.isHexDirty(1, 1));
+    EXPECT_EQ(doc.map().getHexMark(1, 1), 0x0001);
+    EXPECT_TRUE(doc.map().isHexDirty(1, 1));
+    EXPECT_FALSE(doc.map().isHexDirty(2, 2)); // nothing changed there
+    EXPECT_FALSE(doc.map().isHexDirty(9, 9));
+    EXPECT_EQ(doc.turn().handOver().listMode + doc.turn().handOver().listState, 0);
+    doc.map().clearDirtyHexes();
+    EXPECT_FALSE(doc.map().isHexDirty(1, 1));
 }
 
 // The text-data manager of the process, made and dropped around each test.
@@ -158,16 +163,16 @@ TEST(SystemMessages, InitializeHandsSysDatToTheTextManager)
     std::string previous = GetModelDataRoot();
     SetModelDataRoot(DemoRoot());
     KVORDocument doc;
-    doc.pointList(0).push_back({1, 2});
-    doc.handOver().running = 1;
+    doc.map().pointList(0).push_back({1, 2});
+    doc.turn().handOver().running = 1;
     EXPECT_TRUE(doc.initialize());
     SetModelDataRoot(previous);
     // The start-up state around the tables.
-    EXPECT_TRUE(doc.pointList(0).empty());
-    EXPECT_EQ(doc.handOver().running, 0);
-    EXPECT_EQ(doc.characterTableValues()[7], 0xFFFF);
-    EXPECT_EQ(doc.displaySettings().overlayMaskB, 7);
-    EXPECT_EQ(doc.ruleOptions()[0], 2);
+    EXPECT_TRUE(doc.map().pointList(0).empty());
+    EXPECT_EQ(doc.turn().handOver().running, 0);
+    EXPECT_EQ(doc.map().characterTableValues()[7], 0xFFFF);
+    EXPECT_EQ(doc.map().displaySettings().overlayMaskB, 7);
+    EXPECT_EQ(doc.turn().ruleOptions()[0], 2);
     const char* hello = GetTextDataMgr()->GetText(1);
     ASSERT_NE(hello, nullptr);
     EXPECT_STREQ(hello, "Hello, Ostrevan!");
@@ -182,7 +187,7 @@ TEST(SystemMessages, AMissingOrBadFileLeavesTheRestLoaded)
     root.CopyTables(DemoRoot());
     KVORDocument doc;
     EXPECT_TRUE(doc.initialize()); // no MES/SYS.DAT: logged, start-up goes on
-    EXPECT_GT(doc.getWeaponCount(), 0);
+    EXPECT_GT(doc.tables().getWeaponCount(), 0);
     EXPECT_FALSE(doc.loadSystemMessages());
     EXPECT_EQ(GetTextDataMgr()->GetText(1), nullptr);
 

@@ -1,9 +1,15 @@
 // The game document: troop, side and base access, funds, logs, random
 // numbers, the hex grid and its queries, sorting, the calendar and research.
+#include "model/base_table.h"
 #include "model/byte_io.h"
+#include "model/document_services.h"
+#include "model/document_tables.h"
 #include "model/game_date.h"
 #include "model/game_document.h"
+#include "model/hex_map.h"
+#include "model/sides_troops.h"
 #include "model/troop_order.h"
+#include "model/turn_state.h"
 #include "model_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -24,96 +30,110 @@ std::unique_ptr<KVORDocument> NewDoc()
 TEST(Document, BadTroopIndexesGiveAFreshZeroRecordPerThread)
 {
     auto doc = NewDoc();
-    doc->setTroopArray(3, 2);
-    doc->getTroop(3, 1).weaponNo = 42;
-    TroopRecord& dummy = doc->getTroop(3, 2);
+    doc->sides().setTroopArray(3, 2);
+    doc->sides().getTroop(3, 1).weaponNo = 42;
+    TroopRecord& dummy = doc->sides().getTroop(3, 2);
     EXPECT_EQ(dummy.weaponNo, 0);
     dummy.weaponNo = 99;
-    EXPECT_EQ(doc->getTroop(103, 0).weaponNo, 0); // empty second array; zeroed again
-    EXPECT_EQ(doc->getTroop(9, 0).weaponNo, 0);
+    EXPECT_EQ(doc->sides().getTroop(103, 0).weaponNo, 0); // empty second array; zeroed again
+    EXPECT_EQ(doc->sides().getTroop(9, 0).weaponNo, 0);
     TroopRecord* other = nullptr;
-    std::thread([&] { other = &doc->getTroop(-1, 0); }).join();
+    std::thread([&] { other = &doc->sides().getTroop(-1, 0); }).join();
     EXPECT_NE(other, &dummy);
-    EXPECT_EQ(doc->getTroop(3, 1).weaponNo, 42);
+    EXPECT_EQ(doc->sides().getTroop(3, 1).weaponNo, 42);
+}
+
+TEST(Document, TheGameDocumentIsRegisteredOnlyByItsCreator)
+{
+    SetGameDocument(nullptr);
+    auto first = NewDoc();
+    auto second = NewDoc();
+    EXPECT_EQ(GetGameDocument(), nullptr); // constructing registers nothing
+    SetGameDocument(second.get());
+    EXPECT_EQ(GetGameDocument(), second.get());
+    first.reset(); // another document going away leaves the registration alone
+    EXPECT_EQ(GetGameDocument(), second.get());
+    second.reset();
+    EXPECT_EQ(GetGameDocument(), nullptr);
 }
 
 TEST(Document, BasesAreRefusedOutsideTheCount)
 {
     auto doc = NewDoc();
-    doc->setBaseCount(2);
-    EXPECT_NE(doc->getBaseChecked(1), nullptr);
-    EXPECT_EQ(doc->getBaseChecked(2), nullptr);
-    EXPECT_EQ(doc->getBaseChecked(-1), nullptr);
-    doc->getBase(600).land = 5; // outside 512: a private zero record
-    EXPECT_EQ(doc->getBase(600).land, 0);
+    doc->bases().setBaseCount(2);
+    EXPECT_NE(doc->bases().getBaseChecked(1), nullptr);
+    EXPECT_EQ(doc->bases().getBaseChecked(2), nullptr);
+    EXPECT_EQ(doc->bases().getBaseChecked(-1), nullptr);
+    doc->bases().getBase(600).land = 5; // outside 512: a private zero record
+    EXPECT_EQ(doc->bases().getBase(600).land, 0);
 }
 
 TEST(Document, SideFundsAndRelations)
 {
     auto doc = NewDoc();
-    SideRecord& s = doc->getSide(1);
+    SideRecord& s = doc->sides().getSide(1);
     s.funds = 100;
     s.maxFunds = 500;
     EXPECT_EQ(doc->paySideFunds(1, 150), 0);
     EXPECT_EQ(s.spentTotal, 100);
     EXPECT_EQ(doc->paySideFunds(1, 10), 0);
     EXPECT_EQ(s.spentTotal, 100);
-    EXPECT_EQ(doc->addSideFunds(1, 1000), 500);
+    EXPECT_EQ(doc->sides().addSideFunds(1, 1000), 500);
 
-    doc->getSide(2).friendMask = 1u << 4;
-    doc->getSide(2).treatyMask = 1u << 5;
-    EXPECT_TRUE(doc->isFriendlySide(3, 3));
-    EXPECT_TRUE(doc->isFriendlySide(2, 4));
-    EXPECT_FALSE(doc->isFriendlySide(4, 2)); // friendship is one-way
-    EXPECT_TRUE(doc->hasTreaty(2, 5));
-    EXPECT_FALSE(doc->hasTreaty(2, 8));
-    EXPECT_TRUE(doc->isEnemySide(2, 8));
-    EXPECT_FALSE(doc->isEnemySide(2, 5));
+    doc->sides().getSide(2).friendMask = 1u << 4;
+    doc->sides().getSide(2).treatyMask = 1u << 5;
+    EXPECT_TRUE(doc->sides().isFriendlySide(3, 3));
+    EXPECT_TRUE(doc->sides().isFriendlySide(2, 4));
+    EXPECT_FALSE(doc->sides().isFriendlySide(4, 2)); // friendship is one-way
+    EXPECT_TRUE(doc->sides().hasTreaty(2, 5));
+    EXPECT_FALSE(doc->sides().hasTreaty(2, 8));
+    EXPECT_TRUE(doc->sides().isEnemySide(2, 8));
+    EXPECT_FALSE(doc->sides().isEnemySide(2, 5));
 }
 
 TEST(Document, SideLogDropsTheOldestEntry)
 {
     auto doc = NewDoc();
-    doc->setTroopArray(0, 1);
+    doc->sides().setTroopArray(0, 1);
     for (int i = 0; i < 201; ++i) {
-        doc->phase().SetTurn(i + 1);
+        doc->turn().phase().SetTurn(i + 1);
         doc->addSideLogEntry(0, 0, 1);
     }
-    EXPECT_EQ(doc->countSideLogEntries(0), 200);
-    EXPECT_EQ(doc->getSideLogEntry(0, 0).turn, 2);
-    EXPECT_EQ(doc->getSideLogEntry(0, 199).turn, 201 & 0xFF);
+    EXPECT_EQ(doc->sides().countSideLogEntries(0), 200);
+    EXPECT_EQ(doc->sides().getSideLogEntry(0, 0).turn, 2);
+    EXPECT_EQ(doc->sides().getSideLogEntry(0, 199).turn, 201 & 0xFF);
 }
 
 TEST(Document, RandomRangeAndPool)
 {
     auto doc = NewDoc();
-    EXPECT_EQ(doc->randomRange(5, 5), 5);
+    EXPECT_EQ(doc->turn().randomRange(5, 5), 5);
     for (int i = 0; i < 100; ++i) {
-        int v = doc->randomRange(-3, 3);
+        int v = doc->turn().randomRange(-3, 3);
         EXPECT_GE(v, -3);
         EXPECT_LE(v, 3);
     }
-    RandomPool& p = doc->randomPool();
+    RandomPool& p = doc->turn().randomPool();
     p.poolOn = 1;
     p.pool[0] = 0x00, p.pool[1] = 0x00, p.pool[2] = 0x01, p.pool[3] = 0x02;
-    EXPECT_EQ(doc->randomRange(0, 999), 0x0102 % 1000);
+    EXPECT_EQ(doc->turn().randomRange(0, 999), 0x0102 % 1000);
     for (int i = 1; i < 4096; ++i)
-        doc->randomRange(0, 10);
+        doc->turn().randomRange(0, 10);
     EXPECT_EQ(p.position, 0u);
-    EXPECT_EQ(p.permutation, 1u);                       // 4,096 draws move the byte order on by one
-    EXPECT_EQ(doc->randomRange(0, 999), 0x0201 % 1000); // row 0132
+    EXPECT_EQ(p.permutation, 1u);                              // 4,096 draws move the byte order on by one
+    EXPECT_EQ(doc->turn().randomRange(0, 999), 0x0201 % 1000); // row 0132
 }
 
 TEST(Document, NightTurns)
 {
     auto doc = NewDoc();
-    doc->mapHeader().SetDayLength(3);
-    doc->phase().SetTurn(5);
+    doc->map().mapHeader().SetDayLength(3);
+    doc->turn().phase().SetTurn(5);
     EXPECT_FALSE(doc->isNightTurn()); // option 16 off
-    doc->setRuleOption(16, 1);
+    doc->turn().setRuleOption(16, 1);
     const bool night[10] = {false, false, false, false, true, true, true, false, false, false};
     for (int turn = 1; turn <= 9; ++turn) {
-        doc->phase().SetTurn(turn);
+        doc->turn().phase().SetTurn(turn);
         EXPECT_EQ(doc->isNightTurn(), night[turn]) << turn;
     }
     MapHeader h;
@@ -161,7 +181,7 @@ struct MapFixture
             lands += LandLine("l", i, kTerrainKeywords[i == 14 ? 1 : i == 15 ? 2 : i == 26 ? 3 : 0]).str();
         root.Write("DATA/SLG/LAND.DAT", lands);
         doc->loadLandTable();
-        doc->createMap(6, 6);
+        doc->map().createMap(6, 6);
     }
 };
 
@@ -169,11 +189,11 @@ TEST(HexQueries, OccupantsTerrainLinksAndEdges)
 {
     MapFixture f;
     KVORDocument& doc = *f.doc;
-    doc.setTroopArray(3, 1);
-    doc.setTroopArray(103, 1);
+    doc.sides().setTroopArray(3, 1);
+    doc.sides().setTroopArray(103, 1);
     WeaponInfoAddSkill_t w;
-    doc.getTroop(3, 0).weapon = &w; // a live troop keeps its slot through the purge
-    doc.getTroop(103, 0).weapon = &w;
+    doc.sides().getTroop(3, 0).weapon = &w; // a live troop keeps its slot through the purge
+    doc.sides().getTroop(103, 0).weapon = &w;
 
     doc.setHexTroop(1, 1, 4, 4, 0); // option 28 off: layer 4 writes slot 0
     TroopRef r;
@@ -184,10 +204,10 @@ TEST(HexQueries, OccupantsTerrainLinksAndEdges)
     ASSERT_TRUE(doc.getHexTroop(2, 2, 0, r));
     EXPECT_EQ(r.side, 103);
     EXPECT_EQ(r.owner, 3);
-    doc.getTroop(3, 0).weapon = nullptr; // removed troop: purged on the next access
+    doc.sides().getTroop(3, 0).weapon = nullptr; // removed troop: purged on the next access
     EXPECT_FALSE(doc.getHexTroop(1, 1, 0, r));
 
-    HexRecord& h = doc.getHex(3, 3);
+    HexRecord& h = doc.map().getHex(3, 3);
     h.extraState = uint16_t(5 | (2 << 6));
     EXPECT_EQ(doc.getHexLandId(3, 3), 26); // frozen river
     h.extraState = uint16_t(5 | (1 << 6));
@@ -196,25 +216,25 @@ TEST(HexQueries, OccupantsTerrainLinksAndEdges)
     EXPECT_EQ(doc.getHexLandId(3, 3), 14);
 
     // Links: masks 18 on both sides of direction 1 join; 36 against 18 does not.
-    doc.getHex(2, 2).land = 53;
-    doc.getHex(2, 2).linkTile = 0; // mask 18: directions 1 and 4
-    HexPos n = doc.neighbour(2, 2, 1);
-    doc.getHex(n.col, n.row).land = 53;
-    doc.getHex(n.col, n.row).linkTile = 0;
+    doc.map().getHex(2, 2).land = 53;
+    doc.map().getHex(2, 2).linkTile = 0; // mask 18: directions 1 and 4
+    HexPos n = doc.map().neighbour(2, 2, 1);
+    doc.map().getHex(n.col, n.row).land = 53;
+    doc.map().getHex(n.col, n.row).linkTile = 0;
     EXPECT_TRUE(doc.isLinkedAcrossEdge(2, 2, 1, 0));
-    doc.getHex(n.col, n.row).linkTile = 1; // mask 36
+    doc.map().getHex(n.col, n.row).linkTile = 1; // mask 36
     EXPECT_FALSE(doc.isLinkedAcrossEdge(2, 2, 1, 0));
 
     // An edge of kind 3 blocks only when its block bit is set on that side.
-    doc.getHex(0, 0).SetEdgeKind(3, 3);
-    EXPECT_TRUE(doc.canCrossHexEdge(0, 0, 3));
-    doc.getHex(0, 0).owner1 = 1;
-    doc.computeHexBorderMask(0, 0); // the neighbour has another owner: bit 3 set
-    EXPECT_FALSE(doc.canCrossHexEdge(0, 0, 3));
-    EXPECT_TRUE(doc.canCrossHexEdge(0, 0, 6));
+    doc.map().getHex(0, 0).SetEdgeKind(3, 3);
+    EXPECT_TRUE(doc.map().canCrossHexEdge(0, 0, 3));
+    doc.map().getHex(0, 0).owner1 = 1;
+    doc.map().computeHexBorderMask(0, 0); // the neighbour has another owner: bit 3 set
+    EXPECT_FALSE(doc.map().canCrossHexEdge(0, 0, 3));
+    EXPECT_TRUE(doc.map().canCrossHexEdge(0, 0, 6));
     EXPECT_EQ(doc.getHexOccupancy(0, 0).edgeBlockMask, (1u << 2) | (1u << 3)); // two neighbours on the map
-    doc.getHex(5, 5).owner1 = 0;
-    doc.computeHexBorderMask(5, 5);
+    doc.map().getHex(5, 5).owner1 = 0;
+    doc.map().computeHexBorderMask(5, 5);
     EXPECT_EQ(doc.getHexOccupancy(5, 5).edgeBlockMask, 0);
 }
 
@@ -222,8 +242,8 @@ TEST(BaseQueries, OwnershipLayersAndSupplyLine)
 {
     MapFixture f;
     KVORDocument& doc = *f.doc;
-    doc.setBaseCount(1);
-    BaseRecord& b = doc.getBase(0);
+    doc.bases().setBaseCount(1);
+    BaseRecord& b = doc.bases().getBase(0);
     b.land = 0; // land 0 of the fixture: no slots and no masks
     EXPECT_FALSE(doc.baseCanEnterLayer(0, 0, 3));
     EXPECT_FALSE(doc.baseCanSupplyLayer(0, 0, 3)); // owned by nobody
@@ -274,13 +294,13 @@ TEST(Calendar, DatesSeasonsAndSteps)
 TEST(Sorting, SelectionSortAndTroopOrders)
 {
     auto doc = NewDoc();
-    doc->setTroopArray(0, 4);
+    doc->sides().setTroopArray(0, 4);
     for (int i = 0; i < 4; ++i) {
-        TroopRecord& t = doc->getTroop(0, i);
+        TroopRecord& t = doc->sides().getTroop(0, i);
         t.presence = 1;
         t.unitDefNo1 = 7;
     }
-    doc->getTroop(0, 2).presence = 2; // not on the map: sorts behind the valid keys
+    doc->sides().getTroop(0, 2).presence = 2; // not on the map: sorts behind the valid keys
     std::vector<uint32_t> keys = {MakeTroopKey(0, 0), MakeTroopKey(0, 1), MakeTroopKey(0, 2),
                                   MakeTroopKey(0, 3)};
     SortKeys(keys, [&](uint32_t a, uint32_t b) { return TroopOrderLess(*doc, 0, a, b); });
@@ -289,16 +309,16 @@ TEST(Sorting, SelectionSortAndTroopOrders)
 
     // Order 2 ranks the troop states.
     const uint16_t flags[] = {0x0040, 0x0001, 0x0004, 0x0002, 0x0008};
-    doc->setTroopArray(1, 5);
-    doc->getSide(1).unitCapacity = 5;
+    doc->sides().setTroopArray(1, 5);
+    doc->sides().getSide(1).unitCapacity = 5;
     for (int i = 0; i < 5; ++i) {
-        doc->getTroop(1, i).presence = 1;
-        doc->getTroop(1, i).flags = flags[i];
+        doc->sides().getTroop(1, i).presence = 1;
+        doc->sides().getTroop(1, i).flags = flags[i];
     }
     doc->buildSortedTroopList(1, 2, false);
     const std::vector<uint32_t> want = {MakeTroopKey(1, 4), MakeTroopKey(1, 3), MakeTroopKey(1, 2),
                                         MakeTroopKey(1, 1), MakeTroopKey(1, 0)};
-    EXPECT_EQ(doc->getTroopOrderList(1), want);
+    EXPECT_EQ(doc->sides().getTroopOrderList(1), want);
 }
 
 TEST(Research, BonusesFromDevelopLevels)
@@ -327,16 +347,16 @@ TEST(Research, BonusesFromDevelopLevels)
     doc->buildSkilledWeapon(w, 3801, true);
     EXPECT_EQ(w.sets[0].fuel, 150); // below the first threshold: plain values
     doc->setDevelopPoints(3801, 100);
-    EXPECT_EQ(doc->getDevelopLevel(3801, 100), 1);
+    EXPECT_EQ(doc->tables().getDevelopLevel(3801, 100), 1);
     doc->buildSkilledWeapon(w, 3801, true);
     EXPECT_EQ(w.sets[0].fuel, 165);
     EXPECT_EQ(w.sets[0].ammo[0], 7);
     EXPECT_EQ(w.sets[0].ammo[1], 0); // empty ammunition stays empty
-    EXPECT_EQ(w.GetSlotAttack(0, 3), 50);
+    EXPECT_EQ(w.GetSlotAttack(*doc, 0, 3), 50);
     EXPECT_EQ(doc->sumResearchBonus(3801, 2, 2), 17);
     EXPECT_EQ(doc->sumResearchBonus(3801, 2, 0), 0);
     EXPECT_EQ(doc->sumResearchBonus(3801, 5, 3), 0);
-    EXPECT_EQ(doc->getDevelopLevel(1, 0), -1); // no develop entry
+    EXPECT_EQ(doc->tables().getDevelopLevel(1, 0), -1); // no develop entry
 }
 
 TEST(Costs, PriceOfMembers)

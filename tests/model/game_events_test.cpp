@@ -3,6 +3,7 @@
 // battle-view texts of characters.
 #include "map_fixtures.h"
 #include "model/corps_deploy.h"
+#include "model/document_parts.h"
 #include "model/game_events.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +19,10 @@ struct EventDoc
     EventDoc() : doc(DemoDocument())
     {
         for (int s = 0; s < 2; ++s) {
-            doc->getSide(s).inPlay = 1;
-            doc->setTroopArray(s, 4);
+            doc->sides().getSide(s).inPlay = 1;
+            doc->sides().setTroopArray(s, 4);
             for (int i = 0; i < 4; ++i) {
-                TroopRecord& t = doc->getTroop(s, i);
+                TroopRecord& t = doc->sides().getTroop(s, i);
                 t.presence = 1;
                 t.weaponNo = 3801;
                 t.members = {10, 10, 5};
@@ -30,7 +31,7 @@ struct EventDoc
                 t.row = uint8_t(s);
             }
         }
-        doc->eventState().hooks.deliver = [this](const MessageArgs* batch, int n) {
+        doc->events().eventState().hooks.deliver = [this](const MessageArgs* batch, int n) {
             batches.emplace_back(batch, batch + n);
         };
         SetCorpsAppCommandSender([this](int command, uintptr_t, uintptr_t value) {
@@ -41,10 +42,10 @@ struct EventDoc
     // Troop (s, carrier) carries troop (s, passenger).
     void Load(int s, int carrier, int passenger)
     {
-        TroopRecord& c = doc->getTroop(s, carrier);
+        TroopRecord& c = doc->sides().getTroop(s, carrier);
         c.flags |= TROOP_CARRIES;
         c.SetCargoEntry(0, passenger);
-        doc->getTroop(s, passenger).flags |= TROOP_CARRIED;
+        doc->sides().getTroop(s, passenger).flags |= TROOP_CARRIED;
     }
     std::unique_ptr<KVORDocument> doc;
     std::vector<std::vector<MessageArgs>> batches;
@@ -57,27 +58,27 @@ TEST(GameEvents, QueueSwitchAndFlush)
 {
     EventDoc e;
     KVORDocument& d = *e.doc;
-    d.flushEvents(); // empty queue: nothing delivered
+    d.events().flushEvents(); // empty queue: nothing delivered
     EXPECT_TRUE(e.batches.empty());
 
-    d.eventState().enabled = 0;
-    EXPECT_EQ(d.queueEvent({EVENT_VALUES, 1, 2, 3, 4}), 0);
-    d.applyListIfEnabled({EVENT_VALUES, 1, 2, 3, 4});
-    EXPECT_EQ(d.eventState().queued, 0);
+    d.events().eventState().enabled = 0;
+    EXPECT_EQ(d.events().queueEvent({EVENT_VALUES, 1, 2, 3, 4}), 0);
+    d.events().applyListIfEnabled({EVENT_VALUES, 1, 2, 3, 4});
+    EXPECT_EQ(d.events().eventState().queued, 0);
     EXPECT_TRUE(e.batches.empty());
 
-    d.resetEvents(); // switches delivery on again
-    EXPECT_EQ(d.queueEvent({EVENT_VALUES, 1, 2, 3, 4}), 1);
-    EXPECT_EQ(d.queueEvent({EVENT_PAIR, 5, 6, 7, 8}), 2);
-    d.flushEvents();
+    d.events().resetEvents(); // switches delivery on again
+    EXPECT_EQ(d.events().queueEvent({EVENT_VALUES, 1, 2, 3, 4}), 1);
+    EXPECT_EQ(d.events().queueEvent({EVENT_PAIR, 5, 6, 7, 8}), 2);
+    d.events().flushEvents();
     ASSERT_EQ(e.batches.size(), 1u);
     EXPECT_EQ(e.batches[0].size(), 2u);
-    EXPECT_EQ(d.eventState().queued, 0);
-    d.flushEvents();
+    EXPECT_EQ(d.events().eventState().queued, 0);
+    d.events().flushEvents();
     EXPECT_EQ(e.batches.size(), 1u);
 
-    d.reportPair(1, 2, 3, 4, true);
-    d.reportValues(9, 8, 7, 6);
+    d.events().reportPair(1, 2, 3, 4, true);
+    d.events().reportValues(9, 8, 7, 6);
     ASSERT_EQ(e.batches.size(), 3u);
     EXPECT_EQ(e.batches[1][0], (MessageArgs{EVENT_PAIR_ALTERNATIVE, 1, 2, 3, 4}));
     EXPECT_EQ(e.batches[2][0], (MessageArgs{EVENT_VALUES, 9, 8, 7, 6}));
@@ -87,29 +88,29 @@ TEST(GameEvents, Subject)
 {
     EventDoc e;
     KVORDocument& d = *e.doc;
-    EXPECT_EQ(d.getEventSubject(), (EventSubject{-1, -1}));
-    d.setEventSubject(8, 5, true);
-    EXPECT_EQ(d.getEventSubject(), (EventSubject{8, -1}));
-    d.setEventSubject(1, 2, true);
-    EXPECT_EQ(d.getEventSubject(), (EventSubject{1, 2}));
-    d.setEventSubject(1, 2, false); // the troop's character index
-    EXPECT_EQ(d.getEventSubject(), (EventSubject{1, 12}));
-    d.clearEventSubject();
-    EXPECT_EQ(d.getEventSubject(), (EventSubject{-1, -1}));
+    EXPECT_EQ(d.events().getEventSubject(), (EventSubject{-1, -1}));
+    d.events().setEventSubject(8, 5, true);
+    EXPECT_EQ(d.events().getEventSubject(), (EventSubject{8, -1}));
+    d.events().setEventSubject(1, 2, true);
+    EXPECT_EQ(d.events().getEventSubject(), (EventSubject{1, 2}));
+    d.events().setEventSubject(1, 2, false); // the troop's character index
+    EXPECT_EQ(d.events().getEventSubject(), (EventSubject{1, 12}));
+    d.events().clearEventSubject();
+    EXPECT_EQ(d.events().getEventSubject(), (EventSubject{-1, -1}));
 }
 
 TEST(GameEvents, MovesHitsAndStrengthCoverTheCargoTree)
 {
     EventDoc e;
     KVORDocument& d = *e.doc;
-    d.reportTroopMoved(0, 2);
+    d.events().reportTroopMoved(0, 2);
     ASSERT_EQ(e.batches.size(), 1u);
     EXPECT_EQ(e.batches[0][0], (MessageArgs{EVENT_TROOP_MOVED, 2, 0, 2, 0}));
 
     // Troop (1, 0) carries (1, 1): the hit reaches both, in one batch.
     e.Load(1, 0, 1);
     e.batches.clear();
-    d.reportTroopHit(0, 3, 1, 0);
+    d.events().reportTroopHit(0, 3, 1, 0);
     ASSERT_EQ(e.batches.size(), 1u);
     ASSERT_EQ(e.batches[0].size(), 2u);
     EXPECT_EQ(e.batches[0][0], (MessageArgs{EVENT_TROOP_HIT, 3, 0, 10, 1}));
@@ -118,24 +119,24 @@ TEST(GameEvents, MovesHitsAndStrengthCoverTheCargoTree)
     // A carried attacker leaves its batch queued for the carrier's report.
     e.batches.clear();
     e.Load(0, 0, 1);
-    d.reportTroopHitByCode(0, 1, 1, 2);
+    d.events().reportTroopHitByCode(0, 1, 1, 2);
     EXPECT_TRUE(e.batches.empty());
-    EXPECT_EQ(d.eventState().queued, 1);
-    d.flushEvents();
+    EXPECT_EQ(d.events().eventState().queued, 1);
+    d.events().flushEvents();
     EXPECT_EQ(e.batches[0][0], (MessageArgs{EVENT_TROOP_HIT_BY_CODE, 1, 0, 12, 1}));
 
     // Targets of a second-array side code and troops without a character give nothing.
     e.batches.clear();
-    d.getTroop(1, 3).characterNo1 = 0;
-    d.reportTroopHit(0, 3, 101, 0);
-    d.reportTroopHit(0, 3, 1, 3);
+    d.sides().getTroop(1, 3).characterNo1 = 0;
+    d.events().reportTroopHit(0, 3, 101, 0);
+    d.events().reportTroopHit(0, 3, 1, 3);
     EXPECT_TRUE(e.batches.empty());
 
     // Strength: the members 10 + 10 + 5 in percent of the weapon's full strength.
-    const WeaponInfo_t& w = d.getWeaponInfo(3801);
+    const WeaponInfo_t& w = d.tables().getWeaponInfo(3801);
     int full = w.members * w.strengthPerMember;
     ASSERT_GT(full, 0);
-    d.reportStrength(1, 0);
+    d.events().reportStrength(1, 0);
     ASSERT_EQ(e.batches.size(), 1u);
     ASSERT_EQ(e.batches[0].size(), 4u);
     EXPECT_EQ(e.batches[0][0], (MessageArgs{EVENT_STRENGTH, 10, 1, 25 * 100 / full, 0}));
@@ -143,7 +144,7 @@ TEST(GameEvents, MovesHitsAndStrengthCoverTheCargoTree)
     EXPECT_EQ(e.batches[0][2].b, 1);
     EXPECT_EQ(e.batches[0][2].a, 11);
     e.batches.clear();
-    d.reportStrength(100, 0);
+    d.events().reportStrength(100, 0);
     EXPECT_TRUE(e.batches.empty());
 }
 
@@ -151,31 +152,31 @@ TEST(GameEvents, LostCharacterIsMarkedOnce)
 {
     EventDoc e;
     KVORDocument& d = *e.doc;
-    CharacterRecord& officer = d.getCorpsInfo().characters[1];
+    CharacterRecord& officer = d.corps().getCorpsInfo().characters[1];
     officer.joined = 1;
     officer.number = 501;
     officer.flags = CHARACTER_ABOARD;
-    CharacterRecord& named = d.getCorpsInfo().characters[2];
+    CharacterRecord& named = d.corps().getCorpsInfo().characters[2];
     named.joined = 1;
     named.number = 7;
 
-    d.reportTroopLost(0, 0); // character 0 is no corps member: only the event
-    d.reportTroopLost(0, 1);
-    d.reportTroopLost(0, 2);
-    d.reportTroopLost(0, 1); // already marked
+    d.events().reportTroopLost(0, 0); // character 0 is no corps member: only the event
+    d.events().reportTroopLost(0, 1);
+    d.events().reportTroopLost(0, 2);
+    d.events().reportTroopLost(0, 1); // already marked
     EXPECT_EQ(officer.flags, CHARACTER_DEAD);
     EXPECT_EQ(named.flags, CHARACTER_KEPT_OUT);
     EXPECT_EQ(e.batches.size(), 4u);
     EXPECT_EQ(e.batches[1][0], (MessageArgs{EVENT_CHARACTER_LOST, 1, 0, 0, 0}));
     using C = std::pair<int, intptr_t>;
     EXPECT_EQ(e.commands, (std::vector<C>{C{1199, 312}, C{1200, 0x60001}, C{1200, 0x60002}}));
-    EXPECT_EQ(d.eventState().characterLost, 1);
+    EXPECT_EQ(d.events().eventState().characterLost, 1);
 
     // In corps slot 1 characters are not marked.
-    d.setCorpsSlot(1);
-    d.getCorpsInfo().characters[3].joined = 1;
-    d.reportTroopLost(0, 3);
-    EXPECT_EQ(d.getCorpsInfo().characters[3].flags, 0);
+    d.corps().setCorpsSlot(1);
+    d.corps().getCorpsInfo().characters[3].joined = 1;
+    d.events().reportTroopLost(0, 3);
+    EXPECT_EQ(d.corps().getCorpsInfo().characters[3].flags, 0);
 }
 
 TEST(GameEvents, BaseTakenAndSideReports)
@@ -183,39 +184,39 @@ TEST(GameEvents, BaseTakenAndSideReports)
     EventDoc e;
     KVORDocument& d = *e.doc;
     for (int n = 0; n < 2; ++n) {
-        BaseRecord& b = d.getBase(n);
+        BaseRecord& b = d.bases().getBase(n);
         b = BaseRecord();
         b.land = 33;
         b.col = 4 + n;
         b.row = 2;
         b.setupOwner1 = 2;
     }
-    d.setBaseCount(2);
-    d.getBase(0).owner1 = 1;
-    d.reportBaseTaken(3, 0, 0);
+    d.bases().setBaseCount(2);
+    d.bases().getBase(0).owner1 = 1;
+    d.events().reportBaseTaken(3, 0, 0);
     ASSERT_EQ(e.batches.size(), 2u); // base 1 is not the side's yet
     EXPECT_EQ(e.batches[0][0], (MessageArgs{EVENT_BASE_TAKEN, 3, 0, 4, 2}));
     EXPECT_EQ(e.batches[1][0], (MessageArgs{EVENT_BASE_LAND_TAKEN, 3, 0, 33, 1}));
     EXPECT_EQ((*d.mapBlockTable().baseEntries)[0].character, 3);
 
-    d.getBase(1).owner1 = 1;
-    d.reportBaseTaken(2, 0, 1);
+    d.bases().getBase(1).owner1 = 1;
+    d.events().reportBaseTaken(2, 0, 1);
     ASSERT_EQ(e.batches.size(), 5u);
     EXPECT_EQ(e.batches[4][0], (MessageArgs{EVENT_ALL_LAND_TAKEN, 2, 0, 33, 1}));
-    d.reportBaseTaken(2, 0, 7); // no such base
+    d.events().reportBaseTaken(2, 0, 7); // no such base
     EXPECT_EQ(e.batches.size(), 5u);
 
-    d.getSide(1).state = 2;
-    d.reportSide(1);
+    d.sides().getSide(1).state = 2;
+    d.events().reportSide(1);
     EXPECT_EQ(e.batches.back()[0], (MessageArgs{EVENT_SIDE, 1, 2, 0, 0}));
 
-    d.reportInterrupt(true); // not interrupted: nothing
+    d.events().reportInterrupt(true); // not interrupted: nothing
     EXPECT_EQ(e.batches.size(), 6u);
-    d.phase().bytes[9] = 1;
-    d.reportInterrupt(false);
+    d.turn().phase().bytes[9] = 1;
+    d.events().reportInterrupt(false);
     EXPECT_EQ(e.batches.back()[0], (MessageArgs{EVENT_INTERRUPT, 2, 0, 0, 0}));
 
-    d.resetEvents();
+    d.events().resetEvents();
     EXPECT_TRUE(d.mapBlockTable().baseEntries->empty());
 }
 
@@ -224,33 +225,33 @@ TEST(GameEvents, TriggerAndStageText)
     EventDoc e;
     KVORDocument& d = *e.doc;
     std::vector<int> triggers;
-    d.eventState().hooks.notifyTrigger = [&](int kind, int a, int, int, int) {
+    d.events().eventState().hooks.notifyTrigger = [&](int kind, int a, int, int, int) {
         triggers.push_back(kind * 100 + a);
     };
-    d.reportTrigger8(4);
-    d.eventState().triggerOverride = 9;
-    d.reportTrigger8(4);
+    d.events().reportTrigger8(4);
+    d.events().eventState().triggerOverride = 9;
+    d.events().reportTrigger8(4);
     EXPECT_EQ(triggers, (std::vector<int>{805, 810}));
 
     // No panel: nothing shown, no voice.
     std::vector<std::string> shown;
     std::vector<int> voices;
-    d.eventState().hooks.playOfficerVoice = [&](int stage, int line) {
+    d.events().eventState().hooks.playOfficerVoice = [&](int stage, int line) {
         voices.push_back(stage * 100 + line);
     };
-    d.notifyTacticsPanel64(0);
+    d.events().notifyTacticsPanel64(0);
     EXPECT_TRUE(voices.empty());
-    d.eventState().hooks.showStageText = [&](const char* text) {
+    d.events().eventState().hooks.showStageText = [&](const char* text) {
         shown.emplace_back(text);
         return true;
     };
-    ASSERT_GT(d.getScenarioInfoCount(), 0);
-    int stage = d.getScenarioInfo(0).Number();
-    d.getCorpsInfo().stageNumbers[0] = uint16_t(stage);
-    d.notifyTacticsPanel64(1);
+    ASSERT_GT(d.tables().getScenarioInfoCount(), 0);
+    int stage = d.tables().getScenarioInfo(0).Number();
+    d.corps().getCorpsInfo().stageNumbers[0] = uint16_t(stage);
+    d.events().notifyTacticsPanel64(1);
     EXPECT_EQ(shown.size(), 1u);
     EXPECT_EQ(voices, (std::vector<int>{stage * 100 + 1}));
-    d.notifyTacticsPanel64(40); // beyond the record's texts
+    d.events().notifyTacticsPanel64(40); // beyond the record's texts
     EXPECT_LE(shown.size(), 1u);
 }
 
@@ -266,27 +267,28 @@ TEST(GameEvents, BattleViewTexts)
     for (Case c : {Case{"", "", 0, 0}, Case{"", "b", 0, 0}, Case{"a", "", 0, 1}, Case{"a", "a", 1, 1},
                    Case{"a", "b", 1, 2}, Case{"a", "b", 2, 0}}) {
         int first = c.kind == 1 ? 7 : 1;
-        d.setCharacterLine(5, first, c.line1);
-        d.setCharacterLine(5, first + 1, c.line2);
-        EXPECT_EQ(d.countCutInLines(5, c.kind), c.count) << c.line1 << "/" << c.line2 << " kind " << c.kind;
+        d.events().setCharacterLine(5, first, c.line1);
+        d.events().setCharacterLine(5, first + 1, c.line2);
+        EXPECT_EQ(d.events().countCutInLines(5, c.kind), c.count)
+            << c.line1 << "/" << c.line2 << " kind " << c.kind;
     }
-    d.setCharacterLine(5, 1, "first");
-    d.setCharacterLine(5, 8, "eighth");
-    EXPECT_STREQ(d.getCutInLine(5, 0, 0), "first");
-    EXPECT_STREQ(d.getCutInLine(5, 1, 1), "eighth");
-    EXPECT_EQ(d.getCutInLine(5, 2, 0), nullptr);
-    EXPECT_STREQ(d.getCutInLine(6, 0, 0), ""); // a character with no texts
-    d.setCharacterMediaName(5, 2, "movie");
-    EXPECT_STREQ(d.getCharacterMediaName(5, 2), "movie");
-    EXPECT_EQ(d.getCharacterMediaName(5, 3), nullptr);
-    EXPECT_EQ(d.countCutInLines(900, 0), 0);
+    d.events().setCharacterLine(5, 1, "first");
+    d.events().setCharacterLine(5, 8, "eighth");
+    EXPECT_STREQ(d.events().getCutInLine(5, 0, 0), "first");
+    EXPECT_STREQ(d.events().getCutInLine(5, 1, 1), "eighth");
+    EXPECT_EQ(d.events().getCutInLine(5, 2, 0), nullptr);
+    EXPECT_STREQ(d.events().getCutInLine(6, 0, 0), ""); // a character with no texts
+    d.events().setCharacterMediaName(5, 2, "movie");
+    EXPECT_STREQ(d.events().getCharacterMediaName(5, 2), "movie");
+    EXPECT_EQ(d.events().getCharacterMediaName(5, 3), nullptr);
+    EXPECT_EQ(d.events().countCutInLines(900, 0), 0);
 
-    EXPECT_EQ(d.getProductTableName(), "");
-    d.setStory(true);
-    EXPECT_EQ(d.getProductTableName(), "DummyProductType");
-    d.setFourthFlagByte(1);
-    EXPECT_EQ(d.getProductTableName(), "\x93\xFA\x96\x68");
-    GetScenarioState().scenarioBlock[16060] = 3;
-    EXPECT_EQ(d.getScenarioFlag(), 3);
+    EXPECT_EQ(d.turn().getProductTableName(), "");
+    d.turn().setStory(true);
+    EXPECT_EQ(d.turn().getProductTableName(), "DummyProductType");
+    d.turn().setFourthFlagByte(1);
+    EXPECT_EQ(d.turn().getProductTableName(), "\x93\xFA\x96\x68");
+    d.scenario().scenarioBlock[16060] = 3;
+    EXPECT_EQ(d.events().getScenarioFlag(), 3);
     EXPECT_EQ(KVORDocument::passValue(1, 2, 3), 3);
 }

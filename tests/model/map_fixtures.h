@@ -83,11 +83,10 @@ inline std::string DemoDataRoot()
     return std::string(OSTREVAN_BINARY_DIR) + "/windowsroot";
 }
 
-// A document with the demo tables; the scenario state starts empty.
+// A document with the demo tables; its scenario state starts empty.
 inline std::unique_ptr<KVORDocument> DemoDocument()
 {
     SetModelDataRoot(DemoDataRoot());
-    GetScenarioState().Reset();
     auto doc = std::make_unique<KVORDocument>();
     doc->initialize();
     return doc;
@@ -100,7 +99,6 @@ struct MapRoot
     MapRoot()
     {
         root.CopyTables(DemoDataRoot());
-        GetScenarioState().Reset();
         doc = std::make_unique<KVORDocument>();
         doc->initialize();
     }

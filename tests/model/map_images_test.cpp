@@ -4,10 +4,16 @@
 #include "gfx/draw_fixture.h"
 #include "host/d3d9/image_codec.h"
 #include "map_fixtures.h"
+#include "model/base_table.h"
 #include "model/byte_io.h"
+#include "model/document_tables.h"
+#include "model/game_document.h"
+#include "model/hex_map.h"
 #include "model/map_images.h"
 #include "model/map_pictures.h"
 #include "model/scenario_setup.h"
+#include "model/sides_troops.h"
+#include "model/turn_state.h"
 #include "model_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -147,8 +153,8 @@ TEST(MapPicturesOfTheLoader, TerrainFollowsTheTacticalClock)
     EXPECT_EQ(loader.GetTerrainImage(doc), nullptr);
     loader.LoadPictures();
     auto* p = loader.pictures();
-    doc.mapHeader().SetDayLength(6);
-    StoreU16(&doc.mapHeader().bytes[536], 30); // turn limit above the day length
+    doc.map().mapHeader().SetDayLength(6);
+    StoreU16(&doc.map().mapHeader().bytes[536], 30); // turn limit above the day length
 
     TerrainClock now{0, 3};
     bool screen = false;
@@ -164,11 +170,11 @@ TEST(MapPicturesOfTheLoader, TerrainFollowsTheTacticalClock)
     now.time = 1;
     EXPECT_EQ(loader.GetTerrainImage(doc), &p->dayTerrain);
     now.timeStep = 5;
-    doc.setWeather(2, 0);
+    doc.turn().setWeather(2, 0);
     EXPECT_EQ(loader.GetTerrainImage(doc), &p->nightTerrain) << "a weather change chooses again";
     now.timeStep = 0;
     now.time = 9;
-    doc.mapHeader().SetDayLength(30); // a scenario shorter than a day keeps its picture
+    doc.map().mapHeader().SetDayLength(30); // a scenario shorter than a day keeps its picture
     EXPECT_EQ(loader.GetTerrainImage(doc), &p->nightTerrain);
     SetTerrainClockSource(nullptr);
 }
@@ -178,22 +184,22 @@ struct PictureMap
 {
     explicit PictureMap(int w = 8, int h = 8) : doc(DemoDocument())
     {
-        doc->createMap(w, h);
+        doc->map().createMap(w, h);
         EXPECT_EQ(Kind(kShallows), 5);
         EXPECT_EQ(Kind(kSea), 6);
         EXPECT_EQ(Kind(kMakeshiftBridge), 10);
         EXPECT_EQ(Kind(kPort), 17);
         EXPECT_EQ(Kind(kBridge), 20);
     }
-    int Kind(int land) const { return doc->getLandInfo(land).kind; }
-    int Picture(int land) const { return doc->getLandInfo(land).landValue7; }
-    HexRecord& Hex(int col, int row) { return doc->getHex(col, row); }
+    int Kind(int land) const { return doc->tables().getLandInfo(land).kind; }
+    int Picture(int land) const { return doc->tables().getLandInfo(land).landValue7; }
+    HexRecord& Hex(int col, int row) { return doc->map().getHex(col, row); }
     void SetLand(HexPos p, int land) { Hex(p.col, p.row).land = uint8_t(land); }
     void AddBridge(int col, int row, uint8_t linkByte)
     {
         MakeshiftBridgeRecord b;
         b.col = col, b.row = row, b.linkByte = linkByte;
-        doc->addBridge(b);
+        doc->map().addBridge(b);
     }
     int Info(int col, int row, int kind) { return loader.GetHexLandInfo(*doc, col, row, kind); }
 
@@ -216,7 +222,7 @@ TEST(HexPictures, MakeshiftBridgeGroundSettlesOnRiver)
     EXPECT_EQ(m.Hex(4, 2).GetExtraState(), 15);
     EXPECT_EQ(m.Info(4, 2, 0), m.Picture(kRiver));
     EXPECT_EQ(m.Hex(4, 2).GetExtraState(), 14);
-    m.doc->removeBridgeAt(2, 2);
+    m.doc->map().removeBridgeAt(2, 2);
     EXPECT_EQ(m.Info(2, 2, 0), m.Picture(kMakeshiftBridge)) << "no bridge record: its own land";
 }
 
@@ -236,7 +242,7 @@ TEST(HexPictures, BridgeGroundFromItsNeighboursOnTheMap)
         PictureMap m;
         m.SetLand({3, 3}, kBridge);
         for (size_t d = 0; d < c.lands.size(); ++d)
-            m.SetLand(m.doc->neighbour(3, 3, int(d)), c.lands[d]);
+            m.SetLand(m.doc->map().neighbour(3, 3, int(d)), c.lands[d]);
         EXPECT_EQ(m.Info(3, 3, 0), m.Picture(c.ground)) << c.lands.size();
     }
     // A bridge on the map's edge counts only the neighbours on the map (a
@@ -264,13 +270,13 @@ TEST(HexPictures, LinkPicturesOfRiversBridgesAndMakeshiftBridges)
     // A bridge joins the neighbours whose links point back at it: a river
     // west of it (link east, bit 3) and one east of it (link west, bit 0).
     m.SetLand({3, 4}, kBridge);
-    HexPos west = m.doc->neighbour(3, 4, 0), east = m.doc->neighbour(3, 4, 3);
+    HexPos west = m.doc->map().neighbour(3, 4, 0), east = m.doc->map().neighbour(3, 4, 3);
     m.Hex(west.col, west.row).extraState = uint16_t((1 << 3) | (1 << 6)); // deep: pictures 130+
     m.Hex(east.col, east.row).extraState = uint16_t(1 << 0);
     EXPECT_EQ(m.Info(3, 4, 2), (1 | 8) + 65 * 1) << "picture row of the last linked neighbour";
-    m.SetLand(m.doc->neighbour(3, 4, 1), kSea);
+    m.SetLand(m.doc->map().neighbour(3, 4, 1), kSea);
     EXPECT_EQ(m.Info(3, 4, 2), (1 | 8) + 65);
-    m.SetLand(m.doc->neighbour(3, 4, 2), kShallows);
+    m.SetLand(m.doc->map().neighbour(3, 4, 2), kShallows);
     EXPECT_EQ(m.Info(3, 4, 2), -1) << "two water neighbours clear the mask";
 
     EXPECT_EQ(m.Info(3, 3, 2), -1) << "plain land without a link";
@@ -311,12 +317,12 @@ TEST(MiniMaps, LoadedMapWithLandAndOwnerColours)
     m.SetLand({0, 2}, kCapital);            // a facility with no base entry
     m.doc->getHexOccupancy(3, 1).base1 = 1; // owner code, before the base list
     m.doc->getHexOccupancy(4, 1).base1 = 0;
-    m.doc->getSide(0).inPlay = 1;
-    m.doc->getSide(1).inPlay = 1;
+    m.doc->sides().getSide(0).inPlay = 1;
+    m.doc->sides().getSide(1).inPlay = 1;
     BuildBaseList(*m.doc);
-    m.doc->getBase(0).owner1 = 2; // side 1 holds the first capital now
+    m.doc->bases().getBase(0).owner1 = 2; // side 1 holds the first capital now
     m.doc->getHexOccupancy(0, 2).base1 = 0;
-    ASSERT_GE(m.doc->getBaseCount(), 2);
+    ASSERT_GE(m.doc->bases().getBaseCount(), 2);
 
     std::vector<uint8_t> image;
     m.loader.BuildMiniMapImage(*m.doc, image);
@@ -331,7 +337,9 @@ TEST(MiniMaps, LoadedMapWithLandAndOwnerColours)
     EXPECT_EQ(int32_t(LoadU32(&image[22])), -3) << "rows top-down";
     EXPECT_EQ(LoadU16(&image[28]), 32);
 
-    auto land = [&](int l) { return MiniMapPixel(*MiniMapLandColour(m.doc->getLandInfo(l).landValue6)); };
+    auto land = [&](int l) {
+        return MiniMapPixel(*MiniMapLandColour(m.doc->tables().getLandInfo(l).landValue6));
+    };
     EXPECT_EQ(MiniPixel(image, 5, 0, 0), land(kPlain));
     EXPECT_EQ(MiniPixel(image, 5, 1, 0), land(kSea));
     EXPECT_EQ(MiniPixel(image, 5, 2, 0), land(26));
@@ -370,7 +378,9 @@ TEST(MiniMaps, PreviewFromTheMapRecords)
     int w = 0, h = 0;
     ASSERT_TRUE(ReadBitmapSize(image, w, h));
     ASSERT_EQ(w * h, 6);
-    auto land = [&](int l) { return MiniMapPixel(*MiniMapLandColour(m.doc->getLandInfo(l).landValue6)); };
+    auto land = [&](int l) {
+        return MiniMapPixel(*MiniMapLandColour(m.doc->tables().getLandInfo(l).landValue6));
+    };
     const int expected[6] = {kSea, 15, 14, 26, kPort, 14};
     for (int k = 0; k < 6; ++k)
         EXPECT_EQ(MiniPixel(image, 3, k % 3, k / 3), land(expected[k])) << k;
@@ -415,16 +425,15 @@ TEST(HexPictures, FacilityOverlays)
     root.CopyTables(DemoDataRoot());
     root.Write("DATA/SLG/LAND.DAT",
                LandTableWithOverlays({{kPort, 100}, {kMakeshiftBridge, 1}, {kBridge, 1}, {kCapital, 50}}));
-    GetScenarioState().Reset();
     KVORDocument doc;
     doc.initialize();
-    ASSERT_EQ(doc.getLandInfo(kPort).landValue8, 100);
-    const int bridgeValue = doc.getSpecialLands().bridgeLandValue;
-    doc.createMap(6, 2);
+    ASSERT_EQ(doc.tables().getLandInfo(kPort).landValue8, 100);
+    const int bridgeValue = doc.tables().getSpecialLands().bridgeLandValue;
+    doc.map().createMap(6, 2);
     MapDataLoader loader;
     auto at = [&](int col, int land, int linkTile) {
-        doc.getHex(col, 0).land = uint8_t(land);
-        doc.getHex(col, 0).linkTile = uint16_t(linkTile);
+        doc.map().getHex(col, 0).land = uint8_t(land);
+        doc.map().getHex(col, 0).linkTile = uint16_t(linkTile);
     };
     at(0, kPort, 103);
     at(1, kMakeshiftBridge, 4);
@@ -432,15 +441,15 @@ TEST(HexPictures, FacilityOverlays)
     at(3, kBridge, 40);
     at(4, kBridge, 40);
     at(5, kCapital, 0);
-    doc.getHex(0, 1).land = kBridge;
+    doc.map().getHex(0, 1).land = kBridge;
     BuildBaseList(doc);                  // a base on every facility hex
     doc.getHexOccupancy(0, 1).base1 = 0; // a bridge hex without a base
     MakeshiftBridgeRecord b;
     b.col = 1;
-    doc.addBridge(b);
-    int base = doc.getHexBaseNo(3, 0);
+    doc.map().addBridge(b);
+    int base = doc.map().getHexBaseNo(3, 0);
     ASSERT_GT(base, 0);
-    doc.getBase(base - 1).linkKind1 = 3;
+    doc.bases().getBase(base - 1).linkKind1 = 3;
 
     EXPECT_EQ(loader.GetHexLandInfo(doc, 0, 0, 6), 103) << "a port shows its shore tile";
     EXPECT_EQ(loader.GetHexLandInfo(doc, 1, 0, 6), 4 + 241);
@@ -468,7 +477,7 @@ TEST(MapPicturesOfTheLoader, DemoMapsDrawFromTheirPictures)
     const int roadCells = p->road.columns() * p->road.rows();
     for (const char* name : {"MAP1.JQM", "MAP2.JQM", "MAP3.JQM"}) {
         ASSERT_TRUE(loader.LoadMap(*doc, name)) << name;
-        const int w = doc->mapWidth(), h = doc->mapHeight();
+        const int w = doc->map().mapWidth(), h = doc->map().mapHeight();
         int shoreHexes = 0;
         for (int row = 0; row < h; ++row)
             for (int col = 0; col < w; ++col) {

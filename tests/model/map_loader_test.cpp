@@ -2,8 +2,15 @@
 // and sets up the stage, and bad maps are refused without touching memory
 // they do not own.
 #include "map_fixtures.h"
+#include "model/base_table.h"
+#include "model/document_tables.h"
+#include "model/game_document.h"
+#include "model/hex_map.h"
 #include "model/map_loader.h"
 #include "model/model_fixtures.h"
+#include "model/scenario_state.h"
+#include "model/sides_troops.h"
+#include "model/turn_state.h"
 
 #include <gtest/gtest.h>
 
@@ -149,39 +156,39 @@ TEST(MapLoader, LoadsIntoTheDocumentAndSetsUpTheStage)
     ASSERT_TRUE(r.loader.LoadMap(*r.doc, "T.JQM")) << r.loader.lastError();
     KVORDocument& d = *r.doc;
 
-    EXPECT_EQ(d.mapWidth(), 6);
-    EXPECT_EQ(d.mapHeight(), 4);
-    EXPECT_EQ(d.mapHeader().GetTurnLimit(), 30);
-    EXPECT_TRUE(d.isSideInPlay(0));
-    EXPECT_TRUE(d.isSideInPlay(1));
-    EXPECT_FALSE(d.isSideInPlay(2));
-    EXPECT_EQ(d.getSide(1).funds, 1001);
-    EXPECT_EQ(d.getSide(1).friendMask, 2);
-    EXPECT_EQ(d.getSide(0).unitCapacity, 2);
+    EXPECT_EQ(d.map().mapWidth(), 6);
+    EXPECT_EQ(d.map().mapHeight(), 4);
+    EXPECT_EQ(d.map().mapHeader().GetTurnLimit(), 30);
+    EXPECT_TRUE(d.sides().isSideInPlay(0));
+    EXPECT_TRUE(d.sides().isSideInPlay(1));
+    EXPECT_FALSE(d.sides().isSideInPlay(2));
+    EXPECT_EQ(d.sides().getSide(1).funds, 1001);
+    EXPECT_EQ(d.sides().getSide(1).friendMask, 2);
+    EXPECT_EQ(d.sides().getSide(0).unitCapacity, 2);
     for (int s = 0; s < 2; ++s)
         for (int i = 0; i < 2; ++i) {
-            const TroopRecord& t = d.getTroop(s, i);
+            const TroopRecord& t = d.sides().getTroop(s, i);
             EXPECT_TRUE(t.IsValid());
             EXPECT_EQ(t.weaponNo, 3801);
             EXPECT_EQ(t.characterNo1, 501);
             EXPECT_EQ(t.unitDefNo1, i + 1);
             TroopRef ref;
-            EXPECT_TRUE(d.getHexTroop(t.col, t.row, d.getWeaponInfo(3801).GetLayer(), ref));
+            EXPECT_TRUE(d.getHexTroop(t.col, t.row, d.tables().getWeaponInfo(3801).GetLayer(), ref));
         }
-    ASSERT_EQ(d.getBaseCount(), 3);
-    EXPECT_EQ(d.getBase(0).owner1, 1);
-    EXPECT_EQ(d.getBase(1).owner1, 0);
-    EXPECT_EQ(d.getBase(1).land, d.getSpecialLands().largeCityLand);
-    EXPECT_EQ(d.getBase(2).destroyed, 1);
-    EXPECT_EQ(d.getBase(2).count, 0);
-    EXPECT_EQ(d.getHexBaseNo(0, 0), 1);
-    ASSERT_EQ(d.lists().bridges.size(), 1u);
-    EXPECT_EQ(d.getHex(1, 1).land, 53);
-    EXPECT_EQ(d.getHex(1, 1).linkTile, 1);
+    ASSERT_EQ(d.bases().getBaseCount(), 3);
+    EXPECT_EQ(d.bases().getBase(0).owner1, 1);
+    EXPECT_EQ(d.bases().getBase(1).owner1, 0);
+    EXPECT_EQ(d.bases().getBase(1).land, d.tables().getSpecialLands().largeCityLand);
+    EXPECT_EQ(d.bases().getBase(2).destroyed, 1);
+    EXPECT_EQ(d.bases().getBase(2).count, 0);
+    EXPECT_EQ(d.map().getHexBaseNo(0, 0), 1);
+    ASSERT_EQ(d.map().bridges().size(), 1u);
+    EXPECT_EQ(d.map().getHex(1, 1).land, 53);
+    EXPECT_EQ(d.map().getHex(1, 1).linkTile, 1);
     EXPECT_EQ(d.getHexOccupancy(1, 1).mapRecord1, 1);
     // The forced options go into the defaults of rule class 0.
-    EXPECT_EQ(d.defaultRuleOptions()[32], 1);
-    EXPECT_EQ(d.defaultRuleOptions()[1], 0);
+    EXPECT_EQ(d.tables().defaultRuleOptions()[32], 1);
+    EXPECT_EQ(d.tables().defaultRuleOptions()[1], 0);
 }
 
 TEST(MapLoader, PlacementsStopAtTheSideCapacity)
@@ -190,21 +197,21 @@ TEST(MapLoader, PlacementsStopAtTheSideCapacity)
     MapFile m = SmallMap(8, 4, 3);
     for (int i = 3; i < 7; ++i)
         m.units[0].push_back(m.units[0][0]);
-    GetScenarioState().extraSlots[0] = 2;
-    r.doc->setStory(true);
-    GetScenarioState().resume = 0; // a fresh start clears the slots anyway
+    r.doc->scenario().extraSlots[0] = 2;
+    r.doc->turn().setStory(true);
+    r.doc->scenario().resume = 0; // a fresh start clears the slots anyway
     r.Put("T.JQM", WriteMapFile(m, MapForm::File));
     ASSERT_TRUE(r.loader.LoadMap(*r.doc, "T.JQM"));
     EXPECT_EQ(r.loader.placements(0).size(), 3u);
 
     // With the slots kept (story and resume), placements 0-4 are filled.
     MapRoot r2;
-    GetScenarioState().extraSlots[0] = 2;
-    GetScenarioState().resume = 1;
-    r2.doc->setStory(true);
+    r2.doc->scenario().extraSlots[0] = 2;
+    r2.doc->scenario().resume = 1;
+    r2.doc->turn().setStory(true);
     for (int s = 0; s < 2; ++s) {
-        r2.doc->getSide(s).inPlay = 1;
-        r2.doc->getSide(s).unitCapacity = 3;
+        r2.doc->sides().getSide(s).inPlay = 1;
+        r2.doc->sides().getSide(s).unitCapacity = 3;
     }
     r2.Put("T.JQM", WriteMapFile(m, MapForm::File));
     ASSERT_TRUE(r2.loader.LoadMap(*r2.doc, "T.JQM"));
@@ -221,10 +228,10 @@ TEST(MapLoader, RefusedMapsLeaveTheDocumentReset)
     std::memcpy(bytes.data(), "RV5QMSCENARI0003", 16);
     r.Put("OLD.JQM", bytes);
     ASSERT_TRUE(r.loader.LoadMap(*r.doc, "GOOD.JQM"));
-    r.doc->phase().SetTurn(5);
+    r.doc->turn().phase().SetTurn(5);
     EXPECT_FALSE(r.loader.LoadMap(*r.doc, "OLD.JQM"));
-    EXPECT_EQ(r.doc->phase().GetTurn(), 0);
-    EXPECT_EQ(r.doc->getTroopCount(0), 0);
+    EXPECT_EQ(r.doc->turn().phase().GetTurn(), 0);
+    EXPECT_EQ(r.doc->sides().getTroopCount(0), 0);
     EXPECT_FALSE(r.loader.LoadMap(*r.doc, "MISSING.JQM"));
     EXPECT_FALSE(r.loader.lastError().empty());
 
@@ -256,9 +263,9 @@ TEST(MapLoader, CharacterTableFirstEntryWins)
     r.Put("T.JQM", WriteMapFile(SmallMap(), MapForm::File));
     r.Put("U.JQM", WriteMapFile(SmallMap(), MapForm::File));
     ASSERT_TRUE(r.loader.LoadMap(*r.doc, "T.JQM"));
-    EXPECT_EQ(GetScenarioState().charTableValues[0], 4);
+    EXPECT_EQ(r.doc->scenario().charTableValues[0], 4);
     ASSERT_TRUE(r.loader.LoadMap(*r.doc, "U.JQM"));
-    EXPECT_EQ(GetScenarioState().charTableValues[0], 0);
+    EXPECT_EQ(r.doc->scenario().charTableValues[0], 0);
 }
 
 TEST(MapLoader, RuleOptionSectionLengthBoundsTheDefaultsCopied)
@@ -267,14 +274,14 @@ TEST(MapLoader, RuleOptionSectionLengthBoundsTheDefaultsCopied)
     std::vector<uint8_t> bytes = WriteMapFile(SmallMap(), MapForm::File);
     StoreU32(&bytes[20 + 12 * 3 + 4], 10);
     r.Put("T.JQM", bytes);
-    r.doc->ruleOptions().fill(0xEE);
+    r.doc->turn().ruleOptions().fill(0xEE);
     ASSERT_TRUE(r.loader.LoadMap(*r.doc, "T.JQM"));
-    const auto& defaults = r.doc->getRuleClass(0).options;
+    const auto& defaults = r.doc->tables().getRuleClass(0).options;
     // Bytes 0-9 came from the defaults (the marker and option 2 are not
     // forced); option 23 lies past them and keeps its value.
-    EXPECT_EQ(r.doc->ruleOptions()[0], defaults[0]);
-    EXPECT_EQ(r.doc->ruleOptions()[3], defaults[3]);
-    EXPECT_EQ(r.doc->ruleOptions()[24], 0xEE);
+    EXPECT_EQ(r.doc->turn().ruleOptions()[0], defaults[0]);
+    EXPECT_EQ(r.doc->turn().ruleOptions()[3], defaults[3]);
+    EXPECT_EQ(r.doc->turn().ruleOptions()[24], 0xEE);
 }
 
 TEST(MapLoader, EveryDemoMapLoadsAndSetsUp)
@@ -289,25 +296,25 @@ TEST(MapLoader, EveryDemoMapLoadsAndSetsUp)
     for (Demo m : {Demo{"MAP1.JQM", 8, 8, 2, 2, 2}, Demo{"MAP2.JQM", 16, 12, 2, 5, 6},
                    Demo{"MAP3.JQM", 64, 64, 8, 30, 40}}) {
         ASSERT_TRUE(loader.LoadMap(*doc, m.name)) << m.name << ": " << loader.lastError();
-        EXPECT_EQ(doc->mapWidth(), m.width) << m.name;
-        EXPECT_EQ(doc->mapHeight(), m.height) << m.name;
+        EXPECT_EQ(doc->map().mapWidth(), m.width) << m.name;
+        EXPECT_EQ(doc->map().mapHeight(), m.height) << m.name;
         for (int s = 0; s < 8; ++s) {
-            EXPECT_EQ(doc->isSideInPlay(s), s < m.sides) << m.name << " side " << s;
+            EXPECT_EQ(doc->sides().isSideInPlay(s), s < m.sides) << m.name << " side " << s;
             if (s >= m.sides)
                 continue;
             int valid = 0;
-            for (int i = 0; i < doc->getTroopCount(s); ++i)
-                if (doc->getTroop(s, i).IsValid() && doc->getTroop(s, i).HasCharacter())
+            for (int i = 0; i < doc->sides().getTroopCount(s); ++i)
+                if (doc->sides().getTroop(s, i).IsValid() && doc->sides().getTroop(s, i).HasCharacter())
                     ++valid;
             EXPECT_GE(valid, m.minTroops) << m.name;
             EXPECT_LE(valid, m.maxTroops) << m.name;
-            EXPECT_GE(doc->countBasesOfSide(s), 1) << m.name << " side " << s;
+            EXPECT_GE(doc->bases().countBasesOfSide(s), 1) << m.name << " side " << s;
         }
         EXPECT_TRUE(doc->checkTroopWeapons()) << m.name;
     }
     // MAP1 has its character table entry.
     ASSERT_TRUE(loader.LoadMap(*doc, "MAP1.JQM"));
-    EXPECT_EQ(GetScenarioState().charTableValues[1], 2);
+    EXPECT_EQ(doc->scenario().charTableValues[1], 2);
 }
 
 } // namespace

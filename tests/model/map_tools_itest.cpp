@@ -1,13 +1,14 @@
 // mapdump and savedump on the demo maps and on bad input.
 #include "map_fixtures.h"
+#include "model/game_document.h"
 #include "model/map_loader.h"
 #include "model/save_game.h"
 
 #include <gtest/gtest.h>
 
+#include "support/tool_run.h"
 #include <cstdio>
 #include <fstream>
-#include <sys/wait.h>
 
 using namespace ov::model;
 using namespace ov::model::test;
@@ -16,15 +17,7 @@ namespace {
 
 std::string RunTool(const std::string& tool, const std::string& arg, int& status)
 {
-    std::string cmd = std::string(OSTREVAN_BINARY_DIR) + "/bin/" + tool + " '" + arg + "' 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    status = WEXITSTATUS(pclose(p));
-    return out;
+    return ov::test::RunBuiltTool(tool + " '" + arg + "'", status);
 }
 
 std::string TempFile(const std::string& name, const std::vector<uint8_t>& bytes)

@@ -3,8 +3,11 @@
 #pragma once
 
 #include "engine/core/pack.h"
+#include "model/base_table.h"
 #include "model/data_access.h"
 #include "model/game_document.h"
+#include "model/hex_map.h"
+#include "model/sides_troops.h"
 #include "model/sjis_text.h"
 
 #include <cstdint>
@@ -179,11 +182,11 @@ struct TroopWorld
         root.Write("DATA/SLG/LAND.DAT", lands);
         doc = std::make_unique<KVORDocument>();
         doc->loadLandTable();
-        doc->createMap(6, 6);
-        doc->setTroopArray(0, 8);
-        doc->setTroopArray(1, 8);
-        doc->getSide(0).inPlay = 1;
-        doc->getSide(1).inPlay = 1;
+        doc->map().createMap(6, 6);
+        doc->sides().setTroopArray(0, 8);
+        doc->sides().setTroopArray(1, 8);
+        doc->sides().getSide(0).inPlay = 1;
+        doc->sides().getSide(1).inPlay = 1;
     }
 
     // A weapon of the unit type and layer (3 ground) with `members` members of
@@ -211,7 +214,7 @@ struct TroopWorld
     // A troop in play at (col, row) with `count` members at full strength.
     TroopRecord& Troop(int side, int index, WeaponInfoAddSkill_t& w, int col, int row, int count)
     {
-        TroopRecord& t = doc->getTroop(side, index);
+        TroopRecord& t = doc->sides().getTroop(side, index);
         t.presence = 1;
         t.weapon = &w;
         t.col = uint8_t(col);
@@ -224,9 +227,9 @@ struct TroopWorld
     // the carrier has no room.
     bool Board(int side, int carrier, int index)
     {
-        TroopRecord& c = doc->getTroop(side, carrier);
-        TroopRecord& p = doc->getTroop(side, index);
-        if (!c.LoadTroop(side, index, side))
+        TroopRecord& c = doc->sides().getTroop(side, carrier);
+        TroopRecord& p = doc->sides().getTroop(side, index);
+        if (!c.LoadTroop(*doc, side, index, side))
             return false;
         p.flags |= TROOP_CARRIED;
         p.carrierIndex = uint16_t(carrier);
@@ -237,13 +240,13 @@ struct TroopWorld
     // A base of the land, owned by `owner` (-1 nobody), on the hex.
     BaseRecord& Base(int n, int land, int owner, int col, int row)
     {
-        if (doc->getBaseCount() <= n)
-            doc->setBaseCount(n + 1);
-        BaseRecord& b = doc->getBase(n);
+        if (doc->bases().getBaseCount() <= n)
+            doc->bases().setBaseCount(n + 1);
+        BaseRecord& b = doc->bases().getBase(n);
         b.land = uint8_t(land);
         b.owner1 = uint8_t(owner + 1);
         b.stateFlags = 1;
-        doc->getHex(col, row).land = uint8_t(land);
+        doc->map().getHex(col, row).land = uint8_t(land);
         doc->getHexOccupancy(col, row).base1 = uint16_t(n + 1);
         return b;
     }

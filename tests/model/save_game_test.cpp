@@ -2,8 +2,16 @@
 // bitmaps and map-record packing, and corrupt blocks refused before the
 // document is touched.
 #include "map_fixtures.h"
+#include "model/base_table.h"
+#include "model/document_tables.h"
+#include "model/game_document.h"
+#include "model/hex_map.h"
+#include "model/map_layers.h"
 #include "model/map_loader.h"
 #include "model/save_game.h"
+#include "model/scenario_state.h"
+#include "model/sides_troops.h"
+#include "model/turn_state.h"
 
 #include <gtest/gtest.h>
 
@@ -40,12 +48,12 @@ const SaveBlockInfo* Block(const SaveImage& img, const std::string& name)
 TEST(SaveGame, WriteReadWriteGivesTheSameBytes)
 {
     auto doc = LoadedDemo();
-    doc->randomPool().poolOn = 1;
-    doc->randomPool().pool[7] = 9;
-    doc->randomPool().position = 4095;
-    doc->randomPool().permutation = 23;
-    doc->lists().situations.push_back(SituationRecord{});
-    doc->sideLogEntry(1, 3).turn = 2;
+    doc->turn().randomPool().poolOn = 1;
+    doc->turn().randomPool().pool[7] = 9;
+    doc->turn().randomPool().position = 4095;
+    doc->turn().randomPool().permutation = 23;
+    doc->sides().lists().situations.push_back(SituationRecord{});
+    doc->sides().sideLogEntry(1, 3).turn = 2;
     // The map gives every slot ten rounds; reading a save clamps them to the
     // weapons, as play does.
     doc->clampTroopsToWeapons();
@@ -66,15 +74,15 @@ TEST(SaveGame, WriteReadWriteGivesTheSameBytes)
             ADD_FAILURE() << "first difference at " << i << " in " << block;
             break;
         }
-    EXPECT_EQ(other->mapWidth(), 16);
-    EXPECT_EQ(other->getSide(1).funds, doc->getSide(1).funds);
-    EXPECT_EQ(other->getHex(7, 3), doc->getHex(7, 3));
-    EXPECT_EQ(other->getBaseCount(), doc->getBaseCount());
-    EXPECT_EQ(other->randomPool().permutation, 23u);
-    EXPECT_TRUE(other->getTroop(0, 0).IsValid());
+    EXPECT_EQ(other->map().mapWidth(), 16);
+    EXPECT_EQ(other->sides().getSide(1).funds, doc->sides().getSide(1).funds);
+    EXPECT_EQ(other->map().getHex(7, 3), doc->map().getHex(7, 3));
+    EXPECT_EQ(other->bases().getBaseCount(), doc->bases().getBaseCount());
+    EXPECT_EQ(other->turn().randomPool().permutation, 23u);
+    EXPECT_TRUE(other->sides().getTroop(0, 0).IsValid());
     // Shore edges are worked out again from the hexes read.
-    for (int row = 0; row < other->mapHeight(); ++row)
-        for (int col = 0; col < other->mapWidth(); ++col)
+    for (int row = 0; row < other->map().mapHeight(); ++row)
+        for (int col = 0; col < other->map().mapWidth(); ++col)
             EXPECT_EQ(other->getHexOccupancy(col, row).seaEdgeMask,
                       doc->getHexOccupancy(col, row).seaEdgeMask)
                 << col << "," << row;
@@ -83,8 +91,8 @@ TEST(SaveGame, WriteReadWriteGivesTheSameBytes)
 TEST(SaveGame, FixedPartsPlusHexesPlusRecords)
 {
     auto doc = DemoDocument();
-    doc->mapHeader().SetSize(64, 64);
-    doc->createMap(64, 64);
+    doc->map().mapHeader().SetSize(64, 64);
+    doc->map().createMap(64, 64);
     // Magic, five sized blocks, hexes, pool byte, five counted lists, three
     // per-side blocks, the turn words and the weapon tables.
     size_t fixed = 16 + (4 + 16063) + (4 + 586) + (4 + 2350) + (4 + 8 * 176) + (4 + 8) + (4 + 78) + 4 + 1 +
@@ -95,33 +103,34 @@ TEST(SaveGame, FixedPartsPlusHexesPlusRecords)
 TEST(SaveGame, ScoutingBitmapsPerSideAndLayer)
 {
     auto doc = LoadedDemo(); // two sides in play, 16 x 12
-    GetScenarioState().scouted.MarkScouted(1, 0, 9, 4);
-    GetScenarioState().scouted.MarkScouted(0, 5, 15, 11);
-    doc->setRuleOption(31, 0);
+    doc->mapLayers().scouted.setScouted(1, 9, 4, 0);
+    doc->turn().setRuleOption(32, 1);
+    doc->mapLayers().scouted.setScouted(0, 15, 11, 5);
+    doc->turn().setRuleOption(31, 0);
     size_t none = WriteSaveGame(*doc, nullptr);
     size_t bitmap = ScoutBitmapSize(16, 12);
     EXPECT_EQ(bitmap, 24u);
     EXPECT_EQ(ScoutBitmapSize(9, 3), 6u);
-    doc->setRuleOption(31, 1);
-    doc->setRuleOption(32, 0);
+    doc->turn().setRuleOption(31, 1);
+    doc->turn().setRuleOption(32, 0);
     EXPECT_EQ(WriteSaveGame(*doc, nullptr), none + 2 * bitmap);
-    doc->setRuleOption(32, 1);
+    doc->turn().setRuleOption(32, 1);
     std::vector<uint8_t> bytes = Save(*doc);
     EXPECT_EQ(bytes.size(), none + 2 * 6 * bitmap);
 
     auto other = DemoDocument();
     ASSERT_GT(ReadSaveGame(*other, bytes.data(), bytes.size(), true), 0u);
-    EXPECT_TRUE(GetScenarioState().scouted.IsScouted(1, 0, 9, 4));
-    EXPECT_TRUE(GetScenarioState().scouted.IsScouted(0, 5, 15, 11));
-    EXPECT_FALSE(GetScenarioState().scouted.IsScouted(0, 0, 15, 11));
+    EXPECT_TRUE(other->mapLayers().scouted.hasOwnBit(1, 9, 4, 0));
+    EXPECT_TRUE(other->mapLayers().scouted.hasOwnBit(0, 15, 11, 5));
+    EXPECT_FALSE(other->mapLayers().scouted.hasOwnBit(0, 15, 11, 0));
 }
 
 TEST(SaveGame, MapRecordsAreWrittenUpToTheLastAndPackedOnReading)
 {
     auto doc = LoadedDemo();
-    doc->clearMapRecords();
-    doc->mapRecords()[0].bytes = {1, 'a'};
-    doc->mapRecords()[5].bytes = {1, 'b'};
+    doc->map().clearMapRecords();
+    doc->map().mapRecords()[0].bytes = {1, 'a'};
+    doc->map().mapRecords()[5].bytes = {1, 'b'};
     std::vector<uint8_t> bytes = Save(*doc);
     SaveImage img;
     ASSERT_TRUE(ParseSaveGame(bytes.data(), bytes.size(), img, nullptr));
@@ -129,44 +138,45 @@ TEST(SaveGame, MapRecordsAreWrittenUpToTheLastAndPackedOnReading)
 
     auto other = DemoDocument();
     ASSERT_GT(ReadSaveGame(*other, bytes.data(), bytes.size(), true), 0u);
-    EXPECT_EQ(other->mapRecords()[0].bytes[1], 'a');
-    EXPECT_EQ(other->mapRecords()[1].bytes[1], 'b');
-    EXPECT_EQ(other->countMapRecords(), 2);
+    EXPECT_EQ(other->map().mapRecords()[0].bytes[1], 'a');
+    EXPECT_EQ(other->map().mapRecords()[1].bytes[1], 'b');
+    EXPECT_EQ(other->map().countMapRecords(), 2);
 }
 
 TEST(SaveGame, OldVersionsGetTheProductionPatch)
 {
     auto doc = LoadedDemo();
     std::vector<uint8_t> bytes = Save(*doc);
-    const ProductionDefRecord* def = doc->findProductDef(0);
+    const ProductionDefRecord* def = doc->tables().findProductDef(0);
     for (auto [magic, patched] :
          {std::pair{"QUARVELINTOWXP01", true}, {"QUARVELINTOWXP02", false}, {"SOMETHINGELSE000", true}}) {
         std::memcpy(bytes.data(), magic, 16);
         auto other = DemoDocument();
         ASSERT_TRUE(ReadSaveSides(*other, bytes.data(), bytes.size()));
         if (def && patched)
-            EXPECT_EQ(other->getSide(0).productionShares[1], def->airShare) << magic;
+            EXPECT_EQ(other->sides().getSide(0).productionShares[1], def->airShare) << magic;
         else
-            EXPECT_EQ(other->getSide(0).productionShares, doc->getSide(0).productionShares) << magic;
-        EXPECT_EQ(other->mapHeader().GetWidth(), 0);
+            EXPECT_EQ(other->sides().getSide(0).productionShares, doc->sides().getSide(0).productionShares)
+                << magic;
+        EXPECT_EQ(other->map().mapHeader().GetWidth(), 0);
     }
 }
 
 TEST(SaveGame, SecondBlockTroopsOfASideNotInPlayAreKept)
 {
     auto doc = LoadedDemo();
-    doc->lists().sideTroops[5].push_back(doc->getTroop(0, 0));
+    doc->sides().lists().sideTroops[5].push_back(doc->sides().getTroop(0, 0));
     std::vector<uint8_t> bytes = Save(*doc);
     auto other = DemoDocument();
     ASSERT_GT(ReadSaveGame(*other, bytes.data(), bytes.size(), false), 0u);
-    EXPECT_EQ(other->lists().sideTroops[5].size(), 1u);
-    EXPECT_EQ(other->getSide(5).unitCapacity, 0);
+    EXPECT_EQ(other->sides().lists().sideTroops[5].size(), 1u);
+    EXPECT_EQ(other->sides().getSide(5).unitCapacity, 0);
 }
 
 TEST(SaveGame, CorruptBlocksAreRefusedBeforeTheDocumentChanges)
 {
     auto doc = LoadedDemo();
-    doc->randomPool().poolOn = 1;
+    doc->turn().randomPool().poolOn = 1;
     const std::vector<uint8_t> good = Save(*doc);
     SaveImage img;
     ASSERT_TRUE(ParseSaveGame(good.data(), good.size(), img, nullptr));
@@ -207,7 +217,7 @@ TEST(SaveGame, CorruptBlocksAreRefusedBeforeTheDocumentChanges)
         std::string why;
         EXPECT_EQ(ReadSaveGame(*other, bad.data(), bad.size(), false, &why), 0u) << c.what;
         EXPECT_FALSE(why.empty()) << c.what;
-        EXPECT_EQ(other->mapWidth(), 0) << c.what;
+        EXPECT_EQ(other->map().mapWidth(), 0) << c.what;
     }
     std::vector<uint8_t> wide = good;
     StoreU16(&wide[at("map header") + 4 + 580], 129);

@@ -2,9 +2,15 @@
 // pre-game side settings, the chosen side's swap, the map block table and
 // the shore pictures of ports.
 #include "map_fixtures.h"
+#include "model/base_table.h"
+#include "model/document_tables.h"
+#include "model/game_document.h"
 #include "model/game_events.h"
 #include "model/game_variables.h"
+#include "model/hex_map.h"
 #include "model/scenario_setup.h"
+#include "model/sides_troops.h"
+#include "model/turn_state.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +33,8 @@ struct StageRoot : MapRoot
     }
     void ChooseSide(int c)
     {
-        doc->phase().bytes[2340] = uint8_t(c);
-        doc->phase().bytes[2341] = 0;
+        doc->turn().phase().bytes[2340] = uint8_t(c);
+        doc->turn().phase().bytes[2341] = 0;
     }
 };
 
@@ -61,10 +67,10 @@ TEST(StageSetup, StageNumberComesFromTheCampaignVariable)
 {
     StageRoot r;
     ASSERT_TRUE(r.Load(SmallMap()));
-    EXPECT_EQ(r.doc->getStageNumber(), 0);
+    EXPECT_EQ(r.doc->events().getStageNumber(), 0);
     SetGameVariable("Select_Stage_ID", 7);
     ASSERT_TRUE(r.Load(SmallMap()));
-    EXPECT_EQ(r.doc->getStageNumber(), 7);
+    EXPECT_EQ(r.doc->events().getStageNumber(), 7);
 }
 
 TEST(StageSetup, DefaultsSlotOptionsAndTheFirstFlagByte)
@@ -76,27 +82,27 @@ TEST(StageSetup, DefaultsSlotOptionsAndTheFirstFlagByte)
     slot[15] = slot[30] = 0;
     SetSavedSlotOptions(slot);
     ASSERT_TRUE(r.Load(SmallMap()));
-    auto& defaults = d.defaultRuleOptions();
+    auto& defaults = d.tables().defaultRuleOptions();
     EXPECT_EQ(defaults[17], 1); // option 16 forced on
     EXPECT_EQ(defaults[1], 0);  // option 0 forced off
     EXPECT_EQ(defaults[2], 1);  // option 1: no chosen side
-    EXPECT_EQ(d.getRuleOptionRaw(4), 5);
-    EXPECT_EQ(d.getRuleOptionRaw(16), 0);
-    EXPECT_EQ(d.getRuleOptionRaw(62), 5);
-    EXPECT_EQ(d.ruleOptions()[64], defaults[64]); // option 63 is past the slot
+    EXPECT_EQ(d.turn().getRuleOptionRaw(4), 5);
+    EXPECT_EQ(d.turn().getRuleOptionRaw(16), 0);
+    EXPECT_EQ(d.turn().getRuleOptionRaw(62), 5);
+    EXPECT_EQ(d.turn().ruleOptions()[64], defaults[64]); // option 63 is past the slot
 
     // First flag byte: back to the defaults ...
-    d.setFirstFlagByte(1);
+    d.turn().setFirstFlagByte(1);
     ASSERT_TRUE(r.Load(SmallMap()));
-    EXPECT_EQ(d.ruleOptions(), defaults);
+    EXPECT_EQ(d.turn().ruleOptions(), defaults);
     // ... except, under marker 200, options 16, 31, 38, 41, 42 and 43.
     defaults[0] = 200;
     ASSERT_TRUE(r.Load(SmallMap()));
-    EXPECT_EQ(d.ruleOptions()[0], 200);
-    EXPECT_EQ(d.getRuleOptionRaw(16), 0);
-    EXPECT_EQ(d.getRuleOptionRaw(31), 0);
-    EXPECT_EQ(d.getRuleOptionRaw(38), 5);
-    EXPECT_EQ(d.getRuleOptionRaw(4), 1);
+    EXPECT_EQ(d.turn().ruleOptions()[0], 200);
+    EXPECT_EQ(d.turn().getRuleOptionRaw(16), 0);
+    EXPECT_EQ(d.turn().getRuleOptionRaw(31), 0);
+    EXPECT_EQ(d.turn().getRuleOptionRaw(38), 5);
+    EXPECT_EQ(d.turn().getRuleOptionRaw(4), 1);
 }
 
 TEST(StageSetup, PreGameSideSettingSetsTheUnitCount)
@@ -104,57 +110,57 @@ TEST(StageSetup, PreGameSideSettingSetsTheUnitCount)
     StageRoot r;
     SetPreGameSideSetting(1, {1, 1});
     ASSERT_TRUE(r.Load(SmallMap(6, 4, 3)));
-    EXPECT_EQ(r.doc->getSide(1).unitCapacity, 1);
-    EXPECT_EQ(r.doc->getTroopCount(1), 1);
-    EXPECT_EQ(r.doc->getSide(0).unitCapacity, 3);
+    EXPECT_EQ(r.doc->sides().getSide(1).unitCapacity, 1);
+    EXPECT_EQ(r.doc->sides().getTroopCount(1), 1);
+    EXPECT_EQ(r.doc->sides().getSide(0).unitCapacity, 3);
     // The story ignores the settings.
-    r.doc->setStory(true);
+    r.doc->turn().setStory(true);
     ASSERT_TRUE(r.Load(SmallMap(6, 4, 3)));
-    EXPECT_EQ(r.doc->getSide(1).unitCapacity, 3);
+    EXPECT_EQ(r.doc->sides().getSide(1).unitCapacity, 3);
 }
 
 TEST(StageSetup, ChosenSideTradesPlacesWithSideZero)
 {
     StageRoot plain;
     ASSERT_TRUE(plain.Load(ThreeSideMap()));
-    EXPECT_EQ(plain.doc->getTroopCount(0), 2);
-    EXPECT_EQ(plain.doc->getBase(0).owner1, 3);
-    EXPECT_EQ(plain.doc->getTroop(0, 0).row, 0);
-    EXPECT_EQ(plain.doc->getFriendMask(1), 0x6);
+    EXPECT_EQ(plain.doc->sides().getTroopCount(0), 2);
+    EXPECT_EQ(plain.doc->bases().getBase(0).owner1, 3);
+    EXPECT_EQ(plain.doc->sides().getTroop(0, 0).row, 0);
+    EXPECT_EQ(plain.doc->sides().getFriendMask(1), 0x6);
 
     StageRoot r;
     r.ChooseSide(3);
     ASSERT_TRUE(r.Load(ThreeSideMap()));
     KVORDocument& d = *r.doc;
-    EXPECT_EQ(d.defaultRuleOptions()[2], 0); // option 1 off with a chosen side
+    EXPECT_EQ(d.tables().defaultRuleOptions()[2], 0); // option 1 off with a chosen side
     // Side 0 plays the troops placed for side 2, and side 2 those of side 0.
-    ASSERT_EQ(d.getTroopCount(0), 3);
-    ASSERT_EQ(d.getTroopCount(2), 2);
+    ASSERT_EQ(d.sides().getTroopCount(0), 3);
+    ASSERT_EQ(d.sides().getTroopCount(2), 2);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(d.getTroop(0, i).row, 2) << i;
-    EXPECT_EQ(d.getTroop(2, 0).row, 0);
-    EXPECT_EQ(d.getSide(0).unitCapacity, 3);
-    EXPECT_EQ(d.getSide(2).unitCapacity, 2);
-    EXPECT_EQ(d.getSideCapacityWord(0), 3);
+        EXPECT_EQ(d.sides().getTroop(0, i).row, 2) << i;
+    EXPECT_EQ(d.sides().getTroop(2, 0).row, 0);
+    EXPECT_EQ(d.sides().getSide(0).unitCapacity, 3);
+    EXPECT_EQ(d.sides().getSide(2).unitCapacity, 2);
+    EXPECT_EQ(d.sides().getSideWeaponCapacity(0), 3);
     // The troops stand on the map under their new side code.
     TroopRef ref;
-    ASSERT_TRUE(d.getHexTroop(2, 2, d.getWeaponInfo(3801).GetLayer(), ref));
+    ASSERT_TRUE(d.getHexTroop(2, 2, d.tables().getWeaponInfo(3801).GetLayer(), ref));
     EXPECT_EQ(ref.side, 0);
     // The capital the file gave to side 2 belongs to side 0, and the reverse.
-    EXPECT_EQ(d.getBase(0).owner1, 1);
-    EXPECT_EQ(d.getBase(1).owner1, 3);
+    EXPECT_EQ(d.bases().getBase(0).owner1, 1);
+    EXPECT_EQ(d.bases().getBase(1).owner1, 3);
     // Side 1 was a friend of side 2: now of side 0.
-    EXPECT_EQ(d.getFriendMask(1), 0x3);
-    EXPECT_EQ(d.getFriendMask(0), 0x3);
-    EXPECT_EQ(d.getFriendMask(2), 0x4);
+    EXPECT_EQ(d.sides().getFriendMask(1), 0x3);
+    EXPECT_EQ(d.sides().getFriendMask(0), 0x3);
+    EXPECT_EQ(d.sides().getFriendMask(2), 0x4);
     // Every troop has a skilled weapon record of its own after the move.
     std::set<const void*> records;
     int troops = 0;
     for (int s = 0; s < 3; ++s)
-        for (int i = 0; i < d.getTroopCount(s); ++i) {
-            ASSERT_NE(d.getTroop(s, i).weapon, nullptr);
-            records.insert(d.getTroop(s, i).weapon);
-            EXPECT_EQ(d.getTroop(s, i).side, s);
+        for (int i = 0; i < d.sides().getTroopCount(s); ++i) {
+            ASSERT_NE(d.sides().getTroop(s, i).weapon, nullptr);
+            records.insert(d.sides().getTroop(s, i).weapon);
+            EXPECT_EQ(d.sides().getTroop(s, i).side, s);
             ++troops;
         }
     EXPECT_EQ(int(records.size()), troops);
@@ -163,7 +169,7 @@ TEST(StageSetup, ChosenSideTradesPlacesWithSideZero)
     StageRoot far;
     far.ChooseSide(40);
     ASSERT_TRUE(far.Load(ThreeSideMap()));
-    EXPECT_EQ(far.doc->getTroopCount(0), 2);
+    EXPECT_EQ(far.doc->sides().getTroopCount(0), 2);
 }
 
 TEST(StageSetup, BlockTableSlotsFollowTheDocument)
@@ -171,23 +177,23 @@ TEST(StageSetup, BlockTableSlotsFollowTheDocument)
     StageRoot r;
     KVORDocument& d = *r.doc;
     MapBlockTable& t = d.mapBlockTable();
-    EXPECT_EQ(t.mapHeader, &d.mapHeader());
-    EXPECT_EQ(t.Side(3), &d.getSide(3));
+    EXPECT_EQ(t.mapHeader, &d.map().mapHeader());
+    EXPECT_EQ(t.Side(3), &d.sides().getSide(3));
     EXPECT_EQ(t.Side(8), nullptr);
-    EXPECT_EQ(t.ruleOptions, &d.ruleOptions());
-    EXPECT_EQ(t.Record(99), &d.mapRecords()[99]);
+    EXPECT_EQ(t.ruleOptions, &d.turn().ruleOptions());
+    EXPECT_EQ(t.Record(99), &d.map().mapRecords()[99]);
     EXPECT_EQ(t.Record(100), nullptr);
     EXPECT_EQ(t.TroopCount(3), 0);
-    d.setTroopArray(3, 5);
+    d.sides().setTroopArray(3, 5);
     EXPECT_EQ(t.TroopCount(3), 5);
-    EXPECT_EQ(t.Troop(3, 4), &d.getTroop(3, 4));
+    EXPECT_EQ(t.Troop(3, 4), &d.sides().getTroop(3, 4));
     EXPECT_EQ(t.Troop(3, 5), nullptr);
-    d.setTroopArray(3, 0);
+    d.sides().setTroopArray(3, 0);
     EXPECT_EQ(t.Troop(3, 0), nullptr);
     ASSERT_TRUE(r.Load(SmallMap()));
-    EXPECT_EQ(t.Hex(5), &d.getHex(5, 0));
+    EXPECT_EQ(t.Hex(5), &d.map().getHex(5, 0));
     EXPECT_EQ(t.Hex(24), nullptr);
-    EXPECT_EQ(t.baseEntries->size(), size_t(d.getBaseCount()));
+    EXPECT_EQ(t.baseEntries->size(), size_t(d.bases().getBaseCount()));
     EXPECT_EQ(r.loader.boundTargets(), &t);
     MapStoredTriple triple;
     r.loader.GetStoredTriple(triple);
@@ -204,7 +210,7 @@ TEST(StageSetup, BlockTableSlotsFollowTheDocument)
     other->initialize();
     ASSERT_TRUE(r.loader.LoadMap(*other, "T.JQM"));
     EXPECT_EQ(r.loader.boundTargets(), &other->mapBlockTable());
-    EXPECT_EQ(other->mapWidth(), 6);
+    EXPECT_EQ(other->map().mapWidth(), 6);
 }
 
 TEST(StageSetup, PortsFaceTheirWater)
@@ -212,8 +218,8 @@ TEST(StageSetup, PortsFaceTheirWater)
     auto doc = DemoDocument();
     KVORDocument& d = *doc;
     auto landOfKind = [&](int kind) {
-        for (int n = 0; n < d.getLandCount(); ++n)
-            if (d.getLandInfo(n).kind == kind)
+        for (int n = 0; n < d.tables().getLandCount(); ++n)
+            if (d.tables().getLandInfo(n).kind == kind)
                 return n;
         return -1;
     };
@@ -230,24 +236,25 @@ TEST(StageSetup, PortsFaceTheirWater)
     };
     for (const Case& c : {Case{{}, 1}, Case{{0, 1, 2}, 1}, Case{{5, 0}, 5}, Case{{5, 0, 1}, 1},
                           Case{{0, 1, 2, 3, 4, 5}, 2}, Case{{0, 1, 2, 4, 5}, 1}}) {
-        d.mapHeader().SetSize(5, 5);
+        d.map().mapHeader().SetSize(5, 5);
         AllocateHexArrays(d);
         for (int row = 0; row < 5; ++row)
             for (int col = 0; col < 5; ++col)
-                d.getHex(col, row).land = uint8_t(plain);
-        d.getHex(2, 2).land = uint8_t(port);
+                d.map().getHex(col, row).land = uint8_t(plain);
+        d.map().getHex(2, 2).land = uint8_t(port);
         for (int dir : c.water) {
-            HexPos p = d.neighbour(2, 2, dir);
-            d.getHex(p.col, p.row).land = uint8_t(sea);
+            HexPos p = d.map().neighbour(2, 2, dir);
+            d.map().getHex(p.col, p.row).land = uint8_t(sea);
         }
         ComputeShorePictures(d);
-        EXPECT_EQ(d.getHex(2, 2).linkTile, d.getLandInfo(port).landValue8 + offset[c.orientation])
+        EXPECT_EQ(d.map().getHex(2, 2).linkTile,
+                  d.tables().getLandInfo(port).landValue8 + offset[c.orientation])
             << c.water.size() << " water directions";
-        EXPECT_EQ(d.getHex(0, 0).linkTile, uint16_t(d.getLandInfo(plain).landValue7));
+        EXPECT_EQ(d.map().getHex(0, 0).linkTile, uint16_t(d.tables().getLandInfo(plain).landValue7));
     }
     // The last case: the sea hex in direction 0 borders plain land to its west
     // and the port to its east, which it does not block.
-    HexPos west = d.neighbour(2, 2, 0);
+    HexPos west = d.map().neighbour(2, 2, 0);
     int mask = d.getHexOccupancy(west.col, west.row).seaEdgeMask;
     EXPECT_TRUE(mask & 1);
     EXPECT_FALSE(mask & (1 << 3));
@@ -258,21 +265,21 @@ TEST(StageSetup, TurnEngineCountsAndCapitalOwners)
     StageRoot r;
     ASSERT_TRUE(r.Load(ThreeSideMap()));
     KVORDocument& d = *r.doc;
-    d.getTroop(2, 0).flags2 = 0x1;
-    d.getTroop(2, 1).flags2 = 0x4 | 0x2;
-    d.getTroop(1, 0).flags2 = 0x2;
-    d.getTroop(1, 1).flags2 = 0x2;
-    d.getTroop(1, 1).presence = 0; // not valid: not counted
+    d.sides().getTroop(2, 0).flags2 = 0x1;
+    d.sides().getTroop(2, 1).flags2 = 0x4 | 0x2;
+    d.sides().getTroop(1, 0).flags2 = 0x2;
+    d.sides().getTroop(1, 1).flags2 = 0x2;
+    d.sides().getTroop(1, 1).presence = 0; // not valid: not counted
     CountTroopKinds(d);
-    auto word = [&](size_t at) { return LoadU16(&d.phase().bytes[at]); };
+    auto word = [&](size_t at) { return LoadU16(&d.turn().phase().bytes[at]); };
     EXPECT_EQ(word(36 + 2 * 2), 2);
     EXPECT_EQ(word(36 + 2 * 1), 0);
-    EXPECT_EQ(word(54 + 2 * 2), d.getTroop(2, 1).memberSlots);
-    EXPECT_EQ(word(54 + 2 * 1), d.getTroop(1, 0).memberSlots);
+    EXPECT_EQ(word(54 + 2 * 2), d.sides().getTroop(2, 1).memberSlots);
+    EXPECT_EQ(word(54 + 2 * 1), d.sides().getTroop(1, 0).memberSlots);
     EXPECT_EQ(word(72 + 2 * 2), 0);
 
     // Capitals: side 2 and side 0 own one each; bits are only added.
-    d.phase().bytes[34] = 0x80;
+    d.turn().phase().bytes[34] = 0x80;
     FindSpecialSides(d);
-    EXPECT_EQ(d.phase().bytes[34], 0x80 | 0x4 | 0x1);
+    EXPECT_EQ(d.turn().phase().bytes[34], 0x80 | 0x4 | 0x1);
 }

@@ -1,6 +1,7 @@
 // The start-up loader thread fills the memory file cache and raises its flag;
 // the main thread reads the cache only after the flag and then empties it.
 #include "engine/core/preload_cache.h"
+#include "model/game_document.h"
 #include "model/model_fixtures.h"
 #include "model/startup_loader.h"
 

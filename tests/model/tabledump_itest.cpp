@@ -1,4 +1,5 @@
 // tabledump on the demo data root prints every table with the counts authored in data/tables/.
+#include "model/game_document.h"
 #include "model_fixtures.h"
 
 #include <gtest/gtest.h>

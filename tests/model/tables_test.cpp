@@ -1,7 +1,10 @@
 // Table loaders over small fixtures: lands, armaments, weapons, rule classes,
 // production definitions, skills and the people tables; corrupt files.
 #include "model/byte_io.h"
+#include "model/corps_state.h"
+#include "model/document_tables.h"
 #include "model/game_document.h"
+#include "model/turn_state.h"
 #include "model_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -28,16 +31,17 @@ TEST(LandTable, SpecialLandsTakeTheLastRecordOfEachKind)
     b2.set(97, "7").set(58 + 6 * 1 + 3, kMarkCircle).set(98 + 3, kMarkCircle).set(94, "2");
     t.root.Write("DATA/SLG/LAND.DAT", a.str() + ",skipped\r\n" + b1.str() + b2.str());
     t.doc->loadLandTable();
-    ASSERT_EQ(t.doc->getLandCount(), 3);
-    const SpecialLands& s = t.doc->getSpecialLands();
+    ASSERT_EQ(t.doc->tables().getLandCount(), 3);
+    const SpecialLands& s = t.doc->tables().getSpecialLands();
     EXPECT_EQ(s.bridgeLand, 2);
     EXPECT_EQ(s.bridgeLandValue, 7);
     EXPECT_EQ(s.largeCityLand, -1); // no large city
-    const LandRecord& l = t.doc->getLandInfo(2);
+    const LandRecord& l = t.doc->tables().getLandInfo(2);
     EXPECT_EQ(l.layerMask[1], 1u << 3);
     EXPECT_EQ(l.flags, 1u << 3);
     EXPECT_EQ(l.landValue4, 2);
-    EXPECT_EQ(&t.doc->getLandInfo(99), &t.doc->getLandInfo(2)); // past the end: the last record
+    EXPECT_EQ(&t.doc->tables().getLandInfo(99),
+              &t.doc->tables().getLandInfo(2)); // past the end: the last record
 }
 
 TEST(ArmamentTable, AttackCodesFlagsAndLookup)
@@ -48,17 +52,17 @@ TEST(ArmamentTable, AttackCodesFlagsAndLookup)
     t.root.Write("DATA/SLG/WARM.DAT", gun.str() + ArmamentLine("gun", "g", 1, 1, 1, 1, 1).str() +
                                           ArmamentLine("", "x", 0, 0, 0, 0, 0).str());
     t.doc->loadArmamentTable(false);
-    ASSERT_EQ(t.doc->getArmamentCount(), 2);
-    const ArmamentRecord* a = t.doc->getArmament(1);
+    ASSERT_EQ(t.doc->tables().getArmamentCount(), 2);
+    const ArmamentRecord* a = t.doc->tables().getArmament(1);
     const uint8_t expected[9] = {0, 0, 5, 7, 9, 3, 7, 0, 0};
     for (int code = 0; code < 9; ++code)
         EXPECT_EQ(a->attack[code], expected[code]) << code;
     EXPECT_EQ(a->flags, 0x4 | 0x80); // a non-zero cell 14 sets 0x4 without a mark
-    EXPECT_EQ(t.doc->findArmament("gun", "g", -1), 1);
-    EXPECT_EQ(t.doc->findArmament("gun", "g", 1), 2);
-    EXPECT_EQ(t.doc->findArmament("gun", "h", -1), 0);
-    EXPECT_EQ(t.doc->getArmament(0), nullptr);
-    EXPECT_EQ(t.doc->getArmament(3), nullptr);
+    EXPECT_EQ(t.doc->tables().findArmament("gun", "g", -1), 1);
+    EXPECT_EQ(t.doc->tables().findArmament("gun", "g", 1), 2);
+    EXPECT_EQ(t.doc->tables().findArmament("gun", "h", -1), 0);
+    EXPECT_EQ(t.doc->tables().getArmament(0), nullptr);
+    EXPECT_EQ(t.doc->tables().getArmament(3), nullptr);
 }
 
 TEST(WeaponTable, LinesKeywordsCodesAndLookup)
@@ -83,11 +87,12 @@ TEST(WeaponTable, LinesKeywordsCodesAndLookup)
                                             missing.str() + shortLine.str());
     t.doc->loadArmamentTable(false);
     t.doc->loadWeaponTable(false);
-    ASSERT_EQ(t.doc->getWeaponCount(), 4);
+    ASSERT_EQ(t.doc->tables().getWeaponCount(), 4);
 
-    const WeaponInfo_t& w = t.doc->getWeaponInfo(9999); // read as 3873
+    const WeaponInfo_t& w = t.doc->tables().getWeaponInfo(9999); // read as 3873
     EXPECT_EQ(w.number, 3873);
-    EXPECT_EQ(&t.doc->getWeaponInfo(1234), &t.doc->getWeaponAt(0)); // unknown: the first record
+    EXPECT_EQ(&t.doc->tables().getWeaponInfo(1234),
+              &t.doc->tables().getWeaponAt(0)); // unknown: the first record
     EXPECT_EQ(w.cargoMask[0], 0x1);
     EXPECT_EQ(w.cargoMask[1], 0x80);
     EXPECT_EQ(w.cargoMask[2], 0);
@@ -98,20 +103,20 @@ TEST(WeaponTable, LinesKeywordsCodesAndLookup)
     EXPECT_EQ(w.GetEffectiveLayer(), 6); // ground without 0x2000
     EXPECT_EQ(w.GetLayerGroup(), 1);
     EXPECT_EQ(w.GetMoveClass(), 3);
-    EXPECT_EQ(w.GetSlotAttack(0, 3), 50);
-    EXPECT_EQ(w.GetSlotAttack(0, 6), 50);
-    EXPECT_EQ(w.GetSlotArmsKind(0), ARMS_KIND_GUN);
+    EXPECT_EQ(w.GetSlotAttack(*t.doc, 0, 3), 50);
+    EXPECT_EQ(w.GetSlotAttack(*t.doc, 0, 6), 50);
+    EXPECT_EQ(w.GetSlotArmsKind(*t.doc, 0), ARMS_KIND_GUN);
 
-    const WeaponInfo_t& truckInfo = t.doc->getWeaponInfo(3801);
-    EXPECT_TRUE(truckInfo.HasSupplySlot());
-    EXPECT_EQ(truckInfo.IsSlotAvailable(1), truckInfo.IsSlotUsed(1)); // no upgrade target
-    EXPECT_EQ(truckInfo.GetSlotArmsKindAny(3), ARMS_KIND_NONE);
+    const WeaponInfo_t& truckInfo = t.doc->tables().getWeaponInfo(3801);
+    EXPECT_TRUE(truckInfo.HasSupplySlot(*t.doc));
+    EXPECT_EQ(truckInfo.IsSlotAvailable(*t.doc, 1), truckInfo.IsSlotUsed(1)); // no upgrade target
+    EXPECT_EQ(truckInfo.GetSlotArmsKindAny(*t.doc, 3), ARMS_KIND_NONE);
 
-    const WeaponInfo_t& ghost = t.doc->getWeaponInfo(100);
+    const WeaponInfo_t& ghost = t.doc->tables().getWeaponInfo(100);
     EXPECT_FALSE(ghost.IsSlotUsed(0)); // the armament pair is unknown: the slot stays empty
     EXPECT_FALSE(t.doc->loadProblems().list().empty());
 
-    const WeaponInfo_t& s = t.doc->getWeaponInfo(200);
+    const WeaponInfo_t& s = t.doc->tables().getWeaponInfo(200);
     EXPECT_EQ(s.equipmentSlotCount, 1);
     EXPECT_EQ(s.sets[0].equipmentType, 4);
     EXPECT_EQ(s.sets[1].equipmentType, 0);
@@ -159,16 +164,16 @@ TEST(RuleClasses, KeysMatchWholeAndAnUnknownLineEndsTheClasses)
     t.root.Write("Data/rule/CLASS1.RUL", zocNeed + "=1\r\nbogus line\r\n" + zoc + "=1\r\n");
     t.root.Write("Data/rule/CLASS2.RUL", "Name=never read\r\n");
     t.doc->loadRuleClasses();
-    EXPECT_STREQ(t.doc->getRuleClass(0).name.data(), "first");
-    EXPECT_EQ(t.doc->getRuleClass(0).options[29 + 1], 1);
-    EXPECT_EQ(t.doc->getRuleClass(1).options[30 + 1], 1);
-    EXPECT_EQ(t.doc->getRuleClass(1).options[29 + 1], 0); // the line after the bad one is not read
-    EXPECT_STREQ(t.doc->getRuleClass(2).name.data(), "");
-    EXPECT_EQ(t.doc->getRuleClass(2).options[0], 2);
+    EXPECT_STREQ(t.doc->tables().getRuleClass(0).name.data(), "first");
+    EXPECT_EQ(t.doc->tables().getRuleClass(0).options[29 + 1], 1);
+    EXPECT_EQ(t.doc->tables().getRuleClass(1).options[30 + 1], 1);
+    EXPECT_EQ(t.doc->tables().getRuleClass(1).options[29 + 1], 0); // the line after the bad one is not read
+    EXPECT_STREQ(t.doc->tables().getRuleClass(2).name.data(), "");
+    EXPECT_EQ(t.doc->tables().getRuleClass(2).options[0], 2);
 
-    t.doc->setRuleOption(26, 1);
-    EXPECT_EQ(t.doc->getRuleOption(26), 0);
-    EXPECT_EQ(t.doc->getRuleOptionRaw(26), 1);
+    t.doc->turn().setRuleOption(26, 1);
+    EXPECT_EQ(t.doc->turn().getRuleOption(26), 0);
+    EXPECT_EQ(t.doc->turn().getRuleOptionRaw(26), 1);
 }
 
 TEST(ProductionDefs, SharesSumTo100)
@@ -193,7 +198,7 @@ TEST(ProductionDefs, SharesSumTo100)
     Loaded t;
     t.root.Write("Data/slg/PROUSR03.DAT", std::string("Name=p3\r\n") + kProductionShareKeys[0] + "=60\r\n");
     t.doc->loadProductionDefs();
-    const ProductionDefRecord* p = t.doc->findProductDef(103);
+    const ProductionDefRecord* p = t.doc->tables().findProductDef(103);
     ASSERT_NE(p, nullptr);
     EXPECT_STREQ(p->name.data(), "p3");
     EXPECT_EQ(p->airShare, 60);
@@ -226,7 +231,7 @@ TEST(PeopleTables, CharactersSoldiersAndOfficers)
                  CharaRecord(7, 5, 0, 7) + CharaRecord(600, 1, 1, 1) + CharaRecord(900, 1, 1, 1));
     t.root.Write("CHARA/SOLDIER.DAT", soldiers);
     t.doc->loadCharacters();
-    const CharacterRecord& c = t.doc->getCharacterTemplate(7);
+    const CharacterRecord& c = t.doc->tables().getCharacterTemplate(7);
     EXPECT_EQ(c.layerMask, 48);
     EXPECT_EQ(c.layerValueA[1], 5);
     EXPECT_EQ(c.layerValueA[2], 5);
@@ -234,11 +239,11 @@ TEST(PeopleTables, CharactersSoldiersAndOfficers)
     EXPECT_EQ(c.layerValueA[4], 7);
     EXPECT_EQ(c.layerValueB[5], 7);
     EXPECT_EQ(c.SkillTarget(), 0xFFFF);
-    EXPECT_EQ(t.doc->getCharacterTemplate(500).experience, 6000u);
-    EXPECT_EQ(t.doc->getCharacterTemplate(500).byte620, 12);
-    EXPECT_EQ(t.doc->getCharacterTemplate(501).experience, 13500u);
-    EXPECT_EQ(t.doc->getCharacterTemplate(600).number, 600); // the soldier replaced the CHARA entry
-    EXPECT_EQ(t.doc->getCharacterTemplate(600).name[0], kSoldierName[0]);
+    EXPECT_EQ(t.doc->tables().getCharacterTemplate(500).experience, 6000u);
+    EXPECT_EQ(t.doc->tables().getCharacterTemplate(500).byte620, 12);
+    EXPECT_EQ(t.doc->tables().getCharacterTemplate(501).experience, 13500u);
+    EXPECT_EQ(t.doc->tables().getCharacterTemplate(600).number, 600); // the soldier replaced the CHARA entry
+    EXPECT_EQ(t.doc->tables().getCharacterTemplate(600).name[0], kSoldierName[0]);
     ASSERT_EQ(t.doc->loadProblems().list().size(), 1u); // number 900 refused
 }
 
@@ -249,11 +254,11 @@ TEST(HomeBaseTables, RecordCountsFollowFileSizes)
     t.root.Write("DATA/INTER/INVEST.DAT", std::string(157 * 10, '\0'));
     t.doc->loadDevelopTable();
     t.doc->loadInvestTable();
-    EXPECT_EQ(t.doc->getDevelopCount(), 2);
-    t.doc->markWeaponSeen(5, false);
-    t.doc->markWeaponSeen(6, true);
-    EXPECT_EQ(t.doc->getWeaponSeenFlags(5), 1);
-    EXPECT_EQ(t.doc->getWeaponSeenFlags(6), 3);
+    EXPECT_EQ(t.doc->tables().getDevelopCount(), 2);
+    t.doc->corps().markWeaponSeen(5, false);
+    t.doc->corps().markWeaponSeen(6, true);
+    EXPECT_EQ(t.doc->corps().getWeaponSeenFlags(5), 1);
+    EXPECT_EQ(t.doc->corps().getWeaponSeenFlags(6), 3);
 }
 
 // Every table file, corrupted in a few ways, loads with no crash and (for the
@@ -279,8 +284,8 @@ TEST(CorruptTables, EachFileLoadsSafely)
                                              : garbage;
             root.Write(file, bad);
             doc->initialize();
-            EXPECT_LE(doc->getLandCount(), kLandCapacity);
-            EXPECT_LE(doc->getWeaponCount(), kWeaponCapacity);
+            EXPECT_LE(doc->tables().getLandCount(), kLandCapacity);
+            EXPECT_LE(doc->tables().getWeaponCount(), kWeaponCapacity);
         }
     }
 }
@@ -293,7 +298,7 @@ TEST(CorruptTables, FullTablesStopWithOneProblem)
         lands += LandLine("l", i, kTerrainKeywords[0]).str();
     t.root.Write("DATA/SLG/LAND.DAT", lands);
     t.doc->loadLandTable();
-    EXPECT_EQ(t.doc->getLandCount(), kLandCapacity);
+    EXPECT_EQ(t.doc->tables().getLandCount(), kLandCapacity);
     EXPECT_EQ(t.doc->loadProblems().list().size(), 1u);
 }
 

@@ -1,6 +1,9 @@
 // Loading and boarding tests of troops: who may board whom, where, and what
 // a carrier gives the troops it carries.
 #include "model/game_document.h"
+#include "model/hex_map.h"
+#include "model/sides_troops.h"
+#include "model/turn_state.h"
 #include "model_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -55,8 +58,8 @@ TEST(TroopLoading, LoadingChecksOfACarrier)
     for (const LoadCase& c : cases) {
         SCOPED_TRACE(c.name);
         TroopWorld w;
-        w.doc->setRuleOption(34, c.option34);
-        w.doc->getHex(2, 2).land = uint8_t(c.land);
+        w.doc->turn().setRuleOption(34, c.option34);
+        w.doc->map().getHex(2, 2).land = uint8_t(c.land);
         WeaponInfoAddSkill_t& cw = w.Weapon(c.carrierUnit, c.carrierLayer);
         cw.cargoMask[0] = kInfantryLoadClass | kHeliClass;
         cw.cargoCapacity[0] = 4;
@@ -66,9 +69,9 @@ TEST(TroopLoading, LoadingChecksOfACarrier)
         w.Troop(0, 1, pw, 2, 2, c.passengerMembers);
         if (c.reserve)
             carrier.flags |= TROOP_RESERVE;
-        EXPECT_EQ(carrier.CanLoadTroop(0, 1, 0, 0, -1, -1, false), c.canLoad);
-        EXPECT_EQ(carrier.CanLoadDirect(0, 1, 0, 0), c.canLoadDirect);
-        EXPECT_EQ(carrier.CanLoadAnywhere(0, 1, 0, 0, -1, -1), c.canLoadDirect);
+        EXPECT_EQ(carrier.CanLoadTroop(*w.doc, 0, 1, 0, 0, -1, -1, false), c.canLoad);
+        EXPECT_EQ(carrier.CanLoadDirect(*w.doc, 0, 1, 0, 0), c.canLoadDirect);
+        EXPECT_EQ(carrier.CanLoadAnywhere(*w.doc, 0, 1, 0, 0, -1, -1), c.canLoadDirect);
     }
 }
 
@@ -83,36 +86,36 @@ TEST(TroopLoading, NoCargoLoopsAndATreeOfAtMost35)
     }
     TroopRecord& a = w.Troop(0, 0, cw, 1, 1, 4);
     TroopRecord& b = w.Troop(0, 1, cw, 1, 1, 4);
-    EXPECT_FALSE(a.CanLoadTroop(0, 0, 0, 0, -1, -1, false)); // itself
-    ASSERT_TRUE(w.Board(0, 0, 1));                           // a carries b
-    EXPECT_FALSE(b.CanLoadTroop(0, 0, 0, 1, -1, -1, false)); // b cannot take its own carrier
-    EXPECT_FALSE(b.CanLoadDirect(0, 0, 0, 1));
-    EXPECT_TRUE(a.CanLoadDirect(0, 1, 0, 0)); // already aboard: no new room needed
+    EXPECT_FALSE(a.CanLoadTroop(*w.doc, 0, 0, 0, 0, -1, -1, false)); // itself
+    ASSERT_TRUE(w.Board(0, 0, 1));                                   // a carries b
+    EXPECT_FALSE(b.CanLoadTroop(*w.doc, 0, 0, 0, 1, -1, -1, false)); // b cannot take its own carrier
+    EXPECT_FALSE(b.CanLoadDirect(*w.doc, 0, 0, 0, 1));
+    EXPECT_TRUE(a.CanLoadDirect(*w.doc, 0, 1, 0, 0)); // already aboard: no new room needed
 
-    EXPECT_TRUE(b.CanFitLoad(0, 0, 0)); // already at depth: always fits
+    EXPECT_TRUE(b.CanFitLoad(*w.doc, 0, 0, 0)); // already at depth: always fits
 
     // A tree of 35 troops at most: troop 0 carries 1-8, troops 1-4 carry the next ones.
-    w.doc->setTroopArray(0, 40);
+    w.doc->sides().setTroopArray(0, 40);
     auto carry = [&](int carrier, int first, int count) {
         for (int k = 0; k < count; ++k)
-            w.doc->getTroop(0, carrier).cargo[k] = uint16_t(first + k + 1);
+            w.doc->sides().getTroop(0, carrier).cargo[k] = uint16_t(first + k + 1);
     };
     carry(0, 1, 8);
     carry(1, 9, 8);
     carry(2, 17, 8);
     carry(3, 25, 8);
     carry(4, 33, 2);
-    const TroopRecord& empty = w.doc->getTroop(0, 39);
-    EXPECT_EQ(w.doc->getTroop(0, 0).CountCarriedDeep(0), 34);
-    EXPECT_TRUE(empty.CanFitLoad(0, 0, 0)); // 0 + 34 + 1
+    const TroopRecord& empty = w.doc->sides().getTroop(0, 39);
+    EXPECT_EQ(w.doc->sides().getTroop(0, 0).CountCarriedDeep(*w.doc, 0), 34);
+    EXPECT_TRUE(empty.CanFitLoad(*w.doc, 0, 0, 0)); // 0 + 34 + 1
     carry(4, 33, 3);
-    EXPECT_FALSE(empty.CanFitLoad(0, 0, 0)); // 36
+    EXPECT_FALSE(empty.CanFitLoad(*w.doc, 0, 0, 0)); // 36
 }
 
 TEST(TroopLoading, NestedCarriersListEveryTargetThatFits)
 {
     TroopWorld w;
-    w.doc->getHex(3, 3).land = TroopWorld::kPort;
+    w.doc->map().getHex(3, 3).land = TroopWorld::kPort;
     WeaponInfoAddSkill_t& ship = w.Weapon(UNIT_LANDING_SHIP, 4);
     ship.cargoMask[0] = kTankClass; // the ship takes vehicles only
     ship.cargoCapacity[0] = 10;
@@ -127,20 +130,20 @@ TEST(TroopLoading, NestedCarriersListEveryTargetThatFits)
     w.Troop(0, 2, inf, 3, 3, 4);
     ASSERT_TRUE(w.Board(0, 0, 1));
 
-    EXPECT_FALSE(s.CanLoadDirect(0, 2, 0, 0));
-    EXPECT_TRUE(s.CanLoadAnywhere(0, 2, 0, 0, -1, -1)); // through the truck aboard
-    EXPECT_FALSE(s.CanLoadAnywhere(0, 2, 0, 0, 0, 1));  // unless the truck is excluded
+    EXPECT_FALSE(s.CanLoadDirect(*w.doc, 0, 2, 0, 0));
+    EXPECT_TRUE(s.CanLoadAnywhere(*w.doc, 0, 2, 0, 0, -1, -1)); // through the truck aboard
+    EXPECT_FALSE(s.CanLoadAnywhere(*w.doc, 0, 2, 0, 0, 0, 1));  // unless the truck is excluded
     std::vector<uint32_t> targets;
-    EXPECT_EQ(s.ListLoadTargets(targets, 0, 2, 0, 0), 1);
+    EXPECT_EQ(s.ListLoadTargets(*w.doc, targets, 0, 2, 0, 0), 1);
     ASSERT_EQ(targets.size(), 1u);
     EXPECT_EQ(targets[0], MakeTroopKey(0, 1));
     // Aboard the ship, the truck boards where the ship stands, and a troop
     // already riding the same ship may change to it anywhere.
-    EXPECT_TRUE(CanBoardAt(0, 1, 0, 2, -1, -1, false));
-    EXPECT_FALSE(CanBoardAt(0, 1, 0, 2, 0, 0, true)); // the ship cannot enter open ground
-    w.doc->getTroop(0, 2).flags |= TROOP_CARRIED;
-    w.doc->getTroop(0, 2).carrierIndex = 0;
-    EXPECT_TRUE(CanBoardAt(0, 1, 0, 2, 0, 0, true));
+    EXPECT_TRUE(CanBoardAt(*w.doc, 0, 1, 0, 2, -1, -1, false));
+    EXPECT_FALSE(CanBoardAt(*w.doc, 0, 1, 0, 2, 0, 0, true)); // the ship cannot enter open ground
+    w.doc->sides().getTroop(0, 2).flags |= TROOP_CARRIED;
+    w.doc->sides().getTroop(0, 2).carrierIndex = 0;
+    EXPECT_TRUE(CanBoardAt(*w.doc, 0, 1, 0, 2, 0, 0, true));
 }
 
 TEST(TroopLoading, SupplyCarrierAndCarrierLoss)
@@ -175,22 +178,22 @@ TEST(TroopLoading, SupplyCarrierAndCarrierLoss)
             p.flags |= TROOP_CARRIED;
             p.carrierIndex = 0;
         }
-        EXPECT_EQ(p.HasSupplyCarrier(0), c.expected);
-        EXPECT_EQ(p.CanRefuelFromCarrier(0), c.carried && c.supplies > 0);
+        EXPECT_EQ(p.HasSupplyCarrier(*w.doc, 0), c.expected);
+        EXPECT_EQ(p.CanRefuelFromCarrier(*w.doc, 0), c.carried && c.supplies > 0);
     }
 
     TroopWorld w;
     WeaponInfoAddSkill_t& cw = w.Weapon(UNIT_CARRIER, 4);
     TroopRecord& carrier = w.Troop(0, 0, cw, 1, 1, 4);
     TroopRecord& p = w.Troop(0, 1, cw, 1, 1, 1);
-    EXPECT_FALSE(p.CheckCarrierLoss(0)); // not carried
+    EXPECT_FALSE(p.CheckCarrierLoss(*w.doc, 0)); // not carried
     p.flags |= TROOP_CARRIED;
-    EXPECT_FALSE(p.CheckCarrierLoss(0)); // stores 40
+    EXPECT_FALSE(p.CheckCarrierLoss(*w.doc, 0)); // stores 40
     EXPECT_EQ(p.carrierStrength, 40);
     carrier.members[3] = 5;
-    EXPECT_TRUE(p.CheckCarrierLoss(0));
+    EXPECT_TRUE(p.CheckCarrierLoss(*w.doc, 0));
     p.carrierIndex = 9; // past the side's troops
-    EXPECT_FALSE(p.CheckCarrierLoss(0));
+    EXPECT_FALSE(p.CheckCarrierLoss(*w.doc, 0));
 }
 
 TEST(TroopLoading, AircraftOnABaseHexStandInTheBaseWithOption17)
@@ -201,14 +204,14 @@ TEST(TroopLoading, AircraftOnABaseHexStandInTheBaseWithOption17)
     WeaponInfoAddSkill_t& tank = w.Weapon(UNIT_MAIN_TANK, 3);
     TroopRecord& a = w.Troop(0, 0, jet, 2, 2, 2);
     TroopRecord& t = w.Troop(0, 1, tank, 2, 2, 2);
-    EXPECT_TRUE(a.CanStandAt(-1, -1, 0));
-    EXPECT_FALSE(a.CanStandAt(0, 0, 0)); // no airfield on open ground
-    w.doc->setRuleOption(17, 1);
-    EXPECT_FALSE(a.CanStandAt(2, 2, 0));
+    EXPECT_TRUE(a.CanStandAt(*w.doc, -1, -1, 0));
+    EXPECT_FALSE(a.CanStandAt(*w.doc, 0, 0, 0)); // no airfield on open ground
+    w.doc->turn().setRuleOption(17, 1);
+    EXPECT_FALSE(a.CanStandAt(*w.doc, 2, 2, 0));
     a.flags |= TROOP_IN_BASE;
-    EXPECT_TRUE(a.CanStandAt(2, 2, 0));
-    EXPECT_TRUE(t.CanStandAt(2, 2, 0));
-    EXPECT_FALSE(a.CanStandAt(2, 2, 1)); // the base belongs to a side that is no friend
+    EXPECT_TRUE(a.CanStandAt(*w.doc, 2, 2, 0));
+    EXPECT_TRUE(t.CanStandAt(*w.doc, 2, 2, 0));
+    EXPECT_FALSE(a.CanStandAt(*w.doc, 2, 2, 1)); // the base belongs to a side that is no friend
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 // takes down with it, and the reports that follow.
 #include "model/game_document.h"
 #include "model/game_events.h"
+#include "model/hex_map.h"
+#include "model/sides_troops.h"
+#include "model/turn_state.h"
 #include "model_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -37,38 +40,38 @@ TEST(TroopMembers, StrengthsArePackedAndLossesBooked)
 {
     TroopWorld w;
     NoticeLog log;
-    w.doc->lists().situations.resize(1);
-    w.doc->getSide(0).memberTotal = 100;
+    w.doc->sides().lists().situations.resize(1);
+    w.doc->sides().getSide(0).memberTotal = 100;
     WeaponInfoAddSkill_t& tank = w.Weapon(UNIT_MAIN_TANK, 3, 4, 10);
     TroopRecord& t = w.Troop(0, 2, tank, 1, 1, 4);
     t.flags2 = 0x2;
     const uint8_t after[10] = {0, 5, 0, 7};
-    t.SetMemberStrengths(0, after, 1, 0);
+    t.SetMemberStrengths(*w.doc, 0, after, 1, 0);
     EXPECT_EQ(t.members[0], 5);
     EXPECT_EQ(t.members[1], 7);
     EXPECT_EQ(t.CountMembers(), 2);
-    EXPECT_EQ(w.doc->getSide(0).memberTotal, 98u);
-    EXPECT_TRUE(w.doc->membersChanged());
-    EXPECT_TRUE(w.doc->troopStrengthMarked());
-    const SituationRecord& r = w.doc->lists().situations.back();
+    EXPECT_EQ(w.doc->sides().getSide(0).memberTotal, 98u);
+    EXPECT_TRUE(w.doc->turn().membersChanged());
+    EXPECT_TRUE(w.doc->turn().troopStrengthMarked());
+    const SituationRecord& r = w.doc->sides().lists().situations.back();
     EXPECT_EQ(r.values[1][2], 2); // members destroyed by side 1
     EXPECT_EQ(r.values[0][3], 2); // members lost by side 0
     EXPECT_EQ(log.lines, std::vector<std::string>{"strength 0 2"});
 
     // Nothing left: the troop counts as destroyed, for both sides.
     t.characterNo1 = 13;
-    t.SetMemberStrengths(0, nullptr, 1, 1);
+    t.SetMemberStrengths(*w.doc, 0, nullptr, 1, 1);
     EXPECT_FALSE(t.IsValid());
-    EXPECT_EQ(w.doc->getSide(0).troopsLost, 1u);
-    EXPECT_EQ(w.doc->getSide(1).enemyTroopsDestroyed, 1u);
+    EXPECT_EQ(w.doc->sides().getSide(0).troopsLost, 1u);
+    EXPECT_EQ(w.doc->sides().getSide(1).enemyTroopsDestroyed, 1u);
     EXPECT_EQ(log.lines.back(), "character 0 12 alt");
     EXPECT_EQ(log.lines[1], "side 0");
 
     // Without a cause side (8) no side is credited.
     TroopRecord& u = w.Troop(0, 3, tank, 1, 1, 1);
-    u.SetMemberStrengths(0, nullptr, 8, 0);
-    EXPECT_EQ(w.doc->getSide(1).enemyTroopsDestroyed, 1u);
-    EXPECT_EQ(w.doc->getSide(0).troopsLost, 2u);
+    u.SetMemberStrengths(*w.doc, 0, nullptr, 8, 0);
+    EXPECT_EQ(w.doc->sides().getSide(1).enemyTroopsDestroyed, 1u);
+    EXPECT_EQ(w.doc->sides().getSide(0).troopsLost, 2u);
 }
 
 // With no listener of its own the troop rules report to the game events:
@@ -77,22 +80,22 @@ TEST(TroopMembers, UnhookedNoticesBecomeGameEvents)
 {
     TroopWorld w;
     std::vector<MessageArgs> seen;
-    w.doc->eventState().hooks.deliver = [&](const MessageArgs* batch, int count) {
+    w.doc->events().eventState().hooks.deliver = [&](const MessageArgs* batch, int count) {
         seen.insert(seen.end(), batch, batch + count);
     };
-    w.doc->lists().situations.resize(1);
+    w.doc->sides().lists().situations.resize(1);
     WeaponInfoAddSkill_t& tank = w.Weapon(UNIT_MAIN_TANK, 3, 4, 10);
     TroopRecord& t = w.Troop(0, 2, tank, 1, 1, 4);
     t.characterNo1 = 13;
     const uint8_t after[10] = {5};
-    t.SetMemberStrengths(0, after, 1, 0);
-    w.doc->flushEvents();
+    t.SetMemberStrengths(*w.doc, 0, after, 1, 0);
+    w.doc->events().flushEvents();
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.front().kind, EVENT_STRENGTH);
 
     seen.clear();
-    w.doc->setEventSubject(1, 4, true);
-    t.SetMemberStrengths(0, nullptr, 1, 0);
+    w.doc->events().setEventSubject(1, 4, true);
+    t.SetMemberStrengths(*w.doc, 0, nullptr, 1, 0);
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].kind, EVENT_SIDE);
     EXPECT_EQ(seen[0].a, 0);
@@ -119,7 +122,7 @@ TEST(TroopMembers, PassengersShareTheCarriersLoss)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TroopWorld w;
-        w.doc->setRuleOption(34, c.option34);
+        w.doc->turn().setRuleOption(34, c.option34);
         WeaponInfoAddSkill_t& ship = w.Weapon(UNIT_TRANSPORT_SHIP, 4, 4, 10);
         ship.cargoMask[0] = ship.cargoMask[1] = 0xFFFF;
         ship.cargoCapacity[0] = ship.cargoCapacity[1] = 10;
@@ -135,7 +138,7 @@ TEST(TroopMembers, PassengersShareTheCarriersLoss)
         uint8_t after[10] = {};
         for (int m = 0; m < c.carrierLeft; ++m)
             after[m] = 10;
-        s.SetMemberStrengths(0, after, 1, 0);
+        s.SetMemberStrengths(*w.doc, 0, after, 1, 0);
         EXPECT_EQ(a.members[0], c.soloStrength);
         EXPECT_EQ(b.CountMembers(), c.infantryLeft);
     }
@@ -149,13 +152,13 @@ TEST(TroopMembers, ExperienceAwardsAndTheLevelUpMark)
     WeaponInfoAddSkill_t& inf = w.Weapon(UNIT_INFANTRY, 3, 10, 10);
     TroopRecord& t = w.Troop(0, 0, inf, 4, 5, 5);
     t.experience = 495;
-    EXPECT_TRUE(t.AddActionExperience()); // (5 + 1) / 2 x 10 = 30
+    EXPECT_TRUE(t.AddActionExperience(*w.doc)); // (5 + 1) / 2 x 10 = 30
     EXPECT_EQ(t.GetExperience(), 525);
-    EXPECT_FALSE(t.AddSupplyExperience());
+    EXPECT_FALSE(t.AddSupplyExperience(*w.doc));
     EXPECT_EQ(t.GetExperience(), 535);
     t.side = 1; // only side 0 shows the mark
     t.experience = 1995;
-    EXPECT_TRUE(t.AddSupplyExperience());
+    EXPECT_TRUE(t.AddSupplyExperience(*w.doc));
     ASSERT_EQ(marks.size(), 1u);
     EXPECT_EQ(marks[0], std::make_pair(4, 5));
     GetTroopNotices() = TroopNotices();
@@ -168,20 +171,20 @@ TEST(TroopActing, AGroundTroopThatActedRevealsNeighbouringMinesToThePhaseSide)
     WeaponInfoAddSkill_t& jet = w.Weapon(UNIT_FIGHTER, 1);
     TroopRecord& t = w.Troop(0, 0, tank, 2, 2, 1);
     TroopRecord& a = w.Troop(0, 1, jet, 2, 2, 1);
-    HexPos land = w.doc->neighbour(2, 2, 0), sea = w.doc->neighbour(2, 2, 3);
-    w.doc->getHex(land.col, land.row).mineMark = 1;
-    w.doc->getHex(sea.col, sea.row).mineMark = 2;
-    w.doc->phase().SetCurrentSide(3);
-    a.SetActed(); // aircraft reveal nothing
+    HexPos land = w.doc->map().neighbour(2, 2, 0), sea = w.doc->map().neighbour(2, 2, 3);
+    w.doc->map().getHex(land.col, land.row).mineMark = 1;
+    w.doc->map().getHex(sea.col, sea.row).mineMark = 2;
+    w.doc->turn().phase().SetCurrentSide(3);
+    a.SetActed(*w.doc); // aircraft reveal nothing
     EXPECT_TRUE(a.HasActed());
-    EXPECT_EQ(w.doc->getHex(land.col, land.row).sideMarkMask, 0);
-    t.SetActed();
-    EXPECT_EQ(w.doc->getHex(land.col, land.row).sideMarkMask, 1 << 3);
-    EXPECT_EQ(w.doc->getHex(sea.col, sea.row).sideMarkMask, 0);
-    w.doc->phase().SetCurrentSide(8); // between phases: nothing
-    w.doc->getHex(land.col, land.row).sideMarkMask = 0;
-    t.SetActed();
-    EXPECT_EQ(w.doc->getHex(land.col, land.row).sideMarkMask, 0);
+    EXPECT_EQ(w.doc->map().getHex(land.col, land.row).sideMarkMask, 0);
+    t.SetActed(*w.doc);
+    EXPECT_EQ(w.doc->map().getHex(land.col, land.row).sideMarkMask, 1 << 3);
+    EXPECT_EQ(w.doc->map().getHex(sea.col, sea.row).sideMarkMask, 0);
+    w.doc->turn().phase().SetCurrentSide(8); // between phases: nothing
+    w.doc->map().getHex(land.col, land.row).sideMarkMask = 0;
+    t.SetActed(*w.doc);
+    EXPECT_EQ(w.doc->map().getHex(land.col, land.row).sideMarkMask, 0);
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 // Supply requests: who resupplies a troop (its carrier, the base at its hex,
 // a neighbouring service troop) and the notice when its side cannot pay.
 #include "model/game_document.h"
+#include "model/hex_map.h"
+#include "model/sides_troops.h"
 #include "model/troop_supply_notice.h"
+#include "model/turn_state.h"
 #include "model_fixtures.h"
 #include "platform/p_message.h"
 
@@ -31,7 +34,7 @@ struct SupplyWorld : TroopWorld
         GetTroopNotices().supplied = [this](int, int) { ++supplied; };
     }
     ~SupplyWorld() { GetTroopNotices() = TroopNotices(); }
-    TroopRecord& tankTroop() { return doc->getTroop(0, 0); }
+    TroopRecord& tankTroop() { return doc->sides().getTroop(0, 0); }
 };
 
 TEST(TroopSupplyRequest, TheBaseAtTheHexRefillsFuelAndAmmunition)
@@ -53,11 +56,11 @@ TEST(TroopSupplyRequest, TheBaseAtTheHexRefillsFuelAndAmmunition)
         SCOPED_TRACE(c.name);
         SupplyWorld w;
         w.Base(0, TroopWorld::kPort, c.owner, 2, 2);
-        w.doc->setRuleOption(17, c.option17);
+        w.doc->turn().setRuleOption(17, c.option17);
         TroopRecord& t = w.tankTroop();
         if (c.inBase)
             t.flags |= TROOP_IN_BASE;
-        t.RequestSupply(0, 0);
+        t.RequestSupply(*w.doc, 0, 0);
         EXPECT_EQ(t.fuel, c.fuel);
         EXPECT_EQ(t.ammo[0], c.shells);
         EXPECT_EQ(w.supplied, c.fuel == 100 ? 1 : 0);
@@ -74,7 +77,7 @@ TEST(TroopSupplyRequest, ACarrierGivesFuelOnlyAndSpendsARound)
     TroopRecord& t = w.tankTroop();
     t.flags |= TROOP_CARRIED;
     t.carrierIndex = 1;
-    t.RequestSupply(0, 0);
+    t.RequestSupply(*w.doc, 0, 0);
     EXPECT_EQ(t.fuel, 100);
     EXPECT_EQ(t.ammo[0], 2); // no base: the shells stay short
     EXPECT_EQ(c.ammo[1], 2);
@@ -87,13 +90,13 @@ TEST(TroopSupplyRequest, ANeighbouringSupplyTruckServicesAndLearns)
     GetTroopNotices().experience = [&](int, int, int b, int a) { before = b, after = a; };
     WeaponInfoAddSkill_t& truck = w.Weapon(UNIT_SUPPLY_TRUCK, 3);
     TroopWorld::Slot(truck, 0, ARMS_KIND_SUPPLY, 9);
-    HexPos n = w.doc->neighbour(2, 2, 3);
+    HexPos n = w.doc->map().neighbour(2, 2, 3);
     TroopRecord& s = w.Troop(0, 1, truck, n.col, n.row, 2);
     s.ammo[0] = 4;
     w.doc->setHexTroop(n.col, n.row, 3, 1, 1); // code: side + 1
     TroopRecord& t = w.tankTroop();
 
-    t.RequestSupplyFree(0, 0);
+    t.RequestSupplyFree(*w.doc, 0, 0);
     EXPECT_EQ(t.fuel, 100);
     EXPECT_EQ(t.ammo[0], 6);
     EXPECT_EQ(s.ammo[0], 3); // one round for the fuel
@@ -101,12 +104,12 @@ TEST(TroopSupplyRequest, ANeighbouringSupplyTruckServicesAndLearns)
     EXPECT_EQ(after, 10);
 
     t.fuel = 10; // the same through the full request, with no base at the hex
-    t.RequestSupply(0, 0);
+    t.RequestSupply(*w.doc, 0, 0);
     EXPECT_EQ(t.fuel, 100);
     EXPECT_EQ(s.GetExperience(), 20);
     t.flags |= TROOP_IN_BASE; // a troop in a base is not served by trucks
     t.fuel = 10;
-    t.RequestSupply(0, 0);
+    t.RequestSupply(*w.doc, 0, 0);
     EXPECT_EQ(t.fuel, 10);
 }
 
@@ -120,18 +123,18 @@ TEST(TroopSupplyRequest, WhatATroopNeeds)
     TroopRecord& t = w.Troop(0, 1, truck, 1, 1, 2);
     t.fuel = 50;
     t.ammo = {9, 4, 0, 0, 0};
-    EXPECT_FALSE(t.NeedsResupply());
-    EXPECT_FALSE(t.NeedsRefill());
+    EXPECT_FALSE(t.NeedsResupply(*w.doc));
+    EXPECT_FALSE(t.NeedsRefill(*w.doc));
     t.fuel = 10; // fuel alone is not a resupply need
-    EXPECT_TRUE(t.NeedsFuel());
-    EXPECT_FALSE(t.NeedsResupply());
+    EXPECT_TRUE(t.NeedsFuel(*w.doc));
+    EXPECT_FALSE(t.NeedsResupply(*w.doc));
     t.ammo[1] = 2;
-    EXPECT_TRUE(t.NeedsResupply());
-    EXPECT_TRUE(t.NeedsSupplyOfKind(ARMS_KIND_ENGINEERING));
-    EXPECT_FALSE(t.NeedsSupplyOfKind(ARMS_KIND_SUPPLY));
-    EXPECT_FALSE(t.NeedsRefill()); // still holds some
+    EXPECT_TRUE(t.NeedsResupply(*w.doc));
+    EXPECT_TRUE(t.NeedsSupplyOfKind(*w.doc, ARMS_KIND_ENGINEERING));
+    EXPECT_FALSE(t.NeedsSupplyOfKind(*w.doc, ARMS_KIND_SUPPLY));
+    EXPECT_FALSE(t.NeedsRefill(*w.doc)); // still holds some
     t.ammo[0] = 0;
-    EXPECT_TRUE(t.NeedsRefill());
+    EXPECT_TRUE(t.NeedsRefill(*w.doc));
 }
 
 // The side cannot pay (paid supply, no funds) while it is in play in phase 5.
@@ -139,9 +142,9 @@ struct BrokeWorld : SupplyWorld
 {
     BrokeWorld()
     {
-        doc->setRuleOption(7, 1);
-        doc->getSide(0).funds = 0;
-        doc->phase().SetPhase(5);
+        doc->turn().setRuleOption(7, 1);
+        doc->sides().getSide(0).funds = 0;
+        doc->turn().phase().SetPhase(5);
     }
     ~BrokeWorld() { SetSupplyNoticeWindow(0); }
 };
@@ -164,14 +167,14 @@ TEST(TroopSupplyRequest, NoFundsSendsTheNoticeToTheMainWindow)
     TroopRecord& t = w.tankTroop();
 
     // No main window: nothing is sent and nobody waits.
-    t.RequestSupply(0, 0);
+    t.RequestSupply(*w.doc, 0, 0);
     EXPECT_EQ(t.fuel, 40);
 
     // The main thread's own window answers at once.
     g_noticeFirst = 0;
     int window = p_create_window(&AnswerNotice);
     SetSupplyNoticeWindow(window);
-    t.RequestSupplyFree(0, 0);
+    t.RequestSupplyFree(*w.doc, 0, 0);
     EXPECT_EQ(g_noticeFirst, SYSTEM_MESSAGE_NO_FUNDS_FOR_SUPPLY);
 
     // A main-thread window that does not answer at once is not waited for.
@@ -183,7 +186,7 @@ TEST(TroopSupplyRequest, NoFundsSendsTheNoticeToTheMainWindow)
     g_noticeFirst = 0;
     std::atomic<bool> done{false};
     std::thread turn([&] {
-        t.RequestSupply(0, 0);
+        t.RequestSupply(*w.doc, 0, 0);
         done = true;
     });
     auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -202,11 +205,11 @@ TEST(TroopSupplyRequest, NoFundsSendsTheNoticeToTheMainWindow)
 
     // Outside phase 5, or with an end request, there is no notice.
     g_noticeFirst = 0;
-    w.doc->phase().SetPhase(4);
-    t.RequestSupply(0, 0);
-    w.doc->phase().SetPhase(5);
-    w.doc->handOver().endRequest = 1;
-    t.RequestSupply(0, 0);
+    w.doc->turn().phase().SetPhase(4);
+    t.RequestSupply(*w.doc, 0, 0);
+    w.doc->turn().phase().SetPhase(5);
+    w.doc->turn().handOver().endRequest = 1;
+    t.RequestSupply(*w.doc, 0, 0);
     EXPECT_EQ(g_noticeFirst, 0);
     p_message_reset();
 }

@@ -12,6 +12,7 @@
 #include "host/d3d9/d3d9.h"
 #include "host/dsound/dsound.h"
 #include "host/window/host_window.h"
+#include "model/document_parts.h"
 #include "model/game_document.h"
 #include "model/map_loader.h"
 #include "model/scenario_state.h"
@@ -134,10 +135,10 @@ size_t CountCalls(const char* op)
 void StartTheDocument()
 {
     auto doc = std::make_unique<ov::model::KVORDocument>();
-    ov::model::GetScenarioState().Reset();
+    doc->scenario().Reset();
     g_seen.initialised = doc->initialize();
     g_seen.missingTables = doc->missingFiles();
-    g_seen.weapons = doc->getWeaponCount();
+    g_seen.weapons = doc->tables().getWeaponCount();
     if (const char* text = GetTextDataMgr()->GetText(1))
         g_seen.text1 = text;
     ov::model::MapDataLoader loader;

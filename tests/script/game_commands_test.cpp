@@ -1,6 +1,7 @@
 // The game commands: corps changes, campaign records, the next scenario,
 // chained scripts, the home base and mini games.
 #include "model/campaign_globals.h"
+#include "model/document_parts.h"
 #include "model/game_document.h"
 #include "platform/frame_hooks.h"
 #include "script/script_runner.h"
@@ -48,7 +49,7 @@ struct Game : ::testing::Test
                 return true;
         return false;
     }
-    MyCorpsInfo_t& Corps() { return doc->getCorpsInfo(); }
+    MyCorpsInfo_t& Corps() { return doc->corps().getCorpsInfo(); }
 
     std::unique_ptr<KVORDocument> doc;
     ScriptFolder folder;
@@ -86,7 +87,7 @@ TEST_F(Game, InfoFindsUnitsByTheirMember)
 
 TEST_F(Game, CorpsSlotsAndCharacters)
 {
-    doc->setCorpsSlot(1);
+    doc->corps().setCorpsSlot(1);
     Corps().funds = 100;
     GetCampaignProgress().slots[1].funds = 0;
     GetCampaignProgress().slots[2].funds = 0;
@@ -106,12 +107,12 @@ TEST_F(Game, CorpsSlotsAndCharacters)
     // The copies to the current slot did nothing; the store rule kept slot 1 up to date.
     EXPECT_EQ(150, GetCampaignProgress().slots[1].funds);
     // While a saved corps is resumed, nothing is stored.
-    doc->setCampaign(true);
+    doc->turn().setCampaign(true);
     auto r2 = Run("    SCOM_ADD_FUNDS 5\n    END 0\n");
     ASSERT_EQ(ScriptRunEnd::Ended, r2.end);
     EXPECT_EQ(155, Corps().funds);
     EXPECT_EQ(150, GetCampaignProgress().slots[1].funds);
-    doc->setCampaign(false);
+    doc->turn().setCampaign(false);
 }
 
 TEST_F(Game, OutcomeAndCharacterState)
@@ -166,11 +167,11 @@ TEST_F(Game, StartScenarioStopsUnlessACorpsIsResumed)
     EXPECT_EQ(1, r.frames); // stops in the frame that asked
     EXPECT_EQ("MAP01", NextScenarioName());
     EXPECT_EQ(0, ScenarioLoadedFlag());
-    doc->setCampaign(true);
+    doc->turn().setCampaign(true);
     r = Run(src);
     ASSERT_EQ(ScriptRunEnd::Ended, r.end);
     EXPECT_EQ(5, r.result);
-    doc->setCampaign(false);
+    doc->turn().setCampaign(false);
 }
 
 TEST_F(Game, CostumesRecordsAndCampaignValues)

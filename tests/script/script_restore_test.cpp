@@ -1,6 +1,7 @@
 // Saving and resuming a script: the snapshot taken at each message, the
 // checks a saved table must pass, and a resumed run that ends where an
 // uninterrupted one does.
+#include "model/document_parts.h"
 #include "model/game_document.h"
 #include "platform/frame_hooks.h"
 #include "script/script_runner.h"
@@ -107,7 +108,7 @@ TEST_F(Restore, AFreshStartKeepsOnlyDeclaredNames)
 TEST_F(Restore, AFreshStartClearsTheFallenMark)
 {
     auto doc = std::make_unique<KVORDocument>();
-    doc->getCorpsInfo().characters[4].flags = 0x04 | 0x01;
+    doc->corps().getCorpsInfo().characters[4].flags = 0x04 | 0x01;
     GetCampaignProgress().slots[2].characters[9].flags = 0x04;
     ScriptTraceOutput out;
     auto c = Make(out);
@@ -115,7 +116,7 @@ TEST_F(Restore, AFreshStartClearsTheFallenMark)
     auto saved = std::make_unique<ScriptVariableTable>();
     saved->SetScriptName("STORY");
     ASSERT_TRUE(c->RestoreState(*saved));
-    EXPECT_EQ(0x01, doc->getCorpsInfo().characters[4].flags);
+    EXPECT_EQ(0x01, doc->corps().getCorpsInfo().characters[4].flags);
     EXPECT_EQ(0, GetCampaignProgress().slots[2].characters[9].flags);
 }
 

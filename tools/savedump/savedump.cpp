@@ -1,5 +1,6 @@
 // savedump: prints the blocks of a saved game block with their offsets,
 // sizes and counts. Exits 1 with the reason when the block is refused.
+#include "model/game_document.h"
 #include "model/save_game.h"
 
 #include <cstdio>

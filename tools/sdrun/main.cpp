@@ -5,6 +5,7 @@
 //         [--frames N] [--vars] [--corps] [--snapshot OUT] [--restore FILE]
 #include "engine/core/path_fold.h"
 #include "host/base/text_code.h"
+#include "model/document_parts.h"
 #include "model/game_document.h"
 #include "script/script_runner.h"
 
@@ -115,7 +116,7 @@ int main(int argc, char** argv)
         }
     }
     if (corps) {
-        const model::MyCorpsInfo_t& c = doc->getCorpsInfo();
+        const model::MyCorpsInfo_t& c = doc->corps().getCorpsInfo();
         std::printf("funds=%d\n", c.funds);
         for (int i = 0; i < model::kCorpsUnitCapacity; ++i) {
             const model::CorpsUnitRecord& u = c.units[size_t(i)];

@@ -6,6 +6,7 @@
 #include "engine/core/pack.h"
 #include "host/base/text_code.h"
 #include "model/data_access.h"
+#include "model/document_tables.h"
 #include "model/game_document.h"
 
 #include <cstdio>
@@ -49,29 +50,29 @@ int main(int argc, char** argv)
     auto doc = std::make_unique<KVORDocument>();
     bool ok = doc->initialize();
 
-    Header("LAND.DAT", doc->getLandCount());
-    for (int i = 0; i < doc->getLandCount(); ++i) {
-        const LandRecord& l = doc->getLandInfo(i);
+    Header("LAND.DAT", doc->tables().getLandCount());
+    for (int i = 0; i < doc->tables().getLandCount(); ++i) {
+        const LandRecord& l = doc->tables().getLandInfo(i);
         std::printf("land %d %s kind=%d slots=%d flags=0x%03x\n", l.number, Utf8(l.name).c_str(), l.kind,
                     l.landValue4, l.flags);
     }
-    const SpecialLands& s = doc->getSpecialLands();
+    const SpecialLands& s = doc->tables().getSpecialLands();
     std::printf("special road=%d city=%d pillbox=%d airport=%d river=%d deep=%d frozen=%d sea=%d shallows=%d "
                 "bridge=%d bridgeValue=%d\n",
                 s.roadLand, s.largeCityLand, s.pillboxLand, s.airportLand, s.riverLand, s.deepRiverLand,
                 s.frozenRiverLand, s.seaLand, s.shallowsLand, s.bridgeLand, s.bridgeLandValue);
 
-    Header("WARM.DAT", doc->getArmamentCount());
-    for (int n = 1; n <= doc->getArmamentCount(); ++n) {
-        const ArmamentRecord* a = doc->getArmament(n);
+    Header("WARM.DAT", doc->tables().getArmamentCount());
+    for (int n = 1; n <= doc->tables().getArmamentCount(); ++n) {
+        const ArmamentRecord* a = doc->tables().getArmament(n);
         std::printf("armament %d %s/%s kind=%d reach=%d attack=%d,%d,%d,%d,%d price=%d\n", n,
                     Utf8(a->name).c_str(), Utf8(a->secondName).c_str(), a->kind, a->armsValue1, a->attack[1],
                     a->attack[2], a->attack[3], a->attack[4], a->attack[5], a->armsValue5);
     }
 
-    Header("WEAPON.DAT", doc->getWeaponCount());
-    for (int i = 0; i < doc->getWeaponCount(); ++i) {
-        const WeaponInfo_t& w = doc->getWeaponAt(i);
+    Header("WEAPON.DAT", doc->tables().getWeaponCount());
+    for (int i = 0; i < doc->tables().getWeaponCount(); ++i) {
+        const WeaponInfo_t& w = doc->tables().getWeaponAt(i);
         std::printf("weapon %d %s layer=%d move=%d type=%d members=%d price=%d slots=", w.number,
                     Utf8(w.name).c_str(), w.layer, w.moveType, w.unitType, w.members, w.unitPrice);
         for (int k = 0; k < kWeaponSlots; ++k)
@@ -80,10 +81,10 @@ int main(int argc, char** argv)
                     w.upgradeTarget ? w.upgradeTarget - 1 : 0);
     }
 
-    Header("RESEARCH.DAT", doc->getResearchCount());
-    for (int i = 0; i < doc->getWeaponCount(); ++i) {
-        const WeaponInfo_t& w = doc->getWeaponAt(i);
-        const ResearchRecord& r = doc->getResearchRecord(w.number);
+    Header("RESEARCH.DAT", doc->tables().getResearchCount());
+    for (int i = 0; i < doc->tables().getWeaponCount(); ++i) {
+        const WeaponInfo_t& w = doc->tables().getWeaponAt(i);
+        const ResearchRecord& r = doc->tables().getResearchRecord(w.number);
         int sum = 0;
         for (int v = 1; v < 16; ++v)
             sum += r.values[v] != 0;
@@ -94,10 +95,10 @@ int main(int argc, char** argv)
 
     int classes = 0;
     for (int c = 0; c < 4; ++c)
-        classes += doc->getRuleClass(c).name[0] != 0;
+        classes += doc->tables().getRuleClass(c).name[0] != 0;
     Header("CLASS*.RUL", classes);
     for (int c = 0; c < 4; ++c) {
-        const RuleClassRecord& r = doc->getRuleClass(c);
+        const RuleClassRecord& r = doc->tables().getRuleClass(c);
         if (!r.name[0])
             continue;
         int on = 0;
@@ -108,10 +109,10 @@ int main(int argc, char** argv)
 
     int defs = 0;
     for (int i = 0; i < 24; ++i)
-        defs += doc->getProductionDef(i).name[0] != 0;
+        defs += doc->tables().getProductionDef(i).name[0] != 0;
     Header("PRODEF/PROUSR", defs);
     for (int i = 0; i < 24; ++i) {
-        const ProductionDefRecord& p = doc->getProductionDef(i);
+        const ProductionDefRecord& p = doc->tables().getProductionDef(i);
         if (p.name[0])
             std::printf("production %d %s air=%d land=%d sea=%d\n", p.key, Utf8(p.name.data()).c_str(),
                         p.airShare, p.landShare, p.seaShare);
@@ -119,50 +120,51 @@ int main(int argc, char** argv)
 
     Header("SKILL.DAT", kSkillCount);
     for (int i = 0; i < kSkillCount; ++i) {
-        const SkillRecord& k = doc->getSkillAt(i);
+        const SkillRecord& k = doc->tables().getSkillAt(i);
         std::printf("skill %d %s %s A=%d B=%d\n", k.number, Utf8(k.name.data()).c_str(),
                     k.IsAdditive() ? "additive" : "proportional", k.skillValueA, k.skillValueB);
     }
 
     int named = 0, soldiers = 0;
     for (int i = 0; i < kCharacterCapacity; ++i)
-        if (doc->getCharacterTemplate(i).name[0])
+        if (doc->tables().getCharacterTemplate(i).name[0])
             (i < 500 ? named : soldiers)++;
     Header("CHARA.DAT", named);
     for (int i = 0; i < 500; ++i) {
-        const CharacterRecord& c = doc->getCharacterTemplate(i);
+        const CharacterRecord& c = doc->tables().getCharacterTemplate(i);
         if (c.name[0])
             std::printf("character %d %s layers=0x%02x skill=%d\n", c.number, Utf8(c.name.data()).c_str(),
                         c.layerMask, c.SkillNumber());
     }
     Header("SOLDIER.DAT", soldiers);
     for (int i = 500; i < kCharacterCapacity; i += 50) {
-        const CharacterRecord& c = doc->getCharacterTemplate(i);
+        const CharacterRecord& c = doc->tables().getCharacterTemplate(i);
         std::printf("soldier %d %s layers=0x%02x experience=%u\n", c.number, Utf8(c.name.data()).c_str(),
                     c.layerMask, c.experience);
     }
 
-    Header("officer.dat", doc->getOfficerCount());
-    for (int i = 0; i < doc->getOfficerCount(); ++i)
-        std::printf("officer %d %s\n", doc->getOfficer(i).Number(), Utf8(doc->getOfficer(i).Name()).c_str());
+    Header("officer.dat", doc->tables().getOfficerCount());
+    for (int i = 0; i < doc->tables().getOfficerCount(); ++i)
+        std::printf("officer %d %s\n", doc->tables().getOfficer(i).Number(),
+                    Utf8(doc->tables().getOfficer(i).Name()).c_str());
 
-    Header("DEVELOP.DAT", doc->getDevelopCount());
-    for (int i = 0; i < doc->getDevelopCount(); ++i) {
-        const DevelopRecord& d = doc->getDevelopAt(i);
+    Header("DEVELOP.DAT", doc->tables().getDevelopCount());
+    for (int i = 0; i < doc->tables().getDevelopCount(); ++i) {
+        const DevelopRecord& d = doc->tables().getDevelopAt(i);
         std::printf("develop %d thresholds=%u,%u,%u\n", d.weaponNo, d.thresholds[0], d.thresholds[1],
                     d.thresholds[2]);
     }
-    Header("SINARIO_INFO.DAT", doc->getScenarioInfoCount());
-    for (int i = 0; i < doc->getScenarioInfoCount(); ++i)
-        std::printf("scenario %d %s\n", doc->getScenarioInfo(i).Number(),
-                    Utf8(doc->getScenarioInfo(i).Title()).c_str());
-    Header("TRAINING_INFO.DAT", doc->getTrainingInfoCount());
-    for (int i = 0; i < doc->getTrainingInfoCount(); ++i)
-        std::printf("training %d %s\n", doc->getTrainingInfo(i).Number(),
-                    Utf8(doc->getTrainingInfo(i).Title()).c_str());
+    Header("SINARIO_INFO.DAT", doc->tables().getScenarioInfoCount());
+    for (int i = 0; i < doc->tables().getScenarioInfoCount(); ++i)
+        std::printf("scenario %d %s\n", doc->tables().getScenarioInfo(i).Number(),
+                    Utf8(doc->tables().getScenarioInfo(i).Title()).c_str());
+    Header("TRAINING_INFO.DAT", doc->tables().getTrainingInfoCount());
+    for (int i = 0; i < doc->tables().getTrainingInfoCount(); ++i)
+        std::printf("training %d %s\n", doc->tables().getTrainingInfo(i).Number(),
+                    Utf8(doc->tables().getTrainingInfo(i).Title()).c_str());
     Header("INVEST.DAT", kInvestRows);
     for (int i = 0; i < kInvestRows; ++i) {
-        const InvestRecord& r = doc->getInvestRecord(i);
+        const InvestRecord& r = doc->tables().getInvestRecord(i);
         std::printf("invest %d %s level0=%.2f level9=%.2f\n", 63 + i,
                     Utf8(reinterpret_cast<const char*>(r.bytes.data())).c_str(), r.Factor(0), r.Factor(9));
     }
@@ -176,7 +178,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tabledump: %s\n", doc->loadProblems().list()[0].c_str());
         return 1;
     }
-    if (!ok || doc->getWeaponCount() == 0) {
+    if (!ok || doc->tables().getWeaponCount() == 0) {
         std::fprintf(stderr, "tabledump: no weapon table\n");
         return 1;
     }

@@ -1,0 +1,35 @@
+// The hooks through which the document reaches subsystems built later.
+#pragma once
+
+#include <functional>
+
+namespace ov::model {
+
+// What the document asks of subsystems built later (rules, screens, options).
+// Each hook has a safe default; those subsystems install their own.
+struct DocumentServices
+{
+    // Game-option factor table (codes 52-62): factor for (level, code); 1.0 when absent.
+    std::function<float(int level, int code)> optionFactor;
+    // Low-funds warning settings of the game options.
+    std::function<bool()> lowFundsWarningEnabled;
+    std::function<int()> lowFundsThreshold;
+    std::function<void(int effect)> playSoundEffect;
+    std::function<void(int achievement)> unlockAchievement;
+    // Posts a think-progress percentage to the engine main window.
+    std::function<void(int percent)> reportThinkProgress;
+    // Fog of war for a troop standing on the map (default: everything is seen).
+    std::function<bool(int viewer, int sideCode, int index)> isTroopVisibleToSide;
+    // May the carried troop (side, index) still act at its carrier's hex?
+    // Default: no, until the rules decide.
+    std::function<bool(int side, int index)> canCarriedTroopAct;
+    // Layers in which the side may place a unit at the hex (phase 6 base cycling);
+    // unset: the document's own getPlaceableLayerMask.
+    std::function<int(int col, int row, int side)> placeableLayerMask;
+    // The map screen centres the main window's map on the hex.
+    std::function<void(int col, int row)> centreMapOn;
+    // The engine main window's sub-window exists and reports itself busy.
+    std::function<bool()> isMainSubWindowBusy;
+};
+
+} // namespace ov::model

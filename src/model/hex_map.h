@@ -1,0 +1,110 @@
+// HexMap: the scenario map: header, hex cells, occupancy and marks, dirty hexes, the
+// map records, pillboxes and makeshift bridges, and the neighbour and edge
+// queries that need nothing but the map.
+#pragma once
+
+#include "model/hex_record.h"
+#include "model/weapon_info.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace ov::model {
+
+// Map screen settings that the document keeps (initial values set by initialize).
+struct DisplaySettings
+{
+    uint8_t displayValue = 1, viewToggle = 0, displayByteA = 255, displayByteB = 255;
+    uint8_t overlayMaskA = 7, overlayMaskB = 7, ownerColours = 1, displayByteC = 1;
+    uint8_t commandByte = 0, catalogSetting = 1;
+};
+
+class HexMap
+{
+public:
+    HexMap() : mapRecords_(new MapRecord[100]) {}
+    HexMap(const HexMap&) = delete;
+    HexMap& operator=(const HexMap&) = delete;
+
+    // Allocates width x height zeroed hexes (the map loader and tests call it).
+    void createMap(int width, int height);
+    int mapWidth() const { return mapWidth_; }
+    int mapHeight() const { return mapHeight_; }
+    bool isInsideMap(int col, int row) const
+    {
+        return col >= 0 && row >= 0 && col < mapWidth_ && row < mapHeight_;
+    }
+    MapHeader& mapHeader() { return mapHeader_; }
+    const MapHeader& mapHeader() const { return mapHeader_; }
+    HexRecord& getHex(int col, int row);
+    const HexRecord& getHex(int col, int row) const { return const_cast<HexMap*>(this)->getHex(col, row); }
+    uint16_t& getHexMark(int col, int row);
+    bool hasHexExtraState(int col, int row) const { return getHex(col, row).GetExtraKind() != 0; }
+    int getHexExtraState(int col, int row) const { return getHex(col, row).GetExtraState(); }
+    int getHexBaseNo(int col, int row) const;
+    int getHexWord50(int col, int row) const;
+    bool hasRoad(int col, int row) const { return getHex(col, row).road > 0; }
+    bool isSideHexOwner(int side, int col, int row) const { return getHex(col, row).owner1 == side + 1; }
+    // Pillbox and makeshift bridge record n; null outside the list.
+    const PillboxRecord* getPillbox(int n) const;
+    const PillboxRecord* getPillbox2(int n) const { return getPillbox(n); }
+    const MakeshiftBridgeRecord* getBridge(int n) const;
+    const MakeshiftBridgeRecord* getBridge2(int n) const { return getBridge(n); }
+    // Clears the bits in every hex's mark word; changed hexes become dirty.
+    void clearHexMarks(uint16_t bits);
+    // Hexes changed since the map was last drawn.
+    bool isHexDirty(int col, int row) const;
+    void markHexDirty(int col, int row);
+    void clearDirtyHexes();
+    int findPillboxAt(int col, int row) const;
+    int findBridgeAt(int col, int row) const;
+    void removePillboxAt(int col, int row);
+    void removeBridgeAt(int col, int row);
+    void addBridge(const MakeshiftBridgeRecord& r) { bridges_.push_back(r); }
+    void addPillbox(const PillboxRecord& r) { pillboxes_.push_back(r); }
+    // Makeshift bridges and pillboxes on the map (emptied with the lists object).
+    std::vector<MakeshiftBridgeRecord>& bridges() { return bridges_; }
+    std::vector<PillboxRecord>& pillboxes() { return pillboxes_; }
+    int getHexLinkMask(int col, int row) const;
+    bool canCrossHexEdge(int col, int row, int direction) const;
+    void computeHexBorderMask(int col, int row);
+    void rebuildHexBorderMasks();
+    HexPos neighbour(int col, int row, int direction) const
+    {
+        return HexNeighbour(col, row, direction, mapWidth_, mapHeight_);
+    }
+    DisplaySettings& displaySettings() { return display_; }
+    // The map screen's two point lists; emptied and freed at the end of initialize.
+    std::vector<HexPos>& pointList(int n) { return pointLists_[n & 1]; }
+    void releasePointLists();
+    // One value per side from the map's character table entry; 65,535 after initialize.
+    std::array<uint16_t, 8>& characterTableValues() { return charTableValues_; }
+    void setMapChangedFlag(uint8_t v) { mapChanged_ = v; }
+    uint8_t mapChangedFlag() const { return mapChanged_; }
+    MapRecord* mapRecords() { return mapRecords_.get(); }
+    int countMapRecords() const;
+    int addMapRecord(const MapRecord& r);
+    void clearMapRecords();
+    bool isMapRecordUsed(int n) const { return n >= 0 && n < 100 && mapRecords_[n].bytes[0] != 0; }
+
+private:
+    friend class KVORDocument;
+
+    MapHeader mapHeader_;
+    int mapWidth_ = 0, mapHeight_ = 0;
+    std::vector<HexRecord> hexes_;
+    std::vector<HexOccupancy> occupancy_;
+    std::vector<uint16_t> hexMarks_;
+    std::vector<MakeshiftBridgeRecord> bridges_;
+    std::vector<PillboxRecord> pillboxes_;
+    std::unique_ptr<MapRecord[]> mapRecords_;
+    DisplaySettings display_;
+    std::array<uint16_t, 8> charTableValues_{};
+    std::vector<uint8_t> dirtyHexes_;
+    std::array<std::vector<HexPos>, 2> pointLists_;
+    uint8_t mapChanged_ = 0;
+};
+
+} // namespace ov::model

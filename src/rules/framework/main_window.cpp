@@ -1,0 +1,213 @@
+// The engine main window's notices, requests and waits.
+#include "rules/framework/main_window.h"
+
+#include "platform/p_message.h"
+#include "platform/p_stubs.h"
+#include "platform/winmain.h"
+
+#include <cstdint>
+
+namespace ov::rules {
+
+std::atomic<zqCEvent*> KVORMainWindow::requestEventSlot{nullptr};
+
+namespace {
+WPARAM Ptr(const void* p)
+{
+    return WPARAM(reinterpret_cast<uintptr_t>(p));
+}
+} // namespace
+
+KVORMainWindow::KVORMainWindow() : zqCMainWin("QORVEL_MAINWINDOW_CNAME") {}
+
+KVORMainWindow::~KVORMainWindow()
+{
+    if (App.m_mainwin == this)
+        App.m_mainwin = nullptr;
+}
+
+int KVORMainWindow::postMessage(uint32_t msg, WPARAM wparam, LPARAM lparam)
+{
+    p_post_message(App.appWindow, msg, wparam, lparam);
+    return 0;
+}
+
+int KVORMainWindow::sendMessage(uint32_t msg, WPARAM wparam, LPARAM lparam)
+{
+    p_send_message(App.appWindow, msg, wparam, lparam);
+    return 0;
+}
+
+bool KVORMainWindow::waitFor(zqCEvent& event, WaitKind kind, const char* caller)
+{
+    if (kind == WaitKind::Blocking) {
+        event.wait(-1);
+        return true;
+    }
+    if (kind == WaitKind::Slices34) {
+        while (true) {
+            KVORSubWindow* sub = getSubWindow();
+            if (sub && sub->isStopRequested()) {
+                p_sleep(1);
+                continue;
+            }
+            if (event.wait(34) != 258)
+                return true;
+        }
+    }
+    while (true) {
+        if (kind == WaitKind::PolledQuit && p_is_quit_requested()) {
+            p_request_quit(caller);
+            return false;
+        }
+        KVORSubWindow* sub = getSubWindow();
+        if (!sub) {
+            if (kind == WaitKind::PolledGiveUp)
+                return false;
+            p_sleep(1); // keeps polling until the sub-window is back
+            continue;
+        }
+        if (sub->isStopRequested()) {
+            p_sleep(1);
+            continue;
+        }
+        if (event.wait(34) != 258)
+            return true;
+    }
+}
+
+void KVORMainWindow::resetMapDisplay(int)
+{
+    TroopListRecord record;
+    zqCEvent event;
+    sendMessage(MSG_TROOP_LIST, Ptr(&record), LPARAM(Ptr(&event)));
+    postMessage(MSG_MAP_RESET_DONE, 0, 0);
+}
+
+void KVORMainWindow::showSide(int side)
+{
+    postMessage(MSG_SHOW_SIDE, WPARAM(side), 0);
+    postMessage(MSG_SHOW_SIDE_2, WPARAM(side), 0);
+}
+
+void KVORMainWindow::refreshPanels()
+{
+    sendMessage(MSG_REFRESH_PANELS, 0, 0);
+}
+
+void KVORMainWindow::postUnitInfoRefresh()
+{
+    postMessage(MSG_UNIT_INFO_REFRESH, 0, 0);
+}
+
+void KVORMainWindow::postRefreshDone()
+{
+    postMessage(MSG_REFRESH_DONE, 0, 0);
+}
+
+void KVORMainWindow::postOrderEnded(zqCEvent* event)
+{
+    postMessage(MSG_ORDER_ENDED, Ptr(event), 0);
+}
+
+void KVORMainWindow::postCommandPanel(int mode, int withEvent)
+{
+    postMessage(MSG_COMMAND_PANEL, WPARAM(mode), LPARAM(withEvent & 0xFF));
+}
+
+void KVORMainWindow::postCommandFlag(int flag)
+{
+    postMessage(MSG_COMMAND_FLAG, WPARAM(flag & 0xFF), 0);
+}
+
+void KVORMainWindow::postSupplyDialog(void* record, zqCEvent* event)
+{
+    postMessage(MSG_SUPPLY_DIALOG, Ptr(record), LPARAM(Ptr(event)));
+}
+
+void KVORMainWindow::postResupplyDialog(void* request, zqCEvent* event)
+{
+    postMessage(MSG_RESUPPLY_DIALOG, Ptr(request), LPARAM(Ptr(event)));
+}
+
+void KVORMainWindow::postIncomeRequest()
+{
+    postMessage(MSG_INCOME, 0, LPARAM(Ptr(requestEventSlot.exchange(nullptr))));
+}
+
+void KVORMainWindow::showHex(int col, int row)
+{
+    if (getSubWindow())
+        sendMessage(MSG_SHOW_HEX, PackHex(col, row), 0);
+}
+
+void KVORMainWindow::showLevelChange(int col, int row, zqCEvent* event)
+{
+    if (getSubWindow())
+        sendMessage(MSG_LEVEL_CHANGE, PackHex(col, row), LPARAM(Ptr(event)));
+    else if (event)
+        event->signal();
+}
+
+void KVORMainWindow::notifySubWindow(zqCEvent* event)
+{
+    if (KVORSubWindow* sub = getSubWindow())
+        sub->refreshScreen(event);
+    else if (event)
+        event->signal();
+}
+
+void KVORMainWindow::refreshSubWindow()
+{
+    if (KVORSubWindow* sub = getSubWindow())
+        sub->refreshScreen(nullptr);
+}
+
+void KVORMainWindow::refreshAll(zqCEvent* event, int flag, bool postUnitInfo)
+{
+    if (postUnitInfo)
+        postUnitInfoRefresh();
+    notifySubWindow(event);
+    resetMapDisplay(flag);
+    refreshPanels();
+    postRefreshDone();
+}
+
+int KVORMainWindow::messageBox(const char* text, const char* title, unsigned type)
+{
+    return p_message_box(nullptr, text, title, type);
+}
+
+void KVORMainWindow::sendIfSubWindow(uint32_t msg, WPARAM wparam, LPARAM lparam)
+{
+    if (getSubWindow())
+        sendMessage(msg, wparam, lparam);
+}
+
+void KVORMainWindow::notifyAttack(int col1, int row1, int col2, int row2)
+{
+    sendIfSubWindow(MSG_ATTACK, PackHex(col1, row1), LPARAM(PackHex(col2, row2)));
+}
+
+void KVORMainWindow::notifyStrayImpact(int col, int row, int, int)
+{
+    sendIfSubWindow(MSG_STRAY_IMPACT, PackHex(col, row), 0);
+}
+
+void KVORMainWindow::notifyDestroyed(int col, int row, int sideCode, int index)
+{
+    sendIfSubWindow(MSG_DESTROYED, PackHex(col, row),
+                    LPARAM((uint32_t(index) << 16) | uint32_t(sideCode & 0xFFFF)));
+}
+
+void KVORMainWindow::notifySplash(int col, int row)
+{
+    sendIfSubWindow(MSG_SPLASH, PackHex(col, row), 0);
+}
+
+void KVORMainWindow::notifyDamage(int col, int row)
+{
+    sendIfSubWindow(MSG_DAMAGE, PackHex(col, row), LPARAM(-1));
+}
+
+} // namespace ov::rules

@@ -1,0 +1,130 @@
+// KVORMainWindow: the engine's window object, the meeting point of the
+// engine and the screens. The engine threads reach the screens through its
+// post and send operations (always to the application window); it keeps the
+// map command thread's object as its sub-window. Also the ways an engine
+// thread waits for a screen's answer event.
+#pragma once
+
+#include "model/document_event.h"
+#include "rules/framework/zq_framework.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace ov::rules {
+
+using ov::model::zqCEvent;
+
+// What the engine window needs of the map command thread's object.
+class KVORSubWindow
+{
+public:
+    virtual ~KVORSubWindow() = default;
+    // The thread's stop request is set.
+    virtual bool isStopRequested() const = 0;
+    // The screen refresh: request 1219, then the event (when given) is signalled.
+    virtual void refreshScreen(zqCEvent* event) = 0;
+};
+
+// Message numbers between the engine and the screens.
+enum EngineMessage : uint32_t
+{
+    MSG_COMMAND_FLAG = 1135,
+    MSG_ORDER_ENDED = 1136,
+    MSG_COMMAND_PANEL = 1137,
+    MSG_SUPPLY_DIALOG = 1144,
+    MSG_RESUPPLY_DIALOG = 1145,
+    MSG_REFRESH_PANELS = 1176,
+    MSG_UNIT_INFO_REFRESH = 1177,
+    MSG_REFRESH_DONE = 1178,
+    MSG_TROOP_LIST = 1182,
+    MSG_SHOW_SIDE = 1183,
+    MSG_MAP_RESET_DONE = 1184,
+    MSG_SHOW_SIDE_2 = 1185,
+    MSG_INCOME = 1213,
+    MSG_SHOW_HEX = 1222,
+    MSG_DESTROYED = 1224,
+    MSG_STRAY_IMPACT = 1225,
+    MSG_ATTACK = 1226,
+    MSG_SPLASH = 1227,
+    MSG_LEVEL_CHANGE = 1228,
+    MSG_DAMAGE = 1229,
+};
+
+// How a thread waits for its request's event.
+enum class WaitKind
+{
+    Blocking,     // wait without limit
+    Polled,       // 34 ms slices while the map thread is alive
+    PolledGiveUp, // the same, leaving as soon as there is no sub-window
+    PolledQuit,   // the same, also leaving on the application's quit request
+    Slices34,     // 34 ms slices; a sub-window stopping skips the wait
+};
+
+// A hex as a message parameter: row << 16 | column.
+inline uint32_t PackHex(int col, int row)
+{
+    return (uint32_t(row & 0xFFFF) << 16) | uint32_t(col & 0xFFFF);
+}
+
+// The record of request 1182: side (-1 the current side), index, flag.
+struct TroopListRecord
+{
+    int16_t side = -1;
+    int16_t index = 0;
+    int16_t flag = 0;
+};
+
+class KVORMainWindow : public zqCMainWin
+{
+public:
+    KVORMainWindow();
+    ~KVORMainWindow() override;
+
+    int postMessage(uint32_t msg, WPARAM wparam, LPARAM lparam) override;
+    int sendMessage(uint32_t msg, WPARAM wparam, LPARAM lparam) override;
+
+    KVORSubWindow* getSubWindow() const { return subWindow_.load(); }
+    void setSubWindow(KVORSubWindow* w) { subWindow_.store(w); }
+
+    // Waits on the event in the given way; false when the wait gave up.
+    bool waitFor(zqCEvent& event, WaitKind kind, const char* caller = "");
+
+    // Notices and refreshes.
+    void resetMapDisplay(int flag);
+    void showSide(int side);
+    void refreshPanels();
+    void postUnitInfoRefresh();
+    void postRefreshDone();
+    void postOrderEnded(zqCEvent* event);
+    void postCommandPanel(int mode, int withEvent = 0);
+    void postCommandFlag(int flag);
+    void postSupplyDialog(void* record, zqCEvent* event);
+    void postResupplyDialog(void* request, zqCEvent* event);
+    void postIncomeRequest();
+    void showHex(int col, int row);
+    void showLevelChange(int col, int row, zqCEvent* event);
+    void notifySubWindow(zqCEvent* event);
+    void refreshSubWindow();
+    void refreshAll(zqCEvent* event, int flag, bool postUnitInfo);
+    int messageBox(const char* text, const char* title, unsigned type);
+    void lockMapWindow() { mapLock_.lock(); }
+    void unlockMapWindow() { mapLock_.unlock(); }
+
+    // Map-effect notices: sent only while there is a sub-window.
+    void notifyAttack(int col1, int row1, int col2, int row2);
+    void notifyStrayImpact(int col, int row, int a, int b);
+    void notifyDestroyed(int col, int row, int sideCode, int index);
+    void notifySplash(int col, int row);
+    void notifyDamage(int col, int row);
+
+    // The event an engine thread leaves for a later answer (income, game end).
+    static std::atomic<zqCEvent*> requestEventSlot;
+
+private:
+    void sendIfSubWindow(uint32_t msg, WPARAM wparam, LPARAM lparam);
+    std::atomic<KVORSubWindow*> subWindow_{nullptr};
+    std::mutex mapLock_;
+};
+
+} // namespace ov::rules

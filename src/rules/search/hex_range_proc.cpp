@@ -1,0 +1,222 @@
+// The ring walk, the position list and the plain writers.
+#include "rules/search/hex_range_proc.h"
+
+#include "model/model_log.h"
+#include "rules/doc_adapter.h"
+
+#include <cstdlib>
+#include <utility>
+
+namespace ov::rules {
+
+HexPositionList::HexPositionList()
+    : capacity_(kGrowth), entries_(std::make_unique<HexPositionEntry[]>(kGrowth))
+{
+}
+
+void HexPositionList::Add(const HexPositionEntry& e)
+{
+    if (count_ >= capacity_) {
+        auto grown = std::make_unique<HexPositionEntry[]>(size_t(capacity_) + kGrowth);
+        for (int i = 0; i < count_; ++i)
+            grown[i] = entries_[i];
+        entries_ = std::move(grown);
+        capacity_ += kGrowth;
+    }
+    entries_[count_++] = e;
+}
+
+const HexPositionEntry& HexPositionList::At(int i) const
+{
+    if (i >= 0 && i < count_)
+        return entries_[i];
+    ov::model::ModelLog("position list: index %d outside the %d entries", i, count_);
+    thread_local HexPositionEntry zero;
+    zero = HexPositionEntry();
+    return zero;
+}
+
+void HexPositionList::Set(int i, const HexPositionEntry& e)
+{
+    if (i >= 0 && i < count_)
+        entries_[i] = e;
+}
+
+void HexPositionList::Swap(int i, int j)
+{
+    if (i >= 0 && i < count_ && j >= 0 && j < count_)
+        std::swap(entries_[i], entries_[j]);
+}
+
+void HexPositionList::Sort(bool (*less)(const HexPositionEntry&, const HexPositionEntry&))
+{
+    for (int i = 0; i + 1 < count_; ++i) {
+        int candidate = i;
+        for (int j = i + 1; j < count_; ++j)
+            if (!less(entries_[candidate], entries_[j]))
+                candidate = j;
+        if (candidate != i)
+            std::swap(entries_[i], entries_[candidate]);
+    }
+}
+
+bool HexPositionList::ValueAscending(const HexPositionEntry& a, const HexPositionEntry& b)
+{
+    return uint32_t(a.value) < uint32_t(b.value);
+}
+
+bool HexPositionList::ValueDescending(const HexPositionEntry& a, const HexPositionEntry& b)
+{
+    return uint32_t(b.value) < uint32_t(a.value);
+}
+
+bool HexPositionList::KeyAscending(const HexPositionEntry& a, const HexPositionEntry& b)
+{
+    return a.key < b.key;
+}
+
+KVORHexRangeProc::KVORHexRangeProc(KVORDocument& doc) : doc_(doc) {}
+
+int KVORHexRangeProc::run(int col, int row, int radius)
+{
+    centreCol_ = col;
+    centreRow_ = row;
+    radius_ = radius;
+    beginRange();
+    const int width = MapWidth(doc_), height = MapHeight(doc_);
+    stop_ = 0;
+    bool ended = false;
+    if (minRing_ == 0) {
+        procHex(col, row);
+        ended = stop_ != 0;
+    }
+    int c = col, r = row;
+    for (int i = 1; !ended && i <= radius; ++i) {
+        ++ring_;
+        c += (r & 1) - 1; // start of the ring: one step down-left
+        r += 1;
+        for (walkSide_ = 0; walkSide_ < 6 && !ended; ++walkSide_) {
+            for (walkStep_ = 0; walkStep_ < i; ++walkStep_) {
+                switch (walkSide_) {
+                case 0:
+                    c += (r & 1) - 1, r -= 1;
+                    break; // up-left
+                case 1:
+                    c += (r & 1), r -= 1;
+                    break; // up-right
+                case 2:
+                    c += 1;
+                    break; // right
+                case 3:
+                    c += (r & 1), r += 1;
+                    break; // down-right
+                case 4:
+                    c += (r & 1) - 1, r += 1;
+                    break; // down-left
+                default:
+                    c -= 1;
+                    break; // left
+                }
+                if (c >= 0 && c < width && r >= 0 && r < height && i >= minRing_) {
+                    procHex(c, r);
+                    if (stop_ == 1) {
+                        ended = true;
+                        break;
+                    }
+                }
+            }
+        }
+        if (!ended && ringStopMode_ == 1) {
+            if (ringHit_ == 0)
+                break;
+            ringHit_ = 0;
+        }
+    }
+    return endRange();
+}
+
+bool KVORHexRangeProc::getPosition(int index, int& col, int& row) const
+{
+    if (index < 0 || index >= list_.Count())
+        return false;
+    col = list_.At(index).col;
+    row = list_.At(index).row;
+    return true;
+}
+
+void KVORHexRangeProc::shuffleAll()
+{
+    int n = list_.Count();
+    for (int i = 0; i < n; ++i) {
+        int a = GetRandom(doc_, 0, n - 1);
+        if (a != i)
+            list_.Swap(i, a);
+    }
+}
+
+void KVORHexRangeProc::shuffleLeadingTies()
+{
+    int n = list_.Count();
+    if (n <= 0)
+        return;
+    int ties = 0;
+    while (ties + 1 < n && list_.At(ties + 1).value == list_.At(0).value)
+        ++ties;
+    if (ties == 0)
+        return;
+    for (int j = 0; j <= ties; ++j) {
+        int a = GetRandom(doc_, 0, ties);
+        if (a != j)
+            list_.Swap(j, a);
+    }
+}
+
+void KVORHexRangeSetByte::procHex(int col, int row)
+{
+    bytes_[size_t(col) + size_t(row) * size_t(MapWidth(doc_))] = 1;
+}
+
+void KVORHexRangeOrDWord::procHex(int col, int row)
+{
+    words_[size_t(col) + size_t(row) * size_t(MapWidth(doc_))] |= mask_;
+}
+
+void KVORHexRangeOrBit::procHex(int col, int row)
+{
+    SetPitchBit(bitmap_, col, row);
+}
+
+bool SetPitchBit(uint8_t* bitmap, int col, int row)
+{
+    if (col < 0 || col >= kBitmapPitch || row < 0 || row >= kBitmapPitch) {
+        ov::model::ModelLog("bitmap: hex %d,%d outside the 128-column pitch", col, row);
+        return false;
+    }
+    int bit = col + row * kBitmapPitch;
+    bitmap[bit / 8] = uint8_t(bitmap[bit / 8] | (1 << (bit % 8)));
+    return true;
+}
+
+bool TestPitchBit(const uint8_t* bitmap, int col, int row)
+{
+    if (col < 0 || col >= kBitmapPitch || row < 0 || row >= kBitmapPitch)
+        return false;
+    int bit = col + row * kBitmapPitch;
+    return (bitmap[bit / 8] >> (bit % 8)) & 1;
+}
+
+int HexGridDistance(int p1, int q1, int p2, int q2)
+{
+    int d = std::abs(p1 - p2);
+    bool p1Odd = p1 % 2 != 0, p2Odd = p2 % 2 != 0;
+    int low = q1 - d / 2 - ((!p1Odd && p2Odd) ? 1 : 0);
+    int high = q1 + d / 2 + ((p1Odd && !p2Odd) ? 1 : 0);
+    int result = d;
+    if (q2 < low)
+        result += low - q2;
+    if (q2 > high)
+        result += q2 - high;
+    return result;
+}
+
+} // namespace ov::rules

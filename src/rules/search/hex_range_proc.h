@@ -1,0 +1,164 @@
+// The frame of every ring walk over the hex map: a procedure visits the hexes
+// around a centre ring by ring (the centre, then ring 1, 2, ... up to the
+// radius) and does its own work per hex; the frame keeps the walk order, the
+// map bounds, the stop rules and a growable list of collected positions.
+//
+// Also here: the three plain writers that mark visited hexes in a caller's
+// array, and the grid distance of the tactical map screen.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace ov::model {
+class KVORDocument;
+}
+
+namespace ov::rules {
+
+using ov::model::KVORDocument;
+
+// Bitmaps shared with the strategic analysis have a fixed pitch of 128
+// columns; maps wider or higher than this are refused at load.
+inline constexpr int kBitmapPitch = 128;
+
+// One collected position. value is compared unsigned by the value sorts, so
+// -1 sorts after every non-negative value; key is compared signed.
+struct HexPositionEntry
+{
+    int16_t col = 0;
+    int16_t row = 0;
+    int32_t value = 0;
+    int64_t key = 0;
+};
+
+// A growable list of positions: capacity 10 at first, growing 10 at a time.
+class HexPositionList
+{
+public:
+    HexPositionList();
+    HexPositionList(const HexPositionList&) = delete;
+    HexPositionList& operator=(const HexPositionList&) = delete;
+
+    void Add(const HexPositionEntry& e);
+    // Entry i; an index outside the count gives a zeroed entry and one log
+    // line, so a pick from an empty list reads nothing past the storage.
+    const HexPositionEntry& At(int i) const;
+    void Set(int i, const HexPositionEntry& e);
+    void Swap(int i, int j);
+    int Count() const { return count_; }
+    int Capacity() const { return capacity_; }
+    bool IsEmpty() const { return count_ == 0; }
+    void Clear() { count_ = 0; }
+
+    // Selection sort; among equal entries the last one scanned is taken first.
+    void Sort(bool (*less)(const HexPositionEntry&, const HexPositionEntry&));
+    static bool ValueAscending(const HexPositionEntry& a, const HexPositionEntry& b);
+    static bool ValueDescending(const HexPositionEntry& a, const HexPositionEntry& b);
+    static bool KeyAscending(const HexPositionEntry& a, const HexPositionEntry& b);
+
+private:
+    static constexpr int kGrowth = 10;
+    int capacity_ = 0;
+    int count_ = 0;
+    std::unique_ptr<HexPositionEntry[]> entries_;
+};
+
+class KVORHexRangeProc
+{
+public:
+    explicit KVORHexRangeProc(KVORDocument& doc);
+    virtual ~KVORHexRangeProc() = default;
+    KVORHexRangeProc(const KVORHexRangeProc&) = delete;
+    KVORHexRangeProc& operator=(const KVORHexRangeProc&) = delete;
+
+    // Walks around (col, row) up to the radius; returns endRange's result.
+    int run(int col, int row, int radius);
+
+    HexPositionList& getPositionList() { return list_; }
+    const HexPositionList& getPositionList() const { return list_; }
+    bool getPosition(int index, int& col, int& row) const;
+    void setMinRing(int ring) { minRing_ = ring; }
+    void setBestOnly(bool on) { bestOnly_ = on; }
+    // Random order of the whole list: one draw per position.
+    void shuffleAll();
+    // Random order of the leading run of entries whose value equals the first's.
+    void shuffleLeadingTies();
+
+    int ringNumber() const { return ring_; }
+
+protected:
+    virtual void procHex(int /*col*/, int /*row*/) {}
+    virtual void beginRange() {}
+    virtual int endRange() { return 0; }
+    // The walk's side (0-5) and step within it; a corner is the last step.
+    bool isCorner() const { return walkStep_ == ring_ - 1; }
+    void stop() { stop_ = 1; }
+
+    KVORDocument& doc_;
+    HexPositionList list_;
+    int centreCol_ = 0, centreRow_ = 0, radius_ = 0;
+    int ring_ = 0;
+    int walkSide_ = 0, walkStep_ = 0;
+    uint8_t stop_ = 0;
+    int minRing_ = 0;
+    uint8_t ringStopMode_ = 0;
+    uint8_t ringHit_ = 0;
+    uint8_t bestOnly_ = 0;
+    uint32_t limit_ = 0;
+};
+
+// Sets byte [col + row x width] to 1.
+class KVORHexRangeSetByte : public KVORHexRangeProc
+{
+public:
+    KVORHexRangeSetByte(KVORDocument& doc, uint8_t* bytes) : KVORHexRangeProc(doc), bytes_(bytes) {}
+
+protected:
+    void procHex(int col, int row) override;
+
+private:
+    uint8_t* bytes_;
+};
+
+// ORs the mask into word [col + row x width].
+class KVORHexRangeOrDWord : public KVORHexRangeProc
+{
+public:
+    KVORHexRangeOrDWord(KVORDocument& doc, uint32_t* words, uint32_t mask)
+        : KVORHexRangeProc(doc), words_(words), mask_(mask)
+    {
+    }
+
+protected:
+    void procHex(int col, int row) override;
+
+private:
+    uint32_t* words_;
+    uint32_t mask_;
+};
+
+// Sets the hex's bit in a bitmap of 128-column pitch (16 bytes a row, lowest
+// column in the lowest bit). Columns of 128 or more are refused.
+class KVORHexRangeOrBit : public KVORHexRangeProc
+{
+public:
+    KVORHexRangeOrBit(KVORDocument& doc, uint8_t* bitmap) : KVORHexRangeProc(doc), bitmap_(bitmap) {}
+
+protected:
+    void procHex(int col, int row) override;
+
+private:
+    uint8_t* bitmap_;
+};
+
+// Sets bit (col, row) in a 128-pitch bitmap; false (nothing written) for a
+// position outside 0-127.
+bool SetPitchBit(uint8_t* bitmap, int col, int row);
+bool TestPitchBit(const uint8_t* bitmap, int col, int row);
+
+// Hex steps between two cells on a grid whose odd lines along the first
+// coordinate are shifted half a cell towards higher second coordinates.
+int HexGridDistance(int p1, int q1, int p2, int q2);
+
+} // namespace ov::rules

@@ -1,0 +1,484 @@
+// Movement optimisation maps: cost, mark and direction maps, the route
+// search (a first-in, first-out, label-correcting flood fill) and the route
+// extraction.
+#include "rules/search/optimize_proc.h"
+
+#include "platform/winmain.h"
+#include "rules/doc_adapter.h"
+#include "rules/hex_marks.h"
+#include "rules/search/hex_range_proc.h"
+#include "rules/troop_queries.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace ov::rules {
+
+using namespace ov::model;
+
+// --- PositionQueue ---
+
+void PositionQueue::reset()
+{
+    head_ = tail_ = count_ = 0;
+}
+
+void PositionQueue::push(int col, int row)
+{
+    size_t capacity = ring_.size() / 2;
+    if (count_ == capacity) {
+        std::vector<int32_t> grown(ring_.size() * 2);
+        for (size_t i = 0; i < count_; ++i) {
+            size_t from = (head_ + i) % capacity;
+            grown[2 * i] = ring_[2 * from];
+            grown[2 * i + 1] = ring_[2 * from + 1];
+        }
+        ring_.swap(grown);
+        head_ = 0;
+        tail_ = count_;
+        capacity *= 2;
+    }
+    ring_[2 * tail_] = col;
+    ring_[2 * tail_ + 1] = row;
+    tail_ = (tail_ + 1) % capacity;
+    ++count_;
+}
+
+bool PositionQueue::pop(int& col, int& row)
+{
+    if (count_ == 0)
+        return false;
+    size_t capacity = ring_.size() / 2;
+    col = ring_[2 * head_];
+    row = ring_[2 * head_ + 1];
+    head_ = (head_ + 1) % capacity;
+    --count_;
+    return true;
+}
+
+// --- KVOROptimizeProc ---
+
+KVOROptimizeProc::KVOROptimizeProc(KVORDocument& doc, int side, int troop)
+    : doc_(doc), width_(MapWidth(doc)), height_(MapHeight(doc)), side_(side), troop_(troop)
+{
+    const TroopRecord& t = Troop(doc, side, troop);
+    originCol_ = t.col;
+    originRow_ = t.row;
+    if (const WeaponInfo_t* w = t.Weapon(doc_)) {
+        moveKind_ = MoveKind(*w);
+        layer_ = w->GetLayer();
+        effectiveLayer_ = w->GetEffectiveLayer();
+        threatLimit_ = RuleOption(doc, 31) ? ThreatRadiusLimit(*w) : 0;
+    }
+}
+
+KVOROptimizeProc::KVOROptimizeProc(KVORDocument& doc, int side, int col, int row, int moveKind, int layer)
+    : doc_(doc), width_(MapWidth(doc)), height_(MapHeight(doc)), side_(side), troop_(-1), moveKind_(moveKind),
+      layer_(layer), effectiveLayer_(layer), originCol_(col), originRow_(row)
+{
+}
+
+int KVOROptimizeProc::stackLayer() const
+{
+    return RuleOption(doc_, 28) ? layer_ : 0;
+}
+
+void KVOROptimizeProc::buildMaps()
+{
+    width_ = MapWidth(doc_);
+    height_ = MapHeight(doc_);
+    size_t n = size_t(width_) * size_t(height_);
+    costs_.assign(n, 0);
+    marks_.assign(n, 0);
+    dirs_.assign(n, 0xFF);
+    route_.clear();
+    safe_.clear();
+    if (inside(originCol_, originRow_))
+        marks_[at(originCol_, originRow_)] |= MARK_ORIGIN;
+    makeMoveCostMap();
+    if (markTroops_)
+        makeTroopMarkMap();
+    workingLimit_ = moveLimit_;
+    if (safeRoute_ || avoidMines_)
+        makeMineMarkMap();
+    makeOptimizeMap(0);
+    if (safeRoute_)
+        makeOptimizeMap(1);
+}
+
+void KVOROptimizeProc::makeMoveCostMap()
+{
+    for (int row = 0; row < height_; ++row)
+        for (int col = 0; col < width_; ++col) {
+            int c;
+            if (seaMode_) {
+                int land = HexLandId(doc_, col, row);
+                c = (land == 29 || land == 30 || land == 39 || land == 40 || land == 49) ? 1 : 0;
+            } else {
+                // The area limit needs the strategic analysis; until then the area is the whole map.
+                c = HexMoveCost(doc_, col, row, moveKind_);
+            }
+            costs_[at(col, row)] = uint8_t(std::clamp(c, 0, 255));
+        }
+    if (troop_ >= 0) {
+        const WeaponInfo_t* w = TroopWeapon(doc_, side_, troop_);
+        bool landRule = layer_ == 3 && w && w->GetKindGroup() != 3;
+        bool seaRule = layer_ == 4 || layer_ == 5;
+        for (int b = 0; b < BaseCount(doc_); ++b) {
+            const BaseRecord& base = Base(doc_, b);
+            if (!inside(base.col, base.row))
+                continue;
+            int kind = LandKind(doc_, base.land);
+            bool foreign = base.owner1 != 0 && !IsFriendly(doc_, side_, base.owner1 - 1);
+            bool closed = false;
+            if (kind == 20)
+                closed = (landRule && (base.IsDestroyed() || foreign)) || (seaRule && foreign);
+            else if (kind == 25 || kind == 26)
+                closed = landRule && base.IsDestroyed();
+            if (closed)
+                costs_[at(base.col, base.row)] = 0;
+        }
+    }
+    if (layer_ == 3) {
+        for (int b = 0; b < BaseCount(doc_); ++b) {
+            const BaseRecord& base = Base(doc_, b);
+            if (inside(base.col, base.row) && LandKind(doc_, base.land) == 20 &&
+                costs_[at(base.col, base.row)] > 0)
+                dirs_[at(base.col, base.row)] = uint8_t(BaseDirMask(doc_, b));
+        }
+        for (int n = 0; n < BridgeCount(doc_); ++n) {
+            HexPos p = BridgeHex(doc_, n);
+            if (inside(p.col, p.row) && costs_[at(p.col, p.row)] > 0)
+                dirs_[at(p.col, p.row)] = uint8_t(HexBridgeDirMask(doc_, p.col, p.row));
+        }
+    }
+}
+
+void KVOROptimizeProc::makeTroopMarkMap()
+{
+    const bool stacking = RuleOption(doc_, 28) != 0;
+    for (int s = 0; s < 8; ++s) {
+        if (!IsSideAlive(doc_, s))
+            continue;
+        uint32_t kindBit = MARK_ENEMY, layerBase = MARK_ENEMY_LAYER;
+        bool enemy = true;
+        if (s == side_)
+            kindBit = MARK_OWN, layerBase = MARK_OWN_LAYER, enemy = false;
+        else if (IsFriendly(doc_, side_, s))
+            kindBit = MARK_ALLIED, layerBase = MARK_ALLIED_LAYER, enemy = false;
+        for (int code : {s, s + 100}) {
+            int count = TroopCount(doc_, code);
+            for (int i = 0; i < count; ++i) {
+                if (code == side_ && i == troop_)
+                    continue;
+                TroopRecord& t = Troop(doc_, code, i);
+                const WeaponInfo_t* w = t.Weapon(doc_);
+                if (!t.IsValid() || !t.IsStandingOnMap() || !w || !inside(t.col, t.row))
+                    continue;
+                if (enemy && !IsTroopVisibleToSide(doc_, side_, code, i))
+                    continue;
+                if (ignoreTarget_ && t.col == targetCol_ && t.row == targetRow_)
+                    continue;
+                uint32_t& m = marks_[at(t.col, t.row)];
+                m |= kindBit | (stacking ? layerBase << w->GetLayer() : layerBase);
+                if (!enemy || code >= 100)
+                    continue;
+                bool strong = RuleOption(doc_, 29) &&
+                              (!RuleOption(doc_, 30) || t.CanAttackLayer(doc_, effectiveLayer_));
+                for (int d = 0; d < 6; ++d) {
+                    HexPos p = Neighbour(doc_, t.col, t.row, d);
+                    if (p.col >= 0)
+                        marks_[at(p.col, p.row)] |= strong ? MARK_STRONG_ZONE : MARK_WEAK_ZONE;
+                }
+                if (strong && stacking)
+                    m |= MARK_STRONG_ZONE;
+                int attack = InterceptRange(*w, layer_);
+                if (RuleOption(doc_, 41) && attack > 0) {
+                    bool adjacent = false;
+                    int r = GetMaxRangeAgainstLayer(doc_, code, i, layer_, &adjacent);
+                    int radius = std::min(attack, r);
+                    if (threatLimit_ > 0 && radius > threatLimit_)
+                        radius = threatLimit_;
+                    if (radius > 0) {
+                        KVORHexRangeOrDWord fire(doc_, marks_.data(), MARK_UNDER_FIRE);
+                        fire.setMinRing(adjacent ? 0 : 2);
+                        fire.run(t.col, t.row, radius);
+                    }
+                }
+            }
+        }
+    }
+    for (int row = 0; row < height_; ++row)
+        for (int col = 0; col < width_; ++col)
+            if (HexHazardA(doc_, col, row, layer_) || HexHazardB(doc_, col, row, layer_))
+                marks_[at(col, row)] |= MARK_UNDER_FIRE;
+}
+
+void KVOROptimizeProc::makeMineMarkMap()
+{
+    for (int row = 0; row < height_; ++row)
+        for (int col = 0; col < width_; ++col) {
+            int mark = HexMineMark(doc_, col, row);
+            if ((mark != 1 && mark != 2) || !((HexMineSideMask(doc_, col, row) >> (side_ & 7)) & 1))
+                continue;
+            if ((mark == 1 && layer_ == 3) || (mark == 2 && layer_ == 4)) {
+                marks_[at(col, row)] |= MARK_MINE;
+                if (avoidMines_)
+                    costs_[at(col, row)] = 0;
+            }
+        }
+}
+
+void KVOROptimizeProc::makeOptimizeMap(int table)
+{
+    searchRoutes(table, queue_);
+}
+
+bool KVOROptimizeProc::quitRequested() const
+{
+    if (!p_is_quit_requested())
+        return false;
+    p_request_quit("KVOROptimizeProc::makeOptimizeMap");
+    return true;
+}
+
+bool KVOROptimizeProc::canCross(int col, int row, int direction) const
+{
+    return CanCrossHexEdge(doc_, col, row, direction);
+}
+
+HexPos KVOROptimizeProc::neighbourOf(int col, int row, int direction) const
+{
+    return Neighbour(doc_, col, row, direction);
+}
+
+bool KVOROptimizeProc::enterHex(int col, int row, int64_t cost, int entrySide, int table)
+{
+    if (!inside(col, row))
+        return false;
+    size_t i = at(col, row);
+    uint32_t m = marks_[i];
+    bool blocked = false;
+    if (m & MARK_ENEMY) {
+        if (!RuleOption(doc_, 28))
+            blocked = true;
+        else
+            blocked = isHexLayerOccupied(doc_, col, row, layer_) && (m & (MARK_ENEMY_LAYER << layer_));
+    }
+    if (table == 1 && (m & (MARK_UNDER_FIRE | MARK_MINE)))
+        blocked = true;
+    if (!(dirs_[i] & (1 << entrySide)))
+        return false;
+    if (blocked || costs_[i] == 0)
+        return false;
+    int64_t next = cost + costs_[i];
+    if (next > workingLimit_)
+        return false;
+    std::vector<int64_t>& t = table ? safe_ : route_;
+    if (t[i] != -1 && next >= t[i])
+        return false;
+    t[i] = next;
+    if (next >= workingLimit_)
+        return false;
+    if (col == targetCol_ && row == targetRow_)
+        workingLimit_ = next;
+    return !(m & MARK_STRONG_ZONE);
+}
+
+int64_t KVOROptimizeProc::getRouteCostIn(int col, int row, int table) const
+{
+    const std::vector<int64_t>& t = table ? safe_ : route_;
+    if (!inside(col, row) || t.empty())
+        return 0;
+    return t[at(col, row)];
+}
+
+int64_t KVOROptimizeProc::getSafeRouteCost(int col, int row) const
+{
+    return safe_.empty() ? -1 : getRouteCostIn(col, row, 1);
+}
+
+int64_t KVOROptimizeProc::getRouteCost(int col, int row, int64_t limit) const
+{
+    if (!inside(col, row) || route_.empty())
+        return -1;
+    if (!safe_.empty()) {
+        int64_t s = safe_[at(col, row)];
+        if (s >= 0 && (limit == -1 || s <= limit))
+            return s;
+    }
+    return route_[at(col, row)];
+}
+
+bool KVOROptimizeProc::hasTroopOnLayer(int col, int row, int layer) const
+{
+    int l = RuleOption(doc_, 28) ? layer : 0;
+    uint32_t bits = (MARK_ENEMY_LAYER | MARK_OWN_LAYER | MARK_ALLIED_LAYER) << l;
+    return getMark(col, row) & bits;
+}
+
+bool KVOROptimizeProc::canLeaveHex(int col, int row, int direction) const
+{
+    return CanCrossHexEdge(doc_, col, row, direction);
+}
+
+bool KVOROptimizeProc::extractRoute(int col, int row, std::vector<HexPos>& path, int64_t limit) const
+{
+    path.clear();
+    if (!inside(col, row) || route_.empty())
+        return false;
+    const std::vector<int64_t>* t = &route_;
+    if (!safe_.empty()) {
+        int64_t s = safe_[at(col, row)];
+        if (s >= 0 && (limit == -1 || s <= limit))
+            t = &safe_;
+    }
+    const std::vector<int64_t>& table = *t;
+    if (table[at(col, row)] < 0)
+        return false;
+    int c = col, r = row;
+    for (int step = 0;; ++step) {
+        int64_t cost = table[at(c, r)];
+        if (cost == 0)
+            break;
+        path.push_back({c, r});
+        int64_t lowest = cost;
+        int bestCol = -1, bestRow = -1;
+        for (int k = 0; k < 6; ++k) {
+            int d = (step % 2 == 0) ? k : 5 - k;
+            HexPos p = Neighbour(doc_, c, r, d);
+            if (p.col < 0)
+                continue;
+            int64_t pc = table[at(p.col, p.row)];
+            if (pc < 0 || !(dirs_[at(c, r)] & (1 << d)) ||
+                !(dirs_[at(p.col, p.row)] & (1 << ((d + 3) % 6))) || !CanCrossHexEdge(doc_, c, r, d))
+                continue;
+            if (pc > 0 && (marks_[at(p.col, p.row)] & MARK_STRONG_ZONE))
+                continue;
+            if (pc < lowest) {
+                lowest = pc;
+                bestCol = p.col, bestRow = p.row;
+            }
+        }
+        if (bestCol < 0) {
+            path.clear();
+            return false;
+        }
+        c = bestCol, r = bestRow;
+    }
+    std::reverse(path.begin(), path.end());
+    return true;
+}
+
+bool KVOROptimizeProc::getRoute(int col, int row, std::vector<HexPos>& path, int64_t limit) const
+{
+    return extractRoute(col, row, path, limit);
+}
+
+bool KVOROptimizeProc::getRouteBytes(int col, int row, int& count, uint8_t* buffer, int capacity,
+                                     int64_t limit) const
+{
+    std::vector<HexPos> path;
+    int start = std::clamp(count, 0, capacity);
+    if (!extractRoute(col, row, path, limit) || start + int(path.size()) > capacity) {
+        count = 0;
+        return false;
+    }
+    // The pairs already in the buffer and the new ones end up reversed as one run.
+    std::vector<HexPos> all;
+    for (int i = 0; i < start; ++i)
+        all.push_back({buffer[2 * i], buffer[2 * i + 1]});
+    std::reverse(path.begin(), path.end());
+    all.insert(all.end(), path.begin(), path.end());
+    std::reverse(all.begin(), all.end());
+    for (size_t i = 0; i < all.size(); ++i) {
+        buffer[2 * i] = uint8_t(all[i].col);
+        buffer[2 * i + 1] = uint8_t(all[i].row);
+    }
+    count = int(all.size());
+    return true;
+}
+
+bool KVOROptimizeProc::copyRouteTable(int64_t* destination) const
+{
+    if (route_.empty())
+        return false;
+    std::memcpy(destination, route_.data(), route_.size() * sizeof(int64_t));
+    return true;
+}
+
+void KVOROptimizeProc::markStopHexes(bool ownStackAllowed)
+{
+    int L = stackLayer();
+    for (int row = 0; row < height_; ++row)
+        for (int col = 0; col < width_; ++col) {
+            size_t i = at(col, row);
+            if (route_.empty() || route_[i] < 0)
+                continue;
+            uint32_t m = marks_[i];
+            bool stop;
+            if (m & MARK_ORIGIN)
+                stop = true;
+            else if (m & (MARK_OWN_LAYER << L))
+                stop = ownStackAllowed || hasCarrierForTroopAt(doc_, side_, troop_, col, row) ||
+                       canTroopEnterBaseAt(doc_, side_, troop_, col, row);
+            else if (m & (MARK_ALLIED_LAYER << L))
+                stop = !ownStackAllowed && canTroopEnterBaseAt(doc_, side_, troop_, col, row);
+            else
+                stop = !(m & (MARK_ENEMY_LAYER << L));
+            if (stop)
+                marks_[i] |= MARK_STOP;
+        }
+}
+
+void KVOROptimizeProc::clearStopMark(int col, int row)
+{
+    if (inside(col, row))
+        marks_[at(col, row)] &= ~uint32_t(MARK_STOP);
+}
+
+void KVOROptimizeProc::markHexesByCost(int64_t low, int64_t high, uint16_t mark)
+{
+    clearHexMarks(doc_, mark);
+    for (int row = 0; row < height_; ++row)
+        for (int col = 0; col < width_; ++col) {
+            int64_t c = route_.empty() ? -1 : route_[at(col, row)];
+            if (c >= low && c <= high)
+                setHexMarks(doc_, col, row, mark);
+        }
+}
+
+void KVOROptimizeProc::showFireMarks()
+{
+    for (int row = 0; row < height_; ++row)
+        for (int col = 0; col < width_; ++col)
+            if ((marks_[at(col, row)] & MARK_UNDER_FIRE) && (HexMarkWord(doc_, col, row) & 9)) {
+                clearHexMarksAt(doc_, col, row, 9);
+                setHexMarks(doc_, col, row, 2);
+            }
+}
+
+void KVOROptimizeProc::trimMoveMarks()
+{
+    int L = stackLayer();
+    for (int row = 0; row < height_; ++row)
+        for (int col = 0; col < width_; ++col) {
+            uint32_t m = marks_[at(col, row)];
+            bool origin = m & MARK_ORIGIN;
+            bool own = m & (MARK_OWN_LAYER << L), allied = m & (MARK_ALLIED_LAYER << L);
+            bool ok = true, granted = false;
+            if ((origin && (own || allied)) || (!origin && (own || allied))) {
+                granted = hasCarrierForTroopAt(doc_, side_, troop_, col, row);
+                if (!granted)
+                    ok = granted = canTroopEnterBaseAt(doc_, side_, troop_, col, row);
+            } else if (!origin && (m & (MARK_ENEMY_LAYER << L))) {
+                ok = false;
+            }
+            if (ok && !granted)
+                ok = canTroopStayAt(doc_, side_, troop_, col, row, true);
+            if (!ok)
+                clearHexMarksAt(doc_, col, row, 11);
+        }
+}
+
+} // namespace ov::rules

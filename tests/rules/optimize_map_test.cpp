@@ -1,0 +1,248 @@
+// Movement optimisation maps: route tables against a reference shortest-path
+// search, the limit and target rules, zones of control, blocking enemies and
+// route extraction.
+#include "rules/doc_adapter.h"
+#include "rules/search/optimize_proc.h"
+#include "rules_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <queue>
+#include <random>
+
+using namespace ov::rules;
+using namespace ov::model;
+
+namespace {
+
+// Lands of the demo table with their movement cost for tracked movement (kind 3).
+constexpr int kPlain = 0, kForest = 2, kHill = 3, kMountain = 4, kShallows = 5;
+
+class OptimizeMap : public ov::rules::test::RulesWorld
+{
+protected:
+    void PutEnemy(int col, int row) { Put(1, 0, col, row); }
+};
+
+// Reference: Dijkstra over the same hexes, costs and edges.
+std::vector<int64_t> Reference(KVORDocument& doc, int col, int row, int kind, int64_t limit)
+{
+    int w = doc.map().mapWidth(), h = doc.map().mapHeight();
+    std::vector<int64_t> dist(size_t(w * h), -1);
+    using Item = std::pair<int64_t, int>;
+    std::priority_queue<Item, std::vector<Item>, std::greater<>> open;
+    dist[size_t(col + row * w)] = 0;
+    open.push({0, col + row * w});
+    while (!open.empty()) {
+        auto [d, i] = open.top();
+        open.pop();
+        if (d != dist[size_t(i)])
+            continue;
+        for (int dir = 0; dir < 6; ++dir) {
+            HexPos p = doc.map().neighbour(i % w, i / w, dir);
+            if (p.col < 0 || !doc.map().canCrossHexEdge(i % w, i / w, dir))
+                continue;
+            int c = doc.getHexLandValue(p.col, p.row, kind);
+            int64_t next = d + c;
+            size_t j = size_t(p.col + p.row * w);
+            if (c == 0 || next > limit || (dist[j] >= 0 && next >= dist[j]))
+                continue;
+            dist[j] = next;
+            if (next < limit)
+                open.push({next, int(j)});
+        }
+    }
+    return dist;
+}
+
+TEST_F(OptimizeMap, LargeMapOfVariedCostsMatchesTheReference)
+{
+    Map(128, 128);
+    std::mt19937 rng(7);
+    const int lands[] = {kPlain, kPlain, kForest, kHill, kMountain, kShallows};
+    for (int row = 0; row < 128; ++row)
+        for (int col = 0; col < 128; ++col)
+            doc().map().getHex(col, row).land = uint8_t(lands[rng() % 6]);
+    doc().map().getHex(5, 7).land = kPlain;
+    for (int64_t limit : {int64_t(1000000), int64_t(40)}) {
+        KVOROptimizeProc opt(doc(), 0, 5, 7, 3, 3);
+        opt.setMoveLimit(int(limit));
+        opt.buildMaps();
+        std::vector<int64_t> ref = Reference(doc(), 5, 7, 3, limit);
+        ASSERT_EQ(opt.routeTable(0), ref) << "limit " << limit;
+        // Routes run over neighbours and add up to the table's cost.
+        for (HexPos to : {HexPos{120, 125}, HexPos{60, 3}, HexPos{20, 20}}) {
+            std::vector<HexPos> path;
+            if (!opt.getRoute(to.col, to.row, path, -1)) {
+                EXPECT_LT(ref[size_t(to.col + to.row * 128)], 0);
+                continue;
+            }
+            HexPos at{5, 7};
+            int64_t sum = 0;
+            for (HexPos p : path) {
+                EXPECT_EQ(HexDistance(at, p), 1);
+                sum += doc().getHexLandValue(p.col, p.row, 3);
+                at = p;
+            }
+            EXPECT_EQ(at, to);
+            EXPECT_EQ(sum, ref[size_t(to.col + to.row * 128)]);
+        }
+    }
+}
+
+TEST_F(OptimizeMap, LimitAndTargetStopTheSearch)
+{
+    KVOROptimizeProc opt(doc(), 0, 0, 0, 3, 3);
+    opt.setMoveLimit(3);
+    opt.buildMaps();
+    EXPECT_EQ(opt.getRouteCostIn(3, 0, 0), 3);  // exactly the limit: stored
+    EXPECT_EQ(opt.getRouteCostIn(4, 0, 0), -1); // beyond: unreached
+    EXPECT_EQ(opt.getRouteCostIn(0, 0, 0), 0);
+
+    KVOROptimizeProc target(doc(), 0, 0, 0, 3, 3);
+    target.setMoveLimit(20);
+    target.setTarget(2, 0);
+    target.buildMaps();
+    EXPECT_EQ(target.getRouteCostIn(2, 0, 0), 2);
+    for (int row = 0; row < 8; ++row)
+        for (int col = 0; col < 8; ++col)
+            EXPECT_LE(target.getRouteCostIn(col, row, 0), 2) << col << "," << row;
+}
+
+TEST_F(OptimizeMap, EnemiesBlockTheirHexAndStrongZonesEndMoves)
+{
+    PutEnemy(3, 2);
+    doc().turn().setRuleOption(29, 1);
+    KVOROptimizeProc opt(doc(), 0, 0, 2, 3, 3);
+    opt.setMoveLimit(20);
+    opt.setMarkTroops(true);
+    opt.buildMaps();
+    EXPECT_EQ(opt.getRouteCostIn(3, 2, 0), -1); // the enemy's hex
+    EXPECT_TRUE(opt.getMark(2, 2) & MARK_STRONG_ZONE);
+    EXPECT_EQ(opt.getRouteCostIn(2, 2, 0), 2); // reached, but a dead end
+    // Past the zone the route goes round it, over the second ring.
+    EXPECT_EQ(opt.getRouteCostIn(4, 2, 0), 7);
+    std::vector<HexPos> path;
+    ASSERT_TRUE(opt.getRoute(4, 2, path, -1));
+    for (HexPos p : path)
+        EXPECT_FALSE((opt.getMark(p.col, p.row) & MARK_STRONG_ZONE) && !(p == HexPos{4, 2}));
+
+    // Without zones of control the neighbours are weak zones and pass freely.
+    doc().turn().setRuleOption(29, 0);
+    KVOROptimizeProc weak(doc(), 0, 0, 2, 3, 3);
+    weak.setMoveLimit(20);
+    weak.setMarkTroops(true);
+    weak.buildMaps();
+    EXPECT_TRUE(weak.getMark(2, 2) & MARK_WEAK_ZONE);
+    EXPECT_EQ(weak.getRouteCostIn(4, 2, 0), 5); // round the enemy's own hex
+}
+
+TEST_F(OptimizeMap, StackingLetsOtherLayersPassAndFireMarksTheSafeTable)
+{
+    PutEnemy(3, 2);
+    doc().turn().setRuleOption(28, 1);
+    doc().setHexTroop(3, 2, 3, 2, 0);           // the enemy stands in the ground layer
+    KVOROptimizeProc sea(doc(), 0, 0, 2, 3, 4); // a mover of the sea layer
+    sea.setMoveLimit(20);
+    sea.setMarkTroops(true);
+    sea.buildMaps();
+    EXPECT_EQ(sea.getRouteCostIn(3, 2, 0), 3);
+
+    doc().turn().setRuleOption(41, 1);
+    KVOROptimizeProc safe(doc(), 0, 0, 2, 3, 3);
+    safe.setMoveLimit(20);
+    safe.setMarkTroops(true);
+    safe.setSafeRoute(true);
+    safe.buildMaps();
+    EXPECT_TRUE(safe.isUnderFire(1, 2)); // within the gun's range of 3
+    EXPECT_EQ(safe.getRouteCostIn(1, 2, 1), -1);
+    EXPECT_EQ(safe.getRouteCost(1, 2, -1), 1); // falls back to table 0
+    EXPECT_EQ(safe.getRouteCostIn(0, 2, 1), 0);
+}
+
+TEST_F(OptimizeMap, UnseenEnemiesNeitherBlockNorCastZones)
+{
+    PutEnemy(3, 2);
+    doc().turn().setRuleOption(29, 1);
+    doc().turn().setRuleOption(31, 1); // fog of war; side 0 has scouted nothing
+    KVOROptimizeProc opt(doc(), 0, 0, 2, 3, 3);
+    opt.setMoveLimit(20);
+    opt.setMarkTroops(true);
+    opt.buildMaps();
+    EXPECT_EQ(opt.getMark(3, 2) & MARK_ENEMY, 0u);
+    EXPECT_EQ(opt.getMark(2, 2) & (MARK_STRONG_ZONE | MARK_WEAK_ZONE), 0u);
+    EXPECT_EQ(opt.getRouteCostIn(4, 2, 0), 4);
+}
+
+TEST_F(OptimizeMap, BridgesAreCrossedOnlyAlongTheirMask)
+{
+    // A makeshift bridge whose link tile 0 opens it down-left and up-right.
+    doc().map().getHex(3, 3).linkTile = 0;
+    doc().map().addBridge(MakeshiftBridgeRecord{3, 3, 5, 5, 0, 0, 0});
+    KVOROptimizeProc opt(doc(), 0, 0, 3, 3, 3);
+    opt.setMoveLimit(20);
+    opt.buildMaps();
+    EXPECT_EQ(opt.getDirMask(3, 3), 0x12);
+    EXPECT_EQ(opt.getRouteCostIn(3, 3, 0), 4);    // entered from (3, 4), not from (2, 3)
+    EXPECT_EQ(opt.getRouteCostIn(4, 3, 0), 5);    // not through the bridge's right side
+    KVOROptimizeProc hover(doc(), 0, 0, 3, 3, 4); // not a ground mover: no crossing masks
+    hover.setMoveLimit(20);
+    hover.buildMaps();
+    EXPECT_EQ(hover.getRouteCostIn(3, 3, 0), 3);
+    doc().map().bridges().clear();
+}
+
+TEST_F(OptimizeMap, SeaModeCostsOneOnWaterLandsOnly)
+{
+    for (int col = 0; col < 8; ++col)
+        doc().map().getHex(col, 1).land = uint8_t(col < 5 ? (int[]){29, 30, 39, 40, 49}[col] : 6);
+    KVOROptimizeProc opt(doc(), 0, 0, 1, 3, 4);
+    opt.setMoveLimit(20);
+    opt.setSeaMode(true);
+    opt.buildMaps();
+    EXPECT_EQ(opt.getCost(4, 1), 1);
+    EXPECT_EQ(opt.getCost(5, 1), 0); // the sea land itself is not one of them
+    EXPECT_EQ(opt.getRouteCostIn(4, 1, 0), 4);
+    EXPECT_EQ(opt.getRouteCostIn(5, 1, 0), -1);
+}
+
+TEST_F(OptimizeMap, EqualChoicesAlternateTheirDirectionOrder)
+{
+    // Each step back from the hex takes the first neighbour of lowest cost,
+    // scanning directions 0-5 on even steps and 5-0 on odd ones. From (3, 4):
+    // up-right (3, 3) before up-left (2, 3), both 3; then, scanning down,
+    // up-left (3, 2) before up-right (4, 2), both 2; then (3, 1).
+    KVOROptimizeProc opt(doc(), 0, 3, 0, 3, 3);
+    opt.setMoveLimit(20);
+    opt.buildMaps();
+    std::vector<HexPos> path;
+    ASSERT_TRUE(opt.getRoute(3, 4, path, -1));
+    EXPECT_EQ(path, (std::vector<HexPos>{{3, 1}, {3, 2}, {3, 3}, {3, 4}}));
+    ASSERT_TRUE(opt.getRoute(5, 4, path, -1));
+    EXPECT_EQ(path, (std::vector<HexPos>{{3, 1}, {4, 2}, {4, 3}, {5, 4}}));
+}
+
+TEST_F(OptimizeMap, RouteExtractionEdges)
+{
+    doc().map().getHex(4, 4).land = kShallows; // impassable for tracked movers
+    KVOROptimizeProc opt(doc(), 0, 0, 0, 3, 3);
+    opt.setMoveLimit(3);
+    opt.buildMaps();
+    std::vector<HexPos> path{{1, 1}};
+    EXPECT_TRUE(opt.getRoute(0, 0, path, -1));
+    EXPECT_TRUE(path.empty());
+    path = {{1, 1}};
+    EXPECT_FALSE(opt.getRoute(7, 7, path, -1));
+    EXPECT_TRUE(path.empty());
+
+    uint8_t buffer[8] = {};
+    int count = 0;
+    EXPECT_TRUE(opt.getRouteBytes(3, 0, count, buffer, 4, -1));
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(buffer[4], 3);
+    count = 0;
+    EXPECT_FALSE(opt.getRouteBytes(3, 0, count, buffer, 2, -1)); // longer than the buffer
+    EXPECT_EQ(count, 0);
+}
+
+} // namespace
