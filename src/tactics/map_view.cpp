@@ -40,20 +40,36 @@ uint32_t BorderColour(int owner)
 }
 
 // Makes an image of the frame's kind over a map picture: the picture's
-// texture (owned by the picture) and its cell layout.
+// texture (owned by the picture) and its size.
 void MirrorPicture(GImage& image, ov::model::MapImage* picture)
 {
+    image.DetachTexture();
     if (!picture || !picture->IsLoaded()) {
-        image.DetachTexture();
         image.SetSizeForTest(0, 0);
         return;
     }
-    image.DetachTexture();
     if (CDrawSurface* t = picture->GetTexture())
         image.SetTexture(t);
     image.SetSizeForTest(picture->width(), picture->height());
-    image.SetCellLayout(picture->cellWidth(), picture->cellHeight(), 0, 0);
-    image.SetGrid(picture->columns(), picture->rows());
+}
+
+// A packet showing cell n of a map picture. The map pictures count their
+// cells in texels, the draw packets in half texels: the source rectangle is
+// halved, and the cell is drawn at its own size in map pixels.
+void InitPicturePacket(DrawPacket* p, int x, int y, int depth, GImage* image, ov::model::MapImage* picture,
+                       int n)
+{
+    InitDrawPacket(p, x, y, depth, nullptr, 0);
+    p->image = image;
+    int sx = 0, sy = 0, w = 0, h = 0;
+    if (picture)
+        picture->GetCellRect(n, sx, sy, w, h);
+    p->srcX = int16_t(sx / 2);
+    p->srcY = int16_t(sy / 2);
+    p->srcWidth = int16_t(w / 2);
+    p->srcHeight = int16_t(h / 2);
+    p->width = int16_t(w);
+    p->height = int16_t(h);
 }
 
 } // namespace
@@ -425,8 +441,9 @@ bool GMap::Rotate180()
 GImage* GMap::TileSheet(int layer)
 {
     GImage& image = layer == 2 ? roadSheet_ : terrainSheet_;
-    MirrorPicture(image, layer == 2 ? tacdoc::RoadSheet() : tacdoc::TerrainSheet());
-    return image.GetCellWidth() > 0 ? &image : nullptr;
+    ov::model::MapImage* picture = layer == 2 ? tacdoc::RoadSheet() : tacdoc::TerrainSheet();
+    MirrorPicture(image, picture);
+    return picture && picture->IsLoaded() ? &image : nullptr;
 }
 
 void GMap::BuildTileList()
@@ -450,7 +467,8 @@ void GMap::BuildTileList()
                     continue;
                 const int depth = layer == 0 ? r * 2 : (layer == 1 ? r + 256 : r + 512);
                 DrawPacket& p = tiles_[size_t(n++)];
-                InitDrawPacket(&p, x, y, depth, sheets[layer], tile);
+                InitPicturePacket(&p, x, y, depth, sheets[layer],
+                                  layer == 2 ? tacdoc::RoadSheet() : tacdoc::TerrainSheet(), tile);
                 p.next = nullptr;
                 ++layerCounts_[layer];
             }
@@ -574,12 +592,19 @@ void GMap::DrawHexOverlay(GDraw* draw, int col, int row, bool dim)
     const int edges = tacdoc::HexEdgeMask(col, row);
     const uint32_t border = BorderColour(tacdoc::HexOwner(col, row));
     if (tacdoc::OwnerColoursShown() && edges && border) {
-        MirrorPicture(borderSheet_, tacdoc::BorderSheet());
-        GImage* sheet = borderSheet_.GetCellWidth() > 0 ? &borderSheet_ : nullptr;
-        for (int n = 0; n < 6; ++n)
-            if (edges >> n & 1)
-                DrawMark(draw, sheet, tacdoc::HexEdgeStyle(col, row, n) * 6 + n, x, y,
-                         (n >= 4 ? row : row + 1) * 32 + 13, PacketColour(border));
+        ov::model::MapImage* picture = tacdoc::BorderSheet();
+        MirrorPicture(borderSheet_, picture);
+        for (int n = 0; n < 6 && picture && picture->IsLoaded(); ++n) {
+            if (!(edges >> n & 1))
+                continue;
+            DrawPacket* p = draw->DrawNumber();
+            if (!p)
+                break;
+            InitPicturePacket(p, x, y, (n >= 4 ? row : row + 1) * 32 + 13, &borderSheet_, picture,
+                              tacdoc::HexEdgeStyle(col, row, n) * 6 + n);
+            p->colour = PacketColour(border);
+            draw->QueuePacket(p);
+        }
     }
 }
 

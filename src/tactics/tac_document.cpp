@@ -46,6 +46,12 @@ int ViewSide()
     return (v >= 0 && v < 8) ? v : 8;
 }
 
+void SetViewSide(int side)
+{
+    if (KVORDocument* d = Doc())
+        d->phase().bytes[8] = uint8_t(side);
+}
+
 bool IsSideInPlay(int side)
 {
     KVORDocument* d = Doc();

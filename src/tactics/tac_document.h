@@ -26,6 +26,8 @@ int HexDistance(int col1, int row1, int col2, int row2);
 
 // Sides.
 int ViewSide(); // 8: no side's view
+// Makes the map show the side's view (demo and tools, before a game runs).
+void SetViewSide(int side);
 bool IsSideInPlay(int side);
 bool IsFriendly(int a, int b); // b is friendly to a
 bool IsEnemy(int a, int b);

@@ -73,9 +73,10 @@ public:
     void DrawVisibleUnitNames(void (*drawText)(float, float, const char*, void*), void* context,
                               const uint8_t* visibility) const;
 
-private:
+    // Whether the draw pass shows the piece with this visibility grid.
     bool IsShown(const GOUnit* p, const uint8_t* visibility) const;
 
+private:
     int capacity_ = 0;
     int count_ = 0;
     int cursor_ = -1;
