@@ -29,8 +29,9 @@ void SetUpMark(GMapObject& mark, const char* name, int depthBase, int frames, in
     mark.SetImageCellSize(cw, ch);
 }
 
-// Owner border colours by owner side + 1 (ARGB); 0 draws nothing.
-uint32_t BorderColour(int owner)
+} // namespace
+
+uint32_t OwnerBorderColour(int owner)
 {
     static const uint32_t kColours[9] = {0,          0xFFFF0F0F, 0xFF0F0FFF, 0xFF0FFF0F, 0xFF0FFFFF,
                                          0xFFF020A0, 0xFFFFFF0F, 0xFF0FA5FF, 0xFFFF0FFF};
@@ -38,6 +39,8 @@ uint32_t BorderColour(int owner)
         return 0;
     return (owner >= 1 && owner <= 8) ? kColours[owner] : 0xFFD2D2D2;
 }
+
+namespace {
 
 // Makes an image of the frame's kind over a map picture: the picture's
 // texture (owned by the picture) and its size.
@@ -590,7 +593,7 @@ void GMap::DrawHexOverlay(GDraw* draw, int col, int row, bool dim)
     if (base >= 0 && tacdoc::BaseDestroyed(base))
         DrawMark(draw, brokenIcon_.get(), int(t / 250 % 8), x, y - 12, depth + 7, COLOUR_WHITE);
     const int edges = tacdoc::HexEdgeMask(col, row);
-    const uint32_t border = BorderColour(tacdoc::HexOwner(col, row));
+    const uint32_t border = OwnerBorderColour(tacdoc::HexOwner(col, row));
     if (tacdoc::OwnerColoursShown() && edges && border) {
         ov::model::MapImage* picture = tacdoc::BorderSheet();
         MirrorPicture(borderSheet_, picture);

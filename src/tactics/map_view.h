@@ -22,6 +22,10 @@
 
 class GDraw;
 
+// Colour (ARGB) of the owner borders by the hex's owner side + 1; 0 (owner
+// 0) draws nothing, values past 8 draw grey.
+uint32_t OwnerBorderColour(int owner);
+
 struct MapCell
 {
     int32_t land = 0, level = 0, value = 0;
