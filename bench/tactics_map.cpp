@@ -20,14 +20,8 @@ namespace {
 void MapPassOfMap3(benchmark::State& state)
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    HostD3DSetBackend(HostD3DBackend::Recording);
-    SetWindowSize(1920, 1080);
-    DrawTargetDesc desc;
-    desc.width = 1920;
-    desc.height = 1080;
-    desc.depth = 1;
     CDrawDevice* device = nullptr;
-    if (!CreateDrawDevice(0, &device, &desc, 1)) {
+    if (!OpenTacticalDrawDevice(true, &device)) {
         state.SkipWithError("no recording draw device");
         return;
     }

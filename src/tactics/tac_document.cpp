@@ -228,12 +228,13 @@ const char* HexPlaceLabel(int col, int row, bool* decorated)
     if (n < 1 || n > 100 || !d->isMapRecordUsed(n - 1))
         return nullptr;
     const MapRecord& r = d->mapRecords()[n - 1];
-    // Name bytes 1-33, ended by a zero within them.
-    const char* name = reinterpret_cast<const char*>(&r.bytes[1]);
+    // The name fills bytes 0-33 and ends with a zero within them; a record
+    // without a readable name (a point only) has no label.
+    const char* name = reinterpret_cast<const char*>(&r.bytes[0]);
     bool terminated = false;
-    for (int i = 1; i < 34; ++i)
+    for (int i = 0; i < 34; ++i)
         terminated = terminated || r.bytes[size_t(i)] == 0;
-    if (!terminated || name[0] == 0)
+    if (!terminated || r.bytes[0] < 0x20)
         return nullptr;
     if (decorated)
         *decorated = r.bytes[36] != 0;

@@ -1,15 +1,21 @@
 #include "tactics/tactical_demo.h"
 
 #include "engine/core/data_file.h"
+#include "engine/gfx/draw_surface.h"
+#include "engine/gfx/screen_size.h"
+#include "engine/ui/text_table.h"
+#include "host/d3d9/d3d9.h"
 #include "model/game_document.h"
 #include "model/map_images.h"
 #include "model/map_loader.h"
 #include "model/scenario_state.h"
+#include "platform/draw/draw_device_body.h"
 #include "tactics/effects.h"
 #include "tactics/static_objects.h"
 #include "tactics/tac_document.h"
 
 #include <filesystem>
+#include <vector>
 
 TacticalDemo::TacticalDemo() = default;
 
@@ -40,6 +46,13 @@ bool TacticalDemo::Load(const std::string& root, const std::string& mapName)
     if (!loader.LoadMap(*doc, name.c_str())) {
         error_ = "map " + name + ": " + loader.lastError();
         return false;
+    }
+    // The system texts (the symbols that decorate place labels), once.
+    if (!GetTextDataMgr()) {
+        CreateTextDataMgr();
+        std::vector<uint8_t> texts;
+        if (GetDrawFileReader()("MES/SYS.DAT", &texts) && !texts.empty())
+            GetTextDataMgr()->Load(texts.data(), texts.size(), "SYS");
     }
     tacdoc::SetViewSide(0); // the demo shows the map as side 0 sees it
     scene = std::make_unique<TacticalMapScene>();
@@ -91,4 +104,15 @@ std::string DefaultTacticalDataRoot(const char* argv0)
             return next.string();
     }
     return "windowsroot";
+}
+
+bool OpenTacticalDrawDevice(bool recording, CDrawDevice** out)
+{
+    HostD3DSetBackend(recording ? HostD3DBackend::Recording : HostD3DBackend::OpenGL);
+    SetWindowSize(1920, 1080);
+    DrawTargetDesc desc;
+    desc.width = 1920;
+    desc.height = 1080;
+    desc.depth = 1;
+    return CreateDrawDevice(0, out, &desc, 1);
 }

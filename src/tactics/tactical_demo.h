@@ -37,5 +37,9 @@ private:
     std::string error_;
 };
 
+// Opens the 1920x1080 draw device of the tools and benchmarks: the real
+// (OpenGL) one or the recording one. False when none can be made.
+bool OpenTacticalDrawDevice(bool recording, class CDrawDevice** out);
+
 // The data root next to the program (bin/../windowsroot), or "windowsroot".
 std::string DefaultTacticalDataRoot(const char* argv0);

@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -110,4 +111,24 @@ TEST(TacticsDemo, TacviewOnEveryDemoMapAndOnBadInput)
     EXPECT_NE(rc, 0);
     EXPECT_EQ(Tacview("--distance 0 0 3 2", &rc), "4\n");
     EXPECT_EQ(Tacview("--effects --root " + kRoot, &rc).find("kind cell frames"), 0u);
+}
+
+TEST(TacticsDemo, PlaceLabelsCarryTheirNamesAndDecoration)
+{
+    TacticalDemo demo;
+    ASSERT_TRUE(demo.Load(kRoot, "MAP2")) << demo.error();
+    ASSERT_TRUE(demo.Attach());
+    std::vector<std::string> texts;
+    auto collect = [](float, float, const char* text, void* c) {
+        static_cast<std::vector<std::string>*>(c)->push_back(text);
+    };
+    demo.scene->map.DrawPlaceName(collect, &texts, 4, 1);   // decorated
+    demo.scene->map.DrawPlaceName(collect, &texts, 11, 10); // plain
+    demo.scene->map.DrawPlaceName(collect, &texts, 0, 0);   // no label
+    ASSERT_EQ(texts.size(), 2u);
+    const std::string deco = TacLabelDecoration();
+    EXPECT_EQ(texts[0].substr(0, deco.size()), deco);
+    EXPECT_GT(texts[0].size(), texts[1].size() + 2 * deco.size() - 1);
+    EXPECT_EQ(texts[1].find(deco.empty() ? "\x01" : deco), std::string::npos);
+    ReleaseUnitImages();
 }

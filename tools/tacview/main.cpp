@@ -162,13 +162,7 @@ int main(int argc, char** argv)
     const bool drawing = !png.empty();
     CDrawDevice* device = nullptr;
     if (drawing) {
-        HostD3DSetBackend(HostD3DBackend::OpenGL);
-        SetWindowSize(1920, 1080);
-        DrawTargetDesc desc;
-        desc.width = 1920;
-        desc.height = 1080;
-        desc.depth = 1;
-        if (!CreateDrawDevice(0, &device, &desc, 1))
+        if (!OpenTacticalDrawDevice(false, &device))
             return Fail("no draw device for --png (SDL_VIDEODRIVER=offscreen?)");
     }
     int rc = 0;
@@ -204,7 +198,15 @@ int main(int argc, char** argv)
                 SetGDraw(&draw);
                 draw.BeginScene();
             }
-            s.DrawFrame(draw, view);
+            std::vector<std::string> labels;
+            s.DrawFrame(
+                draw, view,
+                [](float x, float y, const char* text, void* c) {
+                    char line[200];
+                    std::snprintf(line, sizeof line, "%.0f,%.0f %s", double(x), double(y), text);
+                    static_cast<std::vector<std::string>*>(c)->push_back(line);
+                },
+                &labels);
             std::printf("map %d x %d, view side %d\n", s.map.GetWidth(), s.map.GetHeight(),
                         tacdoc::ViewSide());
             if (std::getenv("TACVIEW_DEBUG")) {
@@ -217,6 +219,9 @@ int main(int argc, char** argv)
             std::printf("tile packets: ground %d, links %d, roads %d\n", s.map.TileLayerCount(0),
                         s.map.TileLayerCount(1), s.map.TileLayerCount(2));
             std::printf("static objects %d\n", s.objects.GetCount());
+            std::printf("texts %zu\n", labels.size());
+            for (const std::string& l : labels)
+                std::printf("  %s\n", l.c_str());
             std::printf("pieces %d\n", s.group.GetCount());
             std::printf("side troop hex layer image plate shadow top drawn\n");
             for (int i = 0; i < s.group.GetCount(); ++i) {
