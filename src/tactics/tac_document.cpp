@@ -112,6 +112,15 @@ int TroopCount(int side)
     return d ? d->getTroopCount(side) : 0;
 }
 
+int TroopTableLength(int side)
+{
+    KVORDocument* d = Doc();
+    if (!d)
+        return 0;
+    const int capacity = d->getTroopCapacity(side), count = d->getTroopCount(side);
+    return capacity > count ? capacity : count;
+}
+
 const WeaponInfo_t* TroopWeapon(const TroopRecord& troop)
 {
     if (troop.weapon)

@@ -39,6 +39,8 @@ bool FindSideHeadquarters(int side, int& col, int& row);
 // Troops.
 ov::model::TroopRecord* Troop(int sideCode, int index);
 int TroopCount(int side);
+// Room a side's troop table needs: its capacity, at least its troop count.
+int TroopTableLength(int side);
 const ov::model::WeaponInfo_t* TroopWeapon(const ov::model::TroopRecord& troop);
 // The weapon's foot/vehicle kind (kinds 0-2 walk) and its picture number.
 int WeaponKind(const ov::model::WeaponInfo_t& w);

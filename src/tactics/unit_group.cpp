@@ -34,7 +34,7 @@ void GUnitGroup::SizeSideTables()
     for (int s = 0; s < 8; ++s) {
         int length = 0;
         if (tacdoc::IsSideInPlay(s))
-            length = tacdoc::TroopCount(s) + 8; // capacity plus the side's extra troops
+            length = tacdoc::TroopTableLength(s);
         SetSideTableLength(s, length);
     }
 }

@@ -189,3 +189,27 @@ TEST_F(Pieces, DestroyShowEndsWithThePieceUnplaced)
     EXPECT_EQ(p->GetAction(), 0);
     EXPECT_FALSE(p->IsPlaced());
 }
+
+TEST_F(Pieces, HitOnASurvivorReturnsToTheActionBefore)
+{
+    GOActionUnit* p = MakePiece(0, 0, 3, 3);
+    const HexPos to = MakeHexPos(6, 3, 0);
+    p->LoadRoute(&to, 1);
+    p->SetAction(3);
+    p->StartHitShow(0);
+    EXPECT_EQ(p->GetAction(), 11);
+    for (int i = 0; i < 100 && p->GetAction() == 11; ++i)
+        p->Animate(0);
+    EXPECT_EQ(p->GetAction(), 3);
+    // With the motion switch on, poses of motions 6-11 keep the motion (the
+    // frame runs on); without it the pose restarts the frame.
+    for (bool on : {true, false}) {
+        p->SetAction(1);
+        while (p->GetFrame() == 0)
+            p->Animate(0);
+        SetMotionSwitch(on);
+        p->SetAction(6);
+        EXPECT_EQ(p->GetFrame() != 0, on);
+    }
+    SetMotionSwitch(false);
+}
