@@ -190,12 +190,19 @@ Source Parse(const char* path)
             u.bytes[146] = uint8_t(members);
             m.units[side].push_back(u);
         } else if (key == "record") {
-            std::string c, r;
-            in >> c >> r;
+            // record COL ROW [NAME [DECORATED]]: a point of the map, named
+            // when it carries a place label (name bytes 0-33, flag at 36).
+            std::string c, r, name, deco;
+            in >> c >> r >> name >> deco;
             if (m.records.size() >= size_t(kMapRecordCapacity))
                 Die(where, "more than 100 map records");
+            if (name.size() > 33)
+                Die(where, "a place label has at most 33 bytes");
             MapRecord rec;
             rec.bytes[0] = 1;
+            for (size_t k = 0; k < name.size(); ++k)
+                rec.bytes[k] = uint8_t(name[k]);
+            rec.bytes[36] = uint8_t(!deco.empty() && deco != "0");
             rec.bytes[34] = uint8_t(Number(c, where));
             rec.bytes[35] = uint8_t(Number(r, where));
             m.records.push_back(rec);

@@ -1,0 +1,626 @@
+#include "tactics/map_view.h"
+
+#include "model/map_images.h"
+#include "tactics/tac_document.h"
+#include "tactics/tac_shared.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+std::unique_ptr<GImage> LoadMark(const char* name, int cw, int ch)
+{
+    auto image = std::make_unique<GImage>();
+    image->Load(name);
+    image->SetCellLayout(cw, ch, 0, 0);
+    return image;
+}
+
+void SetUpMark(GMapObject& mark, const char* name, int depthBase, int frames, int period, bool pingPong,
+               int cw, int ch)
+{
+    mark.LoadImage(name);
+    mark.SetDepthBase(depthBase);
+    mark.SetFrameCount(frames);
+    mark.SetFramePeriod(period);
+    mark.SetPingPong(pingPong);
+    mark.SetImageCellSize(cw, ch);
+}
+
+} // namespace
+
+uint32_t OwnerBorderColour(int owner)
+{
+    static const uint32_t kColours[9] = {0,          0xFFFF0F0F, 0xFF0F0FFF, 0xFF0FFF0F, 0xFF0FFFFF,
+                                         0xFFF020A0, 0xFFFFFF0F, 0xFF0FA5FF, 0xFFFF0FFF};
+    if (owner == 0)
+        return 0;
+    return (owner >= 1 && owner <= 8) ? kColours[owner] : 0xFFD2D2D2;
+}
+
+namespace {
+
+// Makes an image of the frame's kind over a map picture: the picture's
+// texture (owned by the picture) and its size.
+void MirrorPicture(GImage& image, ov::model::MapImage* picture)
+{
+    image.DetachTexture();
+    if (!picture || !picture->IsLoaded()) {
+        image.SetSizeForTest(0, 0);
+        return;
+    }
+    if (CDrawSurface* t = picture->GetTexture())
+        image.SetTexture(t);
+    image.SetSizeForTest(picture->width(), picture->height());
+}
+
+// A packet showing cell n of a map picture. The map pictures count their
+// cells in texels, the draw packets in half texels: the source rectangle is
+// halved, and the cell is drawn at its own size in map pixels.
+void InitPicturePacket(DrawPacket* p, int x, int y, int depth, GImage* image, ov::model::MapImage* picture,
+                       int n)
+{
+    InitDrawPacket(p, x, y, depth, nullptr, 0);
+    p->image = image;
+    int sx = 0, sy = 0, w = 0, h = 0;
+    if (picture)
+        picture->GetCellRect(n, sx, sy, w, h);
+    p->srcX = int16_t(sx / 2);
+    p->srcY = int16_t(sy / 2);
+    p->srcWidth = int16_t(w / 2);
+    p->srcHeight = int16_t(h / 2);
+    p->width = int16_t(w);
+    p->height = int16_t(h);
+}
+
+} // namespace
+
+// --- GMapBase ---
+
+GMapBase::GMapBase() : cells_(size_t(TAC_GRID) * TAC_GRID) {}
+
+void GMapBase::SetMapSize(int width, int height)
+{
+    if (width < 1 || width > TAC_GRID || height < 1 || height > TAC_GRID)
+        return;
+    ClearMapData();
+    LoadImages();
+    width_ = width;
+    height_ = height;
+}
+
+void GMapBase::ClearMapData()
+{
+    std::fill(cells_.begin(), cells_.end(), MapCell());
+}
+
+void GMapBase::SetMapSizeRaw(int width, int height)
+{
+    if (width >= 1 && width <= 127)
+        width_ = width;
+    if (height >= 1 && height <= 127)
+        height_ = height;
+}
+
+void GMapBase::LoadImages()
+{
+    containsMark_ = LoadMark("IMAGE/SLG/SLG_CONTAINS_MARK01.QVA", 10, 10);
+    for (int n = 0; n < 5; ++n) {
+        char name[64];
+        std::snprintf(name, sizeof name, "IMAGE/SLG/SLG_STACK_MARK%02d.QVA", n + 1);
+        stackMarks_[n] = LoadMark(name, 4, 4);
+    }
+    cursorFront_ = LoadMark("IMAGE/SLG/SLG_HEXCURSORL.QVA", 40, 23);
+    cursorBack_ = LoadMark("IMAGE/SLG/SLG_HEXCURSORL_B.QVA", 40, 33);
+}
+
+bool GMapBase::HitTestHex(int col, int row, int x, int y) const
+{
+    int hx, hy;
+    HexToPixel(col, row, 0, &hx, &hy);
+    return HexBoxContains(x - hx, y - hy);
+}
+
+void GMapBase::HexToPixel(int col, int row, int, int* x, int* y) const
+{
+    HexToPixelXY(col, row, x, y);
+}
+
+bool GMapBase::PixelToHex(int x, int y, int* col, int* row) const
+{
+    // Rows from the bottom up: in the overlap of two rows the lower one wins.
+    for (int r = height_ - 1; r >= 0; --r)
+        for (int c = 0; c < width_; ++c)
+            if (HitTestHex(c, r, x, y)) {
+                *col = c;
+                *row = r;
+                return true;
+            }
+    *col = *row = -1;
+    return false;
+}
+
+void GMapBase::SetCursorAtPixel(int x, int y)
+{
+    int c, r;
+    if (PixelToHex(x, y, &c, &r) && IsInside(c, r))
+        cursor_ = MakeHexPos(c, r, GetCellLevel(c, r));
+    else
+        cursor_ = HexPos{};
+}
+
+void GMapBase::SetCursor(int col, int row)
+{
+    if (col == -1 || row == -1)
+        return;
+    cursor_ = IsInside(col, row) ? MakeHexPos(col, row, GetCellLevel(col, row)) : HexPos{};
+}
+
+int GMapBase::GetHexBrightness(int col, int row) const
+{
+    return IsInside(col, row) ? 255 : 79;
+}
+
+void GMapBase::AdvanceAnimation(int)
+{
+    if (!GetMapAnimationSwitch())
+        return;
+    ++animTicks_;
+    animFrame_ = int32_t(animTicks_ / animPeriod_);
+}
+
+MapCell* GMapBase::GetCell(int col, int row)
+{
+    if (col < 0 || row < 0 || col >= TAC_GRID || row >= TAC_GRID)
+        return nullptr;
+    return &cells_[size_t(row) * TAC_GRID + size_t(col)];
+}
+
+int GMapBase::GetCellLevel(int col, int row) const
+{
+    if (col < 0 || row < 0 || col >= TAC_GRID || row >= TAC_GRID)
+        return 0;
+    return cells_[size_t(row) * TAC_GRID + size_t(col)].level;
+}
+
+const MapLandRecord* GMapBase::GetLandRecord(int landIndex) const
+{
+    return (landIndex >= 0 && landIndex < 64) ? &lands_[size_t(landIndex)] : nullptr;
+}
+
+const MapLandRecord* GMapBase::GetCellLandRecord(int col, int row) const
+{
+    if (col < 0 || row < 0 || col >= TAC_GRID || row >= TAC_GRID)
+        return nullptr;
+    return GetLandRecord(cells_[size_t(row) * TAC_GRID + size_t(col)].land);
+}
+
+int GMapBase::GetCellLandKind(int col, int row) const
+{
+    const MapLandRecord* r = GetCellLandRecord(col, row);
+    return r ? r->values[8] : 0;
+}
+
+bool GMapBase::TakeChangedFlag()
+{
+    const bool was = changed_;
+    changed_ = false;
+    return was;
+}
+
+// --- GMap ---
+
+GMap::GMap()
+    : selection_(MAP_SELECTION_MAX), hexValues_(size_t(TAC_GRID) * TAC_GRID, 0), tiles_(TILE_PACKET_MAX),
+      tileIndex_(size_t(TAC_GRID) * TAC_GRID + 1, 0)
+{
+    for (auto& layer : layers_)
+        layer.assign(size_t(TAC_GRID) * TAC_GRID, 0);
+}
+
+GMap::~GMap()
+{
+    terrainSheet_.DetachTexture();
+    roadSheet_.DetachTexture();
+    borderSheet_.DetachTexture();
+}
+
+void GMap::ClearMapData()
+{
+    GMapBase::ClearMapData();
+}
+
+void GMap::LoadImages()
+{
+    GMapBase::LoadImages();
+    moveIcon_ = LoadMark("IMAGE/SLG/SLG_MOVERANGE_ICON01.QVA", 32, 24);
+    mineIcon_ = LoadMark("IMAGE/SLG/SLG_MINE_ICON01.QVA", 32, 24);
+    hexFrame_ = LoadMark("IMAGE/SLG/SLG_HEXFRAME.QVA", 32, 24);
+    brokenIcon_ = LoadMark("Image/slg/IC_BROKEN.QVA", 32, 36);
+    SetUpMark(moveRange_, "IMAGE/SLG/SLG_MOVERANGE_MARK01.QVA", 9, 10, 2, false, 32, 36);
+    moveRange_.SetOffset(0, -12);
+    moveRange_.SetImageGrid(1, 10);
+    SetUpMark(highMoveRange_, "IMAGE/SLG/SLG_HIMOVERANGE_MARK01.QVA", 8, 5, 2, true, 32, 24);
+    for (int i = 0; i < 2; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "IMAGE/SLG/SLG_ECMRANGE_MARK%02d.QVA", i + 1);
+        SetUpMark(ecm_[i], name, 10, 0, 2, false, 32, 24);
+        std::snprintf(name, sizeof name, "IMAGE/SLG/SLG_INTERRANGE_MARKER%02d.QVA", i + 1);
+        SetUpMark(intercept_[i], name, 11, 0, 2, false, 32, 24);
+    }
+    SetUpMark(attackRange_, "IMAGE/SLG/SLG_ATTACKRANGE_MARK01.QVA", 12, 10, 2, true, 32, 24);
+    LoadEffectTable();
+    for (auto& slot : effects_)
+        if (!slot)
+            slot = std::make_unique<GOEffect>();
+}
+
+int GMap::GetHexBrightness(int col, int row) const
+{
+    if (!IsInside(col, row))
+        return 79;
+    switch (viewMode_) {
+    case 1:
+        return HasMark(0, col, row) ? 255 : 175;
+    case 2:
+        return HasMark(2, col, row) ? 255 : 79;
+    case 3:
+        return HasMark(3, col, row) ? 255 : 175;
+    default:
+        return 255;
+    }
+}
+
+void GMap::AdvanceAnimation(int a)
+{
+    GMapBase::AdvanceAnimation(a);
+    if (viewMode_ >= 1 && viewMode_ <= 3) {
+        moveRange_.Animate(0);
+        highMoveRange_.Animate(0);
+        attackRange_.Animate(0);
+    }
+    for (int i = 0; i < 2; ++i) {
+        ecm_[i].Animate(0);
+        intercept_[i].Animate(0);
+    }
+    UpdateEffects();
+}
+
+void GMap::SetLayer1Points(int lastIndex, const HexPos* points)
+{
+    ClearLayer(1);
+    for (int i = 0; points && i <= lastIndex; ++i)
+        SetMark(1, points[i].col, points[i].row);
+}
+
+void GMap::SetHexValue(int col, int row, int v)
+{
+    if (col >= 0 && row >= 0 && col < TAC_GRID && row < TAC_GRID)
+        hexValues_[size_t(row) * TAC_GRID + size_t(col)] = v;
+}
+
+int GMap::GetHexValue(int col, int row) const
+{
+    if (col < 0 || row < 0 || col >= TAC_GRID || row >= TAC_GRID)
+        return 0;
+    return hexValues_[size_t(row) * TAC_GRID + size_t(col)];
+}
+
+void GMap::SetMark(int layer, int col, int row)
+{
+    // Hexes outside the view's grid are ignored rather than written past it.
+    if (layer < 0 || layer > 4 || col < 0 || row < 0 || col >= TAC_GRID || row >= TAC_GRID)
+        return;
+    layers_[layer][size_t(row) * TAC_GRID + size_t(col)] = 1;
+}
+
+bool GMap::HasMark(int layer, int col, int row) const
+{
+    if (layer < 0 || layer > 4 || col < 0 || row < 0 || col >= TAC_GRID || row >= TAC_GRID)
+        return false;
+    return layers_[layer][size_t(row) * TAC_GRID + size_t(col)] != 0;
+}
+
+void GMap::ClearLayer(int layer)
+{
+    if (layer >= 0 && layer <= 4)
+        std::fill(layers_[layer].begin(), layers_[layer].end(), uint8_t(0));
+}
+
+void GMap::CopyLayer3ToLayer4()
+{
+    layers_[4] = layers_[3];
+}
+
+namespace {
+
+template <typename Test>
+int Select(std::vector<HexPos>& list, int& count, int w, int h, bool refine, Test test)
+{
+    int n = 0;
+    if (refine) {
+        for (int i = 0; i < count; ++i)
+            if (test(list[size_t(i)].col, list[size_t(i)].row))
+                list[size_t(n++)] = list[size_t(i)];
+    } else {
+        for (int r = 0; r < h; ++r)
+            for (int c = 0; c < w; ++c)
+                if (n < MAP_SELECTION_MAX && test(c, r))
+                    list[size_t(n++)] = MakeHexPos(c, r, -1);
+    }
+    count = n;
+    return n;
+}
+
+} // namespace
+
+int GMap::SelectByCellValue(int value, bool refine)
+{
+    return Select(selection_, selectionCount_, width_, height_, refine, [&](int c, int r) {
+        const MapCell* cell = GetCell(c, r);
+        return cell && cell->value == value;
+    });
+}
+
+int GMap::SelectLayerMarked(int layer, bool refine)
+{
+    return Select(selection_, selectionCount_, width_, height_, refine,
+                  [&](int c, int r) { return HasMark(layer, c, r); });
+}
+
+int GMap::SelectFreeHexes(bool refine)
+{
+    return Select(selection_, selectionCount_, width_, height_, refine, [&](int c, int r) {
+        const MapLandRecord* land = GetCellLandRecord(c, r);
+        return GetCellLandKind(c, r) == 0 && !(land && land->values[4] == 16) && (!refine || IsInside(c, r));
+    });
+}
+
+HexPos GMap::GetSelectedHex(int i) const
+{
+    return (i >= 0 && i < MAP_SELECTION_MAX) ? selection_[size_t(i)] : selection_[0];
+}
+
+void GMap::RemoveSelectedHex(int i)
+{
+    if (i < 0 || i >= selectionCount_)
+        return;
+    for (int k = i; k + 1 < selectionCount_; ++k)
+        selection_[size_t(k)] = selection_[size_t(k) + 1];
+    --selectionCount_;
+}
+
+void GMap::StartEffect(int col, int row, int kind)
+{
+    for (auto& e : effects_)
+        if (e && !e->IsRunning()) {
+            e->Attach(nullptr, kind);
+            e->SetRunning(true);
+            e->SetHexPos(col, row, GetCellLevel(col, row));
+            return;
+        }
+}
+
+void GMap::UpdateEffects()
+{
+    effectsIdle_ = effectsIdleWork_;
+    effectsIdleWork_ = true;
+    for (auto& e : effects_)
+        if (e && e->IsRunning()) {
+            e->Update();
+            if (!e->IsFinished())
+                effectsIdle_ = effectsIdleWork_ = false;
+        }
+}
+
+bool GMap::IsAnyEffectRunning() const
+{
+    for (const auto& e : effects_)
+        if (e && e->IsRunning())
+            return true;
+    return false;
+}
+
+bool GMap::Rotate180()
+{
+    const std::vector<MapCell> cells = cells_;
+    const std::vector<uint8_t> layer0 = layers_[0], layer2 = layers_[2];
+    for (int r = 0; r < height_; ++r)
+        for (int c = 0; c < width_; ++c) {
+            const HexPos m = MirrorHex(c, r);
+            const size_t to = size_t(r) * TAC_GRID + size_t(c),
+                         from = size_t(m.row) * TAC_GRID + size_t(m.col);
+            cells_[to] = cells[from];
+            layers_[0][to] = layer0[from];
+            layers_[2][to] = layer2[from];
+        }
+    changed_ = true;
+    rotated_ = !rotated_;
+    return rotated_;
+}
+
+GImage* GMap::TileSheet(int layer)
+{
+    GImage& image = layer == 2 ? roadSheet_ : terrainSheet_;
+    ov::model::MapImage* picture = layer == 2 ? tacdoc::RoadSheet() : tacdoc::TerrainSheet();
+    MirrorPicture(image, picture);
+    return picture && picture->IsLoaded() ? &image : nullptr;
+}
+
+void GMap::BuildTileList()
+{
+    std::fill(tileIndex_.begin(), tileIndex_.end(), uint16_t(0));
+    layerCounts_[0] = layerCounts_[1] = layerCounts_[2] = 0;
+    GImage* sheets[3] = {TileSheet(0), TileSheet(0), TileSheet(2)};
+    // Ground on the terrain sheet, links on the terrain sheet, roads on the road sheet.
+    static const int kKinds[3] = {0, 2, 3};
+    int n = 0;
+    for (int r = 0; r < TAC_GRID; ++r)
+        for (int c = 0; c < TAC_GRID; ++c) {
+            tileIndex_[size_t(r) * TAC_GRID + size_t(c)] = uint16_t(n);
+            if (c >= tacdoc::MapWidth() || r >= tacdoc::MapHeight())
+                continue;
+            int x, y;
+            HexToPixelXY(c, r, &x, &y);
+            for (int layer = 0; layer < 3; ++layer) {
+                const int tile = tacdoc::HexPicture(c, r, kKinds[layer]);
+                if (tile <= 0 || !sheets[layer] || n >= TILE_PACKET_MAX - 1)
+                    continue;
+                const int depth = layer == 0 ? r * 2 : (layer == 1 ? r + 256 : r + 512);
+                DrawPacket& p = tiles_[size_t(n++)];
+                InitPicturePacket(&p, x, y, depth, sheets[layer],
+                                  layer == 2 ? tacdoc::RoadSheet() : tacdoc::TerrainSheet(), tile);
+                p.next = nullptr;
+                ++layerCounts_[layer];
+            }
+        }
+    tileIndex_[size_t(TAC_GRID) * TAC_GRID] = uint16_t(n);
+}
+
+void GMap::DrawTerrain(GDraw* draw, const int rect[4], const uint8_t* flags)
+{
+    if (!draw || !rect || !flags)
+        return;
+    DrawPacket* chains[3] = {};
+    const int r0 = std::max(rect[1], 0), r1 = std::min(rect[3], TAC_GRID - 1);
+    const int c0 = std::max(rect[0], 0), c1 = std::min(rect[2], TAC_GRID - 1);
+    for (int r = r1; r >= r0; --r)
+        for (int c = c0; c <= c1; ++c) {
+            const size_t i = size_t(r) * TAC_GRID + size_t(c);
+            const uint32_t colour = (flags[i] & 1) ? COLOUR_DIM : COLOUR_WHITE;
+            for (int k = tileIndex_[i]; k < tileIndex_[i + 1]; ++k) {
+                DrawPacket& p = tiles_[size_t(k)];
+                p.colour = colour;
+                const int chain = p.depth < 256 ? 0 : (p.depth < 512 ? 1 : 2);
+                p.next = chains[chain];
+                chains[chain] = &p;
+            }
+        }
+    for (DrawPacket*& chain : chains)
+        if (chain)
+            draw->DrawPackets(&chain);
+    for (auto& e : effects_)
+        if (e && e->IsRunning()) {
+            const HexPos at = e->GetHexPos();
+            if (at.col >= 0 && at.row >= 0 && at.col < TAC_GRID && at.row < TAC_GRID &&
+                (flags[size_t(at.row) * TAC_GRID + size_t(at.col)] & 0x10))
+                e->Draw(draw, false);
+        }
+}
+
+void GMap::DrawMark(GDraw* draw, GImage* image, int cell, int x, int y, int depth, uint32_t colour)
+{
+    if (!image)
+        return;
+    DrawPacket* p = draw->DrawNumber();
+    if (!p)
+        return; // a full draw list drops the mark for this frame
+    InitDrawPacket(p, x, y, depth, image, cell);
+    p->colour = colour;
+    draw->QueuePacket(p);
+}
+
+void GMap::DrawHexOverlay(GDraw* draw, int col, int row, bool dim)
+{
+    if (!draw || !tacdoc::IsInsideMap(col, row))
+        return;
+    blink_ = (TacTickCount() + 1) % 900000;
+    const uint32_t t = blink_ / 10;
+    int x, y;
+    HexToPixelXY(col, row, &x, &y);
+    const uint32_t hexColour = dim ? COLOUR_DIM : COLOUR_WHITE;
+    const int depth = row * 32;
+    const int base = tacdoc::HexBase(col, row);
+    if (!dim) {
+        if (base >= 0 && tacdoc::BaseOccupiedSlots(base) > 0 && containsMark_) {
+            const int w = containsMark_->GetCellWidth(), h = containsMark_->GetCellHeight();
+            DrawMark(draw, containsMark_.get(), int(t / 100 % 6), x + (32 - w) / 2, y + h - 12, depth + 24,
+                     COLOUR_WHITE);
+        }
+        if (hasWindow_ && tacdoc::RuleOption(28)) {
+            static const int kCx[5] = {2, 2, 1, 1, 1}, kCy[5] = {1, 2, 1, 2, 3};
+            for (int layer = 1; layer <= 5; ++layer) {
+                int s, i;
+                GImage* mark = stackMarks_[layer - 1].get();
+                if (!mark || !tacdoc::HexTroop(col, row, layer, s, i) ||
+                    !(windowSide_ < 8 && tacdoc::IsTroopVisibleToSide(windowSide_, s, i)))
+                    continue;
+                const int w = mark->GetCellWidth(), h = mark->GetCellHeight();
+                DrawMark(draw, mark, 0, x + 32 - w * kCx[layer - 1], y + 2 * h - h * kCy[layer - 1] - 12,
+                         depth + 26, COLOUR_WHITE);
+            }
+        }
+        const int mine = tacdoc::HexMineMark(col, row);
+        const int view = tacdoc::ViewSide();
+        if (GetTacDisplayState().showMines == 1 && (mine == 1 || mine == 2) && view < 8 &&
+            (tacdoc::HexSideMarkMask(col, row) >> view & 1))
+            DrawMark(draw, mineIcon_.get(), mine == 2 ? 1 : 0, x, y, depth + 17, COLOUR_WHITE);
+    }
+    if (tacdoc::GridShown())
+        DrawMark(draw, hexFrame_.get(), 0, x, y, depth + 4, hexColour);
+    if (cursorVisible_ && !(hasWindow_ && windowCursor_) && cursor_.col == col && cursor_.row == row) {
+        const int frame = int(t / 300 % 3);
+        if (cursorBack_) {
+            const int w = cursorBack_->GetCellWidth(), h = cursorBack_->GetCellHeight();
+            DrawMark(draw, cursorBack_.get(), frame, x + (32 - w) / 2, y - h / 2 - (24 - h) / 2, depth + 14,
+                     COLOUR_WHITE);
+        }
+        if (cursorFront_) {
+            const int w = cursorFront_->GetCellWidth(), h = cursorFront_->GetCellHeight();
+            DrawMark(draw, cursorFront_.get(), frame, x + (32 - w) / 2 + 1, y + h / 2 - (24 - h) / 2 - 8,
+                     (row + 1) * 32 + 14, COLOUR_WHITE);
+        }
+    }
+    const uint16_t word = tacdoc::HexRangeWord(col, row);
+    if (word & 0x3) {
+        if (selectedPiece_) {
+            moveRange_.SetHexPos(col, row, 2);
+            moveRange_.SetFrameBase(int((uint32_t(col + row) + t / 300) % 10));
+            moveRange_.DrawCopy(draw, false);
+        }
+    } else if (word & 0x8) {
+        highMoveRange_.SetHexPos(col, row, 2);
+        highMoveRange_.DrawCopy(draw, false);
+    }
+    if (word & 0x200)
+        DrawMark(draw, moveIcon_.get(), 0, x, y, depth + 28, COLOUR_WHITE);
+    if (word & (0x4 | 0x400 | 0x800 | 0x1000)) {
+        attackRange_.SetHexPos(col, row, 2);
+        attackRange_.DrawCopy(draw, false);
+    }
+    if (base >= 0 && tacdoc::BaseDestroyed(base))
+        DrawMark(draw, brokenIcon_.get(), int(t / 250 % 8), x, y - 12, depth + 7, COLOUR_WHITE);
+    const int edges = tacdoc::HexEdgeMask(col, row);
+    const uint32_t border = OwnerBorderColour(tacdoc::HexOwner(col, row));
+    if (tacdoc::OwnerColoursShown() && edges && border) {
+        ov::model::MapImage* picture = tacdoc::BorderSheet();
+        MirrorPicture(borderSheet_, picture);
+        for (int n = 0; n < 6 && picture && picture->IsLoaded(); ++n) {
+            if (!(edges >> n & 1))
+                continue;
+            DrawPacket* p = draw->DrawNumber();
+            if (!p)
+                break;
+            InitPicturePacket(p, x, y, (n >= 4 ? row : row + 1) * 32 + 13, &borderSheet_, picture,
+                              tacdoc::HexEdgeStyle(col, row, n) * 6 + n);
+            p->colour = PacketColour(border);
+            draw->QueuePacket(p);
+        }
+    }
+}
+
+void GMap::DrawPlaceName(void (*drawText)(float, float, const char*, void*), void* context, int col, int row)
+{
+    bool decorated = false;
+    const char* name = tacdoc::HexPlaceLabel(col, row, &decorated);
+    if (!drawText || !name)
+        return;
+    int x, y;
+    HexToPixelXY(col, row, &x, &y);
+    const char* deco = decorated ? TacLabelDecoration() : "";
+    char text[128];
+    std::snprintf(text, sizeof text, "%s%s%s", deco, name, deco);
+    drawText(float(x) + 16.0f, float(y) + 12.0f, text, context);
+}

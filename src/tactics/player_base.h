@@ -1,0 +1,79 @@
+// GPlayerBase: the per-side controller of the tactical screen. It knows its
+// side's pieces and the selected one, a focus position, a pending id and a
+// delay; its busy test plays the queued presentation commands one per call,
+// and its command operations turn a side's orders into such commands.
+#pragma once
+
+#include "tactics/hex_geometry.h"
+#include "tactics/unit_group.h"
+
+#include <memory>
+#include <vector>
+
+class GMap;
+class GOActionUnit;
+class GOUnit;
+
+// An order handed to the controller: kind 0 move, 1 end and keep, 2 end, 3 mark.
+struct OrderRecord
+{
+    int kind = 0;
+    GOActionUnit* piece = nullptr;
+    std::vector<HexPos> route;
+    int param0 = 0, param1 = 0;
+    bool endAfterMove = false;
+};
+
+class GPlayerBase
+{
+public:
+    GPlayerBase(GUnitGroup* master, GMap* map);
+    virtual ~GPlayerBase() = default;
+
+    virtual void SetSide(int side);
+    virtual bool IsBusy();
+    virtual bool GetSelectedPos(HexPos* out) const;
+    virtual bool SelectUnit(GOUnit* piece);
+    virtual bool SetSelectedUnit(GOUnit* piece);
+    virtual bool StartTurn();
+    virtual void CancelInput();
+    virtual void WaitTurn();
+    virtual bool CheckSide() const;
+    virtual bool TickDelay(int step);
+    virtual void OnUnitRemoved(GOUnit* piece);
+    virtual bool IsAutoControlled() const { return false; }
+    int GetSide() const { return side_; }
+    int GetState() const { return state_; }
+    void SetState(int s) { state_ = s; }
+    HexPos TakeFocusPos();
+    int TakePendingId();
+    GUnitGroup* GetUnitGroup();
+    GOUnit* GetSelectedUnit() const { return selected_; }
+    void ClearSelectedUnit() { selected_ = nullptr; }
+    bool GetMarkFlag() const { return markFlag_; }
+    void SetMarkFlag(bool on) { markFlag_ = on; }
+    bool IsCommandPending();
+    bool FinishTurn();
+    void ReleaseSelectedUnit();
+    void ExecuteCommand(OrderRecord& order);
+    void DiscardCommand(OrderRecord& order) { order.route.clear(); }
+    void PostCommand(OrderRecord& order, bool endFlag);
+    void FinishPiece(GOActionUnit* piece);
+    void SetFocusFromPiece(GOUnit* piece, const HexPos* point, int id);
+    void StartDelay(int time);
+    bool IsTurnRunning() const { return turnRunning_; }
+
+private:
+    int side_ = 0;
+    int state_ = 0;
+    GUnitGroup* master_;
+    std::unique_ptr<GUnitGroup> sideGroup_, spareGroup_;
+    GMap* map_;
+    HexPos focus_{};
+    int pendingId_ = -1;
+    bool turnRunning_ = false, markFlag_ = false;
+    HexPos second_{};
+    GOUnit* selected_ = nullptr;
+    bool delayRunning_ = false;
+    uint32_t delay_ = 0;
+};

@@ -1,0 +1,308 @@
+#include "tactics/tac_document.h"
+
+#include "engine/ui/text_table.h"
+#include "model/game_document.h"
+#include "model/map_images.h"
+#include "model/map_loader.h"
+
+using namespace ov::model;
+
+namespace tacdoc {
+
+KVORDocument* Doc()
+{
+    return GetGameDocument();
+}
+
+int MapWidth()
+{
+    KVORDocument* d = Doc();
+    return d ? d->mapWidth() : 0;
+}
+
+int MapHeight()
+{
+    KVORDocument* d = Doc();
+    return d ? d->mapHeight() : 0;
+}
+
+bool IsInsideMap(int col, int row)
+{
+    KVORDocument* d = Doc();
+    return d && d->isInsideMap(col, row);
+}
+
+int HexDistance(int c1, int r1, int c2, int r2)
+{
+    return ov::model::HexDistance(ov::model::HexPos{c1, r1}, ov::model::HexPos{c2, r2});
+}
+
+int ViewSide()
+{
+    KVORDocument* d = Doc();
+    if (!d)
+        return 8;
+    int v = d->getViewSide();
+    return (v >= 0 && v < 8) ? v : 8;
+}
+
+void SetViewSide(int side)
+{
+    if (KVORDocument* d = Doc())
+        d->phase().bytes[8] = uint8_t(side);
+}
+
+bool IsSideInPlay(int side)
+{
+    KVORDocument* d = Doc();
+    return d && d->isSideInPlay(side);
+}
+
+bool IsFriendly(int a, int b)
+{
+    KVORDocument* d = Doc();
+    return d && d->isFriendlySide(a, b);
+}
+
+bool IsEnemy(int a, int b)
+{
+    KVORDocument* d = Doc();
+    return d && d->isEnemySide(a, b);
+}
+
+bool IsTroopVisibleToSide(int viewer, int sideCode, int index)
+{
+    KVORDocument* d = Doc();
+    return d && d->isTroopVisibleToSide(viewer, sideCode, index);
+}
+
+int RuleOption(int n)
+{
+    KVORDocument* d = Doc();
+    return d ? d->getRuleOption(n) : 0;
+}
+
+bool FindSideHeadquarters(int side, int& col, int& row)
+{
+    KVORDocument* d = Doc();
+    if (!d)
+        return false;
+    for (int b = 0; b < d->getBaseCount(); ++b) {
+        const BaseRecord& base = d->getBase(b);
+        if (base.owner1 == side + 1) {
+            col = base.col;
+            row = base.row;
+            return true;
+        }
+    }
+    return false;
+}
+
+TroopRecord* Troop(int sideCode, int index)
+{
+    KVORDocument* d = Doc();
+    if (!d || !d->isTroopIndexValid(sideCode, index))
+        return nullptr;
+    return &d->getTroop(sideCode, index);
+}
+
+int TroopCount(int side)
+{
+    KVORDocument* d = Doc();
+    return d ? d->getTroopCount(side) : 0;
+}
+
+int TroopTableLength(int side)
+{
+    KVORDocument* d = Doc();
+    if (!d)
+        return 0;
+    const int capacity = d->getTroopCapacity(side), count = d->getTroopCount(side);
+    return capacity > count ? capacity : count;
+}
+
+const WeaponInfo_t* TroopWeapon(const TroopRecord& troop)
+{
+    if (troop.weapon)
+        return troop.weapon;
+    KVORDocument* d = Doc();
+    return d ? &d->getWeaponInfo(troop.weaponNo) : nullptr;
+}
+
+int WeaponKind(const WeaponInfo_t& w)
+{
+    return w.moveType;
+}
+
+int WeaponImageNumber(const WeaponInfo_t& w)
+{
+    return w.unitType;
+}
+
+int WeaponMoveSound(const WeaponInfo_t& w)
+{
+    return w.mediaNumber[0];
+}
+
+bool HexTroop(int col, int row, int layer, int& sideCode, int& index)
+{
+    KVORDocument* d = Doc();
+    TroopRef r;
+    if (!d || !d->isInsideMap(col, row) || !d->getHexTroop(col, row, layer, r))
+        return false;
+    sideCode = r.side;
+    index = r.index;
+    return true;
+}
+
+uint16_t HexRangeWord(int col, int row)
+{
+    KVORDocument* d = Doc();
+    return (d && d->isInsideMap(col, row)) ? d->getHexMark(col, row) : 0;
+}
+
+int HexOwner(int col, int row)
+{
+    KVORDocument* d = Doc();
+    return (d && d->isInsideMap(col, row)) ? d->getHex(col, row).owner1 : 0;
+}
+
+int HexEdgeMask(int col, int row)
+{
+    KVORDocument* d = Doc();
+    return (d && d->isInsideMap(col, row)) ? d->getHexOccupancy(col, row).edgeBlockMask : 0;
+}
+
+int HexEdgeStyle(int col, int row, int edge)
+{
+    KVORDocument* d = Doc();
+    return (d && d->isInsideMap(col, row)) ? d->getHex(col, row).GetEdgeKind(edge) : 0;
+}
+
+int HexMineMark(int col, int row)
+{
+    KVORDocument* d = Doc();
+    return (d && d->isInsideMap(col, row)) ? d->getHex(col, row).mineMark : 0;
+}
+
+int HexSideMarkMask(int col, int row)
+{
+    KVORDocument* d = Doc();
+    return (d && d->isInsideMap(col, row)) ? d->getHex(col, row).sideMarkMask : 0;
+}
+
+int HexBase(int col, int row)
+{
+    KVORDocument* d = Doc();
+    return d ? d->getHexBaseNo(col, row) - 1 : -1;
+}
+
+int BaseOwner(int base)
+{
+    KVORDocument* d = Doc();
+    const BaseRecord* b = d ? d->getBaseChecked(base) : nullptr;
+    return (b && b->owner1 >= 1 && b->owner1 <= 8) ? b->owner1 - 1 : 8;
+}
+
+bool BaseDestroyed(int base)
+{
+    KVORDocument* d = Doc();
+    const BaseRecord* b = d ? d->getBaseChecked(base) : nullptr;
+    return b && b->IsDestroyed();
+}
+
+int BaseOccupiedSlots(int base)
+{
+    KVORDocument* d = Doc();
+    const BaseRecord* b = d ? d->getBaseChecked(base) : nullptr;
+    if (!b)
+        return 0;
+    return d->countBaseOccupants(b->col, b->row);
+}
+
+int HexObjectValue(int col, int row)
+{
+    KVORDocument* d = Doc();
+    if (!d || !d->isInsideMap(col, row))
+        return 0;
+    return d->getLandInfo(d->getHexLandId(col, row)).landValue8;
+}
+
+const char* HexPlaceLabel(int col, int row, bool* decorated)
+{
+    KVORDocument* d = Doc();
+    if (!d || !d->isInsideMap(col, row))
+        return nullptr;
+    const int n = d->getHexOccupancy(col, row).mapRecord1;
+    if (n < 1 || n > 100 || !d->isMapRecordUsed(n - 1))
+        return nullptr;
+    const MapRecord& r = d->mapRecords()[n - 1];
+    // The name fills bytes 0-33 and ends with a zero within them; a record
+    // without a readable name (a point only) has no label.
+    const char* name = reinterpret_cast<const char*>(&r.bytes[0]);
+    bool terminated = false;
+    for (int i = 0; i < 34; ++i)
+        terminated = terminated || r.bytes[size_t(i)] == 0;
+    if (!terminated || r.bytes[0] < 0x20)
+        return nullptr;
+    if (decorated)
+        *decorated = r.bytes[36] != 0;
+    return name;
+}
+
+bool GridShown()
+{
+    KVORDocument* d = Doc();
+    return d && d->displaySettings().viewToggle != 0;
+}
+
+bool OwnerColoursShown()
+{
+    KVORDocument* d = Doc();
+    return d && d->displaySettings().ownerColours == 1;
+}
+
+int OverlayMaskA()
+{
+    KVORDocument* d = Doc();
+    return d ? d->displaySettings().overlayMaskA : 0;
+}
+
+int OverlayMaskB()
+{
+    KVORDocument* d = Doc();
+    return d ? d->displaySettings().overlayMaskB : 0;
+}
+
+int HexPicture(int col, int row, int kind)
+{
+    KVORDocument* d = Doc();
+    return d ? GetMapDataLoader().GetHexLandInfo(*d, col, row, kind) : -1;
+}
+
+MapImage* TerrainSheet()
+{
+    KVORDocument* d = Doc();
+    return d ? GetMapDataLoader().GetTerrainImage(*d) : nullptr;
+}
+
+MapImage* RoadSheet()
+{
+    auto* p = GetMapDataLoader().pictures();
+    return p ? &p->road : nullptr;
+}
+
+MapImage* BorderSheet()
+{
+    auto* p = GetMapDataLoader().pictures();
+    return p ? &p->border : nullptr;
+}
+
+} // namespace tacdoc
+
+const char* TacLabelDecoration()
+{
+    const TextDataMgr* texts = GetTextDataMgr();
+    const char* text = texts ? texts->GetText(979689112u) : nullptr;
+    return text ? text : "";
+}

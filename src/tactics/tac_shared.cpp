@@ -1,0 +1,86 @@
+#include "tactics/tac_shared.h"
+
+#include "engine/core/c_rand.h"
+#include "host/kernel/kernel.h"
+
+namespace {
+
+GMap* g_view = nullptr;
+TacticsScreenLink* g_screen = nullptr;
+TacPiecePools* g_pools = nullptr;
+std::atomic<bool> g_mapAnimation{true}, g_cutIn{false}, g_motion{false};
+std::function<uint32_t()> g_tick;
+
+} // namespace
+
+void SetMapViewGlobal(GMap* view)
+{
+    g_view = view;
+}
+GMap* GetMapViewGlobal()
+{
+    return g_view;
+}
+void SetTacticsScreenGlobal(TacticsScreenLink* screen)
+{
+    g_screen = screen;
+}
+TacticsScreenLink* GetTacticsScreen()
+{
+    return g_screen;
+}
+void SetTacPoolsGlobal(TacPiecePools* pools)
+{
+    g_pools = pools;
+}
+TacPiecePools* GetTacPools()
+{
+    return g_pools;
+}
+void SetMapAnimationSwitch(bool on)
+{
+    g_mapAnimation = on;
+}
+bool GetMapAnimationSwitch()
+{
+    return g_mapAnimation;
+}
+void SetCutInSwitch(bool on)
+{
+    g_cutIn = on;
+}
+bool GetCutInSwitch()
+{
+    return g_cutIn;
+}
+void SetMotionSwitch(bool on)
+{
+    g_motion = on;
+}
+bool GetMotionSwitch()
+{
+    return g_motion;
+}
+
+TacDisplayState& GetTacDisplayState()
+{
+    static TacDisplayState state;
+    return state;
+}
+
+uint32_t TacTickCount()
+{
+    if (g_tick)
+        return g_tick();
+    return uint32_t(GetTickCount());
+}
+
+void SetTacTickSource(std::function<uint32_t()> source)
+{
+    g_tick = std::move(source);
+}
+
+int TacRand()
+{
+    return ov::CRand();
+}

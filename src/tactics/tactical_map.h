@@ -1,0 +1,61 @@
+// The tactical map as the screen will show it: the hex map view, the pools
+// of pieces, shadows, plates and effects, the master unit group and the
+// static objects, set up from the document, stepped once a frame and drawn
+// by the map pass in the map window's order. The tactical screen embeds one
+// and only puts it on screen.
+#pragma once
+
+#include "tactics/map_view.h"
+#include "tactics/piece_pools.h"
+#include "tactics/static_objects.h"
+#include "tactics/unit_group.h"
+
+#include <functional>
+#include <vector>
+
+class GDraw;
+
+using TacTextDrawer = void (*)(float x, float y, const char* text, void* context);
+
+// Where the map window shows the map: its scroll position in map pixels, its
+// zoom in percent, its place on the 2D screen and its size there.
+struct MapPassView
+{
+    int scrollX = 0, scrollY = -48;
+    int zoom = 100;
+    int screenX = 0, screenY = 0;
+    int width = 480, height = 272;
+};
+
+class TacticalMapScene
+{
+public:
+    // Publishes the map view and the pools for the map objects.
+    TacticalMapScene();
+    ~TacticalMapScene();
+    TacticalMapScene(const TacticalMapScene&) = delete;
+    TacticalMapScene& operator=(const TacticalMapScene&) = delete;
+
+    // Sizes the view to the document's map, loads the marks and unit images,
+    // builds the tiles and static objects and makes a piece for every valid
+    // troop. False without a document or a map.
+    bool Attach();
+    int AddPiecesFromDocument();
+    // One frame of animation: the map's marks and effects, then every piece.
+    void Step();
+    // The visible hex rectangle: first column, first row, last column, last row.
+    void VisibleRect(const MapPassView& view, int rect[4]) const;
+    // The map pass: terrain, frame counter, overlays from the last row up,
+    // static objects, pieces, flush, then place names and troop names.
+    void DrawFrame(GDraw& draw, const MapPassView& view, TacTextDrawer text = nullptr,
+                   void* context = nullptr);
+
+    // Fog of the viewing side (true: the hex is hidden); none by default.
+    std::function<bool(int col, int row)> isHexHidden;
+
+    GMap map;
+    TacPiecePools pools;
+    GUnitGroup group;
+    GTacObjectGroup objects;
+    std::vector<uint8_t> hexFlags; // 128 x 128, bit 4 visible, bit 0 fogged
+};

@@ -1,0 +1,137 @@
+// The side controller base, the static object group and the shared
+// accessors: delays, orders turned into commands, object limits and
+// removals, names and the scenario path.
+#include "tac_fixture.h"
+#include "tactics/map_view.h"
+#include "tactics/player_base.h"
+#include "tactics/static_objects.h"
+#include "tactics/tac_accessors.h"
+#include "tactics/tac_com_manager.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct Controllers : TacDocFixture
+{
+    void TearDown() override
+    {
+        GTComManager::DestroyInstance();
+        TacDocFixture::TearDown();
+    }
+    GMap map;
+};
+
+std::vector<int> Kinds(GComQueue* q)
+{
+    std::vector<int> kinds;
+    stTCommand c;
+    while (q->Pop(&c))
+        kinds.push_back(c.kind);
+    return kinds;
+}
+
+} // namespace
+
+TEST_F(Controllers, DelayOfThreeKeepsTheSideBusyTwice)
+{
+    GPlayerBase player(&group, &map);
+    player.SetSide(0);
+    EXPECT_FALSE(player.IsBusy());
+    player.StartDelay(3);
+    EXPECT_TRUE(player.IsBusy());
+    EXPECT_TRUE(player.IsBusy());
+    EXPECT_FALSE(player.IsBusy());
+}
+
+TEST_F(Controllers, MoveOrderWithTheEndFlagQueuesTheRouteThenTheEnd)
+{
+    GPlayerBase player(&group, &map);
+    player.SetSide(0);
+    GOActionUnit* p = MakePiece(0, 0, 3, 3);
+    OrderRecord order;
+    order.kind = 0;
+    order.piece = p;
+    order.route = {MakeHexPos(4, 3, 0), MakeHexPos(5, 3, 0)};
+    order.endAfterMove = true;
+    player.ExecuteCommand(order);
+    EXPECT_EQ(p->GetMoveSteps(), 2);
+    EXPECT_TRUE(order.route.empty());
+    EXPECT_EQ(Kinds(GTComManager::Instance()->GetQueue(0)), (std::vector<int>{1, 5}));
+    order.kind = 3;
+    player.ExecuteCommand(order);
+    EXPECT_EQ(Kinds(GTComManager::Instance()->GetQueue(0)), (std::vector<int>{6}));
+}
+
+TEST_F(Controllers, SelectionFocusAndPendingId)
+{
+    GPlayerBase player(&group, &map);
+    player.SetSide(0);
+    GOActionUnit* own = MakePiece(0, 0, 3, 3);
+    GOActionUnit* foe = MakePiece(1, 0, 5, 5);
+    EXPECT_FALSE(player.SelectUnit(foe));
+    EXPECT_FALSE(player.SelectUnit(nullptr));
+    EXPECT_TRUE(player.SelectUnit(own));
+    EXPECT_EQ(player.GetState(), 3);
+    player.SetFocusFromPiece(nullptr, nullptr, 42);
+    EXPECT_EQ(player.TakePendingId(), 42);
+    EXPECT_EQ(player.TakePendingId(), -1);
+    // A selection whose piece left the map is dropped by the busy test.
+    own->ResetAction();
+    EXPECT_FALSE(player.IsBusy());
+    EXPECT_EQ(player.GetSelectedUnit(), nullptr);
+    EXPECT_TRUE(player.CheckSide());
+}
+
+TEST_F(Controllers, StaticObjectsStopAtTheLimitAndIgnoreBadRemovals)
+{
+    GTacObjectGroup objects;
+    EXPECT_FALSE(objects.Build()); // no land of the test map has an object picture
+    GTacObject one;
+    for (int i = 0; i < TAC_OBJECT_MAX; ++i)
+        ASSERT_TRUE(objects.Add(one));
+    EXPECT_FALSE(objects.Add(one));
+    EXPECT_FALSE(objects.AddAt(1, 1, 0));
+    EXPECT_EQ(objects.GetCount(), TAC_OBJECT_MAX);
+    GTacObject stranger;
+    objects.Remove(&stranger);
+    objects.RemoveAt(-1);
+    objects.RemoveAt(TAC_OBJECT_MAX);
+    EXPECT_EQ(objects.GetCount(), TAC_OBJECT_MAX);
+    objects.Clear();
+    for (int i = 0; i < 3; ++i) {
+        GTacObject o;
+        o.SetHexPos(i, 0, 0);
+        objects.Add(o);
+    }
+    objects.RemoveAt(0);
+    ASSERT_EQ(objects.GetCount(), 2);
+    EXPECT_EQ(objects.At(0)->GetHexPos().col, 1);
+    EXPECT_EQ(objects.At(1)->GetHexPos().col, 2);
+    EXPECT_EQ(objects.At(1)->GetIndex(), 1);
+    // Without an owner the overlay stays undrawn.
+    EXPECT_EQ(objects.At(0)->GetOwner(), -1);
+}
+
+TEST_F(Controllers, NamesAndPaths)
+{
+    GOActionUnit* p = MakePiece(0, 0, 3, 3);
+    int calls = 0;
+    auto count = [](float, float, const char*, void* c) { ++*static_cast<int*>(c); };
+    p->DrawName(count, &calls); // the troop has no name
+    EXPECT_EQ(calls, 0);
+    std::strcpy(doc->getTroop(0, 0).name.data(), "A");
+    p->Refresh();
+    p->DrawName(count, &calls);
+    EXPECT_EQ(calls, 1);
+
+    ScenarioPaths paths;
+    const std::string longText(300, 'x');
+    SetScenarioPath(paths, longText.c_str());
+    EXPECT_EQ(std::strlen(paths.path), 259u);
+    EXPECT_EQ(std::strlen(paths.path2), 259u);
+    EXPECT_STREQ(tacdoc::GetDummyProductName(), "DummyProductType");
+    tacdoc::setViewToggle(true);
+    EXPECT_TRUE(tacdoc::getViewToggle());
+}

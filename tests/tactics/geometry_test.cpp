@@ -1,0 +1,127 @@
+// Hex geometry of the tactical map: hit tests, pixel to hex, distances,
+// steps, facing, and the view's size, brightness and mark layers.
+#include "model/hex_record.h"
+#include "tactics/hex_geometry.h"
+#include "tactics/map_view.h"
+#include "tactics/tac_shared.h"
+
+#include <gtest/gtest.h>
+
+TEST(HexGeometry, HitTestAtTheCornersOfTheBox)
+{
+    const struct
+    {
+        int dx, dy;
+        bool in;
+    } cases[] = {{16, 0, true},  {0, 0, false},   {31, 6, true},   {0, 12, true}, {31, 23, false},
+                 {16, 23, true}, {-1, 12, false}, {32, 12, false}, {0, 17, true}, {0, 18, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(HexBoxContains(c.dx, c.dy), c.in) << c.dx << "," << c.dy;
+}
+
+TEST(HexGeometry, PixelToHexGivesTheLowerRowInTheOverlap)
+{
+    GMap map;
+    map.SetMapSizeRaw(8, 8);
+    int c = -2, r = -2;
+    // Row 1 (odd) starts 16 right and 18 down; its top band overlaps row 0's bottom.
+    ASSERT_TRUE(map.PixelToHex(32, 18 - 48 + 4, &c, &r));
+    EXPECT_EQ(r, 1);
+    ASSERT_TRUE(map.PixelToHex(10, -48 + 10, &c, &r));
+    EXPECT_EQ(c, 0);
+    EXPECT_EQ(r, 0);
+    EXPECT_FALSE(map.PixelToHex(-100, -100, &c, &r));
+    EXPECT_EQ(c, -1);
+    EXPECT_EQ(r, -1);
+}
+
+TEST(HexGeometry, DistanceMatchesTheDocumentOnEveryPairOf16By12)
+{
+    for (int a = 0; a < 16 * 12; ++a)
+        for (int b = 0; b < 16 * 12; ++b) {
+            const int c1 = a % 16, r1 = a / 16, c2 = b % 16, r2 = b / 16;
+            ASSERT_EQ(HexDistanceOffset(c1, r1, c2, r2), ov::model::HexDistance({c1, r1}, {c2, r2}))
+                << c1 << "," << r1 << " to " << c2 << "," << r2;
+        }
+}
+
+TEST(HexGeometry, StepsReachTheSixNeighbours)
+{
+    for (int row : {4, 5}) {
+        for (int d = 0; d < 6; ++d) {
+            const HexPos n = HexStep(5, row, d);
+            EXPECT_EQ(HexDistanceOffset(5, row, n.col, n.row), 1) << row << " dir " << d;
+            for (int e = 0; e < d; ++e)
+                EXPECT_FALSE(HexStep(5, row, e) == n);
+        }
+    }
+    EXPECT_EQ(HexStep(5, 5, 0), MakeHexPos(6, 4, -1)); // odd row: up-right
+    EXPECT_EQ(HexStep(5, 4, 0), MakeHexPos(5, 3, -1)); // even row: up-right
+}
+
+TEST(HexGeometry, FacingBySlope)
+{
+    const HexPos a = MakeHexPos(2, 2, 0);
+    EXPECT_EQ(DirectionBetween(a, a), 0);
+    EXPECT_EQ(DirectionBetween(a, MakeHexPos(4, 2, 0)), 1); // slope 0
+    EXPECT_EQ(DirectionBetween(a, MakeHexPos(0, 2, 0)), 4);
+    EXPECT_EQ(DirectionBetween(a, MakeHexPos(2, 4, 0)), 2); // straight down
+    EXPECT_EQ(DirectionBetween(a, MakeHexPos(2, 0, 0)), 5);
+}
+
+TEST(HexGeometry, SlopeTenIsRightAndElevenTurns)
+{
+    const HexPos o = MakeHexPos(0, 0, 0);
+    EXPECT_EQ(DirectionBetween(o, MakeHexPos(9, 16, 0)), 1);                   // dx 288, dy 288: s = 10
+    EXPECT_EQ(DirectionBetween(o, MakeHexPos(1, 2, 0)), 2);                    // dx 32, dy 36: s = 11
+    EXPECT_EQ(DirectionBetween(MakeHexPos(0, 16, 0), MakeHexPos(9, 0, 0)), 1); // s = -10
+    EXPECT_EQ(DirectionBetween(MakeHexPos(0, 2, 0), MakeHexPos(1, 0, 0)), 0);  // s = -11
+    EXPECT_EQ(DirectionBetween(MakeHexPos(9, 16, 0), o), 4);                   // leftward s = 10
+    EXPECT_EQ(DirectionBetween(MakeHexPos(1, 2, 0), o), 5);                    // leftward s = 11
+}
+
+TEST(MapView, SizeBrightnessAndMarks)
+{
+    GMap map;
+    map.SetMapSizeRaw(10, 10);
+    map.SetMapSize(129, 10); // ignored
+    EXPECT_EQ(map.GetWidth(), 10);
+    map.SetMapSizeRaw(128, 12);
+    EXPECT_EQ(map.GetWidth(), 10);
+    EXPECT_EQ(map.GetHeight(), 12);
+    map.SetMark(0, 3, 3);
+    map.SetViewMode(1);
+    EXPECT_EQ(map.GetHexBrightness(3, 3), 255);
+    EXPECT_EQ(map.GetHexBrightness(4, 3), 175);
+    map.SetViewMode(2);
+    EXPECT_EQ(map.GetHexBrightness(4, 3), 79);
+    EXPECT_EQ(map.GetHexBrightness(40, 3), 79);
+    map.SetViewMode(0);
+    EXPECT_EQ(map.GetHexBrightness(4, 3), 255);
+    // Marks outside the grid are ignored, not written past it.
+    map.SetMark(2, 128, 0);
+    map.SetMark(2, -1, 5);
+    EXPECT_FALSE(map.HasMark(2, 128, 0));
+    EXPECT_EQ(map.SelectLayerMarked(2, false), 0);
+    EXPECT_EQ(map.SelectLayerMarked(0, false), 1);
+    EXPECT_EQ(map.SelectLayerMarked(2, true), 0);
+    EXPECT_EQ(map.GetSelectedHex(-1), map.GetSelectedHex(16384));
+    // Land indexes outside 0-63 have no record.
+    EXPECT_EQ(map.GetLandRecord(64), nullptr);
+    EXPECT_EQ(map.GetLandRecord(-1), nullptr);
+    EXPECT_NE(map.GetLandRecord(63), nullptr);
+}
+
+TEST(MapView, CursorFollowsPixelsInsideTheMap)
+{
+    GMap map;
+    map.SetMapSizeRaw(8, 8);
+    map.SetCursorAtPixel(16, -40);
+    EXPECT_EQ(map.GetCursor().col, 0);
+    EXPECT_EQ(map.GetCursor().row, 0);
+    map.SetCursor(-1, 3); // nothing
+    EXPECT_EQ(map.GetCursor().col, 0);
+    map.SetCursor(9, 3);
+    EXPECT_FALSE(IsValidHexPos(map.GetCursor()));
+    EXPECT_FALSE(IsValidHexPos(MakeHexPos(3, -1, 0)));
+}

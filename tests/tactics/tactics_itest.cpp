@@ -1,0 +1,134 @@
+// The tactical map on the demo data: the scene set up from each demo map,
+// shadows over object hexes, owner borders, and the tacview tool on every
+// map and on bad input.
+#include "app/gdraw.h"
+#include "model/game_document.h"
+#include "tactics/effects.h"
+#include "tactics/map_view.h"
+#include "tactics/tac_document.h"
+#include "tactics/tactical_demo.h"
+#include "tactics/unit_images.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kRoot = std::string(OSTREVAN_BINARY_DIR) + "/windowsroot";
+
+std::string Tacview(const std::string& args, int* rc)
+{
+    const std::string cmd = std::string(OSTREVAN_BINARY_DIR) + "/bin/tacview " + args + " 2>/dev/null";
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p)
+        return out;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p))
+        out += buf;
+    *rc = pclose(p);
+    return out;
+}
+
+} // namespace
+
+TEST(TacticsDemo, ScenesOfTheDemoMaps)
+{
+    const struct
+    {
+        const char* map;
+        int pieces, objects;
+    } maps[] = {{"MAP1", 4, 2}, {"MAP2", 12, 6}};
+    for (const auto& m : maps) {
+        TacticalDemo demo;
+        ASSERT_TRUE(demo.Load(kRoot, m.map)) << demo.error();
+        ASSERT_TRUE(demo.Attach());
+        EXPECT_EQ(demo.scene->group.GetCount(), m.pieces) << m.map;
+        EXPECT_EQ(demo.scene->objects.GetCount(), m.objects) << m.map;
+        const int hexes = demo.doc->mapWidth() * demo.doc->mapHeight();
+        EXPECT_EQ(demo.scene->map.TileLayerCount(0), hexes) << m.map;
+        for (int i = 0; i < demo.scene->group.GetCount(); ++i)
+            EXPECT_TRUE(demo.scene->group.At(i)->IsHexTop()) << m.map << " piece " << i;
+    }
+    ReleaseUnitImages();
+}
+
+TEST(TacticsDemo, ShadowsOverObjectsAreLighterAndBordersTakeTheOwnersColour)
+{
+    TacticalDemo demo;
+    ASSERT_TRUE(demo.Load(kRoot, "MAP2")) << demo.error();
+    ASSERT_TRUE(demo.Attach());
+    EXPECT_NE(tacdoc::HexObjectValue(1, 5), 0); // the capital
+    EXPECT_EQ(tacdoc::HexObjectValue(0, 0), 0);
+    // An aircraft over the capital and one over open ground.
+    GOActionUnit* piece = static_cast<GOActionUnit*>(demo.scene->group.At(0));
+    GOShadow shadow;
+    shadow.Attach(piece);
+    GDraw draw(0);
+    piece->PlaceAt(1, 5);
+    shadow.Draw(&draw, false);
+    const uint32_t overObject = shadow.GetColour() >> 24;
+    piece->PlaceAt(0, 0);
+    shadow.Draw(&draw, false);
+    EXPECT_EQ(overObject, 0x3fu);
+    EXPECT_EQ(shadow.GetColour() >> 24, 0x6fu);
+
+    const uint32_t expected[10] = {0,          0xFFFF0F0F, 0xFF0F0FFF, 0xFF0FFF0F, 0xFF0FFFFF,
+                                   0xFFF020A0, 0xFFFFFF0F, 0xFF0FA5FF, 0xFFFF0FFF, 0xFFD2D2D2};
+    for (int owner = 0; owner < 10; ++owner)
+        EXPECT_EQ(OwnerBorderColour(owner), expected[owner]) << owner;
+    // Side 0 owns its capital's hex: its border edges draw in side 0's colour.
+    const int edges = tacdoc::HexEdgeMask(1, 5);
+    ASSERT_NE(edges, 0);
+    GDraw borders(0);
+    demo.scene->map.DrawHexOverlay(&borders, 1, 5, false);
+    int red = 0;
+    for (int b = 0; b < DRAW_BUCKETS; ++b)
+        for (DrawPacket* p = borders.Bucket(b); p; p = p->next)
+            red += p->colour == PacketColour(0xFFFF0F0F);
+    EXPECT_EQ(red, __builtin_popcount(unsigned(edges)));
+    ReleaseUnitImages();
+}
+
+TEST(TacticsDemo, TacviewOnEveryDemoMapAndOnBadInput)
+{
+    for (const char* map : {"MAP1", "MAP2", "MAP3"}) {
+        int rc = -1;
+        const std::string out = Tacview(std::string(map) + " --root " + kRoot + " --frames 3", &rc);
+        EXPECT_EQ(rc, 0) << map;
+        EXPECT_NE(out.find("pieces "), std::string::npos) << out;
+        EXPECT_NE(out.find("tile packets: ground "), std::string::npos);
+    }
+    int rc = 0;
+    Tacview("MAP9 --root " + kRoot, &rc);
+    EXPECT_NE(rc, 0);
+    Tacview("--frames", &rc);
+    EXPECT_NE(rc, 0);
+    Tacview("--effects /nonexistent/file", &rc);
+    EXPECT_NE(rc, 0);
+    EXPECT_EQ(Tacview("--distance 0 0 3 2", &rc), "4\n");
+    EXPECT_EQ(Tacview("--effects --root " + kRoot, &rc).find("kind cell frames"), 0u);
+}
+
+TEST(TacticsDemo, PlaceLabelsCarryTheirNamesAndDecoration)
+{
+    TacticalDemo demo;
+    ASSERT_TRUE(demo.Load(kRoot, "MAP2")) << demo.error();
+    ASSERT_TRUE(demo.Attach());
+    std::vector<std::string> texts;
+    auto collect = [](float, float, const char* text, void* c) {
+        static_cast<std::vector<std::string>*>(c)->push_back(text);
+    };
+    demo.scene->map.DrawPlaceName(collect, &texts, 4, 1);   // decorated
+    demo.scene->map.DrawPlaceName(collect, &texts, 11, 10); // plain
+    demo.scene->map.DrawPlaceName(collect, &texts, 0, 0);   // no label
+    ASSERT_EQ(texts.size(), 2u);
+    const std::string deco = TacLabelDecoration();
+    EXPECT_EQ(texts[0].substr(0, deco.size()), deco);
+    EXPECT_GT(texts[0].size(), texts[1].size() + 2 * deco.size() - 1);
+    EXPECT_EQ(texts[1].find(deco.empty() ? "\x01" : deco), std::string::npos);
+    ReleaseUnitImages();
+}
