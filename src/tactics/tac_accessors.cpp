@@ -1,5 +1,6 @@
 #include "tactics/tac_accessors.h"
 
+#include "model/document_parts.h"
 #include "model/game_document.h"
 #include "tactics/tac_shared.h"
 
@@ -20,47 +21,47 @@ KVORDocument* D()
 
 bool isWaitingForUi()
 {
-    return D() && D()->handOver().waitingForUi != 0;
+    return D() && D()->turn().handOver().waitingForUi != 0;
 }
 int getEndRequest()
 {
-    return D() ? D()->handOver().endRequest.load() : 0;
+    return D() ? D()->turn().handOver().endRequest.load() : 0;
 }
 void setEndRequest(int v)
 {
     if (D())
-        D()->handOver().endRequest = uint8_t(v);
+        D()->turn().handOver().endRequest = uint8_t(v);
 }
 void setEndRequestB(int v)
 {
     if (D())
-        D()->handOver().endRequest2 = uint8_t(v);
+        D()->turn().handOver().endRequest2 = uint8_t(v);
 }
 bool isMapCommandBusy()
 {
-    return D() && D()->handOver().mapCommandBusy != 0;
+    return D() && D()->turn().handOver().mapCommandBusy != 0;
 }
 void setMapCommandBusy(bool v)
 {
     if (D())
-        D()->handOver().mapCommandBusy = v;
+        D()->turn().handOver().mapCommandBusy = v;
 }
 int getListSwitch()
 {
-    return D() ? D()->handOver().listMode.load() : 0;
+    return D() ? D()->turn().handOver().listMode.load() : 0;
 }
 void setViewToggle(bool v)
 {
     if (D())
-        D()->displaySettings().viewToggle = v;
+        D()->map().displaySettings().viewToggle = v;
 }
 bool getViewToggle()
 {
-    return D() && D()->displaySettings().viewToggle != 0;
+    return D() && D()->map().displaySettings().viewToggle != 0;
 }
 int getShowOwnerColours()
 {
-    return D() ? D()->displaySettings().ownerColours : 0;
+    return D() ? D()->map().displaySettings().ownerColours : 0;
 }
 int getShowMines()
 {

@@ -1,6 +1,7 @@
 #include "tactics/tac_document.h"
 
 #include "engine/ui/text_table.h"
+#include "model/document_parts.h"
 #include "model/game_document.h"
 #include "model/map_images.h"
 #include "model/map_loader.h"
@@ -17,19 +18,19 @@ KVORDocument* Doc()
 int MapWidth()
 {
     KVORDocument* d = Doc();
-    return d ? d->mapWidth() : 0;
+    return d ? d->map().mapWidth() : 0;
 }
 
 int MapHeight()
 {
     KVORDocument* d = Doc();
-    return d ? d->mapHeight() : 0;
+    return d ? d->map().mapHeight() : 0;
 }
 
 bool IsInsideMap(int col, int row)
 {
     KVORDocument* d = Doc();
-    return d && d->isInsideMap(col, row);
+    return d && d->map().isInsideMap(col, row);
 }
 
 int HexDistance(int c1, int r1, int c2, int r2)
@@ -42,32 +43,32 @@ int ViewSide()
     KVORDocument* d = Doc();
     if (!d)
         return 8;
-    int v = d->getViewSide();
+    int v = d->turn().getViewSide();
     return (v >= 0 && v < 8) ? v : 8;
 }
 
 void SetViewSide(int side)
 {
     if (KVORDocument* d = Doc())
-        d->phase().bytes[8] = uint8_t(side);
+        d->turn().phase().bytes[8] = uint8_t(side);
 }
 
 bool IsSideInPlay(int side)
 {
     KVORDocument* d = Doc();
-    return d && d->isSideInPlay(side);
+    return d && d->sides().isSideInPlay(side);
 }
 
 bool IsFriendly(int a, int b)
 {
     KVORDocument* d = Doc();
-    return d && d->isFriendlySide(a, b);
+    return d && d->sides().isFriendlySide(a, b);
 }
 
 bool IsEnemy(int a, int b)
 {
     KVORDocument* d = Doc();
-    return d && d->isEnemySide(a, b);
+    return d && d->sides().isEnemySide(a, b);
 }
 
 bool IsTroopVisibleToSide(int viewer, int sideCode, int index)
@@ -79,7 +80,7 @@ bool IsTroopVisibleToSide(int viewer, int sideCode, int index)
 int RuleOption(int n)
 {
     KVORDocument* d = Doc();
-    return d ? d->getRuleOption(n) : 0;
+    return d ? d->turn().getRuleOption(n) : 0;
 }
 
 bool FindSideHeadquarters(int side, int& col, int& row)
@@ -87,8 +88,8 @@ bool FindSideHeadquarters(int side, int& col, int& row)
     KVORDocument* d = Doc();
     if (!d)
         return false;
-    for (int b = 0; b < d->getBaseCount(); ++b) {
-        const BaseRecord& base = d->getBase(b);
+    for (int b = 0; b < d->bases().getBaseCount(); ++b) {
+        const BaseRecord& base = d->bases().getBase(b);
         if (base.owner1 == side + 1) {
             col = base.col;
             row = base.row;
@@ -101,15 +102,15 @@ bool FindSideHeadquarters(int side, int& col, int& row)
 TroopRecord* Troop(int sideCode, int index)
 {
     KVORDocument* d = Doc();
-    if (!d || !d->isTroopIndexValid(sideCode, index))
+    if (!d || !d->sides().isTroopIndexValid(sideCode, index))
         return nullptr;
-    return &d->getTroop(sideCode, index);
+    return &d->sides().getTroop(sideCode, index);
 }
 
 int TroopCount(int side)
 {
     KVORDocument* d = Doc();
-    return d ? d->getTroopCount(side) : 0;
+    return d ? d->sides().getTroopCount(side) : 0;
 }
 
 int TroopTableLength(int side)
@@ -117,7 +118,7 @@ int TroopTableLength(int side)
     KVORDocument* d = Doc();
     if (!d)
         return 0;
-    const int capacity = d->getTroopCapacity(side), count = d->getTroopCount(side);
+    const int capacity = d->sides().getTroopCapacity(side), count = d->sides().getTroopCount(side);
     return capacity > count ? capacity : count;
 }
 
@@ -126,7 +127,7 @@ const WeaponInfo_t* TroopWeapon(const TroopRecord& troop)
     if (troop.weapon)
         return troop.weapon;
     KVORDocument* d = Doc();
-    return d ? &d->getWeaponInfo(troop.weaponNo) : nullptr;
+    return d ? &d->tables().getWeaponInfo(troop.weaponNo) : nullptr;
 }
 
 int WeaponKind(const WeaponInfo_t& w)
@@ -148,7 +149,7 @@ bool HexTroop(int col, int row, int layer, int& sideCode, int& index)
 {
     KVORDocument* d = Doc();
     TroopRef r;
-    if (!d || !d->isInsideMap(col, row) || !d->getHexTroop(col, row, layer, r))
+    if (!d || !d->map().isInsideMap(col, row) || !d->getHexTroop(col, row, layer, r))
         return false;
     sideCode = r.side;
     index = r.index;
@@ -158,63 +159,63 @@ bool HexTroop(int col, int row, int layer, int& sideCode, int& index)
 uint16_t HexRangeWord(int col, int row)
 {
     KVORDocument* d = Doc();
-    return (d && d->isInsideMap(col, row)) ? d->getHexMark(col, row) : 0;
+    return (d && d->map().isInsideMap(col, row)) ? d->map().getHexMark(col, row) : 0;
 }
 
 int HexOwner(int col, int row)
 {
     KVORDocument* d = Doc();
-    return (d && d->isInsideMap(col, row)) ? d->getHex(col, row).owner1 : 0;
+    return (d && d->map().isInsideMap(col, row)) ? d->map().getHex(col, row).owner1 : 0;
 }
 
 int HexEdgeMask(int col, int row)
 {
     KVORDocument* d = Doc();
-    return (d && d->isInsideMap(col, row)) ? d->getHexOccupancy(col, row).edgeBlockMask : 0;
+    return (d && d->map().isInsideMap(col, row)) ? d->getHexOccupancy(col, row).edgeBlockMask : 0;
 }
 
 int HexEdgeStyle(int col, int row, int edge)
 {
     KVORDocument* d = Doc();
-    return (d && d->isInsideMap(col, row)) ? d->getHex(col, row).GetEdgeKind(edge) : 0;
+    return (d && d->map().isInsideMap(col, row)) ? d->map().getHex(col, row).GetEdgeKind(edge) : 0;
 }
 
 int HexMineMark(int col, int row)
 {
     KVORDocument* d = Doc();
-    return (d && d->isInsideMap(col, row)) ? d->getHex(col, row).mineMark : 0;
+    return (d && d->map().isInsideMap(col, row)) ? d->map().getHex(col, row).mineMark : 0;
 }
 
 int HexSideMarkMask(int col, int row)
 {
     KVORDocument* d = Doc();
-    return (d && d->isInsideMap(col, row)) ? d->getHex(col, row).sideMarkMask : 0;
+    return (d && d->map().isInsideMap(col, row)) ? d->map().getHex(col, row).sideMarkMask : 0;
 }
 
 int HexBase(int col, int row)
 {
     KVORDocument* d = Doc();
-    return d ? d->getHexBaseNo(col, row) - 1 : -1;
+    return d ? d->map().getHexBaseNo(col, row) - 1 : -1;
 }
 
 int BaseOwner(int base)
 {
     KVORDocument* d = Doc();
-    const BaseRecord* b = d ? d->getBaseChecked(base) : nullptr;
+    const BaseRecord* b = d ? d->bases().getBaseChecked(base) : nullptr;
     return (b && b->owner1 >= 1 && b->owner1 <= 8) ? b->owner1 - 1 : 8;
 }
 
 bool BaseDestroyed(int base)
 {
     KVORDocument* d = Doc();
-    const BaseRecord* b = d ? d->getBaseChecked(base) : nullptr;
+    const BaseRecord* b = d ? d->bases().getBaseChecked(base) : nullptr;
     return b && b->IsDestroyed();
 }
 
 int BaseOccupiedSlots(int base)
 {
     KVORDocument* d = Doc();
-    const BaseRecord* b = d ? d->getBaseChecked(base) : nullptr;
+    const BaseRecord* b = d ? d->bases().getBaseChecked(base) : nullptr;
     if (!b)
         return 0;
     return d->countBaseOccupants(b->col, b->row);
@@ -223,20 +224,20 @@ int BaseOccupiedSlots(int base)
 int HexObjectValue(int col, int row)
 {
     KVORDocument* d = Doc();
-    if (!d || !d->isInsideMap(col, row))
+    if (!d || !d->map().isInsideMap(col, row))
         return 0;
-    return d->getLandInfo(d->getHexLandId(col, row)).landValue8;
+    return d->tables().getLandInfo(d->getHexLandId(col, row)).landValue8;
 }
 
 const char* HexPlaceLabel(int col, int row, bool* decorated)
 {
     KVORDocument* d = Doc();
-    if (!d || !d->isInsideMap(col, row))
+    if (!d || !d->map().isInsideMap(col, row))
         return nullptr;
     const int n = d->getHexOccupancy(col, row).mapRecord1;
-    if (n < 1 || n > 100 || !d->isMapRecordUsed(n - 1))
+    if (n < 1 || n > 100 || !d->map().isMapRecordUsed(n - 1))
         return nullptr;
-    const MapRecord& r = d->mapRecords()[n - 1];
+    const MapRecord& r = d->map().mapRecords()[n - 1];
     // The name fills bytes 0-33 and ends with a zero within them; a record
     // without a readable name (a point only) has no label.
     const char* name = reinterpret_cast<const char*>(&r.bytes[0]);
@@ -253,25 +254,25 @@ const char* HexPlaceLabel(int col, int row, bool* decorated)
 bool GridShown()
 {
     KVORDocument* d = Doc();
-    return d && d->displaySettings().viewToggle != 0;
+    return d && d->map().displaySettings().viewToggle != 0;
 }
 
 bool OwnerColoursShown()
 {
     KVORDocument* d = Doc();
-    return d && d->displaySettings().ownerColours == 1;
+    return d && d->map().displaySettings().ownerColours == 1;
 }
 
 int OverlayMaskA()
 {
     KVORDocument* d = Doc();
-    return d ? d->displaySettings().overlayMaskA : 0;
+    return d ? d->map().displaySettings().overlayMaskA : 0;
 }
 
 int OverlayMaskB()
 {
     KVORDocument* d = Doc();
-    return d ? d->displaySettings().overlayMaskB : 0;
+    return d ? d->map().displaySettings().overlayMaskB : 0;
 }
 
 int HexPicture(int col, int row, int kind)

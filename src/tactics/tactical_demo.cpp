@@ -5,6 +5,7 @@
 #include "engine/gfx/screen_size.h"
 #include "engine/ui/text_table.h"
 #include "host/d3d9/d3d9.h"
+#include "model/document_parts.h"
 #include "model/game_document.h"
 #include "model/map_images.h"
 #include "model/map_loader.h"
@@ -34,8 +35,8 @@ bool TacticalDemo::Load(const std::string& root, const std::string& mapName)
         return false;
     }
     SetDataRoot(root.c_str());
-    ov::model::GetScenarioState().Reset();
     doc = std::make_unique<ov::model::KVORDocument>();
+    doc->scenario().Reset();
     doc->initialize();
     ov::model::SetGameDocument(doc.get());
     std::string name = mapName;
@@ -61,7 +62,7 @@ bool TacticalDemo::Load(const std::string& root, const std::string& mapName)
 
 void TacticalDemo::SetNight(bool night)
 {
-    const int day = doc ? doc->mapHeader().GetDayLength() : 1;
+    const int day = doc ? doc->map().mapHeader().GetDayLength() : 1;
     ov::model::SetTerrainClockSource([night](ov::model::TerrainClock& c) {
         c.time = night ? 3 : 0;
         c.timeStep = night ? 3 : 0;
@@ -78,11 +79,11 @@ bool TacticalDemo::Select(int col, int row)
     if (!piece)
         return false;
     GMap& map = scene->map;
-    for (int r = 0; r < doc->mapHeight(); ++r)
-        for (int c = 0; c < doc->mapWidth(); ++c) {
+    for (int r = 0; r < doc->map().mapHeight(); ++r)
+        for (int c = 0; c < doc->map().mapWidth(); ++c) {
             const int d = HexDistanceOffset(col, row, c, r);
             if (d >= 1 && d <= 3) {
-                doc->getHexMark(c, r) |= 1;
+                doc->map().getHexMark(c, r) |= 1;
                 map.SetMark(0, c, r);
             }
         }

@@ -90,17 +90,20 @@ int GUnitInfo::GetLoadedSlotOrdinal(int slot) const
 
 int GUnitInfo::GetSlotLayerValue(int slot, int layer) const
 {
-    return snapshot_.weapon.GetSlotAttack(slot, layer);
+    const ov::model::KVORDocument* doc = tacdoc::Doc();
+    return doc ? snapshot_.weapon.GetSlotAttack(*doc, slot, layer) : 0;
 }
 
 int GUnitInfo::GetSlotParam8(int slot) const
 {
-    return snapshot_.weapon.GetSlotArmsValue1(slot);
+    const ov::model::KVORDocument* doc = tacdoc::Doc();
+    return doc ? snapshot_.weapon.GetSlotArmsValue1(*doc, slot) : 0;
 }
 
 int GUnitInfo::GetSlotFlag2(int slot) const
 {
-    return (snapshot_.weapon.GetSlotArmsFlags(slot) & 1) * 2;
+    const ov::model::KVORDocument* doc = tacdoc::Doc();
+    return doc ? (snapshot_.weapon.GetSlotArmsFlags(*doc, slot) & 1) * 2 : 0;
 }
 
 int GUnitInfo::GetWeaponKind() const

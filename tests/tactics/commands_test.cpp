@@ -1,6 +1,7 @@
 // The command manager and the unit group: queue limits, the commands'
 // effects on pieces and the screen, pushes from a second thread; group
 // removal, cycling, picking and filtering.
+#include "model/document_parts.h"
 #include "tac_fixture.h"
 #include "tactics/tac_com_manager.h"
 
@@ -153,7 +154,7 @@ TEST_F(Commands, GroupRemovalCyclingPickingAndFilters)
 
 TEST_F(Commands, SecondArrayPiecesStayOutOfSideZerosTable)
 {
-    doc->setTroopArray(100, 4);
+    doc->sides().setTroopArray(100, 4);
     GOActionUnit* own = MakePiece(0, 1, 2, 2);
     ov::model::TroopRecord& t = MakeTroop(100, 1, 4, 4);
     GOActionUnit* second = pools.AllocUnit();

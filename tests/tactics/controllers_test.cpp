@@ -1,6 +1,7 @@
 // The side controller base, the static object group and the shared
 // accessors: delays, orders turned into commands, object limits and
 // removals, names and the scenario path.
+#include "model/document_parts.h"
 #include "tac_fixture.h"
 #include "tactics/map_view.h"
 #include "tactics/player_base.h"
@@ -121,7 +122,7 @@ TEST_F(Controllers, NamesAndPaths)
     auto count = [](float, float, const char*, void* c) { ++*static_cast<int*>(c); };
     p->DrawName(count, &calls); // the troop has no name
     EXPECT_EQ(calls, 0);
-    std::strcpy(doc->getTroop(0, 0).name.data(), "A");
+    std::strcpy(doc->sides().getTroop(0, 0).name.data(), "A");
     p->Refresh();
     p->DrawName(count, &calls);
     EXPECT_EQ(calls, 1);

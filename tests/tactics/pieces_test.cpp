@@ -1,6 +1,7 @@
 // Unit pieces and action units: drawing (digits, mirroring, bob, marks,
 // shadow), loaded slots, routes, jumps, pauses and the destroy show.
 #include "app/gimage.h"
+#include "model/document_parts.h"
 #include "tac_fixture.h"
 #include "tactics/unit_images.h"
 
@@ -64,7 +65,7 @@ TEST_F(Pieces, HostilePiecesAreMirroredWithTheirPlates)
     EXPECT_EQ(foe->GetPlate()->GetPacket().flags & PACKET_MIRROR, PACKET_MIRROR);
     EXPECT_EQ(own->GetPlate()->GetPacket().flags & PACKET_MIRROR, 0);
     // With no viewed side nothing is mirrored.
-    doc->phase().bytes[8] = 8;
+    doc->turn().phase().bytes[8] = 8;
     foe->Draw(&draw, false);
     EXPECT_EQ(foe->SpritePacket().flags, 0x01);
 }

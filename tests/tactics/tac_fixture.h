@@ -4,6 +4,7 @@
 // kind, layer and loaded slots the tests choose.
 #pragma once
 
+#include "model/document_parts.h"
 #include "model/game_document.h"
 #include "model/skilled_weapon.h"
 #include "tactics/piece_pools.h"
@@ -20,13 +21,13 @@ struct TacDocFixture : ::testing::Test
     void SetUp() override
     {
         doc = std::make_unique<ov::model::KVORDocument>();
-        doc->createMap(16, 12);
+        doc->map().createMap(16, 12);
         for (int s = 0; s < 2; ++s) {
-            doc->getSide(s).inPlay = 1;
-            doc->getSide(s).friendMask = uint8_t(1 << s);
-            doc->setTroopArray(s, 16);
+            doc->sides().getSide(s).inPlay = 1;
+            doc->sides().getSide(s).friendMask = uint8_t(1 << s);
+            doc->sides().setTroopArray(s, 16);
         }
-        doc->phase().bytes[8] = 0; // the map shows side 0's view
+        doc->turn().phase().bytes[8] = 0; // the map shows side 0's view
         ov::model::SetGameDocument(doc.get());
         SetTacPoolsGlobal(&pools);
         group.Allocate(64);
@@ -46,7 +47,7 @@ struct TacDocFixture : ::testing::Test
         w.unitType = uint8_t(image);
         w.moveType = uint8_t(kind);
         w.layer = uint8_t(layer);
-        ov::model::TroopRecord& t = doc->getTroop(side, index);
+        ov::model::TroopRecord& t = doc->sides().getTroop(side, index);
         t.presence = 1;
         t.col = uint8_t(col);
         t.row = uint8_t(row);

@@ -6,6 +6,7 @@
 #include "app/gdraw.h"
 #include "engine/core/c_rand.h"
 #include "gfx/draw_fixture.h"
+#include "model/document_parts.h"
 #include "model/game_document.h"
 #include "tactics/effects.h"
 #include "tactics/static_objects.h"
@@ -48,7 +49,7 @@ void Map2Marks(TacticalDemo& d)
     // The neutral city at (4, 1) lies in ruins.
     const int base = tacdoc::HexBase(4, 1);
     if (base >= 0)
-        d.doc->getBase(base).destroyed = 1;
+        d.doc->bases().getBase(base).destroyed = 1;
 }
 
 } // namespace
@@ -63,7 +64,7 @@ TEST(TacticsGolden, DemoMapsThroughTheMapPass)
     const Scene scenes[] = {
         {"tactics_map1", "MAP1", false,
          [](TacticalDemo& d) {
-             d.doc->displaySettings().viewToggle = 1;
+             d.doc->map().displaySettings().viewToggle = 1;
              d.scene->map.SetCursorVisible(true);
              d.scene->map.SetCursor(3, 3);
          },

@@ -2,6 +2,7 @@
 // shadows over object hexes, owner borders, and the tacview tool on every
 // map and on bad input.
 #include "app/gdraw.h"
+#include "model/document_parts.h"
 #include "model/game_document.h"
 #include "tactics/effects.h"
 #include "tactics/map_view.h"
@@ -48,7 +49,7 @@ TEST(TacticsDemo, ScenesOfTheDemoMaps)
         ASSERT_TRUE(demo.Attach());
         EXPECT_EQ(demo.scene->group.GetCount(), m.pieces) << m.map;
         EXPECT_EQ(demo.scene->objects.GetCount(), m.objects) << m.map;
-        const int hexes = demo.doc->mapWidth() * demo.doc->mapHeight();
+        const int hexes = demo.doc->map().mapWidth() * demo.doc->map().mapHeight();
         EXPECT_EQ(demo.scene->map.TileLayerCount(0), hexes) << m.map;
         for (int i = 0; i < demo.scene->group.GetCount(); ++i)
             EXPECT_TRUE(demo.scene->group.At(i)->IsHexTop()) << m.map << " piece " << i;
