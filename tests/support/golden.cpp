@@ -69,7 +69,8 @@ std::string GoldenCompare(const std::string& scene)
     if (!HostReadPngRgba(golden, &gw, &gh, &expected))
         return "missing golden " + golden;
     if (gw != W || gh != H)
-        return "golden " + golden + " is " + std::to_string(gw) + "x" + std::to_string(gh) + ", not 1920x1080";
+        return "golden " + golden + " is " + std::to_string(gw) + "x" + std::to_string(gh) +
+               ", not 1920x1080";
     const GoldenResult r = GoldenMatch(actual, expected, W, H);
     if (r.ok)
         return "";
@@ -79,6 +80,6 @@ std::string GoldenCompare(const std::string& scene)
     HostWritePngRgba(out + scene + "_actual.png", W, H, actual.data());
     HostWritePngRgba(out + scene + "_diff.png", W, H, r.diff.data());
     return scene + ": " + std::to_string(r.noisyPixels) + " pixels differ by more than " +
-           std::to_string(GOLDEN_NOISE) + ", largest difference " + std::to_string(r.maxDelta) + " (see " + out +
-           ")";
+           std::to_string(GOLDEN_NOISE) + ", largest difference " + std::to_string(r.maxDelta) + " (see " +
+           out + ")";
 }

@@ -44,13 +44,12 @@ TEST(GoldenMatch, ToleratesNoiseAndCatchesOnePixel)
         int pixels, channel, delta;
         bool ok;
     } cases[] = {
-        {0, 0, 0, true},
-        {1, 1, 20, false},         // one pixel, one channel, by 20
-        {1, 3, 17, false},         // alpha counts too
-        {1, 0, 16, true},          // the largest single difference allowed
-        {100000, 2, 2, true},      // noise of 2 anywhere
-        {limit, 0, 3, true},       // larger noise on 0.05% of the pixels
-        {limit + 1, 0, 3, false},  // ... and no more
+        {0, 0, 0, true},          {1, 1, 20, false}, // one pixel, one channel, by 20
+        {1, 3, 17, false},                           // alpha counts too
+        {1, 0, 16, true},                            // the largest single difference allowed
+        {100000, 2, 2, true},                        // noise of 2 anywhere
+        {limit, 0, 3, true},                         // larger noise on 0.05% of the pixels
+        {limit + 1, 0, 3, false},                    // ... and no more
     };
     for (const Case& k : cases) {
         std::vector<uint8_t> actual = golden;
