@@ -160,7 +160,8 @@ endfunction()
 
 # ostrevan_fuzz(<source>)
 # A libFuzzer target with clang and OSTREVAN_FUZZ; otherwise the same entry point
-# behind a small driver that runs the files given on the command line.
+# behind a small driver that runs the files given on the command line (built
+# by the target fuzz_replay).
 # Each target runs a few seconds under the fuzz-smoke label, seeded from
 # fuzz/corpus/<name>/ when that folder exists.
 function(ostrevan_fuzz source)
@@ -183,9 +184,18 @@ function(ostrevan_fuzz source)
              COMMAND ${exe} -max_total_time=5 -rss_limit_mb=2048 -timeout=10 ${dirs})
     set_tests_properties(fuzz_smoke_${name} PROPERTIES LABELS fuzz-smoke TIMEOUT 60)
   else()
-    add_executable(${exe} ${source} ${CMAKE_SOURCE_DIR}/fuzz/driver/run_files.cpp)
+    # Replay programs are built on request only (`cmake --build <dir>
+    # --target fuzz_replay`): no test runs them, and they would only add to
+    # every build. The driver is compiled once for all of them.
+    if(NOT TARGET ov_fuzz_driver)
+      add_library(ov_fuzz_driver OBJECT EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/fuzz/driver/run_files.cpp)
+      target_compile_options(ov_fuzz_driver PRIVATE ${OSTREVAN_WARNINGS})
+      add_custom_target(fuzz_replay)
+    endif()
+    add_executable(${exe} EXCLUDE_FROM_ALL ${source} $<TARGET_OBJECTS:ov_fuzz_driver>)
     target_compile_options(${exe} PRIVATE ${OSTREVAN_WARNINGS})
     target_link_libraries(${exe} PRIVATE ov_all ov_testsupport)
+    add_dependencies(fuzz_replay ${exe})
   endif()
 endfunction()
 
