@@ -1,12 +1,40 @@
 # Shared build helpers: warnings, sanitizers, area libraries, tests, fuzz targets.
 
-set(OSTREVAN_WARNINGS -Wall -Wextra -Werror)
+# Warnings turn into errors in the presets (CI and developers); a plain
+# `cmake` build of a user with another compiler still builds.
+set(OSTREVAN_WARNINGS -Wall -Wextra)
+if(OSTREVAN_WERROR)
+  list(APPEND OSTREVAN_WARNINGS -Werror)
+endif()
+# Unity builds: each target compiles its sources in batches of
+# OSTREVAN_UNITY_BATCH files, one compiler run per batch (the presets turn it
+# on; it roughly halves a build from scratch). A file-local name (anonymous
+# namespace, static) must then be unique within its target.
+if(OSTREVAN_UNITY)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${OSTREVAN_UNITY_BATCH})
+  # gcc exempts only the main file from this warning, and in a batch no
+  # source is the main file.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    list(APPEND OSTREVAN_WARNINGS -Wno-subobject-linkage)
+  endif()
+endif()
+
+# Seconds a test may run unless its suite declares more.
+set(OSTREVAN_TEST_TIMEOUT 120)
 set(OSTREVAN_LIBRARIES "" CACHE INTERNAL "")
 
 if(OSTREVAN_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
   add_compile_definitions(OSTREVAN_SANITIZE=1)
+endif()
+if(OSTREVAN_TSAN)
+  if(OSTREVAN_SANITIZE)
+    message(FATAL_ERROR "OSTREVAN_TSAN and OSTREVAN_SANITIZE exclude each other")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
 endif()
 
 # Fuzz targets see the coverage of the libraries they drive, not just their own file.
@@ -53,10 +81,38 @@ function(ostrevan_area_link target)
   endif()
 endfunction()
 
-# ostrevan_tests(<area-name> <dir>)
+# ostrevan_threading_suites(<out-var> <sources>...)
+# A GoogleTest filter naming the suites of the files among <sources> that
+# start threads, or empty. Read at configure time: a file that starts its
+# first thread is seen at the next configure.
+function(ostrevan_threading_suites out)
+  set(filter "")
+  foreach(src IN LISTS ARGN)
+    file(READ ${src} text)
+    if(NOT text MATCHES "std::thread|std::async|std::jthread|StartNamedThread|CreateThread")
+      continue()
+    endif()
+    string(REGEX MATCHALL "TEST(_F|_P)?\\(([A-Za-z0-9_]+)," found "${text}")
+    foreach(t IN LISTS found)
+      string(REGEX REPLACE "TEST(_F|_P)?\\(([A-Za-z0-9_]+)," "\\2" suite "${t}")
+      # Parameterised suites are named <instantiation>/<suite>.
+      list(APPEND filter "${suite}.*" "*/${suite}.*")
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES filter)
+  list(JOIN filter ":" filter)
+  set(${out} "${filter}" PARENT_SCOPE)
+endfunction()
+
+# ostrevan_tests(<area-name> <dir> [TIMEOUT <seconds>])
 # Builds one test program per label from the files of <dir>:
 #   *_test.cpp -> label unit, *_itest.cpp -> label integration, *_golden.cpp -> label golden.
+# Each test may run OSTREVAN_TEST_TIMEOUT seconds, or TIMEOUT when given.
 function(ostrevan_tests name dir)
+  cmake_parse_arguments(T "" "TIMEOUT" "" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT ${OSTREVAN_TEST_TIMEOUT})
+  endif()
   foreach(kind unit integration golden)
     if(kind STREQUAL "unit")
       set(pattern "*_test.cpp")
@@ -79,16 +135,33 @@ function(ostrevan_tests name dir)
     if(TARGET demo_data)
       add_dependencies(${exe} demo_data)
     endif()
+    set(env "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+    ostrevan_threading_suites(threaded ${sources})
+    if(kind STREQUAL "unit" AND threaded)
+      # Suites of files that start threads are labelled unit-threading,
+      # which `-L unit` and `-L threading` both select (the ThreadSanitizer
+      # preset runs them). One label: discovered tests take no label list.
+      gtest_discover_tests(${exe}
+        DISCOVERY_MODE PRE_TEST
+        WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+        TEST_FILTER "${threaded}"
+        PROPERTIES LABELS unit-threading TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
+      set(others "-${threaded}")
+    else()
+      set(others "*")
+    endif()
     gtest_discover_tests(${exe}
       DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-      PROPERTIES LABELS ${kind} ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+      TEST_FILTER "${others}"
+      PROPERTIES LABELS ${kind} TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
   endforeach()
 endfunction()
 
 # ostrevan_fuzz(<source> [MAX_LEN <bytes>] [SEEDS <folder>...])
 # A libFuzzer target with clang and OSTREVAN_FUZZ; otherwise the same entry point
-# behind a small driver that runs the files given on the command line.
+# behind a small driver that runs the files given on the command line (built
+# by the target fuzz_replay).
 # Each target runs a few seconds under the fuzz-smoke label, seeded from
 # fuzz/corpus/<name>/ when that folder exists and from the SEEDS folders (seeds
 # made at build time). MAX_LEN is the largest input it makes: without it
@@ -117,11 +190,20 @@ function(ostrevan_fuzz source)
     endif()
     add_test(NAME fuzz_smoke_${name}
              COMMAND ${exe} -max_total_time=5 -rss_limit_mb=2048 -timeout=10 ${limits} ${dirs})
-    set_tests_properties(fuzz_smoke_${name} PROPERTIES LABELS fuzz-smoke)
+    set_tests_properties(fuzz_smoke_${name} PROPERTIES LABELS fuzz-smoke TIMEOUT 60)
   else()
-    add_executable(${exe} ${source} ${CMAKE_SOURCE_DIR}/fuzz/driver/run_files.cpp)
+    # Replay programs are built on request only (`cmake --build <dir>
+    # --target fuzz_replay`): no test runs them, and they would only add to
+    # every build. The driver is compiled once for all of them.
+    if(NOT TARGET ov_fuzz_driver)
+      add_library(ov_fuzz_driver OBJECT EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/fuzz/driver/run_files.cpp)
+      target_compile_options(ov_fuzz_driver PRIVATE ${OSTREVAN_WARNINGS})
+      add_custom_target(fuzz_replay)
+    endif()
+    add_executable(${exe} EXCLUDE_FROM_ALL ${source} $<TARGET_OBJECTS:ov_fuzz_driver>)
     target_compile_options(${exe} PRIVATE ${OSTREVAN_WARNINGS})
     target_link_libraries(${exe} PRIVATE ov_all ov_testsupport)
+    add_dependencies(fuzz_replay ${exe})
   endif()
 endfunction()
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test twice:
-# an optimised gcc build with all labels, and a clang ASan+UBSan build with
-# the unit, integration and fuzz-smoke labels.
+# Installs what is missing, then builds and runs the tests three times:
+# an optimised gcc build with all labels, a clang ASan+UBSan build with
+# the unit, integration and fuzz-smoke labels, and a clang ThreadSanitizer
+# build with the integration and threading labels.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -12,7 +13,7 @@ export CTEST_PARALLEL_LEVEL="${CTEST_PARALLEL_LEVEL:-$(nproc)}"
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 
 status=0
-for preset in release asan; do
+for preset in release asan tsan; do
   echo "=== $preset: configure and build"
   cmake --preset "$preset"
   cmake --build --preset "$preset"

@@ -9,19 +9,19 @@
 namespace {
 ScreenFade g_fade = {FADE_IN_DONE, 0, 0, 0, 0, 0, 0};
 // Workers wait for a fade-out through GetScreenFadeState: the state is atomic.
-std::atomic<int32_t> g_state{FADE_IN_DONE};
+std::atomic<int32_t> g_fadeState{FADE_IN_DONE};
 
 void SetState(int32_t s)
 {
     g_fade.state = s;
-    g_state.store(s);
+    g_fadeState.store(s);
 }
 } // namespace
 
 void InitScreenFade()
 {
     g_fade = {FADE_IN_DONE, 0, 0, 0, 0, 0, 0};
-    g_state.store(FADE_IN_DONE);
+    g_fadeState.store(FADE_IN_DONE);
 }
 
 void StartScreenFade(int type, int duration, uint8_t restart)
@@ -52,7 +52,7 @@ void StartScreenFade(int type, int duration, uint8_t restart)
 
 int GetScreenFadeState(int state)
 {
-    int32_t now = g_state.load();
+    int32_t now = g_fadeState.load();
     return now == state ? 0 : now;
 }
 

@@ -1,5 +1,7 @@
 #include "script/game_script_controller.h"
 
+#include "script/system_data_layout.h"
+
 #include "host/base/le_bytes.h"
 #include "host/base/log.h"
 #include "model/campaign_globals.h"
@@ -19,10 +21,6 @@ using model::ScriptVariableTable;
 
 namespace {
 
-constexpr const char* kLog = "script";
-constexpr size_t SYS_GAME_FLAGS = 134;
-constexpr size_t SYS_MESSAGE_BITS = 1304; // the game flags end where the read marks begin
-constexpr size_t SYS_COSTUME_BITS = 8804;
 constexpr int kCorpsSlots = 4;
 
 // The campaign record's names take at most 64 bytes, cut at a character.

@@ -1,6 +1,8 @@
 // The commands of the base interpreter (opcodes below 74).
 #include "script/script_controller.h"
 
+#include "script/system_data_layout.h"
+
 #include "engine/core/c_rand.h"
 #include "host/base/log.h"
 #include "model/campaign_globals.h"
@@ -13,16 +15,6 @@
 namespace ov::script {
 
 namespace {
-
-constexpr const char* kLog = "script";
-
-// System save data fields the base commands touch.
-constexpr size_t SYS_FLAG_COUNT = 6;
-constexpr size_t SYS_PICTURE_BITS = 6;
-constexpr size_t SYS_MUSIC_BITS = 70;
-constexpr size_t SYS_GAME_FLAGS = 134;
-constexpr size_t SYS_MESSAGE_BITS = 1304;
-constexpr size_t SYS_COSTUME_BITS = 8804;
 
 int32_t Wrap(int64_t v)
 {

@@ -1,5 +1,7 @@
 #include "script/script_controller.h"
 
+#include "script/system_data_layout.h"
+
 #include "engine/core/c_rand.h"
 #include "engine/core/path_fold.h"
 #include "host/base/le_bytes.h"
@@ -27,14 +29,8 @@ using model::ScriptVariableTable;
 
 namespace {
 
-constexpr const char* kLog = "script";
-
 std::atomic<AScriptController*> g_current{nullptr};
 ScriptFileReader g_reader;
-
-// Costume bit sets (u16 per set 1-5) of the system save data.
-constexpr size_t SYS_COSTUME_BITS = 8804;
-constexpr int SYS_COSTUME_SETS = 5;
 
 ScriptVariableTable* CampaignProvider(void* context)
 {

@@ -9,7 +9,7 @@ namespace ov::script {
 
 namespace {
 
-std::string FieldText(const uint8_t* p, size_t size)
+std::string FieldName(const uint8_t* p, size_t size)
 {
     const char* c = reinterpret_cast<const char*>(p);
     return std::string(c, strnlen(c, size));
@@ -48,7 +48,7 @@ bool ReadTable(const std::vector<uint8_t>& b, size_t& pos, size_t recordSize, in
 
 std::string ScriptFileImage::LabelName(int i) const
 {
-    return FieldText(LabelField(i), kScriptNameField);
+    return FieldName(LabelField(i), kScriptNameField);
 }
 
 uint32_t ScriptFileImage::LabelOffset(int i) const
@@ -58,7 +58,7 @@ uint32_t ScriptFileImage::LabelOffset(int i) const
 
 std::string ScriptFileImage::VarName(int i) const
 {
-    return FieldText(VarField(i), kScriptNameField);
+    return FieldName(VarField(i), kScriptNameField);
 }
 
 int32_t ScriptFileImage::VarValue(int i) const

@@ -6,9 +6,9 @@
 #include "model/map_images.h"
 #include "model/map_loader.h"
 
-using namespace ov::model;
-
 namespace tacdoc {
+
+using namespace ov::model;
 
 KVORDocument* Doc()
 {

@@ -18,7 +18,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace grpk_itest {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -154,4 +154,4 @@ TEST_F(GrpkTest, BrokenInputEndsWithOneLineAndFailure)
     EXPECT_FALSE(fs::exists(o));
 }
 
-} // namespace
+} // namespace grpk_itest

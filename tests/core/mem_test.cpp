@@ -325,7 +325,7 @@ TEST(PMem, ProcessHeapServesOperatorNew)
     p_mem_get_stats(nullptr, &before);
     auto* big = new char[1 << 20];
     p_mem_get_stats(nullptr, &after);
-#ifndef OSTREVAN_SANITIZE
+#if P_MEM_OPERATOR_NEW
     EXPECT_LE(after, before - (1 << 20));
     EXPECT_EQ(reinterpret_cast<uintptr_t>(big) % 16, 0u);
 #endif
@@ -340,5 +340,37 @@ TEST(PMem, ProcessHeapServesOperatorNew)
     p_mem_free(nullptr);
     EXPECT_GT(p_mem_get_max_free(), 0);
 }
+
+#if P_MEM_POISONS
+// Under AddressSanitizer the process heap poisons what its callers may not
+// touch: a freed block, and the header and padding after a block's bytes.
+TEST(PMemDeathTest, UseAfterFreeIsReported)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // All in the child: a first fit hands the freed block out again at the
+    // next allocation, which would make it addressable once more.
+    EXPECT_DEATH(
+        {
+            auto* p = new int[8];
+            delete[] p;
+            static_cast<volatile int*>(p)[3] = 1;
+        },
+        "use-after-poison");
+}
+
+TEST(PMemDeathTest, OverrunIsReported)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto* p = static_cast<volatile char*>(p_mem_alloc(16, 32));
+    ASSERT_NE(p, nullptr);
+    p[31] = 1; // the last byte of its own
+    EXPECT_DEATH(p[32] = 1, "use-after-poison");
+    auto* q = new char[20];
+    q[19] = 1;
+    EXPECT_DEATH(static_cast<volatile char*>(q)[24] = 1, "use-after-poison");
+    delete[] q;
+    p_mem_free(const_cast<char*>(p));
+}
+#endif
 
 } // namespace

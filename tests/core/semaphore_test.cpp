@@ -3,8 +3,9 @@
 // when the system refuses the semaphore.
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <new>
 #include <thread>
 
@@ -13,6 +14,8 @@
 
 namespace {
 
+using namespace std::chrono_literals;
+
 TEST(NamedSemaphore, ExtraUnlocksLeaveOneCount)
 {
     NamedSemaphore s("twice");
@@ -20,20 +23,21 @@ TEST(NamedSemaphore, ExtraUnlocksLeaveOneCount)
     s.Unlock();
     s.Unlock(); // refused by the maximum count of 1
     s.Lock();   // takes the only count
-    std::atomic<bool> entered{false};
+    std::promise<void> started, entered;
     std::thread other([&] {
+        started.set_value();
         s.Lock();
-        entered = true;
+        entered.set_value();
         s.Unlock();
     });
-    // The other thread can only enter once this one unlocks: a second count
-    // would have let it in already, and the assertion below would race.
-    for (int i = 0; i < 100 && !entered; ++i)
-        std::this_thread::yield();
-    EXPECT_FALSE(entered.load());
+    started.get_future().wait();
+    // A second count would let the other thread in at once: it must still
+    // be blocked after a timed wait, and get in as soon as this one unlocks.
+    auto in = entered.get_future();
+    EXPECT_EQ(in.wait_for(100ms), std::future_status::timeout);
     s.Unlock();
+    EXPECT_EQ(in.wait_for(10s), std::future_status::ready);
     other.join();
-    EXPECT_TRUE(entered.load());
 }
 
 TEST(NamedSemaphore, EqualLabelsAreTwoLocks)

@@ -40,19 +40,37 @@ struct After
     }
 };
 
+// Runs StartNamedThread on a thread of its own, so the test can see whether
+// the call is still waiting.
+struct Restarter
+{
+    std::promise<void> returned;
+    std::future<void> done{returned.get_future()};
+    std::thread thread;
+    Restarter(NamedThreadProc proc, const char* name, void* arg)
+        : thread([this, proc, name, arg] {
+              StartNamedThread(proc, name, arg);
+              returned.set_value();
+          })
+    {
+    }
+    ~Restarter() { thread.join(); }
+};
+
 TEST(NamedThread, RestartWaitsForThePreviousThreadOfTheName)
 {
     Gate first;
     After second{&first, {}};
     auto result = second.firstHadEnded.get_future();
     StartNamedThread(&Gate::Run, "restart-test", &first);
-    std::thread opener([&] {
-        std::this_thread::sleep_for(20ms);
+    {
+        Restarter restart(&After::Run, "restart-test", &second);
+        // Blocked while the first thread waits at its gate, released when it ends.
+        EXPECT_EQ(restart.done.wait_for(100ms), std::future_status::timeout);
         first.open.set_value();
-    });
-    StartNamedThread(&After::Run, "restart-test", &second);
+        EXPECT_EQ(restart.done.wait_for(10s), std::future_status::ready);
+    }
     EXPECT_TRUE(result.get());
-    opener.join();
     ReleaseNamedThread("restart-test");
 }
 
@@ -82,10 +100,11 @@ TEST(NamedThread, ReleasedAndCaseDifferentNamesDoNotWait)
 
 // The thread being restarted releases its own name while the restart waits
 // for it; holding the registry across that wait would deadlock.
+std::promise<void> g_releaseNow;
 std::atomic<bool> g_selfReleased{false};
 void ReleaseSelf(void*)
 {
-    std::this_thread::sleep_for(20ms);
+    g_releaseNow.get_future().wait();
     ReleaseNamedThread("self-release");
     g_selfReleased = true;
 }
@@ -100,8 +119,13 @@ TEST(NamedThread, ThreadBeingRestartedMayUseTheRegistry)
 {
     StartNamedThread(&ReleaseSelf, "self-release", nullptr);
     auto ran = g_restartedRan.get_future();
-    StartNamedThread(&MarkRan, "self-release", nullptr);
-    EXPECT_EQ(ran.wait_for(10s), std::future_status::ready);
+    {
+        Restarter restart(&MarkRan, "self-release", nullptr);
+        EXPECT_EQ(restart.done.wait_for(100ms), std::future_status::timeout);
+        g_releaseNow.set_value(); // the restart is waiting now
+        EXPECT_EQ(ran.wait_for(10s), std::future_status::ready);
+        EXPECT_EQ(restart.done.wait_for(10s), std::future_status::ready);
+    }
     EXPECT_TRUE(g_selfReleased.load());
     ReleaseNamedThread("self-release");
 }

@@ -1,7 +1,7 @@
 // Golden screenshots: reference scenes drawn through the real device (OpenGL,
 // llvmpipe under SDL_VIDEODRIVER=offscreen) into the 1920x1080 back buffer,
-// read back, box-filtered to 480x270 (keeps the PNGs small) and compared with
-// tests/golden/<scene>.png within 2 per channel. A failure writes the actual
+// read back and compared at full resolution with tests/golden/<scene>.png
+// (tolerances in support/golden.h). A failure writes the actual
 // and the difference image into the build folder. OSTREVAN_UPDATE_GOLDEN=1
 // rewrites the goldens.
 #include "gfx/draw_fixture.h"

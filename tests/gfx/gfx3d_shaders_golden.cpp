@@ -75,7 +75,7 @@ protected:
         fx.End();
         return GoldenReadBack();
     }
-    // Within 2 per channel (the readback is box-filtered).
+    // Within 2 per channel.
     static bool Near(const std::array<int, 3>& a, const std::array<int, 3>& b)
     {
         for (int i = 0; i < 3; ++i)
@@ -83,9 +83,11 @@ protected:
                 return false;
         return true;
     }
+    // The pixel at the middle of the 4 x 4 block of a 480 x 270 grid cell.
     static std::array<int, 3> At(const std::vector<uint8_t>& img, int x, int y)
     {
-        const uint8_t* p = &img[(size_t(y) * 480 + x) * 4];
+        const size_t fx = size_t(x) * 4 + 2, fy = size_t(y) * 4 + 2;
+        const uint8_t* p = &img[(fy * GOLDEN_WIDTH + fx) * 4];
         return {p[0], p[1], p[2]};
     }
 

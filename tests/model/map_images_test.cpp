@@ -25,7 +25,7 @@
 using namespace ov::model;
 using namespace ov::model::test;
 
-namespace {
+namespace map_images_test {
 
 // Demo lands the picture rules name.
 constexpr int kPlain = 0, kShallows = 5, kSea = 6, kRiver = 14, kDeepRiver = 15, kLand16 = 16;
@@ -394,9 +394,9 @@ TEST(MiniMaps, PreviewFromTheMapRecords)
     EXPECT_TRUE(image.empty());
 }
 
-} // namespace
+} // namespace map_images_test
 
-namespace {
+namespace map_images_test {
 
 // The demo land table with the given overlay values (landValue8, the last
 // cell of a land's line).
@@ -461,9 +461,9 @@ TEST(HexPictures, FacilityOverlays)
     EXPECT_EQ(loader.GetHexLandInfo(doc, 1, 1, 6), -1) << "plain land has no overlay";
 }
 
-} // namespace
+} // namespace map_images_test
 
-namespace {
+namespace map_images_test {
 
 // Every hex of every demo map answers each picture kind with a cell of its
 // picture or -1, and each map and its preview give a mini-map of its size.
@@ -515,9 +515,9 @@ TEST(MapPicturesOfTheLoader, DemoMapsDrawFromTheirPictures)
     }
 }
 
-} // namespace
+} // namespace map_images_test
 
-namespace {
+namespace map_images_test {
 
 TEST(MapImage, TextureMadeOnFirstUseWithADrawDevice)
 {
@@ -539,4 +539,4 @@ TEST(MapImage, TextureMadeOnFirstUseWithADrawDevice)
     }
 }
 
-} // namespace
+} // namespace map_images_test

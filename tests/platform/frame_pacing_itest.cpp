@@ -20,7 +20,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::vector<Clock::time_point> g_frames; // the start of every frame, seen by the loading watcher
+std::vector<Clock::time_point> g_pacedFrames; // the start of every frame, seen by the loading watcher
 int g_rate = 30;
 
 class PacedRun : public ::testing::TestWithParam<int>
@@ -40,7 +40,7 @@ protected:
         ResetShellHooks();
         ShellSetMessageBoxHook([](HWND, const char*, const char*, UINT) { return 1; });
         ShellSetFramePacing(true);
-        g_frames.clear();
+        g_pacedFrames.clear();
     }
     void TearDown() override
     {
@@ -55,27 +55,27 @@ TEST_P(PacedRun, NoSecondHoldsMoreFramesThanTheRate)
     ShellAppHooks app;
     // Loading never ends: the loading screen stays up, as it does while the data loads.
     app.loaderDone = [] {
-        g_frames.push_back(Clock::now());
-        if (g_frames.size() == 1)
+        g_pacedFrames.push_back(Clock::now());
+        if (g_pacedFrames.size() == 1)
             p_set_frame_rate(g_rate); // seen from the next frame on
-        if (g_frames.back() - g_frames.front() >= std::chrono::seconds(2))
+        if (g_pacedFrames.back() - g_pacedFrames.front() >= std::chrono::seconds(2))
             p_request_quit("harness");
         return false;
     };
     RegisterAppHooks(app);
     ASSERT_EQ(WinMain(nullptr, nullptr, nullptr, 1), 0);
-    ASSERT_GT(g_frames.size(), 2u);
+    ASSERT_GT(g_pacedFrames.size(), 2u);
 
     // Every window of one second starting at a frame (from the second frame on,
     // the first to run at the rate asked for).
     size_t most = 0;
-    for (size_t i = 1; i < g_frames.size(); ++i) {
+    for (size_t i = 1; i < g_pacedFrames.size(); ++i) {
         size_t n = 0;
-        for (size_t j = i; j < g_frames.size() && g_frames[j] - g_frames[i] < std::chrono::seconds(1); ++j)
+        for (size_t j = i; j < g_pacedFrames.size() && g_pacedFrames[j] - g_pacedFrames[i] < std::chrono::seconds(1); ++j)
             ++n;
         most = std::max(most, n);
     }
-    EXPECT_LE(most, static_cast<size_t>(g_rate + 1)) << g_frames.size() << " frames in 2 s";
+    EXPECT_LE(most, static_cast<size_t>(g_rate + 1)) << g_pacedFrames.size() << " frames in 2 s";
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, PacedRun, ::testing::Values(30, 15));

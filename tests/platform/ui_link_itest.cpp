@@ -28,7 +28,7 @@ UIPlayer* ShellLoadingLayout();
 int64_t MovieDrawLinkUploads();
 int64_t MovieDrawLinkFrames();
 
-namespace {
+namespace ui_link_itest {
 
 std::vector<std::string> g_log;
 int Frame()
@@ -190,4 +190,4 @@ TEST_F(UiLinkRun, GameStartShowsTheLoadingLayoutThenAMovieReachesTheDevice)
     EXPECT_EQ(textures, 1) << "one texture serves every picture of one size";
 }
 
-} // namespace
+} // namespace ui_link_itest

@@ -1,15 +1,39 @@
-// Golden screenshots: read back the draw device's 1920x1080 back buffer,
-// box-filter it to 480x270 and compare with tests/golden/<scene>.png within
-// 2 per channel. A failure writes <scene>_actual.png and <scene>_diff.png
-// into <build>/golden_out/; OSTREVAN_UPDATE_GOLDEN=1 rewrites the golden.
+// Golden screenshots: read back the draw device's 1920x1080 back buffer and
+// compare it, at full resolution, with tests/golden/<scene>.png. A scene
+// matches when no channel of any pixel is off by more than 16 and at most
+// 0.05% of the pixels have a channel off by more than 2 (rasteriser noise on
+// edges). A failure writes <scene>_actual.png and <scene>_diff.png into
+// <build>/golden_out/; OSTREVAN_UPDATE_GOLDEN=1 rewrites the golden.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// The back buffer as 480x270 RGBA.
+constexpr int GOLDEN_WIDTH = 1920;
+constexpr int GOLDEN_HEIGHT = 1080;
+// Per-channel difference every pixel may show.
+constexpr int GOLDEN_NOISE = 2;
+// Per-channel difference no pixel may exceed.
+constexpr int GOLDEN_MAX = 16;
+// Pixels per 10000 that may differ by more than GOLDEN_NOISE (0.05%).
+constexpr int GOLDEN_NOISY_PER_10000 = 5;
+
+// The back buffer as 1920x1080 RGBA, rows top-down.
 std::vector<uint8_t> GoldenReadBack();
+
+struct GoldenResult
+{
+    int noisyPixels = 0; // pixels with a channel off by more than GOLDEN_NOISE
+    int maxDelta = 0;    // largest difference of any channel
+    bool ok = false;
+    std::vector<uint8_t> diff; // RGBA, each channel's difference times 16, opaque
+};
+
+// Compares two RGBA images of `width` x `height` pixels by the rules above.
+GoldenResult GoldenMatch(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected, int width,
+                         int height);
+
 // Compares the back buffer with the named golden: empty when it matches (or
 // was rewritten), else what went wrong.
 std::string GoldenCompare(const std::string& scene);

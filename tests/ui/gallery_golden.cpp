@@ -1,8 +1,8 @@
 // Golden screenshots of the gallery layout (every object kind and animation
 // channel) drawn through the real draw device (OpenGL, llvmpipe under
-// SDL_VIDEODRIVER=offscreen) at a few animation times: read back, box-filtered
-// to 480x270 and compared with tests/golden/ui_gallery_<frame>.png within 2
-// per channel. A failure writes the actual and the difference image into the
+// SDL_VIDEODRIVER=offscreen) at a few animation times: read back and compared
+// at full resolution with tests/golden/ui_gallery_<frame>.png (tolerances in
+// support/golden.h). A failure writes the actual and the difference image into the
 // build folder; OSTREVAN_UPDATE_GOLDEN=1 rewrites the goldens.
 #include "gfx/draw_fixture.h"
 

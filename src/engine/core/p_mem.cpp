@@ -27,6 +27,18 @@
 #include "host/base/log.h"
 #include "host/kernel/kernel.h"
 
+#if P_MEM_POISONS
+#include <sanitizer/asan_interface.h>
+#include <sanitizer/lsan_interface.h>
+// The allocator reads and writes headers the rest of the program may not
+// touch: its own walks are not instrumented.
+#define P_MEM_UNCHECKED __attribute__((no_sanitize_address))
+#else
+#define P_MEM_UNCHECKED
+#define ASAN_POISON_MEMORY_REGION(a, n) ((void)(a), (void)(n))
+#define ASAN_UNPOISON_MEMORY_REGION(a, n) ((void)(a), (void)(n))
+#endif
+
 namespace {
 
 constexpr uint32_t CHUNK_SHIFT = 10;
@@ -227,8 +239,28 @@ PMemArena::PMemArena(void* base, uint32_t size)
     m_impl->SetLeaf(0, h->size);
 }
 
+P_MEM_UNCHECKED void PMemArena::Poison()
+{
+    m_poison = P_MEM_POISONS && m_impl;
+    if (!m_poison)
+        return;
+    // Everything but the user bytes of the used blocks (as far as the block
+    // reaches: the size asked for is not kept).
+    ASAN_POISON_MEMORY_REGION(m_base, m_size);
+    for (uint32_t off = 0;;) {
+        const Header* h = HeaderAt(off);
+        if (h->state == USED)
+            ASAN_UNPOISON_MEMORY_REGION(m_base + h->user, uint32_t(h->size) - (h->user - off));
+        if (!h->next)
+            break;
+        off = h->next;
+    }
+}
+
 PMemArena::~PMemArena()
 {
+    if (m_poison)
+        ASAN_UNPOISON_MEMORY_REGION(m_base, m_size);
     if (m_impl) {
         m_impl->~Impl();
         std::free(m_impl);
@@ -261,7 +293,7 @@ struct ChunkOps
 
     uint32_t ChunkOf(uint32_t offset) const { return offset >> CHUNK_SHIFT; }
 
-    void Refresh(uint32_t chunk)
+    P_MEM_UNCHECKED void Refresh(uint32_t chunk)
     {
         int32_t best = 0;
         uint32_t f = impl->first[chunk];
@@ -292,7 +324,7 @@ struct ChunkOps
     }
 
     // Header before `offset` in the list, or false for the first block.
-    bool Previous(uint32_t offset, uint32_t* out) const
+    P_MEM_UNCHECKED bool Previous(uint32_t offset, uint32_t* out) const
     {
         uint32_t c = ChunkOf(offset);
         uint32_t start;
@@ -321,7 +353,7 @@ struct ChunkOps
 
 using pmem_detail::ChunkOps;
 
-void PMemArena::Merge()
+P_MEM_UNCHECKED void PMemArena::Merge()
 {
     ChunkOps ops{m_base, m_impl};
     // Merge the runs around every block freed since the last merge.
@@ -381,7 +413,7 @@ void PMemArena::Merge()
     m_mergePending = false;
 }
 
-void* PMemArena::Alloc(size_t alignment, size_t size)
+P_MEM_UNCHECKED void* PMemArena::Alloc(size_t alignment, size_t size)
 {
     if (!m_impl)
         return nullptr;
@@ -435,10 +467,12 @@ void* PMemArena::Alloc(size_t alignment, size_t size)
     if (m_impl->Leaf(ops.ChunkOf(off)) == oldSize)
         ops.Refresh(ops.ChunkOf(off));
     m_impl->Put(h->user, off); // room was made above
+    if (m_poison)
+        ASAN_UNPOISON_MEMORY_REGION(reinterpret_cast<void*>(user), size);
     return reinterpret_cast<void*>(user);
 }
 
-void PMemArena::Free(void* p)
+P_MEM_UNCHECKED void PMemArena::Free(void* p)
 {
     if (!p || !m_impl)
         return;
@@ -465,12 +499,14 @@ void PMemArena::Free(void* p)
     Header* h = H(m_base, off);
     h->state = FREE;
     h->user = 0;
+    if (m_poison)
+        ASAN_POISON_MEMORY_REGION(h, uint32_t(h->size));
     im.pending[im.pendingCount++] = off;
     m_mergePending = true;
     ChunkOps{m_base, m_impl}.Raise(off >> CHUNK_SHIFT, h->size);
 }
 
-void PMemArena::Stats(int32_t* maxFree, int32_t* totalFree)
+P_MEM_UNCHECKED void PMemArena::Stats(int32_t* maxFree, int32_t* totalFree)
 {
     int32_t best = 0;
     int64_t total = 0;
@@ -501,7 +537,7 @@ void PMemArena::Stats(int32_t* maxFree, int32_t* totalFree)
 
 // Printed once, on the first failed first fit: every block above 16 bytes
 // and the totals.
-void PMemArena::Dump() const
+P_MEM_UNCHECKED void PMemArena::Dump() const
 {
     int64_t freeTotal = 0, usedTotal = 0;
     int32_t largest = 0;
@@ -556,10 +592,33 @@ struct MemsemaInit
     MemsemaInit() { new (g_memsemaStorage) NamedSemaphore("memsema"); }
 } g_memsemaInit;
 
-#ifndef OSTREVAN_SANITIZE
 alignas(PMemArena) unsigned char g_arenaStorage[sizeof(PMemArena)];
 PMemArena* g_arena = nullptr;
 bool g_arenaFailed = false;
+
+#if P_MEM_POISONS
+// The leak checker does not look into the arena by itself, so malloc memory
+// that only arena blocks point at would read as leaked. The part of the
+// arena handed out so far is registered as a root region, grown in steps.
+constexpr uintptr_t ROOT_STEP = 16u << 20;
+uintptr_t g_rootExtent = 0;
+
+void CoverForLeakCheck(const void* user, size_t size)
+{
+    const uintptr_t end =
+        reinterpret_cast<uintptr_t>(user) + size - reinterpret_cast<uintptr_t>(g_arena->Base());
+    if (end <= g_rootExtent)
+        return;
+    if (g_rootExtent)
+        __lsan_unregister_root_region(g_arena->Base(), g_rootExtent);
+    g_rootExtent = (end + ROOT_STEP - 1) / ROOT_STEP * ROOT_STEP;
+    if (g_rootExtent > ARENA_SIZE)
+        g_rootExtent = ARENA_SIZE;
+    __lsan_register_root_region(g_arena->Base(), g_rootExtent);
+}
+#else
+void CoverForLeakCheck(const void*, size_t) {}
+#endif
 
 // Created on the first allocation: an anonymous mapping is zero-filled and
 // committed page by page as it is touched, so the resident size follows
@@ -575,10 +634,10 @@ PMemArena* Arena()
             return nullptr;
         }
         g_arena = new (g_arenaStorage) PMemArena(base, ARENA_SIZE);
+        g_arena->Poison();
     }
     return g_arena;
 }
-#endif
 
 } // namespace
 
@@ -592,45 +651,13 @@ void p_mem_unlock()
     Memsema().Unlock();
 }
 
-#ifdef OSTREVAN_SANITIZE
-
-// Sanitized builds: malloc memory, so the address sanitizer watches every
-// block. Alignments above 16 must be powers of two here.
-void* p_mem_alloc(size_t alignment, size_t size)
-{
-    if (size == 0)
-        size = 1;
-    if (alignment <= 16)
-        return std::malloc(size);
-    void* p = nullptr;
-    return posix_memalign(&p, alignment, size) == 0 ? p : nullptr;
-}
-
-void p_mem_free(void* p)
-{
-    std::free(p);
-}
-
-int32_t p_mem_get_max_free()
-{
-    return int32_t(ARENA_SIZE - PMemArena::HEADER);
-}
-
-void p_mem_get_stats(int32_t* maxFree, int32_t* totalFree)
-{
-    if (maxFree)
-        *maxFree = int32_t(ARENA_SIZE - PMemArena::HEADER);
-    if (totalFree)
-        *totalFree = int32_t(ARENA_SIZE - PMemArena::HEADER);
-}
-
-#else
-
 void* p_mem_alloc(size_t alignment, size_t size)
 {
     Memsema().Lock();
     PMemArena* arena = Arena();
     void* p = arena ? arena->Alloc(alignment, size) : nullptr;
+    if (p)
+        CoverForLeakCheck(p, size);
     Memsema().Unlock();
     return p;
 }
@@ -666,6 +693,7 @@ void p_mem_get_stats(int32_t* maxFree, int32_t* totalFree)
         *totalFree = t;
 }
 
+#if P_MEM_OPERATOR_NEW
 // Every operator new of the program. Memory is not cleared. Blocks are
 // aligned to 16, what the compiler assumes of operator new on this
 // platform. Exhaustion throws std::bad_alloc (the nothrow forms return
@@ -766,6 +794,13 @@ void operator delete[](void* p, size_t, std::align_val_t) noexcept
     p_mem_free(p);
 }
 
+#else
+// ThreadSanitizer builds: its runtime defines the replaceable operator new
+// and delete in an archive that is linked whole, so a second definition
+// here cannot link; its allocator also tells the race detector when memory
+// changes hands, which the arena's reuse of blocks would hide. So operator
+// new and delete are the sanitizer's there, and only the p_mem_* calls
+// (loaders, platform layer) run on the arena.
 #endif
 
 void* p_mem_calloc(size_t alignment, size_t size)

@@ -7,12 +7,36 @@
 // static initialiser on (before the lock exists they run unlocked, which is
 // safe because static initialisation is single-threaded).
 //
-// Built with OSTREVAN_SANITIZE the calls hand out malloc memory instead, so
-// the address sanitizer sees every heap error; PMemArena stays testable.
+// Under AddressSanitizer the arena stays the heap: block headers, padding and
+// free blocks are poisoned, so a use after free or an overrun inside the
+// arena is reported. Under ThreadSanitizer operator new and delete are the
+// sanitizer's own (see p_mem.cpp); the p_mem_* calls still use the arena.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define P_MEM_POISONS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define P_MEM_POISONS 1
+#endif
+#endif
+#ifndef P_MEM_POISONS
+#define P_MEM_POISONS 0
+#endif
+
+#if defined(__SANITIZE_THREAD__)
+#define P_MEM_OPERATOR_NEW 0
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define P_MEM_OPERATOR_NEW 0
+#endif
+#endif
+#ifndef P_MEM_OPERATOR_NEW
+#define P_MEM_OPERATOR_NEW 1 // operator new and delete land in the arena
+#endif
 
 // User pointer of a new block of `size` bytes, not cleared; null when no free
 // block is large enough. `alignment` 0 means none; any other value is honoured
@@ -73,6 +97,11 @@ public:
     PMemArena(const PMemArena&) = delete;
     PMemArena& operator=(const PMemArena&) = delete;
 
+    // Under AddressSanitizer: from now on every byte of the arena but the
+    // user bytes of used blocks is poisoned (no effect in other builds).
+    // Callers must then not read headers through HeaderAt.
+    void Poison();
+
     void* Alloc(size_t alignment, size_t size);
     void Free(void* p);
     // Runs a pending merge, then one walk over all blocks.
@@ -96,5 +125,6 @@ private:
     uint32_t m_size;
     bool m_mergePending = false;
     bool m_dumped = false;
+    bool m_poison = false;
     Impl* m_impl;
 };

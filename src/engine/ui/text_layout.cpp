@@ -23,12 +23,12 @@ const uint8_t PALETTE[12][3] = {
 
 int g_maskStencilRef = 10;
 
-uint8_t Byte(float v)
+uint8_t LayoutByte(float v)
 {
     return static_cast<uint8_t>(static_cast<int>(v));
 }
 
-bool IsBackslashN(const char* p)
+bool AtBackslashN(const char* p)
 {
     return p[0] == '\\' && p[1] == 'n';
 }
@@ -38,7 +38,7 @@ size_t BreakLength(const char* p)
 {
     if (*p == 0x0A)
         return 1;
-    if (IsBackslashN(p))
+    if (AtBackslashN(p))
         return 2;
     if (*p == '<') {
         const TextTagInfo t = ParseTextTag(p);
@@ -125,7 +125,8 @@ void UITextObject::Draw()
     else if (vAlign == 2)
         py -= (yOff + adv) * static_cast<float>(lines - 1);
 
-    uint8_t cur[3] = {Byte(colour[0] * 255.0f), Byte(colour[1] * 255.0f), Byte(colour[2] * 255.0f)};
+    uint8_t cur[3] = {LayoutByte(colour[0] * 255.0f), LayoutByte(colour[1] * 255.0f),
+                      LayoutByte(colour[2] * 255.0f)};
     const size_t length = std::strlen(text);
     if (hAlign != 0) {
         const float width =
@@ -186,7 +187,7 @@ void UITextObject::Draw()
                 case TextTag::Colour:
                     if (t.value == 0) {
                         for (int c = 0; c < 3; ++c)
-                            cur[c] = Byte(colour[c] * 255.0f);
+                            cur[c] = LayoutByte(colour[c] * 255.0f);
                     } else if (t.value <= 11) {
                         std::memcpy(cur, PALETTE[t.value], 3);
                     }
@@ -253,7 +254,7 @@ void UITextObject::Draw()
                     continue;
                 }
             }
-            if (s[i] == 0x0A || IsBackslashN(text + i)) {
+            if (s[i] == 0x0A || AtBackslashN(text + i)) {
                 newLine(adv + 4.0f);
                 lineChars = 0;
                 i += s[i] == 0x0A ? 1 : 2;
@@ -283,7 +284,7 @@ void UITextObject::Draw()
                 const GlyphCell g = GetGlyphCell(s + i);
                 uint8_t c[3];
                 for (int ch = 0; ch < 3; ++ch)
-                    c[ch] = Byte(cur[ch] * subColour[ch]);
+                    c[ch] = LayoutByte(cur[ch] * subColour[ch]);
                 if (g.found && g.column >= 0)
                     quad(gx, gy, cellW, cellH, g.column * cellW / texW, g.row * cellH / texH,
                          (g.column + 1) * cellW / texW, (g.row + 1) * cellH / texH, c);
@@ -326,7 +327,7 @@ void UITextObject::DrawDigitStrip(const UIMatrix& M, float px, float py, float a
     const float cellW = font->cellWidth, cellH = font->cellHeight;
     uint8_t c[3];
     for (int ch = 0; ch < 3; ++ch)
-        c[ch] = Byte(cur[ch] * subColour[ch]);
+        c[ch] = LayoutByte(cur[ch] * subColour[ch]);
     const uint32_t colourWord = UIPackColor(UIAlphaByte(alpha), c[0], c[1], c[2]);
     const size_t n = std::strlen(text);
     for (size_t i = 0; i < n; ++i) {
