@@ -142,6 +142,9 @@ public:
     virtual void ReleaseMenus() {}
     virtual void ReleaseLights() {}
     virtual void ReleaseModels() {}
+    virtual void ReleaseActors() {}
+    virtual void ReleaseCameras() {}
+    virtual void ReleaseSprites() {}
     virtual void ReleaseMaterials() {}
     virtual void ReleaseTextures() {}
     virtual void ReleaseFonts() {}
