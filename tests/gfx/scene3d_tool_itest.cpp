@@ -1,0 +1,46 @@
+// The scene3d tool: poses of the demo beacon (a 30-frame animation advanced
+// 0.4 key frames a step) and the headless demo pictures.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+const std::string kBin = std::string(OSTREVAN_BINARY_DIR) + "/bin/scene3d";
+
+std::string Scene3d(const std::string& args)
+{
+    std::string out;
+    FILE* p = popen((kBin + " " + args + " 2>/dev/null").c_str(), "r");
+    char buf[4096];
+    size_t n;
+    while (p && (n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    if (p)
+        pclose(p);
+    return out;
+}
+
+TEST(Scene3dTool, PoseWrapsOnStep76)
+{
+    std::string out = Scene3d("pose DEMO3D/beacon.vmx2 77 0=0");
+    EXPECT_NE(out.find("step 1 time 0.4 0 0 0\n  post 0 0 0\n  lamp 0 3 0\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("step 74 time 29.6 0 0 0\n  post 0.0666667 0 0\n"), std::string::npos);
+    EXPECT_NE(out.find("step 75 time 30 0 0 0\n"), std::string::npos);
+    EXPECT_NE(out.find("step 76 time 0.399981 0 0 0\n  post 0 0 0\n"), std::string::npos);
+    EXPECT_EQ(Scene3d("pose DEMO3D/none.vmx2 3"), "");
+    EXPECT_EQ(Scene3d("pose DEMO3D/beacon.vmx2 3 9=0"), "");
+}
+
+TEST(Scene3dTool, ShotsWritesThePictures)
+{
+    std::string dir = std::string(OSTREVAN_BINARY_DIR) + "/scene3d_shots";
+    std::filesystem::create_directories(dir);
+    std::filesystem::remove(dir + "/scene3d_2.png");
+    Scene3d("shots " + dir + " 2");
+    EXPECT_TRUE(std::filesystem::exists(dir + "/scene3d_2.png"));
+}
+
+} // namespace
