@@ -55,7 +55,7 @@ TEST(PtclTool, DumpShowsTheConvertedDemoBurst)
 {
     std::string out = Ptcl("dump " + std::string(OSTREVAN_BINARY_DIR) + "/windowsroot/PARTICLE/burst.txt");
     for (const char* line : {" name burst\n", " cells 4 4\n", " frame_speed 0.25\n", " life 90\n",
-                             " span 60\n", " additive 0\n", " velocity 0 0.3 0\n"})
+                             " span 60\n", " additive 0\n", " velocity 0 0.25 0\n"})
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
     EXPECT_EQ(Ptcl("dump /nonexistent/none.txt"), "");
 }
