@@ -13,6 +13,7 @@
 #include "engine/gfx/cv_model.h"
 #include "engine/gfx/scene3d_demo.h"
 #include "engine/gfx/screen_size.h"
+#include "engine/ui/ui_app_services.h"
 #include "host/d3d9/d3d9.h"
 #include "host/d3d9/image_codec.h"
 #include "platform/draw/draw_device_body.h"
@@ -93,7 +94,7 @@ int RunDemo(int frames, const std::set<int>& shots, const std::string& dir, bool
     }
     int rc = 0;
     {
-        CVDemoApp demo;
+        CVDemoApp demo(&GetUIAppServices());
         if (!demo.Start()) {
             std::fprintf(stderr, "scene3d: the demo data (DEMO3D, PARTICLE, BG) is missing under %s\n",
                          GetDataRoot());

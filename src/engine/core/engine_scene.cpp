@@ -18,6 +18,13 @@ void SetAppServices(CVAppServices* services)
     g_services = services != nullptr ? services : &g_noServices;
 }
 
+void RestartFrameTimer()
+{
+    if (g_currentApp != nullptr) {
+        g_currentApp->RestartTimer();
+    }
+}
+
 CVAppServices& GetAppServices()
 {
     return *g_services;

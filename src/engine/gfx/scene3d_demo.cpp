@@ -143,9 +143,9 @@ int CVDemoScene::Exit()
 
 // ---- CVDemoApp ----
 
-CVDemoApp::CVDemoApp() : m_clock(new FixedClock), m_app(new CVApp(*m_clock))
+CVDemoApp::CVDemoApp(CVAppServices* services) : m_clock(new FixedClock), m_app(new CVApp(*m_clock))
 {
-    SetAppServices(&Services());
+    SetAppServices(services ? services : &Services());
     SetFrameClockOverride(&kFixedStep);
 }
 

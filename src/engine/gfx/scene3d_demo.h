@@ -39,7 +39,8 @@ public:
 class CVDemoApp
 {
 public:
-    CVDemoApp();
+    // The engine frame's services: the graphics layer's unless given.
+    explicit CVDemoApp(CVAppServices* services = nullptr);
     ~CVDemoApp();
     CVDemoApp(const CVDemoApp&) = delete;
     CVDemoApp& operator=(const CVDemoApp&) = delete;
