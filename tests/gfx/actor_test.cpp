@@ -353,3 +353,33 @@ TEST_F(ActorTest, CameraDocumentCountsByFloat)
 }
 
 } // namespace
+
+namespace {
+
+// The engine exit step releases models before actors: live actors, their
+// particles' attachments and the camera go without touching a released model.
+TEST_F(ActorTest, ExitStepWithLiveActors)
+{
+    std::string data = std::string(OSTREVAN_BINARY_DIR) + "/windowsroot/";
+    SetDataRoot(data.c_str());
+    CVFileMgr::GetInstance().SetRootPath(data.c_str());
+    CVGfxAppServices services;
+    SetAppServices(&services);
+    {
+        CVApp app;
+        ASSERT_EQ(app.Init(nullptr, nullptr), 1);
+        CVActor* tank = CVActorMgr::GetInstance().Create("DEMO3D/tank.vpk", 0);
+        CVActorMgr::GetInstance().Create("DEMO3D/tank.vpk", 1)->userWord = 1;
+        ASSERT_NE(tank->model, nullptr);
+        CVCameraMgr::GetInstance().AddCamera();
+        CVActorMgr::GetInstance().StepAll();
+        app.Shutdown();
+        EXPECT_EQ(CVActorMgr::GetInstance().Count(-1), 0);
+        EXPECT_EQ(CVCameraMgr::GetInstance().GetCount(), 0);
+        EXPECT_EQ(CVModelMgr::GetInstance().GetCount(), 0);
+    }
+    SetAppServices(nullptr);
+    SetDataRoot("");
+}
+
+} // namespace

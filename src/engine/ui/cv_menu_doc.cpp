@@ -266,8 +266,12 @@ CVMenuBase* CVMenuMgr::CopyTree(CVMenuBase* source, CVMenuBase* parent)
 void CVMenuMgr::LoadMenuDocument(const CVPath& docPath, CVMenuBase* parent)
 {
     CVScript doc;
-    if (!doc.LoadText(docPath.GetString()))
-        return;
+    if (doc.LoadText(docPath.GetString()))
+        LoadMenuScript(doc, docPath.GetString(), parent);
+}
+
+void CVMenuMgr::LoadMenuScript(const CVScript& doc, const char* docName, CVMenuBase* parent)
+{
     struct Level
     {
         int kind, index;
@@ -295,7 +299,7 @@ void CVMenuMgr::LoadMenuDocument(const CVPath& docPath, CVMenuBase* parent)
         if (node.size() > kPathMax) {
             // A path past the engine string is never formed: the node is not there.
             std::fprintf(stderr, "VMenuMgr: %s: node path %s... longer than %zu characters, not read\n",
-                         docPath.GetString(), node.substr(0, 40).c_str(), kPathMax);
+                         docName, node.substr(0, 40).c_str(), kPathMax);
         } else {
             found = doc.FindElement((kind == KIND_COPY ? node : node + "/pos").c_str());
         }
@@ -410,8 +414,7 @@ void CVMenuMgr::LoadMenuDocument(const CVPath& docPath, CVMenuBase* parent)
         }
         // No deeper level is read: the node's children are skipped.
         if (!deepLogged) {
-            std::fprintf(stderr, "VMenuMgr: %s: nodes deeper than %d levels not read\n", docPath.GetString(),
-                         kLevels);
+            std::fprintf(stderr, "VMenuMgr: %s: nodes deeper than %d levels not read\n", docName, kLevels);
             deepLogged = true;
         }
         pop();

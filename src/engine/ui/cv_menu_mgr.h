@@ -78,6 +78,8 @@ public:
     CVMenuBase* CopyTree(CVMenuBase* source, CVMenuBase* parent);
     // Builds the document's trees under `parent` (or as top-level menus).
     void LoadMenuDocument(const CVPath& path, CVMenuBase* parent);
+    // The same from a document already read; `name` only labels log lines.
+    void LoadMenuScript(const class CVScript& doc, const char* name, CVMenuBase* parent);
 
     static void SetKeyReader(KeyReader reader);
     static int KeyReleased(int key);
