@@ -400,6 +400,11 @@ CVMenuWindow::CVMenuWindow()
     nodeKind = MENU_WINDOW;
 }
 
+CVMenuWindow::~CVMenuWindow()
+{
+    delete m_pSprite;
+}
+
 void CVMenuWindow::Release()
 {
     delete m_pSprite;
@@ -566,6 +571,11 @@ void CVMenuBtn::SetCaption(const char* t)
 }
 
 // ---- CVMenuText ----
+
+CVMenuText::~CVMenuText()
+{
+    delete digitSprite;
+}
 
 void CVMenuText::Release()
 {

@@ -130,6 +130,7 @@ class CVMenuWindow : public CVMenuBase
 {
 public:
     CVMenuWindow();
+    ~CVMenuWindow() override;
     void Release() override;
     void UpdateInput(int x, int y, int button) override;
     void Draw() override;
@@ -177,6 +178,7 @@ class CVMenuText : public CVMenuBase
 {
 public:
     CVMenuText() { nodeKind = MENU_TEXT; }
+    ~CVMenuText() override;
     void Release() override;
     void Draw() override;
     void SetTextColour(const CVColor& c) { textColour = c; }
