@@ -1,6 +1,8 @@
 // The ptcl tool: a dump of the demo burst, and emissions per frame.
 #include "support/pack_builder.h"
 
+#include "support/tool_run.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,19 +10,9 @@
 
 namespace {
 
-const std::string kBin = std::string(OSTREVAN_BINARY_DIR) + "/bin/ptcl";
-
 std::string Ptcl(const std::string& args)
 {
-    std::string out;
-    FILE* p = popen((kBin + " " + args + " 2>/dev/null").c_str(), "r");
-    char buf[4096];
-    size_t n;
-    while (p && (n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    if (p)
-        pclose(p);
-    return out;
+    return ovtest::RunTool("ptcl", args);
 }
 
 std::string File(const char* density, int limit)

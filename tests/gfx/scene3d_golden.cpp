@@ -61,25 +61,8 @@ protected:
         dev->LoadTextureMemory("fov_black", black.data(), int(black.size()), &dark, 0);
         dev->LoadTextureMemory("fov_white", white.data(), int(white.size()), &light, 0);
         ASSERT_TRUE(source && dark && light);
-        ASSERT_TRUE(vb.CreateVertices(0, 4, 0, true, false));
-        float* v = nullptr;
-        ASSERT_TRUE(vb.LockVertices(reinterpret_cast<void**>(&v)));
-        const float corners[4][4] = {{-1, 1, 0, 0}, {1, 1, 1, 0}, {1, -1, 1, 1}, {-1, -1, 0, 1}};
-        for (int i = 0; i < 4; ++i) {
-            float* p = v + i * 9;
-            p[0] = corners[i][0], p[1] = corners[i][1], p[2] = 0.5f;
-            p[3] = p[4] = p[5] = 0;
-            p[6] = corners[i][2], p[7] = corners[i][3];
-            uint32_t whiteColour = 0xFFFFFFFF;
-            std::memcpy(&p[8], &whiteColour, 4);
-        }
-        vb.UnlockVertices();
-        ASSERT_TRUE(vb.CreateIndices(6));
-        uint16_t* idx = nullptr;
-        ASSERT_TRUE(vb.LockIndices(reinterpret_cast<void**>(&idx), 0, 12));
-        const uint16_t order[6] = {0, 1, 2, 0, 2, 3};
-        std::memcpy(idx, order, sizeof order);
-        vb.UnlockIndices();
+        // A quad over the whole target, in clip space.
+        ASSERT_TRUE(MakeClipQuad(vb));
     }
     void TearDown() override
     {

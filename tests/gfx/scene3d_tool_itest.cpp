@@ -1,5 +1,7 @@
 // The scene3d tool: poses of the demo beacon (a 30-frame animation advanced
 // 0.4 key frames a step) and the headless demo pictures.
+#include "support/tool_run.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,19 +10,9 @@
 
 namespace {
 
-const std::string kBin = std::string(OSTREVAN_BINARY_DIR) + "/bin/scene3d";
-
 std::string Scene3d(const std::string& args)
 {
-    std::string out;
-    FILE* p = popen((kBin + " " + args + " 2>/dev/null").c_str(), "r");
-    char buf[4096];
-    size_t n;
-    while (p && (n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    if (p)
-        pclose(p);
-    return out;
+    return ovtest::RunTool("scene3d", args);
 }
 
 TEST(Scene3dTool, PoseWrapsOnStep76)

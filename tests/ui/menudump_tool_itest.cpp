@@ -1,6 +1,8 @@
 // The menudump tool: one line per node of a menu document, in walk order.
 #include "support/pack_builder.h"
 
+#include "support/tool_run.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,16 +12,7 @@ namespace {
 
 std::string MenuDump(const std::string& args)
 {
-    std::string out;
-    FILE* p =
-        popen((std::string(OSTREVAN_BINARY_DIR) + "/bin/menudump " + args + " 2>/dev/null").c_str(), "r");
-    char buf[4096];
-    size_t n;
-    while (p && (n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    if (p)
-        pclose(p);
-    return out;
+    return ovtest::RunTool("menudump", args);
 }
 
 TEST(MenuDumpTool, PrintsEveryNode)

@@ -29,14 +29,6 @@ CVMatrix44 RowNormalisedRotation(const CVMatrix44& w)
     return r;
 }
 
-CVMatrix44 Matrix33To44(const CVMatrix33& m)
-{
-    CVMatrix44 r;
-    for (int row = 0; row < 3; ++row)
-        r.at(row, 0) = m.row[row].x, r.at(row, 1) = m.row[row].y, r.at(row, 2) = m.row[row].z;
-    return r;
-}
-
 } // namespace
 
 CVFrameClock GetFrameClock()
@@ -182,7 +174,7 @@ void CVActorNode::UpdateWorldMatrix(const CVMatrix44& rootMatrix)
             CVMatrix33 basis;
             basis.SetDirection(dir, CVVector3(0, 1, 0));
             CVVector3 t = worldMatrix.GetTranslation();
-            worldMatrix = Matrix33To44(basis);
+            worldMatrix = basis.ToMatrix44();
             worldMatrix.m[12] = t.x, worldMatrix.m[13] = t.y, worldMatrix.m[14] = t.z;
         }
     }
@@ -326,7 +318,7 @@ int CVActor::Step(float)
 void CVActor::UpdateMatrices()
 {
     prevWorld = world;
-    rotationMatrix = Matrix33To44(rotation);
+    rotationMatrix = rotation.ToMatrix44();
     invRotationMatrix.SetRotationTransposed(rotationMatrix);
     world = MakeTranslateMatrix(-pivot.x, -pivot.y, -pivot.z)
                 .Multiply(MakeScaleMatrix(scale.x, scale.y, scale.z))

@@ -8,18 +8,6 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
-
-CVMatrix44 ToMatrix(const CVMatrix33& b)
-{
-    CVMatrix44 m;
-    for (int r = 0; r < 3; ++r)
-        m.at(r, 0) = b.row[r].x, m.at(r, 1) = b.row[r].y, m.at(r, 2) = b.row[r].z;
-    return m;
-}
-
-} // namespace
-
 // ---- CVCamPos ----
 
 CVVector3 CVCamPos::ToWorld(const CVVector3& point) const
@@ -84,7 +72,7 @@ CVMatrix33 CVCamera::Basis() const
 
 void CVCamera::Orbit(float ax, float ay, float az, int ownAxes)
 {
-    CVMatrix44 b = ToMatrix(Basis());
+    CVMatrix44 b = Basis().ToMatrix44();
     float d = target.world.Subtract(pos.world).Length();
     const CVMatrix44 rots[3] = {MakeRotationX(ax), MakeRotationY(ay), MakeRotationZ(az)};
     for (const CVMatrix44& r : rots)
@@ -131,7 +119,7 @@ void CVCamera::Move(float x, float y, float z, int worldAxes)
 {
     CVVector3 v(x, y, z);
     if (!worldAxes)
-        v = ToMatrix(Basis()).TransformCoord(v);
+        v = Basis().ToMatrix44().TransformCoord(v);
     pos.goal = pos.goal.Add(v), target.goal = target.goal.Add(v);
     pos.world = pos.goal, target.world = target.goal;
 }

@@ -96,10 +96,7 @@ CVMatrix44 BasisMatrix(const CVVector3& dir, const CVVector3& up)
 {
     CVMatrix33 b;
     b.SetDirection(dir, up);
-    CVMatrix44 m;
-    for (int r = 0; r < 3; ++r)
-        m.at(r, 0) = b.row[r].x, m.at(r, 1) = b.row[r].y, m.at(r, 2) = b.row[r].z;
-    return m;
+    return b.ToMatrix44();
 }
 
 // Angles (x, y, z) in degrees of a rotation built as Rx x Ry x Rz.
@@ -419,17 +416,21 @@ int CVParticleEmitter::Emit(CVParticleEmitterChip& r, float dt)
     int emittedNow = 0;
     for (bool first = true;; first = false) {
         bool emit = false;
-        // Modes 1 and 2 divide by the whole part of the density: below 1 they emit nothing.
-        const int whole = static_cast<int>(density);
+        // Modes 1 and 2 divide by the whole part of the density: below 1 they
+        // emit nothing. Values past the int range are held at its limit.
+        const int whole = density >= 2147483520.0f ? 2147483520
+                          : density >= 0.0f        ? static_cast<int>(density)
+                                                   : -1;
+        const int now = r.time >= 2147483520.0f ? 2147483520 : static_cast<int>(r.time);
         switch (spawnMode) {
         case 0:
-            emit = static_cast<int>(r.time) == whole;
+            emit = now == whole;
             break;
         case 1:
             emit = whole >= 1 && ov::CRand() % whole == 0;
             break;
         case 2:
-            emit = whole >= 1 && static_cast<int>(r.time) % whole == 0;
+            emit = whole >= 1 && now % whole == 0;
             break;
         case 3:
             if (first)

@@ -325,8 +325,12 @@ void CVMenuBase::FindLinks(CVMenuBase* root, const int* options, float weight, f
             float cosine = u.Dot(dirs[d]);
             if (!(cosine > threshold))
                 continue;
-            int score =
-                static_cast<int>(100.0f * ((500.0f - dist) / 500.0f * weight + (1.0f - weight) * cosine));
+            float raw = 100.0f * ((500.0f - dist) / 500.0f * weight + (1.0f - weight) * cosine);
+            // Far-off nodes score at the int limit instead of overflowing.
+            int score = !(raw == raw)    ? 0
+                        : raw <= -2.0e9f ? -2000000000
+                        : raw >= 2.0e9f  ? 2000000000
+                                         : int(raw);
             if (!(options && (opt & 8)) && cosine == 1.0f && c->nodeSize.x == nodeSize.x &&
                 c->nodeSize.y == nodeSize.y)
                 score += 10000;
@@ -617,16 +621,17 @@ void CVMenuText::SetText(const char* t)
         for (const char* c = text.GetString(); *c; ++c)
             breaks += *c == '\\' ? 1 : 0;
     lineBreaks = breaks;
-    const int sz = textSize, gap = lineGap;
-    const float along = static_cast<float>(n * sz / 2), across = static_cast<float>(sz + breaks * (sz + gap));
+    // 64-bit products: sizes come from documents and may be huge.
+    const int64_t sz = textSize, gap = lineGap, nl = n, bl = breaks, mc = maxChars;
+    const float along = static_cast<float>(nl * sz / 2), across = static_cast<float>(sz + bl * (sz + gap));
     const bool vertical = flags.GetBit(MENU_BIT_WIDE) != 0;
     nodeSize.x = vertical ? across : along;
     nodeSize.y = vertical ? along : across;
-    float h = alignH == 1   ? static_cast<float>((maxChars - n) * sz) / 4.0f
-              : alignH == 2 ? static_cast<float>((maxChars - n) * sz) / 2.0f
+    float h = alignH == 1   ? static_cast<float>((mc - nl) * sz) / 4.0f
+              : alignH == 2 ? static_cast<float>((mc - nl) * sz) / 2.0f
                             : 0.0f;
-    float v = alignV == 1   ? -static_cast<float>(sz * (breaks + 1) + breaks * gap) / 2.0f
-              : alignV == 2 ? -static_cast<float>(sz * (breaks + 1) + breaks * gap)
+    float v = alignV == 1   ? -static_cast<float>(sz * (bl + 1) + bl * gap) / 2.0f
+              : alignV == 2 ? -static_cast<float>(sz * (bl + 1) + bl * gap)
                             : 0.0f;
     positionOffset = vertical ? CVVector3(v, -h, 0) : CVVector3(h, v, 0);
     MarkChanged();
@@ -647,7 +652,7 @@ void CVMenuText::SetNumber(int value, int widthCode)
         return;
     text = buf;
     const int n = static_cast<int>(std::strlen(buf));
-    nodeSize.Set(static_cast<float>(n * textSize / 2), static_cast<float>(textSize), 0);
+    nodeSize.Set(static_cast<float>(int64_t(n) * textSize / 2), static_cast<float>(textSize), 0);
     MarkChanged();
 }
 
@@ -778,6 +783,14 @@ void CVMenuList::ScrollForward()
 }
 
 // ---- CVMenuClipList ----
+
+int CVMenuClipList::GetArea() const
+{
+    float area = rect.z * rect.w;
+    if (!(area == area))
+        return 0;
+    return area >= 2147483520.0f ? 2147483520 : area <= -2147483520.0f ? -2147483520 : static_cast<int>(area);
+}
 
 bool CVMenuClipList::Contains(const CVFloat4& r) const
 {

@@ -248,7 +248,8 @@ class CVMenuClipList : public CVListBase
 {
 public:
     CVMenuClipList() : CVListBase(-1) {}
-    int GetArea() const { return static_cast<int>(rect.z * rect.w); }
+    // Width x height, truncated; held at the int limit for huge rectangles.
+    int GetArea() const;
     bool Contains(const CVFloat4& r) const;
     // Against the manager's clip list: 0 when an entry there holds this one.
     int Accept(CVList& clipList);

@@ -13,6 +13,19 @@ constexpr int kLevels = 19;      // the loader's level stack
 constexpr size_t kPathMax = 127; // node paths live in 128-byte engine strings
 constexpr size_t kTextMax = 255; // texts and image names in 256-byte buffers
 
+// A document number as an int, towards zero; out-of-range values are held
+// at the int limits (and NaN is 0) instead of overflowing.
+int ToInt(float v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= 2147483520.0f)
+        return 2147483520;
+    if (v <= -2147483520.0f)
+        return -2147483520;
+    return static_cast<int>(v);
+}
+
 const char kKindNames[9][16] = {"Group", "Root", "Window", "Btn", "Text", "List", "SBar", "PBar", "Copy"};
 enum
 {
@@ -52,7 +65,7 @@ SpriteDef LookUpSprite(const CVScript& doc, float selector, int number)
     d.found = true;
     d.image = Bounded(e->GetString(0), key);
     d.width = e->GetFloat(0, 0), d.height = e->GetFloat(1, 0);
-    d.columns = static_cast<int>(e->GetFloat(2, 0)), d.rows = static_cast<int>(e->GetFloat(3, 0));
+    d.columns = ToInt(e->GetFloat(2, 0)), d.rows = ToInt(e->GetFloat(3, 0));
     d.srcX = e->GetFloat(4, -1), d.srcY = e->GetFloat(5, -1);
     d.srcW = e->GetFloat(6, d.width), d.srcH = e->GetFloat(7, d.height);
     if (d.srcX == -1 && d.srcY == -1)
@@ -102,35 +115,11 @@ CVMenuWindow* CVMenuMgr::CreateGroup(CVMenuBase* parent, const CVVector3& pos)
     return node;
 }
 
-CVMenuWindow* CVMenuMgr::CreateWindow(CVMenuBase* parent, const char* image, const CVVector3& pos,
-                                      const CVColor& colour, float width, float height, int columns, int rows,
-                                      float extra, float srcX, float srcY, float srcW, float srcH,
-                                      int srcOffset, int ownImage, const char* text)
+// The sprite, sizes and values windows and buttons share.
+static void SetUpWindow(CVMenuWindow* node, const char* image, const CVVector3& pos, const CVColor& colour,
+                        float width, float height, int columns, int rows, float extra, float srcX, float srcY,
+                        float srcW, float srcH, int srcOffset, int ownImage, const char* text)
 {
-    auto* node = new CVMenuWindow;
-    Attach(node, parent, MENU_WINDOW, pos);
-    node->m_pSprite = new CVSprite;
-    node->m_pSprite->Setup(
-        MakeSetup(image, pos, colour, width, height, columns, rows, srcX, srcY, srcW, srcH, ownImage == 0));
-    node->nodeSize.Set(width / static_cast<float>(Cells(columns)), height / static_cast<float>(Cells(rows)),
-                       0);
-    node->sizeCopy = node->nodeSize;
-    node->colour = colour;
-    node->extraValue = extra;
-    node->text = text ? text : "";
-    node->flags.SetBit(MENU_BIT_SPRITE_UPDATE, 1).SetBit(MENU_BIT_OWN_IMAGE, ownImage);
-    node->flags.SetBit(MENU_BIT_WIDE, srcOffset);
-    node->imageName = image ? image : "";
-    return node;
-}
-
-CVMenuBtn* CVMenuMgr::CreateButton(CVMenuBase* parent, int id, const char* image, const CVVector3& pos,
-                                   const CVColor& colour, float width, float height, int columns, int rows,
-                                   float extra, float srcX, float srcY, float srcW, float srcH, int srcOffset,
-                                   int ownImage, int notLinkable, const char* text)
-{
-    auto* node = new CVMenuBtn;
-    Attach(node, parent, MENU_BUTTON, pos);
     node->m_pSprite = new CVSprite;
     node->m_pSprite->Setup(
         MakeSetup(image, pos, colour, width, height, columns, rows, srcX, srcY, srcW, srcH, ownImage == 0));
@@ -141,8 +130,32 @@ CVMenuBtn* CVMenuMgr::CreateButton(CVMenuBase* parent, int id, const char* image
     node->extraValue = extra;
     node->text = text ? text : "";
     node->flags.SetBit(MENU_BIT_OWN_IMAGE, ownImage).SetBit(MENU_BIT_WIDE, srcOffset);
-    node->flags.SetBit(MENU_BIT_NOT_LINKABLE, notLinkable);
     node->imageName = image ? image : "";
+}
+
+CVMenuWindow* CVMenuMgr::CreateWindow(CVMenuBase* parent, const char* image, const CVVector3& pos,
+                                      const CVColor& colour, float width, float height, int columns, int rows,
+                                      float extra, float srcX, float srcY, float srcW, float srcH,
+                                      int srcOffset, int ownImage, const char* text)
+{
+    auto* node = new CVMenuWindow;
+    Attach(node, parent, MENU_WINDOW, pos);
+    SetUpWindow(node, image, pos, colour, width, height, columns, rows, extra, srcX, srcY, srcW, srcH,
+                srcOffset, ownImage, text);
+    node->flags.SetBit(MENU_BIT_SPRITE_UPDATE, 1);
+    return node;
+}
+
+CVMenuBtn* CVMenuMgr::CreateButton(CVMenuBase* parent, int id, const char* image, const CVVector3& pos,
+                                   const CVColor& colour, float width, float height, int columns, int rows,
+                                   float extra, float srcX, float srcY, float srcW, float srcH, int srcOffset,
+                                   int ownImage, int notLinkable, const char* text)
+{
+    auto* node = new CVMenuBtn;
+    Attach(node, parent, MENU_BUTTON, pos);
+    SetUpWindow(node, image, pos, colour, width, height, columns, rows, extra, srcX, srcY, srcW, srcH,
+                srcOffset, ownImage, text);
+    node->flags.SetBit(MENU_BIT_NOT_LINKABLE, notLinkable);
     node->id = id;
     return node;
 }
@@ -164,7 +177,7 @@ CVMenuText* CVMenuMgr::CreateText(CVMenuBase* parent, int font, int size, int ga
         .SetBit(MENU_BIT_SECOND, further)
         .SetBit(MENU_BIT_DIGITS, digits);
     node->imageName = image ? image : "";
-    node->nodeSize.Set(static_cast<float>(length * size), static_cast<float>(size), 0);
+    node->nodeSize.Set(static_cast<float>(int64_t(length) * size), static_cast<float>(size), 0);
     if (digits) {
         node->digitSprite = new CVSprite;
         node->digitSprite->Setup(MakeSetup(image, pos, CVColor{255, 255, 255, 255}, 6.0f * float(size),
@@ -331,34 +344,33 @@ void CVMenuMgr::LoadMenuScript(const CVScript& doc, const char* docName, CVMenuB
             break;
         case 2: {
             float selector = f("/sprite", 0, 0);
-            SpriteDef d = LookUpSprite(doc, selector, static_cast<int>(f("/sprite", 1, 0)));
+            SpriteDef d = LookUpSprite(doc, selector, ToInt(f("/sprite", 1, 0)));
             std::string t = text("/text");
             CVMenuWindow* w =
                 CreateWindow(inEffect, selector == 1.0f ? d.image.c_str() : "", pos, white, d.width, d.height,
                              d.columns, d.rows, 0, d.srcX, d.srcY, d.srcW, d.srcH, d.srcOffset, 1, t.c_str());
             w->imageName = d.image.c_str();
-            w->SetState(static_cast<int>(f("/sprite", 2, 0)), 0);
+            w->SetState(ToInt(f("/sprite", 2, 0)), 0);
             w->m_pSprite->ClearAnims();
             for (int i = 0;; ++i) {
                 char key[32];
                 std::snprintf(key, sizeof key, "/anim#%d", i);
                 if (!doc.FindElement((node + key).c_str()))
                     break;
-                w->m_pSprite->AddAnim(static_cast<int>(f(key, 0, 0)), static_cast<int>(f(key, 1, 0)),
-                                      f(key, 2, 0), f(key, 3, 0) == 1.0f ? -1 : 1,
-                                      static_cast<int>(f(key, 4, -1)));
+                w->m_pSprite->AddAnim(ToInt(f(key, 0, 0)), ToInt(f(key, 1, 0)), f(key, 2, 0),
+                                      f(key, 3, 0) == 1.0f ? -1 : 1, ToInt(f(key, 4, -1)));
             }
             current = w;
             break;
         }
         case 3: {
-            int id = static_cast<int>(f("/id", 0, 0));
+            int id = ToInt(f("/id", 0, 0));
             float selector = f("/sprite", 0, 0);
-            SpriteDef d = LookUpSprite(doc, selector, static_cast<int>(f("/sprite", 1, 0)));
+            SpriteDef d = LookUpSprite(doc, selector, ToInt(f("/sprite", 1, 0)));
             static const float stateDefaults[5] = {0, 1, 2, 3, 1};
             int frames[5];
             for (int i = 0; i < 5; ++i)
-                frames[i] = static_cast<int>(f("/state", i, stateDefaults[i]));
+                frames[i] = ToInt(f("/state", i, stateDefaults[i]));
             int notLinkable = f("/link", 0, 1) == 0.0f ? 1 : 0;
             std::string t = text("/text");
             CVMenuBtn* b = CreateButton(inEffect, id, selector == 1.0f ? d.image.c_str() : "", pos, white,
@@ -366,7 +378,7 @@ void CVMenuMgr::LoadMenuScript(const CVScript& doc, const char* docName, CVMenuB
                                         d.srcH, d.srcOffset, 1, notLinkable, t.c_str());
             b->imageName = d.image.c_str();
             std::memcpy(b->stateFrames, frames, sizeof frames);
-            b->SetState(static_cast<int>(f("/sprite", 2, 0)), 0);
+            b->SetState(ToInt(f("/sprite", 2, 0)), 0);
             current = b;
             break;
         }
@@ -374,19 +386,17 @@ void CVMenuMgr::LoadMenuScript(const CVScript& doc, const char* docName, CVMenuB
             float selector = f("/sprite", 0, -1);
             SpriteDef d;
             if (selector != -1.0f)
-                d = LookUpSprite(doc, selector, static_cast<int>(f("/sprite", 1, 0)));
+                d = LookUpSprite(doc, selector, ToInt(f("/sprite", 1, 0)));
             std::string t = text("/text");
-            current = CreateText(inEffect, static_cast<int>(f("/font", 0, 0)),
-                                 static_cast<int>(f("/size", 0, 12)), static_cast<int>(f("/size", 1, 0)),
-                                 t.c_str(), pos, static_cast<int>(f("/col", 0, 0)),
-                                 static_cast<int>(f("/text", 0, 0)), static_cast<int>(f("/align", 0, 0)),
-                                 static_cast<int>(f("/align", 1, 0)), static_cast<int>(f("/vert", 0, 0)), 0,
-                                 d.found ? 1 : 0, selector == 1.0f ? d.image.c_str() : "");
+            current = CreateText(inEffect, ToInt(f("/font", 0, 0)), ToInt(f("/size", 0, 12)),
+                                 ToInt(f("/size", 1, 0)), t.c_str(), pos, ToInt(f("/col", 0, 0)),
+                                 ToInt(f("/text", 0, 0)), ToInt(f("/align", 0, 0)), ToInt(f("/align", 1, 0)),
+                                 ToInt(f("/vert", 0, 0)), 0, d.found ? 1 : 0,
+                                 selector == 1.0f ? d.image.c_str() : "");
             break;
         }
         case 5:
-            current = CreateList(inEffect, pos, static_cast<int>(f("/size_y", 0, 0)),
-                                 static_cast<int>(f("/data_max", 0, 0)));
+            current = CreateList(inEffect, pos, ToInt(f("/size_y", 0, 0)), ToInt(f("/data_max", 0, 0)));
             break;
         case 6:
             current = CreateScrollBar(inEffect, pos);
@@ -395,13 +405,13 @@ void CVMenuMgr::LoadMenuScript(const CVScript& doc, const char* docName, CVMenuB
             current = CreateProgressBar(inEffect, pos);
             break;
         default: { // Copy
-            int n = static_cast<int>(doc.GetFloat(node.c_str(), 0, 0));
+            int n = ToInt(doc.GetFloat(node.c_str(), 0, 0));
             CVMenuBase* source = inEffect ? inEffect->GetChild(-1, n) : GetMenuAt(n);
             if (CVMenuBase* copy = CopyTree(source, inEffect)) {
                 copy->position = copy->position.Add(CVVector3(doc.GetFloat(node.c_str(), 1, 0),
                                                               doc.GetFloat(node.c_str(), 2, 0),
                                                               doc.GetFloat(node.c_str(), 3, 0)));
-                int offset = static_cast<int>(doc.GetFloat(node.c_str(), 4, -1));
+                int offset = ToInt(doc.GetFloat(node.c_str(), 4, -1));
                 copy->AddIdOffset(offset == -1 ? deepest.index + 1 : offset);
             }
             deepest.index += 1;

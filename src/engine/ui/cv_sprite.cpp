@@ -57,7 +57,7 @@ void CVSprite::SetImage(const char* path)
 
 void CVSprite::SetFrame(int n)
 {
-    if (n < columns * rows)
+    if (n < int64_t(columns) * rows)
         frame = n;
 }
 
