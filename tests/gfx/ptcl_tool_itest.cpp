@@ -12,7 +12,8 @@ namespace {
 
 std::string Ptcl(const std::string& args)
 {
-    return ovtest::RunTool("ptcl", args);
+    int status = 0;
+    return ov::test::RunBuiltTool("ptcl " + args, status, false);
 }
 
 std::string File(const char* density, int limit)

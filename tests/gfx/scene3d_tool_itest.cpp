@@ -12,7 +12,8 @@ namespace {
 
 std::string Scene3d(const std::string& args)
 {
-    return ovtest::RunTool("scene3d", args);
+    int status = 0;
+    return ov::test::RunBuiltTool("scene3d " + args, status, false);
 }
 
 TEST(Scene3dTool, PoseWrapsOnStep76)

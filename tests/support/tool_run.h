@@ -1,11 +1,25 @@
-// Runs one of the build's command-line tools (bin/<tool>) and returns what it
-// wrote to stdout; its stderr is dropped.
+// Runs a program of the build's bin folder through the shell and returns
+// what it printed on standard output (and standard error unless told not to).
 #pragma once
 
+#include <cstdio>
 #include <string>
+#include <sys/wait.h>
 
-namespace ovtest {
+namespace ov::test {
 
-std::string RunTool(const std::string& tool, const std::string& args);
+inline std::string RunBuiltTool(const std::string& commandLine, int& status, bool withErrors = true)
+{
+    std::string cmd =
+        std::string(OSTREVAN_BINARY_DIR) + "/bin/" + commandLine + (withErrors ? " 2>&1" : " 2>/dev/null");
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[4096];
+    size_t n;
+    while (p && (n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    status = p ? WEXITSTATUS(pclose(p)) : -1;
+    return out;
+}
 
-} // namespace ovtest
+} // namespace ov::test

@@ -12,7 +12,8 @@ namespace {
 
 std::string MenuDump(const std::string& args)
 {
-    return ovtest::RunTool("menudump", args);
+    int status = 0;
+    return ov::test::RunBuiltTool("menudump " + args, status, false);
 }
 
 TEST(MenuDumpTool, PrintsEveryNode)
