@@ -8,6 +8,7 @@
 #include "engine/ui/cv_font.h"
 #include "engine/ui/cv_menu_mgr.h"
 #include "engine/ui/cv_sprite.h"
+#include "engine/ui/ui_math.h"
 
 #include <cmath>
 #include <cstdio>
@@ -786,10 +787,7 @@ void CVMenuList::ScrollForward()
 
 int CVMenuClipList::GetArea() const
 {
-    float area = rect.z * rect.w;
-    if (!(area == area))
-        return 0;
-    return area >= 2147483520.0f ? 2147483520 : area <= -2147483520.0f ? -2147483520 : static_cast<int>(area);
+    return UITruncate(rect.z * rect.w);
 }
 
 bool CVMenuClipList::Contains(const CVFloat4& r) const

@@ -2,6 +2,7 @@
 #include "engine/core/cv_script.h"
 #include "engine/ui/cv_menu_mgr.h"
 #include "engine/ui/cv_sprite.h"
+#include "engine/ui/ui_math.h"
 
 #include <cstdio>
 #include <cstring>
@@ -12,19 +13,6 @@ namespace {
 constexpr int kLevels = 19;      // the loader's level stack
 constexpr size_t kPathMax = 127; // node paths live in 128-byte engine strings
 constexpr size_t kTextMax = 255; // texts and image names in 256-byte buffers
-
-// A document number as an int, towards zero; out-of-range values are held
-// at the int limits (and NaN is 0) instead of overflowing.
-int ToInt(float v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483520.0f)
-        return 2147483520;
-    if (v <= -2147483520.0f)
-        return -2147483520;
-    return static_cast<int>(v);
-}
 
 const char kKindNames[9][16] = {"Group", "Root", "Window", "Btn", "Text", "List", "SBar", "PBar", "Copy"};
 enum
@@ -65,7 +53,7 @@ SpriteDef LookUpSprite(const CVScript& doc, float selector, int number)
     d.found = true;
     d.image = Bounded(e->GetString(0), key);
     d.width = e->GetFloat(0, 0), d.height = e->GetFloat(1, 0);
-    d.columns = ToInt(e->GetFloat(2, 0)), d.rows = ToInt(e->GetFloat(3, 0));
+    d.columns = UITruncate(e->GetFloat(2, 0)), d.rows = UITruncate(e->GetFloat(3, 0));
     d.srcX = e->GetFloat(4, -1), d.srcY = e->GetFloat(5, -1);
     d.srcW = e->GetFloat(6, d.width), d.srcH = e->GetFloat(7, d.height);
     if (d.srcX == -1 && d.srcY == -1)
@@ -344,33 +332,33 @@ void CVMenuMgr::LoadMenuScript(const CVScript& doc, const char* docName, CVMenuB
             break;
         case 2: {
             float selector = f("/sprite", 0, 0);
-            SpriteDef d = LookUpSprite(doc, selector, ToInt(f("/sprite", 1, 0)));
+            SpriteDef d = LookUpSprite(doc, selector, UITruncate(f("/sprite", 1, 0)));
             std::string t = text("/text");
             CVMenuWindow* w =
                 CreateWindow(inEffect, selector == 1.0f ? d.image.c_str() : "", pos, white, d.width, d.height,
                              d.columns, d.rows, 0, d.srcX, d.srcY, d.srcW, d.srcH, d.srcOffset, 1, t.c_str());
             w->imageName = d.image.c_str();
-            w->SetState(ToInt(f("/sprite", 2, 0)), 0);
+            w->SetState(UITruncate(f("/sprite", 2, 0)), 0);
             w->m_pSprite->ClearAnims();
             for (int i = 0;; ++i) {
                 char key[32];
                 std::snprintf(key, sizeof key, "/anim#%d", i);
                 if (!doc.FindElement((node + key).c_str()))
                     break;
-                w->m_pSprite->AddAnim(ToInt(f(key, 0, 0)), ToInt(f(key, 1, 0)), f(key, 2, 0),
-                                      f(key, 3, 0) == 1.0f ? -1 : 1, ToInt(f(key, 4, -1)));
+                w->m_pSprite->AddAnim(UITruncate(f(key, 0, 0)), UITruncate(f(key, 1, 0)), f(key, 2, 0),
+                                      f(key, 3, 0) == 1.0f ? -1 : 1, UITruncate(f(key, 4, -1)));
             }
             current = w;
             break;
         }
         case 3: {
-            int id = ToInt(f("/id", 0, 0));
+            int id = UITruncate(f("/id", 0, 0));
             float selector = f("/sprite", 0, 0);
-            SpriteDef d = LookUpSprite(doc, selector, ToInt(f("/sprite", 1, 0)));
+            SpriteDef d = LookUpSprite(doc, selector, UITruncate(f("/sprite", 1, 0)));
             static const float stateDefaults[5] = {0, 1, 2, 3, 1};
             int frames[5];
             for (int i = 0; i < 5; ++i)
-                frames[i] = ToInt(f("/state", i, stateDefaults[i]));
+                frames[i] = UITruncate(f("/state", i, stateDefaults[i]));
             int notLinkable = f("/link", 0, 1) == 0.0f ? 1 : 0;
             std::string t = text("/text");
             CVMenuBtn* b = CreateButton(inEffect, id, selector == 1.0f ? d.image.c_str() : "", pos, white,
@@ -378,7 +366,7 @@ void CVMenuMgr::LoadMenuScript(const CVScript& doc, const char* docName, CVMenuB
                                         d.srcH, d.srcOffset, 1, notLinkable, t.c_str());
             b->imageName = d.image.c_str();
             std::memcpy(b->stateFrames, frames, sizeof frames);
-            b->SetState(ToInt(f("/sprite", 2, 0)), 0);
+            b->SetState(UITruncate(f("/sprite", 2, 0)), 0);
             current = b;
             break;
         }
@@ -386,17 +374,18 @@ void CVMenuMgr::LoadMenuScript(const CVScript& doc, const char* docName, CVMenuB
             float selector = f("/sprite", 0, -1);
             SpriteDef d;
             if (selector != -1.0f)
-                d = LookUpSprite(doc, selector, ToInt(f("/sprite", 1, 0)));
+                d = LookUpSprite(doc, selector, UITruncate(f("/sprite", 1, 0)));
             std::string t = text("/text");
-            current = CreateText(inEffect, ToInt(f("/font", 0, 0)), ToInt(f("/size", 0, 12)),
-                                 ToInt(f("/size", 1, 0)), t.c_str(), pos, ToInt(f("/col", 0, 0)),
-                                 ToInt(f("/text", 0, 0)), ToInt(f("/align", 0, 0)), ToInt(f("/align", 1, 0)),
-                                 ToInt(f("/vert", 0, 0)), 0, d.found ? 1 : 0,
-                                 selector == 1.0f ? d.image.c_str() : "");
+            current = CreateText(inEffect, UITruncate(f("/font", 0, 0)), UITruncate(f("/size", 0, 12)),
+                                 UITruncate(f("/size", 1, 0)), t.c_str(), pos, UITruncate(f("/col", 0, 0)),
+                                 UITruncate(f("/text", 0, 0)), UITruncate(f("/align", 0, 0)),
+                                 UITruncate(f("/align", 1, 0)), UITruncate(f("/vert", 0, 0)), 0,
+                                 d.found ? 1 : 0, selector == 1.0f ? d.image.c_str() : "");
             break;
         }
         case 5:
-            current = CreateList(inEffect, pos, ToInt(f("/size_y", 0, 0)), ToInt(f("/data_max", 0, 0)));
+            current =
+                CreateList(inEffect, pos, UITruncate(f("/size_y", 0, 0)), UITruncate(f("/data_max", 0, 0)));
             break;
         case 6:
             current = CreateScrollBar(inEffect, pos);
@@ -405,13 +394,13 @@ void CVMenuMgr::LoadMenuScript(const CVScript& doc, const char* docName, CVMenuB
             current = CreateProgressBar(inEffect, pos);
             break;
         default: { // Copy
-            int n = ToInt(doc.GetFloat(node.c_str(), 0, 0));
+            int n = UITruncate(doc.GetFloat(node.c_str(), 0, 0));
             CVMenuBase* source = inEffect ? inEffect->GetChild(-1, n) : GetMenuAt(n);
             if (CVMenuBase* copy = CopyTree(source, inEffect)) {
                 copy->position = copy->position.Add(CVVector3(doc.GetFloat(node.c_str(), 1, 0),
                                                               doc.GetFloat(node.c_str(), 2, 0),
                                                               doc.GetFloat(node.c_str(), 3, 0)));
-                int offset = ToInt(doc.GetFloat(node.c_str(), 4, -1));
+                int offset = UITruncate(doc.GetFloat(node.c_str(), 4, -1));
                 copy->AddIdOffset(offset == -1 ? deepest.index + 1 : offset);
             }
             deepest.index += 1;
