@@ -1,4 +1,3 @@
-#include "engine/core/engine_managers.h"
 #include "engine/core/engine_scene.h"
 #include "engine/core/res_mgr.h"
 
@@ -184,14 +183,6 @@ TEST(CVApp, SoundHooks)
     EXPECT_EQ(CVApp::PlaySoundHook(3, 0x101), 3001); // the flag is cut to 8 bits
     EXPECT_EQ(CVApp::StopSoundHook(41), 42);
     CVApp::SetSoundHooks(nullptr, nullptr);
-}
-
-TEST(EngineManagers, SingleInstancesInTheirConstructedState)
-{
-    EXPECT_EQ(&CVParticleMgr::GetInstance(), &CVParticleMgr::GetInstance());
-    EXPECT_EQ(CVParticleMgr::GetInstance().m_value, 600.0f);
-    EXPECT_EQ(CVCameraMgr::GetInstance().m_cameras.GetCount(), 0);
-    EXPECT_EQ(CVActorMgr::GetInstance().m_word, 0u);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/gfx/screen_size.h"
+#include "engine/gfx/vx_vbuffer.h"
 #include "host/d3d9/d3d9.h"
 #include "host/d3d9/image_codec.h"
 #include "platform/draw/draw_device_body.h"
@@ -77,4 +78,30 @@ inline std::vector<uint8_t> MakePng(int w, int h, uint8_t r, uint8_t g, uint8_t 
     for (size_t i = 0; i < rgba.size(); i += 4)
         rgba[i] = r, rgba[i + 1] = g, rgba[i + 2] = b, rgba[i + 3] = a;
     return HostEncodePngRgba(w, h, rgba.data());
+}
+
+// Fills a vertex buffer with a quad over the whole target in clip space
+// (texture coordinates 0..1, white) and its six indices; false on failure.
+inline bool MakeClipQuad(VXVBuffer& vb)
+{
+    float* v = nullptr;
+    if (!vb.CreateVertices(0, 4, 0, true, false) || !vb.LockVertices(reinterpret_cast<void**>(&v)))
+        return false;
+    const float corners[4][4] = {{-1, 1, 0, 0}, {1, 1, 1, 0}, {1, -1, 1, 1}, {-1, -1, 0, 1}};
+    for (int i = 0; i < 4; ++i) {
+        float* p = v + i * 9;
+        p[0] = corners[i][0], p[1] = corners[i][1], p[2] = 0.5f;
+        p[3] = p[4] = p[5] = 0;
+        p[6] = corners[i][2], p[7] = corners[i][3];
+        uint32_t white = 0xFFFFFFFF;
+        std::memcpy(&p[8], &white, 4);
+    }
+    vb.UnlockVertices();
+    uint16_t* idx = nullptr;
+    if (!vb.CreateIndices(6) || !vb.LockIndices(reinterpret_cast<void**>(&idx), 0, 12))
+        return false;
+    const uint16_t order[6] = {0, 1, 2, 0, 2, 3};
+    std::memcpy(idx, order, sizeof order);
+    vb.UnlockIndices();
+    return true;
 }

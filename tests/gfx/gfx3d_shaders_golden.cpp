@@ -27,25 +27,7 @@ protected:
         dev->LoadTextureMemory("quad", png.data(), int(png.size()), &tex, 0);
         ASSERT_NE(tex, nullptr);
         // A quad over the whole target, in clip space.
-        ASSERT_TRUE(vb.CreateVertices(0, 4, 0, true, false));
-        float* v = nullptr;
-        ASSERT_TRUE(vb.LockVertices(reinterpret_cast<void**>(&v)));
-        const float corners[4][4] = {{-1, 1, 0, 0}, {1, 1, 1, 0}, {1, -1, 1, 1}, {-1, -1, 0, 1}};
-        for (int i = 0; i < 4; ++i) {
-            float* p = v + i * 9;
-            p[0] = corners[i][0], p[1] = corners[i][1], p[2] = 0.5f;
-            p[3] = p[4] = p[5] = 0;
-            p[6] = corners[i][2], p[7] = corners[i][3];
-            uint32_t white = 0xFFFFFFFF;
-            std::memcpy(&p[8], &white, 4);
-        }
-        vb.UnlockVertices();
-        ASSERT_TRUE(vb.CreateIndices(6));
-        uint16_t* idx = nullptr;
-        ASSERT_TRUE(vb.LockIndices(reinterpret_cast<void**>(&idx), 0, 12));
-        const uint16_t order[6] = {0, 1, 2, 0, 2, 3};
-        std::memcpy(idx, order, sizeof order);
-        vb.UnlockIndices();
+        ASSERT_TRUE(MakeClipQuad(vb));
     }
     void TearDown() override
     {
@@ -83,13 +65,6 @@ protected:
                 return false;
         return true;
     }
-    // The pixel at the middle of the 4 x 4 block of a 480 x 270 grid cell.
-    static std::array<int, 3> At(const std::vector<uint8_t>& img, int x, int y)
-    {
-        const size_t fx = size_t(x) * 4 + 2, fy = size_t(y) * 4 + 2;
-        const uint8_t* p = &img[(fy * GOLDEN_WIDTH + fx) * 4];
-        return {p[0], p[1], p[2]};
-    }
 
     DrawDeviceScope scope{HostD3DBackend::OpenGL};
     CDrawDevice* dev = nullptr;
@@ -101,22 +76,22 @@ TEST_F(BuiltinShaders, DefaultPointAndLinearPasses)
 {
     // Just left of and above the middle: the red texel's quarter.
     auto point = Draw(kEffectSysDefault, 0);
-    EXPECT_EQ(At(point, 230, 125), (std::array<int, 3>{255, 0, 0}));
-    EXPECT_EQ(At(point, 400, 240), (std::array<int, 3>{255, 255, 255}));
+    EXPECT_EQ(GoldenProbe(point, 230, 125), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(GoldenProbe(point, 400, 240), (std::array<int, 3>{255, 255, 255}));
     auto linear = Draw(kEffectSysDefault, 1);
-    auto mixed = At(linear, 230, 125);
+    auto mixed = GoldenProbe(linear, 230, 125);
     EXPECT_LT(mixed[0], 230);
     EXPECT_GT(mixed[1] + mixed[2], 60);
     // Texel centres are exact either way.
-    EXPECT_TRUE(Near(At(linear, 120, 67), {255, 0, 0}));
+    EXPECT_TRUE(Near(GoldenProbe(linear, 120, 67), {255, 0, 0}));
 }
 
 TEST_F(BuiltinShaders, FontPassesPositionsThrough)
 {
     auto img = Draw(kEffectSysFont, 0);
-    EXPECT_TRUE(Near(At(img, 120, 67), {255, 0, 0}));
-    EXPECT_TRUE(Near(At(img, 360, 67), {0, 255, 0}));
-    auto mixed = At(img, 230, 125);
+    EXPECT_TRUE(Near(GoldenProbe(img, 120, 67), {255, 0, 0}));
+    EXPECT_TRUE(Near(GoldenProbe(img, 360, 67), {0, 255, 0}));
+    auto mixed = GoldenProbe(img, 230, 125);
     EXPECT_LT(mixed[0], 230);
 }
 

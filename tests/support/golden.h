@@ -6,6 +6,7 @@
 // <build>/golden_out/; OSTREVAN_UPDATE_GOLDEN=1 rewrites the golden.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,6 +22,15 @@ constexpr int GOLDEN_NOISY_PER_10000 = 5;
 
 // The back buffer as 1920x1080 RGBA, rows top-down.
 std::vector<uint8_t> GoldenReadBack();
+
+// RGB of a read-back image at cell (x, y) of a 480 x 270 grid: the pixel in
+// the middle of that cell's 4 x 4 block, for tests that probe a few places.
+inline std::array<int, 3> GoldenProbe(const std::vector<uint8_t>& img, int x, int y)
+{
+    const size_t fx = size_t(x) * 4 + 2, fy = size_t(y) * 4 + 2;
+    const uint8_t* p = &img[(fy * GOLDEN_WIDTH + fx) * 4];
+    return {p[0], p[1], p[2]};
+}
 
 struct GoldenResult
 {

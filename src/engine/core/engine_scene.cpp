@@ -1,6 +1,5 @@
 #include "engine/core/engine_scene.h"
 
-#include "engine/core/engine_managers.h"
 #include "engine/core/input_mgr.h"
 #include "engine/core/res_mgr.h"
 
@@ -17,6 +16,13 @@ CVStopSoundHook g_stopSound = nullptr;
 void SetAppServices(CVAppServices* services)
 {
     g_services = services != nullptr ? services : &g_noServices;
+}
+
+void RestartFrameTimer()
+{
+    if (g_currentApp != nullptr) {
+        g_currentApp->RestartTimer();
+    }
 }
 
 CVAppServices& GetAppServices()
@@ -246,7 +252,7 @@ void CVSceneMgr::ReleaseAll()
     m_requested = -1;
     m_previousBase = -1;
     m_handOver = nullptr;
-    ReleaseManagedGroup(m_scenes, -1);
+    m_scenes.RemoveAll(-1);
 }
 
 // ---- CVApp ----
@@ -322,9 +328,9 @@ void CVApp::Shutdown()
     services.ReleaseMenus();
     services.ReleaseLights();
     services.ReleaseModels();
-    ReleaseManagedGroup(CVActorMgr::GetInstance().m_actors, -1);
-    ReleaseManagedGroup(CVCameraMgr::GetInstance().m_cameras, -1);
-    ReleaseManagedGroup(CVSpriteMgr::GetInstance().m_sprites, -1);
+    services.ReleaseActors();
+    services.ReleaseCameras();
+    services.ReleaseSprites();
     services.ReleaseMaterials();
     services.ReleaseTextures();
     services.ReleaseFonts();

@@ -142,6 +142,9 @@ public:
     virtual void ReleaseMenus() {}
     virtual void ReleaseLights() {}
     virtual void ReleaseModels() {}
+    virtual void ReleaseActors() {}
+    virtual void ReleaseCameras() {}
+    virtual void ReleaseSprites() {}
     virtual void ReleaseMaterials() {}
     virtual void ReleaseTextures() {}
     virtual void ReleaseFonts() {}
@@ -149,6 +152,8 @@ public:
 };
 
 void SetAppServices(CVAppServices* services);
+// Restarts the running application's frame timing (nothing without one).
+void RestartFrameTimer();
 CVAppServices& GetAppServices();
 
 using CVPlaySoundHook = int (*)(int32_t effect, uint8_t flag);
@@ -183,6 +188,8 @@ public:
     void SetFlags(uint32_t flags) { m_flags = flags; }
 
     static CVApp* GetCurrent();
+    // The next frame's step is measured from now.
+    void RestartTimer() { m_lastFrameTime = m_frameTime = m_clock.MultimediaTime(); }
     static void SetSoundHooks(CVPlaySoundHook play, CVStopSoundHook stop);
     static int PlaySoundHook(int32_t effect, int32_t flag);
     static int StopSoundHook(intptr_t handle);

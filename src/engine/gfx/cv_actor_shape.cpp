@@ -3,6 +3,7 @@
 
 #include "engine/gfx/cv_light.h"
 #include "engine/gfx/cv_node.h"
+#include "engine/gfx/cv_renderer.h"
 #include "engine/gfx/cv_screen.h"
 #include "engine/gfx/cv_shader_mgr.h"
 
@@ -26,7 +27,6 @@ void CVActorShape::Draw(int, const CVRendState& state)
         shape->vbuffer.UnlockSourceIndices();
     }
     screen.SetMaterialTexture(shape->material);
-    // The default renderer keeps the mark; until it lands, the mesh draw state does.
-    GetMeshDrawState().lastMark = state.groupMark != 0;
+    CVRendererDefault::GetInstance().lastMark = state.groupMark;
     shape->vbuffer.Draw();
 }

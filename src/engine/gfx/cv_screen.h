@@ -41,10 +41,13 @@ public:
     virtual void Init() {}
     virtual void Release() {}
     virtual void Update() {}
-    virtual void Draw() {}
+    // Every actor, opaque objects first, then translucent ones.
+    virtual void Draw();
     virtual void DrawPostEffect() {}
-    virtual int ShouldDraw(const CVRendState&, CVActorNode*) { return 1; }
-    virtual void DrawObject(const CVRendState&, CVActorShape*) {}
+    // Whether the node belongs to the render state's pass.
+    virtual int ShouldDraw(const CVRendState& state, CVActorNode* node);
+    // Hands one shape's parameters to its shader.
+    virtual void DrawObject(const CVRendState& state, CVActorShape* shape);
 };
 
 struct CVViewRecord
@@ -125,7 +128,7 @@ private:
 
 // The graphics layer's steps of the engine frame: the 3D frame around the
 // scene draw, the key-pool reset at each scene start and the release of the
-// light, model, material and texture lists at exit. Layers above derive
+// light, model, actor, camera, material and texture lists at exit. Layers above derive
 // from it to add their own steps.
 class CVGfxAppServices : public CVAppServices
 {
@@ -135,6 +138,8 @@ public:
     void ResetCurvePools() override;
     void ReleaseLights() override;
     void ReleaseModels() override;
+    void ReleaseActors() override;
+    void ReleaseCameras() override;
     void ReleaseMaterials() override;
     void ReleaseTextures() override;
 };

@@ -2,6 +2,8 @@
 // decoded by the draw device.
 #include "engine/gfx/cv_texture.h"
 
+#include "engine/core/cv_math.h"
+
 #include "engine/core/res_mgr.h"
 #include "engine/gfx/draw_device.h"
 #include "engine/gfx/draw_surface.h"
@@ -121,4 +123,20 @@ void CVTextureMgr::Release(CVTexture* texture)
 {
     if (texture && texture->DropRef() == 0)
         texture->Release();
+}
+
+namespace {
+CVTexture::DrawHook g_textureDrawHook = nullptr;
+}
+
+void CVTexture::SetDrawHook(DrawHook hook)
+{
+    g_textureDrawHook = hook;
+}
+
+void CVTexture::Draw(float x, float y, float w, float h, const CVColor&, int, int blend, int, float u,
+                     float v, float uw, float vh) const
+{
+    if (g_textureDrawHook)
+        g_textureDrawHook(this, x, y, w, h, u, v, uw, vh, blend);
 }

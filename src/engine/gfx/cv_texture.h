@@ -26,7 +26,13 @@ public:
     int CreateFromMemory(const void* data, size_t size, const CVPath& resourcePath, int extra);
     // A 1920 x 1080 render target whatever size is named.
     int CreateRenderTarget(int flag);
-    void Draw() {}
+    // Draws a part of the image as a screen rectangle. Nothing is drawn on
+    // this platform; a hook set for tests sees every call.
+    void Draw(float x, float y, float w, float h, const struct CVColor& colour, int unusedA, int blend,
+              int unusedB, float u, float v, float uw, float vh) const;
+    using DrawHook = void (*)(const CVTexture* texture, float x, float y, float w, float h, float u, float v,
+                              float uw, float vh, int blend);
+    static void SetDrawHook(DrawHook hook);
     int GetWidth() const;
     int GetHeight() const;
 

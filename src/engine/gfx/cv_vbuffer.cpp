@@ -1,6 +1,8 @@
 // Model shape vertex buffers and the engine shader object.
 #include "engine/gfx/cv_vbuffer.h"
 
+#include "engine/gfx/cv_renderer.h"
+
 #include "engine/gfx/c_shader.h"
 #include "engine/gfx/cv_texture.h"
 #include "engine/gfx/mesh_queue.h"
@@ -12,12 +14,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-
-CVMeshDrawState& GetMeshDrawState()
-{
-    static CVMeshDrawState state;
-    return state;
-}
 
 namespace {
 uint32_t swap32(uint32_t v)
@@ -190,7 +186,7 @@ void CVVBuffer::Draw()
     float world[16];
     sh.GetWorldMatrix(world);
     PackedColor color;
-    if (GetMeshDrawState().lastMark) {
+    if (CVRendererDefault::GetInstance().lastMark) {
         // Marked actors drawn again: black, flattened onto the plane y = 0.06.
         color = DrawColorFromBytes(0, 0, 0, 255);
         world[1] = world[5] = world[9] = 0.0f;

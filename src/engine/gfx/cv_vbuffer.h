@@ -14,14 +14,6 @@
 class VXVBuffer;
 class CDrawSurface;
 
-// The scene renderer's second-drawing mark that CVVBuffer::Draw reads; a
-// stand-in until the default scene renderer holds it.
-struct CVMeshDrawState
-{
-    bool lastMark = false; // second drawing of marked actors
-};
-CVMeshDrawState& GetMeshDrawState();
-
 struct CVVBufferPrimInfo
 {
     int32_t values[5]; // first, fourth, fifth, second, third of the values given

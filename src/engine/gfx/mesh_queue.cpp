@@ -3,6 +3,7 @@
 
 #include "engine/gfx/draw_device.h"
 #include "engine/gfx/draw_surface.h"
+#include "engine/gfx/vx_vbuffer.h"
 #include "host/d3d9/d3d9.h"
 
 #include <cstring>
@@ -21,6 +22,8 @@ struct Entry
     int drawType;
     int blend;
     float slot0[16], view[16], proj[16];
+    bool hasUV;
+    float uv[12];
 };
 
 Entry g_lists[3][MESH_LIST_SIZE];
@@ -50,6 +53,18 @@ Entry* listOf(int list)
     return g_lists[list == MESH_LIST_OVERLAY ? 1 : list == MESH_LIST_TARGET ? 2 : 0];
 }
 
+// The entry's texture coordinates into its (36-byte vertex) buffer.
+void WriteEntryUV(const Entry& e)
+{
+    float* v = nullptr;
+    if (e.vb->GetStride() != 36 || !e.vb->LockVertices(reinterpret_cast<void**>(&v)) || !v)
+        return;
+    int n = e.vb->GetVertexCount() < 6 ? e.vb->GetVertexCount() : 6;
+    for (int i = 0; i < n; ++i)
+        v[i * 9 + 6] = e.uv[i * 2], v[i * 9 + 7] = e.uv[i * 2 + 1];
+    e.vb->UnlockVertices();
+}
+
 } // namespace
 
 void MeshMatrixMultiply(const float* a, const float* b, float* out)
@@ -62,6 +77,12 @@ void MeshMatrixMultiply(const float* a, const float* b, float* out)
 
 void QueueMeshDraw(VXVBuffer* vb, int count, const float* world, PackedColor color, uint8_t noDepthWrite,
                    int drawType)
+{
+    QueueMeshDrawWithUV(vb, count, world, color, noDepthWrite, drawType, nullptr);
+}
+
+void QueueMeshDrawWithUV(VXVBuffer* vb, int count, const float* world, PackedColor color,
+                         uint8_t noDepthWrite, int drawType, const float uv[12])
 {
     Entry* list = g_overlay ? g_lists[1] : g_targetMode ? g_lists[2] : g_lists[0];
     if (!g_texture || !vb)
@@ -91,6 +112,9 @@ void QueueMeshDraw(VXVBuffer* vb, int count, const float* world, PackedColor col
     std::memcpy(e.slot0, g_slots[0], sizeof e.slot0);
     std::memcpy(e.view, g_slots[2], sizeof e.view);
     std::memcpy(e.proj, g_slots[3], sizeof e.proj);
+    e.hasUV = uv != nullptr;
+    if (uv)
+        std::memcpy(e.uv, uv, sizeof e.uv);
 }
 
 void FlushMeshQueue(int listNo)
@@ -140,6 +164,8 @@ void FlushMeshQueue(int listNo)
         }
         dev->SetRenderMode(D3DRS_ZWRITEENABLE, e.noDepthWrite ? 0 : 1);
         std::memcpy(g_world, e.world, sizeof g_world);
+        if (e.hasUV)
+            WriteEntryUV(e);
         if (e.drawType == 0 || e.drawType == 5 || e.drawType == 6 || e.drawType == 7) {
             int fog = e.drawType == 5 ? 0 : e.drawType == 6 ? -1 : 1;
             dev->DrawMeshB(e.vb, e.count, e.color, 1, e.blend, fog, 0, 1);
@@ -294,6 +320,7 @@ bool GetMeshQueueEntry(int list, int index, MeshQueueEntryView* out)
     const Entry& e = listOf(list)[index];
     if (!e.vb)
         return false;
-    *out = {e.vb, e.count, e.color, e.texture, e.drawType, e.blend};
+    *out = {e.vb, e.count, e.color, e.texture, e.drawType, e.blend, e.hasUV, {}};
+    std::memcpy(out->uv, e.uv, sizeof out->uv);
     return true;
 }

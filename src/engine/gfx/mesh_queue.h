@@ -19,6 +19,11 @@ enum
 
 void QueueMeshDraw(VXVBuffer* vb, int count, const float* world, PackedColor color, uint8_t noDepthWrite,
                    int drawType);
+// The same, with the entry's own texture coordinates for the first six
+// vertices (u, v pairs), written into the buffer when the entry is drawn: a
+// buffer shared by many entries (one per particle kind) keeps each entry's cell.
+void QueueMeshDrawWithUV(VXVBuffer* vb, int count, const float* world, PackedColor color,
+                         uint8_t noDepthWrite, int drawType, const float uv[12]);
 void FlushMeshQueue(int list);
 void ClearMeshQueues();
 void ResetMeshQueues();
@@ -54,6 +59,8 @@ struct MeshQueueEntryView
     CDrawSurface* texture;
     int drawType;
     int blend;
+    bool hasUV;
+    float uv[12];
 };
 bool GetMeshQueueEntry(int list, int index, MeshQueueEntryView* out);
 

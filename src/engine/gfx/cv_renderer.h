@@ -1,0 +1,79 @@
+// The scene renderers' bodies and the battle view's default renderer: which
+// passes draw the actors (opaque, then translucent; marked actors a second
+// time as their shadow), what each shape hands to its shader, and the
+// field-of-view post effect laid over the finished 3D scene (a scrolling
+// filter picture and a white layer that open and close a battle scene).
+#pragma once
+
+#include "engine/core/cv_math.h"
+#include "engine/gfx/cv_material.h"
+#include "engine/gfx/cv_screen.h"
+
+class CVShader;
+class CVTexture;
+
+// The built-in effect texts of the scene renderer and the post effect, in
+// the draw device's effect dialect.
+extern const char* const kCVEffectRendDefault;
+extern const char* const kCVEffectRendDefaultSkin;
+extern const char* const kCVEffectPeFov;
+
+class CVPostEffectFoV : public CVPostEffect
+{
+public:
+    CVPostEffectFoV() = default;
+    ~CVPostEffectFoV() override { CVPostEffectFoV::Release(); }
+
+    // Makes its own "sys_pe_fov" shader once; inactive, black colour.
+    void Init();
+    CVTexture* SetFilterTexture(const char* path);
+    void Release() override;
+    void Start(int startDelay, int duration) override;
+    int Update() override;
+    void Draw() override { DrawFrom(nullptr); }
+    // Shader parameters and the two full-screen quads (filter, then white).
+    void DrawFrom(CVTexture* source);
+    CVShader* GetShader() const { return m_shader; }
+
+    CVTexture* auxTexture = nullptr;
+    CVTexture* filterTexture = nullptr;
+    CVVector3 scrollOffset;
+    int scrollOn = 0;
+    float filterAlpha = 0.0f;
+    float flashAlpha = 0.0f;
+    CVColor color;
+};
+
+class CVRendererDefault : public CVRendererBase
+{
+public:
+    static CVRendererDefault& GetInstance();
+    CVRendererDefault() = default;
+    ~CVRendererDefault() override = default;
+
+    void Init() override;
+    void Release() override;
+    void Update() override { UpdateFade(); }
+    // The ramp of both layers and the post effect's update; its result.
+    int UpdateFade();
+    void Draw() override;
+    void DrawPostEffect() override;
+    CVTexture* SetFilterTexture(const char* path) { return postEffect.SetFilterTexture(path); }
+    void SetMode(int m) { mode = m; }
+    void HookMode0() {}
+    void HookMode1() {}
+    void HookMode2() {}
+    void HookOn(int) {}
+
+    int mode = 0;
+    CVShader* defaultShader = nullptr;
+    CVShader* skinShader = nullptr;
+    CVPostEffectFoV postEffect;
+    CVColor effectColor;
+    CVMatrix44 texMatrix[2];
+    CVTexture* target = nullptr;
+    int reserved = 0;
+    int fadeOut = 0;
+    float mirrorHeight = 0.0f;
+    int lastMark = 0;
+};

@@ -1,0 +1,21 @@
+// The engine frame's steps of the UI layer on top of the graphics layer's:
+// the text queue, the menus and the sprites, each also released at exit.
+#pragma once
+
+#include "engine/gfx/cv_screen.h"
+
+class CVUIAppServices : public CVGfxAppServices
+{
+public:
+    void ClearFontQueues() override;
+    void UpdateMenus() override;
+    void AdvanceSprites(float seconds) override;
+    void DrawMenus() override;
+    void DrawFontQueues() override;
+    void ReleaseMenus() override;
+    void ReleaseSprites() override;
+    void ReleaseFonts() override;
+};
+
+// The one instance the engine frame uses.
+CVUIAppServices& GetUIAppServices();
