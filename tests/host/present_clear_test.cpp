@@ -148,6 +148,14 @@ TEST_F(PresentClear, DepthAndStencilClearsHoldForTheNextDraws)
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 0.0f, 0);
     Quad(0, 0, SIZE, SIZE, 0.5f, 0xFFFFFFFF);
     EXPECT_EQ(At(BackBuffer(), 20, 20), 0xFF000000u);
+    // Draws that leave depth alone do not end the owed clear.
+    device->SetRenderState(D3DRS_ZENABLE, 0);
+    device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.0f, 0);
+    Quad(0, 0, 8, 8, 0.5f, 0xFF0000FF);
+    device->SetRenderState(D3DRS_ZENABLE, 1);
+    Quad(0, 0, SIZE, SIZE, 0.5f, 0xFFFFFFFF);
+    EXPECT_EQ(At(BackBuffer(), 4, 4), 0xFF0000FFu);
+    EXPECT_EQ(At(BackBuffer(), 20, 20), 0xFF000000u);
     // Cleared to the far plane: the same quad shows.
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
     Quad(0, 0, SIZE, SIZE, 0.5f, 0xFFFFFFFF);

@@ -139,10 +139,13 @@ void HostDevice::SettleClear(HostSurface* s)
     glClear(bits);
 }
 
-void HostDevice::BindTarget(HostSurface* color, HostSurface* depth)
+void HostDevice::BindTarget(HostSurface* color, HostSurface* depth, bool depthUsed)
 {
+    // A depth surface that is attached but neither tested nor written keeps
+    // its owed clear for the first draw that uses it.
     SettleClear(color);
-    SettleClear(depth);
+    if (depthUsed)
+        SettleClear(depth);
     GLuint fbo = color->Framebuffer();
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     GLuint rb = depth ? depth->Renderbuffer() : 0;
@@ -197,7 +200,7 @@ HRESULT HostDevice::Clear(DWORD, const void*, DWORD flags, DWORD color, float z,
         if (!flags)
             return D3D_OK;
     }
-    BindTarget(m_target, m_depth);
+    BindTarget(m_target, m_depth, (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0);
     glEnable(GL_SCISSOR_TEST);
     glScissor(static_cast<GLint>(m_vp.X), static_cast<GLint>(m_vp.Y), static_cast<GLsizei>(m_vp.Width),
               static_cast<GLsizei>(m_vp.Height));
@@ -314,8 +317,8 @@ void HostDevice::ApplyPipelineState(const HostBatchKey& k)
                 return k.stencil[i];
         return DWORD(0);
     };
-    BindTarget(k.target, k.depth);
     bool hasDepth = k.depth != nullptr;
+    BindTarget(k.target, k.depth, hasDepth && (rs(D3DRS_ZENABLE) || rs(D3DRS_STENCILENABLE)));
     if (hasDepth && rs(D3DRS_ZENABLE)) {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(glCompare(rs(D3DRS_ZFUNC)));

@@ -213,7 +213,7 @@ public:
 
 private:
     void ApplyPipelineState(const HostBatchKey& key);
-    void BindTarget(HostSurface* color, HostSurface* depth);
+    void BindTarget(HostSurface* color, HostSurface* depth, bool depthUsed);
     void SetupAttributes(const std::vector<D3DVERTEXELEMENT9>& elems, UINT stride, size_t base);
     void DeleteDead();
     void FullViewport();
