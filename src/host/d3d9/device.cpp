@@ -39,6 +39,12 @@ uint64_t currentSerial()
 {
     return g_device ? g_device->Serial() : 0;
 }
+void setClearColor(DWORD c)
+{
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(((c >> 16) & 255) / 255.0f, ((c >> 8) & 255) / 255.0f, (c & 255) / 255.0f,
+                 (c >> 24) / 255.0f);
+}
 
 } // namespace host_d3d
 
@@ -443,12 +449,21 @@ HRESULT HostDevice::Present(const RECT*, const RECT*, HWND, const void*)
         return D3D_OK;
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(m_window, &w, &h);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backBuffer->Framebuffer());
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
-    // Our back buffer is stored top row first: flip while stretching.
-    glBlitFramebuffer(0, 0, static_cast<GLint>(m_backBuffer->width), static_cast<GLint>(m_backBuffer->height),
-                      0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    if (m_backBuffer->owedClear & GL_COLOR_BUFFER_BIT) {
+        // The back buffer holds one colour only (a clear nothing drew over):
+        // the window gets that colour at once, the back buffer stays unread.
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        setClearColor(m_backBuffer->owedColor);
+        glClear(GL_COLOR_BUFFER_BIT);
+    } else {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backBuffer->Framebuffer());
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        // Our back buffer is stored top row first: flip while stretching.
+        glBlitFramebuffer(0, 0, static_cast<GLint>(m_backBuffer->width),
+                          static_cast<GLint>(m_backBuffer->height), 0, h, w, 0, GL_COLOR_BUFFER_BIT,
+                          GL_LINEAR);
+    }
     if (g_capturePresent) {
         g_capturePresent = false;
         g_presented.assign(size_t(w) * h * 4, 0);

@@ -76,6 +76,7 @@ HRESULT HostSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD)
     pixels.resize(size_t(width) * height * 4);
     if (d && d->IsGl()) {
         d->FlushBatch();
+        d->SettleClear(this);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, Framebuffer());
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
         glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_BGRA,

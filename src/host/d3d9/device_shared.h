@@ -23,6 +23,10 @@ extern std::atomic<uint64_t> g_drawCalls;
 HostDevice* ownerOf(uint64_t s);
 uint64_t currentSerial();
 
+// Sets GL's clear colour to a Direct3D A8R8G8B8 colour, with all channels
+// writable.
+void setClearColor(DWORD argb);
+
 // The back buffer: the game's fixed virtual screen.
 constexpr int BACK_W = 1920, BACK_H = 1080;
 

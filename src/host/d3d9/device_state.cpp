@@ -109,8 +109,43 @@ constexpr DWORD kStencilStates[8] = {
 
 } // namespace
 
-void HostDevice::BindTarget(HostSurface* color, HostSurface* depth)
+void HostDevice::SettleClear(HostSurface* s)
 {
+    if (!m_gl || !s || !s->owedClear)
+        return;
+    // Owed clears are only taken on the back buffer and on depth surfaces of
+    // its size, so its framebuffer covers the whole surface either way.
+    GLuint fbo = m_backBuffer->Framebuffer();
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    if (s->kind == HostSurface::DepthStencil && m_backBuffer->attachedDepth != s->Renderbuffer()) {
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                  s->Renderbuffer());
+        m_backBuffer->attachedDepth = s->Renderbuffer();
+    }
+    glDisable(GL_SCISSOR_TEST);
+    const GLbitfield bits = s->owedClear;
+    s->owedClear = 0;
+    if (bits & GL_COLOR_BUFFER_BIT) {
+        setClearColor(s->owedColor);
+    }
+    if (bits & GL_DEPTH_BUFFER_BIT) {
+        glDepthMask(GL_TRUE);
+        glClearDepth(s->owedZ);
+    }
+    if (bits & GL_STENCIL_BUFFER_BIT) {
+        glStencilMask(0xFF);
+        glClearStencil(static_cast<GLint>(s->owedStencil));
+    }
+    glClear(bits);
+}
+
+void HostDevice::BindTarget(HostSurface* color, HostSurface* depth, bool depthUsed)
+{
+    // A depth surface that is attached but neither tested nor written keeps
+    // its owed clear for the first draw that uses it.
+    SettleClear(color);
+    if (depthUsed)
+        SettleClear(depth);
     GLuint fbo = color->Framebuffer();
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     GLuint rb = depth ? depth->Renderbuffer() : 0;
@@ -137,15 +172,41 @@ HRESULT HostDevice::Clear(DWORD, const void*, DWORD flags, DWORD color, float z,
                     std::memcpy(&px[(size_t(y) * m_target->width + x) * 4], &color, 4);
         return D3D_OK;
     }
-    BindTarget(m_target, m_depth);
+    // A clear of the whole back buffer and of its depth surface is only noted:
+    // it is done in GL when the surface is next drawn into or read. A frame
+    // that draws nothing then costs no clear at all, and Present shows the
+    // colour without reading the back buffer; a later clear replaces the
+    // owed one.
+    const bool whole =
+        m_vp.X == 0 && m_vp.Y == 0 && m_vp.Width >= m_target->width && m_vp.Height >= m_target->height;
+    if (whole && m_target == m_backBuffer) {
+        if (flags & D3DCLEAR_TARGET) {
+            m_backBuffer->owedClear |= GL_COLOR_BUFFER_BIT;
+            m_backBuffer->owedColor = color;
+            flags &= ~DWORD(D3DCLEAR_TARGET);
+        }
+        if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && m_depth->width == m_backBuffer->width &&
+            m_depth->height == m_backBuffer->height) {
+            if (flags & D3DCLEAR_ZBUFFER) {
+                m_depth->owedClear |= GL_DEPTH_BUFFER_BIT;
+                m_depth->owedZ = z;
+            }
+            if (flags & D3DCLEAR_STENCIL) {
+                m_depth->owedClear |= GL_STENCIL_BUFFER_BIT;
+                m_depth->owedStencil = stencil;
+            }
+            flags &= ~DWORD(D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
+        }
+        if (!flags)
+            return D3D_OK;
+    }
+    BindTarget(m_target, m_depth, (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0);
     glEnable(GL_SCISSOR_TEST);
     glScissor(static_cast<GLint>(m_vp.X), static_cast<GLint>(m_vp.Y), static_cast<GLsizei>(m_vp.Width),
               static_cast<GLsizei>(m_vp.Height));
     GLbitfield bits = 0;
     if (flags & D3DCLEAR_TARGET) {
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClearColor(((color >> 16) & 255) / 255.0f, ((color >> 8) & 255) / 255.0f, (color & 255) / 255.0f,
-                     (color >> 24) / 255.0f);
+        setClearColor(color);
         bits |= GL_COLOR_BUFFER_BIT;
     }
     if (flags & D3DCLEAR_ZBUFFER) {
@@ -256,8 +317,8 @@ void HostDevice::ApplyPipelineState(const HostBatchKey& k)
                 return k.stencil[i];
         return DWORD(0);
     };
-    BindTarget(k.target, k.depth);
     bool hasDepth = k.depth != nullptr;
+    BindTarget(k.target, k.depth, hasDepth && (rs(D3DRS_ZENABLE) || rs(D3DRS_STENCILENABLE)));
     if (hasDepth && rs(D3DRS_ZENABLE)) {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(glCompare(rs(D3DRS_ZFUNC)));

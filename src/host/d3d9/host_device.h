@@ -42,7 +42,13 @@ public:
     std::vector<uint8_t> pixels; // recording backend pixels and read-back copy
     GLuint fbo = 0, colorTex = 0, rbo = 0;
     GLuint attachedDepth = 0; // renderbuffer now attached to fbo
-    uint64_t glSerial = 0;    // device whose GL names these are
+    // A whole-surface clear not yet done in GL (see HostDevice::Clear): the
+    // GL clear bits still owed and their values.
+    GLbitfield owedClear = 0;
+    DWORD owedColor = 0;
+    float owedZ = 1.0f;
+    DWORD owedStencil = 0;
+    uint64_t glSerial = 0; // device whose GL names these are
 };
 
 class HostTexture : public IDirect3DTexture9
@@ -201,10 +207,13 @@ public:
     void Log(const char* op, std::initializer_list<int64_t> args, const void* data = nullptr,
              size_t bytes = 0);
     D3DFORMAT BackBufferFormat() const { return m_pp.BackBufferFormat; }
+    // Does in GL the whole-surface clears still owed on a surface, before
+    // anything reads or draws into it.
+    void SettleClear(HostSurface* s);
 
 private:
     void ApplyPipelineState(const HostBatchKey& key);
-    void BindTarget(HostSurface* color, HostSurface* depth);
+    void BindTarget(HostSurface* color, HostSurface* depth, bool depthUsed);
     void SetupAttributes(const std::vector<D3DVERTEXELEMENT9>& elems, UINT stride, size_t base);
     void DeleteDead();
     void FullViewport();
