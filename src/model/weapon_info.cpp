@@ -514,7 +514,7 @@ bool ParseWeaponTable(TextTableFile& file, WeaponTable& table, const ArmamentTab
             w.defaultSet = 0;
         }
         int up = CellInt(c[57]);
-        w.upgradeTarget = up > 0 ? uint16_t(up + 1) : 0;
+        w.upgradeTarget = up > 0 ? uint16_t(int64_t(up) + 1) : 0; // no overflow on a huge cell
         for (int s = 0; s < kWeaponSlots; ++s) {
             const char* n1 = c[58 + 4 * s];
             const char* n2 = c[59 + 4 * s];
@@ -552,7 +552,7 @@ bool ParseWeaponTable(TextTableFile& file, WeaponTable& table, const ArmamentTab
         w.equipmentSlotCount = 0;
         for (int j = 0; j < 4 && c.Has(119 + j); ++j) {
             int v = CellInt(c[119 + j]);
-            w.sets[j].equipmentType = uint8_t(v + 1);
+            w.sets[j].equipmentType = uint8_t(int64_t(v) + 1);
             if (v != -1)
                 ++w.equipmentSlotCount;
         }

@@ -53,7 +53,6 @@ private:
     CVPath m_name;
     CVPath m_path;
     int m_refCount = 0;
-    int m_reserved[2] = {0, 0};
     CDrawSurface* m_surface = nullptr;
     int m_keep = 1;
     CVFlag m_flags;

@@ -1,6 +1,7 @@
 // The Direct3D 9 object: answers as a HAL device on an X8R8G8B8 desktop and
 // makes the one device, on an OpenGL 3.3 core context of the program's window
 // or in the recording backend.
+#include "host/base/driver_alloc_scope.h"
 #include "host/d3d9/device_shared.h"
 
 #include "host/base/log.h"
@@ -87,6 +88,7 @@ HRESULT HostD3D::CreateDevice(UINT, D3DDEVTYPE type, HWND focus, DWORD, D3DPRESE
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_Window* window = g_resolver && focus ? g_resolver(focus) : nullptr;
     bool own = false;
+    HostDriverAllocScope driverLoad;
     if (!window) {
         window = SDL_CreateWindow("Ostrevan", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 64, 64,
                                   SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);

@@ -1,5 +1,6 @@
 // Win32 window objects and the main-thread message queue over SDL2.
 #include "host/window/win32_window.h"
+#include "host/base/driver_alloc_scope.h"
 #include "host/base/log.h"
 
 #include <SDL.h>
@@ -347,6 +348,7 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR title, LONG style, int x, i
             flags |= SDL_WINDOW_HIDDEN;
         if (style & WS_POPUP)
             flags |= SDL_WINDOW_BORDERLESS;
+        HostDriverAllocScope driverLoad;
         w->sdl = SDL_CreateWindow(title ? title : "", px, py, w->width, w->height, flags);
         if (!w->sdl) // no GL on this driver: a plain window still takes input
             w->sdl =
