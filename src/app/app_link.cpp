@@ -2,6 +2,7 @@
 #include "app/app_link.h"
 
 #include "app/awindow.h"
+#include "app/kit_kinds.h"
 #include "app/main_window_base.h"
 #include "app/standin_loading_screen.h"
 #include "app/win_app.h"
@@ -77,6 +78,7 @@ void ShutdownGame()
 
 void RegisterAppLink()
 {
+    RegisterKitWindowKinds();
     ShellAppHooks hooks = AppHooks();
     hooks.startGame = StartGame;
     hooks.loaderDone = LoaderDone;
