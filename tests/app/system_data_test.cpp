@@ -2,6 +2,7 @@
 // the description, the resume kind, the investment and broker tables, and a
 // game save written through the save-data service and read back.
 #include "app/broker_table.h"
+#include "app/document_link.h"
 #include "app/game_options.h"
 #include "app/invest_table.h"
 #include "app/system_data.h"
@@ -257,7 +258,10 @@ TEST(GameSave, TheNewGameFilesAreWrittenAndReadBackEqual)
     SystemDataRecord& record = GetSystemDataRecord();
     record.Clear();
     record.SetCorpsSlot(0);
+    // The name comes from the document's corps when there is a document, else
+    // from the record as it stands.
     std::memcpy(record.Corps(0) + sysrec::CORPS_NAME, "Kestrel", 7);
+    SetDocumentCorpsName("Kestrel");
     record.SetResumeKind(9);
     const SystemDataSave save = SaveSystemData(1700000000);
     SaveDataRequest request;
