@@ -2,6 +2,8 @@
 
 #include "app/back_log.h"
 #include "app/key_assign_frame.h"
+#include "app/main_screens.h"
+#include "app/script_window.h"
 #include "app/small_windows.h"
 #include "app/window_maker.h"
 
@@ -16,11 +18,32 @@ template <class W> GWindow* MakeWindow(int, int width, int height, int x, int y)
     return new W(width, height, x, y);
 }
 
+template <class S> GWindow* MakeScreen(int, int width, int height, int, int)
+{
+    return new S(width, height);
+}
+
+// Registers the creator unless another area registered the kind first.
+void Offer(int kind, WindowCreator creator)
+{
+    if (!GWindowMaker::IsRegistered(kind))
+        GWindowMaker::Register(kind, creator);
+}
+
 } // namespace
 
 void RegisterKitWindowKinds()
 {
-    GWindowMaker::Register(KIND_BACK_LOG, MakeWindow<GWinBackLog>);
-    GWindowMaker::Register(KIND_IMAGE, MakeWindow<GWinImage>);
-    GWindowMaker::Register(KIND_LB_FRAME, MakeWindow<GWinLBFrame>);
+    Offer(KIND_OPENING, MakeScreen<GMainWinOpening>);
+    Offer(KIND_MAIN_MENU, MakeScreen<GMainWinMainMenu>);
+    Offer(KIND_SAVE, MakeScreen<GMainWinSave>);
+    Offer(KIND_LOAD, MakeScreen<GMainWinLoad>);
+    Offer(KIND_STORY, MakeScreen<GMainWinAdv>);
+    Offer(12, MakeScreen<GMainWindowBase>);
+    Offer(13, MakeScreen<GMainWindowBase>);
+    Offer(KIND_VIEWER, MakeScreen<GMainWinUIDebugPlayer>);
+    Offer(KIND_BACK_LOG, MakeWindow<GWinBackLog>);
+    Offer(KIND_SCRIPT_WINDOW, MakeWindow<StandinScriptWindow>);
+    Offer(KIND_IMAGE, MakeWindow<GWinImage>);
+    Offer(KIND_LB_FRAME, MakeWindow<GWinLBFrame>);
 }

@@ -28,6 +28,7 @@ public:
     void RequestPush(int kind) { push_ = kind; }
     void Finish() { finished_ = 1; }
     void SetPendingChild(int id) { pendingChild_ = id; }
+    bool HasSwitchRequest() const { return switch_ != -1; }
     int TakeSwitchRequest();
     int TakePushRequest();
     bool TakeFinished();
