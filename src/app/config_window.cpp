@@ -4,6 +4,7 @@
 #include "app/layout_link.h"
 #include "app/standin_sound.h"
 #include "engine/core/name_hash.h"
+#include "engine/ui/list_object.h"
 #include "engine/ui/ui_player.h"
 #include "platform/p_pad.h"
 #include "platform/p_savedata.h"
@@ -169,6 +170,20 @@ void GWinConfig::Build()
     SetLayoutAsleep(layouts_[TAB_BAR], false);
     if (layouts_[TAB_BAR])
         layouts_[TAB_BAR]->SetAnimState(0);
+    if (UIPlayer* bar = layouts_[TAB_BAR])
+        if (auto* list = dynamic_cast<UIListObject*>(bar->GetListObject(0))) {
+            list->SetListEventFn(OnTabListEvent, this);
+            list->SetItemCount(0, CONFIG_TABS, 0, false);
+            list->SetPointerInput(1);
+        }
+    for (int t = 0; t < CONFIG_TABS; ++t)
+        if (UIPlayer* p = layouts_[static_cast<size_t>(t)])
+            if (auto* list = dynamic_cast<UIListObject*>(p->GetListObject(0))) {
+                list->SetListEventFn(OnRowListEvent, this);
+                list->SetItemCount(0, RowCount(t), 0, false);
+                list->SetHoverTracking(1);
+                list->SetPointerInput(1);
+            }
     LoadItems();
     p_se_play(5, 0);
     footer_ = std::make_unique<CFooterUtil>();
@@ -244,6 +259,30 @@ void GWinConfig::SelectTab(int tab)
     char key[40];
     std::snprintf(key, sizeof(key), TAB_HELP[tab_], row_ + 1);
     SetLayoutTextByKey(layouts_[static_cast<size_t>(tab_)], 0x69913420u, TextForKeyName(key));
+}
+
+void GWinConfig::OnTabListEvent(int event, int a, int, void* data)
+{
+    auto* self = static_cast<GWinConfig*>(data);
+    if (self->closed_ || self->closing_)
+        return;
+    if (event == UI_LIST_EVENT_DECIDE || event == UI_LIST_EVENT_COLUMN_MOVED ||
+        event == UI_LIST_EVENT_ROW_MOVED)
+        self->SelectTab(a);
+}
+
+void GWinConfig::OnRowListEvent(int event, int a, int, void* data)
+{
+    auto* self = static_cast<GWinConfig*>(data);
+    if (self->closed_ || self->closing_)
+        return;
+    if (event == UI_LIST_EVENT_ROW_MOVED || event == UI_LIST_EVENT_ROW_HOVER) {
+        if (a >= 0)
+            self->SelectRow(a);
+    } else if (event == UI_LIST_EVENT_DECIDE) {
+        self->SelectRow(a);
+        self->DecideRow();
+    }
 }
 
 void GWinConfig::SelectRow(int row)
@@ -329,6 +368,9 @@ int GWinConfig::ProcessPad()
         CloseWindow();
     } else if (pad->triggered & 0x1000) {
         StartSave();
+    } else if (pad->wheel != 0) {
+        // The wheel changes the value of the row under the cursor.
+        StepItem(pad->wheel > 0 ? 1 : -1);
     }
     return 0;
 }

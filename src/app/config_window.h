@@ -70,6 +70,8 @@ public:
     struct Item;
 
 private:
+    static void OnTabListEvent(int event, int a, int b, void* data);
+    static void OnRowListEvent(int event, int a, int b, void* data);
     static const Item* FindItem(int tab, int row);
     int& Value(int tab, int row);
     void LoadItems();

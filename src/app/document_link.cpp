@@ -3,6 +3,7 @@
 #include "app/app_log.h"
 #include "app/standin_main_window.h"
 #include "app/system_data.h"
+#include "engine/ui/text_table.h"
 #include "model/corps_record.h"
 #include "model/game_document.h"
 
@@ -15,6 +16,8 @@ using ov::model::SetGameDocument;
 
 void CreateGameSingletons()
 {
+    if (!GetTextDataMgr())
+        CreateTextDataMgr(); // the document hands its system texts to it
     if (!GetGameDocument()) {
         auto* doc = new KVORDocument();
         SetGameDocument(doc);

@@ -78,6 +78,8 @@ bool CFooterUtil::Init(int layoutCount, const int* layoutIds, void* owner, int m
             continue;
         if (auto* list = dynamic_cast<UIListObject*>(layout->GetListObject(0))) {
             list->SetListEventFn(OnFooterList, &records_[static_cast<size_t>(i)]);
+            list->SetItemCount(0, list->GetRowCount(), 0, false);
+            list->SetPointerInput(1);
             list->SetInitialCursor(0);
         }
     }

@@ -204,6 +204,7 @@ void GMainWinMainMenu::OnCreate()
                     static_cast<GMainWinMainMenu*>(data)->OnMenuSelect(event, a);
                 },
                 this);
+            list->SetItemCount(0, 3, 0, false);
             list->SetHoverTracking(1);
             list->SetPointerInput(1);
         }

@@ -75,6 +75,8 @@ void GWinSaveLoad::OnCreate()
     if (list_) {
         if (auto* list = dynamic_cast<UIListObject*>(list_->GetListObject(0))) {
             list->SetListEventFn(OnListEvent, this);
+            list->SetItemCount(0, SAVE_SLOTS, 0, false);
+            list->SetHoverTracking(1);
             list->SetPointerInput(1);
         }
         SetLayoutAsleep(list_, false);
