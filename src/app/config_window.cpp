@@ -253,8 +253,10 @@ void GWinConfig::SelectTab(int tab)
     for (int i = 0; i < CONFIG_TABS; ++i) {
         UIPlayer* p = layouts_[static_cast<size_t>(i)];
         SetLayoutAsleep(p, i != tab_);
+        if (p)
+            p->SetShown(i == tab_);
         if (p && i == tab_)
-            p->SetAnimState(1);
+            p->SetAnimState(0);
     }
     char key[40];
     std::snprintf(key, sizeof(key), TAB_HELP[tab_], row_ + 1);

@@ -125,6 +125,8 @@ void CFooterUtil::WriteKeyAssignTexts(int slot, const Menu& menu)
         const uint32_t key = KeyAssignKey(static_cast<int>(j));
         UIBaseObject* root = layout->FindObject(key);
         UIBaseObject* text = root ? root->FindById(key, false) : nullptr;
+        if (!text || text == GetNullUIObject())
+            text = root; // the text object is the one found by its key
         if (text && text != GetNullUIObject())
             text->SetText(menu.entries[j].text);
     }

@@ -40,10 +40,12 @@ void SetLayoutAsleep(UIPlayer* player, bool asleep)
 {
     if (!player)
         return;
-    if (asleep)
+    if (asleep) {
         player->Pause();
-    else
+    } else {
         player->Resume();
+        player->SetShown(true);
+    }
     player->SetInputBlocked(asleep);
 }
 

@@ -13,7 +13,8 @@ class UIPlayer;
 UIPlayer* CreateLayoutOnLayer(const char* file, int layer);
 // Deletes the layout through the manager and clears the pointer.
 void DeleteLayout(UIPlayer*& player);
-// Pauses it and turns its input off (true) or resumes it with input on (false).
+// Pauses it and turns its input off (true) or resumes it, shown, with input on
+// (false).
 void SetLayoutAsleep(UIPlayer* player, bool asleep);
 // Sets the text of the layout's root object with the name key; false when the
 // layout has no such object.
