@@ -1,6 +1,7 @@
 #include "app/document_link.h"
 
 #include "app/app_log.h"
+#include "app/invest_table.h"
 #include "app/standin_main_window.h"
 #include "app/system_data.h"
 #include "engine/ui/text_table.h"
@@ -153,4 +154,22 @@ std::string DocumentCorpsName()
     const auto& block = doc->getCorpsInfo().block8;
     return std::string(reinterpret_cast<const char*>(block.data()),
                        strnlen(reinterpret_cast<const char*>(block.data()), block.size()));
+}
+
+int DocumentCorpsFunds()
+{
+    KVORDocument* doc = GetGameDocument();
+    return doc ? doc->getCorpsInfo().funds : 0;
+}
+
+void SetDocumentCorpsFunds(int funds)
+{
+    if (KVORDocument* doc = GetGameDocument())
+        doc->getCorpsInfo().SetFunds(funds);
+}
+
+void ApplyInvestmentsToDocument()
+{
+    if (KVORDocument* doc = GetGameDocument())
+        ApplyInvestments(doc->ruleOptions().data(), doc->ruleOptions().size());
 }

@@ -33,3 +33,8 @@ void ResetDocumentForNewGame();
 // Names the document's corps (at most 36 bytes, Shift-JIS).
 void SetDocumentCorpsName(const char* name);
 std::string DocumentCorpsName();
+// The document corps' funds.
+int DocumentCorpsFunds();
+void SetDocumentCorpsFunds(int funds);
+// The investment rows' levels and switches into the document's rule options.
+void ApplyInvestmentsToDocument();

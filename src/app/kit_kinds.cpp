@@ -1,6 +1,7 @@
 #include "app/kit_kinds.h"
 
 #include "app/back_log.h"
+#include "app/invest_window.h"
 #include "app/key_assign_frame.h"
 #include "app/main_screens.h"
 #include "app/script_window.h"
@@ -46,4 +47,5 @@ void RegisterKitWindowKinds()
     Offer(KIND_SCRIPT_WINDOW, MakeWindow<StandinScriptWindow>);
     Offer(KIND_IMAGE, MakeWindow<GWinImage>);
     Offer(KIND_LB_FRAME, MakeWindow<GWinLBFrame>);
+    Offer(145, MakeWindow<GWinExtend>);
 }
