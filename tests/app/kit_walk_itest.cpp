@@ -107,6 +107,18 @@ GMainWinMainMenu* Menu()
     return dynamic_cast<GMainWinMainMenu*>(CurrentScreen());
 }
 
+// A click on the title opens the menu.
+bool OpenMenuByClick(int f)
+{
+    if (f == 0)
+        ClickAt(960, 900);
+    if (f == 2)
+        Click();
+    if (f == 3)
+        Release();
+    return f > 3 && Menu() && Menu()->IsMenuOpen();
+}
+
 // A row of a list is chosen as the list reports a decided row: with the
 // pointer over it (moved there by an injected motion) and the list's decide
 // event. (An injected click on a row is not yet turned into the list's decide
@@ -136,16 +148,7 @@ std::vector<Step> Steps()
 {
     return {
         {"title", [](int) { return Menu() && Menu()->GetState() == 7; }},
-        {"menu open",
-         [](int f) {
-             if (f == 0)
-                 ClickAt(960, 900);
-             if (f == 2)
-                 Click();
-             if (f == 3)
-                 Release();
-             return f > 3 && Menu() && Menu()->IsMenuOpen();
-         }},
+        {"menu open", OpenMenuByClick},
         {"options", [](int f) { return ChooseMenuRow(f, MENU_OPTIONS) && Menu()->GetConfig(); }},
         {"volume by wheel",
          [](int f) {
@@ -179,16 +182,7 @@ std::vector<Step> Steps()
         {"story", [](int) { return CurrentKind() == KIND_STORY; }},
         {"back at the menu",
          [](int) { return CurrentKind() == KIND_MAIN_MENU && Menu() && Menu()->GetState() == 7; }},
-        {"menu open again",
-         [](int f) {
-             if (f == 0)
-                 ClickAt(960, 900);
-             if (f == 2)
-                 Click();
-             if (f == 3)
-                 Release();
-             return f > 3 && Menu()->IsMenuOpen();
-         }},
+        {"menu open again", OpenMenuByClick},
         {"continue", [](int f) { return ChooseMenuRow(f, MENU_CONTINUE) && Menu()->GetSaveLoad(); }},
         {"loaded into the story",
          [](int f) {
