@@ -4,6 +4,7 @@
 #include "app/invest_window.h"
 #include "app/key_assign_frame.h"
 #include "app/main_screens.h"
+#include "app/prepare_screen.h"
 #include "app/script_window.h"
 #include "app/small_windows.h"
 #include "app/window_maker.h"
@@ -40,6 +41,8 @@ void RegisterKitWindowKinds()
     Offer(KIND_SAVE, MakeScreen<GMainWinSave>);
     Offer(KIND_LOAD, MakeScreen<GMainWinLoad>);
     Offer(KIND_STORY, MakeScreen<GMainWinAdv>);
+    Offer(KIND_PREPARE, MakeScreen<GMainWinPrepare>);
+    Offer(KIND_STAGE_DATA, MakeWindow<StandinStageDataWindow>);
     Offer(12, MakeScreen<GMainWindowBase>);
     Offer(13, MakeScreen<GMainWindowBase>);
     Offer(KIND_VIEWER, MakeScreen<GMainWinUIDebugPlayer>);

@@ -134,3 +134,26 @@ TEST(ClippingAndPhase, HitRectAndHalfATurnASecond)
 }
 
 } // namespace
+
+#include "app/kit_kinds.h"
+#include "app/prepare_screen.h"
+#include "app/window_maker.h"
+
+namespace {
+
+TEST(PrepareScreen, NoPadBeforeLoadingThenTheStageWindowLeadsToTactics)
+{
+    GWindowMaker::ResetRegistrations();
+    RegisterKitWindowKinds();
+    GMainWinPrepare screen(0, 0);
+    EXPECT_EQ(screen.ProcessPad(), 0) << "no pad input before the loading screen ends";
+    screen.OnCreate();
+    int frames = 0, next = -1;
+    while ((next = screen.TakeSwitchRequest()) == -1 && ++frames < 20)
+        screen.FrameWork(0);
+    EXPECT_EQ(next, KIND_TACTICS_SCREEN) << "the stand-in stage window answers start";
+    EXPECT_EQ(screen.GetState(), 0);
+    GWindowMaker::ResetRegistrations();
+}
+
+} // namespace
