@@ -115,7 +115,7 @@ void ApplyMapDisplayOptions()
 GWinConfig::~GWinConfig()
 {
     request_.End();
-    Release();
+    ReleaseLayouts();
 }
 
 void GWinConfig::Reset()
@@ -124,7 +124,7 @@ void GWinConfig::Reset()
     closed_ = true;
 }
 
-void GWinConfig::Release()
+void GWinConfig::ReleaseLayouts()
 {
     for (UIPlayer*& p : layouts_)
         DeleteLayout(p);

@@ -41,7 +41,7 @@ public:
 
     void Reset();
     void Build();
-    void Release();
+    void ReleaseLayouts();
     void SetCloseCallback(ConfigCloseCallback callback, void* data)
     {
         closeCallback_ = callback, closeData_ = data;

@@ -47,7 +47,7 @@ GWinSaveLoad::GWinSaveLoad(int mode) : GWindow(0, 0, 0, 0), mode_(mode) {}
 GWinSaveLoad::~GWinSaveLoad()
 {
     JoinWorker();
-    Release();
+    ReleaseLayouts();
 }
 
 void GWinSaveLoad::JoinWorker()
@@ -56,7 +56,7 @@ void GWinSaveLoad::JoinWorker()
         worker_.join();
 }
 
-void GWinSaveLoad::Release()
+void GWinSaveLoad::ReleaseLayouts()
 {
     DeleteLayout(list_);
     DeleteLayout(name_);

@@ -56,7 +56,7 @@ public:
     bool StartNewGame(const std::string& sjisName);
     // Waits for the worker (the destructor does this too).
     void JoinWorker();
-    void Release();
+    void ReleaseLayouts();
 
 private:
     static void OnListEvent(int event, int a, int b, void* data);
