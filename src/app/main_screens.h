@@ -114,7 +114,6 @@ private:
 
     bool ready_ = false;
     bool started_ = false;
-    int startMode_ = 3;
     bool quitPending_ = false;
     std::thread loader_;
 };

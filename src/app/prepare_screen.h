@@ -60,7 +60,6 @@ public:
 private:
     void LoadPrepareData();
 
-    int background_ = 1;
     int state_ = 0;
     bool done_ = false;
     std::unique_ptr<CFooterUtil> footer_;
