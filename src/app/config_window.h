@@ -18,6 +18,7 @@ class UIPlayer;
 constexpr int CONFIG_TABS = 4;
 constexpr int CONFIG_WINDOW_TAB = 0, CONFIG_SLG_TAB = 1, CONFIG_BATTLE_TAB = 2, CONFIG_SYSTEM_TAB = 3;
 constexpr int CONFIG_VOLUME_CHOICES = 20;
+constexpr int CONFIG_TAB_BAR = 4;
 
 // The sound options into the sound front: volumes, voices on or off.
 void ApplySoundOptions();
@@ -64,6 +65,8 @@ public:
     void CloseWindow();
 
     bool IsClosed() const { return closed_; }
+    // Layouts 0-3 the tabs, 4 the tab bar, 5 the screen adjustment.
+    UIPlayer* GetLayout(int i) const { return i >= 0 && i < 6 ? layouts_[static_cast<size_t>(i)] : nullptr; }
     bool IsSaving() const { return saving_; }
 
     // One option row (defined with the table of rows).

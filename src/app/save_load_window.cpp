@@ -159,8 +159,10 @@ void GWinSaveLoad::Choose()
             TextForKeyName(SlotDescription(slot_).IsEmpty() ? "ID_SAVELOAD_NEW" : "ID_SAVELOAD_OVERWRITE"));
         p_se_play(3, 0);
     } else if (mode_ == SAVELOAD_MODE_CONTINUE || mode_ == SAVELOAD_MODE_LOAD) {
-        if (SlotDescription(slot_).IsEmpty())
+        if (SlotDescription(slot_).IsEmpty()) {
+            AppLog("slot %d holds no save", slot_);
             return;
+        }
         StartLoad();
     }
 }

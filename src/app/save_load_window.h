@@ -39,6 +39,7 @@ public:
     void SetNewGameMark(bool on) { newGame_ = on; }
     int GetResult() const { return result_; }
     int GetMode() const { return mode_; }
+    UIPlayer* GetListLayout() const { return list_; }
     int GetSelectedSlot() const { return slot_; }
     bool IsConfirming() const { return confirming_; }
     bool IsBusy() const { return busy_.load(); }

@@ -1,5 +1,6 @@
 // The real entry, headless, walked through by a player made of injected mouse
-// and key events: title, main menu, options (a volume changed by the wheel and
+// and key events (the name through the name-entry dialog's test hook): title,
+// main menu, options (a volume changed by the wheel and
 // put back by cancel), a new game in slot 0 with a typed corps name (its save
 // files checked with sysdump), the story, back to the menu, continue from the
 // slot, the story again, and Esc with the quit confirmation.
@@ -119,29 +120,36 @@ bool OpenMenuByClick(int f)
     return f > 3 && Menu() && Menu()->IsMenuOpen();
 }
 
-// A row of a list is chosen as the list reports a decided row: with the
-// pointer over it (moved there by an injected motion) and the list's decide
-// event. (An injected click on a row is not yet turned into the list's decide
-// when the program runs headless.)
-bool ChooseMenuRow(int frame, int row)
+// A row of a list is chosen by a click on it once the list's layout has
+// finished opening (a list takes no input while its layout opens or closes).
+int g_clickFrame = -1;
+bool ClickRowOf(UIPlayer* layout, int frame, int vx, int vy)
 {
     if (frame == 0)
-        ClickAt(960, 624 + 64 * row);
-    if (frame == 2)
-        Menu()->OnMenuSelect(UI_LIST_EVENT_DECIDE, row);
-    return frame >= 3;
+        g_clickFrame = -1;
+    if (g_clickFrame < 0) {
+        if (!layout || layout->GetAnimState() == 0 || layout->GetAnimState() == 4)
+            return false;
+        g_clickFrame = frame;
+        ClickAt(vx, vy);
+    }
+    const int f = frame - g_clickFrame;
+    if (f == 3)
+        Click();
+    if (f == 4)
+        Release();
+    return f >= 5;
+}
+
+bool ChooseMenuRow(int frame, int row)
+{
+    return ClickRowOf(Menu() ? Menu()->GetMenuLayout() : nullptr, frame, 960, 624 + 64 * row);
 }
 
 bool ChooseSlot(int frame, int slot)
 {
     GWinSaveLoad* w = Menu() ? Menu()->GetSaveLoad() : nullptr;
-    if (frame == 0)
-        ClickAt(720, 304 + 64 * slot);
-    if (frame == 2 && w) {
-        w->MoveCursor(slot);
-        w->Choose();
-    }
-    return frame >= 3;
+    return ClickRowOf(w ? w->GetListLayout() : nullptr, frame, 720, 304 + 64 * slot);
 }
 
 std::vector<Step> Steps()
@@ -150,19 +158,23 @@ std::vector<Step> Steps()
         {"title", [](int) { return Menu() && Menu()->GetState() == 7; }},
         {"menu open", OpenMenuByClick},
         {"options", [](int f) { return ChooseMenuRow(f, MENU_OPTIONS) && Menu()->GetConfig(); }},
+        {"system tab",
+         [](int f) {
+             if (f == 0)
+                 g_walk.volumeBefore = GetGameOptions()->bgmVolume;
+             GWinConfig* c = Menu()->GetConfig();
+             return ClickRowOf(c->GetLayout(CONFIG_TAB_BAR), f, 1348, 132) &&
+                    c->GetCurrentTab() == CONFIG_SYSTEM_TAB;
+         }},
         {"volume by wheel",
          [](int f) {
-             GWinConfig* c = Menu()->GetConfig();
-             if (f == 0) {
-                 g_walk.volumeBefore = GetGameOptions()->bgmVolume;
-                 c->SelectTab(CONFIG_SYSTEM_TAB);
-                 c->SelectRow(0);
-             }
-             if (f == 2)
-                 shelltest::InjectWheel(-1);
+             if (f == 0)
+                 ClickAt(680, 284); // over the music volume row
              if (f == 4)
+                 shelltest::InjectWheel(-1);
+             if (f == 8)
                  g_walk.volumeChanged = GetGameOptions()->bgmVolume;
-             return f >= 4;
+             return f >= 8;
          }},
         {"options cancelled",
          [](int f) {
@@ -186,8 +198,11 @@ std::vector<Step> Steps()
         {"continue", [](int f) { return ChooseMenuRow(f, MENU_CONTINUE) && Menu()->GetSaveLoad(); }},
         {"loaded into the story",
          [](int f) {
-             if (f < 6)
-                 ChooseSlot(f, 0);
+             static bool clicked = false;
+             if (f == 0)
+                 clicked = false;
+             if (!clicked)
+                 clicked = ChooseSlot(f, 0);
              return CurrentKind() == KIND_STORY;
          }},
         {"quit",
@@ -300,7 +315,7 @@ TEST_F(KitWalk, TitleOptionsNewGameStoryContinueAndQuit)
     std::string log;
     for (const std::string& l : g_walk.log)
         log += l + "\n";
-    EXPECT_EQ(g_walk.done.size(), 13u) << "reached: " << steps << "\nlog:\n" << log;
+    EXPECT_EQ(g_walk.done.size(), 14u) << "reached: " << steps << "\nlog:\n" << log;
     EXPECT_NE(g_walk.volumeChanged, g_walk.volumeBefore) << "the wheel changed the music volume";
     EXPECT_EQ(g_walk.volumeAfter, g_walk.volumeBefore) << "cancel put it back";
     EXPECT_EQ(g_walk.namePrompts, 1);
