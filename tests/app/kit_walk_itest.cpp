@@ -253,6 +253,7 @@ struct KitWalk : ::testing::Test
     {
         // The real draw device (offscreen): the layouts' pictures need their
         // textures' sizes for the pointer to find the rows.
+        HostWindowUseOpenGL(true);
         g_walk = Walk{};
         const std::string runtime = (dir.path / "run").string();
         std::filesystem::create_directories(runtime);
