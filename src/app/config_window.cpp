@@ -187,14 +187,8 @@ void GWinConfig::Build()
     LoadItems();
     p_se_play(5, 0);
     footer_ = std::make_unique<CFooterUtil>();
-    const int ids[] = {2}, layers[] = {19};
-    footer_->Init(1, ids, this, 1, FOOTER_OWNER_WINDOW, layers);
-    FooterEntry entries[2];
-    entries[0].command = 0;
-    std::snprintf(entries[0].text, sizeof(entries[0].text), "%s", TextForKeyName("ID_CONFIG_DONE"));
-    entries[1].command = 2;
-    std::snprintf(entries[1].text, sizeof(entries[1].text), "%s", TextForKeyName("ID_CONFIG_CANCEL"));
-    footer_->SetMenuEntries(0, 2, 2, entries);
+    footer_->InitSingleMenu(2, this, FOOTER_OWNER_WINDOW, 19,
+                            {{0, "ID_CONFIG_DONE"}, {2, "ID_CONFIG_CANCEL"}});
     footer_->Select(0);
     tab_ = -1;
     SelectTab(CONFIG_WINDOW_TAB);

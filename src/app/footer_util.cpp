@@ -86,6 +86,21 @@ bool CFooterUtil::Init(int layoutCount, const int* layoutIds, void* owner, int m
     return true;
 }
 
+bool CFooterUtil::InitSingleMenu(int layoutId, void* owner, int ownerKind, int layer,
+                                 std::initializer_list<std::pair<int, const char*>> buttons)
+{
+    const int ids[] = {layoutId}, layers[] = {layer};
+    Init(1, ids, owner, 1, ownerKind, layer >= 0 ? layers : nullptr);
+    std::vector<FooterEntry> entries;
+    for (const auto& [command, keyName] : buttons) {
+        FooterEntry e;
+        e.command = command;
+        std::snprintf(e.text, sizeof(e.text), "%s", TextForKeyName(keyName));
+        entries.push_back(e);
+    }
+    return SetMenuEntries(0, layoutId, static_cast<int>(entries.size()), entries.data());
+}
+
 bool CFooterUtil::SetMenuEntries(int menu, int layoutId, int entryCount, const FooterEntry* entries)
 {
     if (menu < 0 || menu >= static_cast<int>(menus_.size()))

@@ -9,6 +9,8 @@
 #include "platform/p_pad.h"
 
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 class UIPlayer;
@@ -61,6 +63,10 @@ public:
     bool Init(int layoutCount, const int* layoutIds, void* owner, int menuCount, int ownerKind,
               const int* layers);
     bool SetMenuEntries(int menu, int layoutId, int entryCount, const FooterEntry* entries);
+    // One layout (on the layer, or the default one for -1) and one menu 0 of
+    // buttons labelled with the texts of the given key names.
+    bool InitSingleMenu(int layoutId, void* owner, int ownerKind, int layer,
+                        std::initializer_list<std::pair<int, const char*>> buttons);
     // Makes the menu current and shows its layout; false (nothing changed) for
     // a menu that does not exist.
     bool Select(int menu);

@@ -37,14 +37,8 @@ GMainWinPrepare::GMainWinPrepare(int width, int height) : GMainWinTacticsBase(wi
         f.resume = 0;
     }
     footer_ = std::make_unique<CFooterUtil>();
-    const int ids[] = {2};
-    footer_->Init(1, ids, this, 1, FOOTER_OWNER_SCREEN, nullptr);
-    FooterEntry entries[2];
-    entries[0].command = 1;
-    std::snprintf(entries[0].text, sizeof(entries[0].text), "%s", TextForKeyName("ID_PREPARE_DECIDE"));
-    entries[1].command = 4;
-    std::snprintf(entries[1].text, sizeof(entries[1].text), "%s", TextForKeyName("ID_PREPARE_INFO"));
-    footer_->SetMenuEntries(0, 2, 2, entries);
+    footer_->InitSingleMenu(2, this, FOOTER_OWNER_SCREEN, -1,
+                            {{1, "ID_PREPARE_DECIDE"}, {4, "ID_PREPARE_INFO"}});
 }
 
 GMainWinPrepare::~GMainWinPrepare() = default;
