@@ -5,6 +5,7 @@
 #include "app/invest_table.h"
 #include "app/key_assign_frame.h"
 #include "app/system_data_service.h"
+#include "host/base/text_code.h"
 #include "platform/p_pad.h"
 #include "platform/p_sound_front.h"
 
@@ -17,6 +18,14 @@ constexpr int SLIDE_FRAMES = 10;
 constexpr uint32_t DECIDE = 0x4, START = 0x1000, BACK = 0x2, UP = 0x800, DOWN = 0x200;
 
 int g_fundsWithoutDocument = 0;
+
+// The window's texts are written here in UTF-8 and shown in Shift-JIS.
+std::string Sjis(const char* utf8)
+{
+    std::string out;
+    ov::Utf8ToCp932(utf8, out);
+    return out;
+}
 
 } // namespace
 
@@ -138,13 +147,13 @@ int GWinExtend::RaiseCurrent()
 void GWinExtend::UpdateHelpLine()
 {
     const int price = NextPrice(CurrentRow());
-    char line[160];
+    char line[200];
     if (price > 0)
-        std::snprintf(line, sizeof(line),
-                      "UP/DOWN: move  DECIDE: choose  START: confirm  BACK: leave  cost: %d", price);
+        std::snprintf(line, sizeof(line), "↑↓：カーソル移動　◯：選択　START：確定　×：戻る　投資額：%d",
+                      price);
     else
-        std::snprintf(line, sizeof(line), "UP/DOWN: move  DECIDE: choose  START: confirm  BACK: leave");
-    help_ = line;
+        std::snprintf(line, sizeof(line), "↑↓：カーソル移動　◯：選択　START：確定　×：戻る");
+    help_ = Sjis(line);
 }
 
 void GWinExtend::Leave()
@@ -163,9 +172,10 @@ void GWinExtend::Handle(uint32_t pressed, uint32_t held)
     } else if (pressed & START) {
         if (changed_ && total_ > 0) {
             char text[200];
-            std::snprintf(text, sizeof(text), "Invest %d, %d left. Go ahead?", total_,
+            std::snprintf(text, sizeof(text),
+                          "機能拡張を行います。よろしいですか？\n投資額：%6d　　　残り金額：%6d", total_,
                           GetCorpsFunds() - total_);
-            message_ = text;
+            message_ = Sjis(text);
             if (GDialog* d = Dialog(CONFIRM_DIALOG))
                 d->Open(0);
         } else {
@@ -176,7 +186,7 @@ void GWinExtend::Handle(uint32_t pressed, uint32_t held)
         p_se_play(2, 0);
     } else if (pressed & BACK) {
         if (changed_) {
-            message_ = "Discard the investments and leave?";
+            message_ = Sjis("機能拡張の設定を破棄し画面を抜けます。\nよろしいですか？");
             if (GDialog* d = Dialog(DISCARD_DIALOG))
                 d->Open(0);
         } else {

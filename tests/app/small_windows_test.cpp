@@ -157,3 +157,35 @@ TEST(PrepareScreen, NoPadBeforeLoadingThenTheStageWindowLeadsToTactics)
 }
 
 } // namespace
+
+#include "app/main_screens.h"
+#include "platform/p_pad.h"
+
+namespace {
+
+TEST(LayoutViewer, NamesWrapBothWaysAndTheColourCycleComesBack)
+{
+    GMainWinUIDebugPlayer viewer(0, 0);
+    viewer.OnCreate();
+    const auto press = [&](uint32_t mask) {
+        p_pad_reset();
+        p_pad_get_state(0)->triggered = mask;
+        viewer.ProcessPad();
+        p_pad_reset();
+    };
+    press(0x10);
+    EXPECT_EQ(viewer.GetIndex(), 0) << "an empty list stays at 0";
+    viewer.SetLayoutList({"A.MNU", "B.MNU", "C.MNU"});
+    press(0x20);
+    EXPECT_EQ(viewer.GetIndex(), 2) << "back from the first is the last";
+    press(0x10);
+    EXPECT_EQ(viewer.GetIndex(), 0) << "past the last is the first";
+    EXPECT_TRUE(viewer.IsReloadPending());
+    for (int i = 0; i < 5; ++i)
+        press(0x8);
+    EXPECT_EQ(viewer.GetColour(), 0xFF000000u) << "five presses come back to black";
+    press(0x1000);
+    EXPECT_EQ(viewer.TakeSwitchRequest(), KIND_MAIN_MENU);
+}
+
+} // namespace
