@@ -2,8 +2,10 @@
 #include "app/app_link.h"
 
 #include "app/awindow.h"
+#include "app/kit_kinds.h"
 #include "app/main_window_base.h"
 #include "app/standin_loading_screen.h"
+#include "app/system_data_service.h"
 #include "app/win_app.h"
 #include "model/startup_loader.h"
 #include "platform/frame_hooks.h"
@@ -77,6 +79,8 @@ void ShutdownGame()
 
 void RegisterAppLink()
 {
+    RegisterKitWindowKinds();
+    RegisterSystemSaveHooks();
     ShellAppHooks hooks = AppHooks();
     hooks.startGame = StartGame;
     hooks.loaderDone = LoaderDone;

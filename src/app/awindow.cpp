@@ -39,6 +39,11 @@ void AWindow::SetPointerSource(WindowPointerSource* source)
     g_pointer = source;
 }
 
+WindowPointerSource* AWindow::GetPointerSource()
+{
+    return g_pointer;
+}
+
 AWindow::AWindow(int width, int height, int x, int y)
     : baseX_(x), baseY_(y), move_(x, y), width_(width), height_(height)
 {

@@ -140,6 +140,7 @@ public:
     int GetUserValue() const { return userValue_; }
 
     static void SetPointerSource(WindowPointerSource* source);
+    static WindowPointerSource* GetPointerSource();
 
 protected:
     // One step of the pending move: true when this step ended it.

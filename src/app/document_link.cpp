@@ -1,8 +1,16 @@
 #include "app/document_link.h"
 
 #include "app/app_log.h"
+#include "app/invest_table.h"
 #include "app/standin_main_window.h"
+#include "app/system_data.h"
+#include "engine/ui/text_table.h"
+#include "model/corps_record.h"
+#include "model/document_parts.h"
 #include "model/game_document.h"
+
+#include <algorithm>
+#include <cstring>
 
 using ov::model::GetGameDocument;
 using ov::model::KVORDocument;
@@ -10,6 +18,8 @@ using ov::model::SetGameDocument;
 
 void CreateGameSingletons()
 {
+    if (!GetTextDataMgr())
+        CreateTextDataMgr(); // the document hands its system texts to it
     if (!GetGameDocument()) {
         auto* doc = new KVORDocument();
         SetGameDocument(doc);
@@ -35,4 +45,132 @@ void DeleteGameSingletons()
 bool HasGameDocument()
 {
     return GetGameDocument() != nullptr;
+}
+
+// --- The system data's view of the document
+
+namespace {
+
+constexpr int INVEST_OPTION_FIRST = 63;
+constexpr int INVEST_LEVEL_MAX = 10;
+
+int RecordSlot(const SystemDataRecord& record)
+{
+    return std::clamp(record.CorpsSlot(), 0, 3);
+}
+
+} // namespace
+
+void StoreDocumentIntoSystemData(SystemDataRecord& record)
+{
+    KVORDocument* doc = GetGameDocument();
+    if (!doc)
+        return;
+    const int s = RecordSlot(record);
+    auto& progress = ov::model::GetCampaignProgress();
+    if (record.GetState() == 0) {
+        doc->corps().getCorpsInfo().StoreSlot(s);
+        record.SetSideName(PRODUCT_TYPE_TEXT);
+    }
+    ov::model::WriteCorpsRecord(doc->corps().getCorpsInfo(), record.Corps(-1));
+    for (int i = 0; i < 4; ++i)
+        ov::model::WriteCorpsRecord(progress.slots[static_cast<size_t>(i)], record.Corps(i));
+    for (int k = 0; k < INVESTMENT_SETTINGS; ++k)
+        record.SetInvestLevel(s, k, doc->turn().ruleOptions()[static_cast<size_t>(INVEST_OPTION_FIRST + k)]);
+    std::memcpy(record.RuleOptions(), doc->turn().ruleOptions().data(), RULE_OPTION_BYTES);
+    record.SetStoryGameFlag(doc->turn().isStory() ? 1 : 0);
+    std::memcpy(record.PhaseRecordBytes(), doc->turn().phase().bytes.data(), PHASE_RECORD_BYTES);
+    record.SetVersion();
+}
+
+void LoadDocumentFromSystemData(const SystemDataRecord& record)
+{
+    KVORDocument* doc = GetGameDocument();
+    if (!doc)
+        return;
+    const int s = RecordSlot(record);
+    auto& progress = ov::model::GetCampaignProgress();
+    for (int i = 0; i < 4; ++i)
+        ov::model::ReadCorpsRecord(record.Corps(i), progress.slots[static_cast<size_t>(i)]);
+    std::memcpy(doc->turn().ruleOptions().data(), record.RuleOptions(), RULE_OPTION_BYTES);
+    for (int k = 0; k < INVESTMENT_SETTINGS; ++k)
+        doc->turn().ruleOptions()[static_cast<size_t>(INVEST_OPTION_FIRST + k)] =
+            static_cast<uint8_t>(std::clamp(record.InvestLevel(s, k), 0, INVEST_LEVEL_MAX));
+    if (record.GetState() == 0) {
+        doc->corps().getCorpsInfo().LoadSlot(*doc, s);
+        doc->turn().setCampaign(false);
+    } else {
+        ov::model::ReadCorpsRecord(record.Corps(-1), doc->corps().getCorpsInfo());
+        doc->turn().setCampaign(true);
+    }
+    doc->turn().setStory(record.StoryGameFlag() != 0);
+    std::memcpy(doc->turn().phase().bytes.data(), record.PhaseRecordBytes(), PHASE_RECORD_BYTES);
+    doc->corps().setCorpsSlot(s);
+}
+
+void DescribeDocument(const SystemDataRecord& record, SaveDescription& d)
+{
+    KVORDocument* doc = GetGameDocument();
+    if (!doc)
+        return;
+    const int s = RecordSlot(record);
+    const auto& corps = ov::model::GetCampaignProgress().slots[static_cast<size_t>(s)];
+    for (int i = 0; i < 3; ++i) {
+        d.classCounts[static_cast<size_t>(i)] = static_cast<uint16_t>(corps.CountUnitsByClass(*doc, i + 2));
+        d.classFactors[static_cast<size_t>(i)] = static_cast<uint16_t>(doc->getInvestFactor(63 + i));
+    }
+    d.characters = static_cast<uint16_t>(corps.CountCharacters());
+}
+
+void ResetDocumentForNewGame()
+{
+    KVORDocument* doc = GetGameDocument();
+    if (!doc)
+        return;
+    doc->turn().setCampaign(false);
+    auto& progress = ov::model::GetCampaignProgress();
+    for (auto& slot : progress.slots)
+        slot.Reset();
+    doc->corps().getCorpsInfo().Reset();
+    doc->corps().setCorpsSlot(0);
+    for (int k = 0; k < INVESTMENT_SETTINGS; ++k)
+        doc->turn().ruleOptions()[static_cast<size_t>(INVEST_OPTION_FIRST + k)] = 0;
+}
+
+void SetDocumentCorpsName(const char* name)
+{
+    KVORDocument* doc = GetGameDocument();
+    if (!doc)
+        return;
+    auto& block = doc->corps().getCorpsInfo().block8;
+    block.fill(0);
+    std::memcpy(block.data(), name, std::min(std::strlen(name), block.size() - 1));
+}
+
+std::string DocumentCorpsName()
+{
+    KVORDocument* doc = GetGameDocument();
+    if (!doc)
+        return std::string();
+    const auto& block = doc->corps().getCorpsInfo().block8;
+    return std::string(reinterpret_cast<const char*>(block.data()),
+                       strnlen(reinterpret_cast<const char*>(block.data()), block.size()));
+}
+
+int DocumentCorpsFunds()
+{
+    KVORDocument* doc = GetGameDocument();
+    return doc ? doc->corps().getCorpsInfo().funds : 0;
+}
+
+void SetDocumentCorpsFunds(int funds)
+{
+    if (KVORDocument* doc = GetGameDocument())
+        doc->corps().getCorpsInfo().SetFunds(funds);
+}
+
+void ApplyInvestmentsToDocument()
+{
+    if (KVORDocument* doc = GetGameDocument())
+        ApplyInvestments(doc->turn().ruleOptions().data(), doc->turn().ruleOptions().size());
 }

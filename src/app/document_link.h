@@ -2,6 +2,8 @@
 // singletons, kept in one place: created by the first screen, deleted at exit.
 #pragma once
 
+#include <string>
+
 // Creates the game document (loading its tables and building the weapon
 // catalogue) and the engine main window when they do not exist yet.
 void CreateGameSingletons();
@@ -9,3 +11,30 @@ void CreateGameSingletons();
 void DeleteGameSingletons();
 // Whether the game document exists.
 bool HasGameDocument();
+
+class SystemDataRecord;
+struct SaveDescription;
+
+// The save side of the system data: the document's corps into the current
+// corps record and, with no game in progress, into the record's corps slot;
+// the corps slots; the nine investment settings into the slot; the rule
+// options, the story-game flag and the phase record into the campaign state.
+void StoreDocumentIntoSystemData(SystemDataRecord& record);
+// The load side: the corps slots, the investment settings, the rule options,
+// the story-game flag and the phase record back into the document; with no
+// game in progress the slot's corps becomes the document's corps.
+void LoadDocumentFromSystemData(const SystemDataRecord& record);
+// The description's parts that come from the document: class counts,
+// investment factors and the character count of the slot's corps.
+void DescribeDocument(const SystemDataRecord& record, SaveDescription& description);
+// The new-game reset of the document: rule class options applied, campaign
+// flag cleared, characters and corps reset, investment settings 0.
+void ResetDocumentForNewGame();
+// Names the document's corps (at most 36 bytes, Shift-JIS).
+void SetDocumentCorpsName(const char* name);
+std::string DocumentCorpsName();
+// The document corps' funds.
+int DocumentCorpsFunds();
+void SetDocumentCorpsFunds(int funds);
+// The investment rows' levels and switches into the document's rule options.
+void ApplyInvestmentsToDocument();

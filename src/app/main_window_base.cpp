@@ -2,6 +2,8 @@
 #include "app/main_window_base.h"
 
 #include "app/document_link.h"
+#include "app/invest_table.h"
+#include "app/screen_flags.h"
 
 namespace {
 
@@ -19,6 +21,11 @@ GameOptions* GetGameOptions()
 GMainWindowBase::GMainWindowBase(int width, int height) : GWindow(width, height, 0, 0)
 {
     CreateGameSingletons();
+    ScreenFlags& flags = GetScreenFlags();
+    if (!flags.once) {
+        flags.once = true;
+        LoadInvestTable();
+    }
 }
 
 GMainWindowBase::~GMainWindowBase()

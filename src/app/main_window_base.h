@@ -6,23 +6,10 @@
 // document. This is the part of the screen base the mode control reads.
 #pragma once
 
+#include "app/game_options.h"
 #include "app/gwindow.h"
 
 #include <cstdint>
-
-// The user options block: the fields this frame reads, with their defaults.
-struct GameOptions
-{
-    int32_t windowMode = 1;
-    int32_t skipMode = 0;
-    int32_t autoSpeed = 16;
-    int32_t msgSpeed = 16;
-    int32_t screenEffect = 1;
-    int32_t softEmu = 0;
-    int32_t winPosX = 0;
-    int32_t winPosY = 0;
-};
-GameOptions* GetGameOptions();
 
 class GMainWindowBase : public GWindow
 {
@@ -41,6 +28,7 @@ public:
     void RequestPush(int kind) { push_ = kind; }
     void Finish() { finished_ = 1; }
     void SetPendingChild(int id) { pendingChild_ = id; }
+    bool HasSwitchRequest() const { return switch_ != -1; }
     int TakeSwitchRequest();
     int TakePushRequest();
     bool TakeFinished();

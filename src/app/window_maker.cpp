@@ -56,6 +56,11 @@ bool GWindowMaker::Register(int kind, WindowCreator creator)
     return true;
 }
 
+bool GWindowMaker::IsRegistered(int kind)
+{
+    return kind >= 1 && kind <= KIND_MAX && g_creators[static_cast<size_t>(kind)] != nullptr;
+}
+
 void GWindowMaker::ResetRegistrations()
 {
     g_creators.fill(nullptr);

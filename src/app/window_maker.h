@@ -31,6 +31,8 @@ public:
     // Registers (or with null removes) the creator of a kind; false for a kind
     // that makes no window or is outside 1-147.
     static bool Register(int kind, WindowCreator creator);
+    // Whether a creator is registered for the kind.
+    static bool IsRegistered(int kind);
     // Forgets every creator (tests).
     static void ResetRegistrations();
 };

@@ -316,8 +316,13 @@ int Invest(const std::string& src, const std::string& out)
             std::memcpy(&bits, &f, 4);
             Put(rec, 81 + 4 * level, bits, 4);
         }
-        for (int j = 0; j < 9; ++j)
-            Put(rec, 121 + 4 * j, uint32_t(row.num(11 + j)), 4);
+        // The costs of levels 1-9, 32-bit floats as the investment window reads them.
+        for (int j = 0; j < 9; ++j) {
+            float cost = static_cast<float>(row.num(11 + j));
+            uint32_t bits;
+            std::memcpy(&bits, &cost, 4);
+            Put(rec, 121 + 4 * j, bits, 4);
+        }
         data += rec;
     }
     WriteAll(out, data);

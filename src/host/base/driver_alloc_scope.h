@@ -30,7 +30,8 @@ public:
         dl_iterate_phdr(&PinDriverModule, nullptr);
     }
 #else
-    HostDriverAllocScope() = default;
+    HostDriverAllocScope() {}
+    ~HostDriverAllocScope() {} // not trivial: a scope variable is not "unused"
 #endif
     HostDriverAllocScope(const HostDriverAllocScope&) = delete;
     HostDriverAllocScope& operator=(const HostDriverAllocScope&) = delete;

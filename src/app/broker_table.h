@@ -1,0 +1,25 @@
+// "/DATA/INTER/BROKER.DAT": one 521-byte record per arms broker: its number
+// (byte 0) and, from byte 17, 126 entries of a weapon number and the stage
+// whose clearing lets the broker join (999: at once), ended by weapon 0.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr size_t BROKER_RECORD_BYTES = 521;
+constexpr int BROKER_ENTRIES = 126;
+constexpr int BROKER_JOINS_AT_ONCE = 999;
+
+struct BrokerRecord
+{
+    int number = 0;
+    std::vector<std::pair<uint16_t, uint16_t>> entries; // (weapon, stage) before the first weapon 0
+};
+
+// False (with the reason) when the data holds no whole record; a trailing
+// part record is ignored.
+bool ParseBrokerTable(const uint8_t* data, size_t size, std::vector<BrokerRecord>& records, std::string* why);
+// Whether the broker joins, given a test of a stage's clear flag.
+bool BrokerJoins(const BrokerRecord& record, bool (*stageCleared)(int stage, void* data), void* data);

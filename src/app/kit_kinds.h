@@ -1,0 +1,5 @@
+// Registers the window kinds of the window kit and the main screens with the
+// window factory (the program's start does this once; tests may too).
+#pragma once
+
+void RegisterKitWindowKinds();

@@ -1,0 +1,24 @@
+// The window kit's few uses of the layout layer, kept in one place: load a
+// layout file onto a draw layer, delete it, set the text of a named object and
+// look a text up by its key name.
+#pragma once
+
+#include <cstdint>
+
+class UIPlayer;
+
+// Reads "/" + file through the platform's file loader and creates the layout
+// on the draw layer, paused and deaf. Null when no layout manager exists or the
+// file is missing (one log line then).
+UIPlayer* CreateLayoutOnLayer(const char* file, int layer);
+// Deletes the layout through the manager and clears the pointer.
+void DeleteLayout(UIPlayer*& player);
+// Pauses it and turns its input off (true) or resumes it, shown, with input on
+// (false).
+void SetLayoutAsleep(UIPlayer* player, bool asleep);
+// Sets the text of the layout's root object with the name key; false when the
+// layout has no such object.
+bool SetLayoutTextByKey(UIPlayer* player, uint32_t key, const char* text);
+// The text of the interface text tables whose id is the name key of the given
+// key text ("ID_QDIALOG_01"), or "" when there is none.
+const char* TextForKeyName(const char* keyName);

@@ -1,0 +1,172 @@
+// The screens outside the battle: the opening (kind 1) reads the system data
+// and plays the title script; the title and main menu (kind 2) offers new
+// game, continue and options; the story (kind 9) runs the campaign's script;
+// the save (3) and load (4) screens run one request of the save-data service;
+// the layout viewer (24) shows layouts one by one for development.
+#pragma once
+
+#include "app/main_window_base.h"
+#include "app/system_data_service.h"
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class UIPlayer;
+class GWinSaveLoad;
+class GWinConfig;
+class GWinScriptBase;
+class GDialog;
+
+constexpr int KIND_OPENING = 1, KIND_MAIN_MENU = 2, KIND_SAVE = 3, KIND_LOAD = 4, KIND_STORY = 9,
+              KIND_PREPARE = 10, KIND_VIEWER = 24;
+
+// Main menu items.
+constexpr int MENU_NEW_GAME = 0, MENU_CONTINUE = 1, MENU_OPTIONS = 2;
+
+class GMainWinOpening : public GMainWindowBase
+{
+public:
+    GMainWinOpening(int width, int height) : GMainWindowBase(width, height) {}
+    ~GMainWinOpening() override;
+    int ProcessPad() override { return 0; }
+    void FrameWork(uint32_t time) override;
+    void OnCreate() override;
+    void StartTitleScript();
+    // The start-up state (0, 2, 4, 7), kept for the program's life.
+    static int StartupState();
+    static void ResetStartupState();
+
+private:
+    GWinScriptBase* Script();
+    bool replay_ = false;
+    SaveDataRequest request_;
+};
+
+class GMainWinMainMenu : public GMainWindowBase
+{
+public:
+    GMainWinMainMenu(int width, int height) : GMainWindowBase(width, height) {}
+    ~GMainWinMainMenu() override;
+
+    int ProcessPad() override;
+    void FrameWork(uint32_t time) override;
+    void DrawContents(uint32_t) override {}
+    void OnCreate() override;
+    void OnResume() override;
+
+    virtual void ReleaseWindows();
+    virtual void EnableMenu();
+    virtual void DisableMenu();
+
+    // The menu list's events (2 decide, 3 decided) and the title layout's.
+    void OnMenuSelect(int type, int item);
+    void OnTitleEvent(int type, uint32_t bits);
+    static void OnSaveLoadResult(int answer, void* data);
+
+    int GetState() const;
+    bool IsReady() const;
+    bool IsMenuOpen() const { return menuOpen_; }
+    GWinSaveLoad* GetSaveLoad() const { return saveLoad_; }
+    GWinConfig* GetConfig() const { return config_; }
+    UIPlayer* GetMenuLayout() const { return menu_; }
+    UIPlayer* GetTitleLayout() const { return title_; }
+
+private:
+    void OpenMenu();
+    void CloseMenu();
+    void OpenSaveLoad(int mode);
+
+    UIPlayer* title_ = nullptr;
+    UIPlayer* menu_ = nullptr;
+    GWinSaveLoad* saveLoad_ = nullptr;
+    GWinConfig* config_ = nullptr;
+    bool menuDisabled_ = false;
+    bool menuOpen_ = false;
+    bool resumed_ = false;
+    int countdown_ = 0;
+    int state_ = -1;
+    bool closePending_ = false;
+    bool ready_ = false;
+    bool cameFromTutorial_ = false;
+    mutable std::mutex lock_;
+    std::thread worker_;
+};
+
+class GMainWinAdv : public GMainWindowBase
+{
+public:
+    GMainWinAdv(int width, int height);
+    ~GMainWinAdv() override;
+    int ProcessPad() override;
+    void FrameWork(uint32_t time) override;
+    void DrawContents(uint32_t) override {}
+    void OnChildNotify(int child, int value) override;
+    void OnCreate() override;
+    void OnResume() override;
+    bool IsReady() const;
+
+private:
+    GWinScriptBase* Script();
+    void Loader();
+
+    bool ready_ = false;
+    bool started_ = false;
+    bool quitPending_ = false;
+    std::thread loader_;
+};
+
+// The value the story hands to the save screen as the kind to resume in.
+void SetSaveRequestValue(int value);
+int GetSaveRequestValue();
+
+class GMainWinSave : public GMainWindowBase
+{
+public:
+    GMainWinSave(int width, int height) : GMainWindowBase(width, height) {}
+    ~GMainWinSave() override;
+    void FrameWork(uint32_t time) override;
+    void OnCreate() override;
+
+private:
+    SaveDataRequest request_;
+};
+
+class GMainWinLoad : public GMainWindowBase
+{
+public:
+    GMainWinLoad(int width, int height) : GMainWindowBase(width, height) { SetVisible(true); }
+    void FrameWork(uint32_t time) override;
+    void OnCreate() override;
+
+private:
+    SaveDataRequest request_;
+};
+
+class GMainWinUIDebugPlayer : public GMainWindowBase
+{
+public:
+    GMainWinUIDebugPlayer(int width, int height) : GMainWindowBase(width, height) {}
+    ~GMainWinUIDebugPlayer() override { ReleaseLayout(); }
+    int ProcessPad() override;
+    void FrameWork(uint32_t time) override;
+    void OnCreate() override;
+    virtual void ReleaseLayout();
+    // The development list of layout names; empty in the game.
+    void FillLayoutList() {}
+    void SetLayoutList(std::vector<std::string> names) { names_ = std::move(names); }
+    int GetIndex() const { return index_; }
+    uint32_t GetColour() const { return colour_; }
+    bool IsReloadPending() const { return reloadPending_; }
+
+private:
+    UIPlayer* layout_ = nullptr;
+    int index_ = 0;
+    int delay_ = 0;
+    bool reloadPending_ = false;
+    std::vector<std::string> names_;
+    uint32_t colour_ = 0xFF000000;
+    int colourIndex_ = 0;
+};

@@ -1,0 +1,126 @@
+#include "app/prepare_screen.h"
+
+#include "app/app_log.h"
+#include "app/layout_link.h"
+#include "app/screen_flags.h"
+#include "app/window_maker.h"
+#include "platform/p_fade.h"
+#include "platform/p_sound_front.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+constexpr int STAGE_CHILD = 0, SCRIPT_CHILD = 3;
+constexpr int KIND_STORY_SCREEN = 9;
+} // namespace
+
+void StandinStageDataWindow::Open(int mode)
+{
+    GWindow::Open(mode);
+    frames_ = ANSWER_FRAMES;
+    backedOut_ = false;
+}
+
+void StandinStageDataWindow::FrameWork(uint32_t time)
+{
+    FrameWorkChildren(time);
+    if (IsVisible() && frames_ > 0 && --frames_ == 0)
+        SetVisible(false);
+}
+
+GMainWinPrepare::GMainWinPrepare(int width, int height) : GMainWinTacticsBase(width, height)
+{
+    {
+        ScreenFlags& f = GetScreenFlags();
+        std::lock_guard<std::mutex> hold(f.lock);
+        f.resume = 0;
+    }
+    footer_ = std::make_unique<CFooterUtil>();
+    footer_->InitSingleMenu(2, this, FOOTER_OWNER_SCREEN, -1,
+                            {{1, "ID_PREPARE_DECIDE"}, {4, "ID_PREPARE_INFO"}});
+}
+
+GMainWinPrepare::~GMainWinPrepare() = default;
+
+void GMainWinPrepare::OnCreate()
+{
+    for (auto [kind, id] : {std::pair{KIND_STAGE_DATA, STAGE_CHILD}, std::pair{31, SCRIPT_CHILD}})
+        if (GWindow* w = GWindowMaker::Create(kind, 0, 0, 0, 0, this, id))
+            SetChild(w, id);
+    if (AWindow* script = FindChild(SCRIPT_CHILD))
+        script->SetVisible(false);
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        loaded_ = false;
+    }
+    SetVisible(true);
+    footer_->Select(0);
+    footer_->EnableCurrentInput();
+    footer_->ResumeCurrent();
+    state_ = 20;
+    StartScreenFade(1, 20, 0);
+    loading_.Begin(0);
+}
+
+int GMainWinPrepare::ProcessPad()
+{
+    return loading_.IsFinished() ? GMainWinTacticsBase::ProcessPad() : 0;
+}
+
+void GMainWinPrepare::OnPCFooterCallback(void*, int result, int action, int first, int second)
+{
+    AppLog("callback footer command ret=%d action=%d p0=%d p1=%d", result, action, first, second);
+}
+
+void GMainWinPrepare::LoadPrepareData()
+{
+    _InitSlg();
+    std::lock_guard<std::mutex> hold(lock_);
+    loaded_ = true;
+}
+
+void GMainWinPrepare::FrameWork(uint32_t time)
+{
+    GMainWinTacticsBase::FrameWork(time);
+    switch (state_) {
+    case 20:
+        LoadPrepareData();
+        state_ = 21;
+        break;
+    case 21: {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (!loaded_)
+            break;
+        loading_.End(); // the map view is ready at once here
+        p_bgm_play(0, 2);
+        state_ = 10;
+        break;
+    }
+    case 10:
+        if (AWindow* stage = FindChild(STAGE_CHILD))
+            stage->Open(0);
+        state_ = 11;
+        break;
+    case 11: {
+        AWindow* stage = FindChild(STAGE_CHILD);
+        if (stage && stage->IsVisible())
+            break;
+        StartScreenFade(1, 20, 0);
+        auto* standin = dynamic_cast<StandinStageDataWindow*>(stage);
+        if (standin && standin->BackedOut()) {
+            ScreenFlags& f = GetScreenFlags();
+            std::lock_guard<std::mutex> hold(f.lock);
+            f.resume = 1;
+            RequestSwitch(KIND_STORY_SCREEN);
+        } else {
+            RequestSwitch(KIND_TACTICS_SCREEN);
+        }
+        done_ = true;
+        state_ = 0;
+        break;
+    }
+    default:
+        break;
+    }
+}

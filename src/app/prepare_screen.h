@@ -1,0 +1,69 @@
+// The stage preparation screen (kind 10): loads the scenario's map view,
+// shows the stage data window where the player prepares the stage, then
+// starts the tactics screen (kind 11) or, when the player backs out, goes
+// back to the story. The tactical screen base and the stage data window
+// (kind 59) are stand-ins until the tactical screen's areas register theirs.
+#pragma once
+
+#include "app/footer_util.h"
+#include "app/main_window_base.h"
+#include "app/standin_loading_screen.h"
+
+#include <memory>
+#include <mutex>
+
+constexpr int KIND_STAGE_DATA = 59;
+constexpr int KIND_TACTICS_SCREEN = 11;
+
+// Stand-in for the tactical screen base: an empty map view.
+class GMainWinTacticsBase : public GMainWindowBase
+{
+public:
+    GMainWinTacticsBase(int width, int height) : GMainWindowBase(width, height) {}
+    virtual void LoadMapView() {}
+    virtual void ResetUnitGroup() {}
+    virtual void _InitSlg()
+    {
+        LoadMapView();
+        ResetUnitGroup();
+    }
+};
+
+// Stand-in for the stage data window: once opened it answers "start" (it
+// closes without backing out) a few frames later.
+class StandinStageDataWindow : public GWindow
+{
+public:
+    static constexpr int ANSWER_FRAMES = 3;
+    StandinStageDataWindow(int width, int height, int x, int y) : GWindow(width, height, x, y) {}
+    void Open(int mode) override;
+    void FrameWork(uint32_t time) override;
+    bool BackedOut() const { return backedOut_; }
+
+private:
+    int frames_ = 0;
+    bool backedOut_ = false;
+};
+
+class GMainWinPrepare : public GMainWinTacticsBase
+{
+public:
+    GMainWinPrepare(int width, int height);
+    ~GMainWinPrepare() override;
+    int ProcessPad() override;
+    void FrameWork(uint32_t time) override;
+    void OnChildNotify(int, int) override {}
+    void OnCreate() override;
+    void OnPCFooterCallback(void* menu, int result, int action, int first, int second) override;
+    int GetState() const { return state_; }
+
+private:
+    void LoadPrepareData();
+
+    int state_ = 0;
+    bool done_ = false;
+    std::unique_ptr<CFooterUtil> footer_;
+    LoadingScreen loading_;
+    bool loaded_ = false;
+    std::mutex lock_;
+};

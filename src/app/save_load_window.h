@@ -1,0 +1,83 @@
+// GWinSaveLoad: the five save slots with their descriptions, opened by the
+// main menu: in new-game mode the player picks a slot, confirms, types the
+// corps name and the first save is written; in continue mode a used slot is
+// loaded and its system data applied. The save-data request runs on a worker
+// thread that reports through the owner's callback; the window joins it
+// before it goes, so it is never deleted while the worker may run.
+#pragma once
+
+#include "app/gwindow.h"
+#include "app/system_data_service.h"
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+class UIPlayer;
+
+constexpr int SAVELOAD_MODE_SAVE = 0;
+constexpr int SAVELOAD_MODE_NEW_GAME = 1;
+constexpr int SAVELOAD_MODE_LOAD = 2;
+constexpr int SAVELOAD_MODE_CONTINUE = 3;
+
+// Answers of the result callback: 0 cancelled or failed, 1 new game saved,
+// 2 loaded, 3 continued (the window kind is GetResult).
+using SaveLoadCallback = void (*)(int answer, void* data);
+
+class GWinSaveLoad : public GWindow
+{
+public:
+    explicit GWinSaveLoad(int mode);
+    ~GWinSaveLoad() override;
+
+    int ProcessPad() override;
+    void FrameWork(uint32_t time) override;
+    void OnCreate() override;
+    void OnChildNotify(int, int) override {}
+
+    void SetCallback(SaveLoadCallback callback, void* data) { callback_ = callback, callbackData_ = data; }
+    void SetNewGameMark(bool on) { newGame_ = on; }
+    int GetResult() const { return result_; }
+    int GetMode() const { return mode_; }
+    UIPlayer* GetListLayout() const { return list_; }
+    int GetSelectedSlot() const { return slot_; }
+    bool IsConfirming() const { return confirming_; }
+    bool IsBusy() const { return busy_.load(); }
+    // The text of a slot's row (the corps name or the empty-slot text).
+    std::string RowText(int slot) const;
+
+    // The list's events, also what the pad and pointer do: move the cursor,
+    // choose the current slot, cancel.
+    void MoveCursor(int slot);
+    void Choose();
+    void Cancel();
+    // Confirming a new game's slot: the name entry (the platform's dialog),
+    // then the save. With a name given, the dialog is not shown (tests).
+    void ConfirmSlot();
+    bool StartNewGame(const std::string& sjisName);
+    // Waits for the worker (the destructor does this too).
+    void JoinWorker();
+    void ReleaseLayouts();
+
+private:
+    static void OnListEvent(int event, int a, int b, void* data);
+    void ShowSlots();
+    void StartLoad();
+    void Answer(int answer);
+
+    UIPlayer* list_ = nullptr;
+    UIPlayer* name_ = nullptr;
+    UIPlayer* footer_ = nullptr;
+    std::atomic<bool> busy_{false};
+    bool closing_ = false;
+    bool savePending_ = false;
+    int mode_;
+    int result_ = -1;
+    int slot_ = 0;
+    bool confirming_ = false;
+    bool newGame_ = false;
+    SaveLoadCallback callback_ = nullptr;
+    void* callbackData_ = nullptr;
+    SaveDataRequest request_;
+    std::thread worker_;
+};

@@ -1,0 +1,36 @@
+// The story position and the flags the screens share (ScreenFlags), the story
+// kind switch and the story script names.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+struct ScreenFlags
+{
+    std::mutex lock;
+    int32_t storyValue = 0;
+    int32_t storyIndex = 0;
+    int32_t previousStoryKind = 0;
+    int32_t currentStoryKind = 0;
+    int32_t appValue = 0;
+    bool once = false;
+    // Set by a system data load: resume (a game or a campaign to go on with).
+    uint8_t resume = 0;
+    uint8_t second = 0;
+    uint8_t third = 0;
+    // Set by a new game: the main menu's next screen is the story.
+    bool toStory = false;
+};
+ScreenFlags& GetScreenFlags();
+
+// Story kinds: 0 campaign, 1 tutorial, 2 survival, 3 a further table.
+void SetTutorialMode(int kind);
+int GetStoryKind();
+int GetPreviousTutorialMode();
+void SetStoryValue(int value);
+int GetStoryValue();
+void SetStoryIndex(int index);
+int GetStoryIndex();
+// The script file of a story position ("main\maintk" for the campaign's first).
+std::string GetStoryScriptName(int kind, int index);

@@ -1,0 +1,50 @@
+// The script window as the screens use it: the story, the opening and the
+// intermission run a named script in it and watch for its end. The script
+// interpreter's window registers itself for window kind 31; until then a
+// stand-in stops a few frames after each start.
+#pragma once
+
+#include "app/gwindow.h"
+
+#include <string>
+
+constexpr int KIND_SCRIPT_WINDOW = 31;
+
+class GWinScriptBase : public GWindow
+{
+public:
+    GWinScriptBase(int width, int height, int x, int y) : GWindow(width, height, x, y) {}
+    virtual void SetDisplayMode(int mode) { (void)mode; }
+    // Starts the script file (Shift-JIS name, "\" separated).
+    virtual bool RunScript(const char* name, int first, int second) = 0;
+    virtual bool IsStopped() const = 0;
+    virtual void StopScript() {}
+    virtual void StopVoice() {}
+    // The script state into (and out of) the campaign state of the system data.
+    virtual void StoreStateToCampaign() {}
+    virtual void RestoreStateFromCampaign() {}
+    virtual void StartController() {}
+    // 1 when the script ended the campaign; the next script's name, or "".
+    virtual int GetEndKind() const { return 0; }
+    virtual std::string GetNextScriptName() const { return std::string(); }
+};
+
+// The child as a script window, or null.
+GWinScriptBase* AsScriptWindow(AWindow* window);
+
+// The stand-in made for kind 31 while no interpreter is registered.
+class StandinScriptWindow : public GWinScriptBase
+{
+public:
+    static constexpr int RUN_FRAMES = 3;
+    StandinScriptWindow(int width, int height, int x, int y) : GWinScriptBase(width, height, x, y) {}
+    bool RunScript(const char* name, int, int) override;
+    bool IsStopped() const override { return framesLeft_ <= 0; }
+    void StopScript() override { framesLeft_ = 0; }
+    void FrameWork(uint32_t time) override;
+    const std::string& LastScript() const { return script_; }
+
+private:
+    int framesLeft_ = 0;
+    std::string script_;
+};

@@ -1,0 +1,118 @@
+// Golden screenshots of the window kit and the main screens' layouts drawn
+// through the real device: the title with its menu, the save/load window's
+// slots, the options window, and a question dialog. Compared within 2 per
+// channel; OSTREVAN_UPDATE_GOLDEN=1 rewrites the goldens.
+#if __has_include("gfx/draw_fixture.h") && __has_include("platform/draw/draw_device_body.h")
+#include "gfx/draw_fixture.h"
+
+#include "app/config_window.h"
+#include "app/gdialog.h"
+#include "app/layout_link.h"
+#include "app/save_load_window.h"
+#include "app/system_data_service.h"
+#include "engine/core/data_file.h"
+#include "engine/ui/font_registry.h"
+#include "engine/ui/text_table.h"
+#include "engine/ui/ui_player.h"
+#include "engine/ui/ui_player_mgr.h"
+
+#include "platform/shell_fixture.h"
+#include "support/golden.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class KitGolden : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(scope.ok) << "no OpenGL 3.3 device (SDL_VIDEODRIVER=offscreen?)";
+        SetDataRoot(OSTREVAN_BINARY_DIR "/windowsroot");
+        CreateUIPlayerMgr();
+        if (!GetTextDataMgr())
+            CreateTextDataMgr();
+        if (!GetTextDataMgr()->GetHead())
+            LoadTextTableFile("/MES/SYS.DAT", "MES/SYS.DAT");
+        RegisterUIFonts();
+        RegisterSystemSaveHooks();
+    }
+    void TearDown() override { DestroyUIPlayerMgr(); }
+    // Runs the layouts for some frames, draws them and compares.
+    void Shoot(const std::string& scene, int frames = 40)
+    {
+        UIPlayerMgr* mgr = GetUIPlayerMgr();
+        for (int i = 0; i < frames; ++i)
+            mgr->Update(1.0f);
+        CDrawDevice* dev = scope.device;
+        dev->SetClearColor(PackedColor(255, 16, 24, 40));
+        dev->BeginFrame(PackedColor());
+        dev->SetRenderMode(7, 0);
+        dev->SetRenderMode(14, 0);
+        mgr->Draw();
+        const std::string problem = GoldenCompare(scene);
+        EXPECT_TRUE(problem.empty()) << problem;
+        dev->EndScene(0);
+        dev->Present();
+    }
+    static void Open(UIPlayer* p)
+    {
+        ASSERT_NE(p, nullptr);
+        p->SetShown(true);
+        p->SetAnimState(0);
+        SetLayoutAsleep(p, false);
+    }
+    DrawDeviceScope scope{HostD3DBackend::OpenGL};
+    shelltest::TempProgramDir dir;
+};
+
+TEST_F(KitGolden, TitleAndMenu)
+{
+    UIPlayer* title = CreateLayoutOnLayer("UI/TITLE.MNU", 8);
+    UIPlayer* menu = CreateLayoutOnLayer("UI/TITLE_MAINMENU.MNU", 9);
+    Open(title);
+    Open(menu);
+    Shoot("kit_title_menu");
+}
+
+TEST_F(KitGolden, SaveSlotsOfANewGame)
+{
+    // Slot 1 holds a save; the others are empty.
+    SystemDataRecord& record = GetSystemDataRecord();
+    record.Clear();
+    SaveDescription d;
+    d.time = 1700000000;
+    std::memcpy(d.corpsName.data(), "Kestrel", 7);
+    const auto info = WriteSaveDescription(d);
+    shelltest::WriteAll(dir.Save("GAMEDATA01.SAV.info"), info);
+    shelltest::WriteAll(dir.Save("GAMEDATA01.SAV"), std::vector<uint8_t>(16, 0));
+    GWinSaveLoad window(SAVELOAD_MODE_NEW_GAME);
+    window.OnCreate();
+    window.MoveCursor(1);
+    Shoot("kit_save_slots");
+}
+
+TEST_F(KitGolden, OptionsSystemTab)
+{
+    GWinConfig config;
+    config.OnCreate();
+    config.Open(0);
+    config.SelectTab(CONFIG_SYSTEM_TAB);
+    Shoot("kit_options_system");
+}
+
+TEST_F(KitGolden, QuestionDialog)
+{
+    GDialog dialog(3, -1, -1);
+    dialog.Open(0);
+    for (int i = 0; i < 6; ++i)
+        dialog.Animate();
+    Shoot("kit_dialog");
+}
+
+} // namespace
+
+#endif

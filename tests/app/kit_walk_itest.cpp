@@ -1,0 +1,339 @@
+// The real entry, headless, walked through by a player made of injected mouse
+// and key events (the name through the name-entry dialog's test hook): title,
+// main menu, options (a volume changed by the wheel and
+// put back by cancel), a new game in slot 0 with a typed corps name (its save
+// files checked with sysdump), the story, back to the menu, continue from the
+// slot, the story again, and Esc with the quit confirmation.
+#include "app/app_link.h"
+#include "app/app_log.h"
+#include "app/config_window.h"
+#include "app/game_options.h"
+#include "app/main_screens.h"
+#include "app/mode_control.h"
+#include "app/save_load_window.h"
+#include "app/win_app.h"
+#include "app/window_maker.h"
+#include "engine/core/data_file.h"
+#include "engine/ui/list_object.h"
+#include "engine/ui/ui_input.h"
+#include "engine/ui/ui_player.h"
+#include "platform/frame_hooks.h"
+#include "platform/main_window.h"
+#include "platform/p_system.h"
+#include "platform/shell_services.h"
+#include "platform/startup_dialogs.h"
+#include "platform/winmain.h"
+
+#include "app_fixture.h"
+#include "platform/shell_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Walk
+{
+    std::vector<std::string> log;
+    std::vector<std::string> done; // the steps reached, in order
+    int step = 0;
+    int wait = 0;
+    int frames = 0;
+    int volumeBefore = -1, volumeChanged = -1, volumeAfter = -1;
+    int namePrompts = 0;
+} g_walk;
+
+int (*g_appStep)() = nullptr;
+
+int CurrentKind()
+{
+    AModeControl* c = GetModeControl();
+    AModeBase* m = c ? c->GetCurrentMode() : nullptr;
+    return m ? m->GetWindowKind() : -1;
+}
+
+GMainWindowBase* CurrentScreen()
+{
+    AModeControl* c = GetModeControl();
+    auto* m = c ? dynamic_cast<GMode*>(c->GetCurrentMode()) : nullptr;
+    return m ? m->GetScreen() : nullptr;
+}
+
+// The pointer, in window pixels of a point of the 1920 x 1080 virtual screen.
+int g_pointerX = 0, g_pointerY = 0;
+void ClickAt(int vx, int vy)
+{
+    g_pointerX = vx * ShellWindowWidth() / 1920;
+    g_pointerY = vy * ShellWindowHeight() / 1080;
+    shelltest::InjectMotion(g_pointerX, g_pointerY);
+}
+
+void InjectButton(Uint8 button, bool down)
+{
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = button;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = g_pointerX;
+    e.button.y = g_pointerY;
+    SDL_PushEvent(&e);
+}
+
+struct Step
+{
+    const char* name;
+    // Runs each frame until it answers true; then the next step starts.
+    std::function<bool(int frame)> run;
+};
+
+void Click(Uint8 button = SDL_BUTTON_LEFT)
+{
+    InjectButton(button, true);
+}
+
+void Release(Uint8 button = SDL_BUTTON_LEFT)
+{
+    InjectButton(button, false);
+}
+
+GMainWinMainMenu* Menu()
+{
+    return dynamic_cast<GMainWinMainMenu*>(CurrentScreen());
+}
+
+// A click on the title opens the menu.
+bool OpenMenuByClick(int f)
+{
+    if (f == 0)
+        ClickAt(960, 900);
+    if (f == 2)
+        Click();
+    if (f == 3)
+        Release();
+    return f > 3 && Menu() && Menu()->IsMenuOpen();
+}
+
+// A row of a list is chosen by a click on it once the list's layout has
+// finished opening (a list takes no input while its layout opens or closes).
+int g_clickFrame = -1;
+bool ClickRowOf(UIPlayer* layout, int frame, int vx, int vy)
+{
+    if (frame == 0)
+        g_clickFrame = -1;
+    if (g_clickFrame < 0) {
+        if (!layout || layout->GetAnimState() == 0 || layout->GetAnimState() == 4)
+            return false;
+        g_clickFrame = frame;
+        ClickAt(vx, vy);
+    }
+    const int f = frame - g_clickFrame;
+    if (f == 3)
+        Click();
+    if (f == 4)
+        Release();
+    return f >= 5;
+}
+
+bool ChooseMenuRow(int frame, int row)
+{
+    return ClickRowOf(Menu() ? Menu()->GetMenuLayout() : nullptr, frame, 960, 624 + 64 * row);
+}
+
+bool ChooseSlot(int frame, int slot)
+{
+    GWinSaveLoad* w = Menu() ? Menu()->GetSaveLoad() : nullptr;
+    return ClickRowOf(w ? w->GetListLayout() : nullptr, frame, 720, 304 + 64 * slot);
+}
+
+std::vector<Step> Steps()
+{
+    return {
+        {"title", [](int) { return Menu() && Menu()->GetState() == 7; }},
+        {"menu open", OpenMenuByClick},
+        {"options", [](int f) { return ChooseMenuRow(f, MENU_OPTIONS) && Menu()->GetConfig(); }},
+        {"system tab",
+         [](int f) {
+             if (f == 0)
+                 g_walk.volumeBefore = GetGameOptions()->bgmVolume;
+             GWinConfig* c = Menu()->GetConfig();
+             return ClickRowOf(c->GetLayout(CONFIG_TAB_BAR), f, 1348, 132) &&
+                    c->GetCurrentTab() == CONFIG_SYSTEM_TAB;
+         }},
+        {"volume by wheel",
+         [](int f) {
+             if (f == 0)
+                 ClickAt(680, 284); // over the music volume row
+             if (f == 4)
+                 shelltest::InjectWheel(-1);
+             if (f == 8)
+                 g_walk.volumeChanged = GetGameOptions()->bgmVolume;
+             return f >= 8;
+         }},
+        {"options cancelled",
+         [](int f) {
+             if (f == 0)
+                 Click(SDL_BUTTON_RIGHT);
+             if (f == 1)
+                 Release(SDL_BUTTON_RIGHT);
+             if (f > 2 && !Menu()->GetConfig()) {
+                 g_walk.volumeAfter = GetGameOptions()->bgmVolume;
+                 return true;
+             }
+             return false;
+         }},
+        {"new game", [](int f) { return ChooseMenuRow(f, MENU_NEW_GAME) && Menu()->GetSaveLoad(); }},
+        {"slot chosen", [](int f) { return ChooseSlot(f, 0) && Menu()->GetSaveLoad()->IsConfirming(); }},
+        {"name typed", [](int f) { return ChooseSlot(f, 0) && g_walk.namePrompts == 1; }},
+        {"story", [](int) { return CurrentKind() == KIND_STORY; }},
+        {"back at the menu",
+         [](int) { return CurrentKind() == KIND_MAIN_MENU && Menu() && Menu()->GetState() == 7; }},
+        {"menu open again", OpenMenuByClick},
+        {"continue", [](int f) { return ChooseMenuRow(f, MENU_CONTINUE) && Menu()->GetSaveLoad(); }},
+        {"loaded into the story",
+         [](int f) {
+             static bool clicked = false;
+             if (f == 0)
+                 clicked = false;
+             if (!clicked)
+                 clicked = ChooseSlot(f, 0);
+             return CurrentKind() == KIND_STORY;
+         }},
+        {"quit",
+         [](int f) {
+             if (f == 2)
+                 shelltest::InjectKey(SDLK_ESCAPE, true);
+             if (f == 3)
+                 shelltest::InjectKey(SDLK_ESCAPE, false);
+             return false;
+         }},
+    };
+}
+
+int DriveFrame()
+{
+    const int r = g_appStep ? g_appStep() : 0;
+    static std::vector<Step> steps;
+    if (g_walk.frames++ == 0)
+        steps = Steps();
+    if (g_walk.step >= static_cast<int>(steps.size()))
+        return r;
+    // Frames are not paced here: a step may take many of them while fades
+    // and the save-data service's threads run in real time.
+    using Clock = std::chrono::steady_clock;
+    static Clock::time_point stepStart = Clock::now();
+    if (g_walk.wait++ == 0)
+        stepStart = Clock::now();
+    if (Clock::now() - stepStart > std::chrono::seconds(30)) {
+        p_request_quit("walk: a step took too long");
+        return r;
+    }
+    Step& s = steps[static_cast<size_t>(g_walk.step)];
+    static int stepFrame = 0;
+    if (s.run(stepFrame++)) {
+        g_walk.done.push_back(s.name);
+        ++g_walk.step;
+        stepFrame = 0;
+        g_walk.wait = 0;
+    }
+    return r;
+}
+
+struct KitWalk : ::testing::Test
+{
+    shelltest::TempProgramDir dir;
+    apptest::CountingBackend backend;
+    void SetUp() override
+    {
+        // The real draw device (offscreen): the layouts' pictures need their
+        // textures' sizes for the pointer to find the rows.
+        HostWindowUseOpenGL(true);
+        g_walk = Walk{};
+        const std::string runtime = (dir.path / "run").string();
+        std::filesystem::create_directories(runtime);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        SetDataRoot((std::string(OSTREVAN_BINARY_DIR) + "/windowsroot").c_str());
+        ResetShellHooks();
+        RegisterSoundManagerFactory([]() -> ShellSoundManager* { return new ShellSoundManager; });
+        ShellSetMessageBoxHook([](HWND, const char*, const char*, UINT) { return 1; });
+        SetAppLogSink([](const std::string& line) {
+            if (g_walk.log.size() < 2000)
+                g_walk.log.push_back(line);
+        });
+        SetAppDrawBackend(&backend);
+        SetNameEntryProvider([](const std::string&, std::string* typed) {
+            ++g_walk.namePrompts;
+            *typed = "Kestrel";
+            return true;
+        });
+        GWindowMaker::ResetRegistrations();
+        GMainWinOpening::ResetStartupState();
+    }
+    void TearDown() override
+    {
+        SetNameEntryProvider(nullptr);
+        GWindowMaker::ResetRegistrations();
+        SetAppDrawBackend(nullptr);
+        SetAppLogSink(nullptr);
+        ShellSetMessageBoxHook(nullptr);
+        SetShellDrawDevice(nullptr);
+        ResetShellHooks();
+    }
+};
+
+std::string RunTool(const std::string& command)
+{
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p)
+        return out;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p))
+        out += buf;
+    pclose(p);
+    return out;
+}
+
+TEST_F(KitWalk, TitleOptionsNewGameStoryContinueAndQuit)
+{
+    RegisterAppLink();
+    ShellAppHooks hooks = AppHooks();
+    g_appStep = hooks.appStep;
+    hooks.appStep = DriveFrame;
+    RegisterAppHooks(hooks);
+
+    EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 1), 0);
+
+    std::string steps;
+    for (const std::string& s : g_walk.done)
+        steps += s + "; ";
+    std::string log;
+    for (const std::string& l : g_walk.log)
+        log += l + "\n";
+    EXPECT_EQ(g_walk.done.size(), 14u) << "reached: " << steps << "\nlog:\n" << log;
+    EXPECT_NE(g_walk.volumeChanged, g_walk.volumeBefore) << "the wheel changed the music volume";
+    EXPECT_EQ(g_walk.volumeAfter, g_walk.volumeBefore) << "cancel put it back";
+    EXPECT_EQ(g_walk.namePrompts, 1);
+
+    const auto save = dir.Save("GAMEDATA00.SAV");
+    ASSERT_TRUE(std::filesystem::exists(save));
+    EXPECT_EQ(std::filesystem::file_size(save), 4386592u);
+    EXPECT_EQ(std::filesystem::file_size(save.string() + ".info"), 393560u);
+    const std::string dump = RunTool(std::string(OSTREVAN_BINARY_DIR) + "/bin/sysdump " + save.string() +
+                                     " " + save.string() + ".info");
+    EXPECT_NE(dump.find("info-corps-name: Kestrel"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("load-result: 9"), std::string::npos) << dump;
+
+    const auto count = [](const std::string& line) {
+        return std::count(g_walk.log.begin(), g_walk.log.end(), line);
+    };
+    EXPECT_GE(count("mode 1 -> 8 (window kind 9)"), 2) << "the story after the new game and after continue";
+}
+
+} // namespace

@@ -1,0 +1,132 @@
+// sysdump: prints a game save (GAMEDATA%02d.SAV) and its ".info" description
+// field by field, or the rows of an investment table, as "name: value" lines.
+//   sysdump SAVE [SAVE.info]
+//   sysdump --invest INVEST.DAT
+// Exits 1 with a reason on bad input.
+#include "app/invest_table.h"
+#include "app/system_data.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool ReadFile(const char* path, std::vector<uint8_t>& out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+int Fail(const std::string& reason)
+{
+    std::fprintf(stderr, "sysdump: %s\n", reason.c_str());
+    return 1;
+}
+
+template <size_t N> std::string Text(const std::array<char, N>& a)
+{
+    size_t n = 0;
+    while (n < N && a[n])
+        ++n;
+    return std::string(a.data(), n);
+}
+
+int DumpInvest(const char* path)
+{
+    std::vector<uint8_t> data;
+    if (!ReadFile(path, data))
+        return Fail(std::string("cannot read ") + path);
+    std::vector<InvestWorkRow> rows;
+    std::string why;
+    if (!ParseInvestTable(data.data(), data.size(), rows, &why))
+        return Fail(std::string(path) + ": " + why);
+    std::printf("rows: %zu\n", rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const InvestWorkRow& r = rows[i];
+        std::printf("row %zu kind: %d\nrow %zu name: %s\nrow %zu step-kind: %d\nrow %zu levels: %d\n", i,
+                    r.kindId, i, r.name.c_str(), i, r.stepKind, i, r.levelCount);
+        std::printf("row %zu factors:", i);
+        for (int l = 0; l < r.levelCount; ++l)
+            std::printf(" %g", static_cast<double>(r.factors[static_cast<size_t>(l)]));
+        std::printf("\nrow %zu costs:", i);
+        for (int l = 0; l < r.levelCount; ++l)
+            std::printf(" %d", r.costs[static_cast<size_t>(l)]);
+        std::printf("\n");
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::string(argv[1]) == "--invest")
+        return DumpInvest(argv[2]);
+    if (argc < 2 || argc > 3 || argv[1][0] == '-')
+        return Fail("usage: sysdump SAVE [SAVE.info] | sysdump --invest INVEST.DAT");
+    std::vector<uint8_t> data;
+    if (!ReadFile(argv[1], data))
+        return Fail(std::string("cannot read ") + argv[1]);
+    SystemDataRecord record;
+    SystemDataExtras extras;
+    std::string why;
+    if (!ParseSystemDataImage(data.data(), data.size(), record, extras, &why))
+        return Fail(std::string(argv[1]) + ": " + why);
+
+    SaveDescription d;
+    if (argc == 3) {
+        std::vector<uint8_t> info;
+        if (!ReadFile(argv[2], info))
+            return Fail(std::string("cannot read ") + argv[2]);
+        if (!ReadSaveDescription(info.data(), info.size(), d, &why))
+            return Fail(std::string(argv[2]) + ": " + why);
+    }
+
+    std::printf("turn: %d\n", record.Turn());
+    std::printf("corps-slot: %d\n", record.CorpsSlot());
+    std::printf("game-name: %s\n", record.GameName().c_str());
+    std::printf("position-a: %s\n", record.PositionA().c_str());
+    std::printf("position-b: %s\n", record.PositionB().c_str());
+    std::printf("state: %d\n", record.GetState());
+    std::printf("side-name: %s\n", record.SideName().c_str());
+    std::printf("map-name: %s\n", record.MapName().c_str());
+    std::printf("version: %s\n", record.Version().c_str());
+    std::printf("story-kind: %d\n", record.StoryKind());
+    std::printf("resume-kind: %d\n", record.ResumeKind());
+    std::printf("story-game: %d\n", record.StoryGameFlag());
+    for (int c = -1; c < 4; ++c) {
+        const std::string which = c < 0 ? "current" : "slot" + std::to_string(c);
+        std::printf("corps-%s-name: %s\n", which.c_str(), record.CorpsName(c).c_str());
+        std::printf("corps-%s-funds: %d\n", which.c_str(), record.CorpsFunds(c));
+        std::printf("corps-%s-invest:", which.c_str());
+        for (int k = 0; k < INVESTMENT_SETTINGS; ++k)
+            std::printf(" %d", record.InvestLevel(c, k));
+        std::printf("\n");
+    }
+    std::printf("map-image-bytes: %zu\n", extras.mapImage.size());
+    std::printf("side-setup-bytes: %zu\n", extras.sideSetup.size());
+    std::printf("save-game-bytes: %zu\n", extras.saveGame.size());
+    if (argc == 3) {
+        std::printf("info-time: %lld\n", static_cast<long long>(d.time));
+        std::printf("info-corps-name: %s\n", Text(d.corpsName).c_str());
+        std::printf("info-invest-percent: %d\n", d.investPercent);
+        std::printf("info-funds: %d\n", d.funds);
+        for (int i = 0; i < 3; ++i)
+            std::printf("info-class%d: %d units, factor %d\n", i + 2, d.classCounts[static_cast<size_t>(i)],
+                        d.classFactors[static_cast<size_t>(i)]);
+        std::printf("info-characters: %d\n", d.characters);
+        std::printf("info-map-name: %s\n", Text(d.mapName).c_str());
+        std::printf("info-turn: %d\n", d.turn);
+        std::printf("info-turn-limit: %d\n", d.turnLimit);
+        std::printf("info-sides: %d\n", d.sideCount);
+        std::printf("info-phase: %d\n", d.phaseValue);
+    }
+    std::printf("load-result: %d\n", ResumeKindOfRecord(record));
+    return 0;
+}
