@@ -5,9 +5,12 @@
 #include "platform/p_system.h"
 
 #include <atomic>
+#include <mutex>
 
 namespace {
 ScreenFade g_fade = {FADE_IN_DONE, 0, 0, 0, 0, 0, 0};
+// Screens' workers start fades while the main thread steps and draws them.
+std::mutex g_fadeLock;
 // Workers wait for a fade-out through GetScreenFadeState: the state is atomic.
 std::atomic<int32_t> g_fadeState{FADE_IN_DONE};
 
@@ -20,12 +23,14 @@ void SetState(int32_t s)
 
 void InitScreenFade()
 {
+    std::lock_guard<std::mutex> hold(g_fadeLock);
     g_fade = {FADE_IN_DONE, 0, 0, 0, 0, 0, 0};
     g_fadeState.store(FADE_IN_DONE);
 }
 
 void StartScreenFade(int type, int duration, uint8_t restart)
 {
+    std::lock_guard<std::mutex> hold(g_fadeLock);
     g_fade.startOpacity = g_fade.opacity;
     g_fade.duration = duration;
     g_fade.elapsed = 0;
@@ -63,6 +68,7 @@ const ScreenFade& CurrentScreenFade()
 
 void DrawScreenFade()
 {
+    std::unique_lock<std::mutex> hold(g_fadeLock);
     if (g_fade.elapsed == g_fade.duration) {
         switch (g_fade.state) {
         case FADE_IN_FROM_BLACK:
@@ -95,6 +101,7 @@ void DrawScreenFade()
     uint8_t r = static_cast<uint8_t>(g_fade.colour >> 16), g = static_cast<uint8_t>(g_fade.colour >> 8),
             b = static_cast<uint8_t>(g_fade.colour);
     uint8_t a = static_cast<uint8_t>(g_fade.opacity > 255 ? 255 : g_fade.opacity);
+    hold.unlock();
     ShellVertex2D quad[4] = {
         {0, 0, 10, 0, 0.f, 0.f, r, g, b, a},
         {1920, 0, 10, 0, 1.f, 0.f, r, g, b, a},
