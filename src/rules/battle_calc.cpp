@@ -459,9 +459,7 @@ void ChooseSlots(KVORDocument& doc, BattleForecastRecord& r)
     c.col = d.column, c.row = d.row;
     c.required = a.movedFirst == 1 ? 0x88 : 0x08;
     a.slot = int16_t(ChooseAttackSlot(doc, a.sideCode, a.troop, c));
-    if (r.IsNonTroopTarget(1) || !r.HasTroop(1) ||
-        !IsVisibleTroopOnHex(doc, a.column, a.row, -1, a.sideCode, a.troop) ||
-        !IsTroopVisibleToSide(doc, d.side, a.sideCode, a.troop))
+    if (r.IsNonTroopTarget(1) || !r.HasTroop(1) || !IsTroopVisibleToSide(doc, d.side, a.sideCode, a.troop))
         return;
     SlotChoice back;
     back.fromCol = d.column, back.fromRow = d.row;

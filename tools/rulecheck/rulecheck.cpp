@@ -12,6 +12,7 @@
 #include "model/data_access.h"
 #include "model/game_document.h"
 #include "model/map_loader.h"
+#include "rules/action_executor.h"
 #include "rules/battle_calc.h"
 #include "rules/battle_formulas.h"
 #include "rules/map_state.h"
@@ -127,14 +128,6 @@ void PrintHalf(const char* name, const ForecastHalf& h)
     std::printf("\n");
 }
 
-void PrintStrengths(const char* name, const ForecastHalf& h)
-{
-    std::printf("%s strengths:", name);
-    for (size_t i = 0; i < 10; ++i)
-        std::printf(" %d>%d", h.before[i], h.after[i]);
-    std::printf(" exp %lld>%lld\n", (long long)h.expBefore, (long long)h.expAfter);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -212,18 +205,25 @@ int main(int argc, char** argv)
             PrintHalf("attacker", r.half[0]);
             PrintHalf("defender", r.half[1]);
             if (cmd == "attack") {
-                int hits0 = 0, hits1 = 0;
-                if (r.half[1].strikeOrder < r.half[0].strikeOrder && r.half[1].hit > 0 && r.HasTroop(1)) {
-                    hits1 = FireVolley(doc, r, 1, false);
-                    r.UpdateMemberCount(0);
+                ActionState state;
+                RecordingScreenLink link;
+                ActionSettings settings;
+                settings.showAllFights = settings.mapEffects = settings.realFightDisplay = true;
+                BattleForecastRecord before = r;
+                ActionResult res = executeAction(doc, r, state, link, settings);
+                std::printf("hits: attacker %d defender %d%s%s\n", res.attackerHits, res.defenderHits,
+                            res.strayed ? " strayed" : "", res.splashed ? " splash" : "");
+                for (int h = 0; h < 2; ++h) {
+                    const ForecastHalf& f = before.half[size_t(h)];
+                    if (!before.HasTroop(h))
+                        continue;
+                    const TroopRecord& t = Troop(doc, f.sideCode, f.troop);
+                    std::printf("%s now:", h ? "defender" : "attacker");
+                    for (uint8_t m : t.members)
+                        std::printf(" %d", m);
+                    std::printf(" exp %d\n", t.GetExperience());
                 }
-                if (r.HasTroop(1))
-                    hits0 = FireVolley(doc, r, 0, false);
-                if (hits1 == 0 && r.HasTroop(1) && r.half[1].hit > 0)
-                    hits1 = FireVolley(doc, r, 1, false);
-                std::printf("hits: attacker %d defender %d\n", hits0, hits1);
-                PrintStrengths("attacker", r.half[0]);
-                PrintStrengths("defender", r.half[1]);
+                std::printf("%s", link.text().c_str());
             }
         }
     } else {
