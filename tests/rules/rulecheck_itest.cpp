@@ -3,11 +3,10 @@
 // the outputs anew.
 #include "model/map_fixtures.h"
 #include "support/tool_run.h"
+#include "tool_goldens.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 namespace {
@@ -68,21 +67,11 @@ TEST(RuleCheckTool, DemoMapOutputsMatchTheGoldens)
         {"map2_attack.txt", "--option 37=0 --option 38=1 --seed 3 attack 0 1 1 2 --from 11 6 --slot 1"},
         {"map2_attack_seed7.txt", "--option 37=0 --option 38=1 --seed 7 attack 0 1 1 2 --from 11 6 --slot 1"},
     };
-    bool update = std::getenv("OSTREVAN_UPDATE_GOLDENS") != nullptr;
     for (const Golden& g : goldens) {
         int status = 0;
         std::string out = RunTool(Map("MAP2.JQM") + " " + g.args, status);
         EXPECT_EQ(status, 0) << g.file;
-        std::string path = std::string(OSTREVAN_SOURCE_DIR) + "/tests/rules/goldens/" + g.file;
-        if (update) {
-            std::ofstream(path, std::ios::binary) << out;
-            continue;
-        }
-        std::ifstream in(path, std::ios::binary);
-        ASSERT_TRUE(in) << "missing golden " << path;
-        std::stringstream expected;
-        expected << in.rdbuf();
-        EXPECT_EQ(out, expected.str()) << g.file;
+        ov::rules::test::ExpectToolGolden(g.file, out);
     }
 }
 

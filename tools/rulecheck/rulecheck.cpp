@@ -9,18 +9,15 @@
 // --from moves the attacker to the hex before it fires; --slot picks its slot by hand.
 //
 // The data root is the folder that holds the map's "Map" folder.
-#include "model/data_access.h"
 #include "model/game_document.h"
-#include "model/map_loader.h"
 #include "rules/action_executor.h"
 #include "rules/battle_calc.h"
 #include "rules/battle_formulas.h"
-#include "rules/map_state.h"
+#include "rules/tool_map_setup.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -136,7 +133,6 @@ int main(int argc, char** argv)
         return Eval(argc, argv);
     if (argc < 3)
         return Usage();
-    std::filesystem::path map(argv[1]);
     std::vector<std::pair<int, int>> options;
     int at = 2, seed = 1;
     for (; at + 1 < argc; at += 2) {
@@ -144,15 +140,12 @@ int main(int argc, char** argv)
             continue;
         if (std::strcmp(argv[at], "--option") != 0)
             break;
-        std::string nv = argv[at + 1];
-        size_t eq = nv.find('=');
-        int n = 0, v = 0;
-        if (eq == std::string::npos || !ParseInt(nv.substr(0, eq).c_str(), n) ||
-            !ParseInt(nv.substr(eq + 1).c_str(), v) || n < 0 || n > 76) {
-            std::fprintf(stderr, "rulecheck: bad option %s\n", nv.c_str());
+        std::pair<int, int> nv;
+        if (!ParseRuleOptionArg(argv[at + 1], nv)) {
+            std::fprintf(stderr, "rulecheck: bad option %s\n", argv[at + 1]);
             return 2;
         }
-        options.push_back({n, v});
+        options.push_back(nv);
     }
     if (at >= argc)
         return Usage();
@@ -162,21 +155,14 @@ int main(int argc, char** argv)
     if (!ParseArgs(argc, argv, at, n, named))
         return Usage();
 
-    SetModelDataRoot(map.parent_path().parent_path().string());
     KVORDocument doc;
     SetGameDocument(&doc);
-    doc.initialize();
-    MapDataLoader loader;
-    if (!loader.LoadMap(doc, map.filename().string().c_str())) {
-        std::fprintf(stderr, "rulecheck: %s: %s\n", argv[1], loader.lastError().c_str());
+    std::string error;
+    if (!SetUpToolMap(doc, argv[1], options, error)) {
+        std::fprintf(stderr, "rulecheck: %s: %s\n", argv[1], error.c_str());
         SetGameDocument(nullptr);
         return 1;
     }
-    for (auto [k, v] : options)
-        doc.turn().setRuleOption(k, v);
-    InstallRulesServices(doc);
-    rebuildScoutedLayers(doc);
-    refreshTroopLayers(doc);
     SeedRandomTable(doc, uint32_t(seed));
 
     int status = 0;
