@@ -65,6 +65,8 @@ TEST(RuleCheckTool, DemoMapOutputsMatchTheGoldens)
         {"map2_forecast.txt", "--option 37=0 forecast 0 1 1 2 --from 11 6 --slot 1"},
         {"map2_forecast_far.txt", "forecast 0 5 1 5"},
         {"map2_attack.txt", "--option 37=0 --option 38=1 --seed 3 attack 0 1 1 2 --from 11 6 --slot 1"},
+        {"map2_commands.txt", "commands 0 0 2 4"},
+        {"map2_commands_near.txt", "--option 37=0 commands 0 1 3 4"},
         {"map2_attack_seed7.txt", "--option 37=0 --option 38=1 --seed 7 attack 0 1 1 2 --from 11 6 --slot 1"},
     };
     for (const Golden& g : goldens) {

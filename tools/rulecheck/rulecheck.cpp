@@ -5,6 +5,7 @@
 //                | roll A --seed N --count K | critical LEVEL [ADD RATE LEADADD LEADRATE]
 //   rulecheck MAPFILE [--option N=V]... [--seed N] forecast S T S2 T2 [--from C R] [--slot N]
 //   rulecheck MAPFILE [--option N=V]... [--seed N] attack S T S2 T2 [--from C R] [--slot N]
+//   rulecheck MAPFILE [--option N=V]... commands S T C R     codes 100-124 open or closed in phase 5
 //
 // --from moves the attacker to the hex before it fires; --slot picks its slot by hand.
 //
@@ -13,6 +14,7 @@
 #include "rules/action_executor.h"
 #include "rules/battle_calc.h"
 #include "rules/battle_formulas.h"
+#include "rules/command_rules.h"
 #include "rules/tool_map_setup.h"
 
 #include <cstdio>
@@ -29,9 +31,10 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: rulecheck eval slotpower|level|reduce|night|roll|critical ARGS...\n"
-                         "       rulecheck MAPFILE [--option N=V]... [--seed N] forecast|attack S T S2 T2 "
-                         "[--from C R] [--slot N]\n");
+    std::fprintf(stderr,
+                 "usage: rulecheck eval slotpower|level|reduce|night|roll|critical ARGS...\n"
+                 "       rulecheck MAPFILE [--option N=V]... [--seed N] forecast|attack|commands S T ... "
+                 "[--from C R] [--slot N]\n");
     return 2;
 }
 
@@ -211,6 +214,20 @@ int main(int argc, char** argv)
                 }
                 std::printf("%s", link.text().c_str());
             }
+        }
+    } else if (cmd == "commands" && n.size() == 4) {
+        if (!validTroop(n[0], n[1]) || !IsInsideMap(doc, n[2], n[3])) {
+            std::fprintf(stderr, "rulecheck: no such troop or hex\n");
+            status = 1;
+        } else {
+            // In the command phase, with the hex counted as inside the troop's move area.
+            doc.turn().phase().bytes[2] = 5;
+            doc.turn().phase().bytes[3] = 0;
+            HexMarkWord(doc, n[2], n[3]) |= 0x0001;
+            for (int code = CMD_MOVE; code <= CMD_REMOVE_SEA_MINES; ++code)
+                std::printf("%d %s\n", code,
+                            isCommandAvailable(doc, n[0], n[1], n[2], n[3], code, false, true) ? "open"
+                                                                                               : "closed");
         }
     } else {
         status = Usage();
