@@ -3,6 +3,7 @@
 
 #include "model/weather_holder.h"
 #include "rules/battle_calc.h"
+#include "rules/search/attack_checks.h"
 #include "rules/troop_merge.h"
 #include "rules/troop_queries.h"
 
@@ -58,7 +59,7 @@ bool canTroopAct(KVORDocument& doc, int side, int troop, bool allowActed)
 }
 
 bool canAttackTroopFromWithSlot(KVORDocument& doc, int side, int troop, HexPos from, int targetSide,
-                                int targetTroop, bool afterMove, int slot)
+                                int targetTroop, bool afterMove, int slot, const KVOROptimizeProc* map)
 {
     int own = SideOfCode(side), other = SideOfCode(targetSide);
     if (own == other)
@@ -73,6 +74,7 @@ bool canAttackTroopFromWithSlot(KVORDocument& doc, int side, int troop, HexPos f
     c.fromCol = from.col, c.fromRow = from.row;
     c.targetSide = targetSide, c.targetTroop = targetTroop;
     c.required = afterMove ? 0x88 : 0x08;
+    c.rangeMap = map;
     if (slot >= 0)
         return CheckAttackSlot(doc, side, troop, slot, c) >= 0;
     return ChooseAttackSlot(doc, side, troop, c) >= 0;
@@ -85,21 +87,15 @@ bool canTroopAttackFrom(KVORDocument& doc, int side, int troop, int col, int row
         return false;
     if (OtherTroopInLayer(doc, side, troop, col, row))
         return false;
-    const int radius = GetMaxRange(doc, side, troop);
-    std::vector<TroopRef> list;
-    for (int c = std::max(0, col - radius - 1); c <= std::min(MapWidth(doc) - 1, col + radius + 1); ++c)
-        for (int r = std::max(0, row - radius - 1); r <= std::min(MapHeight(doc) - 1, row + radius + 1);
-             ++r) {
-            if (HexDistance(HexPos{col, row}, HexPos{c, r}) > radius)
-                continue;
-            list.clear();
-            ListHexTroops(doc, c, r, list);
-            for (const TroopRef& it : list)
-                if (canAttackTroopFromWithSlot(doc, side, troop, HexPos{col, row}, it.side, it.index,
-                                               afterMove, slot > 0 ? slot : -1))
-                    return true;
-        }
-    return false;
+    KVORHexRangeCheckAttakingTroop check(doc, side, troop, col, row, afterMove, slot);
+    check.runAround();
+    return !check.hits().empty();
+}
+
+bool canAttackTroopFrom(KVORDocument& doc, int side, int troop, HexPos from, int targetSide, int targetTroop,
+                        bool afterMove, const KVOROptimizeProc* map)
+{
+    return canAttackTroopFromWithSlot(doc, side, troop, from, targetSide, targetTroop, afterMove, -1, map);
 }
 
 bool canTroopSelfDestructAttack(KVORDocument& doc, int side, int troop, int col, int row)

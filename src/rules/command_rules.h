@@ -54,8 +54,14 @@ bool isCommandAvailable(KVORDocument& doc, int side, int troop, int col, int row
                         bool standCheck);
 bool isHexInMoveArea(KVORDocument& doc, int col, int row);
 bool canTroopAct(KVORDocument& doc, int side, int troop, bool allowActed);
+class KVOROptimizeProc;
+// May the troop, firing from the hex, attack the target? (slot -1: any slot;
+// map: a prepared reach map for path-bound armaments, or null.)
 bool canAttackTroopFromWithSlot(KVORDocument& doc, int side, int troop, HexPos from, int targetSide,
-                                int targetTroop, bool afterMove, int slot);
+                                int targetTroop, bool afterMove, int slot,
+                                const KVOROptimizeProc* map = nullptr);
+bool canAttackTroopFrom(KVORDocument& doc, int side, int troop, HexPos from, int targetSide, int targetTroop,
+                        bool afterMove, const KVOROptimizeProc* map = nullptr);
 bool canTroopAttackFrom(KVORDocument& doc, int side, int troop, int col, int row, bool afterMove, int slot);
 bool canTroopSelfDestructAttack(KVORDocument& doc, int side, int troop, int col, int row);
 bool canTroopOccupyAt(KVORDocument& doc, int side, int troop, int col, int row, bool strict);

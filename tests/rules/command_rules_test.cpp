@@ -2,9 +2,13 @@
 // fallback, codes never offered, disband, mine clearing by fatigue,
 // occupation of allied and own bases, merge partners and attacks.
 #include "rules/command_rules.h"
+#include "rules/search/attack_checks.h"
+#include "rules/troop_queries.h"
 #include "rules_fixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace ov::rules {
 namespace {
@@ -104,6 +108,28 @@ TEST_F(CommandWorld, MergeNeedsAPartnerWithRoom)
     EXPECT_TRUE(isCommandAvailable(doc(), 0, 0, 2, 2, CMD_MERGE, false, true));
     b.members.fill(10); // a full unit takes nobody
     EXPECT_FALSE(isCommandAvailable(doc(), 0, 0, 2, 2, CMD_MERGE, false, true));
+}
+
+} // namespace
+} // namespace ov::rules
+
+namespace ov::rules {
+namespace {
+
+TEST_F(CommandWorld, AttackCheckCollectsEveryTargetInReach)
+{
+    Put(0, 0, 2, 2);
+    Put(1, 0, 4, 2);
+    Put(1, 1, 3, 3);
+    Put(1, 2, 7, 7); // out of reach
+    Put(0, 1, 2, 3); // own side
+    rebuildScoutedLayers(doc());
+    KVORHexRangeCheckAttakingTroop check(doc(), 0, 0, 2, 2, false, 0);
+    check.runAround();
+    std::vector<int64_t> hits = check.hits();
+    std::sort(hits.begin(), hits.end());
+    EXPECT_EQ(hits, (std::vector<int64_t>{PackTroop(1, 0), PackTroop(1, 1)}));
+    EXPECT_EQ(PathBoundSlotRange(doc(), 0, 0, 0, false), 0); // not a path-bound armament
 }
 
 } // namespace
