@@ -3,6 +3,7 @@
 
 #include "rules/battle_calc.h"
 #include "rules/battle_formulas.h"
+#include "rules/level_notes.h"
 #include "rules/troop_queries.h"
 
 #include <algorithm>
@@ -372,6 +373,8 @@ ActionResult executeAction(KVORDocument& doc, BattleForecastRecord& action, Acti
         t.SetMemberStrengths(doc, s.code, strengths, a.side, 0);
         if (s.code < 100)
             t.AddExperience(doc, int(s.expAfter - s.expBefore));
+        noteLevelUp(doc, link, s.code, s.troop, t.col, t.row, int(s.expBefore), t.GetExperience(),
+                    settings.levelEffect);
     }
     for (const auto& [code, troop] : splashDestroyed) {
         int destroyer = code == a.sideCode ? a.sideCode : d.sideCode;
@@ -388,6 +391,8 @@ ActionResult executeAction(KVORDocument& doc, BattleForecastRecord& action, Acti
         if (n == 0 && r.selfDestruct == 1)
             h.after.fill(0);
         ApplyResult(doc, r, n);
+        noteLevelUp(doc, link, h.sideCode, h.troop, h.column, h.row, int(h.expBefore),
+                    Troop(doc, h.sideCode, h.troop).GetExperience(), settings.levelEffect);
         if (r.CountMembersAfter(n) > 0)
             continue;
         if (n == 1 && !(state.outcome.actingSide == h.sideCode && state.outcome.actingTroop == h.troop)) {

@@ -23,6 +23,7 @@ struct ActionSettings
     bool mapEffects = false;
     bool camera = false;
     bool strayNotice = false;
+    bool levelEffect = true; // the level-change display
 };
 
 // What outlives one execution: stray-shot cooldowns per troop, the

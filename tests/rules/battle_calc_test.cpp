@@ -3,6 +3,7 @@
 // experience, removal, refusal and request waits.
 #include "rules/action_executor.h"
 #include "rules/battle_calc.h"
+#include "rules/level_notes.h"
 #include "rules/screen_link.h"
 #include "rules_fixtures.h"
 
@@ -283,6 +284,39 @@ TEST_F(BattleWorld, RequestFromABusyCommandThreadStillGetsItsAnswer)
     EXPECT_EQ(SendRequestAndWait(doc(), link, 1190, 0), -1);
     link.answerer.join();
     doc().turn().handOver().mapCommandBusy = 0;
+}
+
+} // namespace
+} // namespace ov::rules
+
+namespace ov::rules {
+namespace {
+
+TEST_F(BattleWorld, LevelChangeIsShownOnlyWhenTheLevelRisesBelowNine)
+{
+    Full(0, 0, 2, 2);
+    doc().turn().phase().bytes[8] = 0; // side 0 views
+    RecordingScreenLink link;
+    EXPECT_TRUE(noteLevelUp(doc(), link, 0, 0, 2, 2, 0, 500, true));
+    EXPECT_FALSE(noteLevelUp(doc(), link, 0, 0, 2, 2, 600, 700, true));     // same level
+    EXPECT_FALSE(noteLevelUp(doc(), link, 0, 0, 2, 2, 40500, 40500, true)); // level 9
+    EXPECT_FALSE(noteLevelUp(doc(), link, 0, 0, 2, 2, 0, 500, false));
+    EXPECT_EQ(link.text(), "request 1228\n");
+    doc().turn().phase().bytes[8] = 8;
+}
+
+TEST_F(BattleWorld, AmmunitionCostRoundsUpPerSlotForPresentMembers)
+{
+    gun.members = 10;
+    gun.sets[0].ammo[0] = 4;
+    gun.entries[0].armsValue5 = 3;
+    Full(0, 0, 2, 2, 5);
+    EXPECT_EQ(getAmmoCostOf(doc(), 0, 0, 0), 0); // option 7 off
+    doc().turn().setRuleOption(7, 1);
+    EXPECT_EQ(getAmmoCostOf(doc(), 0, 0, 0), 6); // 4 x 3 x 5 / 10
+    Full(0, 0, 2, 2, 3);
+    EXPECT_EQ(getAmmoCostOf(doc(), 0, 0, 0), 4); // 3.6 rounds up
+    doc().turn().setRuleOption(7, 0);
 }
 
 } // namespace
