@@ -4,6 +4,7 @@
 #include "rules/battle_calc.h"
 #include "rules/battle_formulas.h"
 #include "rules/level_notes.h"
+#include "rules/search/mark_procs.h"
 #include "rules/troop_queries.h"
 
 #include <algorithm>
@@ -255,10 +256,12 @@ ActionResult executeAction(KVORDocument& doc, BattleForecastRecord& action, Acti
         SetAttacker(doc, s, a.sideCode, a.troop, a.column, a.row, a.movedFirst);
         s.half[0].slot = a.slot;
         const int radius = ArmsBlastRadius(doc, *aw, a.slot);
+        KVORHexRangeSetMegaPlaced marker(doc, a.side);
+        marker.run(d.column, d.row, radius);
         std::vector<TroopRef> list;
         for (int col = 0; col < MapWidth(doc); ++col)
             for (int row = 0; row < MapHeight(doc); ++row) {
-                if (HexDistance(HexPos{col, row}, HexPos{d.column, d.row}) > radius)
+                if (!Layers(doc).placed.isPlaced(a.side, col, row))
                     continue;
                 list.clear();
                 ListHexTroops(doc, col, row, list);
@@ -283,6 +286,9 @@ ActionResult executeAction(KVORDocument& doc, BattleForecastRecord& action, Acti
                         {t.side, t.index, s.half[1].after, s.half[1].expBefore, s.half[1].expAfter});
                 }
             }
+        // The area marks serve this splash alone: left in place they would
+        // widen the side's next splash whenever this one is not shown.
+        Layers(doc).placed.clearAll();
     }
 
     // Ordinary return fire.

@@ -321,3 +321,32 @@ TEST_F(BattleWorld, AmmunitionCostRoundsUpPerSlotForPresentMembers)
 
 } // namespace
 } // namespace ov::rules
+
+namespace ov::rules {
+namespace {
+
+TEST_F(BattleWorld, RangedAttackSplashesEnemiesAroundTheTargetButNotFriends)
+{
+    gun.entries[0].attack[6] = 200;
+    gun.entries[0].armsValue2 = 1; // blast radius
+    Full(0, 0, 0, 2);
+    Full(1, 0, 3, 2);
+    Full(1, 1, 4, 2); // beside the target
+    Full(0, 1, 3, 3); // the attacker's own side, beside the target
+    Full(1, 2, 6, 6); // far away
+    BattleForecastRecord r = Prepared(99);
+    r.half[1].slot = kNoSlot;
+    r.half[1].hit = 0;
+    SeedRandomTable(doc(), 2);
+    ActionState state;
+    RecordingScreenLink link;
+    ActionResult res = executeAction(doc(), r, state, link, ActionSettings{});
+    EXPECT_TRUE(res.splashed);
+    EXPECT_LT(Troop(doc(), 1, 1).SumMembers(), 100);
+    EXPECT_EQ(Troop(doc(), 0, 1).SumMembers(), 100);
+    EXPECT_EQ(Troop(doc(), 1, 2).SumMembers(), 100);
+    EXPECT_FALSE(Layers(doc()).placed.isPlaced(0, 4, 2)); // the area marks are gone
+}
+
+} // namespace
+} // namespace ov::rules
