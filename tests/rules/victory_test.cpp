@@ -1,5 +1,6 @@
 // Victory, defeat and elimination on small fixtures: annihilation, key-troop
 // conditions, allied survivors and a loser saved by an arrived escort.
+#include "rules/command_cycle.h"
 #include "rules/victory.h"
 #include "rules_fixtures.h"
 
@@ -103,6 +104,22 @@ TEST_F(VictoryWorld, EmptySideWithAnArrivedEscortWaitsForTheVictoryCheck)
     EXPECT_EQ(checkVictory(doc(), state, link, in), 3);
     EXPECT_EQ(doc().sides().getSide(1).state, 1); // won by side 0 before side 1 was removed
     EXPECT_EQ(SideResult(doc(), 1), 1);
+}
+
+} // namespace
+} // namespace ov::rules
+
+namespace ov::rules {
+namespace {
+
+TEST_F(VictoryWorld, EndingACommandThatDestroyedTheLastEnemyEndsTheGame)
+{
+    beginCommand(doc(), state, 0, 0);
+    EXPECT_EQ(endCommand(doc(), state, link, VictoryInputs{}), 0); // nothing changed: no check
+    beginCommand(doc(), state, 0, 0);
+    removeDestroyedTroop(doc(), 1, 0, true, 0, &state.outcome);
+    EXPECT_EQ(endCommand(doc(), state, link, VictoryInputs{}), 2);
+    EXPECT_EQ(SideResult(doc(), 0), 0);
 }
 
 } // namespace
