@@ -3,6 +3,7 @@
 
 #include "model/weather_holder.h"
 #include "rules/battle_calc.h"
+#include "rules/hex_around.h"
 #include "rules/search/attack_checks.h"
 #include "rules/troop_merge.h"
 #include "rules/troop_queries.h"
@@ -111,27 +112,19 @@ bool canTroopSelfDestructAttack(KVORDocument& doc, int side, int troop, int col,
     if (slots.empty())
         return false;
     const int own = SideOfCode(side);
-    std::vector<TroopRef> list;
-    for (int d = 0; d <= 6; ++d) {
-        HexPos p = d < 6 ? Neighbour(doc, col, row, d) : HexPos{col, row};
-        if (p.col < 0 || !IsInsideMap(doc, p.col, p.row))
-            continue;
-        list.clear();
-        ListHexTroops(doc, p.col, p.row, list);
-        for (const TroopRef& it : list) {
-            int other = SideOfCode(it.side);
-            if (other == own)
-                continue;
-            if (IsFriendly(doc, own, other) ? !RuleOption(doc, 15)
-                                            : !IsTroopVisibleToSide(doc, own, it.side, it.index))
-                continue;
-            const WeaponInfo_t* tw = TroopWeapon(doc, it.side, it.index);
-            for (int s : slots)
-                if (tw && w->GetSlotAttack(doc, s, tw->GetEffectiveLayer()) > 0)
-                    return true;
-        }
-    }
-    return false;
+    return AnyTroopAround(doc, col, row, [&](const TroopRef& it) {
+        int other = SideOfCode(it.side);
+        if (other == own)
+            return false;
+        if (IsFriendly(doc, own, other) ? !RuleOption(doc, 15)
+                                        : !IsTroopVisibleToSide(doc, own, it.side, it.index))
+            return false;
+        const WeaponInfo_t* tw = TroopWeapon(doc, it.side, it.index);
+        for (int s : slots)
+            if (tw && w->GetSlotAttack(doc, s, tw->GetEffectiveLayer()) > 0)
+                return true;
+        return false;
+    });
 }
 
 bool canTroopOccupyAt(KVORDocument& doc, int side, int troop, int col, int row, bool strict)
@@ -211,16 +204,11 @@ bool canTroopRemoveMines(KVORDocument& doc, int side, int troop, int col, int ro
         !(w->flags & ABILITY_CLEARS_MINES))
         return false;
     const int own = SideOfCode(side);
-    for (int d = 0; d <= 6; ++d) {
-        HexPos p = d < 6 ? Neighbour(doc, col, row, d) : HexPos{col, row};
-        if (p.col < 0 || !IsInsideMap(doc, p.col, p.row))
-            continue;
+    return AnyHexAround(doc, col, row, [&](HexPos p) {
         const HexRecord& h = doc.map().getHex(p.col, p.row);
-        if (knownOnly ? (h.mineMark == 1 && (h.sideMarkMask & (1 << own)))
-                      : (h.road > 0 || ((Land(doc, h.land).flags & 0x0100) && h.GetExtraKind() == 0)))
-            return true;
-    }
-    return false;
+        return knownOnly ? (h.mineMark == 1 && (h.sideMarkMask & (1 << own)))
+                         : (h.road > 0 || ((Land(doc, h.land).flags & 0x0100) && h.GetExtraKind() == 0));
+    });
 }
 
 bool canTroopDisband(KVORDocument& doc, int side, int troop, bool afterMove)

@@ -2,6 +2,7 @@
 #include "rules/move_hazards.h"
 
 #include "rules/battle_calc.h"
+#include "rules/hex_around.h"
 #include "rules/search/threat_checks.h"
 #include "rules/troop_queries.h"
 
@@ -126,24 +127,13 @@ bool isHexFreeOfZoc(KVORDocument& doc, int actingSide, int actingCode, int actin
     if (!RuleOption(doc, 29))
         return true;
     const WeaponInfo_t* mover = TroopWeapon(doc, actingCode, actingTroop);
-    std::vector<TroopRef> list;
-    for (int d = 0; d <= 6; ++d) {
-        HexPos p = d < 6 ? Neighbour(doc, col, row, d) : HexPos{col, row};
-        if (p.col < 0 || !IsInsideMap(doc, p.col, p.row))
-            continue;
-        list.clear();
-        ListHexTroops(doc, p.col, p.row, list);
-        for (const TroopRef& t : list) {
-            int s = SideOfCode(t.side);
-            if (t.side >= 100 || s == actingSide || IsFriendly(doc, actingSide, s))
-                continue;
-            if (RuleOption(doc, 30) &&
-                !(mover && Troop(doc, t.side, t.index).CanAttackLayer(doc, mover->GetEffectiveLayer())))
-                continue;
+    return !AnyTroopAround(doc, col, row, [&](const TroopRef& t) {
+        int s = SideOfCode(t.side);
+        if (t.side >= 100 || s == actingSide || IsFriendly(doc, actingSide, s))
             return false;
-        }
-    }
-    return true;
+        return !RuleOption(doc, 30) ||
+               (mover && Troop(doc, t.side, t.index).CanAttackLayer(doc, mover->GetEffectiveLayer()));
+    });
 }
 
 } // namespace ov::rules
