@@ -2,13 +2,11 @@
 // refusals. Set OSTREVAN_UPDATE_GOLDENS=1 to write the outputs anew.
 #include "model/map_fixtures.h"
 #include "support/tool_run.h"
+#include "tool_goldens.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -47,21 +45,11 @@ TEST(MapSearchTool, DemoMapOutputsMatchTheGoldens)
         {"map3_cost.txt", "MAP3.JQM", "cost 1 2 --limit 12"},
         {"map3_capital.txt", "MAP3.JQM", "capital 1 3"},
     };
-    bool update = std::getenv("OSTREVAN_UPDATE_GOLDENS") != nullptr;
     for (const Golden& g : goldens) {
         int status = 0;
         std::string out = RunTool(Map(g.map) + " " + g.args, status);
         EXPECT_EQ(status, 0) << g.file;
-        std::string path = std::string(OSTREVAN_SOURCE_DIR) + "/tests/rules/goldens/" + g.file;
-        if (update) {
-            std::ofstream(path, std::ios::binary) << out;
-            continue;
-        }
-        std::ifstream in(path, std::ios::binary);
-        ASSERT_TRUE(in) << "missing golden " << path;
-        std::stringstream expected;
-        expected << in.rdbuf();
-        EXPECT_EQ(out, expected.str()) << g.file;
+        ov::rules::test::ExpectToolGolden(g.file, out);
     }
 }
 

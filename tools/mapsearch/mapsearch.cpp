@@ -12,20 +12,18 @@
 //   options                                 rule options: number, key, raw and read value
 //
 // The data root is the folder that holds the map's "Map" folder.
-#include "model/data_access.h"
 #include "model/game_document.h"
 #include "model/map_layers.h"
-#include "model/map_loader.h"
 #include "rules/capital_maps.h"
 #include "rules/map_state.h"
 #include "rules/rule_options.h"
 #include "rules/search/hex_range_proc.h"
 #include "rules/search/optimize_proc.h"
+#include "rules/tool_map_setup.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <iconv.h>
 #include <string>
@@ -111,19 +109,15 @@ int main(int argc, char** argv)
 {
     if (argc < 3)
         return Usage();
-    std::filesystem::path map(argv[1]);
     std::vector<std::pair<int, int>> options;
     int at = 2;
     while (at < argc && std::strcmp(argv[at], "--option") == 0 && at + 1 < argc) {
-        int n = 0, v = 0;
-        std::string nv = argv[at + 1];
-        size_t eq = nv.find('=');
-        if (eq == std::string::npos || !ParseInt(nv.substr(0, eq).c_str(), n) ||
-            !ParseInt(nv.substr(eq + 1).c_str(), v) || n < 0 || n > 76) {
-            std::fprintf(stderr, "mapsearch: bad option %s\n", nv.c_str());
+        std::pair<int, int> nv;
+        if (!ParseRuleOptionArg(argv[at + 1], nv)) {
+            std::fprintf(stderr, "mapsearch: bad option %s\n", argv[at + 1]);
             return 2;
         }
-        options.push_back({n, v});
+        options.push_back(nv);
         at += 2;
     }
     if (at >= argc)
@@ -146,21 +140,14 @@ int main(int argc, char** argv)
             return Usage();
     }
 
-    SetModelDataRoot(map.parent_path().parent_path().string());
     KVORDocument doc;
     SetGameDocument(&doc);
-    doc.initialize();
-    MapDataLoader loader;
-    if (!loader.LoadMap(doc, map.filename().string().c_str())) {
-        std::fprintf(stderr, "mapsearch: %s: %s\n", argv[1], loader.lastError().c_str());
+    std::string error;
+    if (!SetUpToolMap(doc, argv[1], options, error)) {
+        std::fprintf(stderr, "mapsearch: %s: %s\n", argv[1], error.c_str());
         SetGameDocument(nullptr);
         return 1;
     }
-    for (auto [n, v] : options)
-        doc.turn().setRuleOption(n, v);
-    InstallRulesServices(doc);
-    rebuildScoutedLayers(doc);
-    refreshTroopLayers(doc);
 
     int status = 0;
     auto need = [&](size_t n) {

@@ -1,0 +1,21 @@
+// The rules' command-line tools load a scenario map the way a game start sets
+// it up for the rules: the data root from the map's folder, the rule options
+// given on the command line, the rules' services and the turn-start layers.
+#pragma once
+
+#include "rules/doc_adapter.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ov::rules {
+
+// Parses "N=V" of an --option argument (option 0-76).
+bool ParseRuleOptionArg(const std::string& text, std::pair<int, int>& out);
+// Loads mapFile (…/Map/NAME) into doc and sets it up; false with the
+// loader's message in error.
+bool SetUpToolMap(KVORDocument& doc, const std::string& mapFile,
+                  const std::vector<std::pair<int, int>>& options, std::string& error);
+
+} // namespace ov::rules

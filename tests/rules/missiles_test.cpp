@@ -1,0 +1,77 @@
+// Missiles: a launch spends one round and strikes at once; a launch with the
+// second troop array full is refused and spends nothing; a strike in a treaty
+// partner's land breaks the treaty.
+#include "rules/missiles.h"
+#include "rules_fixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace ov::rules {
+namespace {
+
+using namespace ov::model;
+
+class MissileWorld : public test::RulesWorld
+{
+protected:
+    void SetUp() override
+    {
+        RulesWorld::SetUp();
+        for (int s = 0; s < 4; ++s)
+            doc().sides().getSide(s).inPlay = 2;
+        // The first defined weapon of the demo tables serves as the missile.
+        for (int n = 1; n < 10000 && missile < 0; ++n)
+            if (WeaponInfo(doc(), n).isDefined && WeaponInfo(doc(), n).number == n)
+                missile = n;
+        ASSERT_GT(missile, 0);
+    }
+    int missile = -1;
+    ActionState state;
+    RecordingScreenLink link;
+    ActionSettings settings;
+};
+
+TEST_F(MissileWorld, LaunchSpendsOneRoundAndTheMissileIsGoneAfterItsStrike)
+{
+    doc().sides().setTroopArray(100, 2);
+    TroopRecord& t = Put(0, 0, 2, 2);
+    t.ammo[0] = 1;
+    ASSERT_TRUE(launchMissile(doc(), state, link, settings, 0, 0, 5, 5, missile, 0));
+    EXPECT_EQ(Troop(doc(), 0, 0).ammo[0], 0);
+    EXPECT_EQ(Troop(doc(), 0, 0).GetExperience(), 50);
+    EXPECT_TRUE(Troop(doc(), 0, 0).HasActed());
+    EXPECT_FALSE(Troop(doc(), 100, 0).IsValid()); // struck and zeroed
+    EXPECT_NE(link.text().find("notify 1267 0 0"), std::string::npos);
+}
+
+TEST_F(MissileWorld, FullSecondArrayRefusesTheLaunchAndSpendsNothing)
+{
+    doc().sides().setTroopArray(100, 1);
+    TroopRecord& busy = Troop(doc(), 100, 0);
+    busy.presence = 1;
+    busy.members[0] = 5;
+    TroopRecord& t = Put(0, 0, 2, 2);
+    t.ammo[0] = 1;
+    EXPECT_FALSE(launchMissile(doc(), state, link, settings, 0, 0, 5, 5, missile, 0));
+    EXPECT_EQ(Troop(doc(), 0, 0).ammo[0], 1);
+    EXPECT_EQ(Troop(doc(), 0, 0).GetExperience(), 0);
+    EXPECT_FALSE(Troop(doc(), 0, 0).HasActed());
+    EXPECT_EQ(Troop(doc(), 100, 0).members[0], 5);
+    EXPECT_TRUE(link.log.empty());
+}
+
+TEST_F(MissileWorld, StrikeInATreatyPartnersLandBreaksTheTreaty)
+{
+    doc().sides().setTroopArray(100, 1);
+    Put(0, 0, 2, 2);
+    doc().sides().getSide(0).SetTreatyBit(1, true);
+    doc().sides().getSide(1).SetTreatyBit(0, true);
+    doc().map().getHex(5, 5).owner1 = 2;
+    ASSERT_TRUE(launchMissile(doc(), state, link, settings, 0, 0, 5, 5, missile, 0));
+    EXPECT_FALSE(doc().sides().hasTreaty(0, 1));
+    EXPECT_NE(link.text().find("request 1197"), std::string::npos);
+    doc().map().getHex(5, 5).owner1 = 0;
+}
+
+} // namespace
+} // namespace ov::rules

@@ -1,0 +1,89 @@
+// Mines, interception and zones of control met on a route.
+#include "rules/battle_calc.h"
+#include "rules/move_hazards.h"
+#include "rules/troop_queries.h"
+#include "rules_fixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace ov::rules {
+namespace {
+
+using namespace ov::model;
+
+class HazardWorld : public test::RulesWorld
+{
+protected:
+    void SetUp() override
+    {
+        RulesWorld::SetUp();
+        gun.strengthPerMember = 10;
+        gun.entries[0].attack[6] = 200;
+        gun.entries[0].armsValue3 = 5;
+        gun.entries[0].flags = 0x01 | 0x02 | 0x08;
+        gun.slots[0].slotCount = 2;
+        for (int s = 0; s < 4; ++s)
+            doc().sides().getSide(s).inPlay = 2;
+    }
+    TroopRecord& Full(int side, int index, int col, int row)
+    {
+        TroopRecord& t = Put(side, index, col, row);
+        t.members.fill(10);
+        return t;
+    }
+    RecordingScreenLink link;
+    ActionSettings settings;
+    ActionState state;
+};
+
+TEST_F(HazardWorld, MinesHitTheLastPlacesAndWearOut)
+{
+    Full(0, 0, 2, 2);
+    HexRecord& h = doc().map().getHex(2, 2);
+    h.mineMark = 1;
+    h.mineCount = 2;
+    EXPECT_TRUE(isMineHexForTroop(doc(), 2, 2, 0, 0));
+    SeedRandomTable(doc(), 4);
+    explodeMine(doc(), link, settings, 2, 2, 0, 0, 3);
+    const TroopRecord& t = Troop(doc(), 0, 0);
+    for (size_t i = 0; i < 7; ++i)
+        EXPECT_EQ(t.members[i], 10);
+    EXPECT_EQ(h.mineCount, 1);
+    EXPECT_EQ(h.sideMarkMask, 0x01); // the side now knows of them
+    explodeMine(doc(), link, settings, 2, 2, 0, 0, 3);
+    EXPECT_EQ(h.mineMark, 0); // the last mine is gone
+    h.mineMark = 2;
+    EXPECT_FALSE(isMineHexForTroop(doc(), 2, 2, 0, 0)); // sea mines spare a ground troop
+    h.ClearMarks();
+}
+
+TEST_F(HazardWorld, ZoneOfControlOfEnemiesOnly)
+{
+    Full(0, 0, 2, 2);
+    Full(1, 0, 4, 2);
+    EXPECT_TRUE(isHexFreeOfZoc(doc(), 0, 0, 0, 3, 2)); // option 29 off
+    doc().turn().setRuleOption(29, 1);
+    EXPECT_FALSE(isHexFreeOfZoc(doc(), 0, 0, 0, 3, 2));
+    EXPECT_TRUE(isHexFreeOfZoc(doc(), 0, 0, 0, 2, 4));
+    Ally(0, 1);
+    EXPECT_TRUE(isHexFreeOfZoc(doc(), 0, 0, 0, 3, 2));
+    doc().turn().setRuleOption(29, 0);
+}
+
+TEST_F(HazardWorld, EachInterceptorFiresOnceAndIsRecorded)
+{
+    Full(0, 0, 2, 2);
+    Full(1, 0, 3, 2);
+    rebuildScoutedLayers(doc());
+    clearInterceptedList(doc());
+    BattleForecastRecord action;
+    SeedRandomTable(doc(), 6);
+    const int before = Troop(doc(), 0, 0).SumMembers();
+    performInterception(doc(), state, link, settings, 0, 0, 100, {PackTroop(1, 0)}, action);
+    EXPECT_LT(Troop(doc(), 0, 0).SumMembers(), before);
+    EXPECT_TRUE(isInInterceptedList(doc(), 1, 0));
+    EXPECT_EQ(Troop(doc(), 1, 0).SumMembers(), 100); // the mover does not fire back
+}
+
+} // namespace
+} // namespace ov::rules

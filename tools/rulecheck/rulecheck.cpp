@@ -1,0 +1,237 @@
+// rulecheck: prints the battle rules' formulas and, on a scenario map set up
+// as the game sets it up, a forecast or a seeded attack between two troops.
+//
+//   rulecheck eval slotpower P APT | level V L | reduce C P | night DAYLEN NIGHTSTART TURN
+//                | roll A --seed N --count K | critical LEVEL [ADD RATE LEADADD LEADRATE]
+//   rulecheck MAPFILE [--option N=V]... [--seed N] forecast S T S2 T2 [--from C R] [--slot N]
+//   rulecheck MAPFILE [--option N=V]... [--seed N] attack S T S2 T2 [--from C R] [--slot N]
+//   rulecheck MAPFILE [--option N=V]... commands S T C R     codes 100-124 open or closed in phase 5
+//
+// --from moves the attacker to the hex before it fires; --slot picks its slot by hand.
+//
+// The data root is the folder that holds the map's "Map" folder.
+#include "model/game_document.h"
+#include "rules/action_executor.h"
+#include "rules/battle_calc.h"
+#include "rules/battle_formulas.h"
+#include "rules/command_rules.h"
+#include "rules/tool_map_setup.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace ov::model;
+using namespace ov::rules;
+
+namespace {
+
+int Usage()
+{
+    std::fprintf(stderr,
+                 "usage: rulecheck eval slotpower|level|reduce|night|roll|critical ARGS...\n"
+                 "       rulecheck MAPFILE [--option N=V]... [--seed N] forecast|attack|commands S T ... "
+                 "[--from C R] [--slot N]\n");
+    return 2;
+}
+
+bool ParseInt(const char* s, int& out)
+{
+    char* end = nullptr;
+    long v = std::strtol(s, &end, 10);
+    if (!*s || *end || v < -1000000000L || v > 1000000000L)
+        return false;
+    out = int(v);
+    return true;
+}
+
+// Splits the words after the command into numbers and "--name value" pairs.
+bool ParseArgs(int argc, char** argv, int at, std::vector<int>& nums,
+               std::vector<std::pair<std::string, int>>& named)
+{
+    for (; at < argc; ++at) {
+        int v = 0;
+        int w = 0;
+        if (std::strcmp(argv[at], "--from") == 0 && at + 2 < argc && ParseInt(argv[at + 1], v) &&
+            ParseInt(argv[at + 2], w)) {
+            named.push_back({"from", v});
+            named.push_back({"from-row", w});
+            at += 2;
+        } else if (std::strncmp(argv[at], "--", 2) == 0 && at + 1 < argc && ParseInt(argv[at + 1], v)) {
+            named.push_back({argv[at] + 2, v});
+            ++at;
+        } else if (ParseInt(argv[at], v)) {
+            nums.push_back(v);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+int Named(const std::vector<std::pair<std::string, int>>& named, const char* key, int fallback)
+{
+    for (auto& [k, v] : named)
+        if (k == key)
+            return v;
+    return fallback;
+}
+
+int Eval(int argc, char** argv)
+{
+    if (argc < 3)
+        return Usage();
+    std::string what = argv[2];
+    std::vector<int> n;
+    std::vector<std::pair<std::string, int>> named;
+    if (!ParseArgs(argc, argv, 3, n, named))
+        return Usage();
+    if (what == "slotpower" && n.size() == 2) {
+        std::printf("%d\n", n[0] <= 0 ? n[0] : ScaleByAptitude(n[0], n[1]));
+    } else if (what == "level" && n.size() == 2) {
+        std::printf("%d\n", n[0] + LevelModifier(n[1], n[0]));
+    } else if (what == "reduce" && n.size() == 2) {
+        std::printf("%d\n", ReducePercentChance(n[0], n[1]));
+    } else if (what == "night" && n.size() == 3) {
+        std::printf("%s\n", IsNightTurnOf(n[0], n[1], n[2]) ? "night" : "day");
+    } else if (what == "roll" && n.size() == 1) {
+        // A 15-bit generator like the C library's, seeded as given.
+        std::minstd_rand gen(uint32_t(Named(named, "seed", 1)));
+        RandomDraw draw = [&gen](int lo, int hi) {
+            return lo + int((gen() & 0x7FFF) % uint32_t(hi - lo + 1));
+        };
+        int count = Named(named, "count", 1);
+        for (int i = 0; i < count; ++i)
+            std::printf("%d%c", RollDamagePerHit(n[0], draw), i + 1 == count ? '\n' : ' ');
+    } else if (what == "critical" && (n.size() == 1 || n.size() == 5)) {
+        bool full = n.size() == 5;
+        std::printf("%d\n", CriticalChance(n[0], full ? n[1] : 0, full ? n[2] : 0, full, full ? n[3] : 0,
+                                           full ? n[4] : 0));
+    } else {
+        return Usage();
+    }
+    return 0;
+}
+
+void PrintHalf(const char* name, const ForecastHalf& h)
+{
+    std::printf("%s: side %d troop %d at %d,%d weapon %d slot %d hit %d raw %d evasion %d raw %d damage %d "
+                "shots %d display %d order %d members %d\n",
+                name, h.sideCode, h.troop, h.column, h.row, h.weapon, h.slot, h.hit, h.rawHit, h.evasion,
+                h.rawEvasion, h.damage, h.shots, h.display, h.strikeOrder, h.members);
+    std::printf("%s modifiers:", name);
+    for (int32_t m : h.modifiers)
+        std::printf(" %d", m);
+    std::printf("\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 2 && std::strcmp(argv[1], "eval") == 0)
+        return Eval(argc, argv);
+    if (argc < 3)
+        return Usage();
+    std::vector<std::pair<int, int>> options;
+    int at = 2, seed = 1;
+    for (; at + 1 < argc; at += 2) {
+        if (std::strcmp(argv[at], "--seed") == 0 && ParseInt(argv[at + 1], seed))
+            continue;
+        if (std::strcmp(argv[at], "--option") != 0)
+            break;
+        std::pair<int, int> nv;
+        if (!ParseRuleOptionArg(argv[at + 1], nv)) {
+            std::fprintf(stderr, "rulecheck: bad option %s\n", argv[at + 1]);
+            return 2;
+        }
+        options.push_back(nv);
+    }
+    if (at >= argc)
+        return Usage();
+    std::string cmd = argv[at++];
+    std::vector<int> n;
+    std::vector<std::pair<std::string, int>> named;
+    if (!ParseArgs(argc, argv, at, n, named))
+        return Usage();
+
+    KVORDocument doc;
+    SetGameDocument(&doc);
+    std::string error;
+    if (!SetUpToolMap(doc, argv[1], options, error)) {
+        std::fprintf(stderr, "rulecheck: %s: %s\n", argv[1], error.c_str());
+        SetGameDocument(nullptr);
+        return 1;
+    }
+    SeedRandomTable(doc, uint32_t(seed));
+
+    int status = 0;
+    auto validTroop = [&doc](int s, int t) {
+        return ((s >= 0 && s < 8) || (s >= 100 && s < 108)) && t >= 0 && t < TroopCount(doc, s) &&
+               Troop(doc, s, t).IsValid();
+    };
+    if ((cmd == "forecast" || cmd == "attack") && n.size() == 4) {
+        if (!validTroop(n[0], n[1]) || !(validTroop(n[2], n[3]) || n[2] == kHexTargetCode)) {
+            std::fprintf(stderr, "rulecheck: no such troop\n");
+            status = 1;
+        } else {
+            BattleForecastRecord r;
+            const TroopRecord& a = Troop(doc, n[0], n[1]);
+            int fc = Named(named, "from", -1);
+            bool moved = fc >= 0;
+            int fr = moved ? Named(named, "from-row", a.row) : a.row;
+            SetAttacker(doc, r, n[0], n[1], moved ? fc : a.col, fr, moved);
+            SetDefender(doc, r, n[2], n[3]);
+            ChooseSlots(doc, r);
+            // A slot given by hand, as the forecast window lets the player pick one.
+            int hand = Named(named, "slot", -2);
+            if (hand >= -1 && hand < 5)
+                r.half[0].slot = int16_t(hand);
+            Calculate(doc, r);
+            PrintHalf("attacker", r.half[0]);
+            PrintHalf("defender", r.half[1]);
+            if (cmd == "attack") {
+                ActionState state;
+                RecordingScreenLink link;
+                ActionSettings settings;
+                settings.showAllFights = settings.mapEffects = settings.realFightDisplay = true;
+                BattleForecastRecord before = r;
+                ActionResult res = executeAction(doc, r, state, link, settings);
+                std::printf("hits: attacker %d defender %d%s%s\n", res.attackerHits, res.defenderHits,
+                            res.strayed ? " strayed" : "", res.splashed ? " splash" : "");
+                for (int h = 0; h < 2; ++h) {
+                    const ForecastHalf& f = before.half[size_t(h)];
+                    if (!before.HasTroop(h))
+                        continue;
+                    const TroopRecord& t = Troop(doc, f.sideCode, f.troop);
+                    std::printf("%s now:", h ? "defender" : "attacker");
+                    for (uint8_t m : t.members)
+                        std::printf(" %d", m);
+                    std::printf(" exp %d\n", t.GetExperience());
+                }
+                std::printf("%s", link.text().c_str());
+            }
+        }
+    } else if (cmd == "commands" && n.size() == 4) {
+        if (!validTroop(n[0], n[1]) || !IsInsideMap(doc, n[2], n[3])) {
+            std::fprintf(stderr, "rulecheck: no such troop or hex\n");
+            status = 1;
+        } else {
+            // In the command phase, with the hex counted as inside the troop's move area.
+            doc.turn().phase().bytes[2] = 5;
+            doc.turn().phase().bytes[3] = 0;
+            HexMarkWord(doc, n[2], n[3]) |= 0x0001;
+            for (int code = CMD_MOVE; code <= CMD_REMOVE_SEA_MINES; ++code)
+                std::printf("%d %s\n", code,
+                            isCommandAvailable(doc, n[0], n[1], n[2], n[3], code, false, true) ? "open"
+                                                                                               : "closed");
+        }
+    } else {
+        status = Usage();
+    }
+    SetGameDocument(nullptr);
+    return status;
+}
