@@ -3,6 +3,7 @@
 
 #include "rules/battle_calc.h"
 #include "rules/battle_formulas.h"
+#include "rules/framework/main_window.h"
 #include "rules/level_notes.h"
 #include "rules/search/mark_procs.h"
 #include "rules/troop_queries.h"
@@ -15,11 +16,6 @@ namespace ov::rules {
 using namespace ov::model;
 
 namespace {
-
-uint32_t PackHex(int col, int row)
-{
-    return (uint32_t(row & 0xFFFF) << 16) | uint32_t(col & 0xFFFF);
-}
 
 bool Friendly(KVORDocument& doc, int a, int b)
 {

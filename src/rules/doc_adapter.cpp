@@ -13,7 +13,7 @@
 // - hazard masks of a hex: the record's bytes 17 and 19.
 #include "rules/doc_adapter.h"
 
-#include "model/byte_io.h"
+#include "host/base/le_bytes.h"
 #include "model/document_parts.h"
 
 namespace ov::rules {
@@ -348,15 +348,15 @@ HexPos SideCapitalHex(const KVORDocument& doc, int side)
     if (side < 0 || side > 7)
         return {-1, -1};
     const uint8_t* b = SideByteAt(Mut(doc), side, 116);
-    return {LoadU16(b), LoadU16(b + 2)};
+    return {ov::LoadU16(b), ov::LoadU16(b + 2)};
 }
 void SetSideCapitalHex(KVORDocument& doc, int side, int col, int row)
 {
     if (side < 0 || side > 7)
         return;
     uint8_t* b = SideByteAt(doc, side, 116);
-    StoreU16(b, uint16_t(col));
-    StoreU16(b + 2, uint16_t(row));
+    ov::StoreU16(b, uint16_t(col));
+    ov::StoreU16(b + 2, uint16_t(row));
 }
 int SideTargetSide(const KVORDocument& doc, int side)
 {
@@ -373,7 +373,7 @@ int MapIncomeFlag(const KVORDocument& doc)
 }
 int MapSecondTurnValue(const KVORDocument& doc)
 {
-    return LoadU16(&doc.map().mapHeader().bytes[578]);
+    return ov::LoadU16(&doc.map().mapHeader().bytes[578]);
 }
 int PhaseOutcome(const KVORDocument& doc)
 {
@@ -385,11 +385,11 @@ void SetPhaseOutcome(KVORDocument& doc, int v)
 }
 int PhaseHitAdjustment(const KVORDocument& doc)
 {
-    return int32_t(LoadU32(&doc.turn().phase().bytes[12]));
+    return int32_t(ov::LoadU32(&doc.turn().phase().bytes[12]));
 }
 int PhaseDisplayAdjustment(const KVORDocument& doc)
 {
-    return int32_t(LoadU32(&doc.turn().phase().bytes[16]));
+    return int32_t(ov::LoadU32(&doc.turn().phase().bytes[16]));
 }
 int PhaseCapitalMask(const KVORDocument& doc)
 {
@@ -399,12 +399,12 @@ int PhaseSideCount(const KVORDocument& doc, int kind, int side)
 {
     if (kind < 0 || kind > 3 || side < 0 || side > 7)
         return 0;
-    return LoadU16(&doc.turn().phase().bytes[size_t(36 + 18 * kind + 2 * side)]);
+    return ov::LoadU16(&doc.turn().phase().bytes[size_t(36 + 18 * kind + 2 * side)]);
 }
 void SetPhaseSideCount(KVORDocument& doc, int kind, int side, int v)
 {
     if (kind >= 0 && kind <= 3 && side >= 0 && side < 8)
-        StoreU16(&doc.turn().phase().bytes[size_t(36 + 18 * kind + 2 * side)], uint16_t(v));
+        ov::StoreU16(&doc.turn().phase().bytes[size_t(36 + 18 * kind + 2 * side)], uint16_t(v));
 }
 
 } // namespace ov::rules

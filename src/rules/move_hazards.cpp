@@ -2,6 +2,7 @@
 #include "rules/move_hazards.h"
 
 #include "rules/battle_calc.h"
+#include "rules/framework/main_window.h"
 #include "rules/hex_around.h"
 #include "rules/search/threat_checks.h"
 #include "rules/troop_queries.h"
@@ -13,10 +14,6 @@ namespace ov::rules {
 using namespace ov::model;
 
 namespace {
-uint32_t PackHex(int col, int row)
-{
-    return (uint32_t(row & 0xFFFF) << 16) | uint32_t(col & 0xFFFF);
-}
 } // namespace
 
 bool isMineHexForTroop(KVORDocument& doc, int col, int row, int code, int troop)

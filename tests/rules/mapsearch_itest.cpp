@@ -10,16 +10,6 @@
 
 namespace {
 
-std::string RunTool(const std::string& args, int& status)
-{
-    return ov::test::RunBuiltTool("mapsearch " + args, status, false);
-}
-
-std::string Map(const char* name)
-{
-    return ov::model::test::DemoDataRoot() + "/Map/" + name;
-}
-
 struct Golden
 {
     const char* file;
@@ -47,7 +37,8 @@ TEST(MapSearchTool, DemoMapOutputsMatchTheGoldens)
     };
     for (const Golden& g : goldens) {
         int status = 0;
-        std::string out = RunTool(Map(g.map) + " " + g.args, status);
+        std::string out = ov::rules::test::RunRulesTool(
+            "mapsearch", ov::rules::test::DemoMapPath(g.map) + " " + g.args, status);
         EXPECT_EQ(status, 0) << g.file;
         ov::rules::test::ExpectToolGolden(g.file, out);
     }
@@ -56,15 +47,17 @@ TEST(MapSearchTool, DemoMapOutputsMatchTheGoldens)
 TEST(MapSearchTool, RefusesBadInput)
 {
     int status = 0;
-    RunTool(Map("MAP1.JQM") + " cost 0", status);
+    ov::rules::test::RunRulesTool("mapsearch", ov::rules::test::DemoMapPath("MAP1.JQM") + " cost 0", status);
     EXPECT_EQ(status, 2);
-    RunTool(Map("MAP1.JQM") + " --option 99=1 options", status);
+    ov::rules::test::RunRulesTool(
+        "mapsearch", ov::rules::test::DemoMapPath("MAP1.JQM") + " --option 99=1 options", status);
     EXPECT_EQ(status, 2);
-    RunTool(Map("MAP1.JQM") + " cost 0 99", status);
+    ov::rules::test::RunRulesTool("mapsearch", ov::rules::test::DemoMapPath("MAP1.JQM") + " cost 0 99",
+                                  status);
     EXPECT_EQ(status, 1);
-    RunTool(Map("NOPE.JQM") + " options", status);
+    ov::rules::test::RunRulesTool("mapsearch", ov::rules::test::DemoMapPath("NOPE.JQM") + " options", status);
     EXPECT_EQ(status, 1);
-    RunTool(Map("MAP1.JQM") + " fly 1", status);
+    ov::rules::test::RunRulesTool("mapsearch", ov::rules::test::DemoMapPath("MAP1.JQM") + " fly 1", status);
     EXPECT_EQ(status, 2);
 }
 

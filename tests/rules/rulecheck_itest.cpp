@@ -11,16 +11,6 @@
 
 namespace {
 
-std::string RunTool(const std::string& args, int& status)
-{
-    return ov::test::RunBuiltTool("rulecheck " + args, status, false);
-}
-
-std::string Map(const char* name)
-{
-    return ov::model::test::DemoDataRoot() + "/Map/" + name;
-}
-
 TEST(RuleCheckTool, EvalPrintsTheFormulas)
 {
     struct Case
@@ -38,11 +28,13 @@ TEST(RuleCheckTool, EvalPrintsTheFormulas)
     };
     for (const Case& c : cases) {
         int status = 0;
-        EXPECT_EQ(RunTool(std::string("eval ") + c.args, status), c.out) << c.args;
+        EXPECT_EQ(ov::rules::test::RunRulesTool("rulecheck", std::string("eval ") + c.args, status), c.out)
+            << c.args;
         EXPECT_EQ(status, 0) << c.args;
     }
     int status = 0;
-    std::istringstream rolls(RunTool("eval roll 10 --seed 4 --count 400", status));
+    std::istringstream rolls(
+        ov::rules::test::RunRulesTool("rulecheck", "eval roll 10 --seed 4 --count 400", status));
     int v = 0, full = 0, n = 0;
     while (rolls >> v) {
         EXPECT_GE(v, 5);
@@ -71,7 +63,8 @@ TEST(RuleCheckTool, DemoMapOutputsMatchTheGoldens)
     };
     for (const Golden& g : goldens) {
         int status = 0;
-        std::string out = RunTool(Map("MAP2.JQM") + " " + g.args, status);
+        std::string out = ov::rules::test::RunRulesTool(
+            "rulecheck", ov::rules::test::DemoMapPath("MAP2.JQM") + " " + g.args, status);
         EXPECT_EQ(status, 0) << g.file;
         ov::rules::test::ExpectToolGolden(g.file, out);
     }
@@ -80,15 +73,18 @@ TEST(RuleCheckTool, DemoMapOutputsMatchTheGoldens)
 TEST(RuleCheckTool, RefusesBadInput)
 {
     int status = 0;
-    RunTool("eval slotpower 100", status);
+    ov::rules::test::RunRulesTool("rulecheck", "eval slotpower 100", status);
     EXPECT_EQ(status, 2);
-    RunTool("eval fly 1 2", status);
+    ov::rules::test::RunRulesTool("rulecheck", "eval fly 1 2", status);
     EXPECT_EQ(status, 2);
-    RunTool(Map("MAP2.JQM") + " forecast 0 99 1 0", status);
+    ov::rules::test::RunRulesTool("rulecheck",
+                                  ov::rules::test::DemoMapPath("MAP2.JQM") + " forecast 0 99 1 0", status);
     EXPECT_EQ(status, 1);
-    RunTool(Map("NOPE.JQM") + " forecast 0 0 1 0", status);
+    ov::rules::test::RunRulesTool("rulecheck", ov::rules::test::DemoMapPath("NOPE.JQM") + " forecast 0 0 1 0",
+                                  status);
     EXPECT_EQ(status, 1);
-    RunTool(Map("MAP2.JQM") + " --option 99=1 forecast 0 0 1 0", status);
+    ov::rules::test::RunRulesTool(
+        "rulecheck", ov::rules::test::DemoMapPath("MAP2.JQM") + " --option 99=1 forecast 0 0 1 0", status);
     EXPECT_EQ(status, 2);
 }
 

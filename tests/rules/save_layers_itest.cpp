@@ -22,7 +22,7 @@ std::vector<uint8_t> Save(KVORDocument& doc)
 std::vector<uint8_t> ReadAndSave(const std::vector<uint8_t>& bytes, bool skipRebuild,
                                  std::unique_ptr<KVORDocument>& doc)
 {
-    doc = test::DemoDocument();
+    doc = ov::model::test::DemoDocument();
     EXPECT_GT(ReadSaveGame(*doc, bytes.data(), bytes.size(), skipRebuild), 0u);
     return Save(*doc);
 }
@@ -30,7 +30,7 @@ std::vector<uint8_t> ReadAndSave(const std::vector<uint8_t>& bytes, bool skipReb
 TEST(SaveWithScouting, RoundTripsByteForByte)
 {
     for (int layered : {0, 1}) {
-        auto doc = test::DemoDocument();
+        auto doc = ov::model::test::DemoDocument();
         MapDataLoader loader;
         ASSERT_TRUE(loader.LoadMap(*doc, "MAP2.JQM")) << loader.lastError();
         doc->turn().setRuleOption(31, 1);

@@ -3,6 +3,9 @@
 // OSTREVAN_UPDATE_GOLDENS is set.
 #pragma once
 
+#include "model/map_fixtures.h"
+#include "support/tool_run.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +14,18 @@
 #include <string>
 
 namespace ov::rules::test {
+
+// Path of a demo map in the built data root.
+inline std::string DemoMapPath(const char* name)
+{
+    return ov::model::test::DemoDataRoot() + "/Map/" + name;
+}
+
+// Runs one of the built tools with its arguments; its standard output.
+inline std::string RunRulesTool(const std::string& tool, const std::string& args, int& status)
+{
+    return ov::test::RunBuiltTool(tool + " " + args, status, false);
+}
 
 inline void ExpectToolGolden(const std::string& file, const std::string& out)
 {
