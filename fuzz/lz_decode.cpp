@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "engine/core/lz.h"
+#include "host/base/le_bytes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2)
         return 0;
-    const size_t capacity = (static_cast<size_t>(data[0]) | static_cast<size_t>(data[1]) << 8) * 4;
+    const size_t capacity = size_t{ov::LoadU16(data)} * 4;
     data += 2;
     size -= 2;
     // An exact heap block, so the sanitizer sees any write past the capacity.

@@ -10,6 +10,7 @@
 
 #include "engine/gfx/draw_device.h"
 #include "engine/sound/movie_player.h"
+#include "host/base/log.h"
 #include "host/d3d9/d3d9.h"
 
 #include <cstdint>
@@ -65,8 +66,8 @@ private:
                                               1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture_, nullptr)) ||
                 !texture_) {
                 texture_ = nullptr;
-                std::fprintf(stderr, "movie picture texture %dx%d could not be made\n", frame.width,
-                             frame.height);
+                ov::Log(ov::LogLevel::Error, "movie", "movie picture texture %dx%d could not be made",
+                        frame.width, frame.height);
                 return false;
             }
             width_ = frame.width;

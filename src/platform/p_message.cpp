@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "host/base/log.h"
 #include "host/kernel/kernel.h"
 #include "platform/p_stubs.h"
 #include "platform/static_init.h"
@@ -289,8 +290,9 @@ int p_send_message(int window, UINT message, WPARAM first, LPARAM second)
     if (queued) {
         p_wait_event(event, -1);
     } else {
-        std::fprintf(stderr, "p_send_message: message pool full, message %u to window %d not sent\n",
-                     static_cast<unsigned>(message), window);
+        ov::Log(ov::LogLevel::Warning, "message",
+                "p_send_message: message pool full, message %u to window %d not sent",
+                static_cast<unsigned>(message), window);
     }
     p_close_event(event);
     return 0;

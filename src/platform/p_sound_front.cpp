@@ -1,6 +1,7 @@
 // The sound front.
 #include "platform/p_sound_front.h"
 
+#include "host/base/le_bytes.h"
 #include "platform/frame_hooks.h"
 #include "platform/p_system.h"
 #include "platform/shell_services.h"
@@ -37,13 +38,6 @@ struct Pending
     SeSetCallback done = nullptr;
 } g_pending;
 
-uint32_t U32(const uint8_t* p)
-{
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return PSystem::ToHostU32(v);
-}
-
 // An effect set is an offset table: part 0 the 16-byte headers, part 1 one 16-bit
 // parameter per effect, parts 2 on the effects. Checked against its size.
 bool ParseSet(EffectSet& set)
@@ -57,10 +51,10 @@ bool ParseSet(EffectSet& set)
         return false;
     }
     set.count = n - 2;
-    uint32_t entries = U32(table) / 4;
+    uint32_t entries = ov::LoadU32(table) / 4;
     for (int i = 0; i < set.count && static_cast<uint32_t>(i) + 3 < entries; ++i)
-        set.sizes[i] = U32(table + 4 * (i + 3)) - U32(table + 4 * (i + 2));
-    uint32_t paramsAt = U32(table + 4);
+        set.sizes[i] = ov::LoadU32(table + 4 * (i + 3)) - ov::LoadU32(table + 4 * (i + 2));
+    uint32_t paramsAt = ov::LoadU32(table + 4);
     for (int i = 0; i < set.count; ++i) {
         size_t at = paramsAt + 2 * static_cast<size_t>(i);
         if (at + 2 <= size) {

@@ -1,6 +1,7 @@
 // The system object and its mode switch.
 #include "platform/p_system.h"
 
+#include "host/base/le_bytes.h"
 #include "platform/frame_hooks.h"
 #include "platform/shell_services.h"
 
@@ -10,12 +11,6 @@
 namespace {
 PSystem* g_system = nullptr;
 
-uint32_t ReadU32(const uint8_t* p)
-{
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return PSystem::ToHostU32(v);
-}
 } // namespace
 
 PSystem* GetPSystem()
@@ -91,7 +86,7 @@ int PSystem::ResolveOffsetTable(const uint8_t* table, size_t size, const uint8_t
 {
     if (!table || size < 4)
         return -1;
-    uint32_t first = ReadU32(table);
+    uint32_t first = ov::LoadU32(table);
     if (first < 4 || first > size) {
         ShellDebugOut("ResolveOffsetTable: table length %u outside %zu bytes", first, size);
         return -1;
@@ -99,8 +94,8 @@ int PSystem::ResolveOffsetTable(const uint8_t* table, size_t size, const uint8_t
     int n = static_cast<int>(first / 4) - 1;
     int count = 0;
     for (int k = 0; k < n; ++k) {
-        uint32_t off = ReadU32(table + 4 * k);
-        uint32_t next = ReadU32(table + 4 * (k + 1));
+        uint32_t off = ov::LoadU32(table + 4 * k);
+        uint32_t next = ov::LoadU32(table + 4 * (k + 1));
         if (next == 0)
             break;
         if (off > size || next > size) {
@@ -118,7 +113,7 @@ uint64_t* PSystem::ResolveOffsetTable64(const uint8_t* table, size_t size, int* 
 {
     if (!table || size < 4)
         return nullptr;
-    uint32_t first = ReadU32(table);
+    uint32_t first = ov::LoadU32(table);
     if (first < 4 || first > size) {
         ShellDebugOut("ResolveOffsetTable64: table length %u outside %zu bytes", first, size);
         return nullptr;
@@ -129,7 +124,7 @@ uint64_t* PSystem::ResolveOffsetTable64(const uint8_t* table, size_t size, int* 
     uint64_t* entries = new uint64_t[capacity]();
     size_t n = 0;
     for (size_t k = 0; k < capacity; ++k) {
-        uint32_t off = ReadU32(table + 4 * k);
+        uint32_t off = ov::LoadU32(table + 4 * k);
         if (off == 0 || n * 4 >= first)
             break;
         if (off > size) {
@@ -137,7 +132,7 @@ uint64_t* PSystem::ResolveOffsetTable64(const uint8_t* table, size_t size, int* 
             delete[] entries;
             return nullptr;
         }
-        uint32_t next = k + 1 < capacity ? ReadU32(table + 4 * (k + 1)) : 0;
+        uint32_t next = k + 1 < capacity ? ov::LoadU32(table + 4 * (k + 1)) : 0;
         entries[n++] = off == next ? 0 : reinterpret_cast<uint64_t>(table + off);
     }
     if (count)

@@ -5,6 +5,7 @@
 #include "engine/core/file_cache.h"
 #include "engine/core/p_mem.h"
 #include "engine/core/pack.h"
+#include "host/base/log.h"
 #include "host/kernel/kernel.h"
 #include "host/window/dialogs.h"
 #include "host/window/host_window.h"
@@ -31,13 +32,10 @@ std::mutex g_dirLock;
 
 void ShellDebugOut(const char* format, ...)
 {
-    char line[1024];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(line, sizeof line - 1, format, args);
+    ov::LogV(ov::LogLevel::Debug, "platform", format, args);
     va_end(args);
-    std::string text = std::string(line) + "\n";
-    OutputDebugStringA(text.c_str());
 }
 
 void ShellSetMessageBoxHook(ShellMessageBoxHook hook)

@@ -13,6 +13,7 @@
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_player.h"
 #include "engine/ui/ui_player_mgr.h"
+#include "host/base/log.h"
 #include "platform/main_window.h"
 #include "platform/p_system.h"
 #include "platform/shell_services.h"
@@ -36,7 +37,7 @@ void ShowLoadingLayout()
     void* data = nullptr;
     long size = PSystem::LoadFileEx(LOADING_LAYOUT, &data);
     if (size <= 0 || !data) {
-        std::fprintf(stderr, "loading layout %s could not be read\n", LOADING_LAYOUT);
+        ov::Log(ov::LogLevel::Error, "ui", "loading layout %s could not be read", LOADING_LAYOUT);
         return;
     }
     g_loading =

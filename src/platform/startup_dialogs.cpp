@@ -1,6 +1,8 @@
 // The window-size dialog and file, and the name-entry dialog.
 #include "platform/startup_dialogs.h"
 
+#include "engine/core/sjis.h"
+#include "host/base/le_bytes.h"
 #include "host/window/dialogs.h"
 #include "host/window/win32_window.h"
 #include "platform/shell_services.h"
@@ -18,22 +20,6 @@ WindowSize g_current = {1920, 1080};
 WindowSizeChooser g_chooser = nullptr;
 NameEntryProvider g_nameProvider = nullptr;
 constexpr int kMaxMonitors = 15;
-
-void PutI32(uint8_t* p, int32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
-}
-
-int32_t GetI32(const uint8_t* p)
-{
-    return static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
-}
-
-bool IsLead(unsigned char c)
-{
-    return (c >= 0x80 && c <= 0x9E) || (c >= 0xE0 && c <= 0xFE);
-}
 
 BOOL CollectMonitor(HMONITOR, HDC, RECT* r, LPARAM data)
 {
@@ -62,7 +48,7 @@ WindowSize ReadWindowSize()
         uint8_t bytes[9];
         size_t n = std::fread(bytes, 1, sizeof bytes, f);
         std::fclose(f);
-        WindowSize stored{GetI32(bytes), GetI32(bytes + 4)};
+        WindowSize stored{ov::LoadI32(bytes), ov::LoadI32(bytes + 4)};
         // A file of another length or with sizes no window can have is not ours: the
         // capture and the window would trust them.
         if (n == 8 && stored.width >= 1 && stored.width <= 16384 && stored.height >= 1 &&
@@ -79,8 +65,8 @@ bool WriteWindowSize(int width, int height)
 {
     g_current = {width, height};
     uint8_t bytes[8];
-    PutI32(bytes, width);
-    PutI32(bytes + 4, height);
+    ov::StoreI32(bytes, width);
+    ov::StoreI32(bytes + 4, height);
     std::string path = WindowSizeFilePath();
     std::string temp = path + ".tmp";
     FILE* f = std::fopen(temp.c_str(), "wb");
@@ -180,7 +166,7 @@ int SjisCharCount(const char* text, int bytes)
 {
     int count = 0;
     for (int i = 0; i < bytes;) {
-        if (IsLead(static_cast<unsigned char>(text[i]))) {
+        if (ov::IsSjisLeadByteDialogCount(static_cast<unsigned char>(text[i]))) {
             if (i + 1 >= bytes)
                 break; // a two-byte character cut by the end
             i += 2;
@@ -196,7 +182,7 @@ int SjisBytesOfChars(const char* text, int bytes, int n)
 {
     int i = 0;
     for (int c = 0; c < n && i < bytes; ++c) {
-        int w = IsLead(static_cast<unsigned char>(text[i])) ? 2 : 1;
+        int w = ov::IsSjisLeadByteDialogCount(static_cast<unsigned char>(text[i])) ? 2 : 1;
         if (i + w > bytes)
             break;
         i += w;

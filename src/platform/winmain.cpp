@@ -2,6 +2,7 @@
 #include "platform/winmain.h"
 
 #include "engine/core/p_mem.h"
+#include "host/base/log.h"
 #include "host/kernel/kernel.h"
 #include "host/window/dialogs.h"
 #include "host/window/win32_window.h"
@@ -153,7 +154,7 @@ void p_psp_init()
 
 void p_psp_exit()
 {
-    std::printf("p_psp_exit()---Start\n");
+    ov::Log(ov::LogLevel::Debug, "platform", "p_psp_exit()---Start");
     if (g_pspInitialised) {
         g_pspInitialised = false;
         if (UiHooks().clearMessageTextList)
@@ -162,7 +163,7 @@ void p_psp_exit()
             UiHooks().releaseManager();
         p_sound_shutdown();
     }
-    std::printf("p_psp_exit()---End\n");
+    ov::Log(ov::LogLevel::Debug, "platform", "p_psp_exit()---End");
     std::fflush(stdout);
 }
 

@@ -232,8 +232,8 @@ TEST(PMemArena, ExhaustionGivesNullAndOneDump)
     EXPECT_EQ(a.arena.Alloc(16, SIZE_MAX), nullptr);
     EXPECT_EQ(a.arena.Alloc(SIZE_MAX, 8), nullptr); // alignment must not wrap the sums
     std::string out = testing::internal::GetCapturedStderr();
-    EXPECT_NE(out.find("\nFREE size=4096 "), std::string::npos);
-    EXPECT_NE(out.find("\nBad next or end"), std::string::npos);
+    EXPECT_NE(out.find("mem: warning: FREE size=4096\n"), std::string::npos);
+    EXPECT_NE(out.find("mem: error: Bad next or end\n"), std::string::npos);
     EXPECT_NE(out.find("maxFree=0M allFree=0M allUse=0M freeBlock=1 useBlock=0"), std::string::npos);
     EXPECT_EQ(out.find("maxFree="), out.rfind("maxFree=")); // only once
     EXPECT_NE(a.arena.Alloc(0, 100), nullptr);

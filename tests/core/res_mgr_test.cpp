@@ -1,3 +1,4 @@
+#include "engine/core/byte_io.h"
 #include "engine/core/cv_file_mgr.h"
 #include "engine/core/cv_script.h"
 #include "engine/core/data_file.h"
@@ -15,20 +16,13 @@
 
 namespace {
 
-void PutU32(std::vector<uint8_t>& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) {
-        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    }
-}
-
 // A "KOVAPACK" container of (name, data) entries.
 std::vector<uint8_t> MakePack(const std::vector<std::pair<std::string, std::string>>& entries)
 {
     std::vector<uint8_t> out = {'K', 'O', 'V', 'A', 'P', 'A', 'C', 'K'};
-    PutU32(out, static_cast<uint32_t>(entries.size()));
+    ov::AppendLE<uint32_t>(out, static_cast<uint32_t>(entries.size()));
     for (const auto& [name, data] : entries) {
-        PutU32(out, static_cast<uint32_t>(data.size()));
+        ov::AppendLE<uint32_t>(out, static_cast<uint32_t>(data.size()));
         std::vector<uint8_t> field(KOVAPACK_NAME_SIZE, 0);
         std::memcpy(field.data(), name.data(), name.size());
         out.insert(out.end(), field.begin(), field.end());

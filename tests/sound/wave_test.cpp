@@ -4,17 +4,12 @@
 #include <initializer_list>
 #include <string>
 
+#include "engine/core/byte_io.h"
 #include "engine/sound/wave_data.h"
 #include "engine/sound/wave_image.h"
 #include "sound_test_util.h"
 
 namespace {
-
-void Put32(std::vector<uint8_t>& v, uint32_t x)
-{
-    for (int i = 0; i < 4; ++i)
-        v.push_back(static_cast<uint8_t>(x >> (8 * i)));
-}
 
 struct Chunk
 {
@@ -29,27 +24,25 @@ std::vector<uint8_t> Riff(std::initializer_list<Chunk> chunks)
     std::vector<uint8_t> out = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
     for (const Chunk& c : chunks) {
         out.insert(out.end(), c.id.begin(), c.id.end());
-        Put32(out, c.sizeOverride >= 0 ? static_cast<uint32_t>(c.sizeOverride)
-                                       : static_cast<uint32_t>(c.body.size()));
+        ov::AppendLE<uint32_t>(out, c.sizeOverride >= 0 ? static_cast<uint32_t>(c.sizeOverride)
+                                                        : static_cast<uint32_t>(c.body.size()));
         out.insert(out.end(), c.body.begin(), c.body.end());
     }
     const uint32_t size = static_cast<uint32_t>(out.size() - 8);
-    for (int i = 0; i < 4; ++i)
-        out[4 + i] = static_cast<uint8_t>(size >> (8 * i));
+    ov::StoreU32(out.data() + 4, size);
     return out;
 }
 
 std::vector<uint8_t> Fmt(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t align, uint16_t bits,
                          size_t extra = 0)
 {
-    std::vector<uint8_t> b = {static_cast<uint8_t>(tag), static_cast<uint8_t>(tag >> 8),
-                              static_cast<uint8_t>(channels), 0};
-    Put32(b, rate);
-    Put32(b, rate * align);
-    b.push_back(static_cast<uint8_t>(align));
-    b.push_back(static_cast<uint8_t>(align >> 8));
-    b.push_back(static_cast<uint8_t>(bits));
-    b.push_back(0);
+    std::vector<uint8_t> b;
+    ov::AppendLE(b, tag);
+    ov::AppendLE(b, channels);
+    ov::AppendLE(b, rate);
+    ov::AppendLE(b, rate * align);
+    ov::AppendLE(b, align);
+    ov::AppendLE(b, bits);
     b.resize(b.size() + extra, 0);
     return b;
 }

@@ -10,6 +10,7 @@
 #include "engine/core/data_file.h"
 #include "engine/core/pack.h"
 #include "engine/core/preload_cache.h"
+#include "host/base/le_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -40,14 +41,14 @@ std::vector<uint8_t> PackBuilder::Build() const
 
 uint32_t GetU32(const std::vector<uint8_t>& b, size_t at)
 {
-    return static_cast<uint32_t>(b.at(at)) | static_cast<uint32_t>(b.at(at + 1)) << 8 |
-           static_cast<uint32_t>(b.at(at + 2)) << 16 | static_cast<uint32_t>(b.at(at + 3)) << 24;
+    static_cast<void>(b.at(at + 3)); // throws when the field is not all there
+    return ov::LoadU32(b.data() + at);
 }
 
 void PutU32(std::vector<uint8_t>& b, size_t at, uint32_t v)
 {
-    for (int i = 0; i < 4; ++i)
-        b.at(at + i) = static_cast<uint8_t>(v >> (8 * i));
+    static_cast<void>(b.at(at + 3));
+    ov::StoreU32(b.data() + at, v);
 }
 
 TempDataRoot::TempDataRoot()

@@ -9,18 +9,13 @@
 #include <string>
 
 #include "engine/ui/text_table.h"
+#include "support/pack_builder.h"
 
 namespace {
 
 std::vector<uint8_t> Table(std::vector<std::pair<uint32_t, std::string>> rows)
 {
     return EncodeTextTable(rows);
-}
-
-void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 } // namespace
@@ -83,7 +78,7 @@ TEST(TextTable, DamagedFilesStayEmpty)
         if (c.at == static_cast<size_t>(-1))
             bytes.resize(c.value);
         else
-            Put32(bytes, c.at, c.value);
+            ovtest::PutU32(bytes, c.at, c.value);
         TextData t;
         EXPECT_FALSE(t.Read(bytes.data(), bytes.size(), "bad"));
         EXPECT_EQ(t.GetCount(), 0);

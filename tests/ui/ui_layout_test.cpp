@@ -10,6 +10,7 @@
 #include "engine/ui/ui_movie_object.h"
 #include "engine/ui/ui_pict_object.h"
 #include "engine/ui/ui_player.h"
+#include "host/base/le_bytes.h"
 #include "layout_builder.h"
 #include "recording_device.h"
 
@@ -67,14 +68,8 @@ TEST(UILayoutFormat, RefusesDamagedFiles)
     const std::vector<uint8_t> good = one.Bytes();
     std::vector<UILayoutRecord> decoded;
     ASSERT_TRUE(DecodeUILayout(good.data(), good.size(), &decoded, nullptr));
-    auto put16 = [](std::vector<uint8_t>& v, size_t at, uint16_t x) {
-        v[at] = static_cast<uint8_t>(x);
-        v[at + 1] = static_cast<uint8_t>(x >> 8);
-    };
-    auto put32 = [&](std::vector<uint8_t>& v, size_t at, uint32_t x) {
-        put16(v, at, static_cast<uint16_t>(x));
-        put16(v, at + 2, static_cast<uint16_t>(x >> 16));
-    };
+    auto put16 = [](std::vector<uint8_t>& v, size_t at, uint16_t x) { ov::StoreU16(&v.at(at + 1) - 1, x); };
+    auto put32 = [](std::vector<uint8_t>& v, size_t at, uint32_t x) { ov::StoreU32(&v.at(at + 3) - 3, x); };
     const size_t rec = 8, trackBlock = rec + 88;
     struct Case
     {

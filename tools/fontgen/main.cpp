@@ -11,7 +11,6 @@
 // Glyphs are white with the coverage as alpha.
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <iconv.h>
 #include <png.h>
 
 #include <algorithm>
@@ -21,6 +20,9 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "host/base/le_bytes.h"
+#include "host/base/text_code.h"
 
 namespace {
 
@@ -69,18 +71,12 @@ bool WritePng(const Image& img, const char* path)
 // Unicode of a Shift-JIS character (1 or 2 bytes); 0 when there is none.
 uint32_t SjisToUnicode(const uint8_t* s, size_t n)
 {
-    iconv_t cd = iconv_open("UTF-32LE", "CP932");
-    if (cd == reinterpret_cast<iconv_t>(-1))
+    std::string out;
+    if (!ov::ConvertText(ov::TextCode::Utf32Le, ov::TextCode::Cp932,
+                         std::string_view(reinterpret_cast<const char*>(s), n), out) ||
+        out.size() != 4)
         return 0;
-    char* in = reinterpret_cast<char*>(const_cast<uint8_t*>(s));
-    uint8_t out[8] = {};
-    char* o = reinterpret_cast<char*>(out);
-    size_t inLeft = n, outLeft = sizeof out;
-    const size_t r = iconv(cd, &in, &inLeft, &o, &outLeft);
-    iconv_close(cd);
-    if (r == static_cast<size_t>(-1) || outLeft != 4)
-        return 0;
-    return out[0] | out[1] << 8 | out[2] << 16 | static_cast<uint32_t>(out[3]) << 24;
+    return ov::LoadU32(reinterpret_cast<const uint8_t*>(out.data()));
 }
 
 uint32_t JisToUnicode(int j1, int j2)

@@ -4,7 +4,6 @@
 // An id is a number (decimal or 0x hex) or a name, which is keyed by its
 // name hash. Empty lines and lines starting with '#' are skipped. Texts are
 // taken as they stand: tags such as "<BR>" and backslash-n stay literal.
-#include <iconv.h>
 
 #include <cctype>
 #include <cerrno>
@@ -19,28 +18,9 @@
 
 #include "engine/core/name_hash.h"
 #include "engine/ui/text_table.h"
+#include "host/base/text_code.h"
 
 namespace {
-
-// Converts between UTF-8 and Shift-JIS (code page 932); false on a
-// character the target cannot hold.
-bool Convert(const char* to, const char* from, const std::string& in, std::string* out)
-{
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return false;
-    std::vector<char> buf(in.size() * 4 + 4);
-    char* src = const_cast<char*>(in.data());
-    size_t srcLeft = in.size();
-    char* dst = buf.data();
-    size_t dstLeft = buf.size();
-    const size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-    iconv_close(cd);
-    if (r == static_cast<size_t>(-1))
-        return false;
-    out->assign(buf.data(), buf.size() - dstLeft);
-    return true;
-}
 
 bool ParseId(const std::string& s, uint32_t* id)
 {
@@ -80,8 +60,10 @@ int Build(const char* src, const char* dst)
             std::fprintf(stderr, "mesg: %s:%d: expected id<TAB>text\n", src, lineNo);
             return 1;
         }
-        if (!Convert("CP932", "UTF-8", line.substr(tab + 1), &sjis)) {
-            std::fprintf(stderr, "mesg: %s:%d: text not representable in Shift-JIS\n", src, lineNo);
+        std::string why;
+        if (!ov::Utf8ToCp932(line.substr(tab + 1), sjis, &why)) {
+            std::fprintf(stderr, "mesg: %s:%d: text not representable in Shift-JIS (%s)\n", src, lineNo,
+                         why.c_str());
             return 1;
         }
         rows.emplace_back(id, sjis);
@@ -110,9 +92,8 @@ int Dump(const char* path)
     for (int i = 0; i < table.GetCount(); ++i) {
         std::string utf8;
         const char* s = table.GetCell(i, 0);
-        if (!Convert("UTF-8", "CP932", s, &utf8))
-            utf8 = "?";
-        std::printf("0x%08X\t%s\n", table.GetKey(i), utf8.c_str());
+        const char* shown = ov::Cp932ToUtf8(s, utf8) ? utf8.c_str() : "?";
+        std::printf("0x%08X\t%s\n", table.GetKey(i), shown);
     }
     return 0;
 }

@@ -9,6 +9,7 @@
 // Colours are RRGGBBAA in hex. An OUT name ending in ".QVA" gets the header;
 // other names are written as plain PNG (the header: engine/gfx/qva.h).
 #include "engine/gfx/qva.h"
+#include "host/base/le_bytes.h"
 
 #include <png.h>
 
@@ -102,10 +103,7 @@ bool PngSize(const std::vector<uint8_t>& png, uint32_t* w, uint32_t* h)
     if (png.size() < 24 || std::memcmp(png.data(), sig, 8) != 0 ||
         std::memcmp(png.data() + 12, "IHDR", 4) != 0)
         return false;
-    auto be = [&](size_t at) {
-        return (uint32_t(png[at]) << 24) | (uint32_t(png[at + 1]) << 16) | (uint32_t(png[at + 2]) << 8) |
-               png[at + 3];
-    };
+    auto be = [&](size_t at) { return ov::LoadU32BE(png.data() + at); };
     *w = be(16);
     *h = be(20);
     return true;
@@ -218,10 +216,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "qva: cannot read %s\n", argv[2]);
             return 1;
         }
-        auto le = [&](size_t at) {
-            return uint32_t(data[at]) | (uint32_t(data[at + 1]) << 8) | (uint32_t(data[at + 2]) << 16) |
-                   (uint32_t(data[at + 3]) << 24);
-        };
+        auto le = [&](size_t at) { return ov::LoadU32(data.data() + at); };
         uint32_t w, h;
         if (data.size() >= kQvaHeaderSize && le(20) == 1) {
             std::printf("QVA header %u bytes, image %u x %u\n", le(24), le(4), le(8));

@@ -4,11 +4,10 @@
 // (a missing file, a bad line, a full table). Packs named after the data root
 // are registered first, so their entries are read before the disk.
 #include "engine/core/pack.h"
+#include "host/base/text_code.h"
 #include "model/data_access.h"
 #include "model/document_tables.h"
 #include "model/game_document.h"
-
-#include <iconv.h>
 
 #include <cstdio>
 #include <memory>
@@ -22,21 +21,8 @@ std::string Utf8(const char* sjis)
 {
     if (!sjis)
         return "";
-    std::string in(sjis);
-    iconv_t cd = iconv_open("UTF-8", "CP932");
-    if (cd == (iconv_t)-1)
-        return in;
-    std::string out(in.size() * 3 + 4, '\0');
-    char* ip = in.data();
-    size_t il = in.size();
-    char* op = out.data();
-    size_t ol = out.size();
-    if (iconv(cd, &ip, &il, &op, &ol) == (size_t)-1)
-        out = "<not Shift-JIS>";
-    else
-        out.resize(out.size() - ol);
-    iconv_close(cd);
-    return out;
+    std::string out;
+    return ov::Cp932ToUtf8(sjis, out) ? out : "<not Shift-JIS>";
 }
 
 void Header(const char* table, int count)

@@ -12,7 +12,6 @@
 //   tablegen develop  SRC OUT            development thresholds, 14 bytes each
 //   tablegen scenario SRC OUT SIZE       scenario or training info records
 //   tablegen invest   SRC OUT            nine investment rows of 157 bytes
-#include <iconv.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -23,6 +22,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "host/base/text_code.h"
 
 namespace {
 
@@ -52,21 +53,9 @@ void WriteAll(const std::string& path, const std::string& data)
 
 std::string ToSjis(const std::string& utf8, const std::string& where)
 {
-    iconv_t cd = iconv_open("CP932", "UTF-8");
-    if (cd == (iconv_t)-1)
-        Fail("iconv has no CP932 conversion");
-    std::string out(utf8.size() * 2 + 16, '\0');
-    char* in = const_cast<char*>(utf8.data());
-    size_t inLeft = utf8.size();
-    char* o = out.data();
-    size_t outLeft = out.size();
-    if (iconv(cd, &in, &inLeft, &o, &outLeft) == (size_t)-1) {
-        iconv_close(cd);
-        Fail(where + ": text has no Shift-JIS form near \"" + std::string(in, std::min<size_t>(inLeft, 24)) +
-             "\"");
-    }
-    iconv_close(cd);
-    out.resize(out.size() - outLeft);
+    std::string out, why;
+    if (!ov::Utf8ToCp932(utf8, out, &why))
+        Fail(where + ": text has no Shift-JIS form (" + why + ")");
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/core/cv_file_mgr.h"
 
 #include "engine/core/data_file.h"
+#include "host/base/log.h"
 
 #include <cstdio>
 #include <cstring>
@@ -70,7 +71,8 @@ void* CVFileMgr::Open(CVFileHandle* handle, const char* name, int mode, int32_t 
         ++relative;
     }
     if (name == nullptr || CVPathEscapesRoot(relative)) {
-        std::fprintf(stderr, "CVFileMgr: refused name \"%s\"\n", name != nullptr ? name : "(null)");
+        ov::Log(ov::LogLevel::Warning, "file", "CVFileMgr: refused name \"%s\"",
+                name != nullptr ? name : "(null)");
         return nullptr;
     }
     CVPath full = m_root.Concat(name);

@@ -1,6 +1,7 @@
 #include "engine/core/cv_path.h"
 
 #include "engine/core/cv_text.h"
+#include "host/base/log.h"
 
 #include <cstdio>
 #include <cstring>
@@ -141,7 +142,8 @@ CVPath CVPath::ResolveRelative(const CVPath& base) const
     }
     const char* rest = m_text + dots;
     if (CVPathEscapesRoot(rest + (IsSeparator(rest[0]) ? 1 : 0))) {
-        std::fprintf(stderr, "CVPath: refused \"%s\" relative to \"%s\"\n", m_text, base.m_text);
+        ov::Log(ov::LogLevel::Warning, "path", "CVPath: refused \"%s\" relative to \"%s\"", m_text,
+                base.m_text);
         return CVPath();
     }
     CVPath result(base);
@@ -157,7 +159,8 @@ CVPath CVPath::ResolveRelative(const CVPath& base) const
                 --cut;
             } while (cut >= 0 && !IsSeparator(result.m_text[cut]));
             if (cut < 0) {
-                std::fprintf(stderr, "CVPath: \"%s\" climbs above \"%s\"\n", m_text, base.m_text);
+                ov::Log(ov::LogLevel::Warning, "path", "CVPath: \"%s\" climbs above \"%s\"", m_text,
+                        base.m_text);
                 return CVPath();
             }
         }

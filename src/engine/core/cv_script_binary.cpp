@@ -5,7 +5,9 @@
 //          P floats, S texts each + NUL.
 // The reader checks every count and string against the bytes it has and
 // refuses a damaged file as a whole, leaving the document unchanged.
+#include "engine/core/byte_io.h"
 #include "engine/core/cv_script.h"
+#include "host/base/log.h"
 
 #include <cstdio>
 #include <cstring>
@@ -26,8 +28,7 @@ public:
             return false;
         }
         const uint8_t* p = m_data + m_pos;
-        out = static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
-                                   uint32_t(p[3]) << 24);
+        out = ov::LoadI32(p);
         m_pos += 4;
         return true;
     }
@@ -61,13 +62,6 @@ private:
     size_t m_pos = 0;
 };
 
-void PutI32(std::vector<uint8_t>& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) {
-        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    }
-}
-
 void PutText(std::vector<uint8_t>& out, const char* text)
 {
     out.insert(out.end(), text, text + std::strlen(text) + 1);
@@ -79,7 +73,8 @@ int CVScript::ReadBinaryFromMemory(const uint8_t* data, size_t size)
 {
     if (data == nullptr || size < HEADER_SIZE ||
         std::memcmp(data, SCRIPT_BINARY_MAGIC, SCRIPT_BINARY_MAGIC_SIZE) != 0) {
-        std::fprintf(stderr, "VScript: binary document has no valid header (%zu bytes)\n", size);
+        ov::Log(ov::LogLevel::Error, "script", "VScript: binary document has no valid header (%zu bytes)",
+                size);
         return 0;
     }
     ByteReader in(data, size);
@@ -87,7 +82,8 @@ int CVScript::ReadBinaryFromMemory(const uint8_t* data, size_t size)
     int32_t count = 0;
     in.ReadI32(count);
     if (count < 0) {
-        std::fprintf(stderr, "VScript: binary document has a negative element count %d\n", count);
+        ov::Log(ov::LogLevel::Error, "script", "VScript: binary document has a negative element count %d",
+                count);
         return 0;
     }
     CVList read;
@@ -96,7 +92,8 @@ int CVScript::ReadBinaryFromMemory(const uint8_t* data, size_t size)
         int32_t params = 0, strings = 0;
         if (name == nullptr || !in.ReadI32(params) || !in.ReadI32(strings) || params < 0 || strings < 0 ||
             static_cast<size_t>(params) > in.Left() / 4 || static_cast<size_t>(strings) > in.Left()) {
-            std::fprintf(stderr, "VScript: binary element %d overruns the data at byte %zu\n", i, in.Pos());
+            ov::Log(ov::LogLevel::Error, "script", "VScript: binary element %d overruns the data at byte %zu",
+                    i, in.Pos());
             return 0;
         }
         auto* element = new CVScriptElement();
@@ -110,7 +107,8 @@ int CVScript::ReadBinaryFromMemory(const uint8_t* data, size_t size)
         for (int32_t k = 0; k < strings; ++k) {
             const char* text = in.ReadText();
             if (text == nullptr) {
-                std::fprintf(stderr, "VScript: binary element %d has an unterminated text\n", i);
+                ov::Log(ov::LogLevel::Error, "script", "VScript: binary element %d has an unterminated text",
+                        i);
                 return 0;
             }
             element->AddString(text);
@@ -136,16 +134,16 @@ int CVScript::ReadBinary(const char* path)
 void CVScript::WriteBinaryToMemory(std::vector<uint8_t>& out) const
 {
     out.assign(SCRIPT_BINARY_MAGIC, SCRIPT_BINARY_MAGIC + SCRIPT_BINARY_MAGIC_SIZE);
-    PutI32(out, static_cast<uint32_t>(GetElementCount()));
+    ov::AppendLE<uint32_t>(out, static_cast<uint32_t>(GetElementCount()));
     for (CVScriptElement* e = GetFirstElement(); e != nullptr; e = NextElement(e)) {
         PutText(out, e->GetName());
-        PutI32(out, static_cast<uint32_t>(e->GetFloatCount()));
-        PutI32(out, static_cast<uint32_t>(e->GetStringCount()));
+        ov::AppendLE<uint32_t>(out, static_cast<uint32_t>(e->GetFloatCount()));
+        ov::AppendLE<uint32_t>(out, static_cast<uint32_t>(e->GetStringCount()));
         for (int32_t k = 0; k < e->GetFloatCount(); ++k) {
             float v = e->GetFloat(k, 0.0f);
             uint32_t bits;
             std::memcpy(&bits, &v, 4);
-            PutI32(out, bits);
+            ov::AppendLE<uint32_t>(out, bits);
         }
         for (int32_t k = 0; k < e->GetStringCount(); ++k) {
             PutText(out, e->GetString(k));
@@ -164,7 +162,7 @@ int CVScript::WriteBinary(const char* path) const
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     ok = std::fclose(file) == 0 && ok;
     if (!ok) {
-        std::fprintf(stderr, "VScript: cannot write %s\n", path);
+        ov::Log(ov::LogLevel::Error, "script", "VScript: cannot write %s", path);
     }
     return ok ? 1 : 0;
 }

@@ -1,4 +1,5 @@
 #include "engine/core/cv_text.h"
+#include "engine/core/sjis.h"
 
 #include <cstring>
 
@@ -12,7 +13,7 @@ size_t CopyBounded(char* dst, size_t room, const char* src)
 {
     size_t n = 0;
     while (src[n] != '\0') {
-        size_t step = (IsLeadByte(static_cast<unsigned char>(src[n])) && src[n + 1] != '\0') ? 2 : 1;
+        size_t step = (ov::IsSjisLeadByte(static_cast<unsigned char>(src[n])) && src[n + 1] != '\0') ? 2 : 1;
         if (n + step > room - 1) {
             break;
         }

@@ -7,12 +7,6 @@
 
 namespace cvtext {
 
-// True for a Shift-JIS lead byte (the first byte of a double-byte character).
-inline bool IsLeadByte(unsigned char c)
-{
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-
 // Copies src (null = empty) into dst of capacity cap bytes; returns the length.
 size_t Copy(char* dst, size_t cap, const char* src);
 // Appends src (null = nothing) to the text in dst; returns the new length.

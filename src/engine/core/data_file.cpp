@@ -15,6 +15,7 @@
 #include "engine/core/pack.h"
 #include "engine/core/path_fold.h"
 #include "engine/core/preload_cache.h"
+#include "host/base/log.h"
 #include "host/kernel/kernel.h"
 
 namespace {
@@ -66,7 +67,7 @@ bool DiskPathOf(const char* path, std::string& out)
     const char* rel = DropAllSeparators(path);
     if (!IsContainedDataName(rel)) {
         if (*rel)
-            std::fprintf(stderr, "data: refused a name outside the data root: \"%s\"\n", path);
+            ov::Log(ov::LogLevel::Warning, "data", "refused a name outside the data root: \"%s\"", path);
         return false;
     }
     return ResolveUnderRoot(GetDataRoot(), rel, out);

@@ -6,6 +6,7 @@
 // with room to spare behind them copy in 16- or 8-byte chunks, letting the
 // last chunk run a little past the match into space the stream fills later.
 #include "engine/core/lz.h"
+#include "host/base/le_bytes.h"
 
 #include <algorithm>
 #include <bit>
@@ -106,7 +107,7 @@ template <bool kChecked> inline Step DecodeGroup(DecodeState& s, uint32_t flags,
         } else {
             if (kChecked && s.iend - s.ip < 2)
                 return Step::Error;
-            const uint32_t token = static_cast<uint32_t>(s.ip[0]) | static_cast<uint32_t>(s.ip[1]) << 8;
+            const uint32_t token = ov::LoadU16(s.ip);
             s.ip += 2;
             const Step step = CopyMatch(s, token);
             if (step != Step::Next)

@@ -2,6 +2,7 @@
 // Eight tables let long names run eight bytes per step; short names, the
 // usual case, take the one-table loop.
 #include "engine/core/name_hash.h"
+#include "host/base/le_bytes.h"
 
 #include <array>
 #include <cstring>
@@ -35,10 +36,8 @@ uint32_t CalcNameHash(const void* text, size_t length)
     uint32_t key = 0;
     while (length >= 8) {
         // The tables index bytes in stream order; build the words little-endian.
-        uint32_t lo = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                      static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-        uint32_t hi = static_cast<uint32_t>(p[4]) | static_cast<uint32_t>(p[5]) << 8 |
-                      static_cast<uint32_t>(p[6]) << 16 | static_cast<uint32_t>(p[7]) << 24;
+        uint32_t lo = ov::LoadU32(p);
+        uint32_t hi = ov::LoadU32(p + 4);
         lo ^= key;
         key = kTables[7][lo & 0xFF] ^ kTables[6][(lo >> 8) & 0xFF] ^ kTables[5][(lo >> 16) & 0xFF] ^
               kTables[4][lo >> 24] ^ kTables[3][hi & 0xFF] ^ kTables[2][(hi >> 8) & 0xFF] ^

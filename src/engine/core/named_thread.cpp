@@ -13,6 +13,7 @@
 
 #include "engine/core/name_hash.h"
 #include "engine/core/named_semaphore.h"
+#include "host/base/log.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ void StartNamedThread(NamedThreadProc proc, const char* name, void* argument)
             CThreadWIN* t;
             if (it != Registry().end()) {
                 if (!reported) {
-                    std::printf("**\n");
+                    ov::Log(ov::LogLevel::Debug, "thread", "**");
                     reported = true;
                 }
                 t = it->thread;

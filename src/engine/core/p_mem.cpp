@@ -24,6 +24,7 @@
 #include <sys/mman.h>
 
 #include "engine/core/named_semaphore.h"
+#include "host/base/log.h"
 #include "host/kernel/kernel.h"
 
 namespace {
@@ -486,9 +487,7 @@ void PMemArena::Stats(int32_t* maxFree, int32_t* totalFree)
             if (!h->next)
                 break;
             if (h->next >= m_size || h->next <= off) {
-                char line[96];
-                std::snprintf(line, sizeof line, "***** P_MEM Error %d %d \n", int(off), int(h->next));
-                OutputDebugStringA(line);
+                ov::Log(ov::LogLevel::Error, "mem", "***** P_MEM Error %d %d", int(off), int(h->next));
                 break; // following it would leave the arena
             }
             off = h->next;
@@ -507,7 +506,6 @@ void PMemArena::Dump() const
     int64_t freeTotal = 0, usedTotal = 0;
     int32_t largest = 0;
     int freeBlocks = 0, usedBlocks = 0;
-    char line[128];
     for (uint32_t off = 0;;) {
         const Header* h = HeaderAt(off);
         if (h->state == FREE) {
@@ -520,20 +518,18 @@ void PMemArena::Dump() const
             usedTotal += h->size;
         }
         if (h->size > int32_t(HEADER)) {
-            std::snprintf(line, sizeof line, h->state == FREE ? "\nFREE size=%d " : "\nUSE size=%d ",
-                          int(h->size));
-            OutputDebugStringA(line);
+            ov::Log(ov::LogLevel::Warning, "mem", "%s size=%d", h->state == FREE ? "FREE" : "USE",
+                    int(h->size));
         }
         if (h->next <= h->user || h->next >= m_size) {
-            OutputDebugStringA("\nBad next or end");
+            ov::Log(ov::LogLevel::Error, "mem", "Bad next or end");
             break;
         }
         off = h->next;
     }
-    std::snprintf(line, sizeof line, "\nmaxFree=%dM allFree=%dM allUse=%dM freeBlock=%d useBlock=%d",
-                  int(largest / 1048576), int(freeTotal / 1048576), int(usedTotal / 1048576), freeBlocks,
-                  usedBlocks);
-    OutputDebugStringA(line);
+    ov::Log(ov::LogLevel::Warning, "mem", "maxFree=%dM allFree=%dM allUse=%dM freeBlock=%d useBlock=%d",
+            int(largest / 1048576), int(freeTotal / 1048576), int(usedTotal / 1048576), freeBlocks,
+            usedBlocks);
 }
 
 // ---------------------------------------------------------------------------
@@ -575,7 +571,7 @@ PMemArena* Arena()
                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (base == MAP_FAILED) {
             g_arenaFailed = true;
-            std::fputs("p_mem: cannot reserve the 512 MiB heap\n", stderr);
+            ov::Log(ov::LogLevel::Error, "mem", "p_mem: cannot reserve the 512 MiB heap");
             return nullptr;
         }
         g_arena = new (g_arenaStorage) PMemArena(base, ARENA_SIZE);

@@ -22,6 +22,8 @@
 #include "engine/core/data_range.h"
 #include "engine/core/lz.h"
 #include "engine/core/path_fold.h"
+#include "host/base/le_bytes.h"
+#include "host/base/log.h"
 
 namespace {
 
@@ -29,20 +31,6 @@ constexpr char PACK_MAGIC[4] = {'G', 'R', 'P', 'K'};
 // Every item of a stream takes at least one input byte per output byte for
 // literals, or two bytes (and a flag bit) for at most 65 output bytes.
 constexpr uint64_t LZ_MAX_EXPANSION = 33;
-
-inline uint32_t GetU32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-inline void PutU32(uint8_t* p, uint32_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
 
 } // namespace
 
@@ -65,7 +53,8 @@ int32_t PackFile::Open(const char* path)
     m_path = path ? path : "";
     std::string host;
     if (!ResolveDiskPath(m_path.c_str(), host)) {
-        std::fprintf(stderr, "pack %s: not found under the data root (%s)\n", m_path.c_str(), host.c_str());
+        ov::Log(ov::LogLevel::Error, "pack", "pack %s: not found under the data root (%s)", m_path.c_str(),
+                host.c_str());
         return -1;
     }
     return OpenFd(::open(host.c_str(), O_RDONLY | O_CLOEXEC), m_path.c_str());
@@ -77,7 +66,8 @@ int32_t PackFile::OpenHostFile(const char* hostPath)
     m_path = hostPath ? hostPath : "";
     const int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        std::fprintf(stderr, "pack %s: cannot open: %s\n", m_path.c_str(), std::strerror(errno));
+        ov::Log(ov::LogLevel::Error, "pack", "pack %s: cannot open: %s", m_path.c_str(),
+                std::strerror(errno));
         return -1;
     }
     return OpenFd(fd, m_path.c_str());
@@ -86,11 +76,11 @@ int32_t PackFile::OpenHostFile(const char* hostPath)
 int32_t PackFile::OpenFd(int fd, const char* label)
 {
     if (fd < 0) {
-        std::fprintf(stderr, "pack %s: cannot open: %s\n", label, std::strerror(errno));
+        ov::Log(ov::LogLevel::Error, "pack", "pack %s: cannot open: %s", label, std::strerror(errno));
         return -1;
     }
     auto fail = [&](const char* why) {
-        std::fprintf(stderr, "pack %s: %s\n", label, why);
+        ov::Log(ov::LogLevel::Error, "pack", "pack %s: %s", label, why);
         ::close(fd);
         m_entries.clear();
         return -1;
@@ -104,7 +94,7 @@ int32_t PackFile::OpenFd(int fd, const char* label)
         return fail("too short for a header");
     if (std::memcmp(header, PACK_MAGIC, 4) != 0)
         return fail("no GRPK magic");
-    const uint64_t count = GetU32(header + 4);
+    const uint64_t count = ov::LoadU32(header + 4);
     if (count > 0x7FFFFFFF || PACK_HEADER_SIZE + count * PACK_DIR_ENTRY_SIZE > fileSize)
         return fail("directory runs past the end of the file");
 
@@ -115,10 +105,10 @@ int32_t PackFile::OpenFd(int fd, const char* label)
     for (size_t i = 0; i < count; ++i) {
         const uint8_t* p = raw.data() + i * PACK_DIR_ENTRY_SIZE;
         PackDirEntry& e = entries[i];
-        e.key = GetU32(p);
-        e.unpackedSize = GetU32(p + 4);
-        e.dataPos = GetU32(p + 8);
-        e.packedSize = GetU32(p + 12);
+        e.key = ov::LoadU32(p);
+        e.unpackedSize = ov::LoadU32(p + 4);
+        e.dataPos = ov::LoadU32(p + 8);
+        e.packedSize = ov::LoadU32(p + 12);
         char why[96];
         if (uint64_t{e.dataPos} + PACK_ENTRY_PREFIX + e.packedSize > fileSize) {
             std::snprintf(why, sizeof(why), "entry %zu (key %08X) lies past the end of the file", i, e.key);
@@ -181,7 +171,7 @@ int32_t PackFile::Read(uint32_t key, void* buffer, uint64_t offset, uint64_t len
     std::unique_ptr<uint8_t[]> packed(new (std::nothrow) uint8_t[size_t{e->packedSize} + PACK_ENTRY_PREFIX]);
     if (!packed ||
         !ReadHostRange(m_fd, packed.get(), size_t{e->packedSize} + PACK_ENTRY_PREFIX, e->dataPos)) {
-        std::fprintf(stderr, "pack %s: cannot read entry %08X\n", m_path.c_str(), key);
+        ov::Log(ov::LogLevel::Error, "pack", "pack %s: cannot read entry %08X", m_path.c_str(), key);
         return -1;
     }
     const uint8_t* stream = packed.get() + PACK_ENTRY_PREFIX;
@@ -189,7 +179,7 @@ int32_t PackFile::Read(uint32_t key, void* buffer, uint64_t offset, uint64_t len
         // Straight into the caller's buffer, which holds the unpacked size.
         const int32_t n = LzDecode(stream, e->packedSize, static_cast<uint8_t*>(buffer), size);
         if (n != static_cast<int32_t>(size)) {
-            std::fprintf(stderr, "pack %s: entry %08X is corrupt\n", m_path.c_str(), key);
+            ov::Log(ov::LogLevel::Error, "pack", "pack %s: entry %08X is corrupt", m_path.c_str(), key);
             return -1;
         }
         return static_cast<int32_t>(size);
@@ -199,7 +189,7 @@ int32_t PackFile::Read(uint32_t key, void* buffer, uint64_t offset, uint64_t len
         return -1;
     const int32_t n = LzDecode(stream, e->packedSize, full.get(), size);
     if (n != static_cast<int32_t>(size)) {
-        std::fprintf(stderr, "pack %s: entry %08X is corrupt\n", m_path.c_str(), key);
+        ov::Log(ov::LogLevel::Error, "pack", "pack %s: entry %08X is corrupt", m_path.c_str(), key);
         return -1;
     }
     if (length > 0)
@@ -304,7 +294,7 @@ bool BuildPackImage(const std::vector<PackSource>& files, std::vector<uint8_t>& 
     const uint64_t dirEnd = PACK_HEADER_SIZE + uint64_t{PACK_DIR_ENTRY_SIZE} * items.size();
     out.assign(dirEnd, 0);
     std::memcpy(out.data(), PACK_MAGIC, 4);
-    PutU32(out.data() + 4, static_cast<uint32_t>(items.size()));
+    ov::StoreU32(out.data() + 4, static_cast<uint32_t>(items.size()));
     for (size_t i = 0; i < items.size(); ++i) {
         const PackSource& f = *items[i].src;
         const std::vector<uint8_t>& stream = streams[i];
@@ -316,10 +306,10 @@ bool BuildPackImage(const std::vector<PackSource>& files, std::vector<uint8_t>& 
         out.insert(out.end(), PACK_ENTRY_PREFIX, 0);
         out.insert(out.end(), stream.begin(), stream.end());
         uint8_t* d = out.data() + PACK_HEADER_SIZE + i * PACK_DIR_ENTRY_SIZE;
-        PutU32(d, items[i].key);
-        PutU32(d + 4, static_cast<uint32_t>(f.data.size()));
-        PutU32(d + 8, static_cast<uint32_t>(pos));
-        PutU32(d + 12, static_cast<uint32_t>(stream.size()));
+        ov::StoreU32(d, items[i].key);
+        ov::StoreU32(d + 4, static_cast<uint32_t>(f.data.size()));
+        ov::StoreU32(d + 8, static_cast<uint32_t>(pos));
+        ov::StoreU32(d + 12, static_cast<uint32_t>(stream.size()));
     }
     return true;
 }

@@ -1,5 +1,6 @@
 // Host lookups of data names (see path_fold.h).
 #include "engine/core/path_fold.h"
+#include "engine/core/sjis.h"
 
 #include <cerrno>
 #include <dirent.h>
@@ -8,10 +9,6 @@
 
 namespace {
 
-inline bool IsSjisLead(unsigned char c)
-{
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
 inline unsigned char FoldAscii(unsigned char c)
 {
     return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
@@ -50,7 +47,7 @@ bool DataNameEquals(std::string_view a, std::string_view b)
     for (size_t i = 0; i < a.size(); ++i) {
         const auto ca = static_cast<unsigned char>(a[i]);
         const auto cb = static_cast<unsigned char>(b[i]);
-        if (IsSjisLead(ca) && i + 1 < a.size()) {
+        if (ov::IsSjisLeadByte(ca) && i + 1 < a.size()) {
             if (ca != cb || a[i + 1] != b[i + 1])
                 return false;
             ++i;

@@ -1,17 +1,14 @@
 #include "engine/core/res_mgr.h"
 
 #include "engine/core/cv_file_mgr.h"
+#include "host/base/le_bytes.h"
+#include "host/base/log.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
-
-uint32_t ReadU32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 bool IsKovaPack(const void* data, size_t size)
 {
@@ -70,7 +67,7 @@ bool KovaPackIsValid(const uint8_t* data, size_t size, uint32_t* count)
     if (!IsKovaPack(data, size) || size < KOVAPACK_HEADER_SIZE) {
         return false;
     }
-    uint32_t n = ReadU32(data + 8);
+    uint32_t n = ov::LoadU32(data + 8);
     if (count != nullptr) {
         *count = n;
     }
@@ -79,7 +76,7 @@ bool KovaPackIsValid(const uint8_t* data, size_t size, uint32_t* count)
         if (size - pos < KOVAPACK_ENTRY_HEAD) {
             return false;
         }
-        uint32_t entrySize = ReadU32(data + pos);
+        uint32_t entrySize = ov::LoadU32(data + pos);
         pos += KOVAPACK_ENTRY_HEAD;
         if (entrySize > size - pos) {
             return false;
@@ -101,17 +98,18 @@ CVRes* CVResMgr::Add(int32_t heap, CVPath name, int32_t kind, int32_t alignment,
     if (files.Open(&handle, name.GetString(), 0, 0, nullptr) == nullptr) {
         return nullptr;
     }
-    std::fprintf(stderr, "CVResMgr::Add(%d?0:%d,%d,%d)\n", 0, heap, handle.size, alignment);
+    ov::Log(ov::LogLevel::Debug, "resource", "CVResMgr::Add(%d?0:%d,%d,%d)", 0, heap, handle.size, alignment);
     CVRes* result = nullptr;
     if (handle.size < 0) {
-        std::fprintf(stderr, "VResMgr: %s has no size\n", name.GetString());
+        ov::Log(ov::LogLevel::Error, "resource", "VResMgr: %s has no size", name.GetString());
     } else {
         uint32_t size = static_cast<uint32_t>(handle.size);
         // One byte more than the file, holding a NUL for the text readers.
         auto* buffer =
             static_cast<uint8_t*>(CVMemory::GetInstance().Alloc(heap, size_t(size) + 1, alignment));
         if (buffer == nullptr) {
-            std::fprintf(stderr, "VResMgr: pBuf (%u bytes for %s)\n", size, name.GetString());
+            ov::Log(ov::LogLevel::Error, "resource", "VResMgr: pBuf (%u bytes for %s)", size,
+                    name.GetString());
         } else {
             int32_t got = size > 0 ? files.Read(&handle, buffer, static_cast<int32_t>(size)) : 0;
             if (got > 0) {
@@ -139,21 +137,23 @@ CVRes* CVResMgr::AddFromMemory(int32_t heap, void* buffer, uint32_t size, int32_
     }
     uint32_t count = 0;
     if (!KovaPackIsValid(bytes, size, &count)) {
-        std::fprintf(stderr, "VResMgr: container %s is damaged (%u bytes)\n", name.GetString(), size);
+        ov::Log(ov::LogLevel::Error, "resource", "VResMgr: container %s is damaged (%u bytes)",
+                name.GetString(), size);
         memory.Free(heap, buffer);
         return nullptr;
     }
     CVRes* last = nullptr;
     size_t pos = KOVAPACK_HEADER_SIZE;
     for (uint32_t i = 0; i < count; ++i) {
-        uint32_t entrySize = ReadU32(bytes + pos);
+        uint32_t entrySize = ov::LoadU32(bytes + pos);
         char entryName[KOVAPACK_NAME_SIZE + 1];
         std::memcpy(entryName, bytes + pos + 4, KOVAPACK_NAME_SIZE);
         entryName[KOVAPACK_NAME_SIZE] = '\0';
         pos += KOVAPACK_ENTRY_HEAD;
         auto* data = static_cast<uint8_t*>(memory.Alloc(heap, size_t(entrySize) + 1, 16));
         if (data == nullptr) {
-            std::fprintf(stderr, "VResMgr: pBuf2 (%u bytes for %s)\n", entrySize, entryName);
+            ov::Log(ov::LogLevel::Error, "resource", "VResMgr: pBuf2 (%u bytes for %s)", entrySize,
+                    entryName);
             break;
         }
         std::memcpy(data, bytes + pos, entrySize);

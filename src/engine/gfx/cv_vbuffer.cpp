@@ -3,6 +3,7 @@
 
 #include "engine/gfx/mesh_queue.h"
 #include "engine/gfx/vx_vbuffer.h"
+#include "host/base/log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,7 +77,7 @@ bool CVVBuffer::SwapSourceVertices()
     if (m_swapped)
         return true;
     if (m_kind < 0 || m_kind > 4) {
-        std::fprintf(stderr, "Assertion failed: false, VVBuffer (vertex kind %d)\n", m_kind);
+        ov::Log(ov::LogLevel::Error, "mesh", "Assertion failed: false, VVBuffer (vertex kind %d)", m_kind);
         return false;
     }
     int values = m_vertexSize / 4;
@@ -137,7 +138,7 @@ bool CVVBuffer::Build(const uint16_t* indices, int count)
     std::vector<uint8_t> expanded(size_t(count) * size);
     for (int i = 0; i < count; ++i) {
         if (indices[i] >= have) {
-            std::fprintf(stderr, "mesh: index %u past %zu vertices\n", indices[i], have);
+            ov::Log(ov::LogLevel::Error, "mesh", "index %u past %zu vertices", indices[i], have);
             return false;
         }
         std::memcpy(&expanded[size_t(i) * size], &(*src)[indices[i] * size], size);

@@ -6,6 +6,7 @@
 #include "engine/core/p_mem.h"
 #include "engine/gfx/draw_device.h"
 #include "engine/gfx/qva.h"
+#include "host/base/log.h"
 #include "host/d3d9/d3dx9.h"
 
 #include <cstdio>
@@ -54,14 +55,14 @@ void CDrawSurface::SetName(const char* name)
 void CDrawSurface::SetTextureWidth(int w)
 {
     if (w > 4096)
-        std::fprintf(stderr, "********************* texture size over!\n");
+        ov::Log(ov::LogLevel::Warning, "texture", "********************* texture size over!");
     m_texWidth = w;
 }
 
 void CDrawSurface::SetTextureHeight(int h)
 {
     if (h > 4096)
-        std::fprintf(stderr, "******************* texture size over!\n");
+        ov::Log(ov::LogLevel::Warning, "texture", "******************* texture size over!");
     m_texHeight = h;
 }
 

@@ -3,6 +3,7 @@
 
 #include "engine/gfx/draw_device.h"
 #include "engine/gfx/draw_surface.h"
+#include "host/base/log.h"
 #include "host/d3d9/d3dx9.h"
 
 #include <algorithm>
@@ -51,8 +52,8 @@ bool vxShader::CreateFromMemory(const char* text, const char* name, bool debug)
                                   debug ? 5u : 0u, nullptr, &m_effect, &errors);
     if (FAILED(hr)) {
         // A modal box would stop a headless run: the compiler's text goes to the log.
-        std::fprintf(stderr, "ERROR: effect %s: %s\n", name ? name : "",
-                     errors ? static_cast<const char*>(errors->GetBufferPointer()) : "");
+        ov::Log(ov::LogLevel::Error, "effect", "ERROR: effect %s: %s", name ? name : "",
+                errors ? static_cast<const char*>(errors->GetBufferPointer()) : "");
         if (errors)
             errors->Release();
         m_effect = nullptr;
@@ -67,7 +68,7 @@ bool vxShader::CreateFromFile(const char* path, bool debug)
 {
     std::vector<uint8_t> data;
     if (!path || !GetDrawFileReader()(path, &data)) {
-        std::fprintf(stderr, "ERROR: effect file missing: %s\n", path ? path : "(null)");
+        ov::Log(ov::LogLevel::Error, "effect", "ERROR: effect file missing: %s", path ? path : "(null)");
         return false;
     }
     data.push_back(0);
@@ -152,7 +153,7 @@ void vxShader::SetTexture(int i, CDrawSurface* s)
     if (!HasParam(i))
         return;
     if (FAILED(m_effect->SetTexture(m_params[i], s ? s->GetTexture() : nullptr)))
-        std::fprintf(stderr, "error\n");
+        ov::Log(ov::LogLevel::Error, "effect", "error");
 }
 
 void vxShader::SetColor(int i, PackedColor c)

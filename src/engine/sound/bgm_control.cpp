@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/sound/sound_stream.h"
+#include "host/base/log.h"
 
 namespace {
 
@@ -54,13 +55,13 @@ bool CBGMControl::Play(const std::string& path, int level, bool secondSource)
         source->ForgetStream();
     }
     if (!source->LoadFile(path)) {
-        std::fprintf(stderr, "sound: cannot read %s\n", path.c_str());
+        ov::Log(ov::LogLevel::Error, "sound", "cannot read %s", path.c_str());
         return false;
     }
     StreamContext* context = nullptr;
     if (!StartStream(StreamOpenNop, StreamCloseNop, COggData::ReadCallback, COggData::RewindCallback, source,
                      m_window, m_device, &context, level, secondSource)) {
-        std::fprintf(stderr, "sound: %s did not start; nothing plays\n", path.c_str());
+        ov::Log(ov::LogLevel::Error, "sound", "%s did not start; nothing plays", path.c_str());
         return true;
     }
     source->SetStream(context);

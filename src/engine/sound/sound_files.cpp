@@ -5,6 +5,7 @@
 
 #include "engine/core/data_file.h"
 #include "engine/core/path_fold.h"
+#include "host/base/log.h"
 
 bool MakeSoundDiskPath(const char* name, std::string* out)
 {
@@ -19,12 +20,12 @@ bool MakeSoundDiskPath(const char* name, std::string* out)
     clean.erase(0, start == std::string::npos ? clean.size() : start);
     // Names from data and saves stay inside the data root.
     if (!IsContainedDataName(clean)) {
-        std::fprintf(stderr, "sound: refused a name outside the data root: %s\n", name);
+        ov::Log(ov::LogLevel::Warning, "sound", "refused a name outside the data root: %s", name);
         return false;
     }
     std::string path = std::string(GetDataRoot()) + clean;
     if (path.size() >= SOUND_PATH_MAX) {
-        std::fprintf(stderr, "sound: path too long: %s\n", name);
+        ov::Log(ov::LogLevel::Warning, "sound", "path too long: %s", name);
         return false;
     }
     *out = std::move(path);

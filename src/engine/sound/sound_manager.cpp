@@ -15,6 +15,7 @@
 #include "engine/sound/sound_levels.h"
 #include "engine/sound/wave_data.h"
 #include "engine/sound/wave_image.h"
+#include "host/base/log.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ CSoundManager::CSoundManager()
     SoundState& s = S();
     if (!s.once) {
         if (!InitDevice())
-            std::fprintf(stderr, "sound: no sound device; the game runs silent\n");
+            ov::Log(ov::LogLevel::Warning, "sound", "no sound device; the game runs silent");
         s.once = true;
     }
     m_ready = true;
@@ -226,7 +227,7 @@ int CSoundManager::LoadSlot(int index, const char* name, bool looped, bool fromM
     if (dataLength == 0 || !buffer) {
         if (buffer)
             buffer->Release();
-        std::fprintf(stderr, "sound: slot %d left empty: %s\n", index, name);
+        ov::Log(ov::LogLevel::Warning, "sound", "slot %d left empty: %s", index, name);
         return 0;
     }
     slot.loaded = 1;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/sound/sound_levels.h"
+#include "host/base/log.h"
 
 namespace {
 
@@ -235,7 +236,7 @@ bool StartStream(StreamOpenCallback open, StreamCloseCallback close, OggReadCall
     c->rewind = rewind;
     c->user = user;
     auto fail = [c](const char* why) {
-        std::fprintf(stderr, "sound: stream not started: %s\n", why);
+        ov::Log(ov::LogLevel::Warning, "sound", "stream not started: %s", why);
         c->decoder.Close();
         ReleaseStreamBuffer(c);
         delete c;

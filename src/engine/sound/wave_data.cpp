@@ -9,27 +9,8 @@
 
 #include "engine/sound/ogg_decoder.h"
 #include "engine/sound/sound_files.h"
-
-namespace {
-
-uint32_t ReadLe32(const uint8_t* p)
-{
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-void WriteLe32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-void WriteLe16(uint8_t* p, uint16_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-} // namespace
+#include "host/base/le_bytes.h"
+#include "host/base/log.h"
 
 void CWaveChunk::MakeImage(const char* id, uint32_t size)
 {
@@ -37,7 +18,7 @@ void CWaveChunk::MakeImage(const char* id, uint32_t size)
     m_size = size;
     m_image.assign(size + 8, 0);
     std::memcpy(m_image.data(), id, 4);
-    WriteLe32(m_image.data() + 4, size);
+    ov::StoreU32(m_image.data() + 4, size);
 }
 
 bool CWaveChunk::Read(const uint8_t* bytes, size_t length, size_t* offset)
@@ -46,10 +27,10 @@ bool CWaveChunk::Read(const uint8_t* bytes, size_t length, size_t* offset)
     size_t at = *offset;
     if (at > length || length - at < 8)
         return false;
-    const uint32_t size = ReadLe32(bytes + at + 4);
+    const uint32_t size = ov::LoadU32(bytes + at + 4);
     if (size > length - at - 8) {
-        std::fprintf(stderr, "wave: chunk \"%.4s\" of %u bytes passes the end of the file\n",
-                     reinterpret_cast<const char*>(bytes + at), size);
+        ov::Log(ov::LogLevel::Error, "wave", "chunk \"%.4s\" of %u bytes passes the end of the file",
+                reinterpret_cast<const char*>(bytes + at), size);
         return false;
     }
     MakeImage(reinterpret_cast<const char*>(bytes + at), size);
@@ -65,13 +46,12 @@ bool CWaveChunk::IsId(const char* text) const
 
 uint32_t CWaveChunk::GetDwordAt(size_t offset) const
 {
-    return offset + 4 <= m_image.size() ? ReadLe32(m_image.data() + offset) : 0;
+    return offset + 4 <= m_image.size() ? ov::LoadU32(m_image.data() + offset) : 0;
 }
 
 uint16_t CWaveChunk::GetWordAt(size_t offset) const
 {
-    return offset + 2 <= m_image.size() ? static_cast<uint16_t>(m_image[offset] | (m_image[offset + 1] << 8))
-                                        : 0;
+    return offset + 2 <= m_image.size() ? ov::LoadU16(m_image.data() + offset) : 0;
 }
 
 void CWaveChunk::MakeFormat(int channels, long rate)
@@ -79,12 +59,12 @@ void CWaveChunk::MakeFormat(int channels, long rate)
     MakeImage("fmt ", 16);
     uint8_t* p = m_image.data();
     const uint16_t align = static_cast<uint16_t>(2 * channels);
-    WriteLe16(p + 8, WAVE_FORMAT_PCM);
-    WriteLe16(p + 10, static_cast<uint16_t>(channels));
-    WriteLe32(p + 12, static_cast<uint32_t>(rate));
-    WriteLe32(p + 16, static_cast<uint32_t>(align * rate));
-    WriteLe16(p + 20, align);
-    WriteLe16(p + 22, 16);
+    ov::StoreU16(p + 8, WAVE_FORMAT_PCM);
+    ov::StoreU16(p + 10, static_cast<uint16_t>(channels));
+    ov::StoreU32(p + 12, static_cast<uint32_t>(rate));
+    ov::StoreU32(p + 16, static_cast<uint32_t>(align * rate));
+    ov::StoreU16(p + 20, align);
+    ov::StoreU16(p + 22, 16);
 }
 
 void CWaveChunk::MakeData(const void* data, size_t length)
@@ -136,7 +116,7 @@ bool CWaveData::Load(const std::string& path)
             m_chunks.push_back(std::move(data));
             return true;
         }
-        std::fprintf(stderr, "error ! read wave file: %s\n", path.c_str());
+        ov::Log(ov::LogLevel::Error, "wave", "error ! read wave file: %s", path.c_str());
     }
     std::vector<uint8_t> bytes;
     if (!ReadSoundFile(path, &bytes))
@@ -149,11 +129,11 @@ bool CWaveData::LoadRiff(const uint8_t* bytes, size_t length, const char* what)
     Clear();
     if (!bytes || length < 12 || std::memcmp(bytes, "RIFF", 4) != 0 ||
         std::memcmp(bytes + 8, "WAVE", 4) != 0) {
-        std::fprintf(stderr, "wave: not a RIFF WAVE file: %s\n", what);
+        ov::Log(ov::LogLevel::Error, "wave", "not a RIFF WAVE file: %s", what);
         return false;
     }
     std::memcpy(m_riffId, bytes, 4);
-    m_riffSize = ReadLe32(bytes + 4);
+    m_riffSize = ov::LoadU32(bytes + 4);
     size_t offset = 12;
     uint64_t total = 12;
     while (static_cast<int>(m_chunks.size()) < MAX_CHUNKS) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/sound/ogg_decoder.h"
+#include "host/base/le_bytes.h"
 
 namespace {
 
@@ -13,15 +14,6 @@ constexpr int ADAPTATION[16] = {230, 230, 230, 230, 307, 409, 512, 614,
                                 768, 614, 512, 409, 307, 230, 230, 230};
 constexpr int COEFFICIENTS[7][2] = {{256, 0}, {512, -256}, {0, 0},     {192, 64},
                                     {240, 0}, {460, -208}, {392, -232}};
-
-uint32_t Le32(const uint8_t* p)
-{
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-uint16_t Le16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
 
 struct AdpcmState
 {
@@ -67,11 +59,11 @@ long DecodeAdpcmBlock(const uint8_t* block, size_t bytes, int channels, int16_t*
         state[c].coefficient2 = COEFFICIENTS[predictor][1];
     }
     for (int c = 0; c < channels; ++c, p += 2)
-        state[c].delta = static_cast<int16_t>(Le16(p));
+        state[c].delta = static_cast<int16_t>(ov::LoadU16(p));
     for (int c = 0; c < channels; ++c, p += 2)
-        state[c].sample1 = static_cast<int16_t>(Le16(p));
+        state[c].sample1 = static_cast<int16_t>(ov::LoadU16(p));
     for (int c = 0; c < channels; ++c, p += 2)
-        state[c].sample2 = static_cast<int16_t>(Le16(p));
+        state[c].sample2 = static_cast<int16_t>(ov::LoadU16(p));
     long n = 0;
     for (int c = 0; c < channels; ++c)
         out[n++] = state[c].sample2;
@@ -91,19 +83,20 @@ const uint8_t* ReadWaveHeader(const uint8_t* image, size_t length, WaveInfo* inf
     if (!image || length < 20 || std::memcmp(image, "RIFF", 4) != 0 ||
         std::memcmp(image + 8, "WAVE", 4) != 0 || std::memcmp(image + 12, "fmt ", 4) != 0)
         return nullptr;
-    const uint32_t formatLength = Le32(image + 16);
+    const uint32_t formatLength = ov::LoadU32(image + 16);
     if (formatLength < 16 || formatLength > length - 20)
         return nullptr;
     uint8_t body[18] = {};
     std::memcpy(body, image + 20, std::min<size_t>(18, formatLength));
-    *info = WaveInfo{Le16(body),      Le16(body + 2),  Le32(body + 4),  Le32(body + 8),
-                     Le16(body + 12), Le16(body + 14), Le16(body + 16), 0};
+    *info = WaveInfo{
+        ov::LoadU16(body),      ov::LoadU16(body + 2),  ov::LoadU32(body + 4),  ov::LoadU32(body + 8),
+        ov::LoadU16(body + 12), ov::LoadU16(body + 14), ov::LoadU16(body + 16), 0};
     size_t at = 20 + formatLength;
     if (length - at >= 4 && std::memcmp(image + at, "fact", 4) == 0)
         at += 12;
     if (at > length || length - at < 8 || std::memcmp(image + at, "data", 4) != 0)
         return nullptr;
-    info->dataLength = static_cast<DWORD>(std::min<size_t>(Le32(image + at + 4), length - at - 8));
+    info->dataLength = static_cast<DWORD>(std::min<size_t>(ov::LoadU32(image + at + 4), length - at - 8));
     return image + at + 8;
 }
 
@@ -111,7 +104,7 @@ bool IsAdpcmWave(const uint8_t* image, size_t length)
 {
     return image && length >= 22 && std::memcmp(image, "RIFF", 4) == 0 &&
            std::memcmp(image + 8, "WAVE", 4) == 0 && std::memcmp(image + 12, "fmt ", 4) == 0 &&
-           Le16(image + 20) == WAVE_FORMAT_ADPCM;
+           ov::LoadU16(image + 20) == WAVE_FORMAT_ADPCM;
 }
 
 size_t AdpcmDecodedSize(size_t dataLength, int blockAlign, int channels)
@@ -204,7 +197,7 @@ size_t DecodeSoundImage(const uint8_t* image, size_t length, std::vector<uint8_t
             break;
         if (length - at < 8)
             break;
-        const uint32_t size = Le32(image + at + 4);
+        const uint32_t size = ov::LoadU32(image + at + 4);
         const uint8_t* body = image + at + 8;
         if (size > length - at - 8)
             break; // the chunk would run past the end of the image
@@ -214,8 +207,9 @@ size_t DecodeSoundImage(const uint8_t* image, size_t length, std::vector<uint8_t
         } else if (std::memcmp(image + at, "fmt ", 4) == 0 && size <= 18) {
             uint8_t fmt[18] = {};
             std::memcpy(fmt, body, size);
-            *format = {Le16(fmt),      Le16(fmt + 2),  Le32(fmt + 4), Le32(fmt + 8),
-                       Le16(fmt + 12), Le16(fmt + 14), Le16(fmt + 16)};
+            *format = {ov::LoadU16(fmt),     ov::LoadU16(fmt + 2),  ov::LoadU32(fmt + 4),
+                       ov::LoadU32(fmt + 8), ov::LoadU16(fmt + 12), ov::LoadU16(fmt + 14),
+                       ov::LoadU16(fmt + 16)};
             haveFormat = true;
         }
         at += 8 + size;

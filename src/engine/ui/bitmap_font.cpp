@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "engine/core/sjis.h"
 #include "engine/ui/font_registry.h"
 #include "engine/ui/ui_draw_device.h"
 
@@ -96,7 +97,7 @@ GlyphCell GetGlyphCell(const uint8_t* p)
 {
     GlyphCell g;
     const uint8_t c = p[0];
-    if (SjisIsSingleByte(c)) {
+    if (ov::IsSjisSingleByte(c)) {
         g.found = true;
         if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
             g.column = c - 0x21;
@@ -170,7 +171,7 @@ void DrawFontText(const char* text, float x, float y, uint32_t colour, float sca
     if (centre) {
         float w = 0.0f;
         for (size_t i = 0; i < n;) {
-            if (!SjisIsSingleByte(s[i]) && i + 1 < n) {
+            if (!ov::IsSjisSingleByte(s[i]) && i + 1 < n) {
                 if (HasTwoByteGlyph(s[i], s[i + 1]))
                     w += cellW * scale;
                 i += 2;
@@ -222,8 +223,8 @@ void DrawFontText(const char* text, float x, float y, uint32_t colour, float sca
         } else if (s[i] == ' ') {
             px += cellW * 0.5f;
             ++i;
-        } else if (SjisIsSingleByte(s[i]) || i + 1 >= n) {
-            if (!skipSingleByte && SjisIsSingleByte(s[i])) {
+        } else if (ov::IsSjisSingleByte(s[i]) || i + 1 >= n) {
+            if (!skipSingleByte && ov::IsSjisSingleByte(s[i])) {
                 const GlyphCell g = GetGlyphCell(s + i);
                 if (g.found && g.column >= 0)
                     glyph(g, cellW, cellH);

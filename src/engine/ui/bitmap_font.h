@@ -11,12 +11,7 @@
 
 #include <cstdint>
 
-// Shift-JIS: 0x00-0x7F and 0xA1-0xDF are single-byte characters, every other
-// byte from 0x80 starts a two-byte character.
-inline bool SjisIsSingleByte(uint8_t b)
-{
-    return b < 0x80 || (b >= 0xA1 && b <= 0xDF);
-}
+#include "engine/core/sjis.h"
 
 // Column in the katakana row of the half-width kana at p (p[1] is the next
 // byte, for the voiced and semi-voiced marks). False and *column untouched

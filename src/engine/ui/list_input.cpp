@@ -11,6 +11,7 @@
 #include "engine/ui/ui_input.h"
 #include "engine/ui/ui_player.h"
 #include "engine/ui/ui_player_mgr.h"
+#include "host/base/log.h"
 #include "host/kernel/kernel.h"
 
 // The working state of one update, with the move rules.
@@ -92,9 +93,7 @@ struct UIListInput
         for (int i = 0; i < 4; ++i)
             if (l.arrows[i] && l.arrows[i]->IsVisible() && hit(l.arrows[i])) {
                 arrowHit[i] = true;
-                char line[32];
-                std::snprintf(line, sizeof line, "OnArrow %d\n", i);
-                OutputDebugStringA(line);
+                ov::Log(ov::LogLevel::Debug, "list", "OnArrow %d", i);
                 break;
             }
     }
@@ -378,9 +377,7 @@ struct UIListInput
         target[1] = newCursor[1] = r;
         newScroll[1] = s;
         l.SetCursor(newScroll[0], newCursor[0], s, r, true);
-        char line[32];
-        std::snprintf(line, sizeof line, "\nscroll to %d", s);
-        OutputDebugStringA(line);
+        ov::Log(ov::LogLevel::Debug, "list", "scroll to %d", s);
     }
 
     void Roll()
@@ -555,7 +552,7 @@ void UIListObject::Update(float dt, bool flag)
         dragging = 1;
         dragStartY = mouse[1];
         dragStartScroll = dragLastScroll = scroll[1];
-        OutputDebugStringA("\n\nStart Capture scroll bar");
+        ov::Log(ov::LogLevel::Debug, "list", "Start Capture scroll bar");
     }
     const bool gates = gateA && gateB;
     if (gates && sideKeysAsVertical && !in.up && !in.down) {
@@ -586,7 +583,7 @@ void UIListObject::Update(float dt, bool flag)
             if (hover[0] >= 0 && hover[0] != prevHover[0]) {
                 in.newCursor[0] = in.target[0];
                 SetCursor(in.newScroll[0], in.target[0], in.newScroll[1], in.newCursor[1], true);
-                OutputDebugStringA("-");
+                ov::Log(ov::LogLevel::Debug, "list", "-");
             } else if (hover[1] >= 0 && hover[1] != prevHover[1]) {
                 in.newCursor[1] = in.target[1];
                 SetCursor(in.newScroll[0], in.newCursor[0], in.newScroll[1], in.target[1], true);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/sjis.h"
 #include "engine/ui/bitmap_font.h"
 #include "engine/ui/font_registry.h"
 #include "engine/ui/text_object.h"
@@ -270,7 +271,7 @@ void UITextObject::Draw()
             size_t len = 1;
             if (s[i] == ' ') {
                 px += adv * 0.5f;
-            } else if (SjisIsSingleByte(s[i]) && narrowGlyphs) {
+            } else if (ov::IsSjisSingleByte(s[i]) && narrowGlyphs) {
                 const int col = s[i] <= 0x7F ? s[i] - 0x21 : s[i] - 0xA1;
                 const int row = s[i] <= 0x7F ? 1 : 2;
                 const float l = col * cellW + cellW * 0.25f, r = col * cellW + cellW * 0.75f;
@@ -278,7 +279,7 @@ void UITextObject::Draw()
                     quad(gx, gy, cellW * 0.5f, cellH, l / texW, row * cellH / texH, r / texW,
                          (row + 1) * cellH / texH, cur);
                 px += adv * 0.5f + static_cast<float>(narrowGap);
-            } else if (SjisIsSingleByte(s[i]) || i + 1 >= length) {
+            } else if (ov::IsSjisSingleByte(s[i]) || i + 1 >= length) {
                 const GlyphCell g = GetGlyphCell(s + i);
                 uint8_t c[3];
                 for (int ch = 0; ch < 3; ++ch)

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/core/name_hash.h"
+#include "engine/core/sjis.h"
 #include "engine/ui/bitmap_font.h"
 #include "engine/ui/font_registry.h"
 #include "engine/ui/text_table.h"
@@ -143,7 +144,7 @@ float MeasureTaggedTextWidth(const char* text, int narrow, float g)
         } else if (IsBackslashN(text + i)) {
             endLine();
             i += 2;
-        } else if (SjisIsSingleByte(s[i]) || !s[i + 1]) {
+        } else if (ov::IsSjisSingleByte(s[i]) || !s[i + 1]) {
             if (narrow)
                 w += d * 0.5f + 3.0f;
             else
@@ -167,7 +168,7 @@ int CountTextLines(const char* text)
         if (IsExplicitBreak(text + i)) {
             ++n;
             i += ExplicitBreakLength(text + i);
-        } else if (SjisIsSingleByte(s[i]) || !s[i + 1]) {
+        } else if (ov::IsSjisSingleByte(s[i]) || !s[i + 1]) {
             ++i;
         } else {
             i += 2;
@@ -382,7 +383,7 @@ float UITextObject::MeasureLineWidth(const char* start) const
             if (start)
                 break;
             i += 2;
-        } else if (SjisIsSingleByte(s[i]) || !s[i + 1]) {
+        } else if (ov::IsSjisSingleByte(s[i]) || !s[i + 1]) {
             w += s[i] == ' ' ? d * 0.5f : d;
             ++i;
         } else {

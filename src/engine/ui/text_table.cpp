@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/core/data_file.h"
+#include "host/base/le_bytes.h"
+#include "host/base/log.h"
 
 // "   <ICN0>決定<SP20><ICN1>戻る..." in Shift-JIS.
 const char* const KeyHelpText =
@@ -19,12 +21,6 @@ const char* const KeyHelpText =
 namespace {
 
 constexpr size_t MESG_HEADER = 12;
-
-uint32_t ReadU32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 
 TextDataMgr* g_textDataMgr = nullptr;
 
@@ -57,14 +53,14 @@ bool TextData::Read(const uint8_t* bytes, size_t n, const char* tableName)
     std::memcpy(data, bytes, n);
     size = n;
     auto fail = [&](const char* why) {
-        std::fprintf(stderr, "Can't Read TextData : %s , %zu (%s)\n", shown, n, why);
+        ov::Log(ov::LogLevel::Error, "text", "Can't Read TextData : %s , %zu (%s)", shown, n, why);
         count = columns = 0;
         return false;
     };
     if (n < MESG_HEADER || std::memcmp(data, "MESG", 4) != 0)
         return fail("no MESG header");
-    const uint64_t rows = ReadU32(data + 4);
-    const uint64_t cols = ReadU32(data + 8);
+    const uint64_t rows = ov::LoadU32(data + 4);
+    const uint64_t cols = ov::LoadU32(data + 8);
     // The three arrays must lie inside the file; counts are bounded by it.
     const uint64_t words = cols + rows + rows * cols;
     if (rows > n / 4 || cols > n / 4 || MESG_HEADER + 4 * words > n)
@@ -76,7 +72,7 @@ bool TextData::Read(const uint8_t* bytes, size_t n, const char* tableName)
     offsetsAt = keysAt + 4 * rows;
     // Every string must start inside the file and end with a NUL inside it.
     for (uint64_t k = 0; k < rows * cols; ++k) {
-        const uint32_t off = ReadU32(data + offsetsAt + 4 * k);
+        const uint32_t off = ov::LoadU32(data + offsetsAt + 4 * k);
         if (off >= n || !std::memchr(data + off, 0, n - off))
             return fail("string outside the file");
     }
@@ -87,12 +83,12 @@ bool TextData::Read(const uint8_t* bytes, size_t n, const char* tableName)
 
 uint32_t TextData::GetKey(int i) const
 {
-    return (i >= 0 && i < count) ? ReadU32(data + keysAt + 4 * static_cast<size_t>(i)) : 0;
+    return (i >= 0 && i < count) ? ov::LoadU32(data + keysAt + 4 * static_cast<size_t>(i)) : 0;
 }
 
 uint32_t TextData::GetColumnWord(int j) const
 {
-    return (j >= 0 && j < columns) ? ReadU32(data + columnWordsAt + 4 * static_cast<size_t>(j)) : 0;
+    return (j >= 0 && j < columns) ? ov::LoadU32(data + columnWordsAt + 4 * static_cast<size_t>(j)) : 0;
 }
 
 const char* TextData::GetCell(int i, int j) const
@@ -100,7 +96,7 @@ const char* TextData::GetCell(int i, int j) const
     if (i < 0 || i >= count || j < 0 || j >= columns)
         return nullptr;
     const size_t k = static_cast<size_t>(i) * columns + j;
-    return reinterpret_cast<const char*>(data + ReadU32(data + offsetsAt + 4 * k));
+    return reinterpret_cast<const char*>(data + ov::LoadU32(data + offsetsAt + 4 * k));
 }
 
 const char* TextData::GetText(uint32_t key) const
@@ -181,12 +177,12 @@ bool LoadTextTableFile(const char* path, const char* tableName)
         return false;
     const int32_t n = GetDataFileSize(path);
     if (n < 0) {
-        std::fprintf(stderr, "text table %s: missing under %s\n", path, GetDataRoot());
+        ov::Log(ov::LogLevel::Error, "text", "text table %s: missing under %s", path, GetDataRoot());
         return false;
     }
     std::vector<uint8_t> buf(static_cast<size_t>(n));
     if (n > 0 && ReadDataFile(path, buf.data(), 0, 0) != n) {
-        std::fprintf(stderr, "text table %s: read failed\n", path);
+        ov::Log(ov::LogLevel::Error, "text", "text table %s: read failed", path);
         return false;
     }
     mgr->Load(buf.data(), buf.size(), tableName);

@@ -1,5 +1,7 @@
 // Reader and writer of "UIOJ" layout files.
 #include "engine/ui/ui_layout_format.h"
+#include "host/base/le_bytes.h"
+#include "host/base/log.h"
 
 #include <cstdio>
 #include <cstring>
@@ -21,19 +23,9 @@ class Reader
 public:
     Reader(const uint8_t* d, size_t n) : data_(d), size_(n) {}
     bool Has(size_t off, size_t len) const { return off <= size_ && len <= size_ - off; }
-    uint16_t U16(size_t off) const { return static_cast<uint16_t>(data_[off] | (data_[off + 1] << 8)); }
-    uint32_t U32(size_t off) const
-    {
-        return static_cast<uint32_t>(data_[off]) | (static_cast<uint32_t>(data_[off + 1]) << 8) |
-               (static_cast<uint32_t>(data_[off + 2]) << 16) | (static_cast<uint32_t>(data_[off + 3]) << 24);
-    }
-    float F32(size_t off) const
-    {
-        uint32_t u = U32(off);
-        float f;
-        std::memcpy(&f, &u, 4);
-        return f;
-    }
+    uint16_t U16(size_t off) const { return ov::LoadU16(data_ + off); }
+    uint32_t U32(size_t off) const { return ov::LoadU32(data_ + off); }
+    float F32(size_t off) const { return ov::LoadF32(data_ + off); }
     // A zero-terminated string wholly inside the data.
     bool String(uint32_t off, std::string* out) const
     {
@@ -54,7 +46,7 @@ private:
 
 bool Fail(std::string* err, const std::string& why)
 {
-    std::fprintf(stderr, "UIOJ layout refused: %s\n", why.c_str());
+    ov::Log(ov::LogLevel::Warning, "layout", "UIOJ layout refused: %s", why.c_str());
     if (err)
         *err = why;
     return false;

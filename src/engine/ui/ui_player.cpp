@@ -9,6 +9,7 @@
 #include "engine/ui/ui_input.h"
 #include "engine/ui/ui_object_factory.h"
 #include "engine/ui/ui_player_mgr.h"
+#include "host/base/log.h"
 
 UIPlayer::~UIPlayer()
 {
@@ -71,9 +72,9 @@ bool UIPlayer::Load(const uint8_t* data, size_t size)
             if (it != latest.end())
                 it->second->AddChild(obj);
             else
-                std::fprintf(stderr,
-                             "UIPlayer: object \"%s\" has no earlier parent \"%s\"; left unattached\n",
-                             obj->GetName(), obj->GetParentName());
+                ov::Log(ov::LogLevel::Warning, "ui",
+                        "UIPlayer: object \"%s\" has no earlier parent \"%s\"; left unattached",
+                        obj->GetName(), obj->GetParentName());
         }
         latest[obj->GetId()] = obj;
     }

@@ -1,6 +1,8 @@
 // Image decoding for the D3DX loaders; every reader checks its sizes against
 // the bytes it was given.
 #include "host/d3d9/image_codec.h"
+#include "host/base/le_bytes.h"
+#include "host/base/log.h"
 
 #include <png.h>
 
@@ -11,19 +13,6 @@ namespace {
 
 constexpr int IFF_BMP = 0, IFF_TGA = 2, IFF_PNG = 3;
 constexpr int64_t MAX_DIM = 16384;
-
-uint32_t rd16(const uint8_t* p)
-{
-    return p[0] | (p[1] << 8);
-}
-uint32_t rd32(const uint8_t* p)
-{
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
-}
-uint32_t rdBe32(const uint8_t* p)
-{
-    return (uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
-}
 
 bool isPng(const uint8_t* p, size_t n)
 {
@@ -38,7 +27,8 @@ bool isTga(const uint8_t* p, size_t n)
 {
     if (n < 18 || p[1] != 0)
         return false;
-    return (p[2] == 2 || p[2] == 10) && (p[16] == 24 || p[16] == 32) && rd16(p + 12) > 0 && rd16(p + 14) > 0;
+    return (p[2] == 2 || p[2] == 10) && (p[16] == 24 || p[16] == 32) && ov::LoadU16(p + 12) > 0 &&
+           ov::LoadU16(p + 14) > 0;
 }
 
 struct BmpHeader
@@ -53,14 +43,14 @@ bool readBmpHeader(const uint8_t* p, size_t n, BmpHeader* h)
 {
     if (!isBmp(p, n))
         return false;
-    uint32_t infoSize = rd32(p + 14);
+    uint32_t infoSize = ov::LoadU32(p + 14);
     if (infoSize < 40)
         return false;
-    int32_t w = static_cast<int32_t>(rd32(p + 18));
-    int32_t ht = static_cast<int32_t>(rd32(p + 22));
-    uint32_t compression = rd32(p + 30);
-    h->bits = static_cast<int>(rd16(p + 28));
-    h->offset = rd32(p + 10);
+    int32_t w = static_cast<int32_t>(ov::LoadU32(p + 18));
+    int32_t ht = static_cast<int32_t>(ov::LoadU32(p + 22));
+    uint32_t compression = ov::LoadU32(p + 30);
+    h->bits = static_cast<int>(ov::LoadU16(p + 28));
+    h->offset = ov::LoadU32(p + 10);
     h->width = w;
     h->topDown = ht < 0;
     h->height = ht < 0 ? -int64_t(ht) : ht;
@@ -102,7 +92,7 @@ bool decodeTga(const uint8_t* p, size_t n, HostImage* out)
 {
     if (!isTga(p, n))
         return false;
-    size_t w = rd16(p + 12), h = rd16(p + 14), bpp = p[16] / 8;
+    size_t w = ov::LoadU16(p + 12), h = ov::LoadU16(p + 14), bpp = p[16] / 8;
     bool rle = p[2] == 10;
     bool topDown = (p[17] & 0x20) != 0;
     size_t pos = 18 + p[0];
@@ -196,7 +186,7 @@ bool HostImageInfo(const void* data, size_t size, HostImage* info)
     if (!p)
         return false;
     if (isPng(p, size)) {
-        uint32_t w = rdBe32(p + 16), h = rdBe32(p + 20);
+        uint32_t w = ov::LoadU32BE(p + 16), h = ov::LoadU32BE(p + 20);
         if (w == 0 || h == 0 || w > MAX_DIM || h > MAX_DIM)
             return false;
         info->width = static_cast<int>(w);
@@ -214,8 +204,8 @@ bool HostImageInfo(const void* data, size_t size, HostImage* info)
         return true;
     }
     if (isTga(p, size)) {
-        info->width = static_cast<int>(rd16(p + 12));
-        info->height = static_cast<int>(rd16(p + 14));
+        info->width = static_cast<int>(ov::LoadU16(p + 12));
+        info->height = static_cast<int>(ov::LoadU16(p + 14));
         info->hasAlpha = p[16] == 32;
         info->fileFormat = IFF_TGA;
         return true;
@@ -234,7 +224,8 @@ bool HostImageDecode(const void* data, size_t size, HostImage* out)
     else if (p && isTga(p, size))
         ok = decodeTga(p, size, out);
     if (!ok)
-        std::fprintf(stderr, "image: cannot decode %zu bytes (not a readable PNG, BMP or TGA)\n", size);
+        ov::Log(ov::LogLevel::Error, "image", "cannot decode %zu bytes (not a readable PNG, BMP or TGA)",
+                size);
     return ok;
 }
 

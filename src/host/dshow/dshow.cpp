@@ -3,6 +3,7 @@
 // which is the main thread during a movie: pictures reach the draw device
 // there, and no decoder state is shared with another thread.
 #include "host/dshow/dshow.h"
+#include "host/base/log.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -285,17 +286,17 @@ HRESULT IGraphBuilder::RenderFile(const char* path, const void*)
     if (!path || g.format)
         return E_INVALIDARG;
     if (avformat_open_input(&g.format, path, nullptr, nullptr) < 0) {
-        std::fprintf(stderr, "movie: cannot open %s\n", path);
+        ov::Log(ov::LogLevel::Error, "movie", "cannot open %s", path);
         return VFW_E_NOT_FOUND;
     }
     if (avformat_find_stream_info(g.format, nullptr) < 0) {
-        std::fprintf(stderr, "movie: cannot read %s\n", path);
+        ov::Log(ov::LogLevel::Error, "movie", "cannot read %s", path);
         return VFW_E_CANNOT_RENDER;
     }
     g.videoIndex = av_find_best_stream(g.format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (g.videoIndex < 0 || !(g.video = g.OpenDecoder(g.videoIndex)) || g.video->width <= 0 ||
         g.video->height <= 0) {
-        std::fprintf(stderr, "movie: no picture to show in %s\n", path);
+        ov::Log(ov::LogLevel::Error, "movie", "no picture to show in %s", path);
         return VFW_E_CANNOT_RENDER;
     }
     g.audioIndex = av_find_best_stream(g.format, AVMEDIA_TYPE_AUDIO, -1, g.videoIndex, nullptr, 0);

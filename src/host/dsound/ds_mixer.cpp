@@ -2,6 +2,7 @@
 // linear resampling by the buffer's frequency, Q16 gains from the volume and
 // pan in hundredths of a decibel, 32-bit accumulation clamped to 16 bits.
 #include "host/dsound/ds_mixer.h"
+#include "host/base/le_bytes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,7 +29,7 @@ int32_t SampleAt(const BufferState& s, size_t frame, int channel)
     if (s.format.wBitsPerSample == 8)
         return (static_cast<int32_t>(p[ch]) - 128) * 256;
     const uint8_t* q = p + ch * 2;
-    return static_cast<int16_t>(static_cast<uint16_t>(q[0] | (q[1] << 8)));
+    return ov::LoadI16(q);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/base/log.h"
 #include "host/dsound/ds_mixer.h"
 
 using dsound_detail::BufferState;
@@ -293,7 +294,7 @@ bool IDirectSound8::OpenOutput(DsOutput output)
     if (output == DsOutput::Null)
         return true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "dsound: no audio subsystem: %s\n", SDL_GetError());
+        ov::Log(ov::LogLevel::Warning, "dsound", "no audio subsystem: %s", SDL_GetError());
         return false;
     }
     SDL_AudioSpec want{};
@@ -306,7 +307,7 @@ bool IDirectSound8::OpenOutput(DsOutput output)
     SDL_AudioSpec have{};
     m_sdlDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (m_sdlDevice == 0) {
-        std::fprintf(stderr, "dsound: no audio device: %s\n", SDL_GetError());
+        ov::Log(ov::LogLevel::Warning, "dsound", "no audio device: %s", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }

@@ -3,6 +3,7 @@
 // objects are made before a slot is taken and dropped after it is given up,
 // because allocation itself waits on a semaphore of this table.
 #include "host/kernel/kernel.h"
+#include "host/base/log.h"
 
 #include <atomic>
 #include <cerrno>
@@ -246,8 +247,8 @@ HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCSTR name)
         if (fd < 0) {
             // Without the file no other instance can be seen; the program
             // still runs rather than refusing to start.
-            std::fprintf(stderr, "kernel: cannot open lock file %s: %s\n", path.c_str(),
-                         std::strerror(errno));
+            ov::Log(ov::LogLevel::Error, "kernel", "cannot open lock file %s: %s", path.c_str(),
+                    std::strerror(errno));
         } else if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
             obj->lockFd = fd;
         } else {
@@ -460,17 +461,17 @@ BOOL CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES)
     return FALSE;
 }
 
+// The debugger's output window becomes the log: one line per line of text.
 void OutputDebugStringA(LPCSTR text)
 {
-    if (text)
-        std::fputs(text, stderr);
+    ov::LogText(ov::LogLevel::Debug, "trace", text);
 }
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 {
     if (MessageBoxHook hook = g_messageBoxHook.load())
         return hook(owner, text, caption, type);
-    std::fprintf(stderr, "[message box] %s: %s\n", caption ? caption : "", text ? text : "");
+    ov::Log(ov::LogLevel::Info, "dialog", "[message box] %s: %s", caption ? caption : "", text ? text : "");
     // Headless answer: the default button of the style.
     static const int buttons[][3] = {
         {IDOK, IDOK, IDOK},      {IDOK, IDCANCEL, IDCANCEL}, {IDABORT, IDRETRY, IDIGNORE},

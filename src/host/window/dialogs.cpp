@@ -1,38 +1,15 @@
 // SDL message boxes, choice boxes and the text-entry window.
 #include "host/window/dialogs.h"
 
+#include "host/base/log.h"
+#include "host/base/text_code.h"
 #include "host/window/win32_window.h"
 
 #include <SDL.h>
-#include <iconv.h>
 
 #include <cstdio>
 
 namespace {
-
-std::string Convert(const char* to, const char* from, const std::string& in)
-{
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return in;
-    std::string out;
-    std::vector<char> src(in.begin(), in.end());
-    char* ip = src.data();
-    size_t il = src.size();
-    char buf[256];
-    while (il > 0) {
-        char* op = buf;
-        size_t ol = sizeof buf;
-        size_t r = iconv(cd, &ip, &il, &op, &ol);
-        out.append(buf, static_cast<size_t>(op - buf));
-        if (r == static_cast<size_t>(-1) && errno != E2BIG) {
-            ++ip; // skip a byte that does not convert
-            --il;
-        }
-    }
-    iconv_close(cd);
-    return out;
-}
 
 std::string Display(const char* text)
 {
@@ -60,11 +37,11 @@ bool HostIsValidUtf8(const std::string& text)
 
 std::string HostSjisToUtf8(const std::string& sjis)
 {
-    return Convert("UTF-8", "CP932", sjis);
+    return ov::ConvertTextLossy(ov::TextCode::Utf8, ov::TextCode::Cp932, sjis);
 }
 std::string HostUtf8ToSjis(const std::string& utf8)
 {
-    return Convert("CP932", "UTF-8", utf8);
+    return ov::ConvertTextLossy(ov::TextCode::Cp932, ov::TextCode::Utf8, utf8);
 }
 
 int HostSdlMessageBox(HWND owner, const char* text, const char* caption, UINT type)
@@ -86,7 +63,7 @@ int HostSdlMessageBox(HWND owner, const char* text, const char* caption, UINT ty
     data.buttons = buttons;
     int answer = HOST_IDOK;
     if (SDL_ShowMessageBox(&data, &answer) != 0) {
-        std::fprintf(stderr, "MessageBox [%s] %s -> OK\n", c.c_str(), t.c_str());
+        ov::Log(ov::LogLevel::Info, "dialog", "MessageBox [%s] %s -> OK", c.c_str(), t.c_str());
         return HOST_IDOK;
     }
     return answer < 0 ? (okCancel ? HOST_IDCANCEL : HOST_IDOK) : answer;

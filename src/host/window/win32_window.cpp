@@ -1,5 +1,6 @@
 // Win32 window objects and the main-thread message queue over SDL2.
 #include "host/window/win32_window.h"
+#include "host/base/log.h"
 
 #include <SDL.h>
 
@@ -250,7 +251,8 @@ bool HostWindowVideoInit()
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         s.videoOk = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0;
         if (!s.videoOk) {
-            std::fprintf(stderr, "window: no video (%s); running without windows\n", SDL_GetError());
+            ov::Log(ov::LogLevel::Warning, "window", "no video (%s); running without windows",
+                    SDL_GetError());
             SDL_InitSubSystem(SDL_INIT_EVENTS | SDL_INIT_TIMER);
         }
     }
@@ -352,7 +354,7 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR title, LONG style, int x, i
         if (w->sdl)
             SDL_GetWindowPosition(w->sdl, &w->x, &w->y);
         else
-            std::fprintf(stderr, "window: SDL_CreateWindow failed (%s)\n", SDL_GetError());
+            ov::Log(ov::LogLevel::Warning, "window", "SDL_CreateWindow failed (%s)", SDL_GetError());
     }
     if (!w->sdl && x != CW_USEDEFAULT) {
         w->x = x;

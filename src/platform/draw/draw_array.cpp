@@ -4,6 +4,8 @@
 
 #include "engine/gfx/draw_device.h"
 #include "engine/gfx/draw_surface.h"
+#include "host/base/le_bytes.h"
+#include "host/base/log.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -40,21 +42,8 @@ float g_spriteW = 0, g_spriteH = 0, g_partW = 0, g_partH = 0;
 bool check(bool ok, const char* text)
 {
     if (!ok)
-        std::fprintf(stderr, "Assertion failed: %s, file cpp\\p_psp\n", text);
+        ov::Log(ov::LogLevel::Error, "draw", "Assertion failed: %s, file cpp\\p_psp", text);
     return ok;
-}
-
-int16_t i16(const uint8_t* p)
-{
-    int16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
-float f32(const uint8_t* p)
-{
-    float v;
-    std::memcpy(&v, p, 4);
-    return v;
 }
 
 // Converts count vertices of a format into the work buffers; false for a
@@ -70,59 +59,61 @@ bool convert(uint32_t format, int count, const void* vertices)
         switch (format) {
         case 0x183: {
             const uint8_t* v = p + size_t(i) * 20;
-            uv[0] = f32(v), uv[1] = f32(v + 4), pos[0] = f32(v + 8), pos[1] = f32(v + 12),
-            pos[2] = f32(v + 16);
+            uv[0] = ov::LoadF32(v), uv[1] = ov::LoadF32(v + 4), pos[0] = ov::LoadF32(v + 8),
+            pos[1] = ov::LoadF32(v + 12), pos[2] = ov::LoadF32(v + 16);
             c[0] = c[1] = c[2] = c[3] = 255;
             break;
         }
         case 0x19F: {
             const uint8_t* v = p + size_t(i) * 36;
-            uv[0] = f32(v), uv[1] = f32(v + 4), pos[0] = f32(v + 8), pos[1] = f32(v + 12),
-            pos[2] = f32(v + 16);
+            uv[0] = ov::LoadF32(v), uv[1] = ov::LoadF32(v + 4), pos[0] = ov::LoadF32(v + 8),
+            pos[1] = ov::LoadF32(v + 12), pos[2] = ov::LoadF32(v + 16);
             for (int k = 0; k < 4; ++k)
-                c[k] = static_cast<uint8_t>(std::clamp(f32(v + 20 + k * 4), 0.0f, 255.0f));
+                c[k] = static_cast<uint8_t>(std::clamp(ov::LoadF32(v + 20 + k * 4), 0.0f, 255.0f));
             break;
         }
         case 0x80011E: {
             const uint8_t* v = p + size_t(i) * 16;
-            uv[0] = i16(v), uv[1] = i16(v + 2);
+            uv[0] = ov::LoadI16(v), uv[1] = ov::LoadI16(v + 2);
             std::memcpy(c, v + 4, 4);
-            pos[0] = i16(v + 8), pos[1] = i16(v + 10), pos[2] = static_cast<float>(uint16_t(i16(v + 12)));
+            pos[0] = ov::LoadI16(v + 8), pos[1] = ov::LoadI16(v + 10),
+            pos[2] = static_cast<float>(uint16_t(ov::LoadI16(v + 12)));
             break;
         }
         case 0x80019E: {
             const uint8_t* v = p + size_t(i) * 20;
-            uv[0] = i16(v), uv[1] = i16(v + 2);
+            uv[0] = ov::LoadI16(v), uv[1] = ov::LoadI16(v + 2);
             std::memcpy(c, v + 4, 4);
-            pos[0] = f32(v + 8), pos[1] = f32(v + 12), pos[2] = f32(v + 16);
+            pos[0] = ov::LoadF32(v + 8), pos[1] = ov::LoadF32(v + 12), pos[2] = ov::LoadF32(v + 16);
             break;
         }
         case 0x80019F: {
             const uint8_t* v = p + size_t(i) * 24;
-            uv[0] = f32(v), uv[1] = f32(v + 4);
+            uv[0] = ov::LoadF32(v), uv[1] = ov::LoadF32(v + 4);
             std::memcpy(c, v + 8, 4);
-            pos[0] = f32(v + 12), pos[1] = f32(v + 16), pos[2] = f32(v + 20);
+            pos[0] = ov::LoadF32(v + 12), pos[1] = ov::LoadF32(v + 16), pos[2] = ov::LoadF32(v + 20);
             break;
         }
         case 0x800183: {
             const uint8_t* v = p + size_t(i) * 20;
-            uv[0] = f32(v), uv[1] = f32(v + 4), pos[0] = f32(v + 8), pos[1] = f32(v + 12),
-            pos[2] = f32(v + 16);
+            uv[0] = ov::LoadF32(v), uv[1] = ov::LoadF32(v + 4), pos[0] = ov::LoadF32(v + 8),
+            pos[1] = ov::LoadF32(v + 12), pos[2] = ov::LoadF32(v + 16);
             break;
         }
         case 0x800102: {
             const uint8_t* v = p + size_t(i) * 10;
-            uv[0] = i16(v), uv[1] = i16(v + 2), pos[0] = i16(v + 4), pos[1] = i16(v + 6), pos[2] = i16(v + 8);
+            uv[0] = ov::LoadI16(v), uv[1] = ov::LoadI16(v + 2), pos[0] = ov::LoadI16(v + 4),
+            pos[1] = ov::LoadI16(v + 6), pos[2] = ov::LoadI16(v + 8);
             break;
         }
         case 0x800100: {
             const uint8_t* v = p + size_t(i) * 6;
-            pos[0] = i16(v), pos[1] = i16(v + 2), pos[2] = i16(v + 4);
+            pos[0] = ov::LoadI16(v), pos[1] = ov::LoadI16(v + 2), pos[2] = ov::LoadI16(v + 4);
             break;
         }
         case 0x800180: {
             const uint8_t* v = p + size_t(i) * 12;
-            pos[0] = f32(v), pos[1] = f32(v + 4), pos[2] = f32(v + 8);
+            pos[0] = ov::LoadF32(v), pos[1] = ov::LoadF32(v + 4), pos[2] = ov::LoadF32(v + 8);
             break;
         }
         default:

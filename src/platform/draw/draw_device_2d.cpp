@@ -4,6 +4,7 @@
 #include "engine/gfx/mesh_queue.h"
 #include "engine/gfx/vx_shader.h"
 #include "engine/gfx/vx_vbuffer.h"
+#include "host/base/log.h"
 #include "host/d3d9/d3d9.h"
 #include "platform/draw/draw_device_body.h"
 
@@ -394,7 +395,7 @@ int CDrawDeviceBody::DrawMeshB(VXVBuffer* vb, int count, PackedColor color, int,
         fx->SetTexture(VXP_Tex, m_meshTexture);
         m_meshTexture = nullptr;
     } else {
-        std::fprintf(stderr, "error\n");
+        ov::Log(ov::LogLevel::Error, "draw", "error");
         fx->SetTexture(VXP_Tex, nullptr);
     }
     float wvp[16];

@@ -5,6 +5,7 @@
 #include "engine/gfx/mesh_queue.h"
 #include "engine/gfx/screen_size.h"
 #include "engine/gfx/vx_shader.h"
+#include "host/base/log.h"
 #include "host/d3d9/d3d9.h"
 
 #include <algorithm>
@@ -56,7 +57,7 @@ void PrintFormatName(uint32_t format)
 {
     for (int i = 0; i < 8; ++i)
         if (kColorFormats[i] == format)
-            std::fprintf(stderr, "%s\n", kColorNames[i]);
+            ov::Log(ov::LogLevel::Info, "draw", "%s", kColorNames[i]);
 }
 
 void SetDrawMainWindowHook(HWND (*create)())
@@ -129,8 +130,8 @@ bool CDrawDeviceBody::IsCreated() const
 
 int CDrawDeviceBody::CreateMainSurface(const DrawTargetDesc* desc, int windowFlag)
 {
-    std::fprintf(stderr, "*** CreateMainSurface THREAD ID = %d\n",
-                 static_cast<int>(std::hash<std::thread::id>()(std::this_thread::get_id()) & 0x7FFFFFFF));
+    ov::Log(ov::LogLevel::Debug, "draw", "*** CreateMainSurface THREAD ID = %d",
+            static_cast<int>(std::hash<std::thread::id>()(std::this_thread::get_id()) & 0x7FFFFFFF));
     DrawTargetDesc def;
     def.width = 1920;
     def.height = 1080;
@@ -208,7 +209,7 @@ int CDrawDeviceBody::CreateMainSurface(const DrawTargetDesc* desc, int windowFla
     SetDefaultRenderStates();
     SetLookAt({0, 0, 300, 0}, {0, 0, 0, 0}, {0, 1, 0, 0});
     SetPerspective(m_fov, m_near, m_far, 0, 960, 544);
-    std::printf("DrawDevice OK\n");
+    ov::Log(ov::LogLevel::Info, "draw", "DrawDevice OK");
     SetMeshTextureHook(meshTextureHook);
     vxRendererDefault::GetInstance().Init();
     return 1;

@@ -2,6 +2,7 @@
 // creation from image data, release deferred to the end of the frame, reports.
 #include "engine/core/data_file.h"
 #include "engine/core/preload_cache.h"
+#include "host/base/log.h"
 #include "host/d3d9/d3d9.h"
 #include "platform/draw/draw_device_body.h"
 #include "platform/static_init.h"
@@ -111,7 +112,7 @@ int CDrawDeviceBody::LoadByName(const char* name, CDrawSurface** out, bool keepE
         ReleaseTexture(s);
         if (out)
             *out = nullptr;
-        std::fprintf(stderr, "***** LOAD TEXTURE Error %s\n", n.c_str());
+        ov::Log(ov::LogLevel::Error, "texture", "***** LOAD TEXTURE Error %s", n.c_str());
         return 0;
     }
     D3DSURFACE_DESC desc{};
@@ -162,7 +163,7 @@ int CDrawDeviceBody::LoadTextureMemory(const char* name, const void* data, int s
     s->AddRef();
     if (!s->GetTexture()) {
         ReleaseTexture(s);
-        std::fprintf(stderr, "***** LOAD TEXTURE MEMORY Error %s\n", n.c_str());
+        ov::Log(ov::LogLevel::Error, "texture", "***** LOAD TEXTURE MEMORY Error %s", n.c_str());
         return 0;
     }
     if (out)
@@ -227,18 +228,20 @@ void CDrawDeviceBody::ReleasePendingTextures()
 int CDrawDeviceBody::ReportTextures()
 {
     std::lock_guard<std::recursive_mutex> g(m_listLock);
-    std::printf("<texture report>\n");
+    ov::Log(ov::LogLevel::Info, "texture", "<texture report>");
     long long texBytes = 0, imgBytes = 0;
     for (size_t i = 0; i < m_textures.size(); ++i) {
         CDrawSurface* s = m_textures[i];
         if (!s)
             continue;
-        std::printf("%d:%s [%d x %d][%d x %d]\n", static_cast<int>(i), s->GetName() ? s->GetName() : "(null)",
-                    s->GetTextureWidth(), s->GetTextureHeight(), s->GetImageWidth(), s->GetImageHeight());
+        ov::Log(ov::LogLevel::Info, "texture", "%d:%s [%d x %d][%d x %d]", static_cast<int>(i),
+                s->GetName() ? s->GetName() : "(null)", s->GetTextureWidth(), s->GetTextureHeight(),
+                s->GetImageWidth(), s->GetImageHeight());
         texBytes += 4LL * s->GetTextureWidth() * s->GetTextureHeight();
         imgBytes += 4LL * s->GetImageWidth() * s->GetImageHeight();
     }
-    std::printf("total = %d, %d\n", static_cast<int>(texBytes), static_cast<int>(imgBytes));
+    ov::Log(ov::LogLevel::Info, "texture", "total = %d, %d", static_cast<int>(texBytes),
+            static_cast<int>(imgBytes));
     return 1;
 }
 
@@ -246,7 +249,7 @@ int CDrawDeviceBody::PrintTextures()
 {
     std::lock_guard<std::recursive_mutex> g(m_listLock);
     for (size_t i = 0; i < m_textures.size(); ++i)
-        std::printf("%d:%s\n", static_cast<int>(i),
-                    m_textures[i] && m_textures[i]->GetName() ? m_textures[i]->GetName() : "(null)");
+        ov::Log(ov::LogLevel::Info, "texture", "%d:%s", static_cast<int>(i),
+                m_textures[i] && m_textures[i]->GetName() ? m_textures[i]->GetName() : "(null)");
     return static_cast<int>(m_textures.size());
 }

@@ -4,21 +4,12 @@
 #include "engine/core/p_mem.h"
 #include "engine/gfx/draw_device.h"
 #include "engine/gfx/draw_surface.h"
+#include "host/base/le_bytes.h"
+#include "host/base/log.h"
 
 #include <cstdio>
 #include <cstring>
 #include <vector>
-
-namespace {
-uint32_t rd32(const uint8_t* p)
-{
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
-}
-uint32_t rdBe32(const uint8_t* p)
-{
-    return (uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
-}
-} // namespace
 
 CDrawSurface* p_texture_load(const char* name, int, int keepExtension)
 {
@@ -50,8 +41,8 @@ CDrawSurface* p_texture_from_png(const void* data, int size, int, int, int)
     if (!p || size < 24 || p[0] != 0x89 || p[1] != 'P' || p[2] != 'N' || p[3] != 'G' || !g_pDrawDevice)
         return nullptr;
     CDrawSurface* t = nullptr;
-    g_pDrawDevice->CreateTexture(static_cast<int>(rdBe32(p + 16)), static_cast<int>(rdBe32(p + 20)), &t, data,
-                                 size);
+    g_pDrawDevice->CreateTexture(static_cast<int>(ov::LoadU32BE(p + 16)),
+                                 static_cast<int>(ov::LoadU32BE(p + 20)), &t, data, size);
     return t;
 }
 
@@ -108,21 +99,22 @@ bool p_texture_list_parts(const uint8_t* data, size_t size, size_t* offsets, siz
     *count = 0;
     if (!data || size < 4)
         return false;
-    size_t tableBytes = rd32(data);
+    size_t tableBytes = ov::LoadU32(data);
     if (tableBytes < 4 || tableBytes > size || tableBytes % 4 != 0) {
-        std::fprintf(stderr, "texture list: bad offset table (%zu bytes in a file of %zu)\n", tableBytes,
-                     size);
+        ov::Log(ov::LogLevel::Error, "texture", "texture list: bad offset table (%zu bytes in a file of %zu)",
+                tableBytes, size);
         return false;
     }
     // The table ends at its last word or at the first 0; the word before that
     // end closes the table and starts no image.
     std::vector<size_t> words;
     for (size_t i = 0; i < tableBytes / 4; ++i) {
-        uint32_t w = rd32(data + i * 4);
+        uint32_t w = ov::LoadU32(data + i * 4);
         if (w == 0)
             break;
         if (w > size || (!words.empty() && w < words.back())) {
-            std::fprintf(stderr, "texture list: offset %u out of order or past the end\n", w);
+            ov::Log(ov::LogLevel::Error, "texture", "texture list: offset %u out of order or past the end",
+                    w);
             return false;
         }
         words.push_back(w);
