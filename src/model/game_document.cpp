@@ -1,7 +1,7 @@
 // KVORDocument lifecycle and the loading of the data tables.
 #include "model/document_parts.h"
 
-#include "model/byte_io.h"
+#include "engine/core/byte_io.h"
 #include "model/data_access.h"
 #include "model/sjis.h"
 #include "model/sjis_text.h"

@@ -4,7 +4,7 @@
 #include "model/sides_troops.h"
 #include "model/turn_state.h"
 
-#include "model/byte_io.h"
+#include "engine/core/byte_io.h"
 #include "model/data_access.h"
 #include "model/game_events.h"
 #include "model/game_variables.h"

@@ -1,6 +1,6 @@
 #include "model/rule_tables.h"
 
-#include "model/byte_io.h"
+#include "engine/core/byte_io.h"
 #include "model/sjis.h"
 #include "model/sjis_text.h"
 

@@ -1,7 +1,7 @@
 // The corps' own operations: fund and stock caps, hangar units added,
 // refilled and worn, the unit counts, the corps slots and the research entry.
+#include "engine/core/byte_io.h"
 #include "map_fixtures.h"
-#include "model/byte_io.h"
 #include "model/corps_record.h"
 #include "model/corps_state.h"
 #include "model/document_tables.h"
@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+using namespace ov;
 using namespace ov::model;
 using namespace ov::model::test;
 

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace ov;
 using namespace ov::model;
 using namespace ov::model::test;
 
