@@ -1,4 +1,5 @@
 // KVORDocument: sides, troops, bases, the side event logs and random numbers.
+#include "engine/core/c_rand.h"
 #include "model/document_parts.h"
 
 #include <cstdio>
@@ -408,7 +409,7 @@ int TurnState::randomRange(int low, int high)
         modulus = 65535u;
     uint32_t r;
     if (!random_.poolOn) {
-        r = uint32_t(ModelRand());
+        r = uint32_t(CRand());
     } else {
         const uint8_t* row = kByteOrder[random_.permutation % 24];
         size_t base = size_t(4 * (random_.position % 4096));

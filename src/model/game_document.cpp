@@ -17,7 +17,6 @@ namespace ov::model {
 
 namespace {
 std::atomic<KVORDocument*> g_document{nullptr};
-thread_local uint32_t t_randState = 1;
 } // namespace
 
 KVORDocument* GetGameDocument()
@@ -27,16 +26,6 @@ KVORDocument* GetGameDocument()
 void SetGameDocument(KVORDocument* doc)
 {
     g_document.store(doc);
-}
-
-int ModelRand()
-{
-    t_randState = t_randState * 214013u + 2531011u;
-    return int((t_randState >> 16) & 0x7FFF);
-}
-void ModelSrand(unsigned seed)
-{
-    t_randState = seed;
 }
 
 float InvestRecord::Factor(int level) const

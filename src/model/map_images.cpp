@@ -3,10 +3,10 @@
 #include "model/hex_map.h"
 #include "model/turn_state.h"
 
+#include "engine/core/byte_io.h"
 #include "engine/gfx/draw_surface.h"
 #include "engine/gfx/qva.h"
 #include "host/d3d9/image_codec.h"
-#include "engine/core/byte_io.h"
 #include "model/data_access.h"
 #include "model/map_pictures.h"
 #include "platform/draw/texture_front.h"

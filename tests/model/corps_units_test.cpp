@@ -1,6 +1,7 @@
 // The corps' own operations: fund and stock caps, hangar units added,
 // refilled and worn, the unit counts, the corps slots and the research entry.
 #include "engine/core/byte_io.h"
+#include "engine/core/c_rand.h"
 #include "map_fixtures.h"
 #include "model/corps_record.h"
 #include "model/corps_state.h"
@@ -227,7 +228,7 @@ TEST_F(CorpsUnits, WearingChangesOneUnitWithinItsLoad)
     auto full = std::make_unique<MyCorpsInfo_t>(corps());
     for (unsigned seed : {1u, 7u, 12345u}) {
         corps().units = full->units;
-        ModelSrand(seed);
+        ov::CSrand(seed);
         ASSERT_TRUE(corps().WearRandomUnit(doc())) << seed;
         int changed = 0;
         for (int i = 0; i < 6; ++i) {
