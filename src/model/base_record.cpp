@@ -1,6 +1,6 @@
 #include "model/base_record.h"
 
-#include "model/byte_io.h"
+#include "engine/core/byte_io.h"
 #include "model/land_table.h"
 
 #include <algorithm>

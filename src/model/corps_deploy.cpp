@@ -4,6 +4,8 @@
 // placement queries that it stands on.
 #include "model/corps_deploy.h"
 
+#include "host/base/log.h"
+
 #include "model/document_parts.h"
 
 #include <algorithm>
@@ -149,14 +151,14 @@ int Deployment::deployHangarUnit(uint32_t key, int col, int row)
     if (!u || !u->inUse || !doc_.tables().isWeaponKnown(u->weaponNo))
         return -1;
     if (!doc_.map().isInsideMap(col, row)) {
-        ModelLog("hangar unit %u: hex %d,%d is not on the map", key, col, row);
+        OV_LOG_WARN("model", "hangar unit %u: hex %d,%d is not on the map", key, col, row);
         return -1;
     }
     // The arrays hold the side's capacity and its extra slots: without a
     // reusable slot there is no room (never write past the array).
     int index = doc_.sides().findReusableTroopSlot(side);
     if (index < 0) {
-        ModelLog("hangar unit %u: side %d has no free troop slot", key, side);
+        OV_LOG_WARN("model", "hangar unit %u: side %d has no free troop slot", key, side);
         return -2;
     }
     TroopRecord t;

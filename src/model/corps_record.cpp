@@ -1,6 +1,6 @@
 #include "model/corps_record.h"
 
-#include "model/byte_io.h"
+#include "engine/core/byte_io.h"
 #include "model/sjis.h"
 #include "model/troop_record.h"
 #include "platform/p_achievement.h"

@@ -1,5 +1,6 @@
 // The corps' hangar units: adding, refilling and wearing them, tying
 // characters to them, and the corps operations that need the weapon tables.
+#include "engine/core/c_rand.h"
 #include "model/corps_record.h"
 #include "model/corps_state.h"
 #include "model/document_tables.h"
@@ -268,14 +269,14 @@ bool MyCorpsInfo_t::WearRandomUnit(const KVORDocument& doc)
     if (CountUnitsByClass(doc, -1) <= 0)
         return false;
     for (CorpsUnitRecord& u : units) {
-        if (!u.inUse || ModelRand() % 10 <= 4)
+        if (!u.inUse || CRand() % 10 <= 4)
             continue;
         UnitWeapon w(doc, u.weaponNo);
         bool changed = false;
         for (int s = 0; s < kWeaponSlots; ++s) {
             int load = w.record.GetSlotAmmoAny(doc, u.armamentSet, s);
             if (load > 0 && u.ammo[s] >= load) {
-                u.ammo[s] = uint8_t(ModelRand() % load);
+                u.ammo[s] = uint8_t(CRand() % load);
                 changed = true;
                 break;
             }
@@ -283,13 +284,13 @@ bool MyCorpsInfo_t::WearRandomUnit(const KVORDocument& doc)
         int full = w.record.strengthPerMember;
         for (int m = 0; m < 10 && full > 0; ++m)
             if (u.members[m] == full) {
-                u.members[m] = uint8_t(ModelRand() % full);
+                u.members[m] = uint8_t(CRand() % full);
                 changed = true;
                 break;
             }
         int fuel = w.record.GetArmsFuel(u.armamentSet);
         if (fuel > 0 && u.fuel >= fuel) {
-            u.fuel = uint16_t(ModelRand() % fuel);
+            u.fuel = uint16_t(CRand() % fuel);
             changed = true;
         }
         if (changed)
@@ -309,7 +310,7 @@ void MyCorpsInfo_t::GiveConditionValue()
 {
     for (CharacterRecord& c : characters)
         if (c.useByte && c.conditionValue == 0) {
-            c.conditionValue = uint16_t(1 + ModelRand() % 99);
+            c.conditionValue = uint16_t(1 + CRand() % 99);
             return;
         }
 }

@@ -1,4 +1,7 @@
 // KVORDocument: sides, troops, bases, the side event logs and random numbers.
+#include "engine/core/c_rand.h"
+
+#include "host/base/log.h"
 #include "model/document_parts.h"
 
 #include <cstdio>
@@ -153,9 +156,9 @@ TroopRecord& SidesAndTroops::getTroop(int code, int index)
 TroopRecord& SidesAndTroops::getTroopChecked(int code, int index)
 {
     if (code < 100 && code >= 0 && code < 8 && (index < 0 || index >= troopCount_[code]))
-        ModelLog("troop index %d of side %d outside 0..%d", index, code, troopCount_[code] - 1);
+        OV_LOG_WARN("model", "troop index %d of side %d outside 0..%d", index, code, troopCount_[code] - 1);
     else if (code >= 100 && code > 107)
-        ModelLog("troop side code %d is not 100-107", code);
+        OV_LOG_WARN("model", "troop side code %d is not 100-107", code);
     return getTroop(code, index);
 }
 
@@ -277,7 +280,8 @@ WeaponInfoAddSkill_t* SidesAndTroops::getTroopWeaponRecord(int side, int troop)
     for (int s = 0; s < side; ++s)
         at += sideWeaponCapacity_[s] > 0 ? sideWeaponCapacity_[s] : 0;
     if (at >= 1600) {
-        ModelLog("skilled weapon record %d of side %d troop %d beyond the 1600 records", at, side, troop);
+        OV_LOG_WARN("model", "skilled weapon record %d of side %d troop %d beyond the 1600 records", at, side,
+                    troop);
         return nullptr;
     }
     WeaponInfoAddSkill_t* r = &troopWeapons_[at];
@@ -298,7 +302,7 @@ BaseRecord& BaseTable::getBase(int n)
 BaseRecord* BaseTable::getBaseChecked(int n)
 {
     if (n < 0 || n >= getBaseCount()) {
-        ModelLog("base %d refused: outside 0..%d", n, getBaseCount() - 1);
+        OV_LOG_WARN("model", "base %d refused: outside 0..%d", n, getBaseCount() - 1);
         return nullptr;
     }
     return &bases_[n];
@@ -408,7 +412,7 @@ int TurnState::randomRange(int low, int high)
         modulus = 65535u;
     uint32_t r;
     if (!random_.poolOn) {
-        r = uint32_t(ModelRand());
+        r = uint32_t(CRand());
     } else {
         const uint8_t* row = kByteOrder[random_.permutation % 24];
         size_t base = size_t(4 * (random_.position % 4096));

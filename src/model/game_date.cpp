@@ -1,5 +1,7 @@
 #include "model/game_date.h"
 
+#include "host/base/log.h"
+
 #include "model/game_document.h"
 #include "model/turn_state.h"
 
@@ -63,7 +65,7 @@ bool GameDate::Advance(GameDate& date, int d)
 int GameDate::SeasonOf(const GameDate& date)
 {
     if (date.month < 1 || date.month > MONTH_MAX) {
-        ModelLog("month range over. (GameDate)");
+        OV_LOG_ERROR("model", "month range over. (GameDate)");
         return 0;
     }
     return (date.month == 12 || date.month <= 2) ? 1 : 0;
@@ -84,7 +86,7 @@ bool CWeather::Init(int, const void* source)
 {
     tableSource = source;
     if (!LoadDecideTable()) {
-        ModelLog("LoadDecideTable failed.");
+        OV_LOG_ERROR("model", "LoadDecideTable failed.");
         return false;
     }
     weather_ = 0;
@@ -94,7 +96,7 @@ bool CWeather::Init(int, const void* source)
 int CWeather::DecideNext(int season, float keep, KVORDocument& doc)
 {
     if (season < 0 || season >= SEASON_MAX) {
-        ModelLog("season range over. (CWeather)");
+        OV_LOG_ERROR("model", "season range over. (CWeather)");
         season = 0;
     }
     int current = (weather_ >= 0 && weather_ < 7) ? weather_ : 0;
@@ -116,7 +118,7 @@ int CWeather::DecideNext(int season, float keep, KVORDocument& doc)
 void CWeather::Advance()
 {
     if (nextWeather_ == WEATHER_UNKOWN) {
-        ModelLog("nextWeather_ is unkown.");
+        OV_LOG_ERROR("model", "nextWeather_ is unkown.");
         return;
     }
     weather_ = nextWeather_;

@@ -1,7 +1,9 @@
 // KVORDocument lifecycle and the loading of the data tables.
 #include "model/document_parts.h"
 
-#include "model/byte_io.h"
+#include "host/base/log.h"
+
+#include "engine/core/byte_io.h"
 #include "model/data_access.h"
 #include "model/sjis.h"
 #include "model/sjis_text.h"
@@ -17,7 +19,6 @@ namespace ov::model {
 
 namespace {
 std::atomic<KVORDocument*> g_document{nullptr};
-thread_local uint32_t t_randState = 1;
 } // namespace
 
 KVORDocument* GetGameDocument()
@@ -27,16 +28,6 @@ KVORDocument* GetGameDocument()
 void SetGameDocument(KVORDocument* doc)
 {
     g_document.store(doc);
-}
-
-int ModelRand()
-{
-    t_randState = t_randState * 214013u + 2531011u;
-    return int((t_randState >> 16) & 0x7FFF);
-}
-void ModelSrand(unsigned seed)
-{
-    t_randState = seed;
 }
 
 float InvestRecord::Factor(int level) const
@@ -89,7 +80,7 @@ template <class Parse> void KVORDocument::loadTableFile(const char* path, Parse&
     TextTableFile file;
     if (!file.Open(path)) {
         core_->missing_.emplace_back(path);
-        ModelLog("table file missing: %s (data root %s)", path, GetModelDataRoot().c_str());
+        OV_LOG_ERROR("model", "table file missing: %s (data root %s)", path, GetModelDataRoot().c_str());
         return;
     }
     parse(file);
@@ -101,7 +92,7 @@ bool KVORDocument::loadBinary(const char* path, std::vector<uint8_t>& out)
     if (LoadDataFile(path, out))
         return true;
     core_->missing_.emplace_back(path);
-    ModelLog("table file missing: %s (data root %s)", path, GetModelDataRoot().c_str());
+    OV_LOG_ERROR("model", "table file missing: %s (data root %s)", path, GetModelDataRoot().c_str());
     return false;
 }
 
@@ -354,7 +345,7 @@ int DocumentTables::getDevelopLevel(int weaponNumber, int64_t points) const
 {
     const DevelopRecord* r = findDevelopRecord(weaponNumber);
     if (!r) {
-        ModelLog("*********ERROR develop level uid:%d*********", weaponNumber);
+        OV_LOG_ERROR("model", "*********ERROR develop level uid:%d*********", weaponNumber);
         return -1;
     }
     int level = 0;
@@ -715,12 +706,13 @@ bool KVORDocument::loadSystemMessages()
     // on without them: the screens fall back to their layout strings.
     TextDataMgr* mgr = GetTextDataMgr();
     if (!mgr) {
-        ModelLog("system messages not loaded: no text-data manager");
+        OV_LOG_ERROR("model", "system messages not loaded: no text-data manager");
         return false;
     }
     std::vector<uint8_t> data;
     if (!LoadDataFile("/MES/SYS.DAT", data)) {
-        ModelLog("system messages missing: /MES/SYS.DAT (data root %s)", GetModelDataRoot().c_str());
+        OV_LOG_ERROR("model", "system messages missing: /MES/SYS.DAT (data root %s)",
+                     GetModelDataRoot().c_str());
         return false;
     }
     TextData* table = mgr->Load(data.data(), data.size(), "MES/SYS.DAT");

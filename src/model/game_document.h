@@ -299,8 +299,4 @@ private:
 KVORDocument* GetGameDocument();
 void SetGameDocument(KVORDocument* doc);
 
-// A 15-bit generator per thread, as the C library's rand.
-int ModelRand();
-void ModelSrand(unsigned seed);
-
 } // namespace ov::model

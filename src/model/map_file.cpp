@@ -1,6 +1,6 @@
 #include "model/map_file.h"
 
-#include "model/byte_io.h"
+#include "engine/core/byte_io.h"
 
 #include <cstring>
 

@@ -1,12 +1,14 @@
 #include "model/map_images.h"
+
+#include "host/base/log.h"
 #include "model/game_document.h"
 #include "model/hex_map.h"
 #include "model/turn_state.h"
 
+#include "engine/core/byte_io.h"
 #include "engine/gfx/draw_surface.h"
 #include "engine/gfx/qva.h"
 #include "host/d3d9/image_codec.h"
-#include "model/byte_io.h"
 #include "model/data_access.h"
 #include "model/map_pictures.h"
 #include "platform/draw/texture_front.h"
@@ -75,7 +77,7 @@ bool MapImage::Load(const char* path)
         offset = FindQvaImage(data.data(), data.size()).offset;
     HostImage image;
     if (!HostImageDecode(data.data() + offset, data.size() - offset, &image)) {
-        ModelLog("picture %s: not an image", name.c_str());
+        OV_LOG_ERROR("model", "picture %s: not an image", name.c_str());
         return false;
     }
     width_ = image.width;
@@ -167,18 +169,18 @@ void MapDataLoader::LoadPictures()
     }
     std::snprintf(name, sizeof name, kDayTerrainFormat, 0, 0);
     if (!p->dayTerrain.Load(name))
-        ModelLog("picture %s missing", name);
+        OV_LOG_ERROR("model", "picture %s missing", name);
     p->dayTerrain.SetCellLayout(32, 25, 0, 0);
     std::snprintf(name, sizeof name, kNightTerrainFormat, 0, 2);
     if (!p->nightTerrain.Load(name))
-        ModelLog("picture %s missing", name);
+        OV_LOG_ERROR("model", "picture %s missing", name);
     p->nightTerrain.SetCellLayout(32, 25, 0, 0);
     if (!p->road.Load(kRoadPicture))
-        ModelLog("picture %s missing", kRoadPicture);
+        OV_LOG_ERROR("model", "picture %s missing", kRoadPicture);
     p->road.SetCellLayout(32, 24, 0, 0);
     p->road.SetGrid(13, 20);
     if (!p->border.Load(kBorderPicture))
-        ModelLog("picture %s missing", kBorderPicture);
+        OV_LOG_ERROR("model", "picture %s missing", kBorderPicture);
     p->border.SetCellLayout(32, 25, 0, 0);
     p->border.SetGrid(6, 10);
     p->currentTerrain = &p->dayTerrain;

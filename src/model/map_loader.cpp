@@ -1,10 +1,12 @@
 #include "model/map_loader.h"
+
+#include "host/base/log.h"
 #include "model/document_tables.h"
 #include "model/game_document.h"
 #include "model/sides_troops.h"
 #include "model/turn_state.h"
 
-#include "model/byte_io.h"
+#include "engine/core/byte_io.h"
 #include "model/data_access.h"
 #include "model/game_events.h"
 #include "model/game_variables.h"
@@ -59,7 +61,7 @@ MapDataLoader& GetMapDataLoader()
 bool MapDataLoader::Refuse(const char* what, const char* name)
 {
     error_ = std::string(name ? name : "map") + ": " + what;
-    ModelLog("map %s refused: %s", name ? name : "image", what);
+    OV_LOG_ERROR("model", "map %s refused: %s", name ? name : "image", what);
     return false;
 }
 

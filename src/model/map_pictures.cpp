@@ -2,6 +2,8 @@
 // queries and mini-maps that apply them to the document.
 #include "model/map_pictures.h"
 
+#include "host/base/log.h"
+
 #include "model/base_table.h"
 #include "model/document_tables.h"
 #include "model/game_document.h"
@@ -297,7 +299,7 @@ void MapDataLoader::BuildPreviewMiniMap(const KVORDocument& doc, const MapPrevie
     const int w = header.GetWidth(), h = header.GetHeight();
     if (!StartMiniMap(image, w, h)) {
         if (w > kMapMaxSide || h > kMapMaxSide)
-            ModelLog("preview mini-map: map size %dx%d refused", w, h);
+            OV_LOG_ERROR("model", "preview mini-map: map size %dx%d refused", w, h);
         return;
     }
     for (size_t k = 0; k < size_t(w) * size_t(h); ++k) {

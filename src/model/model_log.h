@@ -1,14 +1,12 @@
-// One-line diagnostics of the model (stderr), and the record of load problems
-// that tools such as tabledump report.
+// The record of load problems that tools such as tabledump report. The
+// model's diagnostics go through the program's one log (host/base/log.h,
+// area "model").
 #pragma once
 
 #include <string>
 #include <vector>
 
 namespace ov::model {
-
-// printf-style; one line on stderr, prefixed "model: ".
-void ModelLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Problems met while loading the data tables (bad lines, full tables, short
 // files). Each is logged once and kept here in order.

@@ -46,7 +46,7 @@ std::string TrimTrailingBlanks(const char* text)
     size_t keep = 0, i = 0;
     const uint8_t* s = reinterpret_cast<const uint8_t*>(text);
     while (s[i]) {
-        bool wide = IsSjisLead(s[i]) && s[i + 1];
+        bool wide = IsSjisLeadByte(s[i]) && s[i + 1];
         bool blank = wide ? (s[i] == 0x81 && s[i + 1] == 0x40) : (s[i] == ' ');
         i += wide ? 2 : 1;
         if (!blank)

@@ -1,6 +1,8 @@
 #include "model/rule_tables.h"
 
-#include "model/byte_io.h"
+#include "host/base/log.h"
+
+#include "engine/core/byte_io.h"
 #include "model/sjis.h"
 #include "model/sjis_text.h"
 
@@ -84,7 +86,8 @@ bool ParseRuleClass(TextTableFile& file, RuleClassRecord& rec, int classNo, Load
             }
         if (!matched) {
             // Files may rely on this: an unknown line ends the rule classes.
-            ModelLog("CLASS%d.RUL: line matching no key ends the reading of the rule classes", classNo);
+            OV_LOG_ERROR("model", "CLASS%d.RUL: line matching no key ends the reading of the rule classes",
+                         classNo);
             return false;
         }
     }

@@ -1,4 +1,6 @@
 #include "model/save_game.h"
+
+#include "host/base/log.h"
 #include "model/base_table.h"
 #include "model/document_tables.h"
 #include "model/game_document.h"
@@ -6,9 +8,8 @@
 #include "model/sides_troops.h"
 #include "model/turn_state.h"
 
+#include "engine/core/byte_io.h"
 #include "model/map_layers.h"
-
-#include "model/byte_io.h"
 #include "model/map_file.h"
 #include "model/scenario_setup.h"
 #include "model/scenario_state.h"
@@ -504,7 +505,7 @@ size_t ReadSaveGame(KVORDocument& doc, const uint8_t* data, size_t size, bool sk
     SaveImage img;
     std::string why;
     if (!ParseSaveGame(data, size, img, &why)) {
-        ModelLog("save game refused: %s", why.c_str());
+        OV_LOG_ERROR("model", "save game refused: %s", why.c_str());
         if (error)
             *error = why;
         return 0;
@@ -607,7 +608,7 @@ bool ReadSaveSides(KVORDocument& doc, const uint8_t* data, size_t size, std::str
     SaveImage img;
     std::string why;
     if (!ParseSaveGame(data, size, img, &why)) {
-        ModelLog("save game refused: %s", why.c_str());
+        OV_LOG_ERROR("model", "save game refused: %s", why.c_str());
         if (error)
             *error = why;
         return false;

@@ -7,7 +7,7 @@
 #include "model/sides_troops.h"
 #include "model/turn_state.h"
 
-#include "model/byte_io.h"
+#include "engine/core/byte_io.h"
 #include "model/game_events.h"
 #include "model/map_file.h"
 #include "model/scenario_state.h"

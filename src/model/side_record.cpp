@@ -1,6 +1,6 @@
 #include "model/side_record.h"
 
-#include "model/byte_io.h"
+#include "engine/core/byte_io.h"
 
 #include <algorithm>
 

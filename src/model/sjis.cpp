@@ -13,9 +13,9 @@ int IsSjisAt(const char* text, size_t n)
         const uint8_t b = uint8_t(text[i]);
         if (b == 0)
             return 0; // the text ended at or before byte n
-        if (state != 1 && IsSjisLead(b))
+        if (state != 1 && IsSjisLeadByte(b))
             state = 1;
-        else if (state == 1 && IsSjisTrail(b))
+        else if (state == 1 && IsSjisTrailByte(b))
             state = 2;
         else
             state = 0;
@@ -31,7 +31,7 @@ int CountTextChars(const char* text)
     int count = 0;
     const uint8_t* p = reinterpret_cast<const uint8_t*>(text);
     while (*p) {
-        if (IsSjisLead(p[0]) && IsSjisTrail(p[1]))
+        if (IsSjisLeadByte(p[0]) && IsSjisTrailByte(p[1]))
             p += 2;
         else
             p += 1;
@@ -47,7 +47,7 @@ int CountCharsPlusOne(const char* text)
     int count = 0;
     const uint8_t* p = reinterpret_cast<const uint8_t*>(text);
     while (*p) {
-        p += (IsSjisLead(p[0]) && p[1]) ? 2 : 1;
+        p += (IsSjisLeadByte(p[0]) && p[1]) ? 2 : 1;
         ++count;
     }
     return count + 1;
@@ -57,7 +57,7 @@ namespace {
 // Next character code of a text: a double-byte character as lead << 8 | trail.
 unsigned NextChar(const uint8_t*& p)
 {
-    if (IsSjisLead(p[0]) && p[1]) {
+    if (IsSjisLeadByte(p[0]) && p[1]) {
         unsigned c = (unsigned(p[0]) << 8) | p[1];
         p += 2;
         return c;
@@ -102,7 +102,7 @@ size_t CopySjisTruncated(char* dst, size_t cap, const char* src)
     size_t i = 0;
     const uint8_t* s = reinterpret_cast<const uint8_t*>(src ? src : "");
     while (s[i]) {
-        size_t step = (IsSjisLead(s[i]) && s[i + 1]) ? 2 : 1;
+        size_t step = (IsSjisLeadByte(s[i]) && s[i + 1]) ? 2 : 1;
         if (i + step > cap - 1)
             break;
         std::memcpy(dst + i, s + i, step);

@@ -1,23 +1,15 @@
-// Shift-JIS (code page 932) text helpers. The game compares and measures its
-// text byte-wise with the lead-byte rules below, never through the C library's
-// locale, so results do not depend on the machine's settings.
+// Shift-JIS (code page 932) text helpers of the model. The game compares and
+// measures its text byte-wise with the shared lead- and trail-byte rules
+// (engine/core/sjis.h), never through the C library's locale, so results do
+// not depend on the machine's settings.
 #pragma once
+
+#include "engine/core/sjis.h"
 
 #include <cstddef>
 #include <cstdint>
 
 namespace ov::model {
-
-// Lead byte of a double-byte character: 0x81-0x9F or 0xE0-0xFC.
-inline bool IsSjisLead(uint8_t b)
-{
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-// Trail byte accepted by the character scans: 0x40-0xFC except 0x7F.
-inline bool IsSjisTrail(uint8_t b)
-{
-    return b >= 0x40 && b <= 0xFC && b != 0x7F;
-}
 
 // The scan state after byte n: 0 outside a character, 1 after a lead byte,
 // 2 after a trail byte. 0 when the text ends at or before byte n.

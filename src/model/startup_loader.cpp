@@ -1,4 +1,5 @@
 #include "model/startup_loader.h"
+#include "engine/core/c_rand.h"
 
 #include "engine/core/data_file.h"
 #include "engine/core/named_thread.h"
@@ -95,7 +96,7 @@ bool WatchGameLoading(void (*finish)())
 
 int RandomBelow(int n)
 {
-    return n > 0 ? ModelRand() % n : 0;
+    return n > 0 ? CRand() % n : 0;
 }
 
 bool MakeRootPath(char* buffer, size_t size, const char* name)

@@ -47,7 +47,7 @@ TextTableFile::Line TextTableFile::ReadLine(char* buf, size_t cap)
             pos_ += 2;
             break;
         }
-        size_t take = (IsSjisLead(b) && pos_ + 1 < size) ? 2 : 1;
+        size_t take = (IsSjisLeadByte(b) && pos_ + 1 < size) ? 2 : 1;
         if (n + take > cap - 1) {
             buf[n] = 0;
             pos_ = size; // the table stops here
@@ -66,7 +66,7 @@ size_t Cells::Split(char* line)
     count_ = 0;
     cells_[count_++] = line;
     for (char* p = line; *p;) {
-        if (IsSjisLead(uint8_t(*p)) && p[1]) {
+        if (IsSjisLeadByte(uint8_t(*p)) && p[1]) {
             p += 2;
             continue;
         }

@@ -1,5 +1,7 @@
 #include "model/troop_order.h"
 
+#include "host/base/log.h"
+
 #include "model/document_parts.h"
 #include "model/sjis.h"
 
@@ -155,7 +157,7 @@ void KVORDocument::buildWeaponCatalog(int p, bool keepReserved)
     if (p != 0) {
         int at = p < 150 ? p - 1 : p;
         if (at < 0 || at >= int(partSides_->sideWeaponTableCopies_.size())) {
-            ModelLog("weapon catalogue: production table %d does not exist", p);
+            OV_LOG_ERROR("model", "weapon catalogue: production table %d does not exist", p);
             return;
         }
         table = &partSides_->sideWeaponTableCopies_[at];

@@ -1,6 +1,6 @@
 #include "model/troop_record.h"
 
-#include "model/byte_io.h"
+#include "engine/core/byte_io.h"
 
 namespace ov::model {
 

@@ -2,6 +2,8 @@
 // its answer (see troop_supply_notice.h).
 #include "model/troop_supply_notice.h"
 
+#include "host/base/log.h"
+
 #include "model/game_document.h"
 #include "model/model_log.h"
 #include "model/turn_state.h"
@@ -56,11 +58,11 @@ bool SendSupplyNotice(KVORDocument& doc)
         if (event.wait(kSupplyNoticeSliceMs) == 0)
             return true;
         if (GetSupplyNoticeWindow() != window) {
-            ModelLog("supply notice: the main window went away before it answered");
+            OV_LOG_WARN("model", "supply notice: the main window went away before it answered");
             return false;
         }
         if ((wasRunning && doc.turn().handOver().running == 0) || doc.turn().handOver().endRequest) {
-            ModelLog("supply notice: the game stopped before the main window answered");
+            OV_LOG_WARN("model", "supply notice: the game stopped before the main window answered");
             return false;
         }
     }

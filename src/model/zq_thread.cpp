@@ -1,6 +1,8 @@
 // zqCThread.
 #include "model/zq_thread.h"
 
+#include "engine/core/c_rand.h"
+#include "host/base/log.h"
 #include "model/game_document.h"
 #include "platform/p_stubs.h"
 
@@ -75,7 +77,7 @@ void zqCThread::threadProc(zqCThread* self)
 {
     {
         std::lock_guard<std::mutex> g(g_seedLock);
-        ModelSrand(unsigned(std::chrono::steady_clock::now().time_since_epoch().count()));
+        ov::CSrand(unsigned(std::chrono::steady_clock::now().time_since_epoch().count()));
     }
     self->run();
     bool deleteNow;

@@ -1,7 +1,8 @@
 // The corps' own operations: fund and stock caps, hangar units added,
 // refilled and worn, the unit counts, the corps slots and the research entry.
+#include "engine/core/byte_io.h"
+#include "engine/core/c_rand.h"
 #include "map_fixtures.h"
-#include "model/byte_io.h"
 #include "model/corps_record.h"
 #include "model/corps_state.h"
 #include "model/document_tables.h"
@@ -16,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+using namespace ov;
 using namespace ov::model;
 using namespace ov::model::test;
 
@@ -226,7 +228,7 @@ TEST_F(CorpsUnits, WearingChangesOneUnitWithinItsLoad)
     auto full = std::make_unique<MyCorpsInfo_t>(corps());
     for (unsigned seed : {1u, 7u, 12345u}) {
         corps().units = full->units;
-        ModelSrand(seed);
+        ov::CSrand(seed);
         ASSERT_TRUE(corps().WearRandomUnit(doc())) << seed;
         int changed = 0;
         for (int i = 0; i < 6; ++i) {

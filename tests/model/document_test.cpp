@@ -1,7 +1,7 @@
 // The game document: troop, side and base access, funds, logs, random
 // numbers, the hex grid and its queries, sorting, the calendar and research.
+#include "engine/core/byte_io.h"
 #include "model/base_table.h"
-#include "model/byte_io.h"
 #include "model/document_services.h"
 #include "model/document_tables.h"
 #include "model/game_date.h"
@@ -17,6 +17,7 @@
 #include <memory>
 #include <thread>
 
+using namespace ov;
 using namespace ov::model;
 using namespace ov::model::test;
 

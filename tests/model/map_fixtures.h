@@ -2,7 +2,7 @@
 // document initialised from the demo tables.
 #pragma once
 
-#include "model/byte_io.h"
+#include "engine/core/byte_io.h"
 #include "model/data_access.h"
 #include "model/game_document.h"
 #include "model/map_file.h"

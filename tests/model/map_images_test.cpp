@@ -1,11 +1,11 @@
 // Pictures of the hex map views, the hex picture queries, the shore pictures
 // and the mini-maps, on the demo tables and the demo pictures.
+#include "engine/core/byte_io.h"
 #include "engine/gfx/draw_surface.h"
 #include "gfx/draw_fixture.h"
 #include "host/d3d9/image_codec.h"
 #include "map_fixtures.h"
 #include "model/base_table.h"
-#include "model/byte_io.h"
 #include "model/document_tables.h"
 #include "model/game_document.h"
 #include "model/hex_map.h"
@@ -22,6 +22,7 @@
 #include <map>
 #include <sstream>
 
+using namespace ov;
 using namespace ov::model;
 using namespace ov::model::test;
 

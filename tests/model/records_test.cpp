@@ -1,7 +1,7 @@
 // Stored record layouts: every record type round-trips through its writer and
 // reader, named fields land at their offsets, pointer fields are written 0.
+#include "engine/core/byte_io.h"
 #include "model/base_record.h"
-#include "model/byte_io.h"
 #include "model/corps_record.h"
 #include "model/hex_record.h"
 #include "model/land_table.h"
@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+using namespace ov;
 using namespace ov::model;
 
 namespace {

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace ov;
 using namespace ov::model;
 using namespace ov::model::test;
 

@@ -16,6 +16,7 @@
 
 #include <set>
 
+using namespace ov;
 using namespace ov::model;
 using namespace ov::model::test;
 

@@ -1,6 +1,6 @@
 // Table loaders over small fixtures: lands, armaments, weapons, rule classes,
 // production definitions, skills and the people tables; corrupt files.
-#include "model/byte_io.h"
+#include "engine/core/byte_io.h"
 #include "model/corps_state.h"
 #include "model/document_tables.h"
 #include "model/game_document.h"
@@ -11,6 +11,7 @@
 
 #include <memory>
 
+using namespace ov;
 using namespace ov::model;
 using namespace ov::model::test;
 

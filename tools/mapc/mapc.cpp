@@ -16,7 +16,7 @@
 //   owner COL ROW SIDE            the hex and its facility belong to SIDE
 //   unit SIDE WEAPON COL ROW [members=N] [strength=N] [fuel=N] [ammo=N]
 //   record COL ROW                a map record on the hex
-#include "model/byte_io.h"
+#include "engine/core/byte_io.h"
 #include "model/map_file.h"
 
 #include <cstdio>
@@ -105,7 +105,7 @@ Source Parse(const char* path)
         } else if (key == "turns") {
             std::string a;
             in >> a;
-            StoreU16(&m.header.bytes[536], uint16_t(Number(a, where)));
+            ov::StoreU16(&m.header.bytes[536], uint16_t(Number(a, where)));
         } else if (key == "chars") {
             for (auto& c : src.chars) {
                 std::string a;
@@ -125,9 +125,9 @@ Source Parse(const char* path)
             S.bytes[44] = uint8_t(o.count("friends") ? Number(o["friends"], where) : 0);
             S.bytes[45] = uint8_t(o.count("table") ? Number(o["table"], where) : 150);
             S.bytes[46] = uint8_t(o.count("kind") ? Number(o["kind"], where) : 0);
-            StoreU32(&S.bytes[50], uint32_t(o.count("funds") ? Number(o["funds"], where) : 0));
+            ov::StoreU32(&S.bytes[50], uint32_t(o.count("funds") ? Number(o["funds"], where) : 0));
             S.bytes[62] = uint8_t(o.count("treaty") ? Number(o["treaty"], where) : 0);
-            StoreU32(&S.bytes[64], uint32_t(o.count("limit") ? Number(o["limit"], where) : 0));
+            ov::StoreU32(&S.bytes[64], uint32_t(o.count("limit") ? Number(o["limit"], where) : 0));
             sides = s + 1 > sides ? s + 1 : sides;
         } else if (key == "legend") {
             std::string c, land;
@@ -172,15 +172,15 @@ Source Parse(const char* path)
             auto o = Options(in);
             MapUnitImage u;
             u.bytes[0] = 1; // present
-            StoreU16(&u.bytes[36], uint16_t(Number(w, where)));
+            ov::StoreU16(&u.bytes[36], uint16_t(Number(w, where)));
             u.bytes[39] = uint8_t(col);
             u.bytes[40] = uint8_t(row);
             int ammo = o.count("ammo") ? int(Number(o["ammo"], where)) : 10;
             for (int k = 0; k < 5; ++k)
                 u.bytes[42 + k] = uint8_t(ammo);
-            StoreU16(&u.bytes[48], uint16_t(o.count("fuel") ? Number(o["fuel"], where) : 100));
-            StoreU16(&u.bytes[52], 501);
-            StoreU16(&u.bytes[56], 100); // condition
+            ov::StoreU16(&u.bytes[48], uint16_t(o.count("fuel") ? Number(o["fuel"], where) : 100));
+            ov::StoreU16(&u.bytes[52], 501);
+            ov::StoreU16(&u.bytes[56], 100); // condition
             int members = o.count("members") ? int(Number(o["members"], where)) : 10;
             int strength = o.count("strength") ? int(Number(o["strength"], where)) : 10;
             if (members < 1 || members > 10)
@@ -241,7 +241,7 @@ int main(int argc, char** argv)
             uint8_t entry[48] = {};
             std::memcpy(entry, s.file.data(), s.file.size());
             for (int k = 0; k < 8; ++k)
-                StoreU16(entry + 32 + 2 * k, s.chars[k]);
+                ov::StoreU16(entry + 32 + 2 * k, s.chars[k]);
             out.insert(out.end(), entry, entry + 48);
         }
         Write(argv[2], out);

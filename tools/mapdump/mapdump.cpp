@@ -1,6 +1,6 @@
 // mapdump: prints a scenario map file's header fields, size, sides, bases
 // and units, one line each. Exits 1 with the reason when the map is refused.
-#include "model/byte_io.h"
+#include "engine/core/byte_io.h"
 #include "model/map_file.h"
 
 #include <cstdio>

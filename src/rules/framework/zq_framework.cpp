@@ -1,8 +1,9 @@
 // The engine framework.
 #include "rules/framework/zq_framework.h"
 
+#include "engine/core/c_rand.h"
+#include "host/base/log.h"
 #include "model/game_document.h"
-#include "model/model_log.h"
 #include "platform/p_message.h"
 #include "platform/p_stubs.h"
 #include "rules/framework/main_window.h"
@@ -79,7 +80,7 @@ bool zqCFile::open(const char* path, int mode)
     file_.state = -1;
     position_ = 0;
     if (mode != 0) {
-        ov::model::ModelLog("zqCFile::READ_ONLY以外！！！");
+        OV_LOG_ERROR("rules", "zqCFile::READ_ONLY以外！！！");
         return false;
     }
     return p_file_open(&file_, path, 0) == 0;
@@ -96,7 +97,7 @@ int64_t zqCFile::read(void* buffer, int64_t n)
 
 int64_t zqCFile::write(const void*, int64_t)
 {
-    ov::model::ModelLog("zqCFile::READ_ONLY以外！！！ write");
+    OV_LOG_ERROR("rules", "zqCFile::READ_ONLY以外！！！ write");
     return 0;
 }
 
@@ -175,9 +176,9 @@ void zqCError::showFileError(void* window)
 
 void SeedRandomFromTime()
 {
-    ov::model::ModelSrand(unsigned(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                       std::chrono::steady_clock::now().time_since_epoch())
-                                       .count()));
+    ov::CSrand(unsigned(std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count()));
 }
 
 int RandomBetween(int lo, int hi)
@@ -188,7 +189,7 @@ int RandomBetween(int lo, int hi)
     uint32_t m = uint32_t(n);
     if (m == 0)
         m = 0xFFFF;
-    return int(int64_t(lo) + int64_t(uint32_t(ov::model::ModelRand()) % m));
+    return int(int64_t(lo) + int64_t(uint32_t(ov::CRand()) % m));
 }
 
 } // namespace ov::rules

@@ -1,7 +1,7 @@
 // The ring walk, the position list and the plain writers.
 #include "rules/search/hex_range_proc.h"
 
-#include "model/model_log.h"
+#include "host/base/log.h"
 #include "rules/doc_adapter.h"
 
 #include <cstdlib>
@@ -30,7 +30,7 @@ const HexPositionEntry& HexPositionList::At(int i) const
 {
     if (i >= 0 && i < count_)
         return entries_[i];
-    ov::model::ModelLog("position list: index %d outside the %d entries", i, count_);
+    OV_LOG_ERROR("rules", "position list: index %d outside the %d entries", i, count_);
     thread_local HexPositionEntry zero;
     zero = HexPositionEntry();
     return zero;
@@ -189,7 +189,7 @@ void KVORHexRangeOrBit::procHex(int col, int row)
 bool SetPitchBit(uint8_t* bitmap, int col, int row)
 {
     if (col < 0 || col >= kBitmapPitch || row < 0 || row >= kBitmapPitch) {
-        ov::model::ModelLog("bitmap: hex %d,%d outside the 128-column pitch", col, row);
+        OV_LOG_ERROR("rules", "bitmap: hex %d,%d outside the 128-column pitch", col, row);
         return false;
     }
     int bit = col + row * kBitmapPitch;
