@@ -1,8 +1,7 @@
 // Golden screenshots of the window kit and the main screens' layouts drawn
 // through the real device: the title with its menu, the save/load window's
 // slots, the options window, and a question dialog. Compared within 2 per
-// channel; OSTREVAN_UPDATE_GOLDEN=1 rewrites the goldens.
-#if __has_include("gfx/draw_fixture.h") && __has_include("platform/draw/draw_device_body.h")
+// channel at full resolution; OSTREVAN_UPDATE_GOLDEN=1 rewrites the goldens.
 #include "gfx/draw_fixture.h"
 
 #include "app/config_window.h"
@@ -48,10 +47,7 @@ protected:
         for (int i = 0; i < frames; ++i)
             mgr->Update(1.0f);
         CDrawDevice* dev = scope.device;
-        dev->SetClearColor(PackedColor(255, 16, 24, 40));
-        dev->BeginFrame(PackedColor());
-        dev->SetRenderMode(7, 0);
-        dev->SetRenderMode(14, 0);
+        BeginGoldenFrame(dev, PackedColor(255, 16, 24, 40));
         mgr->Draw();
         const std::string problem = GoldenCompare(scene);
         EXPECT_TRUE(problem.empty()) << problem;
@@ -114,5 +110,3 @@ TEST_F(KitGolden, QuestionDialog)
 }
 
 } // namespace
-
-#endif

@@ -38,6 +38,16 @@ struct DrawDeviceScope
     CDrawDeviceBody* body = nullptr;
 };
 
+// Starts a golden frame: the back buffer cleared to `clear`, then the 2D
+// state the screens draw with (render modes 7 and 14 off).
+inline void BeginGoldenFrame(CDrawDevice* dev, PackedColor clear)
+{
+    dev->SetClearColor(clear);
+    dev->BeginFrame(PackedColor());
+    dev->SetRenderMode(7, 0);
+    dev->SetRenderMode(14, 0);
+}
+
 inline std::vector<HostD3DCall> CallsNamed(const char* op)
 {
     std::vector<HostD3DCall> out;

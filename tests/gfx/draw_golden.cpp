@@ -70,10 +70,7 @@ protected:
     {
         ASSERT_TRUE(scope.ok) << "no OpenGL 3.3 device (SDL_VIDEODRIVER=offscreen?)";
         dev = scope.device;
-        dev->SetClearColor(DrawColorFromBytes(30, 40, 60, 255));
-        dev->BeginFrame(PackedColor());
-        dev->SetRenderMode(7, 0);
-        dev->SetRenderMode(14, 0);
+        BeginGoldenFrame(dev, DrawColorFromBytes(30, 40, 60, 255));
     }
     void TearDown() override
     {

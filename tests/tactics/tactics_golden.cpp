@@ -82,10 +82,7 @@ TEST(TacticsGolden, DemoMapsThroughTheMapPass)
         s.touch(demo);
         for (int f = 0; f < 4; ++f)
             demo.scene->Step();
-        dev->SetClearColor(DrawColorFromBytes(20, 24, 32, 255));
-        dev->BeginFrame(PackedColor());
-        dev->SetRenderMode(7, 0);
-        dev->SetRenderMode(14, 0);
+        BeginGoldenFrame(dev, DrawColorFromBytes(20, 24, 32, 255));
         GDraw draw(0);
         SetGDraw(&draw);
         draw.BeginScene();

@@ -59,10 +59,7 @@ TEST_P(GalleryGolden, GalleryAtFrame)
         mgr->Update(1.0f);
 
     CDrawDevice* dev = scope.device;
-    dev->SetClearColor(PackedColor(255, 0, 0, 0));
-    dev->BeginFrame(PackedColor());
-    dev->SetRenderMode(7, 0);
-    dev->SetRenderMode(14, 0);
+    BeginGoldenFrame(dev, PackedColor(255, 0, 0, 0));
     mgr->Draw();
     Compare("ui_gallery_" + std::to_string(frames));
     dev->EndScene(0);

@@ -67,10 +67,7 @@ protected:
     void DrawAndCompare(const std::string& scene)
     {
         CDrawDevice* dev = scope.device;
-        dev->SetClearColor(PackedColor(255, 0, 0, 0));
-        dev->BeginFrame(PackedColor());
-        dev->SetRenderMode(7, 0);
-        dev->SetRenderMode(14, 0);
+        BeginGoldenFrame(dev, PackedColor(255, 0, 0, 0));
         GetUIPlayerMgr()->Draw();
         const std::string err = GoldenCompare(scene);
         EXPECT_EQ(err, "");
