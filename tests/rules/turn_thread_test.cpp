@@ -1,0 +1,125 @@
+// The turn thread on a bare two-side document with the stub screens: the
+// order of the screens' messages, the turn limit, the game result and the
+// stop of a game whose screens do not answer.
+#include "rules/turn/game_main_thread.h"
+#include "rules_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace ov::rules {
+namespace {
+
+std::unique_ptr<KVORDocument> TwoSideGame(int turnLimit, int sides = 2)
+{
+    auto doc = test::BareDocument(4, 4);
+    doc->turn().ruleOptions().fill(0);
+    doc->turn().setRuleOption(1, 1);
+    for (int s = 0; s < 8; ++s) {
+        auto& side = doc->sides().getSide(s);
+        side.inPlay = s < sides ? 2 : 0;
+        side.state = s < sides ? 1 : 0;
+    }
+    doc->map().mapHeader().bytes[536] = uint8_t(turnLimit);
+    doc->map().mapHeader().bytes[537] = uint8_t(turnLimit >> 8);
+    doc->turn().phase().bytes[8] = 8;
+    return doc;
+}
+
+// Pumps the screens on this thread until the turn thread has finished.
+bool PumpUntilDone(KVORGameMainThread& t, StubScreens& screens, int seconds)
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!t.isFinished()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        screens.pump(5);
+    }
+    screens.pump(0);
+    return true;
+}
+
+TEST(TurnThread, TwoSidesTwoTurnsSendTheMessagesInOrder)
+{
+    auto doc = TwoSideGame(2);
+    StubScreens screens;
+    auto t = std::make_unique<KVORGameMainThread>(*doc, screens);
+    t->setPassSleep(0);
+    doc->turn().setTurnThread(t.get());
+    ASSERT_TRUE(t->start("KVORGameMainThread", 0));
+    ASSERT_TRUE(PumpUntilDone(*t, screens, 20));
+    const std::string turn = "KVORGameMainThread 1262\n"
+                             "KVORGameMainThread 1208\nKVORGameMainThread 1209\nKVORGameMainThread 1207\n"
+                             "KVORGameMainThread 1208\nKVORGameMainThread 1209\n";
+    EXPECT_EQ(screens.text({1262, 1263, 1208, 1209, 1207, 1195, 1202}),
+              turn + "KVORGameMainThread 1263\nKVORGameMainThread 1207\n" + turn +
+                  "KVORGameMainThread 1207\nKVORGameMainThread 1195\nKVORGameMainThread 1202\n");
+    // The final advance is followed by 1207 and 1211 as every other side's end.
+    auto log = screens.log();
+    for (size_t i = 0; i + 1 < log.size(); ++i)
+        if (log[i].msg == 1207) {
+            EXPECT_EQ(log[i + 1].msg, 1211u);
+        }
+    for (const auto& e : log)
+        EXPECT_EQ(e.ranOn, "main");
+    EXPECT_TRUE(t->isGameOver());
+    doc->turn().setTurnThread(nullptr);
+}
+
+TEST(TurnThread, TurnLimitThirtyPlaysThirtyTurnsAndEndsWithMarkerFive)
+{
+    auto doc = TwoSideGame(30, 3);
+    StubScreens screens;
+    KVORGameMainThread t(*doc, screens);
+    t.setPassSleep(0);
+    ASSERT_TRUE(t.start("KVORGameMainThread", 0));
+    ASSERT_TRUE(PumpUntilDone(t, screens, 60));
+    int newTurns = 0;
+    for (const auto& e : screens.log())
+        newTurns += e.msg == 1262;
+    EXPECT_EQ(newTurns, 30);
+    EXPECT_EQ(doc->turn().phase().GetTurn(), 31);
+    EXPECT_EQ(doc->turn().phase().bytes[9], 5);
+    EXPECT_EQ(GameResult(*doc), 3); // no human side, limit passed
+    // The last side keeps its phase: its phase 7 ran again and ended the game.
+    EXPECT_EQ(doc->turn().phase().GetPhase(), 7);
+    EXPECT_EQ(doc->turn().phase().GetCurrentSide(), 2);
+    for (int s = 0; s < 3; ++s)
+        EXPECT_EQ(doc->sides().getSide(s).value62, 3);
+}
+
+TEST(TurnThread, UnansweredRequestDoesNotHoldTheStop)
+{
+    auto doc = TwoSideGame(5);
+    StubScreens screens;
+    screens.mute(1208);
+    auto t = std::make_unique<KVORGameMainThread>(*doc, screens);
+    t->setPassSleep(0);
+    doc->turn().setTurnThread(t.get());
+    ASSERT_TRUE(t->start("KVORGameMainThread", 0));
+    screens.pump(200);
+    EXPECT_FALSE(t->isFinished());
+    EXPECT_FALSE(doc->turn().stopTurnThread());
+    ASSERT_TRUE(PumpUntilDone(*t, screens, 10));
+    EXPECT_TRUE(doc->turn().isTurnThreadDone());
+    doc->turn().setTurnThread(nullptr);
+}
+
+TEST(TurnThread, MarketAndIncomeArithmetic)
+{
+    struct Case
+    {
+        uint32_t spend;
+        int income, level, want;
+    };
+    for (Case c : {Case{900, 100, 100, 150}, Case{0, 0, 70, 70}, Case{0, 50, 200, 150},
+                   Case{90000, 0, 100, 200}, Case{3, 1, 70, 77}})
+        EXPECT_EQ(MarketPriceLevel(c.spend, c.income, c.level), c.want) << c.spend << " " << c.income;
+    EXPECT_EQ(FundsAfterIncome(100, 50, 120), 120);
+    EXPECT_EQ(FundsAfterIncome(100, 50, 0), 150); // no limit stored
+    EXPECT_EQ(FundsAfterIncome(INT32_MAX, 10, 0), INT32_MAX);
+}
+
+} // namespace
+} // namespace ov::rules
