@@ -1,6 +1,7 @@
 // The turn thread on a bare two-side document with the stub screens: the
 // order of the screens' messages, the turn limit, the game result and the
 // stop of a game whose screens do not answer.
+#include "model/save_game.h"
 #include "rules/turn/game_main_thread.h"
 #include "rules_fixtures.h"
 
@@ -119,6 +120,87 @@ TEST(TurnThread, MarketAndIncomeArithmetic)
     EXPECT_EQ(FundsAfterIncome(100, 50, 120), 120);
     EXPECT_EQ(FundsAfterIncome(100, 50, 0), 150); // no limit stored
     EXPECT_EQ(FundsAfterIncome(INT32_MAX, 10, 0), INT32_MAX);
+}
+
+TEST(TurnThread, LoadedFinishedGameEndsBeforeAnyPhase)
+{
+    auto doc = TwoSideGame(5);
+    doc->turn().phase().SetTurn(3);
+    doc->turn().phase().bytes[9] = 2;
+    StubScreens screens;
+    KVORGameMainThread t(*doc, screens);
+    t.setPassSleep(0);
+    ASSERT_TRUE(t.start("KVORGameMainThread", 0));
+    ASSERT_TRUE(PumpUntilDone(t, screens, 10));
+    EXPECT_EQ(screens.text({1262, 1208, 1195, 1202}), "KVORGameMainThread 1195\nKVORGameMainThread 1202\n");
+}
+
+TEST(TurnThread, RandomOrderNeverRepeatsTheLastSideFirst)
+{
+    for (int seed = 0; seed < 40; ++seed) {
+        auto doc = TwoSideGame(5, 3);
+        doc->turn().setRuleOption(9, 1);
+        doc->turn().setRuleOption(10, 0);
+        auto& pool = doc->turn().randomPool();
+        for (size_t i = 0; i < pool.pool.size(); ++i)
+            pool.pool[i] = uint8_t((i * 131 + size_t(seed) * 977) >> 3);
+        pool.poolOn = 1;
+        StubScreens screens;
+        KVORGameMainThread t(*doc, screens);
+        doc->turn().phase().bytes[8] = 8;
+        t.prepareCountryOrder(); // turn 1 order is 0..7 (zeroed record reads as side 0 only)
+        for (int i = 0; i < 8; ++i)
+            doc->turn().phase().bytes[24 + i] = uint8_t(i);
+        t.prepareCountryOrder();
+        int first = -1;
+        for (uint8_t s : t.nextSideOrder())
+            if (s < 3) {
+                first = s;
+                break;
+            }
+        EXPECT_NE(first, 2) << seed;
+    }
+}
+
+TEST(TurnThread, CargoCheckKeepsOnlyCarriedTroopsOfTheSide)
+{
+    auto doc = TwoSideGame(5);
+    doc->sides().setTroopArray(0, 3);
+    auto& carrier = doc->sides().getTroop(0, 0);
+    carrier.presence = 1;
+    carrier.flags = 0x04;
+    auto& carried = doc->sides().getTroop(0, 1);
+    carried.presence = 1;
+    carried.flags = ov::model::TROOP_CARRIED;
+    carrier.SetCargoEntry(0, 1);      // troop 1: kept
+    carrier.SetCargoEntry(1, 2);      // troop 2: not present
+    carrier.SetCargoEntry(2, 40);     // past the side's troop count
+    carrier.SetCargoEntrySide8(3, 0); // side code 8: always cleared
+    CheckCargo(*doc, 0);
+    EXPECT_EQ(carrier.cargo[0], 2);
+    for (int e = 1; e < 8; ++e)
+        EXPECT_EQ(carrier.cargo[e], 0) << e;
+    EXPECT_TRUE(carrier.flags & 0x04);
+    carried.flags = 0;
+    CheckCargo(*doc, 0);
+    EXPECT_EQ(carrier.cargo[0], 0);
+    EXPECT_FALSE(carrier.flags & 0x04);
+}
+
+TEST(TurnThread, SaveWithAPhaseOutsideTheLoopIsRefused)
+{
+    auto doc = TwoSideGame(5);
+    for (int phase : {7, 8}) {
+        doc->turn().phase().SetPhase(phase);
+        std::vector<uint8_t> bytes(ov::model::WriteSaveGame(*doc, nullptr));
+        bytes.resize(ov::model::WriteSaveGame(*doc, bytes.data()));
+        ov::model::SaveImage img;
+        std::string error;
+        EXPECT_EQ(ov::model::ParseSaveGame(bytes.data(), bytes.size(), img, &error), phase == 7) << error;
+        if (phase == 8) {
+            EXPECT_NE(error.find("phase"), std::string::npos) << error;
+        }
+    }
 }
 
 } // namespace

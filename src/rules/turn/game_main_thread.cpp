@@ -33,6 +33,35 @@ constexpr int kTurnOrderAt = 24; // side order of the turn, 8 bytes
 
 } // namespace
 
+void CheckCargo(KVORDocument& doc, int side)
+{
+    auto& sides = doc.sides();
+    for (int i = 0; i < sides.getTroopCount(side); ++i) {
+        auto& t = sides.getTroop(side, i);
+        if (t.presence != 1 || !(t.flags & 0x04))
+            continue;
+        bool kept = false;
+        for (int e = 0; e < 8; ++e) {
+            int code = 0;
+            int n = t.GetCargoEntry(e, code);
+            if (n <= 0)
+                continue;
+            // An entry past that side's troop count names nobody: it goes
+            // instead of being read out of range.
+            if (code != 8 && n <= sides.getTroopCount(side)) {
+                const auto& c = sides.getTroop(side, n - 1);
+                if (c.presence == 1 && c.IsCarried()) {
+                    kept = true;
+                    continue;
+                }
+            }
+            t.ClearCargoEntry(e);
+        }
+        if (!kept)
+            t.flags &= uint16_t(~0x04);
+    }
+}
+
 int MarketPriceLevel(uint32_t spending, int income, int level)
 {
     uint32_t q = spending / 3;
@@ -267,6 +296,18 @@ void KVORGameMainThread::startCountryFase()
     auto& ph = TurnPhase(doc_);
     if (ph.GetCurrentSide() > 7)
         startTurn();
+    int side = ph.GetCurrentSide();
+    for (int s = 0; s < 8; ++s) {
+        if (!alive(s))
+            continue;
+        for (int i = 0; i < doc_.sides().getTroopCount(s); ++i) {
+            auto& t = doc_.sides().getTroop(s, i);
+            if (t.presence == 1 && (t.flags & 0x400) && !(t.flags & 0xC0))
+                t.flags &= uint16_t(~0x400);
+        }
+    }
+    if (side >= 0 && side < 8)
+        CheckCargo(doc_, side);
     if (isStopRequested())
         return;
     request(1208, Wait::Blocking);
@@ -309,12 +350,34 @@ void KVORGameMainThread::incomeFase()
 
 void KVORGameMainThread::upkeepFase()
 {
-    TurnPhase(doc_).SetPhase(4);
+    auto& ph = TurnPhase(doc_);
+    int side = ph.GetCurrentSide();
+    if (ph.GetTurn() >= 2 && side >= 0 && side < 8) {
+        for (int i = 0; i < doc_.sides().getTroopCount(side); ++i) {
+            auto& t = doc_.sides().getTroop(side, i);
+            if (!t.IsActive())
+                continue;
+            t.flags &= uint16_t(~0x120);
+        }
+    }
+    ph.SetPhase(4);
 }
 
 void KVORGameMainThread::supplyFase()
 {
-    TurnPhase(doc_).SetPhase(5);
+    auto& ph = TurnPhase(doc_);
+    int side = ph.GetCurrentSide();
+    if (side >= 0 && side < 8) {
+        for (int i = 0; i < doc_.sides().getTroopCount(side); ++i) {
+            auto& t = doc_.sides().getTroop(side, i);
+            if (!t.IsActive())
+                continue;
+            for (uint8_t& w : t.slotWait)
+                if (w > 0)
+                    --w;
+        }
+    }
+    ph.SetPhase(5);
 }
 
 void KVORGameMainThread::commandFase()

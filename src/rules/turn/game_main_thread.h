@@ -21,6 +21,9 @@ int32_t FundsAfterIncome(int32_t funds, int income, uint32_t limit);
 int GameResult(KVORDocument& doc);
 bool HasHumanSide(KVORDocument& doc);
 bool HasHumanSideNotFinished(KVORDocument& doc);
+// The cargo check of a side's turn start: entries that name no present,
+// carried troop of the side are cleared; a carrier left empty loses flag 0x04.
+void CheckCargo(KVORDocument& doc, int side);
 
 class KVORGameMainThread : public ov::model::zqCThread
 {
