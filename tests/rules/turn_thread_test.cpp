@@ -2,7 +2,7 @@
 // order of the screens' messages, the turn limit, the game result and the
 // stop of a game whose screens do not answer.
 #include "model/save_game.h"
-#include "rules/turn/game_main_thread.h"
+#include "rules/turn/turn_game.h"
 #include "rules_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +105,27 @@ TEST(TurnThread, UnansweredRequestDoesNotHoldTheStop)
     ASSERT_TRUE(PumpUntilDone(*t, screens, 10));
     EXPECT_TRUE(doc->turn().isTurnThreadDone());
     doc->turn().setTurnThread(nullptr);
+}
+
+TEST(TurnThread, GameIsStoppedAndDeletedOnlyAfterItsBodyEnded)
+{
+    auto doc = TwoSideGame(5);
+    StubScreens screens;
+    screens.mute(1209);
+    {
+        TurnGame game(*doc, screens, [&](int ms) { screens.pump(ms); });
+        ASSERT_TRUE(game.startGame(0));
+        EXPECT_FALSE(game.startGame(0));
+        EXPECT_EQ(doc->turn().getTurnThread(), game.thread());
+        screens.pump(200);
+        EXPECT_FALSE(game.thread()->isFinished()); // held on the unanswered 1209
+        // Leaving the scope stops the game, answers the queue until the body
+        // ended and only then deletes the thread.
+    }
+    EXPECT_EQ(doc->turn().getTurnThread(), nullptr);
+    auto log = screens.log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back().msg, 1202u);
 }
 
 TEST(TurnThread, MarketAndIncomeArithmetic)

@@ -16,7 +16,7 @@
 #include "model/game_document.h"
 #include "model/save_game.h"
 #include "rules/tool_map_setup.h"
-#include "rules/turn/game_main_thread.h"
+#include "rules/turn/turn_game.h"
 
 #include <chrono>
 #include <cinttypes>
@@ -186,38 +186,33 @@ int main(int argc, char** argv)
                         GameResult(doc), int(ph.bytes[9]), AgSaveHash(doc));
     };
 
-    auto game = std::make_unique<KVORGameMainThread>(doc, screens);
-    doc.turn().setTurnThread(game.get());
+    TurnGame game(doc, screens, [&](int ms) { screens.pump(ms); });
     auto t0 = std::chrono::steady_clock::now();
-    if (!game->start("KVORGameMainThread", 0)) {
+    if (!game.startGame()) {
         std::fprintf(stderr, "autogame: the turn thread did not start\n");
         return 1;
     }
     int status = 0;
     bool stopped = false;
-    while (!game->isFinished()) {
+    while (!game.thread()->isFinished()) {
         screens.pump(20);
         double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         if (!stopped && stopAfter >= 0 && secs >= double(stopAfter)) {
             std::printf("stop requested\n");
-            doc.turn().stopTurnThread();
+            game.stopGame();
             stopped = true;
         }
         if (secs >= double(timeout)) {
             std::printf("watchdog: no progress, open wait on message %u\n", lastRequest);
             std::fprintf(stderr, "autogame: watchdog fired; open wait on message %u\n", lastRequest);
-            doc.turn().stopTurnThread();
+            game.stopGame();
             status = 3;
             break;
         }
     }
-    // The thread is never deleted while it runs: keep answering until its body has ended.
-    while (!game->isFinished())
-        screens.pump(20);
-    screens.pump(0);
+    // The thread is never deleted while it runs: the queue keeps being answered until its body has ended.
+    game.shutdown();
     screens.close();
-    doc.turn().setTurnThread(nullptr);
-    game.reset();
     std::printf("%s\n", stopped ? "game stopped" : status == 0 ? "game ended" : "game abandoned");
     std::printf("# time %.3f s\n",
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());

@@ -33,6 +33,14 @@ constexpr int kTurnOrderAt = 24; // side order of the turn, 8 bytes
 
 } // namespace
 
+int SideIncome(KVORDocument& doc, int side)
+{
+    int income = doc.sumBaseLandValue(side);
+    if (IsHumanSide(doc, side))
+        income = int(float(income) * doc.getInvestFactor(59));
+    return income;
+}
+
 void CheckCargo(KVORDocument& doc, int side)
 {
     auto& sides = doc.sides();
@@ -334,9 +342,7 @@ void KVORGameMainThread::incomeFase()
     int side = ph.GetCurrentSide();
     if (ph.GetTurn() >= 2 && side >= 0 && side < 8) {
         auto& rec = doc_.sides().getSide(side);
-        int income = doc_.sumBaseLandValue(side);
-        if (IsHumanSide(doc_, side))
-            income = int(float(income) * doc_.getInvestFactor(59));
+        int income = SideIncome(doc_, side);
         rec.funds = FundsAfterIncome(rec.funds, income, rec.maxFunds);
         if (RuleOption(doc_, 3) != 0 && ph.GetTurn() > 3) {
             int level = GetSideByte(doc_, side, SideByte::PriceLevel);
@@ -461,9 +467,7 @@ void KVORGameMainThread::recordSituation()
         for (int b = 0; b < BaseCount(doc_); ++b)
             if (Base(doc_, b).owner1 == s + 1)
                 ++bases;
-        int income = doc_.sumBaseLandValue(s);
-        if (IsHumanSide(doc_, s))
-            income = int(float(income) * doc_.getInvestFactor(59));
+        int income = SideIncome(doc_, s);
         int troops = 0;
         for (int i = 0; i < doc_.sides().getTroopCount(s); ++i)
             if (doc_.sides().getTroop(s, i).IsValid())

@@ -17,6 +17,8 @@ namespace ov::rules {
 int MarketPriceLevel(uint32_t spending, int income, int level);
 // Funds after income: f0 + income, not above the limit (a limit of 0 sets none).
 int32_t FundsAfterIncome(int32_t funds, int income, uint32_t limit);
+// The income of the side's operational bases; a human side's scaled by the investment factor.
+int SideIncome(KVORDocument& doc, int side);
 // The game result that the screens and the game end read (-1 while it runs).
 int GameResult(KVORDocument& doc);
 bool HasHumanSide(KVORDocument& doc);
