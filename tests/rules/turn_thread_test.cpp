@@ -45,11 +45,19 @@ TEST(TurnThread, TwoSidesTwoTurnsSendTheMessagesInOrder)
 {
     auto doc = TwoSideGame(2);
     StubScreens screens;
+    // All sides computer: the view follows the side whose phase begins.
+    std::string views;
+    screens.onMessage = [&](const StubScreens::Entry& e) {
+        if (e.msg == 1208)
+            views += std::to_string(doc->turn().phase().GetCurrentSide()) + "/" +
+                     std::to_string(doc->turn().getViewSide()) + " ";
+    };
     auto t = std::make_unique<KVORGameMainThread>(*doc, screens);
     t->setPassSleep(0);
     doc->turn().setTurnThread(t.get());
     ASSERT_TRUE(t->start("KVORGameMainThread", 0));
     ASSERT_TRUE(PumpUntilDone(*t, screens, 20));
+    EXPECT_EQ(views, "0/0 1/1 0/0 1/1 ");
     const std::string turn = "KVORGameMainThread 1262\n"
                              "KVORGameMainThread 1208\nKVORGameMainThread 1209\nKVORGameMainThread 1207\n"
                              "KVORGameMainThread 1208\nKVORGameMainThread 1209\n";
