@@ -307,6 +307,9 @@ bool ParseSaveGame(const uint8_t* data, size_t size, SaveImage& img, std::string
     if (!in.ElementSize(es, PhaseRecord::kSize) ||
         !in.Element(es, img.phase.bytes.data(), PhaseRecord::kSize))
         return done();
+    // The turn thread runs phases 0-7 only; any other value would stall the game.
+    if (img.phase.GetPhase() > 7)
+        return in.Fail("phase out of range"), done();
     in.End(es, 1);
 
     in.Begin("sides");

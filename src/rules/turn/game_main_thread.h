@@ -1,0 +1,81 @@
+// KVORGameMainThread: the turn thread. It takes the current side through its
+// eight phases, side after side and turn after turn, until the game ends;
+// whatever the screens must show or answer goes through TurnScreens.
+#pragma once
+
+#include "model/zq_thread.h"
+#include "rules/doc_adapter.h"
+#include "rules/turn/turn_screens.h"
+
+#include <array>
+#include <atomic>
+
+namespace ov::rules {
+
+// The side's new price level (percent, 70-200) from its spending of the
+// turn, its income and its old level.
+int MarketPriceLevel(uint32_t spending, int income, int level);
+// Funds after income: f0 + income, not above the limit (a limit of 0 sets none).
+int32_t FundsAfterIncome(int32_t funds, int income, uint32_t limit);
+// The income of the side's operational bases; a human side's scaled by the investment factor.
+int SideIncome(KVORDocument& doc, int side);
+// The game result that the screens and the game end read (-1 while it runs).
+int GameResult(KVORDocument& doc);
+bool HasHumanSide(KVORDocument& doc);
+bool HasHumanSideNotFinished(KVORDocument& doc);
+// The cargo check of a side's turn start: entries that name no present,
+// carried troop of the side are cleared; a carrier left empty loses flag 0x04.
+void CheckCargo(KVORDocument& doc, int side);
+
+class KVORGameMainThread : public ov::model::zqCThread
+{
+public:
+    KVORGameMainThread(KVORDocument& doc, TurnScreens& screens);
+    ~KVORGameMainThread() override;
+
+    void run() override;
+
+    // Milliseconds slept after each pass (10 in a game).
+    void setPassSleep(int ms) { passSleepMs_ = ms; }
+    bool isBusy() const { return busy_.load() != 0; }
+    bool isGameOver() const { return gameOver_.load() != 0; }
+    const std::array<uint8_t, 8>& nextSideOrder() const { return nextOrder_; }
+
+    // One pass of the loop (the game start, or the step of the phase).
+    void runPass();
+    void startCountryFase();
+    void missileFase();
+    void incomeFase();
+    void upkeepFase();
+    void supplyFase();
+    void commandFase();
+    void productionFase();
+    void endCountryFase();
+    void startTurn();
+    bool advanceTurn();
+    void recordSituation();
+    void endGame();
+    void prepareCountryOrder();
+
+private:
+    enum class Wait
+    {
+        Blocking, // until answered (or the thread is stopped)
+        Polled,   // the same, only counting while the map window exists
+        GiveUp,   // polled, leaving when there is no map window
+    };
+    // Sends msg with a new event in lparam and waits for the answer; the
+    // answer word, or -1 when the wait ended without one.
+    int request(uint32_t msg, Wait how, bool post = false);
+    bool alive(int side);
+    void gameStart();
+    void runGameEnd();
+
+    KVORDocument& doc_;
+    TurnScreens& screens_;
+    std::atomic<uint8_t> gameOver_{0}, busy_{0};
+    std::array<uint8_t, 8> nextOrder_{0, 1, 2, 3, 4, 5, 6, 7};
+    int passSleepMs_ = 10;
+};
+
+} // namespace ov::rules

@@ -1,0 +1,92 @@
+// How the turn thread reaches the screens: posts, sends that return once the
+// main thread has run them, and the stub screens of headless runs, which
+// answer every request that carries an event and log every message.
+#pragma once
+
+#include "model/document_event.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace ov::rules {
+
+using ov::model::zqCEvent;
+
+class TurnScreens
+{
+public:
+    virtual ~TurnScreens() = default;
+    // Queues the message and goes on.
+    virtual void post(uint32_t msg, intptr_t wparam, intptr_t lparam) = 0;
+    // Queues the message and returns once the main thread has run it (at once
+    // when the screens are closed).
+    virtual void send(uint32_t msg, intptr_t wparam, intptr_t lparam) = 0;
+    // The map command window exists (polled waits only wait while it does).
+    virtual bool hasSubWindow() const = 0;
+};
+
+// Names the calling thread in the screens' log ("main" unless set).
+void SetTurnThreadName(const char* name);
+const char* TurnThreadName();
+
+// Does the message carry an answer event, and in which word (1 wparam, 2 lparam, 0 none)?
+int EventWordOf(uint32_t msg);
+
+// Screens for headless runs: messages are queued and run on the thread that
+// calls pump (the main thread). Every request that carries an event is
+// answered (1 where the answer approves), except muted ones.
+class StubScreens : public TurnScreens
+{
+public:
+    struct Entry
+    {
+        uint32_t msg;
+        intptr_t wparam, lparam;
+        std::string from;  // the sending thread
+        std::string ranOn; // the thread that ran it
+    };
+
+    void post(uint32_t msg, intptr_t wparam, intptr_t lparam) override;
+    void send(uint32_t msg, intptr_t wparam, intptr_t lparam) override;
+    bool hasSubWindow() const override { return subWindow.load(); }
+
+    // Runs queued messages for up to ms milliseconds (returns after the first
+    // batch once something ran). The number run.
+    int pump(int ms);
+    // No more sends wait: a pending or later send returns at once.
+    void close();
+    void mute(uint32_t msg) { muted_.insert(msg); }
+
+    // Called on the pumping thread for each message after it was answered.
+    std::function<void(const Entry&)> onMessage;
+    std::atomic<bool> subWindow{true};
+
+    std::vector<Entry> log() const;
+    // The log as "from msg" lines, only for the given messages (all when empty).
+    std::string text(const std::set<uint32_t>& only = {}) const;
+
+private:
+    struct Queued
+    {
+        Entry e;
+        bool isSend = false;
+        std::shared_ptr<bool> done;
+    };
+    void run(Queued& q);
+    mutable std::mutex lock_;
+    std::condition_variable changed_;
+    std::deque<Queued> queue_;
+    std::vector<Entry> log_;
+    std::set<uint32_t> muted_;
+    bool closed_ = false;
+};
+
+} // namespace ov::rules

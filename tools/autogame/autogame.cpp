@@ -1,0 +1,220 @@
+// autogame: plays a whole game on a scenario map with every side played by
+// the computer and the stub screens answering, and prints how it went.
+//
+//   autogame MAPFILE --seed N [--turns T] [--option N=V]... [--trace] [--timeout S]
+//            [--mute MSG] [--stop-after S]
+//
+// The rules' random table is filled from the seed by SplitMix64 (state +=
+// 0x9E3779B97F4A7C15; z = state; z = (z ^ z >> 30) * 0xBF58476D1CE4E5B9;
+// z = (z ^ z >> 27) * 0x94D049BB133111EB; z ^= z >> 31), eight bytes a step,
+// low byte first. Per turn it prints each side's funds, troops, members and
+// bases and the turn's screen messages; at the game end the outcome and the
+// FNV-1a 64 hash of the save-game bytes. Lines starting with '#' carry timing.
+//
+// Exit 0 when the game ended or was stopped; 3 when the watchdog fired (the
+// open wait is named); 2 for bad arguments; 1 when the map does not load.
+#include "model/game_document.h"
+#include "model/save_game.h"
+#include "rules/tool_map_setup.h"
+#include "rules/turn/turn_game.h"
+
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace ov::model;
+using namespace ov::rules;
+
+namespace {
+
+int AgUsage()
+{
+    std::fprintf(stderr, "usage: autogame MAPFILE --seed N [--turns T] [--option N=V]... [--trace] "
+                         "[--timeout S] [--mute MSG] [--stop-after S]\n");
+    return 2;
+}
+
+bool AgInt(const char* s, long long lo, long long hi, long long& out)
+{
+    char* end = nullptr;
+    long long v = std::strtoll(s, &end, 10);
+    if (!*s || *end || v < lo || v > hi)
+        return false;
+    out = v;
+    return true;
+}
+
+void AgFillRandom(KVORDocument& doc, uint64_t seed)
+{
+    RandomPool& r = doc.turn().randomPool();
+    uint64_t state = seed;
+    for (size_t i = 0; i < r.pool.size(); i += 8) {
+        state += 0x9E3779B97F4A7C15ull;
+        uint64_t z = state;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        z ^= z >> 31;
+        for (int b = 0; b < 8; ++b)
+            r.pool[i + size_t(b)] = uint8_t(z >> (8 * b));
+    }
+    r.poolOn = 1;
+    r.position = 0;
+    r.permutation = 0;
+}
+
+uint64_t AgSaveHash(KVORDocument& doc)
+{
+    std::vector<uint8_t> bytes(WriteSaveGame(doc, nullptr));
+    bytes.resize(WriteSaveGame(doc, bytes.data()));
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (uint8_t b : bytes) {
+        h ^= b;
+        h *= 0x100000001B3ull;
+    }
+    return h;
+}
+
+void AgPrintTurn(KVORDocument& doc, int turn, std::map<uint32_t, int>& events)
+{
+    std::printf("turn %d\n", turn);
+    for (int s = 0; s < 8; ++s) {
+        if (!IsSideTakingPart(doc, s))
+            continue;
+        int troops = 0, members = 0, bases = 0;
+        for (int i = 0; i < doc.sides().getTroopCount(s); ++i) {
+            const TroopRecord& t = doc.sides().getTroop(s, i);
+            if (t.IsValid()) {
+                ++troops;
+                members += t.CountMembers();
+            }
+        }
+        for (int b = 0; b < BaseCount(doc); ++b)
+            bases += Base(doc, b).owner1 == s + 1;
+        std::printf("  side %d funds %d troops %d members %d bases %d%s\n", s, doc.sides().getSide(s).funds,
+                    troops, members, bases, IsSideAlive(doc, s) ? "" : " out");
+    }
+    std::printf("  events");
+    for (auto [msg, n] : events)
+        std::printf(" %u x%d", msg, n);
+    std::printf("\n");
+    events.clear();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return AgUsage();
+    std::string mapFile = argv[1];
+    std::vector<std::pair<int, int>> options;
+    long long seed = -1, turns = -1, timeout = 120, stopAfter = -1;
+    bool trace = false;
+    std::vector<uint32_t> muted;
+    for (int i = 2; i < argc; ++i) {
+        std::string a = argv[i];
+        long long v = 0;
+        bool hasValue = i + 1 < argc;
+        if (a == "--trace") {
+            trace = true;
+        } else if (a == "--seed" && hasValue && AgInt(argv[i + 1], 0, INT64_MAX, v)) {
+            seed = v, ++i;
+        } else if (a == "--turns" && hasValue && AgInt(argv[i + 1], 0, 65535, v)) {
+            turns = v, ++i;
+        } else if (a == "--timeout" && hasValue && AgInt(argv[i + 1], 1, 86400, v)) {
+            timeout = v, ++i;
+        } else if (a == "--stop-after" && hasValue && AgInt(argv[i + 1], 0, 86400, v)) {
+            stopAfter = v, ++i;
+        } else if (a == "--mute" && hasValue && AgInt(argv[i + 1], 1, 65535, v)) {
+            muted.push_back(uint32_t(v)), ++i;
+        } else if (a == "--option" && hasValue) {
+            std::pair<int, int> o;
+            if (!ParseRuleOptionArg(argv[++i], o))
+                return AgUsage();
+            options.push_back(o);
+        } else {
+            return AgUsage();
+        }
+    }
+    if (seed < 0)
+        return AgUsage();
+
+    KVORDocument doc;
+    std::string error;
+    if (!SetUpToolMap(doc, mapFile, options, error)) {
+        std::fprintf(stderr, "autogame: %s\n", error.c_str());
+        return 1;
+    }
+    for (int s = 0; s < 8; ++s) {
+        SideRecord& side = doc.sides().getSide(s);
+        if (side.inPlay != 0)
+            side.inPlay = 2; // every side that takes part is played by the computer
+    }
+    AgFillRandom(doc, uint64_t(seed));
+    if (turns >= 0) {
+        doc.map().mapHeader().bytes[536] = uint8_t(turns);
+        doc.map().mapHeader().bytes[537] = uint8_t(turns >> 8);
+    }
+    PhaseRecord& ph = doc.turn().phase();
+    ph.SetTurn(0);
+    ph.bytes[9] = 0;
+
+    StubScreens screens;
+    for (uint32_t m : muted)
+        screens.mute(m);
+    std::map<uint32_t, int> events;
+    int turnShown = 0;
+    uint32_t lastRequest = 0;
+    screens.onMessage = [&](const StubScreens::Entry& e) {
+        if (trace)
+            std::printf("  msg %u from %s\n", e.msg, e.from.c_str());
+        if (EventWordOf(e.msg) != 0)
+            lastRequest = e.msg;
+        if (e.msg == 1263 || e.msg == 1194 || e.msg == 1195) {
+            // The turn thread waits in its send: the document holds still.
+            AgPrintTurn(doc, ++turnShown, events);
+        } else {
+            ++events[e.msg];
+        }
+        if (e.msg == 1194 || e.msg == 1195)
+            std::printf("game over: message %u result %d end %d hash %016" PRIx64 "\n", e.msg,
+                        GameResult(doc), int(ph.bytes[9]), AgSaveHash(doc));
+    };
+
+    TurnGame game(doc, screens, [&](int ms) { screens.pump(ms); });
+    auto t0 = std::chrono::steady_clock::now();
+    if (!game.startGame()) {
+        std::fprintf(stderr, "autogame: the turn thread did not start\n");
+        return 1;
+    }
+    int status = 0;
+    bool stopped = false;
+    while (!game.thread()->isFinished()) {
+        screens.pump(20);
+        double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (!stopped && stopAfter >= 0 && secs >= double(stopAfter)) {
+            std::printf("stop requested\n");
+            game.stopGame();
+            stopped = true;
+        }
+        if (secs >= double(timeout)) {
+            std::printf("watchdog: no progress, open wait on message %u\n", lastRequest);
+            std::fprintf(stderr, "autogame: watchdog fired; open wait on message %u\n", lastRequest);
+            game.stopGame();
+            status = 3;
+            break;
+        }
+    }
+    // The thread is never deleted while it runs: the queue keeps being answered until its body has ended.
+    game.shutdown();
+    screens.close();
+    std::printf("%s\n", stopped ? "game stopped" : status == 0 ? "game ended" : "game abandoned");
+    std::printf("# time %.3f s\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    return status;
+}
