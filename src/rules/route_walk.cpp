@@ -1,0 +1,213 @@
+// The route walk of a moving troop.
+#include "rules/route_walk.h"
+
+#include "model/game_document.h"
+#include "rules/troop_queries.h"
+
+#include <algorithm>
+
+namespace ov::rules {
+
+namespace {
+
+int RouteWalkPack(HexPos p)
+{
+    return (p.row << 16) | (p.col & 0xFFFF);
+}
+
+// The screens animate the hexes walked since the last notification; only
+// the first and the last are passed on.
+void RouteWalkNotify(ScreenLink& link, std::vector<HexPos>& walked)
+{
+    if (walked.empty())
+        return;
+    link.notify(1175, RouteWalkPack(walked.front()), RouteWalkPack(walked.back()));
+}
+
+bool RouteWalkOtherTroopOn(KVORDocument& doc, int col, int row, int layer, int code, int troop)
+{
+    TroopRef r;
+    if (!HexTroop(doc, col, row, layer, r))
+        return false;
+    return !(r.side == code && r.index == troop);
+}
+
+bool RouteWalkAlive(const TroopRecord& t)
+{
+    return t.IsActive() && t.CountMembers() > 0;
+}
+
+bool RouteWalkCarriesTroops(const TroopRecord& t)
+{
+    return std::any_of(t.cargo.begin(), t.cargo.end(), [](uint16_t c) { return (c & 0x7FFF) != 0; });
+}
+
+void RouteWalkPlace(TroopRecord& t, HexPos p)
+{
+    t.col = uint8_t(p.col);
+    t.row = uint8_t(p.row);
+}
+
+} // namespace
+
+int MoveFuelCost(int cost, int normalRange, bool aircraftAwayFromFuel, int minimumRule)
+{
+    int m = std::max(0, cost);
+    if (m > normalRange)
+        m *= 2;
+    if (aircraftAwayFromFuel) {
+        int least = normalRange;
+        if (minimumRule == 0)
+            least = normalRange / 2;
+        else if (minimumRule == 1)
+            least = normalRange / 4;
+        else if (minimumRule == 2)
+            least = 0;
+        m = std::max(m, least);
+    }
+    return m;
+}
+
+int TreatyBorderCrossed(KVORDocument& doc, int side, HexPos from, HexPos to)
+{
+    if (from == to || side < 0 || side > 7)
+        return -1;
+    for (int d = 0; d < 6; ++d) {
+        if (!(Neighbour(doc, from.col, from.row, d) == to))
+            continue;
+        const auto& hTo = doc.map().getHex(to.col, to.row);
+        const auto& hFrom = doc.map().getHex(from.col, from.row);
+        const int owner = hTo.owner1 - 1;
+        if (owner < 0 || owner > 7 || hTo.owner1 == hFrom.owner1)
+            return -1;
+        if (!doc.sides().getSide(side).HasTreatyWith(owner) || hTo.GetEdgeKind(d) != 2)
+            return -1;
+        return owner;
+    }
+    return -1;
+}
+
+WalkResult WalkTroopRoute(KVORDocument& doc, ActionState& state, ScreenLink& link,
+                          const ActionSettings& settings, int code, int troop,
+                          const std::vector<HexPos>& route, int col, int row, int command,
+                          BattleForecastRecord& action)
+{
+    WalkResult res;
+    TroopRecord& t = Troop(doc, code, troop);
+    const WeaponInfo_t* w = t.Weapon(doc);
+    const int side = SideOfCode(code);
+    const int layer = w ? w->GetLayer() : 0;
+    const HexPos start{t.col, t.row};
+    HexPos lastFree = start, prev = start;
+    int stacked = 0;
+    std::vector<HexPos> walked{start};
+    bool ended = false;
+
+    for (const HexPos& h : route) {
+        if (!IsInsideMap(doc, h.col, h.row))
+            break;
+        walked.push_back(h);
+        const int partner = TreatyBorderCrossed(doc, side, prev, h);
+        if (partner >= 0) {
+            doc.sides().getSide(side).SetTreatyBit(partner, false);
+            doc.sides().getSide(partner).SetTreatyBit(side, false);
+            res.brokenTreaties.push_back(uint32_t(side | (partner << 16)));
+        }
+        if (RouteWalkOtherTroopOn(doc, h.col, h.row, layer, code, troop)) {
+            ++stacked;
+        } else {
+            lastFree = h;
+            stacked = 0;
+        }
+        if (isMineHexForTroop(doc, h.col, h.row, code, troop)) {
+            RouteWalkPlace(t, lastFree);
+            RouteWalkNotify(link, walked);
+            const int kind = doc.map().getHex(h.col, h.row).mineMark;
+            if (IsHumanSide(doc, side))
+                SendRequestAndWait(doc, link, 1197, kind == 2 ? 16 : 15);
+            walked.assign(1, h);
+            explodeMine(doc, link, settings, h.col, h.row, code, troop, 10);
+            ++res.minesExploded;
+            if (!RouteWalkAlive(t)) {
+                res.stop = WalkStop::MineDestroyed;
+                ended = true;
+                break;
+            }
+            MarkHexDirty(doc, h.col, h.row);
+        }
+        if (RuleOption(doc, 41) && isInterceptedAt(doc, h.col, h.row, code, troop)) {
+            RouteWalkPlace(t, lastFree);
+            std::vector<int64_t> list;
+            if (listInterceptors(doc, side, code, troop, list)) {
+                RouteWalkNotify(link, walked);
+                walked.assign(1, h);
+                ++res.interceptions;
+                performInterception(doc, state, link, settings, code, troop, command, list, action);
+                if (!RouteWalkAlive(t)) {
+                    res.destroyedDuringMove = true;
+                    res.stop = WalkStop::Intercepted;
+                    res.entered.push_back(h);
+                    ended = true;
+                    break;
+                }
+                MarkHexDirty(doc, h.col, h.row);
+            }
+        }
+        if (!isHexFreeOfZoc(doc, side, code, troop, h.col, h.row)) {
+            if (stacked == 1)
+                res.stopHex = h;
+            res.entered.push_back(h);
+            res.stop = WalkStop::ZoneOfControl;
+            ended = true;
+            break;
+        }
+        prev = h;
+        res.entered.push_back(h);
+    }
+
+    if (!ended && res.entered.size() == route.size() &&
+        (command == 102 || command == 108 || command == 115)) {
+        res.end = {col, row};
+    } else {
+        if (!ended) {
+            const size_t back = std::min<size_t>(size_t(stacked), res.entered.size());
+            res.entered.resize(res.entered.size() - back);
+            walked.resize(walked.size() > back ? walked.size() - back : 0);
+        }
+        res.end = lastFree;
+    }
+    const int counted = int(res.entered.size());
+    if (RouteWalkCarriesTroops(t) && counted > 0) {
+        t.AddExperience(doc, counted);
+        res.experienceGained = counted;
+    }
+    if (walked.size() > 0)
+        RouteWalkNotify(link, walked);
+
+    // Back on the start hex for the clean-up of its entry.
+    RouteWalkPlace(t, start);
+    TroopRef onStart;
+    if (HexTroop(doc, start.col, start.row, layer, onStart) && onStart.side == code && onStart.index == troop)
+        doc.setHexTroop(start.col, start.row, layer, 0, 0);
+
+    if (!(res.end == start) || counted > 0)
+        for (const HexPos& h : res.entered)
+            res.cost += std::max(0, HexMoveCost(doc, h.col, h.row, w ? MoveKind(*w) : 0));
+    if (res.stopHex.col >= 0)
+        MarkHexDirty(doc, res.stopHex.col, res.stopHex.row);
+
+    RouteWalkPlace(t, res.end);
+    if (RouteWalkAlive(t)) {
+        const int normal = w ? w->GetArmsParam0(t.armamentSet) : 0;
+        const int m = MoveFuelCost(res.cost, normal, false, 0);
+        res.fuelUsed = std::min<int>(t.fuel, m);
+        t.fuel = uint16_t(t.fuel - res.fuelUsed);
+        if (t.IsStandingOnMap())
+            doc.setHexTroop(res.end.col, res.end.row, layer, code + 1, troop);
+    }
+    for (size_t i = 0; i < res.brokenTreaties.size(); ++i)
+        SendRequestAndWait(doc, link, 1197, 13);
+    return res;
+}
+
+} // namespace ov::rules
