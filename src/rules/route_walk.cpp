@@ -2,6 +2,7 @@
 #include "rules/route_walk.h"
 
 #include "model/game_document.h"
+#include "rules/search/optimize_proc.h"
 #include "rules/troop_queries.h"
 
 #include <algorithm>
@@ -93,6 +94,7 @@ WalkResult WalkTroopRoute(KVORDocument& doc, ActionState& state, ScreenLink& lin
                           BattleForecastRecord& action)
 {
     WalkResult res;
+    res.command = command;
     TroopRecord& t = Troop(doc, code, troop);
     const WeaponInfo_t* w = t.Weapon(doc);
     const int side = SideOfCode(code);
@@ -208,6 +210,65 @@ WalkResult WalkTroopRoute(KVORDocument& doc, ActionState& state, ScreenLink& lin
     for (size_t i = 0; i < res.brokenTreaties.size(); ++i)
         SendRequestAndWait(doc, link, 1197, 13);
     return res;
+}
+
+std::vector<HexPos> CutRouteToReach(KVORDocument& doc, int code, int troop, const std::vector<HexPos>& route,
+                                    const std::function<int64_t(HexPos)>& costOf, int64_t reach, int col,
+                                    int row, int command, int param1, int param2)
+{
+    const TroopRecord& t = Troop(doc, code, troop);
+    const WeaponInfo_t* w = t.Weapon(doc);
+    const int layer = w ? w->GetLayer() : 0;
+    size_t keep = 0;
+    for (size_t i = 0; i < route.size(); ++i) {
+        const HexPos h = route[i];
+        if (!IsInsideMap(doc, h.col, h.row) || costOf(h) > reach)
+            break;
+        bool possible = !RouteWalkOtherTroopOn(doc, h.col, h.row, layer, code, troop);
+        if (!possible && h.col == col && h.row == row) {
+            if (command == 102 || command == 108) {
+                const int b = HexBaseNo(doc, h.col, h.row);
+                possible = b > 0 && b <= BaseCount(doc) &&
+                           Base(doc, b - 1).HasFreeSlot(Land(doc, Base(doc, b - 1).land));
+            } else if (command == 115) {
+                const int cs = int16_t(param1 & 0xFFFF);
+                possible = ((cs >= 0 && cs < 8) || (cs >= 100 && cs < 108)) && param2 >= 0 &&
+                           param2 < TroopCount(doc, cs) &&
+                           Troop(doc, cs, param2).CanFitLoad(doc, code, troop, SideOfCode(cs));
+            }
+        }
+        if (possible)
+            keep = i + 1;
+    }
+    return std::vector<HexPos>(route.begin(), route.begin() + std::ptrdiff_t(keep));
+}
+
+bool MoveTroopByPlan(KVORDocument& doc, ActionState& state, ScreenLink& link, const ActionSettings& settings,
+                     int code, int troop, int col, int row, int command, int param1, int param2,
+                     bool highSpeed, BattleForecastRecord& action, WalkResult* result)
+{
+    if (code < 0 || code > 7)
+        return false;
+    TroopRecord& t = Troop(doc, code, troop);
+    const int64_t reach = highSpeed ? t.GetMoveRangeHalfFuel(doc) : t.GetMoveRange(doc);
+    KVOROptimizeProc opt(doc, code, troop);
+    // The plan looks across the whole map; the reach cuts it afterwards.
+    opt.setMoveLimit(1 << 20);
+    opt.buildMaps();
+    std::vector<HexPos> planned;
+    if (!opt.getRoute(col, row, planned, -1))
+        return false;
+    const std::vector<HexPos> route = CutRouteToReach(
+        doc, code, troop, planned, [&](HexPos h) { return opt.getRouteCost(h.col, h.row, -1); }, reach, col,
+        row, command, param1, param2);
+    const HexPos here{t.col, t.row};
+    const HexPos target{col, row};
+    if (route.empty() ? !(here == target) : !(route.back() == target))
+        command = 100;
+    WalkResult r = WalkTroopRoute(doc, state, link, settings, code, troop, route, col, row, command, action);
+    if (result)
+        *result = r;
+    return true;
 }
 
 } // namespace ov::rules

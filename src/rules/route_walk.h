@@ -5,6 +5,7 @@
 
 #include "rules/move_hazards.h"
 
+#include <functional>
 #include <vector>
 
 namespace ov::rules {
@@ -19,6 +20,7 @@ enum class WalkStop
 
 struct WalkResult
 {
+    int command = 0;             // the command the walk carried toward its target
     std::vector<HexPos> entered; // route hexes counted, in order
     int minesExploded = 0;
     int interceptions = 0; // interceptions that began (interceptors were found)
@@ -46,6 +48,24 @@ WalkResult WalkTroopRoute(KVORDocument& doc, ActionState& state, ScreenLink& lin
                           const ActionSettings& settings, int code, int troop,
                           const std::vector<HexPos>& route, int col, int row, int command,
                           BattleForecastRecord& action);
+
+// A computer troop's planned route cut to what it reaches this turn: the
+// walk stops before the first hex whose cost (`costOf`) exceeds `reach`, and
+// the route runs to the last hex before it where the troop may end: a hex
+// no other troop holds in its layer, or the target itself for command 102
+// or 108 with a free slot in the base there, or 115 with cargo room in the
+// carrier (param1 side code, param2 troop index).
+std::vector<HexPos> CutRouteToReach(KVORDocument& doc, int code, int troop, const std::vector<HexPos>& route,
+                                    const std::function<int64_t(HexPos)>& costOf, int64_t reach, int col,
+                                    int row, int command, int param1, int param2);
+
+// A computer order: the optimisation map's route to (col, row) cut to the
+// reach (the high-speed range with `highSpeed`, else the normal one, both
+// capped by the fuel); the command becomes 100 when the troop will not end
+// on (col, row); then the walk. False when there is no route.
+bool MoveTroopByPlan(KVORDocument& doc, ActionState& state, ScreenLink& link, const ActionSettings& settings,
+                     int code, int troop, int col, int row, int command, int param1, int param2,
+                     bool highSpeed, BattleForecastRecord& action, WalkResult* result = nullptr);
 
 // Crossing from `from` into the neighbour `to` breaks a treaty when `to` is
 // owned by a treaty partner of `side` other than `from`'s owner and the edge

@@ -151,6 +151,41 @@ TEST_F(WalkWorld, ACarrierGainsOneExperiencePointPerHex)
     EXPECT_EQ(Troop(doc(), 0, 0).GetExperience(), 5);
 }
 
+TEST_F(WalkWorld, APlanIsCutToTheReachAndToTheLastHexTheTroopMayEndOn)
+{
+    Put(0, 0, 1, 1).fuel = 50;
+    const auto route = Line(1, 1, 2, 5);
+    auto cost = [&](HexPos h) {
+        for (size_t i = 0; i < route.size(); ++i)
+            if (route[i] == h)
+                return int64_t(i + 1);
+        return int64_t(-1);
+    };
+    const HexPos target = route[4];
+    EXPECT_EQ(CutRouteToReach(doc(), 0, 0, route, cost, 3, target.col, target.row, 100, 0, 0).size(), 3u);
+    EXPECT_EQ(CutRouteToReach(doc(), 0, 0, route, cost, 9, target.col, target.row, 100, 0, 0).size(), 5u);
+    Put(0, 1, route[2].col, route[2].row); // a friend on the third hex
+    EXPECT_EQ(CutRouteToReach(doc(), 0, 0, route, cost, 3, target.col, target.row, 100, 0, 0).size(), 2u);
+    Put(0, 2, target.col, target.row); // and one on the target
+    EXPECT_EQ(CutRouteToReach(doc(), 0, 0, route, cost, 9, target.col, target.row, 100, 0, 0).size(), 4u);
+    EXPECT_EQ(CutRouteToReach(doc(), 0, 0, route, cost, 9, target.col, target.row, 108, 0, 0).size(), 4u)
+        << "no base to stow into";
+}
+
+TEST_F(WalkWorld, AComputerPlanBeyondReachEndsShortAndOnlyMoves)
+{
+    TroopRecord& t = Put(0, 0, 1, 1);
+    t.fuel = 2; // the reach is capped by the fuel
+    gun.sets[0].moveRange = 6;
+    WalkResult r;
+    ASSERT_TRUE(MoveTroopByPlan(doc(), state, link, settings, 0, 0, 6, 1, 107, 0, 0, false, action, &r));
+    EXPECT_EQ(r.command, 100);
+    EXPECT_FALSE(r.end == (HexPos{6, 1}));
+    EXPECT_LE(r.cost, 2);
+    EXPECT_GE(r.entered.size(), 1u);
+    EXPECT_EQ(t.col, r.end.col);
+}
+
 TEST(MoveFuel, DoubleBeyondTheNormalRangeAndAnAircraftsMinimum)
 {
     struct Case
