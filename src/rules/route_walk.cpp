@@ -2,6 +2,7 @@
 #include "rules/route_walk.h"
 
 #include "model/game_document.h"
+#include "rules/battle_calc.h"
 #include "rules/search/optimize_proc.h"
 #include "rules/troop_queries.h"
 
@@ -67,6 +68,47 @@ int MoveFuelCost(int cost, int normalRange, bool aircraftAwayFromFuel, int minim
         m = std::max(m, least);
     }
     return m;
+}
+
+AmbushCheck CheckAmbushAt(KVORDocument& doc, int code, int troop, int col, int row)
+{
+    AmbushCheck res;
+    const int side = SideOfCode(code);
+    auto unownedOrFriendOf = [&doc](HexPos p, int s) {
+        const int owner1 = doc.map().getHex(p.col, p.row).owner1;
+        return owner1 == 0 || owner1 == 9 || owner1 - 1 == s || IsFriendly(doc, s, owner1 - 1);
+    };
+    std::vector<TroopRef> list;
+    for (int d = 0; d < 6; ++d) {
+        const HexPos p = Neighbour(doc, col, row, d);
+        if (p.col < 0 || !IsInsideMap(doc, p.col, p.row))
+            continue;
+        list.clear();
+        ListHexTroops(doc, p.col, p.row, list);
+        for (const TroopRef& e : list) {
+            const int es = SideOfCode(e.side);
+            if (e.side >= 100 || es == side || IsFriendly(doc, side, es) ||
+                IsTroopVisibleToSide(doc, side, e.side, e.index))
+                continue;
+            const bool treaty = doc.sides().getSide(side).HasTreatyWith(es);
+            const bool candidate =
+                !(treaty && unownedOrFriendOf({col, row}, side) && unownedOrFriendOf(p, es));
+            res.hiddenEnemy = true;
+            if (!candidate)
+                continue;
+            SlotChoice c;
+            c.fromCol = p.col, c.fromRow = p.row;
+            c.targetSide = code, c.targetTroop = troop;
+            c.col = col, c.row = row;
+            c.required = 9;
+            if (ChooseAttackSlot(doc, e.side, e.index, c) >= 0) {
+                res.ambush = true;
+                res.code = e.side, res.troop = e.index;
+                return res;
+            }
+        }
+    }
+    return res;
 }
 
 int TreatyBorderCrossed(KVORDocument& doc, int side, HexPos from, HexPos to)
@@ -186,8 +228,14 @@ WalkResult WalkTroopRoute(KVORDocument& doc, ActionState& state, ScreenLink& lin
     if (walked.size() > 0)
         RouteWalkNotify(link, walked);
 
-    // Back on the start hex for the clean-up of its entry.
+    // Back on the start hex for the ambush check and the clean-up of its entry.
     RouteWalkPlace(t, start);
+    if (RouteWalkAlive(t)) {
+        const AmbushCheck a = CheckAmbushAt(doc, code, troop, res.end.col, res.end.row);
+        res.hiddenEnemy = a.hiddenEnemy;
+        res.ambushed = a.ambush;
+        res.ambusherCode = a.code, res.ambusherTroop = a.troop;
+    }
     TroopRef onStart;
     if (HexTroop(doc, start.col, start.row, layer, onStart) && onStart.side == code && onStart.index == troop)
         doc.setHexTroop(start.col, start.row, layer, 0, 0);
@@ -199,6 +247,22 @@ WalkResult WalkTroopRoute(KVORDocument& doc, ActionState& state, ScreenLink& lin
         MarkHexDirty(doc, res.stopHex.col, res.stopHex.row);
 
     RouteWalkPlace(t, res.end);
+    if (res.ambushed && RouteWalkAlive(t)) {
+        // The ambusher fires first from its own hex; no return fire.
+        BattleForecastRecord r;
+        SetAttackerTroop(doc, r, res.ambusherCode, res.ambusherTroop);
+        SetDefender(doc, r, code, troop);
+        ChooseSlots(doc, r);
+        r.half[1].slot = kNoSlot;
+        Calculate(doc, r);
+        if (r.HasTroop(1))
+            r.half[1].revealed = 1;
+        if (IsHumanSide(doc, side))
+            SendRequestAndWait(doc, link, 1197, 6);
+        executeAction(doc, r, state, link, settings);
+    } else if (res.hiddenEnemy && IsHumanSide(doc, side)) {
+        SendRequestAndWait(doc, link, 1197, 6);
+    }
     if (RouteWalkAlive(t)) {
         const int normal = w ? w->GetArmsParam0(t.armamentSet) : 0;
         const int m = MoveFuelCost(res.cost, normal, false, 0);

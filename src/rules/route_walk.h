@@ -32,7 +32,22 @@ struct WalkResult
     int fuelUsed = 0; // fuel actually taken
     int experienceGained = 0;
     std::vector<uint32_t> brokenTreaties; // side | other side << 16
+    bool hiddenEnemy = false;             // an unseen enemy stood next to the end hex
+    bool ambushed = false;                // and one of them fired first
+    int ambusherCode = -1, ambusherTroop = -1;
 };
+
+struct AmbushCheck
+{
+    bool hiddenEnemy = false, ambush = false;
+    int code = -1, troop = -1;
+};
+
+// Looks at the six neighbours of (col, row) in direction order for troops
+// the acting side cannot see and that are neither its own nor friendly; the
+// first that can fire at the acting troop there ambushes it. A treaty
+// partner does not while both stand on unowned or friendly land.
+AmbushCheck CheckAmbushAt(KVORDocument& doc, int code, int troop, int col, int row);
 
 // The fuel a move takes: a move beyond the normal range costs double; an
 // aircraft that ends away from anything that refuels it pays at least a

@@ -186,6 +186,45 @@ TEST_F(WalkWorld, AComputerPlanBeyondReachEndsShortAndOnlyMoves)
     EXPECT_EQ(t.col, r.end.col);
 }
 
+TEST_F(WalkWorld, AHiddenEnemyBesideTheEndFiresFirstUnlessItIsATreatyPartnerAtHome)
+{
+    gun.entries[0].flags = 0x01 | 0x08;
+    gun.entries[0].attack[6] = 200;
+    gun.entries[0].armsValue3 = 5;
+    gun.slots[0].slotCount = 2;
+    SetVisibilityHook(doc(), [](int viewer, int code, int) { return SideOfCode(code) == viewer; });
+    const auto route = Line(1, 1, 2, 2);
+    const HexPos beside = Neighbour(doc(), route[1].col, route[1].row, 2);
+    struct Case
+    {
+        bool treaty;
+        int owner1; // of the enemy's hex
+        bool ambush;
+    } cases[] = {{false, 0, true}, {true, 0, false}, {true, 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.treaty * 10 + c.owner1);
+        TroopRecord& t = Put(0, 0, 1, 1);
+        t.members.fill(10);
+        t.fuel = 50;
+        TroopRecord& e = Put(1, 0, beside.col, beside.row);
+        e.members.fill(10);
+        doc().sides().getSide(0).SetTreatyBit(1, c.treaty);
+        doc().sides().getSide(1).SetTreatyBit(0, c.treaty);
+        doc().map().getHex(beside.col, beside.row).owner1 = uint8_t(c.owner1);
+        const auto enemyBefore = e.members;
+        WalkResult r = Walk(route, 100);
+        EXPECT_TRUE(r.hiddenEnemy);
+        EXPECT_EQ(r.ambushed, c.ambush);
+        if (c.ambush) {
+            EXPECT_EQ(r.ambusherCode, 1);
+            EXPECT_EQ(e.members, enemyBefore); // no return fire
+        }
+        doc().setHexTroop(beside.col, beside.row, 3, 0, 0);
+        doc().setHexTroop(r.end.col, r.end.row, 3, 0, 0);
+    }
+    doc().map().getHex(beside.col, beside.row).owner1 = 0;
+}
+
 TEST(MoveFuel, DoubleBeyondTheNormalRangeAndAnAircraftsMinimum)
 {
     struct Case
