@@ -50,6 +50,18 @@ void RouteWalkPlace(TroopRecord& t, HexPos p)
     t.row = uint8_t(p.row);
 }
 
+// The troop at the top of the carrier chain of (code, index) (itself when not carried).
+int RouteWalkOutermost(KVORDocument& doc, int code, int index)
+{
+    for (int depth = 0; depth < 16; ++depth) {
+        const TroopRecord& t = Troop(doc, code, index);
+        if (!t.IsCarried() || t.carrierIndex >= TroopCount(doc, code))
+            return index;
+        index = t.carrierIndex;
+    }
+    return index;
+}
+
 } // namespace
 
 int MoveFuelCost(int cost, int normalRange, bool aircraftAwayFromFuel, int minimumRule)
@@ -132,8 +144,8 @@ int TreatyBorderCrossed(KVORDocument& doc, int side, HexPos from, HexPos to)
 
 WalkResult WalkTroopRoute(KVORDocument& doc, ActionState& state, ScreenLink& link,
                           const ActionSettings& settings, int code, int troop,
-                          const std::vector<HexPos>& route, int col, int row, int command,
-                          BattleForecastRecord& action)
+                          const std::vector<HexPos>& route, int col, int row, int command, int param1,
+                          int param2, BattleForecastRecord& action)
 {
     WalkResult res;
     res.command = command;
@@ -146,6 +158,42 @@ WalkResult WalkTroopRoute(KVORDocument& doc, ActionState& state, ScreenLink& lin
     int stacked = 0;
     std::vector<HexPos> walked{start};
     bool ended = false;
+
+    if (route.empty()) {
+        // Given where the troop stands: one leaving a carrier or a base
+        // meets the mine under it, unless it only boards another carrier of
+        // the same outermost carrier.
+        const bool boardsSameChain =
+            command == 115 && t.IsCarried() && int16_t(param1 & 0xFFFF) == code && param2 >= 0 &&
+            param2 < TroopCount(doc, code) &&
+            RouteWalkOutermost(doc, code, param2) == RouteWalkOutermost(doc, code, troop);
+        if (!t.IsStandingOnMap() && !boardsSameChain &&
+            isMineHexForTroop(doc, start.col, start.row, code, troop)) {
+            RouteWalkNotify(link, walked);
+            const int kind = doc.map().getHex(start.col, start.row).mineMark;
+            if (IsHumanSide(doc, side))
+                SendRequestAndWait(doc, link, 1197, kind == 2 ? 16 : 15);
+            explodeMine(doc, link, settings, start.col, start.row, code, troop, 10);
+            ++res.minesExploded;
+            MarkHexDirty(doc, start.col, start.row);
+        }
+        if (RuleOption(doc, 41) && isInterceptedAt(doc, start.col, start.row, code, troop)) {
+            std::vector<int64_t> list;
+            if (listInterceptors(doc, side, code, troop, list)) {
+                RouteWalkNotify(link, walked);
+                ++res.interceptions;
+                performInterception(doc, state, link, settings, code, troop, command, list, action);
+                if (!RouteWalkAlive(t)) {
+                    res.destroyedDuringMove = true;
+                    res.stop = WalkStop::Intercepted;
+                }
+            }
+        }
+        if (!RouteWalkAlive(t) && res.stop == WalkStop::Completed)
+            res.stop = WalkStop::MineDestroyed;
+        res.end = start;
+        return res;
+    }
 
     for (const HexPos& h : route) {
         if (!IsInsideMap(doc, h.col, h.row))
@@ -329,7 +377,8 @@ bool MoveTroopByPlan(KVORDocument& doc, ActionState& state, ScreenLink& link, co
     const HexPos target{col, row};
     if (route.empty() ? !(here == target) : !(route.back() == target))
         command = 100;
-    WalkResult r = WalkTroopRoute(doc, state, link, settings, code, troop, route, col, row, command, action);
+    WalkResult r = WalkTroopRoute(doc, state, link, settings, code, troop, route, col, row, command, param1,
+                                  param2, action);
     if (result)
         *result = r;
     return true;

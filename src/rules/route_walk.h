@@ -56,13 +56,15 @@ AmbushCheck CheckAmbushAt(KVORDocument& doc, int code, int troop, int col, int r
 int MoveFuelCost(int cost, int normalRange, bool aircraftAwayFromFuel, int minimumRule);
 
 // Walks the acting troop (code, troop) along `route` (the start hex not
-// included) toward the command's target (col, row). Commands 102, 108 and
+// included) toward the command's target (col, row). An empty route is a
+// command given where the troop stands: only a mine under a troop leaving
+// its carrier or base, and interception, can meet it there. Commands 102, 108 and
 // 115 end on the target whatever stands there; others end on the last hex
 // that no other troop holds in the troop's layer.
 WalkResult WalkTroopRoute(KVORDocument& doc, ActionState& state, ScreenLink& link,
                           const ActionSettings& settings, int code, int troop,
-                          const std::vector<HexPos>& route, int col, int row, int command,
-                          BattleForecastRecord& action);
+                          const std::vector<HexPos>& route, int col, int row, int command, int param1,
+                          int param2, BattleForecastRecord& action);
 
 // A computer troop's planned route cut to what it reaches this turn: the
 // walk stops before the first hex whose cost (`costOf`) exceeds `reach`, and

@@ -32,7 +32,7 @@ protected:
     WalkResult Walk(const std::vector<HexPos>& route, int command)
     {
         return WalkTroopRoute(doc(), state, link, settings, 0, 0, route, route.back().col, route.back().row,
-                              command, action);
+                              command, 0, 0, action);
     }
     RecordingScreenLink link;
     ActionSettings settings;
@@ -223,6 +223,42 @@ TEST_F(WalkWorld, AHiddenEnemyBesideTheEndFiresFirstUnlessItIsATreatyPartnerAtHo
         doc().setHexTroop(r.end.col, r.end.row, 3, 0, 0);
     }
     doc().map().getHex(beside.col, beside.row).owner1 = 0;
+}
+
+TEST_F(WalkWorld, OnTheSpotOnlyATroopLeavingItsPlaceMeetsTheMineUnderIt)
+{
+    struct Case
+    {
+        uint16_t flags;
+        int command, param1, param2;
+        int mines;
+    } cases[] = {
+        {0, 123, 0, 0, 0},             // standing on the map already
+        {TROOP_IN_BASE, 100, 0, 0, 1}, // leaving a base
+        {TROOP_CARRIED, 100, 0, 0, 1}, // leaving its carrier
+        {TROOP_CARRIED, 115, 0, 2, 0}, // boarding another carrier of the same chain
+        {TROOP_CARRIED, 115, 1, 0, 1}, // boarding a carrier of another side's chain
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.flags) * 1000 + c.command * 10 + c.param2);
+        TroopRecord& t = Put(0, 0, 3, 3);
+        t.members.fill(200);
+        t.flags = uint16_t(t.flags | c.flags);
+        t.carrierIndex = 1;
+        Put(0, 1, 3, 3);
+        TroopRecord& other = Put(0, 2, 3, 3);
+        other.flags = uint16_t(other.flags | TROOP_CARRIED);
+        other.carrierIndex = 1;
+        HexRecord& h = doc().map().getHex(3, 3);
+        h.mineMark = 1;
+        h.mineCount = 5;
+        WalkResult r = WalkTroopRoute(doc(), state, link, settings, 0, 0, {}, 3, 3, c.command, c.param1,
+                                      c.param2, action);
+        EXPECT_EQ(r.minesExploded, c.mines);
+        EXPECT_EQ(h.mineCount, 5 - c.mines);
+        EXPECT_EQ(r.end, (HexPos{3, 3}));
+        h.ClearMarks();
+    }
 }
 
 TEST(MoveFuel, DoubleBeyondTheNormalRangeAndAnAircraftsMinimum)

@@ -173,12 +173,15 @@ int PrintMove(KVORDocument& doc, int side, int troop, int col, int row, int comm
     RecordingScreenLink link;
     ActionSettings settings;
     BattleForecastRecord action;
-    WalkResult r = WalkTroopRoute(doc, state, link, settings, side, troop, route, col, row, command, action);
+    WalkResult r =
+        WalkTroopRoute(doc, state, link, settings, side, troop, route, col, row, command, 0, 0, action);
     std::printf("walked:");
     for (HexPos p : r.entered)
         std::printf(" %d,%d", p.col, p.row);
     std::printf("\nmines %d\ninterceptions %d\nstop %s\nend %d,%d\n", r.minesExploded, r.interceptions,
                 StopName(r.stop), r.end.col, r.end.row);
+    if (r.hiddenEnemy)
+        std::printf("hidden enemy beside the end%s\n", r.ambushed ? ", ambushed" : "");
     std::printf("fuel %d -> %d (cost %d)\nexperience %d -> %d\n", fuelBefore, int(t.fuel), r.cost, expBefore,
                 t.GetExperience());
     std::printf("%s", link.text().c_str());
