@@ -123,6 +123,37 @@ AmbushCheck CheckAmbushAt(KVORDocument& doc, int code, int troop, int col, int r
     return res;
 }
 
+bool MoveTroopToHex(KVORDocument& doc, ActionState& state, ScreenLink& link, const ActionSettings& settings,
+                    int code, int troop, int col, int row, int command, int param1, int param2, bool direct,
+                    BattleForecastRecord& action, WalkResult* result)
+{
+    if (code < 0 || code > 7 || !IsInsideMap(doc, col, row))
+        return false;
+    std::vector<HexPos> route;
+    if (direct) {
+        route.push_back({col, row});
+    } else {
+        TroopRecord& t = Troop(doc, code, troop);
+        KVOROptimizeProc opt(doc, code, troop);
+        opt.setMoveLimit(std::max(t.GetMoveRange(doc), t.GetMoveRangeHalfFuel(doc)));
+        opt.setSafeRoute(true);
+        opt.setMarkTroops(true);
+        opt.buildMaps();
+        if (!opt.getRoute(col, row, route, -1))
+            return false;
+    }
+    WalkResult r = WalkTroopRoute(doc, state, link, settings, code, troop, route, col, row, command, param1,
+                                  param2, action);
+    if (!route.empty()) {
+        const HexPos last = route.back();
+        HexMarkWord(doc, last.col, last.row) &= uint16_t(~0x0020);
+        link.notify(1229, RouteWalkPack(last), -1);
+    }
+    if (result)
+        *result = r;
+    return true;
+}
+
 int TreatyBorderCrossed(KVORDocument& doc, int side, HexPos from, HexPos to)
 {
     if (from == to || side < 0 || side > 7)

@@ -84,6 +84,14 @@ bool MoveTroopByPlan(KVORDocument& doc, ActionState& state, ScreenLink& link, co
                      int code, int troop, int col, int row, int command, int param1, int param2,
                      bool highSpeed, BattleForecastRecord& action, WalkResult* result = nullptr);
 
+// A human order for the acting troop to (col, row): with `direct` the
+// single hex, otherwise the route of the troop's optimisation map within its
+// move range. After the walk the route-end mark of the last hex is cleared
+// and the map shows that hex again. False when there is no route.
+bool MoveTroopToHex(KVORDocument& doc, ActionState& state, ScreenLink& link, const ActionSettings& settings,
+                    int code, int troop, int col, int row, int command, int param1, int param2, bool direct,
+                    BattleForecastRecord& action, WalkResult* result = nullptr);
+
 // Crossing from `from` into the neighbour `to` breaks a treaty when `to` is
 // owned by a treaty partner of `side` other than `from`'s owner and the edge
 // of `to` in the direction of travel is a border (kind 2). Returns the

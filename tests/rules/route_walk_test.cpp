@@ -261,6 +261,27 @@ TEST_F(WalkWorld, OnTheSpotOnlyATroopLeavingItsPlaceMeetsTheMineUnderIt)
     }
 }
 
+TEST_F(WalkWorld, AHumanOrderWalksAndClearsTheRouteEndMark)
+{
+    Put(0, 0, 1, 1).fuel = 50;
+    gun.sets[0].moveRange = 6;
+    const HexPos next = Neighbour(doc(), 1, 1, 2);
+    HexMarkWord(doc(), next.col, next.row) |= 0x0020 | 0x0200;
+    WalkResult r;
+    ASSERT_TRUE(
+        MoveTroopToHex(doc(), state, link, settings, 0, 0, next.col, next.row, 100, 0, 0, true, action, &r));
+    EXPECT_EQ(r.end, next);
+    EXPECT_EQ(HexMarkWord(doc(), next.col, next.row), 0x0200);
+    ASSERT_FALSE(link.log.empty());
+    EXPECT_EQ(link.log.back().number, 1229);
+    // Planned: two hexes on.
+    const HexPos far = Neighbour(doc(), next.col, next.row, 2);
+    ASSERT_TRUE(
+        MoveTroopToHex(doc(), state, link, settings, 0, 0, far.col, far.row, 100, 0, 0, false, action, &r));
+    EXPECT_EQ(r.end, far);
+    EXPECT_FALSE(MoveTroopToHex(doc(), state, link, settings, 0, 0, 99, 99, 100, 0, 0, false, action, &r));
+}
+
 TEST(MoveFuel, DoubleBeyondTheNormalRangeAndAnAircraftsMinimum)
 {
     struct Case
