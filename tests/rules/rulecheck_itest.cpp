@@ -60,6 +60,8 @@ TEST(RuleCheckTool, DemoMapOutputsMatchTheGoldens)
         {"map2_commands.txt", "commands 0 0 2 4"},
         {"map2_commands_near.txt", "--option 37=0 commands 0 1 3 4"},
         {"map2_attack_seed7.txt", "--option 37=0 --option 38=1 --seed 7 attack 0 1 1 2 --from 11 6 --slot 1"},
+        {"map2_move.txt", "--option 29=1 --option 41=1 move 0 1 7 5"},
+        {"map2_move_board.txt", "move 0 1 3 4 --command 108"},
     };
     for (const Golden& g : goldens) {
         int status = 0;

@@ -6,6 +6,9 @@
 //   rulecheck MAPFILE [--option N=V]... [--seed N] forecast S T S2 T2 [--from C R] [--slot N]
 //   rulecheck MAPFILE [--option N=V]... [--seed N] attack S T S2 T2 [--from C R] [--slot N]
 //   rulecheck MAPFILE [--option N=V]... commands S T C R     codes 100-124 open or closed in phase 5
+//   rulecheck MAPFILE [--option N=V]... [--seed N] move S T C R [--command K]
+//                walks the planned route: hexes walked, mines, interceptions, stop, end, fuel,
+//                experience and the requests sent
 //
 // --from moves the attacker to the hex before it fires; --slot picks its slot by hand.
 //
@@ -15,6 +18,8 @@
 #include "rules/battle_calc.h"
 #include "rules/battle_formulas.h"
 #include "rules/command_rules.h"
+#include "rules/route_walk.h"
+#include "rules/search/optimize_proc.h"
 #include "rules/tool_map_setup.h"
 
 #include <cstdio>
@@ -31,10 +36,10 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr,
-                 "usage: rulecheck eval slotpower|level|reduce|night|roll|critical ARGS...\n"
-                 "       rulecheck MAPFILE [--option N=V]... [--seed N] forecast|attack|commands S T ... "
-                 "[--from C R] [--slot N]\n");
+    std::fprintf(
+        stderr, "usage: rulecheck eval slotpower|level|reduce|night|roll|critical ARGS...\n"
+                "       rulecheck MAPFILE [--option N=V]... [--seed N] forecast|attack|commands|move S T ... "
+                "[--from C R] [--slot N]\n");
     return 2;
 }
 
@@ -129,6 +134,59 @@ void PrintHalf(const char* name, const ForecastHalf& h)
 }
 
 } // namespace
+
+const char* StopName(WalkStop s)
+{
+    switch (s) {
+    case WalkStop::Completed:
+        return "completed";
+    case WalkStop::MineDestroyed:
+        return "destroyed by a mine";
+    case WalkStop::Intercepted:
+        return "destroyed by interception";
+    case WalkStop::ZoneOfControl:
+        return "zone of control";
+    }
+    return "?";
+}
+
+// Walks troop (side, troop) along its planned route to (col, row).
+int PrintMove(KVORDocument& doc, int side, int troop, int col, int row, int command)
+{
+    TroopRecord& t = Troop(doc, side, troop);
+    KVOROptimizeProc opt(doc, side, troop);
+    opt.setMoveLimit(t.GetMoveRange(doc));
+    opt.setSafeRoute(true);
+    opt.setMarkTroops(true);
+    opt.buildMaps();
+    std::vector<HexPos> route;
+    if (!opt.getRoute(col, row, route, -1) || route.empty()) {
+        std::printf("no route\n");
+        return 0;
+    }
+    std::printf("route:");
+    for (HexPos p : route)
+        std::printf(" %d,%d", p.col, p.row);
+    std::printf("\n");
+    const int fuelBefore = t.fuel, expBefore = t.GetExperience();
+    ActionState state;
+    RecordingScreenLink link;
+    ActionSettings settings;
+    BattleForecastRecord action;
+    WalkResult r =
+        WalkTroopRoute(doc, state, link, settings, side, troop, route, col, row, command, 0, 0, action);
+    std::printf("walked:");
+    for (HexPos p : r.entered)
+        std::printf(" %d,%d", p.col, p.row);
+    std::printf("\nmines %d\ninterceptions %d\nstop %s\nend %d,%d\n", r.minesExploded, r.interceptions,
+                StopName(r.stop), r.end.col, r.end.row);
+    if (r.hiddenEnemy)
+        std::printf("hidden enemy beside the end%s\n", r.ambushed ? ", ambushed" : "");
+    std::printf("fuel %d -> %d (cost %d)\nexperience %d -> %d\n", fuelBefore, int(t.fuel), r.cost, expBefore,
+                t.GetExperience());
+    std::printf("%s", link.text().c_str());
+    return 0;
+}
 
 int main(int argc, char** argv)
 {
@@ -228,6 +286,13 @@ int main(int argc, char** argv)
                 std::printf("%d %s\n", code,
                             isCommandAvailable(doc, n[0], n[1], n[2], n[3], code, false, true) ? "open"
                                                                                                : "closed");
+        }
+    } else if (cmd == "move" && n.size() == 4) {
+        if (!(n[0] >= 0 && n[0] < 8) || !validTroop(n[0], n[1]) || !IsInsideMap(doc, n[2], n[3])) {
+            std::fprintf(stderr, "rulecheck: no such troop or hex\n");
+            status = 1;
+        } else {
+            status = PrintMove(doc, n[0], n[1], n[2], n[3], Named(named, "command", CMD_MOVE));
         }
     } else {
         status = Usage();

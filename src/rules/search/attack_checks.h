@@ -25,7 +25,8 @@ protected:
     void procHex(int col, int row) override;
 
 private:
-    int side_, troop_, col_, row_, slot_;
+    int side_, troop_, col_, row_;
+    [[maybe_unused]] int slot_; // the slot the check was made for; not read yet
     bool restricted_;
     std::unique_ptr<KVOROptimizeProc> reach_;
     std::vector<int64_t> hits_;
