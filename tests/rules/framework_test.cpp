@@ -193,6 +193,33 @@ TEST(Framework, MainWindowNoticesAndWaits)
     App.appWindow = 0;
 }
 
+// Waits that would poll for ever (no sub-window) or block for ever end once
+// the game is stopping, leaving the answer as it stands.
+TEST(Framework, WaitsEndWhenTheGameStops)
+{
+    KVORMainWindow win;
+    std::atomic<bool> stopping{false};
+    win.setStopQuery([&] { return stopping.load(); });
+    for (WaitKind kind : {WaitKind::Polled, WaitKind::Blocking, WaitKind::Slices34}) {
+        stopping = false;
+        zqCEvent never;
+        never.setAnswer(7);
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            stopping = true;
+        });
+        EXPECT_FALSE(win.waitFor(never, kind)) << int(kind);
+        stopper.join();
+        EXPECT_EQ(never.answer(), 7);
+    }
+    // An answer already given is still taken while stopping.
+    zqCEvent answered;
+    answered.setAnswer(2);
+    answered.signal();
+    EXPECT_TRUE(win.waitFor(answered, WaitKind::Polled));
+    win.setStopQuery(nullptr);
+}
+
 TEST(RuleOptions, OverriddenAndRawReads)
 {
     auto doc = ov::rules::test::BareDocument(2, 2);

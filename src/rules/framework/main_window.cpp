@@ -38,40 +38,50 @@ int KVORMainWindow::sendMessage(uint32_t msg, WPARAM wparam, LPARAM lparam)
     return 0;
 }
 
+void KVORMainWindow::setStopQuery(std::function<bool()> query)
+{
+    std::lock_guard<std::mutex> hold(stopLock_);
+    stopQuery_ = std::move(query);
+}
+
+bool KVORMainWindow::isStopping() const
+{
+    if (p_is_quit_requested())
+        return true;
+    std::lock_guard<std::mutex> hold(stopLock_);
+    return stopQuery_ && stopQuery_();
+}
+
 bool KVORMainWindow::waitFor(zqCEvent& event, WaitKind kind, const char* caller)
 {
-    if (kind == WaitKind::Blocking) {
-        event.wait(-1);
-        return true;
-    }
-    if (kind == WaitKind::Slices34) {
-        while (true) {
-            KVORSubWindow* sub = getSubWindow();
-            if (sub && sub->isStopRequested()) {
-                p_sleep(1);
-                continue;
-            }
-            if (event.wait(34) != 258)
-                return true;
-        }
-    }
+    // Every kind waits in 34 ms slices, so a stopping game or a quitting
+    // application ends it; a missing or stopping sub-window is polled at the
+    // same pace instead of spinning.
+    constexpr int SLICE_MS = 34;
     while (true) {
         if (kind == WaitKind::PolledQuit && p_is_quit_requested()) {
             p_request_quit(caller);
             return false;
         }
+        if (isStopping())
+            return event.wait(0) != 258;
+        if (kind == WaitKind::Blocking) {
+            if (event.wait(SLICE_MS) != 258)
+                return true;
+            continue;
+        }
         KVORSubWindow* sub = getSubWindow();
-        if (!sub) {
+        if (!sub && kind != WaitKind::Slices34) {
             if (kind == WaitKind::PolledGiveUp)
                 return false;
-            p_sleep(1); // keeps polling until the sub-window is back
+            p_sleep(SLICE_MS); // keeps polling until the sub-window is back
             continue;
         }
-        if (sub->isStopRequested()) {
-            p_sleep(1);
+        if (sub && sub->isStopRequested()) {
+            p_sleep(SLICE_MS);
             continue;
         }
-        if (event.wait(34) != 258)
+        if (event.wait(SLICE_MS) != 258)
             return true;
     }
 }

@@ -9,6 +9,7 @@
 #include "rules/framework/zq_framework.h"
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 
 namespace ov::rules {
@@ -87,8 +88,13 @@ public:
     KVORSubWindow* getSubWindow() const { return subWindow_.load(); }
     void setSubWindow(KVORSubWindow* w) { subWindow_.store(w); }
 
-    // Waits on the event in the given way; false when the wait gave up.
+    // Waits on the event in the given way; false when the wait gave up. Every
+    // kind also gives up, leaving the answer as it stands, once the game is
+    // stopping (the stop query) or the application quits.
     bool waitFor(zqCEvent& event, WaitKind kind, const char* caller = "");
+    // Tells the waits that the engine threads are stopping (the turn thread's
+    // stop, the end request); none by default.
+    void setStopQuery(std::function<bool()> query);
 
     // Notices and refreshes.
     void resetMapDisplay(int flag);
@@ -123,8 +129,11 @@ public:
 
 private:
     void sendIfSubWindow(uint32_t msg, WPARAM wparam, LPARAM lparam);
+    bool isStopping() const;
     std::atomic<KVORSubWindow*> subWindow_{nullptr};
     std::mutex mapLock_;
+    mutable std::mutex stopLock_;
+    std::function<bool()> stopQuery_;
 };
 
 } // namespace ov::rules
