@@ -964,22 +964,35 @@ void GScriptOutput::Init()
     ResetMessageWindow();
 }
 
+bool GScriptOutput::CheckDisplayState(const uint8_t* saved, size_t size, std::string* error)
+{
+    std::string why;
+    OutputPage page;
+    if (!saved || size < DISPLAY_STATE_SIZE)
+        why = "display state too short";
+    else if (int32_t shown = LoadI32(saved); shown != 0 && shown != 1)
+        why = "shown page " + std::to_string(shown);
+    for (int i = 0; i < 2 && why.empty(); ++i)
+        ReadPage(saved + 4 + OutputPage::SIZE * i, page, &why);
+    if (why.empty())
+        return true;
+    if (error)
+        *error = why;
+    return false;
+}
+
 bool GScriptOutput::RestoreDisplayState(const uint8_t* saved, size_t size)
 {
     std::string error;
-    if (!saved || size < DISPLAY_STATE_SIZE)
-        error = "display state too short";
-    int32_t shown = saved && size >= 4 ? LoadI32(saved) : -1;
-    if (error.empty() && shown != 0 && shown != 1)
-        error = "shown page " + std::to_string(shown);
     OutputPage pages[2];
-    for (int i = 0; i < 2 && error.empty(); ++i)
-        ReadPage(saved + 4 + OutputPage::SIZE * i, pages[i], &error);
-    if (!error.empty()) {
+    if (!CheckDisplayState(saved, size, &error)) {
         lastError_ = "saved display state refused: " + error;
         LogText(LogLevel::Error, kOutArea, lastError_.c_str());
         return false;
     }
+    int32_t shown = LoadI32(saved);
+    ReadPage(saved + 4, pages[0], nullptr);
+    ReadPage(saved + 4 + OutputPage::SIZE, pages[1], nullptr);
     Init();
     shownPage_ = shown;
     pages_[0] = pages[0];

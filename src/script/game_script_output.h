@@ -213,6 +213,8 @@ public:
     const std::string& LastError() const { return lastError_; }
 
     // Serialises a page / a character slot in their stored layouts.
+    // Whether a saved display state may be restored; the reason when not.
+    static bool CheckDisplayState(const uint8_t* saved, size_t size, std::string* error);
     static void WritePage(const OutputPage& page, uint8_t* out);
     static bool ReadPage(const uint8_t* in, OutputPage& page, std::string* error);
     static void WriteSlot(const CharacterSlot& slot, uint8_t* out);
