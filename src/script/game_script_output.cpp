@@ -73,6 +73,21 @@ void OutReadPart(const uint8_t* in, OutputPart& p)
         *rest[i] = LoadI32(in + 260 + 4 * i);
 }
 
+// start + delta * step / steps without overflow, ending exactly on start + delta.
+int32_t OutLerp(int32_t start, int32_t delta, int32_t step, int32_t steps)
+{
+    return static_cast<int32_t>(int64_t{start} + int64_t{delta} * step / steps);
+}
+
+// start moved by a random amount within +-amplitude.
+int32_t OutShake(int32_t start, int32_t amplitude, uint32_t random)
+{
+    if (amplitude <= 0)
+        return start;
+    int64_t span = 2 * int64_t{amplitude} + 1;
+    return static_cast<int32_t>(start + static_cast<int64_t>(random % span) - amplitude);
+}
+
 } // namespace
 
 std::string CharacterFile::BaseName() const
@@ -595,8 +610,8 @@ void GScriptOutput::ShakeLayer(int layer, int dx, int dy, int frames)
         l.mode = 2;
         l.startA = l.x;
         l.startB = l.y;
-        l.deltaA = std::abs(dx);
-        l.deltaB = std::abs(dy);
+        l.deltaA = std::abs(std::clamp(dx, -SCREEN_W, SCREEN_W));
+        l.deltaB = std::abs(std::clamp(dy, -SCREEN_H, SCREEN_H));
         l.step = 0;
         l.steps = frames;
     }
@@ -758,25 +773,23 @@ void GScriptOutput::StepLayers(uint32_t now)
             bool end = l.step >= l.steps;
             switch (l.mode) {
             case 1:
-                l.x = l.startA + l.deltaA * l.step / l.steps;
-                l.y = l.startB + l.deltaB * l.step / l.steps;
+                l.x = OutLerp(l.startA, l.deltaA, l.step, l.steps);
+                l.y = OutLerp(l.startB, l.deltaB, l.step, l.steps);
                 break;
             case 2:
                 if (end) {
                     l.x = l.startA;
                     l.y = l.startB;
                 } else {
-                    int ox = l.deltaA > 0 ? static_cast<int>(Random() % (2 * l.deltaA + 1)) - l.deltaA : 0;
-                    int oy = l.deltaB > 0 ? static_cast<int>(Random() % (2 * l.deltaB + 1)) - l.deltaB : 0;
-                    l.x = l.startA + ox;
-                    l.y = l.startB + oy;
+                    l.x = OutShake(l.startA, l.deltaA, Random());
+                    l.y = OutShake(l.startB, l.deltaB, Random());
                 }
                 if (li == 0 && message_)
                     message_->SetOffset(l.x - l.startA, l.y - l.startB);
                 break;
             case 3:
-                l.zoomX = l.startA + l.deltaA * l.step / l.steps;
-                l.zoomY = l.startB + l.deltaB * l.step / l.steps;
+                l.zoomX = OutLerp(l.startA, l.deltaA, l.step, l.steps);
+                l.zoomY = OutLerp(l.startB, l.deltaB, l.step, l.steps);
                 break;
             default:
                 break;
@@ -786,7 +799,7 @@ void GScriptOutput::StepLayers(uint32_t now)
         }
         for (OutputPart& p : l.parts) {
             if (p.state == 3) {
-                p.alpha = std::min(p.alpha + 16, 255);
+                p.alpha = std::min(std::max(p.alpha, 0) + 16, 255);
                 if (p.alpha == 255)
                     p.state = 1;
                 continue;
@@ -806,8 +819,8 @@ void GScriptOutput::StepLayers(uint32_t now)
             int extra =
                 p.randomTime > 0 ? static_cast<int>(Random() % static_cast<uint32_t>(p.randomTime)) : 0;
             p.nextTime = static_cast<int32_t>(now + p.frameTime + extra);
-            p.currentX = (p.frame % p.columns) * p.width + p.sourceX;
-            p.currentY = (p.frame / p.columns) * p.height + p.sourceY;
+            p.currentX = static_cast<int32_t>(int64_t{p.frame % p.columns} * p.width + p.sourceX);
+            p.currentY = static_cast<int32_t>(int64_t{p.frame / p.columns} * p.height + p.sourceY);
         }
     }
 }
