@@ -859,6 +859,48 @@ bool GScriptOutput::Update(uint32_t now)
     return true;
 }
 
+std::vector<OutputQuad> GScriptOutput::CollectQuads() const
+{
+    std::vector<OutputQuad> quads;
+    const int hidden = 1 - shownPage_;
+    int order[2] = {shownPage_, -1};
+    if (transition_.kind == 1 || transition_.kind == 2)
+        order[1] = hidden;
+    for (int page : order) {
+        if (page < 0)
+            continue;
+        const bool moving = transition_.kind != 0;
+        const int pageAlpha = moving ? pageRecords_[page].alpha : 255;
+        const int ox = moving ? pageRecords_[page].offsetX : 0;
+        const int oy = moving ? pageRecords_[page].offsetY : 0;
+        for (int li = 0; li < OutputPage::LAYERS; ++li) {
+            const OutputLayer& l = pages_[page].layers[li];
+            for (int pi = 0; pi < OutputLayer::PARTS; ++pi) {
+                const OutputPart& p = l.parts[pi];
+                if (p.state == 0 || p.width <= 0 || p.height <= 0)
+                    continue;
+                // The zoom scales the part around the layer's position.
+                const int64_t zx = 100 + int64_t{l.zoomX}, zy = 100 + int64_t{l.zoomY};
+                OutputQuad q{};
+                q.page = page;
+                q.layer = li;
+                q.part = pi;
+                q.x = static_cast<int>(ox + int64_t{l.x} + p.x * zx / 100);
+                q.y = static_cast<int>(oy + int64_t{l.y} + p.y * zy / 100);
+                q.width = static_cast<int>(p.width * zx / 100);
+                q.height = static_cast<int>(p.height * zy / 100);
+                q.sourceX = p.currentX;
+                q.sourceY = p.currentY;
+                q.texture = p.texture;
+                q.colour = p.colour;
+                q.alpha = std::clamp(p.alpha, 0, 255) * std::clamp(pageAlpha, 0, 255) / 255;
+                quads.push_back(q);
+            }
+        }
+    }
+    return quads;
+}
+
 // --- saved display state -----------------------------------------------------
 
 void GScriptOutput::WritePage(const OutputPage& page, uint8_t* out)

@@ -28,6 +28,17 @@ namespace ov::script {
 class GWinMessage;
 class GWinSCSelect;
 
+// One quad of a frame: a part of a layer placed on the screen.
+struct OutputQuad
+{
+    int page, layer, part;
+    int x, y, width, height; // screen pixels, zoom applied
+    int sourceX, sourceY;
+    int texture; // cache number + 1, 0 = coloured rectangle
+    uint32_t colour;
+    int alpha; // part alpha x page alpha / 255
+};
+
 struct OutputPart
 {
     static constexpr size_t SIZE = 336;
@@ -192,6 +203,10 @@ public:
     bool RestoreDisplayState(const uint8_t* saved, size_t size);
     void CopyDisplayState(uint8_t* out) const;
     void SetPartAlpha(bool shown, int layer, int part, int alpha);
+    // The quads of the frame in drawing order. Outside a transition only the
+    // shown page is drawn; during a fade the incoming page goes over it with
+    // its alpha, during a slide both pages with their offsets.
+    std::vector<OutputQuad> CollectQuads() const;
     // One frame; true while a transition keeps the script waiting.
     bool Update(uint32_t now);
     // Completes the character loads asked for since the last frame.

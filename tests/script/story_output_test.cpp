@@ -316,3 +316,25 @@ TEST_F(OutputFixture, DisplayStateRoundTripsAndRefusesBadValues)
         EXPECT_EQ(a, b);
     }
 }
+
+TEST_F(OutputFixture, AHiddenPagePictureShowsOnlyWithTheFade)
+{
+    out.SetLayerRect(true, 0, 0, 0, -1, -1, 0x000000);
+    out.SetLayerPicture(false, 1, "story\\briefing", 0, 0, -1, -1, 1, 1);
+    auto pages = [&] {
+        std::vector<std::pair<int, int>> seen; // (page, alpha)
+        for (const OutputQuad& q : out.CollectQuads())
+            seen.emplace_back(q.page, q.alpha);
+        return seen;
+    };
+    const int shown = out.ShownPage();
+    EXPECT_EQ(pages(), (std::vector<std::pair<int, int>>{{shown, 255}}));
+    out.FadePage(4);
+    out.Update(0);
+    out.Update(1);
+    EXPECT_EQ(pages(), (std::vector<std::pair<int, int>>{{shown, 255}, {1 - shown, 127}}));
+    out.Update(2);
+    out.Update(3);
+    EXPECT_EQ(pages(), (std::vector<std::pair<int, int>>{{1 - shown, 255}}));
+    EXPECT_EQ(out.CollectQuads()[0].width, 1920);
+}
