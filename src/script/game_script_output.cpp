@@ -1,7 +1,11 @@
 #include "script/game_script_output.h"
 
+#include "engine/core/path_fold.h"
 #include "host/base/le_bytes.h"
 #include "host/base/log.h"
+#include "platform/p_sound_front.h"
+#include "platform/p_system.h"
+#include "platform/shell_services.h"
 #include "script/choice_window.h"
 #include "script/message_window.h"
 #include "script/voice_play.h"
@@ -151,6 +155,19 @@ std::string ScriptMoviePath(const char* name)
 GScriptOutput::GScriptOutput()
 {
     savedState_.assign(DISPLAY_STATE_SIZE, 0);
+    // The platform's files and sound fronts until a caller sets its own.
+    services_.readFile = [](const std::string& name, std::vector<uint8_t>& out) {
+        void* data = nullptr;
+        long size = PSystem::LoadFile(("/" + name).c_str(), &data);
+        if (size <= 0 || !data)
+            return false;
+        out.assign(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+        ShellFree(data);
+        return true;
+    };
+    services_.playBgm = [](int n) { p_bgm_play(1, n); };
+    services_.stopBgm = [] { p_bgm_play(30, -1); };
+    services_.playSe = [](int n) { p_se_play(n, 0); };
 }
 
 GScriptOutput::~GScriptOutput() = default;
@@ -542,7 +559,8 @@ void GScriptOutput::LoadCharacter(const LoadRequest& r)
         OutCopyName(s.name, sizeof s.name, r.name.c_str());
         s.useCount = r.resident ? 1 : 0;
         std::vector<uint8_t> data;
-        if (!services_.readFile || !services_.readFile(r.name, data) || data.size() < CharacterFile::SIZE) {
+        if (!IsContainedDataName(r.name) || !services_.readFile || !services_.readFile(r.name, data) ||
+            data.size() < CharacterFile::SIZE) {
             Log(LogLevel::Error, kOutArea, "character file %s missing or short", r.name.c_str());
             s = CharacterSlot{};
             return;
@@ -948,7 +966,7 @@ bool GScriptOutput::ReadPage(const uint8_t* in, OutputPage& page, std::string* e
                 part.frame < 0)
                 std::snprintf(why, sizeof why, "layer %d part %d: frame %d of %d x %d", i, k, part.frame,
                               part.columns, part.rows);
-            else if (std::strstr(part.name, "..") || part.name[0] == '/')
+            else if (part.name[0] && !IsContainedDataName(part.name))
                 std::snprintf(why, sizeof why, "layer %d part %d: picture name outside the data", i, k);
         }
         if (why[0]) {
@@ -1029,6 +1047,12 @@ bool GScriptOutput::CheckDisplayState(const uint8_t* saved, size_t size, std::st
         why = "shown page " + std::to_string(shown);
     for (int i = 0; i < 2 && why.empty(); ++i)
         ReadPage(saved + 4 + OutputPage::SIZE * i, page, &why);
+    for (int i = 0; i < SLOTS && why.empty(); ++i) {
+        CharacterSlot slot;
+        ReadSlot(saved + 4 + 2 * OutputPage::SIZE + CharacterSlot::SIZE * i, slot);
+        if (slot.name[0] && !IsContainedDataName(slot.name))
+            why = "character slot " + std::to_string(i) + ": file name outside the data";
+    }
     if (why.empty())
         return true;
     if (error)

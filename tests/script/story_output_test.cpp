@@ -305,6 +305,12 @@ TEST_F(OutputFixture, DisplayStateRoundTripsAndRefusesBadValues)
         int32_t value;
     };
     const size_t layer1 = 4 + OutputLayer::SIZE;
+    // A character slot naming a file outside the data root.
+    {
+        std::vector<uint8_t> c = a;
+        std::memcpy(c.data() + 4 + 2 * OutputPage::SIZE, "../../etc/passwd", 17);
+        EXPECT_FALSE(other.RestoreDisplayState(c.data(), c.size()));
+    }
     for (Bad bad : {Bad{0, 2}, Bad{layer1, 7}, Bad{layer1 + 1700 + 24, 9}, Bad{layer1 + 1700 + 20, 0}}) {
         std::vector<uint8_t> c = a;
         if (bad.offset == layer1 + 1700 + 20)
