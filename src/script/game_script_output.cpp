@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -90,6 +91,18 @@ int32_t OutShake(int32_t start, int32_t amplitude, uint32_t random)
         return start;
     int64_t span = 2 * int64_t{amplitude} + 1;
     return static_cast<int32_t>(start + static_cast<int64_t>(random % span) - amplitude);
+}
+
+// Starts a layer's move, shake or zoom; the change is held to 32 bits.
+void OutStartMotion(OutputLayer& l, int mode, int32_t a, int32_t b, int64_t da, int64_t db, int frames)
+{
+    l.mode = mode;
+    l.startA = a;
+    l.startB = b;
+    l.deltaA = static_cast<int32_t>(std::clamp<int64_t>(da, INT32_MIN, INT32_MAX));
+    l.deltaB = static_cast<int32_t>(std::clamp<int64_t>(db, INT32_MIN, INT32_MAX));
+    l.step = 0;
+    l.steps = frames;
 }
 
 } // namespace
@@ -600,13 +613,7 @@ void GScriptOutput::MoveLayer(bool shown, int layer, int x, int y, int frames)
     if (!l)
         return;
     if (frames > 0 && !IsSkipping() && shown) {
-        l->mode = 1;
-        l->startA = l->x;
-        l->startB = l->y;
-        l->deltaA = x - l->x;
-        l->deltaB = y - l->y;
-        l->step = 0;
-        l->steps = frames;
+        OutStartMotion(*l, 1, l->x, l->y, int64_t{x} - l->x, int64_t{y} - l->y, frames);
         return;
     }
     l->x = x;
@@ -625,13 +632,8 @@ void GScriptOutput::ShakeLayer(int layer, int dx, int dy, int frames)
         if (layer != -1 && layer != i)
             continue;
         OutputLayer& l = pages_[shownPage_].layers[i];
-        l.mode = 2;
-        l.startA = l.x;
-        l.startB = l.y;
-        l.deltaA = std::abs(std::clamp(dx, -SCREEN_W, SCREEN_W));
-        l.deltaB = std::abs(std::clamp(dy, -SCREEN_H, SCREEN_H));
-        l.step = 0;
-        l.steps = frames;
+        OutStartMotion(l, 2, l.x, l.y, std::abs(std::clamp(dx, -SCREEN_W, SCREEN_W)),
+                       std::abs(std::clamp(dy, -SCREEN_H, SCREEN_H)), frames);
     }
 }
 
@@ -652,13 +654,7 @@ void GScriptOutput::ZoomLayer(bool shown, int layer, int zoom, int frames)
         l->zoomX = l->zoomY = zoom;
         return;
     }
-    l->mode = 3;
-    l->startA = l->zoomX;
-    l->startB = l->zoomY;
-    l->deltaA = zoom - l->zoomX;
-    l->deltaB = zoom - l->zoomY;
-    l->step = 0;
-    l->steps = frames;
+    OutStartMotion(*l, 3, l->zoomX, l->zoomY, int64_t{zoom} - l->zoomX, int64_t{zoom} - l->zoomY, frames);
 }
 
 void GScriptOutput::FadePage(int frames)

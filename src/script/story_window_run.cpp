@@ -11,9 +11,7 @@
 
 namespace ov::script {
 
-namespace {
-
-bool RunReadAll(const std::string& path, std::vector<uint8_t>& out)
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -21,8 +19,6 @@ bool RunReadAll(const std::string& path, std::vector<uint8_t>& out)
     out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return true;
 }
-
-} // namespace
 
 int RunStoryWindow(const StoryWindowRunOptions& o)
 {
@@ -45,7 +41,7 @@ int RunStoryWindow(const StoryWindowRunOptions& o)
     bool started = false;
     if (!o.restoreRecordPath.empty()) {
         std::vector<uint8_t> record;
-        if (!RunReadAll(o.restoreRecordPath, record)) {
+        if (!ReadWholeFile(o.restoreRecordPath, record)) {
             print("ERROR cannot read " + o.restoreRecordPath);
             return 2;
         }

@@ -26,6 +26,9 @@ struct StoryWindowRunOptions
     std::function<void(const std::string& line)> print;
 };
 
+// A whole host file; false when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out);
+
 // 0 ended, 2 error, 3 out of frames.
 int RunStoryWindow(const StoryWindowRunOptions& options);
 

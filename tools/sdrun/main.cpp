@@ -33,11 +33,7 @@ int Usage()
 
 bool ReadAll(const std::string& path, std::vector<uint8_t>& out)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+    return script::ReadWholeFile(path, out);
 }
 
 } // namespace
