@@ -1,5 +1,6 @@
 // The story output: layers, characters, transitions, the speech window and voices.
 #include "app/standin_sound.h"
+#include "script/character_text.h"
 #include "script/choice_window.h"
 #include "script/game_script_output.h"
 #include "script/message_window.h"
@@ -343,4 +344,24 @@ TEST_F(OutputFixture, AHiddenPagePictureShowsOnlyWithTheFade)
     out.Update(3);
     EXPECT_EQ(pages(), (std::vector<std::pair<int, int>>{{1 - shown, 255}}));
     EXPECT_EQ(out.CollectQuads()[0].width, 1920);
+}
+
+TEST(CharacterText, BuildDumpBuildGivesTheSameFileAndErrorsNameTheLine)
+{
+    const std::string source = "; adjutant\nbase CHARA\\ADJ_BASE 400 900\npart 1 120 80 0 0 0 1 1 0 0 0\n"
+                               "expr 1 1 CHARA\\ADJ_FACE1 160 160\n";
+    std::vector<uint8_t> a, b;
+    std::string text, error;
+    ASSERT_TRUE(BuildCharacterFile(source, a, error)) << error;
+    ASSERT_EQ(a.size(), CharacterFile::SIZE);
+    ASSERT_TRUE(DumpCharacterFile(a, text, error));
+    ASSERT_TRUE(BuildCharacterFile(text, b, error)) << error;
+    EXPECT_EQ(a, b);
+    CharacterFile f;
+    std::memcpy(f.bytes, a.data(), a.size());
+    EXPECT_EQ(f.ExpressionName(1, 1), "CHARA\\ADJ_FACE1");
+    EXPECT_EQ(f.PartValue(1, 0), 120);
+    EXPECT_FALSE(BuildCharacterFile("base X 1 1\nexpr 10 1 Y 1 1\n", a, error));
+    EXPECT_NE(error.find("line 2"), std::string::npos);
+    EXPECT_FALSE(DumpCharacterFile(std::vector<uint8_t>(100), text, error));
 }
