@@ -2,9 +2,12 @@
 // the game's own entry point. The game reads no command line.
 #include "app/app_link.h"
 #include "platform/winmain.h"
+#include "script/story_window.h"
 
 int main()
 {
+    // The story windows first: the kit only offers stand-ins for kinds nobody registered.
+    ov::script::RegisterScriptWindowKinds();
     RegisterAppLink();
     return WinMain(nullptr, nullptr, nullptr, 1);
 }

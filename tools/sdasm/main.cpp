@@ -2,13 +2,17 @@
 // one back to a source that builds to the same bytes.
 //   sdasm build SRC OUT.SD
 //   sdasm dump FILE.SD
+//   sdasm chr build SRC OUT.CHR | sdasm chr dump FILE.CHR   (character files)
+#include "script/character_text.h"
 #include "script/script_asm.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -23,14 +27,47 @@ bool ReadAll(const char* path, std::string& out)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: sdasm build SRC OUT.SD | sdasm dump FILE.SD\n");
+    std::fprintf(stderr, "usage: sdasm build SRC OUT.SD | sdasm dump FILE.SD | sdasm chr build SRC OUT | "
+                         "sdasm chr dump FILE\n");
     return 2;
 }
 
 } // namespace
 
+static int CharacterCommand(int argc, char** argv)
+{
+    std::string input, error;
+    if (argc < 4 || !ReadAll(argv[3], input)) {
+        std::fprintf(stderr, "sdasm: cannot read %s\n", argc < 4 ? "" : argv[3]);
+        return argc < 4 ? Usage() : 1;
+    }
+    const std::string cmd = argv[2];
+    if (cmd == "build" && argc == 5) {
+        std::vector<uint8_t> bytes;
+        if (!ov::script::BuildCharacterFile(input, bytes, error)) {
+            std::fprintf(stderr, "sdasm: %s: %s\n", argv[3], error.c_str());
+            return 1;
+        }
+        std::ofstream out(argv[4], std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return out ? 0 : 1;
+    }
+    if (cmd == "dump" && argc == 4) {
+        std::string text;
+        if (!ov::script::DumpCharacterFile(std::vector<uint8_t>(input.begin(), input.end()), text, error)) {
+            std::fprintf(stderr, "sdasm: %s: %s\n", argv[3], error.c_str());
+            return 1;
+        }
+        std::fputs(text.c_str(), stdout);
+        return 0;
+    }
+    return Usage();
+}
+
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && std::string(argv[1]) == "chr")
+        return CharacterCommand(argc, argv);
     if (argc < 3)
         return Usage();
     const std::string cmd = argv[1];

@@ -3,11 +3,13 @@
 // (exit 2) or TIMEOUT (exit 3).
 //   sdrun [--root DIR] NAME [--start-value N] [--entry N] [--choose 2,1]
 //         [--frames N] [--vars] [--corps] [--snapshot OUT] [--restore FILE]
+//         [--window [--wait N] [--save-record FILE] [--restore-record FILE]]
 #include "engine/core/path_fold.h"
 #include "host/base/text_code.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"
 #include "script/script_runner.h"
+#include "script/story_window_run.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,17 +26,14 @@ namespace {
 int Usage()
 {
     std::fprintf(stderr, "usage: sdrun [--root DIR] NAME [--start-value N] [--entry N] [--choose 2,1] "
-                         "[--frames N] [--vars] [--corps] [--snapshot OUT] [--restore FILE]\n");
+                         "[--frames N] [--vars] [--corps] [--snapshot OUT] [--restore FILE] "
+                         "[--window [--wait N] [--save-record FILE] [--restore-record FILE]]\n");
     return 2;
 }
 
 bool ReadAll(const std::string& path, std::vector<uint8_t>& out)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+    return script::ReadWholeFile(path, out);
 }
 
 } // namespace
@@ -45,6 +44,8 @@ int main(int argc, char** argv)
     script::ScriptRunOptions opt;
     bool vars = false, corps = false;
     std::string snapshotPath, restorePath;
+    bool window = false;
+    script::StoryWindowRunOptions win;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -73,12 +74,20 @@ int main(int argc, char** argv)
             snapshotPath = v;
         else if (a == "--restore" && (v = value()))
             restorePath = v;
+        else if (a == "--window")
+            window = true;
+        else if (a == "--wait" && (v = value()))
+            win.wait = std::atoi(v);
+        else if (a == "--save-record" && (v = value()))
+            win.saveRecordPath = v;
+        else if (a == "--restore-record" && (v = value()))
+            win.restoreRecordPath = v;
         else if (!a.empty() && a[0] != '-' && opt.name.empty())
             opt.name = a;
         else
             return Usage();
     }
-    if (opt.name.empty() && restorePath.empty())
+    if (opt.name.empty() && restorePath.empty() && win.restoreRecordPath.empty())
         return Usage();
     if (root.empty() || root.back() != '/')
         root += '/';
@@ -88,6 +97,24 @@ int main(int argc, char** argv)
         const std::string name = path.substr(path.find_first_not_of('/'));
         return ResolveUnderRoot(root, name, host) && ReadAll(host, out);
     });
+
+    if (window) {
+        win.name = opt.name;
+        win.startValue = opt.startValue;
+        win.entry = opt.entry;
+        win.choices = opt.choices;
+        win.printVars = vars;
+        if (opt.frames > 0)
+            win.frames = opt.frames;
+        win.readFile = [root](const std::string& name, std::vector<uint8_t>& out) {
+            std::string host;
+            return ResolveUnderRoot(root, name, host) && ReadAll(host, out);
+        };
+        win.print = [](const std::string& line) {
+            std::printf("%s\n", ConvertTextLossy(TextCode::Utf8, TextCode::Cp932, line).c_str());
+        };
+        return script::RunStoryWindow(win);
+    }
 
     auto doc = std::make_unique<model::KVORDocument>();
     script::GScriptController controller;

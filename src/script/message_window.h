@@ -1,0 +1,108 @@
+// The story's speech window: name plate, message text, face picture and the
+// advance request the script output waits on. Kind 25 of the window factory.
+#pragma once
+
+#include "app/gwindow.h"
+#include "script/script_output.h"
+
+#include <functional>
+#include <string>
+
+namespace ov::script {
+
+class GWinMessage : public GWindow
+{
+public:
+    static constexpr int KIND = 25;
+    static constexpr int MESSAGE_LIMIT = 1023;
+    static constexpr int ADVANCE_LOCK_FRAMES = 5;
+
+    GWinMessage(int width, int height, int x, int y) : GWindow(width, height, x, y) {}
+
+    int ProcessPointer() override { return -1; }
+    int ProcessPad() override { return -1; }
+    void FrameWork(uint32_t time) override;
+    void OnChildNotify(int, int) override {}
+
+    void SetName(const char* text) { name_ = text ? text : ""; }
+    void ClearName()
+    {
+        nameSet_ = false;
+        name_.clear();
+    }
+    void SetMessage(const ScriptMessageRecord& record, bool flag);
+    void SetStoredByteB(uint8_t v) { storedByteB_ = v; }
+    void SetOpacity(int) {}
+    void HideFace() { faceShown_ = false; }
+    void ShowFace(const char* name);
+    void SetEnabled(int value);
+    void ClearNameAgain() { ClearName(); }
+    bool IsAdvanceRequested() const { return advanceRequested_; }
+    void SetOffset(int x, int y);
+    int GetStoredIntA() const { return storedIntA_; }
+    void SetStoredIntA(int v) { storedIntA_ = v; }
+    uint8_t GetStoredByteA() const { return storedByteA_; }
+    void SetStoredByteA(uint8_t v) { storedByteA_ = v; }
+    int GetStoredIntB() const { return storedIntB_; }
+    uint8_t GetStoredByteB() const { return storedByteB_; }
+
+    // Showing is refused while the window is disabled.
+    void Show(bool on);
+    bool IsShown() const { return shown_; }
+
+    // Clears the text, the page of text and the voice mark.
+    void Prepare()
+    {
+        text_.clear();
+        voiceMark_ = false;
+    }
+    void SetVoiceMark(bool on) { voiceMark_ = on; }
+    bool VoiceMark() const { return voiceMark_; }
+    void SetHold(bool on) { hold_ = on; }
+    bool Hold() const { return hold_; }
+
+    const std::string& Name() const { return name_; }
+    const std::string& Text() const { return text_; }
+    bool FaceShown() const { return faceShown_; }
+    const std::string& FaceName() const { return faceName_; }
+    int OffsetX() const { return offsetX_; }
+    int OffsetY() const { return offsetY_; }
+
+    // The advance button's state; the pad by default, tests inject it.
+    void SetButtonSource(std::function<bool()> source) { buttonSource_ = std::move(source); }
+
+private:
+    bool ButtonDown() const;
+
+    bool advanceRequested_ = true;
+    int lock_ = 0;
+    int enabled_ = 1;
+    int offsetX_ = 0, offsetY_ = 0;
+    uint8_t storedByteA_ = 0, storedByteB_ = 0;
+    int storedIntA_ = 0, storedIntB_ = 0;
+    bool nameSet_ = false;
+    bool shown_ = false;
+    bool faceShown_ = false;
+    bool voiceMark_ = false;
+    bool hold_ = false;
+    std::string name_, text_, faceName_;
+    std::function<bool()> buttonSource_;
+};
+
+// Joins a message record's lines into one text of at most `limit` bytes,
+// cut where a Shift-JIS character ends.
+std::string JoinMessageLines(const ScriptMessageRecord& record, size_t limit = GWinMessage::MESSAGE_LIMIT);
+
+} // namespace ov::script
+
+namespace ov::script {
+// The script window's player settings as the speech window takes them.
+constexpr int MessageAutoWait(int v)
+{
+    return 3960 - 120 * v;
+}
+constexpr int MessageTextSpeed(int v)
+{
+    return 352 - 11 * v;
+}
+} // namespace ov::script

@@ -1,0 +1,215 @@
+#include "script/story_window.h"
+
+#include "app/back_log.h"
+#include "app/window_maker.h"
+#include "host/base/le_bytes.h"
+#include "host/base/log.h"
+#include "model/script_variables.h"
+#include "script/choice_window.h"
+#include "script/message_window.h"
+#include "script/voice_play.h"
+
+#include <cstring>
+
+namespace ov::script {
+
+namespace {
+
+template <class W> GWindow* StoryMake(int, int width, int height, int x, int y)
+{
+    return new W(width, height, x, y);
+}
+
+// A child of the factory's kind, or one made here when the kind makes
+// another class (a tool that registered nothing).
+template <class W> W* StoryChild(GWindow* parent, int kind, int id)
+{
+    GWindow* made = GWindowMaker::Create(kind, 0, 0, 1920, 1080, parent, id);
+    W* w = dynamic_cast<W*>(made);
+    if (!w) {
+        if (made)
+            made->Release();
+        w = new W(1920, 1080, 0, 0);
+        w->SetParent(parent, id);
+        w->OnCreate();
+    }
+    parent->SetChild(w, id);
+    return w;
+}
+
+} // namespace
+
+void RegisterScriptWindowKinds()
+{
+    GWindowMaker::Register(GWinMessage::KIND, StoryMake<GWinMessage>);
+    GWindowMaker::Register(GWinSCSelect::KIND, StoryMake<GWinSCSelect>);
+    GWindowMaker::Register(KIND_SCRIPT_WINDOW, StoryMake<GWinScript>);
+}
+
+GWinScript::GWinScript(int width, int height, int x, int y) : GWinScriptBase(width, height, x, y)
+{
+    controller_ = std::make_unique<GScriptController>();
+    output_ = std::make_unique<GScriptOutput>();
+    controller_->SetOutput(output_.get());
+    controller_->SetOwner(this);
+}
+
+GWinScript::~GWinScript()
+{
+    controller_.reset();
+    output_.reset();
+}
+
+void GWinScript::OnCreate()
+{
+    message_ = StoryChild<GWinMessage>(this, GWinMessage::KIND, MESSAGE_CHILD);
+    choice_ = StoryChild<GWinSCSelect>(this, GWinSCSelect::KIND, CHOICE_CHILD);
+    if (GWindow* log = GWindowMaker::Create(30, 0, 0, 1920, 1080, this, BACK_LOG_CHILD)) {
+        SetChild(log, BACK_LOG_CHILD);
+        log->SetVisible(false);
+        backLog_ = log;
+    }
+    output_->SetWindows(message_, choice_);
+}
+
+bool GWinScript::BackLogOpen() const
+{
+    return backLog_ && backLog_->IsVisible();
+}
+
+void GWinScript::FrameWork(uint32_t time)
+{
+    if (held_ || BackLogOpen())
+        return;
+    if (choice_ && choice_->IsChosen()) {
+        choiceResult_ = choice_->GetChosenValue() + 1;
+        choice_->ClearChoices();
+    }
+    const bool transition = output_->Update(time);
+    if (!transition && controller_->IsRunning()) {
+        controller_->SetInput(skipRequest_, choiceResult_);
+        skipRequest_ = choiceResult_ = 0;
+        if (controller_->Step(time) == 1)
+            OnScriptEnd();
+    }
+    GWinScriptBase::FrameWork(time);
+    output_->SetMessageHold(false);
+}
+
+void GWinScript::OnScriptEnd()
+{
+    ++endCount_;
+    if (message_) {
+        output_->ClearMessage();
+        message_->Show(false);
+    }
+    output_->Reset();
+    output_->PrepareMessage();
+    controller_->UnloadScript();
+    ov::script::StopVoice();
+}
+
+bool GWinScript::StartScript(const char* name, int value, int entry)
+{
+    if (!controller_->Start(name, value))
+        return false;
+    if (entry != -1)
+        controller_->JumpToLabel(entry);
+    startValue_ = value;
+    output_->SetAttached(true);
+    output_->SetStageValue(stage_);
+    output_->Init();
+    return true;
+}
+
+void GWinScript::StopScript()
+{
+    if (controller_->IsRunning())
+        OnScriptEnd();
+}
+
+void GWinScript::StopVoice()
+{
+    ov::script::StopVoice();
+}
+
+int GWinScript::GetVariableValue(const char* name) const
+{
+    int v = 0;
+    return controller_->GetVariable(name, &v) ? v : 0;
+}
+
+void GWinScript::SetStageValue(int v)
+{
+    stage_ = v;
+    controller_->SetStageValue(v);
+}
+
+void GWinScript::SetAutoWait(int v)
+{
+    autoWait_ = MessageAutoWait(v);
+}
+
+void GWinScript::SetTextSpeed(int v)
+{
+    textSpeed_ = MessageTextSpeed(v);
+}
+
+void GWinScript::FillSaveRecord(uint8_t* record, bool snapshotNow)
+{
+    using namespace script_record;
+    StoreI32(record + START_VALUE, startValue_);
+    StoreI32(record + STAGE_VALUE, stage_);
+    StoreI32(record + POSITION_1, position1_);
+    StoreI32(record + POSITION_2, position2_);
+    StoreI32(record + CONTROLLER_MARK, -1);
+    StoreI32(record + GLOBAL_VALUE, GetIntValue());
+    StoreI32(record + FURTHER_VALUE, further_);
+    std::memcpy(record + SAVE_BYTES, saveBytes_, SAVE_BYTES_SIZE);
+    if (snapshotNow) {
+        output_->SaveDisplayState();
+        controller_->TakeSnapshot();
+    }
+    output_->CopyDisplayState(record + DISPLAY);
+    controller_->CopySnapshot(record + SNAPSHOT);
+    if (auto* log = dynamic_cast<GWinBackLog*>(backLog_))
+        log->SaveLog(record + BACK_LOG);
+}
+
+bool GWinScript::RestoreFromSave(const uint8_t* record, size_t size)
+{
+    using namespace script_record;
+    if (!record || size < SIZE) {
+        LogText(LogLevel::Error, "script", "script save record refused: too short");
+        return false;
+    }
+    model::ScriptVariableTable table;
+    if (!table.Read(record + SNAPSHOT, SNAPSHOT_SIZE)) {
+        LogText(LogLevel::Error, "script", "script save record refused: unreadable script state");
+        return false;
+    }
+    if (table.GetScriptName().empty())
+        return StartScript(firstStory_.c_str(), 0, -1);
+    std::string error;
+    if (!GScriptOutput::CheckDisplayState(record + DISPLAY, DISPLAY_STATE_SIZE, &error)) {
+        Log(LogLevel::Error, "script", "script save record refused: %s", error.c_str());
+        return false;
+    }
+    if (!controller_->RestoreState(table)) {
+        Log(LogLevel::Error, "script", "script save record refused: %s", controller_->GetError().c_str());
+        return false;
+    }
+    startValue_ = LoadI32(record + START_VALUE);
+    further_ = LoadI32(record + FURTHER_VALUE);
+    std::memcpy(saveBytes_, record + SAVE_BYTES, SAVE_BYTES_SIZE);
+    output_->SetStageValue(LoadI32(record + STAGE_VALUE));
+    output_->RestoreDisplayState(record + DISPLAY, DISPLAY_STATE_SIZE);
+    output_->SetAttached(true);
+    if (auto* log = dynamic_cast<GWinBackLog*>(backLog_))
+        log->LoadLog(record + BACK_LOG);
+    SetStageValue(LoadI32(record + STAGE_VALUE));
+    SetPositionValues(LoadI32(record + POSITION_1), LoadI32(record + POSITION_2));
+    return true;
+}
+
+} // namespace ov::script

@@ -1,0 +1,114 @@
+// The window that runs a story script (kind 31): it owns the controller and
+// the output, feeds the controller the player's input once per frame, keeps
+// the speech and choice windows as its children and stores the script's
+// state in the save game.
+#pragma once
+
+#include "app/script_window.h"
+#include "script/game_script_controller.h"
+#include "script/game_script_output.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace ov::script {
+
+class GWinMessage;
+class GWinSCSelect;
+
+// The script's part of a save game. The window writes only these fields;
+// every other byte of the record is the save game's own and stays as it is.
+namespace script_record {
+inline constexpr size_t SIZE = 343876;
+inline constexpr size_t START_VALUE = 260;
+inline constexpr size_t STAGE_VALUE = 264;
+inline constexpr size_t POSITION_1 = 268;
+inline constexpr size_t POSITION_2 = 272;
+inline constexpr size_t CONTROLLER_MARK = 280;
+inline constexpr size_t GLOBAL_VALUE = 284;
+inline constexpr size_t SNAPSHOT = 288;
+inline constexpr size_t SNAPSHOT_SIZE = 141596;
+inline constexpr size_t BACK_LOG = 141884;
+inline constexpr size_t BACK_LOG_SIZE = 65208;
+inline constexpr size_t DISPLAY = 207092;
+inline constexpr size_t FURTHER_VALUE = 337808;
+inline constexpr size_t SAVE_BYTES = 343812;
+inline constexpr size_t SAVE_BYTES_SIZE = 64;
+} // namespace script_record
+
+class GWinScript : public GWinScriptBase, public AScriptOwner
+{
+public:
+    static constexpr int MESSAGE_CHILD = 0;
+    static constexpr int CHOICE_CHILD = 1;
+    static constexpr int BACK_LOG_CHILD = 3;
+
+    GWinScript(int width, int height, int x, int y);
+    ~GWinScript() override;
+
+    void OnCreate() override;
+    void FrameWork(uint32_t time) override;
+
+    bool StartScript(const char* name, int value, int entry);
+    // Refuses a record whose script state or display state is out of range
+    // (false, one log line, nothing changed). An empty script name in the
+    // record's table starts the first story script anew.
+    bool RestoreFromSave(const uint8_t* record, size_t size);
+    void FillSaveRecord(uint8_t* record, bool snapshotNow);
+
+    // The screens' side.
+    bool RunScript(const char* name, int first, int second) override
+    {
+        return StartScript(name, first, second);
+    }
+    bool IsStopped() const override { return !controller_ || !controller_->IsRunning(); }
+    void StopScript() override;
+    void StopVoice() override;
+
+    int GetVariableValue(const char* name) const;
+    void SetStageValue(int v);
+    void SetPositionValues(int a, int b)
+    {
+        position1_ = a;
+        position2_ = b;
+    }
+    void SetSkipping(bool on) { output_->SetSkipping(on); }
+    void SetAutoWait(int v);
+    void SetTextSpeed(int v);
+    // The input of the next frame (the pad and pointer handlers and tools).
+    void RequestSkip() { skipRequest_ = 1; }
+    void SetHeld(bool on) { held_ = on; }
+    void SetFirstStoryScript(const std::string& name) { firstStory_ = name; }
+
+    GScriptController& Controller() { return *controller_; }
+    GScriptOutput& Output() { return *output_; }
+    GWinMessage* Message() const { return message_; }
+    GWinSCSelect* Choice() const { return choice_; }
+    // How many times the end of a script was cleaned up.
+    int EndCount() const { return endCount_; }
+    int AutoWait() const { return autoWait_; }
+    int TextSpeed() const { return textSpeed_; }
+
+private:
+    void OnScriptEnd();
+    bool BackLogOpen() const;
+
+    int stage_ = 0, position1_ = 0, position2_ = 0, startValue_ = 0, further_ = 0;
+    uint8_t saveBytes_[script_record::SAVE_BYTES_SIZE] = {};
+    int skipRequest_ = 0, choiceResult_ = 0;
+    GWinMessage* message_ = nullptr;
+    GWinSCSelect* choice_ = nullptr;
+    AWindow* backLog_ = nullptr;
+    std::unique_ptr<GScriptController> controller_;
+    std::unique_ptr<GScriptOutput> output_;
+    bool held_ = false;
+    int endCount_ = 0;
+    int autoWait_ = 0, textSpeed_ = 0;
+    std::string firstStory_ = "main\\maintk";
+};
+
+// Registers kinds 25, 28 and 31 with the window factory.
+void RegisterScriptWindowKinds();
+
+} // namespace ov::script

@@ -1,0 +1,159 @@
+// The story window: a script run with the player's input, its clean-up, and
+// the script's part of the save game.
+#include "app/kit_kinds.h"
+#include "model/document_parts.h"
+#include "platform/frame_hooks.h"
+#include "script/choice_window.h"
+#include "script/message_window.h"
+#include "script/story_window.h"
+#include "script/voice_play.h"
+#include "support/script_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace ov::script;
+using ov::test::ScriptFolder;
+
+namespace {
+
+const char* kChoiceStory = R"(
+.var pick 0
+    SCOM_MESSAGE 1 0 2 "VOICE\\VOICE001.voi" "Officer" "Officer" [ "Good morning." ]
+    SCOM_SELECT [ @one "Ready" @two "Rest" ]
+one:
+    SCOM_SET $pick 1
+    SCOM_GOTO @done
+two:
+    SCOM_SET $pick 2
+done:
+    SCOM_MESSAGE 2 0 0 "" "Officer" "Officer" [ "Understood." ]
+    END 0
+)";
+
+std::vector<std::string> g_storyVoices;
+
+struct StoryWindow : ::testing::Test
+{
+    StoryWindow()
+    {
+        std::memset(ShellSystemSaveData(), 0, SYSTEM_SAVE_DATA_SIZE);
+        folder.PutSource("STORY", kChoiceStory);
+        RegisterKitWindowKinds();
+        RegisterScriptWindowKinds();
+        g_storyVoices.clear();
+        VoiceSink s;
+        s.play = [](const char* p) { g_storyVoices.push_back(p); };
+        s.stop = [] {};
+        SetVoiceSink(s);
+    }
+    ~StoryWindow() override { ResetVoiceSink(); }
+
+    std::unique_ptr<GWinScript> Make()
+    {
+        auto w = std::make_unique<GWinScript>(1920, 1080, 0, 0);
+        w->OnCreate();
+        w->Controller().SetDocument(nullptr);
+        w->Message()->SetButtonSource([this] { return button; });
+        return w;
+    }
+    // Runs frames until the window waits for the advance button.
+    void RunToMessage(GWinScript& w)
+    {
+        for (int i = 0; i < 50 && (!w.Message()->IsShown() || w.Message()->IsAdvanceRequested()); ++i)
+            w.FrameWork(time++);
+    }
+
+    ScriptFolder folder;
+    bool button = false;
+    uint32_t time = 0;
+};
+
+} // namespace
+
+TEST_F(StoryWindow, AChoiceIsStoredAndTheEndIsCleanedUpOnce)
+{
+    auto w = Make();
+    ASSERT_TRUE(w->StartScript("STORY", 0, -1));
+    RunToMessage(*w);
+    EXPECT_EQ(w->Message()->Text(), "Good morning.");
+    EXPECT_EQ(g_storyVoices, (std::vector<std::string>{"VOICE\\VOICE001.voi"}));
+    button = true;
+    w->FrameWork(time++);
+    button = false;
+    for (int i = 0; i < 10 && !w->Choice()->IsShown(); ++i)
+        w->FrameWork(time++);
+    ASSERT_TRUE(w->Choice()->IsShown());
+    EXPECT_EQ(w->Choice()->Text(1), "Rest");
+    w->Choice()->Choose(1);
+    int pick = 0;
+    for (int i = 0; i < 20 && !w->IsStopped(); ++i) {
+        w->FrameWork(time++);
+        pick = std::max(pick, w->GetVariableValue("pick"));
+        if (w->Message()->IsShown() && !w->Message()->IsAdvanceRequested()) {
+            button = true;
+            w->FrameWork(time++);
+            button = false;
+            for (int k = 0; k < 6; ++k)
+                w->FrameWork(time++);
+        }
+    }
+    EXPECT_EQ(pick, 2);
+    EXPECT_TRUE(w->IsStopped());
+    for (int i = 0; i < 5; ++i)
+        w->FrameWork(time++);
+    EXPECT_EQ(w->EndCount(), 1);
+    EXPECT_FALSE(w->Message()->IsShown());
+}
+
+TEST_F(StoryWindow, TheSaveRecordHoldsItsFieldsAndNothingElse)
+{
+    using namespace script_record;
+    auto w = Make();
+    w->SetStageValue(7);
+    w->SetPositionValues(11, 12);
+    ASSERT_TRUE(w->StartScript("STORY", 3, -1));
+    RunToMessage(*w);
+    std::vector<uint8_t> a(script_record::SIZE, 0xA5);
+    w->FillSaveRecord(a.data(), true);
+    auto i32 = [&](size_t at) {
+        int32_t v;
+        std::memcpy(&v, a.data() + at, 4);
+        return v;
+    };
+    EXPECT_EQ(i32(START_VALUE), 3);
+    EXPECT_EQ(i32(STAGE_VALUE), 7);
+    EXPECT_EQ(i32(POSITION_1), 11);
+    EXPECT_EQ(i32(POSITION_2), 12);
+    EXPECT_EQ(i32(CONTROLLER_MARK), -1);
+    EXPECT_EQ(i32(FURTHER_VALUE), 0);
+    EXPECT_EQ(i32(DISPLAY), w->Output().ShownPage());
+    EXPECT_NE(std::string(reinterpret_cast<const char*>(a.data() + SNAPSHOT), 5).find("STORY"),
+              std::string::npos);
+    struct Gap
+    {
+        size_t from, to;
+    };
+    for (Gap g : {Gap{0, 260}, Gap{276, 280}, Gap{331648, 337808}, Gap{337812, 343812}})
+        for (size_t i = g.from; i < g.to; ++i)
+            ASSERT_EQ(a[i], 0xA5) << i;
+
+    // Restored into a new window, the record fills the same bytes.
+    auto r = Make();
+    ASSERT_TRUE(r->RestoreFromSave(a.data(), a.size()));
+    std::vector<uint8_t> b(script_record::SIZE, 0xA5);
+    r->FillSaveRecord(b.data(), false);
+    EXPECT_EQ(a, b);
+
+    // A record whose display state is out of range changes nothing.
+    auto fresh = Make();
+    std::vector<uint8_t> bad = a;
+    int32_t mode = 9;
+    std::memcpy(bad.data() + DISPLAY + 4, &mode, 4);
+    EXPECT_FALSE(fresh->RestoreFromSave(bad.data(), bad.size()));
+    EXPECT_TRUE(fresh->IsStopped());
+    EXPECT_FALSE(fresh->RestoreFromSave(a.data(), 1000));
+}
