@@ -1,0 +1,142 @@
+// The phase work on the document: the production countdown, the idle fuel of
+// the end of a side's phase and the situation record of the turn.
+#include "rules/turn/phase_steps.h"
+#include "rules_fixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace ov::rules {
+namespace {
+
+using ov::model::TROOP_ACTED;
+
+class PhaseSteps : public test::RulesWorld
+{
+protected:
+    void SetUp() override
+    {
+        RulesWorld::SetUp();
+        plane = gun;
+        plane.moveType = 1; // kind group 0: burns fuel standing idle
+        plane.sets[0].moveRange = 10;
+    }
+    ov::model::TroopRecord& InProduction(int side, int index, int col, int row, int counter)
+    {
+        auto& t = Put(side, index, col, row);
+        doc().setHexTroop(col, row, t.weapon->GetLayer(), 0, 0);
+        doc().setHexTroopAlt(col, row, t.weapon->GetLayer(), side + 1, index);
+        t.flags = 0x40 | TROOP_ACTED;
+        TroopProductionCounter(t) = uint8_t(counter);
+        return t;
+    }
+    bool Occupant(int col, int row, int side, int index)
+    {
+        ov::model::TroopRef r;
+        return doc().getHexTroop(col, row, gun.GetLayer(), r) && r.side == side && r.index == index;
+    }
+    ov::model::WeaponInfoAddSkill_t plane;
+};
+
+TEST_F(PhaseSteps, ProductionCountsDownAndDueTroopsAppearWhenTheirLayerIsFree)
+{
+    doc().turn().setRuleOption(4, 1);
+    auto& later = InProduction(0, 0, 1, 1, 3);
+    auto& due = InProduction(0, 1, 2, 2, 1);
+    auto& blocked = InProduction(0, 2, 3, 3, 1);
+    Put(1, 0, 3, 3); // side 1 stands on the hex of the blocked troop
+    auto& waiting = InProduction(1, 1, 4, 4, 1);
+    waiting.flags |= 0x80;
+    Put(1, 2, 4, 4);
+    doc().sides().getTroop(1, 2).presence = 0;
+    doc().setHexTroop(4, 4, gun.GetLayer(), 0, 0); // its hex is free again
+
+    CountDownProduction(doc(), 0);
+
+    EXPECT_EQ(TroopProductionCounter(later), 2);
+    EXPECT_EQ(later.flags, 0x40 | TROOP_ACTED);
+    EXPECT_EQ(TroopProductionCounter(due), 0);
+    EXPECT_EQ(due.flags, 0);
+    EXPECT_TRUE(Occupant(2, 2, 0, 1));
+    ov::model::TroopRef alt;
+    EXPECT_FALSE(doc().getHexTroopAlt(2, 2, gun.GetLayer(), alt));
+    EXPECT_EQ(TroopProductionCounter(blocked), 1);
+    EXPECT_EQ(blocked.flags, 0xC0 | TROOP_ACTED);
+    EXPECT_TRUE(Occupant(3, 3, 1, 0));
+    // A waiting troop of another side appears once its layer is free.
+    EXPECT_EQ(waiting.flags, 0);
+    EXPECT_TRUE(Occupant(4, 4, 1, 1));
+}
+
+TEST_F(PhaseSteps, ProductionCountIsOffWithoutTheRuleOption)
+{
+    auto& t = InProduction(0, 0, 1, 1, 1);
+    CountDownProduction(doc(), 0);
+    EXPECT_EQ(TroopProductionCounter(t), 1);
+    EXPECT_EQ(t.flags, 0x40 | TROOP_ACTED);
+}
+
+TEST_F(PhaseSteps, IdleFuelBurnFollowsOption39)
+{
+    struct Case
+    {
+        int option39, fuel, fuelAfter;
+        bool lost;
+    } cases[] = {
+        {0, 8, 3, false},  // half of 10
+        {1, 8, 6, false},  // a quarter
+        {2, 8, 8, false},  // no burn
+        {2, 0, 0, true},   // no burn, but an empty tank still loses the troop
+        {3, 11, 1, false}, // the whole range
+        {3, 10, 0, true},  // burnt to exactly 0
+    };
+    for (const auto& c : cases) {
+        doc().turn().setRuleOption(39, c.option39);
+        auto& t = Put(0, 0, 2, 2, &plane);
+        t.fuel = uint16_t(c.fuel);
+        EXPECT_EQ(EndSidePhase(doc(), 0, nullptr), c.lost ? 1 : 0) << c.option39 << "/" << c.fuel;
+        EXPECT_EQ(t.fuel, c.fuelAfter) << c.option39 << "/" << c.fuel;
+        EXPECT_EQ(t.presence == 1, !c.lost) << c.option39 << "/" << c.fuel;
+        EXPECT_EQ(Occupant(2, 2, 0, 0), !c.lost) << c.option39 << "/" << c.fuel;
+    }
+}
+
+TEST_F(PhaseSteps, EndOfPhaseClearsActedFlagsButSparesActedAndProducedTroopsFuel)
+{
+    doc().turn().setRuleOption(39, 3);
+    auto& acted = Put(0, 0, 1, 1, &plane);
+    acted.fuel = 2;
+    acted.flags = TROOP_ACTED;
+    auto& produced = Put(0, 1, 2, 2, &plane);
+    produced.fuel = 2;
+    produced.flags = 0x40 | TROOP_ACTED;
+    int warned = -1;
+    EXPECT_EQ(EndSidePhase(doc(), 0, [&](int i) { warned = i; }), 0);
+    EXPECT_EQ(warned, -1);
+    EXPECT_EQ(acted.fuel, 2);
+    EXPECT_EQ(acted.flags, 0);
+    EXPECT_EQ(produced.flags, 0x40 | TROOP_ACTED);
+    // Next phase the troop has not acted: it burns and is lost, after the warning.
+    EXPECT_EQ(EndSidePhase(doc(), 0, [&](int i) { warned = i; }), 1);
+    EXPECT_EQ(warned, 0);
+}
+
+TEST_F(PhaseSteps, SituationOfTheTurnCountsAliveSidesOnly)
+{
+    Put(0, 0, 1, 1);
+    Put(0, 1, 2, 2);
+    Put(1, 0, 3, 3);
+    ov::model::SituationRecord r;
+    for (auto& side : r.values)
+        side.fill(7);
+    doc().sides().lists().situations = {r};
+    doc().sides().getSide(1).state = 0; // side 1 is out
+    UpdateSituation(doc());
+    const auto& v = doc().sides().lists().situations.back().values;
+    EXPECT_EQ(v[0][SIT_TROOPS], 2);
+    EXPECT_EQ(v[1][SIT_TROOPS], 0);
+    EXPECT_EQ(v[1][SIT_TROOP_VALUE], 0);
+    EXPECT_EQ(v[0][SIT_BASES], 7); // the other values stay
+}
+
+} // namespace
+} // namespace ov::rules
