@@ -138,5 +138,24 @@ TEST_F(PhaseSteps, SituationOfTheTurnCountsAliveSidesOnly)
     EXPECT_EQ(v[0][SIT_BASES], 7); // the other values stay
 }
 
+TEST(PhaseStepsFatigue, FoughtTroopsKeepTheirFatigueOthersRecover)
+{
+    struct Case
+    {
+        uint16_t flags, fatigue, flagsAfter, fatigueAfter;
+    } cases[] = {
+        {0x20, 50, 0, 50},     {0x120, 50, 0, 50}, {0x100, 50, 0, 40}, {0, 4, 0, 0}, // never below 0
+        {0x01, 100, 0x01, 90},
+    };
+    for (const auto& c : cases) {
+        ov::model::TroopRecord t;
+        t.flags = c.flags;
+        t.condition = c.fatigue;
+        RecoverFatigue(t);
+        EXPECT_EQ(t.flags, c.flagsAfter) << c.flags << "/" << c.fatigue;
+        EXPECT_EQ(t.condition, c.fatigueAfter) << c.flags << "/" << c.fatigue;
+    }
+}
+
 } // namespace
 } // namespace ov::rules

@@ -374,8 +374,10 @@ void KVORGameMainThread::upkeepFase()
             auto& t = doc_.sides().getTroop(side, i);
             if (!t.IsActive())
                 continue;
-            t.flags &= uint16_t(~0x120);
+            RecoverFatigue(t);
         }
+        if (RuleOption(doc_, 27) != 0)
+            ResupplySide(doc_, side);
     }
     ph.SetPhase(4);
 }

@@ -2,6 +2,7 @@
 #include "rules/turn/phase_steps.h"
 
 #include "model/game_document.h"
+#include "rules/map_state.h"
 #include "rules/troop_removal.h"
 
 namespace ov::rules {
@@ -157,6 +158,28 @@ int EndSidePhase(KVORDocument& doc, int side, const std::function<void(int index
     PhaseClearActed(doc, side);
     PhaseClearActed(doc, side + 100);
     return lost;
+}
+
+void RecoverFatigue(TroopRecord& t)
+{
+    if (t.flags & ov::model::TROOP_UPKEEP_20)
+        t.flags &= uint16_t(~ov::model::TROOP_UPKEEP_20);
+    else
+        t.condition = uint16_t(t.condition > 10 ? t.condition - 10 : 0);
+    t.flags &= uint16_t(~ov::model::TROOP_UPKEEP_100);
+}
+
+void ResupplySide(KVORDocument& doc, int side)
+{
+    for (int i = 0; i < doc.sides().getTroopCount(side); ++i) {
+        auto& t = doc.sides().getTroop(side, i);
+        if (t.IsActive() && !t.HasActed() && t.CountMembers() > 0)
+            t.RequestSupply(doc, side, i);
+    }
+    refreshTroopLayers(doc);
+    for (int r = 0; r < MapHeight(doc); ++r)
+        for (int c = 0; c < MapWidth(doc); ++c)
+            MarkHexDirty(doc, c, r);
 }
 
 void UpdateSituation(KVORDocument& doc)

@@ -28,6 +28,12 @@ bool StandsSafe(KVORDocument& doc, int side, const TroopRecord& t);
 // every present troop not in production loses its acted flag, in the main and
 // the second troop array. The number of troops lost.
 int EndSidePhase(KVORDocument& doc, int side, const std::function<void(int index)>& beforeLoss);
+// A troop that fought this turn (flag 0x20) only loses that flag; any other
+// recovers 10 fatigue. Flag 0x100 goes either way.
+void RecoverFatigue(TroopRecord& t);
+// Every active troop of the side that has not acted and has members asks for
+// its resupply (carrier, base, neighbouring service troop).
+void ResupplySide(KVORDocument& doc, int side);
 // The current turn's situation record: troops and troop value of every side
 // (0 for a side no longer alive).
 void UpdateSituation(KVORDocument& doc);
