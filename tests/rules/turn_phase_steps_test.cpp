@@ -1,6 +1,7 @@
 // The phase work on the document: the production countdown, the idle fuel of
 // the end of a side's phase and the situation record of the turn.
 #include "rules/turn/phase_steps.h"
+#include "rules/turn/reinforcements.h"
 #include "rules_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@ namespace {
 
 using ov::model::TROOP_ACTED;
 
-class PhaseSteps : public test::RulesWorld
+class TurnPhaseSteps : public test::RulesWorld
 {
 protected:
     void SetUp() override
@@ -37,7 +38,7 @@ protected:
     ov::model::WeaponInfoAddSkill_t plane;
 };
 
-TEST_F(PhaseSteps, ProductionCountsDownAndDueTroopsAppearWhenTheirLayerIsFree)
+TEST_F(TurnPhaseSteps, ProductionCountsDownAndDueTroopsAppearWhenTheirLayerIsFree)
 {
     doc().turn().setRuleOption(4, 1);
     auto& later = InProduction(0, 0, 1, 1, 3);
@@ -67,7 +68,7 @@ TEST_F(PhaseSteps, ProductionCountsDownAndDueTroopsAppearWhenTheirLayerIsFree)
     EXPECT_TRUE(Occupant(4, 4, 1, 1));
 }
 
-TEST_F(PhaseSteps, ProductionCountIsOffWithoutTheRuleOption)
+TEST_F(TurnPhaseSteps, ProductionCountIsOffWithoutTheRuleOption)
 {
     auto& t = InProduction(0, 0, 1, 1, 1);
     CountDownProduction(doc(), 0);
@@ -75,7 +76,7 @@ TEST_F(PhaseSteps, ProductionCountIsOffWithoutTheRuleOption)
     EXPECT_EQ(t.flags, 0x40 | TROOP_ACTED);
 }
 
-TEST_F(PhaseSteps, IdleFuelBurnFollowsOption39)
+TEST_F(TurnPhaseSteps, IdleFuelBurnFollowsOption39)
 {
     struct Case
     {
@@ -100,7 +101,7 @@ TEST_F(PhaseSteps, IdleFuelBurnFollowsOption39)
     }
 }
 
-TEST_F(PhaseSteps, EndOfPhaseClearsActedFlagsButSparesActedAndProducedTroopsFuel)
+TEST_F(TurnPhaseSteps, EndOfPhaseClearsActedFlagsButSparesActedAndProducedTroopsFuel)
 {
     doc().turn().setRuleOption(39, 3);
     auto& acted = Put(0, 0, 1, 1, &plane);
@@ -120,7 +121,7 @@ TEST_F(PhaseSteps, EndOfPhaseClearsActedFlagsButSparesActedAndProducedTroopsFuel
     EXPECT_EQ(warned, 0);
 }
 
-TEST_F(PhaseSteps, SituationOfTheTurnCountsAliveSidesOnly)
+TEST_F(TurnPhaseSteps, SituationOfTheTurnCountsAliveSidesOnly)
 {
     Put(0, 0, 1, 1);
     Put(0, 1, 2, 2);
@@ -138,7 +139,7 @@ TEST_F(PhaseSteps, SituationOfTheTurnCountsAliveSidesOnly)
     EXPECT_EQ(v[0][SIT_BASES], 7); // the other values stay
 }
 
-TEST(PhaseStepsFatigue, FoughtTroopsKeepTheirFatigueOthersRecover)
+TEST(TurnPhaseStepsFatigue, FoughtTroopsKeepTheirFatigueOthersRecover)
 {
     struct Case
     {
@@ -155,6 +156,58 @@ TEST(PhaseStepsFatigue, FoughtTroopsKeepTheirFatigueOthersRecover)
         EXPECT_EQ(t.flags, c.flagsAfter) << c.flags << "/" << c.fatigue;
         EXPECT_EQ(t.condition, c.fatigueAfter) << c.flags << "/" << c.fatigue;
     }
+}
+
+TEST_F(TurnPhaseSteps, DueReinforcementsArriveWithTheirCargoAndLateOnesWait)
+{
+    doc().turn().phase().SetTurn(3);
+    auto& ship = Put(0, 0, 2, 2);
+    doc().setHexTroop(2, 2, gun.GetLayer(), 0, 0);
+    ship.presence = 3; // arrives on turn 3
+    ship.flags = 0x04;
+    ship.SetCargoEntry(0, 1);  // troop 1
+    ship.SetCargoEntry(1, 40); // past the side's troop count: passed over
+    auto& cargo = Put(0, 1, 0, 0);
+    doc().setHexTroop(0, 0, gun.GetLayer(), 0, 0);
+    cargo.presence = 3;
+    cargo.flags = ov::model::TROOP_CARRIED;
+    auto& late = Put(0, 2, 3, 3);
+    doc().setHexTroop(3, 3, gun.GetLayer(), 0, 0);
+    late.presence = 4;
+    doc().sides().getSide(0).memberTotal = 0;
+
+    std::vector<int> announced;
+    ReinforcementHooks hooks;
+    hooks.findPlace = [&](int s, int i, ReinforcementPlace& out) { return PlaceAtOwnHex(doc(), s, i, out); };
+    hooks.cargoArrived = [&](int code, int i, bool) { announced.push_back(code * 100 + i); };
+    EXPECT_EQ(ArriveReinforcements(doc(), 0, hooks), 1);
+    EXPECT_EQ(ship.presence, 1);
+    EXPECT_TRUE(Occupant(2, 2, 0, 0));
+    EXPECT_EQ(cargo.presence, 1);
+    EXPECT_EQ(cargo.col, 2);
+    EXPECT_EQ(announced, std::vector<int>{1});
+    EXPECT_EQ(late.presence, 4);
+    EXPECT_EQ(doc().sides().getSide(0).memberTotal, 2u);
+
+    // A blocked hex keeps the troop away; it is tried again next turn.
+    doc().turn().phase().SetTurn(4);
+    Put(1, 0, 3, 3);
+    EXPECT_EQ(ArriveReinforcements(doc(), 0, hooks), 0);
+    EXPECT_EQ(late.presence, 4);
+}
+
+TEST_F(TurnPhaseSteps, CargoLoopsAndOutOfRangeIndexesAreSafe)
+{
+    auto& a = Put(0, 0, 1, 1);
+    a.flags = 0x04;
+    a.SetCargoEntry(0, 0); // carries itself
+    ReinforcementHooks hooks;
+    int seen = 0;
+    hooks.cargoArrived = [&](int, int, bool) { ++seen; };
+    PlaceCargo(doc(), 0, 0, false, hooks);
+    EXPECT_EQ(seen, ov::model::kMaxCargoDepth);
+    PlaceCargo(doc(), 0, 9, false, hooks); // no such carrier
+    EXPECT_EQ(seen, ov::model::kMaxCargoDepth);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "model/game_document.h"
 #include "rules/capital_maps.h"
 #include "rules/turn/phase_steps.h"
+#include "rules/turn/reinforcements.h"
 
 #include <algorithm>
 #include <chrono>
@@ -395,6 +396,11 @@ void KVORGameMainThread::supplyFase()
                 if (w > 0)
                     --w;
         }
+        ReinforcementHooks hooks;
+        hooks.findPlace = [this](int s, int i, ReinforcementPlace& out) {
+            return PlaceAtOwnHex(doc_, s, i, out);
+        };
+        ArriveReinforcements(doc_, side, hooks);
     }
     ph.SetPhase(5);
 }
