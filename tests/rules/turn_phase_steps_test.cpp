@@ -2,6 +2,7 @@
 // the end of a side's phase and the situation record of the turn.
 #include "rules/turn/phase_steps.h"
 #include "rules/turn/reinforcements.h"
+#include "rules/turn/troop_service.h"
 #include "rules_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -208,6 +209,43 @@ TEST_F(TurnPhaseSteps, CargoLoopsAndOutOfRangeIndexesAreSafe)
     EXPECT_EQ(seen, ov::model::kMaxCargoDepth);
     PlaceCargo(doc(), 0, 9, false, hooks); // no such carrier
     EXPECT_EQ(seen, ov::model::kMaxCargoDepth);
+}
+
+TEST_F(TurnPhaseSteps, ReplenishAndRepairAreLimitedByTheFunds)
+{
+    gun.members = 4;
+    gun.strengthPerMember = 10;
+    gun.unitPrice = 100;
+    struct Case
+    {
+        int funds, asked, added, fundsAfter;
+    } cases[] = {
+        {250, 3, 2, 50}, // funds for two of three
+        {1000, 3, 3, 700},
+        {99, 3, 0, 99}, // not even one
+    };
+    for (const auto& c : cases) {
+        auto& t = Put(0, 0, 1, 1);
+        t.experience = 900;
+        doc().sides().getSide(0).funds = c.funds;
+        ReplenishTroop(doc(), 0, 0, c.asked);
+        EXPECT_EQ(t.CountMembers(), 1 + c.added) << c.funds;
+        EXPECT_EQ(doc().sides().getSide(0).funds, c.fundsAfter) << c.funds;
+        EXPECT_EQ(t.experience, uint32_t(900 / (1 + c.added))) << c.funds;
+    }
+
+    auto& t = Put(0, 0, 1, 1);
+    t.members = {4, 10, 7, 0};
+    doc().sides().getSide(0).funds = 50; // 100 buys 10 points: 50 buys 5
+    EXPECT_EQ(CountRepair(doc(), 0, 0, false), 5);
+    RepairTroop(doc(), 0, 0, 5);
+    EXPECT_EQ(t.members[0], 9);
+    EXPECT_EQ(t.members[2], 7);
+    EXPECT_EQ(doc().sides().getSide(0).funds, 0);
+    // A weapon without strength per member has nothing to repair.
+    gun.strengthPerMember = 0;
+    doc().sides().getSide(0).funds = 1000;
+    EXPECT_EQ(CountRepair(doc(), 0, 0, false), 0);
 }
 
 } // namespace

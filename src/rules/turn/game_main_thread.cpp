@@ -5,6 +5,7 @@
 #include "rules/capital_maps.h"
 #include "rules/turn/phase_steps.h"
 #include "rules/turn/reinforcements.h"
+#include "rules/turn/troop_service.h"
 
 #include <algorithm>
 #include <chrono>
@@ -388,6 +389,10 @@ void KVORGameMainThread::supplyFase()
     auto& ph = TurnPhase(doc_);
     int side = ph.GetCurrentSide();
     if (side >= 0 && side < 8) {
+        for (int i = 0; i < doc_.sides().getTroopCount(side); ++i) {
+            if (doc_.sides().getTroop(side, i).IsActive() && !doc_.sides().getTroop(side, i).IsCarried())
+                SupplyTroop(doc_, side, i);
+        }
         for (int i = 0; i < doc_.sides().getTroopCount(side); ++i) {
             auto& t = doc_.sides().getTroop(side, i);
             if (!t.IsActive())
