@@ -311,6 +311,10 @@ uint8_t& TroopDetectionMask(TroopRecord& t)
 {
     return t.defByte92;
 }
+uint8_t& TroopProductionCounter(TroopRecord& t)
+{
+    return t.defByte122;
+}
 
 // --- Stored positions ---
 

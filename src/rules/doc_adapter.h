@@ -110,6 +110,8 @@ int DetectionRadius(const WeaponInfo_t& w, int n); // n 0-2: D1, D2, D3
 int EcmRange(const WeaponInfo_t& w);
 int TroopExposure(const TroopRecord& t, int n); // n 0-2: E1, E2, E3
 uint8_t& TroopDetectionMask(TroopRecord& t);
+// Turns left in production (troop byte at 122).
+uint8_t& TroopProductionCounter(TroopRecord& t);
 
 // --- Stored positions of fields that the rules read (saved with their blocks) ---
 // Side record (176 bytes): capital column and row (u16 at 116 and 118),

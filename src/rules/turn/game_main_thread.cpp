@@ -2,6 +2,10 @@
 #include "rules/turn/game_main_thread.h"
 
 #include "model/game_document.h"
+#include "rules/capital_maps.h"
+#include "rules/turn/phase_steps.h"
+#include "rules/turn/reinforcements.h"
+#include "rules/turn/troop_service.h"
 
 #include <algorithm>
 #include <chrono>
@@ -305,6 +309,8 @@ void KVORGameMainThread::startCountryFase()
     if (ph.GetCurrentSide() > 7)
         startTurn();
     int side = ph.GetCurrentSide();
+    RebuildTroopStates(doc_);
+    CountDownProduction(doc_, side);
     for (int s = 0; s < 8; ++s) {
         if (!alive(s))
             continue;
@@ -316,6 +322,12 @@ void KVORGameMainThread::startCountryFase()
     }
     if (side >= 0 && side < 8)
         CheckCargo(doc_, side);
+    // The side display: the human side whose phase this is, else the view side.
+    int shown = (side >= 0 && side < 8 && IsHumanSide(doc_, side)) ? side : ph.bytes[8];
+    if (shown > 7)
+        shown = -1;
+    screens_.post(1183, shown, 0);
+    screens_.post(1185, shown, 0);
     if (isStopRequested())
         return;
     request(1208, Wait::Blocking);
@@ -330,6 +342,7 @@ void KVORGameMainThread::startCountryFase()
 void KVORGameMainThread::missileFase()
 {
     if (TurnPhase(doc_).IsInterrupted()) {
+        UpdateSituation(doc_);
         endGame();
         return;
     }
@@ -363,8 +376,10 @@ void KVORGameMainThread::upkeepFase()
             auto& t = doc_.sides().getTroop(side, i);
             if (!t.IsActive())
                 continue;
-            t.flags &= uint16_t(~0x120);
+            RecoverFatigue(t);
         }
+        if (RuleOption(doc_, 27) != 0)
+            ResupplySide(doc_, side);
     }
     ph.SetPhase(4);
 }
@@ -375,6 +390,10 @@ void KVORGameMainThread::supplyFase()
     int side = ph.GetCurrentSide();
     if (side >= 0 && side < 8) {
         for (int i = 0; i < doc_.sides().getTroopCount(side); ++i) {
+            if (doc_.sides().getTroop(side, i).IsActive() && !doc_.sides().getTroop(side, i).IsCarried())
+                SupplyTroop(doc_, side, i);
+        }
+        for (int i = 0; i < doc_.sides().getTroopCount(side); ++i) {
             auto& t = doc_.sides().getTroop(side, i);
             if (!t.IsActive())
                 continue;
@@ -382,6 +401,11 @@ void KVORGameMainThread::supplyFase()
                 if (w > 0)
                     --w;
         }
+        ReinforcementHooks hooks;
+        hooks.findPlace = [this](int s, int i, ReinforcementPlace& out) {
+            return PlaceAtOwnHex(doc_, s, i, out);
+        };
+        ArriveReinforcements(doc_, side, hooks);
     }
     ph.SetPhase(5);
 }
@@ -392,6 +416,7 @@ void KVORGameMainThread::commandFase()
     // ends at once, and so does a human side's in a headless game.
     auto& ph = TurnPhase(doc_);
     if (ph.IsInterrupted()) {
+        UpdateSituation(doc_);
         endGame();
         return;
     }
@@ -412,11 +437,21 @@ void KVORGameMainThread::productionFase()
 void KVORGameMainThread::endCountryFase()
 {
     auto& ph = TurnPhase(doc_);
+    int cur = ph.GetCurrentSide();
+    if (cur >= 0 && cur < 8) {
+        bool human = IsHumanSide(doc_, cur);
+        EndSidePhase(doc_, cur, [&](int) {
+            if (human)
+                request(1197, Wait::GiveUp);
+        });
+    }
+    // Every side's phase builds its capital distance maps anew on first use.
+    freeAllDistanceMaps(doc_);
     if (ph.IsInterrupted()) {
+        UpdateSituation(doc_);
         endGame();
         return;
     }
-    int cur = ph.GetCurrentSide();
     int pos = ph.FindOrderPosition(cur);
     int next = -1;
     for (int i = (pos < 0 ? 8 : pos + 1); i < 8; ++i)
@@ -439,6 +474,7 @@ void KVORGameMainThread::endCountryFase()
 bool KVORGameMainThread::advanceTurn()
 {
     auto& ph = TurnPhase(doc_);
+    UpdateSituation(doc_);
     ph.SetTurn(ph.GetTurn() + 1);
     if (ph.GetTurn() > TurnLimitOf(doc_)) {
         // Phase and side stay: the next pass runs this side's phase 7 again and ends the game.
@@ -472,10 +508,10 @@ void KVORGameMainThread::recordSituation()
         for (int i = 0; i < doc_.sides().getTroopCount(s); ++i)
             if (doc_.sides().getTroop(s, i).IsValid())
                 ++troops;
-        r.values[s][0] = bases;
-        r.values[s][1] = income;
-        r.values[s][2] = troops;
-        r.values[s][3] = doc_.sumTroopValue(s);
+        r.values[s][SIT_BASES] = bases;
+        r.values[s][SIT_INCOME] = income;
+        r.values[s][SIT_TROOPS] = troops;
+        r.values[s][SIT_TROOP_VALUE] = doc_.sumTroopValue(s);
     }
     doc_.sides().lists().situations.push_back(r);
 }

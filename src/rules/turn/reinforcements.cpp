@@ -1,0 +1,108 @@
+// Arrival of reinforcements and their cargo.
+#include "rules/turn/reinforcements.h"
+
+#include "model/game_document.h"
+
+namespace ov::rules {
+
+namespace {
+
+constexpr uint16_t kReinforceInBase = 0x08;
+constexpr uint16_t kReinforceCarries = 0x04;
+
+void ReinforceCargoAt(KVORDocument& doc, int code, int index, bool announce, const ReinforcementHooks& hooks,
+                      int depth)
+{
+    // A corrupt cargo tree may loop: it is walked no deeper than a carrier tree can be.
+    if (depth >= ov::model::kMaxCargoDepth)
+        return;
+    const TroopRecord& carrier = Troop(doc, code, index);
+    int col = carrier.col, row = carrier.row;
+    for (int e = 0; e < 8; ++e) {
+        int cargoCode = 0;
+        int n = Troop(doc, code, index).GetCargoEntry(e, cargoCode);
+        // An entry past that side code's troop count names nobody.
+        if (n <= 0 || n > TroopCount(doc, cargoCode))
+            continue;
+        TroopRecord& t = Troop(doc, cargoCode, n - 1);
+        t.MarkPresent();
+        t.col = uint8_t(col), t.row = uint8_t(row);
+        if (cargoCode >= 0 && cargoCode < 8)
+            doc.sides().getSide(cargoCode).memberTotal += uint32_t(t.CountMembers());
+        if (hooks.cargoArrived)
+            hooks.cargoArrived(cargoCode, n - 1, announce);
+        if (t.flags & kReinforceCarries)
+            ReinforceCargoAt(doc, cargoCode, n - 1, announce, hooks, depth + 1);
+    }
+}
+
+} // namespace
+
+bool IsDueReinforcement(const TroopRecord& t, int turn)
+{
+    return t.IsValid() && t.presence != 1 && int(t.presence) <= turn && !t.IsCarried();
+}
+
+void PlaceCargo(KVORDocument& doc, int code, int index, bool announce, const ReinforcementHooks& hooks)
+{
+    if (index < 0 || index >= TroopCount(doc, code))
+        return;
+    ReinforceCargoAt(doc, code, index, announce, hooks, 0);
+}
+
+int ArriveReinforcements(KVORDocument& doc, int side, const ReinforcementHooks& hooks)
+{
+    int turn = doc.turn().phase().GetTurn();
+    int arrived = 0;
+    for (int i = 0; i < doc.sides().getTroopCount(side); ++i) {
+        TroopRecord& t = doc.sides().getTroop(side, i);
+        ReinforcementPlace at;
+        if (!IsDueReinforcement(t, turn) || !hooks.findPlace || !hooks.findPlace(side, i, at))
+            continue;
+        t.MarkPresent();
+        t.col = uint8_t(at.col), t.row = uint8_t(at.row);
+        doc.sides().getSide(side).memberTotal += uint32_t(t.CountMembers());
+        if (at.base > 0 && at.base <= BaseCount(doc)) {
+            t.flags |= kReinforceInBase;
+            auto& b = Base(doc, at.base - 1);
+            b.AddOccupant(doc.tables().getLandInfo(b.land), side, i);
+        } else {
+            t.flags &= uint16_t(~kReinforceInBase);
+            if (const WeaponInfo_t* w = t.Weapon(doc); w && t.IsStandingOnMap())
+                doc.setHexTroop(at.col, at.row, w->GetLayer(), side + 1, i);
+        }
+        bool announce = IsHumanSide(doc, side);
+        int view = ViewSide(doc);
+        if (!announce && view >= 0 && view < 8)
+            announce = IsTroopVisibleToSide(doc, view, side, i);
+        if (hooks.arrived)
+            hooks.arrived(side, i, announce);
+        if (t.flags & kReinforceCarries)
+            PlaceCargo(doc, side, i, announce, hooks);
+        ++arrived;
+    }
+    return arrived;
+}
+
+bool PlaceAtOwnHex(KVORDocument& doc, int side, int index, ReinforcementPlace& out)
+{
+    const TroopRecord& t = doc.sides().getTroop(side, index);
+    const WeaponInfo_t* w = t.Weapon(doc);
+    if (!w || !IsInsideMap(doc, t.col, t.row))
+        return false;
+    out.col = t.col, out.row = t.row, out.base = 0;
+    if (t.IsInBase()) {
+        int base = HexBaseNo(doc, t.col, t.row);
+        if (base <= 0 || base > BaseCount(doc))
+            return false;
+        auto& b = Base(doc, base - 1);
+        if (!b.HasFreeSlot(doc.tables().getLandInfo(b.land)))
+            return false;
+        out.base = base;
+        return true;
+    }
+    TroopRef r;
+    return !doc.getHexTroop(t.col, t.row, w->GetLayer(), r);
+}
+
+} // namespace ov::rules

@@ -1,0 +1,39 @@
+// Reinforcements: troops stored with a later arrival turn come onto the map
+// in their side's phase 4, together with the troops they carry.
+#pragma once
+
+#include "rules/doc_adapter.h"
+
+#include <functional>
+
+namespace ov::rules {
+
+struct ReinforcementPlace
+{
+    int col = 0, row = 0;
+    int base = 0; // 1-based base number the troop enters, 0 none
+};
+
+struct ReinforcementHooks
+{
+    // Where the troop (side, index) may arrive; false: nowhere this turn.
+    std::function<bool(int side, int index, ReinforcementPlace& out)> findPlace;
+    // The troop has arrived (announce: the screens show it).
+    std::function<void(int side, int index, bool announce)> arrived;
+    // A carried troop came along with its carrier.
+    std::function<void(int code, int index, bool announce)> cargoArrived;
+};
+
+// Does the troop arrive by this turn (valid, not yet present, its arrival
+// turn reached, not carried)?
+bool IsDueReinforcement(const TroopRecord& t, int turn);
+// The troops carried by (code, index) become present at the carrier's hex;
+// an entry that names no troop of that side code is passed over.
+void PlaceCargo(KVORDocument& doc, int code, int index, bool announce, const ReinforcementHooks& hooks);
+// The side's due reinforcements arrive where findPlace puts them. The number that arrived.
+int ArriveReinforcements(KVORDocument& doc, int side, const ReinforcementHooks& hooks);
+// The stand-in placement of the turn thread: the troop's own hex when its
+// layer there is free, or its base when it is in one with a free slot.
+bool PlaceAtOwnHex(KVORDocument& doc, int side, int index, ReinforcementPlace& out);
+
+} // namespace ov::rules
