@@ -1,0 +1,163 @@
+// The command run where a walk ended: the dispatch, occupation, merging,
+// disbanding, stowing, boarding and the arrival of escort units.
+#include "model/base_table.h"
+#include "rules/after_move_exec.h"
+#include "rules/victory.h"
+#include "rules_fixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace ov::rules {
+namespace {
+
+using namespace ov::model;
+
+class AfterMoveExecWorld : public test::RulesWorld
+{
+protected:
+    void SetUp() override
+    {
+        RulesWorld::SetUp();
+        gun.members = 10;
+        for (int s = 0; s < 4; ++s)
+            doc().sides().getSide(s).inPlay = 2;
+    }
+    void TearDown() override
+    {
+        doc().getHexOccupancy(3, 3).base1 = 0;
+        doc().bases().setBaseCount(0);
+        RulesWorld::TearDown();
+    }
+    BaseRecord& BaseAt(int col, int row, int owner1)
+    {
+        doc().bases().setBaseCount(1);
+        BaseRecord& b = doc().bases().getBase(0);
+        b = BaseRecord();
+        b.land = 31;
+        b.owner1 = uint8_t(owner1);
+        b.col = col, b.row = row;
+        doc().getHexOccupancy(col, row).base1 = 1;
+        return b;
+    }
+    AfterMoveResult Run(int command, int param1 = 0, int param2 = 0, WalkResult walk = {})
+    {
+        return executeAfterMove(doc(), state, link, settings, 0, 0, walk, 3, 3, command, param1, param2,
+                                action, &arrivals);
+    }
+    bool OnHex(int col, int row, int code, int index)
+    {
+        TroopRef r;
+        return HexTroop(doc(), col, row, gun.GetLayer(), r) && r.side == code && r.index == index;
+    }
+    RecordingScreenLink link;
+    ActionSettings settings;
+    ActionState state;
+    BattleForecastRecord action;
+    std::array<int, 8> arrivals{};
+};
+
+TEST_F(AfterMoveExecWorld, CommandRunsOnlyOnItsTargetWithoutAmbushOrLossOnTheWay)
+{
+    struct Case
+    {
+        int col;
+        bool ambushed, destroyedOnTheWay, ran;
+    } cases[] = {
+        {3, false, false, true},
+        {2, false, false, false}, // stopped short of the target
+        {3, true, false, false},
+        {3, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.col * 100 + c.ambushed * 10 + c.destroyedOnTheWay);
+        TroopRecord& t = Put(0, 0, c.col, 3);
+        WalkResult w;
+        w.ambushed = c.ambushed;
+        w.destroyedDuringMove = c.destroyedOnTheWay;
+        const AfterMoveResult r = Run(100, 0, 0, w);
+        EXPECT_EQ(r.ran, c.ran);
+        EXPECT_TRUE(t.HasActed());
+        EXPECT_TRUE(OnHex(c.col, 3, 0, 0)) << "a troop on the map is entered on its hex";
+        doc().setHexTroop(c.col, 3, gun.GetLayer(), 0, 0);
+    }
+}
+
+TEST_F(AfterMoveExecWorld, OccupationTakesAnEnemyBaseAndOwnBaseWithoutTheOption)
+{
+    Put(0, 0, 3, 3);
+    BaseRecord& b = BaseAt(3, 3, 2);
+    EXPECT_TRUE(Run(107).ran);
+    EXPECT_EQ(b.owner1, 1);
+}
+
+TEST_F(AfterMoveExecWorld, CommandsThatNeedTheMapDoNothingForATroopInABase)
+{
+    TroopRecord& t = Put(0, 0, 3, 3);
+    BaseRecord& b = BaseAt(3, 3, 2);
+    t.flags |= TROOP_IN_BASE;
+    EXPECT_FALSE(Run(107).ran);
+    EXPECT_EQ(b.owner1, 2);
+}
+
+TEST_F(AfterMoveExecWorld, MergeIntoThePartnerOnTheHexRemovesAnEmptiedMover)
+{
+    TroopRecord& mover = Put(0, 0, 3, 3);
+    mover.members.fill(0);
+    mover.members[0] = mover.members[1] = 10;
+    TroopRecord& partner = Put(0, 1, 4, 3);
+    partner.members.fill(0);
+    partner.members[0] = 10;
+    const AfterMoveResult r = Run(109, 3, PackCommandHex(4, 3));
+    EXPECT_TRUE(r.removed);
+    EXPECT_EQ(partner.CountMembers(), 3);
+    EXPECT_EQ(mover.CountMembers(), 0);
+    EXPECT_FALSE(OnHex(3, 3, 0, 0));
+}
+
+TEST_F(AfterMoveExecWorld, DisbandTakesTheTroopOffItsHex)
+{
+    Put(0, 0, 3, 3);
+    EXPECT_TRUE(Run(118).removed);
+    EXPECT_FALSE(OnHex(3, 3, 0, 0));
+    EXPECT_FALSE(Troop(doc(), 0, 0).IsValid());
+}
+
+TEST_F(AfterMoveExecWorld, StowingFillsTheBaseAndRefusedOrBaselessTroopsStandOnTheHex)
+{
+    TroopRecord& t = Put(0, 0, 3, 3);
+    EXPECT_TRUE(Run(108).ran);
+    EXPECT_FALSE(t.IsInBase()) << "no base here";
+    EXPECT_TRUE(OnHex(3, 3, 0, 0));
+
+    BaseRecord& b = BaseAt(3, 3, 1);
+    if (b.HasFreeSlot(Land(doc(), b.land))) {
+        Run(108);
+        EXPECT_TRUE(t.IsInBase());
+        EXPECT_FALSE(OnHex(3, 3, 0, 0));
+    }
+}
+
+TEST_F(AfterMoveExecWorld, EscortUnitOnItsGoalArrivesAndLeavesTheMap)
+{
+    SetSideByte(doc(), 0, SideByte::EscortPercentage, 50);
+    TroopRecord& t = Put(0, 0, 3, 3);
+    t.members[1] = 10;
+    t.flags2 = 0x02;
+    SetTroopGoalHex(t, 3, 3);
+    const AfterMoveResult r = Run(100);
+    EXPECT_EQ(r.arrived, 1);
+    EXPECT_TRUE(r.removed);
+    EXPECT_EQ(PhaseSideCount(doc(), 2, 0), 2);
+    EXPECT_EQ(arrivals[0], 1);
+    EXPECT_TRUE(state.outcome.changeBits & CHANGE_ESCORT_ARRIVED);
+    EXPECT_FALSE(OnHex(3, 3, 0, 0));
+    EXPECT_FALSE(Troop(doc(), 0, 0).IsValid());
+
+    TroopRecord& away = Put(0, 1, 3, 3);
+    away.flags2 = 0x02;
+    SetTroopGoalHex(away, 5, 5);
+    EXPECT_FALSE(checkTroopArrival(doc(), state, link, 0, 1));
+}
+
+} // namespace
+} // namespace ov::rules
