@@ -5,11 +5,13 @@
 #include "model/corps_record.h"
 #include "model/game_document.h"
 #include "rules/after_move.h"
+#include "rules/screen_waits.h"
 #include "rules/troop_merge.h"
 #include "rules/troop_removal.h"
 #include "rules/victory.h"
 
 #include <cstdio>
+#include <vector>
 
 namespace ov::rules {
 
@@ -169,6 +171,44 @@ bool AttackerKeepsTurnSkill(KVORDocument& doc, const TroopRecord& t)
     return doc.corps().getCorpsInfo().characters[size_t(c)].SkillNumber() == 22;
 }
 
+// Command 107: relations with the old owner, the occupation itself, and
+// the eviction of the garrison of a base that changed hands (the screens
+// get the evicted weapon numbers).
+void AfterMoveOccupy(KVORDocument& doc, ActionState& state, ScreenLink& link, int code, int troop)
+{
+    TroopRecord& t = Troop(doc, code, troop);
+    const int b = HexBaseNo(doc, t.col, t.row);
+    if (b <= 0 || b > BaseCount(doc))
+        return;
+    const int side = SideOfCode(code);
+    const int oldOwner = Base(doc, b - 1).owner1 - 1;
+    if (oldOwner >= 0 && oldOwner < 8 && oldOwner != side && IsFriendly(doc, side, oldOwner))
+        breakAlliance(doc, side);
+    const WeaponInfo_t* w = TroopWeapon(doc, code, troop);
+    const bool single = w && w->GetMemberCount() == 1;
+    const OccupationResult r =
+        OccupyBaseWithPower(doc, code, troop, OccupationPower(t.CountMembers(), single, 0, 0));
+    if (!r.taken)
+        return;
+    state.outcome.changeBits |= CHANGE_BASE_OWNER;
+    ov::model::BaseRecord& base = Base(doc, b - 1);
+    std::vector<int> evicted;
+    for (ov::model::BaseOccupant& o : base.occupants) {
+        if (o.side1 == 0)
+            continue;
+        const int oc = int(o.side1) - 1;
+        const int oi = int(o.index);
+        o = ov::model::BaseOccupant{};
+        if (!AfterMoveTroopValid(doc, oc, oi) || (oc == code && oi == troop))
+            continue;
+        evicted.push_back(Troop(doc, oc, oi).weaponNo);
+        retireTroop(doc, SideOfCode(oc), oc, oi, true);
+    }
+    if (!evicted.empty())
+        SendRequestAndWaitNoLimit(doc, link, IsHumanSide(doc, side) ? 1260 : 1261,
+                                  reinterpret_cast<intptr_t>(&evicted));
+}
+
 bool AfterMoveCommandNeedsMap(int command)
 {
     switch (command) {
@@ -301,12 +341,9 @@ AfterMoveResult executeAfterMove(KVORDocument& doc, ActionState& state, ScreenLi
                     }
                     break;
                 }
-                case 107: {
-                    const WeaponInfo_t* w = TroopWeapon(doc, code, troop);
-                    const bool single = w && w->GetMemberCount() == 1;
-                    OccupyBaseWithPower(doc, code, troop, OccupationPower(t.CountMembers(), single, 0, 0));
+                case 107:
+                    AfterMoveOccupy(doc, state, link, code, troop);
                     break;
-                }
                 case 109: {
                     const HexPos h = UnpackCommandHex(param2);
                     TroopRef p;

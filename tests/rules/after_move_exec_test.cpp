@@ -99,6 +99,37 @@ TEST_F(AfterMoveExecWorld, CommandsThatNeedTheMapDoNothingForATroopInABase)
     EXPECT_EQ(b.owner1, 2);
 }
 
+TEST_F(AfterMoveExecWorld, TakingABaseEvictsItsGarrisonAndTellsTheScreens)
+{
+    Put(0, 0, 3, 3);
+    BaseRecord& b = BaseAt(3, 3, 2);
+    TroopRecord& guard = Put(1, 0, 3, 3);
+    doc().setHexTroop(3, 3, gun.GetLayer(), 0, 0);
+    doc().setHexTroop(3, 3, gun.GetLayer(), 1, 0);
+    guard.flags |= TROOP_IN_BASE;
+    b.occupants[0] = BaseOccupant{2, 0};
+    Run(107);
+    EXPECT_EQ(b.owner1, 1);
+    EXPECT_TRUE(state.outcome.changeBits & CHANGE_BASE_OWNER);
+    EXPECT_EQ(b.CountOccupants(), 0);
+    EXPECT_EQ(Troop(doc(), 1, 0).CountMembers(), 0);
+    bool told = false;
+    for (const auto& e : link.log)
+        told |= e.kind == 'R' && e.number == 1261;
+    EXPECT_TRUE(told);
+}
+
+TEST_F(AfterMoveExecWorld, OccupyingAnAlliesBaseEndsEveryAllianceOfTheOccupier)
+{
+    Ally(0, 1);
+    Ally(0, 2);
+    Put(0, 0, 3, 3);
+    BaseAt(3, 3, 2);
+    Run(107);
+    EXPECT_FALSE(IsFriendly(doc(), 0, 1));
+    EXPECT_FALSE(IsFriendly(doc(), 0, 2));
+}
+
 TEST_F(AfterMoveExecWorld, MergeIntoThePartnerOnTheHexRemovesAnEmptiedMover)
 {
     TroopRecord& mover = Put(0, 0, 3, 3);
