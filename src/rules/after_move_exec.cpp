@@ -10,6 +10,7 @@
 #include "rules/troop_removal.h"
 #include "rules/victory.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -209,6 +210,36 @@ void AfterMoveOccupy(KVORDocument& doc, ActionState& state, ScreenLink& link, in
                                   reinterpret_cast<intptr_t>(&evicted));
 }
 
+// Commands 117 and 124: the mines of `kind` on (col, row) are cleared; the
+// work tires the troop with rule option 37 and teaches it a little.
+void AfterMoveRemoveMines(KVORDocument& doc, ScreenLink& link, int code, int troop, HexPos at, int kind)
+{
+    TroopRecord& t = Troop(doc, code, troop);
+    bool removed = false;
+    if (IsInsideMap(doc, at.col, at.row)) {
+        ov::model::HexRecord& hex = doc.map().getHex(at.col, at.row);
+        if (hex.mineMark == kind) {
+            hex.ClearMarks();
+            removed = true;
+        }
+        MarkHexDirty(doc, at.col, at.row);
+    }
+    if (RuleOption(doc, 37))
+        t.condition = uint16_t(std::min(100, t.condition + 5));
+    if (removed && IsHumanSide(doc, SideOfCode(code)))
+        SendRequestAndWait(doc, link, 1197, kind == 1 ? 11 : 12);
+    t.AddExperience(doc, 10);
+    if (t.IsInBase()) {
+        const int b = HexBaseNo(doc, t.col, t.row);
+        if (b > 0 && b <= BaseCount(doc))
+            Base(doc, b - 1).RemoveOccupant(code, troop);
+        t.LeaveBase(b);
+    }
+    TroopRef on;
+    if (!HexTroop(doc, t.col, t.row, AfterMoveLayer(doc, code, troop), on))
+        AfterMoveEnter(doc, code, troop);
+}
+
 bool AfterMoveCommandNeedsMap(int command)
 {
     switch (command) {
@@ -353,6 +384,11 @@ AfterMoveResult executeAfterMove(KVORDocument& doc, ActionState& state, ScreenLi
                         mergeTroops(doc, code, troop, p.side, p.index, param1, false, walk.cost);
                     break;
                 }
+                case 117:
+                case 124:
+                    AfterMoveRemoveMines(doc, link, code, troop, UnpackCommandHex(param1),
+                                         command == 117 ? 1 : 2);
+                    break;
                 case 122:
                     BuildAirfield(doc, code, troop);
                     break;

@@ -130,6 +130,37 @@ TEST_F(AfterMoveExecWorld, OccupyingAnAlliesBaseEndsEveryAllianceOfTheOccupier)
     EXPECT_FALSE(IsFriendly(doc(), 0, 2));
 }
 
+TEST_F(AfterMoveExecWorld, MineClearingRemovesOnlyItsKindAndTiresUpToAHundredWithTheOption)
+{
+    struct Case
+    {
+        int command, mineKind;
+        bool option37;
+        int fatigue;
+        bool cleared;
+        int fatigueAfter;
+    } cases[] = {
+        {117, 1, true, 95, true, 100}, {117, 1, true, 50, true, 55}, {117, 1, false, 95, true, 95},
+        {124, 2, true, 0, true, 5},    {124, 1, false, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command * 1000 + c.fatigue);
+        doc().turn().setRuleOption(37, c.option37 ? 1 : 0);
+        TroopRecord& t = Put(0, 0, 3, 3);
+        t.condition = uint16_t(c.fatigue);
+        HexRecord& hex = doc().map().getHex(4, 3);
+        hex.mineMark = uint8_t(c.mineKind);
+        hex.mineCount = 3;
+        const int before = t.GetExperience();
+        Run(c.command, PackCommandHex(4, 3));
+        EXPECT_EQ(hex.mineMark == 0, c.cleared);
+        EXPECT_EQ(t.condition, c.fatigueAfter);
+        EXPECT_EQ(t.GetExperience(), before + 10);
+        EXPECT_TRUE(t.HasActed());
+        hex.ClearMarks();
+    }
+}
+
 TEST_F(AfterMoveExecWorld, MergeIntoThePartnerOnTheHexRemovesAnEmptiedMover)
 {
     TroopRecord& mover = Put(0, 0, 3, 3);
