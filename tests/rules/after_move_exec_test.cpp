@@ -1,6 +1,7 @@
 // The command run where a walk ended: the dispatch, occupation, merging,
 // disbanding, stowing, boarding and the arrival of escort units.
 #include "model/base_table.h"
+#include "model/document_tables.h"
 #include "rules/after_move_exec.h"
 #include "rules/victory.h"
 #include "rules_fixtures.h"
@@ -158,6 +159,45 @@ TEST_F(AfterMoveExecWorld, MineClearingRemovesOnlyItsKindAndTiresUpToAHundredWit
         EXPECT_EQ(t.GetExperience(), before + 10);
         EXPECT_TRUE(t.HasActed());
         hex.ClearMarks();
+    }
+}
+
+TEST_F(AfterMoveExecWorld, AircraftWithoutFuelCrashesAwayFromAnythingThatRefuelsIt)
+{
+    const int moveClass = gun.GetMoveClass();
+    int dry = -1;
+    for (int n = 0; n < doc().tables().getLandCount() && dry < 0; ++n)
+        if (!(Land(doc(), n).layerMask[0] & (1u << moveClass)))
+            dry = n;
+    ASSERT_GE(dry, 0) << "the demo lands need one that refuels nothing";
+    struct Case
+    {
+        int moveType, fuel;
+        bool inBase, crashes;
+    } cases[] = {
+        {0, 0, false, true},
+        {0, 1, false, false},
+        {3, 0, false, false}, // not an aircraft
+        {0, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.moveType * 100 + c.fuel * 10 + c.inBase);
+        gun.moveType = uint8_t(c.moveType);
+        ASSERT_EQ(gun.GetKindGroup() == 0, c.moveType == 0);
+        doc().map().getHex(3, 3).land = uint8_t(dry);
+        TroopRecord& t = Put(0, 0, 3, 3);
+        t.fuel = uint16_t(c.fuel);
+        if (c.inBase) {
+            t.flags |= TROOP_IN_BASE;
+            doc().setHexTroop(3, 3, gun.GetLayer(), 0, 0);
+        }
+        const AfterMoveResult r = Run(100);
+        EXPECT_EQ(r.crashed, c.crashes);
+        EXPECT_EQ(Troop(doc(), 0, 0).IsValid(), !c.crashes);
+        if (c.crashes) {
+            EXPECT_FALSE(OnHex(3, 3, 0, 0));
+        }
+        doc().setHexTroop(3, 3, gun.GetLayer(), 0, 0);
     }
 }
 
