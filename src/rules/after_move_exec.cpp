@@ -5,6 +5,7 @@
 #include "model/corps_record.h"
 #include "model/game_document.h"
 #include "rules/after_move.h"
+#include "rules/level_notes.h"
 #include "rules/screen_waits.h"
 #include "rules/troop_merge.h"
 #include "rules/troop_removal.h"
@@ -240,6 +241,39 @@ void AfterMoveRemoveMines(KVORDocument& doc, ScreenLink& link, int code, int tro
         AfterMoveEnter(doc, code, troop);
 }
 
+// Command 102 after a move. A base source (side code above 7) sells the new
+// set when the funds cover its ammunition; the troop then goes into the base
+// with rule option 17. A troop source (side code in the low, index in the
+// high 16 bits) hands the set over and takes the troop aboard when it can.
+void AfterMoveChangeArmament(KVORDocument& doc, int code, int troop, int set, int source)
+{
+    TroopRecord& t = Troop(doc, code, troop);
+    const int side = SideOfCode(code);
+    const int srcCode = int(uint32_t(source) & 0xFFFF);
+    if (srcCode > 7) {
+        const int cost = getAmmoCostOf(doc, code, troop, set);
+        if (doc.sides().getSide(side).funds >= cost) {
+            doc.paySideFunds(side, cost);
+            t.SelectArmamentSet(doc, set);
+        }
+        if (RuleOption(doc, 17))
+            AfterMoveStow(doc, code, troop);
+        else
+            AfterMoveEnter(doc, code, troop);
+        return;
+    }
+    const int srcIndex = int(uint32_t(source) >> 16);
+    t.SelectArmamentSet(doc, set);
+    t.SetActed(doc);
+    if (AfterMoveTroopValid(doc, srcCode, srcIndex) && !(srcCode == code && srcIndex == troop)) {
+        TroopRecord& src = Troop(doc, srcCode, srcIndex);
+        if (src.col == t.col && src.row == t.row &&
+            src.CanLoadTroop(doc, code, troop, srcCode, srcIndex, t.col, t.row, false))
+            AfterMoveBoard(doc, code, troop, srcCode, srcIndex);
+    }
+    AfterMoveEnter(doc, code, troop);
+}
+
 bool AfterMoveCommandNeedsMap(int command)
 {
     switch (command) {
@@ -346,7 +380,10 @@ AfterMoveResult executeAfterMove(KVORDocument& doc, ActionState& state, ScreenLi
         TroopRecord& t = Troop(doc, code, troop);
         const bool onTarget = t.col == col && t.row == row;
         if (t.CountMembers() > 0 && !walk.ambushed && !walk.destroyedDuringMove && onTarget) {
-            if (command == 108) {
+            if (command == 102) {
+                AfterMoveChangeArmament(doc, code, troop, param1, param2);
+                res.ran = true;
+            } else if (command == 108) {
                 AfterMoveStow(doc, code, troop);
                 res.ran = true;
             } else if (command == 115) {

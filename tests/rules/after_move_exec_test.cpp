@@ -201,6 +201,18 @@ TEST_F(AfterMoveExecWorld, AircraftWithoutFuelCrashesAwayFromAnythingThatRefuels
     }
 }
 
+TEST_F(AfterMoveExecWorld, ArmamentFromATroopThatCannotLoadLeavesTheTroopOnItsHex)
+{
+    TroopRecord& t = Put(0, 0, 3, 3);
+    Put(0, 1, 3, 3); // the source shares the hex in another record
+    doc().setHexTroop(3, 3, gun.GetLayer(), 1, 0);
+    EXPECT_TRUE(Run(102, 1, 0 | (1 << 16)).ran);
+    EXPECT_EQ(t.armamentSet, 1);
+    EXPECT_TRUE(t.HasActed());
+    EXPECT_FALSE(t.IsCarried());
+    EXPECT_TRUE(OnHex(3, 3, 0, 0));
+}
+
 TEST_F(AfterMoveExecWorld, MergeIntoThePartnerOnTheHexRemovesAnEmptiedMover)
 {
     TroopRecord& mover = Put(0, 0, 3, 3);
