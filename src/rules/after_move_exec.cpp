@@ -364,6 +364,17 @@ int unloadArrivedCargo(KVORDocument& doc, ActionState& state, ScreenLink& link, 
     return count;
 }
 
+bool resupplyActingTroop(KVORDocument& doc, int code, int troop)
+{
+    if (!AfterMoveTroopValid(doc, code, troop))
+        return false;
+    TroopRecord& t = Troop(doc, code, troop);
+    if (!t.IsActive() || t.HasActed())
+        return false;
+    t.RequestSupply(doc, code, troop);
+    return true;
+}
+
 AfterMoveResult executeAfterMove(KVORDocument& doc, ActionState& state, ScreenLink& link,
                                  const ActionSettings& settings, int code, int troop, const WalkResult& walk,
                                  int col, int row, int command, int param1, int param2,

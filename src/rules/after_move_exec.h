@@ -43,6 +43,11 @@ bool checkTroopArrival(KVORDocument& doc, ActionState& state, ScreenLink& link, 
 int unloadArrivedCargo(KVORDocument& doc, ActionState& state, ScreenLink& link, int code, int troop,
                        std::array<int, 8>* arrivals = nullptr);
 
+// Command 123: an active troop that has not acted resupplies from its
+// carrier, the base on its hex or a neighbouring service troop. False when
+// the troop may not.
+bool resupplyActingTroop(KVORDocument& doc, int code, int troop);
+
 // Runs the command of the acting troop (code, troop) after its walk
 // (`walk`) toward (col, row). `action` holds the prepared attack for
 // command 101.
