@@ -1,5 +1,6 @@
 // The route walk of a moving troop.
 #include "rules/route_walk.h"
+#include "rules/after_move_exec.h"
 
 #include "model/game_document.h"
 #include "rules/battle_calc.h"
@@ -149,6 +150,7 @@ bool MoveTroopToHex(KVORDocument& doc, ActionState& state, ScreenLink& link, con
         HexMarkWord(doc, last.col, last.row) &= uint16_t(~0x0020);
         link.notify(1229, RouteWalkPack(last), -1);
     }
+    executeAfterMove(doc, state, link, settings, code, troop, r, col, row, r.command, param1, param2, action);
     if (result)
         *result = r;
     return true;
@@ -410,6 +412,7 @@ bool MoveTroopByPlan(KVORDocument& doc, ActionState& state, ScreenLink& link, co
         command = 100;
     WalkResult r = WalkTroopRoute(doc, state, link, settings, code, troop, route, col, row, command, param1,
                                   param2, action);
+    executeAfterMove(doc, state, link, settings, code, troop, r, col, row, r.command, param1, param2, action);
     if (result)
         *result = r;
     return true;

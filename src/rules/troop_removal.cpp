@@ -17,7 +17,8 @@ template <typename F> void ForEachCargo(KVORDocument& doc, int code, int troop, 
     TroopRecord& t = Troop(doc, code, troop);
     for (int e = 0; e < 8; ++e) {
         int side = 0;
-        int index = t.GetCargoEntry(e, side);
+        // Entries hold index + 1; 0 is an empty entry.
+        int index = t.GetCargoEntry(e, side) - 1;
         if (index < 0)
             continue;
         if (side != 8)

@@ -1,0 +1,277 @@
+// The command run where a walk ended: the dispatch, occupation, merging,
+// disbanding, stowing, boarding and the arrival of escort units.
+#include "model/base_table.h"
+#include "model/document_tables.h"
+#include "rules/after_move_exec.h"
+#include "rules/victory.h"
+#include "rules_fixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace ov::rules {
+namespace {
+
+using namespace ov::model;
+
+class AfterMoveExecWorld : public test::RulesWorld
+{
+protected:
+    void SetUp() override
+    {
+        RulesWorld::SetUp();
+        gun.members = 10;
+        for (int s = 0; s < 4; ++s)
+            doc().sides().getSide(s).inPlay = 2;
+    }
+    void TearDown() override
+    {
+        doc().getHexOccupancy(3, 3).base1 = 0;
+        doc().bases().setBaseCount(0);
+        RulesWorld::TearDown();
+    }
+    BaseRecord& BaseAt(int col, int row, int owner1)
+    {
+        doc().bases().setBaseCount(1);
+        BaseRecord& b = doc().bases().getBase(0);
+        b = BaseRecord();
+        b.land = 31;
+        b.owner1 = uint8_t(owner1);
+        b.col = col, b.row = row;
+        doc().getHexOccupancy(col, row).base1 = 1;
+        return b;
+    }
+    AfterMoveResult Run(int command, int param1 = 0, int param2 = 0, WalkResult walk = {})
+    {
+        return executeAfterMove(doc(), state, link, settings, 0, 0, walk, 3, 3, command, param1, param2,
+                                action, &arrivals);
+    }
+    bool OnHex(int col, int row, int code, int index)
+    {
+        TroopRef r;
+        return HexTroop(doc(), col, row, gun.GetLayer(), r) && r.side == code && r.index == index;
+    }
+    RecordingScreenLink link;
+    ActionSettings settings;
+    ActionState state;
+    BattleForecastRecord action;
+    std::array<int, 8> arrivals{};
+};
+
+TEST_F(AfterMoveExecWorld, CommandRunsOnlyOnItsTargetWithoutAmbushOrLossOnTheWay)
+{
+    struct Case
+    {
+        int col;
+        bool ambushed, destroyedOnTheWay, ran;
+    } cases[] = {
+        {3, false, false, true},
+        {2, false, false, false}, // stopped short of the target
+        {3, true, false, false},
+        {3, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.col * 100 + c.ambushed * 10 + c.destroyedOnTheWay);
+        TroopRecord& t = Put(0, 0, c.col, 3);
+        WalkResult w;
+        w.ambushed = c.ambushed;
+        w.destroyedDuringMove = c.destroyedOnTheWay;
+        const AfterMoveResult r = Run(100, 0, 0, w);
+        EXPECT_EQ(r.ran, c.ran);
+        EXPECT_TRUE(t.HasActed());
+        EXPECT_TRUE(OnHex(c.col, 3, 0, 0)) << "a troop on the map is entered on its hex";
+        doc().setHexTroop(c.col, 3, gun.GetLayer(), 0, 0);
+    }
+}
+
+TEST_F(AfterMoveExecWorld, OccupationTakesAnEnemyBaseAndOwnBaseWithoutTheOption)
+{
+    Put(0, 0, 3, 3);
+    BaseRecord& b = BaseAt(3, 3, 2);
+    EXPECT_TRUE(Run(107).ran);
+    EXPECT_EQ(b.owner1, 1);
+}
+
+TEST_F(AfterMoveExecWorld, CommandsThatNeedTheMapDoNothingForATroopInABase)
+{
+    TroopRecord& t = Put(0, 0, 3, 3);
+    BaseRecord& b = BaseAt(3, 3, 2);
+    t.flags |= TROOP_IN_BASE;
+    EXPECT_FALSE(Run(107).ran);
+    EXPECT_EQ(b.owner1, 2);
+}
+
+TEST_F(AfterMoveExecWorld, TakingABaseEvictsItsGarrisonAndTellsTheScreens)
+{
+    Put(0, 0, 3, 3);
+    BaseRecord& b = BaseAt(3, 3, 2);
+    TroopRecord& guard = Put(1, 0, 3, 3);
+    doc().setHexTroop(3, 3, gun.GetLayer(), 0, 0);
+    doc().setHexTroop(3, 3, gun.GetLayer(), 1, 0);
+    guard.flags |= TROOP_IN_BASE;
+    b.occupants[0] = BaseOccupant{2, 0};
+    Run(107);
+    EXPECT_EQ(b.owner1, 1);
+    EXPECT_TRUE(state.outcome.changeBits & CHANGE_BASE_OWNER);
+    EXPECT_EQ(b.CountOccupants(), 0);
+    EXPECT_EQ(Troop(doc(), 1, 0).CountMembers(), 0);
+    bool told = false;
+    for (const auto& e : link.log)
+        told |= e.kind == 'R' && e.number == 1261;
+    EXPECT_TRUE(told);
+}
+
+TEST_F(AfterMoveExecWorld, OccupyingAnAlliesBaseEndsEveryAllianceOfTheOccupier)
+{
+    Ally(0, 1);
+    Ally(0, 2);
+    Put(0, 0, 3, 3);
+    BaseAt(3, 3, 2);
+    Run(107);
+    EXPECT_FALSE(IsFriendly(doc(), 0, 1));
+    EXPECT_FALSE(IsFriendly(doc(), 0, 2));
+}
+
+TEST_F(AfterMoveExecWorld, MineClearingRemovesOnlyItsKindAndTiresUpToAHundredWithTheOption)
+{
+    struct Case
+    {
+        int command, mineKind;
+        bool option37;
+        int fatigue;
+        bool cleared;
+        int fatigueAfter;
+    } cases[] = {
+        {117, 1, true, 95, true, 100}, {117, 1, true, 50, true, 55}, {117, 1, false, 95, true, 95},
+        {124, 2, true, 0, true, 5},    {124, 1, false, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command * 1000 + c.fatigue);
+        doc().turn().setRuleOption(37, c.option37 ? 1 : 0);
+        TroopRecord& t = Put(0, 0, 3, 3);
+        t.condition = uint16_t(c.fatigue);
+        HexRecord& hex = doc().map().getHex(4, 3);
+        hex.mineMark = uint8_t(c.mineKind);
+        hex.mineCount = 3;
+        const int before = t.GetExperience();
+        Run(c.command, PackCommandHex(4, 3));
+        EXPECT_EQ(hex.mineMark == 0, c.cleared);
+        EXPECT_EQ(t.condition, c.fatigueAfter);
+        EXPECT_EQ(t.GetExperience(), before + 10);
+        EXPECT_TRUE(t.HasActed());
+        hex.ClearMarks();
+    }
+}
+
+TEST_F(AfterMoveExecWorld, AircraftWithoutFuelCrashesAwayFromAnythingThatRefuelsIt)
+{
+    const int moveClass = gun.GetMoveClass();
+    int dry = -1;
+    for (int n = 0; n < doc().tables().getLandCount() && dry < 0; ++n)
+        if (!(Land(doc(), n).layerMask[0] & (1u << moveClass)))
+            dry = n;
+    ASSERT_GE(dry, 0) << "the demo lands need one that refuels nothing";
+    struct Case
+    {
+        int moveType, fuel;
+        bool inBase, crashes;
+    } cases[] = {
+        {0, 0, false, true},
+        {0, 1, false, false},
+        {3, 0, false, false}, // not an aircraft
+        {0, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.moveType * 100 + c.fuel * 10 + c.inBase);
+        gun.moveType = uint8_t(c.moveType);
+        ASSERT_EQ(gun.GetKindGroup() == 0, c.moveType == 0);
+        doc().map().getHex(3, 3).land = uint8_t(dry);
+        TroopRecord& t = Put(0, 0, 3, 3);
+        t.fuel = uint16_t(c.fuel);
+        if (c.inBase) {
+            t.flags |= TROOP_IN_BASE;
+            doc().setHexTroop(3, 3, gun.GetLayer(), 0, 0);
+        }
+        const AfterMoveResult r = Run(100);
+        EXPECT_EQ(r.crashed, c.crashes);
+        EXPECT_EQ(Troop(doc(), 0, 0).IsValid(), !c.crashes);
+        if (c.crashes) {
+            EXPECT_FALSE(OnHex(3, 3, 0, 0));
+        }
+        doc().setHexTroop(3, 3, gun.GetLayer(), 0, 0);
+    }
+}
+
+TEST_F(AfterMoveExecWorld, ArmamentFromATroopThatCannotLoadLeavesTheTroopOnItsHex)
+{
+    TroopRecord& t = Put(0, 0, 3, 3);
+    Put(0, 1, 3, 3); // the source shares the hex in another record
+    doc().setHexTroop(3, 3, gun.GetLayer(), 1, 0);
+    EXPECT_TRUE(Run(102, 1, 0 | (1 << 16)).ran);
+    EXPECT_EQ(t.armamentSet, 1);
+    EXPECT_TRUE(t.HasActed());
+    EXPECT_FALSE(t.IsCarried());
+    EXPECT_TRUE(OnHex(3, 3, 0, 0));
+}
+
+TEST_F(AfterMoveExecWorld, MergeIntoThePartnerOnTheHexRemovesAnEmptiedMover)
+{
+    TroopRecord& mover = Put(0, 0, 3, 3);
+    mover.members.fill(0);
+    mover.members[0] = mover.members[1] = 10;
+    TroopRecord& partner = Put(0, 1, 4, 3);
+    partner.members.fill(0);
+    partner.members[0] = 10;
+    const AfterMoveResult r = Run(109, 3, PackCommandHex(4, 3));
+    EXPECT_TRUE(r.removed);
+    EXPECT_EQ(partner.CountMembers(), 3);
+    EXPECT_EQ(mover.CountMembers(), 0);
+    EXPECT_FALSE(OnHex(3, 3, 0, 0));
+}
+
+TEST_F(AfterMoveExecWorld, DisbandTakesTheTroopOffItsHex)
+{
+    Put(0, 0, 3, 3);
+    EXPECT_TRUE(Run(118).removed);
+    EXPECT_FALSE(OnHex(3, 3, 0, 0));
+    EXPECT_FALSE(Troop(doc(), 0, 0).IsValid());
+}
+
+TEST_F(AfterMoveExecWorld, StowingFillsTheBaseAndRefusedOrBaselessTroopsStandOnTheHex)
+{
+    TroopRecord& t = Put(0, 0, 3, 3);
+    EXPECT_TRUE(Run(108).ran);
+    EXPECT_FALSE(t.IsInBase()) << "no base here";
+    EXPECT_TRUE(OnHex(3, 3, 0, 0));
+
+    BaseRecord& b = BaseAt(3, 3, 1);
+    if (b.HasFreeSlot(Land(doc(), b.land))) {
+        Run(108);
+        EXPECT_TRUE(t.IsInBase());
+        EXPECT_FALSE(OnHex(3, 3, 0, 0));
+    }
+}
+
+TEST_F(AfterMoveExecWorld, EscortUnitOnItsGoalArrivesAndLeavesTheMap)
+{
+    SetSideByte(doc(), 0, SideByte::EscortPercentage, 50);
+    TroopRecord& t = Put(0, 0, 3, 3);
+    t.members[1] = 10;
+    t.flags2 = 0x02;
+    SetTroopGoalHex(t, 3, 3);
+    const AfterMoveResult r = Run(100);
+    EXPECT_EQ(r.arrived, 1);
+    EXPECT_TRUE(r.removed);
+    EXPECT_EQ(PhaseSideCount(doc(), 2, 0), 2);
+    EXPECT_EQ(arrivals[0], 1);
+    EXPECT_TRUE(state.outcome.changeBits & CHANGE_ESCORT_ARRIVED);
+    EXPECT_FALSE(OnHex(3, 3, 0, 0));
+    EXPECT_FALSE(Troop(doc(), 0, 0).IsValid());
+
+    TroopRecord& away = Put(0, 1, 3, 3);
+    away.flags2 = 0x02;
+    SetTroopGoalHex(away, 5, 5);
+    EXPECT_FALSE(checkTroopArrival(doc(), state, link, 0, 1));
+}
+
+} // namespace
+} // namespace ov::rules
