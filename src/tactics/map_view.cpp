@@ -586,6 +586,9 @@ void GMap::DrawHexOverlay(GDraw* draw, int col, int row, bool dim)
     }
     if (word & 0x200)
         DrawMark(draw, moveIcon_.get(), 0, x, y, depth + 28, COLOUR_WHITE);
+    DrawZone(draw, col, row, 0, tacdoc::OverlayMaskA(), ecm_[1], ecm_[0], t);
+    if (tacdoc::RuleOption(41))
+        DrawZone(draw, col, row, 1, tacdoc::OverlayMaskB(), intercept_[1], intercept_[0], t);
     if (word & (0x4 | 0x400 | 0x800 | 0x1000)) {
         attackRange_.SetHexPos(col, row, 2);
         attackRange_.DrawCopy(draw, false);
@@ -609,6 +612,38 @@ void GMap::DrawHexOverlay(GDraw* draw, int col, int row, bool dim)
             draw->QueuePacket(p);
         }
     }
+}
+
+void GMap::DrawZone(GDraw* draw, int col, int row, int layer, int displayMask, GMapObject& enemyMark,
+                    GMapObject& ownMark, uint32_t t)
+{
+    const int view = tacdoc::ViewSide();
+    if (!displayMask || view < 0 || view > 7)
+        return;
+    const tacdoc::ZoneView zone =
+        tacdoc::ShownZone(layer == 0 ? tacdoc::ZoneLayer::Ecm : tacdoc::ZoneLayer::Intercept, col, row);
+    if (!zone.sides)
+        return;
+    const int friends = tacdoc::FriendMask(view), own = 1 << view;
+    // Each border bit of a pattern is one cell of the mark; the second row
+    // of 28 cells is the bright phase of the blink.
+    const int blink = (t % 1000 <= 299) ? 28 : 0;
+    auto queue = [&](GMapObject& mark, uint32_t pattern) {
+        for (int j = 0; j < 28; ++j)
+            if (pattern >> j & 1) {
+                mark.SetHexPos(col, row, 2);
+                mark.SetFrameBase(blink + j);
+                mark.DrawCopy(draw, false);
+            }
+    };
+    if ((displayMask & 4) && (zone.sides & ~friends))
+        queue(enemyMark, zone.patterns[2]);
+    uint32_t mine = 0;
+    if ((displayMask & 1) && (zone.sides & own))
+        mine |= zone.patterns[0];
+    if ((displayMask & 2) && (zone.sides & friends & ~own))
+        mine |= zone.patterns[1];
+    queue(ownMark, mine);
 }
 
 void GMap::DrawPlaceName(void (*drawText)(float, float, const char*, void*), void* context, int col, int row)

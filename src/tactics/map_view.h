@@ -164,6 +164,11 @@ public:
 private:
     GImage* TileSheet(int layer);
     void DrawMark(GDraw* draw, GImage* image, int cell, int x, int y, int depth, uint32_t colour);
+    // The ECM or interception zone of the hex for the display mask (bit 0
+    // own side, bit 1 friends, bit 2 enemies): the enemy pattern with the
+    // first mark, the own and friendly ones with the second.
+    void DrawZone(GDraw* draw, int col, int row, int layer, int displayMask, GMapObject& enemyMark,
+                  GMapObject& ownMark, uint32_t t);
 
     std::vector<HexPos> selection_;
     int selectionCount_ = 0;

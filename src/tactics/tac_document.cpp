@@ -4,6 +4,7 @@
 #include "model/document_parts.h"
 #include "model/game_document.h"
 #include "model/map_images.h"
+#include "model/map_layers.h"
 #include "model/map_loader.h"
 
 namespace tacdoc {
@@ -81,6 +82,42 @@ int RuleOption(int n)
 {
     KVORDocument* d = Doc();
     return d ? d->turn().getRuleOption(n) : 0;
+}
+
+int FriendMask(int side)
+{
+    KVORDocument* d = Doc();
+    return d ? d->sides().getFriendMask(side) : 0;
+}
+
+ZoneView ShownZone(ZoneLayer layer, int col, int row)
+{
+    ZoneView z;
+    KVORDocument* d = Doc();
+    if (!d || !d->map().isInsideMap(col, row))
+        return z;
+    MapLayers& layers = d->mapLayers();
+    if (layer == ZoneLayer::Ecm) {
+        z.sides = layers.ecm.getShownVisible(col, row);
+        for (int g = 0; g < 3; ++g)
+            z.patterns[g] = layers.ecm.getShownBorder(col, row, g);
+    } else {
+        z.sides = layers.intercept.getShownCoverage(col, row);
+        for (int g = 0; g < 3; ++g)
+            z.patterns[g] = layers.intercept.getShownBorder(col, row, g);
+    }
+    return z;
+}
+
+void PublishZones(ZoneLayer layer)
+{
+    KVORDocument* d = Doc();
+    if (!d || d->map().mapWidth() < 1 || d->map().mapHeight() < 1)
+        return;
+    if (layer == ZoneLayer::Ecm)
+        d->mapLayers().ecm.publish();
+    else
+        d->mapLayers().intercept.publish();
 }
 
 bool FindSideHeadquarters(int side, int& col, int& row)

@@ -97,6 +97,12 @@ void TacticalMapScene::DrawFrame(GDraw& draw, const MapPassView& v, TacTextDrawe
                 uint8_t(16 + (isHexHidden && isHexHidden(c, r) ? 1 : 0));
     map.DrawTerrain(&draw, rect, hexFlags.data());
     map.AdvanceFrameCounter();
+    // The zones the rules keep up to date are shown from a published copy,
+    // refreshed every 15th (interception) and 16th (ECM) frame.
+    if (++interceptFrames_ % 15 == 0)
+        tacdoc::PublishZones(tacdoc::ZoneLayer::Intercept);
+    if (++ecmFrames_ % 16 == 0)
+        tacdoc::PublishZones(tacdoc::ZoneLayer::Ecm);
     for (int r = rect[3]; r >= rect[1]; --r)
         for (int c = rect[0]; c <= rect[2]; ++c)
             map.DrawHexOverlay(&draw, c, r, hexFlags[size_t(r) * TAC_GRID + size_t(c)] & 1);

@@ -58,4 +58,7 @@ public:
     GUnitGroup group;
     GTacObjectGroup objects;
     std::vector<uint8_t> hexFlags; // 128 x 128, bit 4 visible, bit 0 fogged
+
+private:
+    int interceptFrames_ = 0, ecmFrames_ = 0;
 };
