@@ -1,5 +1,6 @@
 #include "tactics/map_view.h"
 
+#include "engine/ui/bitmap_font.h"
 #include "model/map_images.h"
 #include "tactics/tac_document.h"
 #include "tactics/tac_shared.h"
@@ -222,6 +223,7 @@ GMap::GMap()
 
 GMap::~GMap()
 {
+    ReleaseNameTextures();
     terrainSheet_.DetachTexture();
     roadSheet_.DetachTexture();
     borderSheet_.DetachTexture();
@@ -658,4 +660,72 @@ void GMap::DrawPlaceName(void (*drawText)(float, float, const char*, void*), voi
     char text[128];
     std::snprintf(text, sizeof text, "%s%s%s", deco, name, deco);
     drawText(float(x) + 16.0f, float(y) + 12.0f, text, context);
+}
+
+int GMap::LoadNameTextures()
+{
+    ReleaseNameTextures();
+    for (int n = 0; n < MAP_NAME_SLOTS && nameSlotCount_ < MAP_NAME_SLOTS; ++n) {
+        const char* name = tacdoc::PlaceLabelName(n, nullptr);
+        if (!name)
+            continue;
+        bool seen = false;
+        for (int i = 0; i < nameSlotCount_ && !seen; ++i)
+            seen = std::strncmp(nameSlots_[size_t(i)].name, name, MAP_NAME_BYTES) == 0;
+        if (seen)
+            continue;
+        NameSlot& slot = nameSlots_[size_t(nameSlotCount_++)];
+        slot.font = LoadMark("UI/FONT/FONT.QVA", 10, 12);
+        std::snprintf(slot.name, sizeof slot.name, "%s", name);
+    }
+    return nameSlotCount_;
+}
+
+void GMap::ReleaseNameTextures()
+{
+    for (NameSlot& slot : nameSlots_) {
+        slot.font.reset();
+        slot.name[0] = 0;
+    }
+    nameSlotCount_ = 0;
+}
+
+int GMap::QueueText(GDraw* draw, float x, float y, const char* text)
+{
+    GImage* font = nameSlotCount_ > 0 ? nameSlots_[0].font.get() : nullptr;
+    if (!draw || !text || !font || font->GetColumns() < 1)
+        return 0;
+    const int cw = font->GetCellWidth(), ch = font->GetCellHeight();
+    const auto* s = reinterpret_cast<const uint8_t*>(text);
+    // Width first, for the centring: a space is half a cell, every other
+    // character one cell.
+    int width = 0;
+    for (const uint8_t* p = s; *p;) {
+        const GlyphCell g = GetGlyphCell(p);
+        width += *p == ' ' ? cw / 2 : cw;
+        p += (g.length == 2 && !p[1]) ? 1 : g.length;
+    }
+    int px = int(x) - width / 2, queued = 0;
+    const int py = int(y) - ch / 2;
+    for (const uint8_t* p = s; *p;) {
+        const GlyphCell g = GetGlyphCell(p);
+        if (*p != ' ' && g.found && g.column >= 0) {
+            DrawPacket* packet = draw->DrawNumber();
+            if (!packet)
+                break;
+            InitDrawPacket(packet, px, py, 0, font, g.row * font->GetColumns() + g.column);
+            draw->QueuePacket(packet);
+            ++queued;
+        }
+        px += *p == ' ' ? cw / 2 : cw;
+        p += (g.length == 2 && !p[1]) ? 1 : g.length;
+    }
+    return queued;
+}
+
+void GMap::DrawTextToList(float x, float y, const char* text, void* context)
+{
+    auto* target = static_cast<MapTextTarget*>(context);
+    if (target && target->map)
+        target->map->QueueText(target->draw, x, y, text);
 }

@@ -42,6 +42,8 @@ struct MapLandRecord
 constexpr int MAP_EFFECT_SLOTS = 16;
 constexpr int MAP_SELECTION_MAX = 16384;
 constexpr int TILE_PACKET_MAX = 65536;
+constexpr int MAP_NAME_SLOTS = 100;
+constexpr int MAP_NAME_BYTES = 34;
 
 class GMapBase
 {
@@ -153,6 +155,23 @@ public:
     int GetFrameCounter() const { return frameCounter_; }
     void DrawHexOverlay(GDraw* draw, int col, int row, bool dim);
     void DrawPlaceName(void (*drawText)(float, float, const char*, void*), void* context, int col, int row);
+
+    // Name textures: for each distinct place name of the document the font
+    // texture is loaded into a name slot that keeps the name; returns the
+    // slots filled. The map's texts are drawn in glyphs of that texture.
+    int LoadNameTextures();
+    void ReleaseNameTextures();
+    int GetNameSlotCount() const { return nameSlotCount_; }
+    const char* GetNameSlotName(int i) const
+    {
+        return (i >= 0 && i < nameSlotCount_) ? nameSlots_[size_t(i)].name : nullptr;
+    }
+    // The draw list's text operation: Shift-JIS text centred on (x, y) in map
+    // pixels, one packet per glyph; nothing before LoadNameTextures or when
+    // the draw list runs out of packets. Returns the glyphs queued.
+    int QueueText(GDraw* draw, float x, float y, const char* text);
+    // A text drawer (TacTextDrawer) over QueueText; context: a MapTextTarget.
+    static void DrawTextToList(float x, float y, const char* text, void* context);
     // The piece the map window has selected, for the move-range marks.
     void SetSelectedPiecePresent(bool on) { selectedPiece_ = on; }
     // Whether the map window shows its own cursor.
@@ -175,6 +194,13 @@ private:
     std::vector<int32_t> hexValues_;
     std::vector<uint8_t> layers_[5];
     std::unique_ptr<GImage> moveIcon_, mineIcon_, hexFrame_, brokenIcon_;
+    struct NameSlot
+    {
+        std::unique_ptr<GImage> font;
+        char name[MAP_NAME_BYTES] = {};
+    };
+    std::array<NameSlot, MAP_NAME_SLOTS> nameSlots_;
+    int nameSlotCount_ = 0;
     std::unique_ptr<GOEffect> effects_[MAP_EFFECT_SLOTS];
     // Range marks: move range, high move range, two ECM, two interception, attack range.
     GMapObject moveRange_, highMoveRange_, ecm_[2], intercept_[2], attackRange_;
@@ -188,4 +214,11 @@ private:
     int frameCounter_ = 0;
     bool selectedPiece_ = false, windowCursor_ = false, hasWindow_ = false;
     int windowSide_ = 8;
+};
+
+// Where DrawTextToList queues its glyphs.
+struct MapTextTarget
+{
+    GMap* map = nullptr;
+    GDraw* draw = nullptr;
 };

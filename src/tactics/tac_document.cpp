@@ -271,10 +271,15 @@ const char* HexPlaceLabel(int col, int row, bool* decorated)
     KVORDocument* d = Doc();
     if (!d || !d->map().isInsideMap(col, row))
         return nullptr;
-    const int n = d->getHexOccupancy(col, row).mapRecord1;
-    if (n < 1 || n > 100 || !d->map().isMapRecordUsed(n - 1))
+    return PlaceLabelName(d->getHexOccupancy(col, row).mapRecord1 - 1, decorated);
+}
+
+const char* PlaceLabelName(int n, bool* decorated)
+{
+    KVORDocument* d = Doc();
+    if (!d || n < 0 || n >= 100 || !d->map().isMapRecordUsed(n))
         return nullptr;
-    const MapRecord& r = d->map().mapRecords()[n - 1];
+    const MapRecord& r = d->map().mapRecords()[size_t(n)];
     // The name fills bytes 0-33 and ends with a zero within them; a record
     // without a readable name (a point only) has no label.
     const char* name = reinterpret_cast<const char*>(&r.bytes[0]);

@@ -62,6 +62,9 @@ bool BaseDestroyed(int base);
 int BaseOccupiedSlots(int base);
 // The object value of the hex's land (non-zero: a static object stands there).
 int HexObjectValue(int col, int row);
+// Place label entry n (0-99): its name, or null when unused or unreadable;
+// decorated when the flag is set.
+const char* PlaceLabelName(int n, bool* decorated);
 // Place label of the hex: its name, or null; decorated when the flag is set.
 const char* HexPlaceLabel(int col, int row, bool* decorated);
 

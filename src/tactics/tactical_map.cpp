@@ -34,6 +34,7 @@ bool TacticalMapScene::Attach()
     map.SetHasMapWindow(true);
     map.SetWindowSide(tacdoc::ViewSide());
     objects.Build();
+    map.LoadNameTextures();
     group.ReleaseAll();
     group.SizeSideTables();
     AddPiecesFromDocument();
@@ -109,11 +110,20 @@ void TacticalMapScene::DrawFrame(GDraw& draw, const MapPassView& v, TacTextDrawe
     objects.DrawAll(&draw, hexFlags.data());
     group.DrawVisibleUnits(&draw, hexFlags.data());
     draw.DrawPackets(nullptr);
+    // Names go to the given drawer, or in the name textures' glyphs to the
+    // draw list, drawn over everything else.
+    MapTextTarget glyphs{&map, &draw};
+    if (!text && map.GetNameSlotCount() > 0) {
+        text = &GMap::DrawTextToList;
+        context = &glyphs;
+    }
     if (text) {
         for (int r = rect[3]; r >= rect[1]; --r)
             for (int c = rect[0]; c <= rect[2]; ++c)
                 map.DrawPlaceName(text, context, c, r);
         group.DrawVisibleUnitNames(text, context, hexFlags.data());
+        if (context == &glyphs)
+            draw.DrawPackets(nullptr);
     }
     draw.SetScale(0, 1.0f);
     draw.SetPairValue(0, 0);

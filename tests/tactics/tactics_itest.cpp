@@ -186,3 +186,44 @@ TEST(TacticsDemo, ZonesShowTheViewedSidesAndTheEnemysPatterns)
     SetTacTickSource(nullptr);
     ReleaseUnitImages();
 }
+
+TEST(TacticsDemo, NameTexturesHoldEachPlaceNameOnceAndDrawGlyphs)
+{
+    DrawDeviceScope scope{HostD3DBackend::Recording}; // the font's grid comes from its texture
+    ASSERT_TRUE(scope.ok);
+    TacticalDemo demo;
+    ASSERT_TRUE(demo.Load(kRoot, "MAP2")) << demo.error();
+    ASSERT_TRUE(demo.Attach()); // loads the name textures, as the screen's set-up does
+    GMap& map = demo.scene->map;
+    ASSERT_EQ(map.GetNameSlotCount(), 2);
+    EXPECT_STREQ(map.GetNameSlotName(0), tacdoc::HexPlaceLabel(4, 1, nullptr));
+    EXPECT_STREQ(map.GetNameSlotName(1), tacdoc::HexPlaceLabel(11, 10, nullptr));
+    EXPECT_EQ(map.GetNameSlotName(2), nullptr);
+
+    GDraw draw(0);
+    // Three glyphs; the space takes half a cell; the text is centred on x.
+    EXPECT_EQ(map.QueueText(&draw, 100.0f, 50.0f, "AB C"), 3);
+    int lowest = 1 << 20, count = 0;
+    for (int b = 0; b < DRAW_BUCKETS; ++b)
+        for (DrawPacket* p = draw.Bucket(b); p; p = p->next) {
+            lowest = std::min(lowest, int(p->x));
+            ++count;
+        }
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(lowest, 100 - 35 / 2);
+    EXPECT_EQ(map.QueueText(&draw, 0.0f, 0.0f, "A\x88"), 1); // a lead byte without its trail
+    EXPECT_EQ(map.QueueText(&draw, 0.0f, 0.0f, nullptr), 0);
+
+    // The text drawer the map pass uses when it is given none.
+    GDraw list(0);
+    MapTextTarget target{&map, &list};
+    GMap::DrawTextToList(0.0f, 0.0f, "\x96\x6B", &target); // one two-byte character
+    int glyphs = 0;
+    for (int b = 0; b < DRAW_BUCKETS; ++b)
+        for (DrawPacket* p = list.Bucket(b); p; p = p->next)
+            ++glyphs;
+    EXPECT_EQ(glyphs, 1);
+    map.ReleaseNameTextures();
+    EXPECT_EQ(map.QueueText(&draw, 0.0f, 0.0f, "A"), 0);
+    ReleaseUnitImages();
+}
