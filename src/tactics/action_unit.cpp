@@ -57,6 +57,7 @@ bool GOActionUnit::SetRoutePoint(int col, int row, int i)
 bool GOActionUnit::StartMove()
 {
     saved_ = pos_;
+    TacPlaySound(tacdoc::WeaponMoveSound(snapshot_.weapon));
     SetAction(3);
     if (!NextRouteStep()) {
         ticks_ = 0;

@@ -5,6 +5,7 @@
 #include "app/gimage.h"
 #include "tactics/image_list.h"
 #include "tactics/tac_document.h"
+#include "tactics/tac_shared.h"
 #include "tactics/unit_images.h"
 
 #include <cstring>
@@ -16,17 +17,10 @@ EffectRecord g_table[EFFECT_KINDS];
 bool g_tableLoaded = false;
 TacImageList g_effectList;
 GImage* g_effectImages[EFFECT_KINDS] = {};
-void (*g_soundHook)(int) = nullptr;
 
 int32_t Le32(const uint8_t* p)
 {
     return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-}
-
-void PlaySound(int n)
-{
-    if (g_soundHook)
-        g_soundHook(n);
 }
 
 } // namespace
@@ -175,7 +169,7 @@ void GOShape::Draw(GDraw* draw, bool mirror)
 
 void GOEffect::SetSoundHook(void (*hook)(int))
 {
-    g_soundHook = hook;
+    SetTacSoundSink(hook);
 }
 
 void GOEffect::Attach(GMapObject* host, int kind)
@@ -199,7 +193,7 @@ void GOEffect::Update()
     const int count = e ? e->frameCount : 0;
     if (kind_ != 0) {
         if (ticks_ == 0 && e && e->sound != 0)
-            PlaySound(e->sound);
+            TacPlaySound(e->sound);
         ++ticks_;
         frame_ = int16_t(framePeriod_ > 0 ? ticks_ / framePeriod_ : ticks_);
         if (frame_ == endFrame_) {

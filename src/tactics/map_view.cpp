@@ -1,5 +1,7 @@
 #include "tactics/map_view.h"
 
+#include "app/app_log.h"
+#include "engine/ui/bitmap_font.h"
 #include "model/map_images.h"
 #include "tactics/tac_document.h"
 #include "tactics/tac_shared.h"
@@ -79,7 +81,13 @@ void InitPicturePacket(DrawPacket* p, int x, int y, int depth, GImage* image, ov
 
 // --- GMapBase ---
 
-GMapBase::GMapBase() : cells_(size_t(TAC_GRID) * TAC_GRID) {}
+GMapBase::GMapBase() = default;
+
+void GMapBase::StoreBlockSize()
+{
+    block_.SetWord(MAP_BLOCK_WIDTH, width_);
+    block_.SetWord(MAP_BLOCK_HEIGHT, height_);
+}
 
 void GMapBase::SetMapSize(int width, int height)
 {
@@ -89,11 +97,13 @@ void GMapBase::SetMapSize(int width, int height)
     LoadImages();
     width_ = width;
     height_ = height;
+    StoreBlockSize();
 }
 
 void GMapBase::ClearMapData()
 {
-    std::fill(cells_.begin(), cells_.end(), MapCell());
+    block_.Clear();
+    StoreBlockSize();
 }
 
 void GMapBase::SetMapSizeRaw(int width, int height)
@@ -102,6 +112,38 @@ void GMapBase::SetMapSizeRaw(int width, int height)
         width_ = width;
     if (height >= 1 && height <= 127)
         height_ = height;
+    StoreBlockSize();
+}
+
+bool GMapBase::SetMapBlock(const uint8_t* data, size_t size, bool withImages)
+{
+    std::string why;
+    if (!block_.Load(data, size, &why)) {
+        AppLog("map block of %zu bytes refused: %s", size, why.c_str());
+        return false;
+    }
+    width_ = block_.Width();
+    height_ = block_.Height();
+    if (withImages)
+        LoadImages();
+    return true;
+}
+
+bool GMapBase::SaveMapBlock(const char* path) const
+{
+    if (!path || !*path)
+        return false;
+    const std::vector<uint8_t> bytes = block_.Save();
+    const std::string temp = std::string(path) + ".tmp";
+    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    const bool written = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    const bool closed = f && std::fclose(f) == 0;
+    if (!written || !closed || std::rename(temp.c_str(), path) != 0) {
+        std::remove(temp.c_str());
+        AppLog("map block: cannot write %s", path);
+        return false;
+    }
+    return true;
 }
 
 void GMapBase::LoadImages()
@@ -171,36 +213,161 @@ void GMapBase::AdvanceAnimation(int)
     animFrame_ = int32_t(animTicks_ / animPeriod_);
 }
 
-MapCell* GMapBase::GetCell(int col, int row)
-{
-    if (col < 0 || row < 0 || col >= TAC_GRID || row >= TAC_GRID)
-        return nullptr;
-    return &cells_[size_t(row) * TAC_GRID + size_t(col)];
-}
-
 int GMapBase::GetCellLevel(int col, int row) const
 {
-    if (col < 0 || row < 0 || col >= TAC_GRID || row >= TAC_GRID)
-        return 0;
-    return cells_[size_t(row) * TAC_GRID + size_t(col)].level;
+    const MapCell* cell = GetCell(col, row);
+    return cell ? cell->level : 0;
+}
+
+const std::array<int32_t, MAP_KIND_ROW_ENTRIES>* GMapBase::GetMapKindRow(int kind) const
+{
+    return GetMapKindTables().KindRow(kind == -1 ? GetMapKind() : kind);
+}
+
+int GMapBase::GetMapKindEntry(int index) const
+{
+    const auto* row = GetMapKindRow(-1);
+    return (row && index >= 0 && index < 64) ? (*row)[size_t(index) + 5] : 0;
 }
 
 const MapLandRecord* GMapBase::GetLandRecord(int landIndex) const
 {
-    return (landIndex >= 0 && landIndex < 64) ? &lands_[size_t(landIndex)] : nullptr;
+    if (landIndex < 0 || landIndex > 63 || !GetMapKindRow(-1))
+        return nullptr;
+    return GetMapKindTables().Land(GetMapKindEntry(landIndex));
 }
 
 const MapLandRecord* GMapBase::GetCellLandRecord(int col, int row) const
 {
-    if (col < 0 || row < 0 || col >= TAC_GRID || row >= TAC_GRID)
+    const MapCell* cell = GetCell(col, row);
+    return cell ? GetLandRecord(cell->land) : nullptr;
+}
+
+const MapLandInfo* GMapBase::GetCellLandInfo(int col, int row) const
+{
+    const MapLandRecord* land = GetCellLandRecord(col, row);
+    return land ? GetLandInfo(land->values[4]) : nullptr;
+}
+
+const MapObjectRecord* GMapBase::GetObjectRecord(int index) const
+{
+    if (index < 0 || index > 63 || !GetMapKindRow(-1))
         return nullptr;
-    return GetLandRecord(cells_[size_t(row) * TAC_GRID + size_t(col)].land);
+    return GetMapKindTables().Object(GetMapKindEntry(index));
+}
+
+const MapObjectRecord* GMapBase::GetCellObjectRecord(int col, int row) const
+{
+    const MapCell* cell = GetCell(col, row);
+    return cell ? GetObjectRecord(cell->land) : nullptr;
+}
+
+const MapObjectImage* GMapBase::GetObjectImageRecord(int index) const
+{
+    const MapObjectRecord* object = GetObjectRecord(index);
+    if (!object || object->values[4] == -1)
+        return nullptr;
+    return GetMapKindTables().ObjectImage(object->values[4]);
+}
+
+const MapObjectImage* GMapBase::GetCellObjectImage(int col, int row) const
+{
+    const MapCell* cell = GetCell(col, row);
+    return cell ? GetObjectImageRecord(cell->land) : nullptr;
 }
 
 int GMapBase::GetCellLandKind(int col, int row) const
 {
     const MapLandRecord* r = GetCellLandRecord(col, row);
     return r ? r->values[8] : 0;
+}
+
+int GMapBase::GetCellLandValue(int i, int col, int row) const
+{
+    const MapLandRecord* r = GetCellLandRecord(col, row);
+    const int extra = (r && i >= 0 && i + 5 < int(r->values.size())) ? r->values[size_t(i) + 5] : 0;
+    return GetCellLevel(col, row) + extra;
+}
+
+bool GMapBase::IsCellLandFlagged(int col, int row) const
+{
+    const MapLandRecord* r = GetCellLandRecord(col, row);
+    return r && r->Flag28() != 0;
+}
+
+bool GMapBase::IsCellLandMatch(int col, int row, int v) const
+{
+    if (v == -1)
+        return IsCellLandFlagged(col, row);
+    const MapCell* cell = GetCell(col, row);
+    return cell && IsCellLandFlagged(col, row) && v != cell->value;
+}
+
+void GMapBase::SetCellValue(int col, int row, int v)
+{
+    MapCell* cell = GetCell(col, row);
+    if (!cell || !IsCellLandFlagged(col, row))
+        return;
+    cell->value = v;
+    changed_ = true;
+}
+
+int GMapBase::GetCellKindValue(int i, int col, int row) const
+{
+    const MapLandInfo* info = GetCellLandInfo(col, row);
+    return info ? info->Value(i + 4) : 0;
+}
+
+int GMapBase::GetCellKindValue37(int col, int row, int i) const
+{
+    const MapLandInfo* info = GetCellLandInfo(col, row);
+    return info ? info->Value(i + 37) : 0;
+}
+
+bool GMapBase::IsCellKindFlagClear(int i, int col, int row) const
+{
+    const MapLandInfo* info = GetCellLandInfo(col, row);
+    return info && info->Byte(i + 120) == 0;
+}
+
+int GMapBase::GetCellObjectValue(int col, int row) const
+{
+    if (col == -1 || row == -1)
+        return 0;
+    const MapObjectImage* image = GetCellObjectImage(col, row);
+    return image ? image->values[3] : 0;
+}
+
+int GMapBase::GetCellObjectVariant(int col, int row) const
+{
+    const MapObjectRecord* object = GetCellObjectRecord(col, row);
+    if (!object)
+        return 0;
+    const int code = object->values[5];
+    if (code == 33 || code == 36 || code == 39 || code == 42 || code == 45) {
+        const int value = GetCell(col, row)->value;
+        if (value == 0)
+            return code + 1;
+        if (value == 1 || value == 2)
+            return code + 2;
+    }
+    return code;
+}
+
+int GMapBase::GetCellRise(int col, int row) const
+{
+    // The rise of a cell over the two below it; on the last row there are
+    // none, and both count as level 0 with no neighbour.
+    const int r = GetCellLevel(col, row);
+    int d = 0, n = 0;
+    if (row + 1 != height_) {
+        d = GetCellLevel(col, row + 1);
+        if (row & 1)
+            n = col <= 126 ? GetCellLevel(col + 1, row + 1) + 1 : 0;
+        else
+            n = col >= 1 ? GetCellLevel(col - 1, row + 1) + 1 : 0;
+    }
+    return r - std::min(d + 1, n) + 1;
 }
 
 bool GMapBase::TakeChangedFlag()
@@ -222,6 +389,7 @@ GMap::GMap()
 
 GMap::~GMap()
 {
+    ReleaseNameTextures();
     terrainSheet_.DetachTexture();
     roadSheet_.DetachTexture();
     borderSheet_.DetachTexture();
@@ -370,6 +538,18 @@ int GMap::SelectLayerMarked(int layer, bool refine)
                   [&](int c, int r) { return HasMark(layer, c, r); });
 }
 
+int GMap::SelectByLandMask(int mask, bool refine)
+{
+    return Select(selection_, selectionCount_, width_, height_, refine,
+                  [&](int c, int r) { return (mask & GetCellLandKind(c, r)) != 0; });
+}
+
+int GMap::SelectByLandKind(int kind, bool refine)
+{
+    return Select(selection_, selectionCount_, width_, height_, refine,
+                  [&](int c, int r) { return GetCellLandKind(c, r) == kind; });
+}
+
 int GMap::SelectFreeHexes(bool refine)
 {
     return Select(selection_, selectionCount_, width_, height_, refine, [&](int c, int r) {
@@ -425,20 +605,48 @@ bool GMap::IsAnyEffectRunning() const
 
 bool GMap::Rotate180()
 {
-    const std::vector<MapCell> cells = cells_;
+    const std::vector<MapCell> cells = block_.cells;
     const std::vector<uint8_t> layer0 = layers_[0], layer2 = layers_[2];
     for (int r = 0; r < height_; ++r)
         for (int c = 0; c < width_; ++c) {
             const HexPos m = MirrorHex(c, r);
             const size_t to = size_t(r) * TAC_GRID + size_t(c),
                          from = size_t(m.row) * TAC_GRID + size_t(m.col);
-            cells_[to] = cells[from];
+            block_.cells[to] = cells[from];
+            FixRotatedCell(block_.cells[to]);
             layers_[0][to] = layer0[from];
             layers_[2][to] = layer2[from];
         }
     changed_ = true;
     rotated_ = !rotated_;
     return rotated_;
+}
+
+int GMap::MirrorObjectIndex(int index) const
+{
+    static const int kTwins[][2] = {{84, 129}, {85, 131}, {86, 130}};
+    const int code = GetMapKindEntry(index);
+    for (const auto& pair : kTwins)
+        for (int side = 0; side < 2; ++side)
+            if (code == pair[side]) {
+                for (int i = 0; i < 64; ++i)
+                    if (GetMapKindEntry(i) == pair[1 - side])
+                        return i;
+                return index;
+            }
+    return index;
+}
+
+void GMap::FixRotatedCell(MapCell& cell) const
+{
+    if (cell.land >= 0 && cell.land <= 63)
+        cell.land = MirrorObjectIndex(cell.land);
+}
+
+void GMap::SetCellLandIndex(int value, int col, int row)
+{
+    if (MapCell* cell = GetCell(col, row))
+        cell->land = value;
 }
 
 GImage* GMap::TileSheet(int layer)
@@ -586,6 +794,9 @@ void GMap::DrawHexOverlay(GDraw* draw, int col, int row, bool dim)
     }
     if (word & 0x200)
         DrawMark(draw, moveIcon_.get(), 0, x, y, depth + 28, COLOUR_WHITE);
+    DrawZone(draw, col, row, 0, tacdoc::OverlayMaskA(), ecm_[1], ecm_[0], t);
+    if (tacdoc::RuleOption(41))
+        DrawZone(draw, col, row, 1, tacdoc::OverlayMaskB(), intercept_[1], intercept_[0], t);
     if (word & (0x4 | 0x400 | 0x800 | 0x1000)) {
         attackRange_.SetHexPos(col, row, 2);
         attackRange_.DrawCopy(draw, false);
@@ -611,6 +822,38 @@ void GMap::DrawHexOverlay(GDraw* draw, int col, int row, bool dim)
     }
 }
 
+void GMap::DrawZone(GDraw* draw, int col, int row, int layer, int displayMask, GMapObject& enemyMark,
+                    GMapObject& ownMark, uint32_t t)
+{
+    const int view = tacdoc::ViewSide();
+    if (!displayMask || view < 0 || view > 7)
+        return;
+    const tacdoc::ZoneView zone =
+        tacdoc::ShownZone(layer == 0 ? tacdoc::ZoneLayer::Ecm : tacdoc::ZoneLayer::Intercept, col, row);
+    if (!zone.sides)
+        return;
+    const int friends = tacdoc::FriendMask(view), own = 1 << view;
+    // Each border bit of a pattern is one cell of the mark; the second row
+    // of 28 cells is the bright phase of the blink.
+    const int blink = (t % 1000 <= 299) ? 28 : 0;
+    auto queue = [&](GMapObject& mark, uint32_t pattern) {
+        for (int j = 0; j < 28; ++j)
+            if (pattern >> j & 1) {
+                mark.SetHexPos(col, row, 2);
+                mark.SetFrameBase(blink + j);
+                mark.DrawCopy(draw, false);
+            }
+    };
+    if ((displayMask & 4) && (zone.sides & ~friends))
+        queue(enemyMark, zone.patterns[2]);
+    uint32_t mine = 0;
+    if ((displayMask & 1) && (zone.sides & own))
+        mine |= zone.patterns[0];
+    if ((displayMask & 2) && (zone.sides & friends & ~own))
+        mine |= zone.patterns[1];
+    queue(ownMark, mine);
+}
+
 void GMap::DrawPlaceName(void (*drawText)(float, float, const char*, void*), void* context, int col, int row)
 {
     bool decorated = false;
@@ -623,4 +866,72 @@ void GMap::DrawPlaceName(void (*drawText)(float, float, const char*, void*), voi
     char text[128];
     std::snprintf(text, sizeof text, "%s%s%s", deco, name, deco);
     drawText(float(x) + 16.0f, float(y) + 12.0f, text, context);
+}
+
+int GMap::LoadNameTextures()
+{
+    ReleaseNameTextures();
+    for (int n = 0; n < MAP_NAME_SLOTS && nameSlotCount_ < MAP_NAME_SLOTS; ++n) {
+        const char* name = tacdoc::PlaceLabelName(n, nullptr);
+        if (!name)
+            continue;
+        bool seen = false;
+        for (int i = 0; i < nameSlotCount_ && !seen; ++i)
+            seen = std::strncmp(nameSlots_[size_t(i)].name, name, MAP_NAME_BYTES) == 0;
+        if (seen)
+            continue;
+        NameSlot& slot = nameSlots_[size_t(nameSlotCount_++)];
+        slot.font = LoadMark("UI/FONT/FONT.QVA", 10, 12);
+        std::snprintf(slot.name, sizeof slot.name, "%s", name);
+    }
+    return nameSlotCount_;
+}
+
+void GMap::ReleaseNameTextures()
+{
+    for (NameSlot& slot : nameSlots_) {
+        slot.font.reset();
+        slot.name[0] = 0;
+    }
+    nameSlotCount_ = 0;
+}
+
+int GMap::QueueText(GDraw* draw, float x, float y, const char* text)
+{
+    GImage* font = nameSlotCount_ > 0 ? nameSlots_[0].font.get() : nullptr;
+    if (!draw || !text || !font || font->GetColumns() < 1)
+        return 0;
+    const int cw = font->GetCellWidth(), ch = font->GetCellHeight();
+    const auto* s = reinterpret_cast<const uint8_t*>(text);
+    // Width first, for the centring: a space is half a cell, every other
+    // character one cell.
+    int width = 0;
+    for (const uint8_t* p = s; *p;) {
+        const GlyphCell g = GetGlyphCell(p);
+        width += *p == ' ' ? cw / 2 : cw;
+        p += (g.length == 2 && !p[1]) ? 1 : g.length;
+    }
+    int px = int(x) - width / 2, queued = 0;
+    const int py = int(y) - ch / 2;
+    for (const uint8_t* p = s; *p;) {
+        const GlyphCell g = GetGlyphCell(p);
+        if (*p != ' ' && g.found && g.column >= 0) {
+            DrawPacket* packet = draw->DrawNumber();
+            if (!packet)
+                break;
+            InitDrawPacket(packet, px, py, 0, font, g.row * font->GetColumns() + g.column);
+            draw->QueuePacket(packet);
+            ++queued;
+        }
+        px += *p == ' ' ? cw / 2 : cw;
+        p += (g.length == 2 && !p[1]) ? 1 : g.length;
+    }
+    return queued;
+}
+
+void GMap::DrawTextToList(float x, float y, const char* text, void* context)
+{
+    auto* target = static_cast<MapTextTarget*>(context);
+    if (target && target->map)
+        target->map->QueueText(target->draw, x, y, text);
 }

@@ -5,14 +5,15 @@
 // holds no rules: the game state is read from the document.
 //
 // GMapBase is the geometry, cursor and cell part; GMap adds the marks and
-// the drawing. The cell grid and the kind tables that describe cells are
-// kept zero-filled: nothing in the game fills them, so every cell lookup
-// answers "no record".
+// the drawing. The cells live in the map block and are described by the
+// kind tables (map_block.h); nothing in the game fills either, so the cell
+// lookups see zero records.
 #pragma once
 
 #include "app/gimage.h"
 #include "tactics/effects.h"
 #include "tactics/hex_geometry.h"
+#include "tactics/map_block.h"
 #include "tactics/map_object.h"
 
 #include <array>
@@ -26,22 +27,11 @@ class GDraw;
 // 0) draws nothing, values past 8 draw grey.
 uint32_t OwnerBorderColour(int owner);
 
-struct MapCell
-{
-    int32_t land = 0, level = 0, value = 0;
-};
-
-// A land record of the kind tables (value 4 names a land-info record, value
-// 8 is the land kind, byte 28 a flag); only the fields read here.
-struct MapLandRecord
-{
-    int32_t values[9] = {};
-    uint8_t flag28 = 0;
-};
-
 constexpr int MAP_EFFECT_SLOTS = 16;
 constexpr int MAP_SELECTION_MAX = 16384;
 constexpr int TILE_PACKET_MAX = 65536;
+constexpr int MAP_NAME_SLOTS = 100;
+constexpr int MAP_NAME_BYTES = 34;
 
 class GMapBase
 {
@@ -80,20 +70,61 @@ public:
     bool IsCursorVisible() const { return cursorVisible_; }
     virtual void AdvanceAnimation(int);
 
-    // Cells and kind tables (zero-filled; see the file comment).
-    MapCell* GetCell(int col, int row);
+    // The map block: its size follows the view's; a block copied in brings
+    // its own size. SetMapBlock refuses a bad block (false, one log line)
+    // and changes nothing then; with images it also loads them.
+    const MapBlock& GetMapBlock() const { return block_; }
+    const uint8_t* GetMapBlockTail() const { return block_.tail.data(); }
+    int GetMapKind() const { return block_.Kind(); }
+    int GetBlockWord44() const { return block_.Word(MAP_BLOCK_WORD44); }
+    int GetBlockWord68() const { return block_.Word(MAP_BLOCK_WORD68); }
+    bool SetMapBlock(const uint8_t* data, size_t size, bool withImages);
+    // Writes the 397,016 bytes of the block (through a temporary file).
+    bool SaveMapBlock(const char* path) const;
+
+    // Cells; null outside 0-127.
+    MapCell* GetCell(int col, int row) { return block_.Cell(col, row); }
+    const MapCell* GetCell(int col, int row) const { return block_.Cell(col, row); }
     int GetCellLevel(int col, int row) const;
-    // Null for a land index outside 0-63.
+
+    // Cell lookups through the kind tables. The map kind's row (-1: the
+    // map's own) maps a land or object index 0-63 to a record; indexes
+    // outside 0-63 and hexes outside 0-127 have none.
+    const std::array<int32_t, MAP_KIND_ROW_ENTRIES>* GetMapKindRow(int kind) const;
+    int GetMapKindEntry(int index) const; // 0 without one
     const MapLandRecord* GetLandRecord(int landIndex) const;
     const MapLandRecord* GetCellLandRecord(int col, int row) const;
+    const MapLandInfo* GetLandInfo(int n) const { return GetMapKindTables().LandInfo(n); }
+    const MapLandInfo* GetCellLandInfo(int col, int row) const;
+    const MapObjectRecord* GetObjectRecord(int index) const;
+    const MapObjectRecord* GetCellObjectRecord(int col, int row) const;
+    const MapObjectImage* GetObjectImageRecord(int index) const;
+    const MapObjectImage* GetCellObjectImage(int col, int row) const;
     int GetCellLandKind(int col, int row) const;
+    // The cell's level plus value i+5 of its land record.
+    int GetCellLandValue(int i, int col, int row) const;
+    bool IsCellLandFlagged(int col, int row) const;
+    // v -1: the land flag; else whether a flagged cell's value differs from v.
+    bool IsCellLandMatch(int col, int row, int v) const;
+    // Only a flagged cell takes the value (and marks the map changed).
+    void SetCellValue(int col, int row, int v);
+    int GetCellKindValue(int i, int col, int row) const;
+    int GetCellKindValue37(int col, int row, int i) const;
+    bool IsCellKindFlagClear(int i, int col, int row) const;
+    int GetCellObjectValue(int col, int row) const;
+    int GetCellObjectVariant(int col, int row) const;
+    int GetCellRise(int col, int row) const;
     bool TakeChangedFlag();
+    bool IsChanged() const { return changed_; }
+    bool IsRotated() const { return rotated_; }
     int GetAnimationFrame() const { return animFrame_; }
 
 protected:
+    // Keeps the block's size words with the view's size.
+    void StoreBlockSize();
+
     int width_ = 0, height_ = 0;
-    std::vector<MapCell> cells_; // 128 x 128, row-major
-    std::array<MapLandRecord, 64> lands_{};
+    MapBlock block_;
     bool changed_ = false;
     uint32_t animTicks_ = 0;
     int32_t animFrame_ = 0;
@@ -128,6 +159,8 @@ public:
     int SelectByCellValue(int value, bool refine);
     int SelectLayerMarked(int layer, bool refine);
     int SelectFreeHexes(bool refine);
+    int SelectByLandMask(int mask, bool refine);
+    int SelectByLandKind(int kind, bool refine);
     int GetSelectionCount() const { return selectionCount_; }
     HexPos GetSelectedHex(int i) const;
     void RemoveSelectedHex(int i);
@@ -140,6 +173,11 @@ public:
         return (i >= 0 && i < MAP_EFFECT_SLOTS) ? effects_[i].get() : nullptr;
     }
     bool Rotate180();
+    // The index of the object's mirrored twin (object codes 84/129, 85/131,
+    // 86/130), or the index itself.
+    int MirrorObjectIndex(int index) const;
+    void FixRotatedCell(MapCell& cell) const;
+    void SetCellLandIndex(int value, int col, int row);
 
     // Drawing, called by the map window in its order each frame.
     void BuildTileList();
@@ -153,6 +191,23 @@ public:
     int GetFrameCounter() const { return frameCounter_; }
     void DrawHexOverlay(GDraw* draw, int col, int row, bool dim);
     void DrawPlaceName(void (*drawText)(float, float, const char*, void*), void* context, int col, int row);
+
+    // Name textures: for each distinct place name of the document the font
+    // texture is loaded into a name slot that keeps the name; returns the
+    // slots filled. The map's texts are drawn in glyphs of that texture.
+    int LoadNameTextures();
+    void ReleaseNameTextures();
+    int GetNameSlotCount() const { return nameSlotCount_; }
+    const char* GetNameSlotName(int i) const
+    {
+        return (i >= 0 && i < nameSlotCount_) ? nameSlots_[size_t(i)].name : nullptr;
+    }
+    // The draw list's text operation: Shift-JIS text centred on (x, y) in map
+    // pixels, one packet per glyph; nothing before LoadNameTextures or when
+    // the draw list runs out of packets. Returns the glyphs queued.
+    int QueueText(GDraw* draw, float x, float y, const char* text);
+    // A text drawer (TacTextDrawer) over QueueText; context: a MapTextTarget.
+    static void DrawTextToList(float x, float y, const char* text, void* context);
     // The piece the map window has selected, for the move-range marks.
     void SetSelectedPiecePresent(bool on) { selectedPiece_ = on; }
     // Whether the map window shows its own cursor.
@@ -164,12 +219,24 @@ public:
 private:
     GImage* TileSheet(int layer);
     void DrawMark(GDraw* draw, GImage* image, int cell, int x, int y, int depth, uint32_t colour);
+    // The ECM or interception zone of the hex for the display mask (bit 0
+    // own side, bit 1 friends, bit 2 enemies): the enemy pattern with the
+    // first mark, the own and friendly ones with the second.
+    void DrawZone(GDraw* draw, int col, int row, int layer, int displayMask, GMapObject& enemyMark,
+                  GMapObject& ownMark, uint32_t t);
 
     std::vector<HexPos> selection_;
     int selectionCount_ = 0;
     std::vector<int32_t> hexValues_;
     std::vector<uint8_t> layers_[5];
     std::unique_ptr<GImage> moveIcon_, mineIcon_, hexFrame_, brokenIcon_;
+    struct NameSlot
+    {
+        std::unique_ptr<GImage> font;
+        char name[MAP_NAME_BYTES] = {};
+    };
+    std::array<NameSlot, MAP_NAME_SLOTS> nameSlots_;
+    int nameSlotCount_ = 0;
     std::unique_ptr<GOEffect> effects_[MAP_EFFECT_SLOTS];
     // Range marks: move range, high move range, two ECM, two interception, attack range.
     GMapObject moveRange_, highMoveRange_, ecm_[2], intercept_[2], attackRange_;
@@ -183,4 +250,11 @@ private:
     int frameCounter_ = 0;
     bool selectedPiece_ = false, windowCursor_ = false, hasWindow_ = false;
     int windowSide_ = 8;
+};
+
+// Where DrawTextToList queues its glyphs.
+struct MapTextTarget
+{
+    GMap* map = nullptr;
+    GDraw* draw = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "tactics/map_view.h"
 #include "tactics/tac_com_manager.h"
 #include "tactics/tac_document.h"
+#include "tactics/tac_shared.h"
 
 namespace {
 
@@ -29,6 +30,22 @@ void GPlayerBase::SetSide(int side)
         Refill(*master_, *sideGroup_, side_);
     spareGroup_ = std::make_unique<GUnitGroup>();
     spareGroup_->Allocate(kSideGroupCapacity);
+}
+
+void GPlayerBase::PokeRandomUnit()
+{
+    GUnitGroup* group = sideGroup_.get();
+    if (!group)
+        return;
+    std::vector<GOUnit*> speakers;
+    for (int i = 0; i < group->GetCount(); ++i) {
+        GOUnit* p = group->At(i);
+        const VoiceTable* table = p ? p->GetVoiceTable() : nullptr;
+        if (p && p->IsOnMap() && p->GetSide() == side_ && table && table->HasAnyEntry())
+            speakers.push_back(p);
+    }
+    if (!speakers.empty())
+        speakers[size_t(TacRand()) % speakers.size()]->PlayVoice(9);
 }
 
 bool GPlayerBase::IsBusy()

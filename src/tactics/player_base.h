@@ -42,6 +42,8 @@ public:
     virtual bool TickDelay(int step);
     virtual void OnUnitRemoved(GOUnit* piece);
     virtual bool IsAutoControlled() const { return false; }
+    // A random piece of this side on the map that has lines says line 9.
+    virtual void PokeRandomUnit();
     int GetSide() const { return side_; }
     int GetState() const { return state_; }
     void SetState(int s) { state_ = s; }

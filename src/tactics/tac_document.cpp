@@ -4,6 +4,7 @@
 #include "model/document_parts.h"
 #include "model/game_document.h"
 #include "model/map_images.h"
+#include "model/map_layers.h"
 #include "model/map_loader.h"
 
 namespace tacdoc {
@@ -81,6 +82,42 @@ int RuleOption(int n)
 {
     KVORDocument* d = Doc();
     return d ? d->turn().getRuleOption(n) : 0;
+}
+
+int FriendMask(int side)
+{
+    KVORDocument* d = Doc();
+    return d ? d->sides().getFriendMask(side) : 0;
+}
+
+ZoneView ShownZone(ZoneLayer layer, int col, int row)
+{
+    ZoneView z;
+    KVORDocument* d = Doc();
+    if (!d || !d->map().isInsideMap(col, row))
+        return z;
+    MapLayers& layers = d->mapLayers();
+    if (layer == ZoneLayer::Ecm) {
+        z.sides = layers.ecm.getShownVisible(col, row);
+        for (int g = 0; g < 3; ++g)
+            z.patterns[g] = layers.ecm.getShownBorder(col, row, g);
+    } else {
+        z.sides = layers.intercept.getShownCoverage(col, row);
+        for (int g = 0; g < 3; ++g)
+            z.patterns[g] = layers.intercept.getShownBorder(col, row, g);
+    }
+    return z;
+}
+
+void PublishZones(ZoneLayer layer)
+{
+    KVORDocument* d = Doc();
+    if (!d || d->map().mapWidth() < 1 || d->map().mapHeight() < 1)
+        return;
+    if (layer == ZoneLayer::Ecm)
+        d->mapLayers().ecm.publish();
+    else
+        d->mapLayers().intercept.publish();
 }
 
 bool FindSideHeadquarters(int side, int& col, int& row)
@@ -234,10 +271,15 @@ const char* HexPlaceLabel(int col, int row, bool* decorated)
     KVORDocument* d = Doc();
     if (!d || !d->map().isInsideMap(col, row))
         return nullptr;
-    const int n = d->getHexOccupancy(col, row).mapRecord1;
-    if (n < 1 || n > 100 || !d->map().isMapRecordUsed(n - 1))
+    return PlaceLabelName(d->getHexOccupancy(col, row).mapRecord1 - 1, decorated);
+}
+
+const char* PlaceLabelName(int n, bool* decorated)
+{
+    KVORDocument* d = Doc();
+    if (!d || n < 0 || n >= 100 || !d->map().isMapRecordUsed(n))
         return nullptr;
-    const MapRecord& r = d->map().mapRecords()[n - 1];
+    const MapRecord& r = d->map().mapRecords()[size_t(n)];
     // The name fills bytes 0-33 and ends with a zero within them; a record
     // without a readable name (a point only) has no label.
     const char* name = reinterpret_cast<const char*>(&r.bytes[0]);

@@ -62,8 +62,29 @@ bool BaseDestroyed(int base);
 int BaseOccupiedSlots(int base);
 // The object value of the hex's land (non-zero: a static object stands there).
 int HexObjectValue(int col, int row);
+// Place label entry n (0-99): its name, or null when unused or unreadable;
+// decorated when the flag is set.
+const char* PlaceLabelName(int n, bool* decorated);
 // Place label of the hex: its name, or null; decorated when the flag is set.
 const char* HexPlaceLabel(int col, int row, bool* decorated);
+
+// Zones of the ECM and interception layers as the map shows them (their
+// published copies): the sides covering the hex and the border patterns of
+// the viewed side (group 0), its friends (1) and the other sides (2).
+enum class ZoneLayer
+{
+    Ecm,
+    Intercept
+};
+struct ZoneView
+{
+    uint8_t sides = 0;
+    uint32_t patterns[3] = {};
+};
+ZoneView ShownZone(ZoneLayer layer, int col, int row);
+// Copies a layer's working state to the copy the map shows.
+void PublishZones(ZoneLayer layer);
+int FriendMask(int side); // the side's own bit included
 
 // Display settings kept by the document.
 bool GridShown();

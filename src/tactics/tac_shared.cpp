@@ -2,6 +2,7 @@
 
 #include "engine/core/c_rand.h"
 #include "host/kernel/kernel.h"
+#include "platform/p_sound_front.h"
 
 namespace {
 
@@ -78,6 +79,38 @@ uint32_t TacTickCount()
 void SetTacTickSource(std::function<uint32_t()> source)
 {
     g_tick = std::move(source);
+}
+
+namespace {
+std::atomic<void (*)(int)> g_soundSink{nullptr};
+std::atomic<void (*)(const char*)> g_voicePlayer{nullptr};
+} // namespace
+
+void TacPlaySound(int number)
+{
+    if (number == 0)
+        return;
+    if (auto sink = g_soundSink.load())
+        sink(number);
+    else
+        p_se_play(number, 0);
+}
+
+void SetTacSoundSink(void (*sink)(int))
+{
+    g_soundSink = sink;
+}
+
+void TacPlayVoice(const char* name)
+{
+    auto player = g_voicePlayer.load();
+    if (player && name && *name)
+        player(name);
+}
+
+void SetTacVoicePlayer(void (*player)(const char*))
+{
+    g_voicePlayer = player;
 }
 
 int TacRand()

@@ -71,5 +71,14 @@ TacDisplayState& GetTacDisplayState();
 // Milliseconds since start (GetTickCount) for the blinking marks; tests pin it.
 uint32_t TacTickCount();
 void SetTacTickSource(std::function<uint32_t()> source);
+// Sound effects by number go to the sound front (p_se_play) unless a sink
+// takes them (tests and tools). Voices go to the player the tactical screen
+// installs, which applies the player's voice options; without one no voice
+// plays.
+void TacPlaySound(int number);
+void SetTacSoundSink(void (*sink)(int number));
+void TacPlayVoice(const char* name);
+void SetTacVoicePlayer(void (*player)(const char* name));
+
 // The 15-bit per-thread random numbers (the C library's rand).
 int TacRand();

@@ -1,6 +1,7 @@
-// Stand-ins for the rules' queries and the weather that the tactical map
-// asks and that land with later parts of the game: until then every one
-// answers no and 0. Kept together so that the real answers replace one file.
+// The rules' queries and the weather that the tactical map asks. Those that
+// land with later parts of the game answer no and 0 until then; the base
+// entry test already asks the rules. Kept together so that the real answers
+// replace one file.
 #pragma once
 
 namespace tac_standin {

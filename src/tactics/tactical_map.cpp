@@ -34,6 +34,7 @@ bool TacticalMapScene::Attach()
     map.SetHasMapWindow(true);
     map.SetWindowSide(tacdoc::ViewSide());
     objects.Build();
+    map.LoadNameTextures();
     group.ReleaseAll();
     group.SizeSideTables();
     AddPiecesFromDocument();
@@ -97,17 +98,32 @@ void TacticalMapScene::DrawFrame(GDraw& draw, const MapPassView& v, TacTextDrawe
                 uint8_t(16 + (isHexHidden && isHexHidden(c, r) ? 1 : 0));
     map.DrawTerrain(&draw, rect, hexFlags.data());
     map.AdvanceFrameCounter();
+    // The zones the rules keep up to date are shown from a published copy,
+    // refreshed every 15th (interception) and 16th (ECM) frame.
+    if (++interceptFrames_ % 15 == 0)
+        tacdoc::PublishZones(tacdoc::ZoneLayer::Intercept);
+    if (++ecmFrames_ % 16 == 0)
+        tacdoc::PublishZones(tacdoc::ZoneLayer::Ecm);
     for (int r = rect[3]; r >= rect[1]; --r)
         for (int c = rect[0]; c <= rect[2]; ++c)
             map.DrawHexOverlay(&draw, c, r, hexFlags[size_t(r) * TAC_GRID + size_t(c)] & 1);
     objects.DrawAll(&draw, hexFlags.data());
     group.DrawVisibleUnits(&draw, hexFlags.data());
     draw.DrawPackets(nullptr);
+    // Names go to the given drawer, or in the name textures' glyphs to the
+    // draw list, drawn over everything else.
+    MapTextTarget glyphs{&map, &draw};
+    if (!text && map.GetNameSlotCount() > 0) {
+        text = &GMap::DrawTextToList;
+        context = &glyphs;
+    }
     if (text) {
         for (int r = rect[3]; r >= rect[1]; --r)
             for (int c = rect[0]; c <= rect[2]; ++c)
                 map.DrawPlaceName(text, context, c, r);
         group.DrawVisibleUnitNames(text, context, hexFlags.data());
+        if (context == &glyphs)
+            draw.DrawPackets(nullptr);
     }
     draw.SetScale(0, 1.0f);
     draw.SetPairValue(0, 0);

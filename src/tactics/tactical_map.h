@@ -46,7 +46,8 @@ public:
     // The visible hex rectangle: first column, first row, last column, last row.
     void VisibleRect(const MapPassView& view, int rect[4]) const;
     // The map pass: terrain, frame counter, overlays from the last row up,
-    // static objects, pieces, flush, then place names and troop names.
+    // static objects, pieces, flush, then place names and troop names (to the
+    // text drawer when one is given, else in the map's name textures).
     void DrawFrame(GDraw& draw, const MapPassView& view, TacTextDrawer text = nullptr,
                    void* context = nullptr);
 
@@ -58,4 +59,7 @@ public:
     GUnitGroup group;
     GTacObjectGroup objects;
     std::vector<uint8_t> hexFlags; // 128 x 128, bit 4 visible, bit 0 fogged
+
+private:
+    int interceptFrames_ = 0, ecmFrames_ = 0;
 };

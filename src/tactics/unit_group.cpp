@@ -4,6 +4,7 @@
 #include "tactics/action_unit.h"
 #include "tactics/tac_document.h"
 #include "tactics/tac_shared.h"
+#include "tactics/tac_standins.h"
 
 #include <cstdio>
 
@@ -63,6 +64,41 @@ bool GUnitGroup::Add(GOUnit* p)
     p->SetGroupIndex(index);
     p->SetGroup(this);
     return true;
+}
+
+namespace {
+
+// Cargo entry: carried troop index + 1 in the low 15 bits (0: empty), bit 15
+// for a troop of side 8.
+int CargoTroopIndex(uint16_t entry)
+{
+    return int(entry & 0x7FFF) - 1;
+}
+
+} // namespace
+
+bool GUnitGroup::AddWithCargo(GOUnit* piece, const GUnitGroup& source)
+{
+    if (!piece || IndexOf(piece) >= 0 || !Add(piece))
+        return false;
+    for (const uint16_t entry : piece->GetSnapshot().cargo) {
+        if (CargoTroopIndex(entry) < 0)
+            continue;
+        const int side = (entry & 0x8000) ? 8 : piece->GetSide();
+        if (GOUnit* carried = source.FindByTroop(side, CargoTroopIndex(entry)))
+            AddWithCargo(carried, source);
+    }
+    return true;
+}
+
+GOUnit* GUnitGroup::FindCargo(const GOUnit* piece, int n) const
+{
+    if (!piece || n < 0 || n > 7 || !piece->GetSnapshot().CarriesTroops())
+        return nullptr;
+    const uint16_t entry = piece->GetSnapshot().cargo[size_t(n)];
+    if (CargoTroopIndex(entry) < 0 || (entry & 0x8000))
+        return nullptr;
+    return FindByTroop(piece->GetSide(), CargoTroopIndex(entry));
 }
 
 GOUnit* GUnitGroup::FindAt(int col, int row, int layer) const
@@ -248,6 +284,38 @@ void GUnitGroup::CollectSide(GUnitGroup& out, int side) const
     }
 }
 
+template <typename Take> void GUnitGroup::CollectTakenAt(GUnitGroup& out, int col, int row, Take take) const
+{
+    GUnitGroup here;
+    here.SizeSideTables();
+    if (count_ < 1 || !here.Allocate(count_) || !out.Allocate(count_))
+        return;
+    CollectAt(here, col, row);
+    for (int i = 0; i < here.GetCount(); ++i) {
+        GOUnit* p = here.At(i);
+        if (!p || p->IsRemoved())
+            break;
+        if (!take(*p) || out.IndexOf(p) >= 0)
+            continue;
+        if (p->GetSnapshot().CarriesTroops())
+            out.AddWithCargo(p, here);
+        else
+            out.Add(p);
+    }
+}
+
+void GUnitGroup::CollectBasedAt(GUnitGroup& out, int col, int row) const
+{
+    CollectTakenAt(out, col, row, [](const GOUnit& p) { return (p.GetSnapshot().flags & 0x8) != 0; });
+}
+
+void GUnitGroup::CollectEnterableAt(GUnitGroup& out, int col, int row) const
+{
+    CollectTakenAt(out, col, row, [col, row](const GOUnit& p) {
+        return tac_standin::canEnterBaseAt(p.GetSide(), p.GetTroopIndex(), col, row);
+    });
+}
+
 int GUnitGroup::CountSide(int side) const
 {
     int n = 0;
@@ -321,6 +389,13 @@ void GUnitGroup::ReleaseAll()
         if (pieces_[size_t(i)])
             pieces_[size_t(i)]->ReleaseFromPool();
     Clear();
+}
+
+void GUnitGroup::MirrorAll()
+{
+    for (int i = 0; i < count_; ++i)
+        if (pieces_[size_t(i)] && pieces_[size_t(i)]->IsPlacedOnMap(true))
+            pieces_[size_t(i)]->MirrorPlacement();
 }
 
 bool GUnitGroup::IsShown(const GOUnit* p, const uint8_t* visibility) const

@@ -35,6 +35,10 @@ public:
     // Sets one side's table length directly (tests, tools).
     void SetSideTableLength(int side, int length);
     bool Add(GOUnit* piece);
+    // Add, then the pieces the piece carries (its cargo entries), found in
+    // the source group, each with its own cargo. A piece already in this
+    // group is not added again, so a cargo loop in the troop data ends.
+    bool AddWithCargo(GOUnit* piece, const GUnitGroup& source);
     GOUnit* FindAt(int col, int row, int layer) const;
     void CollectAt(GUnitGroup& out, int col, int row) const;
     void CollectAtHex(GUnitGroup& out, const HexPos& hex) const;
@@ -42,6 +46,9 @@ public:
     GOUnit* NthOnMap(int n) const;
     GOUnit* PickAtHex(const HexPos& hex) const;
     GOUnit* FindByTroop(int side, int troopIndex) const;
+    // The piece of the troop in cargo entry n (0-7) of a piece that carries
+    // others; null for an empty entry, a side-8 entry or no such piece.
+    GOUnit* FindCargo(const GOUnit* piece, int n) const;
     GOUnit* FindById(int id) const;
     int IndexOf(const GOUnit* piece) const;
     GOUnit* PickRandom() const;
@@ -55,6 +62,11 @@ public:
     GOUnit* PrevActable(int side);
     int SetCursorTo(const GOUnit* piece);
     void CollectSide(GUnitGroup& out, int side) const;
+    // Allocates the result group and fills it with the pieces at the hex
+    // stationed in a base, or whose troops may enter the base there; a
+    // carrier brings its cargo along.
+    void CollectBasedAt(GUnitGroup& out, int col, int row) const;
+    void CollectEnterableAt(GUnitGroup& out, int col, int row) const;
     int CountSide(int side) const;
     int CountOnMap(int side) const;
     int CountIncluded(int side) const;
@@ -62,6 +74,9 @@ public:
     void ApplyFilter(const UnitFilter& filter);
     void EndActionsOnMap(int side);
     void ReleaseAll();
+    // Mirrors every piece placed on the map to the opposite hex (the map
+    // turned by 180 degrees).
+    void MirrorAll();
     int GetCapacity() const { return capacity_; }
     int GetCount() const { return count_; }
     int GetCursor() const { return cursor_; }
@@ -77,6 +92,8 @@ public:
     bool IsShown(const GOUnit* p, const uint8_t* visibility) const;
 
 private:
+    template <typename Take> void CollectTakenAt(GUnitGroup& out, int col, int row, Take take) const;
+
     int capacity_ = 0;
     int count_ = 0;
     int cursor_ = -1;

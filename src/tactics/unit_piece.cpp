@@ -262,7 +262,24 @@ void GOUnit::SetAction(int action)
             SetMotion(m.motion);
     if (action == 13)
         frame_ = 0;
-    // Voices play through the piece's voice table; no piece has one here.
+    if (action != 5 && action != 6 && action != 8 && action != 12 && action != 20 && action != 21)
+        PlayActionVoice(action);
+}
+
+void GOUnit::PlayVoice(int situation) const
+{
+    const VoiceTable* table = GetVoiceTable();
+    if (table && table->HasEntry(situation))
+        TacPlayVoice(table->GetName(situation));
+}
+
+bool GOUnit::PlayActionVoice(int action) const
+{
+    const VoiceTable* table = GetVoiceTable();
+    if (!table || (action != 9 && action != 10 && action != 13) || !table->HasEntry(action))
+        return false;
+    PlayVoice(action);
+    return true;
 }
 
 bool GOUnit::EndAction()

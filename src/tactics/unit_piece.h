@@ -46,6 +46,25 @@ struct UnitSnapshot
     int GetSlotAmmo(int slot) const { return (slot >= 0 && slot < 5) ? slotAmmo[size_t(slot)] : 0; }
 };
 
+// A piece's spoken lines: the voice file name of each situation, or none.
+// No troop of this game brings one, so no piece speaks; the operations that
+// use a table keep their contracts for when one does.
+struct VoiceTable
+{
+    static constexpr int SITUATIONS = 16;
+    std::array<const char*, SITUATIONS> names{};
+
+    const char* GetName(int n) const { return (n >= 0 && n < SITUATIONS) ? names[size_t(n)] : nullptr; }
+    bool HasEntry(int n) const { return GetName(n) && *GetName(n); }
+    bool HasAnyEntry() const
+    {
+        for (int n = 0; n < SITUATIONS; ++n)
+            if (HasEntry(n))
+                return true;
+        return false;
+    }
+};
+
 class GUnitInfo
 {
 public:
@@ -74,6 +93,7 @@ public:
     int GetColumn() const { return snapshot_.col; }
     int GetRow() const { return snapshot_.row; }
     virtual int GetSelectedSlot() const { return -1; }
+    virtual const VoiceTable* GetVoiceTable() const { return nullptr; }
     bool IsOnMap() const;
     static int GetKindCode(int unitKind);
 
@@ -109,6 +129,11 @@ public:
     GImage* GetUnitImageFor(int flag) const;
     GImage* GetPlateImage() const;
     void MirrorPlacement();
+    // Plays the line of the situation from the voice table; nothing without one.
+    void PlayVoice(int situation) const;
+    // The line of a hit (actions 9, 10) or of the destruction (13); false
+    // when nothing was played.
+    bool PlayActionVoice(int action) const;
     bool IsRemoved() const { return removed_; }
     void MarkRemoved() { removed_ = true; }
     void ReleaseFromPool() { inUse = false; }

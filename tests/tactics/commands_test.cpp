@@ -162,3 +162,56 @@ TEST_F(Commands, SecondArrayPiecesStayOutOfSideZerosTable)
     EXPECT_TRUE(group.Add(second));
     EXPECT_EQ(group.FindByTroop(0, 1), own);
 }
+
+TEST_F(Commands, BasedAndEnterableCollectionsBringTheCargoAlong)
+{
+    GOActionUnit* carrier = MakePiece(0, 0, 5, 5);
+    GOActionUnit* carried = MakePiece(0, 1, 5, 5);
+    GOActionUnit* free = MakePiece(0, 2, 5, 5);
+    GOActionUnit* enemy = MakePiece(1, 0, 5, 5);
+    GOActionUnit* elsewhere = MakePiece(1, 1, 6, 5);
+    carrier->Snapshot().flags = 0x8 | 0x4;
+    carrier->Snapshot().cargo = {2, 0x8000 | 3, 0, 0, 0, 0, 0, 0};
+    // A cargo loop in the troop data: the carried troop names its carrier.
+    carried->Snapshot().flags = 0x2 | 0x4;
+    carried->Snapshot().cargo = {1, 0, 0, 0, 0, 0, 0, 0};
+    enemy->Snapshot().flags = 0x8;
+    elsewhere->Snapshot().flags = 0x8;
+
+    EXPECT_EQ(group.FindCargo(carrier, 0), carried);
+    EXPECT_EQ(group.FindCargo(carrier, 1), nullptr); // side 8
+    EXPECT_EQ(group.FindCargo(carrier, 2), nullptr); // empty
+    EXPECT_EQ(group.FindCargo(carrier, 8), nullptr);
+    EXPECT_EQ(group.FindCargo(free, 0), nullptr); // carries nothing
+    EXPECT_EQ(group.FindCargo(nullptr, 0), nullptr);
+
+    GUnitGroup based;
+    group.CollectBasedAt(based, 5, 5);
+    EXPECT_EQ(based.GetCapacity(), group.GetCount());
+    ASSERT_EQ(based.GetCount(), 3);
+    EXPECT_EQ(based.At(0), carrier);
+    EXPECT_EQ(based.At(1), carried);
+    EXPECT_EQ(based.At(2), enemy);
+
+    // No base stands at the hex: nobody may enter it.
+    GUnitGroup enterable;
+    group.CollectEnterableAt(enterable, 5, 5);
+    EXPECT_EQ(enterable.GetCount(), 0);
+    EXPECT_EQ(enterable.GetCapacity(), group.GetCount());
+
+    GUnitGroup some;
+    some.Allocate(8);
+    some.SetSideTableLength(0, 16);
+    EXPECT_TRUE(some.AddWithCargo(carrier, group));
+    EXPECT_EQ(some.GetCount(), 2);
+    EXPECT_FALSE(some.AddWithCargo(carrier, group)); // already there
+
+    // Only pieces standing free on the map turn with it.
+    elsewhere->Snapshot().flags = 0;
+    elsewhere->ResetAction(); // unplaced
+    group.MirrorAll();
+    EXPECT_EQ(free->GetHexPos().col, 10);
+    EXPECT_EQ(free->GetHexPos().row, 6);
+    EXPECT_EQ(carrier->GetHexPos().col, 5); // in a base
+    EXPECT_FALSE(elsewhere->IsPlaced());
+}

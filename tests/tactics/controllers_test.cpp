@@ -10,6 +10,7 @@
 #include "tactics/tac_com_manager.h"
 
 #include <cstring>
+#include <deque>
 #include <string>
 
 namespace {
@@ -32,6 +33,16 @@ std::vector<int> Kinds(GComQueue* q)
         kinds.push_back(c.kind);
     return kinds;
 }
+
+std::vector<std::string> g_spoken;
+std::vector<int> g_moveSounds;
+
+// A piece with lines, as a troop that brought a voice table would have.
+struct Speaker : GOActionUnit
+{
+    VoiceTable table;
+    const VoiceTable* GetVoiceTable() const override { return &table; }
+};
 
 } // namespace
 
@@ -135,4 +146,41 @@ TEST_F(Controllers, NamesAndPaths)
     EXPECT_STREQ(tacdoc::GetDummyProductName(), "DummyProductType");
     tacdoc::setViewToggle(true);
     EXPECT_TRUE(tacdoc::getViewToggle());
+}
+
+TEST_F(Controllers, PiecesWithLinesSpeakAndMovesSound)
+{
+    g_spoken.clear();
+    g_moveSounds.clear();
+    SetTacVoicePlayer([](const char* name) { g_spoken.push_back(name); });
+    SetTacSoundSink([](int n) { g_moveSounds.push_back(n); });
+    GOActionUnit* silent = MakePiece(0, 0, 2, 2);
+    Speaker speaker;
+    ASSERT_TRUE(speaker.Attach(&MakeTroop(0, 1, 3, 3), 0, 1));
+    ASSERT_TRUE(group.Add(&speaker));
+    speaker.table.names[9] = "hit";
+    speaker.table.names[13] = "lost";
+    GPlayerBase player(&group, &map);
+    player.SetSide(0);
+    for (int i = 0; i < 3; ++i)
+        player.PokeRandomUnit(); // only the speaker has lines
+    EXPECT_EQ(g_spoken, (std::vector<std::string>{"hit", "hit", "hit"}));
+    g_spoken.clear();
+    speaker.SetAction(10); // no line for it
+    speaker.SetAction(13);
+    silent->SetAction(9);
+    EXPECT_EQ(g_spoken, (std::vector<std::string>{"lost"}));
+    GPlayerBase other(&group, &map);
+    other.SetSide(1);
+    other.PokeRandomUnit(); // side 1 has no pieces
+    EXPECT_EQ(g_spoken.size(), 1u);
+
+    // A move starts with the weapon's movement sound.
+    weapons.front().mediaNumber[0] = 12;
+    silent->Refresh();
+    silent->StartMove();
+    EXPECT_EQ(g_moveSounds, (std::vector<int>{12}));
+    SetTacVoicePlayer(nullptr);
+    SetTacSoundSink(nullptr);
+    group.Remove(&speaker);
 }

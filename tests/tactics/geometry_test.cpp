@@ -7,6 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
 TEST(HexGeometry, HitTestAtTheCornersOfTheBox)
 {
     const struct
@@ -124,4 +130,108 @@ TEST(MapView, CursorFollowsPixelsInsideTheMap)
     map.SetCursor(9, 3);
     EXPECT_FALSE(IsValidHexPos(map.GetCursor()));
     EXPECT_FALSE(IsValidHexPos(MakeHexPos(3, -1, 0)));
+}
+
+TEST(MapView, MapBlockKeepsItsLayoutAndRefusesBadBlocks)
+{
+    GMap map;
+    map.SetMapSizeRaw(16, 12);
+    map.GetCell(3, 2)->land = 5;
+    map.GetCell(3, 2)->level = 1;
+    map.GetCell(3, 2)->value = -7;
+    std::vector<uint8_t> bytes = map.GetMapBlock().Save();
+    ASSERT_EQ(bytes.size(), 397016u);
+    auto word = [&](size_t at) {
+        return int32_t(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24);
+    };
+    EXPECT_EQ(word(60), 16);
+    EXPECT_EQ(word(64), 12);
+    const size_t cell = 88 + (2 * 128 + 3) * 24;
+    EXPECT_EQ(word(cell), 5);
+    EXPECT_EQ(word(cell + 4), 1);
+    EXPECT_EQ(word(cell + 8), -7);
+    bytes[393304] = 0xAB; // the tail is carried along
+
+    GMap other;
+    EXPECT_FALSE(other.SetMapBlock(bytes.data(), bytes.size() - 1, false));
+    std::vector<uint8_t> wide = bytes;
+    wide[60] = 129;
+    EXPECT_FALSE(other.SetMapBlock(wide.data(), wide.size(), false));
+    EXPECT_EQ(other.GetWidth(), 0);
+    ASSERT_TRUE(other.SetMapBlock(bytes.data(), bytes.size(), false));
+    EXPECT_EQ(other.GetWidth(), 16);
+    EXPECT_EQ(other.GetHeight(), 12);
+    EXPECT_EQ(other.GetCell(3, 2)->value, -7);
+    EXPECT_EQ(other.GetMapBlockTail()[0], 0xAB);
+    EXPECT_EQ(other.GetCell(128, 0), nullptr);
+
+    const std::string path = ::testing::TempDir() + "map_block.bin";
+    ASSERT_TRUE(other.SaveMapBlock(path.c_str()));
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(saved, bytes);
+    std::remove(path.c_str());
+    EXPECT_FALSE(other.SaveMapBlock("/nonexistent/dir/block.bin"));
+}
+
+TEST(MapView, CellLookupsGoThroughTheKindTables)
+{
+    MapKindTables& t = GetMapKindTables();
+    t.kinds[0][5 + 2] = 1; // index 2: land record 1, object record 1
+    t.kinds[0][5 + 10] = 84;
+    t.kinds[0][5 + 20] = 129;
+    t.kinds[0][5 + 30] = 85; // no twin on this map
+    t.lands.resize(2);
+    t.lands[1].values[4] = 1; // land info 1
+    t.lands[1].values[7] = 1; // flagged
+    t.lands[1].values[8] = 6; // land kind
+    t.landInfos.resize(2);
+    t.landInfos[1].bytes[4 * 4] = 77;  // value 4: kind value 0
+    t.landInfos[1].bytes[120 + 2] = 1; // kind 2 not admitted
+    t.objects.resize(2);
+    t.objects[1].values[4] = 1;
+    t.objects[1].values[5] = 33;
+    t.objectImages.resize(2);
+    t.objectImages[1].values[3] = 9;
+
+    GMap map;
+    map.SetMapSizeRaw(16, 12);
+    map.GetCell(1, 1)->land = 2;
+    EXPECT_EQ(map.GetCellLandKind(1, 1), 6);
+    EXPECT_EQ(map.GetCellLandKind(0, 0), 0); // zero record
+    EXPECT_EQ(map.GetCellKindValue(0, 1, 1), 77);
+    EXPECT_FALSE(map.IsCellKindFlagClear(2, 1, 1));
+    EXPECT_TRUE(map.IsCellKindFlagClear(0, 1, 1));
+    EXPECT_EQ(map.GetCellObjectValue(1, 1), 9);
+    EXPECT_EQ(map.GetCellObjectValue(-1, 1), 0);
+    EXPECT_EQ(map.GetCellObjectVariant(1, 1), 34); // value 0
+    EXPECT_TRUE(map.IsCellLandMatch(1, 1, 5));
+    EXPECT_FALSE(map.IsCellLandMatch(0, 0, 5)); // not flagged
+    map.SetCellValue(1, 1, 2);
+    map.SetCellValue(0, 0, 2); // not flagged: nothing
+    EXPECT_TRUE(map.TakeChangedFlag());
+    EXPECT_EQ(map.GetCellObjectVariant(1, 1), 35);
+    EXPECT_EQ(map.GetCell(0, 0)->value, 0);
+    EXPECT_EQ(map.SelectByLandKind(6, false), 1);
+    EXPECT_EQ(map.SelectByLandMask(2, false), 1);
+    EXPECT_EQ(map.SelectByLandMask(1, true), 0);
+    EXPECT_EQ(map.GetLandRecord(64), nullptr);
+    EXPECT_EQ(map.GetCellLandRecord(0, 128), nullptr);
+
+    EXPECT_EQ(map.MirrorObjectIndex(10), 20);
+    EXPECT_EQ(map.MirrorObjectIndex(20), 10);
+    EXPECT_EQ(map.MirrorObjectIndex(30), 30);
+    map.GetCell(0, 0)->land = 10;
+    map.Rotate180();
+    EXPECT_EQ(map.GetCell(15, 11)->land, 20);
+    EXPECT_EQ(map.GetCell(14, 10)->land, 2);
+    EXPECT_TRUE(map.IsRotated());
+
+    // Rise over the two cells below; the last row has none.
+    map.GetCell(2, 2)->level = 3;
+    map.GetCell(2, 3)->level = 1;
+    EXPECT_EQ(map.GetCellRise(2, 2), 3);
+    map.GetCell(4, 11)->level = 2;
+    EXPECT_EQ(map.GetCellRise(4, 11), 3);
+    t.Reset();
 }

@@ -2,12 +2,13 @@
 // real draw device: MAP1 with the grid and the cursor; MAP2 with owner
 // borders, stack marks, a selected piece with its move range, hostile
 // pieces, an effect, fog and a broken base; MAP2 by night; the top-left of
-// MAP3. The clock and the random numbers are pinned.
+// MAP3; ECM and interception zones on MAP2. The clock and the random numbers are pinned.
 #include "app/gdraw.h"
 #include "engine/core/c_rand.h"
 #include "gfx/draw_fixture.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"
+#include "rules/search/mark_procs.h"
 #include "tactics/effects.h"
 #include "tactics/static_objects.h"
 #include "tactics/tac_document.h"
@@ -52,6 +53,20 @@ void Map2Marks(TacticalDemo& d)
         d.doc->bases().getBase(base).destroyed = 1;
 }
 
+// Side 0's countermeasures around its capital and an enemy's interception
+// zone in the east, as the rules' ring walks mark them, shown for all sides.
+void Map2Zones(TacticalDemo& d)
+{
+    ov::model::KVORDocument& doc = *d.doc;
+    ov::rules::KVORHexRangeSetEcm(doc, 0, true, 0).run(2, 5, 2);
+    ov::rules::KVORHexRangeSetIntercept(doc, 1, 0, true, false, 2).run(9, 6, 3);
+    doc.turn().setRuleOption(41, 1);
+    doc.map().displaySettings().overlayMaskA = 7;
+    doc.map().displaySettings().overlayMaskB = 7;
+    tacdoc::PublishZones(tacdoc::ZoneLayer::Ecm);
+    tacdoc::PublishZones(tacdoc::ZoneLayer::Intercept);
+}
+
 } // namespace
 
 TEST(TacticsGolden, DemoMapsThroughTheMapPass)
@@ -71,6 +86,7 @@ TEST(TacticsGolden, DemoMapsThroughTheMapPass)
          View(100, -16, -60)},
         {"tactics_map2", "MAP2", false, Map2Marks, View(80, -16, -64)},
         {"tactics_map2_night", "MAP2", true, Map2Marks, View(80, -16, -64)},
+        {"tactics_map2_zones", "MAP2", false, Map2Zones, View(80, -16, -64)},
         {"tactics_map3_topleft", "MAP3", false, [](TacticalDemo&) {}, View(100, -8, -56)},
     };
     for (const Scene& s : scenes) {

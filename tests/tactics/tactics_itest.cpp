@@ -2,16 +2,20 @@
 // shadows over object hexes, owner borders, and the tacview tool on every
 // map and on bad input.
 #include "app/gdraw.h"
+#include "gfx/draw_fixture.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"
+#include "model/map_layers.h"
 #include "tactics/effects.h"
 #include "tactics/map_view.h"
 #include "tactics/tac_document.h"
+#include "tactics/tac_shared.h"
 #include "tactics/tactical_demo.h"
 #include "tactics/unit_images.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -131,5 +135,95 @@ TEST(TacticsDemo, PlaceLabelsCarryTheirNamesAndDecoration)
     EXPECT_EQ(texts[0].substr(0, deco.size()), deco);
     EXPECT_GT(texts[0].size(), texts[1].size() + 2 * deco.size() - 1);
     EXPECT_EQ(texts[1].find(deco.empty() ? "\x01" : deco), std::string::npos);
+    ReleaseUnitImages();
+}
+
+TEST(TacticsDemo, ZonesShowTheViewedSidesAndTheEnemysPatterns)
+{
+    DrawDeviceScope scope{HostD3DBackend::Recording}; // the marks' sizes come from their textures
+    ASSERT_TRUE(scope.ok);
+    TacticalDemo demo;
+    ASSERT_TRUE(demo.Load(kRoot, "MAP2")) << demo.error();
+    ASSERT_TRUE(demo.Attach());
+    ov::model::KVORDocument& doc = *demo.doc;
+    SetTacTickSource([] { return 4999u; }); // t = 500: the plain phase, cells 0-27
+    ov::model::MapLayers& layers = doc.mapLayers();
+    // Side 0 (the viewed side) covers the hex with border bits 3; side 1, an
+    // enemy, with bits 1 and 2. Only what is published shows.
+    layers.ecm.setEcm(0, 5, 5, 1, 1u << 3, 0);
+    layers.ecm.setEcm(1, 5, 5, 1, (1u << 1) | (1u << 2), 2);
+    layers.intercept.setIntercept(1, 5, 5, 0, 1, 1u << 4, 2);
+    auto count = [&](int mask, int depthBase) {
+        doc.map().displaySettings().overlayMaskA = uint8_t(mask);
+        doc.map().displaySettings().overlayMaskB = uint8_t(mask);
+        GDraw draw(0);
+        demo.scene->map.DrawHexOverlay(&draw, 5, 5, false);
+        std::vector<int> cells;
+        for (int b = 0; b < DRAW_BUCKETS; ++b)
+            for (DrawPacket* p = draw.Bucket(b); p; p = p->next)
+                if (p->depth == 5 * 32 + depthBase)
+                    cells.push_back(p->srcX / 32 + p->srcY / 24 * 8);
+        std::sort(cells.begin(), cells.end());
+        return cells;
+    };
+    EXPECT_TRUE(count(7, 10).empty()); // not published yet
+    tacdoc::PublishZones(tacdoc::ZoneLayer::Ecm);
+    tacdoc::PublishZones(tacdoc::ZoneLayer::Intercept);
+    EXPECT_EQ(count(4, 10), (std::vector<int>{1, 2}));
+    EXPECT_EQ(count(1, 10), (std::vector<int>{3}));
+    EXPECT_EQ(count(2, 10), (std::vector<int>{})); // no friend covers it
+    EXPECT_EQ(count(7, 10), (std::vector<int>{1, 2, 3}));
+    doc.turn().setRuleOption(41, 0);
+    EXPECT_TRUE(count(7, 11).empty()); // interception needs rule option 41
+    doc.turn().setRuleOption(41, 1);
+    EXPECT_EQ(count(7, 11), (std::vector<int>{4}));
+    EXPECT_TRUE(count(0, 11).empty());
+    // The first 300 of every 1,000 ticks of t show the second row of cells.
+    SetTacTickSource([] { return 12989u; }); // t = 1299
+    EXPECT_EQ(count(4, 10), (std::vector<int>{29, 30}));
+    SetTacTickSource([] { return 12999u; }); // t = 1300
+    EXPECT_EQ(count(4, 10), (std::vector<int>{1, 2}));
+    SetTacTickSource(nullptr);
+    ReleaseUnitImages();
+}
+
+TEST(TacticsDemo, NameTexturesHoldEachPlaceNameOnceAndDrawGlyphs)
+{
+    DrawDeviceScope scope{HostD3DBackend::Recording}; // the font's grid comes from its texture
+    ASSERT_TRUE(scope.ok);
+    TacticalDemo demo;
+    ASSERT_TRUE(demo.Load(kRoot, "MAP2")) << demo.error();
+    ASSERT_TRUE(demo.Attach()); // loads the name textures, as the screen's set-up does
+    GMap& map = demo.scene->map;
+    ASSERT_EQ(map.GetNameSlotCount(), 2);
+    EXPECT_STREQ(map.GetNameSlotName(0), tacdoc::HexPlaceLabel(4, 1, nullptr));
+    EXPECT_STREQ(map.GetNameSlotName(1), tacdoc::HexPlaceLabel(11, 10, nullptr));
+    EXPECT_EQ(map.GetNameSlotName(2), nullptr);
+
+    GDraw draw(0);
+    // Three glyphs; the space takes half a cell; the text is centred on x.
+    EXPECT_EQ(map.QueueText(&draw, 100.0f, 50.0f, "AB C"), 3);
+    int lowest = 1 << 20, count = 0;
+    for (int b = 0; b < DRAW_BUCKETS; ++b)
+        for (DrawPacket* p = draw.Bucket(b); p; p = p->next) {
+            lowest = std::min(lowest, int(p->x));
+            ++count;
+        }
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(lowest, 100 - 35 / 2);
+    EXPECT_EQ(map.QueueText(&draw, 0.0f, 0.0f, "A\x88"), 1); // a lead byte without its trail
+    EXPECT_EQ(map.QueueText(&draw, 0.0f, 0.0f, nullptr), 0);
+
+    // The text drawer the map pass uses when it is given none.
+    GDraw list(0);
+    MapTextTarget target{&map, &list};
+    GMap::DrawTextToList(0.0f, 0.0f, "\x96\x6B", &target); // one two-byte character
+    int glyphs = 0;
+    for (int b = 0; b < DRAW_BUCKETS; ++b)
+        for (DrawPacket* p = list.Bucket(b); p; p = p->next)
+            ++glyphs;
+    EXPECT_EQ(glyphs, 1);
+    map.ReleaseNameTextures();
+    EXPECT_EQ(map.QueueText(&draw, 0.0f, 0.0f, "A"), 0);
     ReleaseUnitImages();
 }

@@ -193,6 +193,27 @@ std::vector<Mark> Marks()
                     c.Put(x, y, col);
             }
     };
+    // Zone marks: cell j (0-27) shows border bit j of a zone pattern - bit 0
+    // a faint fill, the others one edge of the hexagon (edge j mod 6, drawn
+    // further in for the inner rings); cells 28-55 are the bright phase.
+    auto zone = [=](int n, Image& c, Rgba col) {
+        const int j = n % 28;
+        col.a = uint8_t(n >= 28 ? 230 : 150);
+        if (j == 0) {
+            hexagon(c, Rgba{col.r, col.g, col.b, 40}, true);
+            return;
+        }
+        static const int kCorner[7][2] = {{32, 0}, {63, 12}, {63, 35}, {32, 47}, {0, 35}, {0, 12}, {32, 0}};
+        const int e = j % 6, inset = j <= 6 || (j >= 13 && j <= 18) ? 0 : 4;
+        for (int k = 0; k <= 64; ++k) {
+            const float f = float(k) / 64.0f;
+            const float x = float(kCorner[e][0]) + (float(kCorner[e + 1][0]) - float(kCorner[e][0])) * f;
+            const float y = float(kCorner[e][1]) + (float(kCorner[e + 1][1]) - float(kCorner[e][1])) * f;
+            const float px = x + (32.0f - x) * float(inset) / 32.0f,
+                        py = y + (24.0f - y) * float(inset) / 24.0f;
+            c.Rect(int(px) - 1, int(py) - 1, int(px) + 2, int(py) + 2, col);
+        }
+    };
     return {
         {"IMAGE/SLG/SLG_HEXFRAME.QVA", 32, 24, 1, 1,
          [=](int, Image& c) {
@@ -265,20 +286,20 @@ std::vector<Mark> Marks()
              hexagon(c, Rgba{255, 60, 60, uint8_t(60 + 15 * n)}, true);
          }},
         {"IMAGE/SLG/SLG_ECMRANGE_MARK01.QVA", 32, 24, 8, 7,
-         [=](int, Image& c) {
-             hexagon(c, Rgba{120, 255, 120, 90}, false);
+         [=](int n, Image& c) {
+             zone(n, c, Rgba{120, 255, 120, 255});
          }},
         {"IMAGE/SLG/SLG_ECMRANGE_MARK02.QVA", 32, 24, 8, 7,
-         [=](int, Image& c) {
-             hexagon(c, Rgba{255, 120, 255, 90}, false);
+         [=](int n, Image& c) {
+             zone(n, c, Rgba{255, 120, 255, 255});
          }},
         {"IMAGE/SLG/SLG_INTERRANGE_MARKER01.QVA", 32, 24, 8, 7,
-         [=](int, Image& c) {
-             hexagon(c, Rgba{255, 255, 120, 90}, false);
+         [=](int n, Image& c) {
+             zone(n, c, Rgba{255, 255, 120, 255});
          }},
         {"IMAGE/SLG/SLG_INTERRANGE_MARKER02.QVA", 32, 24, 8, 7,
-         [=](int, Image& c) {
-             hexagon(c, Rgba{255, 160, 60, 90}, false);
+         [=](int n, Image& c) {
+             zone(n, c, Rgba{255, 160, 60, 255});
          }},
         {"IMAGE/SLG/SLG_TRANS_MARK01.QVA", 10, 10, 6, 1,
          [=](int n, Image& c) {
