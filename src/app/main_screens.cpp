@@ -1,6 +1,7 @@
 #include "app/main_screens.h"
 
 #include "app/app_log.h"
+#include "app/campaign_join.h"
 #include "app/config_window.h"
 #include "app/document_link.h"
 #include "app/gdialog.h"
@@ -531,6 +532,20 @@ void GMainWinAdv::FrameWork(uint32_t time)
         SetVisible(true);
         StartScreenFade(1, 20, 0);
         started_ = true;
+    }
+    if (GWinScriptBase* script = Script()) {
+        // A script asks for the campaign check by setting "checkcharactor" to 1.
+        struct Vars : CampaignVariables
+        {
+            GWinScriptBase& script;
+            explicit Vars(GWinScriptBase& s) : script(s) {}
+            bool Get(const char* name, int* value) const override
+            {
+                return script.GetScriptVariable(name, value);
+            }
+            void Set(const char* name, int value) override { script.SetScriptVariable(name, value); }
+        } vars(*script);
+        RunDocumentCampaignJoinCheck(vars);
     }
     GMainWindowBase::FrameWork(time);
     GWinScriptBase* script = Script();
