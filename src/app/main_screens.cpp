@@ -15,6 +15,7 @@
 #include "engine/ui/list_object.h"
 #include "engine/ui/ui_player.h"
 #include "engine/ui/ui_player_mgr.h"
+#include "platform/p_capture.h"
 #include "platform/p_fade.h"
 #include "platform/p_pad.h"
 #include "platform/p_savedata.h"
@@ -317,6 +318,11 @@ void GMainWinMainMenu::OnMenuSelect(int type, int item)
         return;
     if (type != UI_LIST_EVENT_DECIDE)
         return;
+    if (item == MENU_NEW_GAME) {
+        // The title as it looks now becomes the thumbnail of the new game's first save.
+        p_set_capture_mark();
+        p_request_screen_capture(2);
+    }
     switch (item) {
     case MENU_NEW_GAME:
         OpenSaveLoad(SAVELOAD_MODE_NEW_GAME);

@@ -329,6 +329,11 @@ TEST_F(KitWalk, TitleOptionsNewGameStoryContinueAndQuit)
                                      " " + save.string() + ".info");
     EXPECT_NE(dump.find("info-corps-name: Kestrel"), std::string::npos) << dump;
     EXPECT_NE(dump.find("load-result: 9"), std::string::npos) << dump;
+    // The thumbnail is the title captured when the new game was chosen.
+    const std::vector<uint8_t> info = shelltest::ReadAll(save.string() + ".info");
+    ASSERT_EQ(info.size(), 393560u);
+    EXPECT_TRUE(std::any_of(info.begin() + 334, info.end(), [](uint8_t b) { return b != 0; }))
+        << "the thumbnail holds the captured title";
 
     const auto count = [](const std::string& line) {
         return std::count(g_walk.log.begin(), g_walk.log.end(), line);
