@@ -1,6 +1,7 @@
 #include "app/document_link.h"
 
 #include "app/app_log.h"
+#include "app/campaign_join.h"
 #include "app/invest_table.h"
 #include "app/standin_main_window.h"
 #include "app/system_data.h"
@@ -173,4 +174,13 @@ void ApplyInvestmentsToDocument()
 {
     if (KVORDocument* doc = GetGameDocument())
         ApplyInvestments(doc->turn().ruleOptions().data(), doc->turn().ruleOptions().size());
+}
+
+bool RunDocumentCampaignJoinCheck(CampaignVariables& vars)
+{
+    KVORDocument* doc = GetGameDocument();
+    int request = 0;
+    if (!doc || !vars.Get("checkcharactor", &request) || request != 1)
+        return false;
+    return RunCampaignJoinCheck(vars, doc->tables(), LoadBrokerTable());
 }

@@ -38,3 +38,8 @@ int DocumentCorpsFunds();
 void SetDocumentCorpsFunds(int funds);
 // The investment rows' levels and switches into the document's rule options.
 void ApplyInvestmentsToDocument();
+
+class CampaignVariables;
+// The story's campaign check (officers and brokers joining) on the document's
+// officer table and the brokers' table; false without a document or request.
+bool RunDocumentCampaignJoinCheck(CampaignVariables& vars);

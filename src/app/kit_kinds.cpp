@@ -1,6 +1,7 @@
 #include "app/kit_kinds.h"
 
 #include "app/back_log.h"
+#include "app/cfg_message.h"
 #include "app/invest_window.h"
 #include "app/key_assign_frame.h"
 #include "app/main_screens.h"
@@ -46,6 +47,7 @@ void RegisterKitWindowKinds()
     Offer(12, MakeScreen<GMainWindowBase>);
     Offer(13, MakeScreen<GMainWindowBase>);
     Offer(KIND_VIEWER, MakeScreen<GMainWinUIDebugPlayer>);
+    Offer(KIND_CFG_MESSAGE, MakeWindow<GWinCfgMessage>);
     Offer(KIND_BACK_LOG, MakeWindow<GWinBackLog>);
     Offer(KIND_SCRIPT_WINDOW, MakeWindow<StandinScriptWindow>);
     Offer(KIND_IMAGE, MakeWindow<GWinImage>);

@@ -1,6 +1,7 @@
 #include "app/main_screens.h"
 
 #include "app/app_log.h"
+#include "app/campaign_join.h"
 #include "app/config_window.h"
 #include "app/document_link.h"
 #include "app/gdialog.h"
@@ -14,6 +15,7 @@
 #include "engine/ui/list_object.h"
 #include "engine/ui/ui_player.h"
 #include "engine/ui/ui_player_mgr.h"
+#include "platform/p_capture.h"
 #include "platform/p_fade.h"
 #include "platform/p_pad.h"
 #include "platform/p_savedata.h"
@@ -316,6 +318,11 @@ void GMainWinMainMenu::OnMenuSelect(int type, int item)
         return;
     if (type != UI_LIST_EVENT_DECIDE)
         return;
+    if (item == MENU_NEW_GAME) {
+        // The title as it looks now becomes the thumbnail of the new game's first save.
+        p_set_capture_mark();
+        p_request_screen_capture(2);
+    }
     switch (item) {
     case MENU_NEW_GAME:
         OpenSaveLoad(SAVELOAD_MODE_NEW_GAME);
@@ -531,6 +538,20 @@ void GMainWinAdv::FrameWork(uint32_t time)
         SetVisible(true);
         StartScreenFade(1, 20, 0);
         started_ = true;
+    }
+    if (GWinScriptBase* script = Script()) {
+        // A script asks for the campaign check by setting "checkcharactor" to 1.
+        struct Vars : CampaignVariables
+        {
+            GWinScriptBase& script;
+            explicit Vars(GWinScriptBase& s) : script(s) {}
+            bool Get(const char* name, int* value) const override
+            {
+                return script.GetScriptVariable(name, value);
+            }
+            void Set(const char* name, int value) override { script.SetScriptVariable(name, value); }
+        } vars(*script);
+        RunDocumentCampaignJoinCheck(vars);
     }
     GMainWindowBase::FrameWork(time);
     GWinScriptBase* script = Script();

@@ -11,7 +11,7 @@
 #include <cstring>
 
 namespace {
-constexpr int STAGE_CHILD = 0, SCRIPT_CHILD = 3;
+constexpr int PREPARE_STAGE_CHILD = 0, PREPARE_SCRIPT_CHILD = 3;
 constexpr int KIND_STORY_SCREEN = 9;
 } // namespace
 
@@ -45,10 +45,11 @@ GMainWinPrepare::~GMainWinPrepare() = default;
 
 void GMainWinPrepare::OnCreate()
 {
-    for (auto [kind, id] : {std::pair{KIND_STAGE_DATA, STAGE_CHILD}, std::pair{31, SCRIPT_CHILD}})
+    for (auto [kind, id] :
+         {std::pair{KIND_STAGE_DATA, PREPARE_STAGE_CHILD}, std::pair{31, PREPARE_SCRIPT_CHILD}})
         if (GWindow* w = GWindowMaker::Create(kind, 0, 0, 0, 0, this, id))
             SetChild(w, id);
-    if (AWindow* script = FindChild(SCRIPT_CHILD))
+    if (AWindow* script = FindChild(PREPARE_SCRIPT_CHILD))
         script->SetVisible(false);
     {
         std::lock_guard<std::mutex> hold(lock_);
@@ -98,12 +99,12 @@ void GMainWinPrepare::FrameWork(uint32_t time)
         break;
     }
     case 10:
-        if (AWindow* stage = FindChild(STAGE_CHILD))
+        if (AWindow* stage = FindChild(PREPARE_STAGE_CHILD))
             stage->Open(0);
         state_ = 11;
         break;
     case 11: {
-        AWindow* stage = FindChild(STAGE_CHILD);
+        AWindow* stage = FindChild(PREPARE_STAGE_CHILD);
         if (stage && stage->IsVisible())
             break;
         StartScreenFade(1, 20, 0);

@@ -45,6 +45,20 @@ int GetStoryIndex()
     return GetScreenFlags().storyIndex;
 }
 
+void SetSingleMapResume(int value)
+{
+    ScreenFlags& f = GetScreenFlags();
+    std::lock_guard<std::mutex> hold(f.lock);
+    f.singleMapResume = value;
+}
+
+int GetSingleMapResume()
+{
+    ScreenFlags& f = GetScreenFlags();
+    std::lock_guard<std::mutex> hold(f.lock);
+    return f.singleMapResume;
+}
+
 std::string GetStoryScriptName(int kind, int index)
 {
     static const char* const extras[] = {"main\\main_mg01", "main\\main_mg02", "main\\main_mg04",

@@ -21,6 +21,9 @@ struct ScreenFlags
     uint8_t third = 0;
     // Set by a new game: the main menu's next screen is the story.
     bool toStory = false;
+    // The single-map resume value: -1 none, 2 after a load that resumes a
+    // single-map game (one played without the story).
+    int32_t singleMapResume = -1;
 };
 ScreenFlags& GetScreenFlags();
 
@@ -31,6 +34,8 @@ int GetPreviousTutorialMode();
 void SetStoryValue(int value);
 int GetStoryValue();
 void SetStoryIndex(int index);
+void SetSingleMapResume(int value);
+int GetSingleMapResume();
 int GetStoryIndex();
 // The script file of a story position ("main\maintk" for the campaign's first).
 std::string GetStoryScriptName(int kind, int index);

@@ -27,6 +27,13 @@ public:
     // 1 when the script ended the campaign; the next script's name, or "".
     virtual int GetEndKind() const { return 0; }
     virtual std::string GetNextScriptName() const { return std::string(); }
+    // The running script's variables by name; false for a name it does not declare.
+    virtual bool GetScriptVariable(const char* name, int* value) const
+    {
+        (void)name, (void)value;
+        return false;
+    }
+    virtual void SetScriptVariable(const char* name, int value) { (void)name, (void)value; }
 };
 
 // The child as a script window, or null.

@@ -225,11 +225,13 @@ bool ReadSaveDescription(const uint8_t* data, size_t size, SaveDescription& d, s
     return true;
 }
 
-int ResumeKindOfRecord(const SystemDataRecord& record)
+int ResumeKindOfRecord(const SystemDataRecord& record, bool singleMap)
 {
     int kind = record.ResumeKind();
     if (kind > 0 && !IsScreenKind(kind))
         kind = 0; // a stored kind that names no screen resumes as if none were stored
+    if (singleMap)
+        kind = RESUME_KIND_SINGLE_MAP;
     if (record.GetState() != 0)
         return RESUME_KIND_TACTICS;
     return kind > 0 ? kind : RESUME_KIND_STORY;

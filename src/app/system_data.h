@@ -147,6 +147,7 @@ bool ReadSaveDescription(const uint8_t* data, size_t size, SaveDescription& d, s
 int InvestPercent(const int levels[INVESTMENT_SETTINGS]);
 
 // The window kind a loaded record resumes in (the load's result): the stored
-// kind (one that names no screen counts as 0), 11 for a game in progress, 9
-// when nothing else is named.
-int ResumeKindOfRecord(const SystemDataRecord& record);
+// kind (one that names no screen counts as 0), 17 when a single-map game
+// resumes, but 11 for any game in progress and 9 when nothing else is named.
+int ResumeKindOfRecord(const SystemDataRecord& record, bool singleMap = false);
+constexpr int RESUME_KIND_SINGLE_MAP = 17;

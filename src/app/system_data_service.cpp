@@ -5,6 +5,7 @@
 #include "app/game_options.h"
 #include "app/screen_flags.h"
 #include "platform/frame_hooks.h"
+#include "platform/p_capture.h"
 #include "platform/p_savedata.h"
 #include "platform/shell_services.h"
 
@@ -73,6 +74,10 @@ SystemDataSave SaveSystemData(int64_t time)
         std::memcpy(d.mapName.data(), map.data(), std::min(map.size(), d.mapName.size() - 1));
         d.turn = static_cast<uint16_t>(record.Turn());
     }
+    // The thumbnail: the last screen capture (the new game's title, or the
+    // screen the save was asked from), box-filtered down; none without one.
+    if (CaptureBuffer(nullptr, nullptr))
+        p_get_screen_capture(d.thumbnail.data(), nullptr, THUMBNAIL_WIDTH, THUMBNAIL_HEIGHT);
     out.description = WriteSaveDescription(d);
     return out;
 }
@@ -90,15 +95,24 @@ int LoadSystemData(const uint8_t* data, size_t size)
     record = std::move(loaded);
     HeldSystemDataExtras() = record.GetState() != 0 ? std::move(extras) : SystemDataExtras{};
     LoadDocumentFromSystemData(record);
+    bool singleMap = false;
     {
         ScreenFlags& f = GetScreenFlags();
         std::lock_guard<std::mutex> hold(f.lock);
         f.resume = record.GetState() == 0 && record.ScriptVariables()[0] == 0 ? 0 : 1;
         f.second = 0;
         f.third = 1;
+        // Only a game saved in state 2 keeps a pending single-map resume.
+        if (record.GetState() != 2)
+            f.singleMapResume = -1;
+        // A game without the story that brought its side set-up along resumes as a single-map game.
+        const bool sideSetup = !HeldSystemDataExtras().sideSetup.empty();
+        singleMap = f.singleMapResume > 0 || (record.StoryGameFlag() == 0 && sideSetup);
+        if (singleMap)
+            f.singleMapResume = 2;
     }
     SetTutorialMode(record.StoryKind());
-    return ResumeKindOfRecord(record);
+    return ResumeKindOfRecord(record, singleMap);
 }
 
 uint8_t* SystemSaveDataBlock()

@@ -419,6 +419,13 @@ void COrganize::BuildProductionList()
 
 // ---------------------------------------------------------------- queries
 
+const WeaponInfo_t* COrganize::GetUnitWeapon(int n) const
+{
+    const CorpsUnitRecord* u = group_.ShownAt(n);
+    return u && doc_.tables().isWeaponKnown(u->weaponNo) ? &doc_.tables().getWeaponInfo(u->weaponNo)
+                                                         : nullptr;
+}
+
 int COrganize::GetUnitWeaponNumber(int n) const
 {
     const CorpsUnitRecord* u = group_.ShownAt(n);
@@ -434,6 +441,12 @@ bool COrganize::HasRealWeapon(int n) const
 int COrganize::GetListWeaponNumber(int n) const
 {
     return n >= 0 && n < int(shownProduction_.size()) ? shownProduction_[size_t(n)] : -1;
+}
+
+const WeaponInfo_t* COrganize::GetListWeapon(int n) const
+{
+    const int number = GetListWeaponNumber(n);
+    return number >= 0 ? &doc_.tables().getWeaponInfo(number) : nullptr;
 }
 
 int COrganize::GetFunds() const
@@ -461,6 +474,39 @@ int COrganize::CountTroopEntries(bool shownOnly) const
     return n;
 }
 
+int COrganize::CountLiveEntries() const
+{
+    if (!entries_)
+        return 0;
+    int n = 0;
+    for (const TroopEntry& e : *entries_)
+        n += !e.removed && e.weapon != kWeaponless;
+    return n;
+}
+
+TroopEntry* COrganize::GetTroopEntry(int n) const
+{
+    return entries_ && n >= 0 && n < int(entries_->size()) ? &(*entries_)[size_t(n)] : nullptr;
+}
+
+const WeaponInfo_t* COrganize::GetEntryWeapon(int n) const
+{
+    const TroopEntry* e = GetTroopEntry(n);
+    return e && doc_.tables().isWeaponKnown(e->weapon) ? &doc_.tables().getWeaponInfo(e->weapon) : nullptr;
+}
+
+int COrganize::GetEntryWeaponNumber(int n) const
+{
+    const TroopEntry* e = GetTroopEntry(n);
+    return e ? e->weapon : -1;
+}
+
+int COrganize::GetEntryMember(int n) const
+{
+    const TroopEntry* e = GetTroopEntry(n);
+    return e ? e->member : -1;
+}
+
 // ---------------------------------------------------------------- selection
 
 bool COrganize::SelectUnit(int n)
@@ -468,6 +514,16 @@ bool COrganize::SelectUnit(int n)
     selected_ = group_.ShownAt(n);
     selectedMember_ = selected_ && selected_->HasMember() ? selected_->GetCharacterIndex() : -1;
     return selected_ != nullptr;
+}
+
+bool COrganize::SetUnitArmamentSet(int n, int set)
+{
+    CorpsUnitRecord* u = group_.ShownAt(n);
+    if (!u || IsWeaponless(u) || set < 0 || set >= model::kArmamentSets ||
+        !doc_.tables().isWeaponKnown(u->weaponNo))
+        return false;
+    u->armamentSet = uint8_t(set);
+    return true;
 }
 
 void COrganize::ClearSelection()
@@ -702,7 +758,7 @@ bool COrganize::Deploy(int index, int weapon)
             const int member = selected_->GetCharacterIndex();
             troop.SetMemberIndex(member);
             const bool weaponless = IsWeaponless(selected_);
-            const int route = model::GetDocumentRoute(&doc_) == 1 ? 1 : 0;
+            const int route = doc_.turn().getRoute() == 1 ? 1 : 0;
             if (!weaponless)
                 selected_->ClearMember();
             if (weaponless || (doc_.turn().isStory() && member < kIndividualLimit &&
@@ -883,6 +939,18 @@ int COrganize::GetItemStock(int n) const
     return item < 0 ? 0 : corps_->GetWeaponStock(item);
 }
 
+const model::EquipmentRecord* COrganize::GetItemRecord(int n) const
+{
+    const int item = GetItemNumber(n);
+    return item >= 0 ? &doc_.sides().getEquipment(item) : nullptr;
+}
+
+const model::EquipmentRecord* COrganize::GetSlotItemRecord(int slot) const
+{
+    const int item = GetSlotItem(slot);
+    return item >= 0 ? &doc_.sides().getEquipment(item) : nullptr;
+}
+
 bool COrganize::EquipItem(int slot, int entry)
 {
     const int item = GetItemNumber(entry);
@@ -958,25 +1026,62 @@ bool COrganize::HasAnyItem() const
 
 // ---------------------------------------------------------------- detail
 
+void COrganize::BuildEntryWeapon(int weapon, int member1, const std::array<uint16_t, 8>& items,
+                                 model::WeaponInfoAddSkill_t& record)
+{
+    CorpsUnitRecord rider;
+    rider.characterIndex1 = uint16_t(member1);
+    rider.equipment = items;
+    rider.ApplyBonuses(doc_, weapon, record);
+}
+
+void COrganize::FillDetail(int weapon, int set, int member1, const std::array<uint16_t, 8>& items)
+{
+    const WeaponInfo_t& w = doc_.tables().getWeaponInfo(weapon);
+    detail_.weapon = uint16_t(weapon);
+    detail_.set = uint8_t(set);
+    for (int i = 0; i < model::kWeaponSlots; ++i)
+        detail_.ammo[size_t(i)] = ClampByte(w.GetSlotAmmoAny(doc_, set, i));
+    detail_.fuel = uint16_t(w.GetArmsFuel(set));
+    detail_.member1 = uint16_t(member1);
+    detail_.items = items;
+    BuildEntryWeapon(weapon, member1, items, detail_.skilled);
+    const int alt = int(w.upgradeTarget) - 1;
+    if (alt > 0 && doc_.tables().isWeaponKnown(alt)) {
+        BuildEntryWeapon(alt, member1, items, detailAlternate_);
+        detail_.alternate = &detailAlternate_;
+    }
+}
+
 void COrganize::LoadDetail(const CorpsUnitRecord* unit, int set)
 {
     detail_ = UnitDetailRecord();
     if (!unit)
         return;
-    const WeaponInfo_t& w = doc_.tables().getWeaponInfo(unit->weaponNo);
     const int s = set < 0 || set >= model::kArmamentSets ? unit->armamentSet % model::kArmamentSets : set;
-    detail_.weapon = unit->weaponNo;
-    detail_.set = uint8_t(s);
-    for (int i = 0; i < model::kWeaponSlots; ++i)
-        detail_.ammo[size_t(i)] = ClampByte(w.GetSlotAmmoAny(doc_, s, i));
-    detail_.fuel = uint16_t(w.GetArmsFuel(s));
-    detail_.member1 = unit->characterIndex1;
+    FillDetail(unit->weaponNo, s, unit->characterIndex1, unit->equipment);
     detail_.strengths = unit->members;
     detail_.memberCount = unit->memberSlots;
     detail_.value = unit->hangarSlot1;
     detail_.key = unit->key;
     detail_.name = unit->GetName();
-    detail_.items = unit->equipment;
+}
+
+void COrganize::LoadEntryDetail(const TroopEntry* entry, int set)
+{
+    detail_ = UnitDetailRecord();
+    if (!entry || entry->weapon <= 0)
+        return;
+    const WeaponInfo_t& w = doc_.tables().getWeaponInfo(entry->weapon);
+    const int s = set < 0 || set >= model::kArmamentSets ? w.defaultSet % model::kArmamentSets : set;
+    // A changed entry lost its weapon and with it its items.
+    FillDetail(entry->weapon, s, entry->member < 0 ? 0 : entry->member + 1,
+               entry->changed ? std::array<uint16_t, 8>{} : entry->items);
+    const int count = std::min<int>(w.members, 10);
+    for (int m = 0; m < count; ++m)
+        detail_.strengths[size_t(m)] = w.strengthPerMember;
+    detail_.memberCount = uint8_t(count);
+    detail_.name = w.name;
 }
 
 } // namespace ov::home

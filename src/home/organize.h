@@ -10,6 +10,7 @@
 
 #include "home/troop_group.h"
 #include "model/corps_record.h"
+#include "model/skilled_weapon.h"
 
 #include <array>
 #include <cstdint>
@@ -17,6 +18,7 @@
 
 namespace ov::model {
 class KVORDocument;
+struct EquipmentRecord;
 struct TroopRecord;
 struct WeaponInfo_t;
 } // namespace ov::model
@@ -48,6 +50,10 @@ struct UnitDetailRecord
     uint32_t key = 0;
     const char* name = nullptr;
     std::array<uint16_t, 8> items{};
+    // The weapon with the member's skill and the items applied, and the same
+    // for the weapon's alternative (null when it has none).
+    model::WeaponInfoAddSkill_t skilled;
+    const model::WeaponInfoAddSkill_t* alternate = nullptr;
 };
 
 // Result codes of the placement checks.
@@ -91,9 +97,11 @@ public:
     {
         return shown ? group_.ShownAt(n) : group_.At(n);
     }
+    const model::WeaponInfo_t* GetUnitWeapon(int n) const;
     int GetUnitWeaponNumber(int n) const;
     bool HasRealWeapon(int n) const;
     int GetWeaponCount(bool shown) const { return int((shown ? shownProduction_ : production_).size()); }
+    const model::WeaponInfo_t* GetListWeapon(int n) const;
     int GetListWeaponNumber(int n) const;
     model::CorpsUnitRecord* GetFreeSlot() const { return freeSlot_; }
     int GetFunds() const;
@@ -102,6 +110,13 @@ public:
     bool IsMemberReleasable(const model::CorpsUnitRecord* u) const;
     bool IsMemberReleasableAt(int n) const { return IsMemberReleasable(group_.ShownAt(n)); }
     int CountTroopEntries(bool shownOnly) const;
+    // Entries that still become troops: not removed and on a real weapon.
+    int CountLiveEntries() const;
+    // Purpose 5's entries, found by their index in the list; null outside it.
+    TroopEntry* GetTroopEntry(int n) const;
+    const model::WeaponInfo_t* GetEntryWeapon(int n) const;
+    int GetEntryWeaponNumber(int n) const;
+    int GetEntryMember(int n) const;
     const UnitDetailRecord* GetDetail() const { return detail_.weapon ? &detail_ : nullptr; }
     CMyTroopGroup& Group() { return group_; }
     int GetMode() const { return mode_; }
@@ -112,6 +127,9 @@ public:
     int GetSelectedMember() const { return selectedMember_; }
     void ClearSelection();
     void SetDeploySet(int set) { deploySet_ = set; }
+    // The n-th shown unit takes armament set `set`; refused for no unit, a
+    // weaponless one or a set outside the weapon's sets.
+    bool SetUnitArmamentSet(int n, int set);
 
     // Actions on members and units.
     bool MoveMember(model::CorpsUnitRecord* target, model::CorpsUnitRecord* source);
@@ -136,6 +154,8 @@ public:
     int GetItemCount() const { return int(items_.size()); }
     int GetItemNumber(int n) const { return n >= 0 && n < GetItemCount() ? items_[std::size_t(n)] : -1; }
     int GetItemStock(int n) const;
+    // The equipment record of item list entry n; null outside the list.
+    const model::EquipmentRecord* GetItemRecord(int n) const;
     bool EquipUnitItem(model::CorpsUnitRecord* unit, int slot, int item);
     int UnequipUnitSlot(model::CorpsUnitRecord* unit, int slot);
     bool UnequipUnit(model::CorpsUnitRecord* unit);
@@ -154,9 +174,15 @@ public:
     bool HasAnyItem() const;
     bool IsItemSlotUsed(int slot) const { return GetSlotItem(slot) >= 0; }
     int GetSlotItem(int slot) const;
+    const model::EquipmentRecord* GetSlotItemRecord(int slot) const;
 
+    // The detail panel's record (set -1: the unit's own set, or the weapon's
+    // default for an entry); emptied when there is nothing to show.
     void LoadDetail(const model::CorpsUnitRecord* unit, int set);
     void LoadDetailAt(int n, int set) { LoadDetail(group_.ShownAt(n), set); }
+    void LoadSelectedDetail() { LoadDetail(selected_, -1); }
+    void LoadEntryDetail(const TroopEntry* entry, int set);
+    void LoadEntryDetailAt(int n, int set) { LoadEntryDetail(GetTroopEntry(n), set); }
 
     void BuildProductionList();
 
@@ -176,6 +202,11 @@ private:
     bool AddTempUnit(const model::CorpsUnitRecord& u);
     bool QualifiesForHex(const model::CorpsUnitRecord& u) const;
     void LogCorps() const;
+    // The detail fields that a hangar unit and a troop entry share.
+    void FillDetail(int weapon, int set, int member1, const std::array<uint16_t, 8>& items);
+    // The skilled record of a weapon ridden by member1 - 1 with the items.
+    void BuildEntryWeapon(int weapon, int member1, const std::array<uint16_t, 8>& items,
+                          model::WeaponInfoAddSkill_t& record);
 
     model::KVORDocument& doc_;
     model::MyCorpsInfo_t* corps_ = nullptr;
@@ -195,6 +226,7 @@ private:
     model::CorpsUnitRecord* freeSlot_ = nullptr;
     model::TroopRecord* placedTroop_ = nullptr;
     UnitDetailRecord detail_;
+    model::WeaponInfoAddSkill_t detailAlternate_;
 };
 
 } // namespace ov::home

@@ -1,8 +1,5 @@
 #include "model/campaign_globals.h"
 
-#include <map>
-#include <mutex>
-
 namespace ov::model {
 
 CampaignRecord& GetCampaignRecord()
@@ -67,53 +64,6 @@ CampaignCounters& GetCampaignCounters()
 {
     static CampaignCounters* c = new CampaignCounters();
     return *c;
-}
-
-namespace {
-
-struct DocumentCampaign
-{
-    int route = 0;
-    int outcome = -1;
-};
-
-std::mutex g_lock;
-std::map<const KVORDocument*, DocumentCampaign>& Documents()
-{
-    static std::map<const KVORDocument*, DocumentCampaign>* m =
-        new std::map<const KVORDocument*, DocumentCampaign>();
-    return *m;
-}
-
-DocumentCampaign Get(const KVORDocument* doc)
-{
-    std::lock_guard<std::mutex> hold(g_lock);
-    auto it = Documents().find(doc);
-    return it == Documents().end() ? DocumentCampaign{} : it->second;
-}
-
-} // namespace
-
-int GetDocumentRoute(const KVORDocument* doc)
-{
-    return Get(doc).route;
-}
-
-void SetDocumentRoute(const KVORDocument* doc, int route)
-{
-    std::lock_guard<std::mutex> hold(g_lock);
-    Documents()[doc].route = route;
-}
-
-int GetGameOutcome(const KVORDocument* doc)
-{
-    return Get(doc).outcome;
-}
-
-void SetGameOutcome(const KVORDocument* doc, int outcome)
-{
-    std::lock_guard<std::mutex> hold(g_lock);
-    Documents()[doc].outcome = outcome;
 }
 
 } // namespace ov::model

@@ -1,7 +1,7 @@
 // Process-wide records of the campaign that the story scripts change and the
 // application's screens read: the campaign record, the mini-game record, the
 // next scenario's name, the home mode, the named picture and music tables,
-// the campaign screen's counters and the document's route and game outcome.
+// and the campaign screen's counters.
 // They are plain records; their owners (the screens) read them as they are.
 #pragma once
 
@@ -11,8 +11,6 @@
 #include <vector>
 
 namespace ov::model {
-
-class KVORDocument;
 
 inline constexpr size_t kCampaignNameSize = 64;
 inline constexpr int kCampaignByteTableSize = 256;
@@ -62,13 +60,5 @@ struct CampaignCounters
     std::array<int32_t, 300> many{};
 };
 CampaignCounters& GetCampaignCounters();
-
-// The document's story route (0 or 1) and game outcome (-1 before a game,
-// else 0-4 by how the scenario ended). Kept beside the document until the
-// document holds them itself.
-int GetDocumentRoute(const KVORDocument* doc);
-void SetDocumentRoute(const KVORDocument* doc, int route);
-int GetGameOutcome(const KVORDocument* doc);
-void SetGameOutcome(const KVORDocument* doc, int outcome);
 
 } // namespace ov::model

@@ -56,6 +56,13 @@ public:
     void setCampaign(bool on) { campaignFlag_ = on; }
     bool isStory() const { return storyFlag_ != 0; }
     void setStory(bool on) { storyFlag_ = on; }
+    // The story route (0 or 1; 0 after construction), set by the script controller.
+    int getRoute() const { return route_; }
+    void setRoute(int route) { route_ = route; }
+    // How the last scenario ended: -1 before a game, else 0-4 (victory,
+    // defeat, turn limit and special ends).
+    int getGameOutcome() const { return gameOutcome_; }
+    void setGameOutcome(int outcome) { gameOutcome_ = outcome; }
     // Options 8, 26 and 48 always read 0 here; getRuleOptionRaw gives the stored byte.
     int getRuleOption(int n) const;
     int getRuleOptionRaw(int n) const;
@@ -134,6 +141,8 @@ private:
     int thinkTotal_ = 0, thinkDone_ = 0, thinkLast_ = 0;
     std::vector<uint32_t> commandList_;
     int weather_ = 0, nextWeather_ = 0;
+    int route_ = 0;
+    int gameOutcome_ = -1;
 };
 
 } // namespace ov::model

@@ -1,12 +1,16 @@
 // Links the sound front to the sound manager and the movie player: the manager
 // plays what the front asks, and the movie loop pumps the main window's messages
 // and the pad through the shell. Tests that register their own sound manager
-// first keep theirs.
+// first keep theirs. While the manager lives it answers the scripts' music-state
+// query: playing while its music stream runs, else stopped (always, without a
+// device).
 #include "platform/frame_hooks.h"
 
+#include "engine/sound/bgm_control.h"
 #include "engine/sound/movie_player.h"
 #include "engine/sound/sound_manager.h"
 #include "platform/main_window.h"
+#include "platform/p_bgm_state.h"
 #include "platform/p_pad.h"
 
 #include <atomic>
@@ -14,10 +18,30 @@
 namespace {
 
 std::atomic<bool> g_inMovieLoop{false};
+std::atomic<CSoundManager*> g_musicOwner{nullptr};
+
+int MusicStreamState()
+{
+    CSoundManager* m = g_musicOwner.load();
+    CBGMControl* music = m ? m->GetMusicControl() : nullptr;
+    return music && music->IsPlaying() ? BGM_STREAM_PLAYING : BGM_STREAM_STOPPED;
+}
 
 class SoundManagerLink : public ShellSoundManager
 {
 public:
+    SoundManagerLink()
+    {
+        g_musicOwner.store(&manager_);
+        SetBgmStreamQuery(MusicStreamState);
+    }
+    ~SoundManagerLink() override
+    {
+        CSoundManager* mine = &manager_;
+        if (g_musicOwner.compare_exchange_strong(mine, nullptr))
+            SetBgmStreamQuery(nullptr);
+    }
+
     bool IsInitialised() const override { return manager_.IsReady(); }
     void LoadEffects(const char* setName) override { manager_.LoadEffectBank(setName); }
     void PlayEffect(int channel, int effect, int key, int volume, int pan) override

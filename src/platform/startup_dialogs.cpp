@@ -215,7 +215,7 @@ bool ShowNameEntryDialog(HINSTANCE, HWND, const char* initial, const char*, char
     else if (HostHasDisplay())
         ok = HostSdlTextEntry("Name", startUtf8, maxChars, &typed);
     else
-        ok = true; // headless: the initial text, as OK would leave it
+        ok = HostQueuedTextEntry(startUtf8, maxChars, &typed); // headless: keys typed ahead, else OK
     if (!ok)
         return false;
     std::string sjis = SjisCutToChars(HostUtf8ToSjis(typed), maxChars);

@@ -41,8 +41,9 @@ using WindowSizeChooser = int (*)(const bool available[6], int preselected);
 void SetWindowSizeChooser(WindowSizeChooser chooser);
 
 // The name entry: true when closed with OK, the text (Shift-JIS, at most maxChars
-// characters, at most 255 bytes) in output. Without a display it answers the
-// initial text, as OK would.
+// characters, at most 255 bytes) in output. Without a display the keys already
+// queued are typed (up to Enter or Escape); with none it answers the initial
+// text, as OK would.
 bool ShowNameEntryDialog(HINSTANCE instance, HWND owner, const char* initial, const char* second,
                          char* output, int maxChars);
 // Tests stand in for the player: the UTF-8 text typed and whether OK was pressed.

@@ -39,7 +39,10 @@ std::string Cut(const std::string& s, size_t limit)
 
 } // namespace
 
-GScriptController::GScriptController() = default;
+GScriptController::GScriptController()
+{
+    std::snprintf(signature_, sizeof signature_, "%s", "TarvelDX Script 1.00");
+}
 
 model::MyCorpsInfo_t* GScriptController::Corps()
 {
@@ -126,7 +129,8 @@ bool GScriptController::SetRoute(int route)
         return false;
     }
     GetCampaignTable().SetByName("routeABC", route);
-    model::SetDocumentRoute(Document(), route);
+    if (model::KVORDocument* doc = Document())
+        doc->turn().setRoute(route);
     return true;
 }
 
@@ -477,7 +481,7 @@ bool GScriptController::GameCommand(uint8_t op)
         int var = ReadInt32();
         if (Failed())
             return true;
-        const int outcome = model::GetGameOutcome(doc);
+        const int outcome = doc ? doc->turn().getGameOutcome() : -1;
         SetValueAt(var, (outcome == -1 || outcome == 0 || outcome == 1 || outcome == 3 || outcome == 4)
                             ? outcome
                             : 2);

@@ -136,6 +136,9 @@ public:
     const ScriptFileImage& Image() const { return image_; }
     // The system save data the commands mark (9,072 bytes).
     static uint8_t* SystemData();
+    // The controller's signature (zero-filled; the game controller names
+    // itself there). Nothing reads it back.
+    const char* Signature() const { return signature_; }
 
 protected:
     // Operand readers: past the end of the code they stop the script.
@@ -178,6 +181,7 @@ protected:
     int32_t savedPosition_ = 0;
     size_t opStart_ = 0;
     std::string error_;
+    char signature_[256] = {};
 };
 
 // The two whole-array copies between a controller and the hand-over array.

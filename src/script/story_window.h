@@ -67,6 +67,15 @@ public:
     void StopVoice() override;
 
     int GetVariableValue(const char* name) const;
+    bool GetScriptVariable(const char* name, int* value) const override
+    {
+        return controller_ && controller_->GetVariable(name, value);
+    }
+    void SetScriptVariable(const char* name, int value) override
+    {
+        if (controller_)
+            controller_->SetVariable(name, value);
+    }
     void SetStageValue(int v);
     void SetPositionValues(int a, int b)
     {

@@ -1,11 +1,14 @@
 // Golden screenshots of the window kit and the main screens' layouts drawn
 // through the real device: the title with its menu, the save/load window's
-// slots, the options window, and a question dialog. Compared within 2 per
+// slots, the options window, a question dialog and the investment window
+// asking to confirm its steps. Compared within 2 per
 // channel at full resolution; OSTREVAN_UPDATE_GOLDEN=1 rewrites the goldens.
 #include "gfx/draw_fixture.h"
 
 #include "app/config_window.h"
 #include "app/gdialog.h"
+#include "app/invest_table.h"
+#include "app/invest_window.h"
 #include "app/layout_link.h"
 #include "app/save_load_window.h"
 #include "app/system_data_service.h"
@@ -107,6 +110,31 @@ TEST_F(KitGolden, QuestionDialog)
     for (int i = 0; i < 6; ++i)
         dialog.Animate();
     Shoot("kit_dialog");
+}
+
+TEST_F(KitGolden, InvestmentConfirmation)
+{
+    // The demo's investment rows; one step of the first is bought, then START asks.
+    ASSERT_TRUE(LoadInvestTable());
+    SetCorpsFunds(5000);
+    GWindow parent(1920, 1080, 0, 0);
+    parent.SetVisible(true);
+    auto* window = new GWinExtend(0, 0, 0, 0);
+    parent.SetChild(window, 4);
+    window->OnCreate();
+    window->Open(0);
+    for (int i = 0; i < 12; ++i)
+        window->FrameWork(0);
+    ASSERT_EQ(window->GetState(), GWinExtend::Input);
+    ASSERT_EQ(window->RaiseCurrent(), 1);
+    window->Handle(0x1000, 0);
+    auto* dialog = dynamic_cast<GDialog*>(window->FindChild(2));
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->IsVisible());
+    for (int i = 0; i < 6; ++i)
+        dialog->Animate();
+    Shoot("kit_investment");
+    FreeInvestTable();
 }
 
 } // namespace

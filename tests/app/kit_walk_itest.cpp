@@ -1,5 +1,5 @@
 // The real entry, headless, walked through by a player made of injected mouse
-// and key events (the name through the name-entry dialog's test hook): title,
+// and key events (the corps name typed as keys into the name entry): title,
 // main menu, options (a volume changed by the wheel and
 // put back by cancel), a new game in slot 0 with a typed corps name (its save
 // files checked with sysdump), the story, back to the menu, continue from the
@@ -21,7 +21,6 @@
 #include "platform/main_window.h"
 #include "platform/p_system.h"
 #include "platform/shell_services.h"
-#include "platform/startup_dialogs.h"
 #include "platform/winmain.h"
 
 #include "app_fixture.h"
@@ -83,6 +82,14 @@ void InjectButton(Uint8 button, bool down)
     e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
     e.button.x = g_pointerX;
     e.button.y = g_pointerY;
+    SDL_PushEvent(&e);
+}
+
+void TypeText(const char* text)
+{
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::snprintf(e.text.text, sizeof e.text.text, "%s", text);
     SDL_PushEvent(&e);
 }
 
@@ -265,19 +272,22 @@ struct KitWalk : ::testing::Test
         SetAppLogSink([](const std::string& line) {
             if (g_walk.log.size() < 2000)
                 g_walk.log.push_back(line);
+            // The name entry opens: the player types the corps name (with a
+            // slip mended by Backspace) and presses Enter.
+            if (line == "Open Input Window") {
+                ++g_walk.namePrompts;
+                TypeText("Kestrex");
+                shelltest::InjectKey(SDLK_BACKSPACE, true);
+                TypeText("l");
+                shelltest::InjectKey(SDLK_RETURN, true);
+            }
         });
         SetAppDrawBackend(&backend);
-        SetNameEntryProvider([](const std::string&, std::string* typed) {
-            ++g_walk.namePrompts;
-            *typed = "Kestrel";
-            return true;
-        });
         GWindowMaker::ResetRegistrations();
         GMainWinOpening::ResetStartupState();
     }
     void TearDown() override
     {
-        SetNameEntryProvider(nullptr);
         GWindowMaker::ResetRegistrations();
         SetAppDrawBackend(nullptr);
         SetAppLogSink(nullptr);
@@ -329,6 +339,11 @@ TEST_F(KitWalk, TitleOptionsNewGameStoryContinueAndQuit)
                                      " " + save.string() + ".info");
     EXPECT_NE(dump.find("info-corps-name: Kestrel"), std::string::npos) << dump;
     EXPECT_NE(dump.find("load-result: 9"), std::string::npos) << dump;
+    // The thumbnail is the title captured when the new game was chosen.
+    const std::vector<uint8_t> info = shelltest::ReadAll(save.string() + ".info");
+    ASSERT_EQ(info.size(), 393560u);
+    EXPECT_TRUE(std::any_of(info.begin() + 334, info.end(), [](uint8_t b) { return b != 0; }))
+        << "the thumbnail holds the captured title";
 
     const auto count = [](const std::string& line) {
         return std::count(g_walk.log.begin(), g_walk.log.end(), line);

@@ -5,6 +5,7 @@
 #include "app/document_link.h"
 #include "app/game_options.h"
 #include "app/invest_table.h"
+#include "app/screen_flags.h"
 #include "app/system_data.h"
 #include "app/system_data_service.h"
 #include "engine/core/byte_io.h"
@@ -123,10 +124,45 @@ TEST(SystemDataImage, ResumeKinds)
             r.SetGameName("map01");
         EXPECT_EQ(ResumeKindOfRecord(r), c.expected) << c.stored;
     }
+    SystemDataRecord single;
+    EXPECT_EQ(ResumeKindOfRecord(single, true), RESUME_KIND_SINGLE_MAP);
+    single.SetGameName("map01");
+    EXPECT_EQ(ResumeKindOfRecord(single, true), 11) << "a game in progress resumes in the tactics";
     SystemDataRecord r;
     EXPECT_EQ(GetSystemDataState(nullptr), -1);
     EXPECT_EQ(GetSystemDataState(&r), 0);
     EXPECT_TRUE(r.HasNoPosition());
+}
+
+// A game without the story that carries its side set-up marks a single-map
+// resume; a story game or a load without a game clears the mark.
+TEST(SystemDataImage, SingleMapResumeValue)
+{
+    struct Case
+    {
+        bool inProgress;
+        uint8_t story;
+        bool sideSetup;
+        int before, expected;
+    };
+    for (const Case c : {Case{true, 0, true, -1, 2}, Case{true, 1, true, -1, -1}, Case{true, 1, false, 2, 2},
+                         Case{false, 0, false, 2, -1}}) {
+        SystemDataRecord r;
+        r.SetResumeKind(10);
+        r.SetStoryGameFlag(c.story);
+        if (c.inProgress)
+            r.SetGameName("map01");
+        SystemDataExtras extras;
+        if (c.sideSetup)
+            extras.sideSetup.assign(SIDE_SETUP_BLOCK_BYTES, 0);
+        const std::vector<uint8_t> image = BuildSystemDataImage(r, extras);
+        SetSingleMapResume(c.before);
+        EXPECT_EQ(LoadSystemData(image.data(), image.size()), c.inProgress ? 11 : 10);
+        EXPECT_EQ(GetSingleMapResume(), c.expected) << c.inProgress << int(c.story) << c.sideSetup;
+    }
+    SetSingleMapResume(-1);
+    GetSystemDataRecord().Clear();
+    HeldSystemDataExtras() = SystemDataExtras{};
 }
 
 TEST(SaveDescriptionRecord, InvestPercentAndRoundTrip)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace ov::home;
@@ -276,6 +277,81 @@ TEST_F(Organize, ItemsChangeTheUnitAndTheStock)
     corps().SetWeaponStock(5, 0);
     EXPECT_FALSE(o.SellItem(0));
     EXPECT_EQ(500, corps().funds);
+}
+
+// The detail panel: a hangar unit's or a troop entry's record with the
+// skilled weapon as its rider and items make it (item 146 cuts the price to
+// three quarters), and the entries found by their index.
+TEST_F(Organize, DetailsOfUnitsAndEntries)
+{
+    EquipmentRecord e;
+    e.number = 146;
+    e.unitTypeMask = {0xFFFF, 0xFFFF, 0xFFFF};
+    doc().sides().setEquipment(146, e);
+    const WeaponInfo_t& w = doc().tables().getWeaponInfo(3854);
+    COrganize o(doc());
+    o.Setup(2, 0, 0, 0);
+    corps().AddUnit(doc(), 3854, -1, -1);
+    CorpsUnitRecord* u = corps().FindUnitOfCharacter(kGenericCrew);
+    ASSERT_NE(nullptr, u);
+    u->SetItem(0, 146);
+    o.SetItemList({146});
+    EXPECT_EQ(146, o.GetItemRecord(0)->number);
+    EXPECT_EQ(nullptr, o.GetItemRecord(1));
+
+    o.SetView(2, 0);
+    ASSERT_TRUE(o.SelectUnit(0));
+    EXPECT_EQ(&w, o.GetUnitWeapon(0));
+    EXPECT_EQ(146, o.GetSlotItemRecord(0)->number);
+    EXPECT_EQ(nullptr, o.GetSlotItemRecord(1));
+    EXPECT_TRUE(o.SetUnitArmamentSet(0, 1));
+    EXPECT_FALSE(o.SetUnitArmamentSet(0, kArmamentSets));
+    EXPECT_FALSE(o.SetUnitArmamentSet(7, 0));
+    EXPECT_EQ(1, u->armamentSet);
+    o.LoadSelectedDetail();
+    const UnitDetailRecord* d = o.GetDetail();
+    ASSERT_NE(nullptr, d);
+    EXPECT_EQ(3854, d->weapon);
+    EXPECT_EQ(1, d->set);
+    EXPECT_EQ(u->key, d->key);
+    EXPECT_EQ(kGenericCrew + 1, d->member1);
+    EXPECT_EQ(3854, d->skilled.number);
+    EXPECT_EQ(w.unitPrice * 3 / 4, d->skilled.unitPrice);
+    EXPECT_EQ(w.upgradeTarget != 0, d->alternate != nullptr);
+    if (d->alternate) {
+        EXPECT_EQ(w.upgradeTarget - 1, d->alternate->number);
+    }
+    o.LoadDetail(nullptr, -1);
+    EXPECT_EQ(nullptr, o.GetDetail());
+
+    std::vector<TroopEntry> entries(3);
+    entries[0].weapon = 3854;
+    entries[0].items[0] = 146;
+    entries[1] = entries[0];
+    entries[1].changed = 1; // lost its weapon's items
+    entries[1].member = 4;
+    entries[2].weapon = kWeaponless;
+    o.SetupTroopList(0, &entries);
+    EXPECT_EQ(2, o.CountLiveEntries());
+    EXPECT_EQ(3854, o.GetEntryWeaponNumber(1));
+    EXPECT_EQ(4, o.GetEntryMember(1));
+    EXPECT_EQ(&w, o.GetEntryWeapon(0));
+    EXPECT_EQ(kWeaponless, o.GetEntryWeaponNumber(2));
+    EXPECT_EQ(-1, o.GetEntryWeaponNumber(3));
+    o.LoadEntryDetailAt(0, -1);
+    ASSERT_NE(nullptr, o.GetDetail());
+    EXPECT_EQ(w.defaultSet, o.GetDetail()->set);
+    EXPECT_EQ(std::min<int>(w.members, 10), o.GetDetail()->memberCount);
+    EXPECT_EQ(w.strengthPerMember, o.GetDetail()->strengths[0]);
+    EXPECT_EQ(0, o.GetDetail()->member1);
+    EXPECT_EQ(w.unitPrice * 3 / 4, o.GetDetail()->skilled.unitPrice);
+    o.LoadEntryDetailAt(1, 2);
+    EXPECT_EQ(2, o.GetDetail()->set);
+    EXPECT_EQ(5, o.GetDetail()->member1);
+    EXPECT_EQ(0, o.GetDetail()->items[0]);
+    EXPECT_EQ(w.unitPrice, o.GetDetail()->skilled.unitPrice);
+    o.LoadEntryDetailAt(3, -1);
+    EXPECT_EQ(nullptr, o.GetDetail());
 }
 
 TEST(TroopGroup, RemoveAtOutsideTheListRefuses)

@@ -1,6 +1,9 @@
 // The capture and display services, the sound front, the achievement front and
 // the small platform calls.
+#include "engine/core/data_file.h"
+#include "host/dsound/dsound.h"
 #include "platform/p_achievement.h"
+#include "platform/p_bgm_state.h"
 #include "platform/p_capture.h"
 #include "platform/p_sound_front.h"
 #include "platform/p_stubs.h"
@@ -11,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -151,6 +156,25 @@ TEST(SoundFront, VolumesMusicAndEffectsReachTheManager)
               (std::vector<std::string>{"effect 0 4 66 64", "stop music", "stop music",
                                         "music /BGM/BGM007.at9 1 127", "effect 0 5 66 64"}));
     p_sound_shutdown();
+    ResetShellHooks();
+}
+
+TEST(SoundFront, MusicStateFollowsTheLinkedManagersStream)
+{
+    ResetShellHooks();
+    DsSetOutput(DsOutput::Null);
+    SetDataRoot((std::string(OSTREVAN_BINARY_DIR) + "/windowsroot").c_str());
+    RegisterDefaultSoundLink();
+    std::unique_ptr<ShellSoundManager> sound(SoundManagerFactory()());
+    EXPECT_EQ(1, p_bgm_is_stopped());
+    sound->PlayMusic("/BGM/BGM001.at9", 1, 127);
+    EXPECT_EQ(1, p_bgm_is_playing());
+    EXPECT_EQ(0, p_bgm_is_stopped());
+    sound->StopMusic();
+    EXPECT_EQ(1, p_bgm_is_stopped());
+    sound->PlayMusic("/BGM/BGM001.at9", 1, 127);
+    sound.reset(); // without the manager nothing plays
+    EXPECT_EQ(1, p_bgm_is_stopped());
     ResetShellHooks();
 }
 

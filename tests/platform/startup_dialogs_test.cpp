@@ -4,6 +4,7 @@
 #include "host/window/dialogs.h"
 #include "host/window/win32_window.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "shell_fixture.h"
@@ -111,6 +112,38 @@ TEST(NameEntry, TypedUtf8ComesBackAsShiftJisCutToTheMaximum)
     EXPECT_STREQ(out, "unchanged");
     g_ok = true;
     SetNameEntryProvider(nullptr);
+}
+
+void Type(const char* text)
+{
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::snprintf(e.text.text, sizeof e.text.text, "%s", text);
+    SDL_PushEvent(&e);
+}
+
+// Without a display the name entry takes the keys already queued.
+TEST(NameEntry, HeadlessTypesTheQueuedKeys)
+{
+    if (HostHasDisplay())
+        GTEST_SKIP() << "a display is attached";
+    char out[256] = "";
+    ASSERT_TRUE(ShowNameEntryDialog(nullptr, nullptr, "Old", "", out, 8));
+    EXPECT_STREQ(out, "Old") << "nothing typed: the initial text, as OK";
+
+    Type("Ab");
+    Type("cd");
+    shelltest::InjectKey(SDLK_BACKSPACE, true);
+    shelltest::InjectKey(SDLK_RETURN, true);
+    Type("zz"); // typed after Enter: left for the next entry
+    ASSERT_TRUE(ShowNameEntryDialog(nullptr, nullptr, "", "", out, 8));
+    EXPECT_STREQ(out, "Abc");
+
+    shelltest::InjectKey(SDLK_ESCAPE, true);
+    std::strcpy(out, "unchanged");
+    EXPECT_FALSE(ShowNameEntryDialog(nullptr, nullptr, "", "", out, 8)) << "Escape cancels";
+    EXPECT_STREQ(out, "unchanged");
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 
 } // namespace

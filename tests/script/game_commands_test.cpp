@@ -125,7 +125,7 @@ TEST_F(Game, OutcomeAndCharacterState)
         int outcome, stored;
     };
     for (Case c : {Case{-1, -1}, Case{1, 1}, Case{2, 2}, Case{4, 4}, Case{7, 2}}) {
-        SetGameOutcome(doc.get(), c.outcome);
+        doc->turn().setGameOutcome(c.outcome);
         auto r =
             Run(".var o 9\n.var s2 9\n.var s3 9\n    SCOM_GET_OUTCOME 0 $o\n"
                 "    SCOM_GET_CHARACTER_STATE 2 0 $s2\n    SCOM_GET_CHARACTER_STATE 3 0 $s3\n    END 0\n");
@@ -134,7 +134,7 @@ TEST_F(Game, OutcomeAndCharacterState)
         EXPECT_EQ(1, controller.GetValueAt(1));
         EXPECT_EQ(-1, controller.GetValueAt(2));
     }
-    SetGameOutcome(doc.get(), -1);
+    doc->turn().setGameOutcome(-1);
 }
 
 TEST_F(Game, MiniGameBranchTakesTheLastMatch)
@@ -240,11 +240,15 @@ x:
 
 TEST_F(Game, RouteIsZeroOrOne)
 {
+    // A fresh document: route 0, no game played yet; the controller names itself.
+    EXPECT_EQ(0, doc->turn().getRoute());
+    EXPECT_EQ(-1, doc->turn().getGameOutcome());
+    EXPECT_STREQ("TarvelDX Script 1.00", controller.Signature());
     folder.PutSource("R", ".var routeABC 5\n    END 0\n");
     ASSERT_TRUE(controller.Start("R", 2));
     EXPECT_TRUE(controller.SetRoute(1));
     EXPECT_EQ(1, controller.GetValueAt(0));
-    EXPECT_EQ(1, GetDocumentRoute(doc.get()));
+    EXPECT_EQ(1, doc->turn().getRoute());
     EXPECT_FALSE(controller.SetRoute(2));
     EXPECT_EQ(1, controller.GetValueAt(0));
 }

@@ -1,6 +1,6 @@
 // The demo scripts through the tools: every compiled demo script dumps to a
 // source that builds the same bytes, and sdrun's transcript of each demo run
-// equals the stored one.
+// equals the stored one (the title script among them).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -44,7 +44,7 @@ std::string Shell(const std::string& command, int& status)
 TEST(ScriptTools, DemoScriptsDumpAndBuildBackIdentically)
 {
     int count = 0;
-    for (auto& entry : std::filesystem::directory_iterator(kScripts)) {
+    for (auto& entry : std::filesystem::recursive_directory_iterator(kScripts)) {
         if (entry.path().extension() != ".SD")
             continue;
         ++count;
@@ -73,6 +73,7 @@ TEST(ScriptTools, DemoTranscripts)
         {"DEMO_INTRO --choose 1 --vars --corps", "DEMO_INTRO_1.txt", 0},
         {"DEMO_INTRO --choose 2 --vars", "DEMO_INTRO_2.txt", 0},
         {"DEMO_BRIEF --vars --corps", "DEMO_BRIEF.txt", 0},
+        {"title\\\\titletk", "TITLETK.txt", 0},
     };
     for (const Case& c : cases) {
         int status = 0;

@@ -12,6 +12,7 @@
 //   tablegen develop  SRC OUT            development thresholds, 14 bytes each
 //   tablegen scenario SRC OUT SIZE       scenario or training info records
 //   tablegen invest   SRC OUT            nine investment rows of 157 bytes
+//   tablegen broker   SRC OUT            arms broker records of 521 bytes
 
 #include <cstdint>
 #include <cstdio>
@@ -329,6 +330,28 @@ int Invest(const std::string& src, const std::string& out)
     return 0;
 }
 
+// A broker row: its number, then pairs of a weapon number and a stage (at most 126).
+int Broker(const std::string& src, const std::string& out)
+{
+    auto rows = Rows(src);
+    std::string data;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        Row row{rows[r], Where(src, r)};
+        std::string rec(521, '\0');
+        Put(rec, 0, row.num(0), 1);
+        const size_t pairs = (row.cells.size() - 1) / 2;
+        if (row.cells.size() % 2 == 0 || pairs > 126)
+            Fail(row.where + ": a number and up to 126 weapon and stage pairs expected");
+        for (size_t e = 0; e < pairs; ++e) {
+            Put(rec, 17 + 4 * e, row.num(1 + 2 * e), 2);
+            Put(rec, 19 + 4 * e, row.num(2 + 2 * e), 2);
+        }
+        data += rec;
+    }
+    WriteAll(out, data);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -359,5 +382,7 @@ int main(int argc, char** argv)
         return need(4), Scenario(a[1], a[2], size_t(std::strtoul(a[3].c_str(), nullptr, 10)));
     if (mode == "invest")
         return need(3), Invest(a[1], a[2]);
+    if (mode == "broker")
+        return need(3), Broker(a[1], a[2]);
     Fail("unknown mode " + mode);
 }

@@ -91,18 +91,50 @@ int HostSdlChoiceBox(const char* title, const char* text, const std::vector<std:
     return answer;
 }
 
+namespace {
+
+int Utf8Chars(const std::string& s)
+{
+    int n = 0;
+    for (unsigned char c : s)
+        n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+// One event of a line being typed: text, Backspace, Enter (done, OK) or Escape
+// (done, not OK). True when the text changed.
+bool TextEntryEvent(const SDL_Event& e, int maxChars, std::string& text, bool& done, bool& ok)
+{
+    if (e.type == SDL_TEXTINPUT) {
+        std::string add = e.text.text;
+        if (Utf8Chars(text) + Utf8Chars(add) <= maxChars)
+            text += add;
+        return true;
+    }
+    if (e.type != SDL_KEYDOWN)
+        return false;
+    if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) {
+        done = ok = true;
+    } else if (e.key.keysym.sym == SDLK_ESCAPE) {
+        done = true;
+    } else if (e.key.keysym.sym == SDLK_BACKSPACE && !text.empty()) {
+        size_t i = text.size() - 1;
+        while (i > 0 && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+            --i;
+        text.erase(i);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool HostSdlTextEntry(const char* title, const std::string& initial, int maxChars, std::string* out)
 {
     SDL_Window* w = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 775, 120, 0);
     if (!w)
         return false;
     std::string text = initial;
-    auto count = [](const std::string& s) {
-        int n = 0;
-        for (unsigned char c : s)
-            n += (c & 0xC0) != 0x80;
-        return n;
-    };
     auto show = [&] { SDL_SetWindowTitle(w, (std::string(title) + ": " + text + "_").c_str()); };
     show();
     SDL_StartTextInput();
@@ -111,30 +143,30 @@ bool HostSdlTextEntry(const char* title, const std::string& initial, int maxChar
         SDL_Event e;
         if (!SDL_WaitEvent(&e))
             break;
-        if (e.type == SDL_TEXTINPUT) {
-            std::string add = e.text.text;
-            if (count(text) + count(add) <= maxChars)
-                text += add;
+        if (TextEntryEvent(e, maxChars, text, done, ok))
             show();
-        } else if (e.type == SDL_KEYDOWN) {
-            if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) {
-                done = ok = true;
-            } else if (e.key.keysym.sym == SDLK_ESCAPE) {
-                done = true;
-            } else if (e.key.keysym.sym == SDLK_BACKSPACE && !text.empty()) {
-                size_t i = text.size() - 1;
-                while (i > 0 && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
-                    --i;
-                text.erase(i);
-                show();
-            }
-        } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE &&
-                   e.window.windowID == SDL_GetWindowID(w)) {
+        else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE &&
+                 e.window.windowID == SDL_GetWindowID(w))
             done = true;
-        }
     }
     SDL_StopTextInput();
     SDL_DestroyWindow(w);
+    if (ok && out)
+        *out = text;
+    return ok;
+}
+
+bool HostQueuedTextEntry(const std::string& initial, int maxChars, std::string* out)
+{
+    std::string text = initial;
+    bool done = false, ok = false;
+    if (SDL_WasInit(SDL_INIT_EVENTS)) {
+        SDL_Event e;
+        while (!done && SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_KEYDOWN, SDL_TEXTINPUT) == 1)
+            TextEntryEvent(e, maxChars, text, done, ok);
+    }
+    if (!done)
+        ok = true; // neither Enter nor Escape: as OK would leave it
     if (ok && out)
         *out = text;
     return ok;

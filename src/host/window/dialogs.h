@@ -29,6 +29,10 @@ int HostSdlChoiceBox(const char* title, const char* text, const std::vector<std:
 // the text as typed). Answers true on Enter with the text in *out, false on Escape
 // or when the window is closed. maxChars bounds the characters typed.
 bool HostSdlTextEntry(const char* title, const std::string& initial, int maxChars, std::string* out);
+// The same without a window (no display): the keys already waiting in the event
+// queue are typed, up to Enter (OK) or Escape (not OK); with no Escape among
+// them it answers as OK would, with the initial text when nothing was typed.
+bool HostQueuedTextEntry(const std::string& initial, int maxChars, std::string* out);
 
 // Text conversion between the game's Shift-JIS (code page 932) and UTF-8; bytes
 // that do not convert are dropped.
