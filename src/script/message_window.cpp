@@ -1,5 +1,8 @@
 #include "script/message_window.h"
 
+#include "app/layout_link.h"
+#include "engine/core/name_hash.h"
+#include "engine/ui/ui_player.h"
 #include "platform/p_pad.h"
 #include "script/voice_play.h"
 
@@ -13,6 +16,12 @@ bool MessageIsLeadByte(uint8_t c)
 {
     return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }
+
+// Name keys of the layouts' text objects (the name plate's object is spelled
+// so in the layout).
+const uint32_t NAME_TEXT = CalcNameHash("EVNET_WIN_NAME_TXT");
+const uint32_t MESSAGE_TEXT = CalcNameHash("EVENT_WIN_MESS_TXT");
+const uint32_t KEY_HELP_TEXT = CalcNameHash("CMN_TXT_KEY_ASSIGN");
 
 } // namespace
 
@@ -38,10 +47,63 @@ std::string JoinMessageLines(const ScriptMessageRecord& record, size_t limit)
     return out;
 }
 
+GWinMessage::~GWinMessage()
+{
+    DeleteLayout(layout_);
+    DeleteLayout(footer_);
+}
+
+void GWinMessage::OnCreate()
+{
+    GWindow::OnCreate();
+    layout_ = CreateLayoutOnLayer(LAYOUT, LAYER);
+    footer_ = CreateLayoutOnLayer(FOOTER_LAYOUT, LAYER);
+    for (UIPlayer* p : {layout_, footer_})
+        if (p)
+            p->SetShown(false);
+    SetLayoutTextByKey(footer_, KEY_HELP_TEXT, TextForKeyName("ID_KEYASSIGN_ADV_DEF"));
+    PushTexts();
+}
+
+void GWinMessage::ShowTexts()
+{
+    textsDirty_ = true;
+}
+
+void GWinMessage::PushTexts()
+{
+    if (!textsDirty_)
+        return;
+    textsDirty_ = false;
+    SetLayoutTextByKey(layout_, NAME_TEXT, name_.c_str());
+    SetLayoutTextByKey(layout_, MESSAGE_TEXT, text_.c_str());
+}
+
+void GWinMessage::SetName(const char* text)
+{
+    name_ = text ? text : "";
+    ShowTexts();
+}
+
+void GWinMessage::ClearName()
+{
+    nameSet_ = false;
+    name_.clear();
+    ShowTexts();
+}
+
+void GWinMessage::Prepare()
+{
+    text_.clear();
+    voiceMark_ = false;
+    ShowTexts();
+}
+
 bool GWinMessage::ButtonDown() const
 {
     if (buttonSource_)
         return buttonSource_();
+    // The advance button is the pad's decide bit (a left click sets it too).
     const PadRecord* pad = p_pad_get_state(0);
     return pad && (pad->held & PAD_LEFT) != 0;
 }
@@ -49,9 +111,12 @@ bool GWinMessage::ButtonDown() const
 void GWinMessage::FrameWork(uint32_t time)
 {
     GWindow::FrameWork(time);
+    PushTexts();
+    const bool pointer = pointerAdvance_;
+    pointerAdvance_ = false;
     if (!shown_)
         return;
-    bool down = ButtonDown();
+    bool down = ButtonDown() || pointer;
     if (lock_ > 0) {
         if (!down)
             --lock_;
@@ -70,6 +135,7 @@ void GWinMessage::SetMessage(const ScriptMessageRecord& record, bool)
     name_.assign(record.name, strnlen(record.name, sizeof record.name));
     nameSet_ = true;
     text_ = JoinMessageLines(record);
+    ShowTexts();
 }
 
 void GWinMessage::ShowFace(const char* name)
@@ -95,7 +161,18 @@ void GWinMessage::Show(bool on)
 {
     if (on && enabled_ == 0)
         return;
+    const bool was = shown_;
     shown_ = on;
+    for (UIPlayer* p : {layout_, footer_}) {
+        if (!p || was == on)
+            continue;
+        if (on) {
+            SetLayoutAsleep(p, false);
+            p->SetAnimState(0);
+        } else {
+            p->SetAnimState(4, true);
+        }
+    }
 }
 
 void GWinMessage::SetOffset(int x, int y)

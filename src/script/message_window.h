@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+class UIPlayer;
+
 namespace ov::script {
 
 class GWinMessage : public GWindow
@@ -17,19 +19,22 @@ public:
     static constexpr int MESSAGE_LIMIT = 1023;
     static constexpr int ADVANCE_LOCK_FRAMES = 5;
 
-    GWinMessage(int width, int height, int x, int y) : GWindow(width, height, x, y) {}
+    static constexpr int LAYER = 16;
+    static constexpr const char* LAYOUT = "UI/700_EVENT_WINDOW.MNU";
+    static constexpr const char* FOOTER_LAYOUT = "UI/000_CMN_FOOT.MNU";
 
+    GWinMessage(int width, int height, int x, int y) : GWindow(width, height, x, y) {}
+    ~GWinMessage() override;
+
+    // Loads the message and footer layouts (hidden) and sets the key help.
+    void OnCreate() override;
     int ProcessPointer() override { return -1; }
     int ProcessPad() override { return -1; }
     void FrameWork(uint32_t time) override;
     void OnChildNotify(int, int) override {}
 
-    void SetName(const char* text) { name_ = text ? text : ""; }
-    void ClearName()
-    {
-        nameSet_ = false;
-        name_.clear();
-    }
+    void SetName(const char* text);
+    void ClearName();
     void SetMessage(const ScriptMessageRecord& record, bool flag);
     void SetStoredByteB(uint8_t v) { storedByteB_ = v; }
     void SetOpacity(int) {}
@@ -51,11 +56,7 @@ public:
     bool IsShown() const { return shown_; }
 
     // Clears the text, the page of text and the voice mark.
-    void Prepare()
-    {
-        text_.clear();
-        voiceMark_ = false;
-    }
+    void Prepare();
     void SetVoiceMark(bool on) { voiceMark_ = on; }
     bool VoiceMark() const { return voiceMark_; }
     void SetHold(bool on) { hold_ = on; }
@@ -70,9 +71,19 @@ public:
 
     // The advance button's state; the pad by default, tests inject it.
     void SetButtonSource(std::function<bool()> source) { buttonSource_ = std::move(source); }
+    // A pointer click that asks for the next message (the script window's
+    // pointer handling); counts like a press of the advance button.
+    void RequestAdvanceByPointer() { pointerAdvance_ = true; }
+
+    UIPlayer* Layout() const { return layout_; }
+    UIPlayer* FooterLayout() const { return footer_; }
 
 private:
     bool ButtonDown() const;
+    // The name and the message go into the layout's text objects on the
+    // next frame (the texts may change on the story screen's loader thread).
+    void ShowTexts();
+    void PushTexts();
 
     bool advanceRequested_ = true;
     int lock_ = 0;
@@ -87,6 +98,10 @@ private:
     bool hold_ = false;
     std::string name_, text_, faceName_;
     std::function<bool()> buttonSource_;
+    bool pointerAdvance_ = false;
+    bool textsDirty_ = true;
+    UIPlayer* layout_ = nullptr;
+    UIPlayer* footer_ = nullptr;
 };
 
 // Joins a message record's lines into one text of at most `limit` bytes,

@@ -2,6 +2,7 @@
 
 #include "app/back_log.h"
 #include "app/window_maker.h"
+#include "engine/ui/ui_player_mgr.h"
 #include "host/base/le_bytes.h"
 #include "host/base/log.h"
 #include "model/script_variables.h"
@@ -37,6 +38,21 @@ template <class W> W* StoryChild(GWindow* parent, int kind, int id)
     return w;
 }
 
+// The story window whose output draws in layer callback 16. One callback
+// serves the layer: the window that runs a script takes it, and a window
+// clears it only while it is its own.
+GWinScript* g_drawOwner = nullptr;
+
+constexpr int OUTPUT_LAYER = 16;
+constexpr int EMPTY_LAYER = 19;
+
+void DrawOutputLayer(void* data)
+{
+    static_cast<GScriptOutput*>(data)->Draw();
+}
+
+void EmptyLayer(void*) {}
+
 } // namespace
 
 void RegisterScriptWindowKinds()
@@ -56,6 +72,13 @@ GWinScript::GWinScript(int width, int height, int x, int y) : GWinScriptBase(wid
 
 GWinScript::~GWinScript()
 {
+    if (g_drawOwner == this) {
+        g_drawOwner = nullptr;
+        if (UIPlayerMgr* mgr = GetUIPlayerMgr()) {
+            mgr->SetLayerCallback(OUTPUT_LAYER, nullptr, nullptr);
+            mgr->SetLayerCallback(EMPTY_LAYER, nullptr, nullptr);
+        }
+    }
     controller_.reset();
     output_.reset();
 }
@@ -70,6 +93,17 @@ void GWinScript::OnCreate()
         backLog_ = log;
     }
     output_->SetWindows(message_, choice_);
+    TakeDrawLayer();
+}
+
+void GWinScript::TakeDrawLayer()
+{
+    UIPlayerMgr* mgr = GetUIPlayerMgr();
+    if (!mgr || g_drawOwner == this)
+        return;
+    mgr->SetLayerCallback(OUTPUT_LAYER, DrawOutputLayer, output_.get());
+    mgr->SetLayerCallback(EMPTY_LAYER, EmptyLayer, nullptr);
+    g_drawOwner = this;
 }
 
 bool GWinScript::BackLogOpen() const
@@ -85,6 +119,8 @@ void GWinScript::FrameWork(uint32_t time)
         choiceResult_ = choice_->GetChosenValue() + 1;
         choice_->ClearChoices();
     }
+    if (controller_->IsRunning())
+        TakeDrawLayer();
     const bool transition = output_->Update(time);
     if (!transition && controller_->IsRunning()) {
         controller_->SetInput(skipRequest_, choiceResult_);

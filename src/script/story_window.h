@@ -92,6 +92,8 @@ public:
 
 private:
     void OnScriptEnd();
+    // Installs the output's drawing as the layer callback (see the .cpp).
+    void TakeDrawLayer();
     bool BackLogOpen() const;
 
     int stage_ = 0, position1_ = 0, position2_ = 0, startValue_ = 0, further_ = 0;
