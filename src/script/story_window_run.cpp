@@ -104,7 +104,8 @@ int RunStoryFrames(const StoryWindowRunOptions& o, StoryScreenScope* screen)
     auto w = std::make_unique<GWinScript>(1920, 1080, 0, 0);
     w->OnCreate();
     GScriptOutput::Services services = w->Output().GetServices();
-    services.readFile = o.readFile;
+    if (o.readFile)
+        services.readFile = o.readFile;
     services.playBgm = [&](int n) { print("BGM " + std::to_string(n)); };
     services.playSe = [&](int n) { print("SE " + std::to_string(n)); };
     w->Output().SetServices(services);
@@ -165,7 +166,7 @@ int RunStoryFrames(const StoryWindowRunOptions& o, StoryScreenScope* screen)
                 print("SHOT " + std::to_string(frame) + " " + shot->second);
             }
             if (o.afterFrame)
-                o.afterFrame(frame);
+                o.afterFrame(frame, *w);
             g_pDrawDevice->EndScene(0);
             g_pDrawDevice->Present();
             if (g_pDrawDeviceBody)

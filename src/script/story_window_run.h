@@ -11,6 +11,8 @@
 
 namespace ov::script {
 
+class GWinScript;
+
 struct StoryWindowRunOptions
 {
     std::string name;
@@ -32,7 +34,7 @@ struct StoryWindowRunOptions
     std::map<int, std::string> shots;
     std::string dataRoot;
     // Called after each frame is drawn (tests take their own pictures).
-    std::function<void(int frame)> afterFrame;
+    std::function<void(int frame, GWinScript& window)> afterFrame;
     bool draw = false;
 };
 
