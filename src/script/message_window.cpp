@@ -112,11 +112,9 @@ void GWinMessage::FrameWork(uint32_t time)
 {
     GWindow::FrameWork(time);
     PushTexts();
-    const bool pointer = pointerAdvance_;
-    pointerAdvance_ = false;
     if (!shown_)
         return;
-    bool down = ButtonDown() || pointer;
+    bool down = ButtonDown();
     if (lock_ > 0) {
         if (!down)
             --lock_;

@@ -71,10 +71,6 @@ public:
 
     // The advance button's state; the pad by default, tests inject it.
     void SetButtonSource(std::function<bool()> source) { buttonSource_ = std::move(source); }
-    // A pointer click that asks for the next message (the script window's
-    // pointer handling); counts like a press of the advance button.
-    void RequestAdvanceByPointer() { pointerAdvance_ = true; }
-
     UIPlayer* Layout() const { return layout_; }
     UIPlayer* FooterLayout() const { return footer_; }
 
@@ -98,7 +94,6 @@ private:
     bool hold_ = false;
     std::string name_, text_, faceName_;
     std::function<bool()> buttonSource_;
-    bool pointerAdvance_ = false;
     bool textsDirty_ = true;
     UIPlayer* layout_ = nullptr;
     UIPlayer* footer_ = nullptr;

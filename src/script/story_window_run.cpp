@@ -52,6 +52,7 @@ StoryScreenScope::StoryScreenScope(const std::string& dataRoot)
 StoryScreenScope::~StoryScreenScope()
 {
     DestroyUIPlayerMgr();
+    ReleaseUIFonts();
     ReleaseDrawDevice();
 }
 

@@ -62,7 +62,9 @@ TEST(StoryGolden, TheDemoStoryOnScreen)
         }
         if (out.TransitionKind() == 1 && ++shots.fadeFrames == 15)
             shots.problems["story_fade"] = Shoot("story_fade");
-        if (w.Message()->Text() == "\x82\xb2\x95\x90\x89^\x82\xf0\x81" "B" && ++lastFrames == 20)
+        if (w.Message()->Text() == "\x82\xb2\x95\x90\x89^\x82\xf0\x81"
+                                   "B" &&
+            ++lastFrames == 20)
             shots.problems["story_page2"] = Shoot("story_page2");
     };
     EXPECT_EQ(ov::script::RunStoryFrames(o, &screen), 0);
