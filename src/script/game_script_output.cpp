@@ -2,6 +2,7 @@
 
 #include "app/gimage.h"
 #include "engine/core/path_fold.h"
+#include "engine/sound/movie_player.h"
 #include "host/base/le_bytes.h"
 #include "host/base/log.h"
 #include "platform/p_sound_front.h"
@@ -190,6 +191,13 @@ GScriptOutput::GScriptOutput()
     services_.releaseTexture = [this](int n) {
         if (images_)
             images_->Release(n);
+    };
+    // The movie player plays the whole movie in the call (the frame loop
+    // waits); the next UpdateMovie finds it ended and deletes it.
+    services_.playMovie = [this](const std::string& path) {
+        if (!movie_)
+            movie_ = std::make_unique<CMoviePlayer>();
+        movie_->Play(path.c_str(), 5000, p_bgm_volume());
     };
     services_.texture = [this](int n) -> CDrawSurface* {
         GImage* image = images_ ? images_->GetImage(n) : nullptr;
@@ -790,6 +798,7 @@ void GScriptOutput::PlayMovie(const char* name)
 bool GScriptOutput::UpdateMovie()
 {
     movieRunning_ = false;
+    movie_.reset();
     return false;
 }
 

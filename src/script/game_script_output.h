@@ -20,10 +20,12 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 class CDrawSurface;
+class CMoviePlayer;
 class GImageMgrEx;
 
 namespace ov::script {
@@ -326,7 +328,8 @@ private:
     GImageMgrEx* images_ = nullptr; // the shared cache while this output holds it
     int cacheCode_ = 4;
     bool largeTextures_ = false;
-    bool lookUpPending_ = false; // restored parts get their textures on the main thread
+    bool lookUpPending_ = false;          // restored parts get their textures on the main thread
+    std::unique_ptr<CMoviePlayer> movie_; // made on the first movie, deleted when it has ended
 };
 
 } // namespace ov::script

@@ -121,6 +121,7 @@ void GWinScript::FrameWork(uint32_t time)
     }
     if (controller_->IsRunning())
         TakeDrawLayer();
+    output_->UpdateMovie();
     const bool transition = output_->Update(time);
     if (!transition && controller_->IsRunning()) {
         controller_->SetInput(skipRequest_, choiceResult_);

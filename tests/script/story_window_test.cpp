@@ -157,3 +157,41 @@ TEST_F(StoryWindow, TheSaveRecordHoldsItsFieldsAndNothingElse)
     EXPECT_TRUE(fresh->IsStopped());
     EXPECT_FALSE(fresh->RestoreFromSave(a.data(), 1000));
 }
+
+TEST_F(StoryWindow, AMovieHoldsTheScriptForOneFrameAndItsPlayerIsLetGo)
+{
+    folder.PutSource("MOVIE", R"(
+    SCOM_PLAY_MOVIE "opening.mpg"
+    SCOM_MESSAGE 1 0 0 "" "Officer" "Officer" [ "After the movie." ]
+    END 0
+)");
+    auto w = Make();
+    std::vector<std::string> movies;
+    GScriptOutput::Services s = w->Output().GetServices();
+    s.playMovie = [&](const std::string& path) { movies.push_back(path); };
+    w->Output().SetServices(s);
+    ASSERT_TRUE(w->StartScript("MOVIE", 0, -1));
+    for (int i = 0; i < 10 && movies.empty(); ++i)
+        w->FrameWork(time++);
+    EXPECT_EQ(movies, (std::vector<std::string>{"/MOVIE/OPENING.MP4"}));
+    EXPECT_TRUE(w->Output().IsBusy());
+    RunToMessage(*w);
+    EXPECT_FALSE(w->Output().IsBusy());
+    EXPECT_EQ(w->Message()->Text(), "After the movie.");
+}
+
+TEST(StoryImageCache, OneCacheIsSharedAndGoesWithItsLastHolder)
+{
+    GImageMgrEx* a = AcquireStoryImageCache(8);
+    GImageMgrEx* b = AcquireStoryImageCache(64);
+    EXPECT_EQ(a, b);
+    ReleaseStoryImageCache();
+    EXPECT_EQ(AcquireStoryImageCache(8), a) << "still held by the first holder";
+    ReleaseStoryImageCache();
+    ReleaseStoryImageCache();
+    ReleaseStoryImageCache(); // one too many does nothing
+    // A new holder gets a new cache (the lock of the last one was given back).
+    GImageMgrEx* c = AcquireStoryImageCache(8);
+    EXPECT_NE(c, nullptr);
+    ReleaseStoryImageCache();
+}
