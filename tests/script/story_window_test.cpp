@@ -6,6 +6,7 @@
 #include "script/choice_window.h"
 #include "script/message_window.h"
 #include "script/story_window.h"
+#include "script/story_window_debug.h"
 #include "script/voice_play.h"
 #include "support/script_builder.h"
 
@@ -194,4 +195,21 @@ TEST(StoryImageCache, OneCacheIsSharedAndGoesWithItsLastHolder)
     GImageMgrEx* c = AcquireStoryImageCache(8);
     EXPECT_NE(c, nullptr);
     ReleaseStoryImageCache();
+}
+
+TEST(StoryDebugPanel, TwoGothicPanelsShowTheCommandAndTheVideoMemory)
+{
+    GWinScriptDebug panel(1920, 1080, 0, 0);
+    panel.OnCreate();
+    for (int id : {GWinScriptDebug::COMMAND_CHILD, GWinScriptDebug::VRAM_CHILD}) {
+        GWinScriptDebugText* p = panel.Panel(id);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->GetWidth(), 256);
+        EXPECT_EQ(p->GetHeight(), 32);
+        EXPECT_EQ(p->Font(), GWinScriptDebug::FONT);
+    }
+    panel.ShowCommand("SCOM_FADE");
+    panel.ShowVideoMemory(7);
+    EXPECT_EQ(panel.Panel(0)->Text(), "\x83\x52\x83\x7d\x83\x93\x83\x68: SCOM_FADE");
+    EXPECT_EQ(panel.Panel(1)->Text(), "\x8e\x67\x97\x70VRAM:   7 M");
 }
