@@ -257,7 +257,7 @@ int GScriptOutput::LookUp(const std::string& picture)
 
 void GScriptOutput::ReleasePart(OutputPart& part)
 {
-    if (part.texture > 0 && services_.releaseTexture)
+    if (part.texture > 0 && !lookUpPending_ && services_.releaseTexture)
         services_.releaseTexture(part.texture - 1);
     part = OutputPart{};
 }
@@ -1066,13 +1066,12 @@ bool GScriptOutput::RestoreDisplayState(const uint8_t* saved, size_t size)
     // The stored cache numbers belong to the session that saved them; the
     // pictures are looked up again on the main thread (this may run on the
     // story screen's loader thread, where no texture may be made).
-    for (OutputPage& page : pages_)
-        for (OutputLayer& l : page.layers)
-            for (OutputPart& p : l.parts)
-                if (p.texture > 0) {
-                    p.texture = 0;
-                    lookUpPending_ = true;
-                }
+    // Until then the parts keep the saved numbers, and releasing them gives
+    // nothing back to the cache.
+    for (const OutputPage& page : pages_)
+        for (const OutputLayer& l : page.layers)
+            for (const OutputPart& p : l.parts)
+                lookUpPending_ = lookUpPending_ || p.texture > 0;
     std::memcpy(savedState_.data(), saved, DISPLAY_STATE_SIZE);
     return true;
 }

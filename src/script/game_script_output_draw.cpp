@@ -67,7 +67,7 @@ void GScriptOutput::LookUpAgain()
     for (OutputPage& page : pages_)
         for (OutputLayer& l : page.layers)
             for (OutputPart& p : l.parts)
-                if (p.state != 0 && p.name[0] && p.texture == 0)
+                if (p.texture > 0)
                     p.texture = LookUp(ScriptPicturePath(p.name));
 }
 
