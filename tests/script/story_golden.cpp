@@ -44,8 +44,8 @@ TEST(StoryGolden, TheDemoStoryOnScreen)
     o.name = "main\\maintk";
     o.choices = {2};
     o.wait = 30;
-    int messageFrames = 0, choiceFrames = 0, lastFrames = 0;
-    o.afterFrame = [&](int, GWinScript& w) {
+    int messageFrames = 0, choiceFrames = 0, lastFrames = 0, page2Frame = -1;
+    o.afterFrame = [&](int frame, GWinScript& w) {
         ov::script::GScriptOutput& out = w.Output();
         const bool choiceOpen = w.Choice()->IsShown() && !w.Choice()->IsChosen();
         // The first message has shown for 20 frames (its window has opened).
@@ -64,8 +64,10 @@ TEST(StoryGolden, TheDemoStoryOnScreen)
             shots.problems["story_fade"] = Shoot("story_fade");
         if (w.Message()->Text() == "\x82\xb2\x95\x90\x89^\x82\xf0\x81"
                                    "B" &&
-            ++lastFrames == 20)
+            ++lastFrames == 20) {
             shots.problems["story_page2"] = Shoot("story_page2");
+            page2Frame = frame;
+        }
     };
     EXPECT_EQ(ov::script::RunStoryFrames(o, &screen), 0);
     for (const char* scene : {"story_message", "story_choice", "story_fade", "story_page2"}) {
@@ -74,4 +76,23 @@ TEST(StoryGolden, TheDemoStoryOnScreen)
     }
     EXPECT_GT(shots.hiddenProbeFrames, 0);
     EXPECT_FALSE(shots.hiddenPictureShown);
+
+    // Saved at the last message and restored in a new window, the second page
+    // looks the same: its pictures are looked up again before they are drawn.
+    const std::string record = OSTREVAN_BINARY_DIR "/story_golden.rec";
+    ov::script::StoryWindowRunOptions save = o;
+    save.afterFrame = nullptr;
+    save.frames = page2Frame + 1;
+    save.saveRecordPath = record;
+    EXPECT_EQ(ov::script::RunStoryFrames(save, &screen), 3) << "stopped at the last message";
+    ov::script::StoryWindowRunOptions restore = o;
+    restore.restoreRecordPath = record;
+    std::string restored = "never reached";
+    int restoredFrames = 0;
+    restore.afterFrame = [&](int, GWinScript& w) {
+        if (w.Message()->IsShown() && !w.Message()->Text().empty() && ++restoredFrames == 20)
+            restored = Shoot("story_page2");
+    };
+    EXPECT_EQ(ov::script::RunStoryFrames(restore, &screen), 0);
+    EXPECT_TRUE(restored.empty()) << "restored: " << restored;
 }
