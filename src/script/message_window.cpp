@@ -1,9 +1,12 @@
 #include "script/message_window.h"
 
 #include "app/layout_link.h"
+#include "app/small_windows.h"
+#include "app/window_maker.h"
 #include "engine/core/name_hash.h"
 #include "engine/ui/ui_player.h"
 #include "platform/p_pad.h"
+#include "script/game_script_output.h"
 #include "script/voice_play.h"
 
 #include <cstring>
@@ -63,6 +66,11 @@ void GWinMessage::OnCreate()
             p->SetShown(false);
     SetLayoutTextByKey(footer_, KEY_HELP_TEXT, TextForKeyName("ID_KEYASSIGN_ADV_DEF"));
     PushTexts();
+    face_ = GWindowMaker::Create(FACE_KIND, FACE_X, FACE_Y, FACE_SIZE, FACE_SIZE, this, FACE_CHILD);
+    if (face_) {
+        SetChild(face_, FACE_CHILD);
+        face_->SetVisible(false);
+    }
 }
 
 void GWinMessage::ShowTexts()
@@ -136,14 +144,26 @@ void GWinMessage::SetMessage(const ScriptMessageRecord& record, bool)
     ShowTexts();
 }
 
+void GWinMessage::HideFace()
+{
+    faceShown_ = false;
+    if (face_)
+        face_->SetVisible(false);
+}
+
 void GWinMessage::ShowFace(const char* name)
 {
     if (!name || !*name || std::strcmp(name, "__NULL") == 0) {
-        faceShown_ = false;
+        HideFace();
         return;
     }
     faceName_ = name;
     faceShown_ = true;
+    // The name is a picture name as the scripts give them ("IMAGE/%s.PNG").
+    if (auto* image = dynamic_cast<GWinImage*>(face_)) {
+        image->LoadImage(ScriptPicturePath(name).c_str(), FACE_SIZE, FACE_SIZE);
+        image->SetVisible(true);
+    }
 }
 
 void GWinMessage::SetEnabled(int value)

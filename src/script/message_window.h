@@ -20,6 +20,10 @@ public:
     static constexpr int ADVANCE_LOCK_FRAMES = 5;
 
     static constexpr int LAYER = 16;
+    static constexpr int FACE_CHILD = 1;
+    static constexpr int FACE_KIND = 45;
+    // The face picture's place: the right end of the message panel.
+    static constexpr int FACE_X = 1540, FACE_Y = 800, FACE_SIZE = 200;
     static constexpr const char* LAYOUT = "UI/700_EVENT_WINDOW.MNU";
     static constexpr const char* FOOTER_LAYOUT = "UI/000_CMN_FOOT.MNU";
 
@@ -38,7 +42,7 @@ public:
     void SetMessage(const ScriptMessageRecord& record, bool flag);
     void SetStoredByteB(uint8_t v) { storedByteB_ = v; }
     void SetOpacity(int) {}
-    void HideFace() { faceShown_ = false; }
+    void HideFace();
     void ShowFace(const char* name);
     void SetEnabled(int value);
     void ClearNameAgain() { ClearName(); }
@@ -65,6 +69,8 @@ public:
     const std::string& Name() const { return name_; }
     const std::string& Text() const { return text_; }
     bool FaceShown() const { return faceShown_; }
+    // The picture window of the face (child 1), when the factory made one.
+    GWindow* Face() const { return face_; }
     const std::string& FaceName() const { return faceName_; }
     int OffsetX() const { return offsetX_; }
     int OffsetY() const { return offsetY_; }
@@ -97,6 +103,7 @@ private:
     bool textsDirty_ = true;
     UIPlayer* layout_ = nullptr;
     UIPlayer* footer_ = nullptr;
+    GWindow* face_ = nullptr;
 };
 
 // Joins a message record's lines into one text of at most `limit` bytes,

@@ -213,3 +213,19 @@ TEST(StoryDebugPanel, TwoGothicPanelsShowTheCommandAndTheVideoMemory)
     EXPECT_EQ(panel.Panel(0)->Text(), "\x83\x52\x83\x7d\x83\x93\x83\x68: SCOM_FADE");
     EXPECT_EQ(panel.Panel(1)->Text(), "\x8e\x67\x97\x70VRAM:   7 M");
 }
+
+TEST_F(StoryWindow, TheFacePictureIsTheSpeechWindowsSecondChild)
+{
+    auto w = Make();
+    GWindow* face = w->Message()->Face();
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(w->Message()->FindChild(GWinMessage::FACE_CHILD), face);
+    EXPECT_FALSE(face->IsVisible());
+    w->Message()->ShowFace("chara\\adj_face0");
+    EXPECT_TRUE(face->IsVisible());
+    for (const char* none : {"__NULL", "", static_cast<const char*>(nullptr)}) {
+        w->Message()->ShowFace("chara\\adj_face0");
+        w->Message()->ShowFace(none);
+        EXPECT_FALSE(face->IsVisible()) << (none ? none : "null");
+    }
+}
