@@ -195,6 +195,11 @@ void GWinMessage::Show(bool on)
 
 void GWinMessage::SetOffset(int x, int y)
 {
+    // The window moves back by the stored offset and on by the new one (a
+    // shaken first layer shakes the speech window with it).
+    OffsetPos(x - offsetX_, y - offsetY_);
+    if (layout_)
+        layout_->SetOffset(layout_->GetOffsetX() + x - offsetX_, layout_->GetOffsetY() + y - offsetY_);
     offsetX_ = x;
     offsetY_ = y;
 }

@@ -229,3 +229,20 @@ TEST_F(StoryWindow, TheFacePictureIsTheSpeechWindowsSecondChild)
         EXPECT_FALSE(face->IsVisible()) << (none ? none : "null");
     }
 }
+
+TEST_F(StoryWindow, TheSpeechWindowMovesByTheChangeOfItsOffset)
+{
+    auto w = Make();
+    GWinMessage* m = w->Message();
+    int x0 = 0, y0 = 0, x = 0, y = 0;
+    m->GetPos(&x0, &y0);
+    m->SetOffset(6, -4);
+    m->SetOffset(2, 3);
+    m->GetPos(&x, &y);
+    EXPECT_EQ(x - x0, 2);
+    EXPECT_EQ(y - y0, 3);
+    m->SetOffset(0, 0);
+    m->GetPos(&x, &y);
+    EXPECT_EQ(x, x0);
+    EXPECT_EQ(y, y0);
+}
