@@ -6,6 +6,7 @@
 #include "host/base/le_bytes.h"
 #include "host/base/log.h"
 #include "model/script_variables.h"
+#include "platform/p_pad.h"
 #include "script/choice_window.h"
 #include "script/message_window.h"
 #include "script/voice_play.h"
@@ -104,6 +105,20 @@ void GWinScript::TakeDrawLayer()
     mgr->SetLayerCallback(OUTPUT_LAYER, DrawOutputLayer, output_.get());
     mgr->SetLayerCallback(EMPTY_LAYER, EmptyLayer, nullptr);
     g_drawOwner = this;
+}
+
+int GWinScript::ProcessPointer()
+{
+    // The base runs the focus child's own pointer handling; a shown focus
+    // child (the back-log) keeps the wheel, a hidden one takes nothing.
+    const int id = GWinScriptBase::ProcessPointer();
+    AWindow* focus = GetFocusChild();
+    if (!IsActive() || output_->IsBusy() || (focus && focus->IsVisible()))
+        return id;
+    const PadRecord* pad = p_pad_get_state(0);
+    if (pad && pad->wheel < 0)
+        RequestSkip();
+    return id;
 }
 
 bool GWinScript::BackLogOpen() const

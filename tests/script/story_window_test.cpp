@@ -3,6 +3,7 @@
 #include "app/kit_kinds.h"
 #include "model/document_parts.h"
 #include "platform/frame_hooks.h"
+#include "platform/p_pad.h"
 #include "script/choice_window.h"
 #include "script/message_window.h"
 #include "script/story_window.h"
@@ -245,4 +246,25 @@ TEST_F(StoryWindow, TheSpeechWindowMovesByTheChangeOfItsOffset)
     m->GetPos(&x, &y);
     EXPECT_EQ(x, x0);
     EXPECT_EQ(y, y0);
+}
+
+TEST_F(StoryWindow, AWheelStepBackSkipsASkippableWait)
+{
+    folder.PutSource("WAIT", R"(
+    SCOM_WAIT_SKIPPABLE 600
+    SCOM_MESSAGE 1 0 0 "" "Officer" "Officer" [ "Done waiting." ]
+    END 0
+)");
+    for (int wheel : {0, -1}) {
+        auto w = Make();
+        ASSERT_TRUE(w->StartScript("WAIT", 0, -1));
+        w->SetActive(true);
+        for (int i = 0; i < 5; ++i) {
+            p_pad_get_state(0)->wheel = wheel;
+            w->ProcessPointer();
+            p_pad_get_state(0)->wheel = 0;
+            w->FrameWork(time++);
+        }
+        EXPECT_EQ(w->Message()->Text() == "Done waiting.", wheel < 0) << wheel;
+    }
 }
