@@ -25,9 +25,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(scope.ok);
-        auto png = MakePng(300, 200, 255, 255, 255, 255); // held in a 512 x 256 texture
-        texture = p_texture_from_png(png.data(), static_cast<int>(png.size()));
+        const std::vector<uint32_t> white(64 * 32, 0xFFFFFFFFu);
+        texture = p_texture_from_pixels(64, 32, white.data());
         ASSERT_NE(texture, nullptr);
+        ASSERT_EQ(texture->GetTextureWidth(), 64);
         p_draw_set_viewport(0, 0, 1920, 1080);
         HostD3DClearLog();
     }
@@ -79,7 +80,7 @@ TEST_F(DrawQuadTest, ScaleTypesAndTheStoredViewport)
 TEST_F(DrawQuadTest, ASourceRectangleServesOneQuad)
 {
     p_draw_set_texture(texture, 0);
-    p_draw_set_source(128, 64, 256, 128);
+    p_draw_set_source(16, 8, 32, 16);
     p_draw_quad(0, 0, 0, 256, 128, DRAW_QUAD_TEXTURED, 0xFFFFFFFFu, 0);
     p_draw_quad(0, 0, 0, 256, 128, DRAW_QUAD_TEXTURED, 0xFFFFFFFFu, 0);
     auto q = Quads();
