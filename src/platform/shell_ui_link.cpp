@@ -6,6 +6,7 @@
 #include "platform/frame_hooks.h"
 
 #include "engine/core/name_hash.h"
+#include "engine/ui/font_registry.h"
 #include "engine/ui/ui_frame.h"
 #include "engine/ui/ui_input.h"
 #include "engine/ui/ui_object.h"
@@ -96,10 +97,20 @@ uint32_t CursorPosition()
     return (static_cast<uint32_t>(pt.x) & 0xFFFFu) | (static_cast<uint32_t>(pt.y) << 16);
 }
 
+// The manager and the fonts its text objects draw with (their textures
+// belong to this run's draw device, so they go with the manager).
+void CreateManager(UIFrameEventCallback callback)
+{
+    UIFrameCreateManager(callback);
+    ReleaseUIFonts(); // an earlier run's, when its manager was not released
+    RegisterUIFonts();
+}
+
 void ReleaseManager()
 {
     g_loading = nullptr; // goes with the manager
     UIFrameReleaseManager();
+    ReleaseUIFonts();
 }
 
 } // namespace
@@ -108,7 +119,7 @@ void RegisterDefaultUiLink()
 {
     if (!UiHooks().update && !UiHooks().draw) {
         ShellUiHooks hooks = UiHooks();
-        hooks.createManager = UIFrameCreateManager;
+        hooks.createManager = CreateManager;
         hooks.update = UIFrameUpdate;
         hooks.draw = UIFrameDraw;
         hooks.releaseManager = ReleaseManager;

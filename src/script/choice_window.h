@@ -1,5 +1,7 @@
 // The story's choice window (kind 28): the items a choice command adds, a
-// cursor, and the item the player picked.
+// cursor, and the item the player picked, shown through the list of the
+// layout "UI/701_EVENT_SELECT.MNU" (loaded on first use into draw layer 18),
+// which takes the pad and pointer clicks.
 #pragma once
 
 #include "app/gwindow.h"
@@ -7,19 +9,27 @@
 #include <string>
 #include <vector>
 
+class UIPlayer;
+
 namespace ov::script {
 
 class GWinSCSelect : public GWindow
 {
 public:
     static constexpr int KIND = 28;
-    static constexpr int MAX_ITEMS = 8;
+    static constexpr int MAX_ITEMS = 4; // the rows of the layout's list
+    static constexpr int LAYER = 18;
+    static constexpr const char* LAYOUT = "UI/701_EVENT_SELECT.MNU";
 
     GWinSCSelect(int width, int height, int x, int y) : GWindow(width, height, x, y) {}
+    ~GWinSCSelect() override;
+
+    void FrameWork(uint32_t time) override;
 
     void ClearChoices();
     void AddChoice(int value, const char* text);
-    void OpenChoices() { shown_ = true; }
+    // Shows the items; showing restarts the layout and turns its input on.
+    void OpenChoices();
     bool IsShown() const { return shown_; }
     // A direction or confirm key first places the cursor on item 0.
     void MoveCursor(int item);
@@ -29,13 +39,20 @@ public:
     int Count() const { return static_cast<int>(values_.size()); }
     int Cursor() const { return cursor_; }
     const std::string& Text(int i) const { return texts_[i]; }
+    UIPlayer* Layout() const { return layout_; }
 
 private:
+    void LoadLayout();
+    void ShowItems();
+    static void OnListEvent(int event, int a, int b, void* data);
+
     bool shown_ = false;
     int cursor_ = -1;
     int chosen_ = -1;
     std::vector<int> values_;
     std::vector<std::string> texts_;
+    UIPlayer* layout_ = nullptr;
+    bool loadTried_ = false;
 };
 
 } // namespace ov::script

@@ -1,6 +1,8 @@
 #include "script/game_script_output.h"
 
+#include "app/gimage.h"
 #include "engine/core/path_fold.h"
+#include "engine/sound/movie_player.h"
 #include "host/base/le_bytes.h"
 #include "host/base/log.h"
 #include "platform/p_sound_front.h"
@@ -181,9 +183,32 @@ GScriptOutput::GScriptOutput()
     services_.playBgm = [](int n) { p_bgm_play(1, n); };
     services_.stopBgm = [] { p_bgm_play(30, -1); };
     services_.playSe = [](int n) { p_se_play(n, 0); };
+    // Pictures from the shared image cache, held from Init to Reset.
+    services_.findTexture = [this](const std::string& path) {
+        UseImageCache();
+        return images_ ? images_->Request(path.c_str()) : -1;
+    };
+    services_.releaseTexture = [this](int n) {
+        if (images_)
+            images_->Release(n);
+    };
+    // The movie player plays the whole movie in the call (the frame loop
+    // waits); the next UpdateMovie finds it ended and deletes it.
+    services_.playMovie = [this](const std::string& path) {
+        if (!movie_)
+            movie_ = std::make_unique<CMoviePlayer>();
+        movie_->Play(path.c_str(), 5000, p_bgm_volume());
+    };
+    services_.texture = [this](int n) -> CDrawSurface* {
+        GImage* image = images_ ? images_->GetImage(n) : nullptr;
+        return image ? image->GetTexture() : nullptr;
+    };
 }
 
-GScriptOutput::~GScriptOutput() = default;
+GScriptOutput::~GScriptOutput()
+{
+    Reset();
+}
 
 uint32_t GScriptOutput::Random()
 {
@@ -232,7 +257,7 @@ int GScriptOutput::LookUp(const std::string& picture)
 
 void GScriptOutput::ReleasePart(OutputPart& part)
 {
-    if (part.texture > 0 && services_.releaseTexture)
+    if (part.texture > 0 && !lookUpPending_ && services_.releaseTexture)
         services_.releaseTexture(part.texture - 1);
     part = OutputPart{};
 }
@@ -385,7 +410,7 @@ void GScriptOutput::CopyPageToBack()
             ++slots_[l.character - 1].useCount;
         for (OutputPart& p : l.parts)
             if (p.texture > 0)
-                p.texture = LookUp(p.name);
+                p.texture = LookUp(ScriptPicturePath(p.name));
     }
 }
 
@@ -773,6 +798,7 @@ void GScriptOutput::PlayMovie(const char* name)
 bool GScriptOutput::UpdateMovie()
 {
     movieRunning_ = false;
+    movie_.reset();
     return false;
 }
 
@@ -841,6 +867,7 @@ void GScriptOutput::StepLayers(uint32_t now)
 
 bool GScriptOutput::Update(uint32_t now)
 {
+    LookUpAgain();
     CompletePendingLoads();
     if (flash_ > 0) {
         shownPage_ = 1 - shownPage_;
@@ -871,48 +898,6 @@ bool GScriptOutput::Update(uint32_t now)
         return false;
     }
     return true;
-}
-
-std::vector<OutputQuad> GScriptOutput::CollectQuads() const
-{
-    std::vector<OutputQuad> quads;
-    const int hidden = 1 - shownPage_;
-    int order[2] = {shownPage_, -1};
-    if (transition_.kind == 1 || transition_.kind == 2)
-        order[1] = hidden;
-    for (int page : order) {
-        if (page < 0)
-            continue;
-        const bool moving = transition_.kind != 0;
-        const int pageAlpha = moving ? pageRecords_[page].alpha : 255;
-        const int ox = moving ? pageRecords_[page].offsetX : 0;
-        const int oy = moving ? pageRecords_[page].offsetY : 0;
-        for (int li = 0; li < OutputPage::LAYERS; ++li) {
-            const OutputLayer& l = pages_[page].layers[li];
-            for (int pi = 0; pi < OutputLayer::PARTS; ++pi) {
-                const OutputPart& p = l.parts[pi];
-                if (p.state == 0 || p.width <= 0 || p.height <= 0)
-                    continue;
-                // The zoom scales the part around the layer's position.
-                const int64_t zx = 100 + int64_t{l.zoomX}, zy = 100 + int64_t{l.zoomY};
-                OutputQuad q{};
-                q.page = page;
-                q.layer = li;
-                q.part = pi;
-                q.x = static_cast<int>(ox + int64_t{l.x} + p.x * zx / 100);
-                q.y = static_cast<int>(oy + int64_t{l.y} + p.y * zy / 100);
-                q.width = static_cast<int>(p.width * zx / 100);
-                q.height = static_cast<int>(p.height * zy / 100);
-                q.sourceX = p.currentX;
-                q.sourceY = p.currentY;
-                q.texture = p.texture;
-                q.colour = p.colour;
-                q.alpha = std::clamp(p.alpha, 0, 255) * std::clamp(pageAlpha, 0, 255) / 255;
-                quads.push_back(q);
-            }
-        }
-    }
-    return quads;
 }
 
 // --- saved display state -----------------------------------------------------
@@ -1023,12 +1008,16 @@ void GScriptOutput::Reset()
     transition_ = Transition{};
     flash_ = 0;
     busy_ = false;
+    lookUpPending_ = false;
     requests_.clear();
+    ReleaseTargets();
+    DropImageCache();
 }
 
 void GScriptOutput::Init()
 {
     Reset();
+    UseImageCache();
     shownPage_ = 0;
     ResetMessageWindow();
 }
@@ -1074,11 +1063,15 @@ bool GScriptOutput::RestoreDisplayState(const uint8_t* saved, size_t size)
     pages_[1] = pages[1];
     for (int i = 0; i < SLOTS; ++i)
         ReadSlot(saved + 4 + 2 * OutputPage::SIZE + CharacterSlot::SIZE * i, slots_[i]);
-    for (OutputPage& page : pages_)
-        for (OutputLayer& l : page.layers)
-            for (OutputPart& p : l.parts)
-                if (p.texture > 0)
-                    p.texture = LookUp(ScriptPicturePath(p.name));
+    // The stored cache numbers belong to the session that saved them; the
+    // pictures are looked up again on the main thread (this may run on the
+    // story screen's loader thread, where no texture may be made).
+    // Until then the parts keep the saved numbers, and releasing them gives
+    // nothing back to the cache.
+    for (const OutputPage& page : pages_)
+        for (const OutputLayer& l : page.layers)
+            for (const OutputPart& p : l.parts)
+                lookUpPending_ = lookUpPending_ || p.texture > 0;
     std::memcpy(savedState_.data(), saved, DISPLAY_STATE_SIZE);
     return true;
 }

@@ -20,13 +20,24 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+class CDrawSurface;
+class CMoviePlayer;
+class GImageMgrEx;
 
 namespace ov::script {
 
 class GWinMessage;
 class GWinSCSelect;
+
+// The image cache of the story pictures. A cache holds a process-wide lock
+// while it lives, so every output (and every test or tool) shares this one:
+// the first holder makes it with its slot count, the last one deletes it.
+GImageMgrEx* AcquireStoryImageCache(int slots);
+void ReleaseStoryImageCache();
 
 // One quad of a frame: a part of a layer placed on the screen.
 struct OutputQuad
@@ -34,7 +45,8 @@ struct OutputQuad
     int page, layer, part;
     int x, y, width, height; // screen pixels, zoom applied
     int sourceX, sourceY;
-    int texture; // cache number + 1, 0 = coloured rectangle
+    int sourceWidth, sourceHeight; // the part's own size: the texels shown
+    int texture;                   // cache number + 1, 0 = coloured rectangle
     uint32_t colour;
     int alpha; // part alpha x page alpha / 255
 };
@@ -129,12 +141,16 @@ public:
         std::function<void(int number)> playSe;
         std::function<void(const std::string& path)> playMovie;
         std::function<uint32_t()> random;
+        // The texture of a cache number (null: nothing to draw).
+        std::function<CDrawSurface*(int number)> texture;
     };
 
     GScriptOutput();
     ~GScriptOutput() override;
 
     void SetServices(Services s) { services_ = std::move(s); }
+    // The services in use (the image cache and the platform's fronts by default).
+    const Services& GetServices() const { return services_; }
     void SetWindows(GWinMessage* message, GWinSCSelect* choice)
     {
         message_ = message;
@@ -207,6 +223,21 @@ public:
     // shown page is drawn; during a fade the incoming page goes over it with
     // its alpha, during a slide both pages with their offsets.
     std::vector<OutputQuad> CollectQuads() const;
+    // Makes the two page render targets when absent (main thread).
+    void CreatePageTargets();
+    // Draws the frame on the draw device (the layer callback of the story
+    // window; main thread). During a transition each page is drawn into its
+    // target and the targets are laid over each other; otherwise the shown
+    // page's quads go straight to the screen. True when anything was drawn.
+    bool Draw();
+    bool HasPageTargets() const { return targets_[0] && targets_[1]; }
+    // The cache size code: 1 or 2 choose 64 slots with the large-texture
+    // flag, else 24; other codes 8.
+    void SetCacheCode(int code, bool largeTextures)
+    {
+        cacheCode_ = code;
+        largeTextures_ = largeTextures;
+    }
     // One frame; true while a transition keeps the script waiting.
     bool Update(uint32_t now);
     // Completes the character loads asked for since the last frame.
@@ -268,6 +299,12 @@ private:
     void ReleaseSlot(int slot);
     void StepLayers(uint32_t now);
     uint32_t Random();
+    void CollectPage(int page, int alpha, int ox, int oy, std::vector<OutputQuad>& quads) const;
+    void DrawQuads(const std::vector<OutputQuad>& quads) const;
+    void LookUpAgain();
+    void ReleaseTargets();
+    void UseImageCache();
+    void DropImageCache();
 
     Services services_;
     GWinMessage* message_ = nullptr;
@@ -287,6 +324,12 @@ private:
     uint32_t randomState_ = 12345;
     std::vector<LoadRequest> requests_;
     std::string lastError_;
+    CDrawSurface* targets_[2] = {nullptr, nullptr};
+    GImageMgrEx* images_ = nullptr; // the shared cache while this output holds it
+    int cacheCode_ = 4;
+    bool largeTextures_ = false;
+    bool lookUpPending_ = false;          // restored parts get their textures on the main thread
+    std::unique_ptr<CMoviePlayer> movie_; // made on the first movie, deleted when it has ended
 };
 
 } // namespace ov::script

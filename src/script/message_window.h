@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+class UIPlayer;
+
 namespace ov::script {
 
 class GWinMessage : public GWindow
@@ -17,23 +19,30 @@ public:
     static constexpr int MESSAGE_LIMIT = 1023;
     static constexpr int ADVANCE_LOCK_FRAMES = 5;
 
-    GWinMessage(int width, int height, int x, int y) : GWindow(width, height, x, y) {}
+    static constexpr int LAYER = 16;
+    static constexpr int FACE_CHILD = 1;
+    static constexpr int FACE_KIND = 45;
+    // The face picture's place: the right end of the message panel.
+    static constexpr int FACE_X = 1540, FACE_Y = 800, FACE_SIZE = 200;
+    static constexpr const char* LAYOUT = "UI/700_EVENT_WINDOW.MNU";
+    static constexpr const char* FOOTER_LAYOUT = "UI/000_CMN_FOOT.MNU";
 
+    GWinMessage(int width, int height, int x, int y) : GWindow(width, height, x, y) {}
+    ~GWinMessage() override;
+
+    // Loads the message and footer layouts (hidden) and sets the key help.
+    void OnCreate() override;
     int ProcessPointer() override { return -1; }
     int ProcessPad() override { return -1; }
     void FrameWork(uint32_t time) override;
     void OnChildNotify(int, int) override {}
 
-    void SetName(const char* text) { name_ = text ? text : ""; }
-    void ClearName()
-    {
-        nameSet_ = false;
-        name_.clear();
-    }
+    void SetName(const char* text);
+    void ClearName();
     void SetMessage(const ScriptMessageRecord& record, bool flag);
     void SetStoredByteB(uint8_t v) { storedByteB_ = v; }
     void SetOpacity(int) {}
-    void HideFace() { faceShown_ = false; }
+    void HideFace();
     void ShowFace(const char* name);
     void SetEnabled(int value);
     void ClearNameAgain() { ClearName(); }
@@ -51,11 +60,7 @@ public:
     bool IsShown() const { return shown_; }
 
     // Clears the text, the page of text and the voice mark.
-    void Prepare()
-    {
-        text_.clear();
-        voiceMark_ = false;
-    }
+    void Prepare();
     void SetVoiceMark(bool on) { voiceMark_ = on; }
     bool VoiceMark() const { return voiceMark_; }
     void SetHold(bool on) { hold_ = on; }
@@ -64,15 +69,23 @@ public:
     const std::string& Name() const { return name_; }
     const std::string& Text() const { return text_; }
     bool FaceShown() const { return faceShown_; }
+    // The picture window of the face (child 1), when the factory made one.
+    GWindow* Face() const { return face_; }
     const std::string& FaceName() const { return faceName_; }
     int OffsetX() const { return offsetX_; }
     int OffsetY() const { return offsetY_; }
 
     // The advance button's state; the pad by default, tests inject it.
     void SetButtonSource(std::function<bool()> source) { buttonSource_ = std::move(source); }
+    UIPlayer* Layout() const { return layout_; }
+    UIPlayer* FooterLayout() const { return footer_; }
 
 private:
     bool ButtonDown() const;
+    // The name and the message go into the layout's text objects on the
+    // next frame (the texts may change on the story screen's loader thread).
+    void ShowTexts();
+    void PushTexts();
 
     bool advanceRequested_ = true;
     int lock_ = 0;
@@ -87,6 +100,10 @@ private:
     bool hold_ = false;
     std::string name_, text_, faceName_;
     std::function<bool()> buttonSource_;
+    bool textsDirty_ = true;
+    UIPlayer* layout_ = nullptr;
+    UIPlayer* footer_ = nullptr;
+    GWindow* face_ = nullptr;
 };
 
 // Joins a message record's lines into one text of at most `limit` bytes,

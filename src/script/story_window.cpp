@@ -2,9 +2,11 @@
 
 #include "app/back_log.h"
 #include "app/window_maker.h"
+#include "engine/ui/ui_player_mgr.h"
 #include "host/base/le_bytes.h"
 #include "host/base/log.h"
 #include "model/script_variables.h"
+#include "platform/p_pad.h"
 #include "script/choice_window.h"
 #include "script/message_window.h"
 #include "script/voice_play.h"
@@ -37,6 +39,21 @@ template <class W> W* StoryChild(GWindow* parent, int kind, int id)
     return w;
 }
 
+// The story window whose output draws in layer callback 16. One callback
+// serves the layer: the window that runs a script takes it, and a window
+// clears it only while it is its own.
+GWinScript* g_drawOwner = nullptr;
+
+constexpr int OUTPUT_LAYER = 16;
+constexpr int EMPTY_LAYER = 19;
+
+void DrawOutputLayer(void* data)
+{
+    static_cast<GScriptOutput*>(data)->Draw();
+}
+
+void EmptyLayer(void*) {}
+
 } // namespace
 
 void RegisterScriptWindowKinds()
@@ -56,6 +73,13 @@ GWinScript::GWinScript(int width, int height, int x, int y) : GWinScriptBase(wid
 
 GWinScript::~GWinScript()
 {
+    if (g_drawOwner == this) {
+        g_drawOwner = nullptr;
+        if (UIPlayerMgr* mgr = GetUIPlayerMgr()) {
+            mgr->SetLayerCallback(OUTPUT_LAYER, nullptr, nullptr);
+            mgr->SetLayerCallback(EMPTY_LAYER, nullptr, nullptr);
+        }
+    }
     controller_.reset();
     output_.reset();
 }
@@ -70,6 +94,31 @@ void GWinScript::OnCreate()
         backLog_ = log;
     }
     output_->SetWindows(message_, choice_);
+    TakeDrawLayer();
+}
+
+void GWinScript::TakeDrawLayer()
+{
+    UIPlayerMgr* mgr = GetUIPlayerMgr();
+    if (!mgr || g_drawOwner == this)
+        return;
+    mgr->SetLayerCallback(OUTPUT_LAYER, DrawOutputLayer, output_.get());
+    mgr->SetLayerCallback(EMPTY_LAYER, EmptyLayer, nullptr);
+    g_drawOwner = this;
+}
+
+int GWinScript::ProcessPointer()
+{
+    // The base runs the focus child's own pointer handling; a shown focus
+    // child (the back-log) keeps the wheel, a hidden one takes nothing.
+    const int id = GWinScriptBase::ProcessPointer();
+    AWindow* focus = GetFocusChild();
+    if (!IsActive() || output_->IsBusy() || (focus && focus->IsVisible()))
+        return id;
+    const PadRecord* pad = p_pad_get_state(0);
+    if (pad && pad->wheel < 0)
+        RequestSkip();
+    return id;
 }
 
 bool GWinScript::BackLogOpen() const
@@ -85,6 +134,9 @@ void GWinScript::FrameWork(uint32_t time)
         choiceResult_ = choice_->GetChosenValue() + 1;
         choice_->ClearChoices();
     }
+    if (controller_->IsRunning())
+        TakeDrawLayer();
+    output_->UpdateMovie();
     const bool transition = output_->Update(time);
     if (!transition && controller_->IsRunning()) {
         controller_->SetInput(skipRequest_, choiceResult_);

@@ -49,6 +49,10 @@ public:
 
     void OnCreate() override;
     void FrameWork(uint32_t time) override;
+    // A wheel step back asks to skip a skippable wait, unless the output is
+    // busy or a child takes the pointer. (Left clicks reach the speech window
+    // as the pad's decide bit, and the choice window through its list.)
+    int ProcessPointer() override;
 
     bool StartScript(const char* name, int value, int entry);
     // Refuses a record whose script state or display state is out of range
@@ -101,6 +105,8 @@ public:
 
 private:
     void OnScriptEnd();
+    // Installs the output's drawing as the layer callback (see the .cpp).
+    void TakeDrawLayer();
     bool BackLogOpen() const;
 
     int stage_ = 0, position1_ = 0, position2_ = 0, startValue_ = 0, further_ = 0;

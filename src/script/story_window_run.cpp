@@ -1,7 +1,16 @@
 #include "script/story_window_run.h"
 
 #include "app/kit_kinds.h"
+#include "engine/core/data_file.h"
+#include "engine/gfx/readback.h"
+#include "engine/gfx/screen_size.h"
+#include "engine/ui/font_registry.h"
+#include "engine/ui/text_table.h"
+#include "engine/ui/ui_player_mgr.h"
+#include "host/d3d9/d3d9.h"
+#include "host/d3d9/image_codec.h"
 #include "model/script_variables.h"
+#include "platform/draw/draw_device_body.h"
 #include "script/choice_window.h"
 #include "script/message_window.h"
 #include "script/story_window.h"
@@ -20,7 +29,70 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out)
     return true;
 }
 
+StoryScreenScope::StoryScreenScope(const std::string& dataRoot)
+{
+    HostD3DSetBackend(HostD3DBackend::OpenGL);
+    SetWindowSize(1920, 1080);
+    DrawTargetDesc desc;
+    desc.width = 1920;
+    desc.height = 1080;
+    desc.depth = 1;
+    CDrawDevice* device = nullptr;
+    ok = CreateDrawDevice(0, &device, &desc, 1) && device;
+    if (!dataRoot.empty())
+        SetDataRoot(dataRoot.c_str());
+    CreateUIPlayerMgr();
+    if (!GetTextDataMgr())
+        CreateTextDataMgr();
+    if (!GetTextDataMgr()->GetHead())
+        LoadTextTableFile("/MES/SYS.DAT", "MES/SYS.DAT");
+    RegisterUIFonts();
+}
+
+StoryScreenScope::~StoryScreenScope()
+{
+    DestroyUIPlayerMgr();
+    ReleaseUIFonts();
+    ReleaseDrawDevice();
+}
+
+void StoryScreenScope::DrawFrame()
+{
+    UIPlayerMgr* mgr = GetUIPlayerMgr();
+    if (!g_pDrawDevice || !mgr)
+        return;
+    mgr->Update(1.0f);
+    g_pDrawDevice->SetClearColor(PackedColor(255, 0, 0, 0));
+    g_pDrawDevice->BeginFrame(PackedColor());
+    g_pDrawDevice->SetRenderMode(7, 0);
+    g_pDrawDevice->SetRenderMode(14, 0);
+    mgr->Draw();
+}
+
+bool WriteScreenShot(const std::string& path)
+{
+    const std::vector<uint8_t> rgba = ReadBackRgba();
+    const std::vector<uint8_t> png = HostEncodePngRgba(READBACK_WIDTH, READBACK_HEIGHT, rgba.data());
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    return static_cast<bool>(out);
+}
+
 int RunStoryWindow(const StoryWindowRunOptions& o)
+{
+    std::unique_ptr<StoryScreenScope> screen;
+    if (o.draw || !o.shots.empty()) {
+        screen = std::make_unique<StoryScreenScope>(o.dataRoot);
+        if (!screen->ok) {
+            if (o.print)
+                o.print("ERROR no OpenGL 3.3 device for the shots (SDL_VIDEODRIVER=offscreen?)");
+            return 2;
+        }
+    }
+    return RunStoryFrames(o, screen.get());
+}
+
+int RunStoryFrames(const StoryWindowRunOptions& o, StoryScreenScope* screen)
 {
     auto print = [&](const std::string& s) {
         if (o.print)
@@ -28,10 +100,13 @@ int RunStoryWindow(const StoryWindowRunOptions& o)
     };
     RegisterKitWindowKinds();
     RegisterScriptWindowKinds();
+    // Declared before the window so it outlives it: the window's layouts go
+    // before the layout manager.
     auto w = std::make_unique<GWinScript>(1920, 1080, 0, 0);
     w->OnCreate();
-    GScriptOutput::Services services;
-    services.readFile = o.readFile;
+    GScriptOutput::Services services = w->Output().GetServices();
+    if (o.readFile)
+        services.readFile = o.readFile;
     services.playBgm = [&](int n) { print("BGM " + std::to_string(n)); };
     services.playSe = [&](int n) { print("SE " + std::to_string(n)); };
     w->Output().SetServices(services);
@@ -54,7 +129,7 @@ int RunStoryWindow(const StoryWindowRunOptions& o)
     }
 
     size_t nextChoice = 0;
-    int shownFor = 0;
+    int shownFor = 0, choiceShownFor = 0;
     std::string lastText;
     int frame = 0;
     model::ScriptVariableTable lastLive = w->Controller().Live();
@@ -73,13 +148,31 @@ int RunStoryWindow(const StoryWindowRunOptions& o)
             }
         }
         GWinSCSelect* c = w->Choice();
-        if (c->IsShown() && !c->IsChosen() && nextChoice < o.choices.size()) {
+        choiceShownFor = c->IsShown() && !c->IsChosen() ? choiceShownFor + 1 : 0;
+        if (choiceShownFor > o.wait && nextChoice < o.choices.size()) {
+            choiceShownFor = 0;
             int item = o.choices[nextChoice++] - 1;
             print("CHOOSE " + std::to_string(item + 1) + " " +
                   (item >= 0 && item < c->Count() ? c->Text(item) : ""));
             c->Choose(item);
         }
         w->FrameWork(static_cast<uint32_t>(frame * 1000 / 60));
+        if (screen) {
+            screen->DrawFrame();
+            if (auto shot = o.shots.find(frame); shot != o.shots.end()) {
+                if (!WriteScreenShot(shot->second)) {
+                    print("ERROR cannot write " + shot->second);
+                    return 2;
+                }
+                print("SHOT " + std::to_string(frame) + " " + shot->second);
+            }
+            if (o.afterFrame)
+                o.afterFrame(frame, *w);
+            g_pDrawDevice->EndScene(0);
+            g_pDrawDevice->Present();
+            if (g_pDrawDeviceBody)
+                g_pDrawDeviceBody->ReleasePendingTextures();
+        }
         // The table as the script left it (the end unloads the script).
         if (o.printVars && !w->IsStopped())
             lastLive = w->Controller().Live();

@@ -5,10 +5,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace ov::script {
+
+class GWinScript;
 
 struct StoryWindowRunOptions
 {
@@ -24,12 +27,40 @@ struct StoryWindowRunOptions
     // Reads a file of the data root (character files).
     std::function<bool(const std::string& name, std::vector<uint8_t>& out)> readFile;
     std::function<void(const std::string& line)> print;
+    // Frames drawn on the draw device (offscreen GL): frame number -> PNG
+    // file of the whole 1920 x 1080 screen after that frame. With any shot
+    // the run makes the device, the layout manager, the fonts and the system
+    // texts of the data root `dataRoot`.
+    std::map<int, std::string> shots;
+    std::string dataRoot;
+    // Called after each frame is drawn (tests take their own pictures).
+    std::function<void(int frame, GWinScript& window)> afterFrame;
+    bool draw = false;
 };
+
+// The story window's screen for a headless run: the draw device (offscreen
+// OpenGL), the layout manager, the fonts and the system texts; torn down
+// again by its destructor. ok is false without an OpenGL 3.3 device.
+struct StoryScreenScope
+{
+    explicit StoryScreenScope(const std::string& dataRoot);
+    ~StoryScreenScope();
+    StoryScreenScope(const StoryScreenScope&) = delete;
+    StoryScreenScope& operator=(const StoryScreenScope&) = delete;
+    // One frame: layouts updated and everything drawn into the back buffer.
+    void DrawFrame();
+    bool ok = false;
+};
+
+// Writes the back buffer as a PNG file; false when it cannot be written.
+bool WriteScreenShot(const std::string& path);
 
 // A whole host file; false when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out);
 
 // 0 ended, 2 error, 3 out of frames.
 int RunStoryWindow(const StoryWindowRunOptions& options);
+// The same on a screen the caller made (null: nothing drawn).
+int RunStoryFrames(const StoryWindowRunOptions& options, StoryScreenScope* screen);
 
 } // namespace ov::script

@@ -3,9 +3,11 @@
 #include "app/kit_kinds.h"
 #include "model/document_parts.h"
 #include "platform/frame_hooks.h"
+#include "platform/p_pad.h"
 #include "script/choice_window.h"
 #include "script/message_window.h"
 #include "script/story_window.h"
+#include "script/story_window_debug.h"
 #include "script/voice_play.h"
 #include "support/script_builder.h"
 
@@ -156,4 +158,113 @@ TEST_F(StoryWindow, TheSaveRecordHoldsItsFieldsAndNothingElse)
     EXPECT_FALSE(fresh->RestoreFromSave(bad.data(), bad.size()));
     EXPECT_TRUE(fresh->IsStopped());
     EXPECT_FALSE(fresh->RestoreFromSave(a.data(), 1000));
+}
+
+TEST_F(StoryWindow, AMovieHoldsTheScriptForOneFrameAndItsPlayerIsLetGo)
+{
+    folder.PutSource("MOVIE", R"(
+    SCOM_PLAY_MOVIE "opening.mpg"
+    SCOM_MESSAGE 1 0 0 "" "Officer" "Officer" [ "After the movie." ]
+    END 0
+)");
+    auto w = Make();
+    std::vector<std::string> movies;
+    GScriptOutput::Services s = w->Output().GetServices();
+    s.playMovie = [&](const std::string& path) { movies.push_back(path); };
+    w->Output().SetServices(s);
+    ASSERT_TRUE(w->StartScript("MOVIE", 0, -1));
+    for (int i = 0; i < 10 && movies.empty(); ++i)
+        w->FrameWork(time++);
+    EXPECT_EQ(movies, (std::vector<std::string>{"/MOVIE/OPENING.MP4"}));
+    EXPECT_TRUE(w->Output().IsBusy());
+    RunToMessage(*w);
+    EXPECT_FALSE(w->Output().IsBusy());
+    EXPECT_EQ(w->Message()->Text(), "After the movie.");
+}
+
+TEST(StoryImageCache, OneCacheIsSharedAndGoesWithItsLastHolder)
+{
+    GImageMgrEx* a = AcquireStoryImageCache(8);
+    GImageMgrEx* b = AcquireStoryImageCache(64);
+    EXPECT_EQ(a, b);
+    ReleaseStoryImageCache();
+    EXPECT_EQ(AcquireStoryImageCache(8), a) << "still held by the first holder";
+    ReleaseStoryImageCache();
+    ReleaseStoryImageCache();
+    ReleaseStoryImageCache(); // one too many does nothing
+    // A new holder gets a new cache (the lock of the last one was given back).
+    GImageMgrEx* c = AcquireStoryImageCache(8);
+    EXPECT_NE(c, nullptr);
+    ReleaseStoryImageCache();
+}
+
+TEST(StoryDebugPanel, TwoGothicPanelsShowTheCommandAndTheVideoMemory)
+{
+    GWinScriptDebug panel(1920, 1080, 0, 0);
+    panel.OnCreate();
+    for (int id : {GWinScriptDebug::COMMAND_CHILD, GWinScriptDebug::VRAM_CHILD}) {
+        GWinScriptDebugText* p = panel.Panel(id);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->GetWidth(), 256);
+        EXPECT_EQ(p->GetHeight(), 32);
+        EXPECT_EQ(p->Font(), GWinScriptDebug::FONT);
+    }
+    panel.ShowCommand("SCOM_FADE");
+    panel.ShowVideoMemory(7);
+    EXPECT_EQ(panel.Panel(0)->Text(), "\x83\x52\x83\x7d\x83\x93\x83\x68: SCOM_FADE");
+    EXPECT_EQ(panel.Panel(1)->Text(), "\x8e\x67\x97\x70VRAM:   7 M");
+}
+
+TEST_F(StoryWindow, TheFacePictureIsTheSpeechWindowsSecondChild)
+{
+    auto w = Make();
+    GWindow* face = w->Message()->Face();
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(w->Message()->FindChild(GWinMessage::FACE_CHILD), face);
+    EXPECT_FALSE(face->IsVisible());
+    w->Message()->ShowFace("chara\\adj_face0");
+    EXPECT_TRUE(face->IsVisible());
+    for (const char* none : {"__NULL", "", static_cast<const char*>(nullptr)}) {
+        w->Message()->ShowFace("chara\\adj_face0");
+        w->Message()->ShowFace(none);
+        EXPECT_FALSE(face->IsVisible()) << (none ? none : "null");
+    }
+}
+
+TEST_F(StoryWindow, TheSpeechWindowMovesByTheChangeOfItsOffset)
+{
+    auto w = Make();
+    GWinMessage* m = w->Message();
+    int x0 = 0, y0 = 0, x = 0, y = 0;
+    m->GetPos(&x0, &y0);
+    m->SetOffset(6, -4);
+    m->SetOffset(2, 3);
+    m->GetPos(&x, &y);
+    EXPECT_EQ(x - x0, 2);
+    EXPECT_EQ(y - y0, 3);
+    m->SetOffset(0, 0);
+    m->GetPos(&x, &y);
+    EXPECT_EQ(x, x0);
+    EXPECT_EQ(y, y0);
+}
+
+TEST_F(StoryWindow, AWheelStepBackSkipsASkippableWait)
+{
+    folder.PutSource("WAIT", R"(
+    SCOM_WAIT_SKIPPABLE 600
+    SCOM_MESSAGE 1 0 0 "" "Officer" "Officer" [ "Done waiting." ]
+    END 0
+)");
+    for (int wheel : {0, -1}) {
+        auto w = Make();
+        ASSERT_TRUE(w->StartScript("WAIT", 0, -1));
+        w->SetActive(true);
+        for (int i = 0; i < 5; ++i) {
+            p_pad_get_state(0)->wheel = wheel;
+            w->ProcessPointer();
+            p_pad_get_state(0)->wheel = 0;
+            w->FrameWork(time++);
+        }
+        EXPECT_EQ(w->Message()->Text() == "Done waiting.", wheel < 0) << wheel;
+    }
 }

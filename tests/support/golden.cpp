@@ -43,8 +43,14 @@ GoldenResult GoldenMatch(const std::vector<uint8_t>& actual, const std::vector<u
 
 std::string GoldenCompare(const std::string& scene)
 {
+    return GoldenCompareImage(scene, GoldenReadBack());
+}
+
+std::string GoldenCompareImage(const std::string& scene, const std::vector<uint8_t>& actual)
+{
     constexpr int W = GOLDEN_WIDTH, H = GOLDEN_HEIGHT;
-    const std::vector<uint8_t> actual = GoldenReadBack();
+    if (actual.size() != size_t(W) * H * 4)
+        return scene + ": the picture is not 1920x1080";
     const std::string golden = std::string(OSTREVAN_SOURCE_DIR) + "/tests/golden/" + scene + ".png";
     const char* update = std::getenv("OSTREVAN_UPDATE_GOLDEN");
     if (update && std::string(update) == "1")

@@ -47,3 +47,5 @@ GoldenResult GoldenMatch(const std::vector<uint8_t>& actual, const std::vector<u
 // Compares the back buffer with the named golden: empty when it matches (or
 // was rewritten), else what went wrong.
 std::string GoldenCompare(const std::string& scene);
+// The same for a 1920x1080 RGBA picture taken elsewhere (a presented frame).
+std::string GoldenCompareImage(const std::string& scene, const std::vector<uint8_t>& actual);

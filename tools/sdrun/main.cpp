@@ -3,7 +3,10 @@
 // (exit 2) or TIMEOUT (exit 3).
 //   sdrun [--root DIR] NAME [--start-value N] [--entry N] [--choose 2,1]
 //         [--frames N] [--vars] [--corps] [--snapshot OUT] [--restore FILE]
-//         [--window [--wait N] [--save-record FILE] [--restore-record FILE]]
+//         [--window [--wait N] [--save-record FILE] [--restore-record FILE]
+//                   [--shot F:FILE]...]
+// --shot draws the story window on an offscreen OpenGL device and writes the
+// whole screen after frame F as a PNG file (SDL_VIDEODRIVER=offscreen).
 #include "engine/core/path_fold.h"
 #include "host/base/text_code.h"
 #include "model/document_parts.h"
@@ -25,9 +28,10 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: sdrun [--root DIR] NAME [--start-value N] [--entry N] [--choose 2,1] "
-                         "[--frames N] [--vars] [--corps] [--snapshot OUT] [--restore FILE] "
-                         "[--window [--wait N] [--save-record FILE] [--restore-record FILE]]\n");
+    std::fprintf(stderr,
+                 "usage: sdrun [--root DIR] NAME [--start-value N] [--entry N] [--choose 2,1] "
+                 "[--frames N] [--vars] [--corps] [--snapshot OUT] [--restore FILE] "
+                 "[--window [--wait N] [--save-record FILE] [--restore-record FILE] [--shot F:FILE]...]\n");
     return 2;
 }
 
@@ -82,7 +86,12 @@ int main(int argc, char** argv)
             win.saveRecordPath = v;
         else if (a == "--restore-record" && (v = value()))
             win.restoreRecordPath = v;
-        else if (!a.empty() && a[0] != '-' && opt.name.empty())
+        else if (a == "--shot" && (v = value())) {
+            const char* colon = std::strchr(v, ':');
+            if (!colon || colon == v || !colon[1])
+                return Usage();
+            win.shots[std::atoi(v)] = colon + 1;
+        } else if (!a.empty() && a[0] != '-' && opt.name.empty())
             opt.name = a;
         else
             return Usage();
@@ -104,6 +113,7 @@ int main(int argc, char** argv)
         win.entry = opt.entry;
         win.choices = opt.choices;
         win.printVars = vars;
+        win.dataRoot = root;
         if (opt.frames > 0)
             win.frames = opt.frames;
         win.readFile = [root](const std::string& name, std::vector<uint8_t>& out) {
