@@ -5,8 +5,12 @@
 #include "model/corps_record.h"
 #include "model/game_document.h"
 #include "rules/after_move.h"
+#include "rules/battle_calc.h"
+#include "rules/build_actions.h"
 #include "rules/level_notes.h"
+#include "rules/missiles.h"
 #include "rules/screen_waits.h"
+#include "rules/special_actions.h"
 #include "rules/troop_merge.h"
 #include "rules/troop_removal.h"
 #include "rules/victory.h"
@@ -274,6 +278,55 @@ void AfterMoveChangeArmament(KVORDocument& doc, int code, int troop, int set, in
     AfterMoveEnter(doc, code, troop);
 }
 
+// The fight confirmation of an attack after a move where a human side
+// takes part: false when a human attacker declines it.
+bool AfterMoveConfirmAttack(KVORDocument& doc, ActionState& state, ScreenLink& link,
+                            const ActionSettings& settings, BattleForecastRecord& action)
+{
+    const bool humanAttacker = IsHumanSide(doc, action.half[0].side);
+    const bool humanDefender = action.HasTroop(1) && IsHumanSide(doc, action.half[1].side);
+    if (!settings.confirmAfterMove || !(humanAttacker || humanDefender))
+        return true;
+    AttackConfirmRequest request{&action, humanAttacker ? 0 : 1, 2};
+    state.confirming = true;
+    const int answer = SendRequestAndWaitNoLimit(doc, link, 1190, reinterpret_cast<intptr_t>(&request));
+    state.confirming = false;
+    if (answer == 1) {
+        state.confirmedSlot = action.half[humanAttacker ? 0 : 1].slot;
+        return true;
+    }
+    if (answer == -1 && humanAttacker) {
+        state.confirmedSlot = -1;
+        return false;
+    }
+    return true;
+}
+
+// Command 104: the troop throws itself at the troop param1 (troop key) with
+// the slot param2; the target does not fire back.
+void AfterMoveSelfDestruct(KVORDocument& doc, ActionState& state, ScreenLink& link,
+                           const ActionSettings& settings, int code, int troop, const WalkResult& walk,
+                           int param1, int param2)
+{
+    const int targetCode = int(int16_t(uint32_t(param1) & 0xFFFF));
+    const int targetTroop = int(uint32_t(param1) >> 16);
+    if (!AfterMoveTroopValid(doc, targetCode, targetTroop))
+        return;
+    const TroopRecord& t = Troop(doc, code, troop);
+    BattleForecastRecord r;
+    SetAttacker(doc, r, code, troop, t.col, t.row, walk.fuelUsed > 0);
+    SetDefender(doc, r, targetCode, targetTroop);
+    r.half[0].slot = int16_t(param2);
+    r.half[1].slot = kNoSlot;
+    Calculate(doc, r);
+    if (r.HasTroop(1))
+        r.half[1].revealed = 1;
+    r.selfDestruct = 1;
+    if (!IsHumanSide(doc, SideOfCode(code)) && IsHumanSide(doc, SideOfCode(targetCode)))
+        doc.events().notifyTacticsPanel64(49);
+    executeAction(doc, r, state, link, settings);
+}
+
 bool AfterMoveCommandNeedsMap(int command)
 {
     switch (command) {
@@ -307,8 +360,7 @@ bool AfterMoveAircraftCrashes(KVORDocument& doc, int code, int troop)
     if (!w || w->GetKindGroup() != 0 || t.CountMembers() == 0 || t.fuel != 0 || t.IsCarried() ||
         t.IsInBase() || !IsInsideMap(doc, t.col, t.row))
         return false;
-    const ov::model::LandRecord& land = Land(doc, HexLandId(doc, t.col, t.row));
-    return !(land.layerMask[0] & (1u << (w->GetMoveClass() & 15)));
+    return !HexRefuelsWeapon(doc, t.col, t.row, *w);
 }
 
 } // namespace
@@ -400,6 +452,8 @@ AfterMoveResult executeAfterMove(KVORDocument& doc, ActionState& state, ScreenLi
             } else if (command == 115) {
                 AfterMoveBoard(doc, code, troop, int16_t(param1 & 0xFFFF), param2);
                 res.ran = true;
+            } else if (command == 111) {
+                res.ran = transformActingTroop(doc, code, troop);
             } else if (command == 118) {
                 AfterMoveDisband(doc, state, code, troop);
                 res.ran = true;
@@ -410,14 +464,39 @@ AfterMoveResult executeAfterMove(KVORDocument& doc, ActionState& state, ScreenLi
                 AfterMoveEnter(doc, code, troop);
                 switch (command) {
                 case 101: {
+                    RefreshStrengths(doc, action, 0);
                     const bool valid =
                         !action.HasTroop(1) ||
                         AfterMoveTroopValid(doc, action.half[1].sideCode, action.half[1].troop);
-                    if (valid) {
+                    if (valid && AfterMoveConfirmAttack(doc, state, link, settings, action)) {
                         defenderWasTroop = action.HasTroop(1);
                         const ActionResult a = executeAction(doc, action, state, link, settings);
                         res.fought = !a.refused;
                     }
+                    break;
+                }
+                case 103:
+                case 105:
+                case 106:
+                case 110:
+                case 114: {
+                    SpecialActionEnv env{state, link, settings, command};
+                    ExecuteSpecialAction(doc, env, command, code, troop, param1, param2);
+                    break;
+                }
+                case 104:
+                    AfterMoveSelfDestruct(doc, state, link, settings, code, troop, walk, param1, param2);
+                    break;
+                case 112:
+                    buildPillbox(doc, link, settings, code, troop);
+                    break;
+                case 113:
+                    buildRoadBetween(doc, UnpackCommandHex(param1), UnpackCommandHex(param2));
+                    break;
+                case 121: {
+                    const HexPos target = UnpackCommandHex(param1);
+                    launchMissile(doc, state, link, settings, side, troop, target.col, target.row,
+                                  int(uint32_t(param2) & 0xFFFF), int(uint32_t(param2) >> 16));
                     break;
                 }
                 case 107:

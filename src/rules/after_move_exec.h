@@ -21,6 +21,15 @@ struct AfterMoveResult
     int arrived = 0;        // escort units (the troop and its cargo) that reached their goal
 };
 
+// Request 1190 after a move: the prepared attack, 0 when the attacker's side
+// is human (else 1), and the kind 2.
+struct AttackConfirmRequest
+{
+    BattleForecastRecord* record = nullptr;
+    int who = 0;
+    int kind = 2;
+};
+
 // A hex packed into one command parameter: column in the low, row in the
 // high 16 bits.
 HexPos UnpackCommandHex(int packed);

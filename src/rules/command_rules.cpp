@@ -1,5 +1,6 @@
 // Command availability.
 #include "rules/command_rules.h"
+#include "rules/special_actions.h"
 
 #include "model/weather_holder.h"
 #include "rules/battle_calc.h"
@@ -13,7 +14,7 @@ namespace ov::rules {
 using namespace ov::model;
 
 namespace {
-SpecialActionCheck gSpecialCheck = nullptr;
+SpecialActionCheck gSpecialCheck = &CheckSpecialAction;
 
 // Another troop visible to the troop's side stands on the hex in its layer.
 bool OtherTroopInLayer(KVORDocument& doc, int side, int troop, int col, int row)

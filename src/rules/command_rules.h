@@ -44,8 +44,8 @@ enum WeaponAbility
     ABILITY_ENGINEERING = 0x1000,
 };
 
-// A special action's check, installed by the special actions (codes 103,
-// 105, 106, 110, 114); without one the command stays closed.
+// The check of the special actions (codes 103, 105, 106, 110, 114); the
+// special actions' own check unless replaced (null: those commands stay closed).
 using SpecialActionCheck = bool (*)(KVORDocument& doc, int code, int side, int troop, int col, int row,
                                     bool afterMove);
 void SetSpecialActionCheck(SpecialActionCheck check);

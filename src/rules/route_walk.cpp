@@ -4,6 +4,7 @@
 
 #include "model/game_document.h"
 #include "rules/battle_calc.h"
+#include "rules/build_actions.h"
 #include "rules/search/optimize_proc.h"
 #include "rules/troop_queries.h"
 
@@ -81,6 +82,14 @@ int MoveFuelCost(int cost, int normalRange, bool aircraftAwayFromFuel, int minim
         m = std::max(m, least);
     }
     return m;
+}
+
+bool HexRefuelsWeapon(KVORDocument& doc, int col, int row, const WeaponInfo_t& w)
+{
+    if (!IsInsideMap(doc, col, row))
+        return false;
+    const ov::model::LandRecord& land = Land(doc, HexLandId(doc, col, row));
+    return land.layerMask[0] & (1u << (w.GetMoveClass() & 15));
 }
 
 AmbushCheck CheckAmbushAt(KVORDocument& doc, int code, int troop, int col, int row)
@@ -321,9 +330,18 @@ WalkResult WalkTroopRoute(KVORDocument& doc, ActionState& state, ScreenLink& lin
     if (HexTroop(doc, start.col, start.row, layer, onStart) && onStart.side == code && onStart.index == troop)
         doc.setHexTroop(start.col, start.row, layer, 0, 0);
 
-    if (!(res.end == start) || counted > 0)
-        for (const HexPos& h : res.entered)
+    if (!(res.end == start) || counted > 0) {
+        HexPos from = start;
+        for (const HexPos& h : res.entered) {
             res.cost += std::max(0, HexMoveCost(doc, h.col, h.row, w ? MoveKind(*w) : 0));
+            // Road work lays the road behind the troop step by step.
+            if (command == 113 && buildRoadBetween(doc, from, h))
+                res.roadBuilt = true;
+            from = h;
+        }
+        if (res.roadBuilt)
+            finishRoadWork(doc, code, troop);
+    }
     if (res.stopHex.col >= 0)
         MarkHexDirty(doc, res.stopHex.col, res.stopHex.row);
 
@@ -346,7 +364,9 @@ WalkResult WalkTroopRoute(KVORDocument& doc, ActionState& state, ScreenLink& lin
     }
     if (RouteWalkAlive(t)) {
         const int normal = w ? w->GetArmsParam0(t.armamentSet) : 0;
-        const int m = MoveFuelCost(res.cost, normal, false, 0);
+        const bool away = w && w->GetKindGroup() == 0 && t.IsStandingOnMap() &&
+                          !HexRefuelsWeapon(doc, res.end.col, res.end.row, *w);
+        const int m = MoveFuelCost(res.cost, normal, away, RuleOptionRaw(doc, 39));
         res.fuelUsed = std::min<int>(t.fuel, m);
         t.fuel = uint16_t(t.fuel - res.fuelUsed);
         if (t.IsStandingOnMap())

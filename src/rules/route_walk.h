@@ -35,6 +35,7 @@ struct WalkResult
     bool hiddenEnemy = false;             // an unseen enemy stood next to the end hex
     bool ambushed = false;                // and one of them fired first
     int ambusherCode = -1, ambusherTroop = -1;
+    bool roadBuilt = false; // command 113 laid road along the walk
 };
 
 struct AmbushCheck
@@ -54,6 +55,8 @@ AmbushCheck CheckAmbushAt(KVORDocument& doc, int code, int troop, int col, int r
 // share of its normal range (`minimumRule` 0: half, 1: a quarter, 2: none,
 // any other value: the full range).
 int MoveFuelCost(int cost, int normalRange, bool aircraftAwayFromFuel, int minimumRule);
+// The land of the hex refuels the weapon's movement class (its first land mask).
+bool HexRefuelsWeapon(KVORDocument& doc, int col, int row, const WeaponInfo_t& w);
 
 // Walks the acting troop (code, troop) along `route` (the start hex not
 // included) toward the command's target (col, row). An empty route is a
