@@ -94,6 +94,20 @@ bool SpecialGroundTroop(KVORDocument& doc, int col, int row, TroopRef& out)
     return w && w->GetLayer() == kSpecialGroundLayer;
 }
 
+// A troop lost to a special action: its members are booked as lost (credited
+// to `causeSide`, -1 none), then it is removed. The removal leaves a record
+// without members alone, so the command's outcome is marked here.
+void SpecialLoseTroop(KVORDocument& doc, ActionState& state, int code, int troop, int causeSide, int causeKind,
+                      int destroyer)
+{
+    Troop(doc, code, troop).SetMemberStrengths(doc, code, nullptr, causeSide, causeKind);
+    removeDestroyedTroop(doc, code, troop, false, destroyer, &state.outcome);
+    if (code >= 0 && code < 8) {
+        state.outcome.troopDestroyed = true;
+        state.outcome.changeBits |= CHANGE_TROOP_LOST;
+    }
+}
+
 } // namespace
 
 bool KVORTroopAction::otherTroopOnHex(int col, int row)
@@ -297,8 +311,7 @@ void KVORTroopDestroyAction::loseGroundTroop(int col, int row, int gCode, int gT
     }
     if (!doc_.sides().isTroopIndexValid(gCode, gTroop))
         return;
-    Troop(doc_, gCode, gTroop).SetMemberStrengths(doc_, gCode, nullptr, -1, 0);
-    removeDestroyedTroop(doc_, gCode, gTroop, false, code_, &env.state.outcome);
+    SpecialLoseTroop(doc_, env.state, gCode, gTroop, -1, 0, code_);
     doc_.setHexTroop(col, row, kSpecialGroundLayer, 0, 0);
 }
 
@@ -412,11 +425,12 @@ void KVORTroopDestroyAction::executeOnBase(int col, int row, int baseNo, int slo
                 strengths[m] = uint8_t(take);
                 left -= take;
             }
-            t.SetMemberStrengths(doc_, oc, strengths, side_, 0);
-            if (t.SumMembers() == 0) {
-                removeDestroyedTroop(doc_, oc, oi, false, code_, &env.state.outcome);
+            if (std::all_of(strengths, strengths + 10, [](uint8_t v) { return v == 0; })) {
+                SpecialLoseTroop(doc_, env.state, oc, oi, side_, 0, code_);
                 o = BaseOccupant{};
+                continue;
             }
+            t.SetMemberStrengths(doc_, oc, strengths, side_, 0);
         }
         return;
     }
@@ -439,9 +453,8 @@ void KVORTroopDestroyAction::executeOnBase(int col, int row, int baseNo, int slo
         o = BaseOccupant{};
         if (!doc_.sides().isTroopIndexValid(oc, oi))
             continue;
-        Troop(doc_, oc, oi).SetMemberStrengths(doc_, oc, nullptr, -1, first ? 0 : 1);
+        SpecialLoseTroop(doc_, env.state, oc, oi, -1, first ? 0 : 1, -1);
         first = false;
-        removeDestroyedTroop(doc_, oc, oi, false, -1, &env.state.outcome);
     }
     for (int layer = 0; layer < 6; ++layer) {
         TroopRef r;
