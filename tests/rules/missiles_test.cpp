@@ -73,5 +73,55 @@ TEST_F(MissileWorld, StrikeInATreatyPartnersLandBreaksTheTreaty)
     doc().map().getHex(5, 5).owner1 = 0;
 }
 
+// A missile of side 0 (the test gun with a range of 3) at (0, 3).
+TroopRecord& FlyingMissile(KVORDocument& doc, WeaponInfoAddSkill_t& w, int fuel)
+{
+    w.sets[0].moveRange = 3;
+    w.layer = 0;
+    doc.sides().setTroopArray(100, 1);
+    TroopRecord& m = doc.sides().getTroop(100, 0);
+    m = TroopRecord();
+    m.presence = 1;
+    m.members[0] = 10;
+    m.weapon = &w;
+    m.fuel = uint16_t(fuel);
+    m.col = 0, m.row = 3;
+    doc.setHexTroop(0, 3, 0, 100, 0);
+    return m;
+}
+
+TEST_F(MissileWorld, FlightGoesAsFarAsItsRangeAndReportsArrivalOnOrNextToTheTarget)
+{
+    ASSERT_EQ(HexMoveCost(doc(), 1, 3, gun.moveType), 1) << "plain land costs one step";
+    struct Case
+    {
+        int targetCol, fuel;
+        bool arrived;
+        int endCol, fuelLeft;
+        bool removed;
+    } cases[] = {
+        {7, 10, false, 3, 7, false}, // out of range: as far as it goes
+        {4, 10, true, 3, 7, false},  // next to the target
+        {2, 10, true, 2, 8, false},  // on the target
+        {7, 3, false, 0, 3, false},  // no route within its fuel: it stays
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.targetCol * 100 + c.fuel);
+        TroopRecord& m = FlyingMissile(doc(), gun, c.fuel);
+        MissileFlight flight;
+        EXPECT_EQ(flyMissile(doc(), state, link, settings, 0, 0, c.targetCol, 3, nullptr, &flight),
+                  c.arrived);
+        EXPECT_EQ(m.col, c.endCol);
+        EXPECT_EQ(m.fuel, c.fuelLeft);
+        EXPECT_EQ(flight.removed, c.removed);
+        EXPECT_EQ(m.presence == 0, c.removed);
+        TroopRef r;
+        EXPECT_EQ(HexTroop(doc(), 0, 3, 0, r), c.endCol == 0) << "the start hex is left";
+        for (int col = 0; col < 8; ++col)
+            doc().setHexTroop(col, 3, 0, 0, 0);
+    }
+    doc().sides().setTroopArray(100, 0);
+}
+
 } // namespace
 } // namespace ov::rules
