@@ -526,6 +526,10 @@ AfterMoveResult executeAfterMove(KVORDocument& doc, ActionState& state, ScreenLi
         }
     }
     if (!AfterMoveTroopValid(doc, code, troop)) {
+        // Emptied by its own command (a self-destruct attack, return fire):
+        // it leaves its hex too.
+        AfterMoveClearEntry(doc, code, troop);
+        removeDestroyedTroop(doc, code, troop, false, -1, &state.outcome);
         res.removed = true;
         return res;
     }

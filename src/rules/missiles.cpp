@@ -171,7 +171,7 @@ bool flyMissile(KVORDocument& doc, ActionState& state, ScreenLink& link, const A
     KVORHexRangeOptimizeMoveNowTurn near(doc, *map, reach);
     near.run(best.col, best.row, reach);
     int ec = 0, er = 0;
-    if (!near.getPosition(0, ec, er))
+    if (near.getPositionList().IsEmpty() || !near.getPosition(0, ec, er))
         return false;
     const HexPos end{ec, er};
     std::vector<HexPos> route;
