@@ -27,6 +27,8 @@ struct ActionSettings
     // An attack after a move where a human side takes part asks for
     // confirmation (request 1190) before it is carried out.
     bool confirmAfterMove = false;
+    // The screens' global dialog-suppress flag: no occupation dialog.
+    bool suppressDialogs = false;
     // User options of the special actions: the hex command dialog after a
     // build ("ShowBuildDlg") and the impact animation of a bombing ("BombAnim").
     bool showBuildDialog = true;

@@ -8,6 +8,7 @@
 #include "rules/battle_calc.h"
 #include "rules/build_actions.h"
 #include "rules/level_notes.h"
+#include "rules/map_state.h"
 #include "rules/missiles.h"
 #include "rules/screen_waits.h"
 #include "rules/special_actions.h"
@@ -178,41 +179,88 @@ bool AttackerKeepsTurnSkill(KVORDocument& doc, const TroopRecord& t)
 }
 
 // Command 107: relations with the old owner, the occupation itself, and
-// the eviction of the garrison of a base that changed hands (the screens
-// get the evicted weapon numbers).
-void AfterMoveOccupy(KVORDocument& doc, ActionState& state, ScreenLink& link, int code, int troop)
+// what a base that changed hands brings: panel notes, statistics, the
+// eviction of its garrison (the screens get the evicted weapon numbers), an
+// objective taken, a capital turned into a city; the screens show the
+// occupation dialog.
+void AfterMoveOccupy(KVORDocument& doc, ActionState& state, ScreenLink& link, const ActionSettings& settings,
+                     int code, int troop)
 {
     TroopRecord& t = Troop(doc, code, troop);
     const int b = HexBaseNo(doc, t.col, t.row);
     if (b <= 0 || b > BaseCount(doc))
         return;
     const int side = SideOfCode(code);
+    const HexPos at{t.col, t.row};
     const int oldOwner = Base(doc, b - 1).owner1 - 1;
-    if (oldOwner >= 0 && oldOwner < 8 && oldOwner != side && IsFriendly(doc, side, oldOwner))
-        breakAlliance(doc, side);
+    const int oldKind = LandKind(doc, Base(doc, b - 1).land);
+    const bool oldOwnerHuman = oldOwner >= 0 && oldOwner < 8 && IsHumanSide(doc, oldOwner);
+    if (oldOwner != side) {
+        if (settings.showBuildDialog && oldOwnerHuman && !settings.suppressDialogs)
+            link.showHexCommand(107, code, troop, at.col, at.row);
+        if (oldOwner >= 0 && oldOwner < 8 && IsFriendly(doc, side, oldOwner))
+            breakAlliance(doc, side);
+    }
     const WeaponInfo_t* w = TroopWeapon(doc, code, troop);
     const bool single = w && w->GetMemberCount() == 1;
+    const int expBefore = t.GetExperience();
     const OccupationResult r =
         OccupyBaseWithPower(doc, code, troop, OccupationPower(t.CountMembers(), single, 0, 0));
-    if (!r.taken)
-        return;
-    state.outcome.changeBits |= CHANGE_BASE_OWNER;
-    ov::model::BaseRecord& base = Base(doc, b - 1);
-    std::vector<int> evicted;
-    for (ov::model::BaseOccupant& o : base.occupants) {
-        if (o.side1 == 0)
-            continue;
-        const int oc = int(o.side1) - 1;
-        const int oi = int(o.index);
-        o = ov::model::BaseOccupant{};
-        if (!AfterMoveTroopValid(doc, oc, oi) || (oc == code && oi == troop))
-            continue;
-        evicted.push_back(Troop(doc, oc, oi).weaponNo);
-        retireTroop(doc, SideOfCode(oc), oc, oi, true);
+    if (oldOwner != side)
+        noteLevelUp(doc, link, code, troop, at.col, at.row, expBefore, t.GetExperience(),
+                    settings.levelEffect);
+    if (r.taken) {
+        if (IsHumanSide(doc, side))
+            doc.events().notifyTacticsPanel64(oldKind == 12 ? 40 : 38);
+        else if (oldOwnerHuman)
+            doc.events().notifyTacticsPanel64(41);
+        if (oldOwner < 0 || oldOwner > 7)
+            ++SideBasesTakenFromNobody(doc, side);
+        state.outcome.changeBits |= CHANGE_BASE_OWNER;
+        ov::model::BaseRecord& base = Base(doc, b - 1);
+        std::array<int32_t, 6> evicted;
+        evicted.fill(-1);
+        size_t n = 0;
+        for (ov::model::BaseOccupant& o : base.occupants) {
+            if (o.side1 == 0)
+                continue;
+            const int oc = int(o.side1) - 1;
+            const int oi = int(o.index);
+            o = ov::model::BaseOccupant{};
+            if (!AfterMoveTroopValid(doc, oc, oi) || (oc == code && oi == troop))
+                continue;
+            evicted[n++] = Troop(doc, oc, oi).weaponNo;
+            retireTroop(doc, SideOfCode(oc), oc, oi, true);
+        }
+        if (n > 0)
+            SendRequestAndWaitNoLimit(doc, link, IsHumanSide(doc, side) ? 1260 : 1261,
+                                      reinterpret_cast<intptr_t>(evicted.data()));
+        // Hostile troops kept on the hex's second set go with the garrison.
+        for (int layer = 0; layer < 6; ++layer) {
+            TroopRef o;
+            if (!doc.getHexTroopAlt(at.col, at.row, layer, o) || IsFriendly(doc, side, SideOfCode(o.side)))
+                continue;
+            removeDestroyedTroop(doc, o.side, o.index, false, -1, &state.outcome);
+            doc.setHexTroopAlt(at.col, at.row, layer, 0, 0);
+        }
+        if (!base.IsDestroyed())
+            refreshBase(doc, b - 1);
+        const int marker = int(doc.getHexOccupancy(at.col, at.row).mapRecord1) - 1;
+        if (marker >= 0 && marker < 100 && doc.map().mapRecords()[marker].bytes[36] != 0)
+            state.outcome.changeBits |= CHANGE_KEY_TROOP;
+        const int city = doc.tables().getSpecialLands().largeCityLand;
+        if (oldKind == 12 && city >= 0) {
+            const ov::model::LandRecord& land = Land(doc, city);
+            ov::model::HexRecord& hex = doc.map().getHex(at.col, at.row);
+            hex.land = base.land = uint8_t(city);
+            base.count = std::min(base.count, land.landValue1);
+            base.landValue3 = std::min(base.landValue3, land.landValue3);
+            hex.linkTile = uint16_t(land.landValue8);
+            MarkHexDirty(doc, at.col, at.row);
+        }
     }
-    if (!evicted.empty())
-        SendRequestAndWaitNoLimit(doc, link, IsHumanSide(doc, side) ? 1260 : 1261,
-                                  reinterpret_cast<intptr_t>(&evicted));
+    if (!settings.suppressDialogs && IsHumanSide(doc, side))
+        link.showHexCommand(107, code, troop, at.col, at.row);
 }
 
 // Commands 117 and 124: the mines of `kind` on (col, row) are cleared; the
@@ -500,7 +548,7 @@ AfterMoveResult executeAfterMove(KVORDocument& doc, ActionState& state, ScreenLi
                     break;
                 }
                 case 107:
-                    AfterMoveOccupy(doc, state, link, code, troop);
+                    AfterMoveOccupy(doc, state, link, settings, code, troop);
                     break;
                 case 109: {
                     const HexPos h = UnpackCommandHex(param2);

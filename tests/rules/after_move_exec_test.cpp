@@ -382,5 +382,41 @@ TEST_F(AfterMoveExecWorld, AircraftAwayFromRefuellingPaysItsMinimumFuelByOption3
     doc().map().getHex(4, 3).land = 0;
 }
 
+TEST_F(AfterMoveExecWorld, TakingAHumanCapitalMakesItACityAndShowsBothOccupationDialogs)
+{
+    const int city = doc().tables().getSpecialLands().largeCityLand;
+    ASSERT_GE(city, 0);
+    for (int s = 0; s < 2; ++s)
+        doc().sides().getSide(s).inPlay = 1;
+    Put(0, 0, 3, 3);
+    BaseRecord& b = BaseAt(3, 3, 2);
+    b.land = 31;
+    doc().map().getHex(3, 3).land = 31;
+    ASSERT_EQ(LandKind(doc(), 31), 12);
+    Run(107);
+    EXPECT_EQ(b.owner1, 1);
+    EXPECT_EQ(b.land, city);
+    EXPECT_EQ(HexLandId(doc(), 3, 3), city);
+    int dialogs = 0;
+    for (const auto& e : link.log)
+        dialogs += e.kind == 'H' && e.number == 107;
+    EXPECT_EQ(dialogs, 2) << "the old owner's and the occupier's";
+    doc().map().getHex(3, 3).land = 0;
+    for (int s = 0; s < 2; ++s)
+        doc().sides().getSide(s).inPlay = 2;
+}
+
+TEST_F(AfterMoveExecWorld, AComputerSideTakingAnUnownedBaseCountsItWithoutADialog)
+{
+    SideBasesTakenFromNobody(doc(), 0) = 0;
+    Put(0, 0, 3, 3);
+    BaseRecord& b = BaseAt(3, 3, 0);
+    Run(107);
+    EXPECT_EQ(b.owner1, 1);
+    EXPECT_EQ(SideBasesTakenFromNobody(doc(), 0), 1u);
+    for (const auto& e : link.log)
+        EXPECT_NE(e.kind, 'H');
+}
+
 } // namespace
 } // namespace ov::rules
