@@ -68,6 +68,9 @@ bool canTroopOccupyAt(KVORDocument& doc, int side, int troop, int col, int row, 
 bool canTroopMergeAt(KVORDocument& doc, int side, int troop, int col, int row);
 bool canTroopTransform(KVORDocument& doc, int side, int troop, bool afterMove);
 bool canTroopBuildPillbox(KVORDocument& doc, int side, int troop, int col, int row);
+// An engineering troop with supplies whose planned route to the hex holds a
+// step along which a road can be laid.
+bool canTroopBuildRoad(KVORDocument& doc, int side, int troop, int col, int row);
 bool canTroopRemoveMines(KVORDocument& doc, int side, int troop, int col, int row, bool knownOnly);
 bool canTroopDisband(KVORDocument& doc, int side, int troop, bool afterMove);
 
