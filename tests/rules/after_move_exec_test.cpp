@@ -418,5 +418,31 @@ TEST_F(AfterMoveExecWorld, AComputerSideTakingAnUnownedBaseCountsItWithoutADialo
         EXPECT_NE(e.kind, 'H');
 }
 
+TEST_F(AfterMoveExecWorld, TransformTakesTheAlternateFormAndLeavesTheBase)
+{
+    ASSERT_EQ(WeaponInfo(doc(), 3854).upgradeTarget, 3855 + 1) << "the demo tank's alternate form";
+    for (bool inBase : {false, true}) {
+        SCOPED_TRACE(inBase);
+        TroopRecord& t = Put(0, 0, 3, 3);
+        t.weaponNo = 3854;
+        doc().buildTroopWeaponState(0, 0, true);
+        BaseRecord& b = BaseAt(3, 3, 1);
+        if (inBase) {
+            ASSERT_TRUE(b.AddOccupant(Land(doc(), b.land), 0, 0));
+            t.flags |= TROOP_IN_BASE;
+            doc().setHexTroop(3, 3, 3, 0, 0);
+        }
+        EXPECT_TRUE(Run(111).ran);
+        EXPECT_EQ(t.weaponNo, 3855);
+        EXPECT_TRUE(t.HasActed());
+        EXPECT_FALSE(t.IsInBase());
+        EXPECT_EQ(b.CountOccupants(), 0);
+        TroopRef r;
+        const int layer = t.Weapon(doc())->GetLayer();
+        EXPECT_TRUE(HexTroop(doc(), 3, 3, layer, r) && r.side == 0 && r.index == 0);
+        doc().setHexTroop(3, 3, layer, 0, 0);
+    }
+}
+
 } // namespace
 } // namespace ov::rules
