@@ -20,6 +20,7 @@
 #include "rules/victory.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace ov::rules {
 
@@ -55,6 +56,19 @@ bool SpecialSelfExcludedKind(int kind)
 HexPos SpecialAround(KVORDocument& doc, int col, int row, int d)
 {
     return d == 6 ? HexPos{col, row} : Neighbour(doc, col, row, d);
+}
+
+// Calls f(direction, hex, land, land kind) for the six neighbours on the
+// map, then the hex itself.
+template <class F> void SpecialForAround(KVORDocument& doc, int col, int row, F f)
+{
+    for (int d = 0; d <= 6; ++d) {
+        const HexPos p = SpecialAround(doc, col, row, d);
+        if (p.col < 0 || !IsInsideMap(doc, p.col, p.row))
+            continue;
+        const int land = HexLandId(doc, p.col, p.row);
+        f(d, p, land, LandKind(doc, land));
+    }
 }
 
 int SpecialPack(int col, int row)
@@ -97,8 +111,8 @@ bool SpecialGroundTroop(KVORDocument& doc, int col, int row, TroopRef& out)
 // A troop lost to a special action: its members are booked as lost (credited
 // to `causeSide`, -1 none), then it is removed. The removal leaves a record
 // without members alone, so the command's outcome is marked here.
-void SpecialLoseTroop(KVORDocument& doc, ActionState& state, int code, int troop, int causeSide, int causeKind,
-                      int destroyer)
+void SpecialLoseTroop(KVORDocument& doc, ActionState& state, int code, int troop, int causeSide,
+                      int causeKind, int destroyer)
 {
     Troop(doc, code, troop).SetMemberStrengths(doc, code, nullptr, causeSide, causeKind);
     removeDestroyedTroop(doc, code, troop, false, destroyer, &state.outcome);
@@ -123,6 +137,22 @@ void KVORTroopAction::giveActionExperience(SpecialActionEnv& env)
     t.AddActionExperience(doc_);
     noteLevelUp(doc_, env.link, code_, troop_, t.col, t.row, before, t.GetExperience(),
                 env.settings.levelEffect);
+}
+
+bool KVORTroopAction::freeHexWithTarget(int col, int row,
+                                        const std::function<void(std::vector<HexPos>&)>& listTargets)
+{
+    if (otherTroopOnHex(col, row))
+        return false;
+    std::vector<HexPos> list;
+    listTargets(list);
+    return !list.empty();
+}
+
+int KVORTroopAction::workAmount(int engineers)
+{
+    const WeaponInfo_t* w = weapon();
+    return (w && w->unitType == UNIT_ENGINEERS) ? engineers : troop().GetStrengthPercent(doc_);
 }
 
 void KVORTroopAction::showHexCommand(SpecialActionEnv& env, int col, int row)
@@ -507,12 +537,7 @@ void KVORTroopRepairAction::listTargets(std::vector<HexPos>& list, int col, int 
     const WeaponInfo_t* w = weapon();
     if (!w || !(w->flags & 0x1100))
         return;
-    for (int d = 0; d <= 6; ++d) {
-        const HexPos p = SpecialAround(doc_, col, row, d);
-        if (p.col < 0 || !IsInsideMap(doc_, p.col, p.row))
-            continue;
-        const int land = HexLandId(doc_, p.col, p.row);
-        const int kind = LandKind(doc_, land);
+    SpecialForAround(doc_, col, row, [&](int d, HexPos p, int land, int kind) {
         const int full = Land(doc_, land).landValue1;
         bool target = false;
         if (kind >= kSpecialCapitalKind) {
@@ -526,32 +551,25 @@ void KVORTroopRepairAction::listTargets(std::vector<HexPos>& list, int col, int 
             target = SpecialFacilityValue(doc_, p.col, p.row, kind) < full;
         }
         if (!target)
-            continue;
+            return;
         if (d == 6 && SpecialSelfExcludedKind(kind))
-            continue;
+            return;
         if (d < 6 && (w->flags & 0x0100) && !SpecialSelfExcludedKind(kind))
-            continue;
+            return;
         list.push_back(p);
-    }
+    });
 }
 
 bool KVORTroopRepairAction::checkTarget(int /*code*/, int /*troop*/, int col, int row, bool /*moved*/)
 {
-    if (otherTroopOnHex(col, row))
-        return false;
-    std::vector<HexPos> list;
-    listTargets(list, col, row);
-    return !list.empty();
+    return freeHexWithTarget(col, row, [&](std::vector<HexPos>& list) { listTargets(list, col, row); });
 }
 
 void KVORTroopRepairAction::execute(int col, int row, SpecialActionEnv& env)
 {
     if (!IsInsideMap(doc_, col, row))
         return;
-    TroopRecord& t = troop();
-    const WeaponInfo_t* w = weapon();
-    const int amount =
-        (w && w->unitType == UNIT_ENGINEERS) ? 10 * t.CountMembers() : t.GetStrengthPercent(doc_);
+    const int amount = workAmount(10 * troop().CountMembers());
     const int b = HexBaseNo(doc_, col, row);
     if (b <= 0 || b > BaseCount(doc_)) {
         const int kind = SpecialHexKind(doc_, col, row);
@@ -579,12 +597,7 @@ void KVORTroopStrengthenAction::listTargets(std::vector<HexPos>& list, int col, 
     const WeaponInfo_t* w = weapon();
     if (!w || !(w->flags & 0x1000) || troop().SumEngineeringSupplies(doc_) <= 0)
         return;
-    for (int d = 0; d <= 6; ++d) {
-        const HexPos p = SpecialAround(doc_, col, row, d);
-        if (p.col < 0 || !IsInsideMap(doc_, p.col, p.row))
-            continue;
-        const int land = HexLandId(doc_, p.col, p.row);
-        const int kind = LandKind(doc_, land);
+    SpecialForAround(doc_, col, row, [&](int, HexPos p, int land, int kind) {
         const LandRecord& L = Land(doc_, land);
         int v = -1;
         const int b = HexBaseNo(doc_, p.col, p.row);
@@ -598,16 +611,13 @@ void KVORTroopStrengthenAction::listTargets(std::vector<HexPos>& list, int col, 
         }
         if (v >= 0 && v >= L.landValue1 && v < L.landValue2)
             list.push_back(p);
-    }
+    });
 }
 
 bool KVORTroopStrengthenAction::check(int col, int row, bool /*moved*/)
 {
-    if (!RuleOption(doc_, 24) || otherTroopOnHex(col, row))
-        return false;
-    std::vector<HexPos> list;
-    listTargets(list, col, row);
-    return !list.empty();
+    return RuleOption(doc_, 24) &&
+           freeHexWithTarget(col, row, [&](std::vector<HexPos>& list) { listTargets(list, col, row); });
 }
 
 void KVORTroopStrengthenAction::execute(int col, int row, SpecialActionEnv& env)
@@ -615,8 +625,7 @@ void KVORTroopStrengthenAction::execute(int col, int row, SpecialActionEnv& env)
     if (!IsInsideMap(doc_, col, row))
         return;
     TroopRecord& t = troop();
-    const WeaponInfo_t* w = weapon();
-    const int amount = (w && w->unitType == UNIT_ENGINEERS) ? 5 : t.GetStrengthPercent(doc_);
+    const int amount = workAmount(5);
     const int land = HexLandId(doc_, col, row);
     const int top = Land(doc_, land).landValue2;
     const int kind = LandKind(doc_, land);
@@ -682,46 +691,43 @@ void KVORTroopJammingAction::execute(int /*a*/, int /*b*/, SpecialActionEnv& env
     refreshTroopLayers(doc_);
 }
 
-bool CheckSpecialAction(KVORDocument& doc, int command, int code, int troop, int col, int row, bool moved)
+std::unique_ptr<KVORTroopAction> MakeSpecialAction(KVORDocument& doc, int command, int code, int troop)
 {
     switch (command) {
     case 103:
-        return KVORTroopDestroyAction(doc, code, troop).check(col, row, moved);
+        return std::make_unique<KVORTroopDestroyAction>(doc, code, troop);
     case 105:
-        return KVORTroopRepairAction(doc, code, troop).checkTarget(code, troop, col, row, moved);
+        return std::make_unique<KVORTroopRepairAction>(doc, code, troop);
     case 106:
-        return KVORTroopStrengthenAction(doc, code, troop).check(col, row, moved);
+        return std::make_unique<KVORTroopStrengthenAction>(doc, code, troop);
     case 110:
-        return KVORTroopBuildBridgeAction(doc, code, troop).check(col, row, moved);
+        return std::make_unique<KVORTroopBuildBridgeAction>(doc, code, troop);
     case 114:
-        return KVORTroopJammingAction(doc, code, troop).check(col, row, moved);
+        return std::make_unique<KVORTroopJammingAction>(doc, code, troop);
     default:
-        return false;
+        return nullptr;
     }
+}
+
+bool CheckSpecialAction(KVORDocument& doc, int command, int code, int troop, int col, int row, bool moved)
+{
+    const std::unique_ptr<KVORTroopAction> action = MakeSpecialAction(doc, command, code, troop);
+    if (!action)
+        return false;
+    // Repair asks for its target rather than the plain check.
+    if (command == 105)
+        return static_cast<KVORTroopRepairAction&>(*action).checkTarget(code, troop, col, row, moved);
+    return action->check(col, row, moved);
 }
 
 bool ExecuteSpecialAction(KVORDocument& doc, SpecialActionEnv& env, int command, int code, int troop,
                           int param1, int param2)
 {
-    switch (command) {
-    case 103:
-        KVORTroopDestroyAction(doc, code, troop).execute(param1, param2, env);
-        return true;
-    case 105:
-        KVORTroopRepairAction(doc, code, troop).execute(param1, param2, env);
-        return true;
-    case 106:
-        KVORTroopStrengthenAction(doc, code, troop).execute(param1, param2, env);
-        return true;
-    case 110:
-        KVORTroopBuildBridgeAction(doc, code, troop).execute(param1, param2, env);
-        return true;
-    case 114:
-        KVORTroopJammingAction(doc, code, troop).execute(param1, param2, env);
-        return true;
-    default:
+    const std::unique_ptr<KVORTroopAction> action = MakeSpecialAction(doc, command, code, troop);
+    if (!action)
         return false;
-    }
+    action->execute(param1, param2, env);
+    return true;
 }
 
 } // namespace ov::rules

@@ -8,6 +8,8 @@
 
 #include "rules/action_executor.h"
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace ov::rules {
@@ -49,6 +51,11 @@ protected:
     void giveActionExperience(SpecialActionEnv& env);
     // The hex command dialog of a human acting side.
     void showHexCommand(SpecialActionEnv& env, int col, int row);
+    // No other troop the side sees on the hex, and `listTargets` finds one.
+    bool freeHexWithTarget(int col, int row, const std::function<void(std::vector<HexPos>&)>& listTargets);
+    // What the troop's work adds: `engineers` for an engineer unit, else its
+    // strength in tenths.
+    int workAmount(int engineers);
 
     KVORDocument& doc_;
     int code_, troop_, side_;
@@ -121,6 +128,8 @@ public:
     void execute(int a, int b, SpecialActionEnv& env) override;
 };
 
+// The action of a special command (103, 105, 106, 110, 114); null for another.
+std::unique_ptr<KVORTroopAction> MakeSpecialAction(KVORDocument& doc, int command, int code, int troop);
 // The command rules' check for codes 103, 105, 106, 110 and 114.
 bool CheckSpecialAction(KVORDocument& doc, int command, int code, int troop, int col, int row, bool moved);
 // Runs the special action of the command (103, 105, 106, 110, 114) with
