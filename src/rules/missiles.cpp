@@ -1,11 +1,14 @@
 // Missile launch and strike.
 #include "rules/missiles.h"
 
+#include "rules/after_move_exec.h"
 #include "rules/battle_calc.h"
+#include "rules/command_rules.h"
 #include "rules/level_notes.h"
 #include "rules/map_state.h"
 #include "rules/move_hazards.h"
 #include "rules/search/move_now_turn.h"
+#include "rules/special_actions.h"
 
 #include <memory>
 #include <vector>
@@ -96,6 +99,14 @@ void strikeMissile(KVORDocument& doc, ActionState& state, ScreenLink& link, cons
     r.half[1].slot = kNoSlot;
     Calculate(doc, r);
     executeAction(doc, r, state, link, settings);
+    // With bombing the strike also hits a facility, road or base there.
+    if (RuleOption(doc, 21)) {
+        KVORTroopDestroyAction destroy(doc, code, missile);
+        if (destroy.isBombTarget(col, row)) {
+            SpecialActionEnv env{state, link, settings, CMD_LAUNCH_MISSILE};
+            destroy.execute(PackCommandHex(col, row), r.half[0].slot, env);
+        }
+    }
 
     TroopRecord& m = Troop(doc, code, missile);
     const WeaponInfo_t* w = m.Weapon(doc);

@@ -123,5 +123,21 @@ TEST_F(MissileWorld, FlightGoesAsFarAsItsRangeAndReportsArrivalOnOrNextToTheTarg
     doc().sides().setTroopArray(100, 0);
 }
 
+TEST_F(MissileWorld, WithBombingTheStrikeAlsoHitsTheRoadOnTheTarget)
+{
+    for (int option21 : {0, 1}) {
+        SCOPED_TRACE(option21);
+        doc().turn().setRuleOption(21, option21);
+        doc().sides().setTroopArray(100, 1);
+        doc().map().getHex(5, 5).road = 1;
+        Put(0, 0, 2, 2).ammo[0] = 1;
+        ASSERT_TRUE(launchMissile(doc(), state, link, settings, 0, 0, 5, 5, missile, 0));
+        EXPECT_EQ(doc().map().getHex(5, 5).road, option21 ? 0 : 1);
+        doc().map().getHex(5, 5).road = 0;
+        doc().setHexTroop(2, 2, gun.GetLayer(), 0, 0);
+    }
+    doc().turn().setRuleOption(21, 0);
+}
+
 } // namespace
 } // namespace ov::rules
