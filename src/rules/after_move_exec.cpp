@@ -73,12 +73,14 @@ void AfterMoveEnter(KVORDocument& doc, int code, int troop)
         doc.setHexTroop(t.col, t.row, AfterMoveLayer(doc, code, troop), code + 1, troop);
 }
 
-// Takes the troop out of the base or the carrier that holds it.
-void AfterMoveLeaveHolder(KVORDocument& doc, int code, int troop)
+// Takes the troop out of the base or the carrier that holds it; the base is
+// the one on `baseHex` ((-1, -1): the troop's own hex).
+void AfterMoveLeaveHolder(KVORDocument& doc, int code, int troop, HexPos baseHex = {-1, -1})
 {
     TroopRecord& t = Troop(doc, code, troop);
     if (t.IsInBase()) {
-        const int b = HexBaseNo(doc, t.col, t.row);
+        const HexPos at = baseHex.col >= 0 ? baseHex : HexPos{t.col, t.row};
+        const int b = HexBaseNo(doc, at.col, at.row);
         if (b > 0 && b <= BaseCount(doc))
             Base(doc, b - 1).RemoveOccupant(code, troop);
         t.LeaveBase(b);
@@ -326,6 +328,39 @@ void AfterMoveChangeArmament(KVORDocument& doc, int code, int troop, int set, in
     AfterMoveEnter(doc, code, troop);
 }
 
+// The troop and its cargo stand where the walk ended; the troop leaves the
+// base or carrier it started in, unless it stayed on its start hex next to
+// another troop of its layer there. It leaves even then to stow from a
+// carrier or to board another carrier on its own hex. A troop that did not
+// move looks around again.
+void AfterMoveLeaveStart(KVORDocument& doc, int code, int troop, const WalkResult& walk, int col, int row,
+                         int command, int param2)
+{
+    if (walk.start.col < 0)
+        return;
+    TroopRecord& t = Troop(doc, code, troop);
+    if (t.HasFlagBit2())
+        t.MoveCargoWithCarrier(doc, code);
+    if (t.IsStandingOnMap())
+        return;
+    const bool moved = !(walk.start == HexPos{t.col, t.row});
+    TroopRef on;
+    const int layer = AfterMoveLayer(doc, code, troop);
+    const bool otherThere = HexTroop(doc, t.col, t.row, layer, on) && !(on.side == code && on.index == troop);
+    bool leave = !(t.CountMembers() > 0 && !moved && otherThere);
+    const bool ownHex = col == t.col && row == t.row;
+    if (ownHex && command == 108 && t.IsCarried())
+        leave = true;
+    if (ownHex && command == 115 && (t.IsInBase() || (t.IsCarried() && t.carrierIndex != param2)))
+        leave = true;
+    if (!leave)
+        return;
+    const bool fromBase = t.IsInBase();
+    AfterMoveLeaveHolder(doc, code, troop, walk.start);
+    if (!moved && !(command == 108 && fromBase) && !(command == 115 && !fromBase))
+        scoutAround(doc, t.col, t.row, code, troop);
+}
+
 // The fight confirmation of an attack after a move where a human side
 // takes part: false when a human attacker declines it.
 bool AfterMoveConfirmAttack(KVORDocument& doc, ActionState& state, ScreenLink& link,
@@ -487,6 +522,7 @@ AfterMoveResult executeAfterMove(KVORDocument& doc, ActionState& state, ScreenLi
     }
     const int side = SideOfCode(code);
     bool defenderWasTroop = false;
+    AfterMoveLeaveStart(doc, code, troop, walk, col, row, command, param2);
     {
         TroopRecord& t = Troop(doc, code, troop);
         const bool onTarget = t.col == col && t.row == row;

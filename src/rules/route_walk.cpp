@@ -192,6 +192,7 @@ WalkResult WalkTroopRoute(KVORDocument& doc, ActionState& state, ScreenLink& lin
     WalkResult res;
     res.command = command;
     TroopRecord& t = Troop(doc, code, troop);
+    res.start = {t.col, t.row};
     const WeaponInfo_t* w = t.Weapon(doc);
     const int side = SideOfCode(code);
     const int layer = w ? w->GetLayer() : 0;
@@ -364,8 +365,10 @@ WalkResult WalkTroopRoute(KVORDocument& doc, ActionState& state, ScreenLink& lin
     }
     if (RouteWalkAlive(t)) {
         const int normal = w ? w->GetArmsParam0(t.armamentSet) : 0;
-        const bool away = w && w->GetKindGroup() == 0 && t.IsStandingOnMap() &&
-                          !HexRefuelsWeapon(doc, res.end.col, res.end.row, *w);
+        // A troop that moved out of its base or carrier leaves it after the walk.
+        const bool outside = t.IsStandingOnMap() || !(res.end == start);
+        const bool away =
+            w && w->GetKindGroup() == 0 && outside && !HexRefuelsWeapon(doc, res.end.col, res.end.row, *w);
         const int m = MoveFuelCost(res.cost, normal, away, RuleOptionRaw(doc, 39));
         res.fuelUsed = std::min<int>(t.fuel, m);
         t.fuel = uint16_t(t.fuel - res.fuelUsed);

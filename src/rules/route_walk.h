@@ -36,6 +36,9 @@ struct WalkResult
     bool ambushed = false;                // and one of them fired first
     int ambusherCode = -1, ambusherTroop = -1;
     bool roadBuilt = false; // command 113 laid road along the walk
+    // Where the troop stood before the walk ((-1, -1): not known, as for a
+    // command carried out without a walk).
+    HexPos start{-1, -1};
 };
 
 struct AmbushCheck

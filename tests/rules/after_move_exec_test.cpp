@@ -444,5 +444,19 @@ TEST_F(AfterMoveExecWorld, TransformTakesTheAlternateFormAndLeavesTheBase)
     }
 }
 
+TEST_F(AfterMoveExecWorld, ATroopThatMovesOutOfItsBaseLeavesIt)
+{
+    TroopRecord& t = Put(0, 0, 3, 3);
+    BaseRecord& b = BaseAt(3, 3, 1);
+    ASSERT_TRUE(b.AddOccupant(Land(doc(), b.land), 0, 0));
+    t.flags |= TROOP_IN_BASE;
+    doc().setHexTroop(3, 3, gun.GetLayer(), 0, 0);
+    ASSERT_TRUE(MoveTroopToHex(doc(), state, link, settings, 0, 0, 4, 3, 100, 0, 0, true, action));
+    EXPECT_FALSE(t.IsInBase());
+    EXPECT_EQ(b.CountOccupants(), 0);
+    EXPECT_TRUE(OnHex(4, 3, 0, 0));
+    doc().setHexTroop(4, 3, gun.GetLayer(), 0, 0);
+}
+
 } // namespace
 } // namespace ov::rules
