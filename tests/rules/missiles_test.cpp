@@ -1,6 +1,7 @@
 // Missiles: a launch spends one round and strikes at once; a launch with the
 // second troop array full is refused and spends nothing; a strike in a treaty
 // partner's land breaks the treaty.
+#include "rules/map_state.h"
 #include "rules/missiles.h"
 #include "rules_fixtures.h"
 
@@ -137,6 +138,39 @@ TEST_F(MissileWorld, WithBombingTheStrikeAlsoHitsTheRoadOnTheTarget)
         doc().setHexTroop(2, 2, gun.GetLayer(), 0, 0);
     }
     doc().turn().setRuleOption(21, 0);
+}
+
+TEST_F(MissileWorld, AFlightDestroyedByInterceptionReportsWhere)
+{
+    doc().turn().setRuleOption(31, 1);
+    doc().turn().setRuleOption(41, 1);
+    TroopRecord& m = FlyingMissile(doc(), gun, 10);
+    m.members[0] = 1;
+    static WeaponInfoAddSkill_t flak;
+    flak = gun;
+    flak.layer = 3;
+    flak.attackRange[0] = 3;
+    for (int code = 0; code < 9; ++code)
+        flak.entries[0].attack[code] = 99;
+    flak.entries[0].flags = 0x01 | 0x02 | 0x08;
+    flak.entries[0].armsValue3 = 10;
+    flak.slots[0].slotCount = 1;
+    flak.strengthPerMember = 10;
+    TroopRecord& guard = Put(1, 0, 2, 5, &flak);
+    guard.members.fill(10);
+    refreshTroopLayers(doc());
+    doc().turn().setRuleOption(31, 0); // no fog: the guard sees the missile
+    MissileFlight flight;
+    EXPECT_FALSE(flyMissile(doc(), state, link, settings, 0, 0, 4, 3, nullptr, &flight));
+    EXPECT_TRUE(flight.destroyed);
+    EXPECT_GE(flight.destroyedAt.col, 1);
+    EXPECT_EQ(flight.destroyedAt.row, 3);
+    for (int col = 0; col < 8; ++col)
+        doc().setHexTroop(col, 3, 0, 0, 0);
+    doc().setHexTroop(2, 5, 3, 0, 0);
+    doc().sides().setTroopArray(100, 0);
+    doc().turn().setRuleOption(31, 0);
+    doc().turn().setRuleOption(41, 0);
 }
 
 } // namespace
