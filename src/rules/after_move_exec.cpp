@@ -632,6 +632,10 @@ AfterMoveResult executeAfterMove(KVORDocument& doc, ActionState& state, ScreenLi
         }
         if (!res.keepsTurn)
             t.SetActed(doc);
+        // Road work that raised the level: the level display runs for the
+        // troop, asked as a change from nothing to beyond the top level.
+        if (walk.roadLevelUp)
+            noteLevelUp(doc, link, code, troop, t.col, t.row, 0, 121500, settings.levelEffect);
     }
     if (AfterMoveAircraftCrashes(doc, code, troop)) {
         if (IsHumanSide(doc, side))

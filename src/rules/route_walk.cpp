@@ -341,7 +341,7 @@ WalkResult WalkTroopRoute(KVORDocument& doc, ActionState& state, ScreenLink& lin
             from = h;
         }
         if (res.roadBuilt)
-            finishRoadWork(doc, code, troop);
+            res.roadLevelUp = finishRoadWork(doc, code, troop);
     }
     if (res.stopHex.col >= 0)
         MarkHexDirty(doc, res.stopHex.col, res.stopHex.row);

@@ -35,7 +35,8 @@ struct WalkResult
     bool hiddenEnemy = false;             // an unseen enemy stood next to the end hex
     bool ambushed = false;                // and one of them fired first
     int ambusherCode = -1, ambusherTroop = -1;
-    bool roadBuilt = false; // command 113 laid road along the walk
+    bool roadBuilt = false;   // command 113 laid road along the walk
+    bool roadLevelUp = false; // and the work raised the troop's level
     // Where the troop stood before the walk ((-1, -1): not known, as for a
     // command carried out without a walk).
     HexPos start{-1, -1};
