@@ -157,7 +157,7 @@ int KVORTroopAction::workAmount(int engineers)
 
 void KVORTroopAction::showHexCommand(SpecialActionEnv& env, int col, int row)
 {
-    if (IsHumanSide(doc_, CurrentSide(doc_)) && isDisplayOn(env.settings))
+    if (IsHumanSide(doc_, side_) && isDisplayOn(env.settings))
         env.link.showHexCommand(env.command, code_, troop_, col, row);
 }
 
