@@ -622,8 +622,10 @@ AfterMoveResult executeAfterMove(KVORDocument& doc, ActionState& state, ScreenLi
         AfterMoveEnter(doc, code, troop);
 
     if (t.CountMembers() > 0) {
+        // A wiped-out defender keeps its record (without members) until the
+        // command ends: only the index has to be in range.
         if (res.fought && defenderWasTroop &&
-            AfterMoveTroopValid(doc, action.half[1].sideCode, action.half[1].troop)) {
+            doc.sides().isTroopIndexValid(action.half[1].sideCode, action.half[1].troop)) {
             const TroopRecord& d = Troop(doc, action.half[1].sideCode, action.half[1].troop);
             bool wiped = true;
             for (int m = 0; m < 4; ++m)

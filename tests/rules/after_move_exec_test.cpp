@@ -458,5 +458,39 @@ TEST_F(AfterMoveExecWorld, ATroopThatMovesOutOfItsBaseLeavesIt)
     doc().setHexTroop(4, 3, gun.GetLayer(), 0, 0);
 }
 
+TEST_F(AfterMoveExecWorld, AnAttackerWithSkill22KeepsItsTurnWhenTheDefendersFirstPlacesAreEmpty)
+{
+    auto& character = doc().corps().getCorpsInfo().characters[0];
+    const auto saved = character.skillEntry;
+    gun.slots[0].slotCount = 5;
+    gun.entries[0].armsValue3 = 99;
+    gun.entries[0].attack[6] = 99;
+    gun.strengthPerMember = 10;
+    for (int skill : {22, 0}) {
+        SCOPED_TRACE(skill);
+        character.skillEntry[1] = int16_t(skill);
+        TroopRecord& t = Put(0, 0, 3, 3);
+        t.members.fill(10);
+        TroopRecord& d = Put(1, 0, 4, 3);
+        d.members[0] = 1;
+        action = BattleForecastRecord();
+        SetAttacker(doc(), action, 0, 0, 3, 3, false);
+        SetDefender(doc(), action, 1, 0);
+        action.half[0].slot = 0;
+        action.half[0].hit = 99;
+        action.half[1].slot = kNoSlot;
+        Calculate(doc(), action);
+        SeedRandomTable(doc(), 1);
+        const AfterMoveResult r = Run(101);
+        ASSERT_TRUE(r.fought);
+        ASSERT_EQ(d.CountMembers(), 0) << "the defender is wiped out";
+        EXPECT_EQ(r.keepsTurn, skill == 22);
+        EXPECT_EQ(t.HasActed(), skill != 22);
+        doc().setHexTroop(4, 3, gun.GetLayer(), 0, 0);
+        doc().setHexTroop(3, 3, gun.GetLayer(), 0, 0);
+    }
+    character.skillEntry = saved;
+}
+
 } // namespace
 } // namespace ov::rules
