@@ -492,5 +492,31 @@ TEST_F(AfterMoveExecWorld, AnAttackerWithSkill22KeepsItsTurnWhenTheDefendersFirs
     character.skillEntry = saved;
 }
 
+TEST_F(AfterMoveExecWorld, APillboxIsBuiltOnlyWhereTheLandAllowsIt)
+{
+    // No demo land takes a pillbox: plain land does while the test runs.
+    auto& plain = const_cast<LandRecord&>(Land(doc(), 0));
+    const int pillbox = doc().tables().getSpecialLands().pillboxLand;
+    for (bool allowed : {false, true}) {
+        SCOPED_TRACE(allowed);
+        plain.flags = uint16_t(allowed ? plain.flags | 0x0040 : plain.flags & ~0x0040);
+        doc().map().pillboxes().clear();
+        link.log.clear();
+        TroopRecord& t = Put(0, 0, 3, 3);
+        Run(112);
+        EXPECT_EQ(HexLandId(doc(), 3, 3), allowed ? pillbox : 0);
+        EXPECT_EQ(doc().map().findPillboxAt(3, 3) >= 0, allowed);
+        EXPECT_EQ(t.GetExperience(), allowed ? 10 : 0);
+        int told = 0;
+        for (const auto& e : link.log)
+            told += e.kind == 'N' && e.number == 1253;
+        EXPECT_EQ(told, allowed ? 1 : 0);
+        doc().map().getHex(3, 3).land = 0;
+        doc().setHexTroop(3, 3, gun.GetLayer(), 0, 0);
+    }
+    plain.flags = uint16_t(plain.flags & ~0x0040);
+    doc().map().pillboxes().clear();
+}
+
 } // namespace
 } // namespace ov::rules
