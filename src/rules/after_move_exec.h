@@ -1,7 +1,9 @@
-// What runs once a troop's walk has ended: the command it was given on the
-// hex it reached (attack, occupation, stowing, boarding, merging, disbanding,
-// building), the acted mark, the crash of an aircraft left without fuel, and
-// the arrival of escort units at their goal.
+// What runs once a troop's walk has ended: the troop leaves the base or
+// carrier it started in, the command it was given on the hex it reached
+// (attack with its confirmation, self-destruct attack, the special actions,
+// occupation, stowing, boarding, merging, change of form, disbanding,
+// building, mine clearing, missile launch), the acted mark, the crash of an
+// aircraft left without fuel, and the arrival of escort units at their goal.
 #pragma once
 
 #include "rules/action_executor.h"
@@ -59,7 +61,10 @@ bool resupplyActingTroop(KVORDocument& doc, int code, int troop);
 
 // Runs the command of the acting troop (code, troop) after its walk
 // (`walk`) toward (col, row). `action` holds the prepared attack for
-// command 101.
+// command 101. Parameters by command: 103 target hex and weapon slot; 104
+// target troop key and slot; 105/106 target column and row; 110 bridge and
+// far hex; 113 the two hexes of a road; 117/124 the mine hex; 121 target hex
+// and weapon number | slot << 16; hexes packed column | row << 16.
 AfterMoveResult executeAfterMove(KVORDocument& doc, ActionState& state, ScreenLink& link,
                                  const ActionSettings& settings, int code, int troop, const WalkResult& walk,
                                  int col, int row, int command, int param1, int param2,
