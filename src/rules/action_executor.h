@@ -24,6 +24,15 @@ struct ActionSettings
     bool camera = false;
     bool strayNotice = false;
     bool levelEffect = true; // the level-change display
+    // An attack after a move where a human side takes part asks for
+    // confirmation (request 1190) before it is carried out.
+    bool confirmAfterMove = false;
+    // The screens' global dialog-suppress flag: no occupation dialog.
+    bool suppressDialogs = false;
+    // User options of the special actions: the hex command dialog after a
+    // build ("ShowBuildDlg") and the impact animation of a bombing ("BombAnim").
+    bool showBuildDialog = true;
+    bool bombAnimation = true;
 };
 
 // What outlives one execution: stray-shot cooldowns per troop, the
@@ -39,6 +48,10 @@ struct ActionState
     // Filled for the 3D battle view when a real fight is shown.
     ZezoZovevRecord lastRealFight;
     bool realFightSent = false;
+    // The fight confirmation after a move: asked (while it waits), and the
+    // weapon slot it confirmed (-1 none or declined).
+    bool confirming = false;
+    int confirmedSlot = -1;
 };
 
 struct ActionResult

@@ -5,8 +5,13 @@
 #include "model/corps_record.h"
 #include "model/game_document.h"
 #include "rules/after_move.h"
+#include "rules/battle_calc.h"
+#include "rules/build_actions.h"
 #include "rules/level_notes.h"
+#include "rules/map_state.h"
+#include "rules/missiles.h"
 #include "rules/screen_waits.h"
+#include "rules/special_actions.h"
 #include "rules/troop_merge.h"
 #include "rules/troop_removal.h"
 #include "rules/victory.h"
@@ -68,12 +73,14 @@ void AfterMoveEnter(KVORDocument& doc, int code, int troop)
         doc.setHexTroop(t.col, t.row, AfterMoveLayer(doc, code, troop), code + 1, troop);
 }
 
-// Takes the troop out of the base or the carrier that holds it.
-void AfterMoveLeaveHolder(KVORDocument& doc, int code, int troop)
+// Takes the troop out of the base or the carrier that holds it; the base is
+// the one on `baseHex` ((-1, -1): the troop's own hex).
+void AfterMoveLeaveHolder(KVORDocument& doc, int code, int troop, HexPos baseHex = {-1, -1})
 {
     TroopRecord& t = Troop(doc, code, troop);
     if (t.IsInBase()) {
-        const int b = HexBaseNo(doc, t.col, t.row);
+        const HexPos at = baseHex.col >= 0 ? baseHex : HexPos{t.col, t.row};
+        const int b = HexBaseNo(doc, at.col, at.row);
         if (b > 0 && b <= BaseCount(doc))
             Base(doc, b - 1).RemoveOccupant(code, troop);
         t.LeaveBase(b);
@@ -174,41 +181,88 @@ bool AttackerKeepsTurnSkill(KVORDocument& doc, const TroopRecord& t)
 }
 
 // Command 107: relations with the old owner, the occupation itself, and
-// the eviction of the garrison of a base that changed hands (the screens
-// get the evicted weapon numbers).
-void AfterMoveOccupy(KVORDocument& doc, ActionState& state, ScreenLink& link, int code, int troop)
+// what a base that changed hands brings: panel notes, statistics, the
+// eviction of its garrison (the screens get the evicted weapon numbers), an
+// objective taken, a capital turned into a city; the screens show the
+// occupation dialog.
+void AfterMoveOccupy(KVORDocument& doc, ActionState& state, ScreenLink& link, const ActionSettings& settings,
+                     int code, int troop)
 {
     TroopRecord& t = Troop(doc, code, troop);
     const int b = HexBaseNo(doc, t.col, t.row);
     if (b <= 0 || b > BaseCount(doc))
         return;
     const int side = SideOfCode(code);
+    const HexPos at{t.col, t.row};
     const int oldOwner = Base(doc, b - 1).owner1 - 1;
-    if (oldOwner >= 0 && oldOwner < 8 && oldOwner != side && IsFriendly(doc, side, oldOwner))
-        breakAlliance(doc, side);
+    const int oldKind = LandKind(doc, Base(doc, b - 1).land);
+    const bool oldOwnerHuman = oldOwner >= 0 && oldOwner < 8 && IsHumanSide(doc, oldOwner);
+    if (oldOwner != side) {
+        if (settings.showBuildDialog && oldOwnerHuman && !settings.suppressDialogs)
+            link.showHexCommand(107, code, troop, at.col, at.row);
+        if (oldOwner >= 0 && oldOwner < 8 && IsFriendly(doc, side, oldOwner))
+            breakAlliance(doc, side);
+    }
     const WeaponInfo_t* w = TroopWeapon(doc, code, troop);
     const bool single = w && w->GetMemberCount() == 1;
+    const int expBefore = t.GetExperience();
     const OccupationResult r =
         OccupyBaseWithPower(doc, code, troop, OccupationPower(t.CountMembers(), single, 0, 0));
-    if (!r.taken)
-        return;
-    state.outcome.changeBits |= CHANGE_BASE_OWNER;
-    ov::model::BaseRecord& base = Base(doc, b - 1);
-    std::vector<int> evicted;
-    for (ov::model::BaseOccupant& o : base.occupants) {
-        if (o.side1 == 0)
-            continue;
-        const int oc = int(o.side1) - 1;
-        const int oi = int(o.index);
-        o = ov::model::BaseOccupant{};
-        if (!AfterMoveTroopValid(doc, oc, oi) || (oc == code && oi == troop))
-            continue;
-        evicted.push_back(Troop(doc, oc, oi).weaponNo);
-        retireTroop(doc, SideOfCode(oc), oc, oi, true);
+    if (oldOwner != side)
+        noteLevelUp(doc, link, code, troop, at.col, at.row, expBefore, t.GetExperience(),
+                    settings.levelEffect);
+    if (r.taken) {
+        if (IsHumanSide(doc, side))
+            doc.events().notifyTacticsPanel64(oldKind == 12 ? 40 : 38);
+        else if (oldOwnerHuman)
+            doc.events().notifyTacticsPanel64(41);
+        if (oldOwner < 0 || oldOwner > 7)
+            ++SideBasesTakenFromNobody(doc, side);
+        state.outcome.changeBits |= CHANGE_BASE_OWNER;
+        ov::model::BaseRecord& base = Base(doc, b - 1);
+        std::array<int32_t, 6> evicted;
+        evicted.fill(-1);
+        size_t n = 0;
+        for (ov::model::BaseOccupant& o : base.occupants) {
+            if (o.side1 == 0)
+                continue;
+            const int oc = int(o.side1) - 1;
+            const int oi = int(o.index);
+            o = ov::model::BaseOccupant{};
+            if (!AfterMoveTroopValid(doc, oc, oi) || (oc == code && oi == troop))
+                continue;
+            evicted[n++] = Troop(doc, oc, oi).weaponNo;
+            retireTroop(doc, SideOfCode(oc), oc, oi, true);
+        }
+        if (n > 0)
+            SendRequestAndWaitNoLimit(doc, link, IsHumanSide(doc, side) ? 1260 : 1261,
+                                      reinterpret_cast<intptr_t>(evicted.data()));
+        // Hostile troops kept on the hex's second set go with the garrison.
+        for (int layer = 0; layer < 6; ++layer) {
+            TroopRef o;
+            if (!doc.getHexTroopAlt(at.col, at.row, layer, o) || IsFriendly(doc, side, SideOfCode(o.side)))
+                continue;
+            removeDestroyedTroop(doc, o.side, o.index, false, -1, &state.outcome);
+            doc.setHexTroopAlt(at.col, at.row, layer, 0, 0);
+        }
+        if (!base.IsDestroyed())
+            refreshBase(doc, b - 1);
+        const int marker = int(doc.getHexOccupancy(at.col, at.row).mapRecord1) - 1;
+        if (marker >= 0 && marker < 100 && doc.map().mapRecords()[marker].bytes[36] != 0)
+            state.outcome.changeBits |= CHANGE_KEY_TROOP;
+        const int city = doc.tables().getSpecialLands().largeCityLand;
+        if (oldKind == 12 && city >= 0) {
+            const ov::model::LandRecord& land = Land(doc, city);
+            ov::model::HexRecord& hex = doc.map().getHex(at.col, at.row);
+            hex.land = base.land = uint8_t(city);
+            base.count = std::min(base.count, land.landValue1);
+            base.landValue3 = std::min(base.landValue3, land.landValue3);
+            hex.linkTile = uint16_t(land.landValue8);
+            MarkHexDirty(doc, at.col, at.row);
+        }
     }
-    if (!evicted.empty())
-        SendRequestAndWaitNoLimit(doc, link, IsHumanSide(doc, side) ? 1260 : 1261,
-                                  reinterpret_cast<intptr_t>(&evicted));
+    if (!settings.suppressDialogs && IsHumanSide(doc, side))
+        link.showHexCommand(107, code, troop, at.col, at.row);
 }
 
 // Commands 117 and 124: the mines of `kind` on (col, row) are cleared; the
@@ -274,6 +328,88 @@ void AfterMoveChangeArmament(KVORDocument& doc, int code, int troop, int set, in
     AfterMoveEnter(doc, code, troop);
 }
 
+// The troop and its cargo stand where the walk ended; the troop leaves the
+// base or carrier it started in, unless it stayed on its start hex next to
+// another troop of its layer there. It leaves even then to stow from a
+// carrier or to board another carrier on its own hex. A troop that did not
+// move looks around again.
+void AfterMoveLeaveStart(KVORDocument& doc, int code, int troop, const WalkResult& walk, int col, int row,
+                         int command, int param2)
+{
+    if (walk.start.col < 0)
+        return;
+    TroopRecord& t = Troop(doc, code, troop);
+    if (t.HasFlagBit2())
+        t.MoveCargoWithCarrier(doc, code);
+    if (t.IsStandingOnMap())
+        return;
+    const bool moved = !(walk.start == HexPos{t.col, t.row});
+    TroopRef on;
+    const int layer = AfterMoveLayer(doc, code, troop);
+    const bool otherThere = HexTroop(doc, t.col, t.row, layer, on) && !(on.side == code && on.index == troop);
+    bool leave = !(t.CountMembers() > 0 && !moved && otherThere);
+    const bool ownHex = col == t.col && row == t.row;
+    if (ownHex && command == 108 && t.IsCarried())
+        leave = true;
+    if (ownHex && command == 115 && (t.IsInBase() || (t.IsCarried() && t.carrierIndex != param2)))
+        leave = true;
+    if (!leave)
+        return;
+    const bool fromBase = t.IsInBase();
+    AfterMoveLeaveHolder(doc, code, troop, walk.start);
+    if (!moved && !(command == 108 && fromBase) && !(command == 115 && !fromBase))
+        scoutAround(doc, t.col, t.row, code, troop);
+}
+
+// The fight confirmation of an attack after a move where a human side
+// takes part: false when a human attacker declines it.
+bool AfterMoveConfirmAttack(KVORDocument& doc, ActionState& state, ScreenLink& link,
+                            const ActionSettings& settings, BattleForecastRecord& action)
+{
+    const bool humanAttacker = IsHumanSide(doc, action.half[0].side);
+    const bool humanDefender = action.HasTroop(1) && IsHumanSide(doc, action.half[1].side);
+    if (!settings.confirmAfterMove || !(humanAttacker || humanDefender))
+        return true;
+    AttackConfirmRequest request{&action, humanAttacker ? 0 : 1, 2};
+    state.confirming = true;
+    const int answer = SendRequestAndWaitNoLimit(doc, link, 1190, reinterpret_cast<intptr_t>(&request));
+    state.confirming = false;
+    if (answer == 1) {
+        state.confirmedSlot = action.half[humanAttacker ? 0 : 1].slot;
+        return true;
+    }
+    if (answer == -1 && humanAttacker) {
+        state.confirmedSlot = -1;
+        return false;
+    }
+    return true;
+}
+
+// Command 104: the troop throws itself at the troop param1 (troop key) with
+// the slot param2; the target does not fire back.
+void AfterMoveSelfDestruct(KVORDocument& doc, ActionState& state, ScreenLink& link,
+                           const ActionSettings& settings, int code, int troop, const WalkResult& walk,
+                           int param1, int param2)
+{
+    const int targetCode = int(int16_t(uint32_t(param1) & 0xFFFF));
+    const int targetTroop = int(uint32_t(param1) >> 16);
+    if (!AfterMoveTroopValid(doc, targetCode, targetTroop))
+        return;
+    const TroopRecord& t = Troop(doc, code, troop);
+    BattleForecastRecord r;
+    SetAttacker(doc, r, code, troop, t.col, t.row, walk.fuelUsed > 0);
+    SetDefender(doc, r, targetCode, targetTroop);
+    r.half[0].slot = int16_t(param2);
+    r.half[1].slot = kNoSlot;
+    Calculate(doc, r);
+    if (r.HasTroop(1))
+        r.half[1].revealed = 1;
+    r.selfDestruct = 1;
+    if (!IsHumanSide(doc, SideOfCode(code)) && IsHumanSide(doc, SideOfCode(targetCode)))
+        doc.events().notifyTacticsPanel64(49);
+    executeAction(doc, r, state, link, settings);
+}
+
 bool AfterMoveCommandNeedsMap(int command)
 {
     switch (command) {
@@ -307,8 +443,7 @@ bool AfterMoveAircraftCrashes(KVORDocument& doc, int code, int troop)
     if (!w || w->GetKindGroup() != 0 || t.CountMembers() == 0 || t.fuel != 0 || t.IsCarried() ||
         t.IsInBase() || !IsInsideMap(doc, t.col, t.row))
         return false;
-    const ov::model::LandRecord& land = Land(doc, HexLandId(doc, t.col, t.row));
-    return !(land.layerMask[0] & (1u << (w->GetMoveClass() & 15)));
+    return !HexRefuelsWeapon(doc, t.col, t.row, *w);
 }
 
 } // namespace
@@ -387,6 +522,7 @@ AfterMoveResult executeAfterMove(KVORDocument& doc, ActionState& state, ScreenLi
     }
     const int side = SideOfCode(code);
     bool defenderWasTroop = false;
+    AfterMoveLeaveStart(doc, code, troop, walk, col, row, command, param2);
     {
         TroopRecord& t = Troop(doc, code, troop);
         const bool onTarget = t.col == col && t.row == row;
@@ -400,6 +536,8 @@ AfterMoveResult executeAfterMove(KVORDocument& doc, ActionState& state, ScreenLi
             } else if (command == 115) {
                 AfterMoveBoard(doc, code, troop, int16_t(param1 & 0xFFFF), param2);
                 res.ran = true;
+            } else if (command == 111) {
+                res.ran = transformActingTroop(doc, code, troop);
             } else if (command == 118) {
                 AfterMoveDisband(doc, state, code, troop);
                 res.ran = true;
@@ -410,18 +548,43 @@ AfterMoveResult executeAfterMove(KVORDocument& doc, ActionState& state, ScreenLi
                 AfterMoveEnter(doc, code, troop);
                 switch (command) {
                 case 101: {
+                    RefreshStrengths(doc, action, 0);
                     const bool valid =
                         !action.HasTroop(1) ||
                         AfterMoveTroopValid(doc, action.half[1].sideCode, action.half[1].troop);
-                    if (valid) {
+                    if (valid && AfterMoveConfirmAttack(doc, state, link, settings, action)) {
                         defenderWasTroop = action.HasTroop(1);
                         const ActionResult a = executeAction(doc, action, state, link, settings);
                         res.fought = !a.refused;
                     }
                     break;
                 }
+                case 103:
+                case 105:
+                case 106:
+                case 110:
+                case 114: {
+                    SpecialActionEnv env{state, link, settings, command};
+                    ExecuteSpecialAction(doc, env, command, code, troop, param1, param2);
+                    break;
+                }
+                case 104:
+                    AfterMoveSelfDestruct(doc, state, link, settings, code, troop, walk, param1, param2);
+                    break;
+                case 112:
+                    buildPillbox(doc, link, settings, code, troop);
+                    break;
+                case 113:
+                    buildRoadBetween(doc, UnpackCommandHex(param1), UnpackCommandHex(param2));
+                    break;
+                case 121: {
+                    const HexPos target = UnpackCommandHex(param1);
+                    launchMissile(doc, state, link, settings, side, troop, target.col, target.row,
+                                  int(uint32_t(param2) & 0xFFFF), int(uint32_t(param2) >> 16));
+                    break;
+                }
                 case 107:
-                    AfterMoveOccupy(doc, state, link, code, troop);
+                    AfterMoveOccupy(doc, state, link, settings, code, troop);
                     break;
                 case 109: {
                     const HexPos h = UnpackCommandHex(param2);
@@ -447,6 +610,10 @@ AfterMoveResult executeAfterMove(KVORDocument& doc, ActionState& state, ScreenLi
         }
     }
     if (!AfterMoveTroopValid(doc, code, troop)) {
+        // Emptied by its own command (a self-destruct attack, return fire):
+        // it leaves its hex too.
+        AfterMoveClearEntry(doc, code, troop);
+        removeDestroyedTroop(doc, code, troop, false, -1, &state.outcome);
         res.removed = true;
         return res;
     }
@@ -455,8 +622,10 @@ AfterMoveResult executeAfterMove(KVORDocument& doc, ActionState& state, ScreenLi
         AfterMoveEnter(doc, code, troop);
 
     if (t.CountMembers() > 0) {
+        // A wiped-out defender keeps its record (without members) until the
+        // command ends: only the index has to be in range.
         if (res.fought && defenderWasTroop &&
-            AfterMoveTroopValid(doc, action.half[1].sideCode, action.half[1].troop)) {
+            doc.sides().isTroopIndexValid(action.half[1].sideCode, action.half[1].troop)) {
             const TroopRecord& d = Troop(doc, action.half[1].sideCode, action.half[1].troop);
             bool wiped = true;
             for (int m = 0; m < 4; ++m)
@@ -465,6 +634,10 @@ AfterMoveResult executeAfterMove(KVORDocument& doc, ActionState& state, ScreenLi
         }
         if (!res.keepsTurn)
             t.SetActed(doc);
+        // Road work that raised the level: the level display runs for the
+        // troop, asked as a change from nothing to beyond the top level.
+        if (walk.roadLevelUp)
+            noteLevelUp(doc, link, code, troop, t.col, t.row, 0, 121500, settings.levelEffect);
     }
     if (AfterMoveAircraftCrashes(doc, code, troop)) {
         if (IsHumanSide(doc, side))

@@ -1,7 +1,9 @@
-// What runs once a troop's walk has ended: the command it was given on the
-// hex it reached (attack, occupation, stowing, boarding, merging, disbanding,
-// building), the acted mark, the crash of an aircraft left without fuel, and
-// the arrival of escort units at their goal.
+// What runs once a troop's walk has ended: the troop leaves the base or
+// carrier it started in, the command it was given on the hex it reached
+// (attack with its confirmation, self-destruct attack, the special actions,
+// occupation, stowing, boarding, merging, change of form, disbanding,
+// building, mine clearing, missile launch), the acted mark, the crash of an
+// aircraft left without fuel, and the arrival of escort units at their goal.
 #pragma once
 
 #include "rules/action_executor.h"
@@ -19,6 +21,15 @@ struct AfterMoveResult
     bool crashed = false;   // an aircraft without fuel away from anything that refuels it
     bool removed = false;   // the troop is gone (no members, crash, disband, emptied by a merge)
     int arrived = 0;        // escort units (the troop and its cargo) that reached their goal
+};
+
+// Request 1190 after a move: the prepared attack, 0 when the attacker's side
+// is human (else 1), and the kind 2.
+struct AttackConfirmRequest
+{
+    BattleForecastRecord* record = nullptr;
+    int who = 0;
+    int kind = 2;
 };
 
 // A hex packed into one command parameter: column in the low, row in the
@@ -50,7 +61,10 @@ bool resupplyActingTroop(KVORDocument& doc, int code, int troop);
 
 // Runs the command of the acting troop (code, troop) after its walk
 // (`walk`) toward (col, row). `action` holds the prepared attack for
-// command 101.
+// command 101. Parameters by command: 103 target hex and weapon slot; 104
+// target troop key and slot; 105/106 target column and row; 110 bridge and
+// far hex; 113 the two hexes of a road; 117/124 the mine hex; 121 target hex
+// and weapon number | slot << 16; hexes packed column | row << 16.
 AfterMoveResult executeAfterMove(KVORDocument& doc, ActionState& state, ScreenLink& link,
                                  const ActionSettings& settings, int code, int troop, const WalkResult& walk,
                                  int col, int row, int command, int param1, int param2,

@@ -2,6 +2,8 @@
 #include "rules/command_route.h"
 
 #include "model/game_document.h"
+#include "rules/hex_marks.h"
+#include "rules/troop_queries.h"
 
 #include <algorithm>
 
@@ -34,15 +36,24 @@ void CommandRoute::showMoveRange(int64_t used)
     const int64_t b = std::max<int64_t>(-1, move_ - used);
     const int64_t c = std::max<int64_t>(0, act_ - used);
     ClearAllHexMarks(doc_, kCommandRouteRangeMarks);
-    opt_->setMoveLimit(int(std::max(b, c)));
-    opt_->buildMaps();
-    if (move_ < act_) {
-        if (b >= 0)
-            opt_->showMoveMarks(0, b);
-        opt_->markHexesByCost(b + 1, c, 0x0008);
+    if (canTroopAirDrop(doc_, side_, index_)) {
+        const int limit = used <= 0 ? 2 : 0;
+        opt_->setMoveLimit(limit);
+        opt_->buildMaps();
+        opt_->showMoveMarks(0, limit);
     } else {
-        opt_->showMoveMarks(0, b);
+        opt_->setMoveLimit(int(std::max(b, c)));
+        opt_->buildMaps();
+        if (move_ < act_) {
+            if (b >= 0)
+                opt_->showMoveMarks(0, b);
+            opt_->markHexesByCost(b + 1, c, 0x0008);
+        } else {
+            opt_->showMoveMarks(0, b);
+        }
     }
+    opt_->showFireMarks();
+    opt_->trimMoveMarks();
 }
 
 bool CommandRoute::addWaypoint(int col, int row)
@@ -64,12 +75,16 @@ bool CommandRoute::addWaypoint(int col, int row)
     }
     // The troop must stop here: only the ring around the waypoint is marked.
     ClearAllHexMarks(doc_, kCommandRouteRangeMarks);
-    opt_->setMoveLimit(0);
+    // The ring around it is what a troop held there may still reach: the
+    // map is built one step deep so that ring gets its cost.
+    opt_->setMoveLimit(1);
     opt_->buildMaps();
     if (move_ < w.cost)
         opt_->markHexesByCost(0, 1, 0x0008);
     else
         opt_->showMoveMarks(0, 1);
+    opt_->showFireMarks();
+    opt_->trimMoveMarks();
     return true;
 }
 
@@ -100,6 +115,66 @@ bool CommandRoute::removeWaypoint(HexPos& end)
     opt_->setOrigin(end);
     showMoveRange(waypoints_.empty() ? 0 : waypoints_.back().cost);
     return true;
+}
+
+void CommandRoute::appendRouteHex(int col, int row)
+{
+    route_.push_back({col, row});
+    ClearAllHexMarks(doc_, kCommandRouteRangeMarks);
+}
+
+void CommandRoute::clearRoute()
+{
+    const TroopRecord& t = Troop(doc_, side_, index_);
+    HexMarkWord(doc_, t.col, t.row) &= uint16_t(~0x0200);
+    HexMarkWord(doc_, t.col, t.row) |= 0x0020;
+    if (!route_.empty())
+        HexMarkWord(doc_, route_.front().col, route_.front().row) &= uint16_t(~0x0220);
+    HexMarkWord(doc_, t.col, t.row) |= 0x0001;
+    MarkHexDirty(doc_, t.col, t.row);
+    route_.clear();
+}
+
+bool CommandRoute::buildRouteTo(std::vector<HexPos>& list, int col, int row)
+{
+    if (!auto_.empty()) {
+        list.insert(list.end(), auto_.begin(), auto_.end());
+        return true;
+    }
+    std::vector<HexPos> leg;
+    const bool found = opt_->getRoute(col, row, leg, -1);
+    if (waypoints_.empty()) {
+        list.insert(list.end(), leg.begin(), leg.end());
+        return found;
+    }
+    list.insert(list.end(), route_.begin(), route_.end());
+    list.insert(list.end(), leg.begin(), leg.end());
+    return opt_->getRouteCost(col, row, -1) >= 0;
+}
+
+void CommandRoute::showAutoRoute(const std::vector<HexPos>& stops)
+{
+    const TroopRecord& t = Troop(doc_, side_, index_);
+    KVOROptimizeProc plan(doc_, side_, index_);
+    plan.setMoveLimit(t.fuel);
+    plan.setMarkTroops(false);
+    HexPos from{t.col, t.row};
+    for (const HexPos& to : stops) {
+        plan.setOrigin(from);
+        plan.buildMaps();
+        std::vector<HexPos> leg;
+        if (plan.getRoute(to.col, to.row, leg, -1) && !leg.empty()) {
+            for (const HexPos& h : leg)
+                setHexMarks(doc_, h.col, h.row, 0x8000);
+            setHexMarks(doc_, leg.back().col, leg.back().row, 0x4000);
+        }
+        from = to;
+    }
+}
+
+void CommandRoute::clearAutoRouteMarks()
+{
+    clearHexMarks(doc_, 0xC000);
 }
 
 } // namespace ov::rules

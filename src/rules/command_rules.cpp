@@ -1,8 +1,10 @@
 // Command availability.
 #include "rules/command_rules.h"
+#include "rules/special_actions.h"
 
 #include "model/weather_holder.h"
 #include "rules/battle_calc.h"
+#include "rules/build_actions.h"
 #include "rules/hex_around.h"
 #include "rules/search/attack_checks.h"
 #include "rules/troop_merge.h"
@@ -13,7 +15,7 @@ namespace ov::rules {
 using namespace ov::model;
 
 namespace {
-SpecialActionCheck gSpecialCheck = nullptr;
+SpecialActionCheck gSpecialCheck = &CheckSpecialAction;
 
 // Another troop visible to the troop's side stands on the hex in its layer.
 bool OtherTroopInLayer(KVORDocument& doc, int side, int troop, int col, int row)
@@ -196,6 +198,32 @@ bool canTroopBuildPillbox(KVORDocument& doc, int side, int troop, int col, int r
            (Land(doc, HexLandId(doc, col, row)).flags & 0x0040) && !doc.map().hasRoad(col, row);
 }
 
+bool canTroopBuildRoad(KVORDocument& doc, int side, int troop, int col, int row)
+{
+    TroopRecord& t = Troop(doc, side, troop);
+    const WeaponInfo_t* w = t.Weapon(doc);
+    if (!w || !(w->flags & ABILITY_ENGINEERING) || t.SumEngineeringSupplies(doc) <= 0 ||
+        OtherTroopInLayer(doc, side, troop, col, row))
+        return false;
+    // The route the move would take, from the troop's own hex.
+    std::vector<HexPos> route{HexPos{t.col, t.row}};
+    if (!(col == t.col && row == t.row)) {
+        KVOROptimizeProc opt(doc, side, troop);
+        opt.setMoveLimit(std::max(t.GetMoveRange(doc), t.GetMoveRangeHalfFuel(doc)));
+        opt.setSafeRoute(true);
+        opt.setMarkTroops(true);
+        opt.buildMaps();
+        std::vector<HexPos> leg;
+        if (!opt.getRoute(col, row, leg, -1))
+            return false;
+        route.insert(route.end(), leg.begin(), leg.end());
+    }
+    for (size_t i = 1; i < route.size(); ++i)
+        if (canBuildRoadBetween(doc, route[i - 1], route[i]))
+            return true;
+    return false;
+}
+
 bool canTroopRemoveMines(KVORDocument& doc, int side, int troop, int col, int row, bool knownOnly)
 {
     const TroopRecord& t = Troop(doc, side, troop);
@@ -258,7 +286,7 @@ bool isCommandAvailable(KVORDocument& doc, int side, int troop, int col, int row
     case CMD_BUILD_PILLBOX:
         return canTroopBuildPillbox(doc, side, troop, col, row);
     case CMD_BUILD_ROAD:
-        return false; // needs the planned route of the move
+        return canTroopBuildRoad(doc, side, troop, col, row);
     case CMD_BOARD:
         return hasCarrierForTroopAt(doc, side, troop, col, row);
     case CMD_AIR_DROP:

@@ -44,8 +44,8 @@ enum WeaponAbility
     ABILITY_ENGINEERING = 0x1000,
 };
 
-// A special action's check, installed by the special actions (codes 103,
-// 105, 106, 110, 114); without one the command stays closed.
+// The check of the special actions (codes 103, 105, 106, 110, 114); the
+// special actions' own check unless replaced (null: those commands stay closed).
 using SpecialActionCheck = bool (*)(KVORDocument& doc, int code, int side, int troop, int col, int row,
                                     bool afterMove);
 void SetSpecialActionCheck(SpecialActionCheck check);
@@ -68,6 +68,9 @@ bool canTroopOccupyAt(KVORDocument& doc, int side, int troop, int col, int row, 
 bool canTroopMergeAt(KVORDocument& doc, int side, int troop, int col, int row);
 bool canTroopTransform(KVORDocument& doc, int side, int troop, bool afterMove);
 bool canTroopBuildPillbox(KVORDocument& doc, int side, int troop, int col, int row);
+// An engineering troop with supplies whose planned route to the hex holds a
+// step along which a road can be laid.
+bool canTroopBuildRoad(KVORDocument& doc, int side, int troop, int col, int row);
 bool canTroopRemoveMines(KVORDocument& doc, int side, int troop, int col, int row, bool knownOnly);
 bool canTroopDisband(KVORDocument& doc, int side, int troop, bool afterMove);
 

@@ -347,6 +347,11 @@ void SetSideByte(KVORDocument& doc, int side, SideByte field, int value)
     if (uint8_t* b = SideByteAt(doc, side, int(field)))
         *b = uint8_t(value);
 }
+uint32_t& SideBasesTakenFromNobody(KVORDocument& doc, int side)
+{
+    return doc.sides().getSide(side).counter108;
+}
+
 HexPos SideCapitalHex(const KVORDocument& doc, int side)
 {
     if (side < 0 || side > 7)

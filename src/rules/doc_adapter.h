@@ -139,6 +139,8 @@ enum class SideByte
 int GetSideByte(const KVORDocument& doc, int side, SideByte field);
 void SetSideByte(KVORDocument& doc, int side, SideByte field, int value);
 HexPos SideCapitalHex(const KVORDocument& doc, int side);
+// The side's count of bases taken from nobody (u32 at 108 of the side record).
+uint32_t& SideBasesTakenFromNobody(KVORDocument& doc, int side);
 void SetSideCapitalHex(KVORDocument& doc, int side, int col, int row);
 int SideTargetSide(const KVORDocument& doc, int side);
 void SetSideTargetSide(KVORDocument& doc, int side, int v);

@@ -1,8 +1,17 @@
 // Missile launch and strike.
 #include "rules/missiles.h"
 
+#include "rules/after_move_exec.h"
 #include "rules/battle_calc.h"
+#include "rules/command_rules.h"
 #include "rules/level_notes.h"
+#include "rules/map_state.h"
+#include "rules/move_hazards.h"
+#include "rules/search/move_now_turn.h"
+#include "rules/special_actions.h"
+
+#include <memory>
+#include <vector>
 
 #include <algorithm>
 #include <cstdio>
@@ -90,6 +99,14 @@ void strikeMissile(KVORDocument& doc, ActionState& state, ScreenLink& link, cons
     r.half[1].slot = kNoSlot;
     Calculate(doc, r);
     executeAction(doc, r, state, link, settings);
+    // With bombing the strike also hits a facility, road or base there.
+    if (RuleOption(doc, 21)) {
+        KVORTroopDestroyAction destroy(doc, code, missile);
+        if (destroy.isBombTarget(col, row)) {
+            SpecialActionEnv env{state, link, settings, CMD_LAUNCH_MISSILE};
+            destroy.execute(PackCommandHex(col, row), r.half[0].slot, env);
+        }
+    }
 
     TroopRecord& m = Troop(doc, code, missile);
     const WeaponInfo_t* w = m.Weapon(doc);
@@ -105,6 +122,138 @@ void strikeMissile(KVORDocument& doc, ActionState& state, ScreenLink& link, cons
         breakTreaty(doc, side, owner);
         SendRequestAndWait(doc, link, 1197, 14);
     }
+}
+
+namespace {
+
+bool MissileAlive(const TroopRecord& m)
+{
+    return m.presence == 1 && m.CountMembers() > 0;
+}
+
+int MissilePack(HexPos p)
+{
+    return int((uint32_t(p.row) << 16) | (uint32_t(p.col) & 0xFFFF));
+}
+
+void MissileNotifyWalked(ScreenLink& link, const std::vector<HexPos>& walked)
+{
+    if (!walked.empty())
+        link.notify(1175, MissilePack(walked.front()), MissilePack(walked.back()));
+}
+
+} // namespace
+
+bool flyMissile(KVORDocument& doc, ActionState& state, ScreenLink& link, const ActionSettings& settings,
+                int side, int missile, int col, int row, const KVOROptimizeProc* map, MissileFlight* flight)
+{
+    MissileFlight local;
+    MissileFlight& out = flight ? *flight : local;
+    const int code = side + 100;
+    if (side < 0 || side > 7 || !doc.sides().isTroopIndexValid(code, missile))
+        return false;
+    TroopRecord& m = Troop(doc, code, missile);
+    const WeaponInfo_t* w = m.Weapon(doc);
+    if (!w || !MissileAlive(m))
+        return false;
+    if (m.col == col && m.row == row)
+        return true;
+    const int layer = w->GetLayer();
+    const int reach = m.GetMoveRange(doc);
+
+    // The command's route map, or one of the missile's own for this flight.
+    std::unique_ptr<KVOROptimizeProc> own;
+    if (!map) {
+        own = std::make_unique<KVOROptimizeProc>(doc, side, m.col, m.row, MoveKind(*w), layer);
+        own->setMoveLimit(m.fuel);
+        own->buildMaps();
+        map = own.get();
+    }
+    std::vector<HexPos> toTarget;
+    map->getRoute(col, row, toTarget, -1);
+    HexPos best{-1, -1};
+    for (const HexPos& h : toTarget) {
+        const int64_t c = map->getRouteCost(h.col, h.row, -1);
+        if (c >= 0 && c <= reach)
+            best = h;
+    }
+    if (best.col < 0)
+        return false;
+    KVORHexRangeOptimizeMoveNowTurn near(doc, *map, reach);
+    near.run(best.col, best.row, reach);
+    int ec = 0, er = 0;
+    if (near.getPositionList().IsEmpty() || !near.getPosition(0, ec, er))
+        return false;
+    const HexPos end{ec, er};
+    std::vector<HexPos> route;
+    if (!map->getRoute(end.col, end.row, route, -1))
+        return false;
+
+    const HexPos start{m.col, m.row};
+    TroopRef on;
+    if (HexTroop(doc, start.col, start.row, layer, on) && on.side == code && on.index == missile) {
+        doc.setHexTroop(start.col, start.row, layer, 0, 0);
+        MarkHexDirty(doc, start.col, start.row);
+    }
+    m.flags &= uint16_t(~(TROOP_ACTED | TROOP_RESERVE));
+    out.moved = true;
+    HexPos lastFree = start;
+    std::vector<HexPos> walked{start};
+    size_t passed = 0;
+    BattleForecastRecord action;
+    for (const HexPos& h : route) {
+        walked.push_back(h);
+        if (map->getRouteCost(h.col, h.row, -1) > reach)
+            break;
+        ++passed;
+        if (!HexTroop(doc, h.col, h.row, layer, on)) {
+            lastFree = h;
+            if (RuleOption(doc, 41) && isInterceptedAt(doc, h.col, h.row, code, missile)) {
+                m.col = uint8_t(lastFree.col), m.row = uint8_t(lastFree.row);
+                std::vector<int64_t> list;
+                if (listInterceptors(doc, side, code, missile, list)) {
+                    MissileNotifyWalked(link, walked);
+                    walked.assign(1, h);
+                    performInterception(doc, state, link, settings, code, missile, 100, list, action);
+                    if (!MissileAlive(m)) {
+                        out.destroyed = true;
+                        out.destroyedAt = h;
+                        break;
+                    }
+                }
+                MarkHexDirty(doc, h.col, h.row);
+                m.col = uint8_t(start.col), m.row = uint8_t(start.row);
+            }
+        }
+        if (h == end) {
+            lastFree = end;
+            break;
+        }
+    }
+    if (!MissileAlive(m))
+        return false;
+    MissileNotifyWalked(link, walked);
+    for (size_t i = 0; i < passed && i < route.size(); ++i)
+        scoutAround(doc, route[i].col, route[i].row, code, missile);
+    m.col = uint8_t(lastFree.col), m.row = uint8_t(lastFree.row);
+    m.fuel = uint16_t(std::max<int64_t>(
+        0, int64_t(m.fuel) - std::max<int64_t>(0, map->getRouteCost(lastFree.col, lastFree.row, -1))));
+    const bool onTarget = m.col == col && m.row == row;
+    if (m.fuel == 0 && !onTarget) {
+        m.presence = 0;
+        out.removed = true;
+        return false;
+    }
+    if (onTarget && !out.destroyed)
+        return true;
+    if (!HexTroop(doc, m.col, m.row, layer, on))
+        doc.setHexTroop(m.col, m.row, layer, code, missile);
+    if (out.destroyed)
+        return false;
+    for (int d = 0; d < 6; ++d)
+        if (Neighbour(doc, m.col, m.row, d) == HexPos{col, row})
+            return true;
+    return false;
 }
 
 } // namespace ov::rules

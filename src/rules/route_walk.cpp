@@ -4,6 +4,7 @@
 
 #include "model/game_document.h"
 #include "rules/battle_calc.h"
+#include "rules/build_actions.h"
 #include "rules/search/optimize_proc.h"
 #include "rules/troop_queries.h"
 
@@ -81,6 +82,14 @@ int MoveFuelCost(int cost, int normalRange, bool aircraftAwayFromFuel, int minim
         m = std::max(m, least);
     }
     return m;
+}
+
+bool HexRefuelsWeapon(KVORDocument& doc, int col, int row, const WeaponInfo_t& w)
+{
+    if (!IsInsideMap(doc, col, row))
+        return false;
+    const ov::model::LandRecord& land = Land(doc, HexLandId(doc, col, row));
+    return land.layerMask[0] & (1u << (w.GetMoveClass() & 15));
 }
 
 AmbushCheck CheckAmbushAt(KVORDocument& doc, int code, int troop, int col, int row)
@@ -183,6 +192,7 @@ WalkResult WalkTroopRoute(KVORDocument& doc, ActionState& state, ScreenLink& lin
     WalkResult res;
     res.command = command;
     TroopRecord& t = Troop(doc, code, troop);
+    res.start = {t.col, t.row};
     const WeaponInfo_t* w = t.Weapon(doc);
     const int side = SideOfCode(code);
     const int layer = w ? w->GetLayer() : 0;
@@ -321,9 +331,18 @@ WalkResult WalkTroopRoute(KVORDocument& doc, ActionState& state, ScreenLink& lin
     if (HexTroop(doc, start.col, start.row, layer, onStart) && onStart.side == code && onStart.index == troop)
         doc.setHexTroop(start.col, start.row, layer, 0, 0);
 
-    if (!(res.end == start) || counted > 0)
-        for (const HexPos& h : res.entered)
+    if (!(res.end == start) || counted > 0) {
+        HexPos from = start;
+        for (const HexPos& h : res.entered) {
             res.cost += std::max(0, HexMoveCost(doc, h.col, h.row, w ? MoveKind(*w) : 0));
+            // Road work lays the road behind the troop step by step.
+            if (command == 113 && buildRoadBetween(doc, from, h))
+                res.roadBuilt = true;
+            from = h;
+        }
+        if (res.roadBuilt)
+            res.roadLevelUp = finishRoadWork(doc, code, troop);
+    }
     if (res.stopHex.col >= 0)
         MarkHexDirty(doc, res.stopHex.col, res.stopHex.row);
 
@@ -346,7 +365,11 @@ WalkResult WalkTroopRoute(KVORDocument& doc, ActionState& state, ScreenLink& lin
     }
     if (RouteWalkAlive(t)) {
         const int normal = w ? w->GetArmsParam0(t.armamentSet) : 0;
-        const int m = MoveFuelCost(res.cost, normal, false, 0);
+        // A troop that moved out of its base or carrier leaves it after the walk.
+        const bool outside = t.IsStandingOnMap() || !(res.end == start);
+        const bool away =
+            w && w->GetKindGroup() == 0 && outside && !HexRefuelsWeapon(doc, res.end.col, res.end.row, *w);
+        const int m = MoveFuelCost(res.cost, normal, away, RuleOptionRaw(doc, 39));
         res.fuelUsed = std::min<int>(t.fuel, m);
         t.fuel = uint16_t(t.fuel - res.fuelUsed);
         if (t.IsStandingOnMap())

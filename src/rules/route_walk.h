@@ -35,6 +35,11 @@ struct WalkResult
     bool hiddenEnemy = false;             // an unseen enemy stood next to the end hex
     bool ambushed = false;                // and one of them fired first
     int ambusherCode = -1, ambusherTroop = -1;
+    bool roadBuilt = false;   // command 113 laid road along the walk
+    bool roadLevelUp = false; // and the work raised the troop's level
+    // Where the troop stood before the walk ((-1, -1): not known, as for a
+    // command carried out without a walk).
+    HexPos start{-1, -1};
 };
 
 struct AmbushCheck
@@ -54,6 +59,8 @@ AmbushCheck CheckAmbushAt(KVORDocument& doc, int code, int troop, int col, int r
 // share of its normal range (`minimumRule` 0: half, 1: a quarter, 2: none,
 // any other value: the full range).
 int MoveFuelCost(int cost, int normalRange, bool aircraftAwayFromFuel, int minimumRule);
+// The land of the hex refuels the weapon's movement class (its first land mask).
+bool HexRefuelsWeapon(KVORDocument& doc, int col, int row, const WeaponInfo_t& w);
 
 // Walks the acting troop (code, troop) along `route` (the start hex not
 // included) toward the command's target (col, row). An empty route is a

@@ -25,6 +25,9 @@ public:
     virtual void sendRequest(int number, intptr_t param, zqCEvent& answer) = 0;
     virtual void notify(int number, int p1, int p2) = 0;
     virtual void trigger(int occurrence, int a, int b, int c, int d) = 0;
+    // The battle screen's hex command dialog after a special action or an
+    // occupation (command, the acting troop, the hex); nothing by default.
+    virtual void showHexCommand(int /*command*/, int /*code*/, int /*troop*/, int /*col*/, int /*row*/) {}
 };
 
 // Sends a request and waits for its answer. The event is tested first and
@@ -41,7 +44,7 @@ class RecordingScreenLink : public ScreenLink
 public:
     struct Entry
     {
-        char kind; // 'R' request, 'N' notification, 'T' occurrence
+        char kind; // 'R' request, 'N' notification, 'T' occurrence, 'H' hex command dialog
         int number;
         int64_t a, b, c, d;
     };
@@ -56,6 +59,10 @@ public:
     void trigger(int occurrence, int a, int b, int c, int d) override
     {
         log.push_back({'T', occurrence, a, b, c, d});
+    }
+    void showHexCommand(int command, int code, int troop, int col, int row) override
+    {
+        log.push_back({'H', command, (int64_t(troop) << 16) | code, col, row, 0});
     }
     std::string text() const;
 };

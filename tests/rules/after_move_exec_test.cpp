@@ -3,6 +3,9 @@
 #include "model/base_table.h"
 #include "model/document_tables.h"
 #include "rules/after_move_exec.h"
+#include "rules/battle_calc.h"
+#include "rules/build_actions.h"
+#include "rules/troop_queries.h"
 #include "rules/victory.h"
 #include "rules_fixtures.h"
 
@@ -271,6 +274,248 @@ TEST_F(AfterMoveExecWorld, EscortUnitOnItsGoalArrivesAndLeavesTheMap)
     away.flags2 = 0x02;
     SetTroopGoalHex(away, 5, 5);
     EXPECT_FALSE(checkTroopArrival(doc(), state, link, 0, 1));
+}
+
+TEST_F(AfterMoveExecWorld, FightConfirmationAsksAHumanSideAndOnlyAHumanAttackerCanDecline)
+{
+    settings.confirmAfterMove = true;
+    struct Case
+    {
+        bool attackerHuman, defenderHuman;
+        int answer;
+        bool asked, fought;
+        int confirmedSlot;
+    } cases[] = {
+        {true, false, -1, true, false, -1},  {true, false, 1, true, true, 0},
+        {false, true, -1, true, true, -1},   {false, true, 1, true, true, kNoSlot},
+        {false, false, -1, false, true, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attackerHuman * 100 + c.defenderHuman * 10 + (c.answer + 1));
+        doc().sides().getSide(0).inPlay = c.attackerHuman ? 1 : 2;
+        doc().sides().getSide(1).inPlay = c.defenderHuman ? 1 : 2;
+        Put(0, 0, 3, 3);
+        Put(1, 0, 4, 3);
+        state = ActionState();
+        link.log.clear();
+        link.answer = c.answer;
+        action = BattleForecastRecord();
+        SetAttacker(doc(), action, 0, 0, 3, 3, false);
+        SetDefender(doc(), action, 1, 0);
+        action.half[0].slot = 0;
+        action.half[1].slot = kNoSlot;
+        Calculate(doc(), action);
+        const AfterMoveResult r = Run(101);
+        int asked = 0;
+        for (const auto& e : link.log)
+            asked += e.kind == 'R' && e.number == 1190;
+        EXPECT_EQ(asked, c.asked ? 1 : 0);
+        EXPECT_EQ(r.fought, c.fought);
+        EXPECT_EQ(state.confirmedSlot, c.confirmedSlot);
+        EXPECT_TRUE(Troop(doc(), 0, 0).HasActed());
+        for (int col : {3, 4})
+            doc().setHexTroop(col, 3, gun.GetLayer(), 0, 0);
+    }
+    link.answer = 1;
+    for (int s = 0; s < 2; ++s)
+        doc().sides().getSide(s).inPlay = 2;
+}
+
+TEST_F(AfterMoveExecWorld, SelfDestructAttackSpendsTheAttacker)
+{
+    Put(0, 0, 3, 3);
+    Put(1, 0, 4, 3);
+    const AfterMoveResult r = Run(104, int(PackTroop(1, 0)), 0);
+    EXPECT_TRUE(r.ran);
+    EXPECT_TRUE(r.removed);
+    EXPECT_EQ(Troop(doc(), 0, 0).CountMembers(), 0);
+    EXPECT_FALSE(OnHex(3, 3, 0, 0));
+    doc().setHexTroop(4, 3, gun.GetLayer(), 0, 0);
+}
+
+TEST_F(AfterMoveExecWorld, RoadWorkLaysTheRoadAlongTheWalkAndTeachesTheTroop)
+{
+    ASSERT_TRUE(Land(doc(), 0).flags & 0x0080) << "plain land takes a road";
+    TroopRecord& t = Put(0, 0, 3, 3);
+    const WalkResult w =
+        WalkTroopRoute(doc(), state, link, settings, 0, 0, {{4, 3}, {5, 3}}, 5, 3, 113, 0, 0, action);
+    EXPECT_TRUE(w.roadBuilt);
+    EXPECT_EQ(doc().map().getHex(3, 3).road, 1 << 3);
+    EXPECT_EQ(doc().map().getHex(4, 3).road, (1 << 0) | (1 << 3));
+    EXPECT_EQ(doc().map().getHex(5, 3).road, 1 << 0);
+    EXPECT_EQ(t.GetExperience(), 10);
+    EXPECT_EQ(doc().map().mapChangedFlag(), 1);
+    // A road already joining the hexes both ways is not laid again.
+    EXPECT_FALSE(canBuildRoadBetween(doc(), {3, 3}, {4, 3}));
+    for (int col : {3, 4, 5})
+        doc().map().getHex(col, 3).road = 0;
+    doc().setHexTroop(5, 3, gun.GetLayer(), 0, 0);
+    doc().map().setMapChangedFlag(0);
+}
+
+TEST_F(AfterMoveExecWorld, AircraftAwayFromRefuellingPaysItsMinimumFuelByOption39)
+{
+    gun.moveType = 0;
+    gun.sets[0].moveRange = 8;
+    const int moveClass = gun.GetMoveClass();
+    int dry = -1;
+    for (int n = 0; n < doc().tables().getLandCount() && dry < 0; ++n)
+        if (!(Land(doc(), n).layerMask[0] & (1u << moveClass)) && Land(doc(), n).moveCost[0] == 1)
+            dry = n;
+    ASSERT_GE(dry, 0) << "a land of step cost 1 that refuels no aircraft";
+    struct Case
+    {
+        int option39, fuelUsed;
+    } cases[] = {{0, 4}, {1, 2}, {2, 1}, {3, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option39);
+        doc().turn().setRuleOption(39, c.option39);
+        doc().map().getHex(4, 3).land = uint8_t(dry);
+        TroopRecord& t = Put(0, 0, 3, 3);
+        t.fuel = 20;
+        const WalkResult w =
+            WalkTroopRoute(doc(), state, link, settings, 0, 0, {{4, 3}}, 4, 3, 100, 0, 0, action);
+        EXPECT_EQ(w.fuelUsed, c.fuelUsed);
+        doc().setHexTroop(4, 3, gun.GetLayer(), 0, 0);
+    }
+    doc().turn().setRuleOption(39, 0);
+    doc().map().getHex(4, 3).land = 0;
+}
+
+TEST_F(AfterMoveExecWorld, TakingAHumanCapitalMakesItACityAndShowsBothOccupationDialogs)
+{
+    const int city = doc().tables().getSpecialLands().largeCityLand;
+    ASSERT_GE(city, 0);
+    for (int s = 0; s < 2; ++s)
+        doc().sides().getSide(s).inPlay = 1;
+    Put(0, 0, 3, 3);
+    BaseRecord& b = BaseAt(3, 3, 2);
+    b.land = 31;
+    doc().map().getHex(3, 3).land = 31;
+    ASSERT_EQ(LandKind(doc(), 31), 12);
+    Run(107);
+    EXPECT_EQ(b.owner1, 1);
+    EXPECT_EQ(b.land, city);
+    EXPECT_EQ(HexLandId(doc(), 3, 3), city);
+    int dialogs = 0;
+    for (const auto& e : link.log)
+        dialogs += e.kind == 'H' && e.number == 107;
+    EXPECT_EQ(dialogs, 2) << "the old owner's and the occupier's";
+    doc().map().getHex(3, 3).land = 0;
+    for (int s = 0; s < 2; ++s)
+        doc().sides().getSide(s).inPlay = 2;
+}
+
+TEST_F(AfterMoveExecWorld, AComputerSideTakingAnUnownedBaseCountsItWithoutADialog)
+{
+    SideBasesTakenFromNobody(doc(), 0) = 0;
+    Put(0, 0, 3, 3);
+    BaseRecord& b = BaseAt(3, 3, 0);
+    Run(107);
+    EXPECT_EQ(b.owner1, 1);
+    EXPECT_EQ(SideBasesTakenFromNobody(doc(), 0), 1u);
+    for (const auto& e : link.log)
+        EXPECT_NE(e.kind, 'H');
+}
+
+TEST_F(AfterMoveExecWorld, TransformTakesTheAlternateFormAndLeavesTheBase)
+{
+    ASSERT_EQ(WeaponInfo(doc(), 3854).upgradeTarget, 3855 + 1) << "the demo tank's alternate form";
+    for (bool inBase : {false, true}) {
+        SCOPED_TRACE(inBase);
+        TroopRecord& t = Put(0, 0, 3, 3);
+        t.weaponNo = 3854;
+        doc().buildTroopWeaponState(0, 0, true);
+        BaseRecord& b = BaseAt(3, 3, 1);
+        if (inBase) {
+            ASSERT_TRUE(b.AddOccupant(Land(doc(), b.land), 0, 0));
+            t.flags |= TROOP_IN_BASE;
+            doc().setHexTroop(3, 3, 3, 0, 0);
+        }
+        EXPECT_TRUE(Run(111).ran);
+        EXPECT_EQ(t.weaponNo, 3855);
+        EXPECT_TRUE(t.HasActed());
+        EXPECT_FALSE(t.IsInBase());
+        EXPECT_EQ(b.CountOccupants(), 0);
+        TroopRef r;
+        const int layer = t.Weapon(doc())->GetLayer();
+        EXPECT_TRUE(HexTroop(doc(), 3, 3, layer, r) && r.side == 0 && r.index == 0);
+        doc().setHexTroop(3, 3, layer, 0, 0);
+    }
+}
+
+TEST_F(AfterMoveExecWorld, ATroopThatMovesOutOfItsBaseLeavesIt)
+{
+    TroopRecord& t = Put(0, 0, 3, 3);
+    BaseRecord& b = BaseAt(3, 3, 1);
+    ASSERT_TRUE(b.AddOccupant(Land(doc(), b.land), 0, 0));
+    t.flags |= TROOP_IN_BASE;
+    doc().setHexTroop(3, 3, gun.GetLayer(), 0, 0);
+    ASSERT_TRUE(MoveTroopToHex(doc(), state, link, settings, 0, 0, 4, 3, 100, 0, 0, true, action));
+    EXPECT_FALSE(t.IsInBase());
+    EXPECT_EQ(b.CountOccupants(), 0);
+    EXPECT_TRUE(OnHex(4, 3, 0, 0));
+    doc().setHexTroop(4, 3, gun.GetLayer(), 0, 0);
+}
+
+TEST_F(AfterMoveExecWorld, AnAttackerWithSkill22KeepsItsTurnWhenTheDefendersFirstPlacesAreEmpty)
+{
+    auto& character = doc().corps().getCorpsInfo().characters[0];
+    const auto saved = character.skillEntry;
+    gun.slots[0].slotCount = 5;
+    gun.entries[0].armsValue3 = 99;
+    gun.entries[0].attack[6] = 99;
+    gun.strengthPerMember = 10;
+    for (int skill : {22, 0}) {
+        SCOPED_TRACE(skill);
+        character.skillEntry[1] = int16_t(skill);
+        TroopRecord& t = Put(0, 0, 3, 3);
+        t.members.fill(10);
+        TroopRecord& d = Put(1, 0, 4, 3);
+        d.members[0] = 1;
+        action = BattleForecastRecord();
+        SetAttacker(doc(), action, 0, 0, 3, 3, false);
+        SetDefender(doc(), action, 1, 0);
+        action.half[0].slot = 0;
+        action.half[0].hit = 99;
+        action.half[1].slot = kNoSlot;
+        Calculate(doc(), action);
+        SeedRandomTable(doc(), 1);
+        const AfterMoveResult r = Run(101);
+        ASSERT_TRUE(r.fought);
+        ASSERT_EQ(d.CountMembers(), 0) << "the defender is wiped out";
+        EXPECT_EQ(r.keepsTurn, skill == 22);
+        EXPECT_EQ(t.HasActed(), skill != 22);
+        doc().setHexTroop(4, 3, gun.GetLayer(), 0, 0);
+        doc().setHexTroop(3, 3, gun.GetLayer(), 0, 0);
+    }
+    character.skillEntry = saved;
+}
+
+TEST_F(AfterMoveExecWorld, APillboxIsBuiltOnlyWhereTheLandAllowsIt)
+{
+    // No demo land takes a pillbox: plain land does while the test runs.
+    auto& plain = const_cast<LandRecord&>(Land(doc(), 0));
+    const int pillbox = doc().tables().getSpecialLands().pillboxLand;
+    for (bool allowed : {false, true}) {
+        SCOPED_TRACE(allowed);
+        plain.flags = uint16_t(allowed ? plain.flags | 0x0040 : plain.flags & ~0x0040);
+        doc().map().pillboxes().clear();
+        link.log.clear();
+        TroopRecord& t = Put(0, 0, 3, 3);
+        Run(112);
+        EXPECT_EQ(HexLandId(doc(), 3, 3), allowed ? pillbox : 0);
+        EXPECT_EQ(doc().map().findPillboxAt(3, 3) >= 0, allowed);
+        EXPECT_EQ(t.GetExperience(), allowed ? 10 : 0);
+        int told = 0;
+        for (const auto& e : link.log)
+            told += e.kind == 'N' && e.number == 1253;
+        EXPECT_EQ(told, allowed ? 1 : 0);
+        doc().map().getHex(3, 3).land = 0;
+        doc().setHexTroop(3, 3, gun.GetLayer(), 0, 0);
+    }
+    plain.flags = uint16_t(plain.flags & ~0x0040);
+    doc().map().pillboxes().clear();
 }
 
 } // namespace

@@ -96,5 +96,74 @@ TEST_F(RouteInputWorld, AKeyTroopRedrawsOnlyItsOwnRow)
     }
 }
 
+TEST_F(RouteInputWorld, RouteToAHexFollowsTheWaypointsOrAReplayedAutomaticRoute)
+{
+    Put(0, 0, 3, 3).fuel = 50;
+    CommandRoute cr(doc(), 0, 0);
+    std::vector<HexPos> direct;
+    ASSERT_TRUE(cr.buildRouteTo(direct, 5, 3));
+    EXPECT_EQ(direct, (std::vector<HexPos>{{4, 3}, {5, 3}}));
+    std::vector<HexPos> none;
+    EXPECT_FALSE(cr.buildRouteTo(none, 7, 7)) << "beyond the move range";
+    EXPECT_TRUE(none.empty());
+
+    ASSERT_TRUE(cr.addWaypoint(4, 3));
+    std::vector<HexPos> viaWaypoint;
+    EXPECT_TRUE(cr.buildRouteTo(viaWaypoint, 5, 3));
+    EXPECT_EQ(viaWaypoint, (std::vector<HexPos>{{4, 3}, {5, 3}}));
+    std::vector<HexPos> tooFar;
+    EXPECT_FALSE(cr.buildRouteTo(tooFar, 7, 3)) << "the waypoint used up part of the range";
+
+    cr.setAutoRoute({{2, 3}, {1, 3}});
+    std::vector<HexPos> replay;
+    EXPECT_TRUE(cr.buildRouteTo(replay, 7, 7));
+    EXPECT_EQ(replay, (std::vector<HexPos>{{2, 3}, {1, 3}}));
+}
+
+TEST_F(RouteInputWorld, AWaypointInAStrongEnemyZoneMarksOnlyItsNeighbours)
+{
+    doc().turn().setRuleOption(29, 1);
+    Put(0, 0, 3, 3).fuel = 50;
+    Put(1, 0, 5, 3);
+    CommandRoute cr(doc(), 0, 0);
+    ASSERT_FALSE(cr.routeObject().isFreeOfStrongZone(4, 3)) << "next to the enemy";
+    ASSERT_TRUE(cr.addWaypoint(4, 3));
+    EXPECT_GT(CountMarked(0x0001), 1);
+    for (int r = 0; r < MapHeight(doc()); ++r)
+        for (int c = 0; c < MapWidth(doc()); ++c)
+            if (HexMarkWord(doc(), c, r) & 0x0001) {
+                EXPECT_LE(HexDistance({c, r}, {4, 3}), 1) << c << "," << r;
+            }
+    doc().turn().setRuleOption(29, 0);
+    doc().setHexTroop(5, 3, gun.GetLayer(), 0, 0);
+}
+
+TEST_F(RouteInputWorld, ClearingTheRouteMovesItsEndBackToTheTroop)
+{
+    Put(0, 0, 3, 3).fuel = 50;
+    CommandRoute cr(doc(), 0, 0);
+    cr.appendRouteHex(4, 3);
+    HexMarkWord(doc(), 4, 3) |= 0x0220;
+    EXPECT_EQ(CountMarked(0x000B), 0) << "appending drops the range marks";
+    cr.clearRoute();
+    EXPECT_TRUE(cr.route().empty());
+    EXPECT_EQ(HexMarkWord(doc(), 4, 3) & 0x0220, 0);
+    EXPECT_EQ(HexMarkWord(doc(), 3, 3) & 0x0021, 0x0021);
+}
+
+TEST_F(RouteInputWorld, AnAutomaticRouteIsMarkedLegByLegAndCleared)
+{
+    Put(0, 0, 3, 3).fuel = 50;
+    CommandRoute cr(doc(), 0, 0);
+    cr.showAutoRoute({{5, 3}, {5, 1}});
+    EXPECT_TRUE(HexMarkWord(doc(), 4, 3) & 0x8000);
+    EXPECT_EQ(HexMarkWord(doc(), 5, 3) & 0xC000, 0xC000) << "the waypoint ends a leg";
+    EXPECT_EQ(HexMarkWord(doc(), 5, 1) & 0xC000, 0xC000) << "the target ends the last leg";
+    EXPECT_EQ(CountMarked(0x4000), 2);
+    EXPECT_FALSE(HexMarkWord(doc(), 3, 3) & 0x8000) << "the troop's own hex is not on a leg";
+    cr.clearAutoRouteMarks();
+    EXPECT_EQ(CountMarked(0xC000), 0);
+}
+
 } // namespace
 } // namespace ov::rules

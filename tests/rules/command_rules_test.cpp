@@ -1,6 +1,7 @@
 // Command availability on small fixtures: the move-area mark, code 100's
 // fallback, codes never offered, disband, mine clearing by fatigue,
 // occupation of allied and own bases, merge partners and attacks.
+#include "model/sjis_text.h"
 #include "rules/command_rules.h"
 #include "rules/search/attack_checks.h"
 #include "rules/troop_queries.h"
@@ -130,6 +131,30 @@ TEST_F(CommandWorld, AttackCheckCollectsEveryTargetInReach)
     std::sort(hits.begin(), hits.end());
     EXPECT_EQ(hits, (std::vector<int64_t>{PackTroop(1, 0), PackTroop(1, 1)}));
     EXPECT_EQ(PathBoundSlotRange(doc(), 0, 0, 0, false), 0); // not a path-bound armament
+}
+
+TEST_F(CommandWorld, RoadWorkNeedsSuppliesAndAStepWithoutARoadBothWays)
+{
+    gun.flags = ABILITY_ENGINEERING;
+    gun.sets[0].moveRange = 4;
+    gun.slots[1].armsNumber = 2;
+    gun.slots[1].armsName = kEngineeringSuppliesName;
+    gun.entries[1].kind = ARMS_KIND_ENGINEERING;
+    struct Case
+    {
+        int supplies;
+        bool joined, open;
+    } cases[] = {{1, false, true}, {0, false, false}, {1, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.supplies * 10 + c.joined);
+        TroopRecord& t = Put(0, 0, 2, 2);
+        t.fuel = 50;
+        t.ammo[1] = uint8_t(c.supplies);
+        doc().map().getHex(2, 2).road = c.joined ? 1 << 3 : 0;
+        doc().map().getHex(3, 2).road = c.joined ? 1 << 0 : 0;
+        EXPECT_EQ(isCommandAvailable(doc(), 0, 0, 3, 2, CMD_BUILD_ROAD, false, false), c.open);
+    }
+    doc().map().getHex(2, 2).road = doc().map().getHex(3, 2).road = 0;
 }
 
 } // namespace

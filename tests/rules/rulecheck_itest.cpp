@@ -62,6 +62,9 @@ TEST(RuleCheckTool, DemoMapOutputsMatchTheGoldens)
         {"map2_attack_seed7.txt", "--option 37=0 --option 38=1 --seed 7 attack 0 1 1 2 --from 11 6 --slot 1"},
         {"map2_move.txt", "--option 29=1 --option 41=1 move 0 1 7 5"},
         {"map2_move_board.txt", "move 0 1 3 4 --command 108"},
+        {"map2_special_destroy_town.txt", "--option 21=1 special 0 3 4 2 103 --param1 65540 --param2 -1"},
+        {"map2_special_ruin_capital.txt",
+         "--option 21=1 --option 22=1 --option 25=1 special 0 2 13 6 103 --param1 393230 --param2 0"},
     };
     for (const Golden& g : goldens) {
         int status = 0;

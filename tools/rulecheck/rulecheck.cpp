@@ -9,17 +9,26 @@
 //   rulecheck MAPFILE [--option N=V]... [--seed N] move S T C R [--command K]
 //                walks the planned route: hexes walked, mines, interceptions, stop, end, fuel,
 //                experience and the requests sent
+//   rulecheck MAPFILE [--option N=V]... special S T C R CODE [--param1 V] [--param2 V]
+//                the special action CODE (103, 105, 106, 110, 114) of the troop standing at (C, R):
+//                open or closed there, and with parameters what carrying it out changed on its
+//                target hex (param1 packed column | row << 16 for 103 and 110, column and row
+//                for 105 and 106) and the requests sent
 //
 // --from moves the attacker to the hex before it fires; --slot picks its slot by hand.
 //
 // The data root is the folder that holds the map's "Map" folder.
+#include "model/base_table.h"
+#include "model/document_parts.h"
 #include "model/game_document.h"
 #include "rules/action_executor.h"
+#include "rules/after_move_exec.h"
 #include "rules/battle_calc.h"
 #include "rules/battle_formulas.h"
 #include "rules/command_rules.h"
 #include "rules/route_walk.h"
 #include "rules/search/optimize_proc.h"
+#include "rules/special_actions.h"
 #include "rules/tool_map_setup.h"
 
 #include <cstdio>
@@ -37,9 +46,11 @@ namespace {
 int Usage()
 {
     std::fprintf(
-        stderr, "usage: rulecheck eval slotpower|level|reduce|night|roll|critical ARGS...\n"
-                "       rulecheck MAPFILE [--option N=V]... [--seed N] forecast|attack|commands|move S T ... "
-                "[--from C R] [--slot N]\n");
+        stderr,
+        "usage: rulecheck eval slotpower|level|reduce|night|roll|critical ARGS...\n"
+        "       rulecheck MAPFILE [--option N=V]... [--seed N] forecast|attack|commands|move S T ... "
+        "[--from C R] [--slot N]\n"
+        "       rulecheck MAPFILE [--option N=V]... special S T C R CODE [--param1 V] [--param2 V]\n");
     return 2;
 }
 
@@ -188,6 +199,56 @@ int PrintMove(KVORDocument& doc, int side, int troop, int col, int row, int comm
     return 0;
 }
 
+// The state of a hex that the special actions change.
+void PrintHexState(KVORDocument& doc, const char* what, int col, int row)
+{
+    const HexRecord& h = doc.map().getHex(col, row);
+    std::printf("%s %d,%d: land %d road %d shape %d", what, col, row, HexLandId(doc, col, row), h.road,
+                int(h.linkTile));
+    if (const int n = doc.map().findPillboxAt(col, row); n >= 0)
+        std::printf(" pillbox %d/%d", doc.map().pillboxes()[size_t(n)].value1,
+                    doc.map().pillboxes()[size_t(n)].value2);
+    if (const int n = doc.map().findBridgeAt(col, row); n >= 0)
+        std::printf(" bridge %d/%d", doc.map().bridges()[size_t(n)].value1,
+                    doc.map().bridges()[size_t(n)].value2);
+    if (const int b = HexBaseNo(doc, col, row); b > 0) {
+        const BaseRecord& base = Base(doc, b - 1);
+        std::printf(" base owner %d durability %d/%d%s", base.owner1, base.count, base.landValue1,
+                    base.IsDestroyed() ? " destroyed" : "");
+    }
+    std::printf("\n");
+}
+
+// The special action of troop (side, troop) moved to (col, row).
+int PrintSpecial(KVORDocument& doc, int side, int troop, int col, int row, int code,
+                 const std::vector<std::pair<std::string, int>>& named)
+{
+    TroopRecord& t = Troop(doc, side, troop);
+    t.col = uint8_t(col), t.row = uint8_t(row);
+    std::printf("%d at %d,%d: %s\n", code, col, row,
+                CheckSpecialAction(doc, code, side, troop, col, row, false) ? "open" : "closed");
+    const int p1 = Named(named, "param1", -1), p2 = Named(named, "param2", -1);
+    if (p1 < 0)
+        return 0;
+    const bool packed = code == CMD_DESTROY || code == CMD_BUILD_BRIDGE;
+    const HexPos target = packed ? UnpackCommandHex(p1) : HexPos{p1, p2};
+    const bool onMap = code != CMD_JAMMING && IsInsideMap(doc, target.col, target.row);
+    if (onMap)
+        PrintHexState(doc, "before", target.col, target.row);
+    ActionState state;
+    RecordingScreenLink link;
+    ActionSettings settings;
+    SpecialActionEnv env{state, link, settings, code};
+    ExecuteSpecialAction(doc, env, code, side, troop, p1, p2);
+    if (onMap)
+        PrintHexState(doc, "after", target.col, target.row);
+    std::printf("troop members %d exp %d ammo", t.CountMembers(), t.GetExperience());
+    for (uint8_t a : t.ammo)
+        std::printf(" %d", a);
+    std::printf("\n%s", link.text().c_str());
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     if (argc >= 2 && std::strcmp(argv[1], "eval") == 0)
@@ -293,6 +354,13 @@ int main(int argc, char** argv)
             status = 1;
         } else {
             status = PrintMove(doc, n[0], n[1], n[2], n[3], Named(named, "command", CMD_MOVE));
+        }
+    } else if (cmd == "special" && n.size() == 5) {
+        if (!(n[0] >= 0 && n[0] < 8) || !validTroop(n[0], n[1]) || !IsInsideMap(doc, n[2], n[3])) {
+            std::fprintf(stderr, "rulecheck: no such troop or hex\n");
+            status = 1;
+        } else {
+            status = PrintSpecial(doc, n[0], n[1], n[2], n[3], n[4], named);
         }
     } else {
         status = Usage();
