@@ -1,5 +1,6 @@
 // The phase work on the document: the production countdown, the idle fuel of
 // the end of a side's phase and the situation record of the turn.
+#include "rules/search/hex_range_proc.h"
 #include "rules/turn/phase_steps.h"
 #include "rules/turn/reinforcements.h"
 #include "rules/turn/troop_service.h"
@@ -179,7 +180,7 @@ TEST_F(TurnPhaseSteps, DueReinforcementsArriveWithTheirCargoAndLateOnesWait)
 
     std::vector<int> announced;
     ReinforcementHooks hooks;
-    hooks.findPlace = [&](int s, int i, ReinforcementPlace& out) { return PlaceAtOwnHex(doc(), s, i, out); };
+    hooks.findPlace = [&](int s, int i, ReinforcementPlace& out) { return FindDeployPlace(doc(), s, i, out); };
     hooks.cargoArrived = [&](int code, int i, bool) { announced.push_back(code * 100 + i); };
     EXPECT_EQ(ArriveReinforcements(doc(), 0, hooks), 1);
     EXPECT_EQ(ship.presence, 1);
@@ -190,11 +191,12 @@ TEST_F(TurnPhaseSteps, DueReinforcementsArriveWithTheirCargoAndLateOnesWait)
     EXPECT_EQ(late.presence, 4);
     EXPECT_EQ(doc().sides().getSide(0).memberTotal, 2u);
 
-    // A blocked hex keeps the troop away; it is tried again next turn.
+    // A blocked arrival hex sends the troop to the nearest free one.
     doc().turn().phase().SetTurn(4);
     Put(1, 0, 3, 3);
-    EXPECT_EQ(ArriveReinforcements(doc(), 0, hooks), 0);
-    EXPECT_EQ(late.presence, 4);
+    EXPECT_EQ(ArriveReinforcements(doc(), 0, hooks), 1);
+    EXPECT_EQ(late.presence, 1);
+    EXPECT_EQ(HexGridDistance(late.row, late.col, 3, 3), 1);
 }
 
 TEST_F(TurnPhaseSteps, CargoLoopsAndOutOfRangeIndexesAreSafe)
