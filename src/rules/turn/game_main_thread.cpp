@@ -707,7 +707,7 @@ void KVORGameMainThread::endGame()
 void KVORGameMainThread::runGameEnd()
 {
     if (gameEndHook_) {
-        gameEndHook_(doc_);
+        gameEndHook_(doc_, [this] { return isStopRequested(); });
         return;
     }
     RunGameEnd(doc_, screens_, [this] { return isStopRequested(); });

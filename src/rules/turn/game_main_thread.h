@@ -37,7 +37,7 @@ using ThinkHook = std::function<int(KVORDocument& doc, int side, const std::atom
 // What the turn thread needs of the engine window's game end: the screens'
 // game-end request, the map command thread's shutdown and the retry post.
 // Unset: the thread sends 1194/1195 through its screens and posts 1149.
-using GameEndHook = std::function<void(KVORDocument& doc)>;
+using GameEndHook = std::function<void(KVORDocument& doc, const std::function<bool()>& stopping)>;
 
 // The game-end request to the screens (1194 while some alive human side has
 // not finished, else 1195) and its wait, which also ends when stopping says so.
