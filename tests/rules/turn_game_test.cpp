@@ -5,6 +5,7 @@
 #include "model/game_document.h"
 #include "platform/p_message.h"
 #include "rules/framework/main_window.h"
+#include "rules/turn/capital_hex.h"
 #include "rules/turn/game_start.h"
 #include "rules/turn/phase_steps.h"
 #include "rules/turn/turn_game.h"
@@ -261,6 +262,30 @@ TEST_F(TurnGameStart, SavedGameMovesTheViewToTheNextHumanSide)
         doc().sides().getSide(s).inPlay = 2;
     StartGameDocument(doc());
     EXPECT_EQ(doc().turn().getViewSide(), 3);
+}
+
+TEST_F(TurnGameStart, CapitalHexFallsBackToBasesThenTheCentre)
+{
+    EXPECT_EQ(FindCapitalHex(doc(), 0), (HexPos{4, 4})); // nothing at all: the centre
+    doc().bases().setBaseCount(3);
+    const int places[3][2] = {{1, 1}, {5, 2}, {6, 6}};
+    for (int i = 0; i < 3; ++i) {
+        auto& b = doc().bases().getBase(i);
+        b = ov::model::BaseRecord();
+        b.land = 31;
+        b.owner1 = i < 2 ? 1 : 2;
+        b.col = places[i][0], b.row = places[i][1];
+        doc().getHexOccupancy(b.col, b.row).base1 = uint16_t(i + 1);
+    }
+    // Two bases of equal score: the stored capital hex is kept when it is one of them.
+    SetSideCapitalHex(doc(), 0, 5, 2);
+    EXPECT_EQ(FindCapitalHex(doc(), 0), (HexPos{5, 2}));
+    SetSideCapitalHex(doc(), 0, 1, 1);
+    EXPECT_EQ(FindCapitalHex(doc(), 0), (HexPos{1, 1}));
+    // A garrison raises a base's score.
+    doc().bases().getBase(1).occupants[0] = {1, 0};
+    UpdateCapitalHex(doc(), 0);
+    EXPECT_EQ(SideCapitalHex(doc(), 0), (HexPos{5, 2}));
 }
 
 TEST_F(TurnGameStart, PhaseArithmetic)

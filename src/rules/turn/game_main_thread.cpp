@@ -7,6 +7,7 @@
 #include "rules/missiles.h"
 #include "rules/move_hazards.h"
 #include "rules/troop_removal.h"
+#include "rules/turn/capital_hex.h"
 #include "rules/turn/game_start.h"
 #include "rules/turn/phase_steps.h"
 #include "rules/turn/reinforcements.h"
@@ -370,6 +371,7 @@ void KVORGameMainThread::startCountryFase()
     if (side >= 0 && side < 8) {
         CheckCargo(doc_, side);
         TurnStartMapWork(doc_, side);
+        UpdateCapitalHex(doc_, side);
     }
     // The side display: the human side whose phase this is, else the view side.
     int shown = (side >= 0 && side < 8 && IsHumanSide(doc_, side)) ? side : ph.bytes[8];

@@ -4,6 +4,7 @@
 #include "model/game_document.h"
 #include "rules/capital_maps.h"
 #include "rules/map_state.h"
+#include "rules/turn/capital_hex.h"
 
 namespace ov::rules {
 
@@ -35,8 +36,10 @@ int StartOccupantSide(int code)
 void StartDropAbsentSides(KVORDocument& doc)
 {
     for (int s = 0; s < 8; ++s) {
-        if (StartPresent(doc, s))
+        if (StartPresent(doc, s)) {
+            UpdateCapitalHex(doc, s);
             continue;
+        }
         doc.sides().getSide(s).unitCapacity = 0;
         doc.sides().setTroopArray(s, 0);
         doc.sides().setTroopArray(s + 100, 0);
