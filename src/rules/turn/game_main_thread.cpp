@@ -2,6 +2,7 @@
 #include "rules/turn/game_main_thread.h"
 
 #include "model/game_document.h"
+#include "model/game_events.h"
 #include "rules/capital_maps.h"
 #include "rules/map_state.h"
 #include "rules/missiles.h"
@@ -272,6 +273,7 @@ void KVORGameMainThread::runPass()
 
 void KVORGameMainThread::gameStart()
 {
+    doc_.events().applyListIfEnabled({0, 0, 0, 0, 0});
     request(1211, Wait::Polled);
     recordSituation();
     auto& ph = TurnPhase(doc_);
@@ -346,8 +348,10 @@ void KVORGameMainThread::startTurn()
             view = ph.bytes[kTurnOrderAt + i];
     if (view >= 0)
         ph.bytes[8] = uint8_t(view);
-    if (ph.GetTurn() >= 2)
+    if (ph.GetTurn() >= 2) {
+        doc_.events().applyListIfEnabled({0, int32_t(ph.GetTurn()), 0, 0, 0});
         request(1211, Wait::Polled);
+    }
     recordSituation();
 }
 
@@ -718,7 +722,15 @@ void KVORGameMainThread::runGameEnd()
 
 void RunGameEnd(KVORDocument& doc, TurnScreens& screens, const std::function<bool()>& stopping)
 {
+    // The scenario's end-of-game events: a game the human player has not
+    // lost outright (result 0 or 1) gets kind 18 with 1, a game without a
+    // human side still playing kind 18 with 2.
     uint32_t msg = HasHumanSideNotFinished(doc) ? 1194 : 1195;
+    if (msg == 1195) {
+        doc.events().applyListIfEnabled({18, 2, 0, 0, 0});
+    } else if (int r = GameResult(doc); r == 0 || r == 1) {
+        doc.events().applyListIfEnabled({18, 1, 0, 0, 0});
+    }
     zqCEvent ev;
     screens.send(msg, 0, intptr_t(reinterpret_cast<uintptr_t>(&ev)));
     while (!(stopping && stopping()) && ev.wait(34) == 258) {
