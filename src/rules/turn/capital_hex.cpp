@@ -13,7 +13,6 @@ using namespace ov::model;
 
 namespace {
 
-constexpr int kCapitalLandKind = 12;
 constexpr int kHeadquartersUnitType = 34;
 constexpr int kMarkedPointBonus = 100000;
 

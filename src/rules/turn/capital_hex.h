@@ -7,6 +7,9 @@
 
 namespace ov::rules {
 
+// The land kind of a capital.
+inline constexpr int kCapitalLandKind = 12;
+
 HexPos FindCapitalHex(KVORDocument& doc, int side);
 void UpdateCapitalHex(KVORDocument& doc, int side);
 

@@ -14,7 +14,6 @@ namespace {
 
 constexpr int kHumanTurnEvent = 0;
 constexpr int kProductionEvent = 1;
-constexpr int kLandCapitalKind = 12;
 constexpr int kLandRuin = 32; // what a capital of a side that does not take part becomes
 
 // A side is present when it takes part; code 8 (no side) always is.
@@ -66,7 +65,7 @@ void StartDropAbsentSides(KVORDocument& doc)
         int owner = b.owner1 - 1;
         if (!StartPresent(doc, owner)) {
             b.owner1 = 0;
-            if (LandKind(doc, b.land) == kLandCapitalKind) {
+            if (LandKind(doc, b.land) == kCapitalLandKind) {
                 b.land = uint8_t(kLandRuin);
                 if (IsInsideMap(doc, b.col, b.row))
                     doc.map().getHex(b.col, b.row).land = uint8_t(kLandRuin);
