@@ -203,6 +203,43 @@ TEST(TurnHandShake, MapThreadShutdownWithoutSubWindowOnlyReleasesAndCaptions)
     EXPECT_EQ(shown, "Ostrevan [MAP]-S1");
 }
 
+// A map command window whose thread never ends in time.
+class StuckMapWindow : public KVORSubWindow
+{
+public:
+    StuckMapWindow(int& tries, int& gone) : tries_(tries), gone_(gone) {}
+    ~StuckMapWindow() override { ++gone_; }
+    bool isStopRequested() const override { return stopRequested_; }
+    void refreshScreen(zqCEvent* e) override
+    {
+        if (e)
+            e->signal();
+    }
+    void requestStop() override { stopRequested_ = true; }
+    bool stopWithin(int) override
+    {
+        EXPECT_TRUE(stopRequested_);
+        ++tries_;
+        return false;
+    }
+
+private:
+    bool stopRequested_ = false;
+    int& tries_;
+    int& gone_;
+};
+
+TEST(TurnHandShake, MapThreadShutdownGivesUpAfterThirtyTriesAndDeletesAnyway)
+{
+    KVORMainWindow win;
+    int tries = 0, gone = 0;
+    win.setSubWindow(new StuckMapWindow(tries, gone));
+    win.shutdownMapThread(1);
+    EXPECT_EQ(tries, 30);
+    EXPECT_EQ(gone, 1);
+    EXPECT_EQ(win.getSubWindow(), nullptr);
+}
+
 class TurnGameStart : public test::RulesWorld
 {
 };

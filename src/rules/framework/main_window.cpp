@@ -244,6 +244,7 @@ public:
         w_.sendMessage(msg, WPARAM(wparam), LPARAM(lparam));
     }
     bool hasSubWindow() const override { return w_.getSubWindow() != nullptr; }
+    void refreshSubWindow() override { w_.refreshSubWindow(); }
 
 private:
     KVORMainWindow& w_;

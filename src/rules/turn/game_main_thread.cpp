@@ -186,8 +186,9 @@ void KVORGameMainThread::sendTroopRecord(uint32_t msg, int side, int index)
 
 void KVORGameMainThread::refreshAll()
 {
-    // refreshAll of the engine window with no event: 1219 goes through the
-    // map command thread, which answers it itself; then the troop list and panels.
+    // refreshAll of the engine window with no event: the map command
+    // thread's refresh, then the troop list and the panels.
+    screens_.refreshSubWindow();
     int16_t record[3] = {-1, 0, 0};
     zqCEvent listEvent;
     screens_.send(1182, intptr_t(reinterpret_cast<uintptr_t>(record)),
@@ -361,6 +362,9 @@ void KVORGameMainThread::startCountryFase()
     if (ph.GetCurrentSide() > 7)
         startTurn();
     int side = ph.GetCurrentSide();
+    // The chime of a human side's turn (the user's chime setting is the sound hook's).
+    if (side >= 0 && side < 8 && IsHumanSide(doc_, side) && doc_.services().playSoundEffect)
+        doc_.services().playSoundEffect(251);
     RebuildTroopStates(doc_);
     CountDownProduction(doc_, side);
     for (int s = 0; s < 8; ++s) {
@@ -465,8 +469,10 @@ void KVORGameMainThread::upkeepFase()
                 continue;
             RecoverFatigue(t);
         }
-        if (RuleOption(doc_, 27) != 0)
+        if (RuleOption(doc_, 27) != 0) {
             ResupplySide(doc_, side);
+            screens_.refreshSubWindow();
+        }
     }
     ph.SetPhase(4);
 }

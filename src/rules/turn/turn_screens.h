@@ -32,6 +32,9 @@ public:
     virtual void send(uint32_t msg, intptr_t wparam, intptr_t lparam) = 0;
     // The map command window exists (polled waits only wait while it does).
     virtual bool hasSubWindow() const = 0;
+    // The map command thread's screen refresh (1219 through that thread);
+    // nothing without one.
+    virtual void refreshSubWindow() {}
 };
 
 // The rules' screen link over the turn thread's screens: a request goes out
