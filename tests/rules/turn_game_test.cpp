@@ -81,6 +81,33 @@ TEST(TurnHandShake, HumanTurnAndProductionWaitForTheScreens)
     EXPECT_EQ(screens.text({1195}), "");
 }
 
+// A human player who asked for the end has the side played by the computer.
+TEST(TurnHandShake, EndRequestHandsTheHumanSideToTheComputer)
+{
+    auto doc = HandShakeGame(1);
+    doc->turn().setRuleOption(1, 0);
+    StubScreens screens;
+    // The player asks for the end as the side's phase starts.
+    screens.onMessage = [&](const StubScreens::Entry& e) {
+        if (e.msg == 1208 && doc->turn().phase().GetCurrentSide() == 0)
+            doc->turn().handOver().endRequest.store(1);
+    };
+    TurnGame game(*doc, screens, [&](int ms) { screens.pump(ms); });
+    std::string played;
+    game.setThreadSetup([&](KVORGameMainThread& t) {
+        t.setThinkHook([&](KVORDocument&, int side, const std::atomic<uint8_t>&) {
+            played += std::to_string(side) + " ";
+            return 0;
+        });
+    });
+    ASSERT_TRUE(game.startGame(0));
+    ASSERT_TRUE(WaitUntil([&] {
+        screens.pump(1);
+        return game.thread()->isFinished();
+    }));
+    EXPECT_EQ(played, "0 1 ");
+}
+
 TEST(TurnHandShake, ResetReleasesTheWaitAndLateAnswersAreLost)
 {
     auto doc = HandShakeGame(5);
