@@ -154,13 +154,23 @@ bool KVORGameMainThread::alive(int side)
 
 int KVORGameMainThread::request(uint32_t msg, Wait how, bool post, intptr_t wparam)
 {
-    zqCEvent ev;
+    // A posted request may still sit in the screens' queue after a stop has
+    // ended the wait: its event is the object's own, which outlives the body
+    // (the queue is drained before the object goes), not one on this stack.
+    zqCEvent local;
+    zqCEvent& ev = post ? postedEvent_ : local;
+    ev.reset();
     ev.setAnswer(0);
     intptr_t e = intptr_t(reinterpret_cast<uintptr_t>(&ev));
     if (post)
         screens_.post(msg, wparam, e);
     else
         screens_.send(msg, wparam, e);
+    return awaitAnswer(ev, how);
+}
+
+int KVORGameMainThread::awaitAnswer(zqCEvent& ev, Wait how)
+{
     // Every wait also ends on the stop request, so a stopped game never
     // leaves the thread behind on a request nobody answers.
     for (;;) {
@@ -213,10 +223,10 @@ void KVORGameMainThread::run()
     }
     // The supply dialog of a human side's troops is asked from this thread.
     SetSupplyAsk([this](SupplyRecord& rec) {
-        zqCEvent ev;
-        screens_.post(1144, intptr_t(reinterpret_cast<uintptr_t>(&rec)), intptr_t(reinterpret_cast<uintptr_t>(&ev)));
-        while (!isStopRequested() && ev.wait(34) == 258) {
-        }
+        // The record the screens answer in lives with the object, as the posted event does.
+        supplyRecord_ = rec;
+        request(1144, Wait::Blocking, true, intptr_t(reinterpret_cast<uintptr_t>(&supplyRecord_)));
+        rec = supplyRecord_;
     });
     if (TurnPhase(doc_).IsInterrupted())
         endGame();

@@ -6,6 +6,7 @@
 #include "model/zq_thread.h"
 #include "rules/action_executor.h"
 #include "rules/doc_adapter.h"
+#include "rules/turn/troop_service.h"
 #include "rules/turn/turn_screens.h"
 
 #include <array>
@@ -90,6 +91,7 @@ private:
     // Sends msg with a new event in lparam and waits for the answer; the
     // answer word, or -1 when the wait ended without one.
     int request(uint32_t msg, Wait how, bool post = false, intptr_t wparam = 0);
+    int awaitAnswer(zqCEvent& ev, Wait how);
     // Sends msg with a troop record {side, index, side} (1180, 1181).
     void sendTroopRecord(uint32_t msg, int side, int index);
     void refreshAll();
@@ -104,6 +106,8 @@ private:
     std::atomic<uint8_t> gameOver_{0}, busy_{0};
     std::array<uint8_t, 8> nextOrder_{0, 1, 2, 3, 4, 5, 6, 7};
     int passSleepMs_ = 10;
+    zqCEvent postedEvent_;
+    SupplyRecord supplyRecord_;
     ThinkHook think_;
     std::atomic<int> lastIncome_{0}, lastPay_{0};
     GameEndHook gameEndHook_;
