@@ -98,7 +98,9 @@ TEST_F(DeploySearch, ReinforcementsTakeTheSearchedHex)
     auto& t = Absent(0, 0, 3, 3);
     Put(1, 0, 3, 3);
     ReinforcementHooks hooks;
-    hooks.findPlace = [&](int s, int i, ReinforcementPlace& out) { return FindDeployPlace(doc(), s, i, out); };
+    hooks.findPlace = [&](int s, int i, ReinforcementPlace& out) {
+        return FindDeployPlace(doc(), s, i, out);
+    };
     EXPECT_EQ(ArriveReinforcements(doc(), 0, hooks), 1);
     EXPECT_EQ(t.presence, 1);
     EXPECT_EQ(HexGridDistance(t.row, t.col, 3, 3), 1);

@@ -180,7 +180,9 @@ TEST_F(TurnPhaseSteps, DueReinforcementsArriveWithTheirCargoAndLateOnesWait)
 
     std::vector<int> announced;
     ReinforcementHooks hooks;
-    hooks.findPlace = [&](int s, int i, ReinforcementPlace& out) { return FindDeployPlace(doc(), s, i, out); };
+    hooks.findPlace = [&](int s, int i, ReinforcementPlace& out) {
+        return FindDeployPlace(doc(), s, i, out);
+    };
     hooks.cargoArrived = [&](int code, int i, bool) { announced.push_back(code * 100 + i); };
     EXPECT_EQ(ArriveReinforcements(doc(), 0, hooks), 1);
     EXPECT_EQ(ship.presence, 1);

@@ -215,7 +215,8 @@ int main(int argc, char** argv)
         t.setThinkHook([&](KVORDocument&, int side, const std::atomic<uint8_t>&) {
             auto a = std::chrono::steady_clock::now();
             int result = 0; // the stand-in computer player: the phase ends at once
-            double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count();
+            double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count();
             std::lock_guard<std::mutex> hold(thinkLock);
             ThinkTime& tt = think[size_t(side & 7)];
             ++tt.count, tt.total += ms, tt.max = std::max(tt.max, ms);

@@ -107,8 +107,8 @@ public:
     // What the engine window asks of the application frame; unset ones do nothing.
     struct FrameHooks
     {
-        std::function<bool()> isActionRunning; // the action executor runs: a stop waits
-        std::function<void()> deleteDocument;  // the stopped game's document goes
+        std::function<bool()> isActionRunning;  // the action executor runs: a stop waits
+        std::function<void()> deleteDocument;   // the stopped game's document goes
         std::function<void()> rebuildCatalogue; // the weapon catalogue list after a reset
         std::function<void(const std::string&)> setCaption;
     };

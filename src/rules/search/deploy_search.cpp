@@ -22,8 +22,8 @@ KVORHexRangeReinforceDeploy::KVORHexRangeReinforceDeploy(KVORDocument& doc, int 
     init(t.Weapon(doc), t.col, t.row);
 }
 
-KVORHexRangeReinforceDeploy::KVORHexRangeReinforceDeploy(KVORDocument& doc, int side, const WeaponInfo_t& weapon,
-                                                         int col, int row)
+KVORHexRangeReinforceDeploy::KVORHexRangeReinforceDeploy(KVORDocument& doc, int side,
+                                                         const WeaponInfo_t& weapon, int col, int row)
     : KVORHexRangeProc(doc), side_(side)
 {
     init(&weapon, col, row);
@@ -62,7 +62,8 @@ void KVORHexRangeReinforceDeploy::procHex(int col, int row)
         stop();
         return;
     }
-    if (baseMode_ && base && base->owner1 == side_ + 1 && BaseCanEnterLayer(doc_, baseNo - 1, side_, moveClass_)) {
+    if (baseMode_ && base && base->owner1 == side_ + 1 &&
+        BaseCanEnterLayer(doc_, baseNo - 1, side_, moveClass_)) {
         list_.Add({int16_t(col), int16_t(row), 0, baseNo});
         stop();
     }

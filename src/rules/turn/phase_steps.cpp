@@ -209,7 +209,8 @@ void CountDownBaseProduction(KVORDocument& doc, int side)
 {
     for (int n = 0; n < BaseCount(doc); ++n) {
         auto& b = Base(doc, n);
-        if (b.owner1 == side + 1 && !b.IsDestroyed() && BaseProductionList(b) > 0 && BaseProductionCounter(b) > 0)
+        if (b.owner1 == side + 1 && !b.IsDestroyed() && BaseProductionList(b) > 0 &&
+            BaseProductionCounter(b) > 0)
             --BaseProductionCounter(b);
     }
 }
@@ -240,7 +241,8 @@ bool MissileFuelStep(KVORDocument& doc, int side, int index, int startFuel)
     if (m.fuel > 0)
         return true;
     // Out of fuel: the missile falls and leaves its hex when it stands there.
-    if (const WeaponInfo_t* w = m.Weapon(doc); w && doc.isTroopAt(m.col, m.row, w->GetLayer(), side + 100, index))
+    if (const WeaponInfo_t* w = m.Weapon(doc);
+        w && doc.isTroopAt(m.col, m.row, w->GetLayer(), side + 100, index))
         doc.setHexTroop(m.col, m.row, w->GetLayer(), 0, 0);
     m.presence = 0;
     return false;
