@@ -252,5 +252,34 @@ TEST_F(TurnPhaseSteps, ReplenishAndRepairAreLimitedByTheFunds)
     EXPECT_EQ(CountRepair(doc(), 0, 0, false), 0);
 }
 
+// A human side's troop is serviced only as the supply dialog answers; a
+// computer side's gets everything it can pay for.
+TEST_F(TurnPhaseSteps, TheSupplyDialogDecidesForAHumanSide)
+{
+    gun.members = 4;
+    gun.strengthPerMember = 10;
+    gun.unitPrice = 100;
+    std::vector<SupplyRecord> asked;
+    SetSupplyAsk([&](SupplyRecord& r) {
+        asked.push_back(r);
+        r.repairAnswer = 1; // repair, but no new members
+    });
+    for (int controller : {1, 2}) {
+        doc().sides().getSide(0).inPlay = uint8_t(controller);
+        auto& t = Put(0, 0, 1, 1);
+        t.members = {4, 0, 0, 0};
+        t.memberSlots = 4;
+        doc().sides().getSide(0).funds = 10000;
+        ServiceTroop(doc(), 0, 0, true, true);
+        EXPECT_EQ(t.members[0], 10) << controller;
+        EXPECT_EQ(t.CountMembers(), controller == 1 ? 1 : 4) << controller;
+    }
+    SetSupplyAsk(nullptr);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].repair, 6);
+    EXPECT_EQ(asked[0].replenish, 3);
+    EXPECT_EQ(asked[0].fromCarrier, 0);
+}
+
 } // namespace
 } // namespace ov::rules
