@@ -137,5 +137,29 @@ TEST_F(DeploySearch, SupplySearchFindsNothingOrTheNearestBase)
     EXPECT_EQ(kind, KVORHexRangefromSupplyMap::BASE);
 }
 
+// With rule option 2 at 1, production needs the side's capital or a
+// headquarters troop within 8 rings of the hex.
+TEST_F(DeploySearch, ProductionNeedsACentreNearWithOption2)
+{
+    int land = -1;
+    for (int l = 0; l < 64 && land < 0; ++l)
+        if ((doc().tables().getLandInfo(l).layerMask[1] & 0x08) && LandKind(doc(), l) != 12)
+            land = l;
+    ASSERT_GE(land, 0);
+    doc().map().getHex(1, 1).land = uint8_t(land);
+    BaseRecord& b = MakeBase(1, 1, land, 1);
+    (void)b;
+    const int open = doc().getPlaceableLayerMask(1, 1, 0, true);
+    ASSERT_NE(open, 0);
+    doc().turn().setRuleOption(2, 1);
+    EXPECT_EQ(doc().getPlaceableLayerMask(1, 1, 0, true), 0);
+    ov::model::WeaponInfoAddSkill_t hq = gun;
+    hq.unitType = 34;
+    hq.layer = 0;         // a ground layer seen without the all-layers option
+    Put(0, 0, 6, 5, &hq); // within 8 rings
+    EXPECT_EQ(doc().getPlaceableLayerMask(1, 1, 0, true), open);
+    doc().turn().setRuleOption(2, 0);
+}
+
 } // namespace
 } // namespace ov::rules
