@@ -229,31 +229,20 @@ void KVORMainWindow::notifyDamage(int col, int row)
 
 namespace {
 
-// The turn thread's screens over the engine window: every message goes to
-// the application window; polled waits wait while the sub-window exists.
-class MainWindowScreens : public TurnScreens
-{
-public:
-    explicit MainWindowScreens(KVORMainWindow& w) : w_(w) {}
-    void post(uint32_t msg, intptr_t wparam, intptr_t lparam) override
-    {
-        w_.postMessage(msg, WPARAM(wparam), LPARAM(lparam));
-    }
-    void send(uint32_t msg, intptr_t wparam, intptr_t lparam) override
-    {
-        w_.sendMessage(msg, WPARAM(wparam), LPARAM(lparam));
-    }
-    bool hasSubWindow() const override { return w_.getSubWindow() != nullptr; }
-    void refreshSubWindow() override { w_.refreshSubWindow(); }
-
-private:
-    KVORMainWindow& w_;
-};
-
 // "New game" in the game's own text encoding.
 const char kNewGameSjis[] = "\x90\x56\x8B\x4B\x83\x51\x81\x5B\x83\x80";
 
 } // namespace
+
+void MainWindowScreens::post(uint32_t msg, intptr_t wparam, intptr_t lparam)
+{
+    w_.postMessage(msg, WPARAM(wparam), LPARAM(lparam));
+}
+
+void MainWindowScreens::send(uint32_t msg, intptr_t wparam, intptr_t lparam)
+{
+    w_.sendMessage(msg, WPARAM(wparam), LPARAM(lparam));
+}
 
 void KVORMainWindow::attachGame(ov::model::KVORDocument* doc, TurnGame* game)
 {

@@ -7,6 +7,7 @@
 
 #include "model/document_event.h"
 #include "rules/framework/zq_framework.h"
+#include "rules/turn/turn_screens.h"
 
 #include <atomic>
 #include <functional>
@@ -192,6 +193,21 @@ private:
     TurnGame* game_ = nullptr;
     FrameHooks hooks_;
     std::string caption_, appTitle_ = "Ostrevan", scenarioName_;
+};
+
+// The turn thread's screens over the engine window: every message goes to
+// the application window; polled waits wait while the sub-window exists.
+class MainWindowScreens : public TurnScreens
+{
+public:
+    explicit MainWindowScreens(KVORMainWindow& w) : w_(w) {}
+    void post(uint32_t msg, intptr_t wparam, intptr_t lparam) override;
+    void send(uint32_t msg, intptr_t wparam, intptr_t lparam) override;
+    bool hasSubWindow() const override { return w_.getSubWindow() != nullptr; }
+    void refreshSubWindow() override { w_.refreshSubWindow(); }
+
+private:
+    KVORMainWindow& w_;
 };
 
 } // namespace ov::rules
