@@ -237,6 +237,10 @@ int KVORDocument::getPlaceableLayerMask(int col, int row, int side, bool product
 {
     if (!map().isInsideMap(col, row))
         return 0;
+    // Production only near the side's capital or headquarters, when the rule says so.
+    const auto& near = core_->services_.productionCentreNear;
+    if (turn().getRuleOptionRaw(2) == 1 && near && !near(col, row, side))
+        return 0;
     auto layerFree = [&](int layer) {
         TroopRef r;
         return !getHexTroop(col, row, layer, r) && !getHexTroopAlt(col, row, layer, r);

@@ -23,6 +23,9 @@ struct DocumentServices
     // May the carried troop (side, index) still act at its carrier's hex?
     // Default: no, until the rules decide.
     std::function<bool(int side, int index)> canCarriedTroopAct;
+    // With rule option 2 (raw 1): has the side a capital or a headquarters troop
+    // within 8 rings of the hex? Unset: yes (the rules install the ring walk).
+    std::function<bool(int col, int row, int side)> productionCentreNear;
     // Layers in which the side may place a unit at the hex (phase 6 base cycling);
     // unset: the document's own getPlaceableLayerMask.
     std::function<int(int col, int row, int side)> placeableLayerMask;

@@ -45,6 +45,15 @@ struct HandOver
     }
 };
 
+// Per-side totals of the running game that no stored record has room for:
+// the funds received (the side's funds at the start plus its income) and the
+// members lost. They live for the game and are not saved.
+struct SideGameTotals
+{
+    int64_t receivedFunds = 0;
+    uint32_t membersLost = 0;
+};
+
 class TurnState
 {
 public:
@@ -99,6 +108,7 @@ public:
     }
     int getViewSide() const { return phase_.GetViewSide(); }
     HandOver& handOver() { return handOver_; }
+    std::array<SideGameTotals, 8>& sideTotals() { return sideTotals_; }
     bool isInterrupted() const { return phase_.IsInterrupted(); }
     bool isInputIdle() const;
     bool isTurnStepIdle() const;
@@ -132,6 +142,7 @@ private:
     PhaseRecord phase_;
     RandomPool random_;
     HandOver handOver_;
+    std::array<SideGameTotals, 8> sideTotals_{};
     TurnThreadFlags* turnThread_ = nullptr;
     std::array<std::unique_ptr<zqCEvent>, 3> answerEvents_;
     const std::atomic<uint8_t>* mapCommandBusyFlag_ = nullptr;

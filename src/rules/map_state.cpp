@@ -244,6 +244,11 @@ void InstallRulesServices(KVORDocument& doc)
         const TroopRecord& t = Troop(*d, code, index);
         return isTroopVisibleAt(*d, viewer, code, index, t.col, t.row);
     });
+    doc.services().productionCentreNear = [d](int col, int row, int side) {
+        KVORHexRangeCheckProductCenterPoint check(*d, side);
+        check.run(col, row, 8);
+        return check.found();
+    };
 }
 
 } // namespace ov::rules

@@ -1,5 +1,6 @@
 // The phase work on the document: the production countdown, the idle fuel of
 // the end of a side's phase and the situation record of the turn.
+#include "rules/search/hex_range_proc.h"
 #include "rules/turn/phase_steps.h"
 #include "rules/turn/reinforcements.h"
 #include "rules/turn/troop_service.h"
@@ -179,7 +180,9 @@ TEST_F(TurnPhaseSteps, DueReinforcementsArriveWithTheirCargoAndLateOnesWait)
 
     std::vector<int> announced;
     ReinforcementHooks hooks;
-    hooks.findPlace = [&](int s, int i, ReinforcementPlace& out) { return PlaceAtOwnHex(doc(), s, i, out); };
+    hooks.findPlace = [&](int s, int i, ReinforcementPlace& out) {
+        return FindDeployPlace(doc(), s, i, out);
+    };
     hooks.cargoArrived = [&](int code, int i, bool) { announced.push_back(code * 100 + i); };
     EXPECT_EQ(ArriveReinforcements(doc(), 0, hooks), 1);
     EXPECT_EQ(ship.presence, 1);
@@ -190,11 +193,12 @@ TEST_F(TurnPhaseSteps, DueReinforcementsArriveWithTheirCargoAndLateOnesWait)
     EXPECT_EQ(late.presence, 4);
     EXPECT_EQ(doc().sides().getSide(0).memberTotal, 2u);
 
-    // A blocked hex keeps the troop away; it is tried again next turn.
+    // A blocked arrival hex sends the troop to the nearest free one.
     doc().turn().phase().SetTurn(4);
     Put(1, 0, 3, 3);
-    EXPECT_EQ(ArriveReinforcements(doc(), 0, hooks), 0);
-    EXPECT_EQ(late.presence, 4);
+    EXPECT_EQ(ArriveReinforcements(doc(), 0, hooks), 1);
+    EXPECT_EQ(late.presence, 1);
+    EXPECT_EQ(HexGridDistance(late.row, late.col, 3, 3), 1);
 }
 
 TEST_F(TurnPhaseSteps, CargoLoopsAndOutOfRangeIndexesAreSafe)
@@ -246,6 +250,35 @@ TEST_F(TurnPhaseSteps, ReplenishAndRepairAreLimitedByTheFunds)
     gun.strengthPerMember = 0;
     doc().sides().getSide(0).funds = 1000;
     EXPECT_EQ(CountRepair(doc(), 0, 0, false), 0);
+}
+
+// A human side's troop is serviced only as the supply dialog answers; a
+// computer side's gets everything it can pay for.
+TEST_F(TurnPhaseSteps, TheSupplyDialogDecidesForAHumanSide)
+{
+    gun.members = 4;
+    gun.strengthPerMember = 10;
+    gun.unitPrice = 100;
+    std::vector<SupplyRecord> asked;
+    SetSupplyAsk([&](SupplyRecord& r) {
+        asked.push_back(r);
+        r.repairAnswer = 1; // repair, but no new members
+    });
+    for (int controller : {1, 2}) {
+        doc().sides().getSide(0).inPlay = uint8_t(controller);
+        auto& t = Put(0, 0, 1, 1);
+        t.members = {4, 0, 0, 0};
+        t.memberSlots = 4;
+        doc().sides().getSide(0).funds = 10000;
+        ServiceTroop(doc(), 0, 0, true, true);
+        EXPECT_EQ(t.members[0], 10) << controller;
+        EXPECT_EQ(t.CountMembers(), controller == 1 ? 1 : 4) << controller;
+    }
+    SetSupplyAsk(nullptr);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].repair, 6);
+    EXPECT_EQ(asked[0].replenish, 3);
+    EXPECT_EQ(asked[0].fromCarrier, 0);
 }
 
 } // namespace

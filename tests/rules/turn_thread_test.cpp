@@ -98,6 +98,35 @@ TEST(TurnThread, TurnLimitThirtyPlaysThirtyTurnsAndEndsWithMarkerFive)
         EXPECT_EQ(doc->sides().getSide(s).value62, 3);
 }
 
+TEST(TurnThread, OneSideAndTurnLimitZero)
+{
+    struct Case
+    {
+        int sides, limit, turnsPlayed, newTurns;
+    } cases[] = {
+        {1, 2, 2, 1}, // one alive side still runs its turns; the last advance ends the game
+        {2, 0, 1, 0}, // limit 0: the first advance ends the game
+    };
+    for (const auto& c : cases) {
+        auto doc = TwoSideGame(c.limit, c.sides);
+        StubScreens screens;
+        KVORGameMainThread t(*doc, screens);
+        t.setPassSleep(0);
+        ASSERT_TRUE(t.start("KVORGameMainThread", 0));
+        ASSERT_TRUE(PumpUntilDone(t, screens, 20));
+        int starts = 0, turns = 0, steps = 0;
+        for (const auto& e : screens.log()) {
+            starts += e.msg == 1262;
+            turns += e.msg == 1263;
+            steps += e.msg == 1208;
+        }
+        EXPECT_EQ(starts, c.turnsPlayed) << c.sides << "/" << c.limit;
+        EXPECT_EQ(turns, c.newTurns) << c.sides << "/" << c.limit;
+        EXPECT_EQ(steps, c.turnsPlayed * c.sides) << c.sides << "/" << c.limit;
+        EXPECT_EQ(doc->turn().phase().bytes[9], 5);
+    }
+}
+
 TEST(TurnThread, UnansweredRequestDoesNotHoldTheStop)
 {
     auto doc = TwoSideGame(5);

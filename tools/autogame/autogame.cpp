@@ -9,7 +9,9 @@
 // z = (z ^ z >> 27) * 0x94D049BB133111EB; z ^= z >> 31), eight bytes a step,
 // low byte first. Per turn it prints each side's funds, troops, members and
 // bases and the turn's screen messages; at the game end the outcome and the
-// FNV-1a 64 hash of the save-game bytes. Lines starting with '#' carry timing.
+// FNV-1a 64 hash of the save-game bytes. Lines starting with '#' carry timing:
+// per turn its wall time and the ratio to the floor (8 steps x alive sides x
+// 10 ms), at the end each side's think time (mean and max per command phase).
 //
 // Exit 0 when the game ended or was stopped; 3 when the watchdog fired (the
 // open wait is named); 2 for bad arguments; 1 when the map does not load.
@@ -18,12 +20,16 @@
 #include "rules/tool_map_setup.h"
 #include "rules/turn/turn_game.h"
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -170,6 +176,7 @@ int main(int argc, char** argv)
     std::map<uint32_t, int> events;
     int turnShown = 0;
     uint32_t lastRequest = 0;
+    auto turnStart = std::chrono::steady_clock::now();
     screens.onMessage = [&](const StubScreens::Entry& e) {
         if (trace)
             std::printf("  msg %u from %s\n", e.msg, e.from.c_str());
@@ -178,6 +185,15 @@ int main(int argc, char** argv)
         if (e.msg == 1263 || e.msg == 1194 || e.msg == 1195) {
             // The turn thread waits in its send: the document holds still.
             AgPrintTurn(doc, ++turnShown, events);
+            auto now = std::chrono::steady_clock::now();
+            int alive = 0;
+            for (int s = 0; s < 8; ++s)
+                alive += IsSideAlive(doc, s);
+            double wall = std::chrono::duration<double, std::milli>(now - turnStart).count();
+            double floorMs = 8.0 * 10.0 * std::max(alive, 1);
+            std::printf("# turn %d wall %.1f ms floor %.0f ms ratio %.2f\n", turnShown, wall, floorMs,
+                        wall / floorMs);
+            turnStart = now;
         } else {
             ++events[e.msg];
         }
@@ -186,8 +202,29 @@ int main(int argc, char** argv)
                         GameResult(doc), int(ph.bytes[9]), AgSaveHash(doc));
     };
 
+    // Think time per side, measured around the computer player of phase 5.
+    struct ThinkTime
+    {
+        int count = 0;
+        double total = 0, max = 0;
+    };
+    std::array<ThinkTime, 8> think{};
+    std::mutex thinkLock;
     TurnGame game(doc, screens, [&](int ms) { screens.pump(ms); });
+    game.setThreadSetup([&](KVORGameMainThread& t) {
+        t.setThinkHook([&](KVORDocument&, int side, const std::atomic<uint8_t>&) {
+            auto a = std::chrono::steady_clock::now();
+            int result = 0; // the stand-in computer player: the phase ends at once
+            double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count();
+            std::lock_guard<std::mutex> hold(thinkLock);
+            ThinkTime& tt = think[size_t(side & 7)];
+            ++tt.count, tt.total += ms, tt.max = std::max(tt.max, ms);
+            return result;
+        });
+    });
     auto t0 = std::chrono::steady_clock::now();
+    turnStart = t0;
     if (!game.startGame()) {
         std::fprintf(stderr, "autogame: the turn thread did not start\n");
         return 1;
@@ -214,6 +251,10 @@ int main(int argc, char** argv)
     game.shutdown();
     screens.close();
     std::printf("%s\n", stopped ? "game stopped" : status == 0 ? "game ended" : "game abandoned");
+    for (int s = 0; s < 8; ++s)
+        if (think[size_t(s)].count > 0)
+            std::printf("# think side %d phases %d mean %.3f ms max %.3f ms\n", s, think[size_t(s)].count,
+                        think[size_t(s)].total / think[size_t(s)].count, think[size_t(s)].max);
     std::printf("# time %.3f s\n",
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     return status;

@@ -1,15 +1,22 @@
 // The engine main window's notices, requests and waits.
 #include "rules/framework/main_window.h"
 
+#include "model/game_document.h"
 #include "platform/p_message.h"
 #include "platform/p_stubs.h"
 #include "platform/winmain.h"
+
+#include "rules/turn/game_main_thread.h"
+#include "rules/turn/game_start.h"
+#include "rules/turn/phase_steps.h"
+#include "rules/turn/turn_game.h"
 
 #include <cstdint>
 
 namespace ov::rules {
 
 std::atomic<zqCEvent*> KVORMainWindow::requestEventSlot{nullptr};
+std::atomic<uint8_t> KVORMainWindow::abortFlag{0};
 
 namespace {
 WPARAM Ptr(const void* p)
@@ -218,6 +225,165 @@ void KVORMainWindow::notifySplash(int col, int row)
 void KVORMainWindow::notifyDamage(int col, int row)
 {
     sendIfSubWindow(MSG_DAMAGE, PackHex(col, row), LPARAM(-1));
+}
+
+namespace {
+
+// "New game" in the game's own text encoding.
+const char kNewGameSjis[] = "\x90\x56\x8B\x4B\x83\x51\x81\x5B\x83\x80";
+
+} // namespace
+
+void MainWindowScreens::post(uint32_t msg, intptr_t wparam, intptr_t lparam)
+{
+    w_.postMessage(msg, WPARAM(wparam), LPARAM(lparam));
+}
+
+void MainWindowScreens::send(uint32_t msg, intptr_t wparam, intptr_t lparam)
+{
+    w_.sendMessage(msg, WPARAM(wparam), LPARAM(lparam));
+}
+
+void KVORMainWindow::attachGame(ov::model::KVORDocument* doc, TurnGame* game)
+{
+    doc_ = doc;
+    game_ = game;
+}
+
+int KVORMainWindow::onMessage(zqCMessage& record)
+{
+    switch (record.message) {
+    case 1129:
+        record.result = stopGame() ? 1 : 0;
+        return 1;
+    case 1130:
+    case 1133:
+    case 1134:
+    case 1147:
+    case 1172:
+    case 1173:
+        return 1;
+    case 1140:
+        endHumanTurn();
+        return 1;
+    case 1141:
+        endProductionWait();
+        return 1;
+    case 1149:
+        retryStop();
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+bool KVORMainWindow::stopGame()
+{
+    if (hooks_.isActionRunning && hooks_.isActionRunning())
+        return true;
+    if (!doc_)
+        return true;
+    // Raises the stop, answers the waits with 0 and clears the hand-over bytes.
+    bool finished = game_ ? game_->stopGame() : doc_->turn().stopTurnThread();
+    if (finished) {
+        ResetGameDocument(*doc_);
+        if (hooks_.deleteDocument)
+            hooks_.deleteDocument();
+        abortFlag = 0;
+        return true;
+    }
+    abortFlag = 1;
+    postMessage(1129, 0, 0);
+    return false;
+}
+
+void KVORMainWindow::retryStop()
+{
+    bool finished = !doc_ || (game_ ? game_->stopGame() : doc_->turn().stopTurnThread());
+    if (!finished) {
+        postMessage(1149, 0, 0);
+        p_sleep(1);
+        return;
+    }
+    if (doc_)
+        ResetGameDocument(*doc_);
+    if (hooks_.rebuildCatalogue)
+        hooks_.rebuildCatalogue();
+    updateCaption();
+}
+
+void KVORMainWindow::endHumanTurn()
+{
+    if (doc_)
+        AnswerHumanTurn(*doc_, 1);
+}
+
+void KVORMainWindow::endProductionWait()
+{
+    if (doc_ && doc_->turn().handOver().waitingForUi.load())
+        AnswerProduction(*doc_, 1);
+}
+
+void KVORMainWindow::runGameEnd(ov::model::KVORDocument& doc, const std::function<bool()>& stopping)
+{
+    MainWindowScreens screens(*this);
+    RunGameEnd(doc, screens, stopping);
+    shutdownMapThread(1);
+    postMessage(1149, 0, 0);
+}
+
+void KVORMainWindow::shutdownMapThread(int flag)
+{
+    if (KVORSubWindow* sub = getSubWindow()) {
+        sub->requestStop();
+        std::lock_guard<std::mutex> hold(mapLock_);
+        for (int i = 0; i < 30 && !sub->stopWithin(34); ++i) {
+        }
+        subWindow_.store(nullptr);
+        delete sub;
+    }
+    if (flag == 0 && hooks_.rebuildCatalogue)
+        hooks_.rebuildCatalogue();
+    if (zqCEvent* e = requestEventSlot.exchange(nullptr))
+        e->signal();
+    updateCaption();
+}
+
+bool KVORMainWindow::startMapThread()
+{
+    postMessage(1147, 0, 0);
+    KVORSubWindow* sub = getSubWindow();
+    return sub && sub->startThread();
+}
+
+void KVORMainWindow::resetOrderDisplay()
+{
+    if (doc_) {
+        int side = doc_->turn().phase().GetCurrentSide();
+        if (side >= 0 && side < 8)
+            ResupplySide(*doc_, side);
+    }
+    resetMapDisplay(0);
+    refreshPanels();
+}
+
+void KVORMainWindow::updateCaption()
+{
+    caption_ = appTitle_;
+    if (doc_ && doc_->turn().handOver().running.load()) {
+        const auto& header = doc_->map().mapHeader();
+        // The stored title is at most 42 bytes and need not end in a NUL.
+        const char* title = header.GetTitle();
+        size_t n = 0;
+        while (n < 42 && title[n])
+            ++n;
+        caption_ += " [";
+        caption_.append(title, n);
+        caption_ += "]-";
+        caption_ += scenarioName_.empty() ? kNewGameSjis : scenarioName_;
+    }
+    if (hooks_.setCaption)
+        hooks_.setCaption(caption_);
 }
 
 } // namespace ov::rules

@@ -7,10 +7,16 @@
 
 #include "model/document_event.h"
 #include "rules/framework/zq_framework.h"
+#include "rules/turn/turn_screens.h"
 
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <string>
+
+namespace ov::model {
+class KVORDocument;
+}
 
 namespace ov::rules {
 
@@ -25,7 +31,16 @@ public:
     virtual bool isStopRequested() const = 0;
     // The screen refresh: request 1219, then the event (when given) is signalled.
     virtual void refreshScreen(zqCEvent* event) = 0;
+    // The map command thread's life, as the engine window drives it: start
+    // the thread (startMapThread), raise its stop request, and wait up to ms
+    // for its body to end (true once it has). The map window overrides them;
+    // a sub-window without a thread has nothing to start or stop.
+    virtual bool startThread() { return false; }
+    virtual void requestStop() {}
+    virtual bool stopWithin(int /*ms*/) { return true; }
 };
+
+class TurnGame;
 
 // Message numbers between the engine and the screens.
 enum EngineMessage : uint32_t
@@ -84,6 +99,46 @@ public:
 
     int postMessage(uint32_t msg, WPARAM wparam, LPARAM lparam) override;
     int sendMessage(uint32_t msg, WPARAM wparam, LPARAM lparam) override;
+    // The screens' control messages (stop 1129, retry 1149, the human turn
+    // 1140, the production wait 1141, and the notices it swallows).
+    int onMessage(zqCMessage& record) override;
+
+    // The running game the control messages act on (null: none).
+    void attachGame(ov::model::KVORDocument* doc, TurnGame* game);
+    // What the engine window asks of the application frame; unset ones do nothing.
+    struct FrameHooks
+    {
+        std::function<bool()> isActionRunning;  // the action executor runs: a stop waits
+        std::function<void()> deleteDocument;   // the stopped game's document goes
+        std::function<void()> rebuildCatalogue; // the weapon catalogue list after a reset
+        std::function<void(const std::string&)> setCaption;
+    };
+    void setFrameHooks(FrameHooks hooks) { hooks_ = std::move(hooks); }
+
+    // Game control.
+    // Stop request (1129): true when the game could be discarded; false
+    // while the turn thread still runs (1129 is posted again).
+    bool stopGame();
+    // 1149: the reset once the turn thread has finished, else 1149 again.
+    void retryStop();
+    void endHumanTurn();
+    void endProductionWait();
+    // The game end, run on the turn thread: the screens' result request and
+    // its wait, the map command thread's shutdown, then 1149.
+    void runGameEnd(ov::model::KVORDocument& doc, const std::function<bool()>& stopping);
+    // Stops and deletes the sub-window (at most 30 tries of 34 ms), releases
+    // the request-event slot and updates the caption; flag 0 also rebuilds
+    // the weapon catalogue.
+    void shutdownMapThread(int flag);
+    // Posts 1147 and starts the sub-window's thread when there is one.
+    bool startMapThread();
+    // 1251 of the map command thread: resupply, troop list and panels again.
+    void resetOrderDisplay();
+    void updateCaption();
+    const std::string& caption() const { return caption_; }
+    void setApplicationTitle(std::string title) { appTitle_ = std::move(title); }
+    void setScenarioName(std::string name) { scenarioName_ = std::move(name); }
+    static std::atomic<uint8_t> abortFlag;
 
     KVORSubWindow* getSubWindow() const { return subWindow_.load(); }
     void setSubWindow(KVORSubWindow* w) { subWindow_.store(w); }
@@ -134,6 +189,25 @@ private:
     std::mutex mapLock_;
     mutable std::mutex stopLock_;
     std::function<bool()> stopQuery_;
+    ov::model::KVORDocument* doc_ = nullptr;
+    TurnGame* game_ = nullptr;
+    FrameHooks hooks_;
+    std::string caption_, appTitle_ = "Ostrevan", scenarioName_;
+};
+
+// The turn thread's screens over the engine window: every message goes to
+// the application window; polled waits wait while the sub-window exists.
+class MainWindowScreens : public TurnScreens
+{
+public:
+    explicit MainWindowScreens(KVORMainWindow& w) : w_(w) {}
+    void post(uint32_t msg, intptr_t wparam, intptr_t lparam) override;
+    void send(uint32_t msg, intptr_t wparam, intptr_t lparam) override;
+    bool hasSubWindow() const override { return w_.getSubWindow() != nullptr; }
+    void refreshSubWindow() override { w_.refreshSubWindow(); }
+
+private:
+    KVORMainWindow& w_;
 };
 
 } // namespace ov::rules

@@ -2,10 +2,18 @@
 #include "rules/turn/game_main_thread.h"
 
 #include "model/game_document.h"
+#include "model/game_events.h"
 #include "rules/capital_maps.h"
+#include "rules/map_state.h"
+#include "rules/missiles.h"
+#include "rules/move_hazards.h"
+#include "rules/troop_removal.h"
+#include "rules/turn/capital_hex.h"
+#include "rules/turn/game_start.h"
 #include "rules/turn/phase_steps.h"
 #include "rules/turn/reinforcements.h"
 #include "rules/turn/troop_service.h"
+#include "rules/victory.h"
 
 #include <algorithm>
 #include <chrono>
@@ -144,15 +152,25 @@ bool KVORGameMainThread::alive(int side)
     return IsSideAlive(doc_, side);
 }
 
-int KVORGameMainThread::request(uint32_t msg, Wait how, bool post)
+int KVORGameMainThread::request(uint32_t msg, Wait how, bool post, intptr_t wparam)
 {
-    zqCEvent ev;
+    // A posted request may still sit in the screens' queue after a stop has
+    // ended the wait: its event is the object's own, which outlives the body
+    // (the queue is drained before the object goes), not one on this stack.
+    zqCEvent local;
+    zqCEvent& ev = post ? postedEvent_ : local;
+    ev.reset();
     ev.setAnswer(0);
     intptr_t e = intptr_t(reinterpret_cast<uintptr_t>(&ev));
     if (post)
-        screens_.post(msg, 0, e);
+        screens_.post(msg, wparam, e);
     else
-        screens_.send(msg, 0, e);
+        screens_.send(msg, wparam, e);
+    return awaitAnswer(ev, how);
+}
+
+int KVORGameMainThread::awaitAnswer(zqCEvent& ev, Wait how)
+{
     // Every wait also ends on the stop request, so a stopped game never
     // leaves the thread behind on a request nobody answers.
     for (;;) {
@@ -169,9 +187,47 @@ int KVORGameMainThread::request(uint32_t msg, Wait how, bool post)
     }
 }
 
+void KVORGameMainThread::sendTroopRecord(uint32_t msg, int side, int index)
+{
+    // {side, index, side}: three 16-bit values the screens read during the send.
+    int16_t record[3] = {int16_t(side), int16_t(index), int16_t(side)};
+    screens_.send(msg, intptr_t(reinterpret_cast<uintptr_t>(record)), 0);
+}
+
+void KVORGameMainThread::refreshAll()
+{
+    // refreshAll of the engine window with no event: the map command
+    // thread's refresh, then the troop list and the panels.
+    screens_.refreshSubWindow();
+    int16_t record[3] = {-1, 0, 0};
+    zqCEvent listEvent;
+    screens_.send(1182, intptr_t(reinterpret_cast<uintptr_t>(record)),
+                  intptr_t(reinterpret_cast<uintptr_t>(&listEvent)));
+    screens_.post(1184, 0, 0);
+    screens_.send(1176, 0, 0);
+    screens_.post(1178, 0, 0);
+}
+
 void KVORGameMainThread::run()
 {
     SetTurnThreadName("KVORGameMainThread");
+    // The map command thread's start hand-shake: it signals the event once
+    // it has initialised. Without a starter (headless) there is none to wait for.
+    {
+        zqCEvent ready;
+        screens_.post(1147, 0, 0);
+        bool started = mapStart_ && mapStart_(ready);
+        screens_.post(1172, 0, 0);
+        while (started && !isStopRequested() && ready.wait(34) == 258) {
+        }
+    }
+    // The supply dialog of a human side's troops is asked from this thread.
+    SetSupplyAsk([this](SupplyRecord& rec) {
+        // The record the screens answer in lives with the object, as the posted event does.
+        supplyRecord_ = rec;
+        request(1144, Wait::Blocking, true, intptr_t(reinterpret_cast<uintptr_t>(&supplyRecord_)));
+        rec = supplyRecord_;
+    });
     if (TurnPhase(doc_).IsInterrupted())
         endGame();
     else
@@ -183,6 +239,8 @@ void KVORGameMainThread::run()
         if (passSleepMs_ > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(passSleepMs_));
     }
+    SetSupplyAsk(nullptr);
+    screens_.post(1173, 0, 0);
     screens_.post(1202, 0, 0);
 }
 
@@ -226,6 +284,7 @@ void KVORGameMainThread::runPass()
 
 void KVORGameMainThread::gameStart()
 {
+    doc_.events().applyListIfEnabled({0, 0, 0, 0, 0});
     request(1211, Wait::Polled);
     recordSituation();
     auto& ph = TurnPhase(doc_);
@@ -236,6 +295,8 @@ void KVORGameMainThread::gameStart()
         ph.bytes[kTurnOrderAt + i] = uint8_t(i);
     for (int s = 0; s < 8; ++s) {
         auto& side = doc_.sides().getSide(s);
+        // The received-funds and members-lost totals have no stored field: the turn state keeps them.
+        doc_.turn().sideTotals()[size_t(s)] = {int64_t(side.funds), 0};
         side.spentTotal = 0;
         uint32_t members = 0;
         for (int i = 0; i < doc_.sides().getTroopCount(s); ++i) {
@@ -298,8 +359,10 @@ void KVORGameMainThread::startTurn()
             view = ph.bytes[kTurnOrderAt + i];
     if (view >= 0)
         ph.bytes[8] = uint8_t(view);
-    if (ph.GetTurn() >= 2)
+    if (ph.GetTurn() >= 2) {
+        doc_.events().applyListIfEnabled({0, int32_t(ph.GetTurn()), 0, 0, 0});
         request(1211, Wait::Polled);
+    }
     recordSituation();
 }
 
@@ -309,6 +372,9 @@ void KVORGameMainThread::startCountryFase()
     if (ph.GetCurrentSide() > 7)
         startTurn();
     int side = ph.GetCurrentSide();
+    // The chime of a human side's turn (the user's chime setting is the sound hook's).
+    if (side >= 0 && side < 8 && IsHumanSide(doc_, side) && doc_.services().playSoundEffect)
+        doc_.services().playSoundEffect(251);
     RebuildTroopStates(doc_);
     CountDownProduction(doc_, side);
     for (int s = 0; s < 8; ++s) {
@@ -320,14 +386,19 @@ void KVORGameMainThread::startCountryFase()
                 t.flags &= uint16_t(~0x400);
         }
     }
-    if (side >= 0 && side < 8)
+    if (side >= 0 && side < 8) {
         CheckCargo(doc_, side);
+        TurnStartMapWork(doc_, side);
+        UpdateCapitalHex(doc_, side);
+    }
     // The side display: the human side whose phase this is, else the view side.
     int shown = (side >= 0 && side < 8 && IsHumanSide(doc_, side)) ? side : ph.bytes[8];
     if (shown > 7)
         shown = -1;
     screens_.post(1183, shown, 0);
     screens_.post(1185, shown, 0);
+    markAllHexesDirty(doc_);
+    refreshAll();
     if (isStopRequested())
         return;
     request(1208, Wait::Blocking);
@@ -341,12 +412,27 @@ void KVORGameMainThread::startCountryFase()
 
 void KVORGameMainThread::missileFase()
 {
-    if (TurnPhase(doc_).IsInterrupted()) {
+    auto& ph = TurnPhase(doc_);
+    int side = ph.GetCurrentSide();
+    if (side >= 0 && side < 8) {
+        for (int i = 0; i < TroopCount(doc_, side + 100) && !ph.IsInterrupted(); ++i) {
+            auto& m = Troop(doc_, side + 100, i);
+            if (!m.IsActive())
+                continue;
+            // A missile in flight (from a saved game: a launch strikes at
+            // once) comes down where it stands.
+            int fuel = m.fuel;
+            strikeMissile(doc_, action_, link_, settings_, side, i, m.col, m.row);
+            if (MissileFuelStep(doc_, side, i, fuel))
+                Troop(doc_, side + 100, i).flags |= 0x01;
+        }
+    }
+    if (ph.IsInterrupted()) {
         UpdateSituation(doc_);
         endGame();
         return;
     }
-    TurnPhase(doc_).SetPhase(2);
+    ph.SetPhase(2);
 }
 
 void KVORGameMainThread::incomeFase()
@@ -356,15 +442,30 @@ void KVORGameMainThread::incomeFase()
     if (ph.GetTurn() >= 2 && side >= 0 && side < 8) {
         auto& rec = doc_.sides().getSide(side);
         int income = SideIncome(doc_, side);
+        int32_t f0 = rec.funds;
         rec.funds = FundsAfterIncome(rec.funds, income, rec.maxFunds);
+        doc_.turn().sideTotals()[size_t(side)].receivedFunds += int64_t(rec.funds) - f0;
+        int pay = 0;
+        if (doc_.turn().isStory()) {
+            pay = OfficerPay(doc_, side);
+            doc_.paySideFunds(side, pay);
+        }
         if (RuleOption(doc_, 3) != 0 && ph.GetTurn() > 3) {
             int level = GetSideByte(doc_, side, SideByte::PriceLevel);
             SetSideByte(doc_, side, SideByte::PriceLevel,
                         MarketPriceLevel(uint32_t(rec.int140), income, level));
         }
         rec.int140 = 0; // the spending of this turn (i32 at 140)
+        screens_.send(1176, 0, 0);
+        // The income window of a human side: the screens read the figures
+        // from the document and answer when it closes.
+        if (IsHumanSide(doc_, side)) {
+            lastIncome_ = income, lastPay_ = pay;
+            request(1213, Wait::Blocking, true);
+        }
     }
-    ph.SetPhase(3);
+    if (!isStopRequested())
+        ph.SetPhase(3);
 }
 
 void KVORGameMainThread::upkeepFase()
@@ -378,8 +479,10 @@ void KVORGameMainThread::upkeepFase()
                 continue;
             RecoverFatigue(t);
         }
-        if (RuleOption(doc_, 27) != 0)
+        if (RuleOption(doc_, 27) != 0) {
             ResupplySide(doc_, side);
+            screens_.refreshSubWindow();
+        }
     }
     ph.SetPhase(4);
 }
@@ -390,7 +493,12 @@ void KVORGameMainThread::supplyFase()
     int side = ph.GetCurrentSide();
     if (side >= 0 && side < 8) {
         for (int i = 0; i < doc_.sides().getTroopCount(side); ++i) {
-            if (doc_.sides().getTroop(side, i).IsActive() && !doc_.sides().getTroop(side, i).IsCarried())
+            const auto& t = doc_.sides().getTroop(side, i);
+            if (!t.IsActive())
+                continue;
+            if (t.IsCarried())
+                SupplyCarriedTroop(doc_, side, i);
+            else
                 SupplyTroop(doc_, side, i);
         }
         for (int i = 0; i < doc_.sides().getTroopCount(side); ++i) {
@@ -401,49 +509,142 @@ void KVORGameMainThread::supplyFase()
                 if (w > 0)
                     --w;
         }
+        CountDownBaseProduction(doc_, side);
+        markAllHexesDirty(doc_);
+        refreshAll();
         ReinforcementHooks hooks;
         hooks.findPlace = [this](int s, int i, ReinforcementPlace& out) {
-            return PlaceAtOwnHex(doc_, s, i, out);
+            return FindDeployPlace(doc_, s, i, out);
         };
-        ArriveReinforcements(doc_, side, hooks);
+        hooks.arrived = [this](int s, int i, bool announce) {
+            if (announce)
+                request(1197, Wait::GiveUp, false, 1);
+            sendTroopRecord(1180, s, i);
+            if (Troop(doc_, s, i).IsStandingOnMap())
+                scoutAround(doc_, Troop(doc_, s, i).col, Troop(doc_, s, i).row, s, i);
+        };
+        hooks.cargoArrived = [this](int, int, bool announce) {
+            if (announce)
+                request(1197, Wait::GiveUp, false, 1);
+        };
+        if (ArriveReinforcements(doc_, side, hooks) > 0) {
+            refreshTroopLayers(doc_);
+            markAllHexesDirty(doc_);
+            refreshAll();
+        }
     }
-    ph.SetPhase(5);
+    if (!isStopRequested())
+        ph.SetPhase(5);
+}
+
+void KVORGameMainThread::interceptAfterCommand(int side)
+{
+    if (RuleOption(doc_, 41) == 0)
+        return;
+    InterceptedList(doc_).clear();
+    for (int i = 0; i < doc_.sides().getTroopCount(side) && !isStopRequested(); ++i) {
+        auto& t = doc_.sides().getTroop(side, i);
+        if (!t.IsActive() || !t.IsStandingOnMap() || t.HasActed())
+            continue;
+        if (!isInterceptedAt(doc_, t.col, t.row, side, i))
+            continue;
+        std::vector<int64_t> list;
+        if (listInterceptors(doc_, side, side, i, list)) {
+            BattleForecastRecord rec;
+            performInterception(doc_, action_, link_, settings_, side, i, 100, list, rec);
+        }
+        auto& after = doc_.sides().getTroop(side, i);
+        if (after.IsActive() && after.CountMembers() > 0) {
+            after.flags |= 0x01;
+        } else if (after.IsValid()) {
+            if (const WeaponInfo_t* w = after.Weapon(doc_))
+                doc_.setHexTroop(after.col, after.row, w->GetLayer(), 0, 0);
+            removeDestroyedTroop(doc_, side, i, false, -1, &action_.outcome);
+        }
+        refreshTroopLayers(doc_);
+        markAllHexesDirty(doc_);
+        refreshAll();
+    }
+    checkVictoryAfter();
+}
+
+void KVORGameMainThread::checkVictoryAfter()
+{
+    if (action_.outcome.changeBits == 0)
+        return;
+    VictoryInputs inputs;
+    checkVictory(doc_, action_, link_, inputs);
+    action_.outcome.changeBits = 0;
 }
 
 void KVORGameMainThread::commandFase()
 {
-    // The computer player is not here yet: a computer side's command phase
-    // ends at once, and so does a human side's in a headless game.
     auto& ph = TurnPhase(doc_);
+    int side = ph.GetCurrentSide();
+    bool advance = true;
+    if (side >= 0 && side < 8 && alive(side)) {
+        auto& hand = doc_.turn().handOver();
+        if (IsHumanSide(doc_, side) && hand.endRequest.load() == 0) {
+            advance = WaitHumanTurn(doc_, [this] { return isStopRequested(); });
+        } else {
+            int result = think_ ? think_(doc_, side, stopRequest) : 0;
+            advance = !(result == 2 || result == 3 || result == 4);
+        }
+        if (advance && !ph.IsInterrupted() && !isStopRequested()) {
+            busy_ = 1;
+            interceptAfterCommand(side);
+            busy_ = 0;
+        }
+    }
     if (ph.IsInterrupted()) {
         UpdateSituation(doc_);
         endGame();
         return;
     }
-    ph.SetPhase(6);
+    if (advance && !isStopRequested())
+        ph.SetPhase(6);
 }
 
 void KVORGameMainThread::productionFase()
 {
     busy_ = 1;
     auto& ph = TurnPhase(doc_);
-    if (RuleOption(doc_, 1) != 0 && alive(ph.GetCurrentSide()))
+    int side = ph.GetCurrentSide();
+    bool keep = false;
+    if (RuleOption(doc_, 1) != 0 && alive(side)) {
         request(1209, Wait::Blocking, true);
+        busy_ = 0;
+        if (IsHumanSide(doc_, side) && !isStopRequested()) {
+            doc_.turn().handOver().endRequest.store(0);
+            doc_.turn().handOver().endRequest2.store(0);
+            keep = !WaitProduction(doc_, [this] { return isStopRequested(); });
+        }
+    }
     busy_ = 0;
-    if (!isStopRequested())
+    if (!keep && !isStopRequested())
         ph.SetPhase(7);
 }
 
 void KVORGameMainThread::endCountryFase()
 {
     auto& ph = TurnPhase(doc_);
+    doc_.turn().handOver().endRequest.store(0);
+    doc_.turn().handOver().endRequest2.store(0);
     int cur = ph.GetCurrentSide();
     if (cur >= 0 && cur < 8) {
         bool human = IsHumanSide(doc_, cur);
-        EndSidePhase(doc_, cur, [&](int) {
-            if (human)
-                request(1197, Wait::GiveUp);
-        });
+        EndSidePhase(
+            doc_, cur,
+            [&](int i) {
+                if (human)
+                    request(1197, Wait::GiveUp, false, 0);
+                const auto& t = doc_.sides().getTroop(cur, i);
+                screens_.post(1177, 0, 0);
+                if (screens_.hasSubWindow())
+                    screens_.send(1229, intptr_t((uint32_t(t.row) << 16) | t.col), -1);
+            },
+            &action_.outcome);
+        checkVictoryAfter();
     }
     // Every side's phase builds its capital distance maps anew on first use.
     freeAllDistanceMaps(doc_);
@@ -527,12 +728,29 @@ void KVORGameMainThread::endGame()
 
 void KVORGameMainThread::runGameEnd()
 {
-    uint32_t msg = HasHumanSideNotFinished(doc_) ? 1194 : 1195;
-    zqCEvent ev;
-    screens_.send(msg, 0, intptr_t(reinterpret_cast<uintptr_t>(&ev)));
-    while (!isStopRequested() && ev.wait(34) == 258) {
+    if (gameEndHook_) {
+        gameEndHook_(doc_, [this] { return isStopRequested(); });
+        return;
     }
+    RunGameEnd(doc_, screens_, [this] { return isStopRequested(); });
     screens_.post(1149, 0, 0);
+}
+
+void RunGameEnd(KVORDocument& doc, TurnScreens& screens, const std::function<bool()>& stopping)
+{
+    // The scenario's end-of-game events: a game the human player has not
+    // lost outright (result 0 or 1) gets kind 18 with 1, a game without a
+    // human side still playing kind 18 with 2.
+    uint32_t msg = HasHumanSideNotFinished(doc) ? 1194 : 1195;
+    if (msg == 1195) {
+        doc.events().applyListIfEnabled({18, 2, 0, 0, 0});
+    } else if (int r = GameResult(doc); r == 0 || r == 1) {
+        doc.events().applyListIfEnabled({18, 1, 0, 0, 0});
+    }
+    zqCEvent ev;
+    screens.send(msg, 0, intptr_t(reinterpret_cast<uintptr_t>(&ev)));
+    while (!(stopping && stopping()) && ev.wait(34) == 258) {
+    }
 }
 
 } // namespace ov::rules

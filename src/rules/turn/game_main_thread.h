@@ -4,11 +4,14 @@
 #pragma once
 
 #include "model/zq_thread.h"
+#include "rules/action_executor.h"
 #include "rules/doc_adapter.h"
+#include "rules/turn/troop_service.h"
 #include "rules/turn/turn_screens.h"
 
 #include <array>
 #include <atomic>
+#include <functional>
 
 namespace ov::rules {
 
@@ -27,6 +30,20 @@ bool HasHumanSideNotFinished(KVORDocument& doc);
 // carried troop of the side are cleared; a carrier left empty loses flag 0x04.
 void CheckCargo(KVORDocument& doc, int side);
 
+// The computer player of a side's command phase (and of a human side whose
+// player asked for the end): runs on the turn thread, watches stopRequest,
+// and answers 0 when the phase is done, 2, 3 or 4 when it must run again.
+using ThinkHook = std::function<int(KVORDocument& doc, int side, const std::atomic<uint8_t>& stopRequest)>;
+
+// What the turn thread needs of the engine window's game end: the screens'
+// game-end request, the map command thread's shutdown and the retry post.
+// Unset: the thread sends 1194/1195 through its screens and posts 1149.
+using GameEndHook = std::function<void(KVORDocument& doc, const std::function<bool()>& stopping)>;
+
+// The game-end request to the screens (1194 while some alive human side has
+// not finished, else 1195) and its wait, which also ends when stopping says so.
+void RunGameEnd(KVORDocument& doc, TurnScreens& screens, const std::function<bool()>& stopping);
+
 class KVORGameMainThread : public ov::model::zqCThread
 {
 public:
@@ -40,6 +57,13 @@ public:
     bool isBusy() const { return busy_.load() != 0; }
     bool isGameOver() const { return gameOver_.load() != 0; }
     const std::array<uint8_t, 8>& nextSideOrder() const { return nextOrder_; }
+    // The figures of the last income window (income, officers' pay).
+    int lastIncome() const { return lastIncome_.load(); }
+    int lastPay() const { return lastPay_.load(); }
+    // Set before start; the stand-in without one ends a computer turn at once.
+    void setThinkHook(ThinkHook hook) { think_ = std::move(hook); }
+    void setGameEndHook(GameEndHook hook) { gameEndHook_ = std::move(hook); }
+    void setMapThreadStart(MapThreadStart start) { mapStart_ = std::move(start); }
 
     // One pass of the loop (the game start, or the step of the phase).
     void runPass();
@@ -66,7 +90,13 @@ private:
     };
     // Sends msg with a new event in lparam and waits for the answer; the
     // answer word, or -1 when the wait ended without one.
-    int request(uint32_t msg, Wait how, bool post = false);
+    int request(uint32_t msg, Wait how, bool post = false, intptr_t wparam = 0);
+    int awaitAnswer(zqCEvent& ev, Wait how);
+    // Sends msg with a troop record {side, index, side} (1180, 1181).
+    void sendTroopRecord(uint32_t msg, int side, int index);
+    void refreshAll();
+    void interceptAfterCommand(int side);
+    void checkVictoryAfter();
     bool alive(int side);
     void gameStart();
     void runGameEnd();
@@ -76,6 +106,16 @@ private:
     std::atomic<uint8_t> gameOver_{0}, busy_{0};
     std::array<uint8_t, 8> nextOrder_{0, 1, 2, 3, 4, 5, 6, 7};
     int passSleepMs_ = 10;
+    zqCEvent postedEvent_;
+    SupplyRecord supplyRecord_;
+    ThinkHook think_;
+    std::atomic<int> lastIncome_{0}, lastPay_{0};
+    GameEndHook gameEndHook_;
+    MapThreadStart mapStart_;
+    // The rules' executor state and screen link for the thread's own fights.
+    ActionState action_;
+    ActionSettings settings_;
+    TurnScreenLink link_{screens_};
 };
 
 } // namespace ov::rules

@@ -5,6 +5,9 @@
 #include "rules/map_state.h"
 #include "rules/troop_removal.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace ov::rules {
 
 namespace {
@@ -131,7 +134,8 @@ bool StandsSafe(KVORDocument& doc, int side, const TroopRecord& t)
     return owner > 0 && IsFriendly(doc, owner - 1, side);
 }
 
-int EndSidePhase(KVORDocument& doc, int side, const std::function<void(int index)>& beforeLoss)
+int EndSidePhase(KVORDocument& doc, int side, const std::function<void(int index)>& beforeLoss,
+                 RemovalOutcome* outcome)
 {
     int lost = 0;
     for (int i = 0; i < doc.sides().getTroopCount(side); ++i) {
@@ -151,7 +155,7 @@ int EndSidePhase(KVORDocument& doc, int side, const std::function<void(int index
             beforeLoss(i);
         int col = t.col, row = t.row;
         doc.setHexTroop(col, row, w->GetLayer(), 0, 0);
-        removeDestroyedTroop(doc, side, i, false, -1);
+        removeDestroyedTroop(doc, side, i, false, -1, outcome);
         MarkHexDirty(doc, col, row);
         ++lost;
     }
@@ -180,6 +184,68 @@ void ResupplySide(KVORDocument& doc, int side)
     for (int r = 0; r < MapHeight(doc); ++r)
         for (int c = 0; c < MapWidth(doc); ++c)
             MarkHexDirty(doc, c, r);
+}
+
+void TurnStartMapWork(KVORDocument& doc, int side)
+{
+    clearDetectionBit(doc, side);
+    clearTurnMarks(doc);
+    rebuildScoutedLayers(doc);
+    refreshTroopLayers(doc);
+    updateSupplyState(doc);
+}
+
+uint8_t& BaseProductionList(ov::model::BaseRecord& b)
+{
+    return b.bytes2[0];
+}
+
+uint8_t& BaseProductionCounter(ov::model::BaseRecord& b)
+{
+    return b.bytes2[1];
+}
+
+void CountDownBaseProduction(KVORDocument& doc, int side)
+{
+    for (int n = 0; n < BaseCount(doc); ++n) {
+        auto& b = Base(doc, n);
+        if (b.owner1 == side + 1 && !b.IsDestroyed() && BaseProductionList(b) > 0 &&
+            BaseProductionCounter(b) > 0)
+            --BaseProductionCounter(b);
+    }
+}
+
+int OfficerPay(KVORDocument& doc, int side)
+{
+    int64_t pay = 0;
+    for (int i = 0; i < doc.sides().getTroopCount(side); ++i) {
+        const auto& t = doc.sides().getTroop(side, i);
+        if (t.IsValid() && t.HasCharacter())
+            pay += doc.corps().getCharacterClamped(t.characterNo1 - 1).cost;
+    }
+    return int(std::clamp<int64_t>(pay, 0, INT32_MAX));
+}
+
+int MissileFuelAfterStep(int startFuel, int burn, int fuel)
+{
+    int r = std::max(0, startFuel - burn);
+    return r < fuel ? r : fuel;
+}
+
+bool MissileFuelStep(KVORDocument& doc, int side, int index, int startFuel)
+{
+    auto& m = Troop(doc, side + 100, index);
+    if (!m.IsValid())
+        return false;
+    m.fuel = uint16_t(MissileFuelAfterStep(startFuel, IdleFuelBurn(doc, m), m.fuel));
+    if (m.fuel > 0)
+        return true;
+    // Out of fuel: the missile falls and leaves its hex when it stands there.
+    if (const WeaponInfo_t* w = m.Weapon(doc);
+        w && doc.isTroopAt(m.col, m.row, w->GetLayer(), side + 100, index))
+        doc.setHexTroop(m.col, m.row, w->GetLayer(), 0, 0);
+    m.presence = 0;
+    return false;
 }
 
 void UpdateSituation(KVORDocument& doc)

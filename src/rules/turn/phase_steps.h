@@ -4,6 +4,7 @@
 #pragma once
 
 #include "rules/doc_adapter.h"
+#include "rules/troop_removal.h"
 
 #include <functional>
 
@@ -27,7 +28,29 @@ bool StandsSafe(KVORDocument& doc, int side, const TroopRecord& t);
 // are lost when it runs out (beforeLoss is called first, with the index);
 // every present troop not in production loses its acted flag, in the main and
 // the second troop array. The number of troops lost.
-int EndSidePhase(KVORDocument& doc, int side, const std::function<void(int index)>& beforeLoss);
+// The change bits of the losses go to outcome when given.
+int EndSidePhase(KVORDocument& doc, int side, const std::function<void(int index)>& beforeLoss,
+                 RemovalOutcome* outcome = nullptr);
+// The turn-start map work of a side's phase: its detection bits, the per-turn
+// hex marks, the scouted layers, the interception and ECM layers and the
+// bases' supply state.
+void TurnStartMapWork(KVORDocument& doc, int side);
+// The side's operational bases with a production list count their
+// production counters down (not below 0).
+void CountDownBaseProduction(KVORDocument& doc, int side);
+// The officers' pay of the side: the pay of the character of every valid
+// troop that has one.
+int OfficerPay(KVORDocument& doc, int side);
+// A missile's fuel after its step: what it had at the start less its idle
+// burn, not below 0, kept only when lower than its present fuel.
+int MissileFuelAfterStep(int startFuel, int burn, int fuel);
+// The missile fuel step of (side + 100, index) once it has flown: a missile
+// left without fuel leaves the map. False when the missile is gone.
+bool MissileFuelStep(KVORDocument& doc, int side, int index, int startFuel);
+
+// Base production list and counter: bytes 2 and 3 of the base record.
+uint8_t& BaseProductionList(ov::model::BaseRecord& b);
+uint8_t& BaseProductionCounter(ov::model::BaseRecord& b);
 // A troop that fought this turn (flag 0x20) only loses that flag; any other
 // recovers 10 fatigue. Flag 0x100 goes either way.
 void RecoverFatigue(TroopRecord& t);

@@ -2,6 +2,7 @@
 #include "rules/turn/reinforcements.h"
 
 #include "model/game_document.h"
+#include "rules/search/deploy_search.h"
 
 namespace ov::rules {
 
@@ -84,25 +85,19 @@ int ArriveReinforcements(KVORDocument& doc, int side, const ReinforcementHooks& 
     return arrived;
 }
 
-bool PlaceAtOwnHex(KVORDocument& doc, int side, int index, ReinforcementPlace& out)
+bool FindDeployPlace(KVORDocument& doc, int side, int index, ReinforcementPlace& out)
 {
     const TroopRecord& t = doc.sides().getTroop(side, index);
-    const WeaponInfo_t* w = t.Weapon(doc);
-    if (!w || !IsInsideMap(doc, t.col, t.row))
+    if (!t.Weapon(doc))
         return false;
-    out.col = t.col, out.row = t.row, out.base = 0;
-    if (t.IsInBase()) {
-        int base = HexBaseNo(doc, t.col, t.row);
-        if (base <= 0 || base > BaseCount(doc))
-            return false;
-        auto& b = Base(doc, base - 1);
-        if (!b.HasFreeSlot(doc.tables().getLandInfo(b.land)))
-            return false;
-        out.base = base;
-        return true;
-    }
-    TroopRef r;
-    return !doc.getHexTroop(t.col, t.row, w->GetLayer(), r);
+    KVORHexRangeReinforceDeploy search(doc, side, index);
+    search.setBaseMode(t.IsInBase());
+    search.run(t.col, t.row, kDeployRadius);
+    if (search.getPositionList().IsEmpty())
+        return false;
+    const HexPositionEntry& e = search.getPositionList().At(0);
+    out.col = e.col, out.row = e.row, out.base = int(e.key);
+    return true;
 }
 
 } // namespace ov::rules

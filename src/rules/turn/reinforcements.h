@@ -32,8 +32,11 @@ bool IsDueReinforcement(const TroopRecord& t, int turn);
 void PlaceCargo(KVORDocument& doc, int code, int index, bool announce, const ReinforcementHooks& hooks);
 // The side's due reinforcements arrive where findPlace puts them. The number that arrived.
 int ArriveReinforcements(KVORDocument& doc, int side, const ReinforcementHooks& hooks);
-// The stand-in placement of the turn thread: the troop's own hex when its
-// layer there is free, or its base when it is in one with a free slot.
-bool PlaceAtOwnHex(KVORDocument& doc, int side, int index, ReinforcementPlace& out);
+// Rings searched around the arrival point of a reinforcement or corps unit.
+inline constexpr int kDeployRadius = 10;
+// The nearest free hex within kDeployRadius of the troop's stored position
+// where its weapon may stand (or, for a troop stored in a base, a base of its
+// side it may enter); false: nowhere this turn.
+bool FindDeployPlace(KVORDocument& doc, int side, int index, ReinforcementPlace& out);
 
 } // namespace ov::rules

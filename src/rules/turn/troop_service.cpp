@@ -9,6 +9,8 @@ namespace ov::rules {
 
 namespace {
 
+thread_local SupplyAsk tsSupplyAsk;
+
 int ServiceUnitCost(KVORDocument& doc, int side, const WeaponInfo_t& w)
 {
     return w.CalcCost(doc, doc.sides().getSide(side).costPercent, 1, w.members);
@@ -171,7 +173,7 @@ void ReplenishTroop(KVORDocument& doc, int side, int index, int count)
         t.SetExperience(int(int64_t(m0) * t.GetExperience() / present));
 }
 
-void RepairTroop(KVORDocument& doc, int side, int index, int points)
+void RepairTroop(KVORDocument& doc, int side, int index, int points, bool fromCarrier)
 {
     auto& t = doc.sides().getTroop(side, index);
     const WeaponInfo_t* w = t.Weapon(doc);
@@ -188,18 +190,48 @@ void RepairTroop(KVORDocument& doc, int side, int index, int points)
             used += add;
         }
     }
+    if (fromCarrier) {
+        if (t.IsCarried() && t.carrierIndex < doc.sides().getTroopCount(side))
+            doc.sides().getTroop(side, t.carrierIndex).UseAmmoOfKind6(doc, 1);
+        return;
+    }
     if (full > 0)
         doc.paySideFunds(side, int(int64_t(used) * ServiceUnitCost(doc, side, *w) / full));
 }
 
+void SetSupplyAsk(SupplyAsk ask)
+{
+    tsSupplyAsk = std::move(ask);
+}
+
 void ServiceTroop(KVORDocument& doc, int side, int index, bool replenish, bool repair)
 {
-    int r = replenish ? CountReplenish(doc, side, index) : 0;
-    int p = repair ? CountRepair(doc, side, index, false) : 0;
+    SupplyRecord rec;
+    rec.side = side, rec.index = index;
+    rec.replenish = replenish ? CountReplenish(doc, side, index) : 0;
+    rec.repair = repair ? CountRepair(doc, side, index, false) : 0;
+    if (rec.replenish <= 0 && rec.repair <= 0)
+        return;
+    if (IsHumanSide(doc, side) && tsSupplyAsk) {
+        tsSupplyAsk(rec);
+    } else {
+        rec.repairAnswer = rec.repair > 0;
+        rec.replenishAnswer = rec.replenish > 0;
+    }
+    if (rec.repairAnswer && rec.repair > 0)
+        RepairTroop(doc, side, index, rec.repair);
+    if (rec.replenishAnswer && rec.replenish > 0)
+        ReplenishTroop(doc, side, index, rec.replenish);
+}
+
+void SupplyCarriedTroop(KVORDocument& doc, int side, int index)
+{
+    const auto& t = doc.sides().getTroop(side, index);
+    if (RuleOption(doc, 36) == 0 || !t.HasSupplyCarrier(doc, side))
+        return;
+    int p = CountRepair(doc, side, index, true);
     if (p > 0)
-        RepairTroop(doc, side, index, p);
-    if (r > 0)
-        ReplenishTroop(doc, side, index, r);
+        RepairTroop(doc, side, index, p, true);
 }
 
 void SupplyTroop(KVORDocument& doc, int side, int index)

@@ -3,7 +3,25 @@
 
 #include "rules/doc_adapter.h"
 
+#include <functional>
+
 namespace ov::rules {
+
+// The record of the supply and repair dialog (request 1144): what the troop
+// would get; the screens answer in the two answer bytes.
+struct SupplyRecord
+{
+    int32_t side = 0, index = 0;
+    int32_t replenish = 0, repair = 0;
+    uint8_t fromCarrier = 0;
+    uint8_t replenishAnswer = 0, repairAnswer = 0;
+    uint8_t spare = 0;
+};
+// The dialog put to a human side before its troop is serviced. Set per
+// thread (the turn thread sets it for its phase steps); without one every
+// service is granted.
+using SupplyAsk = std::function<void(SupplyRecord&)>;
+void SetSupplyAsk(SupplyAsk ask);
 
 // Strength the troop's nominal member places lack.
 int MissingStrength(KVORDocument& doc, int side, int index);
@@ -17,10 +35,13 @@ int CountRepair(KVORDocument& doc, int side, int index, bool fromCarrier);
 // Adds up to count full-strength members (as the funds allow) and pays for them.
 void ReplenishTroop(KVORDocument& doc, int side, int index, int count);
 // Spreads the points over the members below full strength and pays for them.
-void RepairTroop(KVORDocument& doc, int side, int index, int points);
+// A carrier's repair costs no funds: the carrier uses one unit of its supplies.
+void RepairTroop(KVORDocument& doc, int side, int index, int points, bool fromCarrier = false);
 // Repair and replenishment as counted; every service is granted.
 void ServiceTroop(KVORDocument& doc, int side, int index, bool replenish, bool repair);
 // The base service of a troop on a base hex, then of the troops it carries.
 void SupplyTroop(KVORDocument& doc, int side, int index);
+// A carried flying troop is repaired by a carrier that holds supplies (rule option 36).
+void SupplyCarriedTroop(KVORDocument& doc, int side, int index);
 
 } // namespace ov::rules

@@ -2,6 +2,7 @@
 #include "rules/turn/turn_game.h"
 
 #include "model/game_document.h"
+#include "rules/turn/game_start.h"
 
 namespace ov::rules {
 
@@ -19,8 +20,11 @@ bool TurnGame::startGame(int passSleepMs)
 {
     if (thread_)
         return false;
+    StartGameDocument(doc_);
     thread_ = std::make_unique<KVORGameMainThread>(doc_, screens_);
     thread_->setPassSleep(passSleepMs);
+    if (setup_)
+        setup_(*thread_);
     doc_.turn().setTurnThread(thread_.get());
     if (!thread_->start("KVORGameMainThread", 0)) {
         release();

@@ -19,9 +19,13 @@ public:
     TurnGame(const TurnGame&) = delete;
     TurnGame& operator=(const TurnGame&) = delete;
 
-    // Makes the turn thread when the document has none, points the document
-    // at it and starts it. False when a thread exists already.
+    // Prepares the document for play (StartGameDocument), makes the turn
+    // thread when the document has none, points the document at it and
+    // starts it. False when a thread exists already.
     bool startGame(int passSleepMs = 10);
+    // Called with the new turn thread before it starts (think hook, game-end
+    // hook, map thread start).
+    void setThreadSetup(std::function<void(KVORGameMainThread&)> setup) { setup_ = std::move(setup); }
     // The stop request (message 1129): raises the thread's stop and releases
     // its waits. True once the thread has ended and is gone; false while it
     // still runs (the caller asks again later, as message 1149 does).
@@ -36,6 +40,7 @@ private:
     KVORDocument& doc_;
     TurnScreens& screens_;
     std::function<void(int)> pump_;
+    std::function<void(KVORGameMainThread&)> setup_;
     std::unique_ptr<KVORGameMainThread> thread_;
 };
 

@@ -48,6 +48,11 @@ int EventWordOf(uint32_t msg)
     }
 }
 
+void TurnScreenLink::sendRequest(int number, intptr_t param, zqCEvent& answer)
+{
+    screens_.send(uint32_t(number), param, intptr_t(reinterpret_cast<uintptr_t>(&answer)));
+}
+
 void StubScreens::post(uint32_t msg, intptr_t wparam, intptr_t lparam)
 {
     std::lock_guard<std::mutex> g(lock_);

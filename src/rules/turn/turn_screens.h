@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/document_event.h"
+#include "rules/screen_link.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -31,7 +32,31 @@ public:
     virtual void send(uint32_t msg, intptr_t wparam, intptr_t lparam) = 0;
     // The map command window exists (polled waits only wait while it does).
     virtual bool hasSubWindow() const = 0;
+    // The map command thread's screen refresh (1219 through that thread);
+    // nothing without one.
+    virtual void refreshSubWindow() {}
 };
+
+// The rules' screen link over the turn thread's screens: a request goes out
+// as a send with the parameter in wparam and the answer event in lparam; a
+// notification is a send; scenario occurrences have no screen here.
+class TurnScreenLink : public ScreenLink
+{
+public:
+    explicit TurnScreenLink(TurnScreens& screens) : screens_(screens) {}
+    bool hasSubWindow() const override { return screens_.hasSubWindow(); }
+    void sendRequest(int number, intptr_t param, zqCEvent& answer) override;
+    void notify(int number, int p1, int p2) override { screens_.send(uint32_t(number), p1, p2); }
+    void trigger(int, int, int, int, int) override {}
+
+private:
+    TurnScreens& screens_;
+};
+
+// Starts the map command thread (the engine window's startMapThread) with
+// the event that thread signals once it has initialised; false when there is
+// no map command thread to start. The map window's owner provides it.
+using MapThreadStart = std::function<bool(zqCEvent& ready)>;
 
 // Names the calling thread in the screens' log ("main" unless set).
 void SetTurnThreadName(const char* name);

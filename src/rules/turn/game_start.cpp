@@ -1,0 +1,185 @@
+// Game start, reset and the turn thread's hand-shakes with the screens.
+#include "rules/turn/game_start.h"
+
+#include "model/game_document.h"
+#include "rules/capital_maps.h"
+#include "rules/map_state.h"
+#include "rules/turn/capital_hex.h"
+
+namespace ov::rules {
+
+using namespace ov::model;
+
+namespace {
+
+constexpr int kHumanTurnEvent = 0;
+constexpr int kProductionEvent = 1;
+constexpr int kLandRuin = 32; // what a capital of a side that does not take part becomes
+
+// A side is present when it takes part; code 8 (no side) always is.
+bool StartPresent(KVORDocument& doc, int side)
+{
+    return side == 8 || (side >= 0 && side < 8 && IsSideTakingPart(doc, side));
+}
+
+// Side of an occupant code (1-8 main arrays, 100-107 second arrays), -1 none.
+int StartOccupantSide(int code)
+{
+    if (code >= 1 && code <= 8)
+        return code - 1;
+    if (code >= 100 && code <= 107)
+        return code - 100;
+    return -1;
+}
+
+void StartDropAbsentSides(KVORDocument& doc)
+{
+    for (int s = 0; s < 8; ++s) {
+        if (StartPresent(doc, s)) {
+            UpdateCapitalHex(doc, s);
+            continue;
+        }
+        doc.sides().getSide(s).unitCapacity = 0;
+        doc.sides().setTroopArray(s, 0);
+        doc.sides().setTroopArray(s + 100, 0);
+    }
+    for (int r = 0; r < MapHeight(doc); ++r)
+        for (int c = 0; c < MapWidth(doc); ++c) {
+            HexOccupancy& o = doc.getHexOccupancy(c, r);
+            for (int l = 0; l < 6; ++l) {
+                int s = StartOccupantSide(o.troopCode[l]);
+                if (s >= 0 && !StartPresent(doc, s))
+                    o.troopCode[l] = o.troopIndex[l] = 0;
+                s = StartOccupantSide(o.troopCode2[l]);
+                if (s >= 0 && !StartPresent(doc, s))
+                    o.troopCode2[l] = o.troopIndex2[l] = 0;
+            }
+            HexRecord& h = doc.map().getHex(c, r);
+            if (h.owner1 >= 1 && h.owner1 <= 8 && !StartPresent(doc, h.owner1 - 1))
+                h.owner1 = 0;
+        }
+    for (int n = 0; n < BaseCount(doc); ++n) {
+        BaseRecord& b = Base(doc, n);
+        if (b.owner1 == 0)
+            continue;
+        int owner = b.owner1 - 1;
+        if (!StartPresent(doc, owner)) {
+            b.owner1 = 0;
+            if (LandKind(doc, b.land) == kCapitalLandKind) {
+                b.land = uint8_t(kLandRuin);
+                if (IsInsideMap(doc, b.col, b.row))
+                    doc.map().getHex(b.col, b.row).land = uint8_t(kLandRuin);
+            }
+            for (auto& o : b.occupants)
+                o = BaseOccupant();
+            continue;
+        }
+        for (auto& o : b.occupants) {
+            int s = o.side1 - 1;
+            if (o.side1 != 0 && (!StartPresent(doc, s) || !IsFriendly(doc, owner, s)))
+                o = BaseOccupant();
+        }
+    }
+}
+
+// A fresh wait: an answer given while no wait was open is dropped.
+bool StartWait(KVORDocument& doc, int n, const std::function<bool()>& stopping)
+{
+    zqCEvent* ev = doc.turn().makeAnswerEvent(n);
+    if (!ev)
+        return false;
+    while (ev->wait(0) != 258) {
+    }
+    ev->setAnswer(0);
+    auto& hand = doc.turn().handOver();
+    hand.waitingForUi.store(1);
+    bool answered = false;
+    while (!answered) {
+        if (stopping && stopping())
+            break;
+        answered = ev->wait(34) != 258;
+    }
+    hand.waitingForUi.store(0);
+    return answered && ev->answer() == 1;
+}
+
+void StartAnswer(KVORDocument& doc, int n, int flag)
+{
+    if (zqCEvent* ev = doc.turn().getAnswerEvent(n)) {
+        ev->setAnswer(flag == 1 ? 1 : 0);
+        ev->signal();
+    }
+}
+
+} // namespace
+
+void StartGameDocument(KVORDocument& doc)
+{
+    for (int s = 0; s < 8; ++s)
+        invalidateDistanceMaps(doc, s);
+    markAllHexesDirty(doc);
+    auto& ph = doc.turn().phase();
+    if (ph.GetTurn() > 0) {
+        int view = ph.bytes[8];
+        if (view > 7 || !IsHumanSide(doc, view)) {
+            for (int k = 1; k <= 8; ++k) {
+                int s = ((view > 7 ? 0 : view) + k) % 8;
+                if (IsSideAlive(doc, s) && IsHumanSide(doc, s)) {
+                    ph.bytes[8] = uint8_t(s);
+                    break;
+                }
+            }
+        }
+        updateSupplyState(doc);
+    } else {
+        StartDropAbsentSides(doc);
+        for (int s = 0; s < 8; ++s)
+            if (IsSideTakingPart(doc, s))
+                doc.sides().getSide(s).startingFunds = doc.sides().getSide(s).funds;
+    }
+    freeInvalidDistanceMaps(doc);
+    for (int s = 0; s < 8; ++s)
+        doc.buildSortedTroopList(s, 0, false);
+    auto& hand = doc.turn().handOver();
+    hand.endRequest.store(0);
+    hand.endRequest2.store(0);
+    hand.mapCommandBusy.store(0);
+    hand.running.store(1);
+}
+
+void ResetGameDocument(KVORDocument& doc)
+{
+    doc.turn().stopTurnThread();
+    AnswerHumanTurn(doc, 0);
+    AnswerProduction(doc, 0);
+    doc.turn().handOver().clear();
+    for (int s = 0; s < 8; ++s) {
+        doc.sides().setTroopArray(s, 0);
+        doc.sides().setTroopArray(s + 100, 0);
+        doc.turn().sideTotals()[size_t(s)] = SideGameTotals();
+    }
+    doc.sides().lists().situations.clear();
+    freeAllDistanceMaps(doc);
+}
+
+bool WaitHumanTurn(KVORDocument& doc, const std::function<bool()>& stopping)
+{
+    return StartWait(doc, kHumanTurnEvent, stopping);
+}
+
+bool WaitProduction(KVORDocument& doc, const std::function<bool()>& stopping)
+{
+    return StartWait(doc, kProductionEvent, stopping);
+}
+
+void AnswerHumanTurn(KVORDocument& doc, int flag)
+{
+    StartAnswer(doc, kHumanTurnEvent, flag);
+}
+
+void AnswerProduction(KVORDocument& doc, int flag)
+{
+    StartAnswer(doc, kProductionEvent, flag);
+}
+
+} // namespace ov::rules
