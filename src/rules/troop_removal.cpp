@@ -44,7 +44,10 @@ void RemoveAt(KVORDocument& doc, int code, int troop, bool keepRecord, int destr
     if (outcome && outcome->actingSide == code && outcome->actingTroop == troop)
         ClearHexEntryOf(doc, code, troop);
     TroopRecord& t = Troop(doc, code, troop);
-    if (!t.IsValid())
+    // A record still in use is removed even when the fight has already
+    // zeroed its members: its cargo, loss count and outcome bits still
+    // have to be settled.
+    if (t.presence == 0)
         return;
     const WeaponInfo_t* w = t.Weapon(doc);
     if (w && w->unitType == 34)

@@ -124,3 +124,25 @@ TEST_F(VictoryWorld, EndingACommandThatDestroyedTheLastEnemyEndsTheGame)
 
 } // namespace
 } // namespace ov::rules
+
+namespace ov::rules {
+namespace {
+
+TEST_F(VictoryWorld, ACarrierZeroedByTheFightIsStillRemovedWithItsCargo)
+{
+    // The executor writes the fight's strengths back before it removes the
+    // loser, so the carrier arrives here with no members but still in use.
+    TroopRecord& carrier = Put(1, 1, 6, 6);
+    TroopRecord& rider = Put(1, 2, 6, 6);
+    rider.flags |= TROOP_CARRIED;
+    carrier.SetCargoEntry(0, 2);
+    carrier.members.fill(0);
+    beginCommand(doc(), state, 0, 0);
+    removeDestroyedTroop(doc(), 1, 1, true, 0, &state.outcome);
+    EXPECT_TRUE(state.outcome.troopDestroyed);
+    EXPECT_EQ(Troop(doc(), 1, 2).CountMembers(), 0) << "the rider goes down with its carrier";
+    EXPECT_EQ(Troop(doc(), 1, 1).cargo[0], 0);
+}
+
+} // namespace
+} // namespace ov::rules
