@@ -555,8 +555,9 @@ void KVORMapWin::onOrderClick(int col, int row)
     } else if (code == 101 && marked) {
         int a = 0, b = 0;
         if (pickTargetAt(col, row, a, b)) {
-            attackWithForecast(a, b);
+            // Cleared before the forecast, so that a closed forecast stays declined.
             m_declined = 0;
+            attackWithForecast(a, b);
         }
     } else if (code == 104 && marked) {
         std::vector<uint32_t> t = rules_->listSelfDestructTargets({m_col.load(), m_row.load()}, false);
@@ -821,13 +822,13 @@ bool KVORMapWin::pickTargetAt(int col, int row, int& a, int& b)
     const uint32_t answer = askList(list, 3, 27);
     const int low = LowHalf(answer), high = HighHalf(answer);
     if (low == 8 && (high == -1 || high == -2)) {
-        onCandidateChosen(250, int(packedHex));
         m_declined = 0;
+        onCandidateChosen(250, int(packedHex));
     } else if (low == 8) {
         inputPhase(7, 0);
     } else {
-        onCandidateChosen(low, high);
         m_declined = 0;
+        onCandidateChosen(low, high);
     }
     rules_->popupAllowed = popups;
     return false;

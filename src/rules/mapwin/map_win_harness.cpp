@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace ov::rules {
 
@@ -136,6 +137,21 @@ bool MapWinHarness::start()
 void MapWinHarness::post(uint32_t msg, uint32_t wparam, uint32_t lparam)
 {
     p_post_message(mapHandle_.load(), msg, WPARAM(wparam), LPARAM(lparam));
+}
+
+int MapWinHarness::call(const std::function<int()>& fn)
+{
+    std::atomic<bool> done{false};
+    int result = 0;
+    std::thread worker([&] {
+        result = fn();
+        done = true;
+    });
+    while (!done.load())
+        pump(1);
+    worker.join();
+    pump(0);
+    return result;
 }
 
 void MapWinHarness::pump(int ms)

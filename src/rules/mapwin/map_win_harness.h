@@ -8,6 +8,7 @@
 
 #include "rules/mapwin/map_win.h"
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -42,6 +43,9 @@ public:
     // Runs the main thread's queue until the thread is idle (or waits on a
     // request scripted never to be answered). False on the time-out.
     bool settle(int timeoutMs = 20000);
+    // Runs fn on a thread of its own, as the map command thread would run a
+    // handler, while this thread runs the main queue; fn's result.
+    int call(const std::function<int()>& fn);
     // Runs the main thread's queue for about ms milliseconds.
     void pump(int ms);
     // The engine window's shutdown of the thread; true when its body ended.

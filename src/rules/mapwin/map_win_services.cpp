@@ -93,11 +93,18 @@ zqCEvent* MapWinRules::freshEvent()
 
 void MapWinRules::releaseEvent(zqCEvent* event, bool answered)
 {
-    std::lock_guard<std::mutex> hold(parkLock_);
-    if (answered)
+    if (answered) {
         delete event;
-    else
-        parked_.emplace_back(event); // a screen may still signal it: it lives as long as this object
+        return;
+    }
+    // Given up on: its request may still sit in the screens' queue, or a
+    // screen may keep its address and signal it late, even after this
+    // object is gone. Such events live until the process ends (one per
+    // wait that a stop cut short).
+    static std::mutex parkLock;
+    static std::vector<std::unique_ptr<zqCEvent>> parked;
+    std::lock_guard<std::mutex> hold(parkLock);
+    parked.emplace_back(event);
 }
 
 int MapWinRules::waypointCount() const
@@ -178,7 +185,12 @@ void MapWinRules::endHumanCommand(int)
 
 bool MapWinRules::addWaypoint(int col, int row)
 {
-    return route_ && route_->addWaypoint(col, row);
+    const bool added = route_ && route_->addWaypoint(col, row);
+    // The range shown anew: the screens draw it.
+    if (added)
+        if (KVORMainWindow* w = GetAppMainWin())
+            w->notifySubWindow(nullptr);
+    return added;
 }
 
 bool MapWinRules::removeWaypoint(int& col, int& row)
@@ -189,6 +201,8 @@ bool MapWinRules::removeWaypoint(int& col, int& row)
     bool had = route_->removeWaypoint(end);
     col = end.col;
     row = end.row;
+    if (KVORMainWindow* w = GetAppMainWin())
+        w->notifySubWindow(nullptr);
     return had;
 }
 
@@ -493,7 +507,14 @@ void DiffSnapshot(KVORDocument& doc, const Snapshot& before, std::vector<std::st
 void MapWinRules::moveTroopToHex(HexPos to, int code, int a, int b, bool moveFirst)
 {
     Snapshot before = TakeSnapshot(doc_);
-    if (waypointCount() == 0 && airRoute_.empty()) {
+    const TroopRecord& t = Troop(doc_, side_, troop_);
+    if (waypointCount() == 0 && airRoute_.empty() && t.col == to.col && t.row == to.row) {
+        // Carried out where the troop stands.
+        WalkResult r = WalkTroopRoute(doc_, state_, link_, settings_, side_, troop_, {}, to.col, to.row, code,
+                                      a, b, pending_);
+        executeAfterMove(doc_, state_, link_, settings_, side_, troop_, r, to.col, to.row, r.command, a, b,
+                         pending_);
+    } else if (waypointCount() == 0 && airRoute_.empty()) {
         MoveTroopToHex(doc_, state_, link_, settings_, side_, troop_, to.col, to.row, code, a, b, moveFirst,
                        pending_);
     } else {

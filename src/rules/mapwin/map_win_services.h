@@ -183,8 +183,8 @@ public:
     std::vector<std::string> takeChanges();
 
     // The answer event of a request. An event whose wait was given up on
-    // (stop, no sub-window) is kept until this object goes, since the screens
-    // may still hold its address and signal it late.
+    // (stop, no sub-window) is kept to the end of the process, since the
+    // screens may still hold its address and signal it late.
     zqCEvent* freshEvent();
     void releaseEvent(zqCEvent* event, bool answered);
 
@@ -197,8 +197,6 @@ protected:
     int side_ = -1, troop_ = -1;
     std::unique_ptr<CommandRoute> route_;
     std::vector<HexPos> airRoute_; // hexes appended to the route by hand (an air drop)
-    std::mutex parkLock_;
-    std::vector<std::unique_ptr<zqCEvent>> parked_;
     BattleForecastRecord pending_;
     std::vector<std::string> changes_;
 };
