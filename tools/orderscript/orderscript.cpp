@@ -36,7 +36,7 @@
 // message box and tactical-screen call in the order they were made, the
 // thread's state (m_state, m_ordering, order hex, weapon slot, declined
 // flag, agreed border sides), troops that moved or lost strength, and the
-// map's marks per bit. At the end the FNV-1a 64 hash of the save-game bytes.
+// map's marks per bit when they changed. At the end the FNV-1a 64 hash of the save-game bytes.
 //
 // Exit 0 when the script ran; 1 when the map does not load or a line fails
 // (a bad line, or a thread that does not settle); 2 for bad arguments.

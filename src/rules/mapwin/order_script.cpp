@@ -45,7 +45,7 @@ bool ParseInts(std::istringstream& in, std::vector<long long>& out, size_t n)
     return !(in >> rest);
 }
 
-void PrintState(KVORDocument& doc, MapWinHarness& stage, std::ostream& out)
+void PrintState(KVORDocument& doc, MapWinHarness& stage, std::ostream& out, std::string& lastMarks)
 {
     for (const std::string& line : stage.takeLog())
         out << "  " << line << "\n";
@@ -60,9 +60,11 @@ void PrintState(KVORDocument& doc, MapWinHarness& stage, std::ostream& out)
         for (const std::string& c : w->rules().takeChanges())
             out << "  " << c << "\n";
     }
+    // The marks only when they changed.
     const std::string marks = DescribeMarks(doc);
-    if (!marks.empty())
-        out << "  marks\n" << marks << "\n";
+    if (marks != lastMarks)
+        out << "  marks" << (marks.empty() ? " none" : "") << "\n" << marks << (marks.empty() ? "" : "\n");
+    lastMarks = marks;
 }
 
 } // namespace
@@ -70,7 +72,7 @@ void PrintState(KVORDocument& doc, MapWinHarness& stage, std::ostream& out)
 int RunOrderScript(KVORDocument& doc, MapWinHarness& stage, std::istream& script, std::ostream& out,
                    std::string& error)
 {
-    std::string line;
+    std::string line, lastMarks;
     int number = 0;
     const std::vector<std::string> start = stage.takeLog();
     if (!start.empty()) {
@@ -168,7 +170,7 @@ int RunOrderScript(KVORDocument& doc, MapWinHarness& stage, std::istream& script
         }
         if (w && !stage.settle())
             return bad("the map command thread did not settle");
-        PrintState(doc, stage, out);
+        PrintState(doc, stage, out, lastMarks);
     }
     char b[64];
     std::snprintf(b, sizeof b, "hash %016" PRIx64 "\n", DocumentHash(doc));
