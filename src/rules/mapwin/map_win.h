@@ -187,6 +187,7 @@ private:
     std::string boxText(const char* utf8, int side);
     void endOrderState();
     void prepareBoarding(HexPos at);
+    void fitSavedMarks();
     // The owner side of the hex, or -1.
     int HexOwnerSide(int col, int row);
 

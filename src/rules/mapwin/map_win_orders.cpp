@@ -14,6 +14,7 @@
 #include "rules/search/threat_checks.h"
 #include "rules/troop_queries.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace ov::rules {
@@ -762,15 +763,22 @@ void KVORMapWin::prepareAgain(int code, int slot)
 
 // --- Saved marks ---
 
-void KVORMapWin::saveMarks()
+void KVORMapWin::fitSavedMarks()
 {
+    // The map may have changed size since the copy was made: a copy of
+    // another size starts again from zero, never read or written past.
     const int w = MapWidth(doc_), h = MapHeight(doc_);
-    // The map may have changed size since the copy was made.
-    if (w != m_savedWidth || h != m_savedHeight) {
+    if (w != m_savedWidth || h != m_savedHeight || m_savedMarks.size() != size_t(w) * size_t(h)) {
         m_savedWidth = w;
         m_savedHeight = h;
         m_savedMarks.assign(size_t(w) * size_t(h), 0);
     }
+}
+
+void KVORMapWin::saveMarks()
+{
+    fitSavedMarks();
+    const int w = m_savedWidth, h = m_savedHeight;
     for (int r = 0; r < h; ++r)
         for (int c = 0; c < w; ++c)
             m_savedMarks[size_t(c + r * w)] = HexMarkWord(doc_, c, r);
@@ -778,12 +786,8 @@ void KVORMapWin::saveMarks()
 
 void KVORMapWin::restoreMarks()
 {
-    const int w = MapWidth(doc_), h = MapHeight(doc_);
-    if (w != m_savedWidth || h != m_savedHeight) {
-        m_savedWidth = w;
-        m_savedHeight = h;
-        m_savedMarks.assign(size_t(w) * size_t(h), 0);
-    }
+    fitSavedMarks();
+    const int w = m_savedWidth, h = m_savedHeight;
     for (int r = 0; r < h; ++r)
         for (int c = 0; c < w; ++c) {
             clearHexMarksAt(doc_, c, r, 0xFFFF);
