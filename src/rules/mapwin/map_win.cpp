@@ -77,12 +77,15 @@ KVORMapWin::KVORMapWin(KVORDocument& doc, MapWinScreen& screen)
 {
     link_ = std::make_unique<MapWinLink>(*this, screen);
     rules_ = std::make_unique<MapWinRules>(doc, *link_);
+    // The screens read the busy byte through the document (isUiBusy).
+    doc.turn().setMapCommandBusyFlag(&m_busy);
 }
 
 KVORMapWin::~KVORMapWin()
 {
     // The body uses the fields below: it has ended before they go.
     stopAndJoin();
+    doc_.turn().setMapCommandBusyFlag(nullptr);
     m_savedMarks.clear();
 }
 
