@@ -275,6 +275,23 @@ TEST_F(MapWinWorld, ALoneCandidateIsTakenWithoutAList)
     Click(2, 2);
     EXPECT_TRUE(win().ordering());
     EXPECT_TRUE(Requests({REQ_LIST}).empty());
+    Handle(MW_PREPARE, 120);
+    // Two troops on the hex: the list, and the answer starts the chosen one's order.
+    doc().turn().setRuleOption(28, 1);
+    WeaponInfoAddSkill_t plane = gun;
+    plane.layer = 2;
+    Put(0, 1, 2, 2, &plane).fuel = 50;
+    stage->setAnswer(REQ_LIST, {false, int(PackHalves(0, 1))});
+    stage->takeLog();
+    Click(2, 2);
+    std::vector<std::string> asked = Lines("1187");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].rfind("send 1187 list mode 0 kind 27:", 0), 0u) << asked[0];
+    EXPECT_TRUE(win().ordering());
+    EXPECT_EQ(win().rules().actingTroop(), 1);
+    Handle(MW_PREPARE, 120);
+    doc().turn().setRuleOption(28, 0);
+    stage->clearAnswer(REQ_LIST);
     // A base alone on its hex is picked as the base itself.
     doc().bases().setBaseCount(1);
     BaseRecord& b = Base(doc(), 0);
@@ -523,6 +540,11 @@ TEST_F(MapWinThread, StopWhileWaitingOnEachRequest)
         c.lead();
         ASSERT_TRUE(stage->settle()) << c.request;
         EXPECT_EQ(win().waitingOn(), c.request) << c.request;
+        // The engine window's 30 stop attempts suffice: the wait ends on the stop.
+        int tries = 0;
+        while (tries < 30 && !win().stopThread(34))
+            ++tries;
+        EXPECT_LT(tries, 30) << c.request;
         EXPECT_TRUE(stage->shutdown()) << c.request;
         EXPECT_EQ(stage->mainWindow().getSubWindow(), nullptr) << c.request;
     }

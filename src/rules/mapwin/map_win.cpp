@@ -12,6 +12,7 @@
 #include "rules/hex_marks.h"
 #include "rules/troop_queries.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -87,6 +88,21 @@ KVORMapWin::~KVORMapWin()
     stopAndJoin();
     doc_.turn().setMapCommandBusyFlag(nullptr);
     m_savedMarks.clear();
+}
+
+bool KVORMapWin::stopThread(int ms)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        if (stop(1))
+            return true;
+        // Only the main thread's peek sees the sends; window -1 takes no posts.
+        PMessage m;
+        while (p_peek_message(&m, -1, 0, 0, PM_REMOVE))
+            p_dispatch_message(&m);
+        if (std::chrono::steady_clock::now() >= until)
+            return stop(0);
+    }
 }
 
 void KVORMapWin::setRules(std::unique_ptr<MapWinRules> rules)

@@ -100,7 +100,9 @@ public:
     bool isStopRequested() const override { return zqCThread::isStopRequested(); }
     void refreshScreen(zqCEvent* event) override;
     bool startThread(const char* name) override { return start(name, 117); }
-    bool stopThread(int ms) override { return stop(ms); }
+    // Raises the stop and waits up to ms for the body to end; on the main
+    // thread the sends that the body may sit in are run meanwhile.
+    bool stopThread(int ms) override;
     bool hasThreadEnded() const override { return !isRunning() || isFinished(); }
 
     MapWinRules& rules() { return *rules_; }
