@@ -88,7 +88,7 @@ std::string Troop16(uint32_t v)
 
 } // namespace
 
-MapWinHarness::MapWinHarness(KVORDocument& doc) : doc_(doc)
+MapWinHarness::MapWinHarness(KVORDocument& doc)
 {
     p_message_init();
     gHarness = this;

@@ -70,7 +70,6 @@ public:
 
 private:
     bool idleNow();
-    KVORDocument& doc_;
     MapWinScreen screen_;
     KVORMainWindow* mainWin_ = nullptr;
     KVORMapWin* mapWin_ = nullptr;
