@@ -5,6 +5,7 @@
 
 #include "host/base/text_code.h"
 #include "model/document_parts.h"
+#include "model/weather_holder.h"
 #include "rules/battle_calc.h"
 #include "rules/command_rules.h"
 #include "rules/hex_marks.h"
@@ -321,8 +322,15 @@ void KVORMapWin::prepareCommand(int code)
         m_state = 1;
         if (!isCommandAvailable(doc_, side, troop, at.col, at.row, 119, false, true))
             break;
+        // The weather keeps some kinds of weapon from firing at all.
+        const WeaponInfo_t* w = t.Weapon(doc_);
+        const int weather = doc_.turn().getWeather();
+        const int group = w ? w->GetKindGroup() : -1;
+        const bool grounded = (group == 0 && IsFeatureOnForLevel(8, weather)) ||
+                              (group == 4 && IsFeatureOnForLevel(16, weather));
         KVORHexRangeCheckAttakingTroop check(doc_, side, troop, at.col, at.row, mv, m_weaponSlot);
-        check.runAround();
+        if (!grounded)
+            check.runAround();
         for (int64_t packed : check.hits()) {
             const int code2 = int(packed & 0xFFFF), index = int(uint32_t(packed) >> 16);
             const TroopRecord& target = Troop(doc_, code2, index);
