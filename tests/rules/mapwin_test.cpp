@@ -552,3 +552,27 @@ TEST_F(MapWinThread, StopWhileWaitingOnEachRequest)
 
 } // namespace
 } // namespace ov::rules
+
+namespace ov::rules {
+namespace {
+
+TEST_F(MapWinWorld, MergePartnersAreMarkedAndAClickAsksTheMergeDialog)
+{
+    Put(0, 0, 2, 2).fuel = 50;
+    const HexPos n = Neighbour(doc(), 2, 2, 3);
+    Put(0, 1, n.col, n.row);
+    Select(0, 0);
+    Handle(MW_PREPARE, 109);
+    EXPECT_EQ(win().state(), 2);
+    EXPECT_NE(HexMarkWord(doc(), n.col, n.row) & 0x0800, 0);
+    stage->screen().code = 109;
+    clearHexMarksAt(doc(), n.col, n.row, 0x000B);
+    stage->setAnswer(REQ_MERGE_DIALOG, {false, 0}); // declined: nothing is posted on
+    stage->takeLog();
+    Click(n.col, n.row);
+    EXPECT_EQ(Lines("1146"), (std::vector<std::string>{"send 1146 merge 0:0 with 0:1"}));
+    EXPECT_TRUE(win().ordering());
+}
+
+} // namespace
+} // namespace ov::rules

@@ -9,6 +9,7 @@
 #include "rules/hex_marks.h"
 #include "rules/map_state.h"
 #include "rules/route_walk.h"
+#include "rules/troop_merge.h"
 #include "rules/troop_queries.h"
 #include "rules/troop_removal.h"
 
@@ -326,18 +327,20 @@ std::vector<HexPos> MapWinRules::listArmamentSupplyHexes(HexPos, bool)
 
 std::vector<HexPos> MapWinRules::listMergePartners(HexPos at)
 {
+    // Partners stand next to the hex in the troop's layer, across an edge it can cross.
     std::vector<HexPos> out;
-    for (int d = 0; d < 7; ++d) {
-        HexPos n = d < 6 ? Neighbour(doc_, at.col, at.row, d) : at;
-        if (!IsInsideMap(doc_, n.col, n.row))
+    const WeaponInfo_t* w = TroopWeapon(doc_, side_, troop_);
+    if (!w)
+        return out;
+    for (int d = 0; d < 6; ++d) {
+        const HexPos n = Neighbour(doc_, at.col, at.row, d);
+        TroopRef other;
+        if (n.col < 0 || !IsInsideMap(doc_, n.col, n.row) ||
+            !HexTroop(doc_, n.col, n.row, w->GetLayer(), other))
             continue;
-        std::vector<TroopRef> list;
-        ListHexTroops(doc_, n.col, n.row, list);
-        for (const TroopRef& r : list)
-            if (r.side == side_ && r.index != troop_ && canTroopMergeAt(doc_, side_, troop_, n.col, n.row)) {
-                out.push_back(n);
-                break;
-            }
+        if (canMergeTroops(doc_, side_, troop_, other.side, other.index) &&
+            CanCrossHexEdge(doc_, at.col, at.row, d))
+            out.push_back(n);
     }
     return out;
 }
@@ -366,13 +369,15 @@ std::vector<uint32_t> MapWinRules::listServiceProviders(HexPos at)
 
 std::vector<HexPos> MapWinRules::listMineHexes(HexPos around, bool sea)
 {
+    // The hex and its six neighbours with mines of the kind that the side knows.
     std::vector<HexPos> out;
+    const int side = SideOfCode(side_);
     for (int d = 0; d < 7; ++d) {
-        HexPos n = d < 6 ? Neighbour(doc_, around.col, around.row, d) : around;
-        if (!IsInsideMap(doc_, n.col, n.row) || !canTroopRemoveMines(doc_, side_, troop_, n.col, n.row, true))
+        const HexPos n = d < 6 ? Neighbour(doc_, around.col, around.row, d) : around;
+        if (n.col < 0 || !IsInsideMap(doc_, n.col, n.row))
             continue;
-        const bool seaHex = HexMineMark(doc_, n.col, n.row) == 2;
-        if (seaHex == sea)
+        const HexRecord& h = doc_.map().getHex(n.col, n.row);
+        if (h.mineMark == (sea ? 2 : 1) && (h.sideMarkMask & (1 << side)))
             out.push_back(n);
     }
     return out;
@@ -380,11 +385,18 @@ std::vector<HexPos> MapWinRules::listMineHexes(HexPos around, bool sea)
 
 std::vector<HexPos> MapWinRules::listAirDropHexes(HexPos from)
 {
+    // The six neighbours and the hex itself: free for the troop, land that
+    // takes a drop, and for a neighbour an edge that can be crossed.
     std::vector<HexPos> out;
-    for (int d = 0; d < 6; ++d) {
-        HexPos n = Neighbour(doc_, from.col, from.row, d);
-        if (IsInsideMap(doc_, n.col, n.row) &&
-            ov::rules::canTroopStayAt(doc_, side_, troop_, n.col, n.row, true))
+    for (int d = 0; d < 7; ++d) {
+        const HexPos n = d < 6 ? Neighbour(doc_, from.col, from.row, d) : from;
+        if (n.col < 0 || !IsInsideMap(doc_, n.col, n.row))
+            continue;
+        const bool free = !IsVisibleTroopOnHex(doc_, n.col, n.row, 3, side_, troop_) ||
+                          canTroopEnterBaseAt(doc_, side_, troop_, n.col, n.row) ||
+                          hasCarrierForTroopAt(doc_, side_, troop_, n.col, n.row);
+        if (free && HexHasLandFlag10(doc_, n.col, n.row) &&
+            (d == 6 || CanCrossHexEdge(doc_, from.col, from.row, d)))
             out.push_back(n);
     }
     return out;
