@@ -123,48 +123,38 @@ void KVORMapWin::confirmFire(int col, int row)
     const int acting = rules_->actingSide();
     const int side = acting == 200 ? -1 : acting;
     bool treatyOpen = true, allianceOpen = true, refused = false;
+    // One confirmation: No refuses (and, for the land and the buildings,
+    // cancels the step); any other answer agrees and breaks what it names.
+    auto ask = [&](const char* text, int other, bool cancels, auto&& agree) {
+        if (messageBox(boxText(text, other).c_str(), "確認", 4) == BOX_NO) {
+            if (cancels)
+                cancelStep();
+            refused = true;
+        } else {
+            agree();
+        }
+    };
+    auto breakTreatyWith = [&](int other) {
+        return [this, side, other] { rules_->breakTreaty(side, other); };
+    };
+    auto breakAlliances = [this, side] { rules_->breakAlliance(side); };
     const int hexOwner = doc_.hasTreatyWithHexOwner(side, col, row) ? HexOwnerSide(col, row) : -1;
     if (hexOwner >= 0) {
         treatyOpen = false;
-        if (messageBox(
-                boxText("%s陣営領へ攻撃を行います。\n不戦協定が破棄されますが、よろしいですか？", hexOwner)
-                    .c_str(),
-                "確認", 4) == BOX_NO) {
-            cancelStep();
-            refused = true;
-        } else {
-            rules_->breakTreaty(side, hexOwner);
-        }
+        ask("%s陣営領へ攻撃を行います。\n不戦協定が破棄されますが、よろしいですか？", hexOwner, true,
+            breakTreatyWith(hexOwner));
     }
     const int b1 = HexBaseNo(doc_, col, row);
-    if ((treatyOpen || allianceOpen) && b1 > 0) {
-        const int o = Base(doc_, b1 - 1).owner1 - 1;
-        if (o >= 0 && o != side) {
-            if (allianceOpen && IsFriendly(doc_, o, side)) {
-                allianceOpen = false;
-                if (messageBox(
-                        boxText(
-                            "同盟国の建物があります。\n射撃をおこなうと同盟が破棄されますがよろしいですか？",
-                            o)
-                            .c_str(),
-                        "確認", 4) == BOX_NO) {
-                    cancelStep();
-                    refused = true;
-                } else {
-                    rules_->breakAlliance(side);
-                }
-            } else if (treatyOpen && hasTreaty(o, side)) {
-                treatyOpen = false;
-                if (messageBox(
-                        boxText("%s の建物へ攻撃を行います。\n不戦協定が破棄されますが、よろしいですか？", o)
-                            .c_str(),
-                        "確認", 4) == BOX_NO) {
-                    cancelStep();
-                    refused = true;
-                } else {
-                    rules_->breakTreaty(side, o);
-                }
-            }
+    const int o = b1 > 0 ? Base(doc_, b1 - 1).owner1 - 1 : -1;
+    if ((treatyOpen || allianceOpen) && o >= 0 && o != side) {
+        if (allianceOpen && IsFriendly(doc_, o, side)) {
+            allianceOpen = false;
+            ask("同盟国の建物があります。\n射撃をおこなうと同盟が破棄されますがよろしいですか？", o, true,
+                breakAlliances);
+        } else if (treatyOpen && hasTreaty(o, side)) {
+            treatyOpen = false;
+            ask("%s の建物へ攻撃を行います。\n不戦協定が破棄されますが、よろしいですか？", o, true,
+                breakTreatyWith(o));
         }
     }
     TroopRef ground;
@@ -172,24 +162,12 @@ void KVORMapWin::confirmFire(int col, int row)
         const int t = SideOfCode(ground.side);
         const WeaponInfo_t* gw = TroopWeapon(doc_, ground.side, ground.index);
         if (t != side && gw && gw->GetLayer() == 3) {
-            if (allianceOpen && IsFriendly(doc_, side, t)) {
-                if (messageBox(boxText("同盟国の部隊へ攻撃を行います。\n締結している全ての同盟が破棄されます"
-                                       "。よろしいですか？",
-                                       t)
-                                   .c_str(),
-                               "確認", 4) == BOX_NO)
-                    refused = true;
-                else
-                    rules_->breakAlliance(side);
-            } else if (treatyOpen && hasTreaty(side, t)) {
-                if (messageBox(
-                        boxText("%s の部隊へ攻撃を行います。\n不戦協定が破棄されますが、よろしいですか？", t)
-                            .c_str(),
-                        "確認", 4) == BOX_NO)
-                    refused = true;
-                else
-                    rules_->breakTreaty(side, t);
-            }
+            if (allianceOpen && IsFriendly(doc_, side, t))
+                ask("同盟国の部隊へ攻撃を行います。\n締結している全ての同盟が破棄されます。よろしいですか？",
+                    t, false, breakAlliances);
+            else if (treatyOpen && hasTreaty(side, t))
+                ask("%s の部隊へ攻撃を行います。\n不戦協定が破棄されますが、よろしいですか？", t, false,
+                    breakTreatyWith(t));
         }
     }
     if (refused)
