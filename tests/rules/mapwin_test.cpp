@@ -542,7 +542,7 @@ TEST_F(MapWinThread, StopWhileWaitingOnEachRequest)
         EXPECT_EQ(win().waitingOn(), c.request) << c.request;
         // The engine window's 30 stop attempts suffice: the wait ends on the stop.
         int tries = 0;
-        while (tries < 30 && !win().stopThread(34))
+        while (tries < 30 && !win().stopWithin(34))
             ++tries;
         EXPECT_LT(tries, 30) << c.request;
         EXPECT_TRUE(stage->shutdown()) << c.request;

@@ -3,7 +3,6 @@
 
 #include "platform/p_message.h"
 #include "platform/p_stubs.h"
-#include "platform/p_sync.h"
 #include "platform/winmain.h"
 
 #include <cstdint>
@@ -11,7 +10,6 @@
 namespace ov::rules {
 
 std::atomic<zqCEvent*> KVORMainWindow::requestEventSlot{nullptr};
-std::atomic<zqCEvent*> KVORMainWindow::mapStartEventSlot{nullptr};
 
 namespace {
 WPARAM Ptr(const void* p)
@@ -204,35 +202,6 @@ int KVORMainWindow::messageBox(const char* text, const char* title, unsigned typ
         hook = gBoxHook;
     }
     return hook ? hook(text, title, type) : p_message_box(nullptr, text, title, type);
-}
-
-void KVORMainWindow::startMapThread()
-{
-    postMessage(1147, 0, 0);
-    if (KVORSubWindow* sub = getSubWindow())
-        sub->startThread("KVORMapWin");
-}
-
-void KVORMainWindow::shutdownMapThread(int)
-{
-    if (KVORSubWindow* sub = getSubWindow()) {
-        std::lock_guard<std::mutex> hold(mapLock_);
-        for (int i = 0; i < 30 && !sub->stopThread(34); ++i) {
-        }
-        // The body may still sit in a send to this thread: run those sends
-        // until it has returned, so the object is never freed under it.
-        while (!sub->hasThreadEnded()) {
-            PMessage m;
-            if (p_peek_message(&m, -1, 0, 0, PM_REMOVE))
-                p_dispatch_message(&m);
-            else
-                p_sleep(1);
-        }
-        subWindow_.store(nullptr);
-        delete sub;
-    }
-    if (zqCEvent* ev = requestEventSlot.exchange(nullptr))
-        ev->signal();
 }
 
 void KVORMainWindow::sendIfSubWindow(uint32_t msg, WPARAM wparam, LPARAM lparam)

@@ -25,11 +25,13 @@ public:
     virtual bool isStopRequested() const = 0;
     // The screen refresh: request 1219, then the event (when given) is signalled.
     virtual void refreshScreen(zqCEvent* event) = 0;
-    // The map command thread's start and stop (startMapThread, shutdownMapThread).
-    virtual bool startThread(const char* /*name*/) { return false; }
-    // Raises the stop request; true once the thread has ended (within ms).
-    virtual bool stopThread(int /*ms*/) { return true; }
-    virtual bool hasThreadEnded() const { return true; }
+    // The map command thread's life, as the engine window drives it: start
+    // the thread (startMapThread), raise its stop request, and wait up to ms
+    // for its body to end (true once it has). The map window overrides them;
+    // a sub-window without a thread has nothing to start or stop.
+    virtual bool startThread() { return false; }
+    virtual void requestStop() {}
+    virtual bool stopWithin(int /*ms*/) { return true; }
 };
 
 // Message numbers between the engine and the screens.
@@ -122,19 +124,6 @@ public:
     // Every message box answer comes through this hook (null: the platform's
     // box, which answers 0 here). Tests and scripts answer 6 (Yes) or 7 (No).
     static void setMessageBoxHook(std::function<int(const char*, const char*, unsigned)> hook);
-
-    // --- The map command thread ---
-    // Post 1147; with a sub-window, start its thread "KVORMapWin".
-    void startMapThread();
-    // With a sub-window: raise its stop, up to 30 x 34 ms for its thread to
-    // end, then keep running the main thread's pending sends until its body
-    // has returned (it may sit in a send to this thread), delete it and clear
-    // the pointer, all under the map-window lock. Then the request-event slot
-    // is released.
-    void shutdownMapThread(int flag);
-    // The map-start event: left by the turn thread, signalled and cleared by
-    // the map command thread when it has initialised.
-    static std::atomic<zqCEvent*> mapStartEventSlot;
     void lockMapWindow() { mapLock_.lock(); }
     void unlockMapWindow() { mapLock_.unlock(); }
 

@@ -82,15 +82,22 @@ KVORMapWin::KVORMapWin(KVORDocument& doc, MapWinScreen& screen)
     doc.turn().setMapCommandBusyFlag(&m_busy);
 }
 
+std::atomic<zqCEvent*> KVORMapWin::startEventSlot{nullptr};
+
 KVORMapWin::~KVORMapWin()
 {
-    // The body uses the fields below: it has ended before they go.
+    // The body uses the fields below: it has ended before they go. It may
+    // sit in a send to the thread deleting it, so those sends run meanwhile.
+    requestStop();
+    while (!hasThreadEnded())
+        if (!stopWithin(34))
+            p_sleep(1);
     stopAndJoin();
     doc_.turn().setMapCommandBusyFlag(nullptr);
     m_savedMarks.clear();
 }
 
-bool KVORMapWin::stopThread(int ms)
+bool KVORMapWin::stopWithin(int ms)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
@@ -374,7 +381,7 @@ void KVORMapWin::initialize()
     m_savedWidth = MapWidth(doc_);
     m_savedHeight = MapHeight(doc_);
     m_savedMarks.assign(size_t(m_savedWidth) * size_t(m_savedHeight), 0);
-    if (zqCEvent* ev = KVORMainWindow::mapStartEventSlot.exchange(nullptr))
+    if (zqCEvent* ev = startEventSlot.exchange(nullptr))
         ev->signal();
 }
 

@@ -99,11 +99,17 @@ public:
     // KVORSubWindow
     bool isStopRequested() const override { return zqCThread::isStopRequested(); }
     void refreshScreen(zqCEvent* event) override;
-    bool startThread(const char* name) override { return start(name, 117); }
+    bool startThread() override { return start("KVORMapWin", 117); }
+    void requestStop() override { stopRequest.store(1); }
     // Raises the stop and waits up to ms for the body to end; on the main
     // thread the sends that the body may sit in are run meanwhile.
-    bool stopThread(int ms) override;
-    bool hasThreadEnded() const override { return !isRunning() || isFinished(); }
+    bool stopWithin(int ms) override;
+    bool hasThreadEnded() const { return !isRunning() || isFinished(); }
+
+    // The start event: whoever starts the thread may leave an event here,
+    // which the thread signals and clears once it has initialised (the turn
+    // thread waits on it before the game starts).
+    static std::atomic<zqCEvent*> startEventSlot;
 
     MapWinRules& rules() { return *rules_; }
     // The link through which the rules called by the thread reach the screens.

@@ -124,7 +124,8 @@ MapWinHarness::~MapWinHarness()
 
 bool MapWinHarness::start()
 {
-    mainWin_->startMapThread();
+    mainWin_->postMessage(1147, 0, 0);
+    mapWin_->startThread();
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < until) {
         pump(5);
@@ -205,7 +206,15 @@ bool MapWinHarness::shutdown()
 {
     if (!mapWin_)
         return true;
-    mainWin_->shutdownMapThread(1);
+    if (KVORSubWindow* sub = mainWin_->getSubWindow()) {
+        sub->requestStop();
+        mainWin_->lockMapWindow();
+        for (int i = 0; i < 30 && !sub->stopWithin(34); ++i) {
+        }
+        mainWin_->setSubWindow(nullptr);
+        delete sub;
+        mainWin_->unlockMapWindow();
+    }
     mapWin_ = nullptr;
     pump(0);
     return mainWin_->getSubWindow() == nullptr;

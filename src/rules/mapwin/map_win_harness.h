@@ -36,7 +36,8 @@ public:
     MapWinScreen& screen() { return screen_; }
     int mapWindowHandle() const { return mapHandle_; }
 
-    // Starts the thread and waits until it has announced its window and initialised.
+    // Starts the thread as the engine window does (1147, then the thread)
+    // and waits until it has announced its window and initialised.
     bool start();
     // Posts a message to the thread's window, as the tactical screen does.
     void post(uint32_t msg, uint32_t wparam, uint32_t lparam);
@@ -48,7 +49,9 @@ public:
     int call(const std::function<int()>& fn);
     // Runs the main thread's queue for about ms milliseconds.
     void pump(int ms);
-    // The engine window's shutdown of the thread; true when its body ended.
+    // The engine window's shutdown of the thread: the stop, up to 30 stop
+    // attempts of 34 ms, then the object deleted under the map-window lock.
+    // True when no sub-window is left.
     bool shutdown();
 
     void setAnswer(uint32_t msg, ScriptedAnswer a);
