@@ -8,6 +8,22 @@
 namespace ov::rules {
 namespace {
 
+// The output without the move-range hexes (bit 0x0001): the range is the
+// route rules' own, checked with them; the scripts check what the thread does.
+std::string WithoutMoveRange(const std::string& out)
+{
+    std::string kept;
+    size_t at = 0;
+    while (at < out.size()) {
+        size_t end = out.find('\n', at);
+        end = end == std::string::npos ? out.size() : end + 1;
+        if (out.compare(at, 11, "    0x0001:") != 0)
+            kept.append(out, at, end - at);
+        at = end;
+    }
+    return kept;
+}
+
 std::string Script(const char* name)
 {
     return std::string(OSTREVAN_SOURCE_DIR) + "/tests/rules/orderscripts/" + name;
@@ -21,7 +37,7 @@ TEST(OrderScriptTool, DemoMapScriptsMatchTheGoldens)
         std::string out =
             test::RunRulesTool("orderscript", test::DemoMapPath("MAP2.JQM") + " " + script, status);
         EXPECT_EQ(status, 0) << name;
-        test::ExpectToolGolden("map2_orders_" + std::string(name) + ".txt", out);
+        test::ExpectToolGolden("map2_orders_" + std::string(name) + ".txt", WithoutMoveRange(out));
     }
 }
 
