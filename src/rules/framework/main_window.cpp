@@ -190,9 +190,25 @@ void KVORMainWindow::refreshAll(zqCEvent* event, int flag, bool postUnitInfo)
     postRefreshDone();
 }
 
+namespace {
+std::mutex gBoxLock;
+std::function<int(const char*, const char*, unsigned)> gBoxHook;
+} // namespace
+
+void KVORMainWindow::setMessageBoxHook(std::function<int(const char*, const char*, unsigned)> hook)
+{
+    std::lock_guard<std::mutex> hold(gBoxLock);
+    gBoxHook = std::move(hook);
+}
+
 int KVORMainWindow::messageBox(const char* text, const char* title, unsigned type)
 {
-    return p_message_box(nullptr, text, title, type);
+    std::function<int(const char*, const char*, unsigned)> hook;
+    {
+        std::lock_guard<std::mutex> hold(gBoxLock);
+        hook = gBoxHook;
+    }
+    return hook ? hook(text, title, type) : p_message_box(nullptr, text, title, type);
 }
 
 void KVORMainWindow::sendIfSubWindow(uint32_t msg, WPARAM wparam, LPARAM lparam)

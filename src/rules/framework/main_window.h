@@ -169,6 +169,9 @@ public:
     void refreshSubWindow();
     void refreshAll(zqCEvent* event, int flag, bool postUnitInfo);
     int messageBox(const char* text, const char* title, unsigned type);
+    // Every message box answer comes through this hook (null: the platform's
+    // box, which answers 0 here). Tests and scripts answer 6 (Yes) or 7 (No).
+    static void setMessageBoxHook(std::function<int(const char*, const char*, unsigned)> hook);
     void lockMapWindow() { mapLock_.lock(); }
     void unlockMapWindow() { mapLock_.unlock(); }
 

@@ -1,0 +1,892 @@
+// The map command thread: its loop, its window, the requests it sends and
+// the handlers of clicks, selections and picks.
+#include "rules/mapwin/map_win.h"
+#include "rules/mapwin/map_win_internal.h"
+
+#include "host/base/text_code.h"
+#include "model/document_parts.h"
+#include "platform/p_message.h"
+#include "platform/p_sync.h"
+#include "platform/winmain.h"
+#include "rules/command_rules.h"
+#include "rules/hex_marks.h"
+#include "rules/troop_queries.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+namespace ov::rules {
+
+using namespace ov::model;
+using namespace mapwin;
+
+namespace {
+
+// The rules reach the screens through the engine window; a stopping map
+// thread counts as no sub-window, so the rules' own waits end with it.
+class MapWinLink : public ScreenLink
+{
+public:
+    MapWinLink(KVORMapWin& owner, MapWinScreen& screen) : owner_(owner), screen_(screen) {}
+    bool hasSubWindow() const override
+    {
+        KVORMainWindow* w = GetAppMainWin();
+        return w && w->getSubWindow() && !owner_.isStopRequested();
+    }
+    void sendRequest(int number, intptr_t param, zqCEvent& answer) override
+    {
+        if (KVORMainWindow* w = GetAppMainWin())
+            w->sendMessage(uint32_t(number), WPARAM(param), LPARAM(PtrWord(&answer)));
+    }
+    void notify(int number, int p1, int p2) override
+    {
+        if (KVORMainWindow* w = GetAppMainWin())
+            w->sendMessage(uint32_t(number), WPARAM(uint32_t(p1)), LPARAM(p2));
+    }
+    void trigger(int occurrence, int a, int b, int c, int d) override
+    {
+        screen_.notifyTrigger(occurrence, a, b, c, d);
+    }
+
+private:
+    KVORMapWin& owner_;
+    MapWinScreen& screen_;
+};
+
+void TagCompletion(int, UINT message, uintptr_t data, LRESULT result)
+{
+    KVORMainWindow* w = GetAppMainWin();
+    if (auto* self = w ? dynamic_cast<KVORMapWin*>(w->getSubWindow()) : nullptr)
+        self->screen().tagDone(message, int(data), result);
+}
+
+} // namespace
+
+LRESULT MapWinProc(int, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    KVORMainWindow* w = GetAppMainWin();
+    auto* self = w ? dynamic_cast<KVORMapWin*>(w->getSubWindow()) : nullptr;
+    if (!self)
+        return 0;
+    zqCMessage r(message, uint32_t(wparam), uint32_t(lparam));
+    return self->windowProc(r);
+}
+
+KVORMapWin::KVORMapWin(KVORDocument& doc, MapWinScreen& screen)
+    : zqCWin("KVOR_MAPWINDOW_CNAME"), doc_(doc), screen_(screen)
+{
+    link_ = std::make_unique<MapWinLink>(*this, screen);
+    rules_ = std::make_unique<MapWinRules>(doc, *link_);
+    // The screens read the busy byte through the document (isUiBusy).
+    doc.turn().setMapCommandBusyFlag(&m_busy);
+}
+
+std::atomic<zqCEvent*> KVORMapWin::startEventSlot{nullptr};
+
+KVORMapWin::~KVORMapWin()
+{
+    // The body uses the fields below: it has ended before they go. It may
+    // sit in a send to the thread deleting it, so those sends run meanwhile.
+    requestStop();
+    while (!hasThreadEnded())
+        if (!stopWithin(34))
+            p_sleep(1);
+    stopAndJoin();
+    doc_.turn().setMapCommandBusyFlag(nullptr);
+    m_savedMarks.clear();
+}
+
+bool KVORMapWin::stopWithin(int ms)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        if (stop(1))
+            return true;
+        // Only the main thread's peek sees the sends; window -1 takes no posts.
+        PMessage m;
+        while (p_peek_message(&m, -1, 0, 0, PM_REMOVE))
+            p_dispatch_message(&m);
+        if (std::chrono::steady_clock::now() >= until)
+            return stop(0);
+    }
+}
+
+void KVORMapWin::setRules(std::unique_ptr<MapWinRules> rules)
+{
+    rules_ = std::move(rules);
+}
+
+ScreenLink& KVORMapWin::screenLink()
+{
+    return *link_;
+}
+
+void KVORMapWin::run()
+{
+    handle_ = p_create_window(MapWinProc);
+    postMessage(MW_INITIALISE, 0, 0);
+    if (KVORMainWindow* w = GetAppMainWin())
+        w->postMessage(REQ_MAP_WINDOW, WPARAM(handle_), 0);
+    m_busy = 0;
+    for (;;) {
+        const uint32_t t0 = GetTickMs();
+        p_sleep(SLICE_MS);
+        if (p_is_quit_requested())
+            break;
+        do {
+            PMessage m;
+            if (p_peek_message(&m, handle_, 0, 0, PM_REMOVE)) {
+                m_busy = 1;
+                p_translate_message(&m);
+                p_dispatch_message(&m);
+                handled_.fetch_add(1);
+            } else {
+                m_busy = 0;
+            }
+        } while (uint32_t(GetTickMs() - t0) < uint32_t(SLICE_MS) && !isStopRequested());
+        if (isStopRequested())
+            break;
+    }
+    m_busy = 0;
+    p_destroy_window(handle_);
+    handle_ = 0;
+}
+
+int KVORMapWin::handle(uint32_t msg, uint32_t wparam, uint32_t lparam)
+{
+    zqCMessage r(msg, wparam, lparam);
+    m_busy = 1;
+    int v = windowProc(r);
+    m_busy = 0;
+    handled_.fetch_add(1);
+    return v;
+}
+
+void KVORMapWin::setStateForTest(int state, bool ordering, int col, int row)
+{
+    m_state = state;
+    m_ordering = ordering ? 1 : 0;
+    m_col = col;
+    m_row = row;
+}
+
+int KVORMapWin::onMessage(zqCMessage& r)
+{
+    const int w = int(r.wparam);
+    int result = 1;
+    switch (r.message) {
+    case MW_HEX_CLICK:
+        onHexClick(int16_t(r.lparam & 0xFFFF), int16_t(r.lparam >> 16));
+        break;
+    case MW_SELECT: {
+        const int side = int(r.wparam & 0xFFFF), index = int(r.wparam >> 16);
+        const TroopRecord& t = Troop(doc_, side, index);
+        startOrder(side, index, t.col, t.row);
+        break;
+    }
+    case MW_INITIALISE:
+        initialize();
+        break;
+    case MW_PREPARE:
+        prepareCommand(w);
+        break;
+    case MW_EXECUTE:
+        executeCommand(w, m_pendingTroop, m_pendingHex);
+        break;
+    case MW_STATE_1:
+        m_state = 1;
+        break;
+    case MW_STATE_13:
+        m_state = 13;
+        break;
+    case MW_STATE_10:
+        m_state = 10;
+        break;
+    case MW_WEAPON_SLOT_CODE:
+        m_weaponSlot = w - 101;
+        break;
+    case MW_WEAPON_CHOICE:
+        onWeaponChoice(w);
+        break;
+    case MW_PREPARE_103:
+        prepareAgain(103, w);
+        break;
+    case MW_PREPARE_105:
+        prepareAgain(105, m_weaponSlot);
+        break;
+    case MW_PREPARE_110:
+        prepareAgain(110, m_weaponSlot);
+        break;
+    case MW_PREPARE_114:
+        prepareAgain(114, m_weaponSlot);
+        break;
+    case MW_PREPARE_116:
+        prepareAgain(116, m_weaponSlot);
+        break;
+    case MW_PREPARE_109:
+        prepareAgain(109, m_weaponSlot);
+        break;
+    case MW_RESTORE_MARKS:
+        restoreMarks();
+        break;
+    case MW_SAVE_MARKS:
+        saveMarks();
+        break;
+    case MW_ZERO_MARKS:
+        clearSavedMarks();
+        break;
+    case MW_NEXT_CODE:
+        m_nextCode = w;
+        result = 0;
+        break;
+    case MW_RESET_DISPLAY:
+        if (KVORMainWindow* mw = GetAppMainWin()) {
+            mw->resetMapDisplay(0);
+            mw->refreshPanels();
+        }
+        result = 0;
+        break;
+    case MW_SPECIAL_CHOICE:
+        chooseSpecialTroop(int16_t(r.wparam & 0xFFFF), int16_t(r.wparam >> 16));
+        break;
+    case MW_INPUT_2:
+        inputPhase(2, 1);
+        result = 0;
+        break;
+    case MW_INPUT_8:
+        inputPhase(8, 1);
+        result = 0;
+        break;
+    default:
+        return 0;
+    }
+    r.result = result;
+    return 1;
+}
+
+// --- Requests ---
+
+bool KVORMapWin::request(uint32_t msg, WPARAM wparam, LPARAM lparam, int& answer, int preset, int eventWord,
+                         bool post)
+{
+    KVORMainWindow* w = GetAppMainWin();
+    if (!w)
+        return false;
+    zqCEvent* ev = rules_->freshEvent();
+    ev->setAnswer(preset);
+    if (eventWord == 1)
+        wparam = PtrWord(ev);
+    else
+        lparam = LPARAM(PtrWord(ev));
+    waitingOn_ = msg;
+    if (post)
+        w->postMessage(msg, wparam, lparam);
+    else
+        w->sendMessage(msg, wparam, lparam);
+    bool answered = false;
+    // The stop is tested before every slice: a stopping thread or a lost
+    // sub-window ends the wait unanswered.
+    while (!answered && !isStopRequested() && w->getSubWindow())
+        answered = ev->wait(SLICE_MS) != 258;
+    answer = answered ? ev->answer() : preset;
+    waitingOn_ = 0;
+    rules_->releaseEvent(ev, answered);
+    return answered;
+}
+
+void KVORMapWin::refreshScreen(zqCEvent* event)
+{
+    int answer = 0;
+    request(REQ_SCREEN_REFRESH, 0, 0, answer, 0, 1);
+    if (event)
+        event->signal();
+}
+
+void KVORMapWin::inputPhase(int phase, int flag)
+{
+    if (KVORMainWindow* w = GetAppMainWin())
+        w->sendMessage(REQ_INPUT_PHASE, WPARAM(phase), LPARAM(flag));
+}
+
+int KVORMapWin::messageBox(const char* text, const char* title, unsigned type)
+{
+    KVORMainWindow* w = GetAppMainWin();
+    const std::string sjisTitle = ConvertTextLossy(TextCode::Cp932, TextCode::Utf8, title);
+    // The document's popups are held back while the box is up.
+    const uint8_t popups = rules_->popupAllowed.exchange(0);
+    const int answer = w ? w->messageBox(text, sjisTitle.c_str(), type) : 0;
+    rules_->popupAllowed = popups;
+    return answer;
+}
+
+void KVORMapWin::taggedPost(uint32_t msg, uint32_t wparam, int tag)
+{
+    p_post_message_callback(handle_, msg, WPARAM(wparam), 0, TagCompletion, uintptr_t(tag));
+    p_sleep(35);
+}
+
+void KVORMapWin::refresh()
+{
+    refreshScreen(nullptr);
+}
+
+uint32_t KVORMapWin::askList(std::vector<uint32_t>& list, int mode, int kind)
+{
+    CandidateListRequest rec{list.data(), int(list.size()), mode, kind};
+    int answer = 0;
+    if (!request(REQ_LIST, PtrWord(&rec), 0, answer))
+        return PackHalves(8, 0); // given up: a Cancel
+    return uint32_t(answer);
+}
+
+// --- State helpers ---
+
+bool KVORMapWin::moved()
+{
+    if (rules_->waypointCount() > 0)
+        return true;
+    const TroopRecord& t = Troop(doc_, rules_->actingSide(), rules_->actingTroop());
+    return t.col != m_col.load() || t.row != m_row.load();
+}
+
+bool KVORMapWin::hasTreaty(int a, int b)
+{
+    if (a < 0 || a > 7 || b < 0 || b > 7)
+        return false;
+    return (doc_.sides().getSide(a).treatyMask >> b) & 1;
+}
+
+bool KVORMapWin::isFriendlyOrTreaty(int side)
+{
+    const int acting = rules_->actingSide();
+    return IsFriendly(doc_, acting, side) || hasTreaty(acting, side);
+}
+
+const char* KVORMapWin::sideName(int side)
+{
+    if (side < 0 || side > 7)
+        return "";
+    return doc_.sides().getSide(side).name.data();
+}
+
+// --- Initialisation ---
+
+void KVORMapWin::initialize()
+{
+    m_ordering = 0;
+    m_state = 0;
+    if (KVORMainWindow* w = GetAppMainWin())
+        w->resetMapDisplay(0);
+    m_savedWidth = MapWidth(doc_);
+    m_savedHeight = MapHeight(doc_);
+    m_savedMarks.assign(size_t(m_savedWidth) * size_t(m_savedHeight), 0);
+    if (zqCEvent* ev = startEventSlot.exchange(nullptr))
+        ev->signal();
+}
+
+// --- Clicks ---
+
+void KVORMapWin::onHexClick(int col, int row)
+{
+    const int side = rules_->phaseSide();
+    if (side > 7 || !IsHumanSide(doc_, side) || rules_->hasEndRequest())
+        return;
+    if (!IsInsideMap(doc_, col, row))
+        return;
+    const int phase = rules_->phase();
+    if (phase == 6 && rules_->isWaitingForUi())
+        onPlacementClick(col, row);
+    else if (phase == 5)
+        onOrderClick(col, row);
+}
+
+void KVORMapWin::onPlacementClick(int col, int row)
+{
+    if (m_ordering && (m_state == 10 || m_state == 11)) {
+        onOrderClick(col, row);
+        return;
+    }
+    if ((rules_->placeableLayerMask(col, row, rules_->phaseSide()) & 0xFFFF) == 0)
+        return;
+    int placed = 0;
+    request(REQ_PLACE, PackHex(col, row), 0, placed);
+    if (placed != 1 || !rules_->isGameRunning())
+        return;
+    if (RuleOption(doc_, 17))
+        MarkHexDirty(doc_, col, row);
+    else {
+        rules_->refreshTroopLayers();
+        markAllHexesDirtyForPlacement();
+    }
+    if (KVORMainWindow* w = GetAppMainWin())
+        w->refreshAll(nullptr, 1, false);
+    refresh();
+}
+
+void KVORMapWin::markAllHexesDirtyForPlacement()
+{
+    for (int r = 0; r < MapHeight(doc_); ++r)
+        for (int c = 0; c < MapWidth(doc_); ++c)
+            MarkHexDirty(doc_, c, r);
+}
+
+void KVORMapWin::startOrder(int side, int index, int col, int row)
+{
+    m_ordering = 1;
+    m_moveFirst = 0;
+    rules_->orderActive = 1;
+    m_state = 10;
+    m_col = col;
+    m_row = row;
+    if (KVORMainWindow* w = GetAppMainWin())
+        w->postCommandPanel(0, 0);
+    rules_->selectCommandTroop(side, index);
+}
+
+namespace {
+// The state an order click takes from the screen's current code.
+int StateOfCode(int code, int current)
+{
+    switch (code) {
+    case 100:
+    case 101:
+    case 102:
+    case 103:
+    case 104:
+    case 105:
+    case 106:
+    case 109:
+    case 110:
+    case 114:
+    case 115:
+    case 116:
+    case 117:
+        return 10;
+    case 107:
+    case 108:
+    case 111:
+    case 112:
+    case 113:
+    case 118:
+    case 119:
+        return 18;
+    default:
+        return current;
+    }
+}
+} // namespace
+
+bool KVORMapWin::isTargetMarked(int col, int row)
+{
+    return HexMarkWord(doc_, col, row) & TARGET_MARKS;
+}
+
+void KVORMapWin::repairOrStrengthen(int col, int row)
+{
+    // The facility at the hex: a pillbox (land kind 7) or makeshift bridge
+    // (10), or for kinds 12 and above the base there.
+    bool below = false;
+    const int kind = LandKind(doc_, HexLandId(doc_, col, row));
+    const int b = HexBaseNo(doc_, col, row);
+    if (kind >= 12 && b > 0) {
+        const BaseRecord& base = Base(doc_, b - 1);
+        below = base.count < Land(doc_, base.land).landValue1;
+    } else if (kind == 7 || kind == 10) {
+        below = rules_->facilityBelowFull(col, row);
+    }
+    executeCommand(below ? 105 : 106, int(PackHex(col, row)), 0);
+}
+
+void KVORMapWin::onOrderClick(int col, int row)
+{
+    const int code = screen_.currentCode();
+    if (!m_ordering) {
+        if (!rules_->isWaitingForUi())
+            return;
+        m_crossedSides = 0;
+        int a = 0, b = 0;
+        if (pickTroopAt(col, row, a, b) && a != 200) {
+            inputPhase(3, 0);
+            startOrder(a, b, col, row);
+            m_replaying = 0;
+            m_choice = 1;
+        }
+        return;
+    }
+    if (m_state != 11 && code > 99)
+        m_state = StateOfCode(code, m_state);
+    const bool marked = isTargetMarked(col, row);
+    const uint32_t hex = PackHex(col, row);
+    switch (m_state.load()) {
+    case 11:
+        if (col == m_col && row == m_row && rules_->canTroopStayAt(col, row) && rules_->isGameRunning())
+            executeCommand(100, 0, 0);
+        return;
+    case 3:
+        if (marked)
+            confirmFire(col, row);
+        return;
+    case 4:
+        if (marked)
+            chooseDestroyWeapon(col, row);
+        return;
+    case 8:
+        if (marked)
+            repairOrStrengthen(col, row);
+        return;
+    case 7:
+        if (marked)
+            executeCommand(123, 1, int(hex));
+        return;
+    case 14:
+        if (marked) {
+            const HexPos from{m_col.load(), m_row.load()};
+            std::vector<uint32_t> src = rules_->listSupplySources(from, {col, row}, moved());
+            if (src.size() == 1)
+                chooseArmament(LowHalf(src[0]), HighHalf(src[0]));
+        }
+        return;
+    case 12:
+        if (marked) {
+            m_moveFirst = 1;
+            m_savedCol = m_col;
+            m_savedRow = m_row;
+            clearHexMarks(doc_, TARGET_MARKS);
+            rules_->appendRouteHex(col, row);
+            m_col = col;
+            m_row = row;
+            m_state = 13;
+            postMessage(MW_WEAPON_CHOICE, 1, 0);
+        }
+        return;
+    case 13:
+        if (col == m_col && row == m_row && rules_->isGameRunning())
+            executeCommand(100, 0, 0);
+        return;
+    case 18:
+        m_col = col;
+        m_row = row;
+        taggedPost(MW_PREPARE, uint32_t(code), 13);
+        return;
+    case 10:
+        break;
+    default:
+        return;
+    }
+
+    // State 10.
+    if (code == 117 && marked) {
+        executeCommand(117, int(hex), 0);
+    } else if (code == 101 && marked) {
+        int a = 0, b = 0;
+        if (pickTargetAt(col, row, a, b)) {
+            // Cleared before the forecast, so that a closed forecast stays declined.
+            m_declined = 0;
+            attackWithForecast(a, b);
+        }
+    } else if (code == 104 && marked) {
+        std::vector<uint32_t> t = rules_->listSelfDestructTargets({m_col.load(), m_row.load()}, false);
+        if (t.size() == 1)
+            attackSelfDestruct(LowHalf(t[0]), HighHalf(t[0]));
+    } else if (HexMarkWord(doc_, col, row) & 0x000B) {
+        onDestination(col, row, code);
+    } else if (code == 109 && marked) {
+        TroopRef other;
+        const WeaponInfo_t* w = TroopWeapon(doc_, rules_->actingSide(), rules_->actingTroop());
+        if (w && HexTroop(doc_, col, row, w->GetLayer(), other)) {
+            MergeRequest rec{int16_t(rules_->actingSide()), int16_t(rules_->actingTroop()), other.side,
+                             other.index};
+            int answer = 0;
+            request(REQ_MERGE_DIALOG, PtrWord(&rec), 0, answer);
+            if (answer != 0) {
+                m_pendingTroop = answer;
+                m_pendingHex = int(hex);
+                taggedPost(MW_EXECUTE, 109, 16);
+            }
+        }
+    } else if (code == 110 && marked) {
+        std::vector<HexPos> ends = rules_->listBridgeEnds({m_col.load(), m_row.load()}, {col, row});
+        if (ends.empty()) {
+            executeCommand(110, int(PackHex(m_bridgeCol, m_bridgeRow)), int(hex));
+        } else {
+            m_state = 6;
+            m_bridgeCol = col;
+            m_bridgeRow = row;
+            clearHexMarks(doc_, TARGET_MARKS);
+            for (HexPos p : ends)
+                setHexMarks(doc_, p.col, p.row, 0x0800);
+            refresh();
+        }
+    } else if (code == 103) {
+        chooseDestroyWeapon(col, row);
+    } else if (code == 114) {
+        executeCommand(114, 0, 0);
+    } else if ((code == 105 || code == 106) && marked) {
+        repairOrStrengthen(col, row);
+    }
+}
+
+void KVORMapWin::onDestination(int col, int row, int code)
+{
+    const int oldCol = m_col, oldRow = m_row;
+    m_col = col;
+    m_row = row;
+    std::vector<HexPos> leg;
+    rules_->copyRouteToHex(col, row, leg);
+    // Border check: one question per treaty side in an order.
+    for (size_t i = 0; i + 1 < leg.size(); ++i) {
+        const int s = rules_->treatyBorderSide(leg[i], leg[i + 1]);
+        if (s < 0 || s > 7 || (m_crossedSides >> s) & 1)
+            continue;
+        char text[256];
+        const std::string fmt =
+            ConvertTextLossy(TextCode::Cp932, TextCode::Utf8,
+                             "%s との国境を越えます。\n不戦協定が破棄されますが、よろしいですか？");
+        std::snprintf(text, sizeof text, fmt.c_str(), sideName(s));
+        if (messageBox(text, "確認", 4) == 7) {
+            // Refused: the route and the order hex stay as they were.
+            m_col = oldCol;
+            m_row = oldRow;
+            return;
+        }
+        m_crossedSides = uint16_t(m_crossedSides | (1 << s));
+    }
+    const int acting = rules_->actingSide(), troop = rules_->actingTroop();
+    const bool noWaypoint = rules_->waypointCount() == 0;
+    const HexPos last = rules_->lastPoint();
+    const bool confirming = last.col == col && last.row == row;
+    if (noWaypoint && rules_->hasAutoOrder(acting, troop)) {
+        rules_->clearAutoRouteMarks();
+        if (confirming)
+            refresh();
+    }
+    auto again101 = [&] {
+        const int slot = m_weaponSlot, state = m_state;
+        m_replaying = 1;
+        prepareCommand(101);
+        m_weaponSlot = slot;
+        m_state = state;
+    };
+    if (confirming) {
+        m_col = col;
+        m_row = row;
+        if (code == 101) {
+            clearHexMarks(doc_, TARGET_MARKS);
+            again101();
+        }
+        m_state = 11;
+        clearHexMarks(doc_, 0x020B);
+        refresh();
+    } else {
+        rules_->addWaypoint(col, row);
+        if (code == 101)
+            again101();
+    }
+    m_replaying = 0;
+    switch (code) {
+    case 102:
+        m_state = 14;
+        screen_.closeForecast();
+        taggedPost(MW_PREPARE, uint32_t(code), 13);
+        break;
+    case 104:
+        prepareCommand(104);
+        [[fallthrough]];
+    case 101:
+        screen_.closeForecast();
+        m_state = 1;
+        break;
+    case 107:
+    case 108:
+    case 111:
+    case 112:
+    case 113:
+        break;
+    case 116:
+        prepareCommand(116);
+        break;
+    default:
+        if (code >= 101 && code <= 117) {
+            screen_.closeForecast();
+            taggedPost(MW_PREPARE, uint32_t(code), 13);
+        }
+        break;
+    }
+}
+
+// --- Picks ---
+
+bool KVORMapWin::canPickTroop(int side, int index)
+{
+    const TroopRecord& t = Troop(doc_, side, index);
+    return rules_->canTroopAct(side, index) ||
+           (t.IsCarried() && !t.HasActed() && rules_->hasOtherServiceProvider(side, index));
+}
+
+bool KVORMapWin::pickTroopAt(int col, int row, int& a, int& b)
+{
+    const int phaseSide = rules_->phaseSide();
+    int selSide = -1, selIndex = -1;
+    if (screen_.selectedTroop(selSide, selIndex) && selSide >= 0 && selSide < 8 &&
+        selIndex < TroopCount(doc_, selSide) && Troop(doc_, selSide, selIndex).IsValid() &&
+        !Troop(doc_, selSide, selIndex).HasActed()) {
+        a = selSide;
+        b = selIndex;
+        return true;
+    }
+    std::vector<uint32_t> list;
+    bool leader = false, baseOccupant = false;
+    auto addTroop = [&](int side, int index) {
+        list.push_back(PackHalves(side, index));
+        const TroopRecord& t = Troop(doc_, side, index);
+        if (side != phaseSide)
+            return;
+        for (int e = 0; e < 8; ++e) {
+            int cargoSide = 0;
+            const int n = t.GetCargoEntry(e, cargoSide);
+            if (n > 0)
+                list.push_back(PackHalves(cargoSide, n - 1));
+        }
+        if (t.HasCharacter() && t.HasActed() && rules_->isLeader(side, index))
+            leader = true;
+    };
+    const int b1 = HexBaseNo(doc_, col, row);
+    if (b1 > 0) {
+        const BaseRecord& base = Base(doc_, b1 - 1);
+        if (base.owner1 > 0 && IsFriendly(doc_, base.owner1 - 1, phaseSide))
+            for (const BaseOccupant& o : base.occupants)
+                if (o.side1 > 0) {
+                    addTroop(o.side1 - 1, o.index);
+                    baseOccupant = true;
+                }
+        if (base.owner1 == phaseSide + 1 && !base.IsDestroyed() && rules_->baseHasProduction(b1 - 1))
+            list.push_back(PackHalves(200, b1 - 1));
+    }
+    TroopRef onHex[6];
+    const int n = HexTroops(doc_, col, row, onHex);
+    const int view = ViewSide(doc_);
+    for (int i = 0; i < n && i < 6; ++i) {
+        const int s = SideOfCode(onHex[i].side);
+        if (IsFriendly(doc_, s, phaseSide) ||
+            (view >= 0 && view < 8 && IsTroopVisibleToSide(doc_, view, onHex[i].side, onHex[i].index)))
+            addTroop(onHex[i].side, onHex[i].index);
+    }
+    bool capital = false;
+    if (b1 > 0) {
+        const BaseRecord& base = Base(doc_, b1 - 1);
+        if (base.land == 31) {
+            if (doc_.turn().isStory())
+                capital = base.owner1 == phaseSide + 1;
+            else
+                capital =
+                    base.owner1 > 0 && IsHumanSide(doc_, base.owner1 - 1) && phaseSide == rules_->route();
+        }
+    }
+    const bool special = capital || leader;
+    if (list.empty()) {
+        inputPhase(special && rules_->phase() == 6 ? 2 : 0, 0);
+        return false;
+    }
+    if (list.size() == 1 && !special && !baseOccupant) {
+        const int side = LowHalf(list[0]), index = HighHalf(list[0]);
+        if (side == 200 || (side == phaseSide && canPickTroop(side, index))) {
+            a = side;
+            b = index;
+            return true;
+        }
+        inputPhase(0, 0);
+        return false;
+    }
+    if (list.size() == 1 && leader) {
+        inputPhase(2, 1);
+        return false;
+    }
+    m_pickMode = 0;
+    const uint8_t popups = rules_->popupAllowed.exchange(0);
+    const uint32_t answer = askList(list, 0, capital ? 23 : 27);
+    const int low = LowHalf(answer), high = HighHalf(answer);
+    if (low == 8 && (high == -1 || high == -2) && special)
+        inputPhase(2, high == -2 ? 1 : 0);
+    else if (low == 8)
+        inputPhase(0, 0);
+    else
+        onCandidateChosen(low, high);
+    rules_->popupAllowed = popups;
+    return false;
+}
+
+bool KVORMapWin::pickTargetAt(int col, int row, int& a, int& b)
+{
+    const int side = rules_->actingSide(), troop = rules_->actingTroop();
+    const HexPos from{m_col.load(), m_row.load()};
+    const bool mv = moved();
+    std::vector<uint32_t> list;
+    const uint32_t packedHex = uint32_t((row << 8) | (col & 0xFF));
+    if (RuleOption(doc_, 47)) {
+        const int range = GetMaxRangeAgainstLayer(doc_, side, troop, 3);
+        const int d = HexGridDistance(from.row, from.col, row, col);
+        if (range > 1 && isHexOpenToSide(doc_, side, col, row, false) && d > 1 && d <= range)
+            list.push_back(PackHalves(250, int(packedHex)));
+    }
+    std::vector<TroopRef> onHex;
+    ListHexTroops(doc_, col, row, onHex);
+    for (const TroopRef& t : onHex)
+        if (rules_->canAttackFrom(from, t.side, t.index, mv, -1))
+            list.push_back(PackHalves(t.side, t.index));
+    if (list.size() == 1) {
+        a = LowHalf(list[0]);
+        b = HighHalf(list[0]);
+        return true;
+    }
+    if (list.empty())
+        return false;
+    m_pickMode = 3;
+    const int first = LowHalf(list[0]);
+    list.insert(list.begin(), PackHalves(0x8000, first == 200 || first == 201 ? 1 : 2));
+    const uint8_t popups = rules_->popupAllowed.exchange(0);
+    const uint32_t answer = askList(list, 3, 27);
+    const int low = LowHalf(answer), high = HighHalf(answer);
+    if (low == 8 && (high == -1 || high == -2)) {
+        m_declined = 0;
+        onCandidateChosen(250, int(packedHex));
+    } else if (low == 8) {
+        inputPhase(7, 0);
+    } else {
+        m_declined = 0;
+        onCandidateChosen(low, high);
+    }
+    rules_->popupAllowed = popups;
+    return false;
+}
+
+void KVORMapWin::onCandidateChosen(int a, int b)
+{
+    switch (m_pickMode) {
+    case 0: {
+        const int phaseSide = rules_->phaseSide();
+        if (a != 200 && a < 100 && a == phaseSide && canPickTroop(a, b)) {
+            const TroopRecord& t = Troop(doc_, a, b);
+            startOrder(a, b, t.col, t.row);
+            inputPhase(3, 1);
+        } else {
+            inputPhase(0, 0);
+        }
+        break;
+    }
+    case 2:
+        executeCommand(115, a, b);
+        break;
+    case 3:
+        if (m_state == 3)
+            confirmFire(a == 250 ? (b & 0xFF) : Troop(doc_, a, b).col,
+                        a == 250 ? (b >> 8) & 0xFF : Troop(doc_, a, b).row);
+        else
+            attackWithForecast(a, b);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace ov::rules

@@ -1,0 +1,230 @@
+// KVORMapWin: the map command thread. One object that is a thread, a window
+// of the platform's message emulation and the engine window's sub-window. The
+// tactical screen posts the player's clicks, menu choices and answers to its
+// window (messages 1204-1259); the thread takes one message per 34 ms slice
+// and, while the turn thread waits for the human side, selects the acting
+// troop, prepares the command (marks, lists, weapon choice, waypoints), asks
+// the confirmations that a treaty or an alliance needs and carries the order
+// out through the rules. It asks the screens through requests sent to the
+// application window, each answered through an event.
+#pragma once
+
+#include "model/zq_thread.h"
+#include "rules/framework/main_window.h"
+#include "rules/mapwin/map_win_services.h"
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace ov::rules {
+
+// Messages of the map command window.
+enum MapWinMessage : uint32_t
+{
+    MW_HEX_CLICK = 1204,
+    MW_SELECT = 1206,
+    MW_INITIALISE = 1218,
+    MW_PREPARE = 1220,
+    MW_EXECUTE = 1221,
+    MW_STATE_1 = 1232,
+    MW_STATE_13 = 1234,
+    MW_STATE_10 = 1235,
+    MW_WEAPON_SLOT_CODE = 1236,
+    MW_WEAPON_CHOICE = 1237,
+    MW_PREPARE_103 = 1238,
+    MW_PREPARE_105 = 1239,
+    MW_PREPARE_110 = 1240,
+    MW_PREPARE_114 = 1241,
+    MW_PREPARE_116 = 1242,
+    MW_PREPARE_109 = 1243,
+    MW_RESTORE_MARKS = 1244,
+    MW_SAVE_MARKS = 1245,
+    MW_ZERO_MARKS = 1246,
+    MW_NEXT_CODE = 1247,
+    MW_RESET_DISPLAY = 1251,
+    MW_SPECIAL_CHOICE = 1254,
+    MW_INPUT_2 = 1258,
+    MW_INPUT_8 = 1259,
+};
+
+// Requests of the map command thread to the application window.
+enum MapWinRequest : uint32_t
+{
+    REQ_MERGE_DIALOG = 1146,
+    REQ_DIALOG = 1167,
+    REQ_LIST = 1187,
+    REQ_WEAPON_CHOICE = 1188,
+    REQ_FORECAST = 1190,
+    REQ_PLACE = 1192,
+    REQ_ARMAMENT = 1193,
+    REQ_SYSTEM_MESSAGE = 1198,
+    REQ_MAP_WINDOW = 1210,
+    REQ_INPUT_PHASE = 1215,
+    REQ_SCREEN_REFRESH = 1219,
+};
+
+// The record of request 1187 (wparam): candidates, mode word, list kind.
+struct CandidateListRequest
+{
+    const uint32_t* entries = nullptr;
+    int count = 0;
+    int mode = 0;
+    int kind = 0;
+};
+// The record of request 1146: the acting troop and its merge partner.
+struct MergeRequest
+{
+    int16_t side = 0, index = 0, partnerSide = 0, partnerIndex = 0;
+};
+// The record of request 1190: the battle record and two zero words.
+struct ForecastRequest
+{
+    BattleForecastRecord* record = nullptr;
+    int a = 0, b = 0;
+};
+
+// The thread's window procedure: passes the message to the engine window's sub-window.
+LRESULT MapWinProc(int window, UINT message, WPARAM wparam, LPARAM lparam);
+
+class KVORMapWin : public ov::model::zqCThread, public zqCWin, public KVORSubWindow
+{
+public:
+    KVORMapWin(KVORDocument& doc, MapWinScreen& screen);
+    ~KVORMapWin() override;
+
+    void run() override;
+    int onMessage(zqCMessage& record) override;
+
+    // KVORSubWindow
+    bool isStopRequested() const override { return zqCThread::isStopRequested(); }
+    void refreshScreen(zqCEvent* event) override;
+    bool startThread() override { return start("KVORMapWin", 117); }
+    void requestStop() override { stopRequest.store(1); }
+    // Raises the stop and waits up to ms for the body to end; on the main
+    // thread the sends that the body may sit in are run meanwhile.
+    bool stopWithin(int ms) override;
+    bool hasThreadEnded() const { return !isRunning() || isFinished(); }
+
+    // The start event: whoever starts the thread may leave an event here,
+    // which the thread signals and clears once it has initialised (the turn
+    // thread waits on it before the game starts).
+    static std::atomic<zqCEvent*> startEventSlot;
+
+    MapWinRules& rules() { return *rules_; }
+    // The link through which the rules called by the thread reach the screens.
+    ScreenLink& screenLink();
+    MapWinScreen& screen() { return screen_; }
+    // Replaces the document operations (tests); before the thread starts.
+    void setRules(std::unique_ptr<MapWinRules> rules);
+
+    // What the scripts and tests look at.
+    int state() const { return m_state.load(); }
+    bool ordering() const { return m_ordering.load() != 0; }
+    HexPos orderHex() const { return {m_col.load(), m_row.load()}; }
+    int weaponSlot() const { return m_weaponSlot; }
+    int choice() const { return m_choice; }
+    bool declined() const { return m_declined != 0; }
+    bool replaying() const { return m_replaying != 0; }
+    int pickMode() const { return m_pickMode; }
+    int nextCode() const { return m_nextCode; }
+    int crossedSides() const { return m_crossedSides; }
+    bool busy() const { return m_busy.load() != 0; }
+    // The request the thread waits on (0 none).
+    uint32_t waitingOn() const { return waitingOn_.load(); }
+    // Messages dispatched so far.
+    uint64_t handled() const { return handled_.load(); }
+    const std::vector<uint16_t>& savedMarks() const { return m_savedMarks; }
+    // Runs a message's handler on the calling thread (tests without the loop).
+    int handle(uint32_t msg, uint32_t wparam, uint32_t lparam);
+    // Sets the state fields as a test starts from them.
+    void setStateForTest(int state, bool ordering, int col, int row);
+
+    // --- Handlers (Algorithms of the map command thread) ---
+    void initialize();
+    void onHexClick(int col, int row);
+    void onPlacementClick(int col, int row);
+    void onOrderClick(int col, int row);
+    void onDestination(int col, int row, int code);
+    bool pickTroopAt(int col, int row, int& a, int& b);
+    bool pickTargetAt(int col, int row, int& a, int& b);
+    void onCandidateChosen(int a, int b);
+    void startOrder(int side, int index, int col, int row);
+
+    // --- Preparation, confirmations and execution ---
+    void attackWithForecast(int a, int b);
+    void attackSelfDestruct(int a, int b);
+    void confirmFire(int col, int row);
+    void chooseDestroyWeapon(int col, int row);
+    void markFireTargets(int slot);
+    void markDestroyTargets(int slot);
+    void chooseArmament(int a, int b);
+    void markBridgeStarts();
+    void markAirDropHexes();
+    void prepareCommand(int code);
+    void executeCommand(int code, int a, int b);
+    void cancelStep();
+    void onWeaponChoice(int c);
+    void prepareAgain(int code, int slot);
+    void saveMarks();
+    void restoreMarks();
+    void clearSavedMarks();
+    void chooseSpecialTroop(int col, int row);
+
+private:
+    // Sends (or posts) a request whose event travels in the given word, and
+    // waits in 34 ms slices. False when the wait ended without an answer: the
+    // stop was raised or the engine window lost its sub-window.
+    bool request(uint32_t msg, WPARAM wparam, LPARAM lparam, int& answer, int preset = 0, int eventWord = 2,
+                 bool post = false);
+    void inputPhase(int phase, int flag);
+    int messageBox(const char* text, const char* title, unsigned type);
+    void taggedPost(uint32_t msg, uint32_t wparam, int tag);
+    bool moved();
+    bool isFriendlyOrTreaty(int side);
+    bool hasTreaty(int a, int b);
+    const char* sideName(int side);
+    void refresh();
+    // The candidate list request; the answer word, or a Cancel when given up.
+    uint32_t askList(std::vector<uint32_t>& list, int mode, int kind);
+    bool canPickTroop(int side, int index);
+    bool isTargetMarked(int col, int row);
+    void repairOrStrengthen(int col, int row);
+    void markAllHexesDirtyForPlacement();
+    // Text of a box from its UTF-8 form (with one side name).
+    std::string boxText(const char* utf8, int side);
+    void endOrderState();
+    void prepareBoarding(HexPos at);
+    void fitSavedMarks();
+    // The owner side of the hex, or -1.
+    int HexOwnerSide(int col, int row);
+
+    KVORDocument& doc_;
+    MapWinScreen& screen_;
+    std::unique_ptr<ScreenLink> link_;
+    std::unique_ptr<MapWinRules> rules_;
+
+    int m_pickMode = 0;
+    std::atomic<uint8_t> m_ordering{0};
+    std::atomic<int> m_state{0};
+    std::atomic<int> m_col{0}, m_row{0};
+    uint8_t m_moveFirst = 0;
+    int m_savedCol = 0, m_savedRow = 0;
+    int m_execArg = 0, m_execArg2 = 0;
+    int m_bridgeCol = 0, m_bridgeRow = 0;
+    int m_pendingTroop = 0, m_pendingHex = 0;
+    int m_weaponSlot = -1;
+    int m_choice = 1;
+    uint8_t m_replaying = 0;
+    int m_nextCode = -1;
+    std::vector<uint16_t> m_savedMarks;
+    int m_savedWidth = 0, m_savedHeight = 0;
+    uint8_t m_declined = 0;
+    std::atomic<uint8_t> m_busy{0};
+    uint16_t m_crossedSides = 0;
+
+    std::atomic<uint32_t> waitingOn_{0};
+    std::atomic<uint64_t> handled_{0};
+};
+
+} // namespace ov::rules

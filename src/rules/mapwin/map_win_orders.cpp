@@ -1,0 +1,810 @@
+// The map command thread's command preparation, confirmations, execution
+// and cancel step.
+#include "rules/mapwin/map_win.h"
+#include "rules/mapwin/map_win_internal.h"
+
+#include "host/base/text_code.h"
+#include "model/document_parts.h"
+#include "model/weather_holder.h"
+#include "rules/battle_calc.h"
+#include "rules/command_rules.h"
+#include "rules/hex_marks.h"
+#include "rules/search/attack_checks.h"
+#include "rules/search/fire_target.h"
+#include "rules/search/mark_procs.h"
+#include "rules/search/threat_checks.h"
+#include "rules/troop_queries.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace ov::rules {
+
+using namespace ov::model;
+
+using namespace mapwin;
+
+std::string KVORMapWin::boxText(const char* utf8, int side)
+{
+    const std::string fmt = ConvertTextLossy(TextCode::Cp932, TextCode::Utf8, utf8);
+    char text[320];
+    std::snprintf(text, sizeof text, fmt.c_str(), sideName(side));
+    return text;
+}
+
+// --- Attacks ---
+
+void KVORMapWin::attackWithForecast(int a, int b)
+{
+    const int side = rules_->actingSide(), troop = rules_->actingTroop();
+    const bool friendly = a <= 108 && IsFriendly(doc_, side, SideOfCode(a));
+    BattleForecastRecord r;
+    SetAttacker(doc_, r, side, troop, m_col, m_row, moved());
+    SetDefender(doc_, r, a, b);
+    ChooseSlots(doc_, r);
+    if (m_weaponSlot >= 0 && m_weaponSlot <= 4 && a <= 108 &&
+        rules_->canAttackFrom({m_col.load(), m_row.load()}, a, b, moved(), m_weaponSlot))
+        r.half[0].slot = int16_t(m_weaponSlot);
+    Calculate(doc_, r);
+    inputPhase(3, 1);
+    ForecastRequest rec{&r, 0, 0};
+    int answer = -1;
+    rules_->forecastOpen = 1;
+    request(REQ_FORECAST, PtrWord(&rec), 0, answer, -1);
+    rules_->forecastOpen = 0;
+    if (answer == 1) {
+        bool declined = false;
+        if (friendly) {
+            int no = 0;
+            if (!request(REQ_DIALOG, 14, 0, no, 1, 2, true) || no != 0)
+                declined = true;
+        }
+        if (!declined) {
+            rules_->setActionRecord(r);
+            executeCommand(101, int(PackHalves(a, b)), r.half[0].slot);
+            inputPhase(6, 0);
+        } else {
+            m_declined = 1;
+            inputPhase(3, 0);
+        }
+    } else if (answer == -1) {
+        m_declined = 1;
+    }
+}
+
+void KVORMapWin::attackSelfDestruct(int a, int b)
+{
+    const int side = rules_->actingSide(), troop = rules_->actingTroop();
+    const TroopRecord& t = Troop(doc_, side, troop);
+    const WeaponInfo_t* w = t.Weapon(doc_);
+    const WeaponInfo_t* tw = TroopWeapon(doc_, a, b);
+    std::vector<int> slots, kept;
+    t.ListSlotsOfKind(doc_, slots);
+    for (int s : slots)
+        if (w && tw && HasArms(doc_, *w, s) && t.GetSlotPower(doc_, s, tw->GetEffectiveLayer()) > 0)
+            kept.push_back(s);
+    const bool friendly = IsFriendly(doc_, side, SideOfCode(a));
+    BattleForecastRecord r;
+    SetAttacker(doc_, r, side, troop, m_col, m_row, moved());
+    SetDefender(doc_, r, a, b);
+    ChooseSlots(doc_, r);
+    inputPhase(3, 1);
+    for (int s = 0; s < 5 && w; ++s)
+        if (ArmsKind(doc_, *w, s) == 12) {
+            r.half[0].slot = int16_t(s);
+            break;
+        }
+    // No slot that can hurt the target: nothing is carried out and the
+    // input goes back to choosing the order.
+    if (kept.empty()) {
+        m_state = 10;
+        return;
+    }
+    bool declined = false;
+    if (friendly) {
+        int no = 0;
+        if (!request(REQ_DIALOG, 14, 0, no, 1, 2, true) || no != 0)
+            declined = true;
+    }
+    if (!declined) {
+        rules_->setActionRecord(r);
+        executeCommand(104, int(PackHalves(a, b)), kept[0]);
+        inputPhase(6, 0);
+    } else {
+        m_declined = 1;
+        inputPhase(3, 0);
+    }
+}
+
+// --- Fire (code 121) ---
+
+void KVORMapWin::confirmFire(int col, int row)
+{
+    const int acting = rules_->actingSide();
+    const int side = acting == 200 ? -1 : acting;
+    bool treatyOpen = true, allianceOpen = true, refused = false;
+    // One confirmation: No refuses (and, for the land and the buildings,
+    // cancels the step); any other answer agrees and breaks what it names.
+    auto ask = [&](const char* text, int other, bool cancels, auto&& agree) {
+        if (messageBox(boxText(text, other).c_str(), "確認", 4) == BOX_NO) {
+            if (cancels)
+                cancelStep();
+            refused = true;
+        } else {
+            agree();
+        }
+    };
+    auto breakTreatyWith = [&](int other) {
+        return [this, side, other] { rules_->breakTreaty(side, other); };
+    };
+    auto breakAlliances = [this, side] { rules_->breakAlliance(side); };
+    const int hexOwner = doc_.hasTreatyWithHexOwner(side, col, row) ? HexOwnerSide(col, row) : -1;
+    if (hexOwner >= 0) {
+        treatyOpen = false;
+        ask("%s陣営領へ攻撃を行います。\n不戦協定が破棄されますが、よろしいですか？", hexOwner, true,
+            breakTreatyWith(hexOwner));
+    }
+    const int b1 = HexBaseNo(doc_, col, row);
+    const int o = b1 > 0 ? Base(doc_, b1 - 1).owner1 - 1 : -1;
+    if ((treatyOpen || allianceOpen) && o >= 0 && o != side) {
+        if (allianceOpen && IsFriendly(doc_, o, side)) {
+            allianceOpen = false;
+            ask("同盟国の建物があります。\n射撃をおこなうと同盟が破棄されますがよろしいですか？", o, true,
+                breakAlliances);
+        } else if (treatyOpen && hasTreaty(o, side)) {
+            treatyOpen = false;
+            ask("%s の建物へ攻撃を行います。\n不戦協定が破棄されますが、よろしいですか？", o, true,
+                breakTreatyWith(o));
+        }
+    }
+    TroopRef ground;
+    if ((treatyOpen || allianceOpen) && HexTroop(doc_, col, row, 3, ground)) {
+        const int t = SideOfCode(ground.side);
+        const WeaponInfo_t* gw = TroopWeapon(doc_, ground.side, ground.index);
+        if (t != side && gw && gw->GetLayer() == 3) {
+            if (allianceOpen && IsFriendly(doc_, side, t))
+                ask("同盟国の部隊へ攻撃を行います。\n締結している全ての同盟が破棄されます。よろしいですか？",
+                    t, false, breakAlliances);
+            else if (treatyOpen && hasTreaty(side, t))
+                ask("%s の部隊へ攻撃を行います。\n不戦協定が破棄されますが、よろしいですか？", t, false,
+                    breakTreatyWith(t));
+        }
+    }
+    if (refused)
+        return;
+    clearHexMarks(doc_, TARGET_MARKS);
+    refresh();
+    if (acting != 200)
+        executeCommand(121, int(PackHex(col, row)),
+                       int((uint32_t(m_execArg2) << 16) | uint32_t(m_execArg & 0xFFFF)));
+}
+
+int KVORMapWin::HexOwnerSide(int col, int row)
+{
+    const int owner1 = doc_.map().getHex(col, row).owner1;
+    return owner1 > 0 ? owner1 - 1 : -1;
+}
+
+void KVORMapWin::markFireTargets(int slot)
+{
+    m_execArg = rules_->projectileOf(slot);
+    m_execArg2 = slot;
+    m_state = 3;
+    KVORHexRangeCheckFireTarget check(doc_, rules_->actingSide(), m_execArg, 0, m_col, m_row);
+    check.setMinRing(2);
+    check.setMarkMode(true);
+    check.runAround();
+    refresh();
+}
+
+// --- Destroy (code 103) ---
+
+void KVORMapWin::chooseDestroyWeapon(int col, int row)
+{
+    const int side = rules_->actingSide(), troop = rules_->actingTroop();
+    const int b1 = HexBaseNo(doc_, col, row);
+    if (b1 > 0) {
+        const int o = Base(doc_, b1 - 1).owner1 - 1;
+        if (o >= 0 && o != side && IsFriendly(doc_, side, o)) {
+            int answer = 0;
+            request(REQ_DIALOG, 14, 0, answer, 1, 2, true);
+            if (answer == 1)
+                return;
+        }
+    }
+    if (m_weaponSlot == -1) {
+        std::vector<int> slots;
+        ListUsableSlots(doc_, slots, side, troop, 0, 0);
+        const WeaponInfo_t* w = TroopWeapon(doc_, side, troop);
+        const int d = HexGridDistance(m_row, m_col, row, col);
+        m_execArg = -1;
+        for (int s : slots)
+            if (w && ArmsRange(doc_, *w, s) >= d) {
+                m_execArg = s;
+                break;
+            }
+    } else {
+        m_execArg = m_weaponSlot;
+    }
+    executeCommand(103, int(PackHex(col, row)), m_execArg);
+}
+
+void KVORMapWin::markDestroyTargets(int slot)
+{
+    m_execArg = slot;
+    std::vector<HexPos> kept;
+    if (slot >= 0)
+        kept = rules_->listBombTargets(slot, {m_col.load(), m_row.load()}, moved());
+    if (kept.empty())
+        return;
+    m_state = 4;
+    if (!m_replaying)
+        clearHexMarks(doc_, MOVE_MARKS);
+    for (HexPos p : kept)
+        setHexMarks(doc_, p.col, p.row, 0x0004);
+    refresh();
+}
+
+// --- Armament change (code 102) ---
+
+void KVORMapWin::chooseArmament(int a, int b)
+{
+    const int side = rules_->actingSide(), troop = rules_->actingTroop();
+    int set = 0;
+    const bool answered = request(REQ_ARMAMENT, WPARAM(PackHalves(side, troop)), 0, set);
+    if (answered && rules_->isGameRunning() && set != Troop(doc_, side, troop).armamentSet) {
+        if ((a & 0xFFFF) > 7 && doc_.sides().getSide(side).funds < rules_->ammoCostOf(set)) {
+            int ignored = 0;
+            request(REQ_SYSTEM_MESSAGE, 24, 0, ignored);
+        } else {
+            executeCommand(102, set, int(PackHalves(a, b)));
+            return;
+        }
+    }
+    if (rules_->isGameRunning())
+        inputPhase(m_state == 14 ? 4 : 3, 0);
+}
+
+// --- Bridges and air drops ---
+
+void KVORMapWin::markBridgeStarts()
+{
+    m_state = 5;
+    std::vector<HexPos> starts = rules_->listBridgeStarts({m_col.load(), m_row.load()});
+    clearHexMarks(doc_, MOVE_MARKS);
+    for (HexPos p : starts)
+        setHexMarks(doc_, p.col, p.row, 0x0800);
+    refresh();
+}
+
+void KVORMapWin::markAirDropHexes()
+{
+    m_state = 12;
+    for (HexPos p : rules_->listAirDropHexes({m_col.load(), m_row.load()}))
+        setHexMarks(doc_, p.col, p.row, 0x0801);
+    refresh();
+}
+
+// --- Command preparation ---
+
+void KVORMapWin::prepareCommand(int code)
+{
+    if (!rules_->isGameRunning() || !m_ordering)
+        return;
+    const int side = rules_->actingSide(), troop = rules_->actingTroop();
+    const HexPos at{m_col.load(), m_row.load()};
+    const bool mv = moved();
+    TroopRecord& t = Troop(doc_, side, troop);
+    switch (code) {
+    case 101: {
+        m_state = 1;
+        if (!isCommandAvailable(doc_, side, troop, at.col, at.row, 119, false, true))
+            break;
+        // The weather keeps some kinds of weapon from firing at all.
+        const WeaponInfo_t* w = t.Weapon(doc_);
+        const int weather = doc_.turn().getWeather();
+        const int group = w ? w->GetKindGroup() : -1;
+        const bool grounded = (group == 0 && IsFeatureOnForLevel(8, weather)) ||
+                              (group == 4 && IsFeatureOnForLevel(16, weather));
+        KVORHexRangeCheckAttakingTroop check(doc_, side, troop, at.col, at.row, mv, m_weaponSlot);
+        if (!grounded)
+            check.runAround();
+        for (int64_t packed : check.hits()) {
+            const int code2 = int(packed & 0xFFFF), index = int(uint32_t(packed) >> 16);
+            const TroopRecord& target = Troop(doc_, code2, index);
+            setHexMarks(doc_, target.col, target.row,
+                        isFriendlyOrTreaty(SideOfCode(code2)) ? 0x1000 : 0x0004);
+        }
+        if (m_weaponSlot >= 0 && m_weaponSlot <= 4 && RuleOption(doc_, 47)) {
+            const int range = GetMaxRangeAgainstLayer(doc_, side, troop, 3);
+            if (range > 1) {
+                KVORHexRangeCheckIndirectLandTargetPos marks(doc_, side);
+                marks.setMarkMode(true);
+                marks.run(at.col, at.row, range);
+            }
+        }
+        refresh();
+        break;
+    }
+    case 102: {
+        std::vector<HexPos> hexes = rules_->listArmamentSupplyHexes(at, mv);
+        if (hexes.empty())
+            break;
+        const HexPos first = hexes.front();
+        std::vector<uint32_t> src = rules_->listSupplySources(at, first, mv);
+        if (src.size() == 1)
+            chooseArmament(LowHalf(src[0]), HighHalf(src[0]));
+        break;
+    }
+    case 103: {
+        if (m_weaponSlot != -1) {
+            markDestroyTargets(m_weaponSlot);
+            break;
+        }
+        std::vector<int> usable, kept;
+        ListUsableSlots(doc_, usable, side, troop, mv ? 0x80 : 0, 0);
+        for (int s : usable)
+            if (rules_->hasBombPosition(s, at, mv))
+                kept.push_back(s);
+        if (kept.size() < 2) {
+            clearHexMarks(doc_, TARGET_MARKS);
+            markDestroyTargets(kept.empty() ? -1 : kept[0]);
+        } else if (m_replaying) {
+            for (int s : kept) {
+                const int pos = doc_.getWeaponSlotIndex(side, troop, s);
+                if (pos == 0 || pos == 1) {
+                    m_weaponSlot = pos;
+                    prepareCommand(103);
+                }
+            }
+            m_weaponSlot = -1;
+        } else {
+            m_state = 4;
+            if (KVORMainWindow* w = GetAppMainWin())
+                for (int s : kept) {
+                    const int pos = doc_.getWeaponSlotIndex(side, troop, s);
+                    if (pos == 0 || pos == 1)
+                        w->sendMessage(REQ_WEAPON_CHOICE, WPARAM(pos + 1), 0);
+                }
+            clearHexMarks(doc_, MOVE_MARKS);
+        }
+        break;
+    }
+    case 104: {
+        int withCharacter = 0;
+        for (int i = 0; i < TroopCount(doc_, side); ++i) {
+            const TroopRecord& o = Troop(doc_, side, i);
+            if (o.IsValid() && o.HasCharacter())
+                ++withCharacter;
+        }
+        const char* question = nullptr;
+        if (withCharacter == 1)
+            question = "自爆攻撃を行います。\n最後の部隊ですがよろしいですか？";
+        else if (rules_->isConditionTroop(side, troop))
+            question = "自爆攻撃を行います。\n勝敗条件が設定されていますがよろしいですか？";
+        if (question && messageBox(boxText(question, -1).c_str(), "確認", 4) != BOX_YES)
+            break;
+        m_state = 17;
+        for (uint32_t v : rules_->listSelfDestructTargets(at, true)) {
+            const TroopRecord& target = Troop(doc_, LowHalf(v), HighHalf(v));
+            setHexMarks(doc_, target.col, target.row,
+                        isFriendlyOrTreaty(SideOfCode(LowHalf(v))) ? 0x1000 : 0x0004);
+        }
+        refresh();
+        break;
+    }
+    case 105:
+    case 106: {
+        clearHexMarks(doc_, TARGET_MARKS);
+        std::vector<HexPos> targets = rules_->listRepairTargets(at, code == 106);
+        if (!targets.empty()) {
+            m_state = 8;
+            for (HexPos p : targets)
+                setHexMarks(doc_, p.col, p.row, 0x0400);
+            refresh();
+        }
+        if (!m_replaying)
+            clearHexMarks(doc_, MOVE_MARKS);
+        break;
+    }
+    case 107: {
+        const int b1 = HexBaseNo(doc_, at.col, at.row);
+        if (b1 > 0) {
+            const int o = Base(doc_, b1 - 1).owner1 - 1;
+            if (o >= 0 && o != side && IsFriendly(doc_, side, o)) {
+                int answer = 0;
+                request(REQ_DIALOG, 14, 0, answer, 1, 2, true);
+                if (answer == 1)
+                    break;
+            }
+        }
+        executeCommand(107, 0, 0);
+        break;
+    }
+    case 108:
+    case 111:
+    case 122:
+        executeCommand(code, 0, 0);
+        break;
+    case 109: {
+        std::vector<HexPos> partners = rules_->listMergePartners(at);
+        m_replaying = partners.empty() ? 0 : 1;
+        clearHexMarks(doc_, TARGET_MARKS);
+        if (!partners.empty()) {
+            m_state = 2;
+            for (HexPos p : partners)
+                setHexMarks(doc_, p.col, p.row, 0x0800);
+            refresh();
+        }
+        break;
+    }
+    case 110:
+        markBridgeStarts();
+        break;
+    case 112:
+        executeCommand(112, int(PackHex(at.col, at.row)), 0);
+        break;
+    case 113:
+        executeCommand(100, int(PackHex(at.col, at.row)), int(PackHex(at.col, at.row)));
+        break;
+    case 114: {
+        const int slot = t.FindKind10Slot(doc_);
+        if (slot < 0)
+            break;
+        m_state = 20;
+        clearHexMarks(doc_, MOVE_MARKS);
+        const WeaponInfo_t* w = t.Weapon(doc_);
+        KVORHexRangeTargetFrame frame(doc_);
+        frame.setMarkBits(0x0800);
+        frame.run(at.col, at.row, w ? ArmsRange(doc_, *w, slot) : 0);
+        refresh();
+        break;
+    }
+    case 115:
+        prepareBoarding(at);
+        break;
+    case 116:
+        m_col = t.col;
+        m_row = t.row;
+        markAirDropHexes();
+        break;
+    case 117:
+    case 124: {
+        std::vector<HexPos> mines = rules_->listMineHexes(at, code == 124);
+        if (mines.size() == 1 && mines[0].col == at.col && mines[0].row == at.row) {
+            executeCommand(code, int(PackHex(at.col, at.row)), 0);
+        } else {
+            m_state = code == 117 ? 15 : 16;
+            for (HexPos p : mines)
+                setHexMarks(doc_, p.col, p.row, 0x0800);
+            refresh();
+        }
+        break;
+    }
+    case 118: {
+        int answer = 0;
+        request(REQ_DIALOG, 16, 0, answer, 1, 2, true);
+        if (answer != 0) {
+            m_state = 19;
+            cancelStep();
+        } else {
+            executeCommand(118, 0, 0);
+        }
+        break;
+    }
+    case 119:
+        screen_.code = 100;
+        executeCommand(100, 0, 0);
+        break;
+    case 120:
+        cancelStep();
+        break;
+    case 121: {
+        std::vector<int> slots;
+        t.ListFireableSlots(doc_, true, slots, mv);
+        if (slots.size() == 1) {
+            markFireTargets(slots[0]);
+        } else if (slots.empty()) {
+            const std::string fmt =
+                ConvertTextLossy(TextCode::Cp932, TextCode::Utf8, "射撃可能まで、後 %d ターン必要です。");
+            char text[160];
+            std::snprintf(text, sizeof text, fmt.c_str(), t.MinSlotWait(doc_));
+            messageBox(text, "報告", 0);
+            cancelStep();
+        }
+        break;
+    }
+    case 123: {
+        if (!t.IsCarried() && !t.IsInBase() && !rules_->canBaseResupplyTroop(at)) {
+            std::vector<HexPos> servers;
+            for (int d = 0; d < 7; ++d) {
+                const HexPos n = d < 6 ? Neighbour(doc_, at.col, at.row, d) : at;
+                if (IsInsideMap(doc_, n.col, n.row) && rules_->hasServiceTroopAt(n))
+                    servers.push_back(n);
+            }
+            if (servers.size() > 1) {
+                m_state = 7;
+                for (HexPos p : servers)
+                    setHexMarks(doc_, p.col, p.row, 0x0800);
+                refresh();
+            }
+        }
+        if (m_state != 7)
+            executeCommand(123, 0, 0);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void KVORMapWin::prepareBoarding(HexPos at)
+{
+    const int side = rules_->actingSide(), troop = rules_->actingTroop();
+    std::vector<uint32_t> providers = rules_->listServiceProviders(at);
+    if (providers.size() == 1 && m_nextCode == -1) {
+        executeCommand(115, LowHalf(providers[0]), HighHalf(providers[0]));
+        inputPhase(6, 0);
+        return;
+    }
+    std::vector<uint32_t> list = rules_->listCarriers(at);
+    list.insert(list.begin(), PackHalves(0x8000, 0));
+    m_pickMode = 2;
+    const uint8_t popups = rules_->popupAllowed.exchange(0);
+    clearHexMarks(doc_, 0x00FF);
+    const int kind = m_nextCode == 107 ? 13 : m_nextCode == 108 ? 14 : 27;
+    const uint32_t answer = askList(list, 2, kind);
+    const int low = LowHalf(answer), high = HighHalf(answer);
+    const bool acted = Troop(doc_, side, troop).HasActed();
+    if (low == 8 && high == -1 && m_nextCode != -1) {
+        screen_.note(m_nextCode == 107 ? "message-list 15 4" : "message-list 15 9");
+        const int next = m_nextCode;
+        prepareCommand(next);
+        if (acted)
+            inputPhase(6, 0);
+        m_nextCode = -1;
+    } else if (low == -1 || low == 8 || high == -1) {
+        screen_.note("timer 1 200");
+    } else {
+        screen_.note("message-list 15 10");
+        onCandidateChosen(low, high);
+        if (Troop(doc_, side, troop).HasActed())
+            inputPhase(6, 0);
+    }
+    rules_->popupAllowed = popups;
+}
+
+// --- Execution ---
+
+void KVORMapWin::executeCommand(int code, int a, int b)
+{
+    screen_.closeForecast();
+    if (screen_.currentCode() > 99)
+        code = screen_.currentCode();
+    const int side = rules_->actingSide(), troop = rules_->actingTroop();
+    if (code == 103)
+        screen_.unitPanel(a & 0xFFFF, int(uint32_t(a) >> 16));
+    else if (code == 107)
+        screen_.unitPanel(m_col, m_row);
+    else if (code == 105 || code == 106)
+        screen_.unitPanel(a, b);
+    if (code == 104) {
+        const int t = SideOfCode(LowHalf(uint32_t(a)));
+        const char* question = nullptr;
+        if (hasTreaty(side, t))
+            question = "%s の部隊へ自爆攻撃を行います。\n不戦協定が破棄されますが、よろしいですか？";
+        else if (t != side && IsFriendly(doc_, side, t))
+            question =
+                "%s の部隊へ自爆攻撃を行います。\n締結している全ての同盟が破棄されますが、よろしいですか？";
+        const bool stopped = question && messageBox(boxText(question, t).c_str(), "攻撃確認", 4) == BOX_NO;
+        clearHexMarks(doc_, 0x0003);
+        if (stopped) {
+            cancelStep();
+            return;
+        }
+    }
+    m_ordering = 0;
+    if (rules_->hasAutoOrder(side, troop))
+        rules_->clearAutoOrder(side, troop);
+    const HexPos to{m_col.load(), m_row.load()};
+    const TroopRecord& t = Troop(doc_, side, troop);
+    const bool away = rules_->waypointCount() > 0 || t.col != to.col || t.row != to.row;
+    if ((code == 102 || code == 121) && !away)
+        rules_->walkRouteInPlace(code, a, b);
+    else if (code == 111 || code == 118 || code == 123)
+        rules_->walkRouteInPlace(code, a, b);
+    else
+        rules_->moveTroopToHex(to, code, a, b, m_moveFirst != 0);
+    rules_->endHumanCommand(code);
+    rules_->orderActive = 0;
+    if (KVORMainWindow* w = GetAppMainWin())
+        w->postOrderEnded(nullptr);
+    m_weaponSlot = -1;
+    m_choice = 1;
+    m_replaying = 0;
+    m_nextCode = -1;
+    clearSavedMarks();
+    m_declined = 0;
+    screen_.resetPanel();
+    if (code == 103 || code == 105 || code == 106 || code == 107 || code == 110 || code == 112 || code == 113)
+        if (KVORMainWindow* w = GetAppMainWin())
+            w->postUnitInfoRefresh();
+    if (code == 118 || !screen_.present.load())
+        return;
+    const TroopRecord& after = Troop(doc_, side, troop);
+    screen_.notifyTrigger(2, troop, side + 1, after.col, after.row);
+    if (code == 107) {
+        const int b1 = HexBaseNo(doc_, after.col, after.row);
+        if (b1 > 0 && Base(doc_, b1 - 1).owner1 == side + 1)
+            screen_.notifyTrigger(11, after.GetCharacterIndex(), side + 1, Base(doc_, b1 - 1).land, b1 - 1);
+    }
+}
+
+// --- Cancel step ---
+
+void KVORMapWin::cancelStep()
+{
+    const int state = m_state;
+    switch (state) {
+    case 13:
+        rules_->clearRoute();
+        m_col = m_savedCol;
+        m_row = m_savedRow;
+        m_moveFirst = 0;
+        m_weaponSlot = -1;
+        clearHexMarks(doc_, TARGET_MARKS);
+        markAirDropHexes();
+        return;
+    case 6:
+        clearHexMarks(doc_, 0x0800);
+        markBridgeStarts();
+        return;
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+    case 19:
+    case 20:
+        break;
+    default:
+        return;
+    }
+    const int side = rules_->actingSide(), troop = rules_->actingTroop();
+    if (rules_->waypointCount() > 0) {
+        if (rules_->autoMovePointCount() == 1 && rules_->hasAutoOrder(side, troop))
+            rules_->showAutoRoute();
+        int col = 0, row = 0;
+        rules_->removeWaypoint(col, row);
+        m_col = col;
+        m_row = row;
+        if (state == 10)
+            m_weaponSlot = -1;
+        clearHexMarks(doc_, TARGET_MARKS);
+        m_replaying = 0;
+        m_state = 10;
+    } else if (state == 11) {
+        m_state = 10;
+        if (rules_->hasAutoOrder(side, troop))
+            rules_->showAutoRoute();
+        rules_->refreshMoveRange();
+    } else {
+        endOrderState();
+    }
+}
+
+void KVORMapWin::endOrderState()
+{
+    m_weaponSlot = -1;
+    rules_->endHumanCommand(0);
+    m_ordering = 0;
+    rules_->orderActive = 0;
+    if (KVORMainWindow* w = GetAppMainWin())
+        w->postOrderEnded(nullptr);
+}
+
+// --- Weapon choice and preparing again ---
+
+void KVORMapWin::onWeaponChoice(int c)
+{
+    m_choice = c;
+    clearHexMarks(doc_, TARGET_MARKS);
+    const int slot = m_weaponSlot, state = m_state;
+    m_replaying = 1;
+    if (c == 2) {
+        prepareCommand(109);
+    } else if (c == 1) {
+        prepareCommand(slot >= 0 && slot <= 4 ? 101 + slot : 101);
+    } else if (c == 4) {
+        prepareCommand(103);
+    } else if (c == 0) {
+        clearHexMarks(doc_, 0x00FF);
+    }
+    m_weaponSlot = slot;
+    m_state = state;
+    m_replaying = 0;
+}
+
+void KVORMapWin::prepareAgain(int code, int slot)
+{
+    saveMarks();
+    m_weaponSlot = slot;
+    const int kept = m_weaponSlot;
+    m_replaying = 1;
+    clearHexMarks(doc_, TARGET_MARKS);
+    prepareCommand(code);
+    m_weaponSlot = kept;
+    m_replaying = 0;
+}
+
+// --- Saved marks ---
+
+void KVORMapWin::fitSavedMarks()
+{
+    // The map may have changed size since the copy was made: a copy of
+    // another size starts again from zero, never read or written past.
+    const int w = MapWidth(doc_), h = MapHeight(doc_);
+    if (w != m_savedWidth || h != m_savedHeight || m_savedMarks.size() != size_t(w) * size_t(h)) {
+        m_savedWidth = w;
+        m_savedHeight = h;
+        m_savedMarks.assign(size_t(w) * size_t(h), 0);
+    }
+}
+
+void KVORMapWin::saveMarks()
+{
+    fitSavedMarks();
+    const int w = m_savedWidth, h = m_savedHeight;
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c)
+            m_savedMarks[size_t(c + r * w)] = HexMarkWord(doc_, c, r);
+}
+
+void KVORMapWin::restoreMarks()
+{
+    fitSavedMarks();
+    const int w = m_savedWidth, h = m_savedHeight;
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c) {
+            clearHexMarksAt(doc_, c, r, 0xFFFF);
+            const uint16_t v = m_savedMarks[size_t(c + r * w)];
+            if (v)
+                setHexMarks(doc_, c, r, v);
+        }
+}
+
+void KVORMapWin::clearSavedMarks()
+{
+    std::fill(m_savedMarks.begin(), m_savedMarks.end(), uint16_t(0));
+}
+
+// --- Special troop choice ---
+
+void KVORMapWin::chooseSpecialTroop(int col, int row)
+{
+    const int side = rules_->actingSide();
+    std::vector<uint32_t> list{PackHalves(0x8000, 0)};
+    std::vector<TroopRef> troops;
+    ListBaseOccupants(doc_, col, row, troops);
+    ListHexTroops(doc_, col, row, troops);
+    for (const TroopRef& r : troops) {
+        const WeaponInfo_t* w = TroopWeapon(doc_, r.side, r.index);
+        if (r.side == side && w && (w->number == 4998 || w->number == 4999))
+            list.push_back(PackHalves(r.side, r.index));
+    }
+    const uint32_t answer = askList(list, 4, 26);
+    if (LowHalf(answer) == 8 && HighHalf(answer) != -1 && HighHalf(answer) != -2)
+        inputPhase(5, 0);
+}
+
+} // namespace ov::rules

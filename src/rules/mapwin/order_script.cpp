@@ -1,0 +1,181 @@
+// The order script player.
+#include "rules/mapwin/order_script.h"
+
+#include "model/document_parts.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <sstream>
+#include <vector>
+
+namespace ov::rules {
+
+using namespace ov::model;
+
+void EnterHumanCommandPhase(KVORDocument& doc, int human)
+{
+    for (int s = 0; s < 8; ++s) {
+        SideRecord& side = doc.sides().getSide(s);
+        if (side.inPlay != 0)
+            side.inPlay = s == human ? 1 : 2;
+    }
+    PhaseRecord& ph = doc.turn().phase();
+    if (ph.GetTurn() == 0)
+        ph.SetTurn(1);
+    ph.SetPhase(5);
+    ph.SetCurrentSide(human);
+    ph.bytes[8] = uint8_t(human);
+    HandOver& h = doc.turn().handOver();
+    h.running = 1;
+    h.waitingForUi = 1;
+    h.endRequest = 0;
+}
+
+namespace {
+
+bool ParseInts(std::istringstream& in, std::vector<long long>& out, size_t n)
+{
+    for (size_t i = 0; i < n; ++i) {
+        long long v = 0;
+        if (!(in >> v))
+            return false;
+        out.push_back(v);
+    }
+    std::string rest;
+    return !(in >> rest);
+}
+
+void PrintState(KVORDocument& doc, MapWinHarness& stage, std::ostream& out, std::string& lastMarks)
+{
+    for (const std::string& line : stage.takeLog())
+        out << "  " << line << "\n";
+    KVORMapWin* w = stage.mapWin();
+    if (w) {
+        const HexPos o = w->orderHex();
+        char b[160];
+        std::snprintf(b, sizeof b, "  state %d ordering %d order %d,%d slot %d declined %d crossed 0x%02X\n",
+                      w->state(), w->ordering() ? 1 : 0, o.col, o.row, w->weaponSlot(), w->declined() ? 1 : 0,
+                      w->crossedSides());
+        out << b;
+        for (const std::string& c : w->rules().takeChanges())
+            out << "  " << c << "\n";
+    }
+    // The marks only when they changed.
+    const std::string marks = DescribeMarks(doc);
+    if (marks != lastMarks)
+        out << "  marks" << (marks.empty() ? " none" : "") << "\n" << marks << (marks.empty() ? "" : "\n");
+    lastMarks = marks;
+}
+
+} // namespace
+
+int RunOrderScript(KVORDocument& doc, MapWinHarness& stage, std::istream& script, std::ostream& out,
+                   std::string& error)
+{
+    std::string line, lastMarks;
+    int number = 0;
+    const std::vector<std::string> start = stage.takeLog();
+    if (!start.empty()) {
+        out << "> (start)\n";
+        for (const std::string& l : start)
+            out << "  " << l << "\n";
+    }
+    while (std::getline(script, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line[start] == '#')
+            continue;
+        std::istringstream in(line);
+        std::string cmd;
+        in >> cmd;
+        std::vector<long long> n;
+        auto bad = [&](const char* why) {
+            error = "line " + std::to_string(number) + ": " + why + ": " + line;
+            return 1;
+        };
+        out << "> " << line.substr(start) << "\n";
+        KVORMapWin* w = stage.mapWin();
+        if (cmd == "select" || cmd == "click" || cmd == "selected") {
+            if (!ParseInts(in, n, 2))
+                return bad("two numbers expected");
+            if (cmd == "selected") {
+                stage.screen().selectedSide = int(n[0]);
+                stage.screen().selectedIndex = int(n[1]);
+            } else if (cmd == "select") {
+                stage.post(1206, uint32_t((n[1] << 16) | (n[0] & 0xFFFF)), 0);
+            } else {
+                stage.post(1204, 0, uint32_t(((n[1] & 0xFFFF) << 16) | (n[0] & 0xFFFF)));
+            }
+        } else if (cmd == "command" || cmd == "execute" || cmd == "choice" || cmd == "weapon" ||
+                   cmd == "code" || cmd == "box") {
+            if (!ParseInts(in, n, 1))
+                return bad("one number expected");
+            if (cmd == "code")
+                stage.screen().code = int(n[0]);
+            else if (cmd == "box")
+                stage.setBoxAnswer(int(n[0]));
+            else
+                stage.post(cmd == "command"   ? 1220
+                           : cmd == "execute" ? 1221
+                           : cmd == "choice"  ? 1237
+                                              : 1238,
+                           uint32_t(n[0]), 0);
+        } else if (cmd == "raw") {
+            if (!ParseInts(in, n, 3))
+                return bad("three numbers expected");
+            stage.post(uint32_t(n[0]), uint32_t(n[1]), uint32_t(n[2]));
+        } else if (cmd == "answer") {
+            std::vector<std::string> words;
+            for (std::string s; in >> s;)
+                words.push_back(s);
+            char* end = nullptr;
+            const long msg = words.empty() ? 0 : std::strtol(words[0].c_str(), &end, 10);
+            if (words.size() < 2 || words.size() > 3 || *end)
+                return bad("answer MSG VALUE|LOW HIGH|none|default");
+            if (words[1] == "none") {
+                stage.setAnswer(uint32_t(msg), {true, 0});
+            } else if (words[1] == "default") {
+                stage.clearAnswer(uint32_t(msg));
+            } else {
+                const long v = std::strtol(words[1].c_str(), &end, 10);
+                if (*end)
+                    return bad("bad answer value");
+                long v2 = 0;
+                if (words.size() == 3) {
+                    v2 = std::strtol(words[2].c_str(), &end, 10);
+                    if (*end)
+                        return bad("bad high half");
+                }
+                stage.setAnswer(uint32_t(msg),
+                                {false, words.size() == 3 ? int(PackHalves(int(v), int(v2))) : int(v)});
+            }
+        } else if (cmd == "stop") {
+            const bool ended = stage.shutdown();
+            out << "  thread " << (ended ? "ended" : "still running") << "\n";
+            continue;
+        } else if (cmd == "end-turn") {
+            // The turn thread's stand-in: the human turn is answered and the
+            // side's production phase waits for the screens.
+            doc.turn().phase().SetPhase(6);
+            doc.turn().handOver().waitingForUi = 1;
+            out << "  phase 6\n";
+        } else if (cmd == "end-production") {
+            doc.turn().phase().SetPhase(7);
+            doc.turn().handOver().waitingForUi = 0;
+            out << "  phase 7\n";
+        } else {
+            return bad("unknown command");
+        }
+        if (w && !stage.settle())
+            return bad("the map command thread did not settle");
+        PrintState(doc, stage, out, lastMarks);
+    }
+    char b[64];
+    std::snprintf(b, sizeof b, "hash %016" PRIx64 "\n", DocumentHash(doc));
+    out << b;
+    return 0;
+}
+
+} // namespace ov::rules
