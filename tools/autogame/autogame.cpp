@@ -13,6 +13,8 @@
 //
 // Exit 0 when the game ended or was stopped; 3 when the watchdog fired (the
 // open wait is named); 2 for bad arguments; 1 when the map does not load.
+#include "ai/computer_player.h"
+#include "ai/think_state.h"
 #include "model/game_document.h"
 #include "model/save_game.h"
 #include "rules/tool_map_setup.h"
@@ -144,6 +146,9 @@ int main(int argc, char** argv)
     if (seed < 0)
         return AgUsage();
 
+    ov::ai::RegisterComputerPlayer();
+    // The computer player's lines: per side-turn, per command, code totals.
+    ov::ai::SetThinkReport([](const std::string& line) { std::printf("%s\n", line.c_str()); });
     KVORDocument doc;
     std::string error;
     if (!SetUpToolMap(doc, mapFile, options, error)) {

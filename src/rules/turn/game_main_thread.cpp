@@ -3,6 +3,7 @@
 
 #include "model/game_document.h"
 #include "rules/capital_maps.h"
+#include "rules/turn/computer_turn.h"
 #include "rules/turn/phase_steps.h"
 #include "rules/turn/reinforcements.h"
 #include "rules/turn/troop_service.h"
@@ -183,6 +184,8 @@ void KVORGameMainThread::run()
         if (passSleepMs_ > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(passSleepMs_));
     }
+    if (GetComputerTurnHook().threadEnded)
+        GetComputerTurnHook().threadEnded(doc_);
     screens_.post(1202, 0, 0);
 }
 
@@ -412,9 +415,13 @@ void KVORGameMainThread::supplyFase()
 
 void KVORGameMainThread::commandFase()
 {
-    // The computer player is not here yet: a computer side's command phase
-    // ends at once, and so does a human side's in a headless game.
+    // A computer side (or a human side that asked for the end) is played by
+    // the registered computer player; without one the phase ends at once, as
+    // a human side's does in a headless game.
     auto& ph = TurnPhase(doc_);
+    if (!ph.IsInterrupted() &&
+        RunComputerTurn(doc_, ph.GetCurrentSide(), alive(ph.GetCurrentSide()), stopRequest, screens_) != 0)
+        return; // stopped: the phase runs again on the next pass
     if (ph.IsInterrupted()) {
         UpdateSituation(doc_);
         endGame();
