@@ -147,8 +147,11 @@ int main(int argc, char** argv)
         return AgUsage();
 
     ov::ai::RegisterComputerPlayer();
-    // The computer player's lines: per side-turn, per command, code totals.
-    ov::ai::SetThinkReport([](const std::string& line) { std::printf("%s\n", line.c_str()); });
+    // The computer player's lines: per command, code totals and, as timing
+    // lines (starting with '#'), the per side-turn summary.
+    ov::ai::SetThinkReport([](const std::string& line) {
+        std::printf("%s%s\n", line.rfind("think ", 0) == 0 ? "# " : "", line.c_str());
+    });
     KVORDocument doc;
     std::string error;
     if (!SetUpToolMap(doc, mapFile, options, error)) {
