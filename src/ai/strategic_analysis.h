@@ -8,6 +8,7 @@
 #pragma once
 
 #include "model/document_services.h"
+#include "model/hex_record.h"
 #include "rules/search/hex_range_proc.h"
 
 #include <array>
@@ -142,6 +143,14 @@ private:
 
 // The power category of a unit type (1-6; 6 is not counted in the tables).
 int WeaponPowerCategory(int unitType);
+
+// The side's capital hex: its capital base, else its headquarters, else its
+// first base, else the map centre.
+ov::model::HexPos FindCapitalHex(KVORDocument& doc, int side);
+// Stores every side's capital hex, marking moved capitals' distance maps stale.
+// (The turn-start step that keeps them does not run yet; the computer player
+// brings them up to date before it plans.)
+void UpdateCapitalHexes(KVORDocument& doc);
 
 // The document's analysis, created on first use.
 KVORStrategicAnalysis& StrategicAnalysisOf(KVORDocument& doc);

@@ -106,7 +106,11 @@ int KVORThinkBase::startThink()
 
 void KVORThinkBase::chooseTargetSide()
 {
-    const int s = side_;
+    ChooseTargetSide(doc_, side_);
+}
+
+void ChooseTargetSide(KVORDocument& doc_, int s)
+{
     int target = -1;
     for (int pass = 0; pass < 2 && target < 0; ++pass) {
         uint32_t cost[8];

@@ -13,6 +13,9 @@ namespace ov::ai {
 
 using ov::model::KVORDocument;
 
+// Picks the side's target side and stores it in the side record.
+void ChooseTargetSide(KVORDocument& doc, int side);
+
 class KVORThinkBase
 {
 public:
