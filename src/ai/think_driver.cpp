@@ -7,6 +7,7 @@
 #include "rules/command_rules.h"
 #include "rules/doc_adapter.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace ov::ai {
@@ -190,6 +191,23 @@ void KVORThinkTroopPatternList::procTroopThinkList()
         t.flags &= uint16_t(~ov::model::TROOP_AI_DONE);
         troops.push_back(i);
     }
+    // A troop's full map is a function of the document alone, and the document
+    // changes only through commands: a map built since the last command is
+    // reused for the troop's next row instead of being built again.
+    struct CachedMap
+    {
+        MapSlot map;
+        int stamp = -1;
+    };
+    std::vector<CachedMap> cache(size_t(std::max(0, TroopCount(doc_, side_))));
+    auto fullMapOf = [&](int index) {
+        CachedMap& c = cache[size_t(index)];
+        if (!c.map || c.stamp != st.stats.commands) {
+            c.map = BuildFullMap(doc_, side_, index, TroopFuel(doc_, side_, index));
+            c.stamp = st.stats.commands;
+        }
+        return c.map.get();
+    };
     for (int row = 0; row < kThinkRows && st.abortCode == -1; ++row) {
         const int16_t* r = kThinkPatternTable[row];
         if (r[0] == FILTER_OCCUPATION_BASES) {
@@ -202,7 +220,7 @@ void KVORThinkTroopPatternList::procTroopThinkList()
                 !passesFilter(r[0], index))
                 continue;
             std::this_thread::yield();
-            MapSlot full = BuildFullMap(doc_, side_, index, TroopFuel(doc_, side_, index));
+            KVOROptimizeProc* full = fullMapOf(index);
             MapSlot routeMap, plainMap;
             computeSupplyAccess(index, &plainMap);
             for (int col = 1; col < kThinkColumns && r[col] != 0; ++col) {
@@ -210,7 +228,7 @@ void KVORThinkTroopPatternList::procTroopThinkList()
                     break;
                 const int code = r[col];
                 auto b = CreateBehaviour(code, doc_, side_, index, param_);
-                b->setMaps(full.get(), &routeMap, &plainMap);
+                b->setMaps(full, &routeMap, &plainMap);
                 st.currentCode = code;
                 const bool done = b->run();
                 if (code > 0 && code < int(st.stats.tried.size())) {
