@@ -15,6 +15,7 @@ class KVORThinkTroop_Attack : public KVORThinkTroopPattern
 {
 public:
     using KVORThinkTroopPattern::KVORThinkTroopPattern;
+    bool needsMaps() const override { return true; }
     bool searchPlan() override { return searchAttackTarget(choice_); }
     void carryOut() override { attackTarget(choice_); }
 
@@ -28,6 +29,7 @@ class KVORThinkTroop_Inroad : public KVORThinkTroopPattern
 {
 public:
     using KVORThinkTroopPattern::KVORThinkTroopPattern;
+    bool needsMaps() const override { return true; }
     bool searchPlan() override;
     void carryOut() override { moveToward(goalCol_, goalRow_, mode_, 0, 0); }
     // Which source gave the goal (1-6, 0 none): for the tools and tests.
@@ -47,6 +49,7 @@ public:
     {
         rememberMove_ = 0;
     }
+    bool needsMaps() const override { return true; }
     bool tryInPlace() override { return true; }
     void carryOut() override
     {

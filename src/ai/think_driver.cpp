@@ -220,7 +220,11 @@ void KVORThinkTroopPatternList::procTroopThinkList()
                 !passesFilter(r[0], index))
                 continue;
             std::this_thread::yield();
-            KVOROptimizeProc* full = fullMapOf(index);
+            // Rows whose codes are all stand-ins read no map: none is built for them.
+            bool built = false;
+            for (int col = 1; col < kThinkColumns && r[col] != 0; ++col)
+                built = built || IsBehaviourBuilt(r[col]);
+            KVOROptimizeProc* full = built ? fullMapOf(index) : nullptr;
             MapSlot routeMap, plainMap;
             computeSupplyAccess(index, &plainMap);
             for (int col = 1; col < kThinkColumns && r[col] != 0; ++col) {

@@ -109,7 +109,7 @@ bool KVORThinkTroopPattern::canAct()
 
 bool KVORThinkTroopPattern::run()
 {
-    if (!full_) {
+    if (!full_ && needsMaps()) {
         ownFull_ = BuildFullMap(doc_, side_, troop_, TroopFuel(doc_, side_, troop_));
         full_ = ownFull_.get();
     }
@@ -263,7 +263,7 @@ bool KVORThinkTroopPattern::checkServiceAfterMove(int col, int row, int fuelLeft
 }
 
 void KVORThinkTroopPattern::executeOrder(int col, int row, int action, int64_t a, int64_t b, bool longMove,
-                                         const KVOROptimizeProc* /*route*/)
+                                         const KVOROptimizeProc* route)
 {
     ThinkThreadState& st = ThinkState();
     TroopRecord& t = troop();
@@ -286,7 +286,7 @@ void KVORThinkTroopPattern::executeOrder(int col, int row, int action, int64_t a
             record.half[1].revealed = 1;
         }
         if (!MoveTroopByPlan(doc_, st.action, ThinkLink(), st.settings, side_, troop_, col, row, action,
-                             int(a), int(b), longMove, record))
+                             int(a), int(b), longMove, record, nullptr, route))
             t.SetActed(doc_); // no way there: the troop stays this turn
     }
     endCommand(doc_, st.action, ThinkLink(), st.victory);
@@ -589,7 +589,7 @@ bool KVORThinkTroopPattern::makeWayFor(int blocker)
         beginCommand(doc_, st.action, side_, blocker);
         BattleForecastRecord record{};
         MoveTroopByPlan(doc_, st.action, ThinkLink(), st.settings, side_, blocker, col, row, action, 0, 0,
-                        false, record);
+                        false, record, nullptr, map.get());
         endCommand(doc_, st.action, ThinkLink(), st.victory);
         doc_.stepThinkProgress();
         ++st.stats.commands;

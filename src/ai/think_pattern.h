@@ -52,6 +52,8 @@ public:
     bool run();
     void setMaps(KVOROptimizeProc* full, MapSlot* routeSlot, MapSlot* plainSlot);
 
+    // A behaviour that reads the troop's maps (the stand-ins do not).
+    virtual bool needsMaps() const { return false; }
     virtual bool canAct();
     virtual bool tryInPlace() { return false; }
     virtual bool searchPlan() { return false; }
@@ -112,6 +114,7 @@ class KVORThinkTroop_MoveTo : public KVORThinkTroopPattern
 {
 public:
     using KVORThinkTroopPattern::KVORThinkTroopPattern;
+    bool needsMaps() const override { return true; }
     bool tryInPlace() override { return true; }
     void carryOut() override
     {
