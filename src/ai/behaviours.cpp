@@ -4,6 +4,7 @@
 #include "ai/rank_maps.h"
 #include "model/game_document.h"
 #include "rules/capital_maps.h"
+#include "rules/command_rules.h"
 #include "rules/search/threat_checks.h"
 #include "rules/troop_queries.h"
 
@@ -137,6 +138,22 @@ bool KVORThinkTroop_Inroad::searchPlan()
             HexPos stage = pickStagingHex(approach.map(), e.col, e.row, -1);
             if (stage.col >= 0) {
                 take(stage.col, stage.row, 4);
+                return true;
+            }
+        }
+    }
+    // 5. A carried troop whose carrier runs low on fuel gets off: from a
+    // low-air carrier onto the nearest free hex this turn. (From a high
+    // carrier it would drop; without a drop hex it goes on to the next source.)
+    if (t.IsCarried() && canTroopAct(doc_, side_, troop_, false) &&
+        t.carrierIndex < TroopCount(doc_, side_)) {
+        const TroopRecord& c = Troop(doc_, side_, t.carrierIndex);
+        const WeaponInfo_t* cw = TroopWeapon(doc_, side_, t.carrierIndex);
+        if (cw && c.fuel <= 2 * c.GetMoveRange(doc_) && cw->GetLayer() == 2) {
+            KVORHexRangeOptimizeMoveNowTurn now(doc_, *fullMap(), t.GetMoveRange(doc_));
+            now.run(t.col, t.row, t.GetMoveRange(doc_));
+            if (!now.getPositionList().IsEmpty()) {
+                take(now.getPositionList().At(0).col, now.getPositionList().At(0).row, 5);
                 return true;
             }
         }
