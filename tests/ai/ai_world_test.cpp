@@ -188,3 +188,102 @@ TEST_F(AiWorld, ThePanelWaitEndsOnTheStopRequestWhenNoScreenAnswers)
 
 } // namespace
 } // namespace ov::ai
+
+namespace ov::ai {
+namespace {
+
+TEST_F(AiWorld, AWindingRouteLongerThanFourThousandHexesStillMovesTheTroop)
+{
+    // Walls of water across every other row, open at alternate ends: the only
+    // way down the map winds through all of them (about 8,000 hexes).
+    Map(128, 128);
+    for (int r = 0; r < 128; ++r)
+        for (int c = 0; c < 128; ++c)
+            doc().map().getHex(c, r).land = uint8_t(r % 4 == 1 && c != 127 ? 98
+                                                    : r % 4 == 3 && c != 0 ? 98
+                                                                           : 60);
+    TroopRecord& t = Tank(0, 0, 0, 0);
+    t.fuel = 60000;
+    MapSlot full = BuildFullMap(doc(), 0, 0, t.fuel);
+    ASSERT_GT(full->getRouteCost(0, 126, -1), 4096);
+    KVORThinkTroopPattern p(doc(), 0, 0, 0);
+    p.setMaps(full.get(), nullptr, nullptr);
+    p.moveToward(0, 126, 0, 0, 0);
+    EXPECT_TRUE(t.HasActed());
+    EXPECT_NE(int(t.col), 0);
+}
+
+TEST_F(AiWorld, BoardingOneselfStaysAPlainMoveAndATargetOutsideTheAreaIsDeferred)
+{
+    TroopRecord& t = Tank(0, 0, 1, 4);
+    MapSlot full = BuildFullMap(doc(), 0, 0, t.fuel);
+    KVORThinkTroopPattern p(doc(), 0, 0, 0);
+    p.setMaps(full.get(), nullptr, nullptr);
+    p.moveToward(3, 4, 3, 0, 0); // mode 3 naming the troop itself
+    EXPECT_TRUE(Said("cmd side=0 troop=0 code=0 action=100")) << (lines.empty() ? "" : lines[0]);
+
+    // Every hex but the troop's own held by another side: with area mode 1
+    // the strategic area leaves them out and the move waits for the last pass.
+    TroopRecord& u = Tank(0, 1, 6, 6);
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 12; ++c)
+            if (!(c == 6 && r == 6))
+                doc().map().getHex(c, r).owner1 = 2;
+    SetSideByte(doc(), 0, SideByte::AreaMode, 1);
+    StrategicAnalysisOf(doc()).run(doc(), 0);
+    MapSlot full2 = BuildFullMap(doc(), 0, 1, u.fuel);
+    KVORThinkTroopPattern q(doc(), 0, 1, 0);
+    q.setMaps(full2.get(), nullptr, nullptr);
+    q.moveToward(9, 6, 0, 0, 0);
+    EXPECT_EQ(ThinkState().lastMoves.size(), 1u);
+    EXPECT_TRUE(u.flags & TROOP_AI_DONE);
+    EXPECT_FALSE(u.HasActed());
+    SetSideByte(doc(), 0, SideByte::AreaMode, 0);
+}
+
+TEST_F(AiWorld, ASmallEnemySideLowersTheAcceptanceThresholdAndACaptureBonusAcceptsAnyExchange)
+{
+    Tank(0, 0, 5, 4);
+    TroopRecord& e = Tank(1, 0, 7, 4);
+    AttackChoice c;
+    {
+        MapSlot full = BuildFullMap(doc(), 0, 0, 50);
+        KVORThinkTroopPattern p(doc(), 0, 0, 0);
+        p.setMaps(full.get(), nullptr, nullptr);
+        int slot;
+        ExchangeForecast f;
+        ASSERT_LT(p.forecastExchange(1, 0, 1, true, slot, f), 0); // an even fight costs us more
+        EXPECT_FALSE(p.searchAttackTarget(c));
+    }
+    // Three own troops against one enemy accept down to -3.
+    Tank(0, 1, 0, 0);
+    Tank(0, 2, 0, 7);
+    {
+        MapSlot full = BuildFullMap(doc(), 0, 0, 50);
+        KVORThinkTroopPattern p(doc(), 0, 0, 0);
+        p.setMaps(full.get(), nullptr, nullptr);
+        EXPECT_TRUE(p.searchAttackTarget(c));
+        EXPECT_EQ(c.targetSide, 1);
+    }
+    doc().sides().getTroop(0, 1) = TroopRecord();
+    doc().sides().getTroop(0, 2) = TroopRecord();
+    // An occupier standing on our base: taking it back is worth any exchange.
+    gun.flags |= 0x80;
+    doc().bases().setBaseCount(1);
+    BaseRecord& b = doc().bases().getBase(0);
+    b = BaseRecord();
+    b.land = 33, b.owner1 = 1, b.col = e.col, b.row = e.row;
+    doc().getHexOccupancy(e.col, e.row).base1 = 1;
+    {
+        MapSlot full = BuildFullMap(doc(), 0, 0, 50);
+        KVORThinkTroopPattern p(doc(), 0, 0, 0);
+        p.setMaps(full.get(), nullptr, nullptr);
+        EXPECT_TRUE(p.searchAttackTarget(c));
+    }
+    gun.flags &= uint16_t(~0x80);
+    doc().getHexOccupancy(e.col, e.row).base1 = 0;
+    doc().bases().setBaseCount(0);
+}
+
+} // namespace
+} // namespace ov::ai
