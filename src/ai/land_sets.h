@@ -1,10 +1,15 @@
-// The two constant land sets of the computer player: set A (the waters it
-// watches: sea, deep sea and their like) and set B (the ground it counts as
-// land for regions, coasts and areas).
+// The two constant land sets as the computer player names them (the
+// document's land flag tables): set A, the waters it watches (sea, deep sea
+// and their like), and set B, the ground it counts as land for regions,
+// coasts and areas.
 #pragma once
 
 namespace ov::model {
 class KVORDocument;
+}
+
+namespace ov::ai {
+using ov::model::KVORDocument;
 }
 
 namespace ov::ai {

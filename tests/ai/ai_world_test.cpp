@@ -22,6 +22,18 @@ namespace {
 using namespace ov::model;
 using namespace ov::rules;
 
+// A behaviour base for a troop, with the troop's full map.
+struct WithMap
+{
+    WithMap(KVORDocument& doc, int side, int troop)
+        : full(BuildFullMap(doc, side, troop, TroopFuel(doc, side, troop))), p(doc, side, troop, 0)
+    {
+        p.setMaps(full.get(), nullptr, nullptr);
+    }
+    MapSlot full;
+    KVORThinkTroopPattern p;
+};
+
 class AiWorld : public ov::rules::test::RulesWorld
 {
 protected:
@@ -104,9 +116,9 @@ TEST_F(AiWorld, ATroopWhoseTargetAFriendHoldsIsParkedAndMovedByTheLastMovePass)
     TroopRecord& t = Tank(0, 0, 1, 4);
     Tank(0, 1, 3, 4);
     Tank(1, 0, 11, 0);
-    MapSlot full = BuildFullMap(doc(), 0, 0, t.fuel);
-    KVORThinkTroopPattern p(doc(), 0, 0, 0);
-    p.setMaps(full.get(), nullptr, nullptr);
+    WithMap pWith(doc(), 0, 0);
+    KVORThinkTroopPattern& p = pWith.p;
+    MapSlot& full = pWith.full;
     p.moveToward(3, 4, 0, 0, 0);
     ASSERT_EQ(ThinkState().lastMoves.size(), 1u);
     EXPECT_TRUE(t.flags & TROOP_AI_DONE);
@@ -127,9 +139,8 @@ TEST_F(AiWorld, ATroopWhoseTargetAFriendHoldsIsParkedAndMovedByTheLastMovePass)
 TEST_F(AiWorld, TargetsOffTheMapAndLandValueZeroGiveNoMoveAndNoRequest)
 {
     TroopRecord& t = Tank(0, 0, 1, 4);
-    MapSlot full = BuildFullMap(doc(), 0, 0, t.fuel);
-    KVORThinkTroopPattern p(doc(), 0, 0, 0);
-    p.setMaps(full.get(), nullptr, nullptr);
+    WithMap pWith(doc(), 0, 0);
+    KVORThinkTroopPattern& p = pWith.p;
     for (auto [c, r] : {std::pair{-1, -1}, std::pair{12, 3}, std::pair{4, 8}}) {
         p.moveToward(c, r, 0, 0, 0);
         p.attackTarget({1, 0, c, r, 0});
@@ -142,9 +153,9 @@ TEST_F(AiWorld, TargetsOffTheMapAndLandValueZeroGiveNoMoveAndNoRequest)
 TEST_F(AiWorld, AStagingHexNeedsARoute)
 {
     TroopRecord& t = Tank(0, 0, 1, 4);
-    MapSlot full = BuildFullMap(doc(), 0, 0, t.fuel);
-    KVORThinkTroopPattern p(doc(), 0, 0, 0);
-    p.setMaps(full.get(), nullptr, nullptr);
+    WithMap pWith(doc(), 0, 0);
+    KVORThinkTroopPattern& p = pWith.p;
+    MapSlot& full = pWith.full;
     // The troop's own hex: an empty route gives no hex.
     HexPos own = p.pickStagingHex(*full, 1, 4, -1);
     EXPECT_EQ(own.col, -1);
@@ -215,10 +226,9 @@ TEST_F(AiWorld, AWindingRouteLongerThanFourThousandHexesStillMovesTheTroop)
 
 TEST_F(AiWorld, BoardingOneselfStaysAPlainMoveAndATargetOutsideTheAreaIsDeferred)
 {
-    TroopRecord& t = Tank(0, 0, 1, 4);
-    MapSlot full = BuildFullMap(doc(), 0, 0, t.fuel);
-    KVORThinkTroopPattern p(doc(), 0, 0, 0);
-    p.setMaps(full.get(), nullptr, nullptr);
+    Tank(0, 0, 1, 4);
+    WithMap pWith(doc(), 0, 0);
+    KVORThinkTroopPattern& p = pWith.p;
     p.moveToward(3, 4, 3, 0, 0); // mode 3 naming the troop itself
     EXPECT_TRUE(Said("cmd side=0 troop=0 code=0 action=100")) << (lines.empty() ? "" : lines[0]);
 
@@ -231,9 +241,8 @@ TEST_F(AiWorld, BoardingOneselfStaysAPlainMoveAndATargetOutsideTheAreaIsDeferred
                 doc().map().getHex(c, r).owner1 = 2;
     SetSideByte(doc(), 0, SideByte::AreaMode, 1);
     StrategicAnalysisOf(doc()).run(doc(), 0);
-    MapSlot full2 = BuildFullMap(doc(), 0, 1, u.fuel);
-    KVORThinkTroopPattern q(doc(), 0, 1, 0);
-    q.setMaps(full2.get(), nullptr, nullptr);
+    WithMap qWith(doc(), 0, 1);
+    KVORThinkTroopPattern& q = qWith.p;
     q.moveToward(9, 6, 0, 0, 0);
     EXPECT_EQ(ThinkState().lastMoves.size(), 1u);
     EXPECT_TRUE(u.flags & TROOP_AI_DONE);
@@ -247,9 +256,8 @@ TEST_F(AiWorld, ASmallEnemySideLowersTheAcceptanceThresholdAndACaptureBonusAccep
     TroopRecord& e = Tank(1, 0, 7, 4);
     AttackChoice c;
     {
-        MapSlot full = BuildFullMap(doc(), 0, 0, 50);
-        KVORThinkTroopPattern p(doc(), 0, 0, 0);
-        p.setMaps(full.get(), nullptr, nullptr);
+        WithMap pWith(doc(), 0, 0);
+        KVORThinkTroopPattern& p = pWith.p;
         int slot;
         ExchangeForecast f;
         ASSERT_LT(p.forecastExchange(1, 0, 1, true, slot, f), 0); // an even fight costs us more
@@ -259,9 +267,8 @@ TEST_F(AiWorld, ASmallEnemySideLowersTheAcceptanceThresholdAndACaptureBonusAccep
     Tank(0, 1, 0, 0);
     Tank(0, 2, 0, 7);
     {
-        MapSlot full = BuildFullMap(doc(), 0, 0, 50);
-        KVORThinkTroopPattern p(doc(), 0, 0, 0);
-        p.setMaps(full.get(), nullptr, nullptr);
+        WithMap pWith(doc(), 0, 0);
+        KVORThinkTroopPattern& p = pWith.p;
         EXPECT_TRUE(p.searchAttackTarget(c));
         EXPECT_EQ(c.targetSide, 1);
     }
@@ -275,9 +282,8 @@ TEST_F(AiWorld, ASmallEnemySideLowersTheAcceptanceThresholdAndACaptureBonusAccep
     b.land = 33, b.owner1 = 1, b.col = e.col, b.row = e.row;
     doc().getHexOccupancy(e.col, e.row).base1 = 1;
     {
-        MapSlot full = BuildFullMap(doc(), 0, 0, 50);
-        KVORThinkTroopPattern p(doc(), 0, 0, 0);
-        p.setMaps(full.get(), nullptr, nullptr);
+        WithMap pWith(doc(), 0, 0);
+        KVORThinkTroopPattern& p = pWith.p;
         EXPECT_TRUE(p.searchAttackTarget(c));
     }
     gun.flags &= uint16_t(~0x80);
