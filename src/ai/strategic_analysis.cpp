@@ -19,20 +19,6 @@ constexpr int kFloodOrder[6] = {0, 3, 5, 1, 4, 2};
 
 } // namespace
 
-int WeaponPowerCategory(int unitType)
-{
-    if (unitType <= 2 || (unitType >= 25 && unitType <= 28))
-        return 1;
-    if ((unitType >= 3 && unitType <= 5) || unitType == 12 || unitType == 16 || unitType == 17 ||
-        (unitType >= 20 && unitType <= 24) || unitType == 32)
-        return 3;
-    if (unitType == 9 || unitType == 15)
-        return 5;
-    if (unitType == 29 || (unitType >= 35 && unitType <= 40) || unitType == 47)
-        return 4;
-    return 6;
-}
-
 // ---- Regions ----
 
 void RegionMap::labelRegions(KVORDocument& doc, int side)
@@ -322,7 +308,7 @@ void KVORStrategicAnalysis::run(KVORDocument& doc, int side)
             const WeaponInfo_t* w = TroopWeapon(doc, t, i);
             if (!tr.IsActive() || !w || (group == 2 && !IsTroopVisibleToSide(doc, side, t, i)))
                 continue;
-            int category = WeaponPowerCategory(w->unitType);
+            int category = w->GetRoleClass();
             addPower(group, w->GetLayer(), category < 6 ? category : -1, tr.col / 8, tr.row / 8,
                      (tr.GetStrengthPercent(doc) + 1) / 2);
         }

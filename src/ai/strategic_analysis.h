@@ -141,9 +141,6 @@ private:
     KVORTargetOrder order_;
 };
 
-// The power category of a unit type (1-6; 6 is not counted in the tables).
-int WeaponPowerCategory(int unitType);
-
 // The side's capital hex: its capital base, else its headquarters, else its
 // first base, else the map centre.
 ov::model::HexPos FindCapitalHex(KVORDocument& doc, int side);

@@ -307,7 +307,7 @@ void KVORThinkTroopPattern::executeOrder(int col, int row, int action, int64_t a
         an.getRegionMap().labelRegions(doc_, side_);
     if (w)
         an.updatePowerAfterMove(doc_, side_, troop_, oldCol, oldRow, oldStrength, w->GetLayer(),
-                                WeaponPowerCategory(w->unitType));
+                                w->GetRoleClass());
 }
 
 void KVORThinkTroopPattern::moveToward(int col, int row, int mode, int64_t a, int64_t b)

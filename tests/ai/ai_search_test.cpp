@@ -125,7 +125,7 @@ TEST_F(AiSearchWorld, PowerFollowsATroopThatMovesWithinAndAcrossAreas)
     const int full = a.getPower(0, 0, 0, 3);
     const int strength = t.GetStrengthPercent(doc());
     t.col = 10; // into the next area
-    a.updatePowerAfterMove(doc(), 0, 0, 2, 2, strength, 3, WeaponPowerCategory(gun.unitType));
+    a.updatePowerAfterMove(doc(), 0, 0, 2, 2, strength, 3, gun.GetRoleClass());
     EXPECT_EQ(a.getPower(0, 0, 0, 3), 0);
     EXPECT_EQ(a.getPower(0, 1, 0, 3), full);
 }
