@@ -99,7 +99,7 @@ bool KVORThinkTroop_Inroad::searchPlan()
         map.setMoveLimit(1000);
         map.setMarkTroops(pass == 0);
         map.buildMaps();
-        ++ThinkState().stats.mapsBuilt;
+        NoteMapBuilt(map);
         int chosen = -1;
         int64_t bestCost = 1000;
         for (int treaty = 0; treaty < 2 && chosen < 0; ++treaty)

@@ -90,7 +90,7 @@ void KVORThinkTroopPatternList::computeSupplyAccess(int index, void* plainSlotPt
         plain = std::make_unique<KVOROptimizeProc>(doc_, side_, index);
         plain->setMoveLimit(TroopFuel(doc_, side_, index));
         plain->buildMaps();
-        ++st.stats.mapsBuilt;
+        NoteMapBuilt(*plain);
     }
     for (int b = 0; b < BaseCount(doc_); ++b) {
         const auto& base = Base(doc_, b);
@@ -152,7 +152,7 @@ void KVORThinkTroopPatternList::assignOccupationBases()
         map->setAreaLimit(true);
         map->setAvoidMines(true);
         map->buildMaps();
-        ++ThinkState().stats.mapsBuilt;
+        NoteMapBuilt(*map);
         const int r = std::max(0, Troop(doc_, side_, i).GetMoveRange(doc_));
         std::vector<Slot> row(static_cast<size_t>(n));
         for (int k = 0; k < n; ++k) {

@@ -31,8 +31,15 @@ MapSlot BuildFullMap(KVORDocument& doc, int side, int troop, int budget)
     m->setAvoidMines(true);
     m->buildMaps();
     m->markStopHexes(false);
-    ++ThinkState().stats.mapsBuilt;
+    NoteMapBuilt(*m);
     return m;
+}
+
+void NoteMapBuilt(const KVOROptimizeProc& map)
+{
+    ThinkStats& s = ThinkState().stats;
+    ++s.mapsBuilt;
+    s.queuePeak = std::max(s.queuePeak, int(map.queuePeak()));
 }
 
 int TroopFuel(KVORDocument& doc, int side, int troop)
@@ -137,7 +144,7 @@ KVOROptimizeProc* KVORThinkTroopPattern::ensureRouteMap()
         slot->setAvoidMines(true);
         slot->buildMaps();
         slot->markStopHexes(false);
-        ++ThinkState().stats.mapsBuilt;
+        NoteMapBuilt(*slot);
     }
     return slot.get();
 }
@@ -149,7 +156,7 @@ KVOROptimizeProc* KVORThinkTroopPattern::ensurePlainMap()
         slot = std::make_unique<KVOROptimizeProc>(doc_, side_, troop_);
         slot->setMoveLimit(TroopFuel(doc_, side_, troop_));
         slot->buildMaps();
-        ++ThinkState().stats.mapsBuilt;
+        NoteMapBuilt(*slot);
     }
     return slot.get();
 }
@@ -224,7 +231,7 @@ bool KVORThinkTroopPattern::checkServiceAfterMove(int col, int row, int fuelLeft
     map.setOrigin({col, row});
     map.setMoveLimit(std::max(0, fuelLeft));
     map.buildMaps();
-    ++ThinkState().stats.mapsBuilt;
+    NoteMapBuilt(map);
     auto reachable = [&](int idx) {
         const TroopRecord& o = Troop(doc_, side_, idx);
         int64_t c = map.getRouteCost(o.col, o.row, -1);

@@ -25,6 +25,8 @@ using MapSlot = std::unique_ptr<KVOROptimizeProc>;
 // The troop's full map: its fuel as budget, troop marks, safe routes, the
 // area limit and mine avoidance on, stop hexes marked.
 MapSlot BuildFullMap(KVORDocument& doc, int side, int troop, int budget);
+// Counts a map the computer player built and keeps its search queue's peak.
+void NoteMapBuilt(const KVOROptimizeProc& map);
 // The troop's fuel (its movement budget on the maps).
 int TroopFuel(KVORDocument& doc, int side, int troop);
 

@@ -45,6 +45,7 @@ struct LastMoveRequest
 struct ThinkStats
 {
     int mapsBuilt = 0;
+    int queuePeak = 0; // the most positions waiting at once in one map's search
     int commands = 0;
     int actions = 0; // commands other than a plain move
     int lastMoves = 0;

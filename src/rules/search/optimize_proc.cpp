@@ -44,6 +44,7 @@ void PositionQueue::push(int col, int row)
     ring_[2 * tail_ + 1] = row;
     tail_ = (tail_ + 1) % capacity;
     ++count_;
+    peak_ = std::max(peak_, count_);
 }
 
 bool PositionQueue::pop(int& col, int& row)
