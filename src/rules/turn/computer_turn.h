@@ -26,6 +26,9 @@ struct ComputerTurnHook
 void SetComputerTurnHook(const ComputerTurnHook& hook);
 const ComputerTurnHook& GetComputerTurnHook();
 
+// The side's strategic analysis by the registered computer player (nothing without one).
+void RunStrategicAnalysis(KVORDocument& doc, int side);
+
 // The command phase's computer part: the side's analysis, then, for a live
 // computer side or a human side whose player asked for the end, the
 // computer turn. Returns the turn's stop code (0 when it ran to its end or

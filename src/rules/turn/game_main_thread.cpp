@@ -434,8 +434,11 @@ void KVORGameMainThread::productionFase()
 {
     busy_ = 1;
     auto& ph = TurnPhase(doc_);
-    if (RuleOption(doc_, 1) != 0 && alive(ph.GetCurrentSide()))
-        request(1209, Wait::Blocking, true);
+    if (RuleOption(doc_, 1) != 0) {
+        RunStrategicAnalysis(doc_, ph.GetCurrentSide());
+        if (alive(ph.GetCurrentSide()))
+            request(1209, Wait::Blocking, true);
+    }
     busy_ = 0;
     if (!isStopRequested())
         ph.SetPhase(7);
