@@ -2,8 +2,20 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 namespace ov::model {
+
+// The computer player's strategic analysis as the document holds it: the
+// rules' area limit reads it, the turn thread releases its region records.
+class StrategicAnalysisLink
+{
+public:
+    virtual ~StrategicAnalysisLink() = default;
+    // The hex lies in the strategic area of the side last analysed.
+    virtual bool isInStrategicArea(int col, int row) const = 0;
+    virtual void releaseRegionRecords() = 0;
+};
 
 // What the document asks of subsystems built later (rules, screens, options).
 // Each hook has a safe default; those subsystems install their own.
@@ -33,6 +45,8 @@ struct DocumentServices
     std::function<void(int col, int row)> centreMapOn;
     // The engine main window's sub-window exists and reports itself busy.
     std::function<bool()> isMainSubWindowBusy;
+    // The document's one strategic analysis (installed by the computer player).
+    std::shared_ptr<StrategicAnalysisLink> strategicAnalysis;
 };
 
 } // namespace ov::model

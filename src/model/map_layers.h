@@ -185,6 +185,8 @@ struct CapitalDistanceCache
     std::array<uint8_t, 8> current{1, 1, 1, 1, 1, 1, 1, 1};
     std::array<std::array<std::vector<int64_t>, kKinds>, 8> tables;
     int built = 0;
+    // Asks that found no table because the cap was reached.
+    int misses = 0;
 };
 
 // The layers of one map, made when a map is set up or a game is loaded.

@@ -1,5 +1,6 @@
 // Process entry: links the application into the frame loop and hands over to
 // the game's own entry point. The game reads no command line.
+#include "ai/computer_player.h"
 #include "app/app_link.h"
 #include "platform/winmain.h"
 #include "script/story_window.h"
@@ -9,5 +10,6 @@ int main()
     // The story windows first: the kit only offers stand-ins for kinds nobody registered.
     ov::script::RegisterScriptWindowKinds();
     RegisterAppLink();
+    ov::ai::RegisterComputerPlayer();
     return WinMain(nullptr, nullptr, nullptr, 1);
 }

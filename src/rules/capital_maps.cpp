@@ -44,8 +44,10 @@ int64_t getCapitalRouteCost(KVORDocument& doc, int side, int kind, int col, int 
         opt.copyRouteTable(table.data());
         ++cache.built;
     }
-    if (table.empty())
+    if (table.empty()) {
+        ++cache.misses;
         return -1;
+    }
     return table[size_t(col) + size_t(row) * size_t(MapWidth(doc))];
 }
 

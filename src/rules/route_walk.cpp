@@ -9,6 +9,7 @@
 #include "rules/troop_queries.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace ov::rules {
 
@@ -413,16 +414,22 @@ std::vector<HexPos> CutRouteToReach(KVORDocument& doc, int code, int troop, cons
 
 bool MoveTroopByPlan(KVORDocument& doc, ActionState& state, ScreenLink& link, const ActionSettings& settings,
                      int code, int troop, int col, int row, int command, int param1, int param2,
-                     bool highSpeed, BattleForecastRecord& action, WalkResult* result)
+                     bool highSpeed, BattleForecastRecord& action, WalkResult* result,
+                     const KVOROptimizeProc* plan)
 {
     if (code < 0 || code > 7)
         return false;
     TroopRecord& t = Troop(doc, code, troop);
     const int64_t reach = highSpeed ? t.GetMoveRangeHalfFuel(doc) : t.GetMoveRange(doc);
-    KVOROptimizeProc opt(doc, code, troop);
-    // The plan looks across the whole map; the reach cuts it afterwards.
-    opt.setMoveLimit(1 << 20);
-    opt.buildMaps();
+    std::unique_ptr<KVOROptimizeProc> own;
+    if (!plan) {
+        // The plan looks across the whole map; the reach cuts it afterwards.
+        own = std::make_unique<KVOROptimizeProc>(doc, code, troop);
+        own->setMoveLimit(1 << 20);
+        own->buildMaps();
+        plan = own.get();
+    }
+    const KVOROptimizeProc& opt = *plan;
     std::vector<HexPos> planned;
     if (!opt.getRoute(col, row, planned, -1))
         return false;

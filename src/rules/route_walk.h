@@ -10,6 +10,8 @@
 
 namespace ov::rules {
 
+class KVOROptimizeProc;
+
 enum class WalkStop
 {
     Completed = 0, // every route hex was entered
@@ -86,10 +88,13 @@ std::vector<HexPos> CutRouteToReach(KVORDocument& doc, int code, int troop, cons
 // A computer order: the optimisation map's route to (col, row) cut to the
 // reach (the high-speed range with `highSpeed`, else the normal one, both
 // capped by the fuel); the command becomes 100 when the troop will not end
-// on (col, row); then the walk. False when there is no route.
+// on (col, row); then the walk. False when there is no route. `plan` is the
+// map the command was begun with (the computer player's map of the troop);
+// without one a map over the whole map is built.
 bool MoveTroopByPlan(KVORDocument& doc, ActionState& state, ScreenLink& link, const ActionSettings& settings,
                      int code, int troop, int col, int row, int command, int param1, int param2,
-                     bool highSpeed, BattleForecastRecord& action, WalkResult* result = nullptr);
+                     bool highSpeed, BattleForecastRecord& action, WalkResult* result = nullptr,
+                     const KVOROptimizeProc* plan = nullptr);
 
 // A human order for the acting troop to (col, row): with `direct` the
 // single hex, otherwise the route of the troop's optimisation map within its

@@ -15,6 +15,9 @@
 //
 // Exit 0 when the game ended or was stopped; 3 when the watchdog fired (the
 // open wait is named); 2 for bad arguments; 1 when the map does not load.
+#include "ai/computer_player.h"
+#include "ai/think_state.h"
+#include "rules/turn/computer_turn.h"
 #include "model/game_document.h"
 #include "model/save_game.h"
 #include "rules/tool_map_setup.h"
@@ -150,6 +153,12 @@ int main(int argc, char** argv)
     if (seed < 0)
         return AgUsage();
 
+    ov::ai::RegisterComputerPlayer();
+    // The computer player's lines: per command, code totals and, as timing
+    // lines (starting with '#'), the per side-turn summary.
+    ov::ai::SetThinkReport([](const std::string& line) {
+        std::printf("%s%s\n", line.rfind("think ", 0) == 0 ? "# " : "", line.c_str());
+    });
     KVORDocument doc;
     std::string error;
     if (!SetUpToolMap(doc, mapFile, options, error)) {
@@ -212,9 +221,9 @@ int main(int argc, char** argv)
     std::mutex thinkLock;
     TurnGame game(doc, screens, [&](int ms) { screens.pump(ms); });
     game.setThreadSetup([&](KVORGameMainThread& t) {
-        t.setThinkHook([&](KVORDocument&, int side, const std::atomic<uint8_t>&) {
+        t.setThinkHook([&](KVORDocument& d, int side, const std::atomic<uint8_t>& stop) {
             auto a = std::chrono::steady_clock::now();
-            int result = 0; // the stand-in computer player: the phase ends at once
+            int result = RunComputerTurn(d, side, true, stop, screens);
             double ms =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count();
             std::lock_guard<std::mutex> hold(thinkLock);

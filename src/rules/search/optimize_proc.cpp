@@ -3,6 +3,8 @@
 // extraction.
 #include "rules/search/optimize_proc.h"
 
+#include "model/document_services.h"
+#include "model/game_document.h"
 #include "platform/winmain.h"
 #include "rules/doc_adapter.h"
 #include "rules/hex_marks.h"
@@ -42,6 +44,7 @@ void PositionQueue::push(int col, int row)
     ring_[2 * tail_ + 1] = row;
     tail_ = (tail_ + 1) % capacity;
     ++count_;
+    peak_ = std::max(peak_, count_);
 }
 
 bool PositionQueue::pop(int& col, int& row)
@@ -108,6 +111,8 @@ void KVOROptimizeProc::buildMaps()
 
 void KVOROptimizeProc::makeMoveCostMap()
 {
+    const ov::model::StrategicAnalysisLink* area =
+        areaLimit_ ? doc_.services().strategicAnalysis.get() : nullptr;
     for (int row = 0; row < height_; ++row)
         for (int col = 0; col < width_; ++col) {
             int c;
@@ -115,8 +120,10 @@ void KVOROptimizeProc::makeMoveCostMap()
                 int land = HexLandId(doc_, col, row);
                 c = (land == 29 || land == 30 || land == 39 || land == 40 || land == 49) ? 1 : 0;
             } else {
-                // The area limit needs the strategic analysis; until then the area is the whole map.
                 c = HexMoveCost(doc_, col, row, moveKind_);
+                // The area limit keeps the troop inside the side's strategic area.
+                if (area && !area->isInStrategicArea(col, row))
+                    c = 0;
             }
             costs_[at(col, row)] = uint8_t(std::clamp(c, 0, 255));
         }

@@ -47,10 +47,12 @@ public:
     void push(int col, int row);
     bool pop(int& col, int& row);
     bool empty() const { return head_ == tail_ && count_ == 0; }
+    // The most positions that ever waited at once (kept across resets).
+    size_t peak() const { return peak_; }
 
 private:
     std::vector<int32_t> ring_ = std::vector<int32_t>(2 * 256);
-    size_t head_ = 0, tail_ = 0, count_ = 0;
+    size_t head_ = 0, tail_ = 0, count_ = 0, peak_ = 0;
 };
 
 class KVOROptimizeProc
@@ -115,6 +117,8 @@ public:
     int side() const { return side_; }
     int layer() const { return layer_; }
     HexPos origin() const { return {originCol_, originRow_}; }
+    // The largest number of positions waiting at once in this map's searches.
+    size_t queuePeak() const { return queue_.peak(); }
 
 private:
     bool inside(int col, int row) const { return col >= 0 && row >= 0 && col < width_ && row < height_; }

@@ -9,6 +9,7 @@
 #include "rules/move_hazards.h"
 #include "rules/troop_removal.h"
 #include "rules/turn/capital_hex.h"
+#include "rules/turn/computer_turn.h"
 #include "rules/turn/game_start.h"
 #include "rules/turn/phase_steps.h"
 #include "rules/turn/reinforcements.h"
@@ -241,6 +242,8 @@ void KVORGameMainThread::run()
     }
     SetSupplyAsk(nullptr);
     screens_.post(1173, 0, 0);
+    if (GetComputerTurnHook().threadEnded)
+        GetComputerTurnHook().threadEnded(doc_);
     screens_.post(1202, 0, 0);
 }
 
@@ -587,7 +590,11 @@ void KVORGameMainThread::commandFase()
         if (IsHumanSide(doc_, side) && hand.endRequest.load() == 0) {
             advance = WaitHumanTurn(doc_, [this] { return isStopRequested(); });
         } else {
-            int result = think_ ? think_(doc_, side, stopRequest) : 0;
+            // A computer side (or a human side that asked for the end) is
+            // played by the hook a tool installed, else by the registered
+            // computer player; without either the phase ends at once.
+            int result = think_ ? think_(doc_, side, stopRequest)
+                                : RunComputerTurn(doc_, side, true, stopRequest, screens_);
             advance = !(result == 2 || result == 3 || result == 4);
         }
         if (advance && !ph.IsInterrupted() && !isStopRequested()) {
@@ -611,6 +618,8 @@ void KVORGameMainThread::productionFase()
     auto& ph = TurnPhase(doc_);
     int side = ph.GetCurrentSide();
     bool keep = false;
+    if (RuleOption(doc_, 1) != 0)
+        RunStrategicAnalysis(doc_, side);
     if (RuleOption(doc_, 1) != 0 && alive(side)) {
         request(1209, Wait::Blocking, true);
         busy_ = 0;

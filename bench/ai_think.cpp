@@ -1,0 +1,88 @@
+// The computer player's thinking time on MAP3: whole all-computer games with
+// fixed seeds, the stub screens pumped on this thread. Per side-turn the
+// analysis, target order and driver time is taken (the screen waits of the
+// turn frame are left out); the counters give the median and the worst
+// side-turn, and per side-turn averages of maps built and commands.
+#include "ai/computer_player.h"
+#include "ai/think_state.h"
+#include "model/game_document.h"
+#include "rules/battle_calc.h"
+#include "rules/tool_map_setup.h"
+#include "rules/turn/turn_game.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstring>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
+
+using namespace ov::model;
+using namespace ov::rules;
+
+namespace {
+
+double Field(const std::string& line, const char* name)
+{
+    size_t at = line.find(std::string(" ") + name + "=");
+    return at == std::string::npos ? 0 : std::atof(line.c_str() + at + std::strlen(name) + 2);
+}
+
+void BM_AiThinkMap3(benchmark::State& state)
+{
+    ov::ai::RegisterComputerPlayer();
+    std::mutex lock;
+    std::vector<double> times;
+    double maps = 0, commands = 0;
+    ov::ai::SetThinkReport([&](const std::string& line) {
+        if (line.rfind("think ", 0) != 0)
+            return;
+        std::lock_guard<std::mutex> g(lock);
+        times.push_back(Field(line, "analysis") + Field(line, "order") + Field(line, "driver"));
+        maps += Field(line, "maps");
+        commands += Field(line, "cmds");
+    });
+    const std::string map = std::string(OSTREVAN_BINARY_DIR) + "/windowsroot/Map/MAP3.JQM";
+    for (auto _ : state) {
+        for (uint32_t seed : {1u, 2u, 3u}) {
+            KVORDocument doc;
+            std::string error;
+            if (!SetUpToolMap(doc, map, {}, error)) {
+                state.SkipWithError(error.c_str());
+                return;
+            }
+            for (int s = 0; s < 8; ++s)
+                if (doc.sides().getSide(s).inPlay != 0)
+                    doc.sides().getSide(s).inPlay = 2;
+            SeedRandomTable(doc, seed);
+            doc.map().mapHeader().bytes[536] = 10; // ten turns a game
+            doc.map().mapHeader().bytes[537] = 0;
+            doc.turn().phase().SetTurn(0);
+            StubScreens screens;
+            TurnGame game(doc, screens, [&](int ms) { screens.pump(ms); });
+            game.startGame(0);
+            while (!game.thread()->isFinished())
+                screens.pump(1);
+            game.shutdown();
+            screens.close();
+        }
+    }
+    ov::ai::SetThinkReport(nullptr);
+    std::lock_guard<std::mutex> g(lock);
+    if (times.empty())
+        return;
+    std::vector<double> sorted = times;
+    std::sort(sorted.begin(), sorted.end());
+    state.counters["sideturns"] = double(times.size());
+    state.counters["median_ms"] = sorted[sorted.size() / 2];
+    state.counters["worst_ms"] = sorted.back();
+    state.counters["maps_per_sideturn"] = maps / double(times.size());
+    state.counters["cmds_per_sideturn"] = commands / double(times.size());
+}
+BENCHMARK(BM_AiThinkMap3)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,115 @@
+#include "ai/computer_player.h"
+
+#include "ai/strategic_analysis.h"
+#include "ai/think_base.h"
+#include "ai/think_state.h"
+#include "rules/capital_maps.h"
+#include "rules/turn/computer_turn.h"
+
+#include <chrono>
+#include <cstdio>
+
+namespace ov::ai {
+
+using namespace ov::rules;
+
+namespace {
+
+// The turn thread's link to the screens for the computer player's orders.
+class TurnScreenLink : public ScreenLink
+{
+public:
+    explicit TurnScreenLink(TurnScreens& s) : screens_(s) {}
+    bool hasSubWindow() const override { return screens_.hasSubWindow(); }
+    void sendRequest(int number, intptr_t param, zqCEvent& answer) override
+    {
+        int word = EventWordOf(uint32_t(number));
+        intptr_t ev = reinterpret_cast<intptr_t>(&answer);
+        if (word == 1)
+            screens_.post(uint32_t(number), ev, param);
+        else if (word == 2)
+            screens_.post(uint32_t(number), param, ev);
+        else {
+            screens_.send(uint32_t(number), param, 0);
+            answer.signal();
+        }
+    }
+    void notify(int number, int p1, int p2) override { screens_.post(uint32_t(number), p1, p2); }
+    void trigger(int, int, int, int, int) override {}
+
+private:
+    TurnScreens& screens_;
+};
+
+void Analyse(KVORDocument& doc, int side)
+{
+    auto t0 = std::chrono::steady_clock::now();
+    UpdateCapitalHexes(doc);
+    StrategicAnalysisOf(doc).run(doc, side);
+    ThinkState().lastAnalysisMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+int Think(KVORDocument& doc, int side, const std::atomic<uint8_t>& stop, TurnScreens& screens)
+{
+    ThinkThreadState& st = ThinkState();
+    TurnScreenLink link(screens);
+    st.link = &link;
+    const ThinkStats before = st.stats;
+    st.stats.queuePeak = 0;
+    const int missesBefore = Layers(doc).capitals.misses;
+    auto t0 = std::chrono::steady_clock::now();
+    int result;
+    {
+        KVORThinkBase base(doc, side, &stop, &screens);
+        result = base.startThink();
+    }
+    st.link = nullptr;
+    if (HasThinkReport()) {
+        const ThinkStats& s = st.stats;
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        char line[256];
+        std::snprintf(
+            line, sizeof line,
+            "think side=%d turn=%d ms=%.2f analysis=%.2f order=%.2f driver=%.2f maps=%d qpeak=%d dmaps=%d "
+            "dmiss=%d cmds=%d actions=%d lastmove=%d",
+            side, int(doc.turn().phase().GetTurn()), ms, st.lastAnalysisMs, s.orderMs - before.orderMs,
+            s.driverMs - before.driverMs, s.mapsBuilt - before.mapsBuilt, s.queuePeak,
+            int(Layers(doc).capitals.built), Layers(doc).capitals.misses - missesBefore,
+            s.commands - before.commands, s.actions - before.actions, s.lastMoves - before.lastMoves);
+        ThinkReport(line);
+    }
+    return result;
+}
+
+void ThreadEnded(KVORDocument& doc)
+{
+    if (doc.services().strategicAnalysis)
+        doc.services().strategicAnalysis->releaseRegionRecords();
+    ThinkThreadState& st = ThinkState();
+    if (HasThinkReport())
+        for (int c = 1; c < int(st.stats.tried.size()); ++c) {
+            if (st.stats.tried[size_t(c)] == 0)
+                continue;
+            char line[96];
+            std::snprintf(line, sizeof line, "code %d tried=%d finished=%d commands=%d", c,
+                          st.stats.tried[size_t(c)], st.stats.finished[size_t(c)],
+                          st.stats.codeCommands[size_t(c)]);
+            ThinkReport(line);
+        }
+    st = ThinkThreadState();
+}
+
+} // namespace
+
+void RegisterComputerPlayer()
+{
+    ComputerTurnHook h;
+    h.analyse = &Analyse;
+    h.think = &Think;
+    h.threadEnded = &ThreadEnded;
+    SetComputerTurnHook(h);
+}
+
+} // namespace ov::ai

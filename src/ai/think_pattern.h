@@ -1,0 +1,132 @@
+// The base of every computer behaviour: one object per behaviour code and
+// troop visit. The driver hands it the troop's movement maps and runs it;
+// the behaviour decides whether it applies (tryInPlace, searchPlan) and acts
+// (carryOut) through the rules' commands. Shared here: the move toward a
+// hex, holding position, making way, the attack target search and the
+// attack itself.
+#pragma once
+
+#include "rules/doc_adapter.h"
+#include "rules/search/optimize_proc.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace ov::ai {
+
+using ov::model::HexPos;
+using ov::model::KVORDocument;
+using ov::model::TroopRecord;
+using ov::model::WeaponInfo_t;
+using ov::rules::KVOROptimizeProc;
+
+using MapSlot = std::unique_ptr<KVOROptimizeProc>;
+
+// The troop's full map: its fuel as budget, troop marks, safe routes, the
+// area limit and mine avoidance on, stop hexes marked.
+MapSlot BuildFullMap(KVORDocument& doc, int side, int troop, int budget);
+// Counts a map the computer player built and keeps its search queue's peak.
+void NoteMapBuilt(const KVOROptimizeProc& map);
+// The troop's fuel (its movement budget on the maps).
+int TroopFuel(KVORDocument& doc, int side, int troop);
+
+// What an exchange of fire is expected to do.
+struct ExchangeForecast
+{
+    int ours = 0, oursValue = 0, theirs = 0, theirsValue = 0;
+};
+
+// A chosen attack: target (side code, index), firing hex, slot (+100 self-destruct).
+struct AttackChoice
+{
+    int targetSide = -1, targetIndex = -1, col = -1, row = -1, slot = -1;
+};
+
+class KVORThinkTroopPattern
+{
+public:
+    KVORThinkTroopPattern(KVORDocument& doc, int side, int troop, int param);
+    virtual ~KVORThinkTroopPattern() = default;
+    KVORThinkTroopPattern(const KVORThinkTroopPattern&) = delete;
+    KVORThinkTroopPattern& operator=(const KVORThinkTroopPattern&) = delete;
+
+    // The run protocol: true when the troop is finished.
+    bool run();
+    void setMaps(KVOROptimizeProc* full, MapSlot* routeSlot, MapSlot* plainSlot);
+
+    // A behaviour that reads the troop's maps (the stand-ins do not).
+    virtual bool needsMaps() const { return false; }
+    virtual bool canAct();
+    virtual bool tryInPlace() { return false; }
+    virtual bool searchPlan() { return false; }
+    virtual void carryOut() {}
+
+    KVOROptimizeProc* ensureRouteMap();
+    KVOROptimizeProc* ensurePlainMap();
+    void moveToward(int col, int row, int mode, int64_t a, int64_t b);
+    void holdPosition();
+    bool makeWayFor(int blocker);
+    bool isCarrierKind(int troop);
+
+    bool searchAttackTarget(AttackChoice& out);
+    void attackTarget(const AttackChoice& c);
+    int forecastExchange(int targetSide, int targetIndex, int distance, bool afterMove, int& slot,
+                         ExchangeForecast& f);
+    bool isTargetUnescorted(int targetSide, int targetIndex);
+    bool isApproachSafe(int col, int row);
+    bool mayLeaveCarrier();
+    // The hex where the troop ends this turn on its way to the target, or (-1, -1).
+    HexPos pickStagingHex(const KVOROptimizeProc& map, int col, int row, int capitalSide);
+
+    void setRememberMove(bool on) { rememberMove_ = on; }
+    void setEscortMove(bool on) { escortMove_ = on; }
+    int side() const { return side_; }
+    int troopIndex() const { return troop_; }
+
+protected:
+    TroopRecord& troop();
+    const WeaponInfo_t* weapon();
+    KVOROptimizeProc* fullMap() { return full_; }
+    // Begins a computer command, orders the move and ends the command.
+    void executeOrder(int col, int row, int action, int64_t a, int64_t b, bool longMove,
+                      const KVOROptimizeProc* route);
+    HexPos clipRouteToArea(const KVOROptimizeProc& map, int a, int b, int col, int row);
+    bool canUseLongMove(int col, int row);
+    bool checkServiceAfterMove(int col, int row, int fuelLeft);
+    void moveEscorts(int fromCol, int fromRow, int toCol, int toRow);
+
+    KVORDocument& doc_;
+    int side_, troop_, param_;
+    uint8_t treaty_ = 1;
+    uint8_t finished_ = 0;
+    uint8_t rememberMove_ = 1;
+    uint8_t layerMask_ = 0;
+    uint8_t escortMove_ = 0;
+
+private:
+    KVOROptimizeProc* full_ = nullptr;
+    MapSlot* routeSlot_ = nullptr;
+    MapSlot* plainSlot_ = nullptr;
+    // Maps built for a behaviour that was given no slots.
+    MapSlot ownRoute_, ownPlain_, ownFull_;
+};
+
+// A single move to a hex (made by other behaviours and holdPosition).
+class KVORThinkTroop_MoveTo : public KVORThinkTroopPattern
+{
+public:
+    using KVORThinkTroopPattern::KVORThinkTroopPattern;
+    bool needsMaps() const override { return true; }
+    bool tryInPlace() override { return true; }
+    void carryOut() override
+    {
+        if (col_ != -1)
+            moveToward(col_, row_, 0, 0, 0);
+    }
+    void setDestination(int col, int row) { col_ = col, row_ = row; }
+
+private:
+    int col_ = -1, row_ = -1;
+};
+
+} // namespace ov::ai

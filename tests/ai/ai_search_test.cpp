@@ -1,0 +1,326 @@
+// Tables of cases for the computer player's searches: the strategic
+// analysis by areas and regions, the target side, the target order, the
+// move destination searches and the ranking maps.
+#include "ai/land_sets.h"
+#include "ai/move_ranges.h"
+#include "ai/rank_maps.h"
+#include "ai/strategic_analysis.h"
+#include "ai/think_base.h"
+#include "ai/think_state.h"
+#include "model/document_services.h"
+#include "rules/capital_maps.h"
+#include "rules/rules_fixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace ov::ai {
+namespace {
+
+using namespace ov::model;
+using namespace ov::rules;
+
+constexpr int kGround = 60, kSea = 98;
+
+class AiSearchWorld : public ov::rules::test::RulesWorld
+{
+protected:
+    void SetUp() override
+    {
+        RulesWorld::SetUp();
+        Sized(12, 8);
+        gun.sets[0].moveRange = 3;
+        for (int s = 0; s < 4; ++s)
+            doc().sides().getSide(s).inPlay = 2;
+        ThinkState() = ThinkThreadState();
+    }
+    void TearDown() override
+    {
+        doc().services().strategicAnalysis.reset();
+        doc().bases().setBaseCount(0);
+        RulesWorld::TearDown();
+    }
+    void Sized(int w, int h)
+    {
+        Map(w, h);
+        for (int r = 0; r < h; ++r)
+            for (int c = 0; c < w; ++c)
+                doc().map().getHex(c, r).land = kGround;
+        freeAllDistanceMaps(doc());
+    }
+    void Column(int col, int land)
+    {
+        for (int r = 0; r < MapHeight(doc()); ++r)
+            doc().map().getHex(col, r).land = uint8_t(land);
+    }
+    BaseRecord& AddBase(int col, int row, int land, int owner1)
+    {
+        int n = doc().bases().getBaseCount();
+        doc().bases().setBaseCount(n + 1);
+        BaseRecord& b = doc().bases().getBase(n);
+        b = BaseRecord();
+        b.land = uint8_t(land), b.owner1 = uint8_t(owner1), b.col = col, b.row = row;
+        doc().map().getHex(col, row).land = uint8_t(land);
+        doc().getHexOccupancy(col, row).base1 = uint16_t(n + 1);
+        return b;
+    }
+    TroopRecord& Mover(int side, int index, int col, int row)
+    {
+        TroopRecord& t = Put(side, index, col, row);
+        t.fuel = 50;
+        return t;
+    }
+};
+
+TEST_F(AiSearchWorld, AreaGridAndTheShortLastAreaOfAMap)
+{
+    struct Case
+    {
+        int w, h, gw, gh, lastFirstCol, lastLastCol;
+    } cases[] = {{20, 12, 3, 2, 16, 19}, {16, 16, 2, 2, 8, 15}, {12, 8, 2, 1, 8, 11}};
+    for (const Case& k : cases) {
+        Sized(k.w, k.h);
+        KVORStrategicAnalysis a;
+        a.run(doc(), 0);
+        EXPECT_EQ(a.gridWidth(), k.gw) << k.w;
+        EXPECT_EQ(a.gridHeight(), k.gh) << k.w;
+        int c0, r0, c1, r1;
+        a.getAreaRect(k.gw - 1, 0, c0, r0, c1, r1);
+        EXPECT_EQ(c0, k.lastFirstCol);
+        EXPECT_EQ(c1, k.lastLastCol);
+    }
+}
+
+TEST_F(AiSearchWorld, BaseLevelsPowerAndDistances)
+{
+    Sized(16, 8);
+    KVORStrategicAnalysis a;
+    a.run(doc(), 0); // no bases: every area at 100 or more
+    EXPECT_GE(a.getDistanceLevel(0, 0), 100);
+    EXPECT_GE(a.getDistanceLevel(1, 0), 100);
+    EXPECT_EQ(a.getBaseLevel(0, 0), 0);
+
+    AddBase(1, 1, 33, 1);
+    AddBase(3, 3, 33, 1);
+    AddBase(9, 1, 33, 2);
+    Mover(0, 0, 2, 2);
+    Mover(1, 0, 10, 2);
+    a.run(doc(), 0);
+    EXPECT_EQ(a.getBaseLevel(0, 0), 15); // all the side's own
+    EXPECT_EQ(a.getBaseLevel(1, 0), 1);  // only another side's
+    const int own = (Troop(doc(), 0, 0).GetStrengthPercent(doc()) + 1) / 2;
+    EXPECT_GT(own, 0);
+    EXPECT_EQ(a.getPower(0, 0, 0, 3), own);
+    EXPECT_EQ(a.getPower(1, 0, 0, 3), own); // group 1 counts the own troops too
+    EXPECT_EQ(a.getPower(2, 1, 0, 3), own); // a visible enemy
+    EXPECT_EQ(a.getPower(0, 1, 0, 3), 0);
+    EXPECT_LT(a.getDistanceLevel(0, 0), 100);
+}
+
+TEST_F(AiSearchWorld, PowerFollowsATroopThatMovesWithinAndAcrossAreas)
+{
+    Sized(16, 8);
+    TroopRecord& t = Mover(0, 0, 2, 2);
+    KVORStrategicAnalysis a;
+    a.run(doc(), 0);
+    const int full = a.getPower(0, 0, 0, 3);
+    const int strength = t.GetStrengthPercent(doc());
+    t.col = 10; // into the next area
+    a.updatePowerAfterMove(doc(), 0, 0, 2, 2, strength, 3, gun.GetRoleClass());
+    EXPECT_EQ(a.getPower(0, 0, 0, 3), 0);
+    EXPECT_EQ(a.getPower(0, 1, 0, 3), full);
+}
+
+TEST_F(AiSearchWorld, RegionsSplitAtTheSeaAndFollowTheRowOrderOfTheirFirstHex)
+{
+    Column(5, kSea);
+    RegionMap regions;
+    regions.labelRegions(doc(), 0);
+    EXPECT_EQ(regions.regionCount(), 2);
+    EXPECT_EQ(regions.getRegion(0, 0), 1);
+    EXPECT_EQ(regions.getRegion(6, 0), 2);
+    EXPECT_EQ(regions.getRegion(5, 3), 0);
+    EXPECT_TRUE(IsLandNumberInSetA(kSea));
+    EXPECT_FALSE(IsLandNumberInSetB(kSea));
+    EXPECT_TRUE(IsLandNumberInSetB(kGround));
+}
+
+TEST_F(AiSearchWorld, AFloodLeavesTheRegionNumbersAndStopsAtTheExcludedHex)
+{
+    // Land joined only through (5, 3): the flood from the left must not pass it.
+    Column(5, kSea);
+    doc().map().getHex(5, 3).land = kGround;
+    RegionMap regions;
+    regions.labelRegions(doc(), 0);
+    ASSERT_EQ(regions.regionCount(), 1);
+    regions.floodExcluding(doc(), 0, 0, 5, 3);
+    EXPECT_TRUE(regions.isFlooded(4, 3));
+    EXPECT_FALSE(regions.isFlooded(6, 3));
+    for (int c : {0, 4, 6, 11})
+        EXPECT_EQ(regions.getRegion(c, 0), 1) << c;
+}
+
+TEST_F(AiSearchWorld, AreaModesTakeOwnUnownedOrEveryHex)
+{
+    doc().map().getHex(3, 3).owner1 = 2; // another side's hex
+    doc().map().getHex(4, 3).owner1 = 1; // our own
+    struct Case
+    {
+        int mode;
+        bool other, own, free;
+    } cases[] = {{0, true, true, true}, {1, false, true, true}, {2, false, true, true}};
+    for (const Case& k : cases) {
+        SetSideByte(doc(), 0, SideByte::AreaMode, k.mode);
+        KVORStrategicAnalysis a;
+        a.run(doc(), 0);
+        EXPECT_EQ(a.isInStrategicArea(3, 3), k.other) << k.mode;
+        EXPECT_EQ(a.isInStrategicArea(4, 3), k.own) << k.mode;
+        EXPECT_EQ(a.isInStrategicArea(0, 0), k.free) << k.mode;
+    }
+    SetSideByte(doc(), 0, SideByte::AreaMode, 0);
+}
+
+TEST_F(AiSearchWorld, TargetSideIsTheOnlyHostileOneElseATreatySideElseSideZero)
+{
+    auto live = [&](std::initializer_list<int> sides) {
+        for (int s = 0; s < 4; ++s)
+            doc().sides().getSide(s).state = 0;
+        for (int s : sides)
+            doc().sides().getSide(s).state = 1;
+    };
+    SetSideCapitalHex(doc(), 0, 0, 0);
+    SetSideCapitalHex(doc(), 1, 11, 7);
+    SetSideCapitalHex(doc(), 2, 2, 0);
+    live({0, 1});
+    ChooseTargetSide(doc(), 0);
+    EXPECT_EQ(SideTargetSide(doc(), 0), 1);
+    // No hostile side alive, one with a treaty: that one.
+    doc().sides().getSide(0).treatyMask = 1u << 2;
+    doc().sides().getSide(2).treatyMask = 1u << 0;
+    live({0, 2});
+    ChooseTargetSide(doc(), 0);
+    EXPECT_EQ(SideTargetSide(doc(), 0), 2);
+    // Nobody: side 0.
+    live({0});
+    SetSideTargetSide(doc(), 0, 5);
+    ChooseTargetSide(doc(), 0);
+    EXPECT_EQ(SideTargetSide(doc(), 0), 0);
+    doc().sides().getSide(0).treatyMask = doc().sides().getSide(2).treatyMask = 0;
+    live({0, 1, 2, 3});
+}
+
+TEST_F(AiSearchWorld, CapitalDefenceGoesToOneTroopAGroupAndNeverToACarrier)
+{
+    gun.unitType = 16;
+    SetSideCapitalHex(doc(), 0, 0, 0);
+    TroopRecord& carrier = Mover(0, 0, 1, 0);
+    carrier.flags |= TROOP_CARRIES;
+    TroopRecord& near = Mover(0, 1, 3, 3);
+    TroopRecord& far = Mover(0, 2, 9, 6);
+    KVORThinkBase base(doc(), 0, nullptr, nullptr);
+    base.assignCapitalDefence(0);
+    EXPECT_EQ(GetThinkTask(carrier).task, 0);
+    EXPECT_EQ(GetThinkTask(near).task, 34);
+    EXPECT_EQ(GetThinkTask(far).task, 0);
+    SetThinkTask(near, 0);
+    SetThinkTask(far, 34);
+    base.assignCapitalDefence(0); // the group has its defender
+    EXPECT_EQ(GetThinkTask(near).task, 0);
+}
+
+TEST_F(AiSearchWorld, TargetOrderIsEmptyWithoutATargetAndLeavesOutBasesBeyondItsCapital)
+{
+    SetSideCapitalHex(doc(), 0, 0, 4);
+    SetSideCapitalHex(doc(), 1, 8, 4);
+    AddBase(4, 4, 35, 0);  // half-way, unowned factory
+    AddBase(10, 4, 35, 0); // beyond the target capital
+    KVORTargetOrder order;
+    SetSideTargetSide(doc(), 0, 8);
+    order.build(doc(), 0);
+    EXPECT_TRUE(order.order().empty());
+    SetSideTargetSide(doc(), 0, 1);
+    order.build(doc(), 0);
+    ASSERT_EQ(order.order().size(), 1u);
+    EXPECT_EQ(order.order()[0], 0);
+    EXPECT_FALSE(order.isInOrder(1));
+}
+
+TEST_F(AiSearchWorld, NearestRingOfFreeHexesThisTurnCheapestFirst)
+{
+    Mover(0, 0, 5, 4);
+    KVOROptimizeProc map(doc(), 0, 0);
+    map.setMoveLimit(50);
+    map.buildMaps();
+    // Ring 0 and 1 held: the ring-2 hexes come out, and nothing farther.
+    Mover(0, 1, 4, 4);
+    Mover(0, 2, 6, 4);
+    for (int d = 0; d < 6; ++d) {
+        HexPos n = Neighbour(doc(), 5, 4, d);
+        doc().setHexTroop(n.col, n.row, 3, 1, 1);
+    }
+    KVORHexRangeOptimizeMoveNowTurn now(doc(), map, 3);
+    now.run(5, 4, 3);
+    const auto& list = now.getPositionList();
+    ASSERT_GT(list.Count(), 0);
+    for (int i = 0; i < list.Count(); ++i) {
+        EXPECT_EQ(ov::model::HexDistance({5, 4}, {list.At(i).col, list.At(i).row}), 2);
+        if (i > 0) {
+            EXPECT_LE(list.At(i - 1).value, list.At(i).value);
+        }
+    }
+}
+
+TEST_F(AiSearchWorld, MinMoveStopsAfterTheNextRingAndMinMoveAreaTakesTheCheapestAnywhere)
+{
+    Mover(0, 0, 1, 4);
+    auto map = std::make_unique<KVOROptimizeProc>(doc(), 0, 0);
+    map->setMoveLimit(50);
+    map->setMarkTroops(true);
+    map->setSafeRoute(true);
+    map->buildMaps();
+    map->markStopHexes(false);
+    KVORHexRangeMinMove mm(doc(), *map);
+    mm.run(6, 4, 6);
+    EXPECT_EQ(mm.bestCol, 6); // the centre itself is the nearest ring
+    EXPECT_EQ(mm.bestRow, 4);
+    KVORHexRangeMinMoveArea area(doc(), *map);
+    area.run(6, 4, 6);
+    int c, r;
+    ASSERT_TRUE(area.getBestHex(c, r));
+    EXPECT_LE(map->getRouteCost(c, r, -1), map->getRouteCost(6, 4, -1));
+    EXPECT_LT(ov::model::HexDistance({1, 4}, {c, r}), ov::model::HexDistance({1, 4}, {6, 4}));
+}
+
+TEST_F(AiSearchWorld, InroadsWithoutTheEnemyFlagIgnoreOwnedBasesAndApproachesOnlyComeNearer)
+{
+    SetSideCapitalHex(doc(), 0, 0, 4);
+    SetSideCapitalHex(doc(), 1, 11, 4);
+    SetSideTargetSide(doc(), 0, 1);
+    AddBase(4, 4, 35, 2); // an enemy factory
+    AddBase(3, 2, 35, 0); // an unowned one
+    Mover(0, 0, 1, 4);
+    {
+        KVORHexRangeInroads free(doc(), 0, 0, 6, nullptr);
+        free.runFromTroop();
+        ASSERT_EQ(free.getPositionList().Count(), 1);
+        EXPECT_EQ(free.getPositionList().At(0).col, 3);
+    }
+    {
+        KVORHexRangeInroads enemy(doc(), 0, 0, 6, nullptr);
+        enemy.setEnemyBases();
+        enemy.runFromTroop();
+        ASSERT_EQ(enemy.getPositionList().Count(), 1);
+        EXPECT_EQ(enemy.getPositionList().At(0).col, 4);
+    }
+    KVORHexRangeACNewC approach(doc(), 0, 0, 6, nullptr);
+    approach.runFromTroop();
+    const auto& list = approach.getPositionList();
+    ASSERT_GT(list.Count(), 0);
+    // The best approach is nearer the target capital than the troop stands.
+    EXPECT_LT(list.At(0).value, getCapitalRouteCost(doc(), 1, MoveKind(gun), 1, 4));
+    for (int i = 1; i < list.Count(); ++i) {
+        EXPECT_LE(uint32_t(list.At(i - 1).value), uint32_t(list.At(i).value));
+    }
+}
+
+} // namespace
+} // namespace ov::ai
