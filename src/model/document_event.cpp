@@ -15,6 +15,7 @@ zqCEvent::~zqCEvent()
 
 void zqCEvent::signal()
 {
+    signals_.fetch_add(1);
     if (event_)
         p_set_event(event_);
 }

@@ -24,6 +24,8 @@ public:
     int setAnswer(int value) { return answer_.exchange(value); }
     int answer() const { return answer_.load(); }
     void signal();
+    // How often signal was called (the screens' tests check each request is answered once).
+    int signalCount() const { return signals_.load(); }
     int wait(int milliseconds);
     // Forgets a signal not yet waited for.
     void reset();
@@ -31,6 +33,7 @@ public:
 private:
     HANDLE event_ = nullptr;
     std::atomic<int> answer_{0};
+    std::atomic<int> signals_{0};
 };
 
 // What the document knows of the turn thread object: its two stop requests

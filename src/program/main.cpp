@@ -3,11 +3,13 @@
 #include "app/app_link.h"
 #include "platform/winmain.h"
 #include "script/story_window.h"
+#include "tactics/screen/tactics_screen.h"
 
 int main()
 {
     // The story windows first: the kit only offers stand-ins for kinds nobody registered.
     ov::script::RegisterScriptWindowKinds();
+    RegisterTacticsWindowKinds();
     RegisterAppLink();
     return WinMain(nullptr, nullptr, nullptr, 1);
 }

@@ -1,0 +1,198 @@
+// The tactical screen's children and the battle set-up of a new scenario.
+#include "tactics/screen/tactics_screen.h"
+
+#include "app/screen_flags.h"
+#include "app/window_maker.h"
+#include "model/document_parts.h"
+#include "model/game_document.h"
+#include "platform/p_sound_front.h"
+#include "tactics/screen/tactics_operations.h"
+#include "tactics/standin/tac_child_ids.h"
+#include "tactics/standin/tac_child_windows.h"
+#include "tactics/tac_document.h"
+#include "tactics/tactical_map.h"
+
+#include <cstdio>
+
+namespace {
+
+// Children made by window kind: (child id, kind).
+constexpr int FACTORY_CHILDREN[][2] = {
+    {0, 34},  {1, 102}, {2, 147}, {4, 131}, {5, 129}, {6, 125}, {7, 127},
+    {8, 110}, {11, 90}, {12, 31}, {13, 39}, {14, 70}, {15, 77}, {16, 132},
+};
+// Children the screen makes itself, in the order of their creation.
+constexpr int HIDDEN_CHILDREN[] = {44, 45, 59};
+constexpr int DIALOG_CHILDREN[] = {35, 36, 37, 38, 39, 40, 41, 42, 43, 51, 52};
+constexpr int HUD_CHILDREN[] = {63, 64, 65, 66, 67, 68, 69, 70};
+constexpr int LATE_CHILDREN[] = {72, 73, 74};
+
+// The persistent campaign state: start day, start step and weather of the campaign.
+constexpr size_t CAMPAIGN_START_DAY = 337668;
+constexpr size_t CAMPAIGN_START_STEP = 337672;
+
+ov::model::GameDate DateOf(int day, int step)
+{
+    ov::model::GameDate d;
+    ov::model::GameDate::FromDayCount(day, step, d);
+    return d;
+}
+
+} // namespace
+
+std::vector<uint8_t>& PersistentCampaignState()
+{
+    static std::vector<uint8_t> block(CAMPAIGN_STATE_BYTES, 0);
+    return block;
+}
+
+void GMainWinTactics::AttachChild(GWindow* w, int id, bool hide)
+{
+    if (!w)
+        return; // a kind that makes nothing leaves the id empty
+    if (hide)
+        w->SetVisible(false);
+    SetChild(w, id);
+}
+
+void GMainWinTactics::SetUpWindows()
+{
+    GWindow::SetMapUpdateFlag(false);
+    for (const auto& [id, kind] : FACTORY_CHILDREN) {
+        GWindow* w = nullptr;
+        if (GWindowMaker::IsRegistered(kind)) {
+            w = GWindowMaker::Create(kind, 0, 0, 0, 0, this, id);
+        } else if ((w = MakeTacticsChild(id))) {
+            w->OnCreate();
+        }
+        AttachChild(w, id, false);
+    }
+    for (int id : HIDDEN_CHILDREN) {
+        GWindow* w = MakeTacticsChild(id);
+        if (w)
+            w->OnCreate();
+        AttachChild(w, id, true);
+    }
+    MoveChildToFrontById(8);
+    for (int id : DIALOG_CHILDREN)
+        AttachChild(MakeTacticsChild(id), id, false);
+    AttachChild(MakeTacticsChild(tacchild::WARNING), tacchild::WARNING, true);
+    if (GWindow* w = MakeTacticsChild(tacchild::VIEW_3D)) {
+        w->OnCreate();
+        AttachChild(w, tacchild::VIEW_3D, true);
+        MoveChildToFrontById(tacchild::VIEW_3D);
+    }
+    auto makeShown = [this](int id) {
+        GWindow* w = MakeTacticsChild(id);
+        if (w)
+            w->OnCreate();
+        AttachChild(w, id, false);
+    };
+    for (int id : HUD_CHILDREN)
+        makeShown(id);
+    if (doc_ && doc_->turn().isStory())
+        makeShown(tacchild::VISUAL_MAP);
+    for (int id : LATE_CHILDREN)
+        makeShown(id);
+    _InitSlg();
+    GWindow::SetMapUpdateFlag(true);
+}
+
+int GMainWinTactics::DayLength() const
+{
+    const int n = doc_ ? doc_->map().mapHeader().GetDayLength() : 0;
+    return n > 0 ? n : 3;
+}
+
+void GMainWinTactics::_InitSlg()
+{
+    // A new scenario: the calendar and the weather from the campaign state.
+    turn_ = 0;
+    const char* name = ScenarioName();
+    mapNumber_ = MapNumberOfScenario(name);
+    const std::vector<uint8_t>& persistent = PersistentCampaignState();
+    const int startDay = ReadBlockI32(persistent, CAMPAIGN_START_DAY);
+    const int startStep = ReadBlockI32(persistent, CAMPAIGN_START_STEP);
+    date_ = DateOf(startDay, startStep);
+
+    LoadMapView();
+
+    const int limit = doc_ ? doc_->map().mapHeader().GetTurnLimit() : 0;
+    int lastDay = startDay, lastStep = startStep;
+    AdvanceCalendar(startDay, startStep, int64_t(limit) - 1, &lastDay, &lastStep);
+    lastDate_ = DateOf(lastDay, lastStep);
+    std::printf("DATE : %d, TIMEZONE : %d\n", lastDay, lastStep);
+
+    if (doc_) {
+        weather_.LoadTable(ov::model::GameDate::SeasonOf(date_), nullptr, -1, -1);
+        ov::model::GameDate next = date_;
+        ov::model::GameDate::Advance(next, DayLength());
+        weather_.DecideNext(ov::model::GameDate::SeasonOf(next), 1.0f - doc_->getInvestFactor(58), *doc_);
+        doc_->turn().setWeather(weather_.GetCurrent(), weather_.GetNext());
+    }
+    campaign_ = persistent;
+
+    currentSide_ = doc_ ? doc_->turn().phase().GetCurrentSide() : 0;
+    if (currentSide_ < 0 || currentSide_ > 7)
+        currentSide_ = 0;
+    ResetUnitGroup();
+    TacticalMapScene* scene = Scene();
+    if (scene)
+        scene->AddPiecesFromDocument();
+
+    // Wiring: the map window shows the scene; every side gets a controller.
+    if (TacStandinMapWindow* map = MapWindow())
+        map->SetScene(scene);
+    GPlayerLinks links;
+    links.commandMenu = dynamic_cast<GWindow*>(FindChild(2));
+    links.stackPopup = dynamic_cast<GWindow*>(FindChild(5));
+    links.formPanel = dynamic_cast<GWindow*>(FindChild(8));
+    links.child3 = dynamic_cast<GWindow*>(FindChild(3));
+    links.dialog39 = dynamic_cast<GWindow*>(FindChild(39));
+    links.dialog40 = dynamic_cast<GWindow*>(FindChild(40));
+    links.warning = dynamic_cast<GWindow*>(FindChild(tacchild::WARNING));
+    for (int s = 0; s < 8; ++s) {
+        auto p = std::make_unique<GPlayer>(UnitGroup(), MapView());
+        p->SetLinks(links);
+        p->SetSide(s);
+        players_[size_t(s)] = std::move(p);
+    }
+    if (TacStandinMapWindow* map = MapWindow())
+        map->SetPlayer(CurrentPlayer());
+
+    ScreenFlags& f = GetScreenFlags();
+    {
+        std::lock_guard<std::mutex> hold(f.lock);
+        f.resume = 0;
+    }
+    redraw_ = true;
+    lastCol_ = lastRow_ = -1;
+    started_ = true;
+}
+
+void GMainWinTactics::BeginSidePhase()
+{
+    if (GPlayer* old = CurrentPlayer())
+        old->WaitTurn();
+    if (!doc_)
+        return;
+    const ov::model::PhaseRecord& ph = doc_->turn().phase();
+    const int side = ph.GetCurrentSide();
+    if (side >= 0 && side < 8)
+        currentSide_ = side;
+    if (ph.GetTurn() != turn_)
+        turn_ = ph.GetTurn();
+    GPlayer* p = CurrentPlayer();
+    if (!p || !p->StartTurn())
+        return;
+    if (TacStandinMapWindow* map = MapWindow())
+        map->SetPlayer(p);
+    PlaySound(9);
+    if (doc_->sides().isSideInPlay(currentSide_)) {
+        AnnounceTurnMilestone();
+        if (GWindow* start = dynamic_cast<GWindow*>(FindChild(14))) {
+            start->OnCreate();
+            start->Open(1);
+        }
+    }
+}
