@@ -150,6 +150,17 @@ int GMainWinTactics::OnMessageClosing(uint32_t message, uintptr_t a, intptr_t b)
 
 int GMainWinTactics::OnMessage(int, uint32_t message, uintptr_t a, intptr_t b)
 {
+    const int result = HandleMessage(message, a, b);
+    if (TacScreenObserver* o = TacObserver()) {
+        const int word = ov::rules::EventWordOf(message);
+        const zqCEvent* ev = EventOf(word == 1 ? a : word == 2 ? uintptr_t(b) : 0);
+        o->OnMessageDone(message, a, b, result, ev ? ev->signalCount() : -1);
+    }
+    return result;
+}
+
+int GMainWinTactics::HandleMessage(uint32_t message, uintptr_t a, intptr_t b)
+{
     if (closing_)
         return OnMessageClosing(message, a, b);
     zqCEvent* evB = EventOf(uintptr_t(b));
@@ -503,7 +514,20 @@ void GMainWinTactics::AdvanceCalendarStep()
         return;
     ov::model::GameDate::Advance(date_, DayLength());
     weather_.ApplyNext();
-    const float f = doc_->getInvestFactor(58);
-    weather_.DecideNext(ov::model::GameDate::SeasonOf(date_), 1.0f - f, *doc_);
+    ChooseNextWeather();
+}
+
+void GMainWinTactics::ChooseNextWeather()
+{
+    if (!doc_ || !weather_.Get())
+        return;
+    ov::model::GameDate next = date_;
+    ov::model::GameDate::Advance(next, DayLength());
+    int planned =
+        weather_.DecideNext(ov::model::GameDate::SeasonOf(next), 1.0f - doc_->getInvestFactor(58), *doc_);
+    // Keeping a plan that was never made keeps the current weather.
+    if (planned < 0 || planned > 6)
+        planned = weather_.GetCurrent() < 0 ? 0 : weather_.GetCurrent();
+    weather_.Get()->nextWeather_ = planned;
     doc_->turn().setWeather(weather_.GetCurrent(), weather_.GetNext());
 }

@@ -28,6 +28,7 @@ using ov::model::zqCEvent;
 namespace {
 
 GMainWinTactics* g_instance = nullptr;
+TacScreenObserver* g_observer = nullptr;
 
 constexpr int KIND_MAIN_MENU = 2;
 constexpr int KIND_STORY = 9;
@@ -100,6 +101,8 @@ GMainWinTactics::~GMainWinTactics()
         std::unique_lock<std::mutex> hold(loadLock_);
         loadDone_.wait(hold, [this] { return !loaderRunning_; });
     }
+    if (g_observer)
+        g_observer->OnScreenGone(!game_ || !game_->thread() || game_->thread()->isFinished());
     if (game_)
         game_->shutdown();
     game_.reset();
@@ -115,6 +118,16 @@ GMainWinTactics::~GMainWinTactics()
     GetFilePreloadCache().Clear();
 }
 
+void SetTacScreenObserver(TacScreenObserver* observer)
+{
+    g_observer = observer;
+}
+
+TacScreenObserver* TacObserver()
+{
+    return g_observer;
+}
+
 GMainWinTactics* GMainWinTactics::GetInstance()
 {
     return g_instance;
@@ -128,8 +141,12 @@ int GMainWinTactics::GetLoadState() const
 
 void GMainWinTactics::SetLoadState(int state)
 {
-    std::lock_guard<std::mutex> hold(loadLock_);
-    loadState_ = state;
+    {
+        std::lock_guard<std::mutex> hold(loadLock_);
+        loadState_ = state;
+    }
+    if (g_observer)
+        g_observer->OnLoadState(state);
 }
 
 GPlayer* GMainWinTactics::Player(int side) const
@@ -174,6 +191,7 @@ void GMainWinTactics::TacDataLoadThread(void* arg)
     }
     {
         std::lock_guard<std::mutex> hold(self->loadLock_);
+        // The observer hears of state 2 from the main thread's next frame.
         if (!self->loaderStop_)
             self->loadState_ = TAC_LOAD_PRELOADED;
         self->loaderRunning_ = false;
@@ -213,6 +231,8 @@ void GMainWinTactics::StartBattle()
         return;
     screens_ = std::make_unique<AppTurnScreens>();
     game_ = std::make_unique<ov::rules::TurnGame>(*doc_, *screens_, PumpAppMessages);
+    if (g_observer)
+        g_observer->OnBattleStart(*doc_);
     if (game_->startGame())
         ++gameStarts_;
 }
@@ -222,6 +242,8 @@ void GMainWinTactics::FrameWork(uint32_t time)
     GMainWindowBase::FrameWork(time);
     switch (GetLoadState()) {
     case TAC_LOAD_PRELOADED:
+        if (g_observer)
+            g_observer->OnLoadState(TAC_LOAD_PRELOADED);
         SetUpWindows();
         GetFilePreloadCache().Clear();
         SetLoadState(TAC_LOAD_SET_UP);

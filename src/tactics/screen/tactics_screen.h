@@ -30,6 +30,26 @@ class TacStandinMapWindow;
 
 constexpr int KIND_TACTICS = 11;
 
+// Watches a running tactical screen (tools and tests): its load states,
+// every message with its result and how often its event was signalled by
+// the time the screen returned, the battle start and the screen's end.
+class TacScreenObserver
+{
+public:
+    virtual ~TacScreenObserver() = default;
+    virtual void OnLoadState(int state) { (void)state; }
+    virtual void OnMessageDone(uint32_t message, uintptr_t a, intptr_t b, int result, int signals)
+    {
+        (void)message, (void)a, (void)b, (void)result, (void)signals;
+    }
+    // Before the turn thread starts.
+    virtual void OnBattleStart(ov::model::KVORDocument& doc) { (void)doc; }
+    // The screen is being deleted; threadEnded: the turn thread had ended by then.
+    virtual void OnScreenGone(bool threadEnded) { (void)threadEnded; }
+};
+void SetTacScreenObserver(TacScreenObserver* observer);
+TacScreenObserver* TacObserver();
+
 // Load states of the screen.
 enum TacLoadState
 {
@@ -113,11 +133,13 @@ private:
     GPlayer* CurrentPlayer() const { return Player(currentSide_); }
     void PostInput(int code);
     int OnMessageClosing(uint32_t message, uintptr_t a, intptr_t b);
+    int HandleMessage(uint32_t message, uintptr_t a, intptr_t b);
     void OnForecastRequest(const TacForecastRequest* request, ov::model::zqCEvent* ev);
     void OnSpoilsRequest(const int32_t* entries, ov::model::zqCEvent* ev);
     void MarkHex(int kind, int col, int row);
     void UpdateWeatherDisplay();
     void AdvanceCalendarStep();
+    void ChooseNextWeather();
     int DayLength() const;
     void AttachChild(GWindow* w, int id, bool hide);
 

@@ -125,10 +125,9 @@ void GMainWinTactics::_InitSlg()
 
     if (doc_) {
         weather_.LoadTable(ov::model::GameDate::SeasonOf(date_), nullptr, -1, -1);
-        ov::model::GameDate next = date_;
-        ov::model::GameDate::Advance(next, DayLength());
-        weather_.DecideNext(ov::model::GameDate::SeasonOf(next), 1.0f - doc_->getInvestFactor(58), *doc_);
-        doc_->turn().setWeather(weather_.GetCurrent(), weather_.GetNext());
+        if (weather_.GetCurrent() < 0 && weather_.Get())
+            weather_.Get()->weather_ = 0; // no weather forced: the battle starts clear
+        ChooseNextWeather();
     }
     campaign_ = persistent;
 
