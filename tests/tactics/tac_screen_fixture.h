@@ -44,6 +44,8 @@ struct TacScreenFixture : ::testing::Test
 {
     // Ids made missing before the screen builds its children.
     virtual std::vector<int> MissingChildren() const { return {}; }
+    // Runs after the document exists and before the screen is made.
+    virtual void BeforeScreen() {}
 
     void SetUp() override
     {
@@ -54,6 +56,7 @@ struct TacScreenFixture : ::testing::Test
             SetTacticsChildMissing(id, true);
         GMainWinTacticsBase::SetScenarioName("MAP2.JQM");
         CreateGameSingletons();
+        BeforeScreen();
         p_message_init();
         window = p_create_window(ScreenProc);
         screen = std::make_unique<GMainWinTactics>(1920, 1080);

@@ -10,6 +10,7 @@
 #include "model/document_event.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"
+#include "platform/p_pad.h"
 #include "platform/p_sound_front.h"
 #include "rules/doc_adapter.h"
 #include "rules/turn/turn_game.h"
@@ -357,7 +358,23 @@ int GMainWinTactics::ProcessPad()
 {
     if (GetLoadState() < TAC_LOAD_RUNNING)
         return -1;
+    if (AWindow* start = FindChild(14); start && start->IsVisible())
+        return -1;
+    if (GetFocusChildPadId() != -1)
+        return GetId();
+    if (!started_)
+        return -1;
+    // The start button cycles the map display mode.
+    const PadRecord* pad = p_pad_get_state(0);
+    if (pad && (pad->triggered & 0x8))
+        CycleDisplayMode();
     return -1;
+}
+
+void GMainWinTactics::CycleDisplayMode()
+{
+    display_ = NextDisplayMode(display_, flags128_[0] != 0);
+    redraw_ = true;
 }
 
 int GMainWinTactics::ProcessPointer()

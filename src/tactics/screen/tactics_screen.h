@@ -90,6 +90,11 @@ public:
     void AnnounceTurnMilestone();
     int GetCurrentSide() const { return currentSide_; }
     void SetUpWindows();
+    // The start button's display-mode step (mode 3 only with the first flag byte set).
+    void CycleDisplayMode();
+    void SetDisplayFlag0(bool on) { flags128_[0] = on; }
+    // Fills the resume snapshot of the system data record from the battle.
+    void SaveSnapshot();
 
     int GetLoadState() const;
     int GetMapNumber() const { return mapNumber_; }
@@ -99,6 +104,7 @@ public:
     int GetWeatherDisplay() const { return weatherDisplay_; }
     uint8_t GetDisplayByte() const { return display_; }
     const ov::model::GameDate& CurrentDate() const { return date_; }
+    const std::vector<uint8_t>& CampaignState() const { return campaign_; }
     const ov::model::GameDate& LastDate() const { return lastDate_; }
     ov::model::WeatherHolder& Weather() { return weather_; }
     GPlayer* Player(int side) const;
@@ -187,7 +193,8 @@ private:
 
 // The campaign state that outlives the screen and carries the campaign
 // into the next scenario.
-std::vector<uint8_t>& PersistentCampaignState();
+std::vector<uint8_t> ReadPersistentCampaign();
+void WritePersistentCampaign(const std::vector<uint8_t>& block);
 
 // The value the map command thread announced with 1210.
 int MapCommandValue();

@@ -2,16 +2,20 @@
 #include "tactics/screen/tactics_screen.h"
 
 #include "app/screen_flags.h"
+#include "app/system_data.h"
 #include "app/window_maker.h"
+#include "model/campaign_globals.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"
 #include "platform/p_sound_front.h"
 #include "tactics/screen/tactics_operations.h"
+#include "tactics/screen/tactics_snapshot.h"
 #include "tactics/standin/tac_child_ids.h"
 #include "tactics/standin/tac_child_windows.h"
 #include "tactics/tac_document.h"
 #include "tactics/tactical_map.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -40,10 +44,18 @@ ov::model::GameDate DateOf(int day, int step)
 
 } // namespace
 
-std::vector<uint8_t>& PersistentCampaignState()
+std::vector<uint8_t> ReadPersistentCampaign()
 {
-    static std::vector<uint8_t> block(CAMPAIGN_STATE_BYTES, 0);
-    return block;
+    const std::vector<uint8_t>& r = GetSystemDataRecord().Bytes();
+    const auto at = r.begin() + long(sysrec::CAMPAIGN);
+    return std::vector<uint8_t>(at, at + long(sysrec::CAMPAIGN_SIZE));
+}
+
+void WritePersistentCampaign(const std::vector<uint8_t>& block)
+{
+    if (block.size() != sysrec::CAMPAIGN_SIZE)
+        return;
+    std::copy(block.begin(), block.end(), GetSystemDataRecord().Bytes().begin() + long(sysrec::CAMPAIGN));
 }
 
 void GMainWinTactics::AttachChild(GWindow* w, int id, bool hide)
@@ -106,14 +118,40 @@ int GMainWinTactics::DayLength() const
 
 void GMainWinTactics::_InitSlg()
 {
-    // A new scenario: the calendar and the weather from the campaign state.
-    turn_ = 0;
-    const char* name = ScenarioName();
-    mapNumber_ = MapNumberOfScenario(name);
-    const std::vector<uint8_t>& persistent = PersistentCampaignState();
-    const int startDay = ReadBlockI32(persistent, CAMPAIGN_START_DAY);
-    const int startStep = ReadBlockI32(persistent, CAMPAIGN_START_STEP);
-    date_ = DateOf(startDay, startStep);
+    // The calendar of the campaign: a start day and a time step 0-5.
+    std::vector<uint8_t> persistent = ReadPersistentCampaign();
+    const int startDay = std::max(0, ReadBlockI32(persistent, CAMPAIGN_START_DAY));
+    const int startStep = std::clamp(ReadBlockI32(persistent, CAMPAIGN_START_STEP), 0, 5);
+    bool resumed = false;
+    {
+        ScreenFlags& f = GetScreenFlags();
+        std::lock_guard<std::mutex> hold(f.lock);
+        resumed = f.resume != 0;
+    }
+    TacSnapshot snapshot;
+    if (resumed) {
+        const std::vector<uint8_t>& r = GetSystemDataRecord().Bytes();
+        std::string why;
+        if (!ReadTacSnapshot(r.data() + sysrec::FURTHER_BLOCK, sysrec::FURTHER_BLOCK_SIZE, snapshot, &why)) {
+            std::fprintf(stderr, "tactics: resume refused: %s; the scenario starts anew\n", why.c_str());
+            resumed = false;
+        }
+    }
+    if (resumed) {
+        // A resumed battle: its turn, map and scenario from the snapshot.
+        turn_ = snapshot.turn;
+        mapNumber_ = snapshot.mapNumber;
+        weatherDisplay_ = -1;
+        SetScenarioName(snapshot.scenario.c_str());
+        int day = startDay, step = startStep;
+        AdvanceCalendar(startDay, startStep, int64_t(turn_) - 1, &day, &step);
+        date_ = DateOf(day, step);
+    } else {
+        // A new scenario: turn 0 on the start date.
+        turn_ = 0;
+        mapNumber_ = MapNumberOfScenario(ScenarioName());
+        date_ = DateOf(startDay, startStep);
+    }
 
     LoadMapView();
 
@@ -124,12 +162,27 @@ void GMainWinTactics::_InitSlg()
     std::printf("DATE : %d, TIMEZONE : %d\n", lastDay, lastStep);
 
     if (doc_) {
-        weather_.LoadTable(ov::model::GameDate::SeasonOf(date_), nullptr, -1, -1);
+        const int season = ov::model::GameDate::SeasonOf(date_);
+        if (resumed) {
+            weather_.LoadTable(season, nullptr, snapshot.weather, snapshot.nextWeather);
+            weather_.SetFlag(0, snapshot.weatherValue0);
+            weather_.SetFlag(1, snapshot.weatherValue1);
+            UpdateWeatherDisplay();
+        } else {
+            weather_.LoadTable(season, nullptr, -1, -1);
+        }
         if (weather_.GetCurrent() < 0 && weather_.Get())
             weather_.Get()->weather_ = 0; // no weather forced: the battle starts clear
         ChooseNextWeather();
     }
-    campaign_ = persistent;
+    if (resumed) {
+        campaign_ = snapshot.currentCampaign;
+        WritePersistentCampaign(snapshot.startCampaign);
+        if (doc_ && !doc_->turn().isStory())
+            ov::model::SetDocumentRoute(doc_, snapshot.route);
+    } else {
+        campaign_ = persistent;
+    }
 
     currentSide_ = doc_ ? doc_->turn().phase().GetCurrentSide() : 0;
     if (currentSide_ < 0 || currentSide_ > 7)
@@ -194,4 +247,22 @@ void GMainWinTactics::BeginSidePhase()
             start->Open(1);
         }
     }
+}
+
+void GMainWinTactics::SaveSnapshot()
+{
+    TacSnapshot s;
+    s.route = doc_ ? ov::model::GetDocumentRoute(doc_) : 0;
+    s.turn = turn_;
+    s.scenario = ScenarioName();
+    s.weather = weather_.GetCurrent();
+    s.nextWeather = weather_.GetNext();
+    s.weatherValue0 = int8_t(weather_.GetFlag(0));
+    s.weatherValue1 = int8_t(weather_.GetFlag(1));
+    if (campaign_.size() == SNAPSHOT_CAMPAIGN_BYTES)
+        s.currentCampaign = campaign_;
+    s.startCampaign = ReadPersistentCampaign();
+    s.mapNumber = mapNumber_;
+    std::vector<uint8_t>& r = GetSystemDataRecord().Bytes();
+    WriteTacSnapshot(s, r.data() + sysrec::FURTHER_BLOCK, sysrec::FURTHER_BLOCK_SIZE);
 }
