@@ -8,6 +8,7 @@
 #include "app/system_data.h"
 #include "tactics/screen/tactics_operations.h"
 #include "tactics/screen/tactics_snapshot.h"
+#include "tactics/tac_com_manager.h"
 
 #include <cstring>
 
@@ -225,6 +226,49 @@ TEST_F(TacResumed, RestoresTurnCalendarWeatherAndCampaign)
     EXPECT_EQ(r.weatherValue0, 12);
     EXPECT_EQ(r.currentCampaign[0], 0x11);
     EXPECT_EQ(r.mapNumber, 2);
+}
+
+} // namespace
+
+namespace {
+
+using tactest::TacScreenFixture;
+
+TEST_F(TacScreenFixture, DestroyShowsCountZeroAsOne)
+{
+    GTComManager* commands = GTComManager::Instance();
+    ASSERT_NE(commands, nullptr);
+    commands->ClearQueue(0);
+    EXPECT_EQ(screen->QueueDestroyShows(0, 0), 1) << "side 0's first piece";
+    const int perPiece = commands->CountWaiting(0);
+    EXPECT_GE(perPiece, 2) << "a scroll and the show";
+    EXPECT_EQ(screen->QueueDestroyShows(1000, 3), 3);
+    EXPECT_EQ(commands->CountWaiting(0), 4 * perPiece);
+    EXPECT_EQ(screen->QueueDestroyShows(5000, 2), 0) << "no such pieces";
+    commands->ClearQueue(0);
+}
+
+TEST_F(TacScreenFixture, BattleScoreAndEventActions)
+{
+    std::vector<uint8_t> block(CAMPAIGN_STATE_BYTES, 0);
+    ASSERT_TRUE(screen->RecordBattleScore(block));
+    EXPECT_EQ(BattleListCount(block), 1);
+    EXPECT_EQ(ReadBlockI32(block, BATTLE_LIST_OFFSET + 4), 2) << "the map number first";
+    EXPECT_EQ(ReadBlockI32(block, BATTLE_LIST_OFFSET + 8), 0) << "every piece of side 1 on the map";
+
+    screen->RunEventAction(9, 2, 0, 0, 0, 0);
+    screen->RunEventAction(9, 0, 0, 0, 0, 0); // side 0 of an event names no side
+    screen->RunEventAction(9, 9, 0, 0, 0, 0);
+    EXPECT_EQ(screen->EliminatedSides(), (std::vector<int>{1}));
+}
+
+TEST_F(TacScreenFixture, ScreenFlagsOutsideTheRange)
+{
+    screen->SetScreenFlag(3, 1);
+    screen->SetScreenFlag(10, 1);
+    EXPECT_EQ(screen->GetScreenFlag(3), 1);
+    EXPECT_EQ(screen->GetScreenFlag(10), 0);
+    EXPECT_EQ(screen->GetScreenFlag(-1), 0);
 }
 
 } // namespace

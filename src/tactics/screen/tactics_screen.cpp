@@ -14,10 +14,12 @@
 #include "platform/p_sound_front.h"
 #include "rules/doc_adapter.h"
 #include "rules/turn/turn_game.h"
+#include "tactics/action_unit.h"
 #include "tactics/screen/app_turn_screens.h"
 #include "tactics/screen/tactics_operations.h"
 #include "tactics/standin/tac_child_ids.h"
 #include "tactics/standin/tac_child_windows.h"
+#include "tactics/tac_accessors.h"
 #include "tactics/tac_com_manager.h"
 #include "tactics/tac_document.h"
 #include "tactics/tactical_map.h"
@@ -465,6 +467,74 @@ void GMainWinTactics::AnnounceTurnMilestone()
         return;
     panelMessage_ =
         TurnMilestoneMessage(doc_->turn().phase().GetTurn(), doc_->map().mapHeader().GetTurnLimit());
+    doc_->events().notifyTacticsPanel64(panelMessage_);
+}
+
+int GMainWinTactics::QueueDestroyShows(int firstUnitId, int count)
+{
+    GUnitGroup* group = UnitGroup();
+    GTComManager* commands = GTComManager::Instance();
+    if (!group || !commands)
+        return 0;
+    int queued = 0;
+    const int n = count < 1 ? 1 : count;
+    for (int i = 0; i < n; ++i) {
+        auto* piece = static_cast<GOActionUnit*>(group->FindById(firstUnitId + i));
+        if (!piece || !piece->IsOnMap())
+            continue;
+        commands->PushScrollToPiece(piece, 4);
+        commands->PushDestroyShow(piece, 16);
+        ++queued;
+    }
+    return queued;
+}
+
+bool GMainWinTactics::RecordBattleScore(std::vector<uint8_t>& block)
+{
+    int off[8] = {};
+    if (GUnitGroup* group = UnitGroup()) {
+        for (int i = 0; i < group->GetCount(); ++i) {
+            const GOUnit* p = group->At(i);
+            if (p && !p->IsOnMap() && p->GetSide() >= 0 && p->GetSide() < 8)
+                ++off[p->GetSide()];
+        }
+    }
+    return AppendBattleEntry(block, {mapNumber_, off[1], off[0], 0, turn_});
+}
+
+void GMainWinTactics::RequestTurnEnd()
+{
+    if (!doc_ || !doc_->sides().isSideInPlay(currentSide_) || !tacdoc::isWaitingForUi() ||
+        tacdoc::isMapCommandBusy())
+        return;
+    GPlayer* p = CurrentPlayer();
+    if (!p || (p->GetState() != 0 && p->GetState() != 5))
+        return;
+    const bool notice = !(doc_->turn().phase().GetPhase() == 5 && doc_->turn().getRuleOption(1) != 0);
+    PlaySound(306);
+    p->Input({33, 0, 0, 0});
+    if (notice) {
+        panelMessage_ = 20;
+        doc_->events().notifyTacticsPanel64(20);
+    }
+}
+
+void GMainWinTactics::RunEventAction(int action, int a, int b, int, int, int)
+{
+    switch (action) {
+    case 4:
+        QueueDestroyShows(a, b);
+        break;
+    case 9:
+        // Side numbers of events are 1-based.
+        if (a >= 1 && a <= 8)
+            eliminated_.push_back(a - 1);
+        break;
+    default:
+        // Victory, defeat, troop placement and slot values come with the
+        // scenario event manager; the others have no effect.
+        break;
+    }
 }
 
 void RegisterTacticsWindowKinds()

@@ -88,6 +88,17 @@ public:
     void ScrollMapTo(int col, int row, int mode);
     bool MoveCursorTo(int col, int row, int flag);
     void AnnounceTurnMilestone();
+    // Queues a scroll to and the destruction show of each piece from the
+    // first id on (a count below 1 counts as 1); how many were queued.
+    int QueueDestroyShows(int firstUnitId, int count);
+    // Appends (map number, pieces off the map of side 1 and of side 0, 0,
+    // turn) to the block's battle list; false when the list is full.
+    bool RecordBattleScore(std::vector<uint8_t>& block);
+    // Ends the current human side's turn as if the player had chosen to.
+    void RequestTurnEnd();
+    // A scenario event's action (1-10).
+    void RunEventAction(int action, int a, int b, int c, int d, int e);
+    const std::vector<int>& EliminatedSides() const { return eliminated_; }
     int GetCurrentSide() const { return currentSide_; }
     void SetUpWindows();
     // The start button's display-mode step (mode 3 only with the first flag byte set).
@@ -179,6 +190,7 @@ private:
     std::vector<int> sounds_;
     std::vector<TacEventReport> marks_, eventReports_;
     bool scenarioEvents_ = false;
+    std::vector<int> eliminated_;
 
     // The "TacDataLoad" thread and the lock of the load state.
     mutable std::mutex loadLock_;

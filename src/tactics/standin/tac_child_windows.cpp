@@ -58,6 +58,9 @@ void TacStandinMapWindow::FrameWork(uint32_t time)
     TacStandinWindow::FrameWork(time);
     if (!scene_ || !IsMapUpdateEnabled())
         return;
+    // The controller plays the queued presentation commands, one a frame.
+    if (player_)
+        playerBusy_ = player_->IsBusy();
     scene_->Step();
     GUnitGroup& group = scene_->group;
     for (int i = group.GetCount() - 1; i >= 0; --i) {
