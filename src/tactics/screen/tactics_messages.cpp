@@ -137,19 +137,15 @@ void GMainWinTactics::MarkHex(int kind, int col, int row)
         map->SetMark(kind, col, row);
 }
 
-// While the screen closes, every request is answered at once and nothing else runs.
-int GMainWinTactics::OnMessageClosing(uint32_t message, uintptr_t a, intptr_t b)
-{
-    const int word = ov::rules::EventWordOf(message);
-    if (word == 1)
-        Signal(EventOf(a));
-    else if (word == 2)
-        Signal(EventOf(uintptr_t(b)));
-    return 0;
-}
 
 int GMainWinTactics::OnMessage(int, uint32_t message, uintptr_t a, intptr_t b)
 {
+    // While the screen closes the game is being stopped, and every wait of
+    // the rules' threads ends on the stop by itself. A request still queued
+    // may carry an event its sender has already given up (a posted 1209),
+    // so nothing of it is touched.
+    if (closing_)
+        return 0;
     const int result = HandleMessage(message, a, b);
     if (TacScreenObserver* o = TacObserver()) {
         const int word = ov::rules::EventWordOf(message);
@@ -161,8 +157,6 @@ int GMainWinTactics::OnMessage(int, uint32_t message, uintptr_t a, intptr_t b)
 
 int GMainWinTactics::HandleMessage(uint32_t message, uintptr_t a, intptr_t b)
 {
-    if (closing_)
-        return OnMessageClosing(message, a, b);
     zqCEvent* evB = EventOf(uintptr_t(b));
     ov::model::KVORDocument* doc = doc_;
     switch (message) {

@@ -96,7 +96,7 @@ GMainWinTactics::GMainWinTactics(int width, int height)
 
 GMainWinTactics::~GMainWinTactics()
 {
-    // Requests that still arrive while the game stops are answered at once.
+    // Messages that still arrive while the game stops are left alone (OnMessage).
     closing_ = true;
     {
         // The loading thread reads into the cache for this screen: wait for it.

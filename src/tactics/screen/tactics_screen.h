@@ -149,7 +149,6 @@ private:
                      int mode = 0);
     GPlayer* CurrentPlayer() const { return Player(currentSide_); }
     void PostInput(int code);
-    int OnMessageClosing(uint32_t message, uintptr_t a, intptr_t b);
     int HandleMessage(uint32_t message, uintptr_t a, intptr_t b);
     void OnForecastRequest(const TacForecastRequest* request, ov::model::zqCEvent* ev);
     void OnSpoilsRequest(const int32_t* entries, ov::model::zqCEvent* ev);
