@@ -23,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -31,6 +33,10 @@ struct TacEntry : ::testing::Test
     shelltest::TempProgramDir dir;
     void SetUp() override
     {
+        // The single-instance lock lives in the runtime folder: one of our own.
+        const std::string runtime = (dir.path / "run").string();
+        std::filesystem::create_directories(runtime);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         const std::string root = std::string(OSTREVAN_BINARY_DIR) + "/windowsroot";
         SetDataRoot(root.c_str());
         ov::model::SetModelDataRoot(root);
@@ -54,15 +60,6 @@ struct TacEntry : ::testing::Test
         return WinMain(nullptr, nullptr, nullptr, 1);
     }
 };
-
-std::vector<std::string> Without(const std::vector<std::string>& lines, const std::string& prefix)
-{
-    std::vector<std::string> out;
-    for (const std::string& l : lines)
-        if (l.rfind(prefix, 0) != 0)
-            out.push_back(l);
-    return out;
-}
 
 TEST_F(TacEntry, LoadsAndStartsTheBattleOnce)
 {
@@ -112,34 +109,40 @@ TEST_F(TacEntry, LoadsAndStartsTheBattleOnce)
 
 TEST_F(TacEntry, AllComputerGameRunsToTheMainMenu)
 {
-    std::vector<std::vector<std::string>> logs;
-    std::vector<int> results;
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
-        TacEntryRun run;
-        run.map = "MAP20.JQM";
-        run.seed = 7;
-        EXPECT_EQ(Run(run), 0);
-        RemoveTacticsEntry();
-        GWindowMaker::ResetRegistrations();
-        EXPECT_TRUE(run.reachedMenu);
-        EXPECT_FALSE(run.watchdogFired);
-        EXPECT_EQ(run.unanswered, 0);
-        EXPECT_TRUE(run.threadEnded);
-        EXPECT_EQ(run.battleStarts, 1);
-        EXPECT_EQ(run.turns, 5); // six turns: five new-turn messages
-        EXPECT_EQ(run.loadStates, (std::vector<int>{0, 2, 3, 4, 5}));
-        EXPECT_NE(run.result, -100);
-        results.push_back(run.result);
-        // Posts and sends of the turn thread may interleave differently from
-        // run to run: the same messages, in any order.
-        std::vector<std::string> lines = Without(run.lines, "watchdog");
-        std::sort(lines.begin(), lines.end());
-        logs.push_back(lines);
+    TacEntryRun run;
+    run.map = "MAP20.JQM";
+    run.seed = 7;
+    EXPECT_EQ(Run(run), 0);
+    EXPECT_TRUE(run.reachedMenu);
+    EXPECT_FALSE(run.watchdogFired);
+    EXPECT_EQ(run.unanswered, 0);
+    EXPECT_TRUE(run.threadEnded);
+    EXPECT_EQ(run.battleStarts, 1);
+    EXPECT_EQ(run.turns, 5); // six turns: five new-turn messages
+    EXPECT_EQ(run.loadStates, (std::vector<int>{0, 2, 3, 4, 5}));
+    EXPECT_NE(run.result, -100);
+
+    // The same seed again, in a process of its own (the tool): the same
+    // messages and result. Posts and sends of the turn thread may
+    // interleave differently from run to run, so the lines are compared
+    // in any order.
+    std::vector<std::string> mine = run.lines;
+    std::vector<std::string> tool;
+    const std::string command = std::string(OSTREVAN_BINARY_DIR) + "/bin/tacrun MAP20 --seed 7 2>/dev/null";
+    FILE* p = popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) {
+        std::string line(buf);
+        if (!line.empty() && line.back() == '\n')
+            line.pop_back();
+        if (line.rfind("frames ", 0) != 0 && line.rfind("DATE", 0) != 0)
+            tool.push_back(line);
     }
-    ASSERT_EQ(results.size(), 2u);
-    EXPECT_EQ(results[0], results[1]);
-    EXPECT_EQ(logs[0], logs[1]);
+    EXPECT_EQ(pclose(p), 0);
+    std::sort(mine.begin(), mine.end());
+    std::sort(tool.begin(), tool.end());
+    EXPECT_EQ(mine, tool);
 }
 
 TEST_F(TacEntry, QuitWhileLoading)
@@ -149,6 +152,7 @@ TEST_F(TacEntry, QuitWhileLoading)
     run.quitAtLoadState = TAC_LOAD_NONE;
     EXPECT_EQ(Run(run), 0);
     EXPECT_EQ(run.battleStarts, 0);
+    ASSERT_FALSE(run.loadStates.empty());
     EXPECT_EQ(run.loadStates.front(), 0);
 }
 

@@ -89,6 +89,10 @@ int main(int argc, char** argv)
         return 1;
     }
     const fs::path home = templ;
+    // The single-instance lock lives in the runtime folder: one of our own,
+    // so that runs may go side by side.
+    fs::create_directories(home / "run");
+    setenv("XDG_RUNTIME_DIR", (home / "run").c_str(), 1);
     ShellSetProgramDir(home.string());
     ShellCreateSaveFolder();
     SetDataRoot(root.string().c_str());
