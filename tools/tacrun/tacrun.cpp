@@ -18,6 +18,7 @@
 #include "model/data_access.h"
 #include "platform/shell_services.h"
 #include "platform/winmain.h"
+#include "rules/tool_map_setup.h"
 #include "script/story_window.h"
 #include "tactics/screen/tactics_entry.h"
 #include "tactics/screen/tactics_screen.h"
@@ -33,16 +34,6 @@ int TrUsage()
 {
     std::fprintf(stderr, "usage: tacrun MAP [--seed N] [--timeout S] [--quiet] [--stop-at-state N]\n");
     return 2;
-}
-
-bool TrInt(const char* s, long long lo, long long hi, long long& out)
-{
-    char* end = nullptr;
-    long long v = std::strtoll(s, &end, 10);
-    if (!*s || *end || v < lo || v > hi)
-        return false;
-    out = v;
-    return true;
 }
 
 } // namespace
@@ -61,11 +52,11 @@ int main(int argc, char** argv)
         const std::string a = argv[i];
         long long v = 0;
         const bool hasValue = i + 1 < argc;
-        if (a == "--seed" && hasValue && TrInt(argv[i + 1], 0, INT64_MAX, v)) {
+        if (a == "--seed" && hasValue && ov::rules::ParseToolInt(argv[i + 1], 0, INT64_MAX, v)) {
             run.seed = v, ++i;
-        } else if (a == "--timeout" && hasValue && TrInt(argv[i + 1], 1, 86400, v)) {
+        } else if (a == "--timeout" && hasValue && ov::rules::ParseToolInt(argv[i + 1], 1, 86400, v)) {
             run.watchdogS = int(v), ++i;
-        } else if (a == "--stop-at-state" && hasValue && TrInt(argv[i + 1], 0, 5, v)) {
+        } else if (a == "--stop-at-state" && hasValue && ov::rules::ParseToolInt(argv[i + 1], 0, 5, v)) {
             run.quitAtLoadState = int(v), ++i;
         } else if (a == "--quiet") {
             run.trace = false;

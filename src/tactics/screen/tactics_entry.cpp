@@ -6,6 +6,7 @@
 #include "model/game_document.h"
 #include "platform/frame_hooks.h"
 #include "platform/winmain.h"
+#include "rules/tool_map_setup.h"
 #include "rules/turn/game_main_thread.h"
 #include "rules/turn/turn_screens.h"
 #include "tactics/screen/tactics_screen.h"
@@ -75,7 +76,7 @@ struct EntryState : TacScreenObserver
     {
         ++run->battleStarts;
         if (run->seed >= 0)
-            FillRulesRandom(doc, uint64_t(run->seed));
+            ov::rules::FillRulesRandom(doc, uint64_t(run->seed));
     }
     void OnScreenGone(bool threadEnded) override { run->threadEnded = threadEnded; }
 };
@@ -150,22 +151,4 @@ void RemoveTacticsEntry()
     }
     g_entry.run = nullptr;
     GMainWinTacticsBase::SetScenarioName(nullptr);
-}
-
-void FillRulesRandom(ov::model::KVORDocument& doc, uint64_t seed)
-{
-    ov::model::RandomPool& r = doc.turn().randomPool();
-    uint64_t state = seed;
-    for (size_t i = 0; i < r.pool.size(); i += 8) {
-        state += 0x9E3779B97F4A7C15ull;
-        uint64_t z = state;
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        z ^= z >> 31;
-        for (int b = 0; b < 8; ++b)
-            r.pool[i + size_t(b)] = uint8_t(z >> (8 * b));
-    }
-    r.poolOn = 1;
-    r.position = 0;
-    r.permutation = 0;
 }

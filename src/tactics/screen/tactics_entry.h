@@ -39,8 +39,3 @@ struct TacEntryRun
 void InstallTacticsEntry(TacEntryRun* run);
 // Removes them again.
 void RemoveTacticsEntry();
-// The rules' random table from a seed: SplitMix64, eight bytes a step, low byte first.
-namespace ov::model {
-class KVORDocument;
-}
-void FillRulesRandom(ov::model::KVORDocument& doc, uint64_t seed);

@@ -130,13 +130,15 @@ bool GMainWinTactics::HandToChild(int id, uint32_t message, uintptr_t a, intptr_
     return true;
 }
 
-void GMainWinTactics::MarkHex(int kind, int col, int row)
+void GMainWinTactics::MarkPackedHex(int kind, uintptr_t packed)
 {
+    int col, row;
+    if (!UnpackHex(packed, &col, &row))
+        return; // 0xFFFF in either half: no hex
     marks_.push_back({kind, col, row, 0, 0});
     if (GMap* map = MapView())
         map->SetMark(kind, col, row);
 }
-
 
 int GMainWinTactics::OnMessage(int, uint32_t message, uintptr_t a, intptr_t b)
 {
@@ -375,36 +377,23 @@ int GMainWinTactics::HandleMessage(uint32_t message, uintptr_t a, intptr_t b)
     case 1219:
         Signal(EventOf(a));
         return 1;
-    case 1222: {
-        int c, r;
-        if (UnpackHex(a, &c, &r))
-            MarkHex(4, c, r);
+    case 1222:
+        MarkPackedHex(4, a);
         return 1;
-    }
     case 1224:
-    case 1225: {
-        int c, r;
-        if (UnpackHex(a, &c, &r))
-            MarkHex(message == 1224 ? 2 : 1, c, r);
+    case 1225:
+        MarkPackedHex(message == 1224 ? 2 : 1, a);
         PlaySound(12);
         return 1;
-    }
-    case 1226: {
-        int c, r;
+    case 1226:
         // The view follows only with the document's follow-view byte, which
         // it does not keep yet: the hexes are marked where they are.
-        if (UnpackHex(a, &c, &r))
-            MarkHex(5, c, r);
-        if (UnpackHex(uintptr_t(b), &c, &r))
-            MarkHex(5, c, r);
+        MarkPackedHex(5, a);
+        MarkPackedHex(5, uintptr_t(b));
         return 1;
-    }
-    case 1227: {
-        int c, r;
-        if (UnpackHex(a, &c, &r))
-            MarkHex(1, c, r);
+    case 1227:
+        MarkPackedHex(1, a);
         return 1;
-    }
     case 1228:
         HandToChild(54, message, a, b, evB);
         return 1;

@@ -152,7 +152,7 @@ private:
     int HandleMessage(uint32_t message, uintptr_t a, intptr_t b);
     void OnForecastRequest(const TacForecastRequest* request, ov::model::zqCEvent* ev);
     void OnSpoilsRequest(const int32_t* entries, ov::model::zqCEvent* ev);
-    void MarkHex(int kind, int col, int row);
+    void MarkPackedHex(int kind, uintptr_t packed);
     void UpdateWeatherDisplay();
     void AdvanceCalendarStep();
     void ChooseNextWeather();
