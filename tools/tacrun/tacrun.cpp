@@ -1,13 +1,14 @@
 // tacrun: runs the program's real entry headless into the tactical screen
 // on a scenario map and plays it to its end.
 //
-//   tacrun MAP [--seed N] [--timeout S] [--quiet] [--stop-at-state N]
+//   tacrun MAP [--seed N] [--png FILE --at N] [--timeout S] [--quiet] [--stop-at-state N]
 //
 // Prints each load state of the screen, each message the screen answered
 // (number, values, result and how often its event had been signalled when
 // the screen returned), each turn and the game result. The data root is the
 // windowsroot folder next to the program's folder; saves go to a temporary
-// folder that is removed afterwards.
+// folder that is removed afterwards. --png writes a picture of the screen
+// taken N frames after the battle started running.
 //
 // Exit 0 when the game ran from its start to the main menu with every
 // request answered once; 3 when a request stayed unanswered or nothing
@@ -32,7 +33,8 @@ namespace {
 
 int TrUsage()
 {
-    std::fprintf(stderr, "usage: tacrun MAP [--seed N] [--timeout S] [--quiet] [--stop-at-state N]\n");
+    std::fprintf(stderr, "usage: tacrun MAP [--seed N] [--png FILE --at N] [--timeout S] [--quiet] "
+                         "[--stop-at-state N]\n");
     return 2;
 }
 
@@ -58,6 +60,10 @@ int main(int argc, char** argv)
             run.watchdogS = int(v), ++i;
         } else if (a == "--stop-at-state" && hasValue && ov::rules::ParseToolInt(argv[i + 1], 0, 5, v)) {
             run.quitAtLoadState = int(v), ++i;
+        } else if (a == "--png" && hasValue) {
+            run.pngPath = argv[++i];
+        } else if (a == "--at" && hasValue && ov::rules::ParseToolInt(argv[i + 1], 0, 100000, v)) {
+            run.pngAt = int(v), ++i;
         } else if (a == "--quiet") {
             run.trace = false;
         } else {

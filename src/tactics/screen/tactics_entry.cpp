@@ -2,9 +2,11 @@
 #include "tactics/screen/tactics_entry.h"
 
 #include "app/mode_control.h"
+#include "host/d3d9/image_codec.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"
 #include "platform/frame_hooks.h"
+#include "platform/p_capture.h"
 #include "platform/winmain.h"
 #include "rules/tool_map_setup.h"
 #include "rules/turn/game_main_thread.h"
@@ -14,6 +16,7 @@
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -26,6 +29,8 @@ struct EntryState : TacScreenObserver
     TacEntryRun* run = nullptr;
     int (*previousStep)() = nullptr;
     bool switched = false, entered = false, quitting = false, running = false;
+    int runningFrames = 0;
+    bool captureAsked = false;
     Clock::time_point lastProgress = Clock::now();
 
     void Quit(const char* why)
@@ -90,6 +95,36 @@ int CurrentKind()
     return m ? m->GetWindowKind() : -1;
 }
 
+// Asks for a capture at the frame asked for and writes it once taken.
+void TakePicture(TacEntryRun& run, int frame)
+{
+    if (run.pngPath.empty() || run.pngWritten)
+        return;
+    if (!g_entry.captureAsked) {
+        if (frame >= run.pngAt) {
+            ResetCapture();
+            p_request_screen_capture(0);
+            g_entry.captureAsked = true;
+        }
+        return;
+    }
+    int w = 0, h = 0;
+    const uint8_t* bgra = CaptureBuffer(&w, &h);
+    if (!bgra || w <= 0 || h <= 0)
+        return;
+    std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4);
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        rgba[i] = bgra[i + 2];
+        rgba[i + 1] = bgra[i + 1];
+        rgba[i + 2] = bgra[i];
+        rgba[i + 3] = 255;
+    }
+    run.pngWritten = HostWritePngRgba(run.pngPath, w, h, rgba.data());
+    run.lines.push_back(std::string(run.pngWritten ? "picture " : "picture not written: ") + run.pngPath);
+    if (!run.pngWritten)
+        run.pngWritten = true; // asked once only
+}
+
 int EntryStep()
 {
     const int r = g_entry.previousStep ? g_entry.previousStep() : 0;
@@ -115,6 +150,8 @@ int EntryStep()
         }
         if (run.quitAtLoadState >= 0 && state >= run.quitAtLoadState)
             g_entry.Quit("tacrun: stop at the load state asked for");
+        if (g_entry.running)
+            TakePicture(run, g_entry.runningFrames++);
     } else if (g_entry.entered && CurrentKind() == ENTRY_KIND_MAIN_MENU && !g_entry.quitting) {
         run.reachedMenu = true;
         run.lines.push_back("main menu");

@@ -18,6 +18,10 @@ struct TacEntryRun
     int watchdogS = 60;       // no message for this long ends the run as failed
     bool trace = true;        // keep a line for every message
     int quitAtLoadState = -1; // quit on the first frame the screen is in this state or later
+    // A picture of the screen, taken this many frames after the battle runs.
+    std::string pngPath;
+    int pngAt = 0;
+    bool pngWritten = false;
     // Called on the first frame the screen runs the battle (load state 5).
     std::function<void(class GMainWinTactics&)> atRunning;
 

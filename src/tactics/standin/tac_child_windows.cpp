@@ -2,6 +2,7 @@
 #include "tactics/standin/tac_child_windows.h"
 #include "tactics/standin/tac_child_ids.h"
 
+#include "app/gdraw.h"
 #include "model/document_event.h"
 #include "tactics/map_object.h"
 #include "tactics/player_base.h"
@@ -78,6 +79,12 @@ void TacStandinMapWindow::FrameWork(uint32_t time)
     }
 }
 
+void TacStandinMapWindow::DrawContents(uint32_t)
+{
+    if (GDraw* draw = GetGDraw(); draw && scene_ && IsVisible())
+        scene_->DrawFrame(*draw, view_);
+}
+
 void TacStandinMapWindow::PointerHook()
 {
     playerBusy_ = player_ && player_->IsBusy();
@@ -111,9 +118,13 @@ void TacStandinMapWindow::MoveCursor(int col, int row, int)
 
 void TacStandinMapWindow::ScrollTo(int col, int row, int mode)
 {
-    // The stand-in jumps: the cursor goes to the hex, the mode is kept for tests.
+    // The stand-in jumps: the hex comes to the middle of the view at once
+    // and the cursor goes there; the mode is kept for tests.
     scrollMode_ = mode;
     MoveCursor(col, row, 0);
+    const int zoom = view_.zoom > 0 ? view_.zoom : 100;
+    view_.scrollX = col * 32 + (row & 1) * 16 + 16 - view_.width * 50 / zoom;
+    view_.scrollY = row * 18 - 48 + 12 - view_.height * 50 / zoom;
 }
 
 void TacStandinMapWindow::Click(int col, int row, int button)

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "app/gwindow.h"
+#include "tactics/tactical_map.h"
 
 #include <cstdint>
 #include <string>
@@ -17,7 +18,6 @@ namespace ov::model {
 class zqCEvent;
 }
 class GPlayerBase;
-class TacticalMapScene;
 
 // A request the screen hands to a child: the message that carried it, its
 // two words, and the event the sender waits on (null when none).
@@ -70,6 +70,11 @@ class TacStandinMapWindow : public TacStandinWindow
 public:
     TacStandinMapWindow();
     void SetScene(TacticalMapScene* scene) { scene_ = scene; }
+    // Where the map pass shows the map (scroll, zoom, place on the screen).
+    void SetView(const MapPassView& view) { view_ = view; }
+    const MapPassView& View() const { return view_; }
+    // Draws the map with the tactical map pass.
+    void DrawContents(uint32_t time) override;
     void SetPlayer(GPlayerBase* player) { player_ = player; }
     GPlayerBase* GetPlayer() const { return player_; }
     void FrameWork(uint32_t time) override;
@@ -92,6 +97,7 @@ public:
 private:
     TacticalMapScene* scene_ = nullptr;
     GPlayerBase* player_ = nullptr;
+    MapPassView view_;
     int col_ = -1, row_ = -1, scrollMode_ = -1;
     bool moved_ = false, playerBusy_ = false;
     int weatherRefreshes_ = 0;
