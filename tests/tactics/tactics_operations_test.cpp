@@ -262,6 +262,29 @@ TEST_F(TacScreenFixture, BattleScoreAndEventActions)
     EXPECT_EQ(screen->EliminatedSides(), (std::vector<int>{1}));
 }
 
+TEST_F(TacScreenFixture, CommandMenuFocusAndLeave)
+{
+    const int table[][2] = {{0, 7},   {1, 8},   {2, 13},  {3, 12},  {4, -1},  {5, 16},  {6, 15},
+                            {7, 14},  {8, -1},  {9, 24},  {10, 20}, {11, 17}, {12, 21}, {13, -1},
+                            {14, 18}, {15, -1}, {16, 19}, {17, 22}, {18, 23}, {19, 6},  {20, -1}};
+    for (const auto& t : table)
+        EXPECT_EQ(CommandOfMenuItem(t[0]), t[1]) << "item " << t[0];
+    GPlayer* p = screen->Player(screen->GetCurrentSide());
+    ASSERT_NE(p, nullptr);
+    const size_t before = p->Inputs().size();
+    screen->OnChildFocus(2, 0);
+    screen->OnChildUnfocus(147, 19);
+    screen->OnChildFocus(2, 4);   // no command: nothing
+    screen->OnChildFocus(5, 0);   // only the command menu
+    screen->OnChildUnfocus(5, 0); // only 2 and 147
+    screen->OnChildNotify(41, 0); // not in the table: ignored
+    ASSERT_EQ(p->Inputs().size(), before + 2);
+    EXPECT_EQ(p->Inputs()[before].kind, 7);
+    EXPECT_EQ(p->Inputs()[before].sub, -1);
+    EXPECT_EQ(p->Inputs()[before + 1].kind, 6);
+    EXPECT_EQ(p->Inputs()[before + 1].sub, -2);
+}
+
 TEST_F(TacScreenFixture, ScreenFlagsOutsideTheRange)
 {
     screen->SetScreenFlag(3, 1);

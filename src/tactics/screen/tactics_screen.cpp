@@ -25,6 +25,7 @@
 #include "tactics/tactical_map.h"
 
 #include <cstdio>
+#include <iterator>
 
 using ov::model::zqCEvent;
 
@@ -401,9 +402,45 @@ void GMainWinTactics::DrawContents(uint32_t)
 
 void GMainWinTactics::OnChildNotify(int id, int value)
 {
-    (void)value;
-    if (id == tacchild::RESULTS)
+    switch (id) {
+    case 38:
+        // The question whose answer 0 ends the human turn.
+        if (value == 0)
+            RequestTurnEnd();
+        break;
+    case tacchild::RESULTS:
         leavingToTitle_ = true;
+        break;
+    default:
+        // The other windows' handlers come with the windows themselves.
+        break;
+    }
+}
+
+int CommandOfMenuItem(int item)
+{
+    static constexpr int CODES[] = {7,  8,  13, 12, -1, 16, 15, 14, -1, 24,
+                                    20, 17, 21, -1, 18, -1, 19, 22, 23, 6};
+    return item >= 0 && item < int(std::size(CODES)) ? CODES[item] : -1;
+}
+
+void GMainWinTactics::OnChildFocus(int id, int item)
+{
+    if (id != 2)
+        return;
+    // Items without a command post nothing.
+    if (const int code = CommandOfMenuItem(item); code >= 0)
+        if (GPlayer* p = CurrentPlayer())
+            p->Input({code, 0, 0, -1});
+}
+
+void GMainWinTactics::OnChildUnfocus(int id, int item)
+{
+    if (id != 2 && id != 147)
+        return;
+    if (const int code = CommandOfMenuItem(item); code >= 0)
+        if (GPlayer* p = CurrentPlayer())
+            p->Input({code, 0, 0, -2});
 }
 
 void GMainWinTactics::PostInput(int code)

@@ -74,6 +74,9 @@ public:
     int OnMessage(int window, uint32_t message, uintptr_t a, intptr_t b) override;
     void DrawContents(uint32_t time) override;
     void OnChildNotify(int id, int value) override;
+    // A command-menu item taken (-1) or left (-2) goes to the controller as its command.
+    void OnChildFocus(int id, int item) override;
+    void OnChildUnfocus(int id, int item) override;
     void OnCreate() override;
     void OnResume() override {}
     void _InitSlg() override;
@@ -206,6 +209,9 @@ private:
 // into the next scenario.
 std::vector<uint8_t> ReadPersistentCampaign();
 void WritePersistentCampaign(const std::vector<uint8_t>& block);
+
+// The command code of a command-menu item, -1 for items without one.
+int CommandOfMenuItem(int item);
 
 // The value the map command thread announced with 1210.
 int MapCommandValue();
