@@ -286,6 +286,24 @@ TEST_F(TacScreenFixture, HandOverGivesTheControllerResultAndInput)
     EXPECT_EQ(p->Inputs().back().kind, 1);
 }
 
+TEST_F(TacScreenFixture, TurnStartDisplayOfAHumanSideEndsByItself)
+{
+    ov::model::GetGameDocument()->sides().getSide(screen->GetCurrentSide()).inPlay = 1;
+    OnWorker([&] {
+        zqCEvent ev;
+        Send(1209, 0, intptr_t(&ev));
+        EXPECT_EQ(ev.signalCount(), 1);
+    });
+    auto* start = Child<TacStandinWindow>(14);
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->Requests().size(), 1u);
+    start->Open(1);
+    EXPECT_TRUE(start->IsVisible());
+    start->FrameWork(0);
+    start->FrameWork(0);
+    EXPECT_FALSE(start->IsVisible()) << "the stand-in display ends on its own";
+}
+
 TEST_F(TacScreenFixture, WeatherDisplayAndSounds)
 {
     ov::model::WeatherHolder& w = screen->Weather();

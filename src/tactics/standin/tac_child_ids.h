@@ -6,6 +6,7 @@ inline constexpr int MAP = 0;
 inline constexpr int PANEL = 1;
 inline constexpr int THINKING = 4;
 inline constexpr int SCRIPT = 12;
+inline constexpr int TURN_START = 14;
 inline constexpr int BANNER = 13;
 inline constexpr int RESULTS = 49;
 inline constexpr int WARNING = 50;

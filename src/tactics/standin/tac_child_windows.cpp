@@ -37,9 +37,19 @@ void TacStandinWindow::TakeRequest(const TacRequest& request, zqCEvent* ev)
         ev->signal(); // nothing to ask yet: the sender keeps its start answer
 }
 
+void TacStandinWindow::FrameWork(uint32_t time)
+{
+    GWindow::FrameWork(time);
+    if (!closesItself_ || !shown_)
+        return;
+    if (++shownFrames_ > 1)
+        Close(0);
+}
+
 void TacStandinWindow::Open(int mode)
 {
     ++opens_;
+    shownFrames_ = 0;
     shown_ = true;
     GWindow::Open(mode);
     SetVisible(true);
@@ -188,6 +198,12 @@ GWindow* MakeTacticsChild(int id)
     if (TacChildCreator c = g_creators[size_t(id)])
         return c(id);
     switch (id) {
+    case tacchild::TURN_START: {
+        // The turn-start display shows nothing yet: it ends at once.
+        auto* w = new TacStandinWindow(id);
+        w->SetClosesItself(true);
+        return w;
+    }
     case tacchild::MAP:
         return new TacStandinMapWindow;
     case tacchild::BANNER:

@@ -51,6 +51,9 @@ public:
     int ChildId() const { return childId_; }
     const std::vector<TacRequest>& Requests() const { return requests_; }
     int OpenCount() const { return opens_; }
+    // A display that ends by itself: it closes on the frame after it opened.
+    void SetClosesItself(bool on) { closesItself_ = on; }
+    void FrameWork(uint32_t time) override;
 
 protected:
     bool shown_ = false;
@@ -58,6 +61,8 @@ protected:
 private:
     int childId_;
     int opens_ = 0;
+    bool closesItself_ = false;
+    int shownFrames_ = 0;
     std::vector<TacRequest> requests_;
 };
 
