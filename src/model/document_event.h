@@ -26,6 +26,10 @@ public:
     void signal();
     // How often signal was called (the screens' tests check each request is answered once).
     int signalCount() const { return signals_.load(); }
+    // Called with the event at the start of every signal, while its sender
+    // still waits on it (tools that watch the screens' answers); null: none.
+    using SignalObserver = void (*)(const zqCEvent* event);
+    static void SetSignalObserver(SignalObserver observer);
     int wait(int milliseconds);
     // Forgets a signal not yet waited for.
     void reset();

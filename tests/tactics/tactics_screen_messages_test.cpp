@@ -1,7 +1,7 @@
 // The tactical screen's answers to the rules' messages, sent from a worker
-// thread as the turn and map command threads send them: the result of each
-// message, and every event signalled exactly once whether the window that
-// should answer it exists or not.
+// thread (a std::thread of the fixture) as the turn and map command threads
+// send them: the result of each message, and every event signalled exactly
+// once whether the window that should answer it exists or not.
 #include "tac_screen_fixture.h"
 
 #include "app/game_options.h"

@@ -28,6 +28,16 @@ namespace {
 
 std::atomic<int> g_mapCommandValue{0};
 
+// The event of the message being answered on this thread, and its signals so far.
+thread_local const zqCEvent* tWatched = nullptr;
+thread_local int tSignals = 0;
+
+void CountSignal(const zqCEvent* ev)
+{
+    if (ev && ev == tWatched)
+        ++tSignals;
+}
+
 zqCEvent* EventOf(uintptr_t word)
 {
     return reinterpret_cast<zqCEvent*>(word);
@@ -48,6 +58,11 @@ void Answer(zqCEvent* ev, int value)
 }
 
 } // namespace
+
+void WatchTacticsSignals(bool on)
+{
+    zqCEvent::SetSignalObserver(on ? CountSignal : nullptr);
+}
 
 int MapCommandValue()
 {
@@ -148,12 +163,18 @@ int GMainWinTactics::OnMessage(int, uint32_t message, uintptr_t a, intptr_t b)
     // so nothing of it is touched.
     if (closing_)
         return 0;
+    TacScreenObserver* o = TacObserver();
+    if (!o)
+        return HandleMessage(message, a, b);
+    // Once signalled, an event may be gone with its sender: its signals are
+    // counted as they happen, never read back afterwards.
+    const int word = ov::rules::EventWordOf(message);
+    const zqCEvent* ev = EventOf(word == 1 ? a : word == 2 ? uintptr_t(b) : 0);
+    tWatched = ev;
+    tSignals = 0;
     const int result = HandleMessage(message, a, b);
-    if (TacScreenObserver* o = TacObserver()) {
-        const int word = ov::rules::EventWordOf(message);
-        const zqCEvent* ev = EventOf(word == 1 ? a : word == 2 ? uintptr_t(b) : 0);
-        o->OnMessageDone(message, a, b, result, ev ? ev->signalCount() : -1);
-    }
+    tWatched = nullptr;
+    o->OnMessageDone(message, a, b, result, ev ? tSignals : -1);
     return result;
 }
 

@@ -125,6 +125,7 @@ GMainWinTactics::~GMainWinTactics()
 void SetTacScreenObserver(TacScreenObserver* observer)
 {
     g_observer = observer;
+    WatchTacticsSignals(observer != nullptr);
 }
 
 TacScreenObserver* TacObserver()
@@ -229,6 +230,25 @@ void GMainWinTactics::PlayWeatherSound()
     }
 }
 
+void GMainWinTactics::PrepareSides()
+{
+    FocusSideHeadquarters();
+    for (int s = 0; s < 8; ++s) {
+        if (GPlayer* p = Player(s)) {
+            if (s == currentSide_)
+                p->StartTurn();
+            else
+                p->WaitTurn();
+        }
+    }
+    if (turn_ != 0)
+        AnnounceTurnMilestone(); // a resumed battle
+    if (doc_) {
+        doc_->turn().setRuleOption(40, 1);
+        doc_->turn().setRuleOption(2, 0);
+    }
+}
+
 void GMainWinTactics::StartBattle()
 {
     if (!doc_ || game_)
@@ -260,33 +280,21 @@ void GMainWinTactics::FrameWork(uint32_t time)
             map->SetVisible(true);
         if (AWindow* panel = FindChild(tacchild::PANEL))
             panel->SetVisible(true);
+        // What the start reads and writes of the document is done before
+        // the turn thread runs: from then on the document is the thread's,
+        // and the screen reads it only while a request holds the thread.
+        PrepareSides();
         StartBattle();
         if (AWindow* map = FindChild(tacchild::MAP))
             SetFocusChild(map);
         SetLoadState(TAC_LOAD_STARTING);
         return;
-    case TAC_LOAD_STARTING: {
-        FocusSideHeadquarters();
-        for (int s = 0; s < 8; ++s) {
-            if (GPlayer* p = Player(s)) {
-                if (s == currentSide_)
-                    p->StartTurn();
-                else
-                    p->WaitTurn();
-            }
-        }
-        if (doc_ && doc_->turn().phase().GetTurn() != 0)
-            AnnounceTurnMilestone();
+    case TAC_LOAD_STARTING:
         SetLoadState(TAC_LOAD_RUNNING);
-        if (doc_) {
-            doc_->turn().setRuleOption(40, 1);
-            doc_->turn().setRuleOption(2, 0);
-        }
         refreshRequested_ = refreshForced_ = true;
         PlayWeatherSound();
         OnMessage(0, 1177, 0, 0);
         break;
-    }
     case TAC_LOAD_RUNNING:
         break;
     default:
@@ -502,8 +510,7 @@ void GMainWinTactics::AnnounceTurnMilestone()
 {
     if (!doc_)
         return;
-    panelMessage_ =
-        TurnMilestoneMessage(doc_->turn().phase().GetTurn(), doc_->map().mapHeader().GetTurnLimit());
+    panelMessage_ = TurnMilestoneMessage(turn_, doc_->map().mapHeader().GetTurnLimit());
     doc_->events().notifyTacticsPanel64(panelMessage_);
 }
 

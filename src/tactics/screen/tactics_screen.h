@@ -146,6 +146,7 @@ private:
     void ShowPendingResult();
     void PlaySound(int effect);
     void PlayWeatherSound();
+    void PrepareSides();
     void StartBattle();
     // Hands a request to a child, or signals ev when the child is missing.
     bool HandToChild(int id, uint32_t message, uintptr_t a, intptr_t b, ov::model::zqCEvent* ev,
@@ -212,6 +213,9 @@ void WritePersistentCampaign(const std::vector<uint8_t>& block);
 
 // The command code of a command-menu item, -1 for items without one.
 int CommandOfMenuItem(int item);
+
+// Counts the signals of the events the screen answers (for its observer).
+void WatchTacticsSignals(bool on);
 
 // The value the map command thread announced with 1210.
 int MapCommandValue();
