@@ -153,6 +153,17 @@ TEST_F(TacEntry, AllComputerGameRunsToTheMainMenu)
     EXPECT_EQ(mine, tool);
 }
 
+TEST_F(TacEntry, AScenarioWithoutAMapGoesBackToTheMenu)
+{
+    TacEntryRun run;
+    run.map = "NOSUCHMAP.JQM";
+    run.watchdogS = 20;
+    EXPECT_EQ(Run(run), 0);
+    EXPECT_EQ(run.battleStarts, 0);
+    EXPECT_TRUE(run.reachedMenu);
+    EXPECT_FALSE(run.watchdogFired);
+}
+
 TEST_F(TacEntry, QuitWhileLoading)
 {
     TacEntryRun run;

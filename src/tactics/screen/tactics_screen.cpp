@@ -283,6 +283,13 @@ void GMainWinTactics::FrameWork(uint32_t time)
         // What the start reads and writes of the document is done before
         // the turn thread runs: from then on the document is the thread's,
         // and the screen reads it only while a request holds the thread.
+        if (!MapLoaded()) {
+            // No map to play (missing or refused): no battle, back to the menus.
+            std::fprintf(stderr, "tactics: scenario %s has no map to play\n", ScenarioName());
+            GoToNextScreen();
+            SetLoadState(TAC_LOAD_NONE);
+            return;
+        }
         PrepareSides();
         StartBattle();
         if (AWindow* map = FindChild(tacchild::MAP))

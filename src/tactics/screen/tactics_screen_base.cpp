@@ -57,6 +57,7 @@ const char* GMainWinTacticsBase::ScenarioName()
 
 void GMainWinTacticsBase::LoadMapView()
 {
+    mapLoaded_ = false;
     ov::model::KVORDocument* doc = ov::model::GetGameDocument();
     if (!doc || !scene_)
         return;
@@ -69,7 +70,7 @@ void GMainWinTacticsBase::LoadMapView()
     ov::rules::InstallRulesServices(*doc);
     ov::rules::rebuildScoutedLayers(*doc);
     ov::rules::refreshTroopLayers(*doc);
-    scene_->Attach();
+    mapLoaded_ = scene_->Attach();
 }
 
 void GMainWinTacticsBase::ResetUnitGroup()

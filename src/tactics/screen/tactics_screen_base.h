@@ -31,6 +31,8 @@ public:
     void OnCreate() override;
 
     TacticalMapScene* Scene() const { return scene_.get(); }
+    // Whether the last LoadMapView found and loaded the scenario's map.
+    bool MapLoaded() const { return mapLoaded_; }
     GMap* MapView() const;
     GUnitGroup* UnitGroup() const;
     // The scenario the screen plays ("MAP2.JQM"); set before the screen is made.
@@ -39,4 +41,5 @@ public:
 
 private:
     std::unique_ptr<TacticalMapScene> scene_;
+    bool mapLoaded_ = false;
 };
