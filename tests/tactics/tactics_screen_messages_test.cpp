@@ -35,7 +35,14 @@ struct Case
 
 const int32_t kSixNegative[6] = {-1, -1, -1, -1, -1, -1};
 const int32_t kSpoils[6] = {-1, 3, -1, 5, -1, -1};
-const TacForecastSides kSides{1, 0};
+ov::rules::BattleForecastRecord Forecast(int attacker, int defender)
+{
+    ov::rules::BattleForecastRecord r;
+    r.half[0].side = int16_t(attacker);
+    r.half[1].side = int16_t(defender);
+    return r;
+}
+const ov::rules::BattleForecastRecord kSides = Forecast(1, 0);
 const TacForecastRequest kForecastKind0{&kSides, 0, 0};
 const TacForecastRequest kForecastKind1{&kSides, 0, 1};
 const TacOccurrenceList kNoOccurrences{};
@@ -254,7 +261,7 @@ TEST_F(TacScreenFixture, ForecastClauses)
         o.showFightCond = c.s1;
         o.intercept = c.s2;
         o.windowOpt1 = c.s3;
-        const TacForecastSides sides{c.attacker, c.defender};
+        const ov::rules::BattleForecastRecord sides = Forecast(c.attacker, c.defender);
         const TacForecastRequest request{&sides, 0, 2};
         const int before = Requests(*screen, 15);
         int signals = 0;

@@ -2,6 +2,8 @@
 // sender owns them and waits until the screen has answered).
 #pragma once
 
+#include "rules/battle_record.h"
+
 #include <cstdint>
 
 // 1187: choose a troop from a stack. Entries: side code in the low, troop
@@ -14,16 +16,11 @@ struct TacChoiceRequest
     int32_t kind = 0;
 };
 
-// 1190: the battle forecast. The forecast record starts with the attacker's
-// and the defender's side codes.
-struct TacForecastSides
-{
-    int32_t attackerSide = 0;
-    int32_t defenderSide = 0;
-};
+// 1190: the battle forecast: the rules' forecast record (its first half the
+// attacker, its second the defender), a side value and the display kind.
 struct TacForecastRequest
 {
-    const TacForecastSides* forecast = nullptr;
+    const ov::rules::BattleForecastRecord* forecast = nullptr;
     int32_t side = 0;
     int32_t displayKind = 0;
 };

@@ -464,12 +464,9 @@ void GMainWinTactics::OnForecastRequest(const TacForecastRequest* request, zqCEv
     const GameOptions* o = GetGameOptions();
     const bool s1 = o && o->showFightCond, s2 = o && o->intercept, s3 = o && o->windowOpt1;
     const bool e = tacdoc::getEndRequest() != 0;
-    auto inPlay = [doc](int sideCode) {
-        const int side = sideCode >= 100 ? sideCode - 100 : sideCode;
-        return doc && doc->sides().isSideInPlayChecked(side);
-    };
-    const int attacker = request->forecast ? request->forecast->attackerSide : -1;
-    const int defender = request->forecast ? request->forecast->defenderSide : -1;
+    auto inPlay = [doc](int side) { return doc && doc->sides().isSideInPlayChecked(side); };
+    const int attacker = request->forecast ? request->forecast->half[0].side : -1;
+    const int defender = request->forecast ? request->forecast->half[1].side : -1;
     const bool show = (s1 && !e) || (doc && inPlay(doc->turn().phase().GetCurrentSide()) && !e) ||
                       (!s3 && inPlay(defender) && !e) || (!s3 && e) || (!s2 && inPlay(attacker) && !e);
     // Only forms 0 and 2 are shown; any other kind would leave its sender
