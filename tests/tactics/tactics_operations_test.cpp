@@ -295,3 +295,26 @@ TEST_F(TacScreenFixture, ScreenFlagsOutsideTheRange)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TacScreenFixture, TheScreenAnswersTheCommandManager)
+{
+    ASSERT_EQ(GetTacticsScreen(), static_cast<TacticsScreenLink*>(screen.get()));
+    auto* piece = static_cast<GOActionUnit*>(screen->UnitGroup()->FindById(1000)); // side 1's first
+    ASSERT_NE(piece, nullptr);
+    screen->SelectUnitOfSide(piece);
+    EXPECT_EQ(screen->Player(1)->GetSelectedUnit(), piece);
+    screen->ReleaseUnitOfSide(piece, 0);
+    EXPECT_EQ(screen->Player(1)->GetSelectedUnit(), nullptr);
+    screen->SetSideMarkFlag(1);
+    EXPECT_TRUE(screen->Player(1)->GetMarkFlag());
+    screen->SetSideMarkFlag(9); // no such side: nothing
+    const HexPos at = MakeHexPos(4, 5, 0);
+    screen->PostUnitCommand(nullptr, &at, 77);
+    GPlayer* current = screen->Player(screen->GetCurrentSide());
+    EXPECT_EQ(current->TakePendingId(), 77);
+    EXPECT_EQ(current->TakeFocusPos().col, 4);
+}
+
+} // namespace

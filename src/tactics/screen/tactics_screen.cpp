@@ -90,6 +90,7 @@ GMainWinTactics::GMainWinTactics(int width, int height)
     : GMainWinTacticsBase(width, height), campaign_(CAMPAIGN_STATE_SIZE, 0)
 {
     g_instance = this;
+    SetTacticsScreenGlobal(this);
     GTComManager::Instance();
     SetLoadState(TAC_LOAD_NONE);
     p_bgm_play(4, -1);
@@ -117,6 +118,8 @@ GMainWinTactics::~GMainWinTactics()
         p.reset();
     if (g_instance == this)
         g_instance = nullptr;
+    if (GetTacticsScreen() == this)
+        SetTacticsScreenGlobal(nullptr);
     GTComManager::DestroyInstance();
     p_bgm_play(4, -1);
     GetFilePreloadCache().Clear();
@@ -519,6 +522,62 @@ void GMainWinTactics::AnnounceTurnMilestone()
         return;
     panelMessage_ = TurnMilestoneMessage(turn_, doc_->map().mapHeader().GetTurnLimit());
     doc_->events().notifyTacticsPanel64(panelMessage_);
+}
+
+void GMainWinTactics::SelectUnitOfSide(GOActionUnit* piece)
+{
+    if (piece && piece->GetSide() >= 0 && piece->GetSide() < 8)
+        if (GPlayer* p = Player(piece->GetSide()))
+            p->SetSelectedUnit(piece);
+}
+
+void GMainWinTactics::ReleaseUnitOfSide(GOActionUnit* piece, int)
+{
+    if (!piece || piece->GetSide() < 0 || piece->GetSide() > 7)
+        return;
+    GPlayer* p = Player(piece->GetSide());
+    if (p && p->GetSelectedUnit() == piece)
+        p->ReleaseSelectedUnit();
+    refreshRequested_ = refreshForced_ = true;
+}
+
+void GMainWinTactics::SetSideMarkFlag(int side)
+{
+    if (GPlayer* p = Player(side))
+        p->SetMarkFlag(true);
+}
+
+void GMainWinTactics::PostUnitCommand(GOActionUnit* piece, const HexPos* point, int id)
+{
+    if (GPlayer* p = CurrentPlayer())
+        p->SetFocusFromPiece(piece, point, id);
+}
+
+void GMainWinTactics::SetPendingValue(int time)
+{
+    if (GPlayer* p = CurrentPlayer())
+        p->StartDelay(time);
+}
+
+// A victory or defeat declared by a scenario event: the result words of the
+// sides come with the scenario event manager; the human turn ends.
+void GMainWinTactics::DeclareVictory(int, int)
+{
+    RequestTurnEnd();
+}
+
+void GMainWinTactics::DeclareDefeat(int, int) {}
+
+GOActionUnit* GMainWinTactics::GetSelectedPiece()
+{
+    GPlayer* p = CurrentPlayer();
+    return p ? static_cast<GOActionUnit*>(p->GetSelectedUnit()) : nullptr;
+}
+
+void GMainWinTactics::CloseForecastChain()
+{
+    if (AWindow* forecast = FindChild(15); forecast && forecast->IsVisible())
+        forecast->Close(0);
 }
 
 int GMainWinTactics::QueueDestroyShows(int firstUnitId, int count)

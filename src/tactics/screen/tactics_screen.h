@@ -9,6 +9,7 @@
 #include "tactics/screen/gplayer.h"
 #include "tactics/screen/tac_requests.h"
 #include "tactics/screen/tactics_screen_base.h"
+#include "tactics/tac_shared.h"
 
 #include <array>
 #include <atomic>
@@ -60,7 +61,7 @@ enum TacLoadState
     TAC_LOAD_RUNNING = 5,
 };
 
-class GMainWinTactics : public GMainWinTacticsBase
+class GMainWinTactics : public GMainWinTacticsBase, public TacticsScreenLink
 {
 public:
     GMainWinTactics(int width, int height);
@@ -88,7 +89,20 @@ public:
     void GoToNextScreen();
     void SetScreenFlag(int index, int value);
     int GetScreenFlag(int index) const;
-    void ScrollMapTo(int col, int row, int mode);
+    void ScrollMapTo(int col, int row, int mode) override;
+
+    // What the command manager and the pieces ask of the screen.
+    void SelectUnitOfSide(GOActionUnit* piece) override;
+    void ReleaseUnitOfSide(GOActionUnit* piece, int value) override;
+    void SetSideMarkFlag(int side) override;
+    void PostUnitCommand(GOActionUnit* piece, const HexPos* point, int id) override;
+    void SetPendingValue(int time) override;
+    void Hook122(int) override {}
+    void DeclareVictory(int low, int high) override;
+    void DeclareDefeat(int low, int high) override;
+    GOActionUnit* GetSelectedPiece() override;
+    void CloseForecastChain() override;
+    void OnUnitLost(int) override {}
     bool MoveCursorTo(int col, int row, int flag);
     void AnnounceTurnMilestone();
     // Queues a scroll to and the destruction show of each piece from the
