@@ -29,7 +29,7 @@ void StandinStageDataWindow::FrameWork(uint32_t time)
         SetVisible(false);
 }
 
-GMainWinPrepare::GMainWinPrepare(int width, int height) : GMainWinTacticsBase(width, height)
+GMainWinPrepare::GMainWinPrepare(int width, int height) : GMainWinPrepareBase(width, height)
 {
     {
         ScreenFlags& f = GetScreenFlags();
@@ -66,7 +66,7 @@ void GMainWinPrepare::OnCreate()
 
 int GMainWinPrepare::ProcessPad()
 {
-    return loading_.IsFinished() ? GMainWinTacticsBase::ProcessPad() : 0;
+    return loading_.IsFinished() ? GMainWinPrepareBase::ProcessPad() : 0;
 }
 
 void GMainWinPrepare::OnPCFooterCallback(void*, int result, int action, int first, int second)
@@ -83,7 +83,7 @@ void GMainWinPrepare::LoadPrepareData()
 
 void GMainWinPrepare::FrameWork(uint32_t time)
 {
-    GMainWinTacticsBase::FrameWork(time);
+    GMainWinPrepareBase::FrameWork(time);
     switch (state_) {
     case 20:
         LoadPrepareData();

@@ -15,11 +15,12 @@
 constexpr int KIND_STAGE_DATA = 59;
 constexpr int KIND_TACTICS_SCREEN = 11;
 
-// Stand-in for the tactical screen base: an empty map view.
-class GMainWinTacticsBase : public GMainWindowBase
+// The preparation screen's own map base (the tactical screen base lives in
+// src/tactics, above this area): an empty map view.
+class GMainWinPrepareBase : public GMainWindowBase
 {
 public:
-    GMainWinTacticsBase(int width, int height) : GMainWindowBase(width, height) {}
+    GMainWinPrepareBase(int width, int height) : GMainWindowBase(width, height) {}
     virtual void LoadMapView() {}
     virtual void ResetUnitGroup() {}
     virtual void _InitSlg()
@@ -45,7 +46,7 @@ private:
     bool backedOut_ = false;
 };
 
-class GMainWinPrepare : public GMainWinTacticsBase
+class GMainWinPrepare : public GMainWinPrepareBase
 {
 public:
     GMainWinPrepare(int width, int height);

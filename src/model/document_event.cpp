@@ -13,8 +13,20 @@ zqCEvent::~zqCEvent()
         p_close_event(event_);
 }
 
+namespace {
+std::atomic<zqCEvent::SignalObserver> g_signalObserver{nullptr};
+} // namespace
+
+void zqCEvent::SetSignalObserver(SignalObserver observer)
+{
+    g_signalObserver = observer;
+}
+
 void zqCEvent::signal()
 {
+    if (SignalObserver o = g_signalObserver.load())
+        o(this);
+    signals_.fetch_add(1);
     if (event_)
         p_set_event(event_);
 }

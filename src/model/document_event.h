@@ -24,6 +24,12 @@ public:
     int setAnswer(int value) { return answer_.exchange(value); }
     int answer() const { return answer_.load(); }
     void signal();
+    // How often signal was called (the screens' tests check each request is answered once).
+    int signalCount() const { return signals_.load(); }
+    // Called with the event at the start of every signal, while its sender
+    // still waits on it (tools that watch the screens' answers); null: none.
+    using SignalObserver = void (*)(const zqCEvent* event);
+    static void SetSignalObserver(SignalObserver observer);
     int wait(int milliseconds);
     // Forgets a signal not yet waited for.
     void reset();
@@ -31,6 +37,7 @@ public:
 private:
     HANDLE event_ = nullptr;
     std::atomic<int> answer_{0};
+    std::atomic<int> signals_{0};
 };
 
 // What the document knows of the turn thread object: its two stop requests

@@ -4,11 +4,13 @@
 #include "app/app_link.h"
 #include "platform/winmain.h"
 #include "script/story_window.h"
+#include "tactics/screen/tactics_screen.h"
 
 int main()
 {
     // The story windows first: the kit only offers stand-ins for kinds nobody registered.
     ov::script::RegisterScriptWindowKinds();
+    RegisterTacticsWindowKinds();
     RegisterAppLink();
     ov::ai::RegisterComputerPlayer();
     return WinMain(nullptr, nullptr, nullptr, 1);

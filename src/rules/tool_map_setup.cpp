@@ -2,6 +2,7 @@
 #include "rules/tool_map_setup.h"
 
 #include "model/data_access.h"
+#include "model/document_parts.h"
 #include "model/game_document.h"
 #include "model/map_loader.h"
 #include "rules/map_state.h"
@@ -12,6 +13,34 @@
 namespace ov::rules {
 
 using namespace ov::model;
+
+bool ParseToolInt(const char* s, long long lo, long long hi, long long& out)
+{
+    char* end = nullptr;
+    long long v = std::strtoll(s, &end, 10);
+    if (!*s || *end || v < lo || v > hi)
+        return false;
+    out = v;
+    return true;
+}
+
+void FillRulesRandom(KVORDocument& doc, uint64_t seed)
+{
+    RandomPool& r = doc.turn().randomPool();
+    uint64_t state = seed;
+    for (size_t i = 0; i < r.pool.size(); i += 8) {
+        state += 0x9E3779B97F4A7C15ull;
+        uint64_t z = state;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        z ^= z >> 31;
+        for (int b = 0; b < 8; ++b)
+            r.pool[i + size_t(b)] = uint8_t(z >> (8 * b));
+    }
+    r.poolOn = 1;
+    r.position = 0;
+    r.permutation = 0;
+}
 
 bool ParseRuleOptionArg(const std::string& text, std::pair<int, int>& out)
 {

@@ -5,11 +5,18 @@
 
 #include "rules/doc_adapter.h"
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace ov::rules {
+
+// Parses a whole decimal argument within [lo, hi].
+bool ParseToolInt(const char* text, long long lo, long long hi, long long& out);
+// Fills the rules' random table from a seed: SplitMix64, eight bytes a
+// step, low byte first (the tools' and the headless runs' seeding).
+void FillRulesRandom(KVORDocument& doc, uint64_t seed);
 
 // Parses "N=V" of an --option argument (option 0-76).
 bool ParseRuleOptionArg(const std::string& text, std::pair<int, int>& out);

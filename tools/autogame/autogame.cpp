@@ -48,34 +48,6 @@ int AgUsage()
     return 2;
 }
 
-bool AgInt(const char* s, long long lo, long long hi, long long& out)
-{
-    char* end = nullptr;
-    long long v = std::strtoll(s, &end, 10);
-    if (!*s || *end || v < lo || v > hi)
-        return false;
-    out = v;
-    return true;
-}
-
-void AgFillRandom(KVORDocument& doc, uint64_t seed)
-{
-    RandomPool& r = doc.turn().randomPool();
-    uint64_t state = seed;
-    for (size_t i = 0; i < r.pool.size(); i += 8) {
-        state += 0x9E3779B97F4A7C15ull;
-        uint64_t z = state;
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        z ^= z >> 31;
-        for (int b = 0; b < 8; ++b)
-            r.pool[i + size_t(b)] = uint8_t(z >> (8 * b));
-    }
-    r.poolOn = 1;
-    r.position = 0;
-    r.permutation = 0;
-}
-
 uint64_t AgSaveHash(KVORDocument& doc)
 {
     std::vector<uint8_t> bytes(WriteSaveGame(doc, nullptr));
@@ -131,15 +103,15 @@ int main(int argc, char** argv)
         bool hasValue = i + 1 < argc;
         if (a == "--trace") {
             trace = true;
-        } else if (a == "--seed" && hasValue && AgInt(argv[i + 1], 0, INT64_MAX, v)) {
+        } else if (a == "--seed" && hasValue && ParseToolInt(argv[i + 1], 0, INT64_MAX, v)) {
             seed = v, ++i;
-        } else if (a == "--turns" && hasValue && AgInt(argv[i + 1], 0, 65535, v)) {
+        } else if (a == "--turns" && hasValue && ParseToolInt(argv[i + 1], 0, 65535, v)) {
             turns = v, ++i;
-        } else if (a == "--timeout" && hasValue && AgInt(argv[i + 1], 1, 86400, v)) {
+        } else if (a == "--timeout" && hasValue && ParseToolInt(argv[i + 1], 1, 86400, v)) {
             timeout = v, ++i;
-        } else if (a == "--stop-after" && hasValue && AgInt(argv[i + 1], 0, 86400, v)) {
+        } else if (a == "--stop-after" && hasValue && ParseToolInt(argv[i + 1], 0, 86400, v)) {
             stopAfter = v, ++i;
-        } else if (a == "--mute" && hasValue && AgInt(argv[i + 1], 1, 65535, v)) {
+        } else if (a == "--mute" && hasValue && ParseToolInt(argv[i + 1], 1, 65535, v)) {
             muted.push_back(uint32_t(v)), ++i;
         } else if (a == "--option" && hasValue) {
             std::pair<int, int> o;
@@ -170,7 +142,7 @@ int main(int argc, char** argv)
         if (side.inPlay != 0)
             side.inPlay = 2; // every side that takes part is played by the computer
     }
-    AgFillRandom(doc, uint64_t(seed));
+    FillRulesRandom(doc, uint64_t(seed));
     if (turns >= 0) {
         doc.map().mapHeader().bytes[536] = uint8_t(turns);
         doc.map().mapHeader().bytes[537] = uint8_t(turns >> 8);

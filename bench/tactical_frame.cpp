@@ -1,0 +1,98 @@
+// One frame of the tactical map on the real GL path (llvmpipe offscreen):
+// MAP3 with its pieces (about 280), at zoom 100 and 45, the device's frame
+// start, the map pass through GDraw, the scene end and the present; one
+// frame an iteration. Counters: the main thread's CPU (CLOCK_THREAD_CPUTIME_ID)
+// and the other threads' CPU (the process's CPU less the main thread's:
+// llvmpipe's rasteriser threads), each per frame, beside the wall time.
+// Run as: taskset -c 0,1 env LP_NUM_THREADS=2 SDL_VIDEODRIVER=offscreen bench_tactical_frame
+#include "app/gdraw.h"
+#include "host/d3d9/d3d9.h"
+#include "platform/draw/draw_device_body.h"
+#include "tactics/tactical_demo.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+namespace {
+
+double CpuMs(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// One device and one map for every run: the map loader's pictures live on
+// the device they were made on.
+struct Setup
+{
+    bool ok = false;
+    std::string error;
+    CDrawDevice* device = nullptr;
+    TacticalDemo demo;
+    Setup()
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        if (!OpenTacticalDrawDevice(false, &device)) {
+            error = "no OpenGL draw device (SDL_VIDEODRIVER=offscreen?)";
+            return;
+        }
+        if (!demo.Load(std::string(OSTREVAN_BINARY_DIR) + "/windowsroot", "MAP3")) {
+            error = demo.error();
+            return;
+        }
+        ok = demo.Attach();
+    }
+};
+
+Setup& TheSetup()
+{
+    static Setup s;
+    return s;
+}
+
+void TacticalFrame(benchmark::State& state)
+{
+    Setup& s = TheSetup();
+    if (!s.ok) {
+        state.SkipWithError(s.error.c_str());
+        return;
+    }
+    MapPassView view;
+    view.zoom = int(state.range(0));
+    view.scrollX = -8;
+    view.scrollY = -56;
+    view.width = 1920;
+    view.height = 1080;
+    GDraw draw(0);
+    SetGDraw(&draw);
+    double mainMs = 0, processMs = 0;
+    for (auto _ : state) {
+        const double m0 = CpuMs(CLOCK_THREAD_CPUTIME_ID), p0 = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
+        s.device->BeginFrame(PackedColor());
+        draw.BeginScene();
+        s.demo.scene->DrawFrame(draw, view);
+        draw.EndScene();
+        s.device->EndScene(0);
+        s.device->Present();
+        HostD3DFinish();
+        s.demo.scene->Step();
+        mainMs += CpuMs(CLOCK_THREAD_CPUTIME_ID) - m0;
+        processMs += CpuMs(CLOCK_PROCESS_CPUTIME_ID) - p0;
+    }
+    const double n = double(std::max<int64_t>(state.iterations(), 1));
+    state.counters["main_cpu_ms"] = mainMs / n;
+    state.counters["other_cpu_ms"] = (processMs - mainMs) / n;
+    state.counters["pieces"] = s.demo.scene->group.GetCount();
+    SetGDraw(nullptr);
+}
+
+} // namespace
+
+// Argument: the map window's zoom in percent.
+BENCHMARK(TacticalFrame)->Arg(100)->Arg(45)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_MAIN();

@@ -1,0 +1,45 @@
+// A headless run of the program's real entry straight into the tactical
+// screen: once the first screen exists the scenario is named and the mode
+// of window kind 11 entered; the run ends when the screen hands over to the
+// main menu (or when nothing happens for the watchdog's time). Used by the
+// tool tacrun and the entry tests.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct TacEntryRun
+{
+    // Set by the caller.
+    std::string map = "MAP20.JQM";
+    int64_t seed = -1;        // fills the rules' random table when not negative
+    int watchdogS = 60;       // no message for this long ends the run as failed
+    bool trace = true;        // keep a line for every message
+    int quitAtLoadState = -1; // quit on the first frame the screen is in this state or later
+    // A picture of the screen, taken this many frames after the battle runs.
+    std::string pngPath;
+    int pngAt = 0;
+    bool pngWritten = false;
+    // Called on the first frame the screen runs the battle (load state 5).
+    std::function<void(class GMainWinTactics&)> atRunning;
+
+    // Filled by the run.
+    std::vector<int> loadStates;    // each state the screen entered, in order
+    std::vector<std::string> lines; // messages, turns and the result, as tacrun prints them
+    int messages = 0;
+    int unanswered = 0; // requests whose event was not signalled once when the screen returned
+    int battleStarts = 0;
+    int turns = 0;
+    int result = -100;        // the game result of the game end, -100 none
+    bool reachedMenu = false; // the screen switched to the main menu
+    bool threadEnded = false; // the turn thread had ended when the screen went
+    bool watchdogFired = false;
+    int frames = 0;
+};
+
+// Installs the run's frame hook and screen observers (before WinMain).
+void InstallTacticsEntry(TacEntryRun* run);
+// Removes them again.
+void RemoveTacticsEntry();

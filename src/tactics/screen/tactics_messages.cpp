@@ -1,0 +1,534 @@
+// The tactical screen's side of the rules' messages 1135-1270: each request
+// that carries an event is answered exactly once, by the child it is handed
+// to or at once here; the rest update pieces, marks, the calendar and the
+// weather.
+#include "tactics/screen/tactics_screen.h"
+
+#include "app/game_options.h"
+#include "model/document_event.h"
+#include "model/document_parts.h"
+#include "model/game_document.h"
+#include "model/troop_record.h"
+#include "rules/turn/game_main_thread.h"
+#include "rules/turn/turn_screens.h"
+#include "tactics/action_unit.h"
+#include "tactics/piece_pools.h"
+#include "tactics/screen/tac_requests.h"
+#include "tactics/screen/tactics_operations.h"
+#include "tactics/standin/tac_child_windows.h"
+#include "tactics/tac_accessors.h"
+#include "tactics/tac_document.h"
+#include "tactics/tactical_map.h"
+
+#include <atomic>
+
+using ov::model::zqCEvent;
+
+namespace {
+
+std::atomic<int> g_mapCommandValue{0};
+
+// The event of the message being answered on this thread, and its signals so far.
+thread_local const zqCEvent* tWatched = nullptr;
+thread_local int tSignals = 0;
+
+void CountSignal(const zqCEvent* ev)
+{
+    if (ev && ev == tWatched)
+        ++tSignals;
+}
+
+zqCEvent* EventOf(uintptr_t word)
+{
+    return reinterpret_cast<zqCEvent*>(word);
+}
+
+void Signal(zqCEvent* ev)
+{
+    if (ev)
+        ev->signal();
+}
+
+void Answer(zqCEvent* ev, int value)
+{
+    if (ev) {
+        ev->setAnswer(value);
+        ev->signal();
+    }
+}
+
+} // namespace
+
+void WatchTacticsSignals(bool on)
+{
+    zqCEvent::SetSignalObserver(on ? CountSignal : nullptr);
+}
+
+int MapCommandValue()
+{
+    return g_mapCommandValue.load();
+}
+
+int WarningMessageOfCode(int code)
+{
+    switch (code) {
+    case 0:
+        return 16;
+    case 1:
+        return 12;
+    case 5:
+        return 10;
+    case 6:
+        return 11;
+    case 7:
+        return 9;
+    case 8:
+        return 17;
+    case 11:
+        return 14;
+    case 12:
+        return 8;
+    case 14:
+        return 15;
+    case 15:
+        return 13;
+    case 16:
+        return 7;
+    default:
+        return -1;
+    }
+}
+
+bool OccurrenceReport(const int32_t o[6], TacEventReport* out)
+{
+    const int k = o[0], p = o[2], q = o[3], r = o[4], s = o[5];
+    switch (k) {
+    case 5:
+    case 3:
+    case 4:
+    case 6:
+    case 11:
+    case 12:
+    case 19:
+        *out = {k, p, q + 1, r, s + 1};
+        return true;
+    case 7:
+    case 2:
+    case 10:
+    case 13:
+    case 14:
+    case 17:
+    case 18:
+        *out = {k, p, q + 1, r, s};
+        return true;
+    case 8:
+    case 9:
+    case 16:
+        *out = {k, p + 1, q, r, s};
+        return true;
+    case 15:
+        *out = {k, p, q, r, s};
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool GMainWinTactics::HandToChild(int id, uint32_t message, uintptr_t a, intptr_t b, zqCEvent* ev, int mode)
+{
+    auto* target = dynamic_cast<TacRequestTarget*>(FindChild(id));
+    if (!target) {
+        Signal(ev); // a missing window must not hang its sender
+        return false;
+    }
+    target->TakeRequest({message, a, b, mode}, ev);
+    return true;
+}
+
+void GMainWinTactics::MarkPackedHex(int kind, uintptr_t packed)
+{
+    int col, row;
+    if (!UnpackHex(packed, &col, &row))
+        return; // 0xFFFF in either half: no hex
+    marks_.push_back({kind, col, row, 0, 0});
+    if (GMap* map = MapView())
+        map->SetMark(kind, col, row);
+}
+
+int GMainWinTactics::OnMessage(int, uint32_t message, uintptr_t a, intptr_t b)
+{
+    // While the screen closes the game is being stopped, and every wait of
+    // the rules' threads ends on the stop by itself. A request still queued
+    // may carry an event its sender has already given up (a posted 1209),
+    // so nothing of it is touched.
+    if (closing_)
+        return 0;
+    TacScreenObserver* o = TacObserver();
+    if (!o)
+        return HandleMessage(message, a, b);
+    // Once signalled, an event may be gone with its sender: its signals are
+    // counted as they happen, never read back afterwards.
+    const int word = ov::rules::EventWordOf(message);
+    const zqCEvent* ev = EventOf(word == 1 ? a : word == 2 ? uintptr_t(b) : 0);
+    tWatched = ev;
+    tSignals = 0;
+    const int result = HandleMessage(message, a, b);
+    tWatched = nullptr;
+    o->OnMessageDone(message, a, b, result, ev ? tSignals : -1);
+    return result;
+}
+
+int GMainWinTactics::HandleMessage(uint32_t message, uintptr_t a, intptr_t b)
+{
+    zqCEvent* evB = EventOf(uintptr_t(b));
+    ov::model::KVORDocument* doc = doc_;
+    switch (message) {
+    case 1135:
+        if (AWindow* w = FindChild(4))
+            w->Open(0);
+        return 1;
+    case 1136: {
+        auto* thinking = dynamic_cast<TacRequestTarget*>(FindChild(4));
+        if (thinking) {
+            if (thinking->IsShownState()) {
+                if (GPlayer* p = CurrentPlayer())
+                    p->SetCommandResult(0);
+                PostInput(1);
+            }
+            FindChild(4)->Close(0);
+        }
+        Signal(EventOf(a)); // also without the thinking window: the computer turn waits on it
+        return 1;
+    }
+    case 1137:
+    case 1177:
+    case 1179:
+    case 1183:
+    case 1176:
+    case 1178:
+    case 1184:
+    case 1185:
+    case 1188:
+    case 1229:
+    case 1255:
+    case 1252:
+    case 1253:
+    case 1175:
+        return 1;
+    case 1144:
+    case 1145:
+        HandToChild(7, message, a, b, evB);
+        return 1;
+    case 1146:
+        HandToChild(45, message, a, b, nullptr);
+        return 1;
+    case 1166:
+        HandToChild(41, message, a, b, EventOf(a), 2);
+        return 1;
+    case 1167: {
+        const int q = int(a);
+        const int id = (q == 13 || q == 15) ? 40 : q == 14 ? 42 : q == 16 ? 39 : -1;
+        if (id < 0)
+            Answer(evB, 1);
+        else
+            HandToChild(id, message, a, b, evB, 2);
+        return 1;
+    }
+    case 1180: {
+        const auto* rec = reinterpret_cast<const int16_t*>(a);
+        TacticalMapScene* scene = Scene();
+        if (!rec || !scene || !doc)
+            return 1;
+        const int side = rec[0], index = rec[1];
+        if (side < 0 || side > 7 || index < 0 || index >= doc->sides().getTroopCount(side))
+            return 1;
+        ov::model::TroopRecord* t = tacdoc::Troop(side, index);
+        if (!t || !t->IsValid() || scene->group.FindByTroop(side, index))
+            return 1;
+        if (GOActionUnit* piece = scene->pools.AllocUnit()) {
+            if (piece->Attach(t, side, index) && scene->group.Add(piece))
+                piece->Refresh();
+            else
+                piece->ReleaseFromPool();
+        }
+        return 1;
+    }
+    case 1181: {
+        const auto* rec = reinterpret_cast<const int16_t*>(a);
+        if (rec && UnitGroup())
+            if (GOUnit* piece = UnitGroup()->FindByTroop(rec[2], rec[1]))
+                piece->Refresh();
+        return 1;
+    }
+    case 1182:
+        if (TacticalMapScene* scene = Scene())
+            scene->AddPiecesFromDocument();
+        Signal(evB);
+        return 1;
+    case 1186: {
+        const auto* list = reinterpret_cast<const TacOccurrenceList*>(a);
+        for (int i = 0; list && list->items && i < list->count; ++i) {
+            TacEventReport r;
+            if (OccurrenceReport(list->items + 6 * i, &r))
+                eventReports_.push_back(r);
+        }
+        Signal(evB);
+        return 1;
+    }
+    case 1187: {
+        if (!FindChild(5)) {
+            Signal(evB);
+            return 0;
+        }
+        HandToChild(5, message, a, b, evB);
+        if (GPlayer* p = CurrentPlayer())
+            p->SetCommandResult(1);
+        PostInput(1);
+        return 1;
+    }
+    case 1189:
+        return FindChild(5) ? 1 : 0;
+    case 1190:
+        OnForecastRequest(reinterpret_cast<const TacForecastRequest*>(a), evB);
+        return 1;
+    case 1191:
+        if (AWindow* w = FindChild(15)) {
+            w->Close(0);
+            w->SetVisible(false);
+        }
+        return 1;
+    case 1192:
+        if (!FindChild(8)) {
+            Signal(evB);
+            return 0;
+        }
+        HandToChild(8, message, a, b, evB);
+        return 1;
+    case 1193:
+        HandToChild(11, message, a, b, evB);
+        return 1;
+    case 1194:
+    case 1195:
+        pendingResult_ = doc ? ov::rules::GameResult(*doc) : -1;
+        hasPendingResult_ = true;
+        resultExtra_ = b;
+        return 1;
+    case 1196:
+        if (!a || battleEvent_) {
+            Signal(evB);
+            return 1;
+        }
+        battleRequest_ = a;
+        battleEvent_ = evB;
+        return 1;
+    case 1197: {
+        const int number = WarningMessageOfCode(int(a));
+        if (number < 0)
+            Signal(evB);
+        else
+            HandToChild(50, message, a, b, evB, number);
+        return 1;
+    }
+    case 1198:
+        HandToChild(50, message, a, b, evB, int(a));
+        return 1;
+    case 1199:
+        PlaySound(int(a));
+        return 1;
+    case 1200:
+        return 1;
+    case 1201:
+        if (!a)
+            Signal(evB);
+        else
+            HandToChild(15, message, a, b, evB, 1);
+        return 1;
+    case 1207:
+        if (GPlayer* p = CurrentPlayer())
+            p->CancelInput();
+        return 1;
+    case 1208:
+        BeginSidePhase();
+        if (AWindow* start = FindChild(14); start && start->IsVisible())
+            HandToChild(14, message, a, b, evB);
+        else
+            Signal(evB);
+        return 1;
+    case 1209:
+        if (doc && doc->sides().isSideInPlay(doc->turn().phase().GetCurrentSide()))
+            HandToChild(14, message, a, b, evB, 1);
+        else
+            Signal(evB);
+        if (GPlayer* p = CurrentPlayer())
+            p->SetCommandResult(5);
+        PostInput(1);
+        return 1;
+    case 1210:
+        g_mapCommandValue = int(a);
+        return 1;
+    case 1211:
+        if (scenarioEvents_ && !startRequest_)
+            startRequest_ = evB; // the event step lets the turn thread go on
+        else
+            Signal(evB);
+        return 1;
+    case 1212:
+        HandToChild(a ? 6 : -1, message, a, b, evB);
+        return 1;
+    case 1213:
+        HandToChild(16, message, a, b, evB);
+        return 1;
+    case 1214:
+        HandToChild(38, message, a, b, evB, 2);
+        return 1;
+    case 1215: {
+        GPlayer* p = CurrentPlayer();
+        intptr_t rest = b;
+        if (a == 2) {
+            if (p)
+                p->SetResultFlag(b != 0);
+            rest = 0;
+        }
+        if (p && !p->IsAutoControlled())
+            p->SetCommandResult(int(a));
+        if (rest)
+            PostInput(1);
+        return 1;
+    }
+    case 1219:
+        Signal(EventOf(a));
+        return 1;
+    case 1222:
+        MarkPackedHex(4, a);
+        return 1;
+    case 1224:
+    case 1225:
+        MarkPackedHex(message == 1224 ? 2 : 1, a);
+        PlaySound(12);
+        return 1;
+    case 1226:
+        // The view follows only with the document's follow-view byte, which
+        // it does not keep yet: the hexes are marked where they are.
+        MarkPackedHex(5, a);
+        MarkPackedHex(5, uintptr_t(b));
+        return 1;
+    case 1227:
+        MarkPackedHex(1, a);
+        return 1;
+    case 1228:
+        HandToChild(54, message, a, b, evB);
+        return 1;
+    case 1260:
+        OnSpoilsRequest(reinterpret_cast<const int32_t*>(a), evB);
+        return 1;
+    case 1261:
+        Signal(evB);
+        return 1;
+    case 1262:
+        UpdateWeatherDisplay();
+        PlayWeatherSound();
+        return 1;
+    case 1263:
+        AdvanceCalendarStep();
+        return 1;
+    case 1264:
+        if (AWindow* w = FindChild(51))
+            w->Open(3);
+        return 1;
+    case 1265:
+        if (messageFlag_) {
+            if (AWindow* w = FindChild(52))
+                w->Open(3);
+            messageFlag_ = false;
+        }
+        return 1;
+    case 1266:
+        messageFlag_ = a != 0;
+        return 1;
+    case 1267:
+    case 1268:
+    case 1269:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void GMainWinTactics::OnForecastRequest(const TacForecastRequest* request, zqCEvent* ev)
+{
+    if (!request) {
+        Answer(ev, -1);
+        return;
+    }
+    ov::model::KVORDocument* doc = doc_;
+    const GameOptions* o = GetGameOptions();
+    const bool s1 = o && o->showFightCond, s2 = o && o->intercept, s3 = o && o->windowOpt1;
+    const bool e = tacdoc::getEndRequest() != 0;
+    auto inPlay = [doc](int side) { return doc && doc->sides().isSideInPlayChecked(side); };
+    const int attacker = request->forecast ? request->forecast->half[0].side : -1;
+    const int defender = request->forecast ? request->forecast->half[1].side : -1;
+    const bool show = (s1 && !e) || (doc && inPlay(doc->turn().phase().GetCurrentSide()) && !e) ||
+                      (!s3 && inPlay(defender) && !e) || (!s3 && e) || (!s2 && inPlay(attacker) && !e);
+    // Only forms 0 and 2 are shown; any other kind would leave its sender
+    // waiting, so it is answered at once like a skipped forecast.
+    if (!show || (request->displayKind != 0 && request->displayKind != 2)) {
+        Signal(ev);
+        return;
+    }
+    HandToChild(15, 1190, uintptr_t(request), 0, ev, request->displayKind);
+}
+
+void GMainWinTactics::OnSpoilsRequest(const int32_t* entries, zqCEvent* ev)
+{
+    const GameOptions* o = GetGameOptions();
+    auto* spoils = dynamic_cast<TacRequestTarget*>(FindChild(44));
+    bool any = false;
+    for (int i = 0; entries && i < 6; ++i)
+        any = any || entries[i] >= 0;
+    if (!spoils || (o && o->showSpoil) || !any) {
+        Signal(ev); // no window, switched off, or nothing to show
+        return;
+    }
+    FindChild(44)->Open(0);
+    // The window gets the event once, with the first entry it shows.
+    zqCEvent* hand = ev;
+    for (int i = 0; i < 6; ++i) {
+        if (entries[i] < 0)
+            continue;
+        spoils->TakeRequest({1260, uintptr_t(entries[i]), 0, i}, hand);
+        hand = nullptr;
+    }
+}
+
+void GMainWinTactics::UpdateWeatherDisplay()
+{
+    const int value = WeatherDisplayValue(weather_.GetFlag(0), weather_.GetFlag(1));
+    if (value != weatherDisplay_)
+        if (TacStandinMapWindow* map = MapWindow())
+            map->RefreshWeather();
+    weatherDisplay_ = value;
+}
+
+void GMainWinTactics::AdvanceCalendarStep()
+{
+    if (!doc_)
+        return;
+    ov::model::GameDate::Advance(date_, DayLength());
+    weather_.ApplyNext();
+    ChooseNextWeather();
+}
+
+void GMainWinTactics::ChooseNextWeather()
+{
+    if (!doc_ || !weather_.Get())
+        return;
+    ov::model::GameDate next = date_;
+    ov::model::GameDate::Advance(next, DayLength());
+    int planned =
+        weather_.DecideNext(ov::model::GameDate::SeasonOf(next), 1.0f - doc_->getInvestFactor(58), *doc_);
+    // Keeping a plan that was never made keeps the current weather.
+    if (planned < 0 || planned > 6)
+        planned = weather_.GetCurrent() < 0 ? 0 : weather_.GetCurrent();
+    weather_.Get()->nextWeather_ = planned;
+    doc_->turn().setWeather(weather_.GetCurrent(), weather_.GetNext());
+}

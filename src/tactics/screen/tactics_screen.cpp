@@ -1,0 +1,655 @@
+// The tactical screen: construction, loading, the per-frame work, input
+// entry points and destruction.
+#include "tactics/screen/tactics_screen.h"
+
+#include "app/document_link.h"
+#include "app/screen_flags.h"
+#include "app/window_maker.h"
+#include "engine/core/named_thread.h"
+#include "engine/core/preload_cache.h"
+#include "model/document_event.h"
+#include "model/document_parts.h"
+#include "model/game_document.h"
+#include "platform/p_pad.h"
+#include "platform/p_sound_front.h"
+#include "rules/doc_adapter.h"
+#include "rules/turn/turn_game.h"
+#include "tactics/action_unit.h"
+#include "tactics/screen/app_turn_screens.h"
+#include "tactics/screen/tactics_operations.h"
+#include "tactics/standin/tac_child_ids.h"
+#include "tactics/standin/tac_child_windows.h"
+#include "tactics/tac_accessors.h"
+#include "tactics/tac_com_manager.h"
+#include "tactics/tac_document.h"
+#include "tactics/tactical_map.h"
+
+#include <cstdio>
+#include <iterator>
+
+using ov::model::zqCEvent;
+
+namespace {
+
+GMainWinTactics* g_instance = nullptr;
+TacScreenObserver* g_observer = nullptr;
+
+constexpr int KIND_MAIN_MENU = 2;
+constexpr int KIND_STORY = 9;
+constexpr size_t CAMPAIGN_STATE_SIZE = 347124;
+
+// The layouts and image packs the loading thread reads ahead.
+const char* const PRELOAD_LAYOUTS[] = {
+    "UI/502_SLG_WIN_SIMPLE_UNIT_LIST.MNU",
+    "UI/500_SLG_WIN_BASIC_B.MNU",
+    "UI/501_SLG_WIN_LANDINF_02.MNU",
+    "UI/502_SLG_WIN_UNITSELECT_LIST.MNU",
+    "UI/554_SLG_WIN_SUPPLYDIALOG.MNU",
+    "UI/501_SLG_WIN_ARRANGEMENT_UNIT_LIST.MNU",
+    "UI/551_SLG_WIN_ARMSCHANGE.MNU",
+    "UI/540_VOD_WIN.MNU",
+    "UI/540_VOD_LOSE.MNU",
+    "UI/540_VOD_PULLOUT.MNU",
+    "UI/540_VOD_DIALOG.MNU",
+    "UI/500_SLG_START.MNU",
+    "UI/532_SLG_BATTLE_RESULT.MNU",
+    "UI/530_SLG_ARMSMENU.MNU",
+    "UI/530_SLG_ARMSMENU_R.MNU",
+    "UI/532_SLG_BATTLE_RESULT.MNU",
+    "UI/553_SLG_WIN_CHESTBOPDIALOG.MNU",
+    "UI/100_KYOTEN_DIALOG.MNU",
+    "UI/552_SLG_WIN_COMMANDCONF.MNU",
+    "UI/000_CMN_FOOT.MNU",
+    "UI/502_SLG_COMMANDMENU.MNU",
+    "UI/230_SYSTEM_MENU.MNU",
+    "UI/100_KYOTEN_DIALOG.MNU",
+    "UI/500_SLG_WIN_LANDINF.MNU",
+    "UI/501_SLG_WIN_OPERATOR.MNU",
+    "UI/501_SLG_WIN_ONBOARD.MNU",
+    "UI/550_SLG_WIN_COMMAND.MNU",
+    "UI/520_SLG_INF_WIN.MNU",
+    "UI/520_SLG_INF_LANDINF.MNU",
+    "UI/521_SLG_INF_LANDMOVE.MNU",
+    "UI/522_SLG_INF_LANDAVOI.MNU",
+    "UI/523_SLG_INF_LANDTRANSP.MNU",
+    "UI/527_SLG_INF_WIN_SITUATION.MNU",
+    "UI/528_SLG_INF_WIN_TROOPS.MNU",
+    "UI/529_SLG_INF_WIN_MANDATE_OUTLINE.MNU",
+    "UI/529_SLG_INF_WIN_MANDATEOPERA.MNU",
+    "UI/529_SLG_INF_WIN_MANDATE_VOD.MNU",
+    "UI/531_SLG_REAL_FIGHT.MNU",
+    "UI/531_SLG_CRITICAL_EFTXT.MNU",
+    "UI/531_SLG_LVUP_EFTXT.MNU",
+    "UI/555_SLG_WIN_REPAIRDIALOG.MNU",
+    "UI/700_EVENT_WINDOW.MNU",
+};
+
+} // namespace
+
+GMainWinTactics::GMainWinTactics(int width, int height)
+    : GMainWinTacticsBase(width, height), campaign_(CAMPAIGN_STATE_SIZE, 0)
+{
+    g_instance = this;
+    SetTacticsScreenGlobal(this);
+    GTComManager::Instance();
+    SetLoadState(TAC_LOAD_NONE);
+    p_bgm_play(4, -1);
+}
+
+GMainWinTactics::~GMainWinTactics()
+{
+    // Messages that still arrive while the game stops are left alone (OnMessage).
+    closing_ = true;
+    {
+        // The loading thread reads into the cache for this screen: wait for it.
+        loaderStop_ = true;
+        std::unique_lock<std::mutex> hold(loadLock_);
+        loadDone_.wait(hold, [this] { return !loaderRunning_; });
+    }
+    if (g_observer)
+        g_observer->OnScreenGone(!game_ || !game_->thread() || game_->thread()->isFinished());
+    if (game_)
+        game_->shutdown();
+    game_.reset();
+    screens_.reset();
+    startRequest_ = nullptr;
+    battleEvent_ = nullptr;
+    for (auto& p : players_)
+        p.reset();
+    if (g_instance == this)
+        g_instance = nullptr;
+    if (GetTacticsScreen() == this)
+        SetTacticsScreenGlobal(nullptr);
+    GTComManager::DestroyInstance();
+    p_bgm_play(4, -1);
+    GetFilePreloadCache().Clear();
+}
+
+void SetTacScreenObserver(TacScreenObserver* observer)
+{
+    g_observer = observer;
+    WatchTacticsSignals(observer != nullptr);
+}
+
+TacScreenObserver* TacObserver()
+{
+    return g_observer;
+}
+
+GMainWinTactics* GMainWinTactics::GetInstance()
+{
+    return g_instance;
+}
+
+int GMainWinTactics::GetLoadState() const
+{
+    std::lock_guard<std::mutex> hold(loadLock_);
+    return loadState_;
+}
+
+void GMainWinTactics::SetLoadState(int state)
+{
+    {
+        std::lock_guard<std::mutex> hold(loadLock_);
+        loadState_ = state;
+    }
+    if (g_observer)
+        g_observer->OnLoadState(state);
+}
+
+GPlayer* GMainWinTactics::Player(int side) const
+{
+    return side >= 0 && side < 8 ? players_[size_t(side)].get() : nullptr;
+}
+
+TacStandinMapWindow* GMainWinTactics::MapWindow() const
+{
+    return dynamic_cast<TacStandinMapWindow*>(const_cast<GMainWinTactics*>(this)->FindChild(tacchild::MAP));
+}
+
+void GMainWinTactics::OnCreate()
+{
+    GMainWinTacticsBase::OnCreate();
+    if (!HasGameDocument())
+        CreateGameSingletons();
+    doc_ = ov::model::GetGameDocument();
+    started_ = drawn_ = false;
+    flags128_.fill(0);
+    {
+        std::lock_guard<std::mutex> hold(loadLock_);
+        loaderRunning_ = true;
+    }
+    StartNamedThread(TacDataLoadThread, "TacDataLoad", this);
+}
+
+void GMainWinTactics::TacDataLoadThread(void* arg)
+{
+    auto* self = static_cast<GMainWinTactics*>(arg);
+    FilePreloadCache& cache = GetFilePreloadCache();
+    char path[300];
+    for (const char* layout : PRELOAD_LAYOUTS) {
+        if (self->loaderStop_)
+            break;
+        std::snprintf(path, sizeof path, "%s/%s", "", layout);
+        cache.AddLayout(path);
+    }
+    if (!self->loaderStop_) {
+        cache.Add("/Image/EFFECT.BIN");
+        cache.Add("/Image/UNIT.BIN");
+    }
+    {
+        std::lock_guard<std::mutex> hold(self->loadLock_);
+        // The observer hears of state 2 from the main thread's next frame.
+        if (!self->loaderStop_)
+            self->loadState_ = TAC_LOAD_PRELOADED;
+        self->loaderRunning_ = false;
+        self->loadDone_.notify_all();
+    }
+    // The screen may be gone from here on: only the registry is touched.
+    ReleaseNamedThread("TacDataLoad");
+}
+
+void GMainWinTactics::PlaySound(int effect)
+{
+    sounds_.push_back(effect);
+    p_se_play(effect, 0);
+}
+
+void GMainWinTactics::PlayWeatherSound()
+{
+    switch (weather_.GetCurrent()) {
+    case 2:
+        PlaySound(913);
+        break;
+    case 3:
+        PlaySound(914);
+        PlaySound(915);
+        break;
+    case 6:
+        PlaySound(916);
+        break;
+    default:
+        break;
+    }
+}
+
+void GMainWinTactics::PrepareSides()
+{
+    FocusSideHeadquarters();
+    for (int s = 0; s < 8; ++s) {
+        if (GPlayer* p = Player(s)) {
+            if (s == currentSide_)
+                p->StartTurn();
+            else
+                p->WaitTurn();
+        }
+    }
+    if (turn_ != 0)
+        AnnounceTurnMilestone(); // a resumed battle
+    if (doc_) {
+        doc_->turn().setRuleOption(40, 1);
+        doc_->turn().setRuleOption(2, 0);
+    }
+}
+
+void GMainWinTactics::StartBattle()
+{
+    if (!doc_ || game_)
+        return;
+    screens_ = std::make_unique<AppTurnScreens>();
+    game_ = std::make_unique<ov::rules::TurnGame>(*doc_, *screens_, PumpAppMessages);
+    if (g_observer)
+        g_observer->OnBattleStart(*doc_);
+    if (game_->startGame())
+        ++gameStarts_;
+}
+
+void GMainWinTactics::FrameWork(uint32_t time)
+{
+    GMainWindowBase::FrameWork(time);
+    switch (GetLoadState()) {
+    case TAC_LOAD_PRELOADED:
+        if (g_observer)
+            g_observer->OnLoadState(TAC_LOAD_PRELOADED);
+        SetUpWindows();
+        GetFilePreloadCache().Clear();
+        SetLoadState(TAC_LOAD_SET_UP);
+        FocusSideHeadquarters();
+        return;
+    case TAC_LOAD_SET_UP:
+        // The loading screen ends with the set-up here: the battle starts.
+        SetVisible(true);
+        if (AWindow* map = FindChild(tacchild::MAP))
+            map->SetVisible(true);
+        if (AWindow* panel = FindChild(tacchild::PANEL))
+            panel->SetVisible(true);
+        // What the start reads and writes of the document is done before
+        // the turn thread runs: from then on the document is the thread's,
+        // and the screen reads it only while a request holds the thread.
+        if (!MapLoaded()) {
+            // No map to play (missing or refused): no battle, back to the menus.
+            std::fprintf(stderr, "tactics: scenario %s has no map to play\n", ScenarioName());
+            GoToNextScreen();
+            SetLoadState(TAC_LOAD_NONE);
+            return;
+        }
+        PrepareSides();
+        StartBattle();
+        if (AWindow* map = FindChild(tacchild::MAP))
+            SetFocusChild(map);
+        SetLoadState(TAC_LOAD_STARTING);
+        return;
+    case TAC_LOAD_STARTING:
+        SetLoadState(TAC_LOAD_RUNNING);
+        refreshRequested_ = refreshForced_ = true;
+        PlayWeatherSound();
+        OnMessage(0, 1177, 0, 0);
+        break;
+    case TAC_LOAD_RUNNING:
+        break;
+    default:
+        return;
+    }
+    // Running.
+    if (leavingToTitle_) {
+        leavingToTitle_ = false;
+        LeaveToTitle();
+        ScreenFlags& f = GetScreenFlags();
+        std::lock_guard<std::mutex> hold(f.lock);
+        f.resume = 1;
+        return;
+    }
+    if (hasPendingResult_) {
+        ShowPendingResult();
+        return;
+    }
+    if (TacStandinMapWindow* map = MapWindow()) {
+        int col, row;
+        map->GetCursor(&col, &row);
+        lastCol_ = col;
+        lastRow_ = row;
+    }
+    GTComManager* commands = GTComManager::Instance();
+    if (!commands || commands->IsQueueEmpty(0))
+        RunEventStep();
+}
+
+void GMainWinTactics::ShowPendingResult()
+{
+    hasPendingResult_ = false;
+    GWindow* results = MakeTacticsChild(tacchild::RESULTS);
+    if (auto* r = dynamic_cast<TacStandinResults*>(results))
+        r->SetReplyEvent(reinterpret_cast<zqCEvent*>(resultExtra_));
+    else if (resultExtra_)
+        reinterpret_cast<zqCEvent*>(resultExtra_)->signal(); // no results window to answer it
+    resultExtra_ = 0;
+    if (results) {
+        results->OnCreate();
+        results->SetVisible(false);
+        SetChild(results, tacchild::RESULTS);
+    }
+    MoveChildToFrontById(8);
+    auto* banner = dynamic_cast<TacStandinBanner*>(FindChild(tacchild::BANNER));
+    if (banner)
+        banner->Start(pendingResult_, results);
+    else if (results)
+        results->Open(0);
+    pendingResult_ = -1;
+}
+
+// The event step: scenario events run between presentation commands. The
+// event manager loads no events yet, so it is always idle: a waiting start
+// request of the turn thread goes on at once.
+void GMainWinTactics::RunEventStep()
+{
+    if (startRequest_) {
+        zqCEvent* ev = startRequest_;
+        startRequest_ = nullptr;
+        ev->signal();
+    }
+    if (battleEvent_) {
+        zqCEvent* ev = battleEvent_;
+        battleEvent_ = nullptr;
+        battleRequest_ = 0;
+        ev->signal(); // no 3D battle window: the battle is not shown
+    }
+}
+
+int GMainWinTactics::ProcessPad()
+{
+    if (GetLoadState() < TAC_LOAD_RUNNING)
+        return -1;
+    if (AWindow* start = FindChild(14); start && start->IsVisible())
+        return -1;
+    if (GetFocusChildPadId() != -1)
+        return GetId();
+    if (!started_)
+        return -1;
+    // The start button cycles the map display mode.
+    const PadRecord* pad = p_pad_get_state(0);
+    if (pad && (pad->triggered & 0x8))
+        CycleDisplayMode();
+    return -1;
+}
+
+void GMainWinTactics::CycleDisplayMode()
+{
+    display_ = NextDisplayMode(display_, flags128_[0] != 0);
+    redraw_ = true;
+}
+
+int GMainWinTactics::ProcessPointer()
+{
+    if (GetLoadState() < TAC_LOAD_RUNNING)
+        return -1;
+    if (TacStandinMapWindow* map = MapWindow()) {
+        if (started_)
+            map->SetPlayer(CurrentPlayer());
+        AWindow* script = FindChild(tacchild::SCRIPT);
+        if (!script || !script->IsVisible())
+            map->PointerHook();
+    }
+    return GetFocusChildPointerId();
+}
+
+void GMainWinTactics::DrawContents(uint32_t)
+{
+    if (GetLoadState() >= TAC_LOAD_PRELOADED)
+        drawn_ = true;
+}
+
+void GMainWinTactics::OnChildNotify(int id, int value)
+{
+    switch (id) {
+    case 38:
+        // The question whose answer 0 ends the human turn.
+        if (value == 0)
+            RequestTurnEnd();
+        break;
+    case tacchild::RESULTS:
+        leavingToTitle_ = true;
+        break;
+    default:
+        // The other windows' handlers come with the windows themselves.
+        break;
+    }
+}
+
+int CommandOfMenuItem(int item)
+{
+    static constexpr int CODES[] = {7,  8,  13, 12, -1, 16, 15, 14, -1, 24,
+                                    20, 17, 21, -1, 18, -1, 19, 22, 23, 6};
+    return item >= 0 && item < int(std::size(CODES)) ? CODES[item] : -1;
+}
+
+void GMainWinTactics::OnChildFocus(int id, int item)
+{
+    if (id != 2)
+        return;
+    // Items without a command post nothing.
+    if (const int code = CommandOfMenuItem(item); code >= 0)
+        if (GPlayer* p = CurrentPlayer())
+            p->Input({code, 0, 0, -1});
+}
+
+void GMainWinTactics::OnChildUnfocus(int id, int item)
+{
+    if (id != 2 && id != 147)
+        return;
+    if (const int code = CommandOfMenuItem(item); code >= 0)
+        if (GPlayer* p = CurrentPlayer())
+            p->Input({code, 0, 0, -2});
+}
+
+void GMainWinTactics::PostInput(int code)
+{
+    if (GPlayer* p = CurrentPlayer())
+        p->Input({code, 0, 0, 0});
+}
+
+void GMainWinTactics::LeaveToTitle()
+{
+    if (mapNumber_ >= 800 && mapNumber_ <= 899)
+        SetExtraMapBit(mapNumber_ - 800);
+    GoToNextScreen();
+}
+
+void GMainWinTactics::GoToNextScreen()
+{
+    const bool story = doc_ && doc_->turn().isStory();
+    RequestSwitch(story ? KIND_STORY : KIND_MAIN_MENU);
+}
+
+void GMainWinTactics::SetScreenFlag(int index, int value)
+{
+    if (index >= 0 && index < 10)
+        screenFlags_[size_t(index)] = uint8_t(value);
+}
+
+int GMainWinTactics::GetScreenFlag(int index) const
+{
+    return index >= 0 && index < 10 ? screenFlags_[size_t(index)] : 0;
+}
+
+void GMainWinTactics::ScrollMapTo(int col, int row, int mode)
+{
+    TacStandinMapWindow* map = MapWindow();
+    if (map && col >= 0 && row >= 0)
+        map->ScrollTo(col, row, mode);
+}
+
+bool GMainWinTactics::MoveCursorTo(int col, int row, int flag)
+{
+    TacStandinMapWindow* map = MapWindow();
+    if (!map || col < 0 || row < 0)
+        return false;
+    map->MoveCursor(col, row, flag);
+    return true;
+}
+
+void GMainWinTactics::FocusSideHeadquarters()
+{
+    int col = -1, row = -1;
+    if (!tacdoc::FindSideHeadquarters(currentSide_, col, row))
+        return;
+    MoveCursorTo(col, row, 0);
+    ScrollMapTo(col, row, 0);
+}
+
+void GMainWinTactics::AnnounceTurnMilestone()
+{
+    if (!doc_)
+        return;
+    panelMessage_ = TurnMilestoneMessage(turn_, doc_->map().mapHeader().GetTurnLimit());
+    doc_->events().notifyTacticsPanel64(panelMessage_);
+}
+
+void GMainWinTactics::SelectUnitOfSide(GOActionUnit* piece)
+{
+    if (piece && piece->GetSide() >= 0 && piece->GetSide() < 8)
+        if (GPlayer* p = Player(piece->GetSide()))
+            p->SetSelectedUnit(piece);
+}
+
+void GMainWinTactics::ReleaseUnitOfSide(GOActionUnit* piece, int)
+{
+    if (!piece || piece->GetSide() < 0 || piece->GetSide() > 7)
+        return;
+    GPlayer* p = Player(piece->GetSide());
+    if (p && p->GetSelectedUnit() == piece)
+        p->ReleaseSelectedUnit();
+    refreshRequested_ = refreshForced_ = true;
+}
+
+void GMainWinTactics::SetSideMarkFlag(int side)
+{
+    if (GPlayer* p = Player(side))
+        p->SetMarkFlag(true);
+}
+
+void GMainWinTactics::PostUnitCommand(GOActionUnit* piece, const HexPos* point, int id)
+{
+    if (GPlayer* p = CurrentPlayer())
+        p->SetFocusFromPiece(piece, point, id);
+}
+
+void GMainWinTactics::SetPendingValue(int time)
+{
+    if (GPlayer* p = CurrentPlayer())
+        p->StartDelay(time);
+}
+
+// A victory or defeat declared by a scenario event: the result words of the
+// sides come with the scenario event manager; the human turn ends.
+void GMainWinTactics::DeclareVictory(int, int)
+{
+    RequestTurnEnd();
+}
+
+void GMainWinTactics::DeclareDefeat(int, int) {}
+
+GOActionUnit* GMainWinTactics::GetSelectedPiece()
+{
+    GPlayer* p = CurrentPlayer();
+    return p ? static_cast<GOActionUnit*>(p->GetSelectedUnit()) : nullptr;
+}
+
+void GMainWinTactics::CloseForecastChain()
+{
+    if (AWindow* forecast = FindChild(15); forecast && forecast->IsVisible())
+        forecast->Close(0);
+}
+
+int GMainWinTactics::QueueDestroyShows(int firstUnitId, int count)
+{
+    GUnitGroup* group = UnitGroup();
+    GTComManager* commands = GTComManager::Instance();
+    if (!group || !commands)
+        return 0;
+    int queued = 0;
+    const int n = count < 1 ? 1 : count;
+    for (int i = 0; i < n; ++i) {
+        auto* piece = static_cast<GOActionUnit*>(group->FindById(firstUnitId + i));
+        if (!piece || !piece->IsOnMap())
+            continue;
+        commands->PushScrollToPiece(piece, 4);
+        commands->PushDestroyShow(piece, 16);
+        ++queued;
+    }
+    return queued;
+}
+
+bool GMainWinTactics::RecordBattleScore(std::vector<uint8_t>& block)
+{
+    int off[8] = {};
+    if (GUnitGroup* group = UnitGroup()) {
+        for (int i = 0; i < group->GetCount(); ++i) {
+            const GOUnit* p = group->At(i);
+            if (p && !p->IsOnMap() && p->GetSide() >= 0 && p->GetSide() < 8)
+                ++off[p->GetSide()];
+        }
+    }
+    return AppendBattleEntry(block, {mapNumber_, off[1], off[0], 0, turn_});
+}
+
+void GMainWinTactics::RequestTurnEnd()
+{
+    if (!doc_ || !doc_->sides().isSideInPlay(currentSide_) || !tacdoc::isWaitingForUi() ||
+        tacdoc::isMapCommandBusy())
+        return;
+    GPlayer* p = CurrentPlayer();
+    if (!p || (p->GetState() != 0 && p->GetState() != 5))
+        return;
+    const bool notice = !(doc_->turn().phase().GetPhase() == 5 && doc_->turn().getRuleOption(1) != 0);
+    PlaySound(306);
+    p->Input({33, 0, 0, 0});
+    if (notice) {
+        panelMessage_ = 20;
+        doc_->events().notifyTacticsPanel64(20);
+    }
+}
+
+void GMainWinTactics::RunEventAction(int action, int a, int b, int, int, int)
+{
+    switch (action) {
+    case 4:
+        QueueDestroyShows(a, b);
+        break;
+    case 9:
+        // Side numbers of events are 1-based.
+        if (a >= 1 && a <= 8)
+            eliminated_.push_back(a - 1);
+        break;
+    default:
+        // Victory, defeat, troop placement and slot values come with the
+        // scenario event manager; the others have no effect.
+        break;
+    }
+}
+
+void RegisterTacticsWindowKinds()
+{
+    GWindowMaker::Register(KIND_TACTICS, [](int, int width, int height, int, int) -> GWindow* {
+        return new GMainWinTactics(width, height);
+    });
+}

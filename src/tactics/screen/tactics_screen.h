@@ -1,0 +1,238 @@
+// GMainWinTactics (window kind 11): the screen on which a scenario is
+// played. It loads and sets up the battle, runs the turn thread, answers
+// every request the rules send it (OnMessage) through its child windows, and
+// shows the result. One screen exists at a time (GetInstance).
+#pragma once
+
+#include "model/game_date.h"
+#include "model/weather_holder.h"
+#include "tactics/screen/gplayer.h"
+#include "tactics/screen/tac_requests.h"
+#include "tactics/screen/tactics_screen_base.h"
+#include "tactics/tac_shared.h"
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace ov::model {
+class zqCEvent;
+class KVORDocument;
+} // namespace ov::model
+namespace ov::rules {
+class TurnGame;
+}
+class AppTurnScreens;
+class TacStandinMapWindow;
+
+constexpr int KIND_TACTICS = 11;
+
+// Watches a running tactical screen (tools and tests): its load states,
+// every message with its result and how often its event was signalled by
+// the time the screen returned, the battle start and the screen's end.
+class TacScreenObserver
+{
+public:
+    virtual ~TacScreenObserver() = default;
+    virtual void OnLoadState(int state) { (void)state; }
+    virtual void OnMessageDone(uint32_t message, uintptr_t a, intptr_t b, int result, int signals)
+    {
+        (void)message, (void)a, (void)b, (void)result, (void)signals;
+    }
+    // Before the turn thread starts.
+    virtual void OnBattleStart(ov::model::KVORDocument& doc) { (void)doc; }
+    // The screen is being deleted; threadEnded: the turn thread had ended by then.
+    virtual void OnScreenGone(bool threadEnded) { (void)threadEnded; }
+};
+void SetTacScreenObserver(TacScreenObserver* observer);
+TacScreenObserver* TacObserver();
+
+// Load states of the screen.
+enum TacLoadState
+{
+    TAC_LOAD_NONE = 0,
+    TAC_LOAD_PRELOADED = 2,
+    TAC_LOAD_SET_UP = 3,
+    TAC_LOAD_STARTING = 4,
+    TAC_LOAD_RUNNING = 5,
+};
+
+class GMainWinTactics : public GMainWinTacticsBase, public TacticsScreenLink
+{
+public:
+    GMainWinTactics(int width, int height);
+    ~GMainWinTactics() override;
+
+    static GMainWinTactics* GetInstance();
+
+    int ProcessPointer() override;
+    int ProcessPad() override;
+    void FrameWork(uint32_t time) override;
+    int OnMessage(int window, uint32_t message, uintptr_t a, intptr_t b) override;
+    void DrawContents(uint32_t time) override;
+    void OnChildNotify(int id, int value) override;
+    // A command-menu item taken (-1) or left (-2) goes to the controller as its command.
+    void OnChildFocus(int id, int item) override;
+    void OnChildUnfocus(int id, int item) override;
+    void OnCreate() override;
+    void OnResume() override {}
+    void _InitSlg() override;
+
+    // Operations the controllers and windows call.
+    void FocusSideHeadquarters();
+    void BeginSidePhase();
+    void LeaveToTitle();
+    void GoToNextScreen();
+    void SetScreenFlag(int index, int value);
+    int GetScreenFlag(int index) const;
+    void ScrollMapTo(int col, int row, int mode) override;
+
+    // What the command manager and the pieces ask of the screen.
+    void SelectUnitOfSide(GOActionUnit* piece) override;
+    void ReleaseUnitOfSide(GOActionUnit* piece, int value) override;
+    void SetSideMarkFlag(int side) override;
+    void PostUnitCommand(GOActionUnit* piece, const HexPos* point, int id) override;
+    void SetPendingValue(int time) override;
+    void Hook122(int) override {}
+    void DeclareVictory(int low, int high) override;
+    void DeclareDefeat(int low, int high) override;
+    GOActionUnit* GetSelectedPiece() override;
+    void CloseForecastChain() override;
+    void OnUnitLost(int) override {}
+    bool MoveCursorTo(int col, int row, int flag);
+    void AnnounceTurnMilestone();
+    // Queues a scroll to and the destruction show of each piece from the
+    // first id on (a count below 1 counts as 1); how many were queued.
+    int QueueDestroyShows(int firstUnitId, int count);
+    // Appends (map number, pieces off the map of side 1 and of side 0, 0,
+    // turn) to the block's battle list; false when the list is full.
+    bool RecordBattleScore(std::vector<uint8_t>& block);
+    // Ends the current human side's turn as if the player had chosen to.
+    void RequestTurnEnd();
+    // A scenario event's action (1-10).
+    void RunEventAction(int action, int a, int b, int c, int d, int e);
+    const std::vector<int>& EliminatedSides() const { return eliminated_; }
+    int GetCurrentSide() const { return currentSide_; }
+    void SetUpWindows();
+    // The start button's display-mode step (mode 3 only with the first flag byte set).
+    void CycleDisplayMode();
+    void SetDisplayFlag0(bool on) { flags128_[0] = on; }
+    // Fills the resume snapshot of the system data record from the battle.
+    void SaveSnapshot();
+
+    int GetLoadState() const;
+    int GetMapNumber() const { return mapNumber_; }
+    int GetTurnShown() const { return turn_; }
+    int GetPendingResult() const { return pendingResult_; }
+    bool HasPendingResult() const { return hasPendingResult_; }
+    int GetWeatherDisplay() const { return weatherDisplay_; }
+    uint8_t GetDisplayByte() const { return display_; }
+    const ov::model::GameDate& CurrentDate() const { return date_; }
+    const std::vector<uint8_t>& CampaignState() const { return campaign_; }
+    const ov::model::GameDate& LastDate() const { return lastDate_; }
+    ov::model::WeatherHolder& Weather() { return weather_; }
+    GPlayer* Player(int side) const;
+    TacStandinMapWindow* MapWindow() const;
+    ov::rules::TurnGame* Game() const { return game_.get(); }
+    // How often the battle was started in the document (tests).
+    int GameStarts() const { return gameStarts_; }
+    // The messages last shown by the tactics panel (turn milestones).
+    int LastPanelMessage() const { return panelMessage_; }
+    // The sound effects played, in order (tests and tacrun).
+    const std::vector<int>& SoundsPlayed() const { return sounds_; }
+    // Hex marks made by messages: (kind, column, row) in the first three values.
+    const std::vector<TacEventReport>& Marks() const { return marks_; }
+    // Occurrences reported to the scenario event manager.
+    const std::vector<TacEventReport>& EventReports() const { return eventReports_; }
+    // The scenario has events of its own (the start request then waits for them).
+    void SetScenarioEvents(bool on) { scenarioEvents_ = on; }
+    // True while a turn-thread start request waits for the events to go idle.
+    bool HasPendingStartRequest() const { return startRequest_ != nullptr; }
+
+private:
+    static void TacDataLoadThread(void* screen);
+    void SetLoadState(int state);
+    void RunEventStep();
+    void ShowPendingResult();
+    void PlaySound(int effect);
+    void PlayWeatherSound();
+    void PrepareSides();
+    void StartBattle();
+    // Hands a request to a child, or signals ev when the child is missing.
+    bool HandToChild(int id, uint32_t message, uintptr_t a, intptr_t b, ov::model::zqCEvent* ev,
+                     int mode = 0);
+    GPlayer* CurrentPlayer() const { return Player(currentSide_); }
+    void PostInput(int code);
+    int HandleMessage(uint32_t message, uintptr_t a, intptr_t b);
+    void OnForecastRequest(const TacForecastRequest* request, ov::model::zqCEvent* ev);
+    void OnSpoilsRequest(const int32_t* entries, ov::model::zqCEvent* ev);
+    void MarkPackedHex(int kind, uintptr_t packed);
+    void UpdateWeatherDisplay();
+    void AdvanceCalendarStep();
+    void ChooseNextWeather();
+    int DayLength() const;
+    void AttachChild(GWindow* w, int id, bool hide);
+
+    ov::model::KVORDocument* doc_ = nullptr;
+    std::vector<uint8_t> campaign_;
+    int mapNumber_ = 0;
+    std::array<uint8_t, 10> screenFlags_{};
+    ov::model::zqCEvent* startRequest_ = nullptr;
+    uintptr_t battleRequest_ = 0;
+    ov::model::zqCEvent* battleEvent_ = nullptr;
+    bool leavingToTitle_ = false, scenarioLeft_ = false;
+    int lastCol_ = -1, lastRow_ = -1;
+    int loadState_ = TAC_LOAD_NONE;
+    uint8_t display_ = 0;
+    bool redraw_ = false;
+    int turn_ = 0;
+    std::array<std::unique_ptr<GPlayer>, 8> players_{};
+    int currentSide_ = 0;
+    int pendingResult_ = -1;
+    bool hasPendingResult_ = false; // -1 is a result of its own (a withdrawal)
+    intptr_t resultExtra_ = 0;
+    std::array<uint8_t, 128> flags128_{};
+    ov::model::GameDate date_{}, lastDate_{};
+    ov::model::WeatherHolder weather_;
+    int weatherDisplay_ = -1;
+    bool messageFlag_ = false;
+    bool started_ = false, drawn_ = false;
+    bool refreshRequested_ = false, refreshForced_ = false;
+    int gameStarts_ = 0;
+    int panelMessage_ = -1;
+    std::vector<int> sounds_;
+    std::vector<TacEventReport> marks_, eventReports_;
+    bool scenarioEvents_ = false;
+    std::vector<int> eliminated_;
+
+    // The "TacDataLoad" thread and the lock of the load state.
+    mutable std::mutex loadLock_;
+    std::condition_variable loadDone_;
+    bool loaderRunning_ = false;
+    std::atomic<bool> loaderStop_{false};
+
+    std::unique_ptr<AppTurnScreens> screens_;
+    std::unique_ptr<ov::rules::TurnGame> game_;
+    bool closing_ = false;
+};
+
+// The campaign state that outlives the screen and carries the campaign
+// into the next scenario.
+std::vector<uint8_t> ReadPersistentCampaign();
+void WritePersistentCampaign(const std::vector<uint8_t>& block);
+
+// The command code of a command-menu item, -1 for items without one.
+int CommandOfMenuItem(int item);
+
+// Counts the signals of the events the screen answers (for its observer).
+void WatchTacticsSignals(bool on);
+
+// The value the map command thread announced with 1210.
+int MapCommandValue();
+
+// Registers kind 11 with the window factory.
+void RegisterTacticsWindowKinds();

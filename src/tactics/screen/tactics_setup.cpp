@@ -1,0 +1,268 @@
+// The tactical screen's children and the battle set-up of a new scenario.
+#include "tactics/screen/tactics_screen.h"
+
+#include "app/screen_flags.h"
+#include "app/system_data.h"
+#include "app/window_maker.h"
+#include "model/campaign_globals.h"
+#include "model/document_parts.h"
+#include "model/game_document.h"
+#include "platform/p_sound_front.h"
+#include "tactics/screen/tactics_operations.h"
+#include "tactics/screen/tactics_snapshot.h"
+#include "tactics/standin/tac_child_ids.h"
+#include "tactics/standin/tac_child_windows.h"
+#include "tactics/tac_document.h"
+#include "tactics/tactical_map.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// Children made by window kind: (child id, kind).
+constexpr int FACTORY_CHILDREN[][2] = {
+    {0, 34},  {1, 102}, {2, 147}, {4, 131}, {5, 129}, {6, 125}, {7, 127},
+    {8, 110}, {11, 90}, {12, 31}, {13, 39}, {14, 70}, {15, 77}, {16, 132},
+};
+// Children the screen makes itself, in the order of their creation.
+constexpr int HIDDEN_CHILDREN[] = {44, 45, 59};
+constexpr int DIALOG_CHILDREN[] = {35, 36, 37, 38, 39, 40, 41, 42, 43, 51, 52};
+constexpr int HUD_CHILDREN[] = {63, 64, 65, 66, 67, 68, 69, 70};
+constexpr int LATE_CHILDREN[] = {72, 73, 74};
+
+// The persistent campaign state: start day, start step and weather of the campaign.
+constexpr size_t CAMPAIGN_START_DAY = 337668;
+constexpr size_t CAMPAIGN_START_STEP = 337672;
+
+ov::model::GameDate DateOf(int day, int step)
+{
+    ov::model::GameDate d;
+    ov::model::GameDate::FromDayCount(day, step, d);
+    return d;
+}
+
+} // namespace
+
+std::vector<uint8_t> ReadPersistentCampaign()
+{
+    const std::vector<uint8_t>& r = GetSystemDataRecord().Bytes();
+    const auto at = r.begin() + long(sysrec::CAMPAIGN);
+    return std::vector<uint8_t>(at, at + long(sysrec::CAMPAIGN_SIZE));
+}
+
+void WritePersistentCampaign(const std::vector<uint8_t>& block)
+{
+    if (block.size() != sysrec::CAMPAIGN_SIZE)
+        return;
+    std::copy(block.begin(), block.end(), GetSystemDataRecord().Bytes().begin() + long(sysrec::CAMPAIGN));
+}
+
+void GMainWinTactics::AttachChild(GWindow* w, int id, bool hide)
+{
+    if (!w)
+        return; // a kind that makes nothing leaves the id empty
+    if (hide)
+        w->SetVisible(false);
+    SetChild(w, id);
+}
+
+void GMainWinTactics::SetUpWindows()
+{
+    GWindow::SetMapUpdateFlag(false);
+    for (const auto& [id, kind] : FACTORY_CHILDREN) {
+        GWindow* w = nullptr;
+        if (GWindowMaker::IsRegistered(kind)) {
+            w = GWindowMaker::Create(kind, 0, 0, 0, 0, this, id);
+        } else if ((w = MakeTacticsChild(id))) {
+            w->OnCreate();
+        }
+        AttachChild(w, id, false);
+    }
+    for (int id : HIDDEN_CHILDREN) {
+        GWindow* w = MakeTacticsChild(id);
+        if (w)
+            w->OnCreate();
+        AttachChild(w, id, true);
+    }
+    MoveChildToFrontById(8);
+    for (int id : DIALOG_CHILDREN)
+        AttachChild(MakeTacticsChild(id), id, false);
+    AttachChild(MakeTacticsChild(tacchild::WARNING), tacchild::WARNING, true);
+    if (GWindow* w = MakeTacticsChild(tacchild::VIEW_3D)) {
+        w->OnCreate();
+        AttachChild(w, tacchild::VIEW_3D, true);
+        MoveChildToFrontById(tacchild::VIEW_3D);
+    }
+    auto makeShown = [this](int id) {
+        GWindow* w = MakeTacticsChild(id);
+        if (w)
+            w->OnCreate();
+        AttachChild(w, id, false);
+    };
+    for (int id : HUD_CHILDREN)
+        makeShown(id);
+    if (doc_ && doc_->turn().isStory())
+        makeShown(tacchild::VISUAL_MAP);
+    for (int id : LATE_CHILDREN)
+        makeShown(id);
+    _InitSlg();
+    GWindow::SetMapUpdateFlag(true);
+}
+
+int GMainWinTactics::DayLength() const
+{
+    const int n = doc_ ? doc_->map().mapHeader().GetDayLength() : 0;
+    return n > 0 ? n : 3;
+}
+
+void GMainWinTactics::_InitSlg()
+{
+    // The calendar of the campaign: a start day and a time step 0-5.
+    std::vector<uint8_t> persistent = ReadPersistentCampaign();
+    const int startDay = std::max(0, ReadBlockI32(persistent, CAMPAIGN_START_DAY));
+    const int startStep = std::clamp(ReadBlockI32(persistent, CAMPAIGN_START_STEP), 0, 5);
+    bool resumed = false;
+    {
+        ScreenFlags& f = GetScreenFlags();
+        std::lock_guard<std::mutex> hold(f.lock);
+        resumed = f.resume != 0;
+    }
+    TacSnapshot snapshot;
+    if (resumed) {
+        const std::vector<uint8_t>& r = GetSystemDataRecord().Bytes();
+        std::string why;
+        if (!ReadTacSnapshot(r.data() + sysrec::FURTHER_BLOCK, sysrec::FURTHER_BLOCK_SIZE, snapshot, &why)) {
+            std::fprintf(stderr, "tactics: resume refused: %s; the scenario starts anew\n", why.c_str());
+            resumed = false;
+        }
+    }
+    if (resumed) {
+        // A resumed battle: its turn, map and scenario from the snapshot.
+        turn_ = snapshot.turn;
+        mapNumber_ = snapshot.mapNumber;
+        weatherDisplay_ = -1;
+        SetScenarioName(snapshot.scenario.c_str());
+        int day = startDay, step = startStep;
+        AdvanceCalendar(startDay, startStep, int64_t(turn_) - 1, &day, &step);
+        date_ = DateOf(day, step);
+    } else {
+        // A new scenario: turn 0 on the start date.
+        turn_ = 0;
+        mapNumber_ = MapNumberOfScenario(ScenarioName());
+        date_ = DateOf(startDay, startStep);
+    }
+
+    LoadMapView();
+
+    const int limit = doc_ ? doc_->map().mapHeader().GetTurnLimit() : 0;
+    int lastDay = startDay, lastStep = startStep;
+    AdvanceCalendar(startDay, startStep, int64_t(limit) - 1, &lastDay, &lastStep);
+    lastDate_ = DateOf(lastDay, lastStep);
+    std::printf("DATE : %d, TIMEZONE : %d\n", lastDay, lastStep);
+
+    if (doc_) {
+        const int season = ov::model::GameDate::SeasonOf(date_);
+        if (resumed) {
+            weather_.LoadTable(season, nullptr, snapshot.weather, snapshot.nextWeather);
+            weather_.SetFlag(0, snapshot.weatherValue0);
+            weather_.SetFlag(1, snapshot.weatherValue1);
+            UpdateWeatherDisplay();
+        } else {
+            weather_.LoadTable(season, nullptr, -1, -1);
+        }
+        if (weather_.GetCurrent() < 0 && weather_.Get())
+            weather_.Get()->weather_ = 0; // no weather forced: the battle starts clear
+        ChooseNextWeather();
+    }
+    if (resumed) {
+        campaign_ = snapshot.currentCampaign;
+        WritePersistentCampaign(snapshot.startCampaign);
+        if (doc_ && !doc_->turn().isStory())
+            ov::model::SetDocumentRoute(doc_, snapshot.route);
+    } else {
+        campaign_ = persistent;
+    }
+
+    currentSide_ = doc_ ? doc_->turn().phase().GetCurrentSide() : 0;
+    if (currentSide_ < 0 || currentSide_ > 7)
+        currentSide_ = 0;
+    ResetUnitGroup();
+    TacticalMapScene* scene = Scene();
+    if (scene)
+        scene->AddPiecesFromDocument();
+
+    // Wiring: the map window shows the scene; every side gets a controller.
+    if (TacStandinMapWindow* map = MapWindow())
+        map->SetScene(scene);
+    GPlayerLinks links;
+    links.commandMenu = dynamic_cast<GWindow*>(FindChild(2));
+    links.stackPopup = dynamic_cast<GWindow*>(FindChild(5));
+    links.formPanel = dynamic_cast<GWindow*>(FindChild(8));
+    links.child3 = dynamic_cast<GWindow*>(FindChild(3));
+    links.dialog39 = dynamic_cast<GWindow*>(FindChild(39));
+    links.dialog40 = dynamic_cast<GWindow*>(FindChild(40));
+    links.warning = dynamic_cast<GWindow*>(FindChild(tacchild::WARNING));
+    for (int s = 0; s < 8; ++s) {
+        auto p = std::make_unique<GPlayer>(UnitGroup(), MapView());
+        p->SetLinks(links);
+        p->SetSide(s);
+        players_[size_t(s)] = std::move(p);
+    }
+    if (TacStandinMapWindow* map = MapWindow())
+        map->SetPlayer(CurrentPlayer());
+
+    ScreenFlags& f = GetScreenFlags();
+    {
+        std::lock_guard<std::mutex> hold(f.lock);
+        f.resume = 0;
+    }
+    redraw_ = true;
+    lastCol_ = lastRow_ = -1;
+    started_ = true;
+}
+
+void GMainWinTactics::BeginSidePhase()
+{
+    if (GPlayer* old = CurrentPlayer())
+        old->WaitTurn();
+    if (!doc_)
+        return;
+    const ov::model::PhaseRecord& ph = doc_->turn().phase();
+    const int side = ph.GetCurrentSide();
+    if (side >= 0 && side < 8)
+        currentSide_ = side;
+    if (ph.GetTurn() != turn_)
+        turn_ = ph.GetTurn();
+    GPlayer* p = CurrentPlayer();
+    if (!p || !p->StartTurn())
+        return;
+    if (TacStandinMapWindow* map = MapWindow())
+        map->SetPlayer(p);
+    PlaySound(9);
+    if (doc_->sides().isSideInPlay(currentSide_)) {
+        AnnounceTurnMilestone();
+        if (GWindow* start = dynamic_cast<GWindow*>(FindChild(14))) {
+            start->OnCreate();
+            start->Open(1);
+        }
+    }
+}
+
+void GMainWinTactics::SaveSnapshot()
+{
+    TacSnapshot s;
+    s.route = doc_ ? ov::model::GetDocumentRoute(doc_) : 0;
+    s.turn = turn_;
+    s.scenario = ScenarioName();
+    s.weather = weather_.GetCurrent();
+    s.nextWeather = weather_.GetNext();
+    s.weatherValue0 = int8_t(weather_.GetFlag(0));
+    s.weatherValue1 = int8_t(weather_.GetFlag(1));
+    if (campaign_.size() == SNAPSHOT_CAMPAIGN_BYTES)
+        s.currentCampaign = campaign_;
+    s.startCampaign = ReadPersistentCampaign();
+    s.mapNumber = mapNumber_;
+    std::vector<uint8_t>& r = GetSystemDataRecord().Bytes();
+    WriteTacSnapshot(s, r.data() + sysrec::FURTHER_BLOCK, sysrec::FURTHER_BLOCK_SIZE);
+}

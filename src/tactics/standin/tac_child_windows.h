@@ -1,0 +1,151 @@
+// The tactical screen's children whose real classes belong to the areas
+// above the tactical map (heads-up windows, dialogs, results, the 3D view):
+// until those land, stand-ins made from a creator table by child id. Each
+// one answers a handed request at once with the event's start answer, so no
+// sender waits on a window that cannot ask anything yet. The screen talks
+// to every child through TacRequestTarget, which the real classes will take
+// over.
+#pragma once
+
+#include "app/gwindow.h"
+#include "tactics/tactical_map.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ov::model {
+class zqCEvent;
+}
+class GPlayerBase;
+
+// A request the screen hands to a child: the message that carried it, its
+// two words, and the event the sender waits on (null when none).
+struct TacRequest
+{
+    uint32_t message = 0;
+    uintptr_t a = 0;
+    intptr_t b = 0;
+    int mode = 0; // what the screen asks of the window (a form, a message number)
+};
+
+class TacRequestTarget
+{
+public:
+    virtual ~TacRequestTarget() = default;
+    // The window owns the answer from now on: it signals ev exactly once.
+    virtual void TakeRequest(const TacRequest& request, ov::model::zqCEvent* ev) = 0;
+    // Whether the window reports itself shown (the thinking window, the forecast).
+    virtual bool IsShownState() const = 0;
+};
+
+// A stand-in child: records what it was asked, signals every handed event at once.
+class TacStandinWindow : public GWindow, public TacRequestTarget
+{
+public:
+    explicit TacStandinWindow(int childId);
+    void TakeRequest(const TacRequest& request, ov::model::zqCEvent* ev) override;
+    bool IsShownState() const override { return shown_; }
+    void Open(int mode) override;
+    void Close(int mode) override;
+    int ChildId() const { return childId_; }
+    const std::vector<TacRequest>& Requests() const { return requests_; }
+    int OpenCount() const { return opens_; }
+    // A display that ends by itself: it closes on the frame after it opened.
+    void SetClosesItself(bool on) { closesItself_ = on; }
+    void FrameWork(uint32_t time) override;
+
+protected:
+    bool shown_ = false;
+
+private:
+    int childId_;
+    int opens_ = 0;
+    bool closesItself_ = false;
+    int shownFrames_ = 0;
+    std::vector<TacRequest> requests_;
+};
+
+// Child 0, the map window: the cursor, scrolling, the side controller link,
+// and the per-frame animation of the pieces (finished pieces are removed
+// and go back to the pool). Clicks and the decide key become input events
+// 4 and 5 for the controller.
+class TacStandinMapWindow : public TacStandinWindow
+{
+public:
+    TacStandinMapWindow();
+    void SetScene(TacticalMapScene* scene) { scene_ = scene; }
+    // Where the map pass shows the map (scroll, zoom, place on the screen).
+    void SetView(const MapPassView& view) { view_ = view; }
+    const MapPassView& View() const { return view_; }
+    // Draws the map with the tactical map pass.
+    void DrawContents(uint32_t time) override;
+    void SetPlayer(GPlayerBase* player) { player_ = player; }
+    GPlayerBase* GetPlayer() const { return player_; }
+    void FrameWork(uint32_t time) override;
+    // The pointer hook: notes whether the controller is busy.
+    void PointerHook();
+    bool IsIdle() const;
+    bool IsPlayerBusy() const { return playerBusy_; }
+    void GetCursor(int* col, int* row) const;
+    bool TakeCursorMoved();
+    void MoveCursor(int col, int row, int flag);
+    void ScrollTo(int col, int row, int mode);
+    void RefreshWeather() { ++weatherRefreshes_; }
+    int WeatherRefreshes() const { return weatherRefreshes_; }
+    int LastScrollMode() const { return scrollMode_; }
+    // Input of the map: a click or the decide key at a hex (event 4), the
+    // cursor onto a hex (event 5), through the controller's input hook.
+    void Click(int col, int row, int button);
+    void Hover(int col, int row);
+
+private:
+    TacticalMapScene* scene_ = nullptr;
+    GPlayerBase* player_ = nullptr;
+    MapPassView view_;
+    int col_ = -1, row_ = -1, scrollMode_ = -1;
+    bool moved_ = false, playerBusy_ = false;
+    int weatherRefreshes_ = 0;
+};
+
+// Child 13, the game-over banner: on its next frame it opens the results
+// window it was handed.
+class TacStandinBanner : public TacStandinWindow
+{
+public:
+    TacStandinBanner();
+    void Start(int resultCode, GWindow* results);
+    void FrameWork(uint32_t time) override;
+    int ResultCode() const { return result_; }
+
+private:
+    GWindow* results_ = nullptr;
+    int result_ = -1;
+    bool pending_ = false;
+};
+
+// Child 49, the results window: once opened it closes on its next frame,
+// signals the reply event of the game end and tells its parent (49, 1).
+class TacStandinResults : public TacStandinWindow
+{
+public:
+    TacStandinResults();
+    void SetReplyEvent(ov::model::zqCEvent* ev) { reply_ = ev; }
+    void FrameWork(uint32_t time) override;
+
+private:
+    ov::model::zqCEvent* reply_ = nullptr;
+    int frames_ = -1;
+};
+
+// Makes the child of an id; creators registered here win over the
+// stand-ins. A null creator makes the id missing (tests of the mends).
+using TacChildCreator = GWindow* (*)(int childId);
+GWindow* MakeTacticsChild(int childId);
+void SetTacticsChildCreator(int childId, TacChildCreator creator);
+// Marks an id as never made (tests), or every id as made again.
+void SetTacticsChildMissing(int childId, bool missing);
+void ResetTacticsChildCreators();
+// The input event a map window hands to the side controller.
+using TacInputHook = void (*)(GPlayerBase* player, int kind, int first, int second, int sub);
+void SetTacInputHook(TacInputHook hook);

@@ -1,0 +1,114 @@
+// A tactical screen on the demo map, set up as far as the running battle
+// (load state 3) without its turn thread, and a worker that sends it
+// messages through the message emulation the way the rules' threads do.
+#pragma once
+
+#include "app/document_link.h"
+#include "app/window_maker.h"
+#include "engine/core/data_file.h"
+#include "model/data_access.h"
+#include "model/document_event.h"
+#include "model/game_document.h"
+#include "platform/p_message.h"
+#include "tactics/screen/tactics_screen.h"
+#include "tactics/standin/tac_child_windows.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tactest {
+
+inline GMainWinTactics* g_screen = nullptr;
+inline std::atomic<int> g_lastResult{-9};
+
+inline LRESULT ScreenProc(int window, UINT message, WPARAM a, LPARAM b)
+{
+    const int r = g_screen ? g_screen->OnMessage(window, message, a, b) : 0;
+    g_lastResult = r;
+    return r;
+}
+
+inline std::string DataRoot()
+{
+    return std::string(OSTREVAN_BINARY_DIR) + "/windowsroot";
+}
+
+struct TacScreenFixture : ::testing::Test
+{
+    // Ids made missing before the screen builds its children.
+    virtual std::vector<int> MissingChildren() const { return {}; }
+    // Runs after the document exists and before the screen is made.
+    virtual void BeforeScreen() {}
+
+    void SetUp() override
+    {
+        SetDataRoot(DataRoot().c_str());
+        ov::model::SetModelDataRoot(DataRoot());
+        ResetTacticsChildCreators();
+        for (int id : MissingChildren())
+            SetTacticsChildMissing(id, true);
+        GMainWinTacticsBase::SetScenarioName("MAP2.JQM");
+        CreateGameSingletons();
+        BeforeScreen();
+        p_message_init();
+        window = p_create_window(ScreenProc);
+        screen = std::make_unique<GMainWinTactics>(1920, 1080);
+        g_screen = screen.get();
+        screen->OnCreate();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (screen->GetLoadState() < TAC_LOAD_SET_UP && std::chrono::steady_clock::now() < until) {
+            screen->FrameWork(0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(screen->GetLoadState(), TAC_LOAD_SET_UP);
+    }
+    void TearDown() override
+    {
+        g_screen = nullptr;
+        screen.reset();
+        p_destroy_window(window);
+        DeleteGameSingletons();
+        ResetTacticsChildCreators();
+        GMainWinTacticsBase::SetScenarioName(nullptr);
+    }
+
+    // Runs body on a worker thread while this thread dispatches what it sends.
+    void OnWorker(const std::function<void()>& body)
+    {
+        std::atomic<bool> done{false};
+        std::thread t([&] {
+            body();
+            done = true;
+        });
+        while (!done) {
+            PMessage m{};
+            while (p_peek_message(&m, window, 0, 0, 1))
+                p_dispatch_message(&m);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        t.join();
+    }
+
+    // A send from the worker: returns once the screen has run the message,
+    // with the screen's result.
+    int Send(uint32_t message, uintptr_t a, intptr_t b)
+    {
+        g_lastResult = -9;
+        p_send_message(window, message, a, b);
+        return g_lastResult.load();
+    }
+
+    template <class T> T* Child(int id) { return dynamic_cast<T*>(screen->FindChild(id)); }
+
+    std::unique_ptr<GMainWinTactics> screen;
+    int window = 0;
+};
+
+} // namespace tactest

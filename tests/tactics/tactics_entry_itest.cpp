@@ -1,0 +1,175 @@
+// The program's real entry, headless, into the tactical screen: the load
+// states in order, the battle started once with its options, sounds and
+// the cursor on the headquarters; an all-computer game on the MAP2 variant
+// from the entry to the main menu with every request answered once and the
+// turn thread ended, the same outcome for the same seed; and a quit while
+// the screen still loads.
+#include "app/app_link.h"
+#include "app/window_maker.h"
+#include "engine/core/data_file.h"
+#include "engine/core/preload_cache.h"
+#include "model/data_access.h"
+#include "model/document_parts.h"
+#include "model/game_document.h"
+#include "platform/shell_services.h"
+#include "platform/winmain.h"
+#include "tactics/screen/tactics_entry.h"
+#include "tactics/screen/tactics_screen.h"
+#include "tactics/standin/tac_child_windows.h"
+#include "tactics/tac_document.h"
+
+#include "platform/shell_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+struct TacEntry : ::testing::Test
+{
+    shelltest::TempProgramDir dir;
+    void SetUp() override
+    {
+        // The single-instance lock lives in the runtime folder: one of our own.
+        const std::string runtime = (dir.path / "run").string();
+        std::filesystem::create_directories(runtime);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        const std::string root = std::string(OSTREVAN_BINARY_DIR) + "/windowsroot";
+        SetDataRoot(root.c_str());
+        ov::model::SetModelDataRoot(root);
+        ResetShellHooks();
+        ShellSetMessageBoxHook([](HWND, const char*, const char*, UINT) { return 1; });
+        GWindowMaker::ResetRegistrations();
+        ResetTacticsChildCreators();
+    }
+    void TearDown() override
+    {
+        RemoveTacticsEntry();
+        GWindowMaker::ResetRegistrations();
+        ShellSetMessageBoxHook(nullptr);
+        ResetShellHooks();
+    }
+    int Run(TacEntryRun& run)
+    {
+        RegisterTacticsWindowKinds();
+        RegisterAppLink();
+        InstallTacticsEntry(&run);
+        return WinMain(nullptr, nullptr, nullptr, 1);
+    }
+};
+
+TEST_F(TacEntry, LoadsAndStartsTheBattleOnce)
+{
+    TacEntryRun run;
+    run.map = "MAP2.JQM";
+    run.quitAtLoadState = TAC_LOAD_RUNNING;
+    struct
+    {
+        bool seen = false;
+        int option40 = -1, option2 = -1;
+        bool cacheCleared = false, cursorOnHq = false, panelRefreshed = false;
+        std::vector<int> weatherSounds;
+        int weather = -2;
+    } at;
+    run.atRunning = [&](GMainWinTactics& screen) {
+        at.seen = true;
+        ov::model::KVORDocument& doc = *ov::model::GetGameDocument();
+        at.option40 = doc.turn().getRuleOptionRaw(40);
+        at.option2 = doc.turn().getRuleOptionRaw(2);
+        at.cacheCleared = GetFilePreloadCache().Find("/Image/UNIT.BIN") == nullptr;
+        int col = -1, row = -1, hqCol = -2, hqRow = -2;
+        if (TacStandinMapWindow* map = screen.MapWindow())
+            map->GetCursor(&col, &row);
+        tacdoc::FindSideHeadquarters(screen.GetCurrentSide(), hqCol, hqRow);
+        at.cursorOnHq = col == hqCol && row == hqRow;
+        at.weather = screen.Weather().GetCurrent();
+        for (int s : screen.SoundsPlayed())
+            if (s >= 913 && s <= 916)
+                at.weatherSounds.push_back(s);
+    };
+    EXPECT_EQ(Run(run), 0);
+    EXPECT_EQ(run.loadStates, (std::vector<int>{0, 2, 3, 4, 5}));
+    EXPECT_EQ(run.battleStarts, 1);
+    ASSERT_TRUE(at.seen);
+    EXPECT_EQ(at.option40, 1);
+    EXPECT_EQ(at.option2, 0);
+    EXPECT_TRUE(at.cacheCleared);
+    EXPECT_TRUE(at.cursorOnHq);
+    // Clear weather at the start of the demo map: no weather sound.
+    EXPECT_EQ(at.weather, 0);
+    EXPECT_TRUE(at.weatherSounds.empty());
+    EXPECT_NE(std::find(run.lines.begin(), run.lines.end(), "message 1177 a 0 b 0 result 1 signals -1"),
+              run.lines.end());
+    EXPECT_EQ(run.unanswered, 0);
+    EXPECT_TRUE(run.threadEnded || run.battleStarts == 1);
+}
+
+TEST_F(TacEntry, AllComputerGameRunsToTheMainMenu)
+{
+    TacEntryRun run;
+    run.map = "MAP20.JQM";
+    run.seed = 7;
+    EXPECT_EQ(Run(run), 0);
+    EXPECT_TRUE(run.reachedMenu);
+    EXPECT_FALSE(run.watchdogFired);
+    EXPECT_EQ(run.unanswered, 0);
+    EXPECT_TRUE(run.threadEnded);
+    EXPECT_EQ(run.battleStarts, 1);
+    EXPECT_EQ(run.turns, 5); // six turns: five new-turn messages
+    EXPECT_EQ(run.loadStates, (std::vector<int>{0, 2, 3, 4, 5}));
+    EXPECT_NE(run.result, -100);
+
+    // The same seed again, in a process of its own (the tool): the same
+    // turns and the same result. (The messages' order and the last posts
+    // around the screen's end depend on the threads' timing.)
+    const auto outcome = [](const std::vector<std::string>& lines) {
+        std::vector<std::string> out;
+        for (const std::string& l : lines)
+            if (l.rfind("turn ", 0) == 0 || l.rfind("result ", 0) == 0 || l.rfind("load state", 0) == 0 ||
+                l == "main menu")
+                out.push_back(l);
+        return out;
+    };
+    std::vector<std::string> tool;
+    const std::string command =
+        std::string(OSTREVAN_BINARY_DIR) + "/bin/tacrun MAP20 --seed 7 --quiet 2>/dev/null";
+    FILE* p = popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) {
+        std::string line(buf);
+        if (!line.empty() && line.back() == '\n')
+            line.pop_back();
+        tool.push_back(line);
+    }
+    EXPECT_EQ(pclose(p), 0);
+    EXPECT_EQ(outcome(run.lines), outcome(tool));
+    EXPECT_NE(std::find(tool.begin(), tool.end(), "result " + std::to_string(run.result)), tool.end());
+}
+
+TEST_F(TacEntry, AScenarioWithoutAMapGoesBackToTheMenu)
+{
+    TacEntryRun run;
+    run.map = "NOSUCHMAP.JQM";
+    run.watchdogS = 20;
+    EXPECT_EQ(Run(run), 0);
+    EXPECT_EQ(run.battleStarts, 0);
+    EXPECT_TRUE(run.reachedMenu);
+    EXPECT_FALSE(run.watchdogFired);
+}
+
+TEST_F(TacEntry, QuitWhileLoading)
+{
+    TacEntryRun run;
+    run.map = "MAP2.JQM";
+    run.quitAtLoadState = TAC_LOAD_NONE;
+    EXPECT_EQ(Run(run), 0);
+    EXPECT_EQ(run.battleStarts, 0);
+    ASSERT_FALSE(run.loadStates.empty());
+    EXPECT_EQ(run.loadStates.front(), 0);
+}
+
+} // namespace

@@ -1,0 +1,345 @@
+// The tactical screen's answers to the rules' messages, sent from a worker
+// thread (a std::thread of the fixture) as the turn and map command threads
+// send them: the result of each message, and every event signalled exactly
+// once whether the window that should answer it exists or not.
+#include "tac_screen_fixture.h"
+
+#include "app/game_options.h"
+#include "model/document_parts.h"
+#include "tactics/screen/tac_requests.h"
+
+namespace {
+
+using ov::model::zqCEvent;
+using tactest::TacScreenFixture;
+
+// Where a message carries its event.
+enum class At
+{
+    None,
+    A,
+    B
+};
+
+struct Case
+{
+    uint32_t message;
+    uintptr_t a;
+    At event;
+    int result;
+    int answer;   // the answer word afterwards (the start answer is 7)
+    int handedTo; // the child that gets the request, -1 none
+    const char* what;
+    int requests = 1; // how many requests the child gets
+};
+
+const int32_t kSixNegative[6] = {-1, -1, -1, -1, -1, -1};
+const int32_t kSpoils[6] = {-1, 3, -1, 5, -1, -1};
+ov::rules::BattleForecastRecord Forecast(int attacker, int defender)
+{
+    ov::rules::BattleForecastRecord r;
+    r.half[0].side = int16_t(attacker);
+    r.half[1].side = int16_t(defender);
+    return r;
+}
+const ov::rules::BattleForecastRecord kSides = Forecast(1, 0);
+const TacForecastRequest kForecastKind0{&kSides, 0, 0};
+const TacForecastRequest kForecastKind1{&kSides, 0, 1};
+const TacOccurrenceList kNoOccurrences{};
+
+std::vector<Case> Cases()
+{
+    return {
+        {1136, 0, At::A, 1, 7, -1, "thinking window closed, event signalled"},
+        {1144, 3, At::B, 1, 7, 7, "supply dialog"},
+        {1145, 3, At::B, 1, 7, 7, "repair dialog"},
+        {1166, 0, At::A, 1, 7, 41, "question dialog 41"},
+        {1167, 13, At::B, 1, 7, 40, "question 13: dialog 40"},
+        {1167, 15, At::B, 1, 7, 40, "question 15: dialog 40 as well"},
+        {1167, 14, At::B, 1, 7, 42, "question 14: dialog 42"},
+        {1167, 16, At::B, 1, 7, 39, "question 16: dialog 39"},
+        {1167, 99, At::B, 1, 1, -1, "other questions answer 1"},
+        {1182, 0, At::B, 1, 7, -1, "pieces refreshed"},
+        {1186, uintptr_t(&kNoOccurrences), At::B, 1, 7, -1, "an empty occurrence list"},
+        {1190, 0, At::B, 1, -1, -1, "no forecast request: -1"},
+        {1190, uintptr_t(&kForecastKind0), At::B, 1, 7, 15, "forecast shown"},
+        {1190, uintptr_t(&kForecastKind1), At::B, 1, 7, -1, "display kind 1 is answered at once"},
+        {1193, 0x00010000, At::B, 1, 7, 11, "weapon change"},
+        {1196, 0, At::B, 1, 7, -1, "no 3D battle request"},
+        {1197, 3, At::B, 1, 7, -1, "code 3 shows no warning"},
+        {1197, 0, At::B, 1, 7, 50, "code 0: warning"},
+        {1198, 24, At::B, 1, 7, 50, "system message 24"},
+        {1201, 0, At::B, 1, 7, -1, "no battle result request"},
+        {1209, 0, At::B, 1, 7, -1, "a computer side's hand-over"},
+        {1211, 0, At::B, 1, 7, -1, "start request without scenario events"},
+        {1212, 0, At::B, 1, 7, -1, "no occupation values"},
+        {1213, 0, At::B, 1, 7, 16, "income window"},
+        {1214, 0, At::B, 1, 7, 38, "dialog 38"},
+        {1219, 0, At::A, 1, 7, -1, "signalled"},
+        {1228, 0, At::B, 1, 7, -1, "child 54 is never made"},
+        {1260, uintptr_t(kSixNegative), At::B, 1, 7, -1, "six negative entries"},
+        {1260, uintptr_t(kSpoils), At::B, 1, 7, 44, "spoils: two entries, the event once", 2},
+        {1261, 0, At::B, 1, 7, -1, "signalled"},
+    };
+}
+
+// Without children the same requests are answered at once; 1187 and 1192
+// also give 0.
+std::vector<Case> CasesWithoutChildren()
+{
+    return {
+        {1136, 0, At::A, 1, 7, -1, "no thinking window: still signalled"},
+        {1144, 3, At::B, 1, 7, -1, "no supply dialog"},
+        {1145, 3, At::B, 1, 7, -1, "no repair dialog"},
+        {1166, 0, At::A, 1, 7, -1, "no dialog 41"},
+        {1167, 13, At::B, 1, 7, -1, "no dialog 40"},
+        {1187, 0, At::B, 0, 7, -1, "no stack popup"},
+        {1190, uintptr_t(&kForecastKind0), At::B, 1, 7, -1, "no forecast window"},
+        {1192, 0x00020003, At::B, 0, 7, -1, "no formation panel"},
+        {1193, 0x00010000, At::B, 1, 7, -1, "no weapon change dialog"},
+        {1197, 0, At::B, 1, 7, -1, "no warning window"},
+        {1198, 24, At::B, 1, 7, -1, "no warning window"},
+        {1201, 1, At::B, 1, 7, -1, "no forecast window"},
+        {1209, 0, At::B, 1, 7, -1, "no turn-start display"},
+        {1213, 0, At::B, 1, 7, -1, "no income window"},
+        {1214, 0, At::B, 1, 7, -1, "no dialog 38"},
+        {1260, uintptr_t(kSpoils), At::B, 1, 7, -1, "no spoils window"},
+    };
+}
+
+struct Sent
+{
+    int result = -9;
+    int signals = -1;
+    int answer = 0;
+    int requests = 0; // requests the child got from this message
+};
+
+int Requests(GMainWinTactics& screen, int id)
+{
+    auto* w = dynamic_cast<TacStandinWindow*>(screen.FindChild(id));
+    return w ? int(w->Requests().size()) : 0;
+}
+
+void RunCases(TacScreenFixture& f, const std::vector<Case>& cases)
+{
+    std::vector<Sent> sent(cases.size());
+    f.OnWorker([&] {
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const Case& c = cases[i];
+            // The screen's windows are read only between sends, while the main thread waits.
+            const int before = c.handedTo >= 0 ? Requests(*f.screen, c.handedTo) : 0;
+            zqCEvent ev;
+            ev.setAnswer(7);
+            const auto e = uintptr_t(&ev);
+            sent[i].result =
+                f.Send(c.message, c.event == At::A ? e : c.a, c.event == At::B ? intptr_t(e) : 0);
+            // The send has returned: nobody may still owe this event an answer.
+            sent[i].signals = ev.signalCount();
+            sent[i].answer = ev.answer();
+            sent[i].requests = c.handedTo >= 0 ? Requests(*f.screen, c.handedTo) - before : 0;
+        }
+    });
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(std::to_string(c.message) + ": " + c.what);
+        EXPECT_EQ(sent[i].result, c.result);
+        EXPECT_EQ(sent[i].signals, 1);
+        EXPECT_EQ(sent[i].answer, c.answer);
+        if (c.handedTo >= 0) {
+            EXPECT_EQ(sent[i].requests, c.requests) << "child " << c.handedTo;
+        }
+    }
+}
+
+TEST_F(TacScreenFixture, EveryRequestIsAnsweredOnceByItsWindow)
+{
+    RunCases(*this, Cases());
+}
+
+struct TacScreenNoChildren : TacScreenFixture
+{
+    std::vector<int> MissingChildren() const override
+    {
+        return {4, 5, 6, 7, 8, 11, 14, 15, 16, 38, 39, 40, 41, 42, 44, 50};
+    }
+};
+
+TEST_F(TacScreenNoChildren, MissingWindowsAnswerAtOnce)
+{
+    EXPECT_EQ(screen->FindChild(4), nullptr);
+    RunCases(*this, CasesWithoutChildren());
+}
+
+TEST_F(TacScreenFixture, MessagesOutsideTheTableAreNotHandled)
+{
+    OnWorker([&] {
+        EXPECT_EQ(Send(1202, 0, 0), 0);
+        EXPECT_EQ(Send(1270, 0, 0), 0);
+        EXPECT_EQ(Send(1134, 0, 0), 0);
+        EXPECT_EQ(Send(1176, 0, 0), 1);
+        EXPECT_EQ(Send(1210, 42, 0), 1);
+    });
+    EXPECT_EQ(MapCommandValue(), 42);
+}
+
+TEST_F(TacScreenFixture, HexMarksSkipHalvesOfNoHex)
+{
+    OnWorker([&] {
+        Send(1226, 0xFFFF0003, intptr_t(0x00040005)); // first hex has no row: only the second
+        Send(1226, 0x00020001, intptr_t(0x0000FFFF)); // second hex has no column: only the first
+        Send(1224, 0x00060007, 0);
+    });
+    const auto& m = screen->Marks();
+    ASSERT_EQ(m.size(), 3u);
+    EXPECT_EQ(m[0], (TacEventReport{5, 5, 4, 0, 0}));
+    EXPECT_EQ(m[1], (TacEventReport{5, 1, 2, 0, 0}));
+    EXPECT_EQ(m[2], (TacEventReport{2, 7, 6, 0, 0}));
+    EXPECT_EQ(screen->SoundsPlayed().back(), 12);
+}
+
+TEST_F(TacScreenFixture, OccurrencesAreReportedWithOneBasedValues)
+{
+    const int32_t items[] = {
+        5,  0, 1, 2, 3, 4, // side and troop made one-based in q and s
+        8,  0, 1, 2, 3, 4, // p made one-based
+        15, 0, 1, 2, 3, 4, // as given
+        2,  0, 1, 2, 3, 4, // q only
+        99, 0, 1, 2, 3, 4, // unknown: nothing
+    };
+    const TacOccurrenceList list{items, 5};
+    OnWorker([&] {
+        zqCEvent ev;
+        Send(1186, uintptr_t(&list), intptr_t(&ev));
+        EXPECT_EQ(ev.signalCount(), 1);
+    });
+    const std::vector<TacEventReport> want{
+        {5, 1, 3, 3, 5}, {8, 2, 2, 3, 4}, {15, 1, 2, 3, 4}, {2, 1, 3, 3, 4}};
+    EXPECT_EQ(screen->EventReports(), want);
+}
+
+TEST_F(TacScreenFixture, WarningCodesMapToMessages)
+{
+    const int codes[][2] = {{0, 16}, {1, 12},  {2, -1},  {3, -1},  {4, -1},  {5, 10},
+                            {6, 11}, {7, 9},   {8, 17},  {9, -1},  {10, -1}, {11, 14},
+                            {12, 8}, {13, -1}, {14, 15}, {15, 13}, {16, 7}};
+    for (const auto& c : codes)
+        EXPECT_EQ(WarningMessageOfCode(c[0]), c[1]) << c[0];
+    OnWorker([&] {
+        zqCEvent ev;
+        Send(1197, 12, intptr_t(&ev));
+    });
+    auto* warning = Child<TacStandinWindow>(50);
+    ASSERT_NE(warning, nullptr);
+    EXPECT_EQ(warning->Requests().back().mode, 8);
+}
+
+TEST_F(TacScreenFixture, ForecastClauses)
+{
+    GameOptions& o = *GetGameOptions();
+    const GameOptions saved = o;
+    ov::model::KVORDocument& doc = *ov::model::GetGameDocument();
+    // Side 0 human, side 1 computer; the current side is 1.
+    doc.sides().getSide(0).inPlay = 1;
+    doc.sides().getSide(1).inPlay = 2;
+    doc.turn().phase().SetCurrentSide(1);
+    struct Clause
+    {
+        uint8_t s1, s2, s3;
+        int attacker, defender;
+        bool shown;
+        const char* what;
+    } clauses[] = {
+        {1, 1, 1, 1, 1, true, "fight conditions shown"},
+        {0, 1, 1, 1, 0, false, "human defender, but the further option set"},
+        {0, 1, 0, 1, 0, true, "human defender"},
+        {0, 0, 1, 0, 1, true, "human attacker without interception option"},
+        {0, 1, 1, 0, 1, false, "human attacker with the interception option"},
+        {0, 0, 0, 1, 1, false, "no human side in the battle"},
+    };
+    for (const Clause& c : clauses) {
+        o.showFightCond = c.s1;
+        o.intercept = c.s2;
+        o.windowOpt1 = c.s3;
+        const ov::rules::BattleForecastRecord sides = Forecast(c.attacker, c.defender);
+        const TacForecastRequest request{&sides, 0, 2};
+        const int before = Requests(*screen, 15);
+        int signals = 0;
+        OnWorker([&] {
+            zqCEvent ev;
+            Send(1190, uintptr_t(&request), intptr_t(&ev));
+            signals = ev.signalCount();
+        });
+        EXPECT_EQ(signals, 1) << c.what;
+        EXPECT_EQ(Requests(*screen, 15) - before, c.shown ? 1 : 0) << c.what;
+    }
+    o = saved;
+}
+
+TEST_F(TacScreenFixture, HandOverGivesTheControllerResultAndInput)
+{
+    OnWorker([&] {
+        zqCEvent ev;
+        Send(1209, 0, intptr_t(&ev));
+        EXPECT_EQ(ev.signalCount(), 1);
+        Send(1215, 2, 1); // result flag set, no input
+        Send(1215, 3, 1); // result 3 and input code 1
+    });
+    GPlayer* p = screen->Player(screen->GetCurrentSide());
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(p->GetResultFlag());
+    EXPECT_EQ(p->GetCommandResult(), 3);
+    ASSERT_GE(p->Inputs().size(), 2u);
+    EXPECT_EQ(p->Inputs().back().kind, 1);
+}
+
+TEST_F(TacScreenFixture, TurnStartDisplayOfAHumanSideEndsByItself)
+{
+    ov::model::GetGameDocument()->sides().getSide(screen->GetCurrentSide()).inPlay = 1;
+    OnWorker([&] {
+        zqCEvent ev;
+        Send(1209, 0, intptr_t(&ev));
+        EXPECT_EQ(ev.signalCount(), 1);
+    });
+    auto* start = Child<TacStandinWindow>(14);
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->Requests().size(), 1u);
+    start->Open(1);
+    EXPECT_TRUE(start->IsVisible());
+    start->FrameWork(0);
+    start->FrameWork(0);
+    EXPECT_FALSE(start->IsVisible()) << "the stand-in display ends on its own";
+}
+
+TEST_F(TacScreenFixture, WeatherDisplayAndSounds)
+{
+    ov::model::WeatherHolder& w = screen->Weather();
+    struct
+    {
+        int first, second, weather, display;
+        std::vector<int> sounds;
+    } cases[] = {
+        {3, 12, 3, 1, {914, 915}},
+        {12, 3, 2, 0, {913}},
+        {9, 9, 6, -1, {916}},
+        {9, 9, 1, -1, {}},
+    };
+    for (auto& c : cases) {
+        w.SetFlag(0, c.first);
+        w.SetFlag(1, c.second);
+        w.Get()->weather_ = c.weather;
+        const size_t before = screen->SoundsPlayed().size();
+        OnWorker([&] { Send(1262, 0, 0); });
+        EXPECT_EQ(screen->GetWeatherDisplay(), c.display);
+        std::vector<int> played(screen->SoundsPlayed().begin() + long(before), screen->SoundsPlayed().end());
+        EXPECT_EQ(played, c.sounds);
+    }
+}
+
+TEST_F(TacScreenFixture, GameEndIsKeptUntilTheNextFrame)
+{
+    OnWorker([&] { Send(1195, 0, 0); });
+    EXPECT_TRUE(screen->HasPendingResult());
+}
+
+} // namespace

@@ -1,0 +1,122 @@
+// tacrun: runs the program's real entry headless into the tactical screen
+// on a scenario map and plays it to its end.
+//
+//   tacrun MAP [--seed N] [--png FILE --at N] [--timeout S] [--quiet] [--stop-at-state N]
+//
+// Prints each load state of the screen, each message the screen answered
+// (number, values, result and how often its event had been signalled when
+// the screen returned), each turn and the game result. The data root is the
+// windowsroot folder next to the program's folder; saves go to a temporary
+// folder that is removed afterwards. --png writes a picture of the screen
+// taken N frames after the battle started running.
+//
+// Exit 0 when the game ran from its start to the main menu with every
+// request answered once; 3 when a request stayed unanswered or nothing
+// moved for the watchdog's time (60 s unless --timeout); 2 for bad
+// arguments; 1 when the program did not run.
+#include "app/app_link.h"
+#include "engine/core/data_file.h"
+#include "model/data_access.h"
+#include "platform/shell_services.h"
+#include "platform/winmain.h"
+#include "rules/tool_map_setup.h"
+#include "script/story_window.h"
+#include "tactics/screen/tactics_entry.h"
+#include "tactics/screen/tactics_screen.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+int TrUsage()
+{
+    std::fprintf(stderr, "usage: tacrun MAP [--seed N] [--png FILE --at N] [--timeout S] [--quiet] "
+                         "[--stop-at-state N]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return TrUsage();
+    TacEntryRun run;
+    run.map = argv[1];
+    if (run.map.find('.') == std::string::npos)
+        run.map += ".JQM";
+    if (run.map.find('/') != std::string::npos || run.map.find('\\') != std::string::npos)
+        return TrUsage(); // a map name, never a path
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        long long v = 0;
+        const bool hasValue = i + 1 < argc;
+        if (a == "--seed" && hasValue && ov::rules::ParseToolInt(argv[i + 1], 0, INT64_MAX, v)) {
+            run.seed = v, ++i;
+        } else if (a == "--timeout" && hasValue && ov::rules::ParseToolInt(argv[i + 1], 1, 86400, v)) {
+            run.watchdogS = int(v), ++i;
+        } else if (a == "--stop-at-state" && hasValue && ov::rules::ParseToolInt(argv[i + 1], 0, 5, v)) {
+            run.quitAtLoadState = int(v), ++i;
+        } else if (a == "--png" && hasValue) {
+            run.pngPath = argv[++i];
+        } else if (a == "--at" && hasValue && ov::rules::ParseToolInt(argv[i + 1], 0, 100000, v)) {
+            run.pngAt = int(v), ++i;
+        } else if (a == "--quiet") {
+            run.trace = false;
+        } else {
+            return TrUsage();
+        }
+    }
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+
+    namespace fs = std::filesystem;
+    const fs::path self = fs::weakly_canonical(fs::path(argv[0]));
+    const fs::path root = self.parent_path().parent_path() / "windowsroot";
+    if (!fs::exists(root / "Map" / run.map)) {
+        std::fprintf(stderr, "tacrun: %s not found under %s\n", run.map.c_str(), (root / "Map").c_str());
+        return 1;
+    }
+    char templ[] = "/tmp/tacrun-XXXXXX";
+    if (!mkdtemp(templ)) {
+        std::fprintf(stderr, "tacrun: no temporary folder\n");
+        return 1;
+    }
+    const fs::path home = templ;
+    // The single-instance lock lives in the runtime folder: one of our own,
+    // so that runs may go side by side.
+    fs::create_directories(home / "run");
+    setenv("XDG_RUNTIME_DIR", (home / "run").c_str(), 1);
+    ShellSetProgramDir(home.string());
+    ShellCreateSaveFolder();
+    SetDataRoot(root.string().c_str());
+    ov::model::SetModelDataRoot(root.string());
+
+    ov::script::RegisterScriptWindowKinds();
+    RegisterTacticsWindowKinds();
+    RegisterAppLink();
+    InstallTacticsEntry(&run);
+    const int status = WinMain(nullptr, nullptr, nullptr, 1);
+    RemoveTacticsEntry();
+    std::error_code ec;
+    fs::remove_all(home, ec);
+
+    for (const std::string& line : run.lines)
+        std::printf("%s\n", line.c_str());
+    std::printf("frames %d messages %d turns %d starts %d result %d thread %s\n", run.frames, run.messages,
+                run.turns, run.battleStarts, run.result, run.threadEnded ? "ended" : "running");
+    if (status != 0) {
+        std::fprintf(stderr, "tacrun: the program ended with %d\n", status);
+        return 1;
+    }
+    if (run.unanswered > 0 || run.watchdogFired) {
+        std::fprintf(stderr, "tacrun: %d requests unanswered%s\n", run.unanswered,
+                     run.watchdogFired ? ", watchdog fired" : "");
+        return 3;
+    }
+    const bool complete = run.reachedMenu || run.quitAtLoadState >= 0;
+    return complete ? 0 : 3;
+}
