@@ -179,7 +179,7 @@ void GMainWinTactics::_InitSlg()
         campaign_ = snapshot.currentCampaign;
         WritePersistentCampaign(snapshot.startCampaign);
         if (doc_ && !doc_->turn().isStory())
-            ov::model::SetDocumentRoute(doc_, snapshot.route);
+            doc_->turn().setRoute(snapshot.route);
     } else {
         campaign_ = persistent;
     }
@@ -252,7 +252,7 @@ void GMainWinTactics::BeginSidePhase()
 void GMainWinTactics::SaveSnapshot()
 {
     TacSnapshot s;
-    s.route = doc_ ? ov::model::GetDocumentRoute(doc_) : 0;
+    s.route = doc_ ? doc_->turn().getRoute() : 0;
     s.turn = turn_;
     s.scenario = ScenarioName();
     s.weather = weather_.GetCurrent();
