@@ -407,7 +407,10 @@ void COrganize::BuildProductionList()
         production_.push_back(uint16_t(number));
         const WeaponInfo_t& w = doc_.tables().getWeaponInfo(number);
         const int alt = int(w.upgradeTarget) - 1;
-        if (alt > 0 && usable(alt) && int(production_.size()) < kProductionListLimit &&
+        // The alternative only needs the production flag: it is the same unit changed.
+        if (alt > 0 && doc_.tables().isWeaponKnown(alt) &&
+            (doc_.tables().getWeaponInfo(alt).flags & kProducibleFlag) &&
+            int(production_.size()) < kProductionListLimit &&
             doc_.tables().getWeaponInfo(alt).sets[0].moveRange <= w.sets[0].moveRange)
             production_.push_back(uint16_t(alt));
     }
@@ -665,10 +668,9 @@ bool COrganize::DismissMember(int n)
     if (member >= kIndividualLimit) {
         u->ClearMember();
     } else {
-        // Released from the corps: off every unit, off board, no longer enlisted.
-        for (CorpsUnitRecord& other : corps_->units)
-            if (other.GetCharacterIndex() == member)
-                other.ClearMember();
+        // Released from the corps: off the roster and every unit, off board,
+        // no longer enlisted.
+        corps_->ReleaseCharacter(member);
         if (CharacterRecord* c = corps_->GetCharacter(member)) {
             c->flags &= uint8_t(~(model::CHARACTER_ABOARD | model::CHARACTER_IN_SORTIE));
             c->joined = 0;

@@ -166,6 +166,100 @@ TEST_F(Organize, AFullHangarRefusesActionsThatNeedANewFreeSlot)
     EXPECT_EQ(ORGANIZE_HANGAR_FULL, o.CheckLimits()); // 250 or more armed units
 }
 
+// Releasing: a protected member stays; an individual leaves the roster and
+// its unit; a generic crew is only untied.
+TEST_F(Organize, DismissingReleasesIndividualsAndUntiesCrews)
+{
+    Enlist(3).useByte = 1;
+    Enlist(4).byte165 = 1; // protected
+    COrganize o(doc());
+    o.Setup(2, 0, 0, 0);
+    corps().AddUnit(doc(), 3854, -1, -1);
+    o.SetView(2, 0);
+    auto shownIndex = [&](const CorpsUnitRecord* u) {
+        for (int i = 0; i < o.CountUnits(true); ++i)
+            if (o.GetUnit(i, true) == u)
+                return i;
+        return -1;
+    };
+    CorpsUnitRecord* protectedUnit = corps().FindUnitOfCharacter(4);
+    ASSERT_NE(nullptr, protectedUnit);
+    auto before = Snapshot();
+    EXPECT_FALSE(o.IsMemberReleasableAt(shownIndex(protectedUnit)));
+    EXPECT_FALSE(o.DismissMember(shownIndex(protectedUnit)));
+    EXPECT_FALSE(o.DismissMember(shownIndex(o.GetFreeSlot()))); // nobody to release
+    EXPECT_EQ(before, Snapshot());
+
+    CorpsUnitRecord* own = corps().FindUnitOfCharacter(3);
+    ASSERT_NE(nullptr, own);
+    ASSERT_TRUE(o.DismissMember(shownIndex(own)));
+    const CharacterRecord& c = corps().characters[3];
+    EXPECT_EQ(0, c.useByte);
+    EXPECT_FALSE(c.IsEnlisted());
+    EXPECT_FALSE(c.IsAboard());
+    EXPECT_EQ(nullptr, corps().FindUnitOfCharacter(3));
+    EXPECT_TRUE(own->inUse); // armed: the unit stays without a member
+    EXPECT_EQ(3801, own->weaponNo);
+
+    CorpsUnitRecord* crewed = corps().FindUnitOfCharacter(kGenericCrew);
+    ASSERT_NE(nullptr, crewed);
+    ASSERT_TRUE(o.DismissMember(shownIndex(crewed)));
+    EXPECT_FALSE(crewed->HasMember());
+    EXPECT_EQ(3854, crewed->weaponNo);
+    EXPECT_NE(nullptr, o.GetFreeSlot());
+}
+
+// The production list: offered weapons with the production flag (and the
+// alternative of such a weapon), sorted by unit type, at most 511 of them;
+// the layer tab filters the shown list.
+TEST_F(Organize, ProductionListOfTheOfferedWeapons)
+{
+    DocumentTables& tables = doc().tables();
+    // The demo weapons carry no production flag: lend it to three of them.
+    const int flagged[] = {3854, 3855, 2001};
+    for (int n : flagged)
+        const_cast<WeaponInfo_t&>(tables.getWeaponInfo(n)).flags |= 0x800;
+    SideWeaponTable& offer = doc().sides().getSideWeaponTable(0);
+    for (int n : {3801, 3854, 2001})
+        offer.AddOffered(n);
+    COrganize o(doc());
+    o.Setup(2, 0, 0, 0);
+    o.SetView(4, 0);
+    std::vector<int> list;
+    for (int i = 0; i < o.GetWeaponCount(false); ++i)
+        list.push_back(o.GetListWeaponNumber(i));
+    std::vector<int> expected = {3854, 2001};
+    if (tables.getWeaponInfo(3855).sets[0].moveRange <= tables.getWeaponInfo(3854).sets[0].moveRange)
+        expected.push_back(3855);
+    EXPECT_EQ(expected.size(), list.size());
+    for (int n : expected)
+        EXPECT_NE(list.end(), std::find(list.begin(), list.end(), n)) << n;
+    for (size_t i = 1; i < list.size(); ++i)
+        EXPECT_LE(tables.getWeaponInfo(list[i - 1]).unitType, tables.getWeaponInfo(list[i]).unitType);
+    const int layer = tables.getWeaponInfo(2001).layer;
+    o.FilterView(layer);
+    ASSERT_EQ(1, o.GetWeaponCount(true));
+    EXPECT_EQ(2001, o.GetListWeaponNumber(0));
+
+    // Six hundred more numbers of a producible weapon: the list stops at 511.
+    const int entry = tables.getWeaponIndexEntry(2001);
+    std::vector<int> added;
+    for (int n = 1; n < 2000 && added.size() < 600; ++n)
+        if (!tables.isWeaponKnown(n)) {
+            tables.setWeaponIndexEntry(n, entry);
+            offer.AddOffered(n);
+            added.push_back(n);
+        }
+    ASSERT_EQ(600u, added.size());
+    o.SetView(4, 0);
+    EXPECT_EQ(kProductionListLimit, o.GetWeaponCount(false));
+    for (int n : added)
+        tables.setWeaponIndexEntry(n, 0);
+    for (int n : flagged)
+        const_cast<WeaponInfo_t&>(tables.getWeaponInfo(n)).flags &= uint16_t(~0x800);
+    offer = SideWeaponTable();
+}
+
 TEST_F(Organize, TroopEntriesByIndex)
 {
     Enlist(9).byte165 = 1; // protected
