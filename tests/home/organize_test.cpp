@@ -330,6 +330,36 @@ TEST_F(Organize, DeployAndUndo)
     EXPECT_EQ(1, o.CountUnits(true));
 }
 
+// Units for a sortie: members that did not sortie in the tactical screen's
+// current turn, on weapons the target hex's land admits.
+TEST_F(Organize, SortieSkipsMembersOutThisTurn)
+{
+    doc().map().createMap(6, 6);
+    const WeaponInfo_t& w = doc().tables().getWeaponInfo(3801);
+    int land = -1, closed = -1;
+    for (int l = 0; l < doc().tables().getLandCount(); ++l)
+        (doc().tables().getLandInfo(l).moveCost[w.moveType] != 0 ? land : closed) = l;
+    ASSERT_GE(land, 0);
+    doc().map().getHex(2, 2).land = uint8_t(land);
+    Enlist(3);
+    Enlist(4).SetLastSortieTurn(5);
+    COrganize o(doc());
+    o.Setup(1, 0, 2, 2);
+    o.SetView(2, 0);
+    EXPECT_EQ(2, o.CountUnits(true)); // no tactical screen: turn -1
+    SetTacticalTurnQuery([] { return 5; });
+    o.SetView(2, 0);
+    ASSERT_EQ(1, o.CountUnits(true));
+    EXPECT_EQ(3, o.GetUnit(0, true)->GetCharacterIndex());
+    if (closed >= 0) {
+        doc().map().getHex(2, 2).land = uint8_t(closed);
+        o.SetView(2, 0);
+        EXPECT_EQ(0, o.CountUnits(true));
+    }
+    SetTacticalTurnQuery(nullptr);
+    EXPECT_EQ(-1, GetTacticalTurn());
+}
+
 TEST_F(Organize, ItemsChangeTheUnitAndTheStock)
 {
     EquipmentRecord e;
