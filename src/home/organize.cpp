@@ -289,7 +289,7 @@ void COrganize::CollectUnits()
         }
     }
     if (mode_ == 6 && !flag) {
-        const int cat = std::clamp(stockCategory_, 0, 2);
+        const int cat = stockCategory_;
         bool freeAdded = false;
         for (int32_t number : corps_->ownedWeapons.categoryList[size_t(cat)]) {
             if (number == 0) {
@@ -526,6 +526,14 @@ bool COrganize::SetUnitArmamentSet(int n, int set)
         !doc_.tables().isWeaponKnown(u->weaponNo))
         return false;
     u->armamentSet = uint8_t(set);
+    return true;
+}
+
+bool COrganize::SetStockCategory(int category)
+{
+    if (category < 0 || category > 2)
+        return false;
+    stockCategory_ = category;
     return true;
 }
 

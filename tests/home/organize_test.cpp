@@ -360,6 +360,44 @@ TEST_F(Organize, SortieSkipsMembersOutThisTurn)
     EXPECT_EQ(-1, GetTacticalTurn());
 }
 
+// Purpose 6 lists the corps' owned weapons of the chosen category as
+// temporary units, the empty entries as the free slot.
+TEST_F(Organize, StockShowsOwnedWeaponsOfACategory)
+{
+    auto& lists = corps().ownedWeapons.categoryList;
+    lists[0][0] = 2001;
+    lists[1][0] = 3854;
+    lists[1][2] = 3801;
+    COrganize o(doc());
+    o.Setup(6, 0, 0, 0);
+    EXPECT_FALSE(o.SetStockCategory(3));
+    ASSERT_TRUE(o.SetStockCategory(1));
+    o.SetView(3, 0);
+    ASSERT_EQ(3, o.CountUnits(true));
+    std::vector<int> weapons;
+    for (int i = 0; i < 3; ++i) {
+        const CorpsUnitRecord* u = o.GetUnit(i, true);
+        weapons.push_back(u->weaponNo);
+        if (o.IsFreeSlot(u))
+            continue;
+        EXPECT_EQ(u->weaponNo, int(u->key));
+        EXPECT_EQ(3, u->nameKind);
+        EXPECT_FALSE(u->HasMember());
+        const WeaponInfo_t& w = doc().tables().getWeaponInfo(u->weaponNo);
+        EXPECT_EQ(w.defaultSet % kArmamentSets, u->armamentSet);
+        EXPECT_EQ(w.strengthPerMember, u->members[0]);
+    }
+    std::sort(weapons.begin(), weapons.end());
+    EXPECT_EQ((std::vector<int>{3801, 3854, kWeaponless}), weapons);
+    EXPECT_EQ(1, Units(kWeaponless)); // nothing of the stock went into the hangar
+    EXPECT_EQ(0, Units(3854));
+
+    ASSERT_TRUE(o.SetStockCategory(0));
+    o.SetView(3, 0);
+    ASSERT_EQ(2, o.CountUnits(true));
+    lists = {};
+}
+
 TEST_F(Organize, ItemsChangeTheUnitAndTheStock)
 {
     EquipmentRecord e;
