@@ -330,6 +330,48 @@ TEST_F(Organize, DeployAndUndo)
     EXPECT_EQ(1, o.CountUnits(true));
 }
 
+// Units that may stand at the target hex: its land admits the unit's move
+// class while the side has room for a troop, or a neighbouring land admits
+// the weapon's movement.
+TEST_F(Organize, UnitsThatMayStandAtTheHex)
+{
+    doc().map().createMap(6, 6);
+    const WeaponInfo_t& w = doc().tables().getWeaponInfo(3801);
+    const int moveClass = w.GetMoveClass();
+    ASSERT_GE(moveClass, 0);
+    int open = -1, closed = -1;
+    for (int l = 0; l < doc().tables().getLandCount(); ++l) {
+        const LandRecord& land = doc().tables().getLandInfo(l);
+        if (land.layerMask[2] & (1 << moveClass))
+            open = open < 0 ? l : open;
+        else if (land.moveCost[w.moveType] == 0)
+            closed = closed < 0 ? l : closed;
+    }
+    if (open < 0 || closed < 0)
+        GTEST_SKIP() << "the demo lands have no such pair";
+    for (int c = 0; c < 6; ++c)
+        for (int r = 0; r < 6; ++r)
+            doc().map().getHex(c, r).land = uint8_t(closed);
+    doc().map().getHex(2, 2).land = uint8_t(open);
+    SideRecord& side = doc().sides().getSide(0);
+    doc().sides().setTroopArray(0, 8);
+    side.unitCapacity = 8;
+    Enlist(3);
+    COrganize o(doc());
+    o.Setup(0, 0, 2, 2);
+    o.SetView(2, 0);
+    EXPECT_EQ(1, o.CountUnits(true));
+    side.unitCapacity = 0; // no room for a troop: the land test fails
+    o.SetView(2, 0);
+    EXPECT_EQ(0, o.CountUnits(true));
+    const HexPos n = doc().map().neighbour(2, 2, 0);
+    ASSERT_TRUE(doc().map().isInsideMap(n.col, n.row));
+    doc().map().getHex(n.col, n.row).land = uint8_t(open);
+    o.SetView(2, 0);
+    EXPECT_EQ(doc().tables().getLandInfo(open).moveCost[w.moveType] != 0 ? 1 : 0, o.CountUnits(true));
+    side.unitCapacity = 8;
+}
+
 // Units for a sortie: members that did not sortie in the tactical screen's
 // current turn, on weapons the target hex's land admits.
 TEST_F(Organize, SortieSkipsMembersOutThisTurn)
