@@ -42,6 +42,24 @@ protected:
             n += u.inUse && u.weaponNo == weapon;
         return n;
     }
+    // A 6 x 6 map whose hex (2, 2) admits the weapon; side 0 in play with room
+    // and funds. False when no demo land admits it.
+    static bool PrepareHex(int weapon)
+    {
+        doc().map().createMap(6, 6);
+        doc().sides().setTroopArray(0, 8);
+        SideRecord& side = doc().sides().getSide(0);
+        side.inPlay = 1;
+        side.unitCapacity = 8;
+        side.funds = 100000;
+        const WeaponInfo_t& w = doc().tables().getWeaponInfo(weapon);
+        for (int l = 0; l < doc().tables().getLandCount(); ++l)
+            if (doc().tables().getLandInfo(l).moveCost[w.moveType] != 0) {
+                doc().map().getHex(2, 2).land = uint8_t(l);
+                return true;
+            }
+        return false;
+    }
     static std::vector<uint8_t> Snapshot()
     {
         std::vector<uint8_t> b(kCorpsRecordSize);
@@ -286,20 +304,7 @@ TEST_F(Organize, TroopEntriesByIndex)
 // taking them back by the troop each temporary record names.
 TEST_F(Organize, DeployAndUndo)
 {
-    doc().map().createMap(6, 6);
-    doc().sides().setTroopArray(0, 8);
-    SideRecord& side = doc().sides().getSide(0);
-    side.inPlay = 1;
-    side.unitCapacity = 8;
-    side.funds = 100000;
-    const WeaponInfo_t& w = doc().tables().getWeaponInfo(3894);
-    int land = -1;
-    for (int l = 0; l < doc().tables().getLandCount() && land < 0; ++l)
-        if (doc().tables().getLandInfo(l).moveCost[w.moveType] != 0)
-            land = l;
-    ASSERT_GE(land, 0);
-    doc().map().getHex(2, 2).land = uint8_t(land);
-
+    ASSERT_TRUE(PrepareHex(3894));
     Enlist(3);
     COrganize o(doc());
     o.Setup(4, 0, 2, 2);
@@ -438,6 +443,27 @@ TEST_F(Organize, StockShowsOwnedWeaponsOfACategory)
     o.SetView(3, 0);
     ASSERT_EQ(2, o.CountUnits(true));
     lists = {};
+}
+
+// In a corps game an individual leaving on the route's starter weapon takes
+// the hangar unit with it; on another weapon the unit stays with a crew.
+TEST_F(Organize, DeployOnTheStarterWeaponClearsTheHangarUnit)
+{
+    ASSERT_TRUE(PrepareHex(3894));
+    doc().turn().setStory(true);
+    doc().turn().setRoute(0);
+    Enlist(3);
+    COrganize o(doc());
+    o.Setup(4, 0, 2, 2);
+    o.SetView(0, 0);
+    ASSERT_TRUE(o.SelectUnit(0));
+    ASSERT_EQ(3801, o.GetSelectedUnit()->weaponNo);
+    ASSERT_TRUE(o.Deploy(-1, 3894));
+    EXPECT_EQ(0, Units(3801));
+    EXPECT_EQ(nullptr, corps().FindUnitOfCharacter(kGenericCrew));
+    EXPECT_TRUE(corps().characters[3].IsAboard());
+    EXPECT_TRUE(corps().characters[3].IsSortied());
+    doc().turn().setStory(false);
 }
 
 TEST_F(Organize, ItemsChangeTheUnitAndTheStock)
