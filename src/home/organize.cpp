@@ -23,6 +23,7 @@ namespace {
 constexpr const char* kLog = "organize";
 constexpr int kIndividualLimit = 500;
 constexpr uint16_t kProducibleFlag = 0x800;
+constexpr int kItemRecords = 255;
 constexpr int kRouteStarter[2] = {3801, 3840};
 
 TacticalTurnQuery g_turnQuery = nullptr;
@@ -949,16 +950,20 @@ int COrganize::GetItemStock(int n) const
     return item < 0 ? 0 : corps_->GetWeaponStock(item);
 }
 
+// The document holds item records 0-254; other numbers have none.
+const model::EquipmentRecord* COrganize::ItemRecord(int item) const
+{
+    return item >= 0 && item < kItemRecords ? &doc_.sides().getEquipment(item) : nullptr;
+}
+
 const model::EquipmentRecord* COrganize::GetItemRecord(int n) const
 {
-    const int item = GetItemNumber(n);
-    return item >= 0 ? &doc_.sides().getEquipment(item) : nullptr;
+    return ItemRecord(GetItemNumber(n));
 }
 
 const model::EquipmentRecord* COrganize::GetSlotItemRecord(int slot) const
 {
-    const int item = GetSlotItem(slot);
-    return item >= 0 ? &doc_.sides().getEquipment(item) : nullptr;
+    return ItemRecord(GetSlotItem(slot));
 }
 
 bool COrganize::EquipItem(int slot, int entry)

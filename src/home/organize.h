@@ -206,6 +206,7 @@ private:
     bool AddTempUnit(const model::CorpsUnitRecord& u);
     bool QualifiesForHex(const model::CorpsUnitRecord& u) const;
     void LogCorps() const;
+    const model::EquipmentRecord* ItemRecord(int item) const;
     // The detail fields that a hangar unit and a troop entry share.
     void FillDetail(int weapon, int set, int member1, const std::array<uint16_t, 8>& items);
     // The skilled record of a weapon ridden by member1 - 1 with the items.

@@ -525,9 +525,11 @@ TEST_F(Organize, DetailsOfUnitsAndEntries)
     CorpsUnitRecord* u = corps().FindUnitOfCharacter(kGenericCrew);
     ASSERT_NE(nullptr, u);
     u->SetItem(0, 146);
-    o.SetItemList({146});
+    o.SetItemList({146, 300});
     EXPECT_EQ(146, o.GetItemRecord(0)->number);
-    EXPECT_EQ(nullptr, o.GetItemRecord(1));
+    EXPECT_EQ(nullptr, o.GetItemRecord(1)); // no such item record
+    EXPECT_EQ(nullptr, o.GetItemRecord(2));
+    o.SetItemList({146});
 
     o.SetView(2, 0);
     ASSERT_TRUE(o.SelectUnit(0));
