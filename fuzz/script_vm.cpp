@@ -33,6 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     script::ScriptTraceOutput output;
     controller.SetOutput(&output);
     controller.SetOwner(&output);
+    // Endless loops stop at the same check, sooner: a million commands of a
+    // sanitised build outlast the fuzzer's time limit.
+    controller.SetCommandLimit(20000);
     if (controller.Start("FUZZ", size > 0 ? data[0] % 3 : 0)) {
         for (int f = 0; f < 200; ++f) {
             const uint8_t r = size > 0 ? data[size_t(f) % size] : 0;

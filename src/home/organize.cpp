@@ -23,6 +23,7 @@ namespace {
 constexpr const char* kLog = "organize";
 constexpr int kIndividualLimit = 500;
 constexpr uint16_t kProducibleFlag = 0x800;
+constexpr int kItemRecords = 255;
 constexpr int kRouteStarter[2] = {3801, 3840};
 
 TacticalTurnQuery g_turnQuery = nullptr;
@@ -289,7 +290,7 @@ void COrganize::CollectUnits()
         }
     }
     if (mode_ == 6 && !flag) {
-        const int cat = std::clamp(stockCategory_, 0, 2);
+        const int cat = stockCategory_;
         bool freeAdded = false;
         for (int32_t number : corps_->ownedWeapons.categoryList[size_t(cat)]) {
             if (number == 0) {
@@ -407,7 +408,10 @@ void COrganize::BuildProductionList()
         production_.push_back(uint16_t(number));
         const WeaponInfo_t& w = doc_.tables().getWeaponInfo(number);
         const int alt = int(w.upgradeTarget) - 1;
-        if (alt > 0 && usable(alt) && int(production_.size()) < kProductionListLimit &&
+        // The alternative only needs the production flag: it is the same unit changed.
+        if (alt > 0 && doc_.tables().isWeaponKnown(alt) &&
+            (doc_.tables().getWeaponInfo(alt).flags & kProducibleFlag) &&
+            int(production_.size()) < kProductionListLimit &&
             doc_.tables().getWeaponInfo(alt).sets[0].moveRange <= w.sets[0].moveRange)
             production_.push_back(uint16_t(alt));
     }
@@ -523,6 +527,14 @@ bool COrganize::SetUnitArmamentSet(int n, int set)
         !doc_.tables().isWeaponKnown(u->weaponNo))
         return false;
     u->armamentSet = uint8_t(set);
+    return true;
+}
+
+bool COrganize::SetStockCategory(int category)
+{
+    if (category < 0 || category > 2)
+        return false;
+    stockCategory_ = category;
     return true;
 }
 
@@ -665,10 +677,9 @@ bool COrganize::DismissMember(int n)
     if (member >= kIndividualLimit) {
         u->ClearMember();
     } else {
-        // Released from the corps: off every unit, off board, no longer enlisted.
-        for (CorpsUnitRecord& other : corps_->units)
-            if (other.GetCharacterIndex() == member)
-                other.ClearMember();
+        // Released from the corps: off the roster and every unit, off board,
+        // no longer enlisted.
+        corps_->ReleaseCharacter(member);
         if (CharacterRecord* c = corps_->GetCharacter(member)) {
             c->flags &= uint8_t(~(model::CHARACTER_ABOARD | model::CHARACTER_IN_SORTIE));
             c->joined = 0;
@@ -939,16 +950,20 @@ int COrganize::GetItemStock(int n) const
     return item < 0 ? 0 : corps_->GetWeaponStock(item);
 }
 
+// The document holds item records 0-254; other numbers have none.
+const model::EquipmentRecord* COrganize::ItemRecord(int item) const
+{
+    return item >= 0 && item < kItemRecords ? &doc_.sides().getEquipment(item) : nullptr;
+}
+
 const model::EquipmentRecord* COrganize::GetItemRecord(int n) const
 {
-    const int item = GetItemNumber(n);
-    return item >= 0 ? &doc_.sides().getEquipment(item) : nullptr;
+    return ItemRecord(GetItemNumber(n));
 }
 
 const model::EquipmentRecord* COrganize::GetSlotItemRecord(int slot) const
 {
-    const int item = GetSlotItem(slot);
-    return item >= 0 ? &doc_.sides().getEquipment(item) : nullptr;
+    return ItemRecord(GetSlotItem(slot));
 }
 
 bool COrganize::EquipItem(int slot, int entry)

@@ -127,6 +127,10 @@ public:
     int GetSelectedMember() const { return selectedMember_; }
     void ClearSelection();
     void SetDeploySet(int set) { deploySet_ = set; }
+    // The owned-weapon category purpose 6 shows (0 air, 1 ground, 2 sea);
+    // takes effect at the next view. Other values are refused.
+    bool SetStockCategory(int category);
+    int GetStockCategory() const { return stockCategory_; }
     // The n-th shown unit takes armament set `set`; refused for no unit, a
     // weaponless one or a set outside the weapon's sets.
     bool SetUnitArmamentSet(int n, int set);
@@ -202,6 +206,7 @@ private:
     bool AddTempUnit(const model::CorpsUnitRecord& u);
     bool QualifiesForHex(const model::CorpsUnitRecord& u) const;
     void LogCorps() const;
+    const model::EquipmentRecord* ItemRecord(int item) const;
     // The detail fields that a hangar unit and a troop entry share.
     void FillDetail(int weapon, int set, int member1, const std::array<uint16_t, 8>& items);
     // The skilled record of a weapon ridden by member1 - 1 with the items.

@@ -491,9 +491,9 @@ int AScriptController::Execute(uint32_t now)
     switch (state_) {
     case SCRIPT_RUNNING:
         for (int count = 0;; ++count) {
-            if (count >= kScriptMaxCommandsPerRun) {
+            if (count >= commandLimit_) {
                 opStart_ = pc_;
-                Fail("more than %d commands without handing back the frame", kScriptMaxCommandsPerRun);
+                Fail("more than %d commands without handing back the frame", commandLimit_);
                 return 1;
             }
             opStart_ = pc_;

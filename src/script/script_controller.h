@@ -139,6 +139,9 @@ public:
     // The controller's signature (zero-filled; the game controller names
     // itself there). Nothing reads it back.
     const char* Signature() const { return signature_; }
+    // The commands one frame may run before the script is stopped with an
+    // error (kScriptMaxCommandsPerRun; the fuzzer lowers it to stay quick).
+    void SetCommandLimit(int limit) { commandLimit_ = limit > 0 ? limit : kScriptMaxCommandsPerRun; }
 
 protected:
     // Operand readers: past the end of the code they stop the script.
@@ -182,6 +185,7 @@ protected:
     size_t opStart_ = 0;
     std::string error_;
     char signature_[256] = {};
+    int commandLimit_ = kScriptMaxCommandsPerRun;
 };
 
 // The two whole-array copies between a controller and the hand-over array.

@@ -42,6 +42,24 @@ protected:
             n += u.inUse && u.weaponNo == weapon;
         return n;
     }
+    // A 6 x 6 map whose hex (2, 2) admits the weapon; side 0 in play with room
+    // and funds. False when no demo land admits it.
+    static bool PrepareHex(int weapon)
+    {
+        doc().map().createMap(6, 6);
+        doc().sides().setTroopArray(0, 8);
+        SideRecord& side = doc().sides().getSide(0);
+        side.inPlay = 1;
+        side.unitCapacity = 8;
+        side.funds = 100000;
+        const WeaponInfo_t& w = doc().tables().getWeaponInfo(weapon);
+        for (int l = 0; l < doc().tables().getLandCount(); ++l)
+            if (doc().tables().getLandInfo(l).moveCost[w.moveType] != 0) {
+                doc().map().getHex(2, 2).land = uint8_t(l);
+                return true;
+            }
+        return false;
+    }
     static std::vector<uint8_t> Snapshot()
     {
         std::vector<uint8_t> b(kCorpsRecordSize);
@@ -166,6 +184,100 @@ TEST_F(Organize, AFullHangarRefusesActionsThatNeedANewFreeSlot)
     EXPECT_EQ(ORGANIZE_HANGAR_FULL, o.CheckLimits()); // 250 or more armed units
 }
 
+// Releasing: a protected member stays; an individual leaves the roster and
+// its unit; a generic crew is only untied.
+TEST_F(Organize, DismissingReleasesIndividualsAndUntiesCrews)
+{
+    Enlist(3).useByte = 1;
+    Enlist(4).byte165 = 1; // protected
+    COrganize o(doc());
+    o.Setup(2, 0, 0, 0);
+    corps().AddUnit(doc(), 3854, -1, -1);
+    o.SetView(2, 0);
+    auto shownIndex = [&](const CorpsUnitRecord* u) {
+        for (int i = 0; i < o.CountUnits(true); ++i)
+            if (o.GetUnit(i, true) == u)
+                return i;
+        return -1;
+    };
+    CorpsUnitRecord* protectedUnit = corps().FindUnitOfCharacter(4);
+    ASSERT_NE(nullptr, protectedUnit);
+    auto before = Snapshot();
+    EXPECT_FALSE(o.IsMemberReleasableAt(shownIndex(protectedUnit)));
+    EXPECT_FALSE(o.DismissMember(shownIndex(protectedUnit)));
+    EXPECT_FALSE(o.DismissMember(shownIndex(o.GetFreeSlot()))); // nobody to release
+    EXPECT_EQ(before, Snapshot());
+
+    CorpsUnitRecord* own = corps().FindUnitOfCharacter(3);
+    ASSERT_NE(nullptr, own);
+    ASSERT_TRUE(o.DismissMember(shownIndex(own)));
+    const CharacterRecord& c = corps().characters[3];
+    EXPECT_EQ(0, c.useByte);
+    EXPECT_FALSE(c.IsEnlisted());
+    EXPECT_FALSE(c.IsAboard());
+    EXPECT_EQ(nullptr, corps().FindUnitOfCharacter(3));
+    EXPECT_TRUE(own->inUse); // armed: the unit stays without a member
+    EXPECT_EQ(3801, own->weaponNo);
+
+    CorpsUnitRecord* crewed = corps().FindUnitOfCharacter(kGenericCrew);
+    ASSERT_NE(nullptr, crewed);
+    ASSERT_TRUE(o.DismissMember(shownIndex(crewed)));
+    EXPECT_FALSE(crewed->HasMember());
+    EXPECT_EQ(3854, crewed->weaponNo);
+    EXPECT_NE(nullptr, o.GetFreeSlot());
+}
+
+// The production list: offered weapons with the production flag (and the
+// alternative of such a weapon), sorted by unit type, at most 511 of them;
+// the layer tab filters the shown list.
+TEST_F(Organize, ProductionListOfTheOfferedWeapons)
+{
+    DocumentTables& tables = doc().tables();
+    // The demo weapons carry no production flag: lend it to three of them.
+    const int flagged[] = {3854, 3855, 2001};
+    for (int n : flagged)
+        const_cast<WeaponInfo_t&>(tables.getWeaponInfo(n)).flags |= 0x800;
+    SideWeaponTable& offer = doc().sides().getSideWeaponTable(0);
+    for (int n : {3801, 3854, 2001})
+        offer.AddOffered(n);
+    COrganize o(doc());
+    o.Setup(2, 0, 0, 0);
+    o.SetView(4, 0);
+    std::vector<int> list;
+    for (int i = 0; i < o.GetWeaponCount(false); ++i)
+        list.push_back(o.GetListWeaponNumber(i));
+    std::vector<int> expected = {3854, 2001};
+    if (tables.getWeaponInfo(3855).sets[0].moveRange <= tables.getWeaponInfo(3854).sets[0].moveRange)
+        expected.push_back(3855);
+    EXPECT_EQ(expected.size(), list.size());
+    for (int n : expected)
+        EXPECT_NE(list.end(), std::find(list.begin(), list.end(), n)) << n;
+    for (size_t i = 1; i < list.size(); ++i)
+        EXPECT_LE(tables.getWeaponInfo(list[i - 1]).unitType, tables.getWeaponInfo(list[i]).unitType);
+    const int layer = tables.getWeaponInfo(2001).layer;
+    o.FilterView(layer);
+    ASSERT_EQ(1, o.GetWeaponCount(true));
+    EXPECT_EQ(2001, o.GetListWeaponNumber(0));
+
+    // Six hundred more numbers of a producible weapon: the list stops at 511.
+    const int entry = tables.getWeaponIndexEntry(2001);
+    std::vector<int> added;
+    for (int n = 1; n < 2000 && added.size() < 600; ++n)
+        if (!tables.isWeaponKnown(n)) {
+            tables.setWeaponIndexEntry(n, entry);
+            offer.AddOffered(n);
+            added.push_back(n);
+        }
+    ASSERT_EQ(600u, added.size());
+    o.SetView(4, 0);
+    EXPECT_EQ(kProductionListLimit, o.GetWeaponCount(false));
+    for (int n : added)
+        tables.setWeaponIndexEntry(n, 0);
+    for (int n : flagged)
+        const_cast<WeaponInfo_t&>(tables.getWeaponInfo(n)).flags &= uint16_t(~0x800);
+    offer = SideWeaponTable();
+}
+
 TEST_F(Organize, TroopEntriesByIndex)
 {
     Enlist(9).byte165 = 1; // protected
@@ -192,20 +304,7 @@ TEST_F(Organize, TroopEntriesByIndex)
 // taking them back by the troop each temporary record names.
 TEST_F(Organize, DeployAndUndo)
 {
-    doc().map().createMap(6, 6);
-    doc().sides().setTroopArray(0, 8);
-    SideRecord& side = doc().sides().getSide(0);
-    side.inPlay = 1;
-    side.unitCapacity = 8;
-    side.funds = 100000;
-    const WeaponInfo_t& w = doc().tables().getWeaponInfo(3894);
-    int land = -1;
-    for (int l = 0; l < doc().tables().getLandCount() && land < 0; ++l)
-        if (doc().tables().getLandInfo(l).moveCost[w.moveType] != 0)
-            land = l;
-    ASSERT_GE(land, 0);
-    doc().map().getHex(2, 2).land = uint8_t(land);
-
+    ASSERT_TRUE(PrepareHex(3894));
     Enlist(3);
     COrganize o(doc());
     o.Setup(4, 0, 2, 2);
@@ -234,6 +333,137 @@ TEST_F(Organize, DeployAndUndo)
     EXPECT_FALSE(o.UndoDeploy(0));
     EXPECT_EQ(0, t->presence);
     EXPECT_EQ(1, o.CountUnits(true));
+}
+
+// Units that may stand at the target hex: its land admits the unit's move
+// class while the side has room for a troop, or a neighbouring land admits
+// the weapon's movement.
+TEST_F(Organize, UnitsThatMayStandAtTheHex)
+{
+    doc().map().createMap(6, 6);
+    const WeaponInfo_t& w = doc().tables().getWeaponInfo(3801);
+    const int moveClass = w.GetMoveClass();
+    ASSERT_GE(moveClass, 0);
+    int open = -1, closed = -1;
+    for (int l = 0; l < doc().tables().getLandCount(); ++l) {
+        const LandRecord& land = doc().tables().getLandInfo(l);
+        if (land.layerMask[2] & (1 << moveClass))
+            open = open < 0 ? l : open;
+        else if (land.moveCost[w.moveType] == 0)
+            closed = closed < 0 ? l : closed;
+    }
+    if (open < 0 || closed < 0)
+        GTEST_SKIP() << "the demo lands have no such pair";
+    for (int c = 0; c < 6; ++c)
+        for (int r = 0; r < 6; ++r)
+            doc().map().getHex(c, r).land = uint8_t(closed);
+    doc().map().getHex(2, 2).land = uint8_t(open);
+    SideRecord& side = doc().sides().getSide(0);
+    doc().sides().setTroopArray(0, 8);
+    side.unitCapacity = 8;
+    Enlist(3);
+    COrganize o(doc());
+    o.Setup(0, 0, 2, 2);
+    o.SetView(2, 0);
+    EXPECT_EQ(1, o.CountUnits(true));
+    side.unitCapacity = 0; // no room for a troop: the land test fails
+    o.SetView(2, 0);
+    EXPECT_EQ(0, o.CountUnits(true));
+    const HexPos n = doc().map().neighbour(2, 2, 0);
+    ASSERT_TRUE(doc().map().isInsideMap(n.col, n.row));
+    doc().map().getHex(n.col, n.row).land = uint8_t(open);
+    o.SetView(2, 0);
+    EXPECT_EQ(doc().tables().getLandInfo(open).moveCost[w.moveType] != 0 ? 1 : 0, o.CountUnits(true));
+    side.unitCapacity = 8;
+}
+
+// Units for a sortie: members that did not sortie in the tactical screen's
+// current turn, on weapons the target hex's land admits.
+TEST_F(Organize, SortieSkipsMembersOutThisTurn)
+{
+    doc().map().createMap(6, 6);
+    const WeaponInfo_t& w = doc().tables().getWeaponInfo(3801);
+    int land = -1, closed = -1;
+    for (int l = 0; l < doc().tables().getLandCount(); ++l)
+        (doc().tables().getLandInfo(l).moveCost[w.moveType] != 0 ? land : closed) = l;
+    ASSERT_GE(land, 0);
+    doc().map().getHex(2, 2).land = uint8_t(land);
+    Enlist(3);
+    Enlist(4).SetLastSortieTurn(5);
+    COrganize o(doc());
+    o.Setup(1, 0, 2, 2);
+    o.SetView(2, 0);
+    EXPECT_EQ(2, o.CountUnits(true)); // no tactical screen: turn -1
+    SetTacticalTurnQuery([] { return 5; });
+    o.SetView(2, 0);
+    ASSERT_EQ(1, o.CountUnits(true));
+    EXPECT_EQ(3, o.GetUnit(0, true)->GetCharacterIndex());
+    if (closed >= 0) {
+        doc().map().getHex(2, 2).land = uint8_t(closed);
+        o.SetView(2, 0);
+        EXPECT_EQ(0, o.CountUnits(true));
+    }
+    SetTacticalTurnQuery(nullptr);
+    EXPECT_EQ(-1, GetTacticalTurn());
+}
+
+// Purpose 6 lists the corps' owned weapons of the chosen category as
+// temporary units, the empty entries as the free slot.
+TEST_F(Organize, StockShowsOwnedWeaponsOfACategory)
+{
+    auto& lists = corps().ownedWeapons.categoryList;
+    lists[0][0] = 2001;
+    lists[1][0] = 3854;
+    lists[1][2] = 3801;
+    COrganize o(doc());
+    o.Setup(6, 0, 0, 0);
+    EXPECT_FALSE(o.SetStockCategory(3));
+    ASSERT_TRUE(o.SetStockCategory(1));
+    o.SetView(3, 0);
+    ASSERT_EQ(3, o.CountUnits(true));
+    std::vector<int> weapons;
+    for (int i = 0; i < 3; ++i) {
+        const CorpsUnitRecord* u = o.GetUnit(i, true);
+        weapons.push_back(u->weaponNo);
+        if (o.IsFreeSlot(u))
+            continue;
+        EXPECT_EQ(u->weaponNo, int(u->key));
+        EXPECT_EQ(3, u->nameKind);
+        EXPECT_FALSE(u->HasMember());
+        const WeaponInfo_t& w = doc().tables().getWeaponInfo(u->weaponNo);
+        EXPECT_EQ(w.defaultSet % kArmamentSets, u->armamentSet);
+        EXPECT_EQ(w.strengthPerMember, u->members[0]);
+    }
+    std::sort(weapons.begin(), weapons.end());
+    EXPECT_EQ((std::vector<int>{3801, 3854, kWeaponless}), weapons);
+    EXPECT_EQ(1, Units(kWeaponless)); // nothing of the stock went into the hangar
+    EXPECT_EQ(0, Units(3854));
+
+    ASSERT_TRUE(o.SetStockCategory(0));
+    o.SetView(3, 0);
+    ASSERT_EQ(2, o.CountUnits(true));
+    lists = {};
+}
+
+// In a corps game an individual leaving on the route's starter weapon takes
+// the hangar unit with it; on another weapon the unit stays with a crew.
+TEST_F(Organize, DeployOnTheStarterWeaponClearsTheHangarUnit)
+{
+    ASSERT_TRUE(PrepareHex(3894));
+    doc().turn().setStory(true);
+    doc().turn().setRoute(0);
+    Enlist(3);
+    COrganize o(doc());
+    o.Setup(4, 0, 2, 2);
+    o.SetView(0, 0);
+    ASSERT_TRUE(o.SelectUnit(0));
+    ASSERT_EQ(3801, o.GetSelectedUnit()->weaponNo);
+    ASSERT_TRUE(o.Deploy(-1, 3894));
+    EXPECT_EQ(0, Units(3801));
+    EXPECT_EQ(nullptr, corps().FindUnitOfCharacter(kGenericCrew));
+    EXPECT_TRUE(corps().characters[3].IsAboard());
+    EXPECT_TRUE(corps().characters[3].IsSortied());
+    doc().turn().setStory(false);
 }
 
 TEST_F(Organize, ItemsChangeTheUnitAndTheStock)
@@ -295,9 +525,11 @@ TEST_F(Organize, DetailsOfUnitsAndEntries)
     CorpsUnitRecord* u = corps().FindUnitOfCharacter(kGenericCrew);
     ASSERT_NE(nullptr, u);
     u->SetItem(0, 146);
-    o.SetItemList({146});
+    o.SetItemList({146, 300});
     EXPECT_EQ(146, o.GetItemRecord(0)->number);
-    EXPECT_EQ(nullptr, o.GetItemRecord(1));
+    EXPECT_EQ(nullptr, o.GetItemRecord(1)); // no such item record
+    EXPECT_EQ(nullptr, o.GetItemRecord(2));
+    o.SetItemList({146});
 
     o.SetView(2, 0);
     ASSERT_TRUE(o.SelectUnit(0));

@@ -3,6 +3,7 @@
 #include "model/campaign_globals.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"
+#include "model/script_variables.h"
 #include "platform/frame_hooks.h"
 #include "script/script_runner.h"
 #include "support/script_builder.h"
@@ -251,6 +252,16 @@ TEST_F(Game, RouteIsZeroOrOne)
     EXPECT_EQ(1, doc->turn().getRoute());
     EXPECT_FALSE(controller.SetRoute(2));
     EXPECT_EQ(1, controller.GetValueAt(0));
+
+    // Any other start value keeps the campaign in the global script state.
+    ov::model::GetGlobalScriptState().Declare(0, "routeABC", 0);
+    ASSERT_TRUE(controller.Start("R", 0));
+    EXPECT_TRUE(controller.SetRoute(1));
+    int32_t global = 0;
+    EXPECT_TRUE(ov::model::GetGlobalScriptState().GetByName("routeABC", &global));
+    EXPECT_EQ(1, global);
+    EXPECT_EQ(5, controller.GetValueAt(0));
+    ov::model::GetGlobalScriptState().ClearVariables();
 }
 
 } // namespace

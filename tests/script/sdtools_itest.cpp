@@ -10,6 +10,7 @@
 #include <string>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -49,7 +50,9 @@ TEST(ScriptTools, DemoScriptsDumpAndBuildBackIdentically)
             continue;
         ++count;
         const std::string dir = testing::TempDir();
-        const std::string src = dir + "/roundtrip.txt", rebuilt = dir + "/roundtrip.SD";
+        // Named after the process: other test runs share the temporary folder.
+        const std::string stem = dir + "/roundtrip_" + std::to_string(getpid());
+        const std::string src = stem + ".txt", rebuilt = stem + ".SD";
         int status = 0;
         std::string dump = Shell(kBin + "sdasm dump " + entry.path().string(), status);
         ASSERT_EQ(0, status) << entry.path();
@@ -94,7 +97,7 @@ TEST(ScriptTools, DemoTranscripts)
 // A snapshot taken mid-run resumes at its last message.
 TEST(ScriptTools, SnapshotAndRestore)
 {
-    const std::string snap = testing::TempDir() + "/intro.snap";
+    const std::string snap = testing::TempDir() + "/intro_" + std::to_string(getpid()) + ".snap";
     int status = 0;
     Shell(kBin + "sdrun --root " + kRoot + " DEMO_INTRO --choose 2 --frames 4 --snapshot " + snap, status);
     EXPECT_EQ(3, status);
