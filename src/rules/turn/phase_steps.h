@@ -4,6 +4,7 @@
 #pragma once
 
 #include "rules/doc_adapter.h"
+#include "rules/situation_history.h"
 #include "rules/troop_removal.h"
 
 #include <functional>
@@ -60,17 +61,5 @@ void ResupplySide(KVORDocument& doc, int side);
 // The current turn's situation record: troops and troop value of every side
 // (0 for a side no longer alive).
 void UpdateSituation(KVORDocument& doc);
-
-// Positions in a situation record's seven values of a side.
-enum SituationValue
-{
-    SIT_BASES = 0,
-    SIT_INCOME = 1,
-    SIT_LOSS_COUNT = 2,
-    SIT_LOSSES = 3,
-    SIT_TROOPS = 4,
-    SIT_TROOP_VALUE = 5,
-    SIT_LOSS_VALUE = 6,
-};
 
 } // namespace ov::rules
