@@ -565,32 +565,9 @@ void KVORGameMainThread::supplyFase()
 
 void KVORGameMainThread::interceptAfterCommand(int side)
 {
-    if (RuleOption(doc_, 41) == 0)
-        return;
-    InterceptedList(doc_).clear();
-    for (int i = 0; i < doc_.sides().getTroopCount(side) && !isStopRequested(); ++i) {
-        auto& t = doc_.sides().getTroop(side, i);
-        if (!t.IsActive() || !t.IsStandingOnMap() || t.HasActed())
-            continue;
-        if (!isInterceptedAt(doc_, t.col, t.row, side, i))
-            continue;
-        std::vector<int64_t> list;
-        if (listInterceptors(doc_, side, side, i, list)) {
-            BattleForecastRecord rec;
-            performInterception(doc_, action_, link_, settings_, side, i, 100, list, rec);
-        }
-        auto& after = doc_.sides().getTroop(side, i);
-        if (after.IsActive() && after.CountMembers() > 0) {
-            after.flags |= 0x01;
-        } else if (after.IsValid()) {
-            if (const WeaponInfo_t* w = after.Weapon(doc_))
-                doc_.setHexTroop(after.col, after.row, w->GetLayer(), 0, 0);
-            removeDestroyedTroop(doc_, side, i, false, -1, &action_.outcome);
-        }
-        refreshTroopLayers(doc_);
-        markAllHexesDirty(doc_);
-        refreshAll();
-    }
+    InterceptIdleTroops(
+        doc_, action_, link_, settings_, side, [this] { return isStopRequested(); },
+        [this] { refreshAll(); });
     checkVictoryAfter();
 }
 

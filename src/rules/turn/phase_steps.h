@@ -3,6 +3,7 @@
 // side's phase and the situation record of the current turn.
 #pragma once
 
+#include "rules/action_executor.h"
 #include "rules/doc_adapter.h"
 #include "rules/situation_history.h"
 #include "rules/troop_removal.h"
@@ -61,5 +62,13 @@ void ResupplySide(KVORDocument& doc, int side);
 // The current turn's situation record: troops and troop value of every side
 // (0 for a side no longer alive).
 void UpdateSituation(KVORDocument& doc);
+
+// After the side's command phase (rule option 41): every active troop of
+// the side that stands on the map, has not acted and stands where enemies
+// intercept is fired on by them; a survivor is marked as having acted, a
+// troop left without members is removed. The number of troops intercepted.
+int InterceptIdleTroops(KVORDocument& doc, ActionState& state, ScreenLink& link,
+                        const ActionSettings& settings, int side, const std::function<bool()>& stopping = {},
+                        const std::function<void()>& refresh = {});
 
 } // namespace ov::rules
