@@ -466,6 +466,23 @@ TEST_F(AfterMoveExecWorld, TakingABaseMovesItInTheHistoryAndNotesTheCharacter)
     doc().turn().setSituationChanged(false);
 }
 
+// A removed troop's members go to its side's members-lost total, its cargo's
+// too; a troop already emptied by its fight adds nothing.
+TEST_F(AfterMoveExecWorld, RemovedTroopsCountTheirMembersAsLost)
+{
+    auto& totals = doc().turn().sideTotals();
+    totals[0].membersLost = 5;
+    TroopRecord& t = Put(0, 0, 3, 3);
+    t.members = {10, 10, 10};
+    removeDestroyedTroop(doc(), 0, 0, false, -1, &state.outcome);
+    EXPECT_EQ(totals[0].membersLost, 8u);
+    TroopRecord& empty = Put(0, 1, 4, 4);
+    empty.members.fill(0);
+    removeDestroyedTroop(doc(), 0, 1, false, -1, &state.outcome);
+    EXPECT_EQ(totals[0].membersLost, 8u);
+    totals[0].membersLost = 0;
+}
+
 TEST_F(AfterMoveExecWorld, SituationHistoryBooksBasesAndIncome)
 {
     auto& history = doc().sides().lists().situations;

@@ -1,4 +1,5 @@
 // Mines, interception and zones of control met on a route.
+#include "model/game_events.h"
 #include "rules/battle_calc.h"
 #include "rules/move_hazards.h"
 #include "rules/troop_queries.h"
@@ -6,6 +7,8 @@
 #include "rules_fixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace ov::rules {
 namespace {
@@ -79,9 +82,20 @@ TEST_F(HazardWorld, EachInterceptorFiresOnceAndIsRecorded)
     clearInterceptedList(doc());
     BattleForecastRecord action;
     SeedRandomTable(doc(), 6);
+    std::vector<MessageArgs> events;
+    doc().events().eventState().hooks.deliver = [&](const MessageArgs* batch, int n) {
+        events.insert(events.end(), batch, batch + n);
+    };
     const int before = Troop(doc(), 0, 0).SumMembers();
     performInterception(doc(), state, link, settings, 0, 0, 100, {PackTroop(1, 0)}, action);
+    doc().events().eventState().hooks.deliver = nullptr;
     EXPECT_LT(Troop(doc(), 0, 0).SumMembers(), before);
+    // The interceptor's character notes the start of its attack on the mover's.
+    const int attacker = Troop(doc(), 1, 0).GetCharacterIndex(),
+              target = Troop(doc(), 0, 0).GetCharacterIndex();
+    EXPECT_TRUE(std::any_of(events.begin(), events.end(), [&](const MessageArgs& e) {
+        return e.kind == EVENT_TROOP_HIT && e.a == attacker && e.b == 1 && e.c == target && e.d == 0;
+    }));
     EXPECT_TRUE(isInInterceptedList(doc(), 1, 0));
     EXPECT_EQ(Troop(doc(), 1, 0).SumMembers(), 100); // the mover does not fire back
 }
