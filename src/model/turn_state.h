@@ -119,6 +119,28 @@ public:
     uint8_t getFourthFlagByte() const { return fourthByte_; }
     void setFourthFlagByte(uint8_t v) { fourthByte_ = v; }
     bool situationChanged() const { return situationChanged_ != 0; }
+    void setSituationChanged(bool on) { situationChanged_ = on; }
+    // The screens' next-troop (0) and next-base (1) selection cursors; -1
+    // starts the selection from the beginning.
+    int getCycleCursor(int n) const { return n == 0 || n == 1 ? cycleCursors_[size_t(n)] : -1; }
+    void setCycleCursor(int n, int v)
+    {
+        if (n == 0 || n == 1)
+            cycleCursors_[size_t(n)] = v;
+    }
+    void resetCycleCursors() { cycleCursors_ = {-1, -1}; }
+    // The scroll slot: the event a scroll to a hex waits on until the screens
+    // have brought the hex into view (or answered request 1179).
+    void setScrollEvent(zqCEvent* e) { scrollEvent_.store(e); }
+    // Takes the event out of the slot and signals it; nothing when empty.
+    void releaseScrollEvent()
+    {
+        if (zqCEvent* e = scrollEvent_.exchange(nullptr))
+            e->signal();
+    }
+    // Set when a side's phase 0 has run to its end.
+    bool isPhaseStarted() const { return phaseStarted_ != 0; }
+    void setPhaseStarted(bool on) { phaseStarted_ = on; }
     void clearCommandList();
     void setListMode() { handOver_.listState = 1; }
     std::vector<uint32_t>& commandList() { return commandList_; }
@@ -149,6 +171,9 @@ private:
     zqCEvent* progressEvent_ = nullptr;
     uint8_t battleStateFlags_ = 0;
     uint8_t situationChanged_ = 0;
+    uint8_t phaseStarted_ = 0;
+    std::atomic<zqCEvent*> scrollEvent_{nullptr};
+    std::array<int, 2> cycleCursors_{-1, -1};
     int thinkTotal_ = 0, thinkDone_ = 0, thinkLast_ = 0;
     std::vector<uint32_t> commandList_;
     int weather_ = 0, nextWeather_ = 0;

@@ -103,6 +103,37 @@ void NotifyDestroyedOccurrences(KVORDocument& doc, const BattleForecastRecord& r
     }
 }
 
+// Attack-start notes (character notification kind 3) of the troops the
+// attacker's slot is about to reach: on a hex target every troop of a layer
+// the slot has power against, on the hex and, for an area-only armament,
+// its six neighbours; and the defender when the attack has power.
+void NoteAttackStart(KVORDocument& doc, const BattleForecastRecord& r, const WeaponInfo_t* aw)
+{
+    const ForecastHalf& a = r.half[0];
+    const ForecastHalf& d = r.half[1];
+    if (!aw || a.slot < 0 || a.sideCode < 0 || a.sideCode > 108)
+        return;
+    if (r.IsNonTroopTarget(1)) {
+        const bool area = ArmsFlags(doc, *aw, a.slot) == 0x04;
+        for (int k = area ? 0 : 6; k <= 6; ++k) {
+            const HexPos p = k < 6 ? Neighbour(doc, d.column, d.row, k) : HexPos{d.column, d.row};
+            if (p.col < 0 || !IsInsideMap(doc, p.col, p.row))
+                continue;
+            for (int layer = 0; layer < 6; ++layer) {
+                TroopRef ref;
+                if (!HexTroop(doc, p.col, p.row, layer, ref) ||
+                    GetSlotPower(doc, a.sideCode, a.troop, a.slot, layer) <= 0)
+                    continue;
+                const WeaponInfo_t* tw = TroopWeapon(doc, ref.side, ref.index);
+                if (tw && tw->GetLayer() == layer)
+                    doc.events().reportTroopHit(a.sideCode, a.troop, ref.side, ref.index);
+            }
+        }
+    }
+    if (r.HasTroop(1) && a.modifiers[0] > 0)
+        doc.events().reportTroopHit(a.sideCode, a.troop, d.sideCode, d.troop);
+}
+
 } // namespace
 
 ActionResult executeAction(KVORDocument& doc, BattleForecastRecord& action, ActionState& state,
@@ -116,6 +147,7 @@ ActionResult executeAction(KVORDocument& doc, BattleForecastRecord& action, Acti
     ForecastHalf& d = r.half[1];
     const WeaponInfo_t* aw = TroopWeapon(doc, a.sideCode, a.troop);
     const bool beganAsHex = r.IsNonTroopTarget(1);
+    NoteAttackStart(doc, r, aw);
     state.fullDamageMark = {0, 0};
     const int distance = HexDistance(HexPos{a.column, a.row}, HexPos{d.column, d.row});
 
@@ -357,12 +389,28 @@ ActionResult executeAction(KVORDocument& doc, BattleForecastRecord& action, Acti
             if (settings.mapEffects)
                 link.notify(
                     1229, int(PackHex(Troop(doc, s.code, s.troop).col, Troop(doc, s.code, s.troop).row)), -1);
+        // The attack-end note (kind 4) of the main pair comes once, before
+        // the first destroyed half is shown.
+        bool endNoted = false;
+        auto noteEnd = [&] {
+            if (!endNoted && a.sideCode >= 0 && a.sideCode <= 108 && r.HasTroop(1))
+                doc.events().reportTroopHitByCode(a.sideCode, a.troop, d.sideCode, d.troop);
+            endNoted = true;
+        };
         for (int n = 0; n < 2; ++n) {
             const ForecastHalf& h = r.half[size_t(n)];
             bool destroyed =
                 (r.HasTroop(n) && r.CountMembersAfter(n) == 0) || (n == 0 && r.selfDestruct == 1);
-            if (destroyed && settings.mapEffects)
+            if (destroyed && settings.mapEffects) {
+                noteEnd();
                 link.notify(1224, int(PackHex(h.column, h.row)), (h.troop << 16) | (h.sideCode & 0xFFFF));
+            }
+        }
+        if (settings.mapEffects) {
+            noteEnd();
+            for (const auto& [code, troop] : splashDestroyed)
+                if (a.sideCode >= 0 && a.sideCode <= 108)
+                    doc.events().reportTroopHitByCode(a.sideCode, a.troop, code, troop);
         }
     }
 

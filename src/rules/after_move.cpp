@@ -24,18 +24,20 @@ OccupationResult OccupyBaseWithPower(KVORDocument& doc, int code, int troop, int
         return res;
     ov::model::BaseRecord& base = Base(doc, b - 1);
     const int side = SideOfCode(code);
-    const int maxDurability = Land(doc, base.land).landValue1;
+    // The occupation durability is the base's third value, against the
+    // land's third value as its maximum.
+    const int maxDurability = Land(doc, base.land).landValue3;
     if (base.owner1 == side + 1) {
-        if (RuleOption(doc, 20) && base.count < maxDurability)
-            base.count = uint8_t(std::min(maxDurability, base.count + t.CountMembers()));
-        res.durabilityLeft = base.count;
+        if (RuleOption(doc, 20) && base.landValue3 < maxDurability)
+            base.landValue3 = uint8_t(std::min(maxDurability, base.landValue3 + t.CountMembers()));
+        res.durabilityLeft = base.landValue3;
         return res;
     }
     const int oldOwner = base.owner1 - 1;
-    if (RuleOption(doc, 20) && power < base.count) {
-        base.count = uint8_t(base.count - power);
+    if (RuleOption(doc, 20) && power < base.landValue3) {
+        base.landValue3 = uint8_t(base.landValue3 - power);
     } else {
-        base.count = 0;
+        base.landValue3 = 0;
         res.taken = true;
     }
     // Relations: a treaty with the old owner (or, for a base of nobody, with
@@ -50,10 +52,10 @@ OccupationResult OccupyBaseWithPower(KVORDocument& doc, int code, int troop, int
     t.AddActionExperience(doc);
     if (res.taken) {
         base.owner1 = uint8_t(side + 1);
-        base.count = uint8_t(maxDurability);
+        base.landValue3 = uint8_t(maxDurability);
         SetMapChangedFlag(doc, 1);
     }
-    res.durabilityLeft = base.count;
+    res.durabilityLeft = base.landValue3;
     return res;
 }
 

@@ -1,5 +1,6 @@
 // Carrying out a command where the walk ended.
 #include "rules/after_move_exec.h"
+#include "rules/situation_history.h"
 
 #include "model/base_table.h"
 #include "model/corps_record.h"
@@ -206,8 +207,13 @@ void AfterMoveOccupy(KVORDocument& doc, ActionState& state, ScreenLink& link, co
     const WeaponInfo_t* w = TroopWeapon(doc, code, troop);
     const bool single = w && w->GetMemberCount() == 1;
     const int expBefore = t.GetExperience();
-    const OccupationResult r =
-        OccupyBaseWithPower(doc, code, troop, OccupationPower(t.CountMembers(), single, 0, 0));
+    // The character's skill (the troop's first skill entry) adds its bonus
+    // and its percentage to the occupation power.
+    const int power =
+        OccupationPower(t.CountMembers(), single, t.GetSkillValueA(doc), t.GetSkillValueAProportional(doc));
+    const int oldLand = Base(doc, b - 1).land;
+    const bool oldOperational = Base(doc, b - 1).IsOperational();
+    const OccupationResult r = OccupyBaseWithPower(doc, code, troop, power);
     if (oldOwner != side)
         noteLevelUp(doc, link, code, troop, at.col, at.row, expBefore, t.GetExperience(),
                     settings.levelEffect);
@@ -216,6 +222,10 @@ void AfterMoveOccupy(KVORDocument& doc, ActionState& state, ScreenLink& link, co
             doc.events().notifyTacticsPanel64(oldKind == 12 ? 40 : 38);
         else if (oldOwnerHuman)
             doc.events().notifyTacticsPanel64(41);
+        transferBase(doc, side + 1, oldLand, oldOwner >= 0 && oldOwner < 8 ? oldOwner + 1 : 0,
+                     oldOperational);
+        if (t.HasCharacter())
+            doc.events().reportBaseTaken(troop, side, b - 1);
         if (oldOwner < 0 || oldOwner > 7)
             ++SideBasesTakenFromNobody(doc, side);
         state.outcome.changeBits |= CHANGE_BASE_OWNER;
@@ -259,6 +269,11 @@ void AfterMoveOccupy(KVORDocument& doc, ActionState& state, ScreenLink& link, co
             base.landValue3 = std::min(base.landValue3, land.landValue3);
             hex.linkTile = uint16_t(land.landValue8);
             MarkHexDirty(doc, at.col, at.row);
+            // The taken capital now earns what a city earns.
+            if (!base.IsDestroyed()) {
+                loseBaseIncome(doc, side + 1, oldLand);
+                gainBaseIncome(doc, side + 1, city);
+            }
         }
     }
     if (!settings.suppressDialogs && IsHumanSide(doc, side))
@@ -510,6 +525,25 @@ bool resupplyActingTroop(KVORDocument& doc, int code, int troop)
     return true;
 }
 
+// The move note (character notification kind 2) of the troop and of every
+// troop it carries, their cargo included (a cargo tree is at most a few
+// levels deep; the bound only guards a corrupt loop).
+static void NoteMove(KVORDocument& doc, int code, int troop, int depth = 0)
+{
+    if (code < 0 || code > 7 || troop < 0 || troop >= TroopCount(doc, code) || depth > 36)
+        return;
+    doc.events().reportTroopMoved(code, troop);
+    const TroopRecord& t = Troop(doc, code, troop);
+    if (!(t.flags & 0x0004))
+        return;
+    for (int e = 0; e < 8; ++e) {
+        int cargoCode = code;
+        const int n = t.GetCargoEntry(e, cargoCode);
+        if (n > 0 && cargoCode == code)
+            NoteMove(doc, code, n - 1, depth + 1);
+    }
+}
+
 AfterMoveResult executeAfterMove(KVORDocument& doc, ActionState& state, ScreenLink& link,
                                  const ActionSettings& settings, int code, int troop, const WalkResult& walk,
                                  int col, int row, int command, int param1, int param2,
@@ -522,6 +556,7 @@ AfterMoveResult executeAfterMove(KVORDocument& doc, ActionState& state, ScreenLi
     }
     const int side = SideOfCode(code);
     bool defenderWasTroop = false;
+    NoteMove(doc, code, troop);
     AfterMoveLeaveStart(doc, code, troop, walk, col, row, command, param2);
     {
         TroopRecord& t = Troop(doc, code, troop);

@@ -143,7 +143,7 @@ bool canTroopOccupyAt(KVORDocument& doc, int side, int troop, int col, int row, 
         return true;
     if (owner != own)
         return !strict && RuleOption(doc, 15);
-    return RuleOption(doc, 20) && base.count < Land(doc, base.land).landValue1;
+    return RuleOption(doc, 20) && base.landValue3 < Land(doc, base.land).landValue3;
 }
 
 bool canTroopMergeAt(KVORDocument& doc, int side, int troop, int col, int row)

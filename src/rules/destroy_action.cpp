@@ -3,6 +3,7 @@
 #include "model/base_table.h"
 #include "rules/after_move_exec.h"
 #include "rules/search/bomb_checks.h"
+#include "rules/situation_history.h"
 #include "rules/special_action_helpers.h"
 #include "rules/troop_queries.h"
 #include "rules/victory.h"
@@ -246,6 +247,8 @@ void KVORTroopDestroyAction::executeOnBase(int col, int row, int baseNo, int slo
     SetMapChangedFlag(doc_, 1);
     const bool wasOperational = base.IsOperational();
     base.destroyed = 1;
+    if (wasOperational)
+        loseBaseIncome(doc_, base.owner1, base.land);
     if (wasOperational && remembered)
         loseGroundTroop(col, row, ground.side, ground.index, env);
     bool first = true;
@@ -267,6 +270,7 @@ void KVORTroopDestroyAction::executeOnBase(int col, int row, int baseNo, int slo
         doc_.setHexTroopAlt(col, row, layer, 0, 0);
     }
     if (!RuleOptionRaw(doc_, 23) && kind != kSpecialCapitalKind && base.owner1 != 0) {
+        transferBase(doc_, 0, base.land, base.owner1, false);
         base.owner1 = 0;
         env.state.outcome.changeBits |= CHANGE_BASE_OWNER;
     }
@@ -284,7 +288,10 @@ void KVORTroopDestroyAction::executeOnBase(int col, int row, int baseNo, int slo
         base.landValue1 = ruins.landValue2;
         base.landValue3 = std::min(base.landValue3, ruins.landValue3);
         hex.linkTile = uint16_t(ruins.landValue8);
-        base.owner1 = RuleOptionRaw(doc_, 25) ? uint8_t(side_ + 1) : 0;
+        const int ruinsOwner = RuleOptionRaw(doc_, 25) ? side_ + 1 : 0;
+        if (ruinsOwner != base.owner1)
+            transferBase(doc_, ruinsOwner, base.land, base.owner1, false);
+        base.owner1 = uint8_t(ruinsOwner);
     }
     MarkHexDirty(doc_, col, row);
 }

@@ -360,9 +360,16 @@ WalkResult WalkTroopRoute(KVORDocument& doc, ActionState& state, ScreenLink& lin
             r.half[1].revealed = 1;
         if (IsHumanSide(doc, side))
             SendRequestAndWait(doc, link, 1197, 6);
+        const int ambusherSide = SideOfCode(res.ambusherCode);
+        if (IsHumanSide(doc, ambusherSide))
+            doc.events().notifyTacticsPanel64(45);
+        else if (IsHumanSide(doc, side))
+            doc.events().notifyTacticsPanel64(49);
         executeAction(doc, r, state, link, settings);
     } else if (res.hiddenEnemy && IsHumanSide(doc, side)) {
         SendRequestAndWait(doc, link, 1197, 6);
+        // The surprise clears the forecast and brings the heads-up windows back.
+        link.showHiddenEnemy();
     }
     if (RouteWalkAlive(t)) {
         const int normal = w ? w->GetArmsParam0(t.armamentSet) : 0;

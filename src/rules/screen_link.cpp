@@ -49,6 +49,8 @@ std::string RecordingScreenLink::text() const
             std::snprintf(line, sizeof line, "request %d\n", e.number);
         else if (e.kind == 'N')
             std::snprintf(line, sizeof line, "notify %d %" PRId64 " %" PRId64 "\n", e.number, e.a, e.b);
+        else if (e.kind == 'S')
+            std::snprintf(line, sizeof line, "hidden enemy screens\n");
         else if (e.kind == 'H')
             std::snprintf(line, sizeof line, "hex command %d %" PRId64 " %" PRId64 "\n", e.number, e.b, e.c);
         else

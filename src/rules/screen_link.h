@@ -28,6 +28,10 @@ public:
     // The battle screen's hex command dialog after a special action or an
     // occupation (command, the acting troop, the hex); nothing by default.
     virtual void showHexCommand(int /*command*/, int /*code*/, int /*troop*/, int /*col*/, int /*row*/) {}
+    // A move ended next to an enemy the side could not see: the tactical
+    // screen's forecast window goes to display setting 0 and the heads-up
+    // windows and the key-assignment frame are shown; nothing by default.
+    virtual void showHiddenEnemy() {}
 };
 
 // Sends a request and waits for its answer. The event is tested first and
@@ -44,7 +48,8 @@ class RecordingScreenLink : public ScreenLink
 public:
     struct Entry
     {
-        char kind; // 'R' request, 'N' notification, 'T' occurrence, 'H' hex command dialog
+        char kind; // 'R' request, 'N' notification, 'T' occurrence, 'H' hex command dialog,
+                   // 'S' hidden-enemy screen change
         int number;
         int64_t a, b, c, d;
     };
@@ -64,6 +69,7 @@ public:
     {
         log.push_back({'H', command, (int64_t(troop) << 16) | code, col, row, 0});
     }
+    void showHiddenEnemy() override { log.push_back({'S', 0, 0, 0, 0, 0}); }
     std::string text() const;
 };
 

@@ -16,6 +16,7 @@
 #include "rules/level_notes.h"
 #include "rules/map_state.h"
 #include "rules/search/threat_checks.h"
+#include "rules/situation_history.h"
 #include "rules/troop_queries.h"
 #include "rules/victory.h"
 
@@ -198,6 +199,7 @@ void KVORTroopRepairAction::execute(int col, int row, SpecialActionEnv& env)
         if (base.count >= Land(doc_, base.land).landValue1 && base.IsDestroyed()) {
             SetMapChangedFlag(doc_, 1);
             base.destroyed = 0;
+            gainBaseIncome(doc_, base.owner1, base.land);
         }
     }
     MarkHexDirty(doc_, col, row);

@@ -64,6 +64,8 @@ void RemoveAt(KVORDocument& doc, int code, int troop, bool keepRecord, int destr
                     RemoveAt(doc, s, i, keepRecord, destroyer, outcome, d);
             },
             depth);
+        // The side's members-lost total takes whatever members were left.
+        doc.turn().sideTotals()[size_t(code)].membersLost += uint32_t(t.CountMembers());
         t.members.fill(0);
         if (outcome) {
             outcome->troopDestroyed = true;

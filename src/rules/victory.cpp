@@ -1,6 +1,8 @@
 // Victory, defeat and side elimination.
 #include "rules/victory.h"
 
+#include "rules/situation_history.h"
+
 #include <algorithm>
 
 namespace ov::rules {
@@ -134,7 +136,9 @@ void eliminateSide(KVORDocument& doc, ActionState& state, int side)
         BaseRecord& base = Base(doc, b);
         if (base.owner1 != side + 1 || LandKind(doc, base.land) != kCapitalKind)
             continue;
-        base.owner1 = (heir < 0 || !RuleOptionRaw(doc, 25)) ? 0 : uint8_t(heir + 1);
+        const int to1 = (heir < 0 || !RuleOptionRaw(doc, 25)) ? 0 : heir + 1;
+        transferBase(doc, to1, base.land, base.owner1, base.IsOperational());
+        base.owner1 = uint8_t(to1);
         ClearBaseHex(doc, base, heir);
         state.outcome.changeBits |= CHANGE_BASE_OWNER;
     }
@@ -154,6 +158,7 @@ void removeSide(KVORDocument& doc, ActionState& state, ScreenLink& link, int sid
         BaseRecord& base = Base(doc, b);
         if (base.owner1 != side + 1)
             continue;
+        transferBase(doc, receiver, base.land, base.owner1, base.IsOperational());
         base.owner1 = uint8_t(receiver);
         ClearBaseHex(doc, base, -1);
     }

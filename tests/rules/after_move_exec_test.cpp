@@ -2,14 +2,18 @@
 // disbanding, stowing, boarding and the arrival of escort units.
 #include "model/base_table.h"
 #include "model/document_tables.h"
+#include "model/game_events.h"
 #include "rules/after_move_exec.h"
 #include "rules/battle_calc.h"
 #include "rules/build_actions.h"
+#include "rules/situation_history.h"
 #include "rules/troop_queries.h"
 #include "rules/victory.h"
 #include "rules_fixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace ov::rules {
 namespace {
@@ -416,6 +420,103 @@ TEST_F(AfterMoveExecWorld, AComputerSideTakingAnUnownedBaseCountsItWithoutADialo
     EXPECT_EQ(SideBasesTakenFromNobody(doc(), 0), 1u);
     for (const auto& e : link.log)
         EXPECT_NE(e.kind, 'H');
+}
+
+// Taking a base moves it, with its income, from the old owner to the taker
+// in the turn's situation record, and the taker's character gets its move
+// note and the occupation notes (kinds 10 and 11) with the base's hex.
+TEST_F(AfterMoveExecWorld, TakingABaseMovesItInTheHistoryAndNotesTheCharacter)
+{
+    std::vector<MessageArgs> events;
+    doc().events().eventState().hooks.deliver = [&](const MessageArgs* batch, int n) {
+        events.insert(events.end(), batch, batch + n);
+    };
+    auto& history = doc().sides().lists().situations;
+    history.assign(1, SituationRecord());
+    history.back().values[1][SIT_BASES] = 3;
+    history.back().values[1][SIT_INCOME] = 500;
+    history.back().values[0][SIT_BASES] = 1;
+    // A base that is no capital: a taken capital turns into a city first.
+    int land = -1;
+    for (int l = 0; l < 64 && land < 0; ++l)
+        if (LandKind(doc(), l) > 12 && Land(doc(), l).landValue5 > 0)
+            land = l;
+    ASSERT_GE(land, 0);
+    TroopRecord& t = Put(0, 0, 3, 3);
+    BaseAt(3, 3, 2).land = uint8_t(land);
+    const int income = Land(doc(), land).landValue5;
+    Run(107);
+    EXPECT_EQ(history.back().values[1][SIT_BASES], 2);
+    EXPECT_EQ(history.back().values[1][SIT_INCOME], 500 - income);
+    EXPECT_EQ(history.back().values[0][SIT_BASES], 2);
+    EXPECT_EQ(history.back().values[0][SIT_INCOME], income);
+    EXPECT_TRUE(doc().turn().situationChanged());
+    const int character = t.GetCharacterIndex();
+    auto has = [&](int kind, int c, int d) {
+        for (const MessageArgs& e : events)
+            if (e.kind == kind && e.a == character && e.b == 0 && e.c == c && e.d == d)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(has(EVENT_TROOP_MOVED, 3, 3));
+    EXPECT_TRUE(has(EVENT_BASE_TAKEN, 3, 3));
+    EXPECT_TRUE(has(EVENT_BASE_LAND_TAKEN, land, -1));
+    doc().events().eventState().hooks.deliver = nullptr;
+    history.clear();
+    doc().turn().setSituationChanged(false);
+}
+
+// A removed troop's members go to its side's members-lost total, its cargo's
+// too; a troop already emptied by its fight adds nothing.
+TEST_F(AfterMoveExecWorld, RemovedTroopsCountTheirMembersAsLost)
+{
+    auto& totals = doc().turn().sideTotals();
+    totals[0].membersLost = 5;
+    TroopRecord& t = Put(0, 0, 3, 3);
+    t.members = {10, 10, 10};
+    removeDestroyedTroop(doc(), 0, 0, false, -1, &state.outcome);
+    EXPECT_EQ(totals[0].membersLost, 8u);
+    TroopRecord& empty = Put(0, 1, 4, 4);
+    empty.members.fill(0);
+    removeDestroyedTroop(doc(), 0, 1, false, -1, &state.outcome);
+    EXPECT_EQ(totals[0].membersLost, 8u);
+    totals[0].membersLost = 0;
+}
+
+TEST_F(AfterMoveExecWorld, SituationHistoryBooksBasesAndIncome)
+{
+    auto& history = doc().sides().lists().situations;
+    const int city = 31, other = 0;
+    const int a = Land(doc(), city).landValue5, b = Land(doc(), other).landValue5;
+    struct Case
+    {
+        const char* name;
+        std::function<void()> run;
+        int bases0, income0, bases1, income1;
+    } cases[] = {
+        {"taken with income", [&] { transferBase(doc(), 1, city, 2, true); }, 1, a, -1, -a},
+        {"taken without income", [&] { transferBase(doc(), 1, city, 2, false); }, 1, 0, -1, 0},
+        {"the loser pays the old land's income", [&] { transferBase(doc(), 1, city, 2, true, other); }, 1, a,
+         -1, -b},
+        {"to nobody", [&] { transferBase(doc(), 0, city, 2, true); }, 0, 0, -1, -a},
+        {"from nobody", [&] { transferBase(doc(), 1, city, 0, true); }, 1, a, 0, 0},
+        {"income lost", [&] { loseBaseIncome(doc(), 2, city); }, 0, 0, 0, -a},
+        {"income regained", [&] { gainBaseIncome(doc(), 1, city); }, 0, a, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        history.assign(2, SituationRecord()); // only the newest record changes
+        c.run();
+        EXPECT_EQ(history.back().values[0][SIT_BASES], c.bases0);
+        EXPECT_EQ(history.back().values[0][SIT_INCOME], c.income0);
+        EXPECT_EQ(history.back().values[1][SIT_BASES], c.bases1);
+        EXPECT_EQ(history.back().values[1][SIT_INCOME], c.income1);
+        EXPECT_EQ(history.front(), SituationRecord());
+    }
+    history.clear();
+    transferBase(doc(), 1, city, 2, true); // no record yet: nothing to book, no crash
+    loseBaseIncome(doc(), 9, city);        // no such side
+    EXPECT_TRUE(history.empty());
 }
 
 TEST_F(AfterMoveExecWorld, TransformTakesTheAlternateFormAndLeavesTheBase)

@@ -22,7 +22,8 @@ protected:
         b.land = uint8_t(land);
         b.owner1 = uint8_t(owner1);
         b.col = col, b.row = row;
-        b.count = uint8_t(durability);
+        b.count = 7; // strength: occupation never touches it
+        b.landValue3 = uint8_t(durability);
         doc().getHexOccupancy(col, row).base1 = 1;
         return b;
     }
@@ -43,7 +44,7 @@ TEST(OccupationPower, MembersOrFourForASingleMemberUnitThenBonusAndPercentage)
 
 TEST_F(AfterMoveWorld, DurabilityWearsDownBeforeTheBaseFalls)
 {
-    const int maxDurability = Land(doc(), 31).landValue1;
+    const int maxDurability = Land(doc(), 31).landValue3;
     ASSERT_GE(maxDurability, 10) << "the demo land needs room for durability 10";
     struct Case
     {
@@ -65,22 +66,24 @@ TEST_F(AfterMoveWorld, DurabilityWearsDownBeforeTheBaseFalls)
         OccupationResult r = OccupyBaseWithPower(doc(), 0, 0, c.power);
         EXPECT_EQ(r.taken, c.taken);
         EXPECT_EQ(r.durabilityLeft, c.left);
-        EXPECT_EQ(b.count, c.left);
+        EXPECT_EQ(b.landValue3, c.left);
+        EXPECT_EQ(b.count, 7);
         EXPECT_EQ(b.owner1, c.taken ? 1 : 2);
     }
 }
 
 TEST_F(AfterMoveWorld, OwnBaseIsMendedByTheMembersUpToTheLandsMaximum)
 {
-    const int maxDurability = Land(doc(), 31).landValue1;
+    const int maxDurability = Land(doc(), 31).landValue3;
     doc().turn().setRuleOption(20, 1);
     TroopRecord& t = Put(0, 0, 3, 3);
     t.members.fill(10); // ten members
     BaseRecord& b = BaseAt(3, 3, 1, maxDurability > 12 ? maxDurability - 12 : 0);
     OccupyBaseWithPower(doc(), 0, 0, 99);
-    EXPECT_EQ(b.count, std::min(maxDurability, (maxDurability > 12 ? maxDurability - 12 : 0) + 10));
+    EXPECT_EQ(b.landValue3, std::min(maxDurability, (maxDurability > 12 ? maxDurability - 12 : 0) + 10));
     OccupyBaseWithPower(doc(), 0, 0, 99);
-    EXPECT_EQ(b.count, maxDurability);
+    EXPECT_EQ(b.landValue3, maxDurability);
+    EXPECT_EQ(b.count, 7);
     EXPECT_EQ(b.owner1, 1);
 }
 

@@ -1,10 +1,14 @@
 // Mines, interception and zones of control met on a route.
+#include "model/game_events.h"
 #include "rules/battle_calc.h"
 #include "rules/move_hazards.h"
 #include "rules/troop_queries.h"
+#include "rules/turn/phase_steps.h"
 #include "rules_fixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace ov::rules {
 namespace {
@@ -78,11 +82,53 @@ TEST_F(HazardWorld, EachInterceptorFiresOnceAndIsRecorded)
     clearInterceptedList(doc());
     BattleForecastRecord action;
     SeedRandomTable(doc(), 6);
+    std::vector<MessageArgs> events;
+    doc().events().eventState().hooks.deliver = [&](const MessageArgs* batch, int n) {
+        events.insert(events.end(), batch, batch + n);
+    };
     const int before = Troop(doc(), 0, 0).SumMembers();
     performInterception(doc(), state, link, settings, 0, 0, 100, {PackTroop(1, 0)}, action);
+    doc().events().eventState().hooks.deliver = nullptr;
     EXPECT_LT(Troop(doc(), 0, 0).SumMembers(), before);
+    // The interceptor's character notes the start of its attack on the mover's.
+    const int attacker = Troop(doc(), 1, 0).GetCharacterIndex(),
+              target = Troop(doc(), 0, 0).GetCharacterIndex();
+    EXPECT_TRUE(std::any_of(events.begin(), events.end(), [&](const MessageArgs& e) {
+        return e.kind == EVENT_TROOP_HIT && e.a == attacker && e.b == 1 && e.c == target && e.d == 0;
+    }));
     EXPECT_TRUE(isInInterceptedList(doc(), 1, 0));
     EXPECT_EQ(Troop(doc(), 1, 0).SumMembers(), 100); // the mover does not fire back
+}
+
+// After the command phase (rule option 41) idle troops standing where an
+// enemy intercepts are fired on and then count as having acted; troops that
+// acted, and every troop without the option, are left alone.
+TEST_F(HazardWorld, IdleTroopsAreInterceptedAfterTheCommandPhase)
+{
+    struct Case
+    {
+        int option41;
+        bool acted;
+        int intercepted;
+    } cases[] = {{1, false, 1}, {1, true, 0}, {0, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option41 * 10 + c.acted);
+        doc().turn().setRuleOption(41, c.option41);
+        TroopRecord& idle = Full(0, 0, 2, 2);
+        if (c.acted)
+            idle.flags |= 0x01;
+        Full(1, 0, 3, 2);
+        rebuildScoutedLayers(doc());
+        refreshTroopLayers(doc());
+        SeedRandomTable(doc(), 6);
+        ActionState s;
+        EXPECT_EQ(InterceptIdleTroops(doc(), s, link, settings, 0), c.intercepted);
+        const TroopRecord& t = Troop(doc(), 0, 0);
+        EXPECT_EQ(t.SumMembers() < 100, c.intercepted == 1);
+        EXPECT_EQ(t.HasActed(), c.acted || c.intercepted == 1);
+        EXPECT_EQ(isInInterceptedList(doc(), 1, 0), c.intercepted == 1);
+    }
+    doc().turn().setRuleOption(41, 0);
 }
 
 } // namespace

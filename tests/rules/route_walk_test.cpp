@@ -212,9 +212,14 @@ TEST_F(WalkWorld, AHiddenEnemyBesideTheEndFiresFirstUnlessItIsATreatyPartnerAtHo
         doc().sides().getSide(1).SetTreatyBit(0, c.treaty);
         doc().map().getHex(beside.col, beside.row).owner1 = uint8_t(c.owner1);
         const auto enemyBefore = e.members;
+        doc().sides().getSide(0).inPlay = 1; // a human mover is told
+        link.log.clear();
         WalkResult r = Walk(route, 100);
+        doc().sides().getSide(0).inPlay = 2;
         EXPECT_TRUE(r.hiddenEnemy);
         EXPECT_EQ(r.ambushed, c.ambush);
+        // Met without a fight, the surprise brings the heads-up screens back.
+        EXPECT_EQ(link.text().find("hidden enemy screens") != std::string::npos, !c.ambush);
         if (c.ambush) {
             EXPECT_EQ(r.ambusherCode, 1);
             EXPECT_EQ(e.members, enemyBefore); // no return fire

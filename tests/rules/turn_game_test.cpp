@@ -2,6 +2,8 @@
 // the engine window's stop, retry and game-end handling, the game start of
 // the document, and the phase arithmetic of income, pay, missiles and base
 // production.
+#include "model/corps_record.h"
+#include "model/corps_state.h"
 #include "model/game_document.h"
 #include "platform/p_message.h"
 #include "rules/framework/main_window.h"
@@ -316,6 +318,63 @@ TEST_F(TurnGameStart, AbsentSidesLoseTroopsHexesAndCapitals)
     EXPECT_EQ(own.occupants[1].side1, 1);
     EXPECT_EQ(doc().turn().handOver().running.load(), 1);
     EXPECT_EQ(doc().sides().getSide(0).startingFunds, doc().sides().getSide(0).funds);
+}
+
+// Victory conditions nobody taking part uses leave no marks behind: without
+// a key-troop condition the key-troop flags go (the escort flag stays with a
+// side that has an escort share); without an objective condition the
+// objective marks go. The start counts follow what is left.
+TEST_F(TurnGameStart, UnusedVictoryConditionsAreClearedAndStartCountsTaken)
+{
+    using namespace ov::model;
+    for (bool keyCondition : {false, true}) {
+        SCOPED_TRACE(keyCondition);
+        for (int s = 0; s < 4; ++s) {
+            SetSideByte(doc(), s, SideByte::ObjectiveCondition, 0);
+            SetSideByte(doc(), s, SideByte::KeyTroopCondition, keyCondition && s == 1 ? 1 : 0);
+            SetSideByte(doc(), s, SideByte::EscortPercentage, s == 0 ? 50 : 0);
+        }
+        doc().map().mapRecords()[3].bytes[36] = 1;
+        TroopRecord& escort = Put(0, 0, 1, 1);
+        escort.flags2 = 0x07;
+        escort.members = {10, 10, 10};
+        TroopRecord& key = Put(1, 0, 5, 5);
+        key.flags2 = 0x07;
+        doc().turn().phase().SetTurn(0);
+        StartGameDocument(doc());
+        EXPECT_EQ(doc().map().mapRecords()[3].bytes[36], 0);
+        EXPECT_EQ(escort.flags2, keyCondition ? 0x07 : 0x02);
+        EXPECT_EQ(key.flags2, keyCondition ? 0x07 : 0x00);
+        EXPECT_EQ(PhaseSideCount(doc(), 0, 1), keyCondition ? 1 : 0); // key troops at the start
+        EXPECT_EQ(PhaseSideCount(doc(), 1, 0), 3);                    // escort members at the start
+        EXPECT_EQ(doc().turn().getCycleCursor(0), -1);
+    }
+    for (int s = 0; s < 4; ++s) {
+        SetSideByte(doc(), s, SideByte::KeyTroopCondition, 0);
+        SetSideByte(doc(), s, SideByte::EscortPercentage, 0);
+    }
+}
+
+// In a story the human side starts with the corps' funds; every side's
+// starting funds are what it starts with.
+TEST_F(TurnGameStart, AStorysHumanSideStartsWithTheCorpsFunds)
+{
+    for (bool story : {false, true}) {
+        SCOPED_TRACE(story);
+        doc().turn().setStory(story);
+        doc().corps().getCorpsInfo().SetFunds(77000);
+        doc().sides().getSide(0).inPlay = 1;
+        doc().sides().getSide(1).inPlay = 2;
+        doc().sides().getSide(0).funds = 500;
+        doc().sides().getSide(1).funds = 600;
+        doc().turn().phase().SetTurn(0);
+        StartGameDocument(doc());
+        EXPECT_EQ(doc().sides().getSide(0).funds, story ? 77000 : 500);
+        EXPECT_EQ(doc().sides().getSide(0).startingFunds, story ? 77000 : 500);
+        EXPECT_EQ(doc().sides().getSide(1).funds, 600);
+        EXPECT_EQ(doc().sides().getSide(1).startingFunds, 600);
+    }
+    doc().turn().setStory(false);
 }
 
 TEST_F(TurnGameStart, SavedGameMovesTheViewToTheNextHumanSide)

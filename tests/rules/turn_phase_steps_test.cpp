@@ -281,5 +281,50 @@ TEST_F(TurnPhaseSteps, TheSupplyDialogDecidesForAHumanSide)
     EXPECT_EQ(asked[0].fromCarrier, 0);
 }
 
+// With rule option 36 a carried aircraft is repaired by its supply carrier:
+// no funds are paid, the carrier spends one unit of its supplies, and
+// without supplies aboard (or without the option) nothing happens.
+TEST_F(TurnPhaseSteps, ACarrierWithSuppliesRepairsItsAircraftForOneSupplyUnit)
+{
+    using namespace ov::model;
+    WeaponInfoAddSkill_t carrier = gun;
+    carrier.unitType = UNIT_CARRIER;
+    carrier.layer = 4;
+    carrier.slots[0].armsNumber = 1;
+    carrier.entries[0].kind = ARMS_KIND_SUPPLY;
+    carrier.sets[0].ammo[0] = 5;
+    plane.unitType = UNIT_FIGHTER;
+    plane.layer = 1;
+    plane.members = 2;
+    plane.strengthPerMember = 10;
+    plane.unitPrice = 100;
+    struct Case
+    {
+        int option36, supplies;
+        int strengthAfter, suppliesAfter;
+    } cases[] = {
+        {1, 3, 10, 2}, // repaired in full, one unit spent
+        {1, 0, 4, 0},  // nothing aboard to repair with
+        {0, 3, 4, 3},  // the rule is off
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option36 * 10 + c.supplies);
+        doc().turn().setRuleOption(36, c.option36);
+        TroopRecord& ship = Put(0, 0, 2, 2, &carrier);
+        ship.ammo[0] = uint8_t(c.supplies);
+        TroopRecord& p = Put(0, 1, 2, 2, &plane);
+        doc().setHexTroop(2, 2, plane.GetLayer(), 0, 0);
+        p.members = {4, 10};
+        p.flags |= TROOP_CARRIED;
+        p.carrierIndex = 0;
+        doc().sides().getSide(0).funds = 1000;
+        SupplyCarriedTroop(doc(), 0, 1);
+        EXPECT_EQ(p.members[0], c.strengthAfter);
+        EXPECT_EQ(p.members[1], 10);
+        EXPECT_EQ(ship.ammo[0], c.suppliesAfter);
+        EXPECT_EQ(doc().sides().getSide(0).funds, 1000);
+    }
+}
+
 } // namespace
 } // namespace ov::rules

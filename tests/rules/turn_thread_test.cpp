@@ -41,6 +41,28 @@ bool PumpUntilDone(KVORGameMainThread& t, StubScreens& screens, int seconds)
     return true;
 }
 
+// The stub screens release the document's scroll slot when they bring a
+// hex into view (1222) or are told to give up the scroll (1179): the
+// turn thread's scroll wait ends there, not on its fallback.
+TEST(TurnThread, StubScreensReleaseTheScrollSlotOnScrollAndOnGiveUp)
+{
+    auto doc = TwoSideGame(2);
+    StubScreens screens;
+    KVORGameMainThread thread(*doc, screens); // hands the release over
+    for (uint32_t msg : {1222u, 1179u}) {
+        SCOPED_TRACE(msg);
+        ov::model::zqCEvent ev;
+        doc->turn().setScrollEvent(&ev);
+        screens.post(1183, 0, 0); // any other message leaves the slot alone
+        screens.pump(0);
+        EXPECT_EQ(ev.wait(0), 258);
+        screens.post(msg, (2 << 16) | 3, 0);
+        screens.pump(0);
+        EXPECT_NE(ev.wait(0), 258);
+        doc->turn().releaseScrollEvent(); // an empty slot: nothing happens
+    }
+}
+
 TEST(TurnThread, TwoSidesTwoTurnsSendTheMessagesInOrder)
 {
     auto doc = TwoSideGame(2);

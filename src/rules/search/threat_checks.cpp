@@ -237,7 +237,10 @@ void KVORHexRangeInterceptEnemy::procHex(int col, int row)
             continue;
         if (d < 0)
             d = HexDistance({centreCol_, centreRow_}, {col, row});
-        if (!canInterceptAtDistance(doc_, code, index, d, layer_, class_) ||
+        // The interception class is the mover's plain layer (0-5), which the
+        // interceptor's per-layer reach is read for; its armament is then
+        // tested against the mover's effective layer code.
+        if (!canInterceptAtDistance(doc_, code, index, d, class_, layer_) ||
             isInInterceptedList(doc_, code, index))
             continue;
         int r = GetMaxRangeAgainstLayer(doc_, code, index, layer_);

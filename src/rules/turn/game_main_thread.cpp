@@ -140,6 +140,8 @@ int GameResult(KVORDocument& doc)
 
 KVORGameMainThread::KVORGameMainThread(KVORDocument& doc, TurnScreens& screens) : doc_(doc), screens_(screens)
 {
+    KVORDocument* d = &doc;
+    screens_.setScrollRelease([d] { d->turn().releaseScrollEvent(); });
 }
 
 KVORGameMainThread::~KVORGameMainThread()
@@ -186,6 +188,24 @@ int KVORGameMainThread::awaitAnswer(zqCEvent& ev, Wait how)
         if (ev.wait(34) != 258)
             return ev.answer();
     }
+}
+
+void KVORGameMainThread::scrollToHex(int col, int row)
+{
+    // No map command window: no scroll request goes out, so nothing would
+    // ever release the wait.
+    if (!screens_.hasSubWindow() || !doc_.turn().handOver().running.load())
+        return;
+    scrollEvent_.reset();
+    doc_.turn().setScrollEvent(&scrollEvent_);
+    screens_.send(1222, intptr_t((row << 16) | (col & 0xFFFF)), 0);
+    // The screens release the slot once the hex is in view. A screen that
+    // does not know the slot must not hold the turn: after about a second
+    // the thread takes its event back and goes on.
+    for (int tries = 0; tries < 30 && !isStopRequested(); ++tries)
+        if (scrollEvent_.wait(34) != 258)
+            break;
+    doc_.turn().setScrollEvent(nullptr);
 }
 
 void KVORGameMainThread::sendTroopRecord(uint32_t msg, int side, int index)
@@ -400,6 +420,7 @@ void KVORGameMainThread::startCountryFase()
         shown = -1;
     screens_.post(1183, shown, 0);
     screens_.post(1185, shown, 0);
+    doc_.turn().resetCycleCursors();
     markAllHexesDirty(doc_);
     refreshAll();
     if (isStopRequested())
@@ -410,6 +431,7 @@ void KVORGameMainThread::startCountryFase()
     request(1211, Wait::Polled);
     if (isStopRequested())
         return;
+    doc_.turn().setPhaseStarted(true);
     ph.SetPhase(1);
 }
 
@@ -520,15 +542,19 @@ void KVORGameMainThread::supplyFase()
             return FindDeployPlace(doc_, s, i, out);
         };
         hooks.arrived = [this](int s, int i, bool announce) {
-            if (announce)
+            if (announce) {
+                scrollToHex(Troop(doc_, s, i).col, Troop(doc_, s, i).row);
                 request(1197, Wait::GiveUp, false, 1);
+            }
             sendTroopRecord(1180, s, i);
             if (Troop(doc_, s, i).IsStandingOnMap())
                 scoutAround(doc_, Troop(doc_, s, i).col, Troop(doc_, s, i).row, s, i);
         };
-        hooks.cargoArrived = [this](int, int, bool announce) {
-            if (announce)
+        hooks.cargoArrived = [this](int code, int i, bool announce) {
+            if (announce) {
+                scrollToHex(Troop(doc_, code, i).col, Troop(doc_, code, i).row);
                 request(1197, Wait::GiveUp, false, 1);
+            }
         };
         if (ArriveReinforcements(doc_, side, hooks) > 0) {
             refreshTroopLayers(doc_);
@@ -542,32 +568,9 @@ void KVORGameMainThread::supplyFase()
 
 void KVORGameMainThread::interceptAfterCommand(int side)
 {
-    if (RuleOption(doc_, 41) == 0)
-        return;
-    InterceptedList(doc_).clear();
-    for (int i = 0; i < doc_.sides().getTroopCount(side) && !isStopRequested(); ++i) {
-        auto& t = doc_.sides().getTroop(side, i);
-        if (!t.IsActive() || !t.IsStandingOnMap() || t.HasActed())
-            continue;
-        if (!isInterceptedAt(doc_, t.col, t.row, side, i))
-            continue;
-        std::vector<int64_t> list;
-        if (listInterceptors(doc_, side, side, i, list)) {
-            BattleForecastRecord rec;
-            performInterception(doc_, action_, link_, settings_, side, i, 100, list, rec);
-        }
-        auto& after = doc_.sides().getTroop(side, i);
-        if (after.IsActive() && after.CountMembers() > 0) {
-            after.flags |= 0x01;
-        } else if (after.IsValid()) {
-            if (const WeaponInfo_t* w = after.Weapon(doc_))
-                doc_.setHexTroop(after.col, after.row, w->GetLayer(), 0, 0);
-            removeDestroyedTroop(doc_, side, i, false, -1, &action_.outcome);
-        }
-        refreshTroopLayers(doc_);
-        markAllHexesDirty(doc_);
-        refreshAll();
-    }
+    InterceptIdleTroops(
+        doc_, action_, link_, settings_, side, [this] { return isStopRequested(); },
+        [this] { refreshAll(); });
     checkVictoryAfter();
 }
 

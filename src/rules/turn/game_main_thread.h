@@ -94,6 +94,10 @@ private:
     int awaitAnswer(zqCEvent& ev, Wait how);
     // Sends msg with a troop record {side, index, side} (1180, 1181).
     void sendTroopRecord(uint32_t msg, int side, int index);
+    // Brings the hex into view and waits until the screens release the
+    // document's scroll slot (request 1222 while the map command window
+    // exists; without it nothing is asked and nothing is waited for).
+    void scrollToHex(int col, int row);
     void refreshAll();
     void interceptAfterCommand(int side);
     void checkVictoryAfter();
@@ -107,6 +111,7 @@ private:
     std::array<uint8_t, 8> nextOrder_{0, 1, 2, 3, 4, 5, 6, 7};
     int passSleepMs_ = 10;
     zqCEvent postedEvent_;
+    zqCEvent scrollEvent_;
     SupplyRecord supplyRecord_;
     ThinkHook think_;
     std::atomic<int> lastIncome_{0}, lastPay_{0};

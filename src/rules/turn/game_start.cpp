@@ -2,6 +2,7 @@
 #include "rules/turn/game_start.h"
 
 #include "model/game_document.h"
+#include "model/scenario_setup.h"
 #include "rules/capital_maps.h"
 #include "rules/map_state.h"
 #include "rules/turn/capital_hex.h"
@@ -82,6 +83,64 @@ void StartDropAbsentSides(KVORDocument& doc)
     }
 }
 
+// The victory conditions the sides taking part use: objectives and key
+// troops for the whole game, the escort per side. A condition nobody uses
+// leaves no trace: objective marks are cleared, and key-troop flags go (the
+// escort flag only from sides without an escort share).
+void StartVictoryConditions(KVORDocument& doc)
+{
+    bool objective = false, keyTroops = false;
+    std::array<bool, 8> escort{};
+    for (int s = 0; s < 8; ++s) {
+        if (!IsSideTakingPart(doc, s))
+            continue;
+        objective |= GetSideByte(doc, s, SideByte::ObjectiveCondition) != 0;
+        keyTroops |= GetSideByte(doc, s, SideByte::KeyTroopCondition) != 0;
+        escort[size_t(s)] = GetSideByte(doc, s, SideByte::EscortPercentage) > 0;
+    }
+    if (!objective)
+        for (int n = 0; n < 100; ++n)
+            doc.map().mapRecords()[n].bytes[36] = 0;
+    for (int s = 0; s < 8 && !keyTroops; ++s) {
+        if (!IsSideTakingPart(doc, s))
+            continue;
+        for (int i = 0; i < doc.sides().getTroopCount(s); ++i) {
+            TroopRecord& t = doc.sides().getTroop(s, i);
+            t.flags2 = uint8_t(t.flags2 & ~(escort[size_t(s)] ? 0x05 : 0x07));
+        }
+    }
+    // The start counts the victory check compares with: key troops and
+    // escort members per side, the capital and special-unit masks.
+    auto& ph = doc.turn().phase();
+    for (int s = 0; s < 8; ++s) {
+        int key = 0, escorted = 0;
+        for (int i = 0; IsSideTakingPart(doc, s) && i < doc.sides().getTroopCount(s); ++i) {
+            const TroopRecord& t = doc.sides().getTroop(s, i);
+            if (!t.IsValid())
+                continue;
+            key += t.HasFlagByteBits0Or2() ? 1 : 0;
+            escorted += t.HasFlagByteBit1() ? t.CountMembers() : 0;
+        }
+        SetPhaseSideCount(doc, 0, s, key);
+        SetPhaseSideCount(doc, 1, s, escorted);
+    }
+    ph.bytes[34] = ph.bytes[35] = 0;
+    FindSpecialSides(doc);
+}
+
+// Starting funds: a human side of the story plays with the corps' funds.
+void StartFunds(KVORDocument& doc)
+{
+    for (int s = 0; s < 8; ++s) {
+        SideRecord& side = doc.sides().getSide(s);
+        if (!side.IsInPlay())
+            continue;
+        if (doc.turn().isStory() && IsHumanSide(doc, s))
+            side.funds = doc.corps().getCorpsInfo().funds;
+        side.startingFunds = side.funds;
+    }
+}
+
 // A fresh wait: an answer given while no wait was open is dropped.
 bool StartWait(KVORDocument& doc, int n, const std::function<bool()>& stopping)
 {
@@ -118,6 +177,7 @@ void StartGameDocument(KVORDocument& doc)
     for (int s = 0; s < 8; ++s)
         invalidateDistanceMaps(doc, s);
     markAllHexesDirty(doc);
+    doc.turn().resetCycleCursors();
     auto& ph = doc.turn().phase();
     if (ph.GetTurn() > 0) {
         int view = ph.bytes[8];
@@ -133,9 +193,8 @@ void StartGameDocument(KVORDocument& doc)
         updateSupplyState(doc);
     } else {
         StartDropAbsentSides(doc);
-        for (int s = 0; s < 8; ++s)
-            if (IsSideTakingPart(doc, s))
-                doc.sides().getSide(s).startingFunds = doc.sides().getSide(s).funds;
+        StartVictoryConditions(doc);
+        StartFunds(doc);
     }
     freeInvalidDistanceMaps(doc);
     for (int s = 0; s < 8; ++s)
@@ -153,6 +212,7 @@ void ResetGameDocument(KVORDocument& doc)
     AnswerHumanTurn(doc, 0);
     AnswerProduction(doc, 0);
     doc.turn().handOver().clear();
+    doc.turn().releaseScrollEvent();
     for (int s = 0; s < 8; ++s) {
         doc.sides().setTroopArray(s, 0);
         doc.sides().setTroopArray(s + 100, 0);

@@ -3,6 +3,7 @@
 
 #include "model/game_document.h"
 #include "rules/map_state.h"
+#include "rules/move_hazards.h"
 #include "rules/troop_removal.h"
 
 #include <algorithm>
@@ -265,6 +266,42 @@ void UpdateSituation(KVORDocument& doc)
         r.values[s][SIT_TROOPS] = troops;
         r.values[s][SIT_TROOP_VALUE] = value;
     }
+}
+
+int InterceptIdleTroops(KVORDocument& doc, ActionState& state, ScreenLink& link,
+                        const ActionSettings& settings, int side, const std::function<bool()>& stopping,
+                        const std::function<void()>& refresh)
+{
+    if (RuleOption(doc, 41) == 0)
+        return 0;
+    int intercepted = 0;
+    InterceptedList(doc).clear();
+    for (int i = 0; i < doc.sides().getTroopCount(side) && !(stopping && stopping()); ++i) {
+        auto& t = doc.sides().getTroop(side, i);
+        if (!t.IsActive() || !t.IsStandingOnMap() || t.HasActed())
+            continue;
+        if (!isInterceptedAt(doc, t.col, t.row, side, i))
+            continue;
+        ++intercepted;
+        std::vector<int64_t> list;
+        if (listInterceptors(doc, side, side, i, list)) {
+            BattleForecastRecord rec;
+            performInterception(doc, state, link, settings, side, i, 100, list, rec);
+        }
+        auto& after = doc.sides().getTroop(side, i);
+        if (after.IsActive() && after.CountMembers() > 0) {
+            after.flags |= 0x01;
+        } else if (after.IsValid()) {
+            if (const WeaponInfo_t* w = after.Weapon(doc))
+                doc.setHexTroop(after.col, after.row, w->GetLayer(), 0, 0);
+            removeDestroyedTroop(doc, side, i, false, -1, &state.outcome);
+        }
+        refreshTroopLayers(doc);
+        markAllHexesDirty(doc);
+        if (refresh)
+            refresh();
+    }
+    return intercepted;
 }
 
 } // namespace ov::rules

@@ -3,7 +3,9 @@
 // side's phase and the situation record of the current turn.
 #pragma once
 
+#include "rules/action_executor.h"
 #include "rules/doc_adapter.h"
+#include "rules/situation_history.h"
 #include "rules/troop_removal.h"
 
 #include <functional>
@@ -61,16 +63,12 @@ void ResupplySide(KVORDocument& doc, int side);
 // (0 for a side no longer alive).
 void UpdateSituation(KVORDocument& doc);
 
-// Positions in a situation record's seven values of a side.
-enum SituationValue
-{
-    SIT_BASES = 0,
-    SIT_INCOME = 1,
-    SIT_LOSS_COUNT = 2,
-    SIT_LOSSES = 3,
-    SIT_TROOPS = 4,
-    SIT_TROOP_VALUE = 5,
-    SIT_LOSS_VALUE = 6,
-};
+// After the side's command phase (rule option 41): every active troop of
+// the side that stands on the map, has not acted and stands where enemies
+// intercept is fired on by them; a survivor is marked as having acted, a
+// troop left without members is removed. The number of troops intercepted.
+int InterceptIdleTroops(KVORDocument& doc, ActionState& state, ScreenLink& link,
+                        const ActionSettings& settings, int side, const std::function<bool()>& stopping = {},
+                        const std::function<void()>& refresh = {});
 
 } // namespace ov::rules

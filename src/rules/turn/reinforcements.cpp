@@ -20,7 +20,8 @@ void ReinforceCargoAt(KVORDocument& doc, int code, int index, bool announce, con
     const TroopRecord& carrier = Troop(doc, code, index);
     int col = carrier.col, row = carrier.row;
     for (int e = 0; e < 8; ++e) {
-        int cargoCode = 0;
+        // The entry names the carrier's own side code unless it is marked for side code 8.
+        int cargoCode = code;
         int n = Troop(doc, code, index).GetCargoEntry(e, cargoCode);
         // An entry past that side code's troop count names nobody.
         if (n <= 0 || n > TroopCount(doc, cargoCode))

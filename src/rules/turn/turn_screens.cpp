@@ -71,6 +71,12 @@ void StubScreens::send(uint32_t msg, intptr_t wparam, intptr_t lparam)
     changed_.wait(g, [&] { return *done || closed_; });
 }
 
+void StubScreens::setScrollRelease(std::function<void()> release)
+{
+    std::lock_guard<std::mutex> g(lock_);
+    releaseScroll_ = std::move(release);
+}
+
 void StubScreens::close()
 {
     std::lock_guard<std::mutex> g(lock_);
@@ -90,6 +96,9 @@ void StubScreens::run(Queued& q)
             ev->signal();
         }
     }
+    // The map view has scrolled (or was asked to give up): the scroll slot goes.
+    if ((q.e.msg == 1222 || q.e.msg == 1179) && releaseScroll_)
+        releaseScroll_();
 }
 
 int StubScreens::pump(int ms)

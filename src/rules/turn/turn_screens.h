@@ -35,6 +35,10 @@ public:
     // The map command thread's screen refresh (1219 through that thread);
     // nothing without one.
     virtual void refreshSubWindow() {}
+    // How these screens release the document's scroll slot once they have
+    // scrolled (the turn thread hands it over when it starts); screens that
+    // keep no such hook leave the thread's scroll wait to run out.
+    virtual void setScrollRelease(std::function<void()>) {}
 };
 
 // The rules' screen link over the turn thread's screens: a request goes out
@@ -89,9 +93,12 @@ public:
     // No more sends wait: a pending or later send returns at once.
     void close();
     void mute(uint32_t msg) { muted_.insert(msg); }
+    // Run on 1222 and 1179, on the pumping thread.
+    void setScrollRelease(std::function<void()> release) override;
 
     // Called on the pumping thread for each message after it was answered.
     std::function<void(const Entry&)> onMessage;
+
     std::atomic<bool> subWindow{true};
 
     std::vector<Entry> log() const;
@@ -111,6 +118,7 @@ private:
     std::deque<Queued> queue_;
     std::vector<Entry> log_;
     std::set<uint32_t> muted_;
+    std::function<void()> releaseScroll_;
     bool closed_ = false;
 };
 
