@@ -30,6 +30,9 @@ UIBaseObject* ChoiceRow(UIPlayer* layout, int i)
     return row && row != GetNullUIObject() ? row : nullptr;
 }
 
+// The list is centred on the rows in use, above the speech window.
+constexpr float LIST_X = 560, ROW_PITCH = 68, LIST_CENTRE_Y = 345;
+
 } // namespace
 
 GWinSCSelect::~GWinSCSelect()
@@ -57,6 +60,8 @@ void GWinSCSelect::FrameWork(uint32_t time)
 {
     GWindow::FrameWork(time);
     LoadLayout();
+    if (shown_)
+        ShowCursor();
 }
 
 void GWinSCSelect::OnListEvent(int event, int a, int, void* data)
@@ -91,8 +96,25 @@ void GWinSCSelect::ShowItems()
         if (text && text != GetNullUIObject())
             text->SetText(used ? texts_[static_cast<size_t>(i)].c_str() : "");
     }
+    if (UIBaseObject* list = ChoiceList(layout_))
+        list->SetPos(LIST_X, LIST_CENTRE_Y - ROW_PITCH * static_cast<float>(Count()) / 2, true);
     if (UIListObject* list = ChoiceList(layout_))
         list->SetItemCount(0, Count(), 0, false);
+    ShowCursor();
+}
+
+void GWinSCSelect::ShowCursor()
+{
+    for (int i = 0; i < MAX_ITEMS; ++i) {
+        UIBaseObject* row = ChoiceRow(layout_, i);
+        if (!row)
+            continue;
+        char name[16];
+        std::snprintf(name, sizeof name, "CURSOR_%d", i);
+        UIBaseObject* frame = row->FindById(CalcNameHash(name), true);
+        if (frame && frame != GetNullUIObject())
+            SetUITreeVisible(frame, shown_ && i == cursor_ && i < Count(), true);
+    }
 }
 
 void GWinSCSelect::ClearChoices()
@@ -135,6 +157,7 @@ void GWinSCSelect::MoveCursor(int item)
         return;
     cursor_ = item;
     chosen_ = -1;
+    ShowCursor();
 }
 
 void GWinSCSelect::Choose(int item)
@@ -143,6 +166,7 @@ void GWinSCSelect::Choose(int item)
         return;
     cursor_ = item;
     chosen_ = item;
+    ShowCursor();
 }
 
 } // namespace ov::script

@@ -107,6 +107,12 @@ void GWinMessage::Prepare()
     ShowTexts();
 }
 
+bool GWinMessage::ContainsPoint(int x, int y) const
+{
+    const int left = PANEL_X + offsetX_, top = PANEL_Y + offsetY_;
+    return x >= left && x < left + PANEL_W && y >= top && y < top + PANEL_H;
+}
+
 bool GWinMessage::ButtonDown() const
 {
     if (buttonSource_)

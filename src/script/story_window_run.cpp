@@ -20,6 +20,13 @@
 
 namespace ov::script {
 
+namespace {
+
+// Frames between the key presses that pick a choice.
+constexpr int CURSOR_STEP = 8;
+
+} // namespace
+
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out)
 {
     std::ifstream in(path, std::ios::binary);
@@ -147,14 +154,25 @@ int RunStoryFrames(const StoryWindowRunOptions& o, StoryScreenScope* screen)
                 shownFor = 0;
             }
         }
+        // A choice is picked as the pad does it, a key press every CURSOR_STEP
+        // frames: the first places the cursor on item 0, each further one moves
+        // it down a row, and the confirm key takes the item under it.
         GWinSCSelect* c = w->Choice();
         choiceShownFor = c->IsShown() && !c->IsChosen() ? choiceShownFor + 1 : 0;
-        if (choiceShownFor > o.wait && nextChoice < o.choices.size()) {
-            choiceShownFor = 0;
-            int item = o.choices[nextChoice++] - 1;
-            print("CHOOSE " + std::to_string(item + 1) + " " +
-                  (item >= 0 && item < c->Count() ? c->Text(item) : ""));
-            c->Choose(item);
+        if (choiceShownFor > o.wait && nextChoice < o.choices.size() &&
+            (choiceShownFor - o.wait) % CURSOR_STEP == 1) {
+            const int item = o.choices[nextChoice] - 1;
+            if (c->Cursor() < 0)
+                c->MoveCursor(0);
+            else if (c->Cursor() < item && item < c->Count())
+                c->MoveCursor(c->Cursor() + 1);
+            else {
+                ++nextChoice;
+                choiceShownFor = 0;
+                print("CHOOSE " + std::to_string(item + 1) + " " +
+                      (item >= 0 && item < c->Count() ? c->Text(item) : ""));
+                c->Choose(item);
+            }
         }
         w->FrameWork(static_cast<uint32_t>(frame * 1000 / 60));
         if (screen) {
