@@ -18,6 +18,8 @@ public:
     static constexpr int KIND = 25;
     static constexpr int MESSAGE_LIMIT = 1023;
     static constexpr int ADVANCE_LOCK_FRAMES = 5;
+    // The message text draws at most this many lines.
+    static constexpr int MAX_DRAWN_LINES = 29;
 
     static constexpr int LAYER = 16;
     static constexpr int FACE_CHILD = 1;
@@ -129,4 +131,8 @@ constexpr int MessageTextSpeed(int v)
 {
     return 352 - 11 * v;
 }
+// The text cut after the break that would start line maxLines + 1 (line
+// breaks as the text objects count them); a text within the limit is kept.
+std::string LimitDrawnLines(const std::string& text, int maxLines);
+
 } // namespace ov::script
