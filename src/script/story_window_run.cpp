@@ -1,6 +1,7 @@
 #include "script/story_window_run.h"
 
 #include "app/kit_kinds.h"
+#include "app/standin_sound.h"
 #include "engine/core/data_file.h"
 #include "engine/gfx/readback.h"
 #include "engine/gfx/screen_size.h"
@@ -107,6 +108,9 @@ int RunStoryFrames(const StoryWindowRunOptions& o, StoryScreenScope* screen)
     };
     RegisterKitWindowKinds();
     RegisterScriptWindowKinds();
+    // The sound object as the application makes it: voices on, every voice
+    // group switched on.
+    GSound sound;
     // Declared before the window so it outlives it: the window's layouts go
     // before the layout manager.
     auto w = std::make_unique<GWinScript>(1920, 1080, 0, 0);
