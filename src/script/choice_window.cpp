@@ -71,9 +71,15 @@ void GWinSCSelect::OnListEvent(int event, int a, int, void* data)
         return;
     switch (event) {
     case UI_LIST_EVENT_DECIDE:
-        w->Choose(a);
-        break;
     case UI_LIST_EVENT_ROW_MOVED:
+        // The first direction or confirm key only places the cursor on item 0.
+        if (w->cursor_ < 0)
+            w->PlaceFirstCursor();
+        else if (event == UI_LIST_EVENT_DECIDE)
+            w->Choose(a);
+        else
+            w->MoveCursor(a);
+        break;
     case UI_LIST_EVENT_ROW_HOVER:
         w->MoveCursor(a);
         break;
@@ -142,13 +148,24 @@ void GWinSCSelect::AddChoice(int value, const char* text)
 
 void GWinSCSelect::OpenChoices()
 {
-    shown_ = true;
     LoadLayout();
+    // The list starts on its first row again (no event reaches the window
+    // before it shows).
+    if (UIListObject* list = ChoiceList(layout_))
+        list->SetCursor(0, 0, 0, 0, false);
+    shown_ = true;
     ShowItems();
     if (layout_) {
         SetLayoutAsleep(layout_, false);
         layout_->SetAnimState(0);
     }
+}
+
+void GWinSCSelect::PlaceFirstCursor()
+{
+    MoveCursor(0);
+    if (UIListObject* list = ChoiceList(layout_))
+        list->SetCursor(0, 0, 0, 0, false);
 }
 
 void GWinSCSelect::MoveCursor(int item)

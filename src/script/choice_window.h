@@ -33,6 +33,8 @@ public:
     bool IsShown() const { return shown_; }
     // A direction or confirm key first places the cursor on item 0.
     void MoveCursor(int item);
+    // The cursor on item 0, in the window and in its list.
+    void PlaceFirstCursor();
     void Choose(int item);
     bool IsChosen() const { return shown_ && chosen_ >= 0; }
     int GetChosenValue() const { return chosen_ >= 0 ? values_[chosen_] : -1; }
