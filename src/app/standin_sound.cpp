@@ -1,5 +1,7 @@
 #include "app/standin_sound.h"
 
+#include "platform/p_sound_front.h"
+
 namespace {
 bool g_voices = true;
 int g_switches[20] = {};
@@ -17,9 +19,13 @@ bool GetVoiceEnabled()
     return g_voices;
 }
 
+// Switching voices off also silences the line that is playing (the options
+// screen applies the setting while a voice may still run).
 void SetVoiceEnabled(bool on)
 {
     g_voices = on;
+    if (!on)
+        p_voice_stop();
 }
 
 int GetVoiceSwitch(int group)

@@ -30,6 +30,9 @@ UIBaseObject* ChoiceRow(UIPlayer* layout, int i)
     return row && row != GetNullUIObject() ? row : nullptr;
 }
 
+// The list is centred on the rows in use, above the speech window.
+constexpr float LIST_X = 560, ROW_PITCH = 68, LIST_CENTRE_Y = 345;
+
 } // namespace
 
 GWinSCSelect::~GWinSCSelect()
@@ -57,6 +60,8 @@ void GWinSCSelect::FrameWork(uint32_t time)
 {
     GWindow::FrameWork(time);
     LoadLayout();
+    if (shown_)
+        ShowCursor();
 }
 
 void GWinSCSelect::OnListEvent(int event, int a, int, void* data)
@@ -66,9 +71,15 @@ void GWinSCSelect::OnListEvent(int event, int a, int, void* data)
         return;
     switch (event) {
     case UI_LIST_EVENT_DECIDE:
-        w->Choose(a);
-        break;
     case UI_LIST_EVENT_ROW_MOVED:
+        // The first direction or confirm key only places the cursor on item 0.
+        if (w->cursor_ < 0)
+            w->PlaceFirstCursor();
+        else if (event == UI_LIST_EVENT_DECIDE)
+            w->Choose(a);
+        else
+            w->MoveCursor(a);
+        break;
     case UI_LIST_EVENT_ROW_HOVER:
         w->MoveCursor(a);
         break;
@@ -91,8 +102,25 @@ void GWinSCSelect::ShowItems()
         if (text && text != GetNullUIObject())
             text->SetText(used ? texts_[static_cast<size_t>(i)].c_str() : "");
     }
+    if (UIBaseObject* list = ChoiceList(layout_))
+        list->SetPos(LIST_X, LIST_CENTRE_Y - ROW_PITCH * static_cast<float>(Count()) / 2, true);
     if (UIListObject* list = ChoiceList(layout_))
         list->SetItemCount(0, Count(), 0, false);
+    ShowCursor();
+}
+
+void GWinSCSelect::ShowCursor()
+{
+    for (int i = 0; i < MAX_ITEMS; ++i) {
+        UIBaseObject* row = ChoiceRow(layout_, i);
+        if (!row)
+            continue;
+        char name[16];
+        std::snprintf(name, sizeof name, "CURSOR_%d", i);
+        UIBaseObject* frame = row->FindById(CalcNameHash(name), true);
+        if (frame && frame != GetNullUIObject())
+            SetUITreeVisible(frame, shown_ && i == cursor_ && i < Count(), true);
+    }
 }
 
 void GWinSCSelect::ClearChoices()
@@ -120,13 +148,24 @@ void GWinSCSelect::AddChoice(int value, const char* text)
 
 void GWinSCSelect::OpenChoices()
 {
-    shown_ = true;
     LoadLayout();
+    // The list starts on its first row again (no event reaches the window
+    // before it shows).
+    if (UIListObject* list = ChoiceList(layout_))
+        list->SetCursor(0, 0, 0, 0, false);
+    shown_ = true;
     ShowItems();
     if (layout_) {
         SetLayoutAsleep(layout_, false);
         layout_->SetAnimState(0);
     }
+}
+
+void GWinSCSelect::PlaceFirstCursor()
+{
+    MoveCursor(0);
+    if (UIListObject* list = ChoiceList(layout_))
+        list->SetCursor(0, 0, 0, 0, false);
 }
 
 void GWinSCSelect::MoveCursor(int item)
@@ -135,6 +174,7 @@ void GWinSCSelect::MoveCursor(int item)
         return;
     cursor_ = item;
     chosen_ = -1;
+    ShowCursor();
 }
 
 void GWinSCSelect::Choose(int item)
@@ -143,6 +183,7 @@ void GWinSCSelect::Choose(int item)
         return;
     cursor_ = item;
     chosen_ = item;
+    ShowCursor();
 }
 
 } // namespace ov::script

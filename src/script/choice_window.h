@@ -17,7 +17,7 @@ class GWinSCSelect : public GWindow
 {
 public:
     static constexpr int KIND = 28;
-    static constexpr int MAX_ITEMS = 4; // the rows of the layout's list
+    static constexpr int MAX_ITEMS = 10; // the rows of the layout's list: the most a choice carries
     static constexpr int LAYER = 18;
     static constexpr const char* LAYOUT = "UI/701_EVENT_SELECT.MNU";
 
@@ -33,6 +33,8 @@ public:
     bool IsShown() const { return shown_; }
     // A direction or confirm key first places the cursor on item 0.
     void MoveCursor(int item);
+    // The cursor on item 0, in the window and in its list.
+    void PlaceFirstCursor();
     void Choose(int item);
     bool IsChosen() const { return shown_ && chosen_ >= 0; }
     int GetChosenValue() const { return chosen_ >= 0 ? values_[chosen_] : -1; }
@@ -44,6 +46,8 @@ public:
 private:
     void LoadLayout();
     void ShowItems();
+    // Only the row under the cursor shows its cursor frame (none before the first key).
+    void ShowCursor();
     static void OnListEvent(int event, int a, int b, void* data);
 
     bool shown_ = false;

@@ -4,6 +4,7 @@
 #include "app/small_windows.h"
 #include "app/window_maker.h"
 #include "engine/core/name_hash.h"
+#include "engine/ui/text_object.h"
 #include "engine/ui/ui_player.h"
 #include "platform/p_pad.h"
 #include "script/game_script_output.h"
@@ -50,6 +51,21 @@ std::string JoinMessageLines(const ScriptMessageRecord& record, size_t limit)
     return out;
 }
 
+std::string LimitDrawnLines(const std::string& text, int maxLines)
+{
+    if (CountTextLines(text.c_str()) <= maxLines)
+        return text;
+    // The first prefix, in whole characters, whose breaks start one line
+    // more: the text is cut there, so the line beyond the limit stays empty.
+    size_t at = 0;
+    while (at < text.size()) {
+        at += MessageIsLeadByte(static_cast<uint8_t>(text[at])) && at + 1 < text.size() ? 2 : 1;
+        if (CountTextLines(text.substr(0, at).c_str()) > maxLines)
+            break;
+    }
+    return text.substr(0, at);
+}
+
 GWinMessage::~GWinMessage()
 {
     DeleteLayout(layout_);
@@ -84,7 +100,7 @@ void GWinMessage::PushTexts()
         return;
     textsDirty_ = false;
     SetLayoutTextByKey(layout_, NAME_TEXT, name_.c_str());
-    SetLayoutTextByKey(layout_, MESSAGE_TEXT, text_.c_str());
+    SetLayoutTextByKey(layout_, MESSAGE_TEXT, LimitDrawnLines(text_, MAX_DRAWN_LINES).c_str());
 }
 
 void GWinMessage::SetName(const char* text)
@@ -105,6 +121,12 @@ void GWinMessage::Prepare()
     text_.clear();
     voiceMark_ = false;
     ShowTexts();
+}
+
+bool GWinMessage::ContainsPoint(int x, int y) const
+{
+    const int left = PANEL_X + offsetX_, top = PANEL_Y + offsetY_;
+    return x >= left && x < left + PANEL_W && y >= top && y < top + PANEL_H;
 }
 
 bool GWinMessage::ButtonDown() const

@@ -18,12 +18,16 @@ public:
     static constexpr int KIND = 25;
     static constexpr int MESSAGE_LIMIT = 1023;
     static constexpr int ADVANCE_LOCK_FRAMES = 5;
+    // The message text draws at most this many lines.
+    static constexpr int MAX_DRAWN_LINES = 29;
 
     static constexpr int LAYER = 16;
     static constexpr int FACE_CHILD = 1;
     static constexpr int FACE_KIND = 45;
     // The face picture's place: the right end of the message panel.
-    static constexpr int FACE_X = 1540, FACE_Y = 800, FACE_SIZE = 200;
+    static constexpr int FACE_X = 1540, FACE_Y = 750, FACE_SIZE = 200;
+    // The panel and its name plate in the layout, before the window offset.
+    static constexpr int PANEL_X = 160, PANEL_Y = 680, PANEL_W = 1600, PANEL_H = 310;
     static constexpr const char* LAYOUT = "UI/700_EVENT_WINDOW.MNU";
     static constexpr const char* FOOTER_LAYOUT = "UI/000_CMN_FOOT.MNU";
 
@@ -54,6 +58,11 @@ public:
     void SetStoredByteA(uint8_t v) { storedByteA_ = v; }
     int GetStoredIntB() const { return storedIntB_; }
     uint8_t GetStoredByteB() const { return storedByteB_; }
+
+    // Whether the player may hide the window with a click (always).
+    bool AllowsHiding() const { return true; }
+    // Whether a point of the screen lies on the shown panel and name plate.
+    bool ContainsPoint(int x, int y) const;
 
     // Showing is refused while the window is disabled.
     void Show(bool on);
@@ -122,4 +131,8 @@ constexpr int MessageTextSpeed(int v)
 {
     return 352 - 11 * v;
 }
+// The text cut after the break that would start line maxLines + 1 (line
+// breaks as the text objects count them); a text within the limit is kept.
+std::string LimitDrawnLines(const std::string& text, int maxLines);
+
 } // namespace ov::script

@@ -115,10 +115,27 @@ int GWinScript::ProcessPointer()
     AWindow* focus = GetFocusChild();
     if (!IsActive() || output_->IsBusy() || (focus && focus->IsVisible()))
         return id;
-    const PadRecord* pad = p_pad_get_state(0);
-    if (pad && pad->wheel < 0)
-        RequestSkip();
+    if (const PadRecord* pad = p_pad_get_state(0))
+        HandlePointer(pad->wheel, pad->mousePressed[1] != 0, pad->pointerX, pad->pointerY);
     return id;
+}
+
+void GWinScript::HandlePointer(int wheel, bool rightClick, int x, int y)
+{
+    if (wheel < 0) {
+        RequestSkip();
+        if (message_ && message_->IsShown() && message_->ContainsPoint(x, y))
+            output_->SetMessageHold(true);
+    }
+    if (!rightClick || !message_ || !message_->AllowsHiding())
+        return;
+    if (message_->IsShown()) {
+        message_->Show(false);
+        messageHiddenByClick_ = true;
+    } else if (messageHiddenByClick_) {
+        message_->Show(true);
+        messageHiddenByClick_ = false;
+    }
 }
 
 bool GWinScript::BackLogOpen() const

@@ -49,10 +49,16 @@ public:
 
     void OnCreate() override;
     void FrameWork(uint32_t time) override;
-    // A wheel step back asks to skip a skippable wait, unless the output is
-    // busy or a child takes the pointer. (Left clicks reach the speech window
-    // as the pad's decide bit, and the choice window through its list.)
+    // Unless the output is busy or a shown child takes the pointer: a wheel
+    // step back asks to skip a skippable wait, and over the shown speech
+    // window it also holds the message for the frame; a right click hides
+    // the speech window and the next one shows it again. (Left clicks reach
+    // the speech window as the pad's decide bit, and the choice window
+    // through its list.)
     int ProcessPointer() override;
+    // The pointer's input of one frame, as ProcessPointer reads it from pad 0.
+    void HandlePointer(int wheel, bool rightClick, int x, int y);
+    bool MessageHiddenByClick() const { return messageHiddenByClick_; }
 
     bool StartScript(const char* name, int value, int entry);
     // Refuses a record whose script state or display state is out of range
@@ -118,6 +124,7 @@ private:
     std::unique_ptr<GScriptController> controller_;
     std::unique_ptr<GScriptOutput> output_;
     bool held_ = false;
+    bool messageHiddenByClick_ = false;
     int endCount_ = 0;
     int autoWait_ = 0, textSpeed_ = 0;
     std::string firstStory_ = "main\\maintk";

@@ -1,11 +1,14 @@
 #include "script/story_window_run.h"
 
 #include "app/kit_kinds.h"
+#include "app/standin_sound.h"
 #include "engine/core/data_file.h"
 #include "engine/gfx/readback.h"
 #include "engine/gfx/screen_size.h"
 #include "engine/ui/font_registry.h"
+#include "engine/ui/list_object.h"
 #include "engine/ui/text_table.h"
+#include "engine/ui/ui_input.h"
 #include "engine/ui/ui_player_mgr.h"
 #include "host/d3d9/d3d9.h"
 #include "host/d3d9/image_codec.h"
@@ -19,6 +22,13 @@
 #include <memory>
 
 namespace ov::script {
+
+namespace {
+
+// Frames between the key presses that pick a choice.
+constexpr int CURSOR_STEP = 8;
+
+} // namespace
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out)
 {
@@ -100,6 +110,9 @@ int RunStoryFrames(const StoryWindowRunOptions& o, StoryScreenScope* screen)
     };
     RegisterKitWindowKinds();
     RegisterScriptWindowKinds();
+    // The sound object as the application makes it: voices on, every voice
+    // group switched on.
+    GSound sound;
     // Declared before the window so it outlives it: the window's layouts go
     // before the layout manager.
     auto w = std::make_unique<GWinScript>(1920, 1080, 0, 0);
@@ -129,6 +142,7 @@ int RunStoryFrames(const StoryWindowRunOptions& o, StoryScreenScope* screen)
     }
 
     size_t nextChoice = 0;
+    uint32_t keyPressed = 0;
     int shownFor = 0, choiceShownFor = 0;
     std::string lastText;
     int frame = 0;
@@ -147,17 +161,39 @@ int RunStoryFrames(const StoryWindowRunOptions& o, StoryScreenScope* screen)
                 shownFor = 0;
             }
         }
+        // A choice is picked as the pad does it, a key press every CURSOR_STEP
+        // frames: the first places the cursor on item 0, each further one moves
+        // it down a row, and the confirm key takes the item under it.
         GWinSCSelect* c = w->Choice();
         choiceShownFor = c->IsShown() && !c->IsChosen() ? choiceShownFor + 1 : 0;
-        if (choiceShownFor > o.wait && nextChoice < o.choices.size()) {
-            choiceShownFor = 0;
-            int item = o.choices[nextChoice++] - 1;
-            print("CHOOSE " + std::to_string(item + 1) + " " +
-                  (item >= 0 && item < c->Count() ? c->Text(item) : ""));
-            c->Choose(item);
+        if (choiceShownFor > o.wait && nextChoice < o.choices.size() &&
+            (choiceShownFor - o.wait) % CURSOR_STEP == 1) {
+            const int item = o.choices[nextChoice] - 1;
+            const bool known = item >= 0 && item < c->Count();
+            const bool down = known && c->Cursor() >= 0 && c->Cursor() < item;
+            if (!known || (!down && c->Cursor() >= 0)) {
+                ++nextChoice;
+                choiceShownFor = 0;
+                print("CHOOSE " + std::to_string(item + 1) + " " +
+                      (known ? c->Text(item) : "(no such item)"));
+            }
+            // Drawn, the choice layout's list takes the key as the pad's;
+            // without a screen the window is told directly.
+            if (!known)
+                print("ERROR the choice has " + std::to_string(c->Count()) + " items");
+            else if (screen)
+                keyPressed = down ? UI_PAD_DOWN : UI_PAD_DECIDE;
+            else if (c->Cursor() < 0)
+                c->MoveCursor(0);
+            else if (down)
+                c->MoveCursor(c->Cursor() + 1);
+            else
+                c->Choose(item);
         }
         w->FrameWork(static_cast<uint32_t>(frame * 1000 / 60));
         if (screen) {
+            SetUIInputState(keyPressed, keyPressed, keyPressed, 0, 0, 0, 0, 0, 0, 0);
+            keyPressed = 0;
             screen->DrawFrame();
             if (auto shot = o.shots.find(frame); shot != o.shots.end()) {
                 if (!WriteScreenShot(shot->second)) {

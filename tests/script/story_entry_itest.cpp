@@ -192,7 +192,8 @@ std::vector<EntryStep> EntrySteps()
         {"second item clicked",
          [](int f) {
              GWinScript* w = StoryWindow();
-             return ClickRow(w ? w->Choice()->Layout() : nullptr, f, 960, 300 + 110 + 45);
+             return ClickRow(w ? w->Choice()->Layout() : nullptr, f, 960,
+                             375); // the second of two rows, 68 apart, centred on 345
          }},
         {"briefing message",
          [](int f) {

@@ -52,7 +52,8 @@ TEST(StoryGolden, TheDemoStoryOnScreen)
         if (w.Message()->Text().find("\x96{\x93\xfa") != std::string::npos && !choiceOpen &&
             ++messageFrames == 20)
             shots.problems["story_message"] = Shoot("story_message");
-        if (choiceOpen && ++choiceFrames == 20)
+        // The choice with the cursor moved onto the second item.
+        if (choiceOpen && w.Choice()->Cursor() == 1 && ++choiceFrames == 4)
             shots.problems["story_choice"] = Shoot("story_choice");
         // A picture on the hidden page shows nothing until the fade brings it.
         if (out.TransitionKind() == 0 && out.Layer(false, 0).parts[0].state != 0) {

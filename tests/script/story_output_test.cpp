@@ -365,3 +365,15 @@ TEST(CharacterText, BuildDumpBuildGivesTheSameFileAndErrorsNameTheLine)
     EXPECT_NE(error.find("line 2"), std::string::npos);
     EXPECT_FALSE(DumpCharacterFile(std::vector<uint8_t>(100), text, error));
 }
+
+TEST(SpeechWindow, TheMessageTextDrawsAtMost29Lines)
+{
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text += "\x82\xa0<BR>";
+    const std::string cut = LimitDrawnLines(text, GWinMessage::MAX_DRAWN_LINES);
+    // 29 lines of text and the break that ends the 29th.
+    EXPECT_EQ(cut.size(), 29u * 6u);
+    EXPECT_EQ(LimitDrawnLines("a<BR>b", 29), "a<BR>b");
+    EXPECT_EQ(LimitDrawnLines("a\nb\nc", 2), "a\nb\n");
+}

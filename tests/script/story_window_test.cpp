@@ -268,3 +268,48 @@ TEST_F(StoryWindow, AWheelStepBackSkipsASkippableWait)
         EXPECT_EQ(w->Message()->Text() == "Done waiting.", wheel < 0) << wheel;
     }
 }
+
+TEST_F(StoryWindow, ARightClickHidesTheSpeechWindowUntilTheNextAndAWheelStepOverItHolds)
+{
+    auto w = Make();
+    ASSERT_TRUE(w->StartScript("STORY", 0, -1));
+    RunToMessage(*w);
+    GWinMessage* m = w->Message();
+    ASSERT_TRUE(m->IsShown());
+
+    // Hidden, the window takes no advance press; a second click shows it again.
+    w->HandlePointer(0, true, 960, 540);
+    EXPECT_FALSE(m->IsShown());
+    button = true;
+    w->FrameWork(time++);
+    button = false;
+    EXPECT_FALSE(m->IsAdvanceRequested());
+    w->HandlePointer(0, true, 960, 540);
+    EXPECT_TRUE(m->IsShown());
+    EXPECT_EQ(m->Text(), "Good morning.");
+
+    // A wheel step back holds the message only over the panel, for one frame.
+    w->HandlePointer(-1, false, 960, 100);
+    EXPECT_FALSE(m->Hold());
+    w->HandlePointer(-1, false, 960, 850);
+    EXPECT_TRUE(m->Hold());
+    w->FrameWork(time++);
+    EXPECT_FALSE(m->Hold());
+}
+
+TEST_F(StoryWindow, TheChoiceWindowTakesTenItemsAndShowsOneCursor)
+{
+    auto w = Make();
+    GWinSCSelect* c = w->Choice();
+    c->ClearChoices();
+    for (int i = 0; i < 11; ++i)
+        c->AddChoice(i, ("item " + std::to_string(i)).c_str());
+    EXPECT_EQ(c->Count(), 10) << "a choice command carries at most ten items";
+    c->OpenChoices();
+    EXPECT_EQ(c->Cursor(), -1);
+    c->MoveCursor(9);
+    EXPECT_EQ(c->Cursor(), 9);
+    EXPECT_FALSE(c->IsChosen());
+    c->Choose(9);
+    EXPECT_EQ(c->GetChosenValue(), 9);
+}
