@@ -158,8 +158,12 @@ GMainWinMainMenu::~GMainWinMainMenu()
 
 void GMainWinMainMenu::ReleaseWindows()
 {
+    // Both windows are children of the screen: unlinked first, so the
+    // window tree never deletes them a second time.
+    RemoveChild(config_);
     delete config_;
     config_ = nullptr;
+    RemoveChild(saveLoad_);
     delete saveLoad_; // its destructor waits for its worker
     saveLoad_ = nullptr;
     DeleteLayout(title_);
@@ -377,6 +381,7 @@ void GMainWinMainMenu::FrameWork(uint32_t time)
             GWinSaveLoad* window = saveLoad_;
             saveLoad_ = nullptr;
             hold.unlock();
+            RemoveChild(window);
             delete window; // waits for its worker, which may be waiting for this lock
             hold.lock();
             if (menu_)
