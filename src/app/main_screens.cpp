@@ -15,6 +15,7 @@
 #include "engine/ui/list_object.h"
 #include "engine/ui/ui_player.h"
 #include "engine/ui/ui_player_mgr.h"
+#include "model/script_variables.h"
 #include "platform/p_capture.h"
 #include "platform/p_fade.h"
 #include "platform/p_pad.h"
@@ -225,6 +226,7 @@ void GMainWinMainMenu::OnCreate()
         // The new game's data is reset while the title fades in.
         ResetDocumentForNewGame();
         GetSystemDataRecord().Clear();
+        ov::model::GetGlobalScriptState().Clear();
         {
             ScreenFlags& f = GetScreenFlags();
             std::lock_guard<std::mutex> hold(f.lock);
