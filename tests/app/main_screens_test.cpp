@@ -3,14 +3,22 @@
 // values shown modulo their choices, cancel), the save of SYSTEM.SAV and a
 // failed continue.
 #include "app/config_window.h"
+#include "app/document_link.h"
 #include "app/game_options.h"
 #include "app/main_screens.h"
 #include "app/save_load_window.h"
 #include "app/screen_flags.h"
 #include "app/system_data.h"
 #include "app/system_data_service.h"
+#include "engine/core/data_file.h"
+#include "model/document_tables.h"
+#include "model/game_document.h"
+#include "model/turn_state.h"
+#include "platform/main_window.h"
+#include "platform/p_fade.h"
 #include "platform/p_pad.h"
 #include "platform/p_savedata.h"
+#include "platform/p_system.h"
 #include "platform/shell_fixture.h"
 
 #include <gtest/gtest.h>
@@ -192,6 +200,86 @@ TEST(SaveLoadWindow, AFailedContinueAnswersZeroAndAnEmptySlotShowsTheEmptyText)
     EXPECT_EQ(answers.count, 1);
     EXPECT_EQ(answers.last, 0) << "the failed load answers cancelled";
     EXPECT_FALSE(window.IsBusy()) << "the window takes input again";
+}
+
+} // namespace
+
+namespace {
+
+TEST(ScreenBase, RuleClassOptionsLeaveTheSevenKeptOptionsAndTheRestAlone)
+{
+    SetDataRoot(OSTREVAN_BINARY_DIR "/windowsroot");
+    CreateGameSingletons();
+    ov::model::KVORDocument* doc = ov::model::GetGameDocument();
+    ASSERT_NE(doc, nullptr);
+    auto& options = doc->turn().ruleOptions();
+    int set = 0;
+    for (int rule = 0; rule < 4; ++rule)
+        for (uint8_t v : doc->tables().getRuleClass(rule).options)
+            set += v != 0;
+    EXPECT_GT(set, 0) << "the demo rule classes are loaded";
+    for (int rule = 0; rule < 4; ++rule) {
+        options.fill(0xEE);
+        options[0] = static_cast<uint8_t>(rule);
+        ApplyRuleClassOptions();
+        const auto& wanted = doc->tables().getRuleClass(rule).options;
+        for (size_t n = 1; n < options.size(); ++n) {
+            const bool kept =
+                n == 8 || n == 16 || n == 26 || n == 48 || n == 49 || n == 51 || n == 57 || n > 62;
+            EXPECT_EQ(options[n], kept ? 0xEE : wanted[n]) << "class " << rule << " option " << n;
+        }
+    }
+    options.fill(0);
+    DeleteGameSingletons();
+}
+
+} // namespace
+
+namespace {
+
+struct OpenCounter : GWindow
+{
+    OpenCounter() : GWindow(10, 10, 0, 0) {}
+    int opens = 0;
+    void Open(int) override { ++opens; }
+};
+
+TEST(ScreenBase, APendingChildOpensOnceAndTheDelayedSwitchWaitsForTheFade)
+{
+    PSystem sys;
+    SetPSystem(&sys);
+    p_set_frame_rate(30);
+    InitScreenFade();
+    {
+        GMainWindowBase screen(0, 0);
+        auto* child = new OpenCounter;
+        screen.SetChild(child, 3);
+        child->SetParent(&screen, 3);
+        screen.SetPendingChild(0);
+        screen.FrameWork(0);
+        EXPECT_EQ(child->opens, 0) << "an id of 0 is never opened";
+        screen.SetPendingChild(3);
+        screen.FrameWork(0);
+        screen.FrameWork(0);
+        EXPECT_EQ(child->opens, 1) << "opened once, the id then -1";
+
+        screen.SwitchAfterFade(4);
+        int frames = 0;
+        while (frames < 40 && !screen.HasSwitchRequest()) {
+            sys.RunFrameCallbacks();
+            DrawScreenFade();
+            ++frames;
+        }
+        EXPECT_EQ(frames, 10) << "the switch comes once the 15-tick fade-out has ended";
+        EXPECT_EQ(screen.TakeSwitchRequest(), 4);
+        EXPECT_EQ(screen.GetDelayedSwitch(), -1);
+        EXPECT_EQ(sys.slots[FRAME_SLOT_SWITCH_AFTER_FADE].flags & FRAME_SLOT_ACTIVE, 0u) << "slot 9 cleared";
+
+        screen.SwitchAfterFade(2);
+    }
+    EXPECT_EQ(sys.slots[FRAME_SLOT_SWITCH_AFTER_FADE].flags & FRAME_SLOT_ACTIVE, 0u)
+        << "a screen that goes takes its watch along";
+    SetPSystem(nullptr);
 }
 
 } // namespace
