@@ -8,8 +8,10 @@
 #include "app/main_screens.h"
 #include "app/save_load_window.h"
 #include "app/screen_flags.h"
+#include "app/script_window.h"
 #include "app/system_data.h"
 #include "app/system_data_service.h"
+#include "app/window_maker.h"
 #include "engine/core/data_file.h"
 #include "model/document_tables.h"
 #include "model/game_document.h"
@@ -26,7 +28,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -280,6 +284,50 @@ TEST(ScreenBase, APendingChildOpensOnceAndTheDelayedSwitchWaitsForTheFade)
     EXPECT_EQ(sys.slots[FRAME_SLOT_SWITCH_AFTER_FADE].flags & FRAME_SLOT_ACTIVE, 0u)
         << "a screen that goes takes its watch along";
     SetPSystem(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+struct RecordingScript : GWinScriptBase
+{
+    RecordingScript(int w, int h, int x, int y) : GWinScriptBase(w, h, x, y) {}
+    static inline std::vector<std::string> calls;
+    bool RunScript(const char* name, int, int) override
+    {
+        calls.push_back(std::string("run ") + name);
+        return true;
+    }
+    bool IsStopped() const override { return false; }
+    void RestoreStateFromCampaign() override { calls.push_back("restore"); }
+    void StartController() override { calls.push_back("start"); }
+};
+
+TEST(StoryScreen, AResumedStoryRestoresItsStateAndLoadsNoScriptByName)
+{
+    for (const bool resume : {false, true}) {
+        GWindowMaker::ResetRegistrations();
+        GWindowMaker::Register(KIND_SCRIPT_WINDOW, [](int, int w, int h, int x, int y) -> GWindow* {
+            return new RecordingScript(w, h, x, y);
+        });
+        RecordingScript::calls.clear();
+        GetScreenFlags().resume = resume ? 1 : 0;
+        {
+            GMainWinAdv story(0, 0);
+            story.OnCreate();
+            for (int i = 0; i < 1000 && !story.IsReady(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_TRUE(story.IsReady());
+        }
+        const std::vector<std::string> expected =
+            resume ? std::vector<std::string>{"restore", "start"}
+                   : std::vector<std::string>{"run " + GetStoryScriptName(GetStoryKind(), GetStoryIndex()),
+                                              "start"};
+        EXPECT_EQ(RecordingScript::calls, expected) << resume;
+        EXPECT_EQ(GetScreenFlags().resume, 0) << "the resume byte is used once";
+    }
+    GWindowMaker::ResetRegistrations();
 }
 
 } // namespace
