@@ -5,7 +5,9 @@
 #include "app/config_window.h"
 #include "app/document_link.h"
 #include "app/game_options.h"
+#include "app/kit_kinds.h"
 #include "app/main_screens.h"
+#include "app/prepare_screen.h"
 #include "app/save_load_window.h"
 #include "app/screen_flags.h"
 #include "app/script_window.h"
@@ -28,6 +30,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -327,6 +330,34 @@ TEST(StoryScreen, AResumedStoryRestoresItsStateAndLoadsNoScriptByName)
         EXPECT_EQ(RecordingScript::calls, expected) << resume;
         EXPECT_EQ(GetScreenFlags().resume, 0) << "the resume byte is used once";
     }
+    GWindowMaker::ResetRegistrations();
+}
+
+} // namespace
+
+namespace {
+
+TEST(KitKinds, EveryKindOfTheKitIsOfferedAndStandInsFillTheGaps)
+{
+    GWindowMaker::ResetRegistrations();
+    RegisterKitWindowKinds();
+    for (int kind : {1, 2, 3, 4, 9, 10, 12, 13, 24, 26, 30, 31, 45, 59, 138, 145})
+        EXPECT_TRUE(GWindowMaker::IsRegistered(kind)) << kind;
+    for (int kind : {19, 20, 40})
+        EXPECT_FALSE(GWindowMaker::IsRegistered(kind)) << kind << " makes no window here";
+    std::unique_ptr<GWindow> script(GWindowMaker::Create(KIND_SCRIPT_WINDOW, 0, 0, 0, 0, nullptr, 0));
+    EXPECT_NE(dynamic_cast<StandinScriptWindow*>(script.get()), nullptr);
+    std::unique_ptr<GWindow> stage(GWindowMaker::Create(KIND_STAGE_DATA, 0, 0, 0, 0, nullptr, 0));
+    EXPECT_NE(dynamic_cast<StandinStageDataWindow*>(stage.get()), nullptr);
+
+    // A kind another area registered first keeps its own creator.
+    GWindowMaker::ResetRegistrations();
+    GWindowMaker::Register(KIND_SCRIPT_WINDOW, [](int, int w, int h, int x, int y) -> GWindow* {
+        return new RecordingScript(w, h, x, y);
+    });
+    RegisterKitWindowKinds();
+    script.reset(GWindowMaker::Create(KIND_SCRIPT_WINDOW, 0, 0, 0, 0, nullptr, 0));
+    EXPECT_NE(dynamic_cast<RecordingScript*>(script.get()), nullptr);
     GWindowMaker::ResetRegistrations();
 }
 
