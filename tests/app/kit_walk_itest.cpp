@@ -335,13 +335,7 @@ std::string RunTool(const std::string& command)
 
 TEST_F(KitWalk, TitleOptionsNewGameStoryContinueAndQuit)
 {
-    RegisterAppLink();
-    ShellAppHooks hooks = AppHooks();
-    g_appStep = hooks.appStep;
-    hooks.appStep = DriveFrame;
-    RegisterAppHooks(hooks);
-
-    EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 1), 0);
+    EXPECT_EQ(apptest::RunRealEntry(&g_appStep, DriveFrame), 0);
 
     std::string steps;
     for (const std::string& s : g_walk.done)
@@ -407,13 +401,7 @@ TEST_F(KitWalk, WithTheScriptWindowTheOpeningMovieThenTheTitle)
 {
     g_opening = Opening{};
     ov::script::RegisterScriptWindowKinds();
-    RegisterAppLink();
-    ShellAppHooks hooks = AppHooks();
-    g_appStep = hooks.appStep;
-    hooks.appStep = OpeningFrame;
-    RegisterAppHooks(hooks);
-
-    EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 1), 0);
+    EXPECT_EQ(apptest::RunRealEntry(&g_appStep, OpeningFrame), 0);
 
     EXPECT_TRUE(g_opening.openingSeen);
     ASSERT_GE(g_opening.framesAtTitle, 0) << "the title came";
