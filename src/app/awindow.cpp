@@ -246,8 +246,12 @@ bool AWindow::Unlink(AWindow* child)
 
 void AWindow::RemoveChild(AWindow* child)
 {
-    if (Unlink(child) && focus_ == child)
+    if (!Unlink(child))
+        return;
+    if (focus_ == child)
         focus_ = nullptr;
+    if (savedFocus_ == child)
+        savedFocus_ = nullptr;
 }
 
 AWindow* AWindow::GetChildAt(int index)

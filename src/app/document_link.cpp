@@ -123,11 +123,34 @@ void DescribeDocument(const SystemDataRecord& record, SaveDescription& d)
     d.characters = static_cast<uint16_t>(corps.CountCharacters());
 }
 
+namespace {
+
+bool KeepsItsRuleOption(int n)
+{
+    constexpr int kept[] = {8, 16, 26, 48, 49, 51, 57};
+    return std::find(std::begin(kept), std::end(kept), n) != std::end(kept);
+}
+
+} // namespace
+
+void ApplyRuleClassOptions()
+{
+    KVORDocument* doc = GetGameDocument();
+    if (!doc)
+        return;
+    auto& options = doc->turn().ruleOptions();
+    const auto& rules = doc->tables().getRuleClass(options[0]).options;
+    for (int n = 1; n <= 62; ++n)
+        if (!KeepsItsRuleOption(n))
+            options[static_cast<size_t>(n)] = rules[static_cast<size_t>(n)];
+}
+
 void ResetDocumentForNewGame()
 {
     KVORDocument* doc = GetGameDocument();
     if (!doc)
         return;
+    ApplyRuleClassOptions();
     doc->turn().setCampaign(false);
     auto& progress = ov::model::GetCampaignProgress();
     for (auto& slot : progress.slots)

@@ -27,6 +27,9 @@ void LoadDocumentFromSystemData(const SystemDataRecord& record);
 // The description's parts that come from the document: class counts,
 // investment factors and the character count of the slot's corps.
 void DescribeDocument(const SystemDataRecord& record, SaveDescription& description);
+// The rule class named by rule option 0 gives options 1-62, except 8, 16,
+// 26, 48, 49, 51 and 57, which keep their values.
+void ApplyRuleClassOptions();
 // The new-game reset of the document: rule class options applied, campaign
 // flag cleared, characters and corps reset, investment settings 0.
 void ResetDocumentForNewGame();

@@ -15,6 +15,7 @@
 #include "engine/ui/list_object.h"
 #include "engine/ui/ui_player.h"
 #include "engine/ui/ui_player_mgr.h"
+#include "model/script_variables.h"
 #include "platform/p_capture.h"
 #include "platform/p_fade.h"
 #include "platform/p_pad.h"
@@ -158,8 +159,12 @@ GMainWinMainMenu::~GMainWinMainMenu()
 
 void GMainWinMainMenu::ReleaseWindows()
 {
+    // Both windows are children of the screen: unlinked first, so the
+    // window tree never deletes them a second time.
+    RemoveChild(config_);
     delete config_;
     config_ = nullptr;
+    RemoveChild(saveLoad_);
     delete saveLoad_; // its destructor waits for its worker
     saveLoad_ = nullptr;
     DeleteLayout(title_);
@@ -221,6 +226,7 @@ void GMainWinMainMenu::OnCreate()
         // The new game's data is reset while the title fades in.
         ResetDocumentForNewGame();
         GetSystemDataRecord().Clear();
+        ov::model::GetGlobalScriptState().Clear();
         {
             ScreenFlags& f = GetScreenFlags();
             std::lock_guard<std::mutex> hold(f.lock);
@@ -377,6 +383,7 @@ void GMainWinMainMenu::FrameWork(uint32_t time)
             GWinSaveLoad* window = saveLoad_;
             saveLoad_ = nullptr;
             hold.unlock();
+            RemoveChild(window);
             delete window; // waits for its worker, which may be waiting for this lock
             hold.lock();
             if (menu_)

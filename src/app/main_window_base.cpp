@@ -4,12 +4,16 @@
 #include "app/document_link.h"
 #include "app/invest_table.h"
 #include "app/screen_flags.h"
+#include "platform/p_fade.h"
+#include "platform/p_system.h"
 
 namespace {
 
 GameOptions g_options;
 int g_changeKind = -1;
 int g_changeValue = -1;
+// The screen whose delayed switch frame slot 9 watches.
+GMainWindowBase* g_fadeScreen = nullptr;
 
 } // namespace
 
@@ -30,6 +34,11 @@ GMainWindowBase::GMainWindowBase(int width, int height) : GWindow(width, height,
 
 GMainWindowBase::~GMainWindowBase()
 {
+    if (g_fadeScreen == this) {
+        g_fadeScreen = nullptr;
+        if (PSystem* s = GetPSystem())
+            s->ClearFrameCallback(FRAME_SLOT_SWITCH_AFTER_FADE);
+    }
     switch_ = -1;
     push_ = -1;
     finished_ = 0;
@@ -40,6 +49,31 @@ void GMainWindowBase::RequestWindowChange(int kind, int value)
     g_changeKind = kind;
     g_changeValue = value;
     push_ = 14;
+}
+
+void GMainWindowBase::SwitchAfterFade(int kind)
+{
+    delayed_ = kind;
+    StartScreenFade(3, 15, 0);
+    g_fadeScreen = this;
+    if (PSystem* s = GetPSystem())
+        s->RegisterFrameCallback(FRAME_SLOT_SWITCH_AFTER_FADE, SwitchAfterFadeStep);
+}
+
+int GMainWindowBase::SwitchAfterFadeStep()
+{
+    if (CurrentScreenFade().state == FADE_OUT_TO_BLACK)
+        return 0;
+    if (GMainWindowBase* screen = g_fadeScreen) {
+        if (screen->delayed_ != -1) {
+            screen->switch_ = screen->delayed_;
+            screen->delayed_ = -1;
+        }
+    }
+    g_fadeScreen = nullptr;
+    if (PSystem* s = GetPSystem())
+        s->ClearFrameCallback(FRAME_SLOT_SWITCH_AFTER_FADE);
+    return 0;
 }
 
 void GMainWindowBase::FrameWork(uint32_t time)

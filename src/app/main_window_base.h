@@ -28,6 +28,10 @@ public:
     void RequestPush(int kind) { push_ = kind; }
     void Finish() { finished_ = 1; }
     void SetPendingChild(int id) { pendingChild_ = id; }
+    // Fades out to black over 15 ticks and then switches to `kind` (frame
+    // callback slot 9 watches the fade).
+    void SwitchAfterFade(int kind);
+    int GetDelayedSwitch() const { return delayed_; }
     bool HasSwitchRequest() const { return switch_ != -1; }
     int TakeSwitchRequest();
     int TakePushRequest();
@@ -39,4 +43,9 @@ private:
     int32_t push_ = -1;
     uint8_t finished_ = 0;
     int32_t pendingChild_ = -1;
+    int32_t delayed_ = -1;
+
+    static int SwitchAfterFadeStep();
 };
+
+constexpr int FRAME_SLOT_SWITCH_AFTER_FADE = 9;

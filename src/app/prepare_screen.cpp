@@ -4,6 +4,10 @@
 #include "app/layout_link.h"
 #include "app/screen_flags.h"
 #include "app/window_maker.h"
+#include "model/campaign_globals.h"
+#include "model/game_document.h"
+#include "model/game_variables.h"
+#include "model/turn_state.h"
 #include "platform/p_fade.h"
 #include "platform/p_sound_front.h"
 
@@ -19,7 +23,8 @@ void StandinStageDataWindow::Open(int mode)
 {
     GWindow::Open(mode);
     frames_ = ANSWER_FRAMES;
-    backedOut_ = false;
+    backedOut_ = answerBack_;
+    answerBack_ = false;
 }
 
 void StandinStageDataWindow::FrameWork(uint32_t time)
@@ -110,8 +115,16 @@ void GMainWinPrepare::FrameWork(uint32_t time)
         StartScreenFade(1, 20, 0);
         auto* standin = dynamic_cast<StandinStageDataWindow*>(stage);
         if (standin && standin->BackedOut()) {
+            // Back to the story without a scenario: no next scenario, no
+            // campaign game, no rank or stage chosen.
+            ov::model::NextScenarioName().clear();
+            if (ov::model::KVORDocument* doc = ov::model::GetGameDocument())
+                doc->turn().setCampaign(false);
+            ov::model::SetGameVariable("Rank", -1);
+            ov::model::SetGameVariable("Select_Stage_ID", -1);
             ScreenFlags& f = GetScreenFlags();
             std::lock_guard<std::mutex> hold(f.lock);
+            f.toStory = false;
             f.resume = 1;
             RequestSwitch(KIND_STORY_SCREEN);
         } else {

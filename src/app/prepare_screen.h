@@ -40,10 +40,13 @@ public:
     void Open(int mode) override;
     void FrameWork(uint32_t time) override;
     bool BackedOut() const { return backedOut_; }
+    // The next opening answers that the player backed out (tests).
+    void AnswerBackOnce() { answerBack_ = true; }
 
 private:
     int frames_ = 0;
     bool backedOut_ = false;
+    bool answerBack_ = false;
 };
 
 class GMainWinPrepare : public GMainWinPrepareBase

@@ -4,6 +4,7 @@
 #include "app/document_link.h"
 #include "app/game_options.h"
 #include "app/screen_flags.h"
+#include "model/script_variables.h"
 #include "platform/frame_hooks.h"
 #include "platform/p_capture.h"
 #include "platform/p_savedata.h"
@@ -50,6 +51,8 @@ SystemDataSave SaveSystemData(int64_t time)
 {
     SystemDataRecord& record = GetSystemDataRecord();
     StoreDocumentIntoSystemData(record);
+    // The campaign's script variables are the record's table: saved with it.
+    ov::model::GetGlobalScriptState().Write(record.ScriptVariables());
     SystemDataExtras extras;
     if (record.GetState() != 0) {
         extras = HeldSystemDataExtras();
@@ -91,6 +94,13 @@ int LoadSystemData(const uint8_t* data, size_t size)
         AppLog("system data refused: %s", why.c_str());
         return -1;
     }
+    ov::model::ScriptVariableTable variables;
+    variables.Read(loaded.ScriptVariables(), ov::model::kScriptTableSize);
+    if (!variables.TextsTerminated()) {
+        AppLog("system data refused: a name of its script variable table runs past its field");
+        return -1;
+    }
+    ov::model::GetGlobalScriptState() = variables;
     SystemDataRecord& record = GetSystemDataRecord();
     record = std::move(loaded);
     HeldSystemDataExtras() = record.GetState() != 0 ? std::move(extras) : SystemDataExtras{};

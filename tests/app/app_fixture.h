@@ -2,8 +2,12 @@
 // batches, and an engine window that records and may answer messages.
 #pragma once
 
+#include "app/app_link.h"
 #include "app/gdraw.h"
 #include "app/standin_main_window.h"
+
+#include "platform/frame_hooks.h"
+#include "platform/winmain.h"
 
 #include <cstdint>
 #include <vector>
@@ -34,5 +38,17 @@ public:
         return message == answered ? 1 : 0;
     }
 };
+
+// Runs the real entry with `drive` called each frame in place of the
+// application's step, which `*appStep` receives so the drive can run it.
+inline int RunRealEntry(int (**appStep)(), int (*drive)())
+{
+    RegisterAppLink();
+    ShellAppHooks hooks = AppHooks();
+    *appStep = hooks.appStep;
+    hooks.appStep = drive;
+    RegisterAppHooks(hooks);
+    return WinMain(nullptr, nullptr, nullptr, 1);
+}
 
 } // namespace apptest

@@ -1,9 +1,9 @@
 // The real entry, headless, walked through by a player made of injected mouse
 // and key events (the corps name typed as keys into the name entry): title,
 // main menu, options (a volume changed by the wheel and
-// put back by cancel), a new game in slot 0 with a typed corps name (its save
-// files checked with sysdump), the story, back to the menu, continue from the
-// slot, the story again, and Esc with the quit confirmation.
+// put back by cancel), the new-game slots opened and cancelled, a new game in slot 0 with a typed corps name
+// (its save files checked with sysdump), the story, back to the menu, continue from the slot, the story
+// again, and Esc with the quit confirmation.
 #include "app/app_link.h"
 #include "app/app_log.h"
 #include "app/config_window.h"
@@ -22,6 +22,7 @@
 #include "platform/p_system.h"
 #include "platform/shell_services.h"
 #include "platform/winmain.h"
+#include "script/story_window.h"
 
 #include "app_fixture.h"
 #include "platform/shell_fixture.h"
@@ -35,6 +36,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+int64_t MovieDrawLinkFrames(); // the platform's count of movie pictures drawn
 
 namespace {
 
@@ -196,6 +199,24 @@ std::vector<Step> Steps()
              return false;
          }},
         {"new game", [](int f) { return ChooseMenuRow(f, MENU_NEW_GAME) && Menu()->GetSaveLoad(); }},
+        {"new game cancelled",
+         [](int f) {
+             // A right click once the slot list has opened closes it; the
+             // menu takes clicks again.
+             static int at = -1;
+             if (f == 0)
+                 at = -1;
+             GWinSaveLoad* w = Menu()->GetSaveLoad();
+             UIPlayer* list = w ? w->GetListLayout() : nullptr;
+             if (at < 0 && list && list->GetAnimState() != 0 && list->GetAnimState() != 4)
+                 at = f;
+             if (at >= 0 && f == at + 1)
+                 Click(SDL_BUTTON_RIGHT);
+             if (at >= 0 && f == at + 2)
+                 Release(SDL_BUTTON_RIGHT);
+             return at >= 0 && f > at + 2 && !Menu()->GetSaveLoad() && Menu()->GetState() == 7;
+         }},
+        {"new game again", [](int f) { return ChooseMenuRow(f, MENU_NEW_GAME) && Menu()->GetSaveLoad(); }},
         {"slot chosen", [](int f) { return ChooseSlot(f, 0) && Menu()->GetSaveLoad()->IsConfirming(); }},
         {"name typed", [](int f) { return ChooseSlot(f, 0) && g_walk.namePrompts == 1; }},
         {"story", [](int) { return CurrentKind() == KIND_STORY; }},
@@ -261,6 +282,7 @@ struct KitWalk : ::testing::Test
         // The real draw device (offscreen): the layouts' pictures need their
         // textures' sizes for the pointer to find the rows.
         HostWindowUseOpenGL(true);
+        ShellSetFramePacing(false);
         g_walk = Walk{};
         const std::string runtime = (dir.path / "run").string();
         std::filesystem::create_directories(runtime);
@@ -294,6 +316,7 @@ struct KitWalk : ::testing::Test
         ShellSetMessageBoxHook(nullptr);
         SetShellDrawDevice(nullptr);
         ResetShellHooks();
+        ShellSetFramePacing(true);
     }
 };
 
@@ -312,13 +335,7 @@ std::string RunTool(const std::string& command)
 
 TEST_F(KitWalk, TitleOptionsNewGameStoryContinueAndQuit)
 {
-    RegisterAppLink();
-    ShellAppHooks hooks = AppHooks();
-    g_appStep = hooks.appStep;
-    hooks.appStep = DriveFrame;
-    RegisterAppHooks(hooks);
-
-    EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 1), 0);
+    EXPECT_EQ(apptest::RunRealEntry(&g_appStep, DriveFrame), 0);
 
     std::string steps;
     for (const std::string& s : g_walk.done)
@@ -326,7 +343,7 @@ TEST_F(KitWalk, TitleOptionsNewGameStoryContinueAndQuit)
     std::string log;
     for (const std::string& l : g_walk.log)
         log += l + "\n";
-    EXPECT_EQ(g_walk.done.size(), 14u) << "reached: " << steps << "\nlog:\n" << log;
+    EXPECT_EQ(g_walk.done.size(), 16u) << "reached: " << steps << "\nlog:\n" << log;
     EXPECT_NE(g_walk.volumeChanged, g_walk.volumeBefore) << "the wheel changed the music volume";
     EXPECT_EQ(g_walk.volumeAfter, g_walk.volumeBefore) << "cancel put it back";
     EXPECT_EQ(g_walk.namePrompts, 1);
@@ -349,6 +366,47 @@ TEST_F(KitWalk, TitleOptionsNewGameStoryContinueAndQuit)
         return std::count(g_walk.log.begin(), g_walk.log.end(), line);
     };
     EXPECT_GE(count("mode 1 -> 8 (window kind 9)"), 2) << "the story after the new game and after continue";
+}
+
+// The real script window plays the title script: the opening movie's
+// pictures reach the screen, then the title and its menu come.
+struct Opening
+{
+    int64_t framesAtStart = -1, framesAtTitle = -1;
+    bool openingSeen = false;
+    int quitFrame = -1;
+} g_opening;
+
+int OpeningFrame()
+{
+    const int r = g_appStep ? g_appStep() : 0;
+    if (g_opening.framesAtStart < 0)
+        g_opening.framesAtStart = MovieDrawLinkFrames();
+    if (CurrentKind() == KIND_OPENING)
+        g_opening.openingSeen = true;
+    if (g_opening.framesAtTitle < 0 && Menu() && Menu()->GetState() == 7) {
+        g_opening.framesAtTitle = MovieDrawLinkFrames();
+        g_opening.quitFrame = g_walk.frames + 2;
+    }
+    if (g_walk.frames == g_opening.quitFrame)
+        shelltest::InjectKey(SDLK_ESCAPE, true);
+    if (g_walk.frames == g_opening.quitFrame + 1)
+        shelltest::InjectKey(SDLK_ESCAPE, false);
+    if (++g_walk.frames > 20000)
+        p_request_quit("opening: the title never came");
+    return r;
+}
+
+TEST_F(KitWalk, WithTheScriptWindowTheOpeningMovieThenTheTitle)
+{
+    g_opening = Opening{};
+    ov::script::RegisterScriptWindowKinds();
+    EXPECT_EQ(apptest::RunRealEntry(&g_appStep, OpeningFrame), 0);
+
+    EXPECT_TRUE(g_opening.openingSeen);
+    ASSERT_GE(g_opening.framesAtTitle, 0) << "the title came";
+    EXPECT_GT(g_opening.framesAtTitle, g_opening.framesAtStart)
+        << "movie pictures were drawn before the title";
 }
 
 } // namespace

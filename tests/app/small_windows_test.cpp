@@ -136,8 +136,12 @@ TEST(ClippingAndPhase, HitRectAndHalfATurnASecond)
 } // namespace
 
 #include "app/kit_kinds.h"
+#include "app/main_screens.h"
 #include "app/prepare_screen.h"
+#include "app/screen_flags.h"
 #include "app/window_maker.h"
+#include "model/campaign_globals.h"
+#include "model/script_variables.h"
 
 namespace {
 
@@ -153,6 +157,36 @@ TEST(PrepareScreen, NoPadBeforeLoadingThenTheStageWindowLeadsToTactics)
         screen.FrameWork(0);
     EXPECT_EQ(next, KIND_TACTICS_SCREEN) << "the stand-in stage window answers start";
     EXPECT_EQ(screen.GetState(), 0);
+    GWindowMaker::ResetRegistrations();
+}
+
+TEST(PrepareScreen, BackingOutReturnsToTheStoryWithNoRankAndNoStage)
+{
+    GWindowMaker::ResetRegistrations();
+    RegisterKitWindowKinds();
+    ov::model::ScriptVariableTable& campaign = ov::model::GetGlobalScriptState();
+    campaign.Clear();
+    campaign.Declare(0, "Rank", 3);
+    campaign.Declare(1, "Select_Stage_ID", 12);
+    ov::model::NextScenarioName() = "MAP2";
+    GMainWinPrepare screen(0, 0);
+    screen.OnCreate();
+    auto* stage = dynamic_cast<StandinStageDataWindow*>(screen.FindChild(0));
+    ASSERT_NE(stage, nullptr);
+    stage->AnswerBackOnce();
+    int frames = 0, next = -1;
+    while ((next = screen.TakeSwitchRequest()) == -1 && ++frames < 20)
+        screen.FrameWork(0);
+    EXPECT_EQ(next, KIND_STORY);
+    int value = 0;
+    EXPECT_TRUE(campaign.GetByName("Rank", &value));
+    EXPECT_EQ(value, -1);
+    EXPECT_TRUE(campaign.GetByName("Select_Stage_ID", &value));
+    EXPECT_EQ(value, -1);
+    EXPECT_TRUE(ov::model::NextScenarioName().empty());
+    EXPECT_EQ(GetScreenFlags().resume, 1) << "the story resumes where it was";
+    campaign.Clear();
+    GetScreenFlags().resume = 0;
     GWindowMaker::ResetRegistrations();
 }
 

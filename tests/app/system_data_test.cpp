@@ -10,6 +10,7 @@
 #include "app/system_data_service.h"
 #include "engine/core/byte_io.h"
 #include "host/base/text_code.h"
+#include "model/script_variables.h"
 #include "platform/p_savedata.h"
 
 #include "platform/shell_fixture.h"
@@ -325,8 +326,36 @@ TEST(GameSave, TheNewGameFilesAreWrittenAndReadBackEqual)
     request.End();
     EXPECT_TRUE(record.Bytes() == before) << "the record reloads equal";
 
-    // A damaged file is refused and leaves the record as it was.
+    // The campaign's script variables travel in the record's table.
+    ov::model::ScriptVariableTable& campaign = ov::model::GetGlobalScriptState();
+    campaign.Clear();
+    ASSERT_TRUE(campaign.Declare(7, "m001_clear_flag", 1));
+    ASSERT_TRUE(request.StartGameSave(1, SaveSystemData(1700000001)));
+    while ((r = request.Poll()) == 0) {
+    }
+    request.End();
+    campaign.Clear();
+    ASSERT_TRUE(request.StartGameLoad(1));
+    while ((r = request.Poll()) == 0) {
+    }
+    ASSERT_EQ(r, 1);
+    std::vector<uint8_t> withVariables(request.LoadedData(), request.LoadedData() + request.LoadedSize());
+    request.End();
+    EXPECT_EQ(LoadSystemData(withVariables.data(), withVariables.size()), 9);
+    int32_t flag = 0;
+    EXPECT_TRUE(campaign.GetByName("m001_clear_flag", &flag));
+    EXPECT_EQ(flag, 1);
+    // A variable name without its terminator is refused; nothing changes.
+    std::memset(withVariables.data() + sysrec::SCRIPT_VARIABLE_ENTRIES + 7 * 68, 'x', 64);
+    const std::vector<uint8_t> held = record.Bytes();
+    campaign.Clear();
+    EXPECT_EQ(LoadSystemData(withVariables.data(), withVariables.size()), -1);
+    EXPECT_TRUE(record.Bytes() == held);
+    EXPECT_EQ(campaign.Find("m001_clear_flag"), -1);
     auto bytes = shelltest::ReadAll(dir.Save("GAMEDATA00.SAV"));
+    EXPECT_EQ(LoadSystemData(bytes.data(), bytes.size()), 9);
+
+    // A damaged file is refused and leaves the record as it was.
     EXPECT_EQ(LoadSystemData(bytes.data(), bytes.size() - 3), -1);
     ov::StoreLE<uint32_t>(bytes.data() + SYSTEM_DATA_RECORD_SIZE + 8, 5);
     EXPECT_EQ(LoadSystemData(bytes.data(), bytes.size()), -1);

@@ -5,6 +5,7 @@
 // Exits 1 with a reason on bad input.
 #include "app/invest_table.h"
 #include "app/system_data.h"
+#include "host/base/text_code.h"
 
 #include <cstdio>
 #include <fstream>
@@ -37,6 +38,14 @@ template <size_t N> std::string Text(const std::array<char, N>& a)
     return std::string(a.data(), n);
 }
 
+// A stored (Shift-JIS) name as UTF-8 for the terminal; bytes that do not
+// convert are shown as they are.
+std::string Shown(const std::string& sjis)
+{
+    std::string utf8;
+    return ov::Cp932ToUtf8(sjis, utf8) ? utf8 : sjis;
+}
+
 int DumpInvest(const char* path)
 {
     std::vector<uint8_t> data;
@@ -50,7 +59,7 @@ int DumpInvest(const char* path)
     for (size_t i = 0; i < rows.size(); ++i) {
         const InvestWorkRow& r = rows[i];
         std::printf("row %zu kind: %d\nrow %zu name: %s\nrow %zu step-kind: %d\nrow %zu levels: %d\n", i,
-                    r.kindId, i, r.name.c_str(), i, r.stepKind, i, r.levelCount);
+                    r.kindId, i, Shown(r.name).c_str(), i, r.stepKind, i, r.levelCount);
         std::printf("row %zu factors:", i);
         for (int l = 0; l < r.levelCount; ++l)
             std::printf(" %g", static_cast<double>(r.factors[static_cast<size_t>(l)]));
@@ -90,19 +99,19 @@ int main(int argc, char** argv)
 
     std::printf("turn: %d\n", record.Turn());
     std::printf("corps-slot: %d\n", record.CorpsSlot());
-    std::printf("game-name: %s\n", record.GameName().c_str());
+    std::printf("game-name: %s\n", Shown(record.GameName()).c_str());
     std::printf("position-a: %s\n", record.PositionA().c_str());
     std::printf("position-b: %s\n", record.PositionB().c_str());
     std::printf("state: %d\n", record.GetState());
-    std::printf("side-name: %s\n", record.SideName().c_str());
-    std::printf("map-name: %s\n", record.MapName().c_str());
+    std::printf("side-name: %s\n", Shown(record.SideName()).c_str());
+    std::printf("map-name: %s\n", Shown(record.MapName()).c_str());
     std::printf("version: %s\n", record.Version().c_str());
     std::printf("story-kind: %d\n", record.StoryKind());
     std::printf("resume-kind: %d\n", record.ResumeKind());
     std::printf("story-game: %d\n", record.StoryGameFlag());
     for (int c = -1; c < 4; ++c) {
         const std::string which = c < 0 ? "current" : "slot" + std::to_string(c);
-        std::printf("corps-%s-name: %s\n", which.c_str(), record.CorpsName(c).c_str());
+        std::printf("corps-%s-name: %s\n", which.c_str(), Shown(record.CorpsName(c)).c_str());
         std::printf("corps-%s-funds: %d\n", which.c_str(), record.CorpsFunds(c));
         std::printf("corps-%s-invest:", which.c_str());
         for (int k = 0; k < INVESTMENT_SETTINGS; ++k)
@@ -114,14 +123,14 @@ int main(int argc, char** argv)
     std::printf("save-game-bytes: %zu\n", extras.saveGame.size());
     if (argc == 3) {
         std::printf("info-time: %lld\n", static_cast<long long>(d.time));
-        std::printf("info-corps-name: %s\n", Text(d.corpsName).c_str());
+        std::printf("info-corps-name: %s\n", Shown(Text(d.corpsName)).c_str());
         std::printf("info-invest-percent: %d\n", d.investPercent);
         std::printf("info-funds: %d\n", d.funds);
         for (int i = 0; i < 3; ++i)
             std::printf("info-class%d: %d units, factor %d\n", i + 2, d.classCounts[static_cast<size_t>(i)],
                         d.classFactors[static_cast<size_t>(i)]);
         std::printf("info-characters: %d\n", d.characters);
-        std::printf("info-map-name: %s\n", Text(d.mapName).c_str());
+        std::printf("info-map-name: %s\n", Shown(Text(d.mapName)).c_str());
         std::printf("info-turn: %d\n", d.turn);
         std::printf("info-turn-limit: %d\n", d.turnLimit);
         std::printf("info-sides: %d\n", d.sideCount);

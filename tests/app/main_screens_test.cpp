@@ -1,0 +1,364 @@
+// The title screens and the options window driven directly: the story flag,
+// the opening's deafness to the pad, the options rows (decide, wheel, the
+// values shown modulo their choices, cancel), the save of SYSTEM.SAV and a
+// failed continue.
+#include "app/config_window.h"
+#include "app/document_link.h"
+#include "app/game_options.h"
+#include "app/kit_kinds.h"
+#include "app/main_screens.h"
+#include "app/prepare_screen.h"
+#include "app/save_load_window.h"
+#include "app/screen_flags.h"
+#include "app/script_window.h"
+#include "app/system_data.h"
+#include "app/system_data_service.h"
+#include "app/window_maker.h"
+#include "engine/core/data_file.h"
+#include "model/document_tables.h"
+#include "model/game_document.h"
+#include "model/turn_state.h"
+#include "platform/main_window.h"
+#include "platform/p_fade.h"
+#include "platform/p_pad.h"
+#include "platform/p_savedata.h"
+#include "platform/p_system.h"
+#include "platform/shell_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+void Press(uint32_t mask, int wheel = 0)
+{
+    p_pad_reset();
+    PadRecord* pad = p_pad_get_state(0);
+    pad->triggered = mask;
+    pad->wheel = wheel;
+}
+
+TEST(MainMenu, TheStoryFlagGoesStraightToTheStoryWithoutItsLayouts)
+{
+    GetScreenFlags().toStory = true;
+    GMainWinMainMenu menu(0, 0);
+    menu.OnCreate();
+    EXPECT_EQ(menu.TakeSwitchRequest(), KIND_STORY);
+    EXPECT_FALSE(GetScreenFlags().toStory) << "the flag is used once";
+    EXPECT_EQ(menu.GetMenuLayout(), nullptr);
+    EXPECT_FALSE(menu.IsReady()) << "no new-game reset was started";
+}
+
+TEST(Opening, PadInputIsIgnored)
+{
+    GMainWinOpening opening(0, 0);
+    for (uint32_t mask : {0x1000u, 0x4u, 0x2u, 0xffffu}) {
+        Press(mask);
+        EXPECT_EQ(opening.ProcessPad(), 0) << mask;
+    }
+    p_pad_reset();
+}
+
+struct OptionsTest : ::testing::Test
+{
+    shelltest::TempProgramDir dir;
+    GameOptions before{};
+    GWinConfig config;
+    void SetUp() override
+    {
+        RegisterSystemSaveHooks();
+        p_pad_reset();
+        *GetGameOptions() = GameOptions{};
+        GetGameOptions()->bgmVolume = 16;
+        before = *GetGameOptions();
+        config.OnCreate();
+        config.Open(0);
+    }
+    void TearDown() override
+    {
+        p_pad_reset();
+        *GetGameOptions() = GameOptions{};
+    }
+};
+
+TEST_F(OptionsTest, DecideFlipsTwoValueRowsNotVolumesAndCancelPutsEverythingBack)
+{
+    const uint8_t income = GetGameOptions()->showIncome;
+    config.SelectRow(1); // the income row of the window tab
+    config.DecideRow();
+    EXPECT_EQ(GetGameOptions()->showIncome, income ? 0 : 1) << "a decide flips the row at once";
+    config.DecideRow();
+    EXPECT_EQ(GetGameOptions()->showIncome, income);
+    config.DecideRow();
+
+    config.SelectTab(CONFIG_SYSTEM_TAB);
+    config.SelectRow(0);
+    config.DecideRow();
+    EXPECT_EQ(GetGameOptions()->bgmVolume, 16) << "decide on a volume row changes nothing";
+    Press(0, -1);
+    config.ProcessPad();
+    EXPECT_EQ(GetGameOptions()->bgmVolume, 15) << "the wheel sets the volume live";
+    for (int i = 0; i < 30; ++i)
+        config.StepItem(1);
+    EXPECT_EQ(GetGameOptions()->bgmVolume, CONFIG_VOLUME_CHOICES - 1) << "volumes stop at their last choice";
+
+    Press(0x2); // cancel
+    config.ProcessPad();
+    EXPECT_TRUE(config.IsClosed());
+    EXPECT_EQ(GetGameOptions()->bgmVolume, before.bgmVolume);
+    EXPECT_EQ(GetGameOptions()->showIncome, before.showIncome);
+}
+
+TEST_F(OptionsTest, AReopenReadsTheOptionsAgainShownModuloTheirChoices)
+{
+    Press(0x2);
+    config.ProcessPad();
+    ASSERT_TRUE(config.IsClosed());
+    GetGameOptions()->seVolume = 45;  // 20 choices
+    GetGameOptions()->showSwerve = 3; // 2 choices
+    config.Open(0);
+    EXPECT_EQ(config.ItemValue(CONFIG_SYSTEM_TAB, 1), 45 % CONFIG_VOLUME_CHOICES);
+    EXPECT_EQ(config.ItemValue(CONFIG_WINDOW_TAB, 3), 1);
+}
+
+TEST_F(OptionsTest, DoneSavesSystemSavIgnoringThePadAndClosesAfterTheSave)
+{
+    config.SelectTab(CONFIG_SYSTEM_TAB);
+    config.SelectRow(2);
+    config.StepItem(-3);
+    const int voice = GetGameOptions()->voiceVolume;
+    Press(0x1000);
+    config.ProcessPad();
+    ASSERT_TRUE(config.IsSaving());
+    Press(0x2);
+    config.ProcessPad();
+    EXPECT_FALSE(config.IsClosed()) << "cancel is ignored while the save runs";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!config.IsClosed() && std::chrono::steady_clock::now() < until) {
+        config.FrameWork(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(config.IsClosed());
+    EXPECT_EQ(GetGameOptions()->voiceVolume, voice) << "done keeps the changes";
+    ASSERT_TRUE(std::filesystem::exists(dir.Save("SYSTEM.SAV")));
+    EXPECT_EQ(std::filesystem::file_size(dir.Save("SYSTEM.SAV")),
+              SYSTEM_SAVE_BLOCK_BYTES + GAME_OPTIONS_BYTES);
+
+    // Read back into cleared options, the saved volume returns.
+    *GetGameOptions() = GameOptions{};
+    SaveDataRequest request;
+    ASSERT_TRUE(request.StartSystemLoad());
+    while (request.Poll() == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    request.End();
+    OptionsFromBlock();
+    EXPECT_EQ(GetGameOptions()->voiceVolume, voice);
+}
+
+struct Answers
+{
+    int last = -1, count = 0;
+};
+
+TEST(SaveLoadWindow, AFailedContinueAnswersZeroAndAnEmptySlotShowsTheEmptyText)
+{
+    shelltest::TempProgramDir dir;
+    RegisterSystemSaveHooks();
+    // Slot 0 has a description but its data is cut short.
+    SystemDataRecord& record = GetSystemDataRecord();
+    record.Clear();
+    record.SetResumeKind(9);
+    SaveDataRequest save;
+    ASSERT_TRUE(save.StartGameSave(0, SaveSystemData(1700000000)));
+    while (save.Poll() == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    save.End();
+    std::filesystem::resize_file(dir.Save("GAMEDATA00.SAV"), 1000);
+
+    Answers answers;
+    GWinSaveLoad window(SAVELOAD_MODE_CONTINUE);
+    window.SetCallback(
+        [](int answer, void* data) {
+            auto* a = static_cast<Answers*>(data);
+            a->last = answer;
+            ++a->count;
+        },
+        &answers);
+    window.OnCreate();
+    EXPECT_NE(window.RowText(0), window.RowText(1)) << "slot 0 shows its corps, slot 1 the empty text";
+    EXPECT_EQ(window.RowText(1), window.RowText(4));
+
+    window.MoveCursor(1);
+    window.Choose();
+    EXPECT_FALSE(window.IsBusy()) << "an empty slot is not loaded";
+    window.MoveCursor(0);
+    window.Choose();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (answers.count == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    window.JoinWorker();
+    EXPECT_EQ(answers.count, 1);
+    EXPECT_EQ(answers.last, 0) << "the failed load answers cancelled";
+    EXPECT_FALSE(window.IsBusy()) << "the window takes input again";
+}
+
+} // namespace
+
+namespace {
+
+TEST(ScreenBase, RuleClassOptionsLeaveTheSevenKeptOptionsAndTheRestAlone)
+{
+    SetDataRoot(OSTREVAN_BINARY_DIR "/windowsroot");
+    CreateGameSingletons();
+    ov::model::KVORDocument* doc = ov::model::GetGameDocument();
+    ASSERT_NE(doc, nullptr);
+    auto& options = doc->turn().ruleOptions();
+    int set = 0;
+    for (int rule = 0; rule < 4; ++rule)
+        for (uint8_t v : doc->tables().getRuleClass(rule).options)
+            set += v != 0;
+    EXPECT_GT(set, 0) << "the demo rule classes are loaded";
+    for (int rule = 0; rule < 4; ++rule) {
+        options.fill(0xEE);
+        options[0] = static_cast<uint8_t>(rule);
+        ApplyRuleClassOptions();
+        const auto& wanted = doc->tables().getRuleClass(rule).options;
+        for (size_t n = 1; n < options.size(); ++n) {
+            const bool kept =
+                n == 8 || n == 16 || n == 26 || n == 48 || n == 49 || n == 51 || n == 57 || n > 62;
+            EXPECT_EQ(options[n], kept ? 0xEE : wanted[n]) << "class " << rule << " option " << n;
+        }
+    }
+    options.fill(0);
+    DeleteGameSingletons();
+}
+
+} // namespace
+
+namespace {
+
+struct OpenCounter : GWindow
+{
+    OpenCounter() : GWindow(10, 10, 0, 0) {}
+    int opens = 0;
+    void Open(int) override { ++opens; }
+};
+
+TEST(ScreenBase, APendingChildOpensOnceAndTheDelayedSwitchWaitsForTheFade)
+{
+    PSystem sys;
+    SetPSystem(&sys);
+    p_set_frame_rate(30);
+    InitScreenFade();
+    {
+        GMainWindowBase screen(0, 0);
+        auto* child = new OpenCounter;
+        screen.SetChild(child, 3);
+        child->SetParent(&screen, 3);
+        screen.SetPendingChild(0);
+        screen.FrameWork(0);
+        EXPECT_EQ(child->opens, 0) << "an id of 0 is never opened";
+        screen.SetPendingChild(3);
+        screen.FrameWork(0);
+        screen.FrameWork(0);
+        EXPECT_EQ(child->opens, 1) << "opened once, the id then -1";
+
+        screen.SwitchAfterFade(4);
+        int frames = 0;
+        while (frames < 40 && !screen.HasSwitchRequest()) {
+            sys.RunFrameCallbacks();
+            DrawScreenFade();
+            ++frames;
+        }
+        EXPECT_EQ(frames, 10) << "the switch comes once the 15-tick fade-out has ended";
+        EXPECT_EQ(screen.TakeSwitchRequest(), 4);
+        EXPECT_EQ(screen.GetDelayedSwitch(), -1);
+        EXPECT_EQ(sys.slots[FRAME_SLOT_SWITCH_AFTER_FADE].flags & FRAME_SLOT_ACTIVE, 0u) << "slot 9 cleared";
+
+        screen.SwitchAfterFade(2);
+    }
+    EXPECT_EQ(sys.slots[FRAME_SLOT_SWITCH_AFTER_FADE].flags & FRAME_SLOT_ACTIVE, 0u)
+        << "a screen that goes takes its watch along";
+    SetPSystem(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+struct RecordingScript : GWinScriptBase
+{
+    RecordingScript(int w, int h, int x, int y) : GWinScriptBase(w, h, x, y) {}
+    static inline std::vector<std::string> calls;
+    bool RunScript(const char* name, int, int) override
+    {
+        calls.push_back(std::string("run ") + name);
+        return true;
+    }
+    bool IsStopped() const override { return false; }
+    void RestoreStateFromCampaign() override { calls.push_back("restore"); }
+    void StartController() override { calls.push_back("start"); }
+};
+
+TEST(StoryScreen, AResumedStoryRestoresItsStateAndLoadsNoScriptByName)
+{
+    for (const bool resume : {false, true}) {
+        GWindowMaker::ResetRegistrations();
+        GWindowMaker::Register(KIND_SCRIPT_WINDOW, [](int, int w, int h, int x, int y) -> GWindow* {
+            return new RecordingScript(w, h, x, y);
+        });
+        RecordingScript::calls.clear();
+        GetScreenFlags().resume = resume ? 1 : 0;
+        {
+            GMainWinAdv story(0, 0);
+            story.OnCreate();
+            for (int i = 0; i < 1000 && !story.IsReady(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_TRUE(story.IsReady());
+        }
+        const std::vector<std::string> expected =
+            resume ? std::vector<std::string>{"restore", "start"}
+                   : std::vector<std::string>{"run " + GetStoryScriptName(GetStoryKind(), GetStoryIndex()),
+                                              "start"};
+        EXPECT_EQ(RecordingScript::calls, expected) << resume;
+        EXPECT_EQ(GetScreenFlags().resume, 0) << "the resume byte is used once";
+    }
+    GWindowMaker::ResetRegistrations();
+}
+
+} // namespace
+
+namespace {
+
+TEST(KitKinds, EveryKindOfTheKitIsOfferedAndStandInsFillTheGaps)
+{
+    GWindowMaker::ResetRegistrations();
+    RegisterKitWindowKinds();
+    for (int kind : {1, 2, 3, 4, 9, 10, 12, 13, 24, 26, 30, 31, 45, 59, 138, 145})
+        EXPECT_TRUE(GWindowMaker::IsRegistered(kind)) << kind;
+    for (int kind : {19, 20, 40})
+        EXPECT_FALSE(GWindowMaker::IsRegistered(kind)) << kind << " makes no window here";
+    std::unique_ptr<GWindow> script(GWindowMaker::Create(KIND_SCRIPT_WINDOW, 0, 0, 0, 0, nullptr, 0));
+    EXPECT_NE(dynamic_cast<StandinScriptWindow*>(script.get()), nullptr);
+    std::unique_ptr<GWindow> stage(GWindowMaker::Create(KIND_STAGE_DATA, 0, 0, 0, 0, nullptr, 0));
+    EXPECT_NE(dynamic_cast<StandinStageDataWindow*>(stage.get()), nullptr);
+
+    // A kind another area registered first keeps its own creator.
+    GWindowMaker::ResetRegistrations();
+    GWindowMaker::Register(KIND_SCRIPT_WINDOW, [](int, int w, int h, int x, int y) -> GWindow* {
+        return new RecordingScript(w, h, x, y);
+    });
+    RegisterKitWindowKinds();
+    script.reset(GWindowMaker::Create(KIND_SCRIPT_WINDOW, 0, 0, 0, 0, nullptr, 0));
+    EXPECT_NE(dynamic_cast<RecordingScript*>(script.get()), nullptr);
+    GWindowMaker::ResetRegistrations();
+}
+
+} // namespace
