@@ -8,22 +8,6 @@
 namespace ov::rules {
 namespace {
 
-// The output without the move-range hexes (bit 0x0001): the range is the
-// route rules' own, checked with them; the scripts check what the thread does.
-std::string WithoutMoveRange(const std::string& out)
-{
-    std::string kept;
-    size_t at = 0;
-    while (at < out.size()) {
-        size_t end = out.find('\n', at);
-        end = end == std::string::npos ? out.size() : end + 1;
-        if (out.compare(at, 11, "    0x0001:") != 0)
-            kept.append(out, at, end - at);
-        at = end;
-    }
-    return kept;
-}
-
 std::string Script(const char* name)
 {
     return std::string(OSTREVAN_SOURCE_DIR) + "/tests/rules/orderscripts/" + name;
@@ -31,13 +15,21 @@ std::string Script(const char* name)
 
 TEST(OrderScriptTool, DemoMapScriptsMatchTheGoldens)
 {
-    for (const char* name : {"move", "cancel", "stop"}) {
+    struct Case
+    {
+        const char* name;
+        const char* args;
+    };
+    // The game runs on the real turn thread; "turns" ends three turns
+    // through the engine window, walking a troop up to the enemy's line.
+    const Case cases[] = {{"move", ""}, {"cancel", ""}, {"stop", ""}, {"turns", " --option 37=0 --seed 3"}};
+    for (const Case& c : cases) {
         int status = 0;
-        const std::string script = Script(("map2_" + std::string(name) + ".txt").c_str());
+        const std::string script = Script(("map2_" + std::string(c.name) + ".txt").c_str());
         std::string out =
-            test::RunRulesTool("orderscript", test::DemoMapPath("MAP2.JQM") + " " + script, status);
-        EXPECT_EQ(status, 0) << name;
-        test::ExpectToolGolden("map2_orders_" + std::string(name) + ".txt", WithoutMoveRange(out));
+            test::RunRulesTool("orderscript", test::DemoMapPath("MAP2.JQM") + " " + script + c.args, status);
+        EXPECT_EQ(status, 0) << c.name;
+        test::ExpectToolGolden("map2_orders_" + std::string(c.name) + ".txt", out);
     }
 }
 
