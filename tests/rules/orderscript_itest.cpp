@@ -1,6 +1,12 @@
 // The orderscript tool on the demo map: scripted orders give the stored output.
 #include "tool_goldens.h"
 
+#include "model/game_document.h"
+#include "rules/battle_calc.h"
+#include "rules/framework/main_window.h"
+#include "rules/mapwin/order_script.h"
+#include "rules/tool_map_setup.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -46,6 +52,36 @@ TEST(OrderScriptTool, RefusesBadInput)
     test::RunRulesTool("orderscript", test::DemoMapPath("NOSUCH.JQM") + " " + Script("map2_move.txt"),
                        status);
     EXPECT_EQ(status, 1);
+}
+
+// The script's game in process: the turn thread started the map command
+// thread and waits for the human side; the map thread is stopped while it
+// waits on a request that is never answered, and the turn goes on without a
+// map window to the production wait.
+TEST(OrderScriptGame, TheTurnThreadWaitsForTheHumanAndGoesOnWithoutTheMapThread)
+{
+    ov::model::KVORDocument doc;
+    ov::model::SetGameDocument(&doc);
+    std::string error;
+    ASSERT_TRUE(SetUpToolMap(doc, test::DemoMapPath("MAP2.JQM"), {}, error)) << error;
+    SeedRandomTable(doc, 1);
+    {
+        MapWinHarness stage(doc);
+        OrderGame game(doc, stage, 0);
+        ASSERT_TRUE(game.start(error)) << error;
+        EXPECT_EQ(game.where(), "turn 1 phase 5 side 0 waiting 1");
+        ASSERT_NE(stage.mapWin(), nullptr);
+        stage.setAnswer(REQ_SCREEN_REFRESH, {true, 0});
+        stage.post(1206, PackHalves(0, 2), 0);
+        ASSERT_TRUE(stage.settle());
+        EXPECT_EQ(stage.mapWin()->waitingOn(), uint32_t(REQ_SCREEN_REFRESH));
+        EXPECT_TRUE(stage.shutdown());
+        EXPECT_EQ(stage.mainWindow().getSubWindow(), nullptr);
+        game.postToEngine(1140);
+        ASSERT_TRUE(game.waitForHuman());
+        EXPECT_EQ(game.where(), "turn 1 phase 6 side 0 waiting 1");
+    }
+    ov::model::SetGameDocument(nullptr);
 }
 
 } // namespace
