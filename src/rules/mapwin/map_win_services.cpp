@@ -7,6 +7,7 @@
 #include "rules/command_rules.h"
 #include "rules/framework/main_window.h"
 #include "rules/hex_marks.h"
+#include "rules/level_notes.h"
 #include "rules/map_state.h"
 #include "rules/route_walk.h"
 #include "rules/search/bomb_checks.h"
@@ -420,9 +421,9 @@ bool MapWinRules::hasServiceTroopAt(HexPos at)
     return Troop(doc_, side_, troop_).FindServiceTroop(doc_, side_, troop_, at.col, at.row) >= 0;
 }
 
-int MapWinRules::ammoCostOf(int)
+int MapWinRules::ammoCostOf(int set)
 {
-    return 0;
+    return getAmmoCostOf(doc_, side_, troop_, set);
 }
 
 bool MapWinRules::baseHasProduction(int base)

@@ -11,7 +11,7 @@
 // route and waypoints, popup flag, pending battle) and the document
 // operations an order needs, each calling the rules. Operations whose data
 // the document does not hold yet (automatic orders, the armament-change
-// supply search, leaders, ammunition prices, projectiles) answer "nothing
+// supply search, leaders, projectiles) answer "nothing
 // found" and are marked so below; tests may override any of them.
 #pragma once
 
