@@ -323,6 +323,29 @@ TEST_F(MapWinWorld, SelfDestructOfTheLastTroopNeedsYes)
     }
 }
 
+TEST_F(MapWinWorld, ASelectionStartsAnOrderOnlyInTheHumanWaitAndForAnExistingTroop)
+{
+    Put(0, 0, 2, 2).fuel = 50;
+    struct Case
+    {
+        int phase, waiting, side, index;
+    };
+    for (Case c :
+         {Case{6, 1, 0, 0}, Case{5, 0, 0, 0}, Case{5, 1, 9, 0}, Case{5, 1, 0, 40}, Case{5, 1, 0xFFFF, 0}}) {
+        doc().turn().phase().SetPhase(c.phase);
+        doc().turn().handOver().waitingForUi = uint8_t(c.waiting);
+        const uint64_t before = DocumentHash(doc());
+        Handle(MW_SELECT, uint32_t(c.index << 16 | c.side));
+        EXPECT_FALSE(win().ordering()) << c.phase << " " << c.waiting << " " << c.side << ":" << c.index;
+        EXPECT_EQ(DocumentHash(doc()), before);
+    }
+    doc().turn().phase().SetPhase(5);
+    doc().turn().handOver().waitingForUi = 1;
+    Select(0, 0);
+    EXPECT_TRUE(win().ordering());
+    Handle(MW_PREPARE, 120);
+}
+
 TEST_F(MapWinWorld, AnUnlistedMessageAnswersZeroAndChangesNothing)
 {
     Put(0, 0, 2, 2).fuel = 50;

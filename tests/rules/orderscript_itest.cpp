@@ -1,28 +1,18 @@
 // The orderscript tool on the demo map: scripted orders give the stored output.
 #include "tool_goldens.h"
 
+#include "model/game_document.h"
+#include "rules/battle_calc.h"
+#include "rules/framework/main_window.h"
+#include "rules/mapwin/order_script.h"
+#include "rules/tool_map_setup.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace ov::rules {
 namespace {
-
-// The output without the move-range hexes (bit 0x0001): the range is the
-// route rules' own, checked with them; the scripts check what the thread does.
-std::string WithoutMoveRange(const std::string& out)
-{
-    std::string kept;
-    size_t at = 0;
-    while (at < out.size()) {
-        size_t end = out.find('\n', at);
-        end = end == std::string::npos ? out.size() : end + 1;
-        if (out.compare(at, 11, "    0x0001:") != 0)
-            kept.append(out, at, end - at);
-        at = end;
-    }
-    return kept;
-}
 
 std::string Script(const char* name)
 {
@@ -31,13 +21,21 @@ std::string Script(const char* name)
 
 TEST(OrderScriptTool, DemoMapScriptsMatchTheGoldens)
 {
-    for (const char* name : {"move", "cancel", "stop"}) {
+    struct Case
+    {
+        const char* name;
+        const char* args;
+    };
+    // The game runs on the real turn thread; "turns" ends three turns
+    // through the engine window, walking a troop up to the enemy's line.
+    const Case cases[] = {{"move", ""}, {"cancel", ""}, {"stop", ""}, {"turns", " --option 37=0 --seed 3"}};
+    for (const Case& c : cases) {
         int status = 0;
-        const std::string script = Script(("map2_" + std::string(name) + ".txt").c_str());
+        const std::string script = Script(("map2_" + std::string(c.name) + ".txt").c_str());
         std::string out =
-            test::RunRulesTool("orderscript", test::DemoMapPath("MAP2.JQM") + " " + script, status);
-        EXPECT_EQ(status, 0) << name;
-        test::ExpectToolGolden("map2_orders_" + std::string(name) + ".txt", WithoutMoveRange(out));
+            test::RunRulesTool("orderscript", test::DemoMapPath("MAP2.JQM") + " " + script + c.args, status);
+        EXPECT_EQ(status, 0) << c.name;
+        test::ExpectToolGolden("map2_orders_" + std::string(c.name) + ".txt", out);
     }
 }
 
@@ -54,6 +52,36 @@ TEST(OrderScriptTool, RefusesBadInput)
     test::RunRulesTool("orderscript", test::DemoMapPath("NOSUCH.JQM") + " " + Script("map2_move.txt"),
                        status);
     EXPECT_EQ(status, 1);
+}
+
+// The script's game in process: the turn thread started the map command
+// thread and waits for the human side; the map thread is stopped while it
+// waits on a request that is never answered, and the turn goes on without a
+// map window to the production wait.
+TEST(OrderScriptGame, TheTurnThreadWaitsForTheHumanAndGoesOnWithoutTheMapThread)
+{
+    ov::model::KVORDocument doc;
+    ov::model::SetGameDocument(&doc);
+    std::string error;
+    ASSERT_TRUE(SetUpToolMap(doc, test::DemoMapPath("MAP2.JQM"), {}, error)) << error;
+    SeedRandomTable(doc, 1);
+    {
+        MapWinHarness stage(doc);
+        OrderGame game(doc, stage, 0);
+        ASSERT_TRUE(game.start(error)) << error;
+        EXPECT_EQ(game.where(), "turn 1 phase 5 side 0 waiting 1");
+        ASSERT_NE(stage.mapWin(), nullptr);
+        stage.setAnswer(REQ_SCREEN_REFRESH, {true, 0});
+        stage.post(1206, PackHalves(0, 2), 0);
+        ASSERT_TRUE(stage.settle());
+        EXPECT_EQ(stage.mapWin()->waitingOn(), uint32_t(REQ_SCREEN_REFRESH));
+        EXPECT_TRUE(stage.shutdown());
+        EXPECT_EQ(stage.mainWindow().getSubWindow(), nullptr);
+        game.postToEngine(1140);
+        ASSERT_TRUE(game.waitForHuman());
+        EXPECT_EQ(game.where(), "turn 1 phase 6 side 0 waiting 1");
+    }
+    ov::model::SetGameDocument(nullptr);
 }
 
 } // namespace

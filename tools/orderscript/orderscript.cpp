@@ -4,12 +4,13 @@
 //   orderscript MAPFILE SCRIPT [--seed N] [--human SIDE] [--option N=V]...
 //
 // The map is set up as for a game; SIDE (default 0) plays human, every other
-// side that takes part plays computer, and the document is put where the
-// turn thread leaves it in the human side's command phase (phase 5, waiting
-// for the screens). The rules' random table is filled from the seed
-// (default 1). Then the map command thread starts, and the script is played
-// line by line; after each line the tool waits until the thread is idle (or
-// waits on a request that is scripted never to be answered).
+// side that takes part plays computer (the stand-in computer player, which
+// ends its command phase at once). The rules' random table is filled from
+// the seed (default 1). The game starts: the turn thread runs, starts the
+// map command thread through the engine window and is taken to the human
+// side's command-phase wait (phase 5). Then the script is played line by
+// line; after each line the tool waits until the map command thread is idle
+// (or waits on a request that is scripted never to be answered).
 //
 // Script lines (blank lines and lines starting with '#' are skipped):
 //   select S I            message 1206: start an order for troop I of side S
@@ -27,16 +28,21 @@
 //   answer MSG default    ... answered as the stand-in screens do
 //   box 6|7|0             message boxes answer Yes, No or 0 (the platform's box)
 //   stop                  the engine window stops and deletes the thread
-//   end-turn              the human turn ends (message 1140); phase 6 follows
-//   end-production        the production wait ends (message 1141)
+//   end-turn              message 1140 to the engine window: the human turn
+//                         ends and the turn thread runs to the human side's
+//                         next wait (its production wait in phase 6 when rule
+//                         option 1 is set, else its next command phase)
+//   end-production        message 1141: the production wait ends, and the same
 // The stand-in screens answer: 1187 with the first candidate, 1190, 1146 and
 // 1192 with 1, 1167 and 1193 with 0, every other event without an answer.
 //
-// Output: each script line after "> ", then one line per request, notice,
+// Output: "> (start)" with where the turn thread waits, each script line
+// after "> ", then one line per request, notice,
 // message box and tactical-screen call in the order they were made, the
 // thread's state (m_state, m_ordering, order hex, weapon slot, declined
 // flag, agreed border sides), troops that moved or lost strength, and the
-// map's marks per bit when they changed. At the end the FNV-1a 64 hash of the save-game bytes.
+// map's marks per bit when they changed; after end-turn and end-production
+// where the turn thread waits now (turn, phase, side). At the end the FNV-1a 64 hash of the save-game bytes.
 //
 // Exit 0 when the script ran; 1 when the map does not load or a line fails
 // (a bad line, or a thread that does not settle); 2 for bad arguments.
@@ -117,16 +123,19 @@ int main(int argc, char** argv)
         return 1;
     }
     SeedRandomTable(doc, uint32_t(seed));
-    EnterHumanCommandPhase(doc, int(human));
     int status = 0;
     {
         MapWinHarness stage(doc);
-        if (!stage.start()) {
-            std::fprintf(stderr, "orderscript: the map command thread did not start\n");
-            status = 1;
-        } else if (RunOrderScript(doc, stage, script, std::cout, error) != 0) {
+        OrderGame game(doc, stage, int(human));
+        if (!game.start(error)) {
             std::fprintf(stderr, "orderscript: %s\n", error.c_str());
             status = 1;
+        } else {
+            std::cout << "> (start)\n  " << game.where() << "\n";
+            if (RunOrderScript(doc, stage, script, std::cout, error, &game) != 0) {
+                std::fprintf(stderr, "orderscript: %s\n", error.c_str());
+                status = 1;
+            }
         }
     }
     SetGameDocument(nullptr);

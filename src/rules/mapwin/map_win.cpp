@@ -180,7 +180,13 @@ int KVORMapWin::onMessage(zqCMessage& r)
         onHexClick(int16_t(r.lparam & 0xFFFF), int16_t(r.lparam >> 16));
         break;
     case MW_SELECT: {
+        // An order starts only while the turn thread waits in the human
+        // side's command phase (the document must hold still), and only for
+        // a troop of a side that exists.
         const int side = int(r.wparam & 0xFFFF), index = int(r.wparam >> 16);
+        if (!rules_->isWaitingForUi() || rules_->phase() != 5 || side > 7 ||
+            index >= TroopCount(doc_, side) || !Troop(doc_, side, index).IsValid())
+            break;
         const TroopRecord& t = Troop(doc_, side, index);
         startOrder(side, index, t.col, t.row);
         break;

@@ -21,8 +21,12 @@ namespace {
 
 std::atomic<MapWinHarness*> gHarness{nullptr};
 
-LRESULT HarnessAppProc(int, UINT msg, WPARAM wparam, LPARAM lparam)
+LRESULT HarnessAppProc(int window, UINT msg, WPARAM wparam, LPARAM lparam)
 {
+    // The engine window's control messages (1140, 1141, ...) first, as the
+    // application window offers them.
+    if (ForwardToMainWindow(window, msg, wparam, lparam))
+        return 1;
     MapWinHarness* h = gHarness.load();
     return h ? h->respond(msg, wparam, lparam) : 0;
 }
@@ -124,8 +128,11 @@ MapWinHarness::~MapWinHarness()
 
 bool MapWinHarness::start()
 {
-    mainWin_->postMessage(1147, 0, 0);
-    mapWin_->startThread();
+    return mainWin_->startMapThread() && waitStarted();
+}
+
+bool MapWinHarness::waitStarted()
+{
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < until) {
         pump(5);
@@ -206,15 +213,7 @@ bool MapWinHarness::shutdown()
 {
     if (!mapWin_)
         return true;
-    if (KVORSubWindow* sub = mainWin_->getSubWindow()) {
-        sub->requestStop();
-        mainWin_->lockMapWindow();
-        for (int i = 0; i < 30 && !sub->stopWithin(34); ++i) {
-        }
-        mainWin_->setSubWindow(nullptr);
-        delete sub;
-        mainWin_->unlockMapWindow();
-    }
+    mainWin_->shutdownMapThread(1);
     mapWin_ = nullptr;
     pump(0);
     return mainWin_->getSubWindow() == nullptr;
@@ -369,6 +368,7 @@ LRESULT MapWinHarness::respond(UINT msg, WPARAM wparam, LPARAM lparam)
         case REQ_FORECAST:
         case REQ_MERGE_DIALOG:
         case REQ_PLACE:
+        case MSG_RESUPPLY_DIALOG:
             ev->setAnswer(1);
             break;
         case REQ_DIALOG:

@@ -39,6 +39,9 @@ public:
     // Starts the thread as the engine window does (1147, then the thread)
     // and waits until it has announced its window and initialised.
     bool start();
+    // Waits until a thread started elsewhere (the turn thread's map-thread
+    // start) has announced its window and initialised.
+    bool waitStarted();
     // Posts a message to the thread's window, as the tactical screen does.
     void post(uint32_t msg, uint32_t wparam, uint32_t lparam);
     // Runs the main thread's queue until the thread is idle (or waits on a
@@ -49,8 +52,8 @@ public:
     int call(const std::function<int()>& fn);
     // Runs the main thread's queue for about ms milliseconds.
     void pump(int ms);
-    // The engine window's shutdown of the thread: the stop, up to 30 stop
-    // attempts of 34 ms, then the object deleted under the map-window lock.
+    // The engine window's shutdown of the thread (shutdownMapThread): the
+    // stop, up to 30 stop attempts of 34 ms, then the object deleted.
     // True when no sub-window is left.
     bool shutdown();
 

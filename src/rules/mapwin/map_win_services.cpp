@@ -7,11 +7,16 @@
 #include "rules/command_rules.h"
 #include "rules/framework/main_window.h"
 #include "rules/hex_marks.h"
+#include "rules/level_notes.h"
 #include "rules/map_state.h"
 #include "rules/route_walk.h"
+#include "rules/search/bomb_checks.h"
+#include "rules/special_action_helpers.h"
+#include "rules/special_actions.h"
 #include "rules/troop_merge.h"
 #include "rules/troop_queries.h"
 #include "rules/troop_removal.h"
+#include "rules/turn/phase_steps.h"
 
 #include <chrono>
 #include <cstdio>
@@ -416,14 +421,21 @@ bool MapWinRules::hasServiceTroopAt(HexPos at)
     return Troop(doc_, side_, troop_).FindServiceTroop(doc_, side_, troop_, at.col, at.row) >= 0;
 }
 
-int MapWinRules::ammoCostOf(int)
+int MapWinRules::ammoCostOf(int set)
 {
-    return 0;
+    return getAmmoCostOf(doc_, side_, troop_, set);
 }
 
-bool MapWinRules::baseHasProduction(int)
+bool MapWinRules::baseHasProduction(int base)
 {
-    return false;
+    // Production is played (rule option 1) and the base has a list.
+    return RuleOption(doc_, 1) != 0 && base >= 0 && base < BaseCount(doc_) &&
+           BaseProductionList(Base(doc_, base)) > 0;
+}
+
+int MapWinRules::route()
+{
+    return doc_.turn().getRoute();
 }
 
 bool MapWinRules::isConditionTroop(int side, int troop)
@@ -437,9 +449,13 @@ bool MapWinRules::isLeader(int, int)
     return false;
 }
 
-bool MapWinRules::facilityBelowFull(int, int)
+bool MapWinRules::facilityBelowFull(int col, int row)
 {
-    return false;
+    using namespace special;
+    const int kind = SpecialHexKind(doc_, col, row);
+    if (kind != kSpecialPillboxKind && kind != kSpecialBridgeKind)
+        return false;
+    return SpecialFacilityValue(doc_, col, row, kind) < Land(doc_, HexLandId(doc_, col, row)).landValue1;
 }
 
 int MapWinRules::projectileOf(int)
@@ -447,29 +463,47 @@ int MapWinRules::projectileOf(int)
     return 0; // the armament record carries no projectile weapon yet
 }
 
-std::vector<HexPos> MapWinRules::listRepairTargets(HexPos, bool)
+std::vector<HexPos> MapWinRules::listRepairTargets(HexPos from, bool strengthen)
 {
-    return {};
+    std::vector<HexPos> out;
+    if (strengthen)
+        KVORTroopStrengthenAction(doc_, side_, troop_).listTargets(out, from.col, from.row);
+    else
+        KVORTroopRepairAction(doc_, side_, troop_).listTargets(out, from.col, from.row);
+    return out;
 }
 
-std::vector<HexPos> MapWinRules::listBombTargets(int, HexPos, bool)
+std::vector<HexPos> MapWinRules::listBombTargets(int slot, HexPos from, bool moved)
 {
-    return {};
+    KVORHexRangeCheckBombBuildArm walk(doc_, side_, troop_, from.col, from.row, moved, slot);
+    walk.runAround();
+    std::vector<HexPos> out;
+    const HexPositionList& list = walk.getPositionList();
+    for (int i = 0; i < list.Count(); ++i)
+        out.push_back({list.At(i).col, list.At(i).row});
+    return out;
 }
 
-std::vector<HexPos> MapWinRules::listBridgeStarts(HexPos)
+std::vector<HexPos> MapWinRules::listBridgeStarts(HexPos from)
 {
-    return {};
+    std::vector<HexPos> out;
+    KVORTroopBuildBridgeAction(doc_, side_, troop_).listStartHexes(out, from.col, from.row);
+    return out;
 }
 
-std::vector<HexPos> MapWinRules::listBridgeEnds(HexPos, HexPos)
+std::vector<HexPos> MapWinRules::listBridgeEnds(HexPos from, HexPos through)
 {
-    return {};
+    std::vector<HexPos> out;
+    KVORTroopBuildBridgeAction(doc_, side_, troop_)
+        .listEndHexes(out, from.col, from.row, through.col, through.row);
+    return out;
 }
 
-bool MapWinRules::hasBombPosition(int, HexPos, bool)
+bool MapWinRules::hasBombPosition(int slot, HexPos from, bool moved)
 {
-    return false;
+    KVORHexRangeCheckOnlyBombBuildArm walk(doc_, side_, troop_, from.col, from.row, moved, slot);
+    walk.runAround();
+    return !walk.getPositionList().IsEmpty();
 }
 
 namespace {
@@ -532,11 +566,17 @@ void MapWinRules::moveTroopToHex(HexPos to, int code, int a, int b, bool moveFir
     } else {
         // The route put in: the legs of the waypoints (or the air-drop hex),
         // then the way from the last point to the hex.
-        std::vector<HexPos> route = route_ ? route_->route() : std::vector<HexPos>{};
-        route.insert(route.end(), airRoute_.begin(), airRoute_.end());
-        std::vector<HexPos> leg;
-        if (!moveFirst && copyRouteToHex(to.col, to.row, leg) && leg.size() > 1)
-            route.insert(route.end(), leg.begin() + 1, leg.end());
+        std::vector<HexPos> route;
+        if (route_ && airRoute_.empty() && !moveFirst) {
+            route_->buildRouteTo(route, to.col, to.row);
+        } else {
+            if (route_)
+                route = route_->route();
+            route.insert(route.end(), airRoute_.begin(), airRoute_.end());
+            std::vector<HexPos> leg;
+            if (!moveFirst && copyRouteToHex(to.col, to.row, leg) && leg.size() > 1)
+                route.insert(route.end(), leg.begin() + 1, leg.end());
+        }
         WalkResult r = WalkTroopRoute(doc_, state_, link_, settings_, side_, troop_, route, to.col, to.row,
                                       code, a, b, pending_);
         if (!route.empty()) {

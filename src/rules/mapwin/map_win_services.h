@@ -9,9 +9,10 @@
 //
 // MapWinRules is the order block of a human order (active flag, acting troop,
 // route and waypoints, popup flag, pending battle) and the document
-// operations an order needs, each calling the rules. Operations whose rule is
-// not built yet answer "nothing found" and are marked so below; tests may
-// override any of them.
+// operations an order needs, each calling the rules. Operations whose data
+// the document does not hold yet (automatic orders, the armament-change
+// supply search, leaders, projectiles) answer "nothing
+// found" and are marked so below; tests may override any of them.
 #pragma once
 
 #include "rules/action_executor.h"
@@ -153,19 +154,20 @@ public:
     virtual bool canBaseResupplyTroop(HexPos at);
     virtual bool hasServiceTroopAt(HexPos at);
     virtual int ammoCostOf(int set);
-    // The base has a production list and a production setting (not in the model yet: none).
+    // Production is played and the base has a production list.
     virtual bool baseHasProduction(int base);
     // The troop's character is a leader (not in the model yet: none).
     virtual bool isLeader(int side, int troop);
-    // The document's route number of the story (not in the model yet: -1).
-    virtual int route() { return -1; }
+    // The document's story route (0 or 1).
+    virtual int route();
     // The troop is named in a victory or defeat condition.
     virtual bool isConditionTroop(int side, int troop);
     // The pillbox or makeshift bridge at the hex is below its full value.
     virtual bool facilityBelowFull(int col, int row);
     // The weapon number of the projectile that the slot launches (0: none known).
     virtual int projectileOf(int slot);
-    // Special actions (special-action rules): targets and bridge hexes.
+    // Special actions: repair and strengthen targets around the hex, the
+    // destroy action's targets within one slot's range, bridge hexes.
     virtual std::vector<HexPos> listRepairTargets(HexPos from, bool strengthen);
     virtual std::vector<HexPos> listBombTargets(int slot, HexPos from, bool moved);
     virtual std::vector<HexPos> listBridgeStarts(HexPos from);

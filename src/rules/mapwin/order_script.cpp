@@ -2,7 +2,11 @@
 #include "rules/mapwin/order_script.h"
 
 #include "model/document_parts.h"
+#include "platform/p_message.h"
+#include "rules/framework/main_window.h"
+#include "rules/turn/turn_game.h"
 
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <sstream>
@@ -12,13 +16,18 @@ namespace ov::rules {
 
 using namespace ov::model;
 
-void EnterHumanCommandPhase(KVORDocument& doc, int human)
+void SetHumanSide(KVORDocument& doc, int human)
 {
     for (int s = 0; s < 8; ++s) {
         SideRecord& side = doc.sides().getSide(s);
         if (side.inPlay != 0)
             side.inPlay = s == human ? 1 : 2;
     }
+}
+
+void EnterHumanCommandPhase(KVORDocument& doc, int human)
+{
+    SetHumanSide(doc, human);
     PhaseRecord& ph = doc.turn().phase();
     if (ph.GetTurn() == 0)
         ph.SetTurn(1);
@@ -29,6 +38,90 @@ void EnterHumanCommandPhase(KVORDocument& doc, int human)
     h.running = 1;
     h.waitingForUi = 1;
     h.endRequest = 0;
+}
+
+// --- OrderGame ---
+
+OrderGame::OrderGame(KVORDocument& doc, MapWinHarness& stage, int human)
+    : doc_(doc), stage_(stage), human_(human)
+{
+    SetHumanSide(doc, human);
+    screens_ = std::make_unique<MainWindowScreens>(stage.mainWindow());
+    game_ = std::make_unique<TurnGame>(doc, *screens_, [this](int ms) { stage_.pump(ms); });
+    game_->setThreadSetup([this](KVORGameMainThread& t) {
+        t.setMapThreadStart([this](zqCEvent& ready) {
+            KVORMapWin::startEventSlot = &ready;
+            return stage_.mainWindow().startMapThread();
+        });
+    });
+    stage.mainWindow().attachGame(&doc, game_.get());
+}
+
+OrderGame::~OrderGame()
+{
+    // The turn thread ends first (its waits answered by the queue), then the
+    // map command thread goes with the stage.
+    game_->shutdown();
+    stage_.mainWindow().attachGame(nullptr, nullptr);
+    KVORMapWin::startEventSlot = nullptr;
+}
+
+bool OrderGame::start(std::string& error)
+{
+    if (!game_->startGame()) {
+        error = "the turn thread did not start";
+        return false;
+    }
+    if (!stage_.waitStarted()) {
+        error = "the map command thread did not start";
+        return false;
+    }
+    if (!waitForHuman()) {
+        error = "the turn thread did not reach the human side's command phase";
+        return false;
+    }
+    // What the threads sent on the way there interleaves as they ran: not kept.
+    stage_.takeLog();
+    stage_.takeRequests();
+    return true;
+}
+
+bool OrderGame::waitForHuman(int timeoutMs)
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    auto waiting = [this] {
+        KVORGameMainThread* t = game_->thread();
+        if (!t || t->isFinished() || t->isGameOver())
+            return true;
+        // The wait's flag is stored after the phase: once it reads 1 the phase holds still.
+        if (doc_.turn().handOver().waitingForUi.load() == 0)
+            return false;
+        const PhaseRecord& ph = doc_.turn().phase();
+        return ph.GetCurrentSide() == human_ && (ph.GetPhase() == 5 || ph.GetPhase() == 6);
+    };
+    while (std::chrono::steady_clock::now() < until) {
+        stage_.pump(5);
+        if (waiting())
+            return stage_.settle();
+    }
+    return false;
+}
+
+void OrderGame::postToEngine(uint32_t msg)
+{
+    p_post_message(App.appWindow, msg, 0, 0);
+}
+
+std::string OrderGame::where()
+{
+    KVORGameMainThread* t = game_->thread();
+    if (!t || t->isFinished() || t->isGameOver())
+        return "game over";
+    const PhaseRecord& ph = doc_.turn().phase();
+    char b[96];
+    std::snprintf(b, sizeof b, "turn %d phase %d side %d waiting %d", ph.GetTurn(), ph.GetPhase(),
+                  ph.GetCurrentSide(), int(doc_.turn().handOver().waitingForUi.load()));
+    return b;
 }
 
 namespace {
@@ -70,7 +163,7 @@ void PrintState(KVORDocument& doc, MapWinHarness& stage, std::ostream& out, std:
 } // namespace
 
 int RunOrderScript(KVORDocument& doc, MapWinHarness& stage, std::istream& script, std::ostream& out,
-                   std::string& error)
+                   std::string& error, OrderGame* game)
 {
     std::string line, lastMarks;
     int number = 0;
@@ -155,6 +248,17 @@ int RunOrderScript(KVORDocument& doc, MapWinHarness& stage, std::istream& script
             const bool ended = stage.shutdown();
             out << "  thread " << (ended ? "ended" : "still running") << "\n";
             continue;
+        } else if ((cmd == "end-turn" || cmd == "end-production") && game) {
+            // The screens' post to the engine window; the turn thread goes
+            // on to the human side's next wait.
+            game->postToEngine(cmd == "end-turn" ? 1140u : 1141u);
+            if (!game->waitForHuman())
+                return bad("the turn thread did not come back to the human side");
+            // The turn thread's own messages on the way interleave with the
+            // map command thread's refreshes: only where it waits is kept.
+            stage.takeLog();
+            stage.takeRequests();
+            out << "  " << game->where() << "\n";
         } else if (cmd == "end-turn") {
             // The turn thread's stand-in: the human turn is answered and the
             // side's production phase waits for the screens.
