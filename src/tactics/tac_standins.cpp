@@ -1,13 +1,17 @@
 #include "tactics/tac_standins.h"
 
+#include "model/weather_holder.h"
+#include "rules/command_rules.h"
 #include "rules/troop_queries.h"
 #include "tactics/tac_document.h"
 
 namespace tac_standin {
 
-bool isCommandAvailable(int, int, int, int, int, bool, int)
+bool isCommandAvailable(int side, int troop, int col, int row, int code, bool multiStep, int flag)
 {
-    return false;
+    ov::model::KVORDocument* doc = tacdoc::Doc();
+    return doc && tacdoc::Troop(side, troop) &&
+           ov::rules::isCommandAvailable(*doc, side, troop, col, row, code, multiStep, flag != 0);
 }
 bool canAttackAlongRoute(int, int, int, int, int, bool)
 {
@@ -17,9 +21,9 @@ int EstimateAttackDamage(int, int, int, int, int, int, int)
 {
     return 0;
 }
-bool IsFeatureOnForLevel(int, int)
+bool IsFeatureOnForLevel(int mask, int weather)
 {
-    return false;
+    return ov::model::IsFeatureOnForLevel(mask, weather);
 }
 bool canEnterBaseAt(int side, int troop, int col, int row)
 {
