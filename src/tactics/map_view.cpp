@@ -221,15 +221,8 @@ int GMapBase::BuildCellDrawItems(int col, int row, MapViewItem* items) const
     const int bright = GetHexBrightness(col, row);
     int n = 0;
     auto add = [&](int kind, int ix, int iy, int sortRow, int picture, int frame) {
-        MapViewItem& item = items[n++];
-        item = MapViewItem{};
-        item.kind = kind;
-        item.x = ix;
-        item.y = iy;
-        item.row = sortRow;
-        item.picture = picture;
-        item.frame = frame;
-        item.Shade(bright);
+        items[n] = MapViewItem{kind, ix, iy, sortRow, picture, frame};
+        items[n++].Shade(bright);
     };
     add(0, x, y, row, tacdoc::HexPicture(col, row, 0), 0);
     const MapObjectRecord* object = GetCellObjectRecord(col, row);
