@@ -284,3 +284,20 @@ TEST(TacticsDemo, PictureListsAssignTheirEntries)
     DestroyEffectImages();
     ResetEffectTable();
 }
+
+// Link tiles come from the terrain picture, roads from the road picture: a
+// hex with a river link and one with a road add one packet to each layer.
+TEST(TacticsDemo, LinksAndRoadsAreTileLayersOfTheirOwn)
+{
+    TacticalDemo demo;
+    ASSERT_TRUE(demo.Load(kRoot, "MAP2")) << demo.error();
+    demo.doc->map().getHex(3, 3).extraState = 0x09; // links toward directions 0 and 3
+    demo.doc->map().getHex(4, 8).road = 0x12;
+    ASSERT_TRUE(demo.Attach());
+    EXPECT_EQ(tacdoc::HexPicture(3, 3, 2), 65 + 0x09);
+    EXPECT_EQ(tacdoc::HexPicture(4, 8, 3), 0x12);
+    EXPECT_EQ(demo.scene->map.TileLayerCount(0), 16 * 12);
+    EXPECT_EQ(demo.scene->map.TileLayerCount(1), 1);
+    EXPECT_EQ(demo.scene->map.TileLayerCount(2), 1);
+    ReleaseUnitImages();
+}
