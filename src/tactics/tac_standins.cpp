@@ -1,5 +1,6 @@
 #include "tactics/tac_standins.h"
 
+#include "model/troop_record.h"
 #include "model/weather_holder.h"
 #include "rules/command_rules.h"
 #include "rules/troop_queries.h"
@@ -13,9 +14,15 @@ bool isCommandAvailable(int side, int troop, int col, int row, int code, bool mu
     return doc && tacdoc::Troop(side, troop) &&
            ov::rules::isCommandAvailable(*doc, side, troop, col, row, code, multiStep, flag != 0);
 }
-bool canAttackAlongRoute(int, int, int, int, int, bool)
+bool canAttackAlongRoute(int side, int troop, int targetSide, int targetTroop, int slot, bool multiStep)
 {
-    return false;
+    // The attack is judged from the troop's own hex.
+    ov::model::KVORDocument* doc = tacdoc::Doc();
+    const ov::model::TroopRecord* t = tacdoc::Troop(side, troop);
+    if (!doc || !t || !tacdoc::Troop(targetSide, targetTroop))
+        return false;
+    return ov::rules::canAttackTroopFromWithSlot(*doc, side, troop, ov::model::HexPos{t->col, t->row},
+                                                 targetSide, targetTroop, multiStep, slot);
 }
 int EstimateAttackDamage(int, int, int, int, int, int, int)
 {

@@ -228,6 +228,12 @@ TEST_F(Pieces, CommandFlagsAskTheRulesAndTheWeather)
         EXPECT_EQ(tac_standin::isCommandAvailable(0, 0, 4, 4, code, false, 1),
                   ov::rules::isCommandAvailable(*doc, 0, 0, 4, 4, code, false, true))
             << code;
+    MakeTroop(1, 0, 5, 4);
+    for (int slot : {-1, 0, 2})
+        EXPECT_EQ(
+            tac_standin::canAttackAlongRoute(0, 0, 1, 0, slot, false),
+            ov::rules::canAttackTroopFromWithSlot(*doc, 0, 0, ov::model::HexPos{4, 4}, 1, 0, false, slot));
+    EXPECT_FALSE(tac_standin::canAttackAlongRoute(0, 0, 1, 9, 0, false)) << "no such target";
     EXPECT_FALSE(tac_standin::isCommandAvailable(0, 9, 4, 4, 119, false, 1)) << "no such troop";
     EXPECT_FALSE(tac_standin::isCommandAvailable(0, 999, 4, 4, 119, false, 1));
     doc->turn().setWeather(0, -1);
