@@ -1,5 +1,6 @@
 #include "tactics/action_unit.h"
 
+#include "model/troop_record.h"
 #include "tactics/map_view.h"
 #include "tactics/piece_pools.h"
 #include "tactics/tac_document.h"
@@ -220,8 +221,15 @@ void GOActionUnit::BuildCommandFlags(int size, uint8_t* enabled, uint8_t* availa
     };
     if (has(119))
         set(19);
-    if (size > 0)
-        enabled[0] = available[0] = !multi;
+    if (size > 0) {
+        // An aircraft in a base or carried stays put when the weather
+        // grounds it (feature 4).
+        const bool held =
+            troop_ ? (troop_->IsInBase() || troop_->IsCarried()) : (snapshot_.flags & (0x2 | 0x8));
+        const bool grounded = held && snapshot_.weapon.GetKindGroup() == 0 &&
+                              tac_standin::IsFeatureOnForLevel(4, tacdoc::Weather());
+        enabled[0] = available[0] = !multi && !grounded;
+    }
     for (int i = 1; i <= 5 && i < size; ++i) {
         const char* name = snapshot_.weapon.GetSlotName(i - 1);
         enabled[i] = name && name[0];

@@ -205,6 +205,43 @@ int GMapBase::GetHexBrightness(int col, int row) const
     return IsInside(col, row) ? 255 : 79;
 }
 
+void MapViewItem::Shade(int hexBrightness)
+{
+    const int b = std::clamp(hexBrightness, 0, 255);
+    for (int i = 0; i < 3; ++i)
+        colour[size_t(i)] = uint8_t(colour[size_t(i)] * b / 255);
+}
+
+int GMapBase::BuildCellDrawItems(int col, int row, MapViewItem* items) const
+{
+    if (!items || !IsInside(col, row))
+        return 0;
+    int x, y;
+    HexToPixel(col, row, GetCellLevel(col, row), &x, &y);
+    const int bright = GetHexBrightness(col, row);
+    int n = 0;
+    auto add = [&](int kind, int ix, int iy, int sortRow, int picture, int frame) {
+        items[n] = MapViewItem{kind, ix, iy, sortRow, picture, frame};
+        items[n++].Shade(bright);
+    };
+    add(0, x, y, row, tacdoc::HexPicture(col, row, 0), 0);
+    const MapObjectRecord* object = GetCellObjectRecord(col, row);
+    if (object && object->values[4] != -1) {
+        // Object image record: values 0 and 1 offset the picture, value 2
+        // counts its animation frames.
+        const MapObjectImage* image = GetMapKindTables().ObjectImage(object->values[4]);
+        const int dx = image ? image->values[0] : 0, dy = image ? image->values[1] : 0;
+        const int frames = image ? image->values[2] : 0;
+        add(6, x + dx, y + dy, row, object->values[4],
+            frames > 1 ? int(uint32_t(animFrame_) % uint32_t(frames)) : 0);
+    }
+    if (cursorVisible_ && cursor_.col == col && cursor_.row == row) {
+        add(14, x, y - 15, row, 0, 0);
+        add(14, x, y + 15, row + 1, 1, 0);
+    }
+    return n;
+}
+
 void GMapBase::AdvanceAnimation(int)
 {
     if (!GetMapAnimationSwitch())
@@ -548,6 +585,38 @@ int GMap::SelectByLandKind(int kind, bool refine)
 {
     return Select(selection_, selectionCount_, width_, height_, refine,
                   [&](int c, int r) { return GetCellLandKind(c, r) == kind; });
+}
+
+int GMap::SelectByMarkObject(int index, bool refine)
+{
+    return Select(selection_, selectionCount_, width_, height_, refine, [&](int c, int r) {
+        return GetMarkObject(index, c, r) != nullptr && (!refine || IsInside(c, r));
+    });
+}
+
+const MapMarkSlot* GMap::GetMarkSlot(int landIndex) const
+{
+    return (landIndex >= 0 && landIndex < MAP_MARK_SLOTS) ? &markSlots_[size_t(landIndex)] : nullptr;
+}
+
+void GMap::SetMarkSlot(int landIndex, const MapMarkSlot& slot)
+{
+    if (landIndex >= 0 && landIndex < MAP_MARK_SLOTS)
+        markSlots_[size_t(landIndex)] = slot;
+}
+
+bool GMap::IsMarkKind(int kind, int col, int row) const
+{
+    const MapCell* cell = GetCell(col, row);
+    const MapMarkSlot* slot = cell ? GetMarkSlot(cell->land) : nullptr;
+    return slot && kind >= 1 && kind <= 5 && slot->kind == kind;
+}
+
+GMapObject* GMap::GetMarkObject(int index, int col, int row) const
+{
+    const MapCell* cell = GetCell(col, row);
+    const MapMarkSlot* slot = cell ? GetMarkSlot(cell->land) : nullptr;
+    return (slot && index >= 0 && index < 3) ? slot->objects[size_t(index)] : nullptr;
 }
 
 int GMap::SelectFreeHexes(bool refine)

@@ -32,6 +32,37 @@ constexpr int MAP_SELECTION_MAX = 16384;
 constexpr int TILE_PACKET_MAX = 65536;
 constexpr int MAP_NAME_SLOTS = 100;
 constexpr int MAP_NAME_BYTES = 34;
+constexpr int MAP_MARK_SLOTS = 100;
+
+// A mark slot of a land index: a mark kind (1-5) and three mark objects.
+// Nothing in the game fills them, so every slot is empty (kind 0, no objects).
+struct MapMarkSlot
+{
+    int32_t kind = 0;
+    std::array<GMapObject*, 3> objects{};
+};
+
+// One drawing record of a cell: the terrain tile (kind 0, picture = the
+// loader's ground picture), the cell object (kind 6, picture = the object
+// image record, frame its animation frame) or a part of the cursor (kind 14,
+// picture 0 the back part, 1 the front part). Positions are map pixels; row
+// is the hex row the item sorts with. The colour bytes (B, G, R, A) are 255
+// shaded by the hex's brightness; alpha stays 255.
+struct MapViewItem
+{
+    int kind = 0;
+    int x = 0, y = 0;
+    int row = 0;
+    int picture = 0;
+    int frame = 0;
+    uint8_t brightness = 255;
+    std::array<uint8_t, 4> colour{255, 255, 255, 255};
+
+    // Each colour byte times brightness / 255.
+    void Shade(int hexBrightness);
+};
+
+constexpr int MAP_VIEW_ITEMS_MAX = 4;
 
 class GMapBase
 {
@@ -62,6 +93,11 @@ public:
     virtual void HexToPixel(int col, int row, int level, int* x, int* y) const;
     virtual bool PixelToHex(int x, int y, int* col, int* row) const;
     virtual int GetHexBrightness(int col, int row) const;
+    // Writes the cell's drawing records (at most MAP_VIEW_ITEMS_MAX) into
+    // items: the terrain tile, the cell object when its object record names
+    // an image, and the cursor's back and front parts when the visible cursor
+    // stands on the cell. Returns the number written; 0 outside the map.
+    int BuildCellDrawItems(int col, int row, MapViewItem* items) const;
     virtual int GetWidth() const { return width_; }
     virtual int GetHeight() const { return height_; }
     virtual void SetViewMode(int mode) { viewMode_ = mode; }
@@ -161,6 +197,22 @@ public:
     int SelectFreeHexes(bool refine);
     int SelectByLandMask(int mask, bool refine);
     int SelectByLandKind(int kind, bool refine);
+    // Hexes whose mark slot holds mark object index; refining also keeps
+    // only hexes inside the map.
+    int SelectByMarkObject(int index, bool refine);
+    // The mark slot of a land index 0-99, else null.
+    const MapMarkSlot* GetMarkSlot(int landIndex) const;
+    // Fills a slot (land index 0-99, else ignored); the objects are not owned.
+    void SetMarkSlot(int landIndex, const MapMarkSlot& slot);
+    // Whether the cell's mark slot is of kind 1-5.
+    bool IsMarkKind(int kind, int col, int row) const;
+    bool IsMarkKind1(int col, int row) const { return IsMarkKind(1, col, row); }
+    bool IsMarkKind2(int col, int row) const { return IsMarkKind(2, col, row); }
+    bool IsMarkKind3(int col, int row) const { return IsMarkKind(3, col, row); }
+    bool IsMarkKind4(int col, int row) const { return IsMarkKind(4, col, row); }
+    bool IsMarkKind5(int col, int row) const { return IsMarkKind(5, col, row); }
+    // Object 0-2 of the cell's mark slot, else null.
+    GMapObject* GetMarkObject(int index, int col, int row) const;
     int GetSelectionCount() const { return selectionCount_; }
     HexPos GetSelectedHex(int i) const;
     void RemoveSelectedHex(int i);
@@ -238,6 +290,7 @@ private:
     std::array<NameSlot, MAP_NAME_SLOTS> nameSlots_;
     int nameSlotCount_ = 0;
     std::unique_ptr<GOEffect> effects_[MAP_EFFECT_SLOTS];
+    std::array<MapMarkSlot, MAP_MARK_SLOTS> markSlots_{};
     // Range marks: move range, high move range, two ECM, two interception, attack range.
     GMapObject moveRange_, highMoveRange_, ecm_[2], intercept_[2], attackRange_;
     uint32_t blink_ = 0;

@@ -39,6 +39,12 @@ int HexDistance(int c1, int r1, int c2, int r2)
     return ov::model::HexDistance(ov::model::HexPos{c1, r1}, ov::model::HexPos{c2, r2});
 }
 
+int Weather()
+{
+    KVORDocument* d = Doc();
+    return d ? d->turn().getWeather() : -1;
+}
+
 int ViewSide()
 {
     KVORDocument* d = Doc();

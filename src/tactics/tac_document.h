@@ -33,6 +33,8 @@ bool IsFriendly(int a, int b); // b is friendly to a
 bool IsEnemy(int a, int b);
 bool IsTroopVisibleToSide(int viewer, int sideCode, int index);
 int RuleOption(int n);
+// The current weather level; -1 without a document.
+int Weather();
 // Headquarters hex of the side (the first base it owns); false when none.
 bool FindSideHeadquarters(int side, int& col, int& row);
 

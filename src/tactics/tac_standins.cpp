@@ -1,25 +1,36 @@
 #include "tactics/tac_standins.h"
 
+#include "model/troop_record.h"
+#include "model/weather_holder.h"
+#include "rules/command_rules.h"
 #include "rules/troop_queries.h"
 #include "tactics/tac_document.h"
 
 namespace tac_standin {
 
-bool isCommandAvailable(int, int, int, int, int, bool, int)
+bool isCommandAvailable(int side, int troop, int col, int row, int code, bool multiStep, int flag)
 {
-    return false;
+    ov::model::KVORDocument* doc = tacdoc::Doc();
+    return doc && tacdoc::Troop(side, troop) &&
+           ov::rules::isCommandAvailable(*doc, side, troop, col, row, code, multiStep, flag != 0);
 }
-bool canAttackAlongRoute(int, int, int, int, int, bool)
+bool canAttackAlongRoute(int side, int troop, int targetSide, int targetTroop, int slot, bool multiStep)
 {
-    return false;
+    // The attack is judged from the troop's own hex.
+    ov::model::KVORDocument* doc = tacdoc::Doc();
+    const ov::model::TroopRecord* t = tacdoc::Troop(side, troop);
+    if (!doc || !t || !tacdoc::Troop(targetSide, targetTroop))
+        return false;
+    return ov::rules::canAttackTroopFromWithSlot(*doc, side, troop, ov::model::HexPos{t->col, t->row},
+                                                 targetSide, targetTroop, multiStep, slot);
 }
 int EstimateAttackDamage(int, int, int, int, int, int, int)
 {
     return 0;
 }
-bool IsFeatureOnForLevel(int, int)
+bool IsFeatureOnForLevel(int mask, int weather)
 {
-    return false;
+    return ov::model::IsFeatureOnForLevel(mask, weather);
 }
 bool canEnterBaseAt(int side, int troop, int col, int row)
 {

@@ -235,3 +235,81 @@ TEST(MapView, CellLookupsGoThroughTheKindTables)
     EXPECT_EQ(map.GetCellRise(4, 11), 3);
     t.Reset();
 }
+
+TEST(MapView, CellDrawItemsAndMarkSlots)
+{
+    MapKindTables& t = GetMapKindTables();
+    t.kinds[0][5 + 2] = 1; // index 2: object record 1
+    t.objects.resize(2);
+    t.objects[0].values[4] = -1; // index 0 shows no object
+    t.objects[1].values[4] = 1;
+    t.objectImages.resize(2);
+    t.objectImages[1].values[0] = 3; // offsets and four frames
+    t.objectImages[1].values[1] = -8;
+    t.objectImages[1].values[2] = 4;
+
+    GMap map;
+    map.SetMapSizeRaw(16, 12);
+    map.GetCell(5, 4)->land = 2;
+    MapViewItem items[MAP_VIEW_ITEMS_MAX];
+    int x, y;
+    map.HexToPixel(0, 0, 0, &x, &y);
+    ASSERT_EQ(map.BuildCellDrawItems(0, 0, items), 1);
+    EXPECT_EQ(items[0].kind, 0);
+    EXPECT_EQ(items[0].x, x);
+    EXPECT_EQ(items[0].y, y);
+    EXPECT_EQ(items[0].colour, (std::array<uint8_t, 4>{255, 255, 255, 255}));
+    EXPECT_EQ(map.BuildCellDrawItems(16, 0, items), 0);
+    EXPECT_EQ(map.BuildCellDrawItems(0, 0, nullptr), 0);
+
+    // The object at its offsets on its animation frame; the cursor's two
+    // parts above and below, the front one sorting with the next row; the
+    // colour shaded by the hex's brightness in view mode 1.
+    const bool animation = GetMapAnimationSwitch();
+    SetMapAnimationSwitch(true);
+    for (int i = 0; i < 8 * 5; ++i)
+        map.AdvanceAnimation(0);
+    map.SetCursorVisible(true);
+    map.SetCursor(5, 4);
+    map.SetViewMode(1);
+    map.HexToPixel(5, 4, 0, &x, &y);
+    ASSERT_EQ(map.BuildCellDrawItems(5, 4, items), 4);
+    EXPECT_EQ(items[1].kind, 6);
+    EXPECT_EQ(items[1].x, x + 3);
+    EXPECT_EQ(items[1].y, y - 8);
+    EXPECT_EQ(items[1].picture, 1);
+    EXPECT_EQ(items[1].frame, 5 % 4);
+    EXPECT_EQ(items[2].kind, 14);
+    EXPECT_EQ(items[2].y, y - 15);
+    EXPECT_EQ(items[2].row, 4);
+    EXPECT_EQ(items[3].y, y + 15);
+    EXPECT_EQ(items[3].row, 5);
+    EXPECT_EQ(items[3].colour, (std::array<uint8_t, 4>{175, 175, 175, 255}));
+    EXPECT_EQ(map.BuildCellDrawItems(5, 5, items), 1); // the cursor is elsewhere
+
+    // Empty mark slots: no kinds, no objects, nothing selected.
+    GMapObject mark;
+    EXPECT_FALSE(map.IsMarkKind1(5, 4));
+    EXPECT_EQ(map.GetMarkObject(0, 5, 4), nullptr);
+    EXPECT_EQ(map.SelectByMarkObject(0, false), 0);
+    MapMarkSlot slot;
+    slot.kind = 3;
+    slot.objects[0] = &mark;
+    map.SetMarkSlot(2, slot);
+    map.SetMarkSlot(100, slot); // ignored
+    EXPECT_EQ(map.GetMarkSlot(100), nullptr);
+    EXPECT_EQ(map.GetMarkSlot(-1), nullptr);
+    EXPECT_TRUE(map.IsMarkKind3(5, 4));
+    EXPECT_FALSE(map.IsMarkKind1(5, 4));
+    EXPECT_FALSE(map.IsMarkKind3(0, 0));
+    EXPECT_FALSE(map.IsMarkKind3(5, 128));
+    EXPECT_EQ(map.GetMarkObject(0, 5, 4), &mark);
+    EXPECT_EQ(map.GetMarkObject(1, 5, 4), nullptr);
+    EXPECT_EQ(map.GetMarkObject(3, 5, 4), nullptr);
+    EXPECT_EQ(map.SelectByMarkObject(0, false), 1);
+    EXPECT_EQ(map.GetSelectedHex(0).col, 5);
+    EXPECT_EQ(map.SelectByMarkObject(0, true), 1);
+    EXPECT_EQ(map.SelectByMarkObject(1, true), 0);
+    SetMapAnimationSwitch(animation);
+    t.Reset();
+}

@@ -2,7 +2,9 @@
 // shadow), loaded slots, routes, jumps, pauses and the destroy show.
 #include "app/gimage.h"
 #include "model/document_parts.h"
+#include "rules/command_rules.h"
 #include "tac_fixture.h"
+#include "tactics/tac_standins.h"
 #include "tactics/unit_images.h"
 
 namespace {
@@ -213,4 +215,38 @@ TEST_F(Pieces, HitOnASurvivorReturnsToTheActionBefore)
         EXPECT_EQ(p->GetFrame() != 0, on);
     }
     SetMotionSwitch(false);
+}
+
+// The command flags ask the rules' command test; the first entry (the move)
+// closes for an aircraft held in a base when the weather grounds it.
+TEST_F(Pieces, CommandFlagsAskTheRulesAndTheWeather)
+{
+    GOActionUnit* plane = MakePiece(0, 0, 4, 4, 20, 1); // kind group 0
+    doc->sides().getTroop(0, 0).flags |= ov::model::TROOP_IN_BASE;
+    uint8_t enabled[20], available[20];
+    for (int code : {101, 107, 108, 109, 118, 119})
+        EXPECT_EQ(tac_standin::isCommandAvailable(0, 0, 4, 4, code, false, 1),
+                  ov::rules::isCommandAvailable(*doc, 0, 0, 4, 4, code, false, true))
+            << code;
+    MakeTroop(1, 0, 5, 4);
+    for (int slot : {-1, 0, 2})
+        EXPECT_EQ(
+            tac_standin::canAttackAlongRoute(0, 0, 1, 0, slot, false),
+            ov::rules::canAttackTroopFromWithSlot(*doc, 0, 0, ov::model::HexPos{4, 4}, 1, 0, false, slot));
+    EXPECT_FALSE(tac_standin::canAttackAlongRoute(0, 0, 1, 9, 0, false)) << "no such target";
+    EXPECT_FALSE(tac_standin::isCommandAvailable(0, 9, 4, 4, 119, false, 1)) << "no such troop";
+    EXPECT_FALSE(tac_standin::isCommandAvailable(0, 999, 4, 4, 119, false, 1));
+    doc->turn().setWeather(0, -1);
+    plane->BuildCommandFlags(20, enabled, available, 4, 4);
+    EXPECT_EQ(enabled[0], 1);
+    EXPECT_EQ(available[19], ov::rules::isCommandAvailable(*doc, 0, 0, 4, 4, 119, false, true) ? 1 : 0);
+    doc->turn().setWeather(4, -1);
+    plane->BuildCommandFlags(20, enabled, available, 4, 4);
+    EXPECT_EQ(enabled[0], 0);
+    EXPECT_EQ(available[0], 0);
+    doc->sides().getTroop(0, 0).flags &= uint16_t(~ov::model::TROOP_IN_BASE);
+    plane->BuildCommandFlags(20, enabled, available, 4, 4);
+    EXPECT_EQ(enabled[0], 1) << "out on the map it may move";
+    EXPECT_TRUE(tac_standin::IsFeatureOnForLevel(4, 4));
+    EXPECT_FALSE(tac_standin::IsFeatureOnForLevel(4, -1));
 }

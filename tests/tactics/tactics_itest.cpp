@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -225,5 +226,78 @@ TEST(TacticsDemo, NameTexturesHoldEachPlaceNameOnceAndDrawGlyphs)
     EXPECT_EQ(glyphs, 1);
     map.ReleaseNameTextures();
     EXPECT_EQ(map.QueueText(&draw, 0.0f, 0.0f, "A"), 0);
+    ReleaseUnitImages();
+}
+
+// UNIT.BIN: entry 0 is the shadow, entries 1-2 are skipped, then each unit
+// picture and its plate are the next non-empty entries, never the last one.
+// EFFECT.BIN: a kind whose record gives a cell of no size has no image.
+TEST(TacticsDemo, PictureListsAssignTheirEntries)
+{
+    auto png = [](int w) {
+        std::vector<uint8_t> p = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A,
+                                  0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+        for (uint32_t v : {uint32_t(w), 8u})
+            for (int s = 24; s >= 0; s -= 8)
+                p.push_back(uint8_t(v >> s));
+        return p;
+    };
+    const std::vector<std::vector<uint8_t>> entries = {png(80), png(2), png(3), png(11), {},     png(12),
+                                                       png(13), {},     {},     png(14), png(99)};
+    std::vector<uint8_t> file((entries.size() + 2) * 4, 0);
+    auto store = [&](size_t at, size_t v) {
+        for (int b = 0; b < 4; ++b)
+            file[at + size_t(b)] = uint8_t(v >> (8 * b));
+    };
+    for (size_t i = 0; i < entries.size(); ++i) {
+        store(i * 4, file.size());
+        file.insert(file.end(), entries[i].begin(), entries[i].end());
+    }
+    store(entries.size() * 4, file.size());
+    UnitImageTable t;
+    ASSERT_TRUE(t.list.LoadBytes(file.data(), file.size(), "test"));
+    AssignUnitImages(t);
+    EXPECT_EQ(t.shadow, t.list.Image(0));
+    EXPECT_EQ(t.units[1], t.list.Image(3));
+    EXPECT_EQ(t.plates[1], t.list.Image(5));
+    EXPECT_EQ(t.units[2], t.list.Image(6));
+    EXPECT_EQ(t.plates[2], t.list.Image(9));
+    EXPECT_EQ(t.units[3], nullptr) << "the last entry is never used";
+
+    TacticalDemo demo;
+    ASSERT_TRUE(demo.Load(kRoot, "MAP2")) << demo.error();
+    std::vector<uint8_t> table(EFFECT_FILE_SIZE, 0);
+    auto put = [&](int record, int offset, int32_t v) {
+        std::memcpy(&table[size_t(record * 36 + offset)], &v, 4);
+    };
+    for (int kind = 1; kind <= 3; ++kind) {
+        put(kind, 4, kind == 2 ? 1 : 64);
+        put(kind, 8, kind == 3 ? -64 : 64);
+        put(kind, 12, 3);
+    }
+    ASSERT_TRUE(ParseEffectTable(table.data(), table.size()));
+    DestroyEffectImages();
+    ASSERT_TRUE(LoadEffectImages());
+    EXPECT_NE(GetEffectImage(1), nullptr);
+    EXPECT_EQ(GetEffectImage(2), nullptr);
+    EXPECT_EQ(GetEffectImage(3), nullptr);
+    DestroyEffectImages();
+    ResetEffectTable();
+}
+
+// Link tiles come from the terrain picture, roads from the road picture: a
+// hex with a river link and one with a road add one packet to each layer.
+TEST(TacticsDemo, LinksAndRoadsAreTileLayersOfTheirOwn)
+{
+    TacticalDemo demo;
+    ASSERT_TRUE(demo.Load(kRoot, "MAP2")) << demo.error();
+    demo.doc->map().getHex(3, 3).extraState = 0x09; // links toward directions 0 and 3
+    demo.doc->map().getHex(4, 8).road = 0x12;
+    ASSERT_TRUE(demo.Attach());
+    EXPECT_EQ(tacdoc::HexPicture(3, 3, 2), 65 + 0x09);
+    EXPECT_EQ(tacdoc::HexPicture(4, 8, 3), 0x12);
+    EXPECT_EQ(demo.scene->map.TileLayerCount(0), 16 * 12);
+    EXPECT_EQ(demo.scene->map.TileLayerCount(1), 1);
+    EXPECT_EQ(demo.scene->map.TileLayerCount(2), 1);
     ReleaseUnitImages();
 }

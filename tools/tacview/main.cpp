@@ -12,6 +12,7 @@
 #include "host/d3d9/image_codec.h"
 #include "platform/draw/draw_device_body.h"
 #include "tactics/effects.h"
+#include "tactics/static_objects.h"
 #include "tactics/tac_document.h"
 #include "tactics/tactical_demo.h"
 
@@ -219,6 +220,13 @@ int main(int argc, char** argv)
             std::printf("tile packets: ground %d, links %d, roads %d\n", s.map.TileLayerCount(0),
                         s.map.TileLayerCount(1), s.map.TileLayerCount(2));
             std::printf("static objects %d\n", s.objects.GetCount());
+            for (int i = 0; i < s.objects.GetCount(); ++i) {
+                GTacObject* o = s.objects.At(i);
+                const HexPos h = o->GetHexPos();
+                std::printf("  %d,%d image %d%s owner %d%s\n", h.col, h.row, o->GetImageNumber(),
+                            GetObjectImage(o->GetImageNumber()) ? "" : " (no picture)", o->GetOwner(),
+                            o->GetOwnerPacket() ? " with owner overlay" : "");
+            }
             std::printf("texts %zu\n", labels.size());
             for (const std::string& l : labels)
                 std::printf("  %s\n", l.c_str());

@@ -6,6 +6,7 @@
 #include "engine/gfx/draw_surface.h"
 #include "host/base/le_bytes.h"
 #include "host/base/log.h"
+#include "host/d3d9/image_codec.h"
 
 #include <cstdio>
 #include <cstring>
@@ -60,21 +61,22 @@ CDrawSurface* p_texture_from_pixels(int width, int height, const void* pixels)
 {
     if (width <= 0 || height <= 0 || !pixels || !g_pDrawDevice)
         return nullptr;
-    size_t image = size_t(width) * size_t(height) * 4;
-    std::vector<uint8_t> bmp(image + 54, 0);
-    auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&bmp[at], &v, 4); };
-    bmp[0] = 'B', bmp[1] = 'M';
-    put32(2, static_cast<uint32_t>(image + 54));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<uint32_t>(width));
-    put32(22, static_cast<uint32_t>(-height)); // rows run top-down
-    bmp[26] = 1;
-    bmp[28] = 32;
-    put32(34, static_cast<uint32_t>(image));
-    std::memcpy(&bmp[54], pixels, image);
+    // The pixels go to the device as a PNG: a plain 32-bit bitmap is read as
+    // X8R8G8B8, which would turn every transparent texel opaque black.
+    const size_t count = size_t(width) * size_t(height);
+    const auto* bgra = static_cast<const uint8_t*>(pixels);
+    std::vector<uint8_t> rgba(count * 4);
+    for (size_t i = 0; i < count; ++i) {
+        rgba[i * 4 + 0] = bgra[i * 4 + 2];
+        rgba[i * 4 + 1] = bgra[i * 4 + 1];
+        rgba[i * 4 + 2] = bgra[i * 4 + 0];
+        rgba[i * 4 + 3] = bgra[i * 4 + 3];
+    }
+    std::vector<uint8_t> png = HostEncodePngRgba(width, height, rgba.data());
+    if (png.empty())
+        return nullptr;
     CDrawSurface* t = nullptr;
-    g_pDrawDevice->CreateTexture(width, height, &t, bmp.data(), 0);
+    g_pDrawDevice->CreateTexture(width, height, &t, png.data(), int(png.size()));
     if (t) {
         t->SetImageWidth(width);
         t->SetImageHeight(height);

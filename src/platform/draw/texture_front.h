@@ -15,6 +15,7 @@ CDrawSurface* p_texture_from_png(const void* data, int size, int = 0, int = 0, i
 // data: an image file (PNG, or a 32-bit BMP); with freeFlag the data is
 // given back to the block allocator (p_mem_free).
 CDrawSurface* p_texture_create(int width, int height, void* data, int freeFlag);
+// pixels: width x height 32-bit BGRA texels, rows top-down; alpha is kept.
 CDrawSurface* p_texture_from_pixels(int width, int height, const void* pixels);
 CDrawSurface* p_texture_load_file(const char* path, int filterMode);
 CDrawSurface** p_texture_load_list(const char* path, int* count);
