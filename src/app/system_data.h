@@ -79,6 +79,8 @@ public:
     void SetStoryGameFlag(uint8_t v) { bytes_[sysrec::STORY_GAME_FLAG] = v; }
     uint8_t* ScriptVariables() { return &bytes_[sysrec::SCRIPT_VARIABLES]; }
     const uint8_t* ScriptVariables() const { return &bytes_[sysrec::SCRIPT_VARIABLES]; }
+    // The campaign state: the story's script save record lives here.
+    uint8_t* Campaign() { return &bytes_[sysrec::CAMPAIGN]; }
     uint8_t* RuleOptions() { return &bytes_[sysrec::RULE_OPTIONS]; }
     const uint8_t* RuleOptions() const { return &bytes_[sysrec::RULE_OPTIONS]; }
     uint8_t* PhaseRecordBytes() { return &bytes_[sysrec::PHASE_RECORD]; }

@@ -1,6 +1,7 @@
 #include "script/story_window.h"
 
 #include "app/back_log.h"
+#include "app/system_data.h"
 #include "app/window_maker.h"
 #include "engine/ui/ui_player_mgr.h"
 #include "host/base/le_bytes.h"
@@ -243,6 +244,27 @@ void GWinScript::FillSaveRecord(uint8_t* record, bool snapshotNow)
     controller_->CopySnapshot(record + SNAPSHOT);
     if (auto* log = dynamic_cast<GWinBackLog*>(backLog_))
         log->SaveLog(record + BACK_LOG);
+}
+
+static_assert(script_record::SIZE <= sysrec::CAMPAIGN_SIZE, "the script record fits the campaign state");
+static_assert(sysrec::CAMPAIGN + script_record::SNAPSHOT == sysrec::SCRIPT_VARIABLES,
+              "the record's script table is the system data's");
+
+void GWinScript::StoreStateToCampaign()
+{
+    SystemDataRecord& record = GetSystemDataRecord();
+    FillSaveRecord(record.Campaign(), true);
+    // The save writes the global script state over the record's table: keep
+    // the two one, so the snapshot just taken is what the save holds.
+    model::ScriptVariableTable table;
+    if (table.Read(record.ScriptVariables(), model::kScriptTableSize))
+        model::GetGlobalScriptState() = table;
+}
+
+void GWinScript::RestoreStateFromCampaign()
+{
+    if (!RestoreFromSave(GetSystemDataRecord().Campaign(), script_record::SIZE))
+        StartScript(firstStory_.c_str(), 0, -1);
 }
 
 bool GWinScript::RestoreFromSave(const uint8_t* record, size_t size)

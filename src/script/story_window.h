@@ -66,6 +66,11 @@ public:
     // record's table starts the first story script anew.
     bool RestoreFromSave(const uint8_t* record, size_t size);
     void FillSaveRecord(uint8_t* record, bool snapshotNow);
+    // The story screen's save and resume: the save record in the campaign
+    // state of the system data. A record that cannot be restored starts the
+    // first story script anew.
+    void StoreStateToCampaign() override;
+    void RestoreStateFromCampaign() override;
 
     // The screens' side.
     bool RunScript(const char* name, int first, int second) override

@@ -1,6 +1,7 @@
 // The story window: a script run with the player's input, its clean-up, and
 // the script's part of the save game.
 #include "app/kit_kinds.h"
+#include "app/system_data.h"
 #include "model/document_parts.h"
 #include "platform/frame_hooks.h"
 #include "platform/p_pad.h"
@@ -312,4 +313,31 @@ TEST_F(StoryWindow, TheChoiceWindowTakesTenItemsAndShowsOneCursor)
     EXPECT_FALSE(c->IsChosen());
     c->Choose(9);
     EXPECT_EQ(c->GetChosenValue(), 9);
+}
+
+TEST_F(StoryWindow, TheStoryResumesFromTheCampaignStateItStored)
+{
+    GetSystemDataRecord().Clear();
+    auto w = Make();
+    ASSERT_TRUE(w->StartScript("STORY", 3, -1));
+    RunToMessage(*w);
+    w->StoreStateToCampaign();
+    // The global script state the save writes is the snapshot just stored.
+    std::vector<uint8_t> table(ov::model::kScriptTableSize);
+    ov::model::GetGlobalScriptState().Write(table.data());
+    EXPECT_EQ(0, std::memcmp(table.data(), GetSystemDataRecord().ScriptVariables(), table.size()));
+
+    auto r = Make();
+    r->RestoreStateFromCampaign();
+    EXPECT_FALSE(r->IsStopped());
+    RunToMessage(*r);
+    EXPECT_TRUE(r->Message()->IsShown());
+
+    // A damaged campaign state starts the first story anew rather than nothing.
+    std::memset(GetSystemDataRecord().Campaign() + script_record::DISPLAY + 4, 0x7F, 4);
+    auto fresh = Make();
+    fresh->SetFirstStoryScript("STORY");
+    fresh->RestoreStateFromCampaign();
+    EXPECT_FALSE(fresh->IsStopped());
+    GetSystemDataRecord().Clear();
 }
