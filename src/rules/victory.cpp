@@ -11,6 +11,8 @@ using namespace ov::model;
 
 namespace {
 constexpr int kCapitalKind = 12;
+// The land a fallen or destroyed capital turns into.
+constexpr int kRuinsLand = 32;
 
 bool TakesPart(KVORDocument& doc, int side)
 {
@@ -136,6 +138,15 @@ void eliminateSide(KVORDocument& doc, ActionState& state, int side)
         BaseRecord& base = Base(doc, b);
         if (base.owner1 != side + 1 || LandKind(doc, base.land) != kCapitalKind)
             continue;
+        // The fallen capital lies in ruins: hex and base take the ruins'
+        // land, the base's strength and durability no higher than its values.
+        const LandRecord& ruins = Land(doc, kRuinsLand);
+        HexRecord& hex = doc.map().getHex(base.col, base.row);
+        hex.land = hex.landAsLoaded = kRuinsLand;
+        hex.linkTile = uint16_t(ruins.landValue8);
+        base.land = kRuinsLand;
+        base.count = std::min(base.count, ruins.landValue1);
+        base.landValue3 = std::min(base.landValue3, ruins.landValue3);
         const int to1 = (heir < 0 || !RuleOptionRaw(doc, 25)) ? 0 : heir + 1;
         transferBase(doc, to1, base.land, base.owner1, base.IsOperational());
         base.owner1 = uint8_t(to1);

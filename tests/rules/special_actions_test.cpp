@@ -347,3 +347,25 @@ TEST_F(SpecialActionsWorld, BombingChecksFindRoadsInRangeAndTheOnlyCheckStopsAtT
 
 } // namespace
 } // namespace ov::rules
+
+namespace ov::rules {
+namespace {
+
+TEST_F(SpecialActionsWorld, AnEliminatedSidesCapitalLiesInRuins)
+{
+    const int capital = FindLand(doc(), 12, 0);
+    ASSERT_GE(capital, 0);
+    BaseRecord& b = BaseAt(0, 4, 3, capital, 2, 200);
+    b.landValue3 = 200;
+    const LandRecord& ruins = Land(doc(), 32);
+    eliminateSide(doc(), state, 1);
+    EXPECT_EQ(b.land, 32);
+    EXPECT_EQ(HexLandId(doc(), 4, 3), 32);
+    EXPECT_EQ(b.count, std::min<int>(200, ruins.landValue1));
+    EXPECT_EQ(b.landValue3, std::min<int>(200, ruins.landValue3));
+    EXPECT_EQ(b.owner1, 0) << "no heir outside the command phases";
+    doc().map().getHex(4, 3).land = 0;
+}
+
+} // namespace
+} // namespace ov::rules
