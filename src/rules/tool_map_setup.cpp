@@ -5,6 +5,7 @@
 #include "model/document_parts.h"
 #include "model/game_document.h"
 #include "model/map_loader.h"
+#include "model/save_game.h"
 #include "rules/map_state.h"
 
 #include <cstdlib>
@@ -75,6 +76,18 @@ bool SetUpToolMap(KVORDocument& doc, const std::string& mapFile,
     rebuildScoutedLayers(doc);
     refreshTroopLayers(doc);
     return true;
+}
+
+uint64_t DocumentHash(KVORDocument& doc)
+{
+    std::vector<uint8_t> bytes(WriteSaveGame(doc, nullptr));
+    bytes.resize(WriteSaveGame(doc, bytes.data()));
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (uint8_t b : bytes) {
+        h ^= b;
+        h *= 0x100000001B3ull;
+    }
+    return h;
 }
 
 } // namespace ov::rules

@@ -25,4 +25,7 @@ bool ParseRuleOptionArg(const std::string& text, std::pair<int, int>& out);
 bool SetUpToolMap(KVORDocument& doc, const std::string& mapFile,
                   const std::vector<std::pair<int, int>>& options, std::string& error);
 
+// FNV-1a over the document's save game: the tools' and tests' fingerprint of a game.
+uint64_t DocumentHash(KVORDocument& doc);
+
 } // namespace ov::rules

@@ -48,18 +48,6 @@ int AgUsage()
     return 2;
 }
 
-uint64_t AgSaveHash(KVORDocument& doc)
-{
-    std::vector<uint8_t> bytes(WriteSaveGame(doc, nullptr));
-    bytes.resize(WriteSaveGame(doc, bytes.data()));
-    uint64_t h = 0xCBF29CE484222325ull;
-    for (uint8_t b : bytes) {
-        h ^= b;
-        h *= 0x100000001B3ull;
-    }
-    return h;
-}
-
 void AgPrintTurn(KVORDocument& doc, int turn, std::map<uint32_t, int>& events)
 {
     std::printf("turn %d\n", turn);
@@ -180,7 +168,7 @@ int main(int argc, char** argv)
         }
         if (e.msg == 1194 || e.msg == 1195)
             std::printf("game over: message %u result %d end %d hash %016" PRIx64 "\n", e.msg,
-                        GameResult(doc), int(ph.bytes[9]), AgSaveHash(doc));
+                        GameResult(doc), int(ph.bytes[9]), DocumentHash(doc));
     };
 
     // Think time per side, measured around the computer player of phase 5.

@@ -68,32 +68,22 @@ int OsUsage()
     return 2;
 }
 
-bool OsInt(const char* s, long lo, long hi, long& out)
-{
-    char* end = nullptr;
-    long v = std::strtol(s, &end, 10);
-    if (!*s || *end || v < lo || v > hi)
-        return false;
-    out = v;
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 3)
         return OsUsage();
-    long seed = 1, human = 0;
+    long long seed = 1, human = 0;
     std::vector<std::pair<int, int>> options;
     for (int i = 3; i < argc; ++i) {
         if (i + 1 >= argc)
             return OsUsage();
         if (std::strcmp(argv[i], "--seed") == 0) {
-            if (!OsInt(argv[++i], 0, 0x7FFFFFFF, seed))
+            if (!ParseToolInt(argv[++i], 0, 0x7FFFFFFF, seed))
                 return OsUsage();
         } else if (std::strcmp(argv[i], "--human") == 0) {
-            if (!OsInt(argv[++i], 0, 7, human))
+            if (!ParseToolInt(argv[++i], 0, 7, human))
                 return OsUsage();
         } else if (std::strcmp(argv[i], "--option") == 0) {
             std::pair<int, int> nv;
@@ -118,7 +108,7 @@ int main(int argc, char** argv)
         return 1;
     }
     if (doc.sides().getSide(int(human)).inPlay == 0) {
-        std::fprintf(stderr, "orderscript: side %ld does not take part in this map\n", human);
+        std::fprintf(stderr, "orderscript: side %lld does not take part in this map\n", human);
         SetGameDocument(nullptr);
         return 1;
     }

@@ -401,16 +401,5 @@ std::string DescribeMarks(KVORDocument& doc)
     return out;
 }
 
-uint64_t DocumentHash(KVORDocument& doc)
-{
-    std::vector<uint8_t> bytes(WriteSaveGame(doc, nullptr));
-    bytes.resize(WriteSaveGame(doc, bytes.data()));
-    uint64_t h = 0xCBF29CE484222325ull;
-    for (uint8_t b : bytes) {
-        h ^= b;
-        h *= 0x100000001B3ull;
-    }
-    return h;
-}
 
 } // namespace ov::rules

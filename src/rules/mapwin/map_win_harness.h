@@ -6,6 +6,8 @@
 // with the same messages the tactical screen would post.
 #pragma once
 
+#include "rules/tool_map_setup.h"
+
 #include "rules/mapwin/map_win.h"
 
 #include <functional>
@@ -90,7 +92,5 @@ private:
 
 // Text of a mark word's set bits per bit over the map: "0x0004: 3,4 5,6".
 std::string DescribeMarks(KVORDocument& doc);
-// FNV-1a 64 of the document's save-game bytes.
-uint64_t DocumentHash(KVORDocument& doc);
 
 } // namespace ov::rules
