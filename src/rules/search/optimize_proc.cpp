@@ -42,7 +42,7 @@ void PositionQueue::push(int col, int row)
     }
     ring_[2 * tail_] = col;
     ring_[2 * tail_ + 1] = row;
-    tail_ = (tail_ + 1) % capacity;
+    tail_ = (tail_ + 1) & (capacity - 1); // the capacity stays a power of two
     ++count_;
     peak_ = std::max(peak_, count_);
 }
@@ -54,7 +54,7 @@ bool PositionQueue::pop(int& col, int& row)
     size_t capacity = ring_.size() / 2;
     col = ring_[2 * head_];
     row = ring_[2 * head_ + 1];
-    head_ = (head_ + 1) % capacity;
+    head_ = (head_ + 1) & (capacity - 1);
     --count_;
     return true;
 }
@@ -94,6 +94,7 @@ void KVOROptimizeProc::buildMaps()
     costs_.assign(n, 0);
     marks_.assign(n, 0);
     dirs_.assign(n, 0xFF);
+    open_.assign(n, 0x80);
     route_.clear();
     safe_.clear();
     if (inside(originCol_, originRow_))

@@ -155,6 +155,10 @@ private:
     std::vector<uint8_t> costs_;
     std::vector<uint32_t> marks_;
     std::vector<uint8_t> dirs_;
+    // Per hex the exits a search may take (its own exits whose edge can be
+    // crossed into a hex of the map), worked out once per build; bit 7 set
+    // while not yet known.
+    std::vector<uint8_t> open_;
     std::vector<int64_t> route_, safe_;
     PositionQueue queue_;
 };
@@ -170,18 +174,50 @@ template <typename Queue> void KVOROptimizeProc::searchRoutes(int table, Queue& 
     queue.push(originCol_, originRow_);
     if (inside(originCol_, originRow_))
         t[at(originCol_, originRow_)] = 0;
+    if (open_.size() != t.size())
+        open_.assign(t.size(), 0x80);
     int col, row;
     while (!quitRequested() && queue.pop(col, row)) {
         if (!inside(col, row))
             continue;
-        int64_t cost = t[at(col, row)];
-        int exits = dirs_[at(col, row)];
+        const size_t i = at(col, row);
+        int64_t cost = t[i];
+        if (open_[i] & 0x80) {
+            int open = 0;
+            for (int d = 0; d < 6; ++d)
+                if ((dirs_[i] & (1 << d)) && canCross(col, row, d) && neighbourOf(col, row, d).col >= 0)
+                    open |= 1 << d;
+            open_[i] = uint8_t(open);
+        }
+        const int open = open_[i];
         for (int d : kSearchOrder) {
-            if (!(exits & (1 << d)) || !canCross(col, row, d))
+            if (!(open & (1 << d)))
                 continue;
-            HexPos p = neighbourOf(col, row, d);
-            if (p.col >= 0 && enterHex(p.col, p.row, cost, (d + 3) % 6, table))
-                queue.push(p.col, p.row);
+            // The neighbour on an offset-row map: odd rows sit half a hex right.
+            const int shift = row & 1;
+            int nc = col, nr = row;
+            switch (d) {
+            case 0:
+                nc = col - 1;
+                break;
+            case 1:
+                nc = col + shift - 1, nr = row + 1;
+                break;
+            case 2:
+                nc = col + shift, nr = row + 1;
+                break;
+            case 3:
+                nc = col + 1;
+                break;
+            case 4:
+                nc = col + shift, nr = row - 1;
+                break;
+            default:
+                nc = col + shift - 1, nr = row - 1;
+                break;
+            }
+            if (enterHex(nc, nr, cost, (d + 3) % 6, table))
+                queue.push(nc, nr);
         }
     }
 }
