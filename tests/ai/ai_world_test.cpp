@@ -224,6 +224,22 @@ TEST_F(AiWorld, AWindingRouteLongerThanFourThousandHexesStillMovesTheTroop)
     EXPECT_NE(int(t.col), 0);
 }
 
+TEST_F(AiWorld, AFriendInTheWayIsOrderedAsideOnceAndNotAgainAfterItActed)
+{
+    Tank(0, 0, 1, 4);
+    TroopRecord& blocker = Tank(0, 1, 2, 4);
+    Tank(1, 0, 10, 4);
+    StrategicAnalysisOf(doc()).run(doc(), 0);
+    WithMap pWith(doc(), 0, 0);
+    EXPECT_TRUE(pWith.p.makeWayFor(1));
+    EXPECT_EQ(ThinkState().stats.commands, 1);
+    EXPECT_TRUE(blocker.HasActed());
+    EXPECT_FALSE(blocker.col == 2 && blocker.row == 4);
+    // A blocker that has acted takes no further order.
+    EXPECT_FALSE(pWith.p.makeWayFor(1));
+    EXPECT_EQ(ThinkState().stats.commands, 1);
+}
+
 TEST_F(AiWorld, BoardingOneselfStaysAPlainMoveAndATargetOutsideTheAreaIsDeferred)
 {
     Tank(0, 0, 1, 4);

@@ -95,6 +95,7 @@ void KVOROptimizeProc::buildMaps()
     marks_.assign(n, 0);
     dirs_.assign(n, 0xFF);
     open_.assign(n, 0x80);
+    edges_.assign(n, 0);
     route_.clear();
     safe_.clear();
     if (inside(originCol_, originRow_))
@@ -255,6 +256,29 @@ bool KVOROptimizeProc::canCross(int col, int row, int direction) const
     return CanCrossHexEdge(doc_, col, row, direction);
 }
 
+int KVOROptimizeProc::openExits(int col, int row)
+{
+    const size_t i = at(col, row);
+    int open = 0;
+    for (int d = 0; d < 6; ++d) {
+        if (!(dirs_[i] & (1 << d)))
+            continue;
+        const HexPos p = stepHex(col, row, d);
+        if (!inside(p.col, p.row))
+            continue;
+        if (!(edges_[i] & (1 << d))) {
+            const int back = (d + 3) % 6;
+            const uint16_t crossable = canCross(col, row, d) ? 0x100 : 0;
+            const size_t j = at(p.col, p.row);
+            edges_[i] = uint16_t(edges_[i] | (1 << d) | (crossable << d));
+            edges_[j] = uint16_t(edges_[j] | (1 << back) | (crossable << back));
+        }
+        if (edges_[i] & (0x100 << d))
+            open |= 1 << d;
+    }
+    return open;
+}
+
 HexPos KVOROptimizeProc::neighbourOf(int col, int row, int direction) const
 {
     return Neighbour(doc_, col, row, direction);
@@ -265,6 +289,9 @@ bool KVOROptimizeProc::enterHex(int col, int row, int64_t cost, int entrySide, i
     if (!inside(col, row))
         return false;
     size_t i = at(col, row);
+    // A closed entry side or an impassable hex ends it before the marks are read.
+    if (!(dirs_[i] & (1 << entrySide)) || costs_[i] == 0)
+        return false;
     uint32_t m = marks_[i];
     bool blocked = false;
     if (m & MARK_ENEMY) {
@@ -275,9 +302,7 @@ bool KVOROptimizeProc::enterHex(int col, int row, int64_t cost, int entrySide, i
     }
     if (table == 1 && (m & (MARK_UNDER_FIRE | MARK_MINE)))
         blocked = true;
-    if (!(dirs_[i] & (1 << entrySide)))
-        return false;
-    if (blocked || costs_[i] == 0)
+    if (blocked)
         return false;
     int64_t next = cost + costs_[i];
     if (next > workingLimit_)

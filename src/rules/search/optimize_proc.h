@@ -131,6 +131,29 @@ private:
     bool quitRequested() const;
     bool canCross(int col, int row, int direction) const;
     HexPos neighbourOf(int col, int row, int direction) const;
+    // The hex beyond an edge on the offset-row map (odd rows sit half a hex
+    // right), on the map or not.
+    static HexPos stepHex(int col, int row, int direction)
+    {
+        const int c = col + (row & 1);
+        switch (direction) {
+        case 0:
+            return {col - 1, row};
+        case 1:
+            return {c - 1, row + 1};
+        case 2:
+            return {c, row + 1};
+        case 3:
+            return {col + 1, row};
+        case 4:
+            return {c, row - 1};
+        default:
+            return {c - 1, row - 1};
+        }
+    }
+    // The exits of a hex a search may take: its own exits over a crossable
+    // edge into a hex of the map.
+    int openExits(int col, int row);
     bool extractRoute(int col, int row, std::vector<HexPos>& path, int64_t limit) const;
     int stackLayer() const;
 
@@ -159,6 +182,9 @@ private:
     // crossed into a hex of the map), worked out once per build; bit 7 set
     // while not yet known.
     std::vector<uint8_t> open_;
+    // Per hex and edge whether the edge can be crossed (bits 8-13), once
+    // known (bits 0-5); an edge reads the same from either side.
+    std::vector<uint16_t> edges_;
     std::vector<int64_t> route_, safe_;
     PositionQueue queue_;
 };
@@ -174,52 +200,26 @@ template <typename Queue> void KVOROptimizeProc::searchRoutes(int table, Queue& 
     queue.push(originCol_, originRow_);
     if (inside(originCol_, originRow_))
         t[at(originCol_, originRow_)] = 0;
-    if (open_.size() != t.size())
+    if (open_.size() != t.size()) {
         open_.assign(t.size(), 0x80);
+        edges_.assign(t.size(), 0);
+    }
     int col, row;
     while (!quitRequested() && queue.pop(col, row)) {
         if (!inside(col, row))
             continue;
         const size_t i = at(col, row);
         int64_t cost = t[i];
-        if (open_[i] & 0x80) {
-            int open = 0;
-            for (int d = 0; d < 6; ++d)
-                if ((dirs_[i] & (1 << d)) && canCross(col, row, d) && neighbourOf(col, row, d).col >= 0)
-                    open |= 1 << d;
-            open_[i] = uint8_t(open);
-        }
+        if (open_[i] & 0x80)
+            open_[i] = uint8_t(openExits(col, row));
         const int open = open_[i];
         for (int d : kSearchOrder) {
             if (!(open & (1 << d)))
                 continue;
-            // The neighbour on an offset-row map: odd rows sit half a hex right.
-            const int shift = row & 1;
-            int nc = col, nr = row;
-            switch (d) {
-            case 0:
-                nc = col - 1;
-                break;
-            case 1:
-                nc = col + shift - 1, nr = row + 1;
-                break;
-            case 2:
-                nc = col + shift, nr = row + 1;
-                break;
-            case 3:
-                nc = col + 1;
-                break;
-            case 4:
-                nc = col + shift, nr = row - 1;
-                break;
-            default:
-                nc = col + shift - 1, nr = row - 1;
-                break;
-            }
-            if (enterHex(nc, nr, cost, (d + 3) % 6, table))
-                queue.push(nc, nr);
+            const HexPos p = stepHex(col, row, d);
+            if (enterHex(p.col, p.row, cost, (d + 3) % 6, table))
+                queue.push(p.col, p.row);
         }
     }
 }
-
 } // namespace ov::rules
