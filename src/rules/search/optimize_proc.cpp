@@ -284,38 +284,11 @@ HexPos KVOROptimizeProc::neighbourOf(int col, int row, int direction) const
     return Neighbour(doc_, col, row, direction);
 }
 
-bool KVOROptimizeProc::enterHex(int col, int row, int64_t cost, int entrySide, int table)
+bool KVOROptimizeProc::enemyBlocks(int col, int row, uint32_t marks) const
 {
-    if (!inside(col, row))
-        return false;
-    size_t i = at(col, row);
-    // A closed entry side or an impassable hex ends it before the marks are read.
-    if (!(dirs_[i] & (1 << entrySide)) || costs_[i] == 0)
-        return false;
-    uint32_t m = marks_[i];
-    bool blocked = false;
-    if (m & MARK_ENEMY) {
-        if (!RuleOption(doc_, 28))
-            blocked = true;
-        else
-            blocked = isHexLayerOccupied(doc_, col, row, layer_) && (m & (MARK_ENEMY_LAYER << layer_));
-    }
-    if (table == 1 && (m & (MARK_UNDER_FIRE | MARK_MINE)))
-        blocked = true;
-    if (blocked)
-        return false;
-    int64_t next = cost + costs_[i];
-    if (next > workingLimit_)
-        return false;
-    std::vector<int64_t>& t = table ? safe_ : route_;
-    if (t[i] != -1 && next >= t[i])
-        return false;
-    t[i] = next;
-    if (next >= workingLimit_)
-        return false;
-    if (col == targetCol_ && row == targetRow_)
-        workingLimit_ = next;
-    return !(m & MARK_STRONG_ZONE);
+    if (!RuleOption(doc_, 28))
+        return true;
+    return isHexLayerOccupied(doc_, col, row, layer_) && (marks & (MARK_ENEMY_LAYER << layer_));
 }
 
 int64_t KVOROptimizeProc::getRouteCostIn(int col, int row, int table) const

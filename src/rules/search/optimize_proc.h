@@ -126,7 +126,37 @@ private:
     void makeMoveCostMap();
     void makeTroopMarkMap();
     void makeMineMarkMap();
-    bool enterHex(int col, int row, int64_t cost, int entrySide, int table);
+    // Enters a hex from a neighbour at the given cost: true when the search
+    // goes on from it.
+    bool enterHex(int col, int row, int64_t cost, int entrySide, int table)
+    {
+        if (!inside(col, row))
+            return false;
+        const size_t i = at(col, row);
+        // A closed entry side or an impassable hex ends it before the marks are read.
+        if (!(dirs_[i] & (1 << entrySide)) || costs_[i] == 0)
+            return false;
+        const uint32_t m = marks_[i];
+        bool blocked = (m & MARK_ENEMY) && enemyBlocks(col, row, m);
+        if (table == 1 && (m & (MARK_UNDER_FIRE | MARK_MINE)))
+            blocked = true;
+        if (blocked)
+            return false;
+        const int64_t next = cost + costs_[i];
+        if (next > workingLimit_)
+            return false;
+        std::vector<int64_t>& t = table ? safe_ : route_;
+        if (t[i] != -1 && next >= t[i])
+            return false;
+        t[i] = next;
+        if (next >= workingLimit_)
+            return false;
+        if (col == targetCol_ && row == targetRow_)
+            workingLimit_ = next;
+        return !(m & MARK_STRONG_ZONE);
+    }
+    // An enemy's mark on the hex stops the search there.
+    bool enemyBlocks(int col, int row, uint32_t marks) const;
     // The application's quit request (asked again as the search goes).
     bool quitRequested() const;
     bool canCross(int col, int row, int direction) const;
