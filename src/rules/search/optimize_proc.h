@@ -161,26 +161,8 @@ private:
     bool quitRequested() const;
     bool canCross(int col, int row, int direction) const;
     HexPos neighbourOf(int col, int row, int direction) const;
-    // The hex beyond an edge on the offset-row map (odd rows sit half a hex
-    // right), on the map or not.
-    static HexPos stepHex(int col, int row, int direction)
-    {
-        const int c = col + (row & 1);
-        switch (direction) {
-        case 0:
-            return {col - 1, row};
-        case 1:
-            return {c - 1, row + 1};
-        case 2:
-            return {c, row + 1};
-        case 3:
-            return {col + 1, row};
-        case 4:
-            return {c, row - 1};
-        default:
-            return {c - 1, row - 1};
-        }
-    }
+    // The hex beyond an edge, on the map or not.
+    static HexPos stepHex(int col, int row, int direction) { return ov::model::HexStep(col, row, direction); }
     // The exits of a hex a search may take: its own exits over a crossable
     // edge into a hex of the map.
     int openExits(int col, int row);
