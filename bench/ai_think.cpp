@@ -35,7 +35,7 @@ void BM_AiThinkMap3(benchmark::State& state)
     ov::ai::RegisterComputerPlayer();
     std::mutex lock;
     std::vector<double> times;
-    double maps = 0, commands = 0;
+    double maps = 0, commands = 0, dmaps = 0, qpeak = 0, dmiss = 0;
     ov::ai::SetThinkReport([&](const std::string& line) {
         if (line.rfind("think ", 0) != 0)
             return;
@@ -43,6 +43,9 @@ void BM_AiThinkMap3(benchmark::State& state)
         times.push_back(Field(line, "analysis") + Field(line, "order") + Field(line, "driver"));
         maps += Field(line, "maps");
         commands += Field(line, "cmds");
+        dmaps = std::max(dmaps, Field(line, "dmaps"));
+        qpeak = std::max(qpeak, Field(line, "qpeak"));
+        dmiss += Field(line, "dmiss");
     });
     const std::string map = std::string(OSTREVAN_BINARY_DIR) + "/windowsroot/Map/MAP3.JQM";
     for (auto _ : state) {
@@ -80,6 +83,9 @@ void BM_AiThinkMap3(benchmark::State& state)
     state.counters["worst_ms"] = sorted.back();
     state.counters["maps_per_sideturn"] = maps / double(times.size());
     state.counters["cmds_per_sideturn"] = commands / double(times.size());
+    state.counters["queue_peak_max"] = qpeak;       // the search queue's peak over every build
+    state.counters["capital_maps_max"] = dmaps;     // capital distance maps held in one phase
+    state.counters["capital_map_misses"] = dmiss;   // capital distance maps refused at the cap
 }
 BENCHMARK(BM_AiThinkMap3)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -44,7 +44,6 @@ private:
 void Analyse(KVORDocument& doc, int side)
 {
     auto t0 = std::chrono::steady_clock::now();
-    UpdateCapitalHexes(doc);
     StrategicAnalysisOf(doc).run(doc, side);
     ThinkState().lastAnalysisMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();

@@ -417,39 +417,6 @@ void KVORStrategicAnalysis::updatePowerAfterMove(KVORDocument& doc, int side, in
             addPower(g, layer, cat, nc, nr, change);
 }
 
-HexPos FindCapitalHex(KVORDocument& doc, int side)
-{
-    for (int row = 0; row < MapHeight(doc); ++row)
-        for (int col = 0; col < MapWidth(doc); ++col) {
-            int b = HexBaseNo(doc, col, row);
-            if (b > 0 && LandKind(doc, HexLandId(doc, col, row)) == 12 && Base(doc, b - 1).owner1 == side + 1)
-                return {col, row};
-        }
-    for (int i = 0; i < TroopCount(doc, side); ++i) {
-        const WeaponInfo_t* w = TroopWeapon(doc, side, i);
-        if (Troop(doc, side, i).IsActive() && w && w->unitType == 34)
-            return {Troop(doc, side, i).col, Troop(doc, side, i).row};
-    }
-    for (int b = 0; b < BaseCount(doc); ++b)
-        if (Base(doc, b).owner1 == side + 1)
-            return {int(Base(doc, b).col), int(Base(doc, b).row)};
-    return {MapWidth(doc) / 2, MapHeight(doc) / 2};
-}
-
-void UpdateCapitalHexes(KVORDocument& doc)
-{
-    for (int s = 0; s < 8; ++s) {
-        if (!IsSideTakingPart(doc, s))
-            continue;
-        HexPos h = FindCapitalHex(doc, s), old = SideCapitalHex(doc, s);
-        if (h.col != old.col || h.row != old.row) {
-            invalidateDistanceMaps(doc, s);
-            SetSideCapitalHex(doc, s, h.col, h.row);
-        }
-    }
-    freeInvalidDistanceMaps(doc);
-}
-
 KVORStrategicAnalysis& StrategicAnalysisOf(KVORDocument& doc)
 {
     auto& link = doc.services().strategicAnalysis;

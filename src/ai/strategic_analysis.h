@@ -141,14 +141,6 @@ private:
     KVORTargetOrder order_;
 };
 
-// The side's capital hex: its capital base, else its headquarters, else its
-// first base, else the map centre.
-ov::model::HexPos FindCapitalHex(KVORDocument& doc, int side);
-// Stores every side's capital hex, marking moved capitals' distance maps stale.
-// (The turn-start step that keeps them does not run yet; the computer player
-// brings them up to date before it plans.)
-void UpdateCapitalHexes(KVORDocument& doc);
-
 // The document's analysis, created on first use.
 KVORStrategicAnalysis& StrategicAnalysisOf(KVORDocument& doc);
 

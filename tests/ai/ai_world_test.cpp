@@ -224,6 +224,50 @@ TEST_F(AiWorld, AWindingRouteLongerThanFourThousandHexesStillMovesTheTroop)
     EXPECT_NE(int(t.col), 0);
 }
 
+TEST_F(AiWorld, AFriendInTheWayIsOrderedAsideOnceAndNotAgainAfterItActed)
+{
+    Tank(0, 0, 1, 4);
+    TroopRecord& blocker = Tank(0, 1, 2, 4);
+    Tank(1, 0, 10, 4);
+    StrategicAnalysisOf(doc()).run(doc(), 0);
+    WithMap pWith(doc(), 0, 0);
+    EXPECT_TRUE(pWith.p.makeWayFor(1));
+    EXPECT_EQ(ThinkState().stats.commands, 1);
+    EXPECT_TRUE(blocker.HasActed());
+    EXPECT_FALSE(blocker.col == 2 && blocker.row == 4);
+    // A blocker that has acted takes no further order.
+    EXPECT_FALSE(pWith.p.makeWayFor(1));
+    EXPECT_EQ(ThinkState().stats.commands, 1);
+}
+
+TEST_F(AiWorld, AnEscortFollowsItsTroopButTriggersNoEscortsOfItsOwn)
+{
+    WeaponInfoAddSkill_t convoy = gun; // a kind whose moves call its escorts
+    convoy.unitType = 32;
+    convoy.flags |= 0x80;
+    auto put = [&](int index, int col, int row) -> TroopRecord& {
+        TroopRecord& t = Put(0, index, col, row, &convoy);
+        t.fuel = 50;
+        t.members = {10, 10, 10, 10, 10, 10, 10, 10, 10, 10};
+        return t;
+    };
+    TroopRecord& lead = put(0, 1, 4);
+    TroopRecord& escort = put(1, 1, 6);
+    TroopRecord& second = put(2, 0, 7);
+    SetThinkTask(escort, 6, 0, 0, 0); // escorts troop 0
+    SetThinkTask(second, 6, 0, 0, 1); // escorts the escort
+    Tank(1, 0, 10, 4);
+    StrategicAnalysisOf(doc()).run(doc(), 0);
+    WithMap pWith(doc(), 0, 0);
+    pWith.p.moveToward(4, 4, 0, 0, 0);
+    EXPECT_TRUE(lead.HasActed());
+    EXPECT_TRUE(escort.HasActed()); // moved next to the lead's end hex
+    EXPECT_LE(HexDistance({escort.col, escort.row}, {lead.col, lead.row}), 2);
+    EXPECT_FALSE(second.HasActed()); // the escort's own move calls nobody
+    EXPECT_EQ(second.col, 0);
+    EXPECT_EQ(second.row, 7);
+}
+
 TEST_F(AiWorld, BoardingOneselfStaysAPlainMoveAndATargetOutsideTheAreaIsDeferred)
 {
     Tank(0, 0, 1, 4);

@@ -18,6 +18,7 @@
 #include "model/game_document.h"
 #include "rules/battle_calc.h"
 #include "rules/tool_map_setup.h"
+#include "rules/turn/capital_hex.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -70,7 +71,10 @@ int main(int argc, char** argv)
         return 1;
     }
     SeedRandomTable(doc, uint32_t(seed));
-    UpdateCapitalHexes(doc);
+    // The game start stores every side's capital hex; the tool starts no game.
+    for (int s = 0; s < 8; ++s)
+        if (IsSideTakingPart(doc, s))
+            UpdateCapitalHex(doc, s);
     ChooseTargetSide(doc, int(side));
     KVORStrategicAnalysis& a = StrategicAnalysisOf(doc);
     a.run(doc, int(side));

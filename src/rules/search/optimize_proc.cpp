@@ -42,7 +42,7 @@ void PositionQueue::push(int col, int row)
     }
     ring_[2 * tail_] = col;
     ring_[2 * tail_ + 1] = row;
-    tail_ = (tail_ + 1) % capacity;
+    tail_ = (tail_ + 1) & (capacity - 1); // the capacity stays a power of two
     ++count_;
     peak_ = std::max(peak_, count_);
 }
@@ -54,7 +54,7 @@ bool PositionQueue::pop(int& col, int& row)
     size_t capacity = ring_.size() / 2;
     col = ring_[2 * head_];
     row = ring_[2 * head_ + 1];
-    head_ = (head_ + 1) % capacity;
+    head_ = (head_ + 1) & (capacity - 1);
     --count_;
     return true;
 }
@@ -94,6 +94,8 @@ void KVOROptimizeProc::buildMaps()
     costs_.assign(n, 0);
     marks_.assign(n, 0);
     dirs_.assign(n, 0xFF);
+    open_.assign(n, 0x80);
+    edges_.assign(n, 0);
     route_.clear();
     safe_.clear();
     if (inside(originCol_, originRow_))
@@ -254,42 +256,39 @@ bool KVOROptimizeProc::canCross(int col, int row, int direction) const
     return CanCrossHexEdge(doc_, col, row, direction);
 }
 
+int KVOROptimizeProc::openExits(int col, int row)
+{
+    const size_t i = at(col, row);
+    int open = 0;
+    for (int d = 0; d < 6; ++d) {
+        if (!(dirs_[i] & (1 << d)))
+            continue;
+        const HexPos p = stepHex(col, row, d);
+        if (!inside(p.col, p.row))
+            continue;
+        if (!(edges_[i] & (1 << d))) {
+            const int back = (d + 3) % 6;
+            const uint16_t crossable = canCross(col, row, d) ? 0x100 : 0;
+            const size_t j = at(p.col, p.row);
+            edges_[i] = uint16_t(edges_[i] | (1 << d) | (crossable << d));
+            edges_[j] = uint16_t(edges_[j] | (1 << back) | (crossable << back));
+        }
+        if (edges_[i] & (0x100 << d))
+            open |= 1 << d;
+    }
+    return open;
+}
+
 HexPos KVOROptimizeProc::neighbourOf(int col, int row, int direction) const
 {
     return Neighbour(doc_, col, row, direction);
 }
 
-bool KVOROptimizeProc::enterHex(int col, int row, int64_t cost, int entrySide, int table)
+bool KVOROptimizeProc::enemyBlocks(int col, int row, uint32_t marks) const
 {
-    if (!inside(col, row))
-        return false;
-    size_t i = at(col, row);
-    uint32_t m = marks_[i];
-    bool blocked = false;
-    if (m & MARK_ENEMY) {
-        if (!RuleOption(doc_, 28))
-            blocked = true;
-        else
-            blocked = isHexLayerOccupied(doc_, col, row, layer_) && (m & (MARK_ENEMY_LAYER << layer_));
-    }
-    if (table == 1 && (m & (MARK_UNDER_FIRE | MARK_MINE)))
-        blocked = true;
-    if (!(dirs_[i] & (1 << entrySide)))
-        return false;
-    if (blocked || costs_[i] == 0)
-        return false;
-    int64_t next = cost + costs_[i];
-    if (next > workingLimit_)
-        return false;
-    std::vector<int64_t>& t = table ? safe_ : route_;
-    if (t[i] != -1 && next >= t[i])
-        return false;
-    t[i] = next;
-    if (next >= workingLimit_)
-        return false;
-    if (col == targetCol_ && row == targetRow_)
-        workingLimit_ = next;
-    return !(m & MARK_STRONG_ZONE);
+    if (!RuleOption(doc_, 28))
+        return true;
+    return isHexLayerOccupied(doc_, col, row, layer_) && (marks & (MARK_ENEMY_LAYER << layer_));
 }
 
 int64_t KVOROptimizeProc::getRouteCostIn(int col, int row, int table) const

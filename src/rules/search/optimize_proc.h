@@ -126,11 +126,46 @@ private:
     void makeMoveCostMap();
     void makeTroopMarkMap();
     void makeMineMarkMap();
-    bool enterHex(int col, int row, int64_t cost, int entrySide, int table);
+    // Enters a hex from a neighbour at the given cost: true when the search
+    // goes on from it.
+    bool enterHex(int col, int row, int64_t cost, int entrySide, int table)
+    {
+        if (!inside(col, row))
+            return false;
+        const size_t i = at(col, row);
+        // A closed entry side or an impassable hex ends it before the marks are read.
+        if (!(dirs_[i] & (1 << entrySide)) || costs_[i] == 0)
+            return false;
+        const uint32_t m = marks_[i];
+        bool blocked = (m & MARK_ENEMY) && enemyBlocks(col, row, m);
+        if (table == 1 && (m & (MARK_UNDER_FIRE | MARK_MINE)))
+            blocked = true;
+        if (blocked)
+            return false;
+        const int64_t next = cost + costs_[i];
+        if (next > workingLimit_)
+            return false;
+        std::vector<int64_t>& t = table ? safe_ : route_;
+        if (t[i] != -1 && next >= t[i])
+            return false;
+        t[i] = next;
+        if (next >= workingLimit_)
+            return false;
+        if (col == targetCol_ && row == targetRow_)
+            workingLimit_ = next;
+        return !(m & MARK_STRONG_ZONE);
+    }
+    // An enemy's mark on the hex stops the search there.
+    bool enemyBlocks(int col, int row, uint32_t marks) const;
     // The application's quit request (asked again as the search goes).
     bool quitRequested() const;
     bool canCross(int col, int row, int direction) const;
     HexPos neighbourOf(int col, int row, int direction) const;
+    // The hex beyond an edge, on the map or not.
+    static HexPos stepHex(int col, int row, int direction) { return ov::model::HexStep(col, row, direction); }
+    // The exits of a hex a search may take: its own exits over a crossable
+    // edge into a hex of the map.
+    int openExits(int col, int row);
     bool extractRoute(int col, int row, std::vector<HexPos>& path, int64_t limit) const;
     int stackLayer() const;
 
@@ -155,6 +190,13 @@ private:
     std::vector<uint8_t> costs_;
     std::vector<uint32_t> marks_;
     std::vector<uint8_t> dirs_;
+    // Per hex the exits a search may take (its own exits whose edge can be
+    // crossed into a hex of the map), worked out once per build; bit 7 set
+    // while not yet known.
+    std::vector<uint8_t> open_;
+    // Per hex and edge whether the edge can be crossed (bits 8-13), once
+    // known (bits 0-5); an edge reads the same from either side.
+    std::vector<uint16_t> edges_;
     std::vector<int64_t> route_, safe_;
     PositionQueue queue_;
 };
@@ -170,20 +212,26 @@ template <typename Queue> void KVOROptimizeProc::searchRoutes(int table, Queue& 
     queue.push(originCol_, originRow_);
     if (inside(originCol_, originRow_))
         t[at(originCol_, originRow_)] = 0;
+    if (open_.size() != t.size()) {
+        open_.assign(t.size(), 0x80);
+        edges_.assign(t.size(), 0);
+    }
     int col, row;
     while (!quitRequested() && queue.pop(col, row)) {
         if (!inside(col, row))
             continue;
-        int64_t cost = t[at(col, row)];
-        int exits = dirs_[at(col, row)];
+        const size_t i = at(col, row);
+        int64_t cost = t[i];
+        if (open_[i] & 0x80)
+            open_[i] = uint8_t(openExits(col, row));
+        const int open = open_[i];
         for (int d : kSearchOrder) {
-            if (!(exits & (1 << d)) || !canCross(col, row, d))
+            if (!(open & (1 << d)))
                 continue;
-            HexPos p = neighbourOf(col, row, d);
-            if (p.col >= 0 && enterHex(p.col, p.row, cost, (d + 3) % 6, table))
+            const HexPos p = stepHex(col, row, d);
+            if (enterHex(p.col, p.row, cost, (d + 3) % 6, table))
                 queue.push(p.col, p.row);
         }
     }
 }
-
 } // namespace ov::rules
