@@ -36,26 +36,16 @@ int AdUsage()
     return 2;
 }
 
-bool AdInt(const char* s, long lo, long hi, long& out)
-{
-    char* end = nullptr;
-    long v = std::strtol(s, &end, 10);
-    if (!*s || *end || v < lo || v > hi)
-        return false;
-    out = v;
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    long side = -1, seed = 1;
-    if (argc < 3 || !AdInt(argv[2], 0, 7, side))
+    long long side = -1, seed = 1;
+    if (argc < 3 || !ParseToolInt(argv[2], 0, 7, side))
         return AdUsage();
     for (int i = 3; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--seed" && i + 1 < argc && AdInt(argv[i + 1], 0, 0x7FFFFFFF, seed))
+        if (a == "--seed" && i + 1 < argc && ParseToolInt(argv[i + 1], 0, 0x7FFFFFFF, seed))
             ++i;
         else
             return AdUsage();
@@ -67,7 +57,7 @@ int main(int argc, char** argv)
         return 1;
     }
     if (!IsSideTakingPart(doc, int(side))) {
-        std::fprintf(stderr, "aidump: side %ld does not take part in this map\n", side);
+        std::fprintf(stderr, "aidump: side %lld does not take part in this map\n", side);
         return 1;
     }
     SeedRandomTable(doc, uint32_t(seed));
