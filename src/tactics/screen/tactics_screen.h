@@ -28,6 +28,7 @@ class TurnGame;
 }
 class AppTurnScreens;
 class TacStandinMapWindow;
+class TacHumanPort;
 
 constexpr int KIND_TACTICS = 11;
 
@@ -191,6 +192,8 @@ private:
     bool redraw_ = false;
     int turn_ = 0;
     std::array<std::unique_ptr<GPlayer>, 8> players_{};
+    // The ports of the human sides' input (after the players: they go first).
+    std::array<std::unique_ptr<TacHumanPort>, 8> ports_{};
     int currentSide_ = 0;
     int pendingResult_ = -1;
     bool hasPendingResult_ = false; // -1 is a result of its own (a withdrawal)
