@@ -124,6 +124,16 @@ protected:
         ASSERT_EQ(player.GetState(), 3);
         port.log.clear();
     }
+    // A fresh map and piece for the next case of a table, the input idle.
+    void Restart(bool select)
+    {
+        ScriptedPort fresh;
+        fresh.player = &player;
+        port = fresh;
+        player.SetState(0);
+        if (select)
+            Select();
+    }
     bool Click(int c, int r, int sub = 0) { return player.Input({4, c, r, sub}); }
     ScriptedPort port;
     GPlayer player{nullptr, nullptr};
@@ -176,11 +186,7 @@ TEST_F(GPlayerInput, IdleClicks)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptedPort fresh;
-        fresh.player = &player;
-        port = fresh;
-        player.SetPort(&port);
-        player.SetState(0);
+        Restart(false);
         if (c.units)
             port.units[{c.col, c.row}] = c.units;
         if (c.result >= 0)
@@ -288,12 +294,7 @@ TEST_F(GPlayerInput, RouteEndOnABase)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptedPort fresh;
-        fresh.player = &player;
-        port = fresh;
-        player.SetPort(&port);
-        player.SetState(0);
-        Select();
+        Restart(true);
         port.marks[{4, 4}] = 0x0008;
         port.bases[{4, 4}] = 3;
         port.canEnter = c.enter;
@@ -391,12 +392,7 @@ TEST_F(GPlayerInput, Answers)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptedPort fresh;
-        fresh.player = &player;
-        port = fresh;
-        player.SetPort(&port);
-        player.SetState(0);
-        Select();
+        Restart(true);
         if (c.route) {
             port.marks[{4, 4}] = 0x0001;
             Click(4, 4);
@@ -432,12 +428,7 @@ TEST_F(GPlayerInput, MenuCommands)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
-        ScriptedPort fresh;
-        fresh.player = &player;
-        port = fresh;
-        player.SetPort(&port);
-        player.SetState(0);
-        Select();
+        Restart(true);
         EXPECT_TRUE(player.Input({c.kind, 0, 0, 0}));
         EXPECT_EQ(port.log, c.log);
         EXPECT_EQ(player.GetState(), c.state);
