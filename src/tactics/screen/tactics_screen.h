@@ -7,6 +7,7 @@
 #include "model/game_date.h"
 #include "model/weather_holder.h"
 #include "tactics/screen/gplayer.h"
+#include "tactics/screen/tac_human_port.h"
 #include "tactics/screen/tac_requests.h"
 #include "tactics/screen/tactics_screen_base.h"
 #include "tactics/tac_shared.h"
@@ -28,7 +29,6 @@ class TurnGame;
 }
 class AppTurnScreens;
 class TacStandinMapWindow;
-class TacHumanPort;
 
 constexpr int KIND_TACTICS = 11;
 
