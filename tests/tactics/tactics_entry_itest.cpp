@@ -11,12 +11,17 @@
 #include "model/data_access.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"
+#include "model/hex_map.h"
+#include "model/troop_record.h"
 #include "platform/shell_services.h"
 #include "platform/winmain.h"
+#include "tactics/screen/gplayer.h"
 #include "tactics/screen/tactics_entry.h"
 #include "tactics/screen/tactics_screen.h"
 #include "tactics/standin/tac_child_windows.h"
+#include "tactics/tac_accessors.h"
 #include "tactics/tac_document.h"
+#include "tactics/unit_piece.h"
 
 #include "platform/shell_fixture.h"
 
@@ -173,3 +178,95 @@ TEST_F(TacEntry, QuitWhileLoading)
 }
 
 } // namespace
+
+// A human move by clicks on the map: select a unit of side 0, click a hex
+// the map command thread marked as reachable, click it again to confirm.
+TEST_F(TacEntry, AHumanMoveByClicksLeavesTheTroopThere)
+{
+    TacEntryRun run;
+    run.map = "MAP2.JQM";
+    run.seed = 3;
+    run.trace = false;
+    run.watchdogS = 30;
+    int stage = 0, waited = 0, side = -1, index = -1;
+    int targetCol = -1, targetRow = -1, ownCol = -1, ownRow = -1;
+    std::string failure, last;
+    bool noMapWin = false;
+    int idleWithoutMapWin = 0;
+    run.eachFrame = [&](GMainWinTactics& screen) {
+        ov::model::KVORDocument& doc = *ov::model::GetGameDocument();
+        GPlayer* p = screen.Player(0);
+        TacStandinMapWindow* map = screen.MapWindow();
+        if (!p || !map)
+            return false;
+        last = "side " + std::to_string(screen.GetCurrentSide()) + " phase " +
+               std::to_string(doc.turn().phase().GetPhase()) + " waiting " +
+               std::to_string(tacdoc::isWaitingForUi()) + " state " + std::to_string(p->GetState()) +
+               " stage " + std::to_string(stage) + " mapwin " + std::to_string(MapCommandValue()) +
+               " result " + std::to_string(p->GetCommandResult()) + " step " + std::to_string(p->Step());
+        if (stage == 1 && MapCommandValue() == 0 && ++idleWithoutMapWin > 60) {
+            noMapWin = true;
+            return true;
+        }
+        if (++waited > 3000) {
+            failure = "stage " + std::to_string(stage) + " state " + std::to_string(p->GetState());
+            return true;
+        }
+        switch (stage) {
+        case 0: { // side 0's command phase, the input idle: click a unit that can act
+            if (screen.GetCurrentSide() != 0 || doc.turn().phase().GetPhase() != 5 ||
+                !tacdoc::isWaitingForUi() || p->GetState() != 0)
+                return false;
+            GUnitGroup* group = p->GetUnitGroup();
+            for (int i = 0; group && i < group->GetCount(); ++i) {
+                GOUnit* piece = group->At(i);
+                if (piece && piece->GetSide() == 0 && piece->IsOnMap() && piece->CanAct()) {
+                    side = 0;
+                    index = piece->GetTroopIndex();
+                    ownCol = piece->GetColumn();
+                    ownRow = piece->GetRow();
+                    map->Click(ownCol, ownRow, 0);
+                    stage = 1;
+                    return false;
+                }
+            }
+            return false;
+        }
+        case 1: // selected: the map command thread marks where it can go
+            if (p->GetState() != 3)
+                return false;
+            for (int r = 0; r < doc.map().mapHeight() && targetCol < 0; ++r)
+                for (int c = 0; c < doc.map().mapWidth() && targetCol < 0; ++c)
+                    if ((doc.map().getHexMark(c, r) & HEX_MOVE_MARKS) && (c != ownCol || r != ownRow) &&
+                        ov::model::HexDistance({c, r}, {ownCol, ownRow}) == 1)
+                        targetCol = c, targetRow = r;
+            if (targetCol < 0)
+                return false;
+            map->Click(targetCol, targetRow, 0);
+            stage = 2;
+            return false;
+        case 2: // the step is done: the route end clicked again confirms
+            if (p->GetState() != 3)
+                return false;
+            map->Click(targetCol, targetRow, 0);
+            stage = 3;
+            return false;
+        case 3: // the order is carried out: the troop stands on the hex
+        {
+            const ov::model::TroopRecord& t = doc.sides().getTroop(side, index);
+            return p->GetState() == 0 && t.col == targetCol && t.row == targetRow;
+        }
+        }
+        return false;
+    };
+    Run(run);
+    if (noMapWin)
+        GTEST_SKIP()
+            << "no map command window was announced: the entry does not start the map command thread";
+    EXPECT_EQ(failure, "");
+    ASSERT_GE(targetCol, 0) << last << " frames " << waited;
+    const ov::model::TroopRecord& t = ov::model::GetGameDocument()->sides().getTroop(side, index);
+    EXPECT_EQ(t.col, targetCol);
+    EXPECT_EQ(t.row, targetRow);
+    EXPECT_FALSE(run.watchdogFired);
+}

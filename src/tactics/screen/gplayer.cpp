@@ -1,11 +1,766 @@
-// The side controller of the tactical screen.
+// The side controller of the tactical screen and its human command input.
 #include "tactics/screen/gplayer.h"
 
-GPlayer::GPlayer(GUnitGroup* master, GMap* map) : GPlayerBase(master, map) {}
+namespace {
 
-void GPlayer::Input(const TacInputRecord& record)
+// The player whose turn runs; the map command answers reach it through here.
+std::mutex g_activeLock;
+GPlayer* g_active = nullptr;
+
+// Hex click codes of the current command letter in the command state (-1: a
+// route click, -2: an attack target).
+int ClickCodeOfLetter(int letter)
 {
-    if (inputs_.size() >= 64)
-        inputs_.erase(inputs_.begin());
-    inputs_.push_back(record);
+    switch (letter) {
+    case 110:
+        return 9; // "n"
+    case 106:
+    case 105:
+        return 6; // "j", "i"
+    case 103:
+        return 3; // "g"
+    case 114:
+        return 7; // "r"
+    case 102:
+        return 4; // "f"
+    case 119:
+        return 0; // "w"
+    case 104:
+        return 11; // "h"
+    case 109:
+        return 16; // "m"
+    case 117:
+        return 10; // "u"
+    case 116:
+        return 8; // "t"
+    case 118:
+        return 15; // "v"
+    case 111:
+        return 17; // "o"
+    case 101:
+        return -2; // "e"
+    default:
+        return -1;
+    }
+}
+
+constexpr int LETTER_E = 101, LETTER_S = 115, LETTER_D = 100;
+constexpr size_t MAX_ROUTE_POINTS = 31;
+
+} // namespace
+
+GPlayer* GetActiveHumanPlayer()
+{
+    std::lock_guard guard(g_activeLock);
+    return g_active;
+}
+
+GPlayer::GPlayer(GUnitGroup* master, GMap* map) : GPlayerBase(master, map)
+{
+    command_.route.reserve(16384);
+}
+
+GPlayer::~GPlayer()
+{
+    std::lock_guard guard(g_activeLock);
+    g_active = nullptr;
+}
+
+void GPlayer::MakeActive()
+{
+    std::lock_guard guard(g_activeLock);
+    g_active = this;
+}
+
+bool GPlayer::StartTurn()
+{
+    if (!GPlayerBase::StartTurn())
+        return false;
+    MakeActive();
+    return true;
+}
+
+void GPlayer::SetCommandResult(int result)
+{
+    std::lock_guard guard(lock_);
+    result_ = result;
+}
+
+int GPlayer::GetCommandResult() const
+{
+    std::lock_guard guard(lock_);
+    return result_;
+}
+
+bool GPlayer::Input(const TacInputRecord& record)
+{
+    std::vector<Request> requests;
+    bool taken = false;
+    {
+        std::lock_guard guard(lock_);
+        if (inputs_.size() >= 64)
+            inputs_.erase(inputs_.begin());
+        inputs_.push_back(record);
+        if (!port_)
+            return false;
+        taken = Dispatch(record);
+        requests.swap(out_);
+    }
+    Flush(requests);
+    return taken;
+}
+
+void GPlayer::OnMapCommandAnswer(int answer)
+{
+    // The slot's lock is left before the player's: a destructor clearing the
+    // slot never waits on a player that waits on the slot.
+    GPlayer* p = GetActiveHumanPlayer();
+    if (!p)
+        return;
+    std::vector<Request> requests;
+    {
+        std::lock_guard guard(p->lock_);
+        if (!p->port_)
+            return;
+        p->Answer(answer);
+        p->result_ = 9;
+        requests.swap(p->out_);
+    }
+    p->Flush(requests);
+}
+
+void GPlayer::Flush(std::vector<Request>& requests)
+{
+    for (const Request& r : requests) {
+        switch (r.kind) {
+        case Request::SEND:
+            port_->SendMap(r.message, uint32_t(r.value));
+            break;
+        case Request::POST:
+            port_->PostMap(r.message, uint32_t(r.value));
+            break;
+        case Request::POST_ANSWER:
+            port_->PostMapWithAnswer(r.message, uint32_t(r.value), r.answer);
+            port_->PauseAfterPost();
+            break;
+        case Request::APP:
+            port_->SendApp(r.message, r.value);
+            break;
+        case Request::NOTIFY:
+            port_->Notify(int(r.value));
+            break;
+        }
+    }
+}
+
+bool GPlayer::Dispatch(const TacInputRecord& e)
+{
+    switch (GetState()) {
+    case 0:
+        return InputIdle(e);
+    case 3:
+        return InputCommandTarget(e);
+    case 6:
+        return IsSelectedUnitDone();
+    case 7:
+        return InputAwaitResult();
+    case 8:
+        SetState(5);
+        return true;
+    default:
+        return false;
+    }
+}
+
+HexPos GPlayer::PiecePoint() const
+{
+    return MakeHexPos(port_->PieceCol(), port_->PieceRow(), port_->PieceLayer());
+}
+
+void GPlayer::ForgetPiece()
+{
+    hasPiece_ = false;
+    port_->ForgetPiece();
+}
+
+bool GPlayer::SelectTroopLocked(int side, int index)
+{
+    if (!port_->SelectTroop(side, index))
+        return false;
+    hasPiece_ = true;
+    SetState(3);
+    command_ = {};
+    step8Request_ = false;
+    ShowCommandMenuLocked();
+    step_ = 1;
+    return true;
+}
+
+void GPlayer::ShowCommandMenuLocked()
+{
+    if (!command_.route.empty())
+        port_->ShowCommandMenu(command_.route.back().col, command_.route.back().row);
+    else
+        port_->ShowCommandMenu(port_->PieceCol(), port_->PieceRow());
+}
+
+bool GPlayer::InputIdle(const TacInputRecord& e)
+{
+    if (port_->CommandQueueBusy())
+        return IsCommandPending();
+    const int phase = port_->Phase();
+    if (port_->SideInPlay(GetSide()) && (phase == 5 || phase == 6))
+        return HandleIdleEvent(e);
+    return false;
+}
+
+bool GPlayer::HandleIdleEvent(const TacInputRecord& e)
+{
+    if (hasPiece_) {
+        command_ = {};
+        ForgetPiece();
+    }
+    switch (e.kind) {
+    case 4: {
+        if (!port_->IsInside(e.first, e.second))
+            return false;
+        const int count = port_->CountVisibleAt(GetSide(), e.first, e.second);
+        clicked_ = MakeHexPos(e.first, e.second, 0);
+        const uint32_t hex = Pack(e.first, e.second);
+        if (count == 0) {
+            if (e.sub == 0)
+                PostAnswer(1204, hex, 20);
+            return false;
+        }
+        if (count == 1 || e.sub == 1) {
+            if (e.sub == 0) {
+                Notify(23);
+                PostAnswer(1204, hex, 20);
+                SetState(7);
+                return true;
+            }
+            return e.sub == 1; // the unit detail window is the screen's
+        }
+        if (e.sub != 0)
+            return false;
+        PostAnswer(1204, hex, 20);
+        step_ = 20;
+        SetState(7);
+        return true;
+    }
+    case 33: {
+        const int phase = port_->Phase();
+        if (endTurnFlag_) {
+            SendApp(1182);
+            port_->SetEndRequest(true);
+            step_ = 22;
+            SetState(7);
+            returnState_ = phase == 5 ? 5 : 0;
+            return true;
+        }
+        if (phase == 5) {
+            SendApp(1140);
+            if (port_->RuleOption1())
+                SetState(5);
+            else
+                SetMarkFlag(true);
+        } else if (phase == 6) {
+            SendApp(1141);
+            SetMarkFlag(true);
+        }
+        return true;
+    }
+    case 34:
+        port_->SetEndRequest(false);
+        step_ = 22;
+        SetState(7);
+        break;
+    case 32:
+        if (e.sub == 0 || e.sub == 3) {
+            if (!SelectTroopLocked(e.first, e.second))
+                return e.sub == 0;
+            const uint32_t troop = (uint32_t(uint16_t(e.second)) << 16) | uint16_t(e.first);
+            if (e.sub == 3) {
+                Notify(23);
+                Send(1206, troop);
+                break;
+            }
+            Send(1206, troop);
+            Send(1237, 0);
+            Notify(17);
+            port_->OpenUnitDialog(port_->ValidTroops(GetSide()) < 2);
+            SetState(3);
+            step_ = 15;
+            return true;
+        }
+        break;
+    case 36:
+        PostAnswer(1251, 0, 25);
+        step_ = 25;
+        SetState(7);
+        break;
+    case 1:
+        if (result_ == 5) {
+            step_ = 27;
+            SetState(5);
+            result_ = 9;
+        }
+        break;
+    default:
+        break;
+    }
+    port_->SetKeyAssignText();
+    return false;
+}
+
+bool GPlayer::IsSelectedUnitDone()
+{
+    if (!hasPiece_) {
+        SetState(0);
+        returnState_ = 0;
+        result_ = 9;
+        return false;
+    }
+    if (port_->PieceAnimating())
+        return false;
+    SetState(returnState_);
+    returnState_ = 0;
+    return true;
+}
+
+bool GPlayer::InputAwaitResult()
+{
+    bool taken = false;
+    switch (step_) {
+    case 20:
+        if (result_ == 1) {
+            step_ = 27;
+            SetState(1);
+            result_ = 9;
+            taken = true;
+        } else if (result_ == 3) {
+            if (hasPiece_) {
+                ShowCommandMenuLocked();
+                SendApp(1265);
+            }
+            step_ = 0;
+            SetState(3);
+            result_ = 9;
+            taken = true;
+        }
+        break;
+    case 22:
+        if (result_ == 0) {
+            step_ = 27;
+            SetState(returnState_ == 5 ? 5 : 0);
+            result_ = 9;
+            returnState_ = 0;
+            taken = true;
+        }
+        break;
+    case 26:
+        if (result_ == 1) {
+            SetState(1);
+            result_ = 9;
+        }
+        break;
+    default:
+        break;
+    }
+    if (GetState() == 7 && result_ == 9)
+        SetState(0);
+    return taken;
+}
+
+void GPlayer::CancelSequence()
+{
+    command_.route.clear();
+    if (hasPiece_)
+        port_->PieceClearMoveSteps();
+}
+
+void GPlayer::FinishSequence(bool resetResult)
+{
+    command_.kind = 2;
+    SetState(6);
+    returnState_ = 0;
+    step_ = 27;
+    if (resetResult)
+        result_ = 9;
+    fixedDestination_ = false;
+    port_->ExecuteCommand(command_);
+}
+
+bool GPlayer::InputCommandTarget(const TacInputRecord& e)
+{
+    if (!hasPiece_) {
+        FinishSequence(false);
+        PostAnswer(1220, 120, 21);
+        return true;
+    }
+    switch (e.kind) {
+    case 3:
+        if (port_->PieceRestoreSavedPos()) {
+            port_->PieceStepBack();
+            ShowCommandMenuLocked();
+            SetState(3);
+            step_ = 1;
+        } else {
+            port_->PieceClearMoveSteps();
+            SetState(0);
+            step_ = 27;
+            ForgetPiece();
+        }
+        return true;
+    case 4:
+        if (e.sub == 0) {
+            const int code = ClickCodeOfLetter(port_->CurrentLetter());
+            if (code >= 0)
+                return RequestTargetHex(e, code);
+            // The attack target choice (forecast) is the screen's; without
+            // it a click under "e" is a route click.
+            return RouteClick(e);
+        }
+        if (e.sub == 1) {
+            if (fixedDestination_) {
+                command_.route.clear();
+                port_->PieceClearMoveSteps();
+            } else if (port_->ActionListCount() > 0 || port_->CurrentLetter() == LETTER_S) {
+                if (!command_.route.empty())
+                    command_.route.pop_back();
+                port_->PieceStepBack();
+                ShowCommandMenuLocked();
+                SetState(3);
+                step_ = 1;
+            } else {
+                CancelSequence();
+                SetState(0);
+                step_ = 27;
+                result_ = 9;
+                ForgetPiece();
+            }
+            PostAnswer(1220, 120, 21);
+            step_ = 21;
+            SetState(7);
+            return true;
+        }
+        return false;
+    case 6: {
+        if (e.sub != 0)
+            return false;
+        SendFixedOrNot();
+        Notify(22);
+        if (command_.route.empty())
+            command_.route.push_back(PiecePoint());
+        const HexPos last = command_.route.back();
+        command_.route.push_back(last);
+        if (!fixedDestination_)
+            Send(1204, Pack(last.col, last.row));
+        PostAnswer(1204, Pack(last.col, last.row), 0);
+        SetState(7);
+        return true;
+    }
+    case 7:
+        if (e.sub == 0) {
+            Notify(1);
+            Send(1237, 10);
+            return true;
+        }
+        return false;
+    case 37:
+        if (step_ != 15)
+            return false;
+        if (e.sub == 0) {
+            PostAnswer(1220, 118, 15);
+            step_ = 15;
+            SetState(7);
+            return true;
+        }
+        step_ = 27;
+        return false;
+    default:
+        break;
+    }
+    // Menu choices with a command letter.
+    struct MenuCommand
+    {
+        int kind, notify;
+        int sends[2];       // 1237 values sent first, -1 none
+        int letter, answer; // answer -1: plain post, -2: send
+        int step, state;    // state -1: finish sequence
+    };
+    static const MenuCommand MENU[] = {
+        {12, 6, {4, -1}, 103, 3, 3, 7},     {13, 12, {-1, -1}, 102, 4, 4, 7},
+        {14, 4, {-1, -1}, 107, 13, -1, -2}, {15, 16, {-1, -1}, 123, 5, -1, -2},
+        {16, 8, {0, 8}, 105, 6, 6, 7},      {17, 5, {-1, -1}, 111, -1, 0, -1},
+        {18, 7, {-1, -1}, 114, -1, 0, -1},  {19, 11, {0, -1}, 116, -2, 8, 4},
+        {20, 13, {0, 5}, 110, -2, 9, 4},    {21, 14, {-1, -1}, 112, -1, 0, -1},
+        {22, 20, {0, 15}, 117, -2, 10, 4},  {24, 18, {0, 2}, 109, 16, 16, 7},
+        {25, 24, {-1, -1}, 122, -1, 0, -1},
+    };
+    for (const MenuCommand& m : MENU) {
+        if (m.kind != e.kind)
+            continue;
+        if (e.sub == -1) {
+            static const int PREVIEW[][2] = {{12, 1238}, {16, 1239}, {18, 1241},
+                                             {19, 1242}, {20, 1240}, {24, 1243}};
+            for (const auto& pv : PREVIEW)
+                if (pv[0] == e.kind)
+                    Send(uint32_t(pv[1]), (e.kind == 12 || e.kind == 24) ? uint32_t(-1) : 0);
+            return false;
+        }
+        if (e.sub == -2) {
+            Send(1244, 0);
+            SendFixedOrNot();
+            return false;
+        }
+        if (e.sub != 0)
+            return false;
+        Notify(m.notify);
+        for (int v : m.sends)
+            if (v >= 0)
+                Send(1237, uint32_t(v));
+        if (e.kind == 12)
+            Send(1246, 0);
+        if (m.answer >= 0)
+            PostAnswer(1220, uint32_t(m.letter), m.answer);
+        else if (m.answer == -1)
+            Post(1220, uint32_t(m.letter));
+        else
+            Send(1220, uint32_t(m.letter));
+        if (m.state == -1) {
+            FinishSequence(true);
+        } else if (m.state >= 0) {
+            step_ = m.step;
+            SetState(m.state);
+            if (e.kind == 20)
+                repeat_ = false;
+        }
+        return true;
+    }
+    if (e.kind == 23 && e.sub == 0) {
+        port_->OpenUnitDialog(port_->ValidTroops(GetSide()) < 2);
+        step_ = 15;
+        return true;
+    }
+    if (e.kind == 31) {
+        SetState(1);
+        return true;
+    }
+    return false;
+}
+
+bool GPlayer::RouteClick(const TacInputRecord& e)
+{
+    int side = 0, index = 0;
+    port_->ActingTroop(&side, &index);
+    const uint16_t marks = port_->HexMarks(e.first, e.second);
+    const bool onPoint1 = fixedDestination_ && command_.route.size() > 1 &&
+                          command_.route[1].col == e.first && command_.route[1].row == e.second;
+    if ((marks & HEX_MOVE_MARKS) || onPoint1) {
+        SendFixedOrNot();
+        Notify(1);
+        if (command_.route.empty())
+            command_.route.push_back(PiecePoint());
+        const HexPos& last = command_.route.back();
+        const uint32_t hex = Pack(e.first, e.second);
+        const int letter = port_->CurrentLetter();
+        if (last.col == e.first && last.row == e.second && letter != LETTER_E && letter != LETTER_S) {
+            // The route end clicked again confirms the route.
+            if (!fixedDestination_)
+                Send(1204, hex);
+            bool enter = false, occupy = false;
+            if (port_->HexBase(e.first, e.second) > 0) {
+                enter = port_->CanEnterBase(side, index, e.first, e.second);
+                occupy = !enter && port_->CanOccupy(side, index, e.first, e.second);
+            }
+            if (enter) {
+                Notify(9);
+                Post(1220, 108);
+                FinishSequence(true);
+            } else if (occupy) {
+                Notify(4);
+                PostAnswer(1220, 107, 13);
+            } else {
+                Notify(22);
+                PostAnswer(1204, hex, 0);
+                SetState(7);
+            }
+        } else if (command_.route.size() >= MAX_ROUTE_POINTS) {
+            port_->OpenWarning(38);
+        } else {
+            command_.route.push_back(MakeHexPos(e.first, e.second, port_->PieceLayer()));
+            Send(1204, hex);
+            command_.kind = 0;
+            SetState(6);
+            returnState_ = 3;
+            step_ = 1;
+            port_->ExecuteCommand(command_);
+        }
+    }
+    lastCommandHex_ = MakeHexPos(e.first, e.second, 0);
+    return true;
+}
+
+bool GPlayer::RequestTargetHex(const TacInputRecord& e, int code)
+{
+    const uint16_t marks = port_->HexMarks(e.first, e.second);
+    if (!(marks & HEX_MOVE_MARKS) && !(marks & HEX_ATTACK_MARKS))
+        return false;
+    if (marks & HEX_MOVE_MARKS) {
+        if (command_.route.empty())
+            command_.route.push_back(PiecePoint());
+        const HexPos point = MakeHexPos(e.first, e.second, port_->PieceLayer());
+        const bool differs = !(point == command_.route.back());
+        if (differs || command_.route.size() == 1) {
+            command_.route.push_back(point);
+            command_.kind = 0;
+            port_->ExecuteCommand(command_);
+        }
+    }
+    step8Request_ = code == 8;
+    PostAnswer(1204, Pack(e.first, e.second), code);
+    return false;
+}
+
+bool GPlayer::IsRouteEnd(int col, int row) const
+{
+    std::lock_guard guard(lock_);
+    if (!port_ || GetState() != 3 || port_->CurrentLetter() != LETTER_D)
+        return false;
+    const uint16_t marks = port_->HexMarks(col, row);
+    if (marks & HEX_ATTACK_MARKS)
+        return false;
+    const bool onPoint1 = fixedDestination_ && command_.route.size() > 1 && command_.route[1].col == col &&
+                          command_.route[1].row == row;
+    if (!(marks & HEX_MOVE_MARKS) && !onPoint1)
+        return false;
+    if (command_.route.empty())
+        return hasPiece_ && port_->PieceCol() == col && port_->PieceRow() == row;
+    return command_.route.back().col == col && command_.route.back().row == row;
+}
+
+void GPlayer::Answer(int answer)
+{
+    const bool piece = hasPiece_ && port_->PieceExists();
+    const bool gone = piece && port_->PieceGone();
+    const bool acted = piece && port_->PieceActed();
+    switch (answer) {
+    case 0:
+        if (piece && acted && !gone) {
+            FinishSequence(true);
+            return;
+        }
+        command_.route.clear();
+        if (hasPiece_)
+            ForgetPiece();
+        SetState(0);
+        step_ = 27;
+        return;
+    case 3:
+    case 13:
+    case 16:
+        if (!piece || gone || acted) {
+            FinishSequence(true);
+            return;
+        }
+        if (answer == 3) {
+            step_ = 3;
+            SetState(4);
+        } else if (answer == 13) {
+            step_ = fixedDestination_ ? 8 : 1;
+            SetState(3);
+        } else {
+            step_ = 16;
+            SetState(4);
+        }
+        return;
+    case 4:
+        if (piece && !acted) {
+            if (result_ == 3) {
+                ShowCommandMenuLocked();
+                SetState(3);
+                step_ = 1;
+            } else if (result_ == 4) {
+                SetState(4);
+                step_ = 4;
+            }
+            return;
+        }
+        FinishSequence(true);
+        return;
+    case 5:
+    case 9:
+    case 10:
+        if (port_->ActionFlag9()) {
+            if (!piece || acted || gone) {
+                FinishSequence(true);
+                repeat_ = false;
+            } else {
+                step_ = answer;
+                SetState(4);
+            }
+            return;
+        }
+        command_.kind = 0;
+        SetState(6);
+        returnState_ = 0;
+        step_ = 27;
+        fixedDestination_ = false;
+        repeat_ = false;
+        port_->ExecuteCommand(command_);
+        return;
+    case 15:
+        SetState(0);
+        returnState_ = 0;
+        step_ = 27;
+        result_ = 9;
+        if (hasPiece_)
+            ForgetPiece();
+        fixedDestination_ = false;
+        return;
+    case 20:
+        if (result_ == 0) {
+            command_.route.clear();
+            command_.kind = 2;
+            SetState(0);
+            step_ = 27;
+            if (hasPiece_)
+                ForgetPiece();
+            fixedDestination_ = false;
+        } else if (result_ == 3) {
+            int side = 0, index = 0;
+            port_->ActingTroop(&side, &index);
+            SelectTroopLocked(side, index);
+            SendApp(1265);
+        }
+        return;
+    case 21:
+        if (fixedDestination_) {
+            SetState(4);
+            step_ = 8;
+            fixedDestination_ = false;
+        } else if (!command_.route.empty()) {
+            SetState(3);
+            step_ = 1;
+        } else {
+            SetState(0);
+            step_ = 27;
+            if (hasPiece_)
+                ForgetPiece();
+        }
+        return;
+    case 25:
+        SetState(0);
+        step_ = 27;
+        return;
+    case 26:
+        if (result_ == 5) {
+            SetState(5);
+            step_ = 27;
+        }
+        return;
+    default:
+        return;
+    }
 }

@@ -1,14 +1,25 @@
 // GPlayer: the side controller the tactical screen makes for every side. It
-// takes the screen's input records (command code and three values) and keeps
-// the map command's result and result flag that the messages of the map
-// command thread set. The human command input that turns records into
-// orders lands with the map command thread's interface; until then a record
-// is only kept.
+// keeps the map command's result and result flag that the messages of the map
+// command thread set and, for a human side, turns input records (clicks, menu
+// choices, dialog answers) into requests to the map command window, commands
+// for the command manager and window changes: an event-driven state machine
+// whose waiting states are ended by the map command answers.
+//
+// Everything the machine asks of the world goes through a GPlayerPort: the
+// document's hex marks and troop tests, the selected piece, the windows and
+// the requests. Without a port the records are only kept.
+//
+// Threads: input runs on the main thread, the answer callback on the map
+// command thread. Both take the player's lock, and neither holds it across a
+// request: the requests a handler makes are gathered and sent after the lock
+// is left (a sent request runs the map command window's handler, whose result
+// message may feed the player its next record).
 #pragma once
 
 #include "tactics/player_base.h"
 
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 class GWindow;
@@ -31,24 +42,153 @@ struct GPlayerLinks
     GWindow* warning = nullptr; // child 50
 };
 
+// The command the input hands to the command manager: 0 move along the route,
+// 2 the unit's action is finished.
+struct GPlayerCommand
+{
+    int kind = 0;
+    std::vector<HexPos> route; // column, row, altitude layer
+};
+
+// Hex mark bits the input reads.
+constexpr uint16_t HEX_MOVE_MARKS = 0x000B;
+constexpr uint16_t HEX_ATTACK_MARKS = 0x1C04;
+
+// What the input needs of the document, the pieces, the windows and the map
+// command window. The tactical screen gives the real one; tests script one.
+class GPlayerPort
+{
+public:
+    virtual ~GPlayerPort() = default;
+    // Document and map.
+    virtual bool IsInside(int col, int row) const = 0;
+    virtual int CountVisibleAt(int side, int col, int row) const = 0;
+    virtual int Phase() const = 0;
+    virtual bool SideInPlay(int side) const = 0;
+    virtual bool CommandQueueBusy() const { return false; }
+    virtual uint16_t HexMarks(int col, int row) const = 0;
+    virtual int CurrentLetter() const = 0;
+    virtual int HexBase(int col, int row) const = 0;
+    virtual bool CanEnterBase(int side, int index, int col, int row) const = 0;
+    virtual bool CanOccupy(int side, int index, int col, int row) const = 0;
+    virtual void ActingTroop(int* side, int* index) const = 0;
+    virtual bool RuleOption1() const = 0;
+    virtual int ActionListCount() const = 0;
+    virtual bool ActionFlag9() const = 0;
+    virtual int ValidTroops(int side) const = 0;
+    virtual void SetEndRequest(bool secondFlag) = 0;
+    // The selected piece (the one of the troop last selected).
+    virtual bool SelectTroop(int side, int index) = 0;
+    virtual void ForgetPiece() = 0;
+    virtual bool PieceExists() const = 0;
+    virtual int PieceCol() const = 0;
+    virtual int PieceRow() const = 0;
+    virtual int PieceLayer() const = 0;
+    virtual bool PieceAnimating() const = 0;
+    virtual bool PieceActed() const = 0;
+    virtual bool PieceGone() const = 0;
+    virtual void PieceClearMoveSteps() = 0;
+    virtual void PieceStepBack() = 0;
+    virtual bool PieceRestoreSavedPos() = 0;
+    virtual void ExecuteCommand(const GPlayerCommand& command) = 0;
+    // Windows.
+    virtual void ShowCommandMenu(int col, int row) = 0;
+    virtual void OpenWarning(int message) = 0;
+    virtual void OpenUnitDialog(bool lastUnit) = 0;
+    virtual void SetKeyAssignText() {}
+    // Requests, never made under the player's lock.
+    virtual void SendMap(uint32_t message, uint32_t value) = 0;
+    virtual void PostMap(uint32_t message, uint32_t value) = 0;
+    virtual void PostMapWithAnswer(uint32_t message, uint32_t value, int answer) = 0;
+    virtual void SendApp(uint32_t message, intptr_t value) = 0;
+    virtual void Notify(int commandId) = 0;
+    // The pause after a request with answer (35 ms).
+    virtual void PauseAfterPost() = 0;
+};
+
 class GPlayer : public GPlayerBase
 {
 public:
     GPlayer(GUnitGroup* master, GMap* map);
+    ~GPlayer() override;
     void SetLinks(const GPlayerLinks& links) { links_ = links; }
     const GPlayerLinks& Links() const { return links_; }
-    // Hands the controller an input record.
-    void Input(const TacInputRecord& record);
-    void SetCommandResult(int result) { commandResult_ = result; }
-    int GetCommandResult() const { return commandResult_; }
+    void SetPort(GPlayerPort* port) { port_ = port; }
+    // Hands the controller an input record; true when a handler took it.
+    bool Input(const TacInputRecord& record);
+    // The answer of a request posted with an answer code (map command thread).
+    static void OnMapCommandAnswer(int answer);
+    bool StartTurn() override;
+    void SetCommandResult(int result);
+    int GetCommandResult() const;
     void SetResultFlag(bool on) { resultFlag_ = on; }
     bool GetResultFlag() const { return resultFlag_; }
+    void SetEndTurnFlag(bool on) { endTurnFlag_ = on; }
+    // Makes this the player the answers reach (StartTurn does it too).
+    void MakeActive();
     // The records handed so far (the newest 64).
     const std::vector<TacInputRecord>& Inputs() const { return inputs_; }
+    // What the tests look at.
+    int Step() const { return step_; }
+    int ReturnState() const { return returnState_; }
+    bool HasPiece() const { return hasPiece_; }
+    const std::vector<HexPos>& Route() const { return command_.route; }
+    bool FixedDestination() const { return fixedDestination_; }
+    void SetFixedDestinationForTest(bool on) { fixedDestination_ = on; }
+    // The map window's route end test.
+    bool IsRouteEnd(int col, int row) const;
 
 private:
+    struct Request
+    {
+        enum Kind
+        {
+            SEND,
+            POST,
+            POST_ANSWER,
+            APP,
+            NOTIFY
+        } kind;
+        uint32_t message;
+        intptr_t value;
+        int answer;
+    };
+    static uint32_t Pack(int col, int row) { return (uint32_t(uint16_t(row)) << 16) | uint16_t(col); }
+    void Send(uint32_t m, uint32_t v) { out_.push_back({Request::SEND, m, v, 0}); }
+    void Post(uint32_t m, uint32_t v) { out_.push_back({Request::POST, m, v, 0}); }
+    void PostAnswer(uint32_t m, uint32_t v, int a) { out_.push_back({Request::POST_ANSWER, m, v, a}); }
+    void SendApp(uint32_t m, intptr_t v = 0) { out_.push_back({Request::APP, m, v, 0}); }
+    void Notify(int id) { out_.push_back({Request::NOTIFY, 0, id, 0}); }
+    void Flush(std::vector<Request>& requests);
+
+    bool Dispatch(const TacInputRecord& e);
+    bool SelectTroopLocked(int side, int index);
+    void ShowCommandMenuLocked();
+    bool InputIdle(const TacInputRecord& e);
+    bool HandleIdleEvent(const TacInputRecord& e);
+    bool InputCommandTarget(const TacInputRecord& e);
+    bool RouteClick(const TacInputRecord& e);
+    bool RequestTargetHex(const TacInputRecord& e, int code);
+    bool IsSelectedUnitDone();
+    bool InputAwaitResult();
+    void Answer(int answer);
+    void CancelSequence();
+    void FinishSequence(bool resetResult);
+    void ForgetPiece();
+    void SendFixedOrNot() { Send(fixedDestination_ ? 1234 : 1235, 0); }
+    HexPos PiecePoint() const;
+
+    mutable std::recursive_mutex lock_;
+    GPlayerPort* port_ = nullptr;
     GPlayerLinks links_;
-    int commandResult_ = 0;
-    bool resultFlag_ = false;
+    GPlayerCommand command_;
+    std::vector<Request> out_;
+    int returnState_ = 0, step_ = 27, result_ = 9;
+    bool resultFlag_ = false, fixedDestination_ = false, repeat_ = false, endTurnFlag_ = false,
+         step8Request_ = false, hasPiece_ = false;
+    HexPos clicked_{}, lastCommandHex_{};
     std::vector<TacInputRecord> inputs_;
 };
+
+// The player the map command answers reach (null when none).
+GPlayer* GetActiveHumanPlayer();

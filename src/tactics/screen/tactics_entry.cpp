@@ -150,6 +150,8 @@ int EntryStep()
         }
         if (run.quitAtLoadState >= 0 && state >= run.quitAtLoadState)
             g_entry.Quit("tacrun: stop at the load state asked for");
+        if (g_entry.running && run.eachFrame && !g_entry.quitting && run.eachFrame(*screen))
+            g_entry.Quit("tacrun: the frame hook is done");
         if (g_entry.running)
             TakePicture(run, g_entry.runningFrames++);
     } else if (g_entry.entered && CurrentKind() == ENTRY_KIND_MAIN_MENU && !g_entry.quitting) {

@@ -24,6 +24,8 @@ struct TacEntryRun
     bool pngWritten = false;
     // Called on the first frame the screen runs the battle (load state 5).
     std::function<void(class GMainWinTactics&)> atRunning;
+    // Called on every frame while the battle runs; true ends the run.
+    std::function<bool(class GMainWinTactics&)> eachFrame;
 
     // Filled by the run.
     std::vector<int> loadStates;    // each state the screen entered, in order

@@ -1,6 +1,7 @@
 // The tactical screen: construction, loading, the per-frame work, input
 // entry points and destruction.
 #include "tactics/screen/tactics_screen.h"
+#include "tactics/screen/tac_human_port.h"
 
 #include "app/document_link.h"
 #include "app/screen_flags.h"

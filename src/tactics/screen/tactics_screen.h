@@ -7,6 +7,7 @@
 #include "model/game_date.h"
 #include "model/weather_holder.h"
 #include "tactics/screen/gplayer.h"
+#include "tactics/screen/tac_human_port.h"
 #include "tactics/screen/tac_requests.h"
 #include "tactics/screen/tactics_screen_base.h"
 #include "tactics/tac_shared.h"
@@ -191,6 +192,8 @@ private:
     bool redraw_ = false;
     int turn_ = 0;
     std::array<std::unique_ptr<GPlayer>, 8> players_{};
+    // The ports of the human sides' input (after the players: they go first).
+    std::array<std::unique_ptr<TacHumanPort>, 8> ports_{};
     int currentSide_ = 0;
     int pendingResult_ = -1;
     bool hasPendingResult_ = false; // -1 is a result of its own (a withdrawal)

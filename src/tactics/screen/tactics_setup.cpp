@@ -8,6 +8,8 @@
 #include "model/document_parts.h"
 #include "model/game_document.h"
 #include "platform/p_sound_front.h"
+#include "rules/doc_adapter.h"
+#include "tactics/screen/tac_human_port.h"
 #include "tactics/screen/tactics_operations.h"
 #include "tactics/screen/tactics_snapshot.h"
 #include "tactics/standin/tac_child_ids.h"
@@ -207,8 +209,17 @@ void GMainWinTactics::_InitSlg()
         auto p = std::make_unique<GPlayer>(UnitGroup(), MapView());
         p->SetLinks(links);
         p->SetSide(s);
+        if (doc_ && ov::rules::IsHumanSide(*doc_, s)) {
+            ports_[size_t(s)] = std::make_unique<TacHumanPort>(*this, *doc_, *p);
+            p->SetPort(ports_[size_t(s)].get());
+        }
         players_[size_t(s)] = std::move(p);
     }
+    // Clicks and cursor moves of the map window go to the side's input.
+    SetTacInputHook([](GPlayerBase* player, int kind, int first, int second, int sub) {
+        if (auto* p = dynamic_cast<GPlayer*>(player))
+            p->Input({kind, first, second, sub});
+    });
     if (TacStandinMapWindow* map = MapWindow())
         map->SetPlayer(CurrentPlayer());
 

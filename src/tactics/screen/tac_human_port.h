@@ -1,0 +1,69 @@
+// The port through which a human side's GPlayer reaches the document, its
+// pieces, the tactical windows and the map command window.
+#pragma once
+
+#include "tactics/screen/gplayer.h"
+
+#include <mutex>
+
+namespace ov::model {
+class KVORDocument;
+}
+class GMainWinTactics;
+
+// Sends to the map command window run its handler on the calling thread; the
+// main thread's sends go one at a time under this lock. A map command thread
+// that runs its own handlers under the same lock is serialised with them.
+std::recursive_mutex& MapCommandHandlerLock();
+
+class TacHumanPort : public GPlayerPort
+{
+public:
+    TacHumanPort(GMainWinTactics& screen, ov::model::KVORDocument& doc, GPlayer& player);
+    bool IsInside(int col, int row) const override;
+    int CountVisibleAt(int side, int col, int row) const override;
+    int Phase() const override;
+    bool SideInPlay(int side) const override;
+    uint16_t HexMarks(int col, int row) const override;
+    int CurrentLetter() const override { return letter_; }
+    void SetCurrentLetter(int letter) { letter_ = letter; }
+    int HexBase(int col, int row) const override;
+    bool CanEnterBase(int side, int index, int col, int row) const override;
+    bool CanOccupy(int side, int index, int col, int row) const override;
+    void ActingTroop(int* side, int* index) const override;
+    bool RuleOption1() const override;
+    // The map command thread keeps its action list and flags to itself.
+    int ActionListCount() const override { return 0; }
+    bool ActionFlag9() const override { return false; }
+    int ValidTroops(int side) const override;
+    void SetEndRequest(bool secondFlag) override;
+    bool SelectTroop(int side, int index) override;
+    void ForgetPiece() override;
+    bool PieceExists() const override { return Piece() != nullptr; }
+    int PieceCol() const override;
+    int PieceRow() const override;
+    int PieceLayer() const override;
+    bool PieceAnimating() const override;
+    bool PieceActed() const override;
+    bool PieceGone() const override;
+    void PieceClearMoveSteps() override;
+    void PieceStepBack() override;
+    bool PieceRestoreSavedPos() override;
+    void ExecuteCommand(const GPlayerCommand& command) override;
+    void ShowCommandMenu(int col, int row) override;
+    void OpenWarning(int message) override;
+    void OpenUnitDialog(bool lastUnit) override;
+    void SendMap(uint32_t message, uint32_t value) override;
+    void PostMap(uint32_t message, uint32_t value) override;
+    void PostMapWithAnswer(uint32_t message, uint32_t value, int answer) override;
+    void SendApp(uint32_t message, intptr_t value) override;
+    void Notify(int commandId) override;
+    void PauseAfterPost() override;
+
+private:
+    GOActionUnit* Piece() const;
+    GMainWinTactics& screen_;
+    ov::model::KVORDocument& doc_;
+    GPlayer& player_;
+    int letter_ = 100;
+};

@@ -1,0 +1,445 @@
+// The human command input over a scripted map command window: the window
+// answers requests posted with an answer on its own thread, storing its
+// scripted result first (as its result message does) and then calling the
+// answer callback.
+#include "tactics/screen/gplayer.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <thread>
+
+namespace {
+
+struct ScriptedPort : GPlayerPort
+{
+    GPlayer* player = nullptr;
+    // Map state.
+    std::map<std::pair<int, int>, uint16_t> marks;
+    std::map<std::pair<int, int>, int> units, bases;
+    int phase = 5, letter = 100, actionList = 0;
+    bool option1 = false, flag9 = false, canEnter = false, canOccupy = false;
+    // The piece.
+    bool piece = false, animating = false, acted = false, gone = false, restore = false;
+    int col = 3, row = 4, layer = 1, stepBacks = 0, clears = 0;
+    // What the input did.
+    std::vector<std::string> log;
+    std::vector<GPlayerCommand> commands;
+    int warning = 0, dialog = -1, menuShown = 0;
+    bool endRequest = false;
+    // The scripted results of the map command window by answer code.
+    std::map<int, int> resultOf;
+
+    bool IsInside(int c, int r) const override { return c >= 0 && r >= 0 && c < 20 && r < 20; }
+    int CountVisibleAt(int, int c, int r) const override
+    {
+        auto it = units.find({c, r});
+        return it == units.end() ? 0 : it->second;
+    }
+    int Phase() const override { return phase; }
+    bool SideInPlay(int) const override { return true; }
+    uint16_t HexMarks(int c, int r) const override
+    {
+        auto it = marks.find({c, r});
+        return it == marks.end() ? 0 : it->second;
+    }
+    int CurrentLetter() const override { return letter; }
+    int HexBase(int c, int r) const override
+    {
+        auto it = bases.find({c, r});
+        return it == bases.end() ? 0 : it->second;
+    }
+    bool CanEnterBase(int, int, int, int) const override { return canEnter; }
+    bool CanOccupy(int, int, int, int) const override { return canOccupy; }
+    void ActingTroop(int* s, int* i) const override { *s = 0, *i = 7; }
+    bool RuleOption1() const override { return option1; }
+    int ActionListCount() const override { return actionList; }
+    bool ActionFlag9() const override { return flag9; }
+    int ValidTroops(int) const override { return 5; }
+    void SetEndRequest(bool) override { endRequest = true; }
+    bool SelectTroop(int, int) override { return piece = true; }
+    void ForgetPiece() override { piece = false; }
+    bool PieceExists() const override { return piece; }
+    int PieceCol() const override { return col; }
+    int PieceRow() const override { return row; }
+    int PieceLayer() const override { return layer; }
+    bool PieceAnimating() const override { return animating; }
+    bool PieceActed() const override { return acted; }
+    bool PieceGone() const override { return gone; }
+    void PieceClearMoveSteps() override { ++clears; }
+    void PieceStepBack() override { ++stepBacks; }
+    bool PieceRestoreSavedPos() override { return restore; }
+    void ExecuteCommand(const GPlayerCommand& c) override { commands.push_back(c); }
+    void ShowCommandMenu(int, int) override { ++menuShown; }
+    void OpenWarning(int m) override { warning = m; }
+    void OpenUnitDialog(bool last) override { dialog = last; }
+    void SendMap(uint32_t m, uint32_t v) override
+    {
+        log.push_back("send " + std::to_string(m) + " " + std::to_string(v));
+    }
+    void PostMap(uint32_t m, uint32_t v) override
+    {
+        log.push_back("post " + std::to_string(m) + " " + std::to_string(v));
+    }
+    void PostMapWithAnswer(uint32_t m, uint32_t v, int answer) override
+    {
+        log.push_back("ask " + std::to_string(m) + " " + std::to_string(v) + " " + std::to_string(answer));
+        auto it = resultOf.find(answer);
+        if (it == resultOf.end())
+            return; // the window keeps the request
+        // The map command thread: its result message, then the callback.
+        std::thread thread([&, result = it->second, answer] {
+            player->SetCommandResult(result);
+            GPlayer::OnMapCommandAnswer(answer);
+        });
+        thread.join();
+    }
+    void SendApp(uint32_t m, intptr_t) override { log.push_back("app " + std::to_string(m)); }
+    void Notify(int id) override { log.push_back("note " + std::to_string(id)); }
+    void PauseAfterPost() override {}
+};
+
+uint32_t Hex(int c, int r)
+{
+    return (uint32_t(r) << 16) | uint32_t(c);
+}
+
+class GPlayerInput : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        port.player = &player;
+        player.SetPort(&port);
+        player.SetSide(0);
+        player.MakeActive();
+    }
+    // Selects the troop at the piece's hex through the idle click.
+    void Select()
+    {
+        port.units[{port.col, port.row}] = 1;
+        port.resultOf[20] = 3;
+        player.Input({4, port.col, port.row, 0});
+        ASSERT_EQ(player.GetState(), 3);
+        port.log.clear();
+    }
+    // A fresh map and piece for the next case of a table, the input idle.
+    void Restart(bool select)
+    {
+        ScriptedPort fresh;
+        fresh.player = &player;
+        port = fresh;
+        player.SetState(0);
+        if (select)
+            Select();
+    }
+    bool Click(int c, int r, int sub = 0) { return player.Input({4, c, r, sub}); }
+    ScriptedPort port;
+    GPlayer player{nullptr, nullptr};
+};
+
+TEST_F(GPlayerInput, IdleClicks)
+{
+    struct Case
+    {
+        const char* name;
+        int col, row, units, result;
+        bool taken;
+        int state;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"outside the map", 30, 2, 0, -1, false, 0, {}},
+        {"empty hex, no answer yet",
+         5,
+         5,
+         0,
+         -1,
+         false,
+         0,
+         {"ask 1204 " + std::to_string(Hex(5, 5)) + " 20"}},
+        {"one unit selected",
+         3,
+         4,
+         1,
+         3,
+         true,
+         3,
+         {"note 23", "ask 1204 " + std::to_string(Hex(3, 4)) + " 20", "app 1265"}},
+        {"one unit, window left nothing",
+         3,
+         4,
+         1,
+         0,
+         true,
+         0,
+         {"note 23", "ask 1204 " + std::to_string(Hex(3, 4)) + " 20"}},
+        {"a stack waits for the popup",
+         3,
+         4,
+         2,
+         -1,
+         true,
+         7,
+         {"ask 1204 " + std::to_string(Hex(3, 4)) + " 20"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart(false);
+        if (c.units)
+            port.units[{c.col, c.row}] = c.units;
+        if (c.result >= 0)
+            port.resultOf[20] = c.result;
+        EXPECT_EQ(player.Input({4, c.col, c.row, 0}), c.taken);
+        EXPECT_EQ(player.GetState(), c.state);
+        EXPECT_EQ(port.log, c.log);
+        EXPECT_EQ(player.GetCommandResult(), 9);
+    }
+}
+
+TEST_F(GPlayerInput, EndOfTurnAndWaitingFallback)
+{
+    // Phase 5, option 1 off: the mark flag, state stays 0.
+    EXPECT_TRUE(player.Input({33, 0, 0, 0}));
+    EXPECT_TRUE(player.GetMarkFlag());
+    EXPECT_EQ(player.GetState(), 0);
+    EXPECT_EQ(port.log, std::vector<std::string>{"app 1140"});
+    // Option 1 on: the deployment-like state 5.
+    port.option1 = true;
+    player.Input({33, 0, 0, 0});
+    EXPECT_EQ(player.GetState(), 5);
+    // Waiting with no result falls back to idle at the next event.
+    player.SetState(7);
+    player.SetCommandResult(9);
+    EXPECT_FALSE(player.Input({5, 1, 1, 0}));
+    EXPECT_EQ(player.GetState(), 0);
+    // The end-turn flag path asks the turn thread to end and waits.
+    player.SetEndTurnFlag(true);
+    EXPECT_TRUE(player.Input({33, 0, 0, 0}));
+    EXPECT_TRUE(port.endRequest);
+    EXPECT_EQ(player.GetState(), 7);
+    EXPECT_EQ(player.Step(), 22);
+    player.SetCommandResult(0);
+    player.Input({1, 0, 0, 0});
+    EXPECT_EQ(player.GetState(), 5);
+}
+
+TEST_F(GPlayerInput, DestroyingAnyPlayerClearsTheActiveSlot)
+{
+    EXPECT_EQ(GetActiveHumanPlayer(), &player);
+    {
+        GPlayer other(nullptr, nullptr);
+    }
+    EXPECT_EQ(GetActiveHumanPlayer(), nullptr);
+    // An answer with no active player changes nothing.
+    player.SetState(7);
+    GPlayer::OnMapCommandAnswer(21);
+    EXPECT_EQ(player.GetState(), 7);
+}
+
+TEST_F(GPlayerInput, RouteStepsAndConfirmation)
+{
+    Select();
+    port.marks[{4, 4}] = 0x0001;
+    port.marks[{5, 4}] = 0x0002;
+    // The first click makes two points and moves the unit at once.
+    EXPECT_TRUE(Click(4, 4));
+    ASSERT_EQ(player.Route().size(), 2u);
+    EXPECT_EQ(player.Route()[0], MakeHexPos(3, 4, 1));
+    EXPECT_EQ(player.Route()[1], MakeHexPos(4, 4, 1));
+    ASSERT_EQ(port.commands.size(), 1u);
+    EXPECT_EQ(port.commands[0].kind, 0);
+    EXPECT_EQ(player.GetState(), 6);
+    EXPECT_EQ(player.ReturnState(), 3);
+    // While the piece animates the input waits; then back to the route.
+    port.animating = true;
+    EXPECT_FALSE(Click(5, 4));
+    port.animating = false;
+    EXPECT_TRUE(Click(5, 4));
+    EXPECT_EQ(player.GetState(), 3);
+    // The unmarked hex is ignored.
+    Click(9, 9);
+    EXPECT_EQ(player.Route().size(), 2u);
+    EXPECT_TRUE(player.IsRouteEnd(4, 4));
+    EXPECT_FALSE(player.IsRouteEnd(3, 4));
+    // Clicking the end again confirms: no base, the route end is posted.
+    port.acted = true;
+    port.resultOf[0] = 6;
+    port.log.clear();
+    EXPECT_TRUE(Click(4, 4));
+    const std::string hex = std::to_string(Hex(4, 4));
+    EXPECT_EQ(port.log, (std::vector<std::string>{"send 1235 0", "note 1", "send 1204 " + hex, "note 22",
+                                                  "ask 1204 " + hex + " 0"}));
+    // The unit acted: the finish sequence hands its end to the command manager.
+    ASSERT_EQ(port.commands.size(), 2u);
+    EXPECT_EQ(port.commands[1].kind, 2);
+    EXPECT_EQ(player.GetState(), 6);
+    EXPECT_EQ(player.GetCommandResult(), 9);
+}
+
+TEST_F(GPlayerInput, RouteEndOnABase)
+{
+    struct Case
+    {
+        const char* name;
+        bool enter, occupy;
+        std::string request;
+        int state;
+    };
+    const Case cases[] = {
+        {"enter is preferred", true, true, "post 1220 108", 6},
+        {"occupy", false, true, "ask 1220 107 13", 3},
+        {"neither", false, false, "ask 1204 " + std::to_string(Hex(4, 4)) + " 0", 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart(true);
+        port.marks[{4, 4}] = 0x0008;
+        port.bases[{4, 4}] = 3;
+        port.canEnter = c.enter;
+        port.canOccupy = c.occupy;
+        port.resultOf.clear();
+        port.resultOf[13] = 6; // the occupation asks again: the unit did not act yet
+        Click(4, 4);
+        Click(4, 4); // done animating: back in the command state
+        port.log.clear();
+        Click(4, 4);
+        EXPECT_EQ(port.log.back(), c.request);
+        EXPECT_EQ(player.GetState(), c.state);
+    }
+}
+
+TEST_F(GPlayerInput, RouteIsCappedAt31Points)
+{
+    Select();
+    for (int c = 0; c < 20; ++c)
+        for (int r = 0; r < 2; ++r)
+            port.marks[{c, r}] = 0x0001;
+    int clicks = 0;
+    for (int c = 0; c < 20 && player.Route().size() < 31; ++c)
+        for (int r = 0; r < 2 && player.Route().size() < 31; ++r) {
+            Click(c, r);
+            Click(c, r); // state 6 -> 3
+            ++clicks;
+        }
+    ASSERT_EQ(player.Route().size(), 31u);
+    const size_t commands = port.commands.size();
+    Click(19, 1);
+    EXPECT_EQ(port.warning, 38);
+    EXPECT_EQ(player.Route().size(), 31u);
+    EXPECT_EQ(port.commands.size(), commands);
+}
+
+TEST_F(GPlayerInput, CancelAfterAStep)
+{
+    Select();
+    port.marks[{4, 4}] = 0x0001;
+    Click(4, 4);
+    Click(4, 4);
+    // The piece goes back to its saved hex: still in the command state.
+    port.restore = true;
+    EXPECT_TRUE(player.Input({3, 0, 0, 0}));
+    EXPECT_EQ(player.GetState(), 3);
+    EXPECT_EQ(port.stepBacks, 1);
+    // Without a previous hex the unit is dropped.
+    port.restore = false;
+    EXPECT_TRUE(player.Input({3, 0, 0, 0}));
+    EXPECT_EQ(player.GetState(), 0);
+    EXPECT_FALSE(player.HasPiece());
+}
+
+TEST_F(GPlayerInput, RouteEndTestAndFixedDestination)
+{
+    Select();
+    port.marks[{3, 4}] = 0x0001;
+    // Empty route: only the unit's own hex.
+    EXPECT_TRUE(player.IsRouteEnd(3, 4));
+    port.marks[{6, 6}] = 0x0001;
+    EXPECT_FALSE(player.IsRouteEnd(6, 6));
+    port.letter = 101;
+    EXPECT_FALSE(player.IsRouteEnd(3, 4));
+    port.letter = 100;
+    // A fixed destination: route point 1 counts without a move mark.
+    port.marks[{7, 7}] = 0x0001;
+    Click(7, 7);
+    Click(7, 7);
+    port.marks.erase({7, 7});
+    player.SetFixedDestinationForTest(true);
+    EXPECT_TRUE(player.IsRouteEnd(7, 7));
+    port.marks[{7, 7}] = 0x0400; // an attack target never is the route end
+    EXPECT_FALSE(player.IsRouteEnd(7, 7));
+}
+
+TEST_F(GPlayerInput, Answers)
+{
+    struct Case
+    {
+        const char* name;
+        int answer;
+        bool fixed, route, acted;
+        int state, step;
+    };
+    const Case cases[] = {
+        {"cancel after a fixed destination goes back to its target", 21, true, true, false, 4, 8},
+        {"cancel with a route stays on the route", 21, false, true, false, 3, 1},
+        {"cancel without a route drops the unit", 21, false, false, false, 0, 27},
+        {"route end for a unit that did not act", 0, false, true, false, 0, 27},
+        {"route end for a unit that acted", 0, false, true, true, 6, 27},
+        {"occupation asks again", 13, false, true, false, 3, 1},
+        {"occupation done", 13, false, true, true, 6, 27},
+        {"reset display", 25, false, false, false, 0, 27},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart(true);
+        if (c.route) {
+            port.marks[{4, 4}] = 0x0001;
+            Click(4, 4);
+            Click(4, 4);
+        }
+        player.SetFixedDestinationForTest(c.fixed);
+        port.acted = c.acted;
+        player.SetState(7);
+        GPlayer::OnMapCommandAnswer(c.answer);
+        EXPECT_EQ(player.GetState(), c.state);
+        EXPECT_EQ(player.Step(), c.step);
+        EXPECT_EQ(player.GetCommandResult(), 9);
+        if (c.answer == 21 && c.fixed) {
+            EXPECT_FALSE(player.FixedDestination());
+        }
+    }
+}
+
+TEST_F(GPlayerInput, MenuCommands)
+{
+    struct Case
+    {
+        int kind;
+        std::vector<std::string> log;
+        int state, step;
+    };
+    const Case cases[] = {
+        {12, {"note 6", "send 1237 4", "send 1246 0", "ask 1220 103 3"}, 7, 3},
+        {16, {"note 8", "send 1237 0", "send 1237 8", "ask 1220 105 6"}, 7, 6},
+        {17, {"note 5", "post 1220 111"}, 6, 27},
+        {20, {"note 13", "send 1237 0", "send 1237 5", "send 1220 110"}, 4, 9},
+        {24, {"note 18", "send 1237 0", "send 1237 2", "ask 1220 109 16"}, 7, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Restart(true);
+        EXPECT_TRUE(player.Input({c.kind, 0, 0, 0}));
+        EXPECT_EQ(port.log, c.log);
+        EXPECT_EQ(player.GetState(), c.state);
+        EXPECT_EQ(player.Step(), c.step);
+    }
+    // Focus previews the marks and leaving the item restores them.
+    port.log.clear();
+    player.SetState(3);
+    player.Input({12, 0, 0, -1});
+    player.Input({12, 0, 0, -2});
+    EXPECT_EQ(port.log, (std::vector<std::string>{"send 1238 4294967295", "send 1244 0", "send 1235 0"}));
+}
+
+} // namespace
