@@ -36,6 +36,9 @@ struct HandOver
     std::atomic<uint8_t> running{0}, waitingForUi{0}, answerPending{0}, endRequest{0}, endRequest2{0};
     std::atomic<uint8_t> mapCommandBusy{0}, listMode{0}, battleRecord{0}, firstCommand{0};
     std::atomic<int> listState{0};
+    // Counts the waits for the screens begun; it grows before waitingForUi
+    // is raised, so a reader that sees the flag sees which wait it is.
+    std::atomic<uint32_t> waitSerial{0};
     void clear()
     {
         for (auto* b : {&running, &waitingForUi, &answerPending, &endRequest, &endRequest2, &mapCommandBusy,

@@ -96,6 +96,8 @@ bool OrderGame::waitForHuman(int timeoutMs)
         // The wait's flag is stored after the phase: once it reads 1 the phase holds still.
         if (doc_.turn().handOver().waitingForUi.load() == 0)
             return false;
+        if (waitAfter_ && doc_.turn().handOver().waitSerial.load() == *waitAfter_)
+            return false;
         const PhaseRecord& ph = doc_.turn().phase();
         return ph.GetCurrentSide() == human_ && (ph.GetPhase() == 5 || ph.GetPhase() == 6);
     };
@@ -109,6 +111,9 @@ bool OrderGame::waitForHuman(int timeoutMs)
 
 void OrderGame::postToEngine(uint32_t msg)
 {
+    // The post is read later: until then the old wait still shows, so the
+    // next wait for the human side must be a later one.
+    waitAfter_ = doc_.turn().handOver().waitSerial.load();
     p_post_message(App.appWindow, msg, 0, 0);
 }
 

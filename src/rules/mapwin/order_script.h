@@ -8,6 +8,7 @@
 
 #include <istream>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -45,7 +46,8 @@ public:
     // (phase 5, or phase 6 with the production wait) or the game is over;
     // false on the time-out.
     bool waitForHuman(int timeoutMs = 60000);
-    // Posts the message to the application window, as a screen does.
+    // Posts the message to the application window, as a screen does; the
+    // next waitForHuman then waits for a later wait than the one it answers.
     void postToEngine(uint32_t msg);
     // "turn T phase P side S waiting W" (or "game over").
     std::string where();
@@ -56,6 +58,7 @@ private:
     int human_;
     std::unique_ptr<MainWindowScreens> screens_;
     std::unique_ptr<TurnGame> game_;
+    std::optional<uint32_t> waitAfter_; // the wait a posted end answered
 };
 
 // Plays the script; with a game, end-turn and end-production go through the

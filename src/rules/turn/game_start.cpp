@@ -151,6 +151,7 @@ bool StartWait(KVORDocument& doc, int n, const std::function<bool()>& stopping)
     }
     ev->setAnswer(0);
     auto& hand = doc.turn().handOver();
+    hand.waitSerial.fetch_add(1);
     hand.waitingForUi.store(1);
     bool answered = false;
     while (!answered) {
