@@ -1,0 +1,246 @@
+// The occupation behaviours on small worlds built in code: infantry that may
+// occupy (weapon ability 0x80) takes bases, the better placed of two keeps a
+// contested one, and the side's base assignment is reported.
+#include "ai/behaviours_occupy.h"
+#include "ai/strategic_analysis.h"
+#include "ai/think_base.h"
+#include "ai/think_state.h"
+#include "model/document_services.h"
+#include "rules/rules_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace ov::ai {
+namespace {
+
+using namespace ov::model;
+using namespace ov::rules;
+
+class OccupyWorld : public ov::rules::test::RulesWorld
+{
+protected:
+    void SetUp() override
+    {
+        RulesWorld::SetUp();
+        Map(12, 8);
+        for (int s = 0; s < 4; ++s) {
+            doc().sides().getSide(s).inPlay = s < 2 ? 2 : 0;
+            doc().sides().getSide(s).state = s < 2 ? 1 : 0;
+        }
+        gun.unitType = 32;
+        gun.members = 10;
+        gun.strengthPerMember = 10;
+        gun.flags = 0x80;
+        gun.sets[0].moveRange = 3;
+        SetSideCapitalHex(doc(), 0, 0, 4);
+        SetSideCapitalHex(doc(), 1, 11, 4);
+        ThinkState() = ThinkThreadState();
+        SetThinkReport([this](const std::string& line) { lines.push_back(line); });
+    }
+    void TearDown() override
+    {
+        SetThinkReport(nullptr);
+        for (int b = 0; b < BaseCount(doc()); ++b)
+            doc().getHexOccupancy(Base(doc(), b).col, Base(doc(), b).row).base1 = 0;
+        doc().bases().setBaseCount(0);
+        doc().services().strategicAnalysis.reset();
+        RulesWorld::TearDown();
+    }
+    TroopRecord& Infantry(int side, int index, int col, int row)
+    {
+        TroopRecord& t = Put(side, index, col, row);
+        t.fuel = 50;
+        t.members = {10, 10, 10, 10, 10, 10, 10, 10, 10, 10};
+        return t;
+    }
+    // Bases (col, row, owner side + 1) on land 31, numbered in order.
+    void Bases(std::vector<std::array<int, 3>> list)
+    {
+        doc().bases().setBaseCount(int(list.size()));
+        for (size_t i = 0; i < list.size(); ++i) {
+            BaseRecord& b = doc().bases().getBase(int(i));
+            b = BaseRecord();
+            b.land = 31;
+            b.owner1 = uint8_t(list[i][2]);
+            b.col = list[i][0], b.row = list[i][1];
+            doc().getHexOccupancy(b.col, b.row).base1 = uint16_t(i + 1);
+        }
+    }
+    // Runs one behaviour for the troop over its full map.
+    template <class B> bool Run(int side, int troop)
+    {
+        MapSlot full = BuildFullMap(doc(), side, troop, TroopFuel(doc(), side, troop));
+        B b(doc(), side, troop, 0);
+        b.setMaps(full.get(), nullptr, nullptr);
+        return b.run();
+    }
+    bool Said(const std::string& part) const
+    {
+        for (const auto& l : lines)
+            if (l.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+    std::string All() const
+    {
+        std::string s;
+        for (const auto& l : lines)
+            s += l + "\n";
+        return s;
+    }
+    std::vector<std::string> lines;
+    WeaponInfoAddSkill_t tank;
+};
+
+TEST(OccupyTurns, TurnsToReachCountAsTheThinkTableDoes)
+{
+    struct Case
+    {
+        int64_t cost;
+        int range, turns;
+    } cases[] = {{0, 3, 0},
+                 {3, 3, 1},
+                 {4, 3, 2},
+                 {6, 3, 2},
+                 {10, 3, 4},
+                 // unreachable: 0 turns, or -1 at range 1
+                 {-1, 3, 0},
+                 {-1, 1, -1},
+                 // a troop that cannot move never divides by 0
+                 {5, 0, 999},
+                 {-1, 0, 999}};
+    for (const Case& c : cases)
+        EXPECT_EQ(TurnsToReach(c.cost, c.range), c.turns) << c.cost << "/" << c.range;
+}
+
+TEST_F(OccupyWorld, TheOccupationTargetTestTakesNoBaseUnownedAndHostileButNotOwnOrFriendly)
+{
+    Bases({{2, 2, 0}, {3, 3, 2}, {4, 4, 1}, {5, 5, 3}});
+    Ally(0, 2);
+    EXPECT_TRUE(IsOccupationTarget(doc(), 0, 0, true));
+    EXPECT_TRUE(IsOccupationTarget(doc(), 1, 0, true));  // unowned
+    EXPECT_TRUE(IsOccupationTarget(doc(), 2, 0, true));  // side 1's
+    EXPECT_FALSE(IsOccupationTarget(doc(), 3, 0, true)); // own
+    EXPECT_FALSE(IsOccupationTarget(doc(), 4, 0, true)); // an ally's
+}
+
+TEST_F(OccupyWorld, OfTwoInfantryAimingAtOneBaseTheOneWithFewerTurnsKeepsIt)
+{
+    Bases({{6, 4, 2}});
+    TroopRecord& nearT = Infantry(0, 0, 5, 4);
+    TroopRecord& farT = Infantry(0, 1, 1, 4);
+    SetThinkTask(nearT, 3, 6, 4, 1);
+    SetThinkTask(farT, 3, 6, 4, 1);
+    auto keeps = [&](int troop) {
+        MapSlot full = BuildFullMap(doc(), 0, troop, TroopFuel(doc(), 0, troop));
+        KVORThinkTroop_Occupy b(doc(), 0, troop, 0);
+        b.setMaps(full.get(), nullptr, nullptr);
+        return b.tryInPlace();
+    };
+    EXPECT_TRUE(keeps(0));
+    EXPECT_FALSE(keeps(1));
+    // Once the base is another troop's assigned base, neither keeps it by itself.
+    SetAssignedBase(nearT, 1);
+    EXPECT_FALSE(keeps(1));
+}
+
+TEST_F(OccupyWorld, TheLastValidBaseOfTheNearListIsThePlan)
+{
+    Bases({{3, 2, 0}, {3, 6, 0}, {4, 4, 2}});
+    TroopRecord& t = Infantry(0, 0, 2, 4);
+    MapSlot full = BuildFullMap(doc(), 0, 0, TroopFuel(doc(), 0, 0));
+    KVORHexRangeOccupationMap near(doc(), 0, *full);
+    near.run(t.col, t.row, t.fuel / 3);
+    const HexPositionList& list = near.getPositionList();
+    ASSERT_EQ(list.Count(), 3);
+    auto plan = [&] {
+        KVORThinkTroop_Occupy b(doc(), 0, 0, 0);
+        b.setMaps(full.get(), nullptr, nullptr);
+        SetThinkTask(t, 0);
+        EXPECT_TRUE(b.searchPlan());
+        return GetThinkTask(t);
+    };
+    ThinkTask k = plan();
+    EXPECT_EQ(k.task, 3);
+    EXPECT_EQ(k.key, int(list.At(2).key) + 1);
+    // The last base taken by another occupier: the one before it wins.
+    TroopRecord& other = Infantry(0, 1, 10, 0);
+    SetThinkTask(other, 3, list.At(2).col, list.At(2).row, int(list.At(2).key) + 1);
+    k = plan();
+    EXPECT_EQ(k.key, int(list.At(1).key) + 1);
+    EXPECT_EQ(k.a, list.At(1).col);
+}
+
+TEST_F(OccupyWorld, AnAssignedBaseInReachIsWalkedToAndOccupied)
+{
+    Bases({{4, 4, 0}});
+    TroopRecord& t = Infantry(0, 0, 2, 4);
+    Infantry(1, 0, 11, 0);
+    SetAssignedBase(t, 1);
+    Run<KVORThinkTroop_NewOccupy>(0, 0);
+    EXPECT_EQ(GetThinkTask(t).task, 3);
+    EXPECT_TRUE(Said("action=107")) << All();
+    EXPECT_EQ(int(Base(doc(), 0).owner1), 1);
+    EXPECT_EQ(int(t.col), 4);
+}
+
+TEST_F(OccupyWorld, AnAssignedBaseTwoTurnsAwayIsWalkedToward)
+{
+    Bases({{7, 4, 0}});
+    TroopRecord& t = Infantry(0, 0, 2, 4);
+    Infantry(1, 0, 11, 0);
+    SetAssignedBase(t, 1);
+    Run<KVORThinkTroop_NewOccupy>(0, 0);
+    EXPECT_GT(int(t.col), 2);
+    EXPECT_EQ(int(Base(doc(), 0).owner1), 0);
+}
+
+TEST_F(OccupyWorld, ABaseInReachThisTurnIsOccupiedAndAnOwnBlockerMakesWay)
+{
+    Bases({{9, 0, 0}, {4, 4, 2}});
+    TroopRecord& t = Infantry(0, 0, 2, 4);
+    TroopRecord& blocker = Infantry(0, 1, 4, 4);
+    blocker.weapon = &tank;
+    tank = gun;
+    tank.flags = 0;
+    Infantry(1, 0, 11, 0);
+    Run<KVORThinkTroop_JustOccupy>(0, 0);
+    EXPECT_NE(int(blocker.col) * 100 + blocker.row, 404);
+    EXPECT_EQ(int(t.col) * 100 + t.row, 404) << All();
+    EXPECT_EQ(int(Base(doc(), 1).owner1), 1);
+}
+
+TEST_F(OccupyWorld, NoBaseInReachThisTurnGivesNoPlan)
+{
+    Bases({{9, 4, 0}});
+    TroopRecord& t = Infantry(0, 0, 2, 4);
+    Run<KVORThinkTroop_JustOccupy>(0, 0);
+    EXPECT_EQ(int(t.col), 2);
+    EXPECT_FALSE(t.HasActed());
+}
+
+TEST_F(OccupyWorld, TheSideTurnReportsItsBaseAssignment)
+{
+    Bases({{4, 2, 0}, {4, 6, 0}, {8, 4, 0}});
+    Infantry(0, 0, 1, 3);
+    Infantry(0, 1, 1, 4);
+    Infantry(0, 2, 1, 5);
+    Infantry(1, 0, 11, 4);
+    StrategicAnalysisOf(doc()).run(doc(), 0);
+    KVORThinkBase base(doc(), 0, nullptr, nullptr);
+    base.startThink();
+    ASSERT_TRUE(Said("assign side=0 occupiers=3 listed=")) << All();
+    for (const auto& l : lines) {
+        if (l.rfind("assign side=0", 0) != 0)
+            continue;
+        int listed = std::stoi(l.substr(l.find("listed=") + 7));
+        int assigned = std::stoi(l.substr(l.find("assigned=") + 9));
+        EXPECT_LE(assigned, std::min(2, listed)) << l;
+    }
+}
+
+} // namespace
+} // namespace ov::ai
