@@ -92,6 +92,7 @@ protected:
 TEST_F(AiWorld, ATankFarFromTheEnemyAdvancesTowardItsCapital)
 {
     TroopRecord& t = Tank(0, 0, 1, 4);
+    Tank(0, 1, 0, 4); // nearest the capital: it stays behind as the capital's defender
     Tank(1, 0, 10, 4);
     EXPECT_EQ(Turn(0), 0);
     EXPECT_TRUE(Said("cmd side=0 troop=0 code=13 action=100")) << (lines.empty() ? "" : lines[0]);

@@ -1,6 +1,9 @@
-// The occupation behaviours on small worlds built in code: infantry that may
-// occupy (weapon ability 0x80) takes bases, the better placed of two keeps a
-// contested one, and the side's base assignment is reported.
+// The occupation and home defence behaviours on small worlds built in code:
+// infantry that may occupy (weapon ability 0x80) takes bases, the better
+// placed of two keeps a contested one, the side's base assignment is
+// reported; capital defenders close in on their capital and troops stationed
+// in a base leave it.
+#include "ai/behaviours_defence.h"
 #include "ai/behaviours_occupy.h"
 #include "ai/strategic_analysis.h"
 #include "ai/think_base.h"
@@ -240,6 +243,112 @@ TEST_F(OccupyWorld, TheSideTurnReportsItsBaseAssignment)
         int assigned = std::stoi(l.substr(l.find("assigned=") + 9));
         EXPECT_LE(assigned, std::min(2, listed)) << l;
     }
+}
+
+TEST(CapitalDefence, TheInnermostRingFollowsTheRuleOptions)
+{
+    auto doc = ov::rules::test::BareDocument(8, 8);
+    struct Case
+    {
+        std::vector<int> options;
+        int count, limit, ring;
+    } cases[] = {
+        {{}, 0, 0, 1},          {{1}, 0, 0, 1},
+        {{1, 18}, 0, 0, 2},     {{1, 18, 6}, 3, 5, 2}, // production limit not reached yet
+        {{1, 18, 6}, 5, 5, 1},                         // reached: neighbours of the capital are allowed again
+        {{28, 1, 18}, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        doc->turn().ruleOptions().fill(0);
+        for (int o : c.options)
+            doc->turn().setRuleOption(o, 1);
+        doc->sides().getSide(0).word120 = uint16_t(c.count);
+        doc->sides().getSide(0).word122 = uint16_t(c.limit);
+        EXPECT_EQ(CapitalDefenceMinRing(*doc, 0), c.ring) << c.options.size() << " " << c.count;
+    }
+}
+
+TEST_F(OccupyWorld, ACapitalDefenderTakesAStopHexNextToItsCapital)
+{
+    SetSideCapitalHex(doc(), 0, 5, 4);
+    TroopRecord& t = Infantry(0, 0, 9, 4);
+    SetThinkTask(t, 34);
+    Run<KVORThinkTroop_DefenseCapital>(0, 0);
+    EXPECT_EQ(HexDistance({t.col, t.row}, {5, 4}), 1) << All();
+}
+
+TEST_F(OccupyWorld, WithOptionsOneAndEighteenTheDefenderKeepsToRingTwo)
+{
+    doc().turn().setRuleOption(1, 1);
+    doc().turn().setRuleOption(18, 1);
+    SetSideCapitalHex(doc(), 0, 5, 4);
+    TroopRecord& t = Infantry(0, 0, 9, 4);
+    SetThinkTask(t, 34);
+    Run<KVORThinkTroop_DefenseCapital>(0, 0);
+    EXPECT_EQ(HexDistance({t.col, t.row}, {5, 4}), 2) << All();
+}
+
+TEST_F(OccupyWorld, OnlyATroopOfTaskThirtyFourDefendsTheCapital)
+{
+    SetSideCapitalHex(doc(), 0, 5, 4);
+    TroopRecord& t = Infantry(0, 0, 9, 4);
+    Run<KVORThinkTroop_DefenseCapital>(0, 0);
+    EXPECT_EQ(int(t.col), 9);
+    EXPECT_FALSE(t.HasActed());
+}
+
+TEST_F(OccupyWorld, ATroopStationedInABaseLeavesItAndOneOnTheMapStays)
+{
+    TroopRecord& in = Infantry(0, 0, 4, 4);
+    in.flags |= TROOP_IN_BASE;
+    TroopRecord& out = Infantry(0, 1, 8, 4);
+    Run<KVORThinkTroop_ContainsOut>(0, 0);
+    Run<KVORThinkTroop_ContainsOut>(0, 1);
+    EXPECT_TRUE(in.HasActed()) << All();
+    EXPECT_FALSE(out.HasActed());
+    EXPECT_EQ(int(out.col), 8);
+}
+
+TEST(BaseDefence, PowerAndParameterDecideWhetherADefenderComes)
+{
+    EXPECT_FALSE(IsSafeBasePower(9, 0)); // own 9 is never safe
+    EXPECT_FALSE(IsSafeBasePower(9, 5));
+    EXPECT_TRUE(IsSafeBasePower(10, 5));
+    EXPECT_FALSE(IsSafeBasePower(10, 6));
+    EXPECT_EQ(BaseDefenderLimit(0), 1);
+    EXPECT_EQ(BaseDefenderLimit(1), 3);
+    EXPECT_EQ(BaseDefenderLimit(2), 2);
+}
+
+TEST_F(OccupyWorld, AnUnsafeOwnBaseGetsOneDefenderPerCategoryAtParameterZero)
+{
+    Bases({{4, 4, 1}});
+    Base(doc(), 0).land = 41; // defended whatever it produces
+    // No own power in the base's area (columns 0-7): the base is not safe.
+    TroopRecord& first = Infantry(0, 0, 9, 4);
+    TroopRecord& second = Infantry(0, 1, 9, 2);
+    Infantry(1, 0, 11, 7);
+    StrategicAnalysisOf(doc()).run(doc(), 0);
+    auto plan = [&](int troop) {
+        MapSlot full = BuildFullMap(doc(), 0, troop, TroopFuel(doc(), 0, troop));
+        KVORThinkTroop_BaseDefense b(doc(), 0, troop, 0);
+        b.setMaps(full.get(), nullptr, nullptr);
+        return b.searchPlan();
+    };
+    ASSERT_TRUE(plan(0));
+    EXPECT_EQ(GetThinkTask(first).task, 10);
+    EXPECT_EQ(GetThinkTask(first).key, 1);
+    EXPECT_EQ(GetThinkTask(first).a, -1);
+    EXPECT_FALSE(plan(1)); // the limit of one is reached
+    EXPECT_EQ(GetThinkTask(second).task, 0);
+    // The defender draws a free hex without base near the base and walks there.
+    Run<KVORThinkTroop_BaseDefense>(0, 0);
+    ThinkTask k = GetThinkTask(first);
+    EXPECT_EQ(k.task, 10);
+    ASSERT_GE(k.a, 0) << All();
+    EXPECT_LE(HexDistance({k.a, k.b}, {4, 4}), 3);
+    EXPECT_FALSE(k.a == 4 && k.b == 4);
+    EXPECT_TRUE(first.HasActed());
 }
 
 } // namespace
