@@ -3,6 +3,7 @@
 // placed of two keeps a contested one, the side's base assignment is
 // reported; capital defenders close in on their capital and troops stationed
 // in a base leave it.
+#include "ai/ai_world_fixture.h"
 #include "ai/behaviours_defence.h"
 #include "ai/behaviours_occupy.h"
 #include "ai/strategic_analysis.h"
@@ -22,43 +23,17 @@ namespace {
 using namespace ov::model;
 using namespace ov::rules;
 
-class OccupyWorld : public ov::rules::test::RulesWorld
+class OccupyWorld : public test::AiWorldFixture
 {
 protected:
     void SetUp() override
     {
-        RulesWorld::SetUp();
-        Map(12, 8);
-        for (int s = 0; s < 4; ++s) {
-            doc().sides().getSide(s).inPlay = s < 2 ? 2 : 0;
-            doc().sides().getSide(s).state = s < 2 ? 1 : 0;
-        }
+        AiWorldFixture::SetUp();
         gun.unitType = 32;
-        gun.members = 10;
-        gun.strengthPerMember = 10;
         gun.flags = 0x80;
         gun.sets[0].moveRange = 3;
-        SetSideCapitalHex(doc(), 0, 0, 4);
-        SetSideCapitalHex(doc(), 1, 11, 4);
-        ThinkState() = ThinkThreadState();
-        SetThinkReport([this](const std::string& line) { lines.push_back(line); });
     }
-    void TearDown() override
-    {
-        SetThinkReport(nullptr);
-        for (int b = 0; b < BaseCount(doc()); ++b)
-            doc().getHexOccupancy(Base(doc(), b).col, Base(doc(), b).row).base1 = 0;
-        doc().bases().setBaseCount(0);
-        doc().services().strategicAnalysis.reset();
-        RulesWorld::TearDown();
-    }
-    TroopRecord& Infantry(int side, int index, int col, int row)
-    {
-        TroopRecord& t = Put(side, index, col, row);
-        t.fuel = 50;
-        t.members = {10, 10, 10, 10, 10, 10, 10, 10, 10, 10};
-        return t;
-    }
+    TroopRecord& Infantry(int side, int index, int col, int row) { return Troop10(side, index, col, row); }
     // Bases (col, row, owner side + 1) on land 31, numbered in order.
     void Bases(std::vector<std::array<int, 3>> list)
     {
@@ -73,28 +48,18 @@ protected:
         }
     }
     // Runs one behaviour for the troop over its full map.
-    template <class B> bool Run(int side, int troop)
+    // One step of a behaviour for a troop of side 0 over its full map.
+    template <class B, class F> bool With(int troop, F step)
     {
-        MapSlot full = BuildFullMap(doc(), side, troop, TroopFuel(doc(), side, troop));
-        B b(doc(), side, troop, 0);
+        MapSlot full = BuildFullMap(doc(), 0, troop, TroopFuel(doc(), 0, troop));
+        B b(doc(), 0, troop, 0);
         b.setMaps(full.get(), nullptr, nullptr);
-        return b.run();
+        return step(b);
     }
-    bool Said(const std::string& part) const
+    template <class B> bool Run(int troop)
     {
-        for (const auto& l : lines)
-            if (l.find(part) != std::string::npos)
-                return true;
-        return false;
+        return With<B>(troop, [](B& b) { return b.run(); });
     }
-    std::string All() const
-    {
-        std::string s;
-        for (const auto& l : lines)
-            s += l + "\n";
-        return s;
-    }
-    std::vector<std::string> lines;
     WeaponInfoAddSkill_t tank;
 };
 
@@ -138,10 +103,7 @@ TEST_F(OccupyWorld, OfTwoInfantryAimingAtOneBaseTheOneWithFewerTurnsKeepsIt)
     SetThinkTask(nearT, 3, 6, 4, 1);
     SetThinkTask(farT, 3, 6, 4, 1);
     auto keeps = [&](int troop) {
-        MapSlot full = BuildFullMap(doc(), 0, troop, TroopFuel(doc(), 0, troop));
-        KVORThinkTroop_Occupy b(doc(), 0, troop, 0);
-        b.setMaps(full.get(), nullptr, nullptr);
-        return b.tryInPlace();
+        return With<KVORThinkTroop_Occupy>(troop, [](KVORThinkTroop_Occupy& b) { return b.tryInPlace(); });
     };
     EXPECT_TRUE(keeps(0));
     EXPECT_FALSE(keeps(1));
@@ -183,7 +145,7 @@ TEST_F(OccupyWorld, AnAssignedBaseInReachIsWalkedToAndOccupied)
     TroopRecord& t = Infantry(0, 0, 2, 4);
     Infantry(1, 0, 11, 0);
     SetAssignedBase(t, 1);
-    Run<KVORThinkTroop_NewOccupy>(0, 0);
+    Run<KVORThinkTroop_NewOccupy>(0);
     EXPECT_EQ(GetThinkTask(t).task, 3);
     EXPECT_TRUE(Said("action=107")) << All();
     EXPECT_EQ(int(Base(doc(), 0).owner1), 1);
@@ -196,7 +158,7 @@ TEST_F(OccupyWorld, AnAssignedBaseTwoTurnsAwayIsWalkedToward)
     TroopRecord& t = Infantry(0, 0, 2, 4);
     Infantry(1, 0, 11, 0);
     SetAssignedBase(t, 1);
-    Run<KVORThinkTroop_NewOccupy>(0, 0);
+    Run<KVORThinkTroop_NewOccupy>(0);
     EXPECT_GT(int(t.col), 2);
     EXPECT_EQ(int(Base(doc(), 0).owner1), 0);
 }
@@ -210,7 +172,7 @@ TEST_F(OccupyWorld, ABaseInReachThisTurnIsOccupiedAndAnOwnBlockerMakesWay)
     tank = gun;
     tank.flags = 0;
     Infantry(1, 0, 11, 0);
-    Run<KVORThinkTroop_JustOccupy>(0, 0);
+    Run<KVORThinkTroop_JustOccupy>(0);
     EXPECT_NE(int(blocker.col) * 100 + blocker.row, 404);
     EXPECT_EQ(int(t.col) * 100 + t.row, 404) << All();
     EXPECT_EQ(int(Base(doc(), 1).owner1), 1);
@@ -220,7 +182,7 @@ TEST_F(OccupyWorld, NoBaseInReachThisTurnGivesNoPlan)
 {
     Bases({{9, 4, 0}});
     TroopRecord& t = Infantry(0, 0, 2, 4);
-    Run<KVORThinkTroop_JustOccupy>(0, 0);
+    Run<KVORThinkTroop_JustOccupy>(0);
     EXPECT_EQ(int(t.col), 2);
     EXPECT_FALSE(t.HasActed());
 }
@@ -268,31 +230,26 @@ TEST(CapitalDefence, TheInnermostRingFollowsTheRuleOptions)
     }
 }
 
-TEST_F(OccupyWorld, ACapitalDefenderTakesAStopHexNextToItsCapital)
+TEST_F(OccupyWorld, ACapitalDefenderTakesTheNearestStopHexOutsideTheInnermostRing)
 {
-    SetSideCapitalHex(doc(), 0, 5, 4);
-    TroopRecord& t = Infantry(0, 0, 9, 4);
-    SetThinkTask(t, 34);
-    Run<KVORThinkTroop_DefenseCapital>(0, 0);
-    EXPECT_EQ(HexDistance({t.col, t.row}, {5, 4}), 1) << All();
-}
-
-TEST_F(OccupyWorld, WithOptionsOneAndEighteenTheDefenderKeepsToRingTwo)
-{
-    doc().turn().setRuleOption(1, 1);
-    doc().turn().setRuleOption(18, 1);
-    SetSideCapitalHex(doc(), 0, 5, 4);
-    TroopRecord& t = Infantry(0, 0, 9, 4);
-    SetThinkTask(t, 34);
-    Run<KVORThinkTroop_DefenseCapital>(0, 0);
-    EXPECT_EQ(HexDistance({t.col, t.row}, {5, 4}), 2) << All();
+    // Next to the capital; ring 2 while options 1 and 18 keep troops off its neighbours.
+    for (int ring : {1, 2}) {
+        doc().turn().setRuleOption(1, ring == 2);
+        doc().turn().setRuleOption(18, ring == 2);
+        SetSideCapitalHex(doc(), 0, 5, 4);
+        TroopRecord& t = Infantry(0, 0, 9, 4);
+        SetThinkTask(t, 34);
+        Run<KVORThinkTroop_DefenseCapital>(0);
+        EXPECT_EQ(HexDistance({t.col, t.row}, {5, 4}), ring) << All();
+        doc().setHexTroop(t.col, t.row, 3, 0, 0);
+    }
 }
 
 TEST_F(OccupyWorld, OnlyATroopOfTaskThirtyFourDefendsTheCapital)
 {
     SetSideCapitalHex(doc(), 0, 5, 4);
     TroopRecord& t = Infantry(0, 0, 9, 4);
-    Run<KVORThinkTroop_DefenseCapital>(0, 0);
+    Run<KVORThinkTroop_DefenseCapital>(0);
     EXPECT_EQ(int(t.col), 9);
     EXPECT_FALSE(t.HasActed());
 }
@@ -302,8 +259,8 @@ TEST_F(OccupyWorld, ATroopStationedInABaseLeavesItAndOneOnTheMapStays)
     TroopRecord& in = Infantry(0, 0, 4, 4);
     in.flags |= TROOP_IN_BASE;
     TroopRecord& out = Infantry(0, 1, 8, 4);
-    Run<KVORThinkTroop_ContainsOut>(0, 0);
-    Run<KVORThinkTroop_ContainsOut>(0, 1);
+    Run<KVORThinkTroop_ContainsOut>(0);
+    Run<KVORThinkTroop_ContainsOut>(1);
     EXPECT_TRUE(in.HasActed()) << All();
     EXPECT_FALSE(out.HasActed());
     EXPECT_EQ(int(out.col), 8);
@@ -330,10 +287,8 @@ TEST_F(OccupyWorld, AnUnsafeOwnBaseGetsOneDefenderPerCategoryAtParameterZero)
     Infantry(1, 0, 11, 7);
     StrategicAnalysisOf(doc()).run(doc(), 0);
     auto plan = [&](int troop) {
-        MapSlot full = BuildFullMap(doc(), 0, troop, TroopFuel(doc(), 0, troop));
-        KVORThinkTroop_BaseDefense b(doc(), 0, troop, 0);
-        b.setMaps(full.get(), nullptr, nullptr);
-        return b.searchPlan();
+        return With<KVORThinkTroop_BaseDefense>(troop,
+                                                [](KVORThinkTroop_BaseDefense& b) { return b.searchPlan(); });
     };
     ASSERT_TRUE(plan(0));
     EXPECT_EQ(GetThinkTask(first).task, 10);
@@ -342,7 +297,7 @@ TEST_F(OccupyWorld, AnUnsafeOwnBaseGetsOneDefenderPerCategoryAtParameterZero)
     EXPECT_FALSE(plan(1)); // the limit of one is reached
     EXPECT_EQ(GetThinkTask(second).task, 0);
     // The defender draws a free hex without base near the base and walks there.
-    Run<KVORThinkTroop_BaseDefense>(0, 0);
+    Run<KVORThinkTroop_BaseDefense>(0);
     ThinkTask k = GetThinkTask(first);
     EXPECT_EQ(k.task, 10);
     ASSERT_GE(k.a, 0) << All();
