@@ -1,5 +1,7 @@
 #include "ai/behaviours.h"
 
+#include "ai/behaviours_defence.h"
+#include "ai/behaviours_occupy.h"
 #include "ai/move_ranges.h"
 #include "ai/rank_maps.h"
 #include "model/game_document.h"
@@ -175,7 +177,8 @@ bool KVORThinkTroop_Inroad::searchPlan()
 
 bool IsBehaviourBuilt(int code)
 {
-    return code == 10 || code == 13;
+    return code == 2 || code == 3 || code == 10 || code == 13 || code == 24 || code == 42 || code == 43 ||
+           code == 9;
 }
 
 std::unique_ptr<KVORThinkTroopPattern> CreateBehaviour(int code, KVORDocument& doc, int side, int troop,
@@ -186,6 +189,18 @@ std::unique_ptr<KVORThinkTroopPattern> CreateBehaviour(int code, KVORDocument& d
         return std::make_unique<KVORThinkTroop_Attack>(doc, side, troop, param);
     case 13:
         return std::make_unique<KVORThinkTroop_Inroad>(doc, side, troop, param);
+    case 2:
+        return std::make_unique<KVORThinkTroop_Occupy>(doc, side, troop, param);
+    case 3:
+        return std::make_unique<KVORThinkTroop_NewOccupy>(doc, side, troop, param);
+    case 24:
+        return std::make_unique<KVORThinkTroop_JustOccupy>(doc, side, troop, param);
+    case 9:
+        return std::make_unique<KVORThinkTroop_BaseDefense>(doc, side, troop, param);
+    case 42:
+        return std::make_unique<KVORThinkTroop_DefenseCapital>(doc, side, troop, param);
+    case 43:
+        return std::make_unique<KVORThinkTroop_ContainsOut>(doc, side, troop, param);
     default:
         return std::make_unique<KVORThinkTroopPattern>(doc, side, troop, param);
     }

@@ -133,8 +133,17 @@ void KVORThinkTroopPatternList::assignOccupationBases()
     std::vector<int> bases;
     StrategicAnalysisOf(doc_).getTargetOrder().listTargetBases(doc_, bases, param_);
     const int n = std::min({(int(occupiers.size()) + 1) / 2, int(bases.size()), 12});
-    if (n <= 0)
+    int assigned = 0;
+    auto report = [&] {
+        if (HasThinkReport() && !occupiers.empty())
+            ThinkReport("assign side=" + std::to_string(side_) +
+                        " occupiers=" + std::to_string(occupiers.size()) +
+                        " listed=" + std::to_string(bases.size()) + " assigned=" + std::to_string(assigned));
+    };
+    if (n <= 0) {
+        report();
         return;
+    }
     struct Slot
     {
         int turns = -1;
@@ -174,9 +183,12 @@ void KVORThinkTroopPatternList::assignOccupationBases()
             if (s.turns < bestTurns || (s.turns == bestTurns && s.cost < bestCost))
                 chosen = int(c), bestTurns = s.turns, bestCost = s.cost;
         }
-        if (chosen >= 0)
+        if (chosen >= 0) {
             SetAssignedBase(Troop(doc_, side_, candidates[size_t(chosen)]), bases[size_t(k)] + 1);
+            ++assigned;
+        }
     }
+    report();
 }
 
 void KVORThinkTroopPatternList::procTroopThinkList()

@@ -2,6 +2,7 @@
 // hexes with a tank a side. The troops advance (code 13), attack in reach
 // (code 10), and a troop whose target a friend holds is parked for the
 // last-move pass.
+#include "ai/ai_world_fixture.h"
 #include "ai/behaviours.h"
 #include "ai/computer_player.h"
 #include "ai/strategic_analysis.h"
@@ -34,20 +35,13 @@ struct WithMap
     KVORThinkTroopPattern p;
 };
 
-class AiWorld : public ov::rules::test::RulesWorld
+class AiWorld : public test::AiWorldFixture
 {
 protected:
     void SetUp() override
     {
-        RulesWorld::SetUp();
-        Map(12, 8);
-        for (int s = 0; s < 4; ++s) {
-            doc().sides().getSide(s).inPlay = s < 2 ? 2 : 0;
-            doc().sides().getSide(s).state = s < 2 ? 1 : 0;
-        }
+        AiWorldFixture::SetUp();
         gun.unitType = 16;
-        gun.members = 10;
-        gun.strengthPerMember = 10;
         gun.entries[0].armsValue1 = 1;
         gun.entries[0].attack[6] = 60;
         gun.entries[0].armsValue3 = 5; // damage per hit
@@ -55,43 +49,20 @@ protected:
         gun.entries[0].flags = 0x01 | 0x08 | 0x10 | 0x80;
         gun.sets[0].moveRange = 3;
         gun.sets[0].ammo[0] = 5;
-        SetSideCapitalHex(doc(), 0, 0, 4);
-        SetSideCapitalHex(doc(), 1, 11, 4);
-        ThinkState() = ThinkThreadState();
-        SetThinkReport([this](const std::string& line) { lines.push_back(line); });
     }
-    void TearDown() override
-    {
-        SetThinkReport(nullptr);
-        doc().services().strategicAnalysis.reset();
-        RulesWorld::TearDown();
-    }
-    TroopRecord& Tank(int side, int index, int col, int row)
-    {
-        TroopRecord& t = Put(side, index, col, row);
-        t.fuel = 50;
-        t.members = {10, 10, 10, 10, 10, 10, 10, 10, 10, 10};
-        return t;
-    }
+    TroopRecord& Tank(int side, int index, int col, int row) { return Troop10(side, index, col, row); }
     int Turn(int side)
     {
         StrategicAnalysisOf(doc()).run(doc(), side);
         KVORThinkBase base(doc(), side, nullptr, nullptr);
         return base.startThink();
     }
-    bool Said(const std::string& part) const
-    {
-        for (const auto& l : lines)
-            if (l.find(part) != std::string::npos)
-                return true;
-        return false;
-    }
-    std::vector<std::string> lines;
 };
 
 TEST_F(AiWorld, ATankFarFromTheEnemyAdvancesTowardItsCapital)
 {
     TroopRecord& t = Tank(0, 0, 1, 4);
+    Tank(0, 1, 0, 4); // nearest the capital: it stays behind as the capital's defender
     Tank(1, 0, 10, 4);
     EXPECT_EQ(Turn(0), 0);
     EXPECT_TRUE(Said("cmd side=0 troop=0 code=13 action=100")) << (lines.empty() ? "" : lines[0]);
