@@ -18,23 +18,6 @@ bool IsInStrategicArea(KVORDocument& doc, int col, int row)
     return !a || a->isInStrategicArea(col, row);
 }
 
-void KVORHexRangeOptimizeMoveNowTurn::procHex(int col, int row)
-{
-    if (nextRing_ < ringNumber())
-        return;
-    int64_t c = map_.getRouteCost(col, row, -1);
-    if (c < 0 || c > moveRange_ || isHexLayerOccupied(doc_, col, row, map_.layer()) != 0)
-        return;
-    list_.Add({int16_t(col), int16_t(row), int32_t(c), 0});
-    nextRing_ = ringNumber();
-}
-
-int KVORHexRangeOptimizeMoveNowTurn::endRange()
-{
-    list_.Sort(ov::rules::HexPositionList::ValueAscending);
-    return list_.Count();
-}
-
 void KVORHexRangeMinMove::procHex(int col, int row)
 {
     if (bestRing_ < 10000 && bestRing_ < ringNumber())

@@ -1,10 +1,11 @@
 // Ring walks that pick where a troop moves: the nearest free hexes reachable
-// this turn, the nearest safe stop hex, the cheapest safe stop hex of a
+// this turn (the rules' search), the nearest safe stop hex, the cheapest safe stop hex of a
 // range, every reachable hex, and the safe stop hexes around a troop. Each
 // reads an optimisation map built for the troop.
 #pragma once
 
 #include "rules/search/hex_range_proc.h"
+#include "rules/search/move_now_turn.h"
 #include "rules/search/optimize_proc.h"
 
 namespace ov::ai {
@@ -13,28 +14,11 @@ using ov::model::KVORDocument;
 using ov::rules::HexPositionEntry;
 using ov::rules::KVORHexRangeProc;
 using ov::rules::KVOROptimizeProc;
+using ov::rules::KVORHexRangeOptimizeMoveNowTurn;
 
 // The hex is in the strategic area of the side last analysed (the whole map
 // when no analysis is installed).
 bool IsInStrategicArea(KVORDocument& doc, int col, int row);
-
-// Nearest ring with free hexes reachable within the move range, cheapest first.
-class KVORHexRangeOptimizeMoveNowTurn : public KVORHexRangeProc
-{
-public:
-    KVORHexRangeOptimizeMoveNowTurn(KVORDocument& doc, const KVOROptimizeProc& map, int moveRange)
-        : KVORHexRangeProc(doc), nextRing_(moveRange + 1), moveRange_(moveRange), map_(map)
-    {
-    }
-
-protected:
-    void procHex(int col, int row) override;
-    int endRange() override;
-
-private:
-    int nextRing_, moveRange_;
-    const KVOROptimizeProc& map_;
-};
 
 // Nearest safe stop hex inside the strategic area.
 class KVORHexRangeMinMove : public KVORHexRangeProc

@@ -7,6 +7,7 @@
 #include "tactics/tac_shared.h"
 
 #include <algorithm>
+#include <limits>
 #include <cstdio>
 #include <cstring>
 
@@ -252,8 +253,10 @@ void GMapBase::AdvanceAnimation(int)
 
 int GMapBase::GetCellLevel(int col, int row) const
 {
+    // A block's level is stored as 32 bits but is a terrain step: kept
+    // within a range that every position sum built on it can hold.
     const MapCell* cell = GetCell(col, row);
-    return cell ? cell->level : 0;
+    return cell ? std::clamp(cell->level, -65535, 65535) : 0;
 }
 
 const std::array<int32_t, MAP_KIND_ROW_ENTRIES>* GMapBase::GetMapKindRow(int kind) const
@@ -395,16 +398,19 @@ int GMapBase::GetCellRise(int col, int row) const
 {
     // The rise of a cell over the two below it; on the last row there are
     // none, and both count as level 0 with no neighbour.
-    const int r = GetCellLevel(col, row);
-    int d = 0, n = 0;
+    // Levels come from the map block as stored: worked in 64 bits, so
+    // extreme values cannot overflow, and clamped back to an int.
+    const int64_t r = GetCellLevel(col, row);
+    int64_t d = 0, n = 0;
     if (row + 1 != height_) {
         d = GetCellLevel(col, row + 1);
         if (row & 1)
-            n = col <= 126 ? GetCellLevel(col + 1, row + 1) + 1 : 0;
+            n = col <= 126 ? int64_t(GetCellLevel(col + 1, row + 1)) + 1 : 0;
         else
-            n = col >= 1 ? GetCellLevel(col - 1, row + 1) + 1 : 0;
+            n = col >= 1 ? int64_t(GetCellLevel(col - 1, row + 1)) + 1 : 0;
     }
-    return r - std::min(d + 1, n) + 1;
+    const int64_t rise = r - std::min(d + 1, n) + 1;
+    return int(std::clamp<int64_t>(rise, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 bool GMapBase::TakeChangedFlag()

@@ -199,9 +199,12 @@ TEST_F(TacEntry, AHumanMoveByClicksLeavesTheTroopThere)
         TacStandinMapWindow* map = screen.MapWindow();
         if (!p || !map)
             return false;
+        // The phase is read only while the turn thread waits for the screens
+        // (it holds still then); otherwise it is the turn thread's to write.
+        const bool waiting = tacdoc::isWaitingForUi();
         last = "side " + std::to_string(screen.GetCurrentSide()) + " phase " +
-               std::to_string(doc.turn().phase().GetPhase()) + " waiting " +
-               std::to_string(tacdoc::isWaitingForUi()) + " state " + std::to_string(p->GetState()) +
+               std::to_string(waiting ? doc.turn().phase().GetPhase() : -1) + " waiting " +
+               std::to_string(waiting) + " state " + std::to_string(p->GetState()) +
                " stage " + std::to_string(stage) + " mapwin " + std::to_string(MapCommandValue()) +
                " result " + std::to_string(p->GetCommandResult()) + " step " + std::to_string(p->Step());
         if (stage == 1 && MapCommandValue() == 0 && ++idleWithoutMapWin > 60) {
@@ -214,8 +217,8 @@ TEST_F(TacEntry, AHumanMoveByClicksLeavesTheTroopThere)
         }
         switch (stage) {
         case 0: { // side 0's command phase, the input idle: click a unit that can act
-            if (screen.GetCurrentSide() != 0 || doc.turn().phase().GetPhase() != 5 ||
-                !tacdoc::isWaitingForUi() || p->GetState() != 0)
+            if (!waiting || screen.GetCurrentSide() != 0 || doc.turn().phase().GetPhase() != 5 ||
+                p->GetState() != 0)
                 return false;
             GUnitGroup* group = p->GetUnitGroup();
             for (int i = 0; group && i < group->GetCount(); ++i) {

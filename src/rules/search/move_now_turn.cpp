@@ -2,6 +2,7 @@
 #include "rules/search/move_now_turn.h"
 
 #include "rules/doc_adapter.h"
+#include "rules/troop_queries.h"
 
 namespace ov::rules {
 
@@ -11,8 +12,7 @@ void KVORHexRangeOptimizeMoveNowTurn::procHex(int col, int row)
     if (nextRing_ < ringNumber())
         return;
     const int64_t cost = map_.getRouteCost(col, row, -1);
-    TroopRef on;
-    if (cost < 0 || cost > moveRange_ || HexTroop(doc_, col, row, map_.layer(), on))
+    if (cost < 0 || cost > moveRange_ || isHexLayerOccupied(doc_, col, row, map_.layer()) != 0)
         return;
     list_.Add({int16_t(col), int16_t(row), int32_t(cost), 0});
     nextRing_ = ringNumber();
