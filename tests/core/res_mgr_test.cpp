@@ -96,6 +96,12 @@ TEST_F(ResMgrTest, ContainerEntriesBecomeResources)
     EXPECT_EQ(two->GetSize(), 2u);
     EXPECT_EQ(std::memcmp(two->GetData(), "22", 2), 0);
     EXPECT_NE(two->GetData(), mgr.Find(CVPath("one"))->GetData());
+    // Another reader asking for an entry by name and letting it go leaves
+    // it to the pack's loader.
+    EXPECT_EQ(mgr.Add(0, CVPath("two"), 0, 64, 0, 0, 0), two);
+    mgr.Release(two);
+    EXPECT_EQ(mgr.Find(CVPath("two")), two);
+    EXPECT_EQ(two->GetUseCount(), 1);
 
     Write("empty.vpk", MakePack({}));
     EXPECT_EQ(mgr.Add(0, CVPath("empty.vpk"), 1, 64, 0, 0, 0), nullptr);

@@ -160,6 +160,9 @@ CVRes* CVResMgr::AddFromMemory(int32_t heap, void* buffer, uint32_t size, int32_
         data[entrySize] = 0;
         pos += entrySize;
         last = new CVRes(kind, data, CVPath(entryName), entrySize, heap);
+        // One use, as a single resource gets: a later Add and Release of the
+        // same name by another reader must not free it under its loader.
+        last->AddUse();
         m_resources.AddTail(last);
     }
     memory.Free(heap, buffer);
