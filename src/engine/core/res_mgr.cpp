@@ -100,8 +100,13 @@ CVRes* CVResMgr::Add(int32_t heap, CVPath name, int32_t kind, int32_t alignment,
     }
     ov::Log(ov::LogLevel::Debug, "resource", "CVResMgr::Add(%d?0:%d,%d,%d)", 0, heap, handle.size, alignment);
     CVRes* result = nullptr;
+    // No resource of the game comes near this; a larger "file" (a device or
+    // a name a damaged model made up) is refused rather than read whole.
+    constexpr int64_t kMaxResourceBytes = int64_t(256) << 20;
     if (handle.size < 0) {
         ov::Log(ov::LogLevel::Error, "resource", "VResMgr: %s has no size", name.GetString());
+    } else if (int64_t(handle.size) > kMaxResourceBytes) {
+        ov::Log(ov::LogLevel::Error, "resource", "VResMgr: %s is too large to load", name.GetString());
     } else {
         uint32_t size = static_cast<uint32_t>(handle.size);
         // One byte more than the file, holding a NUL for the text readers.
