@@ -178,6 +178,9 @@ private:
     bool request(uint32_t msg, WPARAM wparam, LPARAM lparam, int& answer, int preset = 0, int eventWord = 2,
                  bool post = false);
     void inputPhase(int phase, int flag);
+    // The confirmed attack: a friendly target's question, then the command
+    // with the prepared record, or the declined mark.
+    void carryOutAttack(const BattleForecastRecord& r, bool friendly, int code, int target, int slot);
     int messageBox(const char* text, const char* title, unsigned type);
     void taggedPost(uint32_t msg, uint32_t wparam, int tag);
     bool moved();

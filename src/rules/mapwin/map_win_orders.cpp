@@ -53,20 +53,7 @@ void KVORMapWin::attackWithForecast(int a, int b)
     request(REQ_FORECAST, PtrWord(&rec), 0, answer, -1);
     rules_->forecastOpen = 0;
     if (answer == 1) {
-        bool declined = false;
-        if (friendly) {
-            int no = 0;
-            if (!request(REQ_DIALOG, 14, 0, no, 1, 2, true) || no != 0)
-                declined = true;
-        }
-        if (!declined) {
-            rules_->setActionRecord(r);
-            executeCommand(101, int(PackHalves(a, b)), r.half[0].slot);
-            inputPhase(6, 0);
-        } else {
-            m_declined = 1;
-            inputPhase(3, 0);
-        }
+        carryOutAttack(r, friendly, 101, int(PackHalves(a, b)), r.half[0].slot);
     } else if (answer == -1) {
         m_declined = 1;
     }
@@ -100,6 +87,12 @@ void KVORMapWin::attackSelfDestruct(int a, int b)
         m_state = 10;
         return;
     }
+    carryOutAttack(r, friendly, 104, int(PackHalves(a, b)), kept[0]);
+}
+
+void KVORMapWin::carryOutAttack(const BattleForecastRecord& r, bool friendly, int code, int target, int slot)
+{
+    // Firing on a friend asks first; a No (or no answer) declines the attack.
     bool declined = false;
     if (friendly) {
         int no = 0;
@@ -108,7 +101,7 @@ void KVORMapWin::attackSelfDestruct(int a, int b)
     }
     if (!declined) {
         rules_->setActionRecord(r);
-        executeCommand(104, int(PackHalves(a, b)), kept[0]);
+        executeCommand(code, target, slot);
         inputPhase(6, 0);
     } else {
         m_declined = 1;
