@@ -12,7 +12,7 @@
 #include "rules/map_state.h"
 #include "rules/missiles.h"
 #include "rules/screen_waits.h"
-#include "rules/special_actions.h"
+#include "rules/facility_actions.h"
 #include "rules/troop_merge.h"
 #include "rules/troop_removal.h"
 #include "rules/victory.h"

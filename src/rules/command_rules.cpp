@@ -1,6 +1,6 @@
 // Command availability.
 #include "rules/command_rules.h"
-#include "rules/special_actions.h"
+#include "rules/facility_actions.h"
 
 #include "model/weather_holder.h"
 #include "rules/battle_calc.h"

@@ -4,7 +4,7 @@
 #include "rules/after_move_exec.h"
 #include "rules/search/bomb_checks.h"
 #include "rules/situation_history.h"
-#include "rules/special_action_helpers.h"
+#include "rules/facility_action_helpers.h"
 #include "rules/troop_queries.h"
 #include "rules/victory.h"
 

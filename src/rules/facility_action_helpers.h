@@ -4,7 +4,7 @@
 #pragma once
 
 #include "model/game_document.h"
-#include "rules/special_actions.h"
+#include "rules/facility_actions.h"
 #include "rules/victory.h"
 
 namespace ov::rules::special {

@@ -6,8 +6,8 @@
 // maximum in the byte after it and a third value after that. A terrain's
 // full value, strengthened maximum and third value are its land values 1, 2
 // and 3; its shape is land value 8.
-#include "rules/special_actions.h"
-#include "rules/special_action_helpers.h"
+#include "rules/facility_actions.h"
+#include "rules/facility_action_helpers.h"
 
 #include "model/base_table.h"
 #include "model/game_document.h"

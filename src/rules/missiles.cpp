@@ -8,7 +8,7 @@
 #include "rules/map_state.h"
 #include "rules/move_hazards.h"
 #include "rules/search/move_now_turn.h"
-#include "rules/special_actions.h"
+#include "rules/facility_actions.h"
 
 #include <memory>
 #include <vector>

@@ -4,7 +4,7 @@
 // slot, and the queries the command input asks of the rules.
 #pragma once
 
-#include "tactics/unit_piece.h"
+#include "tactics/map_unit.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "tactics/unit_piece.h"
+#include "tactics/map_unit.h"
 
 #include "app/gimage.h"
 #include "model/troop_record.h"

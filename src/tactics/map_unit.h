@@ -46,9 +46,9 @@ struct UnitSnapshot
     int GetSlotAmmo(int slot) const { return (slot >= 0 && slot < 5) ? slotAmmo[size_t(slot)] : 0; }
 };
 
-// A piece's spoken lines: the voice file name of each situation, or none.
-// No troop of this game brings one, so no piece speaks; the operations that
-// use a table keep their contracts for when one does.
+// A unit's spoken lines: the voice file name of each situation, or none.
+// The demo troops bring none, so no unit speaks yet; the operations that read
+// a table work unchanged once one is given.
 struct VoiceTable
 {
     static constexpr int SITUATIONS = 16;

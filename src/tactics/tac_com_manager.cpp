@@ -6,7 +6,7 @@
 
 namespace {
 
-GTComManager* g_instance = nullptr;
+GTComManager* g_comManager = nullptr;
 
 uint32_t Pack(const HexPos& p)
 {
@@ -17,15 +17,15 @@ uint32_t Pack(const HexPos& p)
 
 GTComManager* GTComManager::Instance()
 {
-    if (!g_instance)
-        g_instance = new GTComManager();
-    return g_instance;
+    if (!g_comManager)
+        g_comManager = new GTComManager();
+    return g_comManager;
 }
 
 void GTComManager::DestroyInstance()
 {
-    delete g_instance;
-    g_instance = nullptr;
+    delete g_comManager;
+    g_comManager = nullptr;
 }
 
 GTComManager::GTComManager()

@@ -6,7 +6,7 @@
 #include "rules/after_move_exec.h"
 #include "rules/bridge_shape.h"
 #include "rules/search/bomb_checks.h"
-#include "rules/special_actions.h"
+#include "rules/facility_actions.h"
 #include "rules/victory.h"
 #include "rules_fixtures.h"
 

@@ -21,7 +21,7 @@
 #include "tactics/standin/tac_child_windows.h"
 #include "tactics/tac_accessors.h"
 #include "tactics/tac_document.h"
-#include "tactics/unit_piece.h"
+#include "tactics/map_unit.h"
 
 #include "platform/shell_fixture.h"
 

@@ -28,7 +28,7 @@
 #include "rules/command_rules.h"
 #include "rules/route_walk.h"
 #include "rules/search/optimize_proc.h"
-#include "rules/special_actions.h"
+#include "rules/facility_actions.h"
 #include "rules/tool_map_setup.h"
 
 #include <cstdio>

@@ -2,7 +2,7 @@
 #include "rules/search/bomb_checks.h"
 
 #include "rules/battle_calc.h"
-#include "rules/special_actions.h"
+#include "rules/facility_actions.h"
 #include "rules/troop_queries.h"
 
 namespace ov::rules {

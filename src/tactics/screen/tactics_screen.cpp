@@ -32,7 +32,7 @@ using ov::model::zqCEvent;
 
 namespace {
 
-GMainWinTactics* g_instance = nullptr;
+GMainWinTactics* g_tacticsScreen = nullptr;
 TacScreenObserver* g_observer = nullptr;
 
 constexpr int KIND_MAIN_MENU = 2;
@@ -90,7 +90,7 @@ const char* const PRELOAD_LAYOUTS[] = {
 GMainWinTactics::GMainWinTactics(int width, int height)
     : GMainWinTacticsBase(width, height), campaign_(CAMPAIGN_STATE_SIZE, 0)
 {
-    g_instance = this;
+    g_tacticsScreen = this;
     SetTacticsScreenGlobal(this);
     GTComManager::Instance();
     SetLoadState(TAC_LOAD_NONE);
@@ -117,8 +117,8 @@ GMainWinTactics::~GMainWinTactics()
     battleEvent_ = nullptr;
     for (auto& p : players_)
         p.reset();
-    if (g_instance == this)
-        g_instance = nullptr;
+    if (g_tacticsScreen == this)
+        g_tacticsScreen = nullptr;
     if (GetTacticsScreen() == this)
         SetTacticsScreenGlobal(nullptr);
     GTComManager::DestroyInstance();
@@ -139,7 +139,7 @@ TacScreenObserver* TacObserver()
 
 GMainWinTactics* GMainWinTactics::GetInstance()
 {
-    return g_instance;
+    return g_tacticsScreen;
 }
 
 int GMainWinTactics::GetLoadState() const

@@ -9,7 +9,7 @@
 #include "tactics/tac_com_manager.h"
 #include "tactics/tac_document.h"
 #include "tactics/tactical_map.h"
-#include "tactics/unit_piece.h"
+#include "tactics/map_unit.h"
 
 #include <array>
 
