@@ -50,7 +50,7 @@ constexpr int EMPTY_LAYER = 19;
 
 void DrawOutputLayer(void* data)
 {
-    static_cast<GScriptOutput*>(data)->Draw();
+    static_cast<GWinScript*>(data)->DrawOutput();
 }
 
 void EmptyLayer(void*) {}
@@ -103,7 +103,7 @@ void GWinScript::TakeDrawLayer()
     UIPlayerMgr* mgr = GetUIPlayerMgr();
     if (!mgr || g_drawOwner == this)
         return;
-    mgr->SetLayerCallback(OUTPUT_LAYER, DrawOutputLayer, output_.get());
+    mgr->SetLayerCallback(OUTPUT_LAYER, DrawOutputLayer, this);
     mgr->SetLayerCallback(EMPTY_LAYER, EmptyLayer, nullptr);
     g_drawOwner = this;
 }
@@ -179,8 +179,18 @@ void GWinScript::OnScriptEnd()
     ov::script::StopVoice();
 }
 
+void GWinScript::DrawOutput()
+{
+    // A screen's loader may be starting or restoring the script meanwhile:
+    // that frame draws nothing rather than a half-built page.
+    std::unique_lock<std::recursive_mutex> hold(loadLock_, std::try_to_lock);
+    if (hold)
+        output_->Draw();
+}
+
 bool GWinScript::StartScript(const char* name, int value, int entry)
 {
+    std::lock_guard<std::recursive_mutex> hold(loadLock_);
     if (!controller_->Start(name, value))
         return false;
     if (entry != -1)
@@ -269,6 +279,7 @@ void GWinScript::RestoreStateFromCampaign()
 
 bool GWinScript::RestoreFromSave(const uint8_t* record, size_t size)
 {
+    std::lock_guard<std::recursive_mutex> hold(loadLock_);
     using namespace script_record;
     if (!record || size < SIZE) {
         LogText(LogLevel::Error, "script", "script save record refused: too short");

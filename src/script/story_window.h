@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace ov::script {
@@ -113,6 +114,8 @@ public:
     int EndCount() const { return endCount_; }
     int AutoWait() const { return autoWait_; }
     int TextSpeed() const { return textSpeed_; }
+    // The output's drawing, as the layer callback runs it on the main thread.
+    void DrawOutput();
 
 private:
     void OnScriptEnd();
@@ -133,6 +136,9 @@ private:
     int endCount_ = 0;
     int autoWait_ = 0, textSpeed_ = 0;
     std::string firstStory_ = "main\\maintk";
+    // Held while a script is started or restored (the story screen does
+    // that on its loader thread) so the layer callback never draws midway.
+    std::recursive_mutex loadLock_;
 };
 
 // Registers kinds 25, 28 and 31 with the window factory.
