@@ -74,7 +74,7 @@ protected:
     // The first land number of the table that passes the test; -1 none.
     int FindLand(const std::function<bool(const LandRecord&)>& test)
     {
-        for (int n = 0; n < 100; ++n)
+        for (int n = 0; n < 256; ++n)
             if (test(doc().tables().getLandInfo(n)))
                 return n;
         return -1;
@@ -309,6 +309,52 @@ TEST_F(ThinkOps, WarSidesAreTheHostileSidesElseTheTreatySides)
     EXPECT_EQ(sides, (std::vector<int>{2}));
     for (int s = 2; s < 4; ++s)
         doc().sides().getSide(s).inPlay = 0, doc().sides().getSide(s).state = 0;
+}
+
+TEST_F(ThinkOps, SupplyBasesTargetBasesAndTheAirborneDropHex)
+{
+    const int supplies =
+        FindLand([](const LandRecord& l) { return (l.layerMask[0] & 8) && !(l.layerMask[1] & 8); });
+    const int produces = FindLand([](const LandRecord& l) { return (l.layerMask[1] & 8) != 0; });
+    ASSERT_GE(supplies, 0);
+    ASSERT_GE(produces, 0);
+    TroopRecord& t = Troop10(0, 0, 1, 4);
+    Troop10(0, 1, 1, 0);
+    auto base = [&](int col, int row, int land, int owner1) {
+        BaseRecord& b = AddBaseAt(col, row);
+        b.land = uint8_t(land), b.owner1 = uint8_t(owner1), b.stateFlags = 1;
+    };
+    base(3, 4, supplies, 1);  // 0: own, supplies
+    base(6, 4, produces, 1);  // 1: own, produces, farther
+    base(8, 4, supplies, 0);  // 2: nobody's
+    base(4, 6, supplies, 2);  // 3: the enemy's
+    base(10, 4, supplies, 0); // 4: nobody's, another occupier's target
+    SetThinkTask(doc().sides().getTroop(0, 1), 3, 0, 0, 5);
+    WithMap w(doc(), 0);
+    EXPECT_EQ(w.p.chooseSupplyBase(0, *w.full, false), 0);
+    EXPECT_EQ(w.p.chooseSupplyBase(0, *w.full, true), 1); // production first, though farther
+    HexPositionList targets;
+    w.p.listTargetBases(targets);
+    ASSERT_EQ(targets.Count(), 2);
+    EXPECT_EQ(targets.At(0).key, 3); // 3 hexes away
+    EXPECT_EQ(targets.At(1).key, 2); // 7 hexes away
+    for (int b = 0; b < 5; ++b)
+        doc().getHexOccupancy(Base(doc(), b).col, Base(doc(), b).row).base1 = 0;
+    doc().bases().setBaseCount(0);
+
+    // No base to drop near and no land that takes drops (none in the demo
+    // table): the troop's own hex, written as the drop task.
+    t.fuel = 12;
+    ASSERT_LT(FindLand([](const LandRecord& l) { return (l.flags & 0x10) && l.moveCost[3] > 0; }), 0);
+    StrategicAnalysisOf(doc()).run(doc(), 0);
+    WithMap d(doc(), 0);
+    d.p.chooseAirborneTarget();
+    const ThinkTask k = GetThinkTask(t);
+    EXPECT_EQ(k.task, 26);
+    EXPECT_EQ(k.a, 1);
+    EXPECT_EQ(k.b, 4);
+    EXPECT_EQ(k.key, 4 * 256 + 1);
+    EXPECT_EQ(k.d, 1);
 }
 
 TEST_F(ThinkOps, AnAirTransportMayFlyOnWhenItsPassengersTargetBaseWillServeIt)
