@@ -126,22 +126,12 @@ int TaskCensus::findAssignedTransport(int passenger) const
     });
 }
 
-void TaskCensus::releaseTroopsWithTask56(int key)
+void TaskCensus::releaseTasks(int key, int task1, int task2)
 {
     for (int i = 0; i < TroopCount(doc_, side_); ++i) {
         TroopRecord& t = Troop(doc_, side_, i);
         ThinkTask k = GetThinkTask(t);
-        if (t.IsActive() && (k.task == 5 || k.task == 6) && k.key == key)
-            SetThinkTask(t, 0);
-    }
-}
-
-void TaskCensus::releaseTroopsWithTask1415(int key)
-{
-    for (int i = 0; i < TroopCount(doc_, side_); ++i) {
-        TroopRecord& t = Troop(doc_, side_, i);
-        ThinkTask k = GetThinkTask(t);
-        if (t.IsActive() && (k.task == 14 || k.task == 15) && k.key == key)
+        if (t.IsActive() && (k.task == task1 || k.task == task2) && k.key == key)
             SetThinkTask(t, 0);
     }
 }

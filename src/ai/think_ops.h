@@ -44,8 +44,8 @@ public:
     // Index + 1 of the first match, 0 none.
     int findEscort(int key, int unitType) const;
     int findAssignedTransport(int passenger) const;
-    void releaseTroopsWithTask56(int key);
-    void releaseTroopsWithTask1415(int key);
+    void releaseTroopsWithTask56(int key) { releaseTasks(key, 5, 6); }
+    void releaseTroopsWithTask1415(int key) { releaseTasks(key, 14, 15); }
 
 private:
     using Test = std::function<bool(int index, const TroopRecord& t, const ThinkTask& k)>;
@@ -53,6 +53,8 @@ private:
     // asked, then answering its index + 1).
     int scan(bool othersOnly, bool firstOnly, const Test& test) const;
     int unitTypeOf(int index) const;
+    // Clears the think task of every active troop with either task and the key.
+    void releaseTasks(int key, int task1, int task2);
 
     KVORDocument& doc_;
     int side_, self_;

@@ -141,6 +141,23 @@ TEST_F(ThinkOps, TheCensusCountsFindsAndReleasesTasksOfActiveTroops)
     EXPECT_EQ(GetThinkTask(*t[3]).key, 0);
 }
 
+TEST_F(ThinkOps, AnOccupierIsBetterPlacedUnlessAnotherGetsThereSoonerOrAsSoonAsCheaply)
+{
+    AddBaseAt(9, 4);
+    Troop10(0, 0, 1, 4);
+    TroopRecord& other = Troop10(0, 1, 7, 4);
+    SetThinkTask(other, 3, 9, 4, 1);
+    KVORThinkTroopPattern p(doc(), 0, 0, 0);
+    int64_t turns = 0, cost = 0;
+    ASSERT_TRUE(TravelEstimate(doc(), 0, 1).estimate(0, turns, cost)); // one turn, cost 2
+    EXPECT_FALSE(p.isOccupierBetterPlaced(1, turns + 1, 0));           // it is there sooner
+    EXPECT_FALSE(p.isOccupierBetterPlaced(1, turns, cost));            // as soon, no dearer
+    EXPECT_TRUE(p.isOccupierBetterPlaced(1, turns, cost - 1));         // as soon but dearer
+    EXPECT_TRUE(p.isOccupierBetterPlaced(1, turns - 1, 99));           // later
+    SetThinkTask(other, 3, 9, 4, 2);                                   // aims elsewhere
+    EXPECT_TRUE(p.isOccupierBetterPlaced(1, 99, 99));
+}
+
 TEST_F(ThinkOps, ATransportCarryingItsPassengerCountsAsAssignedEvenWhenFull)
 {
     struct Case
