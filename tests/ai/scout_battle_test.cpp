@@ -298,6 +298,31 @@ TEST_F(ScoutBattleWorld, AnObjectiveBaseInReachRanksAThousandHigher)
     doc().getHexOccupancy(4, 2).mapRecord1 = 0;
 }
 
+// ---- Code 2: far bases ----
+
+TEST_F(ScoutBattleWorld, AnOccupierWithNoBaseNearbyTakesTheNearestOfAFarArea)
+{
+    Map(32, 8);
+    gun.unitType = 32;
+    gun.flags = 0x80;
+    // Beyond a third of the fuel (10 hexes): both lie in area (1, 0) and the
+    // nearer one is fewer turns away.
+    Bases({{15, 2, 0, 31}, {13, 4, 2, 31}});
+    TroopRecord& t = Troop10(0, 0, 2, 4);
+    t.fuel = 30;
+    Troop10(1, 0, 30, 0);
+    Analyse();
+    ASSERT_TRUE(Plan<KVORThinkTroop_Occupy>(0));
+    ThinkTask k = GetThinkTask(t);
+    EXPECT_EQ(k.task, 3);
+    EXPECT_EQ(k.key, 2);
+    EXPECT_EQ(k.a, 13);
+    // Out of the fuel's reach no base is taken.
+    t.fuel = 9;
+    SetThinkTask(t, 0);
+    EXPECT_FALSE(Plan<KVORThinkTroop_Occupy>(0));
+}
+
 // ---- Code 1: scouting ----
 
 class ScoutWorld : public ScoutBattleWorld
