@@ -11,6 +11,24 @@ namespace ov::ai {
 
 using namespace ov::rules;
 
+namespace {
+
+// The hex is of the land set asked for (set A before set B) and no own troop
+// of the unit type (48: any check off) stands within the radius.
+bool IsFreeWatchHex(KVORDocument& doc, int side, int col, int row, bool landA, bool landB, int unitType,
+                    int radius)
+{
+    if (landA ? !IsLandTestA(doc, col, row) : (landB && !IsLandTestB(doc, col, row)))
+        return false;
+    if (unitType == 48)
+        return true;
+    KVORHexRangeCheckTypeWeapon check(doc, SideOfCode(side), unitType);
+    check.run(col, row, radius);
+    return !check.found();
+}
+
+} // namespace
+
 void ShuffleEqualKeys(KVORDocument& doc, HexPositionList& list)
 {
     const int n = list.Count();
@@ -138,18 +156,8 @@ void KVORAnalyzeAreaRangeOptimizeMin::procHex(int col, int row)
         return;
     if (cost < 0 || weight_ < minWeight_)
         return;
-    if (landA_) {
-        if (!IsLandTestA(doc_, col, row))
-            return;
-    } else if (landB_ && !IsLandTestB(doc_, col, row)) {
+    if (!IsFreeWatchHex(doc_, side_, col, row, landA_, landB_, unitType_, radius_))
         return;
-    }
-    if (unitType_ != 48) {
-        KVORHexRangeCheckTypeWeapon check(doc_, SideOfCode(side_), unitType_);
-        check.run(col, row, radius_);
-        if (check.found())
-            return;
-    }
     if (weight_ < bestWeight_)
         list_.Clear();
     list_.Add({int16_t(col), int16_t(row), int32_t(weight_ * 1000 + cost), 0});
@@ -163,20 +171,9 @@ void KVORHexRangeMinDisTarget::procHex(int col, int row)
     const int64_t cost = map_.getRouteCost(col, row, -1);
     if (cost < 0)
         return;
-    if (landA_) {
-        if (!IsLandTestA(doc_, col, row))
-            return;
-    } else if (landB_ && !IsLandTestB(doc_, col, row)) {
+    if (map_.isMinedHex(col, row) ||
+        !IsFreeWatchHex(doc_, side_, col, row, landA_, landB_, unitType_, watchRadius_))
         return;
-    }
-    if (map_.isMinedHex(col, row))
-        return;
-    if (unitType_ != 48) {
-        KVORHexRangeCheckTypeWeapon check(doc_, SideOfCode(side_), unitType_);
-        check.run(col, row, watchRadius_);
-        if (check.found())
-            return;
-    }
     if (ring_ == bestRing_ ? cost < bestCost_ : ring_ < bestRing_)
         bestRing_ = ring_, bestCost_ = cost, bestCol = col, bestRow = row;
 }
