@@ -1,6 +1,7 @@
 #include "ai/behaviours_occupy.h"
 
 #include "ai/range_analyses.h"
+#include "ai/ride_plan.h"
 #include "ai/strategic_analysis.h"
 #include "ai/think_state.h"
 #include "model/game_document.h"
@@ -337,9 +338,16 @@ void KVORThinkTroop_Occupy::carryOut()
     bool moves = true;
     if (k.task != 4) {
         // A carried troop that cannot get there by itself waits for its
-        // carrier to bring it to a get-off hex.
-        if (t.IsCarried() && !inReach(col, row) && HexBaseNo(doc_, col, row) > 0)
+        // carrier to bring it to a get-off hex, unless it stands on that hex.
+        if (t.IsCarried() && !inReach(col, row) && HexBaseNo(doc_, col, row) > 0) {
             moves = false;
+            if (const int carrier = CarrierOf(doc_, side_, troop_); carrier >= 0) {
+                MapSlot cm = BuildFullMap(doc_, side_, carrier, Troop(doc_, side_, carrier).fuel);
+                const RidePlan plan = MakeRidePlan(doc_, side_, troop_, carrier,
+                                                   HexBaseNo(doc_, col, row) - 1, *fullMap(), *cm);
+                moves = plan.getOffCol == t.col && plan.getOffRow == t.row;
+            }
+        }
     } else if (t.IsCarried() && CarrierOf(doc_, side_, troop_) == k.key) {
         moves = false;
         if (k.e > 0 && k.e <= BaseCount(doc_)) {

@@ -6,6 +6,7 @@
 #include "ai/behaviours_scout.h"
 #include "ai/range_analyses.h"
 #include "ai/rank_maps_targets.h"
+#include "ai/ride_plan.h"
 #include "ai/strategic_analysis.h"
 #include "ai/think_state.h"
 #include "model/game_document.h"
@@ -321,6 +322,71 @@ TEST_F(ScoutBattleWorld, AnOccupierWithNoBaseNearbyTakesTheNearestOfAFarArea)
     t.fuel = 9;
     SetThinkTask(t, 0);
     EXPECT_FALSE(Plan<KVORThinkTroop_Occupy>(0));
+}
+
+TEST_F(ScoutBattleWorld, ACarriedOccupierWhoseCarrierFindsNoGetOffHexHolds)
+{
+    Map(32, 8);
+    gun.unitType = 32;
+    gun.flags = 0x80;
+    other = gun;
+    other.unitType = 25;
+    other.flags = 0;
+    other.sets[0].moveRange = 6;
+    Bases({{12, 4, 0, 31}});
+    TroopRecord& inf = Troop10(0, 0, 2, 4);
+    TroopRecord& apc = Troop10(0, 1, 2, 4);
+    apc.weapon = &other;
+    apc.cargo[0] = 1; // troop 0 aboard
+    apc.flags |= TROOP_CARRIES;
+    inf.flags |= TROOP_CARRIED;
+    inf.carrierIndex = 1;
+    Troop10(1, 0, 30, 0);
+    Analyse();
+    // The carrier's fuel does not reach a hex from which the infantry gets to the base.
+    inf.fuel = 5;
+    apc.fuel = 2;
+    MapSlot infMap = BuildFullMap(doc(), 0, 0, inf.fuel);
+    MapSlot apcMap = BuildFullMap(doc(), 0, 1, apc.fuel);
+    EXPECT_LT(MakeRidePlan(doc(), 0, 0, 1, 0, *infMap, *apcMap).getOffCol, 0);
+    SetThinkTask(inf, 3, 12, 4, 1);
+    With<KVORThinkTroop_Occupy>(0, [](KVORThinkTroop_Occupy& b) {
+        b.carryOut();
+        return true;
+    });
+    EXPECT_TRUE(inf.IsCarried());
+    EXPECT_FALSE(Said("troop=0 code=0 action=107")) << All();
+    // With fuel the carrier sets it down next to the base, not here: it still waits aboard.
+    apc.fuel = 50;
+    apcMap = BuildFullMap(doc(), 0, 1, apc.fuel);
+    const RidePlan plan = MakeRidePlan(doc(), 0, 0, 1, 0, *infMap, *apcMap);
+    ASSERT_GE(plan.getOffCol, 0);
+    EXPECT_EQ(HexDistance({plan.getOffCol, plan.getOffRow}, {12, 4}), 1) << "the least walk of equal turns";
+    EXPECT_LT(plan.pickupCol, 0) << "aboard already";
+    EXPECT_GE(plan.turns, 1);
+}
+
+TEST_F(ScoutBattleWorld, BoardingCountsOneMoreTurnForATransportThatHasActed)
+{
+    other = gun;
+    other.sets[0].moveRange = 6;
+    TroopRecord& apc = Troop10(0, 1, 2, 4);
+    apc.weapon = &other;
+    doc().setHexTroop(2, 4, 3, 0, 0);
+    TroopRecord& inf = Troop10(0, 0, 8, 4);
+    MapSlot infMap = BuildFullMap(doc(), 0, 0, inf.fuel);
+    MapSlot apcMap = BuildFullMap(doc(), 0, 1, apc.fuel);
+    auto turns = [&] {
+        KVORHexRangeRideTroop board(doc(), 0, 1, 0, 0, *apcMap, *infMap, true);
+        board.run(inf.col, inf.row, 10);
+        EXPECT_GE(board.bestCol, 0);
+        return board.bestTurns;
+    };
+    const int64_t fresh = turns();
+    apc.flags |= TROOP_ACTED;
+    EXPECT_EQ(turns(), fresh + 1);
+    EXPECT_EQ(RideTurns(7, 3), 3);
+    EXPECT_EQ(RideTurns(6, 3), 2);
 }
 
 // ---- Code 1: scouting ----
