@@ -299,6 +299,39 @@ TEST_F(ScoutBattleWorld, AnObjectiveBaseInReachRanksAThousandHigher)
     doc().getHexOccupancy(4, 2).mapRecord1 = 0;
 }
 
+TEST_F(ScoutBattleWorld, OccupationRanksSlotsAndInroadsWithoutTheFlagIgnoreOwnedBases)
+{
+    // Land 33 worth 100 with two occupant slots, land 34 worth 250 without.
+    LandRecord& a = const_cast<LandRecord&>(Land(doc(), 33));
+    LandRecord& b = const_cast<LandRecord&>(Land(doc(), 34));
+    const LandRecord savedA = a, savedB = b;
+    for (LandRecord* l : {&a, &b})
+        l->landValue6 = 0, l->layerValue[0] = 0;
+    a.landValue5 = 100, a.landValue4 = 2;
+    b.landValue5 = 250, b.landValue4 = 0;
+    Bases({{4, 4, 0, 34}, {4, 2, 0, 33}, {6, 6, 2, 31}});
+    Troop10(0, 0, 2, 4);
+    MapSlot full = BuildFullMap(doc(), 0, 0, 50);
+    KVORHexRangeOccupationMap near(doc(), 0, *full);
+    near.run(2, 4, 16);
+    a = savedA, b = savedB;
+    const HexPositionList& l = near.getPositionList();
+    ASSERT_EQ(l.Count(), 3);
+    int at[3] = {-1, -1, -1};
+    for (int i = 0; i < 3; ++i)
+        at[l.At(i).key] = i;
+    EXPECT_LT(at[1], at[0]); // 300 before 250
+    EXPECT_EQ(l.At(at[1]).value, 300);
+    EXPECT_EQ(l.At(at[0]).value, 250);
+    // Bases to advance on without the enemy flag: the unowned ones only.
+    SetSideTargetSide(doc(), 0, 1);
+    KVORHexRangeInroads inroads(doc(), 0, 0, 16, full.get());
+    inroads.runFromTroop();
+    ASSERT_EQ(inroads.getPositionList().Count(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_NE(inroads.getPositionList().At(i).col, 6);
+}
+
 // ---- Code 2: far bases ----
 
 TEST_F(ScoutBattleWorld, AnOccupierWithNoBaseNearbyTakesTheNearestOfAFarArea)
