@@ -345,7 +345,7 @@ void KVORThinkTroop_Occupy::carryOut()
                 MapSlot cm = BuildFullMap(doc_, side_, carrier, Troop(doc_, side_, carrier).fuel);
                 const RidePlan plan = MakeRidePlan(doc_, side_, troop_, carrier,
                                                    HexBaseNo(doc_, col, row) - 1, *fullMap(), *cm);
-                moves = plan.getOffCol == t.col && plan.getOffRow == t.row;
+                moves = plan.getoffHex().col == t.col && plan.getoffHex().row == t.row;
             }
         }
     } else if (t.IsCarried() && CarrierOf(doc_, side_, troop_) == k.key) {

@@ -9,7 +9,8 @@ using namespace ov::rules;
 
 int64_t RideTurns(int64_t cost, int moveRange)
 {
-    return (cost + int64_t(moveRange) - 1) / int64_t(moveRange);
+    // A troop that cannot move takes no turns to count here (and no division by zero).
+    return moveRange > 0 ? (cost + int64_t(moveRange) - 1) / int64_t(moveRange) : 0;
 }
 
 void KVORHexRangeAirborneTarget::procHex(int col, int row)

@@ -21,7 +21,8 @@ using ov::model::KVORDocument;
 using ov::rules::KVORHexRangeProc;
 using ov::rules::KVOROptimizeProc;
 
-// Turns to cover a route cost c at a movement range m: (c + m - 1) / m.
+// Turns to cover a route cost c at a movement range m: (c + m - 1) / m; 0
+// when m is not above 0.
 int64_t RideTurns(int64_t cost, int moveRange);
 
 // Drop hexes: reached on the map below the cost limit, on land that takes

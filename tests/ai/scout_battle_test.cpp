@@ -381,7 +381,7 @@ TEST_F(ScoutBattleWorld, ACarriedOccupierWhoseCarrierFindsNoGetOffHexHolds)
     apc.fuel = 2;
     MapSlot infMap = BuildFullMap(doc(), 0, 0, inf.fuel);
     MapSlot apcMap = BuildFullMap(doc(), 0, 1, apc.fuel);
-    EXPECT_LT(MakeRidePlan(doc(), 0, 0, 1, 0, *infMap, *apcMap).getOffCol, 0);
+    EXPECT_LT(MakeRidePlan(doc(), 0, 0, 1, 0, *infMap, *apcMap).getoffHex().col, 0);
     SetThinkTask(inf, 3, 12, 4, 1);
     With<KVORThinkTroop_Occupy>(0, [](KVORThinkTroop_Occupy& b) {
         b.carryOut();
@@ -393,10 +393,10 @@ TEST_F(ScoutBattleWorld, ACarriedOccupierWhoseCarrierFindsNoGetOffHexHolds)
     apc.fuel = 50;
     apcMap = BuildFullMap(doc(), 0, 1, apc.fuel);
     const RidePlan plan = MakeRidePlan(doc(), 0, 0, 1, 0, *infMap, *apcMap);
-    ASSERT_GE(plan.getOffCol, 0);
-    EXPECT_EQ(HexDistance({plan.getOffCol, plan.getOffRow}, {12, 4}), 1) << "the least walk of equal turns";
-    EXPECT_LT(plan.pickupCol, 0) << "aboard already";
-    EXPECT_GE(plan.turns, 1);
+    ASSERT_GE(plan.getoffHex().col, 0);
+    EXPECT_EQ(HexDistance(plan.getoffHex(), {12, 4}), 1) << "the least walk of equal turns";
+    EXPECT_LT(plan.pickupHex().col, 0) << "aboard already";
+    EXPECT_GE(plan.turns(), 1);
 }
 
 TEST_F(ScoutBattleWorld, BoardingCountsOneMoreTurnForATransportThatHasActed)
@@ -410,10 +410,10 @@ TEST_F(ScoutBattleWorld, BoardingCountsOneMoreTurnForATransportThatHasActed)
     MapSlot infMap = BuildFullMap(doc(), 0, 0, inf.fuel);
     MapSlot apcMap = BuildFullMap(doc(), 0, 1, apc.fuel);
     auto turns = [&] {
-        KVORHexRangeRideTroop board(doc(), 0, 1, 0, 0, *apcMap, *infMap, true);
+        KVORHexRangeRideTroopRiding board(doc(), 0, 1, 0, 0, *apcMap, *infMap);
         board.run(inf.col, inf.row, 10);
-        EXPECT_GE(board.bestCol, 0);
-        return board.bestTurns;
+        EXPECT_TRUE(board.found());
+        return board.bestTurns();
     };
     const int64_t fresh = turns();
     apc.flags |= TROOP_ACTED;
