@@ -1,7 +1,9 @@
 #include "ai/behaviours.h"
 
+#include "ai/behaviours_battle.h"
 #include "ai/behaviours_defence.h"
 #include "ai/behaviours_occupy.h"
+#include "ai/behaviours_scout.h"
 #include "ai/move_ranges.h"
 #include "ai/rank_maps.h"
 #include "model/game_document.h"
@@ -178,7 +180,7 @@ bool KVORThinkTroop_Inroad::searchPlan()
 bool IsBehaviourBuilt(int code)
 {
     return code == 2 || code == 3 || code == 10 || code == 13 || code == 24 || code == 42 || code == 43 ||
-           code == 9;
+           code == 9 || code == 1 || code == 6 || code == 11 || code == 12 || code == 22;
 }
 
 std::unique_ptr<KVORThinkTroopPattern> CreateBehaviour(int code, KVORDocument& doc, int side, int troop,
@@ -201,6 +203,16 @@ std::unique_ptr<KVORThinkTroopPattern> CreateBehaviour(int code, KVORDocument& d
         return std::make_unique<KVORThinkTroop_DefenseCapital>(doc, side, troop, param);
     case 43:
         return std::make_unique<KVORThinkTroop_ContainsOut>(doc, side, troop, param);
+    case 1:
+        return std::make_unique<KVORThinkTroop_Scout>(doc, side, troop, param);
+    case 6:
+        return std::make_unique<KVORThinkTroop_BattleLine>(doc, side, troop, param);
+    case 11:
+        return std::make_unique<KVORThinkTroop_Bomb>(doc, side, troop, param);
+    case 12:
+        return std::make_unique<KVORThinkTroop_CautionBuild>(doc, side, troop, param);
+    case 22:
+        return std::make_unique<KVORThinkTroop_UntiAirRader>(doc, side, troop, param);
     default:
         return std::make_unique<KVORThinkTroopPattern>(doc, side, troop, param);
     }

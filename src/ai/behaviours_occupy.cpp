@@ -1,5 +1,8 @@
 #include "ai/behaviours_occupy.h"
 
+#include "ai/range_analyses.h"
+#include "ai/ride_plan.h"
+#include "ai/strategic_analysis.h"
 #include "ai/think_state.h"
 #include "model/game_document.h"
 #include "rules/command_rules.h"
@@ -50,6 +53,13 @@ int CarrierOf(KVORDocument& doc, int side, int troop)
 }
 
 } // namespace
+
+bool IsObjectiveHex(KVORDocument& doc, int col, int row)
+{
+    const int n = doc.map().getHexWord50(col, row) - 1;
+    const ov::model::MapRecord* records = doc.map().mapRecords();
+    return n >= 0 && n < 100 && records && records[n].bytes[36] != 0;
+}
 
 int TurnsToReach(int64_t cost, int moveRange)
 {
@@ -131,6 +141,8 @@ void KVORHexRangeOccupationMap::procHex(int col, int row)
     const ov::model::LandRecord& land = Land(doc_, base.land);
     int score = uint16_t(land.landValue5) + (land.landValue6 != 0 ? 400 : 0) + 100 * land.landValue4 +
                 100 * land.layerValue[0];
+    if (cost <= 5 * int64_t(reach_) && IsObjectiveHex(doc_, col, row))
+        score += 1000;
     list_.Add({int16_t(col), int16_t(row), int32_t(score), int64_t(b - 1)});
 }
 
@@ -238,6 +250,7 @@ bool KVORThinkTroop_Occupy::searchPlan()
             transporter = -1;
     }
     KVORHexRangeOccupationMap near(doc_, side_, *fullMap());
+    near.setReach(canTroopAirDrop(doc_, side_, troop_) ? 1 : range);
     near.run(t.col, t.row, t.fuel / 3);
     bool found = false;
     const auto& list = near.getPositionList();
@@ -262,7 +275,53 @@ bool KVORThinkTroop_Occupy::searchPlan()
         }
         found = true;
     }
-    return found;
+    return found || searchFarTarget(transporter, trMap.get());
+}
+
+bool KVORThinkTroop_Occupy::searchFarTarget(int transporter, const KVOROptimizeProc* trMap)
+{
+    TroopRecord& t = troop();
+    const int range = t.GetMoveRange(doc_);
+    const KVORStrategicAnalysis& sa = StrategicAnalysisOf(doc_);
+    KVORAnalyzeMapRangeOccupyRate areas(doc_, sa, 1, 14);
+    areas.run(t.col / kAreaSize, t.row / kAreaSize, 0, 100);
+    for (int i = 0; i < areas.list().Count(); ++i) {
+        KVORAnalyzeAreaRangeBuild bases(doc_, sa, side_);
+        bases.setCollect(true, true, false, false);
+        bases.run(areas.list().At(i).col, areas.list().At(i).row);
+        // Sort key: turns x 1000 + cost, -1 (last) for a base that cannot be reached.
+        HexPositionList keyed;
+        for (int j = 0; j < bases.list().Count(); ++j) {
+            const auto& e = bases.list().At(j);
+            int64_t cost = fullMap()->getRouteCost(e.col, e.row, -1);
+            int turns = TurnsToReach(cost, range);
+            int ride = 0;
+            if (trMap) {
+                const int64_t c = trMap->getRouteCost(e.col, e.row, -1);
+                const int tt = TurnsToReach(c, Troop(doc_, side_, transporter).GetMoveRange(doc_));
+                if (c >= 0 && tt < turns)
+                    turns = tt, cost = c, ride = 1;
+            }
+            const int32_t key = turns < 1 ? -1 : int32_t(turns * 1000 + cost);
+            keyed.Add({e.col, e.row, key, e.key * 2 + ride});
+        }
+        keyed.Sort(HexPositionList::ValueAscending);
+        for (int j = 0; j < keyed.Count(); ++j) {
+            const auto& e = keyed.At(j);
+            const int base1 = int(e.key / 2);
+            if (e.value == -1 || IsBaseTargetedByOccupier(doc_, side_, troop_, base1) ||
+                !IsOccupationTarget(doc_, base1, side_, treaty_ != 0))
+                continue;
+            if (e.key % 2) {
+                const TroopRecord& tt = Troop(doc_, side_, transporter);
+                SetThinkTask(t, 4, tt.col, tt.row, transporter, 0, base1);
+            } else {
+                SetThinkTask(t, 3, e.col, e.row, base1);
+            }
+            return true;
+        }
+    }
+    return false;
 }
 
 void KVORThinkTroop_Occupy::carryOut()
@@ -279,9 +338,16 @@ void KVORThinkTroop_Occupy::carryOut()
     bool moves = true;
     if (k.task != 4) {
         // A carried troop that cannot get there by itself waits for its
-        // carrier to bring it to a get-off hex.
-        if (t.IsCarried() && !inReach(col, row) && HexBaseNo(doc_, col, row) > 0)
+        // carrier to bring it to a get-off hex, unless it stands on that hex.
+        if (t.IsCarried() && !inReach(col, row) && HexBaseNo(doc_, col, row) > 0) {
             moves = false;
+            if (const int carrier = CarrierOf(doc_, side_, troop_); carrier >= 0) {
+                MapSlot cm = BuildFullMap(doc_, side_, carrier, Troop(doc_, side_, carrier).fuel);
+                const RidePlan plan = MakeRidePlan(doc_, side_, troop_, carrier,
+                                                   HexBaseNo(doc_, col, row) - 1, *fullMap(), *cm);
+                moves = plan.getoffHex().col == t.col && plan.getoffHex().row == t.row;
+            }
+        }
     } else if (t.IsCarried() && CarrierOf(doc_, side_, troop_) == k.key) {
         moves = false;
         if (k.e > 0 && k.e <= BaseCount(doc_)) {

@@ -26,13 +26,19 @@ int FindAssignedTransport(KVORDocument& doc, int side, int troop);
 // The troop's weapon may occupy and it has fuel left.
 bool MayOccupy(KVORDocument& doc, int side, int troop);
 
+// The hex carries a map objective (its map record's flag byte).
+bool IsObjectiveHex(KVORDocument& doc, int col, int row);
+
 // Bases to occupy within the reach, best first: (column, row, score, base).
 // The score: the land's occupation worth, 400 for a second worth, 100 per
-// occupant slot and per ground sight value.
+// occupant slot and per ground sight value, and 1000 for an objective within
+// five times the occupier's reach.
 class KVORHexRangeOccupationMap : public ov::rules::KVORHexRangeProc
 {
 public:
     KVORHexRangeOccupationMap(KVORDocument& doc, int side, const KVOROptimizeProc& map);
+    // The occupier's reach: 1 for a troop that drops from the air, else its move range.
+    void setReach(int reach) { reach_ = reach; }
 
 protected:
     void procHex(int col, int row) override;
@@ -40,7 +46,7 @@ protected:
 
 private:
     const KVOROptimizeProc& map_;
-    int side_;
+    int side_, reach_ = 0;
 };
 
 // Code 2.
@@ -59,6 +65,9 @@ public:
 protected:
     // Turns of the transporter to the hex over its own temporary map; -2 none.
     int transportTurns(int transporter, int col, int row);
+    // No base within the near reach: the nearest areas with bases to take,
+    // the fewest turns first; true when a plan was written.
+    bool searchFarTarget(int transporter, const KVOROptimizeProc* trMap);
 };
 
 // Code 3.

@@ -227,6 +227,19 @@ bool KVORThinkTroopPattern::checkServiceAfterMove(int col, int row, int fuelLeft
     const WeaponInfo_t* w = weapon();
     if (!w)
         return false;
+    // A transport carrying its passenger to an unowned base that takes it:
+    // the base will serve it there.
+    const ThinkTask k = GetThinkTask(t);
+    if (t.HasFlagBit2() && k.task == 5 && k.key >= 0 && k.key < TroopCount(doc_, side_)) {
+        const ThinkTask p = GetThinkTask(Troop(doc_, side_, k.key));
+        if (p.task == 4 && p.e > 0 && p.e <= BaseCount(doc_)) {
+            const auto& b = Base(doc_, p.e - 1);
+            const int moveClass = w->GetMoveClass();
+            if (b.owner1 == 0 && b.IsOperational() && moveClass >= 0 && moveClass < 16 &&
+                ((Land(doc_, b.land).flags >> moveClass) & 1))
+                return true;
+        }
+    }
     KVOROptimizeProc map(doc_, side_, troop_);
     map.setOrigin({col, row});
     map.setMoveLimit(std::max(0, fuelLeft));
@@ -277,7 +290,9 @@ void KVORThinkTroopPattern::executeOrder(int col, int row, int action, int64_t a
     const WeaponInfo_t* w = weapon();
     const int oldCol = t.col, oldRow = t.row, oldStrength = t.GetStrengthPercent(doc_);
     beginCommand(doc_, st.action, side_, troop_);
-    if (IsOwnHex(t, col, row) && action == CMD_MOVE && t.IsStandingOnMap()) {
+    // Staying put only marks the troop as acted, unless the hex cannot keep it.
+    if (IsOwnHex(t, col, row) && action == CMD_MOVE && t.IsStandingOnMap() &&
+        !doc_.isTroopOutOfSupportAt(side_, troop_, col, row)) {
         t.SetActed(doc_);
     } else {
         BattleForecastRecord record{};
@@ -851,16 +866,6 @@ void KVORThinkTroopPattern::attackTarget(const AttackChoice& c)
     const int64_t packed = int64_t(c.targetIndex) * 65536 + c.targetSide;
     const KVOROptimizeProc* route = full_->getRouteCost(c.col, c.row, -1) >= 0 ? full_ : ensureRouteMap();
     executeOrder(c.col, c.row, CMD_ATTACK, packed, c.slot, false, route);
-}
-
-bool KVORThinkTroopPattern::mayLeaveCarrier()
-{
-    const TroopRecord& t = troop();
-    const WeaponInfo_t* w = weapon();
-    if (!w || !t.IsCarried() || w->GetLayer() > 2)
-        return true;
-    // A carried aircraft stays aboard unless its carrier has lost members.
-    return false;
 }
 
 HexPos KVORThinkTroopPattern::pickStagingHex(const KVOROptimizeProc& map, int col, int row, int capitalSide)

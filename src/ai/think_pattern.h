@@ -7,10 +7,12 @@
 #pragma once
 
 #include "rules/doc_adapter.h"
+#include "rules/search/hex_range_proc.h"
 #include "rules/search/optimize_proc.h"
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace ov::ai {
 
@@ -20,7 +22,11 @@ using ov::model::TroopRecord;
 using ov::model::WeaponInfo_t;
 using ov::rules::KVOROptimizeProc;
 
+using ov::rules::HexPositionList;
+
 using MapSlot = std::unique_ptr<KVOROptimizeProc>;
+
+class TaskCensus;
 
 // The troop's full map: its fuel as budget, troop marks, safe routes, the
 // area limit and mine avoidance on, stop hexes marked.
@@ -74,9 +80,23 @@ public:
                          ExchangeForecast& f);
     bool isTargetUnescorted(int targetSide, int targetIndex);
     bool isApproachSafe(int col, int row);
-    bool mayLeaveCarrier();
     // The hex where the troop ends this turn on its way to the target, or (-1, -1).
     HexPos pickStagingHex(const KVOROptimizeProc& map, int col, int row, int capitalSide);
+
+    // Shared think operations (think_ops.cpp).
+    // Who of the side already does which job.
+    TaskCensus census() const;
+    // No other occupier of the base (index + 1) gets there sooner or as soon at no higher cost.
+    bool isOccupierBetterPlaced(int key, int64_t turns, int64_t cost);
+    // The base where the troop (of this side) is best resupplied, or -1.
+    int chooseSupplyBase(int index, const KVOROptimizeProc& map, bool wantProduction);
+    // The sides at war with ours (else those with a treaty), in random order.
+    void listWarSides(std::vector<int>& out);
+    // Bases to take (column, row, distance, base index), nearest first.
+    void listTargetBases(HexPositionList& out);
+    // Writes the troop's airborne drop target (think task 26).
+    void chooseAirborneTarget();
+    bool mayLeaveCarrier();
 
     void setRememberMove(bool on) { rememberMove_ = on; }
     void setEscortMove(bool on) { escortMove_ = on; }

@@ -65,7 +65,10 @@ TEST_F(AiWorld, ATankFarFromTheEnemyAdvancesTowardItsCapital)
     Tank(0, 1, 0, 4); // nearest the capital: it stays behind as the capital's defender
     Tank(1, 0, 10, 4);
     EXPECT_EQ(Turn(0), 0);
-    EXPECT_TRUE(Said("cmd side=0 troop=0 code=13 action=100")) << (lines.empty() ? "" : lines[0]);
+    // The enemy tank's area is contested, so the battle line (code 6, before
+    // the advance in the tank's row) may lead the way there.
+    EXPECT_TRUE(Said("cmd side=0 troop=0 code=13 action=100") || Said("cmd side=0 troop=0 code=6 action=100"))
+        << All();
     EXPECT_GT(int(t.col), 1);
     EXPECT_TRUE(t.HasActed());
     EXPECT_EQ(SideTargetSide(doc(), 0), 1);
