@@ -1,0 +1,130 @@
+// The demo tables hold what the computer player's behaviours need to be seen
+// on the demo maps: each weapon and land is read back from the built tables.
+#include "map_fixtures.h"
+#include "model/document_tables.h"
+#include "model/game_document.h"
+#include "model/land_table.h"
+#include "model/weapon_info.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+using namespace ov::model;
+using namespace ov::model::test;
+
+namespace {
+
+struct DemoTables : ::testing::Test
+{
+    static void SetUpTestSuite() { doc_ = DemoDocument().release(); }
+    static void TearDownTestSuite()
+    {
+        delete doc_;
+        doc_ = nullptr;
+    }
+    const WeaponInfo_t& W(int number) const
+    {
+        EXPECT_TRUE(doc_->tables().isWeaponKnown(number)) << number;
+        return doc_->tables().getWeaponInfo(number);
+    }
+    const LandRecord& L(int number) const { return doc_->tables().getLandInfo(number); }
+    int Alternate(int number) const { return W(number).upgradeTarget - 1; }
+    // The first used slot whose armament is of `kind`, or -1.
+    int SlotOfKind(int number, int kind) const
+    {
+        for (int s = 0; s < kWeaponSlots; ++s)
+            if (W(number).IsSlotUsed(s) && W(number).GetSlotArmsKind(*doc_, s) == kind)
+                return s;
+        return -1;
+    }
+    inline static KVORDocument* doc_ = nullptr;
+};
+
+TEST_F(DemoTables, UnitTypesAndAlternates)
+{
+    for (int n : {3801, 3873})
+        EXPECT_TRUE(W(n).flags & 0x80) << n << " may occupy";
+    // The radar vehicle and its raised form are each other's alternate; the
+    // raised one sees farther into high air and hardly moves.
+    EXPECT_EQ(W(3950).unitType, 30);
+    EXPECT_EQ(W(3951).unitType, 30);
+    EXPECT_EQ(Alternate(3950), 3951);
+    EXPECT_EQ(Alternate(3951), 3950);
+    EXPECT_GT(W(3951).sightRange[1], W(3950).sightRange[1]);
+    EXPECT_LT(W(3951).sets[0].moveRange, W(3950).sets[0].moveRange);
+    // The ballistic missile vehicle travels; its launch form is slower.
+    EXPECT_EQ(W(3943).unitType, 24);
+    EXPECT_EQ(W(3944).unitType, 24);
+    EXPECT_EQ(Alternate(3943), 3944);
+    EXPECT_EQ(Alternate(3944), 3943);
+    EXPECT_TRUE(W(3944).IsUpgradeFaster(*doc_));
+    EXPECT_TRUE(W(3943).IsUpgradeNotFaster(*doc_));
+    // One weapon of every unit type the think table lists for the land, air
+    // and scouting rows.
+    std::vector<int> types;
+    for (int i = 0; i < doc_->tables().getWeaponCount(); ++i)
+        types.push_back(doc_->tables().getWeaponAt(i).unitType);
+    for (int t : {6, 7, 8, 9, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33})
+        EXPECT_NE(std::find(types.begin(), types.end(), t), types.end()) << "unit type " << t;
+}
+
+TEST_F(DemoTables, AbilitiesAndArmaments)
+{
+    // The APC and the IFV carry infantry on the ground (think filter 56).
+    for (int n : {3840, 3927}) {
+        EXPECT_EQ(W(n).GetMoveClass(), 3) << n;
+        bool infantry = false;
+        for (int c = 0; c < kCargoCompartments; ++c)
+            infantry |= (W(n).cargoMask[c] & 4) != 0 && W(n).cargoCapacity[c] > 0;
+        EXPECT_TRUE(infantry) << n;
+    }
+    // Engineers: engineering work, land mines cleared, more than 2 supplies.
+    EXPECT_EQ(W(3900).flags & 0x1101, 0x1101);
+    int work = SlotOfKind(3900, 11);
+    ASSERT_GE(work, 0);
+    EXPECT_GT(W(3900).sets[0].ammo[work], 2);
+    // The guns carry an area armament (armament flags exactly 0x4).
+    for (int n : {3877, 3882}) {
+        bool area = false;
+        for (int s = 0; s < kWeaponSlots; ++s)
+            area |= W(n).IsSlotUsed(s) && W(n).GetSlotArmsFlags(*doc_, s) == 0x4 && W(n).sets[0].ammo[s] > 0;
+        EXPECT_TRUE(area) << n;
+    }
+    // A bomb of at most 10 a unit in an attacker's first slot.
+    EXPECT_EQ(W(2017).GetSlotArmsKind(*doc_, 0), 8);
+    EXPECT_LE(W(2017).GetSlotArmsValue5(*doc_, 0), 10);
+    // Jamming: an electronic-warfare aircraft with a kind-10 slot that reaches.
+    EXPECT_EQ(W(2016).unitType, 6);
+    int jam = SlotOfKind(2016, 10);
+    ASSERT_GE(jam, 0);
+    EXPECT_GT(W(2016).GetSlotArmsValue1(*doc_, jam), 0);
+    EXPECT_GT(W(2016).sets[0].ammo[jam], 0);
+    // Airborne infantry occupies and drops; the landing ship keeps its mark.
+    EXPECT_EQ(W(3960).flags & 0x480, 0x480);
+    EXPECT_TRUE(W(4004).flags & 0x4000);
+}
+
+TEST_F(DemoTables, Lands)
+{
+    EXPECT_EQ(L(14).kind, 1);
+    EXPECT_TRUE(L(14).flags & 0x20) << "a river that can be bridged";
+    EXPECT_EQ(L(53).kind, 10);
+    EXPECT_EQ(L(49).kind, 20);
+    EXPECT_EQ(L(48).kind, 7);
+    EXPECT_TRUE(L(63).flags & 0x10) << "drops allowed";
+    EXPECT_TRUE(DocumentTables::landHasFlagB(63)) << "counted as land by the computer player";
+    // Factory, oil field and airport are bases; the airfields refuel and
+    // re-arm the air layers.
+    EXPECT_EQ(L(35).kind, 18);
+    EXPECT_EQ(L(37).kind, 21);
+    for (int n : {39, 40}) {
+        EXPECT_EQ(L(n).kind, 16);
+        EXPECT_EQ(L(n).layerMask[0] & 0x7, 0x7) << n;
+        EXPECT_EQ(L(n).layerMask[1] & 0x7, 0x7) << n;
+    }
+    // Ports and shallows give the island access bits.
+    EXPECT_EQ(L(41).kind, 17);
+    EXPECT_EQ(L(5).kind, 5);
+}
+
+} // namespace
