@@ -1,9 +1,14 @@
 // The demo tables hold what the computer player's behaviours need to be seen
 // on the demo maps: each weapon and land is read back from the built tables.
 #include "map_fixtures.h"
+#include "model/base_table.h"
 #include "model/document_tables.h"
 #include "model/game_document.h"
+#include "model/hex_map.h"
 #include "model/land_table.h"
+#include "model/map_loader.h"
+#include "model/sides_troops.h"
+#include "model/turn_state.h"
 #include "model/weapon_info.h"
 
 #include <algorithm>
@@ -125,6 +130,95 @@ TEST_F(DemoTables, Lands)
     // Ports and shallows give the island access bits.
     EXPECT_EQ(L(41).kind, 17);
     EXPECT_EQ(L(5).kind, 5);
+}
+
+} // namespace
+
+namespace {
+
+// The demo maps of the computer player's land and island wars load with what
+// their headers promise.
+struct DemoMaps : ::testing::Test
+{
+    void Load(const char* name)
+    {
+        doc = DemoDocument();
+        ASSERT_TRUE(loader.LoadMap(*doc, name)) << loader.lastError();
+    }
+    // Troops of the side with the weapon, by index.
+    std::vector<int> Find(int side, int weapon) const
+    {
+        std::vector<int> out;
+        for (int i = 0; i < doc->sides().getTroopCount(side); ++i)
+            if (doc->sides().getTroop(side, i).IsValid() && doc->sides().getTroop(side, i).weaponNo == weapon)
+                out.push_back(i);
+        return out;
+    }
+    std::unique_ptr<KVORDocument> doc;
+    MapDataLoader loader;
+};
+
+TEST_F(DemoMaps, BothPlayUnderRuleClassZero)
+{
+    for (const char* name : {"MAP4.JQM", "MAP5.JQM"}) {
+        Load(name);
+        for (int o : {1, 17, 21, 28, 29, 31, 35, 36, 41, 47})
+            EXPECT_NE(doc->turn().getRuleOption(o), 0) << name << " option " << o;
+        for (int s = 0; s < 3; ++s)
+            EXPECT_TRUE(doc->sides().isSideInPlay(s)) << name;
+    }
+}
+
+TEST_F(DemoMaps, Map4CarriesStationsAndScouts)
+{
+    Load("MAP4.JQM");
+    for (int s = 0; s < 3; ++s) {
+        auto heli = Find(s, 2006), ship = Find(s, 4002), carrier = Find(s, 4006);
+        ASSERT_EQ(heli.size(), 1u);
+        ASSERT_EQ(ship.size(), 1u);
+        ASSERT_EQ(carrier.size(), 1u);
+        EXPECT_TRUE(doc->sides().getTroop(s, heli[0]).IsInBase());
+        EXPECT_TRUE(doc->sides().getTroop(s, heli[0]).HasFlagBit2()) << "loaded";
+        EXPECT_TRUE(doc->sides().getTroop(s, ship[0]).IsInBase());
+        EXPECT_TRUE(doc->sides().getTroop(s, carrier[0]).HasFlagBit2());
+        for (int w : {3950, 3921, 2011, 2013, 3888, 4005, 2008, 4001})
+            EXPECT_FALSE(Find(s, w).empty()) << "side " << s << " weapon " << w;
+    }
+    int bases[64] = {};
+    for (int n = 0; n < doc->bases().getBaseCount(); ++n)
+        if (doc->bases().getBase(n).owner1 == 0)
+            ++bases[doc->tables().getLandInfo(doc->bases().getBase(n).land).kind];
+    EXPECT_GT(bases[14], 0) << "unowned cities";
+    EXPECT_GT(bases[18], 0) << "unowned factories";
+    EXPECT_GT(bases[21], 0) << "unowned oil fields";
+    EXPECT_GT(bases[16], 0) << "unowned airports";
+}
+
+TEST_F(DemoMaps, Map5HoldsTheIslandWar)
+{
+    Load("MAP5.JQM");
+    // The side 1 tank on the makeshift bridge across the north island's river.
+    ASSERT_EQ(doc->map().bridges().size(), 1u);
+    EXPECT_EQ(doc->map().getHex(23, 6).land, 53);
+    TroopRef ref;
+    ASSERT_TRUE(doc->getHexTroop(23, 6, 3, ref));
+    EXPECT_EQ(ref.side, 1);
+    EXPECT_EQ(doc->sides().getTroop(1, ref.index).weaponNo, 3854);
+    EXPECT_EQ(doc->map().getHex(23, 5).land, 14);
+    // A mine field side 0 knows, a pillbox, a destroyed town.
+    EXPECT_EQ(doc->map().getHex(11, 20).mineMark, 1);
+    EXPECT_TRUE(doc->map().getHex(11, 20).sideMarkMask & 1);
+    EXPECT_EQ(doc->map().pillboxes().size(), 1u);
+    int town = doc->map().getHexBaseNo(40, 24);
+    ASSERT_GT(town, 0);
+    EXPECT_EQ(doc->bases().getBase(town - 1).destroyed, 1);
+    for (int s = 0; s < 3; ++s) {
+        for (int w : {4004, 4002, 4006, 2007})
+            for (int i : Find(s, w))
+                EXPECT_TRUE(doc->sides().getTroop(s, i).HasFlagBit2()) << "side " << s << " weapon " << w;
+        for (int w : {3900, 2016, 2017, 3960, 3943, 3877, 3882, 3888, 4001})
+            EXPECT_FALSE(Find(s, w).empty()) << "side " << s << " weapon " << w;
+    }
 }
 
 } // namespace
