@@ -170,6 +170,7 @@ TEST(Mapc, BadLinesAreRefusedWithTheirLineNumber)
              Case{"destroyed 1 x\n", ":20:", "not a number"},
              Case{"record 9 9 far\n", ":20:", "outside the map"},
              Case{"frobnicate\n", ":20:", "unknown line frobnicate"},
+             Case{"legend x 300\n", ":20:", "land number must be 0-149"},
          }) {
         int status = 0;
         std::string out = TempPath("bad.jqm");

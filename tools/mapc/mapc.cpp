@@ -179,7 +179,10 @@ Source Parse(const char* path)
             in >> c >> land;
             if (c.size() != 1)
                 Die(where, "legend takes one character");
-            legend[c[0]] = int(Number(land, where));
+            long n = Number(land, where);
+            if (n < 0 || n > 149)
+                Die(where, "land number must be 0-149");
+            legend[c[0]] = int(n);
         } else if (key == "grid") {
             if (!width)
                 Die(where, "grid before size");
