@@ -58,7 +58,9 @@ long Number(const std::string& text, const std::string& where)
 {
     char* end = nullptr;
     long v = std::strtol(text.c_str(), &end, 0);
-    if (text.empty() || *end)
+    if (text.empty())
+        Die(where, "a number is missing");
+    if (*end)
         Die(where, "not a number: " + text);
     return v;
 }
