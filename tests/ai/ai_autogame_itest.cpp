@@ -34,7 +34,8 @@ int Count(const std::string& out, const std::string& part)
 TEST(AiAutogame, TroopsAdvanceAndAttackOnEveryDemoMapAndASeedReplaysItsGame)
 {
     // The big map for a few turns only: enough for its fronts to meet.
-    const std::pair<const char*, int> runs[] = {{"MAP1.JQM", 8}, {"MAP2.JQM", 6}, {"MAP3.JQM", 2}};
+    const std::pair<const char*, int> runs[] = {
+        {"MAP1.JQM", 8}, {"MAP2.JQM", 6}, {"MAP3.JQM", 2}, {"MAP4.JQM", 3}, {"MAP5.JQM", 3}};
     for (const auto& [map, turns] : runs) {
         int status = 0;
         const std::string command = "autogame " + MapPath(map) + " --seed 2 --turns " + std::to_string(turns);

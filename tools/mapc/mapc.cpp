@@ -11,11 +11,20 @@
 //   turns N                       turn limit
 //   chars V0 .. V7                the eight character-table values
 //   side N name=TEXT [play=1] [friends=MASK] [funds=N] [limit=N] [kind=N] [table=N] [treaty=MASK]
+//          [objective=1]          the side plays for the objective records
 //   legend CHAR LAND              a grid character and its land number
 //   grid                          then HEIGHT lines of WIDTH characters
 //   owner COL ROW SIDE            the hex and its facility belong to SIDE
-//   unit SIDE WEAPON COL ROW [members=N] [strength=N] [fuel=N] [ammo=N]
-//   record COL ROW                a map record on the hex
+//   unit SIDE WEAPON COL ROW [members=N] [strength=N] [fuel=N] [ammo=N] [set=N]
+//        [aboard=K]               carried by the side's unit K (counted from 0 in
+//                                 file order, listed earlier, on the same hex)
+//        [base=1]                 stationed in the base of its hex (owned by SIDE)
+//   record COL ROW [NAME [OBJ]]   a map record on the hex, named when it carries a
+//                                 place label; OBJ other than 0 makes it an objective
+//   objective COL ROW [NAME]      the same as record COL ROW NAME 1
+//   mine COL ROW land|sea COUNT [known=MASK]   a mine field; MASK: sides that know it
+//   bridge COL ROW TILE           a makeshift bridge of link tile TILE (1-8) on the hex
+//   destroyed COL ROW             the facility on the hex starts destroyed
 #include "engine/core/byte_io.h"
 #include "model/map_file.h"
 
@@ -49,9 +58,24 @@ long Number(const std::string& text, const std::string& where)
 {
     char* end = nullptr;
     long v = std::strtol(text.c_str(), &end, 0);
-    if (text.empty() || *end)
+    if (text.empty())
+        Die(where, "a number is missing");
+    if (*end)
         Die(where, "not a number: " + text);
     return v;
+}
+
+// COL ROW words of a line, checked against the map size.
+MapHexBytes& HexAt(MapFile& m, int width, int height, std::istringstream& in, const std::string& where)
+{
+    std::string c, r;
+    in >> c >> r;
+    long col = Number(c, where), row = Number(r, where);
+    if (!width)
+        Die(where, "hex before the size line");
+    if (col < 0 || row < 0 || col >= width || row >= height)
+        Die(where, "hex " + c + " " + r + " outside the map");
+    return m.hexes[size_t(row) * size_t(width) + size_t(col)];
 }
 
 // key=value options after the fixed words of a line.
@@ -66,6 +90,27 @@ std::map<std::string, std::string> Options(std::istringstream& in)
     return o;
 }
 
+long Option(std::map<std::string, std::string>& o, const char* key, long fallback, const std::string& where)
+{
+    auto it = o.find(key);
+    return it == o.end() ? fallback : Number(it->second, where);
+}
+
+bool IsUnitOption(const std::string& key)
+{
+    for (const char* k : {"members", "strength", "fuel", "ammo", "set", "aboard", "base"})
+        if (key == k)
+            return true;
+    return false;
+}
+
+// A unit stationed in a base, checked once every owner line is read.
+struct Stationed
+{
+    std::string where;
+    int side, col, row;
+};
+
 Source Parse(const char* path)
 {
     std::ifstream f(path, std::ios::binary);
@@ -75,6 +120,7 @@ Source Parse(const char* path)
     MapFile& m = src.map;
     m.version = 7;
     std::map<char, int> legend;
+    std::vector<Stationed> stationed;
     int width = 0, height = 0, lineNo = 0, sides = 0;
     std::string line;
     while (std::getline(f, line)) {
@@ -128,13 +174,17 @@ Source Parse(const char* path)
             ov::StoreU32(&S.bytes[50], uint32_t(o.count("funds") ? Number(o["funds"], where) : 0));
             S.bytes[62] = uint8_t(o.count("treaty") ? Number(o["treaty"], where) : 0);
             ov::StoreU32(&S.bytes[64], uint32_t(o.count("limit") ? Number(o["limit"], where) : 0));
+            S.bytes[54] = uint8_t(Option(o, "objective", 0, where) != 0);
             sides = s + 1 > sides ? s + 1 : sides;
         } else if (key == "legend") {
             std::string c, land;
             in >> c >> land;
             if (c.size() != 1)
                 Die(where, "legend takes one character");
-            legend[c[0]] = int(Number(land, where));
+            long n = Number(land, where);
+            if (n < 0 || n > 149)
+                Die(where, "land number must be 0-149");
+            legend[c[0]] = int(n);
         } else if (key == "grid") {
             if (!width)
                 Die(where, "grid before size");
@@ -167,33 +217,81 @@ Source Parse(const char* path)
             std::string s, w, c, r;
             in >> s >> w >> c >> r;
             int side = int(Number(s, where)), col = int(Number(c, where)), row = int(Number(r, where));
+            long weapon = Number(w, where);
             if (side < 0 || side > 7 || col < 0 || row < 0 || col >= width || row >= height)
                 Die(where, "unit outside the map or side beyond 7");
+            if (weapon < 1 || weapon > 9999)
+                Die(where, "weapon number must be 1-9999");
             auto o = Options(in);
             MapUnitImage u;
             u.bytes[0] = 1; // present
-            ov::StoreU16(&u.bytes[36], uint16_t(Number(w, where)));
+            ov::StoreU16(&u.bytes[36], uint16_t(weapon));
             u.bytes[39] = uint8_t(col);
             u.bytes[40] = uint8_t(row);
-            int ammo = o.count("ammo") ? int(Number(o["ammo"], where)) : 10;
+            long set = Option(o, "set", 0, where);
+            if (set < 0 || set > 3)
+                Die(where, "set must be 0-3");
+            u.bytes[41] = uint8_t(set);
+            long ammo = Option(o, "ammo", 10, where);
+            if (ammo < 0 || ammo > 255)
+                Die(where, "ammo must be 0-255");
             for (int k = 0; k < 5; ++k)
                 u.bytes[42 + k] = uint8_t(ammo);
-            ov::StoreU16(&u.bytes[48], uint16_t(o.count("fuel") ? Number(o["fuel"], where) : 100));
+            long fuel = Option(o, "fuel", 100, where);
+            if (fuel < 0 || fuel > 65535)
+                Die(where, "fuel must be 0-65535");
+            ov::StoreU16(&u.bytes[48], uint16_t(fuel));
             ov::StoreU16(&u.bytes[52], 501);
             ov::StoreU16(&u.bytes[56], 100); // condition
-            int members = o.count("members") ? int(Number(o["members"], where)) : 10;
-            int strength = o.count("strength") ? int(Number(o["strength"], where)) : 10;
+            long members = Option(o, "members", 10, where);
+            long strength = Option(o, "strength", 10, where);
             if (members < 1 || members > 10)
                 Die(where, "members must be 1-10");
+            if (strength < 1 || strength > 255)
+                Die(where, "strength must be 1-255");
             for (int k = 0; k < members; ++k)
                 u.bytes[97 + k] = uint8_t(strength);
             u.bytes[146] = uint8_t(members);
-            m.units[side].push_back(u);
-        } else if (key == "record") {
-            // record COL ROW [NAME [DECORATED]]: a point of the map, named
-            // when it carries a place label (name bytes 0-33, flag at 36).
-            std::string c, r, name, deco;
-            in >> c >> r >> name >> deco;
+            auto& list = m.units[size_t(side)];
+            uint16_t flags = 0;
+            if (o.count("aboard")) {
+                // Aboard: the carrier is an earlier unit of the side on the
+                // same hex; it lists the passenger in its first free cargo word.
+                long k = Number(o["aboard"], where);
+                if (k < 0 || size_t(k) >= list.size())
+                    Die(where, "aboard=" + o["aboard"] + " is not an earlier unit of side " + s);
+                MapUnitImage& carrier = list[size_t(k)];
+                if (carrier.Col() != col || carrier.Row() != row)
+                    Die(where, "a unit aboard stands on its carrier's hex");
+                int entry = 0;
+                while (entry < 8 && ov::LoadU16(&carrier.bytes[58 + 2 * entry]) != 0)
+                    ++entry;
+                if (entry == 8)
+                    Die(where, "the carrier already holds eight units");
+                ov::StoreU16(&carrier.bytes[58 + 2 * entry], uint16_t(list.size() + 1));
+                ov::StoreU16(&carrier.bytes[50], uint16_t(ov::LoadU16(&carrier.bytes[50]) | 0x0004));
+                ov::StoreU16(&u.bytes[74], uint16_t(k));
+                flags |= 0x0002;
+            }
+            if (Option(o, "base", 0, where) != 0) {
+                if (flags)
+                    Die(where, "a unit is either aboard or in a base");
+                flags |= 0x0008;
+                stationed.push_back({where, side, col, row});
+            }
+            ov::StoreU16(&u.bytes[50], flags);
+            for (auto& kv : o)
+                if (!IsUnitOption(kv.first))
+                    Die(where, "unknown unit option " + kv.first);
+            list.push_back(u);
+        } else if (key == "record" || key == "objective") {
+            // record COL ROW [NAME [OBJ]]: a point of the map, named when it
+            // carries a place label (name bytes 0-33); byte 36 marks an
+            // objective.
+            MapHexBytes& hex = HexAt(m, width, height, in, where);
+            size_t at = size_t(&hex - m.hexes.data());
+            std::string name, obj;
+            in >> name >> obj;
             if (m.records.size() >= size_t(kMapRecordCapacity))
                 Die(where, "more than 100 map records");
             if (name.size() > 33)
@@ -202,10 +300,38 @@ Source Parse(const char* path)
             rec.bytes[0] = 1;
             for (size_t k = 0; k < name.size(); ++k)
                 rec.bytes[k] = uint8_t(name[k]);
-            rec.bytes[36] = uint8_t(!deco.empty() && deco != "0");
-            rec.bytes[34] = uint8_t(Number(c, where));
-            rec.bytes[35] = uint8_t(Number(r, where));
+            rec.bytes[36] = uint8_t(key == "objective" || (!obj.empty() && obj != "0"));
+            rec.bytes[34] = uint8_t(at % size_t(width));
+            rec.bytes[35] = uint8_t(at / size_t(width));
             m.records.push_back(rec);
+        } else if (key == "mine") {
+            // Hex bytes 15-17: mine kind (1 land, 2 sea), count, the sides
+            // that know the field.
+            MapHexBytes& hex = HexAt(m, width, height, in, where);
+            std::string kind, count;
+            in >> kind >> count;
+            auto o = Options(in);
+            int k = kind == "land" ? 1 : kind == "sea" ? 2 : 0;
+            if (!k)
+                Die(where, "mine kind must be land or sea");
+            long n = Number(count, where), known = Option(o, "known", 0, where);
+            if (n < 1 || n > 255)
+                Die(where, "mine count must be 1-255");
+            if (known < 0 || known > 255)
+                Die(where, "known must be a side mask 0-255");
+            hex.bytes[15] = uint8_t(k);
+            hex.bytes[16] = uint8_t(n);
+            hex.bytes[17] = uint8_t(known);
+        } else if (key == "bridge") {
+            MapHexBytes& hex = HexAt(m, width, height, in, where);
+            std::string tile;
+            in >> tile;
+            long t = Number(tile, where);
+            if (t < 1 || t > 8)
+                Die(where, "bridge link tile must be 1-8");
+            hex.bytes[20] = uint8_t(t);
+        } else if (key == "destroyed") {
+            HexAt(m, width, height, in, where).bytes[19] = 1;
         } else {
             Die(where, "unknown line " + key);
         }
@@ -213,6 +339,9 @@ Source Parse(const char* path)
     if (!width)
         Die(path, "no size line");
     m.sideCount = sides;
+    for (const Stationed& st : stationed)
+        if (m.hexes[size_t(st.row) * size_t(width) + size_t(st.col)].bytes[1] != st.side + 1)
+            Die(st.where, "base=1 needs a facility of the unit's side on its hex (an owner line)");
     for (int s = 0; s < 8; ++s) {
         if (!m.units[s].empty() && s >= sides)
             Die(path, "units for a side without a side line");

@@ -1,0 +1,187 @@
+// mapc: scenario sources with cargo, stationed units, objectives, mines,
+// makeshift bridges and destroyed facilities load into the document as
+// written; bad lines are refused with their line number.
+#include "map_fixtures.h"
+#include "model/base_table.h"
+#include "model/document_tables.h"
+#include "model/game_document.h"
+#include "model/hex_map.h"
+#include "model/map_loader.h"
+#include "model/sides_troops.h"
+
+#include <gtest/gtest.h>
+
+#include "support/tool_run.h"
+#include <fstream>
+#include <unistd.h>
+
+using namespace ov::model;
+using namespace ov::model::test;
+
+namespace {
+
+std::string TempPath(const std::string& name)
+{
+    return "/tmp/ov_mapc_" + std::to_string(getpid()) + "_" + name;
+}
+
+// Compiles `source` and returns what mapc printed; status is its exit code.
+std::string Compile(const std::string& source, const std::string& out, int& status)
+{
+    std::string src = TempPath("src.map");
+    std::ofstream(src, std::ios::binary) << source;
+    std::string printed = ov::test::RunBuiltTool("mapc '" + src + "' '" + out + "'", status);
+    std::remove(src.c_str());
+    return printed;
+}
+
+std::vector<uint8_t> ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Two sides on a 6 x 4 map: side 0 owns a port (41) at 1 1 and a capital
+// (31) at 0 0, side 1 a capital at 5 3; a river (14) runs down column 3.
+const char* kHeader = "file T.JQM\n"
+                      "size 6 4\n"
+                      "turns 10\n"
+                      "side 0 name=a friends=0x01 objective=1\n"
+                      "side 1 name=b friends=0x02\n"
+                      "legend . 0\n"
+                      "legend C 31\n"
+                      "legend P 41\n"
+                      "legend r 14\n"
+                      "legend ~ 98\n"
+                      "legend t 33\n"
+                      "grid\n"
+                      "C..r..\n"
+                      ".P.r.~\n"
+                      "...rt~\n"
+                      "...r.C\n"
+                      "owner 0 0 0\n"
+                      "owner 1 1 0\n"
+                      "owner 5 3 1\n";
+
+TEST(Mapc, CargoBasesMinesBridgesAndObjectivesReachTheDocument)
+{
+    std::string source = std::string(kHeader) + "unit 0 4002 5 1\n"          // 0: transport ship
+                                                "unit 0 3927 5 1 aboard=0\n" // 1: APC aboard the ship
+                                                "unit 0 3801 5 1 aboard=1\n" // 2: infantry aboard the APC
+                                                "unit 0 3801 5 1 aboard=0\n" // 3: infantry aboard the ship
+                                                "unit 0 4001 1 1 base=1\n"   // 4: destroyer in the port
+                                                "unit 1 3854 3 2 set=1\n"    // tank on the bridge
+                                                "mine 2 3 land 4 known=0x02\n"
+                                                "mine 5 2 sea 2\n"
+                                                "bridge 3 2 2\n"
+                                                "destroyed 4 2\n"
+                                                "objective 4 2 town\n"
+                                                "record 2 0 hill\n";
+    MapRoot r;
+    std::string out = TempPath("t.jqm");
+    int status = 0;
+    std::string printed = Compile(source, out, status);
+    ASSERT_EQ(status, 0) << printed;
+    r.Put("T.JQM", ReadAll(out));
+    ASSERT_TRUE(r.loader.LoadMap(*r.doc, "T.JQM")) << r.loader.lastError();
+    KVORDocument& d = *r.doc;
+
+    const TroopRecord& ship = d.sides().getTroop(0, 0);
+    EXPECT_EQ(ship.flags & (TROOP_CARRIED | TROOP_CARRIES), TROOP_CARRIES);
+    EXPECT_EQ(ship.cargo[0], 2); // index + 1
+    EXPECT_EQ(ship.cargo[1], 4);
+    EXPECT_EQ(ship.cargo[2], 0);
+    const TroopRecord& apc = d.sides().getTroop(0, 1);
+    EXPECT_TRUE(apc.IsCarried());
+    EXPECT_TRUE(apc.HasFlagBit2());
+    EXPECT_EQ(apc.carrierIndex, 0);
+    EXPECT_EQ(apc.cargo[0], 3);
+    const TroopRecord& rider = d.sides().getTroop(0, 2);
+    EXPECT_TRUE(rider.IsCarried());
+    EXPECT_EQ(rider.carrierIndex, 1);
+    EXPECT_EQ(d.sides().getTroop(0, 3).carrierIndex, 0);
+    EXPECT_TRUE(ship.IsCarrying(d, 0, 2, false, 0));
+    EXPECT_FALSE(ship.IsCarrying(d, 0, 2, true, 0));
+    // Only the ship stands on the sea hex; the riders are inside it.
+    TroopRef ref;
+    ASSERT_TRUE(d.getHexTroop(5, 1, d.tables().getWeaponInfo(4002).GetLayer(), ref));
+    EXPECT_EQ(ref.index, 0);
+    EXPECT_FALSE(d.getHexTroop(5, 1, d.tables().getWeaponInfo(3801).GetLayer(), ref));
+
+    const TroopRecord& destroyer = d.sides().getTroop(0, 4);
+    EXPECT_TRUE(destroyer.IsInBase());
+    int port = d.map().getHexBaseNo(1, 1);
+    ASSERT_GT(port, 0);
+    const BaseRecord& b = d.bases().getBase(port - 1);
+    EXPECT_EQ(b.occupants[0].side1, 1);
+    EXPECT_EQ(b.occupants[0].index, 4);
+    EXPECT_EQ(d.sides().getTroop(1, 0).armamentSet, 1);
+
+    EXPECT_EQ(d.map().getHex(2, 3).mineMark, 1);
+    EXPECT_EQ(d.map().getHex(2, 3).mineCount, 4);
+    EXPECT_EQ(d.map().getHex(2, 3).sideMarkMask, 0x02);
+    EXPECT_EQ(d.map().getHex(5, 2).mineMark, 2);
+    EXPECT_EQ(d.map().getHex(5, 2).sideMarkMask, 0);
+
+    ASSERT_EQ(d.map().bridges().size(), 1u);
+    EXPECT_EQ(d.map().getHex(3, 2).land, 53);
+    EXPECT_EQ(d.map().getHexLinkMask(3, 2), 9); // across the river, west to east
+
+    int town = d.map().getHexBaseNo(4, 2);
+    ASSERT_GT(town, 0);
+    EXPECT_EQ(d.bases().getBase(town - 1).destroyed, 1);
+
+    int marker = d.getHexOccupancy(4, 2).mapRecord1;
+    ASSERT_GT(marker, 0);
+    EXPECT_NE(d.map().mapRecords()[marker - 1].bytes[36], 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(d.map().mapRecords()[marker - 1].bytes.data())),
+              "town");
+    int hill = d.getHexOccupancy(2, 0).mapRecord1;
+    ASSERT_GT(hill, 0);
+    EXPECT_EQ(d.map().mapRecords()[hill - 1].bytes[36], 0);
+    std::remove(out.c_str());
+}
+
+TEST(Mapc, BadLinesAreRefusedWithTheirLineNumber)
+{
+    // kHeader ends on line 19; each case adds the lines after it.
+    struct Case
+    {
+        const char* lines;
+        const char* line;
+        const char* why;
+    };
+    for (Case c : {
+             Case{"unit 0 4002 5 1 aboard=0\n", ":20:", "not an earlier unit"},
+             Case{"unit 0 4002 5 1\nunit 0 3801 4 1 aboard=0\n", ":21:", "carrier's hex"},
+             Case{"unit 0 4002 5 1\nunit 0 3801 5 1 aboard=0\nunit 0 3801 5 1 aboard=0\n"
+                  "unit 0 3801 5 1 aboard=0\nunit 0 3801 5 1 aboard=0\nunit 0 3801 5 1 aboard=0\n"
+                  "unit 0 3801 5 1 aboard=0\nunit 0 3801 5 1 aboard=0\nunit 0 3801 5 1 aboard=0\n"
+                  "unit 0 3801 5 1 aboard=0\n",
+                  ":29:", "eight units"},
+             Case{"unit 0 3801 2 2 base=1\n", ":20:", "facility of the unit's side"},
+             Case{"unit 1 3801 1 1 base=1\n", ":20:", "facility of the unit's side"},
+             Case{"unit 0 3801 1 1 colour=2\n", ":20:", "unknown unit option colour"},
+             Case{"unit 0 3801 1 1 set=4\n", ":20:", "set must be 0-3"},
+             Case{"mine 6 0 land 1\n", ":20:", "outside the map"},
+             Case{"mine 1 0 lava 1\n", ":20:", "land or sea"},
+             Case{"mine 1 0 land 0\n", ":20:", "count must be 1-255"},
+             Case{"bridge 3 1 9\n", ":20:", "link tile must be 1-8"},
+             Case{"destroyed 1 x\n", ":20:", "not a number: x"},
+             Case{"destroyed 1\n", ":20:", "a number is missing"},
+             Case{"record 9 9 far\n", ":20:", "outside the map"},
+             Case{"frobnicate\n", ":20:", "unknown line frobnicate"},
+             Case{"legend x 300\n", ":20:", "land number must be 0-149"},
+         }) {
+        int status = 0;
+        std::string out = TempPath("bad.jqm");
+        std::string printed = Compile(std::string(kHeader) + c.lines, out, status);
+        EXPECT_NE(status, 0) << c.lines;
+        EXPECT_NE(printed.find(c.line), std::string::npos) << printed;
+        EXPECT_NE(printed.find(c.why), std::string::npos) << printed;
+        EXPECT_TRUE(ReadAll(out).empty()) << "nothing written for " << c.lines;
+        std::remove(out.c_str());
+    }
+}
+
+} // namespace
