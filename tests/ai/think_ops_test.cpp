@@ -359,10 +359,12 @@ TEST_F(ThinkOps, SupplyBasesTargetBasesAndTheAirborneDropHex)
         doc().getHexOccupancy(Base(doc(), b).col, Base(doc(), b).row).base1 = 0;
     doc().bases().setBaseCount(0);
 
-    // No base to drop near and no land that takes drops (none in the demo
-    // table): the troop's own hex, written as the drop task.
+    // No base to drop near and no hex that takes drops: the troop's own
+    // hex, written as the drop task.
     t.fuel = 12;
-    ASSERT_LT(FindLand([](const LandRecord& l) { return (l.flags & 0x10) && l.moveCost[3] > 0; }), 0);
+    for (int row = 0; row < MapHeight(doc()); ++row)
+        for (int col = 0; col < MapWidth(doc()); ++col)
+            ASSERT_FALSE(HexHasLandFlag10(doc(), col, row));
     StrategicAnalysisOf(doc()).run(doc(), 0);
     WithMap d(doc(), 0);
     d.p.chooseAirborneTarget();
