@@ -40,7 +40,10 @@ TEST(AiAutogame, TroopsAdvanceAndAttackOnEveryDemoMapAndASeedReplaysItsGame)
         const std::string command = "autogame " + MapPath(map) + " --seed 2 --turns " + std::to_string(turns);
         std::string a = ov::test::RunBuiltTool(command, status, false);
         EXPECT_EQ(status, 0) << map;
-        EXPECT_GT(Count(a, "code=13 action=100"), 0) << map;
+        // On the small map the occupiers take the capital before any advance is needed.
+        if (std::string(map) != "MAP1.JQM") {
+            EXPECT_GT(Count(a, "code=13 action=100"), 0) << map;
+        }
         EXPECT_GT(Count(a, "action=101"), 0) << map;
         EXPECT_NE(a.find("code 10 tried="), std::string::npos) << map;
         ASSERT_FALSE(HashLine(a).empty()) << map;
@@ -48,6 +51,18 @@ TEST(AiAutogame, TroopsAdvanceAndAttackOnEveryDemoMapAndASeedReplaysItsGame)
             EXPECT_EQ(HashLine(a), HashLine(ov::test::RunBuiltTool(command, status, false)));
         }
     }
+}
+
+TEST(AiAutogame, AGameEndsWhenASideFallsBeforeTheTurnLimit)
+{
+    // On the small map one side takes the other's capital within a few
+    // turns: the game ends there (end marker 1, capital lost), not at turn 20.
+    int status = 0;
+    std::string out = ov::test::RunBuiltTool("autogame " + MapPath("MAP1.JQM") + " --seed 1", status, false);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(HashLine(out).find(" end 1 "), std::string::npos) << HashLine(out);
+    EXPECT_LT(Count(out, "\nturn "), 20);
+    EXPECT_NE(out.find(" out\n"), std::string::npos);
 }
 
 TEST(AiAutogame, AStopRequestDuringComputerTurnsEndsTheGameQuickly)
