@@ -281,16 +281,18 @@ void KVORThinkTroopPattern::executeOrder(int col, int row, int action, int64_t a
         t.SetActed(doc_);
     } else {
         BattleForecastRecord record{};
-        if (action == CMD_ATTACK && (a & 0xFFFF) != 250) {
+        if (action == CMD_ATTACK) {
             // The attack's action record: our troop firing from the hex (having
-            // moved when the hex is not its own) at the troop packed in a, with slot b.
+            // moved when the hex is not its own) with slot b at the troop packed
+            // in a, or at the hex packed in a (row, column, 250) of an area attack.
             const int targetSide = int(a & 0xFFFF), targetIndex = int(a >> 16);
             SetAttacker(doc_, record, side_, troop_, col, row, !IsOwnHex(t, col, row));
             SetDefender(doc_, record, targetSide, targetIndex);
             ChooseSlots(doc_, record);
             record.half[0].slot = int16_t(b);
             Calculate(doc_, record);
-            record.half[1].revealed = 1;
+            if (record.HasTroop(1))
+                record.half[1].revealed = 1;
         }
         if (!MoveTroopByPlan(doc_, st.action, ThinkLink(), st.settings, side_, troop_, col, row, action,
                              int(a), int(b), longMove, record, nullptr, route))
@@ -724,6 +726,14 @@ bool KVORThinkTroopPattern::searchAttackTarget(AttackChoice& out)
     const WeaponInfo_t* w = weapon();
     if (!w)
         return false;
+    // A troop armed only for self-destruction (and not the side's last) looks for a blast worth itself.
+    if (isSelfDestructReady() && doc_.sides().countActiveTroops(side_) > 1) {
+        bool onlySelfDestruct = true;
+        for (int s = 0; s < 5; ++s)
+            onlySelfDestruct = onlySelfDestruct && (!w->IsSlotUsed(s) || w->GetSlotArmsKind(doc_, s) == 12);
+        if (onlySelfDestruct)
+            return searchSelfDestructTarget(out);
+    }
     int inPlace[8], afterMove[8];
     for (int n = 0; n < 8; ++n) {
         inPlace[n] = FireRange(doc_, side_, troop_, n, false);
@@ -846,11 +856,16 @@ void KVORThinkTroopPattern::attackTarget(const AttackChoice& c)
     // A firing hex off the map (a plan that never found its hex) is refused.
     if (!w || !IsInsideMap(doc_, c.col, c.row) || HexMoveCost(doc_, c.col, c.row, MoveKind(*w)) == 0)
         return;
-    if (c.slot >= 100)
-        return; // self-destruct attacks are not chosen by this search
+    if (c.slot < 100 && fireAreaAttack(c))
+        return;
+    if (c.slot >= 100 && !isSelfDestructReady())
+        return;
     const int64_t packed = int64_t(c.targetIndex) * 65536 + c.targetSide;
     const KVOROptimizeProc* route = full_->getRouteCost(c.col, c.row, -1) >= 0 ? full_ : ensureRouteMap();
-    executeOrder(c.col, c.row, CMD_ATTACK, packed, c.slot, false, route);
+    if (c.slot >= 100)
+        executeOrder(c.col, c.row, CMD_SELF_DESTRUCT, packed, c.slot - 100, false, route);
+    else
+        executeOrder(c.col, c.row, CMD_ATTACK, packed, c.slot, false, route);
 }
 
 bool KVORThinkTroopPattern::mayLeaveCarrier()

@@ -74,6 +74,17 @@ public:
                          ExchangeForecast& f);
     bool isTargetUnescorted(int targetSide, int targetIndex);
     bool isApproachSafe(int col, int row);
+    // The self-destruct mode of the attack search: a firing hex within the
+    // move range whose blast is worth more than the troop (slot + 100).
+    bool searchSelfDestructTarget(AttackChoice& out);
+    // With rule option 47 an area weapon fires at the blast centre around
+    // its target that hits the most enemies; true when it fired.
+    bool fireAreaAttack(const AttackChoice& c);
+    // Enemy ground troops an area attack centred on the hex hits (a
+    // neighbour counts 1, the centre 2); 0 when the centre holds another.
+    int countAreaHits(int col, int row, int layerMask);
+    // The troop's self-destruct slots are ready: not worn out, one loaded.
+    bool isSelfDestructReady();
     bool mayLeaveCarrier();
     // The hex where the troop ends this turn on its way to the target, or (-1, -1).
     HexPos pickStagingHex(const KVOROptimizeProc& map, int col, int row, int capitalSide);

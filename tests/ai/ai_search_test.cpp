@@ -1,14 +1,17 @@
 // Tables of cases for the computer player's searches: the strategic
 // analysis by areas and regions, the target side, the target order, the
 // move destination searches and the ranking maps.
+#include "ai/ai_world_fixture.h"
 #include "ai/land_sets.h"
 #include "ai/move_ranges.h"
 #include "ai/rank_maps.h"
 #include "ai/strategic_analysis.h"
 #include "ai/think_base.h"
+#include "ai/think_pattern.h"
 #include "ai/think_state.h"
 #include "model/document_services.h"
 #include "rules/capital_maps.h"
+#include "rules/troop_queries.h"
 #include "rules/rules_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -320,6 +323,158 @@ TEST_F(AiSearchWorld, InroadsWithoutTheEnemyFlagIgnoreOwnedBasesAndApproachesOnl
     for (int i = 1; i < list.Count(); ++i) {
         EXPECT_LE(uint32_t(list.At(i - 1).value), uint32_t(list.At(i).value));
     }
+}
+
+// The attack search's special modes on the 12 x 8 world: a drone armed only
+// for self-destruction, and an area weapon under rule option 47.
+class AiAttackModes : public test::AiWorldFixture
+{
+protected:
+    void SetUp() override
+    {
+        AiWorldFixture::SetUp();
+        for (int r = 0; r < 8; ++r) // plains: an area blast may be centred anywhere
+            for (int c = 0; c < 12; ++c)
+                doc().map().getHex(c, r).land = kGround;
+        for (WeaponInfoAddSkill_t* w : {&gun, &drone, &artillery}) {
+            w->layer = 3, w->moveType = 3, w->members = 10, w->strengthPerMember = 10;
+            w->slots[0].armsNumber = 1, w->slots[0].slotCount = 2;
+            w->sets[0].moveRange = 3, w->sets[0].ammo[0] = 5;
+            w->entries[0].flags = 0x01 | 0x08 | 0x10 | 0x80;
+            w->entries[0].armsValue3 = 5;
+            for (int l = 0; l < 6; ++l)
+                w->sightRange[l] = 6;
+        }
+        gun.entries[0].armsValue1 = 1, gun.entries[0].attack[6] = 60, gun.unitPrice = 100;
+        drone.entries[0].armsValue1 = 1, drone.entries[0].attack[6] = 90, drone.entries[0].kind = 12;
+        drone.entries[0].armsValue3 = 40, drone.unitPrice = 10;
+        artillery.entries[0].armsValue1 = 4, artillery.entries[0].attack[6] = 60;
+        artillery.entries[0].flags |= 0x04;
+        artillery.entries[0].armsValue2 = 1; // blast radius
+        artillery.attackRange[3] = 4;
+    }
+    TroopRecord& Unit(int side, int index, int col, int row, WeaponInfoAddSkill_t* w)
+    {
+        TroopRecord& t = Troop10(side, index, col, row);
+        if (w != &gun) {
+            doc().setHexTroop(col, row, 3, 0, 0);
+            t.weapon = w;
+            doc().setHexTroop(col, row, 3, side + 1, index);
+        }
+        return t;
+    }
+    struct Pattern
+    {
+        Pattern(KVORDocument& doc, int side, int troop)
+            : full(BuildFullMap(doc, side, troop, TroopFuel(doc, side, troop))), p(doc, side, troop, 0)
+        {
+            p.setMaps(full.get(), nullptr, nullptr);
+        }
+        MapSlot full;
+        KVORThinkTroopPattern p;
+    };
+    WeaponInfoAddSkill_t drone, artillery;
+};
+
+TEST_F(AiAttackModes, ADroneBlowsItselfUpWhenTheBlastIsWorthMoreThanItself)
+{
+    TroopRecord& d = Unit(0, 0, 3, 4, &drone);
+    Unit(0, 1, 0, 0, &gun);
+    TroopRecord& e = Unit(1, 0, 6, 4, &gun);
+    AttackChoice c;
+    {
+        Pattern pw(doc(), 0, 0);
+        ASSERT_TRUE(pw.p.searchAttackTarget(c));
+        EXPECT_EQ(c.slot, 100);
+        EXPECT_EQ(c.targetSide, 1);
+        EXPECT_EQ(c.targetIndex, 0);
+        EXPECT_EQ(ov::model::HexDistance({c.col, c.row}, {6, 4}), 1); // next to the target
+        EXPECT_LE(ov::model::HexDistance({c.col, c.row}, {3, 4}), 3);  // within the drone's move
+    }
+    // Worth more than the members it can kill: no blast, and no normal shot either.
+    drone.unitPrice = 1000;
+    {
+        Pattern pw(doc(), 0, 0);
+        EXPECT_FALSE(pw.p.searchAttackTarget(c));
+    }
+    drone.unitPrice = 10;
+    // Worn out (condition 100) or the side's last troop: the normal search answers.
+    d.condition = 100;
+    {
+        Pattern pw(doc(), 0, 0);
+        EXPECT_FALSE(pw.p.isSelfDestructReady());
+        AttackChoice n;
+        pw.p.searchAttackTarget(n);
+        EXPECT_LT(n.slot, 100);
+    }
+    d.condition = 0;
+    // Carried out: the self-destruct command (104) from the chosen hex.
+    const int before = e.CountMembers();
+    {
+        Pattern pw(doc(), 0, 0);
+        ASSERT_TRUE(pw.p.searchAttackTarget(c));
+        pw.p.attackTarget(c);
+    }
+    EXPECT_TRUE(Said("cmd side=0 troop=0 code=0 action=104 to=" + std::to_string(c.col) + "," +
+                     std::to_string(c.row)))
+        << All();
+    EXPECT_LT(e.CountMembers(), before);
+}
+
+TEST_F(AiAttackModes, AreaHitsCountEnemiesAroundTheCentreAndNoneWithABystanderInIt)
+{
+    Unit(0, 0, 2, 4, &artillery);
+    Unit(1, 0, 5, 4, &gun); // the target
+    Unit(1, 1, 7, 4, &gun);
+    Unit(1, 2, 6, 5, &gun);
+    Pattern pw(doc(), 0, 0);
+    struct Case
+    {
+        int col, row, mask, hits;
+    } cases[] = {
+        {6, 4, 0x1FF, 3},      // an empty centre with three enemies around
+        {5, 4, 0x1FF, 2},      // the target alone in the centre counts twice
+        {5, 5, 0x1FF, 2},      // an empty centre between the target and one more
+        {6, 4, 0x1FF & ~(1 << 6), 0}, // the slot has no power on their layer
+        {1, 1, 0x1FF, 0},      // nobody near
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(pw.p.countAreaHits(k.col, k.row, k.mask), k.hits) << k.col << "," << k.row;
+    Unit(0, 1, 6, 4, &gun); // one of ours in the centre: that blast is never fired
+    EXPECT_EQ(pw.p.countAreaHits(6, 4, 0x1FF), 0);
+}
+
+TEST_F(AiAttackModes, AnAreaWeaponFiresAtTheBestCentreOnlyUnderRuleOption47)
+{
+    Unit(0, 0, 2, 4, &artillery);
+    TroopRecord& t = Unit(1, 0, 5, 4, &gun);
+    TroopRecord& a = Unit(1, 1, 7, 4, &gun);
+    TroopRecord& b = Unit(1, 2, 6, 5, &gun);
+    const AttackChoice c{1, 0, 2, 4, 0};
+    {
+        Pattern pw(doc(), 0, 0);
+        EXPECT_FALSE(pw.p.fireAreaAttack(c)); // option 47 off: a plain shot at the target
+    }
+    doc().turn().setRuleOption(47, 1);
+    {
+        Pattern pw(doc(), 0, 0);
+        EXPECT_FALSE(pw.p.fireAreaAttack({1, 0, 2, 4, 1})); // a slot without the area flag
+    }
+    auto strength = [&] {
+        int sum = 0;
+        for (const TroopRecord* r : {&t, &a, &b})
+            for (int m : r->members)
+                sum += m;
+        return sum;
+    };
+    const int before = strength();
+    {
+        Pattern pw(doc(), 0, 0);
+        EXPECT_TRUE(pw.p.fireAreaAttack(c));
+    }
+    EXPECT_TRUE(Said("cmd side=0 troop=0 code=0 action=101 to=2,4")) << All();
+    EXPECT_LT(strength(), before);
+    doc().turn().setRuleOption(47, 0);
 }
 
 } // namespace
