@@ -10,6 +10,7 @@
 #include "ai/think_pattern.h"
 #include "ai/think_state.h"
 #include "model/document_services.h"
+#include "rules/battle_calc.h"
 #include "rules/capital_maps.h"
 #include "rules/troop_queries.h"
 #include "rules/rules_fixtures.h"
@@ -333,6 +334,12 @@ protected:
     void SetUp() override
     {
         AiWorldFixture::SetUp();
+        for (int s = 0; s < 8; ++s)
+            sidesBefore[size_t(s)] = doc().sides().getSide(s);
+        phaseBefore = doc().turn().phase();
+        // Fights draw from a seeded pool, leaving the thread's own sequence to the other suites.
+        randomBefore = doc().turn().randomPool();
+        SeedRandomTable(doc(), 7);
         for (int r = 0; r < 8; ++r) // plains: an area blast may be centred anywhere
             for (int c = 0; c < 12; ++c)
                 doc().map().getHex(c, r).land = kGround;
@@ -352,6 +359,15 @@ protected:
         artillery.entries[0].flags |= 0x04;
         artillery.entries[0].armsValue2 = 1; // blast radius
         artillery.attackRange[3] = 4;
+    }
+    void TearDown() override
+    {
+        // A blast may have ended the game of the shared document: sides and phase as they were.
+        for (int s = 0; s < 8; ++s)
+            doc().sides().getSide(s) = sidesBefore[size_t(s)];
+        doc().turn().phase() = phaseBefore;
+        doc().turn().randomPool() = randomBefore;
+        AiWorldFixture::TearDown();
     }
     TroopRecord& Unit(int side, int index, int col, int row, WeaponInfoAddSkill_t* w)
     {
@@ -374,6 +390,9 @@ protected:
         KVORThinkTroopPattern p;
     };
     WeaponInfoAddSkill_t drone, artillery;
+    std::array<SideRecord, 8> sidesBefore;
+    PhaseRecord phaseBefore;
+    RandomPool randomBefore;
 };
 
 TEST_F(AiAttackModes, ADroneBlowsItselfUpWhenTheBlastIsWorthMoreThanItself)
