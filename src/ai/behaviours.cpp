@@ -5,6 +5,7 @@
 #include "ai/move_ranges.h"
 #include "ai/rank_maps.h"
 #include "model/game_document.h"
+#include "model/weather_holder.h"
 #include "rules/capital_maps.h"
 #include "rules/command_rules.h"
 #include "rules/search/threat_checks.h"
@@ -84,6 +85,20 @@ bool KVORThinkTroop_Inroad::searchPlan()
     auto take = [&](int col, int row, int source) {
         goalCol_ = col, goalRow_ = row, mode_ = modeFound, source_ = source, found_ = true;
     };
+    // 1. A ground troop holding a marked map point on a base that is not
+    // ours or a friend's stays there.
+    if (w->GetLayer() == 3) {
+        const int point = doc_.map().getHexWord50(t.col, t.row);
+        const int base = HexBaseNo(doc_, t.col, t.row);
+        if (point >= 1 && point <= 100 && doc_.map().isMapRecordUsed(point - 1) &&
+            doc_.map().mapRecords()[point - 1].bytes[36] != 0 && base > 0) {
+            const int owner = Base(doc_, base - 1).owner1 - 1;
+            if (owner < 0 || (owner != side_ && !IsFriendly(doc_, side_, owner))) {
+                take(t.col, t.row, 1);
+                return true;
+            }
+        }
+    }
     // 2. The nearest enemy-held base within reach.
     {
         KVORHexRangeInroads inroads(doc_, side_, troop_, -1, fullMap());
@@ -145,8 +160,9 @@ bool KVORThinkTroop_Inroad::searchPlan()
         }
     }
     // 5. A carried troop whose carrier runs low on fuel gets off: from a
-    // low-air carrier onto the nearest free hex this turn. (From a high
-    // carrier it would drop; without a drop hex it goes on to the next source.)
+    // low-air carrier onto the nearest free hex this turn; from a high one a
+    // paratroop drops onto a random drop hex when the weather allows (with
+    // no drop hex it goes on to the next source).
     if (t.IsCarried() && canTroopAct(doc_, side_, troop_, false) &&
         t.carrierIndex < TroopCount(doc_, side_)) {
         const TroopRecord& c = Troop(doc_, side_, t.carrierIndex);
@@ -156,6 +172,14 @@ bool KVORThinkTroop_Inroad::searchPlan()
             now.run(t.col, t.row, t.GetMoveRange(doc_));
             if (!now.getPositionList().IsEmpty()) {
                 take(now.getPositionList().At(0).col, now.getPositionList().At(0).row, 5);
+                return true;
+            }
+        } else if (cw && c.fuel <= 2 * c.GetMoveRange(doc_) && cw->GetLayer() <= 1 && (w->flags & 0x400) &&
+                   !ov::model::IsFeatureOnForLevel(2, doc_.turn().getWeather())) {
+            const std::vector<HexPos> drops = listAirDropHexes(doc_, side_, troop_, t.col, t.row);
+            if (!drops.empty()) {
+                const HexPos p = drops[size_t(GetRandom(doc_, 0, int(drops.size()) - 1))];
+                take(p.col, p.row, 5);
                 return true;
             }
         }

@@ -2,6 +2,7 @@
 // analysis by areas and regions, the target side, the target order, the
 // move destination searches and the ranking maps.
 #include "ai/ai_world_fixture.h"
+#include "ai/behaviours.h"
 #include "ai/land_sets.h"
 #include "ai/move_ranges.h"
 #include "ai/rank_maps.h"
@@ -494,6 +495,41 @@ TEST_F(AiAttackModes, AnAreaWeaponFiresAtTheBestCentreOnlyUnderRuleOption47)
     EXPECT_TRUE(Said("cmd side=0 troop=0 code=0 action=101 to=2,4")) << All();
     EXPECT_LT(strength(), before);
     doc().turn().setRuleOption(47, 0);
+}
+
+// The advance (code 13): a ground troop holding a marked map point over a
+// base not held by its side or a friend keeps its hex (the first source).
+TEST_F(AiAttackModes, AnAdvancingTroopHoldsAMarkedPointOverABaseItDoesNotOwn)
+{
+    Unit(0, 0, 4, 4, &gun);
+    Unit(1, 0, 10, 7, &gun);
+    MapRecord point;
+    point.bytes[0] = 1;
+    point.bytes[36] = 1;
+    const int n = doc().map().addMapRecord(point);
+    ASSERT_GE(n, 0);
+    doc().getHexOccupancy(4, 4).mapRecord1 = uint16_t(n + 1);
+    doc().bases().setBaseCount(1);
+    BaseRecord& b = doc().bases().getBase(0);
+    b = BaseRecord();
+    b.land = 35, b.col = 4, b.row = 4;
+    doc().getHexOccupancy(4, 4).base1 = 1;
+    struct Case
+    {
+        int owner1, flag;
+        bool holds;
+    } cases[] = {{0, 1, true}, {2, 1, true}, {1, 1, false}, {0, 0, false}};
+    for (const Case& k : cases) {
+        b.owner1 = uint8_t(k.owner1);
+        doc().map().mapRecords()[n].bytes[36] = uint8_t(k.flag);
+        MapSlot full = BuildFullMap(doc(), 0, 0, TroopFuel(doc(), 0, 0));
+        KVORThinkTroop_Inroad inroad(doc(), 0, 0, 0);
+        inroad.setMaps(full.get(), nullptr, nullptr);
+        inroad.searchPlan();
+        EXPECT_EQ(inroad.source() == 1, k.holds) << k.owner1 << " " << k.flag << " " << inroad.source();
+    }
+    doc().getHexOccupancy(4, 4).mapRecord1 = 0;
+    doc().map().clearMapRecords();
 }
 
 } // namespace
