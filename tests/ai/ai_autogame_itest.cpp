@@ -1,6 +1,9 @@
 // All-computer games with the computer player on the demo maps: troops close
 // in and fire, the same seed gives the same game, and a stop request in a
 // computer turn ends the turn thread promptly. aidump on the demo maps.
+#include "ai/land_sets.h"
+#include "model/game_document.h"
+#include "rules/tool_map_setup.h"
 #include "support/tool_run.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -75,6 +79,55 @@ TEST(AiAutogame, AStopRequestDuringComputerTurnsEndsTheGameQuickly)
     EXPECT_EQ(status, 0) << out.substr(out.size() > 2000 ? out.size() - 2000 : 0);
     EXPECT_NE(out.find("game stopped"), std::string::npos);
     EXPECT_LT(secs, 30.0);
+}
+
+// Regions counted apart from the analysis: connected groups of ground hexes
+// (land set B) of the map as loaded, walked over the six neighbours.
+int CountGroundRegions(const std::string& map)
+{
+    ov::model::KVORDocument doc;
+    std::string error;
+    if (!ov::rules::SetUpToolMap(doc, map, {}, error))
+        return -1;
+    const int w = doc.map().mapWidth(), h = doc.map().mapHeight();
+    auto ground = [&](int c, int r) { return ov::ai::IsLandNumberInSetB(doc.map().getHex(c, r).land); };
+    std::vector<char> seen(size_t(w) * size_t(h), 0);
+    int regions = 0;
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c) {
+            if (seen[size_t(c + r * w)] || !ground(c, r))
+                continue;
+            ++regions;
+            std::vector<std::pair<int, int>> stack{{c, r}};
+            seen[size_t(c + r * w)] = 1;
+            while (!stack.empty()) {
+                auto [x, y] = stack.back();
+                stack.pop_back();
+                for (int d = 0; d < 6; ++d) {
+                    ov::model::HexPos n = ov::model::HexNeighbour(x, y, d, w, h);
+                    if (n.col < 0 || seen[size_t(n.col + n.row * w)] || !ground(n.col, n.row))
+                        continue;
+                    seen[size_t(n.col + n.row * w)] = 1;
+                    stack.push_back({n.col, n.row});
+                }
+            }
+        }
+    return regions;
+}
+
+TEST(AiDump, RegionsMatchAGroundCountOfTheDemoMaps)
+{
+    for (const char* map : {"MAP2.JQM", "MAP3.JQM"}) {
+        const int expected = CountGroundRegions(MapPath(map));
+        ASSERT_GT(expected, 0) << map;
+        int status = 0;
+        std::string out = ov::test::RunBuiltTool("aidump " + MapPath(map) + " 0", status, false);
+        ASSERT_EQ(status, 0) << out;
+        EXPECT_NE(out.find("\nregions " + std::to_string(expected) + "\n"), std::string::npos)
+            << map << " expects " << expected << "\n"
+            << out.substr(0, 400);
+        EXPECT_EQ(Count(out, "\nregion "), expected) << map;
+    }
 }
 
 TEST(AiDump, DemoMapsListAreasRegionsAndATargetOrder)
