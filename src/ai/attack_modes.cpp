@@ -172,7 +172,7 @@ bool KVORThinkTroopPattern::fireAreaAttack(const AttackChoice& c)
     else
         return false;
     const KVOROptimizeProc* route =
-        full_ && full_->getRouteCost(c.col, c.row, -1) >= 0 ? full_ : ensureRouteMap();
+        fullMap() && fullMap()->getRouteCost(c.col, c.row, -1) >= 0 ? fullMap() : ensureRouteMap();
     executeOrder(c.col, c.row, CMD_ATTACK, packed, c.slot, false, route);
     return true;
 }

@@ -116,7 +116,7 @@ bool KVORThinkTroopPattern::canAct()
 
 bool KVORThinkTroopPattern::run()
 {
-    if (!full_ && needsMaps()) {
+    if (!full_ && !fullSource_ && needsMaps()) {
         ownFull_ = BuildFullMap(doc_, side_, troop_, TroopFuel(doc_, side_, troop_));
         full_ = ownFull_.get();
     }
@@ -208,7 +208,7 @@ bool KVORThinkTroopPattern::canUseLongMove(int col, int row)
         return false;
     const TroopRecord& t = troop();
     const WeaponInfo_t* w = weapon();
-    int64_t c = full_->getRouteCost(col, row, -1);
+    int64_t c = fullMap()->getRouteCost(col, row, -1);
     if (!w || c < 0)
         return false;
     if (int64_t(t.fuel) - 2 * c < w->GetArmsFuel(t.armamentSet) / 3)
@@ -324,7 +324,7 @@ void KVORThinkTroopPattern::moveToward(int col, int row, int mode, int64_t a, in
     TroopRecord& t = troop();
     const WeaponInfo_t* w = weapon();
     // A target off the map (a plan that never found its hex) is refused.
-    if (!w || !full_ || !IsInsideMap(doc_, col, row))
+    if (!w || !fullMap() || !IsInsideMap(doc_, col, row))
         return;
     if (HexMoveCost(doc_, col, row, MoveKind(*w)) == 0)
         return;
@@ -571,7 +571,7 @@ void KVORThinkTroopPattern::holdPosition()
         return;
     }
     KVORThinkTroop_MoveTo mv(doc_, side_, troop_, param_);
-    mv.setMaps(full_, nullptr, nullptr);
+    mv.setMaps(fullMap(), nullptr, nullptr);
     mv.setDestination(t.col, t.row);
     mv.run();
 }
@@ -861,7 +861,8 @@ void KVORThinkTroopPattern::attackTarget(const AttackChoice& c)
     if (c.slot >= 100 && !isSelfDestructReady())
         return;
     const int64_t packed = int64_t(c.targetIndex) * 65536 + c.targetSide;
-    const KVOROptimizeProc* route = full_->getRouteCost(c.col, c.row, -1) >= 0 ? full_ : ensureRouteMap();
+    const KVOROptimizeProc* route =
+        fullMap()->getRouteCost(c.col, c.row, -1) >= 0 ? fullMap() : ensureRouteMap();
     if (c.slot >= 100)
         executeOrder(c.col, c.row, CMD_SELF_DESTRUCT, packed, c.slot - 100, false, route);
     else

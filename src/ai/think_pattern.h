@@ -10,6 +10,7 @@
 #include "rules/search/optimize_proc.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace ov::ai {
@@ -53,6 +54,9 @@ public:
     // The run protocol: true when the troop is finished.
     bool run();
     void setMaps(KVOROptimizeProc* full, MapSlot* routeSlot, MapSlot* plainSlot);
+    // Where the full map comes from when none was set: asked on first use,
+    // so a behaviour that never reads it costs no map.
+    void setFullMapSource(std::function<KVOROptimizeProc*()> source) { fullSource_ = std::move(source); }
 
     // A behaviour that reads the troop's maps (the stand-ins do not).
     virtual bool needsMaps() const { return false; }
@@ -97,7 +101,12 @@ public:
 protected:
     TroopRecord& troop();
     const WeaponInfo_t* weapon();
-    KVOROptimizeProc* fullMap() { return full_; }
+    KVOROptimizeProc* fullMap()
+    {
+        if (!full_ && fullSource_)
+            full_ = fullSource_();
+        return full_;
+    }
     // Begins a computer command, orders the move and ends the command.
     void executeOrder(int col, int row, int action, int64_t a, int64_t b, bool longMove,
                       const KVOROptimizeProc* route);
@@ -116,6 +125,7 @@ protected:
 
 private:
     KVOROptimizeProc* full_ = nullptr;
+    std::function<KVOROptimizeProc*()> fullSource_;
     MapSlot* routeSlot_ = nullptr;
     MapSlot* plainSlot_ = nullptr;
     // Maps built for a behaviour that was given no slots.
