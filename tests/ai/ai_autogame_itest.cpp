@@ -14,7 +14,28 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define OV_AI_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OV_AI_SANITIZED 1
+#endif
+#endif
+
 namespace {
+
+#ifdef OV_AI_SANITIZED
+// Under the sanitizers the computer player thinks several times slower: the
+// tool's watchdog (a guard against hangs, not a speed test) waits longer.
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+std::string Watchdog()
+{
+    return kSanitized ? " --timeout 1800" : "";
+}
 
 std::string MapPath(const std::string& name)
 {
@@ -41,7 +62,8 @@ TEST(AiAutogame, TroopsAdvanceAndAttackOnEveryDemoMapAndASeedReplaysItsGame)
     const std::pair<const char*, int> runs[] = {{"MAP1.JQM", 8}, {"MAP2.JQM", 6}, {"MAP3.JQM", 2}};
     for (const auto& [map, turns] : runs) {
         int status = 0;
-        const std::string command = "autogame " + MapPath(map) + " --seed 2 --turns " + std::to_string(turns);
+        const std::string command =
+            "autogame " + MapPath(map) + " --seed 2 --turns " + std::to_string(turns) + Watchdog();
         std::string a = ov::test::RunBuiltTool(command, status, false);
         EXPECT_EQ(status, 0) << map;
         // On the small map the occupiers take the capital before any advance is needed.
@@ -62,7 +84,8 @@ TEST(AiAutogame, AGameEndsWhenASideFallsBeforeTheTurnLimit)
     // On the small map one side takes the other's capital within a few
     // turns: the game ends there (end marker 1, capital lost), not at turn 20.
     int status = 0;
-    std::string out = ov::test::RunBuiltTool("autogame " + MapPath("MAP1.JQM") + " --seed 1", status, false);
+    std::string out =
+        ov::test::RunBuiltTool("autogame " + MapPath("MAP1.JQM") + " --seed 1" + Watchdog(), status, false);
     EXPECT_EQ(status, 0);
     EXPECT_NE(HashLine(out).find(" end 1 "), std::string::npos) << HashLine(out);
     EXPECT_LT(Count(out, "\nturn "), 20);

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace ov::ai {
 namespace {
 
@@ -380,16 +382,20 @@ protected:
         }
         return t;
     }
-    struct Pattern
+    // Side 0's first troop as a behaviour base, its full map built on first use.
+    KVORThinkTroopPattern& Fresh()
     {
-        Pattern(KVORDocument& doc, int side, int troop)
-            : full(BuildFullMap(doc, side, troop, TroopFuel(doc, side, troop))), p(doc, side, troop, 0)
-        {
-            p.setMaps(full.get(), nullptr, nullptr);
-        }
-        MapSlot full;
-        KVORThinkTroopPattern p;
-    };
+        pattern.reset();
+        map.reset();
+        pattern.emplace(doc(), 0, 0, 0);
+        pattern->setFullMapSource([this] {
+            map = BuildFullMap(doc(), 0, 0, TroopFuel(doc(), 0, 0));
+            return map.get();
+        });
+        return *pattern;
+    }
+    MapSlot map;
+    std::optional<KVORThinkTroopPattern> pattern;
     WeaponInfoAddSkill_t drone, artillery;
     std::array<SideRecord, 8> sidesBefore;
     PhaseRecord phaseBefore;
@@ -403,8 +409,8 @@ TEST_F(AiAttackModes, ADroneBlowsItselfUpWhenTheBlastIsWorthMoreThanItself)
     TroopRecord& e = Unit(1, 0, 6, 4, &gun);
     AttackChoice c;
     {
-        Pattern pw(doc(), 0, 0);
-        ASSERT_TRUE(pw.p.searchAttackTarget(c));
+        KVORThinkTroopPattern& p = Fresh();
+        ASSERT_TRUE(p.searchAttackTarget(c));
         EXPECT_EQ(c.slot, 100);
         EXPECT_EQ(c.targetSide, 1);
         EXPECT_EQ(c.targetIndex, 0);
@@ -414,26 +420,26 @@ TEST_F(AiAttackModes, ADroneBlowsItselfUpWhenTheBlastIsWorthMoreThanItself)
     // Worth more than the members it can kill: no blast, and no normal shot either.
     drone.unitPrice = 1000;
     {
-        Pattern pw(doc(), 0, 0);
-        EXPECT_FALSE(pw.p.searchAttackTarget(c));
+        KVORThinkTroopPattern& p = Fresh();
+        EXPECT_FALSE(p.searchAttackTarget(c));
     }
     drone.unitPrice = 10;
     // Worn out (condition 100) or the side's last troop: the normal search answers.
     d.condition = 100;
     {
-        Pattern pw(doc(), 0, 0);
-        EXPECT_FALSE(pw.p.isSelfDestructReady());
+        KVORThinkTroopPattern& p = Fresh();
+        EXPECT_FALSE(p.isSelfDestructReady());
         AttackChoice n;
-        pw.p.searchAttackTarget(n);
+        p.searchAttackTarget(n);
         EXPECT_LT(n.slot, 100);
     }
     d.condition = 0;
     // Carried out: the self-destruct command (104) from the chosen hex.
     const int before = e.CountMembers();
     {
-        Pattern pw(doc(), 0, 0);
-        ASSERT_TRUE(pw.p.searchAttackTarget(c));
-        pw.p.attackTarget(c);
+        KVORThinkTroopPattern& p = Fresh();
+        ASSERT_TRUE(p.searchAttackTarget(c));
+        p.attackTarget(c);
     }
     EXPECT_TRUE(Said("cmd side=0 troop=0 code=0 action=104 to=" + std::to_string(c.col) + "," +
                      std::to_string(c.row)))
@@ -447,7 +453,7 @@ TEST_F(AiAttackModes, AreaHitsCountEnemiesAroundTheCentreAndNoneWithABystanderIn
     Unit(1, 0, 5, 4, &gun); // the target
     Unit(1, 1, 7, 4, &gun);
     Unit(1, 2, 6, 5, &gun);
-    Pattern pw(doc(), 0, 0);
+    KVORThinkTroopPattern& p = Fresh();
     struct Case
     {
         int col, row, mask, hits;
@@ -459,9 +465,9 @@ TEST_F(AiAttackModes, AreaHitsCountEnemiesAroundTheCentreAndNoneWithABystanderIn
         {1, 1, 0x1FF, 0},      // nobody near
     };
     for (const Case& k : cases)
-        EXPECT_EQ(pw.p.countAreaHits(k.col, k.row, k.mask), k.hits) << k.col << "," << k.row;
+        EXPECT_EQ(p.countAreaHits(k.col, k.row, k.mask), k.hits) << k.col << "," << k.row;
     Unit(0, 1, 6, 4, &gun); // one of ours in the centre: that blast is never fired
-    EXPECT_EQ(pw.p.countAreaHits(6, 4, 0x1FF), 0);
+    EXPECT_EQ(p.countAreaHits(6, 4, 0x1FF), 0);
 }
 
 TEST_F(AiAttackModes, AnAreaWeaponFiresAtTheBestCentreOnlyUnderRuleOption47)
@@ -472,13 +478,13 @@ TEST_F(AiAttackModes, AnAreaWeaponFiresAtTheBestCentreOnlyUnderRuleOption47)
     TroopRecord& b = Unit(1, 2, 6, 5, &gun);
     const AttackChoice c{1, 0, 2, 4, 0};
     {
-        Pattern pw(doc(), 0, 0);
-        EXPECT_FALSE(pw.p.fireAreaAttack(c)); // option 47 off: a plain shot at the target
+        KVORThinkTroopPattern& p = Fresh();
+        EXPECT_FALSE(p.fireAreaAttack(c)); // option 47 off: a plain shot at the target
     }
     doc().turn().setRuleOption(47, 1);
     {
-        Pattern pw(doc(), 0, 0);
-        EXPECT_FALSE(pw.p.fireAreaAttack({1, 0, 2, 4, 1})); // a slot without the area flag
+        KVORThinkTroopPattern& p = Fresh();
+        EXPECT_FALSE(p.fireAreaAttack({1, 0, 2, 4, 1})); // a slot without the area flag
     }
     auto strength = [&] {
         int sum = 0;
@@ -489,8 +495,8 @@ TEST_F(AiAttackModes, AnAreaWeaponFiresAtTheBestCentreOnlyUnderRuleOption47)
     };
     const int before = strength();
     {
-        Pattern pw(doc(), 0, 0);
-        EXPECT_TRUE(pw.p.fireAreaAttack(c));
+        KVORThinkTroopPattern& p = Fresh();
+        EXPECT_TRUE(p.fireAreaAttack(c));
     }
     EXPECT_TRUE(Said("cmd side=0 troop=0 code=0 action=101 to=2,4")) << All();
     EXPECT_LT(strength(), before);
