@@ -13,8 +13,8 @@
 #include "model/document_services.h"
 #include "rules/battle_calc.h"
 #include "rules/capital_maps.h"
-#include "rules/troop_queries.h"
 #include "rules/rules_fixtures.h"
+#include "rules/troop_queries.h"
 
 #include <gtest/gtest.h>
 
@@ -415,7 +415,7 @@ TEST_F(AiAttackModes, ADroneBlowsItselfUpWhenTheBlastIsWorthMoreThanItself)
         EXPECT_EQ(c.targetSide, 1);
         EXPECT_EQ(c.targetIndex, 0);
         EXPECT_EQ(ov::model::HexDistance({c.col, c.row}, {6, 4}), 1); // next to the target
-        EXPECT_LE(ov::model::HexDistance({c.col, c.row}, {3, 4}), 3);  // within the drone's move
+        EXPECT_LE(ov::model::HexDistance({c.col, c.row}, {3, 4}), 3); // within the drone's move
     }
     // Worth more than the members it can kill: no blast, and no normal shot either.
     drone.unitPrice = 1000;
@@ -458,11 +458,11 @@ TEST_F(AiAttackModes, AreaHitsCountEnemiesAroundTheCentreAndNoneWithABystanderIn
     {
         int col, row, mask, hits;
     } cases[] = {
-        {6, 4, 0x1FF, 3},      // an empty centre with three enemies around
-        {5, 4, 0x1FF, 2},      // the target alone in the centre counts twice
-        {5, 5, 0x1FF, 2},      // an empty centre between the target and one more
+        {6, 4, 0x1FF, 3},             // an empty centre with three enemies around
+        {5, 4, 0x1FF, 2},             // the target alone in the centre counts twice
+        {5, 5, 0x1FF, 2},             // an empty centre between the target and one more
         {6, 4, 0x1FF & ~(1 << 6), 0}, // the slot has no power on their layer
-        {1, 1, 0x1FF, 0},      // nobody near
+        {1, 1, 0x1FF, 0},             // nobody near
     };
     for (const Case& k : cases)
         EXPECT_EQ(p.countAreaHits(k.col, k.row, k.mask), k.hits) << k.col << "," << k.row;
