@@ -73,4 +73,22 @@ void KVORHexRangeAround::procHex(int col, int row)
         list_.Add(e);
 }
 
+void KVORHexRangeGuard::procHex(int col, int row)
+{
+    const int64_t first = first_.getRouteCost(col, row, -1);
+    if (!second_.isStopHex(col, row) || first < 0)
+        return;
+    const int64_t distance = getCapitalRouteCost(doc_, targetSide_, 14, col, row);
+    const int64_t second = second_.getRouteCost(col, row, -1);
+    bool better = first < bestFirst_;
+    if (first == bestFirst_) {
+        if (distance >= 0 && distance < bestDistance_)
+            better = true;
+        else if ((distance < 0 || distance == bestDistance_) && second < bestSecond_)
+            better = true;
+    }
+    if (better)
+        bestCol_ = col, bestRow_ = row, bestFirst_ = first, bestDistance_ = distance, bestSecond_ = second;
+}
+
 } // namespace ov::ai

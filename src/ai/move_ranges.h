@@ -12,9 +12,9 @@ namespace ov::ai {
 
 using ov::model::KVORDocument;
 using ov::rules::HexPositionEntry;
+using ov::rules::KVORHexRangeOptimizeMoveNowTurn;
 using ov::rules::KVORHexRangeProc;
 using ov::rules::KVOROptimizeProc;
-using ov::rules::KVORHexRangeOptimizeMoveNowTurn;
 
 // The hex is in the strategic area of the side last analysed (the whole map
 // when no analysis is installed).
@@ -105,6 +105,35 @@ protected:
 private:
     int capitalSide_;
     const KVOROptimizeProc& map_;
+};
+
+// A guard position for an escort near the hex its escorted troop moves to:
+// a stop hex of the escort's map (second) that the escorted troop's reach
+// map (first) reaches; cheapest for the escorted troop first, then nearest
+// the target side's capital, then cheapest for the escort.
+class KVORHexRangeGuard : public KVORHexRangeProc
+{
+public:
+    KVORHexRangeGuard(KVORDocument& doc, const KVOROptimizeProc& first, const KVOROptimizeProc& second,
+                      int targetSide)
+        : KVORHexRangeProc(doc), first_(first), second_(second), targetSide_(targetSide)
+    {
+    }
+    bool getBestHex(int& col, int& row) const
+    {
+        col = bestCol_, row = bestRow_;
+        return bestCol_ >= 0;
+    }
+
+protected:
+    void procHex(int col, int row) override;
+
+private:
+    const KVOROptimizeProc& first_;
+    const KVOROptimizeProc& second_;
+    int targetSide_;
+    int bestCol_ = -1, bestRow_ = -1;
+    int64_t bestFirst_ = 10000, bestDistance_ = 10000, bestSecond_ = 10000;
 };
 
 } // namespace ov::ai

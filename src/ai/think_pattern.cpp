@@ -539,20 +539,20 @@ void KVORThinkTroopPattern::moveEscorts(int fromCol, int fromRow, int toCol, int
         }
         MapSlot map = BuildFullMap(doc_, side_, i, TroopFuel(doc_, side_, i));
         map->clearStopMark(toCol, toRow);
-        // The nearest stop hex of the escort next to the escorted troop's end hex.
+        // A guard hex around the escorted troop's end hex: a moving escort
+        // (not an anti-air or engineer type) tries the first ring before the
+        // second, the others take the best of both rings.
+        const WeaponInfo_t* ew = TroopWeapon(doc_, side_, i);
+        const bool ringByRing = ew && ew->GetMoveClass() != 0 && ew->unitType != 16 && ew->unitType != 20;
         HexPos best{-1, -1};
-        int64_t bestCost = 10000;
-        for (int ring = 1; ring <= 2 && best.col < 0; ++ring)
-            for (int d = 0; d < 6; ++d) {
-                HexPos n = Neighbour(doc_, toCol, toRow, d);
-                if (ring == 2 && n.col >= 0)
-                    n = Neighbour(doc_, n.col, n.row, d);
-                if (!IsInsideMap(doc_, n.col, n.row) || !map->isStopHex(n.col, n.row))
-                    continue;
-                int64_t c = map->getRouteCost(n.col, n.row, -1);
-                if (c >= 0 && c < bestCost)
-                    best = n, bestCost = c;
-            }
+        for (int ring = ringByRing ? 1 : 0; ring <= 2 && best.col < 0; ++ring) {
+            KVORHexRangeGuard guard(doc_, *reach, *map, SideTargetSide(doc_, side_));
+            guard.setMinRing(ring == 0 ? 1 : ring);
+            guard.run(toCol, toRow, ring == 0 ? 2 : ring);
+            guard.getBestHex(best.col, best.row);
+            if (ring == 0)
+                break;
+        }
         if (best.col < 0)
             continue;
         KVORThinkTroop_MoveTo mv(doc_, side_, i, param_);

@@ -329,6 +329,44 @@ TEST_F(AiSearchWorld, InroadsWithoutTheEnemyFlagIgnoreOwnedBasesAndApproachesOnl
     }
 }
 
+TEST_F(AiSearchWorld, AGuardHexIsCheapestForTheEscortedTroopThenNearestTheTargetThenForTheEscort)
+{
+    SetSideCapitalHex(doc(), 0, 0, 4);
+    SetSideCapitalHex(doc(), 1, 11, 4);
+    SetSideTargetSide(doc(), 0, 1);
+    Mover(0, 0, 2, 4); // the escorted troop, bound for (5, 4)
+    Mover(0, 1, 2, 2); // its escort
+    KVOROptimizeProc reach(doc(), 0, 0);
+    reach.setMoveLimit(50);
+    reach.buildMaps();
+    struct Case
+    {
+        std::vector<HexPos> taken; // hexes a friend holds
+        int minRing, radius, col, row;
+    } cases[] = {
+        {{}, 1, 1, 4, 4},               // the neighbour the escorted troop reaches cheapest
+        {{{4, 4}}, 1, 1, 4, 3},         // two at equal cost and distance: the escort's cheaper one
+        {{{4, 4}, {4, 3}}, 1, 1, 4, 5}, // then the other
+        {{}, 2, 2, 3, 4},               // the second ring only
+    };
+    for (const Case& k : cases) {
+        for (size_t i = 0; i < k.taken.size(); ++i)
+            Mover(0, 2 + int(i), k.taken[i].col, k.taken[i].row);
+        MapSlot escort = BuildFullMap(doc(), 0, 1, 50);
+        KVORHexRangeGuard guard(doc(), reach, *escort, 1);
+        guard.setMinRing(k.minRing);
+        guard.run(5, 4, k.radius);
+        int c = -1, r = -1;
+        EXPECT_TRUE(guard.getBestHex(c, r));
+        EXPECT_EQ(c, k.col) << k.taken.size() << " ring " << k.minRing;
+        EXPECT_EQ(r, k.row) << k.taken.size() << " ring " << k.minRing;
+        for (size_t i = 0; i < k.taken.size(); ++i) {
+            doc().setHexTroop(k.taken[i].col, k.taken[i].row, 3, 0, 0);
+            doc().sides().getTroop(0, 2 + int(i)) = TroopRecord();
+        }
+    }
+}
+
 // The attack search's special modes on the 12 x 8 world: a drone armed only
 // for self-destruction, and an area weapon under rule option 47.
 class AiAttackModes : public test::AiWorldFixture
