@@ -19,52 +19,12 @@ using namespace ov::rules;
 
 namespace {
 
-// Hexes reachable this turn, free in the weapon layer, that add interception
-// cover against the target side; nearest to its capital first.
-class KVORHexRangeOptimizeMoveNowTurn_Intercept : public KVORHexRangeProc
+// Unit types that scout (their advance looks for unwatched positions).
+bool IsScoutType(int unitType)
 {
-public:
-    KVORHexRangeOptimizeMoveNowTurn_Intercept(KVORDocument& doc, const KVOROptimizeProc& map, int side,
-                                              int troop)
-        : KVORHexRangeProc(doc), map_(map), side_(side)
-    {
-        const WeaponInfo_t* w = TroopWeapon(doc, side, troop);
-        int best = -1;
-        for (int l = 0; l < 6 && w; ++l)
-            if (InterceptRange(*w, l) > best)
-                best = InterceptRange(*w, l), interceptLayer_ = l;
-        radius_ = std::max(0, best);
-        kind_ = w ? MoveKind(*w) : 9;
-        layer_ = w ? w->GetLayer() : 3;
-        moveRange_ = Troop(doc, side, troop).GetMoveRange(doc);
-        target_ = SideTargetSide(doc, side);
-    }
-
-protected:
-    void procHex(int col, int row) override
-    {
-        int64_t c = map_.getRouteCost(col, row, -1);
-        if (c < 0 || c > moveRange_ || isHexLayerOccupied(doc_, col, row, layer_) != 0)
-            return;
-        if (radius_ > 0) {
-            KVORHexRangeCheckIntercept check(doc_, target_, interceptLayer_);
-            check.run(col, row, radius_);
-            if (check.found())
-                return;
-        }
-        list_.Add(
-            {int16_t(col), int16_t(row), int32_t(getCapitalRouteCost(doc_, target_, kind_, col, row)), 0});
-    }
-    int endRange() override
-    {
-        list_.Sort(HexPositionList::ValueAscending);
-        return list_.Count();
-    }
-
-private:
-    const KVOROptimizeProc& map_;
-    int side_, interceptLayer_ = 0, radius_ = 0, kind_ = 9, layer_ = 3, moveRange_ = 0, target_ = 8;
-};
+    return unitType == 7 || unitType == 8 || unitType == 9 || unitType == 14 || unitType == 15 ||
+           unitType == 19;
+}
 
 bool HasSupplyArms(KVORDocument& doc, const WeaponInfo_t* w)
 {
@@ -139,6 +99,11 @@ bool KVORThinkTroop_Inroad::searchPlan()
             near.run(t.col, t.row, t.GetMoveRange(doc_));
             if (!near.getPositionList().IsEmpty())
                 dest = {near.getPositionList().At(0).col, near.getPositionList().At(0).row};
+        } else if (IsScoutType(w->unitType)) {
+            KVORHexRangeOptimizeMoveNowTurn_PurposeLayer watch(doc_, map, side_, troop_);
+            watch.run(t.col, t.row, t.GetMoveRange(doc_));
+            if (!watch.getPositionList().IsEmpty())
+                dest = {watch.getPositionList().At(0).col, watch.getPositionList().At(0).row};
         }
         HexPos stage = pickStagingHex(map, dest.col, dest.row, chosen);
         if (stage.col >= 0) {

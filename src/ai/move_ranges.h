@@ -107,6 +107,54 @@ private:
     const KVOROptimizeProc& map_;
 };
 
+// Hexes reachable this turn, free in the weapon layer and not yet covered
+// (the subclass's check around the hex finds nothing); nearest to the
+// target side's capital first.
+class KVORHexRangeOptimizeMoveNowTurn_Uncovered : public KVORHexRangeProc
+{
+public:
+    KVORHexRangeOptimizeMoveNowTurn_Uncovered(KVORDocument& doc, const KVOROptimizeProc& map, int side,
+                                              int troop);
+
+protected:
+    // Something around the hex already covers it.
+    virtual bool covered(int col, int row) = 0;
+    void procHex(int col, int row) override;
+    int endRange() override;
+
+    const KVOROptimizeProc& map_;
+    int side_, kind_ = 9, layer_ = 3, moveRange_ = 0, target_ = 8;
+};
+
+// Positions that add interception cover against the target side.
+class KVORHexRangeOptimizeMoveNowTurn_Intercept : public KVORHexRangeOptimizeMoveNowTurn_Uncovered
+{
+public:
+    KVORHexRangeOptimizeMoveNowTurn_Intercept(KVORDocument& doc, const KVOROptimizeProc& map, int side,
+                                              int troop);
+
+protected:
+    bool covered(int col, int row) override;
+
+private:
+    int interceptLayer_ = 0, radius_ = 0;
+};
+
+// Scouting positions: no friendly troop of the same unit type watches the
+// weapon's layer within the troop's sight radius.
+class KVORHexRangeOptimizeMoveNowTurn_PurposeLayer : public KVORHexRangeOptimizeMoveNowTurn_Uncovered
+{
+public:
+    KVORHexRangeOptimizeMoveNowTurn_PurposeLayer(KVORDocument& doc, const KVOROptimizeProc& map, int side,
+                                                 int troop);
+
+protected:
+    bool covered(int col, int row) override;
+
+private:
+    int unitType_ = -1, sight_ = 0;
+};
+
 // A guard position for an escort near the hex its escorted troop moves to:
 // a stop hex of the escort's map (second) that the escorted troop's reach
 // map (first) reaches; cheapest for the escorted troop first, then nearest

@@ -367,6 +367,40 @@ TEST_F(AiSearchWorld, AGuardHexIsCheapestForTheEscortedTroopThenNearestTheTarget
     }
 }
 
+TEST_F(AiSearchWorld, AScoutAdvancesOnlyToPositionsNoFriendOfItsTypeWatches)
+{
+    SetSideCapitalHex(doc(), 1, 11, 4);
+    SetSideTargetSide(doc(), 0, 1);
+    gun.unitType = 7; // a scout: sight radius 2
+    gun.sets[0].moveRange = 6;
+    WeaponInfoAddSkill_t other = gun;
+    other.unitType = 8;
+    Mover(0, 0, 2, 4);
+    for (WeaponInfoAddSkill_t* friendWeapon : {&gun, &other}) {
+        Put(0, 1, 5, 4, friendWeapon);
+        KVOROptimizeProc map(doc(), 0, 0);
+        map.setMoveLimit(50);
+        map.buildMaps();
+        KVORHexRangeOptimizeMoveNowTurn_PurposeLayer watch(doc(), map, 0, 0);
+        watch.run(2, 4, 6);
+        const auto& list = watch.getPositionList();
+        ASSERT_GT(list.Count(), 0);
+        int nearFriend = 0;
+        for (int i = 0; i < list.Count(); ++i) {
+            const HexPos h{list.At(i).col, list.At(i).row};
+            EXPECT_GT(ov::model::HexDistance(h, {2, 4}), 2); // the scout watches its own ground
+            nearFriend += ov::model::HexDistance(h, {5, 4}) <= 2;
+            if (i > 0) {
+                EXPECT_LE(uint32_t(list.At(i - 1).value), uint32_t(list.At(i).value));
+            }
+        }
+        // A friend of another type leaves its ground to the scout.
+        EXPECT_EQ(nearFriend > 0, friendWeapon == &other) << nearFriend;
+        doc().setHexTroop(5, 4, 3, 0, 0);
+    }
+    gun.unitType = 0;
+}
+
 // The attack search's special modes on the 12 x 8 world: a drone armed only
 // for self-destruction, and an area weapon under rule option 47.
 class AiAttackModes : public test::AiWorldFixture
