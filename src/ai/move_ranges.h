@@ -42,17 +42,11 @@ private:
     bool safe_ = false;
 };
 
-// Cheapest safe stop hex of the whole range.
-class KVORHexRangeMinMoveArea : public KVORHexRangeProc
+// A walk that keeps one best hex, (-1, -1) until one is found.
+class KVORHexRangeBestHex : public KVORHexRangeProc
 {
 public:
-    KVORHexRangeMinMoveArea(KVORDocument& doc, const KVOROptimizeProc& map) : KVORHexRangeProc(doc), map_(map)
-    {
-    }
-    void setIgnoreZone(bool on) { ignoreZone_ = on; }
-    void setCostLimit(int v) { costLimit_ = v; }
-    void setSafeMode(bool on) { safe_ = on; }
-    void setAvoidCoast(bool on) { avoidCoast_ = on; }
+    using KVORHexRangeProc::KVORHexRangeProc;
     bool getBestHex(int& col, int& row) const
     {
         col = bestCol_, row = bestRow_;
@@ -60,11 +54,27 @@ public:
     }
 
 protected:
+    int bestCol_ = -1, bestRow_ = -1;
+};
+
+// Cheapest safe stop hex of the whole range.
+class KVORHexRangeMinMoveArea : public KVORHexRangeBestHex
+{
+public:
+    KVORHexRangeMinMoveArea(KVORDocument& doc, const KVOROptimizeProc& map)
+        : KVORHexRangeBestHex(doc), map_(map)
+    {
+    }
+    void setIgnoreZone(bool on) { ignoreZone_ = on; }
+    void setCostLimit(int v) { costLimit_ = v; }
+    void setSafeMode(bool on) { safe_ = on; }
+    void setAvoidCoast(bool on) { avoidCoast_ = on; }
+
+protected:
     void procHex(int col, int row) override;
 
 private:
     const KVOROptimizeProc& map_;
-    int bestCol_ = -1, bestRow_ = -1;
     int64_t bestCost_ = 10000;
     bool ignoreZone_ = false;
     int costLimit_ = 10000;
@@ -159,18 +169,13 @@ private:
 // a stop hex of the escort's map (second) that the escorted troop's reach
 // map (first) reaches; cheapest for the escorted troop first, then nearest
 // the target side's capital, then cheapest for the escort.
-class KVORHexRangeGuard : public KVORHexRangeProc
+class KVORHexRangeGuard : public KVORHexRangeBestHex
 {
 public:
     KVORHexRangeGuard(KVORDocument& doc, const KVOROptimizeProc& first, const KVOROptimizeProc& second,
                       int targetSide)
-        : KVORHexRangeProc(doc), first_(first), second_(second), targetSide_(targetSide)
+        : KVORHexRangeBestHex(doc), first_(first), second_(second), targetSide_(targetSide)
     {
-    }
-    bool getBestHex(int& col, int& row) const
-    {
-        col = bestCol_, row = bestRow_;
-        return bestCol_ >= 0;
     }
 
 protected:
@@ -180,7 +185,6 @@ private:
     const KVOROptimizeProc& first_;
     const KVOROptimizeProc& second_;
     int targetSide_;
-    int bestCol_ = -1, bestRow_ = -1;
     int64_t bestFirst_ = 10000, bestDistance_ = 10000, bestSecond_ = 10000;
 };
 
