@@ -7,6 +7,7 @@
 #include "ai/move_ranges.h"
 #include "ai/rank_maps.h"
 #include "model/game_document.h"
+#include "model/weather_holder.h"
 #include "rules/capital_maps.h"
 #include "rules/command_rules.h"
 #include "rules/search/threat_checks.h"
@@ -20,52 +21,12 @@ using namespace ov::rules;
 
 namespace {
 
-// Hexes reachable this turn, free in the weapon layer, that add interception
-// cover against the target side; nearest to its capital first.
-class KVORHexRangeOptimizeMoveNowTurn_Intercept : public KVORHexRangeProc
+// Unit types that scout (their advance looks for unwatched positions).
+bool IsScoutType(int unitType)
 {
-public:
-    KVORHexRangeOptimizeMoveNowTurn_Intercept(KVORDocument& doc, const KVOROptimizeProc& map, int side,
-                                              int troop)
-        : KVORHexRangeProc(doc), map_(map), side_(side)
-    {
-        const WeaponInfo_t* w = TroopWeapon(doc, side, troop);
-        int best = -1;
-        for (int l = 0; l < 6 && w; ++l)
-            if (InterceptRange(*w, l) > best)
-                best = InterceptRange(*w, l), interceptLayer_ = l;
-        radius_ = std::max(0, best);
-        kind_ = w ? MoveKind(*w) : 9;
-        layer_ = w ? w->GetLayer() : 3;
-        moveRange_ = Troop(doc, side, troop).GetMoveRange(doc);
-        target_ = SideTargetSide(doc, side);
-    }
-
-protected:
-    void procHex(int col, int row) override
-    {
-        int64_t c = map_.getRouteCost(col, row, -1);
-        if (c < 0 || c > moveRange_ || isHexLayerOccupied(doc_, col, row, layer_) != 0)
-            return;
-        if (radius_ > 0) {
-            KVORHexRangeCheckIntercept check(doc_, target_, interceptLayer_);
-            check.run(col, row, radius_);
-            if (check.found())
-                return;
-        }
-        list_.Add(
-            {int16_t(col), int16_t(row), int32_t(getCapitalRouteCost(doc_, target_, kind_, col, row)), 0});
-    }
-    int endRange() override
-    {
-        list_.Sort(HexPositionList::ValueAscending);
-        return list_.Count();
-    }
-
-private:
-    const KVOROptimizeProc& map_;
-    int side_, interceptLayer_ = 0, radius_ = 0, kind_ = 9, layer_ = 3, moveRange_ = 0, target_ = 8;
-};
+    return unitType == 7 || unitType == 8 || unitType == 9 || unitType == 14 || unitType == 15 ||
+           unitType == 19;
+}
 
 bool HasSupplyArms(KVORDocument& doc, const WeaponInfo_t* w)
 {
@@ -86,6 +47,20 @@ bool KVORThinkTroop_Inroad::searchPlan()
     auto take = [&](int col, int row, int source) {
         goalCol_ = col, goalRow_ = row, mode_ = modeFound, source_ = source, found_ = true;
     };
+    // 1. A ground troop holding a marked map point on a base that is not
+    // ours or a friend's stays there.
+    if (w->GetLayer() == 3) {
+        const int point = doc_.map().getHexWord50(t.col, t.row);
+        const int base = HexBaseNo(doc_, t.col, t.row);
+        if (point >= 1 && point <= 100 && doc_.map().isMapRecordUsed(point - 1) &&
+            doc_.map().mapRecords()[point - 1].bytes[36] != 0 && base > 0) {
+            const int owner = Base(doc_, base - 1).owner1 - 1;
+            if (owner < 0 || (owner != side_ && !IsFriendly(doc_, side_, owner))) {
+                take(t.col, t.row, 1);
+                return true;
+            }
+        }
+    }
     // 2. The nearest enemy-held base within reach.
     {
         KVORHexRangeInroads inroads(doc_, side_, troop_, -1, fullMap());
@@ -126,6 +101,11 @@ bool KVORThinkTroop_Inroad::searchPlan()
             near.run(t.col, t.row, t.GetMoveRange(doc_));
             if (!near.getPositionList().IsEmpty())
                 dest = {near.getPositionList().At(0).col, near.getPositionList().At(0).row};
+        } else if (IsScoutType(w->unitType)) {
+            KVORHexRangeOptimizeMoveNowTurn_PurposeLayer watch(doc_, map, side_, troop_);
+            watch.run(t.col, t.row, t.GetMoveRange(doc_));
+            if (!watch.getPositionList().IsEmpty())
+                dest = {watch.getPositionList().At(0).col, watch.getPositionList().At(0).row};
         }
         HexPos stage = pickStagingHex(map, dest.col, dest.row, chosen);
         if (stage.col >= 0) {
@@ -147,8 +127,9 @@ bool KVORThinkTroop_Inroad::searchPlan()
         }
     }
     // 5. A carried troop whose carrier runs low on fuel gets off: from a
-    // low-air carrier onto the nearest free hex this turn. (From a high
-    // carrier it would drop; without a drop hex it goes on to the next source.)
+    // low-air carrier onto the nearest free hex this turn; from a high one a
+    // paratroop drops onto a random drop hex when the weather allows (with
+    // no drop hex it goes on to the next source).
     if (t.IsCarried() && canTroopAct(doc_, side_, troop_, false) &&
         t.carrierIndex < TroopCount(doc_, side_)) {
         const TroopRecord& c = Troop(doc_, side_, t.carrierIndex);
@@ -158,6 +139,14 @@ bool KVORThinkTroop_Inroad::searchPlan()
             now.run(t.col, t.row, t.GetMoveRange(doc_));
             if (!now.getPositionList().IsEmpty()) {
                 take(now.getPositionList().At(0).col, now.getPositionList().At(0).row, 5);
+                return true;
+            }
+        } else if (cw && c.fuel <= 2 * c.GetMoveRange(doc_) && cw->GetLayer() <= 1 && (w->flags & 0x400) &&
+                   !ov::model::IsFeatureOnForLevel(2, doc_.turn().getWeather())) {
+            const std::vector<HexPos> drops = listAirDropHexes(doc_, side_, troop_, t.col, t.row);
+            if (!drops.empty()) {
+                const HexPos p = drops[size_t(GetRandom(doc_, 0, int(drops.size()) - 1))];
+                take(p.col, p.row, 5);
                 return true;
             }
         }

@@ -12,9 +12,9 @@ namespace ov::ai {
 
 using ov::model::KVORDocument;
 using ov::rules::HexPositionEntry;
+using ov::rules::KVORHexRangeOptimizeMoveNowTurn;
 using ov::rules::KVORHexRangeProc;
 using ov::rules::KVOROptimizeProc;
-using ov::rules::KVORHexRangeOptimizeMoveNowTurn;
 
 // The hex is in the strategic area of the side last analysed (the whole map
 // when no analysis is installed).
@@ -42,17 +42,11 @@ private:
     bool safe_ = false;
 };
 
-// Cheapest safe stop hex of the whole range.
-class KVORHexRangeMinMoveArea : public KVORHexRangeProc
+// A walk that keeps one best hex, (-1, -1) until one is found.
+class KVORHexRangeBestHex : public KVORHexRangeProc
 {
 public:
-    KVORHexRangeMinMoveArea(KVORDocument& doc, const KVOROptimizeProc& map) : KVORHexRangeProc(doc), map_(map)
-    {
-    }
-    void setIgnoreZone(bool on) { ignoreZone_ = on; }
-    void setCostLimit(int v) { costLimit_ = v; }
-    void setSafeMode(bool on) { safe_ = on; }
-    void setAvoidCoast(bool on) { avoidCoast_ = on; }
+    using KVORHexRangeProc::KVORHexRangeProc;
     bool getBestHex(int& col, int& row) const
     {
         col = bestCol_, row = bestRow_;
@@ -60,11 +54,27 @@ public:
     }
 
 protected:
+    int bestCol_ = -1, bestRow_ = -1;
+};
+
+// Cheapest safe stop hex of the whole range.
+class KVORHexRangeMinMoveArea : public KVORHexRangeBestHex
+{
+public:
+    KVORHexRangeMinMoveArea(KVORDocument& doc, const KVOROptimizeProc& map)
+        : KVORHexRangeBestHex(doc), map_(map)
+    {
+    }
+    void setIgnoreZone(bool on) { ignoreZone_ = on; }
+    void setCostLimit(int v) { costLimit_ = v; }
+    void setSafeMode(bool on) { safe_ = on; }
+    void setAvoidCoast(bool on) { avoidCoast_ = on; }
+
+protected:
     void procHex(int col, int row) override;
 
 private:
     const KVOROptimizeProc& map_;
-    int bestCol_ = -1, bestRow_ = -1;
     int64_t bestCost_ = 10000;
     bool ignoreZone_ = false;
     int costLimit_ = 10000;
@@ -105,6 +115,77 @@ protected:
 private:
     int capitalSide_;
     const KVOROptimizeProc& map_;
+};
+
+// Hexes reachable this turn, free in the weapon layer and not yet covered
+// (the subclass's check around the hex finds nothing); nearest to the
+// target side's capital first.
+class KVORHexRangeOptimizeMoveNowTurn_Uncovered : public KVORHexRangeProc
+{
+public:
+    KVORHexRangeOptimizeMoveNowTurn_Uncovered(KVORDocument& doc, const KVOROptimizeProc& map, int side,
+                                              int troop);
+
+protected:
+    // Something around the hex already covers it.
+    virtual bool covered(int col, int row) = 0;
+    void procHex(int col, int row) override;
+    int endRange() override;
+
+    const KVOROptimizeProc& map_;
+    int side_, kind_ = 9, layer_ = 3, moveRange_ = 0, target_ = 8;
+};
+
+// Positions that add interception cover against the target side.
+class KVORHexRangeOptimizeMoveNowTurn_Intercept : public KVORHexRangeOptimizeMoveNowTurn_Uncovered
+{
+public:
+    KVORHexRangeOptimizeMoveNowTurn_Intercept(KVORDocument& doc, const KVOROptimizeProc& map, int side,
+                                              int troop);
+
+protected:
+    bool covered(int col, int row) override;
+
+private:
+    int interceptLayer_ = 0, radius_ = 0;
+};
+
+// Scouting positions: no friendly troop of the same unit type watches the
+// weapon's layer within the troop's sight radius.
+class KVORHexRangeOptimizeMoveNowTurn_PurposeLayer : public KVORHexRangeOptimizeMoveNowTurn_Uncovered
+{
+public:
+    KVORHexRangeOptimizeMoveNowTurn_PurposeLayer(KVORDocument& doc, const KVOROptimizeProc& map, int side,
+                                                 int troop);
+
+protected:
+    bool covered(int col, int row) override;
+
+private:
+    int unitType_ = -1, sight_ = 0;
+};
+
+// A guard position for an escort near the hex its escorted troop moves to:
+// a stop hex of the escort's map (second) that the escorted troop's reach
+// map (first) reaches; cheapest for the escorted troop first, then nearest
+// the target side's capital, then cheapest for the escort.
+class KVORHexRangeGuard : public KVORHexRangeBestHex
+{
+public:
+    KVORHexRangeGuard(KVORDocument& doc, const KVOROptimizeProc& first, const KVOROptimizeProc& second,
+                      int targetSide)
+        : KVORHexRangeBestHex(doc), first_(first), second_(second), targetSide_(targetSide)
+    {
+    }
+
+protected:
+    void procHex(int col, int row) override;
+
+private:
+    const KVOROptimizeProc& first_;
+    const KVOROptimizeProc& second_;
+    int targetSide_;
+    int64_t bestFirst_ = 10000, bestDistance_ = 10000, bestSecond_ = 10000;
 };
 
 } // namespace ov::ai

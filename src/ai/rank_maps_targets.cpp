@@ -228,39 +228,4 @@ void KVORHexRangeListupMyBuild::procHex(int col, int row)
     list_.Add({int16_t(col), int16_t(row), 0, int64_t(b - 1)});
 }
 
-KVORHexRangeOptimizeMoveNowTurn_PurposeLayer::KVORHexRangeOptimizeMoveNowTurn_PurposeLayer(
-    KVORDocument& doc, const KVOROptimizeProc& map, int side, int troop)
-    : KVORHexRangeProc(doc), map_(map), side_(side)
-{
-    const WeaponInfo_t* w = TroopWeapon(doc, side, troop);
-    if (w) {
-        unitType_ = w->unitType, layer_ = w->GetLayer(), kind_ = MoveKind(*w);
-        sight_ = w->GetMaxSightRange();
-    }
-    moveRange_ = Troop(doc, side, troop).GetMoveRange(doc);
-    target_ = SideTargetSide(doc, side);
-    nextRing_ = moveRange_ + 1;
-}
-
-void KVORHexRangeOptimizeMoveNowTurn_PurposeLayer::procHex(int col, int row)
-{
-    if (nextRing_ < ringNumber())
-        return;
-    const int64_t c = map_.getRouteCost(col, row, -1);
-    if (c < 0 || c > moveRange_ || isHexLayerOccupied(doc_, col, row, layer_) != 0)
-        return;
-    KVORHexRangeCheckPurposeLayer check(doc_, side_, unitType_, layer_);
-    check.run(col, row, sight_);
-    if (check.found())
-        return;
-    list_.Add({int16_t(col), int16_t(row), int32_t(getCapitalRouteCost(doc_, target_, kind_, col, row)), 0});
-    nextRing_ = ringNumber();
-}
-
-int KVORHexRangeOptimizeMoveNowTurn_PurposeLayer::endRange()
-{
-    list_.Sort(HexPositionList::ValueAscending);
-    return list_.Count();
-}
-
 } // namespace ov::ai

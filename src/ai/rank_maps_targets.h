@@ -100,23 +100,4 @@ private:
     int costLimit_, side_;
 };
 
-// Free hexes of the nearest ring reachable this turn around which no friend
-// of the troop's unit type stands in its layer within its sight; nearest to
-// the target side's capital first.
-class KVORHexRangeOptimizeMoveNowTurn_PurposeLayer : public ov::rules::KVORHexRangeProc
-{
-public:
-    KVORHexRangeOptimizeMoveNowTurn_PurposeLayer(KVORDocument& doc, const KVOROptimizeProc& map, int side,
-                                                 int troop);
-
-protected:
-    void procHex(int col, int row) override;
-    int endRange() override;
-
-private:
-    const KVOROptimizeProc& map_;
-    int side_, unitType_ = 48, layer_ = 3, kind_ = 9, sight_ = 0, moveRange_ = 0, target_ = 8;
-    int nextRing_ = 0;
-};
-
 } // namespace ov::ai

@@ -236,7 +236,6 @@ void KVORThinkTroopPatternList::procTroopThinkList()
             bool built = false;
             for (int col = 1; col < kThinkColumns && r[col] != 0; ++col)
                 built = built || IsBehaviourBuilt(r[col]);
-            KVOROptimizeProc* full = built ? fullMapOf(index) : nullptr;
             MapSlot routeMap, plainMap;
             computeSupplyAccess(index, &plainMap);
             for (int col = 1; col < kThinkColumns && r[col] != 0; ++col) {
@@ -244,7 +243,9 @@ void KVORThinkTroopPatternList::procTroopThinkList()
                     break;
                 const int code = r[col];
                 auto b = CreateBehaviour(code, doc_, side_, index, param_);
-                b->setMaps(full, &routeMap, &plainMap);
+                b->setMaps(nullptr, &routeMap, &plainMap);
+                if (built)
+                    b->setFullMapSource([&fullMapOf, index] { return fullMapOf(index); });
                 st.currentCode = code;
                 const bool done = b->run();
                 if (code > 0 && code < int(st.stats.tried.size())) {

@@ -116,7 +116,7 @@ bool KVORThinkTroopPattern::canAct()
 
 bool KVORThinkTroopPattern::run()
 {
-    if (!full_ && needsMaps()) {
+    if (!full_ && !fullSource_ && needsMaps()) {
         ownFull_ = BuildFullMap(doc_, side_, troop_, TroopFuel(doc_, side_, troop_));
         full_ = ownFull_.get();
     }
@@ -208,7 +208,7 @@ bool KVORThinkTroopPattern::canUseLongMove(int col, int row)
         return false;
     const TroopRecord& t = troop();
     const WeaponInfo_t* w = weapon();
-    int64_t c = full_->getRouteCost(col, row, -1);
+    int64_t c = fullMap()->getRouteCost(col, row, -1);
     if (!w || c < 0)
         return false;
     if (int64_t(t.fuel) - 2 * c < w->GetArmsFuel(t.armamentSet) / 3)
@@ -296,16 +296,18 @@ void KVORThinkTroopPattern::executeOrder(int col, int row, int action, int64_t a
         t.SetActed(doc_);
     } else {
         BattleForecastRecord record{};
-        if (action == CMD_ATTACK && (a & 0xFFFF) != 250) {
+        if (action == CMD_ATTACK) {
             // The attack's action record: our troop firing from the hex (having
-            // moved when the hex is not its own) at the troop packed in a, with slot b.
+            // moved when the hex is not its own) with slot b at the troop packed
+            // in a, or at the hex packed in a (row, column, 250) of an area attack.
             const int targetSide = int(a & 0xFFFF), targetIndex = int(a >> 16);
             SetAttacker(doc_, record, side_, troop_, col, row, !IsOwnHex(t, col, row));
             SetDefender(doc_, record, targetSide, targetIndex);
             ChooseSlots(doc_, record);
             record.half[0].slot = int16_t(b);
             Calculate(doc_, record);
-            record.half[1].revealed = 1;
+            if (record.HasTroop(1))
+                record.half[1].revealed = 1;
         }
         if (!MoveTroopByPlan(doc_, st.action, ThinkLink(), st.settings, side_, troop_, col, row, action,
                              int(a), int(b), longMove, record, nullptr, route))
@@ -337,7 +339,7 @@ void KVORThinkTroopPattern::moveToward(int col, int row, int mode, int64_t a, in
     TroopRecord& t = troop();
     const WeaponInfo_t* w = weapon();
     // A target off the map (a plan that never found its hex) is refused.
-    if (!w || !full_ || !IsInsideMap(doc_, col, row))
+    if (!w || !fullMap() || !IsInsideMap(doc_, col, row))
         return;
     if (HexMoveCost(doc_, col, row, MoveKind(*w)) == 0)
         return;
@@ -552,20 +554,20 @@ void KVORThinkTroopPattern::moveEscorts(int fromCol, int fromRow, int toCol, int
         }
         MapSlot map = BuildFullMap(doc_, side_, i, TroopFuel(doc_, side_, i));
         map->clearStopMark(toCol, toRow);
-        // The nearest stop hex of the escort next to the escorted troop's end hex.
+        // A guard hex around the escorted troop's end hex: a moving escort
+        // (not an anti-air or engineer type) tries the first ring before the
+        // second, the others take the best of both rings.
+        const WeaponInfo_t* ew = TroopWeapon(doc_, side_, i);
+        const bool ringByRing = ew && ew->GetMoveClass() != 0 && ew->unitType != 16 && ew->unitType != 20;
         HexPos best{-1, -1};
-        int64_t bestCost = 10000;
-        for (int ring = 1; ring <= 2 && best.col < 0; ++ring)
-            for (int d = 0; d < 6; ++d) {
-                HexPos n = Neighbour(doc_, toCol, toRow, d);
-                if (ring == 2 && n.col >= 0)
-                    n = Neighbour(doc_, n.col, n.row, d);
-                if (!IsInsideMap(doc_, n.col, n.row) || !map->isStopHex(n.col, n.row))
-                    continue;
-                int64_t c = map->getRouteCost(n.col, n.row, -1);
-                if (c >= 0 && c < bestCost)
-                    best = n, bestCost = c;
-            }
+        for (int ring = ringByRing ? 1 : 0; ring <= 2 && best.col < 0; ++ring) {
+            KVORHexRangeGuard guard(doc_, *reach, *map, SideTargetSide(doc_, side_));
+            guard.setMinRing(ring == 0 ? 1 : ring);
+            guard.run(toCol, toRow, ring == 0 ? 2 : ring);
+            guard.getBestHex(best.col, best.row);
+            if (ring == 0)
+                break;
+        }
         if (best.col < 0)
             continue;
         KVORThinkTroop_MoveTo mv(doc_, side_, i, param_);
@@ -584,7 +586,7 @@ void KVORThinkTroopPattern::holdPosition()
         return;
     }
     KVORThinkTroop_MoveTo mv(doc_, side_, troop_, param_);
-    mv.setMaps(full_, nullptr, nullptr);
+    mv.setMaps(fullMap(), nullptr, nullptr);
     mv.setDestination(t.col, t.row);
     mv.run();
 }
@@ -739,6 +741,14 @@ bool KVORThinkTroopPattern::searchAttackTarget(AttackChoice& out)
     const WeaponInfo_t* w = weapon();
     if (!w)
         return false;
+    // A troop armed only for self-destruction (and not the side's last) looks for a blast worth itself.
+    if (isSelfDestructReady() && doc_.sides().countActiveTroops(side_) > 1) {
+        bool onlySelfDestruct = true;
+        for (int s = 0; s < 5; ++s)
+            onlySelfDestruct = onlySelfDestruct && (!w->IsSlotUsed(s) || w->GetSlotArmsKind(doc_, s) == 12);
+        if (onlySelfDestruct)
+            return searchSelfDestructTarget(out);
+    }
     int inPlace[8], afterMove[8];
     for (int n = 0; n < 8; ++n) {
         inPlace[n] = FireRange(doc_, side_, troop_, n, false);
@@ -861,11 +871,17 @@ void KVORThinkTroopPattern::attackTarget(const AttackChoice& c)
     // A firing hex off the map (a plan that never found its hex) is refused.
     if (!w || !IsInsideMap(doc_, c.col, c.row) || HexMoveCost(doc_, c.col, c.row, MoveKind(*w)) == 0)
         return;
-    if (c.slot >= 100)
-        return; // self-destruct attacks are not chosen by this search
+    if (c.slot < 100 && fireAreaAttack(c))
+        return;
+    if (c.slot >= 100 && !isSelfDestructReady())
+        return;
     const int64_t packed = int64_t(c.targetIndex) * 65536 + c.targetSide;
-    const KVOROptimizeProc* route = full_->getRouteCost(c.col, c.row, -1) >= 0 ? full_ : ensureRouteMap();
-    executeOrder(c.col, c.row, CMD_ATTACK, packed, c.slot, false, route);
+    const KVOROptimizeProc* route =
+        fullMap()->getRouteCost(c.col, c.row, -1) >= 0 ? fullMap() : ensureRouteMap();
+    if (c.slot >= 100)
+        executeOrder(c.col, c.row, CMD_SELF_DESTRUCT, packed, c.slot - 100, false, route);
+    else
+        executeOrder(c.col, c.row, CMD_ATTACK, packed, c.slot, false, route);
 }
 
 HexPos KVORThinkTroopPattern::pickStagingHex(const KVOROptimizeProc& map, int col, int row, int capitalSide)

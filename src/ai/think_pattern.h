@@ -11,6 +11,7 @@
 #include "rules/search/optimize_proc.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -59,6 +60,9 @@ public:
     // The run protocol: true when the troop is finished.
     bool run();
     void setMaps(KVOROptimizeProc* full, MapSlot* routeSlot, MapSlot* plainSlot);
+    // Where the full map comes from when none was set: asked on first use,
+    // so a behaviour that never reads it costs no map.
+    void setFullMapSource(std::function<KVOROptimizeProc*()> source) { fullSource_ = std::move(source); }
 
     // A behaviour that reads the troop's maps (the stand-ins do not).
     virtual bool needsMaps() const { return false; }
@@ -80,6 +84,17 @@ public:
                          ExchangeForecast& f);
     bool isTargetUnescorted(int targetSide, int targetIndex);
     bool isApproachSafe(int col, int row);
+    // The self-destruct mode of the attack search: a firing hex within the
+    // move range whose blast is worth more than the troop (slot + 100).
+    bool searchSelfDestructTarget(AttackChoice& out);
+    // With rule option 47 an area weapon fires at the blast centre around
+    // its target that hits the most enemies; true when it fired.
+    bool fireAreaAttack(const AttackChoice& c);
+    // Enemy ground troops an area attack centred on the hex hits (a
+    // neighbour counts 1, the centre 2); 0 when the centre holds another.
+    int countAreaHits(int col, int row, int layerMask);
+    // The troop's self-destruct slots are ready: not worn out, one loaded.
+    bool isSelfDestructReady();
     // The hex where the troop ends this turn on its way to the target, or (-1, -1).
     HexPos pickStagingHex(const KVOROptimizeProc& map, int col, int row, int capitalSide);
 
@@ -106,7 +121,12 @@ public:
 protected:
     TroopRecord& troop();
     const WeaponInfo_t* weapon();
-    KVOROptimizeProc* fullMap() { return full_; }
+    KVOROptimizeProc* fullMap()
+    {
+        if (!full_ && fullSource_)
+            full_ = fullSource_();
+        return full_;
+    }
     // Begins a computer command, orders the move and ends the command.
     void executeOrder(int col, int row, int action, int64_t a, int64_t b, bool longMove,
                       const KVOROptimizeProc* route);
@@ -125,6 +145,7 @@ protected:
 
 private:
     KVOROptimizeProc* full_ = nullptr;
+    std::function<KVOROptimizeProc*()> fullSource_;
     MapSlot* routeSlot_ = nullptr;
     MapSlot* plainSlot_ = nullptr;
     // Maps built for a behaviour that was given no slots.

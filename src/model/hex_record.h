@@ -179,8 +179,36 @@ struct HexPos
     int col = 0, row = 0;
     bool operator==(const HexPos&) const = default;
 };
-HexPos HexStep(int col, int row, int direction);
-HexPos HexNeighbour(int col, int row, int direction, int width, int height);
+// Inline: the map searches take these steps for every hex they visit.
+inline HexPos HexStep(int col, int row, int d)
+{
+    const int c = col + (row & 1);
+    switch (d) {
+    case 0:
+        return {col - 1, row};
+    case 1:
+        return {c - 1, row + 1};
+    case 2:
+        return {c, row + 1};
+    case 3:
+        return {col + 1, row};
+    case 4:
+        return {c, row - 1};
+    case 5:
+        return {c - 1, row - 1};
+    default:
+        return {col, row};
+    }
+}
+inline HexPos HexNeighbour(int col, int row, int d, int width, int height)
+{
+    if (d < 0 || d > 5)
+        return {-1, -1};
+    HexPos p = HexStep(col, row, d);
+    if (p.col < 0 || p.row < 0 || p.col >= width || p.row >= height)
+        return {-1, -1};
+    return p;
+}
 int HexDistance(HexPos p, HexPos q);
 
 } // namespace ov::model

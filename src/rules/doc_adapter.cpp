@@ -386,11 +386,11 @@ int MapSecondTurnValue(const KVORDocument& doc)
 }
 int PhaseOutcome(const KVORDocument& doc)
 {
-    return doc.turn().phase().bytes[10];
+    return doc.turn().phase().bytes[9];
 }
 void SetPhaseOutcome(KVORDocument& doc, int v)
 {
-    doc.turn().phase().bytes[10] = uint8_t(v);
+    doc.turn().phase().bytes[9] = uint8_t(v);
 }
 int PhaseHitAdjustment(const KVORDocument& doc)
 {

@@ -132,16 +132,22 @@ bool IsAirDropHex(KVORDocument& doc, int side, int index, int col, int row)
 }
 } // namespace
 
-int countAirDropHexes(KVORDocument& doc, int side, int index, int col, int row)
+std::vector<HexPos> listAirDropHexes(KVORDocument& doc, int side, int index, int col, int row)
 {
-    int n = 0;
+    std::vector<HexPos> out;
     for (int d = 0; d <= 6; ++d) {
         HexPos p = d == 6 ? HexPos{col, row} : Neighbour(doc, col, row, d);
         if (p.col < 0 || (d < 6 && !CanCrossHexEdge(doc, col, row, d)))
             continue;
-        n += IsAirDropHex(doc, side, index, p.col, p.row);
+        if (IsAirDropHex(doc, side, index, p.col, p.row))
+            out.push_back(p);
     }
-    return n;
+    return out;
+}
+
+int countAirDropHexes(KVORDocument& doc, int side, int index, int col, int row)
+{
+    return int(listAirDropHexes(doc, side, index, col, row).size());
 }
 
 bool canTroopAirDrop(KVORDocument& doc, int side, int index)

@@ -6,6 +6,8 @@
 
 #include "rules/doc_adapter.h"
 
+#include <vector>
+
 namespace ov::rules {
 
 // Largest range over loaded, armed slots; 0 when the troop is exhausted.
@@ -29,6 +31,8 @@ int FindFirstUsableSlot(KVORDocument& doc, int code, int index, int required, in
 bool canTroopStayAt(KVORDocument& doc, int side, int index, int col, int row, bool adjacentOnlyWhenDropping);
 // A carried troop that may be dropped from the air near its hex.
 bool canTroopAirDrop(KVORDocument& doc, int side, int index);
+// The hexes a carried troop could drop onto: its own hex and the neighbours across crossable edges.
+std::vector<HexPos> listAirDropHexes(KVORDocument& doc, int side, int index, int col, int row);
 int countAirDropHexes(KVORDocument& doc, int side, int index, int col, int row);
 bool canTroopEnterBaseAt(KVORDocument& doc, int side, int index, int col, int row);
 bool hasCarrierForTroopAt(KVORDocument& doc, int side, int index, int col, int row);

@@ -1,6 +1,9 @@
 // All-computer games with the computer player on the demo maps: troops close
 // in and fire, the same seed gives the same game, and a stop request in a
 // computer turn ends the turn thread promptly. aidump on the demo maps.
+#include "ai/land_sets.h"
+#include "model/game_document.h"
+#include "rules/tool_map_setup.h"
 #include "support/tool_run.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +12,30 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define OV_AI_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OV_AI_SANITIZED 1
+#endif
+#endif
 
 namespace {
+
+#ifdef OV_AI_SANITIZED
+// Under the sanitizers the computer player thinks several times slower: the
+// tool's watchdog (a guard against hangs, not a speed test) waits longer.
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+std::string Watchdog()
+{
+    return kSanitized ? " --timeout 1800" : "";
+}
 
 std::string MapPath(const std::string& name)
 {
@@ -38,10 +63,14 @@ TEST(AiAutogame, TroopsAdvanceAndAttackOnEveryDemoMapAndASeedReplaysItsGame)
         {"MAP1.JQM", 8}, {"MAP2.JQM", 6}, {"MAP3.JQM", 2}, {"MAP4.JQM", 3}, {"MAP5.JQM", 3}};
     for (const auto& [map, turns] : runs) {
         int status = 0;
-        const std::string command = "autogame " + MapPath(map) + " --seed 2 --turns " + std::to_string(turns);
+        const std::string command =
+            "autogame " + MapPath(map) + " --seed 2 --turns " + std::to_string(turns) + Watchdog();
         std::string a = ov::test::RunBuiltTool(command, status, false);
         EXPECT_EQ(status, 0) << map;
-        EXPECT_GT(Count(a, "code=13 action=100"), 0) << map;
+        // On the small map the occupiers take the capital before any advance is needed.
+        if (std::string(map) != "MAP1.JQM") {
+            EXPECT_GT(Count(a, "code=13 action=100"), 0) << map;
+        }
         EXPECT_GT(Count(a, "action=101"), 0) << map;
         EXPECT_NE(a.find("code 10 tried="), std::string::npos) << map;
         ASSERT_FALSE(HashLine(a).empty()) << map;
@@ -49,6 +78,19 @@ TEST(AiAutogame, TroopsAdvanceAndAttackOnEveryDemoMapAndASeedReplaysItsGame)
             EXPECT_EQ(HashLine(a), HashLine(ov::test::RunBuiltTool(command, status, false)));
         }
     }
+}
+
+TEST(AiAutogame, AGameEndsWhenASideFallsBeforeTheTurnLimit)
+{
+    // On the small map one side takes the other's capital within a few
+    // turns: the game ends there (end marker 1, capital lost), not at turn 20.
+    int status = 0;
+    std::string out =
+        ov::test::RunBuiltTool("autogame " + MapPath("MAP1.JQM") + " --seed 1" + Watchdog(), status, false);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(HashLine(out).find(" end 1 "), std::string::npos) << HashLine(out);
+    EXPECT_LT(Count(out, "\nturn "), 20);
+    EXPECT_NE(out.find(" out\n"), std::string::npos);
 }
 
 TEST(AiAutogame, AStopRequestDuringComputerTurnsEndsTheGameQuickly)
@@ -61,6 +103,55 @@ TEST(AiAutogame, AStopRequestDuringComputerTurnsEndsTheGameQuickly)
     EXPECT_EQ(status, 0) << out.substr(out.size() > 2000 ? out.size() - 2000 : 0);
     EXPECT_NE(out.find("game stopped"), std::string::npos);
     EXPECT_LT(secs, 30.0);
+}
+
+// Regions counted apart from the analysis: connected groups of ground hexes
+// (land set B) of the map as loaded, walked over the six neighbours.
+int CountGroundRegions(const std::string& map)
+{
+    ov::model::KVORDocument doc;
+    std::string error;
+    if (!ov::rules::SetUpToolMap(doc, map, {}, error))
+        return -1;
+    const int w = doc.map().mapWidth(), h = doc.map().mapHeight();
+    auto ground = [&](int c, int r) { return ov::ai::IsLandNumberInSetB(doc.map().getHex(c, r).land); };
+    std::vector<char> seen(size_t(w) * size_t(h), 0);
+    int regions = 0;
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c) {
+            if (seen[size_t(c + r * w)] || !ground(c, r))
+                continue;
+            ++regions;
+            std::vector<std::pair<int, int>> stack{{c, r}};
+            seen[size_t(c + r * w)] = 1;
+            while (!stack.empty()) {
+                auto [x, y] = stack.back();
+                stack.pop_back();
+                for (int d = 0; d < 6; ++d) {
+                    ov::model::HexPos n = ov::model::HexNeighbour(x, y, d, w, h);
+                    if (n.col < 0 || seen[size_t(n.col + n.row * w)] || !ground(n.col, n.row))
+                        continue;
+                    seen[size_t(n.col + n.row * w)] = 1;
+                    stack.push_back({n.col, n.row});
+                }
+            }
+        }
+    return regions;
+}
+
+TEST(AiDump, RegionsMatchAGroundCountOfTheDemoMaps)
+{
+    for (const char* map : {"MAP2.JQM", "MAP3.JQM"}) {
+        const int expected = CountGroundRegions(MapPath(map));
+        ASSERT_GT(expected, 0) << map;
+        int status = 0;
+        std::string out = ov::test::RunBuiltTool("aidump " + MapPath(map) + " 0", status, false);
+        ASSERT_EQ(status, 0) << out;
+        EXPECT_NE(out.find("\nregions " + std::to_string(expected) + "\n"), std::string::npos)
+            << map << " expects " << expected << "\n"
+            << out.substr(0, 400);
+        EXPECT_EQ(Count(out, "\nregion "), expected) << map;
+    }
 }
 
 TEST(AiDump, DemoMapsListAreasRegionsAndATargetOrder)

@@ -1,17 +1,24 @@
 // Tables of cases for the computer player's searches: the strategic
 // analysis by areas and regions, the target side, the target order, the
 // move destination searches and the ranking maps.
+#include "ai/ai_world_fixture.h"
+#include "ai/behaviours.h"
 #include "ai/land_sets.h"
 #include "ai/move_ranges.h"
 #include "ai/rank_maps.h"
 #include "ai/strategic_analysis.h"
 #include "ai/think_base.h"
+#include "ai/think_pattern.h"
 #include "ai/think_state.h"
 #include "model/document_services.h"
+#include "rules/battle_calc.h"
 #include "rules/capital_maps.h"
 #include "rules/rules_fixtures.h"
+#include "rules/troop_queries.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace ov::ai {
 namespace {
@@ -320,6 +327,287 @@ TEST_F(AiSearchWorld, InroadsWithoutTheEnemyFlagIgnoreOwnedBasesAndApproachesOnl
     for (int i = 1; i < list.Count(); ++i) {
         EXPECT_LE(uint32_t(list.At(i - 1).value), uint32_t(list.At(i).value));
     }
+}
+
+TEST_F(AiSearchWorld, AGuardHexIsCheapestForTheEscortedTroopThenNearestTheTargetThenForTheEscort)
+{
+    SetSideCapitalHex(doc(), 0, 0, 4);
+    SetSideCapitalHex(doc(), 1, 11, 4);
+    SetSideTargetSide(doc(), 0, 1);
+    Mover(0, 0, 2, 4); // the escorted troop, bound for (5, 4)
+    Mover(0, 1, 2, 2); // its escort
+    KVOROptimizeProc reach(doc(), 0, 0);
+    reach.setMoveLimit(50);
+    reach.buildMaps();
+    struct Case
+    {
+        std::vector<HexPos> taken; // hexes a friend holds
+        int minRing, radius, col, row;
+    } cases[] = {
+        {{}, 1, 1, 4, 4},               // the neighbour the escorted troop reaches cheapest
+        {{{4, 4}}, 1, 1, 4, 3},         // two at equal cost and distance: the escort's cheaper one
+        {{{4, 4}, {4, 3}}, 1, 1, 4, 5}, // then the other
+        {{}, 2, 2, 3, 4},               // the second ring only
+    };
+    for (const Case& k : cases) {
+        for (size_t i = 0; i < k.taken.size(); ++i)
+            Mover(0, 2 + int(i), k.taken[i].col, k.taken[i].row);
+        MapSlot escort = BuildFullMap(doc(), 0, 1, 50);
+        KVORHexRangeGuard guard(doc(), reach, *escort, 1);
+        guard.setMinRing(k.minRing);
+        guard.run(5, 4, k.radius);
+        int c = -1, r = -1;
+        EXPECT_TRUE(guard.getBestHex(c, r));
+        EXPECT_EQ(c, k.col) << k.taken.size() << " ring " << k.minRing;
+        EXPECT_EQ(r, k.row) << k.taken.size() << " ring " << k.minRing;
+        for (size_t i = 0; i < k.taken.size(); ++i) {
+            doc().setHexTroop(k.taken[i].col, k.taken[i].row, 3, 0, 0);
+            doc().sides().getTroop(0, 2 + int(i)) = TroopRecord();
+        }
+    }
+}
+
+TEST_F(AiSearchWorld, AScoutAdvancesOnlyToPositionsNoFriendOfItsTypeWatches)
+{
+    SetSideCapitalHex(doc(), 1, 11, 4);
+    SetSideTargetSide(doc(), 0, 1);
+    gun.unitType = 7; // a scout: sight radius 2
+    gun.sets[0].moveRange = 6;
+    WeaponInfoAddSkill_t other = gun;
+    other.unitType = 8;
+    Mover(0, 0, 2, 4);
+    for (WeaponInfoAddSkill_t* friendWeapon : {&gun, &other}) {
+        Put(0, 1, 5, 4, friendWeapon);
+        KVOROptimizeProc map(doc(), 0, 0);
+        map.setMoveLimit(50);
+        map.buildMaps();
+        KVORHexRangeOptimizeMoveNowTurn_PurposeLayer watch(doc(), map, 0, 0);
+        watch.run(2, 4, 6);
+        const auto& list = watch.getPositionList();
+        ASSERT_GT(list.Count(), 0);
+        int nearFriend = 0;
+        for (int i = 0; i < list.Count(); ++i) {
+            const HexPos h{list.At(i).col, list.At(i).row};
+            EXPECT_GT(ov::model::HexDistance(h, {2, 4}), 2); // the scout watches its own ground
+            nearFriend += ov::model::HexDistance(h, {5, 4}) <= 2;
+            if (i > 0) {
+                EXPECT_LE(uint32_t(list.At(i - 1).value), uint32_t(list.At(i).value));
+            }
+        }
+        // A friend of another type leaves its ground to the scout.
+        EXPECT_EQ(nearFriend > 0, friendWeapon == &other) << nearFriend;
+        doc().setHexTroop(5, 4, 3, 0, 0);
+    }
+    gun.unitType = 0;
+}
+
+// The attack search's special modes on the 12 x 8 world: a drone armed only
+// for self-destruction, and an area weapon under rule option 47.
+class AiAttackModes : public test::AiWorldFixture
+{
+protected:
+    void SetUp() override
+    {
+        AiWorldFixture::SetUp();
+        for (int s = 0; s < 8; ++s)
+            sidesBefore[size_t(s)] = doc().sides().getSide(s);
+        phaseBefore = doc().turn().phase();
+        // Fights draw from a seeded pool, leaving the thread's own sequence to the other suites.
+        randomBefore = doc().turn().randomPool();
+        SeedRandomTable(doc(), 7);
+        for (int r = 0; r < 8; ++r) // plains: an area blast may be centred anywhere
+            for (int c = 0; c < 12; ++c)
+                doc().map().getHex(c, r).land = kGround;
+        for (WeaponInfoAddSkill_t* w : {&gun, &drone, &artillery}) {
+            w->layer = 3, w->moveType = 3, w->members = 10, w->strengthPerMember = 10;
+            w->slots[0].armsNumber = 1, w->slots[0].slotCount = 2;
+            w->sets[0].moveRange = 3, w->sets[0].ammo[0] = 5;
+            w->entries[0].flags = 0x01 | 0x08 | 0x10 | 0x80;
+            w->entries[0].armsValue3 = 5;
+            for (int l = 0; l < 6; ++l)
+                w->sightRange[l] = 6;
+        }
+        gun.entries[0].armsValue1 = 1, gun.entries[0].attack[6] = 60, gun.unitPrice = 100;
+        drone.entries[0].armsValue1 = 1, drone.entries[0].attack[6] = 90, drone.entries[0].kind = 12;
+        drone.entries[0].armsValue3 = 40, drone.unitPrice = 10;
+        artillery.entries[0].armsValue1 = 4, artillery.entries[0].attack[6] = 60;
+        artillery.entries[0].flags |= 0x04;
+        artillery.entries[0].armsValue2 = 1; // blast radius
+        artillery.attackRange[3] = 4;
+    }
+    void TearDown() override
+    {
+        // A blast may have ended the game of the shared document: sides and phase as they were.
+        for (int s = 0; s < 8; ++s)
+            doc().sides().getSide(s) = sidesBefore[size_t(s)];
+        doc().turn().phase() = phaseBefore;
+        doc().turn().randomPool() = randomBefore;
+        AiWorldFixture::TearDown();
+    }
+    TroopRecord& Unit(int side, int index, int col, int row, WeaponInfoAddSkill_t* w)
+    {
+        TroopRecord& t = Troop10(side, index, col, row);
+        if (w != &gun) {
+            doc().setHexTroop(col, row, 3, 0, 0);
+            t.weapon = w;
+            doc().setHexTroop(col, row, 3, side + 1, index);
+        }
+        return t;
+    }
+    // Side 0's first troop as a behaviour base, its full map built on first use.
+    KVORThinkTroopPattern& Fresh()
+    {
+        pattern.reset();
+        map.reset();
+        pattern.emplace(doc(), 0, 0, 0);
+        pattern->setFullMapSource([this] {
+            map = BuildFullMap(doc(), 0, 0, TroopFuel(doc(), 0, 0));
+            return map.get();
+        });
+        return *pattern;
+    }
+    MapSlot map;
+    std::optional<KVORThinkTroopPattern> pattern;
+    WeaponInfoAddSkill_t drone, artillery;
+    std::array<SideRecord, 8> sidesBefore;
+    PhaseRecord phaseBefore;
+    RandomPool randomBefore;
+};
+
+TEST_F(AiAttackModes, ADroneBlowsItselfUpWhenTheBlastIsWorthMoreThanItself)
+{
+    TroopRecord& d = Unit(0, 0, 3, 4, &drone);
+    Unit(0, 1, 0, 0, &gun);
+    TroopRecord& e = Unit(1, 0, 6, 4, &gun);
+    AttackChoice c;
+    {
+        KVORThinkTroopPattern& p = Fresh();
+        ASSERT_TRUE(p.searchAttackTarget(c));
+        EXPECT_EQ(c.slot, 100);
+        EXPECT_EQ(c.targetSide, 1);
+        EXPECT_EQ(c.targetIndex, 0);
+        EXPECT_EQ(ov::model::HexDistance({c.col, c.row}, {6, 4}), 1); // next to the target
+        EXPECT_LE(ov::model::HexDistance({c.col, c.row}, {3, 4}), 3); // within the drone's move
+    }
+    // Worth more than the members it can kill: no blast, and no normal shot either.
+    drone.unitPrice = 1000;
+    {
+        KVORThinkTroopPattern& p = Fresh();
+        EXPECT_FALSE(p.searchAttackTarget(c));
+    }
+    drone.unitPrice = 10;
+    // Worn out (condition 100) or the side's last troop: the normal search answers.
+    d.condition = 100;
+    {
+        KVORThinkTroopPattern& p = Fresh();
+        EXPECT_FALSE(p.isSelfDestructReady());
+        AttackChoice n;
+        p.searchAttackTarget(n);
+        EXPECT_LT(n.slot, 100);
+    }
+    d.condition = 0;
+    // Carried out: the self-destruct command (104) from the chosen hex.
+    const int before = e.CountMembers();
+    {
+        KVORThinkTroopPattern& p = Fresh();
+        ASSERT_TRUE(p.searchAttackTarget(c));
+        p.attackTarget(c);
+    }
+    EXPECT_TRUE(Said("cmd side=0 troop=0 code=0 action=104 to=" + std::to_string(c.col) + "," +
+                     std::to_string(c.row)))
+        << All();
+    EXPECT_LT(e.CountMembers(), before);
+}
+
+TEST_F(AiAttackModes, AreaHitsCountEnemiesAroundTheCentreAndNoneWithABystanderInIt)
+{
+    Unit(0, 0, 2, 4, &artillery);
+    Unit(1, 0, 5, 4, &gun); // the target
+    Unit(1, 1, 7, 4, &gun);
+    Unit(1, 2, 6, 5, &gun);
+    KVORThinkTroopPattern& p = Fresh();
+    struct Case
+    {
+        int col, row, mask, hits;
+    } cases[] = {
+        {6, 4, 0x1FF, 3},             // an empty centre with three enemies around
+        {5, 4, 0x1FF, 2},             // the target alone in the centre counts twice
+        {5, 5, 0x1FF, 2},             // an empty centre between the target and one more
+        {6, 4, 0x1FF & ~(1 << 6), 0}, // the slot has no power on their layer
+        {1, 1, 0x1FF, 0},             // nobody near
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(p.countAreaHits(k.col, k.row, k.mask), k.hits) << k.col << "," << k.row;
+    Unit(0, 1, 6, 4, &gun); // one of ours in the centre: that blast is never fired
+    EXPECT_EQ(p.countAreaHits(6, 4, 0x1FF), 0);
+}
+
+TEST_F(AiAttackModes, AnAreaWeaponFiresAtTheBestCentreOnlyUnderRuleOption47)
+{
+    Unit(0, 0, 2, 4, &artillery);
+    TroopRecord& t = Unit(1, 0, 5, 4, &gun);
+    TroopRecord& a = Unit(1, 1, 7, 4, &gun);
+    TroopRecord& b = Unit(1, 2, 6, 5, &gun);
+    const AttackChoice c{1, 0, 2, 4, 0};
+    {
+        KVORThinkTroopPattern& p = Fresh();
+        EXPECT_FALSE(p.fireAreaAttack(c)); // option 47 off: a plain shot at the target
+    }
+    doc().turn().setRuleOption(47, 1);
+    {
+        KVORThinkTroopPattern& p = Fresh();
+        EXPECT_FALSE(p.fireAreaAttack({1, 0, 2, 4, 1})); // a slot without the area flag
+    }
+    auto strength = [&] {
+        int sum = 0;
+        for (const TroopRecord* r : {&t, &a, &b})
+            for (int m : r->members)
+                sum += m;
+        return sum;
+    };
+    const int before = strength();
+    {
+        KVORThinkTroopPattern& p = Fresh();
+        EXPECT_TRUE(p.fireAreaAttack(c));
+    }
+    EXPECT_TRUE(Said("cmd side=0 troop=0 code=0 action=101 to=2,4")) << All();
+    EXPECT_LT(strength(), before);
+    doc().turn().setRuleOption(47, 0);
+}
+
+// The advance (code 13): a ground troop holding a marked map point over a
+// base not held by its side or a friend keeps its hex (the first source).
+TEST_F(AiAttackModes, AnAdvancingTroopHoldsAMarkedPointOverABaseItDoesNotOwn)
+{
+    Unit(0, 0, 4, 4, &gun);
+    Unit(1, 0, 10, 7, &gun);
+    MapRecord point;
+    point.bytes[0] = 1;
+    point.bytes[36] = 1;
+    const int n = doc().map().addMapRecord(point);
+    ASSERT_GE(n, 0);
+    doc().getHexOccupancy(4, 4).mapRecord1 = uint16_t(n + 1);
+    doc().bases().setBaseCount(1);
+    BaseRecord& b = doc().bases().getBase(0);
+    b = BaseRecord();
+    b.land = 35, b.col = 4, b.row = 4;
+    doc().getHexOccupancy(4, 4).base1 = 1;
+    struct Case
+    {
+        int owner1, flag;
+        bool holds;
+    } cases[] = {{0, 1, true}, {2, 1, true}, {1, 1, false}, {0, 0, false}};
+    for (const Case& k : cases) {
+        b.owner1 = uint8_t(k.owner1);
+        doc().map().mapRecords()[n].bytes[36] = uint8_t(k.flag);
+        MapSlot full = BuildFullMap(doc(), 0, 0, TroopFuel(doc(), 0, 0));
+        KVORThinkTroop_Inroad inroad(doc(), 0, 0, 0);
+        inroad.setMaps(full.get(), nullptr, nullptr);
+        inroad.searchPlan();
+        EXPECT_EQ(inroad.source() == 1, k.holds) << k.owner1 << " " << k.flag << " " << inroad.source();
+    }
+    doc().getHexOccupancy(4, 4).mapRecord1 = 0;
+    doc().map().clearMapRecords();
 }
 
 } // namespace

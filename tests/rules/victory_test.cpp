@@ -48,6 +48,8 @@ TEST_F(VictoryWorld, AnnihilatedSideLosesAndTheLastStandingWins)
     EXPECT_EQ(SideResultReason(doc(), 0), 1);
     EXPECT_EQ(findWinnerSide(doc()), 0);
     EXPECT_NE(link.text().find("occurrence 8 2 0 0 0"), std::string::npos);
+    // The outcome is the end marker the turn thread stops on.
+    EXPECT_TRUE(doc().turn().phase().IsInterrupted());
 }
 
 TEST_F(VictoryWorld, NothingHappensWithoutChangeFlags)
@@ -55,6 +57,7 @@ TEST_F(VictoryWorld, NothingHappensWithoutChangeFlags)
     Troop(doc(), 1, 0).members.fill(0);
     EXPECT_EQ(checkVictory(doc(), state, link, VictoryInputs{}), 0);
     EXPECT_EQ(doc().sides().getSide(1).state, 1);
+    EXPECT_FALSE(doc().turn().phase().IsInterrupted());
 }
 
 TEST_F(VictoryWorld, KeyTroopConditions)
