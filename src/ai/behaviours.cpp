@@ -1,6 +1,7 @@
 #include "ai/behaviours.h"
 
 #include "ai/behaviours_defence.h"
+#include "ai/behaviours_engineer.h"
 #include "ai/behaviours_occupy.h"
 #include "ai/move_ranges.h"
 #include "ai/rank_maps.h"
@@ -178,7 +179,7 @@ bool KVORThinkTroop_Inroad::searchPlan()
 bool IsBehaviourBuilt(int code)
 {
     return code == 2 || code == 3 || code == 10 || code == 13 || code == 24 || code == 42 || code == 43 ||
-           code == 9;
+           code == 9 || code == 25 || code == 35 || code == 36 || code == 37 || code == 39 || code == 40;
 }
 
 std::unique_ptr<KVORThinkTroopPattern> CreateBehaviour(int code, KVORDocument& doc, int side, int troop,
@@ -201,6 +202,18 @@ std::unique_ptr<KVORThinkTroopPattern> CreateBehaviour(int code, KVORDocument& d
         return std::make_unique<KVORThinkTroop_DefenseCapital>(doc, side, troop, param);
     case 43:
         return std::make_unique<KVORThinkTroop_ContainsOut>(doc, side, troop, param);
+    case 25:
+        return std::make_unique<KVORThinkTroop_BuildBridge>(doc, side, troop, param);
+    case 35:
+        return std::make_unique<KVORThinkTroop_JustDisposalMine>(doc, side, troop, param);
+    case 36:
+        return std::make_unique<KVORThinkTroop_DisposalMine>(doc, side, troop, param);
+    case 37:
+        return std::make_unique<KVORThinkTroop_JustAttackMine>(doc, side, troop, param);
+    case 39:
+        return std::make_unique<KVORThinkTroop_JustDestroyMakeShiftBridge>(doc, side, troop, param);
+    case 40:
+        return std::make_unique<KVORThinkTroop_JustBombMakeShiftBridge>(doc, side, troop, param);
     default:
         return std::make_unique<KVORThinkTroopPattern>(doc, side, troop, param);
     }

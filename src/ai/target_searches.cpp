@@ -1,0 +1,166 @@
+// Special weapon and mine target searches.
+#include "ai/target_searches.h"
+
+#include "model/game_document.h"
+#include "rules/doc_adapter.h"
+#include "rules/troop_queries.h"
+
+namespace ov::ai {
+
+using namespace ov::model;
+using namespace ov::rules;
+
+namespace {
+constexpr int LAND_NO_TARGET = 30;
+
+// An area weapon (first slot flag 4) would hit a friendly ground troop next to the hex.
+bool BlastHitsFriend(KVORDocument& doc, int side, const WeaponInfo_t& w, int col, int row)
+{
+    if (!RuleOption(doc, 44) || !(w.GetSlotArmsFlags(doc, 0) & 4))
+        return false;
+    for (int d = 0; d < 6; ++d) {
+        HexPos p = Neighbour(doc, col, row, d);
+        TroopRef t;
+        if (IsInsideMap(doc, p.col, p.row) && HexTroop(doc, p.col, p.row, kGroundLayer, t) &&
+            IsFriendly(doc, side, SideOfCode(t.side)))
+            return true;
+    }
+    return false;
+}
+
+// The hex itself for direction 6.
+HexPos NeighbourOrSelf(KVORDocument& doc, int col, int row, int d)
+{
+    return d == 6 ? HexPos{col, row} : Neighbour(doc, col, row, d);
+}
+} // namespace
+
+int HexScenarioSideMask(const KVORDocument& doc, int col, int row)
+{
+    return doc.map().getHex(col, row).byte18;
+}
+
+KVORHexRangeCheckFireTroopTarget::KVORHexRangeCheckFireTroopTarget(KVORDocument& doc, int side, int weapon,
+                                                                   int col, int row)
+    : KVORHexRangeProc(doc), side_(side), weapon_(weapon), col_(col), row_(row)
+{
+    const WeaponInfo_t& w = WeaponInfo(doc, weapon);
+    range_ = w.GetArmsFuel(0);
+    reach_ = std::make_unique<KVOROptimizeProc>(doc, side, col, row, MoveKind(w), w.GetLayer());
+    reach_->setMoveLimit(range_);
+    reach_->setMarkTroops(false);
+    reach_->buildMaps();
+}
+
+void KVORHexRangeCheckFireTroopTarget::procHex(int col, int row)
+{
+    if (!reach_->isReached(col, row) || HexLandId(doc_, col, row) == LAND_NO_TARGET)
+        return;
+    const WeaponInfo_t& w = WeaponInfo(doc_, weapon_);
+    if (BlastHitsFriend(doc_, side_, w, col, row))
+        return;
+    int count = 0;
+    for (int d = 0; d < 7; ++d) {
+        HexPos p = NeighbourOrSelf(doc_, col, row, d);
+        TroopRef t;
+        if (!IsInsideMap(doc_, p.col, p.row) || !HexTroop(doc_, p.col, p.row, kGroundLayer, t))
+            continue;
+        const WeaponInfo_t* tw = TroopWeapon(doc_, t.side, t.index);
+        if (!tw || tw->GetLayer() != kGroundLayer || !IsEnemy(doc_, side_, SideOfCode(t.side)) ||
+            !IsTroopVisibleToSide(doc_, side_, t.side, t.index))
+            continue;
+        if (w.GetSlotAttack(doc_, 0, tw->GetEffectiveLayer()) >= 1)
+            ++count;
+    }
+    if (count >= 4)
+        list_.Add({int16_t(col), int16_t(row), ring_, 0});
+}
+
+void KVORHexRangeSpecialMegaAttack::procHex(int col, int row)
+{
+    const int64_t c = map_.getRouteCost(col, row, -1);
+    if (map_.isStopHex(col, row) && c >= 0 && c <= maxCost_)
+        list_.Add({int16_t(col), int16_t(row), int32_t(c), 0});
+}
+
+int KVORHexRangeSpecialMegaAttack::endRange()
+{
+    list_.Sort(HexPositionList::ValueAscending);
+    return list_.Count();
+}
+
+void KVORHexRangeAttackMine::procHex(int col, int row)
+{
+    if (!isHexOpenToSide(doc_, side_, col, row, true))
+        return;
+    int n = 0;
+    for (int d = around_ ? 0 : 6; d < 7; ++d) {
+        HexPos p = NeighbourOrSelf(doc_, col, row, d);
+        if (!IsInsideMap(doc_, p.col, p.row))
+            continue;
+        if (!ignoreTreaty_ && doc_.hasTreatyWithHexOwner(side_, p.col, p.row))
+            continue;
+        if (HexMineMark(doc_, p.col, p.row) == 1 && (HexMineSideMask(doc_, p.col, p.row) >> side_ & 1))
+            ++n;
+    }
+    if (n >= 2)
+        list_.Add({int16_t(col), int16_t(row), n, 0});
+}
+
+int KVORHexRangeAttackMine::endRange()
+{
+    if (!list_.IsEmpty()) {
+        list_.Sort(HexPositionList::ValueDescending);
+        shuffleLeadingTies();
+    }
+    return list_.Count();
+}
+
+int KVORHexRangeDisposalMine::countBlockedArcs(int col, int row, int mark) const
+{
+    int arcs = 0;
+    bool blocked = false;
+    for (int d = 0; d < 6; ++d) {
+        HexPos p = Neighbour(doc_, col, row, d);
+        if (!IsInsideMap(doc_, p.col, p.row))
+            continue;
+        const bool b = doc_.getHexLandValue(p.col, p.row, mark == 1 ? 3 : 17) == 0 ||
+                       HexMineMark(doc_, p.col, p.row) == mark;
+        if (b && !blocked)
+            ++arcs;
+        blocked = b;
+    }
+    return arcs;
+}
+
+void KVORHexRangeDisposalMine::procHex(int col, int row)
+{
+    const int m = HexMineMark(doc_, col, row);
+    if (m == 0)
+        return;
+    if ((HexScenarioSideMask(doc_, col, row) >> side_ & 1) && countBlockedArcs(col, row, m) < 2)
+        return;
+    if (!(HexMineSideMask(doc_, col, row) >> side_ & 1))
+        return;
+    if (!(m == 1 ? kind1_ : m == 2 ? kind2_ : 0))
+        return;
+    int64_t best = int64_t(maxCost_) + 1;
+    for (int d = 0; d < 6; ++d) {
+        HexPos p = Neighbour(doc_, col, row, d);
+        if (!IsInsideMap(doc_, p.col, p.row))
+            continue;
+        const int64_t c = map_.getSafeRouteCost(p.col, p.row);
+        if (c >= 0 && c < best)
+            best = c;
+    }
+    if (best <= maxCost_)
+        list_.Add({int16_t(col), int16_t(row), int32_t(best), 0});
+}
+
+int KVORHexRangeDisposalMine::endRange()
+{
+    list_.Sort(HexPositionList::ValueAscending);
+    return list_.Count();
+}
+
+} // namespace ov::ai

@@ -1,0 +1,265 @@
+// Engineers, demolition, mines and special weapons on small worlds built in
+// code: the bridge searches (sites across a river, bridges worth blowing up,
+// enemy bridges that can go without cutting our own ground), the mine and
+// area weapon searches, and the behaviours that use them.
+#include "ai/ai_world_fixture.h"
+#include "ai/behaviours.h"
+#include "ai/behaviours_engineer.h"
+#include "ai/bridge_search.h"
+#include "ai/strategic_analysis.h"
+#include "ai/target_searches.h"
+#include "ai/think_state.h"
+#include "model/land_table.h"
+#include "model/sjis_text.h"
+#include "rules/rules_fixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace ov::ai {
+namespace {
+
+using namespace ov::model;
+using namespace ov::rules;
+
+constexpr int kPlains = 60, kRiverLand = 14, kWheelKind = 9;
+
+// The demo river is not bridgeable: it takes flag 0x20 while a test runs.
+struct BridgeableRiver
+{
+    explicit BridgeableRiver(KVORDocument& doc) : land(const_cast<LandRecord&>(Land(doc, kRiverLand)))
+    {
+        land.flags |= 0x20;
+    }
+    ~BridgeableRiver() { land.flags = uint16_t(land.flags & ~0x20); }
+    LandRecord& land;
+};
+
+class EngineerWorld : public test::AiWorldFixture
+{
+protected:
+    void SetUp() override
+    {
+        AiWorldFixture::SetUp();
+        Sized(12, 8);
+        // Wheels: rivers stop them, so the banks are apart.
+        gun.moveType = kWheelKind;
+        gun.unitType = 33;
+        gun.flags = 0x1000;
+        gun.sets[0].moveRange = 6;
+        gun.slots[1].armsNumber = 2;
+        gun.entries[1].kind = ARMS_KIND_ENGINEERING;
+        gun.slots[1].armsName = kEngineeringSuppliesName;
+        doc().turn().ruleOptions()[21] = 1;
+    }
+    void TearDown() override
+    {
+        doc().map().bridges().clear();
+        AiWorldFixture::TearDown();
+    }
+    void Sized(int w, int h)
+    {
+        Map(w, h);
+        for (int r = 0; r < h; ++r)
+            for (int c = 0; c < w; ++c)
+                doc().map().getHex(c, r).land = kPlains;
+    }
+    // A river down the column from the first row to the last.
+    void River(int col, int firstRow = 0)
+    {
+        for (int r = firstRow; r < MapHeight(doc()); ++r)
+            doc().map().getHex(col, r).land = kRiverLand;
+    }
+    TroopRecord& Engineer(int col, int row)
+    {
+        TroopRecord& t = Troop10(0, 0, col, row);
+        t.ammo[1] = 9;
+        return t;
+    }
+    void Regions() { StrategicAnalysisOf(doc()).getRegionMap().labelRegions(doc(), 0); }
+    // A makeshift bridge of the durability on the hex, open east and west.
+    void MakeshiftBridge(int col, int row, int durability)
+    {
+        HexRecord& h = doc().map().getHex(col, row);
+        h.land = LAND_MAKESHIFT_BRIDGE;
+        h.linkTile = 0;
+        for (int t = 0; t < 64 && (doc().map().getHexLinkMask(col, row) & 0x9) != 0x9; ++t)
+            h.linkTile = uint16_t(t);
+        MakeshiftBridgeRecord r;
+        r.col = col, r.row = row, r.value1 = uint8_t(durability), r.value2 = uint8_t(durability);
+        doc().map().addBridge(r);
+    }
+    // Sites of the bridge search for the engineer (troop 0 of side 0).
+    struct Sites
+    {
+        MapSlot first, second;
+        std::unique_ptr<KVORHexRangeBuildBridge> search;
+    };
+    Sites SearchSites()
+    {
+        Regions();
+        const TroopRecord& t = Troop(doc(), 0, 0);
+        Sites s;
+        s.first = BuildFullMap(doc(), 0, 0, TroopFuel(doc(), 0, 0));
+        s.second = std::make_unique<KVOROptimizeProc>(doc(), 0, 0);
+        s.second->setMoveLimit(t.fuel);
+        s.second->buildMaps();
+        const int island = StrategicAnalysisOf(doc()).getRegionMap().getRegion(t.col, t.row);
+        s.search = std::make_unique<KVORHexRangeBuildBridge>(doc(), 0, 0, *s.first, island, *s.second);
+        s.search->run(t.col, t.row, t.fuel);
+        return s;
+    }
+    // The key of the site from (fc, fr) over the two hexes, -1 when not listed.
+    static int SiteKey(const Sites& s, int fc, int fr, int c1, int r1, int c2, int r2, int* count = nullptr)
+    {
+        int key = -1, n = 0;
+        const auto& list = s.search->getPositionList();
+        for (int i = 0; i < list.Count(); ++i) {
+            const auto& e = list.At(i);
+            if (e.col == fc && e.row == fr && e.value == KVORHexRangeBuildBridge::PackPair(c1, r1, c2, r2))
+                key = int(e.key), ++n;
+        }
+        if (count)
+            *count = n;
+        return key;
+    }
+    template <class B> bool Run(int troop, int code, int param = 0)
+    {
+        ThinkState().currentCode = code;
+        MapSlot full = BuildFullMap(doc(), 0, troop, TroopFuel(doc(), 0, troop));
+        B b(doc(), 0, troop, param);
+        b.setMaps(full.get(), nullptr, nullptr);
+        return b.run();
+    }
+};
+
+// ---- Bridge sites ----
+
+TEST_F(EngineerWorld, ALandingInTheOwnRegionCountsOnlyWhenTheWayRoundIsLong)
+{
+    // The river leaves the top row as land: both banks are one region, and
+    // the way round from the engineer at the bottom grows with the row.
+    BridgeableRiver river(doc());
+    Sized(12, 16);
+    River(5, 1);
+    Engineer(4, 15).fuel = 60;
+    Sites s = SearchSites();
+    ASSERT_EQ(StrategicAnalysisOf(doc()).getRegionMap().getRegion(4, 15),
+              StrategicAnalysisOf(doc()).getRegionMap().getRegion(6, 15));
+    ASSERT_EQ(StrategicAnalysisOf(doc()).getRegionMap().getRegion(5, 4), 0);
+    int listed = 0, skipped = 0;
+    for (int row = 5; row < 16; ++row) {
+        // Twelve points more than the build hex costs still count as near.
+        const int64_t around = s.second->getRouteCost(6, row, -1) - s.second->getRouteCost(4, row, -1);
+        const bool site = SiteKey(s, 4, row, 5, row, 6, row) == 0;
+        EXPECT_EQ(site, around > 12) << "row " << row << " way round " << around;
+        (site ? listed : skipped)++;
+    }
+    EXPECT_GT(listed, 0);
+    EXPECT_GT(skipped, 0);
+}
+
+TEST_F(EngineerWorld, AChainOfThreeBridgeHexesIsListedOnceAtItsFirstStepWithKeyThree)
+{
+    BridgeableRiver river(doc());
+    River(5), River(6), River(7);
+    Engineer(4, 3);
+    Sites s = SearchSites();
+    int count = 0;
+    EXPECT_EQ(SiteKey(s, 4, 3, 5, 3, 6, 3, &count), 3);
+    EXPECT_EQ(count, 1);
+    // Never a one-hex site across three river hexes.
+    EXPECT_EQ(SiteKey(s, 4, 3, 5, 3, 6, 3) != 0, true);
+    // Shortest bridges first.
+    const auto& list = s.search->getPositionList();
+    for (int i = 1; i < list.Count(); ++i)
+        EXPECT_LE(list.At(i - 1).key, list.At(i).key);
+}
+
+TEST_F(EngineerWorld, BuildHexesMoreThanTenAboveTheBestCostAreIgnored)
+{
+    BridgeableRiver river(doc());
+    Sized(8, 16);
+    River(5);
+    Engineer(4, 0).fuel = 60;
+    Sites s = SearchSites();
+    ASSERT_EQ(SiteKey(s, 4, 0, 5, 0, 6, 0), 0);
+    const auto& list = s.search->getPositionList();
+    for (int i = 0; i < list.Count(); ++i)
+        EXPECT_LE(s.first->getRouteCost(list.At(i).col, list.At(i).row, -1), 10) << i;
+    EXPECT_EQ(SiteKey(s, 4, 12, 5, 12, 6, 12), -1);
+    EXPECT_EQ(SiteKey(s, 4, 10, 5, 10, 6, 10), 0);
+}
+
+// ---- Bridges to destroy ----
+
+TEST_F(EngineerWorld, AMakeshiftBridgeIsWorthBlowingUpFromAnEnemyWorth800)
+{
+    MakeshiftBridge(5, 3, 20);
+    TroopRecord& enemy = Put(1, 0, 5, 3);
+    struct Case
+    {
+        int price, limit;
+        bool listed;
+    } cases[] = {{800, 20, true}, {799, 20, false}, {800, 19, false}};
+    for (const Case& c : cases) {
+        gun.unitPrice = c.price;
+        enemy.members = {1};
+        KVORHexRangeDestroyMakeShiftBridge search(doc(), 0, c.limit, 0);
+        search.run(2, 3, 4);
+        EXPECT_EQ(search.getPositionList().Count(), c.listed ? 1 : 0) << c.price << "/" << c.limit;
+    }
+}
+
+TEST_F(EngineerWorld, ABridgeEndingInTheOpenIsListedOncePerOpenEnd)
+{
+    River(5);
+    MakeshiftBridge(5, 3, 20);
+    KVORHexRangeDestroyMakeShiftBridge both(doc(), 0, 20, 1);
+    both.run(2, 3, 4);
+    EXPECT_EQ(both.getPositionList().Count(), 0); // both ends land on open ground
+    // A bridge whose west end leads off the map.
+    MakeshiftBridge(0, 5, 20);
+    KVORHexRangeDestroyMakeShiftBridge edge(doc(), 0, 20, 1);
+    edge.run(2, 4, 4);
+    ASSERT_EQ(edge.getPositionList().Count(), 1);
+    EXPECT_EQ(edge.getPositionList().At(0).col, 0);
+    // Beyond the durability limit it is left alone.
+    KVORHexRangeDestroyMakeShiftBridge strong(doc(), 0, 19, 1);
+    strong.run(2, 4, 4);
+    EXPECT_EQ(strong.getPositionList().Count(), 0);
+}
+
+TEST_F(EngineerWorld, TheDefensiveSearchSparesABridgeWhoseLossSplitsARegion)
+{
+    River(5);
+    MakeshiftBridge(5, 3, 20);
+    doc().map().getHex(5, 3).owner1 = 2;
+    Engineer(3, 3);
+    Regions();
+    RegionMap& regions = StrategicAnalysisOf(doc()).getRegionMap();
+    ASSERT_NE(regions.getRegion(5, 3), 0) << "the bridge joins the banks";
+    ASSERT_EQ(regions.getRegion(4, 3), regions.getRegion(6, 3));
+    MapSlot full = BuildFullMap(doc(), 0, 0, 50);
+    auto listed = [&] {
+        KVORHexRangeDestroyBridgeDefensive search(doc(), 0, *full, 25);
+        search.run(3, 3, 25);
+        std::vector<int64_t> keys;
+        for (int i = 0; i < search.getPositionList().Count(); ++i)
+            keys.push_back(search.getPositionList().At(i).key);
+        return keys;
+    };
+    EXPECT_TRUE(listed().empty());
+    // With a second crossing the first can go, and so can the second.
+    MakeshiftBridge(5, 6, 20);
+    doc().map().getHex(5, 6).owner1 = 2;
+    Regions();
+    full = BuildFullMap(doc(), 0, 0, 50);
+    EXPECT_EQ(listed(), (std::vector<int64_t>{5 + 65536 * 3, 5 + 65536 * 6}));
+    // Our own or an unowned hex is never a target.
+    doc().map().getHex(5, 3).owner1 = 1;
+    doc().map().getHex(5, 6).owner1 = 0;
+    EXPECT_TRUE(listed().empty());
+}
+
+} // namespace
+} // namespace ov::ai
