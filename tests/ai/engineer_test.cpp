@@ -6,12 +6,15 @@
 #include "ai/behaviours.h"
 #include "ai/behaviours_engineer.h"
 #include "ai/bridge_search.h"
+#include "ai/move_ranges.h"
 #include "ai/strategic_analysis.h"
 #include "ai/target_searches.h"
 #include "ai/think_state.h"
 #include "model/land_table.h"
 #include "model/sjis_text.h"
+#include "rules/command_rules.h"
 #include "rules/rules_fixtures.h"
+#include "rules/troop_queries.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +52,7 @@ protected:
         gun.slots[1].armsNumber = 2;
         gun.entries[1].kind = ARMS_KIND_ENGINEERING;
         gun.slots[1].armsName = kEngineeringSuppliesName;
-        doc().turn().ruleOptions()[21] = 1;
+        doc().turn().setRuleOption(21, 1);
     }
     void TearDown() override
     {
@@ -76,6 +79,15 @@ protected:
         return t;
     }
     void Regions() { StrategicAnalysisOf(doc()).getRegionMap().labelRegions(doc(), 0); }
+    // The side's analysis as its turn starts it (areas and regions).
+    void Analyse() { StrategicAnalysisOf(doc()).run(doc(), 0); }
+    // An enemy troop that cannot fire back.
+    TroopRecord& Unarmed(int side, int index, int col, int row)
+    {
+        TroopRecord& t = Troop10(side, index, col, row);
+        t.ammo[0] = 0;
+        return t;
+    }
     // A makeshift bridge of the durability on the hex, open east and west.
     void MakeshiftBridge(int col, int row, int durability)
     {
@@ -259,6 +271,50 @@ TEST_F(EngineerWorld, TheDefensiveSearchSparesABridgeWhoseLossSplitsARegion)
     doc().map().getHex(5, 3).owner1 = 1;
     doc().map().getHex(5, 6).owner1 = 0;
     EXPECT_TRUE(listed().empty());
+}
+
+// ---- Behaviours ----
+
+TEST_F(EngineerWorld, AnEngineerBlowsUpABridgeUnderAnEnemyWorth800But799IsLeft)
+{
+    River(5);
+    MakeshiftBridge(5, 3, 20);
+    for (int price : {799, 800}) {
+        lines.clear();
+        gun.unitPrice = price;
+        Engineer(2, 3);
+        Unarmed(1, 0, 5, 3).members = {1};
+        Analyse();
+        Run<KVORThinkTroop_JustDestroyMakeShiftBridge>(0, 39);
+        EXPECT_EQ(Said("code=39 action=103"), price == 800) << All();
+    }
+}
+
+TEST_F(EngineerWorld, AnAttackerBombsTheBridgeFromWithinItsRange)
+{
+    River(5);
+    MakeshiftBridge(5, 3, 20);
+    gun.flags = 0;
+    gun.unitType = 16;
+    gun.entries[0].armsValue6 = 1; // a slot that fires in support
+    gun.entries[0].armsValue3 = 5; // power 5 x 10 members beats durability 20
+    gun.entries[0].armsValue5 = 40;
+    gun.unitPrice = 80;
+    Troop10(0, 0, 2, 3); // the bridge is just in range
+    Unarmed(1, 0, 5, 3); // ten members at 80: worth 800
+    Analyse();
+    Run<KVORThinkTroop_JustBombMakeShiftBridge>(0, 40);
+    EXPECT_TRUE(Said("code=40 action=103")) << All();
+    const TroopRecord& t = Troop(doc(), 0, 0);
+    EXPECT_LE(HexDistance({t.col, t.row}, {5, 3}), 3);
+    // With paid ammunition a bomb dearer than 10 a unit is not spent on it.
+    lines.clear();
+    doc().turn().setRuleOption(7, 1);
+    Troop10(0, 0, 2, 3);
+    Analyse();
+    Run<KVORThinkTroop_JustBombMakeShiftBridge>(0, 40);
+    EXPECT_FALSE(Said("code=40")) << All();
+    doc().turn().setRuleOption(7, 0);
 }
 
 } // namespace
