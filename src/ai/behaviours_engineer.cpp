@@ -262,14 +262,9 @@ bool KVORThinkTroop_DisposalMine::searchPlan()
     return true;
 }
 
-void KVORThinkTroop_DisposalMine::carryOut()
+HexPos KVORThinkTroop_DisposalMine::pickStandHex(int mineCol, int mineRow)
 {
-    const ThinkTask k = GetThinkTask(troop());
-    const int mineCol = k.key, mineRow = k.d;
-    if (!IsInsideMap(doc_, mineCol, mineRow))
-        return;
     HexPos stand{-1, -1};
-    // First a neighbour where the troop may stay; failing that, any neighbour.
     for (int pass = 0; pass < 2 && stand.col < 0; ++pass) {
         int64_t best = int64_t(TroopFuel(doc_, side_, troop_)) + 1;
         for (int d = 0; d < 6; ++d) {
@@ -283,8 +278,17 @@ void KVORThinkTroop_DisposalMine::carryOut()
                 best = c, stand = p;
         }
     }
+    return stand;
+}
+
+void KVORThinkTroop_DisposalMine::carryOut()
+{
+    const ThinkTask k = GetThinkTask(troop());
+    if (!IsInsideMap(doc_, k.key, k.d))
+        return;
+    const HexPos stand = pickStandHex(k.key, k.d);
     if (stand.col >= 0)
-        moveToward(stand.col, stand.row, 15, PackSpecialHex(mineCol, mineRow), 0);
+        moveToward(stand.col, stand.row, 15, PackSpecialHex(k.key, k.d), 0);
 }
 
 // ---- Code 37: firing at a mine field ----

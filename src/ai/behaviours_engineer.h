@@ -76,6 +76,9 @@ public:
     bool tryInPlace() override;
     bool searchPlan() override;
     void carryOut() override;
+    // The cheapest neighbour of the mine to clear it from: one where the
+    // troop may stay, else any; (-1, -1) when none is reached.
+    HexPos pickStandHex(int mineCol, int mineRow);
 };
 
 // Code 37.

@@ -317,5 +317,153 @@ TEST_F(EngineerWorld, AnAttackerBombsTheBridgeFromWithinItsRange)
     doc().turn().setRuleOption(7, 0);
 }
 
+// ---- Mines ----
+
+class MineWorld : public EngineerWorld
+{
+protected:
+    void SetUp() override
+    {
+        EngineerWorld::SetUp();
+        gun.flags = 0x1;
+        gun.unitType = 16;
+    }
+    // A mine of the kind that side 0 knows of (or not).
+    void Mine(int col, int row, int kind, bool known = true)
+    {
+        HexRecord& h = doc().map().getHex(col, row);
+        h.mineMark = uint8_t(kind), h.mineCount = 3, h.sideMarkMask = known ? 1 : 0;
+    }
+};
+
+TEST_F(MineWorld, TheMineAttackSearchNeedsTwoKnownMinesInReach)
+{
+    Mine(5, 3, 1), Mine(6, 3, 1), Mine(5, 5, 1, false);
+    struct Case
+    {
+        bool around;
+        int col, row, listedValue;  // 0: not listed
+    } cases[] = {{true, 6, 4, 2},   // next to both known mines
+                 {true, 4, 4, 0},   // one known mine and an unknown one
+                 {false, 5, 3, 0}}; // the hex alone never counts two
+    for (const Case& c : cases) {
+        KVORHexRangeAttackMine search(doc(), 0, c.around);
+        search.run(c.col, c.row, 0);
+        ASSERT_EQ(search.getPositionList().Count(), c.listedValue ? 1 : 0) << c.col << "," << c.row;
+        if (c.listedValue) {
+            EXPECT_EQ(search.getPositionList().At(0).value, c.listedValue);
+        }
+    }
+}
+
+TEST_F(MineWorld, AScenarioMarkedMineMustSitBetweenTwoBlockedArcs)
+{
+    Troop10(0, 0, 2, 3);
+    MapSlot full = BuildFullMap(doc(), 0, 0, 50);
+    auto listed = [&] {
+        KVORHexRangeDisposalMine search(doc(), 0, 20, *full);
+        search.setClearsGroundMines(true);
+        search.run(5, 3, 0);
+        return search.getPositionList().Count() == 1;
+    };
+    Mine(5, 3, 1);
+    EXPECT_TRUE(listed());
+    // One unbroken blocked arc (two neighbours side by side are mined).
+    Mine(4, 3, 1), Mine(5, 4, 1);
+    ASSERT_EQ(Neighbour(doc(), 5, 3, 0), (HexPos{4, 3}));
+    ASSERT_EQ(Neighbour(doc(), 5, 3, 1), (HexPos{5, 4}));
+    EXPECT_TRUE(listed());
+    doc().map().getHex(5, 3).byte18 = 1; // the scenario marks the mine for side 0
+    EXPECT_FALSE(listed());
+    // A second arc across the mine: it closes a passage and is worth clearing.
+    Mine(6, 3, 1);
+    EXPECT_TRUE(listed());
+    // A clearer of the other kind never lists it.
+    KVORHexRangeDisposalMine sea(doc(), 0, 20, *full);
+    sea.setClearsSeaMines(true);
+    sea.run(5, 3, 0);
+    EXPECT_TRUE(sea.getPositionList().IsEmpty());
+}
+
+TEST_F(MineWorld, AClearerBesideAKnownMineClearsItWhereItStands)
+{
+    Mine(5, 3, 1);
+    Troop10(0, 0, 4, 3);
+    Analyse();
+    Run<KVORThinkTroop_JustDisposalMine>(0, 35);
+    EXPECT_TRUE(Said("code=35 action=117")) << All();
+    EXPECT_EQ(doc().map().getHex(5, 3).mineMark, 0);
+}
+
+TEST_F(MineWorld, AClearerWalksToAKnownMineAndClearsIt)
+{
+    Mine(5, 3, 1);
+    Troop10(0, 0, 2, 3);
+    Analyse();
+    Run<KVORThinkTroop_DisposalMine>(0, 36);
+    EXPECT_TRUE(Said("code=36 action=117 to=4,3")) << All();
+    const ThinkTask k = GetThinkTask(Troop(doc(), 0, 0));
+    EXPECT_EQ((std::array<int, 5>{k.task, k.a, k.b, k.key, k.d}), (std::array<int, 5>{31, 5, 3, 5, 3}));
+    EXPECT_EQ(doc().map().getHex(5, 3).mineMark, 0);
+}
+
+TEST_F(MineWorld, ASeaMineClearerSearchesHalfItsFuel)
+{
+    struct Case
+    {
+        int flags, kind, fuel;
+        bool found;
+    } cases[] = {{0x1, 1, 6, true}, {0x2, 2, 6, false}, {0x2, 2, 10, true}};
+    for (const Case& c : cases) {
+        gun.flags = uint16_t(c.flags);
+        Mine(7, 3, c.kind);
+        Troop10(0, 0, 2, 3).fuel = uint16_t(c.fuel); // the stand hex (6, 3) costs 4
+        Analyse();
+        MapSlot full = BuildFullMap(doc(), 0, 0, c.fuel);
+        ASSERT_EQ(full->getSafeRouteCost(6, 3), 4);
+        KVORThinkTroop_DisposalMine b(doc(), 0, 0, 0);
+        b.setMaps(full.get(), nullptr, nullptr);
+        EXPECT_EQ(b.searchPlan(), c.found) << c.flags << " fuel " << c.fuel;
+    }
+}
+
+TEST_F(MineWorld, WithoutAHexToStayOnTheClearerStillTakesTheCheapestNeighbour)
+{
+    doc().sides().setTroopArray(0, 8);
+    Mine(5, 3, 1);
+    Troop10(0, 0, 2, 3);
+    Troop10(0, 1, 4, 3); // the cheapest neighbour is taken by a friend
+    Analyse();
+    MapSlot full = BuildFullMap(doc(), 0, 0, 50);
+    KVORThinkTroop_DisposalMine b(doc(), 0, 0, 0);
+    b.setMaps(full.get(), nullptr, nullptr);
+    const HexPos first = b.pickStandHex(5, 3);
+    EXPECT_NE(first, (HexPos{4, 3}));
+    EXPECT_GE(first.col, 0);
+    // Every neighbour taken: the stay test is dropped.
+    int index = 2;
+    for (int d = 0; d < 6; ++d) {
+        const HexPos p = Neighbour(doc(), 5, 3, d);
+        if (p != HexPos{4, 3})
+            Troop10(0, index++, p.col, p.row);
+    }
+    EXPECT_EQ(b.pickStandHex(5, 3), (HexPos{4, 3}));
+}
+
+TEST_F(MineWorld, AnAreaWeaponFiresAtAHexAmongTwoKnownMines)
+{
+    gun.flags = 0;
+    gun.entries[0].flags = 0x4; // an area weapon of range 3
+    Mine(5, 3, 1), Mine(6, 3, 1);
+    Troop10(0, 0, 3, 3);
+    Analyse();
+    Run<KVORThinkTroop_JustAttackMine>(0, 37);
+    EXPECT_FALSE(Said("code=37")) << "mines are not attacked without option 47";
+    doc().turn().setRuleOption(47, 1);
+    Run<KVORThinkTroop_JustAttackMine>(0, 37);
+    EXPECT_TRUE(Said("code=37 action=101 to=3,3")) << All();
+    doc().turn().setRuleOption(47, 0);
+}
+
 } // namespace
 } // namespace ov::ai
