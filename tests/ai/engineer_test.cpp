@@ -317,6 +317,53 @@ TEST_F(EngineerWorld, AnAttackerBombsTheBridgeFromWithinItsRange)
     doc().turn().setRuleOption(7, 0);
 }
 
+TEST_F(EngineerWorld, AnEngineerBridgesTheRiverBetweenTwoRegions)
+{
+    BridgeableRiver river(doc());
+    River(5);
+    Engineer(4, 3);
+    Analyse();
+    Run<KVORThinkTroop_BuildBridge>(0, 25);
+    EXPECT_TRUE(Said("code=25 action=110")) << All();
+    ASSERT_EQ(doc().map().bridges().size(), 1u);
+    const MakeshiftBridgeRecord& b = doc().map().bridges()[0];
+    EXPECT_EQ(HexLandId(doc(), b.col, b.row), LAND_MAKESHIFT_BRIDGE);
+    const ThinkTask k = GetThinkTask(Troop(doc(), 0, 0));
+    EXPECT_EQ(k.task, 21);
+    EXPECT_EQ((HexPos{k.key & 0xFF, k.key >> 8 & 0xFF}), (HexPos{b.col, b.row}));
+}
+
+TEST_F(EngineerWorld, ABridgeIsUsefulByTheThinkParameterAndOnlyWhileTheFarSideIsFar)
+{
+    BridgeableRiver river(doc());
+    River(5, 1); // joined over the top row: one region
+    Engineer(4, 6);
+    Analyse();
+    doc().map().getHex(6, 6).owner1 = 2;
+    doc().map().getHex(6, 7).owner1 = 1;
+    struct Case
+    {
+        int param, farRow;
+        bool useful;
+    } cases[] = {{0, 6, true},
+                 {1, 6, false},
+                 {1, 7, true},  // own far side
+                 {2, 6, false}, // an enemy's, same region
+                 {2, 7, true}}; // not an enemy's
+    for (const Case& c : cases) {
+        KVORThinkTroop_BuildBridge b(doc(), 0, 0, c.param);
+        EXPECT_EQ(b.isBridgeUseful(4, 6, 6, c.farRow), c.useful) << c.param << "/" << c.farRow;
+    }
+    // Wanted while the far hex costs more than 11 from the standing hex.
+    MapSlot full = BuildFullMap(doc(), 0, 0, 50);
+    KVORThinkTroop_BuildBridge b(doc(), 0, 0, 0);
+    b.setMaps(full.get(), nullptr, nullptr);
+    SetThinkTask(Troop(doc(), 0, 0), 21, 4, 6, 5 | 6 << 8, 6 | 6 << 8);
+    EXPECT_TRUE(b.tryInPlace()); // round the top row: 14 points
+    SetThinkTask(Troop(doc(), 0, 0), 21, 4, 2, 5 | 2 << 8, 6 | 2 << 8);
+    EXPECT_FALSE(b.tryInPlace()); // 6 points
+}
+
 // ---- Mines ----
 
 class MineWorld : public EngineerWorld
