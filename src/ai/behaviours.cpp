@@ -3,6 +3,7 @@
 #include "ai/behaviours_defence.h"
 #include "ai/behaviours_engineer.h"
 #include "ai/behaviours_occupy.h"
+#include "ai/behaviours_special.h"
 #include "ai/move_ranges.h"
 #include "ai/rank_maps.h"
 #include "model/game_document.h"
@@ -179,7 +180,8 @@ bool KVORThinkTroop_Inroad::searchPlan()
 bool IsBehaviourBuilt(int code)
 {
     return code == 2 || code == 3 || code == 10 || code == 13 || code == 24 || code == 42 || code == 43 ||
-           code == 9 || code == 25 || code == 35 || code == 36 || code == 37 || code == 39 || code == 40;
+           code == 9 || code == 25 || code == 35 || code == 36 || code == 37 || code == 39 || code == 40 ||
+           code == 30 || code == 31 || code == 38;
 }
 
 std::unique_ptr<KVORThinkTroopPattern> CreateBehaviour(int code, KVORDocument& doc, int side, int troop,
@@ -214,6 +216,12 @@ std::unique_ptr<KVORThinkTroopPattern> CreateBehaviour(int code, KVORDocument& d
         return std::make_unique<KVORThinkTroop_JustDestroyMakeShiftBridge>(doc, side, troop, param);
     case 40:
         return std::make_unique<KVORThinkTroop_JustBombMakeShiftBridge>(doc, side, troop, param);
+    case 30:
+        return std::make_unique<KVORThinkTroop_Jamming>(doc, side, troop, param);
+    case 31:
+        return std::make_unique<KVORThinkTroop_SupplyTroop>(doc, side, troop, param);
+    case 38:
+        return std::make_unique<KVORThinkTroop_SpecialMegaAttack>(doc, side, troop, param);
     default:
         return std::make_unique<KVORThinkTroopPattern>(doc, side, troop, param);
     }

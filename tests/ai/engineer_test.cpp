@@ -5,6 +5,7 @@
 #include "ai/ai_world_fixture.h"
 #include "ai/behaviours.h"
 #include "ai/behaviours_engineer.h"
+#include "ai/behaviours_special.h"
 #include "ai/bridge_search.h"
 #include "ai/move_ranges.h"
 #include "ai/strategic_analysis.h"
@@ -509,6 +510,141 @@ TEST_F(MineWorld, AnAreaWeaponFiresAtAHexAmongTwoKnownMines)
     doc().turn().setRuleOption(47, 1);
     Run<KVORThinkTroop_JustAttackMine>(0, 37);
     EXPECT_TRUE(Said("code=37 action=101 to=3,3")) << All();
+    doc().turn().setRuleOption(47, 0);
+}
+
+// ---- Jamming, troop supply, area weapons ----
+
+class SpecialWorld : public EngineerWorld
+{
+protected:
+    void SetUp() override
+    {
+        EngineerWorld::SetUp();
+        gun.flags = 0;
+        gun.unitType = 16;
+        SetVisibilityHook(doc(), [](int, int, int) { return true; });
+    }
+    void TearDown() override
+    {
+        SetVisibilityHook(doc(), nullptr);
+        EngineerWorld::TearDown();
+    }
+    // An enemy aircraft that sees `sight` hexes in every layer.
+    TroopRecord& Aircraft(int index, int col, int row, WeaponInfoAddSkill_t& w, int sight)
+    {
+        w = gun;
+        w.layer = 1;
+        w.moveType = 0;
+        for (int l = 0; l < 6; ++l)
+            w.sightRange[l] = uint8_t(sight);
+        TroopRecord& t = Put(1, index, col, row, &w);
+        t.members = {10, 10, 10};
+        t.fuel = 50;
+        t.ammo[0] = 0; // it cannot fire at the ground
+        return t;
+    }
+    WeaponInfoAddSkill_t jammer, farSight, nearSight, truck;
+};
+
+TEST_F(SpecialWorld, AJammerGoesForTheAircraftThatSeesFarthestAndANewOneOnceItIsJammed)
+{
+    jammer = gun;
+    jammer.slots[2].armsNumber = 3;
+    jammer.entries[2].kind = 10;
+    jammer.entries[2].armsValue1 = 3; // jams within 3 hexes
+    TroopRecord& j = Troop10(0, 0, 1, 3);
+    j.weapon = &jammer;
+    j.ammo[2] = 4;
+    Aircraft(0, 7, 2, nearSight, 3);
+    TroopRecord& far = Aircraft(1, 7, 4, farSight, 6);
+    Analyse();
+    Run<KVORThinkTroop_Jamming>(0, 30);
+    ThinkTask k = GetThinkTask(j);
+    EXPECT_EQ((std::array<int, 3>{k.task, k.key, k.d}), (std::array<int, 3>{24, 1, 1}));
+    EXPECT_TRUE(Said("code=30 action=114")) << All();
+    EXPECT_TRUE(far.blinded & 1);
+    // For a second jammer on the same target, now jammed, the next plan
+    // takes the other aircraft.
+    TroopRecord& second = Troop10(0, 1, 1, 3);
+    second.weapon = &jammer;
+    second.ammo[2] = 4;
+    SetThinkTask(second, 24, 4, 3, 1, 1);
+    Analyse();
+    MapSlot full = BuildFullMap(doc(), 0, 1, 50);
+    KVORThinkTroop_Jamming b(doc(), 0, 1, 0);
+    b.setMaps(full.get(), nullptr, nullptr);
+    EXPECT_FALSE(b.tryInPlace());
+    ASSERT_TRUE(b.searchPlan());
+    k = GetThinkTask(second);
+    EXPECT_EQ((std::array<int, 3>{k.task, k.key, k.d}), (std::array<int, 3>{24, 1, 0}));
+}
+
+TEST_F(SpecialWorld, ASupplyTruckStaysByAWaitingTroopElseDrivesToTheTroopWithLeastFuel)
+{
+    truck = gun;
+    truck.unitType = UNIT_SUPPLY_TRUCK;
+    truck.slots[2].armsNumber = 3;
+    truck.entries[2].kind = ARMS_KIND_SUPPLY;
+    gun.serviceFlags = 0x1;
+    gun.sets[0].fuel = 50;
+    TroopRecord& t = Troop10(0, 0, 2, 3);
+    t.weapon = &truck;
+    t.ammo[2] = 9;
+    Troop10(0, 1, 8, 3).fuel = 30;
+    Troop10(0, 2, 8, 6).fuel = 10;
+    Analyse();
+    Run<KVORThinkTroop_SupplyTroop>(0, 31);
+    const ThinkTask k = GetThinkTask(t);
+    EXPECT_EQ((std::array<int, 4>{k.task, k.a, k.b, k.key}), (std::array<int, 4>{25, 8, 6, 2}));
+    EXPECT_TRUE(Said("code=31 action=100")) << All();
+    EXPECT_NE((HexPos{t.col, t.row}), (HexPos{2, 3}));
+    // A troop beside it waits for supply: the truck holds where it is.
+    lines.clear();
+    TroopRecord& t2 = Troop10(0, 0, 2, 3);
+    t2.weapon = &truck;
+    t2.ammo[2] = 9;
+    SetThinkTask(Troop10(0, 3, 3, 3), 8);
+    Troop(doc(), 0, 3).fuel = 20;
+    Analyse();
+    EXPECT_TRUE(Run<KVORThinkTroop_SupplyTroop>(0, 31));
+    EXPECT_EQ((HexPos{t2.col, t2.row}), (HexPos{2, 3}));
+    EXPECT_TRUE(t2.HasActed());
+    EXPECT_EQ(GetThinkTask(t2).task, 0);
+}
+
+TEST_F(SpecialWorld, AnAreaWeaponAlwaysTakesASidesLastTroop)
+{
+    doc().turn().setRuleOption(47, 1);
+    gun.entries[0].flags = 0x4;    // an area weapon of range 3
+    gun.entries[0].attack[6] = 10; // that hits ground units
+    gun.entries[0].armsValue6 = 1; // fires in support
+    struct Case
+    {
+        int enemies;
+        bool escort, fires;
+    } cases[] = {{1, false, true}, {2, false, false}, {2, true, true}};
+    for (const Case& c : cases) {
+        lines.clear();
+        // The game ends for a side without a capital once a command is made:
+        // both sides start each case afresh.
+        for (int s = 0; s < 2; ++s) {
+            doc().sides().getSide(s).inPlay = 2;
+            doc().sides().getSide(s).state = 1;
+            doc().sides().setTroopArray(s, 4);
+        }
+        TroopRecord& t = Troop10(0, 0, 2, 3);
+        t.flags2 = c.escort ? 0x2 : 0;
+        Unarmed(1, 0, 6, 3);
+        if (c.enemies == 2)
+            Unarmed(1, 1, 10, 6);
+        else
+            Troop(doc(), 1, 1) = TroopRecord();
+        Analyse();
+        Run<KVORThinkTroop_SpecialMegaAttack>(0, 38);
+        EXPECT_EQ(Said("code=38 action=101 to=2,3"), c.fires) << c.enemies << " " << c.escort << "\n"
+                                                              << All();
+    }
     doc().turn().setRuleOption(47, 0);
 }
 
