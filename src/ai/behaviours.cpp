@@ -1,5 +1,6 @@
 #include "ai/behaviours.h"
 
+#include "ai/auto_move.h"
 #include "ai/behaviours_defence.h"
 #include "ai/behaviours_engineer.h"
 #include "ai/behaviours_occupy.h"
@@ -181,7 +182,7 @@ bool IsBehaviourBuilt(int code)
 {
     return code == 2 || code == 3 || code == 10 || code == 13 || code == 24 || code == 42 || code == 43 ||
            code == 9 || code == 25 || code == 35 || code == 36 || code == 37 || code == 39 || code == 40 ||
-           code == 30 || code == 31 || code == 38;
+           code == 30 || code == 31 || code == 38 || code == 8;
 }
 
 std::unique_ptr<KVORThinkTroopPattern> CreateBehaviour(int code, KVORDocument& doc, int side, int troop,
@@ -216,6 +217,8 @@ std::unique_ptr<KVORThinkTroopPattern> CreateBehaviour(int code, KVORDocument& d
         return std::make_unique<KVORThinkTroop_JustDestroyMakeShiftBridge>(doc, side, troop, param);
     case 40:
         return std::make_unique<KVORThinkTroop_JustBombMakeShiftBridge>(doc, side, troop, param);
+    case 8:
+        return std::make_unique<KVORThinkTroop_Auto>(doc, side, troop, param);
     case 30:
         return std::make_unique<KVORThinkTroop_Jamming>(doc, side, troop, param);
     case 31:
