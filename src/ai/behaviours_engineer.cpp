@@ -19,6 +19,7 @@ using namespace ov::rules;
 namespace {
 constexpr int TASK_BUILD_BRIDGE = 21;
 constexpr int TASK_DISPOSAL_MINE = 31;
+constexpr int TASK_REPAIR = 28;
 constexpr int UNIT_ENGINEER = 33;
 constexpr int ABILITY_GROUND_MINES = 0x1;
 constexpr int ABILITY_SEA_MINES = 0x2;
@@ -115,6 +116,45 @@ void KVORThinkTroop_BuildBridge::carryOut()
     const ThinkTask k = GetThinkTask(troop());
     const HexPos site = TaskHex(k.key), far = TaskHex(k.d);
     moveToward(k.a, k.b, 8, PackSpecialHex(site.col, site.row), PackSpecialHex(far.col, far.row));
+}
+
+// ---- Code 33: repair ----
+
+bool KVORThinkTroop_Repair::tryInPlace()
+{
+    const ThinkTask k = GetThinkTask(troop());
+    if (k.task != TASK_REPAIR || k.key <= 0 || k.key > BaseCount(doc_))
+        return false;
+    const BaseRecord& b = Base(doc_, k.key - 1);
+    return b.owner1 >= 1 && IsFriendly(doc_, side_, b.owner1 - 1) && b.IsBelowLandLimit(Land(doc_, b.land));
+}
+
+bool KVORThinkTroop_Repair::searchPlan()
+{
+    if (!RuleOption(doc_, 21) || !HasAbility(weapon(), ABILITY_ENGINEERING))
+        return false;
+    TroopRecord& t = troop();
+    KVORHexRangeRepairTarget targets(doc_, side_, troop_, 3 * t.GetMoveRange(doc_), fullMap());
+    if (param_ == 1)
+        targets.setOwnHexMode();
+    targets.runFromTroop();
+    if (targets.getPositionList().IsEmpty())
+        return false;
+    const auto& e = targets.getPositionList().At(0);
+    HexPos stand{e.col, e.row};
+    if (e.key > 0)
+        stand = {int((e.key - 1) & 0xFF), int(((e.key - 1) >> 8) & 0xFF)};
+    SetThinkTask(t, TASK_REPAIR, stand.col, stand.row, HexBaseNo(doc_, e.col, e.row), 0, 0);
+    return true;
+}
+
+void KVORThinkTroop_Repair::carryOut()
+{
+    const ThinkTask k = GetThinkTask(troop());
+    if (k.key <= 0 || k.key > BaseCount(doc_))
+        return;
+    const BaseRecord& b = Base(doc_, k.key - 1);
+    moveToward(k.a, k.b, 11, b.col, b.row);
 }
 
 // ---- Code 39: blowing up a makeshift bridge ----

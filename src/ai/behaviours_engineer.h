@@ -29,6 +29,17 @@ public:
     bool isBridgeUseful(int col, int row, int farCol, int farRow);
 };
 
+// Code 33.
+class KVORThinkTroop_Repair : public KVORThinkTroopPattern
+{
+public:
+    using KVORThinkTroopPattern::KVORThinkTroopPattern;
+    bool needsMaps() const override { return true; }
+    bool tryInPlace() override;
+    bool searchPlan() override;
+    void carryOut() override;
+};
+
 // Code 39.
 class KVORThinkTroop_JustDestroyMakeShiftBridge : public KVORThinkTroopPattern
 {

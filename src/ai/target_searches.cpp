@@ -163,4 +163,90 @@ int KVORHexRangeDisposalMine::endRange()
     return list_.Count();
 }
 
+// ---- Repair ----
+
+bool KVORHexRangeRepairTarget::isRepairable(int base, int col, int row)
+{
+    const BaseRecord& b = Base(doc_, base);
+    if (!b.IsBelowLandLimit(Land(doc_, b.land)))
+        return false;
+    const int owner = b.owner1 - 1;
+    const bool friendOrNone = owner < 0 || IsFriendly(doc_, side_, owner);
+    if (ownHex_)
+        return owner == side_ || (friendOrNone && doc_.map().getHex(col, row).owner1 == side_ + 1);
+    return friendOrNone;
+}
+
+HexPos KVORHexRangeRepairTarget::cheapestNeighbour(int col, int row, bool freeOfEngineers)
+{
+    HexPos best{-1, -1};
+    int64_t bestCost = -1;
+    for (int d = 0; d < 6; ++d) {
+        const HexPos n = Neighbour(doc_, col, row, d);
+        if (!IsInsideMap(doc_, n.col, n.row))
+            continue;
+        const int64_t c = map().getRouteCost(n.col, n.row, -1);
+        if (c < 0 || (bestCost >= 0 && c >= bestCost))
+            continue;
+        if (freeOfEngineers) {
+            TroopRef o;
+            const bool engineer = HexTroop(doc_, n.col, n.row, kGroundLayer, o) && o.side == side_ &&
+                                  !(o.index == troop_) && TroopWeapon(doc_, o.side, o.index) &&
+                                  (TroopWeapon(doc_, o.side, o.index)->flags & 0x1100);
+            if (engineer)
+                continue;
+        }
+        best = n, bestCost = c;
+    }
+    return best;
+}
+
+void KVORHexRangeRepairTarget::procHex(int col, int row)
+{
+    const WeaponInfo_t* w = TroopWeapon(doc_, side_, troop_);
+    const bool engineer = w && w->unitType == 33;
+    int64_t cost = map().getRouteCost(col, row, -1);
+    HexPos work{-1, -1};
+    if (cost < 0) {
+        if (!engineer)
+            return;
+        work = cheapestNeighbour(col, row, false);
+        if (work.col < 0)
+            return;
+        // Valued by the hex the work is done from.
+        cost = map().getRouteCost(work.col, work.row, -1);
+    }
+    const int b1 = HexBaseNo(doc_, col, row);
+    if (b1 <= 0 || b1 > BaseCount(doc_) || !isRepairable(b1 - 1, col, row))
+        return;
+    const BaseRecord& base = Base(doc_, b1 - 1);
+    const int kind = Land(doc_, base.land).kind;
+    if (kind == 20 || kind == 25 || kind == 26) {
+        work = cheapestNeighbour(col, row, true);
+        if (work.col < 0)
+            return;
+    } else if (work.col < 0 && engineer) {
+        TroopRef o;
+        if (HexTroop(doc_, col, row, kGroundLayer, o))
+            work = cheapestNeighbour(col, row, false);
+    }
+    const int moveRange = Troop(doc_, side_, troop_).GetMoveRange(doc_);
+    int64_t value = cost;
+    if (value > moveRange)
+        value = value * GetRandom(doc_, 70, 100) / 100 + moveRange + 300;
+    const int owner = base.owner1 - 1;
+    if (owner < 0)
+        value += 200;
+    else if (owner != side_)
+        value += 100;
+    const int64_t key = work.col >= 0 ? 1 + (work.row % 256) * 256 + (work.col % 256) : 0;
+    list_.Add({int16_t(col), int16_t(row), int32_t(value), key});
+}
+
+int KVORHexRangeRepairTarget::endRange()
+{
+    list_.Sort(HexPositionList::ValueAscending);
+    return list_.Count();
+}
+
 } // namespace ov::ai

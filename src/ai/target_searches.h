@@ -6,6 +6,7 @@
 // command thread and lives in the rules' searches.
 #pragma once
 
+#include "ai/rank_maps.h"
 #include "rules/search/hex_range_proc.h"
 #include "rules/search/optimize_proc.h"
 
@@ -101,6 +102,28 @@ private:
     int side_, maxCost_;
     const KVOROptimizeProc& map_;
     uint8_t kind1_ = 0, kind2_ = 0;
+};
+
+// Damaged bases the troop can repair: (column, row, value, key), cheapest
+// first. Key 1 + work row x 256 + work column when the troop works from a
+// neighbour (bridge bases, or a hex an engineer cannot stand on), else 0.
+class KVORHexRangeRepairTarget : public KVORHexRangeRankMap
+{
+public:
+    using KVORHexRangeRankMap::KVORHexRangeRankMap;
+    // Only the side's bases, or unowned and friendly ones on its own ground.
+    void setOwnHexMode() { ownHex_ = 1; }
+
+protected:
+    void procHex(int col, int row) override;
+    int endRange() override;
+
+private:
+    bool isRepairable(int base, int col, int row);
+    // The reached neighbour with the lowest cost, optionally free of other
+    // engineers of the side; (-1, -1) for none.
+    HexPos cheapestNeighbour(int col, int row, bool freeOfEngineers);
+    uint8_t ownHex_ = 0;
 };
 
 // The second per-side mask of a hex, which only the scenario map sets.

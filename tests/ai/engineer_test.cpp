@@ -365,6 +365,39 @@ TEST_F(EngineerWorld, ABridgeIsUsefulByTheThinkParameterAndOnlyWhileTheFarSideIs
     EXPECT_FALSE(b.tryInPlace()); // 6 points
 }
 
+TEST_F(EngineerWorld, AnEngineerRepairsADamagedOwnBaseAndLeavesAnEnemyOne)
+{
+    constexpr int kTown = 33;
+    const int full = Land(doc(), kTown).landValue1;
+    ASSERT_GT(full, 1);
+    auto base = [&](int col, int row, int owner1) -> BaseRecord& {
+        const int n = BaseCount(doc());
+        doc().bases().setBaseCount(n + 1);
+        BaseRecord& b = Base(doc(), n);
+        b = BaseRecord();
+        b.land = kTown, b.owner1 = uint8_t(owner1), b.col = col, b.row = row;
+        b.count = 1, b.landValue1 = uint8_t(full);
+        doc().map().getHex(col, row).land = kTown;
+        doc().getHexOccupancy(col, row).base1 = uint16_t(n + 1);
+        return b;
+    };
+    base(4, 3, 2); // the enemy's: not ours to repair
+    BaseRecord& own = base(6, 3, 1);
+    Engineer(2, 3);
+    Analyse();
+    Run<KVORThinkTroop_Repair>(0, 33);
+    const ThinkTask k = GetThinkTask(Troop(doc(), 0, 0));
+    EXPECT_EQ((std::array<int, 2>{k.task, k.key}), (std::array<int, 2>{28, 2}));
+    EXPECT_TRUE(Said("code=33 action=105")) << All();
+    EXPECT_GT(int(own.count), 1);
+    // Once repaired in full the task is done.
+    own.count = uint8_t(full);
+    MapSlot map = BuildFullMap(doc(), 0, 0, 50);
+    KVORThinkTroop_Repair b(doc(), 0, 0, 0);
+    b.setMaps(map.get(), nullptr, nullptr);
+    EXPECT_FALSE(b.tryInPlace());
+}
+
 // ---- Mines ----
 
 class MineWorld : public EngineerWorld
