@@ -12,9 +12,9 @@ namespace ov::ai {
 
 using ov::model::KVORDocument;
 using ov::rules::HexPositionEntry;
-using ov::rules::KVORHexRangeOptimizeMoveNowTurn;
 using ov::rules::KVORHexRangeProc;
 using ov::rules::KVOROptimizeProc;
+using ov::rules::KVORHexRangeOptimizeMoveNowTurn;
 
 // The hex is in the strategic area of the side last analysed (the whole map
 // when no analysis is installed).
