@@ -3,6 +3,7 @@
 
 #include "model/game_document.h"
 #include "rules/doc_adapter.h"
+#include "rules/search/fire_target.h"
 #include "rules/troop_queries.h"
 
 namespace ov::ai {
@@ -12,21 +13,6 @@ using namespace ov::rules;
 
 namespace {
 constexpr int LAND_NO_TARGET = 30;
-
-// An area weapon (first slot flag 4) would hit a friendly ground troop next to the hex.
-bool BlastHitsFriend(KVORDocument& doc, int side, const WeaponInfo_t& w, int col, int row)
-{
-    if (!RuleOption(doc, 44) || !(w.GetSlotArmsFlags(doc, 0) & 4))
-        return false;
-    for (int d = 0; d < 6; ++d) {
-        HexPos p = Neighbour(doc, col, row, d);
-        TroopRef t;
-        if (IsInsideMap(doc, p.col, p.row) && HexTroop(doc, p.col, p.row, kGroundLayer, t) &&
-            IsFriendly(doc, side, SideOfCode(t.side)))
-            return true;
-    }
-    return false;
-}
 
 // The hex itself for direction 6.
 HexPos NeighbourOrSelf(KVORDocument& doc, int col, int row, int d)
@@ -42,14 +28,9 @@ int HexScenarioSideMask(const KVORDocument& doc, int col, int row)
 
 KVORHexRangeCheckFireTroopTarget::KVORHexRangeCheckFireTroopTarget(KVORDocument& doc, int side, int weapon,
                                                                    int col, int row)
-    : KVORHexRangeProc(doc), side_(side), weapon_(weapon), col_(col), row_(row)
+    : KVORHexRangeProc(doc), side_(side), weapon_(weapon), col_(col), row_(row),
+      reach_(BuildGuidedReachMap(doc, side, weapon, col, row, range_))
 {
-    const WeaponInfo_t& w = WeaponInfo(doc, weapon);
-    range_ = w.GetArmsFuel(0);
-    reach_ = std::make_unique<KVOROptimizeProc>(doc, side, col, row, MoveKind(w), w.GetLayer());
-    reach_->setMoveLimit(range_);
-    reach_->setMarkTroops(false);
-    reach_->buildMaps();
 }
 
 void KVORHexRangeCheckFireTroopTarget::procHex(int col, int row)
@@ -57,7 +38,7 @@ void KVORHexRangeCheckFireTroopTarget::procHex(int col, int row)
     if (!reach_->isReached(col, row) || HexLandId(doc_, col, row) == LAND_NO_TARGET)
         return;
     const WeaponInfo_t& w = WeaponInfo(doc_, weapon_);
-    if (BlastHitsFriend(doc_, side_, w, col, row))
+    if (BlastWouldHitFriend(doc_, side_, w, col, row))
         return;
     int count = 0;
     for (int d = 0; d < 7; ++d) {
