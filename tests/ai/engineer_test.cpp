@@ -681,5 +681,38 @@ TEST_F(SpecialWorld, AnAreaWeaponAlwaysTakesASidesLastTroop)
     doc().turn().setRuleOption(47, 0);
 }
 
+TEST_F(SpecialWorld, AGuidedWeaponIsWorthFiringAtFourEnemyTroopsInAndAroundAHex)
+{
+    // A table weapon made to fly 6 hexes over the ground with a first slot
+    // that hits ground troops.
+    int missile = -1;
+    for (int n = 1; n < 10000 && missile < 0; ++n)
+        if (WeaponInfo(doc(), n).isDefined && WeaponInfo(doc(), n).number == n &&
+            WeaponInfo(doc(), n).GetSlotArmament(doc(), 0))
+            missile = n;
+    ASSERT_GT(missile, 0);
+    auto& w = const_cast<WeaponInfo_t&>(WeaponInfo(doc(), missile));
+    auto& arms = const_cast<ArmamentRecord&>(*w.GetSlotArmament(doc(), 0));
+    const WeaponInfo_t savedWeapon = w;
+    const ArmamentRecord savedArms = arms;
+    w.sets[0].fuel = 6, w.moveType = gun.moveType, w.layer = 3;
+    arms.attack[6] = 10;
+    arms.flags = 0;
+    auto listed = [&] {
+        KVORHexRangeCheckFireTroopTarget check(doc(), 0, missile, 1, 4);
+        check.runAround();
+        std::vector<HexPos> hexes;
+        for (int i = 0; i < check.getPositionList().Count(); ++i)
+            hexes.push_back({check.getPositionList().At(i).col, check.getPositionList().At(i).row});
+        return hexes;
+    };
+    Unarmed(1, 0, 6, 4), Unarmed(1, 1, 5, 4), Unarmed(1, 2, 7, 4);
+    EXPECT_TRUE(listed().empty()) << "three are not enough";
+    Unarmed(1, 3, 6, 5);
+    EXPECT_EQ(listed(), (std::vector<HexPos>{{6, 4}}));
+    w = savedWeapon;
+    arms = savedArms;
+}
+
 } // namespace
 } // namespace ov::ai
