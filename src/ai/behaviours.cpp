@@ -182,7 +182,7 @@ bool IsBehaviourBuilt(int code)
 {
     return code == 2 || code == 3 || code == 10 || code == 13 || code == 24 || code == 42 || code == 43 ||
            code == 9 || code == 25 || code == 35 || code == 36 || code == 37 || code == 39 || code == 40 ||
-           code == 30 || code == 31 || code == 38 || code == 8 || code == 33;
+           code == 30 || code == 31 || code == 38 || code == 8 || code == 33 || code == 32;
 }
 
 std::unique_ptr<KVORThinkTroopPattern> CreateBehaviour(int code, KVORDocument& doc, int side, int troop,
@@ -207,6 +207,8 @@ std::unique_ptr<KVORThinkTroopPattern> CreateBehaviour(int code, KVORDocument& d
         return std::make_unique<KVORThinkTroop_ContainsOut>(doc, side, troop, param);
     case 25:
         return std::make_unique<KVORThinkTroop_BuildBridge>(doc, side, troop, param);
+    case 32:
+        return std::make_unique<KVORThinkTroop_Destroy>(doc, side, troop, param);
     case 33:
         return std::make_unique<KVORThinkTroop_Repair>(doc, side, troop, param);
     case 35:

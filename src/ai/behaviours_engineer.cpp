@@ -1,8 +1,10 @@
 // Engineer, demolition and mine behaviours.
 #include "ai/behaviours_engineer.h"
 
+#include "ai/behaviours_occupy.h"
 #include "ai/bridge_search.h"
 #include "ai/move_ranges.h"
+#include "ai/rank_maps.h"
 #include "ai/strategic_analysis.h"
 #include "ai/target_searches.h"
 #include "ai/think_state.h"
@@ -20,6 +22,8 @@ namespace {
 constexpr int TASK_BUILD_BRIDGE = 21;
 constexpr int TASK_DISPOSAL_MINE = 31;
 constexpr int TASK_REPAIR = 28;
+constexpr int TASK_DESTROY = 27;
+constexpr int TASK_OCCUPY = 3;
 constexpr int UNIT_ENGINEER = 33;
 constexpr int ABILITY_GROUND_MINES = 0x1;
 constexpr int ABILITY_SEA_MINES = 0x2;
@@ -36,6 +40,73 @@ HexPos TaskHex(int packed)
 bool HasAbility(const WeaponInfo_t* w, int flags)
 {
     return w && (w->flags & flags);
+}
+
+// Bases of the owner mask (bit 0 unowned, bit s + 1 side s) that a troop can
+// demolish or bomb, nearest first: (column, row, cost, target hex packed as
+// column + 65536 x row). A ground troop may work on a bridge base from the
+// hex next to it. (The walk of the bombing target search.)
+class DemolitionTargets : public KVORHexRangeRankMap
+{
+public:
+    DemolitionTargets(KVORDocument& doc, int side, int troop, int radius, int ownerMask, int nearRadius,
+                      const KVOROptimizeProc* map)
+        : KVORHexRangeRankMap(doc, side, troop, radius, map), ownerMask_(ownerMask), near_(nearRadius)
+    {
+    }
+
+protected:
+    void procHex(int col, int row) override;
+    int endRange() override
+    {
+        list_.Sort(HexPositionList::ValueAscending);
+        return list_.Count();
+    }
+
+private:
+    bool inMask(const BaseRecord& b) const { return (ownerMask_ >> b.owner1) & 1; }
+    static bool IsBridgeKind(int kind) { return kind == 20 || kind == 25 || kind == 26; }
+    int ownerMask_, near_;
+};
+
+void DemolitionTargets::procHex(int col, int row)
+{
+    const int64_t cost = map().getRouteCost(col, row, -1);
+    if (ringNumber() >= near_ && cost < 0)
+        return;
+    std::vector<TroopRef> on;
+    ListHexTroops(doc_, col, row, on);
+    for (const TroopRef& r : on)
+        if (SideOfCode(r.side) != side_ && !IsEnemy(doc_, side_, SideOfCode(r.side)))
+            return;
+    const WeaponInfo_t* w = TroopWeapon(doc_, side_, troop_);
+    const bool ground = w && w->GetLayer() == kGroundLayer;
+    HexPos target{-1, -1};
+    if (const int b1 = HexBaseNo(doc_, col, row); b1 > 0 && b1 <= BaseCount(doc_)) {
+        const BaseRecord& b = Base(doc_, b1 - 1);
+        const int kind = Land(doc_, b.land).kind;
+        if (b.count > 0 && inMask(b) && (RuleOption(doc_, 22) || kind != 12) &&
+            !(ground && IsBridgeKind(kind)))
+            target = {col, row};
+    }
+    for (int d = 0; d < 6 && ground && target.col < 0; ++d) {
+        const HexPos n = Neighbour(doc_, col, row, d);
+        const int b1 = IsInsideMap(doc_, n.col, n.row) ? HexBaseNo(doc_, n.col, n.row) : 0;
+        if (b1 <= 0 || b1 > BaseCount(doc_))
+            continue;
+        const BaseRecord& b = Base(doc_, b1 - 1);
+        TroopRef o;
+        const bool friendOn =
+            HexTroop(doc_, n.col, n.row, kGroundLayer, o) && IsFriendly(doc_, side_, SideOfCode(o.side));
+        if (b.count > 0 && inMask(b) && IsBridgeKind(Land(doc_, b.land).kind) && !friendOn)
+            target = n;
+    }
+    if (target.col < 0)
+        return;
+    int64_t value = int64_t(uint32_t(cost));
+    value += ringNumber() < near_ ? near_ * GetRandom(doc_, 1, 9) / 10 : near_ * 10;
+    list_.Add(
+        {int16_t(col), int16_t(row), int32_t(value), int64_t(int32_t(target.col + 65536 * target.row))});
 }
 
 // How much of a bridge the troop can blow up with its own hands.
@@ -116,6 +187,88 @@ void KVORThinkTroop_BuildBridge::carryOut()
     const ThinkTask k = GetThinkTask(troop());
     const HexPos site = TaskHex(k.key), far = TaskHex(k.d);
     moveToward(k.a, k.b, 8, PackSpecialHex(site.col, site.row), PackSpecialHex(far.col, far.row));
+}
+
+// ---- Code 32: demolition ----
+
+bool KVORThinkTroop_Destroy::isDemolitionTarget(int basePlusOne)
+{
+    return !IsBaseTargetedByOccupier(doc_, side_, troop_, basePlusOne) &&
+           IsOccupationTarget(doc_, basePlusOne, side_, treaty_ != 0);
+}
+
+bool KVORThinkTroop_Destroy::tryInPlace()
+{
+    const ThinkTask k = GetThinkTask(troop());
+    if (k.task != TASK_DESTROY)
+        return false;
+    if (k.key > 0 && k.key <= BaseCount(doc_)) {
+        const BaseRecord& b = Base(doc_, k.key - 1);
+        // A base that has gone to a side we are not at war with is dropped.
+        if (b.owner1 >= 1 && !IsEnemy(doc_, b.owner1 - 1, side_))
+            return false;
+        return !b.IsDestroyed();
+    }
+    const HexPos h = TaskHex(k.d);
+    return k.key == 0 && IsInsideMap(doc_, h.col, h.row) &&
+           HexLandId(doc_, h.col, h.row) == LAND_MAKESHIFT_BRIDGE;
+}
+
+bool KVORThinkTroop_Destroy::searchPlan()
+{
+    if (!RuleOption(doc_, 21) || !HasAbility(weapon(), ABILITY_ENGINEERING))
+        return false;
+    TroopRecord& t = troop();
+    if (t.IsCarried() && (GetThinkTask(t).task == TASK_OCCUPY || GetAssignedBase(t) != 0))
+        return false;
+    int mask = 0;
+    for (int s = 0; s < 8; ++s)
+        if (s != side_ && IsSideAlive(doc_, s) && IsEnemy(doc_, s, side_))
+            mask |= 1 << (s + 1);
+    const int range = t.GetMoveRange(doc_);
+    const int reach = 2 * range + (param_ == 0 ? 2 * range : param_ == 1 ? 0 : range);
+    DemolitionTargets targets(doc_, side_, troop_, reach, mask, 0, fullMap());
+    targets.runFromTroop();
+    const auto& list = targets.getPositionList();
+    for (int i = 0; i < list.Count(); ++i) {
+        const auto& e = list.At(i);
+        const int tc = int(e.key & 0xFFFF), tr = int((e.key >> 16) & 0xFFFF);
+        const int b1 = HexBaseNo(doc_, tc, tr);
+        if (b1 > 0 && isDemolitionTarget(b1)) {
+            SetThinkTask(t, TASK_DESTROY, e.col, e.row, b1, 0, 0);
+            return true;
+        }
+    }
+    if (param_ != 1)
+        return false;
+    // Enemy bridges that can go without cutting our own ground.
+    const int half = TroopFuel(doc_, side_, troop_) / 2;
+    KVORHexRangeDestroyBridgeDefensive bridges(doc_, side_, *fullMap(), half);
+    bridges.run(t.col, t.row, half);
+    const auto& found = bridges.getPositionList();
+    for (int i = 0; i < found.Count(); ++i) {
+        const auto& e = found.At(i);
+        const int bc = int(e.key & 0xFFFF), br = int((e.key >> 16) & 0xFFFF);
+        const int b1 = HexBaseNo(doc_, bc, br);
+        if (b1 == 0 || isDemolitionTarget(b1)) {
+            SetThinkTask(t, TASK_DESTROY, e.col, e.row, b1, br * 256 + bc, 0);
+            return true;
+        }
+    }
+    return false;
+}
+
+void KVORThinkTroop_Destroy::carryOut()
+{
+    const ThinkTask k = GetThinkTask(troop());
+    HexPos target{-1, -1};
+    if (k.key > 0 && k.key <= BaseCount(doc_))
+        target = {Base(doc_, k.key - 1).col, Base(doc_, k.key - 1).row};
+    else if (const HexPos h = TaskHex(k.d);
+             IsInsideMap(doc_, h.col, h.row) && HexLandId(doc_, h.col, h.row) == LAND_MAKESHIFT_BRIDGE)
+        target = h;
+    if (target.col >= 0)
+        moveToward(k.a, k.b, 10, PackSpecialHex(target.col, target.row), -1);
 }
 
 // ---- Code 33: repair ----

@@ -29,6 +29,21 @@ public:
     bool isBridgeUseful(int col, int row, int farCol, int farRow);
 };
 
+// Code 32.
+class KVORThinkTroop_Destroy : public KVORThinkTroopPattern
+{
+public:
+    using KVORThinkTroopPattern::KVORThinkTroopPattern;
+    bool needsMaps() const override { return true; }
+    bool tryInPlace() override;
+    bool searchPlan() override;
+    void carryOut() override;
+
+private:
+    // The base (index + 1) may be demolished by the side now.
+    bool isDemolitionTarget(int basePlusOne);
+};
+
 // Code 33.
 class KVORThinkTroop_Repair : public KVORThinkTroopPattern
 {

@@ -365,6 +365,36 @@ TEST_F(EngineerWorld, ABridgeIsUsefulByTheThinkParameterAndOnlyWhileTheFarSideIs
     EXPECT_FALSE(b.tryInPlace()); // 6 points
 }
 
+TEST_F(EngineerWorld, AnEngineerDemolishesAnEnemyBaseAndDropsOneThatIsNoLongerHostile)
+{
+    constexpr int kTown = 33;
+    doc().bases().setBaseCount(1);
+    BaseRecord& b = Base(doc(), 0);
+    b = BaseRecord();
+    b.land = kTown, b.owner1 = 2, b.col = 5, b.row = 3;
+    b.count = uint8_t(Land(doc(), kTown).landValue1), b.landValue1 = b.count;
+    doc().map().getHex(5, 3).land = kTown;
+    doc().getHexOccupancy(5, 3).base1 = 1;
+    Engineer(3, 3);
+    Analyse();
+    Run<KVORThinkTroop_Destroy>(0, 32);
+    ThinkTask k = GetThinkTask(Troop(doc(), 0, 0));
+    EXPECT_EQ((std::array<int, 2>{k.task, k.key}), (std::array<int, 2>{27, 1}));
+    EXPECT_TRUE(Said("code=32 action=103")) << All();
+    EXPECT_LT(int(b.count), int(b.landValue1));
+    // The base goes to an ally of ours: the task is dropped.
+    Ally(0, 2);
+    b.owner1 = 3;
+    MapSlot map = BuildFullMap(doc(), 0, 0, 50);
+    KVORThinkTroop_Destroy d(doc(), 0, 0, 0);
+    d.setMaps(map.get(), nullptr, nullptr);
+    EXPECT_FALSE(d.tryInPlace());
+    b.owner1 = 2;
+    EXPECT_EQ(d.tryInPlace(), !b.IsDestroyed()) << "kept on while the enemy base stands";
+    b.destroyed = 0;
+    EXPECT_TRUE(d.tryInPlace());
+}
+
 TEST_F(EngineerWorld, AnEngineerRepairsADamagedOwnBaseAndLeavesAnEnemyOne)
 {
     constexpr int kTown = 33;
