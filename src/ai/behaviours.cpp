@@ -1,9 +1,12 @@
 #include "ai/behaviours.h"
 
+#include "ai/auto_move.h"
 #include "ai/behaviours_battle.h"
 #include "ai/behaviours_defence.h"
+#include "ai/behaviours_engineer.h"
 #include "ai/behaviours_occupy.h"
 #include "ai/behaviours_scout.h"
+#include "ai/behaviours_special.h"
 #include "ai/move_ranges.h"
 #include "ai/rank_maps.h"
 #include "model/game_document.h"
@@ -14,6 +17,7 @@
 #include "rules/troop_queries.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace ov::ai {
 
@@ -168,8 +172,10 @@ bool KVORThinkTroop_Inroad::searchPlan()
 
 bool IsBehaviourBuilt(int code)
 {
-    return code == 2 || code == 3 || code == 10 || code == 13 || code == 24 || code == 42 || code == 43 ||
-           code == 9 || code == 1 || code == 6 || code == 11 || code == 12 || code == 22;
+    // Keep in step with CreateBehaviour below.
+    static constexpr int kBuilt[] = {1,  2,  3,  6,  8,  9,  10, 11, 12, 13, 22, 24, 25,
+                                     30, 31, 32, 33, 35, 36, 37, 38, 39, 40, 42, 43};
+    return std::find(std::begin(kBuilt), std::end(kBuilt), code) != std::end(kBuilt);
 }
 
 std::unique_ptr<KVORThinkTroopPattern> CreateBehaviour(int code, KVORDocument& doc, int side, int troop,
@@ -202,6 +208,30 @@ std::unique_ptr<KVORThinkTroopPattern> CreateBehaviour(int code, KVORDocument& d
         return std::make_unique<KVORThinkTroop_CautionBuild>(doc, side, troop, param);
     case 22:
         return std::make_unique<KVORThinkTroop_UntiAirRader>(doc, side, troop, param);
+    case 25:
+        return std::make_unique<KVORThinkTroop_BuildBridge>(doc, side, troop, param);
+    case 32:
+        return std::make_unique<KVORThinkTroop_Destroy>(doc, side, troop, param);
+    case 33:
+        return std::make_unique<KVORThinkTroop_Repair>(doc, side, troop, param);
+    case 35:
+        return std::make_unique<KVORThinkTroop_JustDisposalMine>(doc, side, troop, param);
+    case 36:
+        return std::make_unique<KVORThinkTroop_DisposalMine>(doc, side, troop, param);
+    case 37:
+        return std::make_unique<KVORThinkTroop_JustAttackMine>(doc, side, troop, param);
+    case 39:
+        return std::make_unique<KVORThinkTroop_JustDestroyMakeShiftBridge>(doc, side, troop, param);
+    case 40:
+        return std::make_unique<KVORThinkTroop_JustBombMakeShiftBridge>(doc, side, troop, param);
+    case 8:
+        return std::make_unique<KVORThinkTroop_Auto>(doc, side, troop, param);
+    case 30:
+        return std::make_unique<KVORThinkTroop_Jamming>(doc, side, troop, param);
+    case 31:
+        return std::make_unique<KVORThinkTroop_SupplyTroop>(doc, side, troop, param);
+    case 38:
+        return std::make_unique<KVORThinkTroop_SpecialMegaAttack>(doc, side, troop, param);
     default:
         return std::make_unique<KVORThinkTroopPattern>(doc, side, troop, param);
     }

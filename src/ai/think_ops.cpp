@@ -360,7 +360,7 @@ void KVORThinkTroopPattern::chooseAirborneTarget()
         const HexPositionEntry e{int16_t(base.col), int16_t(base.row), int32_t(d), int64_t(b)};
         if (regions.getRegion(base.col, base.row) != region)
             other.Add(e);
-        else if (!(d < 20 && (LandKind(doc_, base.land) != 16 || d < 10)))
+        else if (!(d < 20 && (ov::rules::LandKind(doc_, base.land) != 16 || d < 10)))
             same.Add(e);
     }
     HexPositionList& list = other.IsEmpty() ? same : other;

@@ -67,9 +67,11 @@ TEST(AiAutogame, TroopsAdvanceAndAttackOnEveryDemoMapAndASeedReplaysItsGame)
             "autogame " + MapPath(map) + " --seed 2 --turns " + std::to_string(turns) + Watchdog();
         std::string a = ov::test::RunBuiltTool(command, status, false);
         EXPECT_EQ(status, 0) << map;
-        // On the small map the occupiers take the capital before any advance is needed.
+        // Troops close in: the advance (13) or the battle line (6), which
+        // comes first in a tank's row. On the small map the occupiers take
+        // the capital before any advance is needed.
         if (std::string(map) != "MAP1.JQM") {
-            EXPECT_GT(Count(a, "code=13 action=100"), 0) << map;
+            EXPECT_GT(Count(a, "code=13 action=100") + Count(a, "code=6 action=100"), 0) << map;
         }
         EXPECT_GT(Count(a, "action=101"), 0) << map;
         EXPECT_NE(a.find("code 10 tried="), std::string::npos) << map;

@@ -26,31 +26,40 @@ bool OwnGroundTroopOnHex(KVORDocument& doc, int side, int col, int row)
     return s == side || (!RuleOption(doc, 15) && IsFriendly(doc, side, s));
 }
 
-int CountAdjacentFriendlyGround(KVORDocument& doc, int side, int col, int row)
+} // namespace
+
+std::unique_ptr<KVOROptimizeProc> BuildGuidedReachMap(KVORDocument& doc, int side, int weapon, int col,
+                                                      int row, int& range)
 {
-    int n = 0;
+    const WeaponInfo_t& w = WeaponInfo(doc, weapon);
+    // A guided weapon flies as far as its fuel lets it.
+    range = w.GetArmsFuel(0);
+    auto reach = std::make_unique<KVOROptimizeProc>(doc, side, col, row, MoveKind(w), w.GetLayer());
+    reach->setMoveLimit(range);
+    reach->setMarkTroops(false);
+    reach->buildMaps();
+    return reach;
+}
+
+bool BlastWouldHitFriend(KVORDocument& doc, int side, const WeaponInfo_t& w, int col, int row)
+{
+    if (!RuleOption(doc, 44) || !(ArmsFlags(doc, w, 0) & 4))
+        return false;
     for (int d = 0; d < 6; ++d) {
         HexPos p = Neighbour(doc, col, row, d);
         TroopRef t;
         if (IsInsideMap(doc, p.col, p.row) && HexTroop(doc, p.col, p.row, 3, t) &&
             IsFriendly(doc, side, SideOfCode(t.side)))
-            ++n;
+            return true;
     }
-    return n;
+    return false;
 }
-} // namespace
 
 KVORHexRangeCheckFireTarget::KVORHexRangeCheckFireTarget(KVORDocument& doc, int side, int weapon, int mode,
                                                          int col, int row)
-    : KVORHexRangeProc(doc), side_(side), weapon_(weapon), mode_(mode), col_(col), row_(row)
+    : KVORHexRangeProc(doc), side_(side), weapon_(weapon), mode_(mode), col_(col), row_(row),
+      reach_(BuildGuidedReachMap(doc, side, weapon, col, row, range_))
 {
-    const WeaponInfo_t& w = WeaponInfo(doc, weapon);
-    // A guided weapon flies as far as its fuel lets it.
-    range_ = w.GetArmsFuel(0);
-    reach_ = std::make_unique<KVOROptimizeProc>(doc, side, col, row, MoveKind(w), w.GetLayer());
-    reach_->setMoveLimit(range_);
-    reach_->setMarkTroops(false);
-    reach_->buildMaps();
 }
 
 bool KVORHexRangeCheckFireTarget::isCandidate(int col, int row)
@@ -90,9 +99,7 @@ bool KVORHexRangeCheckFireTarget::isCandidate(int col, int row)
         const PillboxRecord* pb = p >= 0 ? doc_.map().getPillbox(p) : nullptr;
         candidate = pb && pb->value1 > 0;
     }
-    const WeaponInfo_t& w = WeaponInfo(doc_, weapon_);
-    if (candidate && RuleOption(doc_, 44) && (ArmsFlags(doc_, w, 0) & 4) &&
-        CountAdjacentFriendlyGround(doc_, side_, col, row) > 0)
+    if (candidate && BlastWouldHitFriend(doc_, side_, WeaponInfo(doc_, weapon_), col, row))
         candidate = false;
     return candidate;
 }

@@ -12,6 +12,14 @@
 
 namespace ov::rules {
 
+// The reach map of a guided weapon launched from the hex: its fuel is its
+// range (given back), its own movement kind and layer, troops not marked.
+std::unique_ptr<KVOROptimizeProc> BuildGuidedReachMap(KVORDocument& doc, int side, int weapon, int col,
+                                                      int row, int& range);
+// With rule option 44 an area weapon (first slot flag 4) is not fired at a
+// hex next to a ground troop friendly to the side.
+bool BlastWouldHitFriend(KVORDocument& doc, int side, const ov::model::WeaponInfo_t& w, int col, int row);
+
 class KVORHexRangeCheckFireTarget : public KVORHexRangeProc
 {
 public:

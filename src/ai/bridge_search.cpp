@@ -1,0 +1,259 @@
+// Makeshift bridge searches.
+#include "ai/bridge_search.h"
+
+#include "ai/strategic_analysis.h"
+#include "ai/target_searches.h"
+#include "model/game_document.h"
+#include "rules/doc_adapter.h"
+#include "rules/facility_actions.h"
+
+#include <algorithm>
+
+namespace ov::ai {
+
+using namespace ov::model;
+using namespace ov::rules;
+
+namespace {
+
+// The hex's base number (1-based) when its land is the bridge base, else 0.
+int BridgeBaseAt(KVORDocument& doc, int col, int row)
+{
+    return HexLandId(doc, col, row) == LAND_BRIDGE_BASE ? HexBaseNo(doc, col, row) : 0;
+}
+
+bool Opens(int mask, int direction)
+{
+    return (mask >> direction) & 1;
+}
+} // namespace
+
+int HexCrossingMask(KVORDocument& doc, int col, int row)
+{
+    const int land = HexLandId(doc, col, row);
+    if (land == LAND_MAKESHIFT_BRIDGE)
+        return HexBridgeDirMask(doc, col, row);
+    if (const int b = BridgeBaseAt(doc, col, row); b > 0)
+        return BaseDirMask(doc, b - 1);
+    return 255;
+}
+
+// ---- Building ----
+
+KVORHexRangeBuildBridge::KVORHexRangeBuildBridge(KVORDocument& doc, int side, int troop,
+                                                 const KVOROptimizeProc& first, int region,
+                                                 const KVOROptimizeProc& second)
+    : KVORHexRangeProc(doc), first_(first), second_(second), region_(region),
+      searched_(size_t(MapWidth(doc)) * size_t(MapHeight(doc)), 255), side_(side), troop_(troop)
+{
+    // The walk goes on to the next ring only while a ring holds a reached hex.
+    ringStopMode_ = 1;
+}
+
+bool KVORHexRangeBuildBridge::acceptsBridgeHex(int col, int row)
+{
+    KVORTroopBuildBridgeAction action(doc_, side_, troop_);
+    return action.canBridgeHex(col, row) && action.check(col, row, false);
+}
+
+int KVORHexRangeBuildBridge::crossingMask(int col, int row, bool closedLand) const
+{
+    const int land = HexLandId(doc_, col, row);
+    if (closedLand && land == LAND_CLOSED_CROSSING)
+        return 0;
+    return HexCrossingMask(doc_, col, row);
+}
+
+void KVORHexRangeBuildBridge::addSite(int fromCol, int fromRow, int32_t value, int key)
+{
+    list_.Add({int16_t(fromCol), int16_t(fromRow), value, key});
+    const int64_t a = first_.getRouteCost(fromCol, fromRow, -1);
+    if (a >= 0 && a < bestCost_)
+        bestCost_ = int(a);
+}
+
+void KVORHexRangeBuildBridge::procHex(int col, int row)
+{
+    const int64_t a = first_.getRouteCost(col, row, -1);
+    const int64_t p = second_.getRouteCost(col, row, -1);
+    if (a < 0)
+        return;
+    ringHit_ = 1;
+    const int land = HexLandId(doc_, col, row);
+    if (a > bestCost_ + 10 || land == LAND_CLOSED_CROSSING ||
+        (land == LAND_BRIDGE_BASE && HexBaseNo(doc_, col, row) == 0))
+        return;
+    const int mask = HexCrossingMask(doc_, col, row);
+    for (int d = 0; d < 6; ++d) {
+        if (!Opens(mask, d))
+            continue;
+        dir_ = d;
+        const HexPos q = Neighbour(doc_, col, row, d);
+        if (!IsInsideMap(doc_, q.col, q.row) || !acceptsBridgeHex(q.col, q.row) ||
+            !CanCrossHexEdge(doc_, col, row, d))
+            continue;
+        // A bridge base next to the site that opens towards it already serves.
+        bool served = false;
+        for (int e = 0; e < 6 && !served; ++e) {
+            const HexPos n = Neighbour(doc_, q.col, q.row, e);
+            const int b = IsInsideMap(doc_, n.col, n.row) ? HexBaseNo(doc_, n.col, n.row) : 0;
+            served = b > 0 && Opens(BaseDirMask(doc_, b - 1), (e + 3) % 6);
+        }
+        if (served)
+            continue;
+        bool landfall = false;
+        if (tryLanding(q.col, q.row, col, row, true, p + 12, landfall) || landfall)
+            continue;
+        std::fill(searched_.begin(), searched_.end(), uint8_t(255));
+        searchChain(q.col, q.row, 2, col, row, p + 13);
+    }
+}
+
+bool KVORHexRangeBuildBridge::tryLanding(int col, int row, int fromCol, int fromRow, bool entries,
+                                         int64_t limit, bool& landfall)
+{
+    const HexPos t = Neighbour(doc_, col, row, dir_);
+    if (!IsInsideMap(doc_, t.col, t.row) || !CanCrossHexEdge(doc_, col, row, dir_) ||
+        HexDistance({fromCol, fromRow}, t) <= 1)
+        return false;
+    RegionMap& regions = StrategicAnalysisOf(doc_).getRegionMap();
+    const int region = regions.getRegion(t.col, t.row);
+    if (region <= 0)
+        return false;
+    const int mask = entries ? crossingMask(t.col, t.row, true) : 255;
+    if (!Opens(mask, (dir_ + 3) % 6))
+        return false;
+    landfall = true;
+    const int64_t c = second_.getRouteCost(t.col, t.row, -1);
+    if (region == region_ && c >= 0 && c <= limit)
+        return false;
+    if (entries)
+        addSite(fromCol, fromRow, PackPair(col, row, t.col, t.row),
+                doc_.getHexLandValue(t.col, t.row, 9) != 0 ? 0 : 1);
+    return true;
+}
+
+int KVORHexRangeBuildBridge::searchChain(int col, int row, int depth, int fromCol, int fromRow, int64_t limit)
+{
+    const HexPos p = Neighbour(doc_, col, row, dir_);
+    if (!IsInsideMap(doc_, p.col, p.row) || !CanCrossHexEdge(doc_, col, row, dir_) ||
+        !acceptsBridgeHex(p.col, p.row))
+        return -1;
+    uint8_t& seen = searched_[size_t(p.col) + size_t(p.row) * size_t(MapWidth(doc_))];
+    if (depth >= seen)
+        return -1;
+    seen = uint8_t(depth);
+    bool landfall = false;
+    if (tryLanding(p.col, p.row, col, row, false, limit, landfall)) {
+        if (depth == 2)
+            addSite(fromCol, fromRow, PackPair(col, row, p.col, p.row), 2);
+        return depth;
+    }
+    if (landfall)
+        return -1;
+    const int s = searchChain(p.col, p.row, depth + 1, fromCol, fromRow, limit + 1);
+    if (s != -1 && depth == 2)
+        addSite(fromCol, fromRow, PackPair(col, row, p.col, p.row), s);
+    return s;
+}
+
+int KVORHexRangeBuildBridge::endRange()
+{
+    list_.Sort(HexPositionList::KeyAscending);
+    return list_.Count();
+}
+
+// ---- Defensive demolition ----
+
+void KVORHexRangeDestroyBridgeDefensive::procHex(int col, int row)
+{
+    const int owner = doc_.map().getHex(col, row).owner1 - 1;
+    if (owner >= 0 && owner < 8 && IsFriendly(doc_, side_, owner))
+        return;
+    KVORStrategicAnalysis& analysis = StrategicAnalysisOf(doc_);
+    if (!analysis.ownsAnyHex() && !(owner >= 0 && owner < 8 && IsEnemy(doc_, side_, owner)))
+        return;
+    const int land = HexLandId(doc_, col, row);
+    bool target = land == LAND_MAKESHIFT_BRIDGE;
+    if (const int b = BridgeBaseAt(doc_, col, row); b > 0) {
+        const BaseRecord& base = Base(doc_, b - 1);
+        const int o = base.owner1 - 1;
+        target = !base.IsDestroyed() && (o < 0 || IsEnemy(doc_, o, side_));
+    }
+    if (!target)
+        return;
+    RegionMap& regions = analysis.getRegionMap();
+    const int region = regions.getRegion(col, row);
+    HexPos attack{-1, -1};
+    int64_t best = int64_t(costLimit_) + 1;
+    std::vector<HexPos> joined;
+    for (int d = 0; d < 6; ++d) {
+        const HexPos n = Neighbour(doc_, col, row, d);
+        if (!IsInsideMap(doc_, n.col, n.row))
+            continue;
+        const int64_t c = map_.getRouteCost(n.col, n.row, -1);
+        if (c >= 0 && c < best)
+            best = c, attack = n;
+        if (regions.getRegion(n.col, n.row) == region)
+            joined.push_back(n);
+    }
+    if (attack.col < 0)
+        return;
+    // The bridge may go only when every neighbour of its region stays joined
+    // to the attack hex without it.
+    regions.floodExcluding(doc_, attack.col, attack.row, col, row);
+    bool keepsJoined = true;
+    for (const HexPos& n : joined)
+        keepsJoined = keepsJoined && regions.isFlooded(n.col, n.row);
+    regions.releaseFlood();
+    if (!keepsJoined)
+        return;
+    list_.Add({int16_t(attack.col), int16_t(attack.row), int32_t(best), int64_t(col) + 65536 * int64_t(row)});
+}
+
+int KVORHexRangeDestroyBridgeDefensive::endRange()
+{
+    list_.Sort(HexPositionList::ValueAscending);
+    return list_.Count();
+}
+
+// ---- Makeshift bridges ----
+
+void KVORHexRangeDestroyMakeShiftBridge::procHex(int col, int row)
+{
+    if (HexLandId(doc_, col, row) != LAND_MAKESHIFT_BRIDGE)
+        return;
+    const int n = doc_.map().findBridgeAt(col, row);
+    const MakeshiftBridgeRecord* bridge = n >= 0 ? doc_.map().getBridge(n) : nullptr;
+    if (!bridge || bridge->value1 > limit_)
+        return;
+    if (mode_ == 0) {
+        TroopRef t;
+        if (!HexTroop(doc_, col, row, kGroundLayer, t) || !IsEnemy(doc_, side_, SideOfCode(t.side)))
+            return;
+        const WeaponInfo_t* w = TroopWeapon(doc_, t.side, t.index);
+        if (!w || w->GetLayer() != kGroundLayer)
+            return;
+        const int64_t worth = int64_t(Troop(doc_, t.side, t.index).CountMembers()) * w->unitPrice;
+        if (worth >= 800)
+            list_.Add({int16_t(col), int16_t(row), int32_t(std::min<int64_t>(worth, INT32_MAX)), 0});
+        return;
+    }
+    const int mask = HexBridgeDirMask(doc_, col, row);
+    for (int d = 0; d < 6; ++d) {
+        if (!Opens(mask, d))
+            continue;
+        const HexPos q = Neighbour(doc_, col, row, d);
+        if (IsInsideMap(doc_, q.col, q.row) && Opens(HexCrossingMask(doc_, q.col, q.row), (d + 3) % 6))
+            continue;
+        list_.Add({int16_t(col), int16_t(row), 0, 0});
+    }
+}
+
+int KVORHexRangeDestroyMakeShiftBridge::endRange()
+{
+    list_.Sort(HexPositionList::ValueDescending);
+    return list_.Count();
+}
+
+} // namespace ov::ai
