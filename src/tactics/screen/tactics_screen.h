@@ -171,6 +171,10 @@ private:
     int HandleMessage(uint32_t message, uintptr_t a, intptr_t b);
     void OnForecastRequest(const TacForecastRequest* request, ov::model::zqCEvent* ev);
     void OnSpoilsRequest(const int32_t* entries, ov::model::zqCEvent* ev);
+    // 1187: the stack popup's choice; 1192: a placement at a hex (0 when
+    // nothing could show, the event signalled).
+    int OnStackChoice(const TacChoiceRequest* request, ov::model::zqCEvent* ev);
+    int OnPlacementRequest(uintptr_t packed, ov::model::zqCEvent* ev);
     void MarkPackedHex(int kind, uintptr_t packed);
     void UpdateWeatherDisplay();
     void AdvanceCalendarStep();
