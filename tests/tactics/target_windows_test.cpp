@@ -3,11 +3,13 @@
 // at a hex open the production panel or a warning (1192).
 #include "tac_screen_fixture.h"
 
+#include "model/campaign_globals.h"
 #include "model/document_parts.h"
 #include "model/document_tables.h"
 #include "model/land_table.h"
 #include "model/side_record.h"
 #include "tactics/map_unit.h"
+#include "tactics/screen/tactics_operations.h"
 #include "tactics/screen/target_windows.h"
 #include "tactics/standin/tac_child_ids.h"
 #include "tactics/unit_group.h"
@@ -165,6 +167,51 @@ TEST_F(TacScreenFixture, PlacementRequestClauses)
     }
     doc.turn().setRuleOption(6, 0);
     doc.turn().setRuleOption(17, 0);
+    s = saved;
+}
+
+} // namespace
+
+namespace {
+
+TEST(TacOperations, ScenarioCounterStopsAt128)
+{
+    int& counter = CampaignScenarioCounter();
+    const int saved = counter;
+    counter = 126;
+    RaiseScenarioCounter();
+    RaiseScenarioCounter();
+    EXPECT_EQ(counter, 128);
+    RaiseScenarioCounter();
+    EXPECT_EQ(counter, 128);
+    counter = saved;
+}
+
+TEST_F(TacScreenFixture, LeavingTheScenarioChoosesTheNextScreen)
+{
+    ov::model::KVORDocument& doc = *ov::model::GetGameDocument();
+    // Not a story game: a further tactical screen, the scenario marked left.
+    screen->TakeSwitchRequest();
+    screen->LeaveScenario();
+    EXPECT_EQ(screen->TakeSwitchRequest(), KIND_TACTICS);
+    EXPECT_TRUE(screen->ScenarioLeft());
+    // The end of a game outside a story: the main menu, the next name gone,
+    // the scenario counter untouched.
+    ov::model::NextScenarioName() = "MAP3.JQM";
+    const int counter = CampaignScenarioCounter();
+    screen->GoToNextScreen();
+    EXPECT_EQ(screen->TakeSwitchRequest(), 2);
+    EXPECT_TRUE(ov::model::NextScenarioName().empty());
+    EXPECT_EQ(CampaignScenarioCounter(), counter);
+    // A victory by event gives the playing sides the result words of a win.
+    const int side = screen->GetCurrentSide();
+    ov::model::SideRecord& s = doc.sides().getSide(side);
+    const ov::model::SideRecord saved = s;
+    s.inPlay = 1;
+    s.state = ov::model::SIDE_PLAYING;
+    screen->RunEventAction(1, 0, 0, 0, 0, 0);
+    EXPECT_EQ(s.value58, 0);
+    EXPECT_EQ(s.value62, 4);
     s = saved;
 }
 

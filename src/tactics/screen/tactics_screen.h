@@ -88,6 +88,11 @@ public:
     void BeginSidePhase();
     void LeaveToTitle();
     void GoToNextScreen();
+    // Ends the scenario for the next one: the stage preparation in a story or
+    // single-map game (the corps taken back from its slot), else a further
+    // tactical screen; the campaign state is kept for it.
+    void LeaveScenario();
+    bool ScenarioLeft() const { return scenarioLeft_; }
     void SetScreenFlag(int index, int value);
     int GetScreenFlag(int index) const;
     void ScrollMapTo(int col, int row, int mode) override;
