@@ -205,6 +205,19 @@ TEST_F(GPlayerInput, DeploymentClicks)
         EXPECT_EQ(player.GetState(), c.state);
         EXPECT_EQ(player.GetMarkFlag(), c.mark);
     }
+    // Nothing placeable at a production hex: the panel's second mode,
+    // through the answer, and the deployment again at the next event.
+    Restart(false);
+    port.phase = 6;
+    port.deployProduction = true;
+    port.resultOf[20] = 8;
+    player.SetState(5);
+    Click(5, 5);
+    ASSERT_EQ(port.formOpens.size(), 1u);
+    EXPECT_EQ(port.formOpens[0][0], 2);
+    EXPECT_EQ(player.GetState(), 8);
+    EXPECT_TRUE(player.Input({5, 0, 0, 0}));
+    EXPECT_EQ(player.GetState(), 5);
     // The choice answered with the deployment result returns to the phase.
     Restart(false);
     port.phase = 6;

@@ -216,3 +216,79 @@ TEST_F(TacScreenFixture, LeavingTheScenarioChoosesTheNextScreen)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TacScreenFixture, ChildrenHiddenAroundAWindowComeBackAsTheyWere)
+{
+    // Some children shown, one of them hidden.
+    std::vector<int> visible;
+    AWindow* hiddenBefore = nullptr;
+    for (int id = 0; id < 75; ++id)
+        if (AWindow* w = screen->FindChild(id)) {
+            const bool show = visible.size() < 4;
+            w->SetVisible(show);
+            if (show)
+                visible.push_back(id);
+            else if (!hiddenBefore)
+                hiddenBefore = w;
+        }
+    ASSERT_EQ(visible.size(), 4u);
+    ASSERT_NE(hiddenBefore, nullptr);
+    auto shown = [&] {
+        std::vector<int> ids;
+        for (int id = 0; id < 75; ++id)
+            if (AWindow* w = screen->FindChild(id); w && w->IsVisible())
+                ids.push_back(id);
+        return ids;
+    };
+    screen->HideChildWindows();
+    EXPECT_TRUE(shown().empty());
+    EXPECT_TRUE(screen->ChildrenHidden());
+    screen->RestoreChildWindows();
+    EXPECT_EQ(shown(), visible);
+    EXPECT_FALSE(hiddenBefore->IsVisible());
+    EXPECT_EQ(screen->HideChildrenToList(), 4);
+    screen->RestoreChildrenFromList();
+    EXPECT_EQ(shown(), visible);
+    // Without the key-assignment frame its text stays unset.
+    ASSERT_EQ(screen->FindChild(tacchild::KEY_ASSIGN), nullptr);
+    screen->SetKeyAssignText(77);
+    EXPECT_EQ(screen->KeyAssignText(), 0u);
+}
+
+TEST_F(TacScreenFixture, MenuCursorAndDialogNotificationsReachTheInput)
+{
+    GPlayer* p = screen->Player(screen->GetCurrentSide());
+    ASSERT_NE(p, nullptr);
+    struct Case
+    {
+        int child, value;
+        TacInputRecord input;
+    };
+    const Case cases[] = {
+        {tacchild::COMMAND_MENU, 0, {7, 0, 0, 0}},
+        {tacchild::COMMAND_MENU, 19, {6, 0, 0, 0}},
+        {tacchild::COMMAND_MENU, 4, {1, 0, 0, 0}},
+        {39, 1, {37, 1, 0, 1}},
+        {40, 0, {37, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.child) + " " + std::to_string(c.value));
+        screen->OnChildNotify(c.child, c.value);
+        ASSERT_FALSE(p->Inputs().empty());
+        const TacInputRecord& r = p->Inputs().back();
+        EXPECT_EQ(r.kind, c.input.kind);
+        EXPECT_EQ(r.first, c.input.first);
+        EXPECT_EQ(r.sub, c.input.sub);
+    }
+    // The cursor window's confirmation is a click at the map cursor.
+    screen->SetCursorHex(4, 5);
+    screen->OnChildNotify(tacchild::CURSOR_WINDOW, 0);
+    const TacInputRecord& click = p->Inputs().back();
+    EXPECT_EQ(click.kind, 4);
+    EXPECT_EQ(click.first, 4);
+    EXPECT_EQ(click.second, 5);
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 // map command window (the window number the map command thread announced).
 #include "tactics/screen/tac_human_port.h"
 
+#include "engine/core/name_hash.h"
 #include "model/base_record.h"
 #include "model/document_parts.h"
 #include "model/document_tables.h"
@@ -458,4 +459,9 @@ bool TacHumanPort::DeploymentHex(int col, int row, bool* placeable, bool* produc
             *production = true;
     }
     return HexBase(col, row) > 0;
+}
+
+void TacHumanPort::SetKeyAssignText()
+{
+    screen_.SetKeyAssignText(CalcNameHash("ID_KEYASSIGN_SLG"));
 }

@@ -59,6 +59,7 @@ public:
     void SendApp(uint32_t message, intptr_t value) override;
     void Notify(int commandId) override;
     void PauseAfterPost() override;
+    void SetKeyAssignText() override;
     void OpenUnitDetail(int col, int row) override;
     void PieceSelectWeapon(int slot) override;
     bool RuleOption(int number) const override;

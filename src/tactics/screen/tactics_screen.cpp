@@ -435,6 +435,16 @@ void GMainWinTactics::OnChildNotify(int id, int value)
     case tacchild::RESULTS:
         leavingToTitle_ = true;
         break;
+    case tacchild::COMMAND_MENU:
+        OnCommandMenuNotify(value);
+        break;
+    case 39:
+    case 40:
+        PostDialogAnswer(value);
+        break;
+    case tacchild::CURSOR_WINDOW:
+        OnCursorWindowNotify(value);
+        break;
     default:
         // The other windows' handlers come with the windows themselves.
         break;
@@ -452,6 +462,7 @@ void GMainWinTactics::OnChildFocus(int id, int item)
 {
     if (id != 2)
         return;
+    SetCommandLetterOfItem(item);
     // Items without a command post nothing.
     if (const int code = CommandOfMenuItem(item); code >= 0)
         if (GPlayer* p = CurrentPlayer())

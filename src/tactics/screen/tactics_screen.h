@@ -130,6 +130,29 @@ public:
     // Fills the resume snapshot of the system data record from the battle.
     void SaveSnapshot();
 
+    // Services for the windows over the map. The children 0-74 that were
+    // visible are hidden and shown again, remembered as a bit set or a list.
+    void HideChildWindows();
+    void RestoreChildWindows();
+    int HideChildrenToList();
+    void RestoreChildrenFromList();
+    bool ChildrenHidden() const { return childrenHidden_; }
+    // The key-assignment frame (child 57) and its help text (0: none).
+    void ShowKeyAssignFrame(bool show);
+    void SetKeyAssignText(uint32_t textId);
+    uint32_t KeyAssignText() const { return keyAssignText_; }
+    bool IsStartMenuVisible();
+    bool GetCursorHex(int* col, int* row);
+    void SetCursorHex(int col, int row);
+    bool IsCurrentSideInPlay() const;
+    // The children's notifications that reach the human input: a command
+    // menu item chosen, the cursor window's confirmation, a unit dialog's
+    // answer; and the command letter of the menu item under the cursor.
+    void OnCommandMenuNotify(int item);
+    void OnCursorWindowNotify(int value);
+    void PostDialogAnswer(int value);
+    void SetCommandLetterOfItem(int item);
+
     int GetLoadState() const;
     int GetMapNumber() const { return mapNumber_; }
     int GetTurnShown() const { return turn_; }
@@ -220,6 +243,10 @@ private:
     std::vector<TacEventReport> marks_, eventReports_;
     bool scenarioEvents_ = false;
     std::vector<int> eliminated_;
+    std::array<uint8_t, 10> hiddenBits_{};
+    std::vector<int> hiddenList_;
+    bool childrenHidden_ = false, keyAssignHidden_ = false;
+    uint32_t keyAssignText_ = 0;
 
     // The "TacDataLoad" thread and the lock of the load state.
     mutable std::mutex loadLock_;
