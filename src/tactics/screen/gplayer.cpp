@@ -464,11 +464,13 @@ void GPlayer::ForecastClose(int result, bool posted)
         SendFixedOrNot();
 }
 
-void GPlayer::StepBackOnce()
+void GPlayer::StepBackOnce(bool back)
 {
-    if (!command_.route.empty())
-        command_.route.pop_back();
-    port_->PieceStepBack();
+    if (back) {
+        if (!command_.route.empty())
+            command_.route.pop_back();
+        port_->PieceStepBack();
+    }
     ShowCommandMenuLocked();
     SetState(3);
     step_ = 1;

@@ -236,7 +236,8 @@ private:
     bool SelectionByStep(const TacInputRecord& e);
     bool SelectionCancel();
     void ForecastClose(int result, bool posted = false);
-    void StepBackOnce();
+    // Back to the route entry (state 3, step 1), one point and step back first.
+    void StepBackOnce(bool back = true);
     // Placement and deployment.
     bool InputPlacement(const TacInputRecord& e);
     bool InputDeployment(const TacInputRecord& e);

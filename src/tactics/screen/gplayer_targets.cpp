@@ -64,14 +64,8 @@ bool GPlayer::InputTargetHex(const TacInputRecord& e)
             repeat_ = false;
             return true;
         }
-        if (port_->ActionListCount() > 0) {
-            if (!command_.route.empty())
-                command_.route.pop_back();
-            port_->PieceStepBack();
-        }
-        ShowCommandMenuLocked();
-        SetState(3);
-        step_ = 1;
+        // Back to the route; with actions of the command, one step back.
+        StepBackOnce(port_->ActionListCount() > 0);
         result_ = 9;
         PostAnswer(1220, 120, 21);
         return true;
