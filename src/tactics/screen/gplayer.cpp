@@ -101,8 +101,17 @@ int GPlayer::GetCommandResult() const
     return result_;
 }
 
+bool GPlayer::IsBusy()
+{
+    if (port_)
+        port_->MainThreadWork();
+    return GPlayerBase::IsBusy();
+}
+
 bool GPlayer::Input(const TacInputRecord& record)
 {
+    if (port_)
+        port_->MainThreadWork();
     std::vector<Request> requests;
     bool taken = false;
     {

@@ -127,6 +127,9 @@ public:
     // the pool has none); its drop takes it out of the group and the pool.
     virtual bool PlacePiece(int /*side*/, int /*index*/) { return false; }
     virtual void DropPiece(int /*side*/, int /*index*/) {}
+    // Runs on the main thread before its input and at every busy test: what
+    // the answer thread left for it (the unit group is the main thread's).
+    virtual void MainThreadWork() {}
     // Whether the hint dialog is armed for a placed troop (in a base or
     // carried, weapon kind group 0, weather with feature 4).
     virtual bool PlacementHint(int /*side*/, int /*index*/) const { return false; }
@@ -165,6 +168,7 @@ public:
     // The answer of a request posted with an answer code (map command thread).
     static void OnMapCommandAnswer(int answer);
     bool StartTurn() override;
+    bool IsBusy() override;
     void SetCommandResult(int result);
     int GetCommandResult() const;
     void SetResultFlag(bool on) { resultFlag_ = on; }

@@ -46,7 +46,7 @@ void AnswerCallback(int, UINT, uintptr_t data, LRESULT)
 } // namespace
 
 TacHumanPort::TacHumanPort(GMainWinTactics& screen, ov::model::KVORDocument& doc, GPlayer& player)
-    : screen_(screen), doc_(doc), player_(player)
+    : screen_(screen), doc_(doc), player_(player), mainThread_(std::this_thread::get_id())
 {
 }
 
@@ -397,7 +397,7 @@ void TacHumanPort::StartDeployedTroop(int side, int index, int col, int row)
 bool TacHumanPort::PlacePiece(int side, int index)
 {
     TacticalMapScene* scene = screen_.Scene();
-    GUnitGroup* group = player_.GetUnitGroup();
+    GUnitGroup* group = screen_.UnitGroup(); // all pieces, not the side's copy
     if (!scene || !group || !PlacedTroopUsable(side, index))
         return false;
     GOActionUnit* piece = scene->pools.AllocUnit();
@@ -413,7 +413,12 @@ bool TacHumanPort::PlacePiece(int side, int index)
 
 void TacHumanPort::DropPiece(int side, int index)
 {
-    GUnitGroup* group = player_.GetUnitGroup();
+    if (std::this_thread::get_id() != mainThread_) {
+        std::lock_guard guard(dropLock_);
+        drops_.emplace_back(side, index);
+        return;
+    }
+    GUnitGroup* group = screen_.UnitGroup(); // all pieces, not the side's copy
     GOUnit* piece = group ? group->FindByTroop(side, index) : nullptr;
     if (!piece)
         return;
@@ -464,4 +469,15 @@ bool TacHumanPort::DeploymentHex(int col, int row, bool* placeable, bool* produc
 void TacHumanPort::SetKeyAssignText()
 {
     screen_.SetKeyAssignText(CalcNameHash("ID_KEYASSIGN_SLG"));
+}
+
+void TacHumanPort::MainThreadWork()
+{
+    std::vector<std::pair<int, int>> drops;
+    {
+        std::lock_guard guard(dropLock_);
+        drops.swap(drops_);
+    }
+    for (const auto& [side, index] : drops)
+        DropPiece(side, index);
 }

@@ -5,6 +5,9 @@
 #include "tactics/screen/gplayer.h"
 
 #include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace ov::model {
 class KVORDocument;
@@ -80,6 +83,7 @@ public:
     void StartDeployedTroop(int side, int index, int col, int row) override;
     bool PlacePiece(int side, int index) override;
     void DropPiece(int side, int index) override;
+    void MainThreadWork() override;
     bool PlacementHint(int side, int index) const override;
     int FormPanelState() const override { return formState_; }
     void OpenFormPanel(int mode, bool resultFlag, int state, int col, int row) override;
@@ -93,6 +97,11 @@ private:
     GPlayer& player_;
     int letter_ = 100;
     int formState_ = 0;
+    // Pieces of troops taken back on the answer thread, dropped from the
+    // unit group on the main thread.
+    std::thread::id mainThread_;
+    std::mutex dropLock_;
+    std::vector<std::pair<int, int>> drops_;
     // A troop made for placement is paid for when it is made; taking it back
     // before its booking returns what it cost.
     struct PlacedUndo
