@@ -292,3 +292,27 @@ TEST_F(TacScreenFixture, MenuCursorAndDialogNotificationsReachTheInput)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TacScreenFixture, HudWindowsActOnlyOnAChangeAndWithdrawalEndsTheGame)
+{
+    screen->ShowHudWindows(true); // shown already
+    EXPECT_FALSE(screen->HudHidden());
+    screen->ShowHudWindows(false);
+    EXPECT_TRUE(screen->HudHidden());
+    screen->ShowHudWindows(false);
+    EXPECT_TRUE(screen->HudHidden());
+    screen->ShowHudWindows(true);
+    EXPECT_FALSE(screen->HudHidden());
+    // The withdrawal: interrupted, the side's words 3 and -1.
+    ov::model::KVORDocument& doc = *ov::model::GetGameDocument();
+    screen->OnChildNotify(37, 1);
+    EXPECT_FALSE(doc.turn().phase().IsInterrupted());
+    screen->OnChildNotify(37, 0);
+    EXPECT_TRUE(doc.turn().phase().IsInterrupted());
+    EXPECT_EQ(doc.sides().getSide(screen->GetCurrentSide()).value58, 3);
+    EXPECT_EQ(doc.sides().getSide(screen->GetCurrentSide()).value62, -1);
+}
+
+} // namespace

@@ -445,6 +445,9 @@ void GMainWinTactics::OnChildNotify(int id, int value)
     case tacchild::CURSOR_WINDOW:
         OnCursorWindowNotify(value);
         break;
+    case 37:
+        OnTurnEndNotify(value);
+        break;
     default:
         // The other windows' handlers come with the windows themselves.
         break;

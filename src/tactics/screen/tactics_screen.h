@@ -152,6 +152,13 @@ public:
     void OnCursorWindowNotify(int value);
     void PostDialogAnswer(int value);
     void SetCommandLetterOfItem(int item);
+    // The heads-up windows (63, 65 and the panel's own child) go and come
+    // back around a window over the map; acts only on a change.
+    void ShowHudWindows(bool show);
+    bool HudHidden() const { return hudHidden_; }
+    // The withdrawal question (child 37) answered 0: the side gives up and
+    // its turn ends.
+    void OnTurnEndNotify(int value);
 
     int GetLoadState() const;
     int GetMapNumber() const { return mapNumber_; }
@@ -245,7 +252,7 @@ private:
     std::vector<int> eliminated_;
     std::array<uint8_t, 10> hiddenBits_{};
     std::vector<int> hiddenList_;
-    bool childrenHidden_ = false, keyAssignHidden_ = false;
+    bool childrenHidden_ = false, keyAssignHidden_ = false, hudHidden_ = false;
     uint32_t keyAssignText_ = 0;
 
     // The "TacDataLoad" thread and the lock of the load state.

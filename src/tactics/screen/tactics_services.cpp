@@ -6,6 +6,7 @@
 
 #include "model/document_parts.h"
 #include "model/game_document.h"
+#include "model/side_record.h"
 #include "platform/p_message.h"
 #include "tactics/screen/tac_human_port.h"
 #include "tactics/standin/tac_child_ids.h"
@@ -135,4 +136,38 @@ void GMainWinTactics::SetCommandLetterOfItem(int item)
     const int letter = item >= 0 && item < 20 ? 100 + item : 100;
     if (TacHumanPort* port = ports_[size_t(currentSide_ & 7)].get())
         port->SetCurrentLetter(letter);
+}
+
+void GMainWinTactics::ShowHudWindows(bool show)
+{
+    if (show != hudHidden_)
+        return; // already so
+    hudHidden_ = !show;
+    AWindow* panel = FindChild(tacchild::PANEL);
+    AWindow* inner = panel ? panel->FindChild(1) : nullptr;
+    if (!show) {
+        for (int id : {63, 64, 65})
+            if (AWindow* w = FindChild(id))
+                w->Close(0);
+        if (inner)
+            inner->Close(0);
+        return;
+    }
+    for (int id : {63, 65})
+        if (AWindow* w = FindChild(id))
+            w->Open(0);
+    if (inner)
+        inner->Open(0);
+}
+
+void GMainWinTactics::OnTurnEndNotify(int value)
+{
+    if (value != 0 || !doc_)
+        return;
+    // The game ends by withdrawal: the interrupt byte of the phase record
+    // and the side's result words say so, then the turn ends.
+    doc_->turn().phase().bytes[9] = 3;
+    doc_->sides().getSide(currentSide_ & 7).SetWords58(3, -1);
+    RequestTurnEnd();
+    RequestTurnEnd();
 }
