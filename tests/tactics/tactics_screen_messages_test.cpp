@@ -46,6 +46,8 @@ const ov::rules::BattleForecastRecord kSides = Forecast(1, 0);
 const TacForecastRequest kForecastKind0{&kSides, 0, 0};
 const TacForecastRequest kForecastKind1{&kSides, 0, 1};
 const TacOccurrenceList kNoOccurrences{};
+const uint32_t kHexEntry[] = {(0x0302u << 16) | 250u};
+const TacChoiceRequest kHexChoice{kHexEntry, 1, 0, 0};
 
 std::vector<Case> Cases()
 {
@@ -61,9 +63,13 @@ std::vector<Case> Cases()
         {1167, 99, At::B, 1, 1, -1, "other questions answer 1"},
         {1182, 0, At::B, 1, 7, -1, "pieces refreshed"},
         {1186, uintptr_t(&kNoOccurrences), At::B, 1, 7, -1, "an empty occurrence list"},
+        {1187, uintptr_t(&kHexChoice), At::B, 1, 7, 5, "stack popup"},
+        {1187, 0, At::B, 0, 7, -1, "no choice request"},
         {1190, 0, At::B, 1, -1, -1, "no forecast request: -1"},
         {1190, uintptr_t(&kForecastKind0), At::B, 1, 7, 15, "forecast shown"},
         {1190, uintptr_t(&kForecastKind1), At::B, 1, 7, -1, "display kind 1 is answered at once"},
+        {1192, 0x00020003, At::B, 1, 7, -1, "placement: the panel or a warning"},
+        {1192, 0xFFFF0003, At::B, 0, 7, -1, "placement without a hex"},
         {1193, 0x00010000, At::B, 1, 7, 11, "weapon change"},
         {1196, 0, At::B, 1, 7, -1, "no 3D battle request"},
         {1197, 3, At::B, 1, 7, -1, "code 3 shows no warning"},

@@ -44,7 +44,6 @@ int ClickCodeOfLetter(int letter)
     }
 }
 
-constexpr int LETTER_E = 101, LETTER_S = 115, LETTER_D = 100;
 constexpr size_t MAX_ROUTE_POINTS = 31;
 
 } // namespace
@@ -64,6 +63,16 @@ GPlayer::~GPlayer()
 {
     std::lock_guard guard(g_activeLock);
     g_active = nullptr;
+}
+
+void GPlayer::ResetForTest()
+{
+    std::lock_guard guard(lock_);
+    SetState(0);
+    command_ = {};
+    returnState_ = 0, step_ = 27, result_ = 9, product_ = -1, placedIndex_ = -1;
+    resultFlag_ = fixedDestination_ = repeat_ = endTurnFlag_ = step8Request_ = hasPiece_ = placementPending_ =
+        false;
 }
 
 void GPlayer::MakeActive()
@@ -92,8 +101,17 @@ int GPlayer::GetCommandResult() const
     return result_;
 }
 
+bool GPlayer::IsBusy()
+{
+    if (port_)
+        port_->MainThreadWork();
+    return GPlayerBase::IsBusy();
+}
+
 bool GPlayer::Input(const TacInputRecord& record)
 {
+    if (port_)
+        port_->MainThreadWork();
     std::vector<Request> requests;
     bool taken = false;
     {
@@ -158,8 +176,16 @@ bool GPlayer::Dispatch(const TacInputRecord& e)
     switch (GetState()) {
     case 0:
         return InputIdle(e);
+    case 1:
+        return InputSelection(e);
+    case 2:
+        return InputPlacement(e);
     case 3:
         return InputCommandTarget(e);
+    case 4:
+        return InputTargetHex(e);
+    case 5:
+        return InputDeployment(e);
     case 6:
         return IsSelectedUnitDone();
     case 7:
@@ -239,7 +265,10 @@ bool GPlayer::HandleIdleEvent(const TacInputRecord& e)
                 SetState(7);
                 return true;
             }
-            return e.sub == 1; // the unit detail window is the screen's
+            if (e.sub != 1)
+                return false;
+            port_->OpenUnitDetail(e.first, e.second);
+            return true;
         }
         if (e.sub != 0)
             return false;
@@ -332,6 +361,42 @@ bool GPlayer::InputAwaitResult()
 {
     bool taken = false;
     switch (step_) {
+    case 2:
+        if (result_ == 1) {
+            ForecastClose(-1);
+            step_ = 2;
+            SetState(1);
+            result_ = 9;
+            taken = true;
+        } else if (result_ == 3) {
+            if (port_->StackPopupVisible()) {
+                port_->CloseStackPopup();
+                port_->SetForecastRequested(false);
+                step_ = 24;
+            } else {
+                step_ = 2;
+                SetState(3);
+            }
+            result_ = 9;
+            taken = true;
+        } else if (result_ == 0) {
+            CancelSequence();
+            SetState(0);
+            step_ = 27;
+            result_ = 9;
+            if (hasPiece_)
+                ForgetPiece();
+            taken = true;
+        }
+        break;
+    case 24:
+        ForecastClose(-1);
+        if (result_ == 7) {
+            step_ = 2;
+            SetState(3);
+            result_ = 9;
+        }
+        break;
     case 20:
         if (result_ == 1) {
             step_ = 27;
@@ -360,6 +425,7 @@ bool GPlayer::InputAwaitResult()
         break;
     case 26:
         if (result_ == 1) {
+            step_ = 26;
             SetState(1);
             result_ = 9;
         }
@@ -377,23 +443,52 @@ void GPlayer::CancelSequence()
     command_.route.clear();
     if (hasPiece_)
         port_->PieceClearMoveSteps();
+    if (placementPending_)
+        DropPlacement(false);
 }
 
 void GPlayer::FinishSequence(bool resetResult)
 {
+    CommitPlacement();
     command_.kind = 2;
     SetState(6);
     returnState_ = 0;
     step_ = 27;
     if (resetResult)
         result_ = 9;
+    ClearPlacement();
     fixedDestination_ = false;
     port_->ExecuteCommand(command_);
+}
+
+void GPlayer::ForecastClose(int result, bool posted)
+{
+    if (!port_->ForecastVisible())
+        return;
+    port_->ForecastReset(result);
+    port_->ForecastHide();
+    if (posted)
+        PostFixedOrNot();
+    else
+        SendFixedOrNot();
+}
+
+void GPlayer::StepBackOnce(bool back)
+{
+    if (back) {
+        if (!command_.route.empty())
+            command_.route.pop_back();
+        port_->PieceStepBack();
+    }
+    ShowCommandMenuLocked();
+    SetState(3);
+    step_ = 1;
 }
 
 bool GPlayer::InputCommandTarget(const TacInputRecord& e)
 {
     if (!hasPiece_) {
+        ForecastClose(-1);
         FinishSequence(false);
         PostAnswer(1220, 120, 21);
         return true;
@@ -409,7 +504,11 @@ bool GPlayer::InputCommandTarget(const TacInputRecord& e)
             port_->PieceClearMoveSteps();
             SetState(0);
             step_ = 27;
-            ForgetPiece();
+            // A placed unit given up is taken back, as every other cancel does.
+            if (placementPending_)
+                DropPlacement(false);
+            if (hasPiece_)
+                ForgetPiece();
         }
         return true;
     case 4:
@@ -417,27 +516,28 @@ bool GPlayer::InputCommandTarget(const TacInputRecord& e)
             const int code = ClickCodeOfLetter(port_->CurrentLetter());
             if (code >= 0)
                 return RequestTargetHex(e, code);
-            // The attack target choice (forecast) is the screen's; without
-            // it a click under "e" is a route click.
+            if (code == -2 && RequestAttackTarget(e))
+                return true;
             return RouteClick(e);
         }
         if (e.sub == 1) {
+            bool forecastClosed = false;
+            if (port_->ForecastRequested() && port_->ForecastVisible()) {
+                ForecastClose(-1);
+                forecastClosed = true;
+            }
             if (fixedDestination_) {
                 command_.route.clear();
                 port_->PieceClearMoveSteps();
             } else if (port_->ActionListCount() > 0 || port_->CurrentLetter() == LETTER_S) {
-                if (!command_.route.empty())
-                    command_.route.pop_back();
-                port_->PieceStepBack();
-                ShowCommandMenuLocked();
-                SetState(3);
-                step_ = 1;
+                StepBackOnce();
             } else {
                 CancelSequence();
                 SetState(0);
                 step_ = 27;
                 result_ = 9;
-                ForgetPiece();
+                if (!forecastClosed && hasPiece_)
+                    ForgetPiece();
             }
             PostAnswer(1220, 120, 21);
             step_ = 21;
@@ -467,10 +567,26 @@ bool GPlayer::InputCommandTarget(const TacInputRecord& e)
             return true;
         }
         return false;
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+        if (e.sub != 0)
+            return false;
+        port_->PieceSelectWeapon(e.kind - 8);
+        Send(1236, 101);
+        Send(1237, 1);
+        return true;
+    case 31:
+        if (step_ == 2)
+            ForecastClose(-1, true);
+        SetState(1);
+        return true;
     case 37:
         if (step_ != 15)
             return false;
         if (e.sub == 0) {
+            CommitPlacement();
             PostAnswer(1220, 118, 15);
             step_ = 15;
             SetState(7);
@@ -543,10 +659,6 @@ bool GPlayer::InputCommandTarget(const TacInputRecord& e)
         step_ = 15;
         return true;
     }
-    if (e.kind == 31) {
-        SetState(1);
-        return true;
-    }
     return false;
 }
 
@@ -555,9 +667,20 @@ bool GPlayer::RouteClick(const TacInputRecord& e)
     int side = 0, index = 0;
     port_->ActingTroop(&side, &index);
     const uint16_t marks = port_->HexMarks(e.first, e.second);
+    if ((marks & HEX_ATTACK_MARKS) && port_->ForecastVisible() && port_->ForecastHolds()) {
+        // The attack target of the open forecast: the attack is accepted.
+        port_->ForecastReset(1);
+        port_->ForecastHide();
+        Notify(2);
+        SetState(7);
+        lastCommandHex_ = MakeHexPos(e.first, e.second, 0);
+        return true;
+    }
     const bool onPoint1 = fixedDestination_ && command_.route.size() > 1 &&
                           command_.route[1].col == e.first && command_.route[1].row == e.second;
     if ((marks & HEX_MOVE_MARKS) || onPoint1) {
+        if (port_->ForecastRequested())
+            return false; // the forecast's own target request is still out
         SendFixedOrNot();
         Notify(1);
         if (command_.route.empty())
@@ -652,10 +775,48 @@ void GPlayer::Answer(int answer)
             return;
         }
         command_.route.clear();
-        if (hasPiece_)
+        if (placementPending_) {
+            // A placed unit that never acted is taken back, unless it is gone
+            // already (then its troop stays as it went).
+            DropPlacement(!piece || gone);
+        } else if (hasPiece_) {
             ForgetPiece();
+        }
         SetState(0);
         step_ = 27;
+        return;
+    case 2:
+        switch (result_) {
+        case 7:
+            if (returnState_ == 9) {
+                SetState(0);
+                returnState_ = 0;
+                step_ = 27;
+            } else {
+                SetState(3);
+                step_ = 2;
+            }
+            break;
+        case 0:
+            SetState(6);
+            returnState_ = 0;
+            step_ = 27;
+            break;
+        case 3:
+            SetState(3);
+            step_ = 2;
+            break;
+        case 6:
+            if (placementPending_) {
+                CommitPlacement();
+                port_->EndRunningCommand();
+            }
+            FinishSequence(true);
+            break;
+        default:
+            break;
+        }
+        port_->SetForecastRequested(false);
         return;
     case 3:
     case 13:
@@ -702,10 +863,12 @@ void GPlayer::Answer(int answer)
             }
             return;
         }
+        CommitPlacement();
         command_.kind = 0;
         SetState(6);
         returnState_ = 0;
         step_ = 27;
+        ClearPlacement();
         fixedDestination_ = false;
         repeat_ = false;
         port_->ExecuteCommand(command_);
@@ -717,22 +880,29 @@ void GPlayer::Answer(int answer)
         result_ = 9;
         if (hasPiece_)
             ForgetPiece();
+        ClearPlacement();
         fixedDestination_ = false;
         return;
     case 20:
         if (result_ == 0) {
             command_.route.clear();
+            // A placement still pending was never booked: taken back.
+            if (placementPending_)
+                DropPlacement(false);
             command_.kind = 2;
             SetState(0);
             step_ = 27;
             if (hasPiece_)
                 ForgetPiece();
+            ClearPlacement();
             fixedDestination_ = false;
         } else if (result_ == 3) {
             int side = 0, index = 0;
             port_->ActingTroop(&side, &index);
             SelectTroopLocked(side, index);
             SendApp(1265);
+        } else if (result_ == 2 || result_ == 8) {
+            OpenProductionPanel(result_ == 2);
         }
         return;
     case 21:

@@ -96,6 +96,55 @@ public:
     virtual void OpenWarning(int message) = 0;
     virtual void OpenUnitDialog(bool lastUnit) = 0;
     virtual void SetKeyAssignText() {}
+    virtual void OpenUnitDetail(int /*col*/, int /*row*/) {}
+    virtual void PieceSelectWeapon(int /*slot*/) {}
+    virtual bool RuleOption(int /*number*/) const { return false; }
+    // The battle forecast window (child 15): whether it shows and holds a
+    // forecast, its target, the byte saying a target was asked for, and its
+    // reset (-1 closed as cancelled, 1 as accepted).
+    virtual bool ForecastVisible() const { return false; }
+    virtual bool ForecastHolds() const { return false; }
+    virtual void ForecastTargetHex(int* col, int* row) const { *col = *row = -1; }
+    virtual void ForecastTargetTroop(int* side, int* index) const { *side = *index = -1; }
+    virtual bool ForecastRequested() const { return false; }
+    virtual void SetForecastRequested(bool /*on*/) {}
+    virtual void ForecastReset(int /*result*/) {}
+    virtual void ForecastHide() {}
+    // The stack popup (child 5).
+    virtual bool StackPopupVisible() const { return false; }
+    virtual void CloseStackPopup() {}
+    // Placing new troops: a provisional troop of a product at a hex (its index
+    // or -1), whether it came back as a usable troop, its delete and the
+    // booking of its production, and its start in the deployment phase.
+    virtual int CreatePlacedTroop(int /*side*/, int /*product*/, int /*col*/, int /*row*/) { return -1; }
+    virtual bool PlacedTroopUsable(int /*side*/, int /*index*/) const { return false; }
+    virtual void DeletePlacedTroop(int /*side*/, int /*index*/) {}
+    virtual void CommitPlacedTroop(int /*side*/, int /*product*/, int /*index*/) {}
+    virtual void StartDeployedTroop(int /*side*/, int /*index*/, int /*col*/, int /*row*/) {}
+    // The document's end of the running command (after a placed unit attacked).
+    virtual void EndRunningCommand() {}
+    // A free piece bound to the troop and added to the unit group (false when
+    // the pool has none); its drop takes it out of the group and the pool.
+    virtual bool PlacePiece(int /*side*/, int /*index*/) { return false; }
+    virtual void DropPiece(int /*side*/, int /*index*/) {}
+    // Runs on the main thread before its input and at every busy test: what
+    // the answer thread left for it (the unit group is the main thread's).
+    virtual void MainThreadWork() {}
+    // Whether the hint dialog is armed for a placed troop (in a base or
+    // carried, weapon kind group 0, weather with feature 4).
+    virtual bool PlacementHint(int /*side*/, int /*index*/) const { return false; }
+    // The production panel (child 8): the input state it was opened from, and
+    // its opening (mode 0 with a hex for production, 2 without).
+    virtual int FormPanelState() const { return 0; }
+    virtual void OpenFormPanel(int /*mode*/, bool /*resultFlag*/, int /*state*/, int /*col*/, int /*row*/) {}
+    // A deployment click: whether the hex holds a base, whether the acting
+    // side may place there, and whether a production troop (weapon 4998 or
+    // 4999) of that side is in the base or on the hex.
+    virtual bool DeploymentHex(int /*col*/, int /*row*/, bool* placeable, bool* production) const
+    {
+        *placeable = *production = false;
+        return false;
+    }
     // Requests, never made under the player's lock.
     virtual void SendMap(uint32_t message, uint32_t value) = 0;
     virtual void PostMap(uint32_t message, uint32_t value) = 0;
@@ -119,6 +168,7 @@ public:
     // The answer of a request posted with an answer code (map command thread).
     static void OnMapCommandAnswer(int answer);
     bool StartTurn() override;
+    bool IsBusy() override;
     void SetCommandResult(int result);
     int GetCommandResult() const;
     void SetResultFlag(bool on) { resultFlag_ = on; }
@@ -135,6 +185,13 @@ public:
     const std::vector<HexPos>& Route() const { return command_.route; }
     bool FixedDestination() const { return fixedDestination_; }
     void SetFixedDestinationForTest(bool on) { fixedDestination_ = on; }
+    void SetStepForTest(int step) { step_ = step; }
+    // Back to a new controller's machine (tables run their cases on one player).
+    void ResetForTest();
+    void SetReturnStateForTest(int state) { returnState_ = state; }
+    bool Repeat() const { return repeat_; }
+    bool PlacementPending() const { return placementPending_; }
+    int PlacedTroop() const { return placedIndex_; }
     // The map window's route end test.
     bool IsRouteEnd(int col, int row) const;
 
@@ -153,6 +210,8 @@ private:
         intptr_t value;
         int answer;
     };
+    // Command letters of the map command window: route, attack, letter "s".
+    static constexpr int LETTER_D = 100, LETTER_E = 101, LETTER_S = 115;
     static uint32_t Pack(int col, int row) { return (uint32_t(uint16_t(row)) << 16) | uint16_t(col); }
     void Send(uint32_t m, uint32_t v) { out_.push_back({Request::SEND, m, v, 0}); }
     void Post(uint32_t m, uint32_t v) { out_.push_back({Request::POST, m, v, 0}); }
@@ -174,8 +233,25 @@ private:
     void Answer(int answer);
     void CancelSequence();
     void FinishSequence(bool resetResult);
+    // Target hex, attack target and the selection windows.
+    bool InputTargetHex(const TacInputRecord& e);
+    bool RequestAttackTarget(const TacInputRecord& e);
+    bool InputSelection(const TacInputRecord& e);
+    bool SelectionByStep(const TacInputRecord& e);
+    bool SelectionCancel();
+    void ForecastClose(int result, bool posted = false);
+    // Back to the route entry (state 3, step 1), one point and step back first.
+    void StepBackOnce(bool back = true);
+    // Placement and deployment.
+    bool InputPlacement(const TacInputRecord& e);
+    bool InputDeployment(const TacInputRecord& e);
+    void CommitPlacement();
+    void DropPlacement(bool commit);
+    void ClearPlacement();
+    void OpenProductionPanel(bool production);
     void ForgetPiece();
     void SendFixedOrNot() { Send(fixedDestination_ ? 1234 : 1235, 0); }
+    void PostFixedOrNot() { Post(fixedDestination_ ? 1234 : 1235, 0); }
     HexPos PiecePoint() const;
 
     mutable std::recursive_mutex lock_;
@@ -184,8 +260,9 @@ private:
     GPlayerCommand command_;
     std::vector<Request> out_;
     int returnState_ = 0, step_ = 27, result_ = 9;
+    int product_ = -1, placedIndex_ = -1;
     bool resultFlag_ = false, fixedDestination_ = false, repeat_ = false, endTurnFlag_ = false,
-         step8Request_ = false, hasPiece_ = false;
+         step8Request_ = false, hasPiece_ = false, placementPending_ = false;
     HexPos clicked_{}, lastCommandHex_{};
     std::vector<TacInputRecord> inputs_;
 };

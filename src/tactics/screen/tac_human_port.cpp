@@ -2,8 +2,17 @@
 // map command window (the window number the map command thread announced).
 #include "tactics/screen/tac_human_port.h"
 
+#include "engine/core/name_hash.h"
+#include "model/base_record.h"
+#include "model/document_parts.h"
+#include "model/document_tables.h"
 #include "model/game_document.h"
 #include "model/hex_map.h"
+#include "model/side_record.h"
+#include "model/troop_create.h"
+#include "model/troop_record.h"
+#include "model/weapon_info.h"
+#include "model/weather_holder.h"
 #include "platform/p_message.h"
 #include "rules/command_rules.h"
 #include "rules/doc_adapter.h"
@@ -11,7 +20,10 @@
 #include "rules/framework/zq_framework.h"
 #include "rules/troop_queries.h"
 #include "tactics/action_unit.h"
+#include "tactics/piece_pools.h"
 #include "tactics/screen/tactics_screen.h"
+#include "tactics/standin/tac_child_ids.h"
+#include "tactics/standin/tac_child_windows.h"
 #include "tactics/tac_accessors.h"
 
 #include <chrono>
@@ -34,7 +46,7 @@ void AnswerCallback(int, UINT, uintptr_t data, LRESULT)
 } // namespace
 
 TacHumanPort::TacHumanPort(GMainWinTactics& screen, ov::model::KVORDocument& doc, GPlayer& player)
-    : screen_(screen), doc_(doc), player_(player)
+    : screen_(screen), doc_(doc), player_(player), mainThread_(std::this_thread::get_id())
 {
 }
 
@@ -233,4 +245,239 @@ void TacHumanPort::Notify(int commandId)
 void TacHumanPort::PauseAfterPost()
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(35));
+}
+
+void TacHumanPort::OpenUnitDetail(int, int)
+{
+    if (AWindow* w = screen_.FindChild(67))
+        w->Open(0);
+}
+
+void TacHumanPort::PieceSelectWeapon(int slot)
+{
+    if (Piece())
+        Piece()->SelectWeapon(slot);
+}
+
+bool TacHumanPort::RuleOption(int number) const
+{
+    return doc_.turn().getRuleOption(number) != 0;
+}
+
+TacStandinForecast* TacHumanPort::Forecast() const
+{
+    return dynamic_cast<TacStandinForecast*>(screen_.FindChild(tacchild::FORECAST));
+}
+
+bool TacHumanPort::ForecastVisible() const
+{
+    return Forecast() && Forecast()->IsVisible();
+}
+
+bool TacHumanPort::ForecastHolds() const
+{
+    return Forecast() && Forecast()->Holds();
+}
+
+void TacHumanPort::ForecastTargetHex(int* col, int* row) const
+{
+    *col = *row = -1;
+    if (Forecast())
+        Forecast()->TargetHex(col, row);
+}
+
+void TacHumanPort::ForecastTargetTroop(int* side, int* index) const
+{
+    *side = *index = -1;
+    if (Forecast())
+        Forecast()->TargetTroop(side, index);
+}
+
+bool TacHumanPort::ForecastRequested() const
+{
+    return Forecast() && Forecast()->Requested();
+}
+
+void TacHumanPort::SetForecastRequested(bool on)
+{
+    if (Forecast())
+        Forecast()->SetRequested(on);
+}
+
+void TacHumanPort::ForecastReset(int result)
+{
+    if (Forecast())
+        Forecast()->Reset(result);
+}
+
+void TacHumanPort::ForecastHide()
+{
+    if (Forecast())
+        Forecast()->SetVisible(false);
+}
+
+bool TacHumanPort::StackPopupVisible() const
+{
+    AWindow* popup = screen_.FindChild(tacchild::STACK_POPUP);
+    return popup && popup->IsVisible();
+}
+
+void TacHumanPort::CloseStackPopup()
+{
+    if (AWindow* popup = screen_.FindChild(tacchild::STACK_POPUP))
+        popup->Close(0);
+}
+
+int TacHumanPort::CreatePlacedTroop(int side, int product, int col, int row)
+{
+    if (side < 0 || side > 7 || !doc_.tables().isWeaponKnown(product))
+        return -1;
+    const ov::model::SideRecord& s = doc_.sides().getSide(side);
+    const PlacedUndo undo{side, -1, s.funds, s.spentTotal, s.word120};
+    const int members = doc_.tables().getWeaponInfo(product).members;
+    const int index = ov::model::CreateTroop(doc_, col, row, side, product, members, HexBase(col, row) > 0);
+    if (index >= 0) {
+        undo_ = undo;
+        undo_.index = index;
+    }
+    return index;
+}
+
+bool TacHumanPort::PlacedTroopUsable(int side, int index) const
+{
+    if (side < 0 || side > 7 || index < 0 || index >= doc_.sides().getTroopCount(side))
+        return false;
+    return doc_.sides().getTroop(side, index).IsValid();
+}
+
+void TacHumanPort::DeletePlacedTroop(int side, int index)
+{
+    if (!PlacedTroopUsable(side, index))
+        return;
+    ov::model::TroopRecord& t = doc_.sides().getTroop(side, index);
+    const int col = t.col, row = t.row;
+    // Out of the base slot or the hex it was put in.
+    if (const int base = HexBase(col, row); base > 0)
+        for (ov::model::BaseOccupant& o : doc_.bases().getBase(base - 1).occupants)
+            if (o.side1 == side + 1 && o.index == index)
+                o = {};
+    for (int layer = 0; layer < 6; ++layer) {
+        ov::model::TroopRef r;
+        if (doc_.getHexTroop(col, row, layer, r) && r.owner == side && r.index == index)
+            doc_.setHexTroop(col, row, layer, 0, 0);
+    }
+    t = {};
+    if (undo_.side == side && undo_.index == index) {
+        ov::model::SideRecord& s = doc_.sides().getSide(side);
+        s.funds = undo_.funds;
+        s.spentTotal = undo_.spent;
+        s.word120 = undo_.placements;
+        undo_ = {};
+    }
+}
+
+void TacHumanPort::CommitPlacedTroop(int side, int, int index)
+{
+    // Its cost was booked when it was made: it only stops being refundable.
+    if (undo_.side == side && undo_.index == index)
+        undo_ = {};
+}
+
+void TacHumanPort::StartDeployedTroop(int side, int index, int col, int row)
+{
+    if (!PlacedTroopUsable(side, index))
+        return;
+    ov::model::TroopRecord& t = doc_.sides().getTroop(side, index);
+    t.col = uint8_t(col);
+    t.row = uint8_t(row);
+    tacdoc::setActingTroop(side, index);
+    tacdoc::setMapCommandBusy(false);
+}
+
+bool TacHumanPort::PlacePiece(int side, int index)
+{
+    TacticalMapScene* scene = screen_.Scene();
+    GUnitGroup* group = screen_.UnitGroup(); // all pieces, not the side's copy
+    if (!scene || !group || !PlacedTroopUsable(side, index))
+        return false;
+    GOActionUnit* piece = scene->pools.AllocUnit();
+    if (!piece)
+        return false;
+    if (piece->Attach(&doc_.sides().getTroop(side, index), side, index) && group->Add(piece)) {
+        piece->Refresh();
+        return true;
+    }
+    piece->ReleaseFromPool();
+    return false;
+}
+
+void TacHumanPort::DropPiece(int side, int index)
+{
+    if (std::this_thread::get_id() != mainThread_) {
+        std::lock_guard guard(dropLock_);
+        drops_.emplace_back(side, index);
+        return;
+    }
+    GUnitGroup* group = screen_.UnitGroup(); // all pieces, not the side's copy
+    GOUnit* piece = group ? group->FindByTroop(side, index) : nullptr;
+    if (!piece)
+        return;
+    if (player_.GetSelectedUnit() == piece)
+        player_.ClearSelectedUnit();
+    group->Remove(piece);
+    piece->ReleaseFromPool();
+}
+
+bool TacHumanPort::PlacementHint(int side, int index) const
+{
+    if (!PlacedTroopUsable(side, index))
+        return false;
+    const ov::model::TroopRecord& t = doc_.sides().getTroop(side, index);
+    if (!(t.IsInBase() || t.IsCarried()) || !doc_.tables().isWeaponKnown(t.weaponNo))
+        return false;
+    return doc_.tables().getWeaponInfo(t.weaponNo).GetKindGroup() == 0 &&
+           ov::model::IsFeatureOnForLevel(4, doc_.turn().getWeather());
+}
+
+void TacHumanPort::OpenFormPanel(int, bool, int state, int, int)
+{
+    formState_ = state;
+    if (AWindow* panel = screen_.FindChild(tacchild::FORM_PANEL))
+        panel->Open(0);
+}
+
+bool TacHumanPort::DeploymentHex(int col, int row, bool* placeable, bool* production) const
+{
+    *placeable = *production = false;
+    if (!IsInside(col, row))
+        return false;
+    const int side = doc_.turn().phase().GetCurrentSide();
+    *placeable = doc_.getPlaceableLayerMask(col, row, side, true) != 0;
+    int actingSide = -1, actingIndex = -1;
+    tacdoc::getActingTroop(&actingSide, &actingIndex);
+    std::vector<ov::model::TroopRef> troops;
+    ov::rules::ListBaseOccupants(doc_, col, row, troops);
+    ov::rules::ListHexTroops(doc_, col, row, troops);
+    for (const ov::model::TroopRef& r : troops) {
+        const ov::model::WeaponInfo_t* w = ov::rules::TroopWeapon(doc_, r.side, r.index);
+        if (r.side == actingSide && w && (w->number == 4998 || w->number == 4999))
+            *production = true;
+    }
+    return HexBase(col, row) > 0;
+}
+
+void TacHumanPort::SetKeyAssignText()
+{
+    screen_.SetKeyAssignText(CalcNameHash("ID_KEYASSIGN_SLG"));
+}
+
+void TacHumanPort::MainThreadWork()
+{
+    std::vector<std::pair<int, int>> drops;
+    {
+        std::lock_guard guard(dropLock_);
+        drops.swap(drops_);
+    }
+    for (const auto& [side, index] : drops)
+        DropPiece(side, index);
 }

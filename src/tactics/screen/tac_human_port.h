@@ -5,6 +5,9 @@
 #include "tactics/screen/gplayer.h"
 
 #include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace ov::model {
 class KVORDocument;
@@ -59,11 +62,52 @@ public:
     void SendApp(uint32_t message, intptr_t value) override;
     void Notify(int commandId) override;
     void PauseAfterPost() override;
+    void SetKeyAssignText() override;
+    void OpenUnitDetail(int col, int row) override;
+    void PieceSelectWeapon(int slot) override;
+    bool RuleOption(int number) const override;
+    bool ForecastVisible() const override;
+    bool ForecastHolds() const override;
+    void ForecastTargetHex(int* col, int* row) const override;
+    void ForecastTargetTroop(int* side, int* index) const override;
+    bool ForecastRequested() const override;
+    void SetForecastRequested(bool on) override;
+    void ForecastReset(int result) override;
+    void ForecastHide() override;
+    bool StackPopupVisible() const override;
+    void CloseStackPopup() override;
+    int CreatePlacedTroop(int side, int product, int col, int row) override;
+    bool PlacedTroopUsable(int side, int index) const override;
+    void DeletePlacedTroop(int side, int index) override;
+    void CommitPlacedTroop(int side, int product, int index) override;
+    void StartDeployedTroop(int side, int index, int col, int row) override;
+    bool PlacePiece(int side, int index) override;
+    void DropPiece(int side, int index) override;
+    void MainThreadWork() override;
+    bool PlacementHint(int side, int index) const override;
+    int FormPanelState() const override { return formState_; }
+    void OpenFormPanel(int mode, bool resultFlag, int state, int col, int row) override;
+    bool DeploymentHex(int col, int row, bool* placeable, bool* production) const override;
 
 private:
+    class TacStandinForecast* Forecast() const;
     GOActionUnit* Piece() const;
     GMainWinTactics& screen_;
     ov::model::KVORDocument& doc_;
     GPlayer& player_;
     int letter_ = 100;
+    int formState_ = 0;
+    // Pieces of troops taken back on the answer thread, dropped from the
+    // unit group on the main thread.
+    std::thread::id mainThread_;
+    std::mutex dropLock_;
+    std::vector<std::pair<int, int>> drops_;
+    // A troop made for placement is paid for when it is made; taking it back
+    // before its booking returns what it cost.
+    struct PlacedUndo
+    {
+        int side = -1, index = -1, funds = 0;
+        int64_t spent = 0;
+        uint16_t placements = 0;
+    } undo_;
 };

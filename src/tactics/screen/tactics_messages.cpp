@@ -15,6 +15,8 @@
 #include "tactics/piece_pools.h"
 #include "tactics/screen/tac_requests.h"
 #include "tactics/screen/tactics_operations.h"
+#include "tactics/screen/target_windows.h"
+#include "tactics/standin/tac_child_ids.h"
 #include "tactics/standin/tac_child_windows.h"
 #include "tactics/tac_accessors.h"
 #include "tactics/tac_document.h"
@@ -275,17 +277,8 @@ int GMainWinTactics::HandleMessage(uint32_t message, uintptr_t a, intptr_t b)
         Signal(evB);
         return 1;
     }
-    case 1187: {
-        if (!FindChild(5)) {
-            Signal(evB);
-            return 0;
-        }
-        HandToChild(5, message, a, b, evB);
-        if (GPlayer* p = CurrentPlayer())
-            p->SetCommandResult(1);
-        PostInput(1);
-        return 1;
-    }
+    case 1187:
+        return OnStackChoice(reinterpret_cast<const TacChoiceRequest*>(a), evB);
     case 1189:
         return FindChild(5) ? 1 : 0;
     case 1190:
@@ -298,12 +291,7 @@ int GMainWinTactics::HandleMessage(uint32_t message, uintptr_t a, intptr_t b)
         }
         return 1;
     case 1192:
-        if (!FindChild(8)) {
-            Signal(evB);
-            return 0;
-        }
-        HandToChild(8, message, a, b, evB);
-        return 1;
+        return OnPlacementRequest(a, evB);
     case 1193:
         HandToChild(11, message, a, b, evB);
         return 1;
@@ -476,6 +464,55 @@ void GMainWinTactics::OnForecastRequest(const TacForecastRequest* request, zqCEv
         return;
     }
     HandToChild(15, 1190, uintptr_t(request), 0, ev, request->displayKind);
+}
+
+int GMainWinTactics::OnStackChoice(const TacChoiceRequest* request, zqCEvent* ev)
+{
+    AWindow* popup = FindChild(tacchild::STACK_POPUP);
+    if (!popup || !request) {
+        Signal(ev);
+        return 0;
+    }
+    GUnitGroup* group = UnitGroup();
+    const TacStackChoice choice =
+        ParseStackChoice(*request, [group](int side, int index, int* col, int* row) {
+            GOUnit* piece = group ? group->FindByTroop(side, index) : nullptr;
+            if (!piece)
+                return false;
+            *col = piece->GetColumn();
+            *row = piece->GetRow();
+            return true;
+        });
+    if (auto* standin = dynamic_cast<TacStandinStackPopup*>(popup))
+        standin->TakeChoice(choice, CurrentPlayer(), ev);
+    else
+        HandToChild(tacchild::STACK_POPUP, 1187, uintptr_t(request), 0, ev, choice.kind);
+    popup->Open(0);
+    if (GPlayer* p = CurrentPlayer())
+        p->SetCommandResult(1);
+    PostInput(1);
+    return 1;
+}
+
+int GMainWinTactics::OnPlacementRequest(uintptr_t packed, zqCEvent* ev)
+{
+    AWindow* panel = FindChild(tacchild::FORM_PANEL);
+    int col = -1, row = -1;
+    if (!panel || !doc_ || !UnpackHex(packed, &col, &row)) {
+        Signal(ev);
+        return 0;
+    }
+    const int side = doc_->turn().phase().GetCurrentSide();
+    if (const int warning = PlacementWarningOf(*doc_, side, col, row)) {
+        HandToChild(tacchild::WARNING, 1192, packed, 0, ev, warning); // signals when the window is missing
+        return 1;
+    }
+    if (GPlayer* p = CurrentPlayer())
+        p->SetState(2);
+    // The panel sets up the placement at the hex (form 0) and opens.
+    HandToChild(tacchild::FORM_PANEL, 1192, packed, 0, ev, 0);
+    panel->Open(0);
+    return 1;
 }
 
 void GMainWinTactics::OnSpoilsRequest(const int32_t* entries, zqCEvent* ev)

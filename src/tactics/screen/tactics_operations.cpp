@@ -123,6 +123,19 @@ void SetExtraMapBit(int index)
         ExtraMapBits()[size_t(index / 8)] |= uint8_t(1 << (index % 8));
 }
 
+int& CampaignScenarioCounter()
+{
+    static int counter = 0;
+    return counter;
+}
+
+void RaiseScenarioCounter()
+{
+    int& counter = CampaignScenarioCounter();
+    if (counter < SCENARIO_COUNTER_MAX)
+        ++counter;
+}
+
 int HexDistanceByColumns(int col1, int row1, int col2, int row2)
 {
     // Cube coordinates of an odd-column-shifted grid.

@@ -43,5 +43,11 @@ int BattleListCount(const std::vector<uint8_t>& block);
 std::array<uint8_t, 13>& ExtraMapBits();
 void SetExtraMapBit(int index);
 
+// The campaign's count of scenarios played through in a story game; the
+// home base and the stage selection read it. It stops at 128.
+constexpr int SCENARIO_COUNTER_MAX = 128;
+int& CampaignScenarioCounter();
+void RaiseScenarioCounter();
+
 // Hex distance where odd columns sit half a hex lower.
 int HexDistanceByColumns(int col1, int row1, int col2, int row2);

@@ -8,9 +8,13 @@
 #include "app/window_maker.h"
 #include "engine/core/named_thread.h"
 #include "engine/core/preload_cache.h"
+#include "model/campaign_globals.h"
+#include "model/corps_record.h"
+#include "model/corps_state.h"
 #include "model/document_event.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"
+#include "model/side_record.h"
 #include "platform/p_pad.h"
 #include "platform/p_sound_front.h"
 #include "rules/doc_adapter.h"
@@ -37,6 +41,7 @@ TacScreenObserver* g_observer = nullptr;
 
 constexpr int KIND_MAIN_MENU = 2;
 constexpr int KIND_STORY = 9;
+constexpr int KIND_PREPARE = 10;
 constexpr size_t CAMPAIGN_STATE_SIZE = 347124;
 
 // The layouts and image packs the loading thread reads ahead.
@@ -430,6 +435,19 @@ void GMainWinTactics::OnChildNotify(int id, int value)
     case tacchild::RESULTS:
         leavingToTitle_ = true;
         break;
+    case tacchild::COMMAND_MENU:
+        OnCommandMenuNotify(value);
+        break;
+    case 39:
+    case 40:
+        PostDialogAnswer(value);
+        break;
+    case tacchild::CURSOR_WINDOW:
+        OnCursorWindowNotify(value);
+        break;
+    case 37:
+        OnTurnEndNotify(value);
+        break;
     default:
         // The other windows' handlers come with the windows themselves.
         break;
@@ -447,6 +465,7 @@ void GMainWinTactics::OnChildFocus(int id, int item)
 {
     if (id != 2)
         return;
+    SetCommandLetterOfItem(item);
     // Items without a command post nothing.
     if (const int code = CommandOfMenuItem(item); code >= 0)
         if (GPlayer* p = CurrentPlayer())
@@ -477,8 +496,27 @@ void GMainWinTactics::LeaveToTitle()
 
 void GMainWinTactics::GoToNextScreen()
 {
+    ov::model::NextScenarioName().clear();
     const bool story = doc_ && doc_->turn().isStory();
+    if (story)
+        RaiseScenarioCounter();
     RequestSwitch(story ? KIND_STORY : KIND_MAIN_MENU);
+}
+
+void GMainWinTactics::LeaveScenario()
+{
+    const bool story = doc_ && doc_->turn().isStory();
+    const bool prepare = story || GetSingleMapResume() > 0;
+    // The corps goes back to what its slot kept when the battle began.
+    if (prepare && doc_)
+        doc_->corps().getCorpsInfo().LoadSlot(*doc_, doc_->corps().getCorpsSlot());
+    if (prepare) {
+        RequestSwitch(KIND_PREPARE);
+    } else {
+        scenarioLeft_ = true;
+        RequestSwitch(KIND_TACTICS);
+    }
+    WritePersistentCampaign(campaign_);
 }
 
 void GMainWinTactics::SetScreenFlag(int index, int value)
@@ -564,6 +602,10 @@ void GMainWinTactics::SetPendingValue(int time)
 // sides come with the scenario event manager; the human turn ends.
 void GMainWinTactics::DeclareVictory(int, int)
 {
+    // Every side that plays on gets the result words of a won game.
+    for (int side = 0; doc_ && side < 8; ++side)
+        if (ov::model::SideRecord& r = doc_->sides().getSide(side); r.IsInPlayAndType1())
+            r.SetWords58(0, 4);
     RequestTurnEnd();
 }
 
@@ -633,6 +675,12 @@ void GMainWinTactics::RequestTurnEnd()
 void GMainWinTactics::RunEventAction(int action, int a, int b, int, int, int)
 {
     switch (action) {
+    case 1:
+        DeclareVictory(a, b);
+        break;
+    case 2:
+        DeclareDefeat(a, b);
+        break;
     case 4:
         QueueDestroyShows(a, b);
         break;
@@ -642,8 +690,8 @@ void GMainWinTactics::RunEventAction(int action, int a, int b, int, int, int)
             eliminated_.push_back(a - 1);
         break;
     default:
-        // Victory, defeat, troop placement and slot values come with the
-        // scenario event manager; the others have no effect.
+        // Troop placement, slot values and the side weapon bits come with
+        // the scenario event manager; the others have no effect.
         break;
     }
 }

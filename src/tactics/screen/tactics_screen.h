@@ -88,6 +88,11 @@ public:
     void BeginSidePhase();
     void LeaveToTitle();
     void GoToNextScreen();
+    // Ends the scenario for the next one: the stage preparation in a story or
+    // single-map game (the corps taken back from its slot), else a further
+    // tactical screen; the campaign state is kept for it.
+    void LeaveScenario();
+    bool ScenarioLeft() const { return scenarioLeft_; }
     void SetScreenFlag(int index, int value);
     int GetScreenFlag(int index) const;
     void ScrollMapTo(int col, int row, int mode) override;
@@ -124,6 +129,36 @@ public:
     void SetDisplayFlag0(bool on) { flags128_[0] = on; }
     // Fills the resume snapshot of the system data record from the battle.
     void SaveSnapshot();
+
+    // Services for the windows over the map. The children 0-74 that were
+    // visible are hidden and shown again, remembered as a bit set or a list.
+    void HideChildWindows();
+    void RestoreChildWindows();
+    int HideChildrenToList();
+    void RestoreChildrenFromList();
+    bool ChildrenHidden() const { return childrenHidden_; }
+    // The key-assignment frame (child 57) and its help text (0: none).
+    void ShowKeyAssignFrame(bool show);
+    void SetKeyAssignText(uint32_t textId);
+    uint32_t KeyAssignText() const { return keyAssignText_; }
+    bool IsStartMenuVisible();
+    bool GetCursorHex(int* col, int* row);
+    void SetCursorHex(int col, int row);
+    bool IsCurrentSideInPlay() const;
+    // The children's notifications that reach the human input: a command
+    // menu item chosen, the cursor window's confirmation, a unit dialog's
+    // answer; and the command letter of the menu item under the cursor.
+    void OnCommandMenuNotify(int item);
+    void OnCursorWindowNotify(int value);
+    void PostDialogAnswer(int value);
+    void SetCommandLetterOfItem(int item);
+    // The heads-up windows (63, 65 and the panel's own child) go and come
+    // back around a window over the map; acts only on a change.
+    void ShowHudWindows(bool show);
+    bool HudHidden() const { return hudHidden_; }
+    // The withdrawal question (child 37) answered 0: the side gives up and
+    // its turn ends.
+    void OnTurnEndNotify(int value);
 
     int GetLoadState() const;
     int GetMapNumber() const { return mapNumber_; }
@@ -171,6 +206,10 @@ private:
     int HandleMessage(uint32_t message, uintptr_t a, intptr_t b);
     void OnForecastRequest(const TacForecastRequest* request, ov::model::zqCEvent* ev);
     void OnSpoilsRequest(const int32_t* entries, ov::model::zqCEvent* ev);
+    // 1187: the stack popup's choice; 1192: a placement at a hex (0 when
+    // nothing could show, the event signalled).
+    int OnStackChoice(const TacChoiceRequest* request, ov::model::zqCEvent* ev);
+    int OnPlacementRequest(uintptr_t packed, ov::model::zqCEvent* ev);
     void MarkPackedHex(int kind, uintptr_t packed);
     void UpdateWeatherDisplay();
     void AdvanceCalendarStep();
@@ -211,6 +250,10 @@ private:
     std::vector<TacEventReport> marks_, eventReports_;
     bool scenarioEvents_ = false;
     std::vector<int> eliminated_;
+    std::array<uint8_t, 10> hiddenBits_{};
+    std::vector<int> hiddenList_;
+    bool childrenHidden_ = false, keyAssignHidden_ = false, hudHidden_ = false;
+    uint32_t keyAssignText_ = 0;
 
     // The "TacDataLoad" thread and the lock of the load state.
     mutable std::mutex loadLock_;

@@ -5,11 +5,11 @@
 #include "app/gdraw.h"
 #include "model/document_event.h"
 #include "tactics/map_object.h"
+#include "tactics/map_unit.h"
 #include "tactics/player_base.h"
 #include "tactics/tac_com_manager.h"
 #include "tactics/tac_document.h"
 #include "tactics/tactical_map.h"
-#include "tactics/map_unit.h"
 
 #include <array>
 
@@ -191,6 +191,39 @@ void TacStandinResults::FrameWork(uint32_t time)
         parent->OnChildNotify(tacchild::RESULTS, 1);
 }
 
+TacStandinForecast::TacStandinForecast() : TacStandinWindow(tacchild::FORECAST) {}
+
+void TacStandinForecast::TakeRequest(const TacRequest& request, zqCEvent* ev)
+{
+    const auto* r =
+        request.message == 1190 ? reinterpret_cast<const TacForecastRequest*>(request.a) : nullptr;
+    if (r && r->forecast) {
+        const ov::rules::ForecastHalf& target = r->forecast->half[1];
+        holds_ = true;
+        col_ = target.column;
+        row_ = target.row;
+        side_ = target.sideCode;
+        index_ = target.troop;
+    }
+    TacStandinWindow::TakeRequest(request, ev);
+}
+
+void TacStandinForecast::Reset(int result)
+{
+    lastReset_ = result;
+    holds_ = false;
+    col_ = row_ = side_ = index_ = -1;
+}
+
+TacStandinStackPopup::TacStandinStackPopup() : TacStandinWindow(tacchild::STACK_POPUP) {}
+
+void TacStandinStackPopup::TakeChoice(const TacStackChoice& choice, GPlayerBase* player, zqCEvent* ev)
+{
+    choice_ = choice;
+    player_ = player;
+    TakeRequest({1187, 0, 0, choice.kind}, ev);
+}
+
 GWindow* MakeTacticsChild(int id)
 {
     if (!ValidId(id) || g_missing[size_t(id)])
@@ -208,6 +241,10 @@ GWindow* MakeTacticsChild(int id)
         return new TacStandinMapWindow;
     case tacchild::BANNER:
         return new TacStandinBanner;
+    case tacchild::FORECAST:
+        return new TacStandinForecast;
+    case tacchild::STACK_POPUP:
+        return new TacStandinStackPopup;
     case tacchild::RESULTS:
         return new TacStandinResults;
     default:

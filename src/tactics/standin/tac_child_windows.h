@@ -8,6 +8,7 @@
 #pragma once
 
 #include "app/gwindow.h"
+#include "tactics/screen/target_windows.h"
 #include "tactics/tactical_map.h"
 
 #include <cstdint>
@@ -106,6 +107,43 @@ private:
     int col_ = -1, row_ = -1, scrollMode_ = -1;
     bool moved_ = false, playerBusy_ = false;
     int weatherRefreshes_ = 0;
+};
+
+// Child 15, the battle forecast: keeps the forecast it was handed (its target
+// is the record's second half), the byte by which the input notes that it
+// asked for a target, and its last reset (-1 closed as cancelled, 1 as
+// accepted). The sender keeps its start answer, given at once.
+class TacStandinForecast : public TacStandinWindow
+{
+public:
+    TacStandinForecast();
+    void TakeRequest(const TacRequest& request, ov::model::zqCEvent* ev) override;
+    bool Holds() const { return holds_; }
+    void TargetHex(int* col, int* row) const { *col = col_, *row = row_; }
+    void TargetTroop(int* side, int* index) const { *side = side_, *index = index_; }
+    bool Requested() const { return requested_; }
+    void SetRequested(bool on) { requested_ = on; }
+    void Reset(int result);
+    int LastReset() const { return lastReset_; }
+
+private:
+    bool holds_ = false, requested_ = false;
+    int col_ = -1, row_ = -1, side_ = -1, index_ = -1, lastReset_ = 0;
+};
+
+// Child 5, the stack popup: the choice it was handed, for the controller it
+// answers to; the sender keeps its start answer, given at once.
+class TacStandinStackPopup : public TacStandinWindow
+{
+public:
+    TacStandinStackPopup();
+    void TakeChoice(const TacStackChoice& choice, GPlayerBase* player, ov::model::zqCEvent* ev);
+    const TacStackChoice& Choice() const { return choice_; }
+    GPlayerBase* Player() const { return player_; }
+
+private:
+    TacStackChoice choice_;
+    GPlayerBase* player_ = nullptr;
 };
 
 // Child 13, the game-over banner: on its next frame it opens the results

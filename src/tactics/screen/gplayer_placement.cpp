@@ -1,0 +1,144 @@
+// The human input's placement of new troops: a product of the production
+// panel put on a hex (state 2), the deployment phase (state 5) and its resume
+// (state 8), and the provisional troop's life: booked when its unit has
+// acted, taken back when the unit is given up.
+#include "tactics/screen/gplayer.h"
+
+void GPlayer::ClearPlacement()
+{
+    placementPending_ = false;
+    product_ = -1;
+    placedIndex_ = -1;
+}
+
+void GPlayer::CommitPlacement()
+{
+    if (!placementPending_)
+        return;
+    // The troop keeps its index when its production is booked, so its piece
+    // stays the selected one; the screen refreshes the pieces.
+    port_->CommitPlacedTroop(GetSide(), product_, placedIndex_);
+    placementPending_ = false;
+    SendApp(1182);
+}
+
+void GPlayer::DropPlacement(bool commit)
+{
+    if (commit)
+        port_->CommitPlacedTroop(GetSide(), product_, placedIndex_);
+    else
+        port_->DeletePlacedTroop(GetSide(), placedIndex_);
+    port_->DropPiece(GetSide(), placedIndex_);
+    if (hasPiece_)
+        ForgetPiece();
+    ClearPlacement();
+}
+
+void GPlayer::OpenProductionPanel(bool production)
+{
+    if (production) {
+        port_->OpenFormPanel(0, resultFlag_, GetState(), clicked_.col, clicked_.row);
+        SetState(2);
+    } else {
+        port_->OpenFormPanel(2, resultFlag_, GetState(), -1, -1);
+        SetState(8);
+    }
+}
+
+bool GPlayer::InputPlacement(const TacInputRecord& e)
+{
+    if (e.kind == 3) {
+        SetState(port_->FormPanelState() == 5 ? 5 : 0);
+        return true;
+    }
+    if (e.kind != 2 || placedIndex_ >= 0)
+        return false; // one placement at a time
+    const int side = GetSide();
+    product_ = e.sub;
+    placedIndex_ = port_->CreatePlacedTroop(side, product_, e.first, e.second);
+    if (placedIndex_ < 0 || !port_->PlacedTroopUsable(side, placedIndex_)) {
+        if (placedIndex_ >= 0)
+            port_->DeletePlacedTroop(side, placedIndex_);
+        product_ = placedIndex_ = -1;
+        return false;
+    }
+    if (port_->Phase() == 6) {
+        port_->StartDeployedTroop(side, placedIndex_, e.first, e.second);
+        placementPending_ = true;
+        SetState(5);
+        return true;
+    }
+    if (!port_->PlacePiece(side, placedIndex_)) {
+        // No free piece: the troop could never be commanded or booked, so it
+        // is taken back at once.
+        port_->DeletePlacedTroop(side, placedIndex_);
+        product_ = placedIndex_ = -1;
+        return false;
+    }
+    const int index = placedIndex_;
+    if (SelectTroopLocked(side, index)) {
+        Notify(23);
+        Send(1206, (uint32_t(uint16_t(index)) << 16) | uint16_t(side));
+        Send(1237, 1);
+        SendApp(1266, port_->PlacementHint(side, index) ? 1 : 0);
+        placementPending_ = true;
+        return true;
+    }
+    port_->DeletePlacedTroop(side, index);
+    port_->DropPiece(side, index);
+    if (hasPiece_)
+        ForgetPiece();
+    SetState(0);
+    ClearPlacement();
+    return true;
+}
+
+bool GPlayer::InputDeployment(const TacInputRecord& e)
+{
+    if (hasPiece_) {
+        command_ = {};
+        ForgetPiece();
+    }
+    const int phase = port_->Phase();
+    if (phase != 6) {
+        if (phase == 5)
+            SetState(0);
+        else
+            SetMarkFlag(true);
+        return false;
+    }
+    switch (e.kind) {
+    case 4:
+        if (e.sub == 0) {
+            bool placeable = false, production = false;
+            const bool base = port_->DeploymentHex(e.first, e.second, &placeable, &production);
+            const uint32_t hex = Pack(e.first, e.second);
+            if (production) {
+                if (placeable) {
+                    PostAnswer(1254, hex, 26);
+                    step_ = 26;
+                    SetState(7);
+                    result_ = 9;
+                } else {
+                    clicked_ = MakeHexPos(e.first, e.second, 0);
+                    PostAnswer(1259, 0, 20);
+                }
+            } else if (base || port_->RuleOption(18)) {
+                Post(1204, hex);
+            }
+            return false;
+        }
+        if (e.sub == 1) {
+            port_->OpenUnitDetail(e.first, e.second);
+            return true;
+        }
+        return false;
+    case 33:
+    case 34:
+        SendApp(1141);
+        SetMarkFlag(true);
+        return true;
+    default:
+        return false;
+    }
+}

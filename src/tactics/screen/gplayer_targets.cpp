@@ -1,0 +1,270 @@
+// The human input's target choices: the target hex of a command that the map
+// command thread marked (state 4), the attack target that opens the battle
+// forecast, and the selection state (1) in which the forecast or the stack
+// popup is open and the player accepts, changes or drops the choice.
+#include "tactics/screen/gplayer.h"
+
+namespace {
+
+// The mark bit a target hex of a command needs, by step, and the answer code
+// its request carries (-1: posted without answer, -2: sent).
+struct TargetStep
+{
+    int step;
+    uint16_t bit;
+    int answer;
+};
+
+constexpr TargetStep TARGET_STEPS[] = {
+    {3, 0x0004, 3},  {4, 0x0800, 4}, {5, 0x0800, 5},   {6, 0x0400, -1},
+    {8, 0x0800, -2}, {9, 0x0800, 9}, {10, 0x0800, 10}, {16, 0x0800, 16},
+};
+
+} // namespace
+
+bool GPlayer::InputTargetHex(const TacInputRecord& e)
+{
+    if (e.kind == 4 && e.sub == 0) {
+        const TargetStep* t = nullptr;
+        for (const TargetStep& s : TARGET_STEPS)
+            if (s.step == step_)
+                t = &s;
+        if (!t || !(port_->HexMarks(e.first, e.second) & t->bit))
+            return false;
+        const uint32_t hex = Pack(e.first, e.second);
+        if (t->answer == -1) {
+            Post(1204, hex);
+            FinishSequence(true);
+            return true;
+        }
+        if (t->answer == -2) {
+            // A fixed destination: the unit moves there at once, and the route
+            // end of the command state confirms it.
+            Send(1204, hex);
+            const int layer = port_->PieceLayer();
+            command_.route.clear();
+            command_.route.push_back(MakeHexPos(port_->PieceCol(), port_->PieceRow(), layer));
+            command_.route.push_back(MakeHexPos(e.first, e.second, layer));
+            SetState(3);
+            fixedDestination_ = true;
+            command_.kind = 0;
+            port_->ExecuteCommand(command_);
+            ShowCommandMenuLocked();
+            return true;
+        }
+        if (step_ == 9 && !repeat_)
+            repeat_ = true;
+        PostAnswer(1204, hex, t->answer);
+        SetState(7);
+        return true;
+    }
+    if (e.kind == 4 && e.sub == 1) {
+        if (repeat_) {
+            PostAnswer(1220, 120, 21);
+            repeat_ = false;
+            return true;
+        }
+        // Back to the route; with actions of the command, one step back.
+        StepBackOnce(port_->ActionListCount() > 0);
+        result_ = 9;
+        PostAnswer(1220, 120, 21);
+        return true;
+    }
+    if (e.kind >= 8 && e.kind <= 11 && step_ == 3) {
+        if (e.sub == -1) {
+            Send(1238, uint32_t(e.kind - 8));
+        } else if (e.sub == -2) {
+            Send(1244, 0);
+        } else if (e.sub == 0) {
+            Notify(6);
+            Send(1236, 101);
+            Send(1237, 4);
+            Send(1246, 0);
+            PostAnswer(1220, 103, 3);
+            SetState(7);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool GPlayer::RequestAttackTarget(const TacInputRecord& e)
+{
+    if (port_->HexMarks(e.first, e.second) & HEX_ATTACK_MARKS) {
+        int col = -1, row = -1;
+        port_->ForecastTargetHex(&col, &row);
+        if (col == e.first && row == e.second) {
+            // The same target again: the forecast stays (a popup over it goes).
+            if (port_->StackPopupVisible())
+                port_->ForecastReset(-1);
+            return true;
+        }
+        if (port_->StackPopupVisible())
+            port_->CloseStackPopup();
+        if (port_->ForecastRequested()) {
+            if (port_->ForecastVisible())
+                port_->ForecastReset(-1);
+            return true;
+        }
+        if (port_->ForecastVisible()) {
+            ForecastClose(-1);
+            return true;
+        }
+        port_->ForecastReset(-1);
+        SendFixedOrNot();
+        Send(1232, 0);
+        PostAnswer(1204, Pack(e.first, e.second), 2);
+        SetState(port_->CurrentLetter() == LETTER_E ? 7 : 3);
+        step_ = 2;
+        port_->SetForecastRequested(true);
+        return true;
+    }
+    if (port_->StackPopupVisible()) {
+        step_ = 1;
+        port_->CloseStackPopup();
+        SendFixedOrNot();
+    }
+    if (port_->ForecastVisible()) {
+        ForecastClose(-1);
+        step_ = 1;
+    }
+    return false;
+}
+
+bool GPlayer::InputSelection(const TacInputRecord& e)
+{
+    switch (e.kind) {
+    case 30:
+    case 31:
+    case 4:
+        return SelectionByStep(e);
+    case 3:
+        return SelectionCancel();
+    case 5:
+        if (port_->StackPopupVisible() && step_ == 2) {
+            step_ = 24;
+            SetState(7);
+            port_->CloseStackPopup();
+            if (port_->ForecastRequested()) {
+                port_->ForecastReset(-1);
+                port_->ForecastHide();
+                step_ = 2;
+            }
+            SendFixedOrNot();
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool GPlayer::SelectionByStep(const TacInputRecord& e)
+{
+    switch (step_) {
+    case 1:
+    case 3:
+    case 6:
+    case 7:
+    case 9:
+    case 10:
+        FinishSequence(true);
+        return true;
+    case 2:
+        if (e.kind == 31) {
+            int side = -1, index = -1;
+            port_->ForecastTargetTroop(&side, &index);
+            if (e.first == 8) {
+                if (port_->ForecastVisible()) {
+                    port_->ForecastReset(-1);
+                    port_->ForecastHide();
+                }
+            } else if (!(side == e.first && index == e.second)) {
+                ForecastClose(-1);
+            }
+            return true;
+        }
+        if (e.kind == 30) {
+            if (port_->ForecastVisible()) {
+                port_->ForecastReset(1);
+                port_->ForecastHide();
+                Notify(2);
+                SetState(7);
+                port_->CloseStackPopup();
+            }
+            return true;
+        }
+        // A map click accepts the attack only with rule option 47.
+        if (port_->RuleOption(47) && port_->ForecastVisible()) {
+            port_->ForecastReset(1);
+            port_->ForecastHide();
+            Notify(2);
+            result_ = 9;
+            SetState(7);
+            return true;
+        }
+        return false;
+    case 5:
+    case 8:
+    case 27:
+        if (e.kind == 30) {
+            if (!SelectTroopLocked(e.first, e.second))
+                return false;
+            Notify(23);
+            step_ = 20;
+            SetState(7);
+            return true;
+        }
+        if (e.kind == 31) {
+            SetState(0);
+            step_ = 27;
+            return true;
+        }
+        return false;
+    case 26:
+        if (e.kind == 30) {
+            clicked_ = MakeHexPos(e.first, e.second, 0);
+            PostAnswer(1259, 0, 20);
+        } else if (e.kind == 4) {
+            Post(1204, Pack(e.first, e.second));
+        }
+        SetState(5);
+        step_ = 27;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool GPlayer::SelectionCancel()
+{
+    if (step_ != 2) {
+        SetState(0);
+        if (hasPiece_)
+            ForgetPiece();
+        return true;
+    }
+    const bool noActions = port_->ActionListCount() == 0;
+    if (port_->ForecastRequested()) {
+        if (!fixedDestination_ && noActions)
+            returnState_ = 9;
+        port_->ForecastReset(-1);
+        port_->ForecastHide();
+    }
+    SendFixedOrNot();
+    if (fixedDestination_) {
+        // The cancel answer then finds neither the byte nor a route: idle.
+        command_.route.clear();
+        port_->PieceClearMoveSteps();
+        fixedDestination_ = false;
+    } else if (noActions) {
+        CancelSequence();
+        SetState(0);
+        step_ = 27;
+    } else {
+        StepBackOnce();
+    }
+    PostAnswer(1220, 120, 21);
+    step_ = 21;
+    SetState(7);
+    return true;
+}
