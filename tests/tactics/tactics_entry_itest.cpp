@@ -15,13 +15,13 @@
 #include "model/troop_record.h"
 #include "platform/shell_services.h"
 #include "platform/winmain.h"
+#include "tactics/map_unit.h"
 #include "tactics/screen/gplayer.h"
 #include "tactics/screen/tactics_entry.h"
 #include "tactics/screen/tactics_screen.h"
 #include "tactics/standin/tac_child_windows.h"
 #include "tactics/tac_accessors.h"
 #include "tactics/tac_document.h"
-#include "tactics/map_unit.h"
 
 #include "platform/shell_fixture.h"
 
@@ -189,7 +189,7 @@ TEST_F(TacEntry, AHumanMoveByClicksLeavesTheTroopThere)
     run.trace = false;
     run.watchdogS = 30;
     int stage = 0, waited = 0, side = -1, index = -1;
-    int targetCol = -1, targetRow = -1, ownCol = -1, ownRow = -1;
+    int targetCol = -1, targetRow = -1, ownCol = -1, ownRow = -1, endCol = -1, endRow = -1;
     std::string failure, last;
     bool noMapWin = false;
     int idleWithoutMapWin = 0;
@@ -204,9 +204,9 @@ TEST_F(TacEntry, AHumanMoveByClicksLeavesTheTroopThere)
         const bool waiting = tacdoc::isWaitingForUi();
         last = "side " + std::to_string(screen.GetCurrentSide()) + " phase " +
                std::to_string(waiting ? doc.turn().phase().GetPhase() : -1) + " waiting " +
-               std::to_string(waiting) + " state " + std::to_string(p->GetState()) +
-               " stage " + std::to_string(stage) + " mapwin " + std::to_string(MapCommandValue()) +
-               " result " + std::to_string(p->GetCommandResult()) + " step " + std::to_string(p->Step());
+               std::to_string(waiting) + " state " + std::to_string(p->GetState()) + " stage " +
+               std::to_string(stage) + " mapwin " + std::to_string(MapCommandValue()) + " result " +
+               std::to_string(p->GetCommandResult()) + " step " + std::to_string(p->Step());
         if (stage == 1 && MapCommandValue() == 0 && ++idleWithoutMapWin > 60) {
             noMapWin = true;
             return true;
@@ -257,19 +257,19 @@ TEST_F(TacEntry, AHumanMoveByClicksLeavesTheTroopThere)
         case 3: // the order is carried out: the troop stands on the hex
         {
             const ov::model::TroopRecord& t = doc.sides().getTroop(side, index);
+            endCol = t.col;
+            endRow = t.row;
             return p->GetState() == 0 && t.col == targetCol && t.row == targetRow;
         }
         }
         return false;
     };
     Run(run);
-    if (noMapWin)
-        GTEST_SKIP()
-            << "no map command window was announced: the entry does not start the map command thread";
+    EXPECT_FALSE(noMapWin) << "no map command window was announced: the map command thread did not start";
     EXPECT_EQ(failure, "");
     ASSERT_GE(targetCol, 0) << last << " frames " << waited;
-    const ov::model::TroopRecord& t = ov::model::GetGameDocument()->sides().getTroop(side, index);
-    EXPECT_EQ(t.col, targetCol);
-    EXPECT_EQ(t.row, targetRow);
-    EXPECT_FALSE(run.watchdogFired);
+    // The document goes with the program: where the troop stood was noted on the last frame.
+    EXPECT_EQ(endCol, targetCol) << last;
+    EXPECT_EQ(endRow, targetRow) << last;
+    EXPECT_FALSE(run.watchdogFired) << last;
 }

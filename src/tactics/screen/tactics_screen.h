@@ -28,6 +28,7 @@ namespace ov::rules {
 class TurnGame;
 }
 class AppTurnScreens;
+class TacMapThread;
 class TacStandinMapWindow;
 
 constexpr int KIND_TACTICS = 11;
@@ -220,6 +221,7 @@ private:
 
     std::unique_ptr<AppTurnScreens> screens_;
     std::unique_ptr<ov::rules::TurnGame> game_;
+    std::unique_ptr<TacMapThread> mapThread_;
     bool closing_ = false;
 };
 
@@ -236,6 +238,8 @@ void WatchTacticsSignals(bool on);
 
 // The value the map command thread announced with 1210.
 int MapCommandValue();
+// Forgets it (the map command thread has gone).
+void ForgetMapCommandValue();
 
 // Registers kind 11 with the window factory.
 void RegisterTacticsWindowKinds();

@@ -5,11 +5,11 @@
 #include "app/gdraw.h"
 #include "model/document_event.h"
 #include "tactics/map_object.h"
+#include "tactics/map_unit.h"
 #include "tactics/player_base.h"
 #include "tactics/tac_com_manager.h"
 #include "tactics/tac_document.h"
 #include "tactics/tactical_map.h"
-#include "tactics/map_unit.h"
 
 #include <array>
 
@@ -72,6 +72,11 @@ void TacStandinMapWindow::FrameWork(uint32_t time)
     // The controller plays the queued presentation commands, one a frame.
     if (player_)
         playerBusy_ = player_->IsBusy();
+    // The map window hands the player a frame's input record every frame; the
+    // stand-in hands an empty one only while the player waits for its piece
+    // to finish (state 6), which nothing but a record ends.
+    if (g_inputHook && player_ && player_->GetState() == 6)
+        g_inputHook(player_, 0, col_, row_, 0);
     scene_->Step();
     GUnitGroup& group = scene_->group;
     for (int i = group.GetCount() - 1; i >= 0; --i) {
