@@ -206,7 +206,7 @@ TEST_F(TacEntry, AHumanMoveByClicksLeavesTheTroopThere)
                std::to_string(waiting ? doc.turn().phase().GetPhase() : -1) + " waiting " +
                std::to_string(waiting) + " state " + std::to_string(p->GetState()) + " stage " +
                std::to_string(stage) + " mapwin " + std::to_string(MapCommandValue()) + " result " +
-               std::to_string(p->GetCommandResult()) + " step " + std::to_string(p->Step());
+               std::to_string(p->GetCommandResult());
         if (stage == 1 && MapCommandValue() == 0 && ++idleWithoutMapWin > 60) {
             noMapWin = true;
             return true;
@@ -256,10 +256,14 @@ TEST_F(TacEntry, AHumanMoveByClicksLeavesTheTroopThere)
             return false;
         case 3: // the order is carried out: the troop stands on the hex
         {
+            // Back in the idle state the map command thread has answered:
+            // the troop record is written.
+            if (p->GetState() != 0)
+                return false;
             const ov::model::TroopRecord& t = doc.sides().getTroop(side, index);
             endCol = t.col;
             endRow = t.row;
-            return p->GetState() == 0 && t.col == targetCol && t.row == targetRow;
+            return true;
         }
         }
         return false;
