@@ -77,6 +77,10 @@ void TacStandinMapWindow::FrameWork(uint32_t time)
     // to finish (state 6), which nothing but a record ends.
     if (g_inputHook && player_ && player_->GetState() == 6)
         g_inputHook(player_, 0, col_, row_, 0);
+    // The move range shows while the player has a unit in hand (its command
+    // and target states, and while the unit moves).
+    const int state = player_ ? player_->GetState() : 0;
+    scene_->map.SetSelectedPiecePresent(state == 3 || state == 4 || state == 6);
     scene_->Step();
     GUnitGroup& group = scene_->group;
     for (int i = group.GetCount() - 1; i >= 0; --i) {
