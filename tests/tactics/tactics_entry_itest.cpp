@@ -43,7 +43,7 @@ TEST_F(TacEntry, LoadsAndStartsTheBattleOnce)
     {
         bool seen = false;
         int option40 = -1, option2 = -1;
-        bool cacheCleared = false, cursorOnHq = false, panelRefreshed = false;
+        bool cacheCleared = false, cursorOnHq = false, panelRefreshed = false, iconSheet = false;
         std::vector<int> weatherSounds;
         int weather = -2;
     } at;
@@ -59,6 +59,7 @@ TEST_F(TacEntry, LoadsAndStartsTheBattleOnce)
         tacdoc::FindSideHeadquarters(screen.GetCurrentSide(), hqCol, hqRow);
         at.cursorOnHq = col == hqCol && row == hqRow;
         at.weather = screen.Weather().GetCurrent();
+        at.iconSheet = screen.IconTexture() != nullptr;
         for (int s : screen.SoundsPlayed())
             if (s >= 913 && s <= 916)
                 at.weatherSounds.push_back(s);
@@ -71,6 +72,7 @@ TEST_F(TacEntry, LoadsAndStartsTheBattleOnce)
     EXPECT_EQ(at.option2, 0);
     EXPECT_TRUE(at.cacheCleared);
     EXPECT_TRUE(at.cursorOnHq);
+    EXPECT_TRUE(at.iconSheet);
     // Clear weather at the start of the demo map: no weather sound.
     EXPECT_EQ(at.weather, 0);
     EXPECT_TRUE(at.weatherSounds.empty());

@@ -12,6 +12,7 @@
 #include "model/document_event.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"
+#include "platform/draw/texture_front.h"
 #include "platform/p_pad.h"
 #include "platform/p_sound_front.h"
 #include "rules/doc_adapter.h"
@@ -126,6 +127,8 @@ GMainWinTactics::~GMainWinTactics()
     if (GetTacticsScreen() == this)
         SetTacticsScreenGlobal(nullptr);
     GTComManager::DestroyInstance();
+    p_texture_release(iconTexture_, 0);
+    iconTexture_ = nullptr;
     p_bgm_play(4, -1);
     GetFilePreloadCache().Clear();
 }

@@ -28,6 +28,7 @@ namespace ov::rules {
 class TurnGame;
 }
 class AppTurnScreens;
+class CDrawSurface;
 class TacMapThread;
 class TacStandinMapWindow;
 
@@ -137,6 +138,8 @@ public:
     const std::vector<uint8_t>& CampaignState() const { return campaign_; }
     const ov::model::GameDate& LastDate() const { return lastDate_; }
     ov::model::WeatherHolder& Weather() { return weather_; }
+    // The icon sheet of the troop icon parts (null when it did not load).
+    CDrawSurface* IconTexture() const { return iconTexture_; }
     GPlayer* Player(int side) const;
     TacStandinMapWindow* MapWindow() const;
     ov::rules::TurnGame* Game() const { return game_.get(); }
@@ -222,6 +225,7 @@ private:
     std::unique_ptr<AppTurnScreens> screens_;
     std::unique_ptr<ov::rules::TurnGame> game_;
     std::unique_ptr<TacMapThread> mapThread_;
+    CDrawSurface* iconTexture_ = nullptr; // the icon sheet, through the draw device
     bool closing_ = false;
 };
 
