@@ -106,6 +106,20 @@ TEST(TacOperations, ExtraMapBits)
     ExtraMapBits().fill(0);
 }
 
+TEST(TacOperations, TheScenarioCounterStopsAt128)
+{
+    const struct
+    {
+        int before, after;
+    } cases[] = {{0, 1}, {127, 128}, {128, 128}, {-5, 0}};
+    for (const auto& c : cases) {
+        ScenarioCounter() = c.before;
+        RaiseScenarioCounter();
+        EXPECT_EQ(ScenarioCounter(), c.after) << c.before;
+    }
+    ScenarioCounter() = 0;
+}
+
 TEST(TacOperations, HexDistanceByColumns)
 {
     EXPECT_EQ(HexDistanceByColumns(3, 3, 3, 3), 0);

@@ -123,6 +123,18 @@ void SetExtraMapBit(int index)
         ExtraMapBits()[size_t(index / 8)] |= uint8_t(1 << (index % 8));
 }
 
+int& ScenarioCounter()
+{
+    static int counter = 0;
+    return counter;
+}
+
+void RaiseScenarioCounter()
+{
+    int& n = ScenarioCounter();
+    n = std::clamp(n + 1, 0, SCENARIO_COUNTER_MAX);
+}
+
 int HexDistanceByColumns(int col1, int row1, int col2, int row2)
 {
     // Cube coordinates of an odd-column-shifted grid.

@@ -44,5 +44,11 @@ int BattleListCount(const std::vector<uint8_t>& block);
 std::array<uint8_t, 13>& ExtraMapBits();
 void SetExtraMapBit(int index);
 
+// The campaign's scenario counter: one more for each scenario a story game
+// leaves, at most 128. The home base and the stage selection read it.
+constexpr int SCENARIO_COUNTER_MAX = 128;
+int& ScenarioCounter();
+void RaiseScenarioCounter();
+
 // Hex distance where odd columns sit half a hex lower.
 int HexDistanceByColumns(int col1, int row1, int col2, int row2);

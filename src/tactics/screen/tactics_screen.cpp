@@ -487,6 +487,8 @@ void GMainWinTactics::LeaveToTitle()
 void GMainWinTactics::GoToNextScreen()
 {
     const bool story = doc_ && doc_->turn().isStory();
+    if (story)
+        RaiseScenarioCounter();
     RequestSwitch(story ? KIND_STORY : KIND_MAIN_MENU);
 }
 
