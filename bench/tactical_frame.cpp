@@ -2,11 +2,14 @@
 // MAP3 with its pieces (about 280), at zoom 100 and 45, the device's frame
 // start, the map pass through GDraw, the scene end and the present; one
 // frame an iteration. Counters: the main thread's CPU (CLOCK_THREAD_CPUTIME_ID)
-// and the other threads' CPU (the process's CPU less the main thread's:
-// llvmpipe's rasteriser threads), each per frame, beside the wall time.
+// the part of it spent inside the device's GL sections (summed by the host
+// GL backend) and the rest, and the other threads' CPU (the process's CPU
+// less the main thread's: llvmpipe's rasteriser threads), each per frame,
+// beside the wall time.
 // Run as: taskset -c 0,1 env LP_NUM_THREADS=2 SDL_VIDEODRIVER=offscreen bench_tactical_frame
 #include "app/gdraw.h"
 #include "host/d3d9/d3d9.h"
+#include "host/d3d9/gl_call_time.h"
 #include "platform/draw/draw_device_body.h"
 #include "tactics/tactical_demo.h"
 
@@ -71,6 +74,7 @@ void TacticalFrame(benchmark::State& state)
     GDraw draw(0);
     SetGDraw(&draw);
     double mainMs = 0, processMs = 0;
+    const uint64_t gl0 = HostGlCallCpuNs();
     for (auto _ : state) {
         const double m0 = CpuMs(CLOCK_THREAD_CPUTIME_ID), p0 = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
         s.device->BeginFrame(PackedColor());
@@ -85,7 +89,10 @@ void TacticalFrame(benchmark::State& state)
         processMs += CpuMs(CLOCK_PROCESS_CPUTIME_ID) - p0;
     }
     const double n = double(std::max<int64_t>(state.iterations(), 1));
+    const double glMs = double(HostGlCallCpuNs() - gl0) / 1e6;
     state.counters["main_cpu_ms"] = mainMs / n;
+    state.counters["main_gl_ms"] = glMs / n;
+    state.counters["main_outside_gl_ms"] = (mainMs - glMs) / n;
     state.counters["other_cpu_ms"] = (processMs - mainMs) / n;
     state.counters["pieces"] = s.demo.scene->group.GetCount();
     SetGDraw(nullptr);

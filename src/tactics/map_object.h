@@ -62,6 +62,12 @@ public:
 
     int GetFrame() const { return frame_; }
     int GetTicks() const { return ticks_; }
+    // Back to the first frame of the animation (pictures taken at a fixed frame).
+    void RestartAnimation()
+    {
+        frame_ = ticks_ = 0;
+        dirty_ |= DIRTY_IMAGE;
+    }
     int GetFramePeriod() const { return framePeriod_; }
     int GetFrameCount() const { return frameCount_; }
     int GetDepthBase() const { return depthBase_; }

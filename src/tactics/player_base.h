@@ -7,6 +7,7 @@
 #include "tactics/hex_geometry.h"
 #include "tactics/unit_group.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -67,7 +68,8 @@ public:
 
 private:
     int side_ = 0;
-    int state_ = 0;
+    // Set by the answers of the map command thread, read by the screen.
+    std::atomic<int> state_{0};
     GUnitGroup* master_;
     std::unique_ptr<GUnitGroup> sideGroup_, spareGroup_;
     GMap* map_;

@@ -3,7 +3,9 @@
 // the cursor on the headquarters; an all-computer game on the MAP2 variant
 // from the entry to the main menu with every request answered once and the
 // turn thread ended, the same outcome for the same seed; and a quit while
-// the screen still loads.
+// the screen still loads; a human move by clicks.
+#include "tactics/tac_entry_fixture.h"
+
 #include "app/app_link.h"
 #include "app/window_maker.h"
 #include "engine/core/data_file.h"
@@ -15,56 +17,22 @@
 #include "model/troop_record.h"
 #include "platform/shell_services.h"
 #include "platform/winmain.h"
+#include "tactics/map_unit.h"
 #include "tactics/screen/gplayer.h"
 #include "tactics/screen/tactics_entry.h"
 #include "tactics/screen/tactics_screen.h"
 #include "tactics/standin/tac_child_windows.h"
 #include "tactics/tac_accessors.h"
 #include "tactics/tac_document.h"
-#include "tactics/map_unit.h"
-
-#include "platform/shell_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 
 namespace {
 
-struct TacEntry : ::testing::Test
-{
-    shelltest::TempProgramDir dir;
-    void SetUp() override
-    {
-        // The single-instance lock lives in the runtime folder: one of our own.
-        const std::string runtime = (dir.path / "run").string();
-        std::filesystem::create_directories(runtime);
-        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-        const std::string root = std::string(OSTREVAN_BINARY_DIR) + "/windowsroot";
-        SetDataRoot(root.c_str());
-        ov::model::SetModelDataRoot(root);
-        ResetShellHooks();
-        ShellSetMessageBoxHook([](HWND, const char*, const char*, UINT) { return 1; });
-        GWindowMaker::ResetRegistrations();
-        ResetTacticsChildCreators();
-    }
-    void TearDown() override
-    {
-        RemoveTacticsEntry();
-        GWindowMaker::ResetRegistrations();
-        ShellSetMessageBoxHook(nullptr);
-        ResetShellHooks();
-    }
-    int Run(TacEntryRun& run)
-    {
-        RegisterTacticsWindowKinds();
-        RegisterAppLink();
-        InstallTacticsEntry(&run);
-        return WinMain(nullptr, nullptr, nullptr, 1);
-    }
-};
+using tacentry::TacEntry;
 
 TEST_F(TacEntry, LoadsAndStartsTheBattleOnce)
 {
@@ -75,7 +43,7 @@ TEST_F(TacEntry, LoadsAndStartsTheBattleOnce)
     {
         bool seen = false;
         int option40 = -1, option2 = -1;
-        bool cacheCleared = false, cursorOnHq = false, panelRefreshed = false;
+        bool cacheCleared = false, cursorOnHq = false, panelRefreshed = false, iconSheet = false;
         std::vector<int> weatherSounds;
         int weather = -2;
     } at;
@@ -91,6 +59,7 @@ TEST_F(TacEntry, LoadsAndStartsTheBattleOnce)
         tacdoc::FindSideHeadquarters(screen.GetCurrentSide(), hqCol, hqRow);
         at.cursorOnHq = col == hqCol && row == hqRow;
         at.weather = screen.Weather().GetCurrent();
+        at.iconSheet = screen.IconTexture() != nullptr;
         for (int s : screen.SoundsPlayed())
             if (s >= 913 && s <= 916)
                 at.weatherSounds.push_back(s);
@@ -103,6 +72,7 @@ TEST_F(TacEntry, LoadsAndStartsTheBattleOnce)
     EXPECT_EQ(at.option2, 0);
     EXPECT_TRUE(at.cacheCleared);
     EXPECT_TRUE(at.cursorOnHq);
+    EXPECT_TRUE(at.iconSheet);
     // Clear weather at the start of the demo map: no weather sound.
     EXPECT_EQ(at.weather, 0);
     EXPECT_TRUE(at.weatherSounds.empty());
@@ -188,88 +158,16 @@ TEST_F(TacEntry, AHumanMoveByClicksLeavesTheTroopThere)
     run.seed = 3;
     run.trace = false;
     run.watchdogS = 30;
-    int stage = 0, waited = 0, side = -1, index = -1;
-    int targetCol = -1, targetRow = -1, ownCol = -1, ownRow = -1;
-    std::string failure, last;
-    bool noMapWin = false;
-    int idleWithoutMapWin = 0;
-    run.eachFrame = [&](GMainWinTactics& screen) {
-        ov::model::KVORDocument& doc = *ov::model::GetGameDocument();
-        GPlayer* p = screen.Player(0);
-        TacStandinMapWindow* map = screen.MapWindow();
-        if (!p || !map)
-            return false;
-        // The phase is read only while the turn thread waits for the screens
-        // (it holds still then); otherwise it is the turn thread's to write.
-        const bool waiting = tacdoc::isWaitingForUi();
-        last = "side " + std::to_string(screen.GetCurrentSide()) + " phase " +
-               std::to_string(waiting ? doc.turn().phase().GetPhase() : -1) + " waiting " +
-               std::to_string(waiting) + " state " + std::to_string(p->GetState()) +
-               " stage " + std::to_string(stage) + " mapwin " + std::to_string(MapCommandValue()) +
-               " result " + std::to_string(p->GetCommandResult()) + " step " + std::to_string(p->Step());
-        if (stage == 1 && MapCommandValue() == 0 && ++idleWithoutMapWin > 60) {
-            noMapWin = true;
-            return true;
-        }
-        if (++waited > 3000) {
-            failure = "stage " + std::to_string(stage) + " state " + std::to_string(p->GetState());
-            return true;
-        }
-        switch (stage) {
-        case 0: { // side 0's command phase, the input idle: click a unit that can act
-            if (!waiting || screen.GetCurrentSide() != 0 || doc.turn().phase().GetPhase() != 5 ||
-                p->GetState() != 0)
-                return false;
-            GUnitGroup* group = p->GetUnitGroup();
-            for (int i = 0; group && i < group->GetCount(); ++i) {
-                GOUnit* piece = group->At(i);
-                if (piece && piece->GetSide() == 0 && piece->IsOnMap() && piece->CanAct()) {
-                    side = 0;
-                    index = piece->GetTroopIndex();
-                    ownCol = piece->GetColumn();
-                    ownRow = piece->GetRow();
-                    map->Click(ownCol, ownRow, 0);
-                    stage = 1;
-                    return false;
-                }
-            }
-            return false;
-        }
-        case 1: // selected: the map command thread marks where it can go
-            if (p->GetState() != 3)
-                return false;
-            for (int r = 0; r < doc.map().mapHeight() && targetCol < 0; ++r)
-                for (int c = 0; c < doc.map().mapWidth() && targetCol < 0; ++c)
-                    if ((doc.map().getHexMark(c, r) & HEX_MOVE_MARKS) && (c != ownCol || r != ownRow) &&
-                        ov::model::HexDistance({c, r}, {ownCol, ownRow}) == 1)
-                        targetCol = c, targetRow = r;
-            if (targetCol < 0)
-                return false;
-            map->Click(targetCol, targetRow, 0);
-            stage = 2;
-            return false;
-        case 2: // the step is done: the route end clicked again confirms
-            if (p->GetState() != 3)
-                return false;
-            map->Click(targetCol, targetRow, 0);
-            stage = 3;
-            return false;
-        case 3: // the order is carried out: the troop stands on the hex
-        {
-            const ov::model::TroopRecord& t = doc.sides().getTroop(side, index);
-            return p->GetState() == 0 && t.col == targetCol && t.row == targetRow;
-        }
-        }
-        return false;
-    };
+    tacentry::HumanMove move;
+    run.eachFrame = [&](GMainWinTactics& screen) { return move.Frame(screen); };
     Run(run);
-    if (noMapWin)
-        GTEST_SKIP()
-            << "no map command window was announced: the entry does not start the map command thread";
-    EXPECT_EQ(failure, "");
-    ASSERT_GE(targetCol, 0) << last << " frames " << waited;
-    const ov::model::TroopRecord& t = ov::model::GetGameDocument()->sides().getTroop(side, index);
-    EXPECT_EQ(t.col, targetCol);
-    EXPECT_EQ(t.row, targetRow);
-    EXPECT_FALSE(run.watchdogFired);
+    EXPECT_FALSE(move.noMapWin)
+        << "no map command window was announced: the map command thread did not start";
+    EXPECT_EQ(move.failure, "");
+    ASSERT_GE(move.targetCol, 0) << move.last;
+    // The document goes with the program: where the troop stood was noted on the last frame.
+    EXPECT_TRUE(move.finished) << move.last;
+    EXPECT_EQ(move.endCol, move.targetCol) << move.last;
+    EXPECT_EQ(move.endRow, move.targetRow) << move.last;
+    EXPECT_FALSE(run.watchdogFired) << move.last;
 }

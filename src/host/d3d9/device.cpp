@@ -12,6 +12,7 @@
 // Consecutive DrawPrimitiveUP calls with the same state are batched into one
 // GL draw: llvmpipe pays per draw call far more than per vertex.
 #include "host/d3d9/device_shared.h"
+#include "host/d3d9/gl_call_time.h"
 
 #include "host/base/log.h"
 
@@ -235,6 +236,7 @@ bool HostD3DPresentedPixels(std::vector<uint8_t>* rgba, int* width, int* height)
 }
 void HostD3DFinish()
 {
+    HostGlSection glTime;
     if (g_device && g_device->IsGl()) {
         g_device->FlushBatch();
         glFinish();
@@ -443,6 +445,7 @@ HRESULT HostDevice::Reset(D3DPRESENT_PARAMETERS* params)
 
 HRESULT HostDevice::Present(const RECT*, const RECT*, HWND, const void*)
 {
+    HostGlSection glTime;
     FlushBatch();
     Log("Present", {});
     if (!m_gl)

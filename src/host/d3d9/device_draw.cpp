@@ -2,6 +2,7 @@
 // calls with the same state are batched into one GL draw, and buffered
 // primitives are drawn through the vertex declaration or FVF in force.
 #include "host/d3d9/device_shared.h"
+#include "host/d3d9/gl_call_time.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -11,6 +12,7 @@ using namespace host_d3d;
 
 void HostDevice::FlushBatch()
 {
+    HostGlSection glTime;
     if (m_batch.empty())
         return;
     if (!m_gl || !m_batchKey.target) {
@@ -190,6 +192,7 @@ void HostDevice::SetupAttributes(const std::vector<D3DVERTEXELEMENT9>& elems, UI
 HRESULT HostDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT, UINT numVertices,
                                          UINT startIndex, UINT primCount)
 {
+    HostGlSection glTime;
     Log("DrawIndexedPrimitive", {type, baseVertex, numVertices, startIndex, primCount});
     if (!m_vb || !m_ib || primCount == 0)
         return D3DERR_INVALIDCALL;

@@ -2,6 +2,7 @@
 // OpenGL: pixels kept in memory in Direct3D's layout, GL names made on first
 // use by the device that owns them.
 #include "host/d3d9/device_shared.h"
+#include "host/d3d9/gl_call_time.h"
 
 #include <algorithm>
 #include <cstring>
@@ -64,6 +65,7 @@ GLuint HostSurface::Renderbuffer()
 
 HRESULT HostSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD)
 {
+    HostGlSection glTime;
     if (!locked || kind == DepthStencil || rect)
         return D3DERR_INVALIDCALL;
     HostDevice* d = HostCurrentDevice();
@@ -116,6 +118,7 @@ GLuint HostTexture::GlName()
     if (tex && glSerial != currentSerial())
         tex = 0; // made under an earlier device
     if (!tex) {
+        HostGlSection glTime;
         glSerial = currentSerial();
         glGenTextures(1, &tex);
         glBindTexture(GL_TEXTURE_2D, tex);
@@ -124,6 +127,7 @@ GLuint HostTexture::GlName()
                      GL_BGRA, GL_UNSIGNED_BYTE, (usage & D3DUSAGE_RENDERTARGET) ? nullptr : pixels.data());
         dirty = false;
     } else if (dirty) {
+        HostGlSection glTime;
         glBindTexture(GL_TEXTURE_2D, tex);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height),
                         GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
@@ -184,6 +188,7 @@ HRESULT HostVertexBuffer::Lock(UINT offset, UINT size, void** out, DWORD)
 
 GLuint HostVertexBuffer::GlName()
 {
+    HostGlSection glTime;
     if (buf && glSerial != currentSerial())
         buf = 0, dirty = true;
     if (!buf)
@@ -212,6 +217,7 @@ HRESULT HostIndexBuffer::Lock(UINT offset, UINT size, void** out, DWORD)
 
 GLuint HostIndexBuffer::GlName()
 {
+    HostGlSection glTime;
     if (buf && glSerial != currentSerial())
         buf = 0, dirty = true;
     if (!buf)

@@ -2,6 +2,7 @@
 // over OpenGL: Direct3D's states are kept as set and turned into GL state when
 // a batch is drawn.
 #include "host/d3d9/device_shared.h"
+#include "host/d3d9/gl_call_time.h"
 
 #include <algorithm>
 #include <cstring>
@@ -157,6 +158,7 @@ void HostDevice::BindTarget(HostSurface* color, HostSurface* depth, bool depthUs
 
 HRESULT HostDevice::Clear(DWORD, const void*, DWORD flags, DWORD color, float z, DWORD stencil)
 {
+    HostGlSection glTime;
     FlushBatch();
     Log("Clear", {flags, color, static_cast<int64_t>(z * 1000.0f), stencil});
     if (!m_target)

@@ -83,6 +83,37 @@ KVORMapWin::KVORMapWin(KVORDocument& doc, MapWinScreen& screen)
 }
 
 std::atomic<zqCEvent*> KVORMapWin::startEventSlot{nullptr};
+std::atomic<std::recursive_mutex*> KVORMapWin::handlerLock{nullptr};
+
+namespace {
+// The handler lock as the map command thread's loop holds it (null on other
+// threads, and while no message is dispatched).
+thread_local std::unique_lock<std::recursive_mutex>* tLoopHold = nullptr;
+
+// Leaves the loop's handler lock for the life of the object, when this
+// thread holds it once only (a handler nested in a send keeps it).
+class LoopHoldReleased
+{
+public:
+    LoopHoldReleased()
+    {
+        if (tLoopHold && tLoopHold->owns_lock()) {
+            tLoopHold->unlock();
+            released_ = true;
+        }
+    }
+    ~LoopHoldReleased()
+    {
+        if (released_)
+            tLoopHold->lock();
+    }
+    LoopHoldReleased(const LoopHoldReleased&) = delete;
+    LoopHoldReleased& operator=(const LoopHoldReleased&) = delete;
+
+private:
+    bool released_ = false;
+};
+} // namespace
 
 KVORMapWin::~KVORMapWin()
 {
@@ -138,8 +169,13 @@ void KVORMapWin::run()
             PMessage m;
             if (p_peek_message(&m, handle_, 0, 0, PM_REMOVE)) {
                 m_busy = 1;
+                std::unique_lock<std::recursive_mutex> hold;
+                if (std::recursive_mutex* l = handlerLock.load())
+                    hold = std::unique_lock<std::recursive_mutex>(*l);
+                tLoopHold = &hold;
                 p_translate_message(&m);
                 p_dispatch_message(&m);
+                tLoopHold = nullptr;
                 handled_.fetch_add(1);
             } else {
                 m_busy = 0;
@@ -291,6 +327,8 @@ bool KVORMapWin::request(uint32_t msg, WPARAM wparam, LPARAM lparam, int& answer
     else
         w->sendMessage(msg, wparam, lparam);
     bool answered = false;
+    // The answer may take the player's time: the screen's sends run meanwhile.
+    LoopHoldReleased waiting;
     // The stop is tested before every slice: a stopping thread or a lost
     // sub-window ends the wait unanswered.
     while (!answered && !isStopRequested() && w->getSubWindow())

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace ov::rules {
@@ -110,6 +111,11 @@ public:
     // which the thread signals and clears once it has initialised (the turn
     // thread waits on it before the game starts).
     static std::atomic<zqCEvent*> startEventSlot;
+    // The lock the thread holds around each message its loop dispatches (null:
+    // none). The screen's sends to the window, which run the handlers on the
+    // sending thread, take the same lock, so two handlers never run at once.
+    // A handler waiting on a request's answer event leaves it meanwhile.
+    static std::atomic<std::recursive_mutex*> handlerLock;
 
     MapWinRules& rules() { return *rules_; }
     // The link through which the rules called by the thread reach the screens.

@@ -196,7 +196,8 @@ protected:
     ScreenLink& link_;
     ActionSettings settings_;
     ActionState state_;
-    int side_ = -1, troop_ = -1;
+    // The acting troop: written by the map command thread, read by the screen.
+    std::atomic<int> side_{-1}, troop_{-1};
     std::unique_ptr<CommandRoute> route_;
     std::vector<HexPos> airRoute_; // hexes appended to the route by hand (an air drop)
     BattleForecastRecord pending_;

@@ -18,6 +18,7 @@
 #include "rules/doc_adapter.h"
 #include "rules/framework/main_window.h"
 #include "rules/framework/zq_framework.h"
+#include "rules/mapwin/map_win.h"
 #include "rules/troop_queries.h"
 #include "tactics/action_unit.h"
 #include "tactics/piece_pools.h"
@@ -36,6 +37,18 @@ std::recursive_mutex& MapCommandHandlerLock()
 }
 
 namespace {
+
+// The map command window takes a clicked hex (1204) in its second word and
+// every other value in its first.
+WPARAM FirstWord(uint32_t message, uint32_t value)
+{
+    return message == 1204 ? 0 : WPARAM(value);
+}
+
+LPARAM SecondWord(uint32_t message, uint32_t value)
+{
+    return message == 1204 ? LPARAM(value) : 0;
+}
 
 // The answer callback of the platform's messages: only the answer code is read.
 void AnswerCallback(int, UINT, uintptr_t data, LRESULT)
@@ -108,6 +121,13 @@ bool TacHumanPort::CanOccupy(int side, int index, int col, int row) const
 
 void TacHumanPort::ActingTroop(int* side, int* index) const
 {
+    // The troop whose command is being given is the map command thread's.
+    ov::rules::KVORMainWindow* w = ov::rules::GetAppMainWin();
+    if (auto* map = w ? dynamic_cast<ov::rules::KVORMapWin*>(w->getSubWindow()) : nullptr) {
+        *side = map->rules().actingSide();
+        *index = map->rules().actingTroop();
+        return;
+    }
     tacdoc::getActingTroop(side, index);
 }
 
@@ -130,7 +150,9 @@ void TacHumanPort::SetEndRequest(bool secondFlag)
 
 bool TacHumanPort::SelectTroop(int side, int index)
 {
-    GUnitGroup* group = player_.GetUnitGroup();
+    // The screen's group keeps every troop's piece by side and index; the
+    // player's own group is a filtered copy without those tables.
+    GUnitGroup* group = screen_.UnitGroup();
     GOUnit* piece = group ? group->FindByTroop(side, index) : nullptr;
     return piece && player_.GPlayerBase::SelectUnit(piece);
 }
@@ -215,23 +237,38 @@ void TacHumanPort::OpenUnitDialog(bool lastUnit)
 
 void TacHumanPort::SendMap(uint32_t message, uint32_t value)
 {
-    std::lock_guard guard(MapCommandHandlerLock());
-    p_send_message(MapCommandValue(), message, value, 0);
+    // The map command thread may hold the lock while it sends to this thread
+    // and waits: those sends run here until the lock is free.
+    std::recursive_mutex& lock = MapCommandHandlerLock();
+    while (!lock.try_lock()) {
+        PMessage m;
+        while (p_peek_message(&m, -1, 0, 0, PM_REMOVE))
+            p_dispatch_message(&m);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::lock_guard guard(lock, std::adopt_lock);
+    p_send_message(MapCommandValue(), message, FirstWord(message, value), SecondWord(message, value));
 }
 
 void TacHumanPort::PostMap(uint32_t message, uint32_t value)
 {
-    p_post_message(MapCommandValue(), message, value, 0);
+    p_post_message(MapCommandValue(), message, FirstWord(message, value), SecondWord(message, value));
 }
 
 void TacHumanPort::PostMapWithAnswer(uint32_t message, uint32_t value, int answer)
 {
-    p_post_message_callback(MapCommandValue(), message, value, 0, AnswerCallback, uintptr_t(answer));
+    p_post_message_callback(MapCommandValue(), message, FirstWord(message, value), SecondWord(message, value),
+                            AnswerCallback, uintptr_t(answer));
 }
 
 void TacHumanPort::SendApp(uint32_t message, intptr_t value)
 {
-    if (ov::rules::KVORMainWindow* w = ov::rules::GetAppMainWin())
+    ov::rules::KVORMainWindow* w = ov::rules::GetAppMainWin();
+    // The ends of the human turn and of the production wait are the engine
+    // window's own messages.
+    if (w && (message == 1140 || message == 1141))
+        ov::rules::ForwardToMainWindow(0, message, WPARAM(value), 0);
+    else if (w)
         w->sendMessage(message, WPARAM(value), 0);
     else
         screen_.OnMessage(0, message, uintptr_t(value), 0);

@@ -71,6 +71,11 @@ int MapCommandValue()
     return g_mapCommandValue.load();
 }
 
+void ForgetMapCommandValue()
+{
+    g_mapCommandValue = 0;
+}
+
 int WarningMessageOfCode(int code)
 {
     switch (code) {
@@ -202,9 +207,13 @@ int GMainWinTactics::HandleMessage(uint32_t message, uintptr_t a, intptr_t b)
         Signal(EventOf(a)); // also without the thinking window: the computer turn waits on it
         return 1;
     }
+    case 1179:
+        // The map refresh step: a scroll the turn thread waits on is done.
+        if (doc)
+            doc->turn().releaseScrollEvent();
+        return 1;
     case 1137:
     case 1177:
-    case 1179:
     case 1183:
     case 1176:
     case 1178:
@@ -388,6 +397,9 @@ int GMainWinTactics::HandleMessage(uint32_t message, uintptr_t a, intptr_t b)
         return 1;
     case 1222:
         MarkPackedHex(4, a);
+        // The hex refresh step: the hex is in view, the scroll's waiter goes on.
+        if (doc)
+            doc->turn().releaseScrollEvent();
         return 1;
     case 1224:
     case 1225:

@@ -2,6 +2,7 @@
 // entry points and destruction.
 #include "tactics/screen/tactics_screen.h"
 #include "tactics/screen/tac_human_port.h"
+#include "tactics/screen/tac_map_thread.h"
 
 #include "app/document_link.h"
 #include "app/screen_flags.h"
@@ -15,6 +16,7 @@
 #include "model/document_parts.h"
 #include "model/game_document.h"
 #include "model/side_record.h"
+#include "platform/draw/texture_front.h"
 #include "platform/p_pad.h"
 #include "platform/p_sound_front.h"
 #include "rules/doc_adapter.h"
@@ -116,6 +118,9 @@ GMainWinTactics::~GMainWinTactics()
         g_observer->OnScreenGone(!game_ || !game_->thread() || game_->thread()->isFinished());
     if (game_)
         game_->shutdown();
+    // The turn thread has ended: the map command thread goes next.
+    mapThread_.reset();
+    ForgetMapCommandValue();
     game_.reset();
     screens_.reset();
     startRequest_ = nullptr;
@@ -127,6 +132,8 @@ GMainWinTactics::~GMainWinTactics()
     if (GetTacticsScreen() == this)
         SetTacticsScreenGlobal(nullptr);
     GTComManager::DestroyInstance();
+    p_texture_release(iconTexture_, 0);
+    iconTexture_ = nullptr;
     p_bgm_play(4, -1);
     GetFilePreloadCache().Clear();
 }
@@ -264,6 +271,8 @@ void GMainWinTactics::StartBattle()
         return;
     screens_ = std::make_unique<AppTurnScreens>();
     game_ = std::make_unique<ov::rules::TurnGame>(*doc_, *screens_, PumpAppMessages);
+    mapThread_ = std::make_unique<TacMapThread>(*doc_);
+    mapThread_->Attach(*doc_, *game_);
     if (g_observer)
         g_observer->OnBattleStart(*doc_);
     if (game_->startGame())

@@ -28,6 +28,8 @@ namespace ov::rules {
 class TurnGame;
 }
 class AppTurnScreens;
+class CDrawSurface;
+class TacMapThread;
 class TacStandinMapWindow;
 
 constexpr int KIND_TACTICS = 11;
@@ -171,6 +173,8 @@ public:
     const std::vector<uint8_t>& CampaignState() const { return campaign_; }
     const ov::model::GameDate& LastDate() const { return lastDate_; }
     ov::model::WeatherHolder& Weather() { return weather_; }
+    // The icon sheet of the troop icon parts (null when it did not load).
+    CDrawSurface* IconTexture() const { return iconTexture_; }
     GPlayer* Player(int side) const;
     TacStandinMapWindow* MapWindow() const;
     ov::rules::TurnGame* Game() const { return game_.get(); }
@@ -263,6 +267,8 @@ private:
 
     std::unique_ptr<AppTurnScreens> screens_;
     std::unique_ptr<ov::rules::TurnGame> game_;
+    std::unique_ptr<TacMapThread> mapThread_;
+    CDrawSurface* iconTexture_ = nullptr; // the icon sheet, through the draw device
     bool closing_ = false;
 };
 
@@ -279,6 +285,8 @@ void WatchTacticsSignals(bool on);
 
 // The value the map command thread announced with 1210.
 int MapCommandValue();
+// Forgets it (the map command thread has gone).
+void ForgetMapCommandValue();
 
 // Registers kind 11 with the window factory.
 void RegisterTacticsWindowKinds();

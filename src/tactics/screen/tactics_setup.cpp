@@ -7,6 +7,7 @@
 #include "model/campaign_globals.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"
+#include "platform/draw/texture_front.h"
 #include "platform/p_sound_front.h"
 #include "rules/doc_adapter.h"
 #include "tactics/screen/tac_human_port.h"
@@ -21,6 +22,8 @@
 #include <cstdio>
 
 namespace {
+
+constexpr const char* ICON_SHEET = "UI/ICN/WEP/ICN_WEP.QVA";
 
 // Children made by window kind: (child id, kind).
 constexpr int FACTORY_CHILDREN[][2] = {
@@ -156,6 +159,11 @@ void GMainWinTactics::_InitSlg()
     }
 
     LoadMapView();
+    // The icon sheet of the troop icon parts.
+    if (!iconTexture_)
+        iconTexture_ = p_texture_load(ICON_SHEET, 0, 1);
+    if (!iconTexture_)
+        std::fprintf(stderr, "tactics: the icon sheet %s did not load\n", ICON_SHEET);
 
     const int limit = doc_ ? doc_->map().mapHeader().GetTurnLimit() : 0;
     int lastDay = startDay, lastStep = startStep;

@@ -72,6 +72,15 @@ void TacStandinMapWindow::FrameWork(uint32_t time)
     // The controller plays the queued presentation commands, one a frame.
     if (player_)
         playerBusy_ = player_->IsBusy();
+    // The map window hands the player a frame's input record every frame; the
+    // stand-in hands an empty one only while the player waits for its piece
+    // to finish (state 6), which nothing but a record ends.
+    if (g_inputHook && player_ && player_->GetState() == 6)
+        g_inputHook(player_, 0, col_, row_, 0);
+    // The move range shows while the player has a unit in hand (its command
+    // and target states, and while the unit moves).
+    const int state = player_ ? player_->GetState() : 0;
+    scene_->map.SetSelectedPiecePresent(state == 3 || state == 4 || state == 6);
     scene_->Step();
     GUnitGroup& group = scene_->group;
     for (int i = group.GetCount() - 1; i >= 0; --i) {

@@ -1,0 +1,66 @@
+// The battle's engine window and map command thread.
+#include "tactics/screen/tac_map_thread.h"
+
+#include "app/win_app.h"
+#include "rules/framework/main_window.h"
+#include "rules/mapwin/map_win.h"
+#include "rules/turn/turn_game.h"
+#include "tactics/screen/tac_human_port.h"
+
+using ov::rules::App;
+using ov::rules::KVORMainWindow;
+using ov::rules::KVORMapWin;
+
+TacMapThread::TacMapThread(ov::model::KVORDocument& doc)
+{
+    if (GetAppWindow() == 0 || App.m_mainwin)
+        return;
+    screen_ = std::make_unique<ov::rules::MapWinScreen>();
+    // The thread's notes to the screen stand-in are not kept.
+    screen_->sink = [](const std::string&) {};
+    // The command letter has no first value: the move's.
+    screen_->code = 100;
+    engine_ = new KVORMainWindow();
+    previousAppWindow_ = App.appWindow;
+    App.appWindow = GetAppWindow();
+    App.m_mainwin = engine_;
+    engine_->setSubWindow(new KVORMapWin(doc, *screen_));
+    KVORMapWin::handlerLock = &MapCommandHandlerLock();
+}
+
+TacMapThread::~TacMapThread()
+{
+    if (!engine_)
+        return;
+    Stop();
+    KVORMapWin::handlerLock = nullptr;
+    KVORMapWin::startEventSlot = nullptr;
+    if (App.m_mainwin == engine_)
+        App.m_mainwin = nullptr;
+    App.appWindow = previousAppWindow_;
+    delete engine_;
+    engine_ = nullptr;
+}
+
+void TacMapThread::Attach(ov::model::KVORDocument& doc, ov::rules::TurnGame& game)
+{
+    if (!engine_)
+        return;
+    engine_->attachGame(&doc, &game);
+    KVORMainWindow* engine = engine_;
+    game.setThreadSetup([engine](ov::rules::KVORGameMainThread& t) {
+        t.setMapThreadStart([engine](ov::model::zqCEvent& ready) {
+            KVORMapWin::startEventSlot = &ready;
+            return engine->startMapThread();
+        });
+    });
+}
+
+void TacMapThread::Stop()
+{
+    if (!engine_)
+        return;
+    // The thread may sit in a send to this thread: the shutdown runs those.
+    engine_->shutdownMapThread(1);
+    engine_->attachGame(nullptr, nullptr);
+}

@@ -1,0 +1,42 @@
+// The engine window and the map command thread of a running battle: the
+// engine window reaches the screen through the application window, keeps
+// the map command window as its sub-window, and the turn thread starts the
+// map command thread through it once the game starts.
+#pragma once
+
+#include <memory>
+
+namespace ov::model {
+class KVORDocument;
+}
+namespace ov::rules {
+class KVORMainWindow;
+class KVORMapWin;
+class MapWinScreen;
+class TurnGame;
+} // namespace ov::rules
+
+class TacMapThread
+{
+public:
+    // Makes the engine window and the map command window (its thread not yet
+    // started). Without the application window, or with another engine
+    // window in place, there is none: Active() is false.
+    explicit TacMapThread(ov::model::KVORDocument& doc);
+    // Stops the map command thread and removes both windows.
+    ~TacMapThread();
+    TacMapThread(const TacMapThread&) = delete;
+    TacMapThread& operator=(const TacMapThread&) = delete;
+
+    bool Active() const { return engine_ != nullptr; }
+    // Before the game starts: the turn thread starts the map command thread,
+    // and the engine window ends the human phases of this game.
+    void Attach(ov::model::KVORDocument& doc, ov::rules::TurnGame& game);
+    // The turn thread has ended: the map command thread goes too.
+    void Stop();
+
+private:
+    std::unique_ptr<ov::rules::MapWinScreen> screen_;
+    ov::rules::KVORMainWindow* engine_ = nullptr;
+    int previousAppWindow_ = 0;
+};

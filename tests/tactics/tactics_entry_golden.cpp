@@ -1,0 +1,123 @@
+// Golden pictures of the tactical screen from the program's real entry, with
+// the clock of the map's animations pinned and the rules' random numbers
+// seeded: the entry into side 0's first command phase; a unit that has moved
+// one hex of its route, with the move marks of the map command thread; the
+// unit after the confirmed move.
+#include "tactics/tac_entry_fixture.h"
+
+#include "platform/p_capture.h"
+#include "tactics/tac_shared.h"
+
+#include "support/golden.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+namespace {
+
+using tacentry::MoveStep;
+using tacentry::TacEntry;
+
+// Takes a picture of the next presented frame and compares it with the golden.
+class Shot
+{
+public:
+    // True once the picture is taken and compared.
+    bool Take(const std::string& golden)
+    {
+        if (!asked_) {
+            ResetCapture();
+            p_request_screen_capture(0);
+            asked_ = true;
+            return false;
+        }
+        int w = 0, h = 0;
+        const uint8_t* bgra = CaptureBuffer(&w, &h);
+        if (!bgra || w != GOLDEN_WIDTH || h != GOLDEN_HEIGHT)
+            return false;
+        std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4);
+        for (size_t i = 0; i < rgba.size(); i += 4) {
+            rgba[i] = bgra[i + 2];
+            rgba[i + 1] = bgra[i + 1];
+            rgba[i + 2] = bgra[i];
+            rgba[i + 3] = 255;
+        }
+        problems[golden] = GoldenCompareImage(golden, rgba);
+        asked_ = false;
+        return true;
+    }
+    std::map<std::string, std::string> problems;
+
+private:
+    bool asked_ = false;
+};
+
+// The pieces' idle animation steps once a frame, and how many frames pass
+// before a picture depends on the threads: while the screen holds still the
+// pieces start their animation again every frame. Pieces on the move are
+// left alone.
+void HoldPiecesStill(GMainWinTactics& screen)
+{
+    GPlayer* p = screen.Player(0);
+    GUnitGroup* group = screen.UnitGroup();
+    if (!p || !group || (p->GetState() != 0 && p->GetState() != 3))
+        return;
+    for (int i = 0; i < group->GetCount(); ++i)
+        if (GOUnit* piece = group->At(i))
+            piece->RestartAnimation();
+}
+
+struct TacEntryGolden : TacEntry
+{
+    void SetUp() override
+    {
+        TacEntry::SetUp();
+        SetTacTickSource([] { return 12345u; });
+    }
+    void TearDown() override
+    {
+        SetTacTickSource(nullptr);
+        TacEntry::TearDown();
+    }
+    TacEntryRun NewRun()
+    {
+        TacEntryRun run;
+        run.map = "MAP2.JQM";
+        run.seed = 3;
+        run.trace = false;
+        run.watchdogS = 30;
+        return run;
+    }
+};
+
+TEST_F(TacEntryGolden, AHumanMoveStepByStep)
+{
+    TacEntryRun run = NewRun();
+    tacentry::HumanMove move;
+    move.settleFrames = 20;
+    Shot shot;
+    move.atStep = [&](MoveStep step) {
+        switch (step) {
+        case MoveStep::Idle:
+            return shot.Take("tactics_entry");
+        case MoveStep::Routed:
+            return shot.Take("tactics_move_route");
+        case MoveStep::Arrived:
+            return shot.Take("tactics_move_done");
+        }
+        return true;
+    };
+    run.eachFrame = [&](GMainWinTactics& screen) {
+        HoldPiecesStill(screen);
+        return move.Frame(screen);
+    };
+    Run(run);
+    EXPECT_TRUE(move.finished) << move.failure << " " << move.last;
+    ASSERT_EQ(shot.problems.size(), 3u);
+    for (const auto& [golden, problem] : shot.problems)
+        EXPECT_EQ(problem, "") << golden;
+}
+
+} // namespace
