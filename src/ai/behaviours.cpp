@@ -1,7 +1,9 @@
 #include "ai/behaviours.h"
 
 #include "ai/behaviours_defence.h"
+#include "ai/behaviours_escort.h"
 #include "ai/behaviours_occupy.h"
+#include "ai/behaviours_supply.h"
 #include "ai/move_ranges.h"
 #include "ai/rank_maps.h"
 #include "model/game_document.h"
@@ -178,7 +180,8 @@ bool KVORThinkTroop_Inroad::searchPlan()
 bool IsBehaviourBuilt(int code)
 {
     return code == 2 || code == 3 || code == 10 || code == 13 || code == 24 || code == 42 || code == 43 ||
-           code == 9;
+           code == 9 || code == 4 || code == 5 || code == 7 || code == 15 || code == 16 || code == 17 ||
+           code == 18 || code == 19 || code == 21;
 }
 
 std::unique_ptr<KVORThinkTroopPattern> CreateBehaviour(int code, KVORDocument& doc, int side, int troop,
@@ -201,6 +204,24 @@ std::unique_ptr<KVORThinkTroopPattern> CreateBehaviour(int code, KVORDocument& d
         return std::make_unique<KVORThinkTroop_DefenseCapital>(doc, side, troop, param);
     case 43:
         return std::make_unique<KVORThinkTroop_ContainsOut>(doc, side, troop, param);
+    case 4:
+        return std::make_unique<KVORThinkTroop_SupportInf>(doc, side, troop, param);
+    case 5:
+        return std::make_unique<KVORThinkTroop_SupportInfNoMove>(doc, side, troop, param);
+    case 15:
+        return std::make_unique<KVORThinkTroop_GuradShip>(doc, side, troop, param);
+    case 16:
+        return std::make_unique<KVORThinkTroop_GuradAir>(doc, side, troop, param);
+    case 7:
+        return std::make_unique<KVORThinkTroop_Supply>(doc, side, troop, param);
+    case 21:
+        return std::make_unique<KVORThinkTroop_Fill>(doc, side, troop, param);
+    case 17:
+        return std::make_unique<KVORThinkTroop_BeProvideAir>(doc, side, troop, param);
+    case 18:
+        return std::make_unique<KVORThinkTroop_BeProvideLand>(doc, side, troop, param);
+    case 19:
+        return std::make_unique<KVORThinkTroop_BeProvideShip>(doc, side, troop, param);
     default:
         return std::make_unique<KVORThinkTroopPattern>(doc, side, troop, param);
     }
