@@ -103,18 +103,11 @@ bool KVORThinkTroop_SupportInf::searchPlan()
         SetThinkTask(t, 5, 0, 0, carried);
         return true;
     }
-    int best = -1;
-    int64_t bestCost = 0;
-    for (int i = 0; i < TroopCount(doc_, side_); ++i) {
+    const int best = NearestOwnTroop(doc_, side_, troop_, *fullMap(), [&](int i) {
         const WeaponInfo_t* w = TroopWeapon(doc_, side_, i);
-        if (i == troop_ || !w || w->unitType != 32 || !IsActiveOccupier(doc_, side_, i) ||
-            t.IsCarrying(doc_, side_, i, false, side_) || FindAssignedTransport(doc_, side_, i) >= 0)
-            continue;
-        const TroopRecord& o = Troop(doc_, side_, i);
-        const int64_t c = fullMap()->getRouteCost(o.col, o.row, -1);
-        if (c >= 0 && (best < 0 || c < bestCost))
-            best = i, bestCost = c;
-    }
+        return w && w->unitType == 32 && IsActiveOccupier(doc_, side_, i) &&
+               !t.IsCarrying(doc_, side_, i, false, side_) && FindAssignedTransport(doc_, side_, i) < 0;
+    });
     if (best < 0)
         return false;
     SetThinkTask(t, 5, 0, 0, best);
@@ -285,16 +278,8 @@ bool KVORThinkTroop_GuradShip::tryInPlace()
 
 bool KVORThinkTroop_GuradShip::searchPlan()
 {
-    int best = -1;
-    int64_t bestCost = 0;
-    for (int i = 0; i < TroopCount(doc_, side_); ++i) {
-        if (i == troop_ || !isEscortTarget(i) || isEscorted(i))
-            continue;
-        const TroopRecord& o = Troop(doc_, side_, i);
-        const int64_t c = fullMap()->getRouteCost(o.col, o.row, -1);
-        if (c >= 0 && (best < 0 || c < bestCost))
-            best = i, bestCost = c;
-    }
+    const int best = NearestOwnTroop(doc_, side_, troop_, *fullMap(),
+                                     [&](int i) { return isEscortTarget(i) && !isEscorted(i); });
     if (best < 0)
         return false;
     SetThinkTask(troop(), escortTask(), 0, 0, best);

@@ -145,6 +145,23 @@ int ChooseSupplyBase(KVORDocument& doc, int side, int troop, const KVOROptimizeP
     return -1;
 }
 
+int NearestOwnTroop(KVORDocument& doc, int side, int troop, const KVOROptimizeProc& map,
+                    const std::function<bool(int)>& accepts, int64_t costLimit)
+{
+    int best = -1;
+    int64_t bestCost = 0;
+    for (int i = 0; i < TroopCount(doc, side); ++i) {
+        if (i == troop)
+            continue;
+        const TroopRecord& o = Troop(doc, side, i);
+        const int64_t c = map.getRouteCost(o.col, o.row, -1);
+        if (c < 0 || c > costLimit || (best >= 0 && c >= bestCost) || !accepts(i))
+            continue;
+        best = i, bestCost = c;
+    }
+    return best;
+}
+
 bool IsSupplyTripDue(int64_t cost, int moveRange, int supplierRange, int fuel)
 {
     return cost + moveRange * 5 / 2 + supplierRange / 2 >= fuel;
@@ -278,23 +295,20 @@ bool KVORThinkTroop_Supply::searchPlan()
     }
     const int status = ThinkState().supplyAccess;
     if (status == 2 || status == 3) {
-        int best = -1;
-        int64_t bestCost = 0;
-        for (int i = 0; i < TroopCount(doc_, side_); ++i) {
-            const TroopRecord& o = Troop(doc_, side_, i);
-            if (i == troop_ || !o.IsActive() || !HoldsSupplies(doc_, side_, i))
-                continue;
-            const int64_t c = fullMap()->getRouteCost(o.col, o.row, -1);
-            if (c < 0 || c >= int64_t(fuel) + 1 || (best >= 0 && c >= bestCost))
-                continue;
-            if (status == 2 ? !CanLoad(doc_, side_, troop_, side_, i)
-                            : !o.CanServiceTroop(doc_, side_, troop_, -1, -1))
-                continue;
-            best = i, bestCost = c;
-        }
+        const int best = NearestOwnTroop(
+            doc_, side_, troop_, *fullMap(),
+            [&](int i) {
+                const TroopRecord& o = Troop(doc_, side_, i);
+                if (!o.IsActive() || !HoldsSupplies(doc_, side_, i))
+                    return false;
+                return status == 2 ? CanLoad(doc_, side_, troop_, side_, i)
+                                   : o.CanServiceTroop(doc_, side_, troop_, -1, -1);
+            },
+            fuel);
         if (best < 0)
             return false;
         const TroopRecord& o = Troop(doc_, side_, best);
+        const int64_t bestCost = fullMap()->getRouteCost(o.col, o.row, -1);
         if (!(ammo && status == 2) && !IsSupplyTripDue(bestCost, range, o.GetMoveRange(doc_), fuel))
             return false;
         SetThinkTask(t, 30, o.col, o.row, side_, best, status);
@@ -319,7 +333,9 @@ void KVORThinkTroop_Supply::carryOut()
     if (!w)
         return;
     // A faster alternate form is taken first (it carries the troop farther).
-    if (w->IsUpgradeFaster(doc_)) {
+    if (w->upgradeTarget != 0 && doc_.tables().isWeaponKnown(w->upgradeTarget - 1) &&
+        WeaponInfo(doc_, w->upgradeTarget - 1).GetArmsParam0(t.armamentSet) >
+            w->GetArmsParam0(t.armamentSet)) {
         moveToward(t.col, t.row, 7, 0, 0);
         return;
     }
@@ -513,16 +529,9 @@ bool KVORThinkTroop_BeProvide::searchPlan()
 {
     if (!isReady())
         return false;
-    int best = -1;
-    int64_t bestCost = 0;
-    for (int i = 0; i < TroopCount(doc_, side_); ++i) {
-        if (!accepts(i) || CountProviders(doc_, side_, i) >= getProvideKind())
-            continue;
-        const TroopRecord& o = Troop(doc_, side_, i);
-        const int64_t c = fullMap()->getRouteCost(o.col, o.row, -1);
-        if (c >= 0 && (best < 0 || c < bestCost))
-            best = i, bestCost = c;
-    }
+    const int best = NearestOwnTroop(doc_, side_, troop_, *fullMap(), [&](int i) {
+        return accepts(i) && CountProviders(doc_, side_, i) < getProvideKind();
+    });
     if (best < 0)
         return false;
     SetThinkTask(troop(), 16, 0, 0, best);

@@ -7,6 +7,9 @@
 #include "ai/think_pattern.h"
 #include "rules/search/hex_range_proc.h"
 
+#include <functional>
+#include <limits>
+
 namespace ov::ai {
 
 // The reached hex with the lowest route cost on the map (mode 0), or with the
@@ -42,6 +45,12 @@ private:
 // Base index, or -1.
 int ChooseSupplyBase(KVORDocument& doc, int side, int troop, const KVOROptimizeProc& map,
                      bool wantProduction);
+// The own troop other than this one with the least route cost on the map
+// (unreached ones never; at most the limit; the first wins a tie) that
+// passes the test; -1 none.
+int NearestOwnTroop(KVORDocument& doc, int side, int troop, const KVOROptimizeProc& map,
+                    const std::function<bool(int)>& accepts,
+                    int64_t costLimit = std::numeric_limits<int64_t>::max());
 // The fuel test of a supply trip: cost + 2.5 moves of its own + half a move of
 // the supplier covers the fuel left (all in integer steps).
 bool IsSupplyTripDue(int64_t cost, int moveRange, int supplierRange, int fuel);
