@@ -98,7 +98,9 @@ bool KVORThinkTroop_SupportInf::searchPlan()
     TroopRecord& t = troop();
     if (t.HasFlagBit2()) {
         const int carried = t.FindCargoOfUnitType(doc_, side_, 32) - 1;
-        if (carried < 0 || !IsOccupier(doc_, side_, carried))
+        // Only an own troop aboard (a cargo entry may name another side's).
+        if (carried < 0 || carried >= TroopCount(doc_, side_) ||
+            !t.IsCarrying(doc_, side_, carried, true, side_) || !IsOccupier(doc_, side_, carried))
             return false;
         SetThinkTask(t, 5, 0, 0, carried);
         return true;
@@ -192,7 +194,8 @@ void KVORThinkTroop_SupportInf::carryOut()
             for (int e = 0; e < ov::model::kMaxCarriedTroops && aboard < 0 && e < int(t.cargo.size()); ++e) {
                 int cargoSide = side_;
                 const int index = t.GetCargoEntry(e, cargoSide) - 1;
-                if (index >= 0 && cargoSide == side_ && IsOccupier(doc_, side_, index)) {
+                if (index >= 0 && index < TroopCount(doc_, side_) && cargoSide == side_ &&
+                    IsOccupier(doc_, side_, index)) {
                     aboard = index;
                     SetThinkTask(Troop(doc_, side_, index), 4, t.col, t.row, troop_, 0, 0);
                     SetThinkTask(t, 5, 0, 0, index);
