@@ -4,9 +4,11 @@
 #include "ai/behaviours_battle.h"
 #include "ai/behaviours_defence.h"
 #include "ai/behaviours_engineer.h"
+#include "ai/behaviours_escort.h"
 #include "ai/behaviours_occupy.h"
 #include "ai/behaviours_scout.h"
 #include "ai/behaviours_special.h"
+#include "ai/behaviours_supply.h"
 #include "ai/move_ranges.h"
 #include "ai/rank_maps.h"
 #include "model/game_document.h"
@@ -173,8 +175,8 @@ bool KVORThinkTroop_Inroad::searchPlan()
 bool IsBehaviourBuilt(int code)
 {
     // Keep in step with CreateBehaviour below.
-    static constexpr int kBuilt[] = {1,  2,  3,  6,  8,  9,  10, 11, 12, 13, 22, 24, 25,
-                                     30, 31, 32, 33, 35, 36, 37, 38, 39, 40, 42, 43};
+    static constexpr int kBuilt[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 15, 16, 17, 18,
+                                     19, 21, 22, 24, 25, 30, 31, 32, 33, 35, 36, 37, 38, 39, 40, 42, 43};
     return std::find(std::begin(kBuilt), std::end(kBuilt), code) != std::end(kBuilt);
 }
 
@@ -232,6 +234,24 @@ std::unique_ptr<KVORThinkTroopPattern> CreateBehaviour(int code, KVORDocument& d
         return std::make_unique<KVORThinkTroop_SupplyTroop>(doc, side, troop, param);
     case 38:
         return std::make_unique<KVORThinkTroop_SpecialMegaAttack>(doc, side, troop, param);
+    case 4:
+        return std::make_unique<KVORThinkTroop_SupportInf>(doc, side, troop, param);
+    case 5:
+        return std::make_unique<KVORThinkTroop_SupportInfNoMove>(doc, side, troop, param);
+    case 15:
+        return std::make_unique<KVORThinkTroop_GuradShip>(doc, side, troop, param);
+    case 16:
+        return std::make_unique<KVORThinkTroop_GuradAir>(doc, side, troop, param);
+    case 7:
+        return std::make_unique<KVORThinkTroop_Supply>(doc, side, troop, param);
+    case 21:
+        return std::make_unique<KVORThinkTroop_Fill>(doc, side, troop, param);
+    case 17:
+        return std::make_unique<KVORThinkTroop_BeProvideAir>(doc, side, troop, param);
+    case 18:
+        return std::make_unique<KVORThinkTroop_BeProvideLand>(doc, side, troop, param);
+    case 19:
+        return std::make_unique<KVORThinkTroop_BeProvideShip>(doc, side, troop, param);
     default:
         return std::make_unique<KVORThinkTroopPattern>(doc, side, troop, param);
     }
