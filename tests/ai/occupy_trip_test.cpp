@@ -131,6 +131,32 @@ TEST_F(OccupyTrip, CarriedInfantryStaysAboardUntilItsApcStandsOnTheGetOffHex)
     EXPECT_FALSE(Said("troop=0 code=0")) << All();
 }
 
+TEST_F(OccupyTrip, AnOccupierKeepsABaseThatOnlyItsTransportGetsItTo)
+{
+    UnownedBaseAt(24, 4);
+    Pair(2, 3);
+    TroopRecord& inf = doc().sides().getTroop(0, 0);
+    TroopRecord& carrier = doc().sides().getTroop(0, 1);
+    SetAssignedBase(inf, 0);
+    inf.fuel = 5; // the base is beyond its own fuel
+    SetThinkTask(inf, 3, 24, 4, 1);
+    auto keeps = [&] {
+        MapSlot full = BuildFullMap(doc(), 0, 0, inf.fuel);
+        KVORThinkTroop_Occupy b(doc(), 0, 0, 0);
+        b.setMaps(full.get(), nullptr, nullptr);
+        return b.tryInPlace();
+    };
+    EXPECT_FALSE(keeps()) << "on foot it never gets there";
+    doc().setHexTroop(2, 4, 3, 0, 0);
+    inf.flags |= TROOP_CARRIED;
+    inf.carrierIndex = 1;
+    inf.col = carrier.col, inf.row = carrier.row;
+    carrier.flags |= TROOP_CARRIES;
+    carrier.SetCargoEntry(0, 0);
+    EXPECT_TRUE(keeps()) << "aboard, the ride plan gets it there";
+    EXPECT_EQ(GetThinkTask(inf).task, 3);
+}
+
 // ---- Staying put at home ----
 
 struct HomeCase
