@@ -57,6 +57,18 @@ protected:
         carrier.weapon = &apc;
         SetThinkTask(carrier, 5, 0, 0, 0);
     }
+    // The infantry rides in the APC already.
+    void Aboard()
+    {
+        TroopRecord& inf = doc().sides().getTroop(0, 0);
+        TroopRecord& carrier = doc().sides().getTroop(0, 1);
+        doc().setHexTroop(inf.col, inf.row, 3, 0, 0);
+        inf.flags |= TROOP_CARRIED;
+        inf.carrierIndex = 1;
+        inf.col = carrier.col, inf.row = carrier.row;
+        carrier.flags |= TROOP_CARRIES;
+        carrier.SetCargoEntry(0, 0);
+    }
     // Code 3 for the infantry once per turn until it has taken the base;
     // the number of turns it took, 0 when it never did.
     int TurnsToOccupy(int maxTurns)
@@ -117,12 +129,7 @@ TEST_F(OccupyTrip, CarriedInfantryStaysAboardUntilItsApcStandsOnTheGetOffHex)
     Pair(2, 3);
     TroopRecord& inf = doc().sides().getTroop(0, 0);
     TroopRecord& carrier = doc().sides().getTroop(0, 1);
-    doc().setHexTroop(2, 4, 3, 0, 0);
-    inf.flags |= TROOP_CARRIED;
-    inf.carrierIndex = 1;
-    inf.col = carrier.col, inf.row = carrier.row;
-    carrier.flags |= TROOP_CARRIES;
-    carrier.SetCargoEntry(0, 0);
+    Aboard();
     KVORThinkTroop_NewOccupy b(doc(), 0, 0, 0);
     EXPECT_FALSE(b.run());
     EXPECT_GT(int(carrier.col), 3) << All();
@@ -136,7 +143,6 @@ TEST_F(OccupyTrip, AnOccupierKeepsABaseThatOnlyItsTransportGetsItTo)
     UnownedBaseAt(24, 4);
     Pair(2, 3);
     TroopRecord& inf = doc().sides().getTroop(0, 0);
-    TroopRecord& carrier = doc().sides().getTroop(0, 1);
     SetAssignedBase(inf, 0);
     inf.fuel = 5; // the base is beyond its own fuel
     SetThinkTask(inf, 3, 24, 4, 1);
@@ -147,12 +153,7 @@ TEST_F(OccupyTrip, AnOccupierKeepsABaseThatOnlyItsTransportGetsItTo)
         return b.tryInPlace();
     };
     EXPECT_FALSE(keeps()) << "on foot it never gets there";
-    doc().setHexTroop(2, 4, 3, 0, 0);
-    inf.flags |= TROOP_CARRIED;
-    inf.carrierIndex = 1;
-    inf.col = carrier.col, inf.row = carrier.row;
-    carrier.flags |= TROOP_CARRIES;
-    carrier.SetCargoEntry(0, 0);
+    Aboard();
     EXPECT_TRUE(keeps()) << "aboard, the ride plan gets it there";
     EXPECT_EQ(GetThinkTask(inf).task, 3);
 }
