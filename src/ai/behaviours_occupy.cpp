@@ -344,17 +344,20 @@ bool KVORThinkTroop_NewOccupy::tryInPlace()
     return true;
 }
 
-// Moves the transporter to the hex at once over its own full map, unless
-// it stands there or has acted; true when it stands there afterwards.
-bool KVORThinkTroop_NewOccupy::bringTransporter(int transporter, HexPos hex)
+// Moves the transporter to the hex at once over its full map (the one given
+// while it is still where the map was built, else a new one), unless it
+// stands there or has acted; true when it stands there afterwards.
+bool KVORThinkTroop_NewOccupy::bringTransporter(int transporter, HexPos hex, MapSlot& map)
 {
     const TroopRecord& tt = Troop(doc_, side_, transporter);
     if ((tt.col != hex.col || tt.row != hex.row) && !tt.HasActed()) {
-        MapSlot m = BuildFullMap(doc_, side_, transporter, Troop(doc_, side_, transporter).fuel);
+        if (!map)
+            map = BuildFullMap(doc_, side_, transporter, tt.fuel);
         KVORThinkTroop_MoveTo go(doc_, side_, transporter, param_);
-        go.setMaps(m.get(), nullptr, nullptr);
+        go.setMaps(map.get(), nullptr, nullptr);
         go.setDestination(hex.col, hex.row);
         go.run();
+        map.reset();
     }
     return tt.col == hex.col && tt.row == hex.row;
 }
@@ -378,25 +381,24 @@ void KVORThinkTroop_NewOccupy::carryOut()
     }
     MapSlot trMap = BuildFullMap(doc_, side_, tr, Troop(doc_, side_, tr).fuel);
     const RidePlan plan = MakeRidePlan(doc_, side_, troop_, tr, base, *fullMap(), *trMap);
-    trMap.reset();
     const HexPos start{t.col, t.row};
     if (plan.pickupHex().col < 0) {
         // Aboard already (or no meeting hex): the transporter drives to the
         // get-off hex, from where this troop walks on to the base.
-        if (plan.getoffHex().col >= 0 && bringTransporter(tr, plan.getoffHex()))
+        if (plan.getoffHex().col >= 0 && bringTransporter(tr, plan.getoffHex(), trMap))
             moveFrom(start, goal, 2, 0, 0);
         return;
     }
     // The transporter comes to the pickup hex first; the troop boards there
     // when it stands on it, else it walks toward the hex.
     const TroopRecord& tt = Troop(doc_, side_, tr);
-    if (bringTransporter(tr, plan.pickupHex()))
+    if (bringTransporter(tr, plan.pickupHex(), trMap))
         moveFrom(start, plan.pickupHex(), 3, side_, tr);
     else
         moveFrom(start, plan.pickupHex(), 0, 0, 0);
     // Aboard: the transporter carries it on to the get-off hex.
     if (tt.IsCarrying(doc_, side_, troop_, true, side_) && plan.getoffHex().col >= 0)
-        bringTransporter(tr, plan.getoffHex());
+        bringTransporter(tr, plan.getoffHex(), trMap);
 }
 
 void KVORThinkTroop_NewOccupy::moveFrom(HexPos start, HexPos goal, int mode, int64_t a, int64_t b)

@@ -79,7 +79,7 @@ public:
     void carryOut() override;
 
 private:
-    bool bringTransporter(int transporter, HexPos hex);
+    bool bringTransporter(int transporter, HexPos hex, MapSlot& map);
     // moveToward, with the troop's maps rebuilt first when it has left the
     // start hex (carried along by its transporter).
     void moveFrom(HexPos start, HexPos goal, int mode, int64_t a, int64_t b);
