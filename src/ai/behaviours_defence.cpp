@@ -61,7 +61,10 @@ void KVORThinkTroop_ContainsOut::carryOut()
     all.shuffleAll();
     const auto& list = all.getPositionList();
     for (int i = 0; i < list.Count(); ++i) {
-        if (fullMap()->isStopHex(list.At(i).col, list.At(i).row)) {
+        // Its own hex is always a stop hex, but going there leaves nothing:
+        // with no other stop hex in reach the troop stays in the base.
+        const bool own = list.At(i).col == t.col && list.At(i).row == t.row;
+        if (!own && fullMap()->isStopHex(list.At(i).col, list.At(i).row)) {
             moveToward(list.At(i).col, list.At(i).row, 0, 0, 0);
             return;
         }

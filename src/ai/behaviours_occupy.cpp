@@ -3,6 +3,7 @@
 #include "ai/range_analyses.h"
 #include "ai/ride_plan.h"
 #include "ai/strategic_analysis.h"
+#include "ai/think_ops.h"
 #include "ai/think_state.h"
 #include "model/game_document.h"
 #include "rules/command_rules.h"
@@ -83,39 +84,12 @@ bool IsOccupationTarget(KVORDocument& doc, int basePlusOne, int side, bool treat
 
 bool IsBaseTargetedByOccupier(KVORDocument& doc, int side, int troop, int basePlusOne)
 {
-    for (int i = 0; i < TroopCount(doc, side); ++i) {
-        const TroopRecord& o = Troop(doc, side, i);
-        if (i == troop || !o.IsActive())
-            continue;
-        ThinkTask k = GetThinkTask(o);
-        if (k.task == 3 && k.key == basePlusOne)
-            return true;
-    }
-    return false;
-}
-
-bool IsBaseAssigned(KVORDocument& doc, int side, int troop, int basePlusOne)
-{
-    for (int i = 0; i < TroopCount(doc, side); ++i) {
-        const TroopRecord& o = Troop(doc, side, i);
-        if (i != troop && o.IsActive() && GetAssignedBase(o) == basePlusOne)
-            return true;
-    }
-    return false;
+    return TaskCensus(doc, side, troop).isBaseTargetedByOccupier(basePlusOne);
 }
 
 int FindAssignedTransport(KVORDocument& doc, int side, int troop)
 {
-    for (int i = 0; i < TroopCount(doc, side); ++i) {
-        const TroopRecord& o = Troop(doc, side, i);
-        if (i == troop || !o.IsActive())
-            continue;
-        ThinkTask k = GetThinkTask(o);
-        if (k.task == 5 && k.key == troop &&
-            (o.IsCarrying(doc, side, troop, true, side) || o.CanCarryTroop(doc, side, troop)))
-            return i;
-    }
-    return -1;
+    return TaskCensus(doc, side, troop).findAssignedTransport(troop) - 1;
 }
 
 bool MayOccupy(KVORDocument& doc, int side, int troop)
@@ -160,7 +134,7 @@ int KVORThinkTroop_Occupy::transportTurns(int transporter, int col, int row)
 
 bool KVORThinkTroop_Occupy::switchToTransport()
 {
-    const int tr = FindAssignedTransport(doc_, side_, troop_);
+    const int tr = census().findAssignedTransport(troop_) - 1;
     if (tr < 0)
         return false;
     const TroopRecord& tt = Troop(doc_, side_, tr);
@@ -184,26 +158,15 @@ bool KVORThinkTroop_Occupy::tryInPlace()
     TroopRecord& t = troop();
     ThinkTask k = GetThinkTask(t);
     if (k.task == 3) {
-        if (k.key <= 0 || k.key > BaseCount(doc_) || IsBaseAssigned(doc_, side_, troop_, k.key))
+        if (k.key <= 0 || k.key > BaseCount(doc_) || census().isBaseAssigned(k.key))
             return false;
-        const auto& base = Base(doc_, k.key - 1);
-        const int64_t cost = fullMap()->getRouteCost(base.col, base.row, -1);
-        if (cost < 0)
-            return false; // a base this troop cannot reach is left to others
-        const int turns = TurnsToReach(cost, t.GetMoveRange(doc_));
-        for (int i = 0; i < TroopCount(doc_, side_); ++i) {
-            const TroopRecord& o = Troop(doc_, side_, i);
-            if (i == troop_ || !o.IsActive() || GetThinkTask(o).task != 3 || GetThinkTask(o).key != k.key)
-                continue;
-            MapSlot m = TemporaryMap(doc_, side_, i, false);
-            const int64_t c = m->getRouteCost(base.col, base.row, -1);
-            if (c < 0)
-                continue;
-            const int rt = TurnsToReach(c, o.GetMoveRange(doc_));
-            if (rt < turns || (rt == turns && c <= cost))
-                return false;
-        }
-        if (OwnerIsFriendly(doc_, side_, base))
+        // On foot or with the assigned transport; a base this troop cannot
+        // reach either way is left to others.
+        int64_t turns = 0, cost = 0;
+        TravelEstimate estimate(doc_, side_, troop_);
+        if (!estimate.estimate(k.key - 1, turns, cost) || !isOccupierBetterPlaced(k.key, turns, cost))
+            return false;
+        if (OwnerIsFriendly(doc_, side_, Base(doc_, k.key - 1)))
             return false;
         switchToTransport();
         return true;
@@ -232,7 +195,8 @@ bool KVORThinkTroop_Occupy::searchPlan()
         return true;
     }
     const int range = t.GetMoveRange(doc_);
-    int transporter = FindAssignedTransport(doc_, side_, troop_);
+    const TaskCensus tasks = census();
+    int transporter = tasks.findAssignedTransport(troop_) - 1;
     if (transporter < 0) {
         const int c = CarrierOf(doc_, side_, troop_);
         const WeaponInfo_t* cw = c >= 0 ? TroopWeapon(doc_, side_, c) : nullptr;
@@ -257,8 +221,7 @@ bool KVORThinkTroop_Occupy::searchPlan()
     for (int i = 0; i < list.Count(); ++i) {
         const auto& e = list.At(i);
         const int base1 = int(e.key) + 1;
-        if (IsBaseTargetedByOccupier(doc_, side_, troop_, base1) ||
-            !IsOccupationTarget(doc_, base1, side_, treaty_ != 0))
+        if (tasks.isBaseTargetedByOccupier(base1) || !IsOccupationTarget(doc_, base1, side_, treaty_ != 0))
             continue;
         const int own = TurnsToReach(fullMap()->getRouteCost(e.col, e.row, -1), range);
         bool ride = false;
@@ -309,7 +272,7 @@ bool KVORThinkTroop_Occupy::searchFarTarget(int transporter, const KVOROptimizeP
         for (int j = 0; j < keyed.Count(); ++j) {
             const auto& e = keyed.At(j);
             const int base1 = int(e.key / 2);
-            if (e.value == -1 || IsBaseTargetedByOccupier(doc_, side_, troop_, base1) ||
+            if (e.value == -1 || census().isBaseTargetedByOccupier(base1) ||
                 !IsOccupationTarget(doc_, base1, side_, treaty_ != 0))
                 continue;
             if (e.key % 2) {
@@ -381,45 +344,78 @@ bool KVORThinkTroop_NewOccupy::tryInPlace()
     return true;
 }
 
+// Moves the transporter to the hex at once over its full map (the one given
+// while it is still where the map was built, else a new one), unless it
+// stands there or has acted; true when it stands there afterwards.
+bool KVORThinkTroop_NewOccupy::bringTransporter(int transporter, HexPos hex, MapSlot& map)
+{
+    const TroopRecord& tt = Troop(doc_, side_, transporter);
+    if ((tt.col != hex.col || tt.row != hex.row) && !tt.HasActed()) {
+        if (!map)
+            map = BuildFullMap(doc_, side_, transporter, tt.fuel);
+        KVORThinkTroop_MoveTo go(doc_, side_, transporter, param_);
+        go.setMaps(map.get(), nullptr, nullptr);
+        go.setDestination(hex.col, hex.row);
+        go.run();
+        map.reset();
+    }
+    return tt.col == hex.col && tt.row == hex.row;
+}
+
 void KVORThinkTroop_NewOccupy::carryOut()
 {
     TroopRecord& t = troop();
-    const auto& base = Base(doc_, GetAssignedBase(t) - 1);
+    const int base = GetAssignedBase(t) - 1;
+    if (base < 0 || base >= BaseCount(doc_))
+        return;
+    const HexPos goal{Base(doc_, base).col, Base(doc_, base).row};
     const WeaponInfo_t* w = weapon();
-    const int64_t cost = fullMap()->getRouteCost(base.col, base.row, -1);
+    const int64_t cost = fullMap()->getRouteCost(goal.col, goal.row, -1);
     // A set without movement counts as far away rather than dividing by 0.
     const int setRange = w ? w->GetArmsParam0(t.armamentSet) : 0;
-    const int turns = setRange > 0 ? int((cost + setRange - 1) / setRange) : 999;
-    const int tr = FindAssignedTransport(doc_, side_, troop_);
+    const int64_t turns = setRange > 0 ? (cost + setRange - 1) / setRange : 999;
+    const int tr = census().findAssignedTransport(troop_) - 1;
     if ((cost >= 0 && (turns < 2 || (turns <= 2 && !t.IsCarried()))) || tr < 0) {
-        moveToward(base.col, base.row, 2, 0, 0);
+        moveToward(goal.col, goal.row, 2, 0, 0);
         return;
     }
-    // The transporter comes to this troop's hex (or the nearest stop hex to
-    // it); the troop boards when it stands there, then both head for the base.
-    TroopRecord& tt = Troop(doc_, side_, tr);
-    if (!tt.IsCarrying(doc_, side_, troop_, true, side_)) {
-        if (!tt.HasActed()) {
-            MapSlot m = TemporaryMap(doc_, side_, tr, true);
-            KVORThinkTroop_MoveTo go(doc_, side_, tr, param_);
-            go.setMaps(m.get(), nullptr, nullptr);
-            go.setDestination(t.col, t.row);
-            go.run();
-        }
-        const int64_t reach = fullMap()->getRouteCost(tt.col, tt.row, -1);
-        if (reach < 0 || reach > t.GetMoveRange(doc_) || !tt.CanCarryTroop(doc_, side_, troop_)) {
-            holdPosition();
-            return;
-        }
-        moveToward(tt.col, tt.row, 3, side_, tr);
+    MapSlot trMap = BuildFullMap(doc_, side_, tr, Troop(doc_, side_, tr).fuel);
+    const RidePlan plan = MakeRidePlan(doc_, side_, troop_, tr, base, *fullMap(), *trMap);
+    const HexPos start{t.col, t.row};
+    if (plan.pickupHex().col < 0) {
+        // Aboard already (or no meeting hex): the transporter drives to the
+        // get-off hex, from where this troop walks on to the base.
+        if (plan.getoffHex().col >= 0 && bringTransporter(tr, plan.getoffHex(), trMap))
+            moveFrom(start, goal, 2, 0, 0);
+        return;
     }
-    if (tt.IsCarrying(doc_, side_, troop_, true, side_) && !tt.HasActed()) {
-        MapSlot m = TemporaryMap(doc_, side_, tr, true);
-        KVORThinkTroop_MoveTo go(doc_, side_, tr, param_);
-        go.setMaps(m.get(), nullptr, nullptr);
-        go.setDestination(base.col, base.row);
-        go.run();
+    // The transporter comes to the pickup hex first; the troop boards there
+    // when it stands on it, else it walks toward the hex.
+    const TroopRecord& tt = Troop(doc_, side_, tr);
+    if (bringTransporter(tr, plan.pickupHex(), trMap))
+        moveFrom(start, plan.pickupHex(), 3, side_, tr);
+    else
+        moveFrom(start, plan.pickupHex(), 0, 0, 0);
+    // Aboard: the transporter carries it on to the get-off hex.
+    if (tt.IsCarrying(doc_, side_, troop_, true, side_) && plan.getoffHex().col >= 0)
+        bringTransporter(tr, plan.getoffHex(), trMap);
+}
+
+void KVORThinkTroop_NewOccupy::moveFrom(HexPos start, HexPos goal, int mode, int64_t a, int64_t b)
+{
+    const TroopRecord& t = troop();
+    if (t.col != start.col || t.row != start.row) {
+        // It rode along meanwhile: its maps start from where it stands now.
+        KVOROptimizeProc* plain = ensurePlainMap();
+        for (KVOROptimizeProc* m : {fullMap(), ensureRouteMap(), plain}) {
+            m->setOrigin({t.col, t.row});
+            m->buildMaps();
+            if (m != plain)
+                m->markStopHexes(false);
+            NoteMapBuilt(*m);
+        }
     }
+    moveToward(goal.col, goal.row, mode, a, b);
 }
 
 bool KVORThinkTroop_JustOccupy::canAct()

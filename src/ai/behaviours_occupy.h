@@ -16,12 +16,11 @@ namespace ov::ai {
 int TurnsToReach(int64_t cost, int moveRange);
 // The base (index + 1; 0 none passes) may be taken by the side.
 bool IsOccupationTarget(KVORDocument& doc, int basePlusOne, int side, bool treaty);
-// Another active own troop has think task 3 for the base (index + 1).
+// The side's census asked for this troop: another active own troop has
+// think task 3 for the base (index + 1).
 bool IsBaseTargetedByOccupier(KVORDocument& doc, int side, int troop, int basePlusOne);
-// Another active own troop has the base (index + 1) as its assigned base.
-bool IsBaseAssigned(KVORDocument& doc, int side, int troop, int basePlusOne);
-// An active own troop of task 5 paired with this troop that carries it or
-// has room for it; -1 none.
+// The side's census asked for this troop: an active own troop of task 5
+// paired with it that carries it or has cargo room for it; -1 none.
 int FindAssignedTransport(KVORDocument& doc, int side, int troop);
 // The troop's weapon may occupy and it has fuel left.
 bool MayOccupy(KVORDocument& doc, int side, int troop);
@@ -78,6 +77,12 @@ public:
     bool tryInPlace() override;
     bool searchPlan() override { return false; }
     void carryOut() override;
+
+private:
+    bool bringTransporter(int transporter, HexPos hex, MapSlot& map);
+    // moveToward, with the troop's maps rebuilt first when it has left the
+    // start hex (carried along by its transporter).
+    void moveFrom(HexPos start, HexPos goal, int mode, int64_t a, int64_t b);
 };
 
 // Code 24.
