@@ -4,6 +4,7 @@
 #include "ai/behaviours_defence.h"
 #include "ai/behaviours_occupy.h"
 #include "ai/behaviours_scout.h"
+#include "ai/behaviours_transport.h"
 #include "ai/move_ranges.h"
 #include "ai/rank_maps.h"
 #include "model/game_document.h"
@@ -180,7 +181,8 @@ bool KVORThinkTroop_Inroad::searchPlan()
 bool IsBehaviourBuilt(int code)
 {
     return code == 2 || code == 3 || code == 10 || code == 13 || code == 24 || code == 42 || code == 43 ||
-           code == 9 || code == 1 || code == 6 || code == 11 || code == 12 || code == 22;
+           code == 9 || code == 1 || code == 6 || code == 11 || code == 12 || code == 22 ||
+           code == 26 || code == 28 || code == 29;
 }
 
 std::unique_ptr<KVORThinkTroopPattern> CreateBehaviour(int code, KVORDocument& doc, int side, int troop,
@@ -213,6 +215,12 @@ std::unique_ptr<KVORThinkTroopPattern> CreateBehaviour(int code, KVORDocument& d
         return std::make_unique<KVORThinkTroop_CautionBuild>(doc, side, troop, param);
     case 22:
         return std::make_unique<KVORThinkTroop_UntiAirRader>(doc, side, troop, param);
+    case 26:
+        return std::make_unique<KVORThinkTroop_TransportTarget>(doc, side, troop, param);
+    case 28:
+        return std::make_unique<KVORThinkTroop_TransportMove>(doc, side, troop, param);
+    case 29:
+        return std::make_unique<KVORThinkTroop_TransportArrivedLanding>(doc, side, troop, param);
     default:
         return std::make_unique<KVORThinkTroopPattern>(doc, side, troop, param);
     }

@@ -1,0 +1,39 @@
+#include "ai/transport_searches.h"
+
+#include "rules/doc_adapter.h"
+
+namespace ov::ai {
+
+using namespace ov::rules;
+
+int IslandOf(KVORDocument& doc, int col, int row)
+{
+    return StrategicAnalysisOf(doc).getRegionMap().getRegion(col, row);
+}
+
+const RegionMap::Record& IslandRecord(KVORDocument& doc, int island)
+{
+    return StrategicAnalysisOf(doc).getRegionMap().getRegionRecord(island - 1);
+}
+
+bool IslandHasWork(KVORDocument& doc, int island)
+{
+    if (island <= 0)
+        return false;
+    const auto& r = IslandRecord(doc, island).bytes;
+    return r[2] + r[3] + r[5] > 0;
+}
+
+void KVORHexRangeTransportTarget::procHex(int col, int row)
+{
+    const int64_t c = map_.getRouteCost(col, row, -1);
+    if (c < 0)
+        return;
+    ringHit_ = 1;
+    if (!StrategicAnalysisOf(doc_).isInStrategicArea(col, row) ||
+        !CanWeaponEnterHex(doc_, weapon_, col, row, SideOfCode(side_)))
+        return;
+    list_.Add({int16_t(col), int16_t(row), int32_t(c), 0});
+}
+
+} // namespace ov::ai

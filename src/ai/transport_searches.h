@@ -1,0 +1,62 @@
+// Where a transport can set a carried weapon down, and what the computer
+// player knows of islands: the connected land regions of the strategic
+// analysis, each with its base and troop counts and its access mask.
+#pragma once
+
+#include "ai/strategic_analysis.h"
+#include "rules/search/hex_range_proc.h"
+#include "model/hex_record.h"
+#include "rules/search/optimize_proc.h"
+
+namespace ov::model {
+struct WeaponInfo_t;
+}
+
+namespace ov::ai {
+
+using ov::model::HexPos;
+
+// Access mask bits of an island.
+inline constexpr int kIslandBeach = 0x04, kIslandPort = 0x08, kIslandAirfield = 0x10;
+
+// The island (region) number of a hex, 0 for none.
+int IslandOf(KVORDocument& doc, int col, int row);
+// The record of an island (1-based); a zeroed one for none.
+const RegionMap::Record& IslandRecord(KVORDocument& doc, int island);
+// Hostile bases, unowned bases or hostile troops remain on the island.
+bool IslandHasWork(KVORDocument& doc, int island);
+// Hexes packed into a think-task value: row x 256 + column.
+inline int PackHex(int col, int row)
+{
+    return row * 256 + col;
+}
+inline HexPos UnpackHex(int v)
+{
+    return {v & 255, (v >> 8) & 255};
+}
+
+// Landing hexes for a carried weapon: reached on the map, in the movement
+// area and enterable by the weapon, as (column, row, cost). The walk goes on
+// to the next ring only while the current one has a reachable hex.
+class KVORHexRangeTransportTarget : public ov::rules::KVORHexRangeProc
+{
+public:
+    KVORHexRangeTransportTarget(KVORDocument& doc, int side, const ov::model::WeaponInfo_t& weapon,
+                                const ov::rules::KVOROptimizeProc& map)
+        : KVORHexRangeProc(doc), side_(side), weapon_(weapon), map_(map)
+    {
+        ringStopMode_ = 1;
+    }
+    // Cheapest first.
+    void sortByValue() { list_.Sort(ov::rules::HexPositionList::ValueAscending); }
+
+protected:
+    void procHex(int col, int row) override;
+
+private:
+    int side_;
+    const ov::model::WeaponInfo_t& weapon_;
+    const ov::rules::KVOROptimizeProc& map_;
+};
+
+} // namespace ov::ai

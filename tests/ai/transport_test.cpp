@@ -1,0 +1,177 @@
+// Transports between islands on small worlds built in code: landing hexes,
+// waiting for riders, holding a landed transport, moving into another
+// friendly base, and the landing-hex ring walk.
+#include "ai/ai_world_fixture.h"
+#include "ai/behaviours_transport.h"
+#include "ai/land_sets.h"
+#include "ai/strategic_analysis.h"
+#include "ai/think_state.h"
+#include "ai/transport_searches.h"
+#include "model/game_document.h"
+
+#include <gtest/gtest.h>
+
+namespace ov::ai {
+namespace {
+
+using namespace ov::model;
+using namespace ov::rules;
+
+constexpr int kIsleGround = 60, kIsleSea = 98, kIsleBeach = 52, kIslePort = 41;
+
+class TransportWorld : public test::AiWorldFixture
+{
+protected:
+    void SetUp() override
+    {
+        AiWorldFixture::SetUp();
+        doc().turn().phase().SetTurn(5);
+        gun.unitType = 32; // infantry
+        gun.sets[0].moveRange = 3;
+        ship = gun;
+        ship.layer = 4;
+        ship.moveType = 17;
+        ship.unitType = 43; // landing ship
+        ship.sets[0].moveRange = 6;
+        ship.sets[0].fuel = 100;
+        ship.cargoMask[0] = ship.cargoMask[1] = 4;
+        ship.cargoCapacity[0] = ship.cargoCapacity[1] = 1;
+        Islands(20, 8);
+    }
+    // Home island in columns 0-5, sea in 6-13, a second island in 14-19
+    // whose west shore (column 14) is beach with a port at (14, 4): the one
+    // hex there where a ship may stay.
+    void Islands(int w, int h)
+    {
+        Map(w, h);
+        for (int r = 0; r < h; ++r)
+            for (int c = 0; c < w; ++c)
+                doc().map().getHex(c, r).land = uint8_t(c < 6 || c > 14 ? kIsleGround : c == 14 ? kIsleBeach : kIsleSea);
+        doc().map().getHex(14, 4).land = kIslePort;
+    }
+    void Bases(std::vector<std::array<int, 4>> list)
+    {
+        doc().bases().setBaseCount(int(list.size()));
+        for (size_t i = 0; i < list.size(); ++i) {
+            BaseRecord& b = doc().bases().getBase(int(i));
+            b = BaseRecord();
+            b.land = uint8_t(list[i][3]);
+            b.count = 10;
+            b.stateFlags = 1;
+            b.owner1 = uint8_t(list[i][2]);
+            b.col = list[i][0], b.row = list[i][1];
+            doc().map().getHex(b.col, b.row).land = b.land;
+            doc().getHexOccupancy(b.col, b.row).base1 = uint16_t(i + 1);
+        }
+    }
+    TroopRecord& Ship(int index, int col, int row)
+    {
+        TroopRecord& t = Troop10(0, index, col, row);
+        t.weapon = &ship;
+        doc().setHexTroop(col, row, 3, 0, 0);
+        doc().setHexTroop(col, row, ship.layer, 1, index);
+        return t;
+    }
+    // Troop `rider` aboard the transport.
+    void Aboard(int rider, int transport)
+    {
+        TroopRecord& r = Troop(doc(), 0, rider);
+        TroopRecord& t = Troop(doc(), 0, transport);
+        doc().setHexTroop(r.col, r.row, r.weapon->GetLayer(), 0, 0);
+        r.col = t.col, r.row = t.row;
+        r.flags |= TROOP_CARRIED;
+        r.carrierIndex = uint16_t(transport);
+        for (auto& e : t.cargo)
+            if (e == 0) {
+                e = uint16_t(rider + 1);
+                break;
+            }
+        t.flags |= TROOP_CARRIES;
+    }
+    KVORStrategicAnalysis& Analyse()
+    {
+        KVORStrategicAnalysis& sa = StrategicAnalysisOf(doc());
+        sa.run(doc(), 0);
+        return sa;
+    }
+    template <class B, class F> bool With(int troop, F step)
+    {
+        MapSlot full = BuildFullMap(doc(), 0, troop, TroopFuel(doc(), 0, troop));
+        B b(doc(), 0, troop, 0);
+        b.setMaps(full.get(), nullptr, nullptr);
+        return step(b);
+    }
+    template <class B> bool Plan(int troop)
+    {
+        return With<B>(troop, [](B& b) { return b.searchPlan(); });
+    }
+    template <class B> bool Keeps(int troop)
+    {
+        return With<B>(troop, [](B& b) { return b.tryInPlace(); });
+    }
+    template <class B> bool Run(int troop)
+    {
+        return With<B>(troop, [](B& b) { return b.run(); });
+    }
+    WeaponInfoAddSkill_t ship;
+};
+
+TEST_F(TransportWorld, IslandsAndTheirAccess)
+{
+    Bases({{2, 4, 1, 31}, {17, 4, 0, 31}});
+    Analyse();
+    const int home = IslandOf(doc(), 2, 2), far = IslandOf(doc(), 16, 2);
+    ASSERT_GT(home, 0);
+    ASSERT_GT(far, 0);
+    EXPECT_NE(home, far);
+    EXPECT_EQ(IslandOf(doc(), 9, 4), 0) << "sea";
+    EXPECT_EQ(IslandOf(doc(), 14, 4), far) << "the beach belongs to the island";
+    EXPECT_TRUE(IslandRecord(doc(), far).bytes[6] & kIslandBeach);
+    EXPECT_TRUE(IslandHasWork(doc(), far)) << "an unowned base";
+    EXPECT_FALSE(IslandHasWork(doc(), home));
+}
+
+TEST_F(TransportWorld, TheLandingWalkStopsAfterARingWithoutAReachableHex)
+{
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 20; ++c)
+            doc().map().getHex(c, r).land = kIsleGround;
+    Troop10(0, 0, 2, 4);
+    Analyse();
+    MapSlot near = BuildFullMap(doc(), 0, 0, 2); // reaches two hexes around (2, 4)
+    auto walk = [&](int col) {
+        KVORHexRangeTransportTarget hexes(doc(), 0, gun, *near);
+        hexes.setMinRing(1);
+        hexes.run(col, 4, 8);
+        hexes.sortByValue();
+        return hexes.getPositionList().Count();
+    };
+    EXPECT_GT(walk(5), 0) << "ring 1 of (5, 4) holds (4, 4)";
+    ASSERT_GE(near->getRouteCost(4, 4, -1), 0);
+    EXPECT_EQ(walk(6), 0) << "ring 1 of (6, 4) is out of reach: ring 2, with (4, 4), is never looked at";
+}
+
+TEST_F(TransportWorld, ALandingShipHeadsForTheBeachOfAnIslandWithWork)
+{
+    Bases({{2, 4, 1, 31}, {17, 4, 0, 31}});
+    Ship(1, 9, 4);
+    Troop10(0, 0, 3, 3);
+    Analyse();
+    EXPECT_FALSE(Plan<KVORThinkTroop_TransportTarget>(1)) << "an empty ship may not stay at sea";
+    Aboard(0, 1);
+    ASSERT_TRUE(Plan<KVORThinkTroop_TransportTarget>(1));
+    const ThinkTask k = GetThinkTask(Troop(doc(), 0, 1));
+    EXPECT_EQ(k.task, 22);
+    const HexPos to = UnpackHex(k.key);
+    EXPECT_EQ(to.col, 14) << "the port";
+    EXPECT_EQ(to.row, 4);
+    EXPECT_TRUE(Keeps<KVORThinkTroop_TransportTarget>(1)) << "the island still has work";
+    // Taken: the target is dropped.
+    Base(doc(), 1).owner1 = 1;
+    Analyse();
+    EXPECT_FALSE(Keeps<KVORThinkTroop_TransportTarget>(1));
+    EXPECT_FALSE(Plan<KVORThinkTroop_TransportTarget>(1)) << "no island with work: no plan";
+}
+
+} // namespace
+} // namespace ov::ai
