@@ -141,8 +141,7 @@ bool KVORThinkTroop_TransportTarget::searchPlan()
     const int own = IslandOf(doc_, t.col, t.row);
     const int target = SideTargetSide(doc_, side_);
     const int64_t baseCost = getCapitalRouteCost(doc_, target, 3, t.col, t.row);
-    const int longest = std::max(MapWidth(doc_), MapHeight(doc_)) / 6;
-    const int minDistance = longest > 9 ? longest : 10;
+    const int minDistance = MinLandingDistance(MapWidth(doc_), MapHeight(doc_));
     const bool landingShip = w->unitType == kLandingShip;
     for (int island : islands) {
         std::vector<HexPos> accepted;

@@ -35,6 +35,14 @@ inline HexPos UnpackHex(int v)
     return {v & 255, (v >> 8) & 255};
 }
 
+// The least hex distance of a landing hex on the transport's own island:
+// a sixth of the map's longer side, at least 10.
+inline int MinLandingDistance(int width, int height)
+{
+    const int longest = (width > height ? width : height) / 6;
+    return longest > 9 ? longest : 10;
+}
+
 // Landing hexes for a carried weapon: reached on the map, in the movement
 // area and enterable by the weapon, as (column, row, cost). The walk goes on
 // to the next ring only while the current one has a reachable hex.

@@ -173,5 +173,114 @@ TEST_F(TransportWorld, ALandingShipHeadsForTheBeachOfAnIslandWithWork)
     EXPECT_FALSE(Plan<KVORThinkTroop_TransportTarget>(1)) << "no island with work: no plan";
 }
 
+TEST_F(TransportWorld, TheLeastLandingDistanceOnTheOwnIsland)
+{
+    struct Case
+    {
+        int w, h, want;
+    } cases[] = {{60, 40, 10}, {66, 40, 11}, {20, 8, 10}, {40, 72, 12}, {59, 59, 10}};
+    for (const Case& c : cases)
+        EXPECT_EQ(MinLandingDistance(c.w, c.h), c.want) << c.w << "x" << c.h;
+}
+
+class LoadedShip : public TransportWorld
+{
+protected:
+    void SetUp() override
+    {
+        TransportWorld::SetUp();
+        doc().map().getHex(6, 4).land = kIslePort; // the home port
+        Bases({{2, 4, 1, 31}, {17, 4, 0, 31}});
+        doc().turn().setRuleOption(17, 1);
+    }
+    // Ship 1 with a tank aboard, heading for the far port.
+    TroopRecord& Loaded(int col, int row)
+    {
+        TroopRecord& s = Ship(1, col, row);
+        TroopRecord& tank = Troop10(0, 0, col - 1, row);
+        tank.weapon = &tankWeapon;
+        Aboard(0, 1);
+        SetThinkTask(s, 22, 0, 0, PackHex(14, 4));
+        SetThinkTask(tank, 23, 0, 0, 1, PackHex(col, row));
+        return s;
+    }
+    WeaponInfoAddSkill_t tankWeapon = [this] {
+        WeaponInfoAddSkill_t w = gun;
+        w.unitType = 16;
+        return w;
+    }();
+};
+
+TEST_F(LoadedShip, WaitsForARiderAshoreThenSails)
+{
+    TroopRecord& s = Loaded(9, 4);
+    TroopRecord& rider = Troop10(0, 2, 3, 4);
+    SetThinkTask(rider, 23, 0, 0, 1, PackHex(9, 4));
+    Analyse();
+    EXPECT_TRUE(Keeps<KVORThinkTroop_TransportMove>(1));
+    EXPECT_TRUE(Run<KVORThinkTroop_TransportMove>(1)) << "the row ends for the ship";
+    EXPECT_EQ(s.col, 9) << "one rider is still ashore";
+    // The rider gives up: the ship at sea sails at once.
+    SetThinkTask(rider, 0);
+    Run<KVORThinkTroop_TransportMove>(1);
+    EXPECT_GT(s.col, 9);
+}
+
+TEST_F(LoadedShip, InPortWithoutInfantryWaitsThreeTurnsThenLandsAndTakesTheLandedTask)
+{
+    TroopRecord& s = Loaded(6, 4);
+    Analyse();
+    for (int turn : {5, 5, 6, 7}) {
+        doc().turn().phase().SetTurn(turn);
+        Run<KVORThinkTroop_TransportMove>(1);
+        EXPECT_EQ(s.col, 6) << "turn " << turn;
+    }
+    EXPECT_EQ(GetThinkTask(s).d, 1);
+    doc().turn().phase().SetTurn(8);
+    Run<KVORThinkTroop_TransportMove>(1);
+    EXPECT_GT(s.col, 6) << "sails on the fourth turn";
+    // Within one move of the port it lands and switches to the landed task.
+    s.flags &= uint16_t(~TROOP_ACTED);
+    doc().setHexTroop(s.col, s.row, ship.layer, 0, 0);
+    s.col = 11;
+    doc().setHexTroop(11, 4, ship.layer, 1, 1);
+    SetThinkTask(s, 22, 0, 0, PackHex(14, 4), 0, 0);
+    Analyse();
+    Run<KVORThinkTroop_TransportMove>(1);
+    EXPECT_EQ(s.col, 14);
+    EXPECT_EQ(GetThinkTask(s).task, 32);
+    // Landed: it holds while the island has work ...
+    s.flags &= uint16_t(~TROOP_ACTED);
+    EXPECT_TRUE(Keeps<KVORThinkTroop_TransportArrivedLanding>(1));
+    EXPECT_EQ(GetThinkTask(s).task, 32);
+    // ... and lets go once it has none.
+    s.flags &= uint16_t(~TROOP_ACTED);
+    Base(doc(), 1).owner1 = 1;
+    Analyse();
+    EXPECT_FALSE(Keeps<KVORThinkTroop_TransportArrivedLanding>(1));
+    EXPECT_EQ(GetThinkTask(s).task, 0);
+}
+
+TEST_F(TransportWorld, ATroopMovesIntoAnotherFriendlyBase)
+{
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 20; ++c)
+            doc().map().getHex(c, r).land = kIsleGround;
+    Bases({{2, 4, 1, 31}, {5, 4, 1, 31}, {8, 4, 2, 31}});
+    doc().turn().setRuleOption(17, 1);
+    TroopRecord& t = Troop10(0, 0, 2, 4);
+    Analyse();
+    ASSERT_TRUE(Plan<KVORThinkTroop_MoveContain>(0));
+    EXPECT_EQ(GetThinkTask(t).task, 17);
+    EXPECT_EQ(GetThinkTask(t).key, 2) << "the other own base; the enemy's is no candidate";
+    Run<KVORThinkTroop_MoveContain>(0);
+    EXPECT_TRUE(Said("troop=0 code=0 action=108")) << All();
+    // A single friendly base in reach: nowhere else to go.
+    Base(doc(), 1).owner1 = 2;
+    SetThinkTask(t, 0);
+    t.flags &= uint16_t(~TROOP_ACTED);
+    EXPECT_FALSE(Plan<KVORThinkTroop_MoveContain>(0));
+}
+
 } // namespace
 } // namespace ov::ai
