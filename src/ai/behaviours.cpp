@@ -182,7 +182,7 @@ bool IsBehaviourBuilt(int code)
 {
     return code == 2 || code == 3 || code == 10 || code == 13 || code == 24 || code == 42 || code == 43 ||
            code == 9 || code == 1 || code == 6 || code == 11 || code == 12 || code == 22 ||
-           code == 26 || code == 28 || code == 29;
+           code == 26 || code == 28 || code == 29 || code == 44 || code == 45 || code == 46;
 }
 
 std::unique_ptr<KVORThinkTroopPattern> CreateBehaviour(int code, KVORDocument& doc, int side, int troop,
@@ -221,6 +221,12 @@ std::unique_ptr<KVORThinkTroopPattern> CreateBehaviour(int code, KVORDocument& d
         return std::make_unique<KVORThinkTroop_TransportMove>(doc, side, troop, param);
     case 29:
         return std::make_unique<KVORThinkTroop_TransportArrivedLanding>(doc, side, troop, param);
+    case 44:
+        return std::make_unique<KVORThinkTroop_IslandLoadingFord>(doc, side, troop, param);
+    case 45:
+        return std::make_unique<KVORThinkTroop_IslandLoadingShip>(doc, side, troop, param);
+    case 46:
+        return std::make_unique<KVORThinkTroop_IslandLoadingAir>(doc, side, troop, param);
     default:
         return std::make_unique<KVORThinkTroopPattern>(doc, side, troop, param);
     }

@@ -47,6 +47,15 @@ HexPos PickBetween(KVORDocument& doc, const std::vector<HexPos>& list, int lo, i
     return list[size_t(GetRandom(doc, lo, hi))];
 }
 
+// The weapon has a cargo compartment for one of the load kinds.
+bool HasCompartmentFor(const WeaponInfo_t& w, int loadKinds)
+{
+    for (int k = 0; k < ov::model::kCargoCompartments; ++k)
+        if (w.cargoMask[k] & loadKinds)
+            return true;
+    return false;
+}
+
 } // namespace
 
 // ---- Code 26 ----
@@ -67,7 +76,8 @@ bool KVORThinkTroop_TransportTarget::tryInPlace()
         return true;
     }
     if (k.task == 22)
-        return MayEnter(doc_, side_, weapon(), to.col, to.row) && IslandHasWork(doc_, IslandOf(doc_, to.col, to.row));
+        return MayEnter(doc_, side_, weapon(), to.col, to.row) &&
+               IslandHasWork(doc_, IslandOf(doc_, to.col, to.row));
     return HexHasLandFlag10(doc_, to.col, to.row);
 }
 
@@ -264,7 +274,8 @@ bool KVORThinkTroop_MoveContain::tryInPlace()
     if (k.task != 17 || k.key < 1 || k.key > BaseCount(doc_))
         return false;
     const auto& base = Base(doc_, k.key - 1);
-    return base.owner1 != 0 && IsFriendly(doc_, base.owner1 - 1, side_) && !(t.col == base.col && t.row == base.row);
+    return base.owner1 != 0 && IsFriendly(doc_, base.owner1 - 1, side_) &&
+           !(t.col == base.col && t.row == base.row);
 }
 
 bool KVORThinkTroop_MoveContain::searchPlan()
@@ -336,6 +347,186 @@ void KVORThinkTroop_TransportArrivedLanding::carryOut()
     if (notLanding_ || !t.IsActive() || t.HasActed() || GetThinkTask(t).task == 32)
         return;
     KVORThinkTroop_MoveContain::carryOut();
+}
+
+// ---- Code 27 ----
+
+bool KVORThinkTroop_TransportRide::tryInPlace()
+{
+    TroopRecord& t = troop();
+    const ThinkTask k = GetThinkTask(t);
+    if (k.task != 23)
+        return false;
+    const bool validKey = k.key >= 0 && k.key < TroopCount(doc_, side_) && k.key != troop_;
+    if (validKey && t.IsCarried() && t.carrierIndex == k.key) {
+        const TroopRecord& tr = Troop(doc_, side_, k.key);
+        const ThinkTask tk = GetThinkTask(tr);
+        if (tk.task == 22 || tk.task == 26) {
+            const HexPos to = UnpackHex(tk.key);
+            if (tr.col == to.col && tr.row == to.row)
+                SetThinkTask(t, 0); // there: the ride is over
+            else
+                holdPosition();
+        }
+        riding_ = 1;
+        return true;
+    }
+    if (validKey) {
+        const TroopRecord& tr = Troop(doc_, side_, k.key);
+        const HexPos was = UnpackHex(k.d);
+        if (tr.IsActive() && tr.col == was.col && tr.row == was.row &&
+            tr.CanLoadTroop(doc_, side_, troop_, side_, k.key, -1, -1, false))
+            return true;
+    }
+    SetThinkTask(t, 0);
+    return false;
+}
+
+bool KVORThinkTroop_TransportRide::searchPlan()
+{
+    TroopRecord& t = troop();
+    const WeaponInfo_t* w = weapon();
+    if (!w || t.IsCarried())
+        return false;
+    const int own = IslandOf(doc_, t.col, t.row);
+    const HexPos capital = SideCapitalHex(doc_, side_);
+    const bool work = IslandHasWork(doc_, own);
+    if (own != IslandOf(doc_, capital.col, capital.row) && work)
+        return false; // there is work here
+    const int64_t reach = work ? 2 * int64_t(w->GetArmsParam0(t.armamentSet)) : int64_t(t.fuel);
+    const bool airborne = w->flags & 0x400;
+    const TaskCensus tasks = census();
+    std::vector<int> candidates;
+    for (int i = 0; i < TroopCount(doc_, side_); ++i) {
+        if (i == troop_)
+            continue;
+        const TroopRecord& c = Troop(doc_, side_, i);
+        const WeaponInfo_t* cw = TroopWeapon(doc_, side_, i);
+        const ThinkTask ck = GetThinkTask(c);
+        if (!c.IsValid() || !cw || ck.task == 32)
+            continue;
+        // The comparison of the rider's own ranges under the two set indexes, as kept.
+        const bool faster =
+            airborne && !c.HasFlagBit2() && w->GetArmsParam0(c.armamentSet) > w->GetArmsParam0(t.armamentSet);
+        if (ck.task != 22 && !faster && !HasCompartmentFor(*cw, w->carrierClass))
+            continue;
+        const int64_t cost = fullMap()->getRouteCost(c.col, c.row, -1);
+        if (cost < 0 || cost > reach || !c.CanLoadTroop(doc_, side_, troop_, side_, i, -1, -1, false))
+            continue;
+        if (w->unitType == kInfantry ? tasks.countTransporters(i, kInfantry) >= 2
+                                     : tasks.countTransporters(i, w->unitType) > 0)
+            continue;
+        if (w->unitType != kInfantry && (w->carrierClass & 0x3c) &&
+            c.CountFreeCompartments(doc_, 4, side_) <= 1)
+            continue;
+        candidates.push_back(i);
+    }
+    if (candidates.empty())
+        return false; // no transport: no plan
+    const int pick = candidates[size_t(GetRandom(doc_, 0, int(candidates.size()) - 1))];
+    TroopRecord& tr = Troop(doc_, side_, pick);
+    const WeaponInfo_t* tw = TroopWeapon(doc_, side_, pick);
+    SetThinkTask(t, 23, 0, 0, pick, PackHex(tr.col, tr.row));
+    if (airborne && tw->GetLayer() <= 2 && !tr.HasFlagBit2() && tasks.countTransporters(pick, 48) == 0)
+        SetThinkTask(tr, 26);
+    return true;
+}
+
+void KVORThinkTroop_TransportRide::carryOut()
+{
+    if (riding_)
+        return;
+    const ThinkTask k = GetThinkTask(troop());
+    if (k.task != 23 || k.key < 0 || k.key >= TroopCount(doc_, side_))
+        return;
+    const TroopRecord& tr = Troop(doc_, side_, k.key);
+    const int mode = tr.CanLoadTroop(doc_, side_, troop_, side_, k.key, -1, -1, false) ? 3 : 0;
+    moveToward(tr.col, tr.row, mode, side_, k.key);
+}
+
+// ---- Codes 44-46 ----
+
+bool KVORThinkTroop_IslandLoading::checkIsland(int island, int& found)
+{
+    if (island <= 0 || !(IslandRecord(doc_, island).bytes[6] & access_) || IslandHasWork(doc_, island))
+        return false;
+    const TroopRecord& t = troop();
+    found = -1;
+    for (int i = 0; i < TroopCount(doc_, side_); ++i) {
+        const TroopRecord& p = Troop(doc_, side_, i);
+        const WeaponInfo_t* pw = TroopWeapon(doc_, side_, i);
+        if (i == troop_ || !p.IsValid() || !pw || !p.IsStandingOnMap() ||
+            IslandOf(doc_, p.col, p.row) != island)
+            continue;
+        if (!t.HasCargoRoom(doc_, pw->carrierClass, p.CountMembers(), side_))
+            continue;
+        found = i;
+        if (pw->flags & 0x80)
+            break; // one that can take bases: at once
+    }
+    return found >= 0;
+}
+
+bool KVORThinkTroop_IslandLoading::planPickup(int index)
+{
+    const TroopRecord& p = Troop(doc_, side_, index);
+    KVOROptimizeProc map(doc_, side_, index);
+    map.setSafeRoute(false);
+    map.setMarkTroops(false);
+    map.setAreaLimit(true);
+    map.setAvoidMines(true);
+    map.setMoveLimit(p.fuel);
+    map.buildMaps();
+    map.markStopHexes(false);
+    NoteMapBuilt(map);
+    KVORHexRangeRideTroopRiding meet(doc_, side_, troop_, side_, index, *fullMap(), map);
+    meet.run(p.col, p.row, p.fuel);
+    if (!meet.found())
+        return false; // no meeting hex: no plan
+    SetThinkTask(troop(), 35, meet.bestCol(), meet.bestRow());
+    return true;
+}
+
+bool KVORThinkTroop_IslandLoading::tryInPlace()
+{
+    const ThinkTask k = GetThinkTask(troop());
+    int found = -1;
+    return k.task == 35 && checkIsland(IslandOf(doc_, k.a, k.b), found) && planPickup(found);
+}
+
+bool KVORThinkTroop_IslandLoading::searchPlan()
+{
+    TroopRecord& t = troop();
+    const WeaponInfo_t* w = weapon();
+    if (!w || t.IsCarried())
+        return false;
+    KVORHexRangeTransportTarget hexes(doc_, side_, *w, *fullMap());
+    hexes.run(t.col, t.row, std::min(int(t.fuel), HalfFuelCapacity(t, *w)));
+    hexes.sortByValue();
+    const HexPositionList& list = hexes.getPositionList();
+    std::vector<int> tried;
+    for (int i = 0; i < list.Count(); ++i) {
+        const auto& e = list.At(i);
+        const int island = IslandOf(doc_, e.col, e.row);
+        if (island <= 0 || std::find(tried.begin(), tried.end(), island) != tried.end())
+            continue;
+        tried.push_back(island);
+        int found = -1;
+        if (!checkIsland(island, found))
+            continue;
+        SetThinkTask(t, 35, e.col, e.row);
+        if (planPickup(found))
+            return true;
+        SetThinkTask(t, 0);
+        return false;
+    }
+    return false;
+}
+
+void KVORThinkTroop_IslandLoading::carryOut()
+{
+    const ThinkTask k = GetThinkTask(troop());
+    moveToward(k.a, k.b, ModeInto(doc_, side_, weapon(), k.a, k.b, 0), 0, 0);
 }
 
 } // namespace ov::ai

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "ai/strategic_analysis.h"
-#include "rules/search/hex_range_proc.h"
 #include "model/hex_record.h"
+#include "rules/search/hex_range_proc.h"
 #include "rules/search/optimize_proc.h"
 
 namespace ov::model {

@@ -35,7 +35,7 @@ protected:
         ship.sets[0].moveRange = 6;
         ship.sets[0].fuel = 100;
         ship.cargoMask[0] = ship.cargoMask[1] = 4;
-        ship.cargoCapacity[0] = ship.cargoCapacity[1] = 1;
+        ship.cargoCapacity[0] = ship.cargoCapacity[1] = 10; // members
         Islands(20, 8);
     }
     // Home island in columns 0-5, sea in 6-13, a second island in 14-19
@@ -46,7 +46,9 @@ protected:
         Map(w, h);
         for (int r = 0; r < h; ++r)
             for (int c = 0; c < w; ++c)
-                doc().map().getHex(c, r).land = uint8_t(c < 6 || c > 14 ? kIsleGround : c == 14 ? kIsleBeach : kIsleSea);
+                doc().map().getHex(c, r).land = uint8_t(c < 6 || c > 14 ? kIsleGround
+                                                        : c == 14       ? kIsleBeach
+                                                                        : kIsleSea);
         doc().map().getHex(14, 4).land = kIslePort;
     }
     void Bases(std::vector<std::array<int, 4>> list)
@@ -280,6 +282,82 @@ TEST_F(TransportWorld, ATroopMovesIntoAnotherFriendlyBase)
     SetThinkTask(t, 0);
     t.flags &= uint16_t(~TROOP_ACTED);
     EXPECT_FALSE(Plan<KVORThinkTroop_MoveContain>(0));
+}
+
+TEST_F(LoadedShip, InfantryPicksTheShipInPortAndBoardsIt)
+{
+    gun.carrierClass = 4;
+    TroopRecord& s = Ship(1, 6, 4);
+    SetThinkTask(s, 22, 0, 0, PackHex(14, 4));
+    TroopRecord& inf = Troop10(0, 0, 4, 4);
+    Analyse();
+    ASSERT_TRUE(Plan<KVORThinkTroop_TransportRide>(0));
+    ThinkTask k = GetThinkTask(inf);
+    EXPECT_EQ(k.task, 23);
+    EXPECT_EQ(k.key, 1);
+    EXPECT_EQ(UnpackHex(k.d).col, 6);
+    EXPECT_TRUE(Keeps<KVORThinkTroop_TransportRide>(0));
+    Run<KVORThinkTroop_TransportRide>(0);
+    EXPECT_TRUE(Said("troop=0 code=0 action=115")) << All();
+    EXPECT_TRUE(inf.IsCarried());
+    // Aboard, it holds while the ship is under way, and keeps its task.
+    inf.flags &= uint16_t(~TROOP_ACTED);
+    EXPECT_TRUE(Keeps<KVORThinkTroop_TransportRide>(0));
+    EXPECT_EQ(GetThinkTask(inf).task, 23);
+}
+
+TEST_F(LoadedShip, WithoutATransportInReachARiderMakesNoPlan)
+{
+    gun.carrierClass = 4;
+    TroopRecord& inf = Troop10(0, 0, 4, 4);
+    Analyse();
+    EXPECT_FALSE(Plan<KVORThinkTroop_TransportRide>(0));
+    EXPECT_EQ(GetThinkTask(inf).task, 0);
+    // A transport that moved away from where it was chosen is given up.
+    TroopRecord& s = Ship(1, 6, 4);
+    SetThinkTask(s, 22, 0, 0, PackHex(14, 4));
+    SetThinkTask(inf, 23, 0, 0, 1, PackHex(9, 4));
+    EXPECT_FALSE(Keeps<KVORThinkTroop_TransportRide>(0));
+    EXPECT_EQ(GetThinkTask(inf).task, 0);
+}
+
+class IslandFetch : public TransportWorld
+{
+protected:
+    void SetUp() override
+    {
+        TransportWorld::SetUp();
+        gun.carrierClass = 4;
+        Bases({{2, 4, 1, 31}, {14, 4, 1, 41}}); // an own port on the far island: no work there
+    }
+};
+
+TEST_F(IslandFetch, AShipGoesToFetchATroopFromAnIslandWithoutWork)
+{
+    Ship(1, 10, 4);
+    Troop10(0, 0, 16, 4);
+    Analyse();
+    ASSERT_TRUE(IslandRecord(doc(), IslandOf(doc(), 16, 4)).bytes[6] & kIslandPort);
+    ASSERT_TRUE(Plan<KVORThinkTroop_IslandLoadingShip>(1));
+    const ThinkTask k = GetThinkTask(Troop(doc(), 0, 1));
+    EXPECT_EQ(k.task, 35);
+    EXPECT_EQ(k.a, 14) << "the port, where both can stop";
+    EXPECT_EQ(k.b, 4);
+    EXPECT_TRUE(Keeps<KVORThinkTroop_IslandLoadingShip>(1));
+    // An island with work is not cleared, and an air transport needs an airfield.
+    EXPECT_FALSE(Plan<KVORThinkTroop_IslandLoadingAir>(1));
+    Base(doc(), 1).owner1 = 0;
+    Analyse();
+    EXPECT_FALSE(Keeps<KVORThinkTroop_IslandLoadingShip>(1));
+}
+
+TEST_F(IslandFetch, NoMeetingHexMeansNoPlan)
+{
+    Ship(1, 10, 4);
+    Troop10(0, 0, 18, 4).fuel = 1; // cannot get to the port
+    Analyse();
+    EXPECT_FALSE(Plan<KVORThinkTroop_IslandLoadingShip>(1));
+    EXPECT_EQ(GetThinkTask(Troop(doc(), 0, 1)).task, 0) << "no task towards (-1, -1)";
 }
 
 } // namespace
