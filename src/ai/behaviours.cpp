@@ -2,6 +2,7 @@
 
 #include "ai/behaviours_battle.h"
 #include "ai/behaviours_defence.h"
+#include "ai/behaviours_naval.h"
 #include "ai/behaviours_occupy.h"
 #include "ai/behaviours_scout.h"
 #include "ai/behaviours_transport.h"
@@ -182,7 +183,8 @@ bool IsBehaviourBuilt(int code)
 {
     return code == 2 || code == 3 || code == 10 || code == 13 || code == 24 || code == 42 || code == 43 ||
            code == 9 || code == 1 || code == 6 || code == 11 || code == 12 || code == 22 ||
-           code == 26 || code == 28 || code == 29 || code == 44 || code == 45 || code == 46;
+           // Transports and ships.
+           code == 14 || code == 26 || code == 28 || code == 29 || code == 44 || code == 45 || code == 46;
 }
 
 std::unique_ptr<KVORThinkTroopPattern> CreateBehaviour(int code, KVORDocument& doc, int side, int troop,
@@ -221,6 +223,8 @@ std::unique_ptr<KVORThinkTroopPattern> CreateBehaviour(int code, KVORDocument& d
         return std::make_unique<KVORThinkTroop_TransportMove>(doc, side, troop, param);
     case 29:
         return std::make_unique<KVORThinkTroop_TransportArrivedLanding>(doc, side, troop, param);
+    case 14:
+        return std::make_unique<KVORThinkTroop_InroadSea>(doc, side, troop, param);
     case 44:
         return std::make_unique<KVORThinkTroop_IslandLoadingFord>(doc, side, troop, param);
     case 45:

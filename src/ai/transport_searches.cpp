@@ -1,5 +1,6 @@
 #include "ai/transport_searches.h"
 
+#include "rules/capital_maps.h"
 #include "rules/doc_adapter.h"
 
 namespace ov::ai {
@@ -34,6 +35,50 @@ void KVORHexRangeTransportTarget::procHex(int col, int row)
         !CanWeaponEnterHex(doc_, weapon_, col, row, SideOfCode(side_)))
         return;
     list_.Add({int16_t(col), int16_t(row), int32_t(c), 0});
+}
+
+namespace {
+
+HexPos RandomEntry(KVORDocument& doc, const HexPositionList& list)
+{
+    if (list.IsEmpty())
+        return {-1, 0};
+    const auto& e = list.At(GetRandom(doc, 0, list.Count() - 1));
+    return {e.col, e.row};
+}
+
+} // namespace
+
+void KVORHexRangeRandomMoveArea2::procHex(int col, int row)
+{
+    if (map_.getRouteCost(col, row, -1) >= 0 && HexMineMark(doc_, col, row) == 0)
+        list_.Add({int16_t(col), int16_t(row), 0, 0});
+}
+
+int KVORHexRangeRandomMoveArea2::endRange()
+{
+    result_ = RandomEntry(doc_, list_);
+    return list_.Count();
+}
+
+void KVORHexRangeMinEnemyCaptial_MoveArea::procHex(int col, int row)
+{
+    if (map_.getRouteCost(col, row, -1) < 0)
+        return;
+    const uint32_t d = uint32_t(getCapitalRouteCost(doc_, capitalSide_, kind_, col, row));
+    if (d > best_)
+        return;
+    if (d < best_) {
+        list_.Clear();
+        best_ = d;
+    }
+    list_.Add({int16_t(col), int16_t(row), 0, 0});
+}
+
+int KVORHexRangeMinEnemyCaptial_MoveArea::endRange()
+{
+    result_ = RandomEntry(doc_, list_);
+    return list_.Count();
 }
 
 } // namespace ov::ai

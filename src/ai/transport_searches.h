@@ -67,4 +67,47 @@ private:
     const ov::rules::KVOROptimizeProc& map_;
 };
 
+// A random reachable hex that is not mined; column -1 when there is none.
+class KVORHexRangeRandomMoveArea2 : public ov::rules::KVORHexRangeProc
+{
+public:
+    KVORHexRangeRandomMoveArea2(KVORDocument& doc, const ov::rules::KVOROptimizeProc& map)
+        : KVORHexRangeProc(doc), map_(map)
+    {
+    }
+    HexPos result() const { return result_; }
+
+protected:
+    void procHex(int col, int row) override;
+    int endRange() override;
+
+private:
+    const ov::rules::KVOROptimizeProc& map_;
+    HexPos result_{-1, 0};
+};
+
+// A random one of the reachable hexes nearest (by the capital route cost of
+// the side for the movement kind) to that side's capital; column -1 when
+// none is reachable.
+class KVORHexRangeMinEnemyCaptial_MoveArea : public ov::rules::KVORHexRangeProc
+{
+public:
+    KVORHexRangeMinEnemyCaptial_MoveArea(KVORDocument& doc, int capitalSide, int kind,
+                                         const ov::rules::KVOROptimizeProc& map)
+        : KVORHexRangeProc(doc), map_(map), capitalSide_(capitalSide), kind_(kind)
+    {
+    }
+    HexPos result() const { return result_; }
+
+protected:
+    void procHex(int col, int row) override;
+    int endRange() override;
+
+private:
+    uint32_t best_ = 0xFFFFFFFFu;
+    const ov::rules::KVOROptimizeProc& map_;
+    int capitalSide_, kind_;
+    HexPos result_{-1, 0};
+};
+
 } // namespace ov::ai

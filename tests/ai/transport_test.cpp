@@ -2,6 +2,7 @@
 // waiting for riders, holding a landed transport, moving into another
 // friendly base, and the landing-hex ring walk.
 #include "ai/ai_world_fixture.h"
+#include "ai/behaviours_naval.h"
 #include "ai/behaviours_transport.h"
 #include "ai/land_sets.h"
 #include "ai/strategic_analysis.h"
@@ -358,6 +359,41 @@ TEST_F(IslandFetch, NoMeetingHexMeansNoPlan)
     Analyse();
     EXPECT_FALSE(Plan<KVORThinkTroop_IslandLoadingShip>(1));
     EXPECT_EQ(GetThinkTask(Troop(doc(), 0, 1)).task, 0) << "no task towards (-1, -1)";
+}
+
+TEST_F(TransportWorld, ADestroyerMakesForAnEnemyPort)
+{
+    Bases({{2, 4, 1, 31}, {14, 4, 2, 41}});
+    SetSideCapitalHex(doc(), 1, 14, 4);
+    WeaponInfoAddSkill_t destroyer = ship;
+    destroyer.unitType = 20;
+    TroopRecord& d = Ship(1, 8, 4);
+    d.weapon = &destroyer;
+    Analyse();
+    ASSERT_TRUE(Plan<KVORThinkTroop_InroadSea>(1));
+    const ThinkTask k = GetThinkTask(d);
+    EXPECT_EQ(k.task, 13);
+    EXPECT_EQ(k.a, k.key);
+    EXPECT_EQ(k.b, k.d);
+    EXPECT_LT(HexDistance({k.key, k.d}, {14, 4}), HexDistance({8, 4}, {14, 4})) << "towards the port";
+    EXPECT_TRUE(Keeps<KVORThinkTroop_InroadSea>(1));
+    Run<KVORThinkTroop_InroadSea>(1);
+    EXPECT_GT(d.col, 8);
+}
+
+TEST_F(TransportWorld, WithoutACoastTheSeaAdvanceHeadsForTheSeaNearestTheEnemyCapital)
+{
+    // No ports and no beaches: the fallback walk still finds a goal at sea.
+    for (int r = 0; r < 8; ++r)
+        doc().map().getHex(14, r).land = kIsleGround;
+    Bases({{2, 4, 1, 31}});
+    SetSideCapitalHex(doc(), 1, 17, 4);
+    TroopRecord& d = Ship(1, 8, 4);
+    Analyse();
+    ASSERT_TRUE(Plan<KVORThinkTroop_InroadSea>(1));
+    const ThinkTask k = GetThinkTask(d);
+    EXPECT_EQ(k.task, 13);
+    EXPECT_EQ(IslandOf(doc(), k.key, k.d), 0) << "a sea hex";
 }
 
 } // namespace
