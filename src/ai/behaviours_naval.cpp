@@ -1,5 +1,6 @@
 #include "ai/behaviours_naval.h"
 
+#include "ai/move_ranges.h"
 #include "ai/think_state.h"
 #include "ai/transport_searches.h"
 #include "model/game_document.h"
@@ -71,6 +72,99 @@ void KVORThinkTroop_InroadSea::carryOut()
     }
     const ThinkTask k = GetThinkTask(troop());
     moveToward(k.key, k.d, 1, 0, 0);
+}
+
+// ---- Code 41 ----
+
+bool KVORThinkTroop_NewInroadSea::isInvasionTarget(int base)
+{
+    const auto& b = Base(doc_, base);
+    if (b.owner1 == 0)
+        return false;
+    const int own = SideOfCode(side_), owner = b.owner1 - 1;
+    if (doc_.sides().isEnemySide(own, owner))
+        return true;
+    if (doc_.sides().hasTreaty(own, owner))
+        return !doc_.hasTreatyWithHexOwner(own, b.col, b.row);
+    return false;
+}
+
+bool KVORThinkTroop_NewInroadSea::tryInPlace()
+{
+    TroopRecord& t = troop();
+    ThinkTask k = GetThinkTask(t);
+    if (k.task != 33 || k.key <= 0 || k.key > BaseCount(doc_) || !isInvasionTarget(k.key - 1))
+        return false;
+    const HexPos at = UnpackHex(k.d);
+    if (!(t.col == at.col && t.row == at.row))
+        return true;
+    // On the landing hex: four turns at most.
+    if (k.e > 3)
+        return false;
+    SetThinkTask(t, 33, k.a, k.b, k.key, k.d, k.e + 1);
+    return true;
+}
+
+bool KVORThinkTroop_NewInroadSea::searchPlan()
+{
+    TroopRecord& t = troop();
+    const WeaponInfo_t* w = weapon();
+    if (!w || ((w->unitType == 41 || w->unitType == 42) && !t.HasFlagBit2()))
+        return false;
+    const KVOROptimizeProc& plain = *ensurePlainMap();
+    std::vector<int> bases;
+    for (int b = 0; b < BaseCount(doc_); ++b) {
+        if (!isInvasionTarget(b))
+            continue;
+        KVORHexRangeMoveablePos near(doc_, plain);
+        near.run(Base(doc_, b).col, Base(doc_, b).row, 6);
+        if (near.result().col >= 0)
+            bases.push_back(b);
+    }
+    if (bases.empty()) {
+        const HexPos cap = getCapitalBaseHex(doc_, SideTargetSide(doc_, side_));
+        if (const int b = cap.col >= 0 ? HexBaseNo(doc_, cap.col, cap.row) : 0; b > 0)
+            bases.push_back(b - 1);
+    }
+    if (bases.empty())
+        return false; // nothing to invade: no plan
+    const int base = bases[size_t(GetRandom(doc_, 0, int(bases.size()) - 1))];
+    KVORHexRangeMoveablePos approach(doc_, plain);
+    approach.run(Base(doc_, base).col, Base(doc_, base).row, t.fuel);
+    const HexPos from = approach.result();
+    if (from.col < 0)
+        return false;
+    // Landing hexes around the approach: from the third ring out, else close by.
+    KVORHexRangeMoveableAllPos landing(doc_, plain);
+    landing.setMinRing(3);
+    landing.run(from.col, from.row, 6);
+    if (landing.getPositionList().IsEmpty()) {
+        KVORHexRangeMoveableAllPos close(doc_, plain);
+        close.setMinRing(1);
+        close.run(from.col, from.row, 2);
+        return takeLanding(close.getPositionList(), base);
+    }
+    return takeLanding(landing.getPositionList(), base);
+}
+
+bool KVORThinkTroop_NewInroadSea::takeLanding(const HexPositionList& list, int base)
+{
+    if (list.IsEmpty())
+        return false; // no landing hex: no plan
+    const auto& e = list.At(GetRandom(doc_, 0, list.Count() - 1));
+    SetThinkTask(troop(), 33, e.col, e.row, base + 1, PackHex(e.col, e.row), 0);
+    return true;
+}
+
+void KVORThinkTroop_NewInroadSea::carryOut()
+{
+    AttackChoice c;
+    if (searchAttackTarget(c)) {
+        attackTarget(c);
+        return;
+    }
+    const HexPos to = UnpackHex(GetThinkTask(troop()).d);
+    moveToward(to.col, to.row, 1, 0, 0);
 }
 
 } // namespace ov::ai

@@ -1,5 +1,6 @@
 // Ships against enemy coasts: the sea advance towards an enemy port or
-// beach (14).
+// beach (14), and the sea invasion of an enemy base from a landing hex
+// nearby (41).
 #pragma once
 
 #include "ai/think_pattern.h"
@@ -16,6 +17,23 @@ public:
     bool tryInPlace() override;
     bool searchPlan() override;
     void carryOut() override;
+};
+
+// Code 41: task 33, a base to invade and the landing hex off it, where the
+// ship stays at most four turns.
+class KVORThinkTroop_NewInroadSea : public KVORThinkTroopPattern
+{
+public:
+    using KVORThinkTroopPattern::KVORThinkTroopPattern;
+    bool needsMaps() const override { return true; }
+    bool tryInPlace() override;
+    bool searchPlan() override;
+    void carryOut() override;
+    bool isInvasionTarget(int base);
+
+private:
+    // A random one of the landing hexes as task 33; false when there is none.
+    bool takeLanding(const HexPositionList& list, int base);
 };
 
 } // namespace ov::ai

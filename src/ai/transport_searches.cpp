@@ -49,6 +49,14 @@ HexPos RandomEntry(KVORDocument& doc, const HexPositionList& list)
 
 } // namespace
 
+void KVORHexRangeMoveablePos::procHex(int col, int row)
+{
+    if (map_.getRouteCost(col, row, -1) != -1) {
+        result_ = {col, row};
+        stop();
+    }
+}
+
 void KVORHexRangeRandomMoveArea2::procHex(int col, int row)
 {
     if (map_.getRouteCost(col, row, -1) >= 0 && HexMineMark(doc_, col, row) == 0)

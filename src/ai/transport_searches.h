@@ -67,6 +67,24 @@ private:
     const ov::rules::KVOROptimizeProc& map_;
 };
 
+// The first reachable hex of the walk; column -1 when there is none.
+class KVORHexRangeMoveablePos : public ov::rules::KVORHexRangeProc
+{
+public:
+    KVORHexRangeMoveablePos(KVORDocument& doc, const ov::rules::KVOROptimizeProc& map)
+        : KVORHexRangeProc(doc), map_(map)
+    {
+    }
+    HexPos result() const { return result_; }
+
+protected:
+    void procHex(int col, int row) override;
+
+private:
+    const ov::rules::KVOROptimizeProc& map_;
+    HexPos result_{-1, -1};
+};
+
 // A random reachable hex that is not mined; column -1 when there is none.
 class KVORHexRangeRandomMoveArea2 : public ov::rules::KVORHexRangeProc
 {

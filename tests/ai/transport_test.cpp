@@ -396,5 +396,40 @@ TEST_F(TransportWorld, WithoutACoastTheSeaAdvanceHeadsForTheSeaNearestTheEnemyCa
     EXPECT_EQ(IslandOf(doc(), k.key, k.d), 0) << "a sea hex";
 }
 
+TEST_F(TransportWorld, ACarrierWithAircraftInvadesAnEnemyBaseAndLeavesTheLandingHexAfterFourTurns)
+{
+    Bases({{2, 4, 1, 31}, {17, 4, 2, 31}});
+    WeaponInfoAddSkill_t carrier = ship;
+    carrier.unitType = 41;
+    TroopRecord& c = Ship(1, 9, 4);
+    c.weapon = &carrier;
+    Analyse();
+    EXPECT_FALSE(Plan<KVORThinkTroop_NewInroadSea>(1)) << "no aircraft aboard";
+    Troop10(0, 0, 3, 3);
+    Aboard(0, 1);
+    ASSERT_TRUE(Plan<KVORThinkTroop_NewInroadSea>(1));
+    ThinkTask k = GetThinkTask(c);
+    EXPECT_EQ(k.task, 33);
+    EXPECT_EQ(k.key, 2);
+    const HexPos at = UnpackHex(k.d);
+    EXPECT_EQ(at.col, k.a);
+    EXPECT_EQ(at.row, k.b);
+    EXPECT_LE(HexDistance(at, {17, 4}), 6 + 6);
+    // On the landing hex: four more turns, then it lets go.
+    doc().setHexTroop(c.col, c.row, ship.layer, 0, 0);
+    c.col = uint8_t(at.col), c.row = uint8_t(at.row);
+    doc().setHexTroop(at.col, at.row, ship.layer, 1, 1);
+    for (int turn = 0; turn < 4; ++turn)
+        EXPECT_TRUE(Keeps<KVORThinkTroop_NewInroadSea>(1)) << turn;
+    EXPECT_EQ(GetThinkTask(c).e, 4);
+    EXPECT_FALSE(Keeps<KVORThinkTroop_NewInroadSea>(1));
+    // A base that is ours now is no target.
+    SetThinkTask(c, 33, k.a, k.b, k.key, PackHex(9, 4), 0);
+    EXPECT_TRUE(Keeps<KVORThinkTroop_NewInroadSea>(1));
+    Base(doc(), 1).owner1 = 1;
+    EXPECT_FALSE(Keeps<KVORThinkTroop_NewInroadSea>(1));
+    EXPECT_FALSE(Plan<KVORThinkTroop_NewInroadSea>(1)) << "nothing to invade: no plan";
+}
+
 } // namespace
 } // namespace ov::ai
