@@ -431,5 +431,24 @@ TEST_F(TransportWorld, ACarrierWithAircraftInvadesAnEnemyBaseAndLeavesTheLanding
     EXPECT_FALSE(Plan<KVORThinkTroop_NewInroadSea>(1)) << "nothing to invade: no plan";
 }
 
+TEST_F(LoadedShip, AMarkedLandingShipInPortLandsNearTheCheapestIslandWithBasesToTake)
+{
+    ship.flags |= 0x4000;
+    TroopRecord& s = Loaded(6, 4);
+    SetThinkTask(s, 0);
+    Analyse();
+    ASSERT_GT(IslandOf(doc(), 6, 4), 0) << "the home port is on the home island";
+    TroopRecord& t = s;
+    ASSERT_TRUE(Plan<KVORThinkTroop_TransportTarget>(1));
+    EXPECT_EQ(GetThinkTask(t).task, 22);
+    EXPECT_EQ(UnpackHex(GetThinkTask(t).key).col, 14);
+    // No island with bases to take: no landing hex to draw from, and no plan.
+    SetThinkTask(t, 0);
+    Base(doc(), 1).owner1 = 1;
+    Analyse();
+    EXPECT_FALSE(Plan<KVORThinkTroop_TransportTarget>(1));
+    EXPECT_EQ(GetThinkTask(t).task, 0);
+}
+
 } // namespace
 } // namespace ov::ai
