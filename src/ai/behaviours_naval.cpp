@@ -12,6 +12,21 @@ namespace ov::ai {
 
 using namespace ov::rules;
 
+namespace {
+
+// A ship on its way fights what it finds, else sails on towards the hex.
+void AttackOrMove(KVORThinkTroopPattern& p, HexPos to)
+{
+    AttackChoice c;
+    if (p.searchAttackTarget(c)) {
+        p.attackTarget(c);
+        return;
+    }
+    p.moveToward(to.col, to.row, 1, 0, 0);
+}
+
+} // namespace
+
 bool KVORThinkTroop_InroadSea::tryInPlace()
 {
     const TroopRecord& t = troop();
@@ -65,13 +80,8 @@ bool KVORThinkTroop_InroadSea::searchPlan()
 
 void KVORThinkTroop_InroadSea::carryOut()
 {
-    AttackChoice c;
-    if (searchAttackTarget(c)) {
-        attackTarget(c);
-        return;
-    }
     const ThinkTask k = GetThinkTask(troop());
-    moveToward(k.key, k.d, 1, 0, 0);
+    AttackOrMove(*this, {k.key, k.d});
 }
 
 // ---- Code 41 ----
@@ -158,13 +168,7 @@ bool KVORThinkTroop_NewInroadSea::takeLanding(const HexPositionList& list, int b
 
 void KVORThinkTroop_NewInroadSea::carryOut()
 {
-    AttackChoice c;
-    if (searchAttackTarget(c)) {
-        attackTarget(c);
-        return;
-    }
-    const HexPos to = UnpackHex(GetThinkTask(troop()).d);
-    moveToward(to.col, to.row, 1, 0, 0);
+    AttackOrMove(*this, UnpackHex(GetThinkTask(troop()).d));
 }
 
 } // namespace ov::ai
