@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace ov::ai {
 namespace {
 
@@ -448,6 +450,33 @@ TEST_F(LoadedShip, AMarkedLandingShipInPortLandsNearTheCheapestIslandWithBasesTo
     Analyse();
     EXPECT_FALSE(Plan<KVORThinkTroop_TransportTarget>(1));
     EXPECT_EQ(GetThinkTask(t).task, 0);
+}
+
+TEST_F(TransportWorld, ALandingShipOnItsOwnIslandLandsOnlyInTheFarHalfOfTheAcceptedHexes)
+{
+    // A long island along the top with ports on its shore, sea below.
+    Map(30, 8);
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 30; ++c)
+            doc().map().getHex(c, r).land = uint8_t(r < 2 ? kIsleGround : kIsleSea);
+    for (int c : {3, 15, 18, 21, 24, 27})
+        doc().map().getHex(c, 1).land = kIslePort;
+    doc().map().getHex(0, 1).land = kIsleBeach; // landing ships may come ashore here
+    Bases({{10, 0, 0, 31}});                    // work at home: an unowned base
+    TroopRecord& s = Ship(1, 3, 1);
+    Troop10(0, 0, 3, 6);
+    Aboard(0, 1);
+    Analyse();
+    std::set<int> picked;
+    for (int i = 0; i < 12; ++i) {
+        SetThinkTask(s, 0);
+        ASSERT_TRUE(Plan<KVORThinkTroop_TransportTarget>(1));
+        picked.insert(UnpackHex(GetThinkTask(s).key).col);
+    }
+    // Accepted (10 hexes away at least): 15, 18, 21, 24, 27, nearest first.
+    for (int col : picked)
+        EXPECT_GE(col, 21) << col;
+    EXPECT_GT(picked.size(), 1u) << "a random one of the far half";
 }
 
 } // namespace
