@@ -184,7 +184,8 @@ bool IsBehaviourBuilt(int code)
     return code == 2 || code == 3 || code == 10 || code == 13 || code == 24 || code == 42 || code == 43 ||
            code == 9 || code == 1 || code == 6 || code == 11 || code == 12 || code == 22 ||
            // Transports and ships.
-           code == 14 || code == 26 || code == 28 || code == 29 || code == 41 || code == 44 || code == 45 || code == 46;
+           code == 14 || code == 23 || code == 26 || code == 28 || code == 29 || code == 41 || code == 44 ||
+           code == 45 || code == 46;
 }
 
 std::unique_ptr<KVORThinkTroopPattern> CreateBehaviour(int code, KVORDocument& doc, int side, int troop,
@@ -225,6 +226,8 @@ std::unique_ptr<KVORThinkTroopPattern> CreateBehaviour(int code, KVORDocument& d
         return std::make_unique<KVORThinkTroop_TransportArrivedLanding>(doc, side, troop, param);
     case 14:
         return std::make_unique<KVORThinkTroop_InroadSea>(doc, side, troop, param);
+    case 23:
+        return std::make_unique<KVORThinkTroop_Transit>(doc, side, troop, param);
     case 41:
         return std::make_unique<KVORThinkTroop_NewInroadSea>(doc, side, troop, param);
     case 44:

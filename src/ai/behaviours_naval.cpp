@@ -1,10 +1,13 @@
 #include "ai/behaviours_naval.h"
 
+#include "ai/behaviours_scout.h"
 #include "ai/move_ranges.h"
 #include "ai/think_state.h"
 #include "ai/transport_searches.h"
 #include "model/game_document.h"
 #include "rules/capital_maps.h"
+#include "rules/search/threat_checks.h"
+#include "rules/troop_queries.h"
 
 #include <vector>
 
@@ -23,6 +26,12 @@ void AttackOrMove(KVORThinkTroopPattern& p, HexPos to)
         return;
     }
     p.moveToward(to.col, to.row, 1, 0, 0);
+}
+
+// A weapon's movement range under its own default armament set.
+int DefaultRange(const WeaponInfo_t& w)
+{
+    return w.GetArmsParam0(w.defaultSet);
 }
 
 } // namespace
@@ -169,6 +178,111 @@ bool KVORThinkTroop_NewInroadSea::takeLanding(const HexPositionList& list, int b
 void KVORThinkTroop_NewInroadSea::carryOut()
 {
     AttackOrMove(*this, UnpackHex(GetThinkTask(troop()).d));
+}
+
+// ---- Code 23 ----
+
+bool KVORThinkTroop_Transit::tryInPlace()
+{
+    TroopRecord& t = troop();
+    const WeaponInfo_t* w = weapon();
+    const WeaponInfo_t* alt = t.GetAlternateWeaponInfo();
+    if (!w || !alt)
+        return false;
+    const int turn = CurrentTurn(doc_);
+    ThinkTask k = GetThinkTask(t);
+    if (k.task != 20) {
+        if (DefaultRange(*alt) <= DefaultRange(*w))
+            return false;
+        // Already in the combat form: in position where it stands.
+        SetThinkTask(t, 20, t.col, t.row, -1, turn, w->number);
+        k = GetThinkTask(t);
+    }
+    if (k.key != -1 && (k.key < 1 || k.key > BaseCount(doc_) || Base(doc_, k.key - 1).owner1 != side_ + 1))
+        return false;
+    if (k.d != 0) {
+        AttackChoice c;
+        if (GetMaxRange(doc_, side_, troop_) == 0) {
+            changeBack_ = 1; // nothing left to fire
+        } else if (searchAttackTarget(c) && c.col == t.col && c.row == t.row) {
+            next_ = 101, attack_ = c;
+            SetThinkTask(t, 20, k.a, k.b, k.key, turn, k.e);
+        } else if (k.d + 8 < turn) {
+            changeBack_ = 1; // waited long enough without a shot
+        }
+        return true;
+    }
+    if (w->number == k.e) {
+        SetThinkTask(t, 20, k.a, k.b, k.key, turn, k.e);
+        return true;
+    }
+    if (!fullMap()->isStopHex(k.a, k.b))
+        return false;
+    KVORHexRangeCheckTroopNoWeapon other(doc_, side_, k.e);
+    other.run(k.a, k.b, 4);
+    return !other.found();
+}
+
+bool KVORThinkTroop_Transit::searchPlan()
+{
+    TroopRecord& t = troop();
+    const WeaponInfo_t* w = weapon();
+    const WeaponInfo_t* alt = t.GetAlternateWeaponInfo();
+    if (!w || !alt)
+        return false;
+    if (DefaultRange(*alt) >= DefaultRange(*w)) {
+        changeBack_ = 1;
+        return true;
+    }
+    // In the travelling form: a forward own base without a troop of the combat form near it.
+    const HexPos capital = SideCapitalHex(doc_, side_);
+    const int target = SideTargetSide(doc_, side_);
+    const int64_t here = getCapitalRouteCost(doc_, target, w->moveType, t.col, t.row);
+    std::vector<int> nearer, others;
+    for (int b = 0; b < BaseCount(doc_); ++b) {
+        const auto& base = Base(doc_, b);
+        if (base.owner1 != side_ + 1 ||
+            (!RuleOption(doc_, 17) && base.col == capital.col && base.row == capital.row))
+            continue;
+        KVORHexRangeCheckTroopNoWeapon check(doc_, side_, alt->number);
+        check.setTerrainCheck(alt->unitType == 29);
+        check.run(base.col, base.row, 4);
+        if (check.found() || !check.terrainFound())
+            continue;
+        (getCapitalRouteCost(doc_, target, w->moveType, base.col, base.row) < here ? nearer : others)
+            .push_back(b);
+    }
+    const std::vector<int>& bases = nearer.empty() ? others : nearer;
+    if (bases.empty())
+        return false; // no forward base: no plan
+    const int b = bases[size_t(GetRandom(doc_, 0, int(bases.size()) - 1))];
+    const auto& base = Base(doc_, b);
+    const int distance = std::max(HexDistance(capital, {base.col, base.row}), 4);
+    KVORHexRangeDistance hexes(doc_, capital.col, capital.row, distance, fullMap());
+    hexes.run(base.col, base.row, 4);
+    const HexPositionList& list = hexes.getPositionList();
+    if (list.IsEmpty())
+        return false; // no hex by the base: no plan
+    const auto& e = list.At(GetRandom(doc_, 0, list.Count() - 1));
+    SetThinkTask(t, 20, e.col, e.row, b + 1, 0, alt->number);
+    return true;
+}
+
+void KVORThinkTroop_Transit::carryOut()
+{
+    TroopRecord& t = troop();
+    const ThinkTask k = GetThinkTask(t);
+    if (changeBack_) {
+        moveToward(t.col, t.row, 7, 0, 0);
+        SetThinkTask(t, 0);
+    } else if (k.d != 0 && next_ == 101) {
+        attackTarget(attack_);
+    } else if (k.d != 0) {
+        holdPosition();
+        doc_.stepThinkProgress();
+    } else {
+        moveToward(k.a, k.b, t.col == k.a && t.row == k.b ? 7 : 0, 0, 0);
+    }
 }
 
 } // namespace ov::ai

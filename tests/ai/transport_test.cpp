@@ -479,5 +479,80 @@ TEST_F(TransportWorld, ALandingShipOnItsOwnIslandLandsOnlyInTheFarHalfOfTheAccep
     EXPECT_GT(picked.size(), 1u) << "a random one of the far half";
 }
 
+class TransitWorld : public TransportWorld
+{
+protected:
+    void SetUp() override
+    {
+        TransportWorld::SetUp();
+        for (int r = 0; r < 8; ++r)
+            for (int c = 0; c < 20; ++c)
+                doc().map().getHex(c, r).land = kIsleGround;
+        fast = gun, slow = gun;
+        fast.unitType = slow.unitType = 24;
+        fast.number = 3943, slow.number = 3944;
+        fast.sets[0].moveRange = 8, slow.sets[0].moveRange = 2;
+        fast.alternate = &slow, slow.alternate = &fast;
+        Bases({{0, 4, 1, 31}, {9, 4, 1, 31}}); // the capital's base and a forward one
+    }
+    WeaponInfoAddSkill_t fast, slow;
+};
+
+TEST_F(TransitWorld, TravelsToAForwardBaseChangesFormThereAndChangesBackAfterEightIdleTurns)
+{
+    TroopRecord& t = Troop10(0, 0, 1, 4);
+    t.weapon = &fast;
+    Analyse();
+    ASSERT_TRUE(Plan<KVORThinkTroop_Transit>(0));
+    ThinkTask k = GetThinkTask(t);
+    EXPECT_EQ(k.task, 20);
+    EXPECT_EQ(k.key, 2) << "not the base on the capital";
+    EXPECT_EQ(k.d, 0);
+    EXPECT_EQ(k.e, 3944);
+    EXPECT_LE(HexDistance({k.a, k.b}, {9, 4}), 4);
+    // Standing on its hex, it takes its combat form.
+    doc().setHexTroop(t.col, t.row, 3, 0, 0);
+    t.col = uint8_t(k.a), t.row = uint8_t(k.b);
+    doc().setHexTroop(k.a, k.b, 3, 1, 0);
+    Analyse();
+    Run<KVORThinkTroop_Transit>(0);
+    EXPECT_TRUE(Said("troop=0 code=0 action=111")) << All();
+    t.weapon = &slow; // what the change of form does (its own rules are tested with them)
+    // In position from this turn; it holds, then changes back after eight turns without a shot.
+    t.flags &= uint16_t(~TROOP_ACTED);
+    EXPECT_TRUE(Keeps<KVORThinkTroop_Transit>(0));
+    EXPECT_EQ(GetThinkTask(t).d, 5);
+    lines.clear();
+    doc().turn().phase().SetTurn(13);
+    t.flags &= uint16_t(~TROOP_ACTED);
+    Run<KVORThinkTroop_Transit>(0);
+    EXPECT_FALSE(Said("action=111")) << "5 + 8 is not below 13";
+    doc().turn().phase().SetTurn(14);
+    t.flags &= uint16_t(~TROOP_ACTED);
+    Run<KVORThinkTroop_Transit>(0);
+    EXPECT_TRUE(Said("troop=0 code=0 action=111")) << All();
+    EXPECT_EQ(GetThinkTask(t).task, 0);
+}
+
+TEST_F(TransitWorld, InPositionWithNothingLeftToFireItChangesBackAtOnce)
+{
+    TroopRecord& t = Troop10(0, 0, 8, 4);
+    t.weapon = &slow;
+    SetThinkTask(t, 20, 8, 4, 2, 5, 3944);
+    Analyse();
+    EXPECT_TRUE(Keeps<KVORThinkTroop_Transit>(0));
+    EXPECT_EQ(GetThinkTask(t).task, 20) << "armed: it stays";
+    t.ammo.fill(0);
+    Run<KVORThinkTroop_Transit>(0);
+    EXPECT_TRUE(Said("troop=0 code=0 action=111")) << All();
+    EXPECT_EQ(GetThinkTask(t).task, 0);
+    // A forward base lost to the enemy ends the transit.
+    t.ammo[0] = 5;
+    t.flags &= uint16_t(~TROOP_ACTED);
+    SetThinkTask(t, 20, 8, 4, 2, 5, 3944);
+    Base(doc(), 1).owner1 = 2;
+    EXPECT_FALSE(Keeps<KVORThinkTroop_Transit>(0));
+}
+
 } // namespace
 } // namespace ov::ai
