@@ -5,10 +5,12 @@
 #include "ai/behaviours_defence.h"
 #include "ai/behaviours_engineer.h"
 #include "ai/behaviours_escort.h"
+#include "ai/behaviours_naval.h"
 #include "ai/behaviours_occupy.h"
 #include "ai/behaviours_scout.h"
 #include "ai/behaviours_special.h"
 #include "ai/behaviours_supply.h"
+#include "ai/behaviours_transport.h"
 #include "ai/move_ranges.h"
 #include "ai/rank_maps.h"
 #include "model/game_document.h"
@@ -175,8 +177,9 @@ bool KVORThinkTroop_Inroad::searchPlan()
 bool IsBehaviourBuilt(int code)
 {
     // Keep in step with CreateBehaviour below.
-    static constexpr int kBuilt[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 15, 16, 17, 18,
-                                     19, 21, 22, 24, 25, 30, 31, 32, 33, 35, 36, 37, 38, 39, 40, 42, 43};
+    static constexpr int kBuilt[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+                                     16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30,
+                                     31, 32, 33, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46};
     return std::find(std::begin(kBuilt), std::end(kBuilt), code) != std::end(kBuilt);
 }
 
@@ -252,6 +255,28 @@ std::unique_ptr<KVORThinkTroopPattern> CreateBehaviour(int code, KVORDocument& d
         return std::make_unique<KVORThinkTroop_BeProvideLand>(doc, side, troop, param);
     case 19:
         return std::make_unique<KVORThinkTroop_BeProvideShip>(doc, side, troop, param);
+    case 26:
+        return std::make_unique<KVORThinkTroop_TransportTarget>(doc, side, troop, param);
+    case 28:
+        return std::make_unique<KVORThinkTroop_TransportMove>(doc, side, troop, param);
+    case 29:
+        return std::make_unique<KVORThinkTroop_TransportArrivedLanding>(doc, side, troop, param);
+    case 14:
+        return std::make_unique<KVORThinkTroop_InroadSea>(doc, side, troop, param);
+    case 23:
+        return std::make_unique<KVORThinkTroop_Transit>(doc, side, troop, param);
+    case 41:
+        return std::make_unique<KVORThinkTroop_NewInroadSea>(doc, side, troop, param);
+    case 44:
+        return std::make_unique<KVORThinkTroop_IslandLoadingFord>(doc, side, troop, param);
+    case 45:
+        return std::make_unique<KVORThinkTroop_IslandLoadingShip>(doc, side, troop, param);
+    case 46:
+        return std::make_unique<KVORThinkTroop_IslandLoadingAir>(doc, side, troop, param);
+    case 20:
+        return std::make_unique<KVORThinkTroop_MoveContain>(doc, side, troop, param);
+    case 27:
+        return std::make_unique<KVORThinkTroop_TransportRide>(doc, side, troop, param);
     default:
         return std::make_unique<KVORThinkTroopPattern>(doc, side, troop, param);
     }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "ai/rank_maps.h"
+#include "model/hex_record.h"
 #include "rules/search/hex_range_proc.h"
 #include "rules/search/optimize_proc.h"
 
@@ -14,6 +15,7 @@
 
 namespace ov::ai {
 
+using ov::model::HexPos;
 using ov::model::KVORDocument;
 using ov::rules::KVORHexRangeProc;
 using ov::rules::KVOROptimizeProc;
