@@ -58,10 +58,8 @@ void HexMap::createMap(int width, int height)
     hexMarks_.assign(n, 0);
 }
 
-HexRecord& HexMap::getHex(int col, int row)
+HexRecord& HexMap::outsideHex()
 {
-    if (isInsideMap(col, row))
-        return hexes_[size_t(col) + size_t(row) * mapWidth_];
     t_dummyHex = HexRecord();
     return t_dummyHex;
 }

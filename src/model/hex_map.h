@@ -38,7 +38,11 @@ public:
     }
     MapHeader& mapHeader() { return mapHeader_; }
     const MapHeader& mapHeader() const { return mapHeader_; }
-    HexRecord& getHex(int col, int row);
+    // A hex outside the map reads as a zeroed scratch hex.
+    HexRecord& getHex(int col, int row)
+    {
+        return isInsideMap(col, row) ? hexes_[size_t(col) + size_t(row) * size_t(mapWidth_)] : outsideHex();
+    }
     const HexRecord& getHex(int col, int row) const { return const_cast<HexMap*>(this)->getHex(col, row); }
     uint16_t& getHexMark(int col, int row);
     bool hasHexExtraState(int col, int row) const { return getHex(col, row).GetExtraKind() != 0; }
@@ -93,6 +97,7 @@ private:
     friend class KVORDocument;
 
     MapHeader mapHeader_;
+    static HexRecord& outsideHex();
     int mapWidth_ = 0, mapHeight_ = 0;
     std::vector<HexRecord> hexes_;
     std::vector<HexOccupancy> occupancy_;

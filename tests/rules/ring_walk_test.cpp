@@ -128,6 +128,39 @@ TEST(PositionList, SortTiesPickTheLastEqualAndNegativesGoLast)
     EXPECT_EQ(keys.At(2).key, int64_t(1) << 40);
 }
 
+TEST(PositionList, LongListsSortExactlyAsTheScanDoes)
+{
+    // Long lists take the tree sort; ties must land where the scan puts them,
+    // whose swaps reorder the equal entries left behind.
+    auto scan = [](std::vector<HexPositionEntry> v) {
+        for (size_t i = 0; i + 1 < v.size(); ++i) {
+            size_t candidate = i;
+            for (size_t j = i + 1; j < v.size(); ++j)
+                if (!HexPositionList::ValueAscending(v[candidate], v[j]))
+                    candidate = j;
+            std::swap(v[i], v[candidate]);
+        }
+        return v;
+    };
+    uint32_t seed = 12345;
+    for (int n : {25, 26, 64, 100, 257, 1000}) {
+        for (int spread : {1, 3, 50}) {
+            std::vector<HexPositionEntry> in;
+            HexPositionList l;
+            for (int i = 0; i < n; ++i) {
+                seed = seed * 1103515245u + 12345u;
+                const int value = int((seed >> 16) % uint32_t(spread)) - (spread > 2 ? 1 : 0);
+                in.push_back({int16_t(i), int16_t(i >> 8), value, i});
+                l.Add(in.back());
+            }
+            l.Sort(HexPositionList::ValueAscending);
+            const std::vector<HexPositionEntry> want = scan(in);
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ(l.At(i).key, want[size_t(i)].key) << "n " << n << " spread " << spread << " at " << i;
+        }
+    }
+}
+
 TEST(PositionList, GrowsByTenAndRefusesIndexesOutsideTheCount)
 {
     HexPositionList l;

@@ -4,8 +4,10 @@
 #include "host/base/log.h"
 #include "rules/doc_adapter.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 namespace ov::rules {
 
@@ -50,6 +52,10 @@ void HexPositionList::Swap(int i, int j)
 
 void HexPositionList::Sort(bool (*less)(const HexPositionEntry&, const HexPositionEntry&))
 {
+    if (count_ > kTreeSortFrom) {
+        treeSort(less);
+        return;
+    }
     for (int i = 0; i + 1 < count_; ++i) {
         int candidate = i;
         for (int j = i + 1; j < count_; ++j)
@@ -57,6 +63,44 @@ void HexPositionList::Sort(bool (*less)(const HexPositionEntry&, const HexPositi
                 candidate = j;
         if (candidate != i)
             std::swap(entries_[i], entries_[candidate]);
+    }
+}
+
+// The selection sort above in O(n log n) with the same result: a tournament
+// tree over the unsorted tail names the entry the scan would pick (the
+// least, the last of equals), which is swapped to the front as the scan
+// does; the two positions the swap touched are replayed up the tree.
+void HexPositionList::treeSort(bool (*less)(const HexPositionEntry&, const HexPositionEntry&))
+{
+    int leaves = 1;
+    while (leaves < count_)
+        leaves *= 2;
+    std::vector<int> tree(size_t(leaves) * 2, -1);
+    auto better = [&](int a, int b) {
+        if (a < 0)
+            return b;
+        if (b < 0)
+            return a;
+        // The scan keeps a later entry unless the earlier one is strictly less.
+        const int first = std::min(a, b), later = std::max(a, b);
+        return less(entries_[first], entries_[later]) ? first : later;
+    };
+    auto replay = [&](int leaf) {
+        for (int n = (leaf + leaves) / 2; n >= 1; n /= 2)
+            tree[size_t(n)] = better(tree[size_t(2 * n)], tree[size_t(2 * n + 1)]);
+    };
+    for (int i = 0; i < count_; ++i)
+        tree[size_t(leaves + i)] = i;
+    for (int n = leaves - 1; n >= 1; --n)
+        tree[size_t(n)] = better(tree[size_t(2 * n)], tree[size_t(2 * n + 1)]);
+    for (int i = 0; i + 1 < count_; ++i) {
+        const int pick = tree[1];
+        if (pick != i)
+            std::swap(entries_[i], entries_[pick]);
+        tree[size_t(leaves + i)] = -1;
+        replay(i);
+        if (pick != i)
+            replay(pick);
     }
 }
 

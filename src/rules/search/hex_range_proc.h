@@ -58,6 +58,9 @@ public:
     static bool KeyAscending(const HexPositionEntry& a, const HexPositionEntry& b);
 
 private:
+    void treeSort(bool (*less)(const HexPositionEntry&, const HexPositionEntry&));
+    // Below this many entries the plain scan is the faster of the two.
+    static constexpr int kTreeSortFrom = 24;
     static constexpr int kGrowth = 10;
     int capacity_ = 0;
     int count_ = 0;
