@@ -5,8 +5,11 @@
 // unit after the confirmed move.
 #include "tactics/tac_entry_fixture.h"
 
+#include "model/map_images.h"
 #include "platform/p_capture.h"
+#include "tactics/static_objects.h"
 #include "tactics/tac_shared.h"
+#include "tactics/tactical_map.h"
 
 #include "support/golden.h"
 
@@ -118,6 +121,41 @@ TEST_F(TacEntryGolden, AHumanMoveStepByStep)
     ASSERT_EQ(shot.problems.size(), 3u);
     for (const auto& [golden, problem] : shot.problems)
         EXPECT_EQ(problem, "") << golden;
+}
+
+// The same entry by night: the terrain and the object pictures of the night
+// set, the pieces with their shadows and digits as by day.
+TEST_F(TacEntryGolden, TheEntryByNight)
+{
+    TacEntryRun run = NewRun();
+    ov::model::SetTerrainClockSource([](ov::model::TerrainClock& c) {
+        c.time = 3;
+        c.timeStep = 3;
+        return true;
+    });
+    run.atRunning = [](GMainWinTactics& screen) {
+        // Night falls before the first picture: the objects take the night
+        // set's pictures as the map window places them again.
+        const int day = ov::model::GetGameDocument()->map().mapHeader().GetDayLength();
+        SetObjectClock(day > 0 ? day : 1, day);
+        if (TacticalMapScene* scene = screen.Scene())
+            scene->objects.RelocateAll();
+    };
+    tacentry::HumanMove move;
+    move.settleFrames = 20;
+    Shot shot;
+    bool taken = false;
+    move.atStep = [&](MoveStep) { return taken = shot.Take("tactics_night"); };
+    run.eachFrame = [&](GMainWinTactics& screen) {
+        HoldPiecesStill(screen);
+        move.Frame(screen);
+        return taken;
+    };
+    Run(run);
+    ov::model::SetTerrainClockSource(nullptr);
+    SetObjectClock(0, 1);
+    ASSERT_EQ(shot.problems.size(), 1u) << move.failure << " " << move.last;
+    EXPECT_EQ(shot.problems["tactics_night"], "");
 }
 
 } // namespace
