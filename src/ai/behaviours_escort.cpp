@@ -168,7 +168,7 @@ HexPos KVORThinkTroop_SupportInf::findLandingPoint(int passenger)
             if (c < 0 || 2 * left <= w->GetArmsFuel(t.armamentSet))
                 continue;
             MapSlot from = AllSettingsMap(doc_, side_, troop_, e.col, e.row, int(left));
-            if (ChooseSupplyBase(doc_, side_, troop_, *from, false) < 0)
+            if (chooseSupplyBase(troop_, *from, false) < 0)
                 continue;
             SetThinkTask(Troop(doc_, side_, passenger), 4, t.col, t.row, troop_, 0, target.base + 1);
             return {e.col, e.row};

@@ -114,37 +114,6 @@ int LoadoutSet(KVORDocument& doc, int side, int troop, int base)
 
 } // namespace
 
-int ChooseSupplyBase(KVORDocument& doc, int side, int troop, const KVOROptimizeProc& map, bool wantProduction)
-{
-    const TroopRecord& t = Troop(doc, side, troop);
-    const WeaponInfo_t* w = TroopWeapon(doc, side, troop);
-    if (!w)
-        return -1;
-    const int own = SideOfCode(side), moveClass = w->GetMoveClass();
-    for (int pass = 0; pass < 2; ++pass) {
-        int supply = -1, produce = -1;
-        int64_t supplyCost = 0, produceCost = 0;
-        for (int b = 0; b < BaseCount(doc); ++b) {
-            const auto& base = Base(doc, b);
-            const int64_t c = map.getRouteCost(base.col, base.row, -1);
-            if (c < 0 || c >= int64_t(t.fuel) + 1)
-                continue;
-            if (pass == 0 && isMoveIntercepted(doc, side, troop, base.col, base.row))
-                continue;
-            if (doc.baseCanSupplyLayer(b, own, moveClass) && (supply < 0 || c < supplyCost))
-                supply = b, supplyCost = c;
-            if (wantProduction && doc.baseCanProduceLayer(b, own, moveClass) &&
-                (produce < 0 || c < produceCost))
-                produce = b, produceCost = c;
-        }
-        if (produce >= 0)
-            return produce;
-        if (supply >= 0)
-            return supply;
-    }
-    return -1;
-}
-
 int NearestOwnTroop(KVORDocument& doc, int side, int troop, const KVOROptimizeProc& map,
                     const std::function<bool(int)>& accepts, int64_t costLimit)
 {
@@ -314,7 +283,7 @@ bool KVORThinkTroop_Supply::searchPlan()
         SetThinkTask(t, 30, o.col, o.row, side_, best, status);
         return true;
     }
-    const int b = ChooseSupplyBase(doc_, side_, troop_, *fullMap(), ammo);
+    const int b = chooseSupplyBase(troop_, *fullMap(), ammo);
     if (b < 0)
         return false;
     const auto& base = Base(doc_, b);

@@ -39,12 +39,6 @@ private:
     int64_t bestCost_;
 };
 
-// The nearest base (route cost at most the troop's fuel) that can re-arm the
-// troop's move class when production is wanted, else the nearest that can
-// supply it; bases under hostile interception only when no other serves.
-// Base index, or -1.
-int ChooseSupplyBase(KVORDocument& doc, int side, int troop, const KVOROptimizeProc& map,
-                     bool wantProduction);
 // The own troop other than this one with the least route cost on the map
 // (unreached ones never; at most the limit; the first wins a tie) that
 // passes the test; -1 none.
