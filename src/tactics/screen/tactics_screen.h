@@ -29,6 +29,7 @@ class TurnGame;
 }
 class AppTurnScreens;
 class CDrawSurface;
+class CFooterUtil;
 class TacMapThread;
 class TacStandinMapWindow;
 
@@ -161,6 +162,36 @@ public:
     // The withdrawal question (child 37) answered 0: the side gives up and
     // its turn ends.
     void OnTurnEndNotify(int value);
+    // The map window's notification: the start menu (0 first form, 2 second
+    // form after a capture), or the command under the cursor (1).
+    void OnMapWindowNotify(int value);
+    // The production panel (child 8) shown (7) or hidden (8).
+    void OnPanelNotify(int value);
+    // The quit question (child 35): 0 stops the screen, else back to the footer.
+    void OnConfirmNotify(int value);
+    // The game-over window (child 36): nonzero ends the game (the results in
+    // the first corps slot, else the main menu), 0 plays on.
+    void OnGameOverNotify(int value);
+    int GameOverValue() const { return gameOver_; }
+    // The system menu (child 56): 1 the load screen, 2 resume, 5 the quit question.
+    void OnSystemMenuNotify(int value);
+
+    // The footer bar: paused with its input off around a window of its own.
+    void SuspendFooter();
+    void ResumeFooter();
+    bool IsFooterItemEnabled() const;
+    CFooterUtil* Footer() const { return footer_.get(); }
+    void OnPCFooterCallback(void* footer, int menu, int command, int event, int item) override;
+    // Opens the start menu (child 59), in its second form for mode 2; the
+    // controller's state when it is busy (neither 0 nor 5), else 0.
+    int OpenStartMenu(int mode);
+    int StartMenuForm() const { return startMenuForm_; }
+    // The date the map loader and the 3D view take day or night from.
+    ov::model::GameDate& GetDateRecord() { return date_; }
+    // No loading or running battle (load state 0).
+    bool IsLoadIdle() const;
+    // The script window (child 12) runs the tutorial ("tutorial_status" above 0).
+    bool IsTutorialRunning();
 
     int GetLoadState() const;
     int GetMapNumber() const { return mapNumber_; }
@@ -258,6 +289,9 @@ private:
     std::vector<int> hiddenList_;
     bool childrenHidden_ = false, keyAssignHidden_ = false, hudHidden_ = false;
     uint32_t keyAssignText_ = 0;
+    std::unique_ptr<CFooterUtil> footer_;
+    int startMenuForm_ = 0;
+    int gameOver_ = 0;
 
     // The "TacDataLoad" thread and the lock of the load state.
     mutable std::mutex loadLock_;
