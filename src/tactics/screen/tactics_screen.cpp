@@ -198,6 +198,9 @@ void GMainWinTactics::OnCreate()
         CreateGameSingletons();
     doc_ = ov::model::GetGameDocument();
     started_ = drawn_ = false;
+    footer_->Select(0);
+    footer_->ResumeCurrent();
+    footer_->EnableCurrentInput();
     flags128_.fill(0);
     {
         std::lock_guard<std::mutex> hold(loadLock_);
