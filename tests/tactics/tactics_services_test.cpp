@@ -137,3 +137,48 @@ TEST_F(TacScreenFixture, PanelQuitGameOverAndSystemMenuNotifications)
 }
 
 } // namespace
+
+namespace {
+
+using tactest::TacScreenFixture;
+
+TEST(TacEffectWorker, WithoutAScreenTheCallbackRunsAtOnce)
+{
+    ASSERT_EQ(GMainWinTactics::GetInstance(), nullptr);
+    int calls = 0;
+    RunTacticsWorker([&] { ++calls; });
+    EXPECT_EQ(calls, 1);
+    ReleaseEffectImages(); // nothing to do
+}
+
+TEST_F(TacScreenFixture, EffectReloadFinishesOnTheMainThreadAfterTheWorker)
+{
+    auto* forecast = Child<TacStandinWindow>(tacchild::FORECAST);
+    ASSERT_NE(forecast, nullptr);
+    forecast->Open(0);
+    screen->BeginEffectReload();
+    EXPECT_TRUE(screen->EffectReloadPending());
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::thread::id ranOn;
+    RunTacticsWorker([&] { ranOn = std::this_thread::get_id(); });
+    screen->ReloadEffectsInWorker(); // waits for the first worker
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (screen->EffectReloadPending() && std::chrono::steady_clock::now() < until) {
+        screen->RunFinishedWorkerCallback();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(screen->EffectReloadPending());
+    EXPECT_EQ(ranOn, mainThread);
+    EXPECT_FALSE(forecast->IsVisible());
+    EXPECT_FALSE(screen->EffectWorkerRunning());
+}
+
+TEST_F(TacScreenFixture, TheScreenGoesOnlyAfterItsEffectWorker)
+{
+    bool called = false;
+    RunTacticsWorker([&] { called = true; });
+    screen.reset(); // waits for the worker; its callback never runs
+    EXPECT_FALSE(called);
+}
+
+} // namespace

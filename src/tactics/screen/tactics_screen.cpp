@@ -120,6 +120,12 @@ GMainWinTactics::~GMainWinTactics()
     // Messages that still arrive while the game stops are left alone (OnMessage).
     closing_ = true;
     {
+        // The effect worker touches the screen's worker fields: wait for it.
+        std::unique_lock<std::mutex> hold(workerLock_);
+        workerDone_.wait(hold, [this] { return !workerRunning_; });
+        workerCallback_ = nullptr;
+    }
+    {
         // The loading thread reads into the cache for this screen: wait for it.
         loaderStop_ = true;
         std::unique_lock<std::mutex> hold(loadLock_);
@@ -296,6 +302,7 @@ void GMainWinTactics::StartBattle()
 void GMainWinTactics::FrameWork(uint32_t time)
 {
     GMainWindowBase::FrameWork(time);
+    RunFinishedWorkerCallback();
     switch (GetLoadState()) {
     case TAC_LOAD_PRELOADED:
         if (g_observer)

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -193,6 +194,19 @@ public:
     // The script window (child 12) runs the tutorial ("tutorial_status" above 0).
     bool IsTutorialRunning();
 
+    // The effect images go while a screen of their own shows over the map
+    // (the reload flag set) and come back on the "Tacumlt" worker, which
+    // reads them again; the callback then runs on the main thread at the
+    // next frame, where windows may be touched.
+    void BeginEffectReload();
+    void ReloadEffectsInWorker();
+    void FinishEffectReload();
+    bool EffectReloadPending() const { return reloadFlag_; }
+    void StartEffectWorker(std::function<void()> callback);
+    bool EffectWorkerRunning() const;
+    // Runs the callback of a finished worker (each frame does).
+    void RunFinishedWorkerCallback();
+
     int GetLoadState() const;
     int GetMapNumber() const { return mapNumber_; }
     int GetTurnShown() const { return turn_; }
@@ -292,6 +306,16 @@ private:
     std::unique_ptr<CFooterUtil> footer_;
     int startMenuForm_ = 0;
     int gameOver_ = 0;
+    bool reloadFlag_ = false;
+
+    // The "Tacumlt" worker: running, finished with its callback left for the
+    // main thread, and its two fields (cleared when it ends).
+    static void TacticsWorkerBody(void* screen);
+    mutable std::mutex workerLock_;
+    std::condition_variable workerDone_;
+    bool workerRunning_ = false, workerFinished_ = false;
+    std::function<void()> workerCallback_;
+    std::array<int32_t, 2> workerFields_{};
 
     // The "TacDataLoad" thread and the lock of the load state.
     mutable std::mutex loadLock_;
@@ -321,6 +345,12 @@ void WatchTacticsSignals(bool on);
 int MapCommandValue();
 // Forgets it (the map command thread has gone).
 void ForgetMapCommandValue();
+
+// Runs the callback after the "Tacumlt" worker has read the effect images
+// again; without a tactical screen, at once.
+void RunTacticsWorker(std::function<void()> callback);
+// Releases the effect images while a tactical screen exists.
+void ReleaseEffectImages();
 
 // Registers kind 11 with the window factory.
 void RegisterTacticsWindowKinds();

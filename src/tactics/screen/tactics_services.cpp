@@ -4,10 +4,12 @@
 // cursor window and the unit dialogs that become input of the human side.
 #include "tactics/screen/tactics_screen.h"
 
+#include "app/app_log.h"
 #include "app/footer_util.h"
 #include "app/screen_flags.h"
 #include "app/script_window.h"
 #include "app/system_data.h"
+#include "engine/core/named_thread.h"
 #include "model/corps_state.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"
@@ -16,6 +18,7 @@
 #include "platform/p_message.h"
 #include "rules/framework/main_window.h"
 #include "rules/framework/zq_framework.h"
+#include "tactics/effects.h"
 #include "tactics/screen/tac_human_port.h"
 #include "tactics/standin/tac_child_ids.h"
 #include "tactics/standin/tac_child_windows.h"
@@ -331,4 +334,92 @@ void GMainWinTactics::OnSystemMenuNotify(int value)
     default:
         break;
     }
+}
+
+void RunTacticsWorker(std::function<void()> callback)
+{
+    if (GMainWinTactics* screen = GMainWinTactics::GetInstance())
+        screen->StartEffectWorker(std::move(callback));
+    else if (callback)
+        callback();
+}
+
+void ReleaseEffectImages()
+{
+    if (GMainWinTactics::GetInstance())
+        DestroyEffectImages();
+}
+
+void GMainWinTactics::StartEffectWorker(std::function<void()> callback)
+{
+    {
+        // One worker at a time: a second request waits for the first, whose
+        // callback runs before the second worker starts.
+        std::unique_lock<std::mutex> hold(workerLock_);
+        workerDone_.wait(hold, [this] { return !workerRunning_; });
+    }
+    RunFinishedWorkerCallback();
+    {
+        std::lock_guard<std::mutex> hold(workerLock_);
+        workerRunning_ = true;
+        workerFinished_ = false;
+        workerCallback_ = std::move(callback);
+        workerFields_ = {1, 1};
+    }
+    StartNamedThread(TacticsWorkerBody, "Tacumlt", this);
+}
+
+void GMainWinTactics::TacticsWorkerBody(void* arg)
+{
+    auto* self = static_cast<GMainWinTactics*>(arg);
+    if (!LoadEffectImages())
+        AppLog("effect worker: the effect images did not load");
+    {
+        std::lock_guard<std::mutex> hold(self->workerLock_);
+        self->workerFields_ = {0, 0};
+        self->workerFinished_ = true;
+        self->workerRunning_ = false;
+        self->workerDone_.notify_all();
+    }
+    // The screen may be gone from here on: only the registry is touched.
+    ReleaseNamedThread("Tacumlt");
+}
+
+bool GMainWinTactics::EffectWorkerRunning() const
+{
+    std::lock_guard<std::mutex> hold(workerLock_);
+    return workerRunning_;
+}
+
+void GMainWinTactics::RunFinishedWorkerCallback()
+{
+    std::function<void()> callback;
+    {
+        std::lock_guard<std::mutex> hold(workerLock_);
+        if (!workerFinished_)
+            return;
+        workerFinished_ = false;
+        callback = std::move(workerCallback_);
+        workerCallback_ = nullptr;
+    }
+    if (callback)
+        callback();
+}
+
+void GMainWinTactics::BeginEffectReload()
+{
+    reloadFlag_ = true;
+    DestroyEffectImages();
+}
+
+void GMainWinTactics::ReloadEffectsInWorker()
+{
+    RunTacticsWorker([this] { FinishEffectReload(); });
+}
+
+void GMainWinTactics::FinishEffectReload()
+{
+    if (AWindow* forecast = FindChild(tacchild::FORECAST))
+        forecast->Close(0);
+    reloadFlag_ = false;
 }
