@@ -5,6 +5,7 @@
 #include "tactics/screen/tac_map_thread.h"
 
 #include "app/document_link.h"
+#include "app/footer_util.h"
 #include "app/screen_flags.h"
 #include "app/window_maker.h"
 #include "engine/core/named_thread.h"
@@ -102,12 +103,28 @@ GMainWinTactics::GMainWinTactics(int width, int height)
     GTComManager::Instance();
     SetLoadState(TAC_LOAD_NONE);
     p_bgm_play(4, -1);
+    // The footer bar: the system menu and menu buttons, and a second menu
+    // of two buttons, both on layout 2.
+    footer_ = std::make_unique<CFooterUtil>();
+    const int layouts[] = {1, 2};
+    footer_->Init(2, layouts, this, 3, FOOTER_OWNER_SCREEN, nullptr);
+    const FooterEntry menu0[] = {{0, "\x83\x56\x83\x58\x83\x65\x83\x80\x83\x81\x83\x6A\x83\x85\x81\x5B"},
+                                 {2, "\x83\x81\x83\x6A\x83\x85\x81\x5B"}};
+    const FooterEntry menu1[] = {{0, "ABC"}, {1, "DEF"}};
+    footer_->SetMenuEntries(0, 2, 2, menu0);
+    footer_->SetMenuEntries(1, 2, 2, menu1);
 }
 
 GMainWinTactics::~GMainWinTactics()
 {
     // Messages that still arrive while the game stops are left alone (OnMessage).
     closing_ = true;
+    {
+        // The effect worker touches the screen's worker fields: wait for it.
+        std::unique_lock<std::mutex> hold(workerLock_);
+        workerDone_.wait(hold, [this] { return !workerRunning_; });
+        workerCallback_ = nullptr;
+    }
     {
         // The loading thread reads into the cache for this screen: wait for it.
         loaderStop_ = true;
@@ -187,6 +204,9 @@ void GMainWinTactics::OnCreate()
         CreateGameSingletons();
     doc_ = ov::model::GetGameDocument();
     started_ = drawn_ = false;
+    footer_->Select(0);
+    footer_->ResumeCurrent();
+    footer_->EnableCurrentInput();
     flags128_.fill(0);
     {
         std::lock_guard<std::mutex> hold(loadLock_);
@@ -282,6 +302,7 @@ void GMainWinTactics::StartBattle()
 void GMainWinTactics::FrameWork(uint32_t time)
 {
     GMainWindowBase::FrameWork(time);
+    RunFinishedWorkerCallback();
     switch (GetLoadState()) {
     case TAC_LOAD_PRELOADED:
         if (g_observer)
@@ -440,6 +461,23 @@ void GMainWinTactics::OnChildNotify(int id, int value)
         // The question whose answer 0 ends the human turn.
         if (value == 0)
             RequestTurnEnd();
+        else
+            ResumeFooter();
+        break;
+    case tacchild::MAP:
+        OnMapWindowNotify(value);
+        break;
+    case tacchild::FORM_PANEL:
+        OnPanelNotify(value);
+        break;
+    case 35:
+        OnConfirmNotify(value);
+        break;
+    case 36:
+        OnGameOverNotify(value);
+        break;
+    case 56:
+        OnSystemMenuNotify(value);
         break;
     case tacchild::RESULTS:
         leavingToTitle_ = true;

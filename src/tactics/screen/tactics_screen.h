@@ -16,6 +16,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -29,6 +30,7 @@ class TurnGame;
 }
 class AppTurnScreens;
 class CDrawSurface;
+class CFooterUtil;
 class TacMapThread;
 class TacStandinMapWindow;
 
@@ -161,6 +163,49 @@ public:
     // The withdrawal question (child 37) answered 0: the side gives up and
     // its turn ends.
     void OnTurnEndNotify(int value);
+    // The map window's notification: the start menu (0 first form, 2 second
+    // form after a capture), or the command under the cursor (1).
+    void OnMapWindowNotify(int value);
+    // The production panel (child 8) shown (7) or hidden (8).
+    void OnPanelNotify(int value);
+    // The quit question (child 35): 0 stops the screen, else back to the footer.
+    void OnConfirmNotify(int value);
+    // The game-over window (child 36): nonzero ends the game (the results in
+    // the first corps slot, else the main menu), 0 plays on.
+    void OnGameOverNotify(int value);
+    int GameOverValue() const { return gameOver_; }
+    // The system menu (child 56): 1 the load screen, 2 resume, 5 the quit question.
+    void OnSystemMenuNotify(int value);
+
+    // The footer bar: paused with its input off around a window of its own.
+    void SuspendFooter();
+    void ResumeFooter();
+    bool IsFooterItemEnabled() const;
+    CFooterUtil* Footer() const { return footer_.get(); }
+    void OnPCFooterCallback(void* footer, int menu, int command, int event, int item) override;
+    // Opens the start menu (child 59), in its second form for mode 2; the
+    // controller's state when it is busy (neither 0 nor 5), else 0.
+    int OpenStartMenu(int mode);
+    int StartMenuForm() const { return startMenuForm_; }
+    // The date the map loader and the 3D view take day or night from.
+    ov::model::GameDate& GetDateRecord() { return date_; }
+    // No loading or running battle (load state 0).
+    bool IsLoadIdle() const;
+    // The script window (child 12) runs the tutorial ("tutorial_status" above 0).
+    bool IsTutorialRunning();
+
+    // The effect images go while a screen of their own shows over the map
+    // (the reload flag set) and come back on the "Tacumlt" worker, which
+    // reads them again; the callback then runs on the main thread at the
+    // next frame, where windows may be touched.
+    void BeginEffectReload();
+    void ReloadEffectsInWorker();
+    void FinishEffectReload();
+    bool EffectReloadPending() const { return reloadFlag_; }
+    void StartEffectWorker(std::function<void()> callback);
+    bool EffectWorkerRunning() const;
+    // Runs the callback of a finished worker (each frame does).
+    void RunFinishedWorkerCallback();
 
     int GetLoadState() const;
     int GetMapNumber() const { return mapNumber_; }
@@ -258,6 +303,19 @@ private:
     std::vector<int> hiddenList_;
     bool childrenHidden_ = false, keyAssignHidden_ = false, hudHidden_ = false;
     uint32_t keyAssignText_ = 0;
+    std::unique_ptr<CFooterUtil> footer_;
+    int startMenuForm_ = 0;
+    int gameOver_ = 0;
+    bool reloadFlag_ = false;
+
+    // The "Tacumlt" worker: running, finished with its callback left for the
+    // main thread, and its two fields (cleared when it ends).
+    static void TacticsWorkerBody(void* screen);
+    mutable std::mutex workerLock_;
+    std::condition_variable workerDone_;
+    bool workerRunning_ = false, workerFinished_ = false;
+    std::function<void()> workerCallback_;
+    std::array<int32_t, 2> workerFields_{};
 
     // The "TacDataLoad" thread and the lock of the load state.
     mutable std::mutex loadLock_;
@@ -287,6 +345,12 @@ void WatchTacticsSignals(bool on);
 int MapCommandValue();
 // Forgets it (the map command thread has gone).
 void ForgetMapCommandValue();
+
+// Runs the callback after the "Tacumlt" worker has read the effect images
+// again; without a tactical screen, at once.
+void RunTacticsWorker(std::function<void()> callback);
+// Releases the effect images while a tactical screen exists.
+void ReleaseEffectImages();
 
 // Registers kind 11 with the window factory.
 void RegisterTacticsWindowKinds();

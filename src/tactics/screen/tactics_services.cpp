@@ -4,13 +4,27 @@
 // cursor window and the unit dialogs that become input of the human side.
 #include "tactics/screen/tactics_screen.h"
 
+#include "app/app_log.h"
+#include "app/footer_util.h"
+#include "app/screen_flags.h"
+#include "app/script_window.h"
+#include "app/system_data.h"
+#include "engine/core/named_thread.h"
+#include "model/corps_state.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"
 #include "model/side_record.h"
+#include "platform/p_capture.h"
 #include "platform/p_message.h"
+#include "rules/framework/main_window.h"
+#include "rules/framework/zq_framework.h"
+#include "tactics/effects.h"
 #include "tactics/screen/tac_human_port.h"
 #include "tactics/standin/tac_child_ids.h"
 #include "tactics/standin/tac_child_windows.h"
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -162,6 +176,8 @@ void GMainWinTactics::ShowHudWindows(bool show)
 
 void GMainWinTactics::OnTurnEndNotify(int value)
 {
+    if (value == 1)
+        ResumeFooter();
     if (value != 0 || !doc_)
         return;
     // The game ends by withdrawal: the interrupt byte of the phase record
@@ -170,4 +186,240 @@ void GMainWinTactics::OnTurnEndNotify(int value)
     doc_->sides().getSide(currentSide_ & 7).SetWords58(3, -1);
     RequestTurnEnd();
     RequestTurnEnd();
+}
+
+void GMainWinTactics::SuspendFooter()
+{
+    if (!footer_)
+        return;
+    footer_->PauseCurrent();
+    footer_->DisableCurrentInput();
+}
+
+void GMainWinTactics::ResumeFooter()
+{
+    if (!footer_)
+        return;
+    footer_->ResumeCurrent();
+    footer_->EnableCurrentInput();
+}
+
+bool GMainWinTactics::IsFooterItemEnabled() const
+{
+    return footer_ && footer_->GetCurrentMenu() >= 0 && footer_->IsCurrentInputEnabled();
+}
+
+void GMainWinTactics::OnPCFooterCallback(void*, int menu, int command, int, int)
+{
+    bool inGame = false;
+    {
+        ScreenFlags& f = GetScreenFlags();
+        std::lock_guard<std::mutex> hold(f.lock);
+        inGame = f.second != 0;
+    }
+    if (!inGame || menu != 0)
+        return;
+    if (command == 0) {
+        // The system menu: its save takes a picture of the map first.
+        p_request_screen_capture(2);
+        OpenStartMenu(2);
+    } else if (command == 2) {
+        OpenStartMenu(0);
+    }
+}
+
+int GMainWinTactics::OpenStartMenu(int mode)
+{
+    if (GPlayer* p = CurrentPlayer(); p && p->GetState() != 0 && p->GetState() != 5)
+        return p->GetState();
+    SuspendFooter();
+    startMenuForm_ = mode == 2 ? 1 : 0;
+    if (AWindow* menu = FindChild(tacchild::START_MENU))
+        menu->Open(0);
+    return 0;
+}
+
+bool GMainWinTactics::IsLoadIdle() const
+{
+    return GetLoadState() == TAC_LOAD_NONE;
+}
+
+bool GMainWinTactics::IsTutorialRunning()
+{
+    GWinScriptBase* script = AsScriptWindow(FindChild(tacchild::SCRIPT));
+    int status = 0;
+    return script && script->GetScriptVariable("tutorial_status", &status) && status > 0;
+}
+
+void GMainWinTactics::OnMapWindowNotify(int value)
+{
+    if (value == 0 || value == 2) {
+        if (value == 2)
+            p_request_screen_capture(2);
+        OpenStartMenu(value);
+        return;
+    }
+    if (value != 1)
+        return;
+    const TacHumanPort* port = ports_[size_t(currentSide_ & 7)].get();
+    const int code = port ? port->CurrentLetter() : 100;
+    if (code == 100) {
+        SuspendFooter();
+        if (AWindow* w = FindChild(tacchild::CURSOR_WINDOW))
+            w->Open(2);
+        return;
+    }
+    if (code < 100 || code > 110 || code == 102 || code == 104 || code == 107 || code == 108) {
+        p_post_message(MapCommandValue(), 1220, WPARAM(code), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(35));
+        return;
+    }
+    int col = -1, row = -1;
+    if (GetCursorHex(&col, &row))
+        if (GPlayer* p = CurrentPlayer())
+            p->Input({4, col, row, 0});
+}
+
+void GMainWinTactics::OnPanelNotify(int value)
+{
+    if (value == 7 || value == 8) {
+        if (AWindow* panel = FindChild(tacchild::FORM_PANEL))
+            panel->SetVisible(value == 7);
+        if (value == 7 && messageFlag_)
+            if (ov::rules::KVORMainWindow* app = ov::rules::GetAppMainWin())
+                app->sendMessage(1265, 0, 0);
+    }
+    redraw_ = true;
+}
+
+void GMainWinTactics::OnConfirmNotify(int value)
+{
+    if (value != 0) {
+        ResumeFooter();
+        return;
+    }
+    SetLoadState(TAC_LOAD_NONE);
+    if (AWindow* menu = FindChild(tacchild::START_MENU))
+        menu->Close(0);
+}
+
+void GMainWinTactics::OnGameOverNotify(int value)
+{
+    gameOver_ = value != 0 ? 1 : 0;
+    if (!gameOver_ || !doc_)
+        return;
+    if (doc_->corps().getCorpsSlot() == 1) {
+        // No game in progress any more: the results close the campaign.
+        GetSystemDataRecord().SetGameName("");
+        doc_->turn().setCampaign(false);
+        OnChildNotify(tacchild::RESULTS, 1);
+    } else {
+        RequestSwitch(2);
+    }
+}
+
+void GMainWinTactics::OnSystemMenuNotify(int value)
+{
+    switch (value) {
+    case 1:
+        RequestPush(4); // the load screen
+        break;
+    case 2:
+        OnResume();
+        break;
+    case 5:
+        if (AWindow* w = FindChild(35))
+            w->Open(2);
+        break;
+    default:
+        break;
+    }
+}
+
+void RunTacticsWorker(std::function<void()> callback)
+{
+    if (GMainWinTactics* screen = GMainWinTactics::GetInstance())
+        screen->StartEffectWorker(std::move(callback));
+    else if (callback)
+        callback();
+}
+
+void ReleaseEffectImages()
+{
+    if (GMainWinTactics::GetInstance())
+        DestroyEffectImages();
+}
+
+void GMainWinTactics::StartEffectWorker(std::function<void()> callback)
+{
+    {
+        // One worker at a time: a second request waits for the first, whose
+        // callback runs before the second worker starts.
+        std::unique_lock<std::mutex> hold(workerLock_);
+        workerDone_.wait(hold, [this] { return !workerRunning_; });
+    }
+    RunFinishedWorkerCallback();
+    {
+        std::lock_guard<std::mutex> hold(workerLock_);
+        workerRunning_ = true;
+        workerFinished_ = false;
+        workerCallback_ = std::move(callback);
+        workerFields_ = {1, 1};
+    }
+    StartNamedThread(TacticsWorkerBody, "Tacumlt", this);
+}
+
+void GMainWinTactics::TacticsWorkerBody(void* arg)
+{
+    auto* self = static_cast<GMainWinTactics*>(arg);
+    if (!LoadEffectImages())
+        AppLog("effect worker: the effect images did not load");
+    {
+        std::lock_guard<std::mutex> hold(self->workerLock_);
+        self->workerFields_ = {0, 0};
+        self->workerFinished_ = true;
+        self->workerRunning_ = false;
+        self->workerDone_.notify_all();
+    }
+    // The screen may be gone from here on: only the registry is touched.
+    ReleaseNamedThread("Tacumlt");
+}
+
+bool GMainWinTactics::EffectWorkerRunning() const
+{
+    std::lock_guard<std::mutex> hold(workerLock_);
+    return workerRunning_;
+}
+
+void GMainWinTactics::RunFinishedWorkerCallback()
+{
+    std::function<void()> callback;
+    {
+        std::lock_guard<std::mutex> hold(workerLock_);
+        if (!workerFinished_)
+            return;
+        workerFinished_ = false;
+        callback = std::move(workerCallback_);
+        workerCallback_ = nullptr;
+    }
+    if (callback)
+        callback();
+}
+
+void GMainWinTactics::BeginEffectReload()
+{
+    reloadFlag_ = true;
+    DestroyEffectImages();
+}
+
+void GMainWinTactics::ReloadEffectsInWorker()
+{
+    RunTacticsWorker([this] { FinishEffectReload(); });
+}
+
+void GMainWinTactics::FinishEffectReload()
+{
+    if (AWindow* forecast = FindChild(tacchild::FORECAST))
+        forecast->Close(0);
+    reloadFlag_ = false;
 }
