@@ -1,5 +1,5 @@
 // Jamming, troop supply and area weapon behaviours.
-#include "ai/behaviours_special.h"
+#include "ai/behaviours_combat_support.h"
 
 #include "ai/move_ranges.h"
 #include "ai/target_searches.h"
