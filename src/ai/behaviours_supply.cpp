@@ -1,6 +1,7 @@
 #include "ai/behaviours_supply.h"
 
 #include "ai/loadout_plan.h"
+#include "ai/rank_maps_targets.h"
 #include "ai/think_state.h"
 #include "model/game_document.h"
 #include "rules/command_rules.h"
@@ -14,61 +15,6 @@ namespace ov::ai {
 using namespace ov::rules;
 
 namespace {
-
-// Bases where the troop's weapon can be served, as (column, row, route cost,
-// base number). Best-only keeps the cheapest base alone; the enter check asks
-// the base to admit the troop (rule option 17) or to be free in its layer.
-class SupplyReplaceMap : public KVORHexRangeProc
-{
-public:
-    SupplyReplaceMap(KVORDocument& doc, int side, int troop, const KVOROptimizeProc& map)
-        : KVORHexRangeProc(doc), map_(map), side_(side), troop_(troop)
-    {
-        const WeaponInfo_t* w = TroopWeapon(doc, side, troop);
-        moveClass_ = w ? w->GetMoveClass() : 3;
-        layer_ = w ? w->GetLayer() : 3;
-        limit_ = 0xFFFFFFFFu;
-    }
-    void setEnterCheck(bool on) { enterCheck_ = on; }
-
-protected:
-    void procHex(int col, int row) override
-    {
-        const int64_t cost = map_.getRouteCost(col, row, -1);
-        const int b = HexBaseNo(doc_, col, row);
-        const WeaponInfo_t* w = TroopWeapon(doc_, side_, troop_);
-        if (cost < 0 || b <= 0 || b > BaseCount(doc_) || !w ||
-            !doc_.baseCanSupplyWeapon(b - 1, SideOfCode(side_), *w))
-            return;
-        if (bestOnly_ && uint32_t(cost) >= limit_)
-            return;
-        if (enterCheck_) {
-            if (RuleOption(doc_, 17) ? !BaseCanEnterLayer(doc_, b - 1, SideOfCode(side_), moveClass_)
-                                     : doc_.isOtherTroopOnHex(col, row, layer_, side_, troop_))
-                return;
-        }
-        const HexPositionEntry e{int16_t(col), int16_t(row), int32_t(cost), int64_t(b)};
-        if (!bestOnly_) {
-            list_.Add(e);
-            return;
-        }
-        limit_ = uint32_t(cost);
-        if (list_.IsEmpty())
-            list_.Add(e);
-        else
-            list_.Set(0, e);
-    }
-    int endRange() override
-    {
-        list_.Sort(HexPositionList::ValueAscending);
-        return list_.Count();
-    }
-
-private:
-    const KVOROptimizeProc& map_;
-    int side_, troop_, moveClass_ = 3, layer_ = 3;
-    bool enterCheck_ = false;
-};
 
 // The own troop directly carrying this one; -1 none.
 int CarrierIndex(KVORDocument& doc, int side, int troop)
@@ -414,13 +360,13 @@ bool KVORThinkTroop_Fill::searchPlan()
     if (!needsFill(false))
         return false;
     TroopRecord& t = troop();
-    SupplyReplaceMap bases(doc_, side_, troop_, *fullMap());
+    KVORHexRangeReplaceMap bases(doc_, side_, troop_, t.fuel, fullMap());
     bases.setBestOnly(true);
     bases.run(t.col, t.row, t.fuel);
     if (bases.getPositionList().IsEmpty())
         return false;
     const HexPositionEntry& e = bases.getPositionList().At(0);
-    SetThinkTask(t, 18, e.col, e.row, int(e.key));
+    SetThinkTask(t, 18, e.col, e.row, int(e.key) + 1);
     return true;
 }
 
@@ -450,16 +396,16 @@ void KVORThinkTroop_Fill::carryOut()
     int col = base.col, row = base.row, mode = 0;
     int64_t xa = 0, xb = 0;
     if (!inReach(base.col, base.row)) {
-        SupplyReplaceMap near(doc_, side_, troop_, *fullMap());
+        KVORHexRangeReplaceMap near(doc_, side_, troop_, t.GetMoveRange(doc_), fullMap());
         near.setBestOnly(true);
-        near.setEnterCheck(true);
+        near.setEnterCheck();
         near.run(t.col, t.row, t.GetMoveRange(doc_));
         if (!near.getPositionList().IsEmpty()) {
             const HexPositionEntry& e = near.getPositionList().At(0);
             col = e.col, row = e.row;
             if (inReach(col, row)) {
                 mode = option17 ? 4 : 0;
-                if (const int set = LoadoutSet(doc_, side_, troop_, int(e.key)); set >= 0)
+                if (const int set = LoadoutSet(doc_, side_, troop_, int(e.key) + 1); set >= 0)
                     mode = 6, xa = set, xb = 8;
             }
         }

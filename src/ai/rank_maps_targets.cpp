@@ -115,7 +115,7 @@ void KVORHexRangeReplaceMap::procHex(int col, int row)
         return;
     if (enterCheck_) {
         if (RuleOption(doc_, 17) ? !BaseCanEnterLayer(doc_, b - 1, side_, moveClass_)
-                                 : doc_.isOtherTroopOnHex(col, row, w->GetLayer(), side_ + 1, troop_))
+                                 : doc_.isOtherTroopOnHex(col, row, w->GetLayer(), side_, troop_))
             return;
     }
     const HexPositionEntry e{int16_t(col), int16_t(row), int32_t(cost), int64_t(b - 1)};
