@@ -4,8 +4,8 @@
 // area weapon searches, and the behaviours that use them.
 #include "ai/ai_world_fixture.h"
 #include "ai/behaviours.h"
-#include "ai/behaviours_engineer.h"
 #include "ai/behaviours_combat_support.h"
+#include "ai/behaviours_engineer.h"
 #include "ai/bridge_search.h"
 #include "ai/move_ranges.h"
 #include "ai/strategic_analysis.h"
