@@ -5,6 +5,7 @@
 #include "ai/bridge_search.h"
 #include "ai/move_ranges.h"
 #include "ai/rank_maps.h"
+#include "ai/rank_maps_targets.h"
 #include "ai/strategic_analysis.h"
 #include "ai/target_searches.h"
 #include "ai/think_state.h"
@@ -40,73 +41,6 @@ HexPos TaskHex(int packed)
 bool HasAbility(const WeaponInfo_t* w, int flags)
 {
     return w && (w->flags & flags);
-}
-
-// Bases of the owner mask (bit 0 unowned, bit s + 1 side s) that a troop can
-// demolish or bomb, nearest first: (column, row, cost, target hex packed as
-// column + 65536 x row). A ground troop may work on a bridge base from the
-// hex next to it. (The walk of the bombing target search.)
-class DemolitionTargets : public KVORHexRangeRankMap
-{
-public:
-    DemolitionTargets(KVORDocument& doc, int side, int troop, int radius, int ownerMask, int nearRadius,
-                      const KVOROptimizeProc* map)
-        : KVORHexRangeRankMap(doc, side, troop, radius, map), ownerMask_(ownerMask), near_(nearRadius)
-    {
-    }
-
-protected:
-    void procHex(int col, int row) override;
-    int endRange() override
-    {
-        list_.Sort(HexPositionList::ValueAscending);
-        return list_.Count();
-    }
-
-private:
-    bool inMask(const BaseRecord& b) const { return (ownerMask_ >> b.owner1) & 1; }
-    static bool IsBridgeKind(int kind) { return kind == 20 || kind == 25 || kind == 26; }
-    int ownerMask_, near_;
-};
-
-void DemolitionTargets::procHex(int col, int row)
-{
-    const int64_t cost = map().getRouteCost(col, row, -1);
-    if (ringNumber() >= near_ && cost < 0)
-        return;
-    std::vector<TroopRef> on;
-    ListHexTroops(doc_, col, row, on);
-    for (const TroopRef& r : on)
-        if (SideOfCode(r.side) != side_ && !IsEnemy(doc_, side_, SideOfCode(r.side)))
-            return;
-    const WeaponInfo_t* w = TroopWeapon(doc_, side_, troop_);
-    const bool ground = w && w->GetLayer() == kGroundLayer;
-    HexPos target{-1, -1};
-    if (const int b1 = HexBaseNo(doc_, col, row); b1 > 0 && b1 <= BaseCount(doc_)) {
-        const BaseRecord& b = Base(doc_, b1 - 1);
-        const int kind = Land(doc_, b.land).kind;
-        if (b.count > 0 && inMask(b) && (RuleOption(doc_, 22) || kind != 12) &&
-            !(ground && IsBridgeKind(kind)))
-            target = {col, row};
-    }
-    for (int d = 0; d < 6 && ground && target.col < 0; ++d) {
-        const HexPos n = Neighbour(doc_, col, row, d);
-        const int b1 = IsInsideMap(doc_, n.col, n.row) ? HexBaseNo(doc_, n.col, n.row) : 0;
-        if (b1 <= 0 || b1 > BaseCount(doc_))
-            continue;
-        const BaseRecord& b = Base(doc_, b1 - 1);
-        TroopRef o;
-        const bool friendOn =
-            HexTroop(doc_, n.col, n.row, kGroundLayer, o) && IsFriendly(doc_, side_, SideOfCode(o.side));
-        if (b.count > 0 && inMask(b) && IsBridgeKind(Land(doc_, b.land).kind) && !friendOn)
-            target = n;
-    }
-    if (target.col < 0)
-        return;
-    int64_t value = int64_t(uint32_t(cost));
-    value += ringNumber() < near_ ? near_ * GetRandom(doc_, 1, 9) / 10 : near_ * 10;
-    list_.Add(
-        {int16_t(col), int16_t(row), int32_t(value), int64_t(int32_t(target.col + 65536 * target.row))});
 }
 
 // How much of a bridge the troop can blow up with its own hands.
@@ -227,7 +161,7 @@ bool KVORThinkTroop_Destroy::searchPlan()
             mask |= 1 << (s + 1);
     const int range = t.GetMoveRange(doc_);
     const int reach = 2 * range + (param_ == 0 ? 2 * range : param_ == 1 ? 0 : range);
-    DemolitionTargets targets(doc_, side_, troop_, reach, mask, 0, fullMap());
+    KVORHexRangeBombTarget targets(doc_, side_, troop_, reach, mask, 0, fullMap());
     targets.runFromTroop();
     const auto& list = targets.getPositionList();
     for (int i = 0; i < list.Count(); ++i) {
