@@ -3,6 +3,7 @@
 // edges, 10-member weapons, and the think report's lines collected.
 #pragma once
 
+#include "ai/think_pattern.h"
 #include "ai/think_state.h"
 #include "model/document_services.h"
 #include "rules/rules_fixtures.h"
@@ -29,6 +30,29 @@ protected:
         ov::rules::SetSideCapitalHex(doc(), 1, 11, 4);
         ThinkState() = ThinkThreadState();
         SetThinkReport([this](const std::string& line) { lines.push_back(line); });
+    }
+    // One step of behaviour B for troop of side 0 over its full map.
+    template <class B, class F> bool With(int troop, F step, int param = 0)
+    {
+        MapSlot full = BuildFullMap(doc(), 0, troop, TroopFuel(doc(), 0, troop));
+        B b(doc(), 0, troop, param);
+        b.setMaps(full.get(), nullptr, nullptr);
+        return step(b);
+    }
+    template <class B> bool Plan(int troop, int param = 0)
+    {
+        return With<B>(
+            troop, [](B& b) { return b.searchPlan(); }, param);
+    }
+    template <class B> bool Keeps(int troop, int param = 0)
+    {
+        return With<B>(
+            troop, [](B& b) { return b.tryInPlace(); }, param);
+    }
+    template <class B> bool Run(int troop, int param = 0)
+    {
+        return With<B>(
+            troop, [](B& b) { return b.run(); }, param);
     }
     void TearDown() override
     {

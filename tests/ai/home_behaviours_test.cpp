@@ -47,19 +47,6 @@ protected:
             doc().getHexOccupancy(b.col, b.row).base1 = uint16_t(i + 1);
         }
     }
-    // Runs one behaviour for the troop over its full map.
-    // One step of a behaviour for a troop of side 0 over its full map.
-    template <class B, class F> bool With(int troop, F step)
-    {
-        MapSlot full = BuildFullMap(doc(), 0, troop, TroopFuel(doc(), 0, troop));
-        B b(doc(), 0, troop, 0);
-        b.setMaps(full.get(), nullptr, nullptr);
-        return step(b);
-    }
-    template <class B> bool Run(int troop)
-    {
-        return With<B>(troop, [](B& b) { return b.run(); });
-    }
     WeaponInfoAddSkill_t tank;
 };
 

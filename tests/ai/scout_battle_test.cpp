@@ -51,28 +51,6 @@ protected:
             doc().getHexOccupancy(b.col, b.row).base1 = uint16_t(i + 1);
         }
     }
-    template <class B, class F> bool With(int troop, F step, int param = 0)
-    {
-        MapSlot full = BuildFullMap(doc(), 0, troop, TroopFuel(doc(), 0, troop));
-        B b(doc(), 0, troop, param);
-        b.setMaps(full.get(), nullptr, nullptr);
-        return step(b);
-    }
-    template <class B> bool Plan(int troop, int param = 0)
-    {
-        return With<B>(
-            troop, [](B& b) { return b.searchPlan(); }, param);
-    }
-    template <class B> bool Keeps(int troop, int param = 0)
-    {
-        return With<B>(
-            troop, [](B& b) { return b.tryInPlace(); }, param);
-    }
-    template <class B> bool Run(int troop, int param = 0)
-    {
-        return With<B>(
-            troop, [](B& b) { return b.run(); }, param);
-    }
     KVORStrategicAnalysis& Analyse()
     {
         KVORStrategicAnalysis& sa = StrategicAnalysisOf(doc());

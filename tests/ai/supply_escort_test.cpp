@@ -60,25 +60,6 @@ protected:
             doc().getHexOccupancy(b.col, b.row).base1 = uint16_t(i + 1);
         }
     }
-    template <class B> bool With(int troop, const std::function<bool(B&)>& step)
-    {
-        MapSlot full = BuildFullMap(doc(), 0, troop, TroopFuel(doc(), 0, troop));
-        B b(doc(), 0, troop, 0);
-        b.setMaps(full.get(), nullptr, nullptr);
-        return step(b);
-    }
-    template <class B> bool Plan(int troop)
-    {
-        return With<B>(troop, [](B& b) { return b.searchPlan(); });
-    }
-    template <class B> bool Keeps(int troop)
-    {
-        return With<B>(troop, [](B& b) { return b.tryInPlace(); });
-    }
-    template <class B> bool Run(int troop)
-    {
-        return With<B>(troop, [](B& b) { return b.run(); });
-    }
     int64_t CostTo(int troop, int col, int row)
     {
         MapSlot full = BuildFullMap(doc(), 0, troop, TroopFuel(doc(), 0, troop));

@@ -99,25 +99,6 @@ protected:
         sa.run(doc(), 0);
         return sa;
     }
-    template <class B, class F> bool With(int troop, F step)
-    {
-        MapSlot full = BuildFullMap(doc(), 0, troop, TroopFuel(doc(), 0, troop));
-        B b(doc(), 0, troop, 0);
-        b.setMaps(full.get(), nullptr, nullptr);
-        return step(b);
-    }
-    template <class B> bool Plan(int troop)
-    {
-        return With<B>(troop, [](B& b) { return b.searchPlan(); });
-    }
-    template <class B> bool Keeps(int troop)
-    {
-        return With<B>(troop, [](B& b) { return b.tryInPlace(); });
-    }
-    template <class B> bool Run(int troop)
-    {
-        return With<B>(troop, [](B& b) { return b.run(); });
-    }
     WeaponInfoAddSkill_t ship;
 };
 
