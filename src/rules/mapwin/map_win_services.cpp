@@ -252,12 +252,15 @@ bool MapWinRules::copyRouteToHex(int col, int row, std::vector<HexPos>& leg)
     return true;
 }
 
-bool MapWinRules::hasAutoOrder(int, int)
+bool MapWinRules::hasAutoOrder(int side, int troop)
 {
-    return false;
+    return Troop(doc_, side, troop).HasAutoOrder();
 }
 
-void MapWinRules::clearAutoOrder(int, int) {}
+void MapWinRules::clearAutoOrder(int side, int troop)
+{
+    Troop(doc_, side, troop).ClearRoute();
+}
 
 void MapWinRules::clearAutoRouteMarks()
 {
