@@ -135,7 +135,7 @@ TEST_F(MapWinWorld, SelectWaypointConfirmAndMoveSendTheRequestsInOrder)
     EXPECT_EQ(Lines("event kind").size(), 1u);
 }
 
-TEST_F(MapWinWorld, AnExecutedHumanOrderClearsTheAutomaticOrderACancelledOneKeepsIt)
+TEST_F(MapWinWorld, ASelectedTroopShowsItsAutomaticOrderWhichAnExecutedOrderClearsAndACancelledOneKeeps)
 {
     auto giveOrder = [](TroopRecord& t) {
         t.autoOrder = 1;
@@ -148,6 +148,10 @@ TEST_F(MapWinWorld, AnExecutedHumanOrderClearsTheAutomaticOrderACancelledOneKeep
     t.fuel = 50;
     giveOrder(t);
     Select(0, 0);
+    // The selection shows the order: each leg's end, through the via points.
+    for (HexPos end : {HexPos{6, 2}, HexPos{6, 4}, HexPos{7, 5}})
+        EXPECT_EQ(HexMarkWord(doc(), end.col, end.row) & 0xC000, 0xC000) << end.col << "," << end.row;
+    EXPECT_TRUE(HexMarkWord(doc(), 4, 2) & 0x8000);
     Click(4, 2);
     Handle(MW_PREPARE, 120); // the waypoint taken back
     Handle(MW_PREPARE, 120); // and the order given up

@@ -128,7 +128,9 @@ public:
     // it takes the via points, target and group link with it.
     virtual bool hasAutoOrder(int side, int troop);
     virtual void clearAutoOrder(int side, int troop);
-    virtual void showAutoRoute() {}
+    // Marks the legs of the acting troop's automatic order (0x8000, each
+    // leg's end 0x4000) and a followed troop it may follow (0x4000).
+    virtual void showAutoRoute();
     virtual void clearAutoRouteMarks();
     virtual int autoMovePointCount() { return 0; }
 
