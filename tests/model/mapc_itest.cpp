@@ -45,6 +45,22 @@ std::vector<uint8_t> ReadAll(const std::string& path)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Compiles the source as T.JQM of r's data root and loads it into r's document.
+::testing::AssertionResult CompileAndLoad(const std::string& source, MapRoot& r)
+{
+    std::string out = TempPath("t.jqm");
+    int status = 0;
+    std::string printed = Compile(source, out, status);
+    std::vector<uint8_t> bytes = ReadAll(out);
+    std::remove(out.c_str());
+    if (status != 0)
+        return ::testing::AssertionFailure() << "mapc: " << printed;
+    r.Put("T.JQM", bytes);
+    if (!r.loader.LoadMap(*r.doc, "T.JQM"))
+        return ::testing::AssertionFailure() << r.loader.lastError();
+    return ::testing::AssertionSuccess();
+}
+
 // Two sides on a 6 x 4 map: side 0 owns a port (41) at 1 1 and a capital
 // (31) at 0 0, side 1 a capital at 5 3; a river (14) runs down column 3.
 const char* kHeader = "file T.JQM\n"
@@ -82,12 +98,7 @@ TEST(Mapc, CargoBasesMinesBridgesAndObjectivesReachTheDocument)
                                                 "objective 4 2 town\n"
                                                 "record 2 0 hill\n";
     MapRoot r;
-    std::string out = TempPath("t.jqm");
-    int status = 0;
-    std::string printed = Compile(source, out, status);
-    ASSERT_EQ(status, 0) << printed;
-    r.Put("T.JQM", ReadAll(out));
-    ASSERT_TRUE(r.loader.LoadMap(*r.doc, "T.JQM")) << r.loader.lastError();
+    ASSERT_TRUE(CompileAndLoad(source, r));
     KVORDocument& d = *r.doc;
 
     const TroopRecord& ship = d.sides().getTroop(0, 0);
@@ -143,7 +154,6 @@ TEST(Mapc, CargoBasesMinesBridgesAndObjectivesReachTheDocument)
     int hill = d.getHexOccupancy(2, 0).mapRecord1;
     ASSERT_GT(hill, 0);
     EXPECT_EQ(d.map().mapRecords()[hill - 1].bytes[36], 0);
-    std::remove(out.c_str());
 }
 
 TEST(Mapc, AutomaticOrdersReachTheTroopRecordAndAreKeptBySaves)
@@ -153,13 +163,7 @@ TEST(Mapc, AutomaticOrdersReachTheTroopRecordAndAreKeptBySaves)
                                                 "unit 1 3801 4 2 via=4,1 follow=0,0\n"
                                                 "unit 1 3801 4 1\n";
     MapRoot r;
-    std::string out = TempPath("orders.jqm");
-    int status = 0;
-    std::string printed = Compile(source, out, status);
-    ASSERT_EQ(status, 0) << printed;
-    r.Put("T.JQM", ReadAll(out));
-    std::remove(out.c_str());
-    ASSERT_TRUE(r.loader.LoadMap(*r.doc, "T.JQM")) << r.loader.lastError();
+    ASSERT_TRUE(CompileAndLoad(source, r));
 
     struct Want
     {
