@@ -118,8 +118,12 @@ void NoteAutoMove(int side, int troop, HexPos to)
                     "," + std::to_string(to.row));
 }
 
-void Notice(KVORDocument& doc, int kind)
+// Request 1197: the screens hear that the troop's order ended.
+void Notice(KVORDocument& doc, int side, int troop, int kind)
 {
+    if (HasThinkReport())
+        ThinkReport("auto side=" + std::to_string(side) + " troop=" + std::to_string(troop) +
+                    " notice=" + std::to_string(kind));
     SendRequestAndWait(doc, ThinkLink(), REQ_NOTICE, kind);
 }
 
@@ -221,7 +225,7 @@ void runAutoMove(KVORDocument& doc, int side, int troop)
                              walk.command, 0, 0, record);
             NoteAutoMove(side, troop, last);
         } else if (o.follow != 1) {
-            Notice(doc, NOTICE_AUTO_STUCK);
+            Notice(doc, side, troop, NOTICE_AUTO_STUCK);
             finished = true;
         }
         if (finished)
@@ -232,7 +236,7 @@ void runAutoMove(KVORDocument& doc, int side, int troop)
     if (o.active == 0) {
         Troop(doc, side, troop).ClearRoute();
         if (!finished)
-            Notice(doc, NOTICE_AUTO_CLEARED);
+            Notice(doc, side, troop, NOTICE_AUTO_CLEARED);
     }
 }
 
