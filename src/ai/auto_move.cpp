@@ -17,58 +17,35 @@ using namespace ov::model;
 using namespace ov::rules;
 
 namespace {
-// Byte offsets inside the route block.
-constexpr int kActiveByte = 0, kViaBytes = 1, kCountByte = 17, kFollowByte = 18, kTargetA = 20, kTargetB = 22;
-constexpr int kBlockBytes = 24;
 constexpr uint16_t MARK_AUTO_START = 0x0010;
 // Request 1197: the automatic order ended (9: no way this turn, 10: given up).
 constexpr int REQ_NOTICE = 1197, NOTICE_AUTO_STUCK = 9, NOTICE_AUTO_CLEARED = 10;
-
-uint8_t BlockByte(const TroopRecord& t, int i)
-{
-    return uint8_t(t.defValues124[size_t(i / 4)] >> (8 * (i % 4)));
-}
-void SetBlockByte(TroopRecord& t, int i, uint8_t v)
-{
-    uint32_t& w = t.defValues124[size_t(i / 4)];
-    const int shift = 8 * (i % 4);
-    w = (w & ~(uint32_t(0xFF) << shift)) | (uint32_t(v) << shift);
-}
-int BlockWord(const TroopRecord& t, int i)
-{
-    return BlockByte(t, i) | BlockByte(t, i + 1) << 8;
-}
-void SetBlockWord(TroopRecord& t, int i, int v)
-{
-    SetBlockByte(t, i, uint8_t(v & 0xFF));
-    SetBlockByte(t, i + 1, uint8_t((v >> 8) & 0xFF));
-}
 } // namespace
 
 AutoOrder AutoOrder::Read(const TroopRecord& t)
 {
     AutoOrder o;
-    o.active = BlockByte(t, kActiveByte);
+    o.active = t.autoOrder;
     for (int i = 0; i < kViaPoints; ++i)
-        o.via[size_t(i)] = {BlockByte(t, kViaBytes + 2 * i), BlockByte(t, kViaBytes + 2 * i + 1)};
-    o.count = BlockByte(t, kCountByte);
-    o.follow = BlockByte(t, kFollowByte);
-    o.targetA = BlockWord(t, kTargetA);
-    o.targetB = BlockWord(t, kTargetB);
+        o.via[size_t(i)] = {t.autoVia[size_t(2 * i)], t.autoVia[size_t(2 * i + 1)]};
+    o.count = t.autoViaCount;
+    o.follow = t.autoFollow;
+    o.targetA = t.autoTargetA;
+    o.targetB = t.autoTargetB;
     return o;
 }
 
 void AutoOrder::write(TroopRecord& t) const
 {
-    SetBlockByte(t, kActiveByte, active);
+    t.autoOrder = active;
     for (int i = 0; i < kViaPoints; ++i) {
-        SetBlockByte(t, kViaBytes + 2 * i, uint8_t(via[size_t(i)].col));
-        SetBlockByte(t, kViaBytes + 2 * i + 1, uint8_t(via[size_t(i)].row));
+        t.autoVia[size_t(2 * i)] = uint8_t(via[size_t(i)].col);
+        t.autoVia[size_t(2 * i + 1)] = uint8_t(via[size_t(i)].row);
     }
-    SetBlockByte(t, kCountByte, uint8_t(count));
-    SetBlockByte(t, kFollowByte, follow);
-    SetBlockWord(t, kTargetA, targetA);
-    SetBlockWord(t, kTargetB, targetB);
+    t.autoViaCount = uint8_t(count);
+    t.autoFollow = follow;
+    t.autoTargetA = uint16_t(targetA);
+    t.autoTargetB = uint16_t(targetB);
 }
 
 void AutoOrder::dropFirstVia()
@@ -76,18 +53,6 @@ void AutoOrder::dropFirstVia()
     for (int i = 0; i + 1 < kViaPoints; ++i)
         via[size_t(i)] = via[size_t(i + 1)];
     via[kViaPoints - 1] = {0, 0};
-}
-
-bool HasAutoOrder(const TroopRecord& t)
-{
-    return BlockByte(t, kActiveByte) == 1;
-}
-
-void ClearAutoOrder(TroopRecord& t)
-{
-    for (int i = 0; i < kBlockBytes; ++i)
-        SetBlockByte(t, i, 0);
-    t.defByte122 = 0;
 }
 
 void KVORHexRangeOptimizeNear_RefMoveFlag::procHex(int col, int row)
@@ -140,8 +105,25 @@ std::unique_ptr<KVOROptimizeProc> LegMap(KVORDocument& doc, int side, int troop,
     return m;
 }
 
-void Notice(KVORDocument& doc, int kind)
+// The move counts as a command of the computer turn's current code.
+void NoteAutoMove(int side, int troop, HexPos to)
 {
+    ThinkThreadState& st = ThinkState();
+    ++st.stats.commands;
+    if (st.currentCode >= 0 && st.currentCode < int(st.stats.codeCommands.size()))
+        ++st.stats.codeCommands[size_t(st.currentCode)];
+    if (HasThinkReport())
+        ThinkReport("cmd side=" + std::to_string(side) + " troop=" + std::to_string(troop) +
+                    " code=" + std::to_string(st.currentCode) + " action=100 to=" + std::to_string(to.col) +
+                    "," + std::to_string(to.row));
+}
+
+// Request 1197: the screens hear that the troop's order ended.
+void Notice(KVORDocument& doc, int side, int troop, int kind)
+{
+    if (HasThinkReport())
+        ThinkReport("auto side=" + std::to_string(side) + " troop=" + std::to_string(troop) +
+                    " notice=" + std::to_string(kind));
     SendRequestAndWait(doc, ThinkLink(), REQ_NOTICE, kind);
 }
 
@@ -241,8 +223,9 @@ void runAutoMove(KVORDocument& doc, int side, int troop)
                                                    autoRoute, last.col, last.row, CMD_MOVE, 0, 0, record);
             executeAfterMove(doc, st.action, ThinkLink(), st.settings, side, troop, walk, last.col, last.row,
                              walk.command, 0, 0, record);
+            NoteAutoMove(side, troop, last);
         } else if (o.follow != 1) {
-            Notice(doc, NOTICE_AUTO_STUCK);
+            Notice(doc, side, troop, NOTICE_AUTO_STUCK);
             finished = true;
         }
         if (finished)
@@ -251,9 +234,9 @@ void runAutoMove(KVORDocument& doc, int side, int troop)
             o.write(Troop(doc, side, troop));
     }
     if (o.active == 0) {
-        ClearAutoOrder(Troop(doc, side, troop));
+        Troop(doc, side, troop).ClearRoute();
         if (!finished)
-            Notice(doc, NOTICE_AUTO_CLEARED);
+            Notice(doc, side, troop, NOTICE_AUTO_CLEARED);
     }
 }
 

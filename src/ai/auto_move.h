@@ -1,6 +1,6 @@
 // Standing movement orders: a troop follows via points to a destination hex,
 // or follows a troop, one turn at a time without further input (the order is
-// kept in the troop record's 24-byte route block). The computer player's
+// kept in the troop record, TroopRecord::HasAutoOrder). The computer player's
 // automatic behaviour (code 8) carries out one turn of the order as an
 // ordinary move along the route prepared here.
 #pragma once
@@ -13,10 +13,10 @@
 
 namespace ov::ai {
 
-// The automatic order of a troop, read from and written back to the route
-// block of its record: order byte, eight via points (column, row), their
-// count, the follow flag, the target hex (or followed side code and index),
-// and the group link cleared with it.
+// The automatic order of a troop as a working copy of its record's order
+// fields (TroopRecord::HasAutoOrder): order byte, eight via points (column,
+// row), their count, the follow flag, and the target hex (or followed side
+// code and index).
 struct AutoOrder
 {
     static constexpr int kViaPoints = 8;
@@ -31,10 +31,6 @@ struct AutoOrder
     // Drops the first via point; the last entry becomes (0, 0).
     void dropFirstVia();
 };
-
-bool HasAutoOrder(const TroopRecord& t);
-// Clears the order, its via points, target and group link together.
-void ClearAutoOrder(TroopRecord& t);
 
 // Nearest hex to the centre by the first map among the stop hexes of the
 // second map; equal costs go to the cheaper hex on the second map.
@@ -67,7 +63,7 @@ class KVORThinkTroop_Auto : public KVORThinkTroopPattern
 {
 public:
     using KVORThinkTroopPattern::KVORThinkTroopPattern;
-    bool tryInPlace() override { return HasAutoOrder(troop()); }
+    bool tryInPlace() override { return troop().HasAutoOrder(); }
     void carryOut() override;
 };
 

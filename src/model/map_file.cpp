@@ -13,16 +13,18 @@ const char* const kMagics[7] = {
     "KERNOSCENARI0005", "KERNOSCENARI0006", "NW1971SCENARI001",
 };
 
-// Fields shared by the two unit forms: file offset, image offset, size.
+// Fields shared by the two unit forms: file offset, image offset, size. File
+// bytes 120-137 carry the automatic order's byte, via points and count (the
+// troop's bytes 124-141), so that a map can start troops on standing orders.
 struct UnitField
 {
     uint16_t file, image, size;
 };
 constexpr UnitField kUnitFields[] = {
-    {0, 0, 1},     {1, 1, 34},    {36, 36, 2},   {38, 38, 4},   {42, 42, 5},    {48, 48, 2},
-    {50, 50, 2},   {52, 54, 2},   {54, 56, 2},   {56, 58, 16},  {72, 74, 2},    {74, 76, 2},
-    {76, 78, 12},  {88, 90, 6},   {94, 96, 1},   {95, 97, 10},  {106, 108, 12}, {118, 120, 1},
-    {138, 140, 6}, {144, 146, 1}, {145, 147, 5}, {150, 152, 1}, {152, 154, 2},  {160, 156, 4},
+    {0, 0, 1},     {1, 1, 34},    {36, 36, 2},    {38, 38, 4},   {42, 42, 5},    {48, 48, 2},   {50, 50, 2},
+    {52, 54, 2},   {54, 56, 2},   {56, 58, 16},   {72, 74, 2},   {74, 76, 2},    {76, 78, 12},  {88, 90, 6},
+    {94, 96, 1},   {95, 97, 10},  {106, 108, 12}, {118, 120, 1}, {120, 122, 18}, {138, 140, 6}, {144, 146, 1},
+    {145, 147, 5}, {150, 152, 1}, {152, 154, 2},  {160, 156, 4},
 };
 constexpr int kFileCarrier = 72, kImageCarrier = 74;
 constexpr int kFileByte93 = 93, kImageByte95 = 95;

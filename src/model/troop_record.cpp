@@ -38,7 +38,14 @@ template <class IO, class T> void TroopLayout(IO& io, T& t)
     io.num(111, t.orderByte);
     io.num(112, t.orderValues);
     io.num(122, t.defByte122);
-    io.num(124, t.defValues124);
+    io.num(123, t.groupLinkHigh);
+    io.num(124, t.autoOrder);
+    io.num(125, t.autoVia);
+    io.num(141, t.autoViaCount);
+    io.num(142, t.autoFollow);
+    io.num(143, t.autoSpare143);
+    io.num(144, t.autoTargetA);
+    io.num(146, t.autoTargetB);
     io.num(148, t.memberSlots);
     io.num(149, t.slotWait);
     io.num(154, t.defByte154);
@@ -164,6 +171,16 @@ void TroopRecord::ClearStandingOrder()
         orderValues = {};
     }
     orderLink = 0;
+}
+
+void TroopRecord::ClearRoute()
+{
+    defByte122 = groupLinkHigh = 0;
+    autoOrder = 0;
+    autoVia = {};
+    autoViaCount = 0;
+    autoFollow = autoSpare143 = 0;
+    autoTargetA = autoTargetB = 0;
 }
 
 bool TroopRecord::SetExperience(int x)

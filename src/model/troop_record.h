@@ -94,9 +94,24 @@ struct TroopRecord
     uint8_t orderKind = 0;
     uint8_t orderByte = 0;
     std::array<uint16_t, 5> orderValues{};
+    // Bytes 122-123: the group link of the automatic order (16-bit; its low
+    // byte is the one a map unit carries). The turn rules also keep a troop's
+    // production counter in the low byte (see TroopProductionCounter).
     uint8_t defByte122 = 0;
-    std::array<uint32_t, 6> defValues124{};
-    uint8_t memberSlots = 0; // 0 means 10
+    uint8_t groupLinkHigh = 0;
+    // The automatic movement order, stored at +124..+147: order byte (1 while
+    // the troop has one), eight via points (column, row) still ahead with
+    // entries beyond the count (0, 0), their count 0-8, the follow flag, and
+    // the target: a hex, or with the follow flag the followed troop's side
+    // code and index.
+    uint8_t autoOrder = 0;
+    std::array<uint8_t, 16> autoVia{};
+    uint8_t autoViaCount = 0;
+    uint8_t autoFollow = 0;
+    uint8_t autoSpare143 = 0;
+    uint16_t autoTargetA = 0; // column, or the followed troop's side code
+    uint16_t autoTargetB = 0; // row, or the followed troop's index
+    uint8_t memberSlots = 0;  // 0 means 10
     std::array<uint8_t, 5> slotWait{};
     uint8_t defByte154 = 0;
     uint16_t unitDefNo1 = 0;
@@ -154,6 +169,12 @@ struct TroopRecord
     void LeaveBase(int baseNo1);
     void LeaveCarrier();
     void ClearStandingOrder();
+    // The automatic movement order.
+    bool HasAutoOrder() const { return autoOrder == 1; }
+    int GetGroupLink() const { return defByte122 | (groupLinkHigh << 8); }
+    // Clears the order byte, the via points, their count, the follow flag,
+    // the target and the group link together.
+    void ClearRoute();
 
     int GetExperience() const { return int(experience); }
     // Stores min(x, 40500); reports whether the cap was reached (achievement 9).

@@ -77,6 +77,9 @@ TEST(AiAutogame, TroopsAdvanceAndAttackOnEveryDemoMapAndASeedReplaysItsGame)
             EXPECT_GT(Count(a, "code=13 action=100") + Count(a, "code=6 action=100"), 0) << map;
         }
         EXPECT_GT(Count(a, "action=101"), 0) << map;
+        if (std::string(map) == "MAP5.JQM") {
+            EXPECT_GT(Count(a, "code=8 action=100"), 0) << "troops on automatic orders move";
+        }
         EXPECT_NE(a.find("code 10 tried="), std::string::npos) << map;
         ASSERT_FALSE(HashLine(a).empty()) << map;
         if (std::string(map) == "MAP2.JQM") {

@@ -80,10 +80,10 @@ TEST_F(AutoMoveWorld, ATroopFollowsItsViaPointsTurnByTurnToItsDestination)
     TroopRecord& t = Troop10(0, 0, 1, 1);
     OrderTo(t, {{3, 1}, {3, 5}}, 8, 5);
     std::vector<HexPos> path;
-    for (int turn = 0; turn < 6 && HasAutoOrder(t); ++turn)
+    for (int turn = 0; turn < 6 && t.HasAutoOrder(); ++turn)
         path.push_back(Turn());
     EXPECT_EQ(path.back(), (HexPos{8, 5}));
-    EXPECT_FALSE(HasAutoOrder(t)) << "arrived: the order is finished";
+    EXPECT_FALSE(t.HasAutoOrder()) << "arrived: the order is finished";
     EXPECT_TRUE(Notices().empty());
     // Three points of move a turn: the first via point and one step on, then
     // the second via point, then on to the destination.
@@ -137,7 +137,7 @@ TEST_F(AutoMoveWorld, OrdersThatCannotBeCarriedOutAreGivenUpWithTheirNotice)
         o.count = c.count;
         o.write(t);
         Turn();
-        EXPECT_EQ(HasAutoOrder(t), c.keeps) << c.name;
+        EXPECT_EQ(t.HasAutoOrder(), c.keeps) << c.name;
         EXPECT_EQ(Notices(), c.notices) << c.name;
         if (!c.keeps) {
             EXPECT_EQ(AutoOrder::Read(t).count, 0) << c.name << ": cleared whole";
@@ -164,14 +164,14 @@ TEST_F(AutoMoveWorld, ATroopWithoutMoveOnAHexOrderIsToldAndItsOrderEnds)
     OrderTo(t, {}, 9, 4);
     Turn();
     EXPECT_EQ((HexPos{t.col, t.row}), (HexPos{4, 4}));
-    EXPECT_FALSE(HasAutoOrder(t));
+    EXPECT_FALSE(t.HasAutoOrder());
     EXPECT_EQ(Notices(), (std::vector<int>{9}));
     // A following troop in that case keeps its order and stays.
     link.log.clear();
     Troop10(0, 1, 9, 4);
     FollowOrder(t, 0, 1);
     Turn();
-    EXPECT_TRUE(HasAutoOrder(t));
+    EXPECT_TRUE(t.HasAutoOrder());
     EXPECT_TRUE(Notices().empty());
 }
 
@@ -200,7 +200,7 @@ TEST_F(AutoMoveWorld, AFollowOrderEndsWhenItsTroopCanNoLongerBeFollowed)
             f.members = {};
         FollowOrder(t, c.side, 1);
         Turn();
-        EXPECT_EQ(HasAutoOrder(t), c.keeps) << c.name;
+        EXPECT_EQ(t.HasAutoOrder(), c.keeps) << c.name;
         EXPECT_EQ(Notices(), c.keeps ? std::vector<int>{} : std::vector<int>{10}) << c.name;
         if (c.keeps) {
             EXPECT_GT(int(t.col), 2) << c.name << ": moves after it";
@@ -216,7 +216,7 @@ TEST_F(AutoMoveWorld, ATargetOnAnOccupiedHexIsApproachedToTheNearestStopHex)
     OrderTo(t, {}, 5, 4);
     Turn();
     EXPECT_EQ(HexDistance({t.col, t.row}, {5, 4}), 1);
-    EXPECT_TRUE(HasAutoOrder(t)) << "not arrived: kept for the next turn";
+    EXPECT_TRUE(t.HasAutoOrder()) << "not arrived: kept for the next turn";
 }
 
 } // namespace

@@ -221,4 +221,26 @@ TEST_F(DemoMaps, Map5HoldsTheIslandWar)
     }
 }
 
+TEST_F(DemoMaps, Map5TroopsStartOnAutomaticOrders)
+{
+    Load("MAP5.JQM");
+    for (int s = 0; s < 3; ++s) {
+        int columns = 0, followers = 0;
+        for (int i = 0; i < doc->sides().getTroopCount(s); ++i) {
+            const TroopRecord& t = doc->sides().getTroop(s, i);
+            if (!t.HasAutoOrder())
+                continue;
+            if (!t.autoFollow && t.autoViaCount >= 2)
+                ++columns;
+            if (t.autoFollow && t.autoTargetA == s) {
+                ASSERT_LT(t.autoTargetB, doc->sides().getTroopCount(s));
+                EXPECT_EQ(doc->sides().getTroop(s, t.autoTargetB).weaponNo, 3854) << "side " << s;
+                ++followers;
+            }
+        }
+        EXPECT_GE(columns, 2) << "side " << s;
+        EXPECT_GE(followers, 1) << "side " << s;
+    }
+}
+
 } // namespace

@@ -1,17 +1,21 @@
 // mapc: scenario sources with cargo, stationed units, objectives, mines,
-// makeshift bridges and destroyed facilities load into the document as
-// written; bad lines are refused with their line number.
+// makeshift bridges, destroyed facilities and automatic orders load into the
+// document as written (the orders also through a save); bad lines are
+// refused with their line number.
 #include "map_fixtures.h"
 #include "model/base_table.h"
 #include "model/document_tables.h"
 #include "model/game_document.h"
 #include "model/hex_map.h"
 #include "model/map_loader.h"
+#include "model/save_game.h"
 #include "model/sides_troops.h"
 
 #include <gtest/gtest.h>
 
 #include "support/tool_run.h"
+#include <algorithm>
+#include <array>
 #include <fstream>
 #include <unistd.h>
 
@@ -39,6 +43,22 @@ std::vector<uint8_t> ReadAll(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Compiles the source as T.JQM of r's data root and loads it into r's document.
+::testing::AssertionResult CompileAndLoad(const std::string& source, MapRoot& r)
+{
+    std::string out = TempPath("t.jqm");
+    int status = 0;
+    std::string printed = Compile(source, out, status);
+    std::vector<uint8_t> bytes = ReadAll(out);
+    std::remove(out.c_str());
+    if (status != 0)
+        return ::testing::AssertionFailure() << "mapc: " << printed;
+    r.Put("T.JQM", bytes);
+    if (!r.loader.LoadMap(*r.doc, "T.JQM"))
+        return ::testing::AssertionFailure() << r.loader.lastError();
+    return ::testing::AssertionSuccess();
 }
 
 // Two sides on a 6 x 4 map: side 0 owns a port (41) at 1 1 and a capital
@@ -78,12 +98,7 @@ TEST(Mapc, CargoBasesMinesBridgesAndObjectivesReachTheDocument)
                                                 "objective 4 2 town\n"
                                                 "record 2 0 hill\n";
     MapRoot r;
-    std::string out = TempPath("t.jqm");
-    int status = 0;
-    std::string printed = Compile(source, out, status);
-    ASSERT_EQ(status, 0) << printed;
-    r.Put("T.JQM", ReadAll(out));
-    ASSERT_TRUE(r.loader.LoadMap(*r.doc, "T.JQM")) << r.loader.lastError();
+    ASSERT_TRUE(CompileAndLoad(source, r));
     KVORDocument& d = *r.doc;
 
     const TroopRecord& ship = d.sides().getTroop(0, 0);
@@ -139,7 +154,61 @@ TEST(Mapc, CargoBasesMinesBridgesAndObjectivesReachTheDocument)
     int hill = d.getHexOccupancy(2, 0).mapRecord1;
     ASSERT_GT(hill, 0);
     EXPECT_EQ(d.map().mapRecords()[hill - 1].bytes[36], 0);
-    std::remove(out.c_str());
+}
+
+TEST(Mapc, AutomaticOrdersReachTheTroopRecordAndAreKeptBySaves)
+{
+    std::string source = std::string(kHeader) + "unit 0 3801 0 1 via=1,2;2,3;4,3 dest=4,1\n"
+                                                "unit 0 3801 2 1 follow=1,1\n"
+                                                "unit 1 3801 4 2 via=4,1 follow=0,0\n"
+                                                "unit 1 3801 4 1\n";
+    MapRoot r;
+    ASSERT_TRUE(CompileAndLoad(source, r));
+
+    struct Want
+    {
+        int side, index, order, count;
+        std::vector<uint8_t> via;
+        int follow, a, b;
+    };
+    const Want wants[] = {
+        {0, 0, 1, 3, {1, 2, 2, 3, 4, 3}, 0, 4, 1},
+        {0, 1, 1, 0, {}, 1, 1, 1},
+        {1, 0, 1, 1, {4, 1}, 1, 0, 0},
+        {1, 1, 0, 0, {}, 0, 0, 0},
+    };
+    auto check = [&](KVORDocument& d, const char* when) {
+        for (const Want& w : wants) {
+            const TroopRecord& t = d.sides().getTroop(w.side, w.index);
+            SCOPED_TRACE(std::string(when) + " troop " + std::to_string(w.side) + "/" +
+                         std::to_string(w.index));
+            EXPECT_EQ(t.HasAutoOrder(), w.order == 1);
+            EXPECT_EQ(t.autoViaCount, w.count);
+            std::array<uint8_t, 16> via{};
+            std::copy(w.via.begin(), w.via.end(), via.begin());
+            EXPECT_EQ(t.autoVia, via) << "entries beyond the count are (0, 0)";
+            EXPECT_EQ(t.autoFollow, w.follow);
+            EXPECT_EQ(t.autoTargetA, w.a);
+            EXPECT_EQ(t.autoTargetB, w.b);
+        }
+    };
+    check(*r.doc, "loaded");
+
+    // A save keeps the orders, and the group link, in the stored troops.
+    r.doc->sides().getTroop(0, 0).defByte122 = 0x34;
+    r.doc->sides().getTroop(0, 0).groupLinkHigh = 0x12;
+    size_t n = WriteSaveGame(*r.doc, nullptr);
+    std::vector<uint8_t> bytes(n);
+    ASSERT_EQ(WriteSaveGame(*r.doc, bytes.data()), n);
+    auto other = DemoDocument();
+    ASSERT_EQ(ReadSaveGame(*other, bytes.data(), bytes.size(), false), n);
+    check(*other, "saved");
+    TroopRecord& t = other->sides().getTroop(0, 0);
+    EXPECT_EQ(t.GetGroupLink(), 0x1234);
+    t.ClearRoute();
+    EXPECT_FALSE(t.HasAutoOrder());
+    EXPECT_EQ(t.autoVia, (std::array<uint8_t, 16>{}));
+    EXPECT_EQ(t.autoViaCount + t.autoFollow + t.autoTargetA + t.autoTargetB + t.GetGroupLink(), 0);
 }
 
 TEST(Mapc, BadLinesAreRefusedWithTheirLineNumber)
@@ -172,6 +241,17 @@ TEST(Mapc, BadLinesAreRefusedWithTheirLineNumber)
              Case{"record 9 9 far\n", ":20:", "outside the map"},
              Case{"frobnicate\n", ":20:", "unknown line frobnicate"},
              Case{"legend x 300\n", ":20:", "land number must be 0-149"},
+             Case{"unit 0 3801 1 1 via=1,1;2,1;3,1;4,1;5,1;5,2;4,2;3,2;2,2 dest=0,0\n",
+                  ":20:", "more than 8 via points"},
+             Case{"unit 0 3801 1 1 via=1,2;6,1 dest=0,0\n", ":20:", "order hex 6,1 outside the map"},
+             Case{"unit 0 3801 1 1 dest=0,4\n", ":20:", "order hex 0,4 outside the map"},
+             Case{"unit 0 3801 1 1 via=2,2\n", ":20:", "via= needs dest= or follow="},
+             Case{"unit 0 3801 1 1 dest=2,2 follow=0,0\n", ":20:", "either dest= or follow="},
+             Case{"unit 0 3801 1 1 dest=2\n", ":20:", "two numbers"},
+             Case{"unit 0 3801 1 1 follow=0,0\n", ":20:", "cannot follow itself"},
+             Case{"unit 0 3801 1 1 follow=8,0\n", ":20:", "side 0-7"},
+             Case{"unit 0 3801 1 1 follow=2,0\n", ":20:", "follow=2,0 names no unit"},
+             Case{"unit 0 3801 1 1 follow=1,1\nunit 1 3801 5 3\n", ":20:", "follow=1,1 names no unit"},
          }) {
         int status = 0;
         std::string out = TempPath("bad.jqm");

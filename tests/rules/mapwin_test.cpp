@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 #include <set>
@@ -132,6 +133,42 @@ TEST_F(MapWinWorld, SelectWaypointConfirmAndMoveSendTheRequestsInOrder)
     EXPECT_EQ(Requests({1136, 1137, 1175, 1179, 1211, 1219, 1229}),
               (std::vector<uint32_t>{1137, 1219, 1219, 1219, 1175, 1229, 1179, 1211, 1219, 1136}));
     EXPECT_EQ(Lines("event kind").size(), 1u);
+}
+
+TEST_F(MapWinWorld, ASelectedTroopShowsItsAutomaticOrderWhichAnExecutedOrderClearsAndACancelledOneKeeps)
+{
+    auto giveOrder = [](TroopRecord& t) {
+        t.autoOrder = 1;
+        t.autoVia = {6, 2, 6, 4};
+        t.autoViaCount = 2;
+        t.autoTargetA = 7, t.autoTargetB = 5;
+        t.defByte122 = 3, t.groupLinkHigh = 1; // the group link goes with the order
+    };
+    TroopRecord& t = Put(0, 0, 2, 2);
+    t.fuel = 50;
+    giveOrder(t);
+    Select(0, 0);
+    // The selection shows the order: each leg's end, through the via points.
+    for (HexPos end : {HexPos{6, 2}, HexPos{6, 4}, HexPos{7, 5}})
+        EXPECT_EQ(HexMarkWord(doc(), end.col, end.row) & 0xC000, 0xC000) << end.col << "," << end.row;
+    EXPECT_TRUE(HexMarkWord(doc(), 4, 2) & 0x8000);
+    Click(4, 2);
+    Handle(MW_PREPARE, 120); // the waypoint taken back
+    Handle(MW_PREPARE, 120); // and the order given up
+    EXPECT_FALSE(win().ordering());
+    EXPECT_TRUE(Troop(doc(), 0, 0).HasAutoOrder()) << "nothing was executed";
+    EXPECT_EQ(Troop(doc(), 0, 0).GetGroupLink(), 0x103);
+
+    Select(0, 0);
+    Click(4, 2);
+    Click(4, 2);
+    Click(4, 2); // the move
+    const TroopRecord& after = Troop(doc(), 0, 0);
+    EXPECT_EQ(after.col, 4);
+    EXPECT_FALSE(after.HasAutoOrder());
+    EXPECT_EQ(after.autoVia, (std::array<uint8_t, 16>{}));
+    EXPECT_EQ(after.autoViaCount + after.autoFollow + after.autoTargetA + after.autoTargetB, 0);
+    EXPECT_EQ(after.GetGroupLink(), 0);
 }
 
 TEST_F(MapWinWorld, AnAttackGoesThroughTheForecastAndItsAnswer)

@@ -19,6 +19,10 @@
 //        [aboard=K]               carried by the side's unit K (counted from 0 in
 //                                 file order, listed earlier, on the same hex)
 //        [base=1]                 stationed in the base of its hex (owned by SIDE)
+//        [via=C,R;C,R;...]        an automatic order: up to 8 via points, in order,
+//        [dest=C,R]               then on to the destination hex, or instead
+//        [follow=SIDE,K]          following unit K of SIDE (counted from 0 in file
+//                                 order, anywhere in the file); via needs dest or follow
 //   record COL ROW [NAME [OBJ]]   a map record on the hex, named when it carries a
 //                                 place label; OBJ other than 0 makes it an objective
 //   objective COL ROW [NAME]      the same as record COL ROW NAME 1
@@ -35,6 +39,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace ov::model;
@@ -98,10 +103,85 @@ long Option(std::map<std::string, std::string>& o, const char* key, long fallbac
 
 bool IsUnitOption(const std::string& key)
 {
-    for (const char* k : {"members", "strength", "fuel", "ammo", "set", "aboard", "base"})
+    for (const char* k :
+         {"members", "strength", "fuel", "ammo", "set", "aboard", "base", "via", "dest", "follow"})
         if (key == k)
             return true;
     return false;
+}
+
+// "C,R" (or "SIDE,K"): two numbers.
+std::pair<long, long> Pair(const std::string& text, const std::string& where)
+{
+    size_t comma = text.find(',');
+    if (comma == std::string::npos)
+        Die(where, "expected two numbers A,B: " + text);
+    return {Number(text.substr(0, comma), where), Number(text.substr(comma + 1), where)};
+}
+
+// The automatic order options of a unit line, written into its image bytes
+// as the troop record keeps them: order byte, eight via points (column,
+// row), their count, the follow flag, and the target hex or followed unit.
+constexpr int kOrderByte = 122, kOrderVia = 123, kOrderCount = 139, kOrderFollow = 140, kOrderTargetA = 142,
+              kOrderTargetB = 144, kMaxViaPoints = 8;
+
+// A unit that follows another, checked once every unit line is read.
+struct Follower
+{
+    std::string where;
+    int followedSide, followedIndex;
+};
+
+void ParseOrder(std::map<std::string, std::string>& o, int width, int height, MapUnitImage& u,
+                const std::string& where, std::vector<Follower>& followers, int side, int index)
+{
+    const bool via = o.count("via"), dest = o.count("dest"), follow = o.count("follow");
+    if (!via && !dest && !follow)
+        return;
+    if (dest && follow)
+        Die(where, "an order has either dest= or follow=");
+    if (!dest && !follow)
+        Die(where, "via= needs dest= or follow=");
+    auto onMap = [&](std::pair<long, long> h) {
+        if (h.first < 0 || h.second < 0 || h.first >= width || h.second >= height)
+            Die(where,
+                "order hex " + std::to_string(h.first) + "," + std::to_string(h.second) + " outside the map");
+        return h;
+    };
+    int count = 0;
+    if (via) {
+        std::string list = o["via"];
+        size_t at = 0;
+        while (at <= list.size()) {
+            size_t end = list.find(';', at);
+            std::string item = list.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            if (count == kMaxViaPoints)
+                Die(where, "more than 8 via points");
+            auto h = onMap(Pair(item, where));
+            u.bytes[size_t(kOrderVia + 2 * count)] = uint8_t(h.first);
+            u.bytes[size_t(kOrderVia + 2 * count + 1)] = uint8_t(h.second);
+            ++count;
+            if (end == std::string::npos)
+                break;
+            at = end + 1;
+        }
+    }
+    u.bytes[kOrderByte] = 1;
+    u.bytes[kOrderCount] = uint8_t(count);
+    std::pair<long, long> target;
+    if (dest) {
+        target = onMap(Pair(o["dest"], where));
+    } else {
+        target = Pair(o["follow"], where);
+        if (target.first < 0 || target.first > 7 || target.second < 0)
+            Die(where, "follow= names a side 0-7 and a unit index from 0");
+        if (target.first == side && target.second == index)
+            Die(where, "a unit cannot follow itself");
+        u.bytes[kOrderFollow] = 1;
+        followers.push_back({where, int(target.first), int(target.second)});
+    }
+    ov::StoreU16(&u.bytes[kOrderTargetA], uint16_t(target.first));
+    ov::StoreU16(&u.bytes[kOrderTargetB], uint16_t(target.second));
 }
 
 // A unit stationed in a base, checked once every owner line is read.
@@ -121,6 +201,7 @@ Source Parse(const char* path)
     m.version = 7;
     std::map<char, int> legend;
     std::vector<Stationed> stationed;
+    std::vector<Follower> followers;
     int width = 0, height = 0, lineNo = 0, sides = 0;
     std::string line;
     while (std::getline(f, line)) {
@@ -283,6 +364,7 @@ Source Parse(const char* path)
             for (auto& kv : o)
                 if (!IsUnitOption(kv.first))
                     Die(where, "unknown unit option " + kv.first);
+            ParseOrder(o, width, height, u, where, followers, side, int(list.size()));
             list.push_back(u);
         } else if (key == "record" || key == "objective") {
             // record COL ROW [NAME [OBJ]]: a point of the map, named when it
@@ -347,6 +429,10 @@ Source Parse(const char* path)
             Die(path, "units for a side without a side line");
         m.sides[s].SetUnitCount(int(m.units[s].size()));
     }
+    for (const Follower& f : followers)
+        if (size_t(f.followedIndex) >= m.units[size_t(f.followedSide)].size())
+            Die(f.where, "follow=" + std::to_string(f.followedSide) + "," + std::to_string(f.followedIndex) +
+                             " names no unit of that side");
     return src;
 }
 

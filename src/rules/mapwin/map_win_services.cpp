@@ -157,6 +157,8 @@ void MapWinRules::selectCommandTroop(int side, int troop)
     troop_ = troop;
     beginCommand(doc_, state_, side, troop);
     route_ = std::make_unique<CommandRoute>(doc_, side, troop);
+    if (hasAutoOrder(side, troop))
+        showAutoRoute();
     // The range marks are on the map: the screens draw them again.
     if (KVORMainWindow* w = GetAppMainWin())
         w->notifySubWindow(nullptr);
@@ -252,12 +254,37 @@ bool MapWinRules::copyRouteToHex(int col, int row, std::vector<HexPos>& leg)
     return true;
 }
 
-bool MapWinRules::hasAutoOrder(int, int)
+bool MapWinRules::hasAutoOrder(int side, int troop)
 {
-    return false;
+    return Troop(doc_, side, troop).HasAutoOrder();
 }
 
-void MapWinRules::clearAutoOrder(int, int) {}
+void MapWinRules::clearAutoOrder(int side, int troop)
+{
+    Troop(doc_, side, troop).ClearRoute();
+}
+
+void MapWinRules::showAutoRoute()
+{
+    const TroopRecord& t = Troop(doc_, side_, troop_);
+    if (!route_ || !t.HasAutoOrder())
+        return;
+    std::vector<HexPos> stops;
+    for (int i = 0; i < t.autoViaCount && i < 8; ++i)
+        stops.push_back({t.autoVia[size_t(2 * i)], t.autoVia[size_t(2 * i + 1)]});
+    if (!t.autoFollow)
+        stops.push_back({t.autoTargetA, t.autoTargetB});
+    std::erase_if(stops, [&](HexPos h) { return !IsInsideMap(doc_, h.col, h.row); });
+    route_->showAutoRoute(stops);
+    // A followed troop is marked while the side may still follow it.
+    const int code = t.autoTargetA, index = t.autoTargetB;
+    if (!t.autoFollow || code >= 8 || index >= TroopCount(doc_, code))
+        return;
+    const TroopRecord& f = Troop(doc_, code, index);
+    if (f.IsActive() && !f.IsCarried() &&
+        (IsFriendly(doc_, side_, code) || IsTroopVisibleToSide(doc_, side_, code, index)))
+        setHexMarks(doc_, f.col, f.row, 0x4000);
+}
 
 void MapWinRules::clearAutoRouteMarks()
 {

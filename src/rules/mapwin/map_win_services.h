@@ -124,10 +124,13 @@ public:
     virtual void refreshMoveRange();
     // The leg from the last point to the hex, both ends included.
     virtual bool copyRouteToHex(int col, int row, std::vector<HexPos>& leg);
-    // Automatic orders (not built: no troop carries one).
+    // The troop's automatic order (in its record): whether it has one; clearing
+    // it takes the via points, target and group link with it.
     virtual bool hasAutoOrder(int side, int troop);
     virtual void clearAutoOrder(int side, int troop);
-    virtual void showAutoRoute() {}
+    // Marks the legs of the acting troop's automatic order (0x8000, each
+    // leg's end 0x4000) and a followed troop it may follow (0x4000).
+    virtual void showAutoRoute();
     virtual void clearAutoRouteMarks();
     virtual int autoMovePointCount() { return 0; }
 
