@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sstream>
 #include <string>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -27,53 +29,68 @@ const char* const kWatchdog = " --timeout 1800";
 const char* const kWatchdog = "";
 #endif
 
-std::string HashLine(const std::string& out)
+// What a run printed, line by line: the commands by code and action, the
+// bridge-built notes and the closing hash line.
+struct IslandGame
 {
-    const size_t at = out.find("game over:");
-    return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
-}
+    std::map<std::string, int> commands; // "code=C action=A" and "action=A"
+    int bridgeNotes = 0;
+    std::string hash;
+};
 
-int Count(const std::string& out, const std::string& part)
+IslandGame RunIslandMap(int seed)
 {
-    int n = 0;
-    for (size_t at = out.find(part); at != std::string::npos; at = out.find(part, at + 1))
-        ++n;
-    return n;
-}
-
-std::string RunIslandMap(int seed, int& status)
-{
-    return ov::test::RunBuiltTool("autogame " + std::string(OSTREVAN_BINARY_DIR) +
-                                      "/windowsroot/Map/MAP5.JQM --seed " + std::to_string(seed) +
-                                      " --turns 3 --trace" + kWatchdog,
-                                  status, false);
+    int status = 0;
+    const std::string out = ov::test::RunBuiltTool(
+        "autogame " + std::string(OSTREVAN_BINARY_DIR) + "/windowsroot/Map/MAP5.JQM --seed " +
+            std::to_string(seed) + " --turns 3 --trace" + kWatchdog,
+        status, false);
+    EXPECT_EQ(status, 0) << seed;
+    IslandGame game;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("cmd ", 0) == 0) {
+            const size_t code = line.find("code="), to = line.find(" to=");
+            if (code != std::string::npos && to != std::string::npos) {
+                const std::string both = line.substr(code, to - code);
+                ++game.commands[both];
+                ++game.commands[both.substr(both.find("action="))];
+            }
+        } else if (line.find("msg 1252 ") != std::string::npos) {
+            ++game.bridgeNotes;
+        } else if (line.rfind("game over:", 0) == 0) {
+            game.hash = line;
+        }
+    }
+    return game;
 }
 
 TEST(LandWorld, OnTheIslandMapEngineersAndStrikeUnitsWorkTheRiverAndTheMineField)
 {
     // Three seeds of the first three turns: the bridges go in the first two,
     // the new one is up by the second.
-    std::string all;
+    std::map<std::string, int> commands;
+    int bridgeNotes = 0;
     for (int seed = 1; seed <= 3; ++seed) {
-        int status = 0;
-        all += RunIslandMap(seed, status);
-        EXPECT_EQ(status, 0) << seed;
+        const IslandGame game = RunIslandMap(seed);
+        for (const auto& [what, n] : game.commands)
+            commands[what] += n;
+        bridgeNotes += game.bridgeNotes;
     }
-    EXPECT_GT(Count(all, "code=39 action=103"), 0); // blown up by an engineer
-    EXPECT_GT(Count(all, "code=40 action=103"), 0); // bombed
-    EXPECT_GT(Count(all, "code=25 action=110"), 0); // bridged again
-    EXPECT_GT(Count(all, "msg 1252"), 0);           // and the bridge stands on the map
-    EXPECT_GT(Count(all, "code=37 action=101"), 0); // area fire at the mine field
-    EXPECT_GT(Count(all, " action=117"), 0);        // mines cleared
-    EXPECT_GT(Count(all, "code=30 action=114"), 0); // an electronic-warfare aircraft jams
+    EXPECT_GT(commands["code=39 action=103"], 0); // blown up by an engineer
+    EXPECT_GT(commands["code=40 action=103"], 0); // bombed
+    EXPECT_GT(commands["code=25 action=110"], 0); // bridged again
+    EXPECT_GT(bridgeNotes, 0);                    // and the bridge stands on the map
+    EXPECT_GT(commands["code=37 action=101"], 0); // area fire at the mine field
+    EXPECT_GT(commands["action=117"], 0);         // mines cleared
+    EXPECT_GT(commands["code=30 action=114"], 0); // an electronic-warfare aircraft jams
 }
 
 TEST(LandWorld, TheIslandMapReplaysItsGameForASeed)
 {
-    int status = 0;
-    const std::string a = HashLine(RunIslandMap(4, status));
-    ASSERT_FALSE(a.empty());
-    EXPECT_EQ(a, HashLine(RunIslandMap(4, status)));
+    const std::string hash = RunIslandMap(4).hash;
+    ASSERT_FALSE(hash.empty());
+    EXPECT_EQ(hash, RunIslandMap(4).hash);
 }
 
 } // namespace land_world
