@@ -197,14 +197,17 @@ TEST_F(DemoMaps, Map4CarriesStationsAndScouts)
 TEST_F(DemoMaps, Map5HoldsTheIslandWar)
 {
     Load("MAP5.JQM");
-    // The side 1 tank on the makeshift bridge across the north island's river.
-    ASSERT_EQ(doc->map().bridges().size(), 1u);
-    EXPECT_EQ(doc->map().getHex(23, 6).land, 53);
-    TroopRef ref;
-    ASSERT_TRUE(doc->getHexTroop(23, 6, 3, ref));
-    EXPECT_EQ(ref.side, 1);
-    EXPECT_EQ(doc->sides().getTroop(1, ref.index).weaponNo, 3854);
-    EXPECT_EQ(doc->map().getHex(23, 5).land, 14);
+    // Side 1 tanks on the two makeshift bridges across the north island's
+    // deep river, which only a bridge crosses.
+    ASSERT_EQ(doc->map().bridges().size(), 2u);
+    for (int row : {6, 9}) {
+        EXPECT_EQ(doc->map().getHex(23, row).land, 53);
+        TroopRef ref;
+        ASSERT_TRUE(doc->getHexTroop(23, row, 3, ref));
+        EXPECT_EQ(ref.side, 1);
+        EXPECT_EQ(doc->sides().getTroop(1, ref.index).weaponNo, 3854);
+    }
+    EXPECT_EQ(doc->map().getHex(23, 5).land, 15);
     // A mine field side 0 knows, a pillbox, a destroyed town.
     EXPECT_EQ(doc->map().getHex(11, 20).mineMark, 1);
     EXPECT_TRUE(doc->map().getHex(11, 20).sideMarkMask & 1);
