@@ -7,6 +7,7 @@
 #include "ai/think_driver.h"
 #include "ai/transport_searches.h"
 #include "model/game_document.h"
+#include "rules/turn/troop_service.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,27 @@ TEST_F(SeaWorld, AnEmptyLandingShipThatChoseAnIslandWaitsInPortForItsRiders)
     KVORThinkTroopPatternList(doc(), 0, 0, nullptr).procTroopThinkList();
     EXPECT_EQ(GetThinkTask(s).task, 22);
     EXPECT_EQ(s.col, 6);
+}
+
+TEST_F(SeaWorld, ALoadedShipOfEverySideStillCarriesAfterItsSupplyPhase)
+{
+    // Side 0 plays the ship above; sides 1 and 2 get a loaded one each. The
+    // supply phase walks the cargo, whose entries name troops of the
+    // carrier's own side.
+    for (int side : {0, 1, 2}) {
+        doc().sides().getSide(side).inPlay = 2;
+        TroopRecord& s = side == 0 ? Troop(doc(), 0, 0) : Troop10(side, 0, 6, 6);
+        s.weapon = &ship;
+        TroopRecord& rider = Troop10(side, 1, 6, 6);
+        rider.flags |= TROOP_CARRIED;
+        rider.carrierIndex = 0;
+        s.cargo = {};
+        s.cargo[0] = 2; // troop 1 of the same side
+        s.flags |= TROOP_CARRIES;
+        SupplyTroop(doc(), side, 0);
+        EXPECT_TRUE(s.HasFlagBit2()) << "side " << side;
+        EXPECT_EQ(s.cargo[0], 2) << "side " << side;
+    }
 }
 
 } // namespace
