@@ -47,6 +47,14 @@ HexPos PickBetween(KVORDocument& doc, const std::vector<HexPos>& list, int lo, i
     return list[size_t(GetRandom(doc, lo, hi))];
 }
 
+// The troop is done for the whole turn: later rows of the table do not offer
+// it another code (the move of a transport is code 28's, in an earlier row; a
+// later row's code must not send it elsewhere meanwhile).
+void MarkDoneForTurn(TroopRecord& t)
+{
+    t.flags |= ov::model::TROOP_AI_DONE;
+}
+
 // The weapon has a cargo compartment for one of the load kinds.
 bool HasCompartmentFor(const WeaponInfo_t& w, int loadKinds)
 {
@@ -182,9 +190,12 @@ bool KVORThinkTroop_TransportTarget::searchPlan()
 
 void KVORThinkTroop_TransportTarget::carryOut()
 {
-    // The move itself is code 28's; until the transport has arrived it is done here.
-    if (!arrived_)
+    // The move itself is code 28's; until the transport has arrived it is done
+    // for this turn.
+    if (!arrived_) {
         finished_ = 1;
+        MarkDoneForTurn(troop());
+    }
 }
 
 // ---- Code 28 ----
@@ -234,6 +245,7 @@ void KVORThinkTroop_TransportMove::carryOut()
 {
     finished_ = 1;
     TroopRecord& t = troop();
+    MarkDoneForTurn(t);
     const WeaponInfo_t* w = weapon();
     if (!t.HasFlagBit2() || !w)
         return;

@@ -49,7 +49,7 @@ void ServiceSupplyAt(KVORDocument& doc, int side, int index, int depth)
     }
     int carried = 0;
     for (int e = 0; e < 8; ++e) {
-        int code = 0;
+        int code = side; // an entry without the side-8 bit names a troop of the carrier's side
         int n = doc.sides().getTroop(side, index).GetCargoEntry(e, code);
         if (code != side || n < 1 || n > doc.sides().getTroopCount(side))
             continue;
