@@ -344,6 +344,32 @@ TEST_F(MapWinWorld, ALoneCandidateIsTakenWithoutAList)
     EXPECT_EQ(i, 0);
 }
 
+TEST_F(MapWinWorld, AClickOnACarrierOfAnotherSideListsItsOwnCargo)
+{
+    // Cargo entries without the side-8 bit name troops of the carrier's own
+    // side, whichever side plays.
+    EnterHumanCommandPhase(doc(), 1);
+    doc().turn().setRuleOption(28, 1);
+    ov::model::TroopRecord& carrier = Put(1, 0, 2, 2);
+    carrier.fuel = 50;
+    carrier.flags |= 0x04;
+    carrier.cargo[0] = 2;
+    ov::model::TroopRecord& rider = Put(1, 1, 2, 2);
+    rider.flags |= 0x02;
+    rider.carrierIndex = 0;
+    doc().setHexTroop(2, 2, gun.GetLayer(), 2, 0); // the hex shows the carrier alone
+    stage->setAnswer(REQ_LIST, {false, int(PackHalves(1, 0))});
+    stage->takeLog();
+    int a = 0, i = 0;
+    Call([&] { win().pickTroopAt(2, 2, a, i); });
+    std::vector<std::string> asked = Lines("1187");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find(" 1:1"), std::string::npos) << asked[0];
+    EXPECT_EQ(asked[0].find(" 0:1"), std::string::npos) << asked[0];
+    doc().turn().setRuleOption(28, 0);
+    stage->clearAnswer(REQ_LIST);
+}
+
 TEST_F(MapWinWorld, SelfDestructOfTheLastTroopNeedsYes)
 {
     Put(0, 0, 2, 2).fuel = 50;

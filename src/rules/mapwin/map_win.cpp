@@ -787,7 +787,7 @@ bool KVORMapWin::pickTroopAt(int col, int row, int& a, int& b)
         if (side != phaseSide)
             return;
         for (int e = 0; e < 8; ++e) {
-            int cargoSide = 0;
+            int cargoSide = side; // an entry without the side-8 bit is of the carrier's side
             const int n = t.GetCargoEntry(e, cargoSide);
             if (n > 0)
                 list.push_back(PackHalves(cargoSide, n - 1));
