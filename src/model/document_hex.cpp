@@ -479,17 +479,10 @@ bool HexMap::canCrossHexEdge(int col, int row, int d) const
         return true;
     if (d < 0 || d > 5 || !isInsideMap(col, row))
         return false;
-    const HexOccupancy& o = occupancy_[size_t(col) + size_t(row) * mapWidth_];
-    if (getHex(col, row).GetEdgeKind(d) == 3 && ((o.edgeBlockMask >> d) & 1))
+    if ((closedEdges(col, row) >> d) & 1)
         return false;
     HexPos p = neighbour(col, row, d);
-    if (p.col >= 0) {
-        int back = (d + 3) % 6;
-        const HexOccupancy& n = occupancy_[size_t(p.col) + size_t(p.row) * mapWidth_];
-        if (getHex(p.col, p.row).GetEdgeKind(back) == 3 && ((n.edgeBlockMask >> back) & 1))
-            return false;
-    }
-    return true;
+    return p.col < 0 || !((closedEdges(p.col, p.row) >> ((d + 3) % 6)) & 1);
 }
 
 bool KVORDocument::crossesTreatyBorder(int fromCol, int fromRow, int toCol, int toRow, int side) const

@@ -20,43 +20,18 @@ using namespace ov::model;
 
 // --- PositionQueue ---
 
-void PositionQueue::reset()
+void PositionQueue::grow()
 {
-    head_ = tail_ = count_ = 0;
-}
-
-void PositionQueue::push(int col, int row)
-{
-    size_t capacity = ring_.size() / 2;
-    if (count_ == capacity) {
-        std::vector<int32_t> grown(ring_.size() * 2);
-        for (size_t i = 0; i < count_; ++i) {
-            size_t from = (head_ + i) % capacity;
-            grown[2 * i] = ring_[2 * from];
-            grown[2 * i + 1] = ring_[2 * from + 1];
-        }
-        ring_.swap(grown);
-        head_ = 0;
-        tail_ = count_;
-        capacity *= 2;
+    const size_t capacity = ring_.size() / 2;
+    std::vector<int32_t> grown(ring_.size() * 2);
+    for (size_t i = 0; i < count_; ++i) {
+        size_t from = (head_ + i) % capacity;
+        grown[2 * i] = ring_[2 * from];
+        grown[2 * i + 1] = ring_[2 * from + 1];
     }
-    ring_[2 * tail_] = col;
-    ring_[2 * tail_ + 1] = row;
-    tail_ = (tail_ + 1) & (capacity - 1); // the capacity stays a power of two
-    ++count_;
-    peak_ = std::max(peak_, count_);
-}
-
-bool PositionQueue::pop(int& col, int& row)
-{
-    if (count_ == 0)
-        return false;
-    size_t capacity = ring_.size() / 2;
-    col = ring_[2 * head_];
-    row = ring_[2 * head_ + 1];
-    head_ = (head_ + 1) & (capacity - 1);
-    --count_;
-    return true;
+    ring_.swap(grown);
+    head_ = 0;
+    tail_ = count_;
 }
 
 // --- KVOROptimizeProc ---
@@ -94,8 +69,7 @@ void KVOROptimizeProc::buildMaps()
     costs_.assign(n, 0);
     marks_.assign(n, 0);
     dirs_.assign(n, 0xFF);
-    open_.assign(n, 0x80);
-    edges_.assign(n, 0);
+    exits_.assign(n, kExitsUnknown);
     route_.clear();
     safe_.clear();
     if (inside(originCol_, originRow_))
@@ -251,30 +225,22 @@ bool KVOROptimizeProc::quitRequested() const
     return true;
 }
 
-bool KVOROptimizeProc::canCross(int col, int row, int direction) const
+int KVOROptimizeProc::openExits(int col, int row) const
 {
-    return CanCrossHexEdge(doc_, col, row, direction);
-}
-
-int KVOROptimizeProc::openExits(int col, int row)
-{
-    const size_t i = at(col, row);
+    const ov::model::HexMap& map = doc_.map();
+    const int own = dirs_[at(col, row)] & ~map.closedEdges(col, row);
     int open = 0;
     for (int d = 0; d < 6; ++d) {
-        if (!(dirs_[i] & (1 << d)))
+        const HexPos p = ov::model::HexStep(col, row, d);
+        const int back = (d + 3) % 6;
+        if (!(own & (1 << d)) || !inside(p.col, p.row) || ((map.closedEdges(p.col, p.row) >> back) & 1))
             continue;
-        const HexPos p = stepHex(col, row, d);
-        if (!inside(p.col, p.row))
+        const size_t j = at(p.col, p.row);
+        if (!(dirs_[j] & (1 << back)) || costs_[j] == 0)
             continue;
-        if (!(edges_[i] & (1 << d))) {
-            const int back = (d + 3) % 6;
-            const uint16_t crossable = canCross(col, row, d) ? 0x100 : 0;
-            const size_t j = at(p.col, p.row);
-            edges_[i] = uint16_t(edges_[i] | (1 << d) | (crossable << d));
-            edges_[j] = uint16_t(edges_[j] | (1 << back) | (crossable << back));
-        }
-        if (edges_[i] & (0x100 << d))
-            open |= 1 << d;
+        if ((marks_[j] & MARK_ENEMY) && enemyBlocks(p.col, p.row, marks_[j]))
+            continue;
+        open |= 1 << d;
     }
     return open;
 }
