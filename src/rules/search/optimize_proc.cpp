@@ -69,7 +69,7 @@ void KVOROptimizeProc::buildMaps()
     costs_.assign(n, 0);
     marks_.assign(n, 0);
     dirs_.assign(n, 0xFF);
-    exits_.assign(n, kExitsUnknown);
+    exits_.clear();
     route_.clear();
     safe_.clear();
     if (inside(originCol_, originRow_))
@@ -81,7 +81,9 @@ void KVOROptimizeProc::buildMaps()
     if (safeRoute_ || avoidMines_)
         makeMineMarkMap();
     makeOptimizeMap(0);
-    if (safeRoute_)
+    if (safeRoute_ && safeRepeatsRoute_)
+        safe_ = route_;
+    else if (safeRoute_)
         makeOptimizeMap(1);
 }
 
@@ -89,14 +91,20 @@ void KVOROptimizeProc::makeMoveCostMap()
 {
     const ov::model::StrategicAnalysisLink* area =
         areaLimit_ ? doc_.services().strategicAnalysis.get() : nullptr;
+    // A hex's move cost depends on its land and road alone: runs of hexes
+    // alike along a row take it from the run's first hex.
+    int lastLand = -1, lastRoad = -1, lastCost = 0;
     for (int row = 0; row < height_; ++row)
         for (int col = 0; col < width_; ++col) {
+            const int land = HexLandId(doc_, col, row);
             int c;
             if (seaMode_) {
-                int land = HexLandId(doc_, col, row);
                 c = (land == 29 || land == 30 || land == 39 || land == 40 || land == 49) ? 1 : 0;
             } else {
-                c = HexMoveCost(doc_, col, row, moveKind_);
+                const int road = doc_.map().hasRoad(col, row);
+                if (land != lastLand || road != lastRoad)
+                    lastLand = land, lastRoad = road, lastCost = HexMoveCost(doc_, col, row, moveKind_);
+                c = lastCost;
                 // The area limit keeps the troop inside the side's strategic area.
                 if (area && !area->isInStrategicArea(col, row))
                     c = 0;
@@ -191,18 +199,24 @@ void KVOROptimizeProc::makeTroopMarkMap()
             }
         }
     }
-    for (int row = 0; row < height_; ++row)
-        for (int col = 0; col < width_; ++col)
-            if (HexHazardA(doc_, col, row, layer_) || HexHazardB(doc_, col, row, layer_))
-                marks_[at(col, row)] |= MARK_UNDER_FIRE;
+    // The layer's hazard bits of every hex (HexHazardA and HexHazardB, read inline).
+    if (layer_ >= 0 && layer_ < 8)
+        for (int row = 0; row < height_; ++row)
+            for (int col = 0; col < width_; ++col) {
+                const HexRecord& h = doc_.map().getHex(col, row);
+                if (((h.mapFlags | h.bridgeMarker) >> layer_) & 1)
+                    marks_[at(col, row)] |= MARK_UNDER_FIRE;
+            }
 }
 
 void KVOROptimizeProc::makeMineMarkMap()
 {
     for (int row = 0; row < height_; ++row)
         for (int col = 0; col < width_; ++col) {
-            int mark = HexMineMark(doc_, col, row);
-            if ((mark != 1 && mark != 2) || !((HexMineSideMask(doc_, col, row) >> (side_ & 7)) & 1))
+            // HexMineMark and HexMineSideMask, read inline.
+            const HexRecord& h = doc_.map().getHex(col, row);
+            const int mark = h.mineMark;
+            if ((mark != 1 && mark != 2) || !((h.sideMarkMask >> (side_ & 7)) & 1))
                 continue;
             if ((mark == 1 && layer_ == 3) || (mark == 2 && layer_ == 4)) {
                 marks_[at(col, row)] |= MARK_MINE;
@@ -225,18 +239,26 @@ bool KVOROptimizeProc::quitRequested() const
     return true;
 }
 
+void KVOROptimizeProc::resetExits()
+{
+    exits_.assign(size_t(width_) * size_t(height_), kExitsUnknown);
+    closed_.resize(exits_.size());
+    for (int row = 0; row < height_; ++row)
+        for (int col = 0; col < width_; ++col)
+            closed_[at(col, row)] = uint8_t(doc_.map().closedEdges(col, row));
+}
+
 int KVOROptimizeProc::openExits(int col, int row) const
 {
-    const ov::model::HexMap& map = doc_.map();
-    const int own = dirs_[at(col, row)] & ~map.closedEdges(col, row);
+    const int own = dirs_[at(col, row)] & ~closed_[at(col, row)];
     int open = 0;
     for (int d = 0; d < 6; ++d) {
         const HexPos p = ov::model::HexStep(col, row, d);
-        const int back = (d + 3) % 6;
-        if (!(own & (1 << d)) || !inside(p.col, p.row) || ((map.closedEdges(p.col, p.row) >> back) & 1))
+        if (!(own & (1 << d)) || !inside(p.col, p.row))
             continue;
+        const int back = (d + 3) % 6;
         const size_t j = at(p.col, p.row);
-        if (!(dirs_[j] & (1 << back)) || costs_[j] == 0)
+        if (!(dirs_[j] & ~closed_[j] & (1 << back)) || costs_[j] == 0)
             continue;
         if ((marks_[j] & MARK_ENEMY) && enemyBlocks(p.col, p.row, marks_[j]))
             continue;

@@ -158,6 +158,8 @@ private:
     // closes, into a hex of the map that is passable, open on the entry side
     // and not held by a blocking enemy.
     int openExits(int col, int row) const;
+    // Forgets the open exits and reads the map's closed edges afresh.
+    void resetExits();
     bool extractRoute(int col, int row, std::vector<HexPos>& path, int64_t limit) const;
     int stackLayer() const;
 
@@ -186,7 +188,11 @@ private:
     // search first leaves the hex; kExitsUnknown until then.
     static constexpr uint8_t kExitsUnknown = 0x80;
     std::vector<uint8_t> exits_;
+    // Per hex the map's closed edges (HexMap::closedEdges), read once per build.
+    std::vector<uint8_t> closed_;
     std::vector<int64_t> route_, safe_;
+    // The last route table search is what the safe table's would repeat.
+    bool safeRepeatsRoute_ = false;
     PositionQueue queue_;
 };
 
@@ -206,17 +212,24 @@ template <typename Queue> void KVOROptimizeProc::searchRoutes(int table, Queue& 
     if (inside(originCol_, originRow_))
         t[at(originCol_, originRow_)] = 0;
     if (exits_.size() != t.size())
-        exits_.assign(t.size(), kExitsUnknown);
+        resetExits();
     // The safe table enters no hex under fire or mined.
-    const uint32_t closedMarks = table ? (MARK_UNDER_FIRE | MARK_MINE) : 0;
+    constexpr uint32_t kUnsafe = MARK_UNDER_FIRE | MARK_MINE;
+    bool metUnsafe = false;
     const bool hasTarget = inside(targetCol_, targetRow_);
     const size_t target = hasTarget ? at(targetCol_, targetRow_) : 0;
+    const int64_t startLimit = workingLimit_;
+    // The build's maps, read through plain pointers in the loop.
+    int64_t* const cost = t.data();
+    const uint8_t* const enter = costs_.data();
+    const uint32_t* const marks = marks_.data();
+    int64_t limit = workingLimit_;
     int col, row;
     while (!quitRequested() && queue.pop(col, row)) {
         if (!inside(col, row))
             continue;
         const size_t i = at(col, row);
-        const int64_t cost = t[i];
+        const int64_t here = cost[i];
         if (exits_[i] & kExitsUnknown)
             exits_[i] = uint8_t(openExits(col, row));
         const int open = exits_[i];
@@ -227,22 +240,30 @@ template <typename Queue> void KVOROptimizeProc::searchRoutes(int table, Queue& 
             // An open exit leads into the map (openExits).
             const int c = col + colStep[d], r = row + kRowStep[d];
             const size_t j = at(c, r);
-            const uint32_t m = marks_[j];
-            if (m & closedMarks)
+            const int64_t next = here + enter[j];
+            if (next > limit || (cost[j] != -1 && next >= cost[j]))
                 continue;
-            const int64_t next = cost + costs_[j];
-            if (next > workingLimit_ || (t[j] != -1 && next >= t[j]))
-                continue;
-            t[j] = next;
+            const uint32_t m = marks[j];
+            if (m & kUnsafe) {
+                if (table == 1)
+                    continue;
+                metUnsafe = true;
+            }
+            cost[j] = next;
             // A hex at the limit is reached but not left.
-            if (next >= workingLimit_)
+            if (next >= limit)
                 continue;
             if (hasTarget && j == target)
-                workingLimit_ = next;
+                limit = next;
             // The search ends in a strong zone of control.
             if (!(m & MARK_STRONG_ZONE))
                 queue.push(c, r);
         }
     }
+    workingLimit_ = limit;
+    // The safe table's search takes the same steps as the route table's up
+    // to the first hex it refuses: a route search that met none, with its
+    // limit unchanged and not cut short, is what the safe search would repeat.
+    safeRepeatsRoute_ = table == 0 && !metUnsafe && limit == startLimit && !quitRequested();
 }
 } // namespace ov::rules
