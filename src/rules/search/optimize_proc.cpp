@@ -91,19 +91,23 @@ void KVOROptimizeProc::makeMoveCostMap()
 {
     const ov::model::StrategicAnalysisLink* area =
         areaLimit_ ? doc_.services().strategicAnalysis.get() : nullptr;
-    // A hex's move cost depends on its land and road alone: runs of hexes
-    // alike along a row take it from the run's first hex.
-    int lastLand = -1, lastRoad = -1, lastCost = 0;
+    // A hex's land (HexLandId) and move cost follow from its land byte,
+    // extra state and road alone: runs of hexes alike along a row take them
+    // from the run's first hex.
+    int lastLand = -1, lastExtra = -1, lastRoad = -1, landId = 0, lastCost = 0;
     for (int row = 0; row < height_; ++row)
         for (int col = 0; col < width_; ++col) {
-            const int land = HexLandId(doc_, col, row);
+            const HexRecord& h = doc_.map().getHex(col, row);
+            const int road = h.road > 0;
+            if (h.land != lastLand || h.extraState != lastExtra || road != lastRoad) {
+                lastLand = h.land, lastExtra = h.extraState, lastRoad = road;
+                landId = HexLandId(doc_, col, row);
+                lastCost = seaMode_ ? 0 : HexMoveCost(doc_, col, row, moveKind_);
+            }
             int c;
             if (seaMode_) {
-                c = (land == 29 || land == 30 || land == 39 || land == 40 || land == 49) ? 1 : 0;
+                c = (landId == 29 || landId == 30 || landId == 39 || landId == 40 || landId == 49) ? 1 : 0;
             } else {
-                const int road = doc_.map().hasRoad(col, row);
-                if (land != lastLand || road != lastRoad)
-                    lastLand = land, lastRoad = road, lastCost = HexMoveCost(doc_, col, row, moveKind_);
                 c = lastCost;
                 // The area limit keeps the troop inside the side's strategic area.
                 if (area && !area->isInStrategicArea(col, row))
@@ -253,8 +257,10 @@ int KVOROptimizeProc::openExits(int col, int row) const
     const int own = dirs_[at(col, row)] & ~closed_[at(col, row)];
     int open = 0;
     for (int d = 0; d < 6; ++d) {
-        const HexPos p = ov::model::HexStep(col, row, d);
-        if (!(own & (1 << d)) || !inside(p.col, p.row))
+        if (!(own & (1 << d)))
+            continue;
+        const HexPos p = {col + kColStep[row & 1][d], row + kRowStep[d]};
+        if (!inside(p.col, p.row))
             continue;
         const int back = (d + 3) % 6;
         const size_t j = at(p.col, p.row);

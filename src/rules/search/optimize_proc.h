@@ -153,6 +153,10 @@ private:
     // The application's quit request (asked again as the search goes).
     bool quitRequested() const;
     HexPos neighbourOf(int col, int row, int direction) const;
+    // The neighbour's column step by row parity (odd rows sit half a hex to
+    // the right) and its row step, by direction: the steps of HexStep.
+    static constexpr int kColStep[2][6] = {{-1, -1, 0, 1, 0, -1}, {-1, 0, 1, 1, 1, 0}};
+    static constexpr int kRowStep[6] = {0, 1, 1, 0, -1, -1};
     // The exits of a hex a search may take into a neighbour, whatever the
     // table and the cost so far: its own exit over an edge neither hex
     // closes, into a hex of the map that is passable, open on the entry side
@@ -201,10 +205,6 @@ template <typename Queue> void KVOROptimizeProc::searchRoutes(int table, Queue& 
     // Directions in the order the search expands them: left, right, upper
     // left, lower left, upper right, lower right.
     static constexpr int kSearchOrder[6] = {0, 3, 5, 1, 4, 2};
-    // The neighbour's column step by row parity (odd rows sit half a hex to
-    // the right) and its row step, by direction: the steps of HexStep.
-    static constexpr int kColStep[2][6] = {{-1, -1, 0, 1, 0, -1}, {-1, 0, 1, 1, 1, 0}};
-    static constexpr int kRowStep[6] = {0, 1, 1, 0, -1, -1};
     std::vector<int64_t>& t = table ? safe_ : route_;
     t.assign(size_t(width_) * size_t(height_), -1);
     queue.reset();
