@@ -302,11 +302,16 @@ void KVORDocument::setHexTroopAlt(int col, int row, int layer, int code, int ind
 
 int KVORDocument::listHexTroops(int col, int row, std::vector<TroopRef>& list)
 {
+    if (!map().isInsideMap(col, row))
+        return 0;
+    // getHexTroop on each layer, with the hex's occupants purged once (the
+    // layers read change nothing in between).
+    const HexOccupancy& o = getHexOccupancy(col, row);
     int n = 0;
     int layers = turn().getRuleOption(28) ? 6 : 1;
     for (int l = 0; l < layers; ++l) {
         TroopRef r;
-        if (getHexTroop(col, row, l, r)) {
+        if (DecodeSlot(o.troopCode[size_t(l)], o.troopIndex[size_t(l)], r)) {
             list.push_back(r);
             ++n;
         }
