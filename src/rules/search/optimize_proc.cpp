@@ -12,7 +12,6 @@
 #include "rules/troop_queries.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace ov::rules {
 
@@ -287,7 +286,7 @@ bool KVOROptimizeProc::enemyBlocks(int col, int row, uint32_t marks) const
 
 int64_t KVOROptimizeProc::getRouteCostIn(int col, int row, int table) const
 {
-    const std::vector<int64_t>& t = table ? safe_ : route_;
+    const std::vector<int32_t>& t = table ? safe_ : route_;
     if (!inside(col, row) || t.empty())
         return 0;
     return t[at(col, row)];
@@ -327,13 +326,13 @@ bool KVOROptimizeProc::extractRoute(int col, int row, std::vector<HexPos>& path,
     path.clear();
     if (!inside(col, row) || route_.empty())
         return false;
-    const std::vector<int64_t>* t = &route_;
+    const std::vector<int32_t>* t = &route_;
     if (!safe_.empty()) {
         int64_t s = safe_[at(col, row)];
         if (s >= 0 && (limit == -1 || s <= limit))
             t = &safe_;
     }
-    const std::vector<int64_t>& table = *t;
+    const std::vector<int32_t>& table = *t;
     if (table[at(col, row)] < 0)
         return false;
     int c = col, r = row;
@@ -403,7 +402,7 @@ bool KVOROptimizeProc::copyRouteTable(int64_t* destination) const
 {
     if (route_.empty())
         return false;
-    std::memcpy(destination, route_.data(), route_.size() * sizeof(int64_t));
+    std::copy(route_.begin(), route_.end(), destination);
     return true;
 }
 

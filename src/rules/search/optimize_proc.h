@@ -126,7 +126,11 @@ public:
     // when the route does not fit.
     bool getRouteBytes(int col, int row, int& count, uint8_t* buffer, int capacity, int64_t limit) const;
     bool copyRouteTable(int64_t* destination) const;
-    const std::vector<int64_t>& routeTable(int table) const { return table ? safe_ : route_; }
+    std::vector<int64_t> routeTable(int table) const
+    {
+        const std::vector<int32_t>& t = table ? safe_ : route_;
+        return {t.begin(), t.end()};
+    }
 
     void markStopHexes(bool ownStackAllowed);
     void clearStopMark(int col, int row);
@@ -194,7 +198,9 @@ private:
     std::vector<uint8_t> exits_;
     // Per hex the map's closed edges (HexMap::closedEdges), read once per build.
     std::vector<uint8_t> closed_;
-    std::vector<int64_t> route_, safe_;
+    // Route costs per hex, -1 where unreached: a cost never passes the move
+    // limit (an int), so 32 bits hold it and the tables take half the room.
+    std::vector<int32_t> route_, safe_;
     // The last route table search is what the safe table's would repeat.
     bool safeRepeatsRoute_ = false;
     PositionQueue queue_;
@@ -205,7 +211,7 @@ template <typename Queue> void KVOROptimizeProc::searchRoutes(int table, Queue& 
     // Directions in the order the search expands them: left, right, upper
     // left, lower left, upper right, lower right.
     static constexpr int kSearchOrder[6] = {0, 3, 5, 1, 4, 2};
-    std::vector<int64_t>& t = table ? safe_ : route_;
+    std::vector<int32_t>& t = table ? safe_ : route_;
     t.assign(size_t(width_) * size_t(height_), -1);
     queue.reset();
     queue.push(originCol_, originRow_);
@@ -220,7 +226,7 @@ template <typename Queue> void KVOROptimizeProc::searchRoutes(int table, Queue& 
     const size_t target = hasTarget ? at(targetCol_, targetRow_) : 0;
     const int64_t startLimit = workingLimit_;
     // The build's maps, read through plain pointers in the loop.
-    int64_t* const cost = t.data();
+    int32_t* const cost = t.data();
     const uint8_t* const enter = costs_.data();
     const uint32_t* const marks = marks_.data();
     int64_t limit = workingLimit_;
@@ -249,7 +255,7 @@ template <typename Queue> void KVOROptimizeProc::searchRoutes(int table, Queue& 
                     continue;
                 metUnsafe = true;
             }
-            cost[j] = next;
+            cost[j] = int32_t(next);
             // A hex at the limit is reached but not left.
             if (next >= limit)
                 continue;
