@@ -302,11 +302,16 @@ void KVORDocument::setHexTroopAlt(int col, int row, int layer, int code, int ind
 
 int KVORDocument::listHexTroops(int col, int row, std::vector<TroopRef>& list)
 {
+    if (!map().isInsideMap(col, row))
+        return 0;
+    // getHexTroop on each layer, with the hex's occupants purged once (the
+    // layers read change nothing in between).
+    const HexOccupancy& o = getHexOccupancy(col, row);
     int n = 0;
     int layers = turn().getRuleOption(28) ? 6 : 1;
     for (int l = 0; l < layers; ++l) {
         TroopRef r;
-        if (getHexTroop(col, row, l, r)) {
+        if (DecodeSlot(o.troopCode[size_t(l)], o.troopIndex[size_t(l)], r)) {
             list.push_back(r);
             ++n;
         }
@@ -479,17 +484,10 @@ bool HexMap::canCrossHexEdge(int col, int row, int d) const
         return true;
     if (d < 0 || d > 5 || !isInsideMap(col, row))
         return false;
-    const HexOccupancy& o = occupancy_[size_t(col) + size_t(row) * mapWidth_];
-    if (getHex(col, row).GetEdgeKind(d) == 3 && ((o.edgeBlockMask >> d) & 1))
+    if ((closedEdges(col, row) >> d) & 1)
         return false;
     HexPos p = neighbour(col, row, d);
-    if (p.col >= 0) {
-        int back = (d + 3) % 6;
-        const HexOccupancy& n = occupancy_[size_t(p.col) + size_t(p.row) * mapWidth_];
-        if (getHex(p.col, p.row).GetEdgeKind(back) == 3 && ((n.edgeBlockMask >> back) & 1))
-            return false;
-    }
-    return true;
+    return p.col < 0 || !((closedEdges(p.col, p.row) >> ((d + 3) % 6)) & 1);
 }
 
 bool KVORDocument::crossesTreatyBorder(int fromCol, int fromRow, int toCol, int toRow, int side) const

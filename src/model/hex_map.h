@@ -73,6 +73,22 @@ public:
     std::vector<PillboxRecord>& pillboxes() { return pillboxes_; }
     int getHexLinkMask(int col, int row) const;
     bool canCrossHexEdge(int col, int row, int direction) const;
+    // Bit d: the hex's own side of the edge in direction d closes it (an edge
+    // of kind 3 on a blocked border); 0 outside the map. An edge can be
+    // crossed when neither of its two hexes closes it (the map searches read
+    // this inline for every hex they reach).
+    int closedEdges(int col, int row) const
+    {
+        if (!isInsideMap(col, row))
+            return 0;
+        const size_t i = size_t(col) + size_t(row) * size_t(mapWidth_);
+        const int blocked = occupancy_[i].edgeBlockMask;
+        int closed = 0;
+        for (int d = 0; blocked && d < 6; ++d)
+            if (((blocked >> d) & 1) && hexes_[i].GetEdgeKind(d) == 3)
+                closed |= 1 << d;
+        return closed;
+    }
     void computeHexBorderMask(int col, int row);
     void rebuildHexBorderMasks();
     HexPos neighbour(int col, int row, int direction) const

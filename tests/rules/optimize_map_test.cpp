@@ -160,6 +160,50 @@ TEST_F(OptimizeMap, StackingLetsOtherLayersPassAndFireMarksTheSafeTable)
     EXPECT_EQ(safe.getRouteCostIn(0, 2, 1), 0);
 }
 
+// The safe table is the route table over again where the route search met
+// no hex the safe one refuses and kept its limit; otherwise it has a search
+// of its own. Either way it equals a route table that never enters the
+// mined hex, searched from the start with the limit the route search ended on.
+TEST_F(OptimizeMap, SafeTableMatchesItsOwnSearch)
+{
+    Map(32, 32);
+    std::mt19937 rng(11);
+    const int lands[] = {kPlain, kPlain, kForest, kHill};
+    for (int row = 0; row < 32; ++row)
+        for (int col = 0; col < 32; ++col)
+            doc().map().getHex(col, row).land = uint8_t(lands[rng() % 4]);
+    struct Case
+    {
+        HexPos mine, target;
+    };
+    const Case cases[] = {
+        {{6, 7}, {-1, -1}},   // a mine beside the origin
+        {{31, 31}, {-1, -1}}, // a mine out of reach
+        {{-1, -1}, {20, 7}},  // a target lowers the limit
+    };
+    for (const Case& c : cases) {
+        for (int row = 0; row < 32; ++row)
+            for (int col = 0; col < 32; ++col)
+                doc().map().getHex(col, row).ClearMarks();
+        if (c.mine.col >= 0) {
+            doc().map().getHex(c.mine.col, c.mine.row).mineMark = 1;     // ground mines
+            doc().map().getHex(c.mine.col, c.mine.row).sideMarkMask = 1; // known to side 0
+        }
+        KVOROptimizeProc safe(doc(), 0, 5, 7, 3, 3);
+        safe.setMoveLimit(30);
+        safe.setSafeRoute(true);
+        safe.setTarget(c.target.col, c.target.row);
+        safe.buildMaps();
+        const int limit = c.target.col >= 0 ? int(safe.getRouteCostIn(c.target.col, c.target.row, 0)) : 30;
+        KVOROptimizeProc own(doc(), 0, 5, 7, 3, 3);
+        own.setMoveLimit(limit);
+        own.setAvoidMines(true);
+        own.buildMaps();
+        EXPECT_EQ(safe.routeTable(1), own.routeTable(0)) << c.mine.col << "," << c.target.col;
+        EXPECT_EQ(safe.routeTable(1) == safe.routeTable(0), c.mine.col != 6 && c.target.col < 0);
+    }
+}
+
 TEST_F(OptimizeMap, UnseenEnemiesNeitherBlockNorCastZones)
 {
     PutEnemy(3, 2);

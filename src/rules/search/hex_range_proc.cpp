@@ -11,13 +11,13 @@
 
 namespace ov::rules {
 
-HexPositionList::HexPositionList()
-    : capacity_(kGrowth), entries_(std::make_unique<HexPositionEntry[]>(kGrowth))
-{
-}
+// The first storage is allocated by the first Add: many walks collect nothing.
+HexPositionList::HexPositionList() : capacity_(kGrowth) {}
 
 void HexPositionList::Add(const HexPositionEntry& e)
 {
+    if (!entries_)
+        entries_ = std::make_unique<HexPositionEntry[]>(size_t(capacity_));
     if (count_ >= capacity_) {
         auto grown = std::make_unique<HexPositionEntry[]>(size_t(capacity_) + kGrowth);
         for (int i = 0; i < count_; ++i)

@@ -12,7 +12,6 @@
 #include "rules/troop_queries.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace ov::rules {
 
@@ -20,43 +19,18 @@ using namespace ov::model;
 
 // --- PositionQueue ---
 
-void PositionQueue::reset()
+void PositionQueue::grow()
 {
-    head_ = tail_ = count_ = 0;
-}
-
-void PositionQueue::push(int col, int row)
-{
-    size_t capacity = ring_.size() / 2;
-    if (count_ == capacity) {
-        std::vector<int32_t> grown(ring_.size() * 2);
-        for (size_t i = 0; i < count_; ++i) {
-            size_t from = (head_ + i) % capacity;
-            grown[2 * i] = ring_[2 * from];
-            grown[2 * i + 1] = ring_[2 * from + 1];
-        }
-        ring_.swap(grown);
-        head_ = 0;
-        tail_ = count_;
-        capacity *= 2;
+    const size_t capacity = ring_.size() / 2;
+    std::vector<int32_t> grown(ring_.size() * 2);
+    for (size_t i = 0; i < count_; ++i) {
+        size_t from = (head_ + i) % capacity;
+        grown[2 * i] = ring_[2 * from];
+        grown[2 * i + 1] = ring_[2 * from + 1];
     }
-    ring_[2 * tail_] = col;
-    ring_[2 * tail_ + 1] = row;
-    tail_ = (tail_ + 1) & (capacity - 1); // the capacity stays a power of two
-    ++count_;
-    peak_ = std::max(peak_, count_);
-}
-
-bool PositionQueue::pop(int& col, int& row)
-{
-    if (count_ == 0)
-        return false;
-    size_t capacity = ring_.size() / 2;
-    col = ring_[2 * head_];
-    row = ring_[2 * head_ + 1];
-    head_ = (head_ + 1) & (capacity - 1);
-    --count_;
-    return true;
+    ring_.swap(grown);
+    head_ = 0;
+    tail_ = count_;
 }
 
 // --- KVOROptimizeProc ---
@@ -94,8 +68,7 @@ void KVOROptimizeProc::buildMaps()
     costs_.assign(n, 0);
     marks_.assign(n, 0);
     dirs_.assign(n, 0xFF);
-    open_.assign(n, 0x80);
-    edges_.assign(n, 0);
+    exits_.clear();
     route_.clear();
     safe_.clear();
     if (inside(originCol_, originRow_))
@@ -107,7 +80,9 @@ void KVOROptimizeProc::buildMaps()
     if (safeRoute_ || avoidMines_)
         makeMineMarkMap();
     makeOptimizeMap(0);
-    if (safeRoute_)
+    if (safeRoute_ && safeRepeatsRoute_)
+        safe_ = route_;
+    else if (safeRoute_)
         makeOptimizeMap(1);
 }
 
@@ -115,14 +90,24 @@ void KVOROptimizeProc::makeMoveCostMap()
 {
     const ov::model::StrategicAnalysisLink* area =
         areaLimit_ ? doc_.services().strategicAnalysis.get() : nullptr;
+    // A hex's land (HexLandId) and move cost follow from its land byte,
+    // extra state and road alone: runs of hexes alike along a row take them
+    // from the run's first hex.
+    int lastLand = -1, lastExtra = -1, lastRoad = -1, landId = 0, lastCost = 0;
     for (int row = 0; row < height_; ++row)
         for (int col = 0; col < width_; ++col) {
+            const HexRecord& h = doc_.map().getHex(col, row);
+            const int road = h.road > 0;
+            if (h.land != lastLand || h.extraState != lastExtra || road != lastRoad) {
+                lastLand = h.land, lastExtra = h.extraState, lastRoad = road;
+                landId = HexLandId(doc_, col, row);
+                lastCost = seaMode_ ? 0 : HexMoveCost(doc_, col, row, moveKind_);
+            }
             int c;
             if (seaMode_) {
-                int land = HexLandId(doc_, col, row);
-                c = (land == 29 || land == 30 || land == 39 || land == 40 || land == 49) ? 1 : 0;
+                c = (landId == 29 || landId == 30 || landId == 39 || landId == 40 || landId == 49) ? 1 : 0;
             } else {
-                c = HexMoveCost(doc_, col, row, moveKind_);
+                c = lastCost;
                 // The area limit keeps the troop inside the side's strategic area.
                 if (area && !area->isInStrategicArea(col, row))
                     c = 0;
@@ -217,18 +202,24 @@ void KVOROptimizeProc::makeTroopMarkMap()
             }
         }
     }
-    for (int row = 0; row < height_; ++row)
-        for (int col = 0; col < width_; ++col)
-            if (HexHazardA(doc_, col, row, layer_) || HexHazardB(doc_, col, row, layer_))
-                marks_[at(col, row)] |= MARK_UNDER_FIRE;
+    // The layer's hazard bits of every hex (HexHazardA and HexHazardB, read inline).
+    if (layer_ >= 0 && layer_ < 8)
+        for (int row = 0; row < height_; ++row)
+            for (int col = 0; col < width_; ++col) {
+                const HexRecord& h = doc_.map().getHex(col, row);
+                if (((h.mapFlags | h.bridgeMarker) >> layer_) & 1)
+                    marks_[at(col, row)] |= MARK_UNDER_FIRE;
+            }
 }
 
 void KVOROptimizeProc::makeMineMarkMap()
 {
     for (int row = 0; row < height_; ++row)
         for (int col = 0; col < width_; ++col) {
-            int mark = HexMineMark(doc_, col, row);
-            if ((mark != 1 && mark != 2) || !((HexMineSideMask(doc_, col, row) >> (side_ & 7)) & 1))
+            // HexMineMark and HexMineSideMask, read inline.
+            const HexRecord& h = doc_.map().getHex(col, row);
+            const int mark = h.mineMark;
+            if ((mark != 1 && mark != 2) || !((h.sideMarkMask >> (side_ & 7)) & 1))
                 continue;
             if ((mark == 1 && layer_ == 3) || (mark == 2 && layer_ == 4)) {
                 marks_[at(col, row)] |= MARK_MINE;
@@ -251,30 +242,32 @@ bool KVOROptimizeProc::quitRequested() const
     return true;
 }
 
-bool KVOROptimizeProc::canCross(int col, int row, int direction) const
+void KVOROptimizeProc::resetExits()
 {
-    return CanCrossHexEdge(doc_, col, row, direction);
+    exits_.assign(size_t(width_) * size_t(height_), kExitsUnknown);
+    closed_.resize(exits_.size());
+    for (int row = 0; row < height_; ++row)
+        for (int col = 0; col < width_; ++col)
+            closed_[at(col, row)] = uint8_t(doc_.map().closedEdges(col, row));
 }
 
-int KVOROptimizeProc::openExits(int col, int row)
+int KVOROptimizeProc::openExits(int col, int row) const
 {
-    const size_t i = at(col, row);
+    const int own = dirs_[at(col, row)] & ~closed_[at(col, row)];
     int open = 0;
     for (int d = 0; d < 6; ++d) {
-        if (!(dirs_[i] & (1 << d)))
+        if (!(own & (1 << d)))
             continue;
-        const HexPos p = stepHex(col, row, d);
+        const HexPos p = {col + kColStep[row & 1][d], row + kRowStep[d]};
         if (!inside(p.col, p.row))
             continue;
-        if (!(edges_[i] & (1 << d))) {
-            const int back = (d + 3) % 6;
-            const uint16_t crossable = canCross(col, row, d) ? 0x100 : 0;
-            const size_t j = at(p.col, p.row);
-            edges_[i] = uint16_t(edges_[i] | (1 << d) | (crossable << d));
-            edges_[j] = uint16_t(edges_[j] | (1 << back) | (crossable << back));
-        }
-        if (edges_[i] & (0x100 << d))
-            open |= 1 << d;
+        const int back = (d + 3) % 6;
+        const size_t j = at(p.col, p.row);
+        if (!(dirs_[j] & ~closed_[j] & (1 << back)) || costs_[j] == 0)
+            continue;
+        if ((marks_[j] & MARK_ENEMY) && enemyBlocks(p.col, p.row, marks_[j]))
+            continue;
+        open |= 1 << d;
     }
     return open;
 }
@@ -293,7 +286,7 @@ bool KVOROptimizeProc::enemyBlocks(int col, int row, uint32_t marks) const
 
 int64_t KVOROptimizeProc::getRouteCostIn(int col, int row, int table) const
 {
-    const std::vector<int64_t>& t = table ? safe_ : route_;
+    const std::vector<int32_t>& t = table ? safe_ : route_;
     if (!inside(col, row) || t.empty())
         return 0;
     return t[at(col, row)];
@@ -333,13 +326,13 @@ bool KVOROptimizeProc::extractRoute(int col, int row, std::vector<HexPos>& path,
     path.clear();
     if (!inside(col, row) || route_.empty())
         return false;
-    const std::vector<int64_t>* t = &route_;
+    const std::vector<int32_t>* t = &route_;
     if (!safe_.empty()) {
         int64_t s = safe_[at(col, row)];
         if (s >= 0 && (limit == -1 || s <= limit))
             t = &safe_;
     }
-    const std::vector<int64_t>& table = *t;
+    const std::vector<int32_t>& table = *t;
     if (table[at(col, row)] < 0)
         return false;
     int c = col, r = row;
@@ -409,7 +402,7 @@ bool KVOROptimizeProc::copyRouteTable(int64_t* destination) const
 {
     if (route_.empty())
         return false;
-    std::memcpy(destination, route_.data(), route_.size() * sizeof(int64_t));
+    std::copy(route_.begin(), route_.end(), destination);
     return true;
 }
 

@@ -43,14 +43,36 @@ enum OptimizeMark : uint32_t
 class PositionQueue
 {
 public:
-    void reset();
-    void push(int col, int row);
-    bool pop(int& col, int& row);
+    void reset() { head_ = tail_ = count_ = 0; }
+    // Inline: the route searches push and pop every hex they reach.
+    void push(int col, int row)
+    {
+        if (count_ == ring_.size() / 2)
+            grow();
+        ring_[2 * tail_] = col;
+        ring_[2 * tail_ + 1] = row;
+        tail_ = (tail_ + 1) & (ring_.size() / 2 - 1); // the capacity stays a power of two
+        if (++count_ > peak_)
+            peak_ = count_;
+    }
+    bool pop(int& col, int& row)
+    {
+        if (count_ == 0)
+            return false;
+        col = ring_[2 * head_];
+        row = ring_[2 * head_ + 1];
+        head_ = (head_ + 1) & (ring_.size() / 2 - 1);
+        --count_;
+        return true;
+    }
     bool empty() const { return head_ == tail_ && count_ == 0; }
     // The most positions that ever waited at once (kept across resets).
     size_t peak() const { return peak_; }
 
 private:
+    // Doubles the capacity of a full ring, the waiting positions in order from its start.
+    void grow();
+
     std::vector<int32_t> ring_ = std::vector<int32_t>(2 * 256);
     size_t head_ = 0, tail_ = 0, count_ = 0, peak_ = 0;
 };
@@ -104,7 +126,11 @@ public:
     // when the route does not fit.
     bool getRouteBytes(int col, int row, int& count, uint8_t* buffer, int capacity, int64_t limit) const;
     bool copyRouteTable(int64_t* destination) const;
-    const std::vector<int64_t>& routeTable(int table) const { return table ? safe_ : route_; }
+    std::vector<int64_t> routeTable(int table) const
+    {
+        const std::vector<int32_t>& t = table ? safe_ : route_;
+        return {t.begin(), t.end()};
+    }
 
     void markStopHexes(bool ownStackAllowed);
     void clearStopMark(int col, int row);
@@ -126,46 +152,22 @@ private:
     void makeMoveCostMap();
     void makeTroopMarkMap();
     void makeMineMarkMap();
-    // Enters a hex from a neighbour at the given cost: true when the search
-    // goes on from it.
-    bool enterHex(int col, int row, int64_t cost, int entrySide, int table)
-    {
-        if (!inside(col, row))
-            return false;
-        const size_t i = at(col, row);
-        // A closed entry side or an impassable hex ends it before the marks are read.
-        if (!(dirs_[i] & (1 << entrySide)) || costs_[i] == 0)
-            return false;
-        const uint32_t m = marks_[i];
-        bool blocked = (m & MARK_ENEMY) && enemyBlocks(col, row, m);
-        if (table == 1 && (m & (MARK_UNDER_FIRE | MARK_MINE)))
-            blocked = true;
-        if (blocked)
-            return false;
-        const int64_t next = cost + costs_[i];
-        if (next > workingLimit_)
-            return false;
-        std::vector<int64_t>& t = table ? safe_ : route_;
-        if (t[i] != -1 && next >= t[i])
-            return false;
-        t[i] = next;
-        if (next >= workingLimit_)
-            return false;
-        if (col == targetCol_ && row == targetRow_)
-            workingLimit_ = next;
-        return !(m & MARK_STRONG_ZONE);
-    }
     // An enemy's mark on the hex stops the search there.
     bool enemyBlocks(int col, int row, uint32_t marks) const;
     // The application's quit request (asked again as the search goes).
     bool quitRequested() const;
-    bool canCross(int col, int row, int direction) const;
     HexPos neighbourOf(int col, int row, int direction) const;
-    // The hex beyond an edge, on the map or not.
-    static HexPos stepHex(int col, int row, int direction) { return ov::model::HexStep(col, row, direction); }
-    // The exits of a hex a search may take: its own exits over a crossable
-    // edge into a hex of the map.
-    int openExits(int col, int row);
+    // The neighbour's column step by row parity (odd rows sit half a hex to
+    // the right) and its row step, by direction: the steps of HexStep.
+    static constexpr int kColStep[2][6] = {{-1, -1, 0, 1, 0, -1}, {-1, 0, 1, 1, 1, 0}};
+    static constexpr int kRowStep[6] = {0, 1, 1, 0, -1, -1};
+    // The exits of a hex a search may take into a neighbour, whatever the
+    // table and the cost so far: its own exit over an edge neither hex
+    // closes, into a hex of the map that is passable, open on the entry side
+    // and not held by a blocking enemy.
+    int openExits(int col, int row) const;
+    // Forgets the open exits and reads the map's closed edges afresh.
+    void resetExits();
     bool extractRoute(int col, int row, std::vector<HexPos>& path, int64_t limit) const;
     int stackLayer() const;
 
@@ -190,14 +192,17 @@ private:
     std::vector<uint8_t> costs_;
     std::vector<uint32_t> marks_;
     std::vector<uint8_t> dirs_;
-    // Per hex the exits a search may take (its own exits whose edge can be
-    // crossed into a hex of the map), worked out once per build; bit 7 set
-    // while not yet known.
-    std::vector<uint8_t> open_;
-    // Per hex and edge whether the edge can be crossed (bits 8-13), once
-    // known (bits 0-5); an edge reads the same from either side.
-    std::vector<uint16_t> edges_;
-    std::vector<int64_t> route_, safe_;
+    // Per hex its open exits (openExits), worked out once per build when the
+    // search first leaves the hex; kExitsUnknown until then.
+    static constexpr uint8_t kExitsUnknown = 0x80;
+    std::vector<uint8_t> exits_;
+    // Per hex the map's closed edges (HexMap::closedEdges), read once per build.
+    std::vector<uint8_t> closed_;
+    // Route costs per hex, -1 where unreached: a cost never passes the move
+    // limit (an int), so 32 bits hold it and the tables take half the room.
+    std::vector<int32_t> route_, safe_;
+    // The last route table search is what the safe table's would repeat.
+    bool safeRepeatsRoute_ = false;
     PositionQueue queue_;
 };
 
@@ -206,32 +211,65 @@ template <typename Queue> void KVOROptimizeProc::searchRoutes(int table, Queue& 
     // Directions in the order the search expands them: left, right, upper
     // left, lower left, upper right, lower right.
     static constexpr int kSearchOrder[6] = {0, 3, 5, 1, 4, 2};
-    std::vector<int64_t>& t = table ? safe_ : route_;
+    std::vector<int32_t>& t = table ? safe_ : route_;
     t.assign(size_t(width_) * size_t(height_), -1);
     queue.reset();
     queue.push(originCol_, originRow_);
     if (inside(originCol_, originRow_))
         t[at(originCol_, originRow_)] = 0;
-    if (open_.size() != t.size()) {
-        open_.assign(t.size(), 0x80);
-        edges_.assign(t.size(), 0);
-    }
+    if (exits_.size() != t.size())
+        resetExits();
+    // The safe table enters no hex under fire or mined.
+    constexpr uint32_t kUnsafe = MARK_UNDER_FIRE | MARK_MINE;
+    bool metUnsafe = false;
+    const bool hasTarget = inside(targetCol_, targetRow_);
+    const size_t target = hasTarget ? at(targetCol_, targetRow_) : 0;
+    const int64_t startLimit = workingLimit_;
+    // The build's maps, read through plain pointers in the loop.
+    int32_t* const cost = t.data();
+    const uint8_t* const enter = costs_.data();
+    const uint32_t* const marks = marks_.data();
+    int64_t limit = workingLimit_;
     int col, row;
     while (!quitRequested() && queue.pop(col, row)) {
         if (!inside(col, row))
             continue;
         const size_t i = at(col, row);
-        int64_t cost = t[i];
-        if (open_[i] & 0x80)
-            open_[i] = uint8_t(openExits(col, row));
-        const int open = open_[i];
+        const int64_t here = cost[i];
+        if (exits_[i] & kExitsUnknown)
+            exits_[i] = uint8_t(openExits(col, row));
+        const int open = exits_[i];
+        const int* colStep = kColStep[row & 1];
         for (int d : kSearchOrder) {
             if (!(open & (1 << d)))
                 continue;
-            const HexPos p = stepHex(col, row, d);
-            if (enterHex(p.col, p.row, cost, (d + 3) % 6, table))
-                queue.push(p.col, p.row);
+            // An open exit leads into the map (openExits).
+            const int c = col + colStep[d], r = row + kRowStep[d];
+            const size_t j = at(c, r);
+            const int64_t next = here + enter[j];
+            if (next > limit || (cost[j] != -1 && next >= cost[j]))
+                continue;
+            const uint32_t m = marks[j];
+            if (m & kUnsafe) {
+                if (table == 1)
+                    continue;
+                metUnsafe = true;
+            }
+            cost[j] = int32_t(next);
+            // A hex at the limit is reached but not left.
+            if (next >= limit)
+                continue;
+            if (hasTarget && j == target)
+                limit = next;
+            // The search ends in a strong zone of control.
+            if (!(m & MARK_STRONG_ZONE))
+                queue.push(c, r);
         }
     }
+    workingLimit_ = limit;
+    // The safe table's search takes the same steps as the route table's up
+    // to the first hex it refuses: a route search that met none, with its
+    // limit unchanged and not cut short, is what the safe search would repeat.
+    safeRepeatsRoute_ = table == 0 && !metUnsafe && limit == startLimit && !quitRequested();
 }
 } // namespace ov::rules
