@@ -195,7 +195,7 @@ void KVORHexRankCautionBuild::procHex(int col, int row)
         return;
     const int64_t d = capitalDistance(col, row);
     if (map_->getRouteCost(col, row, -1) < 0 || !map_->isStopHex(col, row) || d < 0 ||
-        doc_.isOtherTroopOnHex(col, row, layer_, side_ + 1, troop_) || map_->isInEnemyZone(col, row))
+        doc_.isOtherTroopOnHex(col, row, layer_, side_, troop_) || map_->isInEnemyZone(col, row))
         return;
     if (!antiAir_.empty() && antiAir_[size_t(col + row * MapWidth(doc_))] != 0)
         return;
