@@ -19,7 +19,7 @@ KVORHexRangeMinMoveTarget::KVORHexRangeMinMoveTarget(KVORDocument& doc, const KV
 
 void KVORHexRangeMinMoveTarget::procHex(int col, int row)
 {
-    if (!map_.isStopHex(col, row) || doc_.isOtherTroopOnHex(col, row, layer_, side_ + 1, troop_) ||
+    if (!map_.isStopHex(col, row) || doc_.isOtherTroopOnHex(col, row, layer_, side_, troop_) ||
         HexMineMark(doc_, col, row) != 0)
         return;
     const int d = ov::model::HexDistance({col, row}, {centreCol_, centreRow_});

@@ -2,12 +2,13 @@
 
 #include "ai/behaviours_occupy.h"
 #include "ai/behaviours_supply.h"
+#include "ai/rank_maps_targets.h"
+#include "ai/ride_plan.h"
 #include "ai/think_state.h"
 #include "model/game_document.h"
 #include "rules/doc_adapter.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace ov::ai {
 
@@ -38,50 +39,7 @@ bool IsBaseToTake(KVORDocument& doc, int side, int basePlusOne)
     return b.owner1 == 0 || doc.sides().isEnemySide(SideOfCode(side), b.owner1 - 1);
 }
 
-// A map of the troop with all settings, from a given hex with a given limit.
-MapSlot AllSettingsMap(KVORDocument& doc, int side, int troop, int col, int row, int limit)
-{
-    MapSlot m = std::make_unique<KVOROptimizeProc>(doc, side, troop);
-    m->setOrigin({col, row});
-    m->setMoveLimit(limit);
-    m->setSafeRoute(true);
-    m->setMarkTroops(true);
-    m->setAreaLimit(true);
-    m->setAvoidMines(true);
-    m->buildMaps();
-    m->markStopHexes(false);
-    NoteMapBuilt(*m);
-    return m;
-}
-
 } // namespace
-
-KVORHexRangeRideTroopLandMap::KVORHexRangeRideTroopLandMap(KVORDocument& doc, int side, int passenger,
-                                                           int goalCol, int goalRow, int fuel,
-                                                           const WeaponInfo_t* weapon)
-    : KVORHexRangeProc(doc), map_(doc, side, passenger), weapon_(weapon), side_(side)
-{
-    map_.setOrigin({goalCol, goalRow});
-    map_.setMoveLimit(fuel);
-    map_.setMarkTroops(true);
-    map_.buildMaps();
-    map_.markStopHexes(false);
-    NoteMapBuilt(map_);
-}
-
-void KVORHexRangeRideTroopLandMap::procHex(int col, int row)
-{
-    const int64_t c = map_.getRouteCost(col, row, -1);
-    if (c < 0 || !weapon_ || !CanWeaponEnterHex(doc_, *weapon_, col, row, SideOfCode(side_)))
-        return;
-    list_.Add({int16_t(col), int16_t(row), int32_t(c), 0});
-}
-
-int KVORHexRangeRideTroopLandMap::endRange()
-{
-    list_.Sort(HexPositionList::ValueAscending);
-    return list_.Count();
-}
 
 // ---- Codes 4 and 5 ----
 
@@ -137,42 +95,30 @@ HexPos KVORThinkTroop_SupportInf::findLandingPoint(int passenger)
     const WeaponInfo_t* w = weapon();
     if (!w)
         return {-1, -1};
-    // The bases to take that no occupier aims at, nearest first.
-    struct Target
-    {
-        int base, distance;
-    };
-    std::vector<Target> targets;
-    for (int b = 0; b < BaseCount(doc_); ++b)
-        if (IsBaseToTake(doc_, side_, b + 1) && !IsBaseTargetedByOccupier(doc_, side_, -1, b + 1))
-            targets.push_back(
-                {b, ov::model::HexDistance({t.col, t.row}, {Base(doc_, b).col, Base(doc_, b).row})});
-    std::stable_sort(targets.begin(), targets.end(),
-                     [](const Target& a, const Target& b) { return a.distance < b.distance; });
-    const TroopRecord& p = Troop(doc_, side_, passenger);
-    for (const Target& target : targets) {
-        const auto& base = Base(doc_, target.base);
+    HexPositionList targets;
+    listTargetBases(targets);
+    const int minRing = RuleOption(doc_, 28) == 0 ? 1 : 0;
+    for (int i = 0; i < targets.Count(); ++i) {
+        const HexPositionEntry& target = targets.At(i);
+        const int b = int(target.key);
+        const auto& base = Base(doc_, b);
         // A free base the transporter could enter itself is left to it.
-        if (base.owner1 == 0 && base.IsOperational() &&
-            BaseCanEnterLayer(doc_, target.base, SideOfCode(side_), w->GetMoveClass()))
+        if (base.owner1 == 0 && base.IsOperational() && LandAdmits(doc_, b, w->GetMoveClass()))
             continue;
-        KVORHexRangeRideTroopLandMap land(doc_, side_, passenger, base.col, base.row, p.fuel, w);
-        if (RuleOption(doc_, 28) == 0)
-            land.setMinRing(1);
-        land.run(base.col, base.row, p.fuel);
-        const auto& list = land.getPositionList();
-        for (int i = 0; i < list.Count(); ++i) {
-            const auto& e = list.At(i);
-            const int64_t c = fullMap()->getRouteCost(e.col, e.row, -1);
-            const int64_t left = int64_t(t.fuel) - c;
-            if (c < 0 || 2 * left <= w->GetArmsFuel(t.armamentSet))
-                continue;
-            MapSlot from = AllSettingsMap(doc_, side_, troop_, e.col, e.row, int(left));
-            if (chooseSupplyBase(troop_, *from, false) < 0)
-                continue;
-            SetThinkTask(Troop(doc_, side_, passenger), 4, t.col, t.row, troop_, 0, target.base + 1);
-            return {e.col, e.row};
-        }
+        const HexPos hex =
+            FindGetoffHex(doc_, side_, troop_, passenger, *fullMap(), {target.col, target.row}, minRing);
+        if (hex.col < 0)
+            continue;
+        // Enough fuel left after the trip to come back to a supply base.
+        const int64_t c = fullMap()->getRouteCost(hex.col, hex.row, -1);
+        const int64_t left = int64_t(t.fuel) - c;
+        if (c < 0 || 2 * left <= w->GetArmsFuel(t.armamentSet))
+            continue;
+        MapSlot from = BuildFullMap(doc_, side_, troop_, int(left), hex);
+        if (chooseSupplyBase(troop_, *from, false) < 0)
+            continue;
+        SetThinkTask(Troop(doc_, side_, passenger), 4, t.col, t.row, troop_, 0, b + 1);
+        return hex;
     }
     return {-1, -1};
 }
@@ -215,13 +161,15 @@ void KVORThinkTroop_SupportInf::carryOut()
         }
         goal = setDownHex(passenger, area.col, area.row);
     } else {
-        // With a base of its own the passenger is fetched, then carried to it.
+        // With a base of its own the passenger's ride plan leads: to the
+        // pickup hex, or with the passenger aboard to the get-off hex.
         const TroopRecord& p = Troop(doc_, side_, passenger);
-        const int base1 = GetAssignedBase(p);
-        if (!t.IsCarrying(doc_, side_, passenger, true, side_))
-            goal = setDownHex(passenger, p.col, p.row);
-        else if (base1 <= BaseCount(doc_))
-            goal = setDownHex(passenger, Base(doc_, base1 - 1).col, Base(doc_, base1 - 1).row);
+        const int base = GetAssignedBase(p) - 1;
+        if (base < BaseCount(doc_)) {
+            MapSlot own = BuildFullMap(doc_, side_, passenger, p.fuel, {p.col, p.row});
+            const RidePlan plan = MakeRidePlan(doc_, side_, passenger, troop_, base, *own, *fullMap());
+            goal = plan.pickupHex().col >= 0 ? plan.pickupHex() : plan.getoffHex();
+        }
     }
     // No hex to go to: the transporter waits (its task's own values name no hex).
     if (goal.col < 0 || (goal.col == t.col && goal.row == t.row))

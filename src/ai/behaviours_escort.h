@@ -5,28 +5,8 @@
 #pragma once
 
 #include "ai/think_pattern.h"
-#include "rules/search/hex_range_proc.h"
 
 namespace ov::ai {
-
-// Hexes around a goal where a carried troop can be set down: reached by the
-// passenger from the goal within its fuel and open to the given weapon;
-// cheapest first, as (column, row, route cost).
-class KVORHexRangeRideTroopLandMap : public ov::rules::KVORHexRangeProc
-{
-public:
-    KVORHexRangeRideTroopLandMap(KVORDocument& doc, int side, int passenger, int goalCol, int goalRow,
-                                 int fuel, const WeaponInfo_t* weapon);
-
-protected:
-    void procHex(int col, int row) override;
-    int endRange() override;
-
-private:
-    KVOROptimizeProc map_;
-    const WeaponInfo_t* weapon_;
-    int side_;
-};
 
 // Code 4.
 class KVORThinkTroop_SupportInf : public KVORThinkTroopPattern
@@ -37,9 +17,10 @@ public:
     bool tryInPlace() override;
     bool searchPlan() override;
     void carryOut() override;
-    // A hex near a base to take where the passenger can be set down and from
-    // which the transporter still reaches a supply base; (-1, -1) none. The
-    // passenger is given the ride to that base.
+    // The get-off hex near the nearest base to take (one the transporter
+    // cannot enter itself) from which the transporter still has fuel for
+    // half its tank and reaches a supply base; (-1, -1) none. The passenger
+    // is given the ride to that base.
     HexPos findLandingPoint(int passenger);
 
 private:

@@ -180,8 +180,11 @@ bool KVORThinkTroop_Occupy::tryInPlace()
     }
     if (k.key < 0 || k.key >= TroopCount(doc_, side_))
         return false;
+    // The transporter must still have a free compartment for this troop.
     const TroopRecord& tr = Troop(doc_, side_, k.key);
-    return tr.IsActive() && tr.CanCarryTroop(doc_, side_, troop_);
+    const WeaponInfo_t* w = weapon();
+    return tr.IsActive() && w && tr.FitsIntoCargo(doc_, side_, troop_) &&
+           tr.HasCargoRoom(doc_, w->carrierClass, t.CountMembers(), side_);
 }
 
 bool KVORThinkTroop_Occupy::searchPlan()

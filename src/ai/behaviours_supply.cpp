@@ -38,8 +38,14 @@ bool CanLoad(KVORDocument& doc, int side, int troop, int carrierSide, int carrie
     return c.CanLoadTroop(doc, side, troop, carrierSide, carrier, c.col, c.row, false);
 }
 
-// The land of the base lets troops of the move class in (any of its four
-// layer masks; a land without masks takes ground troops only).
+int LoadoutSet(KVORDocument& doc, int side, int troop, int base)
+{
+    KVORLoadoutPlan plan(doc, side, troop, base);
+    return plan.chooseSet();
+}
+
+} // namespace
+
 bool LandAdmits(KVORDocument& doc, int base, int moveClass)
 {
     const auto& land = Land(doc, Base(doc, base).land);
@@ -51,14 +57,6 @@ bool LandAdmits(KVORDocument& doc, int base, int moveClass)
     }
     return !any && moveClass == 3;
 }
-
-int LoadoutSet(KVORDocument& doc, int side, int troop, int base)
-{
-    KVORLoadoutPlan plan(doc, side, troop, base);
-    return plan.chooseSet();
-}
-
-} // namespace
 
 int NearestOwnTroop(KVORDocument& doc, int side, int troop, const KVOROptimizeProc& map,
                     const std::function<bool(int)>& accepts, int64_t costLimit)

@@ -45,6 +45,9 @@ private:
 int NearestOwnTroop(KVORDocument& doc, int side, int troop, const KVOROptimizeProc& map,
                     const std::function<bool(int)>& accepts,
                     int64_t costLimit = std::numeric_limits<int64_t>::max());
+// The land of the base lets troops of the move class in (any of its four
+// layer masks; a land without masks takes ground troops only).
+bool LandAdmits(KVORDocument& doc, int base, int moveClass);
 // The fuel test of a supply trip: cost + 2.5 moves of its own + half a move of
 // the supplier covers the fuel left (all in integer steps).
 bool IsSupplyTripDue(int64_t cost, int moveRange, int supplierRange, int fuel);

@@ -41,36 +41,43 @@ void MarkAntiAirCover(KVORDocument& doc, int side, std::vector<uint8_t>& bytes)
 
 KVORHexRangeRankMap::KVORHexRangeRankMap(KVORDocument& doc, int side, int troop, int originCol, int originRow,
                                          int radius)
-    : KVORHexRangeRankMap(doc, side, troop, radius, nullptr)
+    : KVORHexRangeProc(doc), side_(side), troop_(troop), map_(nullptr)
 {
-    own_ = std::make_unique<KVOROptimizeProc>(doc, side, troop);
-    own_->setOrigin({originCol, originRow});
-    own_->setMoveLimit(radius_);
-    own_->setMarkTroops(true);
-    own_->buildMaps();
-    own_->markStopHexes(false);
-    map_ = own_.get();
+    setUp(radius);
+    const HexPos origin{originCol, originRow};
+    buildOwnMap(&origin);
 }
 
 KVORHexRangeRankMap::KVORHexRangeRankMap(KVORDocument& doc, int side, int troop, int radius,
                                          const KVOROptimizeProc* map)
     : KVORHexRangeProc(doc), side_(side), troop_(troop), map_(map)
 {
-    const TroopRecord& t = Troop(doc, side, troop);
-    const WeaponInfo_t* w = TroopWeapon(doc, side, troop);
-    radius_ = radius >= 0 ? radius : t.GetMoveRange(doc);
-    targetSide_ = SideTargetSide(doc, side);
+    setUp(radius);
+    if (!map_)
+        buildOwnMap(nullptr);
+}
+
+void KVORHexRangeRankMap::setUp(int radius)
+{
+    const TroopRecord& t = Troop(doc_, side_, troop_);
+    const WeaponInfo_t* w = TroopWeapon(doc_, side_, troop_);
+    radius_ = radius >= 0 ? radius : t.GetMoveRange(doc_);
+    targetSide_ = SideTargetSide(doc_, side_);
     moveKind_ = w ? MoveKind(*w) : 9;
     if (moveKind_ > 16)
         moveKind_ = 9;
-    if (!map_) {
-        own_ = std::make_unique<KVOROptimizeProc>(doc, side, troop);
-        own_->setMoveLimit(radius_);
-        own_->setMarkTroops(true);
-        own_->buildMaps();
-        own_->markStopHexes(false);
-        map_ = own_.get();
-    }
+}
+
+void KVORHexRangeRankMap::buildOwnMap(const HexPos* origin)
+{
+    own_ = std::make_unique<KVOROptimizeProc>(doc_, side_, troop_);
+    if (origin)
+        own_->setOrigin(*origin);
+    own_->setMoveLimit(radius_);
+    own_->setMarkTroops(true);
+    own_->buildMaps();
+    own_->markStopHexes(false);
+    map_ = own_.get();
 }
 
 int KVORHexRangeRankMap::runFromTroop()

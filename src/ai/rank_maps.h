@@ -31,6 +31,10 @@ public:
 
 protected:
     int64_t capitalDistance(int col, int row) const;
+    // The fields every ranking map derives from the troop.
+    void setUp(int radius);
+    // The troop's map within the radius, from the origin when one is given.
+    void buildOwnMap(const ov::model::HexPos* origin);
     int side_, troop_, radius_, targetSide_, moveKind_;
     std::unique_ptr<KVOROptimizeProc> own_;
     const KVOROptimizeProc* map_;

@@ -1,5 +1,6 @@
 #include "ai/rank_maps_targets.h"
 
+#include "ai/think_pattern.h"
 #include "model/game_document.h"
 #include "model/map_layers.h"
 #include "rules/capital_maps.h"
@@ -195,7 +196,7 @@ void KVORHexRankCautionBuild::procHex(int col, int row)
         return;
     const int64_t d = capitalDistance(col, row);
     if (map_->getRouteCost(col, row, -1) < 0 || !map_->isStopHex(col, row) || d < 0 ||
-        doc_.isOtherTroopOnHex(col, row, layer_, side_ + 1, troop_) || map_->isInEnemyZone(col, row))
+        doc_.isOtherTroopOnHex(col, row, layer_, side_, troop_) || map_->isInEnemyZone(col, row))
         return;
     if (!antiAir_.empty() && antiAir_[size_t(col + row * MapWidth(doc_))] != 0)
         return;
@@ -215,6 +216,28 @@ void KVORHexRankCautionBuild::procHex(int col, int row)
 int KVORHexRankCautionBuild::endRange()
 {
     list_.Sort(HexPositionList::ValueDescending);
+    return list_.Count();
+}
+
+KVORHexRangeRideTroopLandMap::KVORHexRangeRideTroopLandMap(KVORDocument& doc, int side, int troop,
+                                                           int originCol, int originRow, int radius,
+                                                           const WeaponInfo_t* weapon)
+    : KVORHexRangeRankMap(doc, side, troop, originCol, originRow, radius), weapon_(weapon)
+{
+    NoteMapBuilt(map());
+}
+
+void KVORHexRangeRideTroopLandMap::procHex(int col, int row)
+{
+    const int64_t c = map_->getRouteCost(col, row, -1);
+    if (c < 0 || !weapon_ || !CanWeaponEnterHex(doc_, *weapon_, col, row, SideOfCode(side_)))
+        return;
+    list_.Add({int16_t(col), int16_t(row), int32_t(c), 0});
+}
+
+int KVORHexRangeRideTroopLandMap::endRange()
+{
+    list_.Sort(HexPositionList::ValueAscending);
     return list_.Count();
 }
 

@@ -1,8 +1,9 @@
 // Ranking maps that pick a base for a troop: bases to bomb, bases where it
 // can be served, bases ranked by their distance from the target side's
-// capital, and the hexes from which to watch a base. Also the small walks
-// the scouts and watchers use: the side's own bases within a cost limit and
-// the hexes reachable this turn that no friend of the same type watches.
+// capital, the hexes from which to watch a base, and where a carried troop
+// can be set down. Also the small walks the scouts and watchers use: the
+// side's own bases within a cost limit and the hexes reachable this turn
+// that no friend of the same type watches.
 #pragma once
 
 #include "ai/rank_maps.h"
@@ -81,6 +82,25 @@ private:
     int exCol_, exRow_, base_, capCol_ = -1, capRow_ = -1, layer_ = 3;
     std::vector<uint8_t> antiAir_;
     uint8_t enemyBaseNear_ = 0;
+};
+
+// Hexes where a carried troop can be set down on its way to the origin: the
+// troop's own map is built from the origin within the radius, and a hex it
+// reaches there that the given weapon may enter for the side is listed,
+// cheapest first, as (column, row, route cost). The weapon is the one that
+// has to stand on the hex: the carrier's, when it sets the troop down.
+class KVORHexRangeRideTroopLandMap : public KVORHexRangeRankMap
+{
+public:
+    KVORHexRangeRideTroopLandMap(KVORDocument& doc, int side, int troop, int originCol, int originRow,
+                                 int radius, const ov::model::WeaponInfo_t* weapon);
+
+protected:
+    void procHex(int col, int row) override;
+    int endRange() override;
+
+private:
+    const ov::model::WeaponInfo_t* weapon_;
 };
 
 // The side's own bases on stop hexes within the cost limit: (column, row, 0, base).

@@ -21,9 +21,11 @@ namespace ov::ai {
 
 using namespace ov::rules;
 
-MapSlot BuildFullMap(KVORDocument& doc, int side, int troop, int budget)
+MapSlot BuildFullMap(KVORDocument& doc, int side, int troop, int budget, HexPos origin)
 {
     auto m = std::make_unique<KVOROptimizeProc>(doc, side, troop);
+    if (origin.col >= 0)
+        m->setOrigin(origin);
     m->setMoveLimit(budget);
     m->setMarkTroops(true);
     m->setSafeRoute(true);

@@ -30,8 +30,9 @@ using MapSlot = std::unique_ptr<KVOROptimizeProc>;
 class TaskCensus;
 
 // The troop's full map: its fuel as budget, troop marks, safe routes, the
-// area limit and mine avoidance on, stop hexes marked.
-MapSlot BuildFullMap(KVORDocument& doc, int side, int troop, int budget);
+// area limit and mine avoidance on, stop hexes marked. The same map of the
+// troop from another hex (and another budget) where an origin is given.
+MapSlot BuildFullMap(KVORDocument& doc, int side, int troop, int budget, HexPos origin = {-1, -1});
 // Counts a map the computer player built and keeps its search queue's peak.
 void NoteMapBuilt(const KVOROptimizeProc& map);
 // The troop's fuel (its movement budget on the maps).

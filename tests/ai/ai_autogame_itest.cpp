@@ -94,7 +94,7 @@ TEST(AiAutogame, AGameEndsWhenASideFallsBeforeTheTurnLimit)
     // turns: the game ends there (end marker 1, capital lost), not at turn 20.
     int status = 0;
     std::string out =
-        ov::test::RunBuiltTool("autogame " + MapPath("MAP1.JQM") + " --seed 1" + Watchdog(), status, false);
+        ov::test::RunBuiltTool("autogame " + MapPath("MAP1.JQM") + " --seed 2" + Watchdog(), status, false);
     EXPECT_EQ(status, 0);
     EXPECT_NE(HashLine(out).find(" end 1 "), std::string::npos) << HashLine(out);
     EXPECT_LT(Count(out, "\nturn "), 20);

@@ -100,7 +100,6 @@ void KVORHexRangefromSupplyMap::procHex(int col, int row)
     if (isMoveIntercepted(doc_, side_, troop_, col, row))
         return;
     bool otherHere = doc_.isOtherTroopOnHex(col, row, weaponLayer_, side_, troop_);
-    const TroopRecord& self = Troop(doc_, side_, troop_);
     // Air service layers: a carrier of the side on the hex that holds supplies.
     if (serviceLayer_ >= 0 && serviceLayer_ <= 2) {
         for (int layer = 0; layer < 6; ++layer) {
@@ -108,7 +107,7 @@ void KVORHexRangefromSupplyMap::procHex(int col, int row)
             if (!doc_.getHexTroop(col, row, layer, r) || r.side != side_ || r.index == troop_)
                 continue;
             const TroopRecord& carrier = Troop(doc_, r.side, r.index);
-            if (self.CanLoadTroop(doc_, side_, troop_, r.side, r.index, col, row, false) &&
+            if (carrier.CanLoadTroop(doc_, side_, troop_, r.side, r.index, col, row, false) &&
                 carrier.SumAmmoOfKind6(doc_) > 0) {
                 found(col, row, SUPPLIER_ON_HEX, (r.side & 0xFFFF) | (int(r.index) << 16));
                 return;
