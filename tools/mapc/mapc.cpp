@@ -12,6 +12,10 @@
 //   chars V0 .. V7                the eight character-table values
 //   side N name=TEXT [play=1] [friends=MASK] [funds=N] [limit=N] [kind=N] [table=N] [treaty=MASK]
 //          [objective=1]          the side plays for the objective records
+//          [keytroops=N]          key-troop condition: 1 destroy every enemy key troop,
+//                                 2 destroy one (0 none)
+//          [escort=P]             escort condition: P percent (1-100) of the side's
+//                                 escort members must reach their goal (0 none)
 //   legend CHAR LAND              a grid character and its land number
 //   grid                          then HEIGHT lines of WIDTH characters
 //   owner COL ROW SIDE            the hex and its facility belong to SIDE
@@ -19,6 +23,8 @@
 //        [aboard=K]               carried by the side's unit K (counted from 0 in
 //                                 file order, listed earlier, on the same hex)
 //        [base=1]                 stationed in the base of its hex (owned by SIDE)
+//        [mark=N]                 the second flag byte (0-7): bits 0 and 2 a key
+//                                 troop, bit 1 an escort unit
 //        [via=C,R;C,R;...]        an automatic order: up to 8 via points, in order,
 //        [dest=C,R]               then on to the destination hex, or instead
 //        [follow=SIDE,K]          following unit K of SIDE (counted from 0 in file
@@ -104,7 +110,7 @@ long Option(std::map<std::string, std::string>& o, const char* key, long fallbac
 bool IsUnitOption(const std::string& key)
 {
     for (const char* k :
-         {"members", "strength", "fuel", "ammo", "set", "aboard", "base", "via", "dest", "follow"})
+         {"members", "strength", "fuel", "ammo", "set", "aboard", "base", "via", "dest", "follow", "mark"})
         if (key == k)
             return true;
     return false;
@@ -118,6 +124,9 @@ std::pair<long, long> Pair(const std::string& text, const std::string& where)
         Die(where, "expected two numbers A,B: " + text);
     return {Number(text.substr(0, comma), where), Number(text.substr(comma + 1), where)};
 }
+
+// The unit's second flag byte (key troop, escort unit) in its image.
+constexpr int kUnitMark = 92;
 
 // The automatic order options of a unit line, written into its image bytes
 // as the troop record keeps them: order byte, eight via points (column,
@@ -256,6 +265,13 @@ Source Parse(const char* path)
             S.bytes[62] = uint8_t(o.count("treaty") ? Number(o["treaty"], where) : 0);
             ov::StoreU32(&S.bytes[64], uint32_t(o.count("limit") ? Number(o["limit"], where) : 0));
             S.bytes[54] = uint8_t(Option(o, "objective", 0, where) != 0);
+            long key = Option(o, "keytroops", 0, where), escort = Option(o, "escort", 0, where);
+            if (key < 0 || key > 2)
+                Die(where, "keytroops must be 0-2");
+            if (escort < 0 || escort > 100)
+                Die(where, "escort must be a percentage 0-100");
+            S.bytes[55] = uint8_t(key);
+            S.bytes[56] = uint8_t(escort);
             sides = s + 1 > sides ? s + 1 : sides;
         } else if (key == "legend") {
             std::string c, land;
@@ -332,6 +348,10 @@ Source Parse(const char* path)
                 Die(where, "strength must be 1-255");
             for (int k = 0; k < members; ++k)
                 u.bytes[97 + k] = uint8_t(strength);
+            long mark = Option(o, "mark", 0, where);
+            if (mark < 0 || mark > 7)
+                Die(where, "mark must be 0-7 (bits 0 and 2 key troop, bit 1 escort unit)");
+            u.bytes[kUnitMark] = uint8_t(mark);
             u.bytes[146] = uint8_t(members);
             auto& list = m.units[size_t(side)];
             uint16_t flags = 0;
