@@ -107,6 +107,16 @@ long Option(std::map<std::string, std::string>& o, const char* key, long fallbac
     return it == o.end() ? fallback : Number(it->second, where);
 }
 
+// An option that must lie in [low, high]; `why` names the rule when it does not.
+long OptionIn(std::map<std::string, std::string>& o, const char* key, long low, long high,
+              const std::string& where, const char* why)
+{
+    long v = Option(o, key, 0, where);
+    if (v < low || v > high)
+        Die(where, std::string(key) + " must be " + why);
+    return v;
+}
+
 bool IsUnitOption(const std::string& key)
 {
     for (const char* k :
@@ -265,13 +275,8 @@ Source Parse(const char* path)
             S.bytes[62] = uint8_t(o.count("treaty") ? Number(o["treaty"], where) : 0);
             ov::StoreU32(&S.bytes[64], uint32_t(o.count("limit") ? Number(o["limit"], where) : 0));
             S.bytes[54] = uint8_t(Option(o, "objective", 0, where) != 0);
-            long key = Option(o, "keytroops", 0, where), escort = Option(o, "escort", 0, where);
-            if (key < 0 || key > 2)
-                Die(where, "keytroops must be 0-2");
-            if (escort < 0 || escort > 100)
-                Die(where, "escort must be a percentage 0-100");
-            S.bytes[55] = uint8_t(key);
-            S.bytes[56] = uint8_t(escort);
+            S.bytes[55] = uint8_t(OptionIn(o, "keytroops", 0, 2, where, "0-2"));
+            S.bytes[56] = uint8_t(OptionIn(o, "escort", 0, 100, where, "a percentage 0-100"));
             sides = s + 1 > sides ? s + 1 : sides;
         } else if (key == "legend") {
             std::string c, land;
@@ -348,10 +353,8 @@ Source Parse(const char* path)
                 Die(where, "strength must be 1-255");
             for (int k = 0; k < members; ++k)
                 u.bytes[97 + k] = uint8_t(strength);
-            long mark = Option(o, "mark", 0, where);
-            if (mark < 0 || mark > 7)
-                Die(where, "mark must be 0-7 (bits 0 and 2 key troop, bit 1 escort unit)");
-            u.bytes[kUnitMark] = uint8_t(mark);
+            u.bytes[kUnitMark] =
+                uint8_t(OptionIn(o, "mark", 0, 7, where, "0-7 (bits 0 and 2 key troop, bit 1 escort unit)"));
             u.bytes[146] = uint8_t(members);
             auto& list = m.units[size_t(side)];
             uint16_t flags = 0;
@@ -416,14 +419,12 @@ Source Parse(const char* path)
             int k = kind == "land" ? 1 : kind == "sea" ? 2 : 0;
             if (!k)
                 Die(where, "mine kind must be land or sea");
-            long n = Number(count, where), known = Option(o, "known", 0, where);
+            long n = Number(count, where);
             if (n < 1 || n > 255)
                 Die(where, "mine count must be 1-255");
-            if (known < 0 || known > 255)
-                Die(where, "known must be a side mask 0-255");
             hex.bytes[15] = uint8_t(k);
             hex.bytes[16] = uint8_t(n);
-            hex.bytes[17] = uint8_t(known);
+            hex.bytes[17] = uint8_t(OptionIn(o, "known", 0, 255, where, "a side mask 0-255"));
         } else if (key == "bridge") {
             MapHexBytes& hex = HexAt(m, width, height, in, where);
             std::string tile;
