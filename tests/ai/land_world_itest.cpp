@@ -2,7 +2,8 @@
 // blow up the makeshift bridge under an enemy tank, its light attacker bombs
 // the second one, an engineer then bridges the river again; its rocket
 // launcher fires at the known mine field on its home shore, mines are
-// cleared and the jammers take off. A seed replays its game.
+// cleared and the jammers take off; its key artillery fires area shells. A
+// seed replays its game.
 #include "support/tool_run.h"
 
 #include <gtest/gtest.h>
@@ -38,12 +39,12 @@ struct IslandGame
     std::string hash;
 };
 
-IslandGame RunIslandMap(int seed)
+IslandGame RunIslandMap(int seed, int turns = 3)
 {
     int status = 0;
     const std::string out = ov::test::RunBuiltTool(
         "autogame " + std::string(OSTREVAN_BINARY_DIR) + "/windowsroot/Map/MAP5.JQM --seed " +
-            std::to_string(seed) + " --turns 3 --trace" + kWatchdog,
+            std::to_string(seed) + " --turns " + std::to_string(turns) + " --trace" + kWatchdog,
         status, false);
     EXPECT_EQ(status, 0) << seed;
     IslandGame game;
@@ -84,6 +85,17 @@ TEST(LandWorld, OnTheIslandMapEngineersAndStrikeUnitsWorkTheRiverAndTheMineField
     EXPECT_GT(commands["code=37 action=101"], 0); // area fire at the mine field
     EXPECT_GT(commands["action=117"], 0);         // mines cleared
     EXPECT_GT(commands["code=30 action=114"], 0); // an electronic-warfare aircraft jams
+}
+
+TEST(LandWorld, SideZerosKeyArtilleryFiresItsAreaShellsOnTheNorthIsland)
+{
+    // Side 0 plays for a key troop and its self-propelled gun is that troop,
+    // so the gun may use its area shells: once ferried to the north island
+    // (turn 2) it shells the enemy there within the first ten turns.
+    int areaFire = 0;
+    for (int seed : {2, 3})
+        areaFire += RunIslandMap(seed, 10).commands["code=38 action=101"];
+    EXPECT_GT(areaFire, 0);
 }
 
 TEST(LandWorld, TheIslandMapReplaysItsGameForASeed)

@@ -88,11 +88,12 @@ TEST_F(DemoTables, AbilitiesAndArmaments)
     int work = SlotOfKind(3900, 11);
     ASSERT_GE(work, 0);
     EXPECT_GT(W(3900).sets[0].ammo[work], 2);
-    // The guns carry an area armament (armament flags exactly 0x4).
+    // The guns carry an area armament (0x4) that fires indirectly (0x80), as
+    // their main shells do.
     for (int n : {3877, 3882}) {
         bool area = false;
         for (int s = 0; s < kWeaponSlots; ++s)
-            area |= W(n).IsSlotUsed(s) && W(n).GetSlotArmsFlags(*doc_, s) == 0x4 && W(n).sets[0].ammo[s] > 0;
+            area |= W(n).IsSlotUsed(s) && W(n).GetSlotArmsFlags(*doc_, s) == 0x84 && W(n).sets[0].ammo[s] > 0;
         EXPECT_TRUE(area) << n;
     }
     // A bomb of at most 10 a unit in an attacker's first slot.

@@ -1,7 +1,8 @@
 // mapc: scenario sources with cargo, stationed units, objectives, mines,
-// makeshift bridges, destroyed facilities and automatic orders load into the
-// document as written (the orders also through a save); bad lines are
-// refused with their line number.
+// makeshift bridges, destroyed facilities, automatic orders, victory
+// conditions and key-troop / escort marks load into the document as written
+// (the orders also through a save); bad lines are refused with their line
+// number.
 #include "map_fixtures.h"
 #include "model/base_table.h"
 #include "model/document_tables.h"
@@ -211,6 +212,35 @@ TEST(Mapc, AutomaticOrdersReachTheTroopRecordAndAreKeptBySaves)
     EXPECT_EQ(t.autoViaCount + t.autoFollow + t.autoTargetA + t.autoTargetB + t.GetGroupLink(), 0);
 }
 
+TEST(Mapc, VictoryConditionsAndUnitMarksReachTheSideAndTroopRecords)
+{
+    std::string source = std::string(kHeader) + "side 1 name=b friends=0x02 keytroops=2 escort=60\n"
+                                                "unit 0 3877 2 0 mark=1\n"
+                                                "unit 0 3801 2 1\n"
+                                                "unit 1 3801 4 0 mark=2\n"
+                                                "unit 1 3854 4 1 mark=5\n";
+    MapRoot r;
+    ASSERT_TRUE(CompileAndLoad(source, r));
+    KVORDocument& d = *r.doc;
+    // Objective, key-troop condition, escort percentage, conditions byte.
+    const auto& a = d.sides().getSide(0).bytes128;
+    const auto& b = d.sides().getSide(1).bytes128;
+    EXPECT_EQ((std::array<int, 3>{a[0], a[1], a[2]}), (std::array<int, 3>{1, 0, 0}));
+    EXPECT_EQ((std::array<int, 3>{b[0], b[1], b[2]}), (std::array<int, 3>{0, 2, 60}));
+    EXPECT_EQ(b[3], 0);
+
+    const TroopRecord& gun = d.sides().getTroop(0, 0);
+    EXPECT_EQ(gun.flags2, 1);
+    EXPECT_TRUE(gun.HasFlagByteBits0Or2());
+    EXPECT_FALSE(gun.HasFlagByteBit1());
+    EXPECT_EQ(gun.weaponNo, 3877);
+    EXPECT_EQ(d.sides().getTroop(0, 1).flags2, 0);
+    const TroopRecord& escort = d.sides().getTroop(1, 0);
+    EXPECT_TRUE(escort.HasFlagByteBit1());
+    EXPECT_FALSE(escort.HasFlagByteBits0Or2());
+    EXPECT_EQ(d.sides().getTroop(1, 1).flags2, 5);
+}
+
 TEST(Mapc, BadLinesAreRefusedWithTheirLineNumber)
 {
     // kHeader ends on line 19; each case adds the lines after it.
@@ -232,6 +262,12 @@ TEST(Mapc, BadLinesAreRefusedWithTheirLineNumber)
              Case{"unit 1 3801 1 1 base=1\n", ":20:", "facility of the unit's side"},
              Case{"unit 0 3801 1 1 colour=2\n", ":20:", "unknown unit option colour"},
              Case{"unit 0 3801 1 1 set=4\n", ":20:", "set must be 0-3"},
+             Case{"unit 0 3801 1 1 mark=8\n", ":20:", "mark must be 0-7"},
+             Case{"unit 0 3801 1 1 mark=-1\n", ":20:", "mark must be 0-7"},
+             Case{"unit 0 3801 1 1 mark=key\n", ":20:", "not a number: key"},
+             Case{"side 1 name=b keytroops=3\n", ":20:", "keytroops must be 0-2"},
+             Case{"side 1 name=b escort=101\n", ":20:", "escort must be a percentage"},
+             Case{"side 1 name=b escort=-5\n", ":20:", "escort must be a percentage"},
              Case{"mine 6 0 land 1\n", ":20:", "outside the map"},
              Case{"mine 1 0 lava 1\n", ":20:", "land or sea"},
              Case{"mine 1 0 land 0\n", ":20:", "count must be 1-255"},

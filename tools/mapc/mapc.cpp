@@ -12,6 +12,10 @@
 //   chars V0 .. V7                the eight character-table values
 //   side N name=TEXT [play=1] [friends=MASK] [funds=N] [limit=N] [kind=N] [table=N] [treaty=MASK]
 //          [objective=1]          the side plays for the objective records
+//          [keytroops=N]          key-troop condition: 1 destroy every enemy key troop,
+//                                 2 destroy one (0 none)
+//          [escort=P]             escort condition: P percent (1-100) of the side's
+//                                 escort members must reach their goal (0 none)
 //   legend CHAR LAND              a grid character and its land number
 //   grid                          then HEIGHT lines of WIDTH characters
 //   owner COL ROW SIDE            the hex and its facility belong to SIDE
@@ -19,6 +23,8 @@
 //        [aboard=K]               carried by the side's unit K (counted from 0 in
 //                                 file order, listed earlier, on the same hex)
 //        [base=1]                 stationed in the base of its hex (owned by SIDE)
+//        [mark=N]                 the second flag byte (0-7): bits 0 and 2 a key
+//                                 troop, bit 1 an escort unit
 //        [via=C,R;C,R;...]        an automatic order: up to 8 via points, in order,
 //        [dest=C,R]               then on to the destination hex, or instead
 //        [follow=SIDE,K]          following unit K of SIDE (counted from 0 in file
@@ -101,10 +107,20 @@ long Option(std::map<std::string, std::string>& o, const char* key, long fallbac
     return it == o.end() ? fallback : Number(it->second, where);
 }
 
+// An option that must lie in [low, high]; `why` names the rule when it does not.
+long OptionIn(std::map<std::string, std::string>& o, const char* key, long low, long high,
+              const std::string& where, const char* why)
+{
+    long v = Option(o, key, 0, where);
+    if (v < low || v > high)
+        Die(where, std::string(key) + " must be " + why);
+    return v;
+}
+
 bool IsUnitOption(const std::string& key)
 {
     for (const char* k :
-         {"members", "strength", "fuel", "ammo", "set", "aboard", "base", "via", "dest", "follow"})
+         {"members", "strength", "fuel", "ammo", "set", "aboard", "base", "via", "dest", "follow", "mark"})
         if (key == k)
             return true;
     return false;
@@ -118,6 +134,9 @@ std::pair<long, long> Pair(const std::string& text, const std::string& where)
         Die(where, "expected two numbers A,B: " + text);
     return {Number(text.substr(0, comma), where), Number(text.substr(comma + 1), where)};
 }
+
+// The unit's second flag byte (key troop, escort unit) in its image.
+constexpr int kUnitMark = 92;
 
 // The automatic order options of a unit line, written into its image bytes
 // as the troop record keeps them: order byte, eight via points (column,
@@ -256,6 +275,8 @@ Source Parse(const char* path)
             S.bytes[62] = uint8_t(o.count("treaty") ? Number(o["treaty"], where) : 0);
             ov::StoreU32(&S.bytes[64], uint32_t(o.count("limit") ? Number(o["limit"], where) : 0));
             S.bytes[54] = uint8_t(Option(o, "objective", 0, where) != 0);
+            S.bytes[55] = uint8_t(OptionIn(o, "keytroops", 0, 2, where, "0-2"));
+            S.bytes[56] = uint8_t(OptionIn(o, "escort", 0, 100, where, "a percentage 0-100"));
             sides = s + 1 > sides ? s + 1 : sides;
         } else if (key == "legend") {
             std::string c, land;
@@ -332,6 +353,8 @@ Source Parse(const char* path)
                 Die(where, "strength must be 1-255");
             for (int k = 0; k < members; ++k)
                 u.bytes[97 + k] = uint8_t(strength);
+            u.bytes[kUnitMark] =
+                uint8_t(OptionIn(o, "mark", 0, 7, where, "0-7 (bits 0 and 2 key troop, bit 1 escort unit)"));
             u.bytes[146] = uint8_t(members);
             auto& list = m.units[size_t(side)];
             uint16_t flags = 0;
@@ -396,14 +419,12 @@ Source Parse(const char* path)
             int k = kind == "land" ? 1 : kind == "sea" ? 2 : 0;
             if (!k)
                 Die(where, "mine kind must be land or sea");
-            long n = Number(count, where), known = Option(o, "known", 0, where);
+            long n = Number(count, where);
             if (n < 1 || n > 255)
                 Die(where, "mine count must be 1-255");
-            if (known < 0 || known > 255)
-                Die(where, "known must be a side mask 0-255");
             hex.bytes[15] = uint8_t(k);
             hex.bytes[16] = uint8_t(n);
-            hex.bytes[17] = uint8_t(known);
+            hex.bytes[17] = uint8_t(OptionIn(o, "known", 0, 255, where, "a side mask 0-255"));
         } else if (key == "bridge") {
             MapHexBytes& hex = HexAt(m, width, height, in, where);
             std::string tile;
