@@ -217,9 +217,15 @@ TEST_F(DemoMaps, Map5HoldsTheIslandWar)
     ASSERT_GT(town, 0);
     EXPECT_EQ(doc->bases().getBase(town - 1).destroyed, 1);
     for (int s = 0; s < 3; ++s) {
-        for (int w : {4004, 4002, 4006, 2007})
+        for (int w : {4004, 4002, 2007})
             for (int i : Find(s, w))
                 EXPECT_TRUE(doc->sides().getTroop(s, i).HasFlagBit2()) << "side " << s << " weapon " << w;
+        // Two carriers a side: one with its aircraft aboard, one without.
+        int loaded = 0, empty = 0;
+        for (int i : Find(s, 4006))
+            (doc->sides().getTroop(s, i).HasFlagBit2() ? loaded : empty) += 1;
+        EXPECT_EQ(loaded, 1) << "side " << s;
+        EXPECT_EQ(empty, 1) << "side " << s;
         for (int w : {3900, 2016, 2017, 3960, 3943, 3877, 3882, 3888, 4001})
             EXPECT_FALSE(Find(s, w).empty()) << "side " << s << " weapon " << w;
     }
