@@ -3,6 +3,7 @@
 // weapons built in code and helpers to put troops and bases on the map.
 #pragma once
 
+#include "engine/core/c_rand.h"
 #include "model/game_document.h"
 #include "model/map_fixtures.h"
 #include "model/map_layers.h"
@@ -28,6 +29,11 @@ protected:
     void SetUp() override
     {
         using namespace ov::model;
+        // The demo document is shared by every suite of a test program: each
+        // test starts from the random state of a fresh process, whatever ran
+        // before it.
+        ov::CSrand(1);
+        doc().turn().randomPool() = RandomPool();
         Map(8, 8);
         doc().turn().ruleOptions().fill(0);
         for (int s = 0; s < 8; ++s) {
