@@ -40,6 +40,26 @@ const uint8_t* CaptureBuffer(int* width, int* height)
     return g_buffer;
 }
 
+std::vector<uint8_t> CaptureRgba(int* width, int* height)
+{
+    int w = 0, h = 0;
+    const uint8_t* bgra = CaptureBuffer(&w, &h);
+    if (!bgra || w <= 0 || h <= 0)
+        w = h = 0;
+    if (width)
+        *width = w;
+    if (height)
+        *height = h;
+    std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4);
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        rgba[i] = bgra[i + 2];
+        rgba[i + 1] = bgra[i + 1];
+        rgba[i + 2] = bgra[i];
+        rgba[i + 3] = 255;
+    }
+    return rgba;
+}
+
 void ResetCapture()
 {
     delete[] g_buffer;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 constexpr int CAPTURE_MAX_WIDTH = 1920;
 constexpr int CAPTURE_MAX_HEIGHT = 1080;
@@ -17,6 +18,9 @@ void p_get_screen_capture(void* destination, uint32_t* outSize, int width, int h
 // The capture as taken: its pixels (rows packed at width x 4) and its size; null
 // before the first capture.
 const uint8_t* CaptureBuffer(int* width, int* height);
+// The capture as opaque RGBA bytes (for PNG files and golden images); an empty
+// vector and sizes of 0 before the first capture.
+std::vector<uint8_t> CaptureRgba(int* width, int* height);
 void ResetCapture();
 
 int p_set_display_scale(float scale);

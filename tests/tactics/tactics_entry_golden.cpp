@@ -37,16 +37,9 @@ public:
             return false;
         }
         int w = 0, h = 0;
-        const uint8_t* bgra = CaptureBuffer(&w, &h);
-        if (!bgra || w != GOLDEN_WIDTH || h != GOLDEN_HEIGHT)
+        const std::vector<uint8_t> rgba = CaptureRgba(&w, &h);
+        if (w != GOLDEN_WIDTH || h != GOLDEN_HEIGHT)
             return false;
-        std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4);
-        for (size_t i = 0; i < rgba.size(); i += 4) {
-            rgba[i] = bgra[i + 2];
-            rgba[i + 1] = bgra[i + 1];
-            rgba[i + 2] = bgra[i];
-            rgba[i + 3] = 255;
-        }
         problems[golden] = GoldenCompareImage(golden, rgba);
         asked_ = false;
         return true;

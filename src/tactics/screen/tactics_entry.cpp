@@ -109,16 +109,9 @@ void TakePicture(TacEntryRun& run, int frame)
         return;
     }
     int w = 0, h = 0;
-    const uint8_t* bgra = CaptureBuffer(&w, &h);
-    if (!bgra || w <= 0 || h <= 0)
+    const std::vector<uint8_t> rgba = CaptureRgba(&w, &h);
+    if (rgba.empty())
         return;
-    std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4);
-    for (size_t i = 0; i < rgba.size(); i += 4) {
-        rgba[i] = bgra[i + 2];
-        rgba[i + 1] = bgra[i + 1];
-        rgba[i + 2] = bgra[i];
-        rgba[i + 3] = 255;
-    }
     run.pngWritten = HostWritePngRgba(run.pngPath, w, h, rgba.data());
     run.lines.push_back(std::string(run.pngWritten ? "picture " : "picture not written: ") + run.pngPath);
     if (!run.pngWritten)
