@@ -179,26 +179,16 @@ struct HexPos
     int col = 0, row = 0;
     bool operator==(const HexPos&) const = default;
 };
+// The neighbour's column step by row parity (odd rows sit half a hex to the
+// right) and its row step, by direction.
+inline constexpr int kHexColStep[2][6] = {{-1, -1, 0, 1, 0, -1}, {-1, 0, 1, 1, 1, 0}};
+inline constexpr int kHexRowStep[6] = {0, 1, 1, 0, -1, -1};
 // Inline: the map searches take these steps for every hex they visit.
 inline HexPos HexStep(int col, int row, int d)
 {
-    const int c = col + (row & 1);
-    switch (d) {
-    case 0:
-        return {col - 1, row};
-    case 1:
-        return {c - 1, row + 1};
-    case 2:
-        return {c, row + 1};
-    case 3:
-        return {col + 1, row};
-    case 4:
-        return {c, row - 1};
-    case 5:
-        return {c - 1, row - 1};
-    default:
+    if (d < 0 || d > 5)
         return {col, row};
-    }
+    return {col + kHexColStep[row & 1][d], row + kHexRowStep[d]};
 }
 inline HexPos HexNeighbour(int col, int row, int d, int width, int height)
 {

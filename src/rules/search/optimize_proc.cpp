@@ -258,7 +258,7 @@ int KVOROptimizeProc::openExits(int col, int row) const
     for (int d = 0; d < 6; ++d) {
         if (!(own & (1 << d)))
             continue;
-        const HexPos p = {col + kColStep[row & 1][d], row + kRowStep[d]};
+        const HexPos p = ov::model::HexStep(col, row, d);
         if (!inside(p.col, p.row))
             continue;
         const int back = (d + 3) % 6;

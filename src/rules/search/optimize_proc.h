@@ -157,10 +157,6 @@ private:
     // The application's quit request (asked again as the search goes).
     bool quitRequested() const;
     HexPos neighbourOf(int col, int row, int direction) const;
-    // The neighbour's column step by row parity (odd rows sit half a hex to
-    // the right) and its row step, by direction: the steps of HexStep.
-    static constexpr int kColStep[2][6] = {{-1, -1, 0, 1, 0, -1}, {-1, 0, 1, 1, 1, 0}};
-    static constexpr int kRowStep[6] = {0, 1, 1, 0, -1, -1};
     // The exits of a hex a search may take into a neighbour, whatever the
     // table and the cost so far: its own exit over an edge neither hex
     // closes, into a hex of the map that is passable, open on the entry side
@@ -239,12 +235,12 @@ template <typename Queue> void KVOROptimizeProc::searchRoutes(int table, Queue& 
         if (exits_[i] & kExitsUnknown)
             exits_[i] = uint8_t(openExits(col, row));
         const int open = exits_[i];
-        const int* colStep = kColStep[row & 1];
+        const int* colStep = ov::model::kHexColStep[row & 1];
         for (int d : kSearchOrder) {
             if (!(open & (1 << d)))
                 continue;
             // An open exit leads into the map (openExits).
-            const int c = col + colStep[d], r = row + kRowStep[d];
+            const int c = col + colStep[d], r = row + ov::model::kHexRowStep[d];
             const size_t j = at(c, r);
             const int64_t next = here + enter[j];
             if (next > limit || (cost[j] != -1 && next >= cost[j]))
