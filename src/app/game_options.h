@@ -74,5 +74,11 @@ struct GameOptions
 
 GameOptions* GetGameOptions();
 
+// How battles are shown: 1 or 2, from the stored "ShowFight" option (a stored 0
+// reads as 1).
+int GetBattleDisplayMode();
+// Steps "ShowFight" 1 -> 2 -> 1 and answers the new mode.
+int NextBattleDisplayMode();
+
 void ReadGameOptions(const uint8_t* bytes, GameOptions& options);
 void WriteGameOptions(const GameOptions& options, uint8_t* bytes);

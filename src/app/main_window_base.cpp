@@ -22,6 +22,17 @@ GameOptions* GetGameOptions()
     return &g_options;
 }
 
+int GetBattleDisplayMode()
+{
+    return g_options.showFight == 0 ? 1 : g_options.showFight;
+}
+
+int NextBattleDisplayMode()
+{
+    g_options.showFight = GetBattleDisplayMode() == 1 ? 2 : 1;
+    return g_options.showFight;
+}
+
 GMainWindowBase::GMainWindowBase(int width, int height) : GWindow(width, height, 0, 0)
 {
     CreateGameSingletons();

@@ -362,3 +362,16 @@ TEST(KitKinds, EveryKindOfTheKitIsOfferedAndStandInsFillTheGaps)
 }
 
 } // namespace
+
+TEST(BattleDisplayMode, AStoredZeroReadsAsOneAndTheStepAlternatesOneAndTwo)
+{
+    GameOptions& options = *GetGameOptions();
+    const uint8_t kept = options.showFight;
+    options.showFight = 0;
+    EXPECT_EQ(GetBattleDisplayMode(), 1);
+    EXPECT_EQ(NextBattleDisplayMode(), 2);
+    EXPECT_EQ(GetBattleDisplayMode(), 2);
+    EXPECT_EQ(NextBattleDisplayMode(), 1);
+    EXPECT_EQ(options.showFight, 1);
+    options.showFight = kept;
+}
