@@ -72,7 +72,8 @@ void RegionMap::labelRegions(KVORDocument& doc, int side)
                 else
                     bump(rec[2]);
                 if ((L.flags & 0x2) || L.kind == 17) {
-                    bool onlyFriendly = RuleOption(doc, 17) != 0 || RuleOptionRaw(doc, 19) == 0;
+                    bool onlyFriendly = RuleOption(doc, kOption17Stowing) != 0 ||
+                                        RuleOptionRaw(doc, kOption19AnyOwnerBoarding) == 0;
                     if (!onlyFriendly || (base.owner1 != 0 && IsFriendly(doc, owner, side))) {
                         if (L.flags & 0x2)
                             rec[6] |= 0x10;

@@ -77,7 +77,7 @@ int ListUsableSlots(KVORDocument& doc, std::vector<int>& list, int code, int ind
 {
     const TroopRecord& t = Troop(doc, code, index);
     const WeaponInfo_t* w = t.Weapon(doc);
-    if (!w || (RuleOption(doc, 37) && t.condition >= 100))
+    if (!w || (RuleOption(doc, kOption37Fatigue) && t.condition >= 100))
         return 0;
     int n = 0;
     for (int s = 0; s < 5; ++s) {
@@ -169,13 +169,14 @@ bool canTroopEnterBaseAt(KVORDocument& doc, int side, int index, int col, int ro
 {
     TroopRecord& t = Troop(doc, side, index);
     const WeaponInfo_t* w = t.Weapon(doc);
-    if (!w || RuleOption(doc, 17) == 0 || w->unitType == UNIT_HQ)
+    if (!w || RuleOption(doc, kOption17Stowing) == 0 || w->unitType == UNIT_HQ)
         return false;
     int base = HexBaseNo(doc, col, row);
     if (base <= 0)
         return false;
-    bool hostile = RuleOption(doc, 28) ? IsHostileTroopOnHex(doc, t.col, t.row, w->GetLayer(), side)
-                                       : IsHostileTroopOnAnyLayer(doc, t.col, t.row, side);
+    bool hostile = RuleOption(doc, kOption28Stacking)
+                       ? IsHostileTroopOnHex(doc, t.col, t.row, w->GetLayer(), side)
+                       : IsHostileTroopOnAnyLayer(doc, t.col, t.row, side);
     if (hostile)
         return false;
     BaseRecord& b = Base(doc, base - 1);
@@ -245,7 +246,7 @@ bool isHexOpenToSide(KVORDocument& doc, int side, int col, int row, bool blockBy
     TroopRef r;
     if (!HexTroop(doc, col, row, 3, r) || !IsTroopVisibleToSide(doc, side, r.side, r.index))
         return true;
-    if (RuleOption(doc, 28) == 0) {
+    if (RuleOption(doc, kOption28Stacking) == 0) {
         const WeaponInfo_t* w = TroopWeapon(doc, r.side, r.index);
         return !(w && w->GetLayer() == 3);
     }

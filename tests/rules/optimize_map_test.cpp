@@ -112,7 +112,7 @@ TEST_F(OptimizeMap, LimitAndTargetStopTheSearch)
 TEST_F(OptimizeMap, EnemiesBlockTheirHexAndStrongZonesEndMoves)
 {
     PutEnemy(3, 2);
-    doc().turn().setRuleOption(29, 1);
+    doc().turn().setRuleOption(ov::model::kOption29Zoc, 1);
     KVOROptimizeProc opt(doc(), 0, 0, 2, 3, 3);
     opt.setMoveLimit(20);
     opt.setMarkTroops(true);
@@ -128,7 +128,7 @@ TEST_F(OptimizeMap, EnemiesBlockTheirHexAndStrongZonesEndMoves)
         EXPECT_FALSE((opt.getMark(p.col, p.row) & MARK_STRONG_ZONE) && !(p == HexPos{4, 2}));
 
     // Without zones of control the neighbours are weak zones and pass freely.
-    doc().turn().setRuleOption(29, 0);
+    doc().turn().setRuleOption(ov::model::kOption29Zoc, 0);
     KVOROptimizeProc weak(doc(), 0, 0, 2, 3, 3);
     weak.setMoveLimit(20);
     weak.setMarkTroops(true);
@@ -140,7 +140,7 @@ TEST_F(OptimizeMap, EnemiesBlockTheirHexAndStrongZonesEndMoves)
 TEST_F(OptimizeMap, StackingLetsOtherLayersPassAndFireMarksTheSafeTable)
 {
     PutEnemy(3, 2);
-    doc().turn().setRuleOption(28, 1);
+    doc().turn().setRuleOption(ov::model::kOption28Stacking, 1);
     doc().setHexTroop(3, 2, 3, 2, 0);           // the enemy stands in the ground layer
     KVOROptimizeProc sea(doc(), 0, 0, 2, 3, 4); // a mover of the sea layer
     sea.setMoveLimit(20);
@@ -148,7 +148,7 @@ TEST_F(OptimizeMap, StackingLetsOtherLayersPassAndFireMarksTheSafeTable)
     sea.buildMaps();
     EXPECT_EQ(sea.getRouteCostIn(3, 2, 0), 3);
 
-    doc().turn().setRuleOption(41, 1);
+    doc().turn().setRuleOption(ov::model::kOption41Interception, 1);
     KVOROptimizeProc safe(doc(), 0, 0, 2, 3, 3);
     safe.setMoveLimit(20);
     safe.setMarkTroops(true);
@@ -207,8 +207,8 @@ TEST_F(OptimizeMap, SafeTableMatchesItsOwnSearch)
 TEST_F(OptimizeMap, UnseenEnemiesNeitherBlockNorCastZones)
 {
     PutEnemy(3, 2);
-    doc().turn().setRuleOption(29, 1);
-    doc().turn().setRuleOption(31, 1); // fog of war; side 0 has scouted nothing
+    doc().turn().setRuleOption(ov::model::kOption29Zoc, 1);
+    doc().turn().setRuleOption(ov::model::kOption31Scouting, 1); // fog of war; side 0 has scouted nothing
     KVOROptimizeProc opt(doc(), 0, 0, 2, 3, 3);
     opt.setMoveLimit(20);
     opt.setMarkTroops(true);

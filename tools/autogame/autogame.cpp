@@ -151,7 +151,7 @@ int main(int argc, char** argv)
             std::printf("  msg %u from %s\n", e.msg, e.from.c_str());
         if (EventWordOf(e.msg) != 0)
             lastRequest = e.msg;
-        if (e.msg == 1263 || e.msg == 1194 || e.msg == 1195) {
+        if (e.msg == ov::MSG_NEW_TURN || e.msg == ov::REQ_GAME_OVER_OPEN || e.msg == ov::REQ_GAME_OVER) {
             // The turn thread waits in its send: the document holds still.
             AgPrintTurn(doc, ++turnShown, events);
             auto now = std::chrono::steady_clock::now();
@@ -166,7 +166,7 @@ int main(int argc, char** argv)
         } else {
             ++events[e.msg];
         }
-        if (e.msg == 1194 || e.msg == 1195)
+        if (e.msg == ov::REQ_GAME_OVER_OPEN || e.msg == ov::REQ_GAME_OVER)
             std::printf("game over: message %u result %d end %d hash %016" PRIx64 "\n", e.msg,
                         GameResult(doc), int(ph.bytes[9]), DocumentHash(doc));
     };

@@ -45,7 +45,7 @@ KVOROptimizeProc::KVOROptimizeProc(KVORDocument& doc, int side, int troop)
         moveKind_ = MoveKind(*w);
         layer_ = w->GetLayer();
         effectiveLayer_ = w->GetEffectiveLayer();
-        threatLimit_ = RuleOption(doc, 31) ? ThreatRadiusLimit(*w) : 0;
+        threatLimit_ = RuleOption(doc, kOption31Scouting) ? ThreatRadiusLimit(*w) : 0;
     }
 }
 
@@ -57,7 +57,7 @@ KVOROptimizeProc::KVOROptimizeProc(KVORDocument& doc, int side, int col, int row
 
 int KVOROptimizeProc::stackLayer() const
 {
-    return RuleOption(doc_, 28) ? layer_ : 0;
+    return RuleOption(doc_, kOption28Stacking) ? layer_ : 0;
 }
 
 void KVOROptimizeProc::buildMaps()
@@ -150,7 +150,7 @@ void KVOROptimizeProc::makeMoveCostMap()
 
 void KVOROptimizeProc::makeTroopMarkMap()
 {
-    const bool stacking = RuleOption(doc_, 28) != 0;
+    const bool stacking = RuleOption(doc_, kOption28Stacking) != 0;
     for (int s = 0; s < 8; ++s) {
         if (!IsSideAlive(doc_, s))
             continue;
@@ -177,8 +177,8 @@ void KVOROptimizeProc::makeTroopMarkMap()
                 m |= kindBit | (stacking ? layerBase << w->GetLayer() : layerBase);
                 if (!enemy || code >= 100)
                     continue;
-                bool strong = RuleOption(doc_, 29) &&
-                              (!RuleOption(doc_, 30) || t.CanAttackLayer(doc_, effectiveLayer_));
+                bool strong = RuleOption(doc_, kOption29Zoc) && (!RuleOption(doc_, kOption30ZocNeedsWeapon) ||
+                                                                 t.CanAttackLayer(doc_, effectiveLayer_));
                 for (int d = 0; d < 6; ++d) {
                     HexPos p = Neighbour(doc_, t.col, t.row, d);
                     if (p.col >= 0)
@@ -187,7 +187,7 @@ void KVOROptimizeProc::makeTroopMarkMap()
                 if (strong && stacking)
                     m |= MARK_STRONG_ZONE;
                 int attack = InterceptRange(*w, layer_);
-                if (RuleOption(doc_, 41) && attack > 0) {
+                if (RuleOption(doc_, kOption41Interception) && attack > 0) {
                     bool adjacent = false;
                     int r = GetMaxRangeAgainstLayer(doc_, code, i, layer_, &adjacent);
                     int radius = std::min(attack, r);
@@ -279,7 +279,7 @@ HexPos KVOROptimizeProc::neighbourOf(int col, int row, int direction) const
 
 bool KVOROptimizeProc::enemyBlocks(int col, int row, uint32_t marks) const
 {
-    if (!RuleOption(doc_, 28))
+    if (!RuleOption(doc_, kOption28Stacking))
         return true;
     return isHexLayerOccupied(doc_, col, row, layer_) && (marks & (MARK_ENEMY_LAYER << layer_));
 }
@@ -311,7 +311,7 @@ int64_t KVOROptimizeProc::getRouteCost(int col, int row, int64_t limit) const
 
 bool KVOROptimizeProc::hasTroopOnLayer(int col, int row, int layer) const
 {
-    int l = RuleOption(doc_, 28) ? layer : 0;
+    int l = RuleOption(doc_, kOption28Stacking) ? layer : 0;
     uint32_t bits = (MARK_ENEMY_LAYER | MARK_OWN_LAYER | MARK_ALLIED_LAYER) << l;
     return getMark(col, row) & bits;
 }

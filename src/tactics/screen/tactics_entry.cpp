@@ -50,7 +50,8 @@ struct EntryState : TacScreenObserver
         lastProgress = Clock::now();
         ++run->messages;
         // The game end, the start request and the 3D battle are kept and answered later.
-        const bool kept = message == 1194 || message == 1195 || message == 1196 || message == 1211;
+        const bool kept = message == ov::REQ_GAME_OVER_OPEN || message == ov::REQ_GAME_OVER ||
+                          message == ov::REQ_BATTLE_3D || message == ov::REQ_SYNC;
         if (signals != -1 && signals != 1 && !kept) {
             ++run->unanswered;
             run->lines.push_back("unanswered " + std::to_string(message));
@@ -69,9 +70,9 @@ struct EntryState : TacScreenObserver
                           result, signals);
             run->lines.push_back(line);
         }
-        if (message == 1263)
+        if (message == ov::MSG_NEW_TURN)
             run->lines.push_back("turn " + std::to_string(++run->turns));
-        if (message == 1194 || message == 1195) {
+        if (message == ov::REQ_GAME_OVER_OPEN || message == ov::REQ_GAME_OVER) {
             ov::model::KVORDocument* doc = ov::model::GetGameDocument();
             run->result = doc ? ov::rules::GameResult(*doc) : -1;
             run->lines.push_back("result " + std::to_string(run->result));

@@ -280,8 +280,8 @@ void GMainWinTactics::PrepareSides()
     if (turn_ != 0)
         AnnounceTurnMilestone(); // a resumed battle
     if (doc_) {
-        doc_->turn().setRuleOption(40, 1);
-        doc_->turn().setRuleOption(2, 0);
+        doc_->turn().setRuleOption(ov::model::kOption40HighSpeedMove, 1);
+        doc_->turn().setRuleOption(ov::model::kOption2ProductionDistance, 0);
     }
 }
 
@@ -339,7 +339,7 @@ void GMainWinTactics::FrameWork(uint32_t time)
         SetLoadState(TAC_LOAD_RUNNING);
         refreshRequested_ = refreshForced_ = true;
         PlayWeatherSound();
-        OnMessage(0, 1177, 0, 0);
+        OnMessage(0, ov::MSG_UNIT_INFO_REFRESH, 0, 0);
         break;
     case TAC_LOAD_RUNNING:
         break;
@@ -710,7 +710,8 @@ void GMainWinTactics::RequestTurnEnd()
     GPlayer* p = CurrentPlayer();
     if (!p || (p->GetState() != 0 && p->GetState() != 5))
         return;
-    const bool notice = !(doc_->turn().phase().GetPhase() == 5 && doc_->turn().getRuleOption(1) != 0);
+    const bool notice = !(doc_->turn().phase().GetPhase() == 5 &&
+                          doc_->turn().getRuleOption(ov::model::kOption1Production) != 0);
     PlaySound(306);
     p->Input({33, 0, 0, 0});
     if (notice) {

@@ -204,8 +204,9 @@ TacStandinForecast::TacStandinForecast() : TacStandinWindow(tacchild::FORECAST) 
 
 void TacStandinForecast::TakeRequest(const TacRequest& request, zqCEvent* ev)
 {
-    const auto* r =
-        request.message == 1190 ? reinterpret_cast<const TacForecastRequest*>(request.a) : nullptr;
+    const auto* r = request.message == ov::REQ_FORECAST
+                        ? reinterpret_cast<const TacForecastRequest*>(request.a)
+                        : nullptr;
     if (r && r->forecast) {
         const ov::rules::ForecastHalf& target = r->forecast->half[1];
         holds_ = true;
@@ -230,7 +231,7 @@ void TacStandinStackPopup::TakeChoice(const TacStackChoice& choice, GPlayerBase*
 {
     choice_ = choice;
     player_ = player;
-    TakeRequest({1187, 0, 0, choice.kind}, ev);
+    TakeRequest({ov::REQ_LIST, 0, 0, choice.kind}, ev);
 }
 
 GWindow* MakeTacticsChild(int id)
