@@ -29,6 +29,7 @@ int EventWordOf(uint32_t msg)
     case MSG_SUPPLY_DIALOG:
     case MSG_RESUPPLY_DIALOG:
     case MSG_TROOP_LIST:
+    case REQ_LIST:
     case REQ_FORECAST:
     case REQ_GAME_OVER_OPEN:
     case REQ_GAME_OVER:
