@@ -302,6 +302,14 @@ void KVORDocument::setHexTroopAlt(int col, int row, int layer, int code, int ind
 
 int KVORDocument::listHexTroops(int col, int row, std::vector<TroopRef>& list)
 {
+    TroopRef found[6];
+    const int n = countHexTroops(col, row, found);
+    list.insert(list.end(), found, found + n);
+    return n;
+}
+
+int KVORDocument::countHexTroops(int col, int row, TroopRef* out)
+{
     if (!map().isInsideMap(col, row))
         return 0;
     // getHexTroop on each layer, with the hex's occupants purged once (the
@@ -312,7 +320,8 @@ int KVORDocument::listHexTroops(int col, int row, std::vector<TroopRef>& list)
     for (int l = 0; l < layers; ++l) {
         TroopRef r;
         if (DecodeSlot(o.troopCode[size_t(l)], o.troopIndex[size_t(l)], r)) {
-            list.push_back(r);
+            if (out)
+                out[n] = r;
             ++n;
         }
     }

@@ -12,15 +12,6 @@ int OwnerOfCode(int sideCode)
 }
 } // namespace
 
-int KVORDocument::countHexTroops(int col, int row, TroopRef* out)
-{
-    std::vector<TroopRef> list;
-    int n = listHexTroops(col, row, list);
-    for (int i = 0; i < n; ++i)
-        out[i] = list[size_t(i)];
-    return n;
-}
-
 bool KVORDocument::isTroopVisibleToSide(int viewer, int sideCode, int index)
 {
     if (!sides().isTroopIndexValid(sideCode, index))

@@ -105,6 +105,11 @@ bool ScoutedLayer::isScoutedOnLayer(int side, int col, int row, int layer) const
     return (words_[l][size_t(col) + size_t(row) * size_t(width_)] & doc_.sides().getFriendMask(side)) != 0;
 }
 
+uint32_t ScoutedLayer::friendMaskOf(int side) const
+{
+    return uint32_t(doc_.sides().getFriendMask(side));
+}
+
 bool ScoutedLayer::isHexScouted(int side, int col, int row) const
 {
     if (doc_.turn().getRuleOption(kOption32LayeredScouting) == 0)

@@ -211,18 +211,20 @@ bool CarriesInto(KVORDocument& doc, int carrierSide, int carrierIndex, int side,
 
 bool hasCarrierForTroopAt(KVORDocument& doc, int side, int index, int col, int row)
 {
-    std::vector<TroopRef> list;
-    ListHexTroops(doc, col, row, list);
-    size_t onHex = list.size();
-    ListBaseOccupants(doc, col, row, list);
-    for (int pass = 0; pass < 2; ++pass)
-        for (size_t i = pass ? onHex : 0; i < (pass ? list.size() : onHex); ++i) {
-            const TroopRef& r = list[i];
-            if (r.side != side || r.index == index)
-                continue;
-            if (CarriesInto(doc, r.side, r.index, side, index, 0))
-                return true;
-        }
+    // The hex's troops first, then the occupants of a base there (a list is
+    // built only for a base with occupants).
+    auto carries = [&](const TroopRef& r) {
+        return r.side == side && r.index != index && CarriesInto(doc, r.side, r.index, side, index, 0);
+    };
+    TroopRef onHex[6];
+    for (int i = 0, n = HexTroops(doc, col, row, onHex); i < n; ++i)
+        if (carries(onHex[i]))
+            return true;
+    std::vector<TroopRef> occupants;
+    ListBaseOccupants(doc, col, row, occupants);
+    for (const TroopRef& r : occupants)
+        if (carries(r))
+            return true;
     return false;
 }
 

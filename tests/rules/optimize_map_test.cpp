@@ -204,6 +204,48 @@ TEST_F(OptimizeMap, SafeTableMatchesItsOwnSearch)
     }
 }
 
+// Without a target the tables come from the search that leaves each hex once
+// in order of cost; they must be those of the first-in, first-out flood,
+// whatever enemies, zones, fire, mines and limits lie on the map.
+TEST_F(OptimizeMap, CostOrderSearchGivesTheFloodsTables)
+{
+    Map(40, 40);
+    std::mt19937 rng(5);
+    const int lands[] = {kPlain, kPlain, kForest, kHill, kMountain, kShallows};
+    for (int row = 0; row < 40; ++row)
+        for (int col = 0; col < 40; ++col)
+            doc().map().getHex(col, row).land = uint8_t(lands[rng() % 6]);
+    for (int i = 0; i < 12; ++i) // sides 1 to 3 are side 0's enemies
+        Put(1 + i / 4, i % 4, int(rng() % 40), int(rng() % 40));
+    for (int i = 0; i < 30; ++i) {
+        HexRecord& h = doc().map().getHex(int(rng() % 40), int(rng() % 40));
+        h.mineMark = 1;
+        h.sideMarkMask = 1;
+    }
+    struct Case
+    {
+        int zones, fire, limit;
+    };
+    const Case cases[] = {{0, 0, 1000}, {1, 0, 1000}, {1, 1, 1000}, {1, 1, 17}, {0, 1, 6}, {1, 0, 0}};
+    PositionQueue queue;
+    for (const Case& c : cases) {
+        doc().turn().setRuleOption(29, c.zones);
+        doc().turn().setRuleOption(41, c.fire);
+        for (HexPos origin : {HexPos{20, 20}, HexPos{0, 0}, HexPos{39, 13}}) {
+            KVOROptimizeProc opt(doc(), 0, origin.col, origin.row, 3, 3);
+            opt.setMoveLimit(c.limit);
+            opt.setMarkTroops(true);
+            opt.setSafeRoute(true);
+            opt.buildMaps();
+            const std::vector<int64_t> route = opt.routeTable(0), safe = opt.routeTable(1);
+            opt.searchRoutes(0, queue);
+            EXPECT_EQ(opt.routeTable(0), route) << c.zones << c.fire << " " << c.limit << " " << origin.col;
+            opt.searchRoutes(1, queue);
+            EXPECT_EQ(opt.routeTable(1), safe) << c.zones << c.fire << " " << c.limit << " " << origin.col;
+        }
+    }
+}
+
 TEST_F(OptimizeMap, UnseenEnemiesNeitherBlockNorCastZones)
 {
     PutEnemy(3, 2);

@@ -231,7 +231,79 @@ void KVOROptimizeProc::makeMineMarkMap()
 
 void KVOROptimizeProc::makeOptimizeMap(int table)
 {
-    searchRoutes(table, queue_);
+    if (inside(targetCol_, targetRow_))
+        searchRoutes(table, queue_);
+    else
+        settleRoutes(table);
+}
+
+void KVOROptimizeProc::settleRoutes(int table)
+{
+    // A step costs 1 to 255 (openExits never opens into a hex of cost 0),
+    // so the waiting hexes span at most 256 costs: a ring of buckets by cost.
+    constexpr size_t kBuckets = 256;
+    thread_local std::vector<uint32_t> buckets[kBuckets];
+    for (auto& b : buckets)
+        b.clear();
+    static constexpr int kSearchOrder[6] = {0, 3, 5, 1, 4, 2};
+    std::vector<int32_t>& t = table ? safe_ : route_;
+    t.assign(size_t(width_) * size_t(height_), -1);
+    if (exits_.size() != t.size())
+        resetExits();
+    constexpr uint32_t kUnsafe = MARK_UNDER_FIRE | MARK_MINE;
+    bool metUnsafe = false;
+    const int64_t limit = workingLimit_;
+    int32_t* const cost = t.data();
+    const uint8_t* const enter = costs_.data();
+    const uint32_t* const marks = marks_.data();
+    size_t waiting = 0, peak = 0;
+    if (inside(originCol_, originRow_)) {
+        cost[at(originCol_, originRow_)] = 0;
+        buckets[0].push_back(uint32_t(at(originCol_, originRow_)));
+        waiting = peak = 1;
+    }
+    for (int64_t here = 0; waiting > 0 && !quitRequested(); ++here) {
+        std::vector<uint32_t>& bucket = buckets[size_t(here) % kBuckets];
+        // Hexes pushed into this bucket while it is emptied cost more than
+        // `here` (a step costs at least 1), so they land in other buckets.
+        while (!bucket.empty()) {
+            const uint32_t i = bucket.back();
+            bucket.pop_back();
+            --waiting;
+            if (cost[i] != here)
+                continue; // a cheaper way in was found after this entry
+            const int col = int(i % uint32_t(width_)), row = int(i / uint32_t(width_));
+            if (exits_[i] & kExitsUnknown)
+                exits_[i] = uint8_t(openExits(col, row));
+            const int open = exits_[i];
+            const int* colStep = ov::model::kHexColStep[row & 1];
+            for (int d : kSearchOrder) {
+                if (!(open & (1 << d)))
+                    continue;
+                const int c = col + colStep[d], r = row + ov::model::kHexRowStep[d];
+                const size_t j = at(c, r);
+                const int64_t next = here + enter[j];
+                if (next > limit || (cost[j] != -1 && next >= cost[j]))
+                    continue;
+                const uint32_t m = marks[j];
+                if (m & kUnsafe) {
+                    if (table == 1)
+                        continue;
+                    metUnsafe = true;
+                }
+                cost[j] = int32_t(next);
+                // A hex at the limit is reached but not left; the search
+                // ends in a strong zone of control.
+                if (next >= limit || (m & MARK_STRONG_ZONE))
+                    continue;
+                buckets[size_t(next) % kBuckets].push_back(uint32_t(j));
+                if (++waiting > peak)
+                    peak = waiting;
+            }
+        }
+    }
+    queue_.notePeak(peak);
+    safeRepeatsRoute_ = table == 0 && !metUnsafe && !quitRequested();
 }
 
 bool KVOROptimizeProc::quitRequested() const

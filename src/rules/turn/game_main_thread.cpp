@@ -183,6 +183,7 @@ int KVORGameMainThread::awaitAnswer(zqCEvent& ev, Wait how)
             if (how == Wait::GiveUp)
                 return -1;
             std::this_thread::sleep_for(std::chrono::milliseconds(34));
+            sleptMs_.fetch_add(34, std::memory_order_relaxed);
             continue;
         }
         if (ev.wait(34) != 258)
@@ -258,8 +259,10 @@ void KVORGameMainThread::run()
         runPass();
         if (isStopRequested())
             break;
-        if (passSleepMs_ > 0)
+        if (passSleepMs_ > 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(passSleepMs_));
+            sleptMs_.fetch_add(passSleepMs_, std::memory_order_relaxed);
+        }
     }
     SetSupplyAsk(nullptr);
     screens_.post(MSG_TURN_THREAD_END, 0, 0);
