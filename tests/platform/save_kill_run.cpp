@@ -1,6 +1,7 @@
 // A game save killed at random instants: a child process saves a game of the
 // size of a full campaign save again and again, and is killed. Every time the
-// slot then loads, whole, and its description belongs to its body.
+// slot then loads, whole, and its description belongs to its body. A program of
+// its own under the label save-kill, which the release stage alone runs.
 #include "platform/frame_hooks.h"
 #include "platform/p_savedata.h"
 #include "platform/winmain.h"
