@@ -124,7 +124,7 @@ int main(int argc, char** argv)
     KVORDocument doc;
     std::string error;
     if (!SetUpToolMap(doc, mapFile, options, error)) {
-        std::fprintf(stderr, "autogame: %s\n", error.c_str());
+        // The map loader has logged the one line that names the map and the reason.
         return 1;
     }
     for (int s = 0; s < 8; ++s) {
