@@ -2,6 +2,7 @@
 // the game's own entry point. The game reads no command line.
 #include "ai/computer_player.h"
 #include "app/app_link.h"
+#include "battle3d/halvek_window.h"
 #include "platform/winmain.h"
 #include "script/story_window.h"
 #include "tactics/screen/tactics_screen.h"
@@ -12,6 +13,7 @@ int main()
     ov::script::RegisterScriptWindowKinds();
     RegisterTacticsWindowKinds();
     RegisterAppLink();
+    RegisterBattleView();
     ov::ai::RegisterComputerPlayer();
     return WinMain(nullptr, nullptr, nullptr, 1);
 }

@@ -311,12 +311,7 @@ int GMainWinTactics::HandleMessage(uint32_t message, uintptr_t a, intptr_t b)
         resultExtra_ = b;
         return 1;
     case 1196:
-        if (!a || battleEvent_) {
-            Signal(evB);
-            return 1;
-        }
-        battleRequest_ = a;
-        battleEvent_ = evB;
+        TakeRealFight(reinterpret_cast<const ov::rules::ZezoZovevRecord*>(a), evB);
         return 1;
     case 1197: {
         const int number = WarningMessageOfCode(int(a));
