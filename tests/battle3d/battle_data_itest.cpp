@@ -1,6 +1,7 @@
 // The battle lookups and the weapon category lists over the demo game
 // tables and the demo battle tables, and b3dtab's build and dump.
 #include "battle3d/scene_main.h"
+#include "rules/battle_record.h"
 
 #include "engine/core/cv_file_mgr.h"
 #include "model/document_tables.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -150,6 +152,45 @@ TEST(B3dtab, MissingSourcesFail)
     EXPECT_NE(out.find("not found"), std::string::npos) << out;
     ov::test::RunBuiltTool("b3dtab", status);
     EXPECT_EQ(status, 2);
+}
+
+TEST(B3drun, ShowsARecordFileUntilTheWindowCloses)
+{
+    ovtest::TempDataRoot dir;
+    ov::rules::ZezoZovevRecord r;
+    r.side[0].weapon = 3854;
+    r.side[0].slot = -7;
+    r.side[0].membersBefore = 3;
+    r.side[0].land = 1;
+    r.side[1].weapon = 4001;
+    r.side[1].slot = 2;
+    r.side[1].membersBefore = 2;
+    r.side[1].land = 9;
+    for (size_t i = 0; i < 3; ++i)
+        r.side[0].before[i] = 10;
+    r.side[0].shown = {0, 4, 10};
+    r.side[1].before = {5, 5};
+    r.side[1].shown = {5, 5};
+    std::vector<uint8_t> bytes(ov::rules::kZezoRecordBytes);
+    r.Encode(bytes.data());
+    const std::string file = dir.Write("fight.bin", bytes);
+    int status = -1;
+    const std::string out = ov::test::RunBuiltTool(
+        "b3drun --root " + DemoDataRoot() + " " + file + " --date 1 --day-length 0 --frames 3", status, false);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(out, "side 0 3854 -1 0 3 1 1\n"
+                   "side 1 4001 2 8 2 0 0\n"
+                   "scene 1 5 1\n"
+                   "frame 1 finished 0\nframe 2 finished 0\nframe 3 finished 1\nframe 4 finished 1\n"
+                   "frame 5 finished 1\nframe 6 finished 1\nframe 7 finished 1\nframe 8 finished 1\n"
+                   "CLOSED frame 8 signals 1\n");
+    // Without a screen: neither day nor night.
+    const std::string bare = ov::test::RunBuiltTool("b3drun --root " + DemoDataRoot() + " " + file, status, false);
+    EXPECT_NE(bare.find("scene 0 0 1\n"), std::string::npos) << bare;
+    EXPECT_NE(bare.find("CLOSED frame 6 signals 1\n"), std::string::npos) << bare;
+    const std::string shortFile = dir.Write("short.bin", std::vector<uint8_t>(100));
+    ov::test::RunBuiltTool("b3drun " + shortFile, status);
+    EXPECT_EQ(status, 1);
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include "rules/battle_formulas.h"
 #include "rules/fight_display.h"
 #include "rules/troop_queries.h"
-#include "rules_fixtures.h"
+#include "battle_world.h"
 
 #include <gtest/gtest.h>
 
@@ -51,46 +51,25 @@ int DisplayModeTwo()
     return 2;
 }
 
-class RealFightRecord : public test::RulesWorld
+class RealFightRecord : public test::BattleWorld
 {
 protected:
     void SetUp() override
     {
-        RulesWorld::SetUp();
-        gun.strengthPerMember = 10;
-        gun.entries[0].attack[6] = 10;
-        gun.entries[0].armsValue3 = 5;
-        gun.entries[0].flags = 0x01 | 0x02 | 0x08 | 0x10;
-        gun.slots[0].slotCount = 2;
+        BattleWorld::SetUp();
         gun.slots[0].armsName = "Cannon";
         gun.name = "Tank";
-        for (int s = 0; s < 4; ++s)
-            doc().sides().getSide(s).inPlay = 2;
-        doc().turn().handOver().endRequest = 0;
         SetFightDisplaySource(DisplayModeOne, true);
     }
     void TearDown() override
     {
         SetFightDisplaySource(nullptr);
-        RulesWorld::TearDown();
-    }
-    TroopRecord& Full(int side, int index, int col, int row, int members, int strength = 10)
-    {
-        TroopRecord& t = Put(side, index, col, row);
-        t.members.fill(0);
-        for (int i = 0; i < members; ++i)
-            t.members[size_t(i)] = uint8_t(strength);
-        return t;
+        BattleWorld::TearDown();
     }
     // Runs the attack of troop (0, 0) on troop (1, 0) and returns the record sent.
     std::vector<uint8_t> Fight(int hit, int defenderSlot = kNoSlot, uint32_t seed = 1)
     {
-        BattleForecastRecord r;
-        SetAttackerTroop(doc(), r, 0, 0);
-        SetDefender(doc(), r, 1, 0);
-        r.half[0].slot = 0;
-        r.half[0].hit = int16_t(hit);
-        Calculate(doc(), r);
+        BattleForecastRecord r = Prepared(hit);
         r.half[1].slot = int16_t(defenderSlot);
         if (defenderSlot == kNoSlot)
             r.half[1].hit = 0;
@@ -215,12 +194,7 @@ TEST_F(RealFightRecord, OtherDisplayModesSendNoRecord)
     SetFightDisplaySource(DisplayModeTwo, true);
     Full(0, 0, 2, 2, 2);
     Full(1, 0, 3, 2, 2);
-    BattleForecastRecord r;
-    SetAttackerTroop(doc(), r, 0, 0);
-    SetDefender(doc(), r, 1, 0);
-    r.half[0].slot = 0;
-    r.half[0].hit = 50;
-    Calculate(doc(), r);
+    BattleForecastRecord r = Prepared(50);
     ActionState state;
     CapturingLink link;
     executeAction(doc(), r, state, link, ActionSettings{});
