@@ -5,6 +5,7 @@
 #include "battle3d/halvek_window.h"
 #include "platform/winmain.h"
 #include "script/story_window.h"
+#include "tactical_windows/tactical_windows.h"
 #include "tactics/screen/tactics_screen.h"
 
 int main()
@@ -12,6 +13,7 @@ int main()
     // The story windows first: the kit only offers stand-ins for kinds nobody registered.
     ov::script::RegisterScriptWindowKinds();
     RegisterTacticsWindowKinds();
+    RegisterTacticalWindowKinds();
     RegisterAppLink();
     RegisterBattleView();
     ov::ai::RegisterComputerPlayer();
