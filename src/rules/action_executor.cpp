@@ -3,6 +3,7 @@
 
 #include "rules/battle_calc.h"
 #include "rules/battle_formulas.h"
+#include "rules/fight_display.h"
 #include "rules/framework/main_window.h"
 #include "rules/level_notes.h"
 #include "rules/search/mark_procs.h"
@@ -362,12 +363,16 @@ ActionResult executeAction(KVORDocument& doc, BattleForecastRecord& action, Acti
     }
 
     // Show decision and the real-fight record.
-    bool show = !unseen && (settings.showAllFights || IsHumanSide(doc, a.side) ||
+    // The display settings of this execution: the tool's own, or the
+    // installed battle display mode.
+    const bool showAllFights = settings.showAllFights || IsShowAllFightsOn();
+    const bool realFightDisplay = settings.realFightDisplay || IsRealFightDisplayOn();
+    bool show = !unseen && (showAllFights || IsHumanSide(doc, a.side) ||
                             (r.HasTroop(1) && IsHumanSide(doc, d.side)));
     state.realFightSent = false;
     if (show) {
         link.notify(MSG_ATTACK, int(PackHex(a.column, a.row)), int(PackHex(d.column, d.row)));
-        if (settings.realFightDisplay && (r.HasTroop(1) || beganAsHex)) {
+        if (realFightDisplay && (r.HasTroop(1) || beganAsHex)) {
             ZezoZovevRecord& z = state.lastRealFight;
             z = ZezoZovevRecord{};
             FillRealFightSide(doc, r, 0, selfDestroyed, beforeSelfDestruct, z.side[0],
@@ -379,8 +384,9 @@ ActionResult executeAction(KVORDocument& doc, BattleForecastRecord& action, Acti
             z.distance = uint8_t(distance);
             z.humanPhase = IsHumanSide(doc, CurrentSide(doc)) ? 1 : 0;
             bool anyHuman = IsHumanSide(doc, a.side) || (r.HasTroop(1) && IsHumanSide(doc, d.side));
-            if (!skip && (anyHuman || settings.showAllFights)) {
-                SendRequestAndWait(doc, link, REQ_BATTLE_3D, 0);
+            if (!skip && (anyHuman || showAllFights)) {
+                // The record stays put until the screens have shown the fight.
+                SendRequestAndWait(doc, link, REQ_BATTLE_3D, reinterpret_cast<intptr_t>(&z));
                 state.realFightSent = true;
             }
         }

@@ -316,12 +316,7 @@ int GMainWinTactics::HandleMessage(uint32_t message, uintptr_t a, intptr_t b)
         resultExtra_ = b;
         return 1;
     case ov::REQ_BATTLE_3D:
-        if (!a || battleEvent_) {
-            Signal(evB);
-            return 1;
-        }
-        battleRequest_ = a;
-        battleEvent_ = evB;
+        TakeRealFight(reinterpret_cast<const ov::rules::ZezoZovevRecord*>(a), evB);
         return 1;
     case ov::REQ_WARNING: {
         const int number = WarningMessageOfCode(int(a));

@@ -133,6 +133,8 @@ GMainWinTactics::~GMainWinTactics()
     }
     if (TacScreenObserver* o = g_observer.load())
         o->OnScreenGone(!game_ || !game_->thread() || game_->thread()->isFinished());
+    // A fight still kept or shown lets its turn thread go before that thread ends.
+    ReleaseRealFights();
     if (game_)
         game_->shutdown();
     // The turn thread has ended: the map command thread goes next.
@@ -366,8 +368,10 @@ void GMainWinTactics::FrameWork(uint32_t time)
         lastRow_ = row;
     }
     GTComManager* commands = GTComManager::Instance();
-    if (!commands || commands->IsQueueEmpty(0))
+    if (!commands || commands->IsQueueEmpty(0)) {
+        RunBattleViewStep();
         RunEventStep();
+    }
 }
 
 void GMainWinTactics::ShowPendingResult()
@@ -402,12 +406,6 @@ void GMainWinTactics::RunEventStep()
         zqCEvent* ev = startRequest_;
         startRequest_ = nullptr;
         ev->signal();
-    }
-    if (battleEvent_) {
-        zqCEvent* ev = battleEvent_;
-        battleEvent_ = nullptr;
-        battleRequest_ = 0;
-        ev->signal(); // no 3D battle window: the battle is not shown
     }
 }
 

@@ -95,6 +95,7 @@ void GMainWinTactics::SetUpWindows()
         AttachChild(MakeTacticsChild(id), id, false);
     AttachChild(MakeTacticsChild(tacchild::WARNING), tacchild::WARNING, true);
     if (GWindow* w = MakeTacticsChild(tacchild::VIEW_3D)) {
+        InstallBattleViewLink(w);
         w->OnCreate();
         AttachChild(w, tacchild::VIEW_3D, true);
         MoveChildToFrontById(tacchild::VIEW_3D);

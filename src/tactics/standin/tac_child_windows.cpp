@@ -218,6 +218,12 @@ void TacStandinForecast::TakeRequest(const TacRequest& request, zqCEvent* ev)
     TacStandinWindow::TakeRequest(request, ev);
 }
 
+int TacStandinForecast::TakeBattleRecord(const ov::rules::ZezoZovevRecord& record)
+{
+    records_.push_back(record);
+    return 1;
+}
+
 void TacStandinForecast::Reset(int result)
 {
     lastReset_ = result;
