@@ -2,8 +2,10 @@
 // the game's own entry point. The game reads no command line.
 #include "ai/computer_player.h"
 #include "app/app_link.h"
+#include "info_windows/turn_start_window.h"
 #include "platform/winmain.h"
 #include "script/story_window.h"
+#include "tactical_windows/battle_dialog_kinds.h"
 #include "tactics/screen/tactics_screen.h"
 
 int main()
@@ -11,6 +13,8 @@ int main()
     // The story windows first: the kit only offers stand-ins for kinds nobody registered.
     ov::script::RegisterScriptWindowKinds();
     RegisterTacticsWindowKinds();
+    RegisterBattleDialogKinds();
+    RegisterTurnBannerKinds();
     RegisterAppLink();
     ov::ai::RegisterComputerPlayer();
     return WinMain(nullptr, nullptr, nullptr, 1);

@@ -16,11 +16,13 @@
 // arguments; 1 when the program did not run.
 #include "app/app_link.h"
 #include "engine/core/data_file.h"
+#include "info_windows/turn_start_window.h"
 #include "model/data_access.h"
 #include "platform/shell_services.h"
 #include "platform/winmain.h"
 #include "rules/tool_map_setup.h"
 #include "script/story_window.h"
+#include "tactical_windows/battle_dialog_kinds.h"
 #include "tactics/screen/tactics_entry.h"
 #include "tactics/screen/tactics_screen.h"
 
@@ -97,6 +99,8 @@ int main(int argc, char** argv)
 
     ov::script::RegisterScriptWindowKinds();
     RegisterTacticsWindowKinds();
+    RegisterBattleDialogKinds();
+    RegisterTurnBannerKinds();
     RegisterAppLink();
     InstallTacticsEntry(&run);
     const int status = WinMain(nullptr, nullptr, nullptr, 1);
