@@ -10,6 +10,7 @@ mnu_layout(553_slg_win_chestbopdialog.layout 553_SLG_WIN_CHESTBOPDIALOG.MNU)
 mnu_layout(554_slg_win_supplydialog.layout 554_SLG_WIN_SUPPLYDIALOG.MNU)
 mnu_layout(555_slg_win_repairdialog.layout 555_SLG_WIN_REPAIRDIALOG.MNU)
 mnu_layout(500_slg_start.layout 500_SLG_START.MNU)
+mnu_layout(556_slg_win_occupy.layout 556_SLG_WIN_OCCUPY.MNU)
 
 set(occupy_gauge ${OSTREVAN_DATA_ROOT}/Image/slg/ggOcpy.QVA)
 add_custom_command(OUTPUT ${occupy_gauge}

@@ -1,8 +1,6 @@
 #include "tactical_windows/notice_windows.h"
 
 #include "app/dialog_sound.h"
-#include "app/gdraw.h"
-#include "app/gimage.h"
 #include "app/layout_link.h"
 #include "engine/ui/text_table.h"
 #include "engine/ui/ui_player.h"
@@ -22,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -40,8 +39,9 @@ constexpr uint32_t SPOIL_TEXT = 0xACF0B48Au, SPOIL_SHOWN = 0xE59CE213u;
 constexpr uint32_t SPOIL_HIDDEN[] = {0xA5E2D10Eu, 0xDDAA4719u, 0x02F675A7u};
 constexpr uint32_t SPOIL_HEADING = 0x3497FAu;
 
-constexpr const char* OCCUPY_PICTURE = "Image/slg/ggOcpy.QVA";
-constexpr int OCCUPY_GAUGE_X = 26, OCCUPY_GAUGE_Y = 221, OCCUPY_GAUGE_W = 310, OCCUPY_GAUGE_H = 41;
+// The popup's panel and its gauge (the picture "Image\\slg\\ggOcpy", 310 x 41).
+constexpr const char* OCCUPY_LAYOUT = "UI/556_SLG_WIN_OCCUPY.MNU";
+constexpr int OCCUPY_LAYER = 6;
 
 uint32_t OccupyTickClock()
 {
@@ -252,30 +252,20 @@ GWinOccupy::GWinOccupy(int width, int height, int x, int y) : GWindow(width, hei
 
 GWinOccupy::~GWinOccupy()
 {
-    delete picture_;
+    DeleteLayout(layout_);
 }
 
 void GWinOccupy::DrawContents(uint32_t)
 {
-    GDraw* draw = GetGDraw();
-    if (!draw || !IsVisible())
+    if (!layout_ || !IsVisible())
         return;
-    const int x = screenX(), y = screenY();
-    const int a = slide_.alpha;
-    // The popup's panel, the gauge's frame and its fill.
-    draw->DrawRect(x + 560, y + 400, 0, 800, 280, uint32_t(a) << 24 | 0x402818u);
-    const int gx = x + 560 + OCCUPY_GAUGE_X + 220, gy = y + 400 + OCCUPY_GAUGE_Y - 100;
-    draw->DrawRect(gx - 4, gy - 4, 0, OCCUPY_GAUGE_W + 8, OCCUPY_GAUGE_H + 8, uint32_t(a) << 24 | 0xE0D0C0u);
-    draw->DrawRect(gx, gy, 0, OCCUPY_GAUGE_W, OCCUPY_GAUGE_H, uint32_t(a) << 24 | 0x101010u);
+    ApplyNoticeSlide(layout_, slide_);
     const int span = maximum_ - minimum_;
-    const int filled = span > 0 ? OCCUPY_GAUGE_W * std::clamp(value_ - minimum_, 0, span) / span : 0;
-    if (filled <= 0)
-        return;
-    if (picture_)
-        draw->DrawImageRect(gx, gy, 0, filled, OCCUPY_GAUGE_H, 0, 0, filled, OCCUPY_GAUGE_H, false, picture_,
-                            uint32_t(a) << 24 | 0xFFFFFFu);
-    else
-        draw->DrawRect(gx, gy, 0, filled, OCCUPY_GAUGE_H, uint32_t(a) << 24 | 0x30C0E0u);
+    const float rate = span > 0 ? float(std::clamp(value_ - minimum_, 0, span)) / float(span) : 0.0f;
+    tacdlg::SetFill(tacdlg::RootNamed(layout_, "OCC_GAUGE"), rate);
+    char text[32];
+    std::snprintf(text, sizeof text, "%d / %d", value_, maximum_);
+    tacdlg::SetText(tacdlg::RootNamed(layout_, "OCC_VALUE"), text);
 }
 
 int GWinOccupy::BaseKindOfName(const char* sjisName)
@@ -295,14 +285,8 @@ int GWinOccupy::BaseKindOfName(const char* sjisName)
 void GWinOccupy::OnCreate()
 {
     SetPos(0, 0);
-    if (!picture_) {
-        picture_ = new GImage;
-        picture_->Load(OCCUPY_PICTURE);
-        if (!picture_->GetTexture()) {
-            delete picture_;
-            picture_ = nullptr;
-        }
-    }
+    if (!layout_)
+        layout_ = CreateLayoutOnLayer(OCCUPY_LAYOUT, OCCUPY_LAYER);
     SetGaugeRange(0, 100);
     value_ = 50;
 }
@@ -384,6 +368,7 @@ void GWinOccupy::Open(int mode)
         return;
     }
     GWindow::Open(mode);
+    tacdlg::OpenLayout(layout_);
     slide_.BeginIn();
     SetPos(slide_.x, slide_.y);
     SetBasePos(slide_.x, slide_.y);
@@ -451,6 +436,8 @@ int GWinOccupy::HandleClick(bool clicked)
 void GWinOccupy::Close(int mode)
 {
     GWindow::Close(mode);
+    if (slide_.targetAlpha != 0)
+        tacdlg::CloseLayout(layout_);
     slide_.BeginOut();
     if (IsVisible())
         return;

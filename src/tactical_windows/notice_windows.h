@@ -13,7 +13,6 @@
 #include <string>
 
 class UIPlayer;
-class GImage;
 namespace ov::model {
 class zqCEvent;
 }
@@ -138,7 +137,6 @@ private:
     uint32_t gaugeStart_ = 0;
     int minimum_ = 0, maximum_ = 100, from_ = 0, to_ = 0, value_ = 50;
     int baseKind_ = -1;
-    GImage* picture_ = nullptr;
     ov::model::zqCEvent* event_ = nullptr;
     int kind_ = -1;
     NoticeSlide slide_;

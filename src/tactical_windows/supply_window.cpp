@@ -158,7 +158,9 @@ int GWinSupply::MembersAfter() const
 void GWinSupply::Open(int mode)
 {
     GWindow::Open(mode);
-    tacdlg::OpenLayout(layout_);
+    // Each mode shows its own page: the supply layout stays closed in repair mode.
+    if (supply_)
+        tacdlg::OpenLayout(layout_);
     enabled_.fill(false);
     option_ = 0;
     tacdlg::SupplyOptions o;
@@ -188,8 +190,6 @@ void GWinSupply::Close(int mode)
     GWindow::Close(mode);
     DrawContents(0);
     tacdlg::CloseLayout(repair_ ? panel_->Layout() : layout_);
-    if (repair_)
-        tacdlg::CloseLayout(layout_);
     if (event_) {
         tacdlg::Release(event_);
         tacdlg::GiveFocusBack(this);

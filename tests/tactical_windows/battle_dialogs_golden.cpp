@@ -257,7 +257,7 @@ TEST_F(DialogGolden, OccupationGauge)
 {
     doc().map().getHex(2, 2).land = 34; // a small city of the demo land table
     auto* occupy = Attach(new GWinOccupy(0, 0, 0, 0), 6);
-    occupy->Setup(0, 2, 2, 20, 70);
+    occupy->Setup(0, 2, 2, 1, 3); // three of the city's four points
     ASSERT_EQ(occupy->Kind(), 0);
     occupy->Open(0);
     for (int i = 0; i < 6; ++i)
