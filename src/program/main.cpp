@@ -6,6 +6,7 @@
 #include "platform/winmain.h"
 #include "script/story_window.h"
 #include "tactical_windows/battle_dialog_kinds.h"
+#include "tactical_windows/tactical_windows.h"
 #include "tactics/screen/tactics_screen.h"
 
 int main()
@@ -13,6 +14,7 @@ int main()
     // The story windows first: the kit only offers stand-ins for kinds nobody registered.
     ov::script::RegisterScriptWindowKinds();
     RegisterTacticsWindowKinds();
+    RegisterTacticalWindowKinds();
     RegisterBattleDialogKinds();
     RegisterTurnBannerKinds();
     RegisterAppLink();

@@ -2,6 +2,20 @@
 // on a scenario map and plays it to its end.
 //
 //   tacrun MAP [--seed N] [--png FILE --at N] [--timeout S] [--quiet] [--stop-at-state N]
+//              [--root DIR] [--story] [--ui-dump F:FILE] [--pad SCRIPT]
+//
+// --root: the data root (default: the windowsroot folder next to the
+// program's folder). --story: a story game with a new game's corps.
+// --ui-dump: at frame F of the running battle, the shown layouts' visible
+// objects by name key (text, fill rate, picture) go to FILE. --pad: plays
+// the script's input through the real pad path (pad_script.h gives the
+// format) and logs the screen's children as they open and close; a pad
+// run ends with the script (exit 0 when no request is left open, 3 when a
+// wait lasted too long or a request stayed unanswered).
+//
+// Requests handed to a window are answered when the window closes: such a
+// late answer is logged "answer M word W signals N frame F ms T"; a request
+// still open at the end is logged "unsignalled M" and fails the run.
 //
 // Prints each load state of the screen, each message the screen answered
 // (number, values, result and how often its event had been signalled when
@@ -22,7 +36,9 @@
 #include "platform/winmain.h"
 #include "rules/tool_map_setup.h"
 #include "script/story_window.h"
+#include "tacrun_pad.h"
 #include "tactical_windows/battle_dialog_kinds.h"
+#include "tactical_windows/tactical_windows.h"
 #include "tactics/screen/tactics_entry.h"
 #include "tactics/screen/tactics_screen.h"
 
@@ -36,7 +52,7 @@ namespace {
 int TrUsage()
 {
     std::fprintf(stderr, "usage: tacrun MAP [--seed N] [--png FILE --at N] [--timeout S] [--quiet] "
-                         "[--stop-at-state N]\n");
+                         "[--stop-at-state N] [--root DIR] [--story] [--ui-dump F:FILE] [--pad SCRIPT]\n");
     return 2;
 }
 
@@ -52,7 +68,13 @@ int main(int argc, char** argv)
         run.map += ".JQM";
     if (run.map.find('/') != std::string::npos || run.map.find('\\') != std::string::npos)
         return TrUsage(); // a map name, never a path
+    TacrunWindowOptions windows;
     for (int i = 2; i < argc; ++i) {
+        if (const int taken = ParseTacrunWindowOption(argc, argv, i, run, windows); taken != 0) {
+            if (taken < 0)
+                return TrUsage();
+            continue;
+        }
         const std::string a = argv[i];
         long long v = 0;
         const bool hasValue = i + 1 < argc;
@@ -77,11 +99,14 @@ int main(int argc, char** argv)
 
     namespace fs = std::filesystem;
     const fs::path self = fs::weakly_canonical(fs::path(argv[0]));
-    const fs::path root = self.parent_path().parent_path() / "windowsroot";
+    const fs::path root =
+        windows.root.empty() ? self.parent_path().parent_path() / "windowsroot" : fs::absolute(windows.root);
     if (!fs::exists(root / "Map" / run.map)) {
         std::fprintf(stderr, "tacrun: %s not found under %s\n", run.map.c_str(), (root / "Map").c_str());
         return 1;
     }
+    if (!InstallTacrunWindowOptions(run, windows))
+        return 2;
     char templ[] = "/tmp/tacrun-XXXXXX";
     if (!mkdtemp(templ)) {
         std::fprintf(stderr, "tacrun: no temporary folder\n");
@@ -99,6 +124,7 @@ int main(int argc, char** argv)
 
     ov::script::RegisterScriptWindowKinds();
     RegisterTacticsWindowKinds();
+    RegisterTacticalWindowKinds();
     RegisterBattleDialogKinds();
     RegisterTurnBannerKinds();
     RegisterAppLink();
@@ -121,6 +147,8 @@ int main(int argc, char** argv)
                      run.watchdogFired ? ", watchdog fired" : "");
         return 3;
     }
-    const bool complete = run.reachedMenu || run.quitAtLoadState >= 0;
+    if (windows.padLoaded && windows.pad.Failed())
+        return 3;
+    const bool complete = run.reachedMenu || run.quitAtLoadState >= 0 || windows.padLoaded;
     return complete ? 0 : 3;
 }
