@@ -3,8 +3,10 @@
 #include "ai/computer_player.h"
 #include "app/app_link.h"
 #include "battle3d/halvek_window.h"
+#include "info_windows/turn_start_window.h"
 #include "platform/winmain.h"
 #include "script/story_window.h"
+#include "tactical_windows/battle_dialog_kinds.h"
 #include "tactical_windows/tactical_windows.h"
 #include "tactics/screen/tactics_screen.h"
 
@@ -14,6 +16,8 @@ int main()
     ov::script::RegisterScriptWindowKinds();
     RegisterTacticsWindowKinds();
     RegisterTacticalWindowKinds();
+    RegisterBattleDialogKinds();
+    RegisterTurnBannerKinds();
     RegisterAppLink();
     RegisterBattleView();
     ov::ai::RegisterComputerPlayer();

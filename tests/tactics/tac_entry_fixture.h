@@ -8,6 +8,7 @@
 #include "app/app_link.h"
 #include "app/window_maker.h"
 #include "engine/core/data_file.h"
+#include "info_windows/turn_start_window.h"
 #include "model/data_access.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"
@@ -15,6 +16,7 @@
 #include "model/troop_record.h"
 #include "platform/shell_services.h"
 #include "platform/winmain.h"
+#include "tactical_windows/battle_dialog_kinds.h"
 #include "tactics/screen/gplayer.h"
 #include "tactics/screen/tactics_entry.h"
 #include "tactics/screen/tactics_screen.h"
@@ -58,6 +60,8 @@ struct TacEntry : ::testing::Test
     int Run(TacEntryRun& run)
     {
         RegisterTacticsWindowKinds();
+        RegisterBattleDialogKinds();
+        RegisterTurnBannerKinds();
         RegisterAppLink();
         InstallTacticsEntry(&run);
         return WinMain(nullptr, nullptr, nullptr, 1);

@@ -38,8 +38,8 @@ const int32_t kSpoils[6] = {-1, 3, -1, 5, -1, -1};
 ov::rules::BattleForecastRecord Forecast(int attacker, int defender)
 {
     ov::rules::BattleForecastRecord r;
-    r.half[0].side = int16_t(attacker);
-    r.half[1].side = int16_t(defender);
+    r.half[0].side = r.half[0].sideCode = int16_t(attacker);
+    r.half[1].side = r.half[1].sideCode = int16_t(defender);
     return r;
 }
 const ov::rules::BattleForecastRecord kSides = Forecast(1, 0);
@@ -262,12 +262,15 @@ TEST_F(TacScreenFixture, ForecastClauses)
         {0, 0, 1, 0, 1, true, "human attacker without interception option"},
         {0, 1, 1, 0, 1, false, "human attacker with the interception option"},
         {0, 0, 0, 1, 1, false, "no human side in the battle"},
+        {0, 1, 0, 1, 100, false, "the defender in side 0's second array: its code is not a side in play"},
     };
     for (const Clause& c : clauses) {
         o.showFightCond = c.s1;
         o.intercept = c.s2;
         o.windowOpt1 = c.s3;
-        const ov::rules::BattleForecastRecord sides = Forecast(c.attacker, c.defender);
+        ov::rules::BattleForecastRecord sides = Forecast(c.attacker, c.defender);
+        if (c.defender >= 100)
+            sides.half[1].side = int16_t(c.defender - 100);
         const TacForecastRequest request{&sides, 0, 2};
         const int before = Requests(*screen, 15);
         int signals = 0;
@@ -280,6 +283,33 @@ TEST_F(TacScreenFixture, ForecastClauses)
         EXPECT_EQ(Requests(*screen, 15) - before, c.shown ? 1 : 0) << c.what;
     }
     o = saved;
+}
+
+TEST(ForecastShowDecision, TruthTableOfTheFiveClauses)
+{
+    // Inputs: fight conditions, quiet, intercept, end, current human, defender human, attacker human.
+    struct Row
+    {
+        bool cond, quiet, intercept, end, current, defender, attacker, shown;
+    } const rows[] = {
+        {true, true, true, false, false, false, false, true},  // 1: the fight conditions option
+        {true, true, false, true, false, false, false, false}, // ... not while the turn is being ended
+        {false, true, true, false, true, false, false, true},  // 2: a person's phase
+        {false, false, true, false, false, true, false, true}, // 3: a person's defender
+        {false, true, true, false, false, true, false, false}, // ... not when quiet
+        {false, false, true, true, false, false, false, true}, // 4: an end request while not quiet
+        {false, true, true, true, true, true, true, false},    // ... quiet and ending: nothing
+        {false, true, false, false, false, false, true, true}, // 5: a person's attacker, no intercept option
+        {false, true, true, false, false, false, true, false}, // ... with it: hidden
+        {false, false, false, false, false, false, false, false}, // no person at all
+    };
+    for (const Row& r : rows) {
+        ForecastShowInputs in;
+        in.showFightCond = r.cond, in.quiet = r.quiet, in.intercept = r.intercept, in.end = r.end;
+        in.currentHuman = r.current, in.defenderHuman = r.defender, in.attackerHuman = r.attacker;
+        EXPECT_EQ(ForecastShown(in), r.shown)
+            << r.cond << r.quiet << r.intercept << r.end << r.current << r.defender << r.attacker;
+    }
 }
 
 TEST_F(TacScreenFixture, HandOverGivesTheControllerResultAndInput)

@@ -33,6 +33,7 @@
 #include "app/app_link.h"
 #include "battle3d/halvek_window.h"
 #include "engine/core/data_file.h"
+#include "info_windows/turn_start_window.h"
 #include "model/data_access.h"
 #include "platform/shell_services.h"
 #include "platform/winmain.h"
@@ -40,6 +41,7 @@
 #include "rules/tool_map_setup.h"
 #include "script/story_window.h"
 #include "tacrun_pad.h"
+#include "tactical_windows/battle_dialog_kinds.h"
 #include "tactical_windows/tactical_windows.h"
 #include "tactics/screen/tactics_entry.h"
 #include "tactics/screen/tactics_screen.h"
@@ -175,6 +177,8 @@ int main(int argc, char** argv)
     ov::script::RegisterScriptWindowKinds();
     RegisterTacticsWindowKinds();
     RegisterTacticalWindowKinds();
+    RegisterBattleDialogKinds();
+    RegisterTurnBannerKinds();
     RegisterAppLink();
     if (showFights) {
         g_fightRun = &run;

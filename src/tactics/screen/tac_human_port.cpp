@@ -301,14 +301,15 @@ bool TacHumanPort::RuleOption(ov::model::RuleOptionId option) const
     return doc_.turn().getRuleOption(option) != 0;
 }
 
-TacStandinForecast* TacHumanPort::Forecast() const
+TacForecastLink* TacHumanPort::Forecast() const
 {
-    return dynamic_cast<TacStandinForecast*>(screen_.FindChild(tacchild::FORECAST));
+    return dynamic_cast<TacForecastLink*>(screen_.FindChild(tacchild::FORECAST));
 }
 
 bool TacHumanPort::ForecastVisible() const
 {
-    return Forecast() && Forecast()->IsVisible();
+    const AWindow* w = screen_.FindChild(tacchild::FORECAST);
+    return Forecast() && w && w->IsVisible();
 }
 
 bool TacHumanPort::ForecastHolds() const
@@ -349,8 +350,8 @@ void TacHumanPort::ForecastReset(int result)
 
 void TacHumanPort::ForecastHide()
 {
-    if (Forecast())
-        Forecast()->SetVisible(false);
+    if (AWindow* w = screen_.FindChild(tacchild::FORECAST); w && Forecast())
+        w->SetVisible(false);
 }
 
 bool TacHumanPort::StackPopupVisible() const

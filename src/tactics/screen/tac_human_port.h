@@ -90,7 +90,7 @@ public:
     bool DeploymentHex(int col, int row, bool* placeable, bool* production) const override;
 
 private:
-    class TacStandinForecast* Forecast() const;
+    class TacForecastLink* Forecast() const;
     GOActionUnit* Piece() const;
     GMainWinTactics& screen_;
     ov::model::KVORDocument& doc_;

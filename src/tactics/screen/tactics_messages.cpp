@@ -5,6 +5,7 @@
 #include "tactics/screen/tactics_screen.h"
 
 #include "app/game_options.h"
+#include "app/warning_window.h"
 #include "model/document_event.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"
@@ -234,7 +235,8 @@ int GMainWinTactics::HandleMessage(uint32_t message, uintptr_t a, intptr_t b)
         HandToChild(7, message, a, b, evB);
         return 1;
     case ov::REQ_MERGE_DIALOG:
-        HandToChild(45, message, a, b, nullptr);
+        // The merge dialog answers the waiting map command thread itself.
+        HandToChild(45, message, a, b, evB);
         return 1;
     case ov::REQ_DIALOG_41:
         HandToChild(41, message, a, b, EventOf(a), 2);
@@ -323,11 +325,11 @@ int GMainWinTactics::HandleMessage(uint32_t message, uintptr_t a, intptr_t b)
         if (number < 0)
             Signal(evB);
         else
-            HandToChild(50, message, a, b, evB, number);
+            ShowWarning(number, evB, message, a);
         return 1;
     }
     case ov::REQ_SYSTEM_MESSAGE:
-        HandToChild(50, message, a, b, evB, int(a));
+        ShowWarning(int(a), evB, message, a);
         return 1;
     case ov::MSG_SOUND_EFFECT:
         PlaySound(int(a));
@@ -335,10 +337,12 @@ int GMainWinTactics::HandleMessage(uint32_t message, uintptr_t a, intptr_t b)
     case ov::MSG_CHARACTER_VOICE:
         return 1;
     case ov::REQ_BATTLE_RESULT:
-        if (!a)
+        if (!a) {
             Signal(evB);
-        else
+        } else {
             HandToChild(15, message, a, b, evB, 1);
+            GWindow::SetMapUpdateFlag(true);
+        }
         return 1;
     case ov::MSG_PHASE_END:
         if (GPlayer* p = CurrentPlayer())
@@ -446,6 +450,13 @@ int GMainWinTactics::HandleMessage(uint32_t message, uintptr_t a, intptr_t b)
         messageFlag_ = a != 0;
         return 1;
     case ov::MSG_ACTION_OVER:
+        // The battle is over: its result shows again when a forecast went
+        // before it; otherwise the heads-up windows come back.
+        if (auto* f = dynamic_cast<TacForecastLink*>(FindChild(15)); !f || !f->ShowResult()) {
+            ShowHudWindows(true);
+            ShowKeyAssignFrame(true);
+        }
+        return 1;
     case ov::MSG_LISTS_WINDOW:
     case ov::MSG_BATTLE_DIALOG:
         return 1;
@@ -454,28 +465,49 @@ int GMainWinTactics::HandleMessage(uint32_t message, uintptr_t a, intptr_t b)
     }
 }
 
+bool ForecastShown(const ForecastShowInputs& in)
+{
+    return (in.showFightCond && !in.end) || (in.currentHuman && !in.end) ||
+           (!in.quiet && in.defenderHuman && !in.end) || (!in.quiet && in.end) ||
+           (!in.intercept && in.attackerHuman && !in.end);
+}
+
 void GMainWinTactics::OnForecastRequest(const TacForecastRequest* request, zqCEvent* ev)
 {
+    GetBattleDisplayMode(); // a stored display choice of 0 is advanced before the window opens
     if (!request) {
         Answer(ev, -1);
         return;
     }
     ov::model::KVORDocument* doc = doc_;
     const GameOptions* o = GetGameOptions();
-    const bool s1 = o && o->showFightCond, s2 = o && o->intercept, s3 = o && o->windowOpt1;
-    const bool e = tacdoc::getEndRequest() != 0;
-    auto inPlay = [doc](int side) { return doc && doc->sides().isSideInPlayChecked(side); };
-    const int attacker = request->forecast ? request->forecast->half[0].side : -1;
-    const int defender = request->forecast ? request->forecast->half[1].side : -1;
-    const bool show = (s1 && !e) || (doc && inPlay(doc->turn().phase().GetCurrentSide()) && !e) ||
-                      (!s3 && inPlay(defender) && !e) || (!s3 && e) || (!s2 && inPlay(attacker) && !e);
+    auto inPlay = [doc](int code) { return doc && doc->sides().isSideInPlayChecked(code); };
+    ForecastShowInputs in;
+    in.showFightCond = o && o->showFightCond;
+    in.intercept = o && o->intercept;
+    in.quiet = o && o->windowOpt1;
+    in.end = tacdoc::getEndRequest() != 0;
+    in.currentHuman = doc && inPlay(doc->turn().phase().GetCurrentSide());
+    // The halves' troop side codes decide, not their sides.
+    in.attackerHuman = request->forecast && inPlay(request->forecast->half[0].sideCode);
+    in.defenderHuman = request->forecast && inPlay(request->forecast->half[1].sideCode);
     // Only forms 0 and 2 are shown; any other kind would leave its sender
     // waiting, so it is answered at once like a skipped forecast.
-    if (!show || (request->displayKind != 0 && request->displayKind != 2)) {
+    if (!ForecastShown(in) || (request->displayKind != 0 && request->displayKind != 2)) {
         Signal(ev);
         return;
     }
     HandToChild(15, ov::REQ_FORECAST, uintptr_t(request), 0, ev, request->displayKind);
+}
+
+void GMainWinTactics::ShowWarning(int number, zqCEvent* ev, uint32_t message, uintptr_t a)
+{
+    if (auto* warning = dynamic_cast<GWinWarning*>(FindChild(tacchild::WARNING))) {
+        warning->SetDoneEvent(ev);
+        warning->Show(0, number, 0);
+        return;
+    }
+    HandToChild(tacchild::WARNING, message, a, 0, ev, number); // signals when the window is missing
 }
 
 int GMainWinTactics::OnStackChoice(const TacChoiceRequest* request, zqCEvent* ev)
@@ -516,7 +548,7 @@ int GMainWinTactics::OnPlacementRequest(uintptr_t packed, zqCEvent* ev)
     }
     const int side = doc_->turn().phase().GetCurrentSide();
     if (const int warning = PlacementWarningOf(*doc_, side, col, row)) {
-        HandToChild(tacchild::WARNING, ov::REQ_PLACE, packed, 0, ev, warning); // signals when the window is missing
+        ShowWarning(warning, ev, ov::REQ_PLACE, packed);
         return 1;
     }
     if (GPlayer* p = CurrentPlayer())

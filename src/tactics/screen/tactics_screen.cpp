@@ -511,6 +511,11 @@ void GMainWinTactics::OnChildFocus(int id, int item)
     if (id != 2)
         return;
     SetCommandLetterOfItem(item);
+    // While the rules' battle waits on the weapon choice, items 1 and 19 pick
+    // the first slot or none, and leaving them restores the choice.
+    if (item == 1 || item == 19)
+        if (auto* f = dynamic_cast<TacForecastLink*>(FindChild(tacchild::FORECAST)); f && f->IsMode2())
+            f->SelectSlot(item == 1 ? 0 : -1);
     // Items without a command post nothing.
     if (const int code = CommandOfMenuItem(item); code >= 0)
         if (GPlayer* p = CurrentPlayer())
@@ -521,6 +526,9 @@ void GMainWinTactics::OnChildUnfocus(int id, int item)
 {
     if (id != 2 && id != 147)
         return;
+    if (item == 1 || item == 19)
+        if (auto* f = dynamic_cast<TacForecastLink*>(FindChild(tacchild::FORECAST)); f && f->IsMode2())
+            f->RestoreSlot();
     if (const int code = CommandOfMenuItem(item); code >= 0)
         if (GPlayer* p = CurrentPlayer())
             p->Input({code, 0, 0, -2});

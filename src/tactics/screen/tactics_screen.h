@@ -277,6 +277,8 @@ private:
     void PostInput(int code);
     int HandleMessage(uint32_t message, uintptr_t a, intptr_t b);
     void OnForecastRequest(const TacForecastRequest* request, ov::model::zqCEvent* ev);
+    // The warning dialog (child 50) shows the message and signals ev when it closes.
+    void ShowWarning(int number, ov::model::zqCEvent* ev, uint32_t message, uintptr_t a);
     void OnSpoilsRequest(const int32_t* entries, ov::model::zqCEvent* ev);
     // 1187: the stack popup's choice; 1192: a placement at a hex (0 when
     // nothing could show, the event signalled).

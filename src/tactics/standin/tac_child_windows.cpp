@@ -281,6 +281,11 @@ void SetTacticsChildMissing(int id, bool missing)
         g_missing[size_t(id)] = missing;
 }
 
+bool IsTacticsChildMissing(int id)
+{
+    return ValidId(id) && g_missing[size_t(id)];
+}
+
 void ResetTacticsChildCreators()
 {
     g_creators.fill(nullptr);
