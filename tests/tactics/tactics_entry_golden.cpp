@@ -50,20 +50,7 @@ private:
     bool asked_ = false;
 };
 
-// The pieces' idle animation steps once a frame, and how many frames pass
-// before a picture depends on the threads: while the screen holds still the
-// pieces start their animation again every frame. Pieces on the move are
-// left alone.
-void HoldPiecesStill(GMainWinTactics& screen)
-{
-    GPlayer* p = screen.Player(0);
-    GUnitGroup* group = screen.UnitGroup();
-    if (!p || !group || (p->GetState() != 0 && p->GetState() != 3))
-        return;
-    for (int i = 0; i < group->GetCount(); ++i)
-        if (GOUnit* piece = group->At(i))
-            piece->RestartAnimation();
-}
+using tacentry::HoldPiecesStill;
 
 struct TacEntryGolden : TacEntry
 {
