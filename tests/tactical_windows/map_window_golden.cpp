@@ -3,6 +3,7 @@
 // map at zoom 100 and 45, the simple unit list, and the stack popup of the
 // loaded carrier's hex at its first and second level.
 #include "tactics/tac_entry_fixture.h"
+#include "tactics/tac_entry_shot.h"
 
 #include "host/window/host_window.h"
 #include "platform/frame_hooks.h"
@@ -44,27 +45,10 @@ struct MapWindowGolden : tacentry::TacEntry
 struct Walk
 {
     int stage = 0, settle = 0, frames = 0;
-    bool asked = false;
-    std::map<std::string, std::string> problems;
+    tacentry::Shot shot;
     std::string failure;
 
-    // True once the picture of the next presented frame is compared.
-    bool Shoot(const std::string& golden)
-    {
-        if (!asked) {
-            ResetCapture();
-            p_request_screen_capture(0);
-            asked = true;
-            return false;
-        }
-        int w = 0, h = 0;
-        const std::vector<uint8_t> rgba = CaptureRgba(&w, &h);
-        if (w != GOLDEN_WIDTH || h != GOLDEN_HEIGHT)
-            return false;
-        problems[golden] = GoldenCompareImage(golden, rgba);
-        asked = false;
-        return true;
-    }
+    bool Shoot(const std::string& golden) { return shot.Take(golden); }
     bool Settled(int n) { return ++settle >= n; }
     void Next()
     {
@@ -187,8 +171,8 @@ TEST_F(MapWindowGolden, MapUnitListAndStackPopup)
     Run(run);
     EXPECT_EQ(walk.failure, "");
     EXPECT_EQ(run.unanswered, 0);
-    ASSERT_EQ(walk.problems.size(), 5u);
-    for (const auto& [golden, problem] : walk.problems)
+    ASSERT_EQ(walk.shot.problems.size(), 5u);
+    for (const auto& [golden, problem] : walk.shot.problems)
         EXPECT_EQ(problem, "") << golden;
 }
 
