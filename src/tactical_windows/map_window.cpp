@@ -9,6 +9,7 @@
 #include "model/document_parts.h"
 #include "model/game_document.h"
 #include "model/map_layers.h"
+#include "model/rule_options.h"
 #include "tactics/map_unit.h"
 #include "tactics/player_base.h"
 #include "tactics/screen/tactics_screen.h"
@@ -132,7 +133,7 @@ void GWinMap::GetScalePercentXY(float* x, float* y)
 bool GWinMap::IsHexHidden(int col, int row) const
 {
     ov::model::KVORDocument* doc = tacdoc::Doc();
-    if (!doc || doc->turn().getRuleOption(31) != 1)
+    if (!doc || doc->turn().getRuleOption(ov::model::kOption31Scouting) != 1)
         return false;
     const int viewer = tacdoc::ViewSide();
     if (viewer >= 8 || viewer < 0)
