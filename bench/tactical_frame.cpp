@@ -6,11 +6,14 @@
 // GL backend) and the rest, and the other threads' CPU (the process's CPU
 // less the main thread's: llvmpipe's rasteriser threads), each per frame,
 // beside the wall time.
+// MapWindowFrame is the same frame drawn through the map window
+// (GWinMap::DrawContents: its view, fog test and rectangle, then the pass).
 // Run as: taskset -c 0,1 env LP_NUM_THREADS=2 SDL_VIDEODRIVER=offscreen bench_tactical_frame
 #include "app/gdraw.h"
 #include "host/d3d9/d3d9.h"
 #include "host/d3d9/gl_call_time.h"
 #include "platform/draw/draw_device_body.h"
+#include "tactical_windows/map_window.h"
 #include "tactics/tactical_demo.h"
 
 #include <benchmark/benchmark.h>
@@ -18,6 +21,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <string>
 
 namespace {
@@ -58,28 +62,17 @@ Setup& TheSetup()
     return s;
 }
 
-void TacticalFrame(benchmark::State& state)
+// Frames until the state is done: the device's frame around drawMap, then
+// the scene's step; the counters per frame.
+void RunFrames(benchmark::State& state, Setup& s, GDraw& draw, const std::function<void()>& drawMap)
 {
-    Setup& s = TheSetup();
-    if (!s.ok) {
-        state.SkipWithError(s.error.c_str());
-        return;
-    }
-    MapPassView view;
-    view.zoom = int(state.range(0));
-    view.scrollX = -8;
-    view.scrollY = -56;
-    view.width = 1920;
-    view.height = 1080;
-    GDraw draw(0);
-    SetGDraw(&draw);
     double mainMs = 0, processMs = 0;
     const uint64_t gl0 = HostGlCallCpuNs();
     for (auto _ : state) {
         const double m0 = CpuMs(CLOCK_THREAD_CPUTIME_ID), p0 = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
         s.device->BeginFrame(PackedColor());
         draw.BeginScene();
-        s.demo.scene->DrawFrame(draw, view);
+        drawMap();
         draw.EndScene();
         s.device->EndScene(0);
         s.device->Present();
@@ -95,6 +88,44 @@ void TacticalFrame(benchmark::State& state)
     state.counters["main_outside_gl_ms"] = (mainMs - glMs) / n;
     state.counters["other_cpu_ms"] = (processMs - mainMs) / n;
     state.counters["pieces"] = s.demo.scene->group.GetCount();
+}
+
+void TacticalFrame(benchmark::State& state)
+{
+    Setup& s = TheSetup();
+    if (!s.ok) {
+        state.SkipWithError(s.error.c_str());
+        return;
+    }
+    MapPassView view;
+    view.zoom = int(state.range(0));
+    view.scrollX = -8;
+    view.scrollY = -56;
+    view.width = 1920;
+    view.height = 1080;
+    GDraw draw(0);
+    SetGDraw(&draw);
+    RunFrames(state, s, draw, [&] { s.demo.scene->DrawFrame(draw, view); });
+    SetGDraw(nullptr);
+}
+
+void MapWindowFrame(benchmark::State& state)
+{
+    Setup& s = TheSetup();
+    if (!s.ok) {
+        state.SkipWithError(s.error.c_str());
+        return;
+    }
+    GDraw draw(0);
+    SetGDraw(&draw);
+    {
+        GWinMap window;
+        window.AttachScene(s.demo.scene.get());
+        window.View().SetZoom(int(state.range(0)), true);
+        window.SetVisible(true);
+        RunFrames(state, s, draw, [&] { window.DrawContents(0); });
+        s.demo.scene->isHexHidden = nullptr; // the window goes
+    }
     SetGDraw(nullptr);
 }
 
@@ -102,4 +133,5 @@ void TacticalFrame(benchmark::State& state)
 
 // Argument: the map window's zoom in percent.
 BENCHMARK(TacticalFrame)->Arg(100)->Arg(45)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(MapWindowFrame)->Arg(100)->Arg(45)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_MAIN();

@@ -3,8 +3,8 @@
 
 #include "app/awindow.h"
 #include "app/kit_kinds.h"
+#include "app/loading_screen.h"
 #include "app/main_window_base.h"
-#include "app/standin_loading_screen.h"
 #include "app/system_data_service.h"
 #include "app/win_app.h"
 #include "model/startup_loader.h"
@@ -40,6 +40,15 @@ int StartGame()
     ov::model::StartGameDataLoading();
     return DefaultStartGame(); // the loader is watched in slot 10
 }
+
+} // namespace
+
+LoadingScreen* GetLoadingScreen()
+{
+    return g_loadingScreen;
+}
+
+namespace {
 
 bool LoaderDone()
 {

@@ -66,12 +66,18 @@ void GMainWinPrepare::OnCreate()
     footer_->ResumeCurrent();
     state_ = 20;
     StartScreenFade(1, 20, 0);
-    loading_.Begin(0);
+    Loading().Begin(0);
+}
+
+LoadingScreen& GMainWinPrepare::Loading()
+{
+    LoadingScreen* shared = GetLoadingScreen();
+    return shared ? *shared : ownLoading_;
 }
 
 int GMainWinPrepare::ProcessPad()
 {
-    return loading_.IsFinished() ? GMainWinPrepareBase::ProcessPad() : 0;
+    return Loading().IsFinished() ? GMainWinPrepareBase::ProcessPad() : 0;
 }
 
 void GMainWinPrepare::OnPCFooterCallback(void*, int result, int action, int first, int second)
@@ -98,7 +104,7 @@ void GMainWinPrepare::FrameWork(uint32_t time)
         std::lock_guard<std::mutex> hold(lock_);
         if (!loaded_)
             break;
-        loading_.End(); // the map view is ready at once here
+        Loading().End(); // the map view is ready at once here
         p_bgm_play(0, 2);
         state_ = 10;
         break;

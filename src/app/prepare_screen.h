@@ -6,8 +6,8 @@
 #pragma once
 
 #include "app/footer_util.h"
+#include "app/loading_screen.h"
 #include "app/main_window_base.h"
-#include "app/standin_loading_screen.h"
 
 #include <memory>
 #include <mutex>
@@ -67,7 +67,9 @@ private:
     int state_ = 0;
     bool done_ = false;
     std::unique_ptr<CFooterUtil> footer_;
-    LoadingScreen loading_;
+    // The game's loading screen, or one of its own without a game start.
+    LoadingScreen& Loading();
+    LoadingScreen ownLoading_;
     bool loaded_ = false;
     std::mutex lock_;
 };

@@ -6,7 +6,6 @@
 #include "info_windows/turn_start_window.h"
 #include "platform/winmain.h"
 #include "script/story_window.h"
-#include "tactical_windows/battle_dialog_kinds.h"
 #include "tactical_windows/tactical_windows.h"
 #include "tactics/screen/tactics_screen.h"
 
@@ -16,7 +15,6 @@ int main()
     ov::script::RegisterScriptWindowKinds();
     RegisterTacticsWindowKinds();
     RegisterTacticalWindowKinds();
-    RegisterBattleDialogKinds();
     RegisterTurnBannerKinds();
     RegisterAppLink();
     RegisterBattleView();

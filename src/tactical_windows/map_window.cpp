@@ -10,6 +10,7 @@
 #include "model/document_parts.h"
 #include "model/game_document.h"
 #include "model/map_layers.h"
+#include "model/rule_options.h"
 #include "tactics/map_unit.h"
 #include "tactics/player_base.h"
 #include "tactics/screen/tactics_screen.h"

@@ -1,6 +1,7 @@
 // The tactical windows' registration.
 #include "tactical_windows/tactical_windows.h"
 
+#include "tactical_windows/battle_dialog_kinds.h"
 #include "tactical_windows/map_window.h"
 #include "tactical_windows/stack_popup.h"
 
@@ -8,4 +9,5 @@ void RegisterTacticalWindowKinds()
 {
     RegisterMapWindowKind();
     RegisterStackPopupKind();
+    RegisterBattleDialogKinds();
 }

@@ -1,6 +1,7 @@
 // The tactical windows' one registration with the window factory (beside
 // RegisterTacticsWindowKinds): the map window (kind 34) and the stack popup
-// (kind 129) take the places of the tactical screen's children 0 and 5.
+// (kind 129) take the places of the tactical screen's children 0 and 5, and
+// the battle dialogs theirs (RegisterBattleDialogKinds, which runs with it).
 #pragma once
 
 void RegisterTacticalWindowKinds();

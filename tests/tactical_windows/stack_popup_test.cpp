@@ -2,6 +2,7 @@
 // records and answer words, the switch guard, the detail list and cargo
 // loops of damaged data.
 #include "model/document_event.h"
+#include "platform/p_pad.h"
 #include "tactical_windows/stack_popup.h"
 #include "tactics/screen/gplayer.h"
 #include "tactics/screen/tac_requests.h"

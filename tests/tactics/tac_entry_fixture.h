@@ -17,11 +17,13 @@
 #include "platform/shell_services.h"
 #include "platform/winmain.h"
 #include "tactical_windows/battle_dialog_kinds.h"
+#include "tactics/map_unit.h"
 #include "tactics/screen/gplayer.h"
 #include "tactics/screen/tactics_entry.h"
 #include "tactics/screen/tactics_screen.h"
 #include "tactics/standin/tac_child_windows.h"
 #include "tactics/tac_accessors.h"
+#include "tactics/unit_group.h"
 
 #include "platform/shell_fixture.h"
 
@@ -67,6 +69,21 @@ struct TacEntry : ::testing::Test
         return WinMain(nullptr, nullptr, nullptr, 1);
     }
 };
+
+// The pieces' idle animation steps once a frame, and how many frames pass
+// before a picture depends on the threads: while the screen holds still the
+// pieces start their animation again every frame. Pieces on the move are
+// left alone.
+inline void HoldPiecesStill(GMainWinTactics& screen)
+{
+    GPlayer* p = screen.Player(0);
+    GUnitGroup* group = screen.UnitGroup();
+    if (!p || !group || (p->GetState() != GPlayer::kIdle && p->GetState() != GPlayer::kCommand))
+        return;
+    for (int i = 0; i < group->GetCount(); ++i)
+        if (GOUnit* piece = group->At(i))
+            piece->RestartAnimation();
+}
 
 // The steps of the move at which the screen holds still.
 enum class MoveStep

@@ -4,6 +4,7 @@
 // one hex of its route, with the move marks of the map command thread; the
 // unit after the confirmed move.
 #include "tactics/tac_entry_fixture.h"
+#include "tactics/tac_entry_shot.h"
 
 #include "model/map_images.h"
 #include "platform/p_capture.h"
@@ -23,47 +24,8 @@ namespace {
 using tacentry::MoveStep;
 using tacentry::TacEntry;
 
-// Takes a picture of the next presented frame and compares it with the golden.
-class Shot
-{
-public:
-    // True once the picture is taken and compared.
-    bool Take(const std::string& golden)
-    {
-        if (!asked_) {
-            ResetCapture();
-            p_request_screen_capture(0);
-            asked_ = true;
-            return false;
-        }
-        int w = 0, h = 0;
-        const std::vector<uint8_t> rgba = CaptureRgba(&w, &h);
-        if (w != GOLDEN_WIDTH || h != GOLDEN_HEIGHT)
-            return false;
-        problems[golden] = GoldenCompareImage(golden, rgba);
-        asked_ = false;
-        return true;
-    }
-    std::map<std::string, std::string> problems;
-
-private:
-    bool asked_ = false;
-};
-
-// The pieces' idle animation steps once a frame, and how many frames pass
-// before a picture depends on the threads: while the screen holds still the
-// pieces start their animation again every frame. Pieces on the move are
-// left alone.
-void HoldPiecesStill(GMainWinTactics& screen)
-{
-    GPlayer* p = screen.Player(0);
-    GUnitGroup* group = screen.UnitGroup();
-    if (!p || !group || (p->GetState() != GPlayer::kIdle && p->GetState() != GPlayer::kCommand))
-        return;
-    for (int i = 0; i < group->GetCount(); ++i)
-        if (GOUnit* piece = group->At(i))
-            piece->RestartAnimation();
-}
+using tacentry::HoldPiecesStill;
+using tacentry::Shot;
 
 struct TacEntryGolden : TacEntry
 {

@@ -8,7 +8,7 @@
 // program's folder). --story: a story game with a new game's corps.
 // --ui-dump: at frame F of the running battle, the shown layouts' visible
 // objects by name key (text, fill rate, picture) go to FILE. --pad: plays
-// the script's input through the real pad path (pad_script.h gives the
+// the script's input through the real pad path (tac_pad_script.h gives the
 // format) and logs the screen's children as they open and close; a pad
 // run ends with the script (exit 0 when no request is left open, 3 when a
 // wait lasted too long or a request stayed unanswered).
@@ -41,7 +41,6 @@
 #include "rules/tool_map_setup.h"
 #include "script/story_window.h"
 #include "tacrun_pad.h"
-#include "tactical_windows/battle_dialog_kinds.h"
 #include "tactical_windows/tactical_windows.h"
 #include "tactics/screen/tactics_entry.h"
 #include "tactics/screen/tactics_screen.h"
@@ -177,7 +176,6 @@ int main(int argc, char** argv)
     ov::script::RegisterScriptWindowKinds();
     RegisterTacticsWindowKinds();
     RegisterTacticalWindowKinds();
-    RegisterBattleDialogKinds();
     RegisterTurnBannerKinds();
     RegisterAppLink();
     if (showFights) {

@@ -164,7 +164,7 @@ struct EntryState : TacScreenObserver
                 std::to_string(run->frames) + " ms " + std::to_string(Ms()));
         }
     }
-    // At the end: every request still open is unsignalled.
+    // When the screen goes: every request still open is unsignalled.
     void CloseOpenRequests()
     {
         std::lock_guard hold(lock);
@@ -181,7 +181,11 @@ struct EntryState : TacScreenObserver
         if (run->seed >= 0)
             ov::rules::FillRulesRandom(doc, uint64_t(run->seed));
     }
-    void OnScreenGone(bool threadEnded) override { run->threadEnded = threadEnded; }
+    void OnScreenGone(bool threadEnded) override
+    {
+        run->threadEnded = threadEnded;
+        CloseOpenRequests(); // no window is left to answer them
+    }
 };
 
 EntryState g_entry;
@@ -322,8 +326,6 @@ void InstallTacticsEntry(TacEntryRun* run)
 void RemoveTacticsEntry()
 {
     SetTacScreenObserver(nullptr);
-    if (g_entry.run)
-        g_entry.CloseOpenRequests();
     if (g_entry.run) {
         ShellAppHooks hooks = AppHooks();
         hooks.appStep = g_entry.previousStep;

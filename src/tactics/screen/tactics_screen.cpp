@@ -6,6 +6,7 @@
 
 #include "app/document_link.h"
 #include "app/footer_util.h"
+#include "app/loading_screen.h"
 #include "app/screen_flags.h"
 #include "app/window_maker.h"
 #include "engine/core/named_thread.h"
@@ -214,6 +215,8 @@ void GMainWinTactics::OnCreate()
         std::lock_guard<std::mutex> hold(loadLock_);
         loaderRunning_ = true;
     }
+    if (LoadingScreen* loading = GetLoadingScreen())
+        loading->Begin(0);
     StartNamedThread(TacDataLoadThread, "TacDataLoad", this);
 }
 
@@ -307,6 +310,8 @@ void GMainWinTactics::FrameWork(uint32_t time)
     RunFinishedWorkerCallback();
     switch (GetLoadState()) {
     case TAC_LOAD_PRELOADED:
+        if (LoadingScreen* loading = GetLoadingScreen())
+            loading->End();
         if (TacScreenObserver* o = g_observer.load())
             o->OnLoadState(TAC_LOAD_PRELOADED);
         SetUpWindows();
@@ -315,6 +320,8 @@ void GMainWinTactics::FrameWork(uint32_t time)
         FocusSideHeadquarters();
         return;
     case TAC_LOAD_SET_UP:
+        if (LoadingScreen* loading = GetLoadingScreen(); loading && !loading->IsFinished())
+            return; // the battle starts once the loading display has ended
         // The loading screen ends with the set-up here: the battle starts.
         SetVisible(true);
         if (AWindow* map = FindChild(tacchild::MAP))

@@ -4,6 +4,7 @@
 
 #include "app/gdraw.h"
 #include "model/document_event.h"
+#include "model/game_messages.h"
 #include "tactics/map_object.h"
 #include "tactics/map_unit.h"
 #include "tactics/player_base.h"

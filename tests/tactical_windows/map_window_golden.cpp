@@ -1,0 +1,179 @@
+// Golden pictures of the windows over the tactical map, from the program's
+// real entry on MAP6 with the map's clock pinned and the rules seeded: the
+// map at zoom 100 and 45, the simple unit list, and the stack popup of the
+// loaded carrier's hex at its first and second level.
+#include "tactics/tac_entry_fixture.h"
+#include "tactics/tac_entry_shot.h"
+
+#include "host/window/host_window.h"
+#include "platform/frame_hooks.h"
+#include "platform/main_window.h"
+#include "platform/p_capture.h"
+#include "platform/p_pad.h"
+#include "tactical_windows/map_window.h"
+#include "tactical_windows/stack_popup.h"
+#include "tactical_windows/tactical_windows.h"
+#include "tactics/standin/tac_child_ids.h"
+#include "tactics/tac_accessors.h"
+#include "tactics/tac_shared.h"
+
+#include "support/golden.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct MapWindowGolden : tacentry::TacEntry
+{
+    void SetUp() override
+    {
+        TacEntry::SetUp();
+        SetTacTickSource([] { return 12345u; });
+    }
+    void TearDown() override
+    {
+        SetTacTickSource(nullptr);
+        TacEntry::TearDown();
+    }
+};
+
+// The frames of the walk: each step waits, settles, then takes its picture.
+struct Walk
+{
+    int stage = 0, settle = 0, frames = 0;
+    tacentry::Shot shot;
+    std::string failure;
+
+    bool Shoot(const std::string& golden) { return shot.Take(golden); }
+    bool Settled(int n) { return ++settle >= n; }
+    void Next()
+    {
+        ++stage;
+        settle = 0;
+    }
+};
+
+void PointAt(int vx, int vy)
+{
+    HostInjectMouseMotion(GetMainWindow(), vx * ShellWindowWidth() / 1920, vy * ShellWindowHeight() / 1080);
+}
+
+TEST_F(MapWindowGolden, MapUnitListAndStackPopup)
+{
+    TacEntryRun run;
+    run.map = "MAP6.JQM";
+    run.seed = 2;
+    run.trace = false;
+    run.watchdogS = 60;
+    Walk walk;
+    run.eachFrame = [&](GMainWinTactics& screen) {
+        auto* map = dynamic_cast<GWinMap*>(screen.FindChild(tacchild::MAP));
+        auto* popup = dynamic_cast<GWinStackPopup*>(screen.FindChild(tacchild::STACK_POPUP));
+        if (!map || !popup) {
+            walk.failure = "the real windows are missing";
+            return true;
+        }
+        if (++walk.frames > 4000) {
+            walk.failure = "stage " + std::to_string(walk.stage);
+            return true;
+        }
+        // Nothing moves in this walk: the idle animation starts again each frame.
+        for (int i = 0; screen.UnitGroup() && i < screen.UnitGroup()->GetCount(); ++i)
+            if (GOUnit* piece = screen.UnitGroup()->At(i))
+                piece->RestartAnimation();
+        ov::model::KVORDocument* doc = ov::model::GetGameDocument();
+        switch (walk.stage) {
+        case 0: // side 0's command phase, the pointer off the map
+            if (!doc || !tacdoc::isWaitingForUi() || doc->turn().phase().GetCurrentSide() != 0 ||
+                doc->turn().phase().GetPhase() != 5)
+                return false;
+            PointAt(1800, 80);
+            map->SetCursorHex(3, 3, 1);
+            walk.Next();
+            return false;
+        case 1:
+            if (walk.Settled(20) && walk.Shoot("tacwin_map6"))
+                walk.Next();
+            return false;
+        case 2:
+            map->View().SetZoom(45, true);
+            walk.Next();
+            return false;
+        case 3:
+            if (walk.Settled(10) && walk.Shoot("tacwin_map6_zoom45"))
+                walk.Next();
+            return false;
+        case 4:
+            map->View().SetZoom(100, true);
+            map->OpenUnitList();
+            walk.Next();
+            return false;
+        case 5:
+            if (walk.Settled(25) && walk.Shoot("tacwin_unit_list"))
+                walk.Next();
+            return false;
+        case 6:
+            map->CloseUnitList();
+            walk.Next();
+            return false;
+        case 7: { // the carrier's hex: the map command thread asks for the popup
+            if (!walk.Settled(20))
+                return false;
+            int x = 0, y = 0;
+            map->HexScreenPoint(4, 4, &x, &y);
+            PointAt(x, y);
+            walk.Next();
+            return false;
+        }
+        case 8:
+            if (walk.Settled(3)) {
+                HostInjectMouseButton(GetMainWindow(), 1, true, 0, 0);
+                walk.Next();
+            }
+            return false;
+        case 9:
+            HostInjectMouseButton(GetMainWindow(), 1, false, 0, 0);
+            walk.Next();
+            return false;
+        case 10:
+            if (!popup->IsVisible())
+                return false;
+            if (walk.Settled(25) && walk.Shoot("tacwin_popup_level1"))
+                walk.Next();
+            return false;
+        case 11:
+            popup->HandleInput(0x400); // down into the carrier's cargo
+            walk.Next();
+            return false;
+        case 12:
+            if (walk.Settled(10) && walk.Shoot("tacwin_popup_level2"))
+                walk.Next();
+            return false;
+        case 13:
+            p_pad_inject(0x2, 1); // cancel: up a level
+            walk.Next();
+            return false;
+        case 14:
+            if (walk.Settled(4)) {
+                p_pad_inject(0x2, 1); // cancel: closed, answered
+                walk.Next();
+            }
+            return false;
+        default:
+            return !popup->IsVisible() && walk.Settled(10);
+        }
+    };
+    RegisterTacticalWindowKinds();
+    Run(run);
+    EXPECT_EQ(walk.failure, "");
+    EXPECT_EQ(run.unanswered, 0);
+    ASSERT_EQ(walk.shot.problems.size(), 5u);
+    for (const auto& [golden, problem] : walk.shot.problems)
+        EXPECT_EQ(problem, "") << golden;
+}
+
+} // namespace
