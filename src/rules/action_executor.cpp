@@ -1,5 +1,7 @@
 // The action executor.
 #include "rules/action_executor.h"
+#include "rules/after_move_exec.h"
+#include "rules/screen_waits.h"
 
 #include "rules/battle_calc.h"
 #include "rules/battle_formulas.h"
@@ -174,11 +176,13 @@ ActionResult executeAction(KVORDocument& doc, BattleForecastRecord& action, Acti
     // Confirmations of a human side.
     if (settings.confirmFights && r.HasTroop(1)) {
         if (IsHumanSide(doc, d.side)) {
-            if (SendRequestAndWait(doc, link, 1190, 1) == -1)
+            AttackConfirmRequest ask{&r, 1, 2};
+            if (SendRequestAndWait(doc, link, 1190, reinterpret_cast<intptr_t>(&ask)) == -1)
                 d.slot = kNoSlot;
             Calculate(doc, r);
         } else if (a.slot >= 0 && d.slot < 0 && IsHumanSide(doc, a.side) && CurrentSide(doc) != a.side) {
-            if (SendRequestAndWait(doc, link, 1190, 0) == -1) {
+            AttackConfirmRequest ask{&r, 0, 2};
+            if (SendRequestAndWait(doc, link, 1190, reinterpret_cast<intptr_t>(&ask)) == -1) {
                 a.slot = kNoSlot;
                 state.actionRunning = false;
                 result.refused = true;
@@ -470,6 +474,8 @@ ActionResult executeAction(KVORDocument& doc, BattleForecastRecord& action, Acti
     state.actionRunning = false;
     action = saved;
     link.notify(1267, 0, 0);
+    // The result may show again: the thread goes on once it has gone (or the game stops).
+    YieldWhileBusy(doc, [] { return IsForecastUp(); });
     NotifyDestroyedOccurrences(doc, action, link);
     return result;
 }

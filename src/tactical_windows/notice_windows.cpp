@@ -14,6 +14,7 @@
 #include "model/hex_record.h"
 #include "model/land_table.h"
 #include "platform/p_pad.h"
+#include "rules/user_options.h"
 #include "tactical_windows/dialog_support.h"
 #include "tactics/screen/tactics_screen.h"
 #include "tactics/tac_document.h"
@@ -24,8 +25,6 @@
 #include <cstring>
 
 namespace {
-
-std::atomic<int> g_shownIncome{0};
 
 constexpr uint32_t NOTICE_DECIDE = 0x4;
 
@@ -50,16 +49,6 @@ uint32_t OccupyTickClock()
 GWinOccupy::Clock g_occupyClock = OccupyTickClock;
 
 } // namespace
-
-void SetShownIncome(int amount)
-{
-    g_shownIncome = amount;
-}
-
-int ShownIncome()
-{
-    return g_shownIncome.load();
-}
 
 // --- Income ------------------------------------------------------------------
 
@@ -91,7 +80,7 @@ void GWinIncome::Open(int mode)
     ov::model::KVORDocument* doc = tacdoc::Doc();
     const int side = doc ? doc->turn().phase().GetCurrentSide() : -1;
     tacdlg::SetNumber(tacdlg::Root(layout_, INCOME_TURN), screen ? screen->GetTurnShown() : 0);
-    tacdlg::SetNumber(tacdlg::Root(layout_, INCOME_AMOUNT), ShownIncome());
+    tacdlg::SetNumber(tacdlg::Root(layout_, INCOME_AMOUNT), ov::rules::ShownIncome());
     tacdlg::SetNumber(tacdlg::Root(layout_, INCOME_FUNDS),
                       doc && side >= 0 && side < 8 ? doc->sides().getSide(side).funds : 0);
     GWindow::Open(mode);
