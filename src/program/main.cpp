@@ -2,6 +2,7 @@
 // the game's own entry point. The game reads no command line.
 #include "ai/computer_player.h"
 #include "app/app_link.h"
+#include "battle3d/halvek_window.h"
 #include "info_windows/turn_start_window.h"
 #include "platform/winmain.h"
 #include "script/story_window.h"
@@ -18,6 +19,7 @@ int main()
     RegisterBattleDialogKinds();
     RegisterTurnBannerKinds();
     RegisterAppLink();
+    RegisterBattleView();
     ov::ai::RegisterComputerPlayer();
     return WinMain(nullptr, nullptr, nullptr, 1);
 }

@@ -9,9 +9,11 @@
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_player.h"
 #include "host/kernel/kernel.h"
+#include "model/game_messages.h"
 #include "model/corps_state.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"
+#include "model/rule_options.h"
 #include "model/troop_record.h"
 #include "model/weapon_info.h"
 #include "platform/p_message.h"
@@ -281,7 +283,7 @@ void GWinTacForecast::BuildSlotList(int h)
             const bool may =
                 me.side != other.side &&
                 ((!friendly && tacdoc::IsTroopVisibleToSide(me.side, other.sideCode, other.troop)) ||
-                 (friendly && tacdoc::RuleOption(15) != 0 && other.side != 8));
+                 (friendly && tacdoc::RuleOption(ov::model::kOption15AttackAllies) != 0 && other.side != 8));
             if (may) {
                 ov::rules::SlotChoice c;
                 c.fromCol = me.column;
@@ -564,9 +566,15 @@ void GWinTacForecast::SetZezoZovevResult(const ov::rules::ZezoZovevRecord& rec)
     }
 }
 
+int GWinTacForecast::TakeBattleRecord(const ov::rules::ZezoZovevRecord& record)
+{
+    SetZezoZovevResult(record);
+    return 1;
+}
+
 void GWinTacForecast::TakeRequest(const TacRequest& request, ov::model::zqCEvent* ev)
 {
-    if (request.message == 1190) {
+    if (request.message == ov::REQ_FORECAST) {
         const auto* r = reinterpret_cast<const TacForecastRequest*>(request.a);
         SetMode(r->displayKind);
         SetForecast(const_cast<BattleForecastRecord*>(r->forecast), r->side);
@@ -574,14 +582,10 @@ void GWinTacForecast::TakeRequest(const TacRequest& request, ov::model::zqCEvent
         Open(0);
         return;
     }
-    if (request.message == 1201 || request.message == 1196) {
+    if (request.message == ov::REQ_BATTLE_RESULT) {
         SetMode(1);
         if (const auto* z = reinterpret_cast<const ov::rules::ZezoZovevRecord*>(request.a))
             SetZezoZovevResult(*z);
-        if (request.message == 1196) {
-            SetEvent(ev);
-            return;
-        }
         Open(0);
         SetForecast(nullptr, 0);
         SetEvent(ev);

@@ -15,6 +15,7 @@
 #include "app/gwindow.h"
 #include "rules/battle_record.h"
 #include "tactical_windows/active_skill.h"
+#include "tactics/standin/tac_battle_view.h"
 #include "tactics/standin/tac_child_windows.h"
 
 #include <array>
@@ -35,7 +36,7 @@ constexpr int KIND_FORECAST = 77;
 // The copy of the last forecast shown (the document's battle record).
 ov::rules::BattleForecastRecord& ShownBattleRecord();
 
-class GWinTacForecast : public GWindow, public TacRequestTarget, public TacForecastLink
+class GWinTacForecast : public GWindow, public TacRequestTarget, public TacForecastLink, public TacForecastResultTarget
 {
 public:
     GWinTacForecast(int width, int height, int x, int y);
@@ -70,6 +71,9 @@ public:
     void FinishConfirmed();
     // Takes the sides of a real fight into the window's own record.
     void SetZezoZovevResult(const ov::rules::ZezoZovevRecord& rec);
+    // A fight shown in 3D: the result mode, then the fight's record.
+    void SetResultMode(int mode) override { SetMode(mode); }
+    int TakeBattleRecord(const ov::rules::ZezoZovevRecord& record) override;
     bool IsMode2() const override { return mode_ == 2; }
     void SelectSlot(int listIndex) override;
     void RestoreSlot() override;

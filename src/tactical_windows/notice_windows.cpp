@@ -10,6 +10,7 @@
 #include "model/document_event.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"
+#include "model/rule_options.h"
 #include "model/hex_map.h"
 #include "model/hex_record.h"
 #include "model/land_table.h"
@@ -310,7 +311,7 @@ void GWinOccupy::Setup(int kind, int col, int row, int from, int to)
         kind_ = -1;
         return;
     }
-    const bool option24 = doc->turn().getRuleOption(24) != 0;
+    const bool option24 = doc->turn().getRuleOption(ov::model::kOption24Strengthen) != 0;
     int maximum = maximum_;
     if (kind == 0) {
         maximum = land.landValue3;

@@ -65,7 +65,7 @@ public:
     void SetKeyAssignText() override;
     void OpenUnitDetail(int col, int row) override;
     void PieceSelectWeapon(int slot) override;
-    bool RuleOption(int number) const override;
+    bool RuleOption(ov::model::RuleOptionId option) const override;
     bool ForecastVisible() const override;
     bool ForecastHolds() const override;
     void ForecastTargetHex(int* col, int* row) const override;

@@ -101,6 +101,7 @@ void GMainWinTactics::SetUpWindows()
     else
         AttachChild(MakeTacticsChild(tacchild::WARNING), tacchild::WARNING, true);
     if (GWindow* w = MakeTacticsChild(tacchild::VIEW_3D)) {
+        InstallBattleViewLink(w);
         w->OnCreate();
         AttachChild(w, tacchild::VIEW_3D, true);
         MoveChildToFrontById(tacchild::VIEW_3D);

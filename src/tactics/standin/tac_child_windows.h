@@ -8,7 +8,9 @@
 #pragma once
 
 #include "app/gwindow.h"
+#include "rules/battle_record.h"
 #include "tactics/screen/tac_window_ports.h"
+#include "tactics/standin/tac_battle_view.h"
 #include "tactics/screen/target_windows.h"
 #include "tactics/tactical_map.h"
 
@@ -149,11 +151,16 @@ private:
 // is the record's second half), the byte by which the input notes that it
 // asked for a target, and its last reset (-1 closed as cancelled, 1 as
 // accepted). The sender keeps its start answer, given at once.
-class TacStandinForecast : public TacStandinWindow, public TacForecastLink
+class TacStandinForecast : public TacStandinWindow, public TacForecastLink, public TacForecastResultTarget
 {
 public:
     TacStandinForecast();
     void TakeRequest(const TacRequest& request, ov::model::zqCEvent* ev) override;
+    // The result display of a shown fight: the mode and the records taken.
+    void SetResultMode(int mode) override { resultMode_ = mode; }
+    int TakeBattleRecord(const ov::rules::ZezoZovevRecord& record) override;
+    int ResultMode() const { return resultMode_; }
+    const std::vector<ov::rules::ZezoZovevRecord>& BattleRecords() const { return records_; }
     bool Holds() const override { return holds_; }
     void TargetHex(int* col, int* row) const override { *col = col_, *row = row_; }
     void TargetTroop(int* side, int* index) const override { *side = side_, *index = index_; }
@@ -165,6 +172,8 @@ public:
 private:
     bool holds_ = false, requested_ = false;
     int col_ = -1, row_ = -1, side_ = -1, index_ = -1, lastReset_ = 0;
+    int resultMode_ = 0;
+    std::vector<ov::rules::ZezoZovevRecord> records_;
 };
 
 // Child 5, the stack popup: the choice it was handed, for the controller it
