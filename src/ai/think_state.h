@@ -65,7 +65,7 @@ struct ThinkThreadState
     ThinkStats stats;
     // The command context of the computer player's orders.
     ov::rules::ActionState action;
-    ov::rules::ActionSettings settings;
+    ov::rules::ActionSettings settings = ov::rules::InPlaySettings();
     ov::rules::VictoryInputs victory;
     ov::rules::ScreenLink* link = nullptr;
 };

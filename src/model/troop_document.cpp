@@ -8,18 +8,30 @@ namespace ov::model {
 using namespace troop_detail;
 
 namespace {
-// Applies what stays granted and raises the supply notice; true when
-// anything was granted.
+thread_local ResupplyAsk tsResupplyAsk;
+
+// Asks about what stays granted, applies it and raises the supply notice;
+// true when anything was granted.
 bool ApplyGranted(KVORDocument& doc, SupplyRequest& req)
 {
     if (!req.AnyGranted())
         return false;
+    if (tsResupplyAsk) {
+        tsResupplyAsk(req);
+        if (!req.AnyGranted())
+            return false;
+    }
     if (const auto& notice = GetTroopNotices().supplied)
         notice(req.side, req.index);
     doc.sides().getTroop(req.side, req.index).ApplySupply(doc, req);
     return true;
 }
 } // namespace
+
+void SetResupplyAsk(ResupplyAsk ask)
+{
+    tsResupplyAsk = std::move(ask);
+}
 
 void KVORDocument::supplyFromBase(int base, SupplyRequest& req)
 {

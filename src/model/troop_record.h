@@ -360,6 +360,12 @@ struct SupplyRequest
     bool AnyGranted() const { return fuel.granted || ammo[0].granted || ammo[1].granted || ammo[2].granted; }
 };
 
+// The question put to a person before a resupply is applied (set per
+// thread: the turn thread sets it for its phase steps); it may withdraw
+// granted entries. Without one everything granted is applied.
+using ResupplyAsk = std::function<void(SupplyRequest&)>;
+void SetResupplyAsk(ResupplyAsk ask);
+
 // The boarding test of passenger (passengerSide, passengerIndex) onto
 // carrier (carrierSide, carrierIndex) at (col, row); col -1: where the
 // carrier's outermost carrier stands. With weaponOnly only the outermost

@@ -1,5 +1,7 @@
 // The action executor.
 #include "rules/action_executor.h"
+#include "rules/after_move_exec.h"
+#include "rules/screen_waits.h"
 
 #include "rules/battle_calc.h"
 #include "rules/battle_formulas.h"
@@ -175,11 +177,13 @@ ActionResult executeAction(KVORDocument& doc, BattleForecastRecord& action, Acti
     // Confirmations of a human side.
     if (settings.confirmFights && r.HasTroop(1)) {
         if (IsHumanSide(doc, d.side)) {
-            if (SendRequestAndWait(doc, link, REQ_FORECAST, 1) == -1)
+            AttackConfirmRequest ask{&r, 1, 2};
+            if (SendRequestAndWait(doc, link, REQ_FORECAST, reinterpret_cast<intptr_t>(&ask)) == -1)
                 d.slot = kNoSlot;
             Calculate(doc, r);
         } else if (a.slot >= 0 && d.slot < 0 && IsHumanSide(doc, a.side) && CurrentSide(doc) != a.side) {
-            if (SendRequestAndWait(doc, link, REQ_FORECAST, 0) == -1) {
+            AttackConfirmRequest ask{&r, 0, 2};
+            if (SendRequestAndWait(doc, link, REQ_FORECAST, reinterpret_cast<intptr_t>(&ask)) == -1) {
                 a.slot = kNoSlot;
                 state.actionRunning = false;
                 result.refused = true;
@@ -367,8 +371,8 @@ ActionResult executeAction(KVORDocument& doc, BattleForecastRecord& action, Acti
     // installed battle display mode.
     const bool showAllFights = settings.showAllFights || IsShowAllFightsOn();
     const bool realFightDisplay = settings.realFightDisplay || IsRealFightDisplayOn();
-    bool show = !unseen && (showAllFights || IsHumanSide(doc, a.side) ||
-                            (r.HasTroop(1) && IsHumanSide(doc, d.side)));
+    bool show =
+        !unseen && (showAllFights || IsHumanSide(doc, a.side) || (r.HasTroop(1) && IsHumanSide(doc, d.side)));
     state.realFightSent = false;
     if (show) {
         link.notify(MSG_ATTACK, int(PackHex(a.column, a.row)), int(PackHex(d.column, d.row)));
@@ -479,6 +483,8 @@ ActionResult executeAction(KVORDocument& doc, BattleForecastRecord& action, Acti
     state.actionRunning = false;
     action = saved;
     link.notify(MSG_ACTION_OVER, 0, 0);
+    // The result may show again: the thread goes on once it has gone (or the game stops).
+    YieldWhileBusy(doc, [] { return IsForecastUp(); });
     NotifyDestroyedOccurrences(doc, action, link);
     return result;
 }

@@ -35,6 +35,16 @@ struct ActionSettings
     bool bombAnimation = true;
 };
 
+// The settings of a game in play: a fight where a person's side takes part
+// is put to the forecast (the screens decide whether it shows).
+inline ActionSettings InPlaySettings()
+{
+    ActionSettings s;
+    s.confirmFights = true;
+    s.confirmAfterMove = true;
+    return s;
+}
+
 // What outlives one execution: stray-shot cooldowns per troop, the
 // friendly-loss mask, the last-destroyer side, and the command's outcome.
 struct ActionState

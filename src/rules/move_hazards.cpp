@@ -1,5 +1,6 @@
 // Mines, interception and zones of control on a moving troop's route.
 #include "rules/move_hazards.h"
+#include "rules/after_move_exec.h"
 
 #include "rules/battle_calc.h"
 #include "rules/framework/main_window.h"
@@ -102,8 +103,10 @@ void performInterception(KVORDocument& doc, ActionState& state, ScreenLink& link
             r.half[1].revealed = 1;
         if (IsHumanSide(doc, SideOfCode(code)))
             SendRequestAndWait(doc, link, REQ_WARNING, 7);
-        if (IsHumanSide(doc, SideOfCode(code)) && IsHumanSide(doc, SideOfCode(isCode)))
-            SendRequestAndWait(doc, link, REQ_FORECAST, 1);
+        if (IsHumanSide(doc, SideOfCode(code)) && IsHumanSide(doc, SideOfCode(isCode))) {
+            AttackConfirmRequest ask{&r, 1, 2}; // the intercepted defender confirms
+            SendRequestAndWait(doc, link, REQ_FORECAST, reinterpret_cast<intptr_t>(&ask));
+        }
         executeAction(doc, r, state, link, settings);
         recordInterceptor(doc, isCode, isTroop);
         action = saved;

@@ -1,12 +1,15 @@
 // Unlimited waits that end when the game stops.
 #include "rules/screen_waits.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
 namespace ov::rules {
 
 namespace {
+std::atomic<bool> g_forecastUp{false};
+
 // The real link as seen by the ordinary wait, with the sub-window always
 // there: only an answer or a stopping game ends the wait.
 class ScreenWaitsAlwaysThere : public ScreenLink
@@ -33,6 +36,16 @@ int SendRequestAndWaitNoLimit(KVORDocument& doc, ScreenLink& link, int number, i
 {
     ScreenWaitsAlwaysThere always(link);
     return SendRequestAndWait(doc, always, number, param);
+}
+
+void SetForecastUp(bool up)
+{
+    g_forecastUp.store(up);
+}
+
+bool IsForecastUp()
+{
+    return g_forecastUp.load();
 }
 
 bool YieldWhileBusy(KVORDocument& doc, const std::function<bool()>& busy)

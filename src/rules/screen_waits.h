@@ -18,4 +18,9 @@ int SendRequestAndWaitNoLimit(KVORDocument& doc, ScreenLink& link, int number, i
 // Yields the thread while `busy` holds; false when the game began stopping first.
 bool YieldWhileBusy(KVORDocument& doc, const std::function<bool()>& busy);
 
+// Raised while the battle forecast window is up (the screens set it); the
+// action executor waits on it after a battle, while the result shows again.
+void SetForecastUp(bool up);
+bool IsForecastUp();
+
 } // namespace ov::rules

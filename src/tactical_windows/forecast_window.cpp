@@ -14,15 +14,18 @@
 #include "model/corps_state.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"
+#include "model/rule_options.h"
 #include "model/troop_record.h"
 #include "model/weapon_info.h"
 #include "platform/p_message.h"
 #include "platform/p_pad.h"
 #include "rules/battle_calc.h"
+#include "rules/screen_waits.h"
 #include "rules/troop_queries.h"
 #include "tactical_windows/dialog_rules.h"
 #include "tactical_windows/dialog_support.h"
 #include "tactics/screen/tac_requests.h"
+#include "tactics/screen/tac_window_ports.h"
 #include "tactics/screen/tactics_screen.h"
 #include "tactics/standin/tac_child_ids.h"
 #include "tactics/tac_document.h"
@@ -58,8 +61,6 @@ constexpr uint32_t FC_TEXT_SHOTS = 0x31C817F7u, FC_TEXT_AMMO = 0xB5BD5A2Eu;
 // The ten panel values, in order.
 constexpr uint32_t FC_VALUE_KEYS[10] = {0x192B9378u, 0xA469718Eu, 0x75C3AA47u, 0x0998429Bu, 0x90430C46u,
                                         0xCBF330C7u, 0x59B49BB5u, 0xCAD0EB5Du, 0xD034D304u, 0x8891B098u};
-
-std::atomic<bool> g_forecastUp{false};
 
 GMainWinTactics* ScreenOf(AWindow* w)
 {
@@ -99,7 +100,7 @@ ov::rules::BattleForecastRecord& ShownBattleRecord()
 
 bool GWinTacForecast::IsActiveNow()
 {
-    return g_forecastUp.load();
+    return ov::rules::IsForecastUp();
 }
 
 GWinTacForecast::GWinTacForecast(int width, int height, int x, int y) : GWindow(width, height, x, y)
@@ -126,7 +127,7 @@ GWinTacForecast::~GWinTacForecast()
     for (UIPlayer*& p : players_)
         DeleteLayout(p);
     if (IsVisible())
-        g_forecastUp = false;
+        ov::rules::SetForecastUp(false);
 }
 
 void GWinTacForecast::OnCreate()
@@ -646,8 +647,8 @@ void GWinTacForecast::Open(int mode)
             parent->SaveFocus();
             parent->SetFocusChild(this);
         }
-        if (auto* map = dynamic_cast<TacStandinMapWindow*>(parent->FindChild(tacchild::MAP)))
-            map->GetCursor(&cursorCol_, &cursorRow_);
+        if (auto* map = dynamic_cast<TacMapWindowPort*>(parent->FindChild(tacchild::MAP)))
+            map->GetCursorHex(&cursorCol_, &cursorRow_);
     }
     GMainWinTactics* screen = ScreenOf(this);
     if (screen) {
@@ -660,7 +661,7 @@ void GWinTacForecast::Open(int mode)
     footer_->ResumeCurrent();
     footer_->EnableCurrentInput();
     PlayDialogSound(3);
-    g_forecastUp = true;
+    ov::rules::SetForecastUp(true);
 }
 
 void GWinTacForecast::FrameWork(uint32_t time)
@@ -713,9 +714,9 @@ void GWinTacForecast::Close(int mode)
     GMainWinTactics* screen = ScreenOf(this);
     if (AWindow* parent = GetParent()) {
         parent->SetFocusChild(parent->FindChild(tacchild::MAP));
-        if (auto* map = dynamic_cast<TacStandinMapWindow*>(parent->FindChild(tacchild::MAP)))
+        if (auto* map = dynamic_cast<TacMapWindowPort*>(parent->FindChild(tacchild::MAP)))
             if (attackerCol_ >= 0)
-                map->MoveCursor(attackerCol_, attackerRow_, 1);
+                map->SetCursorHex(attackerCol_, attackerRow_, 1);
     }
     if (screen)
         screen->ResumeFooter();
@@ -727,5 +728,5 @@ void GWinTacForecast::Close(int mode)
         screen->ShowHudWindows(true);
         screen->ShowKeyAssignFrame(true);
     }
-    g_forecastUp = false;
+    ov::rules::SetForecastUp(false);
 }

@@ -12,6 +12,7 @@
 #include "model/weapon_info.h"
 #include "platform/p_pad.h"
 #include "tactical_windows/dialog_support.h"
+#include "tactics/screen/tac_window_ports.h"
 #include "tactics/tac_document.h"
 
 #include <algorithm>
@@ -123,8 +124,8 @@ void GWinMerge::Close(int mode)
     tacdlg::CloseLayout(layout_);
     if (pair_[0]) {
         if (auto* screen = GetParent())
-            if (auto* map = dynamic_cast<TacStandinMapWindow*>(screen->FindChild(0)))
-                map->MoveCursor(pair_[0]->col, pair_[0]->row, 1);
+            if (auto* map = dynamic_cast<TacMapWindowPort*>(screen->FindChild(0)))
+                map->SetCursorHex(pair_[0]->col, pair_[0]->row, 1);
     }
     footer_->PauseCurrent();
     footer_->DisableCurrentInput();

@@ -11,10 +11,12 @@
 #include "model/document_event.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"
+#include "model/rule_options.h"
 #include "model/hex_map.h"
 #include "model/hex_record.h"
 #include "model/land_table.h"
 #include "platform/p_pad.h"
+#include "rules/user_options.h"
 #include "tactical_windows/dialog_support.h"
 #include "tactics/screen/tactics_screen.h"
 #include "tactics/tac_document.h"
@@ -25,8 +27,6 @@
 #include <cstring>
 
 namespace {
-
-std::atomic<int> g_shownIncome{0};
 
 constexpr uint32_t NOTICE_DECIDE = 0x4;
 
@@ -51,16 +51,6 @@ uint32_t OccupyTickClock()
 GWinOccupy::Clock g_occupyClock = OccupyTickClock;
 
 } // namespace
-
-void SetShownIncome(int amount)
-{
-    g_shownIncome = amount;
-}
-
-int ShownIncome()
-{
-    return g_shownIncome.load();
-}
 
 // --- Income ------------------------------------------------------------------
 
@@ -92,7 +82,7 @@ void GWinIncome::Open(int mode)
     ov::model::KVORDocument* doc = tacdoc::Doc();
     const int side = doc ? doc->turn().phase().GetCurrentSide() : -1;
     tacdlg::SetNumber(tacdlg::Root(layout_, INCOME_TURN), screen ? screen->GetTurnShown() : 0);
-    tacdlg::SetNumber(tacdlg::Root(layout_, INCOME_AMOUNT), ShownIncome());
+    tacdlg::SetNumber(tacdlg::Root(layout_, INCOME_AMOUNT), ov::rules::ShownIncome());
     tacdlg::SetNumber(tacdlg::Root(layout_, INCOME_FUNDS),
                       doc && side >= 0 && side < 8 ? doc->sides().getSide(side).funds : 0);
     GWindow::Open(mode);

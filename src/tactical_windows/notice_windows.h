@@ -20,11 +20,6 @@ class zqCEvent;
 constexpr int KIND_INCOME = 132;
 constexpr int KIND_OCCUPY = 125;
 
-// The process-wide income amount of the last income step (the turn thread
-// stores it before it asks for the notice).
-void SetShownIncome(int amount);
-int ShownIncome();
-
 class GWinIncome : public GWindow, public TacRequestTarget
 {
 public:

@@ -8,6 +8,7 @@
 #include "model/rule_options.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"
+#include "model/rule_options.h"
 #include "model/troop_record.h"
 #include "model/weapon_info.h"
 #include "platform/p_pad.h"

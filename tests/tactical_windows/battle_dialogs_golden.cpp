@@ -18,6 +18,7 @@
 #include "platform/shell_fixture.h"
 #include "rules/battle_calc.h"
 #include "rules/rules_fixtures.h"
+#include "rules/user_options.h"
 #include "support/golden.h"
 #include "tactical_windows/dialog_support.h"
 #include "tactical_windows/forecast_window.h"
@@ -211,7 +212,7 @@ TEST_F(DialogGolden, PackMergeSupplyAndRepair)
 
 TEST_F(DialogGolden, IncomeAndWarningMidSlideAndOpen)
 {
-    SetShownIncome(1250);
+    ov::rules::SetShownIncome(1250);
     auto* income = Attach(new GWinIncome(0, 0, 0, 0), 16);
     income->TakeRequest({1213, 0, 0, 0}, nullptr);
     income->Update(0);

@@ -10,6 +10,7 @@
 #include "app/footer_util.h"
 #include "model/document_event.h"
 #include "model/side_record.h"
+#include "rules/user_options.h"
 #include "tactical_windows/dialog_support.h"
 #include "tactics/tac_fixture.h"
 
@@ -244,7 +245,7 @@ TEST_F(DialogFixture, PackOkAnswersThePackUnderTheCursor)
 TEST_F(DialogFixture, IncomeSlidesInAndOutInFourStepsAndSignalsOnce)
 {
     auto* income = Attach(new GWinIncome(0, 0, 0, 0), 16);
-    SetShownIncome(0);
+    ov::rules::SetShownIncome(0);
     zqCEvent ev;
     income->TakeRequest({1213, 0, 0, 0}, &ev);
     std::vector<int> xs, alphas;

@@ -243,8 +243,10 @@ void KVORMapWin::markDestroyTargets(int slot)
 void KVORMapWin::chooseArmament(int a, int b)
 {
     const int side = rules_->actingSide(), troop = rules_->actingTroop();
-    int set = 0;
-    const bool answered = request(REQ_ARMAMENT, WPARAM(PackHalves(side, troop)), 0, set);
+    // A dialog that is missing or given up keeps the troop's own pack.
+    const int current = Troop(doc_, side, troop).armamentSet;
+    int set = current;
+    const bool answered = request(REQ_ARMAMENT, WPARAM(PackHalves(side, troop)), 0, set, current);
     if (answered && rules_->isGameRunning() && set != Troop(doc_, side, troop).armamentSet) {
         if ((a & 0xFFFF) > 7 && doc_.sides().getSide(side).funds < rules_->ammoCostOf(set)) {
             int ignored = 0;

@@ -197,7 +197,7 @@ protected:
     void endOrderBlock();
     KVORDocument& doc_;
     ScreenLink& link_;
-    ActionSettings settings_;
+    ActionSettings settings_ = InPlaySettings();
     ActionState state_;
     // The acting troop: written by the map command thread, read by the screen.
     std::atomic<int> side_{-1}, troop_{-1};

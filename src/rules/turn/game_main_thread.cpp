@@ -1,5 +1,6 @@
 // The turn thread's loop and phase steps.
 #include "rules/turn/game_main_thread.h"
+#include "rules/user_options.h"
 
 #include "model/game_document.h"
 #include "model/game_events.h"
@@ -251,6 +252,17 @@ void KVORGameMainThread::run()
                 intptr_t(reinterpret_cast<uintptr_t>(&supplyRecord_)));
         rec = supplyRecord_;
     });
+    // So is the resupply dialog (request 1145), unless the services apply unasked.
+    ov::model::SetResupplyAsk([this](ov::model::SupplyRequest& req) {
+        if (!IsHumanSide(doc_, req.side) || ReadUserOption(UserOption::AskSupply) != 0)
+            return;
+        if (TurnPhase(doc_).GetPhase() == 5 && doc_.turn().handOver().endRequest.load() != 0)
+            return;
+        resupplyRecord_ = SupplyDialogOf(req);
+        request(MSG_RESUPPLY_DIALOG, Wait::Blocking, true,
+                intptr_t(reinterpret_cast<uintptr_t>(&resupplyRecord_)));
+        TakeSupplyChoice(resupplyRecord_, req);
+    });
     if (TurnPhase(doc_).IsInterrupted())
         endGame();
     else
@@ -265,6 +277,7 @@ void KVORGameMainThread::run()
         }
     }
     SetSupplyAsk(nullptr);
+    ov::model::SetResupplyAsk(nullptr);
     screens_.post(MSG_TURN_THREAD_END, 0, 0);
     if (GetComputerTurnHook().threadEnded)
         GetComputerTurnHook().threadEnded(doc_);
@@ -490,7 +503,9 @@ void KVORGameMainThread::incomeFase()
         // from the document and answer when it closes.
         if (IsHumanSide(doc_, side)) {
             lastIncome_ = income, lastPay_ = pay;
-            request(MSG_INCOME, Wait::Blocking, true);
+            SetShownIncome(income);
+            if (ReadUserOption(UserOption::ShowIncome) != 1)
+                request(MSG_INCOME, Wait::Blocking, true);
         }
     }
     if (!isStopRequested())

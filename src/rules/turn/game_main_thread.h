@@ -117,13 +117,14 @@ private:
     zqCEvent postedEvent_;
     zqCEvent scrollEvent_;
     SupplyRecord supplyRecord_;
+    SupplyDialogRecord resupplyRecord_;
     ThinkHook think_;
     std::atomic<int> lastIncome_{0}, lastPay_{0};
     GameEndHook gameEndHook_;
     MapThreadStart mapStart_;
     // The rules' executor state and screen link for the thread's own fights.
     ActionState action_;
-    ActionSettings settings_;
+    ActionSettings settings_ = InPlaySettings();
     TurnScreenLink link_{screens_};
 };
 

@@ -1,5 +1,6 @@
 // Troop service at bases.
 #include "rules/turn/troop_service.h"
+#include "rules/user_options.h"
 
 #include "model/game_document.h"
 
@@ -200,6 +201,30 @@ void RepairTroop(KVORDocument& doc, int side, int index, int points, bool fromCa
         doc.paySideFunds(side, int(int64_t(used) * ServiceUnitCost(doc, side, *w) / full));
 }
 
+SupplyDialogRecord SupplyDialogOf(const ov::model::SupplyRequest& req)
+{
+    SupplyDialogRecord r;
+    r.side = req.side;
+    r.index = req.index;
+    // The dialog's order: fuel, ordinary ammunition, kind 11, kind 6.
+    const ov::model::SupplyPart* parts[4] = {&req.fuel, &req.ammo[2], &req.ammo[0], &req.ammo[1]};
+    for (int k = 0; k < 4; ++k) {
+        SupplyDialogEntry& e = r.entries[size_t(k)];
+        e.needed = parts[k]->needed;
+        e.cost = parts[k]->cost;
+        e.available = parts[k]->granted;
+        e.chosen = parts[k]->granted;
+    }
+    return r;
+}
+
+void TakeSupplyChoice(const SupplyDialogRecord& r, ov::model::SupplyRequest& req)
+{
+    ov::model::SupplyPart* parts[4] = {&req.fuel, &req.ammo[2], &req.ammo[0], &req.ammo[1]};
+    for (int k = 0; k < 4; ++k)
+        parts[k]->granted = uint8_t(parts[k]->granted && r.entries[size_t(k)].chosen);
+}
+
 void SetSupplyAsk(SupplyAsk ask)
 {
     tsSupplyAsk = std::move(ask);
@@ -213,7 +238,7 @@ void ServiceTroop(KVORDocument& doc, int side, int index, bool replenish, bool r
     rec.repair = repair ? CountRepair(doc, side, index, false) : 0;
     if (rec.replenish <= 0 && rec.repair <= 0)
         return;
-    if (IsHumanSide(doc, side) && tsSupplyAsk) {
+    if (IsHumanSide(doc, side) && tsSupplyAsk && ReadUserOption(UserOption::AskSupply) == 0) {
         tsSupplyAsk(rec);
     } else {
         rec.repairAnswer = rec.repair > 0;

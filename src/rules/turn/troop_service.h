@@ -36,6 +36,11 @@ struct SupplyDialogRecord
 static_assert(sizeof(SupplyDialogRecord) == 56, "the resupply dialog's record is 56 bytes");
 static_assert(sizeof(SupplyRecord) == 20, "the supply and repair record is 20 bytes");
 
+// The resupply request as the dialog shows it, and the dialog's choice taken
+// back (a service stays granted only when it was chosen).
+SupplyDialogRecord SupplyDialogOf(const ov::model::SupplyRequest& req);
+void TakeSupplyChoice(const SupplyDialogRecord& record, ov::model::SupplyRequest& req);
+
 // The dialog put to a human side before its troop is serviced. Set per
 // thread (the turn thread sets it for its phase steps); without one every
 // service is granted.

@@ -6,6 +6,7 @@
 
 #include "app/document_link.h"
 #include "app/footer_util.h"
+#include "app/game_options.h"
 #include "app/loading_screen.h"
 #include "app/screen_flags.h"
 #include "app/window_maker.h"
@@ -23,6 +24,7 @@
 #include "platform/p_sound_front.h"
 #include "rules/doc_adapter.h"
 #include "rules/turn/turn_game.h"
+#include "rules/user_options.h"
 #include "tactics/action_unit.h"
 #include "tactics/screen/app_turn_screens.h"
 #include "tactics/screen/tactics_operations.h"
@@ -757,8 +759,19 @@ void GMainWinTactics::RunEventAction(int action, int a, int b, int, int, int)
     }
 }
 
+namespace {
+int TacticsUserOption(ov::rules::UserOption option)
+{
+    const GameOptions* o = GetGameOptions();
+    if (!o)
+        return 0;
+    return option == ov::rules::UserOption::AskSupply ? o->askSupply : o->showIncome;
+}
+} // namespace
+
 void RegisterTacticsWindowKinds()
 {
+    ov::rules::SetUserOptionReader(TacticsUserOption);
     GWindowMaker::Register(KIND_TACTICS, [](int, int width, int height, int, int) -> GWindow* {
         return new GMainWinTactics(width, height);
     });
