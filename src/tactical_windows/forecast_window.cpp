@@ -9,6 +9,7 @@
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_player.h"
 #include "host/kernel/kernel.h"
+#include "model/rule_options.h"
 #include "model/game_messages.h"
 #include "model/corps_state.h"
 #include "model/document_parts.h"
