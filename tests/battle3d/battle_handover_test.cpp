@@ -7,6 +7,7 @@
 #include "tactics/tac_screen_fixture.h"
 
 #include "engine/core/cv_file_mgr.h"
+#include "model/game_messages.h"
 #include "tactics/standin/tac_child_ids.h"
 #include "tactics/tactical_map.h"
 
@@ -72,7 +73,7 @@ TEST_F(BattleHandover, TheTurnThreadWaitsUntilTheWindowHasClosed)
     ZezoZovevRecord record = HandedFight();
     zqCEvent ev;
     int result = -9;
-    OnWorker([&] { result = Send(1196, uintptr_t(&record), intptr_t(&ev)); });
+    OnWorker([&] { result = Send(ov::REQ_BATTLE_3D, uintptr_t(&record), intptr_t(&ev)); });
     EXPECT_EQ(result, 1);
     EXPECT_EQ(ev.signalCount(), 0);
     EXPECT_TRUE(screen->HasPendingRealFight());
@@ -113,7 +114,7 @@ TEST_F(BattleHandover, TheFightWaitsForTheMapsEffects)
 {
     ZezoZovevRecord record = HandedFight();
     zqCEvent ev;
-    OnWorker([&] { Send(1196, uintptr_t(&record), intptr_t(&ev)); });
+    OnWorker([&] { Send(ov::REQ_BATTLE_3D, uintptr_t(&record), intptr_t(&ev)); });
     TacticalMapScene* scene = screen->Scene();
     ASSERT_NE(scene, nullptr);
     // An effect of the demo table that lasts beyond its first update.
@@ -142,7 +143,7 @@ TEST_F(BattleHandover, TheScreenGoingLetsAShownFightGo)
 {
     ZezoZovevRecord record = HandedFight();
     zqCEvent shown;
-    OnWorker([&] { Send(1196, uintptr_t(&record), intptr_t(&shown)); });
+    OnWorker([&] { Send(ov::REQ_BATTLE_3D, uintptr_t(&record), intptr_t(&shown)); });
     screen->RunBattleViewStep();
     View()->DrawContents(0);
     EXPECT_EQ(shown.signalCount(), 0);
@@ -161,8 +162,8 @@ TEST_F(BattleHandoverWithout3D, TheScreenSignalsItself)
     ZezoZovevRecord record = HandedFight();
     zqCEvent ev, none;
     OnWorker([&] {
-        Send(1196, uintptr_t(&record), intptr_t(&ev));
-        Send(1196, 0, intptr_t(&none)); // without a record: at once
+        Send(ov::REQ_BATTLE_3D, uintptr_t(&record), intptr_t(&ev));
+        Send(ov::REQ_BATTLE_3D, 0, intptr_t(&none)); // without a record: at once
     });
     EXPECT_EQ(none.signalCount(), 1);
     EXPECT_EQ(ev.signalCount(), 0);

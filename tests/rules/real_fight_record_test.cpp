@@ -4,6 +4,7 @@
 #include "rules/action_executor.h"
 #include "rules/battle_calc.h"
 #include "rules/battle_formulas.h"
+#include "model/game_messages.h"
 #include "rules/fight_display.h"
 #include "rules/troop_queries.h"
 #include "battle_world.h"
@@ -32,7 +33,7 @@ public:
     std::vector<std::vector<uint8_t>> records;
     void sendRequest(int number, intptr_t param, zqCEvent& ev) override
     {
-        if (number == 1196) {
+        if (number == ov::REQ_BATTLE_3D) {
             std::vector<uint8_t> bytes(kZezoRecordBytes, 0xEE);
             if (param)
                 reinterpret_cast<const ZezoZovevRecord*>(param)->Encode(bytes.data());
