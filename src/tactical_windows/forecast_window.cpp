@@ -9,6 +9,7 @@
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_player.h"
 #include "host/kernel/kernel.h"
+#include "model/rule_options.h"
 #include "model/game_messages.h"
 #include "model/corps_state.h"
 #include "model/document_parts.h"
@@ -282,7 +283,7 @@ void GWinTacForecast::BuildSlotList(int h)
             const bool may =
                 me.side != other.side &&
                 ((!friendly && tacdoc::IsTroopVisibleToSide(me.side, other.sideCode, other.troop)) ||
-                 (friendly && tacdoc::RuleOption(15) != 0 && other.side != 8));
+                 (friendly && tacdoc::RuleOption(ov::model::kOption15AttackAllies) != 0 && other.side != 8));
             if (may) {
                 ov::rules::SlotChoice c;
                 c.fromCol = me.column;

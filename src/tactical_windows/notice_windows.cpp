@@ -6,6 +6,7 @@
 #include "engine/ui/ui_player.h"
 #include "host/base/text_code.h"
 #include "host/kernel/kernel.h"
+#include "model/rule_options.h"
 #include "model/base_record.h"
 #include "model/document_event.h"
 #include "model/document_parts.h"
@@ -321,7 +322,7 @@ void GWinOccupy::Setup(int kind, int col, int row, int from, int to)
         kind_ = -1;
         return;
     }
-    const bool option24 = doc->turn().getRuleOption(24) != 0;
+    const bool option24 = doc->turn().getRuleOption(ov::model::kOption24Strengthen) != 0;
     int maximum = maximum_;
     if (kind == 0) {
         maximum = land.landValue3;

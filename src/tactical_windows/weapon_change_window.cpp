@@ -5,6 +5,7 @@
 #include "app/layout_link.h"
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_player.h"
+#include "model/rule_options.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"
 #include "model/troop_record.h"
@@ -66,7 +67,7 @@ int GWinWeaponChange::ChangeCost(int pack) const
 {
     ov::model::KVORDocument* doc = tacdoc::Doc();
     const ov::model::WeaponInfo_t* w = troop_ ? tacdoc::TroopWeapon(*troop_) : nullptr;
-    if (!doc || !w || doc->turn().getRuleOption(7) == 0)
+    if (!doc || !w || doc->turn().getRuleOption(ov::model::kOption7SupplyCostsFunds) == 0)
         return 0;
     int cost = 0;
     for (int s = 0; s < 5; ++s)
