@@ -53,19 +53,12 @@ int SaveGeneration(int slot, uint8_t g)
     return r;
 }
 
-// Loads the slot through the service as the load screen does: the description
-// first, then the game. Answers the generation of each, -1 when not whole.
-void LoadSlot(int slot, int& descGen, int& bodyGen)
+// Loads the game of the slot through the service as the load screen does
+// (which first finishes or drops a save cut short), then reads the description
+// file beside it. Answers the generation of each, -1 when not whole.
+void LoadSlot(int slot, const std::filesystem::path& descPath, int& descGen, int& bodyGen)
 {
     descGen = bodyGen = -1;
-    p_savedata_set_slot(slot);
-    auto* desc = static_cast<uint8_t*>(ShellAlloc(kDescSize, 16)); // the service frees it at the end
-    std::memset(desc, 0, kDescSize);
-    p_savedata_set_data(desc, static_cast<long>(kDescSize));
-    if (p_savedata_init_load(SAVE_MODE_LOAD, SAVE_KIND_DESCRIPTION) && FinishRequest() == SAVE_RESULT_DONE &&
-        std::all_of(desc, desc + kDescSize, [&](uint8_t b) { return b == desc[0]; }))
-        descGen = desc[0];
-    p_savedata_end();
     p_savedata_set_slot(slot);
     if (p_savedata_init_load(SAVE_MODE_LOAD, SAVE_KIND_GAME) && FinishRequest() == SAVE_RESULT_DONE) {
         const auto* body = static_cast<const uint8_t*>(p_savedata_get_main_data());
@@ -73,6 +66,9 @@ void LoadSlot(int slot, int& descGen, int& bodyGen)
             bodyGen = body[0];
     }
     p_savedata_end();
+    const std::vector<uint8_t> desc = shelltest::ReadAll(descPath);
+    if (desc.size() == kDescSize && std::all_of(desc.begin(), desc.end(), [&](uint8_t b) { return b == desc[0]; }))
+        descGen = desc[0];
 }
 
 // The program folder in memory when the machine has one: the kills test the
@@ -125,7 +121,7 @@ TEST(SaveKill, AKilledGameSaveLeavesADescriptionThatBelongsToItsBody)
         generation += 3;
 
         int descGen = -1, bodyGen = -1;
-        LoadSlot(slot, descGen, bodyGen);
+        LoadSlot(slot, dir.Save("GAMEDATA00.SAV.info"), descGen, bodyGen);
         ASSERT_NE(bodyGen, -1) << "kill " << k << ": the game does not load whole";
         ASSERT_EQ(descGen, bodyGen) << "kill " << k << ": the description is of another save";
         changed += bodyGen != 1;
