@@ -22,11 +22,14 @@ constexpr uint32_t BUTTON_MASKS[9] = {0x1000, 0x4, 0x2, 0x8, 0x1, 0x800, 0x200, 
 
 FooterOwnerCallback g_ownerCallbacks[4] = {};
 
-void OnFooterList(int event, int item, int extra, void* data)
+// The buttons are the rows of the footer list (row 0 a stub): a row list
+// reports the row chosen as the second value of its event, the column (0)
+// as the first.
+void OnFooterList(int event, int column, int row, void* data)
 {
     auto* record = static_cast<FooterCallbackRecord*>(data);
     if (record && record->footer)
-        record->footer->DispatchButton(record, event, item, extra);
+        record->footer->DispatchButton(record, event, row, column);
 }
 
 uint32_t KeyAssignKey(int j)

@@ -1,19 +1,25 @@
 // tacrun: runs the program's real entry headless into the tactical screen
 // on a scenario map and plays it to its end.
 //
-//   tacrun MAP [--seed N] [--png FILE --at N] [--timeout S] [--quiet] [--stop-at-state N]
+//   tacrun MAP [--seed N] [--human SIDE] [--png FILE --at N] [--snapshot FILE]
+//              [--timeout S] [--quiet] [--stop-at-state N]
 //
 // Prints each load state of the screen, each message the screen answered
 // (number, values, result and how often its event had been signalled when
 // the screen returned), each turn and the game result. The data root is the
 // windowsroot folder next to the program's folder; saves go to a temporary
-// folder that is removed afterwards. --png writes a picture of the screen
-// taken N frames after the battle started running.
+// folder that is removed afterwards. Every side taking part is played by
+// the computer unless --human names the side a person plays (nobody clicks
+// here: a human side waits until the watchdog stops the run). --png writes a
+// picture of the screen taken N frames after the battle started running;
+// --snapshot writes the screen's resume snapshot (the battle's turn,
+// scenario, weather and campaign state) as it stands when the battle ends or
+// the run is stopped.
 //
 // Exit 0 when the game ran from its start to the main menu with every
 // request answered once; 3 when a request stayed unanswered or nothing
-// moved for the watchdog's time (60 s unless --timeout); 2 for bad
-// arguments; 1 when the program did not run.
+// moved for the watchdog's time (60 s unless --timeout; the line names the
+// request left open); 2 for bad arguments; 1 when the program did not run.
 #include "app/app_link.h"
 #include "engine/core/data_file.h"
 #include "model/data_access.h"
@@ -24,27 +30,46 @@
 #include "tactics/screen/tactics_entry.h"
 #include "tactics/screen/tactics_screen.h"
 
+#include "tool_args.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
+constexpr char kToolUsage[] =
+    "usage: tacrun MAP [--seed N] [--human SIDE] [--png FILE --at N] [--snapshot FILE] [--timeout S]\n"
+    "              [--quiet] [--stop-at-state N]\n"
+    "  MAP is a map name of the data root's Map folder (MAP1 or MAP1.JQM); every side is played\n"
+    "  by the computer unless --human SIDE (0-7) names the side a person plays.\n";
+
 int TrUsage()
 {
-    std::fprintf(stderr, "usage: tacrun MAP [--seed N] [--png FILE --at N] [--timeout S] [--quiet] "
-                         "[--stop-at-state N]\n");
-    return 2;
+    return ToolUsageError(kToolUsage);
+}
+
+bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(out.flush());
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2)
+    if (ToolAsksHelp(argc, argv))
+        return ToolShowHelp(kToolUsage);
+    if (argc < 2 || argv[1][0] == '-')
         return TrUsage();
     TacEntryRun run;
+    run.humanSide = TacEntryRun::kAllComputer;
+    std::string snapshotPath;
     run.map = argv[1];
     if (run.map.find('.') == std::string::npos)
         run.map += ".JQM";
@@ -60,6 +85,11 @@ int main(int argc, char** argv)
             run.watchdogS = int(v), ++i;
         } else if (a == "--stop-at-state" && hasValue && ov::rules::ParseToolInt(argv[i + 1], 0, 5, v)) {
             run.quitAtLoadState = int(v), ++i;
+        } else if (a == "--human" && hasValue && ov::rules::ParseToolInt(argv[i + 1], 0, 7, v)) {
+            run.humanSide = int(v), ++i;
+        } else if (a == "--snapshot" && hasValue) {
+            snapshotPath = argv[++i];
+            run.takeSnapshot = true;
         } else if (a == "--png" && hasValue) {
             run.pngPath = argv[++i];
         } else if (a == "--at" && hasValue && ov::rules::ParseToolInt(argv[i + 1], 0, 100000, v)) {
@@ -67,6 +97,7 @@ int main(int argc, char** argv)
         } else if (a == "--quiet") {
             run.trace = false;
         } else {
+            std::fprintf(stderr, "tacrun: unknown or incomplete argument %s\n", a.c_str());
             return TrUsage();
         }
     }
@@ -108,15 +139,26 @@ int main(int argc, char** argv)
         std::printf("%s\n", line.c_str());
     std::printf("frames %d messages %d turns %d starts %d result %d thread %s\n", run.frames, run.messages,
                 run.turns, run.battleStarts, run.result, run.threadEnded ? "ended" : "running");
+    bool snapshotWritten = true;
+    if (!snapshotPath.empty()) {
+        snapshotWritten = !run.snapshot.empty() && WriteWholeFile(snapshotPath, run.snapshot);
+        if (!snapshotWritten)
+            std::fprintf(stderr, "tacrun: %s: %s\n", snapshotPath.c_str(),
+                         run.snapshot.empty() ? "the battle never ran, no snapshot" : "cannot write");
+    }
     if (status != 0) {
         std::fprintf(stderr, "tacrun: the program ended with %d\n", status);
         return 1;
     }
     if (run.unanswered > 0 || run.watchdogFired) {
-        std::fprintf(stderr, "tacrun: %d requests unanswered%s\n", run.unanswered,
-                     run.watchdogFired ? ", watchdog fired" : "");
+        std::fprintf(stderr, "tacrun: %d requests unanswered\n", run.unanswered);
+        for (const std::string& line : run.lines)
+            if (line.rfind("watchdog:", 0) == 0)
+                std::fprintf(stderr, "tacrun: %s\n", line.c_str()); // names what was left open
         return 3;
     }
+    if (!snapshotWritten)
+        return 1;
     const bool complete = run.reachedMenu || run.quitAtLoadState >= 0;
     return complete ? 0 : 3;
 }

@@ -2,6 +2,7 @@
 #include "tactics/screen/tactics_entry.h"
 
 #include "app/mode_control.h"
+#include "app/system_data.h"
 #include "host/d3d9/image_codec.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"
@@ -24,6 +25,16 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int ENTRY_KIND_MAIN_MENU = 2;
 
+// The battle's resume snapshot as the screen writes it into the system data record.
+void KeepSnapshot(TacEntryRun& run, GMainWinTactics& screen)
+{
+    screen.SaveSnapshot();
+    const std::vector<uint8_t>& r = GetSystemDataRecord().Bytes();
+    if (r.size() >= sysrec::FURTHER_BLOCK + sysrec::FURTHER_BLOCK_SIZE)
+        run.snapshot.assign(r.begin() + sysrec::FURTHER_BLOCK,
+                            r.begin() + sysrec::FURTHER_BLOCK + sysrec::FURTHER_BLOCK_SIZE);
+}
+
 struct EntryState : TacScreenObserver
 {
     TacEntryRun* run = nullptr;
@@ -35,6 +46,10 @@ struct EntryState : TacScreenObserver
 
     void Quit(const char* why)
     {
+        // The run ends with this frame: the snapshot is taken while the screen is there.
+        GMainWinTactics* screen = GMainWinTactics::GetInstance();
+        if (run->takeSnapshot && run->snapshot.empty() && running && screen)
+            KeepSnapshot(*run, *screen);
         if (!quitting)
             p_request_quit(why);
         quitting = true;
@@ -51,6 +66,8 @@ struct EntryState : TacScreenObserver
         ++run->messages;
         // The game end, the start request and the 3D battle are kept and answered later.
         const bool kept = message == 1194 || message == 1195 || message == 1196 || message == 1211;
+        if (signals == 0)
+            run->lastOpenRequest = int(message);
         if (signals != -1 && signals != 1 && !kept) {
             ++run->unanswered;
             run->lines.push_back("unanswered " + std::to_string(message));
@@ -75,6 +92,16 @@ struct EntryState : TacScreenObserver
             ov::model::KVORDocument* doc = ov::model::GetGameDocument();
             run->result = doc ? ov::rules::GameResult(*doc) : -1;
             run->lines.push_back("result " + std::to_string(run->result));
+        }
+    }
+    void OnMapLoaded(ov::model::KVORDocument& doc) override
+    {
+        if (run->humanSide == TacEntryRun::kSidesAsMapped)
+            return;
+        for (int s = 0; s < 8; ++s) {
+            ov::model::SideRecord& side = doc.sides().getSide(s);
+            if (side.inPlay != 0)
+                side.inPlay = s == run->humanSide ? 1 : 2;
         }
     }
     void OnBattleStart(ov::model::KVORDocument& doc) override
@@ -118,6 +145,19 @@ void TakePicture(TacEntryRun& run, int frame)
         run.pngWritten = true; // asked once only
 }
 
+// What the stalled game waits for: a request the screen left unanswered, or
+// the orders of a human side whose turn it is.
+std::string WhatIsOpen(const TacEntryRun& run)
+{
+    if (run.lastOpenRequest >= 0)
+        return "open request: message " + std::to_string(run.lastOpenRequest);
+    ov::model::KVORDocument* doc = ov::model::GetGameDocument();
+    const int side = doc ? doc->turn().phase().GetCurrentSide() : -1;
+    if (doc && ov::rules::IsHumanSide(*doc, side))
+        return "open request: the orders of human side " + std::to_string(side);
+    return "no request open";
+}
+
 int EntryStep()
 {
     const int r = g_entry.previousStep ? g_entry.previousStep() : 0;
@@ -135,6 +175,8 @@ int EntryStep()
     }
     if (GMainWinTactics* screen = GMainWinTactics::GetInstance()) {
         g_entry.entered = true;
+        if (run.takeSnapshot && g_entry.running && run.snapshot.empty() && run.result != -100)
+            KeepSnapshot(run, *screen); // the game has ended: the battle as it ended
         const int state = screen->GetLoadState();
         if (state >= TAC_LOAD_RUNNING && !g_entry.running) {
             g_entry.running = true;
@@ -154,7 +196,8 @@ int EntryStep()
     }
     if (!g_entry.quitting && Clock::now() - g_entry.lastProgress > std::chrono::seconds(run.watchdogS)) {
         run.watchdogFired = true;
-        run.lines.push_back("watchdog: nothing moved for " + std::to_string(run.watchdogS) + " s");
+        run.lines.push_back("watchdog: nothing moved for " + std::to_string(run.watchdogS) + " s; " +
+                            WhatIsOpen(run));
         g_entry.Quit("tacrun: watchdog");
     }
     return r;

@@ -8,6 +8,7 @@
 #include "tactics/piece_pools.h"
 #include "tactics/tac_document.h"
 #include "tactics/tactical_map.h"
+#include "host/base/log.h"
 
 #include <climits>
 #include <cstdio>
@@ -64,9 +65,11 @@ void GMainWinTacticsBase::LoadMapView()
     ov::model::MapDataLoader& loader = ov::model::GetMapDataLoader();
     loader.LoadPictures();
     if (!loader.LoadMap(*doc, ScenarioName())) {
-        std::fprintf(stderr, "tactics: map %s: %s\n", ScenarioName(), loader.lastError().c_str());
+        OV_LOG_WARN("tactics", "map %s: %s", ScenarioName(), loader.lastError().c_str());
         return;
     }
+    if (TacScreenObserver* observer = TacObserver())
+        observer->OnMapLoaded(*doc);
     ov::rules::InstallRulesServices(*doc);
     ov::rules::rebuildScoutedLayers(*doc);
     ov::rules::refreshTroopLayers(*doc);
