@@ -3,6 +3,20 @@
 //
 //   tacrun MAP [--seed N] [--human SIDE] [--png FILE --at N] [--snapshot FILE]
 //              [--timeout S] [--quiet] [--stop-at-state N]
+//              [--root DIR] [--story] [--ui-dump F:FILE] [--pad SCRIPT]
+//
+// --root: the data root (default: the windowsroot folder next to the
+// program's folder). --story: a story game with a new game's corps.
+// --ui-dump: at frame F of the running battle, the shown layouts' visible
+// objects by name key (text, fill rate, picture) go to FILE. --pad: plays
+// the script's input through the real pad path (pad_script.h gives the
+// format) and logs the screen's children as they open and close; a pad
+// run ends with the script (exit 0 when no request is left open, 3 when a
+// wait lasted too long or a request stayed unanswered).
+//
+// Requests handed to a window are answered when the window closes: such a
+// late answer is logged "answer M word W signals N frame F ms T"; a request
+// still open at the end is logged "unsignalled M" and fails the run.
 //
 // Prints each load state of the screen, each message the screen answered
 // (number, values, result and how often its event had been signalled when
@@ -10,7 +24,8 @@
 // windowsroot folder next to the program's folder; saves go to a temporary
 // folder that is removed afterwards. Every side taking part is played by
 // the computer unless --human names the side a person plays (nobody clicks
-// here: a human side waits until the watchdog stops the run). --png writes a
+// here without --pad: a human side waits until the watchdog stops the run);
+// with --pad the map's own human sides stay human unless --human is given. --png writes a
 // picture of the screen taken N frames after the battle started running;
 // --snapshot writes the screen's resume snapshot (the battle's turn,
 // scenario, weather and campaign state) as it stands when the battle ends or
@@ -27,6 +42,8 @@
 #include "platform/winmain.h"
 #include "rules/tool_map_setup.h"
 #include "script/story_window.h"
+#include "tacrun_pad.h"
+#include "tactical_windows/tactical_windows.h"
 #include "tactics/screen/tactics_entry.h"
 #include "tactics/screen/tactics_screen.h"
 
@@ -43,9 +60,10 @@ namespace {
 
 constexpr char kToolUsage[] =
     "usage: tacrun MAP [--seed N] [--human SIDE] [--png FILE --at N] [--snapshot FILE] [--timeout S]\n"
-    "              [--quiet] [--stop-at-state N]\n"
+    "              [--quiet] [--stop-at-state N] [--root DIR] [--story] [--ui-dump F:FILE] [--pad SCRIPT]\n"
     "  MAP is a map name of the data root's Map folder (MAP1 or MAP1.JQM); every side is played\n"
-    "  by the computer unless --human SIDE (0-7) names the side a person plays.\n";
+    "  by the computer unless --human SIDE (0-7) names the side a person plays (with --pad the\n"
+    "  map's own human sides stay human).\n";
 
 int TrUsage()
 {
@@ -68,14 +86,20 @@ int main(int argc, char** argv)
     if (argc < 2 || argv[1][0] == '-')
         return TrUsage();
     TacEntryRun run;
-    run.humanSide = TacEntryRun::kAllComputer;
+    bool humanGiven = false;
     std::string snapshotPath;
     run.map = argv[1];
     if (run.map.find('.') == std::string::npos)
         run.map += ".JQM";
     if (run.map.find('/') != std::string::npos || run.map.find('\\') != std::string::npos)
         return TrUsage(); // a map name, never a path
+    TacrunWindowOptions windows;
     for (int i = 2; i < argc; ++i) {
+        if (const int taken = ParseTacrunWindowOption(argc, argv, i, run, windows); taken != 0) {
+            if (taken < 0)
+                return TrUsage();
+            continue;
+        }
         const std::string a = argv[i];
         long long v = 0;
         const bool hasValue = i + 1 < argc;
@@ -86,7 +110,7 @@ int main(int argc, char** argv)
         } else if (a == "--stop-at-state" && hasValue && ov::rules::ParseToolInt(argv[i + 1], 0, 5, v)) {
             run.quitAtLoadState = int(v), ++i;
         } else if (a == "--human" && hasValue && ov::rules::ParseToolInt(argv[i + 1], 0, 7, v)) {
-            run.humanSide = int(v), ++i;
+            run.humanSide = int(v), humanGiven = true, ++i;
         } else if (a == "--snapshot" && hasValue) {
             snapshotPath = argv[++i];
             run.takeSnapshot = true;
@@ -101,16 +125,22 @@ int main(int argc, char** argv)
             return TrUsage();
         }
     }
+    // Nobody plays here unless a pad script does: the computer takes every side.
+    if (!humanGiven && windows.padPath.empty())
+        run.humanSide = TacEntryRun::kAllComputer;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
 
     namespace fs = std::filesystem;
     const fs::path self = fs::weakly_canonical(fs::path(argv[0]));
-    const fs::path root = self.parent_path().parent_path() / "windowsroot";
+    const fs::path root =
+        windows.root.empty() ? self.parent_path().parent_path() / "windowsroot" : fs::absolute(windows.root);
     if (!fs::exists(root / "Map" / run.map)) {
         std::fprintf(stderr, "tacrun: %s not found under %s\n", run.map.c_str(), (root / "Map").c_str());
         return 1;
     }
+    if (!InstallTacrunWindowOptions(run, windows))
+        return 2;
     char templ[] = "/tmp/tacrun-XXXXXX";
     if (!mkdtemp(templ)) {
         std::fprintf(stderr, "tacrun: no temporary folder\n");
@@ -128,6 +158,7 @@ int main(int argc, char** argv)
 
     ov::script::RegisterScriptWindowKinds();
     RegisterTacticsWindowKinds();
+    RegisterTacticalWindowKinds();
     RegisterAppLink();
     InstallTacticsEntry(&run);
     const int status = WinMain(nullptr, nullptr, nullptr, 1);
@@ -159,6 +190,8 @@ int main(int argc, char** argv)
     }
     if (!snapshotWritten)
         return 1;
-    const bool complete = run.reachedMenu || run.quitAtLoadState >= 0;
+    if (windows.padLoaded && windows.pad.Failed())
+        return 3;
+    const bool complete = run.reachedMenu || run.quitAtLoadState >= 0 || windows.padLoaded;
     return complete ? 0 : 3;
 }

@@ -32,7 +32,7 @@ class AppTurnScreens;
 class CDrawSurface;
 class CFooterUtil;
 class TacMapThread;
-class TacStandinMapWindow;
+class TacMapWindowPort;
 
 constexpr int KIND_TACTICS = 11;
 
@@ -54,6 +54,13 @@ public:
     virtual void OnBattleStart(ov::model::KVORDocument& doc) { (void)doc; }
     // The screen is being deleted; threadEnded: the turn thread had ended by then.
     virtual void OnScreenGone(bool threadEnded) { (void)threadEnded; }
+    // Any answer event is being signalled, on whichever thread signals it,
+    // while its sender still waits on it; duringMessage: it is the event of
+    // the message the screen is handling on this thread.
+    virtual void OnEventSignalled(const ov::model::zqCEvent* ev, bool duringMessage)
+    {
+        (void)ev, (void)duringMessage;
+    }
 };
 void SetTacScreenObserver(TacScreenObserver* observer);
 TacScreenObserver* TacObserver();
@@ -148,6 +155,10 @@ public:
     void SetKeyAssignText(uint32_t textId);
     uint32_t KeyAssignText() const { return keyAssignText_; }
     bool IsStartMenuVisible();
+    // The map window ignores the pointer and the screen edges for 5 frames;
+    // a right click does not ask for the command menu for 20 frames.
+    void IgnoreMapPointer();
+    void BlockMapInput();
     bool GetCursorHex(int* col, int* row);
     void SetCursorHex(int col, int row);
     bool IsCurrentSideInPlay() const;
@@ -223,7 +234,8 @@ public:
     // The icon sheet of the troop icon parts (null when it did not load).
     CDrawSurface* IconTexture() const { return iconTexture_; }
     GPlayer* Player(int side) const;
-    TacStandinMapWindow* MapWindow() const;
+    // Child 0 through what the screen asks of a map window (null when missing).
+    TacMapWindowPort* MapWindow() const;
     ov::rules::TurnGame* Game() const { return game_.get(); }
     // How often the battle was started in the document (tests).
     int GameStarts() const { return gameStarts_; }
