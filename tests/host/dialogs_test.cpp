@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -30,6 +31,10 @@ std::string Sjis(const char* utf8)
 
 TEST(HostMessageBox, JapaneseTitleAndTextReachSdlAsUtf8)
 {
+    // The stand-in is the player here: the test environment's default answers are off.
+    const char* defaults = std::getenv(HOST_DIALOG_DEFAULTS_ENV);
+    const std::string saved = defaults ? defaults : "";
+    unsetenv(HOST_DIALOG_DEFAULTS_ENV);
     HostSetMessageBoxShower(CaptureBox);
     const struct
     {
@@ -49,6 +54,8 @@ TEST(HostMessageBox, JapaneseTitleAndTextReachSdlAsUtf8)
         EXPECT_EQ(g_buttons, 2);
     }
     HostSetMessageBoxShower(nullptr);
+    if (defaults)
+        setenv(HOST_DIALOG_DEFAULTS_ENV, saved.c_str(), 1);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 //
 //   tacrun MAP [--seed N] [--human SIDE] [--png FILE --at N] [--snapshot FILE]
 //              [--timeout S] [--quiet] [--stop-at-state N]
-//              [--root DIR] [--story] [--ui-dump F:FILE] [--pad SCRIPT]
+//              [--root DIR] [--story] [--ui-dump F:FILE] [--pad SCRIPT] [--show-fights]
 //
 // --root: the data root (default: the windowsroot folder next to the
 // program's folder). --story: a story game with a new game's corps.
@@ -25,27 +25,36 @@
 // folder that is removed afterwards. Every side taking part is played by
 // the computer unless --human names the side a person plays (nobody clicks
 // here without --pad: a human side waits until the watchdog stops the run);
-// with --pad the map's own human sides stay human unless --human is given. --png writes a
-// picture of the screen taken N frames after the battle started running;
-// --snapshot writes the screen's resume snapshot (the battle's turn,
-// scenario, weather and campaign state) as it stands when the battle ends or
-// the run is stopped.
+// with --pad the map's own human sides stay human unless --human is given.
+// --png writes a picture of the screen taken N frames after the battle
+// started running; --snapshot writes the screen's resume snapshot (the
+// battle's turn, scenario, weather and campaign state) as it stands when the
+// battle ends or the run is stopped. --show-fights shows every fight as a 3D
+// battle (display mode 1, all fights shown) and prints "fight open" and
+// "fight closed signals S" for each.
 //
 // Exit 0 when the game ran from its start to the main menu with every
 // request answered once; 3 when a request stayed unanswered or nothing
 // moved for the watchdog's time (60 s unless --timeout; the line names the
 // request left open); 2 for bad arguments; 1 when the program did not run.
 #include "app/app_link.h"
+#include "battle3d/halvek_window.h"
 #include "engine/core/data_file.h"
+#include "info_windows/turn_start_window.h"
 #include "model/data_access.h"
 #include "platform/shell_services.h"
 #include "platform/winmain.h"
+#include "rules/fight_display.h"
 #include "rules/tool_map_setup.h"
 #include "script/story_window.h"
 #include "tacrun_pad.h"
+#include "tactical_windows/battle_dialog_kinds.h"
 #include "tactical_windows/tactical_windows.h"
 #include "tactics/screen/tactics_entry.h"
 #include "tactics/screen/tactics_screen.h"
+#include "tactics/standin/tac_child_ids.h"
+#include "tactics/standin/tac_child_windows.h"
+#include "model/document_event.h"
 
 #include "tool_args.h"
 
@@ -61,6 +70,7 @@ namespace {
 constexpr char kToolUsage[] =
     "usage: tacrun MAP [--seed N] [--human SIDE] [--png FILE --at N] [--snapshot FILE] [--timeout S]\n"
     "              [--quiet] [--stop-at-state N] [--root DIR] [--story] [--ui-dump F:FILE] [--pad SCRIPT]\n"
+    "              [--show-fights]\n"
     "  MAP is a map name of the data root's Map folder (MAP1 or MAP1.JQM); every side is played\n"
     "  by the computer unless --human SIDE (0-7) names the side a person plays (with --pad the\n"
     "  map's own human sides stay human).\n";
@@ -77,6 +87,47 @@ bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes)
     return bool(out.flush());
 }
 
+TacEntryRun* g_fightRun = nullptr;
+
+// The 3D battle window, reporting each fight it shows and closes.
+class TacrunBattleWindow : public GWinHalvekRF
+{
+public:
+    void StartZezoZovev(const ov::rules::ZezoZovevRecord* record, ov::model::zqCEvent* event) override
+    {
+        g_fightRun->lines.push_back("fight open");
+        event_ = event;
+        GWinHalvekRF::StartZezoZovev(record, event);
+    }
+    void Close(int mode) override
+    {
+        if (!event_) {
+            GWinHalvekRF::Close(mode);
+            return;
+        }
+        // The waiting thread may drop the event once it is signalled: its
+        // count is read before, the close's own signal added after.
+        const int before = event_->signalCount();
+        GWinHalvekRF::Close(mode);
+        const int signals = before + (HoldsEvent() ? 0 : 1);
+        event_ = nullptr;
+        g_fightRun->lines.push_back("fight closed signals " + std::to_string(signals));
+    }
+
+private:
+    ov::model::zqCEvent* event_ = nullptr;
+};
+
+GWindow* MakeTacrunBattleWindow(int)
+{
+    return new TacrunBattleWindow();
+}
+
+int ShowEveryFight()
+{
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -88,6 +139,7 @@ int main(int argc, char** argv)
     TacEntryRun run;
     bool humanGiven = false;
     std::string snapshotPath;
+    bool showFights = false;
     run.map = argv[1];
     if (run.map.find('.') == std::string::npos)
         run.map += ".JQM";
@@ -120,6 +172,8 @@ int main(int argc, char** argv)
             run.pngAt = int(v), ++i;
         } else if (a == "--quiet") {
             run.trace = false;
+        } else if (a == "--show-fights") {
+            showFights = true;
         } else {
             std::fprintf(stderr, "tacrun: unknown or incomplete argument %s\n", a.c_str());
             return TrUsage();
@@ -159,7 +213,14 @@ int main(int argc, char** argv)
     ov::script::RegisterScriptWindowKinds();
     RegisterTacticsWindowKinds();
     RegisterTacticalWindowKinds();
+    RegisterBattleDialogKinds();
+    RegisterTurnBannerKinds();
     RegisterAppLink();
+    if (showFights) {
+        g_fightRun = &run;
+        SetTacticsChildCreator(tacchild::VIEW_3D, MakeTacrunBattleWindow);
+        ov::rules::SetFightDisplaySource(ShowEveryFight, true);
+    }
     InstallTacticsEntry(&run);
     const int status = WinMain(nullptr, nullptr, nullptr, 1);
     RemoveTacticsEntry();

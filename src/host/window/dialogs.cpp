@@ -9,6 +9,8 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -20,11 +22,24 @@ std::string Display(const char* text)
 
 HostMessageBoxShower g_shower = SDL_ShowMessageBox;
 
+// A dialog the test environment answers: one warning line names what nobody saw.
+void LogSkipped(const char* kind, const std::string& title, const std::string& text, const std::string& answer)
+{
+    OV_LOG_WARN("dialog", "%s skipped (%s set): [%s] %s -> %s", kind, HOST_DIALOG_DEFAULTS_ENV, title.c_str(),
+                text.c_str(), answer.c_str());
+}
+
 } // namespace
 
 void HostSetMessageBoxShower(HostMessageBoxShower shower)
 {
     g_shower = shower ? shower : SDL_ShowMessageBox;
+}
+
+bool HostDialogsAnswerDefault()
+{
+    const char* v = std::getenv(HOST_DIALOG_DEFAULTS_ENV);
+    return v && *v && std::strcmp(v, "0") != 0;
 }
 
 bool HostIsValidUtf8(const std::string& text)
@@ -60,6 +75,10 @@ int HostSdlMessageBox(HWND owner, const char* text, const char* caption, UINT ty
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, HOST_IDCANCEL, "Cancel"},
     };
     bool okCancel = (type & 0xF) == HOST_MB_OKCANCEL;
+    if (HostDialogsAnswerDefault()) {
+        LogSkipped("message box", c, t, "OK");
+        return HOST_IDOK;
+    }
     if (!okCancel)
         buttons[0].flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
     SDL_MessageBoxData data{};
@@ -80,6 +99,12 @@ int HostSdlMessageBox(HWND owner, const char* text, const char* caption, UINT ty
 int HostSdlChoiceBox(const char* title, const char* text, const std::vector<std::string>& buttons,
                      int defaultIndex)
 {
+    if (HostDialogsAnswerDefault()) {
+        bool valid = defaultIndex >= 0 && defaultIndex < static_cast<int>(buttons.size());
+        LogSkipped("choice box", Display(title), Display(text),
+                   valid ? buttons[static_cast<size_t>(defaultIndex)] : std::string("(none)"));
+        return defaultIndex;
+    }
     std::vector<SDL_MessageBoxButtonData> data;
     for (size_t i = 0; i < buttons.size(); ++i) {
         Uint32 flags = static_cast<int>(i) == defaultIndex
@@ -140,6 +165,12 @@ bool TextEntryEvent(const SDL_Event& e, int maxChars, std::string& text, bool& d
 bool HostSdlTextEntry(const char* title, const std::string& prompt, const std::string& initial, int maxChars,
                       std::string* out, const std::function<void()>& idle)
 {
+    if (HostDialogsAnswerDefault()) {
+        LogSkipped("text entry", Display(title), "", "OK \"" + initial + "\"");
+        if (out)
+            *out = initial;
+        return true;
+    }
     SDL_Window* w = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, HOST_TEXT_ENTRY_WIDTH,
                                      HOST_TEXT_ENTRY_HEIGHT, 0);
     if (!w)

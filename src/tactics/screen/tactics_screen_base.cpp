@@ -64,10 +64,8 @@ void GMainWinTacticsBase::LoadMapView()
         return;
     ov::model::MapDataLoader& loader = ov::model::GetMapDataLoader();
     loader.LoadPictures();
-    if (!loader.LoadMap(*doc, ScenarioName())) {
-        OV_LOG_WARN("tactics", "map %s: %s", ScenarioName(), loader.lastError().c_str());
-        return;
-    }
+    if (!loader.LoadMap(*doc, ScenarioName()))
+        return; // the loader has logged the map's name and why it was refused
     if (TacScreenObserver* observer = TacObserver())
         observer->OnMapLoaded(*doc);
     ov::rules::InstallRulesServices(*doc);
