@@ -7,6 +7,7 @@
 #include "rules/capital_maps.h"
 #include "rules/doc_adapter.h"
 #include "rules/turn/phase_steps.h"
+#include "host/base/log.h"
 
 #include <chrono>
 #include <cstdio>
@@ -59,7 +60,7 @@ void KVORThinkBase::showPanel(int percent)
 void KVORThinkBase::orderEnded(int limitMs)
 {
     if (!screens_) {
-        std::fprintf(stderr, "App.m_mainwin == NULL\n");
+        OV_LOG_ERROR("ai", "App.m_mainwin == NULL");
         return;
     }
     ov::model::zqCEvent ev;

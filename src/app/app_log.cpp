@@ -1,4 +1,5 @@
 #include "app/app_log.h"
+#include "host/base/log.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -14,7 +15,7 @@ void AppLog(const char* format, ...)
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    std::fprintf(stderr, "app: %s\n", text);
+    OV_LOG_INFO("app", "%s", text);
     if (g_sink)
         g_sink(text);
 }

@@ -33,6 +33,9 @@ constexpr const char* LAYOUT_FILES[6] = {
 constexpr int LAYOUT_LAYERS[6] = {18, 18, 18, 18, 17, 19};
 constexpr int TAB_BAR = 4;
 constexpr int SYSTEM_ROWS_REACHABLE = 5;
+// The box a click on a value's arrow lands in, from the arrow text's place:
+// the row's height and a little to either side of the glyph.
+constexpr float ARROW_BOX[4] = {-8, -36, 44, 48};
 constexpr const char* TAB_HELP[CONFIG_TABS] = {"ID_CONFIG_WINDOW_%02d", "ID_CONFIG_SLG_%02d",
                                                "ID_CONFIG_BATTLE_%02d", "ID_CONFIG_SYSTEM_%02d"};
 
@@ -170,6 +173,14 @@ void GWinConfig::Build()
     SetLayoutAsleep(layouts_[TAB_BAR], false);
     if (layouts_[TAB_BAR])
         layouts_[TAB_BAR]->SetAnimState(0);
+    if (UIPlayer* bar = layouts_[TAB_BAR]) {
+        // The tab bar's own arrows are not used: the tabs are chosen by themselves.
+        for (const char* arrow : {"OPT_TAB_L", "OPT_TAB_R"}) {
+            UIBaseObject* o = bar->FindObject(CalcNameHash(arrow));
+            if (o && o != GetNullUIObject())
+                o->SetVisible(false);
+        }
+    }
     if (UIPlayer* bar = layouts_[TAB_BAR])
         if (auto* list = dynamic_cast<UIListObject*>(bar->GetListObject(0))) {
             list->SetListEventFn(OnTabListEvent, this);
@@ -367,8 +378,30 @@ int GWinConfig::ProcessPad()
     } else if (pad->wheel != 0) {
         // The wheel changes the value of the row under the cursor.
         StepItem(pad->wheel > 0 ? 1 : -1);
+    } else if (pad->triggered & PAD_LEFT) {
+        ClickArrows(float(pad->pointerX), float(pad->pointerY));
     }
     return 0;
+}
+
+void GWinConfig::ClickArrows(float x, float y)
+{
+    // The arrows beside a value step it down or up, as the wheel does.
+    UIPlayer* layout = tab_ >= 0 ? layouts_[static_cast<size_t>(tab_)] : nullptr;
+    for (const Item& item : ITEMS) {
+        if (item.tab != tab_)
+            continue;
+        for (int step : {-1, 1}) {
+            char key[40];
+            std::snprintf(key, sizeof(key), step < 0 ? "OPT_DEC_%d_%d" : "OPT_INC_%d_%d", item.tab, item.row);
+            if (LayoutObjectHit(layout, CalcNameHash(key), x, y, ARROW_BOX[0], ARROW_BOX[1], ARROW_BOX[2],
+                                ARROW_BOX[3])) {
+                SelectRow(item.row);
+                StepItem(step);
+                return;
+            }
+        }
+    }
 }
 
 void GWinConfig::FrameWork(uint32_t time)

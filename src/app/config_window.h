@@ -56,6 +56,8 @@ public:
     int RowCount(int tab) const;
     // The current row's value + delta (volumes limited, others wrapped).
     void StepItem(int delta);
+    // A left click at a point of the virtual screen on a value's arrow steps it.
+    void ClickArrows(float x, float y);
     // Decide on the current row: two-value rows flip; volume rows do nothing.
     void DecideRow();
     int ItemValue(int tab, int row) const;

@@ -25,11 +25,14 @@ FooterOwnerCallback g_ownerCallbacks[4] = {};
 std::vector<CFooterUtil*> g_liveFooters;
 uint64_t g_selections = 0;
 
-void OnFooterList(int event, int item, int extra, void* data)
+// The buttons are the rows of the footer list (row 0 a stub): a row list
+// reports the row chosen as the second value of its event, the column (0)
+// as the first.
+void OnFooterList(int event, int column, int row, void* data)
 {
     auto* record = static_cast<FooterCallbackRecord*>(data);
     if (record && record->footer)
-        record->footer->DispatchButton(record, event, item, extra);
+        record->footer->DispatchButton(record, event, row, column);
 }
 
 uint32_t KeyAssignKey(int j)

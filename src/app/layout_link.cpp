@@ -60,6 +60,24 @@ bool SetLayoutTextByKey(UIPlayer* player, uint32_t key, const char* text)
     return true;
 }
 
+bool LayoutObjectHit(UIPlayer* player, uint32_t key, float x, float y, float dx, float dy, float width,
+                     float height)
+{
+    if (!player)
+        return false;
+    UIBaseObject* object = player->FindObject(key);
+    if (!object || object == GetNullUIObject() || !object->IsVisible())
+        return false;
+    UIPoint p = object->GetPos();
+    for (UIBaseObject* a = object->ParentObject(); a; a = a->ParentObject()) {
+        if (!a->IsVisible())
+            return false;
+        p += a->GetPos() - a->GetPivot();
+    }
+    const float left = p.x + dx, top = p.y + dy;
+    return x >= left && x < left + width && y >= top && y < top + height;
+}
+
 const char* TextForKeyName(const char* keyName)
 {
     const TextDataMgr* texts = GetTextDataMgr();

@@ -19,6 +19,11 @@ void SetLayoutAsleep(UIPlayer* player, bool asleep);
 // Sets the text of the layout's root object with the name key; false when the
 // layout has no such object.
 bool SetLayoutTextByKey(UIPlayer* player, uint32_t key, const char* text);
+// Whether a point of the virtual screen lies in the box (dx, dy, width, height)
+// placed from the named object's position (its own and its parents' places);
+// false when the layout has no such object or it is hidden.
+bool LayoutObjectHit(UIPlayer* player, uint32_t key, float x, float y, float dx, float dy, float width,
+                     float height);
 // The text of the interface text tables whose id is the name key of the given
 // key text ("ID_QDIALOG_01"), or "" when there is none.
 const char* TextForKeyName(const char* keyName);

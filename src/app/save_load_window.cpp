@@ -1,6 +1,8 @@
 #include "app/save_load_window.h"
 
 #include "app/app_log.h"
+#include "host/base/log.h"
+#include "host/window/dialogs.h"
 #include "app/document_link.h"
 #include "app/layout_link.h"
 #include "app/screen_flags.h"
@@ -12,6 +14,8 @@
 #include "platform/p_savedata.h"
 #include "platform/p_sound_front.h"
 #include "platform/startup_dialogs.h"
+#include "platform/main_window.h"
+#include "platform/shell_services.h"
 #include "platform/winmain.h"
 
 #include <chrono>
@@ -226,9 +230,12 @@ bool GWinSaveLoad::StartNewGame(const std::string& sjisName)
         if (r != SAVE_RESULT_DONE)
             AppLog("new game: the save into slot %d failed (%d)", slot_, r);
         StartScreenFade(1, 20, 0);
+        // A failed save keeps the slot screen: the main thread tells the player.
+        if (r != SAVE_RESULT_DONE)
+            saveFailure_ = r;
         busy_ = false;
-        if (!p_is_quit_requested())
-            Answer(r == SAVE_RESULT_DONE ? 1 : 0);
+        if (!p_is_quit_requested() && r == SAVE_RESULT_DONE)
+            Answer(1);
     });
     p_se_play(2, 0);
     return true;
@@ -293,4 +300,18 @@ int GWinSaveLoad::ProcessPad()
 void GWinSaveLoad::FrameWork(uint32_t time)
 {
     FrameWorkChildren(time);
+    if (const int failure = saveFailure_.exchange(0))
+        ShowSaveFailure(failure);
+}
+
+void GWinSaveLoad::ShowSaveFailure(int result)
+{
+    const std::string folder = ShellSaveFolder();
+    OV_LOG_WARN("app", "the save into slot %d failed (%d): %s cannot be written", slot_, result,
+                folder.c_str());
+    const std::string text = "セーブできませんでした。\nセーブフォルダ " + folder +
+                             " に書き込めません。\n空き容量と書き込み権限を確かめてください。";
+    ShellMessageBox(GetMainWindow(), text.c_str(), "セーブエラー", HOST_MB_OK);
+    p_se_play(4, 0);
+    ShowSlots();
 }

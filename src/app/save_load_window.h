@@ -64,6 +64,8 @@ private:
     void ShowSlots();
     void StartLoad();
     void Answer(int answer);
+    // Main thread: tells the player that the save failed, naming the folder.
+    void ShowSaveFailure(int result);
 
     UIPlayer* list_ = nullptr;
     UIPlayer* name_ = nullptr;
@@ -71,6 +73,7 @@ private:
     std::atomic<bool> busy_{false};
     bool closing_ = false;
     bool savePending_ = false;
+    std::atomic<int> saveFailure_{0}; // a failed save's result, for the main thread to show
     int mode_;
     int result_ = -1;
     int slot_ = 0;

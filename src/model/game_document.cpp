@@ -254,11 +254,11 @@ bool KVORDocument::checkTroopWeapons() const
             if (!t.IsValid())
                 continue;
             if (!tables().isWeaponKnown(t.weaponNo)) {
-                std::printf("Weapon No=%d is Unknown Weapon!!!!  cno=%d tno=%d\n", t.weaponNo, s, i);
+                OV_LOG_WARN("model", "Weapon No=%d is Unknown Weapon!!!!  cno=%d tno=%d", t.weaponNo, s, i);
                 return false;
             }
             if (!tables().getWeaponInfo(t.weaponNo).isDefined) {
-                std::printf("Weapon No=%d is Unknown Weapon!!!! cno=%d tno=%d\n", t.weaponNo, s, i);
+                OV_LOG_WARN("model", "Weapon No=%d is Unknown Weapon!!!! cno=%d tno=%d", t.weaponNo, s, i);
                 return false;
             }
         }

@@ -77,6 +77,8 @@ struct ShellGraphicsHooks
     int (*windowToVirtualY)(int y) = nullptr;
     // The main window's full-screen flag, which the conversions read.
     void (*setFullScreen)(bool on) = nullptr;
+    // The client size of the full-screen window (the display's), which they read then.
+    void (*setFullScreenSize)(int width, int height) = nullptr;
 };
 void RegisterGraphicsHooks(const ShellGraphicsHooks& hooks);
 const ShellGraphicsHooks& GraphicsHooks();

@@ -218,9 +218,13 @@ void SwitchToFullScreen(HWND window)
 {
     ShellDebugOut("\n change to full screen !");
     SetWindowLongA(window, GWL_STYLE, MAIN_WINDOW_FULLSCREEN_STYLE);
-    // The screen size of the virtual screen, whatever the monitor's own size.
-    SetWindowPos(window, nullptr, 0, 0, 1920, 1080, SWP_NOZORDER);
+    // The whole display, whatever its size: the picture is stretched to it and
+    // the pointer is read back through the same size.
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOZORDER);
     g_fullScreen = true;
+    if (GraphicsHooks().setFullScreenSize)
+        GraphicsHooks().setFullScreenSize(width, height);
     if (GraphicsHooks().setFullScreen)
         GraphicsHooks().setFullScreen(true);
 }

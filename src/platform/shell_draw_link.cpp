@@ -126,6 +126,7 @@ void RegisterDefaultDrawLink()
         hooks.windowToVirtualX = WindowToVirtualX;
         hooks.windowToVirtualY = WindowToVirtualY;
         hooks.setFullScreen = SetScreenFullScreenFlag;
+        hooks.setFullScreenSize = SetFullScreenSize;
         RegisterGraphicsHooks(hooks);
     }
 }

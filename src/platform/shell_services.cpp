@@ -12,6 +12,7 @@
 #include "platform/p_message.h"
 #include "platform/static_init.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +20,8 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -95,6 +98,17 @@ void ShellSetProgramDir(const std::string& dir)
         g_programDir += '/';
 }
 
+namespace {
+
+std::string WithSlash(std::string dir)
+{
+    if (!dir.empty() && dir.back() != '/')
+        dir += '/';
+    return dir;
+}
+
+} // namespace
+
 std::string ShellSaveFolder()
 {
     {
@@ -102,26 +116,36 @@ std::string ShellSaveFolder()
         if (!g_programDir.empty())
             return g_programDir + "SAVEDATA/";
     }
-    const char* created = GetCreatedFolderPath();
-    return created && *created ? std::string(created) : std::string(GetProgramFolder()) + "SAVEDATA/";
+    // Saves and settings live with the user's data, never beside the program
+    // (its folder may be a build tree or read-only): an explicit folder
+    // first, then the XDG data folder, then its default under the home folder.
+    const char* own = std::getenv("OSTREVAN_SAVE_DIR");
+    if (own && *own)
+        return WithSlash(own);
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') // the XDG rules ignore a relative path
+        return WithSlash(xdg) + "ostrevan/";
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) {
+        const passwd* pw = ::getpwuid(::getuid());
+        home = pw ? pw->pw_dir : nullptr;
+    }
+    if (home && *home)
+        return WithSlash(home) + ".local/share/ostrevan/";
+    return std::string(); // nowhere to save: the caller reports it
 }
 
 bool ShellCreateSaveFolder()
 {
-    bool own;
-    {
-        std::lock_guard<std::mutex> hold(g_dirLock);
-        own = !g_programDir.empty();
-    }
-    if (!own)
-        CreateProgramFolder("SAVEDATA");
-    else
-        ::mkdir(ShellSaveFolder().c_str(), 0755);
+    const std::string dir = ShellSaveFolder();
+    if (dir.empty())
+        return false;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
     // Made now or already there: either way it must be a folder we can use.
     struct stat st
     {
     };
-    const std::string dir = ShellSaveFolder();
     return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(dir.c_str(), W_OK | X_OK) == 0;
 }
 

@@ -29,8 +29,11 @@ void ShellReleaseInstanceLock();
 // The folder of the program, ending in '/'. Tests point it at a temporary folder.
 std::string ShellProgramDir();
 void ShellSetProgramDir(const std::string& dir);
-// The save folder "SAVEDATA/" next to the program (with its trailing separator) and
-// its creation: true when the folder exists afterwards and can be written to.
+// The save folder (with its trailing separator): OSTREVAN_SAVE_DIR when set, else
+// $XDG_DATA_HOME/ostrevan/, else ~/.local/share/ostrevan/; "SAVEDATA/" in the
+// folder a test set with ShellSetProgramDir. Empty when there is no home folder.
+// Its creation (with the folders above it): true when the folder exists
+// afterwards and can be written to.
 std::string ShellSaveFolder();
 bool ShellCreateSaveFolder();
 

@@ -5,6 +5,7 @@
 #include "host/base/le_bytes.h"
 #include "host/window/dialogs.h"
 #include "host/window/win32_window.h"
+#include "platform/frame_hooks.h"
 #include "platform/shell_services.h"
 
 #include <cstdio>
@@ -20,6 +21,8 @@ WindowSize g_current = {1920, 1080};
 WindowSizeChooser g_chooser = nullptr;
 NameEntryProvider g_nameProvider = nullptr;
 constexpr int kMaxMonitors = 15;
+// The name-entry window's prompt ("enter a name").
+constexpr const char* kNamePrompt = "名前を入力してください";
 
 BOOL CollectMonitor(HMONITOR, HDC, RECT* r, LPARAM data)
 {
@@ -213,7 +216,11 @@ bool ShowNameEntryDialog(HINSTANCE, HWND, const char* initial, const char*, char
     if (g_nameProvider)
         ok = g_nameProvider(startUtf8, &typed);
     else if (HostHasDisplay())
-        ok = HostSdlTextEntry("Name", startUtf8, maxChars, &typed);
+        // While the player types, the game's window keeps showing its last frame.
+        ok = HostSdlTextEntry("Ostrevan", kNamePrompt, startUtf8, maxChars, &typed, [] {
+            if (ShellDrawDevice* device = GetShellDrawDevice())
+                device->Present();
+        });
     else
         ok = HostQueuedTextEntry(startUtf8, maxChars, &typed); // headless: keys typed ahead, else OK
     if (!ok)

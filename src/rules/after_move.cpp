@@ -3,6 +3,7 @@
 
 #include "model/base_table.h"
 #include "model/game_document.h"
+#include "host/base/log.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -66,7 +67,7 @@ bool BuildAirfield(KVORDocument& doc, int code, int troop)
         return false;
     const int count = BaseCount(doc);
     if (count >= ov::model::kBaseCapacity) {
-        std::fprintf(stderr, "rules: no room for another base; the airfield at %d,%d is not built\n", t.col,
+        OV_LOG_WARN("rules", "no room for another base; the airfield at %d,%d is not built", t.col,
                      t.row);
         return false;
     }

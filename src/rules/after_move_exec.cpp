@@ -16,6 +16,7 @@
 #include "rules/troop_merge.h"
 #include "rules/troop_removal.h"
 #include "rules/victory.h"
+#include "host/base/log.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -552,7 +553,7 @@ AfterMoveResult executeAfterMove(KVORDocument& doc, ActionState& state, ScreenLi
 {
     AfterMoveResult res;
     if (code < 0 || code > 7 || troop < 0 || troop >= TroopCount(doc, code)) {
-        std::fprintf(stderr, "rules: no acting troop %d of side code %d after the move\n", troop, code);
+        OV_LOG_WARN("rules", "no acting troop %d of side code %d after the move", troop, code);
         return res;
     }
     const int side = SideOfCode(code);

@@ -9,6 +9,7 @@
 #include "rules/move_hazards.h"
 #include "rules/search/move_now_turn.h"
 #include "rules/facility_actions.h"
+#include "host/base/log.h"
 
 #include <memory>
 #include <vector>
@@ -39,7 +40,7 @@ bool launchMissile(KVORDocument& doc, ActionState& state, ScreenLink& link, cons
     // The second array has the room the game gave it when it was loaded; a
     // launch that finds it full is refused before anything is spent.
     if (index < 0 || !mw.isDefined) {
-        std::fprintf(stderr, "rules: missile launch of side %d refused: %s\n", side,
+        OV_LOG_WARN("rules", "missile launch of side %d refused: %s", side,
                      index < 0 ? "no free missile entry" : "unknown missile weapon");
         return false;
     }

@@ -8,6 +8,7 @@
 #include "model/save_game.h"
 #include "rules/map_state.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 
@@ -63,6 +64,16 @@ bool SetUpToolMap(KVORDocument& doc, const std::string& mapFile,
                   const std::vector<std::pair<int, int>>& options, std::string& error)
 {
     std::filesystem::path map(mapFile);
+    // The map is read as the game reads it, from the Map folder of a data
+    // root: a map file lying anywhere else would not find its tables.
+    std::string folder = std::filesystem::absolute(map).parent_path().filename().string();
+    for (char& c : folder)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    std::error_code ec;
+    if (folder != "map" && std::filesystem::is_regular_file(map, ec)) {
+        error = "not inside a data root's Map folder (DATAROOT/Map/" + map.filename().string() + ")";
+        return false;
+    }
     SetModelDataRoot(map.parent_path().parent_path().string());
     doc.initialize();
     MapDataLoader loader;

@@ -2,6 +2,7 @@
 #include "rules/troop_merge.h"
 
 #include "rules/troop_removal.h"
+#include "host/base/log.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -35,7 +36,7 @@ bool mergeTroops(KVORDocument& doc, int side, int troop, int partnerSide, int pa
     // A partner has ten places: asking for fewer members than it has, or for
     // more than ten, would write past them.
     if (members < n || members > 10 || k > t.CountMembers()) {
-        std::fprintf(stderr, "rules: merge of %d members into a troop of %d refused\n", members, n);
+        OV_LOG_WARN("rules", "merge of %d members into a troop of %d refused", members, n);
         return false;
     }
     std::array<uint8_t, 10> moving{};

@@ -169,6 +169,8 @@ void GWinScript::FrameWork(uint32_t time)
 void GWinScript::OnScriptEnd()
 {
     ++endCount_;
+    if (endHook_)
+        endHook_(*controller_);
     if (message_) {
         output_->ClearMessage();
         message_->Show(false);

@@ -9,6 +9,7 @@
 #include "script/game_script_output.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -107,6 +108,9 @@ public:
     void SetFirstStoryScript(const std::string& name) { firstStory_ = name; }
 
     GScriptController& Controller() { return *controller_; }
+    // Called when a script ends, before the controller unloads it (tools
+    // read the variables as the script left them).
+    void SetScriptEndHook(std::function<void(GScriptController&)> hook) { endHook_ = std::move(hook); }
     GScriptOutput& Output() { return *output_; }
     GWinMessage* Message() const { return message_; }
     GWinSCSelect* Choice() const { return choice_; }
@@ -134,6 +138,7 @@ private:
     bool held_ = false;
     bool messageHiddenByClick_ = false;
     int endCount_ = 0;
+    std::function<void(GScriptController&)> endHook_;
     int autoWait_ = 0, textSpeed_ = 0;
     std::string firstStory_ = "main\\maintk";
     // Held while a script is started or restored (the story screen does

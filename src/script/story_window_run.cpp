@@ -137,7 +137,9 @@ int RunStoryFrames(const StoryWindowRunOptions& o, StoryScreenScope* screen)
     } else
         started = w->StartScript(o.name.c_str(), o.startValue, o.entry);
     if (!started) {
-        print("ERROR cannot start: " + w->Controller().GetError());
+        const std::string why = w->Controller().GetError();
+        print("ERROR cannot start " + (o.name.empty() ? o.restoreRecordPath : o.name) + ": " +
+              (why.empty() ? "the script could not be read under " + o.dataRoot : why));
         return 2;
     }
 
@@ -147,6 +149,11 @@ int RunStoryFrames(const StoryWindowRunOptions& o, StoryScreenScope* screen)
     std::string lastText;
     int frame = 0;
     model::ScriptVariableTable lastLive = w->Controller().Live();
+    // The table as the script's last frame left it, before its end unloads it.
+    w->SetScriptEndHook([&lastLive, &o](GScriptController& c) {
+        if (o.printVars)
+            lastLive = c.Live();
+    });
     for (; frame < o.frames && !w->IsStopped(); ++frame) {
         button = false;
         GWinMessage* m = w->Message();
@@ -215,8 +222,13 @@ int RunStoryFrames(const StoryWindowRunOptions& o, StoryScreenScope* screen)
         if (w->Controller().HasError())
             break;
     }
+    w->SetScriptEndHook(nullptr);
     if (!o.saveRecordPath.empty()) {
-        std::vector<uint8_t> record(script_record::SIZE, 0);
+        // Written into the file's own bytes: what the window does not fill stays.
+        std::vector<uint8_t> record;
+        if (!ReadWholeFile(o.saveRecordPath, record))
+            record.clear();
+        record.resize(script_record::SIZE, 0);
         w->FillSaveRecord(record.data(), false);
         std::ofstream out(o.saveRecordPath, std::ios::binary);
         out.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));

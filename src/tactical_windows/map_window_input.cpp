@@ -19,6 +19,7 @@
 #include "tactics/tac_com_manager.h"
 #include "tactics/tac_document.h"
 #include "tactics/tactical_map.h"
+#include "host/base/log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -217,7 +218,7 @@ bool GWinMap::EvaluateMapInput(TacInputRecord& rec, const PadRecord& pad)
             } else if (!special) {
                 if (pad.mousePressed[1] && (!menu || !menu->IsVisible())) {
                     pressed |= F;
-                    std::fprintf(stderr, "overwrite mouse R to \xE2\x96\xB3\n");
+                    OV_LOG_DEBUG("tactics", "overwrite mouse R to \xE2\x96\xB3");
                 }
             }
             if (pressed & (A | B)) {

@@ -23,6 +23,7 @@
 #include "tactics/tac_accessors.h"
 #include "tactics/tac_document.h"
 #include "tactics/unit_group.h"
+#include "host/base/log.h"
 
 #include <cstdio>
 #include <string>
@@ -501,8 +502,8 @@ void GWinStackPopup::StackSwitch()
 
 void GWinStackPopup::OnPCFooterCallback(void*, int menu, int button, int p0, int p1)
 {
-    std::fprintf(stderr, "\ncallback footer command menu=%d ret=%d action=%d p0=%d p1=%d", menu, button, 0,
-                 p0, p1);
+    OV_LOG_DEBUG("tactics", "callback footer command menu=%d ret=%d action=%d p0=%d p1=%d", menu, button, 0, p0,
+                 p1);
     const uint32_t mask = FooterButtonMask(button);
     if (menu == 0 && button == 4) {
         switchGuard_ = 1;

@@ -5,6 +5,7 @@
 #include "tactics/tac_document.h"
 #include "tactics/tac_shared.h"
 #include "tactics/tac_standins.h"
+#include "host/base/log.h"
 
 #include <cstdio>
 
@@ -157,7 +158,7 @@ GOUnit* GUnitGroup::FindByTroop(int side, int troopIndex) const
     if (side < 0 || side > 7)
         return nullptr;
     if (troopIndex < 0 || troopIndex >= int(sideTables_[side].size())) {
-        std::printf("!!!!!!!!!!!!!\n");
+        OV_LOG_WARN("tactics", "no piece for troop %d of side %d", troopIndex, side);
         return nullptr;
     }
     return At(sideTables_[side][size_t(troopIndex)]);

@@ -17,6 +17,7 @@
 #include "engine/ui/list_object.h"
 #include "engine/ui/ui_input.h"
 #include "engine/ui/ui_player.h"
+#include "host/base/log.h"
 #include "platform/frame_hooks.h"
 #include "platform/main_window.h"
 #include "platform/p_system.h"
@@ -50,6 +51,7 @@ struct Walk
     int frames = 0;
     int volumeBefore = -1, volumeChanged = -1, volumeAfter = -1;
     int namePrompts = 0;
+    std::vector<std::string> boxes; // the captions of the message boxes shown
 } g_walk;
 
 int (*g_appStep)() = nullptr;
@@ -244,12 +246,15 @@ std::vector<Step> Steps()
     };
 }
 
+// The walk DriveFrame plays: the whole tour unless a test picks another.
+std::vector<Step> (*g_walkSteps)() = Steps;
+
 int DriveFrame()
 {
     const int r = g_appStep ? g_appStep() : 0;
     static std::vector<Step> steps;
     if (g_walk.frames++ == 0)
-        steps = Steps();
+        steps = g_walkSteps();
     if (g_walk.step >= static_cast<int>(steps.size()))
         return r;
     // Frames are not paced here: a step may take many of them while fades
@@ -290,7 +295,11 @@ struct KitWalk : ::testing::Test
         SetDataRoot((std::string(OSTREVAN_BINARY_DIR) + "/windowsroot").c_str());
         ResetShellHooks();
         RegisterSoundManagerFactory([]() -> ShellSoundManager* { return new ShellSoundManager; });
-        ShellSetMessageBoxHook([](HWND, const char*, const char*, UINT) { return 1; });
+        g_walkSteps = Steps;
+        ShellSetMessageBoxHook([](HWND, const char*, const char* caption, UINT) {
+            g_walk.boxes.push_back(caption ? caption : "");
+            return 1;
+        });
         SetAppLogSink([](const std::string& line) {
             if (g_walk.log.size() < 2000)
                 g_walk.log.push_back(line);
@@ -310,6 +319,8 @@ struct KitWalk : ::testing::Test
     }
     void TearDown() override
     {
+        unsetenv("OSTREVAN_SAVE_DIR");
+        g_walkSteps = Steps;
         GWindowMaker::ResetRegistrations();
         SetAppDrawBackend(nullptr);
         SetAppLogSink(nullptr);
@@ -366,6 +377,198 @@ TEST_F(KitWalk, TitleOptionsNewGameStoryContinueAndQuit)
         return std::count(g_walk.log.begin(), g_walk.log.end(), line);
     };
     EXPECT_GE(count("mode 1 -> 8 (window kind 9)"), 2) << "the story after the new game and after continue";
+}
+
+// A press and its release that arrive between two frames: the click still counts.
+bool QuickClickAt(int f, int vx, int vy)
+{
+    if (f == 0)
+        ClickAt(vx, vy);
+    if (f == 2) {
+        Click();
+        Release();
+    }
+    return f > 2;
+}
+
+int g_quickAt = -1;
+bool QuickMenuRow(int frame, int row)
+{
+    UIPlayer* layout = Menu() ? Menu()->GetMenuLayout() : nullptr;
+    if (frame == 0)
+        g_quickAt = -1;
+    if (g_quickAt < 0) {
+        if (!layout || layout->GetAnimState() == 0 || layout->GetAnimState() == 4)
+            return false;
+        g_quickAt = frame;
+    }
+    return QuickClickAt(frame - g_quickAt, 960, 624 + 64 * row);
+}
+
+std::vector<Step> QuickClickSteps()
+{
+    return {
+        {"title", [](int) { return Menu() && Menu()->GetState() == 7; }},
+        {"menu open by a quick click",
+         [](int f) { return QuickClickAt(f, 960, 900) && Menu()->IsMenuOpen(); }},
+        {"options by a quick click",
+         [](int f) { return QuickMenuRow(f, MENU_OPTIONS) && Menu()->GetConfig(); }},
+        {"quit", [](int f) {
+             if (f == 2)
+                 shelltest::InjectKey(SDLK_ESCAPE, true);
+             if (f == 3)
+                 shelltest::InjectKey(SDLK_ESCAPE, false);
+             return false;
+         }},
+    };
+}
+
+TEST_F(KitWalk, AClickPressedAndReleasedWithinOneFrameChoosesTheMenuItem)
+{
+    g_walkSteps = QuickClickSteps;
+    EXPECT_EQ(apptest::RunRealEntry(&g_appStep, DriveFrame), 0);
+    std::string steps;
+    for (const std::string& s : g_walk.done)
+        steps += s + "; ";
+    EXPECT_EQ(g_walk.done.size(), 3u) << "reached: " << steps;
+}
+
+// The options' own buttons by left clicks: the music volume's arrow, then the
+// footer's confirm, which writes SYSTEM.SAV into the player's save folder.
+std::vector<Step> OptionsByClickSteps()
+{
+    return {
+        {"title", [](int) { return Menu() && Menu()->GetState() == 7; }},
+        {"menu open", OpenMenuByClick},
+        {"options", [](int f) { return ChooseMenuRow(f, MENU_OPTIONS) && Menu()->GetConfig(); }},
+        {"system tab",
+         [](int f) {
+             if (f == 0)
+                 g_walk.volumeBefore = GetGameOptions()->bgmVolume;
+             GWinConfig* c = Menu()->GetConfig();
+             return ClickRowOf(c->GetLayout(CONFIG_TAB_BAR), f, 1348, 132) &&
+                    c->GetCurrentTab() == CONFIG_SYSTEM_TAB;
+         }},
+        {"music volume down by its arrow",
+         [](int f) {
+             QuickClickAt(f, 805, 286);
+             if (f == 6)
+                 g_walk.volumeChanged = GetGameOptions()->bgmVolume;
+             return f >= 6;
+         }},
+        {"confirmed by the footer",
+         [](int f) {
+             QuickClickAt(f, 160, 1012);
+             return f > 3 && !Menu()->GetConfig() && Menu()->GetState() == 7;
+         }},
+        {"quit", [](int f) {
+             if (f == 2)
+                 shelltest::InjectKey(SDLK_ESCAPE, true);
+             if (f == 3)
+                 shelltest::InjectKey(SDLK_ESCAPE, false);
+             return false;
+         }},
+    };
+}
+
+TEST_F(KitWalk, OptionsArrowAndConfirmWorkByLeftClickAndSaveIntoTheSaveFolder)
+{
+    // The player's save folder, as the environment names it.
+    ShellSetProgramDir("");
+    const std::filesystem::path own = dir.path / "player" / "saves";
+    setenv("OSTREVAN_SAVE_DIR", own.c_str(), 1);
+    g_walkSteps = OptionsByClickSteps;
+    EXPECT_EQ(apptest::RunRealEntry(&g_appStep, DriveFrame), 0);
+    std::string steps;
+    for (const std::string& s : g_walk.done)
+        steps += s + "; ";
+    EXPECT_EQ(g_walk.done.size(), 6u) << "reached: " << steps;
+    EXPECT_EQ(g_walk.volumeChanged, g_walk.volumeBefore - 1) << "the arrow stepped the music volume down";
+    ASSERT_TRUE(std::filesystem::exists(own / "SYSTEM.SAV")) << "the confirm saved the settings";
+    EXPECT_EQ(std::filesystem::file_size(own / "SYSTEM.SAV"), 9312u);
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "SAVEDATA" / "SYSTEM.SAV"));
+}
+
+// A save folder that cannot be written: the new game's save fails, the player
+// is told so and stays on the slot screen.
+std::vector<Step> UnwritableSaveSteps()
+{
+    return {
+        {"title", [](int) { return Menu() && Menu()->GetState() == 7; }},
+        {"menu open", OpenMenuByClick},
+        {"new game", [](int f) { return ChooseMenuRow(f, MENU_NEW_GAME) && Menu()->GetSaveLoad(); }},
+        {"slot chosen", [](int f) { return ChooseSlot(f, 0) && Menu()->GetSaveLoad()->IsConfirming(); }},
+        {"name typed", [](int f) { return ChooseSlot(f, 0) && g_walk.namePrompts == 1; }},
+        {"the failure shown",
+         [](int) {
+             GWinSaveLoad* w = Menu() ? Menu()->GetSaveLoad() : nullptr;
+             return !g_walk.boxes.empty() && w && !w->IsBusy();
+         }},
+        {"still on the slots",
+         [](int f) {
+             GWinSaveLoad* w = Menu() ? Menu()->GetSaveLoad() : nullptr;
+             return f >= 30 && w && CurrentKind() == KIND_MAIN_MENU;
+         }},
+        {"quit", [](int f) {
+             if (f == 2)
+                 shelltest::InjectKey(SDLK_ESCAPE, true);
+             if (f == 3)
+                 shelltest::InjectKey(SDLK_ESCAPE, false);
+             return false;
+         }},
+    };
+}
+
+TEST_F(KitWalk, AnUnwritableSaveFolderIsReportedAndTheSlotScreenStays)
+{
+    // A folder below a plain file can be made by nobody, not even root.
+    ShellSetProgramDir("");
+    shelltest::WriteAll(dir.path / "blocker", {1});
+    setenv("OSTREVAN_SAVE_DIR", (dir.path / "blocker" / "saves").c_str(), 1);
+    g_walkSteps = UnwritableSaveSteps;
+    EXPECT_EQ(apptest::RunRealEntry(&g_appStep, DriveFrame), 0);
+    std::string steps;
+    for (const std::string& s : g_walk.done)
+        steps += s + "; ";
+    std::string log;
+    for (const std::string& l : g_walk.log)
+        log += l + "\n";
+    EXPECT_EQ(g_walk.done.size(), 7u) << "reached: " << steps << "\nlog:\n" << log;
+    ASSERT_FALSE(g_walk.boxes.empty());
+    EXPECT_EQ(g_walk.boxes.front(), "セーブエラー");
+    EXPECT_EQ(std::count(g_walk.log.begin(), g_walk.log.end(), "mode 1 -> 8 (window kind 9)"), 0)
+        << "no story without a save";
+}
+
+std::vector<Step> TitleAndQuitSteps()
+{
+    return {
+        {"title", [](int) { return Menu() && Menu()->GetState() == 7; }},
+        {"quit", [](int f) {
+             if (f == 2)
+                 shelltest::InjectKey(SDLK_ESCAPE, true);
+             if (f == 3)
+                 shelltest::InjectKey(SDLK_ESCAPE, false);
+             return false;
+         }},
+    };
+}
+
+TEST_F(KitWalk, AStartAndQuitPrintsNoLineBelowWarning)
+{
+    // The level a player's program writes at unless OSTREVAN_LOG asks for more.
+    ov::SetLogThreshold(ov::LogLevel::Warning);
+    g_walkSteps = TitleAndQuitSteps;
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    const int status = apptest::RunRealEntry(&g_appStep, DriveFrame);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(g_walk.done.size(), 1u) << "the title came";
+    EXPECT_EQ(out, "") << "nothing on stdout";
+    for (const char* below : {": debug: ", ": info: "})
+        EXPECT_EQ(err.find(below), std::string::npos) << err;
 }
 
 // The real script window plays the title script: the opening movie's

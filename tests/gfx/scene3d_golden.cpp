@@ -1,5 +1,5 @@
-// The 3D demo scene through the real device: frames 1, 30, 60 and 120 (the
-// opening layers, the turret turned and the camera moved, the marked tank's
+// The 3D demo scene through the real device: frames 20, 30, 60 and 120 (the
+// scene half-way in from black, the turret turned and the camera moved, the marked tank's
 // shadow, particles in different cells, the closing layers); and the scene
 // renderer's and the post effect's effect texts compiled on the device, with
 // the post effect's blur and blend checked on a small image.
@@ -36,7 +36,7 @@ TEST(Scene3dGolden, DemoFrames)
         ASSERT_TRUE(demo.Start());
         for (int f = 1; f <= 120; ++f) {
             demo.Step();
-            if (f == 1 || f == 30 || f == 60 || f == 120) {
+            if (f == 20 || f == 30 || f == 60 || f == 120) {
                 const std::string problem = GoldenCompare("scene3d_" + std::to_string(f));
                 EXPECT_TRUE(problem.empty()) << problem;
             }

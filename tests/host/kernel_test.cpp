@@ -2,6 +2,8 @@
 // single-instance mutex across processes, and the headless message box.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -108,6 +110,40 @@ TEST(Kernel, NamedMutexIsSeenByASecondInstance)
     HANDLE odd = CreateMutexA(nullptr, FALSE, "../../etc/x");
     EXPECT_NE(odd, nullptr);
     CloseHandle(odd);
+}
+
+TEST(Kernel, NamedMutexLeavesNoLockFileBehind)
+{
+    char templ[] = "/tmp/ostrevan-locks-XXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    const std::string folder = templ;
+    const char* before = std::getenv("XDG_RUNTIME_DIR");
+    const std::string saved = before ? before : "";
+    setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    const auto files = [&] {
+        int n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            n += e.path().extension() == ".lock";
+        return n;
+    };
+    HANDLE held = CreateMutexA(nullptr, FALSE, "OstrevanLockFileTest");
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(files(), 1) << "the lock file stands while the lock is held";
+    HANDLE refused = CreateMutexA(nullptr, FALSE, "OstrevanLockFileTest");
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    CloseHandle(refused); // not the holder: the file stays
+    EXPECT_EQ(files(), 1);
+    CloseHandle(held);
+    EXPECT_EQ(files(), 0) << "the holder removes it";
+    HANDLE again = CreateMutexA(nullptr, FALSE, "OstrevanLockFileTest");
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS) << "and the name is free again";
+    CloseHandle(again);
+    EXPECT_EQ(files(), 0);
+    if (before)
+        setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    else
+        unsetenv("XDG_RUNTIME_DIR");
+    std::filesystem::remove_all(folder);
 }
 
 TEST(Kernel, MutexIsOwnedByOneThread)

@@ -135,8 +135,8 @@ TEST_F(WindowFixture, MaximisingGoesBorderlessAndTogglingBackRestoresThePosition
     EXPECT_EQ(GetWindowLongA(window, GWL_STYLE), MAIN_WINDOW_FULLSCREEN_STYLE);
     RECT r;
     GetClientRect(window, &r);
-    EXPECT_EQ(r.right, 1920);
-    EXPECT_EQ(r.bottom, 1080);
+    EXPECT_EQ(r.right, GetSystemMetrics(SM_CXSCREEN)); // the whole display
+    EXPECT_EQ(r.bottom, GetSystemMetrics(SM_CYSCREEN));
     MainWindowProc(window, WM_MOVE, 0, MAKELPARAM(0, 0)); // borderless moves are not kept
     ToggleScreenMode(window);
     EXPECT_FALSE(IsFullScreen());
@@ -145,6 +145,56 @@ TEST_F(WindowFixture, MaximisingGoesBorderlessAndTogglingBackRestoresThePosition
     GetClientRect(window, &r);
     EXPECT_EQ(r.right, 1280);
     EXPECT_EQ(r.bottom, 720);
+}
+
+TEST_F(WindowFixture, TogglingTheScreenModeKeepsTheWindowInItsPlace)
+{
+    SDL_Window* sdl = HostWindowSdl(window);
+    ASSERT_NE(sdl, nullptr);
+    // The player moves the window: the system moves it and reports the move.
+    SDL_SetWindowPosition(sdl, 140, 60);
+    Drain();
+    MainWindowProc(window, WM_MOVE, 0, MAKELPARAM(140, 60));
+    int x0 = 0, y0 = 0;
+    SDL_GetWindowPosition(sdl, &x0, &y0);
+    for (int round = 0; round < 3; ++round) {
+        shelltest::InjectKey(SDLK_F12, true);
+        shelltest::InjectKey(SDLK_F12, false);
+        Drain();
+        ASSERT_TRUE(IsFullScreen());
+        EXPECT_TRUE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN_DESKTOP) << "covers the display";
+        shelltest::InjectKey(SDLK_F12, true);
+        shelltest::InjectKey(SDLK_F12, false);
+        Drain();
+        ASSERT_FALSE(IsFullScreen());
+        EXPECT_FALSE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+        int x = -1, y = -1;
+        SDL_GetWindowPosition(sdl, &x, &y);
+        EXPECT_EQ(x, x0) << "round " << round;
+        EXPECT_EQ(y, y0) << "round " << round;
+        int w = 0, h = 0;
+        SDL_GetWindowSize(sdl, &w, &h);
+        EXPECT_EQ(w, 1280);
+        EXPECT_EQ(h, 720);
+    }
+}
+
+TEST_F(WindowFixture, APressReleasedBeforeTheNextReadIsSeenByThatRead)
+{
+    // Both between two frames: the read after them sees the button down once.
+    shelltest::InjectMouseButton(SDL_BUTTON_LEFT, true);
+    shelltest::InjectMouseButton(SDL_BUTTON_LEFT, false);
+    shelltest::InjectKey(SDLK_SPACE, true);
+    shelltest::InjectKey(SDLK_SPACE, false);
+    HostPumpEvents();
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    EXPECT_EQ(keys[VK_LBUTTON] & 0x80, 0x80);
+    EXPECT_EQ(keys[VK_SPACE] & 0x80, 0x80);
+    EXPECT_EQ(GetKeyState(VK_LBUTTON), 0) << "the key itself is up";
+    GetKeyboardState(keys);
+    EXPECT_EQ(keys[VK_LBUTTON], 0) << "the next read sees it released";
+    EXPECT_EQ(keys[VK_SPACE], 0);
 }
 
 TEST_F(WindowFixture, KeyboardStateComesFromInjectedEvents)

@@ -48,6 +48,9 @@ TEST(AutogameTool, OneSeedOneGameAnotherSeedAnotherSave)
     EXPECT_NE(a.find("turn 3\n"), std::string::npos);
     EXPECT_EQ(a.find("turn 4\n"), std::string::npos);
     EXPECT_NE(a.find("game over: message 1195 result 3 end 5"), std::string::npos) << a;
+    // The line names who won and why the game ended.
+    EXPECT_NE(a.find(" winner "), std::string::npos) << a;
+    EXPECT_NE(a.find(" reason turn-limit\n"), std::string::npos) << a;
 }
 
 TEST(AutogameTool, UnansweredRequestStopsCleanlyOrNamesTheWait)

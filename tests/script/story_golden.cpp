@@ -1,7 +1,8 @@
 // Golden screenshots of the demo story drawn through the real story window on
-// the offscreen GL device: the first page with the spoken message, the open
-// choice, the fade to the briefing room half-way, and the second page with
-// the adjutant's changed expression. OSTREVAN_UPDATE_GOLDEN=1 rewrites them.
+// the offscreen GL device: the open choice, the fade to the briefing room
+// half-way, the second page's first message and the same page with the
+// adjutant's changed expression. (The first page's spoken message is the
+// real entry's golden, story_entry_message.) OSTREVAN_UPDATE_GOLDEN=1 rewrites them.
 #include "script/choice_window.h"
 #include "script/message_window.h"
 #include "script/story_window.h"
@@ -48,8 +49,8 @@ TEST(StoryGolden, TheDemoStoryOnScreen)
     o.afterFrame = [&](int frame, GWinScript& w) {
         ov::script::GScriptOutput& out = w.Output();
         const bool choiceOpen = w.Choice()->IsShown() && !w.Choice()->IsChosen();
-        // The first message has shown for 20 frames (its window has opened).
-        if (w.Message()->Text().find("\x96{\x93\xfa") != std::string::npos && !choiceOpen &&
+        // The second page's first message has shown for 20 frames.
+        if (w.Message()->Text().find("\x97\xb9\x89\xf0") != std::string::npos && !choiceOpen &&
             ++messageFrames == 20)
             shots.problems["story_message"] = Shoot("story_message");
         // The choice with the cursor moved onto the second item.

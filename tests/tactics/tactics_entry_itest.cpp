@@ -3,7 +3,8 @@
 // the cursor on the headquarters; an all-computer game on the MAP2 variant
 // from the entry to the main menu with every request answered once and the
 // turn thread ended, the same outcome for the same seed; and a quit while
-// the screen still loads; a human move by clicks.
+// the screen still loads; a human move by clicks; the tool tacrun on a map
+// with human sides.
 #include "tactics/tac_entry_fixture.h"
 
 #include "app/app_link.h"
@@ -21,14 +22,20 @@
 #include "tactics/screen/gplayer.h"
 #include "tactics/screen/tactics_entry.h"
 #include "tactics/screen/tactics_screen.h"
+#include "tactics/screen/tactics_snapshot.h"
 #include "tactics/standin/tac_child_windows.h"
 #include "tactics/tac_accessors.h"
 #include "tactics/tac_document.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -123,6 +130,31 @@ TEST_F(TacEntry, AllComputerGameRunsToTheMainMenu)
     EXPECT_EQ(pclose(p), 0);
     EXPECT_EQ(outcome(run.lines), outcome(tool));
     EXPECT_NE(std::find(tool.begin(), tool.end(), "result " + std::to_string(run.result)), tool.end());
+}
+
+// The tool on a map whose sides are human: without --human the computer
+// plays them all, the game ends and the screen's resume snapshot is written.
+TEST(TacrunTool, PlaysAHumanMapByComputerAndWritesTheSnapshot)
+{
+    char templ[] = "/tmp/ostrevan-tacrun-XXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    const std::string snapshot = std::string(templ) + "/battle.snap";
+    const std::string command = std::string(OSTREVAN_BINARY_DIR) + "/bin/tacrun MAP1 --seed 7 --quiet --snapshot " +
+                                snapshot + " >/dev/null 2>&1";
+    const int raw = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << raw;
+    FILE* f = std::fopen(snapshot.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::vector<uint8_t> bytes(SNAPSHOT_BYTES + 1);
+    const size_t n = std::fread(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    ASSERT_EQ(n, SNAPSHOT_BYTES);
+    TacSnapshot s;
+    std::string why;
+    ASSERT_TRUE(ReadTacSnapshot(bytes.data(), n, s, &why)) << why;
+    EXPECT_EQ(s.scenario, "MAP1.JQM");
+    EXPECT_GT(s.turn, 1) << "the battle ran turns before it ended";
+    std::filesystem::remove_all(templ);
 }
 
 TEST_F(TacEntry, AScenarioWithoutAMapGoesBackToTheMenu)

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include "tool_args.h"
 
 using namespace ov::ai;
 using namespace ov::model;
@@ -30,16 +31,19 @@ using namespace ov::rules;
 
 namespace {
 
+constexpr char kToolUsage[] = "usage: aidump MAPFILE SIDE [--seed N]\n";
+
 int AdUsage()
 {
-    std::fprintf(stderr, "usage: aidump MAPFILE SIDE [--seed N]\n");
-    return 2;
+    return ToolUsageError(kToolUsage);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (ToolAsksHelp(argc, argv))
+        return ToolShowHelp(kToolUsage);
     long long side = -1, seed = 1;
     if (argc < 3 || !ParseToolInt(argv[2], 0, 7, side))
         return AdUsage();

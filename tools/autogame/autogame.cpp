@@ -23,6 +23,7 @@
 #include "model/game_document.h"
 #include "model/save_game.h"
 #include "rules/tool_map_setup.h"
+#include "rules/victory.h"
 #include "rules/turn/turn_game.h"
 
 #include <algorithm>
@@ -37,17 +38,18 @@
 #include <mutex>
 #include <string>
 #include <vector>
+#include "tool_args.h"
 
 using namespace ov::model;
 using namespace ov::rules;
 
 namespace {
 
+constexpr char kToolUsage[] = "usage: autogame MAPFILE --seed N [--turns T] [--option N=V]... [--trace] [--timeout S] [--mute MSG] [--stop-after S]\n";
+
 int AgUsage()
 {
-    std::fprintf(stderr, "usage: autogame MAPFILE --seed N [--turns T] [--option N=V]... [--trace] "
-                         "[--timeout S] [--mute MSG] [--stop-after S]\n");
-    return 2;
+    return ToolUsageError(kToolUsage);
 }
 
 void AgPrintTurn(KVORDocument& doc, int turn, std::map<uint32_t, int>& events)
@@ -76,10 +78,29 @@ void AgPrintTurn(KVORDocument& doc, int turn, std::map<uint32_t, int>& events)
     events.clear();
 }
 
+// The words for the game end's code on the game-over line.
+const char* EndReasonName(int code)
+{
+    switch (code) {
+    case 1:
+        return "capital-taken";
+    case 2:
+        return "side-destroyed";
+    case 3:
+        return "victory-conditions";
+    case 5:
+        return "turn-limit";
+    default:
+        return "other";
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (ToolAsksHelp(argc, argv))
+        return ToolShowHelp(kToolUsage);
     if (argc < 2)
         return AgUsage();
     std::string mapFile = argv[1];
@@ -168,9 +189,13 @@ int main(int argc, char** argv)
         } else {
             ++events[e.msg];
         }
-        if (e.msg == ov::REQ_GAME_OVER_OPEN || e.msg == ov::REQ_GAME_OVER)
-            std::printf("game over: message %u result %d end %d hash %016" PRIx64 "\n", e.msg,
-                        GameResult(doc), int(ph.bytes[9]), DocumentHash(doc));
+        if (e.msg == ov::REQ_GAME_OVER_OPEN || e.msg == ov::REQ_GAME_OVER) {
+            const int winner = findWinnerSide(doc);
+            const std::string winnerText = winner >= 0 ? std::to_string(winner) : "none";
+            std::printf("game over: message %u result %d end %d hash %016" PRIx64 " winner %s reason %s\n",
+                        e.msg, GameResult(doc), int(ph.bytes[9]), DocumentHash(doc), winnerText.c_str(),
+                        EndReasonName(ph.bytes[9]));
+        }
     };
 
     // Think time per side, measured around the computer player of phase 5.

@@ -21,6 +21,7 @@
 #include "engine/core/data_file.h"
 #include "model/document_event.h"
 #include "rules/tool_map_setup.h"
+#include "tool_args.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -31,10 +32,11 @@
 
 namespace {
 
+constexpr char kToolUsage[] = "usage: b3drun [--root DIR] RECORD [--date T --day-length D] [--frames N]\n";
+
 int BrUsage()
 {
-    std::fprintf(stderr, "usage: b3drun [--root DIR] RECORD [--date T --day-length D] [--frames N]\n");
-    return 2;
+    return ToolUsageError(kToolUsage);
 }
 
 // The screen b3drun gives the window: a date and a day length, no children.
@@ -58,6 +60,8 @@ private:
 
 int main(int argc, char** argv)
 {
+    if (ToolAsksHelp(argc, argv))
+        return ToolShowHelp(kToolUsage);
     std::string root, recordPath;
     long long date = 0, dayLength = 3, frames = 1;
     bool hasDate = false;

@@ -22,6 +22,7 @@
 #include "host/base/text_code.h"
 #include "model/data_access.h"
 #include "model/game_document.h"
+#include "tool_args.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -38,10 +39,11 @@ using namespace battle3d;
 
 namespace {
 
+constexpr char kToolUsage[] = "usage: b3dtab build CSVDIR ROOT\n       b3dtab dump ROOT\n";
+
 int BtUsage()
 {
-    std::fprintf(stderr, "usage: b3dtab build CSVDIR ROOT\n       b3dtab dump ROOT\n");
-    return 2;
+    return ToolUsageError(kToolUsage);
 }
 
 const BattleTableFile* const kCsvTables[] = {&kTerrainFile, &kSceneFile, &kMatrixFile, &kEffectFile,
@@ -285,6 +287,8 @@ int Dump(const std::string& root)
 
 int main(int argc, char** argv)
 {
+    if (ToolAsksHelp(argc, argv))
+        return ToolShowHelp(kToolUsage);
     if (argc == 4 && std::string(argv[1]) == "build")
         return Build(argv[2], argv[3]);
     if (argc == 3 && std::string(argv[1]) == "dump")

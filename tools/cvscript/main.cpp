@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include "tool_args.h"
 
 namespace {
 
@@ -74,16 +75,20 @@ void Dump(const CVScript& doc)
     }
 }
 
+constexpr char kToolUsage[] = "usage: cvscript dump FILE\n"
+                               "       cvscript tobinary IN OUT\n";
+
 int Usage()
 {
-    std::fprintf(stderr, "usage: cvscript dump FILE\n       cvscript tobinary IN OUT\n");
-    return 2;
+    return ToolUsageError(kToolUsage);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (ToolAsksHelp(argc, argv))
+        return ToolShowHelp(kToolUsage);
     if (argc < 2) {
         return Usage();
     }

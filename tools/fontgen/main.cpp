@@ -23,6 +23,7 @@
 
 #include "host/base/le_bytes.h"
 #include "host/base/text_code.h"
+#include "tool_args.h"
 
 namespace {
 
@@ -208,12 +209,15 @@ int Icons(Renderer& f, const char* out)
 
 } // namespace
 
+constexpr char kToolUsage[] = "usage: fontgen sheet FONT CELLW CELLH EM OUT.png | strip FONT CELLW CELLH FIRST COUNT OUT.png | icons FONT OUT.png\n";
+
 int main(int argc, char** argv)
 {
+    if (ToolAsksHelp(argc, argv))
+        return ToolShowHelp(kToolUsage);
     Renderer f;
     if (argc < 3 || !f.Open(argv[2])) {
-        std::fprintf(stderr, "usage: fontgen sheet|strip|icons FONT ... (font must load)\n");
-        return 2;
+        return ToolUsageError(kToolUsage);
     }
     const std::string cmd = argv[1];
     if (cmd == "sheet" && argc == 7)
@@ -223,6 +227,5 @@ int main(int argc, char** argv)
                      argv[7]);
     if (cmd == "icons" && argc == 4)
         return Icons(f, argv[3]);
-    std::fprintf(stderr, "fontgen: bad arguments\n");
-    return 2;
+    return ToolUsageError(kToolUsage);
 }

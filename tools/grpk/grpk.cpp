@@ -24,6 +24,7 @@
 #include "engine/core/data_file.h"
 #include "engine/core/name_hash.h"
 #include "engine/core/pack.h"
+#include "tool_args.h"
 
 namespace fs = std::filesystem;
 
@@ -35,10 +36,11 @@ int Fail(const std::string& why)
     return 1;
 }
 
+constexpr char kToolUsage[] = "usage: grpk create OUT.DAT DIR [--skip NAME]... | list PACK | extract PACK RELPATH OUTFILE | hash [--raw] RELPATH\n";
+
 int Usage()
 {
-    return Fail("usage: grpk create OUT.DAT DIR [--skip NAME]... | list PACK | extract PACK RELPATH "
-                "OUTFILE | hash [--raw] RELPATH");
+    return ToolUsageError(kToolUsage);
 }
 
 bool ReadWhole(const fs::path& path, std::vector<uint8_t>& out)
@@ -184,6 +186,8 @@ int Extract(const char* path, const char* rel, const fs::path& out)
 
 int main(int argc, char** argv)
 {
+    if (ToolAsksHelp(argc, argv))
+        return ToolShowHelp(kToolUsage);
     if (argc < 2)
         return Usage();
     const std::string cmd = argv[1];

@@ -47,6 +47,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "tool_args.h"
 
 using namespace ov::model;
 
@@ -466,8 +467,12 @@ void Write(const char* path, const std::vector<uint8_t>& bytes)
 
 } // namespace
 
+constexpr char kToolUsage[] = "usage: mapc SOURCE OUTPUT | mapc --chartable OUTPUT SOURCE...\n";
+
 int main(int argc, char** argv)
 {
+    if (ToolAsksHelp(argc, argv))
+        return ToolShowHelp(kToolUsage);
     if (argc >= 3 && std::strcmp(argv[1], "--chartable") == 0) {
         std::vector<uint8_t> out;
         for (int i = 3; i < argc; ++i) {
@@ -484,8 +489,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: mapc SOURCE OUTPUT | mapc --chartable OUTPUT SOURCE...\n");
-        return 2;
+        return ToolUsageError(kToolUsage);
     }
     Source s = Parse(argv[1]);
     Write(argv[2], WriteMapFile(s.map, MapForm::File));

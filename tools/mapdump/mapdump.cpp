@@ -8,14 +8,18 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include "tool_args.h"
 
 using namespace ov::model;
 
+constexpr char kToolUsage[] = "usage: mapdump MAPFILE\n";
+
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: mapdump MAPFILE\n");
-        return 2;
+    if (ToolAsksHelp(argc, argv))
+        return ToolShowHelp(kToolUsage);
+    if (argc != 2 || argv[1][0] == '-') {
+        return ToolUsageError(kToolUsage);
     }
     std::ifstream f(argv[1], std::ios::binary);
     if (!f) {

@@ -23,6 +23,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "tool_args.h"
 
 namespace {
 
@@ -252,11 +253,14 @@ Image Borders()
 
 } // namespace
 
+constexpr char kToolUsage[] = "usage: mappics LAND_CSV OUTDIR\n";
+
 int main(int argc, char** argv)
 {
+    if (ToolAsksHelp(argc, argv))
+        return ToolShowHelp(kToolUsage);
     if (argc != 3) {
-        std::fprintf(stderr, "usage: mappics LAND_CSV OUTDIR\n");
-        return 2;
+        return ToolUsageError(kToolUsage);
     }
     std::vector<std::pair<int, uint32_t>> lands;
     if (!ReadLands(argv[1], lands))

@@ -28,17 +28,18 @@
 #include <iconv.h>
 #include <string>
 #include <vector>
+#include "tool_args.h"
 
 using namespace ov::model;
 using namespace ov::rules;
 
 namespace {
 
+constexpr char kToolUsage[] = "usage: mapsearch MAPFILE [--option N=V]... cost|marks|route|ring|layers|capital|options ARGS...\n";
+
 int Usage()
 {
-    std::fprintf(stderr, "usage: mapsearch MAPFILE [--option N=V]... "
-                         "cost|marks|route|ring|layers|capital|options ARGS...\n");
-    return 2;
+    return ToolUsageError(kToolUsage);
 }
 
 std::string Utf8(const char* sjis)
@@ -109,6 +110,8 @@ bool BuildCommandMap(KVORDocument& doc, int side, int troop, bool plain, int lim
 
 int main(int argc, char** argv)
 {
+    if (ToolAsksHelp(argc, argv))
+        return ToolShowHelp(kToolUsage);
     if (argc < 3)
         return Usage();
     std::vector<std::pair<int, int>> options;

@@ -14,6 +14,7 @@
 #include "model/map_file.h"
 #include "rules/tool_map_setup.h"
 #include "tactical_windows/map_window_view.h"
+#include "tool_args.h"
 
 #include <cstdio>
 #include <fstream>
@@ -23,10 +24,11 @@
 
 namespace {
 
+constexpr char kToolUsage[] = "usage: mapwin FILE [--zoom Z] [--scroll X Y] [--screen X Y] [--hexpos C R]\n";
+
 int MwUsage()
 {
-    std::fprintf(stderr, "usage: mapwin FILE [--zoom Z] [--scroll X Y] [--screen X Y] [--hexpos C R]\n");
-    return 2;
+    return ToolUsageError(kToolUsage);
 }
 
 bool MwPair(int argc, char** argv, int& i, long long lo, long long hi, long long* a, long long* b)
@@ -44,7 +46,9 @@ bool MwPair(int argc, char** argv, int& i, long long lo, long long hi, long long
 
 int main(int argc, char** argv)
 {
-    if (argc < 2)
+    if (ToolAsksHelp(argc, argv))
+        return ToolShowHelp(kToolUsage);
+    if (argc < 2 || argv[1][0] == '-')
         return MwUsage();
     long long zoom = 100, sx = 0, sy = 0, px = 0, py = 0, hc = 0, hr = 0;
     bool scroll = false, screen = false, hexpos = false;

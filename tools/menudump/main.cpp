@@ -6,12 +6,16 @@
 
 #include <cstdio>
 #include <string>
+#include "tool_args.h"
+
+constexpr char kToolUsage[] = "usage: menudump DOC\n";
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: menudump DOC\n");
-        return 2;
+    if (ToolAsksHelp(argc, argv))
+        return ToolShowHelp(kToolUsage);
+    if (argc != 2 || argv[1][0] == '-') {
+        return ToolUsageError(kToolUsage);
     }
     const std::string file = argv[1];
     size_t slash = file.find_last_of('/');

@@ -19,6 +19,7 @@
 #include "engine/core/name_hash.h"
 #include "engine/ui/text_table.h"
 #include "host/base/text_code.h"
+#include "tool_args.h"
 
 namespace {
 
@@ -100,12 +101,15 @@ int Dump(const char* path)
 
 } // namespace
 
+constexpr char kToolUsage[] = "usage: mesg build SRC.txt OUT.DAT | mesg dump FILE\n";
+
 int main(int argc, char** argv)
 {
+    if (ToolAsksHelp(argc, argv))
+        return ToolShowHelp(kToolUsage);
     if (argc == 4 && std::strcmp(argv[1], "build") == 0)
         return Build(argv[2], argv[3]);
     if (argc == 3 && std::strcmp(argv[1], "dump") == 0)
         return Dump(argv[2]);
-    std::fprintf(stderr, "usage: mesg build SRC.txt OUT.DAT | mesg dump FILE\n");
-    return 2;
+    return ToolUsageError(kToolUsage);
 }

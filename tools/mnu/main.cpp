@@ -10,6 +10,7 @@
 
 #include "engine/ui/ui_layout_format.h"
 #include "layout_source.h"
+#include "tool_args.h"
 
 namespace {
 
@@ -22,16 +23,20 @@ bool ReadAll(const char* path, std::string* out)
     return true;
 }
 
+constexpr char kToolUsage[] = "usage: mnu build SRC OUT.MNU\n"
+                               "       mnu dump FILE.MNU\n";
+
 int Usage()
 {
-    std::fprintf(stderr, "usage: mnu build SRC OUT.MNU\n       mnu dump FILE.MNU\n");
-    return 2;
+    return ToolUsageError(kToolUsage);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (ToolAsksHelp(argc, argv))
+        return ToolShowHelp(kToolUsage);
     if (argc < 3)
         return Usage();
     const std::string cmd = argv[1];

@@ -56,22 +56,26 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include "tool_args.h"
 
 using namespace ov::model;
 using namespace ov::rules;
 
 namespace {
 
+constexpr char kToolUsage[] = "usage: orderscript MAPFILE SCRIPT [--seed N] [--human SIDE] [--option N=V]...\n";
+
 int OsUsage()
 {
-    std::fprintf(stderr, "usage: orderscript MAPFILE SCRIPT [--seed N] [--human SIDE] [--option N=V]...\n");
-    return 2;
+    return ToolUsageError(kToolUsage);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (ToolAsksHelp(argc, argv))
+        return ToolShowHelp(kToolUsage);
     if (argc < 3)
         return OsUsage();
     long long seed = 1, human = 0;

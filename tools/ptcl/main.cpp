@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include "tool_args.h"
 
 namespace {
 
@@ -135,8 +136,12 @@ int Sheet(const char* out)
 
 } // namespace
 
+constexpr char kToolUsage[] = "usage: ptcl dump FILE | run FILE EMITTER N | sheet OUT.png\n";
+
 int main(int argc, char** argv)
 {
+    if (ToolAsksHelp(argc, argv))
+        return ToolShowHelp(kToolUsage);
     const std::string cmd = argc > 1 ? argv[1] : "";
     if (cmd == "sheet" && argc == 3)
         return Sheet(argv[2]);
@@ -160,6 +165,5 @@ int main(int argc, char** argv)
         SetFrameClockOverride(nullptr);
         return rc;
     }
-    std::fprintf(stderr, "usage: ptcl dump FILE | run FILE EMITTER N | sheet OUT.png\n");
-    return 2;
+    return ToolUsageError(kToolUsage);
 }

@@ -22,6 +22,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include "tool_args.h"
 
 namespace {
 
@@ -118,10 +119,11 @@ bool ReadFile(const char* path, std::vector<uint8_t>* out)
     return true;
 }
 
+constexpr char kToolUsage[] = "usage: qva wrap IN.PNG OUT.QVA | qva info FILE | qva gen KIND W H ... OUT\n";
+
 int Usage()
 {
-    std::fprintf(stderr, "usage: qva wrap IN.PNG OUT.QVA | qva info FILE | qva gen KIND W H ... OUT\n");
-    return 2;
+    return ToolUsageError(kToolUsage);
 }
 
 void Blend(uint8_t* px, const uint8_t c[4], float t)
@@ -198,6 +200,8 @@ bool Generate(int argc, char** argv, Image* img)
 
 int main(int argc, char** argv)
 {
+    if (ToolAsksHelp(argc, argv))
+        return ToolShowHelp(kToolUsage);
     if (argc < 2)
         return Usage();
     const std::string cmd = argv[1];

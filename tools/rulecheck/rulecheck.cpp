@@ -37,21 +37,20 @@
 #include <random>
 #include <string>
 #include <vector>
+#include "tool_args.h"
 
 using namespace ov::model;
 using namespace ov::rules;
 
 namespace {
 
+constexpr char kToolUsage[] = "usage: rulecheck eval slotpower|level|reduce|night|roll|critical ARGS...\n"
+                               "       rulecheck MAPFILE [--option N=V]... [--seed N] forecast|attack|commands|move S T ... [--from C R] [--slot N]\n"
+                               "       rulecheck MAPFILE [--option N=V]... special S T C R CODE [--param1 V] [--param2 V]\n";
+
 int Usage()
 {
-    std::fprintf(
-        stderr,
-        "usage: rulecheck eval slotpower|level|reduce|night|roll|critical ARGS...\n"
-        "       rulecheck MAPFILE [--option N=V]... [--seed N] forecast|attack|commands|move S T ... "
-        "[--from C R] [--slot N]\n"
-        "       rulecheck MAPFILE [--option N=V]... special S T C R CODE [--param1 V] [--param2 V]\n");
-    return 2;
+    return ToolUsageError(kToolUsage);
 }
 
 bool ParseInt(const char* s, int& out)
@@ -251,6 +250,8 @@ int PrintSpecial(KVORDocument& doc, int side, int troop, int col, int row, int c
 
 int main(int argc, char** argv)
 {
+    if (ToolAsksHelp(argc, argv))
+        return ToolShowHelp(kToolUsage);
     if (argc >= 2 && std::strcmp(argv[1], "eval") == 0)
         return Eval(argc, argv);
     if (argc < 3)

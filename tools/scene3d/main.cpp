@@ -27,6 +27,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "tool_args.h"
 
 namespace {
 
@@ -130,8 +131,12 @@ int Pose(const char* modelPath, int steps, int argc, char** argv)
 
 } // namespace
 
+constexpr char kToolUsage[] = "usage: scene3d [run [FRAMES]] | shots DIR FRAME... | pose MODEL N [LAYER=ANIM...] | filter OUT\n";
+
 int main(int argc, char** argv)
 {
+    if (ToolAsksHelp(argc, argv))
+        return ToolShowHelp(kToolUsage);
     const std::string cmd = argc > 1 ? argv[1] : "run";
     if (cmd == "filter" && argc == 3)
         return WriteDemoFilter(argv[2]) ? 0 : 1;
@@ -149,8 +154,5 @@ int main(int argc, char** argv)
     }
     if (cmd == "run" && argc <= 3)
         return RunDemo(argc == 3 ? std::atoi(argv[2]) : 600, {}, "", true);
-    std::fprintf(
-        stderr,
-        "usage: scene3d [run [FRAMES]] | shots DIR FRAME... | pose MODEL N [LAYER=ANIM...] | filter OUT\n");
-    return 2;
+    return ToolUsageError(kToolUsage);
 }

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "tool_args.h"
 
 namespace {
 
@@ -25,11 +26,11 @@ bool ReadAll(const char* path, std::string& out)
     return true;
 }
 
+constexpr char kToolUsage[] = "usage: sdasm build SRC OUT.SD | sdasm dump FILE.SD | sdasm chr build SRC OUT | sdasm chr dump FILE\n";
+
 int Usage()
 {
-    std::fprintf(stderr, "usage: sdasm build SRC OUT.SD | sdasm dump FILE.SD | sdasm chr build SRC OUT | "
-                         "sdasm chr dump FILE\n");
-    return 2;
+    return ToolUsageError(kToolUsage);
 }
 
 } // namespace
@@ -66,6 +67,8 @@ static int CharacterCommand(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    if (ToolAsksHelp(argc, argv))
+        return ToolShowHelp(kToolUsage);
     if (argc >= 2 && std::string(argv[1]) == "chr")
         return CharacterCommand(argc, argv);
     if (argc < 3)

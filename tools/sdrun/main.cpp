@@ -5,6 +5,10 @@
 //         [--frames N] [--vars] [--corps] [--snapshot OUT] [--restore FILE]
 //         [--window [--wait N] [--save-record FILE] [--restore-record FILE]
 //                   [--shot F:FILE]...]
+// The data root is the windowsroot folder next to the program's folder
+// unless --root names another.
+// --save-record writes the window's save record into FILE's own bytes (a
+// new file starts from zeros), so what the window does not fill stays.
 // --shot draws the story window on an offscreen OpenGL device and writes the
 // whole screen after frame F as a PNG file (SDL_VIDEODRIVER=offscreen).
 #include "engine/core/path_fold.h"
@@ -13,6 +17,8 @@
 #include "model/game_document.h"
 #include "script/script_runner.h"
 #include "script/story_window_run.h"
+#include "tactics/tactical_demo.h"
+#include "tool_args.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,13 +32,14 @@ using namespace ov;
 
 namespace {
 
+constexpr char kToolUsage[] =
+    "usage: sdrun [--root DIR] NAME [--start-value N] [--entry N] [--choose 2,1] [--frames N] [--vars]\n"
+    "             [--corps] [--snapshot OUT] [--restore FILE]\n"
+    "             [--window [--wait N] [--save-record FILE] [--restore-record FILE] [--shot F:FILE]...]\n";
+
 int Usage()
 {
-    std::fprintf(stderr,
-                 "usage: sdrun [--root DIR] NAME [--start-value N] [--entry N] [--choose 2,1] "
-                 "[--frames N] [--vars] [--corps] [--snapshot OUT] [--restore FILE] "
-                 "[--window [--wait N] [--save-record FILE] [--restore-record FILE] [--shot F:FILE]...]\n");
-    return 2;
+    return ToolUsageError(kToolUsage);
 }
 
 bool ReadAll(const std::string& path, std::vector<uint8_t>& out)
@@ -44,7 +51,9 @@ bool ReadAll(const std::string& path, std::vector<uint8_t>& out)
 
 int main(int argc, char** argv)
 {
-    std::string root = ".";
+    if (ToolAsksHelp(argc, argv))
+        return ToolShowHelp(kToolUsage);
+    std::string root = DefaultTacticalDataRoot(argv[0]);
     script::ScriptRunOptions opt;
     bool vars = false, corps = false;
     std::string snapshotPath, restorePath;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "sndgen.h"
+#include "tool_args.h"
 
 namespace {
 
@@ -89,17 +90,19 @@ Pcm MakeVoice()
     return pcm;
 }
 
+constexpr char kToolUsage[] = "usage: sndgen effect <n> <out.ogg> | music <out.ogg> <seconds> | voice <out.ogg> | movie <out.mpg> <seconds>\n";
+
 int Usage()
 {
-    std::fprintf(stderr, "usage: sndgen effect <n> <out.ogg> | music <out.ogg> <seconds> | voice <out.ogg> | "
-                         "movie <out.mpg> <seconds>\n");
-    return 2;
+    return ToolUsageError(kToolUsage);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (ToolAsksHelp(argc, argv))
+        return ToolShowHelp(kToolUsage);
     if (argc < 3)
         return Usage();
     const std::string kind = argv[1];

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include "tool_args.h"
 
 namespace {
 
@@ -80,12 +81,16 @@ int DumpInvest(const char* path)
 
 } // namespace
 
+constexpr char kToolUsage[] = "usage: sysdump SAVE [SAVE.info] | sysdump --invest INVEST.DAT\n";
+
 int main(int argc, char** argv)
 {
+    if (ToolAsksHelp(argc, argv))
+        return ToolShowHelp(kToolUsage);
     if (argc == 3 && std::string(argv[1]) == "--invest")
         return DumpInvest(argv[2]);
     if (argc < 2 || argc > 3 || argv[1][0] == '-')
-        return Fail("usage: sysdump SAVE [SAVE.info] | sysdump --invest INVEST.DAT");
+        return ToolUsageError(kToolUsage);
     std::vector<uint8_t> data;
     if (std::string cannot = ReadFile(argv[1], data); !cannot.empty())
         return Fail(cannot);

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include "tool_args.h"
 
 using namespace ov::model;
 
@@ -32,11 +33,14 @@ void Header(const char* table, int count)
 
 } // namespace
 
+constexpr char kToolUsage[] = "usage: tabledump DATAROOT [PACK...]\n";
+
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: tabledump DATAROOT [PACK...]\n");
-        return 2;
+    if (ToolAsksHelp(argc, argv))
+        return ToolShowHelp(kToolUsage);
+    if (argc < 2 || argv[1][0] == '-') {
+        return ToolUsageError(kToolUsage);
     }
     SetModelDataRoot(argv[1]);
     for (int i = 2; i < argc; ++i) {

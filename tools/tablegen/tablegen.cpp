@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "host/base/text_code.h"
+#include "tool_args.h"
 
 namespace {
 
@@ -354,12 +355,18 @@ int Broker(const std::string& src, const std::string& out)
 
 } // namespace
 
+constexpr char kToolUsage[] = "usage: tablegen text SRC OUT | research WEAPON_SRC SRC OUT | skill SRC OUT | chara SRC OUT |\n"
+                               "       soldier SRC OUT | officer SRC OUT | develop SRC OUT | scenario SRC OUT SIZE | invest SRC OUT |\n"
+                               "       broker SRC OUT\n";
+
 int main(int argc, char** argv)
 {
+    if (ToolAsksHelp(argc, argv))
+        return ToolShowHelp(kToolUsage);
     std::vector<std::string> a(argv + 1, argv + argc);
     auto need = [&](size_t n) {
         if (a.size() != n)
-            Fail("usage: see the comment at the top of tools/tablegen/tablegen.cpp");
+            std::exit(ToolUsageError(kToolUsage));
     };
     if (a.empty())
         need(1);
@@ -384,5 +391,6 @@ int main(int argc, char** argv)
         return need(3), Invest(a[1], a[2]);
     if (mode == "broker")
         return need(3), Broker(a[1], a[2]);
-    Fail("unknown mode " + mode);
+    std::fprintf(stderr, "tablegen: unknown mode %s\n", mode.c_str());
+    return ToolUsageError(kToolUsage);
 }

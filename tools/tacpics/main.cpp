@@ -25,6 +25,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "tool_args.h"
 
 namespace {
 
@@ -373,11 +374,14 @@ bool ReadEffectTable(const char* path, std::vector<int32_t>& values)
 
 } // namespace
 
+constexpr char kToolUsage[] = "usage: tacpics EFFECT_TXT OUTDIR\n";
+
 int main(int argc, char** argv)
 {
+    if (ToolAsksHelp(argc, argv))
+        return ToolShowHelp(kToolUsage);
     if (argc != 3) {
-        std::fprintf(stderr, "usage: tacpics EFFECT_TXT OUTDIR\n");
-        return 2;
+        return ToolUsageError(kToolUsage);
     }
     const fs::path out(argv[2]);
     std::vector<int32_t> effects;

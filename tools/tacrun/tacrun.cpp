@@ -1,7 +1,8 @@
 // tacrun: runs the program's real entry headless into the tactical screen
 // on a scenario map and plays it to its end.
 //
-//   tacrun MAP [--seed N] [--png FILE --at N] [--timeout S] [--quiet] [--stop-at-state N]
+//   tacrun MAP [--seed N] [--human SIDE] [--png FILE --at N] [--snapshot FILE]
+//              [--timeout S] [--quiet] [--stop-at-state N]
 //              [--root DIR] [--story] [--ui-dump F:FILE] [--pad SCRIPT] [--show-fights]
 //
 // --root: the data root (default: the windowsroot folder next to the
@@ -21,15 +22,21 @@
 // (number, values, result and how often its event had been signalled when
 // the screen returned), each turn and the game result. The data root is the
 // windowsroot folder next to the program's folder; saves go to a temporary
-// folder that is removed afterwards. --png writes a picture of the screen
-// taken N frames after the battle started running. --show-fights shows
-// every fight as a 3D battle (display mode 1, all fights shown) and prints
-// "fight open" and "fight closed signals S" for each.
+// folder that is removed afterwards. Every side taking part is played by
+// the computer unless --human names the side a person plays (nobody clicks
+// here without --pad: a human side waits until the watchdog stops the run);
+// with --pad the map's own human sides stay human unless --human is given.
+// --png writes a picture of the screen taken N frames after the battle
+// started running; --snapshot writes the screen's resume snapshot (the
+// battle's turn, scenario, weather and campaign state) as it stands when the
+// battle ends or the run is stopped. --show-fights shows every fight as a 3D
+// battle (display mode 1, all fights shown) and prints "fight open" and
+// "fight closed signals S" for each.
 //
 // Exit 0 when the game ran from its start to the main menu with every
 // request answered once; 3 when a request stayed unanswered or nothing
-// moved for the watchdog's time (60 s unless --timeout); 2 for bad
-// arguments; 1 when the program did not run.
+// moved for the watchdog's time (60 s unless --timeout; the line names the
+// request left open); 2 for bad arguments; 1 when the program did not run.
 #include "app/app_link.h"
 #include "battle3d/halvek_window.h"
 #include "engine/core/data_file.h"
@@ -48,19 +55,35 @@
 #include "tactics/standin/tac_child_windows.h"
 #include "model/document_event.h"
 
+#include "tool_args.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
+constexpr char kToolUsage[] =
+    "usage: tacrun MAP [--seed N] [--human SIDE] [--png FILE --at N] [--snapshot FILE] [--timeout S]\n"
+    "              [--quiet] [--stop-at-state N] [--root DIR] [--story] [--ui-dump F:FILE] [--pad SCRIPT]\n"
+    "              [--show-fights]\n"
+    "  MAP is a map name of the data root's Map folder (MAP1 or MAP1.JQM); every side is played\n"
+    "  by the computer unless --human SIDE (0-7) names the side a person plays (with --pad the\n"
+    "  map's own human sides stay human).\n";
+
 int TrUsage()
 {
-    std::fprintf(stderr, "usage: tacrun MAP [--seed N] [--png FILE --at N] [--timeout S] [--quiet] "
-                         "[--stop-at-state N] [--root DIR] [--story] [--ui-dump F:FILE] [--pad SCRIPT] "
-                         "[--show-fights]\n");
-    return 2;
+    return ToolUsageError(kToolUsage);
+}
+
+bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(out.flush());
 }
 
 TacEntryRun* g_fightRun = nullptr;
@@ -108,9 +131,13 @@ int ShowEveryFight()
 
 int main(int argc, char** argv)
 {
-    if (argc < 2)
+    if (ToolAsksHelp(argc, argv))
+        return ToolShowHelp(kToolUsage);
+    if (argc < 2 || argv[1][0] == '-')
         return TrUsage();
     TacEntryRun run;
+    bool humanGiven = false;
+    std::string snapshotPath;
     bool showFights = false;
     run.map = argv[1];
     if (run.map.find('.') == std::string::npos)
@@ -133,6 +160,11 @@ int main(int argc, char** argv)
             run.watchdogS = int(v), ++i;
         } else if (a == "--stop-at-state" && hasValue && ov::rules::ParseToolInt(argv[i + 1], 0, 5, v)) {
             run.quitAtLoadState = int(v), ++i;
+        } else if (a == "--human" && hasValue && ov::rules::ParseToolInt(argv[i + 1], 0, 7, v)) {
+            run.humanSide = int(v), humanGiven = true, ++i;
+        } else if (a == "--snapshot" && hasValue) {
+            snapshotPath = argv[++i];
+            run.takeSnapshot = true;
         } else if (a == "--png" && hasValue) {
             run.pngPath = argv[++i];
         } else if (a == "--at" && hasValue && ov::rules::ParseToolInt(argv[i + 1], 0, 100000, v)) {
@@ -142,9 +174,13 @@ int main(int argc, char** argv)
         } else if (a == "--show-fights") {
             showFights = true;
         } else {
+            std::fprintf(stderr, "tacrun: unknown or incomplete argument %s\n", a.c_str());
             return TrUsage();
         }
     }
+    // Nobody plays here unless a pad script does: the computer takes every side.
+    if (!humanGiven && windows.padPath.empty())
+        run.humanSide = TacEntryRun::kAllComputer;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
 
@@ -193,15 +229,26 @@ int main(int argc, char** argv)
         std::printf("%s\n", line.c_str());
     std::printf("frames %d messages %d turns %d starts %d result %d thread %s\n", run.frames, run.messages,
                 run.turns, run.battleStarts, run.result, run.threadEnded ? "ended" : "running");
+    bool snapshotWritten = true;
+    if (!snapshotPath.empty()) {
+        snapshotWritten = !run.snapshot.empty() && WriteWholeFile(snapshotPath, run.snapshot);
+        if (!snapshotWritten)
+            std::fprintf(stderr, "tacrun: %s: %s\n", snapshotPath.c_str(),
+                         run.snapshot.empty() ? "the battle never ran, no snapshot" : "cannot write");
+    }
     if (status != 0) {
         std::fprintf(stderr, "tacrun: the program ended with %d\n", status);
         return 1;
     }
     if (run.unanswered > 0 || run.watchdogFired) {
-        std::fprintf(stderr, "tacrun: %d requests unanswered%s\n", run.unanswered,
-                     run.watchdogFired ? ", watchdog fired" : "");
+        std::fprintf(stderr, "tacrun: %d requests unanswered\n", run.unanswered);
+        for (const std::string& line : run.lines)
+            if (line.rfind("watchdog:", 0) == 0)
+                std::fprintf(stderr, "tacrun: %s\n", line.c_str()); // names what was left open
         return 3;
     }
+    if (!snapshotWritten)
+        return 1;
     if (windows.padLoaded && windows.pad.Failed())
         return 3;
     const bool complete = run.reachedMenu || run.quitAtLoadState >= 0 || windows.padLoaded;

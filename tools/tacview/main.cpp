@@ -9,6 +9,7 @@
 #include "app/gdraw.h"
 #include "engine/gfx/screen_size.h"
 #include "host/d3d9/d3d9.h"
+#include "host/base/text_code.h"
 #include "host/d3d9/image_codec.h"
 #include "platform/draw/draw_device_body.h"
 #include "tactics/effects.h"
@@ -22,6 +23,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include "tool_args.h"
 
 namespace {
 
@@ -99,10 +101,16 @@ void SavePng(const std::string& path)
         std::fprintf(stderr, "tacview: cannot write %s\n", path.c_str());
 }
 
+constexpr char kToolUsage[] =
+    "usage: tacview MAP [--root DIR] [--png OUT] [--select COL ROW] [--night] [--frames N]\n"
+    "       tacview --effects [FILE] | --pixel X Y | --distance C1 R1 C2 R2\n";
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (ToolAsksHelp(argc, argv))
+        return ToolShowHelp(kToolUsage);
     std::string map, png, root = DefaultTacticalDataRoot(argv[0]);
     int selCol = -1, selRow = -1, frames = 0, px = 0, py = 0;
     bool night = false, pixel = false, effects = false;
@@ -142,7 +150,8 @@ int main(int argc, char** argv)
         } else if (a[0] != '-' && map.empty()) {
             map = a;
         } else {
-            return Fail("unknown or incomplete argument " + a);
+            std::fprintf(stderr, "tacview: unknown or incomplete argument %s\n", a.c_str());
+            return ToolUsageError(kToolUsage);
         }
     }
     if (effects)
@@ -157,8 +166,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (map.empty())
-        return Fail("usage: tacview MAP [--root DIR] [--png OUT] [--select COL ROW] [--night] [--frames N] | "
-                    "--effects [FILE] | --pixel X Y | --distance C1 R1 C2 R2");
+        return ToolUsageError(kToolUsage);
 
     const bool drawing = !png.empty();
     CDrawDevice* device = nullptr;
@@ -204,7 +212,9 @@ int main(int argc, char** argv)
                 draw, view,
                 [](float x, float y, const char* text, void* c) {
                     char line[200];
-                    std::snprintf(line, sizeof line, "%.0f,%.0f %s", double(x), double(y), text);
+                    // Place names are the game's Shift-JIS; the terminal reads UTF-8.
+                    std::snprintf(line, sizeof line, "%.0f,%.0f %s", double(x), double(y),
+                                  ov::ConvertTextLossy(ov::TextCode::Utf8, ov::TextCode::Cp932, text).c_str());
                     static_cast<std::vector<std::string>*>(c)->push_back(line);
                 },
                 &labels);

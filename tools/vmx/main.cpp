@@ -24,6 +24,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include "tool_args.h"
 
 namespace {
 
@@ -158,18 +159,20 @@ int Digest(const char* text)
     return 0;
 }
 
+constexpr char kToolUsage[] = "usage: vmx build SRC OUT | text FILE | gen NAME OUT | pack OUT.vpk MODEL FILE... |\n"
+                               "       digest TEXT | dump FILE [--geometry]\n";
+
 int Usage()
 {
-    std::fprintf(stderr,
-                 "usage: vmx build SRC OUT | text FILE | gen NAME OUT | pack OUT.vpk MODEL FILE... |\n"
-                 "       digest TEXT | dump FILE [--geometry]\n");
-    return 2;
+    return ToolUsageError(kToolUsage);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (ToolAsksHelp(argc, argv))
+        return ToolShowHelp(kToolUsage);
     if (argc < 2)
         return Usage();
     std::string cmd = argv[1];

@@ -3,6 +3,7 @@
 #include "engine/gfx/c_shader.h"
 
 #include "engine/gfx/mesh_queue.h"
+#include "host/base/log.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +19,7 @@ void Identity(float* m)
 
 [[noreturn]] void Fatal(const char* source, const char* condition)
 {
-    std::fprintf(stderr, "Assertion failed: %s, %s\n", condition, source);
+    OV_LOG_ERROR("gfx", "Assertion failed: %s, %s", condition, source);
     std::abort();
 }
 

@@ -8,6 +8,7 @@
 #include "engine/gfx/cv_model.h"
 #include "engine/gfx/cv_renderer.h"
 #include "engine/gfx/cv_screen.h"
+#include "host/base/log.h"
 
 #include <cmath>
 #include <cstdio>
@@ -274,7 +275,7 @@ void CVActor::SetModel(CVModel* m)
         // A link that would close a parent cycle is dropped: the node is a root.
         for (CVActorNode* up = p; up; up = up->parent)
             if (up == a) {
-                std::fprintf(stderr, "VActor: %s node %d: parent link would close a cycle, left a root\n",
+                OV_LOG_WARN("gfx", "VActor: %s node %d: parent link would close a cycle, left a root",
                              modelName.GetString(), index);
                 p = nullptr;
                 break;
@@ -458,7 +459,7 @@ int CVActor::HasNodeMoved(int index)
 {
     CVActorNode* n = GetNodeAt(index);
     if (!n) {
-        std::fprintf(stderr, "VActor: assertion pNode failed (node %d)\n", index);
+        OV_LOG_ERROR("gfx", "VActor: assertion pNode failed (node %d)", index);
         return 0;
     }
     float sum = 0.0f;

@@ -4,6 +4,7 @@
 #include "engine/core/cv_script.h"
 #include "engine/gfx/cv_actor.h"
 #include "engine/gfx/cv_shader_mgr.h"
+#include "host/base/log.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,7 +35,7 @@ CVActor* CVActorMgr::Create(const char* modelPath, int group)
         return nullptr;
     CVActor* actor = m_factory ? m_factory(group) : new CVActor(group);
     if (!actor) {
-        std::fprintf(stderr, "VActorMgr: assertion pActor failed\n");
+        OV_LOG_ERROR("gfx", "VActorMgr: assertion pActor failed");
         std::abort();
     }
     m_actors.AddTail(actor);

@@ -2,6 +2,7 @@
 #include "engine/gfx/cv_light.h"
 
 #include "engine/core/cv_script.h"
+#include "host/base/log.h"
 
 #include <cstdio>
 
@@ -80,7 +81,7 @@ int CVLightMgr::LoadDocument(const char* path)
 {
     CVScript doc;
     if (!doc.LoadText(path)) {
-        std::fprintf(stderr, "VLight: %s cannot be loaded\n", path ? path : "");
+        OV_LOG_WARN("gfx", "VLight: %s cannot be loaded", path ? path : "");
         return 0;
     }
     ReleaseGroup(-1);

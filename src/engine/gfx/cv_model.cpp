@@ -5,6 +5,7 @@
 #include "engine/gfx/cv_material.h"
 #include "engine/gfx/cv_shader_mgr.h"
 #include "engine/gfx/cv_texture.h"
+#include "host/base/log.h"
 
 #include <cstdio>
 #include <cstring>
@@ -20,7 +21,7 @@ int CVModel::LoadVMX2(const CVPath& file, int releaseFlag)
     CVResMgr& resources = CVResMgr::GetInstance();
     CVRes* res = resources.Add(0, file, 1, 64, 0, 0, 0);
     if (!res) {
-        std::fprintf(stderr, "VModel: %s not found\n", file.GetString());
+        OV_LOG_WARN("gfx", "VModel: %s not found", file.GetString());
         return 0;
     }
     int ok = ReadVMX2(res, releaseFlag);
@@ -33,12 +34,12 @@ int CVModel::LoadPack(const CVPath& file, int releaseFlag)
 {
     CVResMgr& resources = CVResMgr::GetInstance();
     if (!resources.Add(0, file, 1, 64, 0, 0, 0)) {
-        std::fprintf(stderr, "VModel: pack %s not found or damaged\n", file.GetString());
+        OV_LOG_WARN("gfx", "VModel: pack %s not found or damaged", file.GetString());
         return 0;
     }
     CVRes* first = resources.GetAt(0, 1);
     if (!first) {
-        std::fprintf(stderr, "VModel: pack %s holds no model\n", file.GetString());
+        OV_LOG_WARN("gfx", "VModel: pack %s holds no model", file.GetString());
         return 0;
     }
     int ok = ReadVMX2(first, releaseFlag);
@@ -55,7 +56,7 @@ int CVModel::LoadFromMemory(const void* data, uint32_t size, const CVPath& resNa
         std::memcpy(block, data, size);
     block[size] = 0;
     if (!resources.AddFromMemory(0, block, size, 1, resName, 64)) {
-        std::fprintf(stderr, "VModel: %s is a damaged pack\n", resName.GetString());
+        OV_LOG_WARN("gfx", "VModel: %s is a damaged pack", resName.GetString());
         return 0;
     }
     int ok = ReadVMX2(resources.GetAt(0, 1), 1);
@@ -174,7 +175,7 @@ CVModel* CVModelMgr::Load(CVPath file, int group)
         m->LoadText(file);
         break;
     default:
-        std::fprintf(stderr, "VModelMgr: %s: no reader for this extension\n", file.GetString());
+        OV_LOG_WARN("gfx", "VModelMgr: %s: no reader for this extension", file.GetString());
         break;
     }
     m_models.AddTail(m);

@@ -8,6 +8,7 @@
 #include "engine/gfx/cv_material.h"
 #include "engine/gfx/cv_model.h"
 #include "engine/gfx/cv_texture.h"
+#include "host/base/log.h"
 
 #include <cmath>
 #include <cstdio>
@@ -120,7 +121,7 @@ int CVModel::LoadText(CVPath file)
         loaded = ResolveDiskPath(file.GetString(), disk) ? doc.ReadBinary(disk.c_str()) : 0;
     }
     if (!loaded) {
-        std::fprintf(stderr, "VModel: text model %s cannot be loaded\n", file.GetString());
+        OV_LOG_WARN("gfx", "VModel: text model %s cannot be loaded", file.GetString());
         return 0;
     }
     return ReadText(doc, file);
@@ -132,7 +133,7 @@ int CVModel::ReadText(const CVScript& doc, const CVPath& docPath)
     if (doc.GetFloat("Header/version", 0, 0.0f) < 1.0f)
         return 1;
     if (const char* why = CheckCounts(doc)) {
-        std::fprintf(stderr, "VModel: text model %s refused: %s\n", docPath.GetString(), why);
+        OV_LOG_WARN("gfx", "VModel: text model %s refused: %s", docPath.GetString(), why);
         return 0;
     }
     CVMaterialMgr& mats = CVMaterialMgr::GetInstance();
@@ -254,8 +255,7 @@ int CVModel::ReadText(const CVScript& doc, const CVPath& docPath)
                 std::memcpy(idx, list.data(), list.size() * 2);
             shape->triangleCount = uint32_t(read);
             if (bad) {
-                std::fprintf(stderr,
-                             "VModel: %s part %d cluster %d: index outside its vertex range, not drawn\n",
+                OV_LOG_WARN("gfx", "VModel: %s part %d cluster %d: index outside its vertex range, not drawn",
                              docPath.GetString(), p, c);
             } else if (!list.empty() && vc > 0) {
                 // Native byte order: the vertices drawn are the ones read.

@@ -11,6 +11,7 @@
 #include "engine/gfx/cv_model.h"
 #include "engine/gfx/cv_shader_mgr.h"
 #include "engine/gfx/cv_texture.h"
+#include "host/base/log.h"
 
 #include <cstdio>
 #include <cstring>
@@ -410,10 +411,10 @@ int CVModel::ReadVMX2(const uint8_t* data, size_t size, const char* resName, int
     Walk check(data, size);
     if (!check.All()) {
         if (check.nodeNumber >= 0)
-            std::fprintf(stderr, "VMX2: %s refused: %s (node %d, byte %zu)\n", resName, check.reason,
+            OV_LOG_WARN("gfx", "VMX2: %s refused: %s (node %d, byte %zu)", resName, check.reason,
                          check.nodeNumber, check.c.pos);
         else
-            std::fprintf(stderr, "VMX2: %s refused: %s\n", resName, check.reason);
+            OV_LOG_WARN("gfx", "VMX2: %s refused: %s", resName, check.reason);
         return 0;
     }
     Walk build(data, size);
@@ -455,7 +456,7 @@ void CVModel::LinkNodes(bool vmx2)
                 break;
             }
         if (cycle) {
-            std::fprintf(stderr, "VModel: %s node %d: parent link would close a cycle, left a root\n",
+            OV_LOG_WARN("gfx", "VModel: %s node %d: parent link would close a cycle, left a root",
                          path.GetString(), index);
             n->parentDigest = CVHash();
             p = nullptr;
@@ -614,14 +615,14 @@ int CVModel::WriteVMX2(const CVPath& outPath) const
     std::string temp = target + ".tmp";
     FILE* f = std::fopen(temp.c_str(), "wb");
     if (!f) {
-        std::fprintf(stderr, "VMX2: cannot create %s\n", temp.c_str());
+        OV_LOG_WARN("gfx", "VMX2: cannot create %s", temp.c_str());
         return 0;
     }
     bool ok = std::fwrite(o.bytes.data(), 1, o.bytes.size(), f) == o.bytes.size();
     ok = (std::fflush(f) == 0) && ok;
     ok = (std::fclose(f) == 0) && ok;
     if (!ok || std::rename(temp.c_str(), target.c_str()) != 0) {
-        std::fprintf(stderr, "VMX2: writing %s failed\n", target.c_str());
+        OV_LOG_WARN("gfx", "VMX2: writing %s failed", target.c_str());
         std::remove(temp.c_str());
         return 0;
     }

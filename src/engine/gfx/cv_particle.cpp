@@ -10,6 +10,7 @@
 #include "engine/gfx/cv_texture.h"
 #include "engine/gfx/mesh_queue.h"
 #include "engine/gfx/vx_vbuffer.h"
+#include "host/base/log.h"
 
 #include <cmath>
 #include <cstdio>
@@ -508,8 +509,7 @@ void CVParticleMgr::LoadText(const char* text, size_t size, const char* path)
     for (const char* at = std::strstr(base, "particle"); at; at = std::strstr(at + 1, "particle")) {
         ParticleBlock next = block;
         if (!ParseParticle(at, &next)) {
-            std::fprintf(stderr,
-                         "VParticle: %s: block at byte %d has a token longer than its field, skipped\n",
+            OV_LOG_WARN("gfx", "VParticle: %s: block at byte %d has a token longer than its field, skipped",
                          filePath.GetString(), static_cast<int>(at - base));
             continue;
         }
@@ -518,9 +518,8 @@ void CVParticleMgr::LoadText(const char* text, size_t size, const char* path)
             SpriteBlock candidate = sprite;
             int fields = ParseSprite(s, &candidate);
             if (fields < 0) {
-                std::fprintf(stderr,
-                             "VParticle: %s: sprite block at byte %d has a token longer than its field, "
-                             "skipped\n",
+                OV_LOG_WARN("gfx", "VParticle: %s: sprite block at byte %d has a token longer than its field, "
+                             "skipped",
                              filePath.GetString(), static_cast<int>(s - base));
                 continue;
             }

@@ -8,6 +8,7 @@
 #include "engine/gfx/cv_model.h"
 #include "engine/gfx/cv_texture.h"
 #include "engine/gfx/mesh_queue.h"
+#include "host/base/log.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -151,7 +152,7 @@ int CVScreen::LoadDocument(const char* path)
 {
     CVScript doc;
     if (!doc.LoadText(path)) {
-        std::fprintf(stderr, "VScreen: %s cannot be loaded\n", path ? path : "");
+        OV_LOG_WARN("gfx", "VScreen: %s cannot be loaded", path ? path : "");
         return 0;
     }
     auto f = [&](const char* key, int i) { return doc.GetFloat(key, i, 0.0f); };

@@ -7,6 +7,7 @@
 #include "engine/core/res_mgr.h"
 #include "engine/gfx/draw_device.h"
 #include "engine/gfx/draw_surface.h"
+#include "host/base/log.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -99,7 +100,7 @@ CVTexture* CVTextureMgr::Load(CVPath path, int releaseAfter, int keep)
     t->SetKeep(keep);
     if (!t->LoadFromRes(path, releaseAfter, 0)) {
         // Listed under its path all the same, so a later load finds it.
-        std::fprintf(stderr, "VTexture: %s not found\n", path.GetString());
+        OV_LOG_WARN("gfx", "VTexture: %s not found", path.GetString());
         t->SetPath(path);
     }
     m_textures.AddTail(t);
@@ -109,13 +110,13 @@ CVTexture* CVTextureMgr::Load(CVPath path, int releaseAfter, int keep)
 
 CVTexture* CVTextureMgr::AddFromMemory(const void* data, size_t size, const char* name, int keep)
 {
-    std::fprintf(stderr, "::AddTexture2(%s)\n", name ? name : "");
+    OV_LOG_DEBUG("gfx", "::AddTexture2(%s)", name ? name : "");
     auto* t = new CVTexture(-1);
     t->SetKeep(keep);
     t->CreateFromMemory(data, size, CVPath(name), 0);
     t->SetRefCount(1);
     m_textures.AddTail(t);
-    std::fprintf(stderr, "::AddTexture()End\n");
+    OV_LOG_DEBUG("gfx", "::AddTexture()End");
     return t;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/ui/cv_menu_mgr.h"
 #include "engine/ui/cv_sprite.h"
 #include "engine/ui/ui_math.h"
+#include "host/base/log.h"
 
 #include <cstdio>
 #include <cstring>
@@ -25,7 +26,7 @@ std::string Bounded(const char* text, const std::string& where)
 {
     std::string s = text ? text : "";
     if (s.size() > kTextMax) {
-        std::fprintf(stderr, "VMenuMgr: %s: text of %zu characters cut to %zu\n", where.c_str(), s.size(),
+        OV_LOG_WARN("ui", "VMenuMgr: %s: text of %zu characters cut to %zu", where.c_str(), s.size(),
                      kTextMax);
         s.resize(kTextMax);
     }
@@ -299,7 +300,7 @@ void CVMenuMgr::LoadMenuScript(const CVScript& doc, const char* docName, CVMenuB
         const CVScriptElement* found = nullptr;
         if (node.size() > kPathMax) {
             // A path past the engine string is never formed: the node is not there.
-            std::fprintf(stderr, "VMenuMgr: %s: node path %s... longer than %zu characters, not read\n",
+            OV_LOG_WARN("ui", "VMenuMgr: %s: node path %s... longer than %zu characters, not read",
                          docName, node.substr(0, 40).c_str(), kPathMax);
         } else {
             found = doc.FindElement((kind == KIND_COPY ? node : node + "/pos").c_str());
@@ -413,7 +414,7 @@ void CVMenuMgr::LoadMenuScript(const CVScript& doc, const char* docName, CVMenuB
         }
         // No deeper level is read: the node's children are skipped.
         if (!deepLogged) {
-            std::fprintf(stderr, "VMenuMgr: %s: nodes deeper than %d levels not read\n", docName, kLevels);
+            OV_LOG_WARN("ui", "VMenuMgr: %s: nodes deeper than %d levels not read", docName, kLevels);
             deepLogged = true;
         }
         pop();

@@ -2,11 +2,18 @@
 // single call, so lines of different threads do not interleave.
 #include "host/base/log.h"
 
+#include <strings.h>
+
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace ov {
 namespace {
+
+constexpr int kThresholdUnread = -1;
+std::atomic<int> g_threshold{kThresholdUnread};
 
 const char* LevelName(LogLevel level)
 {
@@ -44,8 +51,51 @@ void Emit(LogLevel level, const char* area, const char* text, size_t length)
 
 } // namespace
 
+bool ParseLogLevel(const char* name, LogLevel* level)
+{
+    static const struct
+    {
+        const char* name;
+        LogLevel level;
+    } names[] = {{"debug", LogLevel::Debug},
+                 {"info", LogLevel::Info},
+                 {"warning", LogLevel::Warning},
+                 {"warn", LogLevel::Warning},
+                 {"error", LogLevel::Error}};
+    if (!name)
+        return false;
+    for (const auto& n : names) {
+        if (strcasecmp(name, n.name) == 0) {
+            if (level)
+                *level = n.level;
+            return true;
+        }
+    }
+    return false;
+}
+
+LogLevel LogThreshold()
+{
+    int t = g_threshold.load(std::memory_order_relaxed);
+    if (t == kThresholdUnread) {
+        LogLevel level = LogLevel::Warning;
+        ParseLogLevel(std::getenv("OSTREVAN_LOG"), &level);
+        int expected = kThresholdUnread;
+        g_threshold.compare_exchange_strong(expected, int(level));
+        t = g_threshold.load(std::memory_order_relaxed);
+    }
+    return LogLevel(t);
+}
+
+void SetLogThreshold(LogLevel level)
+{
+    g_threshold.store(int(level), std::memory_order_relaxed);
+}
+
 void LogV(LogLevel level, const char* area, const char* format, va_list args)
 {
+    if (!LogEnabled(level))
+        return;
     char small[512];
     va_list again;
     va_copy(again, args);
@@ -76,7 +126,7 @@ void Log(LogLevel level, const char* area, const char* format, ...)
 
 void LogText(LogLevel level, const char* area, const char* text)
 {
-    if (!text)
+    if (!text || !LogEnabled(level))
         return;
     const char* start = text;
     for (const char* p = text;; ++p) {

@@ -2,6 +2,9 @@
 // per call, "area: level: message". Libraries never print on stdout (tools
 // print their results there). It lives in the host layer so that the host's
 // own stand-ins (OutputDebugStringA among them) can use it too.
+//
+// Only warnings and errors are written unless the environment asks for more:
+// OSTREVAN_LOG=debug (or info, warning, error) sets the lowest level written.
 #pragma once
 
 #include <cstdarg>
@@ -15,6 +18,17 @@ enum class LogLevel
     Warning,
     Error,
 };
+
+// The lowest level written: from OSTREVAN_LOG when it names a level (read on
+// first use), Warning otherwise. Tests and tools may set it.
+LogLevel LogThreshold();
+void SetLogThreshold(LogLevel level);
+inline bool LogEnabled(LogLevel level)
+{
+    return level >= LogThreshold();
+}
+// Parses a level's name (debug, info, warning, error; case-insensitive).
+bool ParseLogLevel(const char* name, LogLevel* level);
 
 // printf-style. Line breaks at the ends of the message are dropped and inner
 // ones become spaces, so every call is exactly one line.

@@ -40,8 +40,13 @@ struct KernelObject
     explicit KernelObject(Kind k) : kind(k) {}
     ~KernelObject()
     {
-        if (lockFd >= 0)
+        if (lockFd >= 0) {
+            // The holder removes its lock file while it still holds the lock;
+            // whoever opened the old file meanwhile sees it gone (CreateMutexA).
+            if (!lockPath.empty())
+                unlink(lockPath.c_str());
             close(lockFd); // also drops the file lock of a named mutex
+        }
     }
     const Kind kind;
     std::mutex m;
@@ -54,6 +59,7 @@ struct KernelObject
     DWORD owner = 0;
     uint32_t depth = 0;
     int lockFd = -1;
+    std::string lockPath;
 };
 
 using ObjectRef = std::shared_ptr<KernelObject>;
@@ -243,16 +249,29 @@ HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCSTR name)
     bool exists = false;
     if (name && name[0]) {
         std::string path = LockFilePath(name);
-        int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0) {
-            // Without the file no other instance can be seen; the program
-            // still runs rather than refusing to start.
-            ov::Log(ov::LogLevel::Error, "kernel", "cannot open lock file %s: %s", path.c_str(),
-                    std::strerror(errno));
-        } else if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            obj->lockFd = fd;
-        } else {
-            exists = errno == EWOULDBLOCK;
+        // A lock taken on a file that its last holder removed in between is
+        // no lock: then the new file is tried.
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+            if (fd < 0) {
+                // Without the file no other instance can be seen; the program
+                // still runs rather than refusing to start.
+                ov::Log(ov::LogLevel::Error, "kernel", "cannot open lock file %s: %s", path.c_str(),
+                        std::strerror(errno));
+                break;
+            }
+            if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+                exists = errno == EWOULDBLOCK;
+                close(fd);
+                break;
+            }
+            struct stat held, named;
+            if (fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+                held.st_ino == named.st_ino) {
+                obj->lockFd = fd;
+                obj->lockPath = path;
+                break;
+            }
             close(fd);
         }
     }
@@ -471,7 +490,7 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 {
     if (MessageBoxHook hook = g_messageBoxHook.load())
         return hook(owner, text, caption, type);
-    ov::Log(ov::LogLevel::Info, "dialog", "[message box] %s: %s", caption ? caption : "", text ? text : "");
+    ov::Log(ov::LogLevel::Warning, "dialog", "[message box] %s: %s", caption ? caption : "", text ? text : "");
     // Headless answer: the default button of the style.
     static const int buttons[][3] = {
         {IDOK, IDOK, IDOK},      {IDOK, IDCANCEL, IDCANCEL}, {IDABORT, IDRETRY, IDIGNORE},

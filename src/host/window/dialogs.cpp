@@ -3,6 +3,7 @@
 
 #include "host/base/log.h"
 #include "host/base/text_code.h"
+#include "host/window/text_entry_view.h"
 #include "host/window/win32_window.h"
 
 #include <SDL.h>
@@ -19,6 +20,8 @@ std::string Display(const char* text)
     return HostIsValidUtf8(s) ? s : HostSjisToUtf8(s);
 }
 
+HostMessageBoxShower g_shower = SDL_ShowMessageBox;
+
 // A dialog the test environment answers: one warning line names what nobody saw.
 void LogSkipped(const char* kind, const std::string& title, const std::string& text, const std::string& answer)
 {
@@ -27,6 +30,11 @@ void LogSkipped(const char* kind, const std::string& title, const std::string& t
 }
 
 } // namespace
+
+void HostSetMessageBoxShower(HostMessageBoxShower shower)
+{
+    g_shower = shower ? shower : SDL_ShowMessageBox;
+}
 
 bool HostDialogsAnswerDefault()
 {
@@ -81,8 +89,8 @@ int HostSdlMessageBox(HWND owner, const char* text, const char* caption, UINT ty
     data.numbuttons = okCancel ? 2 : 1;
     data.buttons = buttons;
     int answer = HOST_IDOK;
-    if (SDL_ShowMessageBox(&data, &answer) != 0) {
-        ov::Log(ov::LogLevel::Info, "dialog", "MessageBox [%s] %s -> OK", c.c_str(), t.c_str());
+    if (g_shower(&data, &answer) != 0) {
+        ov::Log(ov::LogLevel::Warning, "dialog", "MessageBox [%s] %s -> OK", c.c_str(), t.c_str());
         return HOST_IDOK;
     }
     return answer < 0 ? (okCancel ? HOST_IDCANCEL : HOST_IDOK) : answer;
@@ -154,7 +162,8 @@ bool TextEntryEvent(const SDL_Event& e, int maxChars, std::string& text, bool& d
 
 } // namespace
 
-bool HostSdlTextEntry(const char* title, const std::string& initial, int maxChars, std::string* out)
+bool HostSdlTextEntry(const char* title, const std::string& prompt, const std::string& initial, int maxChars,
+                      std::string* out, const std::function<void()>& idle)
 {
     if (HostDialogsAnswerDefault()) {
         LogSkipped("text entry", Display(title), "", "OK \"" + initial + "\"");
@@ -162,28 +171,62 @@ bool HostSdlTextEntry(const char* title, const std::string& initial, int maxChar
             *out = initial;
         return true;
     }
-    SDL_Window* w = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 775, 120, 0);
+    SDL_Window* w = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, HOST_TEXT_ENTRY_WIDTH,
+                                     HOST_TEXT_ENTRY_HEIGHT, 0);
     if (!w)
         return false;
-    std::string text = initial;
-    auto show = [&] { SDL_SetWindowTitle(w, (std::string(title) + ": " + text + "_").c_str()); };
-    show();
+    const Uint32 id = SDL_GetWindowID(w);
+    HostTextEntryView view;
+    view.prompt = prompt;
+    view.text = initial;
+    HostTextEntryButton held = HostTextEntryButton::None;
     SDL_StartTextInput();
     bool done = false, ok = false;
     while (!done) {
+        // The window is drawn a frame at a time, so the caret blinks and the
+        // owner's window (idle) keeps presenting while this one is modal.
+        view.caretShown = (SDL_GetTicks() / 500) % 2 == 0;
+        view.pressed = held;
+        const std::vector<uint8_t> rgba = HostDrawTextEntry(view);
+        if (SDL_Surface* target = SDL_GetWindowSurface(w)) {
+            SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(
+                const_cast<uint8_t*>(rgba.data()), HOST_TEXT_ENTRY_WIDTH, HOST_TEXT_ENTRY_HEIGHT, 32,
+                HOST_TEXT_ENTRY_WIDTH * 4, SDL_PIXELFORMAT_RGBA32);
+            if (picture) {
+                SDL_BlitSurface(picture, nullptr, target, nullptr);
+                SDL_FreeSurface(picture);
+            }
+            SDL_UpdateWindowSurface(w);
+        }
+        if (idle)
+            idle();
         SDL_Event e;
-        if (!SDL_WaitEvent(&e))
-            break;
-        if (TextEntryEvent(e, maxChars, text, done, ok))
-            show();
-        else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE &&
-                 e.window.windowID == SDL_GetWindowID(w))
-            done = true;
+        if (!SDL_WaitEventTimeout(&e, 33))
+            continue;
+        do {
+            if (TextEntryEvent(e, maxChars, view.text, done, ok))
+                continue;
+            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE && e.window.windowID == id) {
+                done = true;
+            } else if (e.type == SDL_MOUSEBUTTONDOWN && e.button.windowID == id &&
+                       e.button.button == SDL_BUTTON_LEFT) {
+                held = HostTextEntryButtonAt(e.button.x, e.button.y);
+            } else if (e.type == SDL_MOUSEBUTTONUP && e.button.windowID == id &&
+                       e.button.button == SDL_BUTTON_LEFT) {
+                // A button answers when the press and the release are both on it.
+                const HostTextEntryButton at = HostTextEntryButtonAt(e.button.x, e.button.y);
+                if (at != HostTextEntryButton::None && at == held) {
+                    done = true;
+                    ok = at == HostTextEntryButton::Ok;
+                }
+                held = HostTextEntryButton::None;
+            }
+        } while (!done && SDL_PollEvent(&e));
     }
     SDL_StopTextInput();
     SDL_DestroyWindow(w);
     if (ok && out)
-        *out = text;
+        *out = view.text;
     return ok;
 }
 

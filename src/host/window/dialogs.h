@@ -6,6 +6,9 @@
 
 #include "host/win32_types.h"
 
+#include <SDL_messagebox.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,15 +30,23 @@ constexpr int HOST_IDCANCEL = 2;
 // (printed, OK) when SDL cannot show it.
 int HostSdlMessageBox(HWND owner, const char* text, const char* caption, UINT type);
 
+// What shows a message box: SDL's own, or a test's stand-in that looks at what
+// SDL would get (the texts reach it in UTF-8). Null puts SDL's back.
+using HostMessageBoxShower = int (*)(const SDL_MessageBoxData* data, int* answer);
+void HostSetMessageBoxShower(HostMessageBoxShower shower);
+
 // A box with one button per choice; answers the index chosen, or defaultIndex when
 // the box was closed another way (Escape, the close button) or could not be shown.
 int HostSdlChoiceBox(const char* title, const char* text, const std::vector<std::string>& buttons,
                      int defaultIndex);
 
-// A small window in which the player types one line (UTF-8; the window title shows
-// the text as typed). Answers true on Enter with the text in *out, false on Escape
-// or when the window is closed. maxChars bounds the characters typed.
-bool HostSdlTextEntry(const char* title, const std::string& initial, int maxChars, std::string* out);
+// A window in which the player types one line (UTF-8) under a prompt, with OK and
+// Cancel buttons (text_entry_view.h draws it). Answers true on Enter or OK with
+// the text in *out, false on Escape, Cancel or when the window is closed.
+// maxChars bounds the characters typed. `idle` runs once a frame while the
+// window is open (the owner keeps its own window presenting).
+bool HostSdlTextEntry(const char* title, const std::string& prompt, const std::string& initial, int maxChars,
+                      std::string* out, const std::function<void()>& idle);
 // The same without a window (no display): the keys already waiting in the event
 // queue are typed, up to Enter (OK) or Escape (not OK); with no Escape among
 // them it answers as OK would, with the initial text when nothing was typed.

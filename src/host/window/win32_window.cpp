@@ -34,6 +34,9 @@ struct WindowState
     std::vector<WNDCLASSEXA> classes;
     std::vector<std::string> classNames;
     BYTE keys[256] = {};
+    // Keys and buttons pressed since the last GetKeyboardState: a press released
+    // before the next frame's read still counts as down for that one read.
+    bool pressedSinceRead[256] = {};
     POINT cursor = {0, 0}; // client coordinates of the window under the pointer
     HWND cursorWindow = nullptr;
     bool videoTried = false;
@@ -142,6 +145,14 @@ int ButtonKey(Uint8 button)
     }
 }
 
+void SetKey(int vk, bool down)
+{
+    WindowState& s = State();
+    s.keys[vk] = down ? 0x80 : 0;
+    if (down)
+        s.pressedSinceRead[vk] = true;
+}
+
 void Translate(const SDL_Event& e)
 {
     WindowState& s = State();
@@ -176,7 +187,7 @@ void Translate(const SDL_Event& e)
         int vk = VirtualKey(e.key.keysym.sym);
         bool down = e.type == SDL_KEYDOWN;
         if (vk)
-            s.keys[vk] = down ? 0x80 : 0;
+            SetKey(vk, down);
         bool alt = (e.key.keysym.mod & KMOD_ALT) != 0 || s.keys[VK_MENU];
         HWND w = FromSdl(e.key.windowID);
         if (w && vk) {
@@ -198,7 +209,7 @@ void Translate(const SDL_Event& e)
         bool down = e.type == SDL_MOUSEBUTTONDOWN;
         int vk = ButtonKey(e.button.button);
         if (vk)
-            s.keys[vk] = down ? 0x80 : 0;
+            SetKey(vk, down);
         HWND w = FromSdl(e.button.windowID);
         s.cursor = {e.button.x, e.button.y};
         s.cursorWindow = w;
@@ -337,6 +348,7 @@ void HostWindowReset()
         s.queue.clear();
     }
     std::memset(s.keys, 0, sizeof s.keys);
+    std::memset(s.pressedSinceRead, 0, sizeof s.pressedSinceRead);
     s.cursor = {0, 0};
     s.cursorWindow = nullptr;
     if (SDL_WasInit(SDL_INIT_EVENTS)) {
@@ -447,8 +459,19 @@ LONG SetWindowLongA(HWND window, int index, LONG value)
         return 0;
     LONG old = w->style;
     w->style = value;
-    if (w->sdl)
-        SDL_SetWindowBordered(w->sdl, (value & WS_POPUP) ? SDL_FALSE : SDL_TRUE);
+    if (w->sdl) {
+        // A popup covers the display: the desktop's own full-screen mode, which
+        // the window manager lays over its panels and undoes without moving
+        // the framed window (its place and size come back as they were).
+        if (value & WS_POPUP) {
+            if (!(SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_FULLSCREEN_DESKTOP))
+                SDL_SetWindowFullscreen(w->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        } else {
+            if (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_FULLSCREEN_DESKTOP)
+                SDL_SetWindowFullscreen(w->sdl, 0);
+            SDL_SetWindowBordered(w->sdl, SDL_TRUE);
+        }
+    }
     return old;
 }
 
@@ -463,10 +486,13 @@ BOOL SetWindowPos(HWND window, HWND, int x, int y, int cx, int cy, UINT flags)
     HWND__* w = Live(window);
     if (!w)
         return FALSE;
+    // A full-screen window keeps the display's place and size; the values are
+    // kept for the window it becomes again.
+    const bool fullScreen = w->sdl && (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_FULLSCREEN_DESKTOP);
     if (!(flags & SWP_NOSIZE)) {
         w->width = std::max(1, cx);
         w->height = std::max(1, cy);
-        if (w->sdl) {
+        if (w->sdl && !fullScreen) {
             if (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_MAXIMIZED)
                 SDL_RestoreWindow(w->sdl);
             SDL_SetWindowSize(w->sdl, w->width, w->height);
@@ -475,7 +501,7 @@ BOOL SetWindowPos(HWND window, HWND, int x, int y, int cx, int cy, UINT flags)
     if (!(flags & SWP_NOMOVE)) {
         w->x = x;
         w->y = y;
-        if (w->sdl)
+        if (w->sdl && !fullScreen)
             SDL_SetWindowPosition(w->sdl, x, y);
     }
     return TRUE;
@@ -598,7 +624,11 @@ BOOL GetKeyboardState(BYTE* keys)
 {
     if (!keys)
         return FALSE;
-    std::memcpy(keys, State().keys, 256);
+    WindowState& s = State();
+    for (int vk = 0; vk < 256; ++vk) {
+        keys[vk] = s.pressedSinceRead[vk] ? BYTE(s.keys[vk] | 0x80) : s.keys[vk];
+        s.pressedSinceRead[vk] = false;
+    }
     return TRUE;
 }
 

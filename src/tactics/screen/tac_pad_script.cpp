@@ -16,6 +16,7 @@
 #include "tactics/screen/tactics_entry.h"
 #include "tactics/screen/tactics_screen.h"
 #include "tactics/tac_accessors.h"
+#include "host/base/log.h"
 
 #include <cstdio>
 #include <fstream>
@@ -227,7 +228,7 @@ void PadScript::Fail(const PadStep& s, const std::string& why)
 {
     failed_ = true;
     TacEntryLog("pad line " + std::to_string(s.line) + " failed: " + why);
-    std::fprintf(stderr, "tacrun: pad script line %d: %s\n", s.line, why.c_str());
+    OV_LOG_ERROR("tactics", "pad script line %d: %s", s.line, why.c_str());
 }
 
 bool PadScript::Frame(GMainWinTactics& screen)

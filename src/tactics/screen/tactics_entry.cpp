@@ -4,6 +4,7 @@
 #include "app/awindow.h"
 #include "app/document_link.h"
 #include "app/mode_control.h"
+#include "app/system_data.h"
 #include "host/d3d9/image_codec.h"
 #include "model/document_event.h"
 #include "model/document_parts.h"
@@ -30,6 +31,16 @@ using Clock = std::chrono::steady_clock;
 using ov::model::zqCEvent;
 
 constexpr int ENTRY_KIND_MAIN_MENU = 2;
+
+// The battle's resume snapshot as the screen writes it into the system data record.
+void KeepSnapshot(TacEntryRun& run, GMainWinTactics& screen)
+{
+    screen.SaveSnapshot();
+    const std::vector<uint8_t>& r = GetSystemDataRecord().Bytes();
+    if (r.size() >= sysrec::FURTHER_BLOCK + sysrec::FURTHER_BLOCK_SIZE)
+        run.snapshot.assign(r.begin() + sysrec::FURTHER_BLOCK,
+                            r.begin() + sysrec::FURTHER_BLOCK + sysrec::FURTHER_BLOCK_SIZE);
+}
 
 struct EntryState : TacScreenObserver
 {
@@ -66,6 +77,10 @@ struct EntryState : TacScreenObserver
 
     void Quit(const char* why)
     {
+        // The run ends with this frame: the snapshot is taken while the screen is there.
+        GMainWinTactics* screen = GMainWinTactics::GetInstance();
+        if (run->takeSnapshot && run->snapshot.empty() && running && screen)
+            KeepSnapshot(*run, *screen);
         if (!quitting)
             p_request_quit(why);
         quitting = true;
@@ -175,6 +190,31 @@ struct EntryState : TacScreenObserver
         open.clear();
         answered.clear();
     }
+    void OnMapLoaded(ov::model::KVORDocument& doc) override
+    {
+        if (run->humanSide == TacEntryRun::kSidesAsMapped)
+            return;
+        for (int s = 0; s < 8; ++s) {
+            ov::model::SideRecord& side = doc.sides().getSide(s);
+            if (side.inPlay != 0)
+                side.inPlay = s == run->humanSide ? 1 : 2;
+        }
+    }
+    // What a stalled game waits for: a request handed to a window and not
+    // answered, or the orders of a human side whose turn it is.
+    std::string WhatIsOpen()
+    {
+        {
+            std::lock_guard hold(lock);
+            if (!open.empty())
+                return "open request: message " + std::to_string(open.begin()->second.message);
+        }
+        ov::model::KVORDocument* doc = ov::model::GetGameDocument();
+        const int side = doc ? doc->turn().phase().GetCurrentSide() : -1;
+        if (doc && ov::rules::IsHumanSide(*doc, side))
+            return "open request: the orders of human side " + std::to_string(side);
+        return "no request open";
+    }
     void OnBattleStart(ov::model::KVORDocument& doc) override
     {
         ++run->battleStarts;
@@ -243,6 +283,8 @@ int EntryStep()
     }
     if (GMainWinTactics* screen = GMainWinTactics::GetInstance()) {
         g_entry.entered = true;
+        if (run.takeSnapshot && g_entry.running && run.snapshot.empty() && run.result != -100)
+            KeepSnapshot(run, *screen); // the game has ended: the battle as it ended
         const int state = screen->GetLoadState();
         if (state >= TAC_LOAD_RUNNING && !g_entry.running) {
             g_entry.running = true;
@@ -264,7 +306,7 @@ int EntryStep()
     }
     if (!g_entry.quitting && Clock::now() - g_entry.lastProgress > std::chrono::seconds(run.watchdogS)) {
         run.watchdogFired = true;
-        g_entry.Log("watchdog: nothing moved for " + std::to_string(run.watchdogS) + " s");
+        g_entry.Log("watchdog: nothing moved for " + std::to_string(run.watchdogS) + " s; " + g_entry.WhatIsOpen());
         g_entry.Quit("tacrun: watchdog");
     }
     return r;

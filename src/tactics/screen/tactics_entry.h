@@ -18,6 +18,14 @@ struct TacEntryRun
     int watchdogS = 60;       // no message for this long ends the run as failed
     bool trace = true;        // keep a line for every message
     int quitAtLoadState = -1; // quit on the first frame the screen is in this state or later
+    // Who plays: kSidesAsMapped keeps the map's own human and computer sides,
+    // kAllComputer gives every side taking part to the computer, 0-7 makes
+    // that side the human one and the others computer.
+    static constexpr int kSidesAsMapped = -2, kAllComputer = -1;
+    int humanSide = kSidesAsMapped;
+    // Keep the screen's resume snapshot (the system data record's block) as
+    // it stands when the battle ends or the run is stopped.
+    bool takeSnapshot = false;
     // A picture of the screen, taken this many frames after the battle runs.
     std::string pngPath;
     int pngAt = 0;
@@ -48,6 +56,7 @@ struct TacEntryRun
     bool threadEnded = false; // the turn thread had ended when the screen went
     bool watchdogFired = false;
     int frames = 0;
+    std::vector<uint8_t> snapshot; // with takeSnapshot, once taken
 };
 
 // What the run has seen so far (any thread may ask): how often the screen

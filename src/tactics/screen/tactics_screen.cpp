@@ -34,6 +34,7 @@
 #include "tactics/tac_com_manager.h"
 #include "tactics/tac_document.h"
 #include "tactics/tactical_map.h"
+#include "host/base/log.h"
 
 #include <cstdio>
 #include <iterator>
@@ -335,7 +336,7 @@ void GMainWinTactics::FrameWork(uint32_t time)
         // and the screen reads it only while a request holds the thread.
         if (!MapLoaded()) {
             // No map to play (missing or refused): no battle, back to the menus.
-            std::fprintf(stderr, "tactics: scenario %s has no map to play\n", ScenarioName());
+            OV_LOG_WARN("tactics", "scenario %s has no map to play", ScenarioName());
             GoToNextScreen();
             SetLoadState(TAC_LOAD_NONE);
             return;

@@ -50,6 +50,8 @@ public:
     {
         (void)message, (void)a, (void)b, (void)result, (void)signals;
     }
+    // The scenario's map is in the document; the sides' controllers are not made yet.
+    virtual void OnMapLoaded(ov::model::KVORDocument& doc) { (void)doc; }
     // Before the turn thread starts.
     virtual void OnBattleStart(ov::model::KVORDocument& doc) { (void)doc; }
     // The screen is being deleted; threadEnded: the turn thread had ended by then.

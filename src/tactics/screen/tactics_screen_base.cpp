@@ -8,6 +8,7 @@
 #include "tactics/piece_pools.h"
 #include "tactics/tac_document.h"
 #include "tactics/tactical_map.h"
+#include "host/base/log.h"
 
 #include <climits>
 #include <cstdio>
@@ -65,6 +66,8 @@ void GMainWinTacticsBase::LoadMapView()
     loader.LoadPictures();
     if (!loader.LoadMap(*doc, ScenarioName()))
         return; // the loader has logged the map's name and why it was refused
+    if (TacScreenObserver* observer = TacObserver())
+        observer->OnMapLoaded(*doc);
     ov::rules::InstallRulesServices(*doc);
     ov::rules::rebuildScoutedLayers(*doc);
     ov::rules::refreshTroopLayers(*doc);

@@ -18,6 +18,7 @@
 #include "tactics/standin/tac_child_windows.h"
 #include "tactics/tac_document.h"
 #include "tactics/tactical_map.h"
+#include "host/base/log.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -145,7 +146,7 @@ void GMainWinTactics::_InitSlg()
         const std::vector<uint8_t>& r = GetSystemDataRecord().Bytes();
         std::string why;
         if (!ReadTacSnapshot(r.data() + sysrec::FURTHER_BLOCK, sysrec::FURTHER_BLOCK_SIZE, snapshot, &why)) {
-            std::fprintf(stderr, "tactics: resume refused: %s; the scenario starts anew\n", why.c_str());
+            OV_LOG_WARN("tactics", "resume refused: %s; the scenario starts anew", why.c_str());
             resumed = false;
         }
     }
@@ -170,13 +171,13 @@ void GMainWinTactics::_InitSlg()
     if (!iconTexture_)
         iconTexture_ = p_texture_load(ICON_SHEET, 0, 1);
     if (!iconTexture_)
-        std::fprintf(stderr, "tactics: the icon sheet %s did not load\n", ICON_SHEET);
+        OV_LOG_WARN("tactics", "the icon sheet %s did not load", ICON_SHEET);
 
     const int limit = doc_ ? doc_->map().mapHeader().GetTurnLimit() : 0;
     int lastDay = startDay, lastStep = startStep;
     AdvanceCalendar(startDay, startStep, int64_t(limit) - 1, &lastDay, &lastStep);
     lastDate_ = DateOf(lastDay, lastStep);
-    std::printf("DATE : %d, TIMEZONE : %d\n", lastDay, lastStep);
+    OV_LOG_DEBUG("tactics", "DATE : %d, TIMEZONE : %d", lastDay, lastStep);
 
     if (doc_) {
         const int season = ov::model::GameDate::SeasonOf(date_);
