@@ -282,7 +282,7 @@ void GWinTacForecast::BuildSlotList(int h)
             const bool may =
                 me.side != other.side &&
                 ((!friendly && tacdoc::IsTroopVisibleToSide(me.side, other.sideCode, other.troop)) ||
-                 (friendly && tacdoc::RuleOption(15) != 0 && other.side != 8));
+                 (friendly && tacdoc::RuleOption(ov::model::kOption15AttackAllies) != 0 && other.side != 8));
             if (may) {
                 ov::rules::SlotChoice c;
                 c.fromCol = me.column;
