@@ -91,7 +91,7 @@ public:
     void Reset(int result) override;
 
     // The result re-show after a battle (message 1267): true when it opened.
-    bool ShowResult();
+    bool ShowResult() override;
     bool PanelsPending() const { return panelsPending_; }
     // Refreshes the panels of layout instance 0 (forecast) or 3 (re-show).
     void RefreshPanels(int instance);
