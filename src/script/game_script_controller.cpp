@@ -1,5 +1,6 @@
 #include "script/game_script_controller.h"
 
+#include "script/script_opcodes.h"
 #include "script/system_data_layout.h"
 
 #include "host/base/le_bytes.h"
@@ -163,7 +164,7 @@ bool GScriptController::ExecCommand(uint8_t op, uint32_t now)
 {
     lastCommand_ = -1;
     switch (op) {
-    case 'D': { // SCOM_WINDOW_STYLE
+    case SCOM_WINDOW_STYLE: {
         int v = ReadValue();
         if (Failed())
             return false;
@@ -171,7 +172,7 @@ bool GScriptController::ExecCommand(uint8_t op, uint32_t now)
         Out().SetWindowStyle(v);
         return true;
     }
-    case 'J': { // SCOM_START_SCENARIO
+    case SCOM_START_SCENARIO: {
         std::string name = ReadString();
         if (Failed())
             return false;
@@ -181,11 +182,11 @@ bool GScriptController::ExecCommand(uint8_t op, uint32_t now)
         live_.SetResumeOffset(uint32_t(pc_));
         return false;
     }
-    case 'K':
-    case 'L':
+    case SCOM_OP_75:
+    case SCOM_OP_76:
         ReadValue();
         return false;
-    case 'M': { // SCOM_SET_GAME_FLAG
+    case SCOM_SET_GAME_FLAG: {
         int n = ReadValue();
         if (Failed())
             return false;
@@ -195,12 +196,12 @@ bool GScriptController::ExecCommand(uint8_t op, uint32_t now)
             OV_LOG_WARN(kLog, "game flag %d outside the system data field ignored", n);
         return true;
     }
-    case 'N':
-    case 'O':
-    case 'P':
+    case SCOM_OP_78:
+    case SCOM_OP_79:
+    case SCOM_OP_80:
         ReadValue();
         return !Failed();
-    case 'Q':
+    case SCOM_OP_81:
         return true;
     default:
         break;
@@ -222,43 +223,43 @@ bool GScriptController::GameCommand(uint8_t op)
         return corps != nullptr;
     };
     switch (op) {
-    case 'R':
-    case 'S':
-    case 'U':
-    case 'V':
-    case 'W':
-    case 'X':
+    case SCOM_OP_82:
+    case SCOM_OP_83:
+    case SCOM_OP_85:
+    case SCOM_OP_86:
+    case SCOM_OP_87:
+    case SCOM_OP_88:
         ReadValue();
         return true;
-    case 'T':
+    case SCOM_OP_84:
         ReadValue();
         ReadInt32();
         return true;
-    case 'Y':
+    case SCOM_OP_89:
         ReadValue();
         ReadValue();
         return true;
-    case 'Z': { // SCOM_LOAD_CORPS
+    case SCOM_LOAD_CORPS: {
         int slot = ReadValue();
         if (!Failed() && needCorps())
             corps->LoadSlot(*doc, slot);
         return true;
     }
-    case '[': { // SCOM_COPY_CHARACTER
+    case SCOM_COPY_CHARACTER: {
         int slot = ReadValue(), n = ReadValue();
         if (!Failed() && needCorps() && CheckCharacter(n, "SCOM_COPY_CHARACTER") && slot <= 3 &&
             slot != doc->corps().getCorpsSlot())
             corps->StoreCharacterToSlot(*doc, slot, n);
         return true;
     }
-    case '\\': { // SCOM_COPY_CORPS
+    case SCOM_COPY_CORPS: {
         int slot = ReadValue();
         if (!Failed() && needCorps() && slot < kCorpsSlots && slot != doc->corps().getCorpsSlot())
             corps->StoreSlot(slot);
         return true;
     }
-    case ']':
-    case '^': { // SCOM_SET_CHARACTER_FLAG, SCOM_DELETE_CHARACTER
+    case SCOM_SET_CHARACTER_FLAG:
+    case SCOM_DELETE_CHARACTER: { // SCOM_SET_CHARACTER_FLAG, SCOM_DELETE_CHARACTER
         int n = ReadValue();
         if (Failed() || !needCorps() ||
             !CheckCharacter(n, op == ']' ? "SCOM_SET_CHARACTER_FLAG" : "SCOM_DELETE_CHARACTER"))
@@ -270,7 +271,7 @@ bool GScriptController::GameCommand(uint8_t op)
         StoreCorps();
         return true;
     }
-    case '_': { // SCOM_ADD_UNIT
+    case SCOM_ADD_UNIT: {
         int weapon = ReadValue();
         if (Failed() || !needCorps())
             return true;
@@ -278,7 +279,7 @@ bool GScriptController::GameCommand(uint8_t op)
         StoreCorps();
         return true;
     }
-    case '`': { // SCOM_RESET_UNIT
+    case SCOM_RESET_UNIT: {
         int key = ReadValue();
         if (Failed() || !needCorps())
             return true;
@@ -286,8 +287,8 @@ bool GScriptController::GameCommand(uint8_t op)
         StoreCorps();
         return true;
     }
-    case 'a':
-    case 'b': { // SCOM_ADD_STOCK, SCOM_TAKE_STOCK
+    case SCOM_ADD_STOCK:
+    case SCOM_TAKE_STOCK: { // SCOM_ADD_STOCK, SCOM_TAKE_STOCK
         int index = ReadValue();
         if (Failed() || !needCorps())
             return true;
@@ -298,8 +299,8 @@ bool GScriptController::GameCommand(uint8_t op)
         StoreCorps();
         return true;
     }
-    case 'c':
-    case '{': { // SCOM_OWN_WEAPON
+    case SCOM_OWN_WEAPON:
+    case SCOM_OWN_WEAPON2: { // SCOM_OWN_WEAPON
         int weapon = ReadValue(), on = ReadValue();
         if (Failed() || !needCorps())
             return true;
@@ -310,7 +311,7 @@ bool GScriptController::GameCommand(uint8_t op)
         StoreCorps();
         return true;
     }
-    case 'd': { // SCOM_REMOVE_WEAPON
+    case SCOM_REMOVE_WEAPON: {
         int weapon = ReadValue();
         if (Failed() || !needCorps())
             return true;
@@ -318,7 +319,7 @@ bool GScriptController::GameCommand(uint8_t op)
         StoreCorps();
         return true;
     }
-    case 'e': { // SCOM_NEW_CORPS
+    case SCOM_NEW_CORPS: {
         int slot = ReadValue();
         if (Failed() || !needCorps())
             return true;
@@ -326,7 +327,7 @@ bool GScriptController::GameCommand(uint8_t op)
         corps->StoreSlot(slot);
         return true;
     }
-    case 'f': { // SCOM_GET_INFO
+    case SCOM_GET_INFO: {
         int key = ReadValue();
         std::string kind = ReadString();
         int var = ReadInt32();
@@ -351,7 +352,7 @@ bool GScriptController::GameCommand(uint8_t op)
         }
         return true;
     }
-    case 'g': { // SCOM_ADD_FUNDS
+    case SCOM_ADD_FUNDS: {
         int amount = ReadValue();
         if (Failed() || !needCorps())
             return true;
@@ -359,7 +360,7 @@ bool GScriptController::GameCommand(uint8_t op)
         StoreCorps();
         return true;
     }
-    case 'h': { // SCOM_SELECT_EXTERNAL
+    case SCOM_SELECT_EXTERNAL: {
         TakeSnapshot();
         int n = 0;
         std::vector<std::string> texts;
@@ -375,26 +376,26 @@ bool GScriptController::GameCommand(uint8_t op)
         state_ = SCRIPT_WAIT_RESULT;
         return true;
     }
-    case 'i':
-    case 'q':
-    case 'r':
-    case 's':
-    case 't':
+    case SCOM_OP_105:
+    case SCOM_OP_113:
+    case SCOM_OP_114:
+    case SCOM_OP_115:
+    case SCOM_OP_116:
         return true;
-    case 'j': { // SCOM_CHAIN_SCRIPT
+    case SCOM_CHAIN_SCRIPT: {
         std::string name = ReadString();
         std::string label = ReadString();
         if (!Failed())
             RequestNextScript(name.c_str(), label.c_str(), 0);
         return true;
     }
-    case 'k': { // SCOM_SET_CHAPTER
+    case SCOM_SET_CHAPTER: {
         std::string s = ReadString();
         if (!Failed())
             SetName(model::GetCampaignRecord().chapter, s, 64);
         return true;
     }
-    case 'l': { // SCOM_SET_PLACE
+    case SCOM_SET_PLACE: {
         std::string s = ReadString();
         if (Failed())
             return true;
@@ -403,7 +404,7 @@ bool GScriptController::GameCommand(uint8_t op)
         SetName(rec.markedPlace, "*" + std::string(rec.place.data()), rec.markedPlace.size() - 1);
         return true;
     }
-    case 'm': { // SCOM_SET_EXPERIENCE
+    case SCOM_SET_EXPERIENCE: {
         int key = ReadValue();
         std::string kind = ReadString();
         int var = ReadInt32();
@@ -419,7 +420,7 @@ bool GScriptController::GameCommand(uint8_t op)
         GetCampaignTable().SetAt(var, model::CharacterLevelFromExperience(c.experience) - 1);
         return true;
     }
-    case 'n': { // SCOM_GO_HOME
+    case SCOM_GO_HOME: {
         std::string mode = ReadString();
         if (Failed())
             return true;
@@ -437,7 +438,7 @@ bool GScriptController::GameCommand(uint8_t op)
         state_ = SCRIPT_WAIT_RESULT;
         return true;
     }
-    case 'o': { // SCOM_GET_COSTUME
+    case SCOM_GET_COSTUME: {
         int set = ReadValue(), bit = ReadValue();
         if (Failed())
             return true;
@@ -452,7 +453,7 @@ bool GScriptController::GameCommand(uint8_t op)
         GetCampaignTable().SetByName(name, 1);
         return true;
     }
-    case 'p': { // SCOM_GET_RECORD_BYTE
+    case SCOM_GET_RECORD_BYTE: {
         int index = ReadValue();
         ReadByte();
         int var = ReadInt32();
@@ -468,7 +469,7 @@ bool GScriptController::GameCommand(uint8_t op)
         model::GetGlobalScriptState().SetAt(var, v);
         return true;
     }
-    case 'u': { // SCOM_ACHIEVEMENT
+    case SCOM_ACHIEVEMENT: {
         int n = ReadValue();
         if (Failed())
             return true;
@@ -476,7 +477,7 @@ bool GScriptController::GameCommand(uint8_t op)
         Out().SetMessageFlag(true);
         return true;
     }
-    case 'v': { // SCOM_GET_OUTCOME
+    case SCOM_GET_OUTCOME: {
         ReadByte();
         int var = ReadInt32();
         if (Failed())
@@ -487,7 +488,7 @@ bool GScriptController::GameCommand(uint8_t op)
                             : 2);
         return true;
     }
-    case 'w': { // SCOM_GET_CAMPAIGN_VALUES
+    case SCOM_GET_CAMPAIGN_VALUES: {
         int first = ReadInt32(), second = ReadInt32();
         if (Failed())
             return true;
@@ -495,7 +496,7 @@ bool GScriptController::GameCommand(uint8_t op)
         SetValueAt(second, model::GetCampaignRecord().valueB);
         return true;
     }
-    case 'x': { // SCOM_SET_CAMPAIGN_VALUES
+    case SCOM_SET_CAMPAIGN_VALUES: {
         int a = ReadValue(), b = ReadValue();
         if (Failed())
             return true;
@@ -503,7 +504,7 @@ bool GScriptController::GameCommand(uint8_t op)
         model::GetCampaignRecord().valueB = b;
         return true;
     }
-    case 'y': { // SCOM_MINI_GAME
+    case SCOM_MINI_GAME: {
         int v[4];
         for (int& x : v)
             x = ReadValue();
@@ -518,7 +519,7 @@ bool GScriptController::GameCommand(uint8_t op)
         state_ = SCRIPT_WAIT_MINI_GAME;
         return true;
     }
-    case 'z': { // SCOM_MINI_GAME_BRANCH
+    case SCOM_MINI_GAME_BRANCH: {
         std::string labels[4];
         for (auto& l : labels)
             l = ReadString();
@@ -530,13 +531,13 @@ bool GScriptController::GameCommand(uint8_t op)
                 GotoNamedLabel(labels[i].c_str());
         return true;
     }
-    case '|': { // SCOM_MARK_CHARACTER
+    case SCOM_MARK_CHARACTER: {
         int n = ReadValue();
         if (!Failed() && needCorps() && CheckCharacter(n, "SCOM_MARK_CHARACTER"))
             corps->characters[size_t(n)].flags |= 0x80;
         return true;
     }
-    case '}': { // SCOM_GET_CHARACTER_STATE
+    case SCOM_GET_CHARACTER_STATE: {
         int n = ReadValue();
         ReadByte();
         int var = ReadInt32();

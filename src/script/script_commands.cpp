@@ -57,21 +57,21 @@ bool AScriptController::ExecCommand(uint8_t op, uint32_t now)
 {
     AScriptOutput& out = Out();
     switch (op) {
-    case 3: { // SCOM_FADE
+    case SCOM_FADE: {
         int frames = ReadValue();
         if (Failed())
             return false;
         out.FadePage(frames);
         return false;
     }
-    case 4: { // SCOM_SLIDE
+    case SCOM_SLIDE: {
         int type = ReadValue(), flag = ReadValue(), frames = ReadValue();
         if (Failed())
             return false;
         out.SlidePage(type, flag != 0, frames);
         return false;
     }
-    case 5: { // SCOM_MASK_FADE
+    case SCOM_MASK_FADE: {
         std::string name = ReadString();
         int value = ReadValue(), ms = ReadValue();
         if (Failed())
@@ -79,7 +79,7 @@ bool AScriptController::ExecCommand(uint8_t op, uint32_t now)
         out.MaskFade(name.c_str(), value, ms);
         return false;
     }
-    case 6: { // SCOM_CALL
+    case SCOM_CALL: {
         uint32_t target = uint32_t(ReadInt32());
         if (Failed())
             return false;
@@ -93,7 +93,7 @@ bool AScriptController::ExecCommand(uint8_t op, uint32_t now)
         pc_ = target;
         return true;
     }
-    case 7: // SCOM_GOTO
+    case SCOM_GOTO:
     {
         int label = ReadInt32();
         if (Failed())
@@ -101,20 +101,20 @@ bool AScriptController::ExecCommand(uint8_t op, uint32_t now)
         GotoLabel(label);
         return true;
     }
-    case 8: // SCOM_IF
+    case SCOM_IF:
         if (EvalExpression())
             Skip(5);
         return !Failed();
-    case 12: { // SCOM_WAIT
+    case SCOM_WAIT: {
         int frames = ReadValue();
         if (Failed())
             return false;
         Wait(now, frames);
         return false;
     }
-    case 14:
-    case 15:
-    case 16: { // SCOM_SET, SCOM_ADD, SCOM_SUB
+    case SCOM_SET:
+    case SCOM_ADD:
+    case SCOM_SUB: {
         int var = ReadInt32();
         int v = ReadValue();
         if (Failed())
@@ -123,7 +123,7 @@ bool AScriptController::ExecCommand(uint8_t op, uint32_t now)
         SetValueAt(var, op == 14 ? v : Wrap(op == 15 ? cur + v : cur - v));
         return true;
     }
-    case 17: { // SCOM_SWITCH
+    case SCOM_SWITCH: {
         int var = ReadInt32();
         int n = ReadInt32();
         if (Failed())
@@ -141,7 +141,7 @@ bool AScriptController::ExecCommand(uint8_t op, uint32_t now)
         GotoLabel(labels[value]);
         return true;
     }
-    case 18: { // SCOM_RANDOM
+    case SCOM_RANDOM: {
         int var = ReadInt32();
         int n = ReadValue();
         if (Failed())
@@ -149,7 +149,7 @@ bool AScriptController::ExecCommand(uint8_t op, uint32_t now)
         SetValueAt(var, n == 0 ? 0 : int(int64_t(CRand()) % int64_t(n)));
         return true;
     }
-    case 20: { // SCOM_RETURN
+    case SCOM_RETURN: {
         const int depth = live_.GetCallDepth();
         if (depth >= 1 && depth <= model::kScriptCallStackDepth) {
             live_.SetCallDepth(depth - 1);
@@ -157,8 +157,8 @@ bool AScriptController::ExecCommand(uint8_t op, uint32_t now)
         }
         return !Failed();
     }
-    case 21:
-    case 22: { // SCOM_MESSAGE
+    case SCOM_MESSAGE:
+    case SCOM_MESSAGE2: {
         out.PrepareMessage();
         ScriptMessageRecord rec;
         live_.SetResumeOffset(uint32_t(opStart_));
@@ -210,7 +210,7 @@ bool AScriptController::ExecCommand(uint8_t op, uint32_t now)
         out.ShowMessage(rec, alreadyRead);
         return false;
     }
-    case 25: // SCOM_JUMP
+    case SCOM_JUMP:
     {
         uint32_t target = uint32_t(ReadInt32());
         if (Failed())
@@ -218,7 +218,7 @@ bool AScriptController::ExecCommand(uint8_t op, uint32_t now)
         JumpToOffset(target);
         return !Failed();
     }
-    case 26: { // SCOM_SELECT
+    case SCOM_SELECT: {
         int n = 0;
         std::vector<std::string> texts;
         if (!ReadChoiceList(n, texts))
@@ -231,10 +231,10 @@ bool AScriptController::ExecCommand(uint8_t op, uint32_t now)
         state_ = SCRIPT_WAIT_CHOICE;
         return false;
     }
-    case 28: // SCOM_FLIP
+    case SCOM_FLIP:
         out.FlipPage();
         return false;
-    case 29: { // SCOM_LAYER_PICTURE
+    case SCOM_LAYER_PICTURE: {
         int flag = ReadValue(), layer = ReadValue();
         std::string name = ReadString();
         int v[6];
@@ -246,7 +246,7 @@ bool AScriptController::ExecCommand(uint8_t op, uint32_t now)
             out.SetLayerPicture(ShownPage(flag), layer, name.c_str(), v[0], v[1], v[2], v[3], v[4], v[5]);
         return false;
     }
-    case 30: { // SCOM_LAYER_RECT
+    case SCOM_LAYER_RECT: {
         int flag = ReadValue();
         int v[6];
         for (int& x : v)
@@ -256,7 +256,7 @@ bool AScriptController::ExecCommand(uint8_t op, uint32_t now)
         out.SetLayerRect(ShownPage(flag), v[0], v[1], v[2], v[3], v[4], v[5]);
         return false;
     }
-    case 31: { // SCOM_CALC
+    case SCOM_CALC: {
         int var = ReadInt32();
         int calc = ReadInt32();
         int64_t v = ReadValue();
@@ -284,7 +284,7 @@ bool AScriptController::ExecCommand(uint8_t op, uint32_t now)
         }
         return true;
     }
-    case 32: { // SCOM_PLAY_BGM
+    case SCOM_PLAY_BGM: {
         std::string name = ReadString();
         int loop = ReadValue();
         if (Failed())
@@ -294,7 +294,7 @@ bool AScriptController::ExecCommand(uint8_t op, uint32_t now)
         live_.SetLoopMusic(loop == 1 ? name.c_str() : "");
         return false;
     }
-    case 33: // SCOM_STOP_BGM
+    case SCOM_STOP_BGM:
         Skip(5);
         if (Failed())
             return false;
@@ -302,7 +302,7 @@ bool AScriptController::ExecCommand(uint8_t op, uint32_t now)
         out.StopBgm();
         live_.SetLoopMusic("");
         return false;
-    case 34: { // SCOM_PLAY_AND_WAIT
+    case SCOM_PLAY_AND_WAIT: {
         int number = ReadValue();
         std::string name = ReadString();
         ReadValue();
@@ -316,7 +316,7 @@ bool AScriptController::ExecCommand(uint8_t op, uint32_t now)
             out.AddPendingLoad(false);
         return false;
     }
-    case 35: { // SCOM_PLAY_SE
+    case SCOM_PLAY_SE: {
         int channel = ReadValue();
         std::string name = ReadString();
         int loop = ReadValue();
@@ -326,7 +326,7 @@ bool AScriptController::ExecCommand(uint8_t op, uint32_t now)
         live_.SetLoopSound(channel, loop == 1 ? name.c_str() : "");
         return true;
     }
-    case 36: { // SCOM_STOP_SE
+    case SCOM_STOP_SE: {
         int channel = ReadValue();
         Skip(5);
         if (Failed())
@@ -335,14 +335,14 @@ bool AScriptController::ExecCommand(uint8_t op, uint32_t now)
         live_.SetLoopSound(channel, "");
         return true;
     }
-    case 38: // SCOM_MARK_TIME
+    case SCOM_MARK_TIME:
         timeMark_ = now;
         return true;
-    case 39:
+    case SCOM_OP_39:
         ReadValue();
         return false;
-    case 40:
-    case 43: { // SCOM_SEEN_PICTURE, SCOM_SEEN_MUSIC
+    case SCOM_SEEN_PICTURE:
+    case SCOM_SEEN_MUSIC: {
         std::string name = ReadString();
         if (Failed())
             return false;
@@ -352,15 +352,15 @@ bool AScriptController::ExecCommand(uint8_t op, uint32_t now)
             MarkNamed(model::NamedMusicTable(), name, SYS_MUSIC_BITS, SYS_GAME_FLAGS);
         return true;
     }
-    case 41:
-    case 69:
+    case SCOM_OP_41:
+    case SCOM_OP_69:
         ReadString();
         return !Failed();
-    case 42: // SCOM_END_PREVIEW
+    case SCOM_END_PREVIEW:
         if (live_.GetStartValue() == 1)
             state_ = SCRIPT_STOPPED;
         return false;
-    case 44: { // SCOM_SET_SYSTEM_FLAG
+    case SCOM_SET_SYSTEM_FLAG: {
         int n = ReadValue();
         if (Failed())
             return false;
@@ -370,10 +370,10 @@ bool AScriptController::ExecCommand(uint8_t op, uint32_t now)
             OV_LOG_WARN(kLog, "system flag %d outside 0-5 ignored", n);
         return true;
     }
-    case 45:
-    case 46:
-    case 47:
-    case 48: { // variable lists: only 46 stores a result
+    case SCOM_OP_45:
+    case SCOM_SELECT_MAX_VALUE:
+    case SCOM_OP_47:
+    case SCOM_SELECT_MAX_VALUE_RND: { // variable lists: only 46 stores a result
         int var = ReadInt32();
         int n = ReadInt32();
         if (Failed())
@@ -394,24 +394,24 @@ bool AScriptController::ExecCommand(uint8_t op, uint32_t now)
             SetValueAt(var, best);
         return true;
     }
-    case 49: { // SCOM_GET_AUTO
+    case SCOM_GET_AUTO: {
         int var = ReadInt32();
         if (Failed())
             return false;
         SetValueAt(var, out.IsAutoMode() ? 1 : 0);
         return true;
     }
-    case 50: { // SCOM_LAYER_COLOR
+    case SCOM_LAYER_COLOR: {
         int flag = ReadValue(), layer = ReadValue(), r = ReadValue(), g = ReadValue(), b = ReadValue();
         if (Failed())
             return false;
         out.SetLayerColor(ShownPage(flag), layer, r, g, b);
         return false;
     }
-    case 51: // SCOM_COPY_PAGE
+    case SCOM_COPY_PAGE:
         out.CopyPageToBack();
         return false;
-    case 52: { // SCOM_GET_SYSTEM_FLAG
+    case SCOM_GET_SYSTEM_FLAG: {
         int n = ReadValue();
         int var = ReadInt32();
         if (Failed())
@@ -424,7 +424,7 @@ bool AScriptController::ExecCommand(uint8_t op, uint32_t now)
         SetValueAt(var, v);
         return true;
     }
-    case 53: { // SCOM_ALL_SYSTEM_FLAGS
+    case SCOM_ALL_SYSTEM_FLAGS: {
         int var = ReadInt32();
         if (Failed())
             return false;
@@ -434,7 +434,7 @@ bool AScriptController::ExecCommand(uint8_t op, uint32_t now)
         SetValueAt(var, all ? 1 : 0);
         return true;
     }
-    case 54: { // SCOM_PLAY_MOVIE
+    case SCOM_PLAY_MOVIE: {
         std::string name = ReadString();
         if (Failed())
             return false;
@@ -444,23 +444,23 @@ bool AScriptController::ExecCommand(uint8_t op, uint32_t now)
         movieFlag_ = true;
         return false;
     }
-    case 55: { // SCOM_GET_MESSAGE_OPTION
+    case SCOM_GET_MESSAGE_OPTION: {
         int var = ReadInt32();
         if (Failed())
             return false;
         SetValueAt(var, out.GetMessageOption() ? 1 : 0);
         return true;
     }
-    case 56:
+    case SCOM_OP_56:
         return false;
-    case 57: { // SCOM_GET_START_VALUE
+    case SCOM_GET_START_VALUE: {
         int var = ReadInt32();
         if (Failed())
             return false;
         SetValueAt(var, live_.GetStartValue());
         return true;
     }
-    case 58: { // SCOM_CHARACTER
+    case SCOM_CHARACTER: {
         int flag = ReadValue(), layer = ReadValue();
         std::string name = ReadString();
         int expression = ReadValue();
@@ -469,25 +469,25 @@ bool AScriptController::ExecCommand(uint8_t op, uint32_t now)
         out.ShowCharacter(ShownPage(flag), layer, name.c_str(), expression);
         return false;
     }
-    case 59: // SCOM_MESSAGE_RELEASE
+    case SCOM_MESSAGE_RELEASE:
         out.SetMessageHold(false);
         out.SetMessageOption(false);
         return true;
-    case 60: { // SCOM_MOVE_LAYER
+    case SCOM_MOVE_LAYER: {
         int flag = ReadValue(), layer = ReadValue(), x = ReadValue(), y = ReadValue(), frames = ReadValue();
         if (Failed())
             return false;
         out.MoveLayer(ShownPage(flag), layer, x, y, frames);
         return false;
     }
-    case 61: { // SCOM_SHAKE
+    case SCOM_SHAKE: {
         int layer = ReadValue(), dx = ReadValue(), dy = ReadValue(), frames = ReadValue();
         if (Failed())
             return false;
         out.ShakeLayer(layer, dx, dy, frames);
         return false;
     }
-    case 62: { // SCOM_PART_PICTURE
+    case SCOM_PART_PICTURE: {
         int flag = ReadValue(), layer = ReadValue(), part = ReadValue();
         std::string name = ReadString();
         int v[8];
@@ -498,10 +498,10 @@ bool AScriptController::ExecCommand(uint8_t op, uint32_t now)
         out.SetPartPicture(ShownPage(flag), layer, part, name.c_str(), v);
         return false;
     }
-    case 63:
+    case SCOM_OP_63:
         ReadValue(), ReadValue(), ReadValue();
         return !Failed();
-    case 64: { // SCOM_PART_ANIMATION
+    case SCOM_PART_ANIMATION: {
         int flag = ReadValue(), layer = ReadValue(), part = ReadValue();
         int a = ReadValue(), b = ReadValue(), c = ReadValue();
         if (Failed())
@@ -509,14 +509,14 @@ bool AScriptController::ExecCommand(uint8_t op, uint32_t now)
         out.SetPartAnimation(ShownPage(flag), layer, part, a, b, c);
         return true;
     }
-    case 65: { // SCOM_CLEAR_LAYER
+    case SCOM_CLEAR_LAYER: {
         int flag = ReadValue(), layer = ReadValue();
         if (Failed())
             return false;
         out.ClearLayer(ShownPage(flag), layer);
         return false;
     }
-    case 66: { // SCOM_WAIT_SKIPPABLE
+    case SCOM_WAIT_SKIPPABLE: {
         int frames = ReadValue();
         if (Failed())
             return false;
@@ -525,7 +525,7 @@ bool AScriptController::ExecCommand(uint8_t op, uint32_t now)
         state_ = SCRIPT_WAIT_SKIPPABLE;
         return false;
     }
-    case 67: { // SCOM_MESSAGE_STYLE
+    case SCOM_MESSAGE_STYLE: {
         int v = ReadValue();
         if (Failed())
             return false;
@@ -533,31 +533,31 @@ bool AScriptController::ExecCommand(uint8_t op, uint32_t now)
         out.SetMessageStyle(v);
         return false;
     }
-    case 68:
+    case SCOM_WINDOW_STYLE:
         ReadValue();
         return !Failed();
-    case 70: { // SCOM_ZOOM_LAYER
+    case SCOM_ZOOM_LAYER: {
         int flag = ReadValue(), layer = ReadValue(), zoom = ReadValue(), frames = ReadValue();
         if (Failed())
             return false;
         out.ZoomLayer(ShownPage(flag), layer, zoom, frames);
         return false;
     }
-    case 71: { // SCOM_FLASH
+    case SCOM_FLASH: {
         int frames = ReadValue();
         if (Failed())
             return false;
         out.FlashPages(frames);
         return false;
     }
-    case 72: { // SCOM_EXPRESSION
+    case SCOM_EXPRESSION: {
         int flag = ReadValue(), layer = ReadValue(), expression = ReadValue();
         if (Failed())
             return false;
         out.SetExpression(ShownPage(flag), layer, expression);
         return false;
     }
-    case 73: // SCOM_MESSAGE_CLEAR
+    case SCOM_MESSAGE_CLEAR:
         out.ClearMessage();
         return true;
     default:

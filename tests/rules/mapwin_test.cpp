@@ -121,12 +121,12 @@ TEST_F(MapWinWorld, SelectWaypointConfirmAndMoveSendTheRequestsInOrder)
 {
     Put(0, 0, 2, 2).fuel = 50;
     Select(0, 0);
-    EXPECT_EQ(win().state(), 10);
+    EXPECT_EQ(win().state(), kOrderStarted);
     EXPECT_TRUE(win().ordering());
     Click(4, 2); // a waypoint
     EXPECT_EQ(win().rules().waypointCount(), 1);
     Click(4, 2); // the same point again confirms
-    EXPECT_EQ(win().state(), 11);
+    EXPECT_EQ(win().state(), kOrderDestinationChosen);
     Click(4, 2); // on the order hex: the move
     EXPECT_FALSE(win().ordering());
     EXPECT_EQ(Troop(doc(), 0, 0).col, 4);
@@ -261,12 +261,21 @@ TEST_F(MapWinWorld, TheCancelStepWalksTheStatesBack)
         bool stillOrdering;
     };
     const Case cases[] = {
-        {0, false, 0, true},   {18, false, 18, true}, {11, false, 10, true},
-        {13, false, 12, true}, {6, false, 5, true},   {1, true, 10, true},
-        {10, true, 10, true},  {11, true, 10, true},  {20, true, 10, true},
+        {kOrderIdle, false, kOrderIdle, true},
+        {kOrderNoTarget, false, kOrderNoTarget, true},
+        {kOrderDestinationChosen, false, kOrderStarted, true},
+        {kOrderAirDropChosen, false, kOrderAirDropHexes, true},
+        {kOrderBridgeEnds, false, kOrderBridgeStarts, true},
+        {kOrderAttackTargets, true, kOrderStarted, true},
+        {kOrderStarted, true, kOrderStarted, true},
+        {kOrderDestinationChosen, true, kOrderStarted, true},
+        {kOrderJammingArea, true, kOrderStarted, true},
     };
     std::vector<Case> all(std::begin(cases), std::end(cases));
-    for (int s : {1, 2, 3, 4, 5, 7, 8, 9, 10, 12, 14, 15, 16, 17, 19, 20})
+    for (int s : {kOrderAttackTargets, kOrderMergePartners, kOrderFireTargets, kOrderDestroyTargets, kOrderBridgeStarts,
+                  kOrderResupplyHexes, kOrderRepairTargets, kOrderState9, kOrderStarted, kOrderAirDropHexes,
+                  kOrderSupplyHex, kOrderLandMines, kOrderSeaMines, kOrderSelfDestructTargets, kOrderDisbandDeclined,
+                  kOrderJammingArea})
         all.push_back({s, false, s, false}); // no waypoint: the order ends
     for (const Case& c : all) {
         Put(0, 0, 2, 2).fuel = 50;
@@ -284,7 +293,7 @@ TEST_F(MapWinWorld, TheCancelStepWalksTheStatesBack)
             EXPECT_EQ(win().orderHex(), (HexPos{2, 2})) << "state " << c.state;
         }
         if (win().ordering()) {
-            win().setStateForTest(10, true, 2, 2);
+            win().setStateForTest(kOrderStarted, true, 2, 2);
             Handle(MW_PREPARE, 120);
         }
     }
@@ -383,8 +392,8 @@ TEST_F(MapWinWorld, SelfDestructOfTheLastTroopNeedsYes)
         std::vector<std::string> boxes = Lines("box");
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_NE(boxes[0].find("最後の部隊"), std::string::npos);
-        EXPECT_EQ(win().state() == 17, answer == 6) << answer;
-        win().setStateForTest(10, true, 2, 2);
+        EXPECT_EQ(win().state() == kOrderSelfDestructTargets, answer == 6) << answer;
+        win().setStateForTest(kOrderStarted, true, 2, 2);
         Handle(MW_PREPARE, 120);
     }
 }
@@ -420,7 +429,7 @@ TEST_F(MapWinWorld, AnUnlistedMessageAnswersZeroAndChangesNothing)
     for (uint32_t msg : {1205u, 1233u, 1300u, 0u})
         EXPECT_EQ(Handle(msg, 7, 9), 0) << msg;
     EXPECT_EQ(DocumentHash(doc()), before);
-    EXPECT_EQ(win().state(), 10);
+    EXPECT_EQ(win().state(), kOrderStarted);
     // Listed messages whose result is 0.
     EXPECT_EQ(Handle(MW_NEXT_CODE, 107), 0);
     EXPECT_EQ(win().nextCode(), 107);
@@ -440,7 +449,7 @@ TEST_F(MapWinWorld, FiringAtATreatySidesHexWithAnAlliedBuildingAsksTwice)
     b.col = 5, b.row = 2, b.owner1 = 3; // side 2's building
     doc().getHexOccupancy(5, 2).base1 = 1;
     for (int answer : {7, 6}) {
-        win().setStateForTest(3, true, 2, 2);
+        win().setStateForTest(kOrderFireTargets, true, 2, 2);
         stage->setBoxAnswer(answer);
         Call([&] { win().confirmFire(5, 2); });
         std::vector<std::string> boxes = Lines("box");
@@ -486,9 +495,9 @@ TEST_F(MapWinWorld, SelfDestructWithoutAQualifyingSlotExecutesNothing)
     Put(0, 0, 2, 2).fuel = 50;
     Put(1, 0, 3, 2);
     Select(0, 0);
-    win().setStateForTest(17, true, 2, 2);
+    win().setStateForTest(kOrderSelfDestructTargets, true, 2, 2);
     Call([&] { win().attackSelfDestruct(1, 0); });
-    EXPECT_EQ(win().state(), 10);
+    EXPECT_EQ(win().state(), kOrderStarted);
     EXPECT_TRUE(win().ordering());
     EXPECT_EQ(Troop(doc(), 1, 0).SumMembers(), 10);
 }
@@ -608,7 +617,7 @@ TEST_F(MapWinThread, StopWhileWaitingOnEachRequest)
              ordering();
              rules->supplySources = {PackHalves(250, 0)};
              setHexMarks(doc(), 2, 2, 0x0004);
-             win().setStateForTest(14, true, 2, 2);
+             win().setStateForTest(kOrderSupplyHex, true, 2, 2);
              stage->post(MW_HEX_CLICK, 0, uint32_t(2 << 16 | 2));
          }},
         {REQ_SYSTEM_MESSAGE,
@@ -618,7 +627,7 @@ TEST_F(MapWinThread, StopWhileWaitingOnEachRequest)
              rules->ammoCost = 1 << 30;
              stage->setAnswer(REQ_ARMAMENT, {false, 1});
              setHexMarks(doc(), 2, 2, 0x0004);
-             win().setStateForTest(14, true, 2, 2);
+             win().setStateForTest(kOrderSupplyHex, true, 2, 2);
              stage->post(MW_HEX_CLICK, 0, uint32_t(2 << 16 | 2));
          }},
     };
@@ -655,7 +664,7 @@ TEST_F(MapWinWorld, MergePartnersAreMarkedAndAClickAsksTheMergeDialog)
     Put(0, 1, n.col, n.row);
     Select(0, 0);
     Handle(MW_PREPARE, 109);
-    EXPECT_EQ(win().state(), 2);
+    EXPECT_EQ(win().state(), kOrderMergePartners);
     EXPECT_NE(HexMarkWord(doc(), n.col, n.row) & 0x0800, 0);
     stage->screen().code = 109;
     clearHexMarksAt(doc(), n.col, n.row, 0x000B);

@@ -17,14 +17,14 @@ TEST_F(GPlayerInput, IdleClicks)
         std::vector<std::string> log;
     };
     const Case cases[] = {
-        {"outside the map", 30, 2, 0, -1, false, 0, {}},
+        {"outside the map", 30, 2, 0, -1, false, GPlayerBase::kIdle, {}},
         {"empty hex, no answer yet",
          5,
          5,
          0,
          -1,
          false,
-         0,
+         GPlayerBase::kIdle,
          {"ask 1204 " + std::to_string(Hex(5, 5)) + " 20"}},
         {"one unit selected",
          3,
@@ -32,7 +32,7 @@ TEST_F(GPlayerInput, IdleClicks)
          1,
          3,
          true,
-         3,
+         GPlayerBase::kCommand,
          {"note 23", "ask 1204 " + std::to_string(Hex(3, 4)) + " 20", "app 1265"}},
         {"one unit, window left nothing",
          3,
@@ -40,7 +40,7 @@ TEST_F(GPlayerInput, IdleClicks)
          1,
          0,
          true,
-         0,
+         GPlayerBase::kIdle,
          {"note 23", "ask 1204 " + std::to_string(Hex(3, 4)) + " 20"}},
         {"a stack waits for the popup",
          3,
@@ -48,7 +48,7 @@ TEST_F(GPlayerInput, IdleClicks)
          2,
          -1,
          true,
-         7,
+         GPlayerBase::kAwaitResult,
          {"ask 1204 " + std::to_string(Hex(3, 4)) + " 20"}},
     };
     for (const Case& c : cases) {
@@ -155,9 +155,9 @@ TEST_F(GPlayerInput, RouteEndOnABase)
         int state;
     };
     const Case cases[] = {
-        {"enter is preferred", true, true, "post 1220 108", 6},
-        {"occupy", false, true, "ask 1220 107 13", 3},
-        {"neither", false, false, "ask 1204 " + std::to_string(Hex(4, 4)) + " 0", 7},
+        {"enter is preferred", true, true, "post 1220 108", GPlayerBase::kUnitBusy},
+        {"occupy", false, true, "ask 1220 107 13", GPlayerBase::kCommand},
+        {"neither", false, false, "ask 1204 " + std::to_string(Hex(4, 4)) + " 0", GPlayerBase::kAwaitResult},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -248,14 +248,14 @@ TEST_F(GPlayerInput, Answers)
         int state, step;
     };
     const Case cases[] = {
-        {"cancel after a fixed destination goes back to its target", 21, true, true, false, 4, 8},
-        {"cancel with a route stays on the route", 21, false, true, false, 3, 1},
-        {"cancel without a route drops the unit", 21, false, false, false, 0, 27},
-        {"route end for a unit that did not act", 0, false, true, false, 0, 27},
-        {"route end for a unit that acted", 0, false, true, true, 6, 27},
-        {"occupation asks again", 13, false, true, false, 3, 1},
-        {"occupation done", 13, false, true, true, 6, 27},
-        {"reset display", 25, false, false, false, 0, 27},
+        {"cancel after a fixed destination goes back to its target", 21, true, true, false, GPlayerBase::kTargetHex, 8},
+        {"cancel with a route stays on the route", 21, false, true, false, GPlayerBase::kCommand, 1},
+        {"cancel without a route drops the unit", 21, false, false, false, GPlayerBase::kIdle, 27},
+        {"route end for a unit that did not act", 0, false, true, false, GPlayerBase::kIdle, 27},
+        {"route end for a unit that acted", 0, false, true, true, GPlayerBase::kUnitBusy, 27},
+        {"occupation asks again", 13, false, true, false, GPlayerBase::kCommand, 1},
+        {"occupation done", 13, false, true, true, GPlayerBase::kUnitBusy, 27},
+        {"reset display", 25, false, false, false, GPlayerBase::kIdle, 27},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -287,11 +287,11 @@ TEST_F(GPlayerInput, MenuCommands)
         int state, step;
     };
     const Case cases[] = {
-        {12, {"note 6", "send 1237 4", "send 1246 0", "ask 1220 103 3"}, 7, 3},
-        {16, {"note 8", "send 1237 0", "send 1237 8", "ask 1220 105 6"}, 7, 6},
-        {17, {"note 5", "post 1220 111"}, 6, 27},
-        {20, {"note 13", "send 1237 0", "send 1237 5", "send 1220 110"}, 4, 9},
-        {24, {"note 18", "send 1237 0", "send 1237 2", "ask 1220 109 16"}, 7, 16},
+        {12, {"note 6", "send 1237 4", "send 1246 0", "ask 1220 103 3"}, GPlayerBase::kAwaitResult, 3},
+        {16, {"note 8", "send 1237 0", "send 1237 8", "ask 1220 105 6"}, GPlayerBase::kAwaitResult, 6},
+        {17, {"note 5", "post 1220 111"}, GPlayerBase::kUnitBusy, 27},
+        {20, {"note 13", "send 1237 0", "send 1237 5", "send 1220 110"}, GPlayerBase::kTargetHex, 9},
+        {24, {"note 18", "send 1237 0", "send 1237 2", "ask 1220 109 16"}, GPlayerBase::kAwaitResult, 16},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);

@@ -24,13 +24,13 @@ TEST_F(GPlayerInput, PlacingAProduct)
          true,
          true,
          true,
-         3,
+         GPlayerBase::kCommand,
          {},
          {"note 23", "send 1206 " + std::to_string(12 << 16), "send 1237 1", "app 1266"}},
-        {"no free piece: the troop is taken back", 5, 12, true, false, false, false, 2, {12}, {}},
-        {"a troop that came back unusable", 5, 12, false, true, false, false, 2, {12}, {}},
-        {"no troop made", 5, -1, true, true, false, false, 2, {}, {}},
-        {"deployment: the troop starts from the hex", 6, 12, true, true, true, true, 5, {}, {}},
+        {"no free piece: the troop is taken back", 5, 12, true, false, false, false, GPlayerBase::kPlacement, {12}, {}},
+        {"a troop that came back unusable", 5, 12, false, true, false, false, GPlayerBase::kPlacement, {12}, {}},
+        {"no troop made", 5, -1, true, true, false, false, GPlayerBase::kPlacement, {}, {}},
+        {"deployment: the troop starts from the hex", 6, 12, true, true, true, true, GPlayerBase::kDeployment, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -80,11 +80,11 @@ TEST_F(GPlayerInput, APlacedUnitIsBookedOrTakenBack)
         int state;
     };
     const Case cases[] = {
-        {"it acted: booked and its end queued", true, false, 0, 6, {12}, {}, 6},
-        {"it did not act: taken back", false, false, 0, 0, {}, {12}, 0},
-        {"it is gone: its troop stays booked", false, true, 0, 0, {12}, {}, 0},
-        {"it moved on: booked with the move", false, false, 5, 6, {12}, {}, 6},
-        {"given up at the next hex clicked", false, false, 20, 0, {}, {12}, 0},
+        {"it acted: booked and its end queued", true, false, 0, 6, {12}, {}, GPlayerBase::kUnitBusy},
+        {"it did not act: taken back", false, false, 0, 0, {}, {12}, GPlayerBase::kIdle},
+        {"it is gone: its troop stays booked", false, true, 0, 0, {12}, {}, GPlayerBase::kIdle},
+        {"it moved on: booked with the move", false, false, 5, 6, {12}, {}, GPlayerBase::kUnitBusy},
+        {"given up at the next hex clicked", false, false, 20, 0, {}, {12}, GPlayerBase::kIdle},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,8 +133,8 @@ TEST_F(GPlayerInput, ProductionPanelOpensFromTheAnswer)
         int state;
     };
     const Case cases[] = {
-        {2, {0, 1, 0, 5, 5}, 2},
-        {8, {2, 1, 0, -1, -1}, 8},
+        {2, {0, 1, 0, 5, 5}, GPlayerBase::kPlacement},
+        {8, {2, 1, 0, -1, -1}, GPlayerBase::kResume},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.result);
@@ -172,7 +172,7 @@ TEST_F(GPlayerInput, DeploymentClicks)
          true,
          false,
          {"ask 1254 " + std::to_string(Hex(5, 5)) + " 26"},
-         7,
+         GPlayerBase::kAwaitResult,
          false},
         {"nothing placeable opens the panel's second mode",
          6,
@@ -181,13 +181,13 @@ TEST_F(GPlayerInput, DeploymentClicks)
          true,
          false,
          {"ask 1259 0 20"},
-         5,
+         GPlayerBase::kDeployment,
          false},
-        {"a base without production", 6, true, false, false, false, {post}, 5, false},
-        {"open land with option 18", 6, false, false, false, true, {post}, 5, false},
-        {"open land", 6, false, false, false, false, {}, 5, false},
-        {"the command phase returns idle", 5, true, true, true, false, {}, 0, false},
-        {"another phase finishes the turn", 7, true, true, true, false, {}, 5, true},
+        {"a base without production", 6, true, false, false, false, {post}, GPlayerBase::kDeployment, false},
+        {"open land with option 18", 6, false, false, false, true, {post}, GPlayerBase::kDeployment, false},
+        {"open land", 6, false, false, false, false, {}, GPlayerBase::kDeployment, false},
+        {"the command phase returns idle", 5, true, true, true, false, {}, GPlayerBase::kIdle, false},
+        {"another phase finishes the turn", 7, true, true, true, false, {}, GPlayerBase::kDeployment, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -22,18 +22,18 @@ TEST_F(GPlayerInput, TargetHexOfAMarkedCommand)
         int state;
     };
     const Case cases[] = {
-        {3, 0x0004, true, {Ask(ov::MW_HEX_CLICK, 6, 6, 3)}, 7},
-        {3, 0x0800, false, {}, 4},
-        {4, 0x0800, true, {Ask(ov::MW_HEX_CLICK, 6, 6, 4)}, 7},
-        {4, 0x0004, false, {}, 4},
-        {5, 0x0800, true, {Ask(ov::MW_HEX_CLICK, 6, 6, 5)}, 7},
-        {6, 0x0400, true, {"post 1204 " + std::to_string(Hex(6, 6))}, 6},
-        {6, 0x0800, false, {}, 4},
-        {9, 0x0800, true, {Ask(ov::MW_HEX_CLICK, 6, 6, 9)}, 7},
-        {10, 0x0800, true, {Ask(ov::MW_HEX_CLICK, 6, 6, 10)}, 7},
-        {16, 0x0800, true, {Ask(ov::MW_HEX_CLICK, 6, 6, 16)}, 7},
-        {16, 0x0400, false, {}, 4},
-        {1, 0x0800, false, {}, 4}, // a step without a target
+        {3, 0x0004, true, {Ask(ov::MW_HEX_CLICK, 6, 6, 3)}, GPlayerBase::kAwaitResult},
+        {3, 0x0800, false, {}, GPlayerBase::kTargetHex},
+        {4, 0x0800, true, {Ask(ov::MW_HEX_CLICK, 6, 6, 4)}, GPlayerBase::kAwaitResult},
+        {4, 0x0004, false, {}, GPlayerBase::kTargetHex},
+        {5, 0x0800, true, {Ask(ov::MW_HEX_CLICK, 6, 6, 5)}, GPlayerBase::kAwaitResult},
+        {6, 0x0400, true, {"post 1204 " + std::to_string(Hex(6, 6))}, GPlayerBase::kUnitBusy},
+        {6, 0x0800, false, {}, GPlayerBase::kTargetHex},
+        {9, 0x0800, true, {Ask(ov::MW_HEX_CLICK, 6, 6, 9)}, GPlayerBase::kAwaitResult},
+        {10, 0x0800, true, {Ask(ov::MW_HEX_CLICK, 6, 6, 10)}, GPlayerBase::kAwaitResult},
+        {16, 0x0800, true, {Ask(ov::MW_HEX_CLICK, 6, 6, 16)}, GPlayerBase::kAwaitResult},
+        {16, 0x0400, false, {}, GPlayerBase::kTargetHex},
+        {1, 0x0800, false, {}, GPlayerBase::kTargetHex}, // a step without a target
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.step) + " " + std::to_string(c.mark));
@@ -230,12 +230,12 @@ TEST_F(GPlayerInput, AttackForecastOpensTheSelectionAndIsAccepted)
         bool visible;
     };
     const Case cases[] = {
-        {"the popup's unit accepts", {30, 1, 2, 0}, false, {1}, 7, false},
-        {"a map click without option 47 does nothing", {4, 6, 6, 0}, false, {}, 1, true},
-        {"a map click with option 47 accepts", {4, 6, 6, 0}, true, {1}, 7, false},
-        {"leaving the popup on the forecast's troop keeps it", {31, 1, 2, 0}, false, {}, 1, true},
-        {"leaving it on another troop closes it", {31, 1, 3, 0}, false, {-1}, 1, false},
-        {"the entry without a troop closes it", {31, 8, 0, 0}, false, {-1}, 1, false},
+        {"the popup's unit accepts", {30, 1, 2, 0}, false, {1}, GPlayerBase::kAwaitResult, false},
+        {"a map click without option 47 does nothing", {4, 6, 6, 0}, false, {}, GPlayerBase::kSelection, true},
+        {"a map click with option 47 accepts", {4, 6, 6, 0}, true, {1}, GPlayerBase::kAwaitResult, false},
+        {"leaving the popup on the forecast's troop keeps it", {31, 1, 2, 0}, false, {}, GPlayerBase::kSelection, true},
+        {"leaving it on another troop closes it", {31, 1, 3, 0}, false, {-1}, GPlayerBase::kSelection, false},
+        {"the entry without a troop closes it", {31, 8, 0, 0}, false, {-1}, GPlayerBase::kSelection, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -269,9 +269,9 @@ TEST_F(GPlayerInput, SelectionCancelOfAnAttack)
         size_t route;
     };
     const Case cases[] = {
-        {"fixed destination: the answer finds no route and goes idle", true, 0, 0, 27, 0},
-        {"no actions: the unit is given up", false, 0, 0, 27, 0},
-        {"actions: one step back and the route again", false, 1, 3, 1, 1},
+        {"fixed destination: the answer finds no route and goes idle", true, 0, GPlayerBase::kIdle, 27, 0},
+        {"no actions: the unit is given up", false, 0, GPlayerBase::kIdle, 27, 0},
+        {"actions: one step back and the route again", false, 1, GPlayerBase::kCommand, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -313,12 +313,12 @@ TEST_F(GPlayerInput, SelectionOfAStackAndOfTheDeployment)
         int state;
     };
     const Case cases[] = {
-        {"a unit of the stack is chosen", 27, {30, 0, 7, 0}, true, {"note 23"}, 7},
-        {"the stack is left", 27, {31, 0, 7, 0}, true, {}, 0},
-        {"a deployment unit is chosen", 26, {30, 5, 5, 0}, true, {"ask 1259 0 20"}, 5},
-        {"a deployment map click", 26, {4, 5, 5, 0}, true, {"post 1204 " + std::to_string(Hex(5, 5))}, 5},
-        {"a route step during the selection ends the unit", 1, {4, 5, 5, 0}, true, {}, 6},
-        {"a cancel elsewhere goes idle", 20, {3, 0, 0, 0}, true, {}, 0},
+        {"a unit of the stack is chosen", 27, {30, 0, 7, 0}, true, {"note 23"}, GPlayerBase::kAwaitResult},
+        {"the stack is left", 27, {31, 0, 7, 0}, true, {}, GPlayerBase::kIdle},
+        {"a deployment unit is chosen", 26, {30, 5, 5, 0}, true, {"ask 1259 0 20"}, GPlayerBase::kDeployment},
+        {"a deployment map click", 26, {4, 5, 5, 0}, true, {"post 1204 " + std::to_string(Hex(5, 5))}, GPlayerBase::kDeployment},
+        {"a route step during the selection ends the unit", 1, {4, 5, 5, 0}, true, {}, GPlayerBase::kUnitBusy},
+        {"a cancel elsewhere goes idle", 20, {3, 0, 0, 0}, true, {}, GPlayerBase::kIdle},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -358,12 +358,12 @@ TEST_F(GPlayerInput, AttackAnswers)
         size_t commands;
     };
     const Case cases[] = {
-        {"declined, nothing moved: idle", 7, 9, false, 0, 27, 0},
-        {"declined after a route: back to the attack step", 7, 0, false, 3, 2, 0},
-        {"nothing happened: wait for the unit", 0, 0, false, 6, 27, 0},
-        {"another target: the attack step", 3, 0, false, 3, 2, 0},
-        {"attacked: the unit's end is queued", 6, 0, false, 6, 27, 1},
-        {"attacked with a placed unit: booked first", 6, 0, true, 6, 27, 1},
+        {"declined, nothing moved: idle", 7, GPlayerBase::kEndOfCommand, false, GPlayerBase::kIdle, 27, 0},
+        {"declined after a route: back to the attack step", 7, GPlayerBase::kIdle, false, GPlayerBase::kCommand, 2, 0},
+        {"nothing happened: wait for the unit", 0, GPlayerBase::kIdle, false, GPlayerBase::kUnitBusy, 27, 0},
+        {"another target: the attack step", 3, GPlayerBase::kIdle, false, GPlayerBase::kCommand, 2, 0},
+        {"attacked: the unit's end is queued", 6, GPlayerBase::kIdle, false, GPlayerBase::kUnitBusy, 27, 1},
+        {"attacked with a placed unit: booked first", 6, GPlayerBase::kIdle, true, GPlayerBase::kUnitBusy, 27, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -401,11 +401,11 @@ TEST_F(GPlayerInput, WaitingForTheAttackStep)
         int state, step;
     };
     const Case cases[] = {
-        {"the forecast opened", 1, false, 1, 2},
-        {"back to the route", 3, false, 3, 2},
+        {"the forecast opened", 1, false, GPlayerBase::kSelection, 2},
+        {"back to the route", 3, false, GPlayerBase::kCommand, 2},
         // The popup closes; nothing pending: the next event finds the input idle.
         {"the popup closes first", 3, true, 0, 24},
-        {"nothing: the unit is given up", 0, false, 0, 27},
+        {"nothing: the unit is given up", 0, false, GPlayerBase::kIdle, 27},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,6 +10,7 @@
 #include "platform/winmain.h"
 #include "rules/command_rules.h"
 #include "rules/hex_marks.h"
+#include "rules/search/hex_range_proc.h"
 #include "rules/troop_queries.h"
 
 #include <chrono>
@@ -237,13 +238,13 @@ int KVORMapWin::onMessage(zqCMessage& r)
         executeCommand(w, m_pendingTroop, m_pendingHex);
         break;
     case MW_STATE_ATTACK:
-        m_state = 1;
+        m_state = kOrderAttackTargets;
         break;
     case MW_STATE_DROP_CHOSEN:
-        m_state = 13;
+        m_state = kOrderAirDropChosen;
         break;
     case MW_STATE_ORDER:
-        m_state = 10;
+        m_state = kOrderStarted;
         break;
     case MW_WEAPON_SLOT_CODE:
         m_weaponSlot = w - 101;
@@ -419,7 +420,7 @@ const char* KVORMapWin::sideName(int side)
 void KVORMapWin::initialize()
 {
     m_ordering = 0;
-    m_state = 0;
+    m_state = kOrderIdle;
     if (KVORMainWindow* w = GetAppMainWin())
         w->resetMapDisplay(0);
     m_savedWidth = MapWidth(doc_);
@@ -447,7 +448,7 @@ void KVORMapWin::onHexClick(int col, int row)
 
 void KVORMapWin::onPlacementClick(int col, int row)
 {
-    if (m_ordering && (m_state == 10 || m_state == 11)) {
+    if (m_ordering && (m_state == kOrderStarted || m_state == kOrderDestinationChosen)) {
         onOrderClick(col, row);
         return;
     }
@@ -480,7 +481,7 @@ void KVORMapWin::startOrder(int side, int index, int col, int row)
     m_ordering = 1;
     m_moveFirst = 0;
     rules_->orderActive = 1;
-    m_state = 10;
+    m_state = kOrderStarted;
     m_col = col;
     m_row = row;
     if (KVORMainWindow* w = GetAppMainWin())
@@ -506,7 +507,7 @@ int StateOfCode(int code, int current)
     case 115:
     case 116:
     case 117:
-        return 10;
+        return kOrderStarted;
     case 107:
     case 108:
     case 111:
@@ -514,7 +515,7 @@ int StateOfCode(int code, int current)
     case 113:
     case 118:
     case 119:
-        return 18;
+        return kOrderNoTarget;
     default:
         return current;
     }
@@ -558,32 +559,32 @@ void KVORMapWin::onOrderClick(int col, int row)
         }
         return;
     }
-    if (m_state != 11 && code > 99)
+    if (m_state != kOrderDestinationChosen && code > 99)
         m_state = StateOfCode(code, m_state);
     const bool marked = isTargetMarked(col, row);
     const uint32_t hex = PackHex(col, row);
     switch (m_state.load()) {
-    case 11:
+    case kOrderDestinationChosen:
         if (col == m_col && row == m_row && rules_->canTroopStayAt(col, row) && rules_->isGameRunning())
             executeCommand(100, 0, 0);
         return;
-    case 3:
+    case kOrderFireTargets:
         if (marked)
             confirmFire(col, row);
         return;
-    case 4:
+    case kOrderDestroyTargets:
         if (marked)
             chooseDestroyWeapon(col, row);
         return;
-    case 8:
+    case kOrderRepairTargets:
         if (marked)
             repairOrStrengthen(col, row);
         return;
-    case 7:
+    case kOrderResupplyHexes:
         if (marked)
             executeCommand(123, 1, int(hex));
         return;
-    case 14:
+    case kOrderSupplyHex:
         if (marked) {
             const HexPos from{m_col.load(), m_row.load()};
             std::vector<uint32_t> src = rules_->listSupplySources(from, {col, row}, moved());
@@ -591,7 +592,7 @@ void KVORMapWin::onOrderClick(int col, int row)
                 chooseArmament(LowHalf(src[0]), HighHalf(src[0]));
         }
         return;
-    case 12:
+    case kOrderAirDropHexes:
         if (marked) {
             m_moveFirst = 1;
             m_savedCol = m_col;
@@ -600,20 +601,20 @@ void KVORMapWin::onOrderClick(int col, int row)
             rules_->appendRouteHex(col, row);
             m_col = col;
             m_row = row;
-            m_state = 13;
+            m_state = kOrderAirDropChosen;
             postMessage(MW_WEAPON_CHOICE, 1, 0);
         }
         return;
-    case 13:
+    case kOrderAirDropChosen:
         if (col == m_col && row == m_row && rules_->isGameRunning())
             executeCommand(100, 0, 0);
         return;
-    case 18:
+    case kOrderNoTarget:
         m_col = col;
         m_row = row;
         taggedPost(MW_PREPARE, uint32_t(code), 13);
         return;
-    case 10:
+    case kOrderStarted:
         break;
     default:
         return;
@@ -654,7 +655,7 @@ void KVORMapWin::onOrderClick(int col, int row)
         if (ends.empty()) {
             executeCommand(110, int(PackHex(m_bridgeCol, m_bridgeRow)), int(hex));
         } else {
-            m_state = 6;
+            m_state = kOrderBridgeEnds;
             m_bridgeCol = col;
             m_bridgeRow = row;
             clearHexMarks(doc_, TARGET_MARKS);
@@ -719,7 +720,7 @@ void KVORMapWin::onDestination(int col, int row, int code)
             clearHexMarks(doc_, TARGET_MARKS);
             again101();
         }
-        m_state = 11;
+        m_state = kOrderDestinationChosen;
         clearHexMarks(doc_, 0x020B);
         refresh();
     } else {
@@ -730,7 +731,7 @@ void KVORMapWin::onDestination(int col, int row, int code)
     m_replaying = 0;
     switch (code) {
     case 102:
-        m_state = 14;
+        m_state = kOrderSupplyHex;
         screen_.closeForecast();
         taggedPost(MW_PREPARE, uint32_t(code), 13);
         break;
@@ -739,7 +740,7 @@ void KVORMapWin::onDestination(int col, int row, int code)
         [[fallthrough]];
     case 101:
         screen_.closeForecast();
-        m_state = 1;
+        m_state = kOrderAttackTargets;
         break;
     case 107:
     case 108:
@@ -922,7 +923,7 @@ void KVORMapWin::onCandidateChosen(int a, int b)
         executeCommand(115, a, b);
         break;
     case 3:
-        if (m_state == 3)
+        if (m_state == kOrderFireTargets)
             confirmFire(a == 250 ? (b & 0xFF) : Troop(doc_, a, b).col,
                         a == 250 ? (b >> 8) & 0xFF : Troop(doc_, a, b).row);
         else

@@ -21,6 +21,32 @@
 
 namespace ov::rules {
 
+// The order's input state (KVORMapWin::state): what the next hex click means.
+enum MapWinState : int
+{
+    kOrderIdle = 0,
+    kOrderAttackTargets = 1,       // attack targets shown (code 101)
+    kOrderMergePartners = 2,       // merge partners shown (code 109)
+    kOrderFireTargets = 3,         // fire targets shown (code 121)
+    kOrderDestroyTargets = 4,      // destroy targets shown, or a destroy weapon to choose (code 103)
+    kOrderBridgeStarts = 5,        // bridge start hexes shown (code 110)
+    kOrderBridgeEnds = 6,          // bridge end hexes shown
+    kOrderResupplyHexes = 7,       // resupply hexes shown (code 123)
+    kOrderRepairTargets = 8,       // repair or strengthen targets shown (codes 105, 106)
+    kOrderState9 = 9,              // never set; the cancel step steps back from it like the others
+    kOrderStarted = 10,            // order started: destination and waypoints are chosen
+    kOrderDestinationChosen = 11,  // destination chosen, waiting for the confirming click
+    kOrderAirDropHexes = 12,       // air-drop hexes shown (code 116)
+    kOrderAirDropChosen = 13,      // air-drop hex chosen, waiting for confirmation
+    kOrderSupplyHex = 14,          // armament change: supply hex to be chosen (code 102)
+    kOrderLandMines = 15,          // land mine hexes shown (code 117)
+    kOrderSeaMines = 16,           // sea mine hexes shown (code 124)
+    kOrderSelfDestructTargets = 17, // self-destruct targets shown (code 104)
+    kOrderNoTarget = 18,           // command without target: the next click sets the order hex
+    kOrderDisbandDeclined = 19,    // disband declined (code 118)
+    kOrderJammingArea = 20,        // jamming area shown (code 114)
+};
+
 // The record of request 1187 (wparam): candidates, mode word, list kind.
 struct CandidateListRequest
 {

@@ -84,7 +84,7 @@ void KVORMapWin::attackSelfDestruct(int a, int b)
     // No slot that can hurt the target: nothing is carried out and the
     // input goes back to choosing the order.
     if (kept.empty()) {
-        m_state = 10;
+        m_state = kOrderStarted;
         return;
     }
     carryOutAttack(r, friendly, 104, int(PackHalves(a, b)), kept[0]);
@@ -182,7 +182,7 @@ void KVORMapWin::markFireTargets(int slot)
 {
     m_execArg = rules_->projectileOf(slot);
     m_execArg2 = slot;
-    m_state = 3;
+    m_state = kOrderFireTargets;
     KVORHexRangeCheckFireTarget check(doc_, rules_->actingSide(), m_execArg, 0, m_col, m_row);
     check.setMinRing(2);
     check.setMarkMode(true);
@@ -230,7 +230,7 @@ void KVORMapWin::markDestroyTargets(int slot)
         kept = rules_->listBombTargets(slot, {m_col.load(), m_row.load()}, moved());
     if (kept.empty())
         return;
-    m_state = 4;
+    m_state = kOrderDestroyTargets;
     if (!m_replaying)
         clearHexMarks(doc_, MOVE_MARKS);
     for (HexPos p : kept)
@@ -257,14 +257,14 @@ void KVORMapWin::chooseArmament(int a, int b)
         }
     }
     if (rules_->isGameRunning())
-        inputPhase(m_state == 14 ? 4 : 3, 0);
+        inputPhase(m_state == kOrderSupplyHex ? 4 : 3, 0);
 }
 
 // --- Bridges and air drops ---
 
 void KVORMapWin::markBridgeStarts()
 {
-    m_state = 5;
+    m_state = kOrderBridgeStarts;
     std::vector<HexPos> starts = rules_->listBridgeStarts({m_col.load(), m_row.load()});
     clearHexMarks(doc_, MOVE_MARKS);
     for (HexPos p : starts)
@@ -274,7 +274,7 @@ void KVORMapWin::markBridgeStarts()
 
 void KVORMapWin::markAirDropHexes()
 {
-    m_state = 12;
+    m_state = kOrderAirDropHexes;
     for (HexPos p : rules_->listAirDropHexes({m_col.load(), m_row.load()}))
         setHexMarks(doc_, p.col, p.row, 0x0801);
     refresh();
@@ -292,7 +292,7 @@ void KVORMapWin::prepareCommand(int code)
     TroopRecord& t = Troop(doc_, side, troop);
     switch (code) {
     case 101: {
-        m_state = 1;
+        m_state = kOrderAttackTargets;
         if (!isCommandAvailable(doc_, side, troop, at.col, at.row, 119, false, true))
             break;
         // The weather keeps some kinds of weapon from firing at all.
@@ -354,7 +354,7 @@ void KVORMapWin::prepareCommand(int code)
             }
             m_weaponSlot = -1;
         } else {
-            m_state = 4;
+            m_state = kOrderDestroyTargets;
             if (KVORMainWindow* w = GetAppMainWin())
                 for (int s : kept) {
                     const int pos = doc_.getWeaponSlotIndex(side, troop, s);
@@ -379,7 +379,7 @@ void KVORMapWin::prepareCommand(int code)
             question = "自爆攻撃を行います。\n勝敗条件が設定されていますがよろしいですか？";
         if (question && messageBox(boxText(question, -1).c_str(), "確認", 4) != BOX_YES)
             break;
-        m_state = 17;
+        m_state = kOrderSelfDestructTargets;
         for (uint32_t v : rules_->listSelfDestructTargets(at, true)) {
             const TroopRecord& target = Troop(doc_, LowHalf(v), HighHalf(v));
             setHexMarks(doc_, target.col, target.row,
@@ -393,7 +393,7 @@ void KVORMapWin::prepareCommand(int code)
         clearHexMarks(doc_, TARGET_MARKS);
         std::vector<HexPos> targets = rules_->listRepairTargets(at, code == 106);
         if (!targets.empty()) {
-            m_state = 8;
+            m_state = kOrderRepairTargets;
             for (HexPos p : targets)
                 setHexMarks(doc_, p.col, p.row, 0x0400);
             refresh();
@@ -426,7 +426,7 @@ void KVORMapWin::prepareCommand(int code)
         m_replaying = partners.empty() ? 0 : 1;
         clearHexMarks(doc_, TARGET_MARKS);
         if (!partners.empty()) {
-            m_state = 2;
+            m_state = kOrderMergePartners;
             for (HexPos p : partners)
                 setHexMarks(doc_, p.col, p.row, 0x0800);
             refresh();
@@ -446,7 +446,7 @@ void KVORMapWin::prepareCommand(int code)
         const int slot = t.FindKind10Slot(doc_);
         if (slot < 0)
             break;
-        m_state = 20;
+        m_state = kOrderJammingArea;
         clearHexMarks(doc_, MOVE_MARKS);
         const WeaponInfo_t* w = t.Weapon(doc_);
         KVORHexRangeTargetFrame frame(doc_);
@@ -469,7 +469,7 @@ void KVORMapWin::prepareCommand(int code)
         if (mines.size() == 1 && mines[0].col == at.col && mines[0].row == at.row) {
             executeCommand(code, int(PackHex(at.col, at.row)), 0);
         } else {
-            m_state = code == 117 ? 15 : 16;
+            m_state = code == 117 ? kOrderLandMines : kOrderSeaMines;
             for (HexPos p : mines)
                 setHexMarks(doc_, p.col, p.row, 0x0800);
             refresh();
@@ -480,7 +480,7 @@ void KVORMapWin::prepareCommand(int code)
         int answer = 0;
         request(REQ_DIALOG, 16, 0, answer, 1, 2, true);
         if (answer != 0) {
-            m_state = 19;
+            m_state = kOrderDisbandDeclined;
             cancelStep();
         } else {
             executeCommand(118, 0, 0);
@@ -518,13 +518,13 @@ void KVORMapWin::prepareCommand(int code)
                     servers.push_back(n);
             }
             if (servers.size() > 1) {
-                m_state = 7;
+                m_state = kOrderResupplyHexes;
                 for (HexPos p : servers)
                     setHexMarks(doc_, p.col, p.row, 0x0800);
                 refresh();
             }
         }
-        if (m_state != 7)
+        if (m_state != kOrderResupplyHexes)
             executeCommand(123, 0, 0);
         break;
     }
@@ -641,7 +641,7 @@ void KVORMapWin::cancelStep()
 {
     const int state = m_state;
     switch (state) {
-    case 13:
+    case kOrderAirDropChosen:
         rules_->clearRoute();
         m_col = m_savedCol;
         m_row = m_savedRow;
@@ -650,27 +650,27 @@ void KVORMapWin::cancelStep()
         clearHexMarks(doc_, TARGET_MARKS);
         markAirDropHexes();
         return;
-    case 6:
+    case kOrderBridgeEnds:
         clearHexMarks(doc_, 0x0800);
         markBridgeStarts();
         return;
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 7:
-    case 8:
-    case 9:
-    case 10:
-    case 11:
-    case 12:
-    case 14:
-    case 15:
-    case 16:
-    case 17:
-    case 19:
-    case 20:
+    case kOrderAttackTargets:
+    case kOrderMergePartners:
+    case kOrderFireTargets:
+    case kOrderDestroyTargets:
+    case kOrderBridgeStarts:
+    case kOrderResupplyHexes:
+    case kOrderRepairTargets:
+    case kOrderState9:
+    case kOrderStarted:
+    case kOrderDestinationChosen:
+    case kOrderAirDropHexes:
+    case kOrderSupplyHex:
+    case kOrderLandMines:
+    case kOrderSeaMines:
+    case kOrderSelfDestructTargets:
+    case kOrderDisbandDeclined:
+    case kOrderJammingArea:
         break;
     default:
         return;
@@ -683,13 +683,13 @@ void KVORMapWin::cancelStep()
         rules_->removeWaypoint(col, row);
         m_col = col;
         m_row = row;
-        if (state == 10)
+        if (state == kOrderStarted)
             m_weaponSlot = -1;
         clearHexMarks(doc_, TARGET_MARKS);
         m_replaying = 0;
-        m_state = 10;
-    } else if (state == 11) {
-        m_state = 10;
+        m_state = kOrderStarted;
+    } else if (state == kOrderDestinationChosen) {
+        m_state = kOrderStarted;
         if (rules_->hasAutoOrder(side, troop))
             rules_->showAutoRoute();
         rules_->refreshMoveRange();
