@@ -2,7 +2,8 @@
 # Installs what is missing, then builds and runs the tests three times:
 # an optimised gcc build with all labels, a clang ASan+UBSan build with
 # the unit, integration and fuzz-smoke labels, and a clang ThreadSanitizer
-# build with the integration and threading labels.
+# build with the integration and threading labels. The release pass also
+# compiles every header of src/ on its own (headers-check).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -17,6 +18,10 @@ for preset in release asan tsan; do
   echo "=== $preset: configure and build"
   cmake --preset "$preset"
   cmake --build --preset "$preset"
+  if [ "$preset" = release ]; then
+    echo "=== release: every header on its own"
+    cmake --build --preset release --target headers-check
+  fi
   echo "=== $preset: tests"
   ctest --preset "$preset" || status=1
 done

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "ai/rank_maps.h"
+#include "model/weapon_info.h"
 
 namespace ov::ai {
 

@@ -5,6 +5,7 @@
 // player takes the first of the list.
 #pragma once
 
+#include "model/weapon_info.h"
 #include "rules/search/hex_range_proc.h"
 #include "rules/search/optimize_proc.h"
 
