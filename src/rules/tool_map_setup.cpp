@@ -1,6 +1,7 @@
 // Scenario set-up of the rules' command-line tools.
 #include "rules/tool_map_setup.h"
 
+#include "host/base/log.h"
 #include "model/data_access.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"
@@ -72,6 +73,7 @@ bool SetUpToolMap(KVORDocument& doc, const std::string& mapFile,
     std::error_code ec;
     if (folder != "map" && std::filesystem::is_regular_file(map, ec)) {
         error = "not inside a data root's Map folder (DATAROOT/Map/" + map.filename().string() + ")";
+        OV_LOG_ERROR("map", "%s: %s", mapFile.c_str(), error.c_str()); // as the loader logs its refusals
         return false;
     }
     SetModelDataRoot(map.parent_path().parent_path().string());
