@@ -2,6 +2,7 @@
 // on a scenario map and plays it to its end.
 //
 //   tacrun MAP [--seed N] [--png FILE --at N] [--timeout S] [--quiet] [--stop-at-state N]
+//              [--root DIR] [--human SIDE] [--advance N] [--events]
 //
 // Prints each load state of the screen, each message the screen answered
 // (number, values, result and how often its event had been signalled when
@@ -9,6 +10,15 @@
 // windowsroot folder next to the program's folder; saves go to a temporary
 // folder that is removed afterwards. --png writes a picture of the screen
 // taken N frames after the battle started running.
+//
+// --root DIR reads the data from DIR instead. --human SIDE makes that side
+// the only human one (the others in play are the computer's); the tool ends
+// each of its turns at once. --advance N advances a shown message N frames
+// after it opened. --events adds a line for each scenario event change
+// ("event SLOT OLD NEW CAUSE"), each event step's result ("process R"), each
+// event script ("script PATH") and action ("action KIND X1 ... X5"), each
+// start request kept and signalled ("kept 1211", "signalled 1211"), and at
+// the end "end STATE" and "side S words W1 W2" for each side in play.
 //
 // Exit 0 when the game ran from its start to the main menu with every
 // request answered once; 3 when a request stayed unanswered or nothing
@@ -20,6 +30,7 @@
 #include "platform/shell_services.h"
 #include "platform/winmain.h"
 #include "rules/tool_map_setup.h"
+#include "script/message_window.h"
 #include "script/story_window.h"
 #include "tactics/screen/tactics_entry.h"
 #include "tactics/screen/tactics_screen.h"
@@ -34,9 +45,38 @@ namespace {
 int TrUsage()
 {
     std::fprintf(stderr, "usage: tacrun MAP [--seed N] [--png FILE --at N] [--timeout S] [--quiet] "
-                         "[--stop-at-state N]\n");
+                         "[--stop-at-state N] [--root DIR] [--human SIDE] [--advance N] [--events]\n");
     return 2;
 }
+
+// Advances the script window's message once it has shown for `frames` frames.
+struct TrAdvancer
+{
+    int frames = -1;
+    int shownFor = 0;
+    std::string text;
+    bool press = false;
+
+    void Step(GMainWinTactics& screen)
+    {
+        auto* script = dynamic_cast<ov::script::GWinScript*>(screen.FindChild(12));
+        ov::script::GWinMessage* message = script ? script->Message() : nullptr;
+        if (!message)
+            return;
+        message->SetButtonSource([this] { return press; });
+        press = false;
+        if (!message->IsShown() || !script->IsVisible()) {
+            shownFor = 0;
+            return;
+        }
+        if (message->Text() != text) {
+            text = message->Text();
+            shownFor = 0;
+        }
+        if (++shownFor == frames)
+            press = true;
+    }
+};
 
 } // namespace
 
@@ -45,6 +85,8 @@ int main(int argc, char** argv)
     if (argc < 2)
         return TrUsage();
     TacEntryRun run;
+    TrAdvancer advancer;
+    std::string rootArg;
     run.map = argv[1];
     if (run.map.find('.') == std::string::npos)
         run.map += ".JQM";
@@ -66,6 +108,14 @@ int main(int argc, char** argv)
             run.pngAt = int(v), ++i;
         } else if (a == "--quiet") {
             run.trace = false;
+        } else if (a == "--root" && hasValue) {
+            rootArg = argv[++i];
+        } else if (a == "--human" && hasValue && ov::rules::ParseToolInt(argv[i + 1], 0, 7, v)) {
+            run.humanSide = int(v), ++i;
+        } else if (a == "--advance" && hasValue && ov::rules::ParseToolInt(argv[i + 1], 1, 100000, v)) {
+            advancer.frames = int(v), ++i;
+        } else if (a == "--events") {
+            run.events = true;
         } else {
             return TrUsage();
         }
@@ -75,7 +125,8 @@ int main(int argc, char** argv)
 
     namespace fs = std::filesystem;
     const fs::path self = fs::weakly_canonical(fs::path(argv[0]));
-    const fs::path root = self.parent_path().parent_path() / "windowsroot";
+    const fs::path root =
+        rootArg.empty() ? self.parent_path().parent_path() / "windowsroot" : fs::weakly_canonical(fs::path(rootArg));
     if (!fs::exists(root / "Map" / run.map)) {
         std::fprintf(stderr, "tacrun: %s not found under %s\n", run.map.c_str(), (root / "Map").c_str());
         return 1;
@@ -95,6 +146,16 @@ int main(int argc, char** argv)
     SetDataRoot(root.string().c_str());
     ov::model::SetModelDataRoot(root.string());
 
+    // The human side ends each of its turns as soon as it may; a shown
+    // message is advanced after the frames asked for.
+    const int human = run.humanSide;
+    run.eachFrame = [human, &advancer](GMainWinTactics& screen) {
+        if (advancer.frames > 0)
+            advancer.Step(screen);
+        if (human >= 0 && screen.GetCurrentSide() == human)
+            screen.RequestTurnEnd();
+        return false;
+    };
     ov::script::RegisterScriptWindowKinds();
     RegisterTacticsWindowKinds();
     RegisterAppLink();

@@ -77,13 +77,41 @@ struct EntryState : TacScreenObserver
             run->lines.push_back("result " + std::to_string(run->result));
         }
     }
+    void OnMapLoaded(ov::model::KVORDocument& doc) override
+    {
+        if (run->humanSide >= -1)
+            for (int s = 0; s < 8; ++s) {
+                ov::model::SideRecord& side = doc.sides().getSide(s);
+                if (side.inPlay != 0)
+                    side.inPlay = s == run->humanSide ? 1 : 2;
+            }
+    }
     void OnBattleStart(ov::model::KVORDocument& doc) override
     {
         ++run->battleStarts;
         if (run->seed >= 0)
             ov::rules::FillRulesRandom(doc, uint64_t(run->seed));
     }
-    void OnScreenGone(bool threadEnded) override { run->threadEnded = threadEnded; }
+    void OnScreenGone(bool threadEnded) override
+    {
+        run->threadEnded = threadEnded;
+        ov::model::KVORDocument* doc = ov::model::GetGameDocument();
+        if (!run->events || !doc)
+            return;
+        run->lines.push_back("end " + std::to_string(doc->turn().phase().bytes[9]));
+        for (int s = 0; s < 8; ++s) {
+            const ov::model::SideRecord& side = doc->sides().getSide(s);
+            if (side.inPlay != 0)
+                run->lines.push_back("side " + std::to_string(s) + " words " + std::to_string(side.value58) + " " +
+                                     std::to_string(side.value62));
+        }
+    }
+    void OnEventTrace(const std::string& line) override
+    {
+        lastProgress = Clock::now();
+        if (run->events)
+            run->lines.push_back(line);
+    }
 };
 
 EntryState g_entry;
