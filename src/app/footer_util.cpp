@@ -21,6 +21,9 @@ constexpr int DEFAULT_FOOTER_LAYER = 13;
 constexpr uint32_t BUTTON_MASKS[9] = {0x1000, 0x4, 0x2, 0x8, 0x1, 0x800, 0x200, 0x100, 0x400};
 
 FooterOwnerCallback g_ownerCallbacks[4] = {};
+// The footers with layouts (main thread), and the selections made so far.
+std::vector<CFooterUtil*> g_liveFooters;
+uint64_t g_selections = 0;
 
 void OnFooterList(int event, int item, int extra, void* data)
 {
@@ -59,6 +62,7 @@ bool CFooterUtil::Init(int layoutCount, const int* layoutIds, void* owner, int m
                        const int* layers)
 {
     Release();
+    g_liveFooters.push_back(this);
     if (layoutCount > FOOTER_LAYOUT_SLOTS) {
         AppLog("footer: %d layouts asked, %d kept", layoutCount, FOOTER_LAYOUT_SLOTS);
         layoutCount = FOOTER_LAYOUT_SLOTS;
@@ -156,6 +160,7 @@ bool CFooterUtil::Select(int menu)
     const Menu& m = menus_[static_cast<size_t>(menu)];
     const int k = FindLayout(m.layoutId);
     current_ = menu;
+    selected_ = ++g_selections;
     for (int i = 0; i < GetLayoutCount(); ++i) {
         if (i == k)
             WriteKeyAssignTexts(i, m);
@@ -219,6 +224,34 @@ void CFooterUtil::Release()
     menus_.clear();
     records_.clear();
     current_ = -1;
+    g_liveFooters.erase(std::remove(g_liveFooters.begin(), g_liveFooters.end(), this), g_liveFooters.end());
+}
+
+bool CFooterUtil::PressButton(int button)
+{
+    if (current_ < 0)
+        return false;
+    const Menu& m = menus_[static_cast<size_t>(current_)];
+    const int slot = FindLayout(m.layoutId);
+    for (size_t i = 0; i < m.entries.size(); ++i)
+        if (m.entries[i].command == button && slot >= 0) {
+            DispatchButton(&records_[static_cast<size_t>(slot)], FOOTER_LIST_CHOSEN, static_cast<int>(i) + 1,
+                           0);
+            return true;
+        }
+    return false;
+}
+
+CFooterUtil* CFooterUtil::ClickableFooter()
+{
+    CFooterUtil* best = nullptr;
+    for (CFooterUtil* f : g_liveFooters) {
+        const UIPlayer* p = f->CurrentLayout();
+        if (p && !p->IsInputBlocked() && !p->IsPaused() && p->IsShown() &&
+            (!best || f->selected_ > best->selected_))
+            best = f;
+    }
+    return best;
 }
 
 void CFooterUtil::DispatchButton(const FooterCallbackRecord* record, int event, int item, int extra)

@@ -88,6 +88,12 @@ public:
     const FooterCallbackRecord* GetRecord(int slot) const;
     // The labels the current menu shows (for tests and the golden images).
     std::vector<const char*> CurrentTexts() const;
+    // Clicks the current menu's entry of a button as the player would (tools):
+    // false when the menu has no such entry.
+    bool PressButton(int button);
+    // The footer selected last among those whose current menu is shown and
+    // takes input (null when none): the footer the player can click.
+    static CFooterUtil* ClickableFooter();
 
 private:
     struct Menu
@@ -103,6 +109,7 @@ private:
     std::vector<FooterCallbackRecord> records_;
     UIPlayer* layouts_[FOOTER_LAYOUT_SLOTS] = {};
     int current_ = -1;
+    uint64_t selected_ = 0; // when Select last ran, in selections made so far
 };
 
 // A pad record whose held and newly-pressed words are the button's pad mask

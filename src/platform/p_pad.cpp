@@ -27,6 +27,9 @@ BYTE g_keysPrevious[256];
 bool g_mouse[5];
 bool g_mousePrevious[5];
 uint8_t g_merge = 0;
+// Bits injected by a tool: held for the frames left, and the bits still held.
+uint32_t g_injectBits = 0, g_injectHeld = 0;
+int g_injectFrames = 0;
 const int kMouseKeys[5] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON, VK_XBUTTON1, VK_XBUTTON2};
 
 void RepeatStep(uint8_t& counter, bool held, bool& pulse, int delay, int interval)
@@ -118,6 +121,15 @@ void ReadPad(PadRecord& pad)
         pad.mouseDown[i] = g_mouse[i] ? 1 : 0;
         pad.mousePressed[i] = (pad.mouseDown[i] && !pad.mouseDownPrevious[i]) ? 1 : 0;
     }
+    if (g_injectFrames > 0) {
+        pad.triggered |= g_injectBits & ~pad.previousHeld;
+        pad.held |= g_injectBits;
+        g_injectHeld = g_injectBits;
+        --g_injectFrames;
+    } else if (g_injectHeld) {
+        pad.held &= ~g_injectHeld;
+        g_injectHeld = 0;
+    }
     pad.controlDown = (g_keys[VK_CONTROL] & 0x80) ? 1 : 0;
     pad.shiftDown = (g_keys[VK_SHIFT] & 0x80) ? 1 : 0;
 
@@ -166,6 +178,8 @@ void p_pad_reset()
     std::memset(g_keysPrevious, 0, sizeof g_keysPrevious);
     std::memset(g_mouse, 0, sizeof g_mouse);
     std::memset(g_mousePrevious, 0, sizeof g_mousePrevious);
+    g_injectBits = g_injectHeld = 0;
+    g_injectFrames = 0;
     g_padMasks = {0x0800, 0x0200, 0x0100, 0x0400, 0x0008, 0x0002, 0x0001, 0x0004, 0x1000,
                   0x8000, 0x0004, 0x0002, 0x0010, 0x0020, 0x0040, 0x0080, 0x2000, 0x4000};
 }
@@ -213,6 +227,12 @@ void p_pad_clear_hold(int timer)
 void p_pad_set_merge(uint8_t flag)
 {
     g_merge = flag;
+}
+
+void p_pad_inject(uint32_t bits, int frames)
+{
+    g_injectBits = bits;
+    g_injectFrames = frames > 0 ? frames : 0;
 }
 
 bool p_pad_left_click()

@@ -60,5 +60,9 @@ void p_pad_set_hold(int timer, int frames);
 void p_pad_clear_hold(int timer);
 void p_pad_set_merge(uint8_t flag);
 bool p_pad_left_click();
+// Tools and tests only: the bits are held in pad 0's masks for the next
+// frames (newly pressed in the first), then let go. The mouse and the footer
+// are the only other source of pad bits.
+void p_pad_inject(uint32_t bits, int frames);
 // One axis raw value to the pad's -127..127 with the dead zone of 64.
 int PadNormaliseAxis(int raw);

@@ -4,6 +4,7 @@
 #include "app/app_link.h"
 #include "platform/winmain.h"
 #include "script/story_window.h"
+#include "tactical_windows/tactical_windows.h"
 #include "tactics/screen/tactics_screen.h"
 
 int main()
@@ -11,6 +12,7 @@ int main()
     // The story windows first: the kit only offers stand-ins for kinds nobody registered.
     ov::script::RegisterScriptWindowKinds();
     RegisterTacticsWindowKinds();
+    RegisterTacticalWindowKinds();
     RegisterAppLink();
     ov::ai::RegisterComputerPlayer();
     return WinMain(nullptr, nullptr, nullptr, 1);

@@ -89,7 +89,7 @@ struct HumanMove
     {
         ov::model::KVORDocument& doc = *ov::model::GetGameDocument();
         GPlayer* p = screen.Player(0);
-        TacStandinMapWindow* map = screen.MapWindow();
+        auto* map = dynamic_cast<TacStandinMapWindow*>(screen.MapWindow());
         if (!p || !map)
             return false;
         // The phase is read only while the turn thread waits for the screens

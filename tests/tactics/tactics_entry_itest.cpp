@@ -54,8 +54,8 @@ TEST_F(TacEntry, LoadsAndStartsTheBattleOnce)
         at.option2 = doc.turn().getRuleOptionRaw(2);
         at.cacheCleared = GetFilePreloadCache().Find("/Image/UNIT.BIN") == nullptr;
         int col = -1, row = -1, hqCol = -2, hqRow = -2;
-        if (TacStandinMapWindow* map = screen.MapWindow())
-            map->GetCursor(&col, &row);
+        if (TacMapWindowPort* map = screen.MapWindow())
+            map->GetCursorHex(&col, &row);
         tacdoc::FindSideHeadquarters(screen.GetCurrentSide(), hqCol, hqRow);
         at.cursorOnHq = col == hqCol && row == hqRow;
         at.weather = screen.Weather().GetCurrent();

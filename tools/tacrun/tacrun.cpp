@@ -2,7 +2,21 @@
 // on a scenario map and plays it to its end.
 //
 //   tacrun MAP [--seed N] [--png FILE --at N] [--timeout S] [--quiet] [--stop-at-state N]
-//              [--root DIR] [--human SIDE] [--advance N] [--events]
+//              [--root DIR] [--story] [--ui-dump F:FILE] [--pad SCRIPT]
+//              [--human SIDE] [--advance N] [--events]
+//
+// --root: the data root (default: the windowsroot folder next to the
+// program's folder). --story: a story game with a new game's corps.
+// --ui-dump: at frame F of the running battle, the shown layouts' visible
+// objects by name key (text, fill rate, picture) go to FILE. --pad: plays
+// the script's input through the real pad path (pad_script.h gives the
+// format) and logs the screen's children as they open and close; a pad
+// run ends with the script (exit 0 when no request is left open, 3 when a
+// wait lasted too long or a request stayed unanswered).
+//
+// Requests handed to a window are answered when the window closes: such a
+// late answer is logged "answer M word W signals N frame F ms T"; a request
+// still open at the end is logged "unsignalled M" and fails the run.
 //
 // Prints each load state of the screen, each message the screen answered
 // (number, values, result and how often its event had been signalled when
@@ -11,10 +25,9 @@
 // folder that is removed afterwards. --png writes a picture of the screen
 // taken N frames after the battle started running.
 //
-// --root DIR reads the data from DIR instead. --human SIDE makes that side
-// the only human one (the others in play are the computer's); the tool ends
-// each of its turns at once. --advance N advances a shown message N frames
-// after it opened. --events adds a line for each scenario event change
+// --human SIDE makes that side the only human one (the others in play are
+// the computer's); the tool ends each of its turns at once. --advance N
+// advances a shown message N frames after it opened. --events adds a line for each scenario event change
 // ("event SLOT OLD NEW CAUSE"), each event step's result ("process R"), each
 // event script ("script PATH") and action ("action KIND X1 ... X5"), each
 // start request kept and signalled ("kept 1211", "signalled 1211"), and at
@@ -32,6 +45,8 @@
 #include "rules/tool_map_setup.h"
 #include "script/message_window.h"
 #include "script/story_window.h"
+#include "tacrun_pad.h"
+#include "tactical_windows/tactical_windows.h"
 #include "tactics/screen/tactics_entry.h"
 #include "tactics/screen/tactics_screen.h"
 
@@ -45,7 +60,8 @@ namespace {
 int TrUsage()
 {
     std::fprintf(stderr, "usage: tacrun MAP [--seed N] [--png FILE --at N] [--timeout S] [--quiet] "
-                         "[--stop-at-state N] [--root DIR] [--human SIDE] [--advance N] [--events]\n");
+                         "[--stop-at-state N] [--root DIR] [--story] [--ui-dump F:FILE] [--pad SCRIPT] "
+                         "[--human SIDE] [--advance N] [--events]\n");
     return 2;
 }
 
@@ -86,13 +102,18 @@ int main(int argc, char** argv)
         return TrUsage();
     TacEntryRun run;
     TrAdvancer advancer;
-    std::string rootArg;
     run.map = argv[1];
     if (run.map.find('.') == std::string::npos)
         run.map += ".JQM";
     if (run.map.find('/') != std::string::npos || run.map.find('\\') != std::string::npos)
         return TrUsage(); // a map name, never a path
+    TacrunWindowOptions windows;
     for (int i = 2; i < argc; ++i) {
+        if (const int taken = ParseTacrunWindowOption(argc, argv, i, run, windows); taken != 0) {
+            if (taken < 0)
+                return TrUsage();
+            continue;
+        }
         const std::string a = argv[i];
         long long v = 0;
         const bool hasValue = i + 1 < argc;
@@ -108,8 +129,6 @@ int main(int argc, char** argv)
             run.pngAt = int(v), ++i;
         } else if (a == "--quiet") {
             run.trace = false;
-        } else if (a == "--root" && hasValue) {
-            rootArg = argv[++i];
         } else if (a == "--human" && hasValue && ov::rules::ParseToolInt(argv[i + 1], 0, 7, v)) {
             run.humanSide = int(v), ++i;
         } else if (a == "--advance" && hasValue && ov::rules::ParseToolInt(argv[i + 1], 1, 100000, v)) {
@@ -126,11 +145,13 @@ int main(int argc, char** argv)
     namespace fs = std::filesystem;
     const fs::path self = fs::weakly_canonical(fs::path(argv[0]));
     const fs::path root =
-        rootArg.empty() ? self.parent_path().parent_path() / "windowsroot" : fs::weakly_canonical(fs::path(rootArg));
+        windows.root.empty() ? self.parent_path().parent_path() / "windowsroot" : fs::absolute(windows.root);
     if (!fs::exists(root / "Map" / run.map)) {
         std::fprintf(stderr, "tacrun: %s not found under %s\n", run.map.c_str(), (root / "Map").c_str());
         return 1;
     }
+    if (!InstallTacrunWindowOptions(run, windows))
+        return 2;
     char templ[] = "/tmp/tacrun-XXXXXX";
     if (!mkdtemp(templ)) {
         std::fprintf(stderr, "tacrun: no temporary folder\n");
@@ -149,15 +170,16 @@ int main(int argc, char** argv)
     // The human side ends each of its turns as soon as it may; a shown
     // message is advanced after the frames asked for.
     const int human = run.humanSide;
-    run.eachFrame = [human, &advancer](GMainWinTactics& screen) {
+    run.eachFrame = [human, &advancer, previous = run.eachFrame](GMainWinTactics& screen) {
         if (advancer.frames > 0)
             advancer.Step(screen);
         if (human >= 0 && screen.GetCurrentSide() == human)
             screen.RequestTurnEnd();
-        return false;
+        return previous && previous(screen);
     };
     ov::script::RegisterScriptWindowKinds();
     RegisterTacticsWindowKinds();
+    RegisterTacticalWindowKinds();
     RegisterAppLink();
     InstallTacticsEntry(&run);
     const int status = WinMain(nullptr, nullptr, nullptr, 1);
@@ -178,6 +200,8 @@ int main(int argc, char** argv)
                      run.watchdogFired ? ", watchdog fired" : "");
         return 3;
     }
-    const bool complete = run.reachedMenu || run.quitAtLoadState >= 0;
+    if (windows.padLoaded && windows.pad.Failed())
+        return 3;
+    const bool complete = run.reachedMenu || run.quitAtLoadState >= 0 || windows.padLoaded;
     return complete ? 0 : 3;
 }

@@ -45,6 +45,7 @@ public:
         fillRate = rate;
         fillVertical = vertical;
     }
+    float GetFillRate() const { return fillRate; }
     void SetMaskRect(bool on, float x0, float y0, float x1, float y1) override;
     void SetMaskScroll(bool on, float left, float right) override;
     void SetMaskObject(bool on, uint32_t key) override;

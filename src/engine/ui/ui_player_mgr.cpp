@@ -236,6 +236,15 @@ int UIPlayerMgr::LayerOf(UIPlayer* player)
     return found;
 }
 
+void UIPlayerMgr::ForEachPlayer(void (*fn)(int layer, UIPlayer* player, void* data), void* data)
+{
+    const bool taken = LockIfNeeded();
+    for (int l = 0; l < UI_LAYER_COUNT; ++l)
+        for (UIPlayerNode* n = layers[l]; n; n = n->next)
+            fn(l, n->player, data);
+    UnlockIf(taken);
+}
+
 bool UIPlayerMgr::HasActiveModal()
 {
     const bool taken = LockIfNeeded();

@@ -51,6 +51,8 @@ public:
     void MoveToLayer(UIPlayer* player, int layer);
     void DeleteAllPlayers();
     int LayerOf(UIPlayer* player);
+    // Calls fn for every instance, layer by layer from 0, under the lock.
+    void ForEachPlayer(void (*fn)(int layer, UIPlayer* player, void* data), void* data);
     bool HasActiveModal();
     bool IsModalOnTop(UIPlayer* player);
     void SetLayerCallback(int layer, UILayerCallback fn, void* data);

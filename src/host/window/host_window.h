@@ -22,3 +22,9 @@ void HostPumpEvents();
 void HostWindowUseOpenGL(bool on);
 // Forgets every window, message and key state (tests run the program more than once).
 void HostWindowReset();
+// Tools and tests: mouse input as the window system gives it, queued for the
+// next event pump, over the window (client pixels). Button 1 left, 2 middle,
+// 3 right; wheel steps above 0 turn away from the user.
+void HostInjectMouseMotion(HWND window, int x, int y);
+void HostInjectMouseButton(HWND window, int button, bool down, int x, int y);
+void HostInjectMouseWheel(HWND window, int steps);

@@ -273,6 +273,41 @@ void HostWindowUseOpenGL(bool on)
     State().openGL = on;
 }
 
+void HostInjectMouseMotion(HWND window, int x, int y)
+{
+    SDL_Window* w = HostWindowSdl(window);
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = w ? SDL_GetWindowID(w) : 0;
+    e.motion.x = x;
+    e.motion.y = y;
+    SDL_PushEvent(&e);
+}
+
+void HostInjectMouseButton(HWND window, int button, bool down, int x, int y)
+{
+    SDL_Window* w = HostWindowSdl(window);
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.windowID = w ? SDL_GetWindowID(w) : 0;
+    e.button.button = static_cast<Uint8>(button);
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+}
+
+void HostInjectMouseWheel(HWND window, int steps)
+{
+    SDL_Window* w = HostWindowSdl(window);
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.windowID = w ? SDL_GetWindowID(w) : 0;
+    e.wheel.y = steps;
+    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    SDL_PushEvent(&e);
+}
+
 SDL_Window* HostWindowSdl(HWND window)
 {
     HWND__* w = Live(window);

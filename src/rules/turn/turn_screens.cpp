@@ -29,6 +29,7 @@ int EventWordOf(uint32_t msg)
     case 1144:
     case 1145:
     case 1182:
+    case 1187:
     case 1190:
     case 1194:
     case 1195:

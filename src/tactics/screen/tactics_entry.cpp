@@ -1,8 +1,11 @@
 // The headless entry into the tactical screen.
 #include "tactics/screen/tactics_entry.h"
 
+#include "app/awindow.h"
+#include "app/document_link.h"
 #include "app/mode_control.h"
 #include "host/d3d9/image_codec.h"
+#include "model/document_event.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"
 #include "platform/frame_hooks.h"
@@ -16,11 +19,15 @@
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <map>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using ov::model::zqCEvent;
 
 constexpr int ENTRY_KIND_MAIN_MENU = 2;
 
@@ -32,6 +39,30 @@ struct EntryState : TacScreenObserver
     int runningFrames = 0;
     bool captureAsked = false;
     Clock::time_point lastProgress = Clock::now();
+    Clock::time_point start = Clock::now();
+    std::thread::id mainThread;
+
+    // Under the lock: the log, the counts, and the requests handed to a
+    // window whose events are open (and those answered since, by event).
+    std::mutex lock;
+    struct Handed
+    {
+        uint32_t message = 0;
+        int word = 0;
+    };
+    std::map<const zqCEvent*, Handed> open, answered;
+    std::map<uint32_t, int> messageCounts, answerCounts;
+    std::vector<uint8_t> childShown;
+
+    int64_t Ms() const
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    }
+    void Log(const std::string& line)
+    {
+        std::lock_guard hold(lock);
+        run->lines.push_back(line);
+    }
 
     void Quit(const char* why)
     {
@@ -42,7 +73,7 @@ struct EntryState : TacScreenObserver
     void OnLoadState(int state) override
     {
         run->loadStates.push_back(state);
-        run->lines.push_back("load state " + std::to_string(state));
+        Log("load state " + std::to_string(state));
         lastProgress = Clock::now();
     }
     void OnMessageDone(uint32_t message, uintptr_t a, intptr_t b, int result, int signals) override
@@ -51,10 +82,24 @@ struct EntryState : TacScreenObserver
         ++run->messages;
         // The game end, the start request and the 3D battle are kept and answered later.
         const bool kept = message == 1194 || message == 1195 || message == 1196 || message == 1211;
-        if (signals != -1 && signals != 1 && !kept) {
+        const int eventWord = ov::rules::EventWordOf(message);
+        const auto* ev = reinterpret_cast<const zqCEvent*>(eventWord == 1   ? a
+                                                           : eventWord == 2 ? uintptr_t(b)
+                                                                            : 0);
+        std::unique_lock hold(lock);
+        ++messageCounts[message];
+        if (ev)
+            answered.erase(ev); // the event is a new request's from now on
+        if (signals == 1)
+            ++answerCounts[message];
+        if (signals == 0 && ev && !kept) {
+            // Handed to a window: open until the window signals it.
+            open[ev] = Handed{message, eventWord};
+        } else if (signals != -1 && signals != 1 && !kept) {
             ++run->unanswered;
             run->lines.push_back("unanswered " + std::to_string(message));
         }
+        hold.unlock();
         if (run->trace) {
             // Events are named, not printed: their addresses change from run to run.
             const int word = ov::rules::EventWordOf(message);
@@ -67,14 +112,14 @@ struct EntryState : TacScreenObserver
                 std::snprintf(vb, sizeof vb, "E");
             std::snprintf(line, sizeof line, "message %u a %s b %s result %d signals %d", message, va, vb,
                           result, signals);
-            run->lines.push_back(line);
+            Log(line);
         }
         if (message == 1263)
-            run->lines.push_back("turn " + std::to_string(++run->turns));
+            Log("turn " + std::to_string(++run->turns));
         if (message == 1194 || message == 1195) {
             ov::model::KVORDocument* doc = ov::model::GetGameDocument();
             run->result = doc ? ov::rules::GameResult(*doc) : -1;
-            run->lines.push_back("result " + std::to_string(run->result));
+            Log("result " + std::to_string(run->result));
         }
     }
     void OnMapLoaded(ov::model::KVORDocument& doc) override
@@ -85,6 +130,59 @@ struct EntryState : TacScreenObserver
                 if (side.inPlay != 0)
                     side.inPlay = s == run->humanSide ? 1 : 2;
             }
+    }
+    void OnEventSignalled(const zqCEvent* ev, bool duringMessage) override
+    {
+        if (!ev || duringMessage)
+            return; // counted by the screen as it answers
+        std::lock_guard hold(lock);
+        if (auto it = open.find(ev); it != open.end()) {
+            const Handed h = it->second;
+            open.erase(it);
+            answered[ev] = h;
+            ++answerCounts[h.message];
+            ++run->lateAnswers;
+            // The sender still waits: its answer word can be read.
+            run->lines.push_back("answer " + std::to_string(h.message) + " word " +
+                                 std::to_string(ev->answer()) + " signals " +
+                                 std::to_string(ev->signalCount() + 1) + " frame " +
+                                 std::to_string(run->frames) + " ms " + std::to_string(Ms()));
+            lastProgress = Clock::now();
+            return;
+        }
+        // A second signal from a window (the main thread, outside a message)
+        // of a request answered before.
+        if (auto it = answered.find(ev); it != answered.end() && std::this_thread::get_id() == mainThread) {
+            ++run->unanswered;
+            run->lines.push_back("signalled twice " + std::to_string(it->second.message));
+            answered.erase(it);
+        }
+    }
+    // Logs each child of the screen that was shown or hidden since the last frame.
+    void WatchChildren(GMainWinTactics& screen)
+    {
+        if (childShown.empty())
+            childShown.assign(WINDOW_CHILD_ID_MAX + 1, 0);
+        for (int id = 0; id <= WINDOW_CHILD_ID_MAX; ++id) {
+            AWindow* w = screen.FindChild(id);
+            const uint8_t shown = w && w->IsVisible() ? 1 : 0;
+            if (shown == childShown[size_t(id)])
+                continue;
+            childShown[size_t(id)] = shown;
+            Log(std::string(shown ? "open " : "closed ") + std::to_string(id) + " frame " +
+                std::to_string(run->frames) + " ms " + std::to_string(Ms()));
+        }
+    }
+    // At the end: every request still open is unsignalled.
+    void CloseOpenRequests()
+    {
+        std::lock_guard hold(lock);
+        for (const auto& [ev, h] : open) {
+            ++run->unanswered;
+            run->lines.push_back("unsignalled " + std::to_string(h.message));
+        }
+        open.clear();
+        answered.clear();
     }
     void OnBattleStart(ov::model::KVORDocument& doc) override
     {
@@ -98,19 +196,19 @@ struct EntryState : TacScreenObserver
         ov::model::KVORDocument* doc = ov::model::GetGameDocument();
         if (!run->events || !doc)
             return;
-        run->lines.push_back("end " + std::to_string(doc->turn().phase().bytes[9]));
+        Log("end " + std::to_string(doc->turn().phase().bytes[9]));
         for (int s = 0; s < 8; ++s) {
             const ov::model::SideRecord& side = doc->sides().getSide(s);
             if (side.inPlay != 0)
-                run->lines.push_back("side " + std::to_string(s) + " words " + std::to_string(side.value58) + " " +
-                                     std::to_string(side.value62));
+                Log("side " + std::to_string(s) + " words " + std::to_string(side.value58) + " " +
+                    std::to_string(side.value62));
         }
     }
     void OnEventTrace(const std::string& line) override
     {
         lastProgress = Clock::now();
         if (run->events)
-            run->lines.push_back(line);
+            Log(line);
     }
 };
 
@@ -141,7 +239,7 @@ void TakePicture(TacEntryRun& run, int frame)
     if (rgba.empty())
         return;
     run.pngWritten = HostWritePngRgba(run.pngPath, w, h, rgba.data());
-    run.lines.push_back(std::string(run.pngWritten ? "picture " : "picture not written: ") + run.pngPath);
+    g_entry.Log(std::string(run.pngWritten ? "picture " : "picture not written: ") + run.pngPath);
     if (!run.pngWritten)
         run.pngWritten = true; // asked once only
 }
@@ -154,6 +252,12 @@ int EntryStep()
     AModeControl* c = GetModeControl();
     if (!g_entry.switched) {
         if (c && c->GetCurrentMode()) {
+            if (run.story) {
+                // A story game from its start: a new game's corps.
+                ResetDocumentForNewGame();
+                if (ov::model::KVORDocument* doc = ov::model::GetGameDocument())
+                    doc->turn().setStory(true);
+            }
             GMainWinTacticsBase::SetScenarioName(run.map.c_str());
             c->RequestModeReset(KIND_TACTICS - 1);
             g_entry.switched = true;
@@ -175,14 +279,16 @@ int EntryStep()
             g_entry.Quit("tacrun: the frame hook is done");
         if (g_entry.running)
             TakePicture(run, g_entry.runningFrames++);
+        if (run.logChildren && state >= TAC_LOAD_RUNNING)
+            g_entry.WatchChildren(*screen);
     } else if (g_entry.entered && CurrentKind() == ENTRY_KIND_MAIN_MENU && !g_entry.quitting) {
         run.reachedMenu = true;
-        run.lines.push_back("main menu");
+        g_entry.Log("main menu");
         g_entry.Quit("tacrun: the game has ended");
     }
     if (!g_entry.quitting && Clock::now() - g_entry.lastProgress > std::chrono::seconds(run.watchdogS)) {
         run.watchdogFired = true;
-        run.lines.push_back("watchdog: nothing moved for " + std::to_string(run.watchdogS) + " s");
+        g_entry.Log("watchdog: nothing moved for " + std::to_string(run.watchdogS) + " s");
         g_entry.Quit("tacrun: watchdog");
     }
     return r;
@@ -190,10 +296,50 @@ int EntryStep()
 
 } // namespace
 
+int TacEntryMessageCount(uint32_t message)
+{
+    std::lock_guard hold(g_entry.lock);
+    auto it = g_entry.messageCounts.find(message);
+    return it == g_entry.messageCounts.end() ? 0 : it->second;
+}
+
+int TacEntryAnswerCount(uint32_t message)
+{
+    std::lock_guard hold(g_entry.lock);
+    auto it = g_entry.answerCounts.find(message);
+    return it == g_entry.answerCounts.end() ? 0 : it->second;
+}
+
+int TacEntryFrame()
+{
+    return g_entry.run ? g_entry.run->frames : 0;
+}
+
+int64_t TacEntryMs()
+{
+    return g_entry.Ms();
+}
+
+void TacEntryLog(const std::string& line)
+{
+    if (g_entry.run)
+        g_entry.Log(line);
+}
+
 void InstallTacticsEntry(TacEntryRun* run)
 {
-    g_entry = EntryState{};
     g_entry.run = run;
+    g_entry.previousStep = nullptr;
+    g_entry.switched = g_entry.entered = g_entry.quitting = g_entry.running = false;
+    g_entry.runningFrames = 0;
+    g_entry.captureAsked = false;
+    g_entry.lastProgress = g_entry.start = Clock::now();
+    g_entry.mainThread = std::this_thread::get_id();
+    g_entry.open.clear();
+    g_entry.answered.clear();
+    g_entry.messageCounts.clear();
+    g_entry.answerCounts.clear();
+    g_entry.childShown.clear();
     ShellAppHooks hooks = AppHooks();
     g_entry.previousStep = hooks.appStep;
     hooks.appStep = EntryStep;
@@ -204,6 +350,8 @@ void InstallTacticsEntry(TacEntryRun* run)
 void RemoveTacticsEntry()
 {
     SetTacScreenObserver(nullptr);
+    if (g_entry.run)
+        g_entry.CloseOpenRequests();
     if (g_entry.run) {
         ShellAppHooks hooks = AppHooks();
         hooks.appStep = g_entry.previousStep;

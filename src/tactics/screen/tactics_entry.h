@@ -33,12 +33,21 @@ struct TacEntryRun
     std::function<void(class GMainWinTactics&)> atRunning;
     // Called on every frame while the battle runs; true ends the run.
     std::function<bool(class GMainWinTactics&)> eachFrame;
+    // A story game with a new game's corps (the document's story flag set).
+    bool story = false;
+    // Log the screen's children as they open and close (with frame and ms).
+    bool logChildren = false;
 
     // Filled by the run.
     std::vector<int> loadStates;    // each state the screen entered, in order
     std::vector<std::string> lines; // messages, turns and the result, as tacrun prints them
     int messages = 0;
-    int unanswered = 0; // requests whose event was not signalled once when the screen returned
+    // Requests whose event was never signalled, or signalled more than once.
+    // A request handed to a window stays open until the window signals its
+    // event ("answer M word W signals N frame F ms T"); one still open when
+    // the program ends is logged "unsignalled M".
+    int unanswered = 0;
+    int lateAnswers = 0; // answers given after the screen returned from the message
     int battleStarts = 0;
     int turns = 0;
     int result = -100;        // the game result of the game end, -100 none
@@ -47,6 +56,16 @@ struct TacEntryRun
     bool watchdogFired = false;
     int frames = 0;
 };
+
+// What the run has seen so far (any thread may ask): how often the screen
+// handled message M, and how often a request of message M was answered.
+int TacEntryMessageCount(uint32_t message);
+int TacEntryAnswerCount(uint32_t message);
+// Frames and milliseconds since the run started.
+int TacEntryFrame();
+int64_t TacEntryMs();
+// Adds a line to the run's log (the frame hook's own lines).
+void TacEntryLog(const std::string& line);
 
 // Installs the run's frame hook and screen observers (before WinMain).
 void InstallTacticsEntry(TacEntryRun* run);

@@ -36,8 +36,11 @@ thread_local int tSignals = 0;
 
 void CountSignal(const zqCEvent* ev)
 {
-    if (ev && ev == tWatched)
+    const bool watched = ev && ev == tWatched;
+    if (watched)
         ++tSignals;
+    if (TacScreenObserver* o = TacObserver())
+        o->OnEventSignalled(ev, watched);
 }
 
 zqCEvent* EventOf(uintptr_t word)
@@ -298,6 +301,8 @@ int GMainWinTactics::HandleMessage(uint32_t message, uintptr_t a, intptr_t b)
     case 1187:
         return OnStackChoice(reinterpret_cast<const TacChoiceRequest*>(a), evB);
     case 1189:
+        if (auto* port = dynamic_cast<TacStackPopupPort*>(FindChild(tacchild::STACK_POPUP)))
+            port->SetCallerFlag(1);
         return FindChild(5) ? 1 : 0;
     case 1190:
         OnForecastRequest(reinterpret_cast<const TacForecastRequest*>(a), evB);
@@ -506,8 +511,8 @@ int GMainWinTactics::OnStackChoice(const TacChoiceRequest* request, zqCEvent* ev
             *row = piece->GetRow();
             return true;
         });
-    if (auto* standin = dynamic_cast<TacStandinStackPopup*>(popup))
-        standin->TakeChoice(choice, CurrentPlayer(), ev);
+    if (auto* port = dynamic_cast<TacStackPopupPort*>(popup))
+        port->TakeChoice(*request, choice, CurrentPlayer(), ev);
     else
         HandToChild(tacchild::STACK_POPUP, 1187, uintptr_t(request), 0, ev, choice.kind);
     popup->Open(0);
@@ -564,7 +569,7 @@ void GMainWinTactics::UpdateWeatherDisplay()
 {
     const int value = WeatherDisplayValue(weather_.GetFlag(0), weather_.GetFlag(1));
     if (value != weatherDisplay_)
-        if (TacStandinMapWindow* map = MapWindow())
+        if (TacMapWindowPort* map = MapWindow())
             map->RefreshWeather();
     weatherDisplay_ = value;
 }

@@ -41,7 +41,7 @@ using ov::model::zqCEvent;
 namespace {
 
 GMainWinTactics* g_tacticsScreen = nullptr;
-TacScreenObserver* g_observer = nullptr;
+std::atomic<TacScreenObserver*> g_observer{nullptr};
 
 constexpr int KIND_MAIN_MENU = 2;
 constexpr int KIND_STORY = 9;
@@ -132,8 +132,8 @@ GMainWinTactics::~GMainWinTactics()
         std::unique_lock<std::mutex> hold(loadLock_);
         loadDone_.wait(hold, [this] { return !loaderRunning_; });
     }
-    if (g_observer)
-        g_observer->OnScreenGone(!game_ || !game_->thread() || game_->thread()->isFinished());
+    if (TacScreenObserver* o = g_observer.load())
+        o->OnScreenGone(!game_ || !game_->thread() || game_->thread()->isFinished());
     if (game_)
         game_->shutdown();
     // The turn thread has ended: the map command thread goes next.
@@ -166,7 +166,7 @@ void SetTacScreenObserver(TacScreenObserver* observer)
 
 TacScreenObserver* TacObserver()
 {
-    return g_observer;
+    return g_observer.load();
 }
 
 GMainWinTactics* GMainWinTactics::GetInstance()
@@ -186,8 +186,8 @@ void GMainWinTactics::SetLoadState(int state)
         std::lock_guard<std::mutex> hold(loadLock_);
         loadState_ = state;
     }
-    if (g_observer)
-        g_observer->OnLoadState(state);
+    if (TacScreenObserver* o = g_observer.load())
+        o->OnLoadState(state);
 }
 
 GPlayer* GMainWinTactics::Player(int side) const
@@ -195,9 +195,9 @@ GPlayer* GMainWinTactics::Player(int side) const
     return side >= 0 && side < 8 ? players_[size_t(side)].get() : nullptr;
 }
 
-TacStandinMapWindow* GMainWinTactics::MapWindow() const
+TacMapWindowPort* GMainWinTactics::MapWindow() const
 {
-    return dynamic_cast<TacStandinMapWindow*>(const_cast<GMainWinTactics*>(this)->FindChild(tacchild::MAP));
+    return dynamic_cast<TacMapWindowPort*>(const_cast<GMainWinTactics*>(this)->FindChild(tacchild::MAP));
 }
 
 void GMainWinTactics::OnCreate()
@@ -301,8 +301,8 @@ void GMainWinTactics::StartBattle()
     mapThread_ = std::make_unique<TacMapThread>(*doc_);
     mapThread_->SetEventHooks(screens_->onTrigger, [events] { events->PostTutorialStep(); });
     mapThread_->Attach(*doc_, *game_);
-    if (g_observer)
-        g_observer->OnBattleStart(*doc_);
+    if (TacScreenObserver* o = g_observer.load())
+        o->OnBattleStart(*doc_);
     if (game_->startGame())
         ++gameStarts_;
 }
@@ -313,8 +313,8 @@ void GMainWinTactics::FrameWork(uint32_t time)
     RunFinishedWorkerCallback();
     switch (GetLoadState()) {
     case TAC_LOAD_PRELOADED:
-        if (g_observer)
-            g_observer->OnLoadState(TAC_LOAD_PRELOADED);
+        if (TacScreenObserver* o = g_observer.load())
+            o->OnLoadState(TAC_LOAD_PRELOADED);
         SetUpWindows();
         GetFilePreloadCache().Clear();
         SetLoadState(TAC_LOAD_SET_UP);
@@ -370,9 +370,9 @@ void GMainWinTactics::FrameWork(uint32_t time)
         ShowPendingResult();
         return;
     }
-    if (TacStandinMapWindow* map = MapWindow()) {
+    if (TacMapWindowPort* map = MapWindow()) {
         int col, row;
-        map->GetCursor(&col, &row);
+        map->GetCursorHex(&col, &row);
         lastCol_ = col;
         lastRow_ = row;
     }
@@ -445,12 +445,12 @@ int GMainWinTactics::ProcessPointer()
 {
     if (GetLoadState() < TAC_LOAD_RUNNING)
         return -1;
-    if (TacStandinMapWindow* map = MapWindow()) {
+    if (TacMapWindowPort* map = MapWindow()) {
         if (started_)
             map->SetPlayer(CurrentPlayer());
         AWindow* script = FindChild(tacchild::SCRIPT);
         if (!script || !script->IsVisible())
-            map->PointerHook();
+            map->UpdatePlayerBusy();
     }
     return GetFocusChildPointerId();
 }
@@ -586,17 +586,17 @@ int GMainWinTactics::GetScreenFlag(int index) const
 
 void GMainWinTactics::ScrollMapTo(int col, int row, int mode)
 {
-    TacStandinMapWindow* map = MapWindow();
+    TacMapWindowPort* map = MapWindow();
     if (map && col >= 0 && row >= 0)
-        map->ScrollTo(col, row, mode);
+        map->ScrollToHex(col, row, mode);
 }
 
 bool GMainWinTactics::MoveCursorTo(int col, int row, int flag)
 {
-    TacStandinMapWindow* map = MapWindow();
+    TacMapWindowPort* map = MapWindow();
     if (!map || col < 0 || row < 0)
         return false;
-    map->MoveCursor(col, row, flag);
+    map->SetCursorHex(col, row, flag);
     return true;
 }
 

@@ -35,7 +35,7 @@ class AppTurnScreens;
 class CDrawSurface;
 class CFooterUtil;
 class TacMapThread;
-class TacStandinMapWindow;
+class TacMapWindowPort;
 
 constexpr int KIND_TACTICS = 11;
 
@@ -60,6 +60,13 @@ public:
     // What the scenario events did: a state change, a step's result, a
     // script, an action, a start request kept or signalled.
     virtual void OnEventTrace(const std::string& line) { (void)line; }
+    // Any answer event is being signalled, on whichever thread signals it,
+    // while its sender still waits on it; duringMessage: it is the event of
+    // the message the screen is handling on this thread.
+    virtual void OnEventSignalled(const ov::model::zqCEvent* ev, bool duringMessage)
+    {
+        (void)ev, (void)duringMessage;
+    }
 };
 void SetTacScreenObserver(TacScreenObserver* observer);
 TacScreenObserver* TacObserver();
@@ -197,6 +204,10 @@ public:
     void SetKeyAssignText(uint32_t textId);
     uint32_t KeyAssignText() const { return keyAssignText_; }
     bool IsStartMenuVisible();
+    // The map window ignores the pointer and the screen edges for 5 frames;
+    // a right click does not ask for the command menu for 20 frames.
+    void IgnoreMapPointer();
+    void BlockMapInput();
     bool GetCursorHex(int* col, int* row);
     void SetCursorHex(int col, int row);
     bool IsCurrentSideInPlay() const;
@@ -272,7 +283,8 @@ public:
     // The icon sheet of the troop icon parts (null when it did not load).
     CDrawSurface* IconTexture() const { return iconTexture_; }
     GPlayer* Player(int side) const;
-    TacStandinMapWindow* MapWindow() const;
+    // Child 0 through what the screen asks of a map window (null when missing).
+    TacMapWindowPort* MapWindow() const;
     ov::rules::TurnGame* Game() const { return game_.get(); }
     // How often the battle was started in the document (tests).
     int GameStarts() const { return gameStarts_; }

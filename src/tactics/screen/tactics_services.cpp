@@ -95,12 +95,24 @@ bool GMainWinTactics::IsStartMenuVisible()
     return menu && menu->IsVisible();
 }
 
+void GMainWinTactics::IgnoreMapPointer()
+{
+    if (TacMapWindowPort* map = MapWindow())
+        map->IgnorePointerFrames(5);
+}
+
+void GMainWinTactics::BlockMapInput()
+{
+    if (TacMapWindowPort* map = MapWindow())
+        map->SuppressMenuRequests();
+}
+
 bool GMainWinTactics::GetCursorHex(int* col, int* row)
 {
-    TacStandinMapWindow* map = MapWindow();
+    TacMapWindowPort* map = MapWindow();
     if (!map)
         return false;
-    map->GetCursor(col, row);
+    map->GetCursorHex(col, row);
     return true;
 }
 

@@ -206,8 +206,8 @@ void GMainWinTactics::_InitSlg()
         scene->AddPiecesFromDocument();
 
     // Wiring: the map window shows the scene; every side gets a controller.
-    if (TacStandinMapWindow* map = MapWindow())
-        map->SetScene(scene);
+    if (TacMapWindowPort* map = MapWindow())
+        map->AttachScene(scene);
     GPlayerLinks links;
     links.commandMenu = dynamic_cast<GWindow*>(FindChild(2));
     links.stackPopup = dynamic_cast<GWindow*>(FindChild(5));
@@ -231,7 +231,7 @@ void GMainWinTactics::_InitSlg()
         if (auto* p = dynamic_cast<GPlayer*>(player))
             p->Input({kind, first, second, sub});
     });
-    if (TacStandinMapWindow* map = MapWindow())
+    if (TacMapWindowPort* map = MapWindow())
         map->SetPlayer(CurrentPlayer());
 
     // The scenario events: the common and the scenario's own, the script
@@ -284,7 +284,7 @@ void GMainWinTactics::BeginSidePhase()
     GPlayer* p = CurrentPlayer();
     if (!p || !p->StartTurn())
         return;
-    if (TacStandinMapWindow* map = MapWindow())
+    if (TacMapWindowPort* map = MapWindow())
         map->SetPlayer(p);
     PlaySound(9);
     if (doc_->sides().isSideInPlay(currentSide_)) {

@@ -229,7 +229,8 @@ void TacStandinForecast::Reset(int result)
 
 TacStandinStackPopup::TacStandinStackPopup() : TacStandinWindow(tacchild::STACK_POPUP) {}
 
-void TacStandinStackPopup::TakeChoice(const TacStackChoice& choice, GPlayerBase* player, zqCEvent* ev)
+void TacStandinStackPopup::TakeChoice(const TacChoiceRequest&, const TacStackChoice& choice,
+                                      GPlayerBase* player, zqCEvent* ev)
 {
     choice_ = choice;
     player_ = player;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "app/gwindow.h"
+#include "tactics/screen/tac_window_ports.h"
 #include "tactics/screen/target_windows.h"
 #include "tactics/tactical_map.h"
 
@@ -75,28 +76,38 @@ private:
 // and the per-frame animation of the pieces (finished pieces are removed
 // and go back to the pool). Clicks and the decide key become input events
 // 4 and 5 for the controller.
-class TacStandinMapWindow : public TacStandinWindow
+class TacStandinMapWindow : public TacStandinWindow, public TacMapWindowPort
 {
 public:
     TacStandinMapWindow();
     void SetScene(TacticalMapScene* scene) { scene_ = scene; }
+    void AttachScene(TacticalMapScene* scene) override { scene_ = scene; }
     // Where the map pass shows the map (scroll, zoom, place on the screen).
     void SetView(const MapPassView& view) { view_ = view; }
     const MapPassView& View() const { return view_; }
     // Draws the map with the tactical map pass.
     void DrawContents(uint32_t time) override;
-    void SetPlayer(GPlayerBase* player) { player_ = player; }
-    GPlayerBase* GetPlayer() const { return player_; }
+    void SetPlayer(GPlayerBase* player) override { player_ = player; }
+    GPlayerBase* GetPlayer() const override { return player_; }
     void FrameWork(uint32_t time) override;
     // The pointer hook: notes whether the controller is busy.
     void PointerHook();
+    void UpdatePlayerBusy() override { PointerHook(); }
     bool IsIdle() const;
+    bool IsPlayerIdle() const override { return IsIdle(); }
+    void GetCursorHex(int* col, int* row) const override { GetCursor(col, row); }
+    void SetCursorHex(int col, int row, int flag) override { MoveCursor(col, row, flag); }
+    void ScrollToHex(int col, int row, int frames) override { ScrollTo(col, row, frames); }
+    void SuppressMenuRequests() override {}
+    void IgnorePointerFrames(int) override {}
+    void OpenUnitList() override {}
+    bool HexScreenPoint(int, int, int*, int*) const override { return false; }
     bool IsPlayerBusy() const { return playerBusy_; }
     void GetCursor(int* col, int* row) const;
     bool TakeCursorMoved();
     void MoveCursor(int col, int row, int flag);
     void ScrollTo(int col, int row, int mode);
-    void RefreshWeather() { ++weatherRefreshes_; }
+    void RefreshWeather() override { ++weatherRefreshes_; }
     int WeatherRefreshes() const { return weatherRefreshes_; }
     int LastScrollMode() const { return scrollMode_; }
     // Input of the map: a click or the decide key at a hex (event 4), the
@@ -137,11 +148,13 @@ private:
 
 // Child 5, the stack popup: the choice it was handed, for the controller it
 // answers to; the sender keeps its start answer, given at once.
-class TacStandinStackPopup : public TacStandinWindow
+class TacStandinStackPopup : public TacStandinWindow, public TacStackPopupPort
 {
 public:
     TacStandinStackPopup();
-    void TakeChoice(const TacStackChoice& choice, GPlayerBase* player, ov::model::zqCEvent* ev);
+    void TakeChoice(const TacChoiceRequest& request, const TacStackChoice& choice, GPlayerBase* player,
+                    ov::model::zqCEvent* ev) override;
+    void SetCallerFlag(uint8_t) override {}
     const TacStackChoice& Choice() const { return choice_; }
     GPlayerBase* Player() const { return player_; }
 

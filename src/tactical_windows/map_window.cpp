@@ -1,0 +1,212 @@
+// GWinMap: the view, the drawing and the frame work (input: map_window_input.cpp).
+#include "tactical_windows/map_window.h"
+
+#include "app/gdraw.h"
+#include "app/layout_link.h"
+#include "app/window_maker.h"
+#include "engine/ui/list_object.h"
+#include "engine/ui/ui_player.h"
+#include "model/document_parts.h"
+#include "model/game_document.h"
+#include "model/map_layers.h"
+#include "tactics/map_unit.h"
+#include "tactics/player_base.h"
+#include "tactics/screen/tactics_screen.h"
+#include "tactics/standin/tac_child_ids.h"
+#include "tactics/tac_com_manager.h"
+#include "tactics/tac_document.h"
+#include "tactics/tactical_map.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr const char* UNIT_LIST_LAYOUT = "UI/502_SLG_WIN_SIMPLE_UNIT_LIST.MNU";
+constexpr int UNIT_LIST_LAYER = 10;
+constexpr uint32_t UNIT_LIST_KEY = 0x74E66CC2;
+constexpr int FOG_GRID = 128; // the fog table's side: larger maps are drawn up to it
+constexpr int CHILD_3D_VIEW = 146;
+constexpr int MAP_PASS_SHIFT_X = 16;
+
+void OnUnitListThunk(int event, int, int, void* data)
+{
+    static_cast<GWinMap*>(data)->OnUnitListEvent(event);
+}
+
+} // namespace
+
+GWinMap::GWinMap() : GWindow(MapWindowView::WIDTH, MapWindowView::HEIGHT, 0, 0)
+{
+    SetSize(MapWindowView::WIDTH, MapWindowView::HEIGHT);
+    listLayout_ = CreateLayoutOnLayer(UNIT_LIST_LAYOUT, UNIT_LIST_LAYER);
+    if (UIBaseObject* list = ListObject()) {
+        if (auto* l = dynamic_cast<UIListObject*>(list))
+            l->SetListEventFn(OnUnitListThunk, this);
+        list->SetPointerInput(1);
+    }
+    view_.RecomputeVisibleCounts();
+}
+
+GWinMap::~GWinMap()
+{
+    DeleteLayout(listLayout_);
+}
+
+UIBaseObject* GWinMap::ListObject() const
+{
+    if (!listLayout_)
+        return nullptr;
+    UIBaseObject* o = listLayout_->FindObject(UNIT_LIST_KEY);
+    return o && o != GetNullUIObject() ? o : nullptr;
+}
+
+GMainWinTactics* GWinMap::Screen() const
+{
+    return dynamic_cast<GMainWinTactics*>(const_cast<GWinMap*>(this)->GetParent());
+}
+
+void GWinMap::AttachScene(TacticalMapScene* scene)
+{
+    scene_ = scene;
+    if (scene_) {
+        scene_->isHexHidden = [this](int col, int row) { return IsHexHidden(col, row); };
+        view_.SetMapSize(scene_->map.GetWidth(), scene_->map.GetHeight());
+    }
+    view_.RecomputeVisibleCounts();
+    view_.ClampScroll();
+}
+
+void GWinMap::UpdatePlayerBusy()
+{
+    if (player_ && !view_.IsZooming() && !view_.IsScrolling())
+        playerBusy_ = player_->IsBusy();
+}
+
+void GWinMap::GetCursorHex(int* col, int* row) const
+{
+    if (!scene_) {
+        *col = *row = -1;
+        return;
+    }
+    const HexPos p = scene_->map.GetCursor();
+    *col = p.col;
+    *row = p.row;
+}
+
+void GWinMap::SetCursorHex(int col, int row, int flag)
+{
+    (void)flag; // the landed map view keeps no cursor flag of its own
+    if (scene_)
+        scene_->map.SetCursor(col, row);
+}
+
+bool GWinMap::HexScreenPoint(int col, int row, int* x, int* y) const
+{
+    if (!scene_ || !scene_->map.IsInside(col, row))
+        return false;
+    // The hex's middle: its drawn corner and half a hex on the virtual screen.
+    GetHexScreenPos(col, row, x, y);
+    *x += 32;
+    *y += 24;
+    return true;
+}
+
+void GWinMap::GetHexScreenPos(int col, int row, int* x, int* y) const
+{
+    if (!Screen()) {
+        *x = *y = 0;
+        return;
+    }
+    view_.GetHexScreenPos(col, row, x, y);
+}
+
+void GWinMap::GetScalePercentXY(float* x, float* y)
+{
+    GMainWinTactics* screen = GMainWinTactics::GetInstance();
+    auto* map = screen ? dynamic_cast<GWinMap*>(screen->FindChild(tacchild::MAP)) : nullptr;
+    const float f = map ? float(map->view_.Zoom()) / 100.0f : 1.0f;
+    *x = f;
+    *y = f;
+}
+
+bool GWinMap::IsHexHidden(int col, int row) const
+{
+    ov::model::KVORDocument* doc = tacdoc::Doc();
+    if (!doc || doc->turn().getRuleOption(31) != 1)
+        return false;
+    const int viewer = tacdoc::ViewSide();
+    if (viewer >= 8 || viewer < 0)
+        return true;
+    return !doc->mapLayers().scouted.isHexScouted(viewer, col, row);
+}
+
+void GWinMap::AddMissingUnitPieces()
+{
+    if (scene_)
+        scene_->AddPiecesFromDocument(); // a full pool skips the troop
+}
+
+void GWinMap::FrameWork(uint32_t time)
+{
+    if (!IsMapUpdateEnabled())
+        return;
+    GWindow::FrameWork(time);
+    view_.StepZoomAndScroll();
+    if (!scene_)
+        return;
+    scene_->Step();
+    GUnitGroup& group = scene_->group;
+    for (int i = group.GetCount() - 1; i >= 0; --i) {
+        auto* piece = static_cast<GOActionUnit*>(group.At(i));
+        if (!piece || !piece->IsRemoved())
+            continue;
+        // A finished piece leaves the controller, both queues and the group,
+        // and goes back to the screen's pool.
+        if (player_)
+            player_->OnUnitRemoved(piece);
+        if (GTComManager* m = GTComManager::Instance())
+            m->CancelUnit(piece);
+        group.RemoveAt(i, false);
+        piece->ReleaseFromPool();
+    }
+}
+
+void GWinMap::DrawContents(uint32_t)
+{
+    GMainWinTactics* screen = Screen();
+    if (screen) {
+        if (AWindow* battle = screen->FindChild(CHILD_3D_VIEW); battle && battle->IsVisible())
+            return; // the 3D battle covers the map
+    }
+    // (The thinking display's black screen comes with the thinking indicator:
+    // the platform keeps no thinking-display flag yet.)
+    GDraw* draw = GetGDraw();
+    if (!draw || !scene_)
+        return;
+    MapPassView v;
+    v.scrollX = view_.ScrollX();
+    v.scrollY = view_.ScrollY();
+    v.zoom = view_.Zoom();
+    // The map pass puts the map's origin half a hex further right than the
+    // window's point maths (ScreenToHex) expects: moved back here so that a
+    // hex is drawn where the pointer finds it.
+    v.screenX = view_.ScreenX() + MAP_PASS_SHIFT_X;
+    v.screenY = view_.ScreenY();
+    // The rectangle the pass draws: the visible hexes, bounded to the fog table.
+    const MapViewRect r = view_.VisibleHexRect(std::min(scene_->map.GetWidth(), FOG_GRID) - 1,
+                                               std::min(scene_->map.GetHeight(), FOG_GRID) - 1);
+    v.width = (r.right + 2) * 32 - v.scrollX;
+    v.height = (r.bottom + 2) * 18 + 48 - v.scrollY;
+    scene_->DrawFrame(*draw, v);
+}
+
+void GWinMap::DrawOverlay(uint32_t)
+{
+    if (overlayFn_)
+        overlayFn_(overlayContext_);
+}
+
+void RegisterMapWindowKind()
+{
+    GWindowMaker::Register(KIND_MAP_WINDOW, [](int, int, int, int, int) -> GWindow* { return new GWinMap; });
+}

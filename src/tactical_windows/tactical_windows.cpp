@@ -1,0 +1,11 @@
+// The tactical windows' registration.
+#include "tactical_windows/tactical_windows.h"
+
+#include "tactical_windows/map_window.h"
+#include "tactical_windows/stack_popup.h"
+
+void RegisterTacticalWindowKinds()
+{
+    RegisterMapWindowKind();
+    RegisterStackPopupKind();
+}

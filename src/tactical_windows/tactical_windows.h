@@ -1,0 +1,6 @@
+// The tactical windows' one registration with the window factory (beside
+// RegisterTacticsWindowKinds): the map window (kind 34) and the stack popup
+// (kind 129) take the places of the tactical screen's children 0 and 5.
+#pragma once
+
+void RegisterTacticalWindowKinds();

@@ -1,0 +1,63 @@
+// What the tactical screen, its side controllers and their ports ask of the
+// map window (child 0) and the stack popup (child 5). The windows live in
+// the area above the tactical map and implement these; the stand-ins of
+// standin/ implement them too, for runs without that area.
+//
+// Names: the map window's input record is TacInputRecord, its hex position
+// HexPos (hex_geometry.h), and a troop's piece is found with
+// GUnitGroup::FindByTroop.
+#pragma once
+
+#include <cstdint>
+
+namespace ov::model {
+class zqCEvent;
+}
+class GPlayerBase;
+class TacticalMapScene;
+struct TacChoiceRequest;
+struct TacStackChoice;
+
+class TacMapWindowPort
+{
+public:
+    virtual ~TacMapWindowPort() = default;
+    // Battle set-up: the scene whose map view, unit group and objects it shows.
+    virtual void AttachScene(TacticalMapScene* scene) = 0;
+    // The controller of the side on the move (the screen's pointer pass).
+    virtual void SetPlayer(GPlayerBase* player) = 0;
+    virtual GPlayerBase* GetPlayer() const = 0;
+    // Notes whether the controller is busy (each frame, by the screen).
+    virtual void UpdatePlayerBusy() = 0;
+    // No controller, or it was not busy when last asked.
+    virtual bool IsPlayerIdle() const = 0;
+    // The map cursor's hex, -1, -1 when none.
+    virtual void GetCursorHex(int* col, int* row) const = 0;
+    virtual void SetCursorHex(int col, int row, int flag) = 0;
+    // Brings a hex into the middle of the view over that many frames (below
+    // 1: at once).
+    virtual void ScrollToHex(int col, int row, int frames) = 0;
+    // The weather shown changed.
+    virtual void RefreshWeather() = 0;
+    // A right click does not ask for the command menu for 20 frames.
+    virtual void SuppressMenuRequests() = 0;
+    // Pointer and edge input are ignored for that many frames.
+    virtual void IgnorePointerFrames(int frames) = 0;
+    // The simple unit list of the side on the move.
+    virtual void OpenUnitList() = 0;
+    // The point of the 1920 x 1080 screen that shows the hex's middle; false
+    // when the window cannot tell.
+    virtual bool HexScreenPoint(int col, int row, int* x, int* y) const = 0;
+};
+
+class TacStackPopupPort
+{
+public:
+    virtual ~TacStackPopupPort() = default;
+    // 1187: fills the popup from the request's keys for the receiver; the
+    // popup answers ev once, when it closes. The screen opens it afterwards.
+    virtual void TakeChoice(const TacChoiceRequest& request, const TacStackChoice& choice,
+                            GPlayerBase* receiver, ov::model::zqCEvent* ev) = 0;
+    // 1189: the caller's flag.
+    virtual void SetCallerFlag(uint8_t flag) = 0;
+};

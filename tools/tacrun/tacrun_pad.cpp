@@ -1,0 +1,71 @@
+// tacrun's options for the windows over the map.
+#include "tacrun_pad.h"
+
+#include "rules/tool_map_setup.h"
+#include "tactics/screen/tactics_entry.h"
+#include "tactics/screen/tactics_screen.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+int ParseTacrunWindowOption(int argc, char** argv, int& i, TacEntryRun& run, TacrunWindowOptions& o)
+{
+    const std::string a = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (a == "--story") {
+        run.story = true;
+        return 1;
+    }
+    if (a != "--root" && a != "--pad" && a != "--ui-dump")
+        return 0;
+    if (!hasValue)
+        return -1;
+    const std::string v = argv[++i];
+    if (a == "--root") {
+        o.root = v;
+        return 1;
+    }
+    if (a == "--pad") {
+        o.padPath = v;
+        return 1;
+    }
+    const size_t colon = v.find(':');
+    long long frame = 0;
+    if (colon == std::string::npos || colon + 1 >= v.size() ||
+        !ov::rules::ParseToolInt(v.substr(0, colon).c_str(), 0, 1000000, frame))
+        return -1;
+    o.dumpFrame = int(frame);
+    o.dumpPath = v.substr(colon + 1);
+    return 1;
+}
+
+bool InstallTacrunWindowOptions(TacEntryRun& run, TacrunWindowOptions& o)
+{
+    if (!o.padPath.empty()) {
+        std::string error;
+        if (!o.pad.Load(o.padPath, &error)) {
+            std::fprintf(stderr, "tacrun: %s\n", error.c_str());
+            return false;
+        }
+        o.padLoaded = true;
+        run.logChildren = true;
+    }
+    if (!o.padLoaded && o.dumpFrame < 0)
+        return true;
+    auto previous = run.eachFrame;
+    auto runningFrames = std::make_shared<int>(0);
+    run.eachFrame = [&o, previous, runningFrames](GMainWinTactics& screen) {
+        bool end = previous && previous(screen);
+        if (o.dumpFrame >= 0 && *runningFrames == o.dumpFrame) {
+            if (WriteUiDump(o.dumpPath))
+                TacEntryLog("dump " + o.dumpPath + " frame " + std::to_string(TacEntryFrame()));
+            else
+                std::fprintf(stderr, "tacrun: cannot write %s\n", o.dumpPath.c_str());
+        }
+        ++*runningFrames;
+        if (o.padLoaded && o.pad.Frame(screen))
+            end = true;
+        return end;
+    };
+    return true;
+}

@@ -1,0 +1,26 @@
+// tacrun's options for the windows over the map: --root, --story, --ui-dump
+// and --pad, kept apart from the tool's other options.
+#pragma once
+
+#include "tactics/screen/tac_pad_script.h"
+
+#include <string>
+
+struct TacEntryRun;
+
+struct TacrunWindowOptions
+{
+    std::string root;    // the data root (empty: windowsroot next to the program)
+    std::string padPath; // the pad script
+    int dumpFrame = -1;  // --ui-dump F:FILE
+    std::string dumpPath;
+    PadScript pad;
+    bool padLoaded = false;
+};
+
+// Takes the option at argv[i] (and its value) when it is one of these;
+// returns 1 when taken, 0 when not one of these, -1 when it is malformed.
+int ParseTacrunWindowOption(int argc, char** argv, int& i, TacEntryRun& run, TacrunWindowOptions& o);
+// Loads the pad script and hooks the dump and the script into the run;
+// false with a message on stderr.
+bool InstallTacrunWindowOptions(TacEntryRun& run, TacrunWindowOptions& o);
