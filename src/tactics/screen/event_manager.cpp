@@ -466,6 +466,21 @@ bool GSLGEventMgr::StartEventScript(const std::string& path)
     return true;
 }
 
+void GSLGEventMgr::ShowScriptOverMap()
+{
+    if (screen_) {
+        screen_->SetScriptRunning(true);
+        screen_->HideChildWindows();
+    }
+    if (script_) {
+        script_->SetVisible(true);
+        if (screen_)
+            screen_->FocusScriptWindow();
+        script_->ImportVariables();
+        script_->SetVisible(true);
+    }
+}
+
 int GSLGEventMgr::Process()
 {
     processing_ = true;
@@ -516,19 +531,9 @@ int GSLGEventMgr::Process()
         for (size_t at = path.find("\\\\"); at != std::string::npos; at = path.find("\\\\", at + 1))
             path.erase(at, 1);
         StartEventScript(path);
-        if (screen_) {
-            screen_->SetScriptRunning(true);
-            screen_->HideChildWindows();
-        }
-        if (script_) {
-            script_->SetVisible(true);
-            if (screen_)
-                screen_->FocusScriptWindow();
-            script_->ImportVariables();
-            script_->SetVisible(true);
-            if (script_->GetVariableValue("tutorial_status") == 12 && screen_)
-                screen_->ResetTutorialHangar();
-        }
+        ShowScriptOverMap();
+        if (script_ && script_->GetVariableValue("tutorial_status") == 12 && screen_)
+            screen_->ResetTutorialHangar();
         return 1;
     }
     if (next >= 0) {
@@ -571,17 +576,7 @@ int GSLGEventMgr::Process()
         // Step 9.
         StartEventScript(TUTORIAL_SCRIPT);
         tutorialRequest_ = false;
-        if (screen_) {
-            screen_->SetScriptRunning(true);
-            screen_->HideChildWindows();
-        }
-        if (script_) {
-            script_->SetVisible(true);
-            if (screen_)
-                screen_->FocusScriptWindow();
-            script_->ImportVariables();
-            script_->SetVisible(true);
-        }
+        ShowScriptOverMap();
         return 1;
     }
     return 0;

@@ -162,6 +162,9 @@ private:
     void WriteResult(const ScenarioEventRecord& r);
     void HandPendingAction();
     bool StartEventScript(const std::string& path);
+    // The screen's windows go, the script window comes to the front with
+    // the focus and takes the exported variables.
+    void ShowScriptOverMap();
     // The country name of side index s ("" when none).
     std::string CountryName(int side) const;
 
