@@ -1,5 +1,6 @@
-// The computer player's thinking time on MAP3: whole all-computer games with
-// fixed seeds, the stub screens pumped on this thread. Per side-turn the
+// The computer player's thinking time on a demo map (MAP3 unless a map name
+// or file is given, e.g. MAP3W, the 128 x 128 bench map): whole all-computer
+// games of ten turns with seeds 1-3, the stub screens pumped on this thread. Per side-turn the
 // analysis, target order and driver time is taken (the screen waits of the
 // turn frame are left out); the counters give the median and the worst
 // side-turn, and per side-turn averages of maps built and commands.
@@ -30,7 +31,9 @@ double Field(const std::string& line, const char* name)
     return at == std::string::npos ? 0 : std::atof(line.c_str() + at + std::strlen(name) + 2);
 }
 
-void BM_AiThinkMap3(benchmark::State& state)
+std::string g_map = "MAP3";
+
+void BM_AiThink(benchmark::State& state)
 {
     ov::ai::RegisterComputerPlayer();
     std::mutex lock;
@@ -47,7 +50,9 @@ void BM_AiThinkMap3(benchmark::State& state)
         qpeak = std::max(qpeak, Field(line, "qpeak"));
         dmiss += Field(line, "dmiss");
     });
-    const std::string map = std::string(OSTREVAN_BINARY_DIR) + "/windowsroot/Map/MAP3.JQM";
+    const std::string map = g_map.find('/') != std::string::npos
+                                ? g_map
+                                : std::string(OSTREVAN_BINARY_DIR) + "/windowsroot/Map/" + g_map + ".JQM";
     for (auto _ : state) {
         for (uint32_t seed : {1u, 2u, 3u}) {
             KVORDocument doc;
@@ -87,8 +92,22 @@ void BM_AiThinkMap3(benchmark::State& state)
     state.counters["capital_maps_max"] = dmaps;     // capital distance maps held in one phase
     state.counters["capital_map_misses"] = dmiss;   // capital distance maps refused at the cap
 }
-BENCHMARK(BM_AiThinkMap3)->Iterations(1)->Unit(benchmark::kMillisecond);
-
 } // namespace
 
-BENCHMARK_MAIN();
+//   bench_ai_think [benchmark flags] [MAP]
+// MAP: a demo map name (MAP3, MAP3W) or a map file's path.
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (argc > 2) {
+        std::fprintf(stderr, "usage: bench_ai_think [benchmark flags] [MAP]\n");
+        return 2;
+    }
+    if (argc == 2)
+        g_map = argv[1];
+    const std::string name = "BM_AiThink/" + g_map.substr(g_map.find_last_of('/') + 1);
+    benchmark::RegisterBenchmark(name.c_str(), BM_AiThink)->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -135,7 +135,9 @@ function(ostrevan_tests name dir)
     if(TARGET demo_data)
       add_dependencies(${exe} demo_data)
     endif()
-    set(env "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+    # OSTREVAN_DIALOG_DEFAULTS: a dialog that would wait for a person answers its
+    # default at once (host/window/dialogs.h), also where a display is at hand.
+    set(env "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;OSTREVAN_DIALOG_DEFAULTS=1")
     ostrevan_threading_suites(threaded ${sources})
     if(kind STREQUAL "unit" AND threaded)
       # Suites of files that start threads are labelled unit-threading,

@@ -11,7 +11,8 @@ packages=(
   libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   libogg-dev libvorbis-dev nettle-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
-  xvfb xauth
+  # xfonts-base: the fonts SDL's X11 message boxes need to open under xvfb-run
+  xvfb xauth xfonts-base
 )
 
 missing=()

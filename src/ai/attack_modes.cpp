@@ -137,8 +137,8 @@ int KVORThinkTroopPattern::countAreaHits(int col, int row, int layerMask)
 bool KVORThinkTroopPattern::fireAreaAttack(const AttackChoice& c)
 {
     const WeaponInfo_t* w = weapon();
-    if (!w || RuleOption(doc_, 47) == 0 || c.targetSide < 0 || c.targetSide > 8 || c.slot < 0 || c.slot > 4 ||
-        !(w->GetSlotArmsFlags(doc_, c.slot) & kAreaFlag))
+    if (!w || RuleOption(doc_, kOption47IndirectAtPoints) == 0 || c.targetSide < 0 || c.targetSide > 8 ||
+        c.slot < 0 || c.slot > 4 || !(w->GetSlotArmsFlags(doc_, c.slot) & kAreaFlag))
         return false;
     int mask = 0;
     for (int layer = 0; layer < 9; ++layer)
@@ -155,7 +155,8 @@ bool KVORThinkTroopPattern::fireAreaAttack(const AttackChoice& c)
         const int dist = ov::model::HexDistance({c.col, c.row}, h);
         if (dist <= 1 || dist > range)
             continue;
-        if (RuleOption(doc_, 44) != 0 && HasFriendlyGroundNeighbour(doc_, side_, h.col, h.row))
+        if (RuleOption(doc_, kOption44StrayFriendlyDamage) != 0 &&
+            HasFriendlyGroundNeighbour(doc_, side_, h.col, h.row))
             continue;
         const int hits = countAreaHits(h.col, h.row, mask);
         if (hits > bestHits)

@@ -19,7 +19,7 @@ using namespace ov::rules;
 namespace {
 constexpr uint16_t MARK_AUTO_START = 0x0010;
 // Request 1197: the automatic order ended (9: no way this turn, 10: given up).
-constexpr int REQ_NOTICE = 1197, NOTICE_AUTO_STUCK = 9, NOTICE_AUTO_CLEARED = 10;
+constexpr int NOTICE_AUTO_STUCK = 9, NOTICE_AUTO_CLEARED = 10;
 } // namespace
 
 AutoOrder AutoOrder::Read(const TroopRecord& t)
@@ -124,7 +124,7 @@ void Notice(KVORDocument& doc, int side, int troop, int kind)
     if (HasThinkReport())
         ThinkReport("auto side=" + std::to_string(side) + " troop=" + std::to_string(troop) +
                     " notice=" + std::to_string(kind));
-    SendRequestAndWait(doc, ThinkLink(), REQ_NOTICE, kind);
+    SendRequestAndWait(doc, ThinkLink(), REQ_WARNING, kind);
 }
 
 } // namespace

@@ -156,7 +156,8 @@ bool KVORThinkTroop_Bomb::tryInPlace()
 bool KVORThinkTroop_Bomb::searchPlan()
 {
     const WeaponInfo_t* w = weapon();
-    if (!w || !RuleOption(doc_, 21) || IsBombingGrounded(doc_.turn().getWeather(), w->GetKindGroup()))
+    if (!w || !RuleOption(doc_, kOption21Bombing) ||
+        IsBombingGrounded(doc_.turn().getWeather(), w->GetKindGroup()))
         return false;
     const int slot = bombSlot();
     if (slot < 0)

@@ -253,7 +253,7 @@ bool KVORThinkTroop_SpecialMegaAttack::findFiringHex(int enemySide, int enemyInd
 
 bool KVORThinkTroop_SpecialMegaAttack::searchPlan()
 {
-    if (!RuleOption(doc_, 47) || !weapon())
+    if (!RuleOption(doc_, kOption47IndirectAtPoints) || !weapon())
         return false;
     slot_ = pickSlot();
     if (slot_ < 0)

@@ -30,12 +30,12 @@ void KVORHexRangeMinMoveTarget::procHex(int col, int row)
 
 int CapitalDefenceMinRing(KVORDocument& doc, int side)
 {
-    if (RuleOption(doc, 28))
+    if (RuleOption(doc, kOption28Stacking))
         return 0;
-    if (!RuleOption(doc, 1) || !RuleOption(doc, 18))
+    if (!RuleOption(doc, kOption1Production) || !RuleOption(doc, kOption18CapitalNeighbours))
         return 1;
     const auto& s = doc.sides().getSide(SideOfCode(side));
-    return RuleOption(doc, 6) && s.word120 >= s.word122 ? 1 : 2;
+    return RuleOption(doc, kOption6ProductionLimit) && s.word120 >= s.word122 ? 1 : 2;
 }
 
 bool KVORThinkTroop_DefenseCapital::tryInPlace()

@@ -150,7 +150,7 @@ bool KVORThinkTroop_Destroy::tryInPlace()
 
 bool KVORThinkTroop_Destroy::searchPlan()
 {
-    if (!RuleOption(doc_, 21) || !HasAbility(weapon(), ABILITY_ENGINEERING))
+    if (!RuleOption(doc_, kOption21Bombing) || !HasAbility(weapon(), ABILITY_ENGINEERING))
         return false;
     TroopRecord& t = troop();
     if (t.IsCarried() && (GetThinkTask(t).task == TASK_OCCUPY || GetAssignedBase(t) != 0))
@@ -218,7 +218,7 @@ bool KVORThinkTroop_Repair::tryInPlace()
 
 bool KVORThinkTroop_Repair::searchPlan()
 {
-    if (!RuleOption(doc_, 21) || !HasAbility(weapon(), ABILITY_ENGINEERING))
+    if (!RuleOption(doc_, kOption21Bombing) || !HasAbility(weapon(), ABILITY_ENGINEERING))
         return false;
     TroopRecord& t = troop();
     KVORHexRangeRepairTarget targets(doc_, side_, troop_, 3 * t.GetMoveRange(doc_), fullMap());
@@ -272,7 +272,7 @@ bool KVORThinkTroop_JustDestroyMakeShiftBridge::findStand(int limit, int mode)
 bool KVORThinkTroop_JustDestroyMakeShiftBridge::searchPlan()
 {
     const WeaponInfo_t* w = weapon();
-    if (!RuleOption(doc_, 21) || !HasAbility(w, ABILITY_ENGINEERING))
+    if (!RuleOption(doc_, kOption21Bombing) || !HasAbility(w, ABILITY_ENGINEERING))
         return false;
     TroopRecord& t = troop();
     return findStand(DemolitionPower(doc_, t, *w), 0) || findStand(t.CountMembers(), 1);
@@ -291,14 +291,15 @@ int KVORThinkTroop_JustBombMakeShiftBridge::bombSlot()
     const int slot = FindFirstUsableSlot(doc_, side_, troop_, 0, 0);
     const WeaponInfo_t* w = weapon();
     // With paid ammunition only a cheap bomb is spent on a bridge.
-    if (slot < 0 || !w || (RuleOption(doc_, 7) && w->GetSlotArmsValue5(doc_, slot) > 10))
+    if (slot < 0 || !w ||
+        (RuleOption(doc_, kOption7SupplyCostsFunds) && w->GetSlotArmsValue5(doc_, slot) > 10))
         return -1;
     return slot;
 }
 
 bool KVORThinkTroop_JustBombMakeShiftBridge::searchPlan()
 {
-    if (!RuleOption(doc_, 21))
+    if (!RuleOption(doc_, kOption21Bombing))
         return false;
     const int slot = bombSlot();
     if (slot < 0)
@@ -449,7 +450,7 @@ bool KVORThinkTroop_JustAttackMine::searchWith(bool areaSlots)
 
 bool KVORThinkTroop_JustAttackMine::searchPlan()
 {
-    if (!RuleOption(doc_, 47) || !weapon())
+    if (!RuleOption(doc_, kOption47IndirectAtPoints) || !weapon())
         return false;
     // The other slots only when no area slot reaches the ground.
     if (!searchWith(true))

@@ -79,7 +79,7 @@ HexPos KVORThinkTroop_SupportInf::setDownHex(int passenger, int goalCol, int goa
     const TroopRecord& p = Troop(doc_, side_, passenger);
     const WeaponInfo_t* w = weapon();
     KVORHexRangeRideTroopLandMap land(doc_, side_, passenger, goalCol, goalRow, p.fuel, w);
-    if ((w && w->GetLayer() == 3) || RuleOption(doc_, 28) == 0)
+    if ((w && w->GetLayer() == 3) || RuleOption(doc_, kOption28Stacking) == 0)
         land.setMinRing(1);
     land.run(goalCol, goalRow, p.fuel);
     const auto& list = land.getPositionList();
@@ -97,7 +97,7 @@ HexPos KVORThinkTroop_SupportInf::findLandingPoint(int passenger)
         return {-1, -1};
     HexPositionList targets;
     listTargetBases(targets);
-    const int minRing = RuleOption(doc_, 28) == 0 ? 1 : 0;
+    const int minRing = RuleOption(doc_, kOption28Stacking) == 0 ? 1 : 0;
     for (int i = 0; i < targets.Count(); ++i) {
         const HexPositionEntry& target = targets.At(i);
         const int b = int(target.key);

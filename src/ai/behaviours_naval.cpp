@@ -242,7 +242,7 @@ bool KVORThinkTroop_Transit::searchPlan()
     for (int b = 0; b < BaseCount(doc_); ++b) {
         const auto& base = Base(doc_, b);
         if (base.owner1 != side_ + 1 ||
-            (!RuleOption(doc_, 17) && base.col == capital.col && base.row == capital.row))
+            (!RuleOption(doc_, kOption17Stowing) && base.col == capital.col && base.row == capital.row))
             continue;
         KVORHexRangeCheckTroopNoWeapon check(doc_, side_, alt->number);
         check.setTerrainCheck(alt->unitType == 29);

@@ -277,7 +277,7 @@ void KVORThinkTroop_Supply::carryOut()
         near.run(t.col, t.row, range);
         near.getResult(col, row, kind, supplier);
     }
-    const bool option17 = RuleOption(doc_, 17) != 0;
+    const bool option17 = RuleOption(doc_, kOption17Stowing) != 0;
     if (col < 0) {
         if (k.task == 30) {
             const HexPos s = supplierHex();
@@ -333,10 +333,11 @@ bool KVORThinkTroop_Fill::needsFill(bool strict)
     const int divisor = strict ? 1 : 2;
     const int weaponMembers = w->GetMemberCount(), members = t.CountMembers();
     const auto& s = doc_.sides().getSide(SideOfCode(side_));
-    if (RuleOption(doc_, 35) && members < t.MemberSlotCount() && members < weaponMembers / divisor &&
+    if (RuleOption(doc_, kOption35Replenishment) && members < t.MemberSlotCount() &&
+        members < weaponMembers / divisor &&
         w->CalcCost(doc_, s.costPercent, weaponMembers - members, weaponMembers) < s.funds)
         return true;
-    if (RuleOption(doc_, 36)) {
+    if (RuleOption(doc_, kOption36Repair)) {
         const int tenths = t.GetStrengthPercent(doc_);
         if (tenths < (10 / divisor) * t.MemberSlotCount() / weaponMembers &&
             w->CalcCost(doc_, s.costPercent, 10 - tenths, 10) < s.funds)
@@ -383,7 +384,7 @@ void KVORThinkTroop_Fill::carryOut()
     if (w->unitType == 32)
         ReleaseTroopsWithTask56(doc_, side_, troop_);
     const auto& base = Base(doc_, k.key - 1);
-    const bool option17 = RuleOption(doc_, 17) != 0;
+    const bool option17 = RuleOption(doc_, kOption17Stowing) != 0;
     auto reachOf = [&](int col, int row) {
         return canUseLongMove(col, row) ? t.GetMoveRangeHalfFuel(doc_) : t.GetMoveRange(doc_);
     };

@@ -31,7 +31,8 @@ bool MayEnter(KVORDocument& doc, int side, const WeaponInfo_t* w, int col, int r
 int ModeInto(KVORDocument& doc, int side, const WeaponInfo_t* w, int col, int row, int otherwise)
 {
     const int b = HexBaseNo(doc, col, row);
-    if (RuleOption(doc, 17) && b > 0 && w && BaseCanEnterLayer(doc, b - 1, side, w->GetMoveClass()))
+    if (RuleOption(doc, kOption17Stowing) && b > 0 && w &&
+        BaseCanEnterLayer(doc, b - 1, side, w->GetMoveClass()))
         return 4;
     return otherwise;
 }
@@ -325,7 +326,7 @@ void KVORThinkTroop_MoveContain::carryOut()
         return;
     const auto& base = Base(doc_, k.key - 1);
     int mode = 0;
-    if (RuleOption(doc_, 17)) {
+    if (RuleOption(doc_, kOption17Stowing)) {
         const int64_t c = fullMap()->getRouteCost(base.col, base.row, -1);
         const int range =
             canUseLongMove(base.col, base.row) ? t.GetMoveRangeHalfFuel(doc_) : t.GetMoveRange(doc_);

@@ -50,7 +50,7 @@ bool KVORHexRangeBombTarget::isTarget(int col, int row) const
     if (base.count == 0 || !((ownerMask_ >> base.owner1) & 1))
         return false;
     const int kind = Land(doc_, base.land).kind;
-    if (!RuleOption(doc_, 22) && kind == 12)
+    if (!RuleOption(doc_, kOption22DestroyCapitals) && kind == 12)
         return false;
     return !(ground_ && IsBridgeKind(kind));
 }
@@ -115,8 +115,9 @@ void KVORHexRangeReplaceMap::procHex(int col, int row)
     if (bestOnly_ && uint32_t(cost) >= limit_)
         return;
     if (enterCheck_) {
-        if (RuleOption(doc_, 17) ? !BaseCanEnterLayer(doc_, b - 1, side_, moveClass_)
-                                 : doc_.isOtherTroopOnHex(col, row, w->GetLayer(), side_, troop_))
+        if (RuleOption(doc_, kOption17Stowing)
+                ? !BaseCanEnterLayer(doc_, b - 1, side_, moveClass_)
+                : doc_.isOtherTroopOnHex(col, row, w->GetLayer(), side_, troop_))
             return;
     }
     const HexPositionEntry e{int16_t(col), int16_t(row), int32_t(cost), int64_t(b - 1)};
@@ -167,7 +168,7 @@ KVORHexRankCautionBuild::KVORHexRankCautionBuild(KVORDocument& doc, int side, in
                                                  int exCol, int exRow, const KVOROptimizeProc* map)
     : KVORHexRangeRankMap(doc, side, troop, radius, map), exCol_(exCol), exRow_(exRow), base_(base)
 {
-    if (!RuleOption(doc, 17) && !RuleOption(doc, 18)) {
+    if (!RuleOption(doc, kOption17Stowing) && !RuleOption(doc, kOption18CapitalNeighbours)) {
         const HexPos cap = getCapitalHex(doc, side);
         capCol_ = cap.col, capRow_ = cap.row;
     }

@@ -72,7 +72,8 @@ void RegionMap::labelRegions(KVORDocument& doc, int side)
                 else
                     bump(rec[2]);
                 if ((L.flags & 0x2) || L.kind == 17) {
-                    bool onlyFriendly = RuleOption(doc, 17) != 0 || RuleOptionRaw(doc, 19) == 0;
+                    bool onlyFriendly = RuleOption(doc, kOption17Stowing) != 0 ||
+                                        RuleOptionRaw(doc, kOption19AnyOwnerBoarding) == 0;
                     if (!onlyFriendly || (base.owner1 != 0 && IsFriendly(doc, owner, side))) {
                         if (L.flags & 0x2)
                             rec[6] |= 0x10;
@@ -236,17 +237,20 @@ void KVORStrategicAnalysis::updateScoutLevels(KVORDocument& doc, int side)
     for (int layer = 0; layer < 6; ++layer) {
         auto& t = scout_[size_t(layer)];
         t.fill(0);
-        for (int ar = 0; ar < gridH_; ++ar)
-            for (int ac = 0; ac < gridW_; ++ac) {
-                int c0, r0, c1, r1, count = 0;
-                getAreaRect(ac, ar, c0, r0, c1, r1);
-                for (int r = r0; r <= r1; ++r)
-                    for (int c = c0; c <= c1; ++c)
-                        count += Layers(doc).scouted.isScoutedOnLayer(side, c, r, layer);
-                int level = count * 15 / ((c1 - c0 + 1) * (r1 - r0 + 1));
-                uint8_t& b = t[size_t(ar * ((gridW_ + 1) / 2) + ac / 2)];
-                b = (ac & 1) ? uint8_t((b & 0x0F) | (level << 4)) : uint8_t((b & 0xF0) | level);
-            }
+        // One read lock for the layer's whole sweep.
+        Layers(doc).scouted.sweepScoutedOnLayer(side, layer, [&](auto&& isScouted) {
+            for (int ar = 0; ar < gridH_; ++ar)
+                for (int ac = 0; ac < gridW_; ++ac) {
+                    int c0, r0, c1, r1, count = 0;
+                    getAreaRect(ac, ar, c0, r0, c1, r1);
+                    for (int r = r0; r <= r1; ++r)
+                        for (int c = c0; c <= c1; ++c)
+                            count += isScouted(c, r);
+                    int level = count * 15 / ((c1 - c0 + 1) * (r1 - r0 + 1));
+                    uint8_t& b = t[size_t(ar * ((gridW_ + 1) / 2) + ac / 2)];
+                    b = (ac & 1) ? uint8_t((b & 0x0F) | (level << 4)) : uint8_t((b & 0xF0) | level);
+                }
+        });
     }
 }
 

@@ -26,7 +26,7 @@ KVORThinkBase::KVORThinkBase(KVORDocument& doc, int side, const std::atomic<uint
       stop_(stop), screens_(screens)
 {
     if (screens_)
-        screens_->post(1135, 1, 0);
+        screens_->post(MSG_COMMAND_FLAG, 1, 0);
     showPanel(0);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (side_ >= 0 && side_ < 8)
@@ -63,7 +63,7 @@ void KVORThinkBase::orderEnded(int limitMs)
         return;
     }
     ov::model::zqCEvent ev;
-    screens_->post(1136, reinterpret_cast<intptr_t>(&ev), 0);
+    screens_->post(MSG_ORDER_ENDED, reinterpret_cast<intptr_t>(&ev), 0);
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     while (ev.wait(kSliceMs) != 0) {
         if (stopped() || (limitMs >= 0 && std::chrono::steady_clock::now() >= until))
@@ -82,7 +82,7 @@ int KVORThinkBase::startThink()
         st.stats.orderMs +=
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     }
-    if (RuleOption(doc_, 27) == 0)
+    if (RuleOption(doc_, kOption27SupplyPhase) == 0)
         ResupplySide(doc_, side_);
     assignCapitalDefence(side_);
     {
@@ -96,7 +96,7 @@ int KVORThinkBase::startThink()
     const int result = st.abortCode != -1 ? st.abortCode : 0;
     if (result != 0) {
         if (screens_)
-            screens_->post(1136, 0, 0);
+            screens_->post(MSG_ORDER_ENDED, 0, 0);
     } else {
         showPanel(100);
         orderEnded(-1);

@@ -174,7 +174,9 @@ std::unique_ptr<KVOROptimizeProc> EstimateMap(KVORDocument& doc, int side, int t
 // or without rule option 28 (no two troops on one hex), else 0.
 int MeetingMinRing(KVORDocument& doc, const WeaponInfo_t* transportWeapon)
 {
-    return (transportWeapon && transportWeapon->GetLayer() == 3) || RuleOption(doc, 28) == 0 ? 1 : 0;
+    return (transportWeapon && transportWeapon->GetLayer() == 3) || RuleOption(doc, kOption28Stacking) == 0
+               ? 1
+               : 0;
 }
 
 } // namespace

@@ -192,7 +192,7 @@ HexPos KVORThinkTroopPattern::clipRouteToArea(const KVOROptimizeProc& map, int a
     // in the layers of the mask and within the cost (the first hex may use
     // the long move's range with rule option 40).
     HexPos result{troop().col, troop().row};
-    const bool longFirst = RuleOption(doc_, 40) != 0 && a < b;
+    const bool longFirst = RuleOption(doc_, kOption40HighSpeedMove) != 0 && a < b;
     for (size_t i = 0; i < route.size(); ++i) {
         HexPos h = route[i];
         int64_t c = map.getRouteCost(h.col, h.row, -1);
@@ -206,7 +206,7 @@ HexPos KVORThinkTroopPattern::clipRouteToArea(const KVOROptimizeProc& map, int a
 
 bool KVORThinkTroopPattern::canUseLongMove(int col, int row)
 {
-    if (RuleOption(doc_, 40) == 0)
+    if (RuleOption(doc_, kOption40HighSpeedMove) == 0)
         return false;
     const TroopRecord& t = troop();
     const WeaponInfo_t* w = weapon();
@@ -357,7 +357,7 @@ void KVORThinkTroopPattern::moveToward(int col, int row, int mode, int64_t a, in
             servesOthers = true;
     }
     bool longMove = false;
-    if (RuleOption(doc_, 40) != 0 && (mode == 2 || mode == 4 || mode == 6))
+    if (RuleOption(doc_, kOption40HighSpeedMove) != 0 && (mode == 2 || mode == 4 || mode == 6))
         longMove = canUseLongMove(col, row);
     const int moveRange = t.GetMoveRange(doc_), longRange = t.GetMoveRangeHalfFuel(doc_);
     int budget = longMove ? longRange : moveRange;
@@ -694,7 +694,7 @@ bool KVORThinkTroopPattern::isTargetUnescorted(int targetSide, int targetIndex)
 
 bool KVORThinkTroopPattern::isApproachSafe(int col, int row)
 {
-    if (RuleOption(doc_, 41) == 0)
+    if (RuleOption(doc_, kOption41Interception) == 0)
         return true;
     TroopRecord& t = troop();
     const WeaponInfo_t* w = weapon();
@@ -795,8 +795,8 @@ bool KVORThinkTroopPattern::searchAttackTarget(AttackChoice& out)
                 auto reject = [&](int slot, int result, int col, int row) {
                     if (slot < 0 || (bonus == 0 && result < threshold))
                         return true;
-                    if (RuleOption(doc_, 44) != 0 && (w->GetSlotArmsFlags(doc_, slot) & 4) &&
-                        !isTargetUnescorted(code, i))
+                    if (RuleOption(doc_, kOption44StrayFriendlyDamage) != 0 &&
+                        (w->GetSlotArmsFlags(doc_, slot) & 4) && !isTargetUnescorted(code, i))
                         return true;
                     (void)col, (void)row;
                     return false;

@@ -1,6 +1,8 @@
 // File and ini fronts (see file_io.h).
 #include "app/file_io.h"
 
+#include "engine/core/cv_file_mgr.h"
+
 #include "app/app_log.h"
 #include "engine/core/data_file.h"
 #include "platform/p_stubs.h"
@@ -174,6 +176,52 @@ int AFileIOCloseHook(AFileHookRecord* record)
     delete record->file;
     record->file = nullptr;
     return 0;
+}
+
+namespace {
+
+// The engine's file handle keeps the file object in its file word.
+void* EngineOpenThroughAFileIO(CVFileHandle* handle, const char* path, int mode, int32_t offset)
+{
+    AFileHookRecord record;
+    AFileIO* file = AFileIOOpenHook(&record, path, mode, offset);
+    handle->file = file;
+    return file;
+}
+
+AFileHookRecord EngineRecord(CVFileHandle* handle)
+{
+    AFileHookRecord record;
+    record.file = static_cast<AFileIO*>(handle->file);
+    return record;
+}
+
+int32_t EngineReadThroughAFileIO(CVFileHandle* handle, void* buffer, int32_t count)
+{
+    AFileHookRecord record = EngineRecord(handle);
+    return static_cast<int32_t>(AFileIOReadHook(&record, buffer, count));
+}
+
+int32_t EngineSeekThroughAFileIO(CVFileHandle* handle, int32_t offset, int origin)
+{
+    AFileHookRecord record = EngineRecord(handle);
+    return static_cast<int32_t>(AFileIOSeekHook(&record, offset, origin));
+}
+
+int32_t EngineCloseThroughAFileIO(CVFileHandle* handle)
+{
+    AFileHookRecord record = EngineRecord(handle);
+    const int result = AFileIOCloseHook(&record);
+    handle->file = nullptr;
+    return result;
+}
+
+} // namespace
+
+void InstallAFileIOHooks()
+{
+    CVFileMgr::SetHooks(EngineOpenThroughAFileIO, EngineReadThroughAFileIO, EngineSeekThroughAFileIO,
+                        EngineCloseThroughAFileIO);
 }
 
 AIniFile::AIniFile(const char* fileName)

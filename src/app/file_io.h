@@ -67,6 +67,9 @@ AFileIO* AFileIOOpenHook(AFileHookRecord* record, const char* name, int flags, i
 int64_t AFileIOReadHook(AFileHookRecord* record, void* buffer, int64_t size);
 int64_t AFileIOSeekHook(AFileHookRecord* record, int64_t offset, int origin);
 int AFileIOCloseHook(AFileHookRecord* record);
+// Makes the engine file manager open, read, seek and close through AFileIO
+// (read-only: the manager then writes nothing). Process-wide until cleared.
+void InstallAFileIOHooks();
 
 class AIniFile
 {

@@ -1,8 +1,10 @@
 #include "app/game_options.h"
 
 #include "engine/core/byte_io.h"
+#include "host/base/log.h"
 
 #include <bit>
+#include <cmath>
 
 namespace {
 
@@ -78,4 +80,85 @@ void WriteGameOptions(const GameOptions& options, uint8_t* bytes)
     ov::LayoutWriter out{bytes};
     GameOptionFields(out, options);
     ov::StoreLE<uint32_t>(bytes + 4, std::bit_cast<uint32_t>(options.screenScale));
+}
+
+namespace {
+
+// The range of every setting the game reads: what the options screen offers,
+// or for the settings it does not show, what their users take. A stored value
+// outside it (a damaged SYSTEM.SAV) goes back to the default.
+struct OptionRange
+{
+    const char* name;
+    int32_t GameOptions::*i32;
+    uint8_t GameOptions::*u8;
+    int32_t low, high;
+};
+
+#define OPT_I32(f, lo, hi) {#f, &GameOptions::f, nullptr, lo, hi}
+#define OPT_U8(f, lo, hi) {#f, nullptr, &GameOptions::f, lo, hi}
+const OptionRange kOptionRanges[] = {
+    OPT_I32(windowMode, 0, 1),       OPT_I32(skipMode, 0, 1),          OPT_I32(autoSpeed, 0, 255),
+    OPT_I32(msgSpeed, 0, 255),       OPT_I32(screenEffect, 0, 1),      OPT_I32(softEmu, 0, 1),
+    OPT_I32(btMotion, 0, 1),         OPT_I32(btCutin, 0, 1),           OPT_I32(btSp, 0, 1),
+    OPT_I32(btLandAnime, 0, 1),      OPT_I32(btFocus, 0, 1),           OPT_I32(msgTransparency, 0, 255),
+    OPT_I32(bgm, 0, 1),              OPT_I32(bgmVolume, 0, 127),       OPT_I32(se, 0, 1),
+    OPT_I32(seVolume, 0, 127),       OPT_I32(voice, 0, 1),             OPT_I32(voiceVolume, 0, 127),
+    OPT_I32(winPosX, -32768, 32767), OPT_I32(winPosY, -32768, 32767),  OPT_I32(moneyAlarm, 0, INT32_MAX),
+    OPT_U8(troopNum, 0, 1),          OPT_U8(bombAnim, 0, 1),           OPT_U8(terrLabel, 0, 2),
+    OPT_U8(winLabel, 0, 2),          OPT_U8(movingEffect, 0, 1),       OPT_U8(levelEffect, 0, 1),
+    OPT_U8(showIncome, 0, 1),        OPT_U8(showBuildDlg, 0, 1),       OPT_U8(showSwerve, 0, 1),
+    OPT_U8(showTurnEnd, 0, 1),       OPT_U8(askSupply, 0, 1),          OPT_U8(showSpoil, 0, 1),
+    OPT_U8(showFight, 0, 2),         OPT_U8(showFightCond, 0, 1),      OPT_U8(intercept, 0, 1),
+    OPT_U8(playChime, 0, 1),         OPT_U8(playMoneyAlarm, 0, 1),     OPT_U8(cutin, 0, 1),
+    OPT_U8(troopMoveAnim, 0, 1),     OPT_U8(autoSave, 0, 1),           OPT_U8(autoSaveCountry, 0, 8),
+    OPT_U8(drawInThinking, 0, 1),    OPT_U8(windowOpt1, 0, 1),         OPT_U8(windowOpt7, 0, 1),
+    OPT_U8(slgViewToggle, 0, 1),     OPT_U8(slgOwnerColours, 0, 1),    OPT_U8(battleOpt2, 0, 1),
+};
+#undef OPT_I32
+#undef OPT_U8
+
+void WarnReset(const char* name, long long value, long long low, long long high, long long to)
+{
+    OV_LOG_WARN("options", "SYSTEM.SAV: %s = %lld is outside %lld-%lld; reset to %lld", name, value, low, high, to);
+}
+
+} // namespace
+
+int ResetOptionsOutOfRange(GameOptions& options)
+{
+    const GameOptions defaults;
+    int reset = 0;
+    for (const OptionRange& r : kOptionRanges) {
+        int32_t value = r.i32 ? options.*r.i32 : options.*r.u8;
+        if (value >= r.low && value <= r.high)
+            continue;
+        int32_t to = r.i32 ? defaults.*r.i32 : defaults.*r.u8;
+        WarnReset(r.name, value, r.low, r.high, to);
+        if (r.i32)
+            options.*r.i32 = to;
+        else
+            options.*r.u8 = static_cast<uint8_t>(to);
+        ++reset;
+    }
+    for (size_t i = 0; i < options.voiceSwitches.size(); ++i)
+        if (options.voiceSwitches[i] < 0 || options.voiceSwitches[i] > 1) {
+            WarnReset("voiceSwitches", options.voiceSwitches[i], 0, 1, defaults.voiceSwitches[i]);
+            options.voiceSwitches[i] = defaults.voiceSwitches[i];
+            ++reset;
+        }
+    for (int k = 0; k < 3; ++k)
+        for (auto* bytes : {&options.slgOverlayA, &options.slgOverlayB})
+            if ((*bytes)[size_t(k)] > 1) {
+                WarnReset("slgOverlay", (*bytes)[size_t(k)], 0, 1, 0);
+                (*bytes)[size_t(k)] = 0;
+                ++reset;
+            }
+    if (!(options.screenScale >= 0.8f && options.screenScale <= 1.0f)) { // NaN too
+        OV_LOG_WARN("options", "SYSTEM.SAV: screenScale = %g is outside 0.8-1.0; reset to %g",
+                    static_cast<double>(options.screenScale), static_cast<double>(defaults.screenScale));
+        options.screenScale = defaults.screenScale;
+        ++reset;
+    }
+    return reset;
 }

@@ -81,4 +81,8 @@ int GetBattleDisplayMode();
 int NextBattleDisplayMode();
 
 void ReadGameOptions(const uint8_t* bytes, GameOptions& options);
+// Each setting outside the range the game takes (a damaged or foreign
+// SYSTEM.SAV) goes back to its default, with a warning naming it; answers how
+// many were reset.
+int ResetOptionsOutOfRange(GameOptions& options);
 void WriteGameOptions(const GameOptions& options, uint8_t* bytes);

@@ -1,4 +1,6 @@
 #include "app/invest_window.h"
+#include "app/warning_window.h"
+#include "app/window_maker.h"
 
 #include "app/document_link.h"
 #include "app/gdialog.h"
@@ -13,7 +15,9 @@
 
 namespace {
 
-constexpr int INVEST_FRAME_CHILD = 0, CONFIRM_DIALOG = 2, DISCARD_DIALOG = 3;
+constexpr int INVEST_FRAME_CHILD = 0, INVEST_WARNING_CHILD = 1, CONFIRM_DIALOG = 2, DISCARD_DIALOG = 3;
+// The message shown when the funds refuse a raise.
+constexpr int INVEST_REFUSED_MESSAGE = 39;
 constexpr int SLIDE_FRAMES = 10;
 constexpr uint32_t DECIDE = 0x4, START = 0x1000, BACK = 0x2, UP = 0x800, DOWN = 0x200;
 
@@ -49,6 +53,11 @@ void GWinExtend::OnCreate()
     frame->SetPriority(-0.1f);
     SetChild(frame, INVEST_FRAME_CHILD);
     frame->SetParent(this, INVEST_FRAME_CHILD);
+    // The message window that tells a refused raise (message 39).
+    if (GWindow* w = GWindowMaker::Create(KIND_WARNING, 0, 0, 0, 0, this, INVEST_WARNING_CHILD)) {
+        w->SetVisible(false);
+        SetChild(w, INVEST_WARNING_CHILD);
+    }
     for (int id : {CONFIRM_DIALOG, DISCARD_DIALOG}) {
         auto* d = new GDialog(0, -1, -1);
         SetChild(d, id);
@@ -166,8 +175,13 @@ void GWinExtend::Handle(uint32_t pressed, uint32_t held)
 {
     const int count = static_cast<int>(InvestRows().size());
     if (pressed & DECIDE) {
-        if (RaiseCurrent() == 1)
+        const int raised = RaiseCurrent();
+        if (raised == 1) {
             p_se_play(2, 0);
+        } else if (raised == -1) {
+            if (auto* warning = dynamic_cast<GWinWarning*>(FindChild(INVEST_WARNING_CHILD)))
+                warning->Show(0, INVEST_REFUSED_MESSAGE, 0);
+        }
         UpdateHelpLine();
     } else if (pressed & START) {
         if (changed_ && total_ > 0) {

@@ -8,6 +8,7 @@
 #include "app/prepare_screen.h"
 #include "app/script_window.h"
 #include "app/small_windows.h"
+#include "app/warning_window.h"
 #include "app/window_maker.h"
 
 namespace {
@@ -53,4 +54,5 @@ void RegisterKitWindowKinds()
     Offer(KIND_IMAGE, MakeWindow<GWinImage>);
     Offer(KIND_LB_FRAME, MakeWindow<GWinLBFrame>);
     Offer(145, MakeWindow<GWinExtend>);
+    RegisterWarningWindowKind();
 }

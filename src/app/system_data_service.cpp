@@ -149,6 +149,8 @@ void RegisterSystemSaveHooks()
 void OptionsFromBlock()
 {
     ReadGameOptions(g_optionsBlock, *GetGameOptions());
+    if (ResetOptionsOutOfRange(*GetGameOptions()) > 0)
+        OptionsToBlock(); // the block holds what the game now uses
 }
 
 void OptionsToBlock()

@@ -707,9 +707,9 @@ int COrganize::CheckLimits() const
     if (doc_.sides().countValidTroops(side_) >= doc_.sides().getTroopCapacity(side_))
         return ORGANIZE_TROOP_CAPACITY;
     const model::SideRecord& s = doc_.sides().getSide(side_);
-    if (doc_.turn().getRuleOption(6) && s.word120 >= s.word122)
+    if (doc_.turn().getRuleOption(ov::model::kOption6ProductionLimit) && s.word120 >= s.word122)
         return ORGANIZE_COUNT_LIMIT;
-    if (!doc_.turn().getRuleOption(17))
+    if (!doc_.turn().getRuleOption(ov::model::kOption17Stowing))
         return ORGANIZE_OK;
     const int base = doc_.map().getHexBaseNo(col_, row_);
     if (base > 0) {
@@ -742,7 +742,7 @@ int COrganize::CheckDeploy(int index, int weapon) const
         return ORGANIZE_NO_FUNDS;
     if (mode_ == 2)
         return ORGANIZE_OK;
-    if (doc_.turn().getRuleOption(17))
+    if (doc_.turn().getRuleOption(ov::model::kOption17Stowing))
         return CheckLimits();
     model::TroopRef ref;
     if (const_cast<model::KVORDocument&>(doc_).getHexTroop(col_, row_, w.layer, ref))
@@ -757,8 +757,8 @@ bool COrganize::Deploy(int index, int weapon)
     if (weapon < 0 || CheckDeploy(index, weapon) != ORGANIZE_OK)
         return false;
     const WeaponInfo_t& w = doc_.tables().getWeaponInfo(weapon);
-    const int t =
-        model::CreateTroop(doc_, col_, row_, side_, weapon, w.members, doc_.turn().getRuleOption(17) != 0);
+    const int t = model::CreateTroop(doc_, col_, row_, side_, weapon, w.members,
+                                     doc_.turn().getRuleOption(ov::model::kOption17Stowing) != 0);
     if (t < 0)
         return false;
     TroopRecord& troop = doc_.sides().getTroop(side_, t);

@@ -103,7 +103,7 @@ bool Deployment::canDeployUnitAt(int unit, int col, int row, int placeableMask, 
     const LandRecord& land = doc_.tables().getLandInfo(doc_.getHexLandId(col, row));
     bool passable = w.moveType < kMoveTypeCount && land.moveCost[w.moveType] > 0;
     if (Bit(placeableMask, w.layer)) {
-        if (doc_.turn().getRuleOption(17)) {
+        if (doc_.turn().getRuleOption(kOption17Stowing)) {
             int base = doc_.map().getHexBaseNo(col, row);
             if (base > 0 && doc_.baseCanEnterLayer(base - 1, side, w.GetMoveClass()))
                 return true;
@@ -210,10 +210,10 @@ void Deployment::payHangarUnitDeployment(uint32_t key, int value)
     if (c && c->number < 500)
         c->flags |= CHARACTER_ABOARD;
 
-    SendCorpsAppCommand(kAppCommandSortiePaid, 0, 0);
+    SendCorpsAppCommand(MSG_SORTIE_PAID, 0, 0);
     u->Clear();
     TroopChangeNotice notice{side, value, side};
-    SendCorpsAppCommand(kAppCommandTroopsChanged, 0, reinterpret_cast<uintptr_t>(&notice));
+    SendCorpsAppCommand(MSG_TROOPS_CHANGED, 0, reinterpret_cast<uintptr_t>(&notice));
 }
 
 void Deployment::cancelDeployment(int troopIndex)
@@ -239,7 +239,7 @@ int KVORDocument::getPlaceableLayerMask(int col, int row, int side, bool product
         return 0;
     // Production only near the side's capital or headquarters, when the rule says so.
     const auto& near = core_->services_.productionCentreNear;
-    if (turn().getRuleOptionRaw(2) == 1 && near && !near(col, row, side))
+    if (turn().getRuleOptionRaw(kOption2ProductionDistance) == 1 && near && !near(col, row, side))
         return 0;
     auto layerFree = [&](int layer) {
         TroopRef r;
@@ -252,10 +252,10 @@ int KVORDocument::getPlaceableLayerMask(int col, int row, int side, bool product
     if (f && baseNo > 0) {
         const BaseRecord& b = bases().getBase(baseNo - 1);
         bool admits = b.HasStateBit0() && b.IsOperational() &&
-                      (b.owner1 == side + 1 ||
-                       (turn().getRuleOption(11) && b.owner1 && sides().isFriendlySide(b.owner1 - 1, side)));
+                      (b.owner1 == side + 1 || (turn().getRuleOption(kOption11AlliedProduction) && b.owner1 &&
+                                                sides().isFriendlySide(b.owner1 - 1, side)));
         if (admits) {
-            if (turn().getRuleOption(17)) {
+            if (turn().getRuleOption(kOption17Stowing)) {
                 mask |= (f & 0x03 ? 0x03 : 0) | (f & 0x04) | (f & 0x08) | (f & 0x10 ? 0x30 : 0);
             } else {
                 for (int l : {0, 1})
@@ -274,7 +274,8 @@ int KVORDocument::getPlaceableLayerMask(int col, int row, int side, bool product
                 mask &= r;
         }
     }
-    if (production && !turn().getRuleOption(17) && turn().getRuleOption(18)) {
+    if (production && !turn().getRuleOption(kOption17Stowing) &&
+        turn().getRuleOption(kOption18CapitalNeighbours)) {
         bool ruin = baseNo > 0 && bases().getBase(baseNo - 1).IsDestroyed() &&
                     bases().getBase(baseNo - 1).land == kRuinLand;
         for (int d = 0; d < 6 && !ruin; ++d) {

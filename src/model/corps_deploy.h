@@ -6,13 +6,12 @@
 #include <cstdint>
 #include <functional>
 
+#include "model/game_messages.h"
+
 namespace ov::model {
 
-// App commands sent to the main window when a hangar unit's sortie is paid.
-inline constexpr int kAppCommandSortiePaid = 1176;    // (0, 0)
-inline constexpr int kAppCommandTroopsChanged = 1180; // (0, &TroopChangeNotice)
-
-// The record sent with app command 1180: side, value, side again.
+// The record sent with app command MSG_TROOPS_CHANGED (model/game_messages.h):
+// side, value, side again.
 struct TroopChangeNotice
 {
     int32_t side = 0;

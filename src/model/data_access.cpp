@@ -27,6 +27,14 @@ bool LoadDataFile(const char* name, std::vector<uint8_t>& out)
         return true;
     int32_t n = ReadDataFile(name, out.data(), 0, uint64_t(size));
     if (n != size) {
+        // A pack entry found damaged on this read is passed over from now on:
+        // the loose file beside it, when there is one, has its own size.
+        int32_t again = GetDataFileSize(name);
+        if (again >= 0 && again != size) {
+            out.resize(size_t(again));
+            if (again == 0 || ReadDataFile(name, out.data(), 0, uint64_t(again)) == again)
+                return true;
+        }
         out.clear();
         return false;
     }

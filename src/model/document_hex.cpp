@@ -167,7 +167,7 @@ static bool HexFlagTest(const KVORDocument& doc, int col, int row, int side, uin
         else if (doc.map().hasRoad(col, row))
             ok = doc.tables().getLandInfo(s.roadLand).flags & flag;
     }
-    if (ok && side != -1 && !doc.turn().getRuleOption(19)) {
+    if (ok && side != -1 && !doc.turn().getRuleOption(kOption19AnyOwnerBoarding)) {
         int base = doc.map().getHexBaseNo(col, row);
         if (base > 0) {
             const BaseRecord& b = doc.bases().getBase(base - 1);
@@ -263,7 +263,7 @@ bool KVORDocument::getHexTroop(int col, int row, int layer, TroopRef& out)
     if (!map().isInsideMap(col, row))
         return false;
     const HexOccupancy& o = getHexOccupancy(col, row);
-    int slot = (turn().getRuleOption(28) && layer >= 0 && layer < 6) ? layer : 0;
+    int slot = (turn().getRuleOption(kOption28Stacking) && layer >= 0 && layer < 6) ? layer : 0;
     return DecodeSlot(o.troopCode[slot], o.troopIndex[slot], out);
 }
 
@@ -272,7 +272,7 @@ bool KVORDocument::getHexTroopAlt(int col, int row, int layer, TroopRef& out)
     if (!map().isInsideMap(col, row))
         return false;
     const HexOccupancy& o = getHexOccupancy(col, row);
-    int slot = (turn().getRuleOption(28) && layer >= 0 && layer < 6) ? layer : 0;
+    int slot = (turn().getRuleOption(kOption28Stacking) && layer >= 0 && layer < 6) ? layer : 0;
     return DecodeSlot(o.troopCode2[slot], o.troopIndex2[slot], out);
 }
 
@@ -281,26 +281,34 @@ void KVORDocument::setHexTroop(int col, int row, int layer, int code, int index)
     if (!map().isInsideMap(col, row))
         return;
     HexOccupancy& o = partMap_->occupancy_[size_t(col) + size_t(row) * partMap_->mapWidth_];
-    int slot = (turn().getRuleOption(28) && layer >= 0 && layer < 6) ? layer : 0;
+    int slot = (turn().getRuleOption(kOption28Stacking) && layer >= 0 && layer < 6) ? layer : 0;
     o.troopCode[slot] = uint16_t(code);
     o.troopIndex[slot] = uint16_t(index);
 }
 
 void KVORDocument::setHexTroopAlt(int col, int row, int layer, int code, int index)
 {
-    if (!turn().getRuleOption(4)) {
+    if (!turn().getRuleOption(kOption4ProductionCount)) {
         setHexTroop(col, row, layer, code, index);
         return;
     }
     if (!map().isInsideMap(col, row))
         return;
     HexOccupancy& o = partMap_->occupancy_[size_t(col) + size_t(row) * partMap_->mapWidth_];
-    int slot = (turn().getRuleOption(28) && layer >= 0 && layer < 6) ? layer : 0;
+    int slot = (turn().getRuleOption(kOption28Stacking) && layer >= 0 && layer < 6) ? layer : 0;
     o.troopCode2[slot] = uint16_t(code);
     o.troopIndex2[slot] = uint16_t(index);
 }
 
 int KVORDocument::listHexTroops(int col, int row, std::vector<TroopRef>& list)
+{
+    TroopRef found[6];
+    const int n = countHexTroops(col, row, found);
+    list.insert(list.end(), found, found + n);
+    return n;
+}
+
+int KVORDocument::countHexTroops(int col, int row, TroopRef* out)
 {
     if (!map().isInsideMap(col, row))
         return 0;
@@ -308,11 +316,12 @@ int KVORDocument::listHexTroops(int col, int row, std::vector<TroopRef>& list)
     // layers read change nothing in between).
     const HexOccupancy& o = getHexOccupancy(col, row);
     int n = 0;
-    int layers = turn().getRuleOption(28) ? 6 : 1;
+    int layers = turn().getRuleOption(kOption28Stacking) ? 6 : 1;
     for (int l = 0; l < layers; ++l) {
         TroopRef r;
         if (DecodeSlot(o.troopCode[size_t(l)], o.troopIndex[size_t(l)], r)) {
-            list.push_back(r);
+            if (out)
+                out[n] = r;
             ++n;
         }
     }
@@ -531,7 +540,8 @@ bool KVORDocument::canWeaponEnterHex(const WeaponInfo_t& w, int col, int row, in
     default:
         break;
     }
-    if (ok && (turn().getRuleOption(17) || !turn().getRuleOptionRaw(19))) {
+    if (ok &&
+        (turn().getRuleOption(kOption17Stowing) || !turn().getRuleOptionRaw(kOption19AnyOwnerBoarding))) {
         int base = map().getHexBaseNo(col, row);
         if (base > 0) {
             const BaseRecord& b = bases().getBase(base - 1);

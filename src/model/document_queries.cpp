@@ -12,15 +12,6 @@ int OwnerOfCode(int sideCode)
 }
 } // namespace
 
-int KVORDocument::countHexTroops(int col, int row, TroopRef* out)
-{
-    std::vector<TroopRef> list;
-    int n = listHexTroops(col, row, list);
-    for (int i = 0; i < n; ++i)
-        out[i] = list[size_t(i)];
-    return n;
-}
-
 bool KVORDocument::isTroopVisibleToSide(int viewer, int sideCode, int index)
 {
     if (!sides().isTroopIndexValid(sideCode, index))
@@ -44,7 +35,7 @@ bool KVORDocument::isVisibleTroopOnHex(int col, int row, int layer, int sideCode
 
 bool KVORDocument::isFriendlyTroopOnHexLayer(int col, int row, int layer, int side)
 {
-    if (turn().getRuleOption(28))
+    if (turn().getRuleOption(kOption28Stacking))
         return isFriendlyTroopOnLayers(col, row, layer, side);
     TroopRef r;
     if (!getHexTroop(col, row, 0, r) || !sides().isFriendlySide(side, r.owner))
@@ -110,7 +101,7 @@ bool KVORDocument::isTroopOutOfSupportAt(int side, int index, int col, int row)
     int moveClass = w->GetMoveClass();
     bool out = true;
     int base = map().getHexBaseNo(col, row);
-    if (!turn().getRuleOption(17) && base > 0)
+    if (!turn().getRuleOption(kOption17Stowing) && base > 0)
         out = !baseCanSupplyLayer(base - 1, side, moveClass);
     if (moveClass == 1)
         return out && !hexHasLandFlag4(col, row, side);
@@ -197,7 +188,7 @@ bool KVORDocument::canTroopAct(int side, int index, bool allowActed)
     // A troop sharing its hex with a hostile one cannot act from there.
     bool free = true;
     if (side <= 7) {
-        if (turn().getRuleOption(28)) {
+        if (turn().getRuleOption(kOption28Stacking)) {
             const WeaponInfo_t* w = t.Weapon(*this);
             free = !w || !isHostileTroopOnHex(t.col, t.row, w->layer, side);
         } else {

@@ -368,8 +368,8 @@ bool KVORDocument::baseCanProduceLayer(int n, int side, int layer)
     const LandRecord& land = tables().getLandInfo(b.land);
     if (!b.IsOperational() || !MaskHas(land.layerMask[1], layer) || !b.owner1)
         return false;
-    bool owner =
-        b.owner1 == side + 1 || (turn().getRuleOption(14) && sides().isFriendlySide(side, b.owner1 - 1));
+    bool owner = b.owner1 == side + 1 ||
+                 (turn().getRuleOption(kOption14AlliedRearm) && sides().isFriendlySide(side, b.owner1 - 1));
     return owner && b.HasStateBit0();
 }
 
@@ -380,8 +380,8 @@ bool KVORDocument::baseCanSupplyWeapon(int n, int side, const WeaponInfo_t& w)
     if (!b.owner1 || !b.IsOperational() || !MaskHas(land.layerMask[2], w.GetMoveClass()))
         return false;
     // With option 12 a base of a side that this side counts as friendly serves too.
-    bool owner =
-        b.owner1 == side + 1 || (turn().getRuleOption(12) && sides().isFriendlySide(side, b.owner1 - 1));
+    bool owner = b.owner1 == side + 1 || (turn().getRuleOption(kOption12AlliedReplenish) &&
+                                          sides().isFriendlySide(side, b.owner1 - 1));
     if (!owner)
         return false;
     if (b.layerMask && !MaskHas(b.layerMask, w.layer))
@@ -395,8 +395,8 @@ bool KVORDocument::baseCanServeLayer4(int n, int side, int layer)
     const LandRecord& land = tables().getLandInfo(b.land);
     if (!b.owner1 || !b.IsOperational() || !MaskHas(land.layerMask[3], layer))
         return false;
-    bool owner =
-        b.owner1 == side + 1 || (turn().getRuleOption(13) && sides().isFriendlySide(side, b.owner1 - 1));
+    bool owner = b.owner1 == side + 1 ||
+                 (turn().getRuleOption(kOption13AlliedRepair) && sides().isFriendlySide(side, b.owner1 - 1));
     return owner && b.HasStateBit0();
 }
 
@@ -429,7 +429,7 @@ int TurnState::randomRange(int low, int high)
 
 bool KVORDocument::isNightTurn() const
 {
-    if (!turn().getRuleOption(16))
+    if (!turn().getRuleOption(kOption16DayNight))
         return false;
     int d = partMap_->mapHeader_.GetDayLength();
     int t = partTurn_->phase_.GetTurn();

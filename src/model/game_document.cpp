@@ -706,7 +706,9 @@ bool KVORDocument::loadSystemMessages()
     // on without them: the screens fall back to their layout strings.
     TextDataMgr* mgr = GetTextDataMgr();
     if (!mgr) {
-        OV_LOG_ERROR("model", "system messages not loaded: no text-data manager");
+        // A tool without screens has no text-data manager and shows no system
+        // texts: nothing is missing.
+        OV_LOG_DEBUG("model", "system messages not loaded: no text-data manager");
         return false;
     }
     std::vector<uint8_t> data;

@@ -183,12 +183,12 @@ void DocumentEvents::reportTroopLost(int side, int index)
         if (ch.joined > 0 && !(ch.flags & kLostMarks) && doc_.corps().getCorpsSlot() != 1) {
             if (ch.number >= kSpecialOfficerKey) {
                 ch.flags |= CHARACTER_DEAD;
-                SendCorpsAppCommand(kAppCommandOfficerLost, 0, kAppCommandOfficerLostValue);
+                SendCorpsAppCommand(MSG_OFFICER_LOST, 0, kAppCommandOfficerLostValue);
             } else {
                 ch.flags |= CHARACTER_KEPT_OUT;
             }
             ch.flags &= uint8_t(~CHARACTER_ABOARD);
-            SendCorpsAppCommand(kAppCommandCharacterLost, 0, uintptr_t(q) | kAppCommandCharacterLostTag);
+            SendCorpsAppCommand(MSG_CHARACTER_LOST, 0, uintptr_t(q) | kAppCommandCharacterLostTag);
         }
     }
     st.characterLost = 1;

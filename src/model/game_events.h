@@ -42,9 +42,8 @@ enum GameEventKind : int32_t
 
 // Application commands that a lost character sends to the main window
 // (through the corps' app-command sender, value in the second parameter).
-inline constexpr int kAppCommandOfficerLost = 1199;
+// The commands are MSG_OFFICER_LOST and MSG_CHARACTER_LOST (model/game_messages.h).
 inline constexpr int kAppCommandOfficerLostValue = 312;
-inline constexpr int kAppCommandCharacterLost = 1200;
 inline constexpr int kAppCommandCharacterLostTag = 0x60000;
 
 struct MessageArgs

@@ -2,6 +2,8 @@
 
 #include "engine/core/byte_io.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace ov::model {
@@ -44,19 +46,35 @@ struct Section
 };
 
 // Copies element k of a section into dst (at most dstSize bytes, the rest
-// zero); what lies beyond the data is left zero.
+// zero). The caller has checked with SectionFits that the element lies inside.
 void CopyElement(const ByteSpan& span, const Section& s, uint64_t stride, uint64_t k, uint8_t* dst,
                  size_t dstSize, size_t want)
 {
     std::memset(dst, 0, dstSize);
-    uint64_t at = uint64_t(s.offset) + k * stride;
-    if (at >= span.size())
-        return;
     size_t n = want < dstSize ? want : dstSize;
-    uint64_t left = span.size() - at;
-    if (n > left)
-        n = size_t(left);
-    std::memcpy(dst, span.data() + at, n);
+    std::memcpy(dst, span.data() + s.offset + k * stride, n);
+}
+
+// A section the reader takes `count` elements of, `read` bytes each at `stride`
+// apart, must lie inside the file, and so must the whole section as the
+// directory describes it. A map cut short is refused rather than played with
+// zeros in place of its units.
+bool SectionFits(size_t fileSize, const Section& s, int index, uint64_t stride, uint64_t count, uint64_t read,
+                 std::string* error)
+{
+    if (count == 0)
+        return true;
+    uint64_t need = std::max(uint64_t(s.offset) + (count - 1) * stride + read,
+                             uint64_t(s.offset) + uint64_t(s.elementSize) * count);
+    if (need <= fileSize)
+        return true;
+    if (error) {
+        char text[128];
+        std::snprintf(text, sizeof text, "cut short: section %d needs %llu bytes, the file has %zu", index,
+                      static_cast<unsigned long long>(need), fileSize);
+        *error = text;
+    }
+    return false;
 }
 
 } // namespace
@@ -134,7 +152,8 @@ bool ParseMapFile(const uint8_t* data, size_t size, MapForm form, MapFile& out, 
     uint8_t header[kMapHeaderLength] = {};
     uint32_t length = LoadU32(data + 16);
     size_t headerBytes = length < kMapHeaderLength ? length : kMapHeaderLength;
-    if (headerBytes > size)
+    bool headerCut = headerBytes > size;
+    if (headerCut)
         headerBytes = size;
     std::memcpy(header, data, headerBytes);
     out.version = GetMapVersion(header);
@@ -142,12 +161,17 @@ bool ParseMapFile(const uint8_t* data, size_t size, MapForm form, MapFile& out, 
     if (out.version < 4 || out.version > (fileForm ? 7 : 5))
         return Fail(error, out.version < 0 ? "not a scenario map (unknown magic)"
                                            : "scenario map version not readable in this form");
+    if (headerCut)
+        return Fail(error, "cut short: shorter than its header");
     Section sec[kMapSections];
     for (int i = 0; i < kMapSections; ++i) {
         const uint8_t* e = header + 20 + 12 * i;
         sec[i] = {LoadU32(e), LoadU32(e + 4), LoadU32(e + 8)};
     }
 
+    if (!SectionFits(size, sec[0], 0, 0, 1, std::min<uint64_t>(sec[0].elementSize, kScenarioBlockSize), error) ||
+        !SectionFits(size, sec[1], 1, 0, 1, MapHeader::kSize, error))
+        return false;
     CopyElement(span, sec[0], 0, 0, out.scenario.data(), kScenarioBlockSize, sec[0].elementSize);
     CopyElement(span, sec[1], 0, 0, out.header.bytes.data(), MapHeader::kSize, MapHeader::kSize);
     int width = out.Width(), height = out.Height();
@@ -157,6 +181,9 @@ bool ParseMapFile(const uint8_t* data, size_t size, MapForm form, MapFile& out, 
     if (sec[2].count > 8)
         return Fail(error, "more than 8 side set-ups");
     out.sideCount = int(sec[2].count);
+    if (!SectionFits(size, sec[2], 2, sec[2].elementSize, sec[2].count,
+                     std::min<uint64_t>(sec[2].elementSize, kMapSideSetupSize), error))
+        return false;
     for (int j = 0; j < out.sideCount; ++j)
         CopyElement(span, sec[2], sec[2].elementSize, j, out.sides[j].bytes.data(), kMapSideSetupSize,
                     sec[2].elementSize);
@@ -166,6 +193,9 @@ bool ParseMapFile(const uint8_t* data, size_t size, MapForm form, MapFile& out, 
     uint32_t hexCount = sec[4].count;
     if (hexCount > uint32_t(kMapMaxHexes) || hexCount > uint32_t(width * height))
         return Fail(error, "more hexes than the map holds");
+    if (!SectionFits(size, sec[4], 4, sec[4].elementSize, hexCount,
+                     std::min<uint64_t>(sec[4].elementSize, kMapHexSize), error))
+        return false;
     out.hexes.resize(size_t(width) * size_t(height));
     for (uint32_t k = 0; k < hexCount; ++k)
         CopyElement(span, sec[4], sec[4].elementSize, k, out.hexes[k].bytes.data(), kMapHexSize,
@@ -173,6 +203,9 @@ bool ParseMapFile(const uint8_t* data, size_t size, MapForm form, MapFile& out, 
 
     if (sec[5].count > uint32_t(kMapRecordCapacity))
         return Fail(error, "more than 100 map records");
+    if (!SectionFits(size, sec[5], 5, sec[5].elementSize, sec[5].count,
+                     std::min<uint64_t>(sec[5].elementSize, MapRecord::kSize), error))
+        return false;
     out.records.resize(sec[5].count);
     for (uint32_t n = 0; n < sec[5].count; ++n)
         CopyElement(span, sec[5], sec[5].elementSize, n, out.records[n].bytes.data(), MapRecord::kSize,
@@ -187,6 +220,9 @@ bool ParseMapFile(const uint8_t* data, size_t size, MapForm form, MapFile& out, 
         if (u.count == 0)
             continue;
         uint64_t stride = fileForm ? kMapUnitFileSize : u.elementSize;
+        uint64_t read = fileForm ? kMapUnitFileSize : kMapUnitImageSize;
+        if (!SectionFits(size, u, 7 + s, stride, u.count, read, error))
+            return false;
         out.units[s].resize(u.count);
         for (uint32_t f = 0; f < u.count; ++f) {
             if (fileForm) {

@@ -102,11 +102,13 @@ enum class MapForm
     Image, // versions 4-5, 164-byte units
 };
 
-// Parses a whole map. Sections that are missing or shorter than their
-// directory says read what is there; a bad magic, a version the form does not
-// take, a width or height above 128, more hexes than width x height or 16,384,
-// more than 8 sides or 100 map records, and element sizes that overflow are
-// refused with the reason in *error.
+// Parses a whole map. A file shorter than its header, or a section (of those
+// read) lying wholly or partly past the end of the file, is refused ("cut
+// short"), so that a truncated map is never played with zeros in its place; so
+// are a bad magic, a version the form does not take, a width or height above
+// 128, more hexes than width x height or 16,384, and more than 8 sides or 100
+// map records. The reason goes into *error. An element size below the record
+// size reads what the element holds, the rest zero.
 bool ParseMapFile(const uint8_t* data, size_t size, MapForm form, MapFile& out, std::string* error);
 
 // Writes a map in the given form (version from map.version; the image form

@@ -47,7 +47,7 @@ ScoutedLayer::ScoutedLayer(const KVORDocument& doc, int width, int height)
 
 int ScoutedLayer::layerIndex(int layer) const
 {
-    if (doc_.turn().getRuleOption(32) == 0 && layer < kAltitudeLayers)
+    if (doc_.turn().getRuleOption(kOption32LayeredScouting) == 0 && layer < kAltitudeLayers)
         return 0;
     return layer;
 }
@@ -105,9 +105,14 @@ bool ScoutedLayer::isScoutedOnLayer(int side, int col, int row, int layer) const
     return (words_[l][size_t(col) + size_t(row) * size_t(width_)] & doc_.sides().getFriendMask(side)) != 0;
 }
 
+uint32_t ScoutedLayer::friendMaskOf(int side) const
+{
+    return uint32_t(doc_.sides().getFriendMask(side));
+}
+
 bool ScoutedLayer::isHexScouted(int side, int col, int row) const
 {
-    if (doc_.turn().getRuleOption(32) == 0)
+    if (doc_.turn().getRuleOption(kOption32LayeredScouting) == 0)
         return isScoutedOnLayer(side, col, row, 0);
     for (int l = 1; l < kAltitudeLayers; ++l)
         if (isScoutedOnLayer(side, col, row, l))
@@ -122,7 +127,7 @@ bool ScoutedLayer::isScoutedOnAnyLayer(int side, int col, int row, int layerBits
         return false;
     size_t i = size_t(col) + size_t(row) * size_t(width_);
     int friends = doc_.sides().getFriendMask(side);
-    if (doc_.turn().getRuleOption(32) != 0) {
+    if (doc_.turn().getRuleOption(kOption32LayeredScouting) != 0) {
         for (int l = 0; l < kAltitudeLayers; ++l)
             if ((layerBits & (1 << l)) && (words_[l][i] & friends))
                 return true;

@@ -84,6 +84,19 @@ public:
     void keepOnlySide(int side);
     void clearUnfriendlySides(int side);
     bool isScoutedOnLayer(int side, int col, int row, int layer) const;
+    // A sweep over many hexes under one read lock: `read` gets a function
+    // (col, row) -> bool that answers as isScoutedOnLayer(side, col, row, layer).
+    template <typename Read> void sweepScoutedOnLayer(int side, int layer, Read&& read) const
+    {
+        LayerReadGuard g(lock_);
+        const int l = layerIndex(layer);
+        const uint16_t* words =
+            l >= 0 && l < kAltitudeLayers && (layerMask_.load() & (1u << l)) ? words_[size_t(l)].data() : nullptr;
+        const uint32_t friends = friendMaskOf(side);
+        read([&](int col, int row) {
+            return words && inside(col, row) && (words[size_t(col) + size_t(row) * size_t(width_)] & friends) != 0;
+        });
+    }
     bool isHexScouted(int side, int col, int row) const;
     bool isScoutedOnAnyLayer(int side, int col, int row, int layerBits) const;
     // The side's own bit, without allies or option handling (what a save keeps).
@@ -101,6 +114,7 @@ public:
 private:
     bool inside(int col, int row) const { return col >= 0 && row >= 0 && col < width_ && row < height_; }
     int layerIndex(int layer) const;
+    uint32_t friendMaskOf(int side) const;
     const KVORDocument& doc_;
     int width_, height_;
     std::array<std::vector<uint16_t>, kAltitudeLayers> words_;

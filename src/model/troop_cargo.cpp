@@ -242,7 +242,7 @@ bool WouldLoop(KVORDocument& doc, int passengerSide, int passengerIndex, int car
 // With rule option 34 a carrier needs at least the passenger's strength.
 bool StrongEnough(KVORDocument& doc, const TroopRecord& carrier, const TroopRecord& passenger)
 {
-    return !doc.turn().getRuleOption(34) ||
+    return !doc.turn().getRuleOption(kOption34CarriedLimit) ||
            carrier.GetStrengthPercent(doc) >= passenger.GetStrengthPercent(doc);
 }
 } // namespace
@@ -288,7 +288,8 @@ bool TroopRecord::CanStandAt(KVORDocument& doc, int c, int r, int side) const
     if (!doc.canWeaponEnterHex(*w, c, r, side))
         return false;
     // Aircraft and ships on a base hex stand in the base, not beside it.
-    if (doc.turn().getRuleOption(17) && w->layer != 3 && doc.map().getHexBaseNo(c, r) > 0 && !IsInBase())
+    if (doc.turn().getRuleOption(kOption17Stowing) && w->layer != 3 && doc.map().getHexBaseNo(c, r) > 0 &&
+        !IsInBase())
         return false;
     return true;
 }

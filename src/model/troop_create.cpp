@@ -15,7 +15,7 @@ int CreateTroop(KVORDocument& doc, int col, int row, int side, int weapon, int m
     if (doc.sides().countValidTroops(side) >= doc.sides().getTroopCapacity(side))
         return -1;
     SideRecord& s = doc.sides().getSide(side);
-    if (doc.turn().getRuleOption(6) && s.word120 >= s.word122)
+    if (doc.turn().getRuleOption(kOption6ProductionLimit) && s.word120 >= s.word122)
         return -1;
     if (!doc.tables().isWeaponKnown(weapon))
         return -1;

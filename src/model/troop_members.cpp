@@ -73,7 +73,7 @@ void SetStrengths(KVORDocument& doc, TroopRecord& t, int side, const uint8_t* st
                 continue;
             int carried = p->GetStrengthPercent(doc);
             int tenths;
-            if (doc.turn().getRuleOption(34)) {
+            if (doc.turn().getRuleOption(kOption34CarriedLimit)) {
                 tenths = std::min(carried, newTenths);
             } else {
                 tenths = oldSum > 0 ? int(int64_t(newSum) * carried / oldSum) : 0;

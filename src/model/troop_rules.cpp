@@ -28,7 +28,7 @@ const WeaponInfo_t* TroopRecord::Weapon(const KVORDocument& doc) const
 
 bool TroopRecord::IsValue58NotAtHundred(KVORDocument& doc) const
 {
-    return !(doc.turn().getRuleOption(37) && condition == 100);
+    return !(doc.turn().getRuleOption(kOption37Fatigue) && condition == 100);
 }
 
 bool TroopRecord::IsSlotLoaded(KVORDocument& doc, int slot) const
@@ -201,8 +201,9 @@ int TroopRecord::GetSightRange(KVORDocument& doc, int layer) const
     const WeaponInfo_t* w = Weapon(doc);
     if (!w)
         return 1;
-    double b = (doc.turn().getRuleOption(32) && layer >= 0 && layer < 6) ? w->sightRange[layer]
-                                                                         : w->GetMaxSightRange();
+    double b = (doc.turn().getRuleOption(kOption32LayeredScouting) && layer >= 0 && layer < 6)
+                   ? w->sightRange[layer]
+                   : w->GetMaxSightRange();
     if (doc.isNightTurn())
         b = int(b * w->percentValue / 100);
     int r = int(GetLevel() * 0.3 * b / 10 + b);

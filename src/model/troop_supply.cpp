@@ -52,7 +52,7 @@ void TroopRecord::BuildSupplyRequest(KVORDocument& doc, SupplyRequest& req, int 
     const WeaponInfo_t* w = Weapon(doc);
     if (!w || (w->unitType == UNIT_HQ && weaponNo != 4998))
         return;
-    bool paid = doc.turn().getRuleOption(7) != 0;
+    bool paid = doc.turn().getRuleOption(kOption7SupplyCostsFunds) != 0;
     int full = std::max<int>(w->members, 1);
     int funds = doc.sides().getSide(side).funds;
     int capacity = w->GetArmsFuel(armamentSet);
@@ -87,7 +87,7 @@ void TroopRecord::ApplySupply(KVORDocument& doc, SupplyRequest& req)
     int c = GetCharacterIndex();
     if (c >= 0 && c < kCharacterCapacity)
         doc.corps().getCorpsInfo().characters[c].byte606 = 0;
-    bool paid = doc.turn().getRuleOption(7) != 0;
+    bool paid = doc.turn().getRuleOption(kOption7SupplyCostsFunds) != 0;
     int members = std::max(CountMembers(), 1);
     int full = std::max<int>(w->members, 1);
     if (req.fuel.granted) {
@@ -162,7 +162,7 @@ void TroopRecord::RequestSupply(KVORDocument& doc, int side, int index)
         BuildSupplyRequest(doc, req, side, index);
     }
     bool baseSupply = true;
-    if (doc.turn().getRuleOption(17)) {
+    if (doc.turn().getRuleOption(kOption17Stowing)) {
         // Only a troop inside a base (itself or its outermost carrier) is served by it.
         const TroopRecord* outer = this;
         for (int depth = 0; outer->IsCarried() && depth < kMaxCargoDepth; ++depth) {
@@ -243,7 +243,7 @@ int TroopRecord::FindServiceTroop(KVORDocument& doc, int side, int index, int co
         if (found >= 0)
             return found;
     }
-    if (doc.turn().getRuleOption(28) && doc.map().isInsideMap(col, row))
+    if (doc.turn().getRuleOption(kOption28Stacking) && doc.map().isInsideMap(col, row))
         return search(col, row);
     return -1;
 }

@@ -15,12 +15,12 @@
 #include "host/win32_types.h"
 
 #include "model/document_event.h"
+#include "model/game_messages.h"
 
 namespace ov::model {
 
 class KVORDocument;
 
-inline constexpr UINT MSG_SUPPLY_NOTICE = 1198;
 inline constexpr int SYSTEM_MESSAGE_NO_FUNDS_FOR_SUPPLY = 24;
 // The turn thread looks for the answer in slices of this many milliseconds.
 inline constexpr int kSupplyNoticeSliceMs = 34;

@@ -5,6 +5,7 @@
 
 #include "model/document_event.h"
 #include "model/hex_record.h"
+#include "model/rule_options.h"
 #include "model/rule_tables.h"
 
 #include <array>

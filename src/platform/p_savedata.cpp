@@ -2,6 +2,7 @@
 #include "platform/p_savedata.h"
 
 #include "engine/core/data_file.h"
+#include "host/base/log.h"
 #include "platform/frame_hooks.h"
 #include "platform/p_pad.h"
 #include "platform/p_system.h"
@@ -17,6 +18,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <vector>
 
@@ -127,7 +130,8 @@ void SaveWorkerProc()
         ok = SaveFilesAtomically(files, 2);
     }
     if (!ok)
-        ShellDebugOut("savedata: the save could not be written");
+        OV_LOG_ERROR("savedata", "%s was not saved (the reason is logged above); the previous save stays",
+                     s.kind == SAVE_KIND_SYSTEM ? GetSystemSaveName() : GetGameDataSaveName(s.slot));
     SetResult(ok ? SAVE_RESULT_DONE : SAVE_RESULT_WRITE_FAILED);
     // The loop may end now, even when nobody polls this request any more.
     p_set_keep_running(0);
@@ -155,6 +159,8 @@ void LoadWorkerProc()
 {
     Service& s = S();
     ShellLock(ShellLockId::SaveLoad);
+    // A save killed half-way is finished or dropped before anything is read.
+    RecoverInterruptedSaves(ShellSaveFolder());
     int result = SAVE_RESULT_MISSING;
     long fileSize = 0;
     if (s.kind == SAVE_KIND_SYSTEM) {
@@ -164,8 +170,8 @@ void LoadWorkerProc()
             s.work->mainFileSize = got;
             result = SAVE_RESULT_DONE;
         } else if (got >= 0) {
-            ShellDebugOut("savedata: SYSTEM.SAV holds %ld bytes, not %ld; not loaded", fileSize,
-                          SYSTEM_SAVE_SIZE);
+            OV_LOG_WARN("savedata", "SYSTEM.SAV holds %ld bytes, not %ld; not loaded, the settings start as new",
+                        fileSize, SYSTEM_SAVE_SIZE);
             result = SAVE_RESULT_CORRUPT;
         }
     } else if (s.kind == SAVE_KIND_DESCRIPTION) {
@@ -228,27 +234,31 @@ bool WriteTemp(const std::string& temp, const void* data, size_t size)
 {
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
-        ShellDebugOut("savedata: cannot open %s", temp.c_str());
+        OV_LOG_ERROR("savedata", "cannot create %s: %s", temp.c_str(), std::strerror(errno));
         return false;
     }
     const uint8_t* p = static_cast<const uint8_t*>(data);
     size_t left = data ? size : 0;
     bool ok = data || size == 0;
+    const char* why = ok ? nullptr : "no data";
     while (ok && left > 0) {
         ssize_t n = ::write(fd, p, left);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
             ok = false;
+            why = n < 0 ? std::strerror(errno) : "nothing written";
             break;
         }
         p += n;
         left -= static_cast<size_t>(n);
     }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
+    if (ok && ::fsync(fd) != 0)
+        ok = false, why = std::strerror(errno);
+    if (::close(fd) != 0 && ok)
+        ok = false, why = std::strerror(errno);
     if (!ok) {
-        ShellDebugOut("savedata: writing %s failed", temp.c_str());
+        OV_LOG_ERROR("savedata", "writing %s failed: %s", temp.c_str(), why ? why : "unknown");
         ::unlink(temp.c_str());
     }
     return ok;
@@ -266,10 +276,19 @@ void SyncFolderOf(const std::string& path)
         ::close(fd);
 }
 
+std::string BaseName(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 } // namespace
 
 bool SaveFilesAtomically(const SaveFilePart* files, size_t count)
 {
+    const std::string journal = count > 1 ? files[0].path + SAVE_JOURNAL_SUFFIX : std::string();
+    if (!journal.empty())
+        ::unlink(journal.c_str()); // an old one must not commit the files written now
     std::vector<std::string> temps;
     for (size_t i = 0; i < count; ++i) {
         temps.push_back(files[i].path + ".tmp");
@@ -279,13 +298,37 @@ bool SaveFilesAtomically(const SaveFilePart* files, size_t count)
             return false;
         }
     }
+    // Files saved together (a game and its description) are committed through a
+    // journal: once it is in place, the next start finishes the renames that a
+    // killed process left undone, so the pair never mixes two saves.
+    if (count > 1) {
+        std::string names;
+        for (size_t i = 0; i < count; ++i)
+            names += BaseName(files[i].path) + "\n";
+        const std::string journalTemp = journal + ".tmp";
+        bool ok = WriteTemp(journalTemp, names.data(), names.size());
+        if (ok && ::rename(journalTemp.c_str(), journal.c_str()) != 0) {
+            OV_LOG_ERROR("savedata", "cannot put %s in place: %s", journal.c_str(), std::strerror(errno));
+            ::unlink(journalTemp.c_str());
+            ok = false;
+        }
+        if (!ok) {
+            for (const std::string& t : temps)
+                ::unlink(t.c_str());
+            return false;
+        }
+        SyncFolderOf(journal);
+    }
     for (size_t i = 0; i < count; ++i) {
         if (g_writeHook)
             g_writeHook(temps[i].c_str(), files[i].path.c_str());
         if (::rename(temps[i].c_str(), files[i].path.c_str()) != 0) {
-            ShellDebugOut("savedata: cannot rename %s", temps[i].c_str());
+            OV_LOG_ERROR("savedata", "cannot rename %s to %s: %s", temps[i].c_str(), BaseName(files[i].path).c_str(),
+                         std::strerror(errno));
             for (size_t k = i; k < count; ++k)
                 ::unlink(temps[k].c_str());
+            if (!journal.empty())
+                ::unlink(journal.c_str());
             if (i > 0)
                 SyncFolderOf(files[0].path);
             return false;
@@ -293,8 +336,64 @@ bool SaveFilesAtomically(const SaveFilePart* files, size_t count)
     }
     if (count > 0)
         SyncFolderOf(files[0].path);
+    if (!journal.empty())
+        ::unlink(journal.c_str()); // left behind, the next start finds nothing to finish
     return true;
 }
+
+void RecoverInterruptedSaves(const std::string& folder)
+{
+    std::error_code ec;
+    std::vector<std::filesystem::path> journals, temps;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = e.path().filename().string();
+        auto endsWith = [&](const std::string& tail) {
+            return name.size() > tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+        };
+        if (endsWith(SAVE_JOURNAL_SUFFIX))
+            journals.push_back(e.path());
+        else if (endsWith(".tmp") && (name.rfind("GAMEDATA", 0) == 0 || name.rfind("SYSTEM.SAV", 0) == 0))
+            temps.push_back(e.path()); // only the save files' own: other writers keep theirs
+    }
+    bool changed = false;
+    for (const auto& j : journals) {
+        // Every file the journal names whose new copy is still waiting goes into place.
+        std::ifstream in(j);
+        std::string name;
+        int finished = 0;
+        while (std::getline(in, name)) {
+            if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+                continue;
+            const std::filesystem::path final = std::filesystem::path(folder) / name;
+            std::filesystem::path temp = final;
+            temp += ".tmp";
+            if (std::filesystem::exists(temp, ec)) {
+                std::filesystem::rename(temp, final, ec);
+                if (ec)
+                    OV_LOG_ERROR("savedata", "cannot finish the save of %s: %s", name.c_str(), ec.message().c_str());
+                else
+                    ++finished;
+            }
+        }
+        in.close();
+        if (finished > 0)
+            OV_LOG_WARN("savedata", "finished a save cut short: %d file(s) of %s put in place", finished,
+                        j.filename().c_str());
+        std::filesystem::remove(j, ec);
+        changed = true;
+    }
+    for (const auto& t : temps) {
+        if (!std::filesystem::exists(t, ec))
+            continue; // put in place above
+        OV_LOG_WARN("savedata", "dropped %s, left by a save that did not finish", t.filename().c_str());
+        std::filesystem::remove(t, ec);
+        changed = true;
+    }
+    if (changed)
+        SyncFolderOf(folder + "/");
+}
+
+
 
 bool SaveFileAtomically(const std::string& path, const void* data, size_t size)
 {

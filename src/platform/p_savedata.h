@@ -66,6 +66,15 @@ struct SaveFilePart
     size_t size;
 };
 bool SaveFilesAtomically(const SaveFilePart* files, size_t count);
+// A save of several files writes, after their temporary files and before the
+// first rename, a journal beside the first file (its name + this suffix) that
+// lists them; it is removed once all are in place.
+constexpr const char* SAVE_JOURNAL_SUFFIX = ".commit";
+// Run before every load (and so at every start): a journal left by a process
+// killed during its renames has its waiting files put in place (the save is
+// finished); temporary save files without one are dropped (the previous save
+// stays). Either way a game and its description always belong together.
+void RecoverInterruptedSaves(const std::string& folder);
 // Tests: runs between the temporary files' write and each rename.
 using SaveWriteHook = void (*)(const char* tempPath, const char* finalPath);
 void SetSaveWriteHook(SaveWriteHook hook);

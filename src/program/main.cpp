@@ -2,8 +2,11 @@
 // the game's own entry point. The game reads no command line.
 #include "ai/computer_player.h"
 #include "app/app_link.h"
+#include "battle3d/halvek_window.h"
+#include "info_windows/turn_start_window.h"
 #include "platform/winmain.h"
 #include "script/story_window.h"
+#include "tactical_windows/battle_dialog_kinds.h"
 #include "tactical_windows/tactical_windows.h"
 #include "tactics/screen/tactics_screen.h"
 
@@ -13,7 +16,10 @@ int main()
     ov::script::RegisterScriptWindowKinds();
     RegisterTacticsWindowKinds();
     RegisterTacticalWindowKinds();
+    RegisterBattleDialogKinds();
+    RegisterTurnBannerKinds();
     RegisterAppLink();
+    RegisterBattleView();
     ov::ai::RegisterComputerPlayer();
     return WinMain(nullptr, nullptr, nullptr, 1);
 }

@@ -3,6 +3,7 @@
 
 #include "rules/battle_calc.h"
 #include "rules/battle_formulas.h"
+#include "rules/fight_display.h"
 #include "rules/framework/main_window.h"
 #include "rules/level_notes.h"
 #include "rules/search/mark_procs.h"
@@ -158,7 +159,7 @@ ActionResult executeAction(KVORDocument& doc, BattleForecastRecord& action, Acti
         if (HexTroop(doc, d.column, d.row, 3, ref)) {
             const WeaponInfo_t* tw = TroopWeapon(doc, ref.side, ref.index);
             bool friendly = SideOfCode(ref.side) == a.side || Friendly(doc, a.side, SideOfCode(ref.side));
-            if (tw && tw->GetLayer() == 3 && (!friendly || RuleOption(doc, 44))) {
+            if (tw && tw->GetLayer() == 3 && (!friendly || RuleOption(doc, kOption44StrayFriendlyDamage))) {
                 int slot = a.slot;
                 SetDefender(doc, r, ref.side, ref.index);
                 ChooseSlots(doc, r);
@@ -174,11 +175,11 @@ ActionResult executeAction(KVORDocument& doc, BattleForecastRecord& action, Acti
     // Confirmations of a human side.
     if (settings.confirmFights && r.HasTroop(1)) {
         if (IsHumanSide(doc, d.side)) {
-            if (SendRequestAndWait(doc, link, 1190, 1) == -1)
+            if (SendRequestAndWait(doc, link, REQ_FORECAST, 1) == -1)
                 d.slot = kNoSlot;
             Calculate(doc, r);
         } else if (a.slot >= 0 && d.slot < 0 && IsHumanSide(doc, a.side) && CurrentSide(doc) != a.side) {
-            if (SendRequestAndWait(doc, link, 1190, 0) == -1) {
+            if (SendRequestAndWait(doc, link, REQ_FORECAST, 0) == -1) {
                 a.slot = kNoSlot;
                 state.actionRunning = false;
                 result.refused = true;
@@ -190,7 +191,7 @@ ActionResult executeAction(KVORDocument& doc, BattleForecastRecord& action, Acti
 
     // Stray shot.
     bool unseen = false;
-    if (distance > 1 && RuleOption(doc, 43) && aw && a.slot >= 0) {
+    if (distance > 1 && RuleOption(doc, kOption43StrayFire) && aw && a.slot >= 0) {
         bool pathBound = ArmsKind(doc, *aw, a.slot) == 5;
         auto strayOpen = [&](int col, int row) {
             return !pathBound || doc.getHexLandValue(col, row, 17) > 0;
@@ -250,7 +251,7 @@ ActionResult executeAction(KVORDocument& doc, BattleForecastRecord& action, Acti
         if (!r.HasTroop(n) || h.sideCode > 108)
             continue;
         int c = CriticalChance(Troop(doc, h.sideCode, h.troop).GetLevel(), 0, 0, r.HasTroop(1 - n), 0, 0);
-        if (RuleOption(doc, 42) && GetRandom(doc, 0, 99) < c)
+        if (RuleOption(doc, kOption42CriticalHits) && GetRandom(doc, 0, 99) < c)
             critical[size_t(n)] = true;
     }
     auto volley = [&](int n) {
@@ -270,7 +271,7 @@ ActionResult executeAction(KVORDocument& doc, BattleForecastRecord& action, Acti
     }
 
     // The attacker's volley.
-    bool strayFriend = result.strayed && !RuleOption(doc, 44) && r.HasTroop(1) &&
+    bool strayFriend = result.strayed && !RuleOption(doc, kOption44StrayFriendlyDamage) && r.HasTroop(1) &&
                        (d.side == a.side || Friendly(doc, a.side, d.side));
     if (r.HasTroop(1) && !strayFriend)
         result.attackerHits += volley(0);
@@ -295,7 +296,8 @@ ActionResult executeAction(KVORDocument& doc, BattleForecastRecord& action, Acti
                 ListHexTroops(doc, col, row, list);
                 for (const TroopRef& t : list) {
                     int side = SideOfCode(t.side);
-                    if ((!RuleOption(doc, 44) && (side == a.side || Friendly(doc, a.side, side))) ||
+                    if ((!RuleOption(doc, kOption44StrayFriendlyDamage) &&
+                         (side == a.side || Friendly(doc, a.side, side))) ||
                         (t.side == d.sideCode && t.index == d.troop))
                         continue;
                     const WeaponInfo_t* tw = TroopWeapon(doc, t.side, t.index);
@@ -321,13 +323,13 @@ ActionResult executeAction(KVORDocument& doc, BattleForecastRecord& action, Acti
 
     // Ordinary return fire.
     if (r.HasTroop(1) && !defenderFired && r.selfDestruct != 1 && d.hit > 0) {
-        if (RuleOption(doc, 46) && distance > 1)
+        if (RuleOption(doc, kOption46PreemptiveAttack) && distance > 1)
             r.UpdateMemberCount(1);
         result.defenderHits += volley(1);
     }
 
     // Experience.
-    if (RuleOption(doc, 38) && r.HasTroop(1)) {
+    if (RuleOption(doc, kOption38Experience) && r.HasTroop(1)) {
         int l0 = ExperienceLevel(int(a.expBefore)), l1 = ExperienceLevel(int(d.expBefore));
         int lost1 = r.CountMembersBefore(1) - r.CountMembersAfter(1);
         int lost0 = r.CountMembersBefore(0) - r.CountMembersAfter(0);
@@ -336,7 +338,7 @@ ActionResult executeAction(KVORDocument& doc, BattleForecastRecord& action, Acti
         d.expAfter += FightExperience(l1, l0, lost0, r.CountMembersAfter(0) == 0);
     }
     // Mines around the target of a ranged attack.
-    if (RuleOption(doc, 47) && distance > 1 && a.sideCode >= 0 && a.sideCode < 8) {
+    if (RuleOption(doc, kOption47IndirectAtPoints) && distance > 1 && a.sideCode >= 0 && a.sideCode < 8) {
         for (int k = 0; k <= 6; ++k) {
             HexPos p = k < 6 ? Neighbour(doc, d.column, d.row, k) : HexPos{d.column, d.row};
             if (p.col < 0 || !IsInsideMap(doc, p.col, p.row))
@@ -361,12 +363,16 @@ ActionResult executeAction(KVORDocument& doc, BattleForecastRecord& action, Acti
     }
 
     // Show decision and the real-fight record.
-    bool show = !unseen && (settings.showAllFights || IsHumanSide(doc, a.side) ||
+    // The display settings of this execution: the tool's own, or the
+    // installed battle display mode.
+    const bool showAllFights = settings.showAllFights || IsShowAllFightsOn();
+    const bool realFightDisplay = settings.realFightDisplay || IsRealFightDisplayOn();
+    bool show = !unseen && (showAllFights || IsHumanSide(doc, a.side) ||
                             (r.HasTroop(1) && IsHumanSide(doc, d.side)));
     state.realFightSent = false;
     if (show) {
-        link.notify(1226, int(PackHex(a.column, a.row)), int(PackHex(d.column, d.row)));
-        if (settings.realFightDisplay && (r.HasTroop(1) || beganAsHex)) {
+        link.notify(MSG_ATTACK, int(PackHex(a.column, a.row)), int(PackHex(d.column, d.row)));
+        if (realFightDisplay && (r.HasTroop(1) || beganAsHex)) {
             ZezoZovevRecord& z = state.lastRealFight;
             z = ZezoZovevRecord{};
             FillRealFightSide(doc, r, 0, selfDestroyed, beforeSelfDestruct, z.side[0],
@@ -374,21 +380,23 @@ ActionResult executeAction(KVORDocument& doc, BattleForecastRecord& action, Acti
             bool skip = beganAsHex && !r.HasTroop(1);
             FillRealFightSide(doc, r, skip ? 0 : 1, false, beforeSelfDestruct, z.side[1],
                               state.fullDamageMark[1]);
-            z.closeRange = distance <= 1 ? 1 : (RuleOption(doc, 46) ? 0 : 1);
+            z.closeRange = distance <= 1 ? 1 : (RuleOption(doc, kOption46PreemptiveAttack) ? 0 : 1);
             z.distance = uint8_t(distance);
             z.humanPhase = IsHumanSide(doc, CurrentSide(doc)) ? 1 : 0;
             bool anyHuman = IsHumanSide(doc, a.side) || (r.HasTroop(1) && IsHumanSide(doc, d.side));
-            if (!skip && (anyHuman || settings.showAllFights)) {
-                SendRequestAndWait(doc, link, 1196, 0);
+            if (!skip && (anyHuman || showAllFights)) {
+                // The record stays put until the screens have shown the fight.
+                SendRequestAndWait(doc, link, REQ_BATTLE_3D, reinterpret_cast<intptr_t>(&z));
                 state.realFightSent = true;
             }
         }
         if (settings.mapEffects && result.splashed)
-            link.notify(1227, int(PackHex(d.column, d.row)), 0);
+            link.notify(MSG_SPLASH, int(PackHex(d.column, d.row)), 0);
         for (const SplashResult& s : splash)
             if (settings.mapEffects)
-                link.notify(
-                    1229, int(PackHex(Troop(doc, s.code, s.troop).col, Troop(doc, s.code, s.troop).row)), -1);
+                link.notify(MSG_DAMAGE,
+                            int(PackHex(Troop(doc, s.code, s.troop).col, Troop(doc, s.code, s.troop).row)),
+                            -1);
         // The attack-end note (kind 4) of the main pair comes once, before
         // the first destroyed half is shown.
         bool endNoted = false;
@@ -403,7 +411,8 @@ ActionResult executeAction(KVORDocument& doc, BattleForecastRecord& action, Acti
                 (r.HasTroop(n) && r.CountMembersAfter(n) == 0) || (n == 0 && r.selfDestruct == 1);
             if (destroyed && settings.mapEffects) {
                 noteEnd();
-                link.notify(1224, int(PackHex(h.column, h.row)), (h.troop << 16) | (h.sideCode & 0xFFFF));
+                link.notify(MSG_DESTROYED, int(PackHex(h.column, h.row)),
+                            (h.troop << 16) | (h.sideCode & 0xFFFF));
             }
         }
         if (settings.mapEffects) {
@@ -469,7 +478,7 @@ ActionResult executeAction(KVORDocument& doc, BattleForecastRecord& action, Acti
 
     state.actionRunning = false;
     action = saved;
-    link.notify(1267, 0, 0);
+    link.notify(MSG_ACTION_OVER, 0, 0);
     NotifyDestroyedOccurrences(doc, action, link);
     return result;
 }

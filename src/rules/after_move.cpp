@@ -28,13 +28,13 @@ OccupationResult OccupyBaseWithPower(KVORDocument& doc, int code, int troop, int
     // land's third value as its maximum.
     const int maxDurability = Land(doc, base.land).landValue3;
     if (base.owner1 == side + 1) {
-        if (RuleOption(doc, 20) && base.landValue3 < maxDurability)
+        if (RuleOption(doc, kOption20OccupationDurability) && base.landValue3 < maxDurability)
             base.landValue3 = uint8_t(std::min(maxDurability, base.landValue3 + t.CountMembers()));
         res.durabilityLeft = base.landValue3;
         return res;
     }
     const int oldOwner = base.owner1 - 1;
-    if (RuleOption(doc, 20) && power < base.landValue3) {
+    if (RuleOption(doc, kOption20OccupationDurability) && power < base.landValue3) {
         base.landValue3 = uint8_t(base.landValue3 - power);
     } else {
         base.landValue3 = 0;

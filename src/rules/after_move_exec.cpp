@@ -245,7 +245,7 @@ void AfterMoveOccupy(KVORDocument& doc, ActionState& state, ScreenLink& link, co
             retireTroop(doc, SideOfCode(oc), oc, oi, true);
         }
         if (n > 0)
-            SendRequestAndWaitNoLimit(doc, link, IsHumanSide(doc, side) ? 1260 : 1261,
+            SendRequestAndWaitNoLimit(doc, link, IsHumanSide(doc, side) ? REQ_SPOILS : REQ_SPOILS_COMPUTER,
                                       reinterpret_cast<intptr_t>(evicted.data()));
         // Hostile troops kept on the hex's second set go with the garrison.
         for (int layer = 0; layer < 6; ++layer) {
@@ -294,10 +294,10 @@ void AfterMoveRemoveMines(KVORDocument& doc, ScreenLink& link, int code, int tro
         }
         MarkHexDirty(doc, at.col, at.row);
     }
-    if (RuleOption(doc, 37))
+    if (RuleOption(doc, kOption37Fatigue))
         t.condition = uint16_t(std::min(100, t.condition + 5));
     if (removed && IsHumanSide(doc, SideOfCode(code)))
-        SendRequestAndWait(doc, link, 1197, kind == 1 ? 11 : 12);
+        SendRequestAndWait(doc, link, REQ_WARNING, kind == 1 ? 11 : 12);
     t.AddExperience(doc, 10);
     if (t.IsInBase()) {
         const int b = HexBaseNo(doc, t.col, t.row);
@@ -325,7 +325,7 @@ void AfterMoveChangeArmament(KVORDocument& doc, int code, int troop, int set, in
             doc.paySideFunds(side, cost);
             t.SelectArmamentSet(doc, set);
         }
-        if (RuleOption(doc, 17))
+        if (RuleOption(doc, kOption17Stowing))
             AfterMoveStow(doc, code, troop);
         else
             AfterMoveEnter(doc, code, troop);
@@ -387,7 +387,8 @@ bool AfterMoveConfirmAttack(KVORDocument& doc, ActionState& state, ScreenLink& l
         return true;
     AttackConfirmRequest request{&action, humanAttacker ? 0 : 1, 2};
     state.confirming = true;
-    const int answer = SendRequestAndWaitNoLimit(doc, link, 1190, reinterpret_cast<intptr_t>(&request));
+    const int answer =
+        SendRequestAndWaitNoLimit(doc, link, REQ_FORECAST, reinterpret_cast<intptr_t>(&request));
     state.confirming = false;
     if (answer == 1) {
         state.confirmedSlot = action.half[humanAttacker ? 0 : 1].slot;
@@ -474,7 +475,7 @@ bool checkTroopArrival(KVORDocument& doc, ActionState& state, ScreenLink& link, 
         return false;
     const int side = SideOfCode(code);
     if (arrivalGoalReachable(doc, side) && IsHumanSide(doc, side))
-        SendRequestAndWait(doc, link, 1197, 8);
+        SendRequestAndWait(doc, link, REQ_WARNING, 8);
     SetPhaseSideCount(doc, 2, side, PhaseSideCount(doc, 2, side) + t.CountMembers());
     state.outcome.changeBits |= CHANGE_ESCORT_ARRIVED;
     if (t.HasFlagBit2())
@@ -676,7 +677,7 @@ AfterMoveResult executeAfterMove(KVORDocument& doc, ActionState& state, ScreenLi
     }
     if (AfterMoveAircraftCrashes(doc, code, troop)) {
         if (IsHumanSide(doc, side))
-            SendRequestAndWait(doc, link, 1197, 0);
+            SendRequestAndWait(doc, link, REQ_WARNING, 0);
         AfterMoveClearEntry(doc, code, troop);
         removeDestroyedTroop(doc, code, troop, false, -1, &state.outcome);
         res.crashed = res.removed = true;

@@ -86,7 +86,7 @@ int Capped99(int v)
 
 bool IsNight(const KVORDocument& doc)
 {
-    if (!RuleOption(doc, 16))
+    if (!RuleOption(doc, kOption16DayNight))
         return false;
     const MapHeader& h = doc.map().mapHeader();
     return IsNightTurnOf(h.GetDayLength(), h.GetNightStart(), doc.turn().phase().GetTurn());
@@ -94,7 +94,7 @@ bool IsNight(const KVORDocument& doc)
 
 bool IsExhausted(KVORDocument& doc, const TroopRecord& t)
 {
-    return RuleOption(doc, 37) && !t.IsValue58NotAtHundred(doc);
+    return RuleOption(doc, kOption37Fatigue) && !t.IsValue58NotAtHundred(doc);
 }
 
 int GetSlotPower(KVORDocument& doc, int code, int index, int slot, int layer)
@@ -599,7 +599,7 @@ void ApplyResult(KVORDocument& doc, BattleForecastRecord& r, int n)
     if (h.sideCode > 99)
         return;
     t.AddExperience(doc, int(h.expAfter - h.expBefore));
-    if (RuleOption(doc, 37)) {
+    if (RuleOption(doc, kOption37Fatigue)) {
         int lost = r.CountMembersBefore(n) - r.CountMembersAfter(n);
         t.condition = uint16_t(std::min(100, t.condition + 6 + lost));
     }

@@ -21,7 +21,7 @@ CommandRoute::CommandRoute(KVORDocument& doc, int side, int index) : doc_(doc), 
     TroopRecord& t = Troop(doc, side, index);
     const bool canAct = doc.canTroopAct(side, index, false);
     move_ = canAct ? t.GetMoveRange(doc) : 0;
-    act_ = (RuleOption(doc, 40) && canAct) ? t.GetMoveRangeHalfFuel(doc) : 0;
+    act_ = (RuleOption(doc, kOption40HighSpeedMove) && canAct) ? t.GetMoveRangeHalfFuel(doc) : 0;
     HexMarkWord(doc, t.col, t.row) |= 0x0010;
     // A key troop or escort unit: its own map row is drawn again.
     if (t.HasFlagByteBit1() || t.HasFlagByteBits0Or2())

@@ -53,9 +53,9 @@ bool canTroopAct(KVORDocument& doc, int side, int troop, bool allowActed)
     if (doc.turn().handOver().endRequest.load() && w->GetKindGroup() == 0 &&
         IsFeatureOnForLevel(4, doc.turn().getWeather()))
         return false;
-    bool free =
-        side > 7 || !(RuleOption(doc, 28) ? IsHostileTroopOnHex(doc, t.col, t.row, w->GetLayer(), side)
-                                          : IsHostileTroopOnAnyLayer(doc, t.col, t.row, side));
+    bool free = side > 7 || !(RuleOption(doc, kOption28Stacking)
+                                  ? IsHostileTroopOnHex(doc, t.col, t.row, w->GetLayer(), side)
+                                  : IsHostileTroopOnAnyLayer(doc, t.col, t.row, side));
     if (!free || !t.IsCarried())
         return free;
     return HexMoveCost(doc, t.col, t.row, w->moveType) > 0;
@@ -68,7 +68,7 @@ bool canAttackTroopFromWithSlot(KVORDocument& doc, int side, int troop, HexPos f
     if (own == other)
         return false;
     if (IsFriendly(doc, own, other)) {
-        if (!RuleOption(doc, 15) || other == 8)
+        if (!RuleOption(doc, kOption15AttackAllies) || other == 8)
             return false;
     } else if (!IsTroopVisibleToSide(doc, own, targetSide, targetTroop)) {
         return false;
@@ -86,7 +86,7 @@ bool canAttackTroopFromWithSlot(KVORDocument& doc, int side, int troop, HexPos f
 bool canTroopAttackFrom(KVORDocument& doc, int side, int troop, int col, int row, bool afterMove, int slot)
 {
     const TroopRecord& t = Troop(doc, side, troop);
-    if (RuleOption(doc, 37) && (t.condition >= 100 || t.CountMembers() == 0))
+    if (RuleOption(doc, kOption37Fatigue) && (t.condition >= 100 || t.CountMembers() == 0))
         return false;
     if (OtherTroopInLayer(doc, side, troop, col, row))
         return false;
@@ -118,7 +118,7 @@ bool canTroopSelfDestructAttack(KVORDocument& doc, int side, int troop, int col,
         int other = SideOfCode(it.side);
         if (other == own)
             return false;
-        if (IsFriendly(doc, own, other) ? !RuleOption(doc, 15)
+        if (IsFriendly(doc, own, other) ? !RuleOption(doc, kOption15AttackAllies)
                                         : !IsTroopVisibleToSide(doc, own, it.side, it.index))
             return false;
         const WeaponInfo_t* tw = TroopWeapon(doc, it.side, it.index);
@@ -142,8 +142,9 @@ bool canTroopOccupyAt(KVORDocument& doc, int side, int troop, int col, int row, 
     if (owner < 0 || (owner != own && !IsFriendly(doc, own, owner)))
         return true;
     if (owner != own)
-        return !strict && RuleOption(doc, 15);
-    return RuleOption(doc, 20) && base.landValue3 < Land(doc, base.land).landValue3;
+        return !strict && RuleOption(doc, kOption15AttackAllies);
+    return RuleOption(doc, kOption20OccupationDurability) &&
+           base.landValue3 < Land(doc, base.land).landValue3;
 }
 
 bool canTroopMergeAt(KVORDocument& doc, int side, int troop, int col, int row)

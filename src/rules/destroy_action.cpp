@@ -34,9 +34,9 @@ bool KVORTroopDestroyAction::isBombTarget(int col, int row)
     const int owner = int(base.owner1) - 1;
     if (base.count == 0 || owner == side_)
         return false;
-    if (!RuleOption(doc_, 15) && owner >= 0 && owner < 8 && IsFriendly(doc_, side_, owner))
+    if (!RuleOption(doc_, kOption15AttackAllies) && owner >= 0 && owner < 8 && IsFriendly(doc_, side_, owner))
         return false;
-    if (!RuleOption(doc_, 22) && LandKind(doc_, base.land) == kSpecialCapitalKind)
+    if (!RuleOption(doc_, kOption22DestroyCapitals) && LandKind(doc_, base.land) == kSpecialCapitalKind)
         return false;
     return true;
 }
@@ -46,7 +46,7 @@ void KVORTroopDestroyAction::listDemolitionTargets(std::vector<HexPos>& list, in
     const WeaponInfo_t* w = weapon();
     if (!w)
         return;
-    if (RuleOption(doc_, 21) && (w->flags & 0x1100)) {
+    if (RuleOption(doc_, kOption21Bombing) && (w->flags & 0x1100)) {
         for (int d = 0; d <= 6; ++d) {
             const HexPos p = SpecialAround(doc_, col, row, d);
             if (p.col < 0 || !isBombTarget(p.col, p.row))
@@ -69,7 +69,7 @@ bool KVORTroopDestroyAction::check(int col, int row, bool moved)
     listDemolitionTargets(list, col, row);
     if (!list.empty())
         return true;
-    if (!RuleOption(doc_, 21) || !troop().IsValue58NotAtHundred(doc_) ||
+    if (!RuleOption(doc_, kOption21Bombing) || !troop().IsValue58NotAtHundred(doc_) ||
         FindFirstUsableSlot(doc_, code_, troop_, moved ? 0x80 : 0, 0) < 0)
         return false;
     KVORHexRangeCheckBombBuild bomb(doc_, code_, troop_, col, row, moved);
@@ -104,7 +104,7 @@ void KVORTroopDestroyAction::spend(int slot)
 void KVORTroopDestroyAction::impactNotice(SpecialActionEnv& env, int col, int row, int flag)
 {
     if (isDisplayOn(env.settings) && env.settings.bombAnimation)
-        env.link.notify(1225, SpecialPack(col, row), flag);
+        env.link.notify(MSG_STRAY_IMPACT, SpecialPack(col, row), flag);
 }
 
 void KVORTroopDestroyAction::loseGroundTroop(int col, int row, int gCode, int gTroop, SpecialActionEnv& env)
@@ -269,7 +269,7 @@ void KVORTroopDestroyAction::executeOnBase(int col, int row, int baseNo, int slo
         removeDestroyedTroop(doc_, r.side, r.index, false, code_, &env.state.outcome);
         doc_.setHexTroopAlt(col, row, layer, 0, 0);
     }
-    if (!RuleOptionRaw(doc_, 23) && kind != kSpecialCapitalKind && base.owner1 != 0) {
+    if (!RuleOptionRaw(doc_, kOption23RuinsKeepOwner) && kind != kSpecialCapitalKind && base.owner1 != 0) {
         transferBase(doc_, 0, base.land, base.owner1, false);
         base.owner1 = 0;
         env.state.outcome.changeBits |= CHANGE_BASE_OWNER;
@@ -288,7 +288,7 @@ void KVORTroopDestroyAction::executeOnBase(int col, int row, int baseNo, int slo
         base.landValue1 = ruins.landValue2;
         base.landValue3 = std::min(base.landValue3, ruins.landValue3);
         hex.linkTile = uint16_t(ruins.landValue8);
-        const int ruinsOwner = RuleOptionRaw(doc_, 25) ? side_ + 1 : 0;
+        const int ruinsOwner = RuleOptionRaw(doc_, kOption25CapitalTakesBases) ? side_ + 1 : 0;
         if (ruinsOwner != base.owner1)
             transferBase(doc_, ruinsOwner, base.land, base.owner1, false);
         base.owner1 = uint8_t(ruinsOwner);

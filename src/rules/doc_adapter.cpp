@@ -154,7 +154,7 @@ int CurrentSide(const KVORDocument& doc)
 {
     return doc.turn().phase().GetCurrentSide();
 }
-int RuleOption(const KVORDocument& doc, int n)
+int RuleOption(const KVORDocument& doc, RuleOptionId n)
 {
     return doc.turn().getRuleOption(n);
 }
@@ -251,7 +251,7 @@ void SetMapChangedFlag(KVORDocument& doc, int v)
 {
     doc.map().setMapChangedFlag(uint8_t(v));
 }
-int RuleOptionRaw(const KVORDocument& doc, int n)
+int RuleOptionRaw(const KVORDocument& doc, RuleOptionId n)
 {
     return doc.turn().getRuleOptionRaw(n);
 }

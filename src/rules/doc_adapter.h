@@ -8,6 +8,7 @@
 
 #include "model/document_parts.h"
 #include "model/map_layers.h"
+#include "model/rule_options.h"
 
 #include <cstdint>
 #include <functional>
@@ -20,6 +21,9 @@ using ov::model::KVORDocument;
 using ov::model::TroopRecord;
 using ov::model::TroopRef;
 using ov::model::WeaponInfo_t;
+// The rule options by name (model/rule_options.h); the rules read them only so.
+using ov::model::RuleOptionId;
+using enum ov::model::RuleOptionId;
 
 // --- Map ---
 int MapWidth(const KVORDocument& doc);
@@ -63,7 +67,7 @@ bool IsEnemy(const KVORDocument& doc, int a, int b);
 int FriendMask(const KVORDocument& doc, int side);
 int ViewSide(const KVORDocument& doc);
 int CurrentSide(const KVORDocument& doc);
-int RuleOption(const KVORDocument& doc, int n);
+int RuleOption(const KVORDocument& doc, RuleOptionId n);
 int GetRandom(KVORDocument& doc, int low, int high);
 
 // --- Troops ---
@@ -92,7 +96,7 @@ void ClearHexTurnMarks(KVORDocument& doc, int col, int row);
 void ClearHexSupplyLink(KVORDocument& doc, int col, int row);
 void ClearAllHexMarks(KVORDocument& doc, uint16_t bits);
 void SetMapChangedFlag(KVORDocument& doc, int v);
-int RuleOptionRaw(const KVORDocument& doc, int n);
+int RuleOptionRaw(const KVORDocument& doc, RuleOptionId n);
 void SetRuleClassByte(KVORDocument& doc, int n);
 // The troops that have intercepted during the current command (packed keys).
 std::vector<uint32_t>& InterceptedList(KVORDocument& doc);

@@ -143,7 +143,7 @@ void KVORTroopBuildBridgeAction::execute(int a, int b, SpecialActionEnv& env)
     t.UseEngineeringSupplies(doc_, 3);
     SetMapChangedFlag(doc_, 1);
     MarkHexDirty(doc_, bridge.col, bridge.row);
-    env.link.notify(1252, SpecialPack(bridge.col, bridge.row), 0);
+    env.link.notify(MSG_BRIDGE_MARK, SpecialPack(bridge.col, bridge.row), 0);
 }
 
 // --- Repair ---
@@ -233,7 +233,7 @@ void KVORTroopStrengthenAction::listTargets(std::vector<HexPos>& list, int col, 
 
 bool KVORTroopStrengthenAction::check(int col, int row, bool /*moved*/)
 {
-    return RuleOption(doc_, 24) &&
+    return RuleOption(doc_, kOption24Strengthen) &&
            freeHexWithTarget(col, row, [&](std::vector<HexPos>& list) { listTargets(list, col, row); });
 }
 
@@ -274,7 +274,7 @@ void KVORTroopStrengthenAction::execute(int col, int row, SpecialActionEnv& env)
 
 bool KVORTroopJammingAction::check(int /*col*/, int /*row*/, bool /*moved*/)
 {
-    return RuleOption(doc_, 31) && troop().FindKind10Slot(doc_) >= 0;
+    return RuleOption(doc_, kOption31Scouting) && troop().FindKind10Slot(doc_) >= 0;
 }
 
 void KVORTroopJammingAction::execute(int /*a*/, int /*b*/, SpecialActionEnv& env)

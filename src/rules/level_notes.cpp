@@ -19,13 +19,13 @@ bool noteLevelUp(KVORDocument& doc, ScreenLink& link, int side, int troop, int c
     const TroopRecord& t = Troop(doc, side, troop);
     if (!levelEffect || v < 0 || v > 7 || t.CountMembers() == 0 || !IsTroopVisibleToSide(doc, v, side, troop))
         return false;
-    SendRequestAndWait(doc, link, 1228, intptr_t((uint32_t(row) << 16) | uint32_t(col & 0xFFFF)));
+    SendRequestAndWait(doc, link, MSG_LEVEL_CHANGE, intptr_t((uint32_t(row) << 16) | uint32_t(col & 0xFFFF)));
     return true;
 }
 
 int getAmmoCostOf(KVORDocument& doc, int side, int troop, int set)
 {
-    if (!RuleOption(doc, 7))
+    if (!RuleOption(doc, kOption7SupplyCostsFunds))
         return 0;
     const TroopRecord& t = Troop(doc, side, troop);
     const WeaponInfo_t* w = t.Weapon(doc);

@@ -25,7 +25,7 @@ void FillAllLayers(ScoutedLayer& s)
 void rebuildScoutedLayers(KVORDocument& doc)
 {
     ScoutedLayer& s = Layers(doc).scouted;
-    if (!RuleOption(doc, 31)) {
+    if (!RuleOption(doc, kOption31Scouting)) {
         FillAllLayers(s);
         return;
     }
@@ -41,7 +41,7 @@ void rebuildScoutedLayers(KVORDocument& doc)
 void rebuildScoutingForSide(KVORDocument& doc)
 {
     ScoutedLayer& s = Layers(doc).scouted;
-    if (!RuleOption(doc, 31)) {
+    if (!RuleOption(doc, kOption31Scouting)) {
         FillAllLayers(s);
         return;
     }
@@ -57,7 +57,7 @@ void rebuildScoutingForSide(KVORDocument& doc)
 
 void refreshFogOfWar(KVORDocument& doc)
 {
-    if (!RuleOption(doc, 31))
+    if (!RuleOption(doc, kOption31Scouting))
         return;
     ScoutedLayer& s = Layers(doc).scouted;
     int current = CurrentSide(doc);
@@ -118,7 +118,7 @@ bool isTroopVisibleToSide(KVORDocument& doc, int viewer, int code, int index)
 
 bool isTroopVisibleAt(KVORDocument& doc, int viewer, int code, int index, int col, int row)
 {
-    if (!RuleOption(doc, 31))
+    if (!RuleOption(doc, kOption31Scouting))
         return true;
     int side = SideOfCode(code);
     if (side == viewer || IsFriendly(doc, viewer, side))
@@ -139,7 +139,7 @@ bool isTroopVisibleAt(KVORDocument& doc, int viewer, int code, int index, int co
         return seen(DetectionRadius(*w, 0));
     if (DetectionRadius(*w, 2) != 0 && TroopExposure(t, 2) == 0)
         return seen(DetectionRadius(*w, 2));
-    if (RuleOption(doc, 33) && DetectionRadius(*w, 1) != 0 && TroopExposure(t, 1) == 0 &&
+    if (RuleOption(doc, kOption33Concealment) && DetectionRadius(*w, 1) != 0 && TroopExposure(t, 1) == 0 &&
         (Land(doc, HexLandId(doc, col, row)).flags & 0x1))
         return seen(DetectionRadius(*w, 1));
     return true;

@@ -100,7 +100,7 @@ void strikeMissile(KVORDocument& doc, ActionState& state, ScreenLink& link, cons
     Calculate(doc, r);
     executeAction(doc, r, state, link, settings);
     // With bombing the strike also hits a facility, road or base there.
-    if (RuleOption(doc, 21)) {
+    if (RuleOption(doc, kOption21Bombing)) {
         KVORTroopDestroyAction destroy(doc, code, missile);
         if (destroy.isBombTarget(col, row)) {
             SpecialActionEnv env{state, link, settings, CMD_LAUNCH_MISSILE};
@@ -115,12 +115,12 @@ void strikeMissile(KVORDocument& doc, ActionState& state, ScreenLink& link, cons
         doc.setHexTroop(m.col, m.row, w->GetLayer(), 0, 0);
     MarkHexDirty(doc, col, row);
     if (doc.turn().phase().GetPhase() != 5)
-        link.notify(1229, int((uint32_t(row) << 16) | uint32_t(col & 0xFFFF)), -1);
+        link.notify(MSG_DAMAGE, int((uint32_t(row) << 16) | uint32_t(col & 0xFFFF)), -1);
     m = TroopRecord();
     if (doc.hasTreatyWithHexOwner(side, col, row)) {
         int owner = doc.map().getHex(col, row).owner1 - 1;
         breakTreaty(doc, side, owner);
-        SendRequestAndWait(doc, link, 1197, 14);
+        SendRequestAndWait(doc, link, REQ_WARNING, 14);
     }
 }
 
@@ -139,7 +139,7 @@ int MissilePack(HexPos p)
 void MissileNotifyWalked(ScreenLink& link, const std::vector<HexPos>& walked)
 {
     if (!walked.empty())
-        link.notify(1175, MissilePack(walked.front()), MissilePack(walked.back()));
+        link.notify(MSG_ROUTE_WALKED, MissilePack(walked.front()), MissilePack(walked.back()));
 }
 
 } // namespace
@@ -208,7 +208,7 @@ bool flyMissile(KVORDocument& doc, ActionState& state, ScreenLink& link, const A
         ++passed;
         if (!HexTroop(doc, h.col, h.row, layer, on)) {
             lastFree = h;
-            if (RuleOption(doc, 41) && isInterceptedAt(doc, h.col, h.row, code, missile)) {
+            if (RuleOption(doc, kOption41Interception) && isInterceptedAt(doc, h.col, h.row, code, missile)) {
                 m.col = uint8_t(lastFree.col), m.row = uint8_t(lastFree.row);
                 std::vector<int64_t> list;
                 if (listInterceptors(doc, side, code, missile, list)) {

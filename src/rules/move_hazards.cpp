@@ -42,9 +42,9 @@ void explodeMine(KVORDocument& doc, ScreenLink& link, const ActionSettings& sett
     }
     t.SetMemberStrengths(doc, SideOfCode(code), strengths, 8, 0);
     if (settings.mapEffects) {
-        link.notify(1225, int(PackHex(col, row)), 0);
+        link.notify(MSG_STRAY_IMPACT, int(PackHex(col, row)), 0);
         if (t.SumMembers() == 0)
-            link.notify(1224, int(PackHex(col, row)), (troop << 16) | (code & 0xFFFF));
+            link.notify(MSG_DESTROYED, int(PackHex(col, row)), (troop << 16) | (code & 0xFFFF));
     }
     HexRecord& h = doc.map().getHex(col, row);
     if (h.mineCount > 0)
@@ -101,9 +101,9 @@ void performInterception(KVORDocument& doc, ActionState& state, ScreenLink& link
         if (r.HasTroop(1))
             r.half[1].revealed = 1;
         if (IsHumanSide(doc, SideOfCode(code)))
-            SendRequestAndWait(doc, link, 1197, 7);
+            SendRequestAndWait(doc, link, REQ_WARNING, 7);
         if (IsHumanSide(doc, SideOfCode(code)) && IsHumanSide(doc, SideOfCode(isCode)))
-            SendRequestAndWait(doc, link, 1190, 1);
+            SendRequestAndWait(doc, link, REQ_FORECAST, 1);
         executeAction(doc, r, state, link, settings);
         recordInterceptor(doc, isCode, isTroop);
         action = saved;
@@ -121,14 +121,14 @@ void performInterception(KVORDocument& doc, ActionState& state, ScreenLink& link
 
 bool isHexFreeOfZoc(KVORDocument& doc, int actingSide, int actingCode, int actingTroop, int col, int row)
 {
-    if (!RuleOption(doc, 29))
+    if (!RuleOption(doc, kOption29Zoc))
         return true;
     const WeaponInfo_t* mover = TroopWeapon(doc, actingCode, actingTroop);
     return !AnyTroopAround(doc, col, row, [&](const TroopRef& t) {
         int s = SideOfCode(t.side);
         if (t.side >= 100 || s == actingSide || IsFriendly(doc, actingSide, s))
             return false;
-        return !RuleOption(doc, 30) ||
+        return !RuleOption(doc, kOption30ZocNeedsWeapon) ||
                (mover && Troop(doc, t.side, t.index).CanAttackLayer(doc, mover->GetEffectiveLayer()));
     });
 }

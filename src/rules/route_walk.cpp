@@ -26,7 +26,7 @@ void RouteWalkNotify(ScreenLink& link, std::vector<HexPos>& walked)
 {
     if (walked.empty())
         return;
-    link.notify(1175, RouteWalkPack(walked.front()), RouteWalkPack(walked.back()));
+    link.notify(MSG_ROUTE_WALKED, RouteWalkPack(walked.front()), RouteWalkPack(walked.back()));
 }
 
 bool RouteWalkOtherTroopOn(KVORDocument& doc, int col, int row, int layer, int code, int troop)
@@ -158,7 +158,7 @@ bool MoveTroopToHex(KVORDocument& doc, ActionState& state, ScreenLink& link, con
     if (!route.empty()) {
         const HexPos last = route.back();
         HexMarkWord(doc, last.col, last.row) &= uint16_t(~0x0020);
-        link.notify(1229, RouteWalkPack(last), -1);
+        link.notify(MSG_DAMAGE, RouteWalkPack(last), -1);
     }
     executeAfterMove(doc, state, link, settings, code, troop, r, col, row, r.command, param1, param2, action);
     if (result)
@@ -216,12 +216,13 @@ WalkResult WalkTroopRoute(KVORDocument& doc, ActionState& state, ScreenLink& lin
             RouteWalkNotify(link, walked);
             const int kind = doc.map().getHex(start.col, start.row).mineMark;
             if (IsHumanSide(doc, side))
-                SendRequestAndWait(doc, link, 1197, kind == 2 ? 16 : 15);
+                SendRequestAndWait(doc, link, REQ_WARNING, kind == 2 ? 16 : 15);
             explodeMine(doc, link, settings, start.col, start.row, code, troop, 10);
             ++res.minesExploded;
             MarkHexDirty(doc, start.col, start.row);
         }
-        if (RuleOption(doc, 41) && isInterceptedAt(doc, start.col, start.row, code, troop)) {
+        if (RuleOption(doc, kOption41Interception) &&
+            isInterceptedAt(doc, start.col, start.row, code, troop)) {
             std::vector<int64_t> list;
             if (listInterceptors(doc, side, code, troop, list)) {
                 RouteWalkNotify(link, walked);
@@ -260,7 +261,7 @@ WalkResult WalkTroopRoute(KVORDocument& doc, ActionState& state, ScreenLink& lin
             RouteWalkNotify(link, walked);
             const int kind = doc.map().getHex(h.col, h.row).mineMark;
             if (IsHumanSide(doc, side))
-                SendRequestAndWait(doc, link, 1197, kind == 2 ? 16 : 15);
+                SendRequestAndWait(doc, link, REQ_WARNING, kind == 2 ? 16 : 15);
             walked.assign(1, h);
             explodeMine(doc, link, settings, h.col, h.row, code, troop, 10);
             ++res.minesExploded;
@@ -271,7 +272,7 @@ WalkResult WalkTroopRoute(KVORDocument& doc, ActionState& state, ScreenLink& lin
             }
             MarkHexDirty(doc, h.col, h.row);
         }
-        if (RuleOption(doc, 41) && isInterceptedAt(doc, h.col, h.row, code, troop)) {
+        if (RuleOption(doc, kOption41Interception) && isInterceptedAt(doc, h.col, h.row, code, troop)) {
             RouteWalkPlace(t, lastFree);
             std::vector<int64_t> list;
             if (listInterceptors(doc, side, code, troop, list)) {
@@ -359,7 +360,7 @@ WalkResult WalkTroopRoute(KVORDocument& doc, ActionState& state, ScreenLink& lin
         if (r.HasTroop(1))
             r.half[1].revealed = 1;
         if (IsHumanSide(doc, side))
-            SendRequestAndWait(doc, link, 1197, 6);
+            SendRequestAndWait(doc, link, REQ_WARNING, 6);
         const int ambusherSide = SideOfCode(res.ambusherCode);
         if (IsHumanSide(doc, ambusherSide))
             doc.events().notifyTacticsPanel64(45);
@@ -367,7 +368,7 @@ WalkResult WalkTroopRoute(KVORDocument& doc, ActionState& state, ScreenLink& lin
             doc.events().notifyTacticsPanel64(49);
         executeAction(doc, r, state, link, settings);
     } else if (res.hiddenEnemy && IsHumanSide(doc, side)) {
-        SendRequestAndWait(doc, link, 1197, 6);
+        SendRequestAndWait(doc, link, REQ_WARNING, 6);
         // The surprise clears the forecast and brings the heads-up windows back.
         link.showHiddenEnemy();
     }
@@ -377,14 +378,14 @@ WalkResult WalkTroopRoute(KVORDocument& doc, ActionState& state, ScreenLink& lin
         const bool outside = t.IsStandingOnMap() || !(res.end == start);
         const bool away =
             w && w->GetKindGroup() == 0 && outside && !HexRefuelsWeapon(doc, res.end.col, res.end.row, *w);
-        const int m = MoveFuelCost(res.cost, normal, away, RuleOptionRaw(doc, 39));
+        const int m = MoveFuelCost(res.cost, normal, away, RuleOptionRaw(doc, kOption39MinimumMoveCost));
         res.fuelUsed = std::min<int>(t.fuel, m);
         t.fuel = uint16_t(t.fuel - res.fuelUsed);
         if (t.IsStandingOnMap())
             doc.setHexTroop(res.end.col, res.end.row, layer, code + 1, troop);
     }
     for (size_t i = 0; i < res.brokenTreaties.size(); ++i)
-        SendRequestAndWait(doc, link, 1197, 13);
+        SendRequestAndWait(doc, link, REQ_WARNING, 13);
     return res;
 }
 

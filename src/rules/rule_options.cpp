@@ -17,7 +17,7 @@ void setRuleClassNumber(KVORDocument& doc, int n)
 
 int MinimumFuelBurn(const KVORDocument& doc, int normalRange)
 {
-    switch (RuleOptionRaw(doc, OPT_MINIMUM_FUEL)) {
+    switch (RuleOptionRaw(doc, kOption39MinimumMoveCost)) {
     case 0:
         return normalRange / 2;
     case 1:
@@ -31,7 +31,7 @@ int MinimumFuelBurn(const KVORDocument& doc, int normalRange)
 
 bool ProductionNeedsCapitalNearby(const KVORDocument& doc)
 {
-    return RuleOptionRaw(doc, OPT_CAPITAL_DISTANCE) == 1;
+    return RuleOptionRaw(doc, kOption2ProductionDistance) == 1;
 }
 
 } // namespace ov::rules

@@ -1,29 +1,11 @@
-// Rule options as the rules read them: the option numbers by name, and the
-// few options whose values mean more than on and off.
+// Rule options as the rules read them: the keys of the rule class files, and
+// the few options whose values mean more than on and off. The options by name
+// are in model/rule_options.h.
 #pragma once
 
 #include "rules/doc_adapter.h"
 
 namespace ov::rules {
-
-enum RuleOptionNo
-{
-    OPT_PRODUCTION = 1,
-    OPT_CAPITAL_DISTANCE = 2, // read raw: 1 restricts production to 8 rings of a capital
-    OPT_PRODUCTION_COUNT = 4,
-    OPT_SUPPLY_LINES = 8, // always reads off
-    OPT_STOWING = 17,
-    OPT_MISSILE_PHASE = 26, // always reads off
-    OPT_STACKING = 28,
-    OPT_ZOC = 29,
-    OPT_ZOC_NEEDS_WEAPON = 30,
-    OPT_SCOUTING = 31,
-    OPT_LAYERED_SCOUTING = 32,
-    OPT_CONCEALMENT = 33,
-    OPT_MINIMUM_FUEL = 39, // read raw
-    OPT_INTERCEPTION = 41,
-    OPT_DISPERSAL = 48, // always reads off
-};
 
 inline constexpr int kRuleOptionKeyCount = 52;
 

@@ -77,7 +77,7 @@ int ListUsableSlots(KVORDocument& doc, std::vector<int>& list, int code, int ind
 {
     const TroopRecord& t = Troop(doc, code, index);
     const WeaponInfo_t* w = t.Weapon(doc);
-    if (!w || (RuleOption(doc, 37) && t.condition >= 100))
+    if (!w || (RuleOption(doc, kOption37Fatigue) && t.condition >= 100))
         return 0;
     int n = 0;
     for (int s = 0; s < 5; ++s) {
@@ -169,13 +169,14 @@ bool canTroopEnterBaseAt(KVORDocument& doc, int side, int index, int col, int ro
 {
     TroopRecord& t = Troop(doc, side, index);
     const WeaponInfo_t* w = t.Weapon(doc);
-    if (!w || RuleOption(doc, 17) == 0 || w->unitType == UNIT_HQ)
+    if (!w || RuleOption(doc, kOption17Stowing) == 0 || w->unitType == UNIT_HQ)
         return false;
     int base = HexBaseNo(doc, col, row);
     if (base <= 0)
         return false;
-    bool hostile = RuleOption(doc, 28) ? IsHostileTroopOnHex(doc, t.col, t.row, w->GetLayer(), side)
-                                       : IsHostileTroopOnAnyLayer(doc, t.col, t.row, side);
+    bool hostile = RuleOption(doc, kOption28Stacking)
+                       ? IsHostileTroopOnHex(doc, t.col, t.row, w->GetLayer(), side)
+                       : IsHostileTroopOnAnyLayer(doc, t.col, t.row, side);
     if (hostile)
         return false;
     BaseRecord& b = Base(doc, base - 1);
@@ -210,18 +211,20 @@ bool CarriesInto(KVORDocument& doc, int carrierSide, int carrierIndex, int side,
 
 bool hasCarrierForTroopAt(KVORDocument& doc, int side, int index, int col, int row)
 {
-    std::vector<TroopRef> list;
-    ListHexTroops(doc, col, row, list);
-    size_t onHex = list.size();
-    ListBaseOccupants(doc, col, row, list);
-    for (int pass = 0; pass < 2; ++pass)
-        for (size_t i = pass ? onHex : 0; i < (pass ? list.size() : onHex); ++i) {
-            const TroopRef& r = list[i];
-            if (r.side != side || r.index == index)
-                continue;
-            if (CarriesInto(doc, r.side, r.index, side, index, 0))
-                return true;
-        }
+    // The hex's troops first, then the occupants of a base there (a list is
+    // built only for a base with occupants).
+    auto carries = [&](const TroopRef& r) {
+        return r.side == side && r.index != index && CarriesInto(doc, r.side, r.index, side, index, 0);
+    };
+    TroopRef onHex[6];
+    for (int i = 0, n = HexTroops(doc, col, row, onHex); i < n; ++i)
+        if (carries(onHex[i]))
+            return true;
+    std::vector<TroopRef> occupants;
+    ListBaseOccupants(doc, col, row, occupants);
+    for (const TroopRef& r : occupants)
+        if (carries(r))
+            return true;
     return false;
 }
 
@@ -245,7 +248,7 @@ bool isHexOpenToSide(KVORDocument& doc, int side, int col, int row, bool blockBy
     TroopRef r;
     if (!HexTroop(doc, col, row, 3, r) || !IsTroopVisibleToSide(doc, side, r.side, r.index))
         return true;
-    if (RuleOption(doc, 28) == 0) {
+    if (RuleOption(doc, kOption28Stacking) == 0) {
         const WeaponInfo_t* w = TroopWeapon(doc, r.side, r.index);
         return !(w && w->GetLayer() == 3);
     }

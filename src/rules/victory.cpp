@@ -147,7 +147,7 @@ void eliminateSide(KVORDocument& doc, ActionState& state, int side)
         base.land = kRuinsLand;
         base.count = std::min(base.count, ruins.landValue1);
         base.landValue3 = std::min(base.landValue3, ruins.landValue3);
-        const int to1 = (heir < 0 || !RuleOptionRaw(doc, 25)) ? 0 : heir + 1;
+        const int to1 = (heir < 0 || !RuleOptionRaw(doc, kOption25CapitalTakesBases)) ? 0 : heir + 1;
         transferBase(doc, to1, base.land, base.owner1, base.IsOperational());
         base.owner1 = uint8_t(to1);
         ClearBaseHex(doc, base, heir);
@@ -158,7 +158,7 @@ void eliminateSide(KVORDocument& doc, ActionState& state, int side)
 void removeSide(KVORDocument& doc, ActionState& state, ScreenLink& link, int side, bool notify)
 {
     int receiver = 0;
-    if (RuleOptionRaw(doc, 25)) {
+    if (RuleOptionRaw(doc, kOption25CapitalTakesBases)) {
         HexPos cap = SideCapitalHex(doc, side);
         int b = HexBaseNo(doc, cap.col, cap.row);
         receiver = b > 0 ? Base(doc, b - 1).owner1 : CurrentSide(doc) + 1;

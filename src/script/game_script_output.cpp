@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +22,13 @@
 namespace ov::script {
 
 namespace {
+
+// Frames of 1/30 s to milliseconds, in 64 bits and held to the 32-bit range of
+// a part's times: the frame counts come from character files and scripts.
+int32_t FramesToMs(int32_t frames)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{frames} * 1000 / 30, INT32_MIN, INT32_MAX));
+}
 
 constexpr const char* kOutArea = "script";
 
@@ -488,8 +496,8 @@ void GScriptOutput::SetPartAnimation(bool shown, int layer, int part, int frameT
     OutputPart* p = CheckedPart(shown, layer, part);
     if (!p)
         return;
-    p->frameTime = frameTime * 1000 / 30;
-    p->randomTime = randomTime * 1000 / 30;
+    p->frameTime = FramesToMs(frameTime);
+    p->randomTime = FramesToMs(randomTime);
     p->loop = loop;
 }
 
@@ -538,8 +546,8 @@ void GScriptOutput::ApplyExpression(OutputLayer& layer, const CharacterSlot& slo
                         f.PartValue(part, 5), f.PartValue(part, 6));
         p.sourceX = p.currentX = f.PartValue(part, 2);
         p.sourceY = p.currentY = f.PartValue(part, 3);
-        p.frameTime = f.PartValue(part, 7) * 1000 / 30;
-        p.randomTime = f.PartValue(part, 8) * 1000 / 30;
+        p.frameTime = FramesToMs(f.PartValue(part, 7));
+        p.randomTime = FramesToMs(f.PartValue(part, 8));
         p.loop = f.PartValue(part, 9);
         p.state = 1;
     }
@@ -844,12 +852,13 @@ void GScriptOutput::StepLayers(uint32_t now)
                     p.state = 1;
                 continue;
             }
-            if (p.state != 1 || p.columns * p.rows < 1)
+            // Columns and rows come from the file: their product is taken in 64 bits.
+            const int64_t frames = int64_t{p.columns} * p.rows;
+            if (p.state != 1 || frames < 1)
                 continue;
             if (static_cast<int32_t>(now - static_cast<uint32_t>(p.nextTime)) < 0)
                 continue;
-            int frames = p.columns * p.rows;
-            if (p.frame + 1 >= frames) {
+            if (int64_t{p.frame} + 1 >= frames) {
                 if (p.loop)
                     p.frame = 0;
                 else

@@ -6,6 +6,7 @@
 #include "app/window_maker.h"
 #include "engine/ui/list_object.h"
 #include "engine/ui/ui_player.h"
+#include "model/rule_options.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"
 #include "model/map_layers.h"
@@ -132,7 +133,7 @@ void GWinMap::GetScalePercentXY(float* x, float* y)
 bool GWinMap::IsHexHidden(int col, int row) const
 {
     ov::model::KVORDocument* doc = tacdoc::Doc();
-    if (!doc || doc->turn().getRuleOption(31) != 1)
+    if (!doc || doc->turn().getRuleOption(ov::model::kOption31Scouting) != 1)
         return false;
     const int viewer = tacdoc::ViewSide();
     if (viewer >= 8 || viewer < 0)

@@ -395,13 +395,13 @@ void GOUnit::UpdateHexTop()
         int skipSide = -1, skipTroop = -1;
         if (word & 0x10)
             skipSide = st.actingSide, skipTroop = st.actingTroop;
-        const int places = tacdoc::RuleOption(28) ? 6 : 1;
+        const int places = tacdoc::RuleOption(ov::model::kOption28Stacking) ? 6 : 1;
         const int view = tacdoc::ViewSide();
         for (int p = 0; p < places && !found; ++p) {
             int s, i;
             if (!tacdoc::HexTroop(col, row, p, s, i) || (s == skipSide && i == skipTroop))
                 continue;
-            if (tacdoc::RuleOption(31) && !(view < 8 && IsVisibleToSide(view)))
+            if (tacdoc::RuleOption(ov::model::kOption31Scouting) && !(view < 8 && IsVisibleToSide(view)))
                 continue;
             if ((word & 0x100) && s == hiddenSide && i == hiddenTroop)
                 continue;

@@ -822,7 +822,7 @@ void GMap::DrawHexOverlay(GDraw* draw, int col, int row, bool dim)
             DrawMark(draw, containsMark_.get(), int(t / 100 % 6), x + (32 - w) / 2, y + h - 12, depth + 24,
                      COLOUR_WHITE);
         }
-        if (hasWindow_ && tacdoc::RuleOption(28)) {
+        if (hasWindow_ && tacdoc::RuleOption(ov::model::kOption28Stacking)) {
             static const int kCx[5] = {2, 2, 1, 1, 1}, kCy[5] = {1, 2, 1, 2, 3};
             for (int layer = 1; layer <= 5; ++layer) {
                 int s, i;
@@ -870,7 +870,7 @@ void GMap::DrawHexOverlay(GDraw* draw, int col, int row, bool dim)
     if (word & 0x200)
         DrawMark(draw, moveIcon_.get(), 0, x, y, depth + 28, COLOUR_WHITE);
     DrawZone(draw, col, row, 0, tacdoc::OverlayMaskA(), ecm_[1], ecm_[0], t);
-    if (tacdoc::RuleOption(41))
+    if (tacdoc::RuleOption(ov::model::kOption41Interception))
         DrawZone(draw, col, row, 1, tacdoc::OverlayMaskB(), intercept_[1], intercept_[0], t);
     if (word & (0x4 | 0x400 | 0x800 | 0x1000)) {
         attackRange_.SetHexPos(col, row, 2);

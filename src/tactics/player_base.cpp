@@ -55,7 +55,7 @@ bool GPlayerBase::IsBusy()
         return true;
     GOActionUnit* piece = static_cast<GOActionUnit*>(selected_);
     if (piece && !piece->IsPlacedOnMap(false) && !(master_ && master_->AnyOtherAnimating(nullptr))) {
-        state_ = 0;
+        state_ = kIdle;
         selected_ = nullptr;
     }
     return false;
@@ -77,7 +77,7 @@ bool GPlayerBase::SelectUnit(GOUnit* piece)
     if (master_)
         master_->SetCursorTo(piece);
     if (!IsAutoControlled())
-        state_ = 3;
+        state_ = kCommand;
     return true;
 }
 
@@ -109,7 +109,7 @@ bool GPlayerBase::StartTurn()
 
 void GPlayerBase::CancelInput()
 {
-    state_ = 0;
+    state_ = kIdle;
     if (map_) {
         map_->SetViewMode(0);
         map_->ClearLayer(0);

@@ -46,6 +46,23 @@ public:
     // A random piece of this side on the map that has lines says line 9.
     virtual void PokeRandomUnit();
     int GetSide() const { return side_; }
+    // The input states of a side's controller. The human controller (GPlayer)
+    // picks the handler of the next input record by them.
+    enum InputState : int
+    {
+        kIdle = 0,        // InputIdle
+        kSelection = 1,   // forecast window or stack popup open: InputSelection
+        kPlacement = 2,   // placement of a new troop: InputPlacement
+        kCommand = 3,     // command and route entry of the selected unit: InputCommandTarget
+        kTargetHex = 4,   // target hex of a command: InputTargetHex
+        kDeployment = 5,  // deployment phase: InputDeployment
+        kUnitBusy = 6,    // the selected unit acts: IsSelectedUnitDone
+        kAwaitResult = 7, // waiting for the map command thread's result: InputAwaitResult
+        kResume = 8,      // back to the deployment phase: InputResume
+        // Only as a return state: the attack answer ends the command.
+        kEndOfCommand = 9,
+    };
+
     int GetState() const { return state_; }
     void SetState(int s) { state_ = s; }
     HexPos TakeFocusPos();

@@ -84,7 +84,7 @@ bool IsTroopVisibleToSide(int viewer, int sideCode, int index)
     return d && d->isTroopVisibleToSide(viewer, sideCode, index);
 }
 
-int RuleOption(int n)
+int RuleOption(ov::model::RuleOptionId n)
 {
     KVORDocument* d = Doc();
     return d ? d->turn().getRuleOption(n) : 0;

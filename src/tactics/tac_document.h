@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "model/rule_options.h"
+
 namespace ov::model {
 class KVORDocument;
 struct TroopRecord;
@@ -32,7 +34,7 @@ bool IsSideInPlay(int side);
 bool IsFriendly(int a, int b); // b is friendly to a
 bool IsEnemy(int a, int b);
 bool IsTroopVisibleToSide(int viewer, int sideCode, int index);
-int RuleOption(int n);
+int RuleOption(ov::model::RuleOptionId n);
 // The current weather level; -1 without a document.
 int Weather();
 // Headquarters hex of the side (the first base it owns); false when none.

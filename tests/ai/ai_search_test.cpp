@@ -553,7 +553,7 @@ TEST_F(AiAttackModes, AnAreaWeaponFiresAtTheBestCentreOnlyUnderRuleOption47)
         KVORThinkTroopPattern& p = Fresh();
         EXPECT_FALSE(p.fireAreaAttack(c)); // option 47 off: a plain shot at the target
     }
-    doc().turn().setRuleOption(47, 1);
+    doc().turn().setRuleOption(kOption47IndirectAtPoints, 1);
     {
         KVORThinkTroopPattern& p = Fresh();
         EXPECT_FALSE(p.fireAreaAttack({1, 0, 2, 4, 1})); // a slot without the area flag
@@ -572,7 +572,7 @@ TEST_F(AiAttackModes, AnAreaWeaponFiresAtTheBestCentreOnlyUnderRuleOption47)
     }
     EXPECT_TRUE(Said("cmd side=0 troop=0 code=0 action=101 to=2,4")) << All();
     EXPECT_LT(strength(), before);
-    doc().turn().setRuleOption(47, 0);
+    doc().turn().setRuleOption(kOption47IndirectAtPoints, 0);
 }
 
 // The advance (code 13): a ground troop holding a marked map point over a

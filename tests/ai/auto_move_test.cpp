@@ -67,7 +67,7 @@ protected:
     {
         std::vector<int> kinds;
         for (const auto& e : link.log)
-            if (e.kind == 'R' && e.number == 1197)
+            if (e.kind == 'R' && e.number == REQ_WARNING)
                 kinds.push_back(int(e.a));
         return kinds;
     }

@@ -53,7 +53,7 @@ protected:
         gun.slots[1].armsNumber = 2;
         gun.entries[1].kind = ARMS_KIND_ENGINEERING;
         gun.slots[1].armsName = kEngineeringSuppliesName;
-        doc().turn().setRuleOption(21, 1);
+        doc().turn().setRuleOption(kOption21Bombing, 1);
     }
     void TearDown() override
     {
@@ -310,12 +310,12 @@ TEST_F(EngineerWorld, AnAttackerBombsTheBridgeFromWithinItsRange)
     EXPECT_LE(HexDistance({t.col, t.row}, {5, 3}), 3);
     // With paid ammunition a bomb dearer than 10 a unit is not spent on it.
     lines.clear();
-    doc().turn().setRuleOption(7, 1);
+    doc().turn().setRuleOption(kOption7SupplyCostsFunds, 1);
     Troop10(0, 0, 2, 3);
     Analyse();
     Run<KVORThinkTroop_JustBombMakeShiftBridge>(0, 40);
     EXPECT_FALSE(Said("code=40")) << All();
-    doc().turn().setRuleOption(7, 0);
+    doc().turn().setRuleOption(kOption7SupplyCostsFunds, 0);
 }
 
 TEST_F(EngineerWorld, AnEngineerBridgesTheRiverBetweenTwoRegions)
@@ -570,10 +570,10 @@ TEST_F(MineWorld, AnAreaWeaponFiresAtAHexAmongTwoKnownMines)
     Analyse();
     Run<KVORThinkTroop_JustAttackMine>(0, 37);
     EXPECT_FALSE(Said("code=37")) << "mines are not attacked without option 47";
-    doc().turn().setRuleOption(47, 1);
+    doc().turn().setRuleOption(kOption47IndirectAtPoints, 1);
     Run<KVORThinkTroop_JustAttackMine>(0, 37);
     EXPECT_TRUE(Said("code=37 action=101 to=3,3")) << All();
-    doc().turn().setRuleOption(47, 0);
+    doc().turn().setRuleOption(kOption47IndirectAtPoints, 0);
 }
 
 // ---- Jamming, troop supply, area weapons ----
@@ -678,7 +678,7 @@ TEST_F(SpecialWorld, ASupplyTruckStaysByAWaitingTroopElseDrivesToTheTroopWithLea
 
 TEST_F(SpecialWorld, AnAreaWeaponAlwaysTakesASidesLastTroop)
 {
-    doc().turn().setRuleOption(47, 1);
+    doc().turn().setRuleOption(kOption47IndirectAtPoints, 1);
     gun.entries[0].flags = 0x4;    // an area weapon of range 3
     gun.entries[0].attack[6] = 10; // that hits ground units
     gun.entries[0].armsValue6 = 1; // fires in support
@@ -708,7 +708,7 @@ TEST_F(SpecialWorld, AnAreaWeaponAlwaysTakesASidesLastTroop)
         EXPECT_EQ(Said("code=38 action=101 to=2,3"), c.fires) << c.enemies << " " << c.escort << "\n"
                                                               << All();
     }
-    doc().turn().setRuleOption(47, 0);
+    doc().turn().setRuleOption(kOption47IndirectAtPoints, 0);
 }
 
 TEST_F(SpecialWorld, AGuidedWeaponIsWorthFiringAtFourEnemyTroopsInAndAroundAHex)

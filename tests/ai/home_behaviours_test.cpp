@@ -221,8 +221,8 @@ TEST_F(OccupyWorld, ACapitalDefenderTakesTheNearestStopHexOutsideTheInnermostRin
 {
     // Next to the capital; ring 2 while options 1 and 18 keep troops off its neighbours.
     for (int ring : {1, 2}) {
-        doc().turn().setRuleOption(1, ring == 2);
-        doc().turn().setRuleOption(18, ring == 2);
+        doc().turn().setRuleOption(kOption1Production, ring == 2);
+        doc().turn().setRuleOption(kOption18CapitalNeighbours, ring == 2);
         SetSideCapitalHex(doc(), 0, 5, 4);
         TroopRecord& t = Infantry(0, 0, 9, 4);
         SetThinkTask(t, 34);

@@ -252,7 +252,7 @@ TEST_F(RankTargets, ACapitalDefenderAlreadyBesideTheCapitalKeepsItsHexAndAWatche
 
 TEST_F(RankTargets, AnAircraftFindsASupplyingCarrierOnAHexItCanBoard)
 {
-    doc().turn().setRuleOption(28, 1); // one troop per layer on a hex
+    doc().turn().setRuleOption(kOption28Stacking, 1); // one troop per layer on a hex
     WeaponInfoAddSkill_t heli = gun, carrier = gun;
     heli.layer = 2;
     heli.moveType = 1;

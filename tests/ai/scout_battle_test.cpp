@@ -555,7 +555,7 @@ protected:
     void SetUp() override
     {
         ScoutBattleWorld::SetUp();
-        doc().turn().setRuleOption(21, 1);
+        doc().turn().setRuleOption(kOption21Bombing, 1);
         bomber = gun;
         bomber.unitType = 5;
         bomber.layer = 1;
@@ -623,7 +623,7 @@ TEST_F(BombWorld, WeatherOptionAndOccupiersDecideWhetherABaseIsBombed)
     SetThinkTask(inf, 3, 8, 4, 1);
     EXPECT_FALSE(Plan<KVORThinkTroop_Bomb>(0));
     SetThinkTask(inf, 0);
-    doc().turn().setRuleOption(21, 0);
+    doc().turn().setRuleOption(kOption21Bombing, 0);
     EXPECT_FALSE(Plan<KVORThinkTroop_Bomb>(0));
 }
 

@@ -193,7 +193,7 @@ TEST_F(SupplyWorld, ATroopBelowHalfStrengthWithFundsTakesTaskEighteenToABase)
     const int land = LandWithMask(2, gun.GetMoveClass());
     ASSERT_GE(land, 0);
     Bases(land, {{10, 6, 0}, {8, 4, 1}});
-    doc().turn().setRuleOption(35, 1);
+    doc().turn().setRuleOption(kOption35Replenishment, 1);
     Troop10(1, 0, 11, 0);
     struct Case
     {

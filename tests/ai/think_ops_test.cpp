@@ -491,7 +491,7 @@ struct RecordingScreens : ov::rules::TurnScreens
     void post(uint32_t msg, intptr_t wparam, intptr_t) override
     {
         posts.push_back({msg, wparam});
-        if (msg == 1136 && wparam)
+        if (msg == MSG_ORDER_ENDED && wparam)
             reinterpret_cast<ov::model::zqCEvent*>(wparam)->signal();
     }
     void send(uint32_t, intptr_t, intptr_t) override {}
@@ -504,7 +504,7 @@ TEST_F(ThinkOps, RuleOptionTwentySevenLeavesTheResupplyToItsOwnPhase)
     const int land = FindLand([](const LandRecord& l) { return (l.layerMask[0] & 8) != 0; });
     ASSERT_GE(land, 0);
     for (int option : {0, 1}) {
-        doc().turn().setRuleOption(27, option);
+        doc().turn().setRuleOption(kOption27SupplyPhase, option);
         doc().bases().setBaseCount(0);
         BaseRecord& b = AddBaseAt(1, 4);
         b.land = uint8_t(land), b.owner1 = 1, b.stateFlags = 1;
@@ -516,7 +516,7 @@ TEST_F(ThinkOps, RuleOptionTwentySevenLeavesTheResupplyToItsOwnPhase)
         doc().getHexOccupancy(1, 4).base1 = 0;
         doc().setHexTroop(t.col, t.row, 3, 0, 0);
     }
-    doc().turn().setRuleOption(27, 0);
+    doc().turn().setRuleOption(kOption27SupplyPhase, 0);
 }
 
 TEST_F(ThinkOps, AnInterruptedTurnEndsWithCodeTwoAndClosesThePanelWithoutTheFullDisplay)

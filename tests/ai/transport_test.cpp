@@ -177,7 +177,7 @@ protected:
         TransportWorld::SetUp();
         doc().map().getHex(6, 4).land = kIslePort; // the home port
         Bases({{2, 4, 1, 31}, {17, 4, 0, 31}});
-        doc().turn().setRuleOption(17, 1);
+        doc().turn().setRuleOption(kOption17Stowing, 1);
     }
     // Ship 1 with a tank aboard, heading for the far port.
     TroopRecord& Loaded(int col, int row)
@@ -253,7 +253,7 @@ TEST_F(TransportWorld, ATroopMovesIntoAnotherFriendlyBase)
         for (int c = 0; c < 20; ++c)
             doc().map().getHex(c, r).land = kIsleGround;
     Bases({{2, 4, 1, 31}, {5, 4, 1, 31}, {8, 4, 2, 31}});
-    doc().turn().setRuleOption(17, 1);
+    doc().turn().setRuleOption(kOption17Stowing, 1);
     TroopRecord& t = Troop10(0, 0, 2, 4);
     Analyse();
     ASSERT_TRUE(Plan<KVORThinkTroop_MoveContain>(0));

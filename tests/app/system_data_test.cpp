@@ -54,6 +54,51 @@ TEST(GameOptionsBlock, DefaultsSitAtTheirOffsetsAndRoundTrip)
     EXPECT_EQ(back, o);
 }
 
+// A damaged option block: every setting outside its range goes back to its
+// default; settings in range stay as stored, and the defaults pass untouched.
+TEST(GameOptionsBlock, SettingsOutsideTheirRangesAreResetToTheirDefaults)
+{
+    const GameOptions defaults;
+    GameOptions o = defaults;
+    EXPECT_EQ(ResetOptionsOutOfRange(o), 0);
+    EXPECT_EQ(o, defaults);
+
+    uint8_t bytes[GAME_OPTIONS_BYTES];
+    std::memset(bytes, 0xFF, sizeof bytes); // an all-0xFF SYSTEM.SAV
+    ReadGameOptions(bytes, o);
+    EXPECT_GT(ResetOptionsOutOfRange(o), 40);
+    EXPECT_EQ(o.bgmVolume, defaults.bgmVolume);
+    EXPECT_EQ(o.showFight, defaults.showFight);
+    EXPECT_EQ(o.voiceSwitches, defaults.voiceSwitches);
+    EXPECT_EQ(o.screenScale, defaults.screenScale) << "NaN";
+    EXPECT_EQ(ResetOptionsOutOfRange(o), 0);
+
+    // Single bit flips of a good block: the flipped setting alone is reset.
+    GameOptions good = defaults;
+    good.bgmVolume = 7;
+    good.showFight = 2;
+    WriteGameOptions(good, bytes);
+    struct Flip
+    {
+        size_t byte;
+        uint8_t mask;
+        int reset;
+    };
+    for (Flip f : {Flip{56, 0x80, 1}, Flip{59, 0x80, 1}, Flip{208, 0x40, 1}, Flip{7, 0x40, 1}, Flip{56, 0x01, 0}}) {
+        uint8_t flipped[GAME_OPTIONS_BYTES];
+        std::memcpy(flipped, bytes, sizeof flipped);
+        flipped[f.byte] ^= f.mask;
+        GameOptions back;
+        ReadGameOptions(flipped, back);
+        EXPECT_EQ(ResetOptionsOutOfRange(back), f.reset) << f.byte;
+        if (f.reset) {
+            back.bgmVolume = back.bgmVolume == defaults.bgmVolume ? good.bgmVolume : back.bgmVolume;
+            back.showFight = back.showFight == defaults.showFight ? good.showFight : back.showFight;
+            EXPECT_EQ(back, good) << f.byte;
+        }
+    }
+}
+
 std::vector<uint8_t> SampleImage(size_t a, size_t b, size_t c)
 {
     SystemDataRecord r;

@@ -106,6 +106,29 @@ TEST_F(GrpkTest, TreeRoundTripsByteForByte)
     EXPECT_EQ(GetDataFileSize("EMPTY.DAT"), 0);
 }
 
+TEST_F(GrpkTest, SkipLeavesOutTopFoldersAndNamedFiles)
+{
+    for (const char* name : {"SOUND/a.ogg", "Map/MAP3.JQM", "Map/MAP3W.JQM", "DATA/Map/MAP3W.JQM", "top.dat"})
+        root.Write(std::string("tree/") + name, ovtest::TextLike(100, 26));
+    const fs::path pack = fs::path(root.Path()) / "P000.DAT";
+    ToolRun r = Grpk("create " + Quote(pack.string()) + " " + Quote(dir.string()) +
+                     " --skip sound --skip map/map3w.jqm");
+    ASSERT_EQ(r.code, 0) << r.err;
+    r = Grpk("list " + Quote(pack.string()));
+    ASSERT_EQ(r.code, 0) << r.err;
+    // Only the file at that path goes: the same name deeper down stays.
+    EXPECT_EQ(Lines(r.out), 3) << r.out;
+    auto listed = [&](const char* name) {
+        const std::string key = Grpk(std::string("hash ") + name).out.substr(0, 8);
+        return r.out.find(key + " ") != std::string::npos;
+    };
+    EXPECT_FALSE(listed("SOUND/a.ogg"));
+    EXPECT_FALSE(listed("Map/MAP3W.JQM"));
+    EXPECT_TRUE(listed("Map/MAP3.JQM"));
+    EXPECT_TRUE(listed("DATA/Map/MAP3W.JQM"));
+    EXPECT_TRUE(listed("top.dat"));
+}
+
 TEST_F(GrpkTest, HashPrintsPackKeys)
 {
     ToolRun r = Grpk("hash --raw abc");

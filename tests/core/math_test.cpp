@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 void ExpectMatrix(const CVMatrix44& m, const float expected[16], float tolerance = 1e-5f)
@@ -144,6 +146,97 @@ TEST(CVMath, VectorsAndBases)
     for (int i = 0; i < 3; ++i) {
         EXPECT_FLOAT_EQ(local.row[i].x, world.row[i].x);
         EXPECT_FLOAT_EQ(fromAngles.row[i].z, world.row[i].z);
+    }
+}
+
+TEST(CVMath, AssigningVectorOperations)
+{
+    CVVector3 v(6, 9, 12);
+    CVVector3& same = v.SubtractAssign(CVVector3(3, 3, 3)).DivideAssign(3);
+    EXPECT_EQ(&same, &v);
+    EXPECT_EQ(v.x, 1.0f);
+    EXPECT_EQ(v.y, 2.0f);
+    EXPECT_EQ(v.z, 3.0f);
+    // No guard against 0: the division gives infinities.
+    v.DivideAssign(0.0f);
+    EXPECT_TRUE(std::isinf(v.x));
+    CVVector3 zero;
+    EXPECT_EQ(zero.Normalized().x, 0.0f);
+    EXPECT_EQ(zero.Normalized().y, 0.0f);
+    EXPECT_EQ(zero.Normalized().z, 0.0f);
+
+    CVVector4 p;
+    p.Set(4, 5, 6, 7);
+    p.InitZeroPoint();
+    EXPECT_EQ(p.x + p.y + p.z, 0.0f);
+    EXPECT_EQ(p.w, 1.0f);
+    EXPECT_EQ(AbsFloat(-2.5f), 2.5f);
+    EXPECT_EQ(AbsFloat(-0.0f), 0.0f);
+    EXPECT_FALSE(std::signbit(AbsFloat(-0.0f)));
+}
+
+TEST(CVMath, ColourOperations)
+{
+    CVColor white;
+    white.Set(255, 255, 255, 255);
+    CVColor half = white.Scale(0.5f);
+    EXPECT_EQ(half.r, 127.5f);
+    EXPECT_EQ(half.b, 127.5f);
+    CVColor seeThrough;
+    seeThrough.Set(10, 20, 30, 40);
+    EXPECT_EQ(seeThrough.Scale(2).a, 255.0f); // alpha is always opaque
+
+    CVColor c, by;
+    c.Set(200, 100, 50, 255);
+    by.Set(255, 128, 0, 255);
+    CVColor m = c.Modulate(by);
+    EXPECT_FLOAT_EQ(m.r, 200.0f);
+    EXPECT_NEAR(m.g, 50.196f, 1e-3f);
+    EXPECT_EQ(m.b, 0.0f);
+    EXPECT_FLOAT_EQ(m.a, 255.0f);
+    EXPECT_EQ(c.r, 200.0f); // a value operation
+
+    CVColor& back = c.ModulateAssign(by);
+    EXPECT_EQ(&back, &c);
+    EXPECT_FLOAT_EQ(c.g, m.g);
+    EXPECT_EQ(c.b, 0.0f);
+
+    CVColor copy;
+    copy.Assign(seeThrough);
+    copy.Assign(copy);
+    EXPECT_EQ(copy.g, 20.0f);
+    EXPECT_EQ(copy.a, 40.0f);
+}
+
+TEST(CVMath, RotationPartAndEulerAngles)
+{
+    CVMatrix44 turned = MakeRotationXYZ(10, 20, 30).Multiply(MakeTranslateMatrix(7, 8, 9));
+    CVMatrix33 part = turned.GetRotation3x3();
+    CVMatrix44 back = part.ToMatrix44();
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(back.at(r, c), turned.at(r, c));
+    EXPECT_EQ(back.at(3, 0), 0.0f); // the translation is not part of it
+    EXPECT_EQ(back.at(3, 3), 1.0f);
+
+    CVVector3 none = CVMatrix33().ToEulerDegrees();
+    EXPECT_NEAR(none.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(none.y, 0.0f, 1e-4f);
+    EXPECT_NEAR(none.z, 0.0f, 1e-4f);
+
+    CVMatrix33 backwards;
+    backwards.row[0].Set(-1, 0, 0);
+    backwards.row[1].Set(0, -1, 0);
+    EXPECT_NEAR(backwards.ToEulerDegrees().z, 180.0f, 1e-4f);
+
+    // The angles rebuild the rotation they came from.
+    const float angles[][3] = {{10, 20, 30}, {-45, 60, -120}, {170, -80, 5}, {0, 0, 135}};
+    for (const auto& a : angles) {
+        CVVector3 e = MakeRotationXYZ(a[0], a[1], a[2]).GetRotation3x3().ToEulerDegrees();
+        CVMatrix44 again = MakeRotationXYZ(e.x, e.y, e.z);
+        CVMatrix44 want = MakeRotationXYZ(a[0], a[1], a[2]);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_NEAR(again.m[i], want.m[i], 1e-4f) << a[0] << " " << a[1] << " " << a[2] << " element " << i;
     }
 }
 

@@ -1,10 +1,11 @@
 // Block allocator: exact block layouts on small arenas, the merge, the
 // reserve and slack rules, and a cross-check of the indexed first fit
-// against a plain walk of the list.
+// against a plain walk of the list; the size classes over an arena.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -317,6 +318,170 @@ TEST(PMemArena, IndexedFirstFitMatchesAPlainWalk)
         }
     }
     EXPECT_EQ(sum, 1u << 22);
+}
+
+// A heap of size classes over `size` bytes of zero-filled memory.
+struct SmallHeap
+{
+    explicit SmallHeap(uint32_t size)
+        : memory(static_cast<uint8_t*>(std::aligned_alloc(4096, size))),
+          heap((std::memset(memory, 0, size), memory), size)
+    {
+    }
+    ~SmallHeap() { std::free(memory); }
+    int32_t TotalFree()
+    {
+        int32_t maxFree = 0, total = 0;
+        heap.Arena().Stats(&maxFree, &total);
+        return total;
+    }
+    uint8_t* memory;
+    PMemHeap heap;
+};
+
+TEST(PMemHeap, SmallAndLargeRequestsKeepTheirAlignment)
+{
+    struct Case
+    {
+        size_t alignment;
+        size_t size;
+        bool fromRun; // a slot of a size class, not an arena block of its own
+    };
+    const Case cases[] = {{0, 0, true},     {0, 1, true},      {4, 24, true},     {16, 100, true},
+                          {8, 1000, true},  {16, 1008, true},  {0, 1025, false},  {64, 40, false},
+                          {128, 8, false},  {12, 40, false},   {16, 5000, false}, {4, 200000, false}};
+    SmallHeap h(1u << 22);
+    std::vector<void*> blocks;
+    for (const Case& c : cases) {
+        const int32_t freeBefore = h.TotalFree();
+        const uint32_t runsBefore = h.heap.RunCount();
+        void* p = h.heap.Alloc(c.alignment, c.size);
+        ASSERT_NE(p, nullptr) << c.size;
+        // A slot is 16-aligned whatever was asked; an arena block as asked.
+        const uintptr_t align = c.fromRun ? 16 : c.alignment ? c.alignment : 1;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % align, 0u) << c.size;
+        std::memset(p, 0x5A, c.size);
+        // A small block takes a slot (a new run at most); a large one takes
+        // at least its own bytes out of the arena.
+        if (c.fromRun) {
+            EXPECT_LE(freeBefore - h.TotalFree(), int32_t(PMemHeap::RUN_BYTES + 64)) << c.size;
+        } else {
+            EXPECT_EQ(h.heap.RunCount(), runsBefore) << c.size;
+            EXPECT_GE(freeBefore - h.TotalFree(), int32_t(c.size)) << c.size;
+        }
+        for (void* q : blocks)
+            EXPECT_NE(p, q);
+        blocks.push_back(p);
+    }
+    for (void* p : blocks)
+        h.heap.Free(p);
+}
+
+TEST(PMemHeap, FreeIgnoresUnknownAndRepeatedPointers)
+{
+    SmallHeap h(1u << 20);
+    auto* p = static_cast<uint8_t*>(h.heap.Alloc(16, 40));
+    auto* q = static_cast<uint8_t*>(h.heap.Alloc(16, 40));
+    ASSERT_TRUE(p && q);
+    h.heap.Free(p + 4);                        // inside a live slot
+    h.heap.Free(q + 48 * 100);                 // a slot never handed out
+    h.heap.Free(h.memory);                     // the arena's first header
+    int outside;
+    h.heap.Free(&outside);
+    h.heap.Free(p);
+    h.heap.Free(p); // a second time: must not make the slot free twice
+    void* a = h.heap.Alloc(16, 40);
+    void* b = h.heap.Alloc(16, 40);
+    void* c = h.heap.Alloc(16, 40);
+    EXPECT_EQ(a, p); // the slot just freed comes back first
+    EXPECT_NE(b, a);
+    EXPECT_NE(b, q);
+    EXPECT_NE(c, a);
+    EXPECT_NE(c, b);
+    EXPECT_NE(c, q);
+}
+
+TEST(PMemHeap, EmptyRunsGoBackToTheArenaButOnePerClass)
+{
+    SmallHeap h(1u << 22);
+    const int32_t fresh = h.TotalFree();
+    std::vector<void*> blocks;
+    for (int i = 0; i < 3 * 4096; ++i) // three runs of 16-byte slots
+        blocks.push_back(h.heap.Alloc(0, 10));
+    for (int i = 0; i < 100; ++i)
+        blocks.push_back(h.heap.Alloc(0, 700)); // a second class
+    EXPECT_EQ(h.heap.RunCount(), 5u);
+    for (void* p : blocks)
+        h.heap.Free(p);
+    EXPECT_EQ(h.heap.RunCount(), 2u);
+    // The two runs kept are all the arena lends out.
+    EXPECT_LE(fresh - h.TotalFree(), 2 * int32_t(PMemHeap::RUN_BYTES + 128));
+    // They serve their classes again without taking more.
+    void* p = h.heap.Alloc(0, 12);
+    void* q = h.heap.Alloc(0, 650);
+    EXPECT_EQ(h.heap.RunCount(), 2u);
+    h.heap.Free(p);
+    h.heap.Free(q);
+}
+
+// Random traffic of mixed sizes and alignments: no two live blocks overlap,
+// every block keeps its bytes until freed, and a heap that ran full serves
+// again once blocks are freed.
+TEST(PMemHeap, RandomTrafficKeepsBlocksApart)
+{
+    SmallHeap h(1u << 22);
+    std::mt19937 rng(11);
+    struct Live
+    {
+        uint8_t* p;
+        size_t size;
+        uint8_t fill;
+    };
+    std::vector<Live> live;
+    std::map<uintptr_t, uintptr_t> spans; // start -> end of every live block
+    int refused = 0;
+    auto check = [&](const Live& l) {
+        for (size_t k = 0; k < l.size; ++k)
+            if (l.p[k] != l.fill)
+                return false;
+        return true;
+    };
+    for (int step = 0; step < 60000; ++step) {
+        if (live.empty() || rng() % 100 < 52) {
+            size_t size = rng() % 16 == 0 ? rng() % 40000 : rng() % 1100;
+            size_t alignment = (size_t[]){0, 4, 8, 16, 64}[rng() % 5];
+            auto* p = static_cast<uint8_t*>(h.heap.Alloc(alignment, size));
+            if (!p) {
+                ++refused;
+                continue;
+            }
+            ASSERT_EQ(reinterpret_cast<uintptr_t>(p) % (alignment ? alignment : 1), 0u);
+            const uintptr_t s = reinterpret_cast<uintptr_t>(p), e = s + (size ? size : 1);
+            auto next = spans.lower_bound(s);
+            ASSERT_TRUE(next == spans.end() || next->first >= e) << "step " << step;
+            ASSERT_TRUE(next == spans.begin() || std::prev(next)->second <= s) << "step " << step;
+            spans[s] = e;
+            const uint8_t fill = uint8_t(step);
+            std::memset(p, fill, size);
+            live.push_back({p, size, fill});
+        } else {
+            size_t i = rng() % live.size();
+            ASSERT_TRUE(check(live[i])) << "step " << step;
+            spans.erase(reinterpret_cast<uintptr_t>(live[i].p));
+            h.heap.Free(live[i].p);
+            live[i] = live.back();
+            live.pop_back();
+        }
+    }
+    EXPECT_GT(refused, 0); // the traffic ran the 4 MiB heap full at times
+    for (const Live& l : live) {
+        EXPECT_TRUE(check(l));
+        h.heap.Free(l.p);
+    }
+    // All but the one run kept per class is the arena's again.
+    EXPECT_LE(h.heap.RunCount(), PMemHeap::CLASSES);
+    EXPECT_GE(h.TotalFree(), int32_t(1u << 22) - int32_t(h.heap.RunCount() * (PMemHeap::RUN_BYTES + 128)));
+    EXPECT_NE(h.heap.Alloc(0, 200000), nullptr);
 }
 
 TEST(PMem, ProcessHeapServesOperatorNew)

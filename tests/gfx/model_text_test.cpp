@@ -187,4 +187,21 @@ TEST_F(TextModelTest, SelfParentStaysARoot)
     EXPECT_EQ(m.GetFirstNode()->parent, nullptr);
 }
 
+// Numbers far outside any int (or not numbers at all) where the model wants a
+// vertex index, a parent or a material: read as out of range, never converted
+// as they stand.
+TEST_F(TextModelTest, NumbersBeyondAnyIntAreOutOfRange)
+{
+    std::string quad = Quad(0);
+    quad.replace(quad.find("Index/list, 3, 2, 1"), 19, "Index/list, 1e30, -1e30, nan");
+    quad.replace(quad.find("Cluster#0/material, 0"), 21, "Cluster#0/material, 3e9");
+    std::string doc = ":Header/version, 1\n:Object/part_num, 1\n:Object/material_num, 1\n"
+                      ":Object/Material#0/tex_path, \"NONE\"\n" +
+                      quad + ":Object/Part#0/parent, -4e20\n";
+    CVModel m;
+    ASSERT_EQ(Load(m, doc), 1);
+    ASSERT_EQ(m.nodes.GetCount(), 1);
+    EXPECT_EQ(m.GetFirstNode()->parent, nullptr);
+}
+
 } // namespace

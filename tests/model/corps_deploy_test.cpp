@@ -46,7 +46,7 @@ protected:
         calls.clear();
         SetCorpsAppCommandSender([this](int command, uintptr_t first, uintptr_t second) {
             TroopChangeNotice n;
-            if (command == kAppCommandTroopsChanged)
+            if (command == ov::MSG_TROOPS_CHANGED)
                 n = *reinterpret_cast<const TroopChangeNotice*>(second);
             calls.push_back({command, first, n});
         });
@@ -163,19 +163,19 @@ TEST_F(CorpsDeploy, PlaceableLayersFollowTheRuleOptions)
         {"option 17 turns option 18 off", 1, 1, 4, 5, 0, true, 0},
     };
     for (const Case& c : cases) {
-        doc().turn().setRuleOption(17, c.option17);
-        doc().turn().setRuleOption(18, c.option18);
+        doc().turn().setRuleOption(ov::model::kOption17Stowing, c.option17);
+        doc().turn().setRuleOption(ov::model::kOption18CapitalNeighbours, c.option18);
         EXPECT_EQ(doc().getPlaceableLayerMask(c.col, c.row, c.side, c.production) & 0x08, c.mask) << c.what;
     }
     // With stowing on, a unit needs a base it may enter: the base's free slot decides.
-    doc().turn().setRuleOption(17, 1);
-    doc().turn().setRuleOption(18, 0);
+    doc().turn().setRuleOption(ov::model::kOption17Stowing, 1);
+    doc().turn().setRuleOption(ov::model::kOption18CapitalNeighbours, 0);
     AddTank();
     EXPECT_TRUE(doc().deployment().canDeployAt(2, 2, 0));
     for (BaseOccupant& o : doc().bases().getBase(0).occupants)
         o = {2, 9};
     EXPECT_FALSE(doc().deployment().canDeployAt(2, 2, 0));
-    doc().turn().setRuleOption(17, 0);
+    doc().turn().setRuleOption(ov::model::kOption17Stowing, 0);
 }
 
 TEST_F(CorpsDeploy, NoUnitInTheHangarNoDeployment)
@@ -286,8 +286,8 @@ TEST_F(CorpsDeploy, SortiePrice)
         EXPECT_EQ(corps().units[0].inUse, 0) << c.what;
         EXPECT_TRUE(corps().characters[40].flags & CHARACTER_ABOARD) << c.what;
         ASSERT_EQ(calls.size(), 2u) << c.what;
-        EXPECT_EQ(calls[0].command, kAppCommandSortiePaid);
-        EXPECT_EQ(calls[1].command, kAppCommandTroopsChanged);
+        EXPECT_EQ(calls[0].command, ov::MSG_SORTIE_PAID);
+        EXPECT_EQ(calls[1].command, ov::MSG_TROOPS_CHANGED);
         EXPECT_EQ(calls[1].notice.side, 0);
         EXPECT_EQ(calls[1].notice.value, 77);
         EXPECT_EQ(calls[1].notice.side2, 0);

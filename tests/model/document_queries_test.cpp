@@ -156,9 +156,9 @@ TEST(HexNeighbourhood, AircraftOutOfSupportAwayFromTheirBases)
     b.stateFlags = 0;
     EXPECT_TRUE(doc.isTroopOutOfSupportAt(0, 2, 3, 3));
     b.stateFlags = 1;
-    doc.turn().setRuleOption(17, 1); // stowing rules: the base is not asked
+    doc.turn().setRuleOption(ov::model::kOption17Stowing, 1); // stowing rules: the base is not asked
     EXPECT_TRUE(doc.isTroopOutOfSupportAt(0, 2, 3, 3));
-    doc.turn().setRuleOption(17, 0);
+    doc.turn().setRuleOption(ov::model::kOption17Stowing, 0);
     doc.sides().getTroop(0, 2).weapon = &f.heli; // helicopters: out of support away from a base...
     EXPECT_FALSE(doc.isTroopOutOfSupportAt(0, 2, 3, 3));
     EXPECT_TRUE(doc.isTroopOutOfSupportAt(0, 2, 0, 0)); // ...and off heliport land
@@ -176,8 +176,8 @@ TEST(BaseQueries, AlliedBasesServeTheSidesThatCountTheOwnerAsFriend)
     b.stateFlags = 1;
     EXPECT_TRUE(doc.baseCanSupplyWeapon(0, 1, f.ground));
     EXPECT_FALSE(doc.baseCanSupplyWeapon(0, 0, f.ground));
-    doc.turn().setRuleOption(12, 1);
-    doc.turn().setRuleOption(13, 1);
+    doc.turn().setRuleOption(ov::model::kOption12AlliedReplenish, 1);
+    doc.turn().setRuleOption(ov::model::kOption13AlliedRepair, 1);
     doc.sides().getSide(1).friendMask = 1u << 0; // the owner counts side 0 as a friend: not enough
     EXPECT_FALSE(doc.baseCanSupplyWeapon(0, 0, f.ground));
     EXPECT_FALSE(doc.baseCanServeLayer4(0, 0, 3));
@@ -274,7 +274,7 @@ TEST(HexNeighbourhood, PillboxAndBridgeRecordsAndTroopLists)
     EXPECT_EQ(refs[0].index, 2);
     EXPECT_EQ(doc.countHexTroops(0, 0, refs), 0);
     EXPECT_FALSE(doc.hasHexTroopAlt(1, 1, 0));
-    doc.turn().setRuleOption(4, 1);
+    doc.turn().setRuleOption(ov::model::kOption4ProductionCount, 1);
     doc.setHexTroopAlt(1, 1, 0, 2, 0);
     EXPECT_TRUE(doc.hasHexTroopAlt(1, 1, 0));
 

@@ -131,7 +131,7 @@ TEST(Document, NightTurns)
     doc->map().mapHeader().SetDayLength(3);
     doc->turn().phase().SetTurn(5);
     EXPECT_FALSE(doc->isNightTurn()); // option 16 off
-    doc->turn().setRuleOption(16, 1);
+    doc->turn().setRuleOption(ov::model::kOption16DayNight, 1);
     const bool night[10] = {false, false, false, false, true, true, true, false, false, false};
     for (int turn = 1; turn <= 9; ++turn) {
         doc->turn().phase().SetTurn(turn);

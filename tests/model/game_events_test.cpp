@@ -169,7 +169,8 @@ TEST(GameEvents, LostCharacterIsMarkedOnce)
     EXPECT_EQ(e.batches.size(), 4u);
     EXPECT_EQ(e.batches[1][0], (MessageArgs{EVENT_CHARACTER_LOST, 1, 0, 0, 0}));
     using C = std::pair<int, intptr_t>;
-    EXPECT_EQ(e.commands, (std::vector<C>{C{1199, 312}, C{1200, 0x60001}, C{1200, 0x60002}}));
+    EXPECT_EQ(e.commands, (std::vector<C>{C{ov::MSG_SOUND_EFFECT, 312}, C{ov::MSG_CHARACTER_VOICE, 0x60001},
+                                          C{ov::MSG_CHARACTER_VOICE, 0x60002}}));
     EXPECT_EQ(d.events().eventState().characterLost, 1);
 
     // In corps slot 1 characters are not marked.

@@ -105,17 +105,17 @@ TEST(SaveGame, ScoutingBitmapsPerSideAndLayer)
 {
     auto doc = LoadedDemo(); // two sides in play, 16 x 12
     doc->mapLayers().scouted.setScouted(1, 9, 4, 0);
-    doc->turn().setRuleOption(32, 1);
+    doc->turn().setRuleOption(ov::model::kOption32LayeredScouting, 1);
     doc->mapLayers().scouted.setScouted(0, 15, 11, 5);
-    doc->turn().setRuleOption(31, 0);
+    doc->turn().setRuleOption(ov::model::kOption31Scouting, 0);
     size_t none = WriteSaveGame(*doc, nullptr);
     size_t bitmap = ScoutBitmapSize(16, 12);
     EXPECT_EQ(bitmap, 24u);
     EXPECT_EQ(ScoutBitmapSize(9, 3), 6u);
-    doc->turn().setRuleOption(31, 1);
-    doc->turn().setRuleOption(32, 0);
+    doc->turn().setRuleOption(ov::model::kOption31Scouting, 1);
+    doc->turn().setRuleOption(ov::model::kOption32LayeredScouting, 0);
     EXPECT_EQ(WriteSaveGame(*doc, nullptr), none + 2 * bitmap);
-    doc->turn().setRuleOption(32, 1);
+    doc->turn().setRuleOption(ov::model::kOption32LayeredScouting, 1);
     std::vector<uint8_t> bytes = Save(*doc);
     EXPECT_EQ(bytes.size(), none + 2 * 6 * bitmap);
 

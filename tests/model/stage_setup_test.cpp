@@ -87,9 +87,9 @@ TEST(StageSetup, DefaultsSlotOptionsAndTheFirstFlagByte)
     EXPECT_EQ(defaults[17], 1); // option 16 forced on
     EXPECT_EQ(defaults[1], 0);  // option 0 forced off
     EXPECT_EQ(defaults[2], 1);  // option 1: no chosen side
-    EXPECT_EQ(d.turn().getRuleOptionRaw(4), 5);
-    EXPECT_EQ(d.turn().getRuleOptionRaw(16), 0);
-    EXPECT_EQ(d.turn().getRuleOptionRaw(62), 5);
+    EXPECT_EQ(d.turn().getRuleOptionRaw(ov::model::kOption4ProductionCount), 5);
+    EXPECT_EQ(d.turn().getRuleOptionRaw(ov::model::kOption16DayNight), 0);
+    EXPECT_EQ(d.turn().getRuleOptionRaw(ov::model::kOption62CostHighLayers), 5);
     EXPECT_EQ(d.turn().ruleOptions()[64], defaults[64]); // option 63 is past the slot
 
     // First flag byte: back to the defaults ...
@@ -100,10 +100,10 @@ TEST(StageSetup, DefaultsSlotOptionsAndTheFirstFlagByte)
     defaults[0] = 200;
     ASSERT_TRUE(r.Load(SmallMap()));
     EXPECT_EQ(d.turn().ruleOptions()[0], 200);
-    EXPECT_EQ(d.turn().getRuleOptionRaw(16), 0);
-    EXPECT_EQ(d.turn().getRuleOptionRaw(31), 0);
-    EXPECT_EQ(d.turn().getRuleOptionRaw(38), 5);
-    EXPECT_EQ(d.turn().getRuleOptionRaw(4), 1);
+    EXPECT_EQ(d.turn().getRuleOptionRaw(ov::model::kOption16DayNight), 0);
+    EXPECT_EQ(d.turn().getRuleOptionRaw(ov::model::kOption31Scouting), 0);
+    EXPECT_EQ(d.turn().getRuleOptionRaw(ov::model::kOption38Experience), 5);
+    EXPECT_EQ(d.turn().getRuleOptionRaw(ov::model::kOption4ProductionCount), 1);
 }
 
 TEST(StageSetup, PreGameSideSettingSetsTheUnitCount)

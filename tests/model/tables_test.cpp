@@ -172,9 +172,9 @@ TEST(RuleClasses, KeysMatchWholeAndAnUnknownLineEndsTheClasses)
     EXPECT_STREQ(t.doc->tables().getRuleClass(2).name.data(), "");
     EXPECT_EQ(t.doc->tables().getRuleClass(2).options[0], 2);
 
-    t.doc->turn().setRuleOption(26, 1);
-    EXPECT_EQ(t.doc->turn().getRuleOption(26), 0);
-    EXPECT_EQ(t.doc->turn().getRuleOptionRaw(26), 1);
+    t.doc->turn().setRuleOption(ov::model::kOption26MissilePhase, 1);
+    EXPECT_EQ(t.doc->turn().getRuleOption(ov::model::kOption26MissilePhase), 0);
+    EXPECT_EQ(t.doc->turn().getRuleOptionRaw(ov::model::kOption26MissilePhase), 1);
 }
 
 TEST(ProductionDefs, SharesSumTo100)

@@ -58,7 +58,7 @@ TEST(TroopLoading, LoadingChecksOfACarrier)
     for (const LoadCase& c : cases) {
         SCOPED_TRACE(c.name);
         TroopWorld w;
-        w.doc->turn().setRuleOption(34, c.option34);
+        w.doc->turn().setRuleOption(ov::model::kOption34CarriedLimit, c.option34);
         w.doc->map().getHex(2, 2).land = uint8_t(c.land);
         WeaponInfoAddSkill_t& cw = w.Weapon(c.carrierUnit, c.carrierLayer);
         cw.cargoMask[0] = kInfantryLoadClass | kHeliClass;
@@ -206,7 +206,7 @@ TEST(TroopLoading, AircraftOnABaseHexStandInTheBaseWithOption17)
     TroopRecord& t = w.Troop(0, 1, tank, 2, 2, 2);
     EXPECT_TRUE(a.CanStandAt(*w.doc, -1, -1, 0));
     EXPECT_FALSE(a.CanStandAt(*w.doc, 0, 0, 0)); // no airfield on open ground
-    w.doc->turn().setRuleOption(17, 1);
+    w.doc->turn().setRuleOption(ov::model::kOption17Stowing, 1);
     EXPECT_FALSE(a.CanStandAt(*w.doc, 2, 2, 0));
     a.flags |= TROOP_IN_BASE;
     EXPECT_TRUE(a.CanStandAt(*w.doc, 2, 2, 0));

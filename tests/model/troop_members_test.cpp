@@ -122,7 +122,7 @@ TEST(TroopMembers, PassengersShareTheCarriersLoss)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TroopWorld w;
-        w.doc->turn().setRuleOption(34, c.option34);
+        w.doc->turn().setRuleOption(ov::model::kOption34CarriedLimit, c.option34);
         WeaponInfoAddSkill_t& ship = w.Weapon(UNIT_TRANSPORT_SHIP, 4, 4, 10);
         ship.cargoMask[0] = ship.cargoMask[1] = 0xFFFF;
         ship.cargoCapacity[0] = ship.cargoCapacity[1] = 10;

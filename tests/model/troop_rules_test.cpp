@@ -165,7 +165,7 @@ namespace {
 TEST(TroopSupply, PaidSupplyGrantsWhatTheSideCanPay)
 {
     Troops f;
-    f.doc->turn().setRuleOption(7, 1);
+    f.doc->turn().setRuleOption(ov::model::kOption7SupplyCostsFunds, 1);
     WeaponInfoAddSkill_t& w = f.carrier;
     w.members = 10;
     w.sets[0].fuel = 100;

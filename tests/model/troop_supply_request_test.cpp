@@ -56,7 +56,7 @@ TEST(TroopSupplyRequest, TheBaseAtTheHexRefillsFuelAndAmmunition)
         SCOPED_TRACE(c.name);
         SupplyWorld w;
         w.Base(0, TroopWorld::kPort, c.owner, 2, 2);
-        w.doc->turn().setRuleOption(17, c.option17);
+        w.doc->turn().setRuleOption(ov::model::kOption17Stowing, c.option17);
         TroopRecord& t = w.tankTroop();
         if (c.inBase)
             t.flags |= TROOP_IN_BASE;
@@ -142,7 +142,7 @@ struct BrokeWorld : SupplyWorld
 {
     BrokeWorld()
     {
-        doc->turn().setRuleOption(7, 1);
+        doc->turn().setRuleOption(ov::model::kOption7SupplyCostsFunds, 1);
         doc->sides().getSide(0).funds = 0;
         doc->turn().phase().SetPhase(5);
     }
@@ -152,7 +152,7 @@ struct BrokeWorld : SupplyWorld
 std::atomic<int> g_noticeFirst{0};
 LRESULT AnswerNotice(int, UINT message, WPARAM first, LPARAM second)
 {
-    if (message == MSG_SUPPLY_NOTICE) {
+    if (message == ov::MSG_SUPPLY_NOTICE) {
         g_noticeFirst = int(first);
         reinterpret_cast<zqCEvent*>(second)->signal();
     }

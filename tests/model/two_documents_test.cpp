@@ -41,7 +41,8 @@ TEST(TwoDocuments, EachTroopAndWeaponConsultsItsOwnDocument)
     // for both; each must answer from its own tables and rule options.
     std::unique_ptr<KVORDocument> first = LoadWithGunAttack(20);
     std::unique_ptr<KVORDocument> second = LoadWithGunAttack(50);
-    second->turn().setRuleOption(37, 1); // only with it does a condition of 100 count
+    second->turn().setRuleOption(ov::model::kOption37Fatigue,
+                                 1); // only with it does a condition of 100 count
     struct Case
     {
         KVORDocument* doc;

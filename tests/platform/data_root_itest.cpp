@@ -1,7 +1,10 @@
 // The program's real entry with no game data: one message names the folder it
 // looked in and what is missing, no frame runs, and the entry answers non-zero.
 #include "engine/core/data_file.h"
+#include "engine/core/pack.h"
+#include "host/base/le_bytes.h"
 #include "host/window/host_window.h"
+#include "model/data_access.h"
 #include "platform/frame_hooks.h"
 #include "platform/p_system.h"
 #include "platform/winmain.h"
@@ -9,6 +12,8 @@
 #include "shell_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -73,6 +78,70 @@ TEST_F(NoDataRun, AnEmptyOrAbsentRootIsReportedOnceAndEndsTheProgram)
     EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 1), 0);
     EXPECT_TRUE(g_boxes.empty());
     EXPECT_GT(g_frames, 0);
+}
+
+// A packs-only install whose pack directory is damaged, or whose pack holds a
+// start entry of the wrong size, ends at once with the one message (exit 2).
+// With the loose files beside the packs the same damage falls back to them: the
+// program runs and the damaged entry reads as its loose file.
+TEST_F(NoDataRun, ADamagedPackEndsThePackOnlyStartAndFallsBackToLooseFiles)
+{
+    const std::filesystem::path built = std::string(OSTREVAN_BINARY_DIR) + "/windowsroot";
+    const std::vector<uint8_t> pack = shelltest::ReadAll(built / "PK/P000.DAT");
+    ASSERT_GT(pack.size(), 8u);
+    const uint32_t titleKey = MakePackKey("UI/TITLE.MNU");
+    size_t titleEntry = 0;
+    for (size_t at = 8; at + 16 <= pack.size() && at < 8 + 16 * size_t(ov::LoadU32(&pack[4])); at += 16)
+        if (ov::LoadU32(&pack[at]) == titleKey)
+            titleEntry = at;
+    ASSERT_NE(titleEntry, 0u) << "UI/TITLE.MNU is packed";
+
+    struct Case
+    {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> spoil;
+        const char* said;
+    } cases[] = {
+        {"directory", [](auto& b) { ov::StoreU32(&b[4], 0x00FFFFFF); }, "PK/P000.DAT (directory runs past"},
+        {"wrong-size entry", [&](auto& b) { ov::StoreU32(&b[titleEntry + 4], ov::LoadU32(&b[titleEntry + 4]) + 1); },
+         "UI/TITLE.MNU in PK/P000.DAT"},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bad = pack;
+        c.spoil(bad);
+        const std::filesystem::path packsOnly = dir.path / (std::string("packs ") + c.what);
+        std::filesystem::create_directories(packsOnly / "PK");
+        shelltest::WriteAll(packsOnly / "PK/P000.DAT", bad);
+        std::filesystem::copy_file(built / "PK/P001.DAT", packsOnly / "PK/P001.DAT");
+        g_boxes.clear();
+        g_frames = 0;
+        SetDataRoot(packsOnly.c_str());
+        EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 1), EXIT_CODE_NO_DATA) << c.what;
+        ASSERT_EQ(g_boxes.size(), 1u) << c.what;
+        EXPECT_NE(g_boxes[0].find("damaged"), std::string::npos) << g_boxes[0];
+        EXPECT_NE(g_boxes[0].find(c.said), std::string::npos) << g_boxes[0];
+        EXPECT_EQ(g_frames, 0) << c.what;
+
+        // The same pack with the loose tree beside it.
+        const std::filesystem::path withLoose = dir.path / (std::string("loose ") + c.what);
+        std::filesystem::create_directories(withLoose / "PK");
+        for (const auto& e : std::filesystem::directory_iterator(built))
+            if (e.path().filename() != "PK")
+                std::filesystem::create_directory_symlink(e.path(), withLoose / e.path().filename());
+        shelltest::WriteAll(withLoose / "PK/P000.DAT", bad);
+        std::filesystem::copy_file(built / "PK/P001.DAT", withLoose / "PK/P001.DAT");
+        g_boxes.clear();
+        g_frames = 0;
+        SetDataRoot(withLoose.c_str());
+        EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 1), 0) << c.what;
+        EXPECT_TRUE(g_boxes.empty()) << c.what;
+        EXPECT_GT(g_frames, 0) << c.what;
+        std::vector<uint8_t> title;
+        EXPECT_TRUE(ov::model::LoadDataFile("UI/TITLE.MNU", title)) << c.what;
+        EXPECT_EQ(title, shelltest::ReadAll(built / "UI/TITLE.MNU")) << c.what;
+        GetPackRegistry().Clear();
+    }
+    SetDataRoot(built.c_str());
 }
 
 } // namespace

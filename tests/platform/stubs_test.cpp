@@ -134,6 +134,10 @@ TEST(PlatformStubs, EventsAlwaysResetThemselves)
     std::thread setter([&] { p_set_event(e); });
     EXPECT_EQ(p_wait_event(e, -1), 0);
     setter.join();
+    // A reset forgets a signal nobody waited for; both answer 0.
+    EXPECT_EQ(p_set_event(e), 0);
+    EXPECT_EQ(p_reset_event(e), 0);
+    EXPECT_EQ(p_wait_event(e, 0), 258);
     EXPECT_EQ(p_close_event(e), 0);
     p_sleep(0);
 }

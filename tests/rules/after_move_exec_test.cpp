@@ -123,7 +123,7 @@ TEST_F(AfterMoveExecWorld, TakingABaseEvictsItsGarrisonAndTellsTheScreens)
     EXPECT_EQ(Troop(doc(), 1, 0).CountMembers(), 0);
     bool told = false;
     for (const auto& e : link.log)
-        told |= e.kind == 'R' && e.number == 1261;
+        told |= e.kind == 'R' && e.number == REQ_SPOILS_COMPUTER;
     EXPECT_TRUE(told);
 }
 
@@ -153,7 +153,7 @@ TEST_F(AfterMoveExecWorld, MineClearingRemovesOnlyItsKindAndTiresUpToAHundredWit
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command * 1000 + c.fatigue);
-        doc().turn().setRuleOption(37, c.option37 ? 1 : 0);
+        doc().turn().setRuleOption(kOption37Fatigue, c.option37 ? 1 : 0);
         TroopRecord& t = Put(0, 0, 3, 3);
         t.condition = uint16_t(c.fatigue);
         HexRecord& hex = doc().map().getHex(4, 3);
@@ -312,7 +312,7 @@ TEST_F(AfterMoveExecWorld, FightConfirmationAsksAHumanSideAndOnlyAHumanAttackerC
         const AfterMoveResult r = Run(101);
         int asked = 0;
         for (const auto& e : link.log)
-            asked += e.kind == 'R' && e.number == 1190;
+            asked += e.kind == 'R' && e.number == REQ_FORECAST;
         EXPECT_EQ(asked, c.asked ? 1 : 0);
         EXPECT_EQ(r.fought, c.fought);
         EXPECT_EQ(state.confirmedSlot, c.confirmedSlot);
@@ -373,7 +373,7 @@ TEST_F(AfterMoveExecWorld, AircraftAwayFromRefuellingPaysItsMinimumFuelByOption3
     } cases[] = {{0, 4}, {1, 2}, {2, 1}, {3, 8}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.option39);
-        doc().turn().setRuleOption(39, c.option39);
+        doc().turn().setRuleOption(kOption39MinimumMoveCost, c.option39);
         doc().map().getHex(4, 3).land = uint8_t(dry);
         TroopRecord& t = Put(0, 0, 3, 3);
         t.fuel = 20;
@@ -382,7 +382,7 @@ TEST_F(AfterMoveExecWorld, AircraftAwayFromRefuellingPaysItsMinimumFuelByOption3
         EXPECT_EQ(w.fuelUsed, c.fuelUsed);
         doc().setHexTroop(4, 3, gun.GetLayer(), 0, 0);
     }
-    doc().turn().setRuleOption(39, 0);
+    doc().turn().setRuleOption(kOption39MinimumMoveCost, 0);
     doc().map().getHex(4, 3).land = 0;
 }
 
@@ -610,7 +610,7 @@ TEST_F(AfterMoveExecWorld, APillboxIsBuiltOnlyWhereTheLandAllowsIt)
         EXPECT_EQ(t.GetExperience(), allowed ? 10 : 0);
         int told = 0;
         for (const auto& e : link.log)
-            told += e.kind == 'N' && e.number == 1253;
+            told += e.kind == 'N' && e.number == MSG_BUILT;
         EXPECT_EQ(told, allowed ? 1 : 0);
         doc().map().getHex(3, 3).land = 0;
         doc().setHexTroop(3, 3, gun.GetLayer(), 0, 0);

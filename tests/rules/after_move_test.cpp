@@ -60,7 +60,7 @@ TEST_F(AfterMoveWorld, DurabilityWearsDownBeforeTheBaseFalls)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.durability * 100 + c.power);
-        doc().turn().setRuleOption(20, c.option20 ? 1 : 0);
+        doc().turn().setRuleOption(kOption20OccupationDurability, c.option20 ? 1 : 0);
         Put(0, 0, 3, 3);
         BaseRecord& b = BaseAt(3, 3, 2, c.durability);
         OccupationResult r = OccupyBaseWithPower(doc(), 0, 0, c.power);
@@ -75,7 +75,7 @@ TEST_F(AfterMoveWorld, DurabilityWearsDownBeforeTheBaseFalls)
 TEST_F(AfterMoveWorld, OwnBaseIsMendedByTheMembersUpToTheLandsMaximum)
 {
     const int maxDurability = Land(doc(), 31).landValue3;
-    doc().turn().setRuleOption(20, 1);
+    doc().turn().setRuleOption(kOption20OccupationDurability, 1);
     TroopRecord& t = Put(0, 0, 3, 3);
     t.members.fill(10); // ten members
     BaseRecord& b = BaseAt(3, 3, 1, maxDurability > 12 ? maxDurability - 12 : 0);

@@ -5,7 +5,7 @@
 #include "rules/battle_calc.h"
 #include "rules/level_notes.h"
 #include "rules/screen_link.h"
-#include "rules_fixtures.h"
+#include "battle_world.h"
 
 #include <gtest/gtest.h>
 
@@ -16,48 +16,7 @@ namespace ov::rules {
 namespace {
 
 using namespace ov::model;
-
-class BattleWorld : public test::RulesWorld
-{
-protected:
-    void SetUp() override
-    {
-        RulesWorld::SetUp();
-        gun.strengthPerMember = 10;
-        gun.entries[0].attack[6] = 10;
-        gun.entries[0].armsValue3 = 5; // damage per hit
-        gun.entries[0].flags = 0x01 | 0x02 | 0x08 | 0x10;
-        gun.slots[0].slotCount = 2;
-        for (int s = 0; s < 4; ++s)
-            doc().sides().getSide(s).inPlay = 2; // computer sides: no confirmation asked
-        doc().turn().handOver().endRequest = 0;
-    }
-    TroopRecord& Full(int side, int index, int col, int row, int members = 10, int strength = 10)
-    {
-        TroopRecord& t = Put(side, index, col, row);
-        t.members.fill(0);
-        for (int i = 0; i < members; ++i)
-            t.members[size_t(i)] = uint8_t(strength);
-        return t;
-    }
-    BattleForecastRecord Prepared(int hit)
-    {
-        BattleForecastRecord r;
-        SetAttackerTroop(doc(), r, 0, 0);
-        SetDefender(doc(), r, 1, 0);
-        r.half[0].slot = 0;
-        r.half[0].hit = int16_t(hit);
-        Calculate(doc(), r);
-        return r;
-    }
-    static int Dealt(const BattleForecastRecord& r)
-    {
-        int d = 0;
-        for (size_t i = 0; i < 10; ++i)
-            d += r.half[1].before[i] - r.half[1].after[i];
-        return d;
-    }
-};
+using test::BattleWorld;
 
 TEST_F(BattleWorld, VolleyStaysWithinTwoMembersOfExpectedUnlessFullDamage)
 {
@@ -196,15 +155,15 @@ TEST_F(BattleWorld, ExhaustedTroopHasNoHitChanceNorSlot)
     SlotChoice c;
     c.fromCol = 2, c.fromRow = 2, c.targetSide = 1, c.targetTroop = 0;
     EXPECT_GE(ChooseAttackSlot(doc(), 0, 0, c), 0);
-    doc().turn().setRuleOption(37, 1);
+    doc().turn().setRuleOption(kOption37Fatigue, 1);
     EXPECT_EQ(CalcHitChance(doc(), 0, 0, 1, 0, 3, 2, 0), 0);
     EXPECT_EQ(ChooseAttackSlot(doc(), 0, 0, c), kNoSlot);
-    doc().turn().setRuleOption(37, 0);
+    doc().turn().setRuleOption(kOption37Fatigue, 0);
 }
 
 TEST_F(BattleWorld, WipingOutThreeMembersAtLevelZeroEarnsFiftyEight)
 {
-    doc().turn().setRuleOption(38, 1);
+    doc().turn().setRuleOption(kOption38Experience, 1);
     Full(0, 0, 2, 2);
     Full(1, 0, 3, 2, 3, 1);
     BattleForecastRecord r = Prepared(99);
@@ -224,7 +183,7 @@ TEST_F(BattleWorld, WipingOutThreeMembersAtLevelZeroEarnsFiftyEight)
     EXPECT_NE(link.text().find("occurrence 7 -1 2 0 0"), std::string::npos);
     EXPECT_NE(link.text().find("occurrence 5 -1 1 -1 2"), std::string::npos);
     EXPECT_NE(link.text().find("notify 1267 0 0"), std::string::npos);
-    doc().turn().setRuleOption(38, 0);
+    doc().turn().setRuleOption(kOption38Experience, 0);
 }
 
 TEST_F(BattleWorld, RefusingHumanAttackerLeavesTroopsUntouched)
@@ -253,10 +212,10 @@ TEST_F(BattleWorld, RequestWaitsEndWithoutScreenOrWhenTheGameStops)
     RecordingScreenLink link;
     link.answerNow = false;
     link.subWindow = false; // no map command thread, no screen: answered as not refused
-    EXPECT_EQ(SendRequestAndWait(doc(), link, 1190, 0), 1);
+    EXPECT_EQ(SendRequestAndWait(doc(), link, REQ_FORECAST, 0), 1);
     link.subWindow = true;
     doc().turn().handOver().endRequest = 1;
-    EXPECT_EQ(SendRequestAndWait(doc(), link, 1196, 0), 1);
+    EXPECT_EQ(SendRequestAndWait(doc(), link, REQ_BATTLE_3D, 0), 1);
     doc().turn().handOver().endRequest = 0;
 }
 
@@ -281,7 +240,7 @@ TEST_F(BattleWorld, RequestFromABusyCommandThreadStillGetsItsAnswer)
 {
     doc().turn().handOver().mapCommandBusy = 1;
     LateScreen link;
-    EXPECT_EQ(SendRequestAndWait(doc(), link, 1190, 0), -1);
+    EXPECT_EQ(SendRequestAndWait(doc(), link, REQ_FORECAST, 0), -1);
     link.answerer.join();
     doc().turn().handOver().mapCommandBusy = 0;
 }
@@ -312,11 +271,11 @@ TEST_F(BattleWorld, AmmunitionCostRoundsUpPerSlotForPresentMembers)
     gun.entries[0].armsValue5 = 3;
     Full(0, 0, 2, 2, 5);
     EXPECT_EQ(getAmmoCostOf(doc(), 0, 0, 0), 0); // option 7 off
-    doc().turn().setRuleOption(7, 1);
+    doc().turn().setRuleOption(kOption7SupplyCostsFunds, 1);
     EXPECT_EQ(getAmmoCostOf(doc(), 0, 0, 0), 6); // 4 x 3 x 5 / 10
     Full(0, 0, 2, 2, 3);
     EXPECT_EQ(getAmmoCostOf(doc(), 0, 0, 0), 4); // 3.6 rounds up
-    doc().turn().setRuleOption(7, 0);
+    doc().turn().setRuleOption(kOption7SupplyCostsFunds, 0);
 }
 
 } // namespace

@@ -52,7 +52,7 @@ TEST_F(RouteInputWorld, TheActRangeBeyondTheMoveRangeGetsItsOwnMark)
         EXPECT_EQ(CountMarked(0x0008), 0); // option 40 off
         EXPECT_GT(CountMarked(0x0001), 1);
     }
-    doc().turn().setRuleOption(40, 1);
+    doc().turn().setRuleOption(kOption40HighSpeedMove, 1);
     CommandRoute cr(doc(), 0, 0);
     ASSERT_LT(cr.moveRange(), cr.actRange());
     EXPECT_GT(CountMarked(0x0008), 0);
@@ -122,7 +122,7 @@ TEST_F(RouteInputWorld, RouteToAHexFollowsTheWaypointsOrAReplayedAutomaticRoute)
 
 TEST_F(RouteInputWorld, AWaypointInAStrongEnemyZoneMarksOnlyItsNeighbours)
 {
-    doc().turn().setRuleOption(29, 1);
+    doc().turn().setRuleOption(kOption29Zoc, 1);
     Put(0, 0, 3, 3).fuel = 50;
     Put(1, 0, 5, 3);
     CommandRoute cr(doc(), 0, 0);
@@ -134,7 +134,7 @@ TEST_F(RouteInputWorld, AWaypointInAStrongEnemyZoneMarksOnlyItsNeighbours)
             if (HexMarkWord(doc(), c, r) & 0x0001) {
                 EXPECT_LE(HexDistance({c, r}, {4, 3}), 1) << c << "," << r;
             }
-    doc().turn().setRuleOption(29, 0);
+    doc().turn().setRuleOption(kOption29Zoc, 0);
     doc().setHexTroop(5, 3, gun.GetLayer(), 0, 0);
 }
 

@@ -89,15 +89,15 @@ TEST_F(CommandWorld, AttackNeedsAVisibleEnemyInReachAndAFreshTroop)
     EXPECT_FALSE(isCommandAvailable(doc(), 0, 0, 2, 2, CMD_ATTACK, true, true)); // no fire after moving
     Ally(0, 1);
     EXPECT_FALSE(isCommandAvailable(doc(), 0, 0, 2, 2, CMD_ATTACK, false, true));
-    doc().turn().setRuleOption(15, 1);
+    doc().turn().setRuleOption(kOption15AttackAllies, 1);
     EXPECT_TRUE(isCommandAvailable(doc(), 0, 0, 2, 2, CMD_ATTACK, false, true));
-    doc().turn().setRuleOption(15, 0);
+    doc().turn().setRuleOption(kOption15AttackAllies, 0);
     doc().sides().getSide(0).friendMask = 1;
     doc().sides().getSide(1).friendMask = 2;
-    doc().turn().setRuleOption(37, 1);
+    doc().turn().setRuleOption(kOption37Fatigue, 1);
     t.condition = 100;
     EXPECT_FALSE(isCommandAvailable(doc(), 0, 0, 2, 2, CMD_ATTACK, false, true));
-    doc().turn().setRuleOption(37, 0);
+    doc().turn().setRuleOption(kOption37Fatigue, 0);
 }
 
 TEST_F(CommandWorld, MergeNeedsAPartnerWithRoom)

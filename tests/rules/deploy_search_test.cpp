@@ -151,14 +151,14 @@ TEST_F(DeploySearch, ProductionNeedsACentreNearWithOption2)
     (void)b;
     const int open = doc().getPlaceableLayerMask(1, 1, 0, true);
     ASSERT_NE(open, 0);
-    doc().turn().setRuleOption(2, 1);
+    doc().turn().setRuleOption(kOption2ProductionDistance, 1);
     EXPECT_EQ(doc().getPlaceableLayerMask(1, 1, 0, true), 0);
     ov::model::WeaponInfoAddSkill_t hq = gun;
     hq.unitType = 34;
     hq.layer = 0;         // a ground layer seen without the all-layers option
     Put(0, 0, 6, 5, &hq); // within 8 rings
     EXPECT_EQ(doc().getPlaceableLayerMask(1, 1, 0, true), open);
-    doc().turn().setRuleOption(2, 0);
+    doc().turn().setRuleOption(kOption2ProductionDistance, 0);
 }
 
 } // namespace

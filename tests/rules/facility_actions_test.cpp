@@ -195,7 +195,7 @@ TEST_F(SpecialActionsWorld, DestroyedCapitalBecomesRuinsOwnedByTheAttackerOnlyWi
     ASSERT_GE(capital, 0);
     for (int option25 : {0, 1}) {
         SCOPED_TRACE(option25);
-        doc().turn().setRuleOption(25, option25);
+        doc().turn().setRuleOption(kOption25CapitalTakesBases, option25);
         BaseRecord& b = BaseAt(0, 4, 3, capital, 2, 3);
         Actor(3, 3, 5);
         state.outcome.changeBits = 0;
@@ -208,7 +208,7 @@ TEST_F(SpecialActionsWorld, DestroyedCapitalBecomesRuinsOwnedByTheAttackerOnlyWi
         EXPECT_TRUE(state.outcome.changeBits & CHANGE_BASE_OWNER);
         doc().map().getHex(4, 3).land = 0;
     }
-    doc().turn().setRuleOption(25, 0);
+    doc().turn().setRuleOption(kOption25CapitalTakesBases, 0);
 }
 
 TEST_F(SpecialActionsWorld, RepairToTheFullValueMakesADestroyedBaseOperational)
@@ -258,7 +258,7 @@ TEST_F(SpecialActionsWorld, BridgeExitsStraightAcrossWhenTheFarHexIsNotAcrossThe
     ASSERT_GE(doc().map().findBridgeAt(4, 3), 0);
     EXPECT_EQ(doc().map().bridges().back().landUnder, river);
     EXPECT_EQ(t.ammo[1], 6) << "three units of engineering supplies";
-    EXPECT_EQ(Count('N', 1252), 1);
+    EXPECT_EQ(Count('N', MSG_BRIDGE_MARK), 1);
     doc().map().bridges().clear();
     doc().map().getHex(4, 3) = HexRecord();
 }
@@ -285,8 +285,8 @@ TEST_F(SpecialActionsWorld, NoBridgeOverATroopThatCannotStandOnIt)
 
 TEST_F(SpecialActionsWorld, JammingPassesOverMissilesAndUnderwaterTroops)
 {
-    doc().turn().setRuleOption(31, 1);
-    doc().turn().setRuleOption(28, 1); // troops of every layer on a hex
+    doc().turn().setRuleOption(kOption31Scouting, 1);
+    doc().turn().setRuleOption(kOption28Stacking, 1); // troops of every layer on a hex
     gun.slots[2].armsNumber = 3;
     gun.entries[2].kind = ARMS_KIND_ECM;
     gun.entries[2].armsValue1 = 3;
@@ -312,8 +312,8 @@ TEST_F(SpecialActionsWorld, JammingPassesOverMissilesAndUnderwaterTroops)
     EXPECT_EQ(t.ammo[2], 0);
     doc().setHexTroop(4, 4, 3, 0, 0);
     doc().sides().setTroopArray(101, 0);
-    doc().turn().setRuleOption(31, 0);
-    doc().turn().setRuleOption(28, 0);
+    doc().turn().setRuleOption(kOption31Scouting, 0);
+    doc().turn().setRuleOption(kOption28Stacking, 0);
     for (int c : {4, 5})
         for (int l : {3, 5})
             doc().setHexTroop(c, 3, l, 0, 0);
@@ -336,10 +336,10 @@ TEST_F(SpecialActionsWorld, BombingChecksFindRoadsInRangeAndTheOnlyCheckStopsAtT
     one.runAround();
     EXPECT_EQ(one.getPositionList().Count(), 1);
 
-    doc().turn().setRuleOption(21, 1);
+    doc().turn().setRuleOption(kOption21Bombing, 1);
     KVORTroopDestroyAction destroy(doc(), 0, 0);
     EXPECT_TRUE(destroy.check(3, 3, false)) << "a road within bombing range";
-    doc().turn().setRuleOption(21, 0);
+    doc().turn().setRuleOption(kOption21Bombing, 0);
     EXPECT_FALSE(destroy.check(3, 3, false));
     for (HexPos p : {HexPos{4, 3}, HexPos{6, 3}, HexPos{3, 6}})
         doc().map().getHex(p.col, p.row).road = 0;

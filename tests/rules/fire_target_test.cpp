@@ -67,7 +67,7 @@ TEST_F(FireTargetWorld, MarkModeMarksTheReachedHexesFromTheSecondRing)
 
 TEST_F(FireTargetWorld, ModeOneTakesOnlyEnemyBasesNearestFirst)
 {
-    doc().turn().setRuleOption(21, 1);
+    doc().turn().setRuleOption(kOption21Bombing, 1);
     Ally(0, 2);
     AddBase(5, 3, 1); // enemy, ring 2
     AddBase(3, 5, 0); // own
@@ -80,7 +80,7 @@ TEST_F(FireTargetWorld, ModeOneTakesOnlyEnemyBasesNearestFirst)
     EXPECT_EQ(list.At(0).col, 4);
     EXPECT_EQ(list.At(1).col, 5);
     // Option 21 off: only mode 0 finds anything.
-    doc().turn().setRuleOption(21, 0);
+    doc().turn().setRuleOption(kOption21Bombing, 0);
     KVORHexRangeCheckFireTarget off(doc(), 0, missile, 1, 3, 3);
     off.runAround();
     EXPECT_EQ(off.hitCount(), 0);

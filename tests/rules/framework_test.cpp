@@ -104,7 +104,7 @@ TEST(Framework, WindowsFilesAndRandomHelpers)
     EXPECT_EQ(p.code, 2);
     zqCMessage other(1234, 0, 0);
     EXPECT_EQ(p.windowProc(other), 0);
-    EXPECT_EQ(ForwardToMainWindow(0, 1129, 0, 0), 0); // no engine window
+    EXPECT_EQ(ForwardToMainWindow(0, ov::MSG_STOP_GAME, 0, 0), 0); // no engine window
 
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(RandomBetween(5, 5), 5);
@@ -171,8 +171,8 @@ TEST(Framework, MainWindowNoticesAndWaits)
     win.notifyAttack(1, 2, 3, 4);
     win.showHex(7, 9);
     ASSERT_EQ(g_seen.size(), 2u);
-    EXPECT_EQ(g_seen[0], std::make_pair(UINT(MSG_ATTACK), uint64_t(2u << 16 | 1u)));
-    EXPECT_EQ(g_seen[1], std::make_pair(UINT(MSG_SHOW_HEX), uint64_t(9u << 16 | 7u)));
+    EXPECT_EQ(g_seen[0], std::make_pair(UINT(ov::MSG_ATTACK), uint64_t(2u << 16 | 1u)));
+    EXPECT_EQ(g_seen[1], std::make_pair(UINT(ov::MSG_SHOW_HEX), uint64_t(9u << 16 | 7u)));
 
     zqCEvent answered;
     answered.setAnswer(3);
@@ -233,12 +233,12 @@ TEST(RuleOptions, OverriddenAndRawReads)
         int option39, burn;
     };
     for (Case c : {Case{0, 5}, Case{1, 2}, Case{2, 0}, Case{3, 10}, Case{200, 10}}) {
-        doc->turn().setRuleOption(39, c.option39);
+        doc->turn().setRuleOption(ov::model::kOption39MinimumMoveCost, c.option39);
         EXPECT_EQ(MinimumFuelBurn(*doc, 10), c.burn) << c.option39;
     }
-    doc->turn().setRuleOption(2, 2);
+    doc->turn().setRuleOption(ov::model::kOption2ProductionDistance, 2);
     EXPECT_FALSE(ProductionNeedsCapitalNearby(*doc));
-    doc->turn().setRuleOption(2, 1);
+    doc->turn().setRuleOption(ov::model::kOption2ProductionDistance, 1);
     EXPECT_TRUE(ProductionNeedsCapitalNearby(*doc));
     setRuleClassNumber(*doc, 2);
     EXPECT_EQ(doc->turn().ruleOptions()[0], 2);

@@ -98,7 +98,7 @@ TEST_F(MapState, ScoutingLayersAndFriends)
     EXPECT_TRUE(scouted().isHexScouted(0, 2, 2)); // an ally's scouting counts
     EXPECT_FALSE(scouted().hasOwnBit(0, 2, 2, 0));
 
-    doc().turn().setRuleOption(32, 1);
+    doc().turn().setRuleOption(ov::model::kOption32LayeredScouting, 1);
     scouted().setScouted(2, 3, 3, 0); // the stratosphere alone does not count
     EXPECT_TRUE(scouted().isScoutedOnLayer(2, 3, 3, 0));
     EXPECT_FALSE(scouted().isHexScouted(2, 3, 3));
@@ -141,7 +141,7 @@ TEST_F(MapState, HexMarksDirtyFlagsAndTargetFrames)
 
 TEST_F(MapState, VisibilityFollowsScoutingAlliesAndDetectionRadii)
 {
-    doc().turn().setRuleOption(31, 1);
+    doc().turn().setRuleOption(ov::model::kOption31Scouting, 1);
     WeaponInfoAddSkill_t stealthy = gun;
     stealthy.spareNumbers[0] = 2; // detection radius D1
     Put(1, 0, 5, 5, &stealthy);
@@ -164,7 +164,7 @@ TEST_F(MapState, VisibilityFollowsScoutingAlliesAndDetectionRadii)
     stealthy.spareNumbers[0] = 0;
     stealthy.spareNumbers[1] = 3;
     EXPECT_TRUE(isTroopVisibleToSide(doc(), 0, 1, 0));
-    doc().turn().setRuleOption(33, 1);
+    doc().turn().setRuleOption(ov::model::kOption33Concealment, 1);
     EXPECT_FALSE(isTroopVisibleToSide(doc(), 0, 1, 0)); // plains give cover (land flag 0x1)
     doc().map().getHex(5, 5).land = 6;                  // the sea does not
     EXPECT_TRUE(isTroopVisibleToSide(doc(), 0, 1, 0));
@@ -175,17 +175,17 @@ TEST_F(MapState, VisibilityFollowsScoutingAlliesAndDetectionRadii)
     EXPECT_FALSE(doc().isTroopVisibleToSide(0, 1, 1));
     EXPECT_TRUE(doc().isTroopVisibleToSide(2, 1, 1));
 
-    doc().turn().setRuleOption(31, 0);
+    doc().turn().setRuleOption(ov::model::kOption31Scouting, 0);
     EXPECT_TRUE(isTroopVisibleToSide(doc(), 0, 1, 0));
 }
 
 TEST_F(MapState, FogRebuildsAndTroopZones)
 {
-    doc().turn().setRuleOption(31, 0);
+    doc().turn().setRuleOption(ov::model::kOption31Scouting, 0);
     rebuildScoutedLayers(doc());
     EXPECT_TRUE(scouted().isHexScouted(3, 7, 7));
 
-    doc().turn().setRuleOption(31, 1);
+    doc().turn().setRuleOption(ov::model::kOption31Scouting, 1);
     WeaponInfoAddSkill_t scout = gun;
     scout.attackRange[3] = 0; // no interception range in its layer: no zone whatever it carries
     Put(0, 0, 2, 2, &scout);
@@ -231,7 +231,7 @@ TEST_F(MapState, PhaseStartCleanUp)
 // standing troop scouts stays scouted for them through every rebuild.
 TEST_F(MapState, ReadersOnAnotherThreadSeeWholeRebuilds)
 {
-    doc().turn().setRuleOption(31, 1);
+    doc().turn().setRuleOption(ov::model::kOption31Scouting, 1);
     Put(0, 0, 2, 2);
     rebuildScoutedLayers(doc());
     std::atomic<bool> done{false};

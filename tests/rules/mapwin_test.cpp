@@ -130,8 +130,11 @@ TEST_F(MapWinWorld, SelectWaypointConfirmAndMoveSendTheRequestsInOrder)
     Click(4, 2); // on the order hex: the move
     EXPECT_FALSE(win().ordering());
     EXPECT_EQ(Troop(doc(), 0, 0).col, 4);
-    EXPECT_EQ(Requests({1136, 1137, 1175, 1179, 1211, 1219, 1229}),
-              (std::vector<uint32_t>{1137, 1219, 1219, 1219, 1175, 1229, 1179, 1211, 1219, 1136}));
+    EXPECT_EQ(Requests({MSG_ORDER_ENDED, MSG_COMMAND_PANEL, MSG_ROUTE_WALKED, MSG_MAP_REFRESH, REQ_SYNC,
+                        REQ_SCREEN_REFRESH, MSG_DAMAGE}),
+              (std::vector<uint32_t>{MSG_COMMAND_PANEL, REQ_SCREEN_REFRESH, REQ_SCREEN_REFRESH,
+                                     REQ_SCREEN_REFRESH, MSG_ROUTE_WALKED, MSG_DAMAGE, MSG_MAP_REFRESH,
+                                     REQ_SYNC, REQ_SCREEN_REFRESH, MSG_ORDER_ENDED}));
     EXPECT_EQ(Lines("event kind").size(), 1u);
 }
 
@@ -314,7 +317,7 @@ TEST_F(MapWinWorld, ALoneCandidateIsTakenWithoutAList)
     EXPECT_TRUE(Requests({REQ_LIST}).empty());
     Handle(MW_PREPARE, 120);
     // Two troops on the hex: the list, and the answer starts the chosen one's order.
-    doc().turn().setRuleOption(28, 1);
+    doc().turn().setRuleOption(kOption28Stacking, 1);
     WeaponInfoAddSkill_t plane = gun;
     plane.layer = 2;
     Put(0, 1, 2, 2, &plane).fuel = 50;
@@ -327,7 +330,7 @@ TEST_F(MapWinWorld, ALoneCandidateIsTakenWithoutAList)
     EXPECT_TRUE(win().ordering());
     EXPECT_EQ(win().rules().actingTroop(), 1);
     Handle(MW_PREPARE, 120);
-    doc().turn().setRuleOption(28, 0);
+    doc().turn().setRuleOption(kOption28Stacking, 0);
     stage->clearAnswer(REQ_LIST);
     // A base alone on its hex is picked as the base itself.
     doc().bases().setBaseCount(1);
@@ -349,7 +352,7 @@ TEST_F(MapWinWorld, AClickOnACarrierOfAnotherSideListsItsOwnCargo)
     // Cargo entries without the side-8 bit name troops of the carrier's own
     // side, whichever side plays.
     EnterHumanCommandPhase(doc(), 1);
-    doc().turn().setRuleOption(28, 1);
+    doc().turn().setRuleOption(kOption28Stacking, 1);
     ov::model::TroopRecord& carrier = Put(1, 0, 2, 2);
     carrier.fuel = 50;
     carrier.flags |= 0x04;
@@ -366,7 +369,7 @@ TEST_F(MapWinWorld, AClickOnACarrierOfAnotherSideListsItsOwnCargo)
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_NE(asked[0].find(" 1:1"), std::string::npos) << asked[0];
     EXPECT_EQ(asked[0].find(" 0:1"), std::string::npos) << asked[0];
-    doc().turn().setRuleOption(28, 0);
+    doc().turn().setRuleOption(kOption28Stacking, 0);
     stage->clearAnswer(REQ_LIST);
 }
 
@@ -536,8 +539,11 @@ TEST_F(MapWinThread, OneOrderThroughTheMessageLoop)
     Post(MW_HEX_CLICK, 0, uint32_t(2 << 16 | 4));
     Post(MW_HEX_CLICK, 0, uint32_t(2 << 16 | 4));
     EXPECT_EQ(Troop(doc(), 0, 0).col, 4);
-    EXPECT_EQ(Requests({1136, 1137, 1175, 1179, 1211, 1219, 1229}),
-              (std::vector<uint32_t>{1137, 1219, 1219, 1219, 1175, 1229, 1179, 1211, 1219, 1136}));
+    EXPECT_EQ(Requests({MSG_ORDER_ENDED, MSG_COMMAND_PANEL, MSG_ROUTE_WALKED, MSG_MAP_REFRESH, REQ_SYNC,
+                        REQ_SCREEN_REFRESH, MSG_DAMAGE}),
+              (std::vector<uint32_t>{MSG_COMMAND_PANEL, REQ_SCREEN_REFRESH, REQ_SCREEN_REFRESH,
+                                     REQ_SCREEN_REFRESH, MSG_ROUTE_WALKED, MSG_DAMAGE, MSG_MAP_REFRESH,
+                                     REQ_SYNC, REQ_SCREEN_REFRESH, MSG_ORDER_ENDED}));
     EXPECT_FALSE(win().busy());
     EXPECT_TRUE(stage->shutdown());
 }

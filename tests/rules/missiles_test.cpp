@@ -128,7 +128,7 @@ TEST_F(MissileWorld, WithBombingTheStrikeAlsoHitsTheRoadOnTheTarget)
 {
     for (int option21 : {0, 1}) {
         SCOPED_TRACE(option21);
-        doc().turn().setRuleOption(21, option21);
+        doc().turn().setRuleOption(kOption21Bombing, option21);
         doc().sides().setTroopArray(100, 1);
         doc().map().getHex(5, 5).road = 1;
         Put(0, 0, 2, 2).ammo[0] = 1;
@@ -137,13 +137,13 @@ TEST_F(MissileWorld, WithBombingTheStrikeAlsoHitsTheRoadOnTheTarget)
         doc().map().getHex(5, 5).road = 0;
         doc().setHexTroop(2, 2, gun.GetLayer(), 0, 0);
     }
-    doc().turn().setRuleOption(21, 0);
+    doc().turn().setRuleOption(kOption21Bombing, 0);
 }
 
 TEST_F(MissileWorld, AFlightDestroyedByInterceptionReportsWhere)
 {
-    doc().turn().setRuleOption(31, 1);
-    doc().turn().setRuleOption(41, 1);
+    doc().turn().setRuleOption(kOption31Scouting, 1);
+    doc().turn().setRuleOption(kOption41Interception, 1);
     TroopRecord& m = FlyingMissile(doc(), gun, 10);
     m.members[0] = 1;
     static WeaponInfoAddSkill_t flak;
@@ -159,7 +159,7 @@ TEST_F(MissileWorld, AFlightDestroyedByInterceptionReportsWhere)
     TroopRecord& guard = Put(1, 0, 2, 5, &flak);
     guard.members.fill(10);
     refreshTroopLayers(doc());
-    doc().turn().setRuleOption(31, 0); // no fog: the guard sees the missile
+    doc().turn().setRuleOption(kOption31Scouting, 0); // no fog: the guard sees the missile
     MissileFlight flight;
     EXPECT_FALSE(flyMissile(doc(), state, link, settings, 0, 0, 4, 3, nullptr, &flight));
     EXPECT_TRUE(flight.destroyed);
@@ -169,8 +169,8 @@ TEST_F(MissileWorld, AFlightDestroyedByInterceptionReportsWhere)
         doc().setHexTroop(col, 3, 0, 0, 0);
     doc().setHexTroop(2, 5, 3, 0, 0);
     doc().sides().setTroopArray(100, 0);
-    doc().turn().setRuleOption(31, 0);
-    doc().turn().setRuleOption(41, 0);
+    doc().turn().setRuleOption(kOption31Scouting, 0);
+    doc().turn().setRuleOption(kOption41Interception, 0);
 }
 
 } // namespace

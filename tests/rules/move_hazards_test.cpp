@@ -66,12 +66,12 @@ TEST_F(HazardWorld, ZoneOfControlOfEnemiesOnly)
     Full(0, 0, 2, 2);
     Full(1, 0, 4, 2);
     EXPECT_TRUE(isHexFreeOfZoc(doc(), 0, 0, 0, 3, 2)); // option 29 off
-    doc().turn().setRuleOption(29, 1);
+    doc().turn().setRuleOption(kOption29Zoc, 1);
     EXPECT_FALSE(isHexFreeOfZoc(doc(), 0, 0, 0, 3, 2));
     EXPECT_TRUE(isHexFreeOfZoc(doc(), 0, 0, 0, 2, 4));
     Ally(0, 1);
     EXPECT_TRUE(isHexFreeOfZoc(doc(), 0, 0, 0, 3, 2));
-    doc().turn().setRuleOption(29, 0);
+    doc().turn().setRuleOption(kOption29Zoc, 0);
 }
 
 TEST_F(HazardWorld, EachInterceptorFiresOnceAndIsRecorded)
@@ -113,7 +113,7 @@ TEST_F(HazardWorld, IdleTroopsAreInterceptedAfterTheCommandPhase)
     } cases[] = {{1, false, 1}, {1, true, 0}, {0, false, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.option41 * 10 + c.acted);
-        doc().turn().setRuleOption(41, c.option41);
+        doc().turn().setRuleOption(kOption41Interception, c.option41);
         TroopRecord& idle = Full(0, 0, 2, 2);
         if (c.acted)
             idle.flags |= 0x01;
@@ -128,7 +128,7 @@ TEST_F(HazardWorld, IdleTroopsAreInterceptedAfterTheCommandPhase)
         EXPECT_EQ(t.HasActed(), c.acted || c.intercepted == 1);
         EXPECT_EQ(isInInterceptedList(doc(), 1, 0), c.intercepted == 1);
     }
-    doc().turn().setRuleOption(41, 0);
+    doc().turn().setRuleOption(kOption41Interception, 0);
 }
 
 } // namespace

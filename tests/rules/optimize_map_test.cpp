@@ -112,7 +112,7 @@ TEST_F(OptimizeMap, LimitAndTargetStopTheSearch)
 TEST_F(OptimizeMap, EnemiesBlockTheirHexAndStrongZonesEndMoves)
 {
     PutEnemy(3, 2);
-    doc().turn().setRuleOption(29, 1);
+    doc().turn().setRuleOption(ov::model::kOption29Zoc, 1);
     KVOROptimizeProc opt(doc(), 0, 0, 2, 3, 3);
     opt.setMoveLimit(20);
     opt.setMarkTroops(true);
@@ -128,7 +128,7 @@ TEST_F(OptimizeMap, EnemiesBlockTheirHexAndStrongZonesEndMoves)
         EXPECT_FALSE((opt.getMark(p.col, p.row) & MARK_STRONG_ZONE) && !(p == HexPos{4, 2}));
 
     // Without zones of control the neighbours are weak zones and pass freely.
-    doc().turn().setRuleOption(29, 0);
+    doc().turn().setRuleOption(ov::model::kOption29Zoc, 0);
     KVOROptimizeProc weak(doc(), 0, 0, 2, 3, 3);
     weak.setMoveLimit(20);
     weak.setMarkTroops(true);
@@ -140,7 +140,7 @@ TEST_F(OptimizeMap, EnemiesBlockTheirHexAndStrongZonesEndMoves)
 TEST_F(OptimizeMap, StackingLetsOtherLayersPassAndFireMarksTheSafeTable)
 {
     PutEnemy(3, 2);
-    doc().turn().setRuleOption(28, 1);
+    doc().turn().setRuleOption(ov::model::kOption28Stacking, 1);
     doc().setHexTroop(3, 2, 3, 2, 0);           // the enemy stands in the ground layer
     KVOROptimizeProc sea(doc(), 0, 0, 2, 3, 4); // a mover of the sea layer
     sea.setMoveLimit(20);
@@ -148,7 +148,7 @@ TEST_F(OptimizeMap, StackingLetsOtherLayersPassAndFireMarksTheSafeTable)
     sea.buildMaps();
     EXPECT_EQ(sea.getRouteCostIn(3, 2, 0), 3);
 
-    doc().turn().setRuleOption(41, 1);
+    doc().turn().setRuleOption(ov::model::kOption41Interception, 1);
     KVOROptimizeProc safe(doc(), 0, 0, 2, 3, 3);
     safe.setMoveLimit(20);
     safe.setMarkTroops(true);
@@ -204,11 +204,53 @@ TEST_F(OptimizeMap, SafeTableMatchesItsOwnSearch)
     }
 }
 
+// Without a target the tables come from the search that leaves each hex once
+// in order of cost; they must be those of the first-in, first-out flood,
+// whatever enemies, zones, fire, mines and limits lie on the map.
+TEST_F(OptimizeMap, CostOrderSearchGivesTheFloodsTables)
+{
+    Map(40, 40);
+    std::mt19937 rng(5);
+    const int lands[] = {kPlain, kPlain, kForest, kHill, kMountain, kShallows};
+    for (int row = 0; row < 40; ++row)
+        for (int col = 0; col < 40; ++col)
+            doc().map().getHex(col, row).land = uint8_t(lands[rng() % 6]);
+    for (int i = 0; i < 12; ++i) // sides 1 to 3 are side 0's enemies
+        Put(1 + i / 4, i % 4, int(rng() % 40), int(rng() % 40));
+    for (int i = 0; i < 30; ++i) {
+        HexRecord& h = doc().map().getHex(int(rng() % 40), int(rng() % 40));
+        h.mineMark = 1;
+        h.sideMarkMask = 1;
+    }
+    struct Case
+    {
+        int zones, fire, limit;
+    };
+    const Case cases[] = {{0, 0, 1000}, {1, 0, 1000}, {1, 1, 1000}, {1, 1, 17}, {0, 1, 6}, {1, 0, 0}};
+    PositionQueue queue;
+    for (const Case& c : cases) {
+        doc().turn().setRuleOption(29, c.zones);
+        doc().turn().setRuleOption(41, c.fire);
+        for (HexPos origin : {HexPos{20, 20}, HexPos{0, 0}, HexPos{39, 13}}) {
+            KVOROptimizeProc opt(doc(), 0, origin.col, origin.row, 3, 3);
+            opt.setMoveLimit(c.limit);
+            opt.setMarkTroops(true);
+            opt.setSafeRoute(true);
+            opt.buildMaps();
+            const std::vector<int64_t> route = opt.routeTable(0), safe = opt.routeTable(1);
+            opt.searchRoutes(0, queue);
+            EXPECT_EQ(opt.routeTable(0), route) << c.zones << c.fire << " " << c.limit << " " << origin.col;
+            opt.searchRoutes(1, queue);
+            EXPECT_EQ(opt.routeTable(1), safe) << c.zones << c.fire << " " << c.limit << " " << origin.col;
+        }
+    }
+}
+
 TEST_F(OptimizeMap, UnseenEnemiesNeitherBlockNorCastZones)
 {
     PutEnemy(3, 2);
-    doc().turn().setRuleOption(29, 1);
-    doc().turn().setRuleOption(31, 1); // fog of war; side 0 has scouted nothing
+    doc().turn().setRuleOption(ov::model::kOption29Zoc, 1);
+    doc().turn().setRuleOption(ov::model::kOption31Scouting, 1); // fog of war; side 0 has scouted nothing
     KVOROptimizeProc opt(doc(), 0, 0, 2, 3, 3);
     opt.setMoveLimit(20);
     opt.setMarkTroops(true);

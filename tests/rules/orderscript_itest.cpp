@@ -72,12 +72,12 @@ TEST(OrderScriptGame, TheTurnThreadWaitsForTheHumanAndGoesOnWithoutTheMapThread)
         EXPECT_EQ(game.where(), "turn 1 phase 5 side 0 waiting 1");
         ASSERT_NE(stage.mapWin(), nullptr);
         stage.setAnswer(REQ_SCREEN_REFRESH, {true, 0});
-        stage.post(1206, PackHalves(0, 2), 0);
+        stage.post(MW_SELECT, PackHalves(0, 2), 0);
         ASSERT_TRUE(stage.settle());
         EXPECT_EQ(stage.mapWin()->waitingOn(), uint32_t(REQ_SCREEN_REFRESH));
         EXPECT_TRUE(stage.shutdown());
         EXPECT_EQ(stage.mainWindow().getSubWindow(), nullptr);
-        game.postToEngine(1140);
+        game.postToEngine(MSG_END_HUMAN_TURN);
         ASSERT_TRUE(game.waitForHuman());
         EXPECT_EQ(game.where(), "turn 1 phase 6 side 0 waiting 1");
     }

@@ -68,7 +68,7 @@ TEST_F(WalkWorld, FriendsAtTheEndOfTheRouteHoldTheTroopBackUnlessTheCommandGoesO
 
 TEST_F(WalkWorld, ZonesOfControlStopOnTheFirstHexNextToAnEnemy)
 {
-    doc().turn().setRuleOption(29, 1);
+    doc().turn().setRuleOption(kOption29Zoc, 1);
     Put(0, 0, 1, 1).fuel = 50;
     const auto route = Line(1, 1, 2, 4);
     const HexPos beside = Neighbour(doc(), route[2].col, route[2].row, 3);
@@ -87,7 +87,7 @@ TEST_F(WalkWorld, ZonesOfControlStopOnTheFirstHexNextToAnEnemy)
 
 TEST_F(WalkWorld, AZoneOfControlOnAnOccupiedHexLeavesTheTroopBeforeIt)
 {
-    doc().turn().setRuleOption(29, 1);
+    doc().turn().setRuleOption(kOption29Zoc, 1);
     Put(0, 0, 1, 1).fuel = 50;
     const auto route = Line(1, 1, 2, 3);
     Put(0, 1, route[1].col, route[1].row); // a friend on the second hex
@@ -136,7 +136,7 @@ TEST_F(WalkWorld, CrossingATreatyBorderBreaksTheTreatyBothWaysAndTellsAfterTheMo
     EXPECT_FALSE(doc().sides().getSide(2).HasTreatyWith(0));
     ASSERT_FALSE(link.log.empty());
     EXPECT_EQ(link.log.back().kind, 'R');
-    EXPECT_EQ(link.log.back().number, 1197);
+    EXPECT_EQ(link.log.back().number, REQ_WARNING);
     EXPECT_EQ(link.log.back().a, 13);
     h.ClearOwnerAndEdges();
 }
@@ -278,7 +278,7 @@ TEST_F(WalkWorld, AHumanOrderWalksAndClearsTheRouteEndMark)
     EXPECT_EQ(r.end, next);
     EXPECT_EQ(HexMarkWord(doc(), next.col, next.row), 0x0200);
     ASSERT_FALSE(link.log.empty());
-    EXPECT_EQ(link.log.back().number, 1229);
+    EXPECT_EQ(link.log.back().number, MSG_DAMAGE);
     // Planned: two hexes on.
     const HexPos far = Neighbour(doc(), next.col, next.row, 2);
     ASSERT_TRUE(

@@ -33,8 +33,8 @@ TEST(SaveWithScouting, RoundTripsByteForByte)
         auto doc = ov::model::test::DemoDocument();
         MapDataLoader loader;
         ASSERT_TRUE(loader.LoadMap(*doc, "MAP2.JQM")) << loader.lastError();
-        doc->turn().setRuleOption(31, 1);
-        doc->turn().setRuleOption(32, layered);
+        doc->turn().setRuleOption(ov::model::kOption31Scouting, 1);
+        doc->turn().setRuleOption(ov::model::kOption32LayeredScouting, layered);
         rebuildScoutedLayers(*doc);
         std::vector<uint8_t> first = Save(*doc);
 

@@ -30,13 +30,13 @@ TEST(ScreenWaits, AnUnansweredRequestReturnsWhenTheGameStops)
         std::this_thread::sleep_for(std::chrono::milliseconds(60));
         doc->turn().handOver().endRequest = 1;
     });
-    EXPECT_EQ(SendRequestAndWaitNoLimit(*doc, link, 1260, 0), 1);
+    EXPECT_EQ(SendRequestAndWaitNoLimit(*doc, link, REQ_SPOILS, 0), 1);
     stopper.join();
     ASSERT_EQ(link.log.size(), 1u);
-    EXPECT_EQ(link.log[0].number, 1260);
+    EXPECT_EQ(link.log[0].number, REQ_SPOILS);
     // Sent while the game is already stopping: returns at once.
-    EXPECT_EQ(SendRequestAndWaitNoLimit(*doc, link, 1261, 0), 1);
-    EXPECT_EQ(SendRequestAndWait(*doc, link, 1190, 0), 1);
+    EXPECT_EQ(SendRequestAndWaitNoLimit(*doc, link, REQ_SPOILS_COMPUTER, 0), 1);
+    EXPECT_EQ(SendRequestAndWait(*doc, link, REQ_FORECAST, 0), 1);
 }
 
 TEST(ScreenWaits, AnAnswerCountsWithoutTheSubWindow)
@@ -45,7 +45,7 @@ TEST(ScreenWaits, AnAnswerCountsWithoutTheSubWindow)
     RecordingScreenLink link;
     link.subWindow = false;
     link.answer = -1;
-    EXPECT_EQ(SendRequestAndWaitNoLimit(*doc, link, 1190, 0), -1);
+    EXPECT_EQ(SendRequestAndWaitNoLimit(*doc, link, REQ_FORECAST, 0), -1);
 }
 
 TEST(ScreenWaits, TheYieldLoopEndsWithTheWindowOrWhenTheGameStops)

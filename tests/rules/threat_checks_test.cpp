@@ -35,7 +35,7 @@ TEST_F(ThreatChecks, EnemyCountsTreatyPartnersUnlessToldNot)
 
 TEST_F(ThreatChecks, EnemyCollectModeListsEveryTroopOfEveryHex)
 {
-    doc().turn().setRuleOption(28, 1);
+    doc().turn().setRuleOption(ov::model::kOption28Stacking, 1);
     WeaponInfoAddSkill_t ship = gun;
     ship.layer = 4;
     Put(1, 0, 4, 3);
@@ -227,7 +227,7 @@ TEST_F(ThreatChecks, SlotQueries)
     EXPECT_EQ(GetMaxSupportRange(doc(), 0, 0, true), 6);
     EXPECT_EQ(FindFirstUsableSlot(doc(), 0, 0, 0x80, 0), 1);
     EXPECT_EQ(FindFirstUsableSlot(doc(), 0, 0, 0, 0x80), 0);
-    doc().turn().setRuleOption(37, 1);
+    doc().turn().setRuleOption(ov::model::kOption37Fatigue, 1);
     t.condition = 100; // worn out: nothing fires
     EXPECT_EQ(FindFirstUsableSlot(doc(), 0, 0, 0, 0), -1);
     EXPECT_EQ(GetMaxRange(doc(), 0, 0), 0);

@@ -25,7 +25,7 @@ std::unique_ptr<KVORDocument> HandShakeGame(int turnLimit)
 {
     auto doc = test::BareDocument(4, 4);
     doc->turn().ruleOptions().fill(0);
-    doc->turn().setRuleOption(1, 1);
+    doc->turn().setRuleOption(kOption1Production, 1);
     for (int s = 0; s < 8; ++s) {
         auto& side = doc->sides().getSide(s);
         side.inPlay = s == 0 ? 1 : s == 1 ? 2 : 0; // side 0 human, side 1 computer
@@ -79,19 +79,19 @@ TEST(TurnHandShake, HumanTurnAndProductionWaitForTheScreens)
     ASSERT_TRUE(game.thread()->isFinished());
     EXPECT_EQ(answers, "turn 0 turn 1 production ");
     // The human side has not finished (turn limit, outcome not 1): 1194.
-    EXPECT_NE(screens.text({1194}), "");
-    EXPECT_EQ(screens.text({1195}), "");
+    EXPECT_NE(screens.text({REQ_GAME_OVER_OPEN}), "");
+    EXPECT_EQ(screens.text({REQ_GAME_OVER}), "");
 }
 
 // A human player who asked for the end has the side played by the computer.
 TEST(TurnHandShake, EndRequestHandsTheHumanSideToTheComputer)
 {
     auto doc = HandShakeGame(1);
-    doc->turn().setRuleOption(1, 0);
+    doc->turn().setRuleOption(kOption1Production, 0);
     StubScreens screens;
     // The player asks for the end as the side's phase starts.
     screens.onMessage = [&](const StubScreens::Entry& e) {
-        if (e.msg == 1208 && doc->turn().phase().GetCurrentSide() == 0)
+        if (e.msg == REQ_PHASE_START && doc->turn().phase().GetCurrentSide() == 0)
             doc->turn().handOver().endRequest.store(1);
     };
     TurnGame game(*doc, screens, [&](int ms) { screens.pump(ms); });
@@ -164,7 +164,7 @@ TEST(TurnHandShake, StopWhileTheTurnThreadRunsComesBackUntilItEnded)
     auto doc = HandShakeGame(5);
     doc->sides().getSide(0).inPlay = 2;
     StubScreens screens;
-    screens.mute(1209); // the turn thread is held in its production request
+    screens.mute(REQ_PRODUCTION); // the turn thread is held in its production request
     int deleted = 0, rebuilt = 0;
     {
         TurnGame game(*doc, screens, [&](int ms) { screens.pump(ms); });
@@ -174,9 +174,9 @@ TEST(TurnHandShake, StopWhileTheTurnThreadRunsComesBackUntilItEnded)
         ASSERT_TRUE(game.startGame(0));
         ASSERT_TRUE(WaitUntil([&] {
             screens.pump(1);
-            return screens.text({1209}) != "";
+            return screens.text({REQ_PRODUCTION}) != "";
         }));
-        zqCMessage stop(1129, 0, 0);
+        zqCMessage stop(MSG_STOP_GAME, 0, 0);
         // The first answer may come before the body has ended: 0, and 1129 again.
         int handled = win.onMessage(stop);
         EXPECT_EQ(handled, 1);
@@ -186,7 +186,7 @@ TEST(TurnHandShake, StopWhileTheTurnThreadRunsComesBackUntilItEnded)
             EXPECT_EQ(g_appSeen.back(), 1129u);
             ASSERT_TRUE(WaitUntil([&] {
                 screens.pump(1);
-                zqCMessage again(1129, 0, 0);
+                zqCMessage again(MSG_STOP_GAME, 0, 0);
                 win.onMessage(again);
                 return again.result == 1;
             }));
@@ -197,11 +197,11 @@ TEST(TurnHandShake, StopWhileTheTurnThreadRunsComesBackUntilItEnded)
         EXPECT_EQ(doc->sides().getTroopCount(0), 0);
 
         // The retry after the game has gone resets and sets the caption.
-        zqCMessage retry(1149, 0, 0);
+        zqCMessage retry(MSG_RETRY_STOP, 0, 0);
         EXPECT_EQ(win.onMessage(retry), 1);
         EXPECT_EQ(rebuilt, 1);
         EXPECT_EQ(win.caption(), "Ostrevan");
-        zqCMessage other(1200, 0, 0);
+        zqCMessage other(MSG_CHARACTER_VOICE, 0, 0);
         EXPECT_EQ(win.onMessage(other), 0);
     }
     p_destroy_window(App.appWindow);

@@ -42,7 +42,7 @@ protected:
 
 TEST_F(TurnPhaseSteps, ProductionCountsDownAndDueTroopsAppearWhenTheirLayerIsFree)
 {
-    doc().turn().setRuleOption(4, 1);
+    doc().turn().setRuleOption(kOption4ProductionCount, 1);
     auto& later = InProduction(0, 0, 1, 1, 3);
     auto& due = InProduction(0, 1, 2, 2, 1);
     auto& blocked = InProduction(0, 2, 3, 3, 1);
@@ -93,7 +93,7 @@ TEST_F(TurnPhaseSteps, IdleFuelBurnFollowsOption39)
         {3, 10, 0, true},  // burnt to exactly 0
     };
     for (const auto& c : cases) {
-        doc().turn().setRuleOption(39, c.option39);
+        doc().turn().setRuleOption(kOption39MinimumMoveCost, c.option39);
         auto& t = Put(0, 0, 2, 2, &plane);
         t.fuel = uint16_t(c.fuel);
         EXPECT_EQ(EndSidePhase(doc(), 0, nullptr), c.lost ? 1 : 0) << c.option39 << "/" << c.fuel;
@@ -105,7 +105,7 @@ TEST_F(TurnPhaseSteps, IdleFuelBurnFollowsOption39)
 
 TEST_F(TurnPhaseSteps, EndOfPhaseClearsActedFlagsButSparesActedAndProducedTroopsFuel)
 {
-    doc().turn().setRuleOption(39, 3);
+    doc().turn().setRuleOption(kOption39MinimumMoveCost, 3);
     auto& acted = Put(0, 0, 1, 1, &plane);
     acted.fuel = 2;
     acted.flags = TROOP_ACTED;
@@ -309,7 +309,7 @@ TEST_F(TurnPhaseSteps, ACarrierWithSuppliesRepairsItsAircraftForOneSupplyUnit)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.option36 * 10 + c.supplies);
-        doc().turn().setRuleOption(36, c.option36);
+        doc().turn().setRuleOption(kOption36Repair, c.option36);
         TroopRecord& ship = Put(0, 0, 2, 2, &carrier);
         ship.ammo[0] = uint8_t(c.supplies);
         TroopRecord& p = Put(0, 1, 2, 2, &plane);

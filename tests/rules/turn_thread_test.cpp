@@ -16,7 +16,7 @@ std::unique_ptr<KVORDocument> TwoSideGame(int turnLimit, int sides = 2)
 {
     auto doc = test::BareDocument(4, 4);
     doc->turn().ruleOptions().fill(0);
-    doc->turn().setRuleOption(1, 1);
+    doc->turn().setRuleOption(kOption1Production, 1);
     for (int s = 0; s < 8; ++s) {
         auto& side = doc->sides().getSide(s);
         side.inPlay = s < sides ? 2 : 0;
@@ -53,7 +53,7 @@ TEST(TurnThread, StubScreensReleaseTheScrollSlotOnScrollAndOnGiveUp)
         SCOPED_TRACE(msg);
         ov::model::zqCEvent ev;
         doc->turn().setScrollEvent(&ev);
-        screens.post(1183, 0, 0); // any other message leaves the slot alone
+        screens.post(MSG_SHOW_SIDE, 0, 0); // any other message leaves the slot alone
         screens.pump(0);
         EXPECT_EQ(ev.wait(0), 258);
         screens.post(msg, (2 << 16) | 3, 0);
@@ -70,7 +70,7 @@ TEST(TurnThread, TwoSidesTwoTurnsSendTheMessagesInOrder)
     // All sides computer: the view follows the side whose phase begins.
     std::string views;
     screens.onMessage = [&](const StubScreens::Entry& e) {
-        if (e.msg == 1208)
+        if (e.msg == REQ_PHASE_START)
             views += std::to_string(doc->turn().phase().GetCurrentSide()) + "/" +
                      std::to_string(doc->turn().getViewSide()) + " ";
     };
@@ -83,13 +83,14 @@ TEST(TurnThread, TwoSidesTwoTurnsSendTheMessagesInOrder)
     const std::string turn = "KVORGameMainThread 1262\n"
                              "KVORGameMainThread 1208\nKVORGameMainThread 1209\nKVORGameMainThread 1207\n"
                              "KVORGameMainThread 1208\nKVORGameMainThread 1209\n";
-    EXPECT_EQ(screens.text({1262, 1263, 1208, 1209, 1207, 1195, 1202}),
+    EXPECT_EQ(screens.text({MSG_NEW_SIDE, MSG_NEW_TURN, REQ_PHASE_START, REQ_PRODUCTION, MSG_PHASE_END,
+                            REQ_GAME_OVER, MSG_TURN_THREAD_DONE}),
               turn + "KVORGameMainThread 1263\nKVORGameMainThread 1207\n" + turn +
                   "KVORGameMainThread 1207\nKVORGameMainThread 1195\nKVORGameMainThread 1202\n");
     // The final advance is followed by 1207 and 1211 as every other side's end.
     auto log = screens.log();
     for (size_t i = 0; i + 1 < log.size(); ++i)
-        if (log[i].msg == 1207) {
+        if (log[i].msg == MSG_PHASE_END) {
             EXPECT_EQ(log[i + 1].msg, 1211u);
         }
     for (const auto& e : log)
@@ -108,7 +109,7 @@ TEST(TurnThread, TurnLimitThirtyPlaysThirtyTurnsAndEndsWithMarkerFive)
     ASSERT_TRUE(PumpUntilDone(t, screens, 60));
     int newTurns = 0;
     for (const auto& e : screens.log())
-        newTurns += e.msg == 1262;
+        newTurns += e.msg == MSG_NEW_SIDE;
     EXPECT_EQ(newTurns, 30);
     EXPECT_EQ(doc->turn().phase().GetTurn(), 31);
     EXPECT_EQ(doc->turn().phase().bytes[9], 5);
@@ -138,9 +139,9 @@ TEST(TurnThread, OneSideAndTurnLimitZero)
         ASSERT_TRUE(PumpUntilDone(t, screens, 20));
         int starts = 0, turns = 0, steps = 0;
         for (const auto& e : screens.log()) {
-            starts += e.msg == 1262;
-            turns += e.msg == 1263;
-            steps += e.msg == 1208;
+            starts += e.msg == MSG_NEW_SIDE;
+            turns += e.msg == MSG_NEW_TURN;
+            steps += e.msg == REQ_PHASE_START;
         }
         EXPECT_EQ(starts, c.turnsPlayed) << c.sides << "/" << c.limit;
         EXPECT_EQ(turns, c.newTurns) << c.sides << "/" << c.limit;
@@ -153,7 +154,7 @@ TEST(TurnThread, UnansweredRequestDoesNotHoldTheStop)
 {
     auto doc = TwoSideGame(5);
     StubScreens screens;
-    screens.mute(1208);
+    screens.mute(REQ_PHASE_START);
     auto t = std::make_unique<KVORGameMainThread>(*doc, screens);
     t->setPassSleep(0);
     doc->turn().setTurnThread(t.get());
@@ -170,7 +171,7 @@ TEST(TurnThread, GameIsStoppedAndDeletedOnlyAfterItsBodyEnded)
 {
     auto doc = TwoSideGame(5);
     StubScreens screens;
-    screens.mute(1209);
+    screens.mute(REQ_PRODUCTION);
     {
         TurnGame game(*doc, screens, [&](int ms) { screens.pump(ms); });
         ASSERT_TRUE(game.startGame(0));
@@ -212,15 +213,16 @@ TEST(TurnThread, LoadedFinishedGameEndsBeforeAnyPhase)
     t.setPassSleep(0);
     ASSERT_TRUE(t.start("KVORGameMainThread", 0));
     ASSERT_TRUE(PumpUntilDone(t, screens, 10));
-    EXPECT_EQ(screens.text({1262, 1208, 1195, 1202}), "KVORGameMainThread 1195\nKVORGameMainThread 1202\n");
+    EXPECT_EQ(screens.text({MSG_NEW_SIDE, REQ_PHASE_START, REQ_GAME_OVER, MSG_TURN_THREAD_DONE}),
+              "KVORGameMainThread 1195\nKVORGameMainThread 1202\n");
 }
 
 TEST(TurnThread, RandomOrderNeverRepeatsTheLastSideFirst)
 {
     for (int seed = 0; seed < 40; ++seed) {
         auto doc = TwoSideGame(5, 3);
-        doc->turn().setRuleOption(9, 1);
-        doc->turn().setRuleOption(10, 0);
+        doc->turn().setRuleOption(kOption9RandomSidePhases, 1);
+        doc->turn().setRuleOption(kOption10SameSideTwice, 0);
         auto& pool = doc->turn().randomPool();
         for (size_t i = 0; i < pool.pool.size(); ++i)
             pool.pool[i] = uint8_t((i * 131 + size_t(seed) * 977) >> 3);

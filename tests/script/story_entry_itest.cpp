@@ -12,6 +12,7 @@
 #include "engine/core/data_file.h"
 #include "engine/ui/ui_player.h"
 #include "host/d3d9/d3d9.h"
+#include "host/window/host_window.h"
 #include "platform/frame_hooks.h"
 #include "platform/main_window.h"
 #include "platform/p_system.h"
@@ -45,6 +46,7 @@ struct EntryWalk
     std::vector<std::string> voices;
     int step = 0, stepFrame = 0, frames = 0;
     int namePrompts = 0;
+    int sizeChoices = 0;
     int plan = -1, endCount = -1;
     std::string golden = "not taken";
     std::chrono::steady_clock::time_point stepStart;
@@ -264,6 +266,11 @@ struct StoryEntry : ::testing::Test
         ResetShellHooks();
         RegisterSoundManagerFactory([]() -> ShellSoundManager* { return new VoiceRecorder; });
         ShellSetMessageBoxHook([](HWND, const char*, const char*, UINT) { return 1; });
+        // The window-size choice is the player's at every start; with a display at
+        // hand (the X11 run) it would open a real dialog and wait. Headless, the
+        // start keeps the stored size without asking.
+        if (HostHasDisplay())
+            SetWindowSizeChooser([](const bool*, int preselected) { return ++g_entry.sizeChoices, preselected; });
         SetAppDrawBackend(&backend);
         SetNameEntryProvider([](const std::string&, std::string* typed) {
             ++g_entry.namePrompts;
@@ -276,6 +283,7 @@ struct StoryEntry : ::testing::Test
     void TearDown() override
     {
         SetNameEntryProvider(nullptr);
+        SetWindowSizeChooser(nullptr);
         GWindowMaker::ResetRegistrations();
         SetAppDrawBackend(nullptr);
         ShellSetMessageBoxHook(nullptr);
@@ -303,6 +311,7 @@ TEST_F(StoryEntry, NewGameRunsTheDemoStoryToItsEnd)
     EXPECT_EQ(std::count(g_entry.voices.begin(), g_entry.voices.end(), "VOICE\\VOICE001.voi"), 1);
     EXPECT_EQ(g_entry.plan, 2) << "the second item was clicked";
     EXPECT_EQ(g_entry.endCount, 1);
+    EXPECT_EQ(g_entry.sizeChoices, HostHasDisplay() ? 1 : 0) << "the start asked for the window size once";
     EXPECT_TRUE(g_entry.golden.empty()) << g_entry.golden;
 }
 

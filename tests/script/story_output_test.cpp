@@ -377,3 +377,29 @@ TEST(SpeechWindow, TheMessageTextDrawsAtMost29Lines)
     EXPECT_EQ(LimitDrawnLines("a<BR>b", 29), "a<BR>b");
     EXPECT_EQ(LimitDrawnLines("a\nb\nc", 2), "a\nb\n");
 }
+
+// Frame times and frame grids beyond any real character file (or script) are
+// taken in 64 bits and held to the part's range: the part still animates.
+TEST_F(OutputFixture, ExtremeFrameTimesAndGridsOfACharacterFileStayInRange)
+{
+    std::vector<uint8_t> f = MakeCharacterFile("BASE");
+    auto put = [&](int value, int32_t v) {
+        std::memcpy(f.data() + CharacterFile::PART_VALUES + 4 * size_t(value), &v, 4); // part 1
+    };
+    put(5, 70000); // columns
+    put(6, 70000); // rows: 4.9e9 frames
+    put(7, INT32_MAX);
+    put(8, INT32_MIN);
+    files["BIG.chr"] = f;
+    out.ShowCharacter(true, 0, "BIG.chr", 1);
+    for (uint32_t t = 0; t < 4; ++t)
+        out.Update(t * 40);
+    const OutputPart& p = out.Layer(true, 0).parts[1];
+    EXPECT_EQ(p.frameTime, INT32_MAX);
+    EXPECT_EQ(p.randomTime, INT32_MIN);
+    EXPECT_EQ(p.columns, 70000);
+
+    out.SetPartAnimation(true, 0, 1, INT32_MIN, INT32_MAX, 1);
+    EXPECT_EQ(p.frameTime, INT32_MIN);
+    EXPECT_EQ(p.randomTime, INT32_MAX);
+}

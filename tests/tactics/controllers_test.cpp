@@ -85,7 +85,7 @@ TEST_F(Controllers, SelectionFocusAndPendingId)
     EXPECT_FALSE(player.SelectUnit(foe));
     EXPECT_FALSE(player.SelectUnit(nullptr));
     EXPECT_TRUE(player.SelectUnit(own));
-    EXPECT_EQ(player.GetState(), 3);
+    EXPECT_EQ(player.GetState(), GPlayerBase::kCommand);
     player.SetFocusFromPiece(nullptr, nullptr, 42);
     EXPECT_EQ(player.TakePendingId(), 42);
     EXPECT_EQ(player.TakePendingId(), -1);

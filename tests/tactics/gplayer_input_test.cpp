@@ -70,26 +70,26 @@ TEST_F(GPlayerInput, EndOfTurnAndWaitingFallback)
     // Phase 5, option 1 off: the mark flag, state stays 0.
     EXPECT_TRUE(player.Input({33, 0, 0, 0}));
     EXPECT_TRUE(player.GetMarkFlag());
-    EXPECT_EQ(player.GetState(), 0);
+    EXPECT_EQ(player.GetState(), GPlayer::kIdle);
     EXPECT_EQ(port.log, std::vector<std::string>{"app 1140"});
     // Option 1 on: the deployment-like state 5.
     port.option1 = true;
     player.Input({33, 0, 0, 0});
-    EXPECT_EQ(player.GetState(), 5);
+    EXPECT_EQ(player.GetState(), GPlayer::kDeployment);
     // Waiting with no result falls back to idle at the next event.
-    player.SetState(7);
+    player.SetState(GPlayer::kAwaitResult);
     player.SetCommandResult(9);
     EXPECT_FALSE(player.Input({5, 1, 1, 0}));
-    EXPECT_EQ(player.GetState(), 0);
+    EXPECT_EQ(player.GetState(), GPlayer::kIdle);
     // The end-turn flag path asks the turn thread to end and waits.
     player.SetEndTurnFlag(true);
     EXPECT_TRUE(player.Input({33, 0, 0, 0}));
     EXPECT_TRUE(port.endRequest);
-    EXPECT_EQ(player.GetState(), 7);
+    EXPECT_EQ(player.GetState(), GPlayer::kAwaitResult);
     EXPECT_EQ(player.Step(), 22);
     player.SetCommandResult(0);
     player.Input({1, 0, 0, 0});
-    EXPECT_EQ(player.GetState(), 5);
+    EXPECT_EQ(player.GetState(), GPlayer::kDeployment);
 }
 
 TEST_F(GPlayerInput, DestroyingAnyPlayerClearsTheActiveSlot)
@@ -100,9 +100,9 @@ TEST_F(GPlayerInput, DestroyingAnyPlayerClearsTheActiveSlot)
     }
     EXPECT_EQ(GetActiveHumanPlayer(), nullptr);
     // An answer with no active player changes nothing.
-    player.SetState(7);
+    player.SetState(GPlayer::kAwaitResult);
     GPlayer::OnMapCommandAnswer(21);
-    EXPECT_EQ(player.GetState(), 7);
+    EXPECT_EQ(player.GetState(), GPlayer::kAwaitResult);
 }
 
 TEST_F(GPlayerInput, RouteStepsAndConfirmation)
@@ -117,14 +117,14 @@ TEST_F(GPlayerInput, RouteStepsAndConfirmation)
     EXPECT_EQ(player.Route()[1], MakeHexPos(4, 4, 1));
     ASSERT_EQ(port.commands.size(), 1u);
     EXPECT_EQ(port.commands[0].kind, 0);
-    EXPECT_EQ(player.GetState(), 6);
-    EXPECT_EQ(player.ReturnState(), 3);
+    EXPECT_EQ(player.GetState(), GPlayer::kUnitBusy);
+    EXPECT_EQ(player.ReturnState(), GPlayer::kCommand);
     // While the piece animates the input waits; then back to the route.
     port.animating = true;
     EXPECT_FALSE(Click(5, 4));
     port.animating = false;
     EXPECT_TRUE(Click(5, 4));
-    EXPECT_EQ(player.GetState(), 3);
+    EXPECT_EQ(player.GetState(), GPlayer::kCommand);
     // The unmarked hex is ignored.
     Click(9, 9);
     EXPECT_EQ(player.Route().size(), 2u);
@@ -141,7 +141,7 @@ TEST_F(GPlayerInput, RouteStepsAndConfirmation)
     // The unit acted: the finish sequence hands its end to the command manager.
     ASSERT_EQ(port.commands.size(), 2u);
     EXPECT_EQ(port.commands[1].kind, 2);
-    EXPECT_EQ(player.GetState(), 6);
+    EXPECT_EQ(player.GetState(), GPlayer::kUnitBusy);
     EXPECT_EQ(player.GetCommandResult(), 9);
 }
 
@@ -207,12 +207,12 @@ TEST_F(GPlayerInput, CancelAfterAStep)
     // The piece goes back to its saved hex: still in the command state.
     port.restore = true;
     EXPECT_TRUE(player.Input({3, 0, 0, 0}));
-    EXPECT_EQ(player.GetState(), 3);
+    EXPECT_EQ(player.GetState(), GPlayer::kCommand);
     EXPECT_EQ(port.stepBacks, 1);
     // Without a previous hex the unit is dropped.
     port.restore = false;
     EXPECT_TRUE(player.Input({3, 0, 0, 0}));
-    EXPECT_EQ(player.GetState(), 0);
+    EXPECT_EQ(player.GetState(), GPlayer::kIdle);
     EXPECT_FALSE(player.HasPiece());
 }
 
@@ -267,7 +267,7 @@ TEST_F(GPlayerInput, Answers)
         }
         player.SetFixedDestinationForTest(c.fixed);
         port.acted = c.acted;
-        player.SetState(7);
+        player.SetState(GPlayer::kAwaitResult);
         GPlayer::OnMapCommandAnswer(c.answer);
         EXPECT_EQ(player.GetState(), c.state);
         EXPECT_EQ(player.Step(), c.step);
@@ -303,7 +303,7 @@ TEST_F(GPlayerInput, MenuCommands)
     }
     // Focus previews the marks and leaving the item restores them.
     port.log.clear();
-    player.SetState(3);
+    player.SetState(GPlayer::kCommand);
     player.Input({12, 0, 0, -1});
     player.Input({12, 0, 0, -2});
     EXPECT_EQ(port.log, (std::vector<std::string>{"send 1238 4294967295", "send 1244 0", "send 1235 0"}));

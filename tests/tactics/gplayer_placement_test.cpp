@@ -39,7 +39,7 @@ TEST_F(GPlayerInput, PlacingAProduct)
         port.nextTroop = c.troop;
         port.usable = c.usable;
         port.freePiece = c.freePiece;
-        player.SetState(2);
+        player.SetState(GPlayer::kPlacement);
         EXPECT_EQ(player.Input({2, 5, 5, 40}), c.taken);
         EXPECT_EQ(player.GetState(), c.state);
         EXPECT_EQ(player.PlacementPending(), c.pending);
@@ -50,9 +50,9 @@ TEST_F(GPlayerInput, PlacingAProduct)
     }
     // A second product while one is placed is refused.
     Restart(false);
-    player.SetState(2);
+    player.SetState(GPlayer::kPlacement);
     player.Input({2, 5, 5, 40});
-    player.SetState(2);
+    player.SetState(GPlayer::kPlacement);
     EXPECT_FALSE(player.Input({2, 6, 6, 41}));
     EXPECT_EQ(player.PlacedTroop(), 12);
 }
@@ -63,9 +63,9 @@ TEST_F(GPlayerInput, LeavingTheProductionPanel)
         SCOPED_TRACE(opened);
         Restart(false);
         port.formState = opened;
-        player.SetState(2);
+        player.SetState(GPlayer::kPlacement);
         EXPECT_TRUE(player.Input({3, 0, 0, 0}));
-        EXPECT_EQ(player.GetState(), opened == 5 ? 5 : 0);
+        EXPECT_EQ(player.GetState(), opened == GPlayer::kDeployment ? GPlayer::kDeployment : GPlayer::kIdle);
     }
 }
 
@@ -89,12 +89,12 @@ TEST_F(GPlayerInput, APlacedUnitIsBookedOrTakenBack)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Restart(false);
-        player.SetState(2);
+        player.SetState(GPlayer::kPlacement);
         ASSERT_TRUE(player.Input({2, 5, 5, 40}));
         port.log.clear();
         port.acted = c.acted;
         port.gone = c.gone;
-        player.SetState(7);
+        player.SetState(GPlayer::kAwaitResult);
         player.SetCommandResult(c.result);
         GPlayer::OnMapCommandAnswer(c.answer);
         EXPECT_EQ(port.committed, c.committed);
@@ -108,7 +108,7 @@ TEST_F(GPlayerInput, APlacedUnitIsBookedOrTakenBack)
     }
     // The second button on the map gives the placed unit up.
     Restart(false);
-    player.SetState(2);
+    player.SetState(GPlayer::kPlacement);
     player.Input({2, 5, 5, 40});
     EXPECT_TRUE(player.Input({4, 9, 9, 1}));
     EXPECT_EQ(port.deleted, std::vector<int>{12});
@@ -116,10 +116,10 @@ TEST_F(GPlayerInput, APlacedUnitIsBookedOrTakenBack)
     EXPECT_FALSE(player.PlacementPending());
     // So does a cancel that drops the unit.
     Restart(false);
-    player.SetState(2);
+    player.SetState(GPlayer::kPlacement);
     player.Input({2, 5, 5, 40});
     EXPECT_TRUE(player.Input({3, 0, 0, 0}));
-    EXPECT_EQ(player.GetState(), 0);
+    EXPECT_EQ(player.GetState(), GPlayer::kIdle);
     EXPECT_EQ(port.deleted, std::vector<int>{12});
     EXPECT_FALSE(player.PlacementPending());
 }
@@ -149,7 +149,7 @@ TEST_F(GPlayerInput, ProductionPanelOpensFromTheAnswer)
     }
     // The resume state returns to the deployment at the next event.
     EXPECT_TRUE(player.Input({5, 0, 0, 0}));
-    EXPECT_EQ(player.GetState(), 5);
+    EXPECT_EQ(player.GetState(), GPlayer::kDeployment);
 }
 
 TEST_F(GPlayerInput, DeploymentClicks)
@@ -198,8 +198,8 @@ TEST_F(GPlayerInput, DeploymentClicks)
         port.deployPlaceable = c.placeable;
         port.deployProduction = c.production;
         if (c.option18)
-            port.options.insert(18);
-        player.SetState(5);
+            port.options.insert(ov::model::kOption18CapitalNeighbours);
+        player.SetState(GPlayer::kDeployment);
         EXPECT_FALSE(Click(5, 5));
         EXPECT_EQ(port.log, c.log);
         EXPECT_EQ(player.GetState(), c.state);
@@ -211,21 +211,21 @@ TEST_F(GPlayerInput, DeploymentClicks)
     port.phase = 6;
     port.deployProduction = true;
     port.resultOf[20] = 8;
-    player.SetState(5);
+    player.SetState(GPlayer::kDeployment);
     Click(5, 5);
     ASSERT_EQ(port.formOpens.size(), 1u);
     EXPECT_EQ(port.formOpens[0][0], 2);
-    EXPECT_EQ(player.GetState(), 8);
+    EXPECT_EQ(player.GetState(), GPlayer::kResume);
     EXPECT_TRUE(player.Input({5, 0, 0, 0}));
-    EXPECT_EQ(player.GetState(), 5);
+    EXPECT_EQ(player.GetState(), GPlayer::kDeployment);
     // The choice answered with the deployment result returns to the phase.
     Restart(false);
     port.phase = 6;
     port.deployProduction = port.deployPlaceable = true;
     port.resultOf[26] = 5;
-    player.SetState(5);
+    player.SetState(GPlayer::kDeployment);
     Click(5, 5);
-    EXPECT_EQ(player.GetState(), 5);
+    EXPECT_EQ(player.GetState(), GPlayer::kDeployment);
     // Ending the deployment.
     port.log.clear();
     EXPECT_TRUE(player.Input({33, 0, 0, 0}));

@@ -108,7 +108,7 @@ struct ScriptedPort : GPlayerPort
     int unitDetails = 0, weaponSlot = -1;
     void OpenUnitDetail(int, int) override { ++unitDetails; }
     void PieceSelectWeapon(int slot) override { weaponSlot = slot; }
-    bool RuleOption(int n) const override { return options.count(n) != 0; }
+    bool RuleOption(ov::model::RuleOptionId n) const override { return options.count(n) != 0; }
     // The battle forecast and the stack popup.
     bool forecastVisible = false, forecastHolds = false, forecastRequested = false, popupVisible = false;
     int forecastCol = -1, forecastRow = -1, forecastSide = -1, forecastIndex = -1, popupCloses = 0;
@@ -172,7 +172,7 @@ protected:
         port.units[{port.col, port.row}] = 1;
         port.resultOf[20] = 3;
         player.Input({4, port.col, port.row, 0});
-        ASSERT_EQ(player.GetState(), 3);
+        ASSERT_EQ(player.GetState(), GPlayer::kCommand);
         port.log.clear();
     }
     // A fresh map and piece for the next case of a table, the input idle.

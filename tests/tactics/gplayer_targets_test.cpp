@@ -22,16 +22,16 @@ TEST_F(GPlayerInput, TargetHexOfAMarkedCommand)
         int state;
     };
     const Case cases[] = {
-        {3, 0x0004, true, {Ask(1204, 6, 6, 3)}, 7},
+        {3, 0x0004, true, {Ask(ov::MW_HEX_CLICK, 6, 6, 3)}, 7},
         {3, 0x0800, false, {}, 4},
-        {4, 0x0800, true, {Ask(1204, 6, 6, 4)}, 7},
+        {4, 0x0800, true, {Ask(ov::MW_HEX_CLICK, 6, 6, 4)}, 7},
         {4, 0x0004, false, {}, 4},
-        {5, 0x0800, true, {Ask(1204, 6, 6, 5)}, 7},
+        {5, 0x0800, true, {Ask(ov::MW_HEX_CLICK, 6, 6, 5)}, 7},
         {6, 0x0400, true, {"post 1204 " + std::to_string(Hex(6, 6))}, 6},
         {6, 0x0800, false, {}, 4},
-        {9, 0x0800, true, {Ask(1204, 6, 6, 9)}, 7},
-        {10, 0x0800, true, {Ask(1204, 6, 6, 10)}, 7},
-        {16, 0x0800, true, {Ask(1204, 6, 6, 16)}, 7},
+        {9, 0x0800, true, {Ask(ov::MW_HEX_CLICK, 6, 6, 9)}, 7},
+        {10, 0x0800, true, {Ask(ov::MW_HEX_CLICK, 6, 6, 10)}, 7},
+        {16, 0x0800, true, {Ask(ov::MW_HEX_CLICK, 6, 6, 16)}, 7},
         {16, 0x0400, false, {}, 4},
         {1, 0x0800, false, {}, 4}, // a step without a target
     };
@@ -39,7 +39,7 @@ TEST_F(GPlayerInput, TargetHexOfAMarkedCommand)
         SCOPED_TRACE(std::to_string(c.step) + " " + std::to_string(c.mark));
         Restart(true);
         port.marks[{6, 6}] = c.mark;
-        player.SetState(4);
+        player.SetState(GPlayer::kTargetHex);
         player.SetStepForTest(c.step);
         EXPECT_EQ(Click(6, 6), c.taken);
         EXPECT_EQ(port.log, c.log);
@@ -54,7 +54,7 @@ TEST_F(GPlayerInput, FixedDestinationTargetMovesAndWaitsForItsConfirmation)
 {
     Select();
     port.marks[{6, 6}] = 0x0800;
-    player.SetState(4);
+    player.SetState(GPlayer::kTargetHex);
     player.SetStepForTest(8);
     EXPECT_TRUE(Click(6, 6));
     EXPECT_EQ(port.log, std::vector<std::string>{"send 1204 " + std::to_string(Hex(6, 6))});
@@ -62,7 +62,7 @@ TEST_F(GPlayerInput, FixedDestinationTargetMovesAndWaitsForItsConfirmation)
     EXPECT_EQ(player.Route()[0], MakeHexPos(3, 4, 1));
     EXPECT_EQ(player.Route()[1], MakeHexPos(6, 6, 1));
     EXPECT_TRUE(player.FixedDestination());
-    EXPECT_EQ(player.GetState(), 3);
+    EXPECT_EQ(player.GetState(), GPlayer::kCommand);
     ASSERT_EQ(port.commands.size(), 1u);
     EXPECT_EQ(port.commands[0].kind, 0);
     // Its second point is the route end without a move mark.
@@ -75,10 +75,10 @@ TEST_F(GPlayerInput, TargetHexSecondButton)
     // The bridging target asked once: the second button cancels once more.
     Select();
     port.marks[{6, 6}] = 0x0800;
-    player.SetState(4);
+    player.SetState(GPlayer::kTargetHex);
     player.SetStepForTest(9);
     Click(6, 6);
-    player.SetState(4);
+    player.SetState(GPlayer::kTargetHex);
     port.log.clear();
     EXPECT_TRUE(Click(6, 6, 1));
     EXPECT_EQ(port.log, std::vector<std::string>{"ask 1220 120 21"});
@@ -89,11 +89,11 @@ TEST_F(GPlayerInput, TargetHexSecondButton)
     Click(4, 4);
     Click(4, 4);
     port.actionList = 1;
-    player.SetState(4);
+    player.SetState(GPlayer::kTargetHex);
     player.SetStepForTest(3);
     port.log.clear();
     EXPECT_TRUE(Click(9, 9, 1));
-    EXPECT_EQ(player.GetState(), 3);
+    EXPECT_EQ(player.GetState(), GPlayer::kCommand);
     EXPECT_EQ(player.Step(), 1);
     EXPECT_EQ(player.Route().size(), 1u);
     EXPECT_EQ(port.stepBacks, 1);
@@ -103,16 +103,16 @@ TEST_F(GPlayerInput, TargetHexSecondButton)
 TEST_F(GPlayerInput, TargetHexWeaponSlotsOfTheDestroyCommand)
 {
     Select();
-    player.SetState(4);
+    player.SetState(GPlayer::kTargetHex);
     player.SetStepForTest(3);
     player.Input({9, 0, 0, -1});
     player.Input({9, 0, 0, -2});
     EXPECT_TRUE(player.Input({9, 0, 0, 0}));
     EXPECT_EQ(port.log, (std::vector<std::string>{"send 1238 1", "send 1244 0", "note 6", "send 1236 101",
                                                   "send 1237 4", "send 1246 0", "ask 1220 103 3"}));
-    EXPECT_EQ(player.GetState(), 7);
+    EXPECT_EQ(player.GetState(), GPlayer::kAwaitResult);
     // At another step the slots are not this state's.
-    player.SetState(4);
+    player.SetState(GPlayer::kTargetHex);
     player.SetStepForTest(4);
     EXPECT_FALSE(player.Input({9, 0, 0, 0}));
 }
@@ -138,7 +138,7 @@ TEST_F(GPlayerInput, AttackTargetClicks)
          false,
          false,
          true,
-         {"send 1235 0", "send 1232 0", Ask(1204, 6, 6, 2)},
+         {"send 1235 0", "send 1232 0", Ask(ov::MW_HEX_CLICK, 6, 6, 2)},
          {-1},
          7},
         {"the same target with the popup closed keeps the forecast",
@@ -218,7 +218,7 @@ TEST_F(GPlayerInput, AttackForecastOpensTheSelectionAndIsAccepted)
     port.popupVisible = true;
     player.SetCommandResult(1);
     EXPECT_TRUE(player.Input({1, 0, 0, 0}));
-    EXPECT_EQ(player.GetState(), 1);
+    EXPECT_EQ(player.GetState(), GPlayer::kSelection);
     EXPECT_EQ(player.Step(), 2);
     struct Case
     {
@@ -239,14 +239,14 @@ TEST_F(GPlayerInput, AttackForecastOpensTheSelectionAndIsAccepted)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        player.SetState(1);
+        player.SetState(GPlayer::kSelection);
         player.SetStepForTest(2);
         port.forecastVisible = true;
         port.forecastSide = 1, port.forecastIndex = 2;
         port.forecastResets.clear();
         port.options.clear();
         if (c.option47)
-            port.options.insert(47);
+            port.options.insert(ov::model::kOption47IndirectAtPoints);
         port.log.clear();
         player.Input(c.e);
         EXPECT_EQ(port.forecastResets, c.resets);
@@ -283,7 +283,7 @@ TEST_F(GPlayerInput, SelectionCancelOfAnAttack)
         port.actionList = c.actions;
         port.forecastRequested = true;
         port.forecastVisible = true;
-        player.SetState(1);
+        player.SetState(GPlayer::kSelection);
         player.SetStepForTest(2);
         port.resultOf[21] = 0;
         port.log.clear();
@@ -297,7 +297,7 @@ TEST_F(GPlayerInput, SelectionCancelOfAnAttack)
         EXPECT_EQ(player.Route().size(), c.route);
         EXPECT_FALSE(player.FixedDestination());
         // Without a route or action the attack ends the command idle.
-        EXPECT_EQ(player.ReturnState(), c.fixed || c.actions ? 0 : 9);
+        EXPECT_EQ(player.ReturnState(), c.fixed || c.actions ? GPlayer::kIdle : GPlayer::kEndOfCommand);
     }
 }
 
@@ -323,7 +323,7 @@ TEST_F(GPlayerInput, SelectionOfAStackAndOfTheDeployment)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Restart(false);
-        player.SetState(1);
+        player.SetState(GPlayer::kSelection);
         player.SetStepForTest(c.step);
         EXPECT_EQ(player.Input(c.e), c.taken);
         EXPECT_EQ(port.log, c.log);
@@ -334,7 +334,7 @@ TEST_F(GPlayerInput, SelectionOfAStackAndOfTheDeployment)
 TEST_F(GPlayerInput, CursorLeavingTheStackDuringAnAttack)
 {
     Select();
-    player.SetState(1);
+    player.SetState(GPlayer::kSelection);
     player.SetStepForTest(2);
     port.popupVisible = true;
     port.forecastRequested = true;
@@ -343,7 +343,7 @@ TEST_F(GPlayerInput, CursorLeavingTheStackDuringAnAttack)
     EXPECT_EQ(port.popupCloses, 1);
     EXPECT_EQ(port.forecastResets, std::vector<int>{-1});
     EXPECT_EQ(player.Step(), 2);
-    EXPECT_EQ(player.GetState(), 7);
+    EXPECT_EQ(player.GetState(), GPlayer::kAwaitResult);
     EXPECT_EQ(port.log, std::vector<std::string>{"send 1235 0"});
 }
 
@@ -370,7 +370,7 @@ TEST_F(GPlayerInput, AttackAnswers)
         Restart(false);
         if (c.pending) {
             player.Input({2, 5, 5, 40}); // state 0 is not the placement state
-            player.SetState(2);
+            player.SetState(GPlayer::kPlacement);
             player.Input({2, 5, 5, 40});
             ASSERT_TRUE(player.PlacementPending());
         } else {
@@ -378,7 +378,7 @@ TEST_F(GPlayerInput, AttackAnswers)
         }
         port.forecastRequested = true;
         player.SetReturnStateForTest(c.returnState);
-        player.SetState(7);
+        player.SetState(GPlayer::kAwaitResult);
         player.SetCommandResult(c.result);
         GPlayer::OnMapCommandAnswer(2);
         EXPECT_EQ(player.GetState(), c.state);
@@ -410,7 +410,7 @@ TEST_F(GPlayerInput, WaitingForTheAttackStep)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Restart(true);
-        player.SetState(7);
+        player.SetState(GPlayer::kAwaitResult);
         player.SetStepForTest(2);
         port.popupVisible = c.popup;
         player.SetCommandResult(c.result);
@@ -420,10 +420,10 @@ TEST_F(GPlayerInput, WaitingForTheAttackStep)
     }
     // After the popup closed the declined attack returns to its step.
     player.SetCommandResult(7);
-    player.SetState(7);
+    player.SetState(GPlayer::kAwaitResult);
     player.SetStepForTest(24);
     player.Input({1, 0, 0, 0});
-    EXPECT_EQ(player.GetState(), 3);
+    EXPECT_EQ(player.GetState(), GPlayer::kCommand);
     EXPECT_EQ(player.Step(), 2);
 }
 

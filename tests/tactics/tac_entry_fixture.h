@@ -8,6 +8,7 @@
 #include "app/app_link.h"
 #include "app/window_maker.h"
 #include "engine/core/data_file.h"
+#include "info_windows/turn_start_window.h"
 #include "model/data_access.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"
@@ -15,6 +16,7 @@
 #include "model/troop_record.h"
 #include "platform/shell_services.h"
 #include "platform/winmain.h"
+#include "tactical_windows/battle_dialog_kinds.h"
 #include "tactics/screen/gplayer.h"
 #include "tactics/screen/tactics_entry.h"
 #include "tactics/screen/tactics_screen.h"
@@ -58,6 +60,8 @@ struct TacEntry : ::testing::Test
     int Run(TacEntryRun& run)
     {
         RegisterTacticsWindowKinds();
+        RegisterBattleDialogKinds();
+        RegisterTurnBannerKinds();
         RegisterAppLink();
         InstallTacticsEntry(&run);
         return WinMain(nullptr, nullptr, nullptr, 1);
@@ -111,7 +115,7 @@ struct HumanMove
         switch (stage_) {
         case 0: { // side 0's command phase, the input idle: click a unit that can act
             if (!waiting || screen.GetCurrentSide() != 0 || doc.turn().phase().GetPhase() != 5 ||
-                p->GetState() != 0 || !Settled(MoveStep::Idle))
+                p->GetState() != GPlayer::kIdle || !Settled(MoveStep::Idle))
                 return false;
             GUnitGroup* group = p->GetUnitGroup();
             for (int i = 0; group && i < group->GetCount(); ++i) {
@@ -129,7 +133,7 @@ struct HumanMove
             return false;
         }
         case 1: // selected: the map command thread marks where it can go
-            if (p->GetState() != 3)
+            if (p->GetState() != GPlayer::kCommand)
                 return false;
             for (int r = 0; r < doc.map().mapHeight() && targetCol < 0; ++r)
                 for (int c = 0; c < doc.map().mapWidth() && targetCol < 0; ++c)
@@ -142,7 +146,7 @@ struct HumanMove
             Next(2);
             return false;
         case 2: // the step is done: the route end clicked again confirms
-            if (p->GetState() != 3 || !Settled(MoveStep::Routed))
+            if (p->GetState() != GPlayer::kCommand || !Settled(MoveStep::Routed))
                 return false;
             map->Click(targetCol, targetRow, 0);
             Next(3);
@@ -151,7 +155,7 @@ struct HumanMove
         {
             // Back in the idle state the map command thread has answered:
             // the troop record is written.
-            if (p->GetState() != 0)
+            if (p->GetState() != GPlayer::kIdle)
                 return false;
             const ov::model::TroopRecord& t = doc.sides().getTroop(side, index);
             endCol = t.col;

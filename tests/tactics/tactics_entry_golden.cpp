@@ -58,7 +58,7 @@ void HoldPiecesStill(GMainWinTactics& screen)
 {
     GPlayer* p = screen.Player(0);
     GUnitGroup* group = screen.UnitGroup();
-    if (!p || !group || (p->GetState() != 0 && p->GetState() != 3))
+    if (!p || !group || (p->GetState() != GPlayer::kIdle && p->GetState() != GPlayer::kCommand))
         return;
     for (int i = 0; i < group->GetCount(); ++i)
         if (GOUnit* piece = group->At(i))

@@ -50,8 +50,8 @@ TEST_F(TacEntry, LoadsAndStartsTheBattleOnce)
     run.atRunning = [&](GMainWinTactics& screen) {
         at.seen = true;
         ov::model::KVORDocument& doc = *ov::model::GetGameDocument();
-        at.option40 = doc.turn().getRuleOptionRaw(40);
-        at.option2 = doc.turn().getRuleOptionRaw(2);
+        at.option40 = doc.turn().getRuleOptionRaw(ov::model::kOption40HighSpeedMove);
+        at.option2 = doc.turn().getRuleOptionRaw(ov::model::kOption2ProductionDistance);
         at.cacheCleared = GetFilePreloadCache().Find("/Image/UNIT.BIN") == nullptr;
         int col = -1, row = -1, hqCol = -2, hqRow = -2;
         if (TacMapWindowPort* map = screen.MapWindow())

@@ -60,7 +60,7 @@ void Map2Zones(TacticalDemo& d)
     ov::model::KVORDocument& doc = *d.doc;
     ov::rules::KVORHexRangeSetEcm(doc, 0, true, 0).run(2, 5, 2);
     ov::rules::KVORHexRangeSetIntercept(doc, 1, 0, true, false, 2).run(9, 6, 3);
-    doc.turn().setRuleOption(41, 1);
+    doc.turn().setRuleOption(ov::model::kOption41Interception, 1);
     doc.map().displaySettings().overlayMaskA = 7;
     doc.map().displaySettings().overlayMaskB = 7;
     tacdoc::PublishZones(tacdoc::ZoneLayer::Ecm);

@@ -174,9 +174,9 @@ TEST(TacticsDemo, ZonesShowTheViewedSidesAndTheEnemysPatterns)
     EXPECT_EQ(count(1, 10), (std::vector<int>{3}));
     EXPECT_EQ(count(2, 10), (std::vector<int>{})); // no friend covers it
     EXPECT_EQ(count(7, 10), (std::vector<int>{1, 2, 3}));
-    doc.turn().setRuleOption(41, 0);
+    doc.turn().setRuleOption(ov::model::kOption41Interception, 0);
     EXPECT_TRUE(count(7, 11).empty()); // interception needs rule option 41
-    doc.turn().setRuleOption(41, 1);
+    doc.turn().setRuleOption(ov::model::kOption41Interception, 1);
     EXPECT_EQ(count(7, 11), (std::vector<int>{4}));
     EXPECT_TRUE(count(0, 11).empty());
     // The first 300 of every 1,000 ticks of t show the second row of cells.

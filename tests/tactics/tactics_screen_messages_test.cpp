@@ -38,8 +38,8 @@ const int32_t kSpoils[6] = {-1, 3, -1, 5, -1, -1};
 ov::rules::BattleForecastRecord Forecast(int attacker, int defender)
 {
     ov::rules::BattleForecastRecord r;
-    r.half[0].side = int16_t(attacker);
-    r.half[1].side = int16_t(defender);
+    r.half[0].side = r.half[0].sideCode = int16_t(attacker);
+    r.half[1].side = r.half[1].sideCode = int16_t(defender);
     return r;
 }
 const ov::rules::BattleForecastRecord kSides = Forecast(1, 0);
@@ -52,40 +52,40 @@ const TacChoiceRequest kHexChoice{kHexEntry, 1, 0, 0};
 std::vector<Case> Cases()
 {
     return {
-        {1136, 0, At::A, 1, 7, -1, "thinking window closed, event signalled"},
-        {1144, 3, At::B, 1, 7, 7, "supply dialog"},
-        {1145, 3, At::B, 1, 7, 7, "repair dialog"},
-        {1166, 0, At::A, 1, 7, 41, "question dialog 41"},
-        {1167, 13, At::B, 1, 7, 40, "question 13: dialog 40"},
-        {1167, 15, At::B, 1, 7, 40, "question 15: dialog 40 as well"},
-        {1167, 14, At::B, 1, 7, 42, "question 14: dialog 42"},
-        {1167, 16, At::B, 1, 7, 39, "question 16: dialog 39"},
-        {1167, 99, At::B, 1, 1, -1, "other questions answer 1"},
-        {1182, 0, At::B, 1, 7, -1, "pieces refreshed"},
-        {1186, uintptr_t(&kNoOccurrences), At::B, 1, 7, -1, "an empty occurrence list"},
-        {1187, uintptr_t(&kHexChoice), At::B, 1, 7, 5, "stack popup"},
-        {1187, 0, At::B, 0, 7, -1, "no choice request"},
-        {1190, 0, At::B, 1, -1, -1, "no forecast request: -1"},
-        {1190, uintptr_t(&kForecastKind0), At::B, 1, 7, 15, "forecast shown"},
-        {1190, uintptr_t(&kForecastKind1), At::B, 1, 7, -1, "display kind 1 is answered at once"},
-        {1192, 0x00020003, At::B, 1, 7, -1, "placement: the panel or a warning"},
-        {1192, 0xFFFF0003, At::B, 0, 7, -1, "placement without a hex"},
-        {1193, 0x00010000, At::B, 1, 7, 11, "weapon change"},
-        {1196, 0, At::B, 1, 7, -1, "no 3D battle request"},
-        {1197, 3, At::B, 1, 7, -1, "code 3 shows no warning"},
-        {1197, 0, At::B, 1, 7, 50, "code 0: warning"},
-        {1198, 24, At::B, 1, 7, 50, "system message 24"},
-        {1201, 0, At::B, 1, 7, -1, "no battle result request"},
-        {1209, 0, At::B, 1, 7, -1, "a computer side's hand-over"},
-        {1211, 0, At::B, 1, 7, -1, "start request without scenario events"},
-        {1212, 0, At::B, 1, 7, -1, "no occupation values"},
-        {1213, 0, At::B, 1, 7, 16, "income window"},
-        {1214, 0, At::B, 1, 7, 38, "dialog 38"},
-        {1219, 0, At::A, 1, 7, -1, "signalled"},
-        {1228, 0, At::B, 1, 7, -1, "child 54 is never made"},
-        {1260, uintptr_t(kSixNegative), At::B, 1, 7, -1, "six negative entries"},
-        {1260, uintptr_t(kSpoils), At::B, 1, 7, 44, "spoils: two entries, the event once", 2},
-        {1261, 0, At::B, 1, 7, -1, "signalled"},
+        {ov::MSG_ORDER_ENDED, 0, At::A, 1, 7, -1, "thinking window closed, event signalled"},
+        {ov::MSG_SUPPLY_DIALOG, 3, At::B, 1, 7, 7, "supply dialog"},
+        {ov::MSG_RESUPPLY_DIALOG, 3, At::B, 1, 7, 7, "repair dialog"},
+        {ov::REQ_DIALOG_41, 0, At::A, 1, 7, 41, "question dialog 41"},
+        {ov::REQ_DIALOG, 13, At::B, 1, 7, 40, "question 13: dialog 40"},
+        {ov::REQ_DIALOG, 15, At::B, 1, 7, 40, "question 15: dialog 40 as well"},
+        {ov::REQ_DIALOG, 14, At::B, 1, 7, 42, "question 14: dialog 42"},
+        {ov::REQ_DIALOG, 16, At::B, 1, 7, 39, "question 16: dialog 39"},
+        {ov::REQ_DIALOG, 99, At::B, 1, 1, -1, "other questions answer 1"},
+        {ov::MSG_TROOP_LIST, 0, At::B, 1, 7, -1, "pieces refreshed"},
+        {ov::REQ_OCCURRENCES, uintptr_t(&kNoOccurrences), At::B, 1, 7, -1, "an empty occurrence list"},
+        {ov::REQ_LIST, uintptr_t(&kHexChoice), At::B, 1, 7, 5, "stack popup"},
+        {ov::REQ_LIST, 0, At::B, 0, 7, -1, "no choice request"},
+        {ov::REQ_FORECAST, 0, At::B, 1, -1, -1, "no forecast request: -1"},
+        {ov::REQ_FORECAST, uintptr_t(&kForecastKind0), At::B, 1, 7, 15, "forecast shown"},
+        {ov::REQ_FORECAST, uintptr_t(&kForecastKind1), At::B, 1, 7, -1, "display kind 1 is answered at once"},
+        {ov::REQ_PLACE, 0x00020003, At::B, 1, 7, -1, "placement: the panel or a warning"},
+        {ov::REQ_PLACE, 0xFFFF0003, At::B, 0, 7, -1, "placement without a hex"},
+        {ov::REQ_ARMAMENT, 0x00010000, At::B, 1, 7, 11, "weapon change"},
+        {ov::REQ_BATTLE_3D, 0, At::B, 1, 7, -1, "no 3D battle request"},
+        {ov::REQ_WARNING, 3, At::B, 1, 7, -1, "code 3 shows no warning"},
+        {ov::REQ_WARNING, 0, At::B, 1, 7, 50, "code 0: warning"},
+        {ov::REQ_SYSTEM_MESSAGE, 24, At::B, 1, 7, 50, "system message 24"},
+        {ov::REQ_BATTLE_RESULT, 0, At::B, 1, 7, -1, "no battle result request"},
+        {ov::REQ_PRODUCTION, 0, At::B, 1, 7, -1, "a computer side's hand-over"},
+        {ov::REQ_SYNC, 0, At::B, 1, 7, -1, "start request without scenario events"},
+        {ov::REQ_OCCUPATION, 0, At::B, 1, 7, -1, "no occupation values"},
+        {ov::MSG_INCOME, 0, At::B, 1, 7, 16, "income window"},
+        {ov::REQ_DIALOG_38, 0, At::B, 1, 7, 38, "dialog 38"},
+        {ov::REQ_SCREEN_REFRESH, 0, At::A, 1, 7, -1, "signalled"},
+        {ov::MSG_LEVEL_CHANGE, 0, At::B, 1, 7, -1, "child 54 is never made"},
+        {ov::REQ_SPOILS, uintptr_t(kSixNegative), At::B, 1, 7, -1, "six negative entries"},
+        {ov::REQ_SPOILS, uintptr_t(kSpoils), At::B, 1, 7, 44, "spoils: two entries, the event once", 2},
+        {ov::REQ_SPOILS_COMPUTER, 0, At::B, 1, 7, -1, "signalled"},
     };
 }
 
@@ -94,22 +94,22 @@ std::vector<Case> Cases()
 std::vector<Case> CasesWithoutChildren()
 {
     return {
-        {1136, 0, At::A, 1, 7, -1, "no thinking window: still signalled"},
-        {1144, 3, At::B, 1, 7, -1, "no supply dialog"},
-        {1145, 3, At::B, 1, 7, -1, "no repair dialog"},
-        {1166, 0, At::A, 1, 7, -1, "no dialog 41"},
-        {1167, 13, At::B, 1, 7, -1, "no dialog 40"},
-        {1187, 0, At::B, 0, 7, -1, "no stack popup"},
-        {1190, uintptr_t(&kForecastKind0), At::B, 1, 7, -1, "no forecast window"},
-        {1192, 0x00020003, At::B, 0, 7, -1, "no formation panel"},
-        {1193, 0x00010000, At::B, 1, 7, -1, "no weapon change dialog"},
-        {1197, 0, At::B, 1, 7, -1, "no warning window"},
-        {1198, 24, At::B, 1, 7, -1, "no warning window"},
-        {1201, 1, At::B, 1, 7, -1, "no forecast window"},
-        {1209, 0, At::B, 1, 7, -1, "no turn-start display"},
-        {1213, 0, At::B, 1, 7, -1, "no income window"},
-        {1214, 0, At::B, 1, 7, -1, "no dialog 38"},
-        {1260, uintptr_t(kSpoils), At::B, 1, 7, -1, "no spoils window"},
+        {ov::MSG_ORDER_ENDED, 0, At::A, 1, 7, -1, "no thinking window: still signalled"},
+        {ov::MSG_SUPPLY_DIALOG, 3, At::B, 1, 7, -1, "no supply dialog"},
+        {ov::MSG_RESUPPLY_DIALOG, 3, At::B, 1, 7, -1, "no repair dialog"},
+        {ov::REQ_DIALOG_41, 0, At::A, 1, 7, -1, "no dialog 41"},
+        {ov::REQ_DIALOG, 13, At::B, 1, 7, -1, "no dialog 40"},
+        {ov::REQ_LIST, 0, At::B, 0, 7, -1, "no stack popup"},
+        {ov::REQ_FORECAST, uintptr_t(&kForecastKind0), At::B, 1, 7, -1, "no forecast window"},
+        {ov::REQ_PLACE, 0x00020003, At::B, 0, 7, -1, "no formation panel"},
+        {ov::REQ_ARMAMENT, 0x00010000, At::B, 1, 7, -1, "no weapon change dialog"},
+        {ov::REQ_WARNING, 0, At::B, 1, 7, -1, "no warning window"},
+        {ov::REQ_SYSTEM_MESSAGE, 24, At::B, 1, 7, -1, "no warning window"},
+        {ov::REQ_BATTLE_RESULT, 1, At::B, 1, 7, -1, "no forecast window"},
+        {ov::REQ_PRODUCTION, 0, At::B, 1, 7, -1, "no turn-start display"},
+        {ov::MSG_INCOME, 0, At::B, 1, 7, -1, "no income window"},
+        {ov::REQ_DIALOG_38, 0, At::B, 1, 7, -1, "no dialog 38"},
+        {ov::REQ_SPOILS, uintptr_t(kSpoils), At::B, 1, 7, -1, "no spoils window"},
     };
 }
 
@@ -183,11 +183,11 @@ TEST_F(TacScreenNoChildren, MissingWindowsAnswerAtOnce)
 TEST_F(TacScreenFixture, MessagesOutsideTheTableAreNotHandled)
 {
     OnWorker([&] {
-        EXPECT_EQ(Send(1202, 0, 0), 0);
-        EXPECT_EQ(Send(1270, 0, 0), 0);
-        EXPECT_EQ(Send(1134, 0, 0), 0);
-        EXPECT_EQ(Send(1176, 0, 0), 1);
-        EXPECT_EQ(Send(1210, 42, 0), 1);
+        EXPECT_EQ(Send(ov::MSG_TURN_THREAD_DONE, 0, 0), 0);
+        EXPECT_EQ(Send(ov::MSG_SCREEN_1270, 0, 0), 0);
+        EXPECT_EQ(Send(ov::MSG_ENGINE_1134, 0, 0), 0);
+        EXPECT_EQ(Send(ov::MSG_REFRESH_PANELS, 0, 0), 1);
+        EXPECT_EQ(Send(ov::REQ_MAP_WINDOW, 42, 0), 1);
     });
     EXPECT_EQ(MapCommandValue(), 42);
 }
@@ -195,9 +195,9 @@ TEST_F(TacScreenFixture, MessagesOutsideTheTableAreNotHandled)
 TEST_F(TacScreenFixture, HexMarksSkipHalvesOfNoHex)
 {
     OnWorker([&] {
-        Send(1226, 0xFFFF0003, intptr_t(0x00040005)); // first hex has no row: only the second
-        Send(1226, 0x00020001, intptr_t(0x0000FFFF)); // second hex has no column: only the first
-        Send(1224, 0x00060007, 0);
+        Send(ov::MSG_ATTACK, 0xFFFF0003, intptr_t(0x00040005)); // first hex has no row: only the second
+        Send(ov::MSG_ATTACK, 0x00020001, intptr_t(0x0000FFFF)); // second hex has no column: only the first
+        Send(ov::MSG_DESTROYED, 0x00060007, 0);
     });
     const auto& m = screen->Marks();
     ASSERT_EQ(m.size(), 3u);
@@ -219,7 +219,7 @@ TEST_F(TacScreenFixture, OccurrencesAreReportedWithOneBasedValues)
     const TacOccurrenceList list{items, 5};
     OnWorker([&] {
         zqCEvent ev;
-        Send(1186, uintptr_t(&list), intptr_t(&ev));
+        Send(ov::REQ_OCCURRENCES, uintptr_t(&list), intptr_t(&ev));
         EXPECT_EQ(ev.signalCount(), 1);
     });
     const std::vector<TacEventReport> want{
@@ -269,7 +269,7 @@ TEST_F(TacScreenFixture, WarningCodesMapToMessages)
         EXPECT_EQ(WarningMessageOfCode(c[0]), c[1]) << c[0];
     OnWorker([&] {
         zqCEvent ev;
-        Send(1197, 12, intptr_t(&ev));
+        Send(ov::REQ_WARNING, 12, intptr_t(&ev));
     });
     auto* warning = Child<TacStandinWindow>(50);
     ASSERT_NE(warning, nullptr);
@@ -298,18 +298,21 @@ TEST_F(TacScreenFixture, ForecastClauses)
         {0, 0, 1, 0, 1, true, "human attacker without interception option"},
         {0, 1, 1, 0, 1, false, "human attacker with the interception option"},
         {0, 0, 0, 1, 1, false, "no human side in the battle"},
+        {0, 1, 0, 1, 100, false, "the defender in side 0's second array: its code is not a side in play"},
     };
     for (const Clause& c : clauses) {
         o.showFightCond = c.s1;
         o.intercept = c.s2;
         o.windowOpt1 = c.s3;
-        const ov::rules::BattleForecastRecord sides = Forecast(c.attacker, c.defender);
+        ov::rules::BattleForecastRecord sides = Forecast(c.attacker, c.defender);
+        if (c.defender >= 100)
+            sides.half[1].side = int16_t(c.defender - 100);
         const TacForecastRequest request{&sides, 0, 2};
         const int before = Requests(*screen, 15);
         int signals = 0;
         OnWorker([&] {
             zqCEvent ev;
-            Send(1190, uintptr_t(&request), intptr_t(&ev));
+            Send(ov::REQ_FORECAST, uintptr_t(&request), intptr_t(&ev));
             signals = ev.signalCount();
         });
         EXPECT_EQ(signals, 1) << c.what;
@@ -318,14 +321,41 @@ TEST_F(TacScreenFixture, ForecastClauses)
     o = saved;
 }
 
+TEST(ForecastShowDecision, TruthTableOfTheFiveClauses)
+{
+    // Inputs: fight conditions, quiet, intercept, end, current human, defender human, attacker human.
+    struct Row
+    {
+        bool cond, quiet, intercept, end, current, defender, attacker, shown;
+    } const rows[] = {
+        {true, true, true, false, false, false, false, true},  // 1: the fight conditions option
+        {true, true, false, true, false, false, false, false}, // ... not while the turn is being ended
+        {false, true, true, false, true, false, false, true},  // 2: a person's phase
+        {false, false, true, false, false, true, false, true}, // 3: a person's defender
+        {false, true, true, false, false, true, false, false}, // ... not when quiet
+        {false, false, true, true, false, false, false, true}, // 4: an end request while not quiet
+        {false, true, true, true, true, true, true, false},    // ... quiet and ending: nothing
+        {false, true, false, false, false, false, true, true}, // 5: a person's attacker, no intercept option
+        {false, true, true, false, false, false, true, false}, // ... with it: hidden
+        {false, false, false, false, false, false, false, false}, // no person at all
+    };
+    for (const Row& r : rows) {
+        ForecastShowInputs in;
+        in.showFightCond = r.cond, in.quiet = r.quiet, in.intercept = r.intercept, in.end = r.end;
+        in.currentHuman = r.current, in.defenderHuman = r.defender, in.attackerHuman = r.attacker;
+        EXPECT_EQ(ForecastShown(in), r.shown)
+            << r.cond << r.quiet << r.intercept << r.end << r.current << r.defender << r.attacker;
+    }
+}
+
 TEST_F(TacScreenFixture, HandOverGivesTheControllerResultAndInput)
 {
     OnWorker([&] {
         zqCEvent ev;
-        Send(1209, 0, intptr_t(&ev));
+        Send(ov::REQ_PRODUCTION, 0, intptr_t(&ev));
         EXPECT_EQ(ev.signalCount(), 1);
-        Send(1215, 2, 1); // result flag set, no input
-        Send(1215, 3, 1); // result 3 and input code 1
+        Send(ov::REQ_INPUT_PHASE, 2, 1); // result flag set, no input
+        Send(ov::REQ_INPUT_PHASE, 3, 1); // result 3 and input code 1
     });
     GPlayer* p = screen->Player(screen->GetCurrentSide());
     ASSERT_NE(p, nullptr);
@@ -340,7 +370,7 @@ TEST_F(TacScreenFixture, TurnStartDisplayOfAHumanSideEndsByItself)
     ov::model::GetGameDocument()->sides().getSide(screen->GetCurrentSide()).inPlay = 1;
     OnWorker([&] {
         zqCEvent ev;
-        Send(1209, 0, intptr_t(&ev));
+        Send(ov::REQ_PRODUCTION, 0, intptr_t(&ev));
         EXPECT_EQ(ev.signalCount(), 1);
     });
     auto* start = Child<TacStandinWindow>(14);
@@ -371,7 +401,7 @@ TEST_F(TacScreenFixture, WeatherDisplayAndSounds)
         w.SetFlag(1, c.second);
         w.Get()->weather_ = c.weather;
         const size_t before = screen->SoundsPlayed().size();
-        OnWorker([&] { Send(1262, 0, 0); });
+        OnWorker([&] { Send(ov::MSG_NEW_SIDE, 0, 0); });
         EXPECT_EQ(screen->GetWeatherDisplay(), c.display);
         std::vector<int> played(screen->SoundsPlayed().begin() + long(before), screen->SoundsPlayed().end());
         EXPECT_EQ(played, c.sounds);
@@ -380,7 +410,7 @@ TEST_F(TacScreenFixture, WeatherDisplayAndSounds)
 
 TEST_F(TacScreenFixture, GameEndIsKeptUntilTheNextFrame)
 {
-    OnWorker([&] { Send(1195, 0, 0); });
+    OnWorker([&] { Send(ov::REQ_GAME_OVER, 0, 0); });
     EXPECT_TRUE(screen->HasPendingResult());
 }
 

@@ -85,7 +85,7 @@ TEST_F(TacScreenFixture, StackChoiceOpensThePopupForTheController)
     int result = -1, signals = -1;
     OnWorker([&] {
         zqCEvent ev;
-        result = Send(1187, uintptr_t(&request), intptr_t(&ev));
+        result = Send(ov::REQ_LIST, uintptr_t(&request), intptr_t(&ev));
         signals = ev.signalCount();
     });
     EXPECT_EQ(result, 1);
@@ -136,8 +136,8 @@ TEST_F(TacScreenFixture, PlacementRequestClauses)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        doc.turn().setRuleOption(6, c.option6);
-        doc.turn().setRuleOption(17, c.option17);
+        doc.turn().setRuleOption(ov::model::kOption6ProductionLimit, c.option6);
+        doc.turn().setRuleOption(ov::model::kOption17Stowing, c.option17);
         s.word120 = c.placements;
         s.word122 = c.limit;
         s.unitCapacity = c.capacity;
@@ -146,11 +146,11 @@ TEST_F(TacScreenFixture, PlacementRequestClauses)
         ASSERT_TRUE(panel && warning);
         const size_t panelBefore = panel->Requests().size(), warningBefore = warning->Requests().size();
         GPlayer* p = screen->Player(side);
-        p->SetState(0);
+        p->SetState(GPlayer::kIdle);
         int result = -1, signals = -1;
         OnWorker([&] {
             zqCEvent ev;
-            result = Send(1192, hex, intptr_t(&ev));
+            result = Send(ov::REQ_PLACE, hex, intptr_t(&ev));
             signals = ev.signalCount();
         });
         EXPECT_EQ(result, 1);
@@ -161,12 +161,12 @@ TEST_F(TacScreenFixture, PlacementRequestClauses)
             EXPECT_EQ(warning->Requests().back().mode, c.warning);
         } else {
             EXPECT_TRUE(panel->IsVisible());
-            EXPECT_EQ(p->GetState(), 2);
+            EXPECT_EQ(p->GetState(), GPlayer::kPlacement);
             panel->Close(0);
         }
     }
-    doc.turn().setRuleOption(6, 0);
-    doc.turn().setRuleOption(17, 0);
+    doc.turn().setRuleOption(ov::model::kOption6ProductionLimit, 0);
+    doc.turn().setRuleOption(ov::model::kOption17Stowing, 0);
     s = saved;
 }
 

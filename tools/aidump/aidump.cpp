@@ -53,7 +53,7 @@ int main(int argc, char** argv)
     KVORDocument doc;
     std::string error;
     if (!SetUpToolMap(doc, argv[1], {}, error)) {
-        std::fprintf(stderr, "aidump: %s: %s\n", argv[1], error.c_str());
+        // The map loader has logged the one line that names the map and the reason.
         return 1;
     }
     if (!IsSideTakingPart(doc, int(side))) {

@@ -11,7 +11,9 @@
 // bases and the turn's screen messages; at the game end the outcome and the
 // FNV-1a 64 hash of the save-game bytes. Lines starting with '#' carry timing:
 // per turn its wall time and the ratio to the floor (8 steps x alive sides x
-// 10 ms), at the end each side's think time (mean and max per command phase).
+// 10 ms), at the end each side's think time (mean and max per command phase)
+// and the game's wall time against its sleep floor (the turn thread's
+// deliberate sleeps, as the thread counted them).
 //
 // Exit 0 when the game ended or was stopped; 3 when the watchdog fired (the
 // open wait is named); 2 for bad arguments; 1 when the map does not load.
@@ -122,7 +124,7 @@ int main(int argc, char** argv)
     KVORDocument doc;
     std::string error;
     if (!SetUpToolMap(doc, mapFile, options, error)) {
-        std::fprintf(stderr, "autogame: %s\n", error.c_str());
+        // The map loader has logged the one line that names the map and the reason.
         return 1;
     }
     for (int s = 0; s < 8; ++s) {
@@ -151,7 +153,7 @@ int main(int argc, char** argv)
             std::printf("  msg %u from %s\n", e.msg, e.from.c_str());
         if (EventWordOf(e.msg) != 0)
             lastRequest = e.msg;
-        if (e.msg == 1263 || e.msg == 1194 || e.msg == 1195) {
+        if (e.msg == ov::MSG_NEW_TURN || e.msg == ov::REQ_GAME_OVER_OPEN || e.msg == ov::REQ_GAME_OVER) {
             // The turn thread waits in its send: the document holds still.
             AgPrintTurn(doc, ++turnShown, events);
             auto now = std::chrono::steady_clock::now();
@@ -166,7 +168,7 @@ int main(int argc, char** argv)
         } else {
             ++events[e.msg];
         }
-        if (e.msg == 1194 || e.msg == 1195)
+        if (e.msg == ov::REQ_GAME_OVER_OPEN || e.msg == ov::REQ_GAME_OVER)
             std::printf("game over: message %u result %d end %d hash %016" PRIx64 "\n", e.msg,
                         GameResult(doc), int(ph.bytes[9]), DocumentHash(doc));
     };
@@ -216,6 +218,7 @@ int main(int argc, char** argv)
             break;
         }
     }
+    const int64_t sleptAtEnd = game.thread() ? game.thread()->sleptMs() : 0;
     // The thread is never deleted while it runs: the queue keeps being answered until its body has ended.
     game.shutdown();
     screens.close();
@@ -224,7 +227,12 @@ int main(int argc, char** argv)
         if (think[size_t(s)].count > 0)
             std::printf("# think side %d phases %d mean %.3f ms max %.3f ms\n", s, think[size_t(s)].count,
                         think[size_t(s)].total / think[size_t(s)].count, think[size_t(s)].max);
-    std::printf("# time %.3f s\n",
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    // The whole game's wall time against its sleep floor: the turn thread's
+    // deliberate sleeps, counted by the thread while it ran.
+    const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double floorSeconds = double(sleptAtEnd) / 1000.0;
+    std::printf("# time %.3f s\n", wallSeconds);
+    std::printf("# wall %.3f s sleep floor %.3f s ratio %.2f\n", wallSeconds, floorSeconds,
+                floorSeconds > 0 ? wallSeconds / floorSeconds : 0.0);
     return status;
 }

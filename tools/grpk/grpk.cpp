@@ -1,9 +1,10 @@
 // grpk: writes and inspects the game's pack files.
 //
-//   grpk create OUT.DAT DIR [--skip FOLDER]...
+//   grpk create OUT.DAT DIR [--skip NAME]...
 //                                    pack every file under DIR, keyed by its
 //                                    relative path ('/' separated), leaving out
-//                                    the named top-level folders (any case);
+//                                    the named top-level folders and files
+//                                    (NAME: a relative path, any case);
 //                                    an unchanged pack is not rewritten
 //   grpk list PACK                   key, unpacked size, packed size per entry
 //   grpk extract PACK RELPATH OUT    unpack one entry into OUT
@@ -36,7 +37,7 @@ int Fail(const std::string& why)
 
 int Usage()
 {
-    return Fail("usage: grpk create OUT.DAT DIR [--skip FOLDER]... | list PACK | extract PACK RELPATH "
+    return Fail("usage: grpk create OUT.DAT DIR [--skip NAME]... | list PACK | extract PACK RELPATH "
                 "OUTFILE | hash [--raw] RELPATH");
 }
 
@@ -108,6 +109,9 @@ int Create(const fs::path& out, const fs::path& dir, const std::vector<std::stri
         }
         if (!it->is_regular_file(ec))
             return Fail("not a regular file: " + it->path().string());
+        const std::string name = it->path().lexically_relative(dir).generic_string();
+        if (std::any_of(skips.begin(), skips.end(), [&](const std::string& s) { return SameFolderName(s, name); }))
+            continue; // a file left out by its path
         paths.push_back(it->path());
     }
     if (ec)

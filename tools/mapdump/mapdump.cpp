@@ -24,9 +24,10 @@ int main(int argc, char** argv)
     }
     std::vector<uint8_t> data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     MapFile m;
-    std::string why;
+    std::string why, imageWhy;
     if (!ParseMapFile(data.data(), data.size(), MapForm::File, m, &why) &&
-        !ParseMapFile(data.data(), data.size(), MapForm::Image, m, &why)) {
+        !ParseMapFile(data.data(), data.size(), MapForm::Image, m, &imageWhy)) {
+        // The file form's reason: the image form refuses every later version alike.
         std::fprintf(stderr, "mapdump: %s: %s\n", argv[1], why.c_str());
         return 1;
     }

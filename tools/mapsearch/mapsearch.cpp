@@ -95,7 +95,9 @@ bool BuildCommandMap(KVORDocument& doc, int side, int troop, bool plain, int lim
     TroopRecord& t = doc.sides().getTroop(side, troop);
     bool canAct = doc.canTroopAct(side, troop, false);
     int move = canAct ? t.GetMoveRange(doc) : 0;
-    int act = (doc.turn().getRuleOption(40) && canAct) ? t.GetMoveRangeHalfFuel(doc) : 0;
+    int act = (doc.turn().getRuleOption(ov::model::kOption40HighSpeedMove) && canAct)
+                  ? t.GetMoveRangeHalfFuel(doc)
+                  : 0;
     opt.setMoveLimit(limit >= 0 ? limit : std::max(move, act));
     opt.setSafeRoute(!plain);
     opt.setMarkTroops(!plain);
@@ -144,7 +146,7 @@ int main(int argc, char** argv)
     SetGameDocument(&doc);
     std::string error;
     if (!SetUpToolMap(doc, argv[1], options, error)) {
-        std::fprintf(stderr, "mapsearch: %s: %s\n", argv[1], error.c_str());
+        // The map loader has logged the one line that names the map and the reason.
         SetGameDocument(nullptr);
         return 1;
     }

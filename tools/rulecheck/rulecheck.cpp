@@ -281,7 +281,7 @@ int main(int argc, char** argv)
     SetGameDocument(&doc);
     std::string error;
     if (!SetUpToolMap(doc, argv[1], options, error)) {
-        std::fprintf(stderr, "rulecheck: %s: %s\n", argv[1], error.c_str());
+        // The map loader has logged the one line that names the map and the reason.
         SetGameDocument(nullptr);
         return 1;
     }

@@ -6,28 +6,35 @@
 #include "app/invest_table.h"
 #include "app/system_data.h"
 #include "host/base/text_code.h"
+#include "platform/p_savedata.h"
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
 
-bool ReadFile(const char* path, std::vector<uint8_t>& out)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
-
 int Fail(const std::string& reason)
 {
     std::fprintf(stderr, "sysdump: %s\n", reason.c_str());
     return 1;
+}
+
+// Reads a file of at most the program's save buffer (16 MiB); a longer one is
+// no save and is refused before it is read. Answers the reason, or "" when read.
+std::string ReadFile(const char* path, std::vector<uint8_t>& out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::string("cannot read ") + path;
+    out.assign(size_t(SAVE_MAIN_BUFFER_SIZE) + 1, 0);
+    in.read(reinterpret_cast<char*>(out.data()), std::streamsize(out.size()));
+    out.resize(size_t(in.gcount()));
+    if (out.size() > size_t(SAVE_MAIN_BUFFER_SIZE))
+        return std::string(path) + ": larger than the " + std::to_string(SAVE_MAIN_BUFFER_SIZE) +
+               " bytes the program loads";
+    return "";
 }
 
 template <size_t N> std::string Text(const std::array<char, N>& a)
@@ -49,8 +56,8 @@ std::string Shown(const std::string& sjis)
 int DumpInvest(const char* path)
 {
     std::vector<uint8_t> data;
-    if (!ReadFile(path, data))
-        return Fail(std::string("cannot read ") + path);
+    if (std::string cannot = ReadFile(path, data); !cannot.empty())
+        return Fail(cannot);
     std::vector<InvestWorkRow> rows;
     std::string why;
     if (!ParseInvestTable(data.data(), data.size(), rows, &why))
@@ -80,8 +87,8 @@ int main(int argc, char** argv)
     if (argc < 2 || argc > 3 || argv[1][0] == '-')
         return Fail("usage: sysdump SAVE [SAVE.info] | sysdump --invest INVEST.DAT");
     std::vector<uint8_t> data;
-    if (!ReadFile(argv[1], data))
-        return Fail(std::string("cannot read ") + argv[1]);
+    if (std::string cannot = ReadFile(argv[1], data); !cannot.empty())
+        return Fail(cannot);
     SystemDataRecord record;
     SystemDataExtras extras;
     std::string why;
@@ -91,8 +98,8 @@ int main(int argc, char** argv)
     SaveDescription d;
     if (argc == 3) {
         std::vector<uint8_t> info;
-        if (!ReadFile(argv[2], info))
-            return Fail(std::string("cannot read ") + argv[2]);
+        if (std::string cannot = ReadFile(argv[2], info); !cannot.empty())
+            return Fail(cannot);
         if (!ReadSaveDescription(info.data(), info.size(), d, &why))
             return Fail(std::string(argv[2]) + ": " + why);
     }

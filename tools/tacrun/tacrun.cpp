@@ -2,7 +2,7 @@
 // on a scenario map and plays it to its end.
 //
 //   tacrun MAP [--seed N] [--png FILE --at N] [--timeout S] [--quiet] [--stop-at-state N]
-//              [--root DIR] [--story] [--ui-dump F:FILE] [--pad SCRIPT]
+//              [--root DIR] [--story] [--ui-dump F:FILE] [--pad SCRIPT] [--show-fights]
 //              [--human SIDE] [--advance N] [--events]
 //
 // --root: the data root (default: the windowsroot folder next to the
@@ -23,7 +23,9 @@
 // the screen returned), each turn and the game result. The data root is the
 // windowsroot folder next to the program's folder; saves go to a temporary
 // folder that is removed afterwards. --png writes a picture of the screen
-// taken N frames after the battle started running.
+// taken N frames after the battle started running. --show-fights shows
+// every fight as a 3D battle (display mode 1, all fights shown) and prints
+// "fight open" and "fight closed signals S" for each.
 //
 // --human SIDE makes that side the only human one (the others in play are
 // the computer's); the tool ends each of its turns at once. --advance N
@@ -38,17 +40,24 @@
 // moved for the watchdog's time (60 s unless --timeout); 2 for bad
 // arguments; 1 when the program did not run.
 #include "app/app_link.h"
+#include "battle3d/halvek_window.h"
 #include "engine/core/data_file.h"
+#include "info_windows/turn_start_window.h"
 #include "model/data_access.h"
 #include "platform/shell_services.h"
 #include "platform/winmain.h"
+#include "rules/fight_display.h"
 #include "rules/tool_map_setup.h"
 #include "script/message_window.h"
 #include "script/story_window.h"
 #include "tacrun_pad.h"
+#include "tactical_windows/battle_dialog_kinds.h"
 #include "tactical_windows/tactical_windows.h"
 #include "tactics/screen/tactics_entry.h"
 #include "tactics/screen/tactics_screen.h"
+#include "tactics/standin/tac_child_ids.h"
+#include "tactics/standin/tac_child_windows.h"
+#include "model/document_event.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -61,8 +70,49 @@ int TrUsage()
 {
     std::fprintf(stderr, "usage: tacrun MAP [--seed N] [--png FILE --at N] [--timeout S] [--quiet] "
                          "[--stop-at-state N] [--root DIR] [--story] [--ui-dump F:FILE] [--pad SCRIPT] "
-                         "[--human SIDE] [--advance N] [--events]\n");
+                         "[--show-fights] [--human SIDE] [--advance N] [--events]\n");
     return 2;
+}
+
+TacEntryRun* g_fightRun = nullptr;
+
+// The 3D battle window, reporting each fight it shows and closes.
+class TacrunBattleWindow : public GWinHalvekRF
+{
+public:
+    void StartZezoZovev(const ov::rules::ZezoZovevRecord* record, ov::model::zqCEvent* event) override
+    {
+        g_fightRun->lines.push_back("fight open");
+        event_ = event;
+        GWinHalvekRF::StartZezoZovev(record, event);
+    }
+    void Close(int mode) override
+    {
+        if (!event_) {
+            GWinHalvekRF::Close(mode);
+            return;
+        }
+        // The waiting thread may drop the event once it is signalled: its
+        // count is read before, the close's own signal added after.
+        const int before = event_->signalCount();
+        GWinHalvekRF::Close(mode);
+        const int signals = before + (HoldsEvent() ? 0 : 1);
+        event_ = nullptr;
+        g_fightRun->lines.push_back("fight closed signals " + std::to_string(signals));
+    }
+
+private:
+    ov::model::zqCEvent* event_ = nullptr;
+};
+
+GWindow* MakeTacrunBattleWindow(int)
+{
+    return new TacrunBattleWindow();
+}
+
+int ShowEveryFight()
+{
+    return 1;
 }
 
 // Advances the script window's message once it has shown for `frames` frames.
@@ -102,6 +152,7 @@ int main(int argc, char** argv)
         return TrUsage();
     TacEntryRun run;
     TrAdvancer advancer;
+    bool showFights = false;
     run.map = argv[1];
     if (run.map.find('.') == std::string::npos)
         run.map += ".JQM";
@@ -135,6 +186,8 @@ int main(int argc, char** argv)
             advancer.frames = int(v), ++i;
         } else if (a == "--events") {
             run.events = true;
+        } else if (a == "--show-fights") {
+            showFights = true;
         } else {
             return TrUsage();
         }
@@ -180,7 +233,14 @@ int main(int argc, char** argv)
     ov::script::RegisterScriptWindowKinds();
     RegisterTacticsWindowKinds();
     RegisterTacticalWindowKinds();
+    RegisterBattleDialogKinds();
+    RegisterTurnBannerKinds();
     RegisterAppLink();
+    if (showFights) {
+        g_fightRun = &run;
+        SetTacticsChildCreator(tacchild::VIEW_3D, MakeTacrunBattleWindow);
+        ov::rules::SetFightDisplaySource(ShowEveryFight, true);
+    }
     InstallTacticsEntry(&run);
     const int status = WinMain(nullptr, nullptr, nullptr, 1);
     RemoveTacticsEntry();

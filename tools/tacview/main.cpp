@@ -214,7 +214,8 @@ int main(int argc, char** argv)
                 int sc, ti;
                 const bool f = tacdoc::HexTroop(2, 4, 0, sc, ti);
                 std::printf("rule 28 %d, 31 %d; hex 2,4 troop %d %d %d; ground 0,0 %d\n",
-                            tacdoc::RuleOption(28), tacdoc::RuleOption(31), f, sc, ti,
+                            tacdoc::RuleOption(ov::model::kOption28Stacking),
+                            tacdoc::RuleOption(ov::model::kOption31Scouting), f, sc, ti,
                             tacdoc::HexPicture(0, 0, 0));
             }
             std::printf("tile packets: ground %d, links %d, roads %d\n", s.map.TileLayerCount(0),

@@ -1,10 +1,13 @@
 #include "engine/core/cv_file_mgr.h"
 
+#include "engine/core/path_fold.h"
+
 #include "engine/core/data_file.h"
 #include "host/base/log.h"
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -98,7 +101,16 @@ void* CVFileMgr::Open(CVFileHandle* handle, const char* name, int mode, int32_t 
         }
         handle->size = GetDataFileSize(dataName.GetString());
     } else {
-        FILE* file = std::fopen(full.GetString(), mode == 0 ? "rb" : "wb");
+        // On disk, reads and writes resolve a name alike (letter case, the
+        // disk spelling of Shift-JIS names), so a table written as
+        // "info/MapInfo.bin" is the one read as "INFO/MAPINFO.BIN".
+        std::string root = m_root.GetString();
+        if (!root.empty() && root.back() != '/' && root.back() != '\\') {
+            root += '/';
+        }
+        std::string host;
+        const bool found = mode == 0 ? ResolveUnderRoot(root, relative, host) : ResolveForWrite(root, relative, host);
+        FILE* file = found ? std::fopen(host.c_str(), mode == 0 ? "rb" : "wb") : nullptr;
         if (file != nullptr) {
             // The C runtime's file tells its own size: the data files need not
             // hold the name under any folder.

@@ -445,6 +445,53 @@ void CVMatrix33::RotateZ(float degrees)
     *this = Multiply(Upper(MakeRotationZ(degrees)));
 }
 
+CVVector3 CVMatrix33::ToEulerDegrees() const
+{
+    constexpr float DEGREES = 57.295776f;
+    CVMatrix33 m = *this;
+    CVVector3 v = CVVector3(m.row[0].x, m.row[0].y, 0.0f).Normalized();
+    float z = std::asin(v.y) * DEGREES;
+    if (v.x < 0.0f)
+        z = 180.0f - z;
+    m.RotateZ(-z);
+    v = CVVector3(m.row[0].x, 0.0f, m.row[0].z).Normalized();
+    float y = -std::asin(v.z) * DEGREES;
+    if (v.x < 0.0f)
+        y = 180.0f - y;
+    m.RotateY(-y);
+    v = CVVector3(0.0f, m.row[2].y, m.row[2].z).Normalized();
+    float x = -std::asin(v.y) * DEGREES;
+    if (v.z < 0.0f)
+        x = 180.0f - x;
+    return {x, y, z};
+}
+
+CVMatrix33 CVMatrix44::GetRotation3x3() const
+{
+    return Upper(*this);
+}
+
+CVColor& CVColor::Assign(const CVColor& other)
+{
+    if (&other != this)
+        Set(other.r, other.g, other.b, other.a);
+    return *this;
+}
+
+CVColor CVColor::Modulate(const CVColor& o) const
+{
+    return {r * o.r / 255.0f, g * o.g / 255.0f, b * o.b / 255.0f, a * o.a / 255.0f};
+}
+
+CVColor& CVColor::ModulateAssign(const CVColor& o)
+{
+    r = o.r / 255.0f * r;
+    g = o.g / 255.0f * g;
+    b = o.b / 255.0f * b;
+    a = o.a / 255.0f * a;
+    return *this;
+}
+
 void CVMatrix33::BlendToward(const CVMatrix33& target, float t)
 {
     for (int i = 0; i < 3; ++i) {

@@ -30,6 +30,21 @@ struct CVVector3
     CVVector3& Assign(const CVVector3& other);
     CVVector3 Add(const CVVector3& o) const { return {x + o.x, y + o.y, z + o.z}; }
     CVVector3 Subtract(const CVVector3& o) const { return {x - o.x, y - o.y, z - o.z}; }
+    CVVector3& SubtractAssign(const CVVector3& o)
+    {
+        x -= o.x;
+        y -= o.y;
+        z -= o.z;
+        return *this;
+    }
+    // Componentwise division; a divisor of 0 is the caller's to avoid.
+    CVVector3& DivideAssign(float s)
+    {
+        x /= s;
+        y /= s;
+        z /= s;
+        return *this;
+    }
     CVVector3 Scale(float s) const { return {x * s, y * s, z * s}; }
     float Dot(const CVVector3& o) const { return x * o.x + y * o.y + z * o.z; }
     CVVector3 Negated() const { return {-x, -y, -z}; }
@@ -95,6 +110,12 @@ struct CVColor
         a = aa;
     }
     void SetZero() { Set(0.0f, 0.0f, 0.0f, 0.0f); }
+    CVColor& Assign(const CVColor& other);
+    // Each component times the other's / 255 (colours in 0..255).
+    CVColor Modulate(const CVColor& other) const;
+    CVColor& ModulateAssign(const CVColor& other);
+    // r, g and b scaled; alpha always 255.
+    CVColor Scale(float s) const { return {r * s, g * s, b * s, 255.0f}; }
 };
 
 struct CVVectorKey
@@ -155,6 +176,8 @@ struct CVMatrix44
     CVVector3 GetTranslation() const { return {m[12], m[13], m[14]}; }
     CVVector3 GetScale() const;
     void GetRotationNormalized(CVMatrix44* out) const;
+    // The upper-left 3x3.
+    struct CVMatrix33 GetRotation3x3() const;
     // Gauss-Jordan with partial pivoting; 0 (out partial) when singular.
     int GetInverse(CVMatrix44* out) const;
 };
@@ -179,6 +202,9 @@ struct CVMatrix33
     void RotateZ(float degrees);
     void BlendToward(const CVMatrix33& target, float t);
     CVMatrix33 Multiply(const CVMatrix33& other) const;
+    // Angles (X, Y, Z) in degrees that SetRotationXYZ turns back into this
+    // rotation: Z from the first row, then Y, then X from the third row.
+    CVVector3 ToEulerDegrees() const;
 };
 
 CVMatrix44 MakeIdentityMatrix();

@@ -151,9 +151,21 @@ int32_t ReadDataFile(const char* path, void* buffer, uint64_t offset, uint64_t l
     const int32_t cached = GetFilePreloadCache().CopyOut(path, buffer, offset, length);
     if (cached >= 0)
         return cached;
-    const int32_t packed = GetPackRegistry().Read(MakePackKey(path), buffer, offset, length);
+    const PackFile* damaged = nullptr;
+    const int32_t packed = GetPackRegistry().Read(MakePackKey(path), buffer, offset, length, &damaged);
     if (packed >= 0)
         return packed;
+    if (!damaged)
+        return ReadDiskFile(path, buffer, offset, length);
+    // The pack's entry is damaged: say so by name, then try the loose file.
+    const int32_t loose = GetDiskFileSize(path);
+    if (loose < 0) {
+        ov::Log(ov::LogLevel::Error, "data", "%s: the entry in %s is damaged and there is no loose file", path,
+                damaged->GetPath().c_str());
+        return -1;
+    }
+    ov::Log(ov::LogLevel::Warning, "data", "%s: the entry in %s is damaged; the loose file is read instead", path,
+            damaged->GetPath().c_str());
     return ReadDiskFile(path, buffer, offset, length);
 }
 

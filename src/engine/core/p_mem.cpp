@@ -17,15 +17,16 @@
 // does not call itself.
 #include "engine/core/p_mem.h"
 
+#include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <mutex>
 #include <new>
 #include <sys/mman.h>
-
-#include "engine/core/named_semaphore.h"
-#include "host/base/log.h"
-#include "host/kernel/kernel.h"
+#include <unistd.h>
 
 #if P_MEM_POISONS
 #include <sanitizer/asan_interface.h>
@@ -47,6 +48,29 @@ constexpr uint32_t CHUNK_SIZE = 1u << CHUNK_SHIFT;
 uint32_t HashOf(uint32_t key, uint32_t mask)
 {
     return (key * 0x9E3779B1u >> 7) & mask;
+}
+
+// A log line of the failure paths, which run under the heap's lock: built in
+// a fixed buffer and written with one call, never through the heap (the
+// program's log builds its lines in heap strings). Same shape as the log:
+// "mem: level: message".
+__attribute__((format(printf, 2, 3))) void RawLog(const char* level, const char* format, ...)
+{
+    char line[256];
+    int n = std::snprintf(line, sizeof line, "mem: %s: ", level);
+    va_list args;
+    va_start(args, format);
+    const int m = std::vsnprintf(line + n, sizeof line - size_t(n) - 1, format, args);
+    va_end(args);
+    n += m < 0 ? 0 : std::min(m, int(sizeof line) - n - 2);
+    line[n++] = '\n';
+    for (const char* p = line; n > 0;) {
+        const ssize_t w = ::write(STDERR_FILENO, p, size_t(n));
+        if (w <= 0)
+            break;
+        p += w;
+        n -= int(w);
+    }
 }
 
 } // namespace
@@ -523,7 +547,7 @@ P_MEM_UNCHECKED void PMemArena::Stats(int32_t* maxFree, int32_t* totalFree)
             if (!h->next)
                 break;
             if (h->next >= m_size || h->next <= off) {
-                ov::Log(ov::LogLevel::Error, "mem", "***** P_MEM Error %d %d", int(off), int(h->next));
+                RawLog("error", "***** P_MEM Error %d %d", int(off), int(h->next));
                 break; // following it would leave the arena
             }
             off = h->next;
@@ -536,7 +560,8 @@ P_MEM_UNCHECKED void PMemArena::Stats(int32_t* maxFree, int32_t* totalFree)
 }
 
 // Printed once, on the first failed first fit: every block above 16 bytes
-// and the totals.
+// and the totals. It runs inside the caller's lock, so it writes through
+// RawLog only.
 P_MEM_UNCHECKED void PMemArena::Dump() const
 {
     int64_t freeTotal = 0, usedTotal = 0;
@@ -554,18 +579,317 @@ P_MEM_UNCHECKED void PMemArena::Dump() const
             usedTotal += h->size;
         }
         if (h->size > int32_t(HEADER)) {
-            ov::Log(ov::LogLevel::Warning, "mem", "%s size=%d", h->state == FREE ? "FREE" : "USE",
-                    int(h->size));
+            RawLog("warning", "%s size=%d", h->state == FREE ? "FREE" : "USE", int(h->size));
         }
         if (h->next <= h->user || h->next >= m_size) {
-            ov::Log(ov::LogLevel::Error, "mem", "Bad next or end");
+            RawLog("error", "Bad next or end");
             break;
         }
         off = h->next;
     }
-    ov::Log(ov::LogLevel::Warning, "mem", "maxFree=%dM allFree=%dM allUse=%dM freeBlock=%d useBlock=%d",
-            int(largest / 1048576), int(freeTotal / 1048576), int(usedTotal / 1048576), freeBlocks,
-            usedBlocks);
+    RawLog("warning", "maxFree=%dM allFree=%dM allUse=%dM freeBlock=%d useBlock=%d", int(largest / 1048576),
+           int(freeTotal / 1048576), int(usedTotal / 1048576), freeBlocks, usedBlocks);
+}
+
+// ---------------------------------------------------------------------------
+// Size classes.
+//
+// A run is one arena block of RUN_BYTES cut into slots of its class's size.
+// Slots are handed out from the run's free list (threaded through the free
+// slots themselves) or, while the run was never filled, from its unused end,
+// so pages of a run are touched only as it fills. A bit per slot tells a
+// live slot from a free one, so unknown and repeated frees are ignored as
+// the arena ignores them. The runs with a free slot form one list per class.
+// A table over the arena's 64 KiB granules names the runs lying in each
+// granule (at most two, as a run is a granule long), so a free finds its run
+// without reading memory in front of the pointer.
+
+namespace {
+
+constexpr uint32_t GRANULE_SHIFT = 16;
+static_assert((1u << GRANULE_SHIFT) == PMemHeap::RUN_BYTES, "a run spans at most two granules");
+constexpr uint32_t SLOTS_MAX = PMemHeap::RUN_BYTES / 16;
+// Slot sizes: steps of 16 up to 256, then of 64 up to 512, then of 128.
+constexpr uint16_t kClassSize[PMemHeap::CLASSES] = {16,  32,  48,  64,  80,  96,  112, 128,
+                                                    144, 160, 176, 192, 208, 224, 240, 256,
+                                                    320, 384, 448, 512, 640, 768, 896, 1024};
+// A poisoned gap behind every small block under AddressSanitizer.
+constexpr size_t RED_ZONE = P_MEM_POISONS ? 16 : 0;
+
+struct ClassTable
+{
+    uint8_t of[PMemHeap::SMALL_MAX / 16 + 1]; // by (size + 15) / 16
+    constexpr ClassTable() : of()
+    {
+        uint32_t c = 0;
+        for (uint32_t i = 0; i <= PMemHeap::SMALL_MAX / 16; ++i) {
+            while (kClassSize[c] < i * 16)
+                ++c;
+            of[i] = uint8_t(c);
+        }
+    }
+};
+constexpr ClassTable kClassOf;
+
+} // namespace
+
+struct PMemHeap::Runs
+{
+    struct Run
+    {
+        uint8_t* start = nullptr; // first slot, the arena block's user pointer
+        uint32_t slotSize = 0;
+        uint32_t slots = 0;    // slots in the run
+        uint32_t bumped = 0;   // slots handed out at least once
+        uint32_t live = 0;     // slots in use
+        uint32_t freeHead = 0; // first free slot + 1, 0 = none
+        uint32_t prev = 0, next = 0; // class list of runs with a free slot (ids), or the dead list
+        uint8_t cls = 0;
+        bool listed = false;
+        uint64_t liveBits[SLOTS_MAX / 64] = {};
+    };
+    struct Class
+    {
+        uint32_t head = 0, tail = 0;
+        uint32_t empty = 0; // listed runs with no live slot
+    };
+
+    Run* runs = nullptr; // [capacity], id 0 unused
+    uint32_t capacity = 0;
+    uint32_t deadHead = 0; // ids to reuse, linked through next
+    uint32_t count = 0;    // runs alive
+    uint32_t (*granules)[2] = nullptr;
+    uint32_t granuleCount = 0;
+    Class classes[CLASSES];
+
+    bool Init(uint32_t arenaSize)
+    {
+        granuleCount = (arenaSize >> GRANULE_SHIFT) + 1;
+        granules = static_cast<uint32_t(*)[2]>(std::calloc(granuleCount, sizeof *granules));
+        return granules != nullptr;
+    }
+    ~Runs()
+    {
+        std::free(runs);
+        std::free(granules);
+    }
+
+    uint32_t NewId()
+    {
+        if (deadHead) {
+            uint32_t id = deadHead;
+            deadHead = runs[id].next;
+            return id;
+        }
+        if (count + 1 >= capacity) {
+            uint32_t grown = capacity ? capacity * 2 : 64;
+            auto* r = static_cast<Run*>(std::realloc(runs, size_t(grown) * sizeof(Run)));
+            if (!r)
+                return 0;
+            runs = r;
+            capacity = grown;
+        }
+        return count + 1; // ids are dense while none was given back
+    }
+
+    void PushFront(uint32_t id)
+    {
+        Run& r = runs[id];
+        Class& c = classes[r.cls];
+        r.prev = 0;
+        r.next = c.head;
+        if (c.head)
+            runs[c.head].prev = id;
+        else
+            c.tail = id;
+        c.head = id;
+        r.listed = true;
+    }
+    void PushBack(uint32_t id)
+    {
+        Run& r = runs[id];
+        Class& c = classes[r.cls];
+        r.next = 0;
+        r.prev = c.tail;
+        if (c.tail)
+            runs[c.tail].next = id;
+        else
+            c.head = id;
+        c.tail = id;
+        r.listed = true;
+    }
+    void Unlink(uint32_t id)
+    {
+        Run& r = runs[id];
+        Class& c = classes[r.cls];
+        (r.prev ? runs[r.prev].next : c.head) = r.next;
+        (r.next ? runs[r.next].prev : c.tail) = r.prev;
+        r.prev = r.next = 0;
+        r.listed = false;
+    }
+
+    void Place(uint32_t id, uint32_t offset, bool on)
+    {
+        for (uint32_t g = offset >> GRANULE_SHIFT; g <= (offset + RUN_BYTES - 1) >> GRANULE_SHIFT; ++g) {
+            uint32_t* lane = granules[g];
+            if (on)
+                (lane[0] ? lane[1] : lane[0]) = id;
+            else
+                (lane[0] == id ? lane[0] : lane[1]) = 0;
+        }
+    }
+
+    // The run holding the arena offset, or 0.
+    uint32_t RunAt(const uint8_t* base, uint32_t offset) const
+    {
+        const uint32_t* lane = granules[offset >> GRANULE_SHIFT];
+        for (int k = 0; k < 2; ++k) {
+            const uint32_t id = lane[k];
+            if (id && offset - uint32_t(runs[id].start - base) < RUN_BYTES)
+                return id;
+        }
+        return 0;
+    }
+};
+
+PMemHeap::PMemHeap(void* base, uint32_t size) : m_arena(base, size)
+{
+    if (!base || size < RUN_BYTES)
+        return; // the arena alone
+    void* raw = std::calloc(1, sizeof(Runs));
+    if (!raw)
+        return;
+    m_runs = new (raw) Runs;
+    if (!m_runs->Init(size)) {
+        m_runs->~Runs();
+        std::free(m_runs);
+        m_runs = nullptr;
+    }
+}
+
+PMemHeap::~PMemHeap()
+{
+    if (m_runs) {
+        m_runs->~Runs();
+        std::free(m_runs);
+    }
+}
+
+void PMemHeap::Poison()
+{
+    m_arena.Poison();
+    m_poison = P_MEM_POISONS != 0;
+}
+
+uint32_t PMemHeap::RunCount() const
+{
+    return m_runs ? m_runs->count : 0;
+}
+
+void* PMemHeap::Alloc(size_t alignment, size_t size)
+{
+    if (m_runs && size <= SMALL_MAX - RED_ZONE && alignment <= 16 && (alignment == 0 || 16 % alignment == 0)) {
+        if (void* p = AllocSmall(kClassOf.of[(size + RED_ZONE + 15) / 16], size))
+            return p;
+        // No room for a new run: the block may still fit in the arena itself.
+    }
+    return m_arena.Alloc(alignment, size);
+}
+
+void PMemHeap::Free(void* p)
+{
+    if (!p)
+        return;
+    if (!m_runs || !FreeSmall(p))
+        m_arena.Free(p);
+}
+
+P_MEM_UNCHECKED void* PMemHeap::AllocSmall(uint32_t cls, size_t size)
+{
+    Runs& rs = *m_runs;
+    Runs::Class& c = rs.classes[cls];
+    uint32_t id = c.head;
+    if (!id) {
+        void* block = m_arena.Alloc(16, RUN_BYTES);
+        if (!block)
+            return nullptr;
+        id = rs.NewId();
+        if (!id) {
+            m_arena.Free(block);
+            return nullptr;
+        }
+        Runs::Run* r = new (&rs.runs[id]) Runs::Run;
+        r->start = static_cast<uint8_t*>(block);
+        r->slotSize = kClassSize[cls];
+        r->slots = RUN_BYTES / r->slotSize;
+        r->cls = uint8_t(cls);
+        ++rs.count;
+        rs.Place(id, uint32_t(r->start - m_arena.Base()), true);
+        rs.PushFront(id);
+        ++c.empty;
+        if (m_poison)
+            ASAN_POISON_MEMORY_REGION(block, RUN_BYTES);
+    }
+    Runs::Run& r = rs.runs[id];
+    uint32_t slot;
+    if (r.freeHead) {
+        slot = r.freeHead - 1;
+        r.freeHead = *reinterpret_cast<const uint32_t*>(r.start + size_t(slot) * r.slotSize);
+    } else {
+        slot = r.bumped++;
+    }
+    if (r.live++ == 0)
+        --c.empty;
+    r.liveBits[slot >> 6] |= uint64_t(1) << (slot & 63);
+    if (r.live == r.slots)
+        rs.Unlink(id);
+    uint8_t* p = r.start + size_t(slot) * r.slotSize;
+    if (m_poison)
+        ASAN_UNPOISON_MEMORY_REGION(p, size);
+    return p;
+}
+
+P_MEM_UNCHECKED bool PMemHeap::FreeSmall(void* p)
+{
+    Runs& rs = *m_runs;
+    const uintptr_t u = reinterpret_cast<uintptr_t>(p), b = reinterpret_cast<uintptr_t>(m_arena.Base());
+    if (u < b || u - b >= rs.granuleCount * uint64_t(RUN_BYTES))
+        return false;
+    const uint32_t id = rs.RunAt(m_arena.Base(), uint32_t(u - b));
+    if (!id)
+        return false; // an arena block
+    Runs::Run& r = rs.runs[id];
+    const uint32_t delta = uint32_t(u - reinterpret_cast<uintptr_t>(r.start));
+    const uint32_t slot = delta / r.slotSize;
+    uint64_t& word = r.liveBits[slot >> 6];
+    const uint64_t bit = uint64_t(1) << (slot & 63);
+    if (slot * r.slotSize != delta || slot >= r.bumped || !(word & bit))
+        return true; // not a live slot's pointer: ignored
+    word &= ~bit;
+    *static_cast<uint32_t*>(p) = r.freeHead; // the free list runs through the free slots
+    r.freeHead = slot + 1;
+    if (m_poison)
+        ASAN_POISON_MEMORY_REGION(p, r.slotSize);
+    Runs::Class& c = rs.classes[r.cls];
+    if (!r.listed)
+        rs.PushFront(id);
+    if (--r.live > 0)
+        return true;
+    // Empty: one such run per class stays, behind the others; the rest go
+    // back to the arena.
+    rs.Unlink(id);
+    if (c.empty == 0) {
+        ++c.empty;
+        rs.PushBack(id);
+        return true;
+    }
+    rs.Place(id, uint32_t(r.start - m_arena.Base()), false);
+    m_arena.Free(r.start);
+    r.start = nullptr;
+    r.next = rs.deadHead;
+    rs.deadHead = id;
+    --rs.count;
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -575,26 +899,14 @@ namespace {
 
 constexpr uint32_t ARENA_SIZE = 0x20000000;
 
-// The "memsema" lock. Its storage reads as an absent lock until the
-// initialiser below has built it, so allocations of earlier static
-// initialisers run unlocked (only the main thread runs then). It is never
-// destroyed: threads still running while the process exits keep allocating,
-// and an absent lock would let them corrupt the heap.
-alignas(NamedSemaphore) unsigned char g_memsemaStorage[sizeof(NamedSemaphore)];
+// The "memsema" lock: a plain mutex, constant-initialised (so it works for
+// the allocations of the first static initialisers) and never destroyed
+// (threads still running while the process exits keep allocating).
+constinit std::mutex g_memsema;
 
-NamedSemaphore& Memsema()
-{
-    return *std::launder(reinterpret_cast<NamedSemaphore*>(g_memsemaStorage));
-}
-
-struct MemsemaInit
-{
-    MemsemaInit() { new (g_memsemaStorage) NamedSemaphore("memsema"); }
-} g_memsemaInit;
-
-alignas(PMemArena) unsigned char g_arenaStorage[sizeof(PMemArena)];
-PMemArena* g_arena = nullptr;
-bool g_arenaFailed = false;
+alignas(PMemHeap) unsigned char g_heapStorage[sizeof(PMemHeap)];
+PMemHeap* g_heap = nullptr;
+bool g_heapFailed = false;
 
 #if P_MEM_POISONS
 // The leak checker does not look into the arena by itself, so malloc memory
@@ -605,16 +917,16 @@ uintptr_t g_rootExtent = 0;
 
 void CoverForLeakCheck(const void* user, size_t size)
 {
-    const uintptr_t end =
-        reinterpret_cast<uintptr_t>(user) + size - reinterpret_cast<uintptr_t>(g_arena->Base());
+    uint8_t* base = g_heap->Arena().Base();
+    const uintptr_t end = reinterpret_cast<uintptr_t>(user) + size - reinterpret_cast<uintptr_t>(base);
     if (end <= g_rootExtent)
         return;
     if (g_rootExtent)
-        __lsan_unregister_root_region(g_arena->Base(), g_rootExtent);
+        __lsan_unregister_root_region(base, g_rootExtent);
     g_rootExtent = (end + ROOT_STEP - 1) / ROOT_STEP * ROOT_STEP;
     if (g_rootExtent > ARENA_SIZE)
         g_rootExtent = ARENA_SIZE;
-    __lsan_register_root_region(g_arena->Base(), g_rootExtent);
+    __lsan_register_root_region(base, g_rootExtent);
 }
 #else
 void CoverForLeakCheck(const void*, size_t) {}
@@ -623,42 +935,66 @@ void CoverForLeakCheck(const void*, size_t) {}
 // Created on the first allocation: an anonymous mapping is zero-filled and
 // committed page by page as it is touched, so the resident size follows
 // what is really used.
-PMemArena* Arena()
+PMemHeap* Heap()
 {
-    if (!g_arena && !g_arenaFailed) {
+    if (!g_heap && !g_heapFailed) {
         void* base = mmap(nullptr, ARENA_SIZE, PROT_READ | PROT_WRITE,
                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (base == MAP_FAILED) {
-            g_arenaFailed = true;
-            ov::Log(ov::LogLevel::Error, "mem", "p_mem: cannot reserve the 512 MiB heap");
+            g_heapFailed = true;
+            RawLog("error", "p_mem: cannot reserve the 512 MiB heap");
             return nullptr;
         }
-        g_arena = new (g_arenaStorage) PMemArena(base, ARENA_SIZE);
-        g_arena->Poison();
+        g_heap = new (g_heapStorage) PMemHeap(base, ARENA_SIZE);
+        g_heap->Poison();
     }
-    return g_arena;
+    return g_heap;
 }
+
+// A std::bad_alloc that nobody caught ends the process here with one line,
+// written without the heap; any other ending goes on as it would have.
+std::terminate_handler g_previousTerminate = nullptr;
+
+[[noreturn]] void OnTerminate()
+{
+    if (std::current_exception()) {
+        try {
+            throw;
+        } catch (const std::bad_alloc&) {
+            RawLog("error", "out of memory");
+            std::_Exit(P_MEM_EXIT_OUT_OF_MEMORY);
+        } catch (...) {
+        }
+    }
+    if (g_previousTerminate)
+        g_previousTerminate();
+    std::abort();
+}
+
+struct TerminateHook
+{
+    TerminateHook() { g_previousTerminate = std::set_terminate(OnTerminate); }
+} g_terminateHook;
 
 } // namespace
 
 void p_mem_lock()
 {
-    Memsema().Lock();
+    g_memsema.lock();
 }
 
 void p_mem_unlock()
 {
-    Memsema().Unlock();
+    g_memsema.unlock();
 }
 
 void* p_mem_alloc(size_t alignment, size_t size)
 {
-    Memsema().Lock();
-    PMemArena* arena = Arena();
-    void* p = arena ? arena->Alloc(alignment, size) : nullptr;
+    std::lock_guard<std::mutex> hold(g_memsema);
+    PMemHeap* heap = Heap();
+    void* p = heap ? heap->Alloc(alignment, size) : nullptr;
     if (p)
         CoverForLeakCheck(p, size);
-    Memsema().Unlock();
     return p;
 }
 
@@ -666,10 +1002,9 @@ void p_mem_free(void* p)
 {
     if (!p)
         return;
-    Memsema().Lock();
-    if (g_arena)
-        g_arena->Free(p);
-    Memsema().Unlock();
+    std::lock_guard<std::mutex> hold(g_memsema);
+    if (g_heap)
+        g_heap->Free(p);
 }
 
 int32_t p_mem_get_max_free()
@@ -681,12 +1016,12 @@ int32_t p_mem_get_max_free()
 
 void p_mem_get_stats(int32_t* maxFree, int32_t* totalFree)
 {
-    Memsema().Lock();
-    PMemArena* arena = Arena();
     int32_t m = 0, t = 0;
-    if (arena)
-        arena->Stats(&m, &t);
-    Memsema().Unlock();
+    {
+        std::lock_guard<std::mutex> hold(g_memsema);
+        if (PMemHeap* heap = Heap())
+            heap->Arena().Stats(&m, &t);
+    }
     if (maxFree)
         *maxFree = m;
     if (totalFree)

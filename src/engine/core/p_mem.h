@@ -1,11 +1,18 @@
 // P_Mem: the program's heap. One 512 MiB arena, managed as a singly linked
 // list of blocks in address order, first fit, with frees merged lazily at
-// the next allocation. Every operator new and delete of the program lands
-// here, as do the loaders and the platform layer through p_mem_new.
+// the next allocation. Small blocks (up to 1 KiB, alignment up to 16) come
+// from size classes: runs of 64 KiB taken from the arena and cut into equal
+// slots. Every operator new and delete of the program lands here, as do the
+// loaders and the platform layer through p_mem_new.
 //
-// All calls are thread-safe under the "memsema" lock and work from the first
-// static initialiser on (before the lock exists they run unlocked, which is
-// safe because static initialisation is single-threaded).
+// All calls are thread-safe under the heap's own plain mutex (the "memsema"
+// lock), which is constant-initialised: it works from the first static
+// initialiser on and is never destroyed.
+//
+// Exhaustion never re-enters the heap: the failure path writes its report
+// from a fixed buffer. The C-style calls answer null; operator new throws
+// std::bad_alloc, and a bad_alloc that no caller catches ends the process
+// with "out of memory" on stderr and exit code P_MEM_EXIT_OUT_OF_MEMORY.
 //
 // Under AddressSanitizer the arena stays the heap: block headers, padding and
 // free blocks are poisoned, so a use after free or an overrun inside the
@@ -38,6 +45,9 @@
 #define P_MEM_OPERATOR_NEW 1 // operator new and delete land in the arena
 #endif
 
+// Exit code of a process ended by an uncaught std::bad_alloc.
+constexpr int P_MEM_EXIT_OUT_OF_MEMORY = 1;
+
 // User pointer of a new block of `size` bytes, not cleared; null when no free
 // block is large enough. `alignment` 0 means none; any other value is honoured
 // by unsigned division, so it need not be a power of two.
@@ -48,14 +58,15 @@ void* p_mem_calloc(size_t alignment, size_t size);
 void* p_mem_new(size_t alignment, size_t size);
 // Gives a block back. Null, unknown and already freed pointers are ignored.
 void p_mem_free(void* p);
-// Largest free block less its 16-byte header, or 0.
+// Largest free arena block less its 16-byte header, or 0. Runs of the size
+// classes count as used, their free slots included.
 int32_t p_mem_get_max_free();
 // One statistics walk: the largest free size (as above) and the sum of all
 // free blocks less their headers. Either pointer may be null.
 void p_mem_get_stats(int32_t* maxFree, int32_t* totalFree);
 // Does nothing: the heap report hook of the debug pad combination.
 void p_mem_debug_hook();
-// The "memsema" lock itself, for the frame loop's heap report request.
+// The heap's lock itself, for the frame loop's heap report request.
 // Do not allocate or free while holding it.
 void p_mem_lock();
 void p_mem_unlock();
@@ -127,4 +138,46 @@ private:
     bool m_dumped = false;
     bool m_poison = false;
     Impl* m_impl;
+};
+
+// The process heap's allocator over one arena: small requests (size up to
+// SMALL_MAX, alignment 0 or a divisor of 16) from size classes, the rest
+// first fit in the arena. A small block's slot is 16-aligned; under
+// AddressSanitizer a request takes a class 16 bytes larger, so a poisoned
+// gap always follows its bytes. A run whose slots are all free goes back to
+// the arena, except one kept per class. Not thread-safe by itself.
+class PMemHeap
+{
+public:
+    static constexpr uint32_t RUN_BYTES = 65536;
+    static constexpr uint32_t SMALL_MAX = 1024;
+    static constexpr uint32_t CLASSES = 24;
+
+    // As PMemArena; `size` at least RUN_BYTES for the classes to be used.
+    PMemHeap(void* base, uint32_t size);
+    ~PMemHeap();
+    PMemHeap(const PMemHeap&) = delete;
+    PMemHeap& operator=(const PMemHeap&) = delete;
+
+    // Under AddressSanitizer: poisons the arena (PMemArena::Poison) and from
+    // now on free slots too.
+    void Poison();
+    // As PMemArena::Alloc and Free: null when nothing fits; null, unknown and
+    // already freed pointers are ignored by Free.
+    void* Alloc(size_t alignment, size_t size);
+    void Free(void* p);
+
+    PMemArena& Arena() { return m_arena; }
+    // Runs taken from the arena and not given back.
+    uint32_t RunCount() const;
+
+    struct Runs;
+
+private:
+    void* AllocSmall(uint32_t cls, size_t size);
+    bool FreeSmall(void* p);
+
+    PMemArena m_arena;
+    bool m_poison = false;
+    Runs* m_runs = nullptr;
 };

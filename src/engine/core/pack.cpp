@@ -45,6 +45,7 @@ void PackFile::Close()
         ::close(m_fd);
     m_fd = -1;
     m_entries.clear();
+    m_damaged.reset();
 }
 
 int32_t PackFile::Open(const char* path)
@@ -76,10 +77,13 @@ int32_t PackFile::OpenHostFile(const char* hostPath)
 int32_t PackFile::OpenFd(int fd, const char* label)
 {
     if (fd < 0) {
-        ov::Log(ov::LogLevel::Error, "pack", "pack %s: cannot open: %s", label, std::strerror(errno));
+        m_openError = std::string("cannot open: ") + std::strerror(errno);
+        ov::Log(ov::LogLevel::Error, "pack", "pack %s: %s", label, m_openError.c_str());
         return -1;
     }
+    m_openError.clear();
     auto fail = [&](const char* why) {
+        m_openError = why;
         ov::Log(ov::LogLevel::Error, "pack", "pack %s: %s", label, why);
         ::close(fd);
         m_entries.clear();
@@ -125,6 +129,7 @@ int32_t PackFile::OpenFd(int fd, const char* label)
         }
     }
     m_entries = std::move(entries);
+    m_damaged.reset(new std::atomic<bool>[m_entries.size()]());
     m_fd = fd;
     return static_cast<int32_t>(m_entries.size());
 }
@@ -152,6 +157,17 @@ const PackDirEntry* PackFile::Find(uint32_t key) const
     return nullptr;
 }
 
+bool PackFile::IsDamaged(const PackDirEntry* entry) const
+{
+    return entry && m_damaged && m_damaged[static_cast<size_t>(entry - m_entries.data())].load();
+}
+
+void PackFile::MarkDamaged(const PackDirEntry* entry) const
+{
+    if (entry && m_damaged)
+        m_damaged[static_cast<size_t>(entry - m_entries.data())].store(true);
+}
+
 int32_t PackFile::GetSize(uint32_t key) const
 {
     const PackDirEntry* e = Find(key);
@@ -169,9 +185,11 @@ int32_t PackFile::Read(uint32_t key, void* buffer, uint64_t offset, uint64_t len
         return -1;
 
     std::unique_ptr<uint8_t[]> packed(new (std::nothrow) uint8_t[size_t{e->packedSize} + PACK_ENTRY_PREFIX]);
-    if (!packed ||
-        !ReadHostRange(m_fd, packed.get(), size_t{e->packedSize} + PACK_ENTRY_PREFIX, e->dataPos)) {
+    if (!packed)
+        return -1;
+    if (!ReadHostRange(m_fd, packed.get(), size_t{e->packedSize} + PACK_ENTRY_PREFIX, e->dataPos)) {
         ov::Log(ov::LogLevel::Error, "pack", "pack %s: cannot read entry %08X", m_path.c_str(), key);
+        MarkDamaged(e);
         return -1;
     }
     const uint8_t* stream = packed.get() + PACK_ENTRY_PREFIX;
@@ -180,6 +198,7 @@ int32_t PackFile::Read(uint32_t key, void* buffer, uint64_t offset, uint64_t len
         const int32_t n = LzDecode(stream, e->packedSize, static_cast<uint8_t*>(buffer), size);
         if (n != static_cast<int32_t>(size)) {
             ov::Log(ov::LogLevel::Error, "pack", "pack %s: entry %08X is corrupt", m_path.c_str(), key);
+            MarkDamaged(e);
             return -1;
         }
         return static_cast<int32_t>(size);
@@ -190,6 +209,7 @@ int32_t PackFile::Read(uint32_t key, void* buffer, uint64_t offset, uint64_t len
     const int32_t n = LzDecode(stream, e->packedSize, full.get(), size);
     if (n != static_cast<int32_t>(size)) {
         ov::Log(ov::LogLevel::Error, "pack", "pack %s: entry %08X is corrupt", m_path.c_str(), key);
+        MarkDamaged(e);
         return -1;
     }
     if (length > 0)
@@ -214,20 +234,25 @@ void PackRegistry::AddHostPack(const char* hostPath)
 int32_t PackRegistry::GetSize(uint32_t key) const
 {
     for (auto it = m_packs.rbegin(); it != m_packs.rend(); ++it) {
-        const int32_t n = (*it)->GetSize(key);
-        if (n >= 0)
-            return n;
+        const PackDirEntry* e = (*it)->Find(key);
+        if (e && !(*it)->IsDamaged(e))
+            return static_cast<int32_t>(e->unpackedSize);
     }
     return -1;
 }
 
-int32_t PackRegistry::Read(uint32_t key, void* buffer, uint64_t offset, uint64_t length) const
+int32_t PackRegistry::Read(uint32_t key, void* buffer, uint64_t offset, uint64_t length,
+                           const PackFile** damagedIn) const
 {
     for (auto it = m_packs.rbegin(); it != m_packs.rend(); ++it) {
-        if (!(*it)->Find(key))
+        const PackDirEntry* e = (*it)->Find(key);
+        if (!e || (*it)->IsDamaged(e))
             continue;
         // The newest pack holding the key answers, also when it fails.
-        return (*it)->Read(key, buffer, offset, length);
+        const int32_t n = (*it)->Read(key, buffer, offset, length);
+        if (n < 0 && damagedIn && (*it)->IsDamaged(e))
+            *damagedIn = *it;
+        return n;
     }
     return -1;
 }

@@ -11,8 +11,10 @@
 // opened; a pack that fails the checks stays registered with no entries.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,13 @@ public:
     // Directory lookup; null when absent.
     const PackDirEntry* Find(uint32_t key) const;
 
+    // An entry whose data turned out unreadable or corrupt on a read is marked
+    // damaged; the registry then passes over it (to older packs and the loose
+    // files), so that later sizes and reads agree with what is really there.
+    bool IsDamaged(const PackDirEntry* entry) const;
+    // Why the last Open failed ("" after a good one).
+    const std::string& GetOpenError() const { return m_openError; }
+
     const std::vector<PackDirEntry>& Entries() const { return m_entries; }
     int32_t GetCount() const { return static_cast<int32_t>(m_entries.size()); }
     const std::string& GetPath() const { return m_path; }
@@ -62,9 +71,13 @@ private:
     void Close();
     int32_t OpenFd(int fd, const char* label);
 
+    void MarkDamaged(const PackDirEntry* entry) const;
+
     std::string m_path;
+    std::string m_openError;
     int m_fd = -1;
     std::vector<PackDirEntry> m_entries;
+    std::unique_ptr<std::atomic<bool>[]> m_damaged; // one per entry
 };
 
 class PackRegistry
@@ -76,9 +89,12 @@ public:
     // The same for a host file-system path (tools and tests).
     void AddHostPack(const char* hostPath);
 
-    // Asks the packs from the last registered to the first.
+    // Asks the packs from the last registered to the first, passing over
+    // entries marked damaged. When the entry that answers turns out damaged on
+    // this read, Read returns -1 and names its pack in *damagedIn.
     int32_t GetSize(uint32_t key) const;
-    int32_t Read(uint32_t key, void* buffer, uint64_t offset, uint64_t length) const;
+    int32_t Read(uint32_t key, void* buffer, uint64_t offset, uint64_t length,
+                 const PackFile** damagedIn = nullptr) const;
 
     int32_t GetCount() const { return static_cast<int32_t>(m_packs.size()); }
     const PackFile* GetPack(int32_t index) const;

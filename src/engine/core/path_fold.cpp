@@ -1,6 +1,7 @@
 // Host lookups of data names (see path_fold.h).
 #include "engine/core/path_fold.h"
 #include "engine/core/sjis.h"
+#include "host/base/text_code.h"
 
 #include <cerrno>
 #include <dirent.h>
@@ -20,15 +21,36 @@ bool Exists(const std::string& path)
     return ::stat(path.c_str(), &st) == 0;
 }
 
+// A UTF-8 spelling against a disk name: ASCII letters fold, every other
+// byte compares exactly (UTF-8 never hides an ASCII byte inside a character).
+bool Utf8NameEquals(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (FoldAscii(static_cast<unsigned char>(a[i])) != FoldAscii(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+bool HasHighBytes(std::string_view s)
+{
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return true;
+    return false;
+}
+
 // Finds the entry of `folder` whose name matches `component`; appends it.
-bool MatchComponent(std::string& folder, std::string_view component)
+// `utf8` is the component's UTF-8 spelling (empty when it has none).
+bool MatchComponent(std::string& folder, std::string_view component, std::string_view utf8 = {})
 {
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!dir)
         return false;
     bool found = false;
     while (const dirent* e = ::readdir(dir)) {
-        if (DataNameEquals(e->d_name, component)) {
+        if ((!utf8.empty() && Utf8NameEquals(e->d_name, utf8)) || DataNameEquals(e->d_name, component)) {
             folder += e->d_name;
             found = true;
             break;
@@ -101,16 +123,51 @@ bool ResolveUnderRoot(const std::string& root, std::string_view name, std::strin
         if (comp.empty() || comp == ".")
             continue;
         const size_t before = path.size();
-        path += comp;
+        const std::string spelled = HasHighBytes(comp) ? DiskSpelling(comp) : std::string();
+        path += spelled.empty() ? comp : std::string_view(spelled);
         if (!Exists(path)) {
             path.resize(before);
-            if (!MatchComponent(path, comp))
+            if (!MatchComponent(path, comp, spelled))
                 return false;
         }
         if (end < folded.size())
             path += '/';
     }
     out = path;
+    return true;
+}
+
+std::string DiskSpelling(std::string_view component)
+{
+    std::string utf8;
+    if (HasHighBytes(component) && ov::Cp932ToUtf8(component, utf8))
+        return utf8;
+    return std::string(component);
+}
+
+bool ResolveForWrite(const std::string& root, std::string_view name, std::string& out)
+{
+    if (ResolveUnderRoot(root, name, out))
+        return true;
+    if (!IsContainedDataName(name))
+        return false;
+    std::string folded(name);
+    for (char& c : folded)
+        if (c == '\\')
+            c = '/';
+    const size_t slash = folded.rfind('/');
+    const std::string leaf = DiskSpelling(slash == std::string::npos ? std::string_view(folded)
+                                                                     : std::string_view(folded).substr(slash + 1));
+    if (leaf.empty())
+        return false;
+    if (slash == std::string::npos) {
+        out = root + leaf;
+        return true;
+    }
+    std::string folder;
+    if (!ResolveUnderRoot(root, std::string_view(folded).substr(0, slash), folder))
+        return false;
+    out = folder + "/" + leaf;
     return true;
 }
 

@@ -15,8 +15,18 @@ bool IsContainedDataName(std::string_view name);
 // Resolves `name` under `root` (which ends with '/'). Exact spelling is tried
 // first, then each component is matched against its folder case-insensitively
 // (ASCII letters only; the trail byte of a Shift-JIS pair compares exactly).
+// Game names are Shift-JIS bytes (packs key them so); on disk a component
+// with non-ASCII bytes is spelled in UTF-8, which is looked for first, its
+// Shift-JIS spelling after it.
 // On success `out` is the host path; on failure `out` is root + the folded name.
 bool ResolveUnderRoot(const std::string& root, std::string_view name, std::string& out);
+// Where a file of that name is to be written: the file's resolved path when
+// it exists, else its resolved folder with the last component's disk spelling.
+// False when the folder cannot be found or the name leaves the root.
+bool ResolveForWrite(const std::string& root, std::string_view name, std::string& out);
+// The disk spelling of one Shift-JIS name component: its UTF-8 form when it
+// has non-ASCII bytes that convert, else the component unchanged.
+std::string DiskSpelling(std::string_view component);
 
 // Case-insensitive comparison of one name component, as ResolveUnderRoot uses.
 bool DataNameEquals(std::string_view a, std::string_view b);

@@ -9,6 +9,7 @@
 #include "engine/gfx/cv_model.h"
 #include "engine/gfx/cv_texture.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -41,7 +42,14 @@ struct Seeker
 // A count from the document: negative reads 0.
 int Count(float v)
 {
-    return v < 0.0f ? 0 : v > 1.0e9f ? 1000000000 : static_cast<int>(v);
+    return !(v >= 0.0f) ? 0 : v > 1.0e9f ? 1000000000 : static_cast<int>(v); // NaN counts 0
+}
+
+// A number of the file as an int: within +-1e9 (the sum or difference of two
+// stays an int), NaN as 0.
+int ToInt(float v)
+{
+    return std::isnan(v) ? 0 : v < -1.0e9f ? -1000000000 : v > 1.0e9f ? 1000000000 : static_cast<int>(v);
 }
 
 std::string Key(const char* fmt, int a, int b = 0)
@@ -181,7 +189,7 @@ int CVModel::ReadText(const CVScript& doc, const CVPath& docPath)
                           .Multiply(MakeRotationY(Seeker::Num(e, 1)))
                           .Multiply(MakeRotationZ(Seeker::Num(e, 2)))
                           .Multiply(MakeTranslateMatrix(pos.x, pos.y, pos.z));
-        node->parentDigest = Key("part #%d", int(Seeker::Num(s.Find(base + "parent"), 0))).c_str();
+        node->parentDigest = Key("part #%d", ToInt(Seeker::Num(s.Find(base + "parent"), 0))).c_str();
         int clusters = Count(Seeker::Num(s.Find(base + "cluster_num"), 0));
         node->flags.SetBit(NODE_BIT_HAS_SHAPES, clusters >= 1);
         CVScriptElement* afterCount = s.pos;
@@ -190,7 +198,7 @@ int CVModel::ReadText(const CVScript& doc, const CVPath& docPath)
             s.pos = afterCount;
             auto* shape = new CVShape(node);
             shape->flags.SetBit(SHAPE_BIT_DRAWN, Seeker::Num(s.Find(cb + "visible_flg"), 0) != 1.0f);
-            shape->SetMaterial(materialAt(int(Seeker::Num(s.Find(cb + "material"), 0))));
+            shape->SetMaterial(materialAt(ToInt(Seeker::Num(s.Find(cb + "material"), 0))));
             e = s.Find(cb + "vertex");
             int vf = Count(Seeker::Num(e, 0)), vc = Count(Seeker::Num(e, 1));
             e = s.Find(cb + "index");
@@ -231,7 +239,7 @@ int CVModel::ReadText(const CVScript& doc, const CVPath& docPath)
             std::vector<uint16_t> list;
             for (; cur && read < ic / 3; ++read) {
                 for (int k = 0; k < 3; ++k) {
-                    int v = int(Seeker::Num(cur, k)) - vf;
+                    int v = ToInt(Seeker::Num(cur, k)) - vf;
                     if (v < 0 || v >= vc)
                         bad = true;
                     list.push_back(static_cast<uint16_t>(v < 0 ? 0 : v));

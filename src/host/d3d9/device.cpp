@@ -323,6 +323,8 @@ HostDevice::HostDevice(bool gl, D3DDEVTYPE type, const D3DPRESENT_PARAMETERS& pp
 HostDevice::~HostDevice()
 {
     FlushBatch();
+    if (m_gl)
+        HostTexturesReadBack(this); // while the context still holds them
     if (m_autoDepth)
         m_autoDepth->Release();
     m_backBuffer->Release();

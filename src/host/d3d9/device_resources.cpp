@@ -6,8 +6,31 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <unordered_set>
 
 using namespace host_d3d;
+
+namespace {
+
+// Textures whose pixels only GL holds, for the read-back when their device ends.
+std::mutex g_glOnlyLock;
+std::unordered_set<HostTexture*>& GlOnlyTextures()
+{
+    static auto* set = new std::unordered_set<HostTexture*>; // outlives every texture
+    return *set;
+}
+
+void NoteGlOnly(HostTexture* t, bool on)
+{
+    std::lock_guard<std::mutex> g(g_glOnlyLock);
+    if (on)
+        GlOnlyTextures().insert(t);
+    else
+        GlOnlyTextures().erase(t);
+}
+
+} // namespace
 
 HostSurface::HostSurface(HostDevice*, Kind k, UINT w, UINT h, D3DFORMAT fmt, HostTexture* o)
     : kind(k), width(w), height(h), format(fmt), owner(o)
@@ -71,6 +94,7 @@ HRESULT HostSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD)
     HostDevice* d = HostCurrentDevice();
     if (kind == TextureLevel && (!d || !d->IsGl() || !owner->tex)) {
         // A texture nobody drew into yet: its own pixels.
+        owner->RestorePixels();
         locked->pBits = owner->pixels.data();
         locked->Pitch = static_cast<INT>(width * 4);
         return D3D_OK;
@@ -105,6 +129,8 @@ HostTexture::HostTexture(UINT w, UINT h, D3DFORMAT fmt, DWORD use)
 
 HostTexture::~HostTexture()
 {
+    if (pixelsInGlOnly)
+        NoteGlOnly(this, false);
     if (HostDevice* d = HostCurrentDevice())
         d->ForgetTexture(this);
     if (HostDevice* d = ownerOf(glSerial))
@@ -124,7 +150,8 @@ GLuint HostTexture::GlName()
         glBindTexture(GL_TEXTURE_2D, tex);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0,
-                     GL_BGRA, GL_UNSIGNED_BYTE, (usage & D3DUSAGE_RENDERTARGET) ? nullptr : pixels.data());
+                     GL_BGRA, GL_UNSIGNED_BYTE,
+                     (usage & D3DUSAGE_RENDERTARGET) || pixels.empty() ? nullptr : pixels.data());
         dirty = false;
     } else if (dirty) {
         HostGlSection glTime;
@@ -133,7 +160,44 @@ GLuint HostTexture::GlName()
                         GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
         dirty = false;
     }
+    // GL holds the pixels now (a render target's are drawn there anyway).
+    if (!pixelsInGlOnly && !keepPixels) {
+        std::vector<uint8_t>().swap(pixels);
+        pixelsInGlOnly = true;
+        NoteGlOnly(this, true);
+    }
     return tex;
+}
+
+void HostTexture::RestorePixels()
+{
+    if (!pixelsInGlOnly)
+        return;
+    pixels.assign(size_t(width) * height * 4, 0);
+    HostDevice* d = ownerOf(glSerial);
+    if (tex && d && d->IsGl()) {
+        HostGlSection glTime;
+        d->FlushBatch();
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+    }
+    pixelsInGlOnly = false;
+    keepPixels = true;
+    NoteGlOnly(this, false);
+}
+
+void HostTexturesReadBack(HostDevice* device)
+{
+    std::vector<HostTexture*> held;
+    {
+        std::lock_guard<std::mutex> g(g_glOnlyLock);
+        for (HostTexture* t : GlOnlyTextures())
+            if (t->glSerial == device->Serial())
+                held.push_back(t);
+    }
+    for (HostTexture* t : held)
+        t->RestorePixels();
 }
 
 HRESULT HostTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc)
@@ -161,6 +225,7 @@ HRESULT HostTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* re
         return D3DERR_INVALIDCALL;
     if (HostDevice* d = HostCurrentDevice())
         d->FlushBatch();
+    RestorePixels();
     locked->pBits = pixels.data();
     locked->Pitch = static_cast<INT>(width * 4);
     return D3D_OK;

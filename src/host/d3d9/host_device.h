@@ -16,6 +16,9 @@ class HostTexture;
 class HostEffect;
 
 HostDevice* HostCurrentDevice();
+// Reads back into memory the pixels of every texture whose only copy the
+// device's GL context holds (before the device ends).
+void HostTexturesReadBack(HostDevice* device);
 
 class HostSurface : public IDirect3DSurface9
 {
@@ -62,12 +65,19 @@ public:
     HRESULT UnlockRect(UINT level) override;
 
     // The GL texture, made and uploaded on first use (main thread only).
+    // Once uploaded the texture keeps no copy of its pixels in memory: a
+    // lock reads them back from GL first (RestorePixels) and from then on
+    // the texture keeps its copy (it is one the game changes), and a GL
+    // device that ends reads back every texture it holds (HostTexturesReadBack).
     GLuint GlName();
+    void RestorePixels();
 
     UINT width, height;
     D3DFORMAT format;
     DWORD usage;
-    std::vector<uint8_t> pixels; // B, G, R, A rows top-down
+    std::vector<uint8_t> pixels; // B, G, R, A rows top-down; empty while only GL holds them
+    bool pixelsInGlOnly = false;
+    bool keepPixels = false; // locked after its upload: the copy stays
     bool dirty = true;
     GLuint tex = 0;
     uint64_t glSerial = 0;

@@ -8,6 +8,8 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -17,7 +19,20 @@ std::string Display(const char* text)
     return HostIsValidUtf8(s) ? s : HostSjisToUtf8(s);
 }
 
+// A dialog the test environment answers: one warning line names what nobody saw.
+void LogSkipped(const char* kind, const std::string& title, const std::string& text, const std::string& answer)
+{
+    OV_LOG_WARN("dialog", "%s skipped (%s set): [%s] %s -> %s", kind, HOST_DIALOG_DEFAULTS_ENV, title.c_str(),
+                text.c_str(), answer.c_str());
+}
+
 } // namespace
+
+bool HostDialogsAnswerDefault()
+{
+    const char* v = std::getenv(HOST_DIALOG_DEFAULTS_ENV);
+    return v && *v && std::strcmp(v, "0") != 0;
+}
 
 bool HostIsValidUtf8(const std::string& text)
 {
@@ -52,6 +67,10 @@ int HostSdlMessageBox(HWND owner, const char* text, const char* caption, UINT ty
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, HOST_IDCANCEL, "Cancel"},
     };
     bool okCancel = (type & 0xF) == HOST_MB_OKCANCEL;
+    if (HostDialogsAnswerDefault()) {
+        LogSkipped("message box", c, t, "OK");
+        return HOST_IDOK;
+    }
     if (!okCancel)
         buttons[0].flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
     SDL_MessageBoxData data{};
@@ -72,6 +91,12 @@ int HostSdlMessageBox(HWND owner, const char* text, const char* caption, UINT ty
 int HostSdlChoiceBox(const char* title, const char* text, const std::vector<std::string>& buttons,
                      int defaultIndex)
 {
+    if (HostDialogsAnswerDefault()) {
+        bool valid = defaultIndex >= 0 && defaultIndex < static_cast<int>(buttons.size());
+        LogSkipped("choice box", Display(title), Display(text),
+                   valid ? buttons[static_cast<size_t>(defaultIndex)] : std::string("(none)"));
+        return defaultIndex;
+    }
     std::vector<SDL_MessageBoxButtonData> data;
     for (size_t i = 0; i < buttons.size(); ++i) {
         Uint32 flags = static_cast<int>(i) == defaultIndex
@@ -131,6 +156,12 @@ bool TextEntryEvent(const SDL_Event& e, int maxChars, std::string& text, bool& d
 
 bool HostSdlTextEntry(const char* title, const std::string& initial, int maxChars, std::string* out)
 {
+    if (HostDialogsAnswerDefault()) {
+        LogSkipped("text entry", Display(title), "", "OK \"" + initial + "\"");
+        if (out)
+            *out = initial;
+        return true;
+    }
     SDL_Window* w = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 775, 120, 0);
     if (!w)
         return false;

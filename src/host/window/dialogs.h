@@ -9,6 +9,13 @@
 #include <string>
 #include <vector>
 
+// The test environment's setting: when it holds a value other than "0", every
+// dialog below answers its default at once (a message box OK, a choice box its
+// default choice, a text entry OK with the initial text) and logs a warning naming
+// what it skipped, so that no test waits for a person when a display is at hand.
+constexpr const char* HOST_DIALOG_DEFAULTS_ENV = "OSTREVAN_DIALOG_DEFAULTS";
+bool HostDialogsAnswerDefault();
+
 // Message-box styles and answers as the game passes and expects them.
 constexpr UINT HOST_MB_OK = 0x0;
 constexpr UINT HOST_MB_OKCANCEL = 0x1;

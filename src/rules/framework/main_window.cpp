@@ -269,23 +269,23 @@ void KVORMainWindow::attachGame(ov::model::KVORDocument* doc, TurnGame* game)
 int KVORMainWindow::onMessage(zqCMessage& record)
 {
     switch (record.message) {
-    case 1129:
+    case MSG_STOP_GAME:
         record.result = stopGame() ? 1 : 0;
         return 1;
-    case 1130:
-    case 1133:
-    case 1134:
-    case 1147:
-    case 1172:
-    case 1173:
+    case MSG_ENGINE_1130:
+    case MSG_ENGINE_1133:
+    case MSG_ENGINE_1134:
+    case MSG_MAP_THREAD_START:
+    case MSG_TURN_THREAD_START:
+    case MSG_TURN_THREAD_END:
         return 1;
-    case 1140:
+    case MSG_END_HUMAN_TURN:
         endHumanTurn();
         return 1;
-    case 1141:
+    case MSG_END_PRODUCTION:
         endProductionWait();
         return 1;
-    case 1149:
+    case MSG_RETRY_STOP:
         retryStop();
         return 1;
     default:
@@ -309,7 +309,7 @@ bool KVORMainWindow::stopGame()
         return true;
     }
     abortFlag = 1;
-    postMessage(1129, 0, 0);
+    postMessage(MSG_STOP_GAME, 0, 0);
     return false;
 }
 
@@ -317,7 +317,7 @@ void KVORMainWindow::retryStop()
 {
     bool finished = !doc_ || (game_ ? game_->stopGame() : doc_->turn().stopTurnThread());
     if (!finished) {
-        postMessage(1149, 0, 0);
+        postMessage(MSG_RETRY_STOP, 0, 0);
         p_sleep(1);
         return;
     }
@@ -345,7 +345,7 @@ void KVORMainWindow::runGameEnd(ov::model::KVORDocument& doc, const std::functio
     MainWindowScreens screens(*this);
     RunGameEnd(doc, screens, stopping);
     shutdownMapThread(1);
-    postMessage(1149, 0, 0);
+    postMessage(MSG_RETRY_STOP, 0, 0);
 }
 
 void KVORMainWindow::shutdownMapThread(int flag)
@@ -367,7 +367,7 @@ void KVORMainWindow::shutdownMapThread(int flag)
 
 bool KVORMainWindow::startMapThread()
 {
-    postMessage(1147, 0, 0);
+    postMessage(MSG_MAP_THREAD_START, 0, 0);
     KVORSubWindow* sub = getSubWindow();
     return sub && sub->startThread();
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "model/document_event.h"
+#include "model/game_messages.h"
 #include "rules/framework/zq_framework.h"
 #include "rules/turn/turn_screens.h"
 
@@ -41,31 +42,6 @@ public:
 };
 
 class TurnGame;
-
-// Message numbers between the engine and the screens.
-enum EngineMessage : uint32_t
-{
-    MSG_COMMAND_FLAG = 1135,
-    MSG_ORDER_ENDED = 1136,
-    MSG_COMMAND_PANEL = 1137,
-    MSG_SUPPLY_DIALOG = 1144,
-    MSG_RESUPPLY_DIALOG = 1145,
-    MSG_REFRESH_PANELS = 1176,
-    MSG_UNIT_INFO_REFRESH = 1177,
-    MSG_REFRESH_DONE = 1178,
-    MSG_TROOP_LIST = 1182,
-    MSG_SHOW_SIDE = 1183,
-    MSG_MAP_RESET_DONE = 1184,
-    MSG_SHOW_SIDE_2 = 1185,
-    MSG_INCOME = 1213,
-    MSG_SHOW_HEX = 1222,
-    MSG_DESTROYED = 1224,
-    MSG_STRAY_IMPACT = 1225,
-    MSG_ATTACK = 1226,
-    MSG_SPLASH = 1227,
-    MSG_LEVEL_CHANGE = 1228,
-    MSG_DAMAGE = 1229,
-};
 
 // How a thread waits for its request's event.
 enum class WaitKind

@@ -236,13 +236,13 @@ int KVORMapWin::onMessage(zqCMessage& r)
     case MW_EXECUTE:
         executeCommand(w, m_pendingTroop, m_pendingHex);
         break;
-    case MW_STATE_1:
+    case MW_STATE_ATTACK:
         m_state = 1;
         break;
-    case MW_STATE_13:
+    case MW_STATE_DROP_CHOSEN:
         m_state = 13;
         break;
-    case MW_STATE_10:
+    case MW_STATE_ORDER:
         m_state = 10;
         break;
     case MW_WEAPON_SLOT_CODE:
@@ -457,7 +457,7 @@ void KVORMapWin::onPlacementClick(int col, int row)
     request(REQ_PLACE, PackHex(col, row), 0, placed);
     if (placed != 1 || !rules_->isGameRunning())
         return;
-    if (RuleOption(doc_, 17))
+    if (RuleOption(doc_, kOption17Stowing))
         MarkHexDirty(doc_, col, row);
     else {
         rules_->refreshTroopLayers();
@@ -867,7 +867,7 @@ bool KVORMapWin::pickTargetAt(int col, int row, int& a, int& b)
     const bool mv = moved();
     std::vector<uint32_t> list;
     const uint32_t packedHex = uint32_t((row << 8) | (col & 0xFF));
-    if (RuleOption(doc_, 47)) {
+    if (RuleOption(doc_, kOption47IndirectAtPoints)) {
         const int range = GetMaxRangeAgainstLayer(doc_, side, troop, 3);
         const int d = HexGridDistance(from.row, from.col, row, col);
         if (range > 1 && isHexOpenToSide(doc_, side, col, row, false) && d > 1 && d <= range)

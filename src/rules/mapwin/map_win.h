@@ -9,6 +9,7 @@
 // application window, each answered through an event.
 #pragma once
 
+#include "model/game_messages.h"
 #include "model/zq_thread.h"
 #include "rules/framework/main_window.h"
 #include "rules/mapwin/map_win_services.h"
@@ -19,51 +20,6 @@
 #include <vector>
 
 namespace ov::rules {
-
-// Messages of the map command window.
-enum MapWinMessage : uint32_t
-{
-    MW_HEX_CLICK = 1204,
-    MW_SELECT = 1206,
-    MW_INITIALISE = 1218,
-    MW_PREPARE = 1220,
-    MW_EXECUTE = 1221,
-    MW_STATE_1 = 1232,
-    MW_STATE_13 = 1234,
-    MW_STATE_10 = 1235,
-    MW_WEAPON_SLOT_CODE = 1236,
-    MW_WEAPON_CHOICE = 1237,
-    MW_PREPARE_103 = 1238,
-    MW_PREPARE_105 = 1239,
-    MW_PREPARE_110 = 1240,
-    MW_PREPARE_114 = 1241,
-    MW_PREPARE_116 = 1242,
-    MW_PREPARE_109 = 1243,
-    MW_RESTORE_MARKS = 1244,
-    MW_SAVE_MARKS = 1245,
-    MW_ZERO_MARKS = 1246,
-    MW_NEXT_CODE = 1247,
-    MW_RESET_DISPLAY = 1251,
-    MW_SPECIAL_CHOICE = 1254,
-    MW_INPUT_2 = 1258,
-    MW_INPUT_8 = 1259,
-};
-
-// Requests of the map command thread to the application window.
-enum MapWinRequest : uint32_t
-{
-    REQ_MERGE_DIALOG = 1146,
-    REQ_DIALOG = 1167,
-    REQ_LIST = 1187,
-    REQ_WEAPON_CHOICE = 1188,
-    REQ_FORECAST = 1190,
-    REQ_PLACE = 1192,
-    REQ_ARMAMENT = 1193,
-    REQ_SYSTEM_MESSAGE = 1198,
-    REQ_MAP_WINDOW = 1210,
-    REQ_INPUT_PHASE = 1215,
-    REQ_SCREEN_REFRESH = 1219,
-};
 
 // The record of request 1187 (wparam): candidates, mode word, list kind.
 struct CandidateListRequest

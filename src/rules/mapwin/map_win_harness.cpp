@@ -64,7 +64,7 @@ int RequestEventWord(uint32_t msg)
     case REQ_PLACE:
     case REQ_ARMAMENT:
     case REQ_SYSTEM_MESSAGE:
-    case 1211:
+    case REQ_SYNC:
         return 2;
     default:
         return EventWordOf(msg);
@@ -300,18 +300,18 @@ void MapWinHarness::record(const char* way, uint32_t msg, WPARAM wparam, LPARAM 
         what = "map window";
         break;
     case REQ_SCREEN_REFRESH:
-    case 1136:
+    case MSG_ORDER_ENDED:
         what = LooksLikeAddress(wparam) ? "(event)" : "(0)";
         break;
-    case 1175:
-    case 1224:
-    case 1225:
-    case 1226:
-    case 1227:
-    case 1228:
-    case 1229:
-    case 1222:
-        what = Hex16(w) + (msg == 1226 ? " -> " + Hex16(l) : "");
+    case MSG_ROUTE_WALKED:
+    case MSG_DESTROYED:
+    case MSG_STRAY_IMPACT:
+    case MSG_ATTACK:
+    case MSG_SPLASH:
+    case MSG_LEVEL_CHANGE:
+    case MSG_DAMAGE:
+    case MSG_SHOW_HEX:
+        what = Hex16(w) + (msg == MSG_ATTACK ? " -> " + Hex16(l) : "");
         break;
     default:
         if (RequestEventWord(msg) == 2 && LooksLikeAddress(uintptr_t(lparam)))

@@ -308,7 +308,7 @@ void KVORMapWin::prepareCommand(int code)
             setHexMarks(doc_, target.col, target.row,
                         isFriendlyOrTreaty(SideOfCode(code2)) ? 0x1000 : 0x0004);
         }
-        if (m_weaponSlot >= 0 && m_weaponSlot <= 4 && RuleOption(doc_, 47)) {
+        if (m_weaponSlot >= 0 && m_weaponSlot <= 4 && RuleOption(doc_, kOption47IndirectAtPoints)) {
             const int range = GetMaxRangeAgainstLayer(doc_, side, troop, 3);
             if (range > 1) {
                 KVORHexRangeCheckIndirectLandTargetPos marks(doc_, side);

@@ -177,11 +177,11 @@ void MapWinRules::endOrderBlock()
 void MapWinRules::endHumanCommand(int)
 {
     KVORMainWindow* w = GetAppMainWin();
-    link_.notify(1179, 0, 0);
+    link_.notify(MSG_MAP_REFRESH, 0, 0);
     if (w) {
         // The hand-over with the screens: they answer once their display work is done.
         zqCEvent* ev = freshEvent();
-        w->postMessage(1211, 0, LPARAM(reinterpret_cast<uintptr_t>(ev)));
+        w->postMessage(REQ_SYNC, 0, LPARAM(reinterpret_cast<uintptr_t>(ev)));
         bool answered = false;
         while (link_.hasSubWindow() && !answered)
             answered = ev->wait(34) != 258;
@@ -460,7 +460,7 @@ int MapWinRules::ammoCostOf(int set)
 bool MapWinRules::baseHasProduction(int base)
 {
     // Production is played (rule option 1) and the base has a list.
-    return RuleOption(doc_, 1) != 0 && base >= 0 && base < BaseCount(doc_) &&
+    return RuleOption(doc_, kOption1Production) != 0 && base >= 0 && base < BaseCount(doc_) &&
            BaseProductionList(Base(doc_, base)) > 0;
 }
 
@@ -612,7 +612,7 @@ void MapWinRules::moveTroopToHex(HexPos to, int code, int a, int b, bool moveFir
                                       code, a, b, pending_);
         if (!route.empty()) {
             HexMarkWord(doc_, route.back().col, route.back().row) &= uint16_t(~0x0020);
-            link_.notify(1229, int(PackHex(route.back().col, route.back().row)), -1);
+            link_.notify(MSG_DAMAGE, int(PackHex(route.back().col, route.back().row)), -1);
         }
         executeAfterMove(doc_, state_, link_, settings_, side_, troop_, r, to.col, to.row, r.command, a, b,
                          pending_);

@@ -202,9 +202,9 @@ int RunOrderScript(KVORDocument& doc, MapWinHarness& stage, std::istream& script
                 stage.screen().selectedSide = int(n[0]);
                 stage.screen().selectedIndex = int(n[1]);
             } else if (cmd == "select") {
-                stage.post(1206, uint32_t((n[1] << 16) | (n[0] & 0xFFFF)), 0);
+                stage.post(MW_SELECT, uint32_t((n[1] << 16) | (n[0] & 0xFFFF)), 0);
             } else {
-                stage.post(1204, 0, uint32_t(((n[1] & 0xFFFF) << 16) | (n[0] & 0xFFFF)));
+                stage.post(MW_HEX_CLICK, 0, uint32_t(((n[1] & 0xFFFF) << 16) | (n[0] & 0xFFFF)));
             }
         } else if (cmd == "command" || cmd == "execute" || cmd == "choice" || cmd == "weapon" ||
                    cmd == "code" || cmd == "box") {
@@ -215,10 +215,10 @@ int RunOrderScript(KVORDocument& doc, MapWinHarness& stage, std::istream& script
             else if (cmd == "box")
                 stage.setBoxAnswer(int(n[0]));
             else
-                stage.post(cmd == "command"   ? 1220
-                           : cmd == "execute" ? 1221
-                           : cmd == "choice"  ? 1237
-                                              : 1238,
+                stage.post(cmd == "command"   ? MW_PREPARE
+                           : cmd == "execute" ? MW_EXECUTE
+                           : cmd == "choice"  ? MW_WEAPON_CHOICE
+                                              : MW_PREPARE_103,
                            uint32_t(n[0]), 0);
         } else if (cmd == "raw") {
             if (!ParseInts(in, n, 3))

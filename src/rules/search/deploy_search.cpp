@@ -137,7 +137,8 @@ void KVORHexRangefromSupplyMap::procHex(int col, int row)
                                : doc_.baseCanSupplyLayer(baseNo - 1, side_, serviceLayer_);
     if (!serves)
         return;
-    if (RuleOption(doc_, 17) ? !BaseCanEnterLayer(doc_, baseNo - 1, side_, serviceLayer_) : otherHere)
+    if (RuleOption(doc_, kOption17Stowing) ? !BaseCanEnterLayer(doc_, baseNo - 1, side_, serviceLayer_)
+                                           : otherHere)
         return;
     found(col, row, BASE, 0);
 }

@@ -23,7 +23,7 @@ bool OwnGroundTroopOnHex(KVORDocument& doc, int side, int col, int row)
     if (!w || w->GetLayer() != 3)
         return false;
     const int s = SideOfCode(t.side);
-    return s == side || (!RuleOption(doc, 15) && IsFriendly(doc, side, s));
+    return s == side || (!RuleOption(doc, kOption15AttackAllies) && IsFriendly(doc, side, s));
 }
 
 } // namespace
@@ -43,7 +43,7 @@ std::unique_ptr<KVOROptimizeProc> BuildGuidedReachMap(KVORDocument& doc, int sid
 
 bool BlastWouldHitFriend(KVORDocument& doc, int side, const WeaponInfo_t& w, int col, int row)
 {
-    if (!RuleOption(doc, 44) || !(ArmsFlags(doc, w, 0) & 4))
+    if (!RuleOption(doc, kOption44StrayFriendlyDamage) || !(ArmsFlags(doc, w, 0) & 4))
         return false;
     for (int d = 0; d < 6; ++d) {
         HexPos p = Neighbour(doc, col, row, d);
@@ -67,7 +67,7 @@ bool KVORHexRangeCheckFireTarget::isCandidate(int col, int row)
     const bool reached = reach_->isReached(col, row);
     const int land = HexLandId(doc_, col, row);
     const int b1 = HexBaseNo(doc_, col, row);
-    if (!RuleOption(doc_, 21))
+    if (!RuleOption(doc_, kOption21Bombing))
         return mode_ == 0 && reached && land != LAND_NO_TARGET;
     if (!reached)
         return false;
@@ -88,10 +88,10 @@ bool KVORHexRangeCheckFireTarget::isCandidate(int col, int row)
             else if (o == side_)
                 candidate = false;
             else if (IsFriendly(doc_, side_, o))
-                candidate = mode_ != 1 && RuleOption(doc_, 15);
+                candidate = mode_ != 1 && RuleOption(doc_, kOption15AttackAllies);
             else
                 candidate = mode_ != 1 || IsEnemy(doc_, side_, o);
-            if (candidate && !RuleOption(doc_, 22) && Land(doc_, base.land).kind == 12)
+            if (candidate && !RuleOption(doc_, kOption22DestroyCapitals) && Land(doc_, base.land).kind == 12)
                 candidate = false;
         }
     } else {
@@ -113,7 +113,7 @@ void KVORHexRangeCheckFireTarget::procHex(int col, int row)
     const int b1 = HexBaseNo(doc_, col, row);
     if (b1 > 0) {
         const int o = Base(doc_, b1 - 1).owner1 - 1;
-        if (o == side_ || (o >= 0 && !RuleOption(doc_, 15) && IsFriendly(doc_, side_, o)))
+        if (o == side_ || (o >= 0 && !RuleOption(doc_, kOption15AttackAllies) && IsFriendly(doc_, side_, o)))
             return;
     }
     ++hits_;

@@ -45,7 +45,7 @@ KVOROptimizeProc::KVOROptimizeProc(KVORDocument& doc, int side, int troop)
         moveKind_ = MoveKind(*w);
         layer_ = w->GetLayer();
         effectiveLayer_ = w->GetEffectiveLayer();
-        threatLimit_ = RuleOption(doc, 31) ? ThreatRadiusLimit(*w) : 0;
+        threatLimit_ = RuleOption(doc, kOption31Scouting) ? ThreatRadiusLimit(*w) : 0;
     }
 }
 
@@ -57,7 +57,7 @@ KVOROptimizeProc::KVOROptimizeProc(KVORDocument& doc, int side, int col, int row
 
 int KVOROptimizeProc::stackLayer() const
 {
-    return RuleOption(doc_, 28) ? layer_ : 0;
+    return RuleOption(doc_, kOption28Stacking) ? layer_ : 0;
 }
 
 void KVOROptimizeProc::buildMaps()
@@ -150,7 +150,7 @@ void KVOROptimizeProc::makeMoveCostMap()
 
 void KVOROptimizeProc::makeTroopMarkMap()
 {
-    const bool stacking = RuleOption(doc_, 28) != 0;
+    const bool stacking = RuleOption(doc_, kOption28Stacking) != 0;
     for (int s = 0; s < 8; ++s) {
         if (!IsSideAlive(doc_, s))
             continue;
@@ -177,8 +177,8 @@ void KVOROptimizeProc::makeTroopMarkMap()
                 m |= kindBit | (stacking ? layerBase << w->GetLayer() : layerBase);
                 if (!enemy || code >= 100)
                     continue;
-                bool strong = RuleOption(doc_, 29) &&
-                              (!RuleOption(doc_, 30) || t.CanAttackLayer(doc_, effectiveLayer_));
+                bool strong = RuleOption(doc_, kOption29Zoc) && (!RuleOption(doc_, kOption30ZocNeedsWeapon) ||
+                                                                 t.CanAttackLayer(doc_, effectiveLayer_));
                 for (int d = 0; d < 6; ++d) {
                     HexPos p = Neighbour(doc_, t.col, t.row, d);
                     if (p.col >= 0)
@@ -187,7 +187,7 @@ void KVOROptimizeProc::makeTroopMarkMap()
                 if (strong && stacking)
                     m |= MARK_STRONG_ZONE;
                 int attack = InterceptRange(*w, layer_);
-                if (RuleOption(doc_, 41) && attack > 0) {
+                if (RuleOption(doc_, kOption41Interception) && attack > 0) {
                     bool adjacent = false;
                     int r = GetMaxRangeAgainstLayer(doc_, code, i, layer_, &adjacent);
                     int radius = std::min(attack, r);
@@ -231,7 +231,79 @@ void KVOROptimizeProc::makeMineMarkMap()
 
 void KVOROptimizeProc::makeOptimizeMap(int table)
 {
-    searchRoutes(table, queue_);
+    if (inside(targetCol_, targetRow_))
+        searchRoutes(table, queue_);
+    else
+        settleRoutes(table);
+}
+
+void KVOROptimizeProc::settleRoutes(int table)
+{
+    // A step costs 1 to 255 (openExits never opens into a hex of cost 0),
+    // so the waiting hexes span at most 256 costs: a ring of buckets by cost.
+    constexpr size_t kBuckets = 256;
+    thread_local std::vector<uint32_t> buckets[kBuckets];
+    for (auto& b : buckets)
+        b.clear();
+    static constexpr int kSearchOrder[6] = {0, 3, 5, 1, 4, 2};
+    std::vector<int32_t>& t = table ? safe_ : route_;
+    t.assign(size_t(width_) * size_t(height_), -1);
+    if (exits_.size() != t.size())
+        resetExits();
+    constexpr uint32_t kUnsafe = MARK_UNDER_FIRE | MARK_MINE;
+    bool metUnsafe = false;
+    const int64_t limit = workingLimit_;
+    int32_t* const cost = t.data();
+    const uint8_t* const enter = costs_.data();
+    const uint32_t* const marks = marks_.data();
+    size_t waiting = 0, peak = 0;
+    if (inside(originCol_, originRow_)) {
+        cost[at(originCol_, originRow_)] = 0;
+        buckets[0].push_back(uint32_t(at(originCol_, originRow_)));
+        waiting = peak = 1;
+    }
+    for (int64_t here = 0; waiting > 0 && !quitRequested(); ++here) {
+        std::vector<uint32_t>& bucket = buckets[size_t(here) % kBuckets];
+        // Hexes pushed into this bucket while it is emptied cost more than
+        // `here` (a step costs at least 1), so they land in other buckets.
+        while (!bucket.empty()) {
+            const uint32_t i = bucket.back();
+            bucket.pop_back();
+            --waiting;
+            if (cost[i] != here)
+                continue; // a cheaper way in was found after this entry
+            const int col = int(i % uint32_t(width_)), row = int(i / uint32_t(width_));
+            if (exits_[i] & kExitsUnknown)
+                exits_[i] = uint8_t(openExits(col, row));
+            const int open = exits_[i];
+            const int* colStep = ov::model::kHexColStep[row & 1];
+            for (int d : kSearchOrder) {
+                if (!(open & (1 << d)))
+                    continue;
+                const int c = col + colStep[d], r = row + ov::model::kHexRowStep[d];
+                const size_t j = at(c, r);
+                const int64_t next = here + enter[j];
+                if (next > limit || (cost[j] != -1 && next >= cost[j]))
+                    continue;
+                const uint32_t m = marks[j];
+                if (m & kUnsafe) {
+                    if (table == 1)
+                        continue;
+                    metUnsafe = true;
+                }
+                cost[j] = int32_t(next);
+                // A hex at the limit is reached but not left; the search
+                // ends in a strong zone of control.
+                if (next >= limit || (m & MARK_STRONG_ZONE))
+                    continue;
+                buckets[size_t(next) % kBuckets].push_back(uint32_t(j));
+                if (++waiting > peak)
+                    peak = waiting;
+            }
+        }
+    }
+    queue_.notePeak(peak);
+    safeRepeatsRoute_ = table == 0 && !metUnsafe && !quitRequested();
 }
 
 bool KVOROptimizeProc::quitRequested() const
@@ -279,7 +351,7 @@ HexPos KVOROptimizeProc::neighbourOf(int col, int row, int direction) const
 
 bool KVOROptimizeProc::enemyBlocks(int col, int row, uint32_t marks) const
 {
-    if (!RuleOption(doc_, 28))
+    if (!RuleOption(doc_, kOption28Stacking))
         return true;
     return isHexLayerOccupied(doc_, col, row, layer_) && (marks & (MARK_ENEMY_LAYER << layer_));
 }
@@ -311,7 +383,7 @@ int64_t KVOROptimizeProc::getRouteCost(int col, int row, int64_t limit) const
 
 bool KVOROptimizeProc::hasTroopOnLayer(int col, int row, int layer) const
 {
-    int l = RuleOption(doc_, 28) ? layer : 0;
+    int l = RuleOption(doc_, kOption28Stacking) ? layer : 0;
     uint32_t bits = (MARK_ENEMY_LAYER | MARK_OWN_LAYER | MARK_ALLIED_LAYER) << l;
     return getMark(col, row) & bits;
 }

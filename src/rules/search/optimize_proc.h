@@ -68,6 +68,8 @@ public:
     bool empty() const { return head_ == tail_ && count_ == 0; }
     // The most positions that ever waited at once (kept across resets).
     size_t peak() const { return peak_; }
+    // Another search of the map had `waiting` positions waiting at once.
+    void notePeak(size_t waiting) { peak_ = waiting > peak_ ? waiting : peak_; }
 
 private:
     // Doubles the capacity of a full ring, the waiting positions in order from its start.
@@ -96,9 +98,17 @@ public:
 
     void buildMaps();
     void makeOptimizeMap(int table);
-    // The route search of makeOptimizeMap over any queue with reset, push
-    // and pop (the benchmark compares queues with it).
+    // The route search of makeOptimizeMap with a target: a first-in,
+    // first-out flood that corrects a hex's cost each time a cheaper way
+    // in is found, over any queue with reset, push and pop (the benchmark
+    // compares queues with it). Its tables depend on the order it meets
+    // the target in, so searches with a target keep it.
     template <typename Queue> void searchRoutes(int table, Queue& queue);
+    // The route search without a target: hexes in order of cost (one bucket
+    // per cost, a step costs 1 to 255), each hex left once at its final
+    // cost. Its tables are those of searchRoutes: with a fixed limit both
+    // give every hex its cheapest cost.
+    void settleRoutes(int table);
 
     int64_t getRouteCost(int col, int row, int64_t limit) const;
     int64_t getSafeRouteCost(int col, int row) const;

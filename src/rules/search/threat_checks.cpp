@@ -128,7 +128,7 @@ void KVORHexRangeCheckEnemyScout::procHex(int col, int row)
         return;
     const LandRecord& land = Land(doc_, b->land);
     int sight = 0;
-    if (RuleOption(doc_, 32))
+    if (RuleOption(doc_, kOption32LayeredScouting))
         sight = (layer_ >= 0 && layer_ < 6) ? land.layerValue[layer_] : 0;
     else
         for (int l = 0; l < 6; ++l)

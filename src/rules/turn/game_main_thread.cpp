@@ -183,6 +183,7 @@ int KVORGameMainThread::awaitAnswer(zqCEvent& ev, Wait how)
             if (how == Wait::GiveUp)
                 return -1;
             std::this_thread::sleep_for(std::chrono::milliseconds(34));
+            sleptMs_.fetch_add(34, std::memory_order_relaxed);
             continue;
         }
         if (ev.wait(34) != 258)
@@ -198,7 +199,7 @@ void KVORGameMainThread::scrollToHex(int col, int row)
         return;
     scrollEvent_.reset();
     doc_.turn().setScrollEvent(&scrollEvent_);
-    screens_.send(1222, intptr_t((row << 16) | (col & 0xFFFF)), 0);
+    screens_.send(MSG_SHOW_HEX, intptr_t((row << 16) | (col & 0xFFFF)), 0);
     // The screens release the slot once the hex is in view. A screen that
     // does not know the slot must not hold the turn: after about a second
     // the thread takes its event back and goes on.
@@ -222,11 +223,11 @@ void KVORGameMainThread::refreshAll()
     screens_.refreshSubWindow();
     int16_t record[3] = {-1, 0, 0};
     zqCEvent listEvent;
-    screens_.send(1182, intptr_t(reinterpret_cast<uintptr_t>(record)),
+    screens_.send(MSG_TROOP_LIST, intptr_t(reinterpret_cast<uintptr_t>(record)),
                   intptr_t(reinterpret_cast<uintptr_t>(&listEvent)));
-    screens_.post(1184, 0, 0);
-    screens_.send(1176, 0, 0);
-    screens_.post(1178, 0, 0);
+    screens_.post(MSG_MAP_RESET_DONE, 0, 0);
+    screens_.send(MSG_REFRESH_PANELS, 0, 0);
+    screens_.post(MSG_REFRESH_DONE, 0, 0);
 }
 
 void KVORGameMainThread::run()
@@ -236,9 +237,9 @@ void KVORGameMainThread::run()
     // it has initialised. Without a starter (headless) there is none to wait for.
     {
         zqCEvent ready;
-        screens_.post(1147, 0, 0);
+        screens_.post(MSG_MAP_THREAD_START, 0, 0);
         bool started = mapStart_ && mapStart_(ready);
-        screens_.post(1172, 0, 0);
+        screens_.post(MSG_TURN_THREAD_START, 0, 0);
         while (started && !isStopRequested() && ready.wait(34) == 258) {
         }
     }
@@ -246,7 +247,8 @@ void KVORGameMainThread::run()
     SetSupplyAsk([this](SupplyRecord& rec) {
         // The record the screens answer in lives with the object, as the posted event does.
         supplyRecord_ = rec;
-        request(1144, Wait::Blocking, true, intptr_t(reinterpret_cast<uintptr_t>(&supplyRecord_)));
+        request(MSG_SUPPLY_DIALOG, Wait::Blocking, true,
+                intptr_t(reinterpret_cast<uintptr_t>(&supplyRecord_)));
         rec = supplyRecord_;
     });
     if (TurnPhase(doc_).IsInterrupted())
@@ -257,14 +259,16 @@ void KVORGameMainThread::run()
         runPass();
         if (isStopRequested())
             break;
-        if (passSleepMs_ > 0)
+        if (passSleepMs_ > 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(passSleepMs_));
+            sleptMs_.fetch_add(passSleepMs_, std::memory_order_relaxed);
+        }
     }
     SetSupplyAsk(nullptr);
-    screens_.post(1173, 0, 0);
+    screens_.post(MSG_TURN_THREAD_END, 0, 0);
     if (GetComputerTurnHook().threadEnded)
         GetComputerTurnHook().threadEnded(doc_);
-    screens_.post(1202, 0, 0);
+    screens_.post(MSG_TURN_THREAD_DONE, 0, 0);
 }
 
 void KVORGameMainThread::runPass()
@@ -308,7 +312,7 @@ void KVORGameMainThread::runPass()
 void KVORGameMainThread::gameStart()
 {
     doc_.events().applyListIfEnabled({0, 0, 0, 0, 0});
-    request(1211, Wait::Polled);
+    request(REQ_SYNC, Wait::Polled);
     recordSituation();
     auto& ph = TurnPhase(doc_);
     ph.SetTurn(1);
@@ -336,11 +340,11 @@ void KVORGameMainThread::prepareCountryOrder()
 {
     for (int i = 0; i < 8; ++i)
         nextOrder_[i] = uint8_t(i);
-    if (RuleOption(doc_, 9) == 0)
+    if (RuleOption(doc_, kOption9RandomSidePhases) == 0)
         return;
     for (int i = 0; i < 8; ++i)
         std::swap(nextOrder_[i], nextOrder_[GetRandom(doc_, 0, 7)]);
-    if (RuleOption(doc_, 10) != 0)
+    if (RuleOption(doc_, kOption10SameSideTwice) != 0)
         return;
     auto& ph = TurnPhase(doc_);
     int last = -1;
@@ -370,7 +374,7 @@ void KVORGameMainThread::startTurn()
             ph.SetCurrentSide(ph.bytes[kTurnOrderAt + i]);
             break;
         }
-    screens_.send(1262, 0, 0);
+    screens_.send(MSG_NEW_SIDE, 0, 0);
     int view = -1;
     for (int i = 0; i < 8 && view < 0; ++i) {
         int s = ph.bytes[kTurnOrderAt + i];
@@ -384,7 +388,7 @@ void KVORGameMainThread::startTurn()
         ph.bytes[8] = uint8_t(view);
     if (ph.GetTurn() >= 2) {
         doc_.events().applyListIfEnabled({0, int32_t(ph.GetTurn()), 0, 0, 0});
-        request(1211, Wait::Polled);
+        request(REQ_SYNC, Wait::Polled);
     }
     recordSituation();
 }
@@ -418,17 +422,17 @@ void KVORGameMainThread::startCountryFase()
     int shown = (side >= 0 && side < 8 && IsHumanSide(doc_, side)) ? side : ph.bytes[8];
     if (shown > 7)
         shown = -1;
-    screens_.post(1183, shown, 0);
-    screens_.post(1185, shown, 0);
+    screens_.post(MSG_SHOW_SIDE, shown, 0);
+    screens_.post(MSG_SHOW_SIDE_2, shown, 0);
     doc_.turn().resetCycleCursors();
     markAllHexesDirty(doc_);
     refreshAll();
     if (isStopRequested())
         return;
-    request(1208, Wait::Blocking);
+    request(REQ_PHASE_START, Wait::Blocking);
     if (isStopRequested())
         return;
-    request(1211, Wait::Polled);
+    request(REQ_SYNC, Wait::Polled);
     if (isStopRequested())
         return;
     doc_.turn().setPhaseStarted(true);
@@ -475,18 +479,18 @@ void KVORGameMainThread::incomeFase()
             pay = OfficerPay(doc_, side);
             doc_.paySideFunds(side, pay);
         }
-        if (RuleOption(doc_, 3) != 0 && ph.GetTurn() > 3) {
+        if (RuleOption(doc_, kOption3MarketPrice) != 0 && ph.GetTurn() > 3) {
             int level = GetSideByte(doc_, side, SideByte::PriceLevel);
             SetSideByte(doc_, side, SideByte::PriceLevel,
                         MarketPriceLevel(uint32_t(rec.int140), income, level));
         }
         rec.int140 = 0; // the spending of this turn (i32 at 140)
-        screens_.send(1176, 0, 0);
+        screens_.send(MSG_REFRESH_PANELS, 0, 0);
         // The income window of a human side: the screens read the figures
         // from the document and answer when it closes.
         if (IsHumanSide(doc_, side)) {
             lastIncome_ = income, lastPay_ = pay;
-            request(1213, Wait::Blocking, true);
+            request(MSG_INCOME, Wait::Blocking, true);
         }
     }
     if (!isStopRequested())
@@ -504,7 +508,7 @@ void KVORGameMainThread::upkeepFase()
                 continue;
             RecoverFatigue(t);
         }
-        if (RuleOption(doc_, 27) != 0) {
+        if (RuleOption(doc_, kOption27SupplyPhase) != 0) {
             ResupplySide(doc_, side);
             screens_.refreshSubWindow();
         }
@@ -544,16 +548,16 @@ void KVORGameMainThread::supplyFase()
         hooks.arrived = [this](int s, int i, bool announce) {
             if (announce) {
                 scrollToHex(Troop(doc_, s, i).col, Troop(doc_, s, i).row);
-                request(1197, Wait::GiveUp, false, 1);
+                request(REQ_WARNING, Wait::GiveUp, false, 1);
             }
-            sendTroopRecord(1180, s, i);
+            sendTroopRecord(MSG_TROOP_ADDED, s, i);
             if (Troop(doc_, s, i).IsStandingOnMap())
                 scoutAround(doc_, Troop(doc_, s, i).col, Troop(doc_, s, i).row, s, i);
         };
         hooks.cargoArrived = [this](int code, int i, bool announce) {
             if (announce) {
                 scrollToHex(Troop(doc_, code, i).col, Troop(doc_, code, i).row);
-                request(1197, Wait::GiveUp, false, 1);
+                request(REQ_WARNING, Wait::GiveUp, false, 1);
             }
         };
         if (ArriveReinforcements(doc_, side, hooks) > 0) {
@@ -621,10 +625,10 @@ void KVORGameMainThread::productionFase()
     auto& ph = TurnPhase(doc_);
     int side = ph.GetCurrentSide();
     bool keep = false;
-    if (RuleOption(doc_, 1) != 0)
+    if (RuleOption(doc_, kOption1Production) != 0)
         RunStrategicAnalysis(doc_, side);
-    if (RuleOption(doc_, 1) != 0 && alive(side)) {
-        request(1209, Wait::Blocking, true);
+    if (RuleOption(doc_, kOption1Production) != 0 && alive(side)) {
+        request(REQ_PRODUCTION, Wait::Blocking, true);
         busy_ = 0;
         if (IsHumanSide(doc_, side) && !isStopRequested()) {
             doc_.turn().handOver().endRequest.store(0);
@@ -649,11 +653,11 @@ void KVORGameMainThread::endCountryFase()
             doc_, cur,
             [&](int i) {
                 if (human)
-                    request(1197, Wait::GiveUp, false, 0);
+                    request(REQ_WARNING, Wait::GiveUp, false, 0);
                 const auto& t = doc_.sides().getTroop(cur, i);
-                screens_.post(1177, 0, 0);
+                screens_.post(MSG_UNIT_INFO_REFRESH, 0, 0);
                 if (screens_.hasSubWindow())
-                    screens_.send(1229, intptr_t((uint32_t(t.row) << 16) | t.col), -1);
+                    screens_.send(MSG_DAMAGE, intptr_t((uint32_t(t.row) << 16) | t.col), -1);
             },
             &action_.outcome);
         checkVictoryAfter();
@@ -680,8 +684,8 @@ void KVORGameMainThread::endCountryFase()
     } else {
         advanceTurn();
     }
-    screens_.send(1207, 0, 0);
-    request(1211, Wait::GiveUp);
+    screens_.send(MSG_PHASE_END, 0, 0);
+    request(REQ_SYNC, Wait::GiveUp);
 }
 
 bool KVORGameMainThread::advanceTurn()
@@ -702,7 +706,7 @@ bool KVORGameMainThread::advanceTurn()
     ph.SetPhase(0);
     for (int i = 0; i < 8; ++i)
         ph.bytes[kTurnOrderAt + i] = nextOrder_[i];
-    screens_.send(1263, 0, 0);
+    screens_.send(MSG_NEW_TURN, 0, 0);
     return false;
 }
 
@@ -745,7 +749,7 @@ void KVORGameMainThread::runGameEnd()
         return;
     }
     RunGameEnd(doc_, screens_, [this] { return isStopRequested(); });
-    screens_.post(1149, 0, 0);
+    screens_.post(MSG_RETRY_STOP, 0, 0);
 }
 
 void RunGameEnd(KVORDocument& doc, TurnScreens& screens, const std::function<bool()>& stopping)
@@ -753,8 +757,8 @@ void RunGameEnd(KVORDocument& doc, TurnScreens& screens, const std::function<boo
     // The scenario's end-of-game events: a game the human player has not
     // lost outright (result 0 or 1) gets kind 18 with 1, a game without a
     // human side still playing kind 18 with 2.
-    uint32_t msg = HasHumanSideNotFinished(doc) ? 1194 : 1195;
-    if (msg == 1195) {
+    uint32_t msg = HasHumanSideNotFinished(doc) ? REQ_GAME_OVER_OPEN : REQ_GAME_OVER;
+    if (msg == REQ_GAME_OVER) {
         doc.events().applyListIfEnabled({18, 2, 0, 0, 0});
     } else if (int r = GameResult(doc); r == 0 || r == 1) {
         doc.events().applyListIfEnabled({18, 1, 0, 0, 0});

@@ -54,6 +54,9 @@ public:
 
     // Milliseconds slept after each pass (10 in a game).
     void setPassSleep(int ms) { passSleepMs_ = ms; }
+    // Milliseconds of deliberate sleeps so far (after passes, and while a
+    // request waits for a screen to appear): the least time the game takes.
+    int64_t sleptMs() const { return sleptMs_.load(std::memory_order_relaxed); }
     bool isBusy() const { return busy_.load() != 0; }
     bool isGameOver() const { return gameOver_.load() != 0; }
     const std::array<uint8_t, 8>& nextSideOrder() const { return nextOrder_; }
@@ -110,6 +113,7 @@ private:
     std::atomic<uint8_t> gameOver_{0}, busy_{0};
     std::array<uint8_t, 8> nextOrder_{0, 1, 2, 3, 4, 5, 6, 7};
     int passSleepMs_ = 10;
+    std::atomic<int64_t> sleptMs_{0};
     zqCEvent postedEvent_;
     zqCEvent scrollEvent_;
     SupplyRecord supplyRecord_;

@@ -66,7 +66,7 @@ void RebuildTroopStates(KVORDocument& doc)
 
 void CountDownProduction(KVORDocument& doc, int side)
 {
-    if (RuleOption(doc, 4) == 0 || side < 0 || side > 7)
+    if (RuleOption(doc, kOption4ProductionCount) == 0 || side < 0 || side > 7)
         return;
     for (int i = 0; i < doc.sides().getTroopCount(side); ++i) {
         auto& t = doc.sides().getTroop(side, i);
@@ -104,7 +104,7 @@ int IdleFuelBurn(KVORDocument& doc, const TroopRecord& t)
 {
     const WeaponInfo_t* w = t.Weapon(doc);
     int c = w ? w->GetArmsParam0(t.armamentSet) : 0;
-    switch (RuleOptionRaw(doc, 39)) {
+    switch (RuleOptionRaw(doc, kOption39MinimumMoveCost)) {
     case 0:
         return c / 2;
     case 1:
@@ -123,13 +123,14 @@ bool StandsSafe(KVORDocument& doc, int side, const TroopRecord& t)
         return false;
     int moveClass = w->GetMoveClass();
     int base = HexBaseNo(doc, t.col, t.row);
-    if (RuleOption(doc, 17) == 0 && base > 0 && doc.baseCanSupplyLayer(base - 1, side, moveClass))
+    if (RuleOption(doc, kOption17Stowing) == 0 && base > 0 &&
+        doc.baseCanSupplyLayer(base - 1, side, moveClass))
         return true;
     bool harbour = (moveClass == 1 && doc.hexHasLandFlag4(t.col, t.row, side)) ||
                    (moveClass == 2 && doc.hexHasLandFlag8(t.col, t.row, side));
     if (!harbour)
         return false;
-    if (RuleOption(doc, 19) != 0 || base <= 0)
+    if (RuleOption(doc, kOption19AnyOwnerBoarding) != 0 || base <= 0)
         return true;
     int owner = Base(doc, base - 1).owner1;
     return owner > 0 && IsFriendly(doc, owner - 1, side);
@@ -272,7 +273,7 @@ int InterceptIdleTroops(KVORDocument& doc, ActionState& state, ScreenLink& link,
                         const ActionSettings& settings, int side, const std::function<bool()>& stopping,
                         const std::function<void()>& refresh)
 {
-    if (RuleOption(doc, 41) == 0)
+    if (RuleOption(doc, kOption41Interception) == 0)
         return 0;
     int intercepted = 0;
     InterceptedList(doc).clear();

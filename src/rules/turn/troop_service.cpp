@@ -37,13 +37,13 @@ void ServiceSupplyAt(KVORDocument& doc, int side, int index, int depth)
     const WeaponInfo_t* w = t.Weapon(doc);
     if (!t.IsValid() || !w || w->unitType == 34)
         return;
-    bool baseService = RuleOption(doc, 17) == 0 || t.IsInBase();
+    bool baseService = RuleOption(doc, kOption17Stowing) == 0 || t.IsInBase();
     int base = HexBaseNo(doc, t.col, t.row);
     if (baseService && base > 0 && base <= BaseCount(doc)) {
-        bool replenish = RuleOption(doc, 35) != 0 && doc.baseCanSupplyWeapon(base - 1, side, *w) &&
-                         ServiceFreePlaces(t, *w) > 0;
-        bool repair = RuleOption(doc, 36) != 0 && doc.baseCanSupplyLayer(base - 1, side, w->GetMoveClass()) &&
-                      ServiceNeedsRepair(t, *w);
+        bool replenish = RuleOption(doc, kOption35Replenishment) != 0 &&
+                         doc.baseCanSupplyWeapon(base - 1, side, *w) && ServiceFreePlaces(t, *w) > 0;
+        bool repair = RuleOption(doc, kOption36Repair) != 0 &&
+                      doc.baseCanSupplyLayer(base - 1, side, w->GetMoveClass()) && ServiceNeedsRepair(t, *w);
         if (replenish || repair)
             ServiceTroop(doc, side, index, replenish, repair);
     }
@@ -86,7 +86,7 @@ int ReplenishRate(KVORDocument& doc, int side, int index)
     if (!w)
         return 0;
     int rate;
-    if (RuleOption(doc, 4) != 0) {
+    if (RuleOption(doc, kOption4ProductionCount) != 0) {
         int time = std::max(1, w->GetWord22());
         int d = std::max(1, int(w->members) / time);
         int b = std::min(d + (d + 1) / 2, int(w->members));
@@ -106,7 +106,8 @@ int CountReplenish(KVORDocument& doc, int side, int index)
         return 0;
     int r = std::min(ServiceFreePlaces(t, *w), ReplenishRate(doc, side, index));
     int cap = w->members;
-    if (RuleOption(doc, 34) != 0 && t.IsCarried() && t.carrierIndex < doc.sides().getTroopCount(side))
+    if (RuleOption(doc, kOption34CarriedLimit) != 0 && t.IsCarried() &&
+        t.carrierIndex < doc.sides().getTroopCount(side))
         cap = w->members * doc.sides().getTroop(side, t.carrierIndex).GetStrengthPercent(doc) / 10;
     int present = t.CountMembers();
     if (present + r > cap)
@@ -227,7 +228,7 @@ void ServiceTroop(KVORDocument& doc, int side, int index, bool replenish, bool r
 void SupplyCarriedTroop(KVORDocument& doc, int side, int index)
 {
     const auto& t = doc.sides().getTroop(side, index);
-    if (RuleOption(doc, 36) == 0 || !t.HasSupplyCarrier(doc, side))
+    if (RuleOption(doc, kOption36Repair) == 0 || !t.HasSupplyCarrier(doc, side))
         return;
     int p = CountRepair(doc, side, index, true);
     if (p > 0)

@@ -3,6 +3,7 @@
 
 #include "rules/doc_adapter.h"
 
+#include <array>
 #include <functional>
 
 namespace ov::rules {
@@ -17,6 +18,24 @@ struct SupplyRecord
     uint8_t replenishAnswer = 0, repairAnswer = 0;
     uint8_t spare = 0;
 };
+// The record of the resupply dialog (request 1145, 56 bytes): four service
+// entries, in this order: fuel, ordinary ammunition, engineering supplies
+// (armament kind 11) and kind-6 supplies. The rules fill needed, cost and
+// available (chosen starts as available); the screens answer in chosen.
+struct SupplyDialogEntry
+{
+    uint8_t needed = 0;
+    int32_t cost = 0;
+    uint8_t available = 0, chosen = 0;
+};
+struct SupplyDialogRecord
+{
+    int32_t side = 0, index = 0;
+    std::array<SupplyDialogEntry, 4> entries{};
+};
+static_assert(sizeof(SupplyDialogRecord) == 56, "the resupply dialog's record is 56 bytes");
+static_assert(sizeof(SupplyRecord) == 20, "the supply and repair record is 20 bytes");
+
 // The dialog put to a human side before its troop is serviced. Set per
 // thread (the turn thread sets it for its phase steps); without one every
 // service is granted.

@@ -23,26 +23,26 @@ const char* TurnThreadName()
 int EventWordOf(uint32_t msg)
 {
     switch (msg) {
-    case 1136:
-    case 1219:
+    case MSG_ORDER_ENDED:
+    case REQ_SCREEN_REFRESH:
         return 1;
-    case 1144:
-    case 1145:
-    case 1182:
-    case 1187:
-    case 1190:
-    case 1194:
-    case 1195:
-    case 1196:
-    case 1197:
-    case 1198:
-    case 1208:
-    case 1209:
-    case 1211:
-    case 1213:
-    case 1228:
-    case 1260:
-    case 1261:
+    case MSG_SUPPLY_DIALOG:
+    case MSG_RESUPPLY_DIALOG:
+    case MSG_TROOP_LIST:
+    case REQ_LIST:
+    case REQ_FORECAST:
+    case REQ_GAME_OVER_OPEN:
+    case REQ_GAME_OVER:
+    case REQ_BATTLE_3D:
+    case REQ_WARNING:
+    case REQ_SYSTEM_MESSAGE:
+    case REQ_PHASE_START:
+    case REQ_PRODUCTION:
+    case REQ_SYNC:
+    case MSG_INCOME:
+    case MSG_LEVEL_CHANGE:
+    case REQ_SPOILS:
+    case REQ_SPOILS_COMPUTER:
         return 2;
     default:
         return 0;
@@ -92,13 +92,13 @@ void StubScreens::run(Queued& q)
     if (word != 0 && !muted_.count(q.e.msg)) {
         auto* ev = reinterpret_cast<zqCEvent*>(word == 1 ? q.e.wparam : q.e.lparam);
         if (ev) {
-            if (q.e.msg == 1145 || q.e.msg == 1190)
+            if (q.e.msg == MSG_RESUPPLY_DIALOG || q.e.msg == REQ_FORECAST)
                 ev->setAnswer(1);
             ev->signal();
         }
     }
     // The map view has scrolled (or was asked to give up): the scroll slot goes.
-    if ((q.e.msg == 1222 || q.e.msg == 1179) && releaseScroll_)
+    if ((q.e.msg == MSG_SHOW_HEX || q.e.msg == MSG_MAP_REFRESH) && releaseScroll_)
         releaseScroll_();
 }
 

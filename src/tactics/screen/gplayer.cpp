@@ -68,9 +68,9 @@ GPlayer::~GPlayer()
 void GPlayer::ResetForTest()
 {
     std::lock_guard guard(lock_);
-    SetState(0);
+    SetState(kIdle);
     command_ = {};
-    returnState_ = 0, step_ = 27, result_ = 9, product_ = -1, placedIndex_ = -1;
+    returnState_ = kIdle, step_ = 27, result_ = 9, product_ = -1, placedIndex_ = -1;
     resultFlag_ = fixedDestination_ = repeat_ = endTurnFlag_ = step8Request_ = hasPiece_ = placementPending_ =
         false;
 }
@@ -174,24 +174,24 @@ void GPlayer::Flush(std::vector<Request>& requests)
 bool GPlayer::Dispatch(const TacInputRecord& e)
 {
     switch (GetState()) {
-    case 0:
+    case kIdle:
         return InputIdle(e);
-    case 1:
+    case kSelection:
         return InputSelection(e);
-    case 2:
+    case kPlacement:
         return InputPlacement(e);
-    case 3:
+    case kCommand:
         return InputCommandTarget(e);
-    case 4:
+    case kTargetHex:
         return InputTargetHex(e);
-    case 5:
+    case kDeployment:
         return InputDeployment(e);
-    case 6:
+    case kUnitBusy:
         return IsSelectedUnitDone();
-    case 7:
+    case kAwaitResult:
         return InputAwaitResult();
-    case 8:
-        SetState(5);
+    case kResume:
+        SetState(kDeployment);
         return true;
     default:
         return false;
@@ -214,7 +214,7 @@ bool GPlayer::SelectTroopLocked(int side, int index)
     if (!port_->SelectTroop(side, index))
         return false;
     hasPiece_ = true;
-    SetState(3);
+    SetState(kCommand);
     command_ = {};
     step8Request_ = false;
     ShowCommandMenuLocked();
@@ -255,14 +255,14 @@ bool GPlayer::HandleIdleEvent(const TacInputRecord& e)
         const uint32_t hex = Pack(e.first, e.second);
         if (count == 0) {
             if (e.sub == 0)
-                PostAnswer(1204, hex, 20);
+                PostAnswer(ov::MW_HEX_CLICK, hex, 20);
             return false;
         }
         if (count == 1 || e.sub == 1) {
             if (e.sub == 0) {
                 Notify(23);
-                PostAnswer(1204, hex, 20);
-                SetState(7);
+                PostAnswer(ov::MW_HEX_CLICK, hex, 20);
+                SetState(kAwaitResult);
                 return true;
             }
             if (e.sub != 1)
@@ -272,29 +272,29 @@ bool GPlayer::HandleIdleEvent(const TacInputRecord& e)
         }
         if (e.sub != 0)
             return false;
-        PostAnswer(1204, hex, 20);
+        PostAnswer(ov::MW_HEX_CLICK, hex, 20);
         step_ = 20;
-        SetState(7);
+        SetState(kAwaitResult);
         return true;
     }
     case 33: {
         const int phase = port_->Phase();
         if (endTurnFlag_) {
-            SendApp(1182);
+            SendApp(ov::MSG_TROOP_LIST);
             port_->SetEndRequest(true);
             step_ = 22;
-            SetState(7);
-            returnState_ = phase == 5 ? 5 : 0;
+            SetState(kAwaitResult);
+            returnState_ = phase == 5 ? kDeployment : kIdle;
             return true;
         }
         if (phase == 5) {
-            SendApp(1140);
+            SendApp(ov::MSG_END_HUMAN_TURN);
             if (port_->RuleOption1())
-                SetState(5);
+                SetState(kDeployment);
             else
                 SetMarkFlag(true);
         } else if (phase == 6) {
-            SendApp(1141);
+            SendApp(ov::MSG_END_PRODUCTION);
             SetMarkFlag(true);
         }
         return true;
@@ -302,7 +302,7 @@ bool GPlayer::HandleIdleEvent(const TacInputRecord& e)
     case 34:
         port_->SetEndRequest(false);
         step_ = 22;
-        SetState(7);
+        SetState(kAwaitResult);
         break;
     case 32:
         if (e.sub == 0 || e.sub == 3) {
@@ -311,27 +311,27 @@ bool GPlayer::HandleIdleEvent(const TacInputRecord& e)
             const uint32_t troop = (uint32_t(uint16_t(e.second)) << 16) | uint16_t(e.first);
             if (e.sub == 3) {
                 Notify(23);
-                Send(1206, troop);
+                Send(ov::MW_SELECT, troop);
                 break;
             }
-            Send(1206, troop);
-            Send(1237, 0);
+            Send(ov::MW_SELECT, troop);
+            Send(ov::MW_WEAPON_CHOICE, 0);
             Notify(17);
             port_->OpenUnitDialog(port_->ValidTroops(GetSide()) < 2);
-            SetState(3);
+            SetState(kCommand);
             step_ = 15;
             return true;
         }
         break;
     case 36:
-        PostAnswer(1251, 0, 25);
+        PostAnswer(ov::MW_RESET_DISPLAY, 0, 25);
         step_ = 25;
-        SetState(7);
+        SetState(kAwaitResult);
         break;
     case 1:
         if (result_ == 5) {
             step_ = 27;
-            SetState(5);
+            SetState(kDeployment);
             result_ = 9;
         }
         break;
@@ -345,15 +345,15 @@ bool GPlayer::HandleIdleEvent(const TacInputRecord& e)
 bool GPlayer::IsSelectedUnitDone()
 {
     if (!hasPiece_) {
-        SetState(0);
-        returnState_ = 0;
+        SetState(kIdle);
+        returnState_ = kIdle;
         result_ = 9;
         return false;
     }
     if (port_->PieceAnimating())
         return false;
     SetState(returnState_);
-    returnState_ = 0;
+    returnState_ = kIdle;
     return true;
 }
 
@@ -365,7 +365,7 @@ bool GPlayer::InputAwaitResult()
         if (result_ == 1) {
             ForecastClose(-1);
             step_ = 2;
-            SetState(1);
+            SetState(kSelection);
             result_ = 9;
             taken = true;
         } else if (result_ == 3) {
@@ -375,13 +375,13 @@ bool GPlayer::InputAwaitResult()
                 step_ = 24;
             } else {
                 step_ = 2;
-                SetState(3);
+                SetState(kCommand);
             }
             result_ = 9;
             taken = true;
         } else if (result_ == 0) {
             CancelSequence();
-            SetState(0);
+            SetState(kIdle);
             step_ = 27;
             result_ = 9;
             if (hasPiece_)
@@ -393,23 +393,23 @@ bool GPlayer::InputAwaitResult()
         ForecastClose(-1);
         if (result_ == 7) {
             step_ = 2;
-            SetState(3);
+            SetState(kCommand);
             result_ = 9;
         }
         break;
     case 20:
         if (result_ == 1) {
             step_ = 27;
-            SetState(1);
+            SetState(kSelection);
             result_ = 9;
             taken = true;
         } else if (result_ == 3) {
             if (hasPiece_) {
                 ShowCommandMenuLocked();
-                SendApp(1265);
+                SendApp(ov::MSG_MESSAGE_DIALOG);
             }
             step_ = 0;
-            SetState(3);
+            SetState(kCommand);
             result_ = 9;
             taken = true;
         }
@@ -417,24 +417,24 @@ bool GPlayer::InputAwaitResult()
     case 22:
         if (result_ == 0) {
             step_ = 27;
-            SetState(returnState_ == 5 ? 5 : 0);
+            SetState(returnState_ == kDeployment ? kDeployment : kIdle);
             result_ = 9;
-            returnState_ = 0;
+            returnState_ = kIdle;
             taken = true;
         }
         break;
     case 26:
         if (result_ == 1) {
             step_ = 26;
-            SetState(1);
+            SetState(kSelection);
             result_ = 9;
         }
         break;
     default:
         break;
     }
-    if (GetState() == 7 && result_ == 9)
-        SetState(0);
+    if (GetState() == kAwaitResult && result_ == 9)
+        SetState(kIdle);
     return taken;
 }
 
@@ -451,8 +451,8 @@ void GPlayer::FinishSequence(bool resetResult)
 {
     CommitPlacement();
     command_.kind = 2;
-    SetState(6);
-    returnState_ = 0;
+    SetState(kUnitBusy);
+    returnState_ = kIdle;
     step_ = 27;
     if (resetResult)
         result_ = 9;
@@ -481,7 +481,7 @@ void GPlayer::StepBackOnce(bool back)
         port_->PieceStepBack();
     }
     ShowCommandMenuLocked();
-    SetState(3);
+    SetState(kCommand);
     step_ = 1;
 }
 
@@ -490,7 +490,7 @@ bool GPlayer::InputCommandTarget(const TacInputRecord& e)
     if (!hasPiece_) {
         ForecastClose(-1);
         FinishSequence(false);
-        PostAnswer(1220, 120, 21);
+        PostAnswer(ov::MW_PREPARE, 120, 21);
         return true;
     }
     switch (e.kind) {
@@ -498,11 +498,11 @@ bool GPlayer::InputCommandTarget(const TacInputRecord& e)
         if (port_->PieceRestoreSavedPos()) {
             port_->PieceStepBack();
             ShowCommandMenuLocked();
-            SetState(3);
+            SetState(kCommand);
             step_ = 1;
         } else {
             port_->PieceClearMoveSteps();
-            SetState(0);
+            SetState(kIdle);
             step_ = 27;
             // A placed unit given up is taken back, as every other cancel does.
             if (placementPending_)
@@ -533,15 +533,15 @@ bool GPlayer::InputCommandTarget(const TacInputRecord& e)
                 StepBackOnce();
             } else {
                 CancelSequence();
-                SetState(0);
+                SetState(kIdle);
                 step_ = 27;
                 result_ = 9;
                 if (!forecastClosed && hasPiece_)
                     ForgetPiece();
             }
-            PostAnswer(1220, 120, 21);
+            PostAnswer(ov::MW_PREPARE, 120, 21);
             step_ = 21;
-            SetState(7);
+            SetState(kAwaitResult);
             return true;
         }
         return false;
@@ -555,15 +555,15 @@ bool GPlayer::InputCommandTarget(const TacInputRecord& e)
         const HexPos last = command_.route.back();
         command_.route.push_back(last);
         if (!fixedDestination_)
-            Send(1204, Pack(last.col, last.row));
-        PostAnswer(1204, Pack(last.col, last.row), 0);
-        SetState(7);
+            Send(ov::MW_HEX_CLICK, Pack(last.col, last.row));
+        PostAnswer(ov::MW_HEX_CLICK, Pack(last.col, last.row), 0);
+        SetState(kAwaitResult);
         return true;
     }
     case 7:
         if (e.sub == 0) {
             Notify(1);
-            Send(1237, 10);
+            Send(ov::MW_WEAPON_CHOICE, 10);
             return true;
         }
         return false;
@@ -574,22 +574,22 @@ bool GPlayer::InputCommandTarget(const TacInputRecord& e)
         if (e.sub != 0)
             return false;
         port_->PieceSelectWeapon(e.kind - 8);
-        Send(1236, 101);
-        Send(1237, 1);
+        Send(ov::MW_WEAPON_SLOT_CODE, 101);
+        Send(ov::MW_WEAPON_CHOICE, 1);
         return true;
     case 31:
         if (step_ == 2)
             ForecastClose(-1, true);
-        SetState(1);
+        SetState(kSelection);
         return true;
     case 37:
         if (step_ != 15)
             return false;
         if (e.sub == 0) {
             CommitPlacement();
-            PostAnswer(1220, 118, 15);
+            PostAnswer(ov::MW_PREPARE, 118, 15);
             step_ = 15;
-            SetState(7);
+            SetState(kAwaitResult);
             return true;
         }
         step_ = 27;
@@ -606,27 +606,28 @@ bool GPlayer::InputCommandTarget(const TacInputRecord& e)
         int step, state;    // state -1: finish sequence
     };
     static const MenuCommand MENU[] = {
-        {12, 6, {4, -1}, 103, 3, 3, 7},     {13, 12, {-1, -1}, 102, 4, 4, 7},
-        {14, 4, {-1, -1}, 107, 13, -1, -2}, {15, 16, {-1, -1}, 123, 5, -1, -2},
-        {16, 8, {0, 8}, 105, 6, 6, 7},      {17, 5, {-1, -1}, 111, -1, 0, -1},
-        {18, 7, {-1, -1}, 114, -1, 0, -1},  {19, 11, {0, -1}, 116, -2, 8, 4},
-        {20, 13, {0, 5}, 110, -2, 9, 4},    {21, 14, {-1, -1}, 112, -1, 0, -1},
-        {22, 20, {0, 15}, 117, -2, 10, 4},  {24, 18, {0, 2}, 109, 16, 16, 7},
+        {12, 6, {4, -1}, 103, 3, 3, kAwaitResult},  {13, 12, {-1, -1}, 102, 4, 4, kAwaitResult},
+        {14, 4, {-1, -1}, 107, 13, -1, -2},         {15, 16, {-1, -1}, 123, 5, -1, -2},
+        {16, 8, {0, 8}, 105, 6, 6, kAwaitResult},   {17, 5, {-1, -1}, 111, -1, 0, -1},
+        {18, 7, {-1, -1}, 114, -1, 0, -1},          {19, 11, {0, -1}, 116, -2, 8, kTargetHex},
+        {20, 13, {0, 5}, 110, -2, 9, kTargetHex},   {21, 14, {-1, -1}, 112, -1, 0, -1},
+        {22, 20, {0, 15}, 117, -2, 10, kTargetHex}, {24, 18, {0, 2}, 109, 16, 16, kAwaitResult},
         {25, 24, {-1, -1}, 122, -1, 0, -1},
     };
     for (const MenuCommand& m : MENU) {
         if (m.kind != e.kind)
             continue;
         if (e.sub == -1) {
-            static const int PREVIEW[][2] = {{12, 1238}, {16, 1239}, {18, 1241},
-                                             {19, 1242}, {20, 1240}, {24, 1243}};
+            static const int PREVIEW[][2] = {{12, ov::MW_PREPARE_103}, {16, ov::MW_PREPARE_105},
+                                             {18, ov::MW_PREPARE_114}, {19, ov::MW_PREPARE_116},
+                                             {20, ov::MW_PREPARE_110}, {24, ov::MW_PREPARE_109}};
             for (const auto& pv : PREVIEW)
                 if (pv[0] == e.kind)
                     Send(uint32_t(pv[1]), (e.kind == 12 || e.kind == 24) ? uint32_t(-1) : 0);
             return false;
         }
         if (e.sub == -2) {
-            Send(1244, 0);
+            Send(ov::MW_RESTORE_MARKS, 0);
             SendFixedOrNot();
             return false;
         }
@@ -635,15 +636,15 @@ bool GPlayer::InputCommandTarget(const TacInputRecord& e)
         Notify(m.notify);
         for (int v : m.sends)
             if (v >= 0)
-                Send(1237, uint32_t(v));
+                Send(ov::MW_WEAPON_CHOICE, uint32_t(v));
         if (e.kind == 12)
-            Send(1246, 0);
+            Send(ov::MW_ZERO_MARKS, 0);
         if (m.answer >= 0)
-            PostAnswer(1220, uint32_t(m.letter), m.answer);
+            PostAnswer(ov::MW_PREPARE, uint32_t(m.letter), m.answer);
         else if (m.answer == -1)
-            Post(1220, uint32_t(m.letter));
+            Post(ov::MW_PREPARE, uint32_t(m.letter));
         else
-            Send(1220, uint32_t(m.letter));
+            Send(ov::MW_PREPARE, uint32_t(m.letter));
         if (m.state == -1) {
             FinishSequence(true);
         } else if (m.state >= 0) {
@@ -672,7 +673,7 @@ bool GPlayer::RouteClick(const TacInputRecord& e)
         port_->ForecastReset(1);
         port_->ForecastHide();
         Notify(2);
-        SetState(7);
+        SetState(kAwaitResult);
         lastCommandHex_ = MakeHexPos(e.first, e.second, 0);
         return true;
     }
@@ -691,7 +692,7 @@ bool GPlayer::RouteClick(const TacInputRecord& e)
         if (last.col == e.first && last.row == e.second && letter != LETTER_E && letter != LETTER_S) {
             // The route end clicked again confirms the route.
             if (!fixedDestination_)
-                Send(1204, hex);
+                Send(ov::MW_HEX_CLICK, hex);
             bool enter = false, occupy = false;
             if (port_->HexBase(e.first, e.second) > 0) {
                 enter = port_->CanEnterBase(side, index, e.first, e.second);
@@ -699,24 +700,24 @@ bool GPlayer::RouteClick(const TacInputRecord& e)
             }
             if (enter) {
                 Notify(9);
-                Post(1220, 108);
+                Post(ov::MW_PREPARE, 108);
                 FinishSequence(true);
             } else if (occupy) {
                 Notify(4);
-                PostAnswer(1220, 107, 13);
+                PostAnswer(ov::MW_PREPARE, 107, 13);
             } else {
                 Notify(22);
-                PostAnswer(1204, hex, 0);
-                SetState(7);
+                PostAnswer(ov::MW_HEX_CLICK, hex, 0);
+                SetState(kAwaitResult);
             }
         } else if (command_.route.size() >= MAX_ROUTE_POINTS) {
             port_->OpenWarning(38);
         } else {
             command_.route.push_back(MakeHexPos(e.first, e.second, port_->PieceLayer()));
-            Send(1204, hex);
+            Send(ov::MW_HEX_CLICK, hex);
             command_.kind = 0;
-            SetState(6);
-            returnState_ = 3;
+            SetState(kUnitBusy);
+            returnState_ = kCommand;
             step_ = 1;
             port_->ExecuteCommand(command_);
         }
@@ -742,14 +743,14 @@ bool GPlayer::RequestTargetHex(const TacInputRecord& e, int code)
         }
     }
     step8Request_ = code == 8;
-    PostAnswer(1204, Pack(e.first, e.second), code);
+    PostAnswer(ov::MW_HEX_CLICK, Pack(e.first, e.second), code);
     return false;
 }
 
 bool GPlayer::IsRouteEnd(int col, int row) const
 {
     std::lock_guard guard(lock_);
-    if (!port_ || GetState() != 3 || port_->CurrentLetter() != LETTER_D)
+    if (!port_ || GetState() != kCommand || port_->CurrentLetter() != LETTER_D)
         return false;
     const uint16_t marks = port_->HexMarks(col, row);
     if (marks & HEX_ATTACK_MARKS)
@@ -782,28 +783,28 @@ void GPlayer::Answer(int answer)
         } else if (hasPiece_) {
             ForgetPiece();
         }
-        SetState(0);
+        SetState(kIdle);
         step_ = 27;
         return;
     case 2:
         switch (result_) {
         case 7:
-            if (returnState_ == 9) {
-                SetState(0);
-                returnState_ = 0;
+            if (returnState_ == kEndOfCommand) {
+                SetState(kIdle);
+                returnState_ = kIdle;
                 step_ = 27;
             } else {
-                SetState(3);
+                SetState(kCommand);
                 step_ = 2;
             }
             break;
         case 0:
-            SetState(6);
-            returnState_ = 0;
+            SetState(kUnitBusy);
+            returnState_ = kIdle;
             step_ = 27;
             break;
         case 3:
-            SetState(3);
+            SetState(kCommand);
             step_ = 2;
             break;
         case 6:
@@ -827,23 +828,23 @@ void GPlayer::Answer(int answer)
         }
         if (answer == 3) {
             step_ = 3;
-            SetState(4);
+            SetState(kTargetHex);
         } else if (answer == 13) {
             step_ = fixedDestination_ ? 8 : 1;
-            SetState(3);
+            SetState(kCommand);
         } else {
             step_ = 16;
-            SetState(4);
+            SetState(kTargetHex);
         }
         return;
     case 4:
         if (piece && !acted) {
             if (result_ == 3) {
                 ShowCommandMenuLocked();
-                SetState(3);
+                SetState(kCommand);
                 step_ = 1;
             } else if (result_ == 4) {
-                SetState(4);
+                SetState(kTargetHex);
                 step_ = 4;
             }
             return;
@@ -859,14 +860,14 @@ void GPlayer::Answer(int answer)
                 repeat_ = false;
             } else {
                 step_ = answer;
-                SetState(4);
+                SetState(kTargetHex);
             }
             return;
         }
         CommitPlacement();
         command_.kind = 0;
-        SetState(6);
-        returnState_ = 0;
+        SetState(kUnitBusy);
+        returnState_ = kIdle;
         step_ = 27;
         ClearPlacement();
         fixedDestination_ = false;
@@ -874,8 +875,8 @@ void GPlayer::Answer(int answer)
         port_->ExecuteCommand(command_);
         return;
     case 15:
-        SetState(0);
-        returnState_ = 0;
+        SetState(kIdle);
+        returnState_ = kIdle;
         step_ = 27;
         result_ = 9;
         if (hasPiece_)
@@ -890,7 +891,7 @@ void GPlayer::Answer(int answer)
             if (placementPending_)
                 DropPlacement(false);
             command_.kind = 2;
-            SetState(0);
+            SetState(kIdle);
             step_ = 27;
             if (hasPiece_)
                 ForgetPiece();
@@ -900,33 +901,33 @@ void GPlayer::Answer(int answer)
             int side = 0, index = 0;
             port_->ActingTroop(&side, &index);
             SelectTroopLocked(side, index);
-            SendApp(1265);
+            SendApp(ov::MSG_MESSAGE_DIALOG);
         } else if (result_ == 2 || result_ == 8) {
             OpenProductionPanel(result_ == 2);
         }
         return;
     case 21:
         if (fixedDestination_) {
-            SetState(4);
+            SetState(kTargetHex);
             step_ = 8;
             fixedDestination_ = false;
         } else if (!command_.route.empty()) {
-            SetState(3);
+            SetState(kCommand);
             step_ = 1;
         } else {
-            SetState(0);
+            SetState(kIdle);
             step_ = 27;
             if (hasPiece_)
                 ForgetPiece();
         }
         return;
     case 25:
-        SetState(0);
+        SetState(kIdle);
         step_ = 27;
         return;
     case 26:
         if (result_ == 5) {
-            SetState(5);
+            SetState(kDeployment);
             step_ = 27;
         }
         return;

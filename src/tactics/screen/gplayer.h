@@ -16,6 +16,8 @@
 // message may feed the player its next record).
 #pragma once
 
+#include "model/game_messages.h"
+#include "model/rule_options.h"
 #include "tactics/player_base.h"
 
 #include <cstdint>
@@ -98,7 +100,7 @@ public:
     virtual void SetKeyAssignText() {}
     virtual void OpenUnitDetail(int /*col*/, int /*row*/) {}
     virtual void PieceSelectWeapon(int /*slot*/) {}
-    virtual bool RuleOption(int /*number*/) const { return false; }
+    virtual bool RuleOption(ov::model::RuleOptionId /*option*/) const { return false; }
     // The battle forecast window (child 15): whether it shows and holds a
     // forecast, its target, the byte saying a target was asked for, and its
     // reset (-1 closed as cancelled, 1 as accepted).
@@ -250,8 +252,8 @@ private:
     void ClearPlacement();
     void OpenProductionPanel(bool production);
     void ForgetPiece();
-    void SendFixedOrNot() { Send(fixedDestination_ ? 1234 : 1235, 0); }
-    void PostFixedOrNot() { Post(fixedDestination_ ? 1234 : 1235, 0); }
+    void SendFixedOrNot() { Send(fixedDestination_ ? ov::MW_STATE_DROP_CHOSEN : ov::MW_STATE_ORDER, 0); }
+    void PostFixedOrNot() { Post(fixedDestination_ ? ov::MW_STATE_DROP_CHOSEN : ov::MW_STATE_ORDER, 0); }
     HexPos PiecePoint() const;
 
     mutable std::recursive_mutex lock_;

@@ -19,7 +19,7 @@ void GPlayer::CommitPlacement()
     // stays the selected one; the screen refreshes the pieces.
     port_->CommitPlacedTroop(GetSide(), product_, placedIndex_);
     placementPending_ = false;
-    SendApp(1182);
+    SendApp(ov::MSG_TROOP_LIST);
 }
 
 void GPlayer::DropPlacement(bool commit)
@@ -38,17 +38,17 @@ void GPlayer::OpenProductionPanel(bool production)
 {
     if (production) {
         port_->OpenFormPanel(0, resultFlag_, GetState(), clicked_.col, clicked_.row);
-        SetState(2);
+        SetState(kPlacement);
     } else {
         port_->OpenFormPanel(2, resultFlag_, GetState(), -1, -1);
-        SetState(8);
+        SetState(kResume);
     }
 }
 
 bool GPlayer::InputPlacement(const TacInputRecord& e)
 {
     if (e.kind == 3) {
-        SetState(port_->FormPanelState() == 5 ? 5 : 0);
+        SetState(port_->FormPanelState() == kDeployment ? kDeployment : kIdle);
         return true;
     }
     if (e.kind != 2 || placedIndex_ >= 0)
@@ -65,7 +65,7 @@ bool GPlayer::InputPlacement(const TacInputRecord& e)
     if (port_->Phase() == 6) {
         port_->StartDeployedTroop(side, placedIndex_, e.first, e.second);
         placementPending_ = true;
-        SetState(5);
+        SetState(kDeployment);
         return true;
     }
     if (!port_->PlacePiece(side, placedIndex_)) {
@@ -78,9 +78,9 @@ bool GPlayer::InputPlacement(const TacInputRecord& e)
     const int index = placedIndex_;
     if (SelectTroopLocked(side, index)) {
         Notify(23);
-        Send(1206, (uint32_t(uint16_t(index)) << 16) | uint16_t(side));
-        Send(1237, 1);
-        SendApp(1266, port_->PlacementHint(side, index) ? 1 : 0);
+        Send(ov::MW_SELECT, (uint32_t(uint16_t(index)) << 16) | uint16_t(side));
+        Send(ov::MW_WEAPON_CHOICE, 1);
+        SendApp(ov::MSG_MESSAGE_FLAG, port_->PlacementHint(side, index) ? 1 : 0);
         placementPending_ = true;
         return true;
     }
@@ -88,7 +88,7 @@ bool GPlayer::InputPlacement(const TacInputRecord& e)
     port_->DropPiece(side, index);
     if (hasPiece_)
         ForgetPiece();
-    SetState(0);
+    SetState(kIdle);
     ClearPlacement();
     return true;
 }
@@ -102,7 +102,7 @@ bool GPlayer::InputDeployment(const TacInputRecord& e)
     const int phase = port_->Phase();
     if (phase != 6) {
         if (phase == 5)
-            SetState(0);
+            SetState(kIdle);
         else
             SetMarkFlag(true);
         return false;
@@ -115,16 +115,16 @@ bool GPlayer::InputDeployment(const TacInputRecord& e)
             const uint32_t hex = Pack(e.first, e.second);
             if (production) {
                 if (placeable) {
-                    PostAnswer(1254, hex, 26);
+                    PostAnswer(ov::MW_SPECIAL_CHOICE, hex, 26);
                     step_ = 26;
-                    SetState(7);
+                    SetState(kAwaitResult);
                     result_ = 9;
                 } else {
                     clicked_ = MakeHexPos(e.first, e.second, 0);
-                    PostAnswer(1259, 0, 20);
+                    PostAnswer(ov::MW_INPUT_8, 0, 20);
                 }
-            } else if (base || port_->RuleOption(18)) {
-                Post(1204, hex);
+            } else if (base || port_->RuleOption(ov::model::kOption18CapitalNeighbours)) {
+                Post(ov::MW_HEX_CLICK, hex);
             }
             return false;
         }
@@ -135,7 +135,7 @@ bool GPlayer::InputDeployment(const TacInputRecord& e)
         return false;
     case 33:
     case 34:
-        SendApp(1141);
+        SendApp(ov::MSG_END_PRODUCTION);
         SetMarkFlag(true);
         return true;
     default:

@@ -33,19 +33,19 @@ bool GPlayer::InputTargetHex(const TacInputRecord& e)
             return false;
         const uint32_t hex = Pack(e.first, e.second);
         if (t->answer == -1) {
-            Post(1204, hex);
+            Post(ov::MW_HEX_CLICK, hex);
             FinishSequence(true);
             return true;
         }
         if (t->answer == -2) {
             // A fixed destination: the unit moves there at once, and the route
             // end of the command state confirms it.
-            Send(1204, hex);
+            Send(ov::MW_HEX_CLICK, hex);
             const int layer = port_->PieceLayer();
             command_.route.clear();
             command_.route.push_back(MakeHexPos(port_->PieceCol(), port_->PieceRow(), layer));
             command_.route.push_back(MakeHexPos(e.first, e.second, layer));
-            SetState(3);
+            SetState(kCommand);
             fixedDestination_ = true;
             command_.kind = 0;
             port_->ExecuteCommand(command_);
@@ -54,34 +54,34 @@ bool GPlayer::InputTargetHex(const TacInputRecord& e)
         }
         if (step_ == 9 && !repeat_)
             repeat_ = true;
-        PostAnswer(1204, hex, t->answer);
-        SetState(7);
+        PostAnswer(ov::MW_HEX_CLICK, hex, t->answer);
+        SetState(kAwaitResult);
         return true;
     }
     if (e.kind == 4 && e.sub == 1) {
         if (repeat_) {
-            PostAnswer(1220, 120, 21);
+            PostAnswer(ov::MW_PREPARE, 120, 21);
             repeat_ = false;
             return true;
         }
         // Back to the route; with actions of the command, one step back.
         StepBackOnce(port_->ActionListCount() > 0);
         result_ = 9;
-        PostAnswer(1220, 120, 21);
+        PostAnswer(ov::MW_PREPARE, 120, 21);
         return true;
     }
     if (e.kind >= 8 && e.kind <= 11 && step_ == 3) {
         if (e.sub == -1) {
-            Send(1238, uint32_t(e.kind - 8));
+            Send(ov::MW_PREPARE_103, uint32_t(e.kind - 8));
         } else if (e.sub == -2) {
-            Send(1244, 0);
+            Send(ov::MW_RESTORE_MARKS, 0);
         } else if (e.sub == 0) {
             Notify(6);
-            Send(1236, 101);
-            Send(1237, 4);
-            Send(1246, 0);
-            PostAnswer(1220, 103, 3);
-            SetState(7);
+            Send(ov::MW_WEAPON_SLOT_CODE, 101);
+            Send(ov::MW_WEAPON_CHOICE, 4);
+            Send(ov::MW_ZERO_MARKS, 0);
+            PostAnswer(ov::MW_PREPARE, 103, 3);
+            SetState(kAwaitResult);
             return true;
         }
     }
@@ -112,9 +112,9 @@ bool GPlayer::RequestAttackTarget(const TacInputRecord& e)
         }
         port_->ForecastReset(-1);
         SendFixedOrNot();
-        Send(1232, 0);
-        PostAnswer(1204, Pack(e.first, e.second), 2);
-        SetState(port_->CurrentLetter() == LETTER_E ? 7 : 3);
+        Send(ov::MW_STATE_ATTACK, 0);
+        PostAnswer(ov::MW_HEX_CLICK, Pack(e.first, e.second), 2);
+        SetState(port_->CurrentLetter() == LETTER_E ? kAwaitResult : kCommand);
         step_ = 2;
         port_->SetForecastRequested(true);
         return true;
@@ -143,7 +143,7 @@ bool GPlayer::InputSelection(const TacInputRecord& e)
     case 5:
         if (port_->StackPopupVisible() && step_ == 2) {
             step_ = 24;
-            SetState(7);
+            SetState(kAwaitResult);
             port_->CloseStackPopup();
             if (port_->ForecastRequested()) {
                 port_->ForecastReset(-1);
@@ -188,18 +188,18 @@ bool GPlayer::SelectionByStep(const TacInputRecord& e)
                 port_->ForecastReset(1);
                 port_->ForecastHide();
                 Notify(2);
-                SetState(7);
+                SetState(kAwaitResult);
                 port_->CloseStackPopup();
             }
             return true;
         }
         // A map click accepts the attack only with rule option 47.
-        if (port_->RuleOption(47) && port_->ForecastVisible()) {
+        if (port_->RuleOption(ov::model::kOption47IndirectAtPoints) && port_->ForecastVisible()) {
             port_->ForecastReset(1);
             port_->ForecastHide();
             Notify(2);
             result_ = 9;
-            SetState(7);
+            SetState(kAwaitResult);
             return true;
         }
         return false;
@@ -211,11 +211,11 @@ bool GPlayer::SelectionByStep(const TacInputRecord& e)
                 return false;
             Notify(23);
             step_ = 20;
-            SetState(7);
+            SetState(kAwaitResult);
             return true;
         }
         if (e.kind == 31) {
-            SetState(0);
+            SetState(kIdle);
             step_ = 27;
             return true;
         }
@@ -223,11 +223,11 @@ bool GPlayer::SelectionByStep(const TacInputRecord& e)
     case 26:
         if (e.kind == 30) {
             clicked_ = MakeHexPos(e.first, e.second, 0);
-            PostAnswer(1259, 0, 20);
+            PostAnswer(ov::MW_INPUT_8, 0, 20);
         } else if (e.kind == 4) {
-            Post(1204, Pack(e.first, e.second));
+            Post(ov::MW_HEX_CLICK, Pack(e.first, e.second));
         }
-        SetState(5);
+        SetState(kDeployment);
         step_ = 27;
         return true;
     default:
@@ -238,7 +238,7 @@ bool GPlayer::SelectionByStep(const TacInputRecord& e)
 bool GPlayer::SelectionCancel()
 {
     if (step_ != 2) {
-        SetState(0);
+        SetState(kIdle);
         if (hasPiece_)
             ForgetPiece();
         return true;
@@ -246,7 +246,7 @@ bool GPlayer::SelectionCancel()
     const bool noActions = port_->ActionListCount() == 0;
     if (port_->ForecastRequested()) {
         if (!fixedDestination_ && noActions)
-            returnState_ = 9;
+            returnState_ = kEndOfCommand;
         port_->ForecastReset(-1);
         port_->ForecastHide();
     }
@@ -258,13 +258,13 @@ bool GPlayer::SelectionCancel()
         fixedDestination_ = false;
     } else if (noActions) {
         CancelSequence();
-        SetState(0);
+        SetState(kIdle);
         step_ = 27;
     } else {
         StepBackOnce();
     }
-    PostAnswer(1220, 120, 21);
+    PostAnswer(ov::MW_PREPARE, 120, 21);
     step_ = 21;
-    SetState(7);
+    SetState(kAwaitResult);
     return true;
 }

@@ -42,12 +42,12 @@ namespace {
 // every other value in its first.
 WPARAM FirstWord(uint32_t message, uint32_t value)
 {
-    return message == 1204 ? 0 : WPARAM(value);
+    return message == ov::MW_HEX_CLICK ? 0 : WPARAM(value);
 }
 
 LPARAM SecondWord(uint32_t message, uint32_t value)
 {
-    return message == 1204 ? LPARAM(value) : 0;
+    return message == ov::MW_HEX_CLICK ? LPARAM(value) : 0;
 }
 
 // The answer callback of the platform's messages: only the answer code is read.
@@ -133,7 +133,7 @@ void TacHumanPort::ActingTroop(int* side, int* index) const
 
 bool TacHumanPort::RuleOption1() const
 {
-    return doc_.turn().getRuleOption(1) != 0;
+    return doc_.turn().getRuleOption(ov::model::kOption1Production) != 0;
 }
 
 int TacHumanPort::ValidTroops(int side) const
@@ -226,7 +226,7 @@ void TacHumanPort::ShowCommandMenu(int, int)
 
 void TacHumanPort::OpenWarning(int message)
 {
-    screen_.OnMessage(0, 1198, uintptr_t(message), 0);
+    screen_.OnMessage(0, ov::REQ_SYSTEM_MESSAGE, uintptr_t(message), 0);
 }
 
 void TacHumanPort::OpenUnitDialog(bool lastUnit)
@@ -266,7 +266,7 @@ void TacHumanPort::SendApp(uint32_t message, intptr_t value)
     ov::rules::KVORMainWindow* w = ov::rules::GetAppMainWin();
     // The ends of the human turn and of the production wait are the engine
     // window's own messages.
-    if (w && (message == 1140 || message == 1141))
+    if (w && (message == ov::MSG_END_HUMAN_TURN || message == ov::MSG_END_PRODUCTION))
         ov::rules::ForwardToMainWindow(0, message, WPARAM(value), 0);
     else if (w)
         w->sendMessage(message, WPARAM(value), 0);
@@ -296,19 +296,20 @@ void TacHumanPort::PieceSelectWeapon(int slot)
         Piece()->SelectWeapon(slot);
 }
 
-bool TacHumanPort::RuleOption(int number) const
+bool TacHumanPort::RuleOption(ov::model::RuleOptionId option) const
 {
-    return doc_.turn().getRuleOption(number) != 0;
+    return doc_.turn().getRuleOption(option) != 0;
 }
 
-TacStandinForecast* TacHumanPort::Forecast() const
+TacForecastLink* TacHumanPort::Forecast() const
 {
-    return dynamic_cast<TacStandinForecast*>(screen_.FindChild(tacchild::FORECAST));
+    return dynamic_cast<TacForecastLink*>(screen_.FindChild(tacchild::FORECAST));
 }
 
 bool TacHumanPort::ForecastVisible() const
 {
-    return Forecast() && Forecast()->IsVisible();
+    const AWindow* w = screen_.FindChild(tacchild::FORECAST);
+    return Forecast() && w && w->IsVisible();
 }
 
 bool TacHumanPort::ForecastHolds() const
@@ -349,8 +350,8 @@ void TacHumanPort::ForecastReset(int result)
 
 void TacHumanPort::ForecastHide()
 {
-    if (Forecast())
-        Forecast()->SetVisible(false);
+    if (AWindow* w = screen_.FindChild(tacchild::FORECAST); w && Forecast())
+        w->SetVisible(false);
 }
 
 bool TacHumanPort::StackPopupVisible() const

@@ -65,7 +65,7 @@ public:
     void SetKeyAssignText() override;
     void OpenUnitDetail(int col, int row) override;
     void PieceSelectWeapon(int slot) override;
-    bool RuleOption(int number) const override;
+    bool RuleOption(ov::model::RuleOptionId option) const override;
     bool ForecastVisible() const override;
     bool ForecastHolds() const override;
     void ForecastTargetHex(int* col, int* row) const override;
@@ -90,7 +90,7 @@ public:
     bool DeploymentHex(int col, int row, bool* placeable, bool* production) const override;
 
 private:
-    class TacStandinForecast* Forecast() const;
+    class TacForecastLink* Forecast() const;
     GOActionUnit* Piece() const;
     GMainWinTactics& screen_;
     ov::model::KVORDocument& doc_;

@@ -25,6 +25,17 @@ struct TacForecastRequest
     int32_t displayKind = 0;
 };
 
+// What the show decision of a forecast request reads: the options
+// "ShowFightCond" and "Intercept", the quiet-forecast byte, the end request,
+// and whether the current side and the halves' troop side codes are played
+// by a person (codes above 7 are not).
+struct ForecastShowInputs
+{
+    bool showFightCond = false, quiet = false, intercept = false, end = false;
+    bool currentHuman = false, defenderHuman = false, attackerHuman = false;
+};
+bool ForecastShown(const ForecastShowInputs& in);
+
 // 1186: scenario occurrences, six int32 each (kind, unused, p, q, r, s).
 struct TacOccurrenceList
 {

@@ -81,7 +81,7 @@ struct EntryState : TacScreenObserver
         lastProgress = Clock::now();
         ++run->messages;
         // The game end, the start request and the 3D battle are kept and answered later.
-        const bool kept = message == 1194 || message == 1195 || message == 1196 || message == 1211;
+        const bool kept = message == ov::REQ_GAME_OVER_OPEN || message == ov::REQ_GAME_OVER || message == ov::REQ_BATTLE_3D || message == ov::REQ_SYNC;
         const int eventWord = ov::rules::EventWordOf(message);
         const auto* ev = reinterpret_cast<const zqCEvent*>(eventWord == 1   ? a
                                                            : eventWord == 2 ? uintptr_t(b)
@@ -114,9 +114,9 @@ struct EntryState : TacScreenObserver
                           result, signals);
             Log(line);
         }
-        if (message == 1263)
+        if (message == ov::MSG_NEW_TURN)
             Log("turn " + std::to_string(++run->turns));
-        if (message == 1194 || message == 1195) {
+        if (message == ov::REQ_GAME_OVER_OPEN || message == ov::REQ_GAME_OVER) {
             ov::model::KVORDocument* doc = ov::model::GetGameDocument();
             run->result = doc ? ov::rules::GameResult(*doc) : -1;
             Log("result " + std::to_string(run->result));

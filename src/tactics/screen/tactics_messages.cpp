@@ -5,6 +5,7 @@
 #include "tactics/screen/tactics_screen.h"
 
 #include "app/game_options.h"
+#include "app/warning_window.h"
 #include "model/document_event.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"
@@ -195,11 +196,11 @@ int GMainWinTactics::HandleMessage(uint32_t message, uintptr_t a, intptr_t b)
     zqCEvent* evB = EventOf(uintptr_t(b));
     ov::model::KVORDocument* doc = doc_;
     switch (message) {
-    case 1135:
+    case ov::MSG_COMMAND_FLAG:
         if (AWindow* w = FindChild(4))
             w->Open(0);
         return 1;
-    case 1136: {
+    case ov::MSG_ORDER_ENDED: {
         auto* thinking = dynamic_cast<TacRequestTarget*>(FindChild(4));
         if (thinking) {
             if (thinking->IsShownState()) {
@@ -212,36 +213,37 @@ int GMainWinTactics::HandleMessage(uint32_t message, uintptr_t a, intptr_t b)
         Signal(EventOf(a)); // also without the thinking window: the computer turn waits on it
         return 1;
     }
-    case 1179:
+    case ov::MSG_MAP_REFRESH:
         // The map refresh step: a scroll the turn thread waits on is done.
         if (doc)
             doc->turn().releaseScrollEvent();
         return 1;
-    case 1137:
-    case 1177:
-    case 1183:
-    case 1176:
-    case 1178:
-    case 1184:
-    case 1185:
-    case 1188:
-    case 1229:
-    case 1255:
-    case 1252:
-    case 1253:
-    case 1175:
+    case ov::MSG_COMMAND_PANEL:
+    case ov::MSG_UNIT_INFO_REFRESH:
+    case ov::MSG_SHOW_SIDE:
+    case ov::MSG_REFRESH_PANELS:
+    case ov::MSG_REFRESH_DONE:
+    case ov::MSG_MAP_RESET_DONE:
+    case ov::MSG_SHOW_SIDE_2:
+    case ov::REQ_WEAPON_CHOICE:
+    case ov::MSG_DAMAGE:
+    case ov::MSG_SCREEN_1255:
+    case ov::MSG_BRIDGE_MARK:
+    case ov::MSG_BUILT:
+    case ov::MSG_ROUTE_WALKED:
         return 1;
-    case 1144:
-    case 1145:
+    case ov::MSG_SUPPLY_DIALOG:
+    case ov::MSG_RESUPPLY_DIALOG:
         HandToChild(7, message, a, b, evB);
         return 1;
-    case 1146:
-        HandToChild(45, message, a, b, nullptr);
+    case ov::REQ_MERGE_DIALOG:
+        // The merge dialog answers the waiting map command thread itself.
+        HandToChild(45, message, a, b, evB);
         return 1;
-    case 1166:
+    case ov::REQ_DIALOG_41:
         HandToChild(41, message, a, b, EventOf(a), 2);
         return 1;
-    case 1167: {
+    case ov::REQ_DIALOG: {
         const int q = int(a);
         const int id = (q == 13 || q == 15) ? 40 : q == 14 ? 42 : q == 16 ? 39 : -1;
         if (id < 0)
@@ -250,7 +252,7 @@ int GMainWinTactics::HandleMessage(uint32_t message, uintptr_t a, intptr_t b)
             HandToChild(id, message, a, b, evB, 2);
         return 1;
     }
-    case 1180: {
+    case ov::MSG_TROOP_ADDED: {
         const auto* rec = reinterpret_cast<const int16_t*>(a);
         TacticalMapScene* scene = Scene();
         if (!rec || !scene || !doc)
@@ -269,19 +271,19 @@ int GMainWinTactics::HandleMessage(uint32_t message, uintptr_t a, intptr_t b)
         }
         return 1;
     }
-    case 1181: {
+    case ov::MSG_TROOP_DEPLOYED: {
         const auto* rec = reinterpret_cast<const int16_t*>(a);
         if (rec && UnitGroup())
             if (GOUnit* piece = UnitGroup()->FindByTroop(rec[2], rec[1]))
                 piece->Refresh();
         return 1;
     }
-    case 1182:
+    case ov::MSG_TROOP_LIST:
         if (TacticalMapScene* scene = Scene())
             scene->AddPiecesFromDocument();
         Signal(evB);
         return 1;
-    case 1186: {
+    case ov::REQ_OCCURRENCES: {
         const auto* list = reinterpret_cast<const TacOccurrenceList*>(a);
         for (int i = 0; list && list->items && i < list->count; ++i) {
             const int32_t* o = list->items + 6 * i;
@@ -298,74 +300,71 @@ int GMainWinTactics::HandleMessage(uint32_t message, uintptr_t a, intptr_t b)
         Signal(evB);
         return 1;
     }
-    case 1187:
+    case ov::REQ_LIST:
         return OnStackChoice(reinterpret_cast<const TacChoiceRequest*>(a), evB);
-    case 1189:
+    case ov::MSG_STACK_POPUP_OPTION:
         if (auto* port = dynamic_cast<TacStackPopupPort*>(FindChild(tacchild::STACK_POPUP)))
             port->SetCallerFlag(1);
         return FindChild(5) ? 1 : 0;
-    case 1190:
+    case ov::REQ_FORECAST:
         OnForecastRequest(reinterpret_cast<const TacForecastRequest*>(a), evB);
         return 1;
-    case 1191:
+    case ov::MSG_FORECAST_CANCEL:
         if (AWindow* w = FindChild(15)) {
             w->Close(0);
             w->SetVisible(false);
         }
         return 1;
-    case 1192:
+    case ov::REQ_PLACE:
         return OnPlacementRequest(a, evB);
-    case 1193:
+    case ov::REQ_ARMAMENT:
         HandToChild(11, message, a, b, evB);
         return 1;
-    case 1194:
-    case 1195:
+    case ov::REQ_GAME_OVER_OPEN:
+    case ov::REQ_GAME_OVER:
         pendingResult_ = doc ? ov::rules::GameResult(*doc) : -1;
         hasPendingResult_ = true;
         resultExtra_ = b;
         return 1;
-    case 1196:
-        if (!a || battleEvent_) {
-            Signal(evB);
-            return 1;
-        }
-        battleRequest_ = a;
-        battleEvent_ = evB;
+    case ov::REQ_BATTLE_3D:
+        TakeRealFight(reinterpret_cast<const ov::rules::ZezoZovevRecord*>(a), evB);
         return 1;
-    case 1197: {
+    case ov::REQ_WARNING: {
         const int number = WarningMessageOfCode(int(a));
         if (number < 0)
             Signal(evB);
         else
-            HandToChild(50, message, a, b, evB, number);
+            ShowWarning(number, evB, message, a);
         return 1;
     }
-    case 1198:
-        HandToChild(50, message, a, b, evB, int(a));
+    case ov::REQ_SYSTEM_MESSAGE:
+        ShowWarning(int(a), evB, message, a);
         return 1;
-    case 1199:
+    case ov::MSG_SOUND_EFFECT:
         PlaySound(int(a));
         return 1;
-    case 1200:
+    case ov::MSG_CHARACTER_VOICE:
         return 1;
-    case 1201:
-        if (!a)
+    case ov::REQ_BATTLE_RESULT:
+        if (!a) {
             Signal(evB);
-        else
+        } else {
             HandToChild(15, message, a, b, evB, 1);
+            GWindow::SetMapUpdateFlag(true);
+        }
         return 1;
-    case 1207:
+    case ov::MSG_PHASE_END:
         if (GPlayer* p = CurrentPlayer())
             p->CancelInput();
         return 1;
-    case 1208:
+    case ov::REQ_PHASE_START:
         BeginSidePhase();
         if (AWindow* start = FindChild(14); start && start->IsVisible())
             HandToChild(14, message, a, b, evB);
         else
             Signal(evB);
         return 1;
-    case 1209:
+    case ov::REQ_PRODUCTION:
         if (doc && doc->sides().isSideInPlay(doc->turn().phase().GetCurrentSide()))
             HandToChild(14, message, a, b, evB, 1);
         else
@@ -374,10 +373,10 @@ int GMainWinTactics::HandleMessage(uint32_t message, uintptr_t a, intptr_t b)
             p->SetCommandResult(5);
         PostInput(1);
         return 1;
-    case 1210:
+    case ov::REQ_MAP_WINDOW:
         g_mapCommandValue = int(a);
         return 1;
-    case 1211:
+    case ov::REQ_SYNC:
         // With scenario events the request waits for them (the event step
         // signals it); the flag asks for the events of a priority report.
         if (doc && doc->HasScenarioEvents() && !startRequest_ && evB)
@@ -385,16 +384,16 @@ int GMainWinTactics::HandleMessage(uint32_t message, uintptr_t a, intptr_t b)
         else
             Signal(evB);
         return 1;
-    case 1212:
+    case ov::REQ_OCCUPATION:
         HandToChild(a ? 6 : -1, message, a, b, evB);
         return 1;
-    case 1213:
+    case ov::MSG_INCOME:
         HandToChild(16, message, a, b, evB);
         return 1;
-    case 1214:
+    case ov::REQ_DIALOG_38:
         HandToChild(38, message, a, b, evB, 2);
         return 1;
-    case 1215: {
+    case ov::REQ_INPUT_PHASE: {
         GPlayer* p = CurrentPlayer();
         intptr_t rest = b;
         if (a == 2) {
@@ -408,90 +407,118 @@ int GMainWinTactics::HandleMessage(uint32_t message, uintptr_t a, intptr_t b)
             PostInput(1);
         return 1;
     }
-    case 1219:
+    case ov::REQ_SCREEN_REFRESH:
         Signal(EventOf(a));
         return 1;
-    case 1222:
+    case ov::MSG_SHOW_HEX:
         MarkPackedHex(4, a);
         // The hex refresh step: the hex is in view, the scroll's waiter goes on.
         if (doc)
             doc->turn().releaseScrollEvent();
         return 1;
-    case 1224:
-    case 1225:
-        MarkPackedHex(message == 1224 ? 2 : 1, a);
+    case ov::MSG_DESTROYED:
+    case ov::MSG_STRAY_IMPACT:
+        MarkPackedHex(message == ov::MSG_DESTROYED ? 2 : 1, a);
         PlaySound(12);
         return 1;
-    case 1226:
+    case ov::MSG_ATTACK:
         // The view follows only with the document's follow-view byte, which
         // it does not keep yet: the hexes are marked where they are.
         MarkPackedHex(5, a);
         MarkPackedHex(5, uintptr_t(b));
         return 1;
-    case 1227:
+    case ov::MSG_SPLASH:
         MarkPackedHex(1, a);
         return 1;
-    case 1228:
+    case ov::MSG_LEVEL_CHANGE:
         HandToChild(54, message, a, b, evB);
         return 1;
-    case 1260:
+    case ov::REQ_SPOILS:
         OnSpoilsRequest(reinterpret_cast<const int32_t*>(a), evB);
         return 1;
-    case 1261:
+    case ov::REQ_SPOILS_COMPUTER:
         Signal(evB);
         return 1;
-    case 1262:
+    case ov::MSG_NEW_SIDE:
         UpdateWeatherDisplay();
         PlayWeatherSound();
         return 1;
-    case 1263:
+    case ov::MSG_NEW_TURN:
         AdvanceCalendarStep();
         return 1;
-    case 1264:
+    case ov::MSG_DIALOG_51:
         if (AWindow* w = FindChild(51))
             w->Open(3);
         return 1;
-    case 1265:
+    case ov::MSG_MESSAGE_DIALOG:
         if (messageFlag_) {
             if (AWindow* w = FindChild(52))
                 w->Open(3);
             messageFlag_ = false;
         }
         return 1;
-    case 1266:
+    case ov::MSG_MESSAGE_FLAG:
         messageFlag_ = a != 0;
         return 1;
-    case 1267:
-    case 1268:
-    case 1269:
+    case ov::MSG_ACTION_OVER:
+        // The battle is over: its result shows again when a forecast went
+        // before it; otherwise the heads-up windows come back.
+        if (auto* f = dynamic_cast<TacForecastLink*>(FindChild(15)); !f || !f->ShowResult()) {
+            ShowHudWindows(true);
+            ShowKeyAssignFrame(true);
+        }
+        return 1;
+    case ov::MSG_LISTS_WINDOW:
+    case ov::MSG_BATTLE_DIALOG:
         return 1;
     default:
         return 0;
     }
 }
 
+bool ForecastShown(const ForecastShowInputs& in)
+{
+    return (in.showFightCond && !in.end) || (in.currentHuman && !in.end) ||
+           (!in.quiet && in.defenderHuman && !in.end) || (!in.quiet && in.end) ||
+           (!in.intercept && in.attackerHuman && !in.end);
+}
+
 void GMainWinTactics::OnForecastRequest(const TacForecastRequest* request, zqCEvent* ev)
 {
+    GetBattleDisplayMode(); // a stored display choice of 0 is advanced before the window opens
     if (!request) {
         Answer(ev, -1);
         return;
     }
     ov::model::KVORDocument* doc = doc_;
     const GameOptions* o = GetGameOptions();
-    const bool s1 = o && o->showFightCond, s2 = o && o->intercept, s3 = o && o->windowOpt1;
-    const bool e = tacdoc::getEndRequest() != 0;
-    auto inPlay = [doc](int side) { return doc && doc->sides().isSideInPlayChecked(side); };
-    const int attacker = request->forecast ? request->forecast->half[0].side : -1;
-    const int defender = request->forecast ? request->forecast->half[1].side : -1;
-    const bool show = (s1 && !e) || (doc && inPlay(doc->turn().phase().GetCurrentSide()) && !e) ||
-                      (!s3 && inPlay(defender) && !e) || (!s3 && e) || (!s2 && inPlay(attacker) && !e);
+    auto inPlay = [doc](int code) { return doc && doc->sides().isSideInPlayChecked(code); };
+    ForecastShowInputs in;
+    in.showFightCond = o && o->showFightCond;
+    in.intercept = o && o->intercept;
+    in.quiet = o && o->windowOpt1;
+    in.end = tacdoc::getEndRequest() != 0;
+    in.currentHuman = doc && inPlay(doc->turn().phase().GetCurrentSide());
+    // The halves' troop side codes decide, not their sides.
+    in.attackerHuman = request->forecast && inPlay(request->forecast->half[0].sideCode);
+    in.defenderHuman = request->forecast && inPlay(request->forecast->half[1].sideCode);
     // Only forms 0 and 2 are shown; any other kind would leave its sender
     // waiting, so it is answered at once like a skipped forecast.
-    if (!show || (request->displayKind != 0 && request->displayKind != 2)) {
+    if (!ForecastShown(in) || (request->displayKind != 0 && request->displayKind != 2)) {
         Signal(ev);
         return;
     }
-    HandToChild(15, 1190, uintptr_t(request), 0, ev, request->displayKind);
+    HandToChild(15, ov::REQ_FORECAST, uintptr_t(request), 0, ev, request->displayKind);
+}
+
+void GMainWinTactics::ShowWarning(int number, zqCEvent* ev, uint32_t message, uintptr_t a)
+{
+    if (auto* warning = dynamic_cast<GWinWarning*>(FindChild(tacchild::WARNING))) {
+        warning->SetDoneEvent(ev);
+        warning->Show(0, number, 0);
+        return;
+    }
+    HandToChild(tacchild::WARNING, message, a, 0, ev, number); // signals when the window is missing
 }
 
 int GMainWinTactics::OnStackChoice(const TacChoiceRequest* request, zqCEvent* ev)
@@ -514,7 +541,7 @@ int GMainWinTactics::OnStackChoice(const TacChoiceRequest* request, zqCEvent* ev
     if (auto* port = dynamic_cast<TacStackPopupPort*>(popup))
         port->TakeChoice(*request, choice, CurrentPlayer(), ev);
     else
-        HandToChild(tacchild::STACK_POPUP, 1187, uintptr_t(request), 0, ev, choice.kind);
+        HandToChild(tacchild::STACK_POPUP, ov::REQ_LIST, uintptr_t(request), 0, ev, choice.kind);
     popup->Open(0);
     if (GPlayer* p = CurrentPlayer())
         p->SetCommandResult(1);
@@ -532,13 +559,13 @@ int GMainWinTactics::OnPlacementRequest(uintptr_t packed, zqCEvent* ev)
     }
     const int side = doc_->turn().phase().GetCurrentSide();
     if (const int warning = PlacementWarningOf(*doc_, side, col, row)) {
-        HandToChild(tacchild::WARNING, 1192, packed, 0, ev, warning); // signals when the window is missing
+        ShowWarning(warning, ev, ov::REQ_PLACE, packed);
         return 1;
     }
     if (GPlayer* p = CurrentPlayer())
         p->SetState(2);
     // The panel sets up the placement at the hex (form 0) and opens.
-    HandToChild(tacchild::FORM_PANEL, 1192, packed, 0, ev, 0);
+    HandToChild(tacchild::FORM_PANEL, ov::REQ_PLACE, packed, 0, ev, 0);
     panel->Open(0);
     return 1;
 }
@@ -560,7 +587,7 @@ void GMainWinTactics::OnSpoilsRequest(const int32_t* entries, zqCEvent* ev)
     for (int i = 0; i < 6; ++i) {
         if (entries[i] < 0)
             continue;
-        spoils->TakeRequest({1260, uintptr_t(entries[i]), 0, i}, hand);
+        spoils->TakeRequest({ov::REQ_SPOILS, uintptr_t(entries[i]), 0, i}, hand);
         hand = nullptr;
     }
 }

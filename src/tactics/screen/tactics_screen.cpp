@@ -134,6 +134,8 @@ GMainWinTactics::~GMainWinTactics()
     }
     if (TacScreenObserver* o = g_observer.load())
         o->OnScreenGone(!game_ || !game_->thread() || game_->thread()->isFinished());
+    // A fight still kept or shown lets its turn thread go before that thread ends.
+    ReleaseRealFights();
     if (game_)
         game_->shutdown();
     // The turn thread has ended: the map command thread goes next.
@@ -283,8 +285,8 @@ void GMainWinTactics::PrepareSides()
     if (turn_ != 0)
         AnnounceTurnMilestone(); // a resumed battle
     if (doc_) {
-        doc_->turn().setRuleOption(40, 1);
-        doc_->turn().setRuleOption(2, 0);
+        doc_->turn().setRuleOption(ov::model::kOption40HighSpeedMove, 1);
+        doc_->turn().setRuleOption(ov::model::kOption2ProductionDistance, 0);
     }
 }
 
@@ -350,7 +352,7 @@ void GMainWinTactics::FrameWork(uint32_t time)
         SetLoadState(TAC_LOAD_RUNNING);
         refreshRequested_ = refreshForced_ = true;
         PlayWeatherSound();
-        OnMessage(0, 1177, 0, 0);
+        OnMessage(0, ov::MSG_UNIT_INFO_REFRESH, 0, 0);
         break;
     case TAC_LOAD_RUNNING:
         break;
@@ -377,8 +379,10 @@ void GMainWinTactics::FrameWork(uint32_t time)
         lastRow_ = row;
     }
     GTComManager* commands = GTComManager::Instance();
-    if (!commands || commands->IsQueueEmpty(0))
+    if (!commands || commands->IsQueueEmpty(0)) {
+        RunBattleViewStep();
         RunEventStep();
+    }
 }
 
 void GMainWinTactics::ShowPendingResult()
@@ -404,17 +408,11 @@ void GMainWinTactics::ShowPendingResult()
     pendingResult_ = -1;
 }
 
-// The event step: scenario events run between presentation commands, then
-// the 3D battle request, then the turn ends of sides an event decided.
+// The event step (after the 3D battle view's step): scenario events run
+// between presentation commands, then the turn ends of sides an event decided.
 void GMainWinTactics::RunEventStep()
 {
     RunScenarioEvents();
-    if (battleEvent_) {
-        zqCEvent* ev = battleEvent_;
-        battleEvent_ = nullptr;
-        battleRequest_ = 0;
-        ev->signal(); // no 3D battle window: the battle is not shown
-    }
     EndTurnsOfDecidedSides();
 }
 
@@ -520,6 +518,11 @@ void GMainWinTactics::OnChildFocus(int id, int item)
     if (id != 2)
         return;
     SetCommandLetterOfItem(item);
+    // While the rules' battle waits on the weapon choice, items 1 and 19 pick
+    // the first slot or none, and leaving them restores the choice.
+    if (item == 1 || item == 19)
+        if (auto* f = dynamic_cast<TacForecastLink*>(FindChild(tacchild::FORECAST)); f && f->IsMode2())
+            f->SelectSlot(item == 1 ? 0 : -1);
     // Items without a command post nothing.
     if (const int code = CommandOfMenuItem(item); code >= 0)
         if (GPlayer* p = CurrentPlayer())
@@ -530,6 +533,9 @@ void GMainWinTactics::OnChildUnfocus(int id, int item)
 {
     if (id != 2 && id != 147)
         return;
+    if (item == 1 || item == 19)
+        if (auto* f = dynamic_cast<TacForecastLink*>(FindChild(tacchild::FORECAST)); f && f->IsMode2())
+            f->RestoreSlot();
     if (const int code = CommandOfMenuItem(item); code >= 0)
         if (GPlayer* p = CurrentPlayer())
             p->Input({code, 0, 0, -2});
@@ -704,7 +710,8 @@ void GMainWinTactics::RequestTurnEnd()
     GPlayer* p = CurrentPlayer();
     if (!p || (p->GetState() != 0 && p->GetState() != 5))
         return;
-    const bool notice = !(doc_->turn().phase().GetPhase() == 5 && doc_->turn().getRuleOption(1) != 0);
+    const bool notice = !(doc_->turn().phase().GetPhase() == 5 &&
+                          doc_->turn().getRuleOption(ov::model::kOption1Production) != 0);
     PlaySound(306);
     p->Input({33, 0, 0, 0});
     if (notice) {

@@ -11,6 +11,7 @@
 #include "tactics/screen/tac_human_port.h"
 #include "tactics/screen/tac_requests.h"
 #include "tactics/screen/tactics_screen_base.h"
+#include "tactics/standin/tac_battle_view.h"
 #include "tactics/tac_shared.h"
 
 #include <array>
@@ -30,7 +31,8 @@ struct TroopRecord;
 } // namespace ov::model
 namespace ov::rules {
 class TurnGame;
-}
+struct ZezoZovevRecord;
+} // namespace ov::rules
 class AppTurnScreens;
 class CDrawSurface;
 class CFooterUtil;
@@ -298,6 +300,10 @@ public:
     const std::vector<TacEventReport>& EventReports() const { return eventReports_; }
     // True while a turn-thread start request waits for the events to go idle.
     bool HasPendingStartRequest() const { return startRequest_ != nullptr; }
+    // The frame's real-fight step: the kept fight goes to child 146 once the
+    // map is idle (or is signalled without that child).
+    void RunBattleViewStep();
+    bool HasPendingRealFight() const { return battleEvent_ != nullptr || battleRecord_ != nullptr; }
 
 private:
     static void TacDataLoadThread(void* screen);
@@ -312,6 +318,11 @@ private:
     void SignalStartRequest();
     void MarkStageCleared();
     void EventTrace(const std::string& line);
+    // Message 1196: keeps a fight for the 3D view and hands its record to
+    // the forecast's result display; without a record, signals at once.
+    void TakeRealFight(const ov::rules::ZezoZovevRecord* record, ov::model::zqCEvent* ev);
+    void ReleaseRealFights();
+    void InstallBattleViewLink(GWindow* view);
     void ShowPendingResult();
     void PlaySound(int effect);
     void PlayWeatherSound();
@@ -324,6 +335,8 @@ private:
     void PostInput(int code);
     int HandleMessage(uint32_t message, uintptr_t a, intptr_t b);
     void OnForecastRequest(const TacForecastRequest* request, ov::model::zqCEvent* ev);
+    // The warning dialog (child 50) shows the message and signals ev when it closes.
+    void ShowWarning(int number, ov::model::zqCEvent* ev, uint32_t message, uintptr_t a);
     void OnSpoilsRequest(const int32_t* entries, ov::model::zqCEvent* ev);
     // 1187: the stack popup's choice; 1192: a placement at a hex (0 when
     // nothing could show, the event signalled).
@@ -341,8 +354,10 @@ private:
     int mapNumber_ = 0;
     std::array<uint8_t, 10> screenFlags_{};
     ov::model::zqCEvent* startRequest_ = nullptr;
-    uintptr_t battleRequest_ = 0;
+    // The real fight waiting for an idle map (tactics_battle_view.cpp).
+    const ov::rules::ZezoZovevRecord* battleRecord_ = nullptr;
     ov::model::zqCEvent* battleEvent_ = nullptr;
+    std::unique_ptr<TacBattleViewScreen> battleViewLink_;
     bool leavingToTitle_ = false, scenarioLeft_ = false;
     int lastCol_ = -1, lastRow_ = -1;
     int loadState_ = TAC_LOAD_NONE;

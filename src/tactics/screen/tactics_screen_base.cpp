@@ -63,10 +63,8 @@ void GMainWinTacticsBase::LoadMapView()
         return;
     ov::model::MapDataLoader& loader = ov::model::GetMapDataLoader();
     loader.LoadPictures();
-    if (!loader.LoadMap(*doc, ScenarioName())) {
-        std::fprintf(stderr, "tactics: map %s: %s\n", ScenarioName(), loader.lastError().c_str());
-        return;
-    }
+    if (!loader.LoadMap(*doc, ScenarioName()))
+        return; // the loader has logged the map's name and why it was refused
     ov::rules::InstallRulesServices(*doc);
     ov::rules::rebuildScoutedLayers(*doc);
     ov::rules::refreshTroopLayers(*doc);

@@ -135,7 +135,7 @@ void GMainWinTactics::OnCommandMenuNotify(int item)
     // set its marks there first.
     if (item == 3 || item == 5 || item == 10 || item == 14) {
         std::lock_guard guard(MapCommandHandlerLock());
-        p_send_message(MapCommandValue(), 1245, 0, 0);
+        p_send_message(MapCommandValue(), ov::MW_SAVE_MARKS, 0, 0);
     }
     const int code = CommandOfMenuItem(item);
     p->Input({code >= 0 ? code : 1, 0, 0, 0});
@@ -282,7 +282,7 @@ void GMainWinTactics::OnMapWindowNotify(int value)
         return;
     }
     if (code < 100 || code > 110 || code == 102 || code == 104 || code == 107 || code == 108) {
-        p_post_message(MapCommandValue(), 1220, WPARAM(code), 0);
+        p_post_message(MapCommandValue(), ov::MW_PREPARE, WPARAM(code), 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(35));
         return;
     }
@@ -299,7 +299,7 @@ void GMainWinTactics::OnPanelNotify(int value)
             panel->SetVisible(value == 7);
         if (value == 7 && messageFlag_)
             if (ov::rules::KVORMainWindow* app = ov::rules::GetAppMainWin())
-                app->sendMessage(1265, 0, 0);
+                app->sendMessage(ov::MSG_MESSAGE_DIALOG, 0, 0);
     }
     redraw_ = true;
 }

@@ -4,6 +4,7 @@
 #include "app/screen_flags.h"
 #include "app/script_window.h"
 #include "app/system_data.h"
+#include "app/warning_window.h"
 #include "app/window_maker.h"
 #include "model/campaign_globals.h"
 #include "model/document_parts.h"
@@ -94,8 +95,14 @@ void GMainWinTactics::SetUpWindows()
     MoveChildToFrontById(8);
     for (int id : DIALOG_CHILDREN)
         AttachChild(MakeTacticsChild(id), id, false);
-    AttachChild(MakeTacticsChild(tacchild::WARNING), tacchild::WARNING, true);
+    // The warning dialog by its kind when the kit offers it.
+    if (GWindowMaker::IsRegistered(KIND_WARNING) && !IsTacticsChildMissing(tacchild::WARNING))
+        AttachChild(GWindowMaker::Create(KIND_WARNING, 0, 0, 0, 0, this, tacchild::WARNING),
+                    tacchild::WARNING, true);
+    else
+        AttachChild(MakeTacticsChild(tacchild::WARNING), tacchild::WARNING, true);
     if (GWindow* w = MakeTacticsChild(tacchild::VIEW_3D)) {
+        InstallBattleViewLink(w);
         w->OnCreate();
         AttachChild(w, tacchild::VIEW_3D, true);
         MoveChildToFrontById(tacchild::VIEW_3D);

@@ -49,11 +49,11 @@ int PlacementWarningOf(ov::model::KVORDocument& doc, int side, int col, int row)
     if (side < 0 || side > 7)
         return 32;
     const ov::model::SideRecord& s = doc.sides().getSide(side);
-    if (doc.turn().getRuleOption(6) && s.word120 >= s.word122)
+    if (doc.turn().getRuleOption(ov::model::kOption6ProductionLimit) && s.word120 >= s.word122)
         return 31;
     if (doc.sides().countValidTroops(side) >= doc.sides().getTroopCapacity(side))
         return 32;
-    if (doc.turn().getRuleOption(17) && doc.map().isInsideMap(col, row)) {
+    if (doc.turn().getRuleOption(ov::model::kOption17Stowing) && doc.map().isInsideMap(col, row)) {
         const ov::model::LandRecord& land = doc.tables().getLandInfo(doc.getHexLandId(col, row));
         if (doc.countBaseOccupants(col, row) >= int(land.landValue4))
             return 33;

@@ -207,8 +207,9 @@ TacStandinForecast::TacStandinForecast() : TacStandinWindow(tacchild::FORECAST) 
 
 void TacStandinForecast::TakeRequest(const TacRequest& request, zqCEvent* ev)
 {
-    const auto* r =
-        request.message == 1190 ? reinterpret_cast<const TacForecastRequest*>(request.a) : nullptr;
+    const auto* r = request.message == ov::REQ_FORECAST
+                        ? reinterpret_cast<const TacForecastRequest*>(request.a)
+                        : nullptr;
     if (r && r->forecast) {
         const ov::rules::ForecastHalf& target = r->forecast->half[1];
         holds_ = true;
@@ -218,6 +219,12 @@ void TacStandinForecast::TakeRequest(const TacRequest& request, zqCEvent* ev)
         index_ = target.troop;
     }
     TacStandinWindow::TakeRequest(request, ev);
+}
+
+int TacStandinForecast::TakeBattleRecord(const ov::rules::ZezoZovevRecord& record)
+{
+    records_.push_back(record);
+    return 1;
 }
 
 void TacStandinForecast::Reset(int result)
@@ -234,7 +241,7 @@ void TacStandinStackPopup::TakeChoice(const TacChoiceRequest&, const TacStackCho
 {
     choice_ = choice;
     player_ = player;
-    TakeRequest({1187, 0, 0, choice.kind}, ev);
+    TakeRequest({ov::REQ_LIST, 0, 0, choice.kind}, ev);
 }
 
 GWindow* MakeTacticsChild(int id)
@@ -275,6 +282,11 @@ void SetTacticsChildMissing(int id, bool missing)
 {
     if (ValidId(id))
         g_missing[size_t(id)] = missing;
+}
+
+bool IsTacticsChildMissing(int id)
+{
+    return ValidId(id) && g_missing[size_t(id)];
 }
 
 void ResetTacticsChildCreators()

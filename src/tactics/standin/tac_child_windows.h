@@ -8,7 +8,9 @@
 #pragma once
 
 #include "app/gwindow.h"
+#include "rules/battle_record.h"
 #include "tactics/screen/tac_window_ports.h"
+#include "tactics/standin/tac_battle_view.h"
 #include "tactics/screen/target_windows.h"
 #include "tactics/tactical_map.h"
 
@@ -40,6 +42,31 @@ public:
     virtual void TakeRequest(const TacRequest& request, ov::model::zqCEvent* ev) = 0;
     // Whether the window reports itself shown (the thinking window, the forecast).
     virtual bool IsShownState() const = 0;
+};
+
+// What the human side's input and the screen's command table ask of the
+// battle forecast (child 15), whichever window stands there.
+class TacForecastLink
+{
+public:
+    virtual ~TacForecastLink() = default;
+    // A forecast is held (its target the record's second half).
+    virtual bool Holds() const = 0;
+    virtual void TargetHex(int* col, int* row) const = 0;
+    virtual void TargetTroop(int* sideCode, int* index) const = 0;
+    // The byte by which the input notes that it asked for a target.
+    virtual bool Requested() const = 0;
+    virtual void SetRequested(bool on) = 0;
+    // Ends the forecast held: -1 cancelled, 1 accepted.
+    virtual void Reset(int result) = 0;
+    // The weapon choice of a battle the rules run (mode 2): the command
+    // menu's items select a slot directly, a leave restores it.
+    virtual bool IsMode2() const { return false; }
+    virtual void SelectSlot(int listIndex) { (void)listIndex; }
+    virtual void RestoreSlot() {}
+    // After a battle: the result shown again when a forecast preceded it;
+    // false when nothing was shown.
+    virtual bool ShowResult() { return false; }
 };
 
 // A stand-in child: records what it was asked, signals every handed event at once.
@@ -128,22 +155,29 @@ private:
 // is the record's second half), the byte by which the input notes that it
 // asked for a target, and its last reset (-1 closed as cancelled, 1 as
 // accepted). The sender keeps its start answer, given at once.
-class TacStandinForecast : public TacStandinWindow
+class TacStandinForecast : public TacStandinWindow, public TacForecastLink, public TacForecastResultTarget
 {
 public:
     TacStandinForecast();
     void TakeRequest(const TacRequest& request, ov::model::zqCEvent* ev) override;
-    bool Holds() const { return holds_; }
-    void TargetHex(int* col, int* row) const { *col = col_, *row = row_; }
-    void TargetTroop(int* side, int* index) const { *side = side_, *index = index_; }
-    bool Requested() const { return requested_; }
-    void SetRequested(bool on) { requested_ = on; }
-    void Reset(int result);
+    // The result display of a shown fight: the mode and the records taken.
+    void SetResultMode(int mode) override { resultMode_ = mode; }
+    int TakeBattleRecord(const ov::rules::ZezoZovevRecord& record) override;
+    int ResultMode() const { return resultMode_; }
+    const std::vector<ov::rules::ZezoZovevRecord>& BattleRecords() const { return records_; }
+    bool Holds() const override { return holds_; }
+    void TargetHex(int* col, int* row) const override { *col = col_, *row = row_; }
+    void TargetTroop(int* side, int* index) const override { *side = side_, *index = index_; }
+    bool Requested() const override { return requested_; }
+    void SetRequested(bool on) override { requested_ = on; }
+    void Reset(int result) override;
     int LastReset() const { return lastReset_; }
 
 private:
     bool holds_ = false, requested_ = false;
     int col_ = -1, row_ = -1, side_ = -1, index_ = -1, lastReset_ = 0;
+    int resultMode_ = 0;
+    std::vector<ov::rules::ZezoZovevRecord> records_;
 };
 
 // Child 5, the stack popup: the choice it was handed, for the controller it
@@ -200,6 +234,7 @@ GWindow* MakeTacticsChild(int childId);
 void SetTacticsChildCreator(int childId, TacChildCreator creator);
 // Marks an id as never made (tests), or every id as made again.
 void SetTacticsChildMissing(int childId, bool missing);
+bool IsTacticsChildMissing(int childId);
 void ResetTacticsChildCreators();
 // The input event a map window hands to the side controller.
 using TacInputHook = void (*)(GPlayerBase* player, int kind, int first, int second, int sub);

@@ -1,0 +1,21 @@
+# The battle screen's dialogs: the forecast panels and weapon lists, the pack,
+# merge, supply, repair and income dialogs, the turn-start banner, and the
+# occupation gauge's picture. Included from this folder's CMakeLists.txt.
+mnu_layout(532_slg_battle_result.layout 532_SLG_BATTLE_RESULT.MNU)
+mnu_layout(530_slg_armsmenu.layout 530_SLG_ARMSMENU.MNU)
+mnu_layout(530_slg_armsmenu_r.layout 530_SLG_ARMSMENU_R.MNU)
+mnu_layout(551_slg_win_armschange.layout 551_SLG_WIN_ARMSCHANGE.MNU)
+mnu_layout(552_slg_win_commandconf.layout 552_SLG_WIN_COMMANDCONF.MNU)
+mnu_layout(553_slg_win_chestbopdialog.layout 553_SLG_WIN_CHESTBOPDIALOG.MNU)
+mnu_layout(554_slg_win_supplydialog.layout 554_SLG_WIN_SUPPLYDIALOG.MNU)
+mnu_layout(555_slg_win_repairdialog.layout 555_SLG_WIN_REPAIRDIALOG.MNU)
+mnu_layout(500_slg_start.layout 500_SLG_START.MNU)
+mnu_layout(556_slg_win_occupy.layout 556_SLG_WIN_OCCUPY.MNU)
+
+set(occupy_gauge ${OSTREVAN_DATA_ROOT}/Image/slg/ggOcpy.QVA)
+add_custom_command(OUTPUT ${occupy_gauge}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${OSTREVAN_DATA_ROOT}/Image/slg
+  COMMAND $<TARGET_FILE:qva> gen gradient 310 41 E0A030FF 60C0F0FF ${occupy_gauge}
+  DEPENDS qva
+  COMMENT "Drawing Image/slg/ggOcpy.QVA" VERBATIM)
+list(APPEND ui_outputs ${occupy_gauge})

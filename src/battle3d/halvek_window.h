@@ -1,0 +1,63 @@
+// GWinHalvekRF: the window that shows a real fight as a 3D battle scene
+// inside the tactical screen (its child 146). StartZezoZovev copies the
+// fight into the scene's set-up and opens the window; each drawn frame runs
+// one frame of the battle application; on the sixth drawn frame that finds
+// the scene finished the window closes, which signals the turn thread's
+// event once and lets the map update again.
+//
+// The engine's application calls are spelt Init, Frame, Shutdown and
+// SetSoundHooks here (the application's start, frame, stop and sound
+// callbacks).
+#pragma once
+
+#include "app/gwindow.h"
+#include "engine/core/engine_scene.h"
+#include "tactics/standin/tac_battle_view.h"
+
+#include <memory>
+
+// Until the battle application lands: starts with the scene registered as
+// scene 0 and the tables loaded, and stops them again.
+class BattleStandinApp : public CVApp
+{
+public:
+    int OnInit() override;
+    void OnExit() override;
+    // Frames the stand-in scene plays (the next start takes it).
+    static void SetPlaybackLength(int frames);
+};
+
+class GWinHalvekRF : public GWindow, public TacBattleViewTarget
+{
+public:
+    static constexpr int FINISH_FRAMES = 5; // closes when the count goes above it
+
+    GWinHalvekRF();
+    ~GWinHalvekRF() override;
+
+    int ProcessPad() override;
+    void FrameWork(uint32_t time) override;
+    void DrawContents(uint32_t time) override;
+    void Open(int mode) override;
+    void Close(int mode) override;
+    void OnCreate() override;
+
+    void SetBattleScreen(TacBattleViewScreen* screen) override { screen_ = screen; }
+    void StartZezoZovev(const ov::rules::ZezoZovevRecord* record, ov::model::zqCEvent* event) override;
+    void ReleaseFight() override;
+
+    int FramesAfterFinish() const { return framesAfterFinish_; }
+    bool HoldsEvent() const { return event_ != nullptr; }
+
+private:
+    int framesAfterFinish_ = 0;
+    ov::model::zqCEvent* event_ = nullptr;
+    BattleStandinApp app_;
+    TacBattleViewScreen* screen_ = nullptr;
+};
+
+// Makes child 146 of the tactical screen a GWinHalvekRF from now on.
+void RegisterBattleViewWindow();
+// The program's set-up: the window above, and the rules show fights as the
+// user options' battle display mode says.
+void RegisterBattleView();

@@ -1,0 +1,14 @@
+// The fight record file.
+#include "battle3d/record_file.h"
+
+bool ParseZezoZovevRecord(const uint8_t* data, size_t size, ov::rules::ZezoZovevRecord& out, std::string& error)
+{
+    if (!data || size != ov::rules::kZezoRecordBytes) {
+        error = "a fight record is " + std::to_string(ov::rules::kZezoRecordBytes) + " bytes, not " +
+                std::to_string(size);
+        return false;
+    }
+    out = ov::rules::ZezoZovevRecord{};
+    out.Decode(data);
+    return true;
+}

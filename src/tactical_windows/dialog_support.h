@@ -1,0 +1,51 @@
+// What the battle screen's dialogs share: Shift-JIS texts from our UTF-8
+// sources, objects of a layout by name key (null where the layout has none),
+// footer entries, and the screen's focus and footer around a dialog.
+#pragma once
+
+#include "app/footer_util.h"
+
+#include <cstdint>
+#include <string>
+
+class AWindow;
+class UIPlayer;
+class UIBaseObject;
+namespace ov::model {
+class zqCEvent;
+}
+
+namespace tacdlg {
+
+std::string Sjis(const char* utf8);
+FooterEntry Entry(int button, const char* utf8);
+
+// A root object of the layout, or an object below a root; null when missing.
+UIBaseObject* Root(UIPlayer* layout, uint32_t key);
+UIBaseObject* Below(UIBaseObject* root, uint32_t key);
+// The same for names formed at run time.
+UIBaseObject* RootNamed(UIPlayer* layout, const char* name);
+UIBaseObject* BelowNamed(UIBaseObject* root, const char* name);
+void SetText(UIBaseObject* o, const char* sjis);
+void SetNumber(UIBaseObject* o, int value, const char* format = "%d");
+void Show(UIBaseObject* o, bool shown);
+void SetFill(UIBaseObject* o, float rate);
+// The layout wakes up with input and its opening animation, or closes with
+// its closing animation (input off and paused at its end).
+void OpenLayout(UIPlayer* layout);
+void CloseLayout(UIPlayer* layout);
+
+// The dialog takes the screen's focus (saving the focused child) and comes to
+// the front; giving it back restores the saved child.
+void TakeFocus(AWindow* dialog);
+void GiveFocusBack(AWindow* dialog);
+// The tactical screen's footer around a dialog (nothing without the screen).
+void SuspendScreenFooter(AWindow* dialog);
+void ResumeScreenFooter(AWindow* dialog);
+void SetScreenKeyText(AWindow* dialog, uint32_t textId);
+
+// Signals and forgets the event (null allowed); with an answer, stores it first.
+void Release(ov::model::zqCEvent*& ev);
+void Answer(ov::model::zqCEvent*& ev, int answer);
+
+} // namespace tacdlg

@@ -1,0 +1,196 @@
+// The battle lookups and the weapon category lists over the demo game
+// tables and the demo battle tables, and b3dtab's build and dump.
+#include "battle3d/scene_main.h"
+#include "rules/battle_record.h"
+
+#include "engine/core/cv_file_mgr.h"
+#include "model/document_tables.h"
+#include "model/map_fixtures.h"
+#include "model/weapon_info.h"
+#include "support/pack_builder.h"
+#include "support/tool_run.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+using ov::model::test::DemoDocumentSuite;
+using ov::model::test::DemoDataRoot;
+
+TEST(BattleLookups, UnitSoundByKind)
+{
+    struct Case
+    {
+        int kind, classification, sound;
+    };
+    const Case cases[] = {{0, 0, 33}, {1, 4, 34}, {0, 4, 34}, {1, 3, 33}, {2, 4, 35},  {3, 0, 36},
+                          {8, 0, 36}, {9, 0, 37}, {13, 0, 37}, {14, 0, 38}, {16, 0, 38}, {17, 0, 39},
+                          {19, 0, 39}, {20, 0, 40}, {21, 4, 40}, {22, 0, 35}, {47, 4, 35}, {-1, 4, 35}};
+    for (const Case& c : cases)
+        EXPECT_EQ(UnitSoundOfKind(c.kind, c.classification), c.sound) << c.kind << " " << c.classification;
+}
+
+TEST(BattleLookups, WithoutADocument)
+{
+    ov::model::SetGameDocument(nullptr);
+    EXPECT_EQ(GetArmamentHitType(3854, -1), -1);
+    EXPECT_EQ(GetArmamentHitType(3854, 0), -1);
+    EXPECT_EQ(GetWeaponLayerNo(3854), -1);
+    EXPECT_EQ(CSceneMain::GetLayerCategory(0, 3854), -1);
+    EXPECT_EQ(GetUnitSoundNo(3854, 4), 35);
+}
+
+struct BattleDemoData : DemoDocumentSuite
+{
+    void SetUp() override
+    {
+        ov::model::SetGameDocument(&doc());
+        CVFileMgr::ClearHooks();
+        CVFileMgr::GetInstance().SetRootPath((DemoDataRoot() + "/ZEZOZOVEV/").c_str());
+    }
+    void TearDown() override
+    {
+        CSceneMain::GetInstance().ReleaseWeaponCategoryLists();
+        CVFileMgr::GetInstance().SetRootPath("");
+        ov::model::SetGameDocument(nullptr);
+    }
+};
+
+TEST_F(BattleDemoData, LookupsReadTheGameTables)
+{
+    const auto& tables = doc().tables();
+    EXPECT_EQ(GetWeaponLayerNo(3854), 3);
+    EXPECT_EQ(GetWeaponLayerNo(4003), 5);
+    // 9999 is the placeholder read as 3873; an unknown number reads the first weapon.
+    EXPECT_EQ(GetWeaponLayerNo(9999), tables.getWeaponInfo(3873).GetLayerNo());
+    EXPECT_EQ(GetUnitSoundNo(9999, 0), UnitSoundOfKind(tables.getWeaponInfo(3873).unitType, 0));
+    EXPECT_EQ(GetUnitSoundNo(12345, 4), UnitSoundOfKind(tables.getWeaponAt(0).unitType, 4));
+    EXPECT_EQ(GetArmamentHitType(3854, -1), -1);
+    EXPECT_EQ(GetArmamentHitType(3854, 0), tables.getWeaponInfo(3854).GetSlotArmsKind(doc(), 0));
+    struct Case
+    {
+        int weapon, cls;
+    };
+    for (const Case& c : {Case{2001, 0}, Case{2002, 0}, Case{2005, 0}, Case{3854, 1}, Case{4001, 2}, Case{4003, 3}})
+        EXPECT_EQ(CSceneMain::GetLayerCategory(99, c.weapon), c.cls) << c.weapon;
+}
+
+TEST_F(BattleDemoData, CategoryListsSortTheDemoWeaponsByClass)
+{
+    CSceneMain& scene = CSceneMain::GetInstance();
+    scene.LoadDataTables();
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(scene.Tables().source[i], battle3d::TableSource::Binary) << i;
+    scene.BuildWeaponCategoryLists();
+    auto numbers = [&](int cls) {
+        std::vector<uint32_t> out;
+        for (CVListBase* e = scene.CategoryList(cls).GetFirst(); e; e = e->GetNext())
+            out.push_back(e->GetUserValue());
+        return out;
+    };
+    EXPECT_EQ(numbers(0), (std::vector<uint32_t>{2001, 2003, 2005}));
+    EXPECT_EQ(numbers(1), (std::vector<uint32_t>{3801, 3854, 3877}));
+    EXPECT_EQ(numbers(2), (std::vector<uint32_t>{4001}));
+    EXPECT_EQ(numbers(3), (std::vector<uint32_t>{4003}));
+    // The position of a weapon-table record in its class's list.
+    int tank = -1;
+    for (int i = 0; i < battle3d::WEAPON_COUNT; ++i)
+        if (scene.Tables().weapon[i].number == 3854)
+            tank = i;
+    ASSERT_GE(tank, 0);
+    EXPECT_EQ(scene.GetCategoryListIndex(tank, 3854), 1);
+    EXPECT_EQ(scene.GetCategoryListIndex(tank, 2001), -1); // not in the air list
+    EXPECT_EQ(scene.GetCategoryListIndex(999, 3854), -1);
+    scene.ReleaseWeaponCategoryLists();
+    EXPECT_EQ(scene.CategoryList(1).GetCount(), 0);
+}
+
+TEST(B3dtab, BuildThenDump)
+{
+    ovtest::TempDataRoot out;
+    const std::string root = out.Path();
+    int status = -1;
+    const std::string built = ov::test::RunBuiltTool(
+        "b3dtab build " + std::string(OSTREVAN_SOURCE_DIR) + "/data/battle3d " + root, status);
+    ASSERT_EQ(status, 0) << built;
+    EXPECT_NE(built.find("weapon " + root + "ZEZOZOVEV/INFO/WEAPONINFO.BIN 509600 bytes"), std::string::npos)
+        << built;
+    // The game tables come from the demo data root; the battle tables from ours.
+    for (const char* f : {"DATA", "CHARA"})
+        std::filesystem::copy(DemoDataRoot() + "/" + f, root + f, std::filesystem::copy_options::recursive);
+    const std::string dump = ov::test::RunBuiltTool("b3dtab dump " + root, status, false);
+    ASSERT_EQ(status, 0) << dump;
+    EXPECT_EQ(dump.find("opening CSV"), std::string::npos) << dump;
+    for (const char* line : {"table weapon binary\n", "terrain 0 平地 sky_a sky_plain", "matrix 1 1 scene 1\n",
+                             "matrix 3 4 scene 9\n", "scene 9 sea_under stages 2",
+                             "effect 2 - alt bomb_01 count 4 duration 300 value 12 sound 12",
+                             "effect 3 shell alt - count 1 duration -1",
+                             "crash crash_fire crash_smoke bombs 30 2 45 1\n",
+                             "weapon 3 number 3801 game 3801 category 2 folder infantry name 歩兵 parts 1",
+                             "list 0 2001 2003 2005\n", "list 1 3801 3854 3877\n", "list 2 4001\n", "list 3 4003\n"})
+        EXPECT_NE(dump.find(line), std::string::npos) << line << "\n" << dump;
+
+    // Without its ".BIN" the matrix is rebuilt from its CSV (here none: it
+    // stays empty and is not written).
+    std::filesystem::remove(root + "ZEZOZOVEV/INFO/SCNCHKMTX.BIN");
+    const std::string again = ov::test::RunBuiltTool("b3dtab dump " + root, status, false);
+    EXPECT_NE(again.find("opening CSV INFO/区分リスト.CSV\n"), std::string::npos) << again;
+    EXPECT_NE(again.find("table matrix missing\n"), std::string::npos) << again;
+    EXPECT_FALSE(std::filesystem::exists(root + "ZEZOZOVEV/INFO/SCNCHKMTX.BIN"));
+}
+
+TEST(B3dtab, MissingSourcesFail)
+{
+    ovtest::TempDataRoot empty;
+    int status = -1;
+    const std::string out = ov::test::RunBuiltTool("b3dtab build " + empty.Path() + " " + empty.Path(), status);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(out.find("not found"), std::string::npos) << out;
+    ov::test::RunBuiltTool("b3dtab", status);
+    EXPECT_EQ(status, 2);
+}
+
+TEST(B3drun, ShowsARecordFileUntilTheWindowCloses)
+{
+    ovtest::TempDataRoot dir;
+    ov::rules::ZezoZovevRecord r;
+    r.side[0].weapon = 3854;
+    r.side[0].slot = -7;
+    r.side[0].membersBefore = 3;
+    r.side[0].land = 1;
+    r.side[1].weapon = 4001;
+    r.side[1].slot = 2;
+    r.side[1].membersBefore = 2;
+    r.side[1].land = 9;
+    for (size_t i = 0; i < 3; ++i)
+        r.side[0].before[i] = 10;
+    r.side[0].shown = {0, 4, 10};
+    r.side[1].before = {5, 5};
+    r.side[1].shown = {5, 5};
+    std::vector<uint8_t> bytes(ov::rules::kZezoRecordBytes);
+    r.Encode(bytes.data());
+    const std::string file = dir.Write("fight.bin", bytes);
+    int status = -1;
+    const std::string out = ov::test::RunBuiltTool(
+        "b3drun --root " + DemoDataRoot() + " " + file + " --date 1 --day-length 0 --frames 3", status, false);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(out, "side 0 3854 -1 0 3 1 1\n"
+                   "side 1 4001 2 8 2 0 0\n"
+                   "scene 1 5 1\n"
+                   "frame 1 finished 0\nframe 2 finished 0\nframe 3 finished 1\nframe 4 finished 1\n"
+                   "frame 5 finished 1\nframe 6 finished 1\nframe 7 finished 1\nframe 8 finished 1\n"
+                   "CLOSED frame 8 signals 1\n");
+    // Without a screen: neither day nor night.
+    const std::string bare = ov::test::RunBuiltTool("b3drun --root " + DemoDataRoot() + " " + file, status, false);
+    EXPECT_NE(bare.find("scene 0 0 1\n"), std::string::npos) << bare;
+    EXPECT_NE(bare.find("CLOSED frame 6 signals 1\n"), std::string::npos) << bare;
+    const std::string shortFile = dir.Write("short.bin", std::vector<uint8_t>(100));
+    ov::test::RunBuiltTool("b3drun " + shortFile, status);
+    EXPECT_EQ(status, 1);
+}
+
+} // namespace

@@ -1,0 +1,175 @@
+// The real-fight hand-over on the tactical screen of the demo map: message
+// 1196 from a turn thread (a std::thread of the fixture), the forecast's
+// result display, the 3D battle window started once the map is idle, and the
+// turn thread held until the window closes.
+#include "battle3d/halvek_window.h"
+#include "battle3d/scene_main.h"
+#include "tactics/tac_screen_fixture.h"
+
+#include "engine/core/cv_file_mgr.h"
+#include "tactics/standin/tac_child_ids.h"
+#include "tactics/tactical_map.h"
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+using ov::model::zqCEvent;
+using ov::rules::ZezoZovevRecord;
+
+ZezoZovevRecord HandedFight()
+{
+    ZezoZovevRecord r;
+    for (int s = 0; s < 2; ++s) {
+        auto& side = r.side[size_t(s)];
+        side.weapon = s ? 3801 : 3854;
+        side.slot = 0;
+        side.membersBefore = 3;
+        side.membersAfter = 2;
+        side.sideCode = s;
+        side.troop = 4 + s;
+        side.land = 2;
+        for (int i = 0; i < 3; ++i)
+            side.before[size_t(i)] = side.after[size_t(i)] = side.shown[size_t(i)] = 10;
+        side.after[0] = side.shown[0] = 0;
+    }
+    return r;
+}
+
+struct BattleHandover : tactest::TacScreenFixture
+{
+    void BeforeScreen() override
+    {
+        RegisterBattleViewWindow();
+        BattleStandinApp::SetPlaybackLength(1);
+    }
+    void TearDown() override
+    {
+        tactest::TacScreenFixture::TearDown();
+        // The window pointed the engine's files at the game's file object.
+        CVFileMgr::ClearHooks();
+        CVFileMgr::GetInstance().SetRootPath("");
+    }
+    GWinHalvekRF* View() { return Child<GWinHalvekRF>(tacchild::VIEW_3D); }
+    TacStandinForecast* Forecast() { return Child<TacStandinForecast>(tacchild::FORECAST); }
+    // Draws the 3D window's frames until it closes; the frames drawn, or 0.
+    int DrawView(int limit = 50)
+    {
+        for (int f = 1; f <= limit; ++f) {
+            View()->DrawContents(0);
+            if (!View()->IsVisible())
+                return f;
+        }
+        return 0;
+    }
+};
+
+TEST_F(BattleHandover, TheTurnThreadWaitsUntilTheWindowHasClosed)
+{
+    ASSERT_NE(View(), nullptr);
+    ZezoZovevRecord record = HandedFight();
+    zqCEvent ev;
+    int result = -9;
+    OnWorker([&] { result = Send(1196, uintptr_t(&record), intptr_t(&ev)); });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(ev.signalCount(), 0);
+    EXPECT_TRUE(screen->HasPendingRealFight());
+    // The forecast shows the result of this fight.
+    ASSERT_NE(Forecast(), nullptr);
+    EXPECT_EQ(Forecast()->ResultMode(), 1);
+    ASSERT_EQ(Forecast()->BattleRecords().size(), 1u);
+    EXPECT_EQ(Forecast()->BattleRecords()[0].side[1].troop, 5);
+
+    std::atomic<bool> released{false};
+    std::thread turn([&] {
+        while (ev.wait(34) != 0) {
+        }
+        released = true;
+    });
+    screen->RunBattleViewStep();
+    EXPECT_FALSE(screen->HasPendingRealFight());
+    EXPECT_TRUE(View()->IsVisible());
+    EXPECT_FALSE(GWindow::IsMapUpdateEnabled());
+    // Nothing reads the record once the window has it.
+    std::memset(static_cast<void*>(&record), 0xCD, sizeof record);
+    const ZezoZovevSetup& setup = CSceneMain::GetInstance().Setup();
+    EXPECT_EQ(setup.gameWeapon[0], 3854);
+    EXPECT_EQ(setup.destroyedCount[1], 1);
+    EXPECT_EQ(setup.terrain[0], 1);
+    EXPECT_FALSE(released.load());
+    EXPECT_EQ(DrawView(), 6);
+    turn.join();
+    EXPECT_TRUE(released.load());
+    EXPECT_EQ(ev.signalCount(), 1);
+    EXPECT_TRUE(GWindow::IsMapUpdateEnabled());
+    // The screen's step has nothing more to hand on.
+    screen->RunBattleViewStep();
+    EXPECT_EQ(ev.signalCount(), 1);
+}
+
+TEST_F(BattleHandover, TheFightWaitsForTheMapsEffects)
+{
+    ZezoZovevRecord record = HandedFight();
+    zqCEvent ev;
+    OnWorker([&] { Send(1196, uintptr_t(&record), intptr_t(&ev)); });
+    TacticalMapScene* scene = screen->Scene();
+    ASSERT_NE(scene, nullptr);
+    // An effect of the demo table that lasts beyond its first update.
+    for (int kind = 0; kind < 8 && scene->map.AreEffectsIdle(); ++kind) {
+        scene->map.StartEffect(3, 3, kind);
+        scene->map.UpdateEffects();
+    }
+    if (scene->map.AreEffectsIdle()) {
+        screen->RunBattleViewStep(); // nothing to wait for: the window takes it now
+        EXPECT_EQ(DrawView(), 6);
+        GTEST_FAIL() << "no lasting map effect in the demo effect table";
+    }
+    screen->RunBattleViewStep();
+    EXPECT_TRUE(screen->HasPendingRealFight());
+    EXPECT_FALSE(View()->IsVisible());
+    for (int i = 0; i < 1000 && !scene->map.AreEffectsIdle(); ++i)
+        scene->map.UpdateEffects();
+    ASSERT_TRUE(scene->map.AreEffectsIdle());
+    screen->RunBattleViewStep();
+    EXPECT_TRUE(View()->IsVisible());
+    EXPECT_EQ(DrawView(), 6);
+    EXPECT_EQ(ev.signalCount(), 1);
+}
+
+TEST_F(BattleHandover, TheScreenGoingLetsAShownFightGo)
+{
+    ZezoZovevRecord record = HandedFight();
+    zqCEvent shown;
+    OnWorker([&] { Send(1196, uintptr_t(&record), intptr_t(&shown)); });
+    screen->RunBattleViewStep();
+    View()->DrawContents(0);
+    EXPECT_EQ(shown.signalCount(), 0);
+    screen.reset();
+    EXPECT_EQ(shown.signalCount(), 1);
+}
+
+struct BattleHandoverWithout3D : BattleHandover
+{
+    std::vector<int> MissingChildren() const override { return {tacchild::VIEW_3D}; }
+};
+
+TEST_F(BattleHandoverWithout3D, TheScreenSignalsItself)
+{
+    EXPECT_EQ(View(), nullptr);
+    ZezoZovevRecord record = HandedFight();
+    zqCEvent ev, none;
+    OnWorker([&] {
+        Send(1196, uintptr_t(&record), intptr_t(&ev));
+        Send(1196, 0, intptr_t(&none)); // without a record: at once
+    });
+    EXPECT_EQ(none.signalCount(), 1);
+    EXPECT_EQ(ev.signalCount(), 0);
+    EXPECT_EQ(Forecast()->BattleRecords().size(), 1u);
+    screen->RunBattleViewStep();
+    EXPECT_EQ(ev.signalCount(), 1);
+    EXPECT_TRUE(GWindow::IsMapUpdateEnabled());
+}
+
+} // namespace

@@ -1,0 +1,98 @@
+// The GL device keeps no copy of a texture's pixels once they are uploaded;
+// a later lock reads them back, and a device that ends reads back the
+// textures it held, so a texture outliving its device keeps its pixels.
+#include "host/d3d9/d3d9.h"
+#include "host/d3d9/host_device.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr UINT TEX = 16;
+
+IDirect3DDevice9* MakeDevice(IDirect3D9* d3d)
+{
+    D3DPRESENT_PARAMETERS pp{};
+    pp.BackBufferWidth = 64;
+    pp.BackBufferHeight = 64;
+    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+    pp.Windowed = 1;
+    pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    IDirect3DDevice9* device = nullptr;
+    EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &pp, &device), D3D_OK);
+    return device;
+}
+
+uint32_t Pattern(UINT i)
+{
+    return 0xFF000000u | (i * 2654435761u >> 8);
+}
+
+void Fill(IDirect3DTexture9* tex)
+{
+    D3DLOCKED_RECT r{};
+    ASSERT_EQ(tex->LockRect(0, &r, nullptr, 0), D3D_OK);
+    for (UINT i = 0; i < TEX * TEX; ++i) {
+        const uint32_t v = Pattern(i);
+        std::memcpy(static_cast<uint8_t*>(r.pBits) + i * 4, &v, 4);
+    }
+    tex->UnlockRect(0);
+}
+
+bool Holds(IDirect3DTexture9* tex)
+{
+    D3DLOCKED_RECT r{};
+    if (tex->LockRect(0, &r, nullptr, 0) != D3D_OK)
+        return false;
+    bool same = true;
+    for (UINT i = 0; i < TEX * TEX && same; ++i) {
+        uint32_t v;
+        std::memcpy(&v, static_cast<const uint8_t*>(r.pBits) + i * 4, 4);
+        same = v == Pattern(i);
+    }
+    tex->UnlockRect(0);
+    return same;
+}
+
+TEST(TextureCopy, UploadDropsTheCopyAndALockReadsItBack)
+{
+    HostD3DSetBackend(HostD3DBackend::OpenGL);
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    IDirect3DDevice9* device = MakeDevice(d3d);
+    ASSERT_NE(device, nullptr);
+
+    IDirect3DTexture9* tex = nullptr;
+    ASSERT_EQ(device->CreateTexture(TEX, TEX, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &tex, nullptr), D3D_OK);
+    Fill(tex);
+    auto* host = static_cast<HostTexture*>(tex);
+    ASSERT_NE(host->GlName(), 0u);
+    EXPECT_TRUE(host->pixels.empty()); // GL alone holds them now
+    EXPECT_TRUE(Holds(tex));
+    // A texture locked after its upload is one the game changes: it keeps its copy.
+    host->GlName();
+    EXPECT_FALSE(host->pixels.empty());
+
+    // A second texture uploaded and left to GL alone outlives its device.
+    IDirect3DTexture9* kept = nullptr;
+    ASSERT_EQ(device->CreateTexture(TEX, TEX, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &kept, nullptr), D3D_OK);
+    Fill(kept);
+    static_cast<HostTexture*>(kept)->GlName();
+    ASSERT_TRUE(static_cast<HostTexture*>(kept)->pixels.empty());
+    device->Release();
+    EXPECT_TRUE(Holds(kept));
+    IDirect3DDevice9* next = MakeDevice(d3d);
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(static_cast<HostTexture*>(kept)->GlName(), 0u);
+    EXPECT_TRUE(Holds(kept));
+
+    tex->Release();
+    kept->Release();
+    next->Release();
+    d3d->Release();
+}
+
+} // namespace

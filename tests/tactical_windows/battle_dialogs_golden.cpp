@@ -1,0 +1,269 @@
+// Golden pictures of the battle screen's dialogs over the rules' demo world,
+// drawn through the real device: the forecast with its weapon list and an
+// armed skill, the result shown again, the pack, merge, supply and repair
+// dialogs, the income notice and the warning mid-slide and open, a two-line
+// spoils notice, both turn banners and the occupation gauge.
+#include "gfx/draw_fixture.h"
+
+#include "app/gdraw.h"
+#include "app/layout_link.h"
+#include "app/warning_window.h"
+#include "engine/core/data_file.h"
+#include "engine/ui/font_registry.h"
+#include "engine/ui/text_table.h"
+#include "engine/ui/ui_player_mgr.h"
+#include "info_windows/turn_start_window.h"
+#include "model/corps_state.h"
+#include "model/side_record.h"
+#include "platform/shell_fixture.h"
+#include "rules/battle_calc.h"
+#include "rules/rules_fixtures.h"
+#include "support/golden.h"
+#include "tactical_windows/dialog_support.h"
+#include "tactical_windows/forecast_window.h"
+#include "tactical_windows/merge_window.h"
+#include "tactical_windows/notice_windows.h"
+#include "tactical_windows/supply_window.h"
+#include "tactical_windows/weapon_change_window.h"
+#include "tactics/screen/tac_requests.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+using ov::rules::BattleForecastRecord;
+
+class DialogGolden : public ov::rules::test::RulesWorld
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(scope.ok) << "no OpenGL 3.3 device (SDL_VIDEODRIVER=offscreen?)";
+        RulesWorld::SetUp();
+        SetDataRoot(OSTREVAN_BINARY_DIR "/windowsroot");
+        CreateUIPlayerMgr();
+        if (!GetTextDataMgr())
+            CreateTextDataMgr();
+        if (!GetTextDataMgr()->GetHead())
+            LoadTextTableFile("/MES/SYS.DAT", "MES/SYS.DAT");
+        RegisterUIFonts();
+        ov::model::SetGameDocument(&doc());
+        names[0] = tacdlg::Sjis("八九式中戦車");
+        names[1] = tacdlg::Sjis("第一戦車中隊");
+        names[2] = tacdlg::Sjis("第二戦車中隊");
+        names[3] = tacdlg::Sjis("主砲");
+        names[4] = tacdlg::Sjis("機銃");
+        doc().corps().getCharacterRecord(0).name = {};
+        std::snprintf(doc().corps().getCharacterRecord(0).name.data(), 64, "%s",
+                      tacdlg::Sjis("ミハイル・オルロフ").c_str());
+        gun.name = names[0].c_str();
+        gun.members = 5;
+        gun.strengthPerMember = 10;
+        gun.number = 7;
+        gun.sets[0].fuel = 120;
+        gun.sets[0].ammo[0] = 20;
+        gun.sets[0].ammo[1] = 40;
+        gun.sets[1].ammo[0] = 10;
+        gun.sets[1].fuel = 160;
+        gun.slots[1].armsNumber = 1;
+        gun.slots[0].armsName = names[3].c_str();
+        gun.slots[1].armsName = names[4].c_str();
+        gun.entries[1] = gun.entries[0];
+        ov::model::TroopRecord& a = Put(0, 0, 3, 3);
+        a.displayName = names[1].c_str();
+        a.members = {10, 10, 7, 4, 0, 0, 0, 0, 0, 0};
+        a.ammo = {12, 30, 0, 0, 0};
+        a.fuel = 70;
+        a.experience = 2250;
+        ov::model::TroopRecord& d = Put(1, 0, 4, 3);
+        d.displayName = names[2].c_str();
+        d.members = {10, 9, 0, 0, 0, 0, 0, 0, 0, 0};
+        ov::model::TroopRecord& r = Put(0, 1, 3, 4);
+        r.displayName = names[2].c_str();
+        r.members = {10, 6, 10, 0, 0, 0, 0, 0, 0, 0};
+        r.fuel = 100;
+        r.experience = 2875;
+        doc().turn().phase().SetCurrentSide(0);
+        doc().sides().getSide(0).funds = 500;
+        parent.SetVisible(true);
+    }
+    void TearDown() override
+    {
+        ov::model::SetGameDocument(nullptr);
+        DestroyUIPlayerMgr();
+        RulesWorld::TearDown();
+    }
+    template <class W> W* Attach(W* w, int id)
+    {
+        parent.SetChild(w, id);
+        w->SetParent(&parent, id);
+        w->OnCreate();
+        return w;
+    }
+    // Runs the layouts for some frames, draws them (and the 2D packets) and compares.
+    void Shoot(const std::string& scene, int frames = 40)
+    {
+        UIPlayerMgr* mgr = GetUIPlayerMgr();
+        for (int i = 0; i < frames; ++i)
+            mgr->Update(1.0f);
+        CDrawDevice* dev = scope.device;
+        BeginGoldenFrame(dev, PackedColor(255, 16, 24, 40));
+        SetGDraw(&draw);
+        draw.BeginScene();
+        parent.Draw(0);
+        draw.EndScene();
+        SetGDraw(nullptr);
+        mgr->Draw();
+        const std::string problem = GoldenCompare(scene);
+        EXPECT_TRUE(problem.empty()) << problem;
+        dev->EndScene(0);
+        dev->Present();
+    }
+    GWinTacForecast* Forecast(int viewHalf, int mode)
+    {
+        auto* f = Attach(new GWinTacForecast(0, 0, 0, 0), 15);
+        record = BattleForecastRecord();
+        ov::rules::SetAttacker(doc(), record, 0, 0, 3, 3, false);
+        ov::rules::SetDefender(doc(), record, 1, 0);
+        record.half[0].slot = 0;
+        record.half[1].slot = 0;
+        ov::rules::Calculate(doc(), record);
+        // Battle values the demo world's weapons leave at 0, so that each panel value shows.
+        for (int h = 0; h < 2; ++h) {
+            record.half[size_t(h)].evasion = int16_t(12 + h);
+            for (int k = 0; k < 8; ++k)
+                record.half[size_t(h)].modifiers[size_t(k)] = 10 * (k + 1) + h;
+        }
+        request = {&record, viewHalf, mode};
+        f->TakeRequest({1190, uintptr_t(&request), 0, mode}, nullptr);
+        f->FrameWork(0);
+        return f;
+    }
+    DrawDeviceScope scope{HostD3DBackend::OpenGL};
+    shelltest::TempProgramDir dir;
+    GDraw draw{0};
+    GWindow parent{1920, 1080, 0, 0};
+    std::string names[5];
+    BattleForecastRecord record;
+    TacForecastRequest request;
+};
+
+TEST_F(DialogGolden, ForecastWithTheWeaponListAndAnArmedSkill)
+{
+    doc().corps().getCharacterRecord(0).skillEntry[1] = 23;
+    GWinTacForecast* f = Forecast(0, 0);
+    f->HandlePad(0x1, 0); // the skill on (and the display switched)
+    Shoot("dialog_forecast");
+}
+
+TEST_F(DialogGolden, ForecastResultShownAgain)
+{
+    GWinTacForecast* f = Forecast(0, 0);
+    f->OnPCFooterCallback(nullptr, 1, 0, 0, 0);
+    GetUIPlayerMgr()->Update(1.0f);
+    ASSERT_TRUE(f->ShowResult());
+    for (int i = 0; i < 40; ++i) {
+        GetUIPlayerMgr()->Update(1.0f);
+        f->FrameWork(0);
+    }
+    Shoot("dialog_forecast_result");
+}
+
+TEST_F(DialogGolden, PackMergeSupplyAndRepair)
+{
+    ov::model::TroopRecord& t = doc().sides().getTroop(0, 0);
+    {
+        auto* pack = Attach(new GWinWeaponChange(0, 0, 0, 0), 11);
+        pack->TakeRequest({1193, 0, 0, 0}, nullptr);
+        pack->OnPCFooterCallback(nullptr, 8, 0, 0, 0);
+        Shoot("dialog_pack");
+        pack->Close(0);
+        GetUIPlayerMgr()->Update(1.0f);
+    }
+    {
+        auto* merge = Attach(new GWinMerge(0, 0, 0, 0), 45);
+        const int16_t rec[4] = {0, 0, 0, 1};
+        merge->TakeRequest({1146, uintptr_t(rec), 0, 0}, nullptr);
+        Shoot("dialog_merge");
+        merge->Close(0);
+        for (int i = 0; i < 40; ++i)
+            GetUIPlayerMgr()->Update(1.0f);
+    }
+    auto* supply = Attach(new GWinSupply(0, 0, 0, 0), 7);
+    ov::rules::SupplyDialogRecord srec;
+    srec.entries[0] = {1, 40, 1, 1};
+    srec.entries[1] = {1, 80, 1, 1};
+    supply->TakeRequest({1145, uintptr_t(&srec), 0, 0}, nullptr);
+    Shoot("dialog_supply");
+    supply->Close(0);
+    for (int i = 0; i < 40; ++i)
+        GetUIPlayerMgr()->Update(1.0f);
+    ov::rules::SupplyRecord rrec;
+    rrec.repair = 9;
+    rrec.replenish = 1;
+    t.members[3] = 1;
+    supply->TakeRequest({1144, uintptr_t(&rrec), 0, 0}, nullptr);
+    Shoot("dialog_repair");
+}
+
+TEST_F(DialogGolden, IncomeAndWarningMidSlideAndOpen)
+{
+    SetShownIncome(1250);
+    auto* income = Attach(new GWinIncome(0, 0, 0, 0), 16);
+    income->TakeRequest({1213, 0, 0, 0}, nullptr);
+    income->Update(0);
+    income->Update(0); // two frames in: 60 px and a quarter of the way
+    auto* warning = Attach(new GWinWarning(0, 0, 0, 0), 50);
+    warning->Show(0, 24, 0);
+    warning->Animate();
+    warning->Animate();
+    warning->Animate();
+    Shoot("dialog_notices_sliding");
+    for (int i = 0; i < 4; ++i) {
+        income->Update(0);
+        warning->Animate();
+    }
+    Shoot("dialog_notices_open");
+}
+
+TEST_F(DialogGolden, SpoilsOfTwoLines)
+{
+    auto* spoil = Attach(new GWinSpoil, 44);
+    spoil->Open(0);
+    spoil->AddLine(gun.number);
+    spoil->AddLine(gun.number);
+    Shoot("dialog_spoils");
+}
+
+TEST_F(DialogGolden, BothTurnBanners)
+{
+    auto* banner = Attach(new SLGTurnStart(0, 0, 0, 0), 14);
+    banner->SetVariant(0);
+    banner->Open(1);
+    Shoot("dialog_banner_turn");
+    banner->Close(0);
+    for (int i = 0; i < 40; ++i)
+        GetUIPlayerMgr()->Update(1.0f);
+    banner->OnCreate();
+    banner->SetVariant(1);
+    banner->Open(1);
+    Shoot("dialog_banner_handover");
+}
+
+TEST_F(DialogGolden, OccupationGauge)
+{
+    doc().map().getHex(2, 2).land = 34; // a small city of the demo land table
+    auto* occupy = Attach(new GWinOccupy(0, 0, 0, 0), 6);
+    occupy->Setup(0, 2, 2, 1, 3); // three of the city's four points
+    ASSERT_EQ(occupy->Kind(), 0);
+    occupy->Open(0);
+    for (int i = 0; i < 6; ++i)
+        occupy->Update(0);
+    occupy->GaugeAt(0xFFFFFFFFu); // long past the second of the gauge
+    Shoot("dialog_occupation");
+}
+
+} // namespace
