@@ -34,6 +34,25 @@ public:
         return false;
     }
     virtual void SetScriptVariable(const char* name, int value) { (void)name, (void)value; }
+
+    // What the tactical screen's scenario events use. A script of an event
+    // starts with RunScript (path, 4, -1) and runs while !IsStopped().
+    // A variable's value, 0 for a name the script does not declare.
+    virtual int GetVariableValue(const char* name) const
+    {
+        int v = 0;
+        return GetScriptVariable(name, &v) ? v : 0;
+    }
+    // Stores a value; a name ending in " inc" or " dec" adds it to or takes
+    // it from the current value (the name is cut at its first blank). False
+    // when the script declares no such name.
+    bool SetVariableText(const char* name, int value);
+    // The live variables into the exported copy and back.
+    virtual void ExportVariables() {}
+    virtual void ImportVariables() {}
+    // The live variables into the battle's copy (when a battle is set up).
+    virtual void CopyVariablesForBattle() {}
+    virtual void SetMessageOpacity(int value) { (void)value; }
 };
 
 // The child as a script window, or null.

@@ -158,6 +158,13 @@ void SLGTurnStart::TakeRequest(const TacRequest& request, ov::model::zqCEvent* e
 
 void RegisterTurnBannerKinds()
 {
+    // The tactical screen's scenario events take the turn starts, unless
+    // a hook of its own was installed.
+    if (!g_turnStartEvents)
+        g_turnStartEvents = [](int turn, int sidePlusOne) {
+            if (GMainWinTactics* screen = GMainWinTactics::GetInstance())
+                screen->Events().CheckTurnStart(turn, sidePlusOne);
+        };
     GWindowMaker::Register(KIND_TURN_START, [](int, int w, int h, int x, int y) -> GWindow* {
         return new SLGTurnStart(w, h, x, y);
     });

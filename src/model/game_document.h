@@ -15,6 +15,7 @@
 // Include "model/document_parts.h" (or the part headers) to use the parts.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -75,6 +76,12 @@ public:
     const ScenarioState& scenario() const { return *partScenario_; }
     Deployment& deployment() { return *partDeployment_; }
     const Deployment& deployment() const { return *partDeployment_; }
+
+    // The scenario-event byte: the scenario's own event file was found. The
+    // event loader clears and sets it; the turn thread's start requests wait
+    // for the events only while it is set.
+    bool HasScenarioEvents() const { return scenarioEvents_.load(); }
+    void SetScenarioEventsLoaded(bool on) { scenarioEvents_.store(on); }
 
     // Loads every table in order; returns the weapon table's result.
     bool initialize();
@@ -290,6 +297,7 @@ private:
     DocumentEvents* partEvents_;
     Deployment* partDeployment_;
     DocumentCore* core_;
+    std::atomic<bool> scenarioEvents_{false};
 };
 
 // The game's document for the screens that reach it by name. Nothing sets it

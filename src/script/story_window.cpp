@@ -221,6 +221,12 @@ int GWinScript::GetVariableValue(const char* name) const
     return controller_->GetVariable(name, &v) ? v : 0;
 }
 
+void GWinScript::SetMessageOpacity(int value)
+{
+    if (message_)
+        message_->SetOpacity(value);
+}
+
 void GWinScript::SetStageValue(int v)
 {
     stage_ = v;

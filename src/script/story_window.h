@@ -83,7 +83,12 @@ public:
     void StopScript() override;
     void StopVoice() override;
 
-    int GetVariableValue(const char* name) const;
+    int GetVariableValue(const char* name) const override;
+    void ExportVariables() override { controller_->ExportVariables(); }
+    void ImportVariables() override { controller_->ImportVariables(); }
+    void CopyVariablesForBattle() override { controller_->CopyVariablesForBattle(); }
+    // Handed on to the speech window (which shows no difference for it).
+    void SetMessageOpacity(int value) override;
     bool GetScriptVariable(const char* name, int* value) const override
     {
         return controller_ && controller_->GetVariable(name, value);

@@ -160,6 +160,9 @@ void RunCases(TacScreenFixture& f, const std::vector<Case>& cases)
 
 TEST_F(TacScreenFixture, EveryRequestIsAnsweredOnceByItsWindow)
 {
+    // MAP2 has no event file of its own, which the loader counts as
+    // present; the start request case wants a scenario without events.
+    ov::model::GetGameDocument()->SetScenarioEventsLoaded(false);
     RunCases(*this, Cases());
 }
 
@@ -222,6 +225,39 @@ TEST_F(TacScreenFixture, OccurrencesAreReportedWithOneBasedValues)
     const std::vector<TacEventReport> want{
         {5, 1, 3, 3, 5}, {8, 2, 2, 3, 4}, {15, 1, 2, 3, 4}, {2, 1, 3, 3, 4}};
     EXPECT_EQ(screen->EventReports(), want);
+}
+
+// The occurrence list reaches the event manager as the events number
+// sides: turn starts and ends through their checks, the rest as reports.
+TEST_F(TacScreenFixture, OccurrencesReachTheEventManager)
+{
+    GSLGEventMgr& events = screen->Events();
+    const int side1 = screen->GetCurrentSide() + 1;
+    auto event = [&](int slot, int trigger, std::array<int32_t, 4> p) {
+        ScenarioEventRecord r;
+        r.trigger = trigger;
+        r.p = p;
+        r.conditionName = "-1";
+        events.SetRecord(slot, r);
+    };
+    event(100, 8, {-1, 3, -1, 5});      // kind 5: sides 3 and 5
+    event(101, 11, {2, 0, 0, 0});       // kind 8: side 2
+    event(102, 27, {-1, 2, 0, 0});      // kind 15: command 2
+    event(103, 1, {7, side1, 0, 0});    // kind 0: turn 7 of the current side
+    event(104, 2, {-1, side1, 0, 0});   // kind 1: the current side's turn end
+    event(105, 10, {-1, 9, 0, 0});      // kind 7 of side 9: no such side
+    const int32_t items[] = {
+        5, 0, 1, 2, 3, 4, 8, 0, 1, 2, 3, 4, 15, 0, 1, 2, 3, 4, 0, 0, 7, 0, 0, 0, 1, 0, 0, 0, 0, 0, 7, 0, 1, 2, 3, 4,
+    };
+    const TacOccurrenceList list{items, 6};
+    OnWorker([&] {
+        zqCEvent ev;
+        Send(1186, uintptr_t(&list), intptr_t(&ev));
+        EXPECT_EQ(ev.signalCount(), 1);
+    });
+    for (int slot = 100; slot <= 104; ++slot)
+        EXPECT_EQ(events.StateOf(slot), GSLGEventMgr::TRIGGERED) << slot;
+    EXPECT_EQ(events.StateOf(105), GSLGEventMgr::UNTRIGGERED);
 }
 
 TEST_F(TacScreenFixture, WarningCodesMapToMessages)

@@ -4,6 +4,7 @@
 //   tacrun MAP [--seed N] [--human SIDE] [--png FILE --at N] [--snapshot FILE]
 //              [--timeout S] [--quiet] [--stop-at-state N]
 //              [--root DIR] [--story] [--ui-dump F:FILE] [--pad SCRIPT] [--show-fights]
+//              [--advance N] [--events]
 //
 // --root: the data root (default: the windowsroot folder next to the
 // program's folder). --story: a story game with a new game's corps.
@@ -33,6 +34,13 @@
 // battle (display mode 1, all fights shown) and prints "fight open" and
 // "fight closed signals S" for each.
 //
+// Without --pad the tool ends each turn of the --human side at once. --advance N
+// advances a shown message N frames after it opened. --events adds a line for each scenario event change
+// ("event SLOT OLD NEW CAUSE"), each event step's result ("process R"), each
+// event script ("script PATH") and action ("action KIND X1 ... X5"), each
+// start request kept and signalled ("kept 1211", "signalled 1211"), and at
+// the end "end STATE" and "side S words W1 W2" for each side in play.
+//
 // Exit 0 when the game ran from its start to the main menu with every
 // request answered once; 3 when a request stayed unanswered or nothing
 // moved for the watchdog's time (60 s unless --timeout; the line names the
@@ -46,6 +54,7 @@
 #include "platform/winmain.h"
 #include "rules/fight_display.h"
 #include "rules/tool_map_setup.h"
+#include "script/message_window.h"
 #include "script/story_window.h"
 #include "tacrun_pad.h"
 #include "tactical_windows/tactical_windows.h"
@@ -69,7 +78,7 @@ namespace {
 constexpr char kToolUsage[] =
     "usage: tacrun MAP [--seed N] [--human SIDE] [--png FILE --at N] [--snapshot FILE] [--timeout S]\n"
     "              [--quiet] [--stop-at-state N] [--root DIR] [--story] [--ui-dump F:FILE] [--pad SCRIPT]\n"
-    "              [--show-fights]\n"
+    "              [--show-fights] [--advance N] [--events]\n"
     "  MAP is a map name of the data root's Map folder (MAP1 or MAP1.JQM); every side is played\n"
     "  by the computer unless --human SIDE (0-7) names the side a person plays (with --pad the\n"
     "  map's own human sides stay human).\n";
@@ -127,6 +136,35 @@ int ShowEveryFight()
     return 1;
 }
 
+// Advances the script window's message once it has shown for `frames` frames.
+struct TrAdvancer
+{
+    int frames = -1;
+    int shownFor = 0;
+    std::string text;
+    bool press = false;
+
+    void Step(GMainWinTactics& screen)
+    {
+        auto* script = dynamic_cast<ov::script::GWinScript*>(screen.FindChild(12));
+        ov::script::GWinMessage* message = script ? script->Message() : nullptr;
+        if (!message)
+            return;
+        message->SetButtonSource([this] { return press; });
+        press = false;
+        if (!message->IsShown() || !script->IsVisible()) {
+            shownFor = 0;
+            return;
+        }
+        if (message->Text() != text) {
+            text = message->Text();
+            shownFor = 0;
+        }
+        if (++shownFor == frames)
+            press = true;
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -138,6 +176,7 @@ int main(int argc, char** argv)
     TacEntryRun run;
     bool humanGiven = false;
     std::string snapshotPath;
+    TrAdvancer advancer;
     bool showFights = false;
     run.map = argv[1];
     if (run.map.find('.') == std::string::npos)
@@ -171,6 +210,10 @@ int main(int argc, char** argv)
             run.pngAt = int(v), ++i;
         } else if (a == "--quiet") {
             run.trace = false;
+        } else if (a == "--advance" && hasValue && ov::rules::ParseToolInt(argv[i + 1], 1, 100000, v)) {
+            advancer.frames = int(v), ++i;
+        } else if (a == "--events") {
+            run.events = true;
         } else if (a == "--show-fights") {
             showFights = true;
         } else {
@@ -209,6 +252,16 @@ int main(int argc, char** argv)
     SetDataRoot(root.string().c_str());
     ov::model::SetModelDataRoot(root.string());
 
+    // The human side ends each of its turns as soon as it may; a shown
+    // message is advanced after the frames asked for.
+    const int human = windows.padPath.empty() ? run.humanSide : -1;
+    run.eachFrame = [human, &advancer, previous = run.eachFrame](GMainWinTactics& screen) {
+        if (advancer.frames > 0)
+            advancer.Step(screen);
+        if (human >= 0 && screen.GetCurrentSide() == human)
+            screen.RequestTurnEnd();
+        return previous && previous(screen);
+    };
     ov::script::RegisterScriptWindowKinds();
     RegisterTacticsWindowKinds();
     RegisterTacticalWindowKinds();

@@ -77,6 +77,10 @@ void MapWinScreen::notifyTrigger(int kind, int a, int b, int c, int d)
     char line[96];
     std::snprintf(line, sizeof line, "event kind %d (%d, %d, %d, %d)", kind, a, b, c, d);
     note(line);
+    if (tutorialStep)
+        tutorialStep();
+    if (trigger)
+        trigger(kind, a, b, c, d);
 }
 
 void MapWinScreen::showHexCommand(int command, int side, int troop, int col, int row)

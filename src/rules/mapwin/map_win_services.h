@@ -49,8 +49,11 @@ public:
     void resetPanel() { note("panel-reset"); }
     // A tagged post of the thread was handled with this result.
     void tagDone(uint32_t msg, int tag, intptr_t result);
-    // The event manager's update, then the occurrence.
+    // The event manager's update (the tutorial step after a command), then
+    // the occurrence; both go to the hooks the screen set, on this thread.
     void notifyTrigger(int kind, int a, int b, int c, int d);
+    std::function<void()> tutorialStep;
+    std::function<void(int kind, int a, int b, int c, int d)> trigger;
     // The occupation result dialog of command 107.
     void showHexCommand(int command, int side, int troop, int col, int row);
 

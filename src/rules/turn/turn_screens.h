@@ -39,11 +39,17 @@ public:
     // scrolled (the turn thread hands it over when it starts); screens that
     // keep no such hook leave the thread's scroll wait to run out.
     virtual void setScrollRelease(std::function<void()>) {}
+    // A scenario occurrence for the screen's event manager (called on the
+    // reporting thread); nothing by default.
+    virtual void trigger(int occurrence, int a, int b, int c, int d)
+    {
+        (void)occurrence, (void)a, (void)b, (void)c, (void)d;
+    }
 };
 
 // The rules' screen link over the turn thread's screens: a request goes out
 // as a send with the parameter in wparam and the answer event in lparam; a
-// notification is a send; scenario occurrences have no screen here.
+// notification is a send; a scenario occurrence goes to the screens' trigger.
 class TurnScreenLink : public ScreenLink
 {
 public:
@@ -51,7 +57,7 @@ public:
     bool hasSubWindow() const override { return screens_.hasSubWindow(); }
     void sendRequest(int number, intptr_t param, zqCEvent& answer) override;
     void notify(int number, int p1, int p2) override { screens_.send(uint32_t(number), p1, p2); }
-    void trigger(int, int, int, int, int) override {}
+    void trigger(int occurrence, int a, int b, int c, int d) override { screens_.trigger(occurrence, a, b, c, d); }
 
 private:
     TurnScreens& screens_;

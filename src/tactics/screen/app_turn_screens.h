@@ -5,6 +5,8 @@
 
 #include "rules/turn/turn_screens.h"
 
+#include <functional>
+
 class AppTurnScreens : public ov::rules::TurnScreens
 {
 public:
@@ -13,6 +15,13 @@ public:
     // The screen answers every request itself, so the turn thread's polled
     // waits always count.
     bool hasSubWindow() const override { return true; }
+    // Scenario occurrences go to the tactical screen's event manager.
+    void trigger(int occurrence, int a, int b, int c, int d) override
+    {
+        if (onTrigger)
+            onTrigger(occurrence, a, b, c, d);
+    }
+    std::function<void(int, int, int, int, int)> onTrigger;
 };
 
 // Runs the application window's queued messages on the main thread for up

@@ -56,6 +56,15 @@ void TacMapThread::Attach(ov::model::KVORDocument& doc, ov::rules::TurnGame& gam
     });
 }
 
+void TacMapThread::SetEventHooks(std::function<void(int, int, int, int, int)> trigger,
+                                 std::function<void()> tutorialStep)
+{
+    if (!screen_)
+        return;
+    screen_->trigger = std::move(trigger);
+    screen_->tutorialStep = std::move(tutorialStep);
+}
+
 void TacMapThread::Stop()
 {
     if (!engine_)

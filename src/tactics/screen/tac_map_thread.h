@@ -4,6 +4,7 @@
 // map command thread through it once the game starts.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 namespace ov::model {
@@ -34,6 +35,9 @@ public:
     void Attach(ov::model::KVORDocument& doc, ov::rules::TurnGame& game);
     // The turn thread has ended: the map command thread goes too.
     void Stop();
+    // Where the map command thread's scenario occurrences and tutorial steps
+    // go (called on that thread).
+    void SetEventHooks(std::function<void(int, int, int, int, int)> trigger, std::function<void()> tutorialStep);
 
 private:
     std::unique_ptr<ov::rules::MapWinScreen> screen_;

@@ -137,6 +137,15 @@ struct EntryState : TacScreenObserver
             Log("result " + std::to_string(run->result));
         }
     }
+    void OnMapLoaded(ov::model::KVORDocument& doc) override
+    {
+        if (run->humanSide >= -1)
+            for (int s = 0; s < 8; ++s) {
+                ov::model::SideRecord& side = doc.sides().getSide(s);
+                if (side.inPlay != 0)
+                    side.inPlay = s == run->humanSide ? 1 : 2;
+            }
+    }
     void OnEventSignalled(const zqCEvent* ev, bool duringMessage) override
     {
         if (!ev || duringMessage)
@@ -225,6 +234,22 @@ struct EntryState : TacScreenObserver
     {
         run->threadEnded = threadEnded;
         CloseOpenRequests(); // no window is left to answer them
+        ov::model::KVORDocument* doc = ov::model::GetGameDocument();
+        if (!run->events || !doc)
+            return;
+        Log("end " + std::to_string(doc->turn().phase().bytes[9]));
+        for (int s = 0; s < 8; ++s) {
+            const ov::model::SideRecord& side = doc->sides().getSide(s);
+            if (side.inPlay != 0)
+                Log("side " + std::to_string(s) + " words " + std::to_string(side.value58) + " " +
+                    std::to_string(side.value62));
+        }
+    }
+    void OnEventTrace(const std::string& line) override
+    {
+        lastProgress = Clock::now();
+        if (run->events)
+            Log(line);
     }
 };
 

@@ -30,6 +30,13 @@ struct TacEntryRun
     std::string pngPath;
     int pngAt = 0;
     bool pngWritten = false;
+    // -2: the sides as the map sets them up; -1: every side is the
+    // computer's; 0-7: that side is the only human one (set before the
+    // turn thread starts).
+    int humanSide = -2;
+    // Keep a line for what the scenario events do (see TacScreenObserver),
+    // and at the end the game-end state and the result words of each side.
+    bool events = false;
     // Called on the first frame the screen runs the battle (load state 5).
     std::function<void(class GMainWinTactics&)> atRunning;
     // Called on every frame while the battle runs; true ends the run.

@@ -191,6 +191,8 @@ int GMainWinTactics::OnMessage(int, uint32_t message, uintptr_t a, intptr_t b)
 
 int GMainWinTactics::HandleMessage(uint32_t message, uintptr_t a, intptr_t b)
 {
+    // Occurrences the rules' threads reported go first, in their order.
+    events_.ApplyPostedReports();
     zqCEvent* evB = EventOf(uintptr_t(b));
     ov::model::KVORDocument* doc = doc_;
     switch (message) {
@@ -284,9 +286,16 @@ int GMainWinTactics::HandleMessage(uint32_t message, uintptr_t a, intptr_t b)
     case ov::REQ_OCCURRENCES: {
         const auto* list = reinterpret_cast<const TacOccurrenceList*>(a);
         for (int i = 0; list && list->items && i < list->count; ++i) {
+            const int32_t* o = list->items + 6 * i;
             TacEventReport r;
-            if (OccurrenceReport(list->items + 6 * i, &r))
+            if (o[0] == 0) {
+                events_.CheckTurnStart(o[2], currentSide_ + 1);
+            } else if (o[0] == 1) {
+                events_.CheckTurnEnd(turn_, currentSide_);
+            } else if (OccurrenceReport(o, &r)) {
                 eventReports_.push_back(r);
+                events_.NotifyTrigger(r.kind, r.v1, r.v2, r.v3, r.v4);
+            }
         }
         Signal(evB);
         return 1;
@@ -368,8 +377,10 @@ int GMainWinTactics::HandleMessage(uint32_t message, uintptr_t a, intptr_t b)
         g_mapCommandValue = int(a);
         return 1;
     case ov::REQ_SYNC:
-        if (scenarioEvents_ && !startRequest_)
-            startRequest_ = evB; // the event step lets the turn thread go on
+        // With scenario events the request waits for them (the event step
+        // signals it); the flag asks for the events of a priority report.
+        if (doc && doc->HasScenarioEvents() && !startRequest_ && evB)
+            KeepStartRequest(evB, a != 0);
         else
             Signal(evB);
         return 1;

@@ -27,6 +27,7 @@
 #include "rules/user_options.h"
 #include "tactics/action_unit.h"
 #include "tactics/screen/app_turn_screens.h"
+#include "tactics/screen/interlude_screen.h"
 #include "tactics/screen/tactics_operations.h"
 #include "tactics/standin/tac_child_ids.h"
 #include "tactics/standin/tac_child_windows.h"
@@ -143,6 +144,8 @@ GMainWinTactics::~GMainWinTactics()
         game_->shutdown();
     // The turn thread has ended: the map command thread goes next.
     mapThread_.reset();
+    if (doc_ && screens_)
+        doc_->events().eventState().hooks.notifyTrigger = nullptr;
     ForgetMapCommandValue();
     game_.reset();
     screens_.reset();
@@ -298,8 +301,13 @@ void GMainWinTactics::StartBattle()
     if (!doc_ || game_)
         return;
     screens_ = std::make_unique<AppTurnScreens>();
+    // The rules' threads report scenario occurrences; the event step applies them.
+    GSLGEventMgr* events = &events_;
+    screens_->onTrigger = [events](int k, int a, int b, int c, int d) { events->PostTrigger(k, a, b, c, d); };
+    doc_->events().eventState().hooks.notifyTrigger = screens_->onTrigger;
     game_ = std::make_unique<ov::rules::TurnGame>(*doc_, *screens_, PumpAppMessages);
     mapThread_ = std::make_unique<TacMapThread>(*doc_);
+    mapThread_->SetEventHooks(screens_->onTrigger, [events] { events->PostTutorialStep(); });
     mapThread_->Attach(*doc_, *game_);
     if (TacScreenObserver* o = g_observer.load())
         o->OnBattleStart(*doc_);
@@ -348,6 +356,9 @@ void GMainWinTactics::FrameWork(uint32_t time)
         SetLoadState(TAC_LOAD_STARTING);
         return;
     case TAC_LOAD_STARTING:
+        // A new scenario's turn start (turn 0) goes to the events.
+        if (turn_ == 0)
+            events_.CheckTurnStart(0, currentSide_ + 1);
         SetLoadState(TAC_LOAD_RUNNING);
         refreshRequested_ = refreshForced_ = true;
         PlayWeatherSound();
@@ -407,16 +418,12 @@ void GMainWinTactics::ShowPendingResult()
     pendingResult_ = -1;
 }
 
-// The event step: scenario events run between presentation commands. The
-// event manager loads no events yet, so it is always idle: a waiting start
-// request of the turn thread goes on at once.
+// The event step (after the 3D battle view's step): scenario events run
+// between presentation commands, then the turn ends of sides an event decided.
 void GMainWinTactics::RunEventStep()
 {
-    if (startRequest_) {
-        zqCEvent* ev = startRequest_;
-        startRequest_ = nullptr;
-        ev->signal();
-    }
+    RunScenarioEvents();
+    EndTurnsOfDecidedSides();
 }
 
 int GMainWinTactics::ProcessPad()
@@ -661,19 +668,6 @@ void GMainWinTactics::SetPendingValue(int time)
         p->StartDelay(time);
 }
 
-// A victory or defeat declared by a scenario event: the result words of the
-// sides come with the scenario event manager; the human turn ends.
-void GMainWinTactics::DeclareVictory(int, int)
-{
-    // Every side that plays on gets the result words of a won game.
-    for (int side = 0; doc_ && side < 8; ++side)
-        if (ov::model::SideRecord& r = doc_->sides().getSide(side); r.IsInPlayAndType1())
-            r.SetWords58(0, 4);
-    RequestTurnEnd();
-}
-
-void GMainWinTactics::DeclareDefeat(int, int) {}
-
 GOActionUnit* GMainWinTactics::GetSelectedPiece()
 {
     GPlayer* p = CurrentPlayer();
@@ -733,30 +727,8 @@ void GMainWinTactics::RequestTurnEnd()
     if (notice) {
         panelMessage_ = 20;
         doc_->events().notifyTacticsPanel64(20);
-    }
-}
-
-void GMainWinTactics::RunEventAction(int action, int a, int b, int, int, int)
-{
-    switch (action) {
-    case 1:
-        DeclareVictory(a, b);
-        break;
-    case 2:
-        DeclareDefeat(a, b);
-        break;
-    case 4:
-        QueueDestroyShows(a, b);
-        break;
-    case 9:
-        // Side numbers of events are 1-based.
-        if (a >= 1 && a <= 8)
-            eliminated_.push_back(a - 1);
-        break;
-    default:
-        // Troop placement, slot values and the side weapon bits come with
-        // the scenario event manager; the others have no effect.
-        break;
+    } else {
+        events_.CheckReserved();
     }
 }
 
@@ -773,6 +745,7 @@ int TacticsUserOption(ov::rules::UserOption option)
 void RegisterTacticsWindowKinds()
 {
     ov::rules::SetUserOptionReader(TacticsUserOption);
+    RegisterInterludeWindowKind();
     GWindowMaker::Register(KIND_TACTICS, [](int, int width, int height, int, int) -> GWindow* {
         return new GMainWinTactics(width, height);
     });

@@ -6,6 +6,7 @@
 
 #include "model/game_date.h"
 #include "model/weather_holder.h"
+#include "tactics/screen/event_manager.h"
 #include "tactics/screen/gplayer.h"
 #include "tactics/screen/tac_human_port.h"
 #include "tactics/screen/tac_requests.h"
@@ -20,11 +21,13 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace ov::model {
 class zqCEvent;
 class KVORDocument;
+struct TroopRecord;
 } // namespace ov::model
 namespace ov::rules {
 class TurnGame;
@@ -50,12 +53,15 @@ public:
     {
         (void)message, (void)a, (void)b, (void)result, (void)signals;
     }
-    // The scenario's map is in the document; the sides' controllers are not made yet.
+    // The scenario's map is in the document, before the sides get their controllers.
     virtual void OnMapLoaded(ov::model::KVORDocument& doc) { (void)doc; }
     // Before the turn thread starts.
     virtual void OnBattleStart(ov::model::KVORDocument& doc) { (void)doc; }
     // The screen is being deleted; threadEnded: the turn thread had ended by then.
     virtual void OnScreenGone(bool threadEnded) { (void)threadEnded; }
+    // What the scenario events did: a state change, a step's result, a
+    // script, an action, a start request kept or signalled.
+    virtual void OnEventTrace(const std::string& line) { (void)line; }
     // Any answer event is being signalled, on whichever thread signals it,
     // while its sender still waits on it; duringMessage: it is the event of
     // the message the screen is handling on this thread.
@@ -77,8 +83,42 @@ enum TacLoadState
     TAC_LOAD_RUNNING = 5,
 };
 
+class GMainWinTactics;
+
+// The scenario events' view of the screen's pieces and of the screen.
+class TacEventPieces : public EventUnitPieces
+{
+public:
+    explicit TacEventPieces(GMainWinTactics& screen) : screen_(screen) {}
+    int Count() const override;
+    int SideAt(int index) const override;
+    bool ShownAndInPlay(int index) const override;
+    int SideOfUnit(int unitId) const override;
+
+private:
+    GMainWinTactics& screen_;
+};
+
+class TacEventScreen : public EventScreen
+{
+public:
+    explicit TacEventScreen(GMainWinTactics& screen) : screen_(screen) {}
+    void ExecuteEventAction(int kind, int x1, int x2, int x3, int x4, int x5) override;
+    void HideChildWindows() override;
+    void RestoreChildWindows() override;
+    void SetScriptRunning(bool on) override;
+    void FocusScriptWindow() override;
+    void RestoreScriptFocus() override;
+    void ResetTutorialHangar() override;
+
+private:
+    GMainWinTactics& screen_;
+};
+
 class GMainWinTactics : public GMainWinTacticsBase, public TacticsScreenLink
 {
+    friend class TacEventScreen;
+
 public:
     GMainWinTactics(int width, int height);
     ~GMainWinTactics() override;
@@ -123,7 +163,8 @@ public:
     void DeclareDefeat(int low, int high) override;
     GOActionUnit* GetSelectedPiece() override;
     void CloseForecastChain() override;
-    void OnUnitLost(int) override {}
+    // A piece's removal sequence ended: the unit-removal events.
+    void OnUnitLost(int unitId) override { events_.CheckUnitRemoved(unitId); }
     bool MoveCursorTo(int col, int row, int flag);
     void AnnounceTurnMilestone();
     // Queues a scroll to and the destruction show of each piece from the
@@ -136,6 +177,14 @@ public:
     void RequestTurnEnd();
     // A scenario event's action (1-10).
     void RunEventAction(int action, int a, int b, int c, int d, int e);
+    // The troop of a side in play with that key, null when none; a value into
+    // one of its eight slots (a negative slot: the first empty one), or the
+    // first slot holding the value cleared.
+    ov::model::TroopRecord* FindTroopByKey(int key);
+    void SetTroopSlotValue(int key, int value, int slot);
+    void ClearTroopSlotValue(int key, int value);
+    GSLGEventMgr& Events() { return events_; }
+    bool ScriptRunning() const { return scriptRunning_; }
     const std::vector<int>& EliminatedSides() const { return eliminated_; }
     int GetCurrentSide() const { return currentSide_; }
     void SetUpWindows();
@@ -249,8 +298,6 @@ public:
     const std::vector<TacEventReport>& Marks() const { return marks_; }
     // Occurrences reported to the scenario event manager.
     const std::vector<TacEventReport>& EventReports() const { return eventReports_; }
-    // The scenario has events of its own (the start request then waits for them).
-    void SetScenarioEvents(bool on) { scenarioEvents_ = on; }
     // True while a turn-thread start request waits for the events to go idle.
     bool HasPendingStartRequest() const { return startRequest_ != nullptr; }
     // The frame's real-fight step: the kept fight goes to child 146 once the
@@ -262,6 +309,15 @@ private:
     static void TacDataLoadThread(void* screen);
     void SetLoadState(int state);
     void RunEventStep();
+    // Steps of the event step: the events while the turn thread waits (the
+    // last Process result), and the sides whose result an event decided.
+    int RunScenarioEvents();
+    void EliminateListedSides();
+    void EndTurnsOfDecidedSides();
+    void KeepStartRequest(ov::model::zqCEvent* ev, bool priority);
+    void SignalStartRequest();
+    void MarkStageCleared();
+    void EventTrace(const std::string& line);
     // Message 1196: keeps a fight for the 3D view and hands its record to
     // the forecast's result display; without a record, signals at once.
     void TakeRealFight(const ov::rules::ZezoZovevRecord* record, ov::model::zqCEvent* ev);
@@ -326,8 +382,12 @@ private:
     int panelMessage_ = -1;
     std::vector<int> sounds_;
     std::vector<TacEventReport> marks_, eventReports_;
-    bool scenarioEvents_ = false;
     std::vector<int> eliminated_;
+    GSLGEventMgr events_;
+    TacEventPieces eventPieces_{*this};
+    TacEventScreen eventScreen_{*this};
+    bool scriptRunning_ = false, thinkingHidden_ = false;
+    int lastProcessTraced_ = -1;
     std::array<uint8_t, 10> hiddenBits_{};
     std::vector<int> hiddenList_;
     bool childrenHidden_ = false, keyAssignHidden_ = false, hudHidden_ = false;
@@ -381,5 +441,5 @@ void RunTacticsWorker(std::function<void()> callback);
 // Releases the effect images while a tactical screen exists.
 void ReleaseEffectImages();
 
-// Registers kind 11 with the window factory.
+// Registers kind 11 (and the interlude, kind 140) with the window factory.
 void RegisterTacticsWindowKinds();

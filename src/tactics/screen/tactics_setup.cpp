@@ -2,6 +2,7 @@
 #include "tactics/screen/tactics_screen.h"
 
 #include "app/screen_flags.h"
+#include "app/script_window.h"
 #include "app/system_data.h"
 #include "app/warning_window.h"
 #include "app/window_maker.h"
@@ -167,6 +168,8 @@ void GMainWinTactics::_InitSlg()
     }
 
     LoadMapView();
+    if (TacObserver() && doc_)
+        TacObserver()->OnMapLoaded(*doc_);
     // The icon sheet of the troop icon parts.
     if (!iconTexture_)
         iconTexture_ = p_texture_load(ICON_SHEET, 0, 1);
@@ -239,6 +242,29 @@ void GMainWinTactics::_InitSlg()
     if (TacMapWindowPort* map = MapWindow())
         map->SetPlayer(CurrentPlayer());
 
+    // The scenario events: the common and the scenario's own, the script
+    // window that runs them, the battle's copy of the script variables.
+    GWinScriptBase* script = AsScriptWindow(FindChild(tacchild::SCRIPT));
+    if (script) {
+        script->ImportVariables();
+        script->CopyVariablesForBattle();
+    }
+    events_.SetDocument(doc_);
+    events_.SetScreen(&eventScreen_);
+    events_.LoadEvents(ScenarioName(), &eventPieces_);
+    events_.SetScriptWindow(script);
+    events_.SetConditionValue(0);
+    events_.SetTurn(turn_);
+    if (resumed)
+        events_.LoadFiredStates(snapshot.eventState.data());
+    events_.SetChangeWatcher([this](const GSLGEventMgr::Change& c) {
+        EventTrace("event " + std::to_string(c.slot) + " " + std::to_string(c.from) + " " + std::to_string(c.to) +
+                   " " + c.cause);
+    });
+    events_.SetScriptWatcher([this](const std::string& path) { EventTrace("script " + path); });
+    if (auto* start = dynamic_cast<TacStandinWindow*>(FindChild(tacchild::TURN_START)))
+        start->SetOnEnded([this] { events_.CheckTurnStart(turn_, currentSide_ + 1); });
+
     ScreenFlags& f = GetScreenFlags();
     {
         std::lock_guard<std::mutex> hold(f.lock);
@@ -259,8 +285,10 @@ void GMainWinTactics::BeginSidePhase()
     const int side = ph.GetCurrentSide();
     if (side >= 0 && side < 8)
         currentSide_ = side;
-    if (ph.GetTurn() != turn_)
+    if (ph.GetTurn() != turn_) {
         turn_ = ph.GetTurn();
+        events_.SetTurn(turn_);
+    }
     GPlayer* p = CurrentPlayer();
     if (!p || !p->StartTurn())
         return;
@@ -269,10 +297,13 @@ void GMainWinTactics::BeginSidePhase()
     PlaySound(9);
     if (doc_->sides().isSideInPlay(currentSide_)) {
         AnnounceTurnMilestone();
-        if (GWindow* start = dynamic_cast<GWindow*>(FindChild(14))) {
+        // The turn-start display reports the turn start when it ends.
+        if (GWindow* start = dynamic_cast<GWindow*>(FindChild(tacchild::TURN_START))) {
             start->OnCreate();
             start->Open(1);
         }
+    } else if (!events_.CheckTurnStart(turn_, currentSide_ + 1)) {
+        p->PokeRandomUnit();
     }
 }
 
@@ -290,6 +321,7 @@ void GMainWinTactics::SaveSnapshot()
         s.currentCampaign = campaign_;
     s.startCampaign = ReadPersistentCampaign();
     s.mapNumber = mapNumber_;
+    events_.SaveFiredStates(s.eventState.data());
     std::vector<uint8_t>& r = GetSystemDataRecord().Bytes();
     WriteTacSnapshot(s, r.data() + sysrec::FURTHER_BLOCK, sysrec::FURTHER_BLOCK_SIZE);
 }

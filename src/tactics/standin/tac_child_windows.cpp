@@ -43,8 +43,11 @@ void TacStandinWindow::FrameWork(uint32_t time)
     GWindow::FrameWork(time);
     if (!closesItself_ || !shown_)
         return;
-    if (++shownFrames_ > 1)
+    if (++shownFrames_ > 1) {
+        if (onEnded_)
+            onEnded_();
         Close(0);
+    }
 }
 
 void TacStandinWindow::Open(int mode)

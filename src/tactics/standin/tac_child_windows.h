@@ -15,6 +15,7 @@
 #include "tactics/tactical_map.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,8 @@ public:
     int OpenCount() const { return opens_; }
     // A display that ends by itself: it closes on the frame after it opened.
     void SetClosesItself(bool on) { closesItself_ = on; }
+    // Called when a display that ends by itself has ended.
+    void SetOnEnded(std::function<void()> onEnded) { onEnded_ = std::move(onEnded); }
     void FrameWork(uint32_t time) override;
 
 protected:
@@ -91,6 +94,7 @@ private:
     int childId_;
     int opens_ = 0;
     bool closesItself_ = false;
+    std::function<void()> onEnded_;
     int shownFrames_ = 0;
     std::vector<TacRequest> requests_;
 };
