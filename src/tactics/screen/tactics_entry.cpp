@@ -137,15 +137,6 @@ struct EntryState : TacScreenObserver
             Log("result " + std::to_string(run->result));
         }
     }
-    void OnMapLoaded(ov::model::KVORDocument& doc) override
-    {
-        if (run->humanSide >= -1)
-            for (int s = 0; s < 8; ++s) {
-                ov::model::SideRecord& side = doc.sides().getSide(s);
-                if (side.inPlay != 0)
-                    side.inPlay = s == run->humanSide ? 1 : 2;
-            }
-    }
     void OnEventSignalled(const zqCEvent* ev, bool duringMessage) override
     {
         if (!ev || duringMessage)

@@ -30,10 +30,6 @@ struct TacEntryRun
     std::string pngPath;
     int pngAt = 0;
     bool pngWritten = false;
-    // -2: the sides as the map sets them up; -1: every side is the
-    // computer's; 0-7: that side is the only human one (set before the
-    // turn thread starts).
-    int humanSide = -2;
     // Keep a line for what the scenario events do (see TacScreenObserver),
     // and at the end the game-end state and the result words of each side.
     bool events = false;
