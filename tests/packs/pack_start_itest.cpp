@@ -52,6 +52,12 @@ bool LeftOutOfThePack(const std::string& topFolder)
     return up == "PK" || up == "SOUND" || up == "BGM" || up == "VOICE" || up == "MOVIE";
 }
 
+// The big bench map is built loose for the benchmarks and never shipped.
+bool IsBenchMap(const fs::path& rel)
+{
+    return rel.generic_string() == "Map/MAP3W.JQM";
+}
+
 // Key -> unpacked size, as `grpk list` prints them; false when grpk fails.
 bool ListPack(const fs::path& pack, std::map<uint32_t, uint32_t>* entries, std::string* output)
 {
@@ -81,7 +87,7 @@ TEST(DemoPacks, TheFirstPackHoldsEveryDemoFileReadThroughTheDataFiles)
         if (!e.is_regular_file())
             continue;
         const fs::path rel = e.path().lexically_relative(kBuiltRoot);
-        if (LeftOutOfThePack(rel.begin()->string()))
+        if (LeftOutOfThePack(rel.begin()->string()) || IsBenchMap(rel))
             continue;
         const uint32_t key = MakePackKey(rel.generic_string().c_str());
         loose[key] = static_cast<uint32_t>(e.file_size());
