@@ -12,10 +12,10 @@ mnu_layout(555_slg_win_repairdialog.layout 555_SLG_WIN_REPAIRDIALOG.MNU)
 mnu_layout(500_slg_start.layout 500_SLG_START.MNU)
 mnu_layout(556_slg_win_occupy.layout 556_SLG_WIN_OCCUPY.MNU)
 
-set(occupy_gauge ${OSTREVAN_DATA_ROOT}/Image/slg/ggOcpy.QVA)
+set(occupy_gauge ${OSTREVAN_DATA_ROOT}/IMAGE/SLG/ggOcpy.QVA)
 add_custom_command(OUTPUT ${occupy_gauge}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${OSTREVAN_DATA_ROOT}/Image/slg
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${OSTREVAN_DATA_ROOT}/IMAGE/SLG
   COMMAND $<TARGET_FILE:qva> gen gradient 310 41 E0A030FF 60C0F0FF ${occupy_gauge}
   DEPENDS qva
-  COMMENT "Drawing Image/slg/ggOcpy.QVA" VERBATIM)
+  COMMENT "Drawing IMAGE/SLG/ggOcpy.QVA" VERBATIM)
 list(APPEND ui_outputs ${occupy_gauge})
