@@ -52,6 +52,7 @@ void Require(bool ok, int code)
     }
 }
 
+#if P_MEM_OPERATOR_NEW
 // The death test catches what its statement throws; the program does not.
 // An exception leaving a noexcept function reaches std::terminate as one
 // leaving main would.
@@ -60,7 +61,6 @@ void Require(bool ok, int code)
     FillTheHeap();
 }
 
-#if P_MEM_OPERATOR_NEW
 TEST(HeapExhaustionDeathTest, FullHeapEndsTheProcessWithOutOfMemory)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
