@@ -25,6 +25,7 @@ void Require(bool ok, int code)
         std::_Exit(code);
 }
 
+#if P_MEM_OPERATOR_NEW
 [[noreturn]] void FillTheHeap()
 {
     alarm(WATCHDOG_SECONDS);
@@ -52,7 +53,6 @@ void Require(bool ok, int code)
     }
 }
 
-#if P_MEM_OPERATOR_NEW
 // The death test catches what its statement throws; the program does not.
 // An exception leaving a noexcept function reaches std::terminate as one
 // leaving main would.
