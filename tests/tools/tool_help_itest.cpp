@@ -49,25 +49,35 @@ std::vector<std::string> ToolNames()
     return names;
 }
 
-TEST(ToolHelp, EveryToolAnswersHelpAndRefusesAnUnknownOption)
+// One test per tool, so the tools are asked side by side.
+class EveryTool : public testing::TestWithParam<std::string>
 {
-    char templ[] = "/tmp/ostrevan-tool-help-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    const std::filesystem::path scratch = templ;
-    const std::vector<std::string> tools = ToolNames();
-    ASSERT_FALSE(tools.empty());
-    for (const std::string& tool : tools) {
-        const ToolRun help = RunTool(tool, "--help", scratch);
-        EXPECT_EQ(help.status, 0) << tool << ": " << help.err;
-        EXPECT_EQ(help.out.rfind("usage: " + tool, 0), 0u) << tool << " printed: " << help.out;
+};
 
-        const ToolRun wrong = RunTool(tool, "--no-such-option", scratch);
-        EXPECT_EQ(wrong.status, 2) << tool << ": " << wrong.err;
-        EXPECT_NE(wrong.err.find("usage: " + tool), std::string::npos) << tool << " printed: " << wrong.err;
-        EXPECT_EQ(wrong.out, "") << tool;
-    }
+TEST_P(EveryTool, AnswersHelpAndRefusesAnUnknownOption)
+{
+    const std::string& tool = GetParam();
+    std::string templ = "/tmp/ostrevan-tool-help-" + tool + "-XXXXXX";
+    ASSERT_NE(mkdtemp(templ.data()), nullptr);
+    const std::filesystem::path scratch = templ;
+    const ToolRun help = RunTool(tool, "--help", scratch);
+    EXPECT_EQ(help.status, 0) << tool << ": " << help.err;
+    EXPECT_EQ(help.out.rfind("usage: " + tool, 0), 0u) << tool << " printed: " << help.out;
+
+    const ToolRun wrong = RunTool(tool, "--no-such-option", scratch);
+    EXPECT_EQ(wrong.status, 2) << tool << ": " << wrong.err;
+    EXPECT_NE(wrong.err.find("usage: " + tool), std::string::npos) << tool << " printed: " << wrong.err;
+    EXPECT_EQ(wrong.out, "") << tool;
     std::error_code ec;
     std::filesystem::remove_all(scratch, ec);
+}
+
+INSTANTIATE_TEST_SUITE_P(ToolHelp, EveryTool, testing::ValuesIn(ToolNames()),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+
+TEST(ToolHelp, TheToolsFolderListsTools)
+{
+    EXPECT_FALSE(ToolNames().empty());
 }
 
 } // namespace
