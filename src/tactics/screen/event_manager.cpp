@@ -186,35 +186,35 @@ std::string GSLGEventMgr::CountryName(int side) const
     return std::string(n.data(), strnlen(n.data(), n.size()));
 }
 
-bool GSLGEventMgr::MatchSide(int spec, int side1) const
+bool GSLGEventMgr::MatchSide(int wanted, int side1) const
 {
     if (side1 == 0)
-        return spec == 0;
+        return wanted == 0;
     ov::model::KVORDocument* doc = Doc();
     int player = -1;
     for (int s = 0; doc && s < 8 && player < 0; ++s)
         if (doc->sides().isSideInPlay(s))
             player = s;
     const int side = side1 - 1;
-    if (spec == -1)
+    if (wanted == -1)
         return side == player;
-    if (spec == -2 || spec == -3) {
+    if (wanted == -2 || wanted == -3) {
         // Side records exist for 0-7 only: any other side is no one's.
         if (player < 0 || side == player || side < 0 || side > 7)
             return false;
         const bool ally = (doc->sides().getFriendMask(side) & (1 << player)) != 0;
-        return spec == -2 ? !ally : ally;
+        return wanted == -2 ? !ally : ally;
     }
-    return spec == side1;
+    return wanted == side1;
 }
 
-bool GSLGEventMgr::MatchCharacter(int spec, int unitId, int side) const
+bool GSLGEventMgr::MatchCharacter(int wanted, int unitId, int side) const
 {
-    if (spec >= 0)
-        return spec == unitId;
-    if (spec == -1)
+    if (wanted >= 0)
+        return wanted == unitId;
+    if (wanted == -1)
         return true;
-    if (spec < -4)
+    if (wanted < -4)
         return false;
     if (side == -1)
         side = units_ ? units_->SideOfUnit(unitId) : -1;
@@ -226,29 +226,29 @@ bool GSLGEventMgr::MatchCharacter(int spec, int unitId, int side) const
         if (CountryName(s) == REFERENCE_COUNTRY)
             reference = s;
     const std::string name = CountryName(side);
-    if (spec == -2)
+    if (wanted == -2)
         return name == REFERENCE_COUNTRY;
     if (reference < 0 || name == REFERENCE_COUNTRY || !doc)
         return false;
     const bool bit = (doc->sides().getFriendMask(side) & (1 << reference)) != 0;
-    return spec == -3 ? !bit : bit;
+    return wanted == -3 ? !bit : bit;
 }
 
-bool GSLGEventMgr::MatchFacilityKind(int spec, int landNo) const
+bool GSLGEventMgr::MatchFacilityKind(int wanted, int landNo) const
 {
-    if (spec == 0)
+    if (wanted == 0)
         return true;
-    if (spec >= 1 && spec <= 8)
-        return landNo == spec + 30;
-    if (spec >= 9 && spec <= 12)
+    if (wanted >= 1 && wanted <= 8)
+        return landNo == wanted + 30;
+    if (wanted >= 9 && wanted <= 12)
         return landNo == 39;
-    if (spec >= 13 && spec <= 16)
+    if (wanted >= 13 && wanted <= 16)
         return landNo == 40;
-    if (spec == 17 || (spec >= 19 && spec <= 24))
-        return landNo == spec + 24;
-    if (spec == 25)
+    if (wanted == 17 || (wanted >= 19 && wanted <= 24))
+        return landNo == wanted + 24;
+    if (wanted == 25)
         return landNo == 42;
-    if (spec == 26)
+    if (wanted == 26)
         return landNo == 143;
     return false;
 }

@@ -107,8 +107,8 @@ public:
     virtual bool CheckTutorialStep();
     virtual bool CheckReserved() { return false; }
     virtual bool IsEventEnabled(int slot);
-    virtual bool MatchCharacter(int spec, int unitId, int side) const;
-    virtual bool MatchFacilityKind(int spec, int landNo) const;
+    virtual bool MatchCharacter(int wanted, int unitId, int side) const;
+    virtual bool MatchFacilityKind(int wanted, int landNo) const;
     virtual void SetScriptWindow(GWinScriptBase* window) { script_ = window; }
     virtual void TakePendingAction(int* kind, int* x1, int* x2, int* x3, int* x4, int* x5);
     virtual bool IsEventDone(int slot) const { return StateOf(slot) == DONE; }
@@ -124,7 +124,7 @@ public:
     // Marks every enabled, untriggered event that matches the occurrence
     // (kinds 2-18; others are ignored). Always false.
     bool NotifyTrigger(int kind, int a, int b, int c, int d);
-    bool MatchSide(int spec, int side1) const;
+    bool MatchSide(int wanted, int side1) const;
 
     // The reporters of other threads, and their application on the main thread.
     void PostTrigger(int kind, int a, int b, int c, int d);
