@@ -176,8 +176,9 @@ void GWinHalvekRF::StartZezoZovev(const ov::rules::ZezoZovevRecord* record, ov::
         }
     }
     for (int s = 0; s < 2; ++s) {
-        const int land = record->side[size_t(s)].land - 1;
-        setup.terrain[s] = land > 0 ? land : 0;
+        // Land is numbered from 1; anything below that shows the first ground.
+        const int land = record->side[size_t(s)].land;
+        setup.terrain[s] = land > 1 ? land - 1 : 0;
     }
     setup.timeOfDay = 0;
     setup.weather = 0;
