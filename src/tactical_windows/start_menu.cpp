@@ -329,9 +329,7 @@ void GWinTacStartMenu::Open(int how)
     if (mode_ == kCommand) {
         UIListObject* list = MenuFirstList(layouts_[kCommand]);
         cursor_ = list ? list->GetCursorRow() : 0;
-        plainCaption_ = screen ? screen->IsPlainPhaseEnd() : true;
-        tacdlg::Show(Root(layouts_[kCommand], CAPTION_PLAIN_END), plainCaption_);
-        tacdlg::Show(Root(layouts_[kCommand], CAPTION_OTHER_END), !plainCaption_);
+        ShowCaption(screen ? screen->IsPlainPhaseEnd() : true);
         if (screen)
             screen->SetKeyAssignText(KEYS_COMMAND);
         ShowFightIndicators();
@@ -356,6 +354,13 @@ void GWinTacStartMenu::Open(int how)
     closeDelay_ = 0;
     RefreshFooter();
     p_se_play(3, 0);
+}
+
+void GWinTacStartMenu::ShowCaption(bool plain)
+{
+    plainCaption_ = plain;
+    tacdlg::Show(Root(layouts_[kCommand], CAPTION_PLAIN_END), plain);
+    tacdlg::Show(Root(layouts_[kCommand], CAPTION_OTHER_END), !plain);
 }
 
 void GWinTacStartMenu::FocusMapWindow()

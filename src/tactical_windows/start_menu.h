@@ -74,6 +74,7 @@ public:
     CFooterUtil* Footer() const { return footer_.get(); }
     // The face whose caption entry 0 shows: true for the plain end of the phase.
     bool ShowsPlainCaption() const { return plainCaption_; }
+    void ShowCaption(bool plain);
 
 private:
     GMainWinTactics* Screen() const;
