@@ -156,7 +156,7 @@ void CActObject::Draw(CVRendState& state, int prepare)
         shader->SetFloat(32, flags.GetBit(BATTLE_BIT_FOG) ? screen.fogFar - screen.fogNear : 0.0f);
         shader->SetFloat(33, flags.GetBit(BATTLE_BIT_HEIGHT_FOG) ? 1.0f : 0.0f);
         if (g_pDrawDevice) {
-            g_pDrawDevice->SetDrawParams(screen.fogNear, screen.fogFar - screen.fogNear, 0.5f);
+            g_pDrawDevice->SetDrawParams(screen.fogNear, screen.fogFar, 0.5f);
             g_pDrawDevice->SetColorRGB(uint8_t(screen.fogColor.r), uint8_t(screen.fogColor.g),
                                        uint8_t(screen.fogColor.b));
         }
@@ -165,10 +165,10 @@ void CActObject::Draw(CVRendState& state, int prepare)
         const float rate = GetFrameClock().frameRate;
         scroll.x += 0.001f / rate;
         scroll.y += 0.002f / rate;
-        // No light-view pass here: the off-screen target and shadow matrix
-        // stay empty and identity.
-        shader->SetTexture(8, static_cast<const CVTexture*>(renderer.target));
-        shader->SetTexture(9, static_cast<const CVTexture*>(renderer.heightFogTexture));
+        // Parameters 8 and 9 (the off-screen target, the height-fog
+        // texture) are not handed over: the engine's shader makes any texture
+        // it is given the draw texture, which would replace the model's own.
+        // There is no light-view pass, so the shadow matrix stays identity.
         if (state.kindWord == 2) {
             shader->SetFloat(30, 0.0001f);
             shader->SetFloat(31, flags.GetBit(ACTOR_BIT_SHADOW) && state.flags.GetBit(0) ? 1.0f : 0.0f);
