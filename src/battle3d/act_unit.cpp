@@ -64,7 +64,9 @@ CVParticleEmitterChip* SpawnBattleEmitter(const char* name, CVActorNode* attach,
 
 CActUnit::CActUnit(int32_t kind) : CActObject(kind) {}
 
-CActUnit::~CActUnit()
+CActUnit::~CActUnit() = default;
+
+void CActUnit::DeleteBombs()
 {
     for (CActBomb*& b : bombs) {
         delete b; // leaves the actor manager's list on its own

@@ -119,8 +119,10 @@ class CActUnit : public CActObject
 {
 public:
     explicit CActUnit(int32_t kind);
-    // Deletes its bombs too: they hold this unit's nodes.
     ~CActUnit() override;
+    // Deletes its bombs, which hold this unit's nodes: the scene calls it
+    // before it deletes the unit (a whole-list release takes both anyway).
+    void DeleteBombs();
 
     void SetupUnit(int side, int unitIndex, int altitudeClass, int destroyed, int damaged, CVActor* sceneActor,
                    CSceneMain& scene);

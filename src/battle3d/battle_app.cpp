@@ -4,16 +4,9 @@
 #include "battle3d/battle_actors.h"
 #include "battle3d/scene_main.h"
 #include "engine/gfx/cv_actor_mgr.h"
-#include "engine/gfx/cv_camera.h"
-#include "engine/gfx/cv_light.h"
-#include "engine/gfx/cv_material.h"
-#include "engine/gfx/cv_model.h"
-#include "engine/gfx/cv_particle.h"
 #include "engine/gfx/cv_renderer.h"
 #include "engine/gfx/cv_screen.h"
 #include "engine/gfx/cv_shader_mgr.h"
-#include "engine/gfx/cv_texture.h"
-#include "engine/ui/cv_sprite.h"
 
 #include <atomic>
 
@@ -63,16 +56,8 @@ void CApp::OnExit()
     if (scene.HasFlag(CV_SCENE_STARTED))
         scene.Stop();
     CVSceneMgr::GetInstance().ReleaseAll();
-    CVParticleMgr::GetInstance().ReleaseGroup(-1); // its instances point into the actors
-    CVLightMgr::GetInstance().ReleaseGroup(-1);
-    CVActorMgr::GetInstance().ReleaseGroup(-1);
+    battle3d::ReleaseBattleObjects();
     CVActorMgr::GetInstance().SetFactory(nullptr);
-    CVActorMgr::GetInstance().stepHold = 0;
-    CVModelMgr::GetInstance().ReleaseGroup(-1);
-    CVCameraMgr::GetInstance().ReleaseGroup(-1);
-    CVSpriteMgr::GetInstance().RemoveAll();
-    CVMaterialMgr::GetInstance().ReleaseGroup(-1);
-    CVTextureMgr::GetInstance().ReleaseGroup(-1);
     CVScreen& screen = CVScreen::GetInstance();
     screen.ReleaseTargets();
     CVRendererDefault::GetInstance().Release();

@@ -89,6 +89,9 @@ void ReportBattleEvent(const std::string& line);
 // A data error of the battle: a message box titled "ERROR" over the
 // application's window (and an "error=" event).
 void ReportBattleError(const std::string& text);
+// Empties the engine lists a battle fills: particles, lights, actors,
+// models, cameras, sprites, materials, textures.
+void ReleaseBattleObjects();
 
 } // namespace battle3d
 

@@ -198,8 +198,15 @@ void CSceneMain::CreateUnitActors()
     particles.ClearEmitterChips(0);
     particles.ClearParticles(0);
     CVActorMgr& actors = CVActorMgr::GetInstance();
-    while (CVActor* a = actors.GetFirst(BATTLE_KIND_UNIT))
-        delete a;
+    for (CVActor* a = actors.GetFirst(-1); a;) {
+        CVActor* next = actors.GetNext(a, -1);
+        if (a->GetKind() == BATTLE_KIND_UNIT) {
+            static_cast<CActUnit*>(a)->DeleteBombs();
+            next = actors.GetNext(a, -1); // the bombs may have been next
+            delete a;
+        }
+        a = next;
+    }
     for (int s = 0; s < 2; ++s) {
         const int count = std::min(side_[s].unitCount, battle3d::MAX_UNITS);
         for (int i = 0; i < count; ++i) {
@@ -429,18 +436,10 @@ void CSceneMain::ReleaseHeld()
         e = nullptr;
 }
 
-int CSceneMain::Exit()
+void battle3d::ReleaseBattleObjects()
 {
-    if (g_pDrawDevice)
-        g_pDrawDevice->SetClearColor(DrawColorFromBytes(0, 0, 0, 255));
     // Particles first: their instances point into the actors' nodes.
     CVParticleMgr::GetInstance().ReleaseGroup(-1);
-    ReleaseHeld();
-    cut_ = 0;
-    focus_ = 0;
-    firstFrame_ = true;
-    setup_.weather = 0;
-    sceneNumber_ = 0;
     CVLightMgr::GetInstance().ReleaseGroup(-1);
     CVActorMgr::GetInstance().ReleaseGroup(-1);
     CVActorMgr::GetInstance().stepHold = 0;
@@ -449,5 +448,19 @@ int CSceneMain::Exit()
     CVSpriteMgr::GetInstance().RemoveAll();
     CVMaterialMgr::GetInstance().ReleaseGroup(-1);
     CVTextureMgr::GetInstance().ReleaseGroup(-1);
+}
+
+int CSceneMain::Exit()
+{
+    if (g_pDrawDevice)
+        g_pDrawDevice->SetClearColor(DrawColorFromBytes(0, 0, 0, 255));
+    CVParticleMgr::GetInstance().ReleaseGroup(-1);
+    ReleaseHeld();
+    cut_ = 0;
+    focus_ = 0;
+    firstFrame_ = true;
+    setup_.weather = 0;
+    sceneNumber_ = 0;
+    battle3d::ReleaseBattleObjects();
     return 1;
 }

@@ -1,7 +1,19 @@
 // The battle lookups and the weapon category lists over the demo game
 // tables and the demo battle tables, and b3dtab's build and dump.
+#include "battle3d/battle_actors.h"
+#include "battle3d/halvek_window.h"
 #include "battle3d/scene_main.h"
 #include "rules/battle_record.h"
+
+#include "engine/core/data_file.h"
+#include "engine/gfx/cv_actor_mgr.h"
+#include "engine/gfx/cv_camera.h"
+#include "engine/gfx/cv_light.h"
+#include "engine/gfx/cv_material.h"
+#include "engine/gfx/cv_model.h"
+#include "engine/gfx/cv_particle.h"
+#include "engine/gfx/cv_shader_mgr.h"
+#include "engine/gfx/cv_texture.h"
 
 #include "engine/core/cv_file_mgr.h"
 #include "model/document_tables.h"
@@ -14,6 +26,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -109,6 +122,43 @@ TEST_F(BattleDemoData, CategoryListsSortTheDemoWeaponsByClass)
     EXPECT_EQ(scene.GetCategoryListIndex(999, 3854), -1);
     scene.ReleaseWeaponCategoryLists();
     EXPECT_EQ(scene.CategoryList(1).GetCount(), 0);
+}
+
+// Two battles in a row through the window: each close leaves the engine's
+// lists empty, so the second starts from nothing of the first.
+TEST(BattleApplication, StartStopStartLeavesTheManagersEmpty)
+{
+    SetDataRoot((DemoDataRoot() + "/").c_str());
+    const CVFrameClock step{1.0f, 60.0f, 24.0f};
+    SetFrameClockOverride(&step);
+    std::ifstream in(std::string(OSTREVAN_SOURCE_DIR) + "/data/battle3d/records/land.bin", std::ios::binary);
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_EQ(bytes.size(), ov::rules::kZezoRecordBytes);
+    ov::rules::ZezoZovevRecord record;
+    record.Decode(bytes.data());
+    for (int battle = 0; battle < 2; ++battle) {
+        SCOPED_TRACE(battle);
+        GWinHalvekRF w;
+        w.OnCreate();
+        w.StartZezoZovev(&record, nullptr);
+        for (int f = 0; f < 120; ++f)
+            w.DrawContents(0);
+        EXPECT_EQ(CVActorMgr::GetInstance().Count(BATTLE_KIND_UNIT), 6);
+        EXPECT_GT(CVModelMgr::GetInstance().GetCount(), 0);
+        w.Close(0);
+        EXPECT_EQ(CVActorMgr::GetInstance().Count(-1), 0);
+        EXPECT_EQ(CVModelMgr::GetInstance().GetCount(), 0);
+        EXPECT_EQ(CVTextureMgr::GetInstance().GetCount(), 0);
+        EXPECT_EQ(CVMaterialMgr::GetInstance().GetCount(), 0);
+        EXPECT_EQ(CVParticleMgr::GetInstance().emitters.GetCount(), 0);
+        EXPECT_EQ(CVParticleMgr::GetInstance().particles.GetCount(), 0);
+        EXPECT_EQ(CVCameraMgr::GetInstance().GetCount(), 0);
+        EXPECT_EQ(CVLightMgr::GetInstance().GetCount(), 0);
+        EXPECT_EQ(CVShaderMgr::GetInstance().GetCount(), 0);
+    }
+    SetFrameClockOverride(nullptr);
+    CVFileMgr::ClearHooks();
+    CVFileMgr::GetInstance().SetRootPath("");
 }
 
 TEST(B3dtab, BuildThenDump)
