@@ -323,6 +323,15 @@ void KVOROptimizeProc::settleRoutes(int table)
         buckets[0].push_back(uint32_t(originRow_) << 16 | uint32_t(originCol_));
         waiting = peak = 1;
     }
+    // A step in direction d moves the hex index by step[row & 1][d] and an
+    // entry (row << 16 | column) by entryStep[row & 1][d].
+    ptrdiff_t step[2][6];
+    uint32_t entryStep[2][6];
+    for (int p = 0; p < 2; ++p)
+        for (int d = 0; d < 6; ++d) {
+            step[p][d] = ov::model::kHexColStep[p][d] + ptrdiff_t(ov::model::kHexRowStep[d]) * width_;
+            entryStep[p][d] = uint32_t(ov::model::kHexRowStep[d] * 65536 + ov::model::kHexColStep[p][d]);
+        }
     for (int64_t here = 0; waiting > 0 && !quitRequested(); ++here) {
         std::vector<uint32_t>& bucket = buckets[size_t(here) % kBuckets];
         // Hexes pushed into this bucket while it is emptied cost more than
@@ -339,12 +348,13 @@ void KVOROptimizeProc::settleRoutes(int table)
             if (exits_[i] & kExitsUnknown)
                 exits_[i] = uint8_t(openExits(col, row));
             const int open = exits_[i];
-            const int* colStep = ov::model::kHexColStep[row & 1];
+            const ptrdiff_t* const hexStep = step[row & 1];
+            const uint32_t* const toEntry = entryStep[row & 1];
             for (int d : kSearchOrder) {
                 if (!(open & (1 << d)))
                     continue;
-                const int c = col + colStep[d], r = row + ov::model::kHexRowStep[d];
-                const size_t j = at(c, r);
+                // An open exit leads into the map (openExits).
+                const size_t j = size_t(ptrdiff_t(i) + hexStep[d]);
                 const int64_t next = here + enter[j];
                 if (next > limit || (cost[j] != -1 && next >= cost[j]))
                     continue;
@@ -359,7 +369,7 @@ void KVOROptimizeProc::settleRoutes(int table)
                 // ends in a strong zone of control.
                 if (next >= limit || (m & MARK_STRONG_ZONE))
                     continue;
-                buckets[size_t(next) % kBuckets].push_back(uint32_t(r) << 16 | uint32_t(c));
+                buckets[size_t(next) % kBuckets].push_back(e + toEntry[d]);
                 if (++waiting > peak)
                     peak = waiting;
             }
@@ -389,19 +399,26 @@ void KVOROptimizeProc::resetExits()
 
 int KVOROptimizeProc::openExits(int col, int row) const
 {
-    const int own = dirs_[at(col, row)] & ~closed_[at(col, row)];
+    const size_t i = at(col, row);
+    int own = dirs_[i] & ~closed_[i];
+    // A hex on the map's rim has no exit out of the map.
+    if (col == 0 || row == 0 || col == width_ - 1 || row == height_ - 1)
+        for (int d = 0; d < 6; ++d) {
+            const HexPos p = ov::model::HexStep(col, row, d);
+            if (!inside(p.col, p.row))
+                own &= ~(1 << d);
+        }
+    const int* const colStep = ov::model::kHexColStep[row & 1];
     int open = 0;
     for (int d = 0; d < 6; ++d) {
         if (!(own & (1 << d)))
             continue;
-        const HexPos p = ov::model::HexStep(col, row, d);
-        if (!inside(p.col, p.row))
-            continue;
+        const int c = col + colStep[d], r = row + ov::model::kHexRowStep[d];
         const int back = (d + 3) % 6;
-        const size_t j = at(p.col, p.row);
+        const size_t j = at(c, r);
         if (!(dirs_[j] & ~closed_[j] & (1 << back)) || costs_[j] == 0)
             continue;
-        if ((marks_[j] & MARK_ENEMY) && enemyBlocks(p.col, p.row, marks_[j]))
+        if ((marks_[j] & MARK_ENEMY) && enemyBlocks(c, r, marks_[j]))
             continue;
         open |= 1 << d;
     }
