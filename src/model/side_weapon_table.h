@@ -31,7 +31,10 @@ struct SideWeaponTable
     void ClearWeapon(int w) { Set(owned, w, false); }
     // The character-use set in the last bytes: characters 0-499 that led a
     // corps unit of the side onto the map (bit c of byte c / 8).
-    bool IsCharacterUsed(int c) const { return c >= 0 && c < kUsedCharacters && (tail[size_t(c / 8)] >> (c % 8)) & 1; }
+    bool IsCharacterUsed(int c) const
+    {
+        return c >= 0 && c < kUsedCharacters && (tail[size_t(c / 8)] >> (c % 8)) & 1;
+    }
     void SetCharacterUsed(int c)
     {
         if (c >= 0 && c < kUsedCharacters)

@@ -106,7 +106,8 @@ int ChooseCharacter(KVORDocument& doc, int weapon, int side)
     for (int c = 0; c < kUsedCharacters; ++c)
         if (uses.IsCharacterUsed(c))
             consider(c);
-    const WeaponInfo_t* w = doc.tables().isWeaponKnown(weapon) ? &doc.tables().getWeaponInfo(weapon) : nullptr;
+    const WeaponInfo_t* w =
+        doc.tables().isWeaponKnown(weapon) ? &doc.tables().getWeaponInfo(weapon) : nullptr;
     consider(DocumentTables::getFixedValue501(w));
     return best;
 }

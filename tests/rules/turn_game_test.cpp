@@ -412,11 +412,11 @@ TEST_F(TurnGameStart, TroopsWithoutACharacterGetOneAtTheStart)
     {
         int side, order501, want;
     } cases[] = {
-        {0, 7, 3},        // 3 (5) before 501 (7) and 6 (9); 4 is aboard
-        {1, 7, 501},      // nobody in side 1's set
-        {1, 0x8FFF, -1},  // the ordering limit leaves nobody
-        {0, 0x8FFF, 3},   // a named character below the limit still wins
-        {9, 7, -1},       // no such side
+        {0, 7, 3},       // 3 (5) before 501 (7) and 6 (9); 4 is aboard
+        {1, 7, 501},     // nobody in side 1's set
+        {1, 0x8FFF, -1}, // the ordering limit leaves nobody
+        {0, 0x8FFF, 3},  // a named character below the limit still wins
+        {9, 7, -1},      // no such side
     };
     for (const auto& c : cases) {
         doc().corps().getCharacter(501)->word629 = uint16_t(c.order501);

@@ -311,7 +311,8 @@ TEST_F(TacScreenFixture, EventTroopJoinsTheMapNearItsHex)
                           {-1, weapon, model.col, model.row, 10},
                           {-1, weapon, 500, 500, 2}};
     for (const auto& b : bad)
-        EXPECT_EQ(screen->PlaceEventTroop(b[0], b[1], b[2], b[3], b[4]), -1) << "weapon " << b[1] << " side " << b[4];
+        EXPECT_EQ(screen->PlaceEventTroop(b[0], b[1], b[2], b[3], b[4]), -1)
+            << "weapon " << b[1] << " side " << b[4];
     EXPECT_EQ(doc.sides().countValidTroops(0), before + 1);
 }
 
