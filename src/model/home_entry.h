@@ -1,11 +1,12 @@
 // What the home base is told when it is entered, and the title of the
-// mission chosen there. Both are process-wide and written on the main
-// thread: the save and load window (reason 1), the tactical screen when a
-// battle's results are built (reason 2, with the battle's last turn) and the
-// briefing (reason 3) write the reason; the story's home command leaves a
-// page command; the mission request page sets the title the battle shows.
+// mission chosen there. Both are process-wide: the save and load window
+// (reason 1), the tactical screen when a battle's results are built (reason
+// 2, with the battle's last turn) and the briefing (reason 3) write the
+// reason; the story's home command leaves a page command; the mission
+// request page sets the title the battle shows.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 
 namespace ov::model {
@@ -18,10 +19,12 @@ enum HomeEntryReason
     HOME_ENTRY_BRIEFING = 3,
 };
 
+// The save and load window's worker records its reason: reason and value
+// are atomics for the main thread's read.
 struct HomeEntryState
 {
-    int reason = HOME_ENTRY_NONE;
-    int value = 0;
+    std::atomic<int> reason{HOME_ENTRY_NONE};
+    std::atomic<int> value{0};
     // 1 opens the mission requests, 2 the training list, on the next frame.
     int pendingCommand = 0;
     void* home = nullptr; // the home screen while it exists
