@@ -6,6 +6,7 @@
 #include "model/document_parts.h"
 #include "model/document_tables.h"
 #include "model/game_document.h"
+#include "model/home_entry.h"
 #include "model/rule_options.h"
 #include "model/script_variables.h"
 
@@ -210,6 +211,39 @@ void RollEmploymentCandidates(KVORDocument& doc)
         pool.erase(pool.begin() + std::ptrdiff_t(at));
     }
     corps.value668724 |= 1;
+}
+
+int EnterHomeBase(KVORDocument& doc)
+{
+    ov::model::ScriptVariableTable& vars = ov::model::GetCampaignVariables();
+    int32_t stage = -1;
+    if (vars.GetByName("Select_Stage_ID", &stage) && stage >= 0)
+        vars.SetByName("Select_Stage_ID", -1);
+    vars.SetByName("Rank", 0);
+
+    MyCorpsInfo_t& corps = doc.corps().getCorpsInfo();
+    ov::model::HomeEntryState& entry = ov::model::GetHomeEntryState();
+    int voice = -1;
+    switch (entry.reason.load()) {
+    case ov::model::HOME_ENTRY_BATTLE_ENDED:
+        voice = ApplyNextAdjutant(corps) ? 2 : 3;
+        ApplyMedicalRecovery(doc, entry.value.load());
+        RollEmploymentCandidates(doc);
+        break;
+    case ov::model::HOME_ENTRY_LOADED:
+        voice = 0;
+        if (GetAdjutantNumber(corps, 0) < 1) {
+            SetNextAdjutant(corps, 1);
+            ApplyNextAdjutant(corps);
+        }
+        break;
+    default:
+        break;
+    }
+    entry.reason = ov::model::HOME_ENTRY_NONE;
+    if (!IsEmploymentListReady(corps))
+        RollEmploymentCandidates(doc);
+    return voice;
 }
 
 std::vector<PanelValue> HomePanelValues(KVORDocument& doc)

@@ -74,6 +74,17 @@ int CountClearedStages(KVORDocument& doc);
 // ready afterwards, even when empty.
 void RollEmploymentCandidates(KVORDocument& doc);
 
+// --- Entering the home base ---
+// What the corps goes through each time the story enters the home base:
+// "Select_Stage_ID" goes back to -1 and "Rank" to 0; by the entry reason,
+// after a battle (2) the next adjutant takes over, the patients recover
+// for the battle's turns and new candidates are drawn; after a load (1) a
+// corps without an adjutant gets adjutant 1. The reason is then spent; a
+// candidate list that is not ready is drawn. The answer is the adjutant's
+// voice situation: 2 a new adjutant after a battle, 3 the same one, 0 after
+// a load, -1 none.
+int EnterHomeBase(KVORDocument& doc);
+
 // --- The information panel ---
 struct PanelValue
 {

@@ -7,6 +7,7 @@
 #include "model/document_parts.h"
 #include "model/document_tables.h"
 #include "model/game_document.h"
+#include "model/home_entry.h"
 #include "model/map_fixtures.h"
 #include "model/script_variables.h"
 
@@ -177,6 +178,41 @@ TEST_F(HomeFigures, EmploymentCandidatesByStageRequirements)
     for (int n : {10, 11, 12, 13, 14, 15, 16})
         corps().characters[size_t(n)] = CharacterRecord();
     doc().tables().setScenarioInfo({});
+}
+
+TEST_F(HomeFigures, EnteringAfterABattleOrALoad)
+{
+    doc().tables().setInvestRecord(7, Factors(2.0f));
+    GetCampaignVariables().Declare(0, "Select_Stage_ID", 5);
+    GetCampaignVariables().Declare(1, "Rank", 3);
+    struct
+    {
+        int reason, value, current, next;
+        int voice, currentAfter, injuryAfter;
+    } cases[] = {
+        {HOME_ENTRY_BATTLE_ENDED, 3, 1, 2, 2, 2, 4}, // a new adjutant; 2 x 3 turns healed
+        {HOME_ENTRY_BATTLE_ENDED, 1, 1, -1, 3, 1, 8},
+        {HOME_ENTRY_LOADED, 0, -1, -1, 0, 1, 10}, // a corps without an adjutant gets 1
+        {HOME_ENTRY_LOADED, 0, 4, -1, 0, 4, 10},
+        {HOME_ENTRY_BRIEFING, 0, 4, 5, -1, 4, 10},
+        {HOME_ENTRY_NONE, 0, 4, 5, -1, 4, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        corps().stageNumbers = {uint16_t(c.current), uint16_t(c.next)};
+        CharacterRecord& patient = Member(3, 10, 1);
+        ClearEmploymentList(corps());
+        SetHomeEntryReason(c.reason, c.value);
+        EXPECT_EQ(EnterHomeBase(doc()), c.voice);
+        EXPECT_EQ(GetAdjutantNumber(corps(), 0), c.currentAfter);
+        EXPECT_EQ(patient.conditionValue, c.injuryAfter);
+        EXPECT_TRUE(IsEmploymentListReady(corps()));
+        EXPECT_EQ(GetHomeEntryState().reason, HOME_ENTRY_NONE);
+        int32_t v = 0;
+        EXPECT_TRUE(GetCampaignVariables().GetByName("Select_Stage_ID", &v) && v == -1);
+        EXPECT_TRUE(GetCampaignVariables().GetByName("Rank", &v) && v == 0);
+    }
+    corps().characters[3] = CharacterRecord();
 }
 
 TEST_F(HomeFigures, PanelOfACorps)
