@@ -19,6 +19,7 @@
 #include "model/document_event.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"
+#include "model/home_entry.h"
 #include "model/side_record.h"
 #include "platform/draw/texture_front.h"
 #include "platform/p_pad.h"
@@ -416,6 +417,9 @@ void GMainWinTactics::ShowPendingResult()
         SetChild(results, tacchild::RESULTS);
     }
     MoveChildToFrontById(8);
+    // The home base is entered next with the battle's last turn.
+    if (doc_)
+        ov::model::SetHomeEntryReason(ov::model::HOME_ENTRY_BATTLE_ENDED, doc_->turn().phase().GetTurn());
     GWindow* banner = dynamic_cast<GWindow*>(FindChild(tacchild::BANNER));
     auto* bannerPort = dynamic_cast<TacBannerPort*>(banner);
     if (!port) {

@@ -182,6 +182,7 @@ public:
     void StoreCorpsInSaveData();
     // A scenario event's action (1-10).
     void RunEventAction(int action, int a, int b, int c, int d, int e);
+    int PlaceEventTroop(int a, int b, int c, int d, int e);
     // The troop of a side in play with that key, null when none; a value into
     // one of its eight slots (a negative slot: the first empty one), or the
     // first slot holding the value cleared.
