@@ -8,6 +8,7 @@
 #include "tactics/screen/tac_end_ports.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -55,7 +56,7 @@ public:
     static int MusicOfOutcome(int code);
     static int LineOfOutcome(int code);
     int ShownLayout() const { return shownLayout_; }
-    UIPlayer* Layout(int i) const { return layouts_[size_t(i)]; }
+    UIPlayer* Layout(int i) const { return layouts_[std::size_t(i)]; }
 
 protected:
     std::array<void*, 10> owned_{}; // the level-up variant's objects; none are made
@@ -107,8 +108,8 @@ public:
     void AddStep(int a, int b, int limit, bool (*fn)(GWinResultBase&, Step&, int));
     // 1 when a step still below its limit asked to stop the walk, else 0.
     int RunSteps(int delta);
-    size_t StepCount() const { return steps_.size(); }
-    const Step& StepAt(size_t i) const { return steps_[i]; }
+    std::size_t StepCount() const { return steps_.size(); }
+    const Step& StepAt(std::size_t i) const { return steps_[i]; }
     // The two step functions: advance the counter (and its fraction), or only wait.
     static bool AdvanceStep(GWinResultBase& window, Step& step, int delta);
     static bool WaitStep(GWinResultBase& window, Step& step, int delta);
