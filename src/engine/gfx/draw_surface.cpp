@@ -38,8 +38,20 @@ DrawFileReader GetDrawFileReader()
     return g_reader;
 }
 
+namespace {
+void (*g_surfaceGone)(const CDrawSurface*) = nullptr;
+} // namespace
+
+void SetDrawSurfaceGoneHook(void (*hook)(const CDrawSurface*))
+{
+    g_surfaceGone = hook;
+}
+
 CDrawSurface::~CDrawSurface()
 {
+    // Whoever keeps this surface as its current texture lets go of it.
+    if (g_surfaceGone)
+        g_surfaceGone(this);
     if (m_surface)
         m_surface->Release();
     if (m_texture)

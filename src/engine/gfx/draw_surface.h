@@ -16,6 +16,11 @@ using DrawFileReader = bool (*)(const char* name, std::vector<uint8_t>* out);
 void SetDrawFileReader(DrawFileReader reader); // null restores the default
 DrawFileReader GetDrawFileReader();
 
+class CDrawSurface;
+// Called from every surface's destructor (null: nothing); the 2D draw array
+// uses it to drop a current texture that goes.
+void SetDrawSurfaceGoneHook(void (*hook)(const CDrawSurface*));
+
 class CDrawSurface
 {
 public:

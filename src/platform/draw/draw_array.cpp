@@ -359,6 +359,11 @@ void p_draw_set_texture(CDrawSurface* texture, int mode)
 {
     if (!texture)
         return; // a null texture leaves the previous one current
+    // A current texture that is destroyed is current no more.
+    SetDrawSurfaceGoneHook([](const CDrawSurface* gone) {
+        if (gone == g_texture)
+            g_texture = nullptr;
+    });
     g_texture = texture;
     g_textureMode = mode;
 }
