@@ -8,6 +8,7 @@
 #include "host/base/log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -32,7 +33,8 @@ Work& work()
     return w;
 }
 
-CDrawSurface* g_texture = nullptr;
+// Atomic: a surface may be destroyed on another thread than the one drawing.
+std::atomic<CDrawSurface*> g_texture{nullptr};
 int g_textureMode = 0;
 uint8_t g_color[4] = {255, 255, 255, 255}; // red, green, blue, alpha
 float g_spriteW = 0, g_spriteH = 0, g_partW = 0, g_partH = 0;
@@ -149,10 +151,10 @@ void adapt(float& x, float& y, float& u, float& v, int layout)
 
 void divideByTexture(float& u, float& v)
 {
-    if (!g_texture || g_texture->GetTextureWidth() <= 0 || g_texture->GetTextureHeight() <= 0)
+    if (!g_texture || g_texture.load()->GetTextureWidth() <= 0 || g_texture.load()->GetTextureHeight() <= 0)
         return;
-    u /= static_cast<float>(g_texture->GetTextureWidth());
-    v /= static_cast<float>(g_texture->GetTextureHeight());
+    u /= static_cast<float>(g_texture.load()->GetTextureWidth());
+    v /= static_cast<float>(g_texture.load()->GetTextureHeight());
 }
 
 // Hands one quad to the device: corners (x, y, u, v) scaled by 2/3.
@@ -314,7 +316,7 @@ void p_draw_sprite(float x, float y, float z, float u, float v, int flip, int tu
             uv[k][0] = uv[k - 1][0], uv[k][1] = uv[k - 1][1];
         uv[0][0] = last[0], uv[0][1] = last[1];
     }
-    int texW = g_texture->GetTextureWidth(), texH = g_texture->GetTextureHeight();
+    int texW = g_texture.load()->GetTextureWidth(), texH = g_texture.load()->GetTextureHeight();
     if (layout == 0) {
         float ps = 4, ts = 2;
         bool whole = false;
@@ -361,8 +363,8 @@ void p_draw_set_texture(CDrawSurface* texture, int mode)
         return; // a null texture leaves the previous one current
     // A current texture that is destroyed is current no more.
     SetDrawSurfaceGoneHook([](const CDrawSurface* gone) {
-        if (gone == g_texture)
-            g_texture = nullptr;
+        CDrawSurface* expected = const_cast<CDrawSurface*>(gone);
+        g_texture.compare_exchange_strong(expected, nullptr);
     });
     g_texture = texture;
     g_textureMode = mode;
