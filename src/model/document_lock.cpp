@@ -45,8 +45,8 @@ void LetAWaiterGoFirst()
         std::this_thread::sleep_for(std::chrono::microseconds(100));
 }
 
-// Takes the lock once; false when `giveUp` asked to stop first.
-bool TakeOnce(const std::function<bool()>& giveUp)
+// Takes the lock once; false when the thread was asked to stop first.
+bool TakeOnce()
 {
     LetAWaiterGoFirst();
     if (Lock().try_lock()) {
@@ -64,7 +64,7 @@ bool TakeOnce(const std::function<bool()>& giveUp)
             gTaken.fetch_add(1);
             return true;
         }
-        if (giveUp ? giveUp() : StopRequested()) {
+        if (StopRequested()) {
             gWaiters.fetch_sub(1);
             return false;
         }
@@ -75,11 +75,9 @@ bool TakeOnce(const std::function<bool()>& giveUp)
 
 } // namespace
 
-DocumentHold::DocumentHold() : DocumentHold(std::function<bool()>{}) {}
-
-DocumentHold::DocumentHold(const std::function<bool()>& giveUp)
+DocumentHold::DocumentHold()
 {
-    owned_ = TakeOnce(giveUp);
+    owned_ = TakeOnce();
     if (owned_)
         ++tDepth;
 }
@@ -98,9 +96,7 @@ DocumentHold::~DocumentHold()
     }
 }
 
-DocumentUnheld::DocumentUnheld() : DocumentUnheld(std::function<bool()>{}) {}
-
-DocumentUnheld::DocumentUnheld(const std::function<bool()>& giveUp) : giveUp_(giveUp)
+DocumentUnheld::DocumentUnheld()
 {
     released_ = tDepth;
     for (int i = 0; i < released_; ++i)
@@ -112,7 +108,7 @@ DocumentUnheld::~DocumentUnheld()
 {
     // All or nothing: a thread that gives up goes on without the lock, and
     // the holds it had let go of no longer own it.
-    if (released_ == 0 || !TakeOnce(giveUp_)) {
+    if (released_ == 0 || !TakeOnce()) {
         if (released_ > 0)
             tLostHolds += released_;
         return;
@@ -120,11 +116,6 @@ DocumentUnheld::~DocumentUnheld()
     for (int i = 1; i < released_; ++i)
         Lock().lock();
     tDepth = released_;
-}
-
-int DocumentHoldDepth()
-{
-    return tDepth;
 }
 
 void SetDocumentWaitPump(void (*pump)())

@@ -11,17 +11,15 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 
 namespace ov::model {
 
-// Holds the document lock for its life, unless `giveUp` answers true while
-// waiting for it (owns() tells). Holds nest on one thread.
+// Holds the document lock for its life, unless the thread's stop request is
+// set while it waits for it (owns() tells). Holds nest on one thread.
 class DocumentHold
 {
 public:
     DocumentHold();
-    explicit DocumentHold(const std::function<bool()>& giveUp);
     ~DocumentHold();
     DocumentHold(const DocumentHold&) = delete;
     DocumentHold& operator=(const DocumentHold&) = delete;
@@ -33,23 +31,18 @@ private:
 };
 
 // Lets go of every hold this thread has on the document for its life and
-// takes them back at its end (with the same give-up test, when given).
+// takes them back at its end (giving up as a hold does).
 class DocumentUnheld
 {
 public:
     DocumentUnheld();
-    explicit DocumentUnheld(const std::function<bool()>& giveUp);
     ~DocumentUnheld();
     DocumentUnheld(const DocumentUnheld&) = delete;
     DocumentUnheld& operator=(const DocumentUnheld&) = delete;
 
 private:
     int released_ = 0;
-    std::function<bool()> giveUp_;
 };
-
-// How many holds this thread has on the document.
-int DocumentHoldDepth();
 
 // Called between attempts while the thread that sets it waits for the lock:
 // it answers the other threads' sends, one of which may be what the holder
@@ -57,7 +50,7 @@ int DocumentHoldDepth();
 void SetDocumentWaitPump(void (*pump)());
 
 // The stop request of the engine thread running on this thread: a hold
-// taken without a give-up test gives up once it is set (null: never).
+// gives up waiting once it is set (null: never).
 void SetThreadStopFlag(const std::atomic<uint8_t>* flag);
 
 } // namespace ov::model

@@ -135,7 +135,7 @@ TEST_F(EventMgrTest, FacilityKinds)
 {
     const struct
     {
-        int spec, land;
+        int wanted, land;
         bool match;
     } cases[] = {
         {0, 999, true}, {1, 31, true},   {8, 38, true},   {1, 32, false},  {9, 39, true},
@@ -144,7 +144,7 @@ TEST_F(EventMgrTest, FacilityKinds)
         {27, 51, false}, {-1, 29, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(mgr.MatchFacilityKind(c.spec, c.land), c.match) << c.spec << " " << c.land;
+        EXPECT_EQ(mgr.MatchFacilityKind(c.wanted, c.land), c.match) << c.wanted << " " << c.land;
 }
 
 TEST_F(EventMgrTest, SidesAgainstThePlayerSide)
@@ -160,7 +160,7 @@ TEST_F(EventMgrTest, SidesAgainstThePlayerSide)
     Sides({{1, 0b0110}, {2, 0b0110}, {3, 0b1000}});
     const struct
     {
-        int spec, side1;
+        int wanted, side1;
         bool match;
     } cases[] = {
         {0, 0, true},   {5, 0, false},  {-1, 2, true},  {-1, 3, false}, {-2, 4, true},
@@ -168,7 +168,7 @@ TEST_F(EventMgrTest, SidesAgainstThePlayerSide)
         {4, 4, true},   {4, 3, false},  {-2, 9, false}, {-3, 9, false}, {-2, -5, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(mgr.MatchSide(c.spec, c.side1), c.match) << c.spec << " " << c.side1;
+        EXPECT_EQ(mgr.MatchSide(c.wanted, c.side1), c.match) << c.wanted << " " << c.side1;
 }
 
 TEST_F(EventMgrTest, CharacterTestsByCountry)
