@@ -156,7 +156,8 @@ void GWinTacHQMap::RebuildMiniMap()
     ov::model::GetMapDataLoader().BuildMiniMapImage(*doc, buffer);
     if (buffer.size() < 54 + size_t(miniW_) * size_t(miniH_) * 4)
         return; // no map to show
-    CDrawSurface* texture = p_texture_from_pixels(miniW_, miniH_, buffer.data() + 54);
+    // The loader's picture is a whole 32-bit bitmap file.
+    CDrawSurface* texture = p_texture_create(miniW_, miniH_, buffer.data(), 0);
     if (!layout_ || !texture) {
         p_texture_release(texture, 0);
         return;

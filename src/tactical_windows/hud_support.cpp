@@ -9,6 +9,8 @@
 #include "platform/draw/texture_front.h"
 #include "tactics/screen/tactics_screen.h"
 
+#include <vector>
+
 namespace hud {
 
 namespace {
@@ -82,9 +84,13 @@ bool SetWeaponIcon(UIBaseObject* object, int row, int weapon)
 
 int Cells(UIBaseObject* list, UIBaseObject** cells, int max)
 {
+    // The tree keeps the newest child first: the layout's order is the reverse.
+    std::vector<UIBaseObject*> all;
+    for (UIBaseObject* c = list ? list->FirstChildObject() : nullptr; c; c = c->NextSiblingObject())
+        all.push_back(c);
     int n = 0;
-    for (UIBaseObject* c = list ? list->FirstChildObject() : nullptr; c && n < max; c = c->NextSiblingObject())
-        cells[n++] = c;
+    for (auto it = all.rbegin(); it != all.rend() && n < max; ++it)
+        cells[n++] = *it;
     return n;
 }
 

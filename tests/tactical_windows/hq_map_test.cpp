@@ -6,6 +6,8 @@
 #include "tactical_windows/thinking_window.h"
 
 #include "app/gimage.h"
+#include "app/small_windows.h"
+#include "tactical_windows/dialog_support.h"
 #include "model/troop_record.h"
 #include "tactics/tac_fixture.h"
 
@@ -128,6 +130,33 @@ TEST(StatePanel, PhaseNamesAndLabels)
     GWinString label(54, 24, 0, 0);
     label.DrawNumber(0, 0, 42, 5);
     EXPECT_EQ(label.Text(), "   42");
+}
+
+struct LandInfoFixture : TacDocFixture
+{
+    void SetUp() override
+    {
+        TacDocFixture::SetUp();
+        panel.OnCreate();
+    }
+    GWinTacLandInfo panel{200, 110, 0, 0};
+};
+
+TEST_F(LandInfoFixture, RefreshesOnlyOnANewHexAndRiversTakeNoSuffix)
+{
+    ov::model::HexRecord& hex = doc->map().getHex(3, 2);
+    hex.road = 1;
+    hex.extraState = uint16_t((1 << 6) | 1); // a deep river
+    panel.SetHex(3, 2);
+    EXPECT_EQ(panel.RefreshCount(), 1);
+    panel.SetHex(3, 2);
+    EXPECT_EQ(panel.RefreshCount(), 1) << "same hex: nothing";
+    ASSERT_NE(panel.Label(1), nullptr);
+    EXPECT_EQ(panel.Label(1)->Text(), tacdlg::Sjis("深河川")) << "no road suffix on a river";
+    // Without a base the income line and every bar stay hidden.
+    EXPECT_FALSE(panel.Label(2)->IsVisible());
+    for (int id = 3; id <= 8; ++id)
+        EXPECT_FALSE(panel.Bar(id)->IsVisible()) << "bar " << id;
 }
 
 } // namespace
