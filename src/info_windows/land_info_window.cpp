@@ -61,11 +61,7 @@ SLGLandInfo::~SLGLandInfo()
 void SLGLandInfo::Open(int arg)
 {
     GWindow::Open(arg);
-    if (layout_) {
-        SetLayoutAsleep(layout_, false);
-        if (closed_)
-            layout_->SetAnimState(0);
-    }
+    hud::WakePanel(layout_, closed_);
     lastArg_ = arg;
     if (closed_)
         ++opens_;

@@ -34,11 +34,7 @@ SLGOperatorInfo::~SLGOperatorInfo()
 void SLGOperatorInfo::Open(int arg)
 {
     GWindow::Open(arg);
-    if (layout_) {
-        SetLayoutAsleep(layout_, false);
-        if (closed_)
-            layout_->SetAnimState(0);
-    }
+    hud::WakePanel(layout_, closed_);
     lastArg_ = arg;
     closed_ = false;
     p_se_play(6, 0);

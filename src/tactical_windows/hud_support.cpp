@@ -1,6 +1,8 @@
 #include "tactical_windows/hud_support.h"
 
+#include "app/layout_link.h"
 #include "engine/ui/text_table.h"
+#include "engine/ui/ui_player.h"
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_pict_object.h"
 #include "model/document_parts.h"
@@ -80,6 +82,15 @@ bool SetWeaponIcon(UIBaseObject* object, int row, int weapon)
         return false;
     const int column = ov::model::WeaponInfo_t::GetIconColumn(doc->tables().getWeaponInfo(weapon).unitType);
     return SetIconCell(object, column, row + 1);
+}
+
+void WakePanel(UIPlayer* layout, bool fromClosed)
+{
+    if (!layout)
+        return;
+    SetLayoutAsleep(layout, false);
+    if (fromClosed)
+        layout->SetAnimState(0);
 }
 
 int Cells(UIBaseObject* list, UIBaseObject** cells, int max)

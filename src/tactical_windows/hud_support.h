@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class UIBaseObject;
+class UIPlayer;
 namespace ov::model {
 struct TroopRecord;
 }
@@ -23,6 +24,9 @@ bool SetPicture(UIBaseObject* object, const char* path);
 // set as the object's picture rectangle; false without the icon sheet.
 bool SetTroopIcon(UIBaseObject* object, int sideCode, int troop);
 bool SetWeaponIcon(UIBaseObject* object, int row, int weapon);
+// A heads-up panel's layout wakes with its input on; its opening animation
+// plays only when the panel comes from the closed state.
+void WakePanel(UIPlayer* layout, bool fromClosed);
 // The cells of a list object (its direct children, in order), at most max.
 int Cells(UIBaseObject* list, UIBaseObject** cells, int max);
 // The troop's name (Shift-JIS), "" for none.
