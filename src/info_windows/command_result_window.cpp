@@ -162,7 +162,7 @@ void SLGCommandDialog::Present(const HexCommandResult& r)
 void SLGCommandDialog::Open(int arg)
 {
     GWindow::Open(arg);
-    tacdlg::OpenLayout(layout_);
+    hud::WakePanel(layout_, true);
     OV_LOG_DEBUG("tactics", "SLGCommandDialog appear");
 }
 

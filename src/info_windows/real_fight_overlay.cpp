@@ -8,6 +8,7 @@
 #include "model/troop_record.h"
 #include "rules/battle_record.h"
 #include "tactical_windows/dialog_support.h"
+#include "tactical_windows/hud_support.h"
 
 #include <cstring>
 
@@ -76,8 +77,8 @@ void SLGZezoZovevUI::SetFight(const ov::rules::ZezoZovevRecord& record, bool cri
 void SLGZezoZovevUI::Open(int arg)
 {
     GWindow::Open(arg);
-    tacdlg::OpenLayout(layout_);
-    tacdlg::OpenLayout(critical_);
+    hud::WakePanel(layout_, true);
+    hud::WakePanel(critical_, true);
     lastArg_ = arg;
     open_ = true;
     Fill();

@@ -180,10 +180,7 @@ void SLGSelectingInfo::OpenLayout()
     if (!closed_)
         return;
     AWindow::Open(0);
-    if (layout_) {
-        SetLayoutAsleep(layout_, false);
-        layout_->SetAnimState(0);
-    }
+    hud::WakePanel(layout_, true);
     closed_ = false;
     p_se_play(3, 0);
 }

@@ -102,7 +102,7 @@ void GWinTacHQMap::LoadLayout()
         RebuildMiniMap();
     if (layout_ && !closed_) {
         // The panel shows the map from the start: the layout wakes with it.
-        tacdlg::OpenLayout(layout_);
+        hud::WakePanel(layout_, true);
         InstallHook(true);
         tacdlg::Show(tacdlg::Root(layout_, OBJ_FRAME), !HqMapHidden());
     }
@@ -119,7 +119,7 @@ void GWinTacHQMap::Open(int how)
         return;
     GWindow::Open(how);
     if (layout_) {
-        tacdlg::OpenLayout(layout_);
+        hud::WakePanel(layout_, true);
         InstallHook(true);
     }
     SetVisible(true);
@@ -167,7 +167,7 @@ void GWinTacHQMap::RebuildMiniMap()
     UIBaseObject* mini = tacdlg::Root(layout_, OBJ_MINIMAP);
     if (!mini || !mini->ReplaceTexture(texture, true))
         p_texture_release(texture, 0);
-    SetLayoutAsleep(layout_, false);
+    hud::WakePanel(layout_, false);
     InstallHook(true);
 }
 

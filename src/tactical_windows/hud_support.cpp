@@ -89,6 +89,8 @@ void WakePanel(UIPlayer* layout, bool fromClosed)
     if (!layout)
         return;
     SetLayoutAsleep(layout, false);
+    // The panels only show: their lists never take the input a dialog's wait for.
+    layout->SetInputBlocked(true);
     if (fromClosed)
         layout->SetAnimState(0);
 }

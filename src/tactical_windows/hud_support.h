@@ -24,8 +24,8 @@ bool SetPicture(UIBaseObject* object, const char* path);
 // set as the object's picture rectangle; false without the icon sheet.
 bool SetTroopIcon(UIBaseObject* object, int sideCode, int troop);
 bool SetWeaponIcon(UIBaseObject* object, int row, int weapon);
-// A heads-up panel's layout wakes with its input on; its opening animation
-// plays only when the panel comes from the closed state.
+// A heads-up panel's layout wakes (its input stays off: the panels take none);
+// its opening animation plays only when the panel comes from the closed state.
 void WakePanel(UIPlayer* layout, bool fromClosed);
 // The cells of a list object (its direct children, in order), at most max.
 int Cells(UIBaseObject* list, UIBaseObject** cells, int max);
