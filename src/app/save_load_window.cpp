@@ -9,6 +9,7 @@
 #include "engine/core/name_hash.h"
 #include "engine/ui/list_object.h"
 #include "engine/ui/ui_player.h"
+#include "model/home_entry.h"
 #include "platform/p_fade.h"
 #include "platform/p_pad.h"
 #include "platform/p_savedata.h"
@@ -262,6 +263,8 @@ void GWinSaveLoad::StartLoad()
         busy_ = false;
         if (p_is_quit_requested())
             return;
+        // A game loaded (or not) enters the home base as after a load.
+        ov::model::SetHomeEntryReason(ov::model::HOME_ENTRY_LOADED, 0);
         if (kind < 0) {
             StartScreenFade(1, 20, 0);
             Answer(0);

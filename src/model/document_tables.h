@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace ov::model {
@@ -105,6 +106,20 @@ public:
     const TrainingInfoRecord& getTrainingInfo(int i) const { return trainingInfo_[i]; }
     int getTrainingInfoCount() const { return trainingInfoCount_; }
     const InvestRecord& getInvestRecord(int i) const { return invest_[i]; }
+    // Row i (0-8) of the investment table; other rows do nothing.
+    void setInvestRecord(int i, const InvestRecord& r)
+    {
+        if (i >= 0 && i < kInvestRows)
+            invest_[size_t(i)] = r;
+    }
+    // The mission records as a whole (at most kScenarioInfoCapacity are kept).
+    void setScenarioInfo(std::vector<ScenarioInfoRecord> records)
+    {
+        if (records.size() > size_t(kScenarioInfoCapacity))
+            records.resize(size_t(kScenarioInfoCapacity));
+        scenarioInfo_ = std::move(records);
+        scenarioInfoCount_ = int(scenarioInfo_.size());
+    }
     int getDevelopCount() const { return developCount_; }
     const DevelopRecord& getDevelopAt(int i) const { return develop_[i]; }
     int getResearchCount() const { return researchCount_; }

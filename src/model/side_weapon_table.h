@@ -11,6 +11,7 @@ namespace ov::model {
 
 inline constexpr std::size_t kSideWeaponTableSize = 6300;
 inline constexpr int kWeaponBitCount = 20000;
+inline constexpr int kUsedCharacters = 500;
 
 struct SideWeaponTable
 {
@@ -28,6 +29,17 @@ struct SideWeaponTable
     bool HasWeapon(int w) const { return Test(owned, w); }
     void AddWeapon(int w) { Set(owned, w, true); }
     void ClearWeapon(int w) { Set(owned, w, false); }
+    // The character-use set in the last bytes: characters 0-499 that led a
+    // corps unit of the side onto the map (bit c of byte c / 8).
+    bool IsCharacterUsed(int c) const
+    {
+        return c >= 0 && c < kUsedCharacters && (tail[size_t(c / 8)] >> (c % 8)) & 1;
+    }
+    void SetCharacterUsed(int c)
+    {
+        if (c >= 0 && c < kUsedCharacters)
+            tail[size_t(c / 8)] |= uint8_t(1u << (c % 8));
+    }
 
     bool operator==(const SideWeaponTable&) const = default;
 

@@ -87,4 +87,29 @@ bool CanCorpsUnitEnterLand(KVORDocument& doc, int unit, int col, int row, int mo
     return moveClass >= 0 && moveClass < 16 && (moveClassMask & (1 << moveClass));
 }
 
+int ChooseCharacter(KVORDocument& doc, int weapon, int side)
+{
+    if (side < 0 || side > 7)
+        return -1;
+    const SideWeaponTable& uses = doc.sides().getSideWeaponTable(side);
+    int best = -1;
+    int bestOrder = kCharacterOrderLimit;
+    auto consider = [&](int c) {
+        const CharacterRecord* r = doc.corps().getCharacter(c);
+        if (!r || (!r->HasIdFrom500() && (r->IsAboard() || r->IsDead())))
+            return;
+        if (int(r->word629) < bestOrder) {
+            best = c;
+            bestOrder = r->word629;
+        }
+    };
+    for (int c = 0; c < kUsedCharacters; ++c)
+        if (uses.IsCharacterUsed(c))
+            consider(c);
+    const WeaponInfo_t* w =
+        doc.tables().isWeaponKnown(weapon) ? &doc.tables().getWeaponInfo(weapon) : nullptr;
+    consider(DocumentTables::getFixedValue501(w));
+    return best;
+}
+
 } // namespace ov::model

@@ -28,4 +28,13 @@ int CreateTroop(KVORDocument& doc, int col, int row, int side, int weapon, int m
 // the unit's weapon has its bit in `moveClassMask`.
 bool CanCorpsUnitEnterLand(KVORDocument& doc, int unit, int col, int row, int moveClassMask);
 
+// The character a troop of `side` gets when a new game starts: among the
+// characters of the side's character-use set (ascending) and then the
+// generic crew 501, those that are generic (key 500 or more) or neither
+// aboard nor dead; the one with the smallest ordering word below
+// kCharacterOrderLimit wins, the first on ties. -1 when none qualifies.
+// The ordering word is the record's word629.
+inline constexpr int kCharacterOrderLimit = 0x8FFF;
+int ChooseCharacter(KVORDocument& doc, int weapon, int side);
+
 } // namespace ov::model

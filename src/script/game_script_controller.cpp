@@ -9,6 +9,7 @@
 #include "model/corps_record.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"
+#include "model/home_entry.h"
 #include "model/sjis.h"
 #include "model/troop_record.h"
 #include "platform/p_achievement.h"
@@ -432,6 +433,8 @@ bool GScriptController::GameCommand(uint8_t op)
         live_.SetChainedName(live_.GetScriptName().c_str());
         live_.SetChainedValue(int32_t(pc_));
         model::HomeMode() = mode.empty() ? 0 : mode[0] - '0';
+        // The home base opens the page the digit names (1 requests, 2 training).
+        model::GetHomeEntryState().pendingCommand = model::HomeMode();
         if (owner_)
             owner_->OpenHome(model::HomeMode());
         choiceResult_ = 0;

@@ -18,6 +18,7 @@
 #include "engine/ui/ui_input.h"
 #include "engine/ui/ui_player.h"
 #include "host/base/log.h"
+#include "model/home_entry.h"
 #include "platform/frame_hooks.h"
 #include "platform/main_window.h"
 #include "platform/p_system.h"
@@ -50,6 +51,7 @@ struct Walk
     int wait = 0;
     int frames = 0;
     int volumeBefore = -1, volumeChanged = -1, volumeAfter = -1;
+    int homeReasonAfterLoad = -1;
     int namePrompts = 0;
     std::vector<std::string> boxes; // the captions of the message boxes shown
 } g_walk;
@@ -229,11 +231,16 @@ std::vector<Step> Steps()
         {"loaded into the story",
          [](int f) {
              static bool clicked = false;
-             if (f == 0)
+             if (f == 0) {
                  clicked = false;
+                 ov::model::SetHomeEntryReason(0, 0);
+             }
              if (!clicked)
                  clicked = ChooseSlot(f, 0);
-             return CurrentKind() == KIND_STORY;
+             if (CurrentKind() != KIND_STORY)
+                 return false;
+             g_walk.homeReasonAfterLoad = ov::model::GetHomeEntryState().reason;
+             return true;
          }},
         {"quit",
          [](int f) {
@@ -357,6 +364,8 @@ TEST_F(KitWalk, TitleOptionsNewGameStoryContinueAndQuit)
     EXPECT_EQ(g_walk.done.size(), 16u) << "reached: " << steps << "\nlog:\n" << log;
     EXPECT_NE(g_walk.volumeChanged, g_walk.volumeBefore) << "the wheel changed the music volume";
     EXPECT_EQ(g_walk.volumeAfter, g_walk.volumeBefore) << "cancel put it back";
+    EXPECT_EQ(g_walk.homeReasonAfterLoad, ov::model::HOME_ENTRY_LOADED)
+        << "the home base is entered as after a load";
     EXPECT_EQ(g_walk.namePrompts, 1);
 
     const auto save = dir.Save("GAMEDATA00.SAV");
@@ -413,7 +422,8 @@ std::vector<Step> QuickClickSteps()
          [](int f) { return QuickClickAt(f, 960, 900) && Menu()->IsMenuOpen(); }},
         {"options by a quick click",
          [](int f) { return QuickMenuRow(f, MENU_OPTIONS) && Menu()->GetConfig(); }},
-        {"quit", [](int f) {
+        {"quit",
+         [](int f) {
              if (f == 2)
                  shelltest::InjectKey(SDLK_ESCAPE, true);
              if (f == 3)
@@ -466,7 +476,8 @@ std::vector<Step> OptionsByClickSteps()
                  Release(SDL_BUTTON_X1);
              return f > 3 && !Menu()->GetConfig() && Menu()->GetState() == 7;
          }},
-        {"quit", [](int f) {
+        {"quit",
+         [](int f) {
              if (f == 2)
                  shelltest::InjectKey(SDLK_ESCAPE, true);
              if (f == 3)
@@ -514,7 +525,8 @@ std::vector<Step> UnwritableSaveSteps()
              GWinSaveLoad* w = Menu() ? Menu()->GetSaveLoad() : nullptr;
              return f >= 30 && w && CurrentKind() == KIND_MAIN_MENU;
          }},
-        {"quit", [](int f) {
+        {"quit",
+         [](int f) {
              if (f == 2)
                  shelltest::InjectKey(SDLK_ESCAPE, true);
              if (f == 3)
@@ -549,7 +561,8 @@ std::vector<Step> TitleAndQuitSteps()
 {
     return {
         {"title", [](int) { return Menu() && Menu()->GetState() == 7; }},
-        {"quit", [](int f) {
+        {"quit",
+         [](int f) {
              if (f == 2)
                  shelltest::InjectKey(SDLK_ESCAPE, true);
              if (f == 3)

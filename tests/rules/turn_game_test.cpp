@@ -5,6 +5,8 @@
 #include "model/corps_record.h"
 #include "model/corps_state.h"
 #include "model/game_document.h"
+#include "model/side_weapon_table.h"
+#include "model/troop_create.h"
 #include "platform/p_message.h"
 #include "rules/framework/main_window.h"
 #include "rules/turn/capital_hex.h"
@@ -17,6 +19,8 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace ov::rules {
 namespace {
@@ -375,6 +379,66 @@ TEST_F(TurnGameStart, AStorysHumanSideStartsWithTheCorpsFunds)
         EXPECT_EQ(doc().sides().getSide(1).startingFunds, 600);
     }
     doc().turn().setStory(false);
+}
+
+// A new game gives each troop without a character one: from the side's
+// character-use set, then the generic crew 501; generic keys pass even when
+// dead, named ones only when neither aboard nor dead; the smallest ordering
+// word below 0x8FFF wins. A named character chosen goes aboard, so it leads
+// one troop only.
+TEST_F(TurnGameStart, TroopsWithoutACharacterGetOneAtTheStart)
+{
+    using namespace ov::model;
+    const std::vector<int> used{3, 4, 6};
+    std::vector<std::pair<int, CharacterRecord>> kept;
+    for (int c : {3, 4, 6, 501})
+        kept.emplace_back(c, *doc().corps().getCharacter(c));
+    const SideWeaponTable keptUses = doc().sides().getSideWeaponTable(0);
+    auto character = [&](int c, int key, int order, uint8_t flags) {
+        CharacterRecord& r = *doc().corps().getCharacter(c);
+        r = CharacterRecord();
+        r.number = uint16_t(key);
+        r.word629 = uint16_t(order);
+        r.flags = flags;
+    };
+    character(3, 3, 5, 0);
+    character(4, 4, 1, CHARACTER_ABOARD);
+    character(6, 600, 9, CHARACTER_DEAD);
+    character(501, 501, 7, 0);
+    for (int c : used)
+        doc().sides().getSideWeaponTable(0).SetCharacterUsed(c);
+
+    struct
+    {
+        int side, order501, want;
+    } cases[] = {
+        {0, 7, 3},       // 3 (5) before 501 (7) and 6 (9); 4 is aboard
+        {1, 7, 501},     // nobody in side 1's set
+        {1, 0x8FFF, -1}, // the ordering limit leaves nobody
+        {0, 0x8FFF, 3},  // a named character below the limit still wins
+        {9, 7, -1},      // no such side
+    };
+    for (const auto& c : cases) {
+        doc().corps().getCharacter(501)->word629 = uint16_t(c.order501);
+        EXPECT_EQ(ChooseCharacter(doc(), 0, c.side), c.want) << "side " << c.side << " order " << c.order501;
+    }
+    doc().corps().getCharacter(501)->word629 = 7;
+
+    TroopRecord& first = Put(0, 0, 1, 1);
+    TroopRecord& second = Put(0, 1, 2, 2);
+    TroopRecord& led = Put(1, 0, 4, 4);
+    first.characterNo1 = second.characterNo1 = 0;
+    doc().turn().phase().SetTurn(0);
+    StartGameDocument(doc());
+    EXPECT_EQ(first.GetCharacterIndex(), 3);
+    EXPECT_TRUE(doc().corps().getCharacter(3)->IsAboard());
+    EXPECT_EQ(second.GetCharacterIndex(), 501) << "3 leads the first troop already";
+    EXPECT_FALSE(doc().corps().getCharacter(501)->IsAboard()) << "the generic crew leads any number";
+    EXPECT_EQ(led.GetCharacterIndex(), 4) << "a troop's own character stays";
+
+    for (auto& [c, r] : kept)
+        *doc().corps().getCharacter(c) = r;
+    doc().sides().getSideWeaponTable(0) = keptUses;
 }
 
 TEST_F(TurnGameStart, SavedGameMovesTheViewToTheNextHumanSide)

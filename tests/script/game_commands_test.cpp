@@ -3,6 +3,7 @@
 #include "model/campaign_globals.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"
+#include "model/home_entry.h"
 #include "model/script_variables.h"
 #include "platform/frame_hooks.h"
 #include "script/script_runner.h"
@@ -233,6 +234,8 @@ x:
     EXPECT_TRUE(Has("0 owner.ExternalChoiceText 0 \"一\""));
     EXPECT_TRUE(Has("2 owner.OpenHome 2"));
     EXPECT_EQ(2, HomeMode());
+    EXPECT_EQ(2, ov::model::GetHomeEntryState().pendingCommand) << "the training list opens";
+    ov::model::GetHomeEntryState().pendingCommand = 0;
     // The end of the script chains to itself after the home command: the
     // reload declares the variables afresh and runs the rest once more.
     EXPECT_EQ(10, controller.GetValueAt(0));

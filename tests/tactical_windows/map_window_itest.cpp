@@ -70,6 +70,7 @@ TEST_F(MapWindowEntry, ALoadedTroopDecidedAtTheSecondLevelAnswersItsWord)
                                  "frames 5\n"
                                  "click left\n"
                                  "wait open 5\n"
+                                 "move 5 5\n" // off the popup: its rows follow the pointer
                                  "frames 3\n"
                                  "pad 1024\n" // right: into the carrier's cargo
                                  "frames 3\n"
@@ -96,6 +97,7 @@ TEST_F(MapWindowEntry, CancelBelowTheTopAscendsAndAtTheTopAnswersEightOnce)
                                  "frames 5\n"
                                  "click left\n"
                                  "wait open 5\n"
+                                 "move 5 5\n" // off the popup: its rows follow the pointer
                                  "frames 3\n"
                                  "pad 1024\n"
                                  "frames 3\n"

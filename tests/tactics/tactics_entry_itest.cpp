@@ -15,6 +15,7 @@
 #include "model/document_parts.h"
 #include "model/game_document.h"
 #include "model/hex_map.h"
+#include "model/home_entry.h"
 #include "model/troop_record.h"
 #include "platform/shell_services.h"
 #include "platform/winmain.h"
@@ -94,7 +95,13 @@ TEST_F(TacEntry, AllComputerGameRunsToTheMainMenu)
     TacEntryRun run;
     run.map = "MAP20.JQM";
     run.seed = 7;
+    ov::model::SetHomeEntryReason(0, 0);
     EXPECT_EQ(Run(run), 0);
+    // The results told the home base the turn the battle ended on: the
+    // turn count has passed the six-turn limit.
+    EXPECT_EQ(ov::model::GetHomeEntryState().reason, ov::model::HOME_ENTRY_BATTLE_ENDED);
+    EXPECT_EQ(ov::model::GetHomeEntryState().value, 7);
+    ov::model::SetHomeEntryReason(0, 0);
     EXPECT_TRUE(run.reachedMenu);
     EXPECT_FALSE(run.watchdogFired);
     EXPECT_EQ(run.unanswered, 0);
@@ -139,8 +146,9 @@ TEST(TacrunTool, PlaysAHumanMapByComputerAndWritesTheSnapshot)
     char templ[] = "/tmp/ostrevan-tacrun-XXXXXX";
     ASSERT_NE(mkdtemp(templ), nullptr);
     const std::string snapshot = std::string(templ) + "/battle.snap";
-    const std::string command = std::string(OSTREVAN_BINARY_DIR) + "/bin/tacrun MAP1 --seed 7 --quiet --snapshot " +
-                                snapshot + " >/dev/null 2>&1";
+    const std::string command = std::string(OSTREVAN_BINARY_DIR) +
+                                "/bin/tacrun MAP1 --seed 7 --quiet --snapshot " + snapshot +
+                                " >/dev/null 2>&1";
     const int raw = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << raw;
     FILE* f = std::fopen(snapshot.c_str(), "rb");

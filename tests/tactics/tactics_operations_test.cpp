@@ -6,10 +6,14 @@
 
 #include "app/screen_flags.h"
 #include "app/system_data.h"
+#include "model/corps_record.h"
+#include "model/corps_state.h"
+#include "model/side_weapon_table.h"
 #include "tactics/screen/tactics_operations.h"
 #include "tactics/screen/tactics_snapshot.h"
 #include "tactics/tac_com_manager.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -260,6 +264,56 @@ TEST_F(TacScreenFixture, BattleScoreAndEventActions)
     screen->RunEventAction(9, 0, 0, 0, 0, 0); // side 0 of an event names no side
     screen->RunEventAction(9, 9, 0, 0, 0, 0);
     EXPECT_EQ(screen->EliminatedSides(), (std::vector<int>{1}));
+}
+
+// Action 6 places character a with weapon b for side e (1-based) near
+// column c, row d: the troop stands on a free hex, its piece is on the map,
+// a named character goes aboard and into the side's character-use set.
+TEST_F(TacScreenFixture, EventTroopJoinsTheMapNearItsHex)
+{
+    ov::model::KVORDocument& doc = *ov::model::GetGameDocument();
+    // The troop arrays are full: the last troop of side 0 leaves the map.
+    const int last = doc.sides().getTroopCount(0) - 1;
+    ASSERT_GE(last, 1);
+    const ov::model::TroopRecord model = doc.sides().getTroop(0, 0);
+    ASSERT_TRUE(model.IsValid());
+    {
+        ov::model::TroopRecord& gone = doc.sides().getTroop(0, last);
+        if (gone.weapon)
+            doc.setHexTroop(gone.col, gone.row, gone.weapon->GetLayer(), 0, 0);
+        gone.members.fill(0);
+    }
+    const int weapon = model.weaponNo;
+    ov::model::CharacterRecord* named = doc.corps().getCharacter(7);
+    ASSERT_NE(named, nullptr);
+    *named = ov::model::CharacterRecord();
+    named->number = 7;
+    const int before = doc.sides().countValidTroops(0);
+
+    // Onto the hex of troop 0: taken in its layer, so the troop stands beside it.
+    screen->RunEventAction(6, 7, weapon, model.col, model.row, 1);
+    ASSERT_EQ(doc.sides().countValidTroops(0), before + 1);
+    const ov::model::TroopRecord& placed = doc.sides().getTroop(0, last);
+    EXPECT_EQ(placed.GetCharacterIndex(), 7);
+    EXPECT_EQ(placed.presence, 1) << "on the map now";
+    EXPECT_EQ(placed.weaponNo, weapon);
+    EXPECT_FALSE(placed.col == model.col && placed.row == model.row) << "not on the taken hex";
+    EXPECT_LE(std::abs(int(placed.col) - int(model.col)) + std::abs(int(placed.row) - int(model.row)), 4);
+    EXPECT_TRUE(named->IsAboard());
+    EXPECT_TRUE(doc.sides().getSideWeaponTable(0).IsCharacterUsed(7));
+    ASSERT_NE(screen->UnitGroup(), nullptr);
+    EXPECT_NE(screen->UnitGroup()->FindByTroop(0, last), nullptr) << "its piece is on the map";
+
+    // Refused: no free slot left, an unknown weapon, a side outside 1-8, a hex off the map.
+    const int bad[][5] = {{-1, weapon, model.col, model.row, 1},
+                          {-1, 29999, model.col, model.row, 2},
+                          {-1, weapon, model.col, model.row, 0},
+                          {-1, weapon, model.col, model.row, 10},
+                          {-1, weapon, 500, 500, 2}};
+    for (const auto& b : bad)
+        EXPECT_EQ(screen->PlaceEventTroop(b[0], b[1], b[2], b[3], b[4]), -1)
+            << "weapon " << b[1] << " side " << b[4];
+    EXPECT_EQ(doc.sides().countValidTroops(0), before + 1);
 }
 
 TEST_F(TacScreenFixture, CommandMenuFocusAndLeave)

@@ -7,7 +7,8 @@
 class PtrArray
 {
 public:
-    explicit PtrArray(int32_t growBy = 16) : m_growBy(growBy > 0 ? growBy : 16) {}
+    static constexpr int32_t kDefaultGrowBy = 8;
+    explicit PtrArray(int32_t growBy = kDefaultGrowBy) : m_growBy(growBy > 0 ? growBy : kDefaultGrowBy) {}
     ~PtrArray();
     PtrArray(const PtrArray&) = delete;
     PtrArray& operator=(const PtrArray&) = delete;
@@ -19,7 +20,28 @@ public:
     // Removes slot `index`; later slots move down.
     void RemoveAt(int32_t index);
 
+    // Appends one pointer, growing by the growth step; 0 when growing fails.
+    int Add(void* p);
+    // Room for n: when n is at least the capacity, the capacity becomes n
+    // plus the growth step. 0 when growing fails.
+    int EnsureCapacity(int32_t n);
+    // Empties the array; the storage stays.
+    void Clear() { m_count = 0; }
+    // Empties the array and releases its storage.
+    void Free();
+    // Frees this array, takes the other's growth step (8 when it has none)
+    // and appends all of its pointers. Nothing for the array itself.
+    int Assign(const PtrArray& other);
+    // Appends all of the other's pointers; nothing for the array itself.
+    int AppendAll(const PtrArray& other);
+    // Inserts the pointers [first, last) before slot `position` (0..count).
+    // 0, nothing changed, when there is no storage, the position is outside,
+    // the range is empty or the capacity is below count + n.
+    int InsertRange(int32_t position, void* const* first, void* const* last);
+
     int32_t GetCount() const { return m_count; }
+    int32_t GetCapacity() const { return m_capacity; }
+    int32_t GetGrowBy() const { return m_growBy; }
     void* GetAt(int32_t index) const { return m_data[index]; }
     void SetAt(int32_t index, void* p) { m_data[index] = p; }
 

@@ -3,6 +3,7 @@
 
 #include "model/game_document.h"
 #include "model/scenario_setup.h"
+#include "model/troop_create.h"
 #include "rules/capital_maps.h"
 #include "rules/map_state.h"
 #include "rules/turn/capital_hex.h"
@@ -128,6 +129,27 @@ void StartVictoryConditions(KVORDocument& doc)
     FindSpecialSides(doc);
 }
 
+// Every troop of a side in play that has no character gets one. A named
+// character chosen so is aboard: it leads this troop and no other.
+void StartCharacters(KVORDocument& doc)
+{
+    for (int s = 0; s < 8; ++s) {
+        if (!doc.sides().getSide(s).IsInPlay())
+            continue;
+        for (int i = 0; i < doc.sides().getTroopCount(s); ++i) {
+            TroopRecord& t = doc.sides().getTroop(s, i);
+            if (!t.IsValid() || t.HasCharacter())
+                continue;
+            const int c = ChooseCharacter(doc, t.weaponNo, s);
+            if (c < 0)
+                continue;
+            t.SetMemberIndex(c);
+            if (CharacterRecord* r = doc.corps().getCharacter(c); r && !r->HasIdFrom500())
+                r->SetAboard();
+        }
+    }
+}
+
 // Starting funds: a human side of the story plays with the corps' funds.
 void StartFunds(KVORDocument& doc)
 {
@@ -195,6 +217,7 @@ void StartGameDocument(KVORDocument& doc)
     } else {
         StartDropAbsentSides(doc);
         StartVictoryConditions(doc);
+        StartCharacters(doc);
         StartFunds(doc);
     }
     freeInvalidDistanceMaps(doc);

@@ -2,7 +2,10 @@
 #include "rules/turn/reinforcements.h"
 
 #include "model/game_document.h"
+#include "rules/map_state.h"
 #include "rules/search/deploy_search.h"
+
+#include <algorithm>
 
 namespace ov::rules {
 
@@ -99,6 +102,65 @@ bool FindDeployPlace(KVORDocument& doc, int side, int index, ReinforcementPlace&
     const HexPositionEntry& e = search.getPositionList().At(0);
     out.col = e.col, out.row = e.row, out.base = int(e.key);
     return true;
+}
+
+int DeployCorpsUnit(KVORDocument& doc, int character, int col, int row, int side, int weapon, int armamentSet,
+                    int members, bool inBase)
+{
+    if (side < 0 || side > 7 || !doc.map().isInsideMap(col, row) || !doc.tables().isWeaponKnown(weapon))
+        return -1;
+    const WeaponInfo_t& w = doc.tables().getWeaponInfo(weapon);
+    KVORHexRangeReinforceDeploy search(doc, side, w, col, row);
+    search.setBaseMode(false);
+    search.run(col, row, kDeployRadius);
+    const bool placed = !search.getPositionList().IsEmpty();
+    if (placed) {
+        const HexPositionEntry& e = search.getPositionList().At(0);
+        col = e.col, row = e.row;
+    }
+    // The troop arrays hold the side's capacity: without a free slot there
+    // is no room, and nothing is written past them.
+    const int number = doc.sides().findFreeTroopNumber(side);
+    const int index = doc.sides().findReusableTroopSlot(side);
+    if (number < 0 || index < 0)
+        return -1;
+
+    TroopRecord t;
+    if (placed)
+        t.MarkPresent();
+    else
+        t.presence = uint16_t(doc.turn().phase().GetTurn() + 1);
+    t.weaponNo = uint16_t(weapon);
+    ov::model::CharacterRecord* named = nullptr;
+    if (character >= 0) {
+        t.SetMemberIndex(character);
+        if (ov::model::CharacterRecord* c = doc.corps().getCharacter(character); c && !c->HasIdFrom500()) {
+            c->SetAboard();
+            named = c;
+        }
+    }
+    t.col = uint8_t(col), t.row = uint8_t(row);
+    t.flags = uint16_t(ov::model::TROOP_ACTED | (inBase ? ov::model::TROOP_IN_BASE : 0));
+    t.unitDefNo1 = uint16_t(number);
+    t.side = uint8_t(side);
+    t.condition = 100;
+    doc.sides().getTroop(side, index) = t;
+    doc.buildTroopWeaponState(side, index, true);
+    TroopRecord& stored = doc.sides().getTroop(side, index);
+    const int set = armamentSet != 0 ? armamentSet : w.defaultSet;
+    stored.SelectArmamentSet(doc, set < ov::model::kArmamentSets ? set : 0);
+    const int m = std::clamp(members != 0 ? members : int(w.members), 1, 10);
+    for (int i = 0; i < m; ++i)
+        stored.members[size_t(i)] = w.strengthPerMember;
+    stored.memberSlots = uint8_t(m);
+    if (placed) {
+        doc.sides().getSide(side).memberTotal += uint32_t(m);
+        doc.setHexTroop(col, row, w.GetLayer(), side + 1, index);
+        scoutAround(doc, col, row, side, index);
+        if (named)
+            doc.sides().getSideWeaponTable(side).SetCharacterUsed(character);
+    }
+    return index;
 }
 
 } // namespace ov::rules

@@ -39,4 +39,14 @@ inline constexpr int kDeployRadius = 10;
 // side it may enter); false: nowhere this turn.
 bool FindDeployPlace(KVORDocument& doc, int side, int index, ReinforcementPlace& out);
 
+// A corps unit (or a troop a scenario event places) joins `side` near
+// (col, row): present at the nearest free hex within kDeployRadius where its
+// weapon may stand, else absent until the next turn's reinforcements.
+// `character` -1 is none; a named character (key below 500) goes aboard and
+// the side's character-use set takes it. `armamentSet` and `members` 0 are
+// the weapon's. The new troop's index, or -1 (bad side or hex, unknown
+// weapon, no troop number or free slot). The screens are the caller's to tell.
+int DeployCorpsUnit(KVORDocument& doc, int character, int col, int row, int side, int weapon, int armamentSet,
+                    int members, bool inBase);
+
 } // namespace ov::rules

@@ -207,6 +207,8 @@ bool PadScript::Load(const std::string& path, std::string* error)
             else if (ok &&
                      (s.word == "open" || s.word == "closed" || s.word == "message" || s.word == "answer"))
                 ok = number(&s.a);
+            else if (ok && s.word == "left")
+                ok = true;
             else
                 ok = false;
         } else if (v == "dump") {
@@ -351,6 +353,8 @@ bool PadScript::Step(GMainWinTactics& screen, const PadStep& s)
             const auto& ph = doc->turn().phase();
             done = ph.GetCurrentSide() == s.a && ph.GetPhase() == s.b;
         }
+    } else if (s.word == "left") {
+        done = false; // the run goes on to the screen after the battle
     } else if (s.word == "open" || s.word == "closed") {
         AWindow* w = s.a >= 0 && s.a <= WINDOW_CHILD_ID_MAX ? screen.FindChild(int(s.a)) : nullptr;
         const bool shown = w && w->IsVisible();

@@ -4,6 +4,7 @@
 #include "tactics/screen/tactics_screen.h"
 
 #include "app/script_window.h"
+#include "host/base/log.h"
 #include "model/corps_record.h"
 #include "model/corps_state.h"
 #include "model/document_event.h"
@@ -11,6 +12,7 @@
 #include "model/game_document.h"
 #include "model/script_variables.h"
 #include "model/side_weapon_table.h"
+#include "rules/turn/reinforcements.h"
 #include "rules/victory.h"
 #include "tactics/map_unit.h"
 #include "tactics/standin/tac_child_ids.h"
@@ -217,6 +219,9 @@ void GMainWinTactics::RunEventAction(int action, int a, int b, int c, int d, int
     case 4:
         QueueDestroyShows(a, b);
         break;
+    case 6:
+        PlaceEventTroop(a, b, c, d, e);
+        break;
     case 7:
         SetTroopSlotValue(a, b, c);
         break;
@@ -233,10 +238,27 @@ void GMainWinTactics::RunEventAction(int action, int a, int b, int c, int d, int
             doc_->sides().getSideWeaponTable(b - 1).ClearOffered(a);
         break;
     default:
-        // 3 and 5 have no effect; 6 (a troop placed by the event) is not
-        // built yet and does nothing.
+        // 3 and 5 have no effect.
         break;
     }
+}
+
+// A troop an event places: character a (-1 none) with weapon b for side
+// e (1-based) near column c, row d, as a corps unit joins the map. The new
+// troop's piece goes on the map at once; its index, or -1.
+int GMainWinTactics::PlaceEventTroop(int a, int b, int c, int d, int e)
+{
+    if (!doc_)
+        return -1;
+    const int side = (e - 1) & 15;
+    const int index = ov::rules::DeployCorpsUnit(*doc_, a, c, d, side, b, 0, 0, false);
+    if (index < 0) {
+        OV_LOG_WARN("tactics", "event troop: weapon %d for side %d at %d,%d was not placed", b, e, c, d);
+        return -1;
+    }
+    const int16_t record[3] = {int16_t(side), int16_t(index), int16_t(side)};
+    HandleMessage(ov::MSG_TROOP_ADDED, reinterpret_cast<uintptr_t>(record), 0);
+    return index;
 }
 
 // The selected stage counts as cleared in the campaign variables, when the
