@@ -2,6 +2,7 @@
 
 #include "app/layout_link.h"
 #include "app/window_maker.h"
+#include "info_windows/hud_info_windows.h"
 #include "engine/ui/ui_player.h"
 #include "host/kernel/kernel.h"
 #include "model/document_event.h"
@@ -167,6 +168,7 @@ void RegisterTurnBannerKinds()
             if (GMainWinTactics* screen = GMainWinTactics::GetInstance())
                 screen->Events().CheckTurnStart(turn, sidePlusOne);
         };
+    RegisterHudInfoWindows();
     GWindowMaker::Register(KIND_TURN_START, [](int, int w, int h, int x, int y) -> GWindow* {
         return new SLGTurnStart(w, h, x, y);
     });

@@ -25,6 +25,10 @@ struct OfficerRecord
     int Number() const { return bytes[0] | (bytes[1] << 8); }
     const char* Name() const { return reinterpret_cast<const char*>(&bytes[2]); }
     int ScenarioToClear() const { return bytes[6736] | (bytes[6737] << 8); }
+    // The operator's shape: portrait number and 54 messages of 124 bytes.
+    static constexpr int kMessageCount = 54;
+    static constexpr size_t kMessageOffset = 36, kMessageSize = 124;
+    int Portrait() const { return bytes[34] | (bytes[35] << 8); }
 };
 
 struct ScenarioInfoRecord

@@ -18,8 +18,6 @@ namespace ov::model {
 namespace {
 
 // Scenario-info records: texts of 124 bytes follow the key, the title and the two words.
-constexpr size_t kStageTextOffset = 70;
-constexpr size_t kStageTextSize = 124;
 constexpr size_t kScenarioFlagOffset = 16060;
 constexpr int kSpecialOfficerKey = 500;
 constexpr uint8_t kLostMarks = CHARACTER_DEAD | CHARACTER_KEPT_OUT;
@@ -266,28 +264,39 @@ void DocumentEvents::reportTrigger8(int value)
         st.hooks.notifyTrigger(8, value + 1, 0, 0, 0);
 }
 
+const OfficerRecord* StageOperator(const KVORDocument& doc)
+{
+    // The operator of a stage is the officer whose key is the corps' stage number.
+    const int stage = const_cast<KVORDocument&>(doc).corps().getCorpsInfo().stageNumbers[0];
+    const DocumentTables& tables = doc.tables();
+    for (int i = 0; i < tables.getOfficerCount(); ++i)
+        if (tables.getOfficer(i).Number() == stage)
+            return &tables.getOfficer(i);
+    return nullptr;
+}
+
+bool OperatorMessage(const OfficerRecord& officer, int n, char (&text)[OfficerRecord::kMessageSize + 1])
+{
+    text[0] = 0;
+    if (n < 0 || n >= OfficerRecord::kMessageCount)
+        return false;
+    std::memcpy(text, &officer.bytes[OfficerRecord::kMessageOffset + OfficerRecord::kMessageSize * size_t(n)],
+                OfficerRecord::kMessageSize);
+    text[OfficerRecord::kMessageSize] = 0;
+    return true;
+}
+
 void DocumentEvents::notifyTacticsPanel64(int n)
 {
     const GameEventState& st = *state_;
-    if (n < 0 || kStageTextOffset + kStageTextSize * size_t(n + 1) > kScenarioInfoSize ||
-        !st.hooks.showStageText)
+    if (!st.hooks.showStageText)
         return;
-    int stage = doc_.corps().getCorpsInfo().stageNumbers[0];
-    const ScenarioInfoRecord* info = nullptr;
-    const DocumentTables& tables = doc_.tables();
-    for (int i = 0; i < tables.getScenarioInfoCount(); ++i)
-        if (tables.getScenarioInfo(i).Number() == stage) {
-            info = &tables.getScenarioInfo(i);
-            break;
-        }
-    if (!info)
-        return;
-    char text[kStageTextSize + 1] = {};
-    std::memcpy(text, &info->bytes[kStageTextOffset + kStageTextSize * size_t(n)], kStageTextSize);
-    if (!st.hooks.showStageText(text))
+    const OfficerRecord* officer = StageOperator(doc_);
+    char text[OfficerRecord::kMessageSize + 1];
+    if (!officer || !OperatorMessage(*officer, n, text) || !st.hooks.showStageText(text))
         return;
     if (st.hooks.playOfficerVoice)
-        st.hooks.playOfficerVoice(stage, n);
+        st.hooks.playOfficerVoice(officer->Number(), n);
 }
 
 namespace {

@@ -109,6 +109,13 @@ struct GameEventState
 };
 
 class KVORDocument;
+struct OfficerRecord;
+
+// The operator of the current stage: the officer record keyed by the corps'
+// stage number, null when there is none.
+const OfficerRecord* StageOperator(const KVORDocument& doc);
+// Message n (0-53) of the operator, cut to its 124 bytes; false outside.
+bool OperatorMessage(const OfficerRecord& officer, int n, char (&text)[125]);
 
 // The document's events part: the event state and the operations that compose
 // and deliver events. It reads the rest of the document it belongs to.

@@ -92,6 +92,8 @@ public:
 
     DocumentLists& lists() { return *lists_; }
     std::vector<uint32_t>& getTroopOrderList(int n) { return lists_->orderLists[n < 0 || n > 8 ? 8 : n]; }
+    // Set to 1 to make the unit table select the troop on the cursor hex again.
+    uint8_t& reselectFlag() { return reselect_; }
     const std::vector<uint32_t>& getCatalogList() const { return catalog_; }
     bool decodeTroopKey(uint32_t key, int& side, int& index);
 
@@ -110,6 +112,7 @@ public:
     const TroopRecord* troopAtHexSlot(int code, int index);
 
 private:
+    uint8_t reselect_ = 0;
     friend class KVORDocument;
 
     std::vector<SideWeaponTable> sideWeaponTableCopies_;

@@ -101,6 +101,16 @@ public:
     // The map command thread's busy byte while that thread exists.
     void setMapCommandBusyFlag(const std::atomic<uint8_t>* busy) { mapCommandBusyFlag_ = busy; }
     zqCEvent* thinkProgressEvent() const { return progressEvent_; }
+    // The screen has answered the held progress event.
+    void dropThinkProgressEvent() { progressEvent_ = nullptr; }
+    // Whether half 0 (attacker) or 1 (defender) of the last battle scored a
+    // critical hit (the real-fight overlay shows it).
+    bool getCriticalHitFlag(int half) const { return half >= 0 && half < 2 && criticalHit_[size_t(half)] != 0; }
+    void setCriticalHitFlag(int half, bool on)
+    {
+        if (half >= 0 && half < 2)
+            criticalHit_[size_t(half)] = on ? 1 : 0;
+    }
     void markBattleStateA() { battleStateFlags_ |= 0x01; }
     void markBattleStateB() { battleStateFlags_ |= 0x02; }
     uint8_t battleStateFlags() const { return battleStateFlags_; }
@@ -159,6 +169,7 @@ public:
     }
 
 private:
+    std::array<uint8_t, 2> criticalHit_{};
     friend class KVORDocument;
 
     uint8_t troopMembersChanged_ = 0;

@@ -258,6 +258,8 @@ ActionResult executeAction(KVORDocument& doc, BattleForecastRecord& action, Acti
         if (RuleOption(doc, kOption42CriticalHits) && GetRandom(doc, 0, 99) < c)
             critical[size_t(n)] = true;
     }
+    for (int n = 0; n < 2; ++n)
+        doc.turn().setCriticalHitFlag(n, critical[size_t(n)]);
     auto volley = [&](int n) {
         if (critical[size_t(n)])
             state.fullDamageMark[size_t(n)] = 1;

@@ -15,6 +15,7 @@
 #include "host/base/log.h"
 #include "host/kernel/kernel.h"
 #include "model/document_event.h"
+#include "model/document_parts.h"
 #include "model/game_document.h"
 #include "platform/p_fade.h"
 #include "platform/p_pad.h"

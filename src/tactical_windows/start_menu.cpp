@@ -23,6 +23,7 @@
 #include "tactics/screen/tac_window_ports.h"
 #include "tactics/screen/tactics_screen.h"
 #include "tactics/standin/tac_child_ids.h"
+#include "tactics/standin/tac_child_windows.h"
 #include "tactics/tac_document.h"
 
 #include <cstring>

@@ -246,14 +246,21 @@ TEST(GameEvents, TriggerAndStageText)
         shown.emplace_back(text);
         return true;
     };
-    ASSERT_GT(d.tables().getScenarioInfoCount(), 0);
-    int stage = d.tables().getScenarioInfo(0).Number();
-    d.corps().getCorpsInfo().stageNumbers[0] = uint16_t(stage);
-    d.events().notifyTacticsPanel64(1);
+    // The stage's operator is the officer whose key is the stage number; its
+    // messages are the officer record's.
+    ASSERT_GT(d.tables().getOfficerCount(), 0);
+    const OfficerRecord& officer = d.tables().getOfficer(0);
+    d.corps().getCorpsInfo().stageNumbers[0] = uint16_t(officer.Number());
+    d.events().notifyTacticsPanel64(20);
+    ASSERT_EQ(shown.size(), 1u);
+    char want[125];
+    ASSERT_TRUE(OperatorMessage(officer, 20, want));
+    EXPECT_EQ(shown[0], want);
+    EXPECT_EQ(voices, (std::vector<int>{officer.Number() * 100 + 20}));
+    d.events().notifyTacticsPanel64(54); // beyond the 54 messages
+    d.corps().getCorpsInfo().stageNumbers[0] = 9999; // a stage without an operator
+    d.events().notifyTacticsPanel64(20);
     EXPECT_EQ(shown.size(), 1u);
-    EXPECT_EQ(voices, (std::vector<int>{stage * 100 + 1}));
-    d.events().notifyTacticsPanel64(40); // beyond the record's texts
-    EXPECT_LE(shown.size(), 1u);
 }
 
 TEST(GameEvents, BattleViewTexts)

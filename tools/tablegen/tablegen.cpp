@@ -8,7 +8,7 @@
 //   tablegen skill    SRC OUT            25 skill records of 183 bytes
 //   tablegen chara    SRC OUT            character records of 91 bytes
 //   tablegen soldier  SRC OUT            300 soldier records of 10 bytes
-//   tablegen officer  SRC OUT            officer records of 6,803 bytes
+//   tablegen officer  SRC OUT            officer records of 6,803 bytes (messages as N:text cells)
 //   tablegen develop  SRC OUT            development thresholds, 14 bytes each
 //   tablegen scenario SRC OUT SIZE       scenario or training info records
 //   tablegen invest   SRC OUT            nine investment rows of 157 bytes
@@ -261,6 +261,17 @@ int Officer(const std::string& src, const std::string& out)
         Put(rec, 34, row.num(2), 2);
         Put(rec, 6736, row.num(3), 2);
         Put(rec, 6738, row.num(4), 1);
+        // Further cells are the operator's messages, "N:text" with N 0-53
+        // (124 bytes each from +36).
+        for (size_t c = 5; c < row.cells.size(); ++c) {
+            const std::string& cell = row.cells[c];
+            const size_t colon = cell.find(':');
+            char* end = nullptr;
+            const long n = colon == std::string::npos ? -1 : std::strtol(cell.c_str(), &end, 10);
+            if (n < 0 || n > 53 || end != cell.c_str() + colon)
+                Fail(row.where + ": message cell \"" + cell + "\" is not N:text with N 0-53");
+            PutText(rec, 36 + 124 * size_t(n), 124, cell.substr(colon + 1), row.where);
+        }
         data += rec;
     }
     WriteAll(out, data);

@@ -4,8 +4,11 @@
 //   tacrun MAP [--seed N] [--human SIDE] [--png FILE --at N] [--snapshot FILE]
 //              [--timeout S] [--quiet] [--stop-at-state N]
 //              [--root DIR] [--story] [--ui-dump F:FILE] [--pad SCRIPT] [--show-fights]
-//              [--advance N] [--events] [--corps]
+//              [--advance N] [--events] [--corps] [--think]
 //
+// --think: the computer sides think with the computer player, as in the
+// program (their steps then report to the thinking indicator: 1135, 1137
+// with the progress, 1136).
 // --root: the data root (default: the windowsroot folder next to the
 // program's folder). --story: a story game with a new game's corps; its run
 // ends at the story screen ("story screen") as others end at the main menu.
@@ -49,6 +52,7 @@
 // request answered once; 3 when a request stayed unanswered or nothing
 // moved for the watchdog's time (60 s unless --timeout; the line names the
 // request left open); 2 for bad arguments; 1 when the program did not run.
+#include "ai/computer_player.h"
 #include "app/app_link.h"
 #include "battle3d/halvek_window.h"
 #include "engine/core/data_file.h"
@@ -87,7 +91,7 @@ namespace {
 constexpr char kToolUsage[] =
     "usage: tacrun MAP [--seed N] [--human SIDE] [--png FILE --at N] [--snapshot FILE] [--timeout S]\n"
     "              [--quiet] [--stop-at-state N] [--root DIR] [--story] [--ui-dump F:FILE] [--pad SCRIPT]\n"
-    "              [--show-fights] [--advance N] [--events] [--corps]\n"
+    "              [--show-fights] [--advance N] [--events] [--corps] [--think]\n"
     "  MAP is a map name of the data root's Map folder (MAP1 or MAP1.JQM); every side is played\n"
     "  by the computer unless --human SIDE (0-7) names the side a person plays (with --pad the\n"
     "  map's own human sides stay human).\n";
@@ -204,6 +208,7 @@ int main(int argc, char** argv)
     std::string snapshotPath;
     TrAdvancer advancer;
     bool showFights = false;
+    bool think = false;
     run.map = argv[1];
     if (run.map.find('.') == std::string::npos)
         run.map += ".JQM";
@@ -242,6 +247,8 @@ int main(int argc, char** argv)
             run.events = true;
         } else if (a == "--show-fights") {
             showFights = true;
+        } else if (a == "--think") {
+            think = true;
         } else {
             std::fprintf(stderr, "tacrun: unknown or incomplete argument %s\n", a.c_str());
             return TrUsage();
@@ -298,6 +305,8 @@ int main(int argc, char** argv)
     RegisterCommandMenuKinds();
     RegisterBattleInfoKinds();
     RegisterAppLink();
+    if (think)
+        ov::ai::RegisterComputerPlayer();
     if (showFights) {
         g_fightRun = &run;
         SetTacticsChildCreator(tacchild::VIEW_3D, MakeTacrunBattleWindow);

@@ -50,6 +50,10 @@ public:
     {
         screen_.notifyTrigger(occurrence, a, b, c, d);
     }
+    void showHexCommand(int command, int code, int troop, int col, int row) override
+    {
+        screen_.showHexCommand(command, code, troop, col, row);
+    }
 
 private:
     KVORMapWin& owner_;

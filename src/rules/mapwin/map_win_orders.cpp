@@ -583,6 +583,13 @@ void KVORMapWin::executeCommand(int code, int a, int b)
         screen_.unitPanel(m_col, m_row);
     else if (code == 105 || code == 106)
         screen_.unitPanel(a, b);
+    // The result dialog describes the target's terrain as it was before.
+    if (code == 103)
+        screen_.rememberHexLand(a & 0xFFFF, int(uint32_t(a) >> 16));
+    else if (code == 107)
+        screen_.rememberHexLand(m_col, m_row);
+    else if (code == 105 || code == 106)
+        screen_.rememberHexLand(a, b);
     if (code == 104) {
         const int t = SideOfCode(LowHalf(uint32_t(a)));
         const char* question = nullptr;

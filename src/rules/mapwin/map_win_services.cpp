@@ -88,6 +88,14 @@ void MapWinScreen::showHexCommand(int command, int side, int troop, int col, int
     char line[96];
     std::snprintf(line, sizeof line, "hex-command %d troop %d:%d at %d,%d", command, side, troop, col, row);
     note(line);
+    if (hexCommand)
+        hexCommand(command, side, troop, col, row);
+}
+
+void MapWinScreen::rememberHexLand(int col, int row)
+{
+    if (rememberLand)
+        rememberLand(col, row);
 }
 
 // --- MapWinRules ---

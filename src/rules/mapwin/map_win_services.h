@@ -54,8 +54,13 @@ public:
     void notifyTrigger(int kind, int a, int b, int c, int d);
     std::function<void()> tutorialStep;
     std::function<void(int kind, int a, int b, int c, int d)> trigger;
-    // The occupation result dialog of command 107.
+    // The hex command result dialog of commands 103, 105, 106 and 107: the
+    // target's terrain remembered before the command, the result after it
+    // (both on the map command thread; the hooks are set before it starts).
     void showHexCommand(int command, int side, int troop, int col, int row);
+    void rememberHexLand(int col, int row);
+    std::function<void(int command, int side, int troop, int col, int row)> hexCommand;
+    std::function<void(int col, int row)> rememberLand;
 
     void note(const std::string& line);
     // Where the notes go instead of the list (set before the thread starts).

@@ -65,6 +65,15 @@ void TacMapThread::SetEventHooks(std::function<void(int, int, int, int, int)> tr
     screen_->tutorialStep = std::move(tutorialStep);
 }
 
+void TacMapThread::SetHexCommandHooks(std::function<void(int, int, int, int, int)> show,
+                                      std::function<void(int, int)> remember)
+{
+    if (!screen_)
+        return;
+    screen_->hexCommand = std::move(show);
+    screen_->rememberLand = std::move(remember);
+}
+
 void TacMapThread::Stop()
 {
     if (!engine_)

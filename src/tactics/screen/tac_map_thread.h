@@ -38,6 +38,10 @@ public:
     // Where the map command thread's scenario occurrences and tutorial steps
     // go (called on that thread).
     void SetEventHooks(std::function<void(int, int, int, int, int)> trigger, std::function<void()> tutorialStep);
+    // The hex command result dialog: the result (command, side, troop,
+    // column, row) and the terrain remembered before (column, row).
+    void SetHexCommandHooks(std::function<void(int, int, int, int, int)> show,
+                            std::function<void(int, int)> remember);
 
 private:
     std::unique_ptr<ov::rules::MapWinScreen> screen_;

@@ -197,28 +197,19 @@ int GMainWinTactics::HandleMessage(uint32_t message, uintptr_t a, intptr_t b)
     ov::model::KVORDocument* doc = doc_;
     switch (message) {
     case ov::MSG_COMMAND_FLAG:
-        if (AWindow* w = FindChild(4))
-            w->Open(0);
+        OnThinkingStart(int(a));
         return 1;
-    case ov::MSG_ORDER_ENDED: {
-        auto* thinking = dynamic_cast<TacRequestTarget*>(FindChild(4));
-        if (thinking) {
-            if (thinking->IsShownState()) {
-                if (GPlayer* p = CurrentPlayer())
-                    p->SetCommandResult(0);
-                PostInput(1);
-            }
-            FindChild(4)->Close(0);
-        }
-        Signal(EventOf(a)); // also without the thinking window: the computer turn waits on it
+    case ov::MSG_ORDER_ENDED:
+        OnThinkingEnd(EventOf(a));
         return 1;
-    }
+    case ov::MSG_COMMAND_PANEL:
+        OnThinkProgress(int(a), int(b));
+        return 1;
     case ov::MSG_MAP_REFRESH:
         // The map refresh step: a scroll the turn thread waits on is done.
         if (doc)
             doc->turn().releaseScrollEvent();
         return 1;
-    case ov::MSG_COMMAND_PANEL:
     case ov::MSG_UNIT_INFO_REFRESH:
     case ov::MSG_SHOW_SIDE:
     case ov::MSG_REFRESH_PANELS:

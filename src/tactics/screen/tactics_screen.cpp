@@ -146,6 +146,9 @@ GMainWinTactics::~GMainWinTactics()
     if (game_)
         game_->shutdown();
     // The turn thread has ended: the map command thread goes next.
+    RemoveThinkProgress();
+    if (hud_.thinkingDisplay)
+        SetThinkingDisplayFlag(false);
     mapThread_.reset();
     if (doc_ && screens_)
         doc_->events().eventState().hooks.notifyTrigger = nullptr;
@@ -312,6 +315,8 @@ void GMainWinTactics::StartBattle()
     mapThread_ = std::make_unique<TacMapThread>(*doc_);
     mapThread_->SetEventHooks(screens_->onTrigger, [events] { events->PostTutorialStep(); });
     mapThread_->Attach(*doc_, *game_);
+    InstallThinkProgress();
+    InstallHudHooks();
     if (TacScreenObserver* o = g_observer.load())
         o->OnBattleStart(*doc_);
     if (game_->startGame())
@@ -391,6 +396,7 @@ void GMainWinTactics::FrameWork(uint32_t time)
         lastCol_ = col;
         lastRow_ = row;
     }
+    RunHudStep();
     GTComManager* commands = GTComManager::Instance();
     if (!commands || commands->IsQueueEmpty(0)) {
         RunBattleViewStep();
@@ -460,6 +466,8 @@ int GMainWinTactics::ProcessPad()
     const PadRecord* pad = p_pad_get_state(0);
     if (pad && (pad->triggered & 0x8))
         CycleDisplayMode();
+    if (pad)
+        StepTroopByPad(pad->triggered);
     return -1;
 }
 

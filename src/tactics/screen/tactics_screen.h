@@ -8,6 +8,7 @@
 #include "model/weather_holder.h"
 #include "tactics/screen/event_manager.h"
 #include "tactics/screen/gplayer.h"
+#include "tactics/screen/tac_hud_ports.h"
 #include "tactics/screen/tac_human_port.h"
 #include "tactics/screen/tac_requests.h"
 #include "tactics/screen/tactics_screen_base.h"
@@ -311,6 +312,24 @@ public:
     void RunBattleViewStep();
     bool HasPendingRealFight() const { return battleEvent_ != nullptr || battleRecord_ != nullptr; }
 
+    // The heads-up windows (tactics_hud.cpp): the thinking display (only the
+    // map and the thinking indicator shown), the indicator's messages, the
+    // troop the unit table marked, and the per-frame filling of the panels.
+    void EnterThinkingDisplay();
+    void LeaveThinkingDisplay();
+    bool IsThinkingDisplayEntered() const { return hud_.thinkingDisplay; }
+    void OnThinkingStart(int flag);
+    void OnThinkProgress(int percent, int flag);
+    void OnThinkingEnd(ov::model::zqCEvent* ev);
+    void SetHighlightedTroop(int side, int index);
+    void GetHighlightedTroop(int* side, int* index) const;
+    void RequestHudRefresh();
+    void RunHudStep();
+    // The unit table's troop stepping by pad bits: 0x20 and 0x80 the
+    // previous troop, 0x10 and 0x40 the next; 0x20 and 0x10 pass over troops
+    // that have acted. (This platform's pad never sets these bits.)
+    void StepTroopByPad(uint32_t pressed);
+
 private:
     static void TacDataLoadThread(void* screen);
     void SetLoadState(int state);
@@ -354,6 +373,12 @@ private:
     void ChooseNextWeather();
     int DayLength() const;
     void AttachChild(GWindow* w, int id, bool hide);
+    void InstallThinkProgress();
+    void RemoveThinkProgress();
+    // The operator's messages and the hex command result from the engine threads.
+    void InstallHudHooks();
+    void RunRealFightOverlay();
+    TacHudState hud_;
 
     ov::model::KVORDocument* doc_ = nullptr;
     std::vector<uint8_t> campaign_;

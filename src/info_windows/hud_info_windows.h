@@ -1,0 +1,7 @@
+// Registers the battle screen's information windows over the map with the
+// tactical screen's child table: the land panel (63), the operator panel
+// (64), the selection panel (65), the hex command result (66) and the
+// real-fight overlay (73).
+#pragma once
+
+void RegisterHudInfoWindows();

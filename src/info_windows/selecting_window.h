@@ -1,0 +1,48 @@
+// SLGSelectingInfo (the tactical screen's child 65): the heads-up panel that
+// describes what the map cursor points at. One troop gets the single-unit
+// page (name and level, its character's name, portrait, level, first skill,
+// experience and percentage gauges, member strengths, fuel, jamming and the
+// weapon slots with ammunition); several troops on one hex get the list
+// page with each one's map icon and name. A troop the unit table marked is
+// shown in place of the cursor hex. It only reads the document; side 0's
+// scouting decides what it shows.
+#pragma once
+
+#include "app/gwindow.h"
+#include "tactics/screen/tac_hud_ports.h"
+
+#include <cstdint>
+
+class UIPlayer;
+
+class SLGSelectingInfo : public GWindow, public TacSelectingPort
+{
+public:
+    static constexpr uint32_t PAGE_SINGLE = 0x7886DE00u;
+    static constexpr uint32_t PAGE_LIST = 0xEA09189Cu;
+    static constexpr uint32_t UNIT_LIST = 0xEAF9A825u;
+
+    SLGSelectingInfo();
+    ~SLGSelectingInfo() override;
+    SLGSelectingInfo(const SLGSelectingInfo&) = delete;
+    SLGSelectingInfo& operator=(const SLGSelectingInfo&) = delete;
+
+    int ProcessPad() override { return -1; }
+    void FrameWork(uint32_t) override {}
+    void Open(int how) override { GWindow::Open(how); }
+    void Close(int how) override;
+    void OnCreate() override { SetVisible(false); }
+
+    void OpenLayout();
+    void CloseLayout();
+    bool ShowForHex(int col, int row) override;
+    bool ShowTroop(int sideCode, int troop);
+    bool ShowCorpsUnit(int sideCode, int hangarUnit);
+
+    bool IsClosed() const { return closed_; }
+    UIPlayer* Layout() const { return layout_; }
+
+private:
+    UIPlayer* layout_ = nullptr;
+    bool closed_ = true;
+};

@@ -1,0 +1,35 @@
+// What the heads-up windows share: texts of the message tables by id, the
+// gauge object names of the eight sides, pictures set into layout objects
+// and the map icons of troops and weapons from the screen's icon sheet.
+#pragma once
+
+#include <cstdint>
+
+class UIBaseObject;
+class UIPlayer;
+namespace ov::model {
+struct TroopRecord;
+}
+
+namespace hud {
+
+// The text of the id in the loaded message tables; "" when none.
+const char* Text(uint32_t id);
+// "BLUE_GAUGE" ... "MAGENTA_GAUGE" for sides 0-7; null outside.
+const char* SideGaugeName(int side);
+// Loads the picture and sets it into the object; a texture the object
+// refuses is released again. False when nothing was set.
+bool SetPicture(UIBaseObject* object, const char* path);
+// The 24 x 24 map icon of a troop (row by side) or of a weapon (row given)
+// set as the object's picture rectangle; false without the icon sheet.
+bool SetTroopIcon(UIBaseObject* object, int sideCode, int troop);
+bool SetWeaponIcon(UIBaseObject* object, int row, int weapon);
+// A heads-up panel's layout wakes (its input stays off: the panels take none);
+// its opening animation plays only when the panel comes from the closed state.
+void WakePanel(UIPlayer* layout, bool fromClosed);
+// The cells of a list object (its direct children, in order), at most max.
+int Cells(UIBaseObject* list, UIBaseObject** cells, int max);
+// The troop's name (Shift-JIS), "" for none.
+const char* TroopName(const ov::model::TroopRecord& troop);
+
+} // namespace hud

@@ -1,0 +1,517 @@
+// The battle screen's heads-up windows on a real tactical screen over the
+// demo map: the thinking indicator's handshake with the turn thread's
+// messages, the HQ map's information block, and the land, selection,
+// operator, command result and real-fight panels driven directly.
+#include "info_windows/command_result_window.h"
+#include "info_windows/hud_info_windows.h"
+#include "info_windows/land_info_window.h"
+#include "info_windows/operator_window.h"
+#include "info_windows/real_fight_overlay.h"
+#include "info_windows/selecting_window.h"
+#include "tactical_windows/dialog_support.h"
+#include "tactical_windows/hq_map.h"
+#include "tactical_windows/hud_kinds.h"
+#include "tactical_windows/hud_support.h"
+#include "tactical_windows/info_panel.h"
+#include "tactical_windows/thinking_window.h"
+
+#include "app/game_options.h"
+#include "engine/ui/ui_object.h"
+#include "engine/ui/ui_pict_object.h"
+#include "engine/ui/text_table.h"
+#include "engine/ui/ui_player.h"
+#include "engine/ui/ui_player_mgr.h"
+#include "model/document_parts.h"
+#include "model/game_messages.h"
+#include "model/map_layers.h"
+#include "model/rule_options.h"
+#include "model/troop_record.h"
+#include "rules/battle_record.h"
+#include "tactical_windows/tactical_windows.h"
+#include "tactics/screen/tac_window_ports.h"
+#include "tactics/standin/tac_child_ids.h"
+#include "tactics/tac_accessors.h"
+#include "tactics/tac_screen_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+using ov::model::zqCEvent;
+using tactest::TacScreenFixture;
+
+struct HudFixture : TacScreenFixture
+{
+    void BeforeScreen() override
+    {
+        RegisterTacticalWindowKinds();
+        RegisterHudInfoWindows();
+        CreateUIPlayerMgr();
+        if (!GetTextDataMgr())
+            CreateTextDataMgr();
+        if (!GetTextDataMgr()->GetHead())
+            LoadTextTableFile("/MES/SYS.DAT", "MES/SYS.DAT");
+        if (GameOptions* o = GetGameOptions()) {
+            saved = *o;
+            o->drawInThinking = 1;
+        }
+        SetHqMapHidden(false);
+    }
+    void SetUp() override
+    {
+        TacScreenFixture::SetUp();
+        // The battle shows the map and the panel once it runs.
+        if (AWindow* panel = screen->FindChild(tacchild::PANEL))
+            panel->SetVisible(true);
+    }
+    void TearDown() override
+    {
+        TacScreenFixture::TearDown();
+        DestroyUIPlayerMgr();
+        if (GameOptions* o = GetGameOptions())
+            *o = saved;
+    }
+    ov::model::KVORDocument& Doc() { return *ov::model::GetGameDocument(); }
+    bool Visible(int id) { return screen->FindChild(id) && screen->FindChild(id)->IsVisible(); }
+    UIBaseObject* Object(UIPlayer* layout, uint32_t key, uint32_t below = 0)
+    {
+        UIBaseObject* o = tacdlg::Root(layout, key);
+        return below ? tacdlg::Below(o, below) : o;
+    }
+    static bool Shown(UIBaseObject* o) { return o && o->IsVisible(); }
+    static std::string Text(UIBaseObject* o) { return o ? o->GetText() : "(none)"; }
+    // A valid troop of the side (index), -1 when the side has none.
+    int ValidTroop(int side, int skip = -1)
+    {
+        for (int i = 0; i < Doc().sides().getTroopCount(side); ++i)
+            if (i != skip && Doc().sides().getTroop(side, i).IsValid())
+                return i;
+        return -1;
+    }
+    GameOptions saved{};
+};
+
+// --- The thinking indicator ---------------------------------------------------
+
+TEST_F(HudFixture, ThinkingIndicatorShowsOnlyTheMapAndAnswersEachHeldEventOnce)
+{
+    auto* thinking = Child<GWinThinking>(tacchild::THINKING);
+    ASSERT_NE(thinking, nullptr);
+    ASSERT_TRUE(Visible(tacchild::PANEL));
+    ov::model::KVORDocument& doc = Doc();
+    zqCEvent held, ended;
+    OnWorker([&] {
+        Send(ov::MSG_COMMAND_FLAG, 1, 0);
+        // The turn thread holds an event for its progress report.
+        doc.turn().handOver().running = 1;
+        doc.reportThinkProgress(40, &held);
+        Send(ov::MSG_COMMAND_PANEL, 40, 1);
+        Send(ov::MSG_COMMAND_PANEL, 60, 0);
+    });
+    EXPECT_TRUE(screen->IsThinkingDisplayEntered());
+    EXPECT_TRUE(IsThinkingDisplayOn());
+    EXPECT_TRUE(Visible(tacchild::THINKING));
+    EXPECT_TRUE(Visible(tacchild::MAP));
+    EXPECT_FALSE(Visible(tacchild::PANEL));
+    EXPECT_EQ(held.signalCount(), 1);
+    EXPECT_EQ(doc.turn().thinkProgressEvent(), nullptr);
+    EXPECT_EQ(thinking->Progress(), 60);
+    EXPECT_FALSE(thinking->IsPassive());
+
+    GPlayer* p = screen->Player(screen->GetCurrentSide());
+    const size_t inputs = p ? p->Inputs().size() : 0;
+    OnWorker([&] { Send(ov::MSG_ORDER_ENDED, uintptr_t(&ended), 0); });
+    EXPECT_EQ(ended.signalCount(), 1);
+    EXPECT_FALSE(screen->IsThinkingDisplayEntered());
+    EXPECT_FALSE(IsThinkingDisplayOn());
+    EXPECT_FALSE(Visible(tacchild::THINKING));
+    EXPECT_TRUE(Visible(tacchild::PANEL));
+    // An indicator that was not passive hands the player nothing.
+    if (p) {
+        EXPECT_EQ(p->Inputs().size(), inputs);
+    }
+    doc.turn().handOver().running = 0;
+}
+
+TEST_F(HudFixture, PassiveIndicatorLeavesTheScreenAndHandsTheMenuCodeBack)
+{
+    struct Case
+    {
+        int flag;
+        int endRequest;
+        const char* what;
+    };
+    for (const Case& c : {Case{0, 0, "opened with flag 0"}, Case{1, 1, "opened with the end request set"}}) {
+        SCOPED_TRACE(c.what);
+        tacdoc::setEndRequest(c.endRequest);
+        OnWorker([&] { Send(ov::MSG_COMMAND_FLAG, uintptr_t(c.flag), 0); });
+        auto* thinking = Child<GWinThinking>(tacchild::THINKING);
+        ASSERT_NE(thinking, nullptr);
+        EXPECT_TRUE(thinking->IsPassive());
+        EXPECT_FALSE(screen->IsThinkingDisplayEntered());
+        EXPECT_TRUE(Visible(tacchild::PANEL));
+        zqCEvent ended;
+        OnWorker([&] { Send(ov::MSG_ORDER_ENDED, uintptr_t(&ended), 0); });
+        EXPECT_EQ(ended.signalCount(), 1);
+        GPlayer* p = screen->Player(screen->GetCurrentSide());
+        ASSERT_NE(p, nullptr);
+        ASSERT_FALSE(p->Inputs().empty());
+        EXPECT_EQ(p->Inputs().back().kind, 1);
+        tacdoc::setEndRequest(0);
+    }
+}
+
+TEST_F(HudFixture, OptionChangeWhileThinkingActsAtOnceButNotUnderTheMenu)
+{
+    GameOptions* o = GetGameOptions();
+    ASSERT_NE(o, nullptr);
+    o->drawInThinking = 0;
+    OnWorker([&] { Send(ov::MSG_COMMAND_FLAG, 1, 0); });
+    auto* thinking = Child<GWinThinking>(tacchild::THINKING);
+    ASSERT_NE(thinking, nullptr);
+    EXPECT_FALSE(screen->IsThinkingDisplayEntered());
+    AWindow* menu = screen->FindChild(tacchild::START_MENU);
+    ASSERT_NE(menu, nullptr);
+    menu->SetVisible(true);
+    o->drawInThinking = 1;
+    thinking->FrameWork(0);
+    EXPECT_FALSE(screen->IsThinkingDisplayEntered()) << "switched under the command menu";
+    menu->SetVisible(false);
+    thinking->FrameWork(0);
+    EXPECT_TRUE(screen->IsThinkingDisplayEntered());
+    o->drawInThinking = 0;
+    thinking->FrameWork(0);
+    EXPECT_FALSE(screen->IsThinkingDisplayEntered());
+    EXPECT_TRUE(thinking->IsVisible()) << "the indicator shows itself again after the leave";
+    zqCEvent ended;
+    OnWorker([&] { Send(ov::MSG_ORDER_ENDED, uintptr_t(&ended), 0); });
+}
+
+// --- The HQ map ------------------------------------------------------------
+
+TEST_F(HudFixture, HqMapInformationAndThinkingGauge)
+{
+    auto* panel = Child<GWinTacInfoPanel>(tacchild::PANEL);
+    ASSERT_NE(panel, nullptr);
+    GWinTacHQMap* hq = panel->HqMap();
+    ASSERT_NE(hq, nullptr);
+    hq->DrawContents(0); // the layout comes with the first draw
+    UIPlayer* layout = hq->Layout();
+    ASSERT_NE(layout, nullptr);
+    ov::model::KVORDocument& doc = Doc();
+    doc.turn().phase().SetTurn(7);
+    doc.turn().phase().SetPhase(5);
+    doc.sides().getSide(0).funds = 12345;
+
+    hq->ShowThinking(2, 50);
+    const uint32_t info = 0xCAB0CC27u, progress = 0xD5C46DF0u;
+    UIBaseObject* block = Object(layout, info, progress);
+    EXPECT_EQ(Text(Object(layout, info, 0x20CF5FFAu)), "7");
+    EXPECT_EQ(Text(Object(layout, info, 0x6FDA1E93u)), "12345");
+    EXPECT_EQ(Text(Object(layout, info, 0x44663012u)), hud::Text(0x57F6F04Eu));
+    EXPECT_TRUE(Shown(block));
+    EXPECT_EQ(Text(tacdlg::Below(block, 0xAF550CAAu)), "50");
+    for (int s = 0; s < 8; ++s) {
+        UIBaseObject* g = tacdlg::BelowNamed(block, hud::SideGaugeName(s));
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(Shown(g), s == 2) << "gauge " << s;
+    }
+    auto* green = dynamic_cast<UIPictObject*>(tacdlg::BelowNamed(block, "GREEN_GAUGE"));
+    ASSERT_NE(green, nullptr);
+    EXPECT_FLOAT_EQ(green->GetFillRate(), 0.5f);
+
+    // A negative progress fills the information and hides the gauge; phases
+    // 0 and 7 have no caption.
+    doc.turn().phase().SetPhase(7);
+    doc.turn().phase().SetTurn(8);
+    hq->ShowThinking(0, -1);
+    EXPECT_EQ(Text(Object(layout, info, 0x20CF5FFAu)), "8");
+    EXPECT_EQ(Text(Object(layout, info, 0x44663012u)), "");
+    EXPECT_FALSE(Shown(block));
+    // Without the HQ map option the frame object and the rectangle go.
+    int rect[4];
+    hq->SetVisible(true);
+    EXPECT_TRUE(hq->ViewRect(rect));
+    SetHqMapHidden(true);
+    hq->ShowThinking(0, -1);
+    EXPECT_FALSE(Shown(Object(layout, 0x709B6F30u)));
+    EXPECT_FALSE(hq->ViewRect(rect));
+    SetHqMapHidden(false);
+}
+
+// --- The land panel ------------------------------------------------------------
+
+TEST_F(HudFixture, LandPanelPagesFollowScoutingBasesAndFacilities)
+{
+    auto* land = Child<SLGLandInfo>(63);
+    ASSERT_NE(land, nullptr);
+    ASSERT_NE(land->Layout(), nullptr);
+    ov::model::KVORDocument& doc = Doc();
+    ASSERT_GT(doc.bases().getBaseCount(), 0);
+    ov::model::BaseRecord& base = doc.bases().getBase(0);
+    const int col = base.col, row = base.row;
+    ov::model::ScoutedLayer& scouted = doc.mapLayers().scouted;
+
+    // Unscouted: the plain page, even on a base.
+    for (int l = 0; l < 6; ++l)
+        scouted.clearLayer(l);
+    land->Open(0);
+    land->ShowHex(col, row);
+    EXPECT_EQ(land->ShownPage(), SLGLandInfo::PAGE_TERRAIN);
+
+    // Scouted with occupants in slots 1 and 4: cells 0 and 1 show them.
+    for (int l = 0; l < 6; ++l)
+        scouted.fillLayer(l);
+    const int a = ValidTroop(0), b = ValidTroop(0, a);
+    ASSERT_GE(b, 0);
+    base.occupants = {};
+    base.occupants[1] = {1, uint16_t(a)};
+    base.occupants[4] = {1, uint16_t(b)};
+    land->ShowHex(col, row);
+    ASSERT_EQ(land->ShownPage(), SLGLandInfo::PAGE_BASE);
+    UIBaseObject* list = Object(land->Layout(), SLGLandInfo::PAGE_BASE, 0x38AC17C6u);
+    UIBaseObject* cells[6] = {};
+    ASSERT_EQ(hud::Cells(list, cells, 6), 6);
+    EXPECT_TRUE(Shown(cells[0]));
+    EXPECT_TRUE(Shown(cells[1]));
+    EXPECT_FALSE(Shown(cells[2]));
+    EXPECT_EQ(Text(tacdlg::Below(cells[0], 0xFFCB8FBBu)), hud::TroopName(doc.sides().getTroop(0, a)));
+    EXPECT_EQ(Text(tacdlg::Below(cells[1], 0xFFCB8FBBu)), hud::TroopName(doc.sides().getTroop(0, b)));
+    UIBaseObject* occupation = Object(land->Layout(), SLGLandInfo::PAGE_BASE, 0x8E37FFC2u);
+    EXPECT_EQ(Text(tacdlg::Below(occupation, 0xB7D5F535u)), std::to_string(base.landValue3));
+
+    // A river hex of extra state 2 is described as terrain 26.
+    int rc = -1, rr = -1;
+    for (int r = 0; r < doc.map().mapHeight() && rc < 0; ++r)
+        for (int c = 0; c < doc.map().mapWidth(); ++c)
+            if (doc.map().getHexBaseNo(c, r) == 0 && doc.map().getHex(c, r).land != 0) {
+                rc = c, rr = r;
+                break;
+            }
+    ASSERT_GE(rc, 0);
+    ov::model::HexRecord& hex = doc.map().getHex(rc, rr);
+    const uint16_t keep = hex.extraState;
+    hex.extraState = uint16_t((2 << 6) | 1);
+    land->ShowHex(rc, rr);
+    EXPECT_EQ(land->ShownTerrain(), 26);
+    hex.extraState = keep;
+
+    // Off the map the panel closes; the next hex reopens it with its animation.
+    const int opens = land->OpenCount();
+    land->ShowHex(-1, 0);
+    EXPECT_TRUE(land->IsClosed());
+    screen->RequestHudRefresh();
+    if (TacMapWindowPort* map = screen->MapWindow())
+        map->SetCursorHex(col, row, 0);
+    screen->RunHudStep();
+    EXPECT_FALSE(land->IsClosed());
+    EXPECT_EQ(land->OpenCount(), opens + 1);
+}
+
+// --- The selection panel ---------------------------------------------------------
+
+TEST_F(HudFixture, SelectionPanelCountsScoutedLayersAndPrefersTheMarkedTroop)
+{
+    auto* sel = Child<SLGSelectingInfo>(65);
+    ASSERT_NE(sel, nullptr);
+    UIPlayer* layout = sel->Layout();
+    ASSERT_NE(layout, nullptr);
+    ov::model::KVORDocument& doc = Doc();
+    doc.turn().setRuleOption(ov::model::kOption28Stacking, 1);
+    doc.turn().setRuleOption(ov::model::kOption32LayeredScouting, 1);
+    ov::model::ScoutedLayer& scouted = doc.mapLayers().scouted;
+    const int a = ValidTroop(0), b = ValidTroop(0, a);
+    ASSERT_GE(b, 0);
+    const int col = 1, row = 1;
+    for (int layer = 0; layer < 6; ++layer)
+        doc.setHexTroop(col, row, layer, 0, 0); // occupancy codes are side + 1, 0 empty
+    doc.setHexTroop(col, row, 2, 1, a);
+    doc.setHexTroop(col, row, 4, 1, b);
+    screen->SetHighlightedTroop(-1, -1);
+
+    struct Case
+    {
+        bool layer2, layer4;
+        bool shown;
+        uint32_t page;
+        const char* what;
+    };
+    const Case cases[] = {
+        {false, false, false, 0, "unscouted: nothing, closed"},
+        {true, false, true, SLGSelectingInfo::PAGE_SINGLE, "one scouted layer: the single page"},
+        {true, true, true, SLGSelectingInfo::PAGE_LIST, "two: the list page"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int l = 0; l < 6; ++l)
+            scouted.clearLayer(l);
+        if (c.layer2)
+            scouted.setScouted(0, col, row, 2);
+        if (c.layer4)
+            scouted.setScouted(0, col, row, 4);
+        EXPECT_EQ(sel->ShowForHex(col, row), c.shown);
+        EXPECT_EQ(sel->IsClosed(), !c.shown);
+        if (c.page == SLGSelectingInfo::PAGE_SINGLE) {
+            EXPECT_TRUE(Shown(Object(layout, SLGSelectingInfo::PAGE_SINGLE)));
+            EXPECT_EQ(Text(Object(layout, SLGSelectingInfo::PAGE_SINGLE, 0xFFCB8FBBu)),
+                      hud::TroopName(doc.sides().getTroop(0, a)));
+        }
+        if (c.page == SLGSelectingInfo::PAGE_LIST) {
+            EXPECT_TRUE(Shown(Object(layout, SLGSelectingInfo::PAGE_LIST)));
+            UIBaseObject* cells[5] = {};
+            ASSERT_EQ(hud::Cells(Object(layout, SLGSelectingInfo::UNIT_LIST), cells, 5), 5);
+            // One cell per counted layer, at index layer - 1.
+            for (int i = 0; i < 5; ++i)
+                EXPECT_EQ(Shown(cells[i]), i == 1 || i == 3) << "cell " << i;
+            EXPECT_EQ(Text(tacdlg::Below(cells[3], 0xFFCB8FBBu)), hud::TroopName(doc.sides().getTroop(0, b)));
+        }
+    }
+    // A marked troop wins over the cursor hex, even an unscouted one elsewhere.
+    for (int l = 0; l < 6; ++l)
+        scouted.clearLayer(l);
+    screen->SetHighlightedTroop(0, b);
+    EXPECT_TRUE(sel->ShowForHex(col + 1, row));
+    EXPECT_EQ(Text(Object(layout, SLGSelectingInfo::PAGE_SINGLE, 0xFFCB8FBBu)),
+              hud::TroopName(doc.sides().getTroop(0, b)));
+    screen->SetHighlightedTroop(-1, -1);
+}
+
+// --- The hex command result ------------------------------------------------------
+
+TEST_F(HudFixture, CommandResultValuesGaugeAndDecideAfterSixtyFrames)
+{
+    auto* dlg = Child<SLGCommandDialog>(66);
+    ASSERT_NE(dlg, nullptr);
+    ov::model::KVORDocument& doc = Doc();
+    // A hex without a base whose terrain has no durability limit.
+    int col = -1, row = -1, land = -1;
+    for (int r = 0; r < doc.map().mapHeight() && col < 0; ++r)
+        for (int c = 0; c < doc.map().mapWidth(); ++c) {
+            const int l = doc.map().getHex(c, r).land;
+            if (doc.map().getHexBaseNo(c, r) == 0 && l != 0 && doc.tables().getLandInfo(l).landValue1 == 0 &&
+                doc.tables().getLandInfo(l).kind != 7 && doc.tables().getLandInfo(l).kind != 10) {
+                col = c, row = r, land = l;
+                break;
+            }
+        }
+    ASSERT_GE(col, 0);
+
+    // Command 104 leaves the dialog untouched.
+    dlg->ShowHexCommand(104, 0, 0, col, row);
+    dlg->FrameWithPad(0);
+    EXPECT_FALSE(dlg->IsShown());
+
+    dlg->RememberHexLand(col, row);
+    EXPECT_EQ(dlg->RememberedLand(), land);
+    dlg->ShowHexCommand(107, 9, 0, col, row);
+    dlg->FrameWithPad(0); // the main thread takes the handed result
+    ASSERT_TRUE(dlg->IsShown());
+    EXPECT_EQ(dlg->Shown().terrain, 52);
+    EXPECT_EQ(dlg->Shown().current, 0);
+    EXPECT_EQ(dlg->Shown().maximum, 1);
+    UIPlayer* layout = dlg->Layout();
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(Text(Object(layout, 0x54475280u)), "0");
+    EXPECT_EQ(Text(Object(layout, 0x5B1C4C05u)), "1");
+    // Side 9 has no gauge.
+    for (int s = 0; s < 8; ++s)
+        EXPECT_FALSE(Shown(tacdlg::RootNamed(layout, hud::SideGaugeName(s)))) << "gauge " << s;
+
+    // A decide press closes it only once 60 frames have passed.
+    for (int f = 0; f < SLGCommandDialog::MIN_FRAMES - 1; ++f)
+        dlg->FrameWithPad(4);
+    EXPECT_TRUE(dlg->IsShown());
+    dlg->FrameWithPad(0);
+    EXPECT_TRUE(dlg->IsShown());
+    dlg->FrameWithPad(4);
+    EXPECT_FALSE(dlg->IsShown());
+
+    // A side's gauge fills current / maximum; a maximum of 0 fills nothing.
+    HexCommandResult r{106, 1, land, 3, 0};
+    dlg->Present(r);
+    auto* red = dynamic_cast<UIPictObject*>(tacdlg::RootNamed(layout, "RED_GAUGE"));
+    ASSERT_NE(red, nullptr);
+    EXPECT_TRUE(red->IsVisible());
+    EXPECT_FLOAT_EQ(red->GetFillRate(), 0.0f);
+    r = {103, 1, land, 3, 4};
+    dlg->Present(r);
+    EXPECT_FLOAT_EQ(red->GetFillRate(), 0.75f);
+}
+
+// --- The operator panel ----------------------------------------------------------
+
+TEST_F(HudFixture, OperatorMessageStays151FramesAfterTheLastOne)
+{
+    auto* op = Child<SLGOperatorInfo>(64);
+    ASSERT_NE(op, nullptr);
+    ASSERT_NE(op->Layout(), nullptr);
+    op->ShowMessage("first");
+    op->FrameWork(0);
+    EXPECT_FALSE(op->IsClosed());
+    for (int f = 0; f < 100; ++f)
+        op->FrameWork(0);
+    op->ShowMessage("second");
+    int frames = 0;
+    while (!op->IsClosed() && frames < 400) {
+        op->FrameWork(0);
+        ++frames;
+    }
+    // The frame that takes the message is the first of its 151.
+    EXPECT_EQ(frames, 151);
+    EXPECT_EQ(Text(tacdlg::RootNamed(op->Layout(), "SLG_OPERA_TXT")), "second");
+}
+
+// --- The real-fight overlay --------------------------------------------------------
+
+TEST_F(HudFixture, RealFightOverlayNamesLossAndCriticals)
+{
+    auto* overlay = Child<SLGZezoZovevUI>(73);
+    ASSERT_NE(overlay, nullptr);
+    ov::model::KVORDocument& doc = Doc();
+    const int a = ValidTroop(0), d = ValidTroop(1);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(d, 0);
+    ov::model::TroopRecord& ta = doc.sides().getTroop(0, a);
+    ov::model::TroopRecord& td = doc.sides().getTroop(1, d);
+    ov::rules::ZezoZovevRecord rec;
+    rec.side[0].sideCode = 0;
+    rec.side[0].troop = a;
+    rec.side[0].slot = 1;
+    rec.side[0].strengthPerMember = 10;
+    rec.side[0].fullMembers = 4;
+    ov::rules::CopySjisName(rec.side[0].weaponName, "ATTACKER");
+    ov::rules::CopySjisName(rec.side[0].armsName, "GUN");
+    rec.side[1].sideCode = 1;
+    rec.side[1].troop = d;
+    rec.side[1].slot = -1;
+    rec.side[1].strengthPerMember = 10;
+    rec.side[1].fullMembers = 4;
+    ta.members = {10, 10, 10, 10};
+    td.members = {10, 10};
+    overlay->SetFight(rec, true, true);
+    overlay->Open(0);
+    UIPlayer* layout = overlay->Layout();
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(Text(tacdlg::RootNamed(layout, "SLG_RF_PER_NUM")), "0");
+    EXPECT_EQ(Text(tacdlg::RootNamed(layout, "SLG_RF_PER_NUM_ENEMY")), "50");
+    EXPECT_EQ(Text(tacdlg::RootNamed(layout, "SLG_REAL_FIGHT_UNIT_NAME_ATTACK")), "ATTACKER");
+    EXPECT_TRUE(Shown(tacdlg::RootNamed(layout, "SLG_REAL_FIGHT_ARMS_NAME_ATTACK")));
+    EXPECT_FALSE(Shown(tacdlg::RootNamed(layout, "SLG_REAL_FIGHT_ARMS_NAME_DEFENSE")));
+    EXPECT_TRUE(Shown(tacdlg::RootNamed(overlay->CriticalLayout(), "RF_CRITICAL_EFTXT_SELF")));
+    EXPECT_TRUE(Shown(tacdlg::RootNamed(overlay->CriticalLayout(), "RF_CRITICAL_EFTXT_ENEMY")));
+    overlay->Close(0);
+
+    // A half that is no troop, or a weapon of no members, shows no loss.
+    rec.side[1].sideCode = -1;
+    rec.side[0].fullMembers = 0;
+    overlay->SetFight(rec, false, false);
+    overlay->Open(0);
+    EXPECT_FALSE(Shown(tacdlg::RootNamed(layout, "SLG_RF_PER_NUM")));
+    EXPECT_FALSE(Shown(tacdlg::RootNamed(layout, "SLG_RF_PER_NUM_ENEMY")));
+    EXPECT_FALSE(Shown(tacdlg::RootNamed(overlay->CriticalLayout(), "RF_CRITICAL_EFTXT_SELF")));
+}
+
+} // namespace
