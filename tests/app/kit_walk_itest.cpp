@@ -7,6 +7,7 @@
 #include "app/app_link.h"
 #include "app/app_log.h"
 #include "app/config_window.h"
+#include "app/footer_util.h"
 #include "app/game_options.h"
 #include "app/main_screens.h"
 #include "app/mode_control.h"
@@ -443,8 +444,20 @@ TEST_F(KitWalk, AClickPressedAndReleasedWithinOneFrameChoosesTheMenuItem)
     EXPECT_EQ(g_walk.done.size(), 3u) << "reached: " << steps;
 }
 
-// The options by clicks: the music volume's arrow by a left click, then the
-// confirm, which writes SYSTEM.SAV into the player's save folder.
+// The options by clicks: the music volume's arrow by a left click, then a
+// left click on a button of the footer: the confirm (設定完了) writes
+// SYSTEM.SAV into the player's save folder, the cancel (キャンセル) puts the
+// volume back and writes nothing.
+int g_footerEntry = 0; // the footer button clicked: 0 the confirm, 1 the cancel
+
+// A left click on entry k of the options' footer bar (its buttons side by
+// side, 300 apart from x 40, y 1000) once the bar has opened.
+bool ClickOptionsFooter(int frame, int entry)
+{
+    CFooterUtil* footer = CFooterUtil::ClickableFooter();
+    return ClickRowOf(footer ? footer->GetLayout(0) : nullptr, frame, 160 + 300 * entry, 1012);
+}
+
 std::vector<Step> OptionsByClickSteps()
 {
     return {
@@ -466,15 +479,18 @@ std::vector<Step> OptionsByClickSteps()
                  g_walk.volumeChanged = GetGameOptions()->bgmVolume;
              return f >= 6;
          }},
-        {"confirmed by the START button",
+        {"footer button clicked",
          [](int f) {
-             // The footer's own confirm does not take the click yet: the
-             // mouse's first extra button (pad 0x1000) stands for it.
-             if (f == 2)
-                 Click(SDL_BUTTON_X1);
-             if (f == 3)
-                 Release(SDL_BUTTON_X1);
-             return f > 3 && !Menu()->GetConfig() && Menu()->GetState() == 7;
+             static bool clicked = false;
+             if (f == 0)
+                 clicked = false;
+             if (!clicked)
+                 clicked = ClickOptionsFooter(f, g_footerEntry);
+             if (clicked && !Menu()->GetConfig() && Menu()->GetState() == 7) {
+                 g_walk.volumeAfter = GetGameOptions()->bgmVolume;
+                 return true;
+             }
+             return false;
          }},
         {"quit",
          [](int f) {
@@ -487,22 +503,42 @@ std::vector<Step> OptionsByClickSteps()
     };
 }
 
-TEST_F(KitWalk, OptionsArrowWorksByLeftClickAndTheConfirmSavesIntoTheSaveFolder)
+// Runs the options walk with a click on footer entry `entry`; answers the
+// save folder the environment named.
+std::filesystem::path RunOptionsByClick(const std::filesystem::path& base, int entry)
 {
     // The player's save folder, as the environment names it.
     ShellSetProgramDir("");
-    const std::filesystem::path own = dir.path / "player" / "saves";
+    const std::filesystem::path own = base / "player" / "saves";
     setenv("OSTREVAN_SAVE_DIR", own.c_str(), 1);
+    g_footerEntry = entry;
     g_walkSteps = OptionsByClickSteps;
     EXPECT_EQ(apptest::RunRealEntry(&g_appStep, DriveFrame), 0);
     std::string steps;
     for (const std::string& s : g_walk.done)
         steps += s + "; ";
-    EXPECT_EQ(g_walk.done.size(), 6u) << "reached: " << steps;
+    std::string log;
+    for (const std::string& l : g_walk.log)
+        log += l + "\n";
+    EXPECT_EQ(g_walk.done.size(), 6u) << "reached: " << steps << "\nlog:\n" << log;
     EXPECT_EQ(g_walk.volumeChanged, g_walk.volumeBefore - 1) << "the arrow stepped the music volume down";
+    EXPECT_FALSE(std::filesystem::exists(base / "SAVEDATA" / "SYSTEM.SAV"));
+    return own;
+}
+
+TEST_F(KitWalk, OptionsArrowByLeftClickThenALeftClickOnTheConfirmSavesIntoTheSaveFolder)
+{
+    const std::filesystem::path own = RunOptionsByClick(dir.path, 0);
+    EXPECT_EQ(g_walk.volumeAfter, g_walk.volumeBefore - 1) << "the changed volume kept";
     ASSERT_TRUE(std::filesystem::exists(own / "SYSTEM.SAV")) << "the confirm saved the settings";
     EXPECT_EQ(std::filesystem::file_size(own / "SYSTEM.SAV"), 9312u);
-    EXPECT_FALSE(std::filesystem::exists(dir.path / "SAVEDATA" / "SYSTEM.SAV"));
+}
+
+TEST_F(KitWalk, ALeftClickOnTheOptionsCancelPutsTheValuesBackAndSavesNothing)
+{
+    const std::filesystem::path own = RunOptionsByClick(dir.path, 1);
+    EXPECT_EQ(g_walk.volumeAfter, g_walk.volumeBefore) << "cancel put the volume back";
+    EXPECT_FALSE(std::filesystem::exists(own / "SYSTEM.SAV")) << "nothing saved";
 }
 
 // A save folder that cannot be written: the new game's save fails, the player

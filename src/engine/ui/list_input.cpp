@@ -98,6 +98,14 @@ struct UIListInput
             }
     }
 
+    // A state is defined when its frame range is not empty: a state 3 may
+    // start at frame 0 (the footer bars' buttons do).
+    static bool HasState3(const UIBaseObject* o)
+    {
+        const auto& f = o->GetStateFrames(3);
+        return f.first != 0 || f.last != 0;
+    }
+
     void Decide(bool decidePressed, bool rowClicked, bool columnClicked)
     {
         if (l.decideAtCursor) {
@@ -111,17 +119,17 @@ struct UIListInput
         UIBaseObject* rowCell = rows ? l.GetRowCell(target[1]) : nullptr;
         UIBaseObject* colCell = columns ? l.GetColumnCell(target[0]) : nullptr;
         if ((decidePressed || rowClicked) && rows) {
-            has3 = rowCell && rowCell->GetStateFrames(3).first != 0;
+            has3 = rowCell && HasState3(rowCell);
             if (rowClicked && !l.clickKeepsCursor && target[1] >= 0 && target[1] < l.GetRowCount())
                 l.cursor[1] = target[1];
         }
         if ((decidePressed || columnClicked) && columns) {
-            has3 = has3 || (colCell && colCell->GetStateFrames(3).first != 0);
+            has3 = has3 || (colCell && HasState3(colCell));
             if (columnClicked && !l.clickKeepsCursor && target[0] >= 0 && target[0] < l.GetColumnCount())
                 l.cursor[0] = target[0];
         }
         // The decided cell plays its state 3; its end is reported as event 3.
-        if (l.GetStateFrames(3).first != 0 || has3) {
+        if (HasState3(&l) || has3) {
             if (rows && (decidePressed || rowClicked) && rowCell) {
                 UIListObject::SetStateTreeOf(l.GetRowCell(oldCursor[1]), 1);
                 UIListObject::SetStateTreeOf(rowCell, 3);
