@@ -1,9 +1,11 @@
 #include "info_windows/turn_start_window.h"
 
+#include "model/game_messages.h"
+
 #include "app/layout_link.h"
 #include "app/window_maker.h"
 #include "engine/ui/ui_player.h"
-#include "host/kernel/kernel.h"
+#include "engine/core/tick_ms.h"
 #include "model/document_event.h"
 #include "tactics/screen/tactics_screen.h"
 
@@ -16,7 +18,7 @@ constexpr uint32_t CAPTION_HAND_OVER = 0x4FEACD7Au;
 
 uint32_t TickClock()
 {
-    return GetTickCount();
+    return GetTickMs();
 }
 
 SLGTurnStart::Clock g_bannerClock = TickClock;
@@ -143,7 +145,7 @@ int SLGTurnStart::GetPointerId()
 
 void SLGTurnStart::TakeRequest(const TacRequest& request, ov::model::zqCEvent* ev)
 {
-    if (request.message == 1209) {
+    if (request.message == ov::REQ_PRODUCTION) {
         OnCreate();
         SetEvent(ev);
         SetVariant(1);

@@ -3,7 +3,7 @@
 #include "ai/computer_player.h"
 #include "app/app_link.h"
 #include "battle3d/halvek_window.h"
-#include "info_windows/turn_start_window.h"
+#include "info_windows/info_windows.h"
 #include "platform/winmain.h"
 #include "script/story_window.h"
 #include "tactical_windows/tactical_windows.h"
@@ -15,7 +15,7 @@ int main()
     ov::script::RegisterScriptWindowKinds();
     RegisterTacticsWindowKinds();
     RegisterTacticalWindowKinds();
-    RegisterTurnBannerKinds();
+    RegisterInfoWindowKinds();
     RegisterAppLink();
     RegisterBattleView();
     ov::ai::RegisterComputerPlayer();

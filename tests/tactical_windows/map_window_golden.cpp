@@ -176,4 +176,54 @@ TEST_F(MapWindowGolden, MapUnitListAndStackPopup)
         EXPECT_EQ(problem, "") << golden;
 }
 
+// A story game: the painted map's six tiles under the hexes, which then show
+// only their top tile layer.
+TEST_F(MapWindowGolden, PaintedMapUnderTheHexesOfAStoryGame)
+{
+    TacEntryRun run;
+    run.map = "MAP6.JQM";
+    run.seed = 2;
+    run.trace = false;
+    run.watchdogS = 60;
+    run.story = true;
+    Walk walk;
+    run.eachFrame = [&](GMainWinTactics& screen) {
+        auto* map = dynamic_cast<GWinMap*>(screen.FindChild(tacchild::MAP));
+        if (!map || !screen.FindChild(tacchild::VISUAL_MAP)) {
+            walk.failure = "the map window or the painted map is missing";
+            return true;
+        }
+        if (++walk.frames > 4000) {
+            walk.failure = "stage " + std::to_string(walk.stage);
+            return true;
+        }
+        for (int i = 0; screen.UnitGroup() && i < screen.UnitGroup()->GetCount(); ++i)
+            if (GOUnit* piece = screen.UnitGroup()->At(i))
+                piece->RestartAnimation();
+        ov::model::KVORDocument* doc = ov::model::GetGameDocument();
+        switch (walk.stage) {
+        case 0:
+            if (!doc || !tacdoc::isWaitingForUi() || doc->turn().phase().GetCurrentSide() != 0 ||
+                doc->turn().phase().GetPhase() != 5)
+                return false;
+            PointAt(1800, 80);
+            map->SetCursorHex(3, 3, 1);
+            walk.Next();
+            return false;
+        case 1:
+            if (walk.Settled(20) && walk.Shoot("tacwin_map6_painted"))
+                walk.Next();
+            return false;
+        default:
+            return walk.Settled(2);
+        }
+    };
+    RegisterTacticalWindowKinds();
+    Run(run);
+    EXPECT_EQ(walk.failure, "");
+    ASSERT_EQ(walk.shot.problems.size(), 1u);
+    for (const auto& [golden, problem] : walk.shot.problems)
+        EXPECT_EQ(problem, "") << golden;
+}
+
 } // namespace

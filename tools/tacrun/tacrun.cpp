@@ -48,7 +48,7 @@
 #include "app/app_link.h"
 #include "battle3d/halvek_window.h"
 #include "engine/core/data_file.h"
-#include "info_windows/turn_start_window.h"
+#include "info_windows/info_windows.h"
 #include "model/data_access.h"
 #include "platform/shell_services.h"
 #include "platform/winmain.h"
@@ -265,7 +265,7 @@ int main(int argc, char** argv)
     ov::script::RegisterScriptWindowKinds();
     RegisterTacticsWindowKinds();
     RegisterTacticalWindowKinds();
-    RegisterTurnBannerKinds();
+    RegisterInfoWindowKinds();
     RegisterAppLink();
     if (showFights) {
         g_fightRun = &run;
