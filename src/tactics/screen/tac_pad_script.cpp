@@ -312,6 +312,8 @@ bool PadScript::Step(GMainWinTactics& screen, const PadStep& s)
             Fail(s, "no active list has row " + std::to_string(row));
             return false;
         }
+        TacEntryLog("pad row " + std::to_string(row) + " of a list of " + std::to_string(found.list->GetRowCount()) +
+                    " rows");
         found.list->SetCursor(0, 0, found.list->GetScrollRow(), row, true);
         p_pad_inject(0x4, 1); // decided through the list's own pad pass
         waitFrames_ = 2;
