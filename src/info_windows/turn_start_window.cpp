@@ -1,10 +1,12 @@
 #include "info_windows/turn_start_window.h"
 
+#include "model/game_messages.h"
+
 #include "app/layout_link.h"
 #include "app/window_maker.h"
 #include "info_windows/hud_info_windows.h"
 #include "engine/ui/ui_player.h"
-#include "host/kernel/kernel.h"
+#include "engine/core/tick_ms.h"
 #include "model/document_event.h"
 #include "tactics/screen/tactics_screen.h"
 
@@ -17,7 +19,7 @@ constexpr uint32_t CAPTION_HAND_OVER = 0x4FEACD7Au;
 
 uint32_t TickClock()
 {
-    return GetTickCount();
+    return GetTickMs();
 }
 
 SLGTurnStart::Clock g_bannerClock = TickClock;
@@ -146,7 +148,7 @@ int SLGTurnStart::GetPointerId()
 
 void SLGTurnStart::TakeRequest(const TacRequest& request, ov::model::zqCEvent* ev)
 {
-    if (request.message == 1209) {
+    if (request.message == ov::REQ_PRODUCTION) {
         OnCreate();
         SetEvent(ev);
         SetVariant(1);
@@ -168,7 +170,6 @@ void RegisterTurnBannerKinds()
             if (GMainWinTactics* screen = GMainWinTactics::GetInstance())
                 screen->Events().CheckTurnStart(turn, sidePlusOne);
         };
-    RegisterHudInfoWindows();
     GWindowMaker::Register(KIND_TURN_START, [](int, int w, int h, int x, int y) -> GWindow* {
         return new SLGTurnStart(w, h, x, y);
     });

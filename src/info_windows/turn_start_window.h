@@ -41,7 +41,7 @@ public:
     // A second event while one is held releases the first: no waiter is left behind.
     virtual void SetEvent(ov::model::zqCEvent* ev);
 
-    // 1208: the event goes to the banner shown; 1209: a hand-over banner opens.
+    // REQ_PHASE_START: the event goes to the banner shown; REQ_PRODUCTION: a hand-over banner opens.
     void TakeRequest(const TacRequest& request, ov::model::zqCEvent* ev) override;
     bool IsShownState() const override { return IsVisible(); }
 

@@ -1,4 +1,5 @@
 #include "model/map_loader.h"
+#include "model/map_file_reader.h"
 
 #include "host/base/log.h"
 #include "model/document_tables.h"
@@ -103,11 +104,11 @@ bool MapDataLoader::LoadMap(KVORDocument& doc, const char* name)
     ResetScenario(doc);
     if (!pathFits)
         return Refuse("path too long", name);
-    std::vector<uint8_t> data;
-    if (!LoadDataFile(path.c_str(), data))
+    MapFileReader file;
+    if (!file.Open(path.c_str()))
         return Refuse("file missing or unreadable", name);
     std::string why;
-    if (!ParseMapFile(data.data(), data.size(), MapForm::File, map_, &why))
+    if (!ParseMapFile(file.Bytes().data(), file.Bytes().size(), MapForm::File, map_, &why))
         return Refuse(why.c_str(), name);
     return Apply(doc, true);
 }
@@ -127,10 +128,10 @@ bool MapDataLoader::ReadMapPreview(MapPreview* preview, const char* name)
 {
     if (!preview)
         return false;
-    std::vector<uint8_t> data;
+    MapFileReader file;
     MapFile map;
-    if (!name || !LoadDataFile((std::string("Map/") + name).c_str(), data) ||
-        !ParseMapFile(data.data(), data.size(), MapForm::File, map, nullptr))
+    if (!name || !file.Open((std::string("Map/") + name).c_str()) ||
+        !ParseMapFile(file.Bytes().data(), file.Bytes().size(), MapForm::File, map, nullptr))
         return true;
     if (preview->scenario)
         std::memcpy(preview->scenario, map.scenario.data(), kScenarioBlockSize);

@@ -3,8 +3,7 @@
 #include "ai/computer_player.h"
 #include "app/app_link.h"
 #include "battle3d/halvek_window.h"
-#include "info_windows/battle_small_windows.h"
-#include "info_windows/turn_start_window.h"
+#include "info_windows/info_windows.h"
 #include "platform/winmain.h"
 #include "script/story_window.h"
 #include "tactical_windows/start_menu.h"
@@ -17,9 +16,8 @@ int main()
     ov::script::RegisterScriptWindowKinds();
     RegisterTacticsWindowKinds();
     RegisterTacticalWindowKinds();
-    RegisterTurnBannerKinds();
     RegisterCommandMenuKinds();
-    RegisterBattleInfoKinds();
+    RegisterInfoWindowKinds();
     RegisterAppLink();
     RegisterBattleView();
     ov::ai::RegisterComputerPlayer();

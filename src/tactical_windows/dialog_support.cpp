@@ -1,6 +1,8 @@
 #include "tactical_windows/dialog_support.h"
+#include "tactical_windows/unit_dialog.h"
 
 #include "app/awindow.h"
+#include "app/footer_util.h"
 #include "app/layout_link.h"
 #include "engine/core/name_hash.h"
 #include "engine/ui/ui_object.h"
@@ -145,3 +147,10 @@ void Answer(ov::model::zqCEvent*& ev, int answer)
 }
 
 } // namespace tacdlg
+
+TacUnitDialog::TacUnitDialog(int width, int height, int x, int y) : GWindow(width, height, x, y) {}
+
+TacUnitDialog::~TacUnitDialog()
+{
+    DeleteLayout(layout_);
+}

@@ -622,7 +622,7 @@ void GWinTacForecast::FinishCancelled()
     pointerFlag_ = false;
     // The map command thread's pending command input is reset.
     if (asked && MapCommandValue() != 0)
-        p_post_message(MapCommandValue(), 1235, 0, 0);
+        p_post_message(MapCommandValue(), ov::MW_STATE_ORDER, 0, 0);
 }
 
 void GWinTacForecast::FinishConfirmed()

@@ -78,7 +78,7 @@ public:
     void SelectSlot(int listIndex) override;
     void RestoreSlot() override;
 
-    // 1190 (form 0 or 2): the request {record, view half, mode}; 1201: a
+    // REQ_FORECAST (form 0 or 2): the request {record, view half, mode}; REQ_BATTLE_RESULT: a
     // real fight's result refreshes the record and releases the sender.
     void TakeRequest(const TacRequest& request, ov::model::zqCEvent* ev) override;
     bool IsShownState() const override { return IsVisible(); }
@@ -90,7 +90,7 @@ public:
     void SetRequested(bool on) override { pointerFlag_ = on; }
     void Reset(int result) override;
 
-    // The result re-show after a battle (message 1267): true when it opened.
+    // The result re-show after a battle (MSG_ACTION_OVER): true when it opened.
     bool ShowResult() override;
     bool PanelsPending() const { return panelsPending_; }
     // Refreshes the panels of layout instance 0 (forecast) or 3 (re-show).

@@ -18,6 +18,7 @@
 #include "tactics/tac_com_manager.h"
 #include "tactics/tac_document.h"
 #include "tactics/tactical_map.h"
+#include "tactics/hex_geometry.h"
 
 #include <algorithm>
 
@@ -70,6 +71,13 @@ GMainWinTactics* GWinMap::Screen() const
 void GWinMap::AttachScene(TacticalMapScene* scene)
 {
     scene_ = scene;
+    // The windows it works with: the command strip and the forecast.
+    if (GMainWinTactics* screen = Screen()) {
+        if (!commandPanel_)
+            commandPanel_ = dynamic_cast<GWindow*>(screen->FindChild(tacchild::COMMAND_MENU));
+        if (!forecast_)
+            forecast_ = dynamic_cast<GWindow*>(screen->FindChild(tacchild::FORECAST));
+    }
     if (scene_) {
         scene_->isHexHidden = [this](int col, int row) { return IsHexHidden(col, row); };
         view_.SetMapSize(scene_->map.GetWidth(), scene_->map.GetHeight());
@@ -157,20 +165,7 @@ void GWinMap::FrameWork(uint32_t time)
     if (!scene_)
         return;
     scene_->Step();
-    GUnitGroup& group = scene_->group;
-    for (int i = group.GetCount() - 1; i >= 0; --i) {
-        auto* piece = static_cast<GOActionUnit*>(group.At(i));
-        if (!piece || !piece->IsRemoved())
-            continue;
-        // A finished piece leaves the controller, both queues and the group,
-        // and goes back to the screen's pool.
-        if (player_)
-            player_->OnUnitRemoved(piece);
-        if (GTComManager* m = GTComManager::Instance())
-            m->CancelUnit(piece);
-        group.RemoveAt(i, false);
-        piece->ReleaseFromPool();
-    }
+    scene_->ReleaseFinishedPieces(player_);
 }
 
 void GWinMap::DrawContents(uint32_t)
@@ -199,7 +194,27 @@ void GWinMap::DrawContents(uint32_t)
                                                std::min(scene_->map.GetHeight(), FOG_GRID) - 1);
     v.width = (r.right + 2) * 32 - v.scrollX;
     v.height = (r.bottom + 2) * 18 + 48 - v.scrollY;
+    DrawPaintedMap(*draw, v);
     scene_->DrawFrame(*draw, v);
+}
+
+void GWinMap::DrawPaintedMap(GDraw& draw, const MapPassView& v)
+{
+    // A story game's painted map (child 71) lies under the hexes, its top
+    // left on the map's first hex, in the same scroll and zoom as the map pass.
+    GMainWinTactics* screen = Screen();
+    auto* painted = screen ? dynamic_cast<TacVisualMapPort*>(screen->FindChild(tacchild::VISUAL_MAP)) : nullptr;
+    const bool under = painted && painted->HasTiles();
+    scene_->map.SetPaintedMapUnder(under);
+    if (!under)
+        return;
+    draw.SetPairValue(-(v.screenX + v.scrollX), -(v.screenY + v.scrollY));
+    draw.SetScale(0, float(v.zoom) / 100.0f);
+    int x = 0, y = 0;
+    HexToPixelXY(0, 0, &x, &y);
+    painted->DrawTiles(draw, x, y, 1.0f, 1.0f);
+    draw.SetScale(0, 1.0f);
+    draw.SetPairValue(0, 0);
 }
 
 void GWinMap::DrawOverlay(uint32_t)

@@ -22,6 +22,8 @@ struct PadRecord;
 class UIPlayer;
 class UIBaseObject;
 class GMainWinTactics;
+class GDraw;
+struct MapPassView;
 
 constexpr int KIND_MAP_WINDOW = 34;
 constexpr uint32_t UNIT_LIST_KEY_TEXT = 0xC329F466;
@@ -103,6 +105,7 @@ private:
     GMainWinTactics* Screen() const;
     bool CommonGateClosed() const;
     void HandToPlayer(const TacInputRecord& record);
+    void DrawPaintedMap(GDraw& draw, const MapPassView& v);
     UIBaseObject* ListObject() const;
 
     MapWindowView view_;

@@ -62,7 +62,7 @@ void FillProgress(UIBaseObject* group, uint32_t textKey, float progress)
 
 } // namespace
 
-GWinMerge::GWinMerge(int width, int height, int x, int y) : GWindow(width, height, x, y)
+GWinMerge::GWinMerge(int width, int height, int x, int y) : TacUnitDialog(width, height, x, y)
 {
     layout_ = CreateLayoutOnLayer(MERGE_LAYOUT, MERGE_LAYER);
     footer_ = std::make_unique<CFooterUtil>();
@@ -73,11 +73,6 @@ GWinMerge::GWinMerge(int width, int height, int x, int y) : GWindow(width, heigh
     footer_->Select(0);
     footer_->DisableCurrentInput();
     footer_->PauseCurrent();
-}
-
-GWinMerge::~GWinMerge()
-{
-    DeleteLayout(layout_);
 }
 
 void GWinMerge::SetTroopPair(ov::model::TroopRecord* const* pair)

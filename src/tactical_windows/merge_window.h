@@ -5,43 +5,29 @@
 // (0 on cancel); only the footer's "OK" confirms.
 #pragma once
 
-#include "app/gwindow.h"
 #include "tactical_windows/dialog_rules.h"
-#include "tactics/standin/tac_child_windows.h"
-
-#include <memory>
-
-class UIPlayer;
-class CFooterUtil;
-namespace ov::model {
-class zqCEvent;
-struct TroopRecord;
-} // namespace ov::model
+#include "tactical_windows/unit_dialog.h"
 
 constexpr int TAC_CHILD_MERGE = 45;
 
-class GWinMerge : public GWindow, public TacRequestTarget
+class GWinMerge : public TacUnitDialog
 {
 public:
     GWinMerge(int width, int height, int x, int y);
-    ~GWinMerge() override;
 
     int ProcessPointer() override;
     int ProcessPad() override;
-    void DrawContents(uint32_t) override {}
     void Open(int mode) override;
     void Close(int mode) override;
-    void OnChildNotify(int, int) override {}
     void OnCreate() override { SetPos(0, 0); }
     void OnPCFooterCallback(void* menu, int type, int action, int first, int second) override;
 
     // The giver (element 0) and the receiver (element 1); owned by the requester.
     virtual void SetTroopPair(ov::model::TroopRecord* const* pair);
     virtual void SetReplyEvent(ov::model::zqCEvent* ev) { event_ = ev; }
-    // 1146: the request names both troops as four int16 (side code and
+    // REQ_MERGE_DIALOG: the request names both troops as four int16 (side code and
     // index of the giver, then of the receiver).
     void TakeRequest(const TacRequest& request, ov::model::zqCEvent* ev) override;
-    bool IsShownState() const override { return IsVisible(); }
 
     // The pad pass on a record's newly-pressed mask; the pointer position
     // makes a decide press on an arrow a step.
@@ -55,8 +41,6 @@ public:
     int MinimumTotal() const { return bounds_.minimum; }
     int MaximumTotal() const { return bounds_.maximum; }
     int Result() const { return result_; }
-    UIPlayer* GetLayout() const { return layout_; }
-    CFooterUtil* GetFooter() const { return footer_.get(); }
 
 private:
     ov::model::TroopRecord* pair_[2] = {};
@@ -64,6 +48,4 @@ private:
     int chosen_ = 0;
     tacdlg::MergeBounds bounds_;
     int result_ = 0;
-    UIPlayer* layout_ = nullptr;
-    std::unique_ptr<CFooterUtil> footer_;
 };

@@ -36,7 +36,7 @@ public:
     void OnCreate() override { SetPos(0, 0); }
 
     virtual void SetDoneEvent(ov::model::zqCEvent* ev) { event_ = ev; }
-    // 1213: the event is kept and the notice opens.
+    // MSG_INCOME: the event is kept and the notice opens.
     void TakeRequest(const TacRequest& request, ov::model::zqCEvent* ev) override;
     bool IsShownState() const override { return IsVisible(); }
 
@@ -68,7 +68,7 @@ public:
     // Adds the weapon's name as the next line (a negative number or a
     // seventh line is ignored).
     void AddLine(int weapon);
-    // 1260: the weapon number in the first word; the event with the first line.
+    // REQ_SPOILS: the weapon number in the first word; the event with the first line.
     void TakeRequest(const TacRequest& request, ov::model::zqCEvent* ev) override;
     bool IsShownState() const override { return IsVisible(); }
 
@@ -110,7 +110,7 @@ public:
     virtual void SetGaugeRange(int minimum, int maximum);
     virtual void SetGaugeValues(int from, int to);
     virtual void SetDoneEvent(ov::model::zqCEvent* ev) { event_ = ev; }
-    // 1212: five int32 {kind, column, row, from, to} (the record is ours: no
+    // REQ_OCCUPATION: five int32 {kind, column, row, from, to} (the record is ours: no
     // sender exists), handed on when "ShowBuildDlg" is 0.
     void TakeRequest(const TacRequest& request, ov::model::zqCEvent* ev) override;
     bool IsShownState() const override { return IsVisible(); }

@@ -57,7 +57,7 @@ public:
     void OnCreate() override {}
     void OnPCFooterCallback(void* menu, int result, int action, int first, int second) override;
 
-    // What the screen asks (1187, 1189).
+    // What the screen asks (REQ_LIST, MSG_STACK_POPUP_OPTION).
     void TakeChoice(const TacChoiceRequest& request, const TacStackChoice& choice, GPlayerBase* receiver,
                     ov::model::zqCEvent* ev) override;
     void SetCallerFlag(uint8_t flag) override { callerFlag_ = flag; }

@@ -1,5 +1,7 @@
 #include "tactical_windows/supply_window.h"
 
+#include "model/game_messages.h"
+
 #include "app/dialog_sound.h"
 #include "app/footer_util.h"
 #include "app/layout_link.h"
@@ -94,7 +96,7 @@ void GWinSupply::SetSupplyRequest(ov::rules::SupplyDialogRecord* request)
 
 void GWinSupply::TakeRequest(const TacRequest& request, ov::model::zqCEvent* ev)
 {
-    if (request.message == 1144)
+    if (request.message == ov::MSG_SUPPLY_DIALOG)
         SetRepairRequest(reinterpret_cast<ov::rules::SupplyRecord*>(request.a));
     else
         SetSupplyRequest(reinterpret_cast<ov::rules::SupplyDialogRecord*>(request.a));

@@ -59,7 +59,7 @@ public:
     virtual void SetRepairRequest(ov::rules::SupplyRecord* request);
     virtual void SetSupplyRequest(ov::rules::SupplyDialogRecord* request);
     virtual void SetReplyEvent(ov::model::zqCEvent* ev) { event_ = ev; }
-    // 1144 (repair) and 1145 (supply): the record in the first word.
+    // MSG_SUPPLY_DIALOG (repair) and MSG_RESUPPLY_DIALOG (supply): the record in the first word.
     void TakeRequest(const TacRequest& request, ov::model::zqCEvent* ev) override;
     bool IsShownState() const override { return IsVisible(); }
 

@@ -32,7 +32,7 @@ constexpr uint32_t PACK_KEY_TEXT = 0x4A6A7470u;
 
 } // namespace
 
-GWinWeaponChange::GWinWeaponChange(int width, int height, int x, int y) : GWindow(width, height, x, y)
+GWinWeaponChange::GWinWeaponChange(int width, int height, int x, int y) : TacUnitDialog(width, height, x, y)
 {
     layout_ = CreateLayoutOnLayer(PACK_LAYOUT, PACK_LAYER);
     footer_ = std::make_unique<CFooterUtil>();
@@ -41,11 +41,6 @@ GWinWeaponChange::GWinWeaponChange(int width, int height, int x, int y) : GWindo
     footer_->Init(1, ids, this, 1, FOOTER_OWNER_WINDOW, layers);
     const FooterEntry entries[] = {tacdlg::Entry(1, "OK"), tacdlg::Entry(2, "CANCEL")};
     footer_->SetMenuEntries(0, 2, 2, entries);
-}
-
-GWinWeaponChange::~GWinWeaponChange()
-{
-    DeleteLayout(layout_);
 }
 
 void GWinWeaponChange::OnCreate()

@@ -5,34 +5,22 @@
 // The arrows step over usable packs only; only the footer's "OK" confirms.
 #pragma once
 
-#include "app/gwindow.h"
-#include "tactics/standin/tac_child_windows.h"
+#include "tactical_windows/unit_dialog.h"
 
 #include <array>
-#include <memory>
-
-class UIPlayer;
-class CFooterUtil;
-namespace ov::model {
-class zqCEvent;
-struct TroopRecord;
-} // namespace ov::model
 
 constexpr int KIND_WEAPON_CHANGE = 90;
 
-class GWinWeaponChange : public GWindow, public TacRequestTarget
+class GWinWeaponChange : public TacUnitDialog
 {
 public:
     GWinWeaponChange(int width, int height, int x, int y);
-    ~GWinWeaponChange() override;
 
     int ProcessPointer() override;
     int ProcessPad() override;
     void FrameWork(uint32_t time) override;
-    void DrawContents(uint32_t) override {}
     void Open(int mode) override;
     void Close(int mode) override;
-    void OnChildNotify(int, int) override {}
     void OnCreate() override;
     void OnPCFooterCallback(void* menu, int button, int action, int first, int second) override;
 
@@ -41,9 +29,8 @@ public:
     virtual int GetChosenPack() const { return chosenPack_; }
     virtual void SetEvent(ov::model::zqCEvent* ev) { event_ = ev; }
     virtual int HandlePackPad(uint32_t pressed);
-    // 1193: side code in the low, troop index in the high 16 bits.
+    // REQ_ARMAMENT: side code in the low, troop index in the high 16 bits.
     void TakeRequest(const TacRequest& request, ov::model::zqCEvent* ev) override;
-    bool IsShownState() const override { return IsVisible(); }
 
     // The pad pass: a decide press selects the pack column under the pointer.
     int ProcessPressed(uint32_t pressed, int pointerX, int pointerY);
@@ -51,7 +38,6 @@ public:
     int PackCount() const { return packCount_; }
     // The change cost of a pack for the troop (0 without rule option 7).
     int ChangeCost(int pack) const;
-    UIPlayer* GetLayout() const { return layout_; }
 
 private:
     std::array<bool, 4> Usable() const;
@@ -60,7 +46,5 @@ private:
     ov::model::zqCEvent* event_ = nullptr;
     bool closeRequest_ = false;
     int packCount_ = 0;
-    UIPlayer* layout_ = nullptr;
     bool isOpen_ = false;
-    std::unique_ptr<CFooterUtil> footer_;
 };

@@ -59,6 +59,8 @@ public:
     // Clamped to the route's 31 hexes.
     void SetRouteCount(int n);
     int GetRouteCount() const { return routeCount_; }
+    // The route holds more than one step.
+    bool HasPendingRoute() const { return routeCount_ > 1; }
     bool RestoreSavedPos();
     bool IsAnimatingAlt() const { return IsAnimating(); }
     void StepMove();

@@ -781,9 +781,10 @@ void GMap::DrawTerrain(GDraw* draw, const int rect[4], const uint8_t* flags)
                 chains[chain] = &p;
             }
         }
-    for (DrawPacket*& chain : chains)
-        if (chain)
-            draw->DrawPackets(&chain);
+    // Under a painted map only the top chain is drawn.
+    for (int k = paintedUnder_ ? 2 : 0; k < 3; ++k)
+        if (chains[k])
+            draw->DrawPackets(&chains[k]);
     for (auto& e : effects_)
         if (e && e->IsRunning()) {
             const HexPos at = e->GetHexPos();

@@ -267,6 +267,10 @@ public:
     // The side the map window reports (stack marks); 8 none.
     void SetWindowSide(int side) { windowSide_ = side; }
     void SetHasMapWindow(bool on) { hasWindow_ = on; }
+    // A painted map lies under the hexes (the visual map's tiles): the
+    // terrain pass draws only the top tile layer (depth 512 and above).
+    void SetPaintedMapUnder(bool on) { paintedUnder_ = on; }
+    bool PaintedMapUnder() const { return paintedUnder_; }
 
 private:
     GImage* TileSheet(int layer);
@@ -301,7 +305,7 @@ private:
     // Tile sheets: the map loader's terrain and road pictures seen as images.
     GImage terrainSheet_, roadSheet_, borderSheet_;
     int frameCounter_ = 0;
-    bool selectedPiece_ = false, windowCursor_ = false, hasWindow_ = false;
+    bool selectedPiece_ = false, windowCursor_ = false, hasWindow_ = false, paintedUnder_ = false;
     int windowSide_ = 8;
 };
 

@@ -1,4 +1,7 @@
 #include "tactics/tactical_map.h"
+#include "tactics/action_unit.h"
+#include "tactics/tac_com_manager.h"
+#include "tactics/player_base.h"
 
 #include "app/gdraw.h"
 #include "model/troop_record.h"
@@ -73,6 +76,21 @@ void TacticalMapScene::Step()
     map.AdvanceAnimation(0);
     for (int i = 0; i < group.GetCount(); ++i)
         group.At(i)->Animate(0);
+}
+
+void TacticalMapScene::ReleaseFinishedPieces(GPlayerBase* player)
+{
+    for (int i = group.GetCount() - 1; i >= 0; --i) {
+        auto* piece = static_cast<GOActionUnit*>(group.At(i));
+        if (!piece || !piece->IsRemoved())
+            continue;
+        if (player)
+            player->OnUnitRemoved(piece);
+        if (GTComManager* m = GTComManager::Instance())
+            m->CancelUnit(piece);
+        group.RemoveAt(i, false);
+        piece->ReleaseFromPool();
+    }
 }
 
 void TacticalMapScene::VisibleRect(const MapPassView& v, int rect[4]) const

@@ -14,6 +14,7 @@
 #include <vector>
 
 class GDraw;
+class GPlayerBase;
 
 using TacTextDrawer = void (*)(float x, float y, const char* text, void* context);
 
@@ -43,6 +44,9 @@ public:
     int AddPiecesFromDocument();
     // One frame of animation: the map's marks and effects, then every piece.
     void Step();
+    // The finished pieces leave the controller (when one is given), both
+    // command queues and the group, and go back to the pool.
+    void ReleaseFinishedPieces(GPlayerBase* player);
     // The visible hex rectangle: first column, first row, last column, last row.
     void VisibleRect(const MapPassView& view, int rect[4]) const;
     // The map pass: terrain, frame counter, overlays from the last row up,

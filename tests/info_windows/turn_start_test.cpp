@@ -5,6 +5,7 @@
 
 #include "model/document_event.h"
 
+#include "model/game_messages.h"
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -63,7 +64,7 @@ TEST_F(BannerFixture, ABannerStaysFifteenHundredMillisecondsThenSignalsOnce)
     g_bannerNow = 1000;
     banner->Open(1);
     zqCEvent ev;
-    banner->TakeRequest({1208, 0, 0, 0}, &ev);
+    banner->TakeRequest({ov::REQ_PHASE_START, 0, 0, 0}, &ev);
     EXPECT_TRUE(banner->IsVisible());
     g_bannerNow = 2499;
     banner->FrameWork(0);
@@ -115,7 +116,7 @@ TEST_F(BannerFixture, HandOverBannersAndBannersWithoutAnEventRunNoTurnStartEvent
 {
     zqCEvent ev;
     g_bannerNow = 0;
-    banner->TakeRequest({1209, 0, 0, 1}, &ev); // the hand-over banner opens with the event
+    banner->TakeRequest({ov::REQ_PRODUCTION, 0, 0, 1}, &ev); // the hand-over banner opens with the event
     EXPECT_EQ(banner->GetVariant(), 1);
     EXPECT_TRUE(banner->IsVisible());
     RunUntilGone(0, 100, 40);
@@ -127,10 +128,10 @@ TEST_F(BannerFixture, HandOverBannersAndBannersWithoutAnEventRunNoTurnStartEvent
     EXPECT_TRUE(g_turnStartCalls.empty());
 }
 
-TEST_F(BannerFixture, A1208WithoutAVisibleBannerIsSignalledAtOnce)
+TEST_F(BannerFixture, APhaseStartWithoutAVisibleBannerIsSignalledAtOnce)
 {
     zqCEvent ev;
-    banner->TakeRequest({1208, 0, 0, 0}, &ev);
+    banner->TakeRequest({ov::REQ_PHASE_START, 0, 0, 0}, &ev);
     EXPECT_EQ(ev.signalCount(), 1);
     EXPECT_FALSE(banner->IsVisible());
 }

@@ -657,6 +657,39 @@ TEST_F(MapWinThread, StopWhileWaitingOnEachRequest)
 namespace ov::rules {
 namespace {
 
+TEST_F(MapWinWorld, APackDialogThatWritesNoAnswerKeepsTheTroopsOwnPack)
+{
+    struct Case
+    {
+        ScriptedAnswer answer;
+        bool changed;
+    };
+    // Signalled without an answer (a missing window), the troop's own pack
+    // chosen again, and another pack chosen.
+    const Case cases[] = {{{false, 0, true}, false}, {{false, 2, false}, false}, {{false, 0, false}, true}};
+    for (const Case& c : cases) {
+        Put(0, 0, 2, 2).armamentSet = 2;
+        rules->supplySources = {PackHalves(250, 0)};
+        Select(0, 0);
+        setHexMarks(doc(), 2, 2, 0x0004);
+        Call([&] { win().setStateForTest(kOrderSupplyHex, true, 2, 2); });
+        stage->setAnswer(REQ_ARMAMENT, c.answer);
+        stage->takeLog();
+        Click(2, 2);
+        const std::vector<std::string> log = stage->takeLog();
+        SCOPED_TRACE(testing::Message() << "answer " << c.answer.value << " keep " << c.answer.keepStart);
+        int asked = 0;
+        bool executed = false;
+        for (const std::string& l : log) {
+            asked += l.find(std::to_string(REQ_ARMAMENT)) != std::string::npos;
+            executed = executed || l == "screen forecast-close"; // the command's first step
+        }
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(executed, c.changed);
+        Handle(MW_PREPARE, 120);
+    }
+}
+
 TEST_F(MapWinWorld, MergePartnersAreMarkedAndAClickAsksTheMergeDialog)
 {
     Put(0, 0, 2, 2).fuel = 50;

@@ -12,7 +12,9 @@
 #include "engine/ui/font_registry.h"
 #include "engine/ui/text_table.h"
 #include "engine/ui/ui_player_mgr.h"
+#include "info_windows/command_panel.h"
 #include "info_windows/turn_start_window.h"
+#include "model/base_record.h"
 #include "model/corps_state.h"
 #include "model/side_record.h"
 #include "platform/shell_fixture.h"
@@ -28,6 +30,7 @@
 #include "tactical_windows/weapon_change_window.h"
 #include "tactics/screen/tac_requests.h"
 
+#include "model/game_messages.h"
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -57,6 +60,9 @@ protected:
         names[2] = tacdlg::Sjis("第二戦車中隊");
         names[3] = tacdlg::Sjis("主砲");
         names[4] = tacdlg::Sjis("機銃");
+        // The demo document outlives each test: the commander starts without
+        // the skill a test may give him, whichever test ran before.
+        doc().corps().getCharacterRecord(0).skillEntry[1] = 0;
         doc().corps().getCharacterRecord(0).name = {};
         std::snprintf(doc().corps().getCharacterRecord(0).name.data(), 64, "%s",
                       tacdlg::Sjis("ミハイル・オルロフ").c_str());
@@ -139,7 +145,7 @@ protected:
                 record.half[size_t(h)].modifiers[size_t(k)] = 10 * (k + 1) + h;
         }
         request = {&record, viewHalf, mode};
-        f->TakeRequest({1190, uintptr_t(&request), 0, mode}, nullptr);
+        f->TakeRequest({ov::REQ_FORECAST, uintptr_t(&request), 0, mode}, nullptr);
         f->FrameWork(0);
         return f;
     }
@@ -162,6 +168,7 @@ TEST_F(DialogGolden, ForecastWithTheWeaponListAndAnArmedSkill)
 
 TEST_F(DialogGolden, ForecastResultShownAgain)
 {
+    doc().corps().getCharacterRecord(0).skillEntry[1] = 23; // the attacker's skill label shows again
     GWinTacForecast* f = Forecast(0, 0);
     f->OnPCFooterCallback(nullptr, 1, 0, 0, 0);
     GetUIPlayerMgr()->Update(1.0f);
@@ -178,7 +185,7 @@ TEST_F(DialogGolden, PackMergeSupplyAndRepair)
     ov::model::TroopRecord& t = doc().sides().getTroop(0, 0);
     {
         auto* pack = Attach(new GWinWeaponChange(0, 0, 0, 0), 11);
-        pack->TakeRequest({1193, 0, 0, 0}, nullptr);
+        pack->TakeRequest({ov::REQ_ARMAMENT, 0, 0, 0}, nullptr);
         pack->OnPCFooterCallback(nullptr, 8, 0, 0, 0);
         Shoot("dialog_pack");
         pack->Close(0);
@@ -187,7 +194,7 @@ TEST_F(DialogGolden, PackMergeSupplyAndRepair)
     {
         auto* merge = Attach(new GWinMerge(0, 0, 0, 0), 45);
         const int16_t rec[4] = {0, 0, 0, 1};
-        merge->TakeRequest({1146, uintptr_t(rec), 0, 0}, nullptr);
+        merge->TakeRequest({ov::REQ_MERGE_DIALOG, uintptr_t(rec), 0, 0}, nullptr);
         Shoot("dialog_merge");
         merge->Close(0);
         for (int i = 0; i < 40; ++i)
@@ -197,7 +204,7 @@ TEST_F(DialogGolden, PackMergeSupplyAndRepair)
     ov::rules::SupplyDialogRecord srec;
     srec.entries[0] = {1, 40, 1, 1};
     srec.entries[1] = {1, 80, 1, 1};
-    supply->TakeRequest({1145, uintptr_t(&srec), 0, 0}, nullptr);
+    supply->TakeRequest({ov::MSG_RESUPPLY_DIALOG, uintptr_t(&srec), 0, 0}, nullptr);
     Shoot("dialog_supply");
     supply->Close(0);
     for (int i = 0; i < 40; ++i)
@@ -206,7 +213,7 @@ TEST_F(DialogGolden, PackMergeSupplyAndRepair)
     rrec.repair = 9;
     rrec.replenish = 1;
     t.members[3] = 1;
-    supply->TakeRequest({1144, uintptr_t(&rrec), 0, 0}, nullptr);
+    supply->TakeRequest({ov::MSG_SUPPLY_DIALOG, uintptr_t(&rrec), 0, 0}, nullptr);
     Shoot("dialog_repair");
 }
 
@@ -214,7 +221,7 @@ TEST_F(DialogGolden, IncomeAndWarningMidSlideAndOpen)
 {
     ov::rules::SetShownIncome(1250);
     auto* income = Attach(new GWinIncome(0, 0, 0, 0), 16);
-    income->TakeRequest({1213, 0, 0, 0}, nullptr);
+    income->TakeRequest({ov::MSG_INCOME, 0, 0, 0}, nullptr);
     income->Update(0);
     income->Update(0); // two frames in: 60 px and a quarter of the way
     auto* warning = Attach(new GWinWarning(0, 0, 0, 0), 50);
@@ -265,6 +272,54 @@ TEST_F(DialogGolden, OccupationGauge)
         occupy->Update(0);
     occupy->GaugeAt(0xFFFFFFFFu); // long past the second of the gauge
     Shoot("dialog_occupation");
+}
+
+// The command strip of troop (0, 0) with its cursor on a command the rules
+// allow, and the land panel of the side's city under the map cursor.
+class StripOverCity : public DrawMnuParts
+{
+public:
+    StripOverCity() : DrawMnuParts(0, 0, 0, 0) {}
+
+protected:
+    bool GetSubject(Subject* s) const override
+    {
+        *s = Subject{0, 0, 3, 3, false};
+        return true;
+    }
+    bool GetCursorHex(int* col, int* row) const override
+    {
+        *col = 3, *row = 3;
+        return true;
+    }
+    bool IsControllerIdle() const override { return false; }
+};
+
+bool EveryThirdCommand(int, int, int, int, int code, bool, int)
+{
+    return code % 3 == 1;
+}
+
+TEST_F(DialogGolden, CommandStripAndLandPanelOverACity)
+{
+    const int n = doc().bases().getBaseCount();
+    doc().bases().setBaseCount(n + 1);
+    ov::model::BaseRecord& city = doc().bases().getBase(n);
+    city = ov::model::BaseRecord();
+    city.land = 31; // a city of the demo land table
+    city.owner1 = 1;
+    city.stateFlags = 1;
+    city.col = city.row = 3;
+    doc().getHexOccupancy(3, 3).base1 = uint16_t(n + 1);
+    doc().map().getHex(3, 3).land = 31;
+    DrawMnuParts::SetCommandCheck(EveryThirdCommand);
+    auto* strip = Attach(new StripOverCity, 2);
+    strip->Open(0);
+    strip->StepInput(0x10, 0); // forward: 100 -> 103
+    strip->StepInput(0x10, 0); // 103 -> 106
+    EXPECT_EQ(strip->CurrentCommand(), 106);
+    Shoot("info_command_strip_city");
+    DrawMnuParts::SetCommandCheck(nullptr);
 }
 
 } // namespace

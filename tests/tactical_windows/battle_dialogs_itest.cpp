@@ -1,66 +1,152 @@
 // The battle screen's dialogs on the real screen: MAP6 from the program's
-// entry with the real turn-start banner, which holds the turn thread's 1208
-// until it has gone, 1.5 s or more after it opened.
-#include "tactical_windows/battle_dialog_kinds.h"
-#include "tactical_windows/tactical_windows.h"
-#include "tactics/screen/tac_pad_script.h"
+// entry with the real turn-start banner, which holds the turn thread's
+// phase start until it has gone, 1.5 s or more after it opened; and each
+// unit dialog and notice asked from a worker thread the way the rules ask
+// (the message sent to the application window with the answer event, then a
+// wait), answered once through the pad path.
+#include "tactical_windows/pad_entry.h"
 
-#include "tactics/tac_entry_fixture.h"
+#include "model/document_event.h"
+#include "rules/turn/troop_service.h"
+#include "rules/turn/turn_screens.h"
+#include "tactics/screen/app_turn_screens.h"
+#include "tactics/tac_document.h"
 
-#include <fstream>
-#include <string>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
-struct BattleDialogEntry : tacentry::TacEntry
-{
-    int RunScript(const std::string& script, TacEntryRun& run, PadScript& pad)
-    {
-        const std::string path = (dir.path / "pad.txt").string();
-        std::ofstream(path) << script;
-        std::string error;
-        EXPECT_TRUE(pad.Load(path, &error)) << error;
-        run.map = "MAP6.JQM";
-        run.seed = 1;
-        run.logChildren = true;
-        run.eachFrame = [&pad](GMainWinTactics& screen) { return pad.Frame(screen); };
-        RegisterTacticalWindowKinds();
-        RegisterBattleDialogKinds();
-        return Run(run);
-    }
-    // The "ms" of the first log line that starts with the prefix, -1 none.
-    static long long MsOf(const TacEntryRun& run, const std::string& prefix)
-    {
-        for (const std::string& l : run.lines)
-            if (l.rfind(prefix, 0) == 0)
-                if (const size_t at = l.find(" ms "); at != std::string::npos)
-                    return std::stoll(l.substr(at + 4));
-        return -1;
-    }
-    static int Count(const TacEntryRun& run, const std::string& prefix)
-    {
-        int n = 0;
-        for (const std::string& l : run.lines)
-            n += l.rfind(prefix, 0) == 0;
-        return n;
-    }
-};
+using BattleDialogEntry = tacentry::PadEntry;
+using ov::model::zqCEvent;
 
-TEST_F(BattleDialogEntry, TheTurnStartBannerAnswers1208OnceAfterItsDisplayTime)
+TEST_F(BattleDialogEntry, TheTurnStartBannerAnswersThePhaseStartOnceAfterItsDisplayTime)
 {
-    TacEntryRun run;
-    PadScript pad;
-    const int status = RunScript("wait answer 1208\nframes 5\nquit\n", run, pad);
-    std::string log;
-    for (const std::string& l : run.lines)
-        log += l + "\n";
+    const std::string start = N(ov::REQ_PHASE_START);
+    const int status = Play("wait answer " + start + "\nframes 5\nquit\n");
     EXPECT_EQ(status, 0) << log;
     EXPECT_FALSE(pad.Failed()) << log;
-    EXPECT_EQ(Count(run, "answer 1208 word 0 signals 1"), 1) << log;
-    const long long opened = MsOf(run, "open 14 "), answered = MsOf(run, "answer 1208 ");
+    EXPECT_EQ(Count("answer " + start + " word 0 signals 1"), 1) << log;
+    const long long opened = MsOf("open 14 "), answered = MsOf("answer " + start + " ");
     ASSERT_GE(opened, 0) << log;
     ASSERT_GE(answered, 0) << log;
     EXPECT_GE(answered - opened, 1500) << log;
 }
+
+// A request of the rules from a thread of its own, sent once side 0's
+// command phase waits for the screens; the answer word once signalled.
+struct WorkerRequest
+{
+    uint32_t message = 0;
+    intptr_t param = 0;
+    int start = 0;
+    zqCEvent answer;
+    std::thread thread;
+    std::atomic<bool> started{false}, signalled{false};
+
+    ~WorkerRequest()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+    void Frame(GMainWinTactics&)
+    {
+        ov::model::KVORDocument* doc = tacdoc::Doc();
+        if (started || !doc || !tacdoc::isWaitingForUi() || doc->turn().phase().GetCurrentSide() != 0 ||
+            doc->turn().phase().GetPhase() != 5)
+            return;
+        started = true;
+        answer.setAnswer(start);
+        thread = std::thread([this] {
+            AppTurnScreens screens;
+            ov::rules::TurnScreenLink link(screens);
+            link.sendRequest(int(message), param, answer);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (std::chrono::steady_clock::now() < until)
+                if (answer.wait(34) != 258) {
+                    signalled = true;
+                    return;
+                }
+        });
+    }
+};
+
+// MAP6's side 0: troop 0 (its own pack 0), the two loaded troops 3 and 4
+// of one weapon, funds 5000.
+const int16_t MERGE_PAIR[4] = {0, 3, 0, 4};
+const std::array<int32_t, 6> SPOILS = {3801, -1, -1, -1, -1, -1};
+ov::rules::SupplyRecord g_repair{0, 0, 1, 5, 0, 0, 0, 0};
+ov::rules::SupplyDialogRecord g_supply = [] {
+    ov::rules::SupplyDialogRecord r;
+    r.entries[0] = {1, 40, 1, 1};
+    r.entries[1] = {1, 80, 1, 1};
+    return r;
+}();
+
+struct WorkerCase
+{
+    uint32_t message;
+    intptr_t param;
+    int child;
+    const char* close; // the script steps that close the window
+    int word;          // the answer word expected
+    const char* name;
+};
+constexpr int START = -5; // the sender's start answer
+// Cancels answer the troop's own pack and a merge of 0 and leave the start
+// answer of the supply and repair dialog (its choice goes in the record);
+// the notices close on decide.
+const WorkerCase WORKER_CASES[] = {
+    {ov::REQ_ARMAMENT, 0, 11, "pad 2\n", 0, "Pack"},
+    {ov::REQ_MERGE_DIALOG, intptr_t(MERGE_PAIR), 45, "pad 2\n", 0, "Merge"},
+    {ov::MSG_SUPPLY_DIALOG, intptr_t(&g_repair), 7, "pad 2\n", START, "Repair"},
+    {ov::MSG_RESUPPLY_DIALOG, intptr_t(&g_supply), 7, "pad 2\n", START, "Supply"},
+    {ov::MSG_INCOME, 0, 16, "pad 4\n", START, "Income"},
+    {ov::REQ_SPOILS, intptr_t(SPOILS.data()), 44, "pad 4\n", START, "Spoils"},
+    {ov::REQ_WARNING, 0, 50, "pad 4\n", START, "Warning"},
+};
+
+void PrintTo(const WorkerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+struct WorkerDialog : tacentry::PadEntry, ::testing::WithParamInterface<WorkerCase>
+{
+};
+
+TEST_P(WorkerDialog, AnswersOnceThroughThePadPath)
+{
+    const WorkerCase& c = GetParam();
+    WorkerRequest request;
+    request.message = c.message;
+    request.param = c.param;
+    request.start = START;
+    const std::string child = std::to_string(c.child);
+    const int status = Play("wait phase 0 5\n"
+                            "wait open " + child + "\n"
+                            "frames 10\n" + std::string(c.close) +
+                            "wait closed " + child + "\n"
+                            "frames 5\n"
+                            "quit\n",
+                            [&request](GMainWinTactics& screen) { request.Frame(screen); });
+    if (request.thread.joinable())
+        request.thread.join();
+    EXPECT_EQ(status, 0) << log;
+    EXPECT_FALSE(pad.Failed()) << log;
+    EXPECT_TRUE(request.signalled) << log;
+    EXPECT_EQ(request.answer.signalCount(), 1) << log;
+    EXPECT_EQ(request.answer.answer(), c.word) << log;
+    if (c.message == ov::MSG_SUPPLY_DIALOG) {
+        EXPECT_EQ(g_repair.replenishAnswer | g_repair.repairAnswer, 0) << "nothing chosen on a cancel";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RealScreen, WorkerDialog, ::testing::ValuesIn(WORKER_CASES),
+                         [](const ::testing::TestParamInfo<WorkerCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

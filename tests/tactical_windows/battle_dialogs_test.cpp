@@ -14,6 +14,7 @@
 #include "tactical_windows/dialog_support.h"
 #include "tactics/tac_fixture.h"
 
+#include "model/game_messages.h"
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -69,7 +70,7 @@ TEST_F(DialogFixture, MergeCountStaysWithinItsBoundsAndTheFooterAnswersIt)
     zqCEvent ev;
     ev.setAnswer(-7);
     const int16_t rec[4] = {0, 0, 0, 1};
-    merge->TakeRequest({1146, uintptr_t(rec), 0, 0}, &ev);
+    merge->TakeRequest({ov::REQ_MERGE_DIALOG, uintptr_t(rec), 0, 0}, &ev);
     ASSERT_TRUE(merge->IsVisible());
     EXPECT_EQ(merge->MinimumTotal(), 4);
     EXPECT_EQ(merge->MaximumTotal(), 5);
@@ -100,7 +101,7 @@ TEST_F(DialogFixture, MergeCancelAnswersZeroAndAFullReceiverKeepsItsCount)
     auto* merge = Attach(new GWinMerge(0, 0, 0, 0), 45);
     zqCEvent ev;
     const int16_t rec[4] = {0, 0, 0, 1};
-    merge->TakeRequest({1146, uintptr_t(rec), 0, 0}, &ev);
+    merge->TakeRequest({ov::REQ_MERGE_DIALOG, uintptr_t(rec), 0, 0}, &ev);
     EXPECT_EQ(merge->MinimumTotal(), 5);
     EXPECT_EQ(merge->MaximumTotal(), 5);
     merge->HandleInput(DLG_LEFT);
@@ -117,7 +118,7 @@ struct SupplyFixture : DialogFixture
     GWinSupply* Open(ov::rules::SupplyDialogRecord& rec, zqCEvent& ev)
     {
         auto* w = Attach(new GWinSupply(0, 0, 0, 0), 7);
-        w->TakeRequest({1145, uintptr_t(&rec), 0, 0}, &ev);
+        w->TakeRequest({ov::MSG_RESUPPLY_DIALOG, uintptr_t(&rec), 0, 0}, &ev);
         return w;
     }
     static ov::rules::SupplyDialogRecord Record(int fuelCost, int ammoCost)
@@ -179,7 +180,7 @@ TEST_F(SupplyFixture, RepairModeOffersWhatTheRecordHoldsAndIgnoresTheSupplyMenu)
     rec.replenish = 2;
     zqCEvent ev;
     auto* w = Attach(new GWinSupply(0, 0, 0, 0), 7);
-    w->TakeRequest({1144, uintptr_t(&rec), 0, 0}, &ev);
+    w->TakeRequest({ov::MSG_SUPPLY_DIALOG, uintptr_t(&rec), 0, 0}, &ev);
     ASSERT_TRUE(w->InRepairMode());
     EXPECT_EQ(w->Option(), 2);
     EXPECT_EQ(rec.replenishAnswer, 1);
@@ -202,7 +203,7 @@ TEST_F(DialogFixture, PackArrowsSkipUnusablePacksAndCancelAnswersTheCurrentPack)
     t.armamentSet = 0;
     auto* pack = Attach(new GWinWeaponChange(0, 0, 0, 0), 11);
     zqCEvent ev;
-    pack->TakeRequest({1193, uintptr_t(0 | (0 << 16)), 0, 0}, &ev);
+    pack->TakeRequest({ov::REQ_ARMAMENT, uintptr_t(0 | (0 << 16)), 0, 0}, &ev);
     ASSERT_TRUE(pack->IsVisible());
     EXPECT_EQ(pack->PackCount(), 2);
     pack->OnPCFooterCallback(nullptr, 8, 0, 0, 0);
@@ -232,7 +233,7 @@ TEST_F(DialogFixture, PackOkAnswersThePackUnderTheCursor)
     auto* pack = Attach(new GWinWeaponChange(0, 0, 0, 0), 11);
     zqCEvent ev;
     ev.setAnswer(-1);
-    pack->TakeRequest({1193, 0, 0, 0}, &ev);
+    pack->TakeRequest({ov::REQ_ARMAMENT, 0, 0, 0}, &ev);
     pack->OnPCFooterCallback(nullptr, 8, 0, 0, 0);
     pack->OnPCFooterCallback(nullptr, 1, 0, 0, 0);
     pack->FrameWork(0);
@@ -247,7 +248,7 @@ TEST_F(DialogFixture, IncomeSlidesInAndOutInFourStepsAndSignalsOnce)
     auto* income = Attach(new GWinIncome(0, 0, 0, 0), 16);
     ov::rules::SetShownIncome(0);
     zqCEvent ev;
-    income->TakeRequest({1213, 0, 0, 0}, &ev);
+    income->TakeRequest({ov::MSG_INCOME, 0, 0, 0}, &ev);
     std::vector<int> xs, alphas;
     for (int i = 0; i < 6; ++i) {
         xs.push_back(income->Slide().x);
@@ -275,7 +276,7 @@ TEST_F(DialogFixture, SpoilsListUpToSixNamesAndCloseOnceAfterThePress)
     auto* spoil = Attach(new GWinSpoil, 44);
     zqCEvent ev;
     spoil->Open(0);
-    spoil->TakeRequest({1260, 3, 0, 0}, &ev);
+    spoil->TakeRequest({ov::REQ_SPOILS, 3, 0, 0}, &ev);
     EXPECT_EQ(spoil->LineCount(), 1);
     // The heading, one name and five empty rows.
     int rows = 1;
@@ -310,7 +311,7 @@ TEST_F(DialogFixture, OccupationOfAnUnknownTerrainSignalsAtOnce)
     auto* occupy = Attach(new GWinOccupy(0, 0, 0, 0), 6);
     zqCEvent ev;
     const int32_t rec[5] = {0, 1, 1, 10, 40};
-    occupy->TakeRequest({1212, uintptr_t(rec), 0, 0}, &ev);
+    occupy->TakeRequest({ov::REQ_OCCUPATION, uintptr_t(rec), 0, 0}, &ev);
     EXPECT_EQ(occupy->Kind(), -1);
     EXPECT_FALSE(occupy->IsVisible());
     EXPECT_EQ(ev.signalCount(), 1);

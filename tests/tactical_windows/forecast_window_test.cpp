@@ -15,6 +15,7 @@
 #include "tactical_windows/dialog_support.h"
 #include "tactics/screen/tac_requests.h"
 
+#include "model/game_messages.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -65,7 +66,7 @@ protected:
         record.half[1].slot = 0;
         ov::rules::Calculate(doc(), record);
         request = {&record, viewHalf, mode};
-        forecast->TakeRequest({1190, uintptr_t(&request), 0, mode}, &ev);
+        forecast->TakeRequest({ov::REQ_FORECAST, uintptr_t(&request), 0, mode}, &ev);
     }
     GWindow parent{1920, 1080, 0, 0};
     GWinTacForecast* forecast = nullptr;
@@ -176,7 +177,7 @@ TEST_F(ForecastWorld, CancelAnswersMinusOneAndADefenderGetsNoCancel)
     zqCEvent second;
     record.half[1].slot = 0;
     request = {&record, 1, 2};
-    forecast->TakeRequest({1190, uintptr_t(&request), 0, 2}, &second);
+    forecast->TakeRequest({ov::REQ_FORECAST, uintptr_t(&request), 0, 2}, &second);
     EXPECT_EQ(forecast->Mode(), 2);
     EXPECT_EQ(forecast->ViewHalf(), 1);
     EXPECT_EQ(forecast->Footer()->GetCurrentMenu(), 1); // "決定" and "リアルファイト" only
@@ -194,7 +195,7 @@ TEST_F(ForecastWorld, DecideWithoutASelectableCounterWeaponAnswersMinusOne)
     record.half[1].slot = 0;
     ov::rules::Calculate(doc(), record);
     request = {&record, 1, 2};
-    forecast->TakeRequest({1190, uintptr_t(&request), 0, 2}, &ev);
+    forecast->TakeRequest({ov::REQ_FORECAST, uintptr_t(&request), 0, 2}, &ev);
     EXPECT_EQ(forecast->SlotIndex(), -1);
     forecast->OnPCFooterCallback(nullptr, 1, 0, 0, 0);
     EXPECT_EQ(ev.answer(), -1);
@@ -224,7 +225,7 @@ TEST_F(ForecastWorld, CommandMenuItemsSelectASlotInTheRulesBattleAndALeaveRestor
     record.half[0].slot = 2;
     ov::rules::Calculate(doc(), record);
     request = {&record, 0, 2};
-    forecast->TakeRequest({1190, uintptr_t(&request), 0, 2}, &ev);
+    forecast->TakeRequest({ov::REQ_FORECAST, uintptr_t(&request), 0, 2}, &ev);
     ASSERT_TRUE(forecast->IsMode2());
     forecast->SelectSlot(0);
     EXPECT_EQ(record.half[0].slot, 0);

@@ -55,11 +55,38 @@ struct Walk
         ++stage;
         settle = 0;
     }
+    // Each frame: false (with the failure noted) past the frame budget;
+    // nothing moves in these walks, so the idle animation starts again.
+    bool Frame(GMainWinTactics& screen)
+    {
+        if (++frames > 4000) {
+            failure = "stage " + std::to_string(stage);
+            return false;
+        }
+        for (int i = 0; screen.UnitGroup() && i < screen.UnitGroup()->GetCount(); ++i)
+            if (GOUnit* piece = screen.UnitGroup()->At(i))
+                piece->RestartAnimation();
+        return true;
+    }
+    // The first stage: side 0's command phase, the pointer off the map, the
+    // cursor on (3, 3).
+    void StartInSideZerosCommands(GWinMap& map);
 };
 
 void PointAt(int vx, int vy)
 {
     HostInjectMouseMotion(GetMainWindow(), vx * ShellWindowWidth() / 1920, vy * ShellWindowHeight() / 1080);
+}
+
+void Walk::StartInSideZerosCommands(GWinMap& map)
+{
+    ov::model::KVORDocument* doc = ov::model::GetGameDocument();
+    if (!doc || !tacdoc::isWaitingForUi() || doc->turn().phase().GetCurrentSide() != 0 ||
+        doc->turn().phase().GetPhase() != 5)
+        return;
+    PointAt(1800, 80);
+    map.SetCursorHex(3, 3, 1);
+    Next();
 }
 
 TEST_F(MapWindowGolden, MapUnitListAndStackPopup)
@@ -77,23 +104,11 @@ TEST_F(MapWindowGolden, MapUnitListAndStackPopup)
             walk.failure = "the real windows are missing";
             return true;
         }
-        if (++walk.frames > 4000) {
-            walk.failure = "stage " + std::to_string(walk.stage);
+        if (!walk.Frame(screen))
             return true;
-        }
-        // Nothing moves in this walk: the idle animation starts again each frame.
-        for (int i = 0; screen.UnitGroup() && i < screen.UnitGroup()->GetCount(); ++i)
-            if (GOUnit* piece = screen.UnitGroup()->At(i))
-                piece->RestartAnimation();
-        ov::model::KVORDocument* doc = ov::model::GetGameDocument();
         switch (walk.stage) {
         case 0: // side 0's command phase, the pointer off the map
-            if (!doc || !tacdoc::isWaitingForUi() || doc->turn().phase().GetCurrentSide() != 0 ||
-                doc->turn().phase().GetPhase() != 5)
-                return false;
-            PointAt(1800, 80);
-            map->SetCursorHex(3, 3, 1);
-            walk.Next();
+            walk.StartInSideZerosCommands(*map);
             return false;
         case 1:
             if (walk.Settled(20) && walk.Shoot("tacwin_map6"))
@@ -172,6 +187,45 @@ TEST_F(MapWindowGolden, MapUnitListAndStackPopup)
     EXPECT_EQ(walk.failure, "");
     EXPECT_EQ(run.unanswered, 0);
     ASSERT_EQ(walk.shot.problems.size(), 5u);
+    for (const auto& [golden, problem] : walk.shot.problems)
+        EXPECT_EQ(problem, "") << golden;
+}
+
+// A story game: the painted map's six tiles under the hexes, which then show
+// only their top tile layer.
+TEST_F(MapWindowGolden, PaintedMapUnderTheHexesOfAStoryGame)
+{
+    TacEntryRun run;
+    run.map = "MAP6.JQM";
+    run.seed = 2;
+    run.trace = false;
+    run.watchdogS = 60;
+    run.story = true;
+    Walk walk;
+    run.eachFrame = [&](GMainWinTactics& screen) {
+        auto* map = dynamic_cast<GWinMap*>(screen.FindChild(tacchild::MAP));
+        if (!map || !screen.FindChild(tacchild::VISUAL_MAP)) {
+            walk.failure = "the map window or the painted map is missing";
+            return true;
+        }
+        if (!walk.Frame(screen))
+            return true;
+        switch (walk.stage) {
+        case 0:
+            walk.StartInSideZerosCommands(*map);
+            return false;
+        case 1:
+            if (walk.Settled(20) && walk.Shoot("tacwin_map6_painted"))
+                walk.Next();
+            return false;
+        default:
+            return walk.Settled(2);
+        }
+    };
+    RegisterTacticalWindowKinds();
+    Run(run);
+    EXPECT_EQ(walk.failure, "");
+    ASSERT_EQ(walk.shot.problems.size(), 1u);
     for (const auto& [golden, problem] : walk.shot.problems)
         EXPECT_EQ(problem, "") << golden;
 }

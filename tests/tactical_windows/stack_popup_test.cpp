@@ -40,7 +40,7 @@ struct StackPopup : TacDocFixture
             if (GOUnit* p = group.At(i); p->GetSide() == side && p->GetTroopIndex() == carrier)
                 p->Attach(&c, side, carrier);
     }
-    // Hands the popup a 1187 request for the troops and opens it.
+    // Hands the popup a REQ_LIST request for the troops and opens it.
     void Ask(std::vector<uint32_t> keys, int mode)
     {
         entries = std::move(keys);

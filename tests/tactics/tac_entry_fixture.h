@@ -8,7 +8,7 @@
 #include "app/app_link.h"
 #include "app/window_maker.h"
 #include "engine/core/data_file.h"
-#include "info_windows/turn_start_window.h"
+#include "info_windows/info_windows.h"
 #include "model/data_access.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"
@@ -63,7 +63,7 @@ struct TacEntry : ::testing::Test
     {
         RegisterTacticsWindowKinds();
         RegisterBattleDialogKinds();
-        RegisterTurnBannerKinds();
+        RegisterInfoWindowKinds();
         RegisterAppLink();
         InstallTacticsEntry(&run);
         return WinMain(nullptr, nullptr, nullptr, 1);

@@ -56,8 +56,7 @@
 #include "app/app_link.h"
 #include "battle3d/halvek_window.h"
 #include "engine/core/data_file.h"
-#include "info_windows/battle_small_windows.h"
-#include "info_windows/turn_start_window.h"
+#include "info_windows/info_windows.h"
 #include "model/data_access.h"
 #include "platform/shell_services.h"
 #include "platform/winmain.h"
@@ -301,9 +300,8 @@ int main(int argc, char** argv)
     ov::script::RegisterScriptWindowKinds();
     RegisterTacticsWindowKinds();
     RegisterTacticalWindowKinds();
-    RegisterTurnBannerKinds();
     RegisterCommandMenuKinds();
-    RegisterBattleInfoKinds();
+    RegisterInfoWindowKinds();
     RegisterAppLink();
     if (think)
         ov::ai::RegisterComputerPlayer();

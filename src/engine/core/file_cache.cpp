@@ -105,11 +105,10 @@ uint8_t* LoadFileCached(const char* name, FileData** out, uint32_t cacheFlag)
                 return nullptr;
             }
             PtrArray& list = CachedList();
-            if (!list.SetSize(list.GetCount() + 1)) {
+            if (!list.Add(record)) {
                 delete record;
                 return nullptr;
             }
-            list.SetAt(list.GetCount() - 1, record);
         }
         if (out)
             *out = record;

@@ -4,9 +4,46 @@
 #include <cstring>
 #include <new>
 
+namespace {
+
+constexpr int64_t PTR_ARRAY_LIMIT = 0x3FFFFFFF;
+
+} // namespace
+
+PtrArray::PtrArray(int32_t growBy) : m_growBy(growBy > 0 ? growBy : kDefaultGrowBy)
+{
+    Grow();
+}
+
 PtrArray::~PtrArray()
 {
+    Free();
+}
+
+int PtrArray::Reserve(int32_t n)
+{
+    // Less room than the capacity would leave the capacity past the storage.
+    if (n < m_capacity || n > PTR_ARRAY_LIMIT)
+        return 0;
+    void** storage = new (std::nothrow) void*[size_t(n > 0 ? n : 1)];
+    if (!storage)
+        return 0;
+    const int32_t kept = m_capacity;
+    if (kept > 0)
+        std::memcpy(storage, m_data, sizeof(void*) * size_t(kept));
+    for (int32_t i = kept; i < n; ++i)
+        storage[i] = nullptr;
     delete[] m_data;
+    m_data = storage;
+    return 1;
+}
+
+int PtrArray::Grow()
+{
+    if (int64_t{m_capacity} + m_growBy > PTR_ARRAY_LIMIT || !Reserve(m_capacity + m_growBy))
+        return 0;
+    m_capacity += m_growBy;
+    return 1;
 }
 
 int PtrArray::EnsureCapacity(int32_t n)
@@ -14,15 +51,8 @@ int PtrArray::EnsureCapacity(int32_t n)
     if (n < m_capacity)
         return 1;
     const int64_t want = int64_t{n} + m_growBy;
-    if (want > 0x3FFFFFFF)
+    if (want > PTR_ARRAY_LIMIT || !Reserve(static_cast<int32_t>(want)))
         return 0;
-    void** grown = new (std::nothrow) void*[want];
-    if (!grown)
-        return 0;
-    if (m_count > 0)
-        std::memcpy(grown, m_data, sizeof(void*) * m_count);
-    delete[] m_data;
-    m_data = grown;
     m_capacity = static_cast<int32_t>(want);
     return 1;
 }
@@ -43,13 +73,13 @@ void PtrArray::RemoveAt(int32_t index)
 {
     if (index < 0 || index >= m_count)
         return;
-    std::memmove(m_data + index, m_data + index + 1, sizeof(void*) * (m_count - index - 1));
+    std::memmove(m_data + index, m_data + index + 1, sizeof(void*) * size_t(m_count - index - 1));
     --m_count;
 }
 
 int PtrArray::Add(void* p)
 {
-    if (m_count >= m_capacity && !EnsureCapacity(m_count))
+    if (m_count >= m_capacity && !Grow())
         return 0;
     m_data[m_count++] = p;
     return 1;
@@ -61,6 +91,7 @@ void PtrArray::Free()
     m_data = nullptr;
     m_count = 0;
     m_capacity = 0;
+    m_growBy = kDefaultGrowBy;
 }
 
 int PtrArray::Assign(const PtrArray& other)

@@ -1,6 +1,8 @@
 // The map command thread: its loop, its window, the requests it sends and
 // the handlers of clicks, selections and picks.
 #include "rules/mapwin/map_win.h"
+
+#include "engine/core/tick_ms.h"
 #include "rules/mapwin/map_win_internal.h"
 
 #include "host/base/text_code.h"

@@ -350,7 +350,8 @@ LRESULT MapWinHarness::respond(UINT msg, WPARAM wparam, LPARAM lparam)
     if (scripted && a.never)
         return 0;
     if (scripted) {
-        ev->setAnswer(a.value);
+        if (!a.keepStart)
+            ev->setAnswer(a.value);
     } else {
         switch (msg) {
         case REQ_LIST: {

@@ -18,11 +18,14 @@
 
 namespace ov::rules {
 
-// How the responder answers a request: a value, or never.
+// How the responder answers a request: a value, or never; keepStart: the
+// event is signalled with no answer written (a missing window), so the
+// sender's start answer stands.
 struct ScriptedAnswer
 {
     bool never = false;
     int value = 0;
+    bool keepStart = false;
 };
 
 class MapWinHarness

@@ -26,13 +26,6 @@ namespace ov::rules {
 
 using namespace ov::model;
 
-uint32_t GetTickMs()
-{
-    return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::steady_clock::now().time_since_epoch())
-                        .count());
-}
-
 // --- MapWinScreen ---
 
 bool MapWinScreen::selectedTroop(int& side, int& index) const

@@ -28,9 +28,6 @@
 
 namespace ov::rules {
 
-// The system millisecond counter with which the thread measures its slices.
-uint32_t GetTickMs();
-
 class MapWinScreen
 {
 public:

@@ -222,8 +222,10 @@ void TacHumanPort::ExecuteCommand(const GPlayerCommand& command)
 
 void TacHumanPort::ShowCommandMenu(int, int)
 {
-    if (AWindow* menu = screen_.FindChild(2))
+    if (AWindow* menu = screen_.FindChild(2)) {
         menu->SetVisible(true);
+        menu->Open(0);
+    }
 }
 
 void TacHumanPort::OpenWarning(int message)

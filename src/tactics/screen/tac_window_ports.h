@@ -13,6 +13,7 @@
 namespace ov::model {
 class zqCEvent;
 }
+class GDraw;
 class GPlayerBase;
 class TacticalMapScene;
 struct TacChoiceRequest;
@@ -60,4 +61,25 @@ public:
                             GPlayerBase* receiver, ov::model::zqCEvent* ev) = 0;
     // 1189: the caller's flag.
     virtual void SetCallerFlag(uint8_t flag) = 0;
+};
+
+// Child 2, the command strip: the screen refreshes it (reset, refresh, reset).
+class TacCommandPanelPort
+{
+public:
+    virtual ~TacCommandPanelPort() = default;
+    virtual void Reset() = 0;
+    virtual void RefreshCommand() = 0;
+};
+
+// Child 71, the painted map under the hex map of a story game.
+class TacVisualMapPort
+{
+public:
+    virtual ~TacVisualMapPort() = default;
+    // Its tiles are loaded: the map then draws only its top tile layer.
+    virtual bool HasTiles() const = 0;
+    // Draws the tiles with their top left at (x, y) of the drawing space, each
+    // scaled by (scaleX, scaleY).
+    virtual void DrawTiles(GDraw& draw, int x, int y, float scaleX, float scaleY) = 0;
 };

@@ -664,8 +664,10 @@ void GMainWinTactics::AnnounceTurnMilestone()
 void GMainWinTactics::SelectUnitOfSide(GOActionUnit* piece)
 {
     if (piece && piece->GetSide() >= 0 && piece->GetSide() < 8)
-        if (GPlayer* p = Player(piece->GetSide()))
+        if (GPlayer* p = Player(piece->GetSide())) {
             p->SetSelectedUnit(piece);
+            RefreshCommandMenu(); // the strip serves the newly selected unit
+        }
 }
 
 void GMainWinTactics::ReleaseUnitOfSide(GOActionUnit* piece, int)

@@ -227,6 +227,9 @@ public:
     void OnCursorWindowNotify(int value);
     void PostDialogAnswer(int value);
     void SetCommandLetterOfItem(int item);
+    // The command strip (child 2) checks its current command again: reset,
+    // refresh, reset.
+    void RefreshCommandMenu();
     // The heads-up windows (63, 65 and the panel's own child) go and come
     // back around a window over the map; acts only on a change.
     void ShowHudWindows(bool show);

@@ -4,6 +4,7 @@
 // cursor window and the unit dialogs that become input of the human side.
 #include "tactics/screen/tactics_screen.h"
 #include "tactics/screen/tac_end_ports.h"
+#include "tactics/screen/tac_window_ports.h"
 
 #include "app/app_log.h"
 #include "app/footer_util.h"
@@ -166,6 +167,15 @@ void GMainWinTactics::SetCommandLetterOfItem(int item)
     const int letter = item >= 0 && item < 20 ? 100 + item : 100;
     if (TacHumanPort* port = ports_[size_t(currentSide_ & 7)].get())
         port->SetCurrentLetter(letter);
+}
+
+void GMainWinTactics::RefreshCommandMenu()
+{
+    if (auto* panel = dynamic_cast<TacCommandPanelPort*>(FindChild(tacchild::COMMAND_MENU))) {
+        panel->Reset();
+        panel->RefreshCommand();
+        panel->Reset();
+    }
 }
 
 void GMainWinTactics::ShowHudWindows(bool show)

@@ -86,20 +86,7 @@ void TacStandinMapWindow::FrameWork(uint32_t time)
     const int state = player_ ? player_->GetState() : 0;
     scene_->map.SetSelectedPiecePresent(state == 3 || state == 4 || state == 6);
     scene_->Step();
-    GUnitGroup& group = scene_->group;
-    for (int i = group.GetCount() - 1; i >= 0; --i) {
-        auto* piece = static_cast<GOActionUnit*>(group.At(i));
-        if (!piece || !piece->IsRemoved())
-            continue;
-        // A finished piece leaves the controller, both queues and the group,
-        // and goes back to the pool.
-        if (player_)
-            player_->OnUnitRemoved(piece);
-        if (GTComManager* m = GTComManager::Instance())
-            m->CancelUnit(piece);
-        group.RemoveAt(i, false);
-        piece->ReleaseFromPool();
-    }
+    scene_->ReleaseFinishedPieces(player_);
 }
 
 void TacStandinMapWindow::DrawContents(uint32_t)

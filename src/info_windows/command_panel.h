@@ -1,0 +1,104 @@
+// DrawMnuParts (window kind 147, the tactical screen's child 2): the command
+// strip of the unit the player has selected and the land panel of the hex
+// under the map cursor. The strip's 20 positions stand for the command codes
+// 100-119; the player steps through the ones the rules allow for the unit at
+// the cursor hex (back and forward buttons, the wheel), and the screen's
+// current command follows the strip's cursor. The land panel shows the
+// unit's evasion on the cursor hex's terrain and, on a base, eight yes/no
+// rows of what the base does for the unit's movement class.
+//
+// It is opened from the map (argument 0) or from the battle forecast
+// (argument 1), and closes itself when the side's controller goes idle.
+#pragma once
+
+#include "app/gwindow.h"
+#include "tactics/screen/tac_window_ports.h"
+
+#include <cstdint>
+
+class UIPlayer;
+class UIBaseObject;
+
+constexpr int KIND_COMMAND_PANEL = 147;
+
+class DrawMnuParts : public GWindow, public TacCommandPanelPort
+{
+public:
+    static constexpr int COMMANDS = 20;
+    static constexpr int FIRST_CODE = 100;
+    static constexpr int KEY_REPEAT_FRAMES = 10;
+    static constexpr int REFRESH_FRAMES = 5;
+    // States: closed, opened, after the first command step.
+    static constexpr int STATE_STEPPED = 0, STATE_OPEN = 1, STATE_CLOSED = 2;
+
+    // Whether a troop may carry out the command code at the hex (moved: the
+    // unit has a route pending; strict: the rules' stand check).
+    using CommandCheck = bool (*)(int side, int troop, int col, int row, int code, bool moved, int strict);
+    // The rules' own check unless replaced (null puts it back).
+    static void SetCommandCheck(CommandCheck check);
+
+    DrawMnuParts(int width, int height, int x, int y);
+    ~DrawMnuParts() override;
+    DrawMnuParts(const DrawMnuParts&) = delete;
+    DrawMnuParts& operator=(const DrawMnuParts&) = delete;
+
+    int ProcessPad() override;
+    void FrameWork(uint32_t time) override;
+    void Open(int arg) override;
+    void Close(int arg) override;
+    void OnCreate() override;
+
+    // Keeps the current command one the rules allow (the cursor hex moved,
+    // or within the frames after Reset).
+    void RefreshCommand() override;
+    // The next refreshes check again even without a cursor move.
+    void Reset() override;
+
+    // One input pass with the newly pressed buttons and the wheel (above 0
+    // turned away from the user).
+    void StepInput(uint32_t pressed, int wheel);
+    // The land panel for the selected unit at the cursor hex.
+    void RefreshLandPanel();
+
+    int State() const { return state_; }
+    int OpenArg() const { return openArg_; }
+    int CursorColumn() const;
+    int CurrentCommand() const { return command_; }
+    int RefreshCountdown() const { return refreshCountdown_; }
+    UIPlayer* StripLayout() const { return strip_; }
+    UIPlayer* LandLayout() const { return land_; }
+
+    // The unit the strip serves: its troop, its hex and whether a route is
+    // pending; false when nothing valid is selected.
+    struct Subject
+    {
+        int side = 0, troop = -1, col = -1, row = -1;
+        bool pendingRoute = false;
+    };
+
+protected:
+    virtual bool GetSubject(Subject* s) const;
+    virtual bool GetCursorHex(int* col, int* row) const;
+    // The controller of the side on the move is idle (state 0); false without one.
+    virtual bool IsControllerIdle() const;
+    // The current command becomes code (the screen's too).
+    virtual void SetCommand(int code);
+
+private:
+    UIBaseObject* StripList() const;
+    bool Available(const Subject& s, int col, int row, int code, bool moved) const;
+    void MoveCursor(int column);
+
+    int openArg_ = 0;
+    UIPlayer* strip_ = nullptr;
+    UIPlayer* land_ = nullptr;
+    int state_ = STATE_CLOSED;
+    int refreshCountdown_ = 0;
+    int keyRepeat_ = 0;
+    bool closed_ = false;
+    int lastCol_ = -1, lastRow_ = -1;
+    int command_ = FIRST_CODE;
+};
+
+// Registers kind 147 with the window factory.
+void RegisterCommandPanelKind();

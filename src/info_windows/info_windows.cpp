@@ -1,0 +1,17 @@
+// The information windows' registration.
+#include "info_windows/info_windows.h"
+
+#include "info_windows/battle_small_windows.h"
+#include "info_windows/command_panel.h"
+#include "info_windows/hud_info_windows.h"
+#include "info_windows/turn_start_window.h"
+#include "info_windows/visual_map.h"
+
+void RegisterInfoWindowKinds()
+{
+    RegisterTurnBannerKinds();
+    RegisterBattleInfoKinds();
+    RegisterHudInfoWindows();
+    RegisterCommandPanelKind();
+    RegisterVisualMapChild();
+}

@@ -1,0 +1,36 @@
+// What the battle screen's unit dialogs (the merge and the weapon pack
+// dialog) share: a window that takes the screen's requests, with one layout
+// and a footer of its own ("OK" and "CANCEL"), both made by the dialog.
+#pragma once
+
+#include "app/gwindow.h"
+#include "tactics/standin/tac_child_windows.h"
+
+#include <memory>
+
+class UIPlayer;
+class CFooterUtil;
+namespace ov::model {
+class zqCEvent;
+struct TroopRecord;
+} // namespace ov::model
+
+class TacUnitDialog : public GWindow, public TacRequestTarget
+{
+public:
+    TacUnitDialog(int width, int height, int x, int y);
+    ~TacUnitDialog() override;
+    TacUnitDialog(const TacUnitDialog&) = delete;
+    TacUnitDialog& operator=(const TacUnitDialog&) = delete;
+
+    void DrawContents(uint32_t) override {}
+    void OnChildNotify(int, int) override {}
+    bool IsShownState() const override { return IsVisible(); }
+
+    UIPlayer* GetLayout() const { return layout_; }
+    CFooterUtil* GetFooter() const { return footer_.get(); }
+
+protected:
+    UIPlayer* layout_ = nullptr;
+    std::unique_ptr<CFooterUtil> footer_;
+};

@@ -1,0 +1,203 @@
+// The command strip over a fake command check: stepping lands only on
+// allowed commands, the wheel's repeat, a cursor move or a reset re-checking
+// the current command, and the land panel's rows off a base.
+#include "info_windows/command_panel.h"
+
+#include "app/dialog_sound.h"
+#include "engine/core/data_file.h"
+#include "engine/ui/ui_object.h"
+#include "engine/ui/ui_player.h"
+#include "engine/ui/ui_player_mgr.h"
+#include "tactics/tac_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t BACK = 0x20, FORWARD = 0x10;
+
+std::set<int> g_allowed;
+
+bool FakeCheck(int, int, int, int, int code, bool, int strict)
+{
+    EXPECT_EQ(strict, 1);
+    return g_allowed.count(code) != 0;
+}
+
+class TestPanel : public DrawMnuParts
+{
+public:
+    TestPanel() : DrawMnuParts(0, 0, 0, 0) {}
+    int col = 3, row = 3;
+    bool idle = false;
+
+protected:
+    bool GetSubject(Subject* s) const override
+    {
+        *s = Subject{0, 0, 3, 3, false};
+        return true;
+    }
+    bool GetCursorHex(int* c, int* r) const override
+    {
+        *c = col;
+        *r = row;
+        return true;
+    }
+    bool IsControllerIdle() const override { return idle; }
+};
+
+struct CommandPanel : TacDocFixture
+{
+    void SetUp() override
+    {
+        TacDocFixture::SetUp();
+        SetDataRoot(OSTREVAN_BINARY_DIR "/windowsroot");
+        CreateUIPlayerMgr();
+        DrawMnuParts::SetCommandCheck(FakeCheck);
+        MakeTroop(0, 0, 3, 3);
+        panel = std::make_unique<TestPanel>();
+        panel->OnCreate();
+        ASSERT_NE(panel->StripLayout(), nullptr) << "UI/500_SLG_WIN_BASIC_B.MNU missing";
+        RecordDialogSounds(true);
+    }
+    void TearDown() override
+    {
+        RecordDialogSounds(false);
+        panel.reset();
+        DrawMnuParts::SetCommandCheck(nullptr);
+        DestroyUIPlayerMgr();
+        TacDocFixture::TearDown();
+    }
+    int Steps() const
+    {
+        int n = 0;
+        for (int s : DialogSounds())
+            n += s == 8;
+        return n;
+    }
+    std::unique_ptr<TestPanel> panel;
+};
+
+TEST_F(CommandPanel, StepsLandOnlyOnAllowedCommandsAndWrap)
+{
+    struct Case
+    {
+        std::set<int> allowed;
+        int start;
+        uint32_t press;
+        int expected;
+    };
+    const Case cases[] = {
+        {{100, 103, 117}, 0, FORWARD, 3},
+        {{100, 103, 117}, 3, FORWARD, 17},
+        {{100, 103, 117}, 17, FORWARD, 0},
+        {{100, 103, 117}, 0, BACK, 17},
+        {{100, 103, 117}, 3, BACK, 0},
+        // Nothing but code 100 among 100-119: every step lands on 0.
+        {{100}, 0, FORWARD, 0},
+        {{100}, 0, BACK, 0},
+        // Only the current code: the cursor stays where it is.
+        {{105}, 5, FORWARD, 5},
+        {{105}, 5, BACK, 5},
+    };
+    for (const Case& c : cases) {
+        // The cursor onto the start column: a step with only its code allowed.
+        g_allowed = {100 + c.start};
+        panel->StepInput(FORWARD, 0);
+        ASSERT_EQ(panel->CursorColumn(), c.start);
+        RecordDialogSounds(true);
+        g_allowed = c.allowed;
+        panel->StepInput(c.press, 0);
+        EXPECT_EQ(panel->CursorColumn(), c.expected) << "from " << c.start;
+        EXPECT_EQ(panel->CurrentCommand(), 100 + c.expected);
+        EXPECT_EQ(Steps(), 1) << "a step sounds even when it stays";
+        EXPECT_EQ(panel->State(), DrawMnuParts::STATE_STEPPED);
+    }
+}
+
+TEST_F(CommandPanel, BackAndForwardTogetherDoNothing)
+{
+    g_allowed = {100, 101, 102};
+    panel->StepInput(BACK | FORWARD, 0);
+    EXPECT_EQ(panel->CursorColumn(), 0);
+    EXPECT_EQ(Steps(), 0);
+    EXPECT_EQ(panel->State(), DrawMnuParts::STATE_CLOSED);
+}
+
+TEST_F(CommandPanel, AHeldWheelStepsOncePerTenPasses)
+{
+    for (int c = 100; c < 120; ++c)
+        g_allowed.insert(c);
+    // Turned away from the user: back, at passes 0, 11 and 22.
+    for (int pass = 0; pass < 25; ++pass)
+        panel->StepInput(0, 1);
+    EXPECT_EQ(Steps(), 3);
+    EXPECT_EQ(panel->CursorColumn(), 17);
+    // Toward the user: forward.
+    for (int pass = 0; pass < 12; ++pass)
+        panel->StepInput(0, -1);
+    EXPECT_EQ(panel->CursorColumn(), 18);
+}
+
+TEST_F(CommandPanel, ACursorMoveOrAResetChecksTheCurrentCommandAgain)
+{
+    g_allowed = {100, 104};
+    panel->StepInput(FORWARD, 0);
+    ASSERT_EQ(panel->CursorColumn(), 4);
+    panel->RefreshCommand(); // the first check notes the cursor hex
+    // The rules stop allowing 104: nothing changes while the cursor stays.
+    g_allowed = {100, 107};
+    panel->RefreshCommand();
+    EXPECT_EQ(panel->CursorColumn(), 4);
+    // Onto another hex: the first allowed command.
+    panel->col = 4;
+    panel->RefreshCommand();
+    EXPECT_EQ(panel->CursorColumn(), 0);
+    EXPECT_EQ(panel->CurrentCommand(), 100);
+    // With nothing allowed at all: command 100 at column 0.
+    g_allowed.clear();
+    panel->col = 5;
+    panel->RefreshCommand();
+    EXPECT_EQ(panel->CurrentCommand(), 100);
+    // After a reset the check runs for five frames without a cursor move.
+    panel->Open(0);
+    panel->Reset();
+    std::vector<int> columns;
+    for (int frame = 0; frame < 8; ++frame) {
+        g_allowed = {100 + (frame % 2 ? 3 : 6)};
+        panel->FrameWork(0);
+        columns.push_back(panel->CursorColumn());
+    }
+    EXPECT_EQ(columns, (std::vector<int>{6, 3, 6, 3, 6, 6, 6, 6}));
+}
+
+TEST_F(CommandPanel, OffABaseEveryLandRowShowsItsSecondObject)
+{
+    panel->RefreshLandPanel();
+    UIPlayer* land = panel->LandLayout();
+    ASSERT_NE(land, nullptr);
+    const uint32_t rows[8][2] = {
+        {0x842A6FF5, 0x9A354251}, {0x65A8B231, 0x06DDC625}, {0xF684F8E6, 0x1EF9AD18},
+        {0xC5271E1C, 0x43A215FC}, {0x7C0B7AE3, 0x6E19D615}, {0x33A9B9E4, 0xF032E175},
+        {0xB0861BD3, 0x480C6BD8}, {0xF89A98E7, 0x69F083EE},
+    };
+    for (const auto& r : rows) {
+        EXPECT_FALSE(land->FindObject(r[0])->IsVisible()) << std::hex << r[0];
+        EXPECT_TRUE(land->FindObject(r[1])->IsVisible()) << std::hex << r[1];
+    }
+}
+
+TEST_F(CommandPanel, AnIdleControllerClosesTheStrip)
+{
+    panel->Open(0);
+    EXPECT_EQ(panel->State(), DrawMnuParts::STATE_OPEN);
+    panel->idle = true;
+    EXPECT_EQ(panel->ProcessPad(), -1);
+    EXPECT_EQ(panel->State(), DrawMnuParts::STATE_CLOSED);
+    EXPECT_FALSE(panel->IsVisible());
+}
+
+} // namespace
