@@ -1,7 +1,7 @@
 // zqCEvent over the platform's unnamed auto-reset events.
 #include "model/document_event.h"
 
-#include "platform/p_stubs.h"
+#include "system/p_sync.h"
 
 namespace ov::model {
 

@@ -5,13 +5,13 @@
 #include "model/corps_record.h"
 #include "model/corps_state.h"
 #include "model/game_document.h"
-#include "platform/p_message.h"
 #include "rules/framework/main_window.h"
 #include "rules/turn/capital_hex.h"
 #include "rules/turn/game_start.h"
 #include "rules/turn/phase_steps.h"
 #include "rules/turn/turn_game.h"
 #include "rules_fixtures.h"
+#include "system/p_message.h"
 
 #include <gtest/gtest.h>
 

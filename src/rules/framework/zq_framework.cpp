@@ -4,9 +4,9 @@
 #include "engine/core/c_rand.h"
 #include "host/base/log.h"
 #include "model/game_document.h"
-#include "platform/p_message.h"
-#include "platform/p_stubs.h"
 #include "rules/framework/main_window.h"
+#include "system/p_message.h"
+#include "system/p_window_calls.h"
 
 #include <chrono>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "engine/gfx/qva.h"
+#include "engine/core/qva.h"
 
 #include <cstring>
 
