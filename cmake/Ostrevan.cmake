@@ -20,8 +20,14 @@ if(OSTREVAN_UNITY)
   endif()
 endif()
 
-# Seconds a test may run unless its suite declares more.
-set(OSTREVAN_TEST_TIMEOUT 120)
+# Seconds a test may run unless its suite declares more. The thread checker
+# runs whole games several times slower, and they run one step at a time
+# with the frames that draw them.
+if(OSTREVAN_TSAN)
+  set(OSTREVAN_TEST_TIMEOUT 300)
+else()
+  set(OSTREVAN_TEST_TIMEOUT 120)
+endif()
 set(OSTREVAN_LIBRARIES "" CACHE INTERNAL "")
 
 if(OSTREVAN_SANITIZE)

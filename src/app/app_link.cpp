@@ -7,7 +7,9 @@
 #include "app/main_window_base.h"
 #include "app/system_data_service.h"
 #include "app/win_app.h"
+#include "model/document_lock.h"
 #include "model/startup_loader.h"
+#include "platform/p_message.h"
 #include "platform/frame_hooks.h"
 #include "platform/p_stubs.h"
 #include "platform/p_system.h"
@@ -70,10 +72,23 @@ void FinishGameStart()
     ov::model::WatchGameLoading(MakeFirstScreen);
 }
 
+// Answers the other threads' sends while the frame waits for the document.
+void AnswerSends()
+{
+    PMessage m;
+    while (p_peek_message(&m, -1, 0, 0, PM_REMOVE))
+        p_dispatch_message(&m);
+}
+
 int AppStep()
 {
-    if (g_main)
+    if (g_main) {
+        // The screens read the document while they handle messages and draw;
+        // the turn thread and the map command thread change it between.
+        ov::model::SetDocumentWaitPump(AnswerSends);
+        ov::model::DocumentHold hold;
         g_main->RunFrame();
+    }
     return g_loadingScreen ? g_loadingScreen->PollKey() : 0;
 }
 

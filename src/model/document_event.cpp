@@ -1,6 +1,7 @@
 // zqCEvent over the platform's unnamed auto-reset events.
 #include "model/document_event.h"
 
+#include "model/document_lock.h"
 #include "system/p_sync.h"
 
 namespace ov::model {
@@ -34,7 +35,13 @@ void zqCEvent::signal()
 int zqCEvent::wait(int milliseconds)
 {
     // Without an event nothing could ever signal it: a time-out.
-    return event_ ? p_wait_event(event_, milliseconds) : 258;
+    if (!event_)
+        return 258;
+    if (milliseconds == 0)
+        return p_wait_event(event_, 0);
+    // The signal comes from another thread, which may need the document.
+    DocumentUnheld unheld;
+    return p_wait_event(event_, milliseconds);
 }
 
 void zqCEvent::reset()

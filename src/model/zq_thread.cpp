@@ -1,6 +1,8 @@
 // zqCThread.
 #include "model/zq_thread.h"
 
+#include "model/document_lock.h"
+
 #include "engine/core/c_rand.h"
 #include "host/base/log.h"
 #include "model/game_document.h"
@@ -78,7 +80,9 @@ void zqCThread::threadProc(zqCThread* self)
         std::lock_guard<std::mutex> g(g_seedLock);
         ov::CSrand(unsigned(std::chrono::steady_clock::now().time_since_epoch().count()));
     }
+    SetThreadStopFlag(&self->stopRequest);
     self->run();
+    SetThreadStopFlag(nullptr);
     bool deleteNow;
     {
         std::lock_guard<std::mutex> g(self->lock_);

@@ -1,6 +1,8 @@
 // Unlimited waits that end when the game stops.
 #include "rules/screen_waits.h"
 
+#include "model/document_lock.h"
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -50,6 +52,8 @@ bool IsForecastUp()
 
 bool YieldWhileBusy(KVORDocument& doc, const std::function<bool()>& busy)
 {
+    // What keeps it busy is another thread's, which may need the document.
+    ov::model::DocumentUnheld unheld;
     while (busy()) {
         if (IsGameStopping(doc))
             return false;

@@ -22,6 +22,7 @@ using Clock = std::chrono::steady_clock;
 
 std::vector<Clock::time_point> g_pacedFrames; // the start of every frame, seen by the loading watcher
 int g_rate = 30;
+constexpr size_t kSettled = 2; // frames before the count starts
 
 class PacedRun : public ::testing::TestWithParam<int>
 {
@@ -54,22 +55,24 @@ TEST_P(PacedRun, NoSecondHoldsMoreFramesThanTheRate)
     g_rate = GetParam();
     ShellAppHooks app;
     // Loading never ends: the loading screen stays up, as it does while the data loads.
+    // The first frames set up the device and may take long on a slow or busy
+    // machine: two seconds are counted from the third frame on.
     app.loaderDone = [] {
         g_pacedFrames.push_back(Clock::now());
         if (g_pacedFrames.size() == 1)
             p_set_frame_rate(g_rate); // seen from the next frame on
-        if (g_pacedFrames.back() - g_pacedFrames.front() >= std::chrono::seconds(2))
+        if (g_pacedFrames.size() > kSettled && g_pacedFrames.back() - g_pacedFrames[kSettled] >= std::chrono::seconds(2))
             p_request_quit("harness");
         return false;
     };
     RegisterAppHooks(app);
     ASSERT_EQ(WinMain(nullptr, nullptr, nullptr, 1), 0);
-    ASSERT_GT(g_pacedFrames.size(), 2u);
+    ASSERT_GT(g_pacedFrames.size(), kSettled + 1);
 
-    // Every window of one second starting at a frame (from the second frame on,
-    // the first to run at the rate asked for).
+    // Every window of one second starting at a frame, once settled at the
+    // rate asked for.
     size_t most = 0;
-    for (size_t i = 1; i < g_pacedFrames.size(); ++i) {
+    for (size_t i = kSettled; i < g_pacedFrames.size(); ++i) {
         size_t n = 0;
         for (size_t j = i; j < g_pacedFrames.size() && g_pacedFrames[j] - g_pacedFrames[i] < std::chrono::seconds(1); ++j)
             ++n;

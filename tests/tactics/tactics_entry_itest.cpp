@@ -136,17 +136,6 @@ TEST_F(TacEntry, AllComputerGameRunsToTheMainMenu)
 // plays them all, the game ends and the screen's resume snapshot is written.
 TEST(TacrunTool, PlaysAHumanMapByComputerAndWritesTheSnapshot)
 {
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define OV_TSAN_BUILD 1
-#endif
-#endif
-#if defined(__SANITIZE_THREAD__) || defined(OV_TSAN_BUILD)
-    // A whole all-computer game of the tool still reports races on the
-    // document's weapon state and on locks destroyed at exit; the game paths
-    // are covered by TacEntry's runs until those are mended.
-    GTEST_SKIP() << "known races in a whole tacrun game under ThreadSanitizer";
-#endif
     char templ[] = "/tmp/ostrevan-tacrun-XXXXXX";
     ASSERT_NE(mkdtemp(templ), nullptr);
     const std::string snapshot = std::string(templ) + "/battle.snap";

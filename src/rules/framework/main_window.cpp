@@ -1,6 +1,7 @@
 // The engine main window's notices, requests and waits.
 #include "rules/framework/main_window.h"
 
+#include "model/document_lock.h"
 #include "model/game_document.h"
 #include "system/p_message.h"
 #include "system/p_sync.h"
@@ -82,10 +83,12 @@ bool KVORMainWindow::waitFor(zqCEvent& event, WaitKind kind, const char* caller)
         if (!sub && kind != WaitKind::Slices34) {
             if (kind == WaitKind::PolledGiveUp)
                 return false;
+            ov::model::DocumentUnheld unheld;
             p_sleep(SLICE_MS); // keeps polling until the sub-window is back
             continue;
         }
         if (sub && sub->isStopRequested()) {
+            ov::model::DocumentUnheld unheld;
             p_sleep(SLICE_MS);
             continue;
         }

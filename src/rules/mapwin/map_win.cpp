@@ -4,6 +4,7 @@
 #include "rules/mapwin/map_win_internal.h"
 
 #include "host/base/text_code.h"
+#include "model/document_lock.h"
 #include "model/document_parts.h"
 #include "rules/command_rules.h"
 #include "rules/hex_marks.h"
@@ -92,7 +93,9 @@ namespace {
 thread_local std::unique_lock<std::recursive_mutex>* tLoopHold = nullptr;
 
 // Leaves the loop's handler lock for the life of the object, when this
-// thread holds it once only (a handler nested in a send keeps it).
+// thread holds it once only (a handler nested in a send keeps it), and the
+// document with it. The document goes first and comes back last, so the
+// two locks are always taken in the loop's order.
 class LoopHoldReleased
 {
 public:
@@ -112,6 +115,7 @@ public:
     LoopHoldReleased& operator=(const LoopHoldReleased&) = delete;
 
 private:
+    ov::model::DocumentUnheld document_;
     bool released_ = false;
 };
 } // namespace
@@ -174,8 +178,12 @@ void KVORMapWin::run()
                 if (std::recursive_mutex* l = handlerLock.load())
                     hold = std::unique_lock<std::recursive_mutex>(*l);
                 tLoopHold = &hold;
-                p_translate_message(&m);
-                p_dispatch_message(&m);
+                {
+                    // The handlers change the document the screens draw.
+                    ov::model::DocumentHold document;
+                    p_translate_message(&m);
+                    p_dispatch_message(&m);
+                }
                 tLoopHold = nullptr;
                 handled_.fetch_add(1);
             } else {

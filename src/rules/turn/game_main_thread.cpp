@@ -2,6 +2,7 @@
 #include "rules/turn/game_main_thread.h"
 #include "rules/user_options.h"
 
+#include "model/document_lock.h"
 #include "model/game_document.h"
 #include "model/game_events.h"
 #include "rules/capital_maps.h"
@@ -19,19 +20,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <mutex>
 #include <thread>
 
 namespace ov::rules {
 
 namespace {
-
-// One process-wide lock around each phase step: the document has none of its own.
-std::mutex& TurnStepLock()
-{
-    static std::mutex m;
-    return m;
-}
 
 ov::model::PhaseRecord& TurnPhase(KVORDocument& doc)
 {
@@ -183,6 +176,7 @@ int KVORGameMainThread::awaitAnswer(zqCEvent& ev, Wait how)
         if (how != Wait::Blocking && !screens_.hasSubWindow()) {
             if (how == Wait::GiveUp)
                 return -1;
+            ov::model::DocumentUnheld unheld;
             std::this_thread::sleep_for(std::chrono::milliseconds(34));
             sleptMs_.fetch_add(34, std::memory_order_relaxed);
             continue;
@@ -263,10 +257,13 @@ void KVORGameMainThread::run()
                 intptr_t(reinterpret_cast<uintptr_t>(&resupplyRecord_)));
         TakeSupplyChoice(resupplyRecord_, req);
     });
-    if (TurnPhase(doc_).IsInterrupted())
-        endGame();
-    else
-        gameOver_ = 0;
+    {
+        ov::model::DocumentHold hold;
+        if (hold.owns() && TurnPhase(doc_).IsInterrupted())
+            endGame();
+        else
+            gameOver_ = 0;
+    }
     while (!isStopRequested()) {
         runPass();
         if (isStopRequested())
@@ -286,12 +283,15 @@ void KVORGameMainThread::run()
 
 void KVORGameMainThread::runPass()
 {
+    // Each step holds the document; its waits on the screens let go of it.
+    ov::model::DocumentHold hold;
+    if (!hold.owns())
+        return; // stopping
     auto& ph = TurnPhase(doc_);
     if (ph.GetTurn() == 0) {
         gameStart();
         return;
     }
-    std::lock_guard<std::mutex> g(TurnStepLock());
     switch (ph.GetPhase()) {
     case 0:
         startCountryFase();

@@ -2,6 +2,8 @@
 // map command window (the window number the map command thread announced).
 #include "tactics/screen/tac_human_port.h"
 
+#include "model/document_lock.h"
+
 #include "engine/core/name_hash.h"
 #include "model/base_record.h"
 #include "model/document_parts.h"
@@ -238,7 +240,9 @@ void TacHumanPort::OpenUnitDialog(bool lastUnit)
 void TacHumanPort::SendMap(uint32_t message, uint32_t value)
 {
     // The map command thread may hold the lock while it sends to this thread
-    // and waits: those sends run here until the lock is free.
+    // and waits: those sends run here until the lock is free. Its handlers
+    // take the document after that lock, so this thread lets go of it first.
+    ov::model::DocumentUnheld unheld;
     std::recursive_mutex& lock = MapCommandHandlerLock();
     while (!lock.try_lock()) {
         PMessage m;

@@ -10,6 +10,7 @@
 #include "app/script_window.h"
 #include "app/system_data.h"
 #include "engine/core/named_thread.h"
+#include "model/document_lock.h"
 #include "model/corps_state.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"
@@ -134,6 +135,7 @@ void GMainWinTactics::OnCommandMenuNotify(int item)
     // Commands that work on the route's end let the map command thread
     // set its marks there first.
     if (item == 3 || item == 5 || item == 10 || item == 14) {
+        ov::model::DocumentUnheld unheld; // the map thread's handlers take it after the lock
         std::lock_guard guard(MapCommandHandlerLock());
         p_send_message(MapCommandValue(), ov::MW_SAVE_MARKS, 0, 0);
     }
