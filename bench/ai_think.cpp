@@ -38,13 +38,14 @@ void BM_AiThink(benchmark::State& state)
     ov::ai::RegisterComputerPlayer();
     std::mutex lock;
     std::vector<double> times;
-    double maps = 0, commands = 0, dmaps = 0, qpeak = 0, dmiss = 0;
+    double maps = 0, reused = 0, commands = 0, dmaps = 0, qpeak = 0, dmiss = 0;
     ov::ai::SetThinkReport([&](const std::string& line) {
         if (line.rfind("think ", 0) != 0)
             return;
         std::lock_guard<std::mutex> g(lock);
         times.push_back(Field(line, "analysis") + Field(line, "order") + Field(line, "driver"));
         maps += Field(line, "maps");
+        reused += Field(line, "reused");
         commands += Field(line, "cmds");
         dmaps = std::max(dmaps, Field(line, "dmaps"));
         qpeak = std::max(qpeak, Field(line, "qpeak"));
@@ -87,6 +88,7 @@ void BM_AiThink(benchmark::State& state)
     state.counters["median_ms"] = sorted[sorted.size() / 2];
     state.counters["worst_ms"] = sorted.back();
     state.counters["maps_per_sideturn"] = maps / double(times.size());
+    state.counters["reused_per_sideturn"] = reused / double(times.size()); // maps whose search a memo gave
     state.counters["cmds_per_sideturn"] = commands / double(times.size());
     state.counters["queue_peak_max"] = qpeak;       // the search queue's peak over every build
     state.counters["capital_maps_max"] = dmaps;     // capital distance maps held in one phase

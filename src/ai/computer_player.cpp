@@ -56,6 +56,7 @@ int Think(KVORDocument& doc, int side, const std::atomic<uint8_t>& stop, TurnScr
     st.link = &link;
     const ThinkStats before = st.stats;
     st.stats.queuePeak = 0;
+    st.fullMapMemos.clear();
     const int missesBefore = Layers(doc).capitals.misses;
     auto t0 = std::chrono::steady_clock::now();
     int result;
@@ -71,10 +72,10 @@ int Think(KVORDocument& doc, int side, const std::atomic<uint8_t>& stop, TurnScr
         char line[256];
         std::snprintf(
             line, sizeof line,
-            "think side=%d turn=%d ms=%.2f analysis=%.2f order=%.2f driver=%.2f maps=%d qpeak=%d dmaps=%d "
+            "think side=%d turn=%d ms=%.2f analysis=%.2f order=%.2f driver=%.2f maps=%d reused=%d qpeak=%d dmaps=%d "
             "dmiss=%d cmds=%d actions=%d lastmove=%d",
             side, int(doc.turn().phase().GetTurn()), ms, st.lastAnalysisMs, s.orderMs - before.orderMs,
-            s.driverMs - before.driverMs, s.mapsBuilt - before.mapsBuilt, s.queuePeak,
+            s.driverMs - before.driverMs, s.mapsBuilt - before.mapsBuilt, s.mapsReused - before.mapsReused, s.queuePeak,
             int(Layers(doc).capitals.built), Layers(doc).capitals.misses - missesBefore,
             s.commands - before.commands, s.actions - before.actions, s.lastMoves - before.lastMoves);
         ThinkReport(line);

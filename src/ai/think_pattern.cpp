@@ -31,7 +31,15 @@ MapSlot BuildFullMap(KVORDocument& doc, int side, int troop, int budget, HexPos 
     m->setSafeRoute(true);
     m->setAreaLimit(true);
     m->setAvoidMines(true);
-    m->buildMaps();
+    // A troop's map often searches what its last one did (another troop's
+    // command changed nothing it reads): the memo gives the same tables.
+    // Memos are bounded: a thread that never starts a side's thinking keeps
+    // no more than a side's worth.
+    auto& memos = ThinkState().fullMapMemos;
+    if (memos.size() >= 256)
+        memos.clear();
+    const uint64_t key = uint64_t(uint32_t(side)) << 33 | uint64_t(uint32_t(troop)) << 1 | (origin.col >= 0);
+    m->buildMaps(&memos[key]);
     m->markStopHexes(false);
     NoteMapBuilt(*m);
     return m;
@@ -41,6 +49,7 @@ void NoteMapBuilt(const KVOROptimizeProc& map)
 {
     ThinkStats& s = ThinkState().stats;
     ++s.mapsBuilt;
+    s.mapsReused += map.tablesFromMemo();
     s.queuePeak = std::max(s.queuePeak, int(map.queuePeak()));
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "rules/action_executor.h"
+#include "rules/search/optimize_proc.h"
 #include "rules/victory.h"
 
 #include <array>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace ov::ai {
@@ -45,6 +47,7 @@ struct LastMoveRequest
 struct ThinkStats
 {
     int mapsBuilt = 0;
+    int mapsReused = 0; // of those, maps whose tables came from a memo
     int queuePeak = 0; // the most positions waiting at once in one map's search
     int commands = 0;
     int actions = 0; // commands other than a plain move
@@ -68,6 +71,9 @@ struct ThinkThreadState
     ov::rules::ActionSettings settings = ov::rules::InPlaySettings();
     ov::rules::VictoryInputs victory;
     ov::rules::ScreenLink* link = nullptr;
+    // The last full map search of each troop of the side that thinks (keyed
+    // by BuildFullMap), emptied when a side starts thinking.
+    std::unordered_map<uint64_t, ov::rules::RouteSearchMemo> fullMapMemos;
 };
 
 // The calling thread's state.

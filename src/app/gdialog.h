@@ -46,6 +46,8 @@ public:
     virtual void SetOptionAlt(int value) { option_ = value; }
     virtual bool IsWaiting() const { return state_ == Waiting; }
     virtual void SetAnswerEvent(ov::model::zqCEvent* event) { event_ = event; }
+    // The question the next Open shows ("ID_QDIALOG_%02d" of question + 1).
+    void SetQuestion(int question) { question_ = question; }
 
     // One frame of the slide (run by DrawContents while the dialog is drawn).
     void Animate();

@@ -16,7 +16,6 @@
 #include "tactics/standin/tac_child_ids.h"
 #include "tactics/standin/tac_child_windows.h"
 
-#include <atomic>
 
 namespace {
 
@@ -24,8 +23,6 @@ constexpr int BATTLE_SCENE = 0;
 constexpr int CHILD_FORECAST = 15;
 constexpr int CHILD_FIGHT_INFO = 73;
 constexpr int CHILD_MAP = 0;
-
-std::atomic<int> g_playbackLength{1};
 
 int BattlePlaySound(int32_t effect, uint8_t flag)
 {
@@ -47,23 +44,6 @@ GWindow* MakeBattleViewWindow(int)
 }
 
 } // namespace
-
-int BattleStandinApp::OnInit()
-{
-    CSceneMain& scene = CSceneMain::GetInstance();
-    scene.SetPlaybackLength(g_playbackLength.load());
-    CVSceneMgr::GetInstance().AddScene(BATTLE_SCENE, &scene);
-    scene.LoadDataTables();
-    scene.BuildWeaponCategoryLists();
-    return 1;
-}
-
-void BattleStandinApp::OnExit() {}
-
-void BattleStandinApp::SetPlaybackLength(int frames)
-{
-    g_playbackLength.store(frames < 1 ? 1 : frames);
-}
 
 GWinHalvekRF::GWinHalvekRF() : GWindow(0, 0, 0, 0) {}
 
@@ -131,7 +111,6 @@ void GWinHalvekRF::Close(int mode)
     p_reset_viewport();
     CSceneMain& scene = CSceneMain::GetInstance();
     scene.Stop();
-    scene.ReleaseWeaponCategoryLists();
     app_.Shutdown();
     scene.SetFlag(~0u, false);
     ReleaseFight();

@@ -11,21 +11,10 @@
 #pragma once
 
 #include "app/gwindow.h"
-#include "engine/core/engine_scene.h"
+#include "battle3d/battle_app.h"
 #include "tactics/standin/tac_battle_view.h"
 
 #include <memory>
-
-// Until the battle application lands: starts with the scene registered as
-// scene 0 and the tables loaded, and stops them again.
-class BattleStandinApp : public CVApp
-{
-public:
-    int OnInit() override;
-    void OnExit() override;
-    // Frames the stand-in scene plays (the next start takes it).
-    static void SetPlaybackLength(int frames);
-};
 
 class GWinHalvekRF : public GWindow, public TacBattleViewTarget
 {
@@ -52,7 +41,7 @@ public:
 private:
     int framesAfterFinish_ = 0;
     ov::model::zqCEvent* event_ = nullptr;
-    BattleStandinApp app_;
+    CApp app_;
     TacBattleViewScreen* screen_ = nullptr;
 };
 

@@ -5,6 +5,9 @@
 #include "model/game_document.h"
 #include "model/weapon_info.h"
 #include "platform/draw/draw_array.h"
+#include "platform/shell_services.h"
+
+#include <string>
 
 CSceneMain& CSceneMain::GetInstance()
 {
@@ -13,45 +16,15 @@ CSceneMain& CSceneMain::GetInstance()
     return scene;
 }
 
-CSceneMain::CSceneMain() : CVScene(-1, -1), tables_(new battle3d::BattleDataTables()) {}
+CSceneMain::CSceneMain() : CVScene(-1, -1), tables_(new battle3d::BattleDataTables())
+{
+    setup_.finished = 1;
+}
 
 CSceneMain::~CSceneMain()
 {
     ReleaseWeaponCategoryLists();
     delete tables_;
-}
-
-// The stand-in play-back: the start frame is its first frame.
-int CSceneMain::Init()
-{
-    played_ = 0;
-    setup_.finished = 0;
-    Advance();
-    return 1;
-}
-
-int CSceneMain::Update()
-{
-    Advance();
-    return 1;
-}
-
-void CSceneMain::Advance()
-{
-    if (setup_.finished)
-        return;
-    ++played_;
-    if (played_ >= length_) {
-        if (setup_.endAtLoop)
-            setup_.finished = 1;
-        else
-            played_ = 0;
-    }
-}
-
-int CSceneMain::Exit()
-{
-    return 1;
 }
 
 void CSceneMain::LoadDataTables()
@@ -112,6 +85,30 @@ int CSceneMain::GetCategoryListIndex(int tableIndex, int gameWeapon) const
         if (static_cast<battle3d::CVParamList*>(e)->index == tableIndex)
             return position;
     return -1;
+}
+
+namespace {
+
+battle3d::BattleEventSink g_eventSink = nullptr;
+
+} // namespace
+
+void battle3d::SetBattleEventSink(BattleEventSink sink)
+{
+    g_eventSink = sink;
+}
+
+void battle3d::ReportBattleEvent(const std::string& line)
+{
+    if (g_eventSink)
+        g_eventSink(line);
+}
+
+void battle3d::ReportBattleError(const std::string& text)
+{
+    ReportBattleEvent("error=" + text);
+    CVApp* app = CVApp::GetCurrent();
+    ShellMessageBox(app ? app->GetWindow() : nullptr, text.c_str(), "ERROR", 0);
 }
 
 namespace {

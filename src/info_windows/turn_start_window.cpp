@@ -64,6 +64,8 @@ void SLGTurnStart::Open(int)
     }
     openTime_ = g_bannerClock();
     GWindow::Open(2);
+    // The last close's slide hid the banner at its end; this slide must not.
+    SetHideAfterMove(false);
     closing_ = false;
     moveCounter_ = 0;
 }

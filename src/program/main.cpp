@@ -3,9 +3,11 @@
 #include "ai/computer_player.h"
 #include "app/app_link.h"
 #include "battle3d/halvek_window.h"
+#include "info_windows/battle_small_windows.h"
 #include "info_windows/turn_start_window.h"
 #include "platform/winmain.h"
 #include "script/story_window.h"
+#include "tactical_windows/start_menu.h"
 #include "tactical_windows/tactical_windows.h"
 #include "tactics/screen/tactics_screen.h"
 
@@ -16,6 +18,8 @@ int main()
     RegisterTacticsWindowKinds();
     RegisterTacticalWindowKinds();
     RegisterTurnBannerKinds();
+    RegisterCommandMenuKinds();
+    RegisterBattleInfoKinds();
     RegisterAppLink();
     RegisterBattleView();
     ov::ai::RegisterComputerPlayer();

@@ -7,6 +7,7 @@
 #include "tactics/tac_screen_fixture.h"
 
 #include "engine/core/cv_file_mgr.h"
+#include "engine/gfx/cv_actor.h"
 #include "model/game_messages.h"
 #include "tactics/standin/tac_child_ids.h"
 #include "tactics/tactical_map.h"
@@ -44,19 +45,23 @@ struct BattleHandover : tactest::TacScreenFixture
     void BeforeScreen() override
     {
         RegisterBattleViewWindow();
-        BattleStandinApp::SetPlaybackLength(1);
+        // The battle steps one frame per drawn frame.
+        SetFrameClockOverride(&kStep);
     }
     void TearDown() override
     {
         tactest::TacScreenFixture::TearDown();
+        SetFrameClockOverride(nullptr);
         // The window pointed the engine's files at the game's file object.
         CVFileMgr::ClearHooks();
         CVFileMgr::GetInstance().SetRootPath("");
     }
     GWinHalvekRF* View() { return Child<GWinHalvekRF>(tacchild::VIEW_3D); }
     TacStandinForecast* Forecast() { return Child<TacStandinForecast>(tacchild::FORECAST); }
+    static constexpr CVFrameClock kStep{1.0f, 60.0f, 24.0f};
     // Draws the 3D window's frames until it closes; the frames drawn, or 0.
-    int DrawView(int limit = 50)
+    // The demo's land battle plays its scene once (450 frames).
+    int DrawView(int limit = 1000)
     {
         for (int f = 1; f <= limit; ++f) {
             View()->DrawContents(0);
@@ -100,7 +105,7 @@ TEST_F(BattleHandover, TheTurnThreadWaitsUntilTheWindowHasClosed)
     EXPECT_EQ(setup.destroyedCount[1], 1);
     EXPECT_EQ(setup.terrain[0], 1);
     EXPECT_FALSE(released.load());
-    EXPECT_EQ(DrawView(), 6);
+    EXPECT_GT(DrawView(), 400);
     turn.join();
     EXPECT_TRUE(released.load());
     EXPECT_EQ(ev.signalCount(), 1);
@@ -124,7 +129,7 @@ TEST_F(BattleHandover, TheFightWaitsForTheMapsEffects)
     }
     if (scene->map.AreEffectsIdle()) {
         screen->RunBattleViewStep(); // nothing to wait for: the window takes it now
-        EXPECT_EQ(DrawView(), 6);
+        EXPECT_GT(DrawView(), 0);
         GTEST_FAIL() << "no lasting map effect in the demo effect table";
     }
     screen->RunBattleViewStep();
@@ -135,7 +140,7 @@ TEST_F(BattleHandover, TheFightWaitsForTheMapsEffects)
     ASSERT_TRUE(scene->map.AreEffectsIdle());
     screen->RunBattleViewStep();
     EXPECT_TRUE(View()->IsVisible());
-    EXPECT_EQ(DrawView(), 6);
+    EXPECT_GT(DrawView(), 0);
     EXPECT_EQ(ev.signalCount(), 1);
 }
 

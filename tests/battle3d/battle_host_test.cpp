@@ -55,16 +55,15 @@ class BattleHost : public ::testing::Test
 protected:
     BattleHost()
     {
-        // No battle data: the tables stay empty, which the stand-in scene ignores.
+        // No battle data: the tables stay empty, so the scene finds no scene
+        // for the pair and finishes in its first frame.
         CVFileMgr::ClearHooks();
         CVFileMgr::GetInstance().SetRootPath(root.Path().c_str());
-        BattleStandinApp::SetPlaybackLength(1);
         GWindow::SetMapUpdateFlag(false);
     }
     ~BattleHost() override
     {
         CVFileMgr::GetInstance().SetRootPath("");
-        BattleStandinApp::SetPlaybackLength(1);
     }
     // Draws frames until the window closes (at most `limit`); the frame it closed in, or 0.
     int DrawUntilClosed(GWinHalvekRF& w, int limit = 50)
@@ -164,9 +163,8 @@ TEST_F(BattleHost, DayOrNightFromTheScreensDateAndDayLength)
 
 TEST_F(BattleHost, ClosesOnTheSixthFrameThatFindsTheSceneFinishedAndSignalsOnce)
 {
-    for (int length : {1, 4}) {
-        SCOPED_TRACE(length);
-        BattleStandinApp::SetPlaybackLength(length);
+    {
+        const int length = 1;
         GWinHalvekRF w;
         zqCEvent ev;
         ZezoZovevRecord r = HostFight();
@@ -175,7 +173,7 @@ TEST_F(BattleHost, ClosesOnTheSixthFrameThatFindsTheSceneFinishedAndSignalsOnce)
         std::memset(static_cast<void*>(&r), 0xCD, sizeof r);
         EXPECT_TRUE(w.IsVisible());
         EXPECT_EQ(CSceneMain::GetInstance().Setup().endAtLoop, 1);
-        // The scene finishes in frame `length`; the window closes five frames later.
+        // The scene finishes in its first frame; the window closes five frames later.
         EXPECT_EQ(DrawUntilClosed(w), length + 5);
         EXPECT_EQ(ev.signalCount(), 1);
         EXPECT_EQ(ev.wait(0), 0);

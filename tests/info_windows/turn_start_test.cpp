@@ -77,6 +77,29 @@ TEST_F(BannerFixture, ABannerStaysFifteenHundredMillisecondsThenSignalsOnce)
     EXPECT_EQ(g_turnStartCalls.size(), 1u); // a turn-start banner lets the events run once
 }
 
+TEST_F(BannerFixture, ABannerAfterAClosedOneStaysItsWholeTime)
+{
+    // The first banner's closing slide must not hide the next one at the end
+    // of its opening slide (the turn thread would wait on it for ever).
+    zqCEvent first, second;
+    g_bannerNow = 0;
+    banner->Open(1);
+    banner->TakeRequest({1208, 0, 0, 0}, &first);
+    RunUntilGone(1500, 33, 40);
+    ASSERT_EQ(first.signalCount(), 1);
+    g_bannerNow = 5000;
+    banner->TakeRequest({1209, 0, 0, 1}, &second);
+    for (int f = 0; f < 20; ++f, g_bannerNow += 10) {
+        banner->FrameWork(0);
+        banner->DrawContents(0);
+        banner->Update(0);
+    }
+    EXPECT_TRUE(banner->IsVisible());
+    EXPECT_EQ(second.signalCount(), 0);
+    RunUntilGone(6500, 33, 40);
+    EXPECT_EQ(second.signalCount(), 1);
+}
+
 TEST_F(BannerFixture, AClockWrapDuringTheBannerDoesNotHoldIt)
 {
     g_bannerNow = 0xFFFFFF00u;

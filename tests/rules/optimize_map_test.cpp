@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <queue>
 #include <random>
 
@@ -244,6 +245,64 @@ TEST_F(OptimizeMap, CostOrderSearchGivesTheFloodsTables)
             EXPECT_EQ(opt.routeTable(1), safe) << c.zones << c.fire << " " << c.limit << " " << origin.col;
         }
     }
+}
+
+// A memo of the last search gives a build the tables a fresh build would
+// have, and is taken only while nothing the search reads has changed: a
+// friend's troop may come and go, an enemy, a mine, a land, the limit or the
+// origin forces a search of its own.
+TEST_F(OptimizeMap, SearchMemoGivesTheTablesOfAFreshBuild)
+{
+    Map(24, 24);
+    std::mt19937 rng(3);
+    const int lands[] = {kPlain, kPlain, kForest, kHill, kMountain, kShallows};
+    for (int row = 0; row < 24; ++row)
+        for (int col = 0; col < 24; ++col)
+            doc().map().getHex(col, row).land = uint8_t(lands[rng() % 6]);
+    doc().turn().setRuleOption(ov::model::kOption29Zoc, 1);
+    doc().turn().setRuleOption(ov::model::kOption41Interception, 1);
+    PutEnemy(14, 9);
+    Put(2, 0, 4, 18);
+    doc().map().getHex(9, 12).mineMark = 1;
+    doc().map().getHex(9, 12).sideMarkMask = 1;
+    HexPos origin{10, 10};
+    int limit = 40;
+    RouteSearchMemo memo;
+    auto check = [&](const char* step, bool reused) {
+        auto make = [&](RouteSearchMemo* m) {
+            auto opt = std::make_unique<KVOROptimizeProc>(doc(), 0, origin.col, origin.row, 3, 3);
+            opt->setMoveLimit(limit);
+            opt->setMarkTroops(true);
+            opt->setSafeRoute(true);
+            opt->setAvoidMines(true);
+            opt->buildMaps(m);
+            return opt;
+        };
+        const auto fresh = make(nullptr), kept = make(&memo);
+        EXPECT_EQ(kept->tablesFromMemo(), reused) << step;
+        EXPECT_EQ(kept->routeTable(0), fresh->routeTable(0)) << step;
+        EXPECT_EQ(kept->routeTable(1), fresh->routeTable(1)) << step;
+        for (int row = 0; row < 24; ++row)
+            for (int col = 0; col < 24; ++col)
+                ASSERT_EQ(kept->getMark(col, row), fresh->getMark(col, row)) << step << " " << col << "," << row;
+    };
+    check("first build", false);
+    check("nothing changed", true);
+    Put(0, 1, 12, 11);
+    check("a troop of the side arrived", true);
+    doc().setHexTroop(14, 9, 3, 0, 0);
+    Put(1, 0, 13, 12);
+    check("the enemy moved", false);
+    doc().map().getHex(11, 8).mineMark = 1;
+    doc().map().getHex(11, 8).sideMarkMask = 1;
+    check("a mine was found", false);
+    doc().map().getHex(8, 9).land = uint8_t(doc().map().getHex(8, 9).land == kPlain ? kMountain : kPlain);
+    check("a land changed", false);
+    limit = 25;
+    check("a lower limit", false);
+    origin = {9, 10};
+    check("another origin", false);
+    check("nothing changed again", true);
 }
 
 TEST_F(OptimizeMap, UnseenEnemiesNeitherBlockNorCastZones)

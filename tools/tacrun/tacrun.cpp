@@ -4,10 +4,14 @@
 //   tacrun MAP [--seed N] [--human SIDE] [--png FILE --at N] [--snapshot FILE]
 //              [--timeout S] [--quiet] [--stop-at-state N]
 //              [--root DIR] [--story] [--ui-dump F:FILE] [--pad SCRIPT] [--show-fights]
-//              [--advance N] [--events]
+//              [--advance N] [--events] [--corps]
 //
 // --root: the data root (default: the windowsroot folder next to the
-// program's folder). --story: a story game with a new game's corps.
+// program's folder). --story: a story game with a new game's corps; its run
+// ends at the story screen ("story screen") as others end at the main menu.
+// --corps: the corps' funds and each hangar unit in use (slot, key, weapon,
+// name kind, members, experience, member index) when the battle starts and
+// at the end.
 // --ui-dump: at frame F of the running battle, the shown layouts' visible
 // objects by name key (text, fill rate, picture) go to FILE. --pad: plays
 // the script's input through the real pad path (tac_pad_script.h gives the
@@ -48,6 +52,7 @@
 #include "app/app_link.h"
 #include "battle3d/halvek_window.h"
 #include "engine/core/data_file.h"
+#include "info_windows/battle_small_windows.h"
 #include "info_windows/turn_start_window.h"
 #include "model/data_access.h"
 #include "platform/shell_services.h"
@@ -57,6 +62,10 @@
 #include "script/message_window.h"
 #include "script/story_window.h"
 #include "tacrun_pad.h"
+#include "platform/p_pad.h"
+#include "tactical_windows/result_window.h"
+#include "tactical_windows/scenario_end.h"
+#include "tactical_windows/start_menu.h"
 #include "tactical_windows/tactical_windows.h"
 #include "tactics/screen/tactics_entry.h"
 #include "tactics/screen/tactics_screen.h"
@@ -78,7 +87,7 @@ namespace {
 constexpr char kToolUsage[] =
     "usage: tacrun MAP [--seed N] [--human SIDE] [--png FILE --at N] [--snapshot FILE] [--timeout S]\n"
     "              [--quiet] [--stop-at-state N] [--root DIR] [--story] [--ui-dump F:FILE] [--pad SCRIPT]\n"
-    "              [--show-fights] [--advance N] [--events]\n"
+    "              [--show-fights] [--advance N] [--events] [--corps]\n"
     "  MAP is a map name of the data root's Map folder (MAP1 or MAP1.JQM); every side is played\n"
     "  by the computer unless --human SIDE (0-7) names the side a person plays (with --pad the\n"
     "  map's own human sides stay human).\n";
@@ -164,6 +173,23 @@ struct TrAdvancer
             press = true;
     }
 };
+
+// Without a pad script nobody clicks: the end of the scenario is confirmed
+// as a player would, the banner three times, then the results' leave.
+void ConfirmScenarioEnd(GMainWinTactics& screen)
+{
+    static int tick = 0;
+    if (++tick % 5 != 0)
+        return;
+    if (auto* banner = dynamic_cast<GWinSlgOver*>(screen.FindChild(tacchild::BANNER)); banner && banner->IsVisible()) {
+        banner->Decide();
+    } else if (auto* results = dynamic_cast<GWinResult*>(screen.FindChild(tacchild::RESULTS));
+               results && results->IsVisible()) {
+        PadRecord decide{};
+        decide.triggered = 0x4;
+        results->HandleInput(decide);
+    }
+}
 
 } // namespace
 
@@ -255,17 +281,22 @@ int main(int argc, char** argv)
     // The human side ends each of its turns as soon as it may; a shown
     // message is advanced after the frames asked for.
     const int human = windows.padPath.empty() ? run.humanSide : -1;
-    run.eachFrame = [human, &advancer, previous = run.eachFrame](GMainWinTactics& screen) {
+    const bool padGiven = !windows.padPath.empty();
+    run.eachFrame = [human, padGiven, &advancer, previous = run.eachFrame](GMainWinTactics& screen) {
         if (advancer.frames > 0)
             advancer.Step(screen);
         if (human >= 0 && screen.GetCurrentSide() == human)
             screen.RequestTurnEnd();
+        if (!padGiven)
+            ConfirmScenarioEnd(screen);
         return previous && previous(screen);
     };
     ov::script::RegisterScriptWindowKinds();
     RegisterTacticsWindowKinds();
     RegisterTacticalWindowKinds();
     RegisterTurnBannerKinds();
+    RegisterCommandMenuKinds();
+    RegisterBattleInfoKinds();
     RegisterAppLink();
     if (showFights) {
         g_fightRun = &run;

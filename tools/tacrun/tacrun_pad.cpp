@@ -5,8 +5,39 @@
 #include "tactics/screen/tactics_entry.h"
 #include "tactics/screen/tactics_screen.h"
 
+#include "model/corps_record.h"
+#include "model/corps_state.h"
+#include "model/data_access.h"
+#include "model/game_document.h"
+
 #include <cstdio>
 #include <cstdlib>
+
+namespace {
+
+// The corps' funds and each hangar unit in use, as log lines.
+void LogCorps(const char* when)
+{
+    ov::model::KVORDocument* doc = ov::model::GetGameDocument();
+    if (!doc) {
+        TacEntryLog(std::string("corps ") + when + " none");
+        return;
+    }
+    const ov::model::MyCorpsInfo_t& c = doc->corps().getCorpsInfo();
+    TacEntryLog(std::string("corps ") + when + " funds " + std::to_string(c.funds) + " units " +
+                std::to_string(c.CountUnits()));
+    for (int n = 0; n < ov::model::kCorpsUnitCapacity; ++n) {
+        const ov::model::CorpsUnitRecord* u = c.GetHangarUnit(n);
+        if (!u || !u->inUse)
+            continue;
+        TacEntryLog("unit " + std::to_string(n) + " key " + std::to_string(u->key) + " weapon " +
+                    std::to_string(u->weaponNo) + " kind " + std::to_string(u->nameKind) + " members " +
+                    std::to_string(u->CountMembers()) + " experience " + std::to_string(u->experience) +
+                    " member " + std::to_string(u->GetCharacterIndex()));
+    }
+}
+
+} // namespace
 
 int ParseTacrunWindowOption(int argc, char** argv, int& i, TacEntryRun& run, TacrunWindowOptions& o)
 {
@@ -14,6 +45,10 @@ int ParseTacrunWindowOption(int argc, char** argv, int& i, TacEntryRun& run, Tac
     const bool hasValue = i + 1 < argc;
     if (a == "--story") {
         run.story = true;
+        return 1;
+    }
+    if (a == "--corps") {
+        o.corps = true;
         return 1;
     }
     if (a != "--root" && a != "--pad" && a != "--ui-dump")
@@ -41,6 +76,15 @@ int ParseTacrunWindowOption(int argc, char** argv, int& i, TacEntryRun& run, Tac
 
 bool InstallTacrunWindowOptions(TacEntryRun& run, TacrunWindowOptions& o)
 {
+    if (o.corps) {
+        auto running = run.atRunning;
+        run.atRunning = [running](GMainWinTactics& screen) {
+            if (running)
+                running(screen);
+            LogCorps("start");
+        };
+        run.atEnd = [] { LogCorps("end"); };
+    }
     if (!o.padPath.empty()) {
         std::string error;
         if (!o.pad.Load(o.padPath, &error)) {

@@ -1,5 +1,5 @@
-// tacrun's options for the windows over the map: --root, --story, --ui-dump
-// and --pad, kept apart from the tool's other options.
+// tacrun's options for the windows over the map: --root, --story, --ui-dump,
+// --pad and --corps, kept apart from the tool's other options.
 #pragma once
 
 #include "tactics/screen/tac_pad_script.h"
@@ -14,6 +14,7 @@ struct TacrunWindowOptions
     std::string padPath; // the pad script
     int dumpFrame = -1;  // --ui-dump F:FILE
     std::string dumpPath;
+    bool corps = false; // --corps: the corps at battle start and at the end
     PadScript pad;
     bool padLoaded = false;
 };

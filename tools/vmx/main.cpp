@@ -1,7 +1,9 @@
 // vmx: builds, inspects and packs 3D models.
 //   vmx build SRC OUT            model source (see model_source.h) to a VMX2 1.8 file
 //   vmx text FILE                a VMX2 file, pack or text model as model source
-//   vmx gen NAME OUT             a demo texture (grass, camo, steel, checker) as PNG
+//   vmx gen NAME OUT             a demo texture (grass, camo, steel, checker, sand, sea,
+//                                normal, hfog, sky, cloud, deep, puff, flash); TGA for OUT
+//                                ending in ".tga", else PNG
 //   vmx pack OUT.vpk MODEL FILE...  a model pack; entries are named by OUT's folder
 //                                name and their file names ("DEMO3D/tank.vmx2")
 //   vmx digest TEXT              the MD5 name digest of TEXT in hex
@@ -17,6 +19,8 @@
 #include "engine/gfx/cv_model.h"
 #include "host/base/image_codec.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -92,7 +96,23 @@ int Text(const std::string& file)
     return 0;
 }
 
-// Small procedural textures for the demo models.
+// An uncompressed 32-bit top-down TGA of RGBA pixels.
+std::vector<uint8_t> EncodeTga(int n, const std::vector<uint8_t>& rgba)
+{
+    std::vector<uint8_t> file(18 + rgba.size());
+    file[2] = 2;
+    file[12] = uint8_t(n & 0xFF), file[13] = uint8_t(n >> 8), file[14] = uint8_t(n & 0xFF), file[15] = uint8_t(n >> 8);
+    file[16] = 32, file[17] = 8 | 0x20;
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        file[18 + i] = rgba[i + 2], file[18 + i + 1] = rgba[i + 1];
+        file[18 + i + 2] = rgba[i], file[18 + i + 3] = rgba[i + 3];
+    }
+    return file;
+}
+
+// Small procedural textures for the demo models, the battle backgrounds,
+// water maps and particle sprites. An OUT ending in ".tga" (any case) is
+// written as TGA, else as PNG.
 int Gen(const std::string& name, const std::string& out)
 {
     const int n = 64;
@@ -101,7 +121,11 @@ int Gen(const std::string& name, const std::string& out)
         for (int x = 0; x < n; ++x) {
             uint8_t* p = &rgba[(size_t(y) * n + x) * 4];
             float wave = 0.5f + 0.25f * std::sin(x * 0.4f) + 0.25f * std::cos(y * 0.3f + x * 0.1f);
-            int r, g, b;
+            // Distance from the centre, 0..1 at the edge's middle.
+            const float dx = (x + 0.5f - n / 2.0f) / (n / 2.0f), dy = (y + 0.5f - n / 2.0f) / (n / 2.0f);
+            const float d = std::sqrt(dx * dx + dy * dy);
+            const float blob = d >= 1.0f ? 0.0f : (1.0f - d) * (1.0f - d);
+            int r, g, b, a = 255;
             if (name == "grass") {
                 int k = ((x * 7 + y * 13) ^ (x * y)) & 15;
                 r = 60 + k, g = 120 + 4 * k, b = 40 + k;
@@ -114,12 +138,41 @@ int Gen(const std::string& name, const std::string& out)
             } else if (name == "checker") {
                 bool on = ((x / 8) + (y / 8)) & 1;
                 r = on ? 230 : 60, g = on ? 200 : 60, b = on ? 60 : 200;
+            } else if (name == "sand") {
+                int k = ((x * 5 + y * 11) ^ (x + y * 3)) & 15;
+                r = 170 + k, g = 150 + k, b = 100 + k;
+            } else if (name == "sea") {
+                int k = int(50 * wave);
+                r = 20 + k / 3, g = 70 + k / 2, b = 120 + k;
+            } else if (name == "normal") {
+                // A rippled normal map: x and z in red and blue, up in green.
+                const float nx = 0.3f * std::sin(x * 0.3f + y * 0.2f), nz = 0.3f * std::cos(y * 0.25f - x * 0.1f);
+                r = int(128 + 127 * nx), g = 230, b = int(128 + 127 * nz);
+            } else if (name == "hfog") {
+                r = g = b = 255 - y * 4;
+            } else if (name == "sky") {
+                r = 90 + y, g = 140 + y, b = 230;
+            } else if (name == "cloud") {
+                int k = int(60 * wave);
+                r = g = 140 + k, b = 150 + k;
+            } else if (name == "deep") {
+                r = 10, g = 40 + y / 2, b = 70 + y;
+            } else if (name == "puff") {
+                r = g = b = 255, a = int(255 * blob);
+            } else if (name == "flash") {
+                r = 255, g = int(200 + 55 * blob), b = int(80 + 160 * blob), a = int(255 * std::min(1.0f, 1.5f * blob));
             } else {
-                return Fail("unknown texture " + name + " (grass, camo, steel, checker)");
+                return Fail("unknown texture " + name +
+                            " (grass, camo, steel, checker, sand, sea, normal, hfog, sky, cloud, deep, puff, flash)");
             }
-            p[0] = uint8_t(r), p[1] = uint8_t(g), p[2] = uint8_t(b), p[3] = 255;
+            p[0] = uint8_t(r), p[1] = uint8_t(g), p[2] = uint8_t(b), p[3] = uint8_t(a);
         }
-    return WriteAll(out, HostEncodePngRgba(n, n, rgba.data())) ? 0 : Fail("cannot write " + out);
+    std::string lower = out;
+    for (char& c : lower)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    const bool tga = lower.size() > 4 && lower.compare(lower.size() - 4, 4, ".tga") == 0;
+    return WriteAll(out, tga ? EncodeTga(n, rgba) : HostEncodePngRgba(n, n, rgba.data())) ? 0
+                                                                                         : Fail("cannot write " + out);
 }
 
 int Pack(const std::string& out, const std::vector<std::string>& files)

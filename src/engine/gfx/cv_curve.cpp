@@ -43,7 +43,8 @@ float Dist(const CVQuaternion& a, const CVQuaternion& b)
 
 float Lerp(float a, float b, float f)
 {
-    return a * (1.0f - f) + b * f;
+    // Equal keys give exactly their value: a held channel stays put.
+    return a + (b - a) * f;
 }
 
 } // namespace

@@ -172,6 +172,8 @@ public:
     CVFloat3 fixedRotation;
     float spread = 0.0f;
     int32_t limit = 256;
+    // Sound effect played when an instance starts (0 = none; set by users).
+    int32_t sound = 0;
 
 private:
     CVParticleSpawn BuildRecord(const CVParticleEmitterChip& r) const;

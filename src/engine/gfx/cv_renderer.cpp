@@ -137,6 +137,9 @@ void CVRendererDefault::Init()
 void CVRendererDefault::Release()
 {
     postEffect.Release();
+    heightFogTexture = nullptr;
+    waterMode = underwater = 0;
+    waterHeight = 0.0f;
     if (target) {
         target->Release();
         target = nullptr;

@@ -60,6 +60,9 @@ public:
     void DrawPostEffect() override;
     CVTexture* SetFilterTexture(const char* path) { return postEffect.SetFilterTexture(path); }
     void SetMode(int m) { mode = m; }
+    // The field-of-view layers open (fade in) or close (fade out).
+    void RequestFadeIn() { fadeOut = 1; }
+    void RequestFadeOut() { fadeOut = 0; }
     void HookMode0() {}
     void HookMode1() {}
     void HookMode2() {}
@@ -76,4 +79,12 @@ public:
     int fadeOut = 0;
     float mirrorHeight = 0.0f;
     int lastMark = 0;
+    // The battle view's water and height fog: water mode (0 none, 1 sea,
+    // 2 underwater), the water's height, the underwater switch of the
+    // filter, the height-fog colour and texture.
+    int waterMode = 0;
+    float waterHeight = 0.0f;
+    int underwater = 0;
+    CVColor heightFogColor;
+    CVTexture* heightFogTexture = nullptr;
 };

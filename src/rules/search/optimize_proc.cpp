@@ -60,7 +60,7 @@ int KVOROptimizeProc::stackLayer() const
     return RuleOption(doc_, kOption28Stacking) ? layer_ : 0;
 }
 
-void KVOROptimizeProc::buildMaps()
+void KVOROptimizeProc::buildMaps(RouteSearchMemo* memo)
 {
     width_ = MapWidth(doc_);
     height_ = MapHeight(doc_);
@@ -79,11 +79,64 @@ void KVOROptimizeProc::buildMaps()
     workingLimit_ = moveLimit_;
     if (safeRoute_ || avoidMines_)
         makeMineMarkMap();
+    fromMemo_ = false;
+    if (inside(targetCol_, targetRow_))
+        memo = nullptr;
+    std::vector<uint8_t> bits;
+    if (memo) {
+        resetExits();
+        searchBits(bits);
+        if (memoMatches(*memo, bits)) {
+            exits_ = memo->exits;
+            route_ = memo->route;
+            safe_ = memo->safe;
+            safeRepeatsRoute_ = memo->safeRepeatsRoute;
+            fromMemo_ = true;
+            return;
+        }
+    }
     makeOptimizeMap(0);
     if (safeRoute_ && safeRepeatsRoute_)
         safe_ = route_;
     else if (safeRoute_)
         makeOptimizeMap(1);
+    if (memo) {
+        // A search cut short by a quit request is not kept.
+        memo->valid = !p_is_quit_requested();
+        memo->width = width_, memo->height = height_;
+        memo->originCol = originCol_, memo->originRow = originRow_;
+        memo->limit = moveLimit_;
+        memo->safeRoute = safeRoute_;
+        memo->costs = costs_;
+        memo->dirs = dirs_;
+        memo->closed = closed_;
+        memo->bits.swap(bits);
+        memo->exits = exits_;
+        memo->route = route_;
+        memo->safe = safe_;
+        memo->safeRepeatsRoute = safeRepeatsRoute_;
+    }
+}
+
+void KVOROptimizeProc::searchBits(std::vector<uint8_t>& bits) const
+{
+    bits.assign(marks_.size(), 0);
+    for (int row = 0; row < height_; ++row)
+        for (int col = 0; col < width_; ++col) {
+            const size_t i = at(col, row);
+            const uint32_t m = marks_[i];
+            if (!(m & (MARK_UNDER_FIRE | MARK_MINE | MARK_STRONG_ZONE | MARK_ENEMY)))
+                continue;
+            bits[i] = uint8_t(((m & (MARK_UNDER_FIRE | MARK_MINE)) ? 1 : 0) | ((m & MARK_STRONG_ZONE) ? 2 : 0) |
+                              (((m & MARK_ENEMY) && enemyBlocks(col, row, m)) ? 4 : 0));
+        }
+}
+
+bool KVOROptimizeProc::memoMatches(const RouteSearchMemo& memo, const std::vector<uint8_t>& bits) const
+{
+    return memo.valid && memo.width == width_ && memo.height == height_ && memo.originCol == originCol_ &&
+           memo.originRow == originRow_ && memo.limit == moveLimit_ && memo.safeRoute == safeRoute_ &&
+           memo.costs == costs_ && memo.dirs == dirs_ && memo.closed == closed_ && memo.bits == bits;
 }
 
 void KVOROptimizeProc::makeMoveCostMap()
@@ -91,28 +144,36 @@ void KVOROptimizeProc::makeMoveCostMap()
     const ov::model::StrategicAnalysisLink* area =
         areaLimit_ ? doc_.services().strategicAnalysis.get() : nullptr;
     // A hex's land (HexLandId) and move cost follow from its land byte,
-    // extra state and road alone: runs of hexes alike along a row take them
-    // from the run's first hex.
-    int lastLand = -1, lastExtra = -1, lastRoad = -1, landId = 0, lastCost = 0;
+    // extra state and road alone: a small table of the kinds met so far in
+    // this build gives them without asking the document again.
+    struct Kind
+    {
+        uint32_t key = ~0u;
+        uint8_t cost = 0;
+    };
+    Kind seen[64];
+    // The map's hexes lie row by row (column fastest) from its first.
+    const HexRecord* const hexes = &doc_.map().getHex(0, 0);
+    uint8_t* const out = costs_.data();
     for (int row = 0; row < height_; ++row)
         for (int col = 0; col < width_; ++col) {
-            const HexRecord& h = doc_.map().getHex(col, row);
-            const int road = h.road > 0;
-            if (h.land != lastLand || h.extraState != lastExtra || road != lastRoad) {
-                lastLand = h.land, lastExtra = h.extraState, lastRoad = road;
-                landId = HexLandId(doc_, col, row);
-                lastCost = seaMode_ ? 0 : HexMoveCost(doc_, col, row, moveKind_);
+            const size_t i = at(col, row);
+            const HexRecord& h = hexes[i];
+            const uint32_t key = uint32_t(h.land) | uint32_t(h.extraState) << 8 | uint32_t(h.road > 0) << 24;
+            Kind& k = seen[(key ^ key >> 8 ^ key >> 18) & 63];
+            if (k.key != key) {
+                int c;
+                if (seaMode_) {
+                    const int landId = HexLandId(doc_, col, row);
+                    c = (landId == 29 || landId == 30 || landId == 39 || landId == 40 || landId == 49) ? 1 : 0;
+                } else {
+                    c = HexMoveCost(doc_, col, row, moveKind_);
+                }
+                k.key = key;
+                k.cost = uint8_t(std::clamp(c, 0, 255));
             }
-            int c;
-            if (seaMode_) {
-                c = (landId == 29 || landId == 30 || landId == 39 || landId == 40 || landId == 49) ? 1 : 0;
-            } else {
-                c = lastCost;
-                // The area limit keeps the troop inside the side's strategic area.
-                if (area && !area->isInStrategicArea(col, row))
-                    c = 0;
-            }
-            costs_[at(col, row)] = uint8_t(std::clamp(c, 0, 255));
+            // The area limit keeps the troop inside the side's strategic area.
+            out[i] = (k.cost && area && !seaMode_ && !area->isInStrategicArea(col, row)) ? 0 : k.cost;
         }
     if (troop_ >= 0) {
         const WeaponInfo_t* w = TroopWeapon(doc_, side_, troop_);
@@ -259,29 +320,41 @@ void KVOROptimizeProc::settleRoutes(int table)
     size_t waiting = 0, peak = 0;
     if (inside(originCol_, originRow_)) {
         cost[at(originCol_, originRow_)] = 0;
-        buckets[0].push_back(uint32_t(at(originCol_, originRow_)));
+        buckets[0].push_back(uint32_t(originRow_) << 16 | uint32_t(originCol_));
         waiting = peak = 1;
     }
+    // A step in direction d moves the hex index by step[row & 1][d] and an
+    // entry (row << 16 | column) by entryStep[row & 1][d].
+    ptrdiff_t step[2][6];
+    uint32_t entryStep[2][6];
+    for (int p = 0; p < 2; ++p)
+        for (int d = 0; d < 6; ++d) {
+            step[p][d] = ov::model::kHexColStep[p][d] + ptrdiff_t(ov::model::kHexRowStep[d]) * width_;
+            entryStep[p][d] = uint32_t(ov::model::kHexRowStep[d] * 65536 + ov::model::kHexColStep[p][d]);
+        }
     for (int64_t here = 0; waiting > 0 && !quitRequested(); ++here) {
         std::vector<uint32_t>& bucket = buckets[size_t(here) % kBuckets];
         // Hexes pushed into this bucket while it is emptied cost more than
         // `here` (a step costs at least 1), so they land in other buckets.
         while (!bucket.empty()) {
-            const uint32_t i = bucket.back();
+            // Entries hold row << 16 | column.
+            const uint32_t e = bucket.back();
             bucket.pop_back();
             --waiting;
+            const int col = int(e & 0xFFFF), row = int(e >> 16);
+            const size_t i = at(col, row);
             if (cost[i] != here)
                 continue; // a cheaper way in was found after this entry
-            const int col = int(i % uint32_t(width_)), row = int(i / uint32_t(width_));
             if (exits_[i] & kExitsUnknown)
                 exits_[i] = uint8_t(openExits(col, row));
             const int open = exits_[i];
-            const int* colStep = ov::model::kHexColStep[row & 1];
+            const ptrdiff_t* const hexStep = step[row & 1];
+            const uint32_t* const toEntry = entryStep[row & 1];
             for (int d : kSearchOrder) {
                 if (!(open & (1 << d)))
                     continue;
-                const int c = col + colStep[d], r = row + ov::model::kHexRowStep[d];
-                const size_t j = at(c, r);
+                // An open exit leads into the map (openExits).
+                const size_t j = size_t(ptrdiff_t(i) + hexStep[d]);
                 const int64_t next = here + enter[j];
                 if (next > limit || (cost[j] != -1 && next >= cost[j]))
                     continue;
@@ -296,7 +369,7 @@ void KVOROptimizeProc::settleRoutes(int table)
                 // ends in a strong zone of control.
                 if (next >= limit || (m & MARK_STRONG_ZONE))
                     continue;
-                buckets[size_t(next) % kBuckets].push_back(uint32_t(j));
+                buckets[size_t(next) % kBuckets].push_back(e + toEntry[d]);
                 if (++waiting > peak)
                     peak = waiting;
             }
@@ -318,26 +391,34 @@ void KVOROptimizeProc::resetExits()
 {
     exits_.assign(size_t(width_) * size_t(height_), kExitsUnknown);
     closed_.resize(exits_.size());
+    const HexMap& map = doc_.map();
     for (int row = 0; row < height_; ++row)
         for (int col = 0; col < width_; ++col)
-            closed_[at(col, row)] = uint8_t(doc_.map().closedEdges(col, row));
+            closed_[at(col, row)] = uint8_t(map.closedEdges(col, row));
 }
 
 int KVOROptimizeProc::openExits(int col, int row) const
 {
-    const int own = dirs_[at(col, row)] & ~closed_[at(col, row)];
+    const size_t i = at(col, row);
+    int own = dirs_[i] & ~closed_[i];
+    // A hex on the map's rim has no exit out of the map.
+    if (col == 0 || row == 0 || col == width_ - 1 || row == height_ - 1)
+        for (int d = 0; d < 6; ++d) {
+            const HexPos p = ov::model::HexStep(col, row, d);
+            if (!inside(p.col, p.row))
+                own &= ~(1 << d);
+        }
+    const int* const colStep = ov::model::kHexColStep[row & 1];
     int open = 0;
     for (int d = 0; d < 6; ++d) {
         if (!(own & (1 << d)))
             continue;
-        const HexPos p = ov::model::HexStep(col, row, d);
-        if (!inside(p.col, p.row))
-            continue;
+        const int c = col + colStep[d], r = row + ov::model::kHexRowStep[d];
         const int back = (d + 3) % 6;
-        const size_t j = at(p.col, p.row);
+        const size_t j = at(c, r);
         if (!(dirs_[j] & ~closed_[j] & (1 << back)) || costs_[j] == 0)
             continue;
-        if ((marks_[j] & MARK_ENEMY) && enemyBlocks(p.col, p.row, marks_[j]))
+        if ((marks_[j] & MARK_ENEMY) && enemyBlocks(c, r, marks_[j]))
             continue;
         open |= 1 << d;
     }

@@ -79,6 +79,23 @@ private:
     size_t head_ = 0, tail_ = 0, count_ = 0, peak_ = 0;
 };
 
+// What a route search without a target read (each hex's cost, exits, and
+// its unsafe, strong zone and blocking enemy state; the origin, the limit,
+// whether a safe table was asked) and what it gave. A later build whose
+// search would read the same takes the tables instead of searching again:
+// the search depends on nothing else, so the tables are the same.
+struct RouteSearchMemo
+{
+    bool valid = false;
+    int width = 0, height = 0, originCol = 0, originRow = 0;
+    int64_t limit = 0;
+    bool safeRoute = false;
+    std::vector<uint8_t> costs, dirs, closed, bits;
+    std::vector<uint8_t> exits;
+    std::vector<int32_t> route, safe;
+    bool safeRepeatsRoute = false;
+};
+
 class KVOROptimizeProc
 {
 public:
@@ -96,7 +113,12 @@ public:
     void setSeaMode(bool on) { seaMode_ = on; }
     void setTarget(int col, int row) { targetCol_ = col, targetRow_ = row; }
 
-    void buildMaps();
+    // Builds every map. With a memo, a search without a target whose inputs
+    // equal the memo's takes its tables; otherwise it searches and keeps its
+    // inputs and tables in the memo.
+    void buildMaps(RouteSearchMemo* memo = nullptr);
+    // The last build took its tables from the memo.
+    bool tablesFromMemo() const { return fromMemo_; }
     void makeOptimizeMap(int table);
     // The route search of makeOptimizeMap with a target: a first-in,
     // first-out flood that corrects a hex's cost each time a cheaper way
@@ -175,6 +197,10 @@ private:
     // Forgets the open exits and reads the map's closed edges afresh.
     void resetExits();
     bool extractRoute(int col, int row, std::vector<HexPos>& path, int64_t limit) const;
+    // Per hex what the search reads of its marks: 1 unsafe, 2 strong zone,
+    // 4 an enemy that blocks entry.
+    void searchBits(std::vector<uint8_t>& bits) const;
+    bool memoMatches(const RouteSearchMemo& memo, const std::vector<uint8_t>& bits) const;
     int stackLayer() const;
 
     KVORDocument& doc_;
@@ -209,6 +235,7 @@ private:
     std::vector<int32_t> route_, safe_;
     // The last route table search is what the safe table's would repeat.
     bool safeRepeatsRoute_ = false;
+    bool fromMemo_ = false;
     PositionQueue queue_;
 };
 

@@ -207,6 +207,8 @@ bool PadScript::Load(const std::string& path, std::string* error)
             else if (ok &&
                      (s.word == "open" || s.word == "closed" || s.word == "message" || s.word == "answer"))
                 ok = number(&s.a);
+            else if (ok && s.word == "left")
+                ok = true;
             else
                 ok = false;
         } else if (v == "dump") {
@@ -312,6 +314,8 @@ bool PadScript::Step(GMainWinTactics& screen, const PadStep& s)
             Fail(s, "no active list has row " + std::to_string(row));
             return false;
         }
+        TacEntryLog("pad row " + std::to_string(row) + " of a list of " + std::to_string(found.list->GetRowCount()) +
+                    " rows");
         found.list->SetCursor(0, 0, found.list->GetScrollRow(), row, true);
         p_pad_inject(0x4, 1); // decided through the list's own pad pass
         waitFrames_ = 2;
@@ -349,6 +353,8 @@ bool PadScript::Step(GMainWinTactics& screen, const PadStep& s)
             const auto& ph = doc->turn().phase();
             done = ph.GetCurrentSide() == s.a && ph.GetPhase() == s.b;
         }
+    } else if (s.word == "left") {
+        done = false; // the run goes on to the screen after the battle
     } else if (s.word == "open" || s.word == "closed") {
         AWindow* w = s.a >= 0 && s.a <= WINDOW_CHILD_ID_MAX ? screen.FindChild(int(s.a)) : nullptr;
         const bool shown = w && w->IsVisible();

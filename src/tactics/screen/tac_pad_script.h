@@ -27,6 +27,8 @@
 //                            no earlier wait took
 //   wait answer N            until a request of message N was answered that
 //                            no earlier wait took (answers at once count too)
+//   wait left                until the screen has been left: the run then ends
+//                            at the screen after the battle
 //   dump FILE                the --ui-dump view at this step
 //   quit                     ends the run: exit 0 when nothing is left open
 // A wait that lasts more than 60 s fails naming its line (exit 3).

@@ -31,6 +31,7 @@ using Clock = std::chrono::steady_clock;
 using ov::model::zqCEvent;
 
 constexpr int ENTRY_KIND_MAIN_MENU = 2;
+constexpr int ENTRY_KIND_STORY = 9;
 
 // The battle's resume snapshot as the screen writes it into the system data record.
 void KeepSnapshot(TacEntryRun& run, GMainWinTactics& screen)
@@ -95,8 +96,9 @@ struct EntryState : TacScreenObserver
     {
         lastProgress = Clock::now();
         ++run->messages;
-        // The game end, the start request and the 3D battle are kept and answered later.
-        const bool kept = message == ov::REQ_GAME_OVER_OPEN || message == ov::REQ_GAME_OVER || message == ov::REQ_BATTLE_3D || message == ov::REQ_SYNC;
+        // The start request and the 3D battle are kept and answered later; the
+        // game end is handed to the results, which answer it when they close.
+        const bool kept = message == ov::REQ_BATTLE_3D || message == ov::REQ_SYNC;
         const int eventWord = ov::rules::EventWordOf(message);
         const auto* ev = reinterpret_cast<const zqCEvent*>(eventWord == 1   ? a
                                                            : eventWord == 2 ? uintptr_t(b)
@@ -315,9 +317,14 @@ int EntryStep()
             TakePicture(run, g_entry.runningFrames++);
         if (run.logChildren && state >= TAC_LOAD_RUNNING)
             g_entry.WatchChildren(*screen);
-    } else if (g_entry.entered && CurrentKind() == ENTRY_KIND_MAIN_MENU && !g_entry.quitting) {
+    } else if (g_entry.entered && !g_entry.quitting &&
+               (CurrentKind() == ENTRY_KIND_MAIN_MENU || (run.story && CurrentKind() == ENTRY_KIND_STORY))) {
+        // A story game goes on to its story screen, any other to the main menu.
+        const bool story = CurrentKind() == ENTRY_KIND_STORY;
         run.reachedMenu = true;
-        g_entry.Log("main menu");
+        if (run.atEnd)
+            run.atEnd();
+        g_entry.Log(story ? "story screen" : "main menu");
         g_entry.Quit("tacrun: the game has ended");
     }
     if (!g_entry.quitting && Clock::now() - g_entry.lastProgress > std::chrono::seconds(run.watchdogS)) {

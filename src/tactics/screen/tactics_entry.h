@@ -35,6 +35,8 @@ struct TacEntryRun
     bool events = false;
     // Called on the first frame the screen runs the battle (load state 5).
     std::function<void(class GMainWinTactics&)> atRunning;
+    // Called once when the screen after the battle (main menu or story screen) is reached.
+    std::function<void()> atEnd;
     // Called on every frame while the battle runs; true ends the run.
     std::function<bool(class GMainWinTactics&)> eachFrame;
     // A story game with a new game's corps (the document's story flag set).
@@ -55,7 +57,7 @@ struct TacEntryRun
     int battleStarts = 0;
     int turns = 0;
     int result = -100;        // the game result of the game end, -100 none
-    bool reachedMenu = false; // the screen switched to the main menu
+    bool reachedMenu = false; // the screen switched to the main menu (or, in a story game, the story screen)
     bool threadEnded = false; // the turn thread had ended when the screen went
     bool watchdogFired = false;
     int frames = 0;

@@ -9,6 +9,7 @@
 #include "app/game_options.h"
 #include "app/loading_screen.h"
 #include "app/screen_flags.h"
+#include "app/system_data.h"
 #include "app/window_maker.h"
 #include "engine/core/named_thread.h"
 #include "engine/core/preload_cache.h"
@@ -28,6 +29,7 @@
 #include "tactics/action_unit.h"
 #include "tactics/screen/app_turn_screens.h"
 #include "tactics/screen/interlude_screen.h"
+#include "tactics/screen/tac_end_ports.h"
 #include "tactics/screen/tactics_operations.h"
 #include "tactics/standin/tac_child_ids.h"
 #include "tactics/standin/tac_child_windows.h"
@@ -398,23 +400,37 @@ void GMainWinTactics::FrameWork(uint32_t time)
 void GMainWinTactics::ShowPendingResult()
 {
     hasPendingResult_ = false;
-    GWindow* results = MakeTacticsChild(tacchild::RESULTS);
-    if (auto* r = dynamic_cast<TacStandinResults*>(results))
-        r->SetReplyEvent(reinterpret_cast<zqCEvent*>(resultExtra_));
-    else if (resultExtra_)
-        reinterpret_cast<zqCEvent*>(resultExtra_)->signal(); // no results window to answer it
+    auto* reply = reinterpret_cast<zqCEvent*>(resultExtra_);
     resultExtra_ = 0;
-    if (results) {
+    GWindow* results = nullptr;
+    if (GWindowMaker::IsRegistered(KIND_RESULT)) {
+        results = GWindowMaker::Create(KIND_RESULT, 0, 0, GetWidth(), GetHeight(), this, tacchild::RESULTS);
+    } else if ((results = MakeTacticsChild(tacchild::RESULTS))) {
         results->OnCreate();
+    }
+    auto* port = dynamic_cast<TacResultPort*>(results);
+    if (results) {
+        if (port)
+            port->SetReplyEvent(reply);
         results->SetVisible(false);
         SetChild(results, tacchild::RESULTS);
     }
     MoveChildToFrontById(8);
-    auto* banner = dynamic_cast<TacStandinBanner*>(FindChild(tacchild::BANNER));
-    if (banner)
-        banner->Start(pendingResult_, results);
-    else if (results)
+    GWindow* banner = dynamic_cast<GWindow*>(FindChild(tacchild::BANNER));
+    auto* bannerPort = dynamic_cast<TacBannerPort*>(banner);
+    if (!port) {
+        // No results window to go through: the end is answered at once and
+        // the scenario is left.
+        if (reply)
+            reply->signal();
+        OnChildNotify(tacchild::RESULTS, 1);
+    } else if (bannerPort) {
+        banner->Open(0);
+        bannerPort->SetOutcome(pendingResult_);
+        bannerPort->SetResultWindow(results);
+    } else {
         results->Open(0);
+    }
     pendingResult_ = -1;
 }
 
@@ -710,6 +726,24 @@ bool GMainWinTactics::RecordBattleScore(std::vector<uint8_t>& block)
         }
     }
     return AppendBattleEntry(block, {mapNumber_, off[1], off[0], 0, turn_});
+}
+
+bool GMainWinTactics::IsPlainPhaseEnd() const
+{
+    if (!doc_ || !doc_->sides().isSideInPlay(currentSide_) || !tacdoc::isWaitingForUi() ||
+        tacdoc::isMapCommandBusy())
+        return true;
+    const GPlayer* p = Player(currentSide_);
+    if (!p || (p->GetState() != 0 && p->GetState() != 5))
+        return true;
+    return !(doc_->turn().phase().GetPhase() == 5 && doc_->turn().getRuleOption(ov::model::kOption1Production) != 0);
+}
+
+void GMainWinTactics::StoreCorpsInSaveData()
+{
+    if (!doc_)
+        return;
+    ov::model::WriteCorpsRecord(doc_->corps().getCorpsInfo(), GetSystemDataRecord().Corps(-1));
 }
 
 void GMainWinTactics::RequestTurnEnd()

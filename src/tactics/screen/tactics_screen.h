@@ -175,6 +175,11 @@ public:
     bool RecordBattleScore(std::vector<uint8_t>& block);
     // Ends the current human side's turn as if the player had chosen to.
     void RequestTurnEnd();
+    // False only when the phase could end now and it is the action phase
+    // under rule option 1 (whose end asks its own question).
+    bool IsPlainPhaseEnd() const;
+    // Copies the document's corps into the system data record (the save).
+    void StoreCorpsInSaveData();
     // A scenario event's action (1-10).
     void RunEventAction(int action, int a, int b, int c, int d, int e);
     // The troop of a side in play with that key, null when none; a value into

@@ -3,6 +3,7 @@
 // frame, the map cursor, and the notifications of the command menu, the
 // cursor window and the unit dialogs that become input of the human side.
 #include "tactics/screen/tactics_screen.h"
+#include "tactics/screen/tac_end_ports.h"
 
 #include "app/app_log.h"
 #include "app/footer_util.h"
@@ -23,6 +24,7 @@
 #include "tactics/screen/tac_human_port.h"
 #include "tactics/standin/tac_child_ids.h"
 #include "tactics/standin/tac_child_windows.h"
+#include "tactics/tac_document.h"
 
 #include <chrono>
 #include <thread>
@@ -246,9 +248,15 @@ int GMainWinTactics::OpenStartMenu(int mode)
 {
     if (GPlayer* p = CurrentPlayer(); p && p->GetState() != 0 && p->GetState() != 5)
         return p->GetState();
+    // The document refuses the menu while a map command runs.
+    if (tacdoc::isMapCommandBusy())
+        return -1;
     SuspendFooter();
     startMenuForm_ = mode == 2 ? 1 : 0;
-    if (AWindow* menu = FindChild(tacchild::START_MENU))
+    AWindow* menu = FindChild(tacchild::START_MENU);
+    if (auto* port = dynamic_cast<TacStartMenuPort*>(menu))
+        port->SetMenuMode(startMenuForm_);
+    if (menu)
         menu->Open(0);
     return 0;
 }
@@ -296,6 +304,12 @@ void GMainWinTactics::OnMapWindowNotify(int value)
 
 void GMainWinTactics::OnPanelNotify(int value)
 {
+    if (value == 28) {
+        // Forwarded to the results window, which has nothing to do with it.
+        if (auto* results = dynamic_cast<TacResultPort*>(FindChild(tacchild::RESULTS)))
+            results->OnScreenRequest(value);
+        return;
+    }
     if (value == 7 || value == 8) {
         if (AWindow* panel = FindChild(tacchild::FORM_PANEL))
             panel->SetVisible(value == 7);
@@ -313,7 +327,10 @@ void GMainWinTactics::OnConfirmNotify(int value)
         return;
     }
     SetLoadState(TAC_LOAD_NONE);
-    if (AWindow* menu = FindChild(tacchild::START_MENU))
+    AWindow* menu = FindChild(tacchild::START_MENU);
+    if (auto* port = dynamic_cast<TacStartMenuPort*>(menu))
+        port->BeginReturnToMainMenu(); // the menu is closed by now
+    else if (menu)
         menu->Close(0);
 }
 

@@ -164,46 +164,6 @@ void TacStandinMapWindow::Hover(int col, int row)
         g_inputHook(player_, 5, col, row, 0);
 }
 
-TacStandinBanner::TacStandinBanner() : TacStandinWindow(tacchild::BANNER) {}
-
-void TacStandinBanner::Start(int resultCode, GWindow* results)
-{
-    result_ = resultCode;
-    results_ = results;
-    pending_ = true;
-    Open(0);
-}
-
-void TacStandinBanner::FrameWork(uint32_t time)
-{
-    TacStandinWindow::FrameWork(time);
-    if (!pending_)
-        return;
-    pending_ = false;
-    if (results_)
-        results_->Open(0);
-}
-
-TacStandinResults::TacStandinResults() : TacStandinWindow(tacchild::RESULTS) {}
-
-void TacStandinResults::FrameWork(uint32_t time)
-{
-    TacStandinWindow::FrameWork(time);
-    if (!IsShownState())
-        return;
-    if (frames_ < 0) {
-        frames_ = 0;
-        return;
-    }
-    Close(0);
-    if (zqCEvent* ev = reply_) {
-        reply_ = nullptr;
-        ev->signal();
-    }
-    if (AWindow* parent = GetParent())
-        parent->OnChildNotify(tacchild::RESULTS, 1);
-}
-
 TacStandinForecast::TacStandinForecast() : TacStandinWindow(tacchild::FORECAST) {}
 
 void TacStandinForecast::TakeRequest(const TacRequest& request, zqCEvent* ev)
@@ -260,14 +220,10 @@ GWindow* MakeTacticsChild(int id)
     }
     case tacchild::MAP:
         return new TacStandinMapWindow;
-    case tacchild::BANNER:
-        return new TacStandinBanner;
     case tacchild::FORECAST:
         return new TacStandinForecast;
     case tacchild::STACK_POPUP:
         return new TacStandinStackPopup;
-    case tacchild::RESULTS:
-        return new TacStandinResults;
     default:
         return new TacStandinWindow(id);
     }

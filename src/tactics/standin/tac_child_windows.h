@@ -197,36 +197,6 @@ private:
     GPlayerBase* player_ = nullptr;
 };
 
-// Child 13, the game-over banner: on its next frame it opens the results
-// window it was handed.
-class TacStandinBanner : public TacStandinWindow
-{
-public:
-    TacStandinBanner();
-    void Start(int resultCode, GWindow* results);
-    void FrameWork(uint32_t time) override;
-    int ResultCode() const { return result_; }
-
-private:
-    GWindow* results_ = nullptr;
-    int result_ = -1;
-    bool pending_ = false;
-};
-
-// Child 49, the results window: once opened it closes on its next frame,
-// signals the reply event of the game end and tells its parent (49, 1).
-class TacStandinResults : public TacStandinWindow
-{
-public:
-    TacStandinResults();
-    void SetReplyEvent(ov::model::zqCEvent* ev) { reply_ = ev; }
-    void FrameWork(uint32_t time) override;
-
-private:
-    ov::model::zqCEvent* reply_ = nullptr;
-    int frames_ = -1;
-};
-
 // Makes the child of an id; creators registered here win over the
 // stand-ins. A null creator makes the id missing (tests of the mends).
 using TacChildCreator = GWindow* (*)(int childId);

@@ -1,0 +1,197 @@
+// The actors of the 3D battle scene. CActObject is the base of the plain
+// model actors (backgrounds, sky domes, the scene model): it gives a loaded
+// model the battle renderer's shaders, prepares it (skinned models scaled to
+// 0.01, small models culled whole, animation 0 started) and hands the fog,
+// height-fog and water-scroll values to its shader before each draw.
+// CActUnit is one member of a side: it rides its placement node of the scene
+// model, switches its muzzle and damage effects on as the scene's markers
+// rise, lights flashes, owns its bombs and swings a ship's turrets.
+// CActBomb is one bomb or missile a unit fires. CActSeaSimple and
+// CActUnderWater build their own water tiles. CreateBattleActor is the
+// actor manager's factory: the kind number decides the class.
+#pragma once
+
+#include "engine/core/cv_math.h"
+#include "engine/gfx/cv_actor.h"
+
+#include <cstdint>
+
+class CVShader;
+class CVTexture;
+class CVParticleEmitterChip;
+class CSceneMain;
+
+namespace battle3d {
+struct BattleSideData;
+}
+
+enum : int32_t
+{
+    BATTLE_KIND_PLAIN = 0,
+    BATTLE_KIND_OBJECT = 1,
+    BATTLE_KIND_UNIT = 2,
+    BATTLE_KIND_BOMB = 3,
+    BATTLE_KIND_SEA = 4,
+    BATTLE_KIND_UNDERWATER = 5,
+};
+
+// Battle flag bits of an actor (beside the engine's 1 shown, 2 enabled).
+enum
+{
+    BATTLE_BIT_FOG = 7,
+    BATTLE_BIT_HEIGHT_FOG = 8,
+    BATTLE_BIT_NOT_PASS1 = 9,
+    BATTLE_BIT_SKY = 11,
+};
+
+// The factory registered with the actor manager; null when memory runs out.
+CVActor* CreateBattleActor(int kind);
+
+// Plays sound effect n (nothing for 0).
+void PlayBattleSe(int n);
+// The hit sound of a hit type: 0 -> 28; 1-4, 8 -> 32; 5 -> 31; 7 -> 29; else none.
+int HitSoundOf(int hitType);
+void PlayHitSe(int hitType);
+
+// A live emitter (group 0, inactive) of the named effect attached to a node,
+// loading "effect/NAME.txt" when the effect is not known yet; the effect
+// takes `sound` when it has none. Null for an empty or unknown name.
+CVParticleEmitterChip* SpawnBattleEmitter(const char* name, CVActorNode* attach, CVActorNode* end, int startTime,
+                                          float scale, int sound);
+
+class CActObject : public CVActor
+{
+public:
+    explicit CActObject(int32_t kind);
+    ~CActObject() override = default;
+
+    void LoadModel(const char* name, int shaderSwitch) override;
+    int Update(CVScript*) override { return 1; }
+    void Draw(CVRendState& state, int prepare) override;
+    virtual void SetModelAndParts(CVModel* model, int shaderSwitch);
+    virtual void SetupParts(int shaderSwitch);
+
+    CVShader* shader = nullptr;
+
+    // The water scroll shared by all battle actors (advanced per drawn actor).
+    static CVVector3& WaterScroll();
+};
+
+class CActBomb : public CActObject
+{
+public:
+    explicit CActBomb(int32_t kind);
+    ~CActBomb() override;
+
+    void Setup(int side, int unitIndex, int destroyed, CVActor* unit, CVActor* sceneActor, const CSceneMain& scene,
+               const CVVector3& speed, const CVVector3& airThrust, const CVVector3& waterThrust, float airDrag,
+               float waterDrag, float gain, float t0, float endTime);
+    int Step(float seconds) override;
+    // Makes the three emitters again (a cut restart deleted every emitter).
+    void RemakeEmitters();
+    // Forgets the emitters without touching them (they were deleted).
+    void ForgetEmitters();
+    void Rewind() { t = t0; }
+
+    int side = -1, unitIndex = -1;
+    CVActorNode* launchNode = nullptr;
+    CVActorNode* launchEndNode = nullptr;
+    CVActorNode* targetNode = nullptr;
+    CVActor* unit = nullptr;
+    CVParticleEmitterChip* emitter[3] = {nullptr, nullptr, nullptr};
+    char effectName[3][128] = {};
+    int explosionSound = 0;
+    CVVector3 speed, velocity;
+    CVVector3 thrust[2];
+    float drag[2] = {1.0f, 1.0f};
+    float gain = 0.0f;
+    int launched = 0;
+    int seaSwitch = 0;
+    int medium = 0;
+    float t = 0.0f, t0 = 0.0f, endTime = -1.0f;
+    CVVector3 initialDirection;
+    int hitType = 0;
+    int number = 0;
+    bool exploded = false;
+};
+
+class CActUnit : public CActObject
+{
+public:
+    explicit CActUnit(int32_t kind);
+    ~CActUnit() override;
+    // Deletes its bombs, which hold this unit's nodes: the scene calls it
+    // before it deletes the unit (a whole-list release takes both anyway).
+    void DeleteBombs();
+
+    void SetupUnit(int side, int unitIndex, int altitudeClass, int destroyed, int damaged, CVActor* sceneActor,
+                   CSceneMain& scene);
+    int Step(float seconds) override;
+    void AimTurrets();
+    // Makes its emitters again after a cut restart deleted every emitter.
+    void RemakeEmitters();
+    void ForgetEmitters();
+    void RestartCut();
+
+    int32_t altitudeClass = 0;
+    int32_t side = -1, unitIndex = -1;
+    CVActorNode* placementNode = nullptr;
+    CVActorNode* marker[3] = {nullptr, nullptr, nullptr};
+    CVActorNode* targetNode = nullptr;
+    CVParticleEmitterChip* emitter[3][10][6] = {};
+    CActBomb* bombs[10] = {};
+    float turretSwing = 0.0f;
+    float motionEndFrame = -1.0f;
+    CVVector3 stopPosition;
+    float stopFrame = 0.0f;
+    CVVector3 velocityEstimate, previousPosition;
+    float velocityTimer = 0.0f;
+    float flashRange = 100.0f;
+    CVActorNode* turret[8][32] = {};
+    CVActorNode* barrel[8][32] = {};
+    int32_t opponentHitType = 0;
+    uint8_t destroyed = 0;
+    int cutProgress = 0;
+
+private:
+    void MakeEmitters();
+    CSceneMain* scene_ = nullptr;
+    int damaged_ = 0;
+    CVActorNode* armsNode_[10] = {};
+    CVActorNode* armsEnd_[10] = {};
+    CVActorNode* damageNode_[10] = {};
+};
+
+class CActSeaSimple : public CVActor
+{
+public:
+    explicit CActSeaSimple(int32_t kind);
+    ~CActSeaSimple() override;
+    int Update(CVScript*) override;
+    void Draw(CVRendState& state, int prepare) override;
+    void LoadTextures();
+
+    CVShader* shader = nullptr;
+    CVTexture* normalMap[2] = {nullptr, nullptr};
+    static CVVector3 scrollA, scrollB;
+};
+
+class CActUnderWater : public CVActor
+{
+public:
+    explicit CActUnderWater(int32_t kind);
+    ~CActUnderWater() override;
+    int Update(CVScript*) override;
+    void Draw(CVRendState& state, int prepare) override;
+    void LoadTextures();
+
+    CVShader* shader = nullptr;
+    CVTexture* normalMap[2] = {nullptr, nullptr};
+};
+
+// The water tiles: 8 x 8 tiles of 160 units, 16 x 16 quads each.
+inline constexpr int WATER_TILES = 8;
+inline constexpr int WATER_QUADS = 16;
+inline constexpr float WATER_TILE_SIZE = 160.0f;
+// The grey of an underwater vertex at distance d from the centre.
+int UnderwaterShade(float distance);

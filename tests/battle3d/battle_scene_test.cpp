@@ -1,0 +1,323 @@
+// The battle scene's own rules over small fixtures: unit slots, hit sounds,
+// the underwater shade, scene numbers that have no scene, the weather's
+// colours, fog and domes, and the thunder's cool-down.
+#include "battle3d/battle_actors.h"
+#include "battle3d/scene_main.h"
+
+#include "engine/core/c_rand.h"
+#include "engine/core/cv_file_mgr.h"
+#include "engine/gfx/cv_actor_mgr.h"
+#include "engine/gfx/cv_camera.h"
+#include "engine/gfx/cv_light.h"
+#include "engine/gfx/cv_renderer.h"
+#include "engine/gfx/cv_screen.h"
+#include "support/pack_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> g_events;
+
+void Collect(const std::string& line)
+{
+    g_events.push_back(line);
+}
+
+TEST(BattleUnitSlots, DestroyedFirstThenDamagedUpToTen)
+{
+    struct Case
+    {
+        int destroyed, damaged;
+        const char *destroyedSlots, *damagedSlots;
+    };
+    const Case cases[] = {{3, 9, "1110000000", "0001111111"},
+                          {12, 0, "1111111111", "0000000000"},
+                          {12, 5, "1111111111", "0000000000"},
+                          {0, 2, "0000000000", "1100000000"},
+                          {-4, -1, "0000000000", "0000000000"}};
+    for (const Case& c : cases) {
+        battle3d::BattleSideData side;
+        side.damaged[9] = 1; // cleared first
+        CSceneMain::FillUnitSlots(side, c.destroyed, c.damaged);
+        std::string d, g;
+        for (int i = 0; i < 10; ++i)
+            d += char('0' + side.destroyed[i]), g += char('0' + side.damaged[i]);
+        EXPECT_EQ(d, c.destroyedSlots) << c.destroyed << " " << c.damaged;
+        EXPECT_EQ(g, c.damagedSlots) << c.destroyed << " " << c.damaged;
+    }
+}
+
+TEST(BattleSounds, HitSoundByHitType)
+{
+    const int expected[][2] = {{-1, 0}, {0, 28}, {1, 32}, {4, 32}, {5, 31}, {6, 0}, {7, 29},
+                               {8, 32}, {9, 0},  {12, 0}, {13, 0}};
+    for (const auto& e : expected)
+        EXPECT_EQ(HitSoundOf(e[0]), e[1]) << e[0];
+}
+
+TEST(BattleWater, UnderwaterShadeFromBlackToWhiteAt640)
+{
+    EXPECT_EQ(UnderwaterShade(0.0f), 0);
+    EXPECT_EQ(UnderwaterShade(320.0f), 127);
+    EXPECT_EQ(UnderwaterShade(640.0f), 255);
+    EXPECT_EQ(UnderwaterShade(5000.0f), 255);
+}
+
+// A scene over hand-made tables in an empty data root.
+class BattleSceneFixture : public ::testing::Test
+{
+protected:
+    BattleSceneFixture() : scene(CSceneMain::GetInstance())
+    {
+        CVFileMgr::ClearHooks();
+        CVFileMgr::GetInstance().SetRootPath(root.Path().c_str());
+        scene.Tables().Clear();
+        scene.Setup() = ZezoZovevSetup{};
+        battle3d::SetBattleEventSink(Collect);
+        CVActorMgr::GetInstance().SetFactory(CreateBattleActor);
+        g_events.clear();
+    }
+    ~BattleSceneFixture() override
+    {
+        scene.Exit();
+        CVActorMgr::GetInstance().SetFactory(nullptr);
+        battle3d::SetBattleEventSink(nullptr);
+        scene.Tables().Clear();
+        CVFileMgr::GetInstance().SetRootPath("");
+    }
+    // Weapons 10 and 20 with categories a and d; matrix entry [a-1][d-1] = n
+    // when both lie inside the matrix.
+    void Pair(int a, int d, int n)
+    {
+        battle3d::BattleDataTables& t = scene.Tables();
+        t.weapon[0].number = t.weapon[0].gameWeapon = 10;
+        t.weapon[0].category = int8_t(a);
+        t.weapon[1].number = t.weapon[1].gameWeapon = 20;
+        t.weapon[1].category = int8_t(d);
+        if (a >= 1 && a <= 34 && d >= 1 && d <= 34)
+            t.sceneMatrix[a - 1][d - 1] = uint8_t(n);
+        scene.Setup().gameWeapon[0] = 10;
+        scene.Setup().gameWeapon[1] = 20;
+    }
+    int Errors() const
+    {
+        int n = 0;
+        for (const std::string& e : g_events)
+            n += e.rfind("error=", 0) == 0 ? 1 : 0;
+        return n;
+    }
+    ovtest::TempDataRoot root;
+    CSceneMain& scene;
+};
+
+TEST_F(BattleSceneFixture, ScenesOutsideTheTablesEndTheBattleAtOnce)
+{
+    struct Case
+    {
+        const char* what;
+        int a, d, matrix;
+    };
+    const Case cases[] = {{"no scene for the pair", 2, 2, 0},
+                          {"a matrix entry past the scene list", 2, 2, 200},
+                          {"an attacker category past the matrix", 35, 2, 1},
+                          {"a defender category of 0", 2, 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene.Tables().Clear();
+        g_events.clear();
+        Pair(c.a, c.d, c.matrix);
+        scene.Init();
+        EXPECT_TRUE(scene.Finished());
+        EXPECT_EQ(Errors(), 1);
+        EXPECT_EQ(scene.SceneActor(), nullptr);
+        EXPECT_EQ(CVActorMgr::GetInstance().Count(-1), 0);
+        EXPECT_EQ(CVCameraMgr::GetInstance().GetCount(), 0);
+        scene.Exit();
+    }
+}
+
+TEST_F(BattleSceneFixture, AMissingSceneModelIsReportedAndEndsTheBattle)
+{
+    Pair(2, 2, 1);
+    std::memcpy(scene.Tables().scene[0].model, "nowhere", 8);
+    scene.Init();
+    EXPECT_EQ(scene.SceneNumber(), 1);
+    EXPECT_STREQ(scene.SceneModelPath(), "scene/nowhere.vpk");
+    EXPECT_TRUE(scene.Finished());
+    // Reported once; the missing sky domes are reported too, and still used.
+    int sceneErrors = 0, domeErrors = 0;
+    for (const std::string& e : g_events) {
+        sceneErrors += e == "error=シーンファイル名が不正です：　scene/nowhere.vpk\nシーンID=1" ? 1 : 0;
+        domeErrors += e.rfind("error=天球ファイル名が不正です：　BG/dome/sky_domex2.vpk", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(sceneErrors, 1);
+    EXPECT_EQ(domeErrors, 2);
+    EXPECT_NE(scene.Dome(0), nullptr);
+}
+
+TEST_F(BattleSceneFixture, AnUnknownWeaponFallsBackToBattleWeaponOne)
+{
+    Pair(2, 2, 1);
+    battle3d::BattleDataTables& t = scene.Tables();
+    t.weapon[2].number = 1;
+    t.weapon[2].gameWeapon = 77;
+    t.weapon[2].category = 2;
+    scene.Setup().gameWeapon[0] = 555;
+    scene.LoadBattleSceneResources();
+    EXPECT_EQ(scene.Setup().gameWeapon[0], 1);
+    EXPECT_EQ(scene.Category(0), 2);
+    EXPECT_STREQ(scene.Side(0).unitModel, "weapon/77/77.vpk");
+    EXPECT_EQ(scene.SceneNumber(), 1);
+}
+
+TEST_F(BattleSceneFixture, SceneEffectNamesTakeTheirVariantFiles)
+{
+    Pair(2, 2, 1);
+    root.Write("effect/damage03a.txt", "x");
+    root.Write("effect/damage03b.txt", "x");
+    battle3d::SceneInfoRecord& rec = scene.Tables().scene[0];
+    std::memcpy(rec.effect[1][3], "damage03", 9);
+    std::memcpy(rec.effect[1][4], "flame", 6);
+    scene.LoadBattleSceneResources();
+    const battle3d::BattleSideData& d = scene.Side(1);
+    EXPECT_STREQ(d.effectName[1][0], "damage03a");
+    EXPECT_STREQ(d.effectName[1][1], "damage03b");
+    EXPECT_STREQ(d.effectName[1][2], "flame");
+    EXPECT_EQ(d.effectSound[1][0], 602);
+    EXPECT_EQ(d.effectSound[1][1], 0);
+}
+
+TEST_F(BattleSceneFixture, InfoTextSetsTheTerrainAndMissingValuesReadZero)
+{
+    Pair(2, 2, 1);
+    battle3d::BattleDataTables& t = scene.Tables();
+    std::memcpy(t.terrain[0].variant[0], "bay", 4);
+    root.Write("BG/bay/bay.vpk", "x");
+    root.Write("BG/bay/info.txt", ":sea 1, -2\n:fog_len 300, 800\n:fog_col 10, 20, 30\n");
+    scene.LoadBattleSceneResources();
+    for (int s = 0; s < 2; ++s) {
+        const battle3d::BattleSideData& d = scene.Side(s);
+        EXPECT_STREQ(d.backgroundPath, "BG/bay/bay.vpk");
+        EXPECT_EQ(d.atSea, 1);
+        EXPECT_EQ(d.seaLevel, -2.0f);
+        EXPECT_EQ(d.fogLength[0], 300.0f);
+        EXPECT_EQ(d.fogLength[1], 800.0f);
+        EXPECT_EQ(d.fogColor.b, 30.0f);
+        EXPECT_EQ(d.fog, 0); // missing: 0, not the default 1
+        EXPECT_EQ(d.effectLightPower, 100.0f);
+    }
+}
+
+// Weather over a scene whose set-up did not get far (no tables): the
+// colours, light and domes alone.
+class BattleWeather : public BattleSceneFixture
+{
+protected:
+    BattleWeather()
+    {
+        root.Write("color_setting.txt", ":Weather#0/col_diffuse 200, 200, 200, 255\n"
+                                        ":Weather#4/col_diffuse 250, 250, 250, 255\n"
+                                        ":Weather#2/col_diffuse 100, 100, 100, 255\n"
+                                        ":Time#0/col_rate 128, 128, 128, 255\n"
+                                        ":Time#1/col_rate 255, 255, 255, 255\n");
+        scene.LoadColorSettings("color_setting.txt");
+        CVColor white;
+        white.Set(255, 255, 255, 255);
+        CVLightMgr::GetInstance().AddDirectionalLight(white, white, white, CVVector3(0, -1, 0), -1, -1);
+        Pair(2, 2, 1);
+        scene.LoadBattleSceneResources();
+        scene.Side(0).fogColor.Set(100, 50, 0, 255);
+    }
+};
+
+TEST_F(BattleWeather, ColoursByWeatherAndTime)
+{
+    CVScreen& screen = CVScreen::GetInstance();
+    scene.Setup().weather = 4;
+    scene.Setup().timeOfDay = 0;
+    scene.ApplyWeather();
+    for (const CVColor* c : {&screen.fogColor, &CVRendererDefault::GetInstance().heightFogColor, &screen.backColor}) {
+        EXPECT_NEAR(c->r, 128.0f, 0.01f);
+        EXPECT_NEAR(c->b, 128.0f, 0.01f);
+        EXPECT_NEAR(c->a, 255.0f, 0.01f);
+    }
+    scene.Setup().weather = 0;
+    scene.Setup().timeOfDay = 1;
+    scene.ApplyWeather();
+    EXPECT_NEAR(CVLightMgr::GetInstance().GetFirst(-1)->diffuse.r, 200.0f, 0.01f);
+    EXPECT_NEAR(screen.fogColor.r, 100.0f * 200.0f / 255.0f, 0.01f);
+    EXPECT_NEAR(screen.fogColor.b, 0.0f, 0.01f);
+    EXPECT_EQ(screen.fogFar, 500.0f);
+    scene.Setup().weather = 2;
+    scene.ApplyWeather();
+    EXPECT_EQ(screen.fogFar, 500.0f); // the other weathers' length (default 500 too)
+}
+
+TEST_F(BattleWeather, SeaFogIsLongerUnlessAnAirUnitFights)
+{
+    CVScreen& screen = CVScreen::GetInstance();
+    scene.Side(0).atSea = 1;
+    scene.Side(0).fogLength[0] = 300.0f;
+    scene.Side(0).altitudeClass = scene.Side(1).altitudeClass = 1;
+    scene.ApplyWeather();
+    EXPECT_NEAR(screen.fogFar, 540.0f, 0.01f);
+    scene.Side(1).altitudeClass = 0;
+    scene.ApplyWeather();
+    EXPECT_EQ(screen.fogFar, 300.0f);
+}
+
+TEST_F(BattleWeather, DomesChangeOnlyWithTheWantedModel)
+{
+    scene.ApplyWeather();
+    CVActor* clear = scene.Dome(0);
+    ASSERT_NE(clear, nullptr);
+    EXPECT_TRUE(clear->modelName.Equals("BG/dome/sky_domex2.vpk"));
+    EXPECT_TRUE(clear->flags.GetBit(BATTLE_BIT_SKY));
+    scene.Setup().weather = 2;
+    scene.ApplyWeather();
+    CVActor* cloudy = scene.Dome(0);
+    ASSERT_NE(cloudy, nullptr);
+    EXPECT_TRUE(cloudy->modelName.Equals("BG/dome_kumori/sky_domex3.vpk"));
+    scene.Setup().weather = 3;
+    scene.ApplyWeather();
+    EXPECT_EQ(scene.Dome(0), cloudy);
+    // An underwater side keeps the underwater dome in every weather.
+    scene.Side(1).underwater = 1;
+    for (int w : {0, 5}) {
+        scene.Setup().weather = w;
+        scene.ApplyWeather();
+        ASSERT_NE(scene.Dome(1), nullptr);
+        EXPECT_TRUE(scene.Dome(1)->modelName.Equals("BG/dome/sea_dome.vpk")) << w;
+    }
+    EXPECT_EQ(CVActorMgr::GetInstance().Count(BATTLE_KIND_OBJECT), 2);
+}
+
+TEST_F(BattleWeather, ThunderSoundsAtMostOnceInThirtyFrames)
+{
+    CVCameraMgr::GetInstance().AddCamera();
+    scene.Setup().weather = 3;
+    ov::CSrand(5);
+    std::vector<int> frames;
+    for (int f = 0; f < 900; ++f) {
+        g_events.clear();
+        scene.UpdateWeatherEffects();
+        for (const std::string& e : g_events)
+            if (e == "sound=915")
+                frames.push_back(f);
+    }
+    ASSERT_GT(frames.size(), 3u);
+    for (size_t i = 1; i < frames.size(); ++i)
+        EXPECT_GE(frames[i] - frames[i - 1], 30);
+    scene.Setup().weather = 2;
+    g_events.clear();
+    for (int f = 0; f < 200; ++f)
+        scene.UpdateWeatherEffects();
+    EXPECT_TRUE(g_events.empty());
+}
+
+} // namespace

@@ -1,0 +1,170 @@
+// Golden pictures of the command menu (both captions of its first entry),
+// the system menu with its save dialog, the victory and defeat banners with
+// their dialog, the results' evaluation page, the destroyed-members chart,
+// the destruction details, the leave dialog and the level-up text.
+#include "gfx/draw_fixture.h"
+
+#include "app/gdraw.h"
+#include "engine/core/data_file.h"
+#include "engine/ui/font_registry.h"
+#include "engine/ui/text_table.h"
+#include "engine/ui/ui_player_mgr.h"
+#include "info_windows/battle_small_windows.h"
+#include "model/side_record.h"
+#include "model/sides_troops.h"
+#include "platform/shell_fixture.h"
+#include "rules/rules_fixtures.h"
+#include "support/golden.h"
+#include "tactical_windows/dialog_support.h"
+#include "tactical_windows/result_window.h"
+#include "tactical_windows/scenario_end.h"
+#include "tactical_windows/start_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+class EndGolden : public ov::rules::test::RulesWorld
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(scope.ok) << "no OpenGL 3.3 device (SDL_VIDEODRIVER=offscreen?)";
+        RulesWorld::SetUp();
+        SetDataRoot(OSTREVAN_BINARY_DIR "/windowsroot");
+        CreateUIPlayerMgr();
+        if (!GetTextDataMgr())
+            CreateTextDataMgr();
+        if (!GetTextDataMgr()->GetHead())
+            LoadTextTableFile("/MES/SYS.DAT", "MES/SYS.DAT");
+        RegisterUIFonts();
+        ov::model::SetGameDocument(&doc());
+        const char* names[4] = {"青軍", "赤軍", "緑軍", "黄軍"};
+        for (int s = 0; s < 4; ++s) {
+            auto& side = doc().sides().getSide(s);
+            side.name = {};
+            const std::string n = tacdlg::Sjis(names[s]);
+            std::snprintf(side.name.data(), side.name.size(), "%s", n.c_str());
+        }
+        doc().sides().getSide(0).inPlay = 1;
+        doc().sides().getSide(0).funds = 5000;
+        doc().sides().getSide(0).value58 = 0;
+        Put(0, 0, 3, 3).weaponNo = 3854;
+        Put(0, 1, 3, 4).weaponNo = 3801;
+        Put(1, 0, 5, 5).weaponNo = 3801;
+        doc().sides().getTroop(1, 0).members = {};
+        ov::model::SideLogEntry& kill = doc().sides().sideLogEntry(1, 0);
+        kill.turn = 2, kill.weaponNo = 3854, kill.kind1 = 1;
+        doc().turn().phase().SetTurn(6);
+        doc().turn().phase().SetCurrentSide(0);
+        // Six turns of destroyed enemy members, one side pulling ahead.
+        auto& records = doc().sides().lists().situations;
+        records.assign(6, {});
+        for (int t = 0; t < 6; ++t)
+            for (int s = 0; s < 4; ++s)
+                records[size_t(t)].values[size_t(s)][2] = 10 + s * 5 + (s == 0 ? t * 12 : t * 2);
+        parent.SetVisible(true);
+    }
+    void TearDown() override
+    {
+        doc().sides().lists().situations.clear();
+        doc().sides().sideLogEntry(1, 0) = {};
+        ov::model::SetGameDocument(nullptr);
+        DestroyUIPlayerMgr();
+        RulesWorld::TearDown();
+    }
+    template <class W> W* Attach(W* w, int id)
+    {
+        parent.SetChild(w, id);
+        w->SetParent(&parent, id);
+        w->OnCreate();
+        return w;
+    }
+    void Run(int frames)
+    {
+        for (int i = 0; i < frames; ++i)
+            GetUIPlayerMgr()->Update(1.0f);
+    }
+    void Shoot(const std::string& scene, int frames = 40)
+    {
+        Run(frames);
+        CDrawDevice* dev = scope.device;
+        BeginGoldenFrame(dev, PackedColor(255, 16, 24, 40));
+        SetGDraw(&draw);
+        draw.BeginScene();
+        parent.Draw(0);
+        draw.EndScene();
+        SetGDraw(nullptr);
+        GetUIPlayerMgr()->Draw();
+        const std::string problem = GoldenCompare(scene);
+        EXPECT_TRUE(problem.empty()) << problem;
+        dev->EndScene(0);
+        dev->Present();
+    }
+    DrawDeviceScope scope{HostD3DBackend::OpenGL};
+    shelltest::TempProgramDir dir;
+    GDraw draw{0};
+    GWindow parent{1920, 1080, 0, 0};
+};
+
+TEST_F(EndGolden, CommandMenuWithBothCaptionsAndTheSystemMenuWithItsSaveDialog)
+{
+    auto* menu = Attach(new GWinTacStartMenu(0, 0, 0, 0), 59);
+    menu->SetMenuMode(0);
+    menu->Open(0);
+    Shoot("end_command_menu_plain");
+    menu->ShowCaption(false);
+    Shoot("end_command_menu_action", 2);
+    menu->OnCommandListEvent(21, 0, 0); // to the system menu
+    menu->ProcessPad();
+    Run(30);
+    menu->OnLayoutEvent(9);
+    Shoot("end_system_menu");
+    menu->OnSystemListEvent(2, 0, 0); // save: the menu's own dialog
+    Shoot("end_save_dialog");
+}
+
+TEST_F(EndGolden, VictoryAndDefeatBannersWithTheirDialog)
+{
+    for (int outcome : {0, 2}) {
+        auto* banner = Attach(new GWinSlgOver(0, 0, 0, 0), 13);
+        banner->Open(0);
+        banner->SetOutcome(outcome);
+        banner->Decide();
+        banner->FrameWork(0);
+        banner->Decide();
+        Shoot(outcome == 0 ? "end_banner_victory" : "end_banner_defeat");
+        parent.RemoveChild(banner);
+        delete banner;
+        Run(2);
+    }
+}
+
+TEST_F(EndGolden, ResultPagesChartDetailsAndLeaveDialog)
+{
+    auto* results = Attach(new GWinResult(1920, 1080, 0, 0), 49);
+    results->SetVisible(false);
+    results->Open(0);
+    Shoot("end_result_evaluation");
+    results->SetPage(GWinResult::kCharts);
+    Shoot("end_result_chart_destroyed");
+    results->SetPage(GWinResult::kDetails);
+    results->BuildDetailTab(1);
+    Shoot("end_result_details_destruction");
+    results->SetPage(GWinResult::kLeaveDialog);
+    Shoot("end_result_leave_dialog");
+}
+
+TEST_F(EndGolden, LevelUpText)
+{
+    auto* effect = Attach(new SLGLevelUpEffect(0, 0, 0, 0), 74);
+    effect->Play();
+    if (UIPlayer* l = effect->Layout())
+        l->SetOffset(900, 500);
+    Shoot("end_level_up", 12);
+}
+
+} // namespace

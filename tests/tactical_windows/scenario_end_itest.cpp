@@ -1,0 +1,109 @@
+// A whole story scenario from the program's entry: MAP6 played by a pad
+// script that ends side 0's phases through the command menu while the
+// computer plays side 1, goes through the banner and the results, and ends
+// at the story screen with the battle written back into the corps.
+#include "info_windows/battle_small_windows.h"
+#include "model/corps_record.h"
+#include "model/corps_state.h"
+#include "model/sides_troops.h"
+#include "model/weapon_info.h"
+#include "tactical_windows/start_menu.h"
+#include "tactical_windows/tactical_windows.h"
+#include "tactics/screen/tac_pad_script.h"
+
+#include "tactics/tac_entry_fixture.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+struct ScenarioEnd : tacentry::TacEntry
+{
+};
+
+int CountLines(const TacEntryRun& run, const std::string& prefix)
+{
+    return int(std::count_if(run.lines.begin(), run.lines.end(),
+                             [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+}
+
+int FrameOf(const TacEntryRun& run, const std::string& prefix)
+{
+    for (const std::string& l : run.lines)
+        if (l.rfind(prefix, 0) == 0)
+            if (const size_t at = l.find(" frame "); at != std::string::npos)
+                return std::stoi(l.substr(at + 7));
+    return -1;
+}
+
+TEST_F(ScenarioEnd, MapSixFromItsStartToTheStoryScreenWritesTheBattleIntoTheCorps)
+{
+    PadScript pad;
+    std::string error;
+    ASSERT_TRUE(pad.Load(std::string(OSTREVAN_SOURCE_DIR) + "/tests/tactical_windows/data/map6_whole.pad", &error))
+        << error;
+    TacEntryRun run;
+    run.map = "MAP6.JQM";
+    run.seed = 1;
+    run.story = true;
+    run.logChildren = true;
+    // What side 0 fields when the battle runs, and the frame the corps was written.
+    int expectedUnits = 0;
+    int writtenFrame = -1;
+    run.atRunning = [&](GMainWinTactics&) {
+        ov::model::KVORDocument* doc = ov::model::GetGameDocument();
+        for (int i = 0; i < doc->sides().getTroopCount(0); ++i) {
+            const ov::model::TroopRecord& t = doc->sides().getTroop(0, i);
+            if (t.IsActive() && doc->tables().getWeaponInfo(t.weaponNo).unitType != ov::model::UNIT_HQ)
+                ++expectedUnits;
+        }
+    };
+    run.eachFrame = [&](GMainWinTactics& screen) {
+        ov::model::KVORDocument* doc = ov::model::GetGameDocument();
+        if (writtenFrame < 0 && doc && doc->corps().getCorpsInfo().CountUnits() > 0)
+            writtenFrame = TacEntryFrame();
+        return pad.Frame(screen);
+    };
+    int funds = -1, units = -1, sideFunds = -2;
+    std::vector<ov::model::CorpsUnitRecord> hangar;
+    run.atEnd = [&] {
+        ov::model::KVORDocument* doc = ov::model::GetGameDocument();
+        const ov::model::MyCorpsInfo_t& c = doc->corps().getCorpsInfo();
+        funds = c.funds;
+        units = c.CountUnits();
+        sideFunds = doc->sides().getSide(0).funds;
+        for (int n = 0; n < ov::model::kCorpsUnitCapacity; ++n)
+            if (c.GetHangarUnit(n)->inUse)
+                hangar.push_back(*c.GetHangarUnit(n));
+    };
+    RegisterTacticalWindowKinds();
+    RegisterCommandMenuKinds();
+    RegisterBattleInfoKinds();
+    const int status = Run(run);
+    std::string log;
+    for (const std::string& l : run.lines)
+        log += l + "\n";
+    EXPECT_EQ(status, 0) << log;
+    EXPECT_FALSE(pad.Failed()) << log;
+    EXPECT_EQ(run.unanswered, 0) << log;
+    // The end answered once, after the corps was written, then the story screen.
+    EXPECT_EQ(CountLines(run, "answer 1194 ") + CountLines(run, "answer 1195 "), 1) << log;
+    const int answered = std::max(FrameOf(run, "answer 1194 "), FrameOf(run, "answer 1195 "));
+    EXPECT_GE(writtenFrame, 0) << log;
+    EXPECT_LE(writtenFrame, answered) << log;
+    EXPECT_EQ(CountLines(run, "open 13 "), 1) << log;
+    EXPECT_EQ(CountLines(run, "closed 49 "), 1) << log;
+    EXPECT_EQ(CountLines(run, "story screen"), 1) << log;
+    EXPECT_EQ(CountLines(run, "main menu"), 0) << log;
+    // A hangar unit for every active side-0 troop but the headquarters, named by the troop.
+    EXPECT_GT(expectedUnits, 0);
+    EXPECT_EQ(units, expectedUnits) << log;
+    for (const ov::model::CorpsUnitRecord& u : hangar) {
+        EXPECT_EQ(u.nameKind, 2);
+        EXPECT_GT(u.CountMembers(), 0);
+    }
+    EXPECT_EQ(funds, sideFunds);
+}
+
+} // namespace
