@@ -55,12 +55,20 @@ add_link_options(-Wl,--as-needed)
 
 find_package(Threads REQUIRED)
 
-# ostrevan_area(<target> [DEPS <libs>...])
-# One static library from every .cpp under the calling folder.
+# ostrevan_area(<target> [DIRS <subfolders>...] [DEPS <libs>...])
+# One static library from every .cpp under the calling folder, or under the
+# given subfolders of it only (a folder that builds two libraries).
 function(ostrevan_area target)
-  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  cmake_parse_arguments(A "" "" "DIRS;DEPS" ${ARGN})
+  set(roots ${CMAKE_CURRENT_SOURCE_DIR})
+  if(A_DIRS)
+    list(TRANSFORM A_DIRS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE roots)
+  endif()
+  set(sources "")
+  foreach(root IN LISTS roots)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${root}/*.cpp ${root}/*.c)
+    list(APPEND sources ${found})
+  endforeach()
   if(sources)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
@@ -110,12 +118,14 @@ function(ostrevan_threading_suites out)
   set(${out} "${filter}" PARENT_SCOPE)
 endfunction()
 
-# ostrevan_tests(<area-name> <dir> [TIMEOUT <seconds>])
+# ostrevan_tests(<area-name> <dir> [CORE] [TIMEOUT <seconds>])
 # Builds one test program per label from the files of <dir>:
 #   *_test.cpp -> label unit, *_itest.cpp -> label integration, *_golden.cpp -> label golden.
 # Each test may run OSTREVAN_TEST_TIMEOUT seconds, or TIMEOUT when given.
+# CORE programs test the game core and link only it (ov_game_core), never a
+# media library; the others link every area.
 function(ostrevan_tests name dir)
-  cmake_parse_arguments(T "" "TIMEOUT" "" ${ARGN})
+  cmake_parse_arguments(T "CORE" "TIMEOUT" "" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT ${OSTREVAN_TEST_TIMEOUT})
   endif()
@@ -134,7 +144,12 @@ function(ostrevan_tests name dir)
     set(exe test_${name}_${kind})
     add_executable(${exe} ${sources})
     target_compile_options(${exe} PRIVATE ${OSTREVAN_WARNINGS})
-    target_link_libraries(${exe} PRIVATE ov_testsupport ov_all GTest::gtest GTest::gmock GTest::gtest_main)
+    if(T_CORE)
+      target_link_libraries(${exe} PRIVATE ov_testsupport_core ov_game_core GTest::gtest GTest::gmock GTest::gtest_main)
+      ostrevan_media_free(${exe})
+    else()
+      target_link_libraries(${exe} PRIVATE ov_testsupport ov_all GTest::gtest GTest::gmock GTest::gtest_main)
+    endif()
     target_compile_definitions(${exe} PRIVATE
       OSTREVAN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
       OSTREVAN_BINARY_DIR="${CMAKE_BINARY_DIR}")
@@ -215,14 +230,20 @@ function(ostrevan_fuzz source)
   endif()
 endfunction()
 
-# ostrevan_tool(<name> [LIBS <extra libs>...])
-# A command-line tool from every .cpp of the calling folder.
+# ostrevan_tool(<name> [CORE] [LIBS <extra libs>...])
+# A command-line tool from every .cpp of the calling folder. A CORE tool links
+# only the game core (ov_game_core), never a media library.
 function(ostrevan_tool name)
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "CORE" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${sources})
   target_compile_options(${name} PRIVATE ${OSTREVAN_WARNINGS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tools)
-  target_link_libraries(${name} PRIVATE ov_all ${T_LIBS})
+  if(T_CORE)
+    target_link_libraries(${name} PRIVATE ov_game_core ${T_LIBS})
+    ostrevan_media_free(${name})
+  else()
+    target_link_libraries(${name} PRIVATE ov_all ${T_LIBS})
+  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 endfunction()

@@ -1,9 +1,9 @@
 // Fuzz target: the image decoders (PNG, BMP, TGA) behind the QVA header, as
 // the texture loaders reach them: the header is found, the picture's header
 // read, then the whole picture decoded.
-#include "engine/gfx/qva.h"
+#include "engine/core/qva.h"
+#include "host/base/image_codec.h"
 #include "host/d3d9/d3dx9.h"
-#include "host/d3d9/image_codec.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -11,9 +11,9 @@
 // Usage: fuzz_seedgen OUT DATAROOT. A seed that is already there with the
 // same bytes is left untouched.
 #include "engine/core/data_file.h"
-#include "engine/gfx/qva.h"
+#include "engine/core/qva.h"
 #include "engine/gfx/vx_shader.h"
-#include "host/d3d9/image_codec.h"
+#include "host/base/image_codec.h"
 #include "model/data_access.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"

@@ -9,11 +9,11 @@
 #include "app/win_app.h"
 #include "model/document_lock.h"
 #include "model/startup_loader.h"
-#include "platform/p_message.h"
 #include "platform/frame_hooks.h"
 #include "platform/p_stubs.h"
 #include "platform/p_system.h"
 #include "platform/winmain.h"
+#include "system/p_message.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // settings-file front (on this platform writes are lost and integers read 0).
 #pragma once
 
-#include "platform/p_file.h"
+#include "system/p_file.h"
 
 #include <cstdint>
 #include <stdexcept>

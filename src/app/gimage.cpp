@@ -8,7 +8,7 @@
 #include "model/map_images.h"
 #include "platform/draw/texture_front.h"
 #include "platform/p_system.h"
-#include "platform/static_init.h"
+#include "system/static_init.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -10,9 +10,9 @@
 #include "app/standin_sound.h"
 #include "engine/ui/ui_input.h"
 #include "host/kernel/kernel.h"
-#include "platform/p_message.h"
 #include "platform/p_pad.h"
 #include "platform/p_stubs.h"
+#include "system/p_message.h"
 
 #include <atomic>
 #include <cstring>

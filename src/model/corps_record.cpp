@@ -3,7 +3,7 @@
 #include "engine/core/byte_io.h"
 #include "model/sjis.h"
 #include "model/troop_record.h"
-#include "platform/p_achievement.h"
+#include "system/media_links.h"
 
 #include <algorithm>
 
@@ -235,8 +235,8 @@ bool NoteMillionaire(int32_t funds)
 {
     if (funds < 1000000)
         return false;
-    if (!p_achievement_is_unlocked(kMillionaireAchievement))
-        p_achievement_unlock(kMillionaireAchievement, 0);
+    if (!ov::system::IsAchievementUnlocked(kMillionaireAchievement))
+        ov::system::UnlockAchievement(kMillionaireAchievement, 0);
     return true;
 }
 } // namespace

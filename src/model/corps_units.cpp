@@ -8,7 +8,7 @@
 #include "model/sides_troops.h"
 #include "model/sjis.h"
 #include "model/turn_state.h"
-#include "platform/p_stubs.h"
+#include "system/p_system_queries.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 #include "model/document_event.h"
 
 #include "model/document_lock.h"
-#include "platform/p_stubs.h"
+#include "system/p_sync.h"
 
 namespace ov::model {
 

@@ -8,8 +8,8 @@
 #include "model/sjis.h"
 #include "model/sjis_text.h"
 
-#include "engine/ui/text_table.h"
-#include "platform/winmain.h"
+#include "system/media_links.h"
+#include "system/quit_flag.h"
 
 #include <atomic>
 #include <cstdio>
@@ -702,10 +702,11 @@ void KVORDocument::loadInvestTable()
 bool KVORDocument::loadSystemMessages()
 {
     // The system texts belong to the text-data manager, which keeps its own
-    // copy; the document only reads the file and passes it on. Start-up goes
+    // copy; the document only reads the file and passes it on through the
+    // manager's sink (system/media_links.h). Start-up goes
     // on without them: the screens fall back to their layout strings.
-    TextDataMgr* mgr = GetTextDataMgr();
-    if (!mgr) {
+    ov::system::SystemTextSink takeTexts = ov::system::GetSystemTextSink();
+    if (!takeTexts) {
         // A tool without screens has no text-data manager and shows no system
         // texts: nothing is missing.
         OV_LOG_DEBUG("model", "system messages not loaded: no text-data manager");
@@ -717,8 +718,7 @@ bool KVORDocument::loadSystemMessages()
                      GetModelDataRoot().c_str());
         return false;
     }
-    TextData* table = mgr->Load(data.data(), data.size(), "MES/SYS.DAT");
-    return table && table->GetCount() > 0;
+    return takeTexts(data.data(), data.size(), "MES/SYS.DAT");
 }
 
 float KVORDocument::getInvestFactor(int n) const

@@ -6,12 +6,11 @@
 #include "model/turn_state.h"
 
 #include "engine/core/byte_io.h"
-#include "engine/gfx/draw_surface.h"
-#include "engine/gfx/qva.h"
-#include "host/d3d9/image_codec.h"
+#include "engine/core/qva.h"
+#include "host/base/image_codec.h"
 #include "model/data_access.h"
 #include "model/map_pictures.h"
-#include "platform/draw/texture_front.h"
+#include "system/media_links.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -46,7 +45,7 @@ MapImage::~MapImage()
 void MapImage::ReleaseTexture()
 {
     if (texture_)
-        p_texture_release(texture_, 0);
+        ov::system::ReleaseMapTexture(texture_);
     texture_ = nullptr;
 }
 
@@ -135,7 +134,7 @@ uint32_t MapImage::PixelAt(int x, int y) const
 CDrawSurface* MapImage::GetTexture()
 {
     if (!texture_ && !pixels_.empty())
-        texture_ = p_texture_from_pixels(width_, height_, pixels_.data());
+        texture_ = ov::system::MakeMapTexture(width_, height_, pixels_.data());
     return texture_;
 }
 

@@ -7,8 +7,7 @@
 #include "model/game_document.h"
 #include "model/model_log.h"
 #include "model/turn_state.h"
-#include "platform/p_message.h"
-#include "platform/p_stubs.h"
+#include "system/p_message.h"
 
 #include <thread>
 

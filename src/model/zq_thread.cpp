@@ -6,7 +6,6 @@
 #include "engine/core/c_rand.h"
 #include "host/base/log.h"
 #include "model/game_document.h"
-#include "platform/p_stubs.h"
 
 #include <chrono>
 

@@ -2,6 +2,7 @@
 #include "platform/p_achievement.h"
 
 #include "platform/shell_services.h"
+#include "system/media_links.h"
 
 namespace {
 CAchievementControl* g_control = nullptr;
@@ -29,6 +30,8 @@ void CreateAchievementControl()
 {
     if (!g_control)
         g_control = new CAchievementControl();
+    // The game core reports its achievements through the link.
+    ov::system::SetAchievementLink(p_achievement_is_unlocked, p_achievement_unlock);
 }
 
 void DeleteAchievementControl()

@@ -9,8 +9,8 @@
 #include "host/kernel/kernel.h"
 #include "host/window/dialogs.h"
 #include "host/window/host_window.h"
-#include "platform/p_message.h"
-#include "platform/static_init.h"
+#include "system/p_message.h"
+#include "system/static_init.h"
 
 #include <pwd.h>
 #include <sys/stat.h>

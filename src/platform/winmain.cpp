@@ -28,8 +28,6 @@
 
 namespace {
 
-std::atomic<bool> g_quit{false};
-std::atomic<bool> g_keepRunning{false};
 std::atomic<bool> g_pacing{true};
 bool g_heapReport = false;
 HINSTANCE g_instance = nullptr;
@@ -70,7 +68,7 @@ void RunFrame(PSystem* sys)
         // WM_CLOSE ends it only when the close was accepted (the window is gone).
         if (msg.message == WM_QUIT || msg.message == WM_DESTROY ||
             (msg.message == WM_CLOSE && !GetMainWindow()))
-            g_quit = true;
+            p_request_quit("window closed");
     }
 
     ShellDrawDevice* device = GetShellDrawDevice();
@@ -112,23 +110,6 @@ void SetShellDrawDevice(ShellDrawDevice* device)
         delete g_device;
     g_device = device ? device : &g_nullDevice;
     g_deviceOwned = false;
-}
-
-bool p_is_quit_requested()
-{
-    return g_quit;
-}
-void p_request_quit(const char*)
-{
-    g_quit = true;
-}
-void p_set_keep_running(int value)
-{
-    g_keepRunning = value != 0;
-}
-bool p_is_keep_running()
-{
-    return g_keepRunning;
 }
 
 void ShellSetFramePacing(bool on)
@@ -186,8 +167,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     g_instance = instance;
     g_icon = LoadIconA(instance, "VORKEL_ICON");
     SetMainWindowIcon(g_icon);
-    g_quit = false;
-    g_keepRunning = false;
+    p_reset_quit();
     SetShellDrawDevice(nullptr); // an earlier run's device goes before its window
     HostWindowReset();
     ResetMainWindow();
@@ -250,7 +230,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     pacer.Start();
     for (;;) {
         RunFrame(sys);
-        if (g_quit && !g_keepRunning)
+        if (p_is_quit_requested() && !p_is_keep_running())
             break;
         pacer.WaitFrame(g_pacing ? sys->frameRate : 0);
     }

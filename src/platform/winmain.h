@@ -5,13 +5,10 @@
 #pragma once
 
 #include "host/win32_types.h"
+#include "system/quit_flag.h"
 
 int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show);
 
-bool p_is_quit_requested();
-void p_request_quit(const char* where);
-void p_set_keep_running(int value);
-bool p_is_keep_running();
 void p_psp_init();
 
 // The frame loop holds each frame to 1 / the system frame rate seconds (on by

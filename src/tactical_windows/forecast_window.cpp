@@ -17,7 +17,7 @@
 #include "model/rule_options.h"
 #include "model/troop_record.h"
 #include "model/weapon_info.h"
-#include "platform/p_message.h"
+#include "system/p_message.h"
 #include "platform/p_pad.h"
 #include "rules/battle_calc.h"
 #include "rules/screen_waits.h"

@@ -3,6 +3,7 @@
 #include "app/app_log.h"
 #include "app/file_io.h"
 #include "app/gimage.h"
+#include "host/base/le_bytes.h"
 #include "tactics/image_list.h"
 #include "tactics/tac_document.h"
 #include "tactics/tac_shared.h"
@@ -17,11 +18,6 @@ EffectRecord g_table[EFFECT_KINDS];
 bool g_tableLoaded = false;
 TacImageList g_effectList;
 GImage* g_effectImages[EFFECT_KINDS] = {};
-
-int32_t Le32(const uint8_t* p)
-{
-    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-}
 
 } // namespace
 
@@ -44,13 +40,13 @@ bool ParseEffectTable(const uint8_t* data, size_t size)
     for (int n = 0; n < EFFECT_KINDS; ++n) {
         const uint8_t* r = data + n * 36;
         EffectRecord& e = g_table[n];
-        e.cellWidth2 = Le32(r + 4);
-        e.cellHeight2 = Le32(r + 8);
-        e.frameCount = Le32(r + 12);
-        e.offsetX2 = Le32(r + 16);
-        e.offsetY2 = Le32(r + 20);
-        e.scale = Le32(r + 24);
-        e.sound = Le32(r + 32);
+        e.cellWidth2 = ov::LoadI32(r + 4);
+        e.cellHeight2 = ov::LoadI32(r + 8);
+        e.frameCount = ov::LoadI32(r + 12);
+        e.offsetX2 = ov::LoadI32(r + 16);
+        e.offsetY2 = ov::LoadI32(r + 20);
+        e.scale = ov::LoadI32(r + 24);
+        e.sound = ov::LoadI32(r + 32);
     }
     return true;
 }

@@ -14,11 +14,11 @@
 #include "model/startup_loader.h"
 #include "platform/frame_hooks.h"
 #include "platform/main_window.h"
-#include "platform/p_message.h"
 #include "platform/p_pad.h"
 #include "platform/p_system.h"
 #include "platform/shell_services.h"
 #include "platform/winmain.h"
+#include "system/p_message.h"
 
 #include "app_fixture.h"
 #include "platform/shell_fixture.h"

@@ -6,7 +6,7 @@
 #include "app/mode_control.h"
 #include "app/win_app.h"
 #include "app/window_maker.h"
-#include "platform/p_message.h"
+#include "system/p_message.h"
 
 #include "app_fixture.h"
 

@@ -2,7 +2,7 @@
 // clock: the land battle after the fade-in, its muzzle flashes, the
 // defenders after the focus moved on (the destroyed tank on its "_d" node,
 // smoking), the same battle at night, and the missiles over the sea.
-#include "host/d3d9/image_codec.h"
+#include "host/base/image_codec.h"
 #include "support/golden.h"
 #include "support/pack_builder.h"
 #include "support/tool_run.h"

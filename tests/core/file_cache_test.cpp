@@ -9,8 +9,8 @@
 #include "engine/core/file_cache.h"
 #include "engine/core/p_mem.h"
 #include "engine/core/pack.h"
-#include "platform/p_file.h"
 #include "support/pack_builder.h"
+#include "system/p_file.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "engine/gfx/screen_size.h"
 #include "engine/gfx/vx_vbuffer.h"
+#include "host/base/image_codec.h"
 #include "host/d3d9/d3d9.h"
-#include "host/d3d9/image_codec.h"
 #include "platform/draw/draw_device_body.h"
 
 #include <cstdio>

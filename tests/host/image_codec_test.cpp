@@ -1,7 +1,7 @@
 // Image headers that claim more than their file holds: each is refused with one
 // log line before anything is allocated, while the best-packed valid files of
 // each kind still decode.
-#include "host/d3d9/image_codec.h"
+#include "host/base/image_codec.h"
 
 #include <gtest/gtest.h>
 

@@ -9,10 +9,11 @@
 #include "model/game_document.h"
 #include "model/sides_troops.h"
 #include "model/turn_state.h"
-#include "platform/p_achievement.h"
+#include "system/media_links.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -37,6 +38,18 @@ protected:
     static MyCorpsInfo_t& corps() { return doc_->corps().getCorpsInfo(); }
 };
 
+// The achievement link as the media side would register it: what was
+// unlocked, in order.
+std::vector<int> g_unlocked;
+bool FakeIsUnlocked(int number)
+{
+    return std::find(g_unlocked.begin(), g_unlocked.end(), number) != g_unlocked.end();
+}
+void FakeUnlock(int number, int)
+{
+    g_unlocked.push_back(number);
+}
+
 TEST(CorpsCaps, FundsAndTheMillionAchievement)
 {
     struct Case
@@ -56,15 +69,25 @@ TEST(CorpsCaps, FundsAndTheMillionAchievement)
         {500, false, -200, 300, false},        // spending
     };
     auto c = std::make_unique<MyCorpsInfo_t>();
+    ov::system::SetAchievementLink(FakeIsUnlocked, FakeUnlock);
     for (const Case& k : cases) {
-        ResetAchievements();
+        g_unlocked.clear();
         c->funds = k.start;
         bool million = k.set ? c->SetFunds(k.amount) : c->AddFunds(k.amount);
         EXPECT_EQ(c->funds, k.funds) << k.start << " " << k.amount;
         EXPECT_EQ(million, k.million) << k.start << " " << k.amount;
-        EXPECT_EQ(AchievementQueueEntry(0), k.million ? 16 : -1) << k.start << " " << k.amount;
+        EXPECT_EQ(g_unlocked, k.million ? std::vector<int>{16} : std::vector<int>{})
+            << k.start << " " << k.amount;
     }
-    ResetAchievements();
+    // Once unlocked, the million is not reported again.
+    g_unlocked = {16};
+    c->funds = 0;
+    EXPECT_TRUE(c->SetFunds(2000000));
+    EXPECT_EQ(g_unlocked, std::vector<int>{16});
+    // Without a link (a program with no achievements) the funds still count.
+    ov::system::SetAchievementLink(nullptr, nullptr);
+    EXPECT_TRUE(c->SetFunds(3000000));
+    EXPECT_EQ(c->funds, 3000000);
 }
 
 TEST(CorpsCaps, WeaponStockCounters)

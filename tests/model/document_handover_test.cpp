@@ -1,7 +1,6 @@
 // The document's hand-over with the turn thread and the screens: the stop
 // request and answer events, the idle and busy tests, think progress, the
 // dirty hexes, and the system messages handed to the text-data manager.
-#include "engine/ui/text_table.h"
 #include "model/document_services.h"
 #include "model/document_tables.h"
 #include "model/game_document.h"
@@ -148,55 +147,6 @@ TEST(TurnHandOver, ClearedMarksMakeTheirHexesDirty)
     EXPECT_EQ(doc.turn().handOver().listMode + doc.turn().handOver().listState, 0);
     doc.map().clearDirtyHexes();
     EXPECT_FALSE(doc.map().isHexDirty(1, 1));
-}
-
-// The text-data manager of the process, made and dropped around each test.
-struct TextManager
-{
-    TextManager() { CreateTextDataMgr(); }
-    ~TextManager() { DestroyTextDataMgr(); }
-};
-
-TEST(SystemMessages, InitializeHandsSysDatToTheTextManager)
-{
-    TextManager texts;
-    std::string previous = GetModelDataRoot();
-    SetModelDataRoot(DemoRoot());
-    KVORDocument doc;
-    doc.map().pointList(0).push_back({1, 2});
-    doc.turn().handOver().running = 1;
-    EXPECT_TRUE(doc.initialize());
-    SetModelDataRoot(previous);
-    // The start-up state around the tables.
-    EXPECT_TRUE(doc.map().pointList(0).empty());
-    EXPECT_EQ(doc.turn().handOver().running, 0);
-    EXPECT_EQ(doc.map().characterTableValues()[7], 0xFFFF);
-    EXPECT_EQ(doc.map().displaySettings().overlayMaskB, 7);
-    EXPECT_EQ(doc.turn().ruleOptions()[0], 2);
-    const char* hello = GetTextDataMgr()->GetText(1);
-    ASSERT_NE(hello, nullptr);
-    EXPECT_STREQ(hello, "Hello, Ostrevan!");
-    ASSERT_NE(GetTextDataMgr()->GetHead(), nullptr);
-    EXPECT_STREQ(GetTextDataMgr()->GetHead()->GetName(), "MES/SYS.DAT");
-}
-
-TEST(SystemMessages, AMissingOrBadFileLeavesTheRestLoaded)
-{
-    TextManager texts;
-    TempDataRoot root;
-    root.CopyTables(DemoRoot());
-    KVORDocument doc;
-    EXPECT_TRUE(doc.initialize()); // no MES/SYS.DAT: logged, start-up goes on
-    EXPECT_GT(doc.tables().getWeaponCount(), 0);
-    EXPECT_FALSE(doc.loadSystemMessages());
-    EXPECT_EQ(GetTextDataMgr()->GetText(1), nullptr);
-
-    root.Write("MES/SYS.DAT", "not a text table");
-    EXPECT_FALSE(doc.loadSystemMessages());
-    EXPECT_EQ(GetTextDataMgr()->GetText(1), nullptr);
-
-    DestroyTextDataMgr(); // no manager at all
-    EXPECT_FALSE(doc.loadSystemMessages());
 }
 
 } // namespace

@@ -1,9 +1,7 @@
 // Pictures of the hex map views, the hex picture queries, the shore pictures
 // and the mini-maps, on the demo tables and the demo pictures.
 #include "engine/core/byte_io.h"
-#include "engine/gfx/draw_surface.h"
-#include "gfx/draw_fixture.h"
-#include "host/d3d9/image_codec.h"
+#include "host/base/image_codec.h"
 #include "map_fixtures.h"
 #include "model/base_table.h"
 #include "model/document_tables.h"
@@ -513,30 +511,6 @@ TEST(MapPicturesOfTheLoader, DemoMapsDrawFromTheirPictures)
         ASSERT_TRUE(loader.ReadMapPreview(&record, name));
         loader.BuildPreviewMiniMap(*doc, record, preview);
         ASSERT_EQ(preview.size(), image.size()) << name;
-    }
-}
-
-} // namespace map_images_test
-
-namespace map_images_test {
-
-TEST(MapImage, TextureMadeOnFirstUseWithADrawDevice)
-{
-    TempDataRoot root;
-    root.Write("P.QVA", QvaFile(SolidPng(64, 50, 9, 9, 9), 64, 50));
-    DrawDeviceScope scope{HostD3DBackend::Recording};
-    ASSERT_TRUE(scope.ok);
-    int before = scope.body->GetTextureCount();
-    {
-        MapImage m;
-        ASSERT_TRUE(m.Load("P.QVA"));
-        EXPECT_EQ(scope.body->GetTextureCount(), before) << "loading makes no texture";
-        CDrawSurface* t = m.GetTexture();
-        ASSERT_NE(t, nullptr);
-        EXPECT_EQ(t->GetImageWidth(), 64);
-        EXPECT_EQ(t->GetImageHeight(), 50);
-        EXPECT_EQ(m.GetTexture(), t) << "made once";
-        EXPECT_EQ(scope.body->GetTextureCount(), before + 1);
     }
 }
 

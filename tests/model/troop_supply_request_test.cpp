@@ -6,7 +6,7 @@
 #include "model/troop_supply_notice.h"
 #include "model/turn_state.h"
 #include "model_fixtures.h"
-#include "platform/p_message.h"
+#include "system/p_message.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/p_message.h"
+#include "system/p_message.h"
 
 namespace {
 

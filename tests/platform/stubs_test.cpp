@@ -13,7 +13,7 @@
 #include "engine/core/name_hash.h"
 #include "host/kernel/kernel.h"
 #include "platform/p_stubs.h"
-#include "platform/static_init.h"
+#include "system/static_init.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // main window's requests, rule options and the document lists.
 #include "model/corps_record.h"
 #include "model/zq_thread.h"
-#include "platform/p_message.h"
 #include "rules/document_lists.h"
 #include "rules/framework/main_window.h"
 #include "rules/rule_options.h"
 #include "rules_fixtures.h"
+#include "system/p_message.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // std::thread under zqCThread, with the test thread pumping the main queue.
 #include "model/document_parts.h"
 #include "model/game_document.h"
-#include "platform/p_message.h"
+#include "system/p_message.h"
 #include "rules/hex_marks.h"
 #include "rules/map_state.h"
 #include "rules/mapwin/map_win_harness.h"

@@ -7,13 +7,14 @@
 #include "model/game_document.h"
 #include "model/side_weapon_table.h"
 #include "model/troop_create.h"
-#include "platform/p_message.h"
+#include "system/p_message.h"
 #include "rules/framework/main_window.h"
 #include "rules/turn/capital_hex.h"
 #include "rules/turn/game_start.h"
 #include "rules/turn/phase_steps.h"
 #include "rules/turn/turn_game.h"
 #include "rules_fixtures.h"
+#include "system/p_message.h"
 
 #include <gtest/gtest.h>
 

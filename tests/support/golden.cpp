@@ -7,8 +7,8 @@
 #include "engine/gfx/draw_device.h"
 #include "engine/gfx/readback.h"
 
+#include "host/base/image_codec.h"
 #include "host/d3d9/d3d9.h"
-#include "host/d3d9/image_codec.h"
 #include "platform/draw/draw_device_body.h"
 
 std::vector<uint8_t> GoldenReadBack()

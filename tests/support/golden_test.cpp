@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/d3d9/image_codec.h"
+#include "host/base/image_codec.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "model/data_access.h"
 #include "model/document_event.h"
 #include "model/game_document.h"
-#include "platform/p_message.h"
+#include "system/p_message.h"
 #include "tactics/screen/tactics_screen.h"
 #include "tactics/standin/tac_child_windows.h"
 

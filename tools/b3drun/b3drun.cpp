@@ -46,7 +46,7 @@
 #include "engine/gfx/readback.h"
 #include "engine/gfx/screen_size.h"
 #include "host/d3d9/d3d9.h"
-#include "host/d3d9/image_codec.h"
+#include "host/base/image_codec.h"
 #include "model/document_event.h"
 #include "model/game_document.h"
 #include "platform/draw/draw_device_body.h"

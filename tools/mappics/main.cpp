@@ -9,8 +9,8 @@
 //   SLG_BORDERLINE.QVA 6 x 10 border cells: cell style x 6 + n is edge n drawn in that style
 // The terrain grid follows from the picture size and is halved, so the terrain
 // sheets are twice the size of the 16 x 16 cells they hold.
-#include "engine/gfx/qva.h"
-#include "host/d3d9/image_codec.h"
+#include "engine/core/qva.h"
+#include "host/base/image_codec.h"
 #include "model/map_pictures.h"
 
 #include <algorithm>

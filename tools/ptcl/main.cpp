@@ -8,7 +8,7 @@
 #include "engine/gfx/cv_actor.h"
 #include "engine/gfx/cv_particle.h"
 #include "engine/gfx/cv_texture.h"
-#include "host/d3d9/image_codec.h"
+#include "host/base/image_codec.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -7,8 +7,8 @@
 //   qva gen checker W H A B CELL OUT            chequer board
 //   qva gen dial W H STEP COUNT COLOUR OUT      ring with a lit sector STEP of COUNT
 // Colours are RRGGBBAA in hex. An OUT name ending in ".QVA" gets the header;
-// other names are written as plain PNG (the header: engine/gfx/qva.h).
-#include "engine/gfx/qva.h"
+// other names are written as plain PNG (the header: engine/core/qva.h).
+#include "engine/core/qva.h"
 #include "host/base/le_bytes.h"
 
 #include <png.h>

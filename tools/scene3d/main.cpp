@@ -16,7 +16,7 @@
 #include "engine/gfx/screen_size.h"
 #include "engine/ui/ui_app_services.h"
 #include "host/d3d9/d3d9.h"
-#include "host/d3d9/image_codec.h"
+#include "host/base/image_codec.h"
 #include "platform/draw/draw_device_body.h"
 
 #include <chrono>

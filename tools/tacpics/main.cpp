@@ -12,8 +12,8 @@
 //   IMAGE/SLG/*.QVA       the marks of the map view and of the pieces
 // Pictures are generated shapes; cells are twice their size in texels, as
 // the cell grids count half texels.
-#include "engine/gfx/qva.h"
-#include "host/d3d9/image_codec.h"
+#include "engine/core/qva.h"
+#include "host/base/image_codec.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 #include "engine/gfx/screen_size.h"
 #include "host/d3d9/d3d9.h"
 #include "host/base/text_code.h"
-#include "host/d3d9/image_codec.h"
+#include "host/base/image_codec.h"
 #include "platform/draw/draw_device_body.h"
 #include "tactics/effects.h"
 #include "tactics/static_objects.h"

@@ -17,7 +17,7 @@
 #include "engine/core/data_file.h"
 #include "engine/gfx/cv_hash.h"
 #include "engine/gfx/cv_model.h"
-#include "host/d3d9/image_codec.h"
+#include "host/base/image_codec.h"
 
 #include <algorithm>
 #include <cctype>

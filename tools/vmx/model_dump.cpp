@@ -7,6 +7,7 @@
 #include "engine/gfx/cv_model.h"
 #include "engine/gfx/cv_shader_mgr.h"
 #include "engine/gfx/cv_texture.h"
+#include "host/base/le_bytes.h"
 
 #include <cinttypes>
 #include <cstdarg>
@@ -19,10 +20,7 @@ namespace {
 
 std::vector<uint8_t> g_bytes; // the model's VMX2 bytes, for the header record
 
-uint32_t U32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
+using ov::LoadU32;
 
 // The entries of a pack image (as far as they are whole).
 std::vector<PackEntryInfo> ListPack(const std::vector<uint8_t>& b, std::vector<uint8_t>* first)
@@ -30,10 +28,10 @@ std::vector<PackEntryInfo> ListPack(const std::vector<uint8_t>& b, std::vector<u
     std::vector<PackEntryInfo> out;
     if (b.size() < 12 || std::memcmp(b.data(), "KOVAPACK", 8) != 0)
         return out;
-    uint32_t n = U32(&b[8]);
+    uint32_t n = LoadU32(&b[8]);
     size_t pos = 12;
     for (uint32_t i = 0; i < n && b.size() - pos >= 259; ++i) {
-        uint32_t size = U32(&b[pos]);
+        uint32_t size = LoadU32(&b[pos]);
         const char* name = reinterpret_cast<const char*>(&b[pos + 4]);
         pos += 259;
         if (size > b.size() - pos)
@@ -106,7 +104,7 @@ int Dump(const std::string& file, bool geometry)
     if (g_bytes.size() >= 22)
         P("header tag %.4s version %d materials %u effects %u nodes %u animations %u\n",
           reinterpret_cast<const char*>(g_bytes.data()), int(int8_t(g_bytes[4])) * 100 + int8_t(g_bytes[5]),
-          U32(&g_bytes[6]), U32(&g_bytes[10]), U32(&g_bytes[14]), U32(&g_bytes[18]));
+          LoadU32(&g_bytes[6]), LoadU32(&g_bytes[10]), LoadU32(&g_bytes[14]), LoadU32(&g_bytes[18]));
     else
         P("header text name \"%s\" nodes %d\n", model->name.GetString(), model->nodes.GetCount());
     int i = 0;

@@ -11,6 +11,7 @@
 #include "engine/gfx/cv_model.h"
 #include "engine/gfx/cv_shader_mgr.h"
 #include "engine/gfx/cv_texture.h"
+#include "host/base/le_bytes.h"
 #include "host/base/log.h"
 
 #include <cstdio>
@@ -39,7 +40,7 @@ struct Cursor
     {
         const uint8_t* p = data + pos;
         pos += 4;
-        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+        return ov::LoadU32(p);
     }
     int32_t S32() { return static_cast<int32_t>(U32()); }
     float F32()

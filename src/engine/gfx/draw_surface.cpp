@@ -4,8 +4,8 @@
 
 #include "engine/core/data_file.h"
 #include "engine/core/p_mem.h"
+#include "engine/core/qva.h"
 #include "engine/gfx/draw_device.h"
-#include "engine/gfx/qva.h"
 #include "host/base/log.h"
 #include "host/d3d9/d3dx9.h"
 

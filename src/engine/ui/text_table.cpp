@@ -9,6 +9,7 @@
 #include "engine/core/data_file.h"
 #include "host/base/le_bytes.h"
 #include "host/base/log.h"
+#include "system/media_links.h"
 
 // "   <ICN0>決定<SP20><ICN1>戻る..." in Shift-JIS.
 const char* const KeyHelpText =
@@ -157,6 +158,12 @@ void CreateTextDataMgr()
 {
     if (!g_textDataMgr)
         g_textDataMgr = new TextDataMgr;
+    // The document reads the system texts and hands them over here.
+    ov::system::SetSystemTextSink([](const uint8_t* data, size_t size, const char* name) {
+        TextDataMgr* mgr = GetTextDataMgr();
+        TextData* table = mgr ? mgr->Load(data, size, name) : nullptr;
+        return table && table->GetCount() > 0;
+    });
 }
 
 TextDataMgr* GetTextDataMgr()
@@ -166,6 +173,7 @@ TextDataMgr* GetTextDataMgr()
 
 void DestroyTextDataMgr()
 {
+    ov::system::SetSystemTextSink(nullptr);
     delete g_textDataMgr;
     g_textDataMgr = nullptr;
 }

@@ -4,8 +4,8 @@
 // uniforms of every pass, each pass is one GL program. Parameters keep their
 // values on the CPU and are sent when a draw uses the pass, so CommitChanges
 // has nothing to do.
+#include "host/base/image_codec.h"
 #include "host/d3d9/host_device.h"
-#include "host/d3d9/image_codec.h"
 
 #include <algorithm>
 #include <cmath>

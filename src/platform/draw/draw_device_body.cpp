@@ -7,6 +7,8 @@
 #include "engine/gfx/vx_shader.h"
 #include "host/base/log.h"
 #include "host/d3d9/d3d9.h"
+#include "platform/draw/texture_front.h"
+#include "system/media_links.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -77,6 +79,9 @@ bool CreateDrawDevice(int id, CDrawDevice** out, const DrawTargetDesc* desc, int
         *out = body;
     g_pDrawDevice = body;
     g_pDrawDeviceBody = body;
+    // The map pictures of the game core make their textures on this device.
+    ov::system::SetMapTextureLink(p_texture_from_pixels,
+                                  [](CDrawSurface* texture) { p_texture_release(texture, 0); });
     return true;
 }
 

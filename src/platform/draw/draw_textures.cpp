@@ -5,7 +5,7 @@
 #include "host/base/log.h"
 #include "host/d3d9/d3d9.h"
 #include "platform/draw/draw_device_body.h"
-#include "platform/static_init.h"
+#include "system/static_init.h"
 
 #include <algorithm>
 #include <cctype>

@@ -4,9 +4,9 @@
 #include "engine/core/p_mem.h"
 #include "engine/gfx/draw_device.h"
 #include "engine/gfx/draw_surface.h"
+#include "host/base/image_codec.h"
 #include "host/base/le_bytes.h"
 #include "host/base/log.h"
-#include "host/d3d9/image_codec.h"
 
 #include <cstdio>
 #include <cstring>

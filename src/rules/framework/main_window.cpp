@@ -3,9 +3,10 @@
 
 #include "model/document_lock.h"
 #include "model/game_document.h"
-#include "platform/p_message.h"
-#include "platform/p_stubs.h"
-#include "platform/winmain.h"
+#include "system/p_message.h"
+#include "system/p_sync.h"
+#include "system/p_window_calls.h"
+#include "system/quit_flag.h"
 
 #include "rules/turn/game_main_thread.h"
 #include "rules/turn/game_start.h"

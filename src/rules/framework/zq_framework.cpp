@@ -2,11 +2,12 @@
 #include "rules/framework/zq_framework.h"
 
 #include "engine/core/c_rand.h"
+#include "host/base/le_bytes.h"
 #include "host/base/log.h"
 #include "model/game_document.h"
-#include "platform/p_message.h"
-#include "platform/p_stubs.h"
 #include "rules/framework/main_window.h"
+#include "system/p_message.h"
+#include "system/p_window_calls.h"
 
 #include <chrono>
 #include <cstring>
@@ -134,7 +135,7 @@ int64_t zqCFile::readString(std::string& out)
     uint8_t len[4];
     if (read(len, 4) != 4)
         return 0;
-    int64_t n = int64_t(len[0] | (len[1] << 8) | (len[2] << 16) | (uint32_t(len[3]) << 24));
+    int64_t n = int64_t(ov::LoadU32(len));
     std::string s(size_t(n > 0 && n < (int64_t(1) << 30) ? n : 0), '\0');
     if (!s.empty() && read(s.data(), int64_t(s.size())) != int64_t(s.size())) {
         position_ -= 4;

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "host/win32_types.h"
-#include "platform/p_file.h"
+#include "system/p_file.h"
 
 #include <cstdint>
 #include <string>

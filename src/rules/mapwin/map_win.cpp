@@ -8,13 +8,13 @@
 #include "host/base/text_code.h"
 #include "model/document_lock.h"
 #include "model/document_parts.h"
-#include "platform/p_message.h"
-#include "platform/p_sync.h"
-#include "platform/winmain.h"
 #include "rules/command_rules.h"
 #include "rules/hex_marks.h"
 #include "rules/search/hex_range_proc.h"
 #include "rules/troop_queries.h"
+#include "system/p_message.h"
+#include "system/p_sync.h"
+#include "system/quit_flag.h"
 
 #include <chrono>
 #include <cstdio>

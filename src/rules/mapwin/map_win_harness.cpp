@@ -4,8 +4,8 @@
 #include "host/base/text_code.h"
 #include "model/document_parts.h"
 #include "model/save_game.h"
-#include "platform/p_message.h"
-#include "platform/p_sync.h"
+#include "system/p_message.h"
+#include "system/p_sync.h"
 #include "rules/mapwin/map_win_internal.h"
 #include "rules/turn/turn_screens.h"
 

@@ -2,9 +2,9 @@
 #include "rules/mapwin/order_script.h"
 
 #include "model/document_parts.h"
-#include "platform/p_message.h"
 #include "rules/framework/main_window.h"
 #include "rules/turn/turn_game.h"
+#include "system/p_message.h"
 
 #include <chrono>
 #include <cinttypes>

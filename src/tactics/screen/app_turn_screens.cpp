@@ -2,7 +2,7 @@
 #include "tactics/screen/app_turn_screens.h"
 
 #include "app/win_app.h"
-#include "platform/p_message.h"
+#include "system/p_message.h"
 
 #include <chrono>
 #include <thread>

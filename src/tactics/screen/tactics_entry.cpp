@@ -5,7 +5,7 @@
 #include "app/document_link.h"
 #include "app/mode_control.h"
 #include "app/system_data.h"
-#include "host/d3d9/image_codec.h"
+#include "host/base/image_codec.h"
 #include "model/document_event.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"

@@ -1,6 +1,8 @@
 // The tactical screen's calculations.
 #include "tactics/screen/tactics_operations.h"
 
+#include "host/base/le_bytes.h"
+
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -73,8 +75,7 @@ int32_t ReadBlockI32(const std::vector<uint8_t>& b, size_t at)
 {
     if (at + 4 > b.size())
         return 0;
-    return int32_t(uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
-                   uint32_t(b[at + 3]) << 24);
+    return ov::LoadI32(&b[at]);
 }
 
 namespace {

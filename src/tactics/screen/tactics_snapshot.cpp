@@ -1,32 +1,32 @@
 // Reading and writing the resume snapshot.
 #include "tactics/screen/tactics_snapshot.h"
 
+#include "host/base/le_bytes.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
+// The snapshot's fields by offset.
 void PutI16(uint8_t* b, size_t at, int v)
 {
-    b[at] = uint8_t(v);
-    b[at + 1] = uint8_t(v >> 8);
+    ov::StoreU16(b + at, uint16_t(v));
 }
 
 void PutI32(uint8_t* b, size_t at, int32_t v)
 {
-    for (int i = 0; i < 4; ++i)
-        b[at + size_t(i)] = uint8_t(uint32_t(v) >> (8 * i));
+    ov::StoreI32(b + at, v);
 }
 
 int GetI16(const uint8_t* b, size_t at)
 {
-    return int16_t(uint16_t(b[at] | b[at + 1] << 8));
+    return ov::LoadI16(b + at);
 }
 
 int32_t GetI32(const uint8_t* b, size_t at)
 {
-    return int32_t(uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
-                   uint32_t(b[at + 3]) << 24);
+    return ov::LoadI32(b + at);
 }
 
 bool Fail(std::string* why, const char* text)

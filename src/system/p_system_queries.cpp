@@ -1,4 +1,4 @@
-#include "platform/p_system_queries.h"
+#include "system/p_system_queries.h"
 
 void p_get_local_time(void*) {}
 

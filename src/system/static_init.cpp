@@ -1,7 +1,7 @@
 // The process-wide locks. Their constructors run during static
 // initialisation; until then (and after their destructors) they let every
 // caller through, which is safe while only the main thread runs.
-#include "platform/static_init.h"
+#include "system/static_init.h"
 
 #include <mutex>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "platform/p_window_calls.h"
+#include "system/p_window_calls.h"
 
 int p_window_op(void*)
 {

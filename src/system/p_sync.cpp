@@ -1,7 +1,7 @@
-#include "platform/p_sync.h"
+#include "system/p_sync.h"
 
 #include "host/kernel/kernel.h"
-#include "platform/static_init.h"
+#include "system/static_init.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -7,7 +7,7 @@
 // and only while its sender waits, so a stale copy of a record (peeked
 // without removal, dispatched twice, or dispatched after its window went)
 // can never touch a sender that has already returned.
-#include "platform/p_message.h"
+#include "system/p_message.h"
 
 #include <atomic>
 #include <cstdio>
@@ -15,8 +15,8 @@
 
 #include "host/base/log.h"
 #include "host/kernel/kernel.h"
-#include "platform/p_sync.h"
-#include "platform/static_init.h"
+#include "system/p_sync.h"
+#include "system/static_init.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Whole-file read-only files (see p_file.h).
-#include "platform/p_file.h"
+#include "system/p_file.h"
 
 #include <cstring>
 

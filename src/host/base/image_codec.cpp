@@ -2,7 +2,7 @@
 // claims against the bytes it was given, and against a sane limit, before it
 // allocates anything: a corrupt or hostile header is refused with one log line
 // and never turns into a huge allocation.
-#include "host/d3d9/image_codec.h"
+#include "host/base/image_codec.h"
 #include "host/base/le_bytes.h"
 #include "host/base/log.h"
 

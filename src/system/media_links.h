@@ -1,0 +1,45 @@
+// The media side as the game core reaches it. The document, the rules and the
+// computer player link no drawing, sound or window library; where they hand
+// something to the screens beyond the message emulation, they go through the
+// links here. Each is registered by the media side's object that takes it,
+// when that object is made:
+// - map textures: the draw device (platform/draw, CreateDrawDevice);
+// - achievements: the achievement control (platform/p_achievement.h), which
+//   the program's entry makes at start;
+// - the system texts: the text-data manager (engine/ui/text_table.h), which
+//   withdraws its sink again when it goes.
+// A link nobody registered answers as a program without that side: no
+// texture, no achievement unlocked or recorded, the system texts not taken.
+// Links may be set and read from any thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class CDrawSurface;
+
+namespace ov::system {
+
+// A texture from width x height pixels in B, G, R, A byte order, rows
+// top-down; null when it cannot be made.
+using MapTextureMaker = CDrawSurface* (*)(int width, int height, const void* bgra);
+using MapTextureReleaser = void (*)(CDrawSurface* texture);
+void SetMapTextureLink(MapTextureMaker make, MapTextureReleaser release);
+CDrawSurface* MakeMapTexture(int width, int height, const void* bgra);
+// Null is ignored.
+void ReleaseMapTexture(CDrawSurface* texture);
+
+using AchievementQuery = bool (*)(int number);
+using AchievementUnlock = void (*)(int number, int value);
+void SetAchievementLink(AchievementQuery isUnlocked, AchievementUnlock unlock);
+bool IsAchievementUnlocked(int number);
+void UnlockAchievement(int number, int value);
+
+// Takes a text table file (the "MESG" form) the document read; false when it
+// was not taken.
+using SystemTextSink = bool (*)(const uint8_t* data, size_t size, const char* name);
+void SetSystemTextSink(SystemTextSink sink);
+// Null when none is registered.
+SystemTextSink GetSystemTextSink();
+
+} // namespace ov::system
