@@ -8,6 +8,7 @@
 #include "engine/ui/font_registry.h"
 #include "engine/ui/text_object.h"
 #include "engine/ui/text_table.h"
+#include "engine/ui/text_tags.h"
 #include "engine/ui/ui_object_factory.h"
 #include "engine/ui/ui_player.h"
 #include "layout_builder.h"
@@ -80,6 +81,38 @@ TEST(TextMeasure, TaggedWidthAndLines)
     EXPECT_EQ(CountTextLines("\x83\x3C"
                              "BR>"),
               1);
+}
+
+// The pieces every reader of tagged text steps by.
+TEST(TextMeasure, PiecesOfATaggedText)
+{
+    struct Case
+    {
+        const char* text;
+        TextPieceKind kind;
+        size_t length;
+        bool escaped;
+    };
+    const Case cases[] = {
+        {"<C01>x", TextPieceKind::Tag, 5, false},
+        {"<BR12>", TextPieceKind::Tag, 6, false},
+        {"<C1>", TextPieceKind::Character, 1, false}, // not a tag: its '<' is a character
+        {"\\nx", TextPieceKind::LineFeed, 2, true}, // the two characters that texts carry
+        {"\x0Ax", TextPieceKind::LineFeed, 1, false},
+        {"\x83\x41x", TextPieceKind::Character, 2, false}, // a Shift-JIS pair
+        {"\x83", TextPieceKind::Character, 1, false},       // a lead byte at the end
+        {"\xB1x", TextPieceKind::Character, 1, false},      // a half-width kana
+    };
+    for (const Case& c : cases) {
+        const TextPiece piece = TextPieceAt(c.text);
+        EXPECT_EQ(piece.kind, c.kind) << c.text;
+        EXPECT_EQ(piece.length, c.length) << c.text;
+        EXPECT_EQ(piece.escaped, c.escaped) << c.text;
+    }
+    EXPECT_EQ(TextCharacterAt("<C01>").length, 1u);
+    EXPECT_EQ(TextBreakLength("<BR>"), 4u);
+    EXPECT_EQ(TextBreakLength("\\n"), 2u);
+    EXPECT_EQ(TextBreakLength("<C01>"), 0u);
 }
 
 TEST_F(TextFixture, LineWidthAndGrouping)

@@ -28,26 +28,6 @@ uint8_t LayoutByte(float v)
     return static_cast<uint8_t>(static_cast<int>(v));
 }
 
-bool AtBackslashN(const char* p)
-{
-    return p[0] == '\\' && p[1] == 'n';
-}
-
-// Length of an explicit line break at p, 0 when there is none.
-size_t BreakLength(const char* p)
-{
-    if (*p == 0x0A)
-        return 1;
-    if (AtBackslashN(p))
-        return 2;
-    if (*p == '<') {
-        const TextTagInfo t = ParseTextTag(p);
-        if (t.tag == TextTag::Br || t.tag == TextTag::BrN)
-            return t.length;
-    }
-    return 0;
-}
-
 bool IsNumericText(const char* s)
 {
     for (; *s; ++s)
@@ -173,15 +153,16 @@ void UITextObject::Draw()
                 !(s[i] == 0x81 && (s[i + 1] == 0x41 || s[i + 1] == 0x42))) {
                 newLine(adv + 4.0f);
                 lineChars = 0;
-                i += BreakLength(text + i);
+                i += TextBreakLength(text + i);
                 continue;
             }
             if (px == lineStart && hAlign != 0) {
                 const float w = limitWidth(MeasureLineWidth(text + i));
                 px = lineStart + (hAlign == 1 ? firstW - w : (firstW - w) * 0.5f);
             }
-            if (s[i] == '<') {
-                const TextTagInfo t = ParseTextTag(text + i);
+            TextPiece piece = TextPieceAt(text + i);
+            if (piece.kind == TextPieceKind::Tag) {
+                const TextTagInfo& t = piece.tag;
                 bool handled = true;
                 switch (t.tag) {
                 case TextTag::Colour:
@@ -250,14 +231,15 @@ void UITextObject::Draw()
                     handled = false;
                 }
                 if (handled) {
-                    i += t.length;
+                    i += piece.length;
                     continue;
                 }
+                piece = TextCharacterAt(text + i);
             }
-            if (s[i] == 0x0A || AtBackslashN(text + i)) {
+            if (piece.kind == TextPieceKind::LineFeed) {
                 newLine(adv + 4.0f);
                 lineChars = 0;
-                i += s[i] == 0x0A ? 1 : 2;
+                i += piece.length;
                 continue;
             }
             // A character.
@@ -280,7 +262,7 @@ void UITextObject::Draw()
                     quad(gx, gy, cellW * 0.5f, cellH, l / texW, row * cellH / texH, r / texW,
                          (row + 1) * cellH / texH, cur);
                 px += adv * 0.5f + static_cast<float>(narrowGap);
-            } else if (ov::IsSjisSingleByte(s[i]) || i + 1 >= length) {
+            } else if (piece.length == 1) {
                 const GlyphCell g = GetGlyphCell(s + i);
                 uint8_t c[3];
                 for (int ch = 0; ch < 3; ++ch)

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "engine/core/name_hash.h"
-#include "engine/core/sjis.h"
 #include "engine/ui/bitmap_font.h"
 #include "engine/ui/font_registry.h"
 #include "engine/ui/text_table.h"
@@ -54,28 +53,6 @@ uint8_t Byte(float v)
     return static_cast<uint8_t>(static_cast<int>(v));
 }
 
-bool IsBackslashN(const char* p)
-{
-    return p[0] == '\\' && p[1] == 'n';
-}
-
-bool IsExplicitBreak(const char* p)
-{
-    if (*p == 0x0A || IsBackslashN(p))
-        return true;
-    const TextTag t = ParseTextTag(p).tag;
-    return t == TextTag::Br || t == TextTag::BrN;
-}
-
-size_t ExplicitBreakLength(const char* p)
-{
-    if (*p == 0x0A)
-        return 1;
-    if (IsBackslashN(p))
-        return 2;
-    return ParseTextTag(p).length;
-}
-
 // Width of a two-byte character: d when it has a glyph.
 float TwoByteWidth(const uint8_t* p, float d)
 {
@@ -109,9 +86,9 @@ float MeasureTaggedTextWidth(const char* text, int narrow, float g)
     };
     const auto* s = reinterpret_cast<const uint8_t*>(text);
     for (size_t i = 0; s[i];) {
-        if (s[i] == '<') {
-            const TextTagInfo t = ParseTextTag(text + i);
-            bool handled = true;
+        TextPiece piece = TextPieceAt(text + i);
+        if (piece.kind == TextPieceKind::Tag) {
+            const TextTagInfo& t = piece.tag;
             switch (t.tag) {
             case TextTag::Colour:
                 break;
@@ -131,29 +108,16 @@ float MeasureTaggedTextWidth(const char* text, int narrow, float g)
                     w += KeyIconRects[t.value].w * 1.5f;
                 break;
             default:
-                handled = false;
-            }
-            if (handled) {
-                i += t.length;
-                continue;
+                piece = TextCharacterAt(text + i);
             }
         }
-        if (s[i] == 0x0A) {
+        if (piece.kind == TextPieceKind::LineFeed)
             endLine();
-            ++i;
-        } else if (IsBackslashN(text + i)) {
-            endLine();
-            i += 2;
-        } else if (ov::IsSjisSingleByte(s[i]) || !s[i + 1]) {
-            if (narrow)
-                w += d * 0.5f + 3.0f;
-            else
-                w += s[i] == ' ' ? d * 0.5f : d;
-            ++i;
-        } else {
+        else if (piece.kind == TextPieceKind::Character && piece.length == 1)
+            w += narrow ? d * 0.5f + 3.0f : s[i] == ' ' ? d * 0.5f : d;
+        else if (piece.kind == TextPieceKind::Character)
             w += TwoByteWidth(s + i, d);
-            i += 2;
-        }
+        i += piece.length;
     }
     return std::max(m, w);
 }
@@ -165,13 +129,11 @@ int CountTextLines(const char* text)
     int n = 1;
     const auto* s = reinterpret_cast<const uint8_t*>(text);
     for (size_t i = 0; s[i];) {
-        if (IsExplicitBreak(text + i)) {
+        if (const size_t brk = TextBreakLength(text + i)) {
             ++n;
-            i += ExplicitBreakLength(text + i);
-        } else if (ov::IsSjisSingleByte(s[i]) || !s[i + 1]) {
-            ++i;
+            i += brk;
         } else {
-            i += 2;
+            i += TextCharacterAt(text + i).length;
         }
     }
     return n;
@@ -338,9 +300,10 @@ float UITextObject::MeasureLineWidth(const char* start) const
     float w = 0.0f, m = 0.0f, d = size;
     const auto* s = reinterpret_cast<const uint8_t*>(p);
     for (size_t i = 0; s[i];) {
-        bool lineEnd = false;
-        if (s[i] == '<') {
-            const TextTagInfo t = ParseTextTag(p + i);
+        TextPiece piece = TextPieceAt(p + i);
+        if (piece.kind == TextPieceKind::Tag) {
+            const TextTagInfo& t = piece.tag;
+            bool lineEnd = false;
             bool handled = true;
             switch (t.tag) {
             case TextTag::Colour:
@@ -367,7 +330,7 @@ float UITextObject::MeasureLineWidth(const char* start) const
                 handled = false;
             }
             if (handled) {
-                i += t.length;
+                i += piece.length;
                 if (lineEnd) {
                     m = std::max(m, w);
                     if (start)
@@ -376,20 +339,19 @@ float UITextObject::MeasureLineWidth(const char* start) const
                 }
                 continue;
             }
+            piece = TextCharacterAt(p + i);
         }
-        if (s[i] == 0x0A)
-            break;
-        if (IsBackslashN(p + i)) {
-            if (start)
+        if (piece.kind == TextPieceKind::LineFeed) {
+            // A line feed byte ends the measure; "\n" ends it only for a line
+            // measured from a given start, the whole text steps over it.
+            if (!piece.escaped || start)
                 break;
-            i += 2;
-        } else if (ov::IsSjisSingleByte(s[i]) || !s[i + 1]) {
+        } else if (piece.length == 1) {
             w += s[i] == ' ' ? d * 0.5f : d;
-            ++i;
         } else {
             w += TwoByteWidth(s + i, d);
-            i += 2;
         }
+        i += piece.length;
     }
     return std::max(m, w);
 }

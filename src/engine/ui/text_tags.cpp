@@ -1,6 +1,9 @@
-// Tag parser shared by the text measures and the text drawing.
+// Tag parser and piece reader shared by the text measures and the text drawing.
 #include "engine/ui/text_tags.h"
 
+#include "engine/core/sjis.h"
+
+#include <cstdint>
 #include <cstring>
 
 const KeyIconRect KeyIconRects[KEY_ICON_COUNT] = {
@@ -76,4 +79,41 @@ TextTagInfo ParseTextTag(const char* p)
             return {TextTag::Icon, v, 5 + n, true};
     }
     return t;
+}
+
+TextPiece TextCharacterAt(const char* p)
+{
+    const auto* s = reinterpret_cast<const uint8_t*>(p);
+    TextPiece piece;
+    piece.length = ov::IsSjisSingleByte(s[0]) || !s[1] ? 1 : 2;
+    return piece;
+}
+
+TextPiece TextPieceAt(const char* p)
+{
+    TextPiece piece;
+    if (p[0] == '<') {
+        piece.tag = ParseTextTag(p);
+        if (piece.tag.tag != TextTag::None) {
+            piece.kind = TextPieceKind::Tag;
+            piece.length = piece.tag.length;
+            return piece;
+        }
+    }
+    if (p[0] == 0x0A || (p[0] == '\\' && p[1] == 'n')) {
+        piece.kind = TextPieceKind::LineFeed;
+        piece.escaped = p[0] != 0x0A;
+        piece.length = piece.escaped ? 2 : 1;
+        return piece;
+    }
+    return TextCharacterAt(p);
+}
+
+size_t TextBreakLength(const char* p)
+{
+    const TextPiece piece = TextPieceAt(p);
+    if (piece.kind == TextPieceKind::LineFeed ||
+        (piece.kind == TextPieceKind::Tag && (piece.tag.tag == TextTag::Br || piece.tag.tag == TextTag::BrN)))
+        return piece.length;
+    return 0;
 }
