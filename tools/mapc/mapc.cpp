@@ -10,7 +10,7 @@
 //   size WIDTH HEIGHT             at most 128 x 128
 //   turns N                       turn limit
 //   mandate N TEXT                the lists window's outline (0), operation (1) or victory
-//                                 conditions (2); "\\n" breaks a line
+//                                 conditions (2); "\n" breaks a line
 //   chars V0 .. V7                the eight character-table values
 //   side N name=TEXT [play=1] [friends=MASK] [funds=N] [limit=N] [kind=N] [table=N] [treaty=MASK]
 //          [objective=1]          the side plays for the objective records
