@@ -6,6 +6,7 @@
 #include "info_windows/lists_window.h"
 #include "info_windows/unit_detail.h"
 
+#include "app/window_maker.h"
 #include "engine/ui/list_object.h"
 #include "engine/ui/text_table.h"
 #include "engine/ui/ui_object.h"
@@ -19,7 +20,9 @@
 #include "model/skilled_weapon.h"
 #include "model/troop_record.h"
 #include "tactical_windows/dialog_support.h"
+#include "tactical_windows/start_menu.h"
 #include "tactical_windows/tactical_windows.h"
+#include "tactics/standin/tac_child_ids.h"
 #include "tactics/player_base.h"
 #include "tactics/screen/tac_human_port.h"
 #include "tactics/screen/tac_window_ports.h"
@@ -218,6 +221,36 @@ TEST_F(ListsFixture, TheListsMessageOpensTheWindowOnItsTerrainTab)
     // The catalogue stand-in holds every weapon the document knows.
     ASSERT_NE(lists->Catalogue(), nullptr);
     EXPECT_FALSE(lists->Catalogue()->WeaponList().empty());
+}
+
+// The command menu's entry 2 reaches the window through the lists message.
+struct ListsFromMenu : ListsFixture
+{
+    void BeforeScreen() override
+    {
+        ListsFixture::BeforeScreen();
+        RegisterCommandMenuKinds();
+    }
+    void TearDown() override
+    {
+        ListsFixture::TearDown();
+        for (int kind : {39, 86, 130})
+            GWindowMaker::Register(kind, nullptr);
+    }
+};
+
+TEST_F(ListsFromMenu, CommandEntryTwoOpensTheListsWindow)
+{
+    auto* menu = Child<GWinTacStartMenu>(tacchild::START_MENU);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(screen->OpenStartMenu(0), 0);
+    menu->OnCommandListEvent(2, 2, 0);
+    for (int n = 0; n < 40 && menu->IsVisible(); ++n)
+        menu->ProcessPad();
+    EXPECT_FALSE(menu->IsVisible());
+    ASSERT_NE(Lists(), nullptr);
+    EXPECT_TRUE(Lists()->IsVisible());
+    EXPECT_EQ(Lists()->CurrentTab(), 0);
 }
 
 TEST_F(ListsFixture, SubPageIndexSurvivesATabChangeAndTheInputLockHoldsKeys)
