@@ -61,3 +61,17 @@ hud_image(IMAGE/SLG/LInfoBarOccupy.QVA solid 60 12 E0C040FF)
 hud_image(IMAGE/SLG/LInfoBarEndurance.QVA solid 60 12 E06040FF)
 hud_image(IMAGE/SLG/zoom01.QVA gradient 16 64 C0C0C0FF 404040FF)
 hud_image(IMAGE/SLG/zoom02.QVA solid 16 16 FFFFFFFF)
+
+# The lists window: the frame with its tabs, the four terrain pages, the
+# situation and troops pages and the three mandate pages.
+mnu_layout(520_slg_inf_win.layout 520_SLG_INF_WIN.MNU)
+mnu_layout(520_slg_inf_landinf.layout 520_SLG_INF_LANDINF.MNU)
+mnu_layout(521_slg_inf_landmove.layout 521_SLG_INF_LANDMOVE.MNU)
+mnu_layout(522_slg_inf_landavoi.layout 522_SLG_INF_LANDAVOI.MNU)
+mnu_layout(523_slg_inf_landtransp.layout 523_SLG_INF_LANDTRANSP.MNU)
+mnu_layout(527_slg_inf_win_situation.layout 527_SLG_INF_WIN_SITUATION.MNU)
+mnu_layout(528_slg_inf_win_troops.layout 528_SLG_INF_WIN_TROOPS.MNU)
+mnu_layout(529_slg_inf_win_mandate_outline.layout 529_SLG_INF_WIN_MANDATE_OUTLINE.MNU)
+mnu_layout(529_slg_inf_win_mandateopera.layout 529_SLG_INF_WIN_MANDATEOPERA.MNU)
+mnu_layout(529_slg_inf_win_mandate_vod.layout 529_SLG_INF_WIN_MANDATE_VOD.MNU)
+mnu_layout(510_slg_unit_detail.layout 510_SLG_UNIT_DETAIL.MNU)

@@ -418,12 +418,16 @@ int GWinStackPopup::HandleInput(uint32_t pressed)
             for (const auto& c : current_->parent->children)
                 if (c->piece && !tacdoc::IsEnemy(0, c->piece->GetSide()))
                     shown.emplace_back(c->piece->GetSide(), c->piece->GetTroopIndex());
-            // (The detail window of those troops comes with the unit detail
-            // window; the controller has the record {31, ...} already.)
-            (void)receiver;
             lastDetailList_ = shown;
             Close(0);
             Reset();
+            // The detail window opens once the popup has given the focus back.
+            if (receiver && !shown.empty()) {
+                std::vector<uint32_t> pairs;
+                for (const auto& [code, index] : shown)
+                    pairs.insert(pairs.end(), {uint32_t(code), uint32_t(index)});
+                receiver->ShowInfoWindow(pairs);
+            }
             return GetId();
         }
         if (pressed & SP_SUB) {

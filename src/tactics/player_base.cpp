@@ -1,4 +1,6 @@
 #include "tactics/player_base.h"
+#include "tactics/screen/tac_detail_troops.h"
+#include "tactics/screen/tactics_screen.h"
 
 #include "tactics/action_unit.h"
 #include "tactics/map_view.h"
@@ -30,6 +32,18 @@ void GPlayerBase::SetSide(int side)
         Refill(*master_, *sideGroup_, side_);
     spareGroup_ = std::make_unique<GUnitGroup>();
     spareGroup_->Allocate(kSideGroupCapacity);
+}
+
+void GPlayerBase::ShowInfoWindow(const std::vector<uint32_t>& pairs)
+{
+    GMainWinTactics* screen = GMainWinTactics::GetInstance();
+    if (pairs.size() < 2 || !screen)
+        return;
+    if (AWindow* w = screen->FindChild(67)) {
+        w->Open(0);
+        if (auto* detail = dynamic_cast<TacUnitDetailPort*>(w))
+            detail->ShowTroops(pairs);
+    }
 }
 
 void GPlayerBase::PokeRandomUnit()

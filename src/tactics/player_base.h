@@ -45,6 +45,9 @@ public:
     virtual bool IsAutoControlled() const { return false; }
     // A random piece of this side on the map that has lines says line 9.
     virtual void PokeRandomUnit();
+    // Opens the unit detail window (the screen's child 67) on the pairs
+    // (side code, troop index) that it lists; nothing for an empty list.
+    void ShowInfoWindow(const std::vector<uint32_t>& pairs);
     int GetSide() const { return side_; }
     // The input states of a side's controller. The human controller (GPlayer)
     // picks the handler of the next input record by them.

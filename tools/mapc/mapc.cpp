@@ -9,6 +9,8 @@
 //   title TEXT                    the map header's title
 //   size WIDTH HEIGHT             at most 128 x 128
 //   turns N                       turn limit
+//   mandate N TEXT                the lists window's outline (0), operation (1) or victory
+//                                 conditions (2); "\n" breaks a line
 //   chars V0 .. V7                the eight character-table values
 //   side N name=TEXT [play=1] [friends=MASK] [funds=N] [limit=N] [kind=N] [table=N] [treaty=MASK]
 //          [objective=1]          the side plays for the objective records
@@ -240,6 +242,21 @@ Source Parse(const char* path)
             std::string rest;
             std::getline(in >> std::ws, rest);
             std::strncpy(reinterpret_cast<char*>(&m.header.bytes[538]), rest.c_str(), 39);
+        } else if (key == "mandate") {
+            // mandate N TEXT: the outline (0), operation (1) or victory
+            // conditions (2) of the lists window, kept inside its own field.
+            static constexpr size_t MANDATE_AT[4] = {66, 4934, 9732, kScenarioBlockSize};
+            std::string a, rest;
+            in >> a;
+            std::getline(in >> std::ws, rest);
+            const long n = Number(a, where);
+            if (n < 0 || n > 2)
+                Die(where, "mandate number must be 0-2");
+            const size_t at = MANDATE_AT[n], room = MANDATE_AT[n + 1] - at - 1;
+            if (rest.size() > room)
+                Die(where, "mandate text longer than its field");
+            std::fill(m.scenario.begin() + long(at), m.scenario.begin() + long(at + room + 1), 0);
+            std::copy(rest.begin(), rest.end(), m.scenario.begin() + long(at));
         } else if (key == "size") {
             std::string a, b;
             in >> a >> b;

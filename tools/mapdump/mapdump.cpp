@@ -1,6 +1,7 @@
 // mapdump: prints a scenario map file's header fields, size, sides, bases
 // and units, one line each. Exits 1 with the reason when the map is refused.
 #include "engine/core/byte_io.h"
+#include "info_windows/lists_window.h"
 #include "model/map_file.h"
 
 #include <cstdio>
@@ -12,13 +13,16 @@
 
 using namespace ov::model;
 
-constexpr char kToolUsage[] = "usage: mapdump MAPFILE\n";
+constexpr char kToolUsage[] =
+    "usage: mapdump MAPFILE [--mandate]\n"
+    "  --mandate  the outline, operation and victory texts, cut into lines as the lists window shows them\n";
 
 int main(int argc, char** argv)
 {
     if (ToolAsksHelp(argc, argv))
         return ToolShowHelp(kToolUsage);
-    if (argc != 2 || argv[1][0] == '-') {
+    const bool mandate = argc == 3 && std::string(argv[2]) == "--mandate";
+    if ((argc != 2 && !mandate) || argv[1][0] == '-') {
         return ToolUsageError(kToolUsage);
     }
     std::ifstream f(argv[1], std::ios::binary);
@@ -34,6 +38,17 @@ int main(int argc, char** argv)
         // The file form's reason: the image form refuses every later version alike.
         std::fprintf(stderr, "mapdump: %s: %s\n", argv[1], why.c_str());
         return 1;
+    }
+    if (mandate) {
+        static constexpr size_t OFFSETS[3] = {66, 4934, 9732};
+        for (int i = 0; i < 3; ++i) {
+            StringList lines;
+            WrapMandateText(m.scenario, OFFSETS[i], &lines);
+            std::printf("mandate %d: %zu lines\n", i, lines.size());
+            for (const std::string& l : lines)
+                std::printf("  %s\n", l.c_str());
+        }
+        return 0;
     }
     std::printf("version %d (%.16s)\n", m.version, GetMapMagic(m.version));
     std::printf("title \"%.40s\"\n", m.header.GetTitle());

@@ -2,6 +2,8 @@
 // map command window (the window number the map command thread announced).
 #include "tactics/screen/tac_human_port.h"
 
+#include "tactics/screen/tac_detail_troops.h"
+
 #include "model/document_lock.h"
 
 #include "engine/core/name_hash.h"
@@ -290,10 +292,16 @@ void TacHumanPort::PauseAfterPost()
     std::this_thread::sleep_for(std::chrono::milliseconds(35));
 }
 
-void TacHumanPort::OpenUnitDetail(int, int)
+void TacHumanPort::OpenUnitDetail(int col, int row)
 {
-    if (AWindow* w = screen_.FindChild(67))
+    // The detail window opens only over a troop it lists.
+    if (!HexHasDetailTroop(col, row))
+        return;
+    if (AWindow* w = screen_.FindChild(67)) {
         w->Open(0);
+        if (auto* detail = dynamic_cast<TacUnitDetailPort*>(w))
+            detail->ShowHex(col, row);
+    }
 }
 
 void TacHumanPort::PieceSelectWeapon(int slot)

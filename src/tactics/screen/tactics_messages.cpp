@@ -460,6 +460,9 @@ int GMainWinTactics::HandleMessage(uint32_t message, uintptr_t a, intptr_t b)
         }
         return 1;
     case ov::MSG_LISTS_WINDOW:
+        if (AWindow* w = FindChild(72))
+            w->Open(0);
+        return 1;
     case ov::MSG_BATTLE_DIALOG:
         return 1;
     default:

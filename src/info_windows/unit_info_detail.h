@@ -1,0 +1,73 @@
+// GWinUnitInfoDetail: a weapon's detail sheet (its figures marked in colour
+// against a comparison weapon, its development tree and its description).
+// No screen opens it; it is kept with its readers: the development tables
+// (DATA/INTER/DEVELOP00.DAT and DEVELOP01.DAT, fixed 42-byte records) and
+// the description lines of a weapon, cut as the sheet shows them.
+//
+// The weapon descriptions are read from DATA/SYS/WEAPONDESC.DAT through the
+// model's one reader (fixed records: weapon number and description field);
+// the sheet looks a weapon up by its number and wraps the field's text.
+#pragma once
+
+#include "app/gwindow.h"
+#include "engine/ui/text_wrap.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One record of a development table: a tree number and ten nodes (weapon
+// number, 0 an empty node, -1 the end of a branch; the research value the
+// node needs).
+struct DevelopNode
+{
+    int16_t weapon = 0;
+    uint16_t required = 0;
+};
+struct DevelopRecord
+{
+    static constexpr size_t kSize = 42;
+    uint16_t tree = 0;
+    std::array<DevelopNode, 10> nodes{};
+};
+// Whole records only: a remainder shorter than a record is ignored.
+std::vector<DevelopRecord> ReadDevelopRecords(const uint8_t* data, size_t size);
+// The records of the tree that holds the weapon, first in the first table
+// that has it; empty when neither has it.
+std::vector<DevelopRecord> FindDevelopTree(const std::vector<DevelopRecord>& first,
+                                           const std::vector<DevelopRecord>& second, int weapon);
+
+// A description cut into at most five lines of at most 64 bytes: CR and LF
+// (and the two characters backslash and "n") end a line, a two-byte character
+// stays whole, and a line takes one more "、" or "。" that follows its 64th byte.
+void WrapWeaponDescription(const char* text, size_t length, StringList* lines);
+
+class GWinUnitInfoDetail : public GWindow
+{
+public:
+    static constexpr int kDescriptionLines = 5;
+
+    GWinUnitInfoDetail(int width = 0, int height = 0, int x = 0, int y = 0) : GWindow(width, height, x, y) {}
+
+    int ProcessPointer() override { return -1; }
+    int ProcessPad() override { return -1; }
+    void DrawContents(uint32_t) override {}
+    void Close(int) override {}
+    void OnCreate() override;
+    void Open(int arg) override;
+
+    // 0xFF0000FF when a < b, 0xFFFF0000 when b < a, else 0xFF000000.
+    static uint32_t CompareColour(int a, int b);
+    // A figure's mark against the comparison weapon: -1 when equal,
+    // 0xFFFF0000 when smaller, 0xFF0000FF when larger.
+    static int64_t ColourMark(int shown, int compare);
+
+    int Pack() const { return pack_; }
+    const char* Title() const { return title_.c_str(); }
+
+private:
+    int pack_ = -1;
+    std::string title_;
+};

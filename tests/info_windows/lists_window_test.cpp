@@ -1,0 +1,491 @@
+// The lists window (child 72) and the unit detail window (child 67) on a real
+// tactical screen over the demo map, and the arithmetic they share with no
+// screen: the history chart, the bounded mandate texts, the detail list's
+// scroll and the boarding icon.
+#include "info_windows/info_windows.h"
+#include "info_windows/lists_window.h"
+#include "info_windows/unit_detail.h"
+
+#include "app/window_maker.h"
+#include "engine/ui/list_object.h"
+#include "engine/ui/text_table.h"
+#include "engine/ui/ui_object.h"
+#include "engine/ui/ui_player.h"
+#include "engine/ui/ui_player_mgr.h"
+#include "model/document_parts.h"
+#include "model/game_messages.h"
+#include "model/game_variables.h"
+#include "model/map_file.h"
+#include "model/scenario_state.h"
+#include "model/skilled_weapon.h"
+#include "model/troop_record.h"
+#include "tactical_windows/dialog_support.h"
+#include "tactical_windows/start_menu.h"
+#include "tactical_windows/tactical_windows.h"
+#include "tactics/standin/tac_child_ids.h"
+#include "tactics/player_base.h"
+#include "tactics/screen/tac_human_port.h"
+#include "tactics/screen/tac_window_ports.h"
+#include "tactics/tac_screen_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+using tactest::TacScreenFixture;
+
+// --- Arithmetic without a screen ----------------------------------------------
+
+TEST(ListsChart, ExtentsRoundUpToFivesAndTensWithTheirFloors)
+{
+    struct Case
+    {
+        std::vector<int> values;
+        int x, y;
+    };
+    const Case cases[] = {
+        {{}, 5, 10},
+        {{3}, 5, 10},
+        {{1, 2, 3, 4, 5, 23, 7}, 10, 30},
+        {{10, 20}, 5, 20},
+        {std::vector<int>(11, 41), 15, 50},
+    };
+    for (const Case& c : cases) {
+        const ListsChartExtent e = ListsChartExtents(c.values);
+        EXPECT_EQ(e.x, c.x) << c.values.size();
+        EXPECT_EQ(e.y, c.y) << c.values.size();
+    }
+}
+
+TEST(ListsChart, PointsDivideBeforeTheyAddToTheOrigin)
+{
+    // Width 1000 over X 10 and height -400 over Y 30: each quotient is a
+    // whole number first (-400 x 23 / 30 = -306, not -306.67 rounded later).
+    const std::vector<int> v = {1, 2, 3, 4, 5, 23, 7};
+    const std::vector<ListsChartPoint> p = ListsChartPoints(560, 960, 1000, -400, v);
+    ASSERT_EQ(p.size(), 8u);
+    EXPECT_EQ(p[0].x, 560);
+    EXPECT_EQ(p[0].y, 960);
+    EXPECT_EQ(p[1].x, 660);
+    EXPECT_EQ(p[1].y, 960 - 13);
+    EXPECT_EQ(p[6].x, 1160);
+    EXPECT_EQ(p[6].y, 960 - 306);
+    EXPECT_EQ(p[3].x, 560 + 3 * 1000 / 10);
+    EXPECT_EQ(p[7].y, 960 + (-400 * 7) / 30);
+    // One record: a single segment from the origin.
+    EXPECT_EQ(ListsChartPoints(0, 0, 500, -100, {5}).size(), 2u);
+}
+
+TEST(ListsMandate, TextsEndAtTheBlockWhenTheMapHoldsNoZero)
+{
+    std::vector<uint8_t> block(ov::model::kScenarioBlockSize, 'A');
+    StringList lines;
+    // The last text runs to the end of the block: 16063 - 9732 = 6331 letters.
+    WrapMandateText(block, 9732, &lines);
+    ASSERT_EQ(lines.size(), size_t((6331 + 22) / 23));
+    EXPECT_EQ(lines.front().size(), 23u);
+    EXPECT_EQ(lines.back().size(), size_t(6331 % 23));
+
+    // A text with its zero byte; a two-byte character counts once.
+    std::fill(block.begin(), block.end(), 0);
+    const char* text = "\x8d\xec\x90\xed" "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::memcpy(&block[66], text, std::strlen(text));
+    WrapMandateText(block, 66, &lines);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], std::string("\x8d\xec\x90\xed") + "ABCDEFGHIJKLMNOPQRSTU");
+    EXPECT_EQ(lines[1], "VWXYZ");
+    // An offset past the block gives no lines.
+    WrapMandateText(block, block.size(), &lines);
+    EXPECT_TRUE(lines.empty());
+}
+
+TEST(UnitDetailList, ScrollAndCursorShowTheTroop)
+{
+    struct Case
+    {
+        int j, n, rows, scroll, cursor;
+    };
+    const Case cases[] = {
+        {8, 10, 4, 6, 2}, {2, 10, 4, 2, 0}, {9, 10, 4, 6, 3}, {0, 2, 4, 0, 0}, {1, 2, 4, 0, 1}, {6, 10, 4, 6, 0},
+    };
+    for (const Case& c : cases) {
+        const DetailListPos p = DetailListPosFor(c.j, c.n, c.rows);
+        EXPECT_EQ(p.scroll, c.scroll) << c.j << "/" << c.n;
+        EXPECT_EQ(p.cursor, c.cursor) << c.j << "/" << c.n;
+    }
+}
+
+TEST(UnitDetailList, BoardingIconTakesTheHighestClassBit)
+{
+    const std::pair<uint32_t, int> cases[] = {
+        {0x24, 4}, {0x100, 1}, {0x102, 1}, {0x02, 8}, {0x01, 0}, {0x00, 0}, {0x08, 6}, {0x200, 0},
+    };
+    for (const auto& [flags, icon] : cases)
+        EXPECT_EQ(BoardingIconOf(flags), icon) << std::hex << flags;
+}
+
+TEST(ListsCatalogueStandIn, FlagTextsFollowTheArmamentFlags)
+{
+    EXPECT_EQ(ListsCatalogue::ArmamentPropertyTextA(0x40 | 0x08 | 0x10), 0x3B429E00u);
+    EXPECT_EQ(ListsCatalogue::ArmamentPropertyTextA(0x40), 0u);
+    EXPECT_EQ(ListsCatalogue::ArmamentPropertyTextA(0x08), 0xF86FB97Au);
+    EXPECT_EQ(ListsCatalogue::ArmamentPropertyTextA(0x10), 0xD3CC243Cu);
+    EXPECT_EQ(ListsCatalogue::ArmamentPropertyTextB(0x3), 0xA7339323u);
+    EXPECT_EQ(ListsCatalogue::ArmamentPropertyTextB(0x1), 0x95C398D3u);
+    EXPECT_EQ(ListsCatalogue::ArmamentPropertyTextB(0x2), 0x580F4F27u);
+    EXPECT_EQ(ListsCatalogue::ArmamentPropertyTextB(0x0), 0x8908FCACu);
+    ov::model::WeaponInfo_t w;
+    for (uint8_t p : ListsCatalogue::Properties(w))
+        EXPECT_EQ(p, 0);
+}
+
+// --- On the tactical screen ---------------------------------------------------
+
+struct ListsFixture : TacScreenFixture
+{
+    void BeforeScreen() override
+    {
+        RegisterTacticalWindowKinds();
+        RegisterInfoWindowKinds();
+        CreateUIPlayerMgr();
+        if (!GetTextDataMgr())
+            CreateTextDataMgr();
+        if (!GetTextDataMgr()->GetHead())
+            LoadTextTableFile("/MES/SYS.DAT", "MES/SYS.DAT");
+        ov::model::ClearGameVariables();
+    }
+    void TearDown() override
+    {
+        TacScreenFixture::TearDown();
+        DestroyUIPlayerMgr();
+        ov::model::ClearGameVariables();
+    }
+    ov::model::KVORDocument& Doc() { return *ov::model::GetGameDocument(); }
+    SLGListsInfo* Lists() { return Child<SLGListsInfo>(72); }
+    // Lets the input lock run out.
+    void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            Lists()->FrameWork(0);
+    }
+    // The tab list's cursor and its event, as a click on a tab gives them.
+    void SelectTab(int tab)
+    {
+        if (auto* tabs = dynamic_cast<UIListObject*>(Lists()->Layout(0)->GetListObject(0)))
+            tabs->SetCursor(0, tab, 0, 0, true);
+        Lists()->OnTabEvent(0, tab);
+    }
+    // Side 0's troop order as the turn start leaves it: its valid troops.
+    void OrderSideZero()
+    {
+        auto& order = Doc().sides().getTroopOrderList(0);
+        order.clear();
+        for (int i = 0; i < Doc().sides().getTroopCount(0); ++i)
+            if (Doc().sides().getTroop(0, i).IsValid())
+                order.push_back(uint32_t(i) << 16);
+    }
+    static bool Open(UIPlayer* l) { return l && !l->IsPaused() && l->GetAnimState() != 4; }
+    int ValidTroop(int side)
+    {
+        for (int i = 0; i < Doc().sides().getTroopCount(side); ++i)
+            if (Doc().sides().getTroop(side, i).IsActive())
+                return i;
+        return -1;
+    }
+};
+
+TEST_F(ListsFixture, TheListsMessageOpensTheWindowOnItsTerrainTab)
+{
+    SLGListsInfo* lists = Lists();
+    ASSERT_NE(lists, nullptr);
+    EXPECT_FALSE(lists->IsVisible());
+    OnWorker([&] { Send(ov::MSG_LISTS_WINDOW, 0, 0); });
+    EXPECT_TRUE(lists->IsVisible());
+    EXPECT_EQ(lists->CurrentTab(), 0);
+    EXPECT_TRUE(Open(lists->Layout(0)));
+    EXPECT_TRUE(Open(lists->Layout(1)));
+    EXPECT_FALSE(Open(lists->Layout(2)));
+    EXPECT_EQ(lists->InputLock(), 0);
+    // Terrain record 0 is never listed.
+    auto* terrain = dynamic_cast<UIListObject*>(lists->Layout(1)->GetListObject(0));
+    ASSERT_NE(terrain, nullptr);
+    EXPECT_EQ(terrain->GetRowItemCount(), Doc().tables().getLandCount() - 1);
+    ASSERT_GT(terrain->GetRowCount(), 0);
+    const ov::model::LandRecord& first = Doc().tables().getLandInfo(1);
+    UIBaseObject* name = terrain->GetCell(0)->FindById(0x4DE22849u, false);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(std::string(name->GetText()), std::string(first.name, strnlen(first.name, sizeof first.name)));
+    // The catalogue stand-in holds every weapon the document knows.
+    ASSERT_NE(lists->Catalogue(), nullptr);
+    EXPECT_FALSE(lists->Catalogue()->WeaponList().empty());
+}
+
+// The command menu's entry 2 reaches the window through the lists message.
+struct ListsFromMenu : ListsFixture
+{
+    void BeforeScreen() override
+    {
+        ListsFixture::BeforeScreen();
+        RegisterCommandMenuKinds();
+    }
+    void TearDown() override
+    {
+        ListsFixture::TearDown();
+        for (int kind : {39, 86, 130})
+            GWindowMaker::Register(kind, nullptr);
+    }
+};
+
+TEST_F(ListsFromMenu, CommandEntryTwoOpensTheListsWindow)
+{
+    auto* menu = Child<GWinTacStartMenu>(tacchild::START_MENU);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(screen->OpenStartMenu(0), 0);
+    menu->OnCommandListEvent(2, 2, 0);
+    for (int n = 0; n < 40 && menu->IsVisible(); ++n)
+        menu->ProcessPad();
+    EXPECT_FALSE(menu->IsVisible());
+    ASSERT_NE(Lists(), nullptr);
+    EXPECT_TRUE(Lists()->IsVisible());
+    EXPECT_EQ(Lists()->CurrentTab(), 0);
+}
+
+TEST_F(ListsFixture, SubPageIndexSurvivesATabChangeAndTheInputLockHoldsKeys)
+{
+    SLGListsInfo* lists = Lists();
+    lists->Open(0);
+    lists->OnFrameEvent(11, 0x400);
+    EXPECT_EQ(lists->SubPage(0), 1);
+    EXPECT_EQ(lists->InputLock(), SLGListsInfo::INPUT_LOCK_FRAMES);
+    // Locked: the right key does nothing for ten frames.
+    Frames(9);
+    lists->OnFrameEvent(11, 0x400);
+    EXPECT_EQ(lists->SubPage(0), 1);
+    Frames(1);
+    lists->OnFrameEvent(11, 0x1); // the sub button steps too
+    EXPECT_EQ(lists->SubPage(0), 2);
+    EXPECT_EQ(lists->ShownSubPage(0), 2);
+
+    SelectTab(2);
+    EXPECT_EQ(lists->CurrentTab(), 2);
+    EXPECT_EQ(lists->ChartCounter(), -30);
+    SelectTab(0);
+    // The first page shows again, the stored index stays 2.
+    EXPECT_EQ(lists->ShownSubPage(0), 0);
+    EXPECT_EQ(lists->SubPage(0), 2);
+    Frames(10);
+    lists->OnFrameEvent(11, 0x400);
+    EXPECT_EQ(lists->SubPage(0), 3);
+    EXPECT_EQ(lists->ShownSubPage(0), 3);
+    // Left from 0 wraps to the last; right from the last wraps to the first.
+    Frames(10);
+    lists->OnFrameEvent(11, 0x400);
+    EXPECT_EQ(lists->SubPage(0), 0);
+    Frames(10);
+    lists->OnFrameEvent(11, 0x100);
+    EXPECT_EQ(lists->SubPage(0), 3);
+    // Paging bits 16 and 32 and decide do nothing.
+    Frames(10);
+    for (uint32_t bits : {16u, 32u, 4u})
+        lists->OnFrameEvent(11, bits);
+    EXPECT_EQ(lists->SubPage(0), 3);
+}
+
+TEST_F(ListsFixture, MandatePagesWrapTheScenarioTextsAndReadTheStage)
+{
+    auto& block = Doc().scenario().scenarioBlock;
+    std::fill(block.begin(), block.end(), 0);
+    const std::string outline(30, 'O');
+    std::memcpy(&block[66], outline.data(), outline.size());
+    std::fill(block.begin() + 9732, block.end(), 'V'); // no zero byte to the end
+    SLGListsInfo* lists = Lists();
+    lists->Open(0);
+    EXPECT_EQ(lists->Stage(), -1);
+    ASSERT_EQ(lists->MandateLines(0).size(), 2u);
+    EXPECT_EQ(lists->MandateLines(0)[0], std::string(23, 'O'));
+    EXPECT_TRUE(lists->MandateLines(1).empty());
+    EXPECT_EQ(lists->MandateLines(2).size(), size_t((6331 + 22) / 23));
+    UIBaseObject* opTitle = tacdlg::Root(lists->Layout(8), 0xEF521072u);
+    ASSERT_NE(opTitle, nullptr);
+    EXPECT_EQ(std::string(opTitle->GetText()), " ");
+    auto* outlineList = dynamic_cast<UIListObject*>(lists->Layout(7)->GetListObject(0));
+    ASSERT_NE(outlineList, nullptr);
+    EXPECT_EQ(outlineList->GetRowItemCount(), 2);
+    UIBaseObject* line = outlineList->GetCell(0)->FindById(0xD3D5A45Cu, false);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(std::string(line->GetText()), std::string(23, 'O'));
+    lists->Close(0);
+
+    // Stage 0: the operation title shows the map's title, no picture.
+    ov::model::SetGameVariable("Select_Stage_ID", 0);
+    lists->Open(0);
+    EXPECT_EQ(lists->Stage(), 0);
+    EXPECT_NE(std::string(opTitle->GetText()), " ");
+    EXPECT_FALSE(tacdlg::Root(lists->Layout(7), 0x3D1723C4u)->IsVisible());
+    // The mandate footer steps the mandate's sub-pages.
+    SelectTab(4);
+    lists->OnPCFooterCallback(nullptr, 0, 4, 0, 0);
+    EXPECT_EQ(lists->SubPage(4), 1);
+    EXPECT_EQ(lists->ShownSubPage(4), 1);
+}
+
+TEST_F(ListsFixture, SituationChartDrawsOneSegmentPerFrameWithItsLabels)
+{
+    auto& situations = Doc().sides().lists().situations;
+    const int values[7] = {4, 9, 23, 12, 0, 5, 7};
+    situations.assign(7, {});
+    for (int i = 0; i < 7; ++i)
+        situations[size_t(i)].values[0][0] = values[i];
+    SLGListsInfo* lists = Lists();
+    lists->Open(0);
+    SelectTab(2);
+    lists->DrawHistoryChart(); // 30 frames late after a tab change
+    EXPECT_EQ(lists->ChartSegmentsDrawn(), 0);
+    Frames(30);
+    lists->DrawHistoryChart();
+    EXPECT_EQ(lists->ChartSegmentsDrawn(), 1);
+    Frames(10);
+    lists->DrawHistoryChart();
+    EXPECT_EQ(lists->ChartSegmentsDrawn(), 7);
+    UIPlayer* page = lists->Layout(5);
+    EXPECT_EQ(std::string(page->FindObject(0xCE57056Eu)->GetText()), "3");
+    EXPECT_EQ(std::string(page->FindObject(0x8C1D2BF6u)->GetText()), "30");
+    EXPECT_EQ(std::string(page->FindObject(0xCF956F59u)->GetText()), "2");
+    EXPECT_EQ(std::string(page->FindObject(0xABF9AA5Du)->GetText()), "10");
+    // The situation list's cursor draws the chart again from its start.
+    lists->OnSituationListEvent(0);
+    lists->DrawHistoryChart();
+    EXPECT_EQ(lists->ChartSegmentsDrawn(), 1);
+}
+
+TEST_F(ListsFixture, DecidingATroopMovesTheMapCursorAndClosesTheWindow)
+{
+    OrderSideZero();
+    SLGListsInfo* lists = Lists();
+    lists->Open(0);
+    ASSERT_FALSE(lists->Troops().empty());
+    const ov::model::TroopRecord* first = lists->Troops().front();
+    auto* list = dynamic_cast<UIListObject*>(tacdlg::Root(lists->Layout(6), SLGListsInfo::TROOPS_LIST));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetRowItemCount(),
+              int(lists->Troops().size()) + Doc().sides().countSideLogEntries(0));
+    UIBaseObject* name = list->GetCell(0)->FindById(0x7021AB7Fu, false);
+    ASSERT_NE(name, nullptr);
+    EXPECT_FALSE(std::string(name->GetText()).empty());
+    SelectTab(3);
+    Frames(10);
+    lists->OnTroopsListEvent(2, 0, 0);
+    auto* map = dynamic_cast<TacMapWindowPort*>(screen->FindChild(0));
+    ASSERT_NE(map, nullptr);
+    int col = -1, row = -1;
+    map->GetCursorHex(&col, &row);
+    EXPECT_EQ(col, first->col);
+    EXPECT_EQ(row, first->row);
+    for (int i = 0; i < SLGListsInfo::LAYOUTS; ++i)
+        if (UIPlayer* l = lists->Layout(i)) {
+            EXPECT_EQ(l->GetAnimState(), 4) << i;
+        }
+    // Layout 0's close ends the window; the next frame drops the catalogue.
+    lists->OnFrameEvent(9, 0);
+    EXPECT_FALSE(lists->IsVisible());
+    Frames(1);
+    EXPECT_EQ(lists->Catalogue(), nullptr);
+}
+
+TEST_F(ListsFixture, MiddleClickOnAFriendlyTroopOpensTheDetailWindow)
+{
+    const int t = ValidTroop(0);
+    ASSERT_GE(t, 0);
+    ov::model::TroopRecord& troop = Doc().sides().getTroop(0, t);
+    const int col = troop.col, row = troop.row;
+    ASSERT_TRUE(HexHasDetailTroop(col, row));
+    auto* window = Child<SLGUnitDetailWindow>(67);
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->IsVisible());
+
+    GPlayer* player = screen->Player(0);
+    ASSERT_NE(player, nullptr);
+    // The human port opens the window for the hex of a middle click.
+    TacHumanPort port(*screen, Doc(), *player);
+    port.OpenUnitDetail(col, row);
+    ASSERT_TRUE(window->IsVisible());
+    ASSERT_NE(window->Detail(), nullptr);
+    ASSERT_FALSE(window->Detail()->Shown().empty());
+    EXPECT_EQ(window->Detail()->Shown().front()->col, col);
+    EXPECT_EQ(window->Detail()->PageWeapon(), troop.GetWeaponInfo()->number);
+
+    // An empty hex opens nothing further and answers false.
+    EXPECT_FALSE(window->ShowHex(-1, -1));
+    window->Close(0);
+    window->FrameWork(0);
+    EXPECT_EQ(window->Detail(), nullptr);
+    port.OpenUnitDetail(-1, -1);
+    EXPECT_FALSE(window->IsVisible());
+}
+
+TEST_F(ListsFixture, StackPopupDetailListLeavesHostileTroopsOut)
+{
+    const int mine = ValidTroop(0);
+    int enemySide = -1, enemy = -1;
+    for (int s = 1; s < 8 && enemy < 0; ++s)
+        if (Doc().sides().isEnemySide(0, s) && (enemy = ValidTroop(s)) >= 0)
+            enemySide = s;
+    ASSERT_GE(mine, 0);
+    auto* window = Child<SLGUnitDetailWindow>(67);
+    GPlayer* player = screen->Player(0);
+    ASSERT_NE(player, nullptr);
+    std::vector<uint32_t> pairs = {0u, uint32_t(mine)};
+    if (enemy >= 0)
+        pairs.insert(pairs.begin(), {uint32_t(enemySide), uint32_t(enemy)});
+    player->ShowInfoWindow(pairs);
+    ASSERT_TRUE(window->IsVisible());
+    ASSERT_EQ(window->Detail()->Shown().size(), 1u);
+    EXPECT_EQ(window->Detail()->Shown().front(), &Doc().sides().getTroop(0, mine));
+    // A list of only hostile troops shows nothing.
+    if (enemy >= 0) {
+        EXPECT_FALSE(window->ShowTroops({uint32_t(enemySide), uint32_t(enemy)}));
+    }
+}
+
+TEST_F(ListsFixture, TheDetailPageNeverGivesBackTheTroopsAlternateWeapon)
+{
+    const int t = ValidTroop(0);
+    ASSERT_GE(t, 0);
+    ov::model::TroopRecord& troop = Doc().sides().getTroop(0, t);
+    ov::model::WeaponInfoAddSkill_t* weapon = troop.GetWeaponInfo();
+    ASSERT_NE(weapon, nullptr);
+    const uint16_t savedTarget = weapon->upgradeTarget;
+    ov::model::WeaponInfoAddSkill_t* savedAlternate = weapon->alternate;
+    // An upgrade target: the troop's weapon holds a record of the pool.
+    weapon->upgradeTarget = uint16_t(weapon->number + 1);
+    weapon->AttachAlternate();
+    ov::model::WeaponInfoAddSkill_t* alternate = weapon->alternate;
+    ASSERT_NE(alternate, nullptr);
+    auto* window = Child<SLGUnitDetailWindow>(67);
+    window->Open(0);
+    ASSERT_TRUE(window->ShowTroops({0u, uint32_t(t)}));
+    SLGUnitDetail* detail = window->Detail();
+    detail->BuildPage();
+    // The paging bits (a pad record: this platform's pad never sets them)
+    // flip the transform view, which builds the target weapon over the page's
+    // copy; flipping back copies the troop's weapon again.
+    detail->OnPadBits(4);
+    EXPECT_FALSE(detail->TransformView());
+    detail->OnPadBits(16);
+    EXPECT_TRUE(detail->TransformView());
+    detail->OnPadBits(32);
+    EXPECT_FALSE(detail->TransformView());
+    window->Close(0);
+    window->FrameWork(0);
+    EXPECT_EQ(weapon->alternate, alternate);
+    EXPECT_NE(alternate->builtMark, 0);
+    // The troop's own release is the only one.
+    weapon->DropAlternate();
+    weapon->upgradeTarget = savedTarget;
+    weapon->alternate = savedAlternate;
+}
+
+} // namespace

@@ -1,0 +1,130 @@
+// The weapon sheet's pieces: the colour marks against a comparison weapon,
+// the development tables and the cutting of a description into lines; the
+// description file's records.
+#include "info_windows/unit_info_detail.h"
+#include "model/weapon_desc.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(UnitInfoSheet, CompareColourAndMarks)
+{
+    struct Case
+    {
+        int a, b;
+        uint32_t colour;
+        int64_t mark;
+    };
+    const Case cases[] = {
+        {1, 2, 0xFF0000FFu, int64_t(0xFFFF0000u)},
+        {2, 1, 0xFFFF0000u, int64_t(0xFF0000FFu)},
+        {5, 5, 0xFF000000u, -1},
+        {-3, 0, 0xFF0000FFu, int64_t(0xFFFF0000u)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GWinUnitInfoDetail::CompareColour(c.a, c.b), c.colour) << c.a << " " << c.b;
+        EXPECT_EQ(GWinUnitInfoDetail::ColourMark(c.a, c.b), c.mark) << c.a << " " << c.b;
+    }
+}
+
+std::vector<uint8_t> DevelopBytes(std::initializer_list<std::array<int, 21>> records, size_t extra = 0)
+{
+    std::vector<uint8_t> out;
+    for (const auto& r : records)
+        for (int v : r) {
+            out.push_back(uint8_t(v & 0xFF));
+            out.push_back(uint8_t((v >> 8) & 0xFF));
+        }
+    out.resize(out.size() + extra, 0xEE);
+    return out;
+}
+
+TEST(UnitInfoSheet, DevelopTablesReadWholeRecordsAndFindTheTree)
+{
+    // Tree 7: weapon 100 (needs 0) then 101 (needs 10), a branch end; tree 8: 300.
+    const std::array<int, 21> a = {7, 100, 0, 101, 10, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const std::array<int, 21> b = {7, 0, 0, 0, 0, 102, 25, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const std::array<int, 21> c = {8, 300, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (size_t extra : {size_t(0), size_t(1), size_t(41)}) {
+        const std::vector<uint8_t> bytes = DevelopBytes({a, b}, extra);
+        const auto records = ReadDevelopRecords(bytes.data(), bytes.size());
+        ASSERT_EQ(records.size(), 2u) << bytes.size();
+        EXPECT_EQ(records[0].tree, 7);
+        EXPECT_EQ(records[0].nodes[1].weapon, 101);
+        EXPECT_EQ(records[0].nodes[1].required, 10);
+        EXPECT_EQ(records[0].nodes[2].weapon, -1);
+    }
+    EXPECT_TRUE(ReadDevelopRecords(nullptr, 100).empty());
+    const std::vector<uint8_t> first = DevelopBytes({c, a, b}), second = DevelopBytes({c});
+    const auto t0 = ReadDevelopRecords(first.data(), first.size());
+    const auto t1 = ReadDevelopRecords(second.data(), second.size());
+    // The whole run of records of the tree, from the first table first.
+    const auto tree = FindDevelopTree(t0, t1, 102);
+    ASSERT_EQ(tree.size(), 2u);
+    EXPECT_EQ(tree[0].nodes[0].weapon, 100);
+    EXPECT_EQ(FindDevelopTree(t1, t0, 300).size(), 1u);
+    EXPECT_TRUE(FindDevelopTree(t0, t1, 555).empty());
+    EXPECT_TRUE(FindDevelopTree(t0, t1, 0).empty()); // an empty node names no weapon
+}
+
+TEST(UnitInfoSheet, DescriptionLinesOfSixtyFourBytesKeepAFollowingComma)
+{
+    StringList lines;
+    // 32 two-byte characters fill a line; the "、" after them stays on it.
+    std::string kana;
+    for (int i = 0; i < 32; ++i)
+        kana += "\x82\xa0"; // "あ"
+    std::string text = kana + "\x81\x41" + "ABC";
+    WrapWeaponDescription(text.c_str(), text.size(), &lines);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], kana + "\x81\x41");
+    EXPECT_EQ(lines[1], "ABC");
+
+    // A two-byte character is never split: 63 one-byte letters, then "あ".
+    text = std::string(63, 'x') + "\x82\xa0" + "y";
+    WrapWeaponDescription(text.c_str(), text.size(), &lines);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], std::string(63, 'x'));
+    EXPECT_EQ(lines[1], "\x82\xa0y");
+
+    // Newlines, CR and the two characters backslash-n end lines; five at most.
+    text = "one\r\ntwo\\nthree\nfour\nfive\nsix";
+    WrapWeaponDescription(text.c_str(), text.size(), &lines);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "one");
+    EXPECT_EQ(lines[1], "two");
+    EXPECT_EQ(lines[4], "five");
+
+    // The text ends at its length even without a zero byte.
+    const char unterminated[4] = {'a', 'b', 'c', 'd'};
+    WrapWeaponDescription(unterminated, 2, &lines);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "ab");
+}
+
+TEST(UnitInfoSheet, WeaponDescriptionRecordsEndAtTheirFields)
+{
+    std::vector<uint8_t> file(ov::model::WeaponDescRecord::kSize * 2 + 100, 0);
+    uint8_t* r = file.data();
+    r[0] = 0x2C, r[1] = 0x01; // weapon 300
+    std::memcpy(r + 2, "Tank", 4);
+    std::memset(r + 90, 'D', 1024); // no zero byte in the field
+    uint8_t* s = r + ov::model::WeaponDescRecord::kSize;
+    s[0] = 7;
+    std::memcpy(s + 90, "line\\nnext", 10);
+    const auto records = ov::model::ReadWeaponDescRecords(file.data(), file.size());
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].weapon, 300);
+    EXPECT_EQ(records[0].name, "Tank");
+    EXPECT_EQ(records[0].description.size(), 1024u);
+    ASSERT_NE(ov::model::FindWeaponDesc(records, 7), nullptr);
+    EXPECT_EQ(ov::model::FindWeaponDesc(records, 7)->description, "line\\nnext");
+    EXPECT_EQ(ov::model::FindWeaponDesc(records, 8), nullptr);
+}
+
+} // namespace
