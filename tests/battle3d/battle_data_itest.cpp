@@ -125,6 +125,17 @@ TEST_F(BattleDemoData, CategoryListsSortTheDemoWeaponsByClass)
     EXPECT_EQ(scene.CategoryList(1).GetCount(), 0);
 }
 
+// The demo land battle's record.
+bool ReadDemoLandRecord(ov::rules::ZezoZovevRecord* record)
+{
+    std::ifstream in(std::string(OSTREVAN_SOURCE_DIR) + "/data/battle3d/records/land.bin", std::ios::binary);
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    if (bytes.size() != ov::rules::kZezoRecordBytes)
+        return false;
+    record->Decode(bytes.data());
+    return true;
+}
+
 // Two battles in a row through the window: each close leaves the engine's
 // lists empty, so the second starts from nothing of the first.
 TEST(BattleApplication, StartStopStartLeavesTheManagersEmpty)
@@ -132,11 +143,8 @@ TEST(BattleApplication, StartStopStartLeavesTheManagersEmpty)
     SetDataRoot((DemoDataRoot() + "/").c_str());
     const CVFrameClock step{1.0f, 60.0f, 24.0f};
     SetFrameClockOverride(&step);
-    std::ifstream in(std::string(OSTREVAN_SOURCE_DIR) + "/data/battle3d/records/land.bin", std::ios::binary);
-    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    ASSERT_EQ(bytes.size(), ov::rules::kZezoRecordBytes);
     ov::rules::ZezoZovevRecord record;
-    record.Decode(bytes.data());
+    ASSERT_TRUE(ReadDemoLandRecord(&record));
     for (int battle = 0; battle < 2; ++battle) {
         SCOPED_TRACE(battle);
         GWinHalvekRF w;
@@ -171,11 +179,8 @@ TEST(BattleApplication, ModelActorsTakeTheRendererShaders)
     SetDataRoot((DemoDataRoot() + "/").c_str());
     const CVFrameClock step{1.0f, 60.0f, 24.0f};
     SetFrameClockOverride(&step);
-    std::ifstream in(std::string(OSTREVAN_SOURCE_DIR) + "/data/battle3d/records/land.bin", std::ios::binary);
-    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    ASSERT_EQ(bytes.size(), ov::rules::kZezoRecordBytes);
     ov::rules::ZezoZovevRecord record;
-    record.Decode(bytes.data());
+    ASSERT_TRUE(ReadDemoLandRecord(&record));
     GWinHalvekRF w;
     w.OnCreate();
     w.StartZezoZovev(&record, nullptr);
