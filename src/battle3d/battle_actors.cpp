@@ -101,6 +101,10 @@ void CActObject::SetModelAndParts(CVModel* m, int shaderSwitch)
 void CActObject::SetupParts(int shaderSwitch)
 {
     CVRendererDefault& renderer = CVRendererDefault::GetInstance();
+    // Without a started renderer there are no shaders to give: the shapes
+    // keep their own.
+    if (!renderer.defaultShader)
+        shaderSwitch = 0;
     bool skinned = false;
     if (model) {
         for (CVNode* n = model->GetFirstNode(); n; n = static_cast<CVNode*>(n->GetNext()))

@@ -12,6 +12,7 @@
 #include "engine/gfx/cv_material.h"
 #include "engine/gfx/cv_model.h"
 #include "engine/gfx/cv_particle.h"
+#include "engine/gfx/cv_renderer.h"
 #include "engine/gfx/cv_shader_mgr.h"
 #include "engine/gfx/cv_texture.h"
 
@@ -124,6 +125,17 @@ TEST_F(BattleDemoData, CategoryListsSortTheDemoWeaponsByClass)
     EXPECT_EQ(scene.CategoryList(1).GetCount(), 0);
 }
 
+// The demo land battle's record.
+bool ReadDemoLandRecord(ov::rules::ZezoZovevRecord* record)
+{
+    std::ifstream in(std::string(OSTREVAN_SOURCE_DIR) + "/data/battle3d/records/land.bin", std::ios::binary);
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    if (bytes.size() != ov::rules::kZezoRecordBytes)
+        return false;
+    record->Decode(bytes.data());
+    return true;
+}
+
 // Two battles in a row through the window: each close leaves the engine's
 // lists empty, so the second starts from nothing of the first.
 TEST(BattleApplication, StartStopStartLeavesTheManagersEmpty)
@@ -131,11 +143,8 @@ TEST(BattleApplication, StartStopStartLeavesTheManagersEmpty)
     SetDataRoot((DemoDataRoot() + "/").c_str());
     const CVFrameClock step{1.0f, 60.0f, 24.0f};
     SetFrameClockOverride(&step);
-    std::ifstream in(std::string(OSTREVAN_SOURCE_DIR) + "/data/battle3d/records/land.bin", std::ios::binary);
-    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    ASSERT_EQ(bytes.size(), ov::rules::kZezoRecordBytes);
     ov::rules::ZezoZovevRecord record;
-    record.Decode(bytes.data());
+    ASSERT_TRUE(ReadDemoLandRecord(&record));
     for (int battle = 0; battle < 2; ++battle) {
         SCOPED_TRACE(battle);
         GWinHalvekRF w;
@@ -156,6 +165,42 @@ TEST(BattleApplication, StartStopStartLeavesTheManagersEmpty)
         EXPECT_EQ(CVLightMgr::GetInstance().GetCount(), 0);
         EXPECT_EQ(CVShaderMgr::GetInstance().GetCount(), 0);
     }
+    SetFrameClockOverride(nullptr);
+    CVFileMgr::ClearHooks();
+    CVFileMgr::GetInstance().SetRootPath("");
+}
+
+// The battle's model actors come from the actor manager with the shader
+// switch on: each holds the renderer's shader and so hands the scene's fog
+// to the device when drawn (without it the device's fog range stays empty
+// and the models draw black).
+TEST(BattleApplication, ModelActorsTakeTheRendererShaders)
+{
+    SetDataRoot((DemoDataRoot() + "/").c_str());
+    const CVFrameClock step{1.0f, 60.0f, 24.0f};
+    SetFrameClockOverride(&step);
+    ov::rules::ZezoZovevRecord record;
+    ASSERT_TRUE(ReadDemoLandRecord(&record));
+    GWinHalvekRF w;
+    w.OnCreate();
+    w.StartZezoZovev(&record, nullptr);
+    w.DrawContents(0);
+    const CVRendererDefault& renderer = CVRendererDefault::GetInstance();
+    ASSERT_NE(renderer.defaultShader, nullptr);
+    int checked = 0;
+    CVActorMgr& actors = CVActorMgr::GetInstance();
+    for (CVActor* a = actors.GetFirst(-1); a; a = actors.GetNext(a, -1)) {
+        if (a->GetKind() < BATTLE_KIND_OBJECT || a->GetKind() > BATTLE_KIND_BOMB || !a->model)
+            continue;
+        SCOPED_TRACE(a->modelName.GetString());
+        EXPECT_EQ(static_cast<CActObject*>(a)->shader, renderer.defaultShader);
+        for (CVNode* n = a->model->GetFirstNode(); n; n = static_cast<CVNode*>(n->GetNext()))
+            for (CVListBase* s = n->shapes.GetFirst(); s; s = s->GetNext())
+                EXPECT_EQ(static_cast<CVShape*>(s)->effect, renderer.defaultShader);
+        ++checked;
+    }
+    EXPECT_GE(checked, 8); // six units, the background, the scene model
+    w.Close(0);
     SetFrameClockOverride(nullptr);
     CVFileMgr::ClearHooks();
     CVFileMgr::GetInstance().SetRootPath("");

@@ -63,6 +63,28 @@ TEST_F(MeshQueueTest, ColourModulation)
     EXPECT_EQ((std::vector<int>{c[0], c[1], c[2], c[3]}), (std::vector<int>{127, 127, 127, 99}));
 }
 
+// The extra stages are read when the list is drawn, after the drawer has
+// put its own back: each entry keeps the stages it was queued with.
+TEST_F(MeshQueueTest, EntriesKeepTheExtraStagesTheyWereQueuedWith)
+{
+    int maps[2] = {};
+    auto* first = reinterpret_cast<CDrawSurface*>(&maps[0]);
+    auto* second = reinterpret_cast<CDrawSurface*>(&maps[1]);
+    SetQueueExtraTexture(0, first);
+    SetQueueExtraTexture(1, second);
+    QueueMeshDraw(&vb, 3, nullptr, PackedColor(), 0, 7);
+    SetQueueExtraTexture(0, nullptr);
+    SetQueueExtraTexture(1, nullptr);
+    QueueMeshDraw(&vb, 3, nullptr, PackedColor(), 0, 7);
+    MeshQueueEntryView e{};
+    ASSERT_TRUE(GetMeshQueueEntry(MESH_LIST_MAIN, 1, &e));
+    EXPECT_EQ(e.extra[0], first);
+    EXPECT_EQ(e.extra[1], second);
+    EXPECT_EQ(e.extra[2], nullptr);
+    ASSERT_TRUE(GetMeshQueueEntry(MESH_LIST_MAIN, 2, &e));
+    EXPECT_EQ(e.extra[0], nullptr);
+}
+
 TEST_F(MeshQueueTest, FullListDropsAndKeepsEntryZeroForType5)
 {
     for (int i = 0; i < 500; ++i)

@@ -39,7 +39,10 @@ CVActor* CVActorMgr::Create(const char* modelPath, int group)
         std::abort();
     }
     m_actors.AddTail(actor);
-    actor->LoadModel(modelPath, 0);
+    // Shaders on: a battle actor takes the renderer's shaders for its shapes
+    // and so hands its fog state to the device when drawn (the engine actor
+    // ignores the switch).
+    actor->LoadModel(modelPath, 1);
     return actor;
 }
 

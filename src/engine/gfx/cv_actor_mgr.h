@@ -22,7 +22,8 @@ public:
     CVActorMgr& operator=(const CVActorMgr&) = delete;
 
     void SetFactory(Factory factory) { m_factory = factory; }
-    // A new listed actor with the model loaded; null for an empty path.
+    // A new listed actor with the model loaded (shader switch on); null for
+    // an empty path.
     CVActor* Create(const char* modelPath, int group);
     // The model path comes from the document's "Path/model_path" (or is the
     // document path itself); groups 4 and 5 read no document.

@@ -18,6 +18,7 @@ struct Entry
     float world[16];
     PackedColor color;
     CDrawSurface* texture;
+    CDrawSurface* extra[3]; // the extra stages as they stood when queued
     uint8_t noDepthWrite;
     int drawType;
     int blend;
@@ -106,6 +107,7 @@ void QueueMeshDrawWithUV(VXVBuffer* vb, int count, const float* world, PackedCol
     std::memcpy(e.world, world ? world : kIdentity, sizeof e.world);
     e.color = DrawColorFromBytes(c[0], c[1], c[2], c[3]);
     e.texture = g_texture;
+    std::memcpy(e.extra, g_extra, sizeof e.extra);
     e.noDepthWrite = noDepthWrite;
     e.drawType = drawType;
     e.blend = g_blend;
@@ -141,18 +143,18 @@ void FlushMeshQueue(int listNo)
         switch (e.drawType) {
         case 2:
             DrawDeviceSetMeshTexture(g_target, 0);
-            DrawDeviceSetMeshTexture(g_extra[0], 1);
-            DrawDeviceSetMeshTexture(g_extra[1], 2);
+            DrawDeviceSetMeshTexture(e.extra[0], 1);
+            DrawDeviceSetMeshTexture(e.extra[1], 2);
             break;
         case 3:
-            DrawDeviceSetMeshTexture(g_extra[0], 0);
-            DrawDeviceSetMeshTexture(g_extra[1], 1);
+            DrawDeviceSetMeshTexture(e.extra[0], 0);
+            DrawDeviceSetMeshTexture(e.extra[1], 1);
             break;
         case 4:
-            DrawDeviceSetMeshTexture(g_extra[2], 0);
+            DrawDeviceSetMeshTexture(e.extra[2], 0);
             break;
         case 7:
-            DrawDeviceSetMeshTexture(g_extra[0], 0);
+            DrawDeviceSetMeshTexture(e.extra[0], 0);
             break;
         default:
             DrawDeviceSetMeshTexture(e.texture, 0);
@@ -320,7 +322,7 @@ bool GetMeshQueueEntry(int list, int index, MeshQueueEntryView* out)
     const Entry& e = listOf(list)[index];
     if (!e.vb)
         return false;
-    *out = {e.vb, e.count, e.color, e.texture, e.drawType, e.blend, e.hasUV, {}};
+    *out = {e.vb, e.count, e.color, e.texture, {e.extra[0], e.extra[1], e.extra[2]}, e.drawType, e.blend, e.hasUV, {}};
     std::memcpy(out->uv, e.uv, sizeof out->uv);
     return true;
 }

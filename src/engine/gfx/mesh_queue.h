@@ -57,6 +57,7 @@ struct MeshQueueEntryView
     int count;
     PackedColor color;
     CDrawSurface* texture;
+    CDrawSurface* extra[3];
     int drawType;
     int blend;
     bool hasUV;
