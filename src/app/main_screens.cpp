@@ -223,19 +223,33 @@ void GMainWinMainMenu::OnCreate()
     p_bgm_play(0, 1);
     SetVisible(true);
     worker_ = std::thread([this] {
-        // The new game's data is reset while the title fades in.
-        ResetDocumentForNewGame();
-        GetSystemDataRecord().Clear();
-        ov::model::GetGlobalScriptState().Clear();
-        {
-            ScreenFlags& f = GetScreenFlags();
-            std::lock_guard<std::mutex> hold(f.lock);
-            f.resume = 0;
-        }
-        StartScreenFade(3, 4, 0);
+        ResetGameForTitle();
         std::lock_guard<std::mutex> hold(lock_);
         ready_ = true;
     });
+}
+
+void TitleMenuDecided(int item)
+{
+    if (item == MENU_NEW_GAME) {
+        // The title as it looks now becomes the thumbnail of the new game's first save.
+        p_set_capture_mark();
+        p_request_screen_capture(2);
+    }
+}
+
+void ResetGameForTitle()
+{
+    // The new game's data is reset while the title fades in.
+    ResetDocumentForNewGame();
+    GetSystemDataRecord().Clear();
+    ov::model::GetGlobalScriptState().Clear();
+    {
+        ScreenFlags& f = GetScreenFlags();
+        std::lock_guard<std::mutex> hold(f.lock);
+        f.resume = 0;
+    }
+    StartScreenFade(3, 4, 0);
 }
 
 void GMainWinMainMenu::OnResume()
@@ -324,11 +338,7 @@ void GMainWinMainMenu::OnMenuSelect(int type, int item)
         return;
     if (type != UI_LIST_EVENT_DECIDE)
         return;
-    if (item == MENU_NEW_GAME) {
-        // The title as it looks now becomes the thumbnail of the new game's first save.
-        p_set_capture_mark();
-        p_request_screen_capture(2);
-    }
+    TitleMenuDecided(item);
     switch (item) {
     case MENU_NEW_GAME:
         OpenSaveLoad(SAVELOAD_MODE_NEW_GAME);
@@ -366,6 +376,7 @@ void GMainWinMainMenu::OnSaveLoadResult(int answer, void* data)
         break;
     case 3:
         self->state_ = 9;
+        SetStoryLoadFlag(true);
         break;
     default:
         break;

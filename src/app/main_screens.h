@@ -95,6 +95,12 @@ private:
     std::thread worker_;
 };
 
+// The title screens' worker: the document, the system data record and the
+// script variables reset for a new game, then the title's fade starts.
+void ResetGameForTitle();
+// What a decided title menu item does before its window opens.
+void TitleMenuDecided(int item);
+
 class GMainWinAdv : public GMainWindowBase
 {
 public:
