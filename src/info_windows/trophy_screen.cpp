@@ -4,7 +4,6 @@
 #include "app/layout_link.h"
 #include "app/main_screens.h"
 #include "app/screen_flags.h"
-#include "engine/ui/list_object.h"
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_player.h"
 #include "platform/p_fade.h"
@@ -13,18 +12,9 @@
 
 namespace {
 
-constexpr const char* kTrophyTitleLayout = "UI/TITLE.MNU";
-constexpr const char* kTrophyMenuLayout = "UI/TITLE_MAINMENU.MNU";
-constexpr int kTrophyTitleLayer = 8, kTrophyMenuLayer = 9;
 constexpr uint32_t kTrophyPrompt = 0xC8FDE1C3u; // "push start"
 constexpr uint32_t kTrophyStartBit = 0x1000, kTrophyDecideBit = 0x4;
-constexpr int kTrophyFadeTicks = 150;
 constexpr int kTrophyMusic = 1;
-
-bool TrophyFadeRunning(int state)
-{
-    return CurrentScreenFade().state == state;
-}
 
 } // namespace
 
@@ -64,28 +54,13 @@ void GMainWinTrophy::OnCreate()
         RequestSwitch(KIND_STORY);
         return;
     }
-    title_ = CreateLayoutOnLayer(kTrophyTitleLayout, kTrophyTitleLayer);
-    menu_ = CreateLayoutOnLayer(kTrophyMenuLayout, kTrophyMenuLayer);
-    if (menu_) {
-        menu_->SetCallback(
-            [](int event, UIPlayer*, uint32_t, void* data) {
-                static_cast<GMainWinTrophy*>(data)->OnMenuLayoutEvent(event);
-            },
-            this);
-        if (auto* list = dynamic_cast<UIListObject*>(menu_->GetListObject(0))) {
-            list->SetListEventFn(
-                [](int event, int a, int b, void* data) {
-                    static_cast<GMainWinTrophy*>(data)->OnMenuListEvent(event, a, b);
-                },
-                this);
-            list->SetItemCount(0, 3, 0, false);
-            list->SetHoverTracking(1);
-            list->SetPointerInput(1);
-        }
-        menu_->SetAnimState(0);
-        SetLayoutAsleep(menu_, true);
-    }
-    SetLayoutAsleep(title_, true);
+    const TitleLayouts made = CreateTitleLayouts(
+        nullptr,
+        [](int event, UIPlayer*, uint32_t, void* data) { static_cast<GMainWinTrophy*>(data)->OnMenuLayoutEvent(event); },
+        [](int event, int a, int b, void* data) { static_cast<GMainWinTrophy*>(data)->OnMenuListEvent(event, a, b); },
+        this);
+    title_ = made.title;
+    menu_ = made.menu;
     p_bgm_play(0, kTrophyMusic);
     worker_ = std::thread([this] {
         ResetGameForTitle();
@@ -159,36 +134,5 @@ void GMainWinTrophy::FrameWork(uint32_t time)
     if (state_ != 8 && state_ != 9)
         fadeFlag_ = false;
     GMainWindowBase::FrameWork(time);
-    switch (state_) {
-    case -1:
-        if (!TrophyFadeRunning(FADE_OUT_TO_BLACK))
-            state_ = 0;
-        break;
-    case 0:
-    case 1:
-    case 2:
-        ++state_;
-        break;
-    case 3:
-        StartScreenFade(1, kTrophyFadeTicks, 0);
-        state_ = 4;
-        break;
-    case 4:
-        if (--countdown_ <= 0)
-            state_ = 5;
-        break;
-    case 5:
-        if (title_) {
-            title_->SetAnimState(0);
-            SetLayoutAsleep(title_, false);
-        }
-        state_ = 6;
-        break;
-    case 6:
-        if (!TrophyFadeRunning(FADE_IN_FROM_BLACK))
-            state_ = 7;
-        break;
-    default:
-        break;
-    }
+    StepTitleSequence(state_, countdown_, title_);
 }
