@@ -191,51 +191,106 @@ void GMainWinMainMenu::OnCreate()
         RequestSwitch(KIND_STORY);
         return;
     }
-    title_ = CreateLayoutOnLayer(TITLE_LAYOUT, TITLE_LAYER);
-    menu_ = CreateLayoutOnLayer(MENU_LAYOUT, MENU_LAYER);
-    if (title_)
-        title_->SetCallback(
-            [](int event, UIPlayer*, uint32_t bits, void* data) {
-                static_cast<GMainWinMainMenu*>(data)->OnTitleEvent(event, bits);
-            },
-            this);
-    if (menu_) {
-        menu_->SetCallback(
-            [](int event, UIPlayer*, uint32_t bits, void* data) {
-                static_cast<GMainWinMainMenu*>(data)->OnTitleEvent(event, bits);
-            },
-            this);
-        if (auto* list = dynamic_cast<UIListObject*>(menu_->GetListObject(0))) {
-            list->SetListEventFn(
-                [](int event, int a, int, void* data) {
-                    static_cast<GMainWinMainMenu*>(data)->OnMenuSelect(event, a);
-                },
-                this);
+    const UIPlayerCallback titleEvent = [](int event, UIPlayer*, uint32_t bits, void* data) {
+        static_cast<GMainWinMainMenu*>(data)->OnTitleEvent(event, bits);
+    };
+    const TitleLayouts made = CreateTitleLayouts(
+        titleEvent, titleEvent,
+        [](int event, int a, int, void* data) { static_cast<GMainWinMainMenu*>(data)->OnMenuSelect(event, a); },
+        this);
+    title_ = made.title;
+    menu_ = made.menu;
+    if (menu_)
+        menu_->SetShown(false);
+    p_bgm_play(0, 1);
+    SetVisible(true);
+    worker_ = std::thread([this] {
+        ResetGameForTitle();
+        std::lock_guard<std::mutex> hold(lock_);
+        ready_ = true;
+    });
+}
+
+void TitleMenuDecided(int item)
+{
+    if (item == MENU_NEW_GAME) {
+        // The title as it looks now becomes the thumbnail of the new game's first save.
+        p_set_capture_mark();
+        p_request_screen_capture(2);
+    }
+}
+
+TitleLayouts CreateTitleLayouts(UIPlayerCallback titleFn, UIPlayerCallback menuFn, UIListEventFn listFn, void* data)
+{
+    TitleLayouts made;
+    made.title = CreateLayoutOnLayer(TITLE_LAYOUT, TITLE_LAYER);
+    made.menu = CreateLayoutOnLayer(MENU_LAYOUT, MENU_LAYER);
+    if (made.title && titleFn)
+        made.title->SetCallback(titleFn, data);
+    if (made.menu) {
+        if (menuFn)
+            made.menu->SetCallback(menuFn, data);
+        if (auto* list = dynamic_cast<UIListObject*>(made.menu->GetListObject(0))) {
+            list->SetListEventFn(listFn, data);
             list->SetItemCount(0, 3, 0, false);
             list->SetHoverTracking(1);
             list->SetPointerInput(1);
         }
-        menu_->SetAnimState(0);
-        SetLayoutAsleep(menu_, true);
-        menu_->SetShown(false);
+        made.menu->SetAnimState(0);
+        SetLayoutAsleep(made.menu, true);
     }
-    SetLayoutAsleep(title_, true);
-    p_bgm_play(0, 1);
-    SetVisible(true);
-    worker_ = std::thread([this] {
-        // The new game's data is reset while the title fades in.
-        ResetDocumentForNewGame();
-        GetSystemDataRecord().Clear();
-        ov::model::GetGlobalScriptState().Clear();
-        {
-            ScreenFlags& f = GetScreenFlags();
-            std::lock_guard<std::mutex> hold(f.lock);
-            f.resume = 0;
+    SetLayoutAsleep(made.title, true);
+    return made;
+}
+
+bool StepTitleSequence(int& state, int& countdown, UIPlayer* title)
+{
+    switch (state) {
+    case -1:
+        if (!FadeRunning())
+            state = 0;
+        return true;
+    case 0:
+    case 1:
+    case 2:
+        ++state;
+        return true;
+    case 3:
+        StartScreenFade(1, TITLE_FADE_TICKS, 0);
+        state = 4;
+        return true;
+    case 4:
+        if (--countdown <= 0)
+            state = 5;
+        return true;
+    case 5:
+        if (title) {
+            title->SetAnimState(0);
+            SetLayoutAsleep(title, false);
         }
-        StartScreenFade(3, 4, 0);
-        std::lock_guard<std::mutex> hold(lock_);
-        ready_ = true;
-    });
+        state = 6;
+        return true;
+    case 6:
+        if (!FadeRunning())
+            state = 7;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ResetGameForTitle()
+{
+    // The new game's data is reset while the title fades in.
+    ResetDocumentForNewGame();
+    GetSystemDataRecord().Clear();
+    ov::model::GetGlobalScriptState().Clear();
+    {
+        ScreenFlags& f = GetScreenFlags();
+        std::lock_guard<std::mutex> hold(f.lock);
+        f.resume = 0;
+    }
+    StartScreenFade(3, 4, 0);
 }
 
 void GMainWinMainMenu::OnResume()
@@ -324,11 +379,7 @@ void GMainWinMainMenu::OnMenuSelect(int type, int item)
         return;
     if (type != UI_LIST_EVENT_DECIDE)
         return;
-    if (item == MENU_NEW_GAME) {
-        // The title as it looks now becomes the thumbnail of the new game's first save.
-        p_set_capture_mark();
-        p_request_screen_capture(2);
-    }
+    TitleMenuDecided(item);
     switch (item) {
     case MENU_NEW_GAME:
         OpenSaveLoad(SAVELOAD_MODE_NEW_GAME);
@@ -366,6 +417,7 @@ void GMainWinMainMenu::OnSaveLoadResult(int answer, void* data)
         break;
     case 3:
         self->state_ = 9;
+        SetStoryLoadFlag(true);
         break;
     default:
         break;
@@ -408,35 +460,9 @@ void GMainWinMainMenu::FrameWork(uint32_t time)
         }
     }
     GMainWindowBase::FrameWork(time);
+    if (StepTitleSequence(state_, countdown_, title_))
+        return;
     switch (state_) {
-    case -1:
-        if (!FadeRunning())
-            state_ = 0;
-        break;
-    case 0:
-    case 1:
-    case 2:
-        ++state_;
-        break;
-    case 3:
-        StartScreenFade(1, TITLE_FADE_TICKS, 0);
-        state_ = 4;
-        break;
-    case 4:
-        if (--countdown_ <= 0)
-            state_ = 5;
-        break;
-    case 5:
-        if (title_) {
-            title_->SetAnimState(0);
-            SetLayoutAsleep(title_, false);
-        }
-        state_ = 6;
-        break;
-    case 6:
-        if (!FadeRunning())
-            state_ = 7;
-        break;
     case 8:
     case 9: {
         const bool story = state_ == 8;

@@ -7,6 +7,8 @@
 
 #include "app/main_window_base.h"
 #include "app/system_data_service.h"
+#include "engine/ui/list_object.h"
+#include "engine/ui/ui_player.h"
 
 #include <atomic>
 #include <mutex>
@@ -94,6 +96,25 @@ private:
     mutable std::mutex lock_;
     std::thread worker_;
 };
+
+// The title screens' shared parts: the title and its menu layouts (the menu's
+// list of three items wired to listFn; both asleep), and the title's
+// sequence: -1 waits for a fade to end, 0-2 wait a frame each, 3 starts the
+// fade in, 4 counts down, 5 opens the title, 6 waits for the fade, 7 ready.
+// The step answers false in a state of the screen's own (7 and beyond).
+struct TitleLayouts
+{
+    UIPlayer* title = nullptr;
+    UIPlayer* menu = nullptr;
+};
+TitleLayouts CreateTitleLayouts(UIPlayerCallback titleFn, UIPlayerCallback menuFn, UIListEventFn listFn, void* data);
+bool StepTitleSequence(int& state, int& countdown, UIPlayer* title);
+
+// The title screens' worker: the document, the system data record and the
+// script variables reset for a new game, then the title's fade starts.
+void ResetGameForTitle();
+// What a decided title menu item does before its window opens.
+void TitleMenuDecided(int item);
 
 class GMainWinAdv : public GMainWindowBase
 {

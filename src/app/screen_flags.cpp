@@ -1,6 +1,7 @@
 #include "app/screen_flags.h"
 
 #include <algorithm>
+#include <atomic>
 
 ScreenFlags& GetScreenFlags()
 {
@@ -74,4 +75,18 @@ std::string GetStoryScriptName(int kind, int index)
     if (index >= 0 && index <= 5)
         return main[index];
     return extras[std::clamp(index, 6, 10) - 6];
+}
+
+namespace {
+std::atomic<bool> g_storyLoadFlag{false};
+}
+
+void SetStoryLoadFlag(bool on)
+{
+    g_storyLoadFlag = on;
+}
+
+bool GetStoryLoadFlag()
+{
+    return g_storyLoadFlag;
 }

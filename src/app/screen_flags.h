@@ -34,6 +34,10 @@ int GetPreviousTutorialMode();
 void SetStoryValue(int value);
 int GetStoryValue();
 void SetStoryIndex(int index);
+// The loaded-game flag: set by the main menu once it has loaded a game, read
+// by the story screen, cleared by the battle screen's load window on closing.
+void SetStoryLoadFlag(bool on);
+bool GetStoryLoadFlag();
 void SetSingleMapResume(int value);
 int GetSingleMapResume();
 int GetStoryIndex();

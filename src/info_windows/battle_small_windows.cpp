@@ -3,6 +3,7 @@
 #include "app/config_window.h"
 #include "app/layout_link.h"
 #include "app/save_load_window.h"
+#include "app/screen_flags.h"
 #include "engine/ui/text_table.h"
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_player.h"
@@ -94,6 +95,7 @@ void SLGLoadWindow::Close(int how)
     GWindow::Close(how);
     SetVisible(false);
     lastResult_ = saveLoad_ ? saveLoad_->GetResult() : 0;
+    SetStoryLoadFlag(false);
     if (GMainWinTactics* screen = SmallScreenOf(this))
         screen->ResumeFooter();
     SmallFocusMap(this);

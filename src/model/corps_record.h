@@ -151,6 +151,10 @@ struct CorpsUnitRecord
     bool operator==(const CorpsUnitRecord&) const = default;
 };
 
+// The first weapon of the placeholder's stand-in list (3801, 3840, ... 3969)
+// that the table holds; 3801 when it holds none.
+int FirstStandInWeapon(const SideWeaponTable& table);
+
 // One research entry of the corps per weapon (10 bytes): development points
 // (+0), the laboratory's second value (+4) and a word (+8).
 struct CorpsDevelopEntry

@@ -65,19 +65,21 @@ void CorpsUnitRecord::TakeWeapon(const KVORDocument& doc, const WeaponInfo_t& w,
     memberSlots = uint8_t(n);
 }
 
+int FirstStandInWeapon(const SideWeaponTable& table)
+{
+    for (int w : kStandInWeapons)
+        if (table.HasWeapon(w))
+            return w;
+    return WEAPON_DEFAULT_INFANTRY;
+}
+
 void CorpsUnitRecord::AssignCharacter(KVORDocument& doc, int n)
 {
     if (IsPlaceholder()) {
         const SideWeaponTable& table =
             doc.turn().isStory() ? doc.corps().getCorpsInfo().ownedWeapons
                                  : doc.sides().getSideWeaponTable(doc.turn().phase().GetCurrentSide());
-        int chosen = WEAPON_DEFAULT_INFANTRY;
-        for (int w : kStandInWeapons)
-            if (table.HasWeapon(w)) {
-                chosen = w;
-                break;
-            }
-        TakeWeapon(doc, doc.tables().getWeaponInfo(chosen), -1);
+        TakeWeapon(doc, doc.tables().getWeaponInfo(FirstStandInWeapon(table)), -1);
     }
     characterIndex1 = uint16_t(n + 1);
 }

@@ -10,6 +10,7 @@
 #include "engine/ui/text_table.h"
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_player.h"
+#include "engine/ui/ui_player_mgr.h"
 #include "model/game_document.h"
 #include "model/game_messages.h"
 #include "platform/p_capture.h"
@@ -86,6 +87,20 @@ UIListObject* MenuFirstList(UIPlayer* layout)
     return layout ? dynamic_cast<UIListObject*>(layout->GetListObject(0)) : nullptr;
 }
 
+// The layer the cursor row of the command list is drawn on once more, over
+// the windows of the battle screen.
+constexpr int kCommandRowLayer = 12;
+
+void DrawRowObjects(UIBaseObject* o, uint8_t pass)
+{
+    for (; o; o = o->NextSiblingObject()) {
+        o->SetDrawPass(pass);
+        if (o->IsVisible() && o->IsDrawEnabled())
+            o->Draw();
+        DrawRowObjects(o->FirstChildObject(), pass);
+    }
+}
+
 } // namespace
 
 GWinTacStartMenu::GWinTacStartMenu(int width, int height, int x, int y) : GWindow(width, height, x, y)
@@ -121,6 +136,7 @@ GWinTacStartMenu::GWinTacStartMenu(int width, int height, int x, int y) : GWindo
 
 GWinTacStartMenu::~GWinTacStartMenu()
 {
+    SetRowLayerHook(false);
     for (UIPlayer*& layout : layouts_)
         DeleteLayout(layout);
 }
@@ -334,6 +350,7 @@ void GWinTacStartMenu::Open(int how)
         if (screen)
             screen->SetKeyAssignText(KEYS_COMMAND);
         ShowFightIndicators();
+        SetRowLayerHook(true);
     } else {
         UIListObject* list = MenuFirstList(layouts_[kSystem]);
         cursor_ = list ? list->GetCursorRow() : 0;
@@ -544,8 +561,39 @@ void GWinTacStartMenu::OnLayoutEvent(int event)
     if (event != 9 || (mode_ != kToCommand && mode_ != kToSystem))
         return;
     mode_ -= 2;
+    if (mode_ == kCommand)
+        SetRowLayerHook(false);
     SetMenuMode(mode_);
     Open(0);
+}
+
+void GWinTacStartMenu::SetRowLayerHook(bool on)
+{
+    if (UIPlayerMgr* mgr = GetUIPlayerMgr()) {
+        if (on)
+            mgr->SetLayerCallback(kCommandRowLayer, DrawCommandRows, this);
+        else if (rowHook_)
+            mgr->SetLayerCallback(kCommandRowLayer, nullptr, nullptr);
+    }
+    rowHook_ = on;
+}
+
+void GWinTacStartMenu::DrawCommandRows(void* data)
+{
+    auto* self = static_cast<GWinTacStartMenu*>(data);
+    UIPlayer* layout = self->layouts_[kCommand];
+    UIListObject* list = MenuFirstList(layout);
+    // A closed menu (its closing animation over) shows no rows here.
+    if (!list || !layout->IsShown() || layout->IsPaused())
+        return;
+    const int cursor = list->GetCursorRow();
+    for (int row = 0; row < list->GetRowCount(); ++row) {
+        UIBaseObject* cell = list->GetRowCell(row);
+        if (!cell || !cell->IsVisible())
+            continue;
+        // Only the cursor row (not row 0) leaves the list's own pass and is drawn here.
+        DrawRowObjects(cell->FirstChildObject(), row == cursor && row != 0 ? 1 : 0);
+    }
 }
 
 void GWinTacStartMenu::ToggleZezoZovev()

@@ -75,6 +75,9 @@ public:
     // The face whose caption entry 0 shows: true for the plain end of the phase.
     bool ShowsPlainCaption() const { return plainCaption_; }
     void ShowCaption(bool plain);
+    // The command rows drawn again on layer 12 while the command face is open.
+    static void DrawCommandRows(void* data);
+    bool RowLayerHookOn() const { return rowHook_; }
 
 private:
     GMainWinTactics* Screen() const;
@@ -89,6 +92,7 @@ private:
     void ShowFightIndicators();
     void RunCommandEntry(int entry);
     void RunSystemEntry(int entry);
+    void SetRowLayerHook(bool on);
 
     int initialCursor_ = 0;
     int returnState_ = 0;
@@ -105,6 +109,7 @@ private:
     uint8_t tutorialLock_ = 0;
     bool saveDialogOpen_ = false;
     bool plainCaption_ = true;
+    bool rowHook_ = false;
 };
 
 // The command menu (child 59), the question dialogs of the screen (35-43,

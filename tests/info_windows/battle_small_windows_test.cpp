@@ -6,6 +6,7 @@
 #include "info_windows/turn_start_window.h"
 
 #include "app/save_load_window.h"
+#include "app/screen_flags.h"
 #include "engine/core/data_file.h"
 
 #include <gtest/gtest.h>
@@ -34,8 +35,11 @@ TEST_F(SmallWindows, TheLoadWindowReleasesItsSaveLoadWindowOnTheNextFrame)
     load->Open(0);
     ASSERT_NE(load->SaveLoad(), nullptr);
     EXPECT_EQ(parent.GetFocusChild(), load);
-    // As the save/load window's done function does: closing keeps it alive.
+    // As the save/load window's done function does: closing keeps it alive,
+    // and the main menu's loaded-game flag goes.
+    SetStoryLoadFlag(true);
     load->Close(0);
+    EXPECT_FALSE(GetStoryLoadFlag());
     EXPECT_NE(load->SaveLoad(), nullptr);
     EXPECT_TRUE(load->ReleasePending());
     EXPECT_EQ(load->LastResult(), load->SaveLoad()->GetResult()); // even a cancel's result comes through

@@ -4,6 +4,9 @@
 #include "app/footer_util.h"
 #include "app/game_options.h"
 #include "app/gdialog.h"
+#include "engine/ui/list_object.h"
+#include "engine/ui/ui_player.h"
+#include "engine/ui/ui_player_mgr.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"
 #include "model/rule_options.h"
@@ -17,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -181,6 +185,49 @@ TEST_F(StartMenu, SwitchingFacesClosesBothAndOpensTheSystemMenuDeafForFourFrames
     // A system choice closes on the next pass: the settings (child 69).
     menu->OnSystemListEvent(2, 0, 2);
     EXPECT_EQ(PassesToClose(), 1);
+}
+
+// With the layout manager, so that the menu's layouts exist.
+struct StartMenuLayouts : StartMenu
+{
+    void BeforeScreen() override
+    {
+        StartMenu::BeforeScreen();
+        CreateUIPlayerMgr();
+    }
+    void TearDown() override
+    {
+        StartMenu::TearDown();
+        DestroyUIPlayerMgr();
+    }
+};
+
+TEST_F(StartMenuLayouts, TheCursorRowAloneIsDrawnAgainOnLayerTwelve)
+{
+    GWinTacStartMenu* menu = Menu();
+    EXPECT_FALSE(menu->RowLayerHookOn());
+    ASSERT_EQ(screen->OpenStartMenu(0), 0);
+    EXPECT_TRUE(menu->RowLayerHookOn());
+    ASSERT_NE(menu->Layout(0), nullptr);
+    auto* list = dynamic_cast<UIListObject*>(menu->Layout(0)->GetListObject(0));
+    ASSERT_NE(list, nullptr);
+    ASSERT_GE(list->GetRowCount(), 3);
+    // The objects of each row and the pass the hook leaves them in.
+    auto passes = [&] {
+        std::vector<int> out;
+        for (int row = 0; row < list->GetRowCount(); ++row)
+            for (UIBaseObject* o = list->GetRowCell(row)->FirstChildObject(); o; o = o->NextSiblingObject())
+                out.push_back(row * 10 + o->GetDrawPass());
+        return out;
+    };
+    for (int cursor : {2, 0}) {
+        list->SetCursor(0, 0, 0, cursor, true);
+        GWinTacStartMenu::DrawCommandRows(menu);
+        const std::vector<int> seen = passes();
+        ASSERT_FALSE(seen.empty()) << "the rows hold objects";
+        for (int v : seen)
+            EXPECT_EQ(v % 10, cursor != 0 && v / 10 == cursor ? 1 : 0) << "row " << v / 10 << " cursor " << cursor;
+    }
 }
 
 TEST_F(StartMenu, TheQuitQuestionsYesReadsTheSystemDataAndFadesToTheMainMenu)

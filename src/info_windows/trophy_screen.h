@@ -1,0 +1,53 @@
+// GMainWinTrophy: a title-style screen on the title layouts. A worker resets
+// the game for a new start while the title fades in; the screen then waits
+// for a key and shows the title menu. No window kind makes it: code that
+// wants it constructs it. The restart flag of the main menu (the new game's
+// way to the story) sends it straight on to the story screen.
+#pragma once
+
+#include "app/main_window_base.h"
+
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+class UIPlayer;
+
+class GMainWinTrophy : public GMainWindowBase
+{
+public:
+    GMainWinTrophy(int width, int height) : GMainWindowBase(width, height) {}
+    ~GMainWinTrophy() override;
+
+    int ProcessPad() override;
+    void FrameWork(uint32_t time) override;
+    void DrawContents(uint32_t) override {} // the layouts draw on their layers
+    void OnChildNotify(int, int) override {}
+    void OnCreate() override;
+    void OnResume() override;
+
+    virtual void ReleaseLayouts();
+    virtual void DisableMenu();
+    virtual void EnableMenu();
+
+    void OnMenuLayoutEvent(int event);
+    void OnMenuListEvent(int event, int value, int third);
+
+    int GetState() const;
+    bool WorkerDone() const;
+    bool IsMenuOpen() const { return menuOpen_; }
+    bool FadeFlag() const { return fadeFlag_; }
+    UIPlayer* Layout(int i) const { return i == 0 ? title_ : i == 1 ? menu_ : nullptr; }
+
+private:
+    UIPlayer* title_ = nullptr;
+    UIPlayer* menu_ = nullptr;
+    int state_ = -1;
+    int countdown_ = 0;
+    bool workerDone_ = false;
+    bool menuOpen_ = false;
+    bool fadeFlag_ = false;
+    bool resumed_ = false;
+    mutable std::mutex lock_;
+    std::thread worker_;
+};

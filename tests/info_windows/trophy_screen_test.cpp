@@ -1,0 +1,119 @@
+// The trophy screen: the restart flag sends it on to the story; otherwise
+// its worker resets the game, the title fades in and waits for a key, which
+// opens the menu; a decided item leaves the menu usable and the menu's
+// closing brings the "push start" prompt back. The worker ends before the
+// screen goes, however early it is deleted.
+#include "info_windows/trophy_screen.h"
+
+#include "app/main_screens.h"
+#include "app/screen_flags.h"
+#include "engine/core/data_file.h"
+#include "engine/ui/ui_object.h"
+#include "engine/ui/ui_player.h"
+#include "engine/ui/ui_player_mgr.h"
+#include "platform/p_fade.h"
+#include "platform/p_pad.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr uint32_t kPrompt = 0xC8FDE1C3u;
+
+struct TrophyScreen : ::testing::Test
+{
+    void SetUp() override
+    {
+        SetDataRoot((std::string(OSTREVAN_BINARY_DIR) + "/windowsroot").c_str());
+        CreateUIPlayerMgr();
+        GetScreenFlags().toStory = false;
+        InitScreenFade();
+    }
+    void TearDown() override
+    {
+        DestroyUIPlayerMgr();
+        InitScreenFade();
+        p_pad_reset();
+    }
+    static bool WaitForWorker(const GMainWinTrophy& s)
+    {
+        for (int i = 0; i < 5000 && !s.WorkerDone(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return s.WorkerDone();
+    }
+    static bool PromptShown(GMainWinTrophy& s)
+    {
+        UIBaseObject* o = s.Layout(0) ? s.Layout(0)->FindObject(kPrompt) : nullptr;
+        return o && o->IsVisible();
+    }
+};
+
+TEST_F(TrophyScreen, TheRestartFlagGoesStraightToTheStory)
+{
+    GetScreenFlags().toStory = true;
+    GMainWinTrophy screen(1920, 1080);
+    screen.OnCreate();
+    EXPECT_EQ(screen.TakeSwitchRequest(), KIND_STORY);
+    EXPECT_FALSE(GetScreenFlags().toStory);
+    EXPECT_EQ(screen.Layout(0), nullptr);
+    EXPECT_FALSE(screen.WorkerDone()) << "no reset was started";
+}
+
+TEST_F(TrophyScreen, TheTitleFadesInWaitsForAKeyAndOpensItsMenu)
+{
+    GMainWinTrophy screen(1920, 1080);
+    screen.OnCreate();
+    ASSERT_NE(screen.Layout(0), nullptr);
+    ASSERT_NE(screen.Layout(1), nullptr);
+    // Nothing moves until the worker has reset the game.
+    EXPECT_FALSE(screen.IsVisible());
+    ASSERT_TRUE(WaitForWorker(screen));
+    screen.FrameWork(0);
+    EXPECT_TRUE(screen.IsVisible());
+    EXPECT_EQ(screen.GetState(), -1) << "the worker's fade out still runs";
+    InitScreenFade(); // the fade has ended
+    for (int i = 0; i < 10 && screen.GetState() != 6; ++i)
+        screen.FrameWork(0);
+    ASSERT_EQ(screen.GetState(), 6);
+    EXPECT_EQ(CurrentScreenFade().state, FADE_IN_FROM_BLACK);
+    EXPECT_FALSE(screen.Layout(0)->IsInputBlocked()) << "the title is open";
+    InitScreenFade();
+    screen.FrameWork(0);
+    ASSERT_EQ(screen.GetState(), 7);
+
+    // A key opens the menu once its input is off; the prompt goes.
+    EXPECT_TRUE(screen.Layout(1)->IsInputBlocked());
+    p_pad_get_state(0)->triggered = 0x1000;
+    EXPECT_EQ(screen.ProcessPad(), screen.GetId());
+    p_pad_get_state(0)->triggered = 0;
+    EXPECT_FALSE(screen.Layout(1)->IsInputBlocked());
+    EXPECT_TRUE(screen.IsMenuOpen());
+    EXPECT_FALSE(PromptShown(screen));
+
+    // A decided item leaves the menu usable; other list events do nothing.
+    screen.DisableMenu();
+    screen.OnMenuListEvent(1, 0, 0);
+    EXPECT_FALSE(screen.IsMenuOpen());
+    screen.OnMenuListEvent(2, 2, 0);
+    EXPECT_TRUE(screen.IsMenuOpen());
+    EXPECT_FALSE(screen.Layout(1)->IsInputBlocked());
+    // The menu's closing animation ended: the prompt is back.
+    screen.OnMenuLayoutEvent(9);
+    EXPECT_TRUE(PromptShown(screen));
+}
+
+TEST_F(TrophyScreen, DeletedAtOnceItWaitsForItsWorker)
+{
+    for (int i = 0; i < 5; ++i) {
+        auto screen = std::make_unique<GMainWinTrophy>(1920, 1080);
+        screen->OnCreate();
+        screen.reset(); // the worker may still be resetting the game
+    }
+    SUCCEED();
+}
+
+} // namespace
