@@ -4,7 +4,6 @@
 #include "app/layout_link.h"
 #include "app/warning_window.h"
 #include "app/window_maker.h"
-#include "engine/core/name_hash.h"
 #include "engine/ui/list_object.h"
 #include "engine/ui/ui_player.h"
 #include "model/base_record.h"
@@ -19,6 +18,7 @@
 #include "model/troop_create.h"
 #include "model/weapon_info.h"
 #include "platform/p_pad.h"
+#include "tactical_windows/dialog_support.h"
 #include "tactical_windows/hud_support.h"
 #include "tactics/screen/gplayer.h"
 #include "tactics/screen/tac_hud_ports.h"
@@ -52,22 +52,7 @@ constexpr uint8_t MODE_WINDOW_PAGE[6] = {0, 2, 2, 0, 0, 3};
 constexpr int GROWTH_ROUNDS = 100;
 constexpr int MEMBER_TABLE = 800, NAMED_MEMBERS = 500;
 
-UIBaseObject* Found(UIBaseObject* o)
-{
-    return o && o != GetNullUIObject() ? o : nullptr;
-}
-
-UIBaseObject* Part(UIBaseObject* parent, uint32_t key)
-{
-    UIBaseObject* first = parent ? parent->FirstChildObject() : nullptr;
-    return first ? Found(first->FindById(key, false)) : nullptr;
-}
-
-void Show(UIBaseObject* o, bool on)
-{
-    if (o)
-        o->SetVisible(on);
-}
+using tacdlg::Show;
 
 void OnRowListEvent(int event, int a, int, void* data)
 {
@@ -92,12 +77,12 @@ GWinFormUnit::GWinFormUnit(int width, int height, int x, int y) : GWindow(width,
         list->SetListEventFn(OnRowListEvent, this);
     }
     for (const char* name : ARROWS)
-        if (UIBaseObject* arrow = Found(layout_->FindObject(CalcNameHash(name)))) {
+        if (UIBaseObject* arrow = tacdlg::RootNamed(layout_, name)) {
             arrow->SetSilent(true);
             arrow->SetVisible(false);
         }
     for (uint32_t key : NEVER_SHOWN)
-        Show(Found(layout_->FindObject(key)), false);
+        Show(tacdlg::Root(layout_, key), false);
 }
 
 GWinFormUnit::~GWinFormUnit()
@@ -107,7 +92,7 @@ GWinFormUnit::~GWinFormUnit()
 
 UIListObject* GWinFormUnit::RowList() const
 {
-    return layout_ ? dynamic_cast<UIListObject*>(Found(layout_->FindObject(ROW_LIST))) : nullptr;
+    return layout_ ? dynamic_cast<UIListObject*>(tacdlg::Root(layout_, ROW_LIST)) : nullptr;
 }
 
 void GWinFormUnit::OnCreate()
@@ -311,7 +296,7 @@ void GWinFormUnit::Open(int mode)
         list->SetListEventFn(sortie ? OnRowListEvent : nullptr, sortie ? this : nullptr);
     }
     for (const char* name : ARROWS)
-        if (UIBaseObject* arrow = layout_ ? Found(layout_->FindObject(CalcNameHash(name))) : nullptr) {
+        if (UIBaseObject* arrow = layout_ ? tacdlg::RootNamed(layout_, name) : nullptr) {
             arrow->SetSilent(sortie);
             arrow->SetVisible(!sortie);
         }
@@ -346,12 +331,12 @@ void GWinFormUnit::DrawSourceRows(UIListObject* list)
                 cell->SetVisible(true);
                 const char* name = doc->tables().getWeaponInfo(e.weapon).name;
                 name = name ? name : "";
-                if (UIBaseObject* text = Part(cell, ROW_NAME))
+                if (UIBaseObject* text = tacdlg::Below(cell, ROW_NAME))
                     text->SetText(name);
                 rowNames_.emplace_back(name);
-                hud::SetWeaponIcon(Part(cell, ROW_ICON), side_, e.weapon);
+                hud::SetWeaponIcon(tacdlg::Below(cell, ROW_ICON), side_, e.weapon);
                 for (uint32_t key : ROW_HIDDEN)
-                    Show(Part(cell, key), false);
+                    Show(tacdlg::Below(cell, key), false);
             }
         ++r;
         ++n;
@@ -388,12 +373,12 @@ void GWinFormUnit::DrawContents(uint32_t)
             if (UIBaseObject* cell = list->GetCell(r)) {
                 cell->SetVisible(true);
                 const char* name = u->GetName();
-                if (UIBaseObject* text = Part(cell, ROW_NAME); text && name)
+                if (UIBaseObject* text = tacdlg::Below(cell, ROW_NAME); text && name)
                     text->SetText(name);
                 rowNames_.emplace_back(name ? name : "");
-                hud::SetWeaponIcon(Part(cell, ROW_ICON), side_, u->weaponNo);
+                hud::SetWeaponIcon(tacdlg::Below(cell, ROW_ICON), side_, u->weaponNo);
                 for (uint32_t key : ROW_HIDDEN)
-                    Show(Part(cell, key), false);
+                    Show(tacdlg::Below(cell, key), false);
             }
             if (r == cursor) {
                 current_ = i;
