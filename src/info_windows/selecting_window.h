@@ -37,7 +37,7 @@ public:
     void CloseLayout();
     bool ShowForHex(int col, int row) override;
     bool ShowTroop(int sideCode, int troop);
-    bool ShowCorpsUnit(int sideCode, int hangarUnit);
+    bool ShowCorpsUnit(int sideCode, int hangarUnit) override;
 
     bool IsClosed() const { return closed_; }
     UIPlayer* Layout() const { return layout_; }

@@ -73,6 +73,40 @@ int CreateTroop(KVORDocument& doc, int col, int row, int side, int weapon, int m
     return index;
 }
 
+int PlaceCorpsUnit(KVORDocument& doc, uint32_t key, int col, int row)
+{
+    MyCorpsInfo_t& corps = doc.corps().getCorpsInfo();
+    int unit = -1;
+    for (int i = 0; i < kCorpsUnitCapacity && unit < 0; ++i)
+        if (corps.units[size_t(i)].inUse && corps.units[size_t(i)].key == key)
+            unit = i;
+    if (unit < 0 || !doc.tables().isWeaponKnown(corps.units[size_t(unit)].weaponNo))
+        return -1;
+    const int side = doc.turn().phase().GetCurrentSide();
+    if (side < 0 || side > 7 || doc.sides().countValidTroops(side) >= doc.sides().getTroopCapacity(side))
+        return -2;
+    const int index = doc.sides().findReusableTroopSlot(side);
+    const int number = doc.sides().findFreeTroopNumber(side);
+    if (index < 0 || number < 0)
+        return -2;
+    const CorpsUnitRecord& u = corps.units[size_t(unit)];
+    TroopRecord t;
+    u.MakeTroop(t, u.HasMember() ? corps.GetCharacter(u.GetCharacterIndex()) : nullptr);
+    t.col = uint8_t(col);
+    t.row = uint8_t(row);
+    t.unitDefNo1 = uint16_t(number);
+    t.side = uint8_t(side);
+    t.MarkPresent();
+    t.flags |= TROOP_IN_BASE;
+    doc.sides().getTroop(side, index) = t;
+    doc.buildTroopWeaponState(side, index, true);
+    const int base = doc.map().isInsideMap(col, row) ? doc.map().getHexBaseNo(col, row) : 0;
+    if (base > 0)
+        doc.bases().getBase(base - 1).AddOccupant(doc.tables().getLandInfo(doc.getHexLandId(col, row)), side, index);
+    corps.ClearHangarUnit(unit);
+    return index;
+}
+
 bool CanCorpsUnitEnterLand(KVORDocument& doc, int unit, int col, int row, int moveClassMask)
 {
     (void)col, (void)row;

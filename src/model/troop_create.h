@@ -23,6 +23,16 @@ inline constexpr uint16_t TROOP_PLACED_THIS_TURN = 0x0400;
 // the base's six slots, else it stands on the hex in its layer.
 int CreateTroop(KVORDocument& doc, int col, int row, int side, int weapon, int members, bool inBase);
 
+// The hangar unit with the key sorties at (col, row) as a new troop of the
+// current side: its record (member, strengths, ammunition, fuel, name) with
+// the in-base flag, in a reusable slot of the side's main array, in the
+// first free occupant slot of the base at the hex when there is one; the
+// hangar unit leaves the corps. The new troop's index; -2 when the side has
+// no free troop slot (or no troop number left), -1 when no unit in use has
+// the key or its weapon is not a known weapon. (The document operation
+// placeCorpsUnit of the windows.)
+int PlaceCorpsUnit(KVORDocument& doc, uint32_t key, int col, int row);
+
 // Whether hangar unit `unit` may stand on (col, row) for the current side:
 // in use with a member, the side has troop room left, and the move class of
 // the unit's weapon has its bit in `moveClassMask`.

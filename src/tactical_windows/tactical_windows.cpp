@@ -2,6 +2,7 @@
 #include "tactical_windows/tactical_windows.h"
 
 #include "tactical_windows/battle_dialog_kinds.h"
+#include "tactical_windows/form_unit_window.h"
 #include "tactical_windows/hud_kinds.h"
 #include "tactical_windows/map_window.h"
 #include "tactical_windows/stack_popup.h"
@@ -12,4 +13,5 @@ void RegisterTacticalWindowKinds()
     RegisterStackPopupKind();
     RegisterBattleDialogKinds();
     RegisterHudWindowKinds();
+    RegisterFormUnitKind();
 }

@@ -18,6 +18,8 @@
 //                                 2 destroy one (0 none)
 //          [escort=P]             escort condition: P percent (1-100) of the side's
 //                                 escort members must reach their goal (0 none)
+//          [room=N]               N troop slots beyond the side's units (new troops
+//                                 placed during the battle)
 //   legend CHAR LAND              a grid character and its land number
 //   grid                          then HEIGHT lines of WIDTH characters
 //   owner COL ROW SIDE            the hex and its facility belong to SIDE
@@ -40,6 +42,7 @@
 #include "engine/core/byte_io.h"
 #include "model/map_file.h"
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -225,6 +228,7 @@ Source Parse(const char* path)
     std::vector<Stationed> stationed;
     std::vector<Follower> followers;
     int width = 0, height = 0, lineNo = 0, sides = 0;
+    std::array<int, 8> room{}; // free troop slots of each side beyond its units
     std::string line;
     while (std::getline(f, line)) {
         ++lineNo;
@@ -295,6 +299,7 @@ Source Parse(const char* path)
             S.bytes[54] = uint8_t(Option(o, "objective", 0, where) != 0);
             S.bytes[55] = uint8_t(OptionIn(o, "keytroops", 0, 2, where, "0-2"));
             S.bytes[56] = uint8_t(OptionIn(o, "escort", 0, 100, where, "a percentage 0-100"));
+            room[size_t(s)] = int(OptionIn(o, "room", 0, 200, where, "0-200"));
             sides = s + 1 > sides ? s + 1 : sides;
         } else if (key == "legend") {
             std::string c, land;
@@ -466,7 +471,7 @@ Source Parse(const char* path)
     for (int s = 0; s < 8; ++s) {
         if (!m.units[s].empty() && s >= sides)
             Die(path, "units for a side without a side line");
-        m.sides[s].SetUnitCount(int(m.units[s].size()));
+        m.sides[s].SetUnitCount(int(m.units[s].size()) + room[size_t(s)]);
     }
     for (const Follower& f : followers)
         if (size_t(f.followedIndex) >= m.units[size_t(f.followedSide)].size())

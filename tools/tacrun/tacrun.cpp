@@ -10,8 +10,10 @@
 // program (their steps then report to the thinking indicator: 1135, 1137
 // with the progress, 1136).
 // --root: the data root (default: the windowsroot folder next to the
-// program's folder). --story: a story game with a new game's corps; its run
-// ends at the story screen ("story screen") as others end at the main menu.
+// program's folder). --story: a story game with a new game's corps and the
+// demo hangar (two infantry units whose members are below 100 %, the second
+// under treatment); its run ends at the story screen ("story screen") as
+// others end at the main menu.
 // --corps: the corps' funds and each hangar unit in use (slot, key, weapon,
 // name kind, members, experience, member index) when the battle starts and
 // at the end.

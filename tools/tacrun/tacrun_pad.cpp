@@ -45,6 +45,7 @@ int ParseTacrunWindowOption(int argc, char** argv, int& i, TacEntryRun& run, Tac
     const bool hasValue = i + 1 < argc;
     if (a == "--story") {
         run.story = true;
+        run.demoHangar = true;
         return 1;
     }
     if (a == "--corps") {

@@ -43,6 +43,7 @@ int EventWordOf(uint32_t msg)
     case MSG_LEVEL_CHANGE:
     case REQ_SPOILS:
     case REQ_SPOILS_COMPUTER:
+    case REQ_PLACE: // the map command thread's, answered when the formation window closes
         return 2;
     default:
         return 0;

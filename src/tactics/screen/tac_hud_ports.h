@@ -54,6 +54,8 @@ public:
     virtual ~TacSelectingPort() = default;
     // Whether anything is shown for the hex (or for the highlighted troop).
     virtual bool ShowForHex(int col, int row) = 0;
+    // A hangar unit of the corps (by its slot) in place of a troop.
+    virtual bool ShowCorpsUnit(int sideCode, int hangarUnit) = 0;
 };
 
 class TacOperatorPort

@@ -26,6 +26,7 @@
 #include "system/p_message.h"
 #include "tactics/action_unit.h"
 #include "tactics/piece_pools.h"
+#include "tactics/screen/tac_window_ports.h"
 #include "tactics/screen/tactics_screen.h"
 #include "tactics/standin/tac_child_ids.h"
 #include "tactics/standin/tac_child_windows.h"
@@ -491,11 +492,22 @@ bool TacHumanPort::PlacementHint(int side, int index) const
            ov::model::IsFeatureOnForLevel(4, doc_.turn().getWeather());
 }
 
-void TacHumanPort::OpenFormPanel(int, bool, int state, int, int)
+void TacHumanPort::OpenFormPanel(int mode, bool resultFlag, int state, int col, int row)
 {
     formState_ = state;
-    if (AWindow* panel = screen_.FindChild(tacchild::FORM_PANEL))
-        panel->Open(0);
+    AWindow* panel = screen_.FindChild(tacchild::FORM_PANEL);
+    if (!panel)
+        return;
+    if (auto* form = dynamic_cast<TacFormPort*>(panel)) {
+        // A sortie at the clicked hex answers this side's input; the other
+        // modes only show the corps.
+        if (mode == 0) {
+            form->SetSortie(resultFlag ? 1 : 0, state);
+            form->SetAnswerReceiver(&player_);
+        }
+        form->Setup(mode, col, row);
+    }
+    panel->Open(0);
 }
 
 bool TacHumanPort::DeploymentHex(int col, int row, bool* placeable, bool* production) const

@@ -63,6 +63,21 @@ public:
     virtual void SetCallerFlag(uint8_t flag) = 0;
 };
 
+// Child 8, the formation window: how the screen (a placement request at a
+// hex) and the human side's input open it, and how the screen closes it
+// after its report (7 accepted, 8 cancelled).
+class TacFormPort
+{
+public:
+    virtual ~TacFormPort() = default;
+    virtual void SetSortie(int kindFlag, int value) = 0;
+    virtual void SetAnswerReceiver(GPlayerBase* receiver) = 0;
+    // Mode 0 a sortie at the hex; the other modes come without a hex (-1).
+    virtual void Setup(int mode, int col, int row) = 0;
+    virtual void SetDoneEvent(ov::model::zqCEvent* ev) = 0;
+    virtual void CloseWithResult(int accepted, int closeMode) = 0;
+};
+
 // Child 2, the command strip: the screen refreshes it (reset, refresh, reset).
 class TacCommandPanelPort
 {

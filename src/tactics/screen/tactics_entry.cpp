@@ -6,7 +6,9 @@
 #include "app/mode_control.h"
 #include "app/system_data.h"
 #include "host/base/image_codec.h"
+#include "host/base/text_code.h"
 #include "model/document_event.h"
+#include "model/corps_record.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"
 #include "platform/frame_hooks.h"
@@ -22,6 +24,7 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -278,6 +281,33 @@ void TakePicture(TacEntryRun& run, int frame)
         run.pngWritten = true; // asked once only
 }
 
+void SeedDemoHangar(ov::model::KVORDocument& doc)
+{
+    static const char* const NAMES[2] = {"第一歩兵小隊", "第二歩兵小隊"};
+    constexpr int WEAPON = 3801, DEMO_FUNDS = 3000;
+    ov::model::MyCorpsInfo_t& corps = doc.corps().getCorpsInfo();
+    corps.SetFunds(DEMO_FUNDS);
+    for (int n = 0; n < 2; ++n) {
+        const int member = n + 1;
+        ov::model::CharacterRecord& c = corps.characters[size_t(member)];
+        c = ov::model::CharacterRecord();
+        c.number = uint16_t(member);
+        std::snprintf(c.name.data(), c.name.size(), "%s", n == 0 ? "Ito" : "Sato");
+        c.joined = 1;
+        c.conditionValue = uint16_t(n == 0 ? 80 : 70);
+        c.treatment = uint8_t(n);
+        c.SetAboard();
+        const int slot = corps.AddUnit(doc, WEAPON, -1, member);
+        if (ov::model::CorpsUnitRecord* u = corps.GetHangarUnit(slot)) {
+            std::string name;
+            if (ov::Utf8ToCp932(NAMES[n], name)) {
+                u->nameKind = 1;
+                std::snprintf(u->ownName.data(), u->ownName.size(), "%s", name.c_str());
+            }
+        }
+    }
+}
+
 int EntryStep()
 {
     const int r = g_entry.previousStep ? g_entry.previousStep() : 0;
@@ -289,8 +319,11 @@ int EntryStep()
             if (run.story) {
                 // A story game from its start: a new game's corps.
                 ResetDocumentForNewGame();
-                if (ov::model::KVORDocument* doc = ov::model::GetGameDocument())
+                if (ov::model::KVORDocument* doc = ov::model::GetGameDocument()) {
                     doc->turn().setStory(true);
+                    if (run.demoHangar)
+                        SeedDemoHangar(*doc);
+                }
             }
             GMainWinTacticsBase::SetScenarioName(run.map.c_str());
             c->RequestModeReset(KIND_TACTICS - 1);

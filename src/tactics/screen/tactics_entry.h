@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+namespace ov::model {
+class KVORDocument;
+}
+
 struct TacEntryRun
 {
     // Set by the caller.
@@ -41,6 +45,8 @@ struct TacEntryRun
     std::function<bool(class GMainWinTactics&)> eachFrame;
     // A story game with a new game's corps (the document's story flag set).
     bool story = false;
+    // With story: the corps starts with the demo hangar (SeedDemoHangar).
+    bool demoHangar = false;
     // Log the screen's children as they open and close (with frame and ms).
     bool logChildren = false;
 
@@ -67,6 +73,10 @@ struct TacEntryRun
 // What the run has seen so far (any thread may ask): how often the screen
 // handled message M, and how often a request of message M was answered.
 int TacEntryMessageCount(uint32_t message);
+// The demo hangar of a story run: 3,000 in funds and two infantry units of
+// the corps, tied to members 1 and 2 whose percentage values are below 100
+// (member 2 under treatment), so that a sortie at a base lists the first only.
+void SeedDemoHangar(ov::model::KVORDocument& doc);
 int TacEntryAnswerCount(uint32_t message);
 // Frames and milliseconds since the run started.
 int TacEntryFrame();

@@ -15,6 +15,7 @@
 #include "tactics/action_unit.h"
 #include "tactics/piece_pools.h"
 #include "tactics/screen/tac_requests.h"
+#include "tactics/screen/tac_window_ports.h"
 #include "tactics/screen/tactics_operations.h"
 #include "tactics/screen/target_windows.h"
 #include "tactics/standin/tac_child_ids.h"
@@ -558,8 +559,16 @@ int GMainWinTactics::OnPlacementRequest(uintptr_t packed, zqCEvent* ev)
     }
     if (GPlayer* p = CurrentPlayer())
         p->SetState(2);
-    // The panel sets up the placement at the hex (form 0) and opens.
-    HandToChild(tacchild::FORM_PANEL, ov::REQ_PLACE, packed, 0, ev, 0);
+    // The formation window sets up a sortie at the hex (mode 0) for the side
+    // on the move and signals the request when it closes.
+    if (auto* form = dynamic_cast<TacFormPort*>(panel)) {
+        form->SetSortie(1, 1);
+        form->SetAnswerReceiver(CurrentPlayer());
+        form->Setup(0, col, row);
+        form->SetDoneEvent(ev);
+    } else {
+        HandToChild(tacchild::FORM_PANEL, ov::REQ_PLACE, packed, 0, ev, 0);
+    }
     panel->Open(0);
     return 1;
 }

@@ -321,7 +321,10 @@ void GMainWinTactics::OnPanelNotify(int value)
         return;
     }
     if (value == 7 || value == 8) {
-        if (AWindow* panel = FindChild(tacchild::FORM_PANEL))
+        AWindow* panel = FindChild(tacchild::FORM_PANEL);
+        if (auto* form = dynamic_cast<TacFormPort*>(panel))
+            form->CloseWithResult(value == 7 ? 1 : 0, 0);
+        else if (panel)
             panel->SetVisible(value == 7);
         if (value == 7 && messageFlag_)
             if (ov::rules::KVORMainWindow* app = ov::rules::GetAppMainWin())
