@@ -72,9 +72,12 @@ constexpr const char* kTitleQuestion = "ID_QDIALOG_10";
 // Objects of the layouts the screen writes.
 constexpr const char* kSubHeaderTitle = "CMN_SUBHEAD_TXT";
 constexpr const char* kHelpLine = "CMN_TXT_KEY_ASSIGN";
-constexpr const char* kDialogText = "DLG_QUESTION";
-constexpr const char* kDialogKeys = "DLG_KEYS";
-constexpr const char* kDialogClose = "DLG_PART_B";
+// The shared dialog layout's objects by their keys: the text, the close-key
+// line of a message box, the yes/no line and mark of a question.
+constexpr uint32_t kDialogText = 0xACF0B48Au;
+constexpr uint32_t kDialogClose = 0xE59CE213u;
+constexpr uint32_t kDialogKeys = 0xA5E2D10Eu;
+constexpr uint32_t kDialogMark = 0xDDAA4719u;
 constexpr const char* kTopRightTitle = "KYOTEN_R_TOP_TXT";
 
 std::string Sjis(const char* utf8)
@@ -87,12 +90,23 @@ UIListObject* FirstList(UIPlayer* layout)
     return layout ? dynamic_cast<UIListObject*>(layout->GetListObject(0)) : nullptr;
 }
 
-UIBaseObject* FindNamed(UIPlayer* layout, const char* name)
+UIBaseObject* FindKey(UIPlayer* layout, uint32_t key)
 {
     if (!layout)
         return nullptr;
-    UIBaseObject* o = layout->FindObject(CalcNameHash(name));
+    UIBaseObject* o = layout->FindObject(key);
     return o && o != GetNullUIObject() ? o : nullptr;
+}
+
+UIBaseObject* FindNamed(UIPlayer* layout, const char* name)
+{
+    return FindKey(layout, CalcNameHash(name));
+}
+
+void SetDialogPart(UIPlayer* dialog, uint32_t key, bool shown)
+{
+    if (UIBaseObject* o = FindKey(dialog, key))
+        SetUITreeVisible(o, shown, true);
 }
 
 model::KVORDocument* Doc()
@@ -144,12 +158,8 @@ GMainWinHome::GMainWinHome(int width, int height) : GMainWindowBase(width, heigh
     LoadLayouts();
     laboPage_ = std::make_unique<GHomeLaboDatabase>(this);
     laboPage_->Prepare();
-    if (UIPlayer* dialog = layouts_[HOME_LAYOUT_DIALOG]) {
-        if (UIBaseObject* o = FindNamed(dialog, kDialogKeys))
-            SetUITreeVisible(o, false, true);
-        if (UIBaseObject* o = FindNamed(dialog, "DLG_ASK_MARK"))
-            SetUITreeVisible(o, false, true);
-    }
+    SetDialogPart(layouts_[HOME_LAYOUT_DIALOG], kDialogKeys, false);
+    SetDialogPart(layouts_[HOME_LAYOUT_DIALOG], kDialogMark, false);
     model::ClearMissionTitle();
     model::GetHomeEntryState().home = this;
 }
@@ -182,7 +192,7 @@ void GMainWinHome::LoadLayouts()
     if (UIListObject* tabs = FirstList(layouts_[HOME_LAYOUT_TABS])) {
         tabs->SetListEventFn(OnHeaderEvent, this);
         tabs->SetPointerInput(1);
-        tabs->SetItemCount(kHomeGroupCount, 0, 0, false);
+        tabs->SetItemCount(0, kHomeGroupCount, 0, false);
     }
     if (UIListObject* menu = FirstList(layouts_[HOME_LAYOUT_SYSTEM_MENU])) {
         menu->SetListEventFn(OnSystemMenuEvent, this);
@@ -705,9 +715,10 @@ void GMainWinHome::ShowMessage(const char* sjisText)
     messageText_ = sjisText ? sjisText : "";
     if (UIPlayer* tabs = layouts_[HOME_LAYOUT_TABS])
         tabs->Pause();
-    SetLayoutText(HOME_LAYOUT_DIALOG, kDialogText, messageText_.c_str());
-    if (UIBaseObject* o = FindNamed(layouts_[HOME_LAYOUT_DIALOG], kDialogClose))
-        SetUITreeVisible(o, true, true);
+    if (UIBaseObject* o = FindKey(layouts_[HOME_LAYOUT_DIALOG], kDialogText))
+        o->SetText(messageText_.c_str());
+    SetDialogPart(layouts_[HOME_LAYOUT_DIALOG], kDialogKeys, false);
+    SetDialogPart(layouts_[HOME_LAYOUT_DIALOG], kDialogClose, true);
     ClosePageLayout(layouts_[HOME_LAYOUT_MENU]);
     SetMenuListEnabled(false);
     OpenLayout(HOME_LAYOUT_DIALOG);
@@ -726,11 +737,10 @@ void GMainWinHome::CloseMessage()
 
 void GMainWinHome::OpenConfirmation(const char* keyName)
 {
-    SetLayoutText(HOME_LAYOUT_DIALOG, kDialogText, HomeText(keyName));
-    if (UIBaseObject* o = FindNamed(layouts_[HOME_LAYOUT_DIALOG], kDialogClose))
-        SetUITreeVisible(o, false, true);
-    if (UIBaseObject* o = FindNamed(layouts_[HOME_LAYOUT_DIALOG], kDialogKeys))
-        SetUITreeVisible(o, true, true);
+    if (UIBaseObject* o = FindKey(layouts_[HOME_LAYOUT_DIALOG], kDialogText))
+        o->SetText(HomeText(keyName));
+    SetDialogPart(layouts_[HOME_LAYOUT_DIALOG], kDialogClose, false);
+    SetDialogPart(layouts_[HOME_LAYOUT_DIALOG], kDialogKeys, true);
     OpenLayout(HOME_LAYOUT_DIALOG);
     SetHelpText(kHelpDialog);
     confirmationOpen_ = true;
@@ -740,8 +750,7 @@ void GMainWinHome::CloseConfirmation()
 {
     confirmationOpen_ = false;
     ClosePageLayout(layouts_[HOME_LAYOUT_DIALOG]);
-    if (UIBaseObject* o = FindNamed(layouts_[HOME_LAYOUT_DIALOG], kDialogKeys))
-        SetUITreeVisible(o, false, true);
+    SetDialogPart(layouts_[HOME_LAYOUT_DIALOG], kDialogKeys, false);
     SetHelpText(kHelpMenu);
 }
 

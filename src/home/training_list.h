@@ -8,41 +8,32 @@
 
 #include "engine/core/array16.h"
 #include "engine/ui/text_wrap.h"
-#include "home/home_page.h"
+#include "home/stage_list_page.h"
+#include "model/document_tables.h"
 
 #include <string>
 
-class UIPlayer;
-class CDrawSurface;
-
-namespace ov::model {
-struct TrainingInfoRecord;
-}
-
 namespace ov::home {
 
-class GHomeFacilityTrainingList : public GHomeBase
+class GHomeFacilityTrainingList : public GHomeStageList
 {
 public:
     static constexpr int kDescriptionChars = 34;
     static constexpr int kTrainingCount = 300;
 
-    explicit GHomeFacilityTrainingList(GMainWinHome* home);
+    explicit GHomeFacilityTrainingList(GMainWinHome* home) : GHomeStageList(home) {}
     ~GHomeFacilityTrainingList() override;
 
     void Open() override;
     void Close() override;
-    bool IsFinished() override { return finished_; }
-    void Update(uint32_t time) override;
     virtual void BuildUI();
 
-    void OnListEvent(int event, int index);
-    void OnLayoutEvent(int event);
-
     // What tools and tests read.
-    int EntryCount() const { return entries_.GetCount(); }
-    const model::TrainingInfoRecord& Entry(int i) const;
-    int Cursor() const;
+    int EntryCount() const override { return entries_.GetCount(); }
+    const model::TrainingInfoRecord& Entry(int i) const
+    {
+        return *static_cast<const model::TrainingInfoRecord*>(entries_.At(i)->record);
+    }
     // The detail of the training under the cursor.
     const std::string& DetailTitle() const { return detailTitle_; }
     const std::string& DetailValue() const { return detailValue_; }
@@ -50,28 +41,19 @@ public:
     int SidesInPlay() const { return sides_; }
     int MiniMapWidth() const { return mapWidth_; }
     int MiniMapHeight() const { return mapHeight_; }
-    bool Leaving() const { return leaving_; }
-    float NameShift() const { return nameShift_; }
+
+protected:
+    int EntryStage(int entry) const override { return Entry(entry).Number(); }
+    const char* EntryTitle(int entry) const override { return Entry(entry).Title(); }
+    void ShowDetail(int entry) override;
 
 private:
-    void RefreshRows();
-    void ShowDetail(int entry);
-    void CloseLayouts();
-    static void OnListCallback(int event, int a, int b, void* data);
-    static void OnLayoutCallback(int event, UIPlayer* player, uint32_t bits, void* data);
+    void ShowMiniMap(const void* mapFile);
 
-    UIPlayer* list_ = nullptr;
-    UIPlayer* detail_ = nullptr;
-    int slide_ = 0;
-    float baseX_ = 0, baseY_ = 0;
     Array16 entries_;
-    bool finished_ = false;
-    bool leaving_ = false;
-    int cursor_ = 0;
     std::string detailTitle_, detailValue_;
     StringList lines_;
     int sides_ = 0, mapWidth_ = 0, mapHeight_ = 0;
-    float nameShift_ = 0;
 };
 
 } // namespace ov::home
