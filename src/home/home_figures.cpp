@@ -37,11 +37,6 @@ bool StageCleared(int stage)
     return ov::model::GetCampaignVariables().GetByName(name, &v) && v > 0;
 }
 
-bool MissionInUse(const ov::model::ScenarioInfoRecord& r)
-{
-    return r.bytes[2] != 0 || r.bytes[70] != 0;
-}
-
 std::string Decimal(long long v)
 {
     return std::to_string(v);
@@ -175,6 +170,11 @@ int CountEmploymentCandidates(const MyCorpsInfo_t& corps)
 int CountInjured(const MyCorpsInfo_t& corps)
 {
     return corps.CountConditionedCharacters();
+}
+
+bool MissionInUse(const ov::model::ScenarioInfoRecord& r)
+{
+    return r.bytes[2] != 0 || r.bytes[70] != 0;
 }
 
 int CountClearedStages(KVORDocument& doc)

@@ -16,6 +16,7 @@ namespace ov::model {
 class KVORDocument;
 struct MyCorpsInfo_t;
 struct OfficerRecord;
+struct ScenarioInfoRecord;
 } // namespace ov::model
 
 namespace ov::home {
@@ -67,6 +68,8 @@ bool IsEmploymentListReady(const MyCorpsInfo_t& corps);
 void ClearEmploymentList(MyCorpsInfo_t& corps);
 int CountEmploymentCandidates(const MyCorpsInfo_t& corps);
 int CountInjured(const MyCorpsInfo_t& corps);
+// A mission record in use: the mission list ends at the first one that is not.
+bool MissionInUse(const ov::model::ScenarioInfoRecord& r);
 // Missions whose "m%03d_clear_flag" is above 0, up to the first unused mission record.
 int CountClearedStages(KVORDocument& doc);
 // Up to ten new candidates, drawn by the document's random stream among the

@@ -3,6 +3,7 @@
 #include "ai/computer_player.h"
 #include "app/app_link.h"
 #include "battle3d/halvek_window.h"
+#include "home/home_screen.h"
 #include "info_windows/info_windows.h"
 #include "platform/winmain.h"
 #include "script/story_window.h"
@@ -14,6 +15,7 @@ int main()
 {
     // The story windows first: the kit only offers stand-ins for kinds nobody registered.
     ov::script::RegisterScriptWindowKinds();
+    ov::home::RegisterHomeWindowKinds();
     RegisterTacticsWindowKinds();
     RegisterTacticalWindowKinds();
     RegisterCommandMenuKinds();

@@ -26,7 +26,13 @@ public:
     void ExternalChoiceCount(int n) override { Note("owner.ExternalChoiceCount", {n}); }
     void ExternalChoiceText(int i, const char* text) override { Note("owner.ExternalChoiceText", {i, text}); }
     void ExternalChoiceOpen() override { Note("owner.ExternalChoiceOpen", {}); }
-    void OpenHome(int mode) override { Note("owner.OpenHome", {mode}); }
+    void OpenHome(int mode) override
+    {
+        ++homeOpens_;
+        Note("owner.OpenHome", {mode});
+    }
+    // How many times the script went to the home base.
+    int HomeOpens() const { return homeOpens_; }
     void StartMiniGame() override { Note("owner.StartMiniGame", {}); }
 
     // A Shift-JIS text as a quoted UTF-8 string with escapes.
@@ -34,6 +40,7 @@ public:
 
 private:
     int frame_ = 0;
+    int homeOpens_ = 0;
     std::vector<std::string> lines_;
     std::function<void(const std::string&)> sink_;
 };

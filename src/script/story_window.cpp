@@ -1,11 +1,13 @@
 #include "script/story_window.h"
 
 #include "app/back_log.h"
+#include "app/home_port.h"
 #include "app/system_data.h"
 #include "app/window_maker.h"
 #include "engine/ui/ui_player_mgr.h"
 #include "host/base/le_bytes.h"
 #include "host/base/log.h"
+#include "model/game_document.h"
 #include "model/script_variables.h"
 #include "platform/p_pad.h"
 #include "script/choice_window.h"
@@ -95,7 +97,63 @@ void GWinScript::OnCreate()
         backLog_ = log;
     }
     output_->SetWindows(message_, choice_);
+    // The story's game commands (units, funds, corps slots) act on the game's
+    // document when there is one.
+    if (!controller_->Document())
+        controller_->SetDocument(model::GetGameDocument());
     TakeDrawLayer();
+}
+
+void GWinScript::OpenHome(int)
+{
+    if (!home_) {
+        GWindow* made = GWindowMaker::Create(KIND_HOME_SCREEN, 0, 0, 1920, 1080, this, HOME_CHILD);
+        if (made && !dynamic_cast<HomeScreenPort*>(made)) {
+            delete made; // a plain screen: the kind has no home base here
+            made = nullptr;
+        }
+        if (!made) {
+            // A program without a home base: the story ends there, as a
+            // return to the title would end it (after this frame's step).
+            LogText(LogLevel::Warning, "script", "home command: no home base; the story ends");
+            endAtHome_ = true;
+            return;
+        }
+        SetChild(made, HOME_CHILD);
+        home_ = made;
+    }
+    home_->SetVisible(true);
+    SetFocusChild(home_);
+    dynamic_cast<HomeScreenPort*>(home_)->Enter();
+}
+
+void GWinScript::OnChildNotify(int child, int code)
+{
+    if (child != HOME_CHILD) {
+        GWinScriptBase::OnChildNotify(child, code);
+        return;
+    }
+    if (homeHook_)
+        homeHook_(code);
+    switch (code) {
+    case HOME_NOTICE_RESUME:
+        choiceResult_ = 1;
+        break;
+    case HOME_NOTICE_TITLE:
+        if (AWindow* parent = GetParent())
+            parent->OnChildNotify(GetId(), code);
+        else
+            endAtHome_ = true; // no screen to return to: the story ends
+        break;
+    case HOME_NOTICE_STAGE: {
+        int stage = -1;
+        if (controller_->GetVariable("Select_Stage_ID", &stage) && stage >= 0)
+            choiceResult_ = 1;
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 void GWinScript::TakeDrawLayer()
@@ -161,6 +219,14 @@ void GWinScript::FrameWork(uint32_t time)
         skipRequest_ = choiceResult_ = 0;
         if (controller_->Step(time) == 1)
             OnScriptEnd();
+    }
+    if (endAtHome_) {
+        // Cleaned up as an ended script, and stopped where it waited.
+        endAtHome_ = false;
+        if (controller_->IsRunning()) {
+            OnScriptEnd();
+            controller_->SetState(SCRIPT_STOPPED);
+        }
     }
     GWinScriptBase::FrameWork(time);
     output_->SetMessageHold(false);

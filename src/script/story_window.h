@@ -45,6 +45,7 @@ public:
     static constexpr int MESSAGE_CHILD = 0;
     static constexpr int CHOICE_CHILD = 1;
     static constexpr int BACK_LOG_CHILD = 3;
+    static constexpr int HOME_CHILD = 8;
 
     GWinScript(int width, int height, int x, int y);
     ~GWinScript() override;
@@ -112,6 +113,16 @@ public:
     void SetHeld(bool on) { held_ = on; }
     void SetFirstStoryScript(const std::string& name) { firstStory_ = name; }
 
+    // The script's home command: the home base (child 8, made on first use)
+    // is entered; the script waits for its notice.
+    void OpenHome(int mode) override;
+    // From the home base: 1 resumes the script, 2 goes to the parent (back
+    // to the title), 3 resumes it when "Select_Stage_ID" names a stage.
+    void OnChildNotify(int child, int code) override;
+    AWindow* Home() const { return home_; }
+    // Called with the home's code before the window acts on it (tools).
+    void SetHomeNoticeHook(std::function<void(int code)> hook) { homeHook_ = std::move(hook); }
+
     GScriptController& Controller() { return *controller_; }
     // Called when a script ends, before the controller unloads it (tools
     // read the variables as the script left them).
@@ -138,6 +149,9 @@ private:
     GWinMessage* message_ = nullptr;
     GWinSCSelect* choice_ = nullptr;
     AWindow* backLog_ = nullptr;
+    AWindow* home_ = nullptr;
+    bool endAtHome_ = false;
+    std::function<void(int)> homeHook_;
     std::unique_ptr<GScriptController> controller_;
     std::unique_ptr<GScriptOutput> output_;
     bool held_ = false;

@@ -1,6 +1,8 @@
 #include "script/story_window_run.h"
 
+#include "app/home_port.h"
 #include "app/kit_kinds.h"
+#include "app/window_maker.h"
 #include "app/standin_sound.h"
 #include "engine/core/data_file.h"
 #include "engine/gfx/readback.h"
@@ -27,6 +29,48 @@ namespace {
 
 // Frames between the key presses that pick a choice.
 constexpr int CURSOR_STEP = 8;
+
+// The home base of a run: each entry takes the next answer and tells the
+// script window; with none left it goes back to the title.
+struct HomeAnswers
+{
+    const std::vector<HomeAnswer>* answers = nullptr;
+    size_t next = 0;
+    std::function<void(const std::string&)> print;
+};
+HomeAnswers* g_homeAnswers = nullptr;
+
+class AnsweringHome : public GWindow, public HomeScreenPort
+{
+public:
+    AnsweringHome(int w, int h, int x, int y) : GWindow(w, h, x, y) {}
+    void Enter() override
+    {
+        auto* script = dynamic_cast<GWinScript*>(GetParent());
+        HomeAnswers* a = g_homeAnswers;
+        if (!script || !a)
+            return;
+        if (a->next >= a->answers->size()) {
+            if (a->print)
+                a->print("HOME");
+            script->OnChildNotify(GetId(), HOME_NOTICE_TITLE);
+            return;
+        }
+        const HomeAnswer& answer = (*a->answers)[a->next++];
+        if (a->print)
+            a->print("HOME " + std::to_string(answer.command) +
+                     (answer.stage != -1 ? ":" + std::to_string(answer.stage) : std::string()));
+        script->SetScriptVariable("COMMAND_ID", answer.command);
+        if (answer.stage != -1)
+            script->SetScriptVariable("Select_Stage_ID", answer.stage);
+        script->OnChildNotify(GetId(), answer.stage != -1 ? HOME_NOTICE_STAGE : HOME_NOTICE_RESUME);
+    }
+};
+
+GWindow* MakeAnsweringHome(int, int w, int h, int x, int y)
+{
+    return new AnsweringHome(w, h, x, y);
+}
 
 } // namespace
 
@@ -110,6 +154,24 @@ int RunStoryFrames(const StoryWindowRunOptions& o, StoryScreenScope* screen)
     };
     RegisterKitWindowKinds();
     RegisterScriptWindowKinds();
+    HomeAnswers answers;
+    answers.answers = &o.homeAnswers;
+    answers.print = o.print;
+    if (o.answerHome) {
+        g_homeAnswers = &answers;
+        GWindowMaker::Register(KIND_HOME_SCREEN, MakeAnsweringHome);
+    }
+    struct Unregister
+    {
+        bool on;
+        ~Unregister()
+        {
+            if (on) {
+                g_homeAnswers = nullptr;
+                GWindowMaker::Register(KIND_HOME_SCREEN, nullptr);
+            }
+        }
+    } unregister{o.answerHome};
     // The sound object as the application makes it: voices on, every voice
     // group switched on.
     GSound sound;

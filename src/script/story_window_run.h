@@ -3,6 +3,8 @@
 // message shows, and the given choice items. Used by sdrun --window.
 #pragma once
 
+#include "script/script_runner.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -36,6 +38,10 @@ struct StoryWindowRunOptions
     // Called after each frame is drawn (tests take their own pictures).
     std::function<void(int frame, GWinScript& window)> afterFrame;
     bool draw = false;
+    // The home base as played by a list of answers (see ScriptRunOptions);
+    // with none left the home goes back to the title and the run ends.
+    bool answerHome = false;
+    std::vector<HomeAnswer> homeAnswers;
 };
 
 // The story window's screen for a headless run: the draw device (offscreen

@@ -3,12 +3,17 @@
 // (exit 2) or TIMEOUT (exit 3).
 //   sdrun [--root DIR] NAME [--start-value N] [--entry N] [--choose 2,1]
 //         [--frames N] [--vars] [--corps] [--snapshot OUT] [--restore FILE]
+//         [--home C[:V],...]
 //         [--window [--wait N] [--save-record FILE] [--restore-record FILE]
 //                   [--shot F:FILE]...]
 // The data root is the windowsroot folder next to the program's folder
 // unless --root names another.
 // --save-record writes the window's save record into FILE's own bytes (a
 // new file starts from zeros), so what the window does not fill stays.
+// --home plays the home base: each home command takes the next answer,
+// "COMMAND_ID" C and, when given, "Select_Stage_ID" V; with none left (or
+// none given) the home goes back to the title and the run ends there
+// (HOME, then END).
 // --shot draws the story window on an offscreen OpenGL device and writes the
 // whole screen after frame F as a PNG file (SDL_VIDEODRIVER=offscreen).
 #include "engine/core/path_fold.h"
@@ -34,7 +39,7 @@ namespace {
 
 constexpr char kToolUsage[] =
     "usage: sdrun [--root DIR] NAME [--start-value N] [--entry N] [--choose 2,1] [--frames N] [--vars]\n"
-    "             [--corps] [--snapshot OUT] [--restore FILE]\n"
+    "             [--corps] [--snapshot OUT] [--restore FILE] [--home C[:V],...]\n"
     "             [--window [--wait N] [--save-record FILE] [--restore-record FILE] [--shot F:FILE]...]\n";
 
 int Usage()
@@ -87,7 +92,10 @@ int main(int argc, char** argv)
             snapshotPath = v;
         else if (a == "--restore" && (v = value()))
             restorePath = v;
-        else if (a == "--window")
+        else if (a == "--home" && (v = value())) {
+            if (!script::ParseHomeAnswers(v, opt.homeAnswers))
+                return Usage();
+        } else if (a == "--window")
             window = true;
         else if (a == "--wait" && (v = value()))
             win.wait = std::atoi(v);
@@ -116,7 +124,10 @@ int main(int argc, char** argv)
         return ResolveUnderRoot(root, name, host) && ReadAll(host, out);
     });
 
+    opt.answerHome = true;
     if (window) {
+        win.answerHome = true;
+        win.homeAnswers = opt.homeAnswers;
         win.name = opt.name;
         win.startValue = opt.startValue;
         win.entry = opt.entry;
@@ -186,6 +197,9 @@ int main(int argc, char** argv)
     switch (r.end) {
     case script::ScriptRunEnd::Ended:
         std::printf("END %d\n", r.result);
+        return 0;
+    case script::ScriptRunEnd::ReturnToTitle:
+        std::printf("HOME\nEND %d\n", r.result);
         return 0;
     case script::ScriptRunEnd::Error:
         std::printf("ERROR %s\n", r.error.c_str());

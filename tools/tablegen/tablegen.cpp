@@ -11,6 +11,9 @@
 //   tablegen officer  SRC OUT            officer records of 6,803 bytes (messages as N:text cells)
 //   tablegen develop  SRC OUT            development thresholds, 14 bytes each
 //   tablegen scenario SRC OUT SIZE       scenario or training info records
+//     (mission rows of 1,158 bytes: number, title, picture x, picture y,
+//     description; training rows of 1,186 bytes: number, title, map file,
+//     description, value)
 //   tablegen invest   SRC OUT            nine investment rows of 157 bytes
 //   tablegen broker   SRC OUT            arms broker records of 521 bytes
 
@@ -294,6 +297,8 @@ int Develop(const std::string& src, const std::string& out)
     return 0;
 }
 
+constexpr size_t kTrainingRecordSize = 1186;
+
 int Scenario(const std::string& src, const std::string& out, size_t size)
 {
     auto rows = Rows(src);
@@ -303,10 +308,22 @@ int Scenario(const std::string& src, const std::string& out, size_t size)
         std::string rec(size, '\0');
         Put(rec, 0, row.num(0), 2);
         PutText(rec, 2, 64, row.at(1), row.where);
-        if (row.cells.size() > 2)
-            Put(rec, 66, row.num(2), 2);
-        if (row.cells.size() > 3)
-            Put(rec, 68, row.num(3), 2);
+        if (size == kTrainingRecordSize) {
+            // Map file name, description and the value shown beside the title.
+            if (row.cells.size() > 2)
+                PutText(rec, 66, 64, row.at(2), row.where);
+            if (row.cells.size() > 3)
+                PutText(rec, 130, 1024, row.at(3), row.where);
+            if (row.cells.size() > 4)
+                PutText(rec, 1154, 32, row.at(4), row.where);
+        } else {
+            if (row.cells.size() > 2)
+                Put(rec, 66, row.num(2), 2);
+            if (row.cells.size() > 3)
+                Put(rec, 68, row.num(3), 2);
+            if (row.cells.size() > 4 && size >= 134 + 1024)
+                PutText(rec, 134, 1024, row.at(4), row.where);
+        }
         data += rec;
     }
     WriteAll(out, data);

@@ -1,0 +1,120 @@
+// The pages of the home base. A page is not a window: the home screen owns
+// the current one, opens it once, asks it every frame whether it finished
+// (then deletes it) and otherwise updates it. A page ends itself: it closes
+// its layouts and, when their closing ends, gives the main menu back to the
+// screen and reports finished.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class UIPlayer;
+class UIBaseObject;
+class UIListObject;
+
+namespace ov::home {
+
+class GMainWinHome;
+
+class GHomeBase
+{
+public:
+    explicit GHomeBase(GMainWinHome* home) : home_(home) {}
+    virtual ~GHomeBase() = default;
+    GHomeBase(const GHomeBase&) = delete;
+    GHomeBase& operator=(const GHomeBase&) = delete;
+
+    virtual void Open() {}
+    virtual void Close() {}
+    virtual void Suspend() {}
+    // The catalogue page: run once when the home screen is made.
+    virtual void Prepare() {}
+    virtual bool IsFinished() { return true; }
+    virtual bool IsActive() { return true; }
+    virtual void Update(uint32_t time) { (void)time; }
+    bool GetStateFlag() const { return ready_ != 0; }
+    virtual void OnPCFooterCallback(int menu, int ret, int action, int p0, int p1)
+    {
+        (void)menu, (void)ret, (void)action, (void)p0, (void)p1;
+    }
+
+protected:
+    GMainWinHome* home_;
+    uint8_t ready_ = 0;
+};
+
+// A page this home base does not offer yet: it gives the main menu back as
+// soon as it opens and is finished.
+class GHomeStandinPage : public GHomeBase
+{
+public:
+    GHomeStandinPage(GMainWinHome* home, int group, int item) : GHomeBase(home), group_(group), item_(item) {}
+    bool IsFinished() override;
+    int Group() const { return group_; }
+    int Item() const { return item_; }
+
+private:
+    int group_, item_;
+    bool restored_ = false;
+};
+
+// The laboratory's weapon catalogue. Made with the home screen and kept; the
+// catalogue itself is not built yet, so opening it shows its header and help,
+// speaks the adjutant's line and closes again at once.
+class GHomeLaboDatabase : public GHomeBase
+{
+public:
+    using GHomeBase::GHomeBase;
+    void Prepare() override { prepared_ = true; }
+    void Open() override;
+    void Close() override;
+    bool IsActive() override { return active_; }
+    bool IsFinished() override { return finished_; }
+    void Update(uint32_t time) override;
+    bool IsPrepared() const { return prepared_; }
+    int OpenCount() const { return opens_; }
+
+private:
+    bool prepared_ = false;
+    bool active_ = false;
+    bool finished_ = false;
+    int opens_ = 0;
+};
+
+// --- Shared by the list pages ---
+
+// Names wider than this (at size 24) slide; the slide's phases in frames.
+inline constexpr float kMarqueeWidth = 216.0f;
+inline constexpr int kMarqueeRest = 30, kMarqueeMoveEnd = 260, kMarqueeCycle = 300;
+// One frame of a name's slide: how far left of its base a name of `width`
+// pixels stands at this frame of the counter, which then moves on (past 300
+// it starts again at 0). It rests for frames 0-29, moves (width + 30) x
+// (counter - 30) / 230 to the left up to frame 260 and rests there until
+// frame 300. A name at most 216 wide stays at its base.
+float MarqueeStep(int& counter, float width);
+
+// The text width of a row's name at the list's size.
+float RowTextWidth(const char* sjisText);
+
+// Opens, resumes and lets a layout take input (animation state 0).
+void OpenPageLayout(UIPlayer* layout);
+// Starts a layout's closing animation with its input locked; false without
+// a layout (nothing will report the end of a closing then).
+bool ClosePageLayout(UIPlayer* layout);
+// The named object of a layout (first match), or null.
+UIBaseObject* FindPageObject(UIPlayer* layout, const char* name);
+// The named object under a list row, or null.
+UIBaseObject* FindRowObject(UIBaseObject* row, const char* name);
+// The first list of a layout, or null.
+UIListObject* PageList(UIPlayer* layout);
+// "m%03d_<kind>_flag" of a stage: kind "select" or "clear".
+std::string StageFlagName(const char* kind, int stage);
+
+// The list layout the mission and training pages share, its layer, and its
+// rows' objects: the title and the cleared mark.
+inline constexpr const char* kStageListFile = "UI/110_KYOTEN_S_MENU.MNU";
+inline constexpr int kStageListLayer = 11, kStageDetailLayer = 10;
+inline constexpr const char* kStageRowTitle = "KYOTEN_M_SCEN_TXT";
+inline constexpr const char* kStageRowCleared = "KYOTEN_M_SCEN_CLEAR";
+
+} // namespace ov::home
