@@ -8,6 +8,7 @@
 #include "host/base/log.h"
 #include "model/script_variables.h"
 #include "platform/p_pad.h"
+#include "script/briefing_window.h"
 #include "script/choice_window.h"
 #include "script/message_window.h"
 #include "script/voice_play.h"
@@ -62,6 +63,7 @@ void RegisterScriptWindowKinds()
     GWindowMaker::Register(GWinMessage::KIND, StoryMake<GWinMessage>);
     GWindowMaker::Register(GWinSCSelect::KIND, StoryMake<GWinSCSelect>);
     GWindowMaker::Register(KIND_SCRIPT_WINDOW, StoryMake<GWinScript>);
+    RegisterBriefingWindowKind();
 }
 
 GWinScript::GWinScript(int width, int height, int x, int y) : GWinScriptBase(width, height, x, y)

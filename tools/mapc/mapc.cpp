@@ -9,6 +9,9 @@
 //   title TEXT                    the map header's title
 //   size WIDTH HEIGHT             at most 128 x 128
 //   turns N                       turn limit
+//   stars N                       difficulty shown by the briefing (0-255)
+//   brief N TEXT                  briefing text N (0 outline, 1 operation, 2 victory
+//                                 conditions); "\n" written as backslash and n breaks a line
 //   chars V0 .. V7                the eight character-table values
 //   side N name=TEXT [play=1] [friends=MASK] [funds=N] [limit=N] [kind=N] [table=N] [treaty=MASK]
 //          [objective=1]          the side plays for the objective records
@@ -40,6 +43,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -253,6 +257,28 @@ Source Parse(const char* path)
             std::string a;
             in >> a;
             ov::StoreU16(&m.header.bytes[536], uint16_t(Number(a, where)));
+        } else if (key == "stars") {
+            std::string a;
+            in >> a;
+            long v = Number(a, where);
+            if (v < 0 || v > 255)
+                Die(where, "stars must be 0-255");
+            m.header.bytes[535] = uint8_t(v);
+        } else if (key == "brief") {
+            std::string a, rest;
+            in >> a;
+            std::getline(in >> std::ws, rest);
+            long k = Number(a, where);
+            if (k < 0 || k > 2)
+                Die(where, "brief text number must be 0-2");
+            // Each text runs up to the next one (the last to the block's end)
+            // and keeps its closing zero byte.
+            static constexpr size_t kBriefAt[4] = {66, 4934, 9732, kScenarioBlockSize};
+            const size_t room = kBriefAt[k + 1] - kBriefAt[k] - 1;
+            if (rest.size() > room)
+                Die(where, "brief text longer than " + std::to_string(room) + " bytes");
+            std::fill(m.scenario.begin() + long(kBriefAt[k]), m.scenario.begin() + long(kBriefAt[k] + room + 1), 0);
+            std::memcpy(m.scenario.data() + kBriefAt[k], rest.data(), rest.size());
         } else if (key == "chars") {
             for (auto& c : src.chars) {
                 std::string a;
