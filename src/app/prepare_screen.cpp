@@ -79,8 +79,10 @@ int GMainWinPrepare::ProcessPad()
 {
     if (!Loading().IsFinished())
         return 0;
-    // The open stage data window reads the pad every frame.
-    if (AWindow* stage = FindChild(PREPARE_STAGE_CHILD); state_ == 11 && stage && stage->IsVisible())
+    // The open stage data window reads the pad every frame (once: the focus
+    // child reads it through the base).
+    if (AWindow* stage = FindChild(PREPARE_STAGE_CHILD);
+        state_ == 11 && stage && stage->IsVisible() && stage != GetFocusChild())
         stage->ProcessPad();
     return GMainWinPrepareBase::ProcessPad();
 }

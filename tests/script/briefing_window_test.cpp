@@ -224,7 +224,9 @@ TEST_F(PrepareWithBriefing, TheFooterConfirmStartsTheBattle)
     bool clicked = false;
     const int next = Run(screen, [&](GMainWinPrepare& s) {
         if (!clicked && Child(s)->GetState() == GWinTacData::STATE_SHOWING) {
-            s.OnPCFooterCallback(nullptr, 1, 3, 0, 0);
+            s.OnPCFooterCallback(nullptr, 4, 3, 0, 0); // the page button
+            EXPECT_EQ(Child(s)->GetPage(), 1);
+            s.OnPCFooterCallback(nullptr, 1, 3, 0, 0); // decide
             clicked = true;
         }
     });
