@@ -66,66 +66,66 @@ const uint32_t SIDE_ABSENT = CalcNameHash("SIDE_ABSENT");
 const uint32_t BG_HELP[3] = {CalcNameHash("BG_HELP_0"), CalcNameHash("BG_HELP_1"), CalcNameHash("BG_HELP_2")};
 constexpr const char* BG_HELP_KEYS[3] = {"ID_BRI_HELP_00", "ID_BRI_HELP_01", "ID_BRI_HELP_02"};
 
-UIBaseObject* Live(UIBaseObject* o)
+UIBaseObject* BriefLive(UIBaseObject* o)
 {
     return o && o != GetNullUIObject() ? o : nullptr;
 }
 
-UIBaseObject* Find(UIPlayer* layout, uint32_t key)
+UIBaseObject* BriefFind(UIPlayer* layout, uint32_t key)
 {
-    return layout ? Live(layout->FindObject(key)) : nullptr;
+    return layout ? BriefLive(layout->FindObject(key)) : nullptr;
 }
 
-UIBaseObject* Below(UIBaseObject* parent, uint32_t key)
+UIBaseObject* BriefBelow(UIBaseObject* parent, uint32_t key)
 {
-    return parent ? Live(parent->FindById(key, true)) : nullptr;
+    return parent ? BriefLive(parent->FindById(key, true)) : nullptr;
 }
 
-UIBaseObject* IndexedBelow(UIBaseObject* parent, const char* stem, int i)
-{
-    char name[32];
-    std::snprintf(name, sizeof name, "%s_%d", stem, i);
-    return Below(parent, CalcNameHash(name));
-}
-
-UIBaseObject* Indexed(UIPlayer* layout, const char* stem, int i)
+UIBaseObject* BriefIndexedBelow(UIBaseObject* parent, const char* stem, int i)
 {
     char name[32];
     std::snprintf(name, sizeof name, "%s_%d", stem, i);
-    return Find(layout, CalcNameHash(name));
+    return BriefBelow(parent, CalcNameHash(name));
 }
 
-void SetText(UIBaseObject* o, const char* text)
+UIBaseObject* BriefIndexed(UIPlayer* layout, const char* stem, int i)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "%s_%d", stem, i);
+    return BriefFind(layout, CalcNameHash(name));
+}
+
+void BriefSetText(UIBaseObject* o, const char* text)
 {
     if (o)
         o->SetText(text ? text : "");
 }
 
-void SetNumber(UIBaseObject* o, long long v)
+void BriefSetNumber(UIBaseObject* o, long long v)
 {
     char s[24];
     std::snprintf(s, sizeof s, "%lld", v);
-    SetText(o, s);
+    BriefSetText(o, s);
 }
 
-void Show(UIBaseObject* o, bool on)
+void BriefShow(UIBaseObject* o, bool on)
 {
     if (o)
         SetUITreeVisible(o, on, true);
 }
 
-UIListObject* ListOf(UIPlayer* layout, uint32_t key)
+UIListObject* BriefListOf(UIPlayer* layout, uint32_t key)
 {
-    return dynamic_cast<UIListObject*>(Find(layout, key));
+    return dynamic_cast<UIListObject*>(BriefFind(layout, key));
 }
 
 // A text of at most n bytes that need not end in a zero.
-std::string Bounded(const char* text, size_t n)
+std::string BriefBounded(const char* text, size_t n)
 {
     return text ? std::string(text, strnlen(text, n)) : std::string();
 }
 
-void ShowLayout(UIPlayer* p, bool on)
+void BriefShowLayout(UIPlayer* p, bool on)
 {
     if (!p)
         return;
@@ -138,14 +138,14 @@ void ShowLayout(UIPlayer* p, bool on)
     }
 }
 
-int ReadVariable(const char* name, int unset)
+int BriefReadVariable(const char* name, int unset)
 {
     int v = unset;
     return model::GetGameVariable(name, v) ? v : unset;
 }
 
 // Loads a picture file onto a picture object; false when it cannot be loaded.
-bool LoadPicture(UIBaseObject* o, const char* path)
+bool BriefLoadPicture(UIBaseObject* o, const char* path)
 {
     if (!o || !g_pDrawDevice)
         return false;
@@ -168,7 +168,7 @@ std::string BriefingText(const std::vector<uint8_t>& block, int k)
     if (k < 0 || k >= int(kBriefingTextOffsets.size()) || block.size() <= kBriefingTextOffsets[size_t(k)])
         return {};
     const size_t at = kBriefingTextOffsets[size_t(k)];
-    return Bounded(reinterpret_cast<const char*>(block.data() + at), block.size() - at);
+    return BriefBounded(reinterpret_cast<const char*>(block.data() + at), block.size() - at);
 }
 
 void RegisterBriefingWindowKind()
@@ -196,11 +196,11 @@ void GWinTacData::OnCreate()
         if (!p)
             continue;
         p->SetAnimState(0);
-        ShowLayout(p, false);
+        BriefShowLayout(p, false);
     }
     // The training list takes no input until a training mission opens it.
     if (UIPlayer* t = layouts_[SLOT_TRAINING]; t && t->GetObjectCount() > 0)
-        if (UIBaseObject* first = Live(t->GetObject(0))) {
+        if (UIBaseObject* first = BriefLive(t->GetObject(0))) {
             first->CloseInputGateA();
             first->SetState(0, true);
         }
@@ -269,24 +269,24 @@ void GWinTacData::OnTextListEvent(int event, int, int, void* data)
 void GWinTacData::BuildPages()
 {
     if (UIPlayer* bg = layouts_[SLOT_BACKGROUND]) {
-        ShowLayout(bg, false);
-        ShowLayout(bg, true);
+        BriefShowLayout(bg, false);
+        BriefShowLayout(bg, true);
         for (int i = 0; i < 3; ++i)
-            SetText(Find(bg, BG_HELP[i]), TextForKeyName(BG_HELP_KEYS[i]));
+            BriefSetText(BriefFind(bg, BG_HELP[i]), TextForKeyName(BG_HELP_KEYS[i]));
     }
     for (int page : BRIEF_LIST_PAGE)
-        if (UIListObject* list = ListOf(layouts_[size_t(page)], BRI_TEXT_LIST))
+        if (UIListObject* list = BriefListOf(layouts_[size_t(page)], BRI_TEXT_LIST))
             list->SetListEventFn(OnTextListEvent, this);
 
-    missionKind_ = ReadVariable("COMMAND_ID", 0);
-    const int stage = ReadVariable("Select_Stage_ID", -1);
+    missionKind_ = BriefReadVariable("COMMAND_ID", 0);
+    const int stage = BriefReadVariable("Select_Stage_ID", -1);
     model::KVORDocument* doc = model::GetGameDocument();
 
     if (doc)
         BuildMiniMap(*doc);
     const std::string mapTitle =
-        doc ? Bounded(doc->map().mapHeader().GetTitle(), model::MapHeader::kSize - 538) : std::string();
-    SetText(Find(layouts_[SLOT_OPERATION], BRI_TITLE), stage < 0 ? " " : mapTitle.c_str());
+        doc ? BriefBounded(doc->map().mapHeader().GetTitle(), model::MapHeader::kSize - 538) : std::string();
+    BriefSetText(BriefFind(layouts_[SLOT_OPERATION], BRI_TITLE), stage < 0 ? " " : mapTitle.c_str());
     BuildAreaPictures(stage);
     BuildTexts(doc);
     BuildStageTexts(doc, stage);
@@ -296,10 +296,10 @@ void GWinTacData::BuildPages()
     }
     RefreshPages(true);
     if (missionKind_ == TRAINING_MISSION) {
-        if (UIListObject* list = ListOf(layouts_[SLOT_TRAINING], BRI_SIDE_LIST))
+        if (UIListObject* list = BriefListOf(layouts_[SLOT_TRAINING], BRI_SIDE_LIST))
             list->OpenInputGateA();
         if (UIPlayer* t = layouts_[SLOT_TRAINING]; t && t->GetObjectCount() > 0)
-            if (UIBaseObject* first = Live(t->GetObject(0)))
+            if (UIBaseObject* first = BriefLive(t->GetObject(0)))
                 first->OpenInputGateA();
     }
     StartScreenFade(1, 20, 0);
@@ -315,7 +315,7 @@ void GWinTacData::BuildMiniMap(model::KVORDocument& doc)
     model::GetMapDataLoader().BuildMiniMapImage(doc, miniMap_);
     if (miniMap_.size() < 54 + size_t(w) * size_t(ht) * 4)
         return;
-    UIBaseObject* mini = Find(layouts_[SLOT_OPERATION], BRI_MINIMAP);
+    UIBaseObject* mini = BriefFind(layouts_[SLOT_OPERATION], BRI_MINIMAP);
     CDrawSurface* texture = mini ? p_texture_create(w, ht, miniMap_.data(), 0) : nullptr;
     if (texture && !mini->ReplaceTexture(texture, true))
         p_texture_release(texture, 0);
@@ -323,7 +323,7 @@ void GWinTacData::BuildMiniMap(model::KVORDocument& doc)
 
 void GWinTacData::BuildAreaPictures(int stage)
 {
-    UIBaseObject* pictures[2] = {Find(layouts_[SLOT_OUTLINE], BRI_AREA), Find(layouts_[SLOT_OPERATION], BRI_AREA)};
+    UIBaseObject* pictures[2] = {BriefFind(layouts_[SLOT_OUTLINE], BRI_AREA), BriefFind(layouts_[SLOT_OPERATION], BRI_AREA)};
     if (stage >= 100)
         return; // the layout's own pictures stay
     for (UIBaseObject* o : pictures) {
@@ -331,9 +331,9 @@ void GWinTacData::BuildAreaPictures(int stage)
         if (stage >= 1) {
             char path[64];
             std::snprintf(path, sizeof path, "UI/KYOTEN/AREA/KYOTEN_PIC_AREA%03d.QVA", stage);
-            shown = LoadPicture(o, path);
+            shown = BriefLoadPicture(o, path);
         }
-        Show(o, shown);
+        BriefShow(o, shown);
     }
 }
 
@@ -342,7 +342,7 @@ void GWinTacData::BuildTexts(const model::KVORDocument* doc)
     for (int k = 0; k < 3; ++k) {
         const std::string text = doc ? BriefingText(doc->scenario().scenarioBlock, k) : std::string();
         WrapTextToLines(&lines_[size_t(k)], text.c_str(), kBriefingLineChars);
-        if (UIListObject* list = ListOf(layouts_[size_t(BRIEF_LIST_PAGE[k])], BRI_TEXT_LIST))
+        if (UIListObject* list = BriefListOf(layouts_[size_t(BRIEF_LIST_PAGE[k])], BRI_TEXT_LIST))
             list->SetItemCount(0, int(lines_[size_t(k)].size()), 0, false);
     }
 }
@@ -354,30 +354,30 @@ void GWinTacData::BuildStageTexts(const model::KVORDocument* doc, int stage)
         const model::DocumentTables& t = doc->tables();
         for (int i = 0; i < t.getScenarioInfoCount() && i < 300; ++i)
             if (t.getScenarioInfo(i).Number() == stage) {
-                stageName = Bounded(t.getScenarioInfo(i).Title(), 64);
+                stageName = BriefBounded(t.getScenarioInfo(i).Title(), 64);
                 break;
             }
     }
     UIPlayer* training = layouts_[SLOT_TRAINING];
-    SetText(Find(layouts_[SLOT_OUTLINE], BRI_TITLE), stageName.c_str());
-    SetText(Find(training, BRI_TITLE), stageName.c_str());
+    BriefSetText(BriefFind(layouts_[SLOT_OUTLINE], BRI_TITLE), stageName.c_str());
+    BriefSetText(BriefFind(training, BRI_TITLE), stageName.c_str());
     if (!doc || !training)
         return;
     const model::MapHeader& h = doc->map().mapHeader();
-    SetText(Find(training, BRI_MAP_TITLE), Bounded(h.GetTitle(), model::MapHeader::kSize - 538).c_str());
+    BriefSetText(BriefFind(training, BRI_MAP_TITLE), BriefBounded(h.GetTitle(), model::MapHeader::kSize - 538).c_str());
     char key[32];
     std::snprintf(key, sizeof key, "ID_BRI_LEVELSTAR_%02d", h.bytes[535]);
-    SetText(Find(training, BRI_LEVEL), TextForKeyName(key));
-    SetNumber(Find(training, BRI_WIDTH), h.GetWidth());
-    SetNumber(Find(training, BRI_HEIGHT), h.GetHeight());
-    SetNumber(Find(training, BRI_TURNS), h.GetTurnLimit());
-    SetText(Find(training, BRI_FLAG_TEXT), TextForKeyName(h.bytes[534] ? "ID_BRI_FLAG_01" : "ID_BRI_FLAG_00"));
+    BriefSetText(BriefFind(training, BRI_LEVEL), TextForKeyName(key));
+    BriefSetNumber(BriefFind(training, BRI_WIDTH), h.GetWidth());
+    BriefSetNumber(BriefFind(training, BRI_HEIGHT), h.GetHeight());
+    BriefSetNumber(BriefFind(training, BRI_TURNS), h.GetTurnLimit());
+    BriefSetText(BriefFind(training, BRI_FLAG_TEXT), TextForKeyName(h.bytes[534] ? "ID_BRI_FLAG_01" : "ID_BRI_FLAG_00"));
     const bool days = h.GetDayLength() < h.GetTurnLimit();
-    SetNumber(Find(training, BRI_DAY_A), h.GetDayLength());
-    SetNumber(Find(training, BRI_DAY_B), h.GetDayLength());
-    Show(Find(training, BRI_DAY_A), days);
-    Show(Find(training, BRI_DAY_B), days);
-    Show(Find(training, BRI_NO_DAY), !days);
+    BriefSetNumber(BriefFind(training, BRI_DAY_A), h.GetDayLength());
+    BriefSetNumber(BriefFind(training, BRI_DAY_B), h.GetDayLength());
+    BriefShow(BriefFind(training, BRI_DAY_A), days);
+    BriefShow(BriefFind(training, BRI_DAY_B), days);
+    BriefShow(BriefFind(training, BRI_NO_DAY), !days);
 }
 
 void GWinTacData::BuildBases(const model::KVORDocument& doc)
@@ -391,7 +391,7 @@ void GWinTacData::BuildBases(const model::KVORDocument& doc)
         baseCounts_[2] += (flags & 0x10) != 0;
     }
     for (int k = 0; k < 3; ++k)
-        SetNumber(Find(layouts_[SLOT_TRAINING], BRI_BASES[k]), baseCounts_[size_t(k)]);
+        BriefSetNumber(BriefFind(layouts_[SLOT_TRAINING], BRI_BASES[k]), baseCounts_[size_t(k)]);
 }
 
 void GWinTacData::BuildSideTable(model::KVORDocument& doc)
@@ -400,14 +400,14 @@ void GWinTacData::BuildSideTable(model::KVORDocument& doc)
     lastSideRow_ = -1;
     const model::MyCorpsInfo_t& corps = doc.corps().getCorpsInfo();
     model::SideRecord& own = doc.sides().getSide(0);
-    SetNumber(Find(training, BRI_FUNDS), corps.funds);
-    SetNumber(Find(training, BRI_CAPACITY), own.unitCapacity);
-    SetText(Find(training, BRI_CORPS), DocumentCorpsName().c_str());
+    BriefSetNumber(BriefFind(training, BRI_FUNDS), corps.funds);
+    BriefSetNumber(BriefFind(training, BRI_CAPACITY), own.unitCapacity);
+    BriefSetText(BriefFind(training, BRI_CORPS), DocumentCorpsName().c_str());
     for (int s = 0; s < BRIEF_SIDES; ++s) {
         const bool shown = doc.sides().getSide(s).IsInPlay() && (s == 0 || (own.friendMask & (1u << s)));
-        Show(Indexed(training, "BRI_ALLY", s), shown);
+        BriefShow(BriefIndexed(training, "BRI_ALLY", s), shown);
     }
-    UIListObject* list = ListOf(training, BRI_SIDE_LIST);
+    UIListObject* list = BriefListOf(training, BRI_SIDE_LIST);
     const char* none = TextForKeyName("ID_BRI_NONE");
     for (int s = 0; s < BRIEF_SIDES; ++s) {
         UIBaseObject* row = list ? list->GetRowCell(s) : nullptr;
@@ -415,22 +415,22 @@ void GWinTacData::BuildSideTable(model::KVORDocument& doc)
             continue;
         const model::SideRecord& side = doc.sides().getSide(s);
         const bool inPlay = side.IsInPlayAndType1();
-        Show(Below(row, SIDE_ABSENT), !inPlay);
+        BriefShow(BriefBelow(row, SIDE_ABSENT), !inPlay);
         if (!inPlay) {
             for (uint32_t key : {SIDE_FUNDS, SIDE_CAP, SIDE_NAME, SIDE_TYPE})
-                SetText(Below(row, key), none);
+                BriefSetText(BriefBelow(row, key), none);
             for (int k = 0; k < BRIEF_SIDES; ++k)
-                Show(IndexedBelow(row, "SIDE_ALLY", k), false);
+                BriefShow(BriefIndexedBelow(row, "SIDE_ALLY", k), false);
             continue;
         }
-        SetNumber(Below(row, SIDE_FUNDS), side.startingFunds);
-        SetNumber(Below(row, SIDE_CAP), side.unitCapacity);
-        SetText(Below(row, SIDE_NAME), Bounded(side.name.data(), side.name.size()).c_str());
+        BriefSetNumber(BriefBelow(row, SIDE_FUNDS), side.startingFunds);
+        BriefSetNumber(BriefBelow(row, SIDE_CAP), side.unitCapacity);
+        BriefSetText(BriefBelow(row, SIDE_NAME), BriefBounded(side.name.data(), side.name.size()).c_str());
         for (int k = 0; k < BRIEF_SIDES; ++k)
-            Show(IndexedBelow(row, "SIDE_ALLY", k), k == s || (side.friendMask & (1u << k)));
+            BriefShow(BriefIndexedBelow(row, "SIDE_ALLY", k), k == s || (side.friendMask & (1u << k)));
         char key[32];
         std::snprintf(key, sizeof key, "ID_BRI_SIDE_TYPE_%02d", side.profileNo1 <= 2 ? side.profileNo1 : 0);
-        SetText(Below(row, SIDE_TYPE), TextForKeyName(key));
+        BriefSetText(BriefBelow(row, SIDE_TYPE), TextForKeyName(key));
         lastSideRow_ = s;
     }
     if (list) {
@@ -442,38 +442,38 @@ void GWinTacData::BuildSideTable(model::KVORDocument& doc)
 void GWinTacData::RefreshPages(bool animate)
 {
     for (int k = 0; k < 3; ++k) {
-        UIListObject* list = ListOf(layouts_[size_t(BRIEF_LIST_PAGE[k])], BRI_TEXT_LIST);
+        UIListObject* list = BriefListOf(layouts_[size_t(BRIEF_LIST_PAGE[k])], BRI_TEXT_LIST);
         if (!list)
             continue;
         const StringList& lines = lines_[size_t(k)];
         const int scroll = list->GetScrollRow();
         for (int i = 0; i < list->GetRowCount(); ++i) {
             const size_t at = size_t(scroll + i);
-            SetText(Below(list->GetRowCell(i), BRI_LINE), scroll + i >= 0 && at < lines.size() ? lines[at].c_str() : "");
+            BriefSetText(BriefBelow(list->GetRowCell(i), BRI_LINE), scroll + i >= 0 && at < lines.size() ? lines[at].c_str() : "");
         }
     }
     if (animate)
         for (int p = 0; p < PAGES; ++p)
-            ShowLayout(layouts_[size_t(p)], p == page_);
+            BriefShowLayout(layouts_[size_t(p)], p == page_);
     if (missionKind_ != TRAINING_MISSION)
-        Show(Find(layouts_[SLOT_TRAINING], BRI_CONFIRM), false);
+        BriefShow(BriefFind(layouts_[SLOT_TRAINING], BRI_CONFIRM), false);
 }
 
 void GWinTacData::ShowTrainingCursor()
 {
-    UIListObject* list = ListOf(layouts_[SLOT_TRAINING], BRI_SIDE_LIST);
+    UIListObject* list = BriefListOf(layouts_[SLOT_TRAINING], BRI_SIDE_LIST);
     if (!list)
         return;
     const bool training = missionKind_ == TRAINING_MISSION;
     for (int i = 0; i < list->GetRowCount(); ++i)
-        Show(list->GetCursorPart(i), training && i == list->GetCursorRow() && i <= lastSideRow_);
+        BriefShow(list->GetCursorPart(i), training && i == list->GetCursorRow() && i <= lastSideRow_);
 }
 
 void GWinTacData::ReleasePages()
 {
     for (int p = 0; p < PAGES; ++p)
-        ShowLayout(layouts_[size_t(p)], false);
-    ShowLayout(layouts_[SLOT_BACKGROUND], false);
+        BriefShowLayout(layouts_[size_t(p)], false);
+    BriefShowLayout(layouts_[SLOT_BACKGROUND], false);
     for (StringList& l : lines_)
         FreeStringList(&l);
     std::vector<uint8_t>().swap(miniMap_);
@@ -490,13 +490,13 @@ void GWinTacData::HandleInput(const PadRecord& pad)
         state_ = STATE_CLOSING;
         StartScreenFade(3, 20, 0);
         if (missionKind_ == TRAINING_MISSION) {
-            UIListObject* list = ListOf(layouts_[SLOT_TRAINING], BRI_SIDE_LIST);
+            UIListObject* list = BriefListOf(layouts_[SLOT_TRAINING], BRI_SIDE_LIST);
             chosenTraining_ = (list ? list->GetCursorRow() : 0) + 1;
         }
         return;
     }
     if (bits & BRIEF_PAD_CANCEL) {
-        if (ReadVariable("tutorial_status", 0) != 0)
+        if (BriefReadVariable("tutorial_status", 0) != 0)
             return; // no way back during the tutorial
         cancelled_ = 1;
         state_ = STATE_CLOSING;

@@ -28,7 +28,7 @@ using ov::script::GWinTacData;
 
 namespace {
 
-PadRecord Pad(uint32_t bits)
+PadRecord BriefPad(uint32_t bits)
 {
     PadRecord p{};
     p.held = p.triggered = bits;
@@ -108,11 +108,11 @@ TEST_F(Briefing, PageButtonsStopAtTheEndsAndTheCycleWraps)
     for (const Case& c : cases) {
         // Walk to the starting page with the page buttons.
         for (int i = 0; i < 4; ++i)
-            w.HandleInput(Pad(ov::script::BRIEF_PAD_PREVIOUS));
+            w.HandleInput(BriefPad(ov::script::BRIEF_PAD_PREVIOUS));
         for (int i = 0; i < c.from; ++i)
-            w.HandleInput(Pad(ov::script::BRIEF_PAD_NEXT));
+            w.HandleInput(BriefPad(ov::script::BRIEF_PAD_NEXT));
         ASSERT_EQ(w.GetPage(), c.from) << c.what;
-        w.HandleInput(Pad(c.bits));
+        w.HandleInput(BriefPad(c.bits));
         EXPECT_EQ(w.GetPage(), c.page) << c.what;
         EXPECT_EQ(w.GetState(), GWinTacData::STATE_SHOWING) << c.what;
     }
@@ -144,10 +144,10 @@ TEST_F(Briefing, CancelIsRefusedDuringTheTutorialAndConfirmStillWorks)
 {
     ov::model::SetGameVariable("tutorial_status", 3);
     OpenAndBuild();
-    w.HandleInput(Pad(ov::script::BRIEF_PAD_CANCEL));
+    w.HandleInput(BriefPad(ov::script::BRIEF_PAD_CANCEL));
     EXPECT_EQ(w.GetState(), GWinTacData::STATE_SHOWING);
     EXPECT_FALSE(w.IsCancelled());
-    w.HandleInput(Pad(ov::script::BRIEF_PAD_CONFIRM));
+    w.HandleInput(BriefPad(ov::script::BRIEF_PAD_CONFIRM));
     EXPECT_EQ(w.GetState(), GWinTacData::STATE_CLOSING);
     RunToClose();
     EXPECT_FALSE(w.IsCancelled());
@@ -156,9 +156,9 @@ TEST_F(Briefing, CancelIsRefusedDuringTheTutorialAndConfirmStillWorks)
 TEST_F(Briefing, CancelOutsideTheTutorialBacksOut)
 {
     OpenAndBuild();
-    w.HandleInput(Pad(ov::script::BRIEF_PAD_CANCEL));
+    w.HandleInput(BriefPad(ov::script::BRIEF_PAD_CANCEL));
     EXPECT_EQ(w.GetState(), GWinTacData::STATE_CLOSING);
-    w.HandleInput(Pad(ov::script::BRIEF_PAD_NEXT));
+    w.HandleInput(BriefPad(ov::script::BRIEF_PAD_NEXT));
     EXPECT_EQ(w.GetPage(), 0) << "no input while closing";
     RunToClose();
     EXPECT_TRUE(w.IsCancelled());
