@@ -77,12 +77,29 @@ LoadingScreen& GMainWinPrepare::Loading()
 
 int GMainWinPrepare::ProcessPad()
 {
-    return Loading().IsFinished() ? GMainWinPrepareBase::ProcessPad() : 0;
+    if (!Loading().IsFinished())
+        return 0;
+    // The open stage data window reads the pad every frame (once: the focus
+    // child reads it through the base).
+    if (AWindow* stage = FindChild(PREPARE_STAGE_CHILD);
+        state_ == 11 && stage && stage->IsVisible() && stage != GetFocusChild())
+        stage->ProcessPad();
+    return GMainWinPrepareBase::ProcessPad();
+}
+
+AStageBriefing* GMainWinPrepare::Briefing()
+{
+    return dynamic_cast<AStageBriefing*>(FindChild(PREPARE_STAGE_CHILD));
 }
 
 void GMainWinPrepare::OnPCFooterCallback(void*, int result, int action, int first, int second)
 {
     AppLog("callback footer command ret=%d action=%d p0=%d p1=%d", result, action, first, second);
+    // The footer's buttons reach the stage data window as the pad bits the
+    // keys would make; its confirm comes only this way.
+    if (state_ == 11)
+        if (AStageBriefing* briefing = Briefing(); briefing && FooterButtonMask(result) != 0)
+            briefing->HandleInput(*FooterButtonToPadInput(result));
 }
 
 void GMainWinPrepare::LoadPrepareData()
@@ -119,8 +136,8 @@ void GMainWinPrepare::FrameWork(uint32_t time)
         if (stage && stage->IsVisible())
             break;
         StartScreenFade(1, 20, 0);
-        auto* standin = dynamic_cast<StandinStageDataWindow*>(stage);
-        if (standin && standin->BackedOut()) {
+        AStageBriefing* briefing = Briefing();
+        if (briefing && briefing->IsCancelled()) {
             // Back to the story without a scenario: no next scenario, no
             // campaign game, no rank or stage chosen.
             ov::model::NextScenarioName().clear();

@@ -8,6 +8,7 @@
 #include "app/footer_util.h"
 #include "app/loading_screen.h"
 #include "app/main_window_base.h"
+#include "app/stage_briefing.h"
 
 #include <memory>
 #include <mutex>
@@ -30,9 +31,10 @@ public:
     }
 };
 
-// Stand-in for the stage data window: once opened it answers "start" (it
-// closes without backing out) a few frames later.
-class StandinStageDataWindow : public GWindow
+// Stand-in for the stage data window where no briefing is registered (the
+// window kit alone): once opened it answers "start" (it closes without
+// backing out) a few frames later.
+class StandinStageDataWindow : public GWindow, public AStageBriefing
 {
 public:
     static constexpr int ANSWER_FRAMES = 3;
@@ -40,6 +42,8 @@ public:
     void Open(int mode) override;
     void FrameWork(uint32_t time) override;
     bool BackedOut() const { return backedOut_; }
+    void HandleInput(const PadRecord&) override {}
+    bool IsCancelled() const override { return backedOut_; }
     // The next opening answers that the player backed out (tests).
     void AnswerBackOnce() { answerBack_ = true; }
 
@@ -63,6 +67,7 @@ public:
 
 private:
     void LoadPrepareData();
+    AStageBriefing* Briefing();
 
     int state_ = 0;
     bool done_ = false;

@@ -1,5 +1,6 @@
 // The commands of the base interpreter (opcodes below 74).
 #include "script/script_controller.h"
+#include "script/script_opcodes.h"
 
 #include "script/system_data_layout.h"
 

@@ -10,6 +10,7 @@
 #include "model/game_document.h"
 #include "model/script_variables.h"
 #include "platform/p_pad.h"
+#include "script/briefing_window.h"
 #include "script/choice_window.h"
 #include "script/message_window.h"
 #include "script/voice_play.h"
@@ -64,6 +65,7 @@ void RegisterScriptWindowKinds()
     GWindowMaker::Register(GWinMessage::KIND, StoryMake<GWinMessage>);
     GWindowMaker::Register(GWinSCSelect::KIND, StoryMake<GWinSCSelect>);
     GWindowMaker::Register(KIND_SCRIPT_WINDOW, StoryMake<GWinScript>);
+    RegisterBriefingWindowKind();
 }
 
 GWinScript::GWinScript(int width, int height, int x, int y) : GWinScriptBase(width, height, x, y)

@@ -10,6 +10,7 @@
 #include "model/hex_map.h"
 #include "model/map_loader.h"
 #include "model/save_game.h"
+#include "model/scenario_state.h"
 #include "model/sides_troops.h"
 
 #include <gtest/gtest.h>
@@ -241,6 +242,31 @@ TEST(Mapc, VictoryConditionsAndUnitMarksReachTheSideAndTroopRecords)
     EXPECT_EQ(d.sides().getTroop(1, 1).flags2, 5);
 }
 
+TEST(Mapc, BriefingTextsAndStarsReachTheScenarioBlockAndTheHeader)
+{
+    // The operation text fills its room to the last byte before the next text.
+    const std::string full(9732 - 4934 - 1, 'o');
+    std::string source = std::string(kHeader) + "stars 3\n"
+                                                "brief 0 Outline\\nsecond line\n"
+                                                "brief 1 " + full + "\n"
+                                                "brief 2 Hold the capital\n";
+    MapRoot r;
+    ASSERT_TRUE(CompileAndLoad(source, r));
+    const std::vector<uint8_t>& block = r.doc->scenario().scenarioBlock;
+    auto at = [&](size_t k) { return std::string(reinterpret_cast<const char*>(&block[k])); };
+    EXPECT_EQ(at(66), "Outline\\nsecond line") << "the break stays written out";
+    EXPECT_EQ(at(4934), full);
+    EXPECT_EQ(at(9732), "Hold the capital");
+    EXPECT_EQ(r.doc->map().mapHeader().bytes[535], 3);
+
+    int status = 0;
+    const std::string out = TempPath("long.jqm");
+    const std::string printed = Compile(std::string(kHeader) + "brief 1 " + full + "o\n", out, status);
+    EXPECT_NE(status, 0);
+    EXPECT_NE(printed.find("brief text longer than 4797 bytes"), std::string::npos) << printed;
+    std::remove(out.c_str());
+}
+
 TEST(Mapc, BadLinesAreRefusedWithTheirLineNumber)
 {
     // kHeader ends on line 19; each case adds the lines after it.
@@ -288,6 +314,9 @@ TEST(Mapc, BadLinesAreRefusedWithTheirLineNumber)
              Case{"unit 0 3801 1 1 follow=8,0\n", ":20:", "side 0-7"},
              Case{"unit 0 3801 1 1 follow=2,0\n", ":20:", "follow=2,0 names no unit"},
              Case{"unit 0 3801 1 1 follow=1,1\nunit 1 3801 5 3\n", ":20:", "follow=1,1 names no unit"},
+             Case{"stars 256\n", ":20:", "stars must be 0-255"},
+             Case{"brief 3 text\n", ":20:", "brief text number must be 0-2"},
+             Case{"brief x text\n", ":20:", "not a number: x"},
          }) {
         int status = 0;
         std::string out = TempPath("bad.jqm");

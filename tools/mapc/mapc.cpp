@@ -9,8 +9,10 @@
 //   title TEXT                    the map header's title
 //   size WIDTH HEIGHT             at most 128 x 128
 //   turns N                       turn limit
-//   mandate N TEXT                the lists window's outline (0), operation (1) or victory
-//                                 conditions (2); "\n" breaks a line
+//   stars N                       difficulty shown by the briefing (0-255)
+//   brief N TEXT                  scenario text N (0 outline, 1 operation, 2 victory
+//   mandate N TEXT                conditions), shown by the briefing and the lists
+//                                 window; "\n" written as backslash and n breaks a line
 //   chars V0 .. V7                the eight character-table values
 //   side N name=TEXT [play=1] [friends=MASK] [funds=N] [limit=N] [kind=N] [table=N] [treaty=MASK]
 //          [objective=1]          the side plays for the objective records
@@ -42,6 +44,7 @@
 #include "engine/core/byte_io.h"
 #include "model/map_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -246,21 +249,6 @@ Source Parse(const char* path)
             std::string rest;
             std::getline(in >> std::ws, rest);
             std::strncpy(reinterpret_cast<char*>(&m.header.bytes[538]), rest.c_str(), 39);
-        } else if (key == "mandate") {
-            // mandate N TEXT: the outline (0), operation (1) or victory
-            // conditions (2) of the lists window, kept inside its own field.
-            static constexpr size_t MANDATE_AT[4] = {66, 4934, 9732, kScenarioBlockSize};
-            std::string a, rest;
-            in >> a;
-            std::getline(in >> std::ws, rest);
-            const long n = Number(a, where);
-            if (n < 0 || n > 2)
-                Die(where, "mandate number must be 0-2");
-            const size_t at = MANDATE_AT[n], room = MANDATE_AT[n + 1] - at - 1;
-            if (rest.size() > room)
-                Die(where, "mandate text longer than its field");
-            std::fill(m.scenario.begin() + long(at), m.scenario.begin() + long(at + room + 1), 0);
-            std::copy(rest.begin(), rest.end(), m.scenario.begin() + long(at));
         } else if (key == "size") {
             std::string a, b;
             in >> a >> b;
@@ -274,6 +262,28 @@ Source Parse(const char* path)
             std::string a;
             in >> a;
             ov::StoreU16(&m.header.bytes[536], uint16_t(Number(a, where)));
+        } else if (key == "stars") {
+            std::string a;
+            in >> a;
+            long v = Number(a, where);
+            if (v < 0 || v > 255)
+                Die(where, "stars must be 0-255");
+            m.header.bytes[535] = uint8_t(v);
+        } else if (key == "brief" || key == "mandate") {
+            std::string a, rest;
+            in >> a;
+            std::getline(in >> std::ws, rest);
+            long k = Number(a, where);
+            if (k < 0 || k > 2)
+                Die(where, key + " text number must be 0-2");
+            // Each text runs up to the next one (the last to the block's end)
+            // and keeps its closing zero byte.
+            static constexpr size_t kBriefAt[4] = {66, 4934, 9732, kScenarioBlockSize};
+            const size_t space = kBriefAt[k + 1] - kBriefAt[k] - 1;
+            if (rest.size() > space)
+                Die(where, key + " text longer than " + std::to_string(space) + " bytes");
+            std::fill(m.scenario.begin() + long(kBriefAt[k]), m.scenario.begin() + long(kBriefAt[k] + space + 1), 0);
+            std::memcpy(m.scenario.data() + kBriefAt[k], rest.data(), rest.size());
         } else if (key == "chars") {
             for (auto& c : src.chars) {
                 std::string a;
