@@ -1,6 +1,7 @@
 #include "tactical_windows/result_list.h"
 
 #include "model/corps_record.h"
+#include "model/document_parts.h"
 #include "model/game_document.h"
 #include "model/troop_record.h"
 
