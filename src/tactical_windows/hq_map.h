@@ -8,6 +8,7 @@
 #include "app/gwindow.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -51,7 +52,7 @@ public:
     UIPlayer* Layout() const { return layout_; }
     // The buffer in use, its size and how often a buffer was (re)allocated.
     int BufferIndex() const { return index_; }
-    size_t BufferSize(int n) const { return buffers_[size_t(n & 1)].size(); }
+    std::size_t BufferSize(int n) const { return buffers_[std::size_t(n & 1)].size(); }
     int Allocations() const { return allocations_; }
     int MiniMapWidth() const { return miniW_; }
     int MiniMapHeight() const { return miniH_; }
