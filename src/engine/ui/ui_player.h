@@ -4,6 +4,7 @@
 // opening (event 8) and closing (event 9) animations.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -84,7 +85,10 @@ private:
     uint32_t id = 0;
     bool loaded = false;
     bool shown = true;
-    bool paused = false;
+    // Paused and input-blocked are set by the map command thread too (the
+    // screen suspends its footer when a command strip opens there) while the
+    // frame reads them.
+    std::atomic<bool> paused{false};
     bool active = true;
     bool updatedOnce = false;
     bool useGlobalOffset = false;
@@ -100,7 +104,7 @@ private:
     float warmup = 0.0f;
     float counterPeriod = 1000.0f;
     bool modal = false;
-    bool inputBlocked = false;
+    std::atomic<bool> inputBlocked{false};
     bool transitionPending = false;
     int animState = -1;
     UIPlayerCallback callback = nullptr;
