@@ -202,6 +202,8 @@ void DrawMnuParts::RefreshCommand()
 
 void DrawMnuParts::FrameWork(uint32_t)
 {
+    if (const int pending = pendingOpen_.exchange(0))
+        Open(pending - 1);
     if (!closed_ && IsVisible()) {
         RefreshCommand();
         if (GMainWinTactics* screen = ScreenOf(this))
@@ -304,6 +306,10 @@ void DrawMnuParts::RefreshLandPanel()
 
 void DrawMnuParts::Open(int arg)
 {
+    if (std::this_thread::get_id() != owner_) {
+        pendingOpen_.store(arg + 1);
+        return;
+    }
     GWindow::Open(arg);
     lastCol_ = lastRow_ = -1;
     if (GMainWinTactics* screen = ScreenOf(this)) {
@@ -331,6 +337,7 @@ void DrawMnuParts::Open(int arg)
 
 void DrawMnuParts::Close(int arg)
 {
+    pendingOpen_.store(0);
     GWindow::Close(arg);
     closed_ = true;
     if (GMainWinTactics* screen = ScreenOf(this)) {

@@ -14,7 +14,9 @@
 #include "app/gwindow.h"
 #include "tactics/screen/tac_window_ports.h"
 
+#include <atomic>
 #include <cstdint>
+#include <thread>
 
 class UIPlayer;
 class UIBaseObject;
@@ -90,6 +92,11 @@ private:
     void MoveCursor(int column);
 
     int openArg_ = 0;
+    // The strip belongs to the thread that made it (the frame's): an open
+    // asked on another thread (the map command thread's answer) waits there
+    // for the next frame, as open argument + 1.
+    std::thread::id owner_ = std::this_thread::get_id();
+    std::atomic<int> pendingOpen_{0};
     UIPlayer* strip_ = nullptr;
     UIPlayer* land_ = nullptr;
     int state_ = STATE_CLOSED;
