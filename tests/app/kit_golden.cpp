@@ -19,6 +19,7 @@
 #include "engine/ui/ui_player_mgr.h"
 
 #include "platform/shell_fixture.h"
+#include "support/demo_ui.h"
 #include "support/golden.h"
 
 #include <gtest/gtest.h>
@@ -33,13 +34,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(scope.ok) << "no OpenGL 3.3 device (SDL_VIDEODRIVER=offscreen?)";
-        SetDataRoot(OSTREVAN_BINARY_DIR "/windowsroot");
-        CreateUIPlayerMgr();
-        if (!GetTextDataMgr())
-            CreateTextDataMgr();
-        if (!GetTextDataMgr()->GetHead())
-            LoadTextTableFile("/MES/SYS.DAT", "MES/SYS.DAT");
-        RegisterUIFonts();
+        PrepareDemoScreen();
         RegisterSystemSaveHooks();
     }
     void TearDown() override { DestroyUIPlayerMgr(); }

@@ -30,6 +30,8 @@
 #include "script/story_window.h"
 #include "script/story_window_run.h"
 
+#include "support/demo_ui.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -95,8 +97,7 @@ protected:
         SetDataRoot(kRoot.c_str());
         model::SetModelDataRoot(kRoot);
         CreateGameSingletons();
-        if (!GetTextDataMgr()->GetHead())
-            LoadTextTableFile("/MES/SYS.DAT", "MES/SYS.DAT");
+        LoadDemoSystemTexts();
     }
 
     void SetUp() override

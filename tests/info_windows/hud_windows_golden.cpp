@@ -20,6 +20,7 @@
 #include "platform/shell_fixture.h"
 #include "rules/battle_record.h"
 #include "rules/rules_fixtures.h"
+#include "support/demo_ui.h"
 #include "support/golden.h"
 #include "tactical_windows/dialog_support.h"
 #include "tactical_windows/hq_map.h"
@@ -38,13 +39,7 @@ protected:
     {
         ASSERT_TRUE(scope.ok) << "no OpenGL 3.3 device (SDL_VIDEODRIVER=offscreen?)";
         RulesWorld::SetUp();
-        SetDataRoot(OSTREVAN_BINARY_DIR "/windowsroot");
-        CreateUIPlayerMgr();
-        if (!GetTextDataMgr())
-            CreateTextDataMgr();
-        if (!GetTextDataMgr()->GetHead())
-            LoadTextTableFile("/MES/SYS.DAT", "MES/SYS.DAT");
-        RegisterUIFonts();
+        PrepareDemoScreen();
         ov::model::SetGameDocument(&doc());
         names[0] = tacdlg::Sjis("第一戦車中隊");
         names[1] = tacdlg::Sjis("第二歩兵中隊");

@@ -33,6 +33,8 @@
 #include "tactics/tac_accessors.h"
 #include "tactics/tac_screen_fixture.h"
 
+#include "support/demo_ui.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -50,10 +52,7 @@ struct HudFixture : TacScreenFixture
         RegisterTacticalWindowKinds();
         RegisterHudInfoWindows();
         CreateUIPlayerMgr();
-        if (!GetTextDataMgr())
-            CreateTextDataMgr();
-        if (!GetTextDataMgr()->GetHead())
-            LoadTextTableFile("/MES/SYS.DAT", "MES/SYS.DAT");
+        LoadDemoSystemTexts();
         if (GameOptions* o = GetGameOptions()) {
             saved = *o;
             o->drawInThinking = 1;

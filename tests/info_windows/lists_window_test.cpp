@@ -28,6 +28,8 @@
 #include "tactics/screen/tac_window_ports.h"
 #include "tactics/tac_screen_fixture.h"
 
+#include "support/demo_ui.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -151,10 +153,7 @@ struct ListsFixture : TacScreenFixture
         RegisterTacticalWindowKinds();
         RegisterInfoWindowKinds();
         CreateUIPlayerMgr();
-        if (!GetTextDataMgr())
-            CreateTextDataMgr();
-        if (!GetTextDataMgr()->GetHead())
-            LoadTextTableFile("/MES/SYS.DAT", "MES/SYS.DAT");
+        LoadDemoSystemTexts();
         ov::model::ClearGameVariables();
     }
     void TearDown() override

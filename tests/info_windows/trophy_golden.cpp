@@ -11,6 +11,7 @@
 #include "platform/p_fade.h"
 #include "platform/p_pad.h"
 #include "platform/shell_fixture.h"
+#include "support/demo_ui.h"
 #include "support/golden.h"
 
 #include <gtest/gtest.h>
@@ -25,13 +26,7 @@ TEST(TrophyGolden, TheMenuAfterTheKey)
     DrawDeviceScope scope{HostD3DBackend::OpenGL};
     ASSERT_TRUE(scope.ok) << "no OpenGL 3.3 device (SDL_VIDEODRIVER=offscreen?)";
     shelltest::TempProgramDir dir;
-    SetDataRoot(OSTREVAN_BINARY_DIR "/windowsroot");
-    CreateUIPlayerMgr();
-    if (!GetTextDataMgr())
-        CreateTextDataMgr();
-    if (!GetTextDataMgr()->GetHead())
-        LoadTextTableFile("/MES/SYS.DAT", "MES/SYS.DAT");
-    RegisterUIFonts();
+    PrepareDemoScreen();
     InitScreenFade();
     {
         GMainWinTrophy screen(1920, 1080);

@@ -21,6 +21,7 @@
 #include "rules/battle_calc.h"
 #include "rules/rules_fixtures.h"
 #include "rules/user_options.h"
+#include "support/demo_ui.h"
 #include "support/golden.h"
 #include "tactical_windows/dialog_support.h"
 #include "tactical_windows/forecast_window.h"
@@ -47,13 +48,7 @@ protected:
     {
         ASSERT_TRUE(scope.ok) << "no OpenGL 3.3 device (SDL_VIDEODRIVER=offscreen?)";
         RulesWorld::SetUp();
-        SetDataRoot(OSTREVAN_BINARY_DIR "/windowsroot");
-        CreateUIPlayerMgr();
-        if (!GetTextDataMgr())
-            CreateTextDataMgr();
-        if (!GetTextDataMgr()->GetHead())
-            LoadTextTableFile("/MES/SYS.DAT", "MES/SYS.DAT");
-        RegisterUIFonts();
+        PrepareDemoScreen();
         ov::model::SetGameDocument(&doc());
         names[0] = tacdlg::Sjis("八九式中戦車");
         names[1] = tacdlg::Sjis("第一戦車中隊");

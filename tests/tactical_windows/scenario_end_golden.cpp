@@ -14,6 +14,7 @@
 #include "model/sides_troops.h"
 #include "platform/shell_fixture.h"
 #include "rules/rules_fixtures.h"
+#include "support/demo_ui.h"
 #include "support/golden.h"
 #include "tactical_windows/dialog_support.h"
 #include "tactical_windows/result_window.h"
@@ -34,13 +35,7 @@ protected:
     {
         ASSERT_TRUE(scope.ok) << "no OpenGL 3.3 device (SDL_VIDEODRIVER=offscreen?)";
         RulesWorld::SetUp();
-        SetDataRoot(OSTREVAN_BINARY_DIR "/windowsroot");
-        CreateUIPlayerMgr();
-        if (!GetTextDataMgr())
-            CreateTextDataMgr();
-        if (!GetTextDataMgr()->GetHead())
-            LoadTextTableFile("/MES/SYS.DAT", "MES/SYS.DAT");
-        RegisterUIFonts();
+        PrepareDemoScreen();
         ov::model::SetGameDocument(&doc());
         const char* names[4] = {"青軍", "赤軍", "緑軍", "黄軍"};
         for (int s = 0; s < 4; ++s) {
