@@ -2,6 +2,7 @@
 #include "rules/turn/reinforcements.h"
 
 #include "model/game_document.h"
+#include "model/game_messages.h"
 #include "rules/map_state.h"
 #include "rules/search/deploy_search.h"
 
@@ -105,10 +106,22 @@ bool FindDeployPlace(KVORDocument& doc, int side, int index, ReinforcementPlace&
 }
 
 int DeployCorpsUnit(KVORDocument& doc, int character, int col, int row, int side, int weapon, int armamentSet,
-                    int members, bool inBase)
+                    int members, bool inBase, const DeployNotice& notify)
 {
+    const auto tell = [&](uint32_t message, int s, int i) {
+        if (notify)
+            notify(message, s, i);
+    };
+    // After turn 1 the screens hear that the deployment is over, whether or not it placed anything.
+    const auto finished = [&](int index) {
+        if (doc.turn().phase().GetTurn() > 1)
+            tell(MSG_BATTLE_DIALOG, -1, -1);
+        if (index >= 0)
+            tell(MSG_TROOP_ADDED, side, index);
+        return index;
+    };
     if (side < 0 || side > 7 || !doc.map().isInsideMap(col, row) || !doc.tables().isWeaponKnown(weapon))
-        return -1;
+        return finished(-1);
     const WeaponInfo_t& w = doc.tables().getWeaponInfo(weapon);
     KVORHexRangeReinforceDeploy search(doc, side, w, col, row);
     search.setBaseMode(false);
@@ -123,7 +136,7 @@ int DeployCorpsUnit(KVORDocument& doc, int character, int col, int row, int side
     const int number = doc.sides().findFreeTroopNumber(side);
     const int index = doc.sides().findReusableTroopSlot(side);
     if (number < 0 || index < 0)
-        return -1;
+        return finished(-1);
 
     TroopRecord t;
     if (placed)
@@ -144,6 +157,7 @@ int DeployCorpsUnit(KVORDocument& doc, int character, int col, int row, int side
     t.unitDefNo1 = uint16_t(number);
     t.side = uint8_t(side);
     t.condition = 100;
+    tell(MSG_TROOP_DEPLOYED, side, index);
     doc.sides().getTroop(side, index) = t;
     doc.buildTroopWeaponState(side, index, true);
     TroopRecord& stored = doc.sides().getTroop(side, index);
@@ -160,7 +174,7 @@ int DeployCorpsUnit(KVORDocument& doc, int character, int col, int row, int side
         if (named)
             doc.sides().getSideWeaponTable(side).SetCharacterUsed(character);
     }
-    return index;
+    return finished(index);
 }
 
 } // namespace ov::rules
