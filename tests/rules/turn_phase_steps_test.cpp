@@ -249,6 +249,34 @@ TEST_F(TurnPhaseSteps, ACorpsUnitsDeploymentTellsTheScreensInOrder)
     EXPECT_TRUE(told.empty());
 }
 
+TEST_F(TurnPhaseSteps, WithEveryTroopNumberTakenTheReserveGivesOneMore)
+{
+    int weapon = -1;
+    for (int n = 1; n < 10000 && weapon < 0; ++n)
+        if (doc().tables().isWeaponKnown(n))
+            weapon = n;
+    ASSERT_GE(weapon, 0);
+    // Four slots: a capacity of 2, both numbers taken, and a reserve of 2.
+    doc().sides().getSide(0).unitCapacity = 2;
+    doc().scenario().extraSlots[0] = 2;
+    for (int i = 0; i < 2; ++i) {
+        auto& t = Put(0, i, i, 0);
+        t.weaponNo = uint16_t(weapon);
+        t.unitDefNo1 = uint16_t(i + 1);
+    }
+    ASSERT_EQ(doc().sides().findFreeTroopNumber(0), -1);
+    const int index = DeployCorpsUnit(doc(), -1, 5, 5, 0, weapon, 0, 0, false);
+    ASSERT_EQ(index, 2);
+    EXPECT_EQ(doc().sides().getTroop(0, index).unitDefNo1, 3);
+    EXPECT_EQ(doc().sides().getSide(0).unitCapacity, 3);
+    EXPECT_EQ(doc().scenario().extraSlots[0], 1);
+    // A reserve of one is never drawn on, though a slot is still free.
+    EXPECT_EQ(DeployCorpsUnit(doc(), -1, 5, 5, 0, weapon, 0, 0, false), -1);
+    EXPECT_EQ(doc().sides().getSide(0).unitCapacity, 3);
+    EXPECT_EQ(doc().scenario().extraSlots[0], 1);
+    doc().scenario().extraSlots[0] = 0;
+}
+
 TEST_F(TurnPhaseSteps, ReplenishAndRepairAreLimitedByTheFunds)
 {
     gun.members = 4;

@@ -131,10 +131,23 @@ int DeployCorpsUnit(KVORDocument& doc, int character, int col, int row, int side
         const HexPositionEntry& e = search.getPositionList().At(0);
         col = e.col, row = e.row;
     }
-    // The troop arrays hold the side's capacity: without a free slot there
-    // is no room, and nothing is written past them.
-    const int number = doc.sides().findFreeTroopNumber(side);
+    // The troop arrays hold the side's capacity and its reserve: without a
+    // free slot there is no room, and nothing is written past them.
     const int index = doc.sides().findReusableTroopSlot(side);
+    int number = index < 0 ? -1 : doc.sides().findFreeTroopNumber(side);
+    bool grown = false;
+    if (index >= 0 && number < 0) {
+        // Every troop number is taken: the reserve gives one more, though a
+        // reserve of a single number is never drawn on.
+        int8_t& reserve = doc.scenario().extraSlots[size_t(side)];
+        ov::model::SideRecord& record = doc.sides().getSide(side);
+        if (reserve >= 2) {
+            reserve = int8_t(reserve - 1);
+            record.unitCapacity = uint16_t(record.unitCapacity + 1);
+            number = record.unitCapacity;
+            grown = true;
+        }
+    }
     if (number < 0 || index < 0)
         return finished(-1);
 
@@ -170,6 +183,8 @@ int DeployCorpsUnit(KVORDocument& doc, int character, int col, int row, int side
     if (placed) {
         doc.sides().getSide(side).memberTotal += uint32_t(m);
         doc.setHexTroop(col, row, w.GetLayer(), side + 1, index);
+        if (grown)
+            doc.buildSortedTroopList(side, 0, false);
         scoutAround(doc, col, row, side, index);
         if (named)
             doc.sides().getSideWeaponTable(side).SetCharacterUsed(character);

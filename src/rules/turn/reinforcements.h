@@ -54,7 +54,9 @@ using DeployNotice = std::function<void(uint32_t message, int side, int index)>;
 // the side's character-use set takes it. `armamentSet` and `members` 0 are
 // the weapon's. The new troop's index, or -1 (bad side or hex, unknown
 // weapon, no troop number or free slot). The troop arrays hold the side's
-// capacity, so a deployment takes a free slot and never grows them.
+// capacity and reserve, so a deployment takes a free slot and never grows
+// them; when every troop number is taken, a reserve of two or more moves one
+// number into the capacity.
 int DeployCorpsUnit(KVORDocument& doc, int character, int col, int row, int side, int weapon, int armamentSet,
                     int members, bool inBase, const DeployNotice& notify = {});
 
