@@ -10,6 +10,9 @@
 //   tablegen soldier  SRC OUT            300 soldier records of 10 bytes
 //   tablegen officer  SRC OUT            officer records of 6,803 bytes (messages as N:text cells)
 //   tablegen develop  SRC OUT            development thresholds, 14 bytes each
+//   tablegen devtree  SRC OUT            development trees, 42 bytes a row: tree
+//     number, then up to ten nodes as weapon and required value (0 an empty
+//     node, -1 the end of the branch; missing nodes are empty)
 //   tablegen scenario SRC OUT SIZE       scenario or training info records
 //     (mission rows of 1,158 bytes: number, title, picture x, picture y,
 //     description; training rows of 1,186 bytes: number, title, map file,
@@ -297,6 +300,24 @@ int Develop(const std::string& src, const std::string& out)
     return 0;
 }
 
+int DevTree(const std::string& src, const std::string& out)
+{
+    auto rows = Rows(src);
+    std::string data;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        Row row{rows[r], Where(src, r)};
+        if (row.cells.size() > 21)
+            Fail(row.where + ": more than ten nodes");
+        std::string rec(42, '\0');
+        Put(rec, 0, uint64_t(row.num(0)), 2);
+        for (size_t c = 1; c < row.cells.size(); ++c)
+            Put(rec, 2 * c, uint64_t(row.num(c)), 2);
+        data += rec;
+    }
+    WriteAll(out, data);
+    return 0;
+}
+
 constexpr size_t kTrainingRecordSize = 1186;
 
 int Scenario(const std::string& src, const std::string& out, size_t size)
@@ -384,7 +405,7 @@ int Broker(const std::string& src, const std::string& out)
 } // namespace
 
 constexpr char kToolUsage[] = "usage: tablegen text SRC OUT | research WEAPON_SRC SRC OUT | skill SRC OUT | chara SRC OUT |\n"
-                               "       soldier SRC OUT | officer SRC OUT | develop SRC OUT | scenario SRC OUT SIZE | invest SRC OUT |\n"
+                               "       soldier SRC OUT | officer SRC OUT | develop SRC OUT | devtree SRC OUT | scenario SRC OUT SIZE | invest SRC OUT |\n"
                                "       broker SRC OUT\n";
 
 int main(int argc, char** argv)
@@ -413,6 +434,8 @@ int main(int argc, char** argv)
         return need(3), Officer(a[1], a[2]);
     if (mode == "develop")
         return need(3), Develop(a[1], a[2]);
+    if (mode == "devtree")
+        return need(3), DevTree(a[1], a[2]);
     if (mode == "scenario")
         return need(4), Scenario(a[1], a[2], size_t(std::strtoul(a[3].c_str(), nullptr, 10)));
     if (mode == "invest")
