@@ -79,7 +79,8 @@ void PrintPanel(PlayRun& run, const std::vector<std::string>&)
         run.Print("panel " + v.name + " " + PlayUtf8(v.text));
 }
 
-// The rows of the page shown and its detail.
+// The rows of the page shown ("row STAGE TITLE [cleared]") and its detail
+// ("page NAME VALUE…"); "page none" without a page.
 void PrintPage(PlayRun& run, const std::vector<std::string>&)
 {
     GMainWinHome* home = PlayRun::Home();
@@ -87,22 +88,22 @@ void PrintPage(PlayRun& run, const std::vector<std::string>&)
         for (int i = 0; i < r->RequestCount(); ++i)
             run.Print("row " + std::to_string(r->Request(i).Number()) + " " + RecordTitle(r->Request(i)) +
                       (r->RequestCleared(i) ? " cleared" : ""));
-        run.Print("cursor " + std::to_string(r->Cursor()));
-        run.Print("title " + PlayUtf8(r->PanelTitle()));
-        run.Print("description " + PlayUtf8(r->PanelDescription()));
-        run.Print("picture " + std::to_string(r->PictureX()) + " " + std::to_string(r->PictureY()));
+        run.Print("page cursor " + std::to_string(r->Cursor()));
+        run.Print("page title " + PlayUtf8(r->PanelTitle()));
+        run.Print("page description " + PlayUtf8(r->PanelDescription()));
+        run.Print("page picture " + std::to_string(r->PictureX()) + " " + std::to_string(r->PictureY()));
         return;
     }
     if (auto* t = home ? CurrentPage<ov::home::GHomeFacilityTrainingList>(*home) : nullptr) {
         for (int i = 0; i < t->EntryCount(); ++i)
             run.Print("row " + std::to_string(t->Entry(i).Number()) + " " + RecordTitle(t->Entry(i)));
-        run.Print("cursor " + std::to_string(t->Cursor()));
-        run.Print("title " + PlayUtf8(t->DetailTitle()));
-        run.Print("value " + PlayUtf8(t->DetailValue()));
+        run.Print("page cursor " + std::to_string(t->Cursor()));
+        run.Print("page title " + PlayUtf8(t->DetailTitle()));
+        run.Print("page value " + PlayUtf8(t->DetailValue()));
         for (size_t i = 0; i < t->DetailLines().size(); ++i)
-            run.Print("line " + PlayUtf8(t->DetailLines()[i]));
-        run.Print("sides " + std::to_string(t->SidesInPlay()));
-        run.Print("minimap " + std::to_string(t->MiniMapWidth()) + " " + std::to_string(t->MiniMapHeight()));
+            run.Print("page line " + PlayUtf8(t->DetailLines()[i]));
+        run.Print("page sides " + std::to_string(t->SidesInPlay()));
+        run.Print("page minimap " + std::to_string(t->MiniMapWidth()) + " " + std::to_string(t->MiniMapHeight()));
         return;
     }
     run.Print("page none");
