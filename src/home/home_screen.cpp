@@ -8,6 +8,8 @@
 #include "engine/ui/ui_draw_device.h"
 #include "engine/ui/ui_player.h"
 #include "home/home_figures.h"
+#include "home/hangar_buy.h"
+#include "home/hangar_sell.h"
 #include "home/home_page.h"
 #include "home/request_list.h"
 #include "home/training_list.h"
@@ -469,14 +471,16 @@ void GMainWinHome::ExecuteCommand(int group, int item, bool fromScript)
         return;
     }
     case 30: // buy
-        standin();
+        OpenPage(new GHomeHangarBuy(this));
         return;
     case 31: // sell
     case 32: // maintenance
         if (!units || (item == 2 && doc->corps().getCorpsInfo().CountUnitsNeedingSupply(*doc) == 0))
             ShowMessage(Sjis(kNoWeaponUtf8).c_str());
+        else if (item == 1)
+            OpenPage(new GHomeHangarSell(this));
         else
-            standin();
+            OpenPage(new GHomeHangarMaintenance(this));
         return;
     default:
         Log(LogLevel::Warning, kHomeLog, "home command %d/%d does not exist", group, item);

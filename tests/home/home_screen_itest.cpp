@@ -12,6 +12,8 @@
 #include "engine/core/path_fold.h"
 #include "engine/ui/list_object.h"
 #include "engine/ui/text_table.h"
+#include "home/hangar_buy.h"
+#include "home/hangar_sell.h"
 #include "home/home_page.h"
 #include "home/home_screen.h"
 #include "home/request_list.h"
@@ -232,8 +234,15 @@ TEST_F(HomeScreenRun, RefusedPagesShowTheirMessageAndOtherPagesGiveTheMenuBack)
     EXPECT_EQ(home_->MessageText(), Sjis("現在対象の兵器はありません"));
     home_->CloseMessage();
 
+    // The purchase page opens and gives the menu back when its broker
+    // selection is left.
     home_->ExecuteCommand(HOME_GROUP_HANGAR, 0, false);
     EXPECT_TRUE(home_->PageOpen());
+    auto* buy = dynamic_cast<GHomeHangarBuy*>(home_->CurrentPage());
+    ASSERT_NE(buy, nullptr);
+    StepFrames(*home_, 1);
+    EXPECT_EQ(home_->CurrentPage(), buy);
+    buy->OnBrokerKey(HOME_PAD_CANCEL);
     StepFrames(*home_, 1);
     EXPECT_EQ(home_->CurrentPage(), nullptr);
     EXPECT_FALSE(home_->PageOpen());
@@ -254,12 +263,15 @@ TEST_F(HomeScreenRun, AHangarOverCapacityOpensTheSellPageOnTheFirstFrameOnce)
     home_->Enter();
     home_->SetReady();
     home_->FrameWork(0);
-    auto* page = dynamic_cast<GHomeStandinPage*>(home_->CurrentPage());
+    auto* page = dynamic_cast<GHomeHangarSell*>(home_->CurrentPage());
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->Group(), HOME_GROUP_HANGAR);
-    EXPECT_EQ(page->Item(), 1);
+    EXPECT_EQ(page->Mode(), 0);
     StepFrames(*home_, 3);
-    EXPECT_EQ(home_->CurrentPage(), nullptr) << "not opened again";
+    EXPECT_EQ(home_->CurrentPage(), page) << "not opened again";
+    // Over capacity the page cannot be left: the warning shows.
+    page->OnListEvent(UI_LIST_EVENT_CANCEL, 0);
+    EXPECT_TRUE(page->WarningOpen());
+    EXPECT_FALSE(page->IsFinished());
 }
 
 TEST_F(HomeScreenRun, ThePendingRequestCommandListsOpenMissionsAndChoosingOneHandsItOver)

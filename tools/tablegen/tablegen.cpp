@@ -18,7 +18,7 @@
 //     description; training rows of 1,186 bytes: number, title, map file,
 //     description, value)
 //   tablegen invest   SRC OUT            nine investment rows of 157 bytes
-//   tablegen broker   SRC OUT            arms broker records of 521 bytes
+//   tablegen broker   SRC OUT            arms broker records of 521 bytes (number, name, offers)
 
 #include <cstdint>
 #include <cstdio>
@@ -380,7 +380,8 @@ int Invest(const std::string& src, const std::string& out)
     return 0;
 }
 
-// A broker row: its number, then pairs of a weapon number and a stage (at most 126).
+// A broker row: its number, its name (at most 15 bytes in Shift-JIS), then
+// pairs of a weapon number and a stage (at most 126).
 int Broker(const std::string& src, const std::string& out)
 {
     auto rows = Rows(src);
@@ -389,12 +390,13 @@ int Broker(const std::string& src, const std::string& out)
         Row row{rows[r], Where(src, r)};
         std::string rec(521, '\0');
         Put(rec, 0, row.num(0), 1);
-        const size_t pairs = (row.cells.size() - 1) / 2;
-        if (row.cells.size() % 2 == 0 || pairs > 126)
-            Fail(row.where + ": a number and up to 126 weapon and stage pairs expected");
+        if (row.cells.size() < 2 || row.cells.size() % 2 != 0 || (row.cells.size() - 2) / 2 > 126)
+            Fail(row.where + ": a number, a name and up to 126 weapon and stage pairs expected");
+        PutText(rec, 1, 16, row.at(1), row.where);
+        const size_t pairs = (row.cells.size() - 2) / 2;
         for (size_t e = 0; e < pairs; ++e) {
-            Put(rec, 17 + 4 * e, row.num(1 + 2 * e), 2);
-            Put(rec, 19 + 4 * e, row.num(2 + 2 * e), 2);
+            Put(rec, 17 + 4 * e, row.num(2 + 2 * e), 2);
+            Put(rec, 19 + 4 * e, row.num(3 + 2 * e), 2);
         }
         data += rec;
     }
