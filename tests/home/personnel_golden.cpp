@@ -96,7 +96,7 @@ TEST(PersonnelGolden, BarracksMedicalRenovationAndAdjutantPages)
     doc.turn().setRuleOption(69, 5);
     doc.turn().setRuleOption(70, 3);
     corps.SetFunds(250000);
-    corps.stageNumbers = {1, 0xFFFF};
+    corps.stageNumbers = {1, 2}; // officer 2 is already chosen: its mark shows
     // Members 1, 2 and 5 (2 injured and treated, 5 injured), candidates 3, 4, 6.
     for (int n : {1, 2, 5})
         corps.SetCharacterFlag(n);
