@@ -180,6 +180,15 @@ TEST_F(PersonnelPages, HiringPaysTheCostEmptiesTheSlotAndEndsWithTheLastCandidat
     EXPECT_TRUE(page->Closing()) << "the last candidate hired";
     Frames(40);
     EXPECT_EQ(home_->CurrentPage(), nullptr);
+
+    // An empty candidate set: no rows and no detail (the menu refuses it
+    // before, with its message).
+    GHomeSoldierEmployment empty(home_);
+    empty.Open();
+    EXPECT_EQ(empty.Count(), 0);
+    EXPECT_EQ(empty.Detail().number, -1);
+    empty.OnListEvent(UI_LIST_EVENT_DECIDE, 0);
+    EXPECT_FALSE(empty.CheckOpen());
 }
 
 TEST_F(PersonnelPages, TheBarracksCapacityRefusesAndTheThirtiethMemberUnlocksTwoAchievements)
