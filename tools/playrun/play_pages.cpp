@@ -3,9 +3,12 @@
 // with one entry (its function beside it).
 #include "play_script.h"
 
+#include "home/facility_officer.h"
+#include "home/facility_renovation.h"
 #include "home/home_figures.h"
 #include "home/home_screen.h"
 #include "home/request_list.h"
+#include "home/soldier_pages.h"
 #include "home/training_list.h"
 #include "model/corps_record.h"
 #include "model/corps_state.h"
@@ -127,14 +130,81 @@ void PrintVars(PlayRun& run, const std::vector<std::string>& names)
     }
 }
 
+// The personnel and facility pages by their playrun names and menu commands.
+struct HomeCommandPage
+{
+    const char* name;
+    int group, item;
+    bool (*shown)(GMainWinHome& home);
+};
+template <class Page> bool Shows(GMainWinHome& home)
+{
+    return CurrentPage<Page>(home) != nullptr;
+}
+const HomeCommandPage kCommandPages[] = {
+    {"hire", ov::home::HOME_GROUP_SOLDIERS, 2, Shows<ov::home::GHomeSoldierEmployment>},
+    {"dismiss", ov::home::HOME_GROUP_SOLDIERS, 1, Shows<ov::home::GHomeSoldierDismissal>},
+    {"roster", ov::home::HOME_GROUP_SOLDIERS, 0, Shows<ov::home::GHomeSoldierList>},
+    {"medical", ov::home::HOME_GROUP_SOLDIERS, 3, Shows<ov::home::GHomeSoldierMedical>},
+    {"renovate", ov::home::HOME_GROUP_FACILITY, 4, Shows<ov::home::GHomeFacilityRenovation>},
+    {"adjutant", ov::home::HOME_GROUP_FACILITY, 3, Shows<ov::home::GHomeFacilityOfficer>},
+};
+
+// Per character in use: number, hiring cost, injury, treatment.
+void PrintCharacters(PlayRun& run, const std::vector<std::string>&)
+{
+    ov::model::KVORDocument* doc = Doc(run);
+    if (!doc)
+        return;
+    for (const ov::model::CharacterRecord& m : doc->corps().getCorpsInfo().characters)
+        if (m.useByte != 0)
+            run.Print("character number=" + std::to_string(m.number) +
+                      " cost=" + std::to_string(ov::home::CharacterHiringCost(m)) +
+                      " injury=" + std::to_string(m.conditionValue) + " treatment=" + std::to_string(m.treatment));
+}
+
+// The nine facility levels (options 63-71), the funds and the adjutant pair.
+void PrintFacilities(PlayRun& run, const std::vector<std::string>&)
+{
+    ov::model::KVORDocument* doc = Doc(run);
+    if (!doc)
+        return;
+    std::string line = "facilities";
+    for (int option = 63; option <= 71; ++option)
+        line += " option" + std::to_string(option) + "=" + std::to_string(doc->turn().getRuleOptionRaw(option));
+    const ov::model::MyCorpsInfo_t& corps = doc->corps().getCorpsInfo();
+    line += " funds=" + std::to_string(corps.funds);
+    line += " adjutant=" + std::to_string(ov::home::GetAdjutantNumber(corps, 0));
+    line += " next=" + std::to_string(ov::home::GetAdjutantNumber(corps, 1));
+    run.Print(line);
+}
+
 } // namespace
+
+PlayResult PlayOpenHomePage(PlayRun& run, const PlayStep& step, int)
+{
+    GMainWinHome* home = PlayRun::Home();
+    if (!home)
+        return run.Fail(step, "the home base is not open");
+    for (const HomeCommandPage& p : kCommandPages)
+        if (step.words[1] == p.name) {
+            home->ExecuteCommand(p.group, p.item, false);
+            return PlayResult::Next;
+        }
+    return run.Fail(step, "no page " + step.words[1]);
+}
 
 const std::vector<PlayPage>& PlayPages()
 {
-    static const std::vector<PlayPage> pages{
-        {"request", RequestPageShown},
-        {"training", TrainingPageShown},
-    };
+    static const std::vector<PlayPage> pages = [] {
+        std::vector<PlayPage> v{
+            {"request", RequestPageShown},
+            {"training", TrainingPageShown},
+        };
+        for (const HomeCommandPage& p : kCommandPages)
+            v.push_back({p.name, p.shown});
+        return v;
+    }();
     return pages;
 }
 
@@ -143,6 +213,7 @@ const std::vector<PlayPrint>& PlayPrints()
     static const std::vector<PlayPrint> prints{
         {"corps", PrintCorps}, {"panel", PrintPanel}, {"page", PrintPage},
         {"title", PrintTitle}, {"vars", PrintVars},
+        {"characters", PrintCharacters}, {"facilities", PrintFacilities},
     };
     return prints;
 }

@@ -8,7 +8,8 @@
 //   tablegen skill    SRC OUT            25 skill records of 183 bytes
 //   tablegen chara    SRC OUT            character records of 91 bytes
 //   tablegen soldier  SRC OUT            300 soldier records of 10 bytes
-//   tablegen officer  SRC OUT            officer records of 6,803 bytes (messages as N:text cells)
+//   tablegen officer  SRC OUT            officer records of 6,803 bytes (messages as N:text cells,
+//                                        the description as a D:text cell)
 //   tablegen develop  SRC OUT            development thresholds, 14 bytes each
 //   tablegen devtree  SRC OUT            development trees, 42 bytes a row: tree
 //     number, then up to ten nodes as weapon and required value (0 an empty
@@ -268,9 +269,14 @@ int Officer(const std::string& src, const std::string& out)
         Put(rec, 6736, row.num(3), 2);
         Put(rec, 6738, row.num(4), 1);
         // Further cells are the operator's messages, "N:text" with N 0-53
-        // (124 bytes each from +36).
+        // (124 bytes each from +36), and the description "D:text" (64 bytes
+        // from +6739).
         for (size_t c = 5; c < row.cells.size(); ++c) {
             const std::string& cell = row.cells[c];
+            if (cell.rfind("D:", 0) == 0) {
+                PutText(rec, 6739, 64, cell.substr(2), row.where);
+                continue;
+            }
             const size_t colon = cell.find(':');
             char* end = nullptr;
             const long n = colon == std::string::npos ? -1 : std::strtol(cell.c_str(), &end, 10);
