@@ -232,10 +232,6 @@ const std::vector<int>& DetailPageTerrains(int page)
     return page == 1 ? kPage1 : page == 2 ? kPage2 : kNone;
 }
 
-GDatabase::GDatabase(const KVORDocument* doc) : doc_(doc ? doc : model::GetGameDocument()) {}
-
-GDatabase::~GDatabase() = default;
-
 PropertyFlags GDatabase::BuildPropertyFlags(const KVORDocument& doc, const WeaponInfo_t& w)
 {
     PropertyFlags f{};

@@ -26,6 +26,12 @@
 #include "engine/ui/text_wrap.h"
 #include "model/weapon_desc.h"
 
+class CFooterUtil;
+class UIPlayer;
+class UIBaseObject;
+struct PadRecord;
+class CVActor;
+
 namespace ov::model {
 class KVORDocument;
 struct WeaponInfo_t;
@@ -92,6 +98,30 @@ PreviewCamera PreviewCameraAt(float distance, float angle, int layer);
 // The terrain numbers of detail pages 1 (27 cells) and 2 (26 cells).
 const std::vector<int>& DetailPageTerrains(int page);
 
+// The battle screen's lists window as the catalogue sees it: its frame
+// layout is paused while the filter window is open.
+class CatalogueHostWindow
+{
+public:
+    virtual ~CatalogueHostWindow() = default;
+    virtual void PauseMainLayout() = 0;
+    virtual void ResumeMainLayout() = 0;
+};
+
+// The catalogue's layouts and their draw layers.
+inline constexpr const char* kCatalogueMainFile = "UI/170_KYO_DATABASE.MNU";
+inline constexpr const char* kCatalogueFilterFile = "UI/171_KYO_DATABASEFILTER.MNU";
+inline constexpr const char* kCatalogueDescriptionFile = "UI/525_SLG_INF_WIN_WEAPONINF.MNU";
+enum CatalogueLayout
+{
+    CATALOGUE_MAIN = 0,
+    CATALOGUE_FILTER = 1,
+    CATALOGUE_DESCRIPTION = 2,
+};
+// Pad bits the catalogue reads.
+inline constexpr uint32_t kCatalogueCycle = 0x1, kCatalogueCancel = 0x2, kCatalogueDecide = 0x4,
+                          kCatalogueFilterKey = 0x8, kCatalogueLeft = 0x100, kCatalogueRight = 0x400;
+
 class GDatabase
 {
 public:
@@ -140,6 +170,62 @@ public:
     // One frame of the turning model: the angle moves back by step radians.
     PreviewCamera StepPreview(float step, int layer);
 
+    // --- The screen ---
+    // Loads the three layouts (paused, deaf) unless the main one exists.
+    void LoadLayouts();
+    // Readies an opening: mode 0 for the home base, 1 for the battle screen's
+    // lists window (the main layout 5 up, its frame hidden).
+    void Prepare(int mode);
+    void SetCloseCallback(void (*fn)(void*), void* data) { closeFn_ = fn, closeData_ = data; }
+    void SetListsWindow(CatalogueHostWindow* window) { host_ = window; }
+    void SetDrawLayer(int layer);
+    // Opens the catalogue on its list (nothing with an empty weapon list).
+    void Show();
+    void Hide();
+    // Deletes the layouts, releases the preview; finished, callback forgotten.
+    void Close();
+    // The frame step: counts the arrow delay down.
+    virtual void Update(int argument);
+    virtual void OnFooterCallback(int menu, int button, int action, int value0, int value1);
+    bool IsFinished() const { return finished_; }
+
+    void HandleMainInput(const PadRecord& pad);
+    void HandleFilterInput(const PadRecord& pad);
+    void OnMainLayoutEvent(int event);
+    void OnListEvent(int event);
+    void OnFilterLayoutEvent(int event);
+    void OnDescriptionEvent(int event);
+    void OpenFilter();
+    void CloseFilter();
+    void ShowFilterLabels();
+    void ShowList();
+    void ShowDetail();
+    void ResetPage();
+    void ShowDescription();
+    void ShowDescriptionLines();
+    void UpdateNameScroll();
+    // The arrow or cursor of a filter row under the pointer: 2i (left arrow),
+    // 2i + 1 (right arrow or the row's cursor), -1 none.
+    int HitTestFilterArrows(float x, float y) const;
+
+    // The turning model of the description window.
+    void CreatePreview(const char* modelPath);
+    void ReleasePreview();
+    void DrawPreview(float step);
+
+    // For the tests and tools.
+    UIPlayer* Layout(int i) const { return layouts_[size_t(i)]; }
+    CFooterUtil* Footer() const { return footer_; }
+    bool DetailAvailable() const { return detailAvailable_; }
+    // The display-list entry under the list's cursor, or null.
+    const WeaponInfo_t* Selected() const;
+    bool DescriptionOpen() const;
+    bool HasPreview() const { return preview_ != nullptr; }
+    int ArrowDelay() const { return arrowDelay_; }
+    int NameScrollCounter() const { return nameScroll_; }
+    // The icons the detail panel shows now (icon numbers).
+    const std::vector<int>& ShownIcons() const { return shownIcons_; }
+
     const CatalogueFilter& Applied() const { return applied_; }
     const CatalogueFilter& Edited() const { return edited_; }
     CatalogueFilter& Edited() { return edited_; }
@@ -157,6 +243,27 @@ protected:
     StringList lines_;
     float previewAngle_ = 0.0f;
     float previewDistance_ = 300.0f;
+
+private:
+    void PauseMain();
+    void ResumeMain();
+    void CloseDescription();
+    UIBaseObject* Find(int layout, const char* name) const;
+    void SetTextOf(UIBaseObject* o, const char* text);
+
+    std::array<UIPlayer*, 3> layouts_{};
+    CatalogueHostWindow* host_ = nullptr;
+    bool finished_ = false;
+    bool detailAvailable_ = false;
+    int mode_ = 0;
+    int arrowDelay_ = 0;
+    int nameScroll_ = 0;
+    float nameBase_ = 0.0f, nameBaseY_ = 0.0f;
+    void (*closeFn_)(void*) = nullptr;
+    void* closeData_ = nullptr;
+    CFooterUtil* footer_ = nullptr;
+    CVActor* preview_ = nullptr;
+    std::vector<int> shownIcons_;
 };
 
 } // namespace ov::home

@@ -12,10 +12,12 @@
 #include "engine/core/path_fold.h"
 #include "engine/ui/list_object.h"
 #include "engine/ui/text_table.h"
+#include "engine/ui/ui_player_mgr.h"
 #include "home/home_page.h"
 #include "home/home_screen.h"
 #include "home/request_list.h"
 #include "home/training_list.h"
+#include "home/weapon_catalogue.h"
 #include "host/base/text_code.h"
 #include "model/campaign_globals.h"
 #include "model/corps_record.h"
@@ -238,8 +240,17 @@ TEST_F(HomeScreenRun, RefusedPagesShowTheirMessageAndOtherPagesGiveTheMenuBack)
     EXPECT_EQ(home_->CurrentPage(), nullptr);
     EXPECT_FALSE(home_->PageOpen());
 
+    // The catalogue stays until its list is cancelled and it has closed.
     home_->ExecuteCommand(HOME_GROUP_LABORATORY, 1, false);
     EXPECT_EQ(home_->LaboPage()->OpenCount(), 1);
+    StepFrames(*home_, 1);
+    EXPECT_TRUE(home_->LaboPage()->IsActive());
+    home_->LaboPage()->Catalogue()->OnListEvent(UI_LIST_EVENT_CANCEL);
+    for (int f = 0; f < 60 && !home_->LaboPage()->Catalogue()->IsFinished(); ++f) {
+        StepFrames(*home_, 1);
+        if (UIPlayerMgr* mgr = GetUIPlayerMgr())
+            mgr->Update(1.0f);
+    }
     StepFrames(*home_, 1);
     EXPECT_FALSE(home_->LaboPage()->IsActive());
     EXPECT_FALSE(home_->PageOpen());
