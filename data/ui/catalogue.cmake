@@ -1,6 +1,7 @@
 # The weapon catalogue and the research page: their layouts and the icons of
 # the detail panel (66 property icons, the mount, type, board and move icons).
-foreach(layout 170_kyo_database 171_kyo_databasefilter 525_slg_inf_win_weaponinf)
+foreach(layout 170_kyo_database 171_kyo_databasefilter 525_slg_inf_win_weaponinf 160_weapon_study_list
+               163_weapon_study_dialog)
   string(TOUPPER ${layout} upper)
   mnu_layout(${layout}.layout ${upper}.MNU)
 endforeach()

@@ -10,6 +10,7 @@
 #include "home/home_figures.h"
 #include "home/home_page.h"
 #include "home/request_list.h"
+#include "home/research_page.h"
 #include "home/training_list.h"
 #include "host/base/log.h"
 #include "host/base/text_code.h"
@@ -446,7 +447,7 @@ void GMainWinHome::ExecuteCommand(int group, int item, bool fromScript)
     case 10: // research
         if (!units)
             return;
-        standin();
+        OpenPage(new GHomeLaboResearch(this));
         return;
     case 11: // weapon catalogue
         laboPage_->Open();

@@ -12,6 +12,7 @@
 #include "engine/ui/ui_player.h"
 #include "home/home_screen.h"
 #include "home/request_list.h"
+#include "home/research_page.h"
 #include "home/training_list.h"
 #include "home/weapon_catalogue.h"
 #include "model/corps_record.h"
@@ -236,6 +237,60 @@ TEST(HomeGolden, TheWeaponCatalogue)
     db->OnDescriptionEvent(UI_EVENT_INPUT);
     p_pad_get_state(0)->triggered = 0;
     EXPECT_FALSE(db->HasPreview());
+    script.reset();
+}
+
+// The research page: the weapon types of the corps with their levels, and
+// the dialog of the tank's next level, then bought.
+TEST(HomeGolden, TheResearchPage)
+{
+    const std::string root = OSTREVAN_BINARY_DIR "/windowsroot";
+    script::StoryScreenScope screen(root);
+    ASSERT_TRUE(screen.ok) << "no OpenGL 3.3 device (SDL_VIDEODRIVER=offscreen?)";
+    model::SetModelDataRoot(root + "/");
+    CreateGameSingletons();
+    model::KVORDocument& doc = *model::GetGameDocument();
+    model::MyCorpsInfo_t& corps = doc.corps().getCorpsInfo();
+    corps.Init();
+    corps.ClearUnits();
+    doc.turn().ruleOptions().fill(0);
+    corps.SetFunds(250000);
+    for (int n : {3854, 3801, 2001, 4001})
+        corps.AddUnit(doc, n, -1, -1);
+    doc.setDevelopPoints(3801, 350); // level 1 of 3
+    doc.setDevelopPoints(2001, 100000); // all three levels
+    model::GetHomeEntryState().pendingCommand = 0;
+
+    auto script = std::make_unique<GoldenScript>();
+    auto* home = new GMainWinHome(1920, 1080);
+    home->SetParent(script.get(), HOME_CHILD_ID);
+    script->SetChild(home, HOME_CHILD_ID);
+    home->Enter();
+    Frames(screen, *home, 60);
+    ASSERT_TRUE(home->Ready());
+    home->SelectGroup(HOME_GROUP_LABORATORY);
+    Frames(screen, *home, 20);
+    home->ExecuteCommand(HOME_GROUP_LABORATORY, 0, false);
+    Frames(screen, *home, 40);
+    auto* page = dynamic_cast<GHomeLaboResearch*>(home->CurrentPage());
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->Weapons().size(), 4u);
+    auto* list = dynamic_cast<UIListObject*>(page->Layout(0)->GetListObject(0));
+    for (int row = 0; row < 4; ++row)
+        if (page->Weapons()[size_t(row)] == 3854) {
+            list->SetCursor(0, 0, 0, row, true);
+            page->OnListEvent(UI_LIST_EVENT_ROW_MOVED);
+        }
+    Frames(screen, *home, 5);
+    EXPECT_EQ(Shot(screen, *home, "home_research_list"), "");
+
+    page->OnListEvent(UI_LIST_EVENT_DECIDE);
+    Frames(screen, *home, 20);
+    ASSERT_TRUE(page->DialogOpen());
+    EXPECT_EQ(Shot(screen, *home, "home_research_dialog"), "");
+    page->OnResearchDialogEvent(UI_EVENT_INPUT, kResearchAccept);
+    EXPECT_LT(corps.funds, 250000);
+    EXPECT_EQ(doc.getDevelopPoints(3854), 200u);
     script.reset();
 }
 
