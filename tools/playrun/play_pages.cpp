@@ -6,7 +6,10 @@
 #include "home/home_figures.h"
 #include "home/home_screen.h"
 #include "home/request_list.h"
+#include "home/research_page.h"
 #include "home/training_list.h"
+#include "home/weapon_catalogue.h"
+#include "home/weapon_research.h"
 #include "model/corps_record.h"
 #include "model/corps_state.h"
 #include "model/document_parts.h"
@@ -126,6 +129,60 @@ void PrintVars(PlayRun& run, const std::vector<std::string>& names)
     }
 }
 
+bool CataloguePageShown(GMainWinHome& home)
+{
+    return home.LaboPage() && home.LaboPage()->IsActive();
+}
+
+bool ResearchPageShown(GMainWinHome& home)
+{
+    return CurrentPage<ov::home::GHomeLaboResearch>(home) != nullptr;
+}
+
+std::string FilterTokens(const char* name, const ov::home::CatalogueFilter& f)
+{
+    return std::string(name) + "=" + std::to_string(f.value[0]) + "," + std::to_string(f.value[1]) + "," +
+           std::to_string(f.value[2]) + "," + std::to_string(f.value[3]);
+}
+
+// The catalogue: its display list, both filters, the page, whether the
+// detail shows, the description's lines and the preview's camera.
+void PrintCatalogue(PlayRun& run, const std::vector<std::string>&)
+{
+    GMainWinHome* home = PlayRun::Home();
+    ov::home::GDatabase* db = home && home->LaboPage() ? home->LaboPage()->Catalogue() : nullptr;
+    if (!db) {
+        run.Print("catalogue none");
+        return;
+    }
+    std::string list = "list=";
+    for (size_t i = 0; i < db->Display().size(); ++i)
+        list += (i ? "," : "") + std::to_string(db->Display()[i]->number);
+    run.Print(list);
+    run.Print(FilterTokens("applied", db->Applied()) + " " + FilterTokens("edited", db->Edited()) +
+              " page=" + std::to_string(db->Page()) + " detail=" + (db->DetailAvailable() ? "1" : "0") +
+              " selected=" + std::to_string(db->Selected() ? db->Selected()->number : -1));
+    for (const std::string& line : db->DescriptionLines())
+        run.Print("line=" + PlayUtf8(line));
+    run.Print("preview=" + std::string(db->HasPreview() ? "1" : "0") +
+              " distance=" + std::to_string(int(db->PreviewDistanceNow())) +
+              " angle=" + std::to_string(db->PreviewAngle()));
+}
+
+// Research: points and level of every weapon type with a development entry.
+void PrintResearch(PlayRun& run, const std::vector<std::string>&)
+{
+    ov::model::KVORDocument* doc = Doc(run);
+    if (!doc)
+        return;
+    for (int i = 0; i < doc->tables().getDevelopCount(); ++i) {
+        const int number = doc->tables().getDevelopAt(i).weaponNo;
+        run.Print("research weapon=" + std::to_string(number) +
+                  " points=" + std::to_string(doc->getDevelopPoints(number)) +
+                  " level=" + std::to_string(ov::home::ResearchStepOf(*doc, number).level));
+    }
+}
+
 } // namespace
 
 const std::vector<PlayPage>& PlayPages()
@@ -133,6 +190,8 @@ const std::vector<PlayPage>& PlayPages()
     static const std::vector<PlayPage> pages{
         {"request", RequestPageShown},
         {"training", TrainingPageShown},
+        {"catalogue", CataloguePageShown},
+        {"research", ResearchPageShown},
     };
     return pages;
 }
@@ -142,6 +201,7 @@ const std::vector<PlayPrint>& PlayPrints()
     static const std::vector<PlayPrint> prints{
         {"corps", PrintCorps}, {"panel", PrintPanel}, {"page", PrintPage},
         {"title", PrintTitle}, {"vars", PrintVars},
+        {"catalogue", PrintCatalogue}, {"research", PrintResearch},
     };
     return prints;
 }

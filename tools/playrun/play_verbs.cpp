@@ -262,7 +262,7 @@ const std::vector<PlayVerb>& PlayVerbs()
         {"corps", 2, 4, Corps,
          "corps character N INJURY TREATED | option N V | entry REASON VALUE | funds N"},
         {"shot", 1, 1, Shot, "shot NAME                the screen as SHOTS/NAME.png"},
-        {"print", 1, -1, Print, "print corps | panel | page | title | vars NAME..."},
+        {"print", 1, -1, Print, "print corps | panel | page | title | vars NAME... | catalogue | research"},
     };
     return verbs;
 }
