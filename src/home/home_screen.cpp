@@ -14,6 +14,7 @@
 #include "home/hangar_sell.h"
 #include "home/home_page.h"
 #include "home/request_list.h"
+#include "home/research_page.h"
 #include "home/soldier_pages.h"
 #include "home/training_list.h"
 #include "host/base/log.h"
@@ -454,7 +455,7 @@ void GMainWinHome::ExecuteCommand(int group, int item, bool fromScript)
     case 10: // research
         if (!units)
             return;
-        standin();
+        OpenPage(new GHomeLaboResearch(this));
         return;
     case 11: // weapon catalogue
         laboPage_->Open();

@@ -8,8 +8,11 @@
 #include "home/home_figures.h"
 #include "home/home_screen.h"
 #include "home/request_list.h"
+#include "home/research_page.h"
 #include "home/soldier_pages.h"
 #include "home/training_list.h"
+#include "home/weapon_catalogue.h"
+#include "home/weapon_research.h"
 #include "model/corps_record.h"
 #include "model/corps_state.h"
 #include "model/document_parts.h"
@@ -179,6 +182,60 @@ void PrintFacilities(PlayRun& run, const std::vector<std::string>&)
     run.Print(line);
 }
 
+bool CataloguePageShown(GMainWinHome& home)
+{
+    return home.LaboPage() && home.LaboPage()->IsActive();
+}
+
+bool ResearchPageShown(GMainWinHome& home)
+{
+    return CurrentPage<ov::home::GHomeLaboResearch>(home) != nullptr;
+}
+
+std::string FilterTokens(const char* name, const ov::home::CatalogueFilter& f)
+{
+    return std::string(name) + "=" + std::to_string(f.value[0]) + "," + std::to_string(f.value[1]) + "," +
+           std::to_string(f.value[2]) + "," + std::to_string(f.value[3]);
+}
+
+// The catalogue: its display list, both filters, the page, whether the
+// detail shows, the description's lines and the preview's camera.
+void PrintCatalogue(PlayRun& run, const std::vector<std::string>&)
+{
+    GMainWinHome* home = PlayRun::Home();
+    ov::home::GDatabase* db = home && home->LaboPage() ? home->LaboPage()->Catalogue() : nullptr;
+    if (!db) {
+        run.Print("catalogue none");
+        return;
+    }
+    std::string list = "list=";
+    for (size_t i = 0; i < db->Display().size(); ++i)
+        list += (i ? "," : "") + std::to_string(db->Display()[i]->number);
+    run.Print(list);
+    run.Print(FilterTokens("applied", db->Applied()) + " " + FilterTokens("edited", db->Edited()) +
+              " page=" + std::to_string(db->Page()) + " detail=" + (db->DetailAvailable() ? "1" : "0") +
+              " selected=" + std::to_string(db->Selected() ? db->Selected()->number : -1));
+    for (const std::string& line : db->DescriptionLines())
+        run.Print("line=" + PlayUtf8(line));
+    run.Print("preview=" + std::string(db->HasPreview() ? "1" : "0") +
+              " distance=" + std::to_string(int(db->PreviewDistanceNow())) +
+              " angle=" + std::to_string(db->PreviewAngle()));
+}
+
+// Research: points and level of every weapon type with a development entry.
+void PrintResearch(PlayRun& run, const std::vector<std::string>&)
+{
+    ov::model::KVORDocument* doc = Doc(run);
+    if (!doc)
+        return;
+    for (int i = 0; i < doc->tables().getDevelopCount(); ++i) {
+        const int number = doc->tables().getDevelopAt(i).weaponNo;
+        run.Print("research weapon=" + std::to_string(number) +
+                  " points=" + std::to_string(doc->getDevelopPoints(number)) +
+                  " level=" + std::to_string(ov::home::ResearchStepOf(*doc, number).level));
+    }
+}
+
 } // namespace
 
 PlayResult PlayOpenHomePage(PlayRun& run, const PlayStep& step, int)
@@ -200,6 +257,8 @@ const std::vector<PlayPage>& PlayPages()
         std::vector<PlayPage> v{
             {"request", RequestPageShown},
             {"training", TrainingPageShown},
+            {"catalogue", CataloguePageShown},
+            {"research", ResearchPageShown},
         };
         for (const HomeCommandPage& p : kCommandPages)
             v.push_back({p.name, p.shown});
@@ -214,6 +273,7 @@ const std::vector<PlayPrint>& PlayPrints()
         {"corps", PrintCorps}, {"panel", PrintPanel}, {"page", PrintPage},
         {"title", PrintTitle}, {"vars", PrintVars},
         {"characters", PrintCharacters}, {"facilities", PrintFacilities},
+        {"catalogue", PrintCatalogue}, {"research", PrintResearch},
     };
     return prints;
 }

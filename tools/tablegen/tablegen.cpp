@@ -20,6 +20,8 @@
 //     description, value)
 //   tablegen invest   SRC OUT            nine investment rows of 157 bytes
 //   tablegen broker   SRC OUT            arms broker records of 521 bytes (number, name, offers)
+//   tablegen weapondesc SRC OUT          weapon descriptions of 1,114 bytes (number, name,
+//     three short texts, description; a text may fill its field without a zero)
 
 #include <cstdint>
 #include <cstdio>
@@ -410,11 +412,43 @@ int Broker(const std::string& src, const std::string& out)
     return 0;
 }
 
+// A weapon description row: number, name, three short texts, description
+// (the cells after the fifth are the description's own commas).
+int WeaponDesc(const std::string& src, const std::string& out)
+{
+    auto rows = Rows(src);
+    std::string data;
+    auto field = [](std::string& rec, size_t off, size_t cap, const std::string& utf8, const std::string& where) {
+        std::string s = ToSjis(utf8, where);
+        if (s.size() > cap)
+            Fail(where + ": text \"" + utf8 + "\" longer than " + std::to_string(cap) + " bytes in Shift-JIS");
+        std::memcpy(&rec[off], s.data(), s.size());
+    };
+    for (size_t r = 0; r < rows.size(); ++r) {
+        Row row{rows[r], Where(src, r)};
+        std::string rec(1114, '\0');
+        const long number = row.num(0);
+        if (number < 0 || number > 0xFFFF)
+            Fail(row.where + ": weapon number out of range");
+        Put(rec, 0, uint64_t(number), 2);
+        field(rec, 2, 64, row.at(1), row.where);
+        for (size_t k = 0; k < 3; ++k)
+            field(rec, 66 + 8 * k, 8, row.at(2 + k), row.where);
+        std::string description = row.at(5);
+        for (size_t c = 6; c < row.cells.size(); ++c)
+            description += "," + row.cells[c];
+        field(rec, 90, 1024, description, row.where);
+        data += rec;
+    }
+    WriteAll(out, data);
+    return 0;
+}
+
 } // namespace
 
 constexpr char kToolUsage[] = "usage: tablegen text SRC OUT | research WEAPON_SRC SRC OUT | skill SRC OUT | chara SRC OUT |\n"
                                "       soldier SRC OUT | officer SRC OUT | develop SRC OUT | devtree SRC OUT | scenario SRC OUT SIZE | invest SRC OUT |\n"
-                               "       broker SRC OUT\n";
+                               "       broker SRC OUT | weapondesc SRC OUT\n";
 
 int main(int argc, char** argv)
 {
@@ -450,6 +484,8 @@ int main(int argc, char** argv)
         return need(3), Invest(a[1], a[2]);
     if (mode == "broker")
         return need(3), Broker(a[1], a[2]);
+    if (mode == "weapondesc")
+        return need(3), WeaponDesc(a[1], a[2]);
     std::fprintf(stderr, "tablegen: unknown mode %s\n", mode.c_str());
     return ToolUsageError(kToolUsage);
 }
