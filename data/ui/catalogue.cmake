@@ -1,5 +1,5 @@
 # The weapon catalogue and the research page: their layouts and the icons of
-# the detail panel (66 property icons, the mount, type, board and move icons).
+# the detail panel (66 property icons and the movement kinds 16-19).
 foreach(layout 170_kyo_database 171_kyo_databasefilter 525_slg_inf_win_weaponinf 160_weapon_study_list
                163_weapon_study_dialog)
   string(TOUPPER ${layout} upper)
@@ -32,24 +32,8 @@ foreach(k RANGE 1 66)
   endif()
   catalogue_icon(WEP_PROPERTY/ICN_WEP_PROP_${n}.QVA dial 40 40 ${hand} 8 ${colour})
 endforeach()
-foreach(k RANGE 1 8)
-  catalogue_icon(WEP_MOUNT/ICN_WEP_MOUNT_00${k}.QVA dial 36 36 ${k} 8 E0E0E0FF)
-  catalogue_icon(TYPE/ICN_TYPE_BOARD_0${k}.QVA frame 40 40 E0D080FF 403010E0)
-endforeach()
-foreach(k RANGE 0 47)
-  if(k LESS 10)
-    set(n 0${k})
-  else()
-    set(n ${k})
-  endif()
-  math(EXPR hand "${k} % 8")
-  catalogue_icon(TYPE/ICN_TYPE_ARM_${n}.QVA dial 40 40 ${hand} 8 A0D0FFFF)
-endforeach()
-foreach(k RANGE 0 19)
-  if(k LESS 10)
-    set(n 0${k})
-  else()
-    set(n ${k})
-  endif()
-  catalogue_icon(TYPE/ICN_TYPE_MOVE_${n}.QVA frame 40 40 90F090FF 103010E0)
+# The mount, unit type, boarding class and movement kind 0-15 icons are the
+# hangar's (home_hangar.cmake); the catalogue adds the movement kinds past them.
+foreach(k RANGE 16 19)
+  catalogue_icon(TYPE/ICN_TYPE_MOVE_${k}.QVA frame 40 40 90F090FF 103010E0)
 endforeach()

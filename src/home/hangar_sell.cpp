@@ -7,7 +7,7 @@
 #include "engine/ui/ui_player.h"
 #include "home/home_figures.h"
 #include "home/home_screen.h"
-#include "home/page_services.h"
+#include "home/page_objects.h"
 #include "model/corps_record.h"
 #include "model/corps_state.h"
 #include "model/document_parts.h"
@@ -44,12 +44,6 @@ std::recursive_mutex g_hangarPageLock;
 KVORDocument* SellDoc()
 {
     return ov::model::GetGameDocument();
-}
-
-void ShowObject(UIBaseObject* o, bool shown)
-{
-    if (o)
-        SetUITreeVisible(o, shown, true);
 }
 
 void SetObjectText(UIPlayer* layout, const char* name, long long v)

@@ -1,5 +1,7 @@
 #include "home/hangar_units.h"
 
+#include "home/armament_property_texts.h"
+
 #include "engine/core/name_hash.h"
 #include "engine/ui/list_object.h"
 #include "engine/ui/text_table.h"
@@ -155,9 +157,9 @@ void ShowSlotRows(UIPlayer* layout, KVORDocument& doc, const CorpsUnitRecord& un
         if (UIBaseObject* o = Child(row, "KYO_UL_SLOT_PRICE"))
             o->SetText(std::to_string(arms->armsValue5).c_str());
         if (UIBaseObject* o = Child(row, "KYO_UL_SLOT_PROP_A"))
-            o->SetText(HangarText(ArmamentPropertyTextA(arms->flags)));
+            o->SetText(HangarText(ArmamentPropertyTextA(uint32_t(arms->flags))));
         if (UIBaseObject* o = Child(row, "KYO_UL_SLOT_PROP_B"))
-            o->SetText(HangarText(ArmamentPropertyTextB(arms->flags)));
+            o->SetText(HangarText(ArmamentPropertyTextB(uint32_t(arms->flags))));
         if (UIBaseObject* o = Child(row, "KYO_UL_SLOT_FLAG"))
             o->SetText(HangarText((arms->flags & 0x80) ? kFlag80Set : kFlag80Clear));
         if (UIBaseObject* o = Child(row, "KYO_UL_SLOT_ATTACK")) {
@@ -308,30 +310,6 @@ UnitGauges ComputeUnitGauges(KVORDocument& doc, const CorpsUnitRecord& unit, con
     g.fuelFull = ResearchedFuel(doc, weapon, unit.armamentSet);
     g.fuel = GaugeShare(g.fuelNow, g.fuelFull);
     return g;
-}
-
-uint32_t ArmamentPropertyTextA(int flags)
-{
-    const bool f40 = flags & 0x40, f08 = flags & 0x08, f10 = flags & 0x10;
-    if (f40 && f08)
-        return f10 ? 0x3B429E00u : 0x273D93FAu;
-    if (f40)
-        return f10 ? 0x0C9E0EBCu : 0u;
-    if (f08)
-        return f10 ? 0xE410B480u : 0xF86FB97Au;
-    return f10 ? 0xD3CC243Cu : 0u;
-}
-
-uint32_t ArmamentPropertyTextB(int flags)
-{
-    const bool f1 = flags & 0x1, f2 = flags & 0x2;
-    if (f1 && f2)
-        return 0xA7339323u;
-    if (f1)
-        return 0x95C398D3u;
-    if (f2)
-        return 0x580F4F27u;
-    return 0x8908FCACu;
 }
 
 const char* HangarText(uint32_t id)

@@ -96,9 +96,6 @@ UnitGauges ComputeUnitGauges(ov::model::KVORDocument& doc, const ov::model::Corp
 // part / whole as a gauge value; 0 when whole is 0 or less.
 float GaugeShare(double part, double whole);
 
-// Text ids of an armament's property texts by its flag word (0: none).
-uint32_t ArmamentPropertyTextA(int flags);
-uint32_t ArmamentPropertyTextB(int flags);
 // The text of a text id of the message tables, or "".
 const char* HangarText(uint32_t id);
 

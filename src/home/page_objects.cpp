@@ -5,9 +5,6 @@
 #include "engine/ui/ui_draw_device.h"
 #include "engine/ui/ui_player.h"
 #include "home/home_screen.h"
-#include "platform/p_achievement.h"
-#include "script/game_script_output.h"
-#include "script/story_window.h"
 
 #include <cstdio>
 
@@ -78,15 +75,6 @@ const char* MessageTextById(uint32_t id)
     const TextDataMgr* texts = GetTextDataMgr();
     const char* text = texts ? texts->GetText(id) : nullptr;
     return text ? text : "";
-}
-
-void UnlockHomeAchievement(GMainWinHome* home, int number)
-{
-    p_achievement_unlock(number, 1);
-    if (!home)
-        return;
-    if (auto* story = dynamic_cast<script::GWinScript*>(home->GetParent()))
-        story->Output().SetMessageFlag(true);
 }
 
 std::string CharacterPortraitPath(int portrait)

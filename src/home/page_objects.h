@@ -1,8 +1,11 @@
 // Small writers of layout objects that the personnel and facility pages
 // share: texts by object name, numbers, gauges, pictures, the level marks,
-// the message-table texts by id and the achievement notice in the story's
-// message window. A missing layout or object is simply skipped.
+// the message-table texts by id (and, through page_services.h, the
+// achievement notice in the story's message window). A missing layout or
+// object is simply skipped.
 #pragma once
+
+#include "home/page_services.h"
 
 #include <cstdint>
 #include <string>
@@ -32,10 +35,6 @@ void ShowLevelMark(UIPlayer* layout, UIBaseObject* root, int level);
 
 // A text of the message table by its id, "" when the table has none.
 const char* MessageTextById(uint32_t id);
-
-// Unlocks an achievement and asks the story's message window (the home
-// screen's parent script window) to show its notice on the next key press.
-void UnlockHomeAchievement(GMainWinHome* home, int number);
 
 // "/UI/CHARA/CHARA_%03d.QVA" of a portrait number.
 std::string CharacterPortraitPath(int portrait);

@@ -6,6 +6,7 @@
 #include "home/home_figures.h"
 #include "home/home_screen.h"
 #include "home/weapon_research.h"
+#include "host/base/text_code.h"
 #include "model/corps_record.h"
 #include "model/corps_state.h"
 #include "model/document_parts.h"

@@ -4,6 +4,7 @@
 // counts, and tab stepping.
 #include "app/broker_table.h"
 #include "engine/core/byte_io.h"
+#include "home/armament_property_texts.h"
 #include "home/hangar_buy.h"
 #include "home/hangar_sell.h"
 #include "home/hangar_units.h"
@@ -112,7 +113,7 @@ TEST(HangarPropertyTexts, FlagWordsPickTheTexts)
 {
     struct Case
     {
-        int flags;
+        uint32_t flags;
         uint32_t a, b;
     };
     const Case cases[] = {

@@ -44,7 +44,7 @@ using namespace ov;
 using namespace ov::home;
 
 const std::string kPersonnelRoot = std::string(OSTREVAN_BINARY_DIR) + "/windowsroot/";
-constexpr uint32_t kDecide = 0x4, kCancel = 0x2;
+constexpr uint32_t kPersonnelDecide = 0x4, kPersonnelCancel = 0x2;
 
 class PersonnelScript : public GWinScriptBase
 {
@@ -156,7 +156,7 @@ TEST_F(PersonnelPages, HiringPaysTheCostEmptiesTheSlotAndEndsWithTheLastCandidat
 
     page->OnListEvent(UI_LIST_EVENT_DECIDE, 0);
     ASSERT_TRUE(page->CheckOpen());
-    page->OnCheckEvent(UI_EVENT_INPUT, kDecide);
+    page->OnCheckEvent(UI_EVENT_INPUT, kPersonnelDecide);
     EXPECT_EQ(Corps().funds, 0) << "funds equal to the cost";
     EXPECT_EQ(Corps().characters[3].useByte, 1);
     EXPECT_EQ(int16_t(Corps().selections[1]), -1);
@@ -167,15 +167,15 @@ TEST_F(PersonnelPages, HiringPaysTheCostEmptiesTheSlotAndEndsWithTheLastCandidat
 
     // Not enough funds: refused, the check stays and nothing changes.
     page->OnListEvent(UI_LIST_EVENT_DECIDE, 0);
-    page->OnCheckEvent(UI_EVENT_INPUT, kDecide);
+    page->OnCheckEvent(UI_EVENT_INPUT, kPersonnelDecide);
     EXPECT_TRUE(page->CheckOpen());
     EXPECT_EQ(Corps().characters[4].useByte, 0);
-    page->OnCheckEvent(UI_EVENT_INPUT, kCancel);
+    page->OnCheckEvent(UI_EVENT_INPUT, kPersonnelCancel);
     EXPECT_FALSE(page->CheckOpen());
 
     Corps().SetFunds(100);
     page->OnListEvent(UI_LIST_EVENT_DECIDE, 0);
-    page->OnCheckEvent(UI_EVENT_INPUT, kDecide);
+    page->OnCheckEvent(UI_EVENT_INPUT, kPersonnelDecide);
     EXPECT_EQ(page->Count(), 0);
     EXPECT_TRUE(page->Closing()) << "the last candidate hired";
     Frames(40);
@@ -202,11 +202,11 @@ TEST_F(PersonnelPages, TheBarracksCapacityRefusesAndTheThirtiethMemberUnlocksTwo
     auto* page = Open<GHomeSoldierEmployment>(HOME_GROUP_SOLDIERS, 2);
     ASSERT_NE(page, nullptr);
     page->OnListEvent(UI_LIST_EVENT_DECIDE, 0);
-    page->OnCheckEvent(UI_EVENT_INPUT, kDecide);
+    page->OnCheckEvent(UI_EVENT_INPUT, kPersonnelDecide);
     EXPECT_TRUE(page->CheckOpen()) << "two members, factor 2";
     EXPECT_EQ(Corps().CountCharacters(), 2);
     EXPECT_TRUE(Achievements().empty());
-    page->OnCheckEvent(UI_EVENT_INPUT, kCancel);
+    page->OnCheckEvent(UI_EVENT_INPUT, kPersonnelCancel);
 
     // Room for a 30th member: achievements 21 and 10.
     model::InvestRecord roomy = Doc().tables().getInvestRecord(6);
@@ -218,7 +218,7 @@ TEST_F(PersonnelPages, TheBarracksCapacityRefusesAndTheThirtiethMemberUnlocksTwo
         Member(n);
     ASSERT_EQ(Corps().CountCharacters(), 29);
     page->OnListEvent(UI_LIST_EVENT_DECIDE, 0);
-    page->OnCheckEvent(UI_EVENT_INPUT, kDecide);
+    page->OnCheckEvent(UI_EVENT_INPUT, kPersonnelDecide);
     EXPECT_EQ(Corps().CountCharacters(), 30);
     EXPECT_EQ(Achievements(), (std::vector<int>{21, 10}));
     Doc().tables().setInvestRecord(6, kept);
@@ -236,7 +236,7 @@ TEST_F(PersonnelPages, DismissalTakesTheMemberOffItsUnitAndTheLastOneClosesThePa
     ASSERT_EQ(page->Count(), 1);
     EXPECT_EQ(page->Detail().unit, Corps().units[size_t(slot)].GetName());
     page->OnListEvent(UI_LIST_EVENT_DECIDE, 0);
-    page->OnCheckEvent(UI_EVENT_INPUT, kDecide);
+    page->OnCheckEvent(UI_EVENT_INPUT, kPersonnelDecide);
     EXPECT_EQ(Corps().characters[2].useByte, 0);
     EXPECT_EQ(Corps().units[size_t(slot)].characterIndex1, 0) << "the unit lost its crew";
     EXPECT_EQ(Achievements(), std::vector<int>{24});
@@ -272,15 +272,15 @@ TEST_F(PersonnelPages, TreatmentNeedsABedStoppingAlwaysWorksAndTheCrewLeavesItsU
 
     page->OnListEvent(UI_LIST_EVENT_DECIDE, 0);
     EXPECT_EQ(page->CheckAction(), SOLDIER_TEXT_START_TREATMENT);
-    page->OnCheckEvent(UI_EVENT_INPUT, kDecide);
+    page->OnCheckEvent(UI_EVENT_INPUT, kPersonnelDecide);
     EXPECT_TRUE(page->CheckOpen()) << "a sixth patient at level 3";
     EXPECT_EQ(newcomer.treatment, 0);
-    page->OnCheckEvent(UI_EVENT_INPUT, kCancel);
+    page->OnCheckEvent(UI_EVENT_INPUT, kPersonnelCancel);
 
     page->SelectRow(1);
     page->OnListEvent(UI_LIST_EVENT_DECIDE, 1);
     EXPECT_EQ(page->CheckAction(), SOLDIER_TEXT_STOP_TREATMENT);
-    page->OnCheckEvent(UI_EVENT_INPUT, kDecide);
+    page->OnCheckEvent(UI_EVENT_INPUT, kPersonnelDecide);
     EXPECT_FALSE(page->CheckOpen());
     EXPECT_EQ(Corps().characters[10].treatment, 0);
     EXPECT_EQ(Corps().units[size_t(slot)].characterIndex1, 0) << "a treatment change takes the crew off";
@@ -289,7 +289,7 @@ TEST_F(PersonnelPages, TreatmentNeedsABedStoppingAlwaysWorksAndTheCrewLeavesItsU
 
     page->SelectRow(0);
     page->OnListEvent(UI_LIST_EVENT_DECIDE, 0);
-    page->OnCheckEvent(UI_EVENT_INPUT, kDecide);
+    page->OnCheckEvent(UI_EVENT_INPUT, kPersonnelDecide);
     EXPECT_EQ(newcomer.treatment, 1) << "a bed is free now";
 }
 
@@ -310,7 +310,7 @@ TEST_F(PersonnelPages, RenovationBuysLevelsWithTheBuildingAnimationAndTheTopAchi
     page->OnBaseMenuEvent(UI_LIST_EVENT_DECIDE, 3);
     ASSERT_TRUE(page->DialogOpen());
     EXPECT_EQ(page->Type(), 7);
-    page->OnDialogEvent(UI_EVENT_INPUT, kDecide);
+    page->OnDialogEvent(UI_EVENT_INPUT, kPersonnelDecide);
     EXPECT_EQ(Corps().funds, 0);
     EXPECT_EQ(Doc().turn().getRuleOptionRaw(70), 4);
     EXPECT_EQ(page->BuildingFrom(), 0);
@@ -320,9 +320,9 @@ TEST_F(PersonnelPages, RenovationBuysLevelsWithTheBuildingAnimationAndTheTopAchi
     EXPECT_FALSE(page->BuildingRunning()) << "the dialog takes keys again";
 
     // Short of funds: nothing changes.
-    page->OnDialogEvent(UI_EVENT_INPUT, kDecide);
+    page->OnDialogEvent(UI_EVENT_INPUT, kPersonnelDecide);
     EXPECT_EQ(Doc().turn().getRuleOptionRaw(70), 4);
-    page->OnDialogEvent(UI_EVENT_INPUT, kCancel);
+    page->OnDialogEvent(UI_EVENT_INPUT, kPersonnelCancel);
     EXPECT_FALSE(page->DialogOpen());
     Frames(30);
 
@@ -331,7 +331,7 @@ TEST_F(PersonnelPages, RenovationBuysLevelsWithTheBuildingAnimationAndTheTopAchi
     Corps().SetFunds(int(step8) + 1);
     page->OnBaseMenuEvent(UI_LIST_EVENT_DECIDE, 2);
     ASSERT_TRUE(page->DialogOpen());
-    page->OnDialogEvent(UI_EVENT_INPUT, kDecide);
+    page->OnDialogEvent(UI_EVENT_INPUT, kPersonnelDecide);
     EXPECT_EQ(Doc().turn().getRuleOptionRaw(69), 9);
     EXPECT_EQ(Achievements(), (std::vector<int>{20, 20, 13, 4}));
     EXPECT_EQ(page->BuildingTo(), 2);
@@ -340,7 +340,7 @@ TEST_F(PersonnelPages, RenovationBuysLevelsWithTheBuildingAnimationAndTheTopAchi
 
     // At the top level the purchase only closes the dialog.
     const int funds = Corps().funds;
-    page->OnDialogEvent(UI_EVENT_INPUT, kDecide);
+    page->OnDialogEvent(UI_EVENT_INPUT, kPersonnelDecide);
     EXPECT_FALSE(page->DialogOpen());
     EXPECT_EQ(Corps().funds, funds);
     Frames(30);
@@ -350,7 +350,7 @@ TEST_F(PersonnelPages, RenovationBuysLevelsWithTheBuildingAnimationAndTheTopAchi
     EXPECT_EQ(page->OpenSubMenu(), 1);
     page->OnSubMenuEvent(1, UI_LIST_EVENT_DECIDE_ENDED, 1);
     EXPECT_EQ(page->Type(), 1);
-    page->OnDialogEvent(UI_EVENT_INPUT, kCancel);
+    page->OnDialogEvent(UI_EVENT_INPUT, kPersonnelCancel);
     Frames(30);
     page->OnSubMenuEvent(1, UI_LIST_EVENT_CANCEL, 0);
     Frames(30);
@@ -372,7 +372,7 @@ TEST_F(PersonnelPages, TheChosenAdjutantTakesOverAtTheNextEntryAfterABattle)
     page->SelectColumn(1);
     page->OnListEvent(UI_LIST_EVENT_DECIDE, 1);
     ASSERT_TRUE(page->DialogOpen());
-    page->OnDialogEvent(UI_EVENT_INPUT, kDecide);
+    page->OnDialogEvent(UI_EVENT_INPUT, kPersonnelDecide);
     EXPECT_FALSE(page->DialogOpen());
     EXPECT_EQ(GetAdjutantNumber(Corps(), 1), 2);
     EXPECT_TRUE(page->Marked(1));
@@ -386,7 +386,7 @@ TEST_F(PersonnelPages, TheChosenAdjutantTakesOverAtTheNextEntryAfterABattle)
 
     page->SelectColumn(1);
     page->OnListEvent(UI_LIST_EVENT_DECIDE, 1);
-    page->OnDialogEvent(UI_EVENT_INPUT, kDecide);
+    page->OnDialogEvent(UI_EVENT_INPUT, kPersonnelDecide);
     page->OnListEvent(UI_LIST_EVENT_CANCEL, 0);
     Frames(30);
     EXPECT_EQ(home_->CurrentPage(), nullptr);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -252,7 +253,7 @@ TEST(CataloguePreview, CameraCirclesAtTheZoomsDistanceAndZoomZeroActsAsTen)
     EXPECT_FLOAT_EQ(ground.target[1], 0.0f);
     for (int layer : {1, 2})
         EXPECT_FLOAT_EQ(PreviewCameraAt(300.0f, 1.0f, layer).target[1], -50.0f);
-    const PreviewCamera quarter = PreviewCameraAt(300.0f, float(M_PI / 2), 4);
+    const PreviewCamera quarter = PreviewCameraAt(300.0f, float(std::numbers::pi / 2), 4);
     EXPECT_NEAR(quarter.eye[0], 0.0f, 1e-3);
     EXPECT_NEAR(quarter.eye[2], 300.0f, 1e-3);
 }
