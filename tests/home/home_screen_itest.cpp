@@ -148,7 +148,7 @@ TEST_F(HomeScreenRun, EnteringShowsTheFacilityGroupAndTheCorpsFigures)
     EXPECT_EQ(home_->ButtonText(5), Sjis("施設改修"));
     EXPECT_EQ(home_->PanelText("funds"), "12345");
     EXPECT_EQ(home_->PanelText("land_units"), "1");
-    EXPECT_EQ(home_->PanelText("land_capacity"), "1") << "one unit per hangar at level 0";
+    EXPECT_EQ(home_->PanelText("land_capacity"), "10") << "the demo's land hangar holds ten units at level 0";
     EXPECT_FALSE(home_->IsHangarOverCapacity());
     EXPECT_EQ(script_->vars["Rank"], 0);
     EXPECT_TRUE(home_->LaboPage() && home_->LaboPage()->IsPrepared());
@@ -317,8 +317,8 @@ TEST_F(HomeScreenRun, TheResearchPageBuysALevelThroughItsDialog)
 
 TEST_F(HomeScreenRun, AHangarOverCapacityOpensTheSellPageOnTheFirstFrameOnce)
 {
-    // Hangar factors of the demo's level 0 are below two units.
-    for (int i = 0; i < 6; ++i)
+    // The demo's land hangar holds ten units at level 0.
+    for (int i = 0; i < 12; ++i)
         Corps().AddUnit(*model::GetGameDocument(), 3854, -1, -1);
     ASSERT_TRUE(home_->IsHangarOverCapacity());
     home_->Enter();

@@ -267,8 +267,8 @@ TEST_F(PersonnelPages, TreatmentNeedsABedStoppingAlwaysWorksAndTheCrewLeavesItsU
     ASSERT_NE(page, nullptr);
     ASSERT_EQ(page->Count(), 6);
     EXPECT_EQ(page->RowTurns(0), -1) << "not under treatment";
-    // The demo medical amount at level 3 is 16: a share of ceil(16 / 5) = 4.
-    EXPECT_EQ(page->RowTurns(1), 8) << "injury 30 / 4 rounded up";
+    // The demo medical amount at level 3 is 1.15: a share of ceil(1.15 / 5) = 1.
+    EXPECT_EQ(page->RowTurns(1), 30) << "injury 30 / 1 rounded up";
 
     page->OnListEvent(UI_LIST_EVENT_DECIDE, 0);
     EXPECT_EQ(page->CheckAction(), SOLDIER_TEXT_START_TREATMENT);
