@@ -165,7 +165,7 @@ TEST_F(DialogGolden, ForecastResultShownAgain)
 {
     doc().corps().getCharacterRecord(0).skillEntry[1] = 23; // the attacker's skill label shows again
     GWinTacForecast* f = Forecast(0, 0);
-    f->OnPCFooterCallback(nullptr, 1, 0, 0, 0);
+    f->OnPCFooterCallback(nullptr, 0, 1, 0, 0);
     GetUIPlayerMgr()->Update(1.0f);
     ASSERT_TRUE(f->ShowResult());
     for (int i = 0; i < 40; ++i) {
@@ -181,7 +181,7 @@ TEST_F(DialogGolden, PackMergeSupplyAndRepair)
     {
         auto* pack = Attach(new GWinWeaponChange(0, 0, 0, 0), 11);
         pack->TakeRequest({ov::REQ_ARMAMENT, 0, 0, 0}, nullptr);
-        pack->OnPCFooterCallback(nullptr, 8, 0, 0, 0);
+        pack->OnPCFooterCallback(nullptr, 0, 8, 0, 0);
         Shoot("dialog_pack");
         pack->Close(0);
         GetUIPlayerMgr()->Update(1.0f);
