@@ -124,10 +124,6 @@ struct ForecastAsker
     }
     void Frame(GMainWinTactics& screen)
     {
-        if (const int map = MapCommandValue(); map != 0 && !wrapped_) {
-            p_register_window_proc(map, CountingMapWinProc);
-            wrapped_ = true;
-        }
         if (auto* f = dynamic_cast<GWinTacForecast*>(screen.FindChild(tacchild::FORECAST));
             f && f->IsVisible() && footerTexts.empty()) {
             for (const char* t : f->Footer()->CurrentTexts())
@@ -135,10 +131,12 @@ struct ForecastAsker
             slotList = f->SlotList();
         }
         ov::model::KVORDocument* doc = tacdoc::Doc();
-        if (started || !wrapped_ || !doc || !tacdoc::isWaitingForUi() ||
-            doc->turn().phase().GetCurrentSide() != 0 || doc->turn().phase().GetPhase() != 5)
+        if (started || !doc || !tacdoc::isWaitingForUi() || doc->turn().phase().GetCurrentSide() != 0 ||
+            doc->turn().phase().GetPhase() != 5 || MapCommandValue() == 0)
             return;
         started = true;
+        // This run's map command window has long registered itself by now.
+        p_register_window_proc(MapCommandValue(), CountingMapWinProc);
         // The record is filled while the turn thread holds still, as the rules fill it.
         found = FindBattle(*doc, who, &record);
         if (!found)
@@ -176,9 +174,6 @@ struct ForecastAsker
         const std::string label = tacdlg::Sjis(utf8);
         return std::find(footerTexts.begin(), footerTexts.end(), label) != footerTexts.end();
     }
-
-private:
-    bool wrapped_ = false;
 };
 
 struct ForecastRoundTrip : ForecastEntry
