@@ -9,10 +9,10 @@
 
 #include "app/footer_util.h"
 #include "model/document_event.h"
-#include "rules/after_move_exec.h"
-#include "rules/battle_calc.h"
+#include "rules/actions/after_move_exec.h"
+#include "rules/battle/battle_calc.h"
 #include "rules/mapwin/map_win.h"
-#include "rules/screen_waits.h"
+#include "rules/framework/screen_waits.h"
 #include "rules/turn/turn_screens.h"
 #include "system/p_message.h"
 #include "tactical_windows/dialog_support.h"
