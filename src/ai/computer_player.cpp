@@ -35,7 +35,13 @@ public:
         }
     }
     void notify(int number, int p1, int p2) override { screens_.post(uint32_t(number), p1, p2); }
-    void trigger(int, int, int, int, int) override {}
+    // The computer's attacks, captures and losses reach the scenario's events
+    // and the hex command dialog as a person's do.
+    void trigger(int occurrence, int a, int b, int c, int d) override { screens_.trigger(occurrence, a, b, c, d); }
+    void showHexCommand(int command, int code, int troop, int col, int row) override
+    {
+        screens_.showHexCommand(command, code, troop, col, row);
+    }
 
 private:
     TurnScreens& screens_;

@@ -161,6 +161,12 @@ void ResetDocumentForNewGame()
         doc->turn().ruleOptions()[static_cast<size_t>(INVEST_OPTION_FIRST + k)] = 0;
 }
 
+void SetDocumentStoryGame(bool on)
+{
+    if (KVORDocument* doc = GetGameDocument())
+        doc->turn().setStory(on);
+}
+
 void SetDocumentCorpsName(const char* name)
 {
     KVORDocument* doc = GetGameDocument();

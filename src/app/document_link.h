@@ -33,6 +33,9 @@ void ApplyRuleClassOptions();
 // The new-game reset of the document: rule class options applied, campaign
 // flag cleared, characters and corps reset, investment settings 0.
 void ResetDocumentForNewGame();
+// Marks the document's game as a story game (the story screen does, so the
+// battles it starts go back to it).
+void SetDocumentStoryGame(bool on);
 // Names the document's corps (at most 36 bytes, Shift-JIS).
 void SetDocumentCorpsName(const char* name);
 std::string DocumentCorpsName();

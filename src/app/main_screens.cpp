@@ -527,6 +527,7 @@ void GMainWinAdv::OnCreate()
         {DIALOG_RETRY, 6}, {DIALOG_QUIT, 3}, {DIALOG_CLEAR, 11}, {DIALOG_BACK, 6}};
     for (auto [id, question] : dialogs)
         AddChild(this, new GDialog(question, -1, -1), id);
+    SetDocumentStoryGame(true);
     loader_ = std::thread([this] { Loader(); });
 }
 

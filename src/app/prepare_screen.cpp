@@ -92,14 +92,15 @@ AStageBriefing* GMainWinPrepare::Briefing()
     return dynamic_cast<AStageBriefing*>(FindChild(PREPARE_STAGE_CHILD));
 }
 
-void GMainWinPrepare::OnPCFooterCallback(void*, int result, int action, int first, int second)
+void GMainWinPrepare::OnPCFooterCallback(void*, int menu, int button, int first, int second)
 {
-    AppLog("callback footer command ret=%d action=%d p0=%d p1=%d", result, action, first, second);
-    // The footer's buttons reach the stage data window as the pad bits the
-    // keys would make; its confirm comes only this way.
+    AppLog("callback footer command menu=%d ret=%d p0=%d p1=%d", menu, button, first, second);
+    // The footer's buttons (the clicked entry's button number, after the
+    // menu's) reach the stage data window as the pad bits the keys would
+    // make; its confirm comes only this way.
     if (state_ == 11)
-        if (AStageBriefing* briefing = Briefing(); briefing && FooterButtonMask(result) != 0)
-            briefing->HandleInput(*FooterButtonToPadInput(result));
+        if (AStageBriefing* briefing = Briefing(); briefing && FooterButtonMask(button) != 0)
+            briefing->HandleInput(*FooterButtonToPadInput(button));
 }
 
 void GMainWinPrepare::LoadPrepareData()

@@ -7,6 +7,7 @@
 #include "engine/ui/ui_player_mgr.h"
 #include "host/base/le_bytes.h"
 #include "host/base/log.h"
+#include "model/campaign_globals.h"
 #include "model/game_document.h"
 #include "model/script_variables.h"
 #include "platform/p_pad.h"
@@ -349,8 +350,19 @@ void GWinScript::StoreStateToCampaign()
 
 void GWinScript::RestoreStateFromCampaign()
 {
-    if (!RestoreFromSave(GetSystemDataRecord().Campaign(), script_record::SIZE))
+    // The campaign's variables are the global state (a save writes it over
+    // the record's table the same way); a state that never held a script
+    // leaves the record's own table.
+    SystemDataRecord& record = GetSystemDataRecord();
+    if (!model::GetGlobalScriptState().GetScriptName().empty())
+        model::GetGlobalScriptState().Write(record.ScriptVariables());
+    if (!RestoreFromSave(record.Campaign(), script_record::SIZE))
         StartScript(firstStory_.c_str(), 0, -1);
+}
+
+std::string GWinScript::GetNextScriptName() const
+{
+    return model::NextScenarioName();
 }
 
 bool GWinScript::RestoreFromSave(const uint8_t* record, size_t size)

@@ -73,7 +73,12 @@ public:
     // state of the system data. A record that cannot be restored starts the
     // first story script anew.
     void StoreStateToCampaign() override;
+    // Goes on from the campaign's script variables as they stand now (the
+    // battle between may have changed them: its events write the stage's
+    // clear flag there), at the place the state was stored.
     void RestoreStateFromCampaign() override;
+    // The scenario the script's last 'J' named, "" when none is pending.
+    std::string GetNextScriptName() const override;
 
     // The screens' side.
     bool RunScript(const char* name, int first, int second) override

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
 namespace ov::rules {
 namespace {
 
@@ -213,6 +216,65 @@ TEST_F(TurnPhaseSteps, CargoLoopsAndOutOfRangeIndexesAreSafe)
     EXPECT_EQ(seen, ov::model::kMaxCargoDepth);
     PlaceCargo(doc(), 0, 9, false, hooks); // no such carrier
     EXPECT_EQ(seen, ov::model::kMaxCargoDepth);
+}
+
+TEST_F(TurnPhaseSteps, ACorpsUnitsDeploymentTellsTheScreensInOrder)
+{
+    int weapon = -1;
+    for (int n = 1; n < 10000 && weapon < 0; ++n)
+        if (doc().tables().isWeaponKnown(n))
+            weapon = n;
+    ASSERT_GE(weapon, 0);
+    doc().sides().getSide(0).unitCapacity = 4;
+    std::vector<std::array<int, 3>> told;
+    const DeployNotice record = [&](uint32_t m, int s, int i) { told.push_back({int(m), s, i}); };
+    using Told = std::vector<std::array<int, 3>>;
+
+    // Turn 1: the piece is announced before and after; no closing notice yet.
+    doc().turn().phase().SetTurn(1);
+    EXPECT_EQ(DeployCorpsUnit(doc(), -1, 4, 4, 0, weapon, 0, 0, false, record), 0);
+    EXPECT_EQ(told, (Told{{MSG_TROOP_DEPLOYED, 0, 0}, {MSG_TROOP_ADDED, 0, 0}}));
+
+    // After turn 1 the deployment ends with the battle-screen notice, even when it fails.
+    told.clear();
+    doc().turn().phase().SetTurn(2);
+    EXPECT_EQ(DeployCorpsUnit(doc(), -1, 4, 4, 0, weapon, 0, 0, false, record), 1);
+    EXPECT_EQ(told, (Told{{MSG_TROOP_DEPLOYED, 0, 1}, {MSG_BATTLE_DIALOG, -1, -1}, {MSG_TROOP_ADDED, 0, 1}}));
+    told.clear();
+    EXPECT_EQ(DeployCorpsUnit(doc(), -1, 4, 4, 0, 29999, 0, 0, false, record), -1);
+    EXPECT_EQ(told, (Told{{MSG_BATTLE_DIALOG, -1, -1}}));
+    told.clear();
+    doc().turn().phase().SetTurn(1);
+    EXPECT_EQ(DeployCorpsUnit(doc(), -1, 4, 4, 0, 29999, 0, 0, false, record), -1);
+    EXPECT_TRUE(told.empty());
+}
+
+TEST_F(TurnPhaseSteps, WithEveryTroopNumberTakenTheReserveGivesOneMore)
+{
+    int weapon = -1;
+    for (int n = 1; n < 10000 && weapon < 0; ++n)
+        if (doc().tables().isWeaponKnown(n))
+            weapon = n;
+    ASSERT_GE(weapon, 0);
+    // Four slots: a capacity of 2, both numbers taken, and a reserve of 2.
+    doc().sides().getSide(0).unitCapacity = 2;
+    doc().scenario().extraSlots[0] = 2;
+    for (int i = 0; i < 2; ++i) {
+        auto& t = Put(0, i, i, 0);
+        t.weaponNo = uint16_t(weapon);
+        t.unitDefNo1 = uint16_t(i + 1);
+    }
+    ASSERT_EQ(doc().sides().findFreeTroopNumber(0), -1);
+    const int index = DeployCorpsUnit(doc(), -1, 5, 5, 0, weapon, 0, 0, false);
+    ASSERT_EQ(index, 2);
+    EXPECT_EQ(doc().sides().getTroop(0, index).unitDefNo1, 3);
+    EXPECT_EQ(doc().sides().getSide(0).unitCapacity, 3);
+    EXPECT_EQ(doc().scenario().extraSlots[0], 1);
+    // A reserve of one is never drawn on, though a slot is still free.
+    EXPECT_EQ(DeployCorpsUnit(doc(), -1, 5, 5, 0, weapon, 0, 0, false), -1);
+    EXPECT_EQ(doc().sides().getSide(0).unitCapacity, 3);
+    EXPECT_EQ(doc().scenario().extraSlots[0], 1);
+    doc().scenario().extraSlots[0] = 0;
 }
 
 TEST_F(TurnPhaseSteps, ReplenishAndRepairAreLimitedByTheFunds)

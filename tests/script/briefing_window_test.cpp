@@ -224,9 +224,10 @@ TEST_F(PrepareWithBriefing, TheFooterConfirmStartsTheBattle)
     bool clicked = false;
     const int next = Run(screen, [&](GMainWinPrepare& s) {
         if (!clicked && Child(s)->GetState() == GWinTacData::STATE_SHOWING) {
-            s.OnPCFooterCallback(nullptr, 4, 3, 0, 0); // the page button
+            // As the footer calls it: menu 0, then the button.
+            s.OnPCFooterCallback(nullptr, 0, 4, 3, 2); // the page button
             EXPECT_EQ(Child(s)->GetPage(), 1);
-            s.OnPCFooterCallback(nullptr, 1, 3, 0, 0); // decide
+            s.OnPCFooterCallback(nullptr, 0, 1, 3, 1); // decide
             clicked = true;
         }
     });

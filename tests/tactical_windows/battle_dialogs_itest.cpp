@@ -150,3 +150,27 @@ INSTANTIATE_TEST_SUITE_P(RealScreen, WorkerDialog, ::testing::ValuesIn(WORKER_CA
                          });
 
 } // namespace
+
+// A computer side's capture of a person-played base: the turn thread asks
+// for the hex command dialog, which opens on the main thread.
+TEST_F(BattleDialogEntry, TheTurnThreadsHexCommandOpensTheResultDialog)
+{
+    std::thread worker;
+    std::atomic<bool> asked{false};
+    const int status = Play("wait phase 0 5\n"
+                            "wait open 66\n"
+                            "frames 5\n"
+                            "quit\n",
+                            [&](GMainWinTactics& screen) {
+                                AppTurnScreens* screens = screen.TurnThreadScreens();
+                                if (asked || !screens || !tacdoc::isWaitingForUi())
+                                    return;
+                                asked = true;
+                                worker = std::thread([screens] { screens->showHexCommand(107, 0, 0, 1, 1); });
+                            });
+    if (worker.joinable())
+        worker.join();
+    EXPECT_EQ(status, 0) << log;
+    EXPECT_FALSE(pad.Failed()) << log;
+    EXPECT_TRUE(asked) << log;
+}

@@ -314,6 +314,17 @@ TEST_F(TacScreenFixture, EventTroopJoinsTheMapNearItsHex)
         EXPECT_EQ(screen->PlaceEventTroop(b[0], b[1], b[2], b[3], b[4]), -1)
             << "weapon " << b[1] << " side " << b[4];
     EXPECT_EQ(doc.sides().countValidTroops(0), before + 1);
+
+    // After turn 1 a deployment, placed or not, ends with the battle screen's one-text notice.
+    AWindow* notice = screen->FindChild(68);
+    ASSERT_NE(notice, nullptr);
+    notice->Close(0);
+    const int turn = doc.turn().phase().GetTurn();
+    doc.turn().phase().SetTurn(2);
+    EXPECT_EQ(screen->PlaceEventTroop(-1, 29999, model.col, model.row, 1), -1);
+    EXPECT_TRUE(notice->IsVisible());
+    notice->Close(0);
+    doc.turn().phase().SetTurn(turn);
 }
 
 TEST_F(TacScreenFixture, CommandMenuFocusAndLeave)

@@ -2,6 +2,7 @@
 #include "rules/turn/reinforcements.h"
 
 #include "model/game_document.h"
+#include "model/game_messages.h"
 #include "rules/map_state.h"
 #include "rules/search/deploy_search.h"
 
@@ -105,10 +106,22 @@ bool FindDeployPlace(KVORDocument& doc, int side, int index, ReinforcementPlace&
 }
 
 int DeployCorpsUnit(KVORDocument& doc, int character, int col, int row, int side, int weapon, int armamentSet,
-                    int members, bool inBase)
+                    int members, bool inBase, const DeployNotice& notify)
 {
+    const auto tell = [&](uint32_t message, int s, int i) {
+        if (notify)
+            notify(message, s, i);
+    };
+    // After turn 1 the screens hear that the deployment is over, whether or not it placed anything.
+    const auto finished = [&](int index) {
+        if (doc.turn().phase().GetTurn() > 1)
+            tell(MSG_BATTLE_DIALOG, -1, -1);
+        if (index >= 0)
+            tell(MSG_TROOP_ADDED, side, index);
+        return index;
+    };
     if (side < 0 || side > 7 || !doc.map().isInsideMap(col, row) || !doc.tables().isWeaponKnown(weapon))
-        return -1;
+        return finished(-1);
     const WeaponInfo_t& w = doc.tables().getWeaponInfo(weapon);
     KVORHexRangeReinforceDeploy search(doc, side, w, col, row);
     search.setBaseMode(false);
@@ -118,12 +131,25 @@ int DeployCorpsUnit(KVORDocument& doc, int character, int col, int row, int side
         const HexPositionEntry& e = search.getPositionList().At(0);
         col = e.col, row = e.row;
     }
-    // The troop arrays hold the side's capacity: without a free slot there
-    // is no room, and nothing is written past them.
-    const int number = doc.sides().findFreeTroopNumber(side);
+    // The troop arrays hold the side's capacity and its reserve: without a
+    // free slot there is no room, and nothing is written past them.
     const int index = doc.sides().findReusableTroopSlot(side);
+    int number = index < 0 ? -1 : doc.sides().findFreeTroopNumber(side);
+    bool grown = false;
+    if (index >= 0 && number < 0) {
+        // Every troop number is taken: the reserve gives one more, though a
+        // reserve of a single number is never drawn on.
+        int8_t& reserve = doc.scenario().extraSlots[size_t(side)];
+        ov::model::SideRecord& record = doc.sides().getSide(side);
+        if (reserve >= 2) {
+            reserve = int8_t(reserve - 1);
+            record.unitCapacity = uint16_t(record.unitCapacity + 1);
+            number = record.unitCapacity;
+            grown = true;
+        }
+    }
     if (number < 0 || index < 0)
-        return -1;
+        return finished(-1);
 
     TroopRecord t;
     if (placed)
@@ -144,6 +170,7 @@ int DeployCorpsUnit(KVORDocument& doc, int character, int col, int row, int side
     t.unitDefNo1 = uint16_t(number);
     t.side = uint8_t(side);
     t.condition = 100;
+    tell(MSG_TROOP_DEPLOYED, side, index);
     doc.sides().getTroop(side, index) = t;
     doc.buildTroopWeaponState(side, index, true);
     TroopRecord& stored = doc.sides().getTroop(side, index);
@@ -156,11 +183,13 @@ int DeployCorpsUnit(KVORDocument& doc, int character, int col, int row, int side
     if (placed) {
         doc.sides().getSide(side).memberTotal += uint32_t(m);
         doc.setHexTroop(col, row, w.GetLayer(), side + 1, index);
+        if (grown)
+            doc.buildSortedTroopList(side, 0, false);
         scoutAround(doc, col, row, side, index);
         if (named)
             doc.sides().getSideWeaponTable(side).SetCharacterUsed(character);
     }
-    return index;
+    return finished(index);
 }
 
 } // namespace ov::rules

@@ -4,6 +4,7 @@
 
 #include "rules/doc_adapter.h"
 
+#include <cstdint>
 #include <functional>
 
 namespace ov::rules {
@@ -39,14 +40,24 @@ inline constexpr int kDeployRadius = 10;
 // side it may enter); false: nowhere this turn.
 bool FindDeployPlace(KVORDocument& doc, int side, int index, ReinforcementPlace& out);
 
+// What a corps unit's deployment tells the screens, in this order: the troop's
+// piece is about to change (MSG_TROOP_DEPLOYED, before the record is stored),
+// the deployment is over after turn 1 (MSG_BATTLE_DIALOG, also when nothing
+// was deployed) and a new troop stands (MSG_TROOP_ADDED, only on success).
+// side and index name the troop; both are -1 with a deployment that failed.
+using DeployNotice = std::function<void(uint32_t message, int side, int index)>;
+
 // A corps unit (or a troop a scenario event places) joins `side` near
 // (col, row): present at the nearest free hex within kDeployRadius where its
 // weapon may stand, else absent until the next turn's reinforcements.
 // `character` -1 is none; a named character (key below 500) goes aboard and
 // the side's character-use set takes it. `armamentSet` and `members` 0 are
 // the weapon's. The new troop's index, or -1 (bad side or hex, unknown
-// weapon, no troop number or free slot). The screens are the caller's to tell.
+// weapon, no troop number or free slot). The troop arrays hold the side's
+// capacity and reserve, so a deployment takes a free slot and never grows
+// them; when every troop number is taken, a reserve of two or more moves one
+// number into the capacity.
 int DeployCorpsUnit(KVORDocument& doc, int character, int col, int row, int side, int weapon, int armamentSet,
-                    int members, bool inBase);
+                    int members, bool inBase, const DeployNotice& notify = {});
 
 } // namespace ov::rules

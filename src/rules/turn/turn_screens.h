@@ -45,6 +45,12 @@ public:
     {
         (void)occurrence, (void)a, (void)b, (void)c, (void)d;
     }
+    // The hex command dialog for an action the turn thread ran (called on
+    // the turn thread, before the action changes the hex); nothing by default.
+    virtual void showHexCommand(int command, int code, int troop, int col, int row)
+    {
+        (void)command, (void)code, (void)troop, (void)col, (void)row;
+    }
 };
 
 // The rules' screen link over the turn thread's screens: a request goes out
@@ -58,6 +64,10 @@ public:
     void sendRequest(int number, intptr_t param, zqCEvent& answer) override;
     void notify(int number, int p1, int p2) override { screens_.send(uint32_t(number), p1, p2); }
     void trigger(int occurrence, int a, int b, int c, int d) override { screens_.trigger(occurrence, a, b, c, d); }
+    void showHexCommand(int command, int code, int troop, int col, int row) override
+    {
+        screens_.showHexCommand(command, code, troop, col, row);
+    }
 
 private:
     TurnScreens& screens_;

@@ -22,6 +22,13 @@ public:
             onTrigger(occurrence, a, b, c, d);
     }
     std::function<void(int, int, int, int, int)> onTrigger;
+    // The battle screen's hex command dialog, for actions of the turn thread.
+    void showHexCommand(int command, int code, int troop, int col, int row) override
+    {
+        if (onHexCommand)
+            onHexCommand(command, code, troop, col, row);
+    }
+    std::function<void(int, int, int, int, int)> onHexCommand;
 };
 
 // Runs the application window's queued messages on the main thread for up

@@ -144,6 +144,16 @@ void DumpPlayer(int layer, UIPlayer* player, void* data)
 
 } // namespace
 
+void PadPointerTo(int vx, int vy)
+{
+    PushMotion(vx, vy);
+}
+
+void PadPointerButton(int button, bool down)
+{
+    PushButton(button, down);
+}
+
 bool WriteUiDump(const std::string& path)
 {
     std::ofstream out(path);

@@ -75,6 +75,13 @@ private:
     bool failed_ = false, quit_ = false;
 };
 
+// The pointer to a point of the 1920 x 1080 virtual screen, and a mouse
+// button (1 left, 2 middle, 3 right) down or up where it is, through the
+// window's events as a player's mouse gives them (the pad script's own steps;
+// other tools' scripts too).
+void PadPointerTo(int vx, int vy);
+void PadPointerButton(int button, bool down);
+
 // Writes the shown layouts' visible objects (layer, name key, text, fill
 // rate, picture) to the file, one a line; false when it cannot be written.
 bool WriteUiDump(const std::string& path);

@@ -244,20 +244,22 @@ void GMainWinTactics::RunEventAction(int action, int a, int b, int c, int d, int
 }
 
 // A troop an event places: character a (-1 none) with weapon b for side
-// e (1-based) near column c, row d, as a corps unit joins the map. The new
-// troop's piece goes on the map at once; its index, or -1.
+// e (1-based) near column c, row d, as a corps unit joins the map. The
+// deployment's notices come straight to this screen, on its own thread: the
+// piece updates, the battle-screen dialog after turn 1, the new piece on the
+// map. Its index, or -1.
 int GMainWinTactics::PlaceEventTroop(int a, int b, int c, int d, int e)
 {
     if (!doc_)
         return -1;
     const int side = (e - 1) & 15;
-    const int index = ov::rules::DeployCorpsUnit(*doc_, a, c, d, side, b, 0, 0, false);
-    if (index < 0) {
+    const int index = ov::rules::DeployCorpsUnit(*doc_, a, c, d, side, b, 0, 0, false,
+                                                 [this](uint32_t message, int s, int i) {
+                                                     const int16_t record[3] = {int16_t(s), int16_t(i), int16_t(s)};
+                                                     HandleMessage(message, reinterpret_cast<uintptr_t>(record), 0);
+                                                 });
+    if (index < 0)
         OV_LOG_WARN("tactics", "event troop: weapon %d for side %d at %d,%d was not placed", b, e, c, d);
-        return -1;
-    }
-    const int16_t record[3] = {int16_t(side), int16_t(index), int16_t(side)};
-    HandleMessage(ov::MSG_TROOP_ADDED, reinterpret_cast<uintptr_t>(record), 0);
     return index;
 }
 

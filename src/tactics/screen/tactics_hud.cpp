@@ -148,12 +148,21 @@ void GMainWinTactics::InstallHudHooks()
             op->ShowMessage(text);
             return true;
         };
-    if (auto* result = dynamic_cast<TacCommandResultPort*>(FindChild(66)); result && mapThread_)
+    auto* result = dynamic_cast<TacCommandResultPort*>(FindChild(66));
+    if (result && mapThread_)
         mapThread_->SetHexCommandHooks(
             [result](int command, int side, int troop, int col, int row) {
                 result->ShowHexCommand(command, side, troop, col, row);
             },
             [result](int col, int row) { result->RememberHexLand(col, row); });
+    // The turn thread shows its own actions' result (a computer side taking
+    // a base of a person-played one): the hex's land is remembered as the
+    // call comes, before the action changes it.
+    if (result && screens_)
+        screens_->onHexCommand = [result](int command, int side, int troop, int col, int row) {
+            result->RememberHexLand(col, row);
+            result->ShowHexCommand(command, side, troop, col, row);
+        };
 }
 
 void GMainWinTactics::SetHighlightedTroop(int side, int index)

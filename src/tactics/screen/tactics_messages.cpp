@@ -465,6 +465,9 @@ int GMainWinTactics::HandleMessage(uint32_t message, uintptr_t a, intptr_t b)
             w->Open(0);
         return 1;
     case ov::MSG_BATTLE_DIALOG:
+        // A corps unit's deployment after turn 1 ends with the one-text notice.
+        if (AWindow* w = FindChild(68))
+            w->Open(0);
         return 1;
     default:
         return 0;

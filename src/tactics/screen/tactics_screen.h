@@ -194,6 +194,8 @@ public:
     bool ScriptRunning() const { return scriptRunning_; }
     const std::vector<int>& EliminatedSides() const { return eliminated_; }
     int GetCurrentSide() const { return currentSide_; }
+    // How the turn thread reaches this screen while a battle runs; null before it starts.
+    AppTurnScreens* TurnThreadScreens() const { return screens_.get(); }
     void SetUpWindows();
     // The start button's display-mode step (mode 3 only with the first flag byte set).
     void CycleDisplayMode();

@@ -1,0 +1,268 @@
+// playrun's verbs: the player's input, the waits, the corps fixture, the
+// pictures and the prints.
+#include "play_script.h"
+
+#include "app/footer_util.h"
+#include "app/main_screens.h"
+#include "app/save_load_window.h"
+#include "engine/ui/list_object.h"
+#include "home/home_screen.h"
+#include "host/base/image_codec.h"
+#include "model/corps_record.h"
+#include "model/corps_state.h"
+#include "model/data_access.h"
+#include "model/document_parts.h"
+#include "model/game_document.h"
+#include "model/game_variables.h"
+#include "model/home_entry.h"
+#include "platform/p_capture.h"
+#include "platform/p_pad.h"
+#include "tactics/screen/tac_pad_script.h"
+
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+
+namespace {
+
+constexpr int kLeftButton = 1;
+constexpr int kShotFrames = 60; // a picture not taken by then is not coming
+
+// A step that waits for a condition, at most kPlayUntilLimit frames.
+PlayResult WaitFor(PlayRun& run, const PlayStep& s, int frame, bool met)
+{
+    if (met)
+        return PlayResult::Done;
+    if (frame >= kPlayUntilLimit)
+        return run.Fail(s, "not met in " + std::to_string(kPlayUntilLimit) + " frames");
+    return PlayResult::Wait;
+}
+
+// new-game: the title's menu, its new game, the first slot and a corps name,
+// as a player gives them; done when the story screen runs.
+PlayResult NewGame(PlayRun& run, const PlayStep& s, int frame)
+{
+    auto* menu = dynamic_cast<GMainWinMainMenu*>(PlayRun::ScreenKind() == KIND_MAIN_MENU ? PlayRun::Screen() : nullptr);
+    switch (run.phase) {
+    case 0: // the title waits for the player
+        if (menu && menu->GetState() == 7 && !menu->IsMenuOpen()) {
+            p_pad_inject(PAD_LEFT, 1);
+            run.phase = 1;
+        }
+        break;
+    case 1: // the menu opened: its new game
+        if (menu && menu->IsMenuOpen()) {
+            menu->OnMenuSelect(UI_LIST_EVENT_DECIDE, MENU_NEW_GAME);
+            run.phase = 2;
+        }
+        break;
+    case 2: // the slots: the first, confirmed, then the name entry
+        if (GWinSaveLoad* slots = menu ? menu->GetSaveLoad() : nullptr; slots && !slots->IsBusy()) {
+            slots->MoveCursor(0);
+            slots->Choose();
+            if (slots->IsConfirming())
+                slots->Choose();
+            run.phase = 3;
+        }
+        break;
+    default:
+        if (PlayRun::ScreenKind() == KIND_STORY)
+            return PlayResult::Done;
+        break;
+    }
+    return WaitFor(run, s, frame, false);
+}
+
+PlayResult Pad(PlayRun& run, const PlayStep& s, int frame)
+{
+    long long bits = 0;
+    if (!PlayNumber(s.words[1], 0, UINT32_MAX, &bits))
+        return run.Fail(s, "BITS is not a number");
+    if (frame == 0)
+        p_pad_inject(uint32_t(bits), 1);
+    return frame == 0 ? PlayResult::Wait : PlayResult::Done;
+}
+
+PlayResult Click(PlayRun& run, const PlayStep& s, int frame)
+{
+    long long x = 0, y = 0;
+    if (!PlayNumber(s.words[1], 0, 1919, &x) || !PlayNumber(s.words[2], 0, 1079, &y))
+        return run.Fail(s, "X Y lie outside the 1920 x 1080 screen");
+    if (frame == 0) {
+        PadPointerTo(int(x), int(y));
+        PadPointerButton(kLeftButton, true);
+        return PlayResult::Wait;
+    }
+    PadPointerButton(kLeftButton, false);
+    return PlayResult::Next;
+}
+
+PlayResult Footer(PlayRun& run, const PlayStep& s, int)
+{
+    long long n = 0;
+    if (!PlayNumber(s.words[1], 0, 8, &n))
+        return run.Fail(s, "N is not a footer button (0-8)");
+    CFooterUtil* f = CFooterUtil::ClickableFooter();
+    if (!f || !f->PressButton(int(n)))
+        return run.Fail(s, "no footer menu offers button " + std::to_string(n));
+    return PlayResult::Next;
+}
+
+PlayResult Advance(PlayRun& run, const PlayStep& s, int)
+{
+    long long n = 0;
+    if (!PlayNumber(s.words[1], 0, 100000, &n))
+        return run.Fail(s, "N is not a frame count");
+    run.advanceFrames = int(n);
+    return PlayResult::Done;
+}
+
+PlayResult Choose(PlayRun& run, const PlayStep& s, int)
+{
+    long long n = 0;
+    if (!PlayNumber(s.words[1], -1, 63, &n))
+        return run.Fail(s, "I is not an item (-1 for none)");
+    run.chooseItem = int(n);
+    return PlayResult::Done;
+}
+
+PlayResult Wait(PlayRun& run, const PlayStep& s, int frame)
+{
+    long long n = 0;
+    if (!PlayNumber(s.words[1], 0, 1000000, &n))
+        return run.Fail(s, "N is not a frame count");
+    return frame >= n ? PlayResult::Done : PlayResult::Wait;
+}
+
+PlayResult Until(PlayRun& run, const PlayStep& s, int frame)
+{
+    const std::string& what = s.words[1];
+    long long v = 0;
+    if ((what == "screen" || what == "window") && s.words.size() == 3) {
+        if (!PlayNumber(s.words[2], 0, 255, &v))
+            return run.Fail(s, "KIND is not a window kind");
+        const bool met = what == "screen" ? PlayRun::ScreenKind() == v : run.WindowShown(int(v));
+        return WaitFor(run, s, frame, met);
+    }
+    if (what == "page" && s.words.size() == 3) {
+        if (s.words[2] == "none") {
+            ov::home::GMainWinHome* home = PlayRun::Home();
+            return WaitFor(run, s, frame, home && !home->CurrentPage() && !home->PageOpen());
+        }
+        const auto& pages = PlayPages();
+        auto page = std::find_if(pages.begin(), pages.end(), [&](const PlayPage& p) { return s.words[2] == p.name; });
+        if (page == pages.end())
+            return run.Fail(s, "no page " + s.words[2]);
+        ov::home::GMainWinHome* home = PlayRun::Home();
+        return WaitFor(run, s, frame, home && page->shown(*home));
+    }
+    if (what == "var" && s.words.size() == 4) {
+        if (!PlayNumber(s.words[3], INT32_MIN, INT32_MAX, &v))
+            return run.Fail(s, "V is not a number");
+        int value = 0;
+        const bool met = ov::model::GetGameVariable(s.words[2].c_str(), value) && value == v;
+        return WaitFor(run, s, frame, met);
+    }
+    return run.Fail(s, "until screen KIND | window KIND | page NAME | var NAME V");
+}
+
+// corps character N INJURY TREATED | option N V | entry REASON VALUE | funds N
+PlayResult Corps(PlayRun& run, const PlayStep& s, int)
+{
+    ov::model::KVORDocument* doc = ov::model::GetGameDocument();
+    if (!doc)
+        return run.Fail(s, "no game document");
+    ov::model::MyCorpsInfo_t& corps = doc->corps().getCorpsInfo();
+    const std::string& what = s.words[1];
+    long long a = 0, b = 0, c = 0;
+    auto args = [&](size_t n) { return s.words.size() == n + 2; };
+    if (what == "character" && args(3)) {
+        if (!PlayNumber(s.words[2], 1, ov::model::kCharacterCapacity - 1, &a) ||
+            !PlayNumber(s.words[3], 0, UINT16_MAX, &b) || !PlayNumber(s.words[4], 0, 255, &c))
+            return run.Fail(s, "character N (1-799) INJURY (0-65535) TREATED (0-255)");
+        ov::model::CharacterRecord& m = corps.characters[size_t(a)];
+        if (m.useByte == 0) {
+            m.useByte = 1;
+            m.number = uint16_t(a);
+        }
+        m.conditionValue = uint16_t(b);
+        m.treatment = uint8_t(c);
+        return PlayResult::Done;
+    }
+    if (what == "option" && args(2)) {
+        auto& options = doc->turn().ruleOptions();
+        if (!PlayNumber(s.words[2], 0, static_cast<long long>(options.size()) - 1, &a) || !PlayNumber(s.words[3], 0, 255, &b))
+            return run.Fail(s, "option N V (V 0-255)");
+        options[size_t(a)] = uint8_t(b);
+        return PlayResult::Done;
+    }
+    if (what == "entry" && args(2)) {
+        if (!PlayNumber(s.words[2], 0, 3, &a) || !PlayNumber(s.words[3], INT32_MIN, INT32_MAX, &b))
+            return run.Fail(s, "entry REASON (0-3) VALUE");
+        ov::model::SetHomeEntryReason(int(a), int(b));
+        return PlayResult::Done;
+    }
+    if (what == "funds" && args(1)) {
+        if (!PlayNumber(s.words[2], 0, 99999999, &a))
+            return run.Fail(s, "funds N (0-99999999)");
+        corps.SetFunds(int(a));
+        return PlayResult::Done;
+    }
+    return run.Fail(s, "corps character N INJURY TREATED | option N V | entry REASON VALUE | funds N");
+}
+
+// shot NAME: the next presented frame as SHOTS/NAME.png.
+PlayResult Shot(PlayRun& run, const PlayStep& s, int frame)
+{
+    const std::string& name = s.words[1];
+    if (run.ShotsDir().empty())
+        return run.Fail(s, "no --shots folder");
+    if (name.find('/') != std::string::npos || name.find("..") != std::string::npos)
+        return run.Fail(s, "NAME is a file name, not a path");
+    if (frame == 0) {
+        ResetCapture();
+        p_request_screen_capture(0);
+        return PlayResult::Wait;
+    }
+    int w = 0, h = 0;
+    const std::vector<uint8_t> rgba = CaptureRgba(&w, &h);
+    if (rgba.empty())
+        return frame < kShotFrames ? PlayResult::Wait : run.Fail(s, "no picture was taken");
+    const std::string path = (std::filesystem::path(run.ShotsDir()) / (name + ".png")).string();
+    if (!HostWritePngRgba(path, w, h, rgba.data()))
+        return run.Fail(s, "cannot write " + path);
+    run.Print("shot " + name);
+    return PlayResult::Done;
+}
+
+PlayResult Print(PlayRun& run, const PlayStep& s, int)
+{
+    const auto& prints = PlayPrints();
+    auto p = std::find_if(prints.begin(), prints.end(), [&](const PlayPrint& e) { return s.words[1] == e.name; });
+    if (p == prints.end())
+        return run.Fail(s, "nothing to print named " + s.words[1]);
+    p->print(run, std::vector<std::string>(s.words.begin() + 2, s.words.end()));
+    return PlayResult::Done;
+}
+
+} // namespace
+
+const std::vector<PlayVerb>& PlayVerbs()
+{
+    static const std::vector<PlayVerb> verbs{
+        {"new-game", 0, 0, NewGame, "new-game                 the title's new game: first slot, a corps name, the story"},
+        {"pad", 1, 1, Pad, "pad BITS                 the pad bits pressed for a frame"},
+        {"click", 2, 2, Click, "click X Y                a left click at (X, Y) of the 1920 x 1080 screen"},
+        {"footer", 1, 1, Footer, "footer N                 button N (0-8) of the footer the player can click"},
+        {"advance", 1, 1, Advance, "advance N                shown messages go on after N frames (0: never)"},
+        {"choose", 1, 1, Choose, "choose I                 shown choices are answered with item I (-1: never)"},
+        {"wait", 1, 1, Wait, "wait N                   lets N frames pass"},
+        {"until", 2, 3, Until,
+         "until screen KIND | window KIND | page NAME | var NAME V   (at most 1,800 frames)"},
+        {"corps", 2, 4, Corps,
+         "corps character N INJURY TREATED | option N V | entry REASON VALUE | funds N"},
+        {"shot", 1, 1, Shot, "shot NAME                the screen as SHOTS/NAME.png"},
+        {"print", 1, -1, Print, "print corps | panel | page | title | vars NAME..."},
+    };
+    return verbs;
+}
