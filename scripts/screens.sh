@@ -9,8 +9,8 @@ cd "$(dirname "$0")/.."
 screens=(
   kit_title_menu story_message story_choice kit_save_slots
   tactics_entry tactics_map2 tactics_map2_night tactics_map3_topleft
-  tactics_night tacwin_map6 tacwin_map6_zoom45 tactics_map2_zones
-  kit_options_system end_system_menu dialog_supply hud_select_single
+  tactics_parade tactics_parade_night tacwin_map6 tacwin_map6_zoom45
+  kit_options_system end_system_menu dialog_supply story_page2
 )
 
 out=docs/screens.png
