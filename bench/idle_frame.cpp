@@ -1,16 +1,27 @@
-// CPU cost of the idle loading screen: runs the program's real entry with its
-// real draw device (offscreen video driver unless a display is set) on the demo
-// data, lets the loading screen settle, then measures process CPU time over wall
-// time for a few seconds, once with frame pacing and once without. Prints the
-// share of one core, frames per second and CPU per frame of each run; the
-// paced run's CPU per frame against the unpaced one shows what pacing costs.
+// CPU cost of an idle screen: runs the program's real entry with its real
+// draw device (offscreen video driver unless a display is set) on the demo
+// data, waits for the screen, lets it settle, then measures process CPU time
+// over wall time for a few seconds. Prints the share of one core, frames per
+// second and CPU per frame.
+// - loading: the loading screen, once without frame pacing and once with it;
+//   the paced run's CPU per frame against the unpaced one shows what pacing
+//   costs.
+// - title: the title screen with its prompt, paced, once with frames that
+//   rest (the device draws nothing for a frame equal to the shown one) and
+//   once drawing every frame.
 //
-//   bench/bench_idle_frame [seconds]
+//   bench/bench_idle_frame [seconds] [loading|title]
+#include "app/app_link.h"
+#include "app/main_screens.h"
+#include "app/mode_control.h"
 #include "engine/core/data_file.h"
+#include "host/d3d9/d3d9.h"
+#include "platform/frame_hooks.h"
 #include "platform/p_system.h"
 #include "platform/shell_services.h"
 #include "platform/winmain.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -36,18 +47,42 @@ double WallSeconds()
 struct Figures
 {
     double cpuShare = 0, fps = 0, cpuMsPerFrame = 0;
+    double restedShare = 0; // of the frames measured, those that rested
 };
 
-// Runs the entry; a watcher thread measures from `settle` seconds on for
-// `seconds` seconds and then asks the loop to end.
+// Set on the first frame the screen to measure is up.
+std::atomic<bool> g_ready{false};
+int (*g_appStep)() = nullptr;
+
+int TitleStep()
+{
+    const int r = g_appStep ? g_appStep() : 0;
+    AModeControl* c = GetModeControl();
+    auto* mode = c ? dynamic_cast<GMode*>(c->GetCurrentMode()) : nullptr;
+    auto* menu = mode ? dynamic_cast<GMainWinMainMenu*>(mode->GetScreen()) : nullptr;
+    if (menu && menu->GetState() == 7)
+        g_ready = true;
+    return r;
+}
+
+// Runs the entry; a watcher thread waits for the screen, measures from
+// `settle` seconds on for `seconds` seconds and then asks the loop to end.
 Figures Measure(bool pacing, double settle, double seconds)
 {
     ShellSetFramePacing(pacing);
     Figures f;
     std::thread watcher([&] {
+        for (int i = 0; i < 12000 && !g_ready; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!g_ready) {
+            std::fprintf(stderr, "bench_idle_frame: the screen never came\n");
+            p_request_quit("bench");
+            return;
+        }
         std::this_thread::sleep_for(std::chrono::duration<double>(settle));
         PSystem* sys = GetPSystem();
         const int frames0 = sys ? sys->frameCounter : 0;
+        const uint64_t rested0 = HostD3DRestedFrameCount();
         const double cpu0 = CpuSeconds(), wall0 = WallSeconds();
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
         const int frames1 = sys ? sys->frameCounter : 0;
@@ -55,11 +90,19 @@ Figures Measure(bool pacing, double settle, double seconds)
         f.cpuShare = cpu / wall;
         f.fps = (frames1 - frames0) / wall;
         f.cpuMsPerFrame = frames1 > frames0 ? 1000.0 * cpu / (frames1 - frames0) : 0.0;
+        f.restedShare =
+            frames1 > frames0 ? double(HostD3DRestedFrameCount() - rested0) / (frames1 - frames0) : 0.0;
         p_request_quit("bench");
     });
     WinMain(nullptr, nullptr, nullptr, 1);
     watcher.join();
     return f;
+}
+
+void Print(const char* name, const Figures& f)
+{
+    std::printf("  %s: %5.1f%% of one core, %6.1f frames/s, %.3f ms CPU per frame, %.0f%% of frames rested\n",
+                name, 100 * f.cpuShare, f.fps, f.cpuMsPerFrame, 100 * f.restedShare);
 }
 
 } // namespace
@@ -79,15 +122,31 @@ int main(int argc, char** argv)
     ShellSetProgramDir(dir.string());
     SetDataRoot((std::string(OSTREVAN_BINARY_DIR) + "/windowsroot").c_str());
 
-    // The first run in the process also pays for loading the data and warming
-    // the driver: it is the unpaced one, and each run settles before it measures.
-    const Figures unpaced = Measure(false, 2.0, seconds);
-    const Figures paced = Measure(true, 2.0, seconds);
-    std::printf("idle loading screen, %.1f s each:\n", seconds);
-    std::printf("  paced:   %5.1f%% of one core, %6.1f frames/s, %.3f ms CPU per frame\n",
-                100 * paced.cpuShare, paced.fps, paced.cpuMsPerFrame);
-    std::printf("  unpaced: %5.1f%% of one core, %6.1f frames/s, %.3f ms CPU per frame\n",
-                100 * unpaced.cpuShare, unpaced.fps, unpaced.cpuMsPerFrame);
+    const std::string screen = argc > 2 ? argv[2] : "loading";
+    if (screen == "title") {
+        RegisterAppLink();
+        ShellAppHooks hooks = AppHooks();
+        g_appStep = hooks.appStep;
+        hooks.appStep = TitleStep;
+        RegisterAppHooks(hooks);
+        const Figures rests = Measure(true, 2.0, seconds);
+        g_ready = false;
+        HostD3DSetResting(false);
+        const Figures drawn = Measure(true, 2.0, seconds);
+        std::printf("idle title screen, %.1f s each, paced:\n", seconds);
+        Print("resting", rests);
+        Print("drawing every frame", drawn);
+    } else {
+        // The first run in the process also pays for loading the data and
+        // warming the driver: it is the unpaced one, and each run settles
+        // before it measures.
+        g_ready = true;
+        const Figures unpaced = Measure(false, 2.0, seconds);
+        const Figures paced = Measure(true, 2.0, seconds);
+        std::printf("idle loading screen, %.1f s each:\n", seconds);
+        Print("paced", paced);
+        Print("unpaced", unpaced);
+    }
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     return 0;

@@ -16,6 +16,10 @@ bool ParseBrokerTable(const uint8_t* data, size_t size, std::vector<BrokerRecord
         const uint8_t* p = data + i * BROKER_RECORD_BYTES;
         BrokerRecord r;
         r.number = p[0];
+        size_t length = 0;
+        while (length < BROKER_NAME_BYTES && p[1 + length] != 0)
+            ++length;
+        r.name.assign(reinterpret_cast<const char*>(p + 1), length);
         for (int e = 0; e < BROKER_ENTRIES; ++e) {
             const uint16_t weapon = ov::LoadLE<uint16_t>(p + 17 + 4 * e);
             if (weapon == 0)

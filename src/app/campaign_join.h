@@ -23,7 +23,6 @@ public:
 };
 
 constexpr int CAMPAIGN_OFFICERS = 50;
-constexpr const char* BROKER_TABLE_PATH = "/DATA/INTER/BROKER.DAT";
 
 // Runs the check when "checkcharactor" is 1; true when it ran.
 bool RunCampaignJoinCheck(CampaignVariables& vars, const ov::model::DocumentTables& tables,

@@ -7,6 +7,7 @@
 #include "model/campaign_globals.h"
 #include "model/game_document.h"
 #include "model/game_variables.h"
+#include "model/map_loader.h"
 #include "model/turn_state.h"
 #include "platform/p_fade.h"
 #include "platform/p_sound_front.h"
@@ -101,6 +102,14 @@ void GMainWinPrepare::OnPCFooterCallback(void*, int menu, int button, int first,
     if (state_ == 11)
         if (AStageBriefing* briefing = Briefing(); briefing && FooterButtonMask(button) != 0)
             briefing->HandleInput(*FooterButtonToPadInput(button));
+}
+
+void GMainWinPrepare::LoadMapView()
+{
+    ov::model::KVORDocument* doc = ov::model::GetGameDocument();
+    const std::string& name = ov::model::NextScenarioName();
+    if (doc && !name.empty())
+        ov::model::GetMapDataLoader().LoadMap(*doc, name.c_str()); // a refused map is logged by the loader
 }
 
 void GMainWinPrepare::LoadPrepareData()

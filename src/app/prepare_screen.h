@@ -63,6 +63,9 @@ public:
     void OnChildNotify(int, int) override {}
     void OnCreate() override;
     void OnPCFooterCallback(void* menu, int result, int action, int first, int second) override;
+    // The next scenario's map into the game document, so the stage data
+    // window shows its texts, mini-map and bases (the battle loads it anew).
+    void LoadMapView() override;
     int GetState() const { return state_; }
 
 private:

@@ -53,6 +53,9 @@ public:
     // The live variables into the battle's copy (when a battle is set up).
     virtual void CopyVariablesForBattle() {}
     virtual void SetMessageOpacity(int value) { (void)value; }
+    // An achievement was unlocked on a page over the script: the message
+    // window's next key press goes to the achievement notice.
+    virtual void SetAchievementNotice() {}
 };
 
 // The child as a script window, or null.

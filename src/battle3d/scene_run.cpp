@@ -116,6 +116,7 @@ int CSceneMain::Init()
     }
     const bool anyUnderwater = side_[0].underwater || side_[1].underwater;
     renderer.underwater = anyUnderwater ? 1 : 0;
+    renderer.shading = 1; // the battle's models are shaded by its light
     renderer.SetFilterTexture("BG/FILTER.TGA");
     CVActorMgr& actors = CVActorMgr::GetInstance();
     if (side_[0].atSea || side_[1].atSea) {

@@ -7,6 +7,9 @@
 #include "engine/ui/ui_player.h"
 #include "home/home_figures.h"
 #include "home/home_screen.h"
+#include "home/weapon_catalogue.h"
+#include "model/document_tables.h"
+#include "model/weapon_info.h"
 #include "model/corps_state.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"
@@ -33,25 +36,52 @@ bool GHomeStandinPage::IsFinished()
     return true;
 }
 
+GHomeLaboDatabase::GHomeLaboDatabase(GMainWinHome* home) : GHomeBase(home) {}
+
+GHomeLaboDatabase::~GHomeLaboDatabase() = default;
+
+void GHomeLaboDatabase::Prepare()
+{
+    if (!catalogue_)
+        catalogue_ = std::make_unique<GDatabase>();
+    catalogue_->LoadLayouts();
+}
+
 void GHomeLaboDatabase::Open()
 {
     ++opens_;
+    model::KVORDocument* doc = model::GetGameDocument();
+    CatalogueList weapons;
+    if (doc)
+        for (int n = 0; n < model::kWeaponIndexSize; ++n)
+            if (doc->tables().isWeaponKnown(n))
+                weapons.push_back(&doc->tables().getWeaponInfo(n));
+    if (!catalogue_)
+        catalogue_ = std::make_unique<GDatabase>();
+    catalogue_->Prepare(0);
+    catalogue_->SetWeaponList(weapons);
+    catalogue_->Show();
+    shown_ = !weapons.empty();
     active_ = true;
-    if (!home_)
-        return;
-    home_->SetPageHeader(HomeButtonKey(HOME_GROUP_LABORATORY, 1).c_str());
-    home_->SetHelpText("ID_KYOTEN_HELP_DATABASE");
-    home_->HideInfoPanel();
-    if (model::KVORDocument* doc = model::GetGameDocument())
+    if (home_) {
+        home_->SetPageHeader(HomeButtonKey(HOME_GROUP_LABORATORY, 1).c_str());
+        home_->SetHelpText("ID_KYOTEN_HELP_DATABASE");
+        home_->HideInfoPanel();
+    }
+    if (doc)
         script::PlayOfficerVoice(GetAdjutantNumber(doc->corps().getCorpsInfo(), 0), 13);
     finished_ = true;
 }
 
-void GHomeLaboDatabase::Update(uint32_t)
+void GHomeLaboDatabase::Update(uint32_t time)
 {
     if (!active_)
         return;
-    // The catalogue is done at once: the menu comes back.
+    // A catalogue with nothing to list never opened: the menu comes back at once.
+    if (shown_ && catalogue_ && !catalogue_->IsFinished()) {
+        catalogue_->Update(int(time));
+        return;
+    }
     if (home_) {
         home_->RestoreMainMenu();
         home_->HideSubHeader();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class UIPlayer;
@@ -15,6 +16,7 @@ class UIListObject;
 namespace ov::home {
 
 class GMainWinHome;
+class GDatabase;
 
 class GHomeBase
 {
@@ -58,26 +60,31 @@ private:
     bool restored_ = false;
 };
 
-// The laboratory's weapon catalogue. Made with the home screen and kept; the
-// catalogue itself is not built yet, so opening it shows its header and help,
-// speaks the adjutant's line and closes again at once.
+// The laboratory's weapon catalogue. Made with the home screen and kept; each
+// opening hands the catalogue every weapon type of the tables and shows it,
+// and the page runs the catalogue's frame step until the catalogue has
+// closed, then gives the menu back.
 class GHomeLaboDatabase : public GHomeBase
 {
 public:
-    using GHomeBase::GHomeBase;
-    void Prepare() override { prepared_ = true; }
+    explicit GHomeLaboDatabase(GMainWinHome* home);
+    ~GHomeLaboDatabase() override;
+    void Prepare() override;
     void Open() override;
     void Close() override;
     bool IsActive() override { return active_; }
     bool IsFinished() override { return finished_; }
     void Update(uint32_t time) override;
-    bool IsPrepared() const { return prepared_; }
+    bool IsPrepared() const { return catalogue_ != nullptr; }
     int OpenCount() const { return opens_; }
+    GDatabase* Catalogue() const { return catalogue_.get(); }
 
 private:
-    bool prepared_ = false;
+    std::unique_ptr<GDatabase> catalogue_;
     bool active_ = false;
     bool finished_ = false;
+    // The catalogue opened (it does not with no weapon to list).
+    bool shown_ = false;
     int opens_ = 0;
 };
 

@@ -7,9 +7,15 @@
 #include "engine/ui/list_object.h"
 #include "engine/ui/ui_draw_device.h"
 #include "engine/ui/ui_player.h"
+#include "home/facility_officer.h"
+#include "home/facility_renovation.h"
 #include "home/home_figures.h"
+#include "home/hangar_buy.h"
+#include "home/hangar_sell.h"
 #include "home/home_page.h"
 #include "home/request_list.h"
+#include "home/research_page.h"
+#include "home/soldier_pages.h"
 #include "home/training_list.h"
 #include "host/base/log.h"
 #include "host/base/text_code.h"
@@ -441,12 +447,15 @@ void GMainWinHome::ExecuteCommand(int group, int item, bool fromScript)
     case 4: // renovation
         if (tutorial == 2)
             return;
-        standin();
+        if (item == 3)
+            OpenPage(new GHomeFacilityOfficer(this));
+        else
+            OpenPage(new GHomeFacilityRenovation(this));
         return;
     case 10: // research
         if (!units)
             return;
-        standin();
+        OpenPage(new GHomeLaboResearch(this));
         return;
     case 11: // weapon catalogue
         laboPage_->Open();
@@ -464,19 +473,27 @@ void GMainWinHome::ExecuteCommand(int group, int item, bool fromScript)
                                                      (item == 3 && CountInjured(*corps) == 0));
         if (none)
             ShowMessage(Sjis(kNoOfficerUtf8).c_str());
+        else if (item == 0)
+            OpenPage(new GHomeSoldierList(this));
+        else if (item == 1)
+            OpenPage(new GHomeSoldierDismissal(this));
+        else if (item == 2)
+            OpenPage(new GHomeSoldierEmployment(this));
         else
-            standin();
+            OpenPage(new GHomeSoldierMedical(this));
         return;
     }
     case 30: // buy
-        standin();
+        OpenPage(new GHomeHangarBuy(this));
         return;
     case 31: // sell
     case 32: // maintenance
         if (!units || (item == 2 && doc->corps().getCorpsInfo().CountUnitsNeedingSupply(*doc) == 0))
             ShowMessage(Sjis(kNoWeaponUtf8).c_str());
+        else if (item == 1)
+            OpenPage(new GHomeHangarSell(this));
         else
-            standin();
+            OpenPage(new GHomeHangarMaintenance(this));
         return;
     default:
         Log(LogLevel::Warning, kHomeLog, "home command %d/%d does not exist", group, item);

@@ -9,6 +9,7 @@
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_player.h"
 #include "engine/ui/ui_player_mgr.h"
+#include "home/armament_property_texts.h"
 #include "host/kernel/kernel.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"
@@ -176,26 +177,12 @@ void LsChartLayer(void* data)
 
 uint32_t ListsCatalogue::ArmamentPropertyTextA(uint32_t flags)
 {
-    const bool b40 = flags & 0x40, b08 = flags & 0x08, b10 = flags & 0x10;
-    if (b40 && b08)
-        return b10 ? 0x3B429E00u : 0x273D93FAu;
-    if (b40)
-        return b10 ? 0x0C9E0EBCu : 0u;
-    if (b08)
-        return b10 ? 0xE410B480u : 0xF86FB97Au;
-    return b10 ? 0xD3CC243Cu : 0u;
+    return ov::home::ArmamentPropertyTextA(flags);
 }
 
 uint32_t ListsCatalogue::ArmamentPropertyTextB(uint32_t flags)
 {
-    const bool direct = flags & 0x1, indirect = flags & 0x2;
-    if (direct && indirect)
-        return 0xA7339323u;
-    if (direct)
-        return 0x95C398D3u;
-    if (indirect)
-        return 0x580F4F27u;
-    return 0x8908FCACu;
+    return ov::home::ArmamentPropertyTextB(flags);
 }
 
 ListsChartExtent ListsChartExtents(const std::vector<int>& values)

@@ -3,6 +3,7 @@
 #include "app/layout_link.h"
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_player.h"
+#include "model/character_level.h"
 #include "model/corps_record.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"
@@ -70,11 +71,7 @@ int SI_CharacterLevel(uint32_t experience)
 
 float SI_CharacterProgress(uint32_t experience)
 {
-    const int level = SI_CharacterLevel(experience);
-    if (level >= 9)
-        return 1.0f;
-    const double low = 1500.0 * level * level, high = 1500.0 * (level + 1) * (level + 1);
-    return float((double(experience) - low) / (high - low));
+    return ov::model::CharacterLevelProgress(experience);
 }
 
 int SI_Portrait(const ov::model::CharacterRecord* c)

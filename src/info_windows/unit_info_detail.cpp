@@ -1,5 +1,7 @@
 #include "info_windows/unit_info_detail.h"
 
+#include <algorithm>
+
 #include "engine/core/sjis.h"
 #include "tactical_windows/dialog_support.h"
 
@@ -57,6 +59,51 @@ std::vector<DevelopRecord> FindDevelopTree(const std::vector<DevelopRecord>& fir
         }
     }
     return {};
+}
+
+DevelopTreeLayout LayoutDevelopTree(const std::vector<DevelopRecord>& tree, int (*currentOf)(int weapon))
+{
+    DevelopTreeLayout out;
+    for (auto& row : out.grid)
+        row.fill(' ');
+    constexpr char kIndex[] = "0123456789ABCDEFGHIJKLMN";
+    const size_t rows = std::min(tree.size(), size_t(DevelopTreeLayout::kRows));
+    for (size_t r = 0; r < rows; ++r) {
+        auto& row = out.grid[r];
+        bool started = false;
+        for (size_t k = 0; k < tree[r].nodes.size(); ++k) {
+            const DevelopNode& n = tree[r].nodes[k];
+            if (n.weapon == -1)
+                break;
+            if (n.weapon == 0)
+                continue;
+            if (!started && k > 0 && r > 0) {
+                // The branch hangs from the nearest row above with a node in the column before it.
+                const size_t c = k - 1;
+                size_t above = r;
+                const auto passes = [](char ch) { return ch == ' ' || ch == '|' || ch == 'L'; };
+                while (above > 0 && passes(out.grid[above - 1][c]))
+                    --above;
+                if (above > 0) {
+                    row[c] = 'L';
+                    for (size_t between = above; between < r; ++between)
+                        if (out.grid[between][c] == ' ')
+                            out.grid[between][c] = '|';
+                }
+            }
+            started = true;
+            if (out.nodes.size() >= size_t(DevelopTreeLayout::kNodes))
+                continue;
+            row[k] = kIndex[out.nodes.size()];
+            DevelopTreeNode node;
+            node.weapon = n.weapon;
+            node.required = n.required;
+            node.current = currentOf ? currentOf(n.weapon) : 0;
+            node.ratio = n.required > 0 ? float(node.current) / float(n.required) : 1.0f;
+            out.nodes.push_back(node);
+        }
+    }
+    return out;
 }
 
 void WrapWeaponDescription(const char* text, size_t length, StringList* lines)

@@ -39,6 +39,29 @@ std::vector<DevelopRecord> ReadDevelopRecords(const uint8_t* data, size_t size);
 std::vector<DevelopRecord> FindDevelopTree(const std::vector<DevelopRecord>& first,
                                            const std::vector<DevelopRecord>& second, int weapon);
 
+// A development tree laid out on a grid of 24 rows of 16 characters: each
+// record is a row and its node k sits in column k. A node shows its index
+// ('0'-'9', then 'A'-'N'); a branch that starts after empty nodes hangs from
+// the row above by an "L" in the column before its first node, with "|" in
+// that column on the rows in between; a -1 node ends the row. At most 24
+// nodes are kept, each with its weapon, the research value it needs, the
+// corps' current value and their ratio (1 when nothing is needed).
+struct DevelopTreeNode
+{
+    int weapon = 0;
+    int required = 0;
+    int current = 0;
+    float ratio = 0.0f;
+};
+struct DevelopTreeLayout
+{
+    static constexpr int kRows = 24, kColumns = 16, kNodes = 24;
+    std::array<std::array<char, kColumns>, kRows> grid{};
+    std::vector<DevelopTreeNode> nodes;
+};
+// currentOf gives the corps' research value of a weapon (null: 0 for all).
+DevelopTreeLayout LayoutDevelopTree(const std::vector<DevelopRecord>& tree, int (*currentOf)(int weapon) = nullptr);
+
 // A description cut into at most five lines of at most 64 bytes: CR and LF
 // (and the two characters backslash and "n") end a line, a two-byte character
 // stays whole, and a line takes one more "、" or "。" that follows its 64th byte.

@@ -97,6 +97,23 @@ struct CharacterRecord
     // Stores min(x, 121500); reports whether the cap was reached (achievement 8).
     bool SetExperience(int64_t x);
 
+    // Levels 0-9 by experience (1500 x n^2 reaches level n; corps_levels.cpp).
+    // The portrait number is the landed `specialNumber` (+616).
+    uint32_t GetExperience() const { return experience; }
+    int GetLevel() const { return LevelFromExperience(experience); }
+    static int LevelFromExperience(uint32_t x);
+    // The threshold of level + 1 (levels 0-8; level 9 answers its own).
+    static uint32_t NextLevelThreshold(int level);
+    // 0 at level 0, else the threshold of the level.
+    static uint32_t LevelFloor(int level);
+    uint32_t GetExperienceInLevel() const;
+    uint32_t GetLevelSpan() const;
+    // Progress inside the level, 0-1; 1 at level 9.
+    float GetLevelProgress() const;
+    bool IsInUse() const { return useByte != 0; }
+    bool IsUnderTreatment() const { return treatment != 0; }
+    int GetPortraitNumber() const { return specialNumber; }
+
     bool operator==(const CharacterRecord&) const = default;
 };
 
@@ -148,6 +165,19 @@ struct CorpsUnitRecord
     void ApplyBonuses(KVORDocument& doc, int weaponNumber, WeaponInfoAddSkill_t& record) const;
 
     static constexpr uint16_t kPlaceholderWeapon = 9999;
+
+    // Levels 0-9 by experience (500 x n^2 reaches level n; corps_levels.cpp).
+    uint32_t GetExperience() const { return experience; }
+    int GetLevel() const { return LevelFromExperience(experience); }
+    static int LevelFromExperience(uint32_t x);
+    static uint32_t NextLevelThreshold(int level);
+    static uint32_t LevelFloor(int level);
+    // Progress inside the level, 0-1; 1 at level 9.
+    float GetLevelProgress() const;
+    // The sum of the ten member strengths.
+    int GetTotalStrength() const;
+    bool IsInUse() const { return inUse != 0; }
+
     bool operator==(const CorpsUnitRecord&) const = default;
 };
 

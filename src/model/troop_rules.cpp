@@ -1,6 +1,7 @@
 // Rules on one troop: weapon slots and firing tests, supply amounts, sight,
 // movement, experience and skills (cargo in troop_cargo.cpp). They read the game
 // document passed by the caller for weapons, options and other troops.
+#include "model/character_level.h"
 #include "model/corps_state.h"
 #include "model/document_services.h"
 #include "model/document_tables.h"
@@ -446,6 +447,15 @@ int CharacterLevelFromExperience(uint32_t experience)
     for (int i = 1; i <= 9; ++i)
         n += uint32_t(1500 * i * i) <= experience;
     return n;
+}
+
+float CharacterLevelProgress(uint32_t experience)
+{
+    const int level = CharacterLevelFromExperience(experience);
+    if (level >= 9)
+        return 1.0f;
+    const double low = 1500.0 * level * level, high = 1500.0 * (level + 1) * (level + 1);
+    return float((double(experience) - low) / (high - low));
 }
 
 } // namespace ov::model

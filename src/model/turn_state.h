@@ -40,12 +40,17 @@ struct HandOver
     // Counts the waits for the screens begun; it grows before waitingForUi
     // is raised, so a reader that sees the flag sees which wait it is.
     std::atomic<uint32_t> waitSerial{0};
+    // The side and phase of the open wait for the screens, (side << 8) | phase,
+    // written by the waiting thread before it raises waitingForUi, so a
+    // screen reads them without touching the turn record the thread writes.
+    std::atomic<int> waitPhase{-1};
     void clear()
     {
         for (auto* b : {&running, &waitingForUi, &answerPending, &endRequest, &endRequest2, &mapCommandBusy,
                         &listMode, &battleRecord, &firstCommand})
             b->store(0);
         listState.store(0);
+        waitPhase.store(-1);
     }
 };
 

@@ -563,4 +563,12 @@ bool ParseWeaponTable(TextTableFile& file, WeaponTable& table, const ArmamentTab
     }
 }
 
+int WeaponInfo_t::CalcPrice(int ratePercent, bool fullUnit) const
+{
+    uint32_t product = uint32_t(ratePercent) * uint32_t(unitPrice);
+    if (fullUnit)
+        product *= uint32_t(members);
+    return int(std::ceil(double(float(product)) * 0.01));
+}
+
 } // namespace ov::model

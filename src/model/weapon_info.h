@@ -192,6 +192,9 @@ struct WeaponInfo_t
     int GetWord72(int n) const;
     // Price of count members out of of (campaign cost percentage, option factor, at least 1).
     int CalcCost(const KVORDocument& doc, int costPercent, int count, int of) const;
+    // Price at a rate in percent: rate x unit price (x members for a full
+    // unit) as an unsigned product, scaled by 0.01 and rounded up.
+    int CalcPrice(int ratePercent, bool fullUnit) const;
 
     static bool ValidSlot(int slot) { return slot >= 0 && slot < kWeaponSlots; }
     static bool ValidSet(int set) { return set >= 0 && set < kArmamentSets; }

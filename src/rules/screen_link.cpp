@@ -9,7 +9,10 @@ namespace ov::rules {
 bool IsGameStopping(KVORDocument& doc)
 {
     auto& h = doc.turn().handOver();
-    return h.endRequest.load() != 0 || h.endRequest2.load() != 0;
+    // The screen going away stops the turn thread (and clears the end
+    // requests): a request it sent and the screen never took ends on that too.
+    const ov::model::TurnThreadFlags* turn = doc.turn().getTurnThread();
+    return h.endRequest.load() != 0 || h.endRequest2.load() != 0 || (turn && turn->stopRequest.load() != 0);
 }
 
 int SendRequestAndWait(KVORDocument& doc, ScreenLink& link, int number, intptr_t param)

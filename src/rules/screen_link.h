@@ -39,7 +39,8 @@ public:
 // the wait back (the waiting thread may hold it itself). The wait gives up, answering 1 (not
 // refused), when there is no sub-window or the game is stopping.
 int SendRequestAndWait(KVORDocument& doc, ScreenLink& link, int number, intptr_t param);
-// The game is stopping: the end request is set or the game no longer runs.
+// The game is stopping: the end request is set, the game no longer runs, or
+// the turn thread has been asked to stop.
 bool IsGameStopping(KVORDocument& doc);
 
 // A link that answers every request at once and records everything.

@@ -125,6 +125,7 @@ public:
     // to the title), 3 resumes it when "Select_Stage_ID" names a stage.
     void OnChildNotify(int child, int code) override;
     AWindow* Home() const { return home_; }
+    void SetAchievementNotice() override { output_->SetMessageFlag(true); }
     // Called with the home's code before the window acts on it (tools).
     void SetHomeNoticeHook(std::function<void(int code)> hook) { homeHook_ = std::move(hook); }
 

@@ -4,6 +4,7 @@
 #include "app/campaign_join.h"
 
 #include "engine/core/data_file.h"
+#include "host/base/text_code.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"
 
@@ -90,9 +91,11 @@ TEST(CampaignJoin, TheDemoBrokerTable)
     SetDataRoot(OSTREVAN_BINARY_DIR "/windowsroot");
     const std::vector<BrokerRecord> brokers = LoadBrokerTable();
     SetDataRoot(old.c_str());
-    ASSERT_EQ(3u, brokers.size());
+    ASSERT_EQ(4u, brokers.size());
     EXPECT_EQ(2, brokers[1].number);
     EXPECT_EQ((std::vector<std::pair<uint16_t, uint16_t>>{{3894, 2}, {3801, 3}}), brokers[1].entries);
+    EXPECT_EQ(ov::ConvertTextLossy(ov::TextCode::Cp932, ov::TextCode::Utf8, "北方重工"), brokers[1].name);
+    EXPECT_EQ(4, brokers[3].number);
 }
 
 } // namespace

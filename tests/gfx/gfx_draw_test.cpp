@@ -117,7 +117,10 @@ TEST_F(MeshQueueTest, SlotsOutOfRange)
     EXPECT_EQ(GetShaderParamSlot(12), nullptr);
 }
 
-TEST(MeshQueueFlush, DrawsType0AndEmptiesType3WithoutDrawing)
+// Every type but the skinned buffer's (1) is drawn: the sky (4) and the
+// third buffers (2, 3) too, with their own texture when their stage is empty;
+// the sky without culling. The list is emptied.
+TEST(MeshQueueFlush, DrawsEveryTypeButTheSkinnedBufferAndEmptiesTheList)
 {
     DrawDeviceScope scope(HostD3DBackend::Recording);
     ASSERT_TRUE(scope.ok);
@@ -130,12 +133,86 @@ TEST(MeshQueueFlush, DrawsType0AndEmptiesType3WithoutDrawing)
     ASSERT_TRUE(vb.CreateIndices(3));
     FlushMeshQueue(MESH_LIST_OVERLAY); // nothing queued: no device calls
     EXPECT_TRUE(HostD3DLog().empty());
-    QueueMeshDraw(&vb, 3, nullptr, PackedColor(), 0, 3);
-    QueueMeshDraw(&vb, 3, nullptr, PackedColor(), 0, 0);
+    for (int type : {1, 3, 2, 0, 4})
+        QueueMeshDraw(&vb, 3, nullptr, PackedColor(), 0, type);
     SetQueueTexture(nullptr);
     FlushMeshQueue(MESH_LIST_MAIN);
-    EXPECT_EQ(CallsNamed("DrawIndexedPrimitive").size(), 1u);
+    EXPECT_EQ(CallsNamed("DrawIndexedPrimitive").size(), 4u);
+    EXPECT_EQ(LastRenderState(D3DRS_CULLMODE), D3DCULL_NONE); // the sky came last
     EXPECT_FALSE(HasQueuedMeshes(MESH_LIST_MAIN));
+}
+
+TEST(MeshQueueFlush, FogSwitchByDrawType)
+{
+    const std::pair<int, int> cases[] = {{0, 1}, {2, 1}, {3, 1}, {4, 2}, {5, 0}, {6, -1}, {7, 1}};
+    for (auto [type, fog] : cases)
+        EXPECT_EQ(MeshFogSwitch(type), fog) << "type " << type;
+}
+
+// While shading is on, an entry keeps the main light's direction (slot 0)
+// and ambient share (slot 9), the sky excepted; a water surface (type 7
+// with both extra stages) keeps the eye, the two scrolls, the deep colour
+// and the fog length of its queueing.
+TEST_F(MeshQueueTest, EntriesKeepTheShadingAndWaterOfTheirQueueing)
+{
+    SetShaderParamSlot(0.1f, -0.9f, 0.2f, 0, 0);
+    SetShaderParamSlot(0.5f, 0.6f, 0.7f, 1, 9);
+    SetShaderParamSlot(10, 20, 30, 0, 1);
+    SetShaderParamSlot(0.25f, 0.5f, 0, 1, 2);
+    SetShaderParamSlot(-0.75f, 1.5f, 0, 1, 3);
+    SetShaderParamSlot(0.08f, 0.08f, 0.2f, 1, 7);
+    SetShaderParamSlot(700, 0, 0, 0, 8);
+    int maps[2] = {};
+    SetQueueExtraTexture(0, reinterpret_cast<CDrawSurface*>(&maps[0]));
+    SetQueueExtraTexture(1, reinterpret_cast<CDrawSurface*>(&maps[1]));
+    SetQueueShading(1);
+    QueueMeshDraw(&vb, 3, nullptr, PackedColor(), 0, 0); // entry 1
+    QueueMeshDraw(&vb, 3, nullptr, PackedColor(), 0, 4); // 2: the sky
+    QueueMeshDraw(&vb, 3, nullptr, PackedColor(), 0, 7); // 3: water
+    SetQueueShading(0);
+    QueueMeshDraw(&vb, 3, nullptr, PackedColor(), 0, 0); // 4
+    SetQueueExtraTexture(1, nullptr);
+    QueueMeshDraw(&vb, 3, nullptr, PackedColor(), 0, 7); // 5: one map only
+    SetQueueExtraTexture(0, nullptr);
+
+    MeshQueueEntryView e{};
+    ASSERT_TRUE(GetMeshQueueEntry(MESH_LIST_MAIN, 1, &e));
+    EXPECT_TRUE(e.extras.shade);
+    EXPECT_FALSE(e.extras.water);
+    EXPECT_EQ((std::vector<float>(e.extras.lightDir, e.extras.lightDir + 3)), (std::vector<float>{0.1f, -0.9f, 0.2f}));
+    EXPECT_EQ((std::vector<float>(e.extras.ambient, e.extras.ambient + 3)), (std::vector<float>{0.5f, 0.6f, 0.7f}));
+    ASSERT_TRUE(GetMeshQueueEntry(MESH_LIST_MAIN, 2, &e));
+    EXPECT_FALSE(e.extras.shade);
+    ASSERT_TRUE(GetMeshQueueEntry(MESH_LIST_MAIN, 3, &e));
+    EXPECT_TRUE(e.extras.shade);
+    ASSERT_TRUE(e.extras.water);
+    EXPECT_EQ((std::vector<float>(e.extras.eye, e.extras.eye + 3)), (std::vector<float>{10, 20, 30}));
+    EXPECT_EQ((std::vector<float>(e.extras.scroll, e.extras.scroll + 4)),
+              (std::vector<float>{0.25f, 0.5f, -0.75f, 1.5f}));
+    EXPECT_EQ((std::vector<float>(e.extras.deep, e.extras.deep + 3)), (std::vector<float>{0.08f, 0.08f, 0.2f}));
+    EXPECT_EQ(e.extras.fogLength, 700.0f);
+    ASSERT_TRUE(GetMeshQueueEntry(MESH_LIST_MAIN, 4, &e));
+    EXPECT_FALSE(e.extras.shade);
+    ASSERT_TRUE(GetMeshQueueEntry(MESH_LIST_MAIN, 5, &e));
+    EXPECT_FALSE(e.extras.water);
+}
+
+// The ambient colour reaches the shading as its share of the diffuse one
+// (slot 9); a diffuse channel of 0 leaves that channel unshaded.
+TEST(ShaderWrapper, AmbientIsItsShareOfTheDiffuseColour)
+{
+    CVShader sh;
+    sh.SetColor(21, 200, 100, 0, 255);
+    sh.SetColor(22, 100, 150, 50, 255);
+    const float* s = GetShaderParamSlot(9);
+    EXPECT_FLOAT_EQ(s[0], 0.5f);
+    EXPECT_FLOAT_EQ(s[1], 1.0f); // above the diffuse: kept at 1
+    EXPECT_FLOAT_EQ(s[2], 1.0f);
+    // The sea's deep colour is the third of the colours of parameter 19.
+    const float colours[12] = {1, 2, 3, 255, 4, 5, 6, 255, 51, 102, 255, 255};
+    sh.SetColorArray(19, colours);
+    EXPECT_FLOAT_EQ(GetShaderParamSlot(7)[0], 0.2f);
+    EXPECT_FLOAT_EQ(GetShaderParamSlot(7)[2], 1.0f);
 }
 
 TEST(Effects, ParametersFollowTheirEffect)

@@ -4,19 +4,27 @@
 // mini-map, each compared with its golden picture.
 #include "app/document_link.h"
 #include "app/home_port.h"
+#include "app/footer_util.h"
 #include "app/script_window.h"
+#include "engine/gfx/mesh_queue.h"
 #include "engine/gfx/readback.h"
+#include "engine/ui/list_object.h"
+#include "engine/ui/ui_player.h"
 #include "home/home_screen.h"
 #include "home/request_list.h"
+#include "home/research_page.h"
 #include "home/training_list.h"
+#include "home/weapon_catalogue.h"
 #include "model/corps_record.h"
 #include "model/corps_state.h"
 #include "model/data_access.h"
 #include "model/document_parts.h"
+#include "model/document_tables.h"
 #include "model/game_document.h"
 #include "model/home_entry.h"
 #include "platform/draw/draw_device_body.h"
 #include "platform/p_fade.h"
+#include "platform/p_pad.h"
 #include "script/story_window_run.h"
 #include "support/golden.h"
 
@@ -129,6 +137,160 @@ TEST(HomeGolden, TheHomeBaseAndItsListPages)
     Frames(screen, *home, 60);
     ASSERT_NE(dynamic_cast<GHomeFacilityTrainingList*>(home->CurrentPage()), nullptr);
     EXPECT_EQ(Shot(screen, *home, "home_training"), "");
+    script.reset();
+}
+
+// The laboratory's weapon catalogue: the list (some weapons not seen yet),
+// the filter window, the three detail pages and the description window with
+// the weapon's model at two angles.
+TEST(HomeGolden, TheWeaponCatalogue)
+{
+    const std::string root = OSTREVAN_BINARY_DIR "/windowsroot";
+    script::StoryScreenScope screen(root);
+    ASSERT_TRUE(screen.ok) << "no OpenGL 3.3 device (SDL_VIDEODRIVER=offscreen?)";
+    model::SetModelDataRoot(root + "/");
+    CreateGameSingletons();
+    model::KVORDocument& doc = *model::GetGameDocument();
+    model::MyCorpsInfo_t& corps = doc.corps().getCorpsInfo();
+    corps.Init();
+    corps.ClearUnits();
+    doc.turn().ruleOptions().fill(0);
+    corps.SetFunds(250000);
+    corps.AddUnit(doc, 3854, -1, -1);
+    for (int n : {3801, 3840, 3867, 3877, 3882, 2001, 2005, 4001, 4003})
+        doc.corps().markWeaponSeen(doc.tables().getWeaponIndexEntry(n) - 1, false);
+    model::GetHomeEntryState().pendingCommand = 0;
+
+    auto script = std::make_unique<GoldenScript>();
+    auto* home = new GMainWinHome(1920, 1080);
+    home->SetParent(script.get(), HOME_CHILD_ID);
+    script->SetChild(home, HOME_CHILD_ID);
+    home->Enter();
+    Frames(screen, *home, 60);
+    ASSERT_TRUE(home->Ready());
+    home->SelectGroup(HOME_GROUP_LABORATORY);
+    Frames(screen, *home, 20);
+    home->ExecuteCommand(HOME_GROUP_LABORATORY, 1, false);
+    Frames(screen, *home, 40);
+    GDatabase* db = home->LaboPage()->Catalogue();
+    ASSERT_NE(db, nullptr);
+    ASSERT_TRUE(db->DetailAvailable());
+    EXPECT_EQ(Shot(screen, *home, "home_catalogue_list"), "");
+
+    // The filter window on the height row, stepped to the ground.
+    db->OpenFilter();
+    Frames(screen, *home, 20);
+    auto* rows = dynamic_cast<UIListObject*>(db->Layout(CATALOGUE_FILTER)->GetListObject(0));
+    ASSERT_NE(rows, nullptr);
+    rows->SetCursor(0, 0, 0, 1, true);
+    db->StepFilterValue(FILTER_HEIGHT, +1);
+    db->StepFilterValue(FILTER_HEIGHT, +1);
+    db->StepFilterValue(FILTER_HEIGHT, +1);
+    db->ShowFilterLabels();
+    Frames(screen, *home, 10);
+    EXPECT_EQ(Shot(screen, *home, "home_catalogue_filter"), "");
+    db->OnFooterCallback(1, 1, FOOTER_LIST_CHOSEN, 1, 0);
+    Frames(screen, *home, 20);
+    ASSERT_EQ(db->Applied().value[FILTER_HEIGHT], 3);
+
+    // The tank's detail pages.
+    auto* list = dynamic_cast<UIListObject*>(db->Layout(CATALOGUE_MAIN)->GetListObject(0));
+    for (int row = 0; row < int(db->Display().size()); ++row)
+        if (db->Display()[size_t(row)]->number == 3854) {
+            list->SetCursor(0, 0, 0, row, true);
+            db->ShowList();
+        }
+    ASSERT_EQ(db->Selected()->number, 3854);
+    for (int page = 0; page < 3; ++page) {
+        Frames(screen, *home, 5);
+        EXPECT_EQ(db->Page(), page);
+        EXPECT_EQ(Shot(screen, *home, ("home_catalogue_page" + std::to_string(page)).c_str()), "");
+        PadRecord right{};
+        right.triggered = kCatalogueRight;
+        db->HandleMainInput(right);
+    }
+
+    // The description window, its model turning: drawn into the mesh queue's
+    // overlay list, which the frame draws after the layouts.
+    PadRecord model{};
+    model.triggered = kCatalogueCycle;
+    db->HandleMainInput(model);
+    auto modelFrames = [&](int n) {
+        for (int f = 0; f < n; ++f) {
+            home->FrameWork(uint32_t(f));
+            screen.DrawFrame();
+            FlushMeshQueue(MESH_LIST_OVERLAY);
+            g_pDrawDevice->EndScene(0);
+            g_pDrawDevice->Present();
+        }
+        home->FrameWork(0);
+        screen.DrawFrame();
+        FlushMeshQueue(MESH_LIST_OVERLAY);
+    };
+    modelFrames(20);
+    ASSERT_TRUE(db->DescriptionOpen());
+    ASSERT_TRUE(db->HasPreview());
+    EXPECT_EQ(GoldenCompare("home_catalogue_model_a"), "");
+    modelFrames(40);
+    EXPECT_EQ(GoldenCompare("home_catalogue_model_b"), "");
+    p_pad_get_state(0)->triggered = kCatalogueCancel;
+    db->OnDescriptionEvent(UI_EVENT_INPUT);
+    p_pad_get_state(0)->triggered = 0;
+    EXPECT_FALSE(db->HasPreview());
+    script.reset();
+}
+
+// The research page: the weapon types of the corps with their levels, and
+// the dialog of the tank's next level, then bought.
+TEST(HomeGolden, TheResearchPage)
+{
+    const std::string root = OSTREVAN_BINARY_DIR "/windowsroot";
+    script::StoryScreenScope screen(root);
+    ASSERT_TRUE(screen.ok) << "no OpenGL 3.3 device (SDL_VIDEODRIVER=offscreen?)";
+    model::SetModelDataRoot(root + "/");
+    CreateGameSingletons();
+    model::KVORDocument& doc = *model::GetGameDocument();
+    model::MyCorpsInfo_t& corps = doc.corps().getCorpsInfo();
+    corps.Init();
+    corps.ClearUnits();
+    doc.turn().ruleOptions().fill(0);
+    corps.SetFunds(250000);
+    for (int n : {3854, 3801, 2001, 4001})
+        corps.AddUnit(doc, n, -1, -1);
+    doc.setDevelopPoints(3801, 350); // level 1 of 3
+    doc.setDevelopPoints(2001, 100000); // all three levels
+    model::GetHomeEntryState().pendingCommand = 0;
+
+    auto script = std::make_unique<GoldenScript>();
+    auto* home = new GMainWinHome(1920, 1080);
+    home->SetParent(script.get(), HOME_CHILD_ID);
+    script->SetChild(home, HOME_CHILD_ID);
+    home->Enter();
+    Frames(screen, *home, 60);
+    ASSERT_TRUE(home->Ready());
+    home->SelectGroup(HOME_GROUP_LABORATORY);
+    Frames(screen, *home, 20);
+    home->ExecuteCommand(HOME_GROUP_LABORATORY, 0, false);
+    Frames(screen, *home, 40);
+    auto* page = dynamic_cast<GHomeLaboResearch*>(home->CurrentPage());
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->Weapons().size(), 4u);
+    auto* list = dynamic_cast<UIListObject*>(page->Layout(0)->GetListObject(0));
+    for (int row = 0; row < 4; ++row)
+        if (page->Weapons()[size_t(row)] == 3854) {
+            list->SetCursor(0, 0, 0, row, true);
+            page->OnListEvent(UI_LIST_EVENT_ROW_MOVED);
+        }
+    Frames(screen, *home, 5);
+    EXPECT_EQ(Shot(screen, *home, "home_research_list"), "");
+
+    page->OnListEvent(UI_LIST_EVENT_DECIDE);
+    Frames(screen, *home, 20);
+    ASSERT_TRUE(page->DialogOpen());
+    EXPECT_EQ(Shot(screen, *home, "home_research_dialog"), "");
+    page->OnResearchDialogEvent(UI_EVENT_INPUT, kResearchAccept);
+    EXPECT_LT(corps.funds, 250000);
+    EXPECT_EQ(doc.getDevelopPoints(3854), 200u);
     script.reset();
 }
 

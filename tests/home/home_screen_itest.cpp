@@ -12,10 +12,16 @@
 #include "engine/core/path_fold.h"
 #include "engine/ui/list_object.h"
 #include "engine/ui/text_table.h"
+#include "engine/ui/ui_player_mgr.h"
+#include "home/hangar_buy.h"
+#include "home/hangar_sell.h"
+#include "home/home_figures.h"
 #include "home/home_page.h"
 #include "home/home_screen.h"
 #include "home/request_list.h"
+#include "home/research_page.h"
 #include "home/training_list.h"
+#include "home/weapon_catalogue.h"
 #include "host/base/text_code.h"
 #include "model/campaign_globals.h"
 #include "model/corps_record.h"
@@ -29,6 +35,7 @@
 #include "script/message_window.h"
 #include "script/story_window.h"
 #include "script/story_window_run.h"
+#include "system/media_links.h"
 
 #include "support/demo_ui.h"
 
@@ -141,7 +148,7 @@ TEST_F(HomeScreenRun, EnteringShowsTheFacilityGroupAndTheCorpsFigures)
     EXPECT_EQ(home_->ButtonText(5), Sjis("施設改修"));
     EXPECT_EQ(home_->PanelText("funds"), "12345");
     EXPECT_EQ(home_->PanelText("land_units"), "1");
-    EXPECT_EQ(home_->PanelText("land_capacity"), "1") << "one unit per hangar at level 0";
+    EXPECT_EQ(home_->PanelText("land_capacity"), "10") << "the demo's land hangar holds ten units at level 0";
     EXPECT_FALSE(home_->IsHangarOverCapacity());
     EXPECT_EQ(script_->vars["Rank"], 0);
     EXPECT_TRUE(home_->LaboPage() && home_->LaboPage()->IsPrepared());
@@ -232,34 +239,100 @@ TEST_F(HomeScreenRun, RefusedPagesShowTheirMessageAndOtherPagesGiveTheMenuBack)
     EXPECT_EQ(home_->MessageText(), Sjis("現在対象の兵器はありません"));
     home_->CloseMessage();
 
+    // The purchase page opens and gives the menu back when its broker
+    // selection is left.
     home_->ExecuteCommand(HOME_GROUP_HANGAR, 0, false);
     EXPECT_TRUE(home_->PageOpen());
+    auto* buy = dynamic_cast<GHomeHangarBuy*>(home_->CurrentPage());
+    ASSERT_NE(buy, nullptr);
+    StepFrames(*home_, 1);
+    EXPECT_EQ(home_->CurrentPage(), buy);
+    buy->OnBrokerKey(HOME_PAD_CANCEL);
     StepFrames(*home_, 1);
     EXPECT_EQ(home_->CurrentPage(), nullptr);
     EXPECT_FALSE(home_->PageOpen());
 
+    // The catalogue stays until its list is cancelled and it has closed.
     home_->ExecuteCommand(HOME_GROUP_LABORATORY, 1, false);
     EXPECT_EQ(home_->LaboPage()->OpenCount(), 1);
+    StepFrames(*home_, 1);
+    EXPECT_TRUE(home_->LaboPage()->IsActive());
+    home_->LaboPage()->Catalogue()->OnListEvent(UI_LIST_EVENT_CANCEL);
+    for (int f = 0; f < 60 && !home_->LaboPage()->Catalogue()->IsFinished(); ++f) {
+        StepFrames(*home_, 1);
+        if (UIPlayerMgr* mgr = GetUIPlayerMgr())
+            mgr->Update(1.0f);
+    }
     StepFrames(*home_, 1);
     EXPECT_FALSE(home_->LaboPage()->IsActive());
     EXPECT_FALSE(home_->PageOpen());
 }
 
+// Research from the laboratory's menu: the tank the corps fields is listed,
+// its dialog opens on the chosen row and accepting buys a level: the funds
+// pay the cost, the tank and its transform target gain the points, the
+// unit's stores grow and achievement 22 is unlocked.
+TEST_F(HomeScreenRun, TheResearchPageBuysALevelThroughItsDialog)
+{
+    static std::vector<int> unlocked;
+    unlocked.clear();
+    ov::system::SetAchievementLink(nullptr, [](int n, int) { unlocked.push_back(n); });
+    model::KVORDocument& doc = *model::GetGameDocument();
+    doc.setDevelopPoints(3854, 0);
+    doc.setDevelopPoints(3855, 0);
+    Corps().SetFunds(100000);
+    home_->Enter();
+    home_->SetReady();
+    home_->ExecuteCommand(HOME_GROUP_LABORATORY, 0, false);
+    auto* page = dynamic_cast<GHomeLaboResearch*>(home_->CurrentPage());
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->Weapons(), std::vector<int>{3854});
+    const int rate = ResearchCostRate(doc);
+    const model::CorpsUnitRecord* unit = nullptr;
+    for (const model::CorpsUnitRecord& u : Corps().units)
+        if (u.inUse && u.weaponNo == 3854)
+            unit = &u;
+    ASSERT_NE(unit, nullptr);
+    const model::CorpsUnitRecord before = *unit;
+
+    // (This screen runs without layouts: the dialog's opening is in the golden.)
+    page->OnListEvent(UI_LIST_EVENT_DECIDE);
+    page->OnResearchDialogEvent(UI_EVENT_INPUT, kResearchAccept);
+    EXPECT_EQ(Corps().funds, 100000 - int(uint64_t(rate) * 200 / 100));
+    EXPECT_EQ(doc.getDevelopPoints(3854), 200u);
+    EXPECT_EQ(doc.getDevelopPoints(3855), 200u);
+    EXPECT_GT(unit->fuel, before.fuel);
+    EXPECT_EQ(unlocked, std::vector<int>{22});
+
+    // Back on the list closes the page and gives the menu back.
+    page->OnListEvent(UI_LIST_EVENT_CANCEL);
+    for (int f = 0; f < 60 && !page->IsFinished(); ++f) {
+        StepFrames(*home_, 1);
+        if (UIPlayerMgr* mgr = GetUIPlayerMgr())
+            mgr->Update(1.0f);
+    }
+    EXPECT_TRUE(page->IsFinished());
+    ov::system::SetAchievementLink(nullptr, nullptr);
+}
+
 TEST_F(HomeScreenRun, AHangarOverCapacityOpensTheSellPageOnTheFirstFrameOnce)
 {
-    // Hangar factors of the demo's level 0 are below two units.
-    for (int i = 0; i < 6; ++i)
+    // The demo's land hangar holds ten units at level 0.
+    for (int i = 0; i < 12; ++i)
         Corps().AddUnit(*model::GetGameDocument(), 3854, -1, -1);
     ASSERT_TRUE(home_->IsHangarOverCapacity());
     home_->Enter();
     home_->SetReady();
     home_->FrameWork(0);
-    auto* page = dynamic_cast<GHomeStandinPage*>(home_->CurrentPage());
+    auto* page = dynamic_cast<GHomeHangarSell*>(home_->CurrentPage());
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->Group(), HOME_GROUP_HANGAR);
-    EXPECT_EQ(page->Item(), 1);
+    EXPECT_EQ(page->Mode(), 0);
     StepFrames(*home_, 3);
-    EXPECT_EQ(home_->CurrentPage(), nullptr) << "not opened again";
+    EXPECT_EQ(home_->CurrentPage(), page) << "not opened again";
+    // Over capacity the page cannot be left: the warning shows.
+    page->OnListEvent(UI_LIST_EVENT_CANCEL, 0);
+    EXPECT_TRUE(page->WarningOpen());
+    EXPECT_FALSE(page->IsFinished());
 }
 
 TEST_F(HomeScreenRun, ThePendingRequestCommandListsOpenMissionsAndChoosingOneHandsItOver)

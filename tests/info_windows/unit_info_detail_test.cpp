@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -70,6 +71,78 @@ TEST(UnitInfoSheet, DevelopTablesReadWholeRecordsAndFindTheTree)
     EXPECT_EQ(FindDevelopTree(t1, t0, 300).size(), 1u);
     EXPECT_TRUE(FindDevelopTree(t0, t1, 555).empty());
     EXPECT_TRUE(FindDevelopTree(t0, t1, 0).empty()); // an empty node names no weapon
+}
+
+int ResearchOf(int weapon)
+{
+    return weapon == 101 ? 5 : weapon == 102 ? 50 : 0;
+}
+
+std::string GridRow(const DevelopTreeLayout& t, size_t r)
+{
+    std::string row(t.grid[r].begin(), t.grid[r].end());
+    return row.substr(0, row.find_last_not_of(' ') + 1);
+}
+
+TEST(UnitInfoSheet, DevelopTreeLaysOutBranchesUnderTheirNode)
+{
+    // 100 -> 101 with a branch 102 under 101, and a second branch 103 under 100.
+    const std::array<int, 21> a = {7, 100, 0, 101, 10, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const std::array<int, 21> b = {7, 0, 0, 0, 0, 102, 25, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const std::array<int, 21> c = {7, 0, 0, 103, 40, -1, 0, 999, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const std::vector<uint8_t> bytes = DevelopBytes({a, b, c});
+    const auto tree = ReadDevelopRecords(bytes.data(), bytes.size());
+    const DevelopTreeLayout t = LayoutDevelopTree(tree, ResearchOf);
+    EXPECT_EQ(GridRow(t, 0), "01");
+    EXPECT_EQ(GridRow(t, 1), "|L2");
+    EXPECT_EQ(GridRow(t, 2), "L3") << "nothing after the branch end";
+    EXPECT_EQ(GridRow(t, 3), "");
+    ASSERT_EQ(t.nodes.size(), 4u);
+    EXPECT_EQ(t.nodes[1].weapon, 101);
+    EXPECT_EQ(t.nodes[1].current, 5);
+    EXPECT_FLOAT_EQ(t.nodes[1].ratio, 0.5f);
+    EXPECT_FLOAT_EQ(t.nodes[0].ratio, 1.0f) << "a node that needs nothing is complete";
+    EXPECT_FLOAT_EQ(t.nodes[2].ratio, 2.0f);
+
+    // Thirty rows of one node each: 24 rows and 24 nodes kept.
+    std::vector<DevelopRecord> tall(30);
+    for (size_t i = 0; i < tall.size(); ++i)
+        tall[i].nodes[0].weapon = int16_t(200 + i);
+    const DevelopTreeLayout u = LayoutDevelopTree(tall);
+    EXPECT_EQ(u.nodes.size(), size_t(DevelopTreeLayout::kNodes));
+    EXPECT_EQ(GridRow(u, 23), "N");
+    EXPECT_EQ(u.nodes[23].current, 0);
+}
+
+// unitinfo on the demo's development tables, built from data/tables/devtree*.csv.
+std::string RunUnitInfoTree(const std::string& weapon, int& status)
+{
+    const std::string inter = std::string(OSTREVAN_BINARY_DIR) + "/windowsroot/DATA/INTER/";
+    const std::string cmd = std::string(OSTREVAN_BINARY_DIR) + "/bin/unitinfo tree " + inter + "DEVELOP00.DAT " +
+                            inter + "DEVELOP01.DAT " + weapon + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[1024];
+    size_t n;
+    while (p && (n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    status = p ? pclose(p) : -1;
+    return out;
+}
+
+TEST(UnitInfoSheet, TheDemoTreesLayOutThroughTheTool)
+{
+    int status = -1;
+    const std::string armour = RunUnitInfoTree("3955", status);
+    EXPECT_EQ(status, 0) << armour;
+    EXPECT_NE(armour.find("tree 1, 2 rows\n  01\n  L23\n"), std::string::npos) << armour;
+    EXPECT_NE(armour.find("node 3 weapon 3955 needs 400"), std::string::npos) << armour;
+    const std::string artillery = RunUnitInfoTree("3943", status);
+    EXPECT_EQ(status, 0) << artillery;
+    EXPECT_NE(artillery.find("tree 10, 2 rows\n  01\n   L2\n"), std::string::npos) << "found in the second file";
+    const std::string none = RunUnitInfoTree("2001", status);
+    EXPECT_NE(status, 0);
+    EXPECT_NE(none.find("in no development tree"), std::string::npos) << none;
 }
 
 TEST(UnitInfoSheet, DescriptionLinesOfSixtyFourBytesKeepAFollowingComma)

@@ -30,7 +30,7 @@ void ExpectEveryTable(const std::string& out)
     const std::map<std::string, int> expected = {
         {"LAND.DAT", 100},        {"WARM.DAT", 27},     {"WEAPON.DAT", 48},  {"RESEARCH.DAT", 49},
         {"CLASS*.RUL", 4},        {"PRODEF/PROUSR", 1}, {"SKILL.DAT", 25},   {"CHARA.DAT", 6},
-        {"SOLDIER.DAT", 300},     {"officer.dat", 3},   {"DEVELOP.DAT", 48}, {"SINARIO_INFO.DAT", 3},
+        {"SOLDIER.DAT", 300},     {"officer.dat", 4},   {"DEVELOP.DAT", 48}, {"SINARIO_INFO.DAT", 3},
         {"TRAINING_INFO.DAT", 2}, {"INVEST.DAT", 9}};
     for (const auto& [table, count] : expected)
         EXPECT_NE(out.find("== " + table + ": " + std::to_string(count) + " records"), std::string::npos)

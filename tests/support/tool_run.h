@@ -8,6 +8,19 @@
 
 namespace ov::test {
 
+// Built with the thread checker (clang names it by feature, gcc by macro).
+#if defined(__SANITIZE_THREAD__)
+inline constexpr bool kThreadChecked = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+inline constexpr bool kThreadChecked = true;
+#else
+inline constexpr bool kThreadChecked = false;
+#endif
+#else
+inline constexpr bool kThreadChecked = false;
+#endif
+
 inline std::string RunBuiltTool(const std::string& commandLine, int& status, bool withErrors = true)
 {
     std::string cmd =

@@ -3,10 +3,16 @@
 // with one entry (its function beside it).
 #include "play_script.h"
 
+#include "home/facility_officer.h"
+#include "home/facility_renovation.h"
 #include "home/home_figures.h"
 #include "home/home_screen.h"
 #include "home/request_list.h"
+#include "home/research_page.h"
+#include "home/soldier_pages.h"
 #include "home/training_list.h"
+#include "home/weapon_catalogue.h"
+#include "home/weapon_research.h"
 #include "model/corps_record.h"
 #include "model/corps_state.h"
 #include "model/document_parts.h"
@@ -79,7 +85,8 @@ void PrintPanel(PlayRun& run, const std::vector<std::string>&)
         run.Print("panel " + v.name + " " + PlayUtf8(v.text));
 }
 
-// The rows of the page shown and its detail.
+// The rows of the page shown ("row STAGE TITLE [cleared]") and its detail
+// ("page NAME VALUE…"); "page none" without a page.
 void PrintPage(PlayRun& run, const std::vector<std::string>&)
 {
     GMainWinHome* home = PlayRun::Home();
@@ -87,22 +94,22 @@ void PrintPage(PlayRun& run, const std::vector<std::string>&)
         for (int i = 0; i < r->RequestCount(); ++i)
             run.Print("row " + std::to_string(r->Request(i).Number()) + " " + RecordTitle(r->Request(i)) +
                       (r->RequestCleared(i) ? " cleared" : ""));
-        run.Print("cursor " + std::to_string(r->Cursor()));
-        run.Print("title " + PlayUtf8(r->PanelTitle()));
-        run.Print("description " + PlayUtf8(r->PanelDescription()));
-        run.Print("picture " + std::to_string(r->PictureX()) + " " + std::to_string(r->PictureY()));
+        run.Print("page cursor " + std::to_string(r->Cursor()));
+        run.Print("page title " + PlayUtf8(r->PanelTitle()));
+        run.Print("page description " + PlayUtf8(r->PanelDescription()));
+        run.Print("page picture " + std::to_string(r->PictureX()) + " " + std::to_string(r->PictureY()));
         return;
     }
     if (auto* t = home ? CurrentPage<ov::home::GHomeFacilityTrainingList>(*home) : nullptr) {
         for (int i = 0; i < t->EntryCount(); ++i)
             run.Print("row " + std::to_string(t->Entry(i).Number()) + " " + RecordTitle(t->Entry(i)));
-        run.Print("cursor " + std::to_string(t->Cursor()));
-        run.Print("title " + PlayUtf8(t->DetailTitle()));
-        run.Print("value " + PlayUtf8(t->DetailValue()));
+        run.Print("page cursor " + std::to_string(t->Cursor()));
+        run.Print("page title " + PlayUtf8(t->DetailTitle()));
+        run.Print("page value " + PlayUtf8(t->DetailValue()));
         for (size_t i = 0; i < t->DetailLines().size(); ++i)
-            run.Print("line " + PlayUtf8(t->DetailLines()[i]));
-        run.Print("sides " + std::to_string(t->SidesInPlay()));
-        run.Print("minimap " + std::to_string(t->MiniMapWidth()) + " " + std::to_string(t->MiniMapHeight()));
+            run.Print("page line " + PlayUtf8(t->DetailLines()[i]));
+        run.Print("page sides " + std::to_string(t->SidesInPlay()));
+        run.Print("page minimap " + std::to_string(t->MiniMapWidth()) + " " + std::to_string(t->MiniMapHeight()));
         return;
     }
     run.Print("page none");
@@ -126,14 +133,137 @@ void PrintVars(PlayRun& run, const std::vector<std::string>& names)
     }
 }
 
+// The personnel and facility pages by their playrun names and menu commands.
+struct HomeCommandPage
+{
+    const char* name;
+    int group, item;
+    bool (*shown)(GMainWinHome& home);
+};
+template <class Page> bool Shows(GMainWinHome& home)
+{
+    return CurrentPage<Page>(home) != nullptr;
+}
+const HomeCommandPage kCommandPages[] = {
+    {"hire", ov::home::HOME_GROUP_SOLDIERS, 2, Shows<ov::home::GHomeSoldierEmployment>},
+    {"dismiss", ov::home::HOME_GROUP_SOLDIERS, 1, Shows<ov::home::GHomeSoldierDismissal>},
+    {"roster", ov::home::HOME_GROUP_SOLDIERS, 0, Shows<ov::home::GHomeSoldierList>},
+    {"medical", ov::home::HOME_GROUP_SOLDIERS, 3, Shows<ov::home::GHomeSoldierMedical>},
+    {"renovate", ov::home::HOME_GROUP_FACILITY, 4, Shows<ov::home::GHomeFacilityRenovation>},
+    {"adjutant", ov::home::HOME_GROUP_FACILITY, 3, Shows<ov::home::GHomeFacilityOfficer>},
+};
+
+// Per character in use: number, hiring cost, injury, treatment.
+void PrintCharacters(PlayRun& run, const std::vector<std::string>&)
+{
+    ov::model::KVORDocument* doc = Doc(run);
+    if (!doc)
+        return;
+    for (const ov::model::CharacterRecord& m : doc->corps().getCorpsInfo().characters)
+        if (m.useByte != 0)
+            run.Print("character number=" + std::to_string(m.number) +
+                      " cost=" + std::to_string(ov::home::CharacterHiringCost(m)) +
+                      " injury=" + std::to_string(m.conditionValue) + " treatment=" + std::to_string(m.treatment));
+}
+
+// The nine facility levels (options 63-71), the funds and the adjutant pair.
+void PrintFacilities(PlayRun& run, const std::vector<std::string>&)
+{
+    ov::model::KVORDocument* doc = Doc(run);
+    if (!doc)
+        return;
+    std::string line = "facilities";
+    for (int option = 63; option <= 71; ++option)
+        line += " option" + std::to_string(option) + "=" + std::to_string(doc->turn().getRuleOptionRaw(option));
+    const ov::model::MyCorpsInfo_t& corps = doc->corps().getCorpsInfo();
+    line += " funds=" + std::to_string(corps.funds);
+    line += " adjutant=" + std::to_string(ov::home::GetAdjutantNumber(corps, 0));
+    line += " next=" + std::to_string(ov::home::GetAdjutantNumber(corps, 1));
+    run.Print(line);
+}
+
+bool CataloguePageShown(GMainWinHome& home)
+{
+    return home.LaboPage() && home.LaboPage()->IsActive();
+}
+
+bool ResearchPageShown(GMainWinHome& home)
+{
+    return CurrentPage<ov::home::GHomeLaboResearch>(home) != nullptr;
+}
+
+std::string FilterTokens(const char* name, const ov::home::CatalogueFilter& f)
+{
+    return std::string(name) + "=" + std::to_string(f.value[0]) + "," + std::to_string(f.value[1]) + "," +
+           std::to_string(f.value[2]) + "," + std::to_string(f.value[3]);
+}
+
+// The catalogue: its display list, both filters, the page, whether the
+// detail shows, the description's lines and the preview's camera.
+void PrintCatalogue(PlayRun& run, const std::vector<std::string>&)
+{
+    GMainWinHome* home = PlayRun::Home();
+    ov::home::GDatabase* db = home && home->LaboPage() ? home->LaboPage()->Catalogue() : nullptr;
+    if (!db) {
+        run.Print("catalogue none");
+        return;
+    }
+    std::string list = "list=";
+    for (size_t i = 0; i < db->Display().size(); ++i)
+        list += (i ? "," : "") + std::to_string(db->Display()[i]->number);
+    run.Print(list);
+    run.Print(FilterTokens("applied", db->Applied()) + " " + FilterTokens("edited", db->Edited()) +
+              " page=" + std::to_string(db->Page()) + " detail=" + (db->DetailAvailable() ? "1" : "0") +
+              " selected=" + std::to_string(db->Selected() ? db->Selected()->number : -1));
+    for (const std::string& line : db->DescriptionLines())
+        run.Print("line=" + PlayUtf8(line));
+    run.Print("preview=" + std::string(db->HasPreview() ? "1" : "0") +
+              " distance=" + std::to_string(int(db->PreviewDistanceNow())) +
+              " angle=" + std::to_string(db->PreviewAngle()));
+}
+
+// Research: points and level of every weapon type with a development entry.
+void PrintResearch(PlayRun& run, const std::vector<std::string>&)
+{
+    ov::model::KVORDocument* doc = Doc(run);
+    if (!doc)
+        return;
+    for (int i = 0; i < doc->tables().getDevelopCount(); ++i) {
+        const int number = doc->tables().getDevelopAt(i).weaponNo;
+        run.Print("research weapon=" + std::to_string(number) +
+                  " points=" + std::to_string(doc->getDevelopPoints(number)) +
+                  " level=" + std::to_string(ov::home::ResearchStepOf(*doc, number).level));
+    }
+}
+
 } // namespace
+
+PlayResult PlayOpenHomePage(PlayRun& run, const PlayStep& step, int)
+{
+    GMainWinHome* home = PlayRun::Home();
+    if (!home)
+        return run.Fail(step, "the home base is not open");
+    for (const HomeCommandPage& p : kCommandPages)
+        if (step.words[1] == p.name) {
+            home->ExecuteCommand(p.group, p.item, false);
+            return PlayResult::Next;
+        }
+    return run.Fail(step, "no page " + step.words[1]);
+}
 
 const std::vector<PlayPage>& PlayPages()
 {
-    static const std::vector<PlayPage> pages{
-        {"request", RequestPageShown},
-        {"training", TrainingPageShown},
-    };
+    static const std::vector<PlayPage> pages = [] {
+        std::vector<PlayPage> v{
+            {"request", RequestPageShown},
+            {"training", TrainingPageShown},
+            {"catalogue", CataloguePageShown},
+            {"research", ResearchPageShown},
+        };
+        for (const HomeCommandPage& p : kCommandPages)
+            v.push_back({p.name, p.shown});
+        return v;
+    }();
     return pages;
 }
 
@@ -142,6 +272,8 @@ const std::vector<PlayPrint>& PlayPrints()
     static const std::vector<PlayPrint> prints{
         {"corps", PrintCorps}, {"panel", PrintPanel}, {"page", PrintPage},
         {"title", PrintTitle}, {"vars", PrintVars},
+        {"characters", PrintCharacters}, {"facilities", PrintFacilities},
+        {"catalogue", PrintCatalogue}, {"research", PrintResearch},
     };
     return prints;
 }

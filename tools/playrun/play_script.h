@@ -64,6 +64,8 @@ struct PlayPrint
 const std::vector<PlayVerb>& PlayVerbs();
 const std::vector<PlayPage>& PlayPages();
 const std::vector<PlayPrint>& PlayPrints();
+// `page NAME`: opens a page of the home base as its menu command does.
+PlayResult PlayOpenHomePage(PlayRun& run, const PlayStep& step, int frame);
 
 // The longest an `until` (and a `new-game`) waits, in frames.
 inline constexpr int kPlayUntilLimit = 1800;

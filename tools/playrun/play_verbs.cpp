@@ -211,12 +211,12 @@ PlayResult Corps(PlayRun& run, const PlayStep& s, int)
     return run.Fail(s, "corps character N INJURY TREATED | option N V | entry REASON VALUE | funds N");
 }
 
-// shot NAME: the next presented frame as SHOTS/NAME.png.
+// shot NAME: the next presented frame as SHOTS/NAME.png (without --shots, nothing).
 PlayResult Shot(PlayRun& run, const PlayStep& s, int frame)
 {
     const std::string& name = s.words[1];
     if (run.ShotsDir().empty())
-        return run.Fail(s, "no --shots folder");
+        return PlayResult::Done; // pictures only when a folder was given
     if (name.find('/') != std::string::npos || name.find("..") != std::string::npos)
         return run.Fail(s, "NAME is a file name, not a path");
     if (frame == 0) {
@@ -261,8 +261,10 @@ const std::vector<PlayVerb>& PlayVerbs()
          "until screen KIND | window KIND | page NAME | var NAME V   (at most 1,800 frames)"},
         {"corps", 2, 4, Corps,
          "corps character N INJURY TREATED | option N V | entry REASON VALUE | funds N"},
-        {"shot", 1, 1, Shot, "shot NAME                the screen as SHOTS/NAME.png"},
-        {"print", 1, -1, Print, "print corps | panel | page | title | vars NAME..."},
+        {"shot", 1, 1, Shot, "shot NAME                the screen as SHOTS/NAME.png (nothing without --shots)"},
+        {"print", 1, -1, Print,
+         "print corps | panel | page | title | vars NAME... | characters | facilities | catalogue | research"},
+        {"page", 1, 1, PlayOpenHomePage, "page hire | dismiss | roster | medical | renovate | adjutant   (the menu's command)"},
     };
     return verbs;
 }

@@ -27,6 +27,7 @@
 #include "battle3d/halvek_window.h"
 #include "engine/core/data_file.h"
 #include "home/home_screen.h"
+#include "host/d3d9/d3d9.h"
 #include "info_windows/info_windows.h"
 #include "model/data_access.h"
 #include "model/game_messages.h"
@@ -129,6 +130,11 @@ int main(int argc, char** argv)
     }
     if (scriptPath.empty())
         return ToolUsageError(kToolUsage);
+    // Every frame is drawn: an unpaced frame that rests would take well under
+    // a millisecond, and the screens that show themselves for a time (the
+    // turn-start banner, the fades) count milliseconds, not frames, so a
+    // script's frame counts would no longer cover them.
+    HostD3DSetResting(false);
     std::string error;
     if (!g_run.Load(scriptPath, &error)) {
         std::fprintf(stderr, "playrun: %s\n", error.c_str());

@@ -8,10 +8,12 @@
 #include "model/data_access.h"
 #include "model/document_tables.h"
 #include "model/game_document.h"
+#include "model/weapon_desc.h"
 
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 #include "tool_args.h"
 
 using namespace ov::model;
@@ -171,6 +173,18 @@ int main(int argc, char** argv)
         const InvestRecord& r = doc->tables().getInvestRecord(i);
         std::printf("invest %d %s level0=%.2f level9=%.2f\n", 63 + i,
                     Utf8(reinterpret_cast<const char*>(r.bytes.data())).c_str(), r.Factor(0), r.Factor(9));
+    }
+
+    // The weapon descriptions are read by the catalogue when it opens one;
+    // the file is optional here.
+    std::vector<uint8_t> descFile;
+    if (LoadDataFile("DATA/SYS/WEAPONDESC.DAT", descFile)) {
+        const std::vector<WeaponDescRecord> descs = ReadWeaponDescRecords(descFile.data(), descFile.size());
+        Header("WEAPONDESC.DAT", int(descs.size()));
+        for (const WeaponDescRecord& d : descs)
+            std::printf("weapondesc %d %s short=%s|%s|%s desc=%s\n", d.weapon, Utf8(d.name.c_str()).c_str(),
+                        Utf8(d.shortTexts[0].c_str()).c_str(), Utf8(d.shortTexts[1].c_str()).c_str(),
+                        Utf8(d.shortTexts[2].c_str()).c_str(), Utf8(d.description.c_str()).c_str());
     }
 
     if (!doc->missingFiles().empty()) {

@@ -8,14 +8,20 @@
 //   tablegen skill    SRC OUT            25 skill records of 183 bytes
 //   tablegen chara    SRC OUT            character records of 91 bytes
 //   tablegen soldier  SRC OUT            300 soldier records of 10 bytes
-//   tablegen officer  SRC OUT            officer records of 6,803 bytes (messages as N:text cells)
+//   tablegen officer  SRC OUT            officer records of 6,803 bytes (messages as N:text cells,
+//                                        the description as a D:text cell)
 //   tablegen develop  SRC OUT            development thresholds, 14 bytes each
+//   tablegen devtree  SRC OUT            development trees, 42 bytes a row: tree
+//     number, then up to ten nodes as weapon and required value (0 an empty
+//     node, -1 the end of the branch; missing nodes are empty)
 //   tablegen scenario SRC OUT SIZE       scenario or training info records
 //     (mission rows of 1,158 bytes: number, title, picture x, picture y,
 //     description; training rows of 1,186 bytes: number, title, map file,
 //     description, value)
 //   tablegen invest   SRC OUT            nine investment rows of 157 bytes
-//   tablegen broker   SRC OUT            arms broker records of 521 bytes
+//   tablegen broker   SRC OUT            arms broker records of 521 bytes (number, name, offers)
+//   tablegen weapondesc SRC OUT          weapon descriptions of 1,114 bytes (number, name,
+//     three short texts, description; a text may fill its field without a zero)
 
 #include <cstdint>
 #include <cstdio>
@@ -265,9 +271,14 @@ int Officer(const std::string& src, const std::string& out)
         Put(rec, 6736, row.num(3), 2);
         Put(rec, 6738, row.num(4), 1);
         // Further cells are the operator's messages, "N:text" with N 0-53
-        // (124 bytes each from +36).
+        // (124 bytes each from +36), and the description "D:text" (64 bytes
+        // from +6739).
         for (size_t c = 5; c < row.cells.size(); ++c) {
             const std::string& cell = row.cells[c];
+            if (cell.rfind("D:", 0) == 0) {
+                PutText(rec, 6739, 64, cell.substr(2), row.where);
+                continue;
+            }
             const size_t colon = cell.find(':');
             char* end = nullptr;
             const long n = colon == std::string::npos ? -1 : std::strtol(cell.c_str(), &end, 10);
@@ -291,6 +302,24 @@ int Develop(const std::string& src, const std::string& out)
         Put(rec, 0, row.num(0), 2);
         for (int k = 0; k < 3; ++k)
             Put(rec, 2 + 4 * k, row.num(1 + k), 4);
+        data += rec;
+    }
+    WriteAll(out, data);
+    return 0;
+}
+
+int DevTree(const std::string& src, const std::string& out)
+{
+    auto rows = Rows(src);
+    std::string data;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        Row row{rows[r], Where(src, r)};
+        if (row.cells.size() > 21)
+            Fail(row.where + ": more than ten nodes");
+        std::string rec(42, '\0');
+        Put(rec, 0, uint64_t(row.num(0)), 2);
+        for (size_t c = 1; c < row.cells.size(); ++c)
+            Put(rec, 2 * c, uint64_t(row.num(c)), 2);
         data += rec;
     }
     WriteAll(out, data);
@@ -359,7 +388,8 @@ int Invest(const std::string& src, const std::string& out)
     return 0;
 }
 
-// A broker row: its number, then pairs of a weapon number and a stage (at most 126).
+// A broker row: its number, its name (at most 15 bytes in Shift-JIS), then
+// pairs of a weapon number and a stage (at most 126).
 int Broker(const std::string& src, const std::string& out)
 {
     auto rows = Rows(src);
@@ -368,13 +398,46 @@ int Broker(const std::string& src, const std::string& out)
         Row row{rows[r], Where(src, r)};
         std::string rec(521, '\0');
         Put(rec, 0, row.num(0), 1);
-        const size_t pairs = (row.cells.size() - 1) / 2;
-        if (row.cells.size() % 2 == 0 || pairs > 126)
-            Fail(row.where + ": a number and up to 126 weapon and stage pairs expected");
+        if (row.cells.size() < 2 || row.cells.size() % 2 != 0 || (row.cells.size() - 2) / 2 > 126)
+            Fail(row.where + ": a number, a name and up to 126 weapon and stage pairs expected");
+        PutText(rec, 1, 16, row.at(1), row.where);
+        const size_t pairs = (row.cells.size() - 2) / 2;
         for (size_t e = 0; e < pairs; ++e) {
-            Put(rec, 17 + 4 * e, row.num(1 + 2 * e), 2);
-            Put(rec, 19 + 4 * e, row.num(2 + 2 * e), 2);
+            Put(rec, 17 + 4 * e, row.num(2 + 2 * e), 2);
+            Put(rec, 19 + 4 * e, row.num(3 + 2 * e), 2);
         }
+        data += rec;
+    }
+    WriteAll(out, data);
+    return 0;
+}
+
+// A weapon description row: number, name, three short texts, description
+// (the cells after the fifth are the description's own commas).
+int WeaponDesc(const std::string& src, const std::string& out)
+{
+    auto rows = Rows(src);
+    std::string data;
+    auto field = [](std::string& rec, size_t off, size_t cap, const std::string& utf8, const std::string& where) {
+        std::string s = ToSjis(utf8, where);
+        if (s.size() > cap)
+            Fail(where + ": text \"" + utf8 + "\" longer than " + std::to_string(cap) + " bytes in Shift-JIS");
+        std::memcpy(&rec[off], s.data(), s.size());
+    };
+    for (size_t r = 0; r < rows.size(); ++r) {
+        Row row{rows[r], Where(src, r)};
+        std::string rec(1114, '\0');
+        const long number = row.num(0);
+        if (number < 0 || number > 0xFFFF)
+            Fail(row.where + ": weapon number out of range");
+        Put(rec, 0, uint64_t(number), 2);
+        field(rec, 2, 64, row.at(1), row.where);
+        for (size_t k = 0; k < 3; ++k)
+            field(rec, 66 + 8 * k, 8, row.at(2 + k), row.where);
+        std::string description = row.at(5);
+        for (size_t c = 6; c < row.cells.size(); ++c)
+            description += "," + row.cells[c];
+        field(rec, 90, 1024, description, row.where);
         data += rec;
     }
     WriteAll(out, data);
@@ -384,8 +447,8 @@ int Broker(const std::string& src, const std::string& out)
 } // namespace
 
 constexpr char kToolUsage[] = "usage: tablegen text SRC OUT | research WEAPON_SRC SRC OUT | skill SRC OUT | chara SRC OUT |\n"
-                               "       soldier SRC OUT | officer SRC OUT | develop SRC OUT | scenario SRC OUT SIZE | invest SRC OUT |\n"
-                               "       broker SRC OUT\n";
+                               "       soldier SRC OUT | officer SRC OUT | develop SRC OUT | devtree SRC OUT | scenario SRC OUT SIZE | invest SRC OUT |\n"
+                               "       broker SRC OUT | weapondesc SRC OUT\n";
 
 int main(int argc, char** argv)
 {
@@ -413,12 +476,16 @@ int main(int argc, char** argv)
         return need(3), Officer(a[1], a[2]);
     if (mode == "develop")
         return need(3), Develop(a[1], a[2]);
+    if (mode == "devtree")
+        return need(3), DevTree(a[1], a[2]);
     if (mode == "scenario")
         return need(4), Scenario(a[1], a[2], size_t(std::strtoul(a[3].c_str(), nullptr, 10)));
     if (mode == "invest")
         return need(3), Invest(a[1], a[2]);
     if (mode == "broker")
         return need(3), Broker(a[1], a[2]);
+    if (mode == "weapondesc")
+        return need(3), WeaponDesc(a[1], a[2]);
     std::fprintf(stderr, "tablegen: unknown mode %s\n", mode.c_str());
     return ToolUsageError(kToolUsage);
 }

@@ -4,7 +4,7 @@
 //   tacrun MAP [--seed N] [--human SIDE] [--png FILE --at N] [--snapshot FILE]
 //              [--timeout S] [--quiet] [--stop-at-state N]
 //              [--root DIR] [--story] [--ui-dump F:FILE] [--pad SCRIPT] [--show-fights]
-//              [--advance N] [--events] [--corps] [--think]
+//              [--advance N] [--events] [--corps] [--think] [--fights N]
 //
 // --think: the computer sides think with the computer player, as in the
 // program (their steps then report to the thinking indicator: 1135, 1137
@@ -41,7 +41,10 @@
 // battle's turn, scenario, weather and campaign state) as it stands when the
 // battle ends or the run is stopped. --show-fights shows every fight as a 3D
 // battle (display mode 1, all fights shown) and prints "fight open" and
-// "fight closed signals S" for each.
+// "fight closed signals S" for each. --fights N (with --show-fights) ends the
+// run once N fights have closed, logs the screen's children as they open and
+// close, and prints "stopped after N fights"; a game that ends sooner ends as
+// usual.
 //
 // Without --pad the tool ends each turn of the --human side at once. --advance N
 // advances a shown message N frames after it opened. --events adds a line for each scenario event change
@@ -92,7 +95,7 @@ namespace {
 constexpr char kToolUsage[] =
     "usage: tacrun MAP [--seed N] [--human SIDE] [--png FILE --at N] [--snapshot FILE] [--timeout S]\n"
     "              [--quiet] [--stop-at-state N] [--root DIR] [--story] [--ui-dump F:FILE] [--pad SCRIPT]\n"
-    "              [--show-fights] [--advance N] [--events] [--corps] [--think]\n"
+    "              [--show-fights] [--advance N] [--events] [--corps] [--think] [--fights N]\n"
     "  MAP is a map name of the data root's Map folder (MAP1 or MAP1.JQM); every side is played\n"
     "  by the computer unless --human SIDE (0-7) names the side a person plays (with --pad the\n"
     "  map's own human sides stay human).\n";
@@ -110,6 +113,7 @@ bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes)
 }
 
 TacEntryRun* g_fightRun = nullptr;
+int g_fightsClosed = 0;
 
 // The 3D battle window, reporting each fight it shows and closes.
 class TacrunBattleWindow : public GWinHalvekRF
@@ -133,6 +137,7 @@ public:
         GWinHalvekRF::Close(mode);
         const int signals = before + (HoldsEvent() ? 0 : 1);
         event_ = nullptr;
+        ++g_fightsClosed;
         g_fightRun->lines.push_back("fight closed signals " + std::to_string(signals));
     }
 
@@ -210,6 +215,7 @@ int main(int argc, char** argv)
     TrAdvancer advancer;
     bool showFights = false;
     bool think = false;
+    int fightLimit = 0;
     run.map = argv[1];
     if (run.map.find('.') == std::string::npos)
         run.map += ".JQM";
@@ -250,10 +256,16 @@ int main(int argc, char** argv)
             showFights = true;
         } else if (a == "--think") {
             think = true;
+        } else if (a == "--fights" && hasValue && ov::rules::ParseToolInt(argv[i + 1], 1, 100000, v)) {
+            fightLimit = int(v), ++i;
         } else {
             std::fprintf(stderr, "tacrun: unknown or incomplete argument %s\n", a.c_str());
             return TrUsage();
         }
+    }
+    if (fightLimit > 0 && !showFights) {
+        std::fprintf(stderr, "tacrun: --fights needs --show-fights\n");
+        return TrUsage();
     }
     // Nobody plays here unless a pad script does: the computer takes every side.
     if (!humanGiven && windows.padPath.empty())
@@ -290,7 +302,9 @@ int main(int argc, char** argv)
     // message is advanced after the frames asked for.
     const int human = windows.padPath.empty() ? run.humanSide : -1;
     const bool padGiven = !windows.padPath.empty();
-    run.eachFrame = [human, padGiven, &advancer, previous = run.eachFrame](GMainWinTactics& screen) {
+    run.eachFrame = [human, padGiven, fightLimit, &advancer, previous = run.eachFrame](GMainWinTactics& screen) {
+        if (fightLimit > 0 && g_fightsClosed >= fightLimit)
+            return true; // the fights asked for have been shown
         if (advancer.frames > 0)
             advancer.Step(screen);
         if (human >= 0 && screen.GetCurrentSide() == human)
@@ -311,6 +325,8 @@ int main(int argc, char** argv)
         g_fightRun = &run;
         SetTacticsChildCreator(tacchild::VIEW_3D, MakeTacrunBattleWindow);
         ov::rules::SetFightDisplaySource(ShowEveryFight, true);
+        if (fightLimit > 0)
+            run.logChildren = true;
     }
     InstallTacticsEntry(&run);
     const int status = WinMain(nullptr, nullptr, nullptr, 1);
@@ -318,6 +334,9 @@ int main(int argc, char** argv)
     std::error_code ec;
     fs::remove_all(home, ec);
 
+    const bool fightsDone = fightLimit > 0 && g_fightsClosed >= fightLimit;
+    if (fightsDone)
+        run.lines.push_back("stopped after " + std::to_string(g_fightsClosed) + " fights");
     for (const std::string& line : run.lines)
         std::printf("%s\n", line.c_str());
     std::printf("frames %d messages %d turns %d starts %d result %d thread %s\n", run.frames, run.messages,
@@ -344,6 +363,6 @@ int main(int argc, char** argv)
         return 1;
     if (windows.padLoaded && windows.pad.Failed())
         return 3;
-    const bool complete = run.reachedMenu || run.quitAtLoadState >= 0 || windows.padLoaded;
+    const bool complete = run.reachedMenu || run.quitAtLoadState >= 0 || windows.padLoaded || fightsDone;
     return complete ? 0 : 3;
 }

@@ -1,34 +1,80 @@
 // unitinfo: prints the weapon sheet's data files. "develop FILE" lists a
 // development table's records (tree number, then each node's weapon and
 // required value); "desc FILE" lists the weapon descriptions, each with its
-// lines cut as the sheet shows them. Exits 1 when the file cannot be read.
+// lines cut as the sheet shows them; "tree FILE0 FILE1 WEAPON" lays out the
+// development tree that holds the weapon (the first file searched first) as
+// the sheet's grid, then its nodes. Exits 1 when a file cannot be read or
+// the weapon is in no tree.
 #include "info_windows/unit_info_detail.h"
 #include "model/weapon_desc.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 #include "tool_args.h"
 
-constexpr char kToolUsage[] = "usage: unitinfo develop FILE | unitinfo desc FILE\n";
+constexpr char kToolUsage[] = "usage: unitinfo develop FILE | unitinfo desc FILE | unitinfo tree FILE0 FILE1 WEAPON\n";
+
+namespace {
+
+bool ReadWhole(const char* path, std::vector<uint8_t>* out)
+{
+    std::ifstream f(path, std::ios::binary);
+    if (!f) {
+        std::fprintf(stderr, "unitinfo: %s: cannot open\n", path);
+        return false;
+    }
+    out->assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    return true;
+}
+
+int PrintTree(const char* first, const char* second, const char* weaponText)
+{
+    char* end = nullptr;
+    const long weapon = std::strtol(weaponText, &end, 10);
+    if (!end || *end || weapon <= 0 || weapon > 32767)
+        return ToolUsageError(kToolUsage);
+    std::vector<uint8_t> a, b;
+    if (!ReadWhole(first, &a) || !ReadWhole(second, &b))
+        return 1;
+    const std::vector<DevelopRecord> tree =
+        FindDevelopTree(ReadDevelopRecords(a.data(), a.size()), ReadDevelopRecords(b.data(), b.size()), int(weapon));
+    if (tree.empty()) {
+        std::fprintf(stderr, "unitinfo: weapon %ld is in no development tree\n", weapon);
+        return 1;
+    }
+    const DevelopTreeLayout layout = LayoutDevelopTree(tree);
+    std::printf("tree %u, %zu rows\n", unsigned(tree.front().tree), tree.size());
+    for (const auto& row : layout.grid) {
+        std::string line(row.begin(), row.end());
+        line.erase(line.find_last_not_of(' ') + 1);
+        if (!line.empty())
+            std::printf("  %s\n", line.c_str());
+    }
+    for (size_t n = 0; n < layout.nodes.size(); ++n)
+        std::printf("node %zu weapon %d needs %d\n", n, layout.nodes[n].weapon, layout.nodes[n].required);
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     if (ToolAsksHelp(argc, argv))
         return ToolShowHelp(kToolUsage);
+    if (argc == 5 && std::string(argv[1]) == "tree")
+        return PrintTree(argv[2], argv[3], argv[4]);
     if (argc != 3)
         return ToolUsageError(kToolUsage);
     const std::string mode = argv[1];
     if (mode != "develop" && mode != "desc")
         return ToolUsageError(kToolUsage);
-    std::ifstream f(argv[2], std::ios::binary);
-    if (!f) {
-        std::fprintf(stderr, "unitinfo: %s: cannot open\n", argv[2]);
+    std::vector<uint8_t> data;
+    if (!ReadWhole(argv[2], &data))
         return 1;
-    }
-    const std::vector<uint8_t> data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     if (mode == "develop") {
         const std::vector<DevelopRecord> records = ReadDevelopRecords(data.data(), data.size());
         std::printf("%zu records\n", records.size());

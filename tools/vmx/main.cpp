@@ -2,7 +2,7 @@
 //   vmx build SRC OUT            model source (see model_source.h) to a VMX2 1.8 file
 //   vmx text FILE                a VMX2 file, pack or text model as model source
 //   vmx gen NAME OUT             a demo texture (grass, camo, steel, checker, sand, sea,
-//                                normal, hfog, sky, cloud, deep, puff, flash); TGA for OUT
+//                                normal, ripple, hfog, sky, cloud, deep, puff, flash); TGA for OUT
 //                                ending in ".tga", else PNG
 //   vmx pack OUT.vpk MODEL FILE...  a model pack; entries are named by OUT's folder
 //                                name and their file names ("DEMO3D/tank.vmx2")
@@ -144,10 +144,14 @@ int Gen(const std::string& name, const std::string& out)
             } else if (name == "sea") {
                 int k = int(50 * wave);
                 r = 20 + k / 3, g = 70 + k / 2, b = 120 + k;
-            } else if (name == "normal") {
-                // A rippled normal map: x and z in red and blue, up in green.
-                const float nx = 0.3f * std::sin(x * 0.3f + y * 0.2f), nz = 0.3f * std::cos(y * 0.25f - x * 0.1f);
-                r = int(128 + 127 * nx), g = 230, b = int(128 + 127 * nz);
+            } else if (name == "normal" || name == "ripple") {
+                // A rippled water normal map that tiles: the slopes along x
+                // and z in red and green, up in blue; "ripple" is finer.
+                const float t = 6.2831853f / float(n);
+                const int f = name == "ripple" ? 3 : 1;
+                const float nx = 0.3f * std::sin(t * float(f * (2 * x + y)));
+                const float nz = 0.3f * std::cos(t * float(f * (x - 3 * y)));
+                r = int(128 + 127 * nx), g = int(128 + 127 * nz), b = 230;
             } else if (name == "hfog") {
                 r = g = b = 255 - y * 4;
             } else if (name == "sky") {
@@ -163,7 +167,7 @@ int Gen(const std::string& name, const std::string& out)
                 r = 255, g = int(200 + 55 * blob), b = int(80 + 160 * blob), a = int(255 * std::min(1.0f, 1.5f * blob));
             } else {
                 return Fail("unknown texture " + name +
-                            " (grass, camo, steel, checker, sand, sea, normal, hfog, sky, cloud, deep, puff, flash)");
+                            " (grass, camo, steel, checker, sand, sea, normal, ripple, hfog, sky, cloud, deep, puff, flash)");
             }
             p[0] = uint8_t(r), p[1] = uint8_t(g), p[2] = uint8_t(b), p[3] = uint8_t(a);
         }

@@ -248,7 +248,9 @@ def dome(name, texture, comment):
     m = Model(comment)
     m.material('sky', texture, ambient=255)
     m.node('dome', shape=box(-900, 900, -300, 900, -900, 900, uv=1, inside=True), material=0, flags=0x111)
-    m.node('horizon', shape=box(-880, 880, -300, 0, -880, 880, uv=1, inside=True), material=0, flags=0x111)
+    # The band below the horizon; its top stays under the ground (the sky
+    # draws without culling).
+    m.node('horizon', shape=box(-880, 880, -300, -2, -880, 880, uv=1, inside=True), material=0, flags=0x111)
     m.write(name)
 
 

@@ -1,6 +1,7 @@
 // The three built-in effects, in our effect dialect (GLSL bodies). Each has the
-// technique "TShader" of three passes. Only pass 0 of "sys_rend_default" is
-// ever drawn (the mesh queue); the others are built all the same.
+// technique "TShader" of three passes; "sys_rend_default" has a fourth, the
+// water surface. The mesh queue draws with passes 0 and 3 of
+// "sys_rend_default"; the others are built all the same.
 #include "engine/gfx/vx_shader.h"
 
 #define VX_COMMON_PARAMS                                                                                     \
@@ -35,23 +36,33 @@
 
 const char* const kEffectSysRendDefault =
     "@technique TShader\n" VX_COMMON_PARAMS "@param float4x4 mWorld\n@param float4 fog_param\n"
-    "@param float4 fog_color\n"
-    // Pass 0: plain, with distance or height fog.
+    "@param float4 fog_color\n@param float4 light_dir\n@param float4 ambient_col\n@param float4 eye_pos\n"
+    // Pass 0: plain, with distance or height fog (fog_color.w 1 distance, 0
+    // or -1 height, 2 none); with light_dir.w 1, shaded by the main light:
+    // ambient_col is the share of the light's colour a face turned away keeps.
     "@pass\n@vertex\n"
-    "layout(location = 0) in vec3 a_pos;\nlayout(location = 2) in vec2 a_uv;\nlayout(location = 3) in vec4 "
-    "a_col;\n"
-    "out vec2 v_uv; out vec4 v_col; out float v_fog;\n"
+    "layout(location = 0) in vec3 a_pos;\nlayout(location = 1) in vec3 a_nrm;\n"
+    "layout(location = 2) in vec2 a_uv;\nlayout(location = 3) in vec4 a_col;\n"
+    "out vec2 v_uv; out vec4 v_col; out float v_fog; out vec3 v_lit;\n"
     "void main() {\n"
     "  vec4 c = mWVP * vec4(a_pos, 1.0);\n"
-    "  if (fog_color.w > 0.5)\n"
+    "  if (fog_color.w > 1.5)\n"
+    "    v_fog = 1.0;\n"
+    "  else if (fog_color.w > 0.5)\n"
     "    v_fog = clamp((fog_param.y - c.w) / (fog_param.y - fog_param.x), 0.0, 1.0);\n"
     "  else\n"
     "    v_fog = clamp(abs(a_pos.y) / 4000.0, 0.0, 1.0);\n"
+    "  v_lit = vec3(1.0);\n"
+    "  if (light_dir.w > 0.5) {\n"
+    "    vec3 nw = (mWorld * vec4(a_nrm, 0.0)).xyz; float l = length(nw);\n"
+    "    float d = l > 0.0 ? clamp(dot(nw / l, -light_dir.xyz), 0.0, 1.0) : 1.0;\n"
+    "    v_lit = mix(ambient_col.rgb, vec3(1.0), d); }\n"
     "  gl_Position = d3dClip(c); v_uv = a_uv; v_col = colDiffuse * a_col; }\n"
     "@fragment\n"
-    "in vec2 v_uv; in vec4 v_col; in float v_fog; out vec4 o_col;\n"
+    "in vec2 v_uv; in vec4 v_col; in float v_fog; in vec3 v_lit; out vec4 o_col;\n"
     "void main() {\n"
     "  vec4 c = texture(Tex, v_uv) * v_col;\n"
+    "  c.rgb *= v_lit;\n"
     "  c.rgb = mix(fog_color.rgb, c.rgb, v_fog);\n"
     "  if (!d3dAlphaPass(c.a)) discard;\n"
     "  o_col = c; }\n"
@@ -73,7 +84,33 @@ const char* const kEffectSysRendDefault =
     "  c += normalize(mWVP * vec4(a_nrm, 0.0)) * bound;\n"
     "  float d = clamp(((mWorld * p).y - color_param.x) / color_param.y, 0.0, 1.0);\n"
     "  gl_Position = d3dClip(c); v_col = mix(color_under, color, d); }\n"
-    "@fragment\n" VX_FLAT_FRAGMENT;
+    "@fragment\n" VX_FLAT_FRAGMENT
+    // Pass 3: a water surface. Two normal maps (Tex, Tex2; up in blue)
+    // scrolled by tex_offset.xy and .zw give the surface's normal; the view
+    // ray against the light's direction bent by it blends from the fog colour
+    // at 0.7 (grazing) to the deep colour color_under, and shows the fog
+    // colour where it lines up; fog grows with the square of the distance
+    // from the eye (eye_pos.w the fog length, 0 none).
+    "@pass\n@vertex\n"
+    "layout(location = 0) in vec3 a_pos;\nlayout(location = 2) in vec2 a_uv;\n"
+    "out vec2 v_uv; out vec3 v_wp;\n"
+    "void main() {\n"
+    "  vec4 p = vec4(a_pos, 1.0); gl_Position = d3dClip(mWVP * p);\n"
+    "  v_wp = (mWorld * p).xyz; v_uv = a_uv; }\n"
+    "@fragment\n"
+    "in vec2 v_uv; in vec3 v_wp; out vec4 o_col;\n"
+    "void main() {\n"
+    "  vec3 s = texture(Tex, v_uv + tex_offset.xy).rgb + texture(Tex2, v_uv + tex_offset.zw).rgb;\n"
+    "  vec3 n = normalize(vec3(s.x * 0.5 - 0.5, s.z * 0.5 - 0.5, s.y * 0.5 - 0.5));\n"
+    "  vec3 l = light_dir.xyz;\n"
+    "  vec3 d1 = normalize(v_wp - eye_pos.xyz);\n"
+    "  vec3 d2 = normalize(l + n * dot(n, l));\n"
+    "  float t = dot(d1, d2);\n"
+    "  vec3 c = t > 0.9 ? fog_color.rgb : mix(fog_color.rgb * 0.7, color_under.rgb, clamp(t, 0.0, 1.0));\n"
+    "  if (eye_pos.w > 0.0) {\n"
+    "    float r = min(1.0, length(v_wp - eye_pos.xyz) / eye_pos.w);\n"
+    "    c = mix(c, fog_color.rgb, r * r); }\n"
+    "  o_col = vec4(c, 1.0); }\n";
 
 #define VX_SKIN                                                                                              \
     "layout(location = 0) in vec3 a_pos;\nlayout(location = 1) in vec3 a_nrm;\n"                             \

@@ -138,7 +138,7 @@ void CVRendererDefault::Release()
 {
     postEffect.Release();
     heightFogTexture = nullptr;
-    waterMode = underwater = 0;
+    waterMode = underwater = shading = 0;
     waterHeight = 0.0f;
     if (target) {
         target->Release();
@@ -172,6 +172,7 @@ void CVRendererDefault::Draw()
     }
     for (CVActor* a = actors.GetFirst(-1); a; a = actors.GetNext(a, -1))
         a->flags.SetBit(ACTOR_BIT_DRAWABLE, 1);
+    SetQueueShading(shading ? 1 : 0);
     CVRendState state;
     state.kindWord = mode == 2 ? 3 : 2;
     state.stubValue = 1;
@@ -194,6 +195,7 @@ void CVRendererDefault::Draw()
     shadow.passSelector = 1;
     actors.DrawAll(shadow, 1);
     CShader::GetInstance().SetFlagC(0);
+    SetQueueShading(0);
 }
 
 void CVRendererDefault::DrawPostEffect()

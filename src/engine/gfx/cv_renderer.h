@@ -87,4 +87,7 @@ public:
     int underwater = 0;
     CVColor heightFogColor;
     CVTexture* heightFogTexture = nullptr;
+    // While set, the meshes of the passes are shaded by the main light's
+    // direction (the battle view sets it; Release clears it).
+    int shading = 0;
 };

@@ -260,10 +260,23 @@ void CVShader::SetTexture(int param, const CVTexture* texture)
         SetTexture(param, texture->GetSurface());
 }
 
+namespace {
+float g_lastDiffuse[3] = {255.0f, 255.0f, 255.0f};
+}
+
 void CVShader::SetColor(int param, float r, float g, float b, float a)
 {
+    if (param == 22) {
+        // The ambient colour as its share of the diffuse one given before
+        // (slot 9): what a face turned away from the light keeps.
+        auto share = [](float amb, float dif) { return dif > 0.0f ? std::clamp(amb / dif, 0.0f, 1.0f) : 1.0f; };
+        SetShaderParamSlot(share(r, g_lastDiffuse[0]), share(g, g_lastDiffuse[1]), share(b, g_lastDiffuse[2]), 1.0f,
+                           9);
+        return;
+    }
     if (param != 21)
         return;
+    g_lastDiffuse[0] = r, g_lastDiffuse[1] = g, g_lastDiffuse[2] = b;
     auto twice = [](float v) { return std::min(2.0f * v, 255.0f) / 255.0f; };
     SetShaderParamSlot(twice(r), twice(g), twice(b), a / 255.0f, 10);
 }
@@ -273,6 +286,8 @@ void CVShader::SetColorArray(int param, const float* color)
     if (param != 19 || !color)
         return;
     CShader::GetInstance().SetLightVector(color[0] / 255.0f, color[1] / 255.0f, color[2] / 255.0f);
+    // The third colour (the deep water's) in slot 7.
+    SetShaderParamSlot(color[8] / 255.0f, color[9] / 255.0f, color[10] / 255.0f, color[11] / 255.0f, 7);
 }
 
 void CVShader::SetVector(int param, float x, float y)

@@ -91,7 +91,11 @@ public:
     // The texture's device surface becomes the queue's current texture.
     virtual void SetTexture(int param, CDrawSurface* surface);
     void SetTexture(int param, const CVTexture* texture);
+    // Parameter 21 (diffuse) sets the queue's colour modulation, 22 (ambient)
+    // its share of the diffuse colour for the shading.
     virtual void SetColor(int param, float r, float g, float b, float a);
+    // Parameter 19 takes three colours (12 values): the first gives the
+    // colour factors, the third the deep water's colour.
     virtual void SetColorArray(int param, const float* color);
     virtual void SetVector(int param, float x, float y);
     virtual void SetVectorArray(int, const float*, int) {}

@@ -93,6 +93,8 @@ public:
     virtual int SetClearColor(PackedColor color) = 0;
     virtual void StubI(DrawVec4*, DrawVec4*, DrawVec4*) {}
     virtual int DrawPolygon(const DrawVec4* points, PackedColor color, int count);
+    // Extras of the mesh draws that follow (DrawMeshB); null: none.
+    virtual void SetMeshExtras(const MeshDrawExtras* extras) { (void)extras; }
 
     // Deletes the one instance, when there is one, and clears the pointers.
     static void DestroyInstance();

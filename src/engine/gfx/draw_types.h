@@ -59,3 +59,19 @@ struct DrawVec4
 {
     float x = 0, y = 0, z = 0, w = 0;
 };
+
+// What a queued mesh hands the device beyond its colour and textures: the
+// battle view's directional shading (the main light's direction and the
+// ambient share of its colour) and its water surface (two scrolled normal
+// maps lit from the eye; fog over the given length).
+struct MeshDrawExtras
+{
+    bool shade = false;
+    float lightDir[3] = {0, -1, 0};
+    float ambient[3] = {1, 1, 1}; // ambient / diffuse of the main light, per channel
+    bool water = false;
+    float eye[3] = {0, 0, 0};
+    float scroll[4] = {0, 0, 0, 0}; // offsets of the first (x, y) and the second (z, w) map
+    float fogLength = 0.0f;         // 0: no fog
+    float deep[3] = {0, 0, 0};      // the colour of deep water
+};

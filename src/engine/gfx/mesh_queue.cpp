@@ -25,6 +25,7 @@ struct Entry
     float slot0[16], view[16], proj[16];
     bool hasUV;
     float uv[12];
+    MeshDrawExtras extras; // shading and water, from the slots as they stood when queued
 };
 
 Entry g_lists[3][MESH_LIST_SIZE];
@@ -37,6 +38,7 @@ CDrawSurface* g_target = nullptr;
 int g_blend = 0;
 uint8_t g_overlay = 0;
 int g_targetMode = 0;
+uint8_t g_shading = 0;
 void (*g_setMeshTexture)(CDrawSurface*, int) = nullptr;
 
 void DrawDeviceSetMeshTexture(CDrawSurface* t, int index)
@@ -44,6 +46,32 @@ void DrawDeviceSetMeshTexture(CDrawSurface* t, int index)
     if (g_setMeshTexture)
         g_setMeshTexture(t, index);
 }
+// The shading and water extras of a new entry: the main light's direction
+// (slot 0) and ambient share (slot 9) while shading is on; for a water
+// surface (type 7 with both extra stages), the eye (slot 1), the scrolls of
+// the two maps (slots 2 and 3), the deep colour (slot 7) and the fog length
+// (slot 8).
+MeshDrawExtras ExtrasOf(int drawType)
+{
+    MeshDrawExtras x;
+    if (g_shading && drawType != 4) {
+        x.shade = true;
+        for (int k = 0; k < 3; ++k)
+            x.lightDir[k] = g_params[0][k], x.ambient[k] = g_params[9][k];
+    }
+    if (drawType == 7 && g_extra[0] && g_extra[1]) {
+        x.water = true;
+        for (int k = 0; k < 3; ++k)
+            x.eye[k] = g_params[1][k];
+        x.scroll[0] = g_params[2][0], x.scroll[1] = g_params[2][1];
+        x.scroll[2] = g_params[3][0], x.scroll[3] = g_params[3][1];
+        x.fogLength = g_params[8][0];
+        for (int k = 0; k < 3; ++k)
+            x.deep[k] = g_params[7][k];
+    }
+    return x;
+}
+
 // The "skinmesh" lock of the flush and the clear.
 std::recursive_mutex g_lock;
 
@@ -67,6 +95,20 @@ void WriteEntryUV(const Entry& e)
 }
 
 } // namespace
+
+int MeshFogSwitch(int drawType)
+{
+    switch (drawType) {
+    case 4:
+        return 2; // the sky: no fog
+    case 5:
+        return 0;
+    case 6:
+        return -1;
+    default:
+        return 1;
+    }
+}
 
 void MeshMatrixMultiply(const float* a, const float* b, float* out)
 {
@@ -117,6 +159,7 @@ void QueueMeshDrawWithUV(VXVBuffer* vb, int count, const float* world, PackedCol
     e.hasUV = uv != nullptr;
     if (uv)
         std::memcpy(e.uv, uv, sizeof e.uv);
+    e.extras = ExtrasOf(drawType);
 }
 
 void FlushMeshQueue(int listNo)
@@ -140,21 +183,25 @@ void FlushMeshQueue(int listNo)
         dev->SetProjectionMatrix(e.proj);
         std::memcpy(g_slots[1], e.slot0, sizeof g_slots[1]);
         dev->SetRenderMode(D3DRS_CULLMODE, e.drawType == 4 ? D3DCULL_NONE : D3DCULL_CCW);
+        // Stage 0 of types 2, 3 and 4 falls back on the entry's own texture
+        // when their stage is empty (a sky dome, the underwater plane).
+        CDrawSurface* own = e.texture;
         switch (e.drawType) {
         case 2:
-            DrawDeviceSetMeshTexture(g_target, 0);
+            DrawDeviceSetMeshTexture(g_target ? g_target : own, 0);
             DrawDeviceSetMeshTexture(e.extra[0], 1);
             DrawDeviceSetMeshTexture(e.extra[1], 2);
             break;
         case 3:
-            DrawDeviceSetMeshTexture(e.extra[0], 0);
+            DrawDeviceSetMeshTexture(e.extra[0] ? e.extra[0] : own, 0);
             DrawDeviceSetMeshTexture(e.extra[1], 1);
             break;
         case 4:
-            DrawDeviceSetMeshTexture(e.extra[2], 0);
+            DrawDeviceSetMeshTexture(e.extra[2] ? e.extra[2] : own, 0);
             break;
         case 7:
             DrawDeviceSetMeshTexture(e.extra[0], 0);
+            DrawDeviceSetMeshTexture(e.extra[1], 1);
             break;
         default:
             DrawDeviceSetMeshTexture(e.texture, 0);
@@ -168,9 +215,10 @@ void FlushMeshQueue(int listNo)
         std::memcpy(g_world, e.world, sizeof g_world);
         if (e.hasUV)
             WriteEntryUV(e);
-        if (e.drawType == 0 || e.drawType == 5 || e.drawType == 6 || e.drawType == 7) {
-            int fog = e.drawType == 5 ? 0 : e.drawType == 6 ? -1 : 1;
-            dev->DrawMeshB(e.vb, e.count, e.color, 1, e.blend, fog, 0, 1);
+        if (e.drawType != 1) {
+            dev->SetMeshExtras(&e.extras);
+            dev->DrawMeshB(e.vb, e.count, e.color, 1, e.blend, MeshFogSwitch(e.drawType), 0, 1);
+            dev->SetMeshExtras(nullptr);
         }
         e.vb = nullptr;
     }
@@ -220,6 +268,10 @@ void SetQueueTargetMode(int, int mode)
 int GetQueueTargetMode()
 {
     return g_targetMode;
+}
+void SetQueueShading(uint8_t on)
+{
+    g_shading = on;
 }
 void SetQueueOverlay(uint8_t on)
 {
@@ -322,7 +374,8 @@ bool GetMeshQueueEntry(int list, int index, MeshQueueEntryView* out)
     const Entry& e = listOf(list)[index];
     if (!e.vb)
         return false;
-    *out = {e.vb, e.count, e.color, e.texture, {e.extra[0], e.extra[1], e.extra[2]}, e.drawType, e.blend, e.hasUV, {}};
+    *out = {e.vb,        e.count, e.color, e.texture, {e.extra[0], e.extra[1], e.extra[2]}, e.drawType, e.blend,
+            e.hasUV,     {},      e.extras};
     std::memcpy(out->uv, e.uv, sizeof out->uv);
     return true;
 }

@@ -33,6 +33,9 @@ void SetQueueExtraTexture(int index, CDrawSurface* texture);
 void SetQueueTargetMode(int unused, int mode);
 int GetQueueTargetMode();
 void SetQueueOverlay(uint8_t on);
+// While on, new entries carry the main light's directional shading (the
+// battle view's renderer turns it on around its passes).
+void SetQueueShading(uint8_t on);
 void SetQueueBlend(int blend);
 int GetQueueBlend();
 void CreateQueueTarget();
@@ -62,11 +65,16 @@ struct MeshQueueEntryView
     int blend;
     bool hasUV;
     float uv[12];
+    MeshDrawExtras extras;
 };
 bool GetMeshQueueEntry(int list, int index, MeshQueueEntryView* out);
 
 // The draw device's stage texture setter for the next mesh draw (set by the device).
 void SetMeshTextureHook(void (*hook)(CDrawSurface* texture, int index));
+
+// The fog switch a draw type hands DrawMeshB: 1 distance fog, 0 and -1 fog
+// by height (types 5 and 6), 2 none (type 4, the sky).
+int MeshFogSwitch(int drawType);
 
 // Row-vector 4x4 product: out = a x b (out may alias neither).
 void MeshMatrixMultiply(const float* a, const float* b, float* out);

@@ -1,4 +1,4 @@
-// Effects: vxShader wraps one effect with a fixed table of 28 parameters,
+// Effects: vxShader wraps one effect with a fixed table of 31 parameters,
 // vxShaderMgr owns every effect, vxRendererDefault makes the three built-in
 // ones ("sys_rend_default", "sys_rend_default_skin", "sys_rend_default_sprite").
 #pragma once
@@ -41,6 +41,10 @@ enum vxShaderParam
     VXP_tex_offset,
     VXP_fog_param,
     VXP_fog_color,
+    // The battle view's directional shading and water surface.
+    VXP_light_dir,
+    VXP_ambient_col,
+    VXP_eye_pos,
     VXP_COUNT
 };
 

@@ -382,3 +382,8 @@ void HostD3DFinish();
 // The number of GL draw calls issued since the last reset (batching checks).
 uint64_t HostD3DDrawCallCount();
 void HostD3DResetDrawCallCount();
+// Whether a frame equal to the shown one rests (draws and swaps nothing);
+// on unless turned off (benchmarks compare both), read at each present.
+void HostD3DSetResting(bool on);
+// Presents that rested since the process started.
+uint64_t HostD3DRestedFrameCount();

@@ -238,7 +238,7 @@ void HostD3DFinish()
 {
     HostGlSection glTime;
     if (g_device && g_device->IsGl()) {
-        g_device->FlushBatch();
+        g_device->StopResting();
         glFinish();
     }
 }
@@ -297,6 +297,7 @@ HostDevice::HostDevice(bool gl, D3DDEVTYPE type, const D3DPRESENT_PARAMETERS& pp
 
     if (!m_gl)
         return;
+    BeginFrameRecord();
     m_backBuffer->glSerial = m_serial;
     glGenTextures(1, &m_backBuffer->colorTex);
     glBindTexture(GL_TEXTURE_2D, m_backBuffer->colorTex);
@@ -389,6 +390,23 @@ void HostDevice::DeleteDead()
 
 void HostDevice::ForgetTexture(HostTexture* t)
 {
+    if (OnMainThread()) {
+        bool held = false;
+        {
+            std::lock_guard<std::mutex> g(m_heldLock);
+            for (const HeldBatch& h : m_held)
+                held = held || h.key.tex0 == t;
+        }
+        if (held)
+            StopResting(); // drawn before the texture goes, as it would have been
+    } else {
+        std::lock_guard<std::mutex> g(m_heldLock);
+        for (HeldBatch& h : m_held)
+            if (h.key.tex0 == t) {
+                h.key.tex0 = nullptr;
+                m_touchedOffThread = true;
+            }
+    }
     if (m_batchKey.tex0 == t && !m_batch.empty() && OnMainThread())
         FlushBatch();
     if (m_batchKey.tex0 == t)
@@ -404,6 +422,15 @@ void HostDevice::ForgetTexture(HostTexture* t)
 
 void HostDevice::ForgetSurface(HostSurface* s)
 {
+    for (const HeldBatch& h : m_held)
+        if ((h.key.target == s || h.key.depth == s) && OnMainThread()) {
+            StopResting();
+            break;
+        }
+    if (m_shownDepth == s)
+        m_shownDepth = nullptr, m_shownHash = 0;
+    if (m_clearedDepth == s)
+        m_clearedDepth = nullptr, m_depthCleared = 0;
     if ((m_batchKey.target == s || m_batchKey.depth == s) && !m_batch.empty() && OnMainThread())
         FlushBatch();
     if (m_target == s)
@@ -454,6 +481,12 @@ HRESULT HostDevice::Present(const RECT*, const RECT*, HWND, const void*)
         return D3D_OK;
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(m_window, &w, &h);
+    // A frame equal to the one shown rests: nothing is drawn or swapped.
+    if (RestOnPresent(w, h) && !g_capturePresent) {
+        DeleteDead();
+        BeginFrameRecord();
+        return D3D_OK;
+    }
     glDisable(GL_SCISSOR_TEST);
     if (m_backBuffer->owedClear & GL_COLOR_BUFFER_BIT) {
         // The back buffer holds one colour only (a clear nothing drew over):
@@ -483,7 +516,9 @@ HRESULT HostDevice::Present(const RECT*, const RECT*, HWND, const void*)
         g_presentedW = w, g_presentedH = h;
     }
     SDL_GL_SwapWindow(m_window);
+    NoteShown(w, h);
     DeleteDead();
+    BeginFrameRecord();
     return D3D_OK;
 }
 

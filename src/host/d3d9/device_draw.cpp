@@ -19,7 +19,13 @@ void HostDevice::FlushBatch()
         m_batch.clear();
         return;
     }
-    const HostBatchKey& k = m_batchKey;
+    if (!(m_holding && OnMainThread() && HoldBatch()))
+        DrawBatch(m_batchKey, m_batch.data(), m_batch.size());
+    m_batch.clear();
+}
+
+void HostDevice::DrawBatch(const HostBatchKey& k, const HostBatchVertex* vertices, size_t count)
+{
     ApplyPipelineState(k);
     glUseProgram(m_ffProgram);
     // The key was taken when the batch began; the uniforms follow it.
@@ -41,8 +47,8 @@ void HostDevice::FlushBatch()
 
     glBindVertexArray(m_vao);
     glBindBuffer(GL_ARRAY_BUFFER, m_stream);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_batch.size() * sizeof(HostBatchVertex)),
-                 m_batch.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(HostBatchVertex)), vertices,
+                 GL_STREAM_DRAW);
     for (GLuint i = 0; i < 6; ++i)
         glDisableVertexAttribArray(i);
     glEnableVertexAttribArray(0);
@@ -53,9 +59,8 @@ void HostDevice::FlushBatch()
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(HostBatchVertex),
                           reinterpret_cast<void*>(offsetof(HostBatchVertex, u)));
-    glDrawArrays(k.prim, 0, static_cast<GLsizei>(m_batch.size()));
+    glDrawArrays(k.prim, 0, static_cast<GLsizei>(count));
     ++g_drawCalls;
-    m_batch.clear();
 }
 
 HRESULT HostDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primCount, const void* data, UINT stride)
@@ -201,7 +206,7 @@ HRESULT HostDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, 
         return D3DERR_INVALIDCALL;
     if (!m_gl || !m_target)
         return D3D_OK;
-    FlushBatch();
+    StopResting();
     ApplyPipelineState(MakeKey(false, GL_TRIANGLES));
     std::vector<D3DVERTEXELEMENT9> elems;
     if (m_decl) {

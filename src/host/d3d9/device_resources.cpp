@@ -92,8 +92,11 @@ HRESULT HostSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD)
     if (!locked || kind == DepthStencil || rect)
         return D3DERR_INVALIDCALL;
     HostDevice* d = HostCurrentDevice();
+    if (d)
+        d->StopResting();
     if (kind == TextureLevel && (!d || !d->IsGl() || !owner->tex)) {
-        // A texture nobody drew into yet: its own pixels.
+        // A texture nobody drew into yet: its own pixels, which the lock may change.
+        owner->version = nextTextureVersion();
         owner->RestorePixels();
         locked->pBits = owner->pixels.data();
         locked->Pitch = static_cast<INT>(width * 4);
@@ -123,7 +126,7 @@ HRESULT HostSurface::UnlockRect()
 }
 
 HostTexture::HostTexture(UINT w, UINT h, D3DFORMAT fmt, DWORD use)
-    : width(w), height(h), format(fmt), usage(use), pixels(size_t(w) * h * 4, 0)
+    : width(w), height(h), format(fmt), usage(use), pixels(size_t(w) * h * 4, 0), version(nextTextureVersion())
 {
 }
 
@@ -177,7 +180,7 @@ void HostTexture::RestorePixels()
     HostDevice* d = ownerOf(glSerial);
     if (tex && d && d->IsGl()) {
         HostGlSection glTime;
-        d->FlushBatch();
+        d->StopResting();
         glBindTexture(GL_TEXTURE_2D, tex);
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
         glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
@@ -189,6 +192,7 @@ void HostTexture::RestorePixels()
 
 void HostTexturesReadBack(HostDevice* device)
 {
+    device->StopResting();
     std::vector<HostTexture*> held;
     {
         std::lock_guard<std::mutex> g(g_glOnlyLock);
@@ -224,7 +228,8 @@ HRESULT HostTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* re
     if (level != 0 || !locked || rect)
         return D3DERR_INVALIDCALL;
     if (HostDevice* d = HostCurrentDevice())
-        d->FlushBatch();
+        d->StopResting();
+    version = nextTextureVersion();
     RestorePixels();
     locked->pBits = pixels.data();
     locked->Pitch = static_cast<INT>(width * 4);
@@ -234,6 +239,7 @@ HRESULT HostTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* re
 HRESULT HostTexture::UnlockRect(UINT)
 {
     dirty = true;
+    version = nextTextureVersion();
     return D3D_OK;
 }
 

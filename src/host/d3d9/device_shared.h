@@ -23,6 +23,9 @@ extern std::atomic<uint64_t> g_drawCalls;
 HostDevice* ownerOf(uint64_t s);
 uint64_t currentSerial();
 
+// A texture version no texture had before (see HostTexture::version).
+uint64_t nextTextureVersion();
+
 // Sets GL's clear colour to a Direct3D A8R8G8B8 colour, with all channels
 // writable.
 void setClearColor(DWORD argb);

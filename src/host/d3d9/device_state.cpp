@@ -165,6 +165,8 @@ HRESULT HostDevice::Clear(DWORD, const void*, DWORD flags, DWORD color, float z,
         return D3DERR_INVALIDCALL;
     if (!m_depth)
         flags &= D3DCLEAR_TARGET;
+    if (m_holding && !HoldClear(flags, color, z, stencil))
+        StopResting();
     if (!m_gl) {
         // Pixels kept in memory for read-back tests: fill the viewport.
         auto& px = m_target == m_backBuffer ? m_backBuffer->pixels : m_target->owner->pixels;

@@ -8,6 +8,7 @@
 #include "host/d3d9/d3d9.h"
 #include "host/d3d9/d3dx9.h"
 
+#include <atomic>
 #include <mutex>
 #include <thread>
 
@@ -82,6 +83,9 @@ public:
     GLuint tex = 0;
     uint64_t glSerial = 0;
     HostSurface* level0 = nullptr;
+    // A number no other texture had, taken anew whenever a lock may change
+    // the pixels: a frame's picture depends on its textures' versions.
+    std::atomic<uint64_t> version;
 };
 
 class HostVertexBuffer : public IDirect3DVertexBuffer9
@@ -206,6 +210,10 @@ public:
     SDL_Window* Window() const { return m_window; }
     bool OnMainThread() const { return std::this_thread::get_id() == m_mainThread; }
     void FlushBatch();
+    // Draws in GL what the frame held back so far and draws at once for the
+    // rest of the frame, which then never rests (see device_rest.cpp). Every
+    // GL use but the batches and the whole-surface clears calls it first.
+    void StopResting();
     void ForgetTexture(HostTexture* t);
     void ForgetSurface(HostSurface* s);
     void DeleteLater(GLuint tex, GLuint fbo, GLuint rbo, GLuint buf);
@@ -228,6 +236,14 @@ private:
     void DeleteDead();
     void FullViewport();
     HostBatchKey MakeKey(bool rhw, GLenum prim) const;
+    void DrawBatch(const HostBatchKey& k, const HostBatchVertex* v, size_t count);
+    // Resting (device_rest.cpp).
+    bool HoldBatch();
+    bool HoldClear(DWORD flags, DWORD color, float z, DWORD stencil);
+    void DrawHeld();
+    bool RestOnPresent(int w, int h);
+    void NoteShown(int w, int h);
+    void BeginFrameRecord();
 
     bool m_gl;
     uint64_t m_serial;
@@ -258,6 +274,37 @@ private:
 
     std::vector<HostBatchVertex> m_batch;
     HostBatchKey m_batchKey = {};
+
+    // Resting: a frame's batches are held back and drawn at its present,
+    // unless the frame draws exactly what the back buffer and window show.
+    struct HeldBatch
+    {
+        HostBatchKey key;
+        size_t first, count; // in m_heldVertices
+    };
+    struct OwedClear
+    {
+        GLbitfield bits = 0;
+        DWORD color = 0;
+        float z = 1.0f;
+        DWORD stencil = 0;
+    };
+    bool m_holding = false;           // this frame's batches are held, not drawn yet
+    bool m_framePure = false;         // all the frame drew is in m_frameHash
+    bool m_colorCleared = false;      // the frame began the back buffer with a whole clear
+    GLbitfield m_depthCleared = 0;    // depth and stencil clears of m_clearedDepth this frame
+    HostSurface* m_clearedDepth = nullptr;
+    std::atomic<bool> m_touchedOffThread{false}; // a lock or end off the main thread
+    uint64_t m_frameHash = 0;
+    std::mutex m_heldLock; // main thread's changes of m_held against a texture ending elsewhere
+    std::vector<HeldBatch> m_held;
+    std::vector<HostBatchVertex> m_heldVertices;
+    // The frame the back buffer and the window show (hash 0: none known) and
+    // the clears it left owed, restored when a frame rests.
+    uint64_t m_shownHash = 0;
+    int m_shownW = 0, m_shownH = 0;
+    OwedClear m_shownBack, m_shownDepthOwed;
+    HostSurface* m_shownDepth = nullptr;
 
     GLuint m_ffProgram = 0, m_vao = 0, m_stream = 0, m_samplers[2] = {}, m_effectSampler = 0;
     HostCommonUniforms m_ffUniforms;

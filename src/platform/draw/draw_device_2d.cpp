@@ -387,10 +387,13 @@ int CDrawDeviceBody::DrawMeshB(VXVBuffer* vb, int count, PackedColor color, int,
                                int shading, int list)
 {
     vxShader* fx = vxRendererDefault::GetInstance().GetMeshShader();
+    CDrawSurface* second = m_meshTexture2;
+    m_meshTexture2 = nullptr;
     if (!fx || !vb)
         return 1;
     SetRenderMode(260, blend);
-    fx->Begin(0);
+    const MeshDrawExtras& x = m_extras;
+    fx->Begin(x.water ? 3 : 0);
     if (m_meshTexture) {
         fx->SetTexture(VXP_Tex, m_meshTexture);
         m_meshTexture = nullptr;
@@ -398,19 +401,31 @@ int CDrawDeviceBody::DrawMeshB(VXVBuffer* vb, int count, PackedColor color, int,
         ov::Log(ov::LogLevel::Error, "draw", "error");
         fx->SetTexture(VXP_Tex, nullptr);
     }
+    fx->SetTexture(VXP_Tex2, x.water ? second : nullptr);
     float wvp[16];
     GetMeshWorldViewProj(wvp);
     fx->SetMatrix(VXP_mWVP, wvp);
     fx->SetColor(VXP_colDiffuse, color);
     fx->SetVector(VXP_tex_offset, 0, 0, 0, 0);
-    float s = sign < 0 ? -1.0f : sign > 0 ? 1.0f : 0.0f;
+    float s = sign < 0 ? -1.0f : sign > 1 ? 2.0f : sign > 0 ? 1.0f : 0.0f;
     fx->SetVector(VXP_fog_color, m_color[0], m_color[1], m_color[2], s);
     fx->SetVector(VXP_fog_param, m_params[0], 2.0f * m_params[1], 0, 0);
-    if (shading) {
-        float world[16], view[16];
+    if (shading || x.shade || x.water) {
+        float world[16];
         GetMeshWorldMatrix(world);
-        GetMeshViewMatrix(view);
         fx->SetMatrix(VXP_mWorld, world);
+    }
+    fx->SetVector(VXP_light_dir, x.lightDir[0], x.lightDir[1], x.lightDir[2], x.shade ? 1.0f : 0.0f);
+    fx->SetVector(VXP_ambient_col, x.ambient[0], x.ambient[1], x.ambient[2], 1.0f);
+    if (x.water) {
+        fx->SetVector(VXP_light_dir, x.lightDir[0], x.lightDir[1], x.lightDir[2], 0.0f);
+        fx->SetVector(VXP_tex_offset, x.scroll[0], x.scroll[1], x.scroll[2], x.scroll[3]);
+        fx->SetVector(VXP_eye_pos, x.eye[0], x.eye[1], x.eye[2], x.fogLength);
+        fx->SetVector(VXP_color_under, x.deep[0], x.deep[1], x.deep[2], 1.0f);
+    }
+    if (shading) {
+        float view[16];
+        GetMeshViewMatrix(view);
         fx->SetVector(VXP_shadow_col, 0, 0, 0, 1);
         float e[3] = {view[2], view[6], view[10]};
         normalise(e);

@@ -520,6 +520,13 @@ void CDrawDeviceBody::SetMeshTexture(CDrawSurface* texture, int index)
 {
     if (index == 0)
         m_meshTexture = texture;
+    else if (index == 1)
+        m_meshTexture2 = texture;
+}
+
+void CDrawDeviceBody::SetMeshExtras(const MeshDrawExtras* extras)
+{
+    m_extras = extras ? *extras : MeshDrawExtras{};
 }
 
 int CDrawDeviceBody::SetSkinMatrices(const float* palette, int count)

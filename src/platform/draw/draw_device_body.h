@@ -98,6 +98,7 @@ public:
 
     // Index 0 stores the texture of the next mesh draw; other indexes do nothing.
     void SetMeshTexture(CDrawSurface* texture, int index);
+    void SetMeshExtras(const MeshDrawExtras* extras) override;
     const float* GetWorldViewProjMatrix();
     int FindTextureByName(const char* name);
     // The deferred release: frees what was released during the frame.
@@ -142,6 +143,8 @@ private:
     CDrawSurface* m_depthEntry = nullptr;
     CDrawSurface* m_current = nullptr;
     CDrawSurface* m_meshTexture = nullptr;
+    CDrawSurface* m_meshTexture2 = nullptr; // stage 1 of the next mesh draw
+    MeshDrawExtras m_extras;
     const float* m_skin = nullptr;
     int m_skinCount = 0;
     QueuedQuad m_queue[32];

@@ -174,6 +174,8 @@ bool StartWait(KVORDocument& doc, int n, const std::function<bool()>& stopping)
     ev->setAnswer(0);
     auto& hand = doc.turn().handOver();
     hand.waitSerial.fetch_add(1);
+    const auto& ph = doc.turn().phase();
+    hand.waitPhase.store((ph.GetCurrentSide() << 8) | (ph.GetPhase() & 0xFF));
     hand.waitingForUi.store(1);
     bool answered = false;
     while (!answered) {

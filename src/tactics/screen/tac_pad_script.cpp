@@ -359,9 +359,11 @@ bool PadScript::Step(GMainWinTactics& screen, const PadStep& s)
     bool done = false;
     if (s.word == "phase") {
         ov::model::KVORDocument* doc = ov::model::GetGameDocument();
+        // The waiting thread publishes its side and phase; the turn record
+        // itself is the turn thread's to write.
         if (doc && tacdoc::isWaitingForUi()) {
-            const auto& ph = doc->turn().phase();
-            done = ph.GetCurrentSide() == s.a && ph.GetPhase() == s.b;
+            const int at = doc->turn().handOver().waitPhase.load();
+            done = at >= 0 && (at >> 8) == s.a && (at & 0xFF) == s.b;
         }
     } else if (s.word == "left") {
         done = false; // the run goes on to the screen after the battle

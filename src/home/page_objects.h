@@ -1,0 +1,42 @@
+// Small writers of layout objects that the personnel and facility pages
+// share: texts by object name, numbers, gauges, pictures, the level marks,
+// the message-table texts by id (and, through page_services.h, the
+// achievement notice in the story's message window). A missing layout or
+// object is simply skipped.
+#pragma once
+
+#include "home/page_services.h"
+
+#include <cstdint>
+#include <string>
+
+class UIPlayer;
+class UIBaseObject;
+
+namespace ov::home {
+
+class GMainWinHome;
+
+// The keys of a page dialog's key event (layout event 11).
+inline constexpr uint32_t kPageKeyDecide = 0x4, kPageKeyCancel = 0x2;
+
+// The named object below `root` (itself included), or null.
+UIBaseObject* FindBelow(UIBaseObject* root, const char* name);
+void SetObjectText(UIBaseObject* o, const char* sjisText);
+void SetObjectNumber(UIBaseObject* o, long long value);
+void ShowObject(UIBaseObject* o, bool shown);
+// A gauge filled to rate (kept within 0-1).
+void SetObjectFill(UIBaseObject* o, float rate);
+// Loads the picture into the object; false when it cannot be loaded.
+bool SetObjectPicture(UIBaseObject* o, const std::string& path);
+// Of the ten level marks "ICN_LV_01".."ICN_LV_10" below root (the whole
+// layout when root is null) only the one of level + 1 shows.
+void ShowLevelMark(UIPlayer* layout, UIBaseObject* root, int level);
+
+// A text of the message table by its id, "" when the table has none.
+const char* MessageTextById(uint32_t id);
+
+// "/UI/CHARA/CHARA_%03d.QVA" of a portrait number.
+std::string CharacterPortraitPath(int portrait);
+
+} // namespace ov::home

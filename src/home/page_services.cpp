@@ -1,0 +1,41 @@
+#include "home/page_services.h"
+
+#include "app/footer_util.h"
+#include "app/script_window.h"
+#include "home/home_page.h"
+#include "home/home_screen.h"
+#include "platform/p_achievement.h"
+
+namespace ov::home {
+
+namespace {
+
+constexpr int kPageFooterLayout = 2;
+constexpr int kPageFooterLayer = 19;
+
+void PageFooterCallback(void* owner, int menu, int command, int event, int item, int extra)
+{
+    if (owner)
+        static_cast<GHomeBase*>(owner)->OnPCFooterCallback(menu, command, event, item, extra);
+}
+
+} // namespace
+
+void UnlockHomeAchievement(GMainWinHome* home, int number)
+{
+    p_achievement_unlock(number, 1);
+    if (home)
+        if (GWinScriptBase* script = AsScriptWindow(home->GetParent()))
+            script->SetAchievementNotice();
+}
+
+CFooterUtil* MakePageDecideFooter(GHomeBase* page)
+{
+    SetFooterOwnerCallback(FOOTER_OWNER_HOME_PAGE, PageFooterCallback);
+    auto* footer = new CFooterUtil();
+    footer->InitSingleMenu(kPageFooterLayout, page, FOOTER_OWNER_HOME_PAGE, kPageFooterLayer,
+                           {{1, "ID_KYOTEN_FOOT_DECIDE"}});
+    return footer;
+}
+
+} // namespace ov::home

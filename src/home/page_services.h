@@ -1,0 +1,19 @@
+// Services the home pages share: achievements unlocked on a page (the
+// platform unlocks it once and the story's script window is told, so that
+// its message window's next key press shows the notice), and the footer
+// bars that pages own (a footer button reaches the page's footer callback).
+#pragma once
+
+class CFooterUtil;
+
+namespace ov::home {
+
+class GMainWinHome;
+class GHomeBase;
+
+void UnlockHomeAchievement(GMainWinHome* home, int number);
+// A footer of one menu with footer button 1 labelled "決定" on layer 19,
+// whose button presses go to the page's OnPCFooterCallback.
+CFooterUtil* MakePageDecideFooter(GHomeBase* page);
+
+} // namespace ov::home

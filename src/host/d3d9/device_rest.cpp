@@ -1,0 +1,213 @@
+// Frames that rest. An idle screen draws the same picture frame after frame;
+// under a software GL that costs a core. So the device holds back a frame's
+// batched draws instead of drawing them, and keeps a hash of everything the
+// frame asked for: its whole-surface clears and its batches, each with its
+// states, its vertices and the version of its texture. At the present, a
+// frame whose hash equals that of the frame the back buffer and the window
+// already show is not drawn at all: nothing is drawn, nothing is swapped,
+// and the clears it left owed are those the shown frame left. Any other
+// frame draws what it held, in order, before it presents, so its pixels are
+// those it would have had drawn at once.
+//
+// Only a frame whose picture depends on nothing but what the hash covers may
+// rest ("pure"): it starts the back buffer with a whole colour clear, draws
+// only batches into the back buffer, tests depth or stencil only after
+// clearing them in the same frame, and uses GL in no other way. Anything
+// else (indexed draws, effects, partial clears, draws into textures, a
+// read-back, a texture lock, a texture or surface going away while it is
+// held) first draws what was held (StopResting) and the frame goes on
+// drawing at once; it never rests, and the next frame cannot rest against it.
+#include "host/d3d9/device_shared.h"
+
+#include <atomic>
+#include <cstring>
+
+using namespace host_d3d;
+
+namespace {
+
+std::atomic<uint64_t> g_textureVersions{0};
+std::atomic<bool> g_resting{true};
+std::atomic<uint64_t> g_rested{0};
+
+constexpr uint64_t HASH_SEED = 0x9E3779B97F4A7C15ull;
+
+uint64_t Mix(uint64_t h, uint64_t v)
+{
+    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    h *= 0xFF51AFD7ED558CCDull;
+    return h ^ (h >> 29);
+}
+
+uint64_t MixBytes(uint64_t h, const void* data, size_t bytes)
+{
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (; bytes >= 8; bytes -= 8, p += 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = Mix(h, w);
+    }
+    uint64_t tail = 0;
+    std::memcpy(&tail, p, bytes);
+    return Mix(h, tail ^ (uint64_t(bytes) << 56));
+}
+
+} // namespace
+
+void HostD3DSetResting(bool on)
+{
+    g_resting = on;
+}
+
+uint64_t HostD3DRestedFrameCount()
+{
+    return g_rested.load();
+}
+
+uint64_t host_d3d::nextTextureVersion()
+{
+    return ++g_textureVersions;
+}
+
+void HostDevice::BeginFrameRecord()
+{
+    m_holding = m_gl;
+    m_framePure = true;
+    m_colorCleared = false;
+    m_depthCleared = 0;
+    m_clearedDepth = nullptr;
+    m_touchedOffThread = false;
+    m_frameHash = HASH_SEED;
+    std::lock_guard<std::mutex> g(m_heldLock);
+    m_held.clear();
+    m_heldVertices.clear();
+}
+
+bool HostDevice::HoldBatch()
+{
+    const HostBatchKey& k = m_batchKey;
+    auto state = [&](int i) { return k.rs[i]; }; // kKeyStates order: 0 ZENABLE, 12 STENCILENABLE
+    GLbitfield needs = 0;
+    if (k.depth && state(0))
+        needs |= GL_DEPTH_BUFFER_BIT;
+    if (k.depth && state(12))
+        needs |= GL_STENCIL_BUFFER_BIT;
+    const bool pure = k.target == m_backBuffer && m_colorCleared &&
+                      (!needs || (k.depth == m_clearedDepth && (m_depthCleared & needs) == needs));
+    if (!pure) {
+        // Drawn at once after what was held.
+        m_framePure = false;
+        DrawHeld();
+        return false;
+    }
+    HostBatchKey keyed = k;
+    keyed.tex0 = nullptr;
+    m_frameHash = MixBytes(m_frameHash, &keyed, sizeof keyed);
+    m_frameHash = Mix(m_frameHash, k.tex0 ? k.tex0->version.load() : 0);
+    m_frameHash = MixBytes(m_frameHash, m_batch.data(), m_batch.size() * sizeof(HostBatchVertex));
+    std::lock_guard<std::mutex> g(m_heldLock);
+    m_held.push_back({k, m_heldVertices.size(), m_batch.size()});
+    m_heldVertices.insert(m_heldVertices.end(), m_batch.begin(), m_batch.end());
+    return true;
+}
+
+bool HostDevice::HoldClear(DWORD flags, DWORD color, float z, DWORD stencil)
+{
+    // Only whole clears of the back buffer and of a depth surface of its size
+    // are owed without GL (see Clear), and only before anything is held:
+    // a later one would change what the held batches find.
+    const bool whole =
+        m_vp.X == 0 && m_vp.Y == 0 && m_vp.Width >= m_target->width && m_vp.Height >= m_target->height;
+    const bool depth = (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0;
+    if (!OnMainThread() || !m_held.empty() || !whole || m_target != m_backBuffer ||
+        (depth && (m_depth->width != m_backBuffer->width || m_depth->height != m_backBuffer->height)))
+        return false;
+    m_frameHash = Mix(m_frameHash, 0xC1EA5ull);
+    m_frameHash = Mix(m_frameHash, uint64_t(flags) << 32 | color);
+    uint32_t zBits;
+    std::memcpy(&zBits, &z, 4);
+    m_frameHash = Mix(m_frameHash, uint64_t(zBits) << 32 | stencil);
+    m_frameHash = Mix(m_frameHash, reinterpret_cast<uintptr_t>(depth ? m_depth : nullptr));
+    if (flags & D3DCLEAR_TARGET)
+        m_colorCleared = true;
+    if (depth) {
+        if (m_clearedDepth != m_depth)
+            m_depthCleared = 0;
+        m_clearedDepth = m_depth;
+        if (flags & D3DCLEAR_ZBUFFER)
+            m_depthCleared |= GL_DEPTH_BUFFER_BIT;
+        if (flags & D3DCLEAR_STENCIL)
+            m_depthCleared |= GL_STENCIL_BUFFER_BIT;
+    }
+    return true;
+}
+
+void HostDevice::DrawHeld()
+{
+    if (!m_holding)
+        return;
+    m_holding = false;
+    std::lock_guard<std::mutex> g(m_heldLock);
+    for (const HeldBatch& h : m_held)
+        DrawBatch(h.key, m_heldVertices.data() + h.first, h.count);
+    m_held.clear();
+    m_heldVertices.clear();
+}
+
+void HostDevice::StopResting()
+{
+    if (m_holding) {
+        if (OnMainThread()) {
+            // The batch being built goes after those held.
+            if (!m_batch.empty() && m_batchKey.target) {
+                std::lock_guard<std::mutex> g(m_heldLock);
+                m_held.push_back({m_batchKey, m_heldVertices.size(), m_batch.size()});
+                m_heldVertices.insert(m_heldVertices.end(), m_batch.begin(), m_batch.end());
+                m_batch.clear();
+            }
+            m_framePure = false;
+            DrawHeld();
+        } else {
+            m_touchedOffThread = true;
+        }
+    }
+    FlushBatch();
+}
+
+bool HostDevice::RestOnPresent(int w, int h)
+{
+    const bool pure = m_holding && m_framePure && m_colorCleared && !m_touchedOffThread;
+    if (!pure || !g_resting || m_shownHash == 0 || m_frameHash != m_shownHash || w != m_shownW || h != m_shownH) {
+        if (m_holding && m_touchedOffThread)
+            m_framePure = false;
+        DrawHeld();
+        return false;
+    }
+    // The back buffer holds this very picture: leave it as drawing it would.
+    ++g_rested;
+    m_holding = false;
+    {
+        std::lock_guard<std::mutex> g(m_heldLock);
+        m_held.clear();
+        m_heldVertices.clear();
+    }
+    m_backBuffer->owedClear = m_shownBack.bits;
+    m_backBuffer->owedColor = m_shownBack.color;
+    if (m_shownDepth) {
+        m_shownDepth->owedClear = m_shownDepthOwed.bits;
+        m_shownDepth->owedZ = m_shownDepthOwed.z;
+        m_shownDepth->owedStencil = m_shownDepthOwed.stencil;
+    }
+    return true;
+}
+
+void HostDevice::NoteShown(int w, int h)
+{
+    const bool pure = m_framePure && m_colorCleared && !m_touchedOffThread;
+    m_shownHash = pure ? m_frameHash : 0;
+    m_shownW = w, m_shownH = h;
+    m_shownBack = {m_backBuffer->owedClear, m_backBuffer->owedColor, 1.0f, 0};
+    m_shownDepth = m_clearedDepth;
+    if (m_shownDepth)
+        m_shownDepthOwed = {m_shownDepth->owedClear, 0, m_shownDepth->owedZ, m_shownDepth->owedStencil};
+}

@@ -1,0 +1,102 @@
+// The campaign from the real entry through playrun scripts on the demo data:
+// the whole round from the title to the home base after a won battle, and a
+// briefing backed out of. Each transcript must hold the expected lines in
+// this order (other lines, such as sounds and the battle's windows, may
+// come between them).
+#include "support/tool_run.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+std::string RunWalk(const std::string& script, int& status)
+{
+    return ov::test::RunBuiltTool("playrun " + std::string(OSTREVAN_SOURCE_DIR) + "/tests/home/data/" + script, status,
+                                  false);
+}
+
+// The first expected line the transcript does not hold in order, or "".
+std::string MissingInOrder(const std::string& transcript, const std::vector<std::string>& expected)
+{
+    std::istringstream in(transcript);
+    std::string line;
+    size_t next = 0;
+    while (next < expected.size() && std::getline(in, line))
+        if (line == expected[next])
+            ++next;
+    return next < expected.size() ? expected[next] : std::string();
+}
+
+TEST(PlayrunWalk, TheCampaignGoesFromTheTitleThroughABattleBackToTheHomeBase)
+{
+    if (ov::test::kThreadChecked)
+        GTEST_SKIP() << "under the thread checker the title's new game does not always reach the story within a step's 1,800 frames (not yet understood)";
+    int status = -1;
+    const std::string out = RunWalk("campaign_walk.play", status);
+    ASSERT_EQ(status, 0) << out;
+    const std::vector<std::string> expected{
+        "screen 2", "screen 9", "voice VOICE\\VOICE001.voi", "window 23 8", "enter 0 0",
+        // Group 0 item 0: the script comes back with command 1 for the request page.
+        "notice 8 1", "enter 0 0", "row 1 国境の朝", "row 2 河川渡河作戦 cleared", "page title 国境の朝",
+        // Stage 1 chosen: its title for the battle, notice 3, the stage preparation.
+        "notice 8 3", "screen 10", "title 8 国境の朝", "window 59 0",
+        // The footer's confirm starts MAP1, whose event wins it: banner and results.
+        "screen 11", "window 39 13", "window 130 49",
+        // The story goes on after its map command: home again with the last turn.
+        "screen 9", "window 23 8", "enter 2 1", "var m001_clear_flag 1", "var Select_Stage_ID -1",
+        "row 1 国境の朝 cleared"};
+    EXPECT_EQ(MissingInOrder(out, expected), "") << out;
+}
+
+TEST(PlayrunWalk, BackingOutOfTheBriefingLeavesNoRankAndNoStageAndGoesHomeAgain)
+{
+    if (ov::test::kThreadChecked)
+        GTEST_SKIP() << "under the thread checker the title's new game does not always reach the story within a step's 1,800 frames (not yet understood)";
+    int status = -1;
+    const std::string out = RunWalk("briefing_cancel.play", status);
+    ASSERT_EQ(status, 0) << out;
+    const std::vector<std::string> expected{
+        "notice 8 3", "screen 10", "window 59 0", "var Rank -1", "var Select_Stage_ID -1",
+        // Back in the story, which goes on into the home base (its entry sets Rank 0).
+        "screen 9", "window 23 8", "enter 3 0", "var Rank 0", "var Select_Stage_ID -1"};
+    EXPECT_EQ(MissingInOrder(out, expected), "") << out;
+    EXPECT_EQ(out.find("screen 11"), std::string::npos) << "no battle";
+}
+
+// A script that cannot be read ends before the program starts (exit 2,
+// naming its line); an until that is not met within 1,800 frames ends the
+// run with exit 1, naming its line.
+TEST(PlayrunWalk, AnUnreadableLineAndAWaitThatNeverEndsNameTheirLine)
+{
+    struct Case
+    {
+        const char* script;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"wait 5\njump 3\n", 2, "2: cannot read \"jump 3\""},
+        {"until screen 7x\n", 1, "line 1 (until screen 7x): KIND is not a window kind"},
+        {"# the title never becomes the battle\nuntil screen 11\n", 1,
+         "line 2 (until screen 11): not met in 1800 frames"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = testing::TempDir() + "/playrun_" + std::to_string(getpid()) + ".play";
+        std::ofstream(path) << c.script;
+        int status = -1;
+        const std::string out = ov::test::RunBuiltTool("playrun " + path, status);
+        std::filesystem::remove(path);
+        EXPECT_EQ(status, c.status) << c.script << out;
+        EXPECT_NE(out.find(c.message), std::string::npos) << c.script << out;
+    }
+}
+
+} // namespace

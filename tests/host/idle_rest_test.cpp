@@ -1,0 +1,292 @@
+// The GL device rests on a frame that asks for exactly what the shown frame
+// asked for: it draws nothing and keeps the picture. Every frame, rested or
+// not, must show what drawing it at once would show: a change of a vertex,
+// a state or a texture's pixels draws the frame again, and frames whose
+// picture hangs on more than their own draws (no clear first, depth tested
+// without a clear, a read-back in between) are drawn every time.
+#include "host/d3d9/d3d9.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int REST_SIZE = 32;
+
+struct ColorVertex
+{
+    float x, y, z, rhw;
+    DWORD color;
+};
+
+struct TexVertex
+{
+    float x, y, z, rhw;
+    float u, v;
+};
+
+class IdleRest : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        HostD3DSetBackend(HostD3DBackend::OpenGL);
+        d3d = Direct3DCreate9(D3D_SDK_VERSION);
+        ASSERT_NE(d3d, nullptr);
+        D3DPRESENT_PARAMETERS pp{};
+        pp.BackBufferWidth = REST_SIZE;
+        pp.BackBufferHeight = REST_SIZE;
+        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+        pp.Windowed = 1;
+        pp.EnableAutoDepthStencil = 1;
+        pp.AutoDepthStencilFormat = D3DFMT_D24S8;
+        pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &pp, &device), D3D_OK);
+        ASSERT_EQ(device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+        Fill(0xFF00FF00);
+    }
+    void TearDown() override
+    {
+        if (texture)
+            texture->Release();
+        if (device)
+            device->Release();
+        if (d3d)
+            d3d->Release();
+    }
+
+    void Fill(DWORD argb)
+    {
+        D3DLOCKED_RECT lr{};
+        ASSERT_EQ(texture->LockRect(0, &lr, nullptr, 0), D3D_OK);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x)
+                std::memcpy(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch + x * 4, &argb, 4);
+        texture->UnlockRect(0);
+    }
+
+    void Quad(int x0, int y0, int x1, int y1, float z, DWORD color)
+    {
+        const float l = float(x0), t = float(y0), r = float(x1), b = float(y1);
+        const ColorVertex v[4] = {
+            {l, t, z, 1, color}, {r, t, z, 1, color}, {l, b, z, 1, color}, {r, b, z, 1, color}};
+        device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+        device->SetTexture(0, nullptr);
+        device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof v[0]);
+    }
+
+    void TexturedQuad(int x0, int y0, int x1, int y1)
+    {
+        const float l = float(x0), t = float(y0), r = float(x1), b = float(y1);
+        const TexVertex v[4] = {{l, t, 0, 1, 0, 0}, {r, t, 0, 1, 1, 0}, {l, b, 0, 1, 0, 1}, {r, b, 0, 1, 1, 1}};
+        device->SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX1);
+        device->SetTexture(0, texture);
+        device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof v[0]);
+        device->SetTexture(0, nullptr);
+    }
+
+    // The back buffer read back, 0xRRGGBB per pixel, top row first.
+    std::vector<uint32_t> BackBuffer()
+    {
+        IDirect3DSurface9* bb = nullptr;
+        EXPECT_EQ(device->GetBackBuffer(0, 0, 0, &bb), D3D_OK);
+        D3DLOCKED_RECT lr{};
+        EXPECT_EQ(bb->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+        std::vector<uint32_t> out(size_t(REST_SIZE) * REST_SIZE);
+        for (int y = 0; y < REST_SIZE; ++y)
+            std::memcpy(&out[size_t(y) * REST_SIZE], static_cast<const uint8_t*>(lr.pBits) + ptrdiff_t(y) * lr.Pitch,
+                        REST_SIZE * 4);
+        bb->UnlockRect();
+        bb->Release();
+        for (uint32_t& p : out)
+            p &= 0xFFFFFF;
+        return out;
+    }
+
+    struct Shown
+    {
+        uint64_t drawCalls;          // GL draws the frame made
+        std::vector<uint32_t> window; // what the present showed, 0xRRGGBB
+    };
+
+    // One frame: `draw` between BeginScene and EndScene, then the present,
+    // whose picture is captured when `capture` is set.
+    Shown Frame(const std::function<void()>& draw, bool capture = true)
+    {
+        const uint64_t before = HostD3DDrawCallCount();
+        device->BeginScene();
+        draw();
+        device->EndScene();
+        if (capture)
+            HostD3DCaptureNextPresent();
+        device->Present(nullptr, nullptr, nullptr, nullptr);
+        Shown s{HostD3DDrawCallCount() - before, {}};
+        if (capture)
+            s.window = Window();
+        return s;
+    }
+
+    // The last present's capture at the centre of each back-buffer pixel's
+    // place in the window (the window may be larger: the picture is stretched).
+    static std::vector<uint32_t> Window()
+    {
+        std::vector<uint8_t> rgba;
+        int w = 0, h = 0;
+        EXPECT_TRUE(HostD3DPresentedPixels(&rgba, &w, &h));
+        std::vector<uint32_t> out(size_t(REST_SIZE) * REST_SIZE);
+        for (int y = 0; y < REST_SIZE; ++y)
+            for (int x = 0; x < REST_SIZE; ++x) {
+                const size_t i = (size_t((2 * y + 1) * h / (2 * REST_SIZE)) * size_t(w) +
+                                  size_t((2 * x + 1) * w / (2 * REST_SIZE))) *
+                                 4;
+                out[size_t(y) * REST_SIZE + x] = uint32_t(rgba[i]) << 16 | uint32_t(rgba[i + 1]) << 8 | rgba[i + 2];
+            }
+        return out;
+    }
+
+    static uint32_t At(const std::vector<uint32_t>& px, int x, int y) { return px[size_t(y) * REST_SIZE + x]; }
+
+    IDirect3D9* d3d = nullptr;
+    IDirect3DDevice9* device = nullptr;
+    IDirect3DTexture9* texture = nullptr;
+};
+
+TEST_F(IdleRest, AnUnchangedFrameDrawsNothingAndKeepsItsPicture)
+{
+    DWORD quadColor = 0xFFFF0000;
+    auto scene = [&] {
+        device->SetRenderState(D3DRS_ZENABLE, 1);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000040, 1.0f, 0);
+        Quad(0, 0, 16, 16, 0.5f, quadColor);
+        Quad(8, 8, 24, 24, 0.7f, 0xFFFFFFFF); // behind the first where they overlap
+        device->SetRenderState(D3DRS_ZENABLE, 0);
+        TexturedQuad(20, 20, 32, 32);
+    };
+    // The texture's fill before it counts as part of the first frame, which
+    // therefore cannot rest nor be rested against: the second is drawn too.
+    EXPECT_GT(Frame(scene, false).drawCalls, 0u);
+    const Shown first = Frame(scene);
+    EXPECT_GT(first.drawCalls, 0u);
+    EXPECT_EQ(At(first.window, 4, 4), 0xFF0000u);
+    EXPECT_EQ(At(first.window, 12, 12), 0xFF0000u);
+    EXPECT_EQ(At(first.window, 18, 18), 0xFFFFFFu);
+    EXPECT_EQ(At(first.window, 28, 28), 0x00FF00u);
+    EXPECT_EQ(At(first.window, 28, 2), 0x000040u);
+
+    // The same frame again, shown and not: no GL draw, the same picture.
+    const Shown again = Frame(scene);
+    EXPECT_EQ(again.drawCalls, 0u);
+    EXPECT_EQ(again.window, first.window);
+    EXPECT_EQ(Frame(scene, false).drawCalls, 0u);
+
+    // A change of one vertex colour draws again.
+    quadColor = 0xFF0000FF;
+    const Shown changed = Frame(scene);
+    EXPECT_GT(changed.drawCalls, 0u);
+    EXPECT_EQ(At(changed.window, 4, 4), 0x0000FFu);
+    EXPECT_EQ(At(changed.window, 18, 18), 0xFFFFFFu);
+
+    // A changed state (only red written) over the same vertices: drawn again.
+    EXPECT_EQ(Frame(scene).drawCalls, 0u);
+    const Shown masked = Frame([&] {
+        scene();
+        device->SetRenderState(D3DRS_COLORWRITEENABLE, 0x1);
+        Quad(0, 24, 8, 32, 0.5f, 0xFFFFFFFF);
+        device->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
+    });
+    EXPECT_GT(masked.drawCalls, 0u);
+    EXPECT_EQ(At(masked.window, 4, 28), 0xFF0040u);
+
+    // A rested frame leaves the back buffer as drawing it would: its picture,
+    // with no clear still owed that a read-back would do.
+    Frame(scene);
+    EXPECT_EQ(Frame(scene, false).drawCalls, 0u);
+    const std::vector<uint32_t> kept = BackBuffer();
+    EXPECT_EQ(At(kept, 4, 4), 0x0000FFu);
+    EXPECT_EQ(At(kept, 12, 12), 0x0000FFu);
+    EXPECT_EQ(At(kept, 18, 18), 0xFFFFFFu);
+    EXPECT_EQ(At(kept, 28, 28), 0x00FF00u);
+    EXPECT_EQ(At(kept, 28, 2), 0x000040u);
+
+    // New pixels in the texture, the draws all alike: drawn again.
+    Frame(scene);
+    Fill(0xFFFF00FF);
+    const Shown refilled = Frame(scene);
+    EXPECT_GT(refilled.drawCalls, 0u);
+    EXPECT_EQ(At(refilled.window, 28, 28), 0xFF00FFu);
+}
+
+TEST_F(IdleRest, FramesThatHangOnMoreThanTheirOwnDrawsAreDrawnEveryTime)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(IdleRest&)> draw;
+    };
+    const Case cases[] = {
+        {"no clear first: each frame blends over the last",
+         [](IdleRest& t) {
+             t.device->SetRenderState(D3DRS_ZENABLE, 0);
+             t.device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+             t.device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+             t.device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+             t.Quad(0, 0, REST_SIZE, REST_SIZE, 0.5f, 0xFF101010);
+             t.device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+         }},
+        {"depth tested without its clear",
+         [](IdleRest& t) {
+             t.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+             t.device->SetRenderState(D3DRS_ZENABLE, 1);
+             t.Quad(0, 0, REST_SIZE, REST_SIZE, 0.5f, 0xFFFFFFFF);
+         }},
+        {"a partial clear",
+         [](IdleRest& t) {
+             t.device->SetRenderState(D3DRS_ZENABLE, 0);
+             t.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+             D3DVIEWPORT9 part{4, 4, 8, 8, 0.0f, 1.0f};
+             t.device->SetViewport(&part);
+             t.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0);
+             D3DVIEWPORT9 full{0, 0, REST_SIZE, REST_SIZE, 0.0f, 1.0f};
+             t.device->SetViewport(&full);
+             t.Quad(0, 0, 2, 2, 0.5f, 0xFFFFFFFF);
+         }},
+    };
+    for (const Case& c : cases)
+        for (int i = 0; i < 3; ++i)
+            EXPECT_GT(Frame([&] { c.draw(*this); }, false).drawCalls, 0u) << c.name << ", frame " << i;
+    // The blending frames really add up, each over the last.
+    Frame([&] { device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0); });
+    for (int i = 0; i < 3; ++i)
+        Frame([&] { cases[0].draw(*this); }, false);
+    EXPECT_EQ(At(BackBuffer(), 5, 5), 0x303030u);
+}
+
+TEST_F(IdleRest, AReadBackInsideAFrameSeesItsDrawsAndTheFrameStillShows)
+{
+    auto scene = [&] {
+        device->SetRenderState(D3DRS_ZENABLE, 0);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF202020, 1.0f, 0);
+        Quad(0, 0, 8, 8, 0.5f, 0xFFFFFF00);
+    };
+    Frame(scene);
+    Frame(scene);
+    device->BeginScene();
+    scene();
+    EXPECT_EQ(At(BackBuffer(), 2, 2), 0xFFFF00u); // drawn for the read-back
+    Quad(8, 8, 16, 16, 0.5f, 0xFF00FFFF);
+    device->EndScene();
+    HostD3DCaptureNextPresent();
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+    const std::vector<uint32_t> shown = Window();
+    EXPECT_EQ(At(shown, 2, 2), 0xFFFF00u);
+    EXPECT_EQ(At(shown, 12, 12), 0x00FFFFu);
+    // A frame after one with a read-back is drawn, then rests again.
+    EXPECT_GT(Frame(scene).drawCalls, 0u);
+    EXPECT_EQ(Frame(scene).drawCalls, 0u);
+}
+
+} // namespace
