@@ -163,14 +163,8 @@ int StepArmamentSet(int set, int delta, int usable)
 
 GHomeFacilityOrganize::GHomeFacilityOrganize(GMainWinHome* home) : GHomeBase(home)
 {
-    SetFooterOwnerCallback(FOOTER_OWNER_HOME_PAGE, [](void* owner, int menu, int command, int event, int item,
-                                                      int extra) {
-        if (owner)
-            static_cast<GHomeBase*>(owner)->OnPCFooterCallback(menu, command, event, item, extra);
-    });
-    footer_ = std::make_unique<CFooterUtil>();
-    footer_->InitSingleMenu(2, static_cast<GHomeBase*>(this), FOOTER_OWNER_HOME_PAGE, 19,
-                            {{kFooterDetails, "ID_KYOTEN_FOOT_DETAIL"}, {kFooterTransform, "ID_KYOTEN_FOOT_TRANSFORM"}});
+    footer_.reset(MakePageFooter(this, {{kFooterDetails, "ID_KYOTEN_FOOT_DETAIL"},
+                                        {kFooterTransform, "ID_KYOTEN_FOOT_TRANSFORM"}}));
 }
 
 GHomeFacilityOrganize::~GHomeFacilityOrganize()

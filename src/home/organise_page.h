@@ -196,7 +196,6 @@ private:
     CheckForm checkForm_ = CHECK_NONE;
     bool modeMenuOpen_ = false;
     bool catalogueOpen_ = false;
-    bool held_ = false;
 };
 
 } // namespace ov::home
