@@ -13,6 +13,7 @@
 #include "home/hangar_buy.h"
 #include "home/hangar_sell.h"
 #include "home/home_page.h"
+#include "home/organise_page.h"
 #include "home/request_list.h"
 #include "home/research_page.h"
 #include "home/soldier_pages.h"
@@ -414,7 +415,6 @@ void GMainWinHome::ExecuteCommand(int group, int item, bool fromScript)
     model::KVORDocument* doc = Doc();
     const int tutorial = TutorialStatus();
     const bool units = AnyRealUnit();
-    auto standin = [&] { OpenPage(new GHomeStandinPage(this, group, item)); };
     switch (group * 10 + item) {
     case 0: // mission requests
         if (tutorial <= 0 && !units)
@@ -441,7 +441,7 @@ void GMainWinHome::ExecuteCommand(int group, int item, bool fromScript)
     case 2: // organisation
         if (tutorial == 2 || !units)
             return;
-        standin();
+        OpenPage(new GHomeFacilityOrganize(this));
         return;
     case 3: // adjutant
     case 4: // renovation

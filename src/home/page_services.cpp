@@ -31,10 +31,14 @@ void UnlockHomeAchievement(GMainWinHome* home, int number)
 
 CFooterUtil* MakePageDecideFooter(GHomeBase* page)
 {
+    return MakePageFooter(page, {{1, "ID_KYOTEN_FOOT_DECIDE"}});
+}
+
+CFooterUtil* MakePageFooter(GHomeBase* page, std::initializer_list<std::pair<int, const char*>> buttons)
+{
     SetFooterOwnerCallback(FOOTER_OWNER_HOME_PAGE, PageFooterCallback);
     auto* footer = new CFooterUtil();
-    footer->InitSingleMenu(kPageFooterLayout, page, FOOTER_OWNER_HOME_PAGE, kPageFooterLayer,
-                           {{1, "ID_KYOTEN_FOOT_DECIDE"}});
+    footer->InitSingleMenu(kPageFooterLayout, page, FOOTER_OWNER_HOME_PAGE, kPageFooterLayer, buttons);
     return footer;
 }
 

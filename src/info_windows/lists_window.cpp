@@ -9,7 +9,6 @@
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_player.h"
 #include "engine/ui/ui_player_mgr.h"
-#include "home/armament_property_texts.h"
 #include "host/kernel/kernel.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"
@@ -175,16 +174,6 @@ void LsChartLayer(void* data)
 
 } // namespace
 
-uint32_t ListsCatalogue::ArmamentPropertyTextA(uint32_t flags)
-{
-    return ov::home::ArmamentPropertyTextA(flags);
-}
-
-uint32_t ListsCatalogue::ArmamentPropertyTextB(uint32_t flags)
-{
-    return ov::home::ArmamentPropertyTextB(flags);
-}
-
 ListsChartExtent ListsChartExtents(const std::vector<int>& values)
 {
     ListsChartExtent e;
@@ -297,7 +286,7 @@ void SLGListsInfo::Open(int arg)
     GWindow::Open(arg);
     SetVisible(true);
     if (!catalogue_) {
-        catalogue_ = std::make_unique<ListsCatalogue>();
+        catalogue_ = std::make_unique<ov::home::GDatabase>();
         catalogue_->SetListsWindow(this);
     }
     if (UIPlayerMgr* mgr = GetUIPlayerMgr())
@@ -358,11 +347,11 @@ void SLGListsInfo::Open(int arg)
         }
 
     // The catalogue: every weapon the document knows.
-    std::vector<int> weapons;
+    ov::home::CatalogueList weapons;
     if (doc)
         for (int w = 0; w < 6000; ++w)
             if (doc->tables().isWeaponKnown(w))
-                weapons.push_back(w);
+                weapons.push_back(&doc->tables().getWeaponInfo(w));
     catalogue_->Prepare(1);
     catalogue_->SetWeaponList(weapons);
 
@@ -470,7 +459,7 @@ void SLGListsInfo::FrameWork(uint32_t time)
         closeRequest_ = false;
     }
     if (catalogue_)
-        catalogue_->FrameWork(time);
+        catalogue_->Update(int(time));
 }
 
 void SLGListsInfo::OnPCFooterCallback(void*, int, int, int, int)

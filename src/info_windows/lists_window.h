@@ -6,14 +6,14 @@
 // game document; deciding a troop on the troops tab moves the map cursor onto
 // it and closes the window.
 //
-// The weapon catalogue proper comes with the army management screens; until
-// then ListsCatalogue stands in with the catalogue's contract (it shows
-// nothing, every weapon property reads 0, and its two flag tables give the
-// texts of the fire modes).
+// The catalogue tab is the home base's weapon catalogue in its battle-screen
+// form (mode 1) on every weapon the document knows; its filter window pauses
+// and resumes this window's frame layout.
 #pragma once
 
 #include "app/gwindow.h"
 #include "engine/ui/text_wrap.h"
+#include "home/weapon_catalogue.h"
 
 #include <array>
 #include <cstdint>
@@ -26,36 +26,6 @@ namespace ov::model {
 struct TroopRecord;
 struct WeaponInfo_t;
 }
-
-// The catalogue's stand-in: the calls the lists window and the unit detail
-// page make, with the answers of a catalogue that has nothing to show.
-class ListsCatalogue
-{
-    // Names kept from the catalogue: SetListsWindow, Prepare (the embedded
-    // form), SetWeaponList, Show, Hide; the window's PauseMainLayout and
-    // ResumeMainLayout are its calls back.
-public:
-    void SetListsWindow(AWindow* owner) { owner_ = owner; }
-    void Prepare(int mode) { mode_ = mode; }
-    void SetWeaponList(std::vector<int> weapons) { weapons_ = std::move(weapons); }
-    void Show() { shown_ = true; }
-    void Hide() { shown_ = false; }
-    void FrameWork(uint32_t) {}
-    bool IsShown() const { return shown_; }
-    const std::vector<int>& WeaponList() const { return weapons_; }
-    // The 66 property flags of a weapon: none are known here.
-    static std::array<uint8_t, 66> Properties(const ov::model::WeaponInfo_t&) { return {}; }
-    // The text ids for an armament's flags: the first table (its targets) and
-    // the second (direct and indirect fire, direct only, indirect only, neither).
-    static uint32_t ArmamentPropertyTextA(uint32_t flags);
-    static uint32_t ArmamentPropertyTextB(uint32_t flags);
-
-private:
-    AWindow* owner_ = nullptr;
-    int mode_ = 0;
-    bool shown_ = false;
-    std::vector<int> weapons_;
-};
 
 // The history chart's extents: X counts records (at least 5, up to a multiple
 // of 5), Y the values (at least 10, up to a multiple of 10).
@@ -76,7 +46,7 @@ std::vector<ListsChartPoint> ListsChartPoints(int ox, int oy, int width, int hei
 // ending at a zero byte or at the end of the block, cut at 23 characters.
 void WrapMandateText(const std::vector<uint8_t>& block, size_t offset, StringList* lines);
 
-class SLGListsInfo : public GWindow
+class SLGListsInfo : public GWindow, public ov::home::CatalogueHostWindow
 {
 public:
     static constexpr int TABS = 5;
@@ -106,8 +76,8 @@ public:
     void SelectFooter();
     void DrawHistoryChart();
     // The catalogue's filter window pauses and resumes the frame layout.
-    void PauseMainLayout();
-    void ResumeMainLayout();
+    void PauseMainLayout() override;
+    void ResumeMainLayout() override;
 
     void OnFrameEvent(int event, uint32_t keys);
     void OnTabEvent(int event, int value);
@@ -126,7 +96,8 @@ public:
     int ChartCounter() const { return chartCounter_; }
     const StringList& MandateLines(int page) const { return lines_[size_t(page)]; }
     const std::vector<ov::model::TroopRecord*>& Troops() const { return troops_; }
-    const ListsCatalogue* Catalogue() const { return catalogue_.get(); }
+    const ov::home::GDatabase* Catalogue() const { return catalogue_.get(); }
+    ov::home::GDatabase* Catalogue() { return catalogue_.get(); }
     // The stage the last Open read ("Select_Stage_ID", -1 when absent).
     int Stage() const { return stage_; }
     // The segments the chart drew in the last frame.
@@ -143,7 +114,7 @@ private:
     void FillMandateTitles();
 
     int openArg_ = 0;
-    std::unique_ptr<ListsCatalogue> catalogue_;
+    std::unique_ptr<ov::home::GDatabase> catalogue_;
     bool mandatePending_ = true;
     std::array<StringList, 3> lines_;
     std::vector<ov::model::TroopRecord*> troops_;

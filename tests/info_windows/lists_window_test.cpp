@@ -30,6 +30,8 @@
 
 #include "support/demo_ui.h"
 
+#include "engine/core/name_hash.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -129,21 +131,6 @@ TEST(UnitDetailList, BoardingIconTakesTheHighestClassBit)
         EXPECT_EQ(BoardingIconOf(flags), icon) << std::hex << flags;
 }
 
-TEST(ListsCatalogueStandIn, FlagTextsFollowTheArmamentFlags)
-{
-    EXPECT_EQ(ListsCatalogue::ArmamentPropertyTextA(0x40 | 0x08 | 0x10), 0x3B429E00u);
-    EXPECT_EQ(ListsCatalogue::ArmamentPropertyTextA(0x40), 0u);
-    EXPECT_EQ(ListsCatalogue::ArmamentPropertyTextA(0x08), 0xF86FB97Au);
-    EXPECT_EQ(ListsCatalogue::ArmamentPropertyTextA(0x10), 0xD3CC243Cu);
-    EXPECT_EQ(ListsCatalogue::ArmamentPropertyTextB(0x3), 0xA7339323u);
-    EXPECT_EQ(ListsCatalogue::ArmamentPropertyTextB(0x1), 0x95C398D3u);
-    EXPECT_EQ(ListsCatalogue::ArmamentPropertyTextB(0x2), 0x580F4F27u);
-    EXPECT_EQ(ListsCatalogue::ArmamentPropertyTextB(0x0), 0x8908FCACu);
-    ov::model::WeaponInfo_t w;
-    for (uint8_t p : ListsCatalogue::Properties(w))
-        EXPECT_EQ(p, 0);
-}
-
 // --- On the tactical screen ---------------------------------------------------
 
 struct ListsFixture : TacScreenFixture
@@ -217,9 +204,44 @@ TEST_F(ListsFixture, TheListsMessageOpensTheWindowOnItsTerrainTab)
     UIBaseObject* name = terrain->GetCell(0)->FindById(0x4DE22849u, false);
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(std::string(name->GetText()), std::string(first.name, strnlen(first.name, sizeof first.name)));
-    // The catalogue stand-in holds every weapon the document knows.
+    // The catalogue holds every weapon the document knows.
     ASSERT_NE(lists->Catalogue(), nullptr);
     EXPECT_FALSE(lists->Catalogue()->WeaponList().empty());
+}
+
+TEST_F(ListsFixture, TheCatalogueTabShowsTheCatalogueWhoseFilterWindowHoldsTheFrame)
+{
+    SLGListsInfo* lists = Lists();
+    lists->Open(0);
+    ov::home::GDatabase* db = lists->Catalogue();
+    ASSERT_NE(db, nullptr);
+    UIPlayer* main = db->Layout(ov::home::CATALOGUE_MAIN);
+    ASSERT_NE(main, nullptr);
+    // The battle-screen form: 5 pixels up, without the home base's frame.
+    EXPECT_EQ(main->GetOffsetY(), -5);
+    UIBaseObject* frame = main->FindObject(CalcNameHash("KYOTEN_DATABASE_WIN_C4"));
+    if (frame && frame != GetNullUIObject()) {
+        EXPECT_FALSE(frame->IsVisible());
+    }
+    EXPECT_FALSE(Open(main)) << "not shown before its tab";
+
+    SelectTab(1);
+    EXPECT_TRUE(Open(main));
+    EXPECT_FALSE(Open(lists->Layout(1))) << "the terrain page closed";
+    int known = 0;
+    for (int w = 0; w < 6000; ++w)
+        known += Doc().tables().isWeaponKnown(w);
+    EXPECT_EQ(int(db->Display().size()), known);
+    ASSERT_NE(db->Selected(), nullptr);
+
+    // The filter window pauses the window's frame layout until it closes.
+    db->OpenFilter();
+    EXPECT_TRUE(lists->Layout(0)->IsPaused());
+    db->CloseFilter();
+    EXPECT_FALSE(lists->Layout(0)->IsPaused());
+
+    SelectTab(2);
+    EXPECT_EQ(main->GetAnimState(), 4) << "another tab closes the catalogue";
 }
 
 // The command menu's entry 2 reaches the window through the lists message.

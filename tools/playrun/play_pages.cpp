@@ -7,6 +7,7 @@
 #include "home/facility_renovation.h"
 #include "home/home_figures.h"
 #include "home/home_screen.h"
+#include "home/organise_page.h"
 #include "home/request_list.h"
 #include "home/research_page.h"
 #include "home/soldier_pages.h"
@@ -144,7 +145,13 @@ template <class Page> bool Shows(GMainWinHome& home)
 {
     return CurrentPage<Page>(home) != nullptr;
 }
+bool OrganisePageShown(GMainWinHome& home);
+bool CataloguePageShown(GMainWinHome& home);
+bool ResearchPageShown(GMainWinHome& home);
 const HomeCommandPage kCommandPages[] = {
+    {"organise", ov::home::HOME_GROUP_FACILITY, 2, OrganisePageShown},
+    {"research", ov::home::HOME_GROUP_LABORATORY, 0, ResearchPageShown},
+    {"catalogue", ov::home::HOME_GROUP_LABORATORY, 1, CataloguePageShown},
     {"hire", ov::home::HOME_GROUP_SOLDIERS, 2, Shows<ov::home::GHomeSoldierEmployment>},
     {"dismiss", ov::home::HOME_GROUP_SOLDIERS, 1, Shows<ov::home::GHomeSoldierDismissal>},
     {"roster", ov::home::HOME_GROUP_SOLDIERS, 0, Shows<ov::home::GHomeSoldierList>},
@@ -236,6 +243,43 @@ void PrintResearch(PlayRun& run, const std::vector<std::string>&)
     }
 }
 
+bool OrganisePageShown(GMainWinHome& home)
+{
+    return CurrentPage<ov::home::GHomeFacilityOrganize>(home) != nullptr;
+}
+
+// The organisation page: its mode, class tab, cursors, open dialog, the
+// pending set changes (unit key, set, cost; real ones only) with their total,
+// and its list's rows (key, weapon, set, crew index, members, name).
+void PrintOrganise(PlayRun& run, const std::vector<std::string>&)
+{
+    GMainWinHome* home = PlayRun::Home();
+    auto* page = home ? CurrentPage<ov::home::GHomeFacilityOrganize>(*home) : nullptr;
+    ov::model::KVORDocument* doc = page ? Doc(run) : nullptr;
+    if (!page || !doc) {
+        run.Print("organise none");
+        return;
+    }
+    run.Print("organise mode=" + std::to_string(page->Mode()) + " tab=" + std::to_string(page->ClassTab()) +
+              " cursor=" + std::to_string(page->Cursor()) + " character=" + std::to_string(page->CharacterCursor()) +
+              " check=" + std::to_string(int(page->CheckOpen())) + " menu=" + (page->ModeMenuOpen() ? "1" : "0") +
+              " catalogue=" + (page->CatalogueOpen() ? "1" : "0") + " transformed=" +
+              (page->ShowTransformed() ? "1" : "0"));
+    for (const ov::home::PendingSetChange& p : page->Pending())
+        if (p.unit && p.set != p.unit->armamentSet)
+            run.Print("pending key=" + std::to_string(p.unit->key) + " set=" + std::to_string(p.set) +
+                      " cost=" + std::to_string(ov::home::CalcSetChangeCost(*doc, *p.unit, p.set)));
+    run.Print("pending changes=" + std::to_string(page->CountPendingSetChanges()) +
+              " total=" + std::to_string(page->PendingTotal()));
+    for (const ov::model::CorpsUnitRecord* u : page->Units()) {
+        const char* name = u->GetName();
+        run.Print("row key=" + std::to_string(u->key) + " weapon=" + std::to_string(u->weaponNo) +
+                  " set=" + std::to_string(u->armamentSet) + " crew=" + std::to_string(u->GetCharacterIndex()) +
+                  " members=" + std::to_string(u->CountMembers()) +
+                  " name=" + (name ? PlayUtf8(std::string(name, strnlen(name, u->ownName.size()))) : std::string()));
+    }
+}
+
 } // namespace
 
 PlayResult PlayOpenHomePage(PlayRun& run, const PlayStep& step, int)
@@ -274,6 +318,7 @@ const std::vector<PlayPrint>& PlayPrints()
         {"title", PrintTitle}, {"vars", PrintVars},
         {"characters", PrintCharacters}, {"facilities", PrintFacilities},
         {"catalogue", PrintCatalogue}, {"research", PrintResearch},
+        {"organise", PrintOrganise},
     };
     return prints;
 }

@@ -17,6 +17,7 @@
 #include "model/home_entry.h"
 #include "platform/p_capture.h"
 #include "platform/p_pad.h"
+#include "platform/startup_dialogs.h"
 #include "tactics/screen/tac_pad_script.h"
 
 #include <algorithm>
@@ -166,7 +167,8 @@ PlayResult Until(PlayRun& run, const PlayStep& s, int frame)
     return run.Fail(s, "until screen KIND | window KIND | page NAME | var NAME V");
 }
 
-// corps character N INJURY TREATED | option N V | entry REASON VALUE | funds N
+// corps character N INJURY TREATED | option N V | entry REASON VALUE | funds N |
+//       unit WEAPON CREW MEMBERS
 PlayResult Corps(PlayRun& run, const PlayStep& s, int)
 {
     ov::model::KVORDocument* doc = ov::model::GetGameDocument();
@@ -208,7 +210,19 @@ PlayResult Corps(PlayRun& run, const PlayStep& s, int)
         corps.SetFunds(int(a));
         return PlayResult::Done;
     }
-    return run.Fail(s, "corps character N INJURY TREATED | option N V | entry REASON VALUE | funds N");
+    if (what == "unit" && args(3)) {
+        if (!PlayNumber(s.words[2], 1, 5999, &a) || !PlayNumber(s.words[3], -1, ov::model::kCharacterCapacity - 1, &b) ||
+            !PlayNumber(s.words[4], 0, 10, &c) || !doc->tables().isWeaponKnown(int(a)))
+            return run.Fail(s, "unit WEAPON (a known weapon number) CREW (-1: a generic crew) MEMBERS (0-10)");
+        const int slot = corps.AddUnit(*doc, int(a), -1, int(b));
+        if (slot < 0)
+            return run.Fail(s, "the hangar holds no more units");
+        // Members past the given count are lost.
+        for (size_t m = size_t(c); m < corps.units[size_t(slot)].members.size(); ++m)
+            corps.units[size_t(slot)].members[m] = 0;
+        return PlayResult::Done;
+    }
+    return run.Fail(s, "corps character N INJURY TREATED | option N V | entry REASON VALUE | funds N | unit W CREW MEMBERS");
 }
 
 // shot NAME: the next presented frame as SHOTS/NAME.png (without --shots, nothing).
@@ -232,6 +246,25 @@ PlayResult Shot(PlayRun& run, const PlayStep& s, int frame)
     if (!HostWritePngRgba(path, w, h, rgba.data()))
         return run.Fail(s, "cannot write " + path);
     run.Print("shot " + name);
+    return PlayResult::Done;
+}
+
+// name TEXT…: the name dialogs opened from now on are answered with TEXT
+// (the words joined by spaces) and OK.
+std::string g_nameAnswer;
+
+bool AnswerNameDialog(const std::string&, std::string* typed)
+{
+    *typed = g_nameAnswer;
+    return true;
+}
+
+PlayResult Name(PlayRun&, const PlayStep& s, int)
+{
+    g_nameAnswer.clear();
+    for (size_t i = 1; i < s.words.size(); ++i)
+        g_nameAnswer += (i > 1 ? " " : "") + s.words[i];
+    SetNameEntryProvider(AnswerNameDialog);
     return PlayResult::Done;
 }
 
@@ -260,11 +293,12 @@ const std::vector<PlayVerb>& PlayVerbs()
         {"until", 2, 3, Until,
          "until screen KIND | window KIND | page NAME | var NAME V   (at most 1,800 frames)"},
         {"corps", 2, 4, Corps,
-         "corps character N INJURY TREATED | option N V | entry REASON VALUE | funds N"},
+         "corps character N INJURY TREATED | option N V | entry REASON VALUE | funds N | unit W CREW MEMBERS"},
         {"shot", 1, 1, Shot, "shot NAME                the screen as SHOTS/NAME.png (nothing without --shots)"},
         {"print", 1, -1, Print,
-         "print corps | panel | page | title | vars NAME... | characters | facilities | catalogue | research"},
-        {"page", 1, 1, PlayOpenHomePage, "page hire | dismiss | roster | medical | renovate | adjutant   (the menu's command)"},
+         "print corps | panel | page | title | vars NAME... | characters | facilities | catalogue | research | organise"},
+        {"page", 1, 1, PlayOpenHomePage, "page hire | dismiss | roster | medical | renovate | adjutant | organise | research | catalogue   (the menu's command)"},
+        {"name", 1, -1, Name, "name TEXT...             the name dialogs from now on answer TEXT with OK"},
     };
     return verbs;
 }
