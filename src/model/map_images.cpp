@@ -44,7 +44,8 @@ MapImage::~MapImage()
 
 void MapImage::ReleaseTexture()
 {
-    if (texture_)
+    // A texture of a device that has gone went with it.
+    if (texture_ && textureGeneration_ == ov::system::MapTextureGeneration())
         ov::system::ReleaseMapTexture(texture_);
     texture_ = nullptr;
 }
@@ -133,8 +134,13 @@ uint32_t MapImage::PixelAt(int x, int y) const
 
 CDrawSurface* MapImage::GetTexture()
 {
-    if (!texture_ && !pixels_.empty())
+    const uint32_t generation = ov::system::MapTextureGeneration();
+    if (texture_ && textureGeneration_ != generation)
+        texture_ = nullptr; // made on a device that has gone since
+    if (!texture_ && !pixels_.empty()) {
         texture_ = ov::system::MakeMapTexture(width_, height_, pixels_.data());
+        textureGeneration_ = generation;
+    }
     return texture_;
 }
 

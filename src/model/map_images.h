@@ -66,6 +66,7 @@ private:
     int columns_ = 0, rows_ = 0;
     std::vector<uint8_t> pixels_;
     CDrawSurface* texture_ = nullptr;
+    uint32_t textureGeneration_ = 0; // the map texture link's, when texture_ was made
 };
 
 // The pictures the map loader keeps, and the terrain choice's cache.

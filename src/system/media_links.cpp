@@ -10,12 +10,19 @@ std::atomic<MapTextureReleaser> g_releaseTexture{nullptr};
 std::atomic<AchievementQuery> g_achievementQuery{nullptr};
 std::atomic<AchievementUnlock> g_achievementUnlock{nullptr};
 std::atomic<SystemTextSink> g_systemTexts{nullptr};
+std::atomic<uint32_t> g_textureGeneration{0};
 } // namespace
 
 void SetMapTextureLink(MapTextureMaker make, MapTextureReleaser release)
 {
     g_makeTexture = make;
     g_releaseTexture = release;
+    ++g_textureGeneration;
+}
+
+uint32_t MapTextureGeneration()
+{
+    return g_textureGeneration.load();
 }
 
 CDrawSurface* MakeMapTexture(int width, int height, const void* bgra)

@@ -28,6 +28,11 @@ void SetMapTextureLink(MapTextureMaker make, MapTextureReleaser release);
 CDrawSurface* MakeMapTexture(int width, int height, const void* bgra);
 // Null is ignored.
 void ReleaseMapTexture(CDrawSurface* texture);
+// The textures a link made belong to the device that registered it and go
+// with it: every registration (a null one when the device goes) starts a new
+// generation, and a texture made in an earlier one is gone; its holder drops
+// it without releasing it.
+uint32_t MapTextureGeneration();
 
 using AchievementQuery = bool (*)(int number);
 using AchievementUnlock = void (*)(int number, int value);

@@ -57,7 +57,7 @@ struct BattleHandover : tactest::TacScreenFixture
         CVFileMgr::GetInstance().SetRootPath("");
     }
     GWinHalvekRF* View() { return Child<GWinHalvekRF>(tacchild::VIEW_3D); }
-    TacStandinForecast* Forecast() { return Child<TacStandinForecast>(tacchild::FORECAST); }
+    FakeTacForecast* Forecast() { return Child<FakeTacForecast>(tacchild::FORECAST); }
     static constexpr CVFrameClock kStep{1.0f, 60.0f, 24.0f};
     // Draws the 3D window's frames until it closes; the frames drawn, or 0.
     // The demo's land battle plays its scene once (450 frames).

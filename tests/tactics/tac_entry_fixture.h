@@ -26,6 +26,7 @@
 #include "tactics/unit_group.h"
 
 #include "platform/shell_fixture.h"
+#include "support/tac_fake_children.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,9 @@ struct TacEntry : ::testing::Test
         ShellSetMessageBoxHook([](HWND, const char*, const char*, UINT) { return 1; });
         GWindowMaker::ResetRegistrations();
         ResetTacticsChildCreators();
+        // The tactics' own tests run with the fake map window, popup and
+        // forecast; the window areas' tests register the real ones.
+        RegisterFakeTacticsChildren();
     }
     void TearDown() override
     {
@@ -110,7 +114,7 @@ struct HumanMove
     {
         ov::model::KVORDocument& doc = *ov::model::GetGameDocument();
         GPlayer* p = screen.Player(0);
-        auto* map = dynamic_cast<TacStandinMapWindow*>(screen.MapWindow());
+        auto* map = dynamic_cast<FakeTacMapWindow*>(screen.MapWindow());
         if (!p || !map)
             return false;
         // The phase is read only while the turn thread waits for the screens

@@ -1,6 +1,8 @@
 // A tactical screen on the demo map, set up as far as the running battle
 // (load state 3) without its turn thread, and a worker that sends it
 // messages through the message emulation the way the rules' threads do.
+// Its map window, stack popup and forecast are the test-local fakes unless
+// BeforeScreen registers real ones.
 #pragma once
 
 #include "app/document_link.h"
@@ -12,6 +14,8 @@
 #include "system/p_message.h"
 #include "tactics/screen/tactics_screen.h"
 #include "tactics/standin/tac_child_windows.h"
+
+#include "support/tac_fake_children.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +56,7 @@ struct TacScreenFixture : ::testing::Test
         SetDataRoot(DataRoot().c_str());
         ov::model::SetModelDataRoot(DataRoot());
         ResetTacticsChildCreators();
+        RegisterFakeTacticsChildren();
         for (int id : MissingChildren())
             SetTacticsChildMissing(id, true);
         GMainWinTacticsBase::SetScenarioName("MAP2.JQM");

@@ -90,7 +90,7 @@ TEST_F(TacScreenFixture, StackChoiceOpensThePopupForTheController)
     });
     EXPECT_EQ(result, 1);
     EXPECT_EQ(signals, 1);
-    auto* popup = Child<TacStandinStackPopup>(tacchild::STACK_POPUP);
+    auto* popup = Child<FakeTacStackPopup>(tacchild::STACK_POPUP);
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(popup->IsVisible());
     EXPECT_EQ(popup->Choice().col, piece->GetColumn());

@@ -107,7 +107,9 @@ CDrawDeviceBody::CDrawDeviceBody(int id, const DrawTargetDesc* desc, int windowF
 CDrawDeviceBody::~CDrawDeviceBody()
 {
     SetMeshTextureHook(nullptr);
-    // The texture objects hold Direct3D objects of this device: they go with it.
+    // The texture objects hold Direct3D objects of this device: they go with
+    // it, and the map pictures' textures among them (their holders drop them).
+    ov::system::SetMapTextureLink(nullptr, nullptr);
     {
         std::lock_guard<std::recursive_mutex> g(m_listLock);
         for (CDrawSurface* s : m_textures)

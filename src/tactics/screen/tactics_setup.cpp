@@ -245,11 +245,6 @@ void GMainWinTactics::_InitSlg()
         }
         players_[size_t(s)] = std::move(p);
     }
-    // Clicks and cursor moves of the map window go to the side's input.
-    SetTacInputHook([](GPlayerBase* player, int kind, int first, int second, int sub) {
-        if (auto* p = dynamic_cast<GPlayer*>(player))
-            p->Input({kind, first, second, sub});
-    });
     if (TacMapWindowPort* map = MapWindow())
         map->SetPlayer(CurrentPlayer());
 

@@ -20,7 +20,6 @@ namespace {
 
 std::array<TacChildCreator, WINDOW_CHILD_ID_MAX + 1> g_creators{};
 std::array<bool, WINDOW_CHILD_ID_MAX + 1> g_missing{};
-TacInputHook g_inputHook = nullptr;
 
 bool ValidId(int id)
 {
@@ -66,132 +65,6 @@ void TacStandinWindow::Close(int mode)
     SetVisible(false);
 }
 
-TacStandinMapWindow::TacStandinMapWindow() : TacStandinWindow(tacchild::MAP) {}
-
-void TacStandinMapWindow::FrameWork(uint32_t time)
-{
-    TacStandinWindow::FrameWork(time);
-    if (!scene_ || !IsMapUpdateEnabled())
-        return;
-    // The controller plays the queued presentation commands, one a frame.
-    if (player_)
-        playerBusy_ = player_->IsBusy();
-    // The map window hands the player a frame's input record every frame; the
-    // stand-in hands an empty one only while the player waits for its piece
-    // to finish (state 6), which nothing but a record ends.
-    if (g_inputHook && player_ && player_->GetState() == 6)
-        g_inputHook(player_, 0, col_, row_, 0);
-    // The move range shows while the player has a unit in hand (its command
-    // and target states, and while the unit moves).
-    const int state = player_ ? player_->GetState() : 0;
-    scene_->map.SetSelectedPiecePresent(state == 3 || state == 4 || state == 6);
-    scene_->Step();
-    scene_->ReleaseFinishedPieces(player_);
-}
-
-void TacStandinMapWindow::DrawContents(uint32_t)
-{
-    if (GDraw* draw = GetGDraw(); draw && scene_ && IsVisible())
-        scene_->DrawFrame(*draw, view_);
-}
-
-void TacStandinMapWindow::PointerHook()
-{
-    playerBusy_ = player_ && player_->IsBusy();
-}
-
-bool TacStandinMapWindow::IsIdle() const
-{
-    return !player_ || !playerBusy_;
-}
-
-void TacStandinMapWindow::GetCursor(int* col, int* row) const
-{
-    *col = col_;
-    *row = row_;
-}
-
-bool TacStandinMapWindow::TakeCursorMoved()
-{
-    bool m = moved_;
-    moved_ = false;
-    return m;
-}
-
-void TacStandinMapWindow::MoveCursor(int col, int row, int)
-{
-    if (col != col_ || row != row_)
-        moved_ = true;
-    col_ = col;
-    row_ = row;
-}
-
-void TacStandinMapWindow::ScrollTo(int col, int row, int mode)
-{
-    // The stand-in jumps: the hex comes to the middle of the view at once
-    // and the cursor goes there; the mode is kept for tests.
-    scrollMode_ = mode;
-    MoveCursor(col, row, 0);
-    const int zoom = view_.zoom > 0 ? view_.zoom : 100;
-    view_.scrollX = col * 32 + (row & 1) * 16 + 16 - view_.width * 50 / zoom;
-    view_.scrollY = row * 18 - 48 + 12 - view_.height * 50 / zoom;
-}
-
-void TacStandinMapWindow::Click(int col, int row, int button)
-{
-    MoveCursor(col, row, 1);
-    if (g_inputHook && player_)
-        g_inputHook(player_, 4, col, row, button == 0 ? 0 : 1);
-}
-
-void TacStandinMapWindow::Hover(int col, int row)
-{
-    MoveCursor(col, row, 1);
-    if (g_inputHook && player_)
-        g_inputHook(player_, 5, col, row, 0);
-}
-
-TacStandinForecast::TacStandinForecast() : TacStandinWindow(tacchild::FORECAST) {}
-
-void TacStandinForecast::TakeRequest(const TacRequest& request, zqCEvent* ev)
-{
-    const auto* r = request.message == ov::REQ_FORECAST
-                        ? reinterpret_cast<const TacForecastRequest*>(request.a)
-                        : nullptr;
-    if (r && r->forecast) {
-        const ov::rules::ForecastHalf& target = r->forecast->half[1];
-        holds_ = true;
-        col_ = target.column;
-        row_ = target.row;
-        side_ = target.sideCode;
-        index_ = target.troop;
-    }
-    TacStandinWindow::TakeRequest(request, ev);
-}
-
-int TacStandinForecast::TakeBattleRecord(const ov::rules::ZezoZovevRecord& record)
-{
-    records_.push_back(record);
-    return 1;
-}
-
-void TacStandinForecast::Reset(int result)
-{
-    lastReset_ = result;
-    holds_ = false;
-    col_ = row_ = side_ = index_ = -1;
-}
-
-TacStandinStackPopup::TacStandinStackPopup() : TacStandinWindow(tacchild::STACK_POPUP) {}
-
-void TacStandinStackPopup::TakeChoice(const TacChoiceRequest&, const TacStackChoice& choice,
-                                      GPlayerBase* player, zqCEvent* ev)
-{
-    choice_ = choice;
-    player_ = player;
-    TakeRequest({ov::REQ_LIST, 0, 0, choice.kind}, ev);
-}
-
 GWindow* MakeTacticsChild(int id)
 {
     if (!ValidId(id) || g_missing[size_t(id)])
@@ -205,12 +78,6 @@ GWindow* MakeTacticsChild(int id)
         w->SetClosesItself(true);
         return w;
     }
-    case tacchild::MAP:
-        return new TacStandinMapWindow;
-    case tacchild::FORECAST:
-        return new TacStandinForecast;
-    case tacchild::STACK_POPUP:
-        return new TacStandinStackPopup;
     default:
         return new TacStandinWindow(id);
     }
@@ -237,9 +104,4 @@ void ResetTacticsChildCreators()
 {
     g_creators.fill(nullptr);
     g_missing.fill(false);
-}
-
-void SetTacInputHook(TacInputHook hook)
-{
-    g_inputHook = hook;
 }

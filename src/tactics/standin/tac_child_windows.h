@@ -1,10 +1,11 @@
-// The tactical screen's children whose real classes belong to the areas
-// above the tactical map (heads-up windows, dialogs, results, the 3D view):
-// until those land, stand-ins made from a creator table by child id. Each
-// one answers a handed request at once with the event's start answer, so no
-// sender waits on a window that cannot ask anything yet. The screen talks
-// to every child through TacRequestTarget, which the real classes will take
-// over.
+// The tactical screen's children are made from a creator table by child id:
+// the areas above the tactical map register their real windows there. An id
+// nobody registered gets a stand-in that answers a handed request at once
+// with the event's start answer, so no sender waits on a window that cannot
+// ask anything. The screen talks to every child through TacRequestTarget;
+// the map window, the stack popup and the forecast (children 0, 5 and 15)
+// through the ports below and in tac_window_ports.h, and without a registered
+// window they are plain stand-ins the screen does without.
 #pragma once
 
 #include "app/gwindow.h"
@@ -99,104 +100,6 @@ private:
     std::vector<TacRequest> requests_;
 };
 
-// Child 0, the map window: the cursor, scrolling, the side controller link,
-// and the per-frame animation of the pieces (finished pieces are removed
-// and go back to the pool). Clicks and the decide key become input events
-// 4 and 5 for the controller.
-class TacStandinMapWindow : public TacStandinWindow, public TacMapWindowPort
-{
-public:
-    TacStandinMapWindow();
-    void SetScene(TacticalMapScene* scene) { scene_ = scene; }
-    void AttachScene(TacticalMapScene* scene) override { scene_ = scene; }
-    // Where the map pass shows the map (scroll, zoom, place on the screen).
-    void SetView(const MapPassView& view) { view_ = view; }
-    const MapPassView& View() const { return view_; }
-    // Draws the map with the tactical map pass.
-    void DrawContents(uint32_t time) override;
-    void SetPlayer(GPlayerBase* player) override { player_ = player; }
-    GPlayerBase* GetPlayer() const override { return player_; }
-    void FrameWork(uint32_t time) override;
-    // The pointer hook: notes whether the controller is busy.
-    void PointerHook();
-    void UpdatePlayerBusy() override { PointerHook(); }
-    bool IsIdle() const;
-    bool IsPlayerIdle() const override { return IsIdle(); }
-    void GetCursorHex(int* col, int* row) const override { GetCursor(col, row); }
-    void SetCursorHex(int col, int row, int flag) override { MoveCursor(col, row, flag); }
-    void ScrollToHex(int col, int row, int frames) override { ScrollTo(col, row, frames); }
-    void SuppressMenuRequests() override {}
-    void IgnorePointerFrames(int) override {}
-    void OpenUnitList() override {}
-    bool HexScreenPoint(int, int, int*, int*) const override { return false; }
-    bool IsPlayerBusy() const { return playerBusy_; }
-    void GetCursor(int* col, int* row) const;
-    bool TakeCursorMoved();
-    void MoveCursor(int col, int row, int flag);
-    void ScrollTo(int col, int row, int mode);
-    void RefreshWeather() override { ++weatherRefreshes_; }
-    int WeatherRefreshes() const { return weatherRefreshes_; }
-    int LastScrollMode() const { return scrollMode_; }
-    // Input of the map: a click or the decide key at a hex (event 4), the
-    // cursor onto a hex (event 5), through the controller's input hook.
-    void Click(int col, int row, int button);
-    void Hover(int col, int row);
-
-private:
-    TacticalMapScene* scene_ = nullptr;
-    GPlayerBase* player_ = nullptr;
-    MapPassView view_;
-    int col_ = -1, row_ = -1, scrollMode_ = -1;
-    bool moved_ = false, playerBusy_ = false;
-    int weatherRefreshes_ = 0;
-};
-
-// Child 15, the battle forecast: keeps the forecast it was handed (its target
-// is the record's second half), the byte by which the input notes that it
-// asked for a target, and its last reset (-1 closed as cancelled, 1 as
-// accepted). The sender keeps its start answer, given at once.
-class TacStandinForecast : public TacStandinWindow, public TacForecastLink, public TacForecastResultTarget
-{
-public:
-    TacStandinForecast();
-    void TakeRequest(const TacRequest& request, ov::model::zqCEvent* ev) override;
-    // The result display of a shown fight: the mode and the records taken.
-    void SetResultMode(int mode) override { resultMode_ = mode; }
-    int TakeBattleRecord(const ov::rules::ZezoZovevRecord& record) override;
-    int ResultMode() const { return resultMode_; }
-    const std::vector<ov::rules::ZezoZovevRecord>& BattleRecords() const { return records_; }
-    bool Holds() const override { return holds_; }
-    void TargetHex(int* col, int* row) const override { *col = col_, *row = row_; }
-    void TargetTroop(int* side, int* index) const override { *side = side_, *index = index_; }
-    bool Requested() const override { return requested_; }
-    void SetRequested(bool on) override { requested_ = on; }
-    void Reset(int result) override;
-    int LastReset() const { return lastReset_; }
-
-private:
-    bool holds_ = false, requested_ = false;
-    int col_ = -1, row_ = -1, side_ = -1, index_ = -1, lastReset_ = 0;
-    int resultMode_ = 0;
-    std::vector<ov::rules::ZezoZovevRecord> records_;
-};
-
-// Child 5, the stack popup: the choice it was handed, for the controller it
-// answers to; the sender keeps its start answer, given at once.
-class TacStandinStackPopup : public TacStandinWindow, public TacStackPopupPort
-{
-public:
-    TacStandinStackPopup();
-    void TakeChoice(const TacChoiceRequest& request, const TacStackChoice& choice, GPlayerBase* player,
-                    ov::model::zqCEvent* ev) override;
-    void SetCallerFlag(uint8_t) override {}
-    const TacStackChoice& Choice() const { return choice_; }
-    GPlayerBase* Player() const { return player_; }
-
-private:
-    TacStackChoice choice_;
-    GPlayerBase* player_ = nullptr;
-};
-
 // Makes the child of an id; creators registered here win over the
 // stand-ins. A null creator makes the id missing (tests of the mends).
 using TacChildCreator = GWindow* (*)(int childId);
@@ -206,6 +109,3 @@ void SetTacticsChildCreator(int childId, TacChildCreator creator);
 void SetTacticsChildMissing(int childId, bool missing);
 bool IsTacticsChildMissing(int childId);
 void ResetTacticsChildCreators();
-// The input event a map window hands to the side controller.
-using TacInputHook = void (*)(GPlayerBase* player, int kind, int first, int second, int sub);
-void SetTacInputHook(TacInputHook hook);
