@@ -44,7 +44,8 @@ MapImage::~MapImage()
 
 void MapImage::ReleaseTexture()
 {
-    if (texture_)
+    // A texture of an ended device went with it: nothing is left to release.
+    if (texture_ && textureGeneration_ == ov::system::MapTextureGeneration())
         ov::system::ReleaseMapTexture(texture_);
     texture_ = nullptr;
 }
@@ -133,8 +134,13 @@ uint32_t MapImage::PixelAt(int x, int y) const
 
 CDrawSurface* MapImage::GetTexture()
 {
-    if (!texture_ && !pixels_.empty())
+    const uint64_t generation = ov::system::MapTextureGeneration();
+    if (texture_ && textureGeneration_ != generation)
+        texture_ = nullptr; // its device has ended and freed it
+    if (!texture_ && !pixels_.empty()) {
         texture_ = ov::system::MakeMapTexture(width_, height_, pixels_.data());
+        textureGeneration_ = generation;
+    }
     return texture_;
 }
 

@@ -7,6 +7,7 @@ namespace ov::system {
 namespace {
 std::atomic<MapTextureMaker> g_makeTexture{nullptr};
 std::atomic<MapTextureReleaser> g_releaseTexture{nullptr};
+std::atomic<uint64_t> g_textureGeneration{1};
 std::atomic<AchievementQuery> g_achievementQuery{nullptr};
 std::atomic<AchievementUnlock> g_achievementUnlock{nullptr};
 std::atomic<SystemTextSink> g_systemTexts{nullptr};
@@ -16,6 +17,12 @@ void SetMapTextureLink(MapTextureMaker make, MapTextureReleaser release)
 {
     g_makeTexture = make;
     g_releaseTexture = release;
+    ++g_textureGeneration;
+}
+
+uint64_t MapTextureGeneration()
+{
+    return g_textureGeneration.load();
 }
 
 CDrawSurface* MakeMapTexture(int width, int height, const void* bgra)

@@ -36,3 +36,32 @@ TEST(MapTextureLink, MapPictureMakesItsTextureOnFirstUseWithADrawDevice)
     scope.body->ReleasePendingTextures(); // the frame's end
     EXPECT_EQ(scope.body->GetTextureCount(), before) << "released with the picture";
 }
+
+// The textures of a draw device go with it: a picture whose texture was made
+// on an ended device makes a new one on the next device and leaves the freed
+// one alone (it was read through and released twice before).
+TEST(MapTextureLink, MapPictureOutlivesTheDrawDeviceOfItsTexture)
+{
+    ov::model::test::TempDataRoot root;
+    std::vector<uint8_t> rgba(32 * 16 * 4, 7);
+    std::vector<uint8_t> png = HostEncodePngRgba(32, 16, rgba.data());
+    root.Write("Q.PNG", std::string(png.begin(), png.end()));
+    MapImage m;
+    ASSERT_TRUE(m.Load("Q.PNG"));
+    {
+        DrawDeviceScope first{HostD3DBackend::Recording};
+        ASSERT_TRUE(first.ok);
+        ASSERT_NE(m.GetTexture(), nullptr);
+    }
+    EXPECT_EQ(m.GetTexture(), nullptr) << "no device: no texture, the old one forgotten";
+    DrawDeviceScope second{HostD3DBackend::Recording};
+    ASSERT_TRUE(second.ok);
+    const int before = second.body->GetTextureCount();
+    CDrawSurface* t = m.GetTexture();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->GetImageWidth(), 32);
+    EXPECT_EQ(second.body->GetTextureCount(), before + 1) << "made on the device of now";
+    ASSERT_TRUE(m.Load("Q.PNG")); // a reload releases the texture of now only
+    second.body->ReleasePendingTextures();
+    EXPECT_EQ(second.body->GetTextureCount(), before);
+}

@@ -107,6 +107,9 @@ CDrawDeviceBody::CDrawDeviceBody(int id, const DrawTargetDesc* desc, int windowF
 CDrawDeviceBody::~CDrawDeviceBody()
 {
     SetMeshTextureHook(nullptr);
+    // The map pictures' textures go with the others below: the pictures
+    // forget them and make new ones on the next device.
+    ov::system::SetMapTextureLink(nullptr, nullptr);
     // The texture objects hold Direct3D objects of this device: they go with it.
     {
         std::lock_guard<std::recursive_mutex> g(m_listLock);
