@@ -9,17 +9,27 @@
 // - title: the title screen with its prompt, paced, once with frames that
 //   rest (the device draws nothing for a frame equal to the shown one) and
 //   once drawing every frame.
+// - tactical: the tactical screen on MAP3 in the command phase of its human
+//   side (nobody gives orders, so the screen waits), paced, resting and then
+//   drawing every frame, each in a run of its own from the program's start.
 //
-//   bench/bench_idle_frame [seconds] [loading|title]
+//   bench/bench_idle_frame [seconds] [loading|title|tactical]
+#include "ai/computer_player.h"
 #include "app/app_link.h"
 #include "app/main_screens.h"
 #include "app/mode_control.h"
 #include "engine/core/data_file.h"
 #include "host/d3d9/d3d9.h"
+#include "info_windows/info_windows.h"
 #include "platform/frame_hooks.h"
 #include "platform/p_system.h"
 #include "platform/shell_services.h"
 #include "platform/winmain.h"
+#include "script/story_window.h"
+#include "tactical_windows/start_menu.h"
+#include "tactical_windows/tactical_windows.h"
+#include "tactics/screen/tactics_entry.h"
+#include "tactics/screen/tactics_screen.h"
 
 #include <atomic>
 #include <chrono>
@@ -105,6 +115,32 @@ void Print(const char* name, const Figures& f)
                 name, 100 * f.cpuShare, f.fps, f.cpuMsPerFrame, 100 * f.restedShare);
 }
 
+// The tactical screen: the entry runs MAP3 with one human side, every other
+// side played by the computer player; the screen is ready once the human
+// side's command phase has come (its orders are never given).
+constexpr int TACTICAL_HUMAN_SIDE = 0;
+
+Figures MeasureTactical(bool resting, double seconds)
+{
+    g_ready = false;
+    HostD3DSetResting(resting);
+    TacEntryRun run;
+    run.map = "MAP3.JQM";
+    run.seed = 1;
+    run.trace = false;
+    run.humanSide = TACTICAL_HUMAN_SIDE;
+    run.watchdogS = 86400; // the human side's orders never come
+    run.eachFrame = [](GMainWinTactics& screen) {
+        if (screen.GetCurrentSide() == TACTICAL_HUMAN_SIDE)
+            g_ready = true;
+        return false;
+    };
+    InstallTacticsEntry(&run);
+    const Figures f = Measure(true, 2.0, seconds);
+    RemoveTacticsEntry();
+    return f;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -123,7 +159,20 @@ int main(int argc, char** argv)
     SetDataRoot((std::string(OSTREVAN_BINARY_DIR) + "/windowsroot").c_str());
 
     const std::string screen = argc > 2 ? argv[2] : "loading";
-    if (screen == "title") {
+    if (screen == "tactical") {
+        ov::script::RegisterScriptWindowKinds();
+        RegisterTacticsWindowKinds();
+        RegisterTacticalWindowKinds();
+        RegisterCommandMenuKinds();
+        RegisterInfoWindowKinds();
+        RegisterAppLink();
+        ov::ai::RegisterComputerPlayer();
+        const Figures rests = MeasureTactical(true, seconds);
+        const Figures drawn = MeasureTactical(false, seconds);
+        std::printf("idle tactical screen (MAP3, the human side's command phase), %.1f s each, paced:\n", seconds);
+        Print("resting", rests);
+        Print("drawing every frame", drawn);
+    } else if (screen == "title") {
         RegisterAppLink();
         ShellAppHooks hooks = AppHooks();
         g_appStep = hooks.appStep;

@@ -44,7 +44,7 @@ MapImage::~MapImage()
 
 void MapImage::ReleaseTexture()
 {
-    // A texture of a device that has gone went with it.
+    // A texture of an ended device went with it: nothing is left to release.
     if (texture_ && textureGeneration_ == ov::system::MapTextureGeneration())
         ov::system::ReleaseMapTexture(texture_);
     texture_ = nullptr;
@@ -134,9 +134,9 @@ uint32_t MapImage::PixelAt(int x, int y) const
 
 CDrawSurface* MapImage::GetTexture()
 {
-    const uint32_t generation = ov::system::MapTextureGeneration();
+    const uint64_t generation = ov::system::MapTextureGeneration();
     if (texture_ && textureGeneration_ != generation)
-        texture_ = nullptr; // made on a device that has gone since
+        texture_ = nullptr; // its device has ended and freed it
     if (!texture_ && !pixels_.empty()) {
         texture_ = ov::system::MakeMapTexture(width_, height_, pixels_.data());
         textureGeneration_ = generation;

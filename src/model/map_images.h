@@ -54,7 +54,9 @@ public:
     uint32_t PixelAt(int x, int y) const;
 
     // The texture of the picture, made from its pixels on first use; null
-    // without a draw device or without pixels. Main thread only.
+    // without a draw device or without pixels. A texture of a draw device
+    // that has ended since is forgotten and made anew on the device of now.
+    // Main thread only.
     CDrawSurface* GetTexture();
 
 private:
@@ -66,7 +68,7 @@ private:
     int columns_ = 0, rows_ = 0;
     std::vector<uint8_t> pixels_;
     CDrawSurface* texture_ = nullptr;
-    uint32_t textureGeneration_ = 0; // the map texture link's, when texture_ was made
+    uint64_t textureGeneration_ = 0; // the texture link's generation texture_ was made under
 };
 
 // The pictures the map loader keeps, and the terrain choice's cache.

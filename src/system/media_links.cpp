@@ -7,10 +7,10 @@ namespace ov::system {
 namespace {
 std::atomic<MapTextureMaker> g_makeTexture{nullptr};
 std::atomic<MapTextureReleaser> g_releaseTexture{nullptr};
+std::atomic<uint64_t> g_textureGeneration{1};
 std::atomic<AchievementQuery> g_achievementQuery{nullptr};
 std::atomic<AchievementUnlock> g_achievementUnlock{nullptr};
 std::atomic<SystemTextSink> g_systemTexts{nullptr};
-std::atomic<uint32_t> g_textureGeneration{0};
 } // namespace
 
 void SetMapTextureLink(MapTextureMaker make, MapTextureReleaser release)
@@ -20,7 +20,7 @@ void SetMapTextureLink(MapTextureMaker make, MapTextureReleaser release)
     ++g_textureGeneration;
 }
 
-uint32_t MapTextureGeneration()
+uint64_t MapTextureGeneration()
 {
     return g_textureGeneration.load();
 }

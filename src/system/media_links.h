@@ -24,15 +24,17 @@ namespace ov::system {
 // top-down; null when it cannot be made.
 using MapTextureMaker = CDrawSurface* (*)(int width, int height, const void* bgra);
 using MapTextureReleaser = void (*)(CDrawSurface* texture);
+// Each call starts a new generation of textures: the device that set the
+// link before has gone (its textures went with it), and a device ending
+// withdraws its link with (nullptr, nullptr).
 void SetMapTextureLink(MapTextureMaker make, MapTextureReleaser release);
 CDrawSurface* MakeMapTexture(int width, int height, const void* bgra);
+// The generation MakeMapTexture makes textures of now. A texture made under
+// another generation belongs to a device that has gone and freed it: the
+// holder forgets it and never releases it.
+uint64_t MapTextureGeneration();
 // Null is ignored.
 void ReleaseMapTexture(CDrawSurface* texture);
-// The textures a link made belong to the device that registered it and go
-// with it: every registration (a null one when the device goes) starts a new
-// generation, and a texture made in an earlier one is gone; its holder drops
-// it without releasing it.
-uint32_t MapTextureGeneration();
 
 using AchievementQuery = bool (*)(int number);
 using AchievementUnlock = void (*)(int number, int value);

@@ -4,6 +4,7 @@
 #include "app/file_io.h"
 #include "app/gimage.h"
 #include "host/base/le_bytes.h"
+#include "platform/draw/texture_front.h"
 #include "tactics/image_list.h"
 #include "tactics/tac_document.h"
 #include "tactics/tac_shared.h"
@@ -79,6 +80,7 @@ bool LoadEffectTable()
 
 bool LoadEffectImages()
 {
+    p_texture_on_device_end(DestroyEffectImages); // loaded again on the next device
     if (!g_effectList.IsLoaded() && !g_effectList.Load("/Image/EFFECT.BIN"))
         return false;
     for (int n = 1; n < EFFECT_KINDS; ++n) {

@@ -2,6 +2,7 @@
 
 #include "app/app_log.h"
 #include "app/gimage.h"
+#include "platform/draw/texture_front.h"
 #include "tactics/effects.h"
 #include "tactics/image_list.h"
 #include "tactics/tac_document.h"
@@ -29,6 +30,7 @@ const char* const kSetFiles[2] = {"/Image/OBJECT_0_0.BIN", "/Image/OBJECT_0_2.BI
 
 void ChooseSet()
 {
+    p_texture_on_device_end(ReleaseObjectImages); // loaded again on the next device
     ObjectSets& s = Sets();
     const int d = s.dayLength > 0 ? s.dayLength : 1;
     const int set = s.time < d ? 0 : 1;

@@ -1,6 +1,7 @@
 #include "tactics/unit_images.h"
 
 #include "app/gimage.h"
+#include "platform/draw/texture_front.h"
 #include "tactics/tac_document.h"
 #include "tactics/tac_shared.h"
 
@@ -68,6 +69,7 @@ bool LoadUnitImages()
     UnitImageTable& t = GetUnitImages();
     if (t.loaded)
         return true;
+    p_texture_on_device_end(ReleaseUnitImages); // loaded again on the next device
     if (!t.list.Load("/Image/UNIT.BIN"))
         return false;
     AssignUnitImages(t);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -287,6 +288,44 @@ TEST_F(IdleRest, AReadBackInsideAFrameSeesItsDrawsAndTheFrameStillShows)
     // A frame after one with a read-back is drawn, then rests again.
     EXPECT_GT(Frame(scene).drawCalls, 0u);
     EXPECT_EQ(Frame(scene).drawCalls, 0u);
+}
+
+// A loader thread locking a texture while the main thread builds its batch
+// leaves the batch and GL alone (the lock used to draw the main thread's
+// batch from the loader's thread, which has no GL context); the frame then
+// draws at its present, with every quad in place.
+TEST_F(IdleRest, ATextureLockedOffTheMainThreadLeavesTheBatchToTheMainThread)
+{
+    IDirect3DTexture9* loaded = nullptr;
+    ASSERT_EQ(device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &loaded, nullptr), D3D_OK);
+    auto scene = [&](bool lockElsewhere) {
+        device->SetRenderState(D3DRS_ZENABLE, 0);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        Quad(0, 0, 8, 8, 0.5f, 0xFFFF0000);
+        Quad(8, 8, 16, 16, 0.5f, 0xFF0000FF); // the batch still being built
+        if (!lockElsewhere)
+            return;
+        uint64_t drawsThere = 0;
+        std::thread loader([&] {
+            const uint64_t before = HostD3DDrawCallCount();
+            D3DLOCKED_RECT lr{};
+            if (loaded->LockRect(0, &lr, nullptr, 0) == D3D_OK)
+                loaded->UnlockRect(0);
+            drawsThere = HostD3DDrawCallCount() - before;
+        });
+        loader.join();
+        EXPECT_EQ(drawsThere, 0u) << "no draw from the loader's thread";
+        Quad(16, 16, 24, 24, 0.5f, 0xFF0000FF); // joins the batch being built
+    };
+    Frame([&] { scene(false); }); // the set-up's texture fill: drawn twice
+    Frame([&] { scene(false); });
+    ASSERT_EQ(Frame([&] { scene(false); }).drawCalls, 0u);
+    const Shown locked = Frame([&] { scene(true); });
+    EXPECT_GT(locked.drawCalls, 0u) << "touched from elsewhere: drawn";
+    EXPECT_EQ(At(locked.window, 4, 4), 0xFF0000u);
+    EXPECT_EQ(At(locked.window, 12, 12), 0x0000FFu);
+    EXPECT_EQ(At(locked.window, 20, 20), 0x0000FFu);
+    loaded->Release();
 }
 
 } // namespace

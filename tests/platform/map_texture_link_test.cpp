@@ -37,14 +37,14 @@ TEST(MapTextureLink, MapPictureMakesItsTextureOnFirstUseWithADrawDevice)
     EXPECT_EQ(scope.body->GetTextureCount(), before) << "released with the picture";
 }
 
-// A map picture outlives the draw device (the map loader keeps its pictures
-// while a device is made again): the texture went with the old device, so
-// the picture makes a new one on the new device and never touches the old.
-TEST(MapTextureLink, APictureKeptPastItsDeviceMakesItsTextureAgainOnTheNextDevice)
+// The textures of a draw device go with it: a picture whose texture was made
+// on an ended device makes a new one on the next device and leaves the freed
+// one alone (it was read through and released twice before).
+TEST(MapTextureLink, MapPictureOutlivesTheDrawDeviceOfItsTexture)
 {
     ov::model::test::TempDataRoot root;
-    std::vector<uint8_t> rgba(32 * 32 * 4, 7);
-    std::vector<uint8_t> png = HostEncodePngRgba(32, 32, rgba.data());
+    std::vector<uint8_t> rgba(32 * 16 * 4, 7);
+    std::vector<uint8_t> png = HostEncodePngRgba(32, 16, rgba.data());
     root.Write("Q.PNG", std::string(png.begin(), png.end()));
     MapImage m;
     ASSERT_TRUE(m.Load("Q.PNG"));
@@ -53,15 +53,15 @@ TEST(MapTextureLink, APictureKeptPastItsDeviceMakesItsTextureAgainOnTheNextDevic
         ASSERT_TRUE(first.ok);
         ASSERT_NE(m.GetTexture(), nullptr);
     }
-    EXPECT_EQ(m.GetTexture(), nullptr) << "no device, no texture";
+    EXPECT_EQ(m.GetTexture(), nullptr) << "no device: no texture, the old one forgotten";
     DrawDeviceScope second{HostD3DBackend::Recording};
     ASSERT_TRUE(second.ok);
     const int before = second.body->GetTextureCount();
     CDrawSurface* t = m.GetTexture();
     ASSERT_NE(t, nullptr);
-    EXPECT_TRUE(second.body->IsInTextureList(t)) << "made on the device now current";
-    EXPECT_EQ(second.body->GetTextureCount(), before + 1);
-    ASSERT_TRUE(m.Load("Q.PNG")); // a reload releases the current texture
+    EXPECT_EQ(t->GetImageWidth(), 32);
+    EXPECT_EQ(second.body->GetTextureCount(), before + 1) << "made on the device of now";
+    ASSERT_TRUE(m.Load("Q.PNG")); // a reload releases the texture of now only
     second.body->ReleasePendingTextures();
     EXPECT_EQ(second.body->GetTextureCount(), before);
 }

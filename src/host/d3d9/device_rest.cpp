@@ -171,7 +171,13 @@ void HostDevice::StopResting()
             m_touchedOffThread = true;
         }
     }
-    FlushBatch();
+    // The batch being built is the main thread's, and so is the GL context:
+    // another thread (a texture locked or ended by a loader) only marks the
+    // frame, which then draws at its present.
+    if (OnMainThread())
+        FlushBatch();
+    else
+        m_touchedOffThread = true;
 }
 
 bool HostDevice::RestOnPresent(int w, int h)

@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 CDrawDeviceBody* g_pDrawDeviceBody = nullptr;
 
@@ -47,6 +49,14 @@ void identity(float* m)
     m[0] = m[5] = m[10] = m[15] = 1.0f;
 }
 
+// Releasers of caches holding this device's textures (p_texture_on_device_end).
+std::mutex g_endHooksLock;
+std::vector<void (*)()>& DeviceEndHooks()
+{
+    static auto* hooks = new std::vector<void (*)()>; // outlives every device
+    return *hooks;
+}
+
 void meshTextureHook(CDrawSurface* t, int index)
 {
     if (g_pDrawDeviceBody)
@@ -65,6 +75,14 @@ void PrintFormatName(uint32_t format)
 void SetDrawMainWindowHook(HWND (*create)())
 {
     g_createWindow = create;
+}
+
+void p_texture_on_device_end(void (*release)())
+{
+    std::lock_guard<std::mutex> g(g_endHooksLock);
+    auto& hooks = DeviceEndHooks();
+    if (release && std::find(hooks.begin(), hooks.end(), release) == hooks.end())
+        hooks.push_back(release);
 }
 
 bool CreateDrawDevice(int id, CDrawDevice** out, const DrawTargetDesc* desc, int windowFlag)
@@ -107,9 +125,17 @@ CDrawDeviceBody::CDrawDeviceBody(int id, const DrawTargetDesc* desc, int windowF
 CDrawDeviceBody::~CDrawDeviceBody()
 {
     SetMeshTextureHook(nullptr);
-    // The texture objects hold Direct3D objects of this device: they go with
-    // it, and the map pictures' textures among them (their holders drop them).
+    // The map pictures' textures go with the others below: the pictures
+    // forget them and make new ones on the next device.
     ov::system::SetMapTextureLink(nullptr, nullptr);
+    std::vector<void (*)()> hooks;
+    {
+        std::lock_guard<std::mutex> g(g_endHooksLock);
+        hooks = DeviceEndHooks();
+    }
+    for (void (*release)() : hooks)
+        release(); // while the device can still take its textures back
+    // The texture objects hold Direct3D objects of this device: they go with it.
     {
         std::lock_guard<std::recursive_mutex> g(m_listLock);
         for (CDrawSurface* s : m_textures)

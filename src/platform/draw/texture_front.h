@@ -9,6 +9,11 @@ class CDrawSurface;
 
 CDrawSurface* p_texture_load(const char* name, int unused, int keepExtension);
 void p_texture_release(CDrawSurface* texture, int unused);
+// The draw device's textures end with it. Caches that outlive the device (the
+// tactical map's image lists) give here a function that releases theirs; it
+// is called as the device ends, before its textures go, and the cache loads
+// again on the next device. A function given again is kept once.
+void p_texture_on_device_end(void (*release)());
 // Releases n entries and frees the array (made by p_texture_load_list).
 void p_texture_release_array(CDrawSurface** array, int n);
 CDrawSurface* p_texture_from_png(const void* data, int size, int = 0, int = 0, int = 0);
