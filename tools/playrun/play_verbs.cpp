@@ -263,8 +263,8 @@ const std::vector<PlayVerb>& PlayVerbs()
          "corps character N INJURY TREATED | option N V | entry REASON VALUE | funds N"},
         {"shot", 1, 1, Shot, "shot NAME                the screen as SHOTS/NAME.png (nothing without --shots)"},
         {"print", 1, -1, Print,
-         "print corps | panel | page | title | vars NAME... | characters | facilities | catalogue | research"},
-        {"page", 1, 1, PlayOpenHomePage, "page hire | dismiss | roster | medical | renovate | adjutant   (the menu's command)"},
+         "print corps | panel | page | title | vars NAME... | characters | facilities | catalogue | research | units | texts"},
+        {"page", 1, 1, PlayOpenHomePage, "page hire | dismiss | roster | medical | renovate | adjutant | buy | sell | maintain   (the menu's command)"},
     };
     return verbs;
 }
