@@ -166,7 +166,7 @@ PlayResult Until(PlayRun& run, const PlayStep& s, int frame)
     return run.Fail(s, "until screen KIND | window KIND | page NAME | var NAME V");
 }
 
-// corps character N INJURY TREATED | option N V | entry REASON VALUE | funds N
+// corps character N INJURY TREATED | option N V | entry REASON VALUE | funds N | unit KEY FUEL STRENGTH
 PlayResult Corps(PlayRun& run, const PlayStep& s, int)
 {
     ov::model::KVORDocument* doc = ov::model::GetGameDocument();
@@ -190,10 +190,11 @@ PlayResult Corps(PlayRun& run, const PlayStep& s, int)
         return PlayResult::Done;
     }
     if (what == "option" && args(2)) {
-        auto& options = doc->turn().ruleOptions();
-        if (!PlayNumber(s.words[2], 0, static_cast<long long>(options.size()) - 1, &a) || !PlayNumber(s.words[3], 0, 255, &b))
-            return run.Fail(s, "option N V (V 0-255)");
-        options[size_t(a)] = uint8_t(b);
+        // Rule option N as the rules read it (byte 0 of the block is the rule class).
+        const long long last = static_cast<long long>(doc->turn().ruleOptions().size()) - 2;
+        if (!PlayNumber(s.words[2], 0, last, &a) || !PlayNumber(s.words[3], 0, 255, &b))
+            return run.Fail(s, "option N V (N 0-" + std::to_string(last) + ", V 0-255)");
+        doc->turn().setRuleOption(int(a), int(b));
         return PlayResult::Done;
     }
     if (what == "entry" && args(2)) {
@@ -208,7 +209,22 @@ PlayResult Corps(PlayRun& run, const PlayStep& s, int)
         corps.SetFunds(int(a));
         return PlayResult::Done;
     }
-    return run.Fail(s, "corps character N INJURY TREATED | option N V | entry REASON VALUE | funds N");
+    if (what == "unit" && args(3)) {
+        if (!PlayNumber(s.words[2], 1, UINT32_MAX, &a) || !PlayNumber(s.words[3], 0, UINT16_MAX, &b) ||
+            !PlayNumber(s.words[4], 0, 255, &c))
+            return run.Fail(s, "unit KEY FUEL STRENGTH (FUEL 0-65535, STRENGTH 0-255)");
+        for (ov::model::CorpsUnitRecord& u : corps.units)
+            if (u.IsInUse() && u.key == uint32_t(a)) {
+                // Worn as by a battle: the fuel, and every member still there at that strength.
+                u.fuel = uint16_t(b);
+                for (uint8_t& m : u.members)
+                    if (m != 0)
+                        m = uint8_t(c);
+                return PlayResult::Done;
+            }
+        return run.Fail(s, "no hangar unit in use has the key " + s.words[2]);
+    }
+    return run.Fail(s, "corps character N INJURY TREATED | option N V | entry REASON VALUE | funds N | unit KEY FUEL STRENGTH");
 }
 
 // shot NAME: the next presented frame as SHOTS/NAME.png (without --shots, nothing).
@@ -260,7 +276,7 @@ const std::vector<PlayVerb>& PlayVerbs()
         {"until", 2, 3, Until,
          "until screen KIND | window KIND | page NAME | var NAME V   (at most 1,800 frames)"},
         {"corps", 2, 4, Corps,
-         "corps character N INJURY TREATED | option N V | entry REASON VALUE | funds N"},
+         "corps character N INJURY TREATED | option N V | entry REASON VALUE | funds N | unit KEY FUEL STRENGTH"},
         {"shot", 1, 1, Shot, "shot NAME                the screen as SHOTS/NAME.png (nothing without --shots)"},
         {"print", 1, -1, Print,
          "print corps | panel | page | title | vars NAME... | characters | facilities | catalogue | research | units | texts"},
