@@ -19,9 +19,9 @@
 #include "model/weapon_info.h"
 #include "system/p_message.h"
 #include "platform/p_pad.h"
-#include "rules/battle_calc.h"
-#include "rules/screen_waits.h"
-#include "rules/troop_queries.h"
+#include "rules/battle/battle_calc.h"
+#include "rules/framework/screen_waits.h"
+#include "rules/map/troop_queries.h"
 #include "tactical_windows/dialog_rules.h"
 #include "tactical_windows/dialog_support.h"
 #include "tactics/screen/tac_requests.h"
@@ -410,7 +410,7 @@ int GWinTacForecast::ProcessPad()
     return GetId();
 }
 
-void GWinTacForecast::OnPCFooterCallback(void*, int button, int, int, int)
+void GWinTacForecast::OnPCFooterCallback(void*, int, int button, int, int)
 {
     OutputDebugStringA("\n GWinTacForecast::OnPCFooterCallback");
     const PadRecord* r = FooterButtonToPadInput(button);

@@ -12,7 +12,7 @@
 #include "model/troop_record.h"
 #include "model/weapon_info.h"
 #include "platform/p_pad.h"
-#include "rules/battle_calc.h"
+#include "rules/battle/battle_calc.h"
 #include "tactical_windows/dialog_support.h"
 #include "tactics/tac_document.h"
 
@@ -249,9 +249,9 @@ int GWinSupply::HandleInput(uint32_t pressed)
     return 0;
 }
 
-void GWinSupply::OnPCFooterCallback(void*, int ret, int, int, int)
+void GWinSupply::OnPCFooterCallback(void*, int, int button, int, int)
 {
-    const PadRecord* r = FooterButtonToPadInput(ret);
+    const PadRecord* r = FooterButtonToPadInput(button);
     HandleInput(r ? r->triggered : 0);
 }
 

@@ -12,7 +12,7 @@
 #include "model/troop_record.h"
 #include "model/weapon_info.h"
 #include "platform/p_pad.h"
-#include "rules/battle_calc.h"
+#include "rules/battle/battle_calc.h"
 #include "tactical_windows/dialog_rules.h"
 #include "tactical_windows/dialog_support.h"
 #include "tactics/tac_document.h"
@@ -218,7 +218,7 @@ int GWinWeaponChange::ProcessPressed(uint32_t pressed, int pointerX, int pointer
     return 0;
 }
 
-void GWinWeaponChange::OnPCFooterCallback(void*, int button, int, int, int)
+void GWinWeaponChange::OnPCFooterCallback(void*, int, int button, int, int)
 {
     // The footer's buttons 7 and 8 are the steps; 1 and 2 decide and cancel.
     const PadRecord* r = FooterButtonToPadInput(button);
