@@ -155,7 +155,9 @@ void ResetDocumentForNewGame()
     auto& progress = ov::model::GetCampaignProgress();
     for (auto& slot : progress.slots)
         slot.Reset();
-    doc->corps().getCorpsInfo().Reset();
+    // The corps empty, its characters taken again from the character table
+    // (a cleared record would leave the campaign without anyone to hire).
+    doc->resetCorpsCharacters();
     doc->corps().setCorpsSlot(0);
     for (int k = 0; k < INVESTMENT_SETTINGS; ++k)
         doc->turn().ruleOptions()[static_cast<size_t>(INVEST_OPTION_FIRST + k)] = 0;

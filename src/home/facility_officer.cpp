@@ -163,6 +163,9 @@ void GHomeFacilityOfficer::BuildPage()
         l->SetInputBlocked(true);
         l->SetCallback(LayoutCallback, this);
     }
+    // A layout's key events name no layout: the dialog's keys need a callback of their own.
+    if (dialog_)
+        dialog_->SetCallback(DialogLayoutCallback, this);
     if (UIListObject* list = PageList(list_)) {
         list->SetListEventFn(ListCallback, this);
         list->SetPointerInput(1);
@@ -231,6 +234,11 @@ void GHomeFacilityOfficer::RefreshRows()
 void GHomeFacilityOfficer::ListCallback(int event, int a, int, void* data)
 {
     static_cast<GHomeFacilityOfficer*>(data)->OnListEvent(event, a);
+}
+
+void GHomeFacilityOfficer::DialogLayoutCallback(int event, UIPlayer*, uint32_t bits, void* data)
+{
+    static_cast<GHomeFacilityOfficer*>(data)->OnDialogEvent(event, bits);
 }
 
 void GHomeFacilityOfficer::LayoutCallback(int event, UIPlayer* player, uint32_t bits, void* data)

@@ -80,6 +80,7 @@ private:
     void ShowPanel(UIPlayer* layout, const char* prefix, const model::OfficerRecord* r);
     static void ListCallback(int event, int a, int b, void* data);
     static void LayoutCallback(int event, UIPlayer* player, uint32_t bits, void* data);
+    static void DialogLayoutCallback(int event, UIPlayer* player, uint32_t bits, void* data);
 
     UIPlayer* list_ = nullptr;
     UIPlayer* dialog_ = nullptr;

@@ -178,6 +178,9 @@ void GHomeFacilityRenovation::BuildUI()
         l->SetInputBlocked(true);
         l->SetCallback(LayoutCallback, this);
     }
+    // A layout's key events name no layout: the dialog's keys need a callback of their own.
+    if (UIPlayer* dialog = layouts_[LAYOUT_DIALOG])
+        dialog->SetCallback(DialogLayoutCallback, this);
     if (UIListObject* list = PageList(layouts_[LAYOUT_BASE])) {
         list->SetListEventFn(BaseListCallback, this);
         list->SetPointerInput(1);
@@ -233,6 +236,11 @@ void GHomeFacilityRenovation::HangarListCallback(int event, int a, int, void* da
 void GHomeFacilityRenovation::ShopListCallback(int event, int a, int, void* data)
 {
     static_cast<GHomeFacilityRenovation*>(data)->OnSubMenuEvent(2, event, a);
+}
+
+void GHomeFacilityRenovation::DialogLayoutCallback(int event, UIPlayer*, uint32_t bits, void* data)
+{
+    static_cast<GHomeFacilityRenovation*>(data)->OnDialogEvent(event, bits);
 }
 
 void GHomeFacilityRenovation::LayoutCallback(int event, UIPlayer* player, uint32_t bits, void* data)

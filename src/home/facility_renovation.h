@@ -105,6 +105,7 @@ private:
     static void HangarListCallback(int event, int a, int b, void* data);
     static void ShopListCallback(int event, int a, int b, void* data);
     static void LayoutCallback(int event, UIPlayer* player, uint32_t bits, void* data);
+    static void DialogLayoutCallback(int event, UIPlayer* player, uint32_t bits, void* data);
 
     std::array<UIPlayer*, LAYOUT_COUNT> layouts_{};
     int type_ = kFacilityCount;

@@ -4,6 +4,8 @@
 #include "platform/shell_services.h"
 #include "system/media_links.h"
 
+#include <atomic>
+
 namespace {
 CAchievementControl* g_control = nullptr;
 uint8_t g_known[ACHIEVEMENT_COUNT];
@@ -14,6 +16,7 @@ int32_t g_phase = 0;
 int g_queue[ACHIEVEMENT_QUEUE] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
                                   -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 int g_slide = -240;
+std::atomic<AchievementWatch> g_watch{nullptr};
 
 bool InRange(int n)
 {
@@ -53,6 +56,8 @@ bool p_achievement_is_unlocked(int n)
 void p_achievement_unlock(int number, int value)
 {
     ShellDebugOut("\n---unlock achievement check %d", number);
+    if (AchievementWatch watch = g_watch.load())
+        watch(number);
     if (!p_achievement_is_unlocked(number)) {
         ShellDebugOut("\n---unlock achievement exec");
         if (g_control)
@@ -123,4 +128,9 @@ void ResetAchievements()
     g_state = g_value = g_resetByte = 0;
     g_phase = 0;
     g_slide = -240;
+}
+
+void SetAchievementWatch(AchievementWatch watch)
+{
+    g_watch = watch;
 }

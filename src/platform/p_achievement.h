@@ -30,3 +30,7 @@ int AchievementQueueEntry(int index);
 int AchievementNoticeState();
 int AchievementNoticeSlide();
 void ResetAchievements();
+// A watch told of every achievement the game reports, in the order reported
+// (tools print them); null removes it.
+using AchievementWatch = void (*)(int number);
+void SetAchievementWatch(AchievementWatch watch);

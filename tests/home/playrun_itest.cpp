@@ -23,16 +23,9 @@ std::string RunWalk(const std::string& script, int& status)
                                   false);
 }
 
-// The first expected line the transcript does not hold in order, or "".
 std::string MissingInOrder(const std::string& transcript, const std::vector<std::string>& expected)
 {
-    std::istringstream in(transcript);
-    std::string line;
-    size_t next = 0;
-    while (next < expected.size() && std::getline(in, line))
-        if (line == expected[next])
-            ++next;
-    return next < expected.size() ? expected[next] : std::string();
+    return ov::test::FirstLineMissingInOrder(transcript, expected);
 }
 
 TEST(PlayrunWalk, TheCampaignGoesFromTheTitleThroughABattleBackToTheHomeBase)

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdio>
+#include <sstream>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 
 namespace ov::test {
@@ -33,6 +35,19 @@ inline std::string RunBuiltTool(const std::string& commandLine, int& status, boo
         out.append(buf, n);
     status = p ? WEXITSTATUS(pclose(p)) : -1;
     return out;
+}
+
+// The first expected line a transcript does not hold in that order (other
+// lines may come between them), or "" when it holds them all.
+inline std::string FirstLineMissingInOrder(const std::string& transcript, const std::vector<std::string>& expected)
+{
+    std::istringstream in(transcript);
+    std::string line;
+    size_t next = 0;
+    while (next < expected.size() && std::getline(in, line))
+        if (line == expected[next])
+            ++next;
+    return next < expected.size() ? expected[next] : std::string();
 }
 
 } // namespace ov::test

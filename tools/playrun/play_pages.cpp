@@ -3,8 +3,12 @@
 // with one entry (its function beside it).
 #include "play_script.h"
 
+#include "engine/ui/text_object.h"
+#include "engine/ui/ui_player_mgr.h"
 #include "home/facility_officer.h"
 #include "home/facility_renovation.h"
+#include "home/hangar_buy.h"
+#include "home/hangar_sell.h"
 #include "home/home_figures.h"
 #include "home/home_screen.h"
 #include "home/organise_page.h"
@@ -23,6 +27,7 @@
 #include "model/home_entry.h"
 
 #include <cstring>
+#include <typeinfo>
 
 namespace {
 
@@ -148,6 +153,13 @@ template <class Page> bool Shows(GMainWinHome& home)
 bool OrganisePageShown(GMainWinHome& home);
 bool CataloguePageShown(GMainWinHome& home);
 bool ResearchPageShown(GMainWinHome& home);
+// The page of that class and not of one derived from it (the maintenance
+// page is a sale page in its maintenance mode).
+template <class Page> bool ShowsExactly(GMainWinHome& home)
+{
+    const ov::home::GHomeBase* page = home.CurrentPage();
+    return page && typeid(*page) == typeid(Page);
+}
 const HomeCommandPage kCommandPages[] = {
     {"organise", ov::home::HOME_GROUP_FACILITY, 2, OrganisePageShown},
     {"research", ov::home::HOME_GROUP_LABORATORY, 0, ResearchPageShown},
@@ -158,6 +170,9 @@ const HomeCommandPage kCommandPages[] = {
     {"medical", ov::home::HOME_GROUP_SOLDIERS, 3, Shows<ov::home::GHomeSoldierMedical>},
     {"renovate", ov::home::HOME_GROUP_FACILITY, 4, Shows<ov::home::GHomeFacilityRenovation>},
     {"adjutant", ov::home::HOME_GROUP_FACILITY, 3, Shows<ov::home::GHomeFacilityOfficer>},
+    {"buy", ov::home::HOME_GROUP_HANGAR, 0, ShowsExactly<ov::home::GHomeHangarBuy>},
+    {"sell", ov::home::HOME_GROUP_HANGAR, 1, ShowsExactly<ov::home::GHomeHangarSell>},
+    {"maintain", ov::home::HOME_GROUP_HANGAR, 2, ShowsExactly<ov::home::GHomeHangarMaintenance>},
 };
 
 // Per character in use: number, hiring cost, injury, treatment.
@@ -187,6 +202,75 @@ void PrintFacilities(PlayRun& run, const std::vector<std::string>&)
     line += " adjutant=" + std::to_string(ov::home::GetAdjutantNumber(corps, 0));
     line += " next=" + std::to_string(ov::home::GetAdjutantNumber(corps, 1));
     run.Print(line);
+}
+
+std::string JoinNumbers(const uint8_t* v, size_t n)
+{
+    std::string out;
+    for (size_t i = 0; i < n; ++i)
+        out += (i ? "," : "") + std::to_string(v[i]);
+    return out;
+}
+
+// Per hangar unit in use, in slot order: key, weapon, armament set, fuel,
+// ammunition, the ten member strengths, the crew (character index, -1
+// none), the name kind and the name.
+void PrintUnits(PlayRun& run, const std::vector<std::string>&)
+{
+    ov::model::KVORDocument* doc = Doc(run);
+    if (!doc)
+        return;
+    for (const ov::model::CorpsUnitRecord& u : doc->corps().getCorpsInfo().units) {
+        if (!u.IsInUse())
+            continue;
+        const char* name = u.GetName();
+        run.Print("unit key=" + std::to_string(u.key) + " weapon=" + std::to_string(u.weaponNo) +
+                  " set=" + std::to_string(u.armamentSet) + " fuel=" + std::to_string(u.fuel) +
+                  " ammo=" + JoinNumbers(u.ammo.data(), u.ammo.size()) +
+                  " strengths=" + JoinNumbers(u.members.data(), u.members.size()) +
+                  " crew=" + std::to_string(u.GetCharacterIndex()) + " namekind=" + std::to_string(u.nameKind) +
+                  " name=" + (name ? PlayUtf8(std::string(name, strnlen(name, u.ownName.size()))) : std::string()));
+    }
+}
+
+// The visible text objects of the shown layouts, layer by layer:
+// "text layer=L name=NAME value=TEXT" (line breaks as "\n").
+struct TextWalk
+{
+    std::vector<std::string> lines;
+};
+
+bool ShownWithParents(UIBaseObject* o)
+{
+    for (; o; o = o->ParentObject())
+        if (!o->IsVisible())
+            return false;
+    return true;
+}
+
+void CollectTexts(int layer, UIPlayer* player, void* data)
+{
+    auto* walk = static_cast<TextWalk*>(data);
+    if (!player || !player->IsLoaded() || !player->IsShown())
+        return;
+    for (int i = 0; i < player->GetObjectCount(); ++i) {
+        auto* text = dynamic_cast<UITextObject*>(player->GetObject(i));
+        if (!text || !ShownWithParents(text) || !text->GetText() || !*text->GetText())
+            continue;
+        std::string value = PlayUtf8(text->GetText());
+        for (size_t at = 0; (at = value.find('\n', at)) != std::string::npos; at += 2)
+            value.replace(at, 1, "\\n");
+        walk->lines.push_back("text layer=" + std::to_string(layer) + " name=" + text->GetName() + " value=" + value);
+    }
+}
+
+void PrintTexts(PlayRun& run, const std::vector<std::string>&)
+{
+    TextWalk walk;
+    if (UIPlayerMgr* m = GetUIPlayerMgr())
+        m->ForEachPlayer(CollectTexts, &walk);
+    for (const std::string& line : walk.lines)
+        run.Print(line);
 }
 
 bool CataloguePageShown(GMainWinHome& home)
@@ -319,6 +403,7 @@ const std::vector<PlayPrint>& PlayPrints()
         {"characters", PrintCharacters}, {"facilities", PrintFacilities},
         {"catalogue", PrintCatalogue}, {"research", PrintResearch},
         {"organise", PrintOrganise},
+        {"units", PrintUnits}, {"texts", PrintTexts},
     };
     return prints;
 }

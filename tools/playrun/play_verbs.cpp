@@ -168,7 +168,7 @@ PlayResult Until(PlayRun& run, const PlayStep& s, int frame)
 }
 
 // corps character N INJURY TREATED | option N V | entry REASON VALUE | funds N |
-//       unit WEAPON CREW MEMBERS
+//       unit WEAPON CREW MEMBERS | wear KEY FUEL STRENGTH
 PlayResult Corps(PlayRun& run, const PlayStep& s, int)
 {
     ov::model::KVORDocument* doc = ov::model::GetGameDocument();
@@ -192,10 +192,11 @@ PlayResult Corps(PlayRun& run, const PlayStep& s, int)
         return PlayResult::Done;
     }
     if (what == "option" && args(2)) {
-        auto& options = doc->turn().ruleOptions();
-        if (!PlayNumber(s.words[2], 0, static_cast<long long>(options.size()) - 1, &a) || !PlayNumber(s.words[3], 0, 255, &b))
-            return run.Fail(s, "option N V (V 0-255)");
-        options[size_t(a)] = uint8_t(b);
+        // Rule option N as the rules read it (byte 0 of the block is the rule class).
+        const long long last = static_cast<long long>(doc->turn().ruleOptions().size()) - 2;
+        if (!PlayNumber(s.words[2], 0, last, &a) || !PlayNumber(s.words[3], 0, 255, &b))
+            return run.Fail(s, "option N V (N 0-" + std::to_string(last) + ", V 0-255)");
+        doc->turn().setRuleOption(int(a), int(b));
         return PlayResult::Done;
     }
     if (what == "entry" && args(2)) {
@@ -222,7 +223,22 @@ PlayResult Corps(PlayRun& run, const PlayStep& s, int)
             corps.units[size_t(slot)].members[m] = 0;
         return PlayResult::Done;
     }
-    return run.Fail(s, "corps character N INJURY TREATED | option N V | entry REASON VALUE | funds N | unit W CREW MEMBERS");
+    if (what == "wear" && args(3)) {
+        if (!PlayNumber(s.words[2], 1, UINT32_MAX, &a) || !PlayNumber(s.words[3], 0, UINT16_MAX, &b) ||
+            !PlayNumber(s.words[4], 0, 255, &c))
+            return run.Fail(s, "wear KEY FUEL STRENGTH (FUEL 0-65535, STRENGTH 0-255)");
+        for (ov::model::CorpsUnitRecord& u : corps.units)
+            if (u.IsInUse() && u.key == uint32_t(a)) {
+                // Worn as by a battle: the fuel, and every member still there at that strength.
+                u.fuel = uint16_t(b);
+                for (uint8_t& m : u.members)
+                    if (m != 0)
+                        m = uint8_t(c);
+                return PlayResult::Done;
+            }
+        return run.Fail(s, "no hangar unit in use has the key " + s.words[2]);
+    }
+    return run.Fail(s, "corps character N INJURY TREATED | option N V | entry REASON VALUE | funds N | unit W CREW MEMBERS | wear KEY FUEL STRENGTH");
 }
 
 // shot NAME: the next presented frame as SHOTS/NAME.png (without --shots, nothing).
@@ -293,11 +309,11 @@ const std::vector<PlayVerb>& PlayVerbs()
         {"until", 2, 3, Until,
          "until screen KIND | window KIND | page NAME | var NAME V   (at most 1,800 frames)"},
         {"corps", 2, 4, Corps,
-         "corps character N INJURY TREATED | option N V | entry REASON VALUE | funds N | unit W CREW MEMBERS"},
+         "corps character N INJURY TREATED | option N V | entry REASON VALUE | funds N | unit W CREW MEMBERS | wear KEY FUEL STRENGTH"},
         {"shot", 1, 1, Shot, "shot NAME                the screen as SHOTS/NAME.png (nothing without --shots)"},
         {"print", 1, -1, Print,
-         "print corps | panel | page | title | vars NAME... | characters | facilities | catalogue | research | organise"},
-        {"page", 1, 1, PlayOpenHomePage, "page hire | dismiss | roster | medical | renovate | adjutant | organise | research | catalogue   (the menu's command)"},
+         "print corps | panel | page | title | vars NAME... | characters | facilities | catalogue | research | organise | units | texts"},
+        {"page", 1, 1, PlayOpenHomePage, "page hire | dismiss | roster | medical | renovate | adjutant | organise | research | catalogue | buy | sell | maintain   (the menu's command)"},
         {"name", 1, -1, Name, "name TEXT...             the name dialogs from now on answer TEXT with OK"},
     };
     return verbs;

@@ -12,7 +12,8 @@
 // the home base is entered (the reason it was given, 0 0 for none); "sound
 // N" and "voice NAME" for each effect and voice played; "message 1196" and
 // "message 1211" each time the battle screen handles the 3D battle request
-// or the turn thread's start request. The script's print steps add theirs.
+// or the turn thread's start request; "achievement N" for each achievement
+// the game reports, in order. The script's print steps add theirs.
 //
 // Exit 0 when the whole script ran; 1 when a step failed (an until not met
 // within 1,800 frames, a footer button not offered, …: stderr names the
@@ -32,6 +33,7 @@
 #include "model/data_access.h"
 #include "model/game_messages.h"
 #include "platform/frame_hooks.h"
+#include "platform/p_achievement.h"
 #include "platform/p_system.h"
 #include "platform/shell_services.h"
 #include "platform/startup_dialogs.h"
@@ -95,6 +97,11 @@ public:
             g_run.Print("message " + std::to_string(message));
     }
 } g_battleWatch;
+
+void PrintAchievement(int number)
+{
+    g_run.Print("achievement " + std::to_string(number));
+}
 
 bool TypeCorpsName(const std::string&, std::string* typed)
 {
@@ -191,8 +198,10 @@ int main(int argc, char** argv)
     hooks.appStep = PlayAppStep;
     RegisterAppHooks(hooks);
     SetTacScreenObserver(&g_battleWatch);
+    SetAchievementWatch(PrintAchievement);
 
     const int status = WinMain(nullptr, nullptr, nullptr, 1);
+    SetAchievementWatch(nullptr);
     SetTacScreenObserver(nullptr);
     std::error_code ec;
     fs::remove_all(home, ec);

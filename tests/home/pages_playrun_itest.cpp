@@ -1,0 +1,123 @@
+// The money pages of the home base played through playrun from the real
+// entry on the demo corps: each page opened as its menu command does and
+// driven with the pad, the corps printed after each step. The transcripts
+// must hold the expected lines in order; the hangar units printed before a
+// step's facility line are checked as a whole.
+#include "support/tool_run.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string RunPages(const std::string& script, int& status)
+{
+    return ov::test::RunBuiltTool("playrun " + std::string(OSTREVAN_SOURCE_DIR) + "/tests/home/data/" + script, status,
+                                  false);
+}
+
+// The "unit" lines printed right before the given line.
+std::vector<std::string> UnitsBefore(const std::string& transcript, const std::string& marker)
+{
+    std::istringstream in(transcript);
+    std::vector<std::string> units;
+    for (std::string line; std::getline(in, line);) {
+        if (line == marker)
+            return units;
+        if (line.rfind("unit ", 0) == 0)
+            units.push_back(line);
+        else if (line.rfind("sound ", 0) != 0)
+            units.clear();
+    }
+    return {"(no line " + marker + ")"};
+}
+
+std::string Levels(int barracks, int funds, int adjutant, int next)
+{
+    return "facilities option63=0 option64=0 option65=0 option66=0 option67=0 option68=0 option69=" +
+           std::to_string(barracks) + " option70=0 option71=0 funds=" + std::to_string(funds) +
+           " adjutant=" + std::to_string(adjutant) + " next=" + std::to_string(next);
+}
+
+const std::string kStoryTank =
+    "unit key=1 weapon=3854 set=0 fuel=150 ammo=20,20,4,0,0 strengths=15,15,15,15,15,15,15,15,15,15 crew=-1 "
+    "namekind=5 name=主力戦車";
+const std::string kFighter =
+    "unit key=2 weapon=2001 set=0 fuel=300 ammo=4,20,0,0,0 strengths=12,12,12,12,0,0,0,0,0,0 crew=-1 namekind=5 "
+    "name=戦闘機";
+const std::string kBoughtTank =
+    "unit key=3 weapon=3854 set=0 fuel=150 ammo=20,20,4,0,0 strengths=15,15,15,15,15,15,15,15,15,15 crew=-1 "
+    "namekind=5 name=主力戦車";
+
+TEST(PagesPlayrun, BuyingSellingAcrossTabsAndMaintainingChangeTheHangarAndTheFunds)
+{
+    if (ov::test::kThreadChecked)
+        GTEST_SKIP() << "under the thread checker the title's new game does not always reach the story within a step's 1,800 frames (not yet understood)";
+    int status = -1;
+    const std::string out = RunPages("hangar_pages.play", status);
+    ASSERT_EQ(status, 0) << out;
+    // A fighter at 1,600 and a tank at 1,500 (rate 100); the sale of the
+    // story's tank and the fighter at 60 % (900 + 960); the worn tank's fuel
+    // and strength for 600.
+    const std::string bought = Levels(0, 96900, 0, 0), sold = Levels(0, 98760, 0, 0),
+                      maintained = Levels(0, 98160, 0, 0);
+    EXPECT_EQ(ov::test::FirstLineMissingInOrder(out, {Levels(0, 100000, 0, 0), "achievement 23", "achievement 23",
+                                                      bought, sold, "text layer=19 name=CHK_MAINTE_COUNT value=1",
+                                                      "text layer=19 name=CHK_MAINTE_TOTAL value=600",
+                                                      maintained}),
+              "")
+        << out;
+    EXPECT_EQ(UnitsBefore(out, bought), (std::vector<std::string>{kStoryTank, kFighter, kBoughtTank})) << out;
+    EXPECT_EQ(UnitsBefore(out, sold), std::vector<std::string>{kBoughtTank}) << "one unit of each tab sold";
+    EXPECT_EQ(UnitsBefore(out, maintained), std::vector<std::string>{kBoughtTank}) << "full again";
+}
+
+TEST(PagesPlayrun, HiringDismissalAndATreatmentStartedAndStopped)
+{
+    if (ov::test::kThreadChecked)
+        GTEST_SKIP() << "under the thread checker the title's new game does not always reach the story within a step's 1,800 frames (not yet understood)";
+    int status = -1;
+    const std::string out = RunPages("personnel_pages.play", status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(ov::test::FirstLineMissingInOrder(
+                  out, {"achievement 21", "achievement 21", "achievement 24",
+                        "character number=2 cost=1200 injury=300 treatment=1",
+                        "character number=2 cost=1200 injury=300 treatment=0"}),
+              "")
+        << out;
+    // Two candidates hired (which ones the draw decides; the demo's generic
+    // soldiers cost nothing), then one dismissed: the runs of character lines.
+    std::istringstream in(out);
+    std::vector<int> counts;
+    int run = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("character ", 0) == 0)
+            ++run;
+        else if (run > 0)
+            counts.push_back(run), run = 0;
+    }
+    ASSERT_GE(counts.size(), 2u) << out;
+    EXPECT_EQ(counts[0], 2) << out;
+    EXPECT_EQ(counts[1], 1) << out;
+}
+
+TEST(PagesPlayrun, ARenovationAndTheAdjutantTakenAtTheNextEntryAfterABattle)
+{
+    if (ov::test::kThreadChecked)
+        GTEST_SKIP() << "under the thread checker the title's new game does not always reach the story within a step's 1,800 frames (not yet understood)";
+    int status = -1;
+    const std::string out = RunPages("facility_pages.play", status);
+    ASSERT_EQ(status, 0) << out;
+    // The barracks from 3 to 4 for 1,200; the second officer chosen, taken
+    // over when the home base is entered again after a battle.
+    EXPECT_EQ(ov::test::FirstLineMissingInOrder(out, {"achievement 20", Levels(4, 98800, 0, 0),
+                                                      Levels(4, 98800, 0, 2), "enter 2 1",
+                                                      Levels(4, 98800, 2, -1)}),
+              "")
+        << out;
+}
+
+} // namespace
