@@ -559,7 +559,9 @@ void GMainWinAdv::OnResume()
 
 int GMainWinAdv::ProcessPad()
 {
-    return started_ && GetFocusChild() ? GetId() : -1;
+    // The focus child (the script window, and through it the home base) is
+    // handed the pad; the screen reports it taken when that child took it.
+    return started_ && GetFocusChildPadId() != -1 ? GetId() : -1;
 }
 
 void GMainWinAdv::FrameWork(uint32_t time)

@@ -3,6 +3,8 @@
 // with one entry (its function beside it).
 #include "play_script.h"
 
+#include "app/config_window.h"
+#include "app/save_load_window.h"
 #include "home/facility_officer.h"
 #include "home/facility_renovation.h"
 #include "home/home_figures.h"
@@ -236,6 +238,23 @@ void PrintResearch(PlayRun& run, const std::vector<std::string>&)
     }
 }
 
+// The home's own menu with nothing over it; its load list; its options.
+bool HomeMenuShown(GMainWinHome& home)
+{
+    return home.State() == ov::home::HOME_STATE_MENU && !home.PageOpen() && !home.SystemMenuOpen() &&
+           home.SystemMenuDelay() == 0 && !home.MessageOpen();
+}
+
+bool LoadListShown(GMainWinHome& home)
+{
+    return home.State() == ov::home::HOME_STATE_LOADING && home.SaveLoad() && !home.SaveLoad()->IsBusy();
+}
+
+bool OptionsShown(GMainWinHome& home)
+{
+    return home.State() == ov::home::HOME_STATE_OPTIONS && home.Options() && !home.Options()->IsClosed();
+}
+
 } // namespace
 
 PlayResult PlayOpenHomePage(PlayRun& run, const PlayStep& step, int)
@@ -262,6 +281,9 @@ const std::vector<PlayPage>& PlayPages()
         };
         for (const HomeCommandPage& p : kCommandPages)
             v.push_back({p.name, p.shown});
+        v.push_back({"menu", HomeMenuShown});
+        v.push_back({"load", LoadListShown});
+        v.push_back({"options", OptionsShown});
         return v;
     }();
     return pages;
