@@ -6,9 +6,9 @@
 #include "model/game_document.h"
 #include "model/map_loader.h"
 #include "model/skilled_weapon.h"
-#include "rules/battle_calc.h"
-#include "rules/map_state.h"
-#include "rules/troop_queries.h"
+#include "rules/battle/battle_calc.h"
+#include "rules/map/map_state.h"
+#include "rules/map/troop_queries.h"
 
 #include <benchmark/benchmark.h>
 

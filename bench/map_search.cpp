@@ -4,7 +4,7 @@
 #include "model/data_access.h"
 #include "model/game_document.h"
 #include "model/map_loader.h"
-#include "rules/map_state.h"
+#include "rules/map/map_state.h"
 #include "rules/search/optimize_proc.h"
 
 #include <benchmark/benchmark.h>

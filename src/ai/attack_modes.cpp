@@ -4,9 +4,9 @@
 // fires at the blast centre around its target that hits the most enemies.
 #include "ai/move_ranges.h"
 #include "ai/think_pattern.h"
-#include "rules/battle_calc.h"
-#include "rules/command_rules.h"
-#include "rules/troop_queries.h"
+#include "rules/battle/battle_calc.h"
+#include "rules/commands/command_rules.h"
+#include "rules/map/troop_queries.h"
 
 #include <algorithm>
 #include <vector>

@@ -3,13 +3,13 @@
 
 #include "ai/think_state.h"
 #include "model/game_document.h"
-#include "rules/after_move_exec.h"
-#include "rules/battle_record.h"
-#include "rules/command_cycle.h"
-#include "rules/command_rules.h"
-#include "rules/hex_marks.h"
-#include "rules/route_walk.h"
-#include "rules/screen_link.h"
+#include "rules/actions/after_move_exec.h"
+#include "rules/battle/battle_record.h"
+#include "rules/commands/command_cycle.h"
+#include "rules/commands/command_rules.h"
+#include "rules/map/hex_marks.h"
+#include "rules/moves/route_walk.h"
+#include "rules/framework/screen_link.h"
 
 namespace ov::ai {
 

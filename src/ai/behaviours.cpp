@@ -15,10 +15,10 @@
 #include "ai/rank_maps.h"
 #include "model/game_document.h"
 #include "model/weather_holder.h"
-#include "rules/capital_maps.h"
-#include "rules/command_rules.h"
+#include "rules/map/capital_maps.h"
+#include "rules/commands/command_rules.h"
 #include "rules/search/threat_checks.h"
-#include "rules/troop_queries.h"
+#include "rules/map/troop_queries.h"
 
 #include <algorithm>
 #include <iterator>

@@ -10,10 +10,10 @@
 #include "ai/think_state.h"
 #include "model/game_document.h"
 #include "model/weather_holder.h"
-#include "rules/capital_maps.h"
-#include "rules/doc_adapter.h"
+#include "rules/map/capital_maps.h"
+#include "rules/framework/doc_adapter.h"
 #include "rules/search/threat_checks.h"
-#include "rules/troop_queries.h"
+#include "rules/map/troop_queries.h"
 
 #include <algorithm>
 #include <vector>

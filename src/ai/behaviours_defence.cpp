@@ -3,7 +3,7 @@
 #include "ai/move_ranges.h"
 #include "ai/think_state.h"
 #include "model/game_document.h"
-#include "rules/capital_maps.h"
+#include "rules/map/capital_maps.h"
 
 namespace ov::ai {
 

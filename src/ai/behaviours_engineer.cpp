@@ -10,9 +10,9 @@
 #include "ai/target_searches.h"
 #include "ai/think_state.h"
 #include "model/game_document.h"
-#include "rules/command_rules.h"
-#include "rules/facility_actions.h"
-#include "rules/troop_queries.h"
+#include "rules/commands/command_rules.h"
+#include "rules/actions/facility_actions.h"
+#include "rules/map/troop_queries.h"
 
 namespace ov::ai {
 

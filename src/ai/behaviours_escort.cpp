@@ -6,7 +6,7 @@
 #include "ai/ride_plan.h"
 #include "ai/think_state.h"
 #include "model/game_document.h"
-#include "rules/doc_adapter.h"
+#include "rules/framework/doc_adapter.h"
 
 #include <algorithm>
 

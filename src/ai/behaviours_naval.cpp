@@ -5,9 +5,9 @@
 #include "ai/think_state.h"
 #include "ai/transport_searches.h"
 #include "model/game_document.h"
-#include "rules/capital_maps.h"
+#include "rules/map/capital_maps.h"
 #include "rules/search/threat_checks.h"
-#include "rules/troop_queries.h"
+#include "rules/map/troop_queries.h"
 
 #include <vector>
 

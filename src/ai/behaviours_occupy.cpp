@@ -6,8 +6,8 @@
 #include "ai/think_ops.h"
 #include "ai/think_state.h"
 #include "model/game_document.h"
-#include "rules/command_rules.h"
-#include "rules/troop_queries.h"
+#include "rules/commands/command_rules.h"
+#include "rules/map/troop_queries.h"
 
 namespace ov::ai {
 

@@ -5,7 +5,7 @@
 #include "ai/strategic_analysis.h"
 #include "ai/think_state.h"
 #include "model/game_document.h"
-#include "rules/doc_adapter.h"
+#include "rules/framework/doc_adapter.h"
 #include "rules/search/threat_checks.h"
 
 #include <algorithm>

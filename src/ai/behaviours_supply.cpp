@@ -4,9 +4,9 @@
 #include "ai/rank_maps_targets.h"
 #include "ai/think_state.h"
 #include "model/game_document.h"
-#include "rules/command_rules.h"
+#include "rules/commands/command_rules.h"
 #include "rules/search/deploy_search.h"
-#include "rules/troop_queries.h"
+#include "rules/map/troop_queries.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include "ai/think_state.h"
 #include "ai/transport_searches.h"
 #include "model/game_document.h"
-#include "rules/capital_maps.h"
+#include "rules/map/capital_maps.h"
 
 #include <algorithm>
 #include <vector>

@@ -4,8 +4,8 @@
 #include "ai/strategic_analysis.h"
 #include "ai/target_searches.h"
 #include "model/game_document.h"
-#include "rules/doc_adapter.h"
-#include "rules/facility_actions.h"
+#include "rules/framework/doc_adapter.h"
+#include "rules/actions/facility_actions.h"
 
 #include <algorithm>
 

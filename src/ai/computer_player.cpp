@@ -3,7 +3,7 @@
 #include "ai/strategic_analysis.h"
 #include "ai/think_base.h"
 #include "ai/think_state.h"
-#include "rules/capital_maps.h"
+#include "rules/map/capital_maps.h"
 #include "rules/turn/computer_turn.h"
 
 #include <chrono>

@@ -1,7 +1,7 @@
 #include "ai/land_sets.h"
 
 #include "model/game_document.h"
-#include "rules/doc_adapter.h"
+#include "rules/framework/doc_adapter.h"
 
 namespace ov::ai {
 

@@ -2,7 +2,7 @@
 
 #include "ai/land_sets.h"
 #include "model/game_document.h"
-#include "rules/doc_adapter.h"
+#include "rules/framework/doc_adapter.h"
 #include "rules/search/threat_checks.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "ai/rank_maps.h"
 
 #include "model/game_document.h"
-#include "rules/capital_maps.h"
-#include "rules/doc_adapter.h"
+#include "rules/map/capital_maps.h"
+#include "rules/framework/doc_adapter.h"
 
 #include <algorithm>
 

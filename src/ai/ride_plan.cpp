@@ -1,7 +1,7 @@
 #include "ai/ride_plan.h"
 
 #include "ai/think_pattern.h"
-#include "rules/doc_adapter.h"
+#include "rules/framework/doc_adapter.h"
 
 namespace ov::ai {
 

@@ -1,7 +1,7 @@
 #include "ai/ride_searches.h"
 
 #include "ai/strategic_analysis.h"
-#include "rules/doc_adapter.h"
+#include "rules/framework/doc_adapter.h"
 
 namespace ov::ai {
 

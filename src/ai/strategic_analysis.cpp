@@ -2,8 +2,8 @@
 
 #include "ai/land_sets.h"
 #include "model/game_document.h"
-#include "rules/capital_maps.h"
-#include "rules/doc_adapter.h"
+#include "rules/map/capital_maps.h"
+#include "rules/framework/doc_adapter.h"
 #include "rules/search/optimize_proc.h"
 
 #include <algorithm>

@@ -2,9 +2,9 @@
 #include "ai/target_searches.h"
 
 #include "model/game_document.h"
-#include "rules/doc_adapter.h"
+#include "rules/framework/doc_adapter.h"
 #include "rules/search/fire_target.h"
-#include "rules/troop_queries.h"
+#include "rules/map/troop_queries.h"
 
 namespace ov::ai {
 

@@ -4,8 +4,8 @@
 #include "ai/think_driver.h"
 #include "ai/think_state.h"
 #include "model/document_services.h"
-#include "rules/capital_maps.h"
-#include "rules/doc_adapter.h"
+#include "rules/map/capital_maps.h"
+#include "rules/framework/doc_adapter.h"
 #include "rules/turn/phase_steps.h"
 #include "host/base/log.h"
 

@@ -4,8 +4,8 @@
 #include "ai/strategic_analysis.h"
 #include "ai/think_state.h"
 #include "ai/think_table.h"
-#include "rules/command_rules.h"
-#include "rules/doc_adapter.h"
+#include "rules/commands/command_rules.h"
+#include "rules/framework/doc_adapter.h"
 
 #include <algorithm>
 #include <thread>

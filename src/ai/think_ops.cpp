@@ -6,7 +6,7 @@
 #include "ai/think_state.h"
 #include "model/game_document.h"
 #include "rules/search/threat_checks.h"
-#include "rules/troop_queries.h"
+#include "rules/map/troop_queries.h"
 
 #include <algorithm>
 

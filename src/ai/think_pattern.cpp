@@ -5,13 +5,13 @@
 #include "ai/strategic_analysis.h"
 #include "ai/think_state.h"
 #include "model/game_document.h"
-#include "rules/battle_calc.h"
-#include "rules/capital_maps.h"
-#include "rules/command_cycle.h"
-#include "rules/command_rules.h"
-#include "rules/route_walk.h"
+#include "rules/battle/battle_calc.h"
+#include "rules/map/capital_maps.h"
+#include "rules/commands/command_cycle.h"
+#include "rules/commands/command_rules.h"
+#include "rules/moves/route_walk.h"
 #include "rules/search/threat_checks.h"
-#include "rules/troop_queries.h"
+#include "rules/map/troop_queries.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -6,7 +6,7 @@
 // attack itself.
 #pragma once
 
-#include "rules/doc_adapter.h"
+#include "rules/framework/doc_adapter.h"
 #include "rules/search/hex_range_proc.h"
 #include "rules/search/optimize_proc.h"
 

@@ -1,6 +1,6 @@
 #include "ai/think_state.h"
 
-#include "rules/screen_link.h"
+#include "rules/framework/screen_link.h"
 
 #include <mutex>
 

@@ -8,9 +8,9 @@
 // record) and its assigned base (the 16-bit value at +80).
 #pragma once
 
-#include "rules/action_executor.h"
+#include "rules/battle/action_executor.h"
 #include "rules/search/optimize_proc.h"
-#include "rules/victory.h"
+#include "rules/turn/victory.h"
 
 #include <array>
 #include <cstdint>

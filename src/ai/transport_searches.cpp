@@ -1,7 +1,7 @@
 #include "ai/transport_searches.h"
 
-#include "rules/capital_maps.h"
-#include "rules/doc_adapter.h"
+#include "rules/map/capital_maps.h"
+#include "rules/framework/doc_adapter.h"
 
 namespace ov::ai {
 

@@ -11,8 +11,8 @@
 #include "platform/p_capture.h"
 #include "platform/p_pad.h"
 #include "platform/p_sound_front.h"
-#include "rules/battle_record.h"
-#include "rules/fight_display.h"
+#include "rules/battle/battle_record.h"
+#include "rules/battle/fight_display.h"
 #include "tactics/standin/tac_child_ids.h"
 #include "tactics/standin/tac_child_windows.h"
 

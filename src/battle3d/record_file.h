@@ -2,7 +2,7 @@
 // the 3D battle window): exactly the 524-byte little-endian record.
 #pragma once
 
-#include "rules/battle_record.h"
+#include "rules/battle/battle_record.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include "model/document_parts.h"
 #include "model/game_document.h"
 #include "model/troop_record.h"
-#include "rules/battle_record.h"
+#include "rules/battle/battle_record.h"
 #include "tactical_windows/dialog_support.h"
 #include "tactical_windows/hud_support.h"
 

@@ -5,7 +5,7 @@
 // name keeps the option's number, so a rule class file, a saved block or an
 // `--option N=V` of the tools maps onto it at a glance.
 //
-// The rules read an option through RuleOption(doc, option) (rules/doc_adapter.h),
+// The rules read an option through RuleOption(doc, option) (rules/framework/doc_adapter.h),
 // which takes only these names; the document's own getRuleOption(n) also
 // serves the screens that walk the block by number.
 #pragma once

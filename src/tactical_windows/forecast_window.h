@@ -13,7 +13,7 @@
 #pragma once
 
 #include "app/gwindow.h"
-#include "rules/battle_record.h"
+#include "rules/battle/battle_record.h"
 #include "tactical_windows/active_skill.h"
 #include "tactics/standin/tac_battle_view.h"
 #include "tactics/standin/tac_child_windows.h"

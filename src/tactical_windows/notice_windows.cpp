@@ -16,7 +16,7 @@
 #include "model/hex_record.h"
 #include "model/land_table.h"
 #include "platform/p_pad.h"
-#include "rules/user_options.h"
+#include "rules/framework/user_options.h"
 #include "tactical_windows/dialog_support.h"
 #include "tactics/screen/tactics_screen.h"
 #include "tactics/tac_document.h"

@@ -11,7 +11,7 @@
 #include "model/sides_troops.h"
 #include "model/weapon_info.h"
 #include "platform/p_achievement.h"
-#include "rules/doc_adapter.h"
+#include "rules/framework/doc_adapter.h"
 
 #include <algorithm>
 #include <cmath>

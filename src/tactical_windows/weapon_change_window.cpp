@@ -12,7 +12,7 @@
 #include "model/troop_record.h"
 #include "model/weapon_info.h"
 #include "platform/p_pad.h"
-#include "rules/battle_calc.h"
+#include "rules/battle/battle_calc.h"
 #include "tactical_windows/dialog_rules.h"
 #include "tactical_windows/dialog_support.h"
 #include "tactics/tac_document.h"

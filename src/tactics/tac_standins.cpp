@@ -2,8 +2,8 @@
 
 #include "model/troop_record.h"
 #include "model/weather_holder.h"
-#include "rules/command_rules.h"
-#include "rules/troop_queries.h"
+#include "rules/commands/command_rules.h"
+#include "rules/map/troop_queries.h"
 #include "tactics/tac_document.h"
 
 namespace tac_standin {

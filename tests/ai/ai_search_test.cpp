@@ -11,10 +11,10 @@
 #include "ai/think_pattern.h"
 #include "ai/think_state.h"
 #include "model/document_services.h"
-#include "rules/battle_calc.h"
-#include "rules/capital_maps.h"
+#include "rules/battle/battle_calc.h"
+#include "rules/map/capital_maps.h"
 #include "rules/rules_fixtures.h"
-#include "rules/troop_queries.h"
+#include "rules/map/troop_queries.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "ai/auto_move.h"
 #include "ai/think_state.h"
 #include "rules/rules_fixtures.h"
-#include "rules/screen_link.h"
+#include "rules/framework/screen_link.h"
 
 #include <gtest/gtest.h>
 

@@ -13,9 +13,9 @@
 #include "ai/think_state.h"
 #include "model/land_table.h"
 #include "model/sjis_text.h"
-#include "rules/command_rules.h"
+#include "rules/commands/command_rules.h"
 #include "rules/rules_fixtures.h"
-#include "rules/troop_queries.h"
+#include "rules/map/troop_queries.h"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,8 @@
 #include "ai/target_searches.h"
 #include "ai/think_state.h"
 #include "model/game_document.h"
-#include "rules/capital_maps.h"
-#include "rules/doc_adapter.h"
+#include "rules/map/capital_maps.h"
+#include "rules/framework/doc_adapter.h"
 #include "rules/search/deploy_search.h"
 
 #include <gtest/gtest.h>

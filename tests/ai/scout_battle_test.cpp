@@ -11,7 +11,7 @@
 #include "ai/think_state.h"
 #include "model/game_document.h"
 #include "model/map_layers.h"
-#include "rules/capital_maps.h"
+#include "rules/map/capital_maps.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "ai/loadout_plan.h"
 #include "ai/think_state.h"
 #include "model/game_document.h"
-#include "rules/doc_adapter.h"
+#include "rules/framework/doc_adapter.h"
 
 #include <gtest/gtest.h>
 

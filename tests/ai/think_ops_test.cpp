@@ -16,7 +16,7 @@
 #include "ai/think_state.h"
 #include "model/document_services.h"
 #include "model/game_document.h"
-#include "rules/capital_maps.h"
+#include "rules/map/capital_maps.h"
 #include "rules/rules_fixtures.h"
 #include "rules/turn/turn_screens.h"
 

@@ -3,7 +3,7 @@
 #include "battle3d/battle_actors.h"
 #include "battle3d/halvek_window.h"
 #include "battle3d/scene_main.h"
-#include "rules/battle_record.h"
+#include "rules/battle/battle_record.h"
 
 #include "engine/core/data_file.h"
 #include "engine/gfx/cv_actor_mgr.h"

@@ -8,7 +8,7 @@
 #include "engine/core/cv_file_mgr.h"
 #include "model/document_event.h"
 #include "support/pack_builder.h"
-#include "rules/battle_record.h"
+#include "rules/battle/battle_record.h"
 
 #include <gtest/gtest.h>
 

@@ -18,7 +18,7 @@
 #include "model/map_layers.h"
 #include "model/rule_options.h"
 #include "platform/shell_fixture.h"
-#include "rules/battle_record.h"
+#include "rules/battle/battle_record.h"
 #include "rules/rules_fixtures.h"
 #include "support/demo_ui.h"
 #include "support/golden.h"

@@ -26,7 +26,7 @@
 #include "model/map_layers.h"
 #include "model/rule_options.h"
 #include "model/troop_record.h"
-#include "rules/battle_record.h"
+#include "rules/battle/battle_record.h"
 #include "tactical_windows/tactical_windows.h"
 #include "tactics/screen/tac_window_ports.h"
 #include "tactics/standin/tac_child_ids.h"

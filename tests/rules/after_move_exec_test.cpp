@@ -3,12 +3,12 @@
 #include "model/base_table.h"
 #include "model/document_tables.h"
 #include "model/game_events.h"
-#include "rules/after_move_exec.h"
-#include "rules/battle_calc.h"
-#include "rules/build_actions.h"
-#include "rules/situation_history.h"
-#include "rules/troop_queries.h"
-#include "rules/victory.h"
+#include "rules/actions/after_move_exec.h"
+#include "rules/battle/battle_calc.h"
+#include "rules/actions/build_actions.h"
+#include "rules/map/situation_history.h"
+#include "rules/map/troop_queries.h"
+#include "rules/turn/victory.h"
 #include "rules_fixtures.h"
 
 #include <gtest/gtest.h>

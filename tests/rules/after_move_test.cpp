@@ -1,7 +1,7 @@
 // Taking a base and building an airfield where a move ended.
 #include "model/base_table.h"
 #include "model/document_tables.h"
-#include "rules/after_move.h"
+#include "rules/actions/after_move.h"
 #include "rules_fixtures.h"
 
 #include <gtest/gtest.h>

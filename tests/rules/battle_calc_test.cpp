@@ -1,10 +1,10 @@
 // The battle calculation and the action executor on small fixtures: slot
 // choice, the forecast record, volley bounds and replays, and the executor's
 // experience, removal, refusal and request waits.
-#include "rules/action_executor.h"
-#include "rules/battle_calc.h"
-#include "rules/level_notes.h"
-#include "rules/screen_link.h"
+#include "rules/battle/action_executor.h"
+#include "rules/battle/battle_calc.h"
+#include "rules/battle/level_notes.h"
+#include "rules/framework/screen_link.h"
 #include "battle_world.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The battle's pure formulas and the byte layouts of its two exchange records.
-#include "rules/battle_formulas.h"
-#include "rules/battle_record.h"
+#include "rules/battle/battle_formulas.h"
+#include "rules/battle/battle_record.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // damage 5 per hit, two shots, computer sides that ask no confirmation.
 #pragma once
 
-#include "rules/battle_calc.h"
+#include "rules/battle/battle_calc.h"
 #include "rules_fixtures.h"
 
 namespace ov::rules::test {

@@ -1,5 +1,5 @@
 // Makeshift bridge shapes from the entry and exit directions.
-#include "rules/bridge_shape.h"
+#include "rules/actions/bridge_shape.h"
 #include "rules_fixtures.h"
 
 #include <gtest/gtest.h>

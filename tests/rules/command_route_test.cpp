@@ -1,6 +1,6 @@
 // The command troop's move and act ranges on the map and its waypoints.
 #include "model/game_document.h"
-#include "rules/command_route.h"
+#include "rules/commands/command_route.h"
 #include "rules_fixtures.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // fallback, codes never offered, disband, mine clearing by fatigue,
 // occupation of allied and own bases, merge partners and attacks.
 #include "model/sjis_text.h"
-#include "rules/command_rules.h"
+#include "rules/commands/command_rules.h"
 #include "rules/search/attack_checks.h"
-#include "rules/troop_queries.h"
+#include "rules/map/troop_queries.h"
 #include "rules_fixtures.h"
 
 #include <gtest/gtest.h>

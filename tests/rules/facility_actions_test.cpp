@@ -3,11 +3,11 @@
 #include "model/base_table.h"
 #include "model/document_tables.h"
 #include "model/sjis_text.h"
-#include "rules/after_move_exec.h"
-#include "rules/bridge_shape.h"
+#include "rules/actions/after_move_exec.h"
+#include "rules/actions/bridge_shape.h"
 #include "rules/search/bomb_checks.h"
-#include "rules/facility_actions.h"
-#include "rules/victory.h"
+#include "rules/actions/facility_actions.h"
+#include "rules/turn/victory.h"
 #include "rules_fixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The fire-target check of a guided weapon: the hexes its fuel reaches from
 // the launch position, without the side's own, and in mode 1 only enemy bases.
 #include "model/document_parts.h"
-#include "rules/hex_marks.h"
+#include "rules/map/hex_marks.h"
 #include "rules/search/fire_target.h"
 #include "rules_fixtures.h"
 

@@ -2,13 +2,13 @@
 // confirmation carries {record, half, 2}, the executor waits while the
 // result shows again, the services follow "AskSupply", and the resupply
 // request reaches the dialog in its own order.
-#include "rules/action_executor.h"
-#include "rules/after_move_exec.h"
-#include "rules/battle_calc.h"
+#include "rules/battle/action_executor.h"
+#include "rules/actions/after_move_exec.h"
+#include "rules/battle/battle_calc.h"
 #include "rules/rules_fixtures.h"
-#include "rules/screen_waits.h"
+#include "rules/framework/screen_waits.h"
 #include "rules/turn/troop_service.h"
-#include "rules/user_options.h"
+#include "rules/framework/user_options.h"
 
 #include <gtest/gtest.h>
 

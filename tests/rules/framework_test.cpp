@@ -2,9 +2,9 @@
 // main window's requests, rule options and the document lists.
 #include "model/corps_record.h"
 #include "model/zq_thread.h"
-#include "rules/document_lists.h"
+#include "rules/map/document_lists.h"
 #include "rules/framework/main_window.h"
-#include "rules/rule_options.h"
+#include "rules/framework/rule_options.h"
 #include "rules_fixtures.h"
 #include "system/p_message.h"
 

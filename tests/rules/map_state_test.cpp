@@ -1,7 +1,7 @@
 // Map layers, marking walks, the hex mark word, visibility and the
 // phase-start clean-up.
-#include "rules/hex_marks.h"
-#include "rules/map_state.h"
+#include "rules/map/hex_marks.h"
+#include "rules/map/map_state.h"
 #include "rules/search/mark_procs.h"
 #include "rules_fixtures.h"
 

@@ -1,8 +1,8 @@
 // Missiles: a launch spends one round and strikes at once; a launch with the
 // second troop array full is refused and spends nothing; a strike in a treaty
 // partner's land breaks the treaty.
-#include "rules/map_state.h"
-#include "rules/missiles.h"
+#include "rules/map/map_state.h"
+#include "rules/battle/missiles.h"
 #include "rules_fixtures.h"
 
 #include <gtest/gtest.h>

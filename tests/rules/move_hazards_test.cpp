@@ -1,8 +1,8 @@
 // Mines, interception and zones of control met on a route.
 #include "model/game_events.h"
-#include "rules/battle_calc.h"
-#include "rules/move_hazards.h"
-#include "rules/troop_queries.h"
+#include "rules/battle/battle_calc.h"
+#include "rules/moves/move_hazards.h"
+#include "rules/map/troop_queries.h"
 #include "rules/turn/phase_steps.h"
 #include "rules_fixtures.h"
 

@@ -1,7 +1,7 @@
 // Movement optimisation maps: route tables against a reference shortest-path
 // search, the limit and target rules, zones of control, blocking enemies and
 // route extraction.
-#include "rules/doc_adapter.h"
+#include "rules/framework/doc_adapter.h"
 #include "rules/search/optimize_proc.h"
 #include "rules_fixtures.h"
 

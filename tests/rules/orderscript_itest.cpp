@@ -2,10 +2,10 @@
 #include "tool_goldens.h"
 
 #include "model/game_document.h"
-#include "rules/battle_calc.h"
+#include "rules/battle/battle_calc.h"
 #include "rules/framework/main_window.h"
 #include "rules/mapwin/order_script.h"
-#include "rules/tool_map_setup.h"
+#include "rules/framework/tool_map_setup.h"
 
 #include <gtest/gtest.h>
 

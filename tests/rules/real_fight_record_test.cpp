@@ -1,12 +1,12 @@
 // The fight record the executor hands to the screens with request 1196 when
 // the battle display mode is 1: captured at the request, field by field at
 // its stored offsets.
-#include "rules/action_executor.h"
-#include "rules/battle_calc.h"
-#include "rules/battle_formulas.h"
+#include "rules/battle/action_executor.h"
+#include "rules/battle/battle_calc.h"
+#include "rules/battle/battle_formulas.h"
 #include "model/game_messages.h"
-#include "rules/fight_display.h"
-#include "rules/troop_queries.h"
+#include "rules/battle/fight_display.h"
+#include "rules/map/troop_queries.h"
 #include "battle_world.h"
 
 #include <gtest/gtest.h>

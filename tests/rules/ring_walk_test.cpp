@@ -1,6 +1,6 @@
 // Ring walks, the position list, its sorts and shuffles, the plain writers,
 // the grid distance and the document's random table.
-#include "rules/doc_adapter.h"
+#include "rules/framework/doc_adapter.h"
 #include "rules/search/hex_range_proc.h"
 #include "rules_fixtures.h"
 

@@ -1,6 +1,6 @@
 // The route walk: where a troop ends, what stops it, what it pays.
-#include "rules/route_walk.h"
-#include "rules/troop_queries.h"
+#include "rules/moves/route_walk.h"
+#include "rules/map/troop_queries.h"
 #include "rules_fixtures.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "model/game_document.h"
 #include "model/map_fixtures.h"
 #include "model/map_layers.h"
-#include "rules/map_state.h"
+#include "rules/map/map_state.h"
 
 #include <memory>
 

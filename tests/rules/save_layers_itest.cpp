@@ -3,7 +3,7 @@
 #include "model/map_fixtures.h"
 #include "model/map_layers.h"
 #include "model/save_game.h"
-#include "rules/map_state.h"
+#include "rules/map/map_state.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Waits without a time limit end when the game stops.
 #include "model/game_document.h"
-#include "rules/screen_waits.h"
+#include "rules/framework/screen_waits.h"
 #include "rules_fixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Presence and threat checks, and the capital distance tables.
-#include "rules/capital_maps.h"
-#include "rules/hex_marks.h"
+#include "rules/map/capital_maps.h"
+#include "rules/map/hex_marks.h"
 #include "rules/search/threat_checks.h"
-#include "rules/troop_queries.h"
+#include "rules/map/troop_queries.h"
 #include "rules_fixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Merging troops: the merge test, the weighted merge and refused member counts.
-#include "rules/troop_merge.h"
+#include "rules/actions/troop_merge.h"
 #include "rules_fixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Victory, defeat and elimination on small fixtures: annihilation, key-troop
 // conditions, allied survivors and a loser saved by an arrived escort.
-#include "rules/command_cycle.h"
-#include "rules/victory.h"
+#include "rules/commands/command_cycle.h"
+#include "rules/turn/victory.h"
 #include "rules_fixtures.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include "app/footer_util.h"
 #include "model/document_event.h"
 #include "model/side_record.h"
-#include "rules/user_options.h"
+#include "rules/framework/user_options.h"
 #include "tactical_windows/dialog_support.h"
 #include "tactics/tac_fixture.h"
 

@@ -10,7 +10,7 @@
 #include "model/corps_state.h"
 #include "model/document_event.h"
 #include "platform/p_pad.h"
-#include "rules/battle_calc.h"
+#include "rules/battle/battle_calc.h"
 #include "rules/rules_fixtures.h"
 #include "tactical_windows/dialog_support.h"
 #include "tactics/screen/tac_requests.h"

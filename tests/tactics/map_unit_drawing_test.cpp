@@ -2,7 +2,7 @@
 // shadow), loaded slots, routes, jumps, pauses and the destroy show.
 #include "app/gimage.h"
 #include "model/document_parts.h"
-#include "rules/command_rules.h"
+#include "rules/commands/command_rules.h"
 #include "tac_fixture.h"
 #include "tactics/tac_standins.h"
 #include "tactics/unit_images.h"

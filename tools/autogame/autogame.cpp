@@ -22,8 +22,8 @@
 #include "rules/turn/computer_turn.h"
 #include "model/game_document.h"
 #include "model/save_game.h"
-#include "rules/tool_map_setup.h"
-#include "rules/victory.h"
+#include "rules/framework/tool_map_setup.h"
+#include "rules/turn/victory.h"
 #include "rules/turn/turn_game.h"
 
 #include <algorithm>

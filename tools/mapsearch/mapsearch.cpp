@@ -14,12 +14,12 @@
 // The data root is the folder that holds the map's "Map" folder.
 #include "model/game_document.h"
 #include "model/map_layers.h"
-#include "rules/capital_maps.h"
-#include "rules/map_state.h"
-#include "rules/rule_options.h"
+#include "rules/map/capital_maps.h"
+#include "rules/map/map_state.h"
+#include "rules/framework/rule_options.h"
 #include "rules/search/hex_range_proc.h"
 #include "rules/search/optimize_proc.h"
-#include "rules/tool_map_setup.h"
+#include "rules/framework/tool_map_setup.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -47,9 +47,9 @@
 // Exit 0 when the script ran; 1 when the map does not load or a line fails
 // (a bad line, or a thread that does not settle); 2 for bad arguments.
 #include "model/game_document.h"
-#include "rules/battle_calc.h"
+#include "rules/battle/battle_calc.h"
 #include "rules/mapwin/order_script.h"
-#include "rules/tool_map_setup.h"
+#include "rules/framework/tool_map_setup.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -21,15 +21,15 @@
 #include "model/base_table.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"
-#include "rules/action_executor.h"
-#include "rules/after_move_exec.h"
-#include "rules/battle_calc.h"
-#include "rules/battle_formulas.h"
-#include "rules/command_rules.h"
-#include "rules/route_walk.h"
+#include "rules/battle/action_executor.h"
+#include "rules/actions/after_move_exec.h"
+#include "rules/battle/battle_calc.h"
+#include "rules/battle/battle_formulas.h"
+#include "rules/commands/command_rules.h"
+#include "rules/moves/route_walk.h"
 #include "rules/search/optimize_proc.h"
-#include "rules/facility_actions.h"
-#include "rules/tool_map_setup.h"
+#include "rules/actions/facility_actions.h"
+#include "rules/framework/tool_map_setup.h"
 
 #include <cstdio>
 #include <cstdlib>

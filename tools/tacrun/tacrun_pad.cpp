@@ -1,7 +1,7 @@
 // tacrun's options for the windows over the map.
 #include "tacrun_pad.h"
 
-#include "rules/tool_map_setup.h"
+#include "rules/framework/tool_map_setup.h"
 #include "tactics/screen/tactics_entry.h"
 #include "tactics/screen/tactics_screen.h"
 

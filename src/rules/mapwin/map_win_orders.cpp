@@ -6,14 +6,14 @@
 #include "host/base/text_code.h"
 #include "model/document_parts.h"
 #include "model/weather_holder.h"
-#include "rules/battle_calc.h"
-#include "rules/command_rules.h"
-#include "rules/hex_marks.h"
+#include "rules/battle/battle_calc.h"
+#include "rules/commands/command_rules.h"
+#include "rules/map/hex_marks.h"
 #include "rules/search/attack_checks.h"
 #include "rules/search/fire_target.h"
 #include "rules/search/mark_procs.h"
 #include "rules/search/threat_checks.h"
-#include "rules/troop_queries.h"
+#include "rules/map/troop_queries.h"
 
 #include <algorithm>
 #include <cstdio>

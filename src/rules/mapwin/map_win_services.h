@@ -15,8 +15,8 @@
 // found" and are marked so below; tests may override any of them.
 #pragma once
 
-#include "rules/action_executor.h"
-#include "rules/command_route.h"
+#include "rules/battle/action_executor.h"
+#include "rules/commands/command_route.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // The attack target check of the ring walk.
 #include "rules/search/attack_checks.h"
 
-#include "rules/battle_calc.h"
-#include "rules/command_rules.h"
-#include "rules/troop_queries.h"
+#include "rules/battle/battle_calc.h"
+#include "rules/commands/command_rules.h"
+#include "rules/map/troop_queries.h"
 
 namespace ov::rules {
 

@@ -1,9 +1,9 @@
 // Bombing target checks of the ring walk.
 #include "rules/search/bomb_checks.h"
 
-#include "rules/battle_calc.h"
-#include "rules/facility_actions.h"
-#include "rules/troop_queries.h"
+#include "rules/battle/battle_calc.h"
+#include "rules/map/special_hexes.h"
+#include "rules/map/troop_queries.h"
 
 namespace ov::rules {
 
@@ -17,7 +17,7 @@ int KVORHexRangeCheckBombBuild::runAround()
 // whole command check here would walk the rings again around every hex.)
 void KVORHexRangeCheckBombBuild::procHex(int col, int row)
 {
-    if (KVORTroopDestroyAction(doc_, side_, troop_).isBombTarget(col, row))
+    if (IsBombTarget(doc_, side_, col, row))
         list_.Add({int16_t(col), int16_t(row), 0, 0});
 }
 

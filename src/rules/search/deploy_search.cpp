@@ -2,9 +2,9 @@
 #include "rules/search/deploy_search.h"
 
 #include "model/game_document.h"
-#include "rules/doc_adapter.h"
+#include "rules/framework/doc_adapter.h"
 #include "rules/search/optimize_proc.h"
-#include "rules/troop_queries.h"
+#include "rules/map/troop_queries.h"
 
 namespace ov::rules {
 

@@ -2,9 +2,9 @@
 #include "rules/search/fire_target.h"
 
 #include "model/document_parts.h"
-#include "rules/battle_calc.h"
-#include "rules/doc_adapter.h"
-#include "rules/hex_marks.h"
+#include "rules/battle/battle_calc.h"
+#include "rules/framework/doc_adapter.h"
+#include "rules/map/hex_marks.h"
 
 namespace ov::rules {
 

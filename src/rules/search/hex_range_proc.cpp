@@ -2,7 +2,7 @@
 #include "rules/search/hex_range_proc.h"
 
 #include "host/base/log.h"
-#include "rules/doc_adapter.h"
+#include "rules/framework/doc_adapter.h"
 
 #include <algorithm>
 #include <cstdlib>

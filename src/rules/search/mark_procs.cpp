@@ -1,8 +1,8 @@
 // The marking ring walks.
 #include "rules/search/mark_procs.h"
 
-#include "rules/doc_adapter.h"
-#include "rules/hex_marks.h"
+#include "rules/framework/doc_adapter.h"
+#include "rules/map/hex_marks.h"
 
 namespace ov::rules {
 

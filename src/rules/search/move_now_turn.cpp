@@ -1,8 +1,8 @@
 // Reachable free hexes of the nearest ring.
 #include "rules/search/move_now_turn.h"
 
-#include "rules/doc_adapter.h"
-#include "rules/troop_queries.h"
+#include "rules/framework/doc_adapter.h"
+#include "rules/map/troop_queries.h"
 
 namespace ov::rules {
 

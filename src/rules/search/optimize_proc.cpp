@@ -5,10 +5,10 @@
 
 #include "model/document_services.h"
 #include "model/game_document.h"
-#include "rules/doc_adapter.h"
-#include "rules/hex_marks.h"
+#include "rules/framework/doc_adapter.h"
+#include "rules/map/hex_marks.h"
 #include "rules/search/hex_range_proc.h"
-#include "rules/troop_queries.h"
+#include "rules/map/troop_queries.h"
 #include "system/quit_flag.h"
 
 #include <algorithm>

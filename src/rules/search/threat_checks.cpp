@@ -1,10 +1,10 @@
 // Presence and threat checks.
 #include "rules/search/threat_checks.h"
 
-#include "rules/doc_adapter.h"
-#include "rules/hex_marks.h"
+#include "rules/framework/doc_adapter.h"
+#include "rules/map/hex_marks.h"
 #include "rules/search/optimize_proc.h"
-#include "rules/troop_queries.h"
+#include "rules/map/troop_queries.h"
 
 #include <algorithm>
 

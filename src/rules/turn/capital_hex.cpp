@@ -3,7 +3,7 @@
 
 #include "model/game_document.h"
 #include "model/map_file.h"
-#include "rules/capital_maps.h"
+#include "rules/map/capital_maps.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 // stored hex up to date; a moved capital invalidates the side's distance maps.
 #pragma once
 
-#include "rules/doc_adapter.h"
+#include "rules/framework/doc_adapter.h"
 
 namespace ov::rules {
 

@@ -3,7 +3,7 @@
 // without them a computer side's command phase ends at once.
 #pragma once
 
-#include "rules/doc_adapter.h"
+#include "rules/framework/doc_adapter.h"
 #include "rules/turn/turn_screens.h"
 
 #include <atomic>

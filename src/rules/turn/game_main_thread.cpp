@@ -1,22 +1,22 @@
 // The turn thread's loop and phase steps.
 #include "rules/turn/game_main_thread.h"
-#include "rules/user_options.h"
+#include "rules/framework/user_options.h"
 
 #include "model/document_lock.h"
 #include "model/game_document.h"
 #include "model/game_events.h"
-#include "rules/capital_maps.h"
-#include "rules/map_state.h"
-#include "rules/missiles.h"
-#include "rules/move_hazards.h"
-#include "rules/troop_removal.h"
+#include "rules/map/capital_maps.h"
+#include "rules/map/map_state.h"
+#include "rules/battle/missiles.h"
+#include "rules/moves/move_hazards.h"
+#include "rules/actions/troop_removal.h"
 #include "rules/turn/capital_hex.h"
 #include "rules/turn/computer_turn.h"
 #include "rules/turn/game_start.h"
 #include "rules/turn/phase_steps.h"
 #include "rules/turn/reinforcements.h"
 #include "rules/turn/troop_service.h"
-#include "rules/victory.h"
+#include "rules/turn/victory.h"
 
 #include <algorithm>
 #include <chrono>

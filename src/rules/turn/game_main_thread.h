@@ -4,8 +4,8 @@
 #pragma once
 
 #include "model/zq_thread.h"
-#include "rules/action_executor.h"
-#include "rules/doc_adapter.h"
+#include "rules/battle/action_executor.h"
+#include "rules/framework/doc_adapter.h"
 #include "rules/turn/troop_service.h"
 #include "rules/turn/turn_screens.h"
 

@@ -4,8 +4,8 @@
 #include "model/game_document.h"
 #include "model/scenario_setup.h"
 #include "model/troop_create.h"
-#include "rules/capital_maps.h"
-#include "rules/map_state.h"
+#include "rules/map/capital_maps.h"
+#include "rules/map/map_state.h"
 #include "rules/turn/capital_hex.h"
 
 namespace ov::rules {

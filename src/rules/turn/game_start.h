@@ -3,7 +3,7 @@
 // player's turn (phase 5) and the production step (phase 6).
 #pragma once
 
-#include "rules/doc_adapter.h"
+#include "rules/framework/doc_adapter.h"
 
 #include <functional>
 

@@ -2,9 +2,9 @@
 #include "rules/turn/phase_steps.h"
 
 #include "model/game_document.h"
-#include "rules/map_state.h"
-#include "rules/move_hazards.h"
-#include "rules/troop_removal.h"
+#include "rules/map/map_state.h"
+#include "rules/moves/move_hazards.h"
+#include "rules/actions/troop_removal.h"
 
 #include <algorithm>
 #include <climits>

@@ -3,10 +3,10 @@
 // side's phase and the situation record of the current turn.
 #pragma once
 
-#include "rules/action_executor.h"
-#include "rules/doc_adapter.h"
-#include "rules/situation_history.h"
-#include "rules/troop_removal.h"
+#include "rules/battle/action_executor.h"
+#include "rules/framework/doc_adapter.h"
+#include "rules/map/situation_history.h"
+#include "rules/actions/troop_removal.h"
 
 #include <functional>
 

@@ -3,7 +3,7 @@
 
 #include "model/game_document.h"
 #include "model/game_messages.h"
-#include "rules/map_state.h"
+#include "rules/map/map_state.h"
 #include "rules/search/deploy_search.h"
 
 #include <algorithm>

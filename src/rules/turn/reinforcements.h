@@ -2,7 +2,7 @@
 // in their side's phase 4, together with the troops they carry.
 #pragma once
 
-#include "rules/doc_adapter.h"
+#include "rules/framework/doc_adapter.h"
 
 #include <cstdint>
 #include <functional>

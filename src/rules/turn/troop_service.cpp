@@ -1,6 +1,6 @@
 // Troop service at bases.
 #include "rules/turn/troop_service.h"
-#include "rules/user_options.h"
+#include "rules/framework/user_options.h"
 
 #include "model/game_document.h"
 

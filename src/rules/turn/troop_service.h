@@ -1,7 +1,7 @@
 // Replenishment and repair of troops at bases in their side's supply phase.
 #pragma once
 
-#include "rules/doc_adapter.h"
+#include "rules/framework/doc_adapter.h"
 
 #include <array>
 #include <functional>

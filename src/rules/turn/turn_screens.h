@@ -4,7 +4,7 @@
 #pragma once
 
 #include "model/document_event.h"
-#include "rules/screen_link.h"
+#include "rules/framework/screen_link.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -2,7 +2,7 @@
 // sender owns them and waits until the screen has answered).
 #pragma once
 
-#include "rules/battle_record.h"
+#include "rules/battle/battle_record.h"
 
 #include <cstdint>
 

@@ -14,7 +14,7 @@
 #include "platform/frame_hooks.h"
 #include "platform/p_capture.h"
 #include "platform/winmain.h"
-#include "rules/tool_map_setup.h"
+#include "rules/framework/tool_map_setup.h"
 #include "rules/turn/game_main_thread.h"
 #include "rules/turn/turn_screens.h"
 #include "tactics/screen/tactics_screen.h"

@@ -13,7 +13,7 @@
 #include "model/script_variables.h"
 #include "model/side_weapon_table.h"
 #include "rules/turn/reinforcements.h"
-#include "rules/victory.h"
+#include "rules/turn/victory.h"
 #include "tactics/map_unit.h"
 #include "tactics/standin/tac_child_ids.h"
 #include "tactics/unit_group.h"

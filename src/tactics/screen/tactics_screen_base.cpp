@@ -4,7 +4,7 @@
 #include "model/campaign_globals.h"
 #include "model/game_document.h"
 #include "model/map_loader.h"
-#include "rules/map_state.h"
+#include "rules/map/map_state.h"
 #include "tactics/piece_pools.h"
 #include "tactics/tac_document.h"
 #include "tactics/tactical_map.h"

@@ -11,7 +11,7 @@
 #include "model/game_document.h"
 #include "platform/draw/texture_front.h"
 #include "platform/p_sound_front.h"
-#include "rules/doc_adapter.h"
+#include "rules/framework/doc_adapter.h"
 #include "tactics/screen/tac_human_port.h"
 #include "tactics/screen/tactics_operations.h"
 #include "tactics/screen/tactics_snapshot.h"

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "app/gwindow.h"
-#include "rules/battle_record.h"
+#include "rules/battle/battle_record.h"
 #include "tactics/screen/tac_window_ports.h"
 #include "tactics/standin/tac_battle_view.h"
 #include "tactics/screen/target_windows.h"
