@@ -55,6 +55,11 @@ add_link_options(-Wl,--as-needed)
 
 find_package(Threads REQUIRED)
 
+# The demo art's SVG sources (data/art/) are drawn by the art tools and the
+# art tests with librsvg; the game itself never links it.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(OV_RSVG REQUIRED IMPORTED_TARGET librsvg-2.0 cairo)
+
 # ostrevan_area(<target> [DIRS <subfolders>...] [DEPS <libs>...])
 # One static library from every .cpp under the calling folder, or under the
 # given subfolders of it only (a folder that builds two libraries).

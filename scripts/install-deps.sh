@@ -8,6 +8,8 @@ packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   zlib1g-dev libpng-dev libfreetype-dev fonts-ipafont-gothic
+  # librsvg: draws the demo art from its SVG sources (data/art/) at build time
+  librsvg2-dev librsvg2-bin
   libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   libogg-dev libvorbis-dev nettle-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev

@@ -1,5 +1,7 @@
 #include "app/button_anim_list.h"
 
+#include <cstddef>
+
 int ButtonAnimList::Add(int partA, int partB, int partC)
 {
     Element e;

@@ -4,6 +4,7 @@
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_player.h"
 #include "platform/p_sound_front.h"
+#include "script/voice_play.h"
 #include "tactical_windows/dialog_support.h"
 #include "tactical_windows/hud_support.h"
 
@@ -73,6 +74,13 @@ void SLGOperatorInfo::ShowMessage(const char* text)
     handedText_ = text ? text : "";
 }
 
+void SLGOperatorInfo::PlayVoice(int officer, int line)
+{
+    std::lock_guard<std::mutex> hold(handLock_);
+    handedOfficer_ = officer;
+    handedLine_ = line;
+}
+
 void SLGOperatorInfo::Present(const std::string& text)
 {
     if (closed_)
@@ -86,6 +94,7 @@ void SLGOperatorInfo::FrameWork(uint32_t)
 {
     std::string text;
     bool handed = false;
+    int officer = -1, line = 0;
     {
         std::lock_guard<std::mutex> hold(handLock_);
         if (handed_) {
@@ -93,10 +102,15 @@ void SLGOperatorInfo::FrameWork(uint32_t)
             handed_ = false;
             text.swap(handedText_);
         }
+        officer = handedOfficer_;
+        line = handedLine_;
+        handedOfficer_ = -1;
     }
     // The frame that takes a message is its first.
     if (handed)
         Present(text);
+    if (officer >= 0)
+        ov::script::PlayOfficerVoice(officer, line);
     if (!ticking_)
         return;
     // A message stays 151 frames: the panel closes on the frame the count

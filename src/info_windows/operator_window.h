@@ -2,7 +2,7 @@
 // stage's operator (an officer) with portrait and name, and a speech text
 // shown for 151 frames when the game reports an event. A message may come
 // from any thread; it is handed to the main thread, which opens and fills
-// the panel on its next frame.
+// the panel on its next frame and plays the officer's spoken line with it.
 #pragma once
 
 #include "app/gwindow.h"
@@ -36,6 +36,8 @@ public:
     void SetOperatorName(const char* name);
     void SetOperatorPicture(int n);
     void ShowMessage(const char* text) override;
+    // Kept with the handed text and spoken when the panel shows it.
+    void PlayVoice(int officer, int line) override;
 
     bool IsClosed() const { return closed_; }
     int Countdown() const { return countdown_; }
@@ -53,4 +55,5 @@ private:
     std::mutex handLock_;
     bool handed_ = false;
     std::string handedText_;
+    int handedOfficer_ = -1, handedLine_ = 0;
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/core/sjis.h"
+#include "model/weapon_desc.h"
+#include "model/weapon_info.h"
 #include "tactical_windows/dialog_support.h"
 
 namespace {
@@ -183,4 +185,129 @@ int64_t GWinUnitInfoDetail::ColourMark(int shown, int compare)
     if (shown == compare)
         return -1;
     return shown < compare ? int64_t(0xFFFF0000u) : int64_t(0xFF0000FFu);
+}
+
+const char* SheetUnitTypeWord(int unitType)
+{
+    static const char* const WORDS[48] = {
+        "要撃機", "戦闘機", "戦闘攻撃機", "攻撃機", "VTOL", "爆撃機", "電子戦機", "早期警戒機", "偵察機", "対潜哨戒機",
+        "輸送機", "給油機", "攻撃ﾍﾘ", "兵員輸送ﾍﾘ", "偵察ﾍﾘ", "対潜哨戒ﾍﾘ", "主力戦車", "歩兵戦闘車", "兵員輸送車",
+        "偵察車", "戦車駆逐車", "自走砲", "牽引野砲", "自走ﾛｹｯﾄ砲", "対空車両", "牽引対空砲", "自走対空ﾐｻｲﾙ",
+        "対空ﾐｻｲﾙ車両", "対艦ﾐｻｲﾙ車両", "弾道ﾐｻｲﾙ車両", "ﾚｰﾀﾞｰ車両", "補給車", "歩兵", "工作部隊", "司令部", "戦艦",
+        "巡洋艦", "駆逐艦", "ﾌﾘｹﾞｰﾄ", "ｺﾙﾍﾞｯﾄ", "高速ﾐｻｲﾙ艇", "空母", "ﾍﾘ空母", "揚陸艦", "ﾎﾊﾞｰｸﾗﾌﾄ", "輸送艦",
+        "補給艦", "潜水艦"};
+    return unitType >= 0 && unitType < 48 ? WORDS[unitType] : "";
+}
+
+const char* SheetLayerWord(int layer)
+{
+    static const char* const WORDS[6] = {"超高空", "高空", "低空", "地上", "海上", "海中"};
+    return layer >= 0 && layer < 6 ? WORDS[layer] : "";
+}
+
+const char* SheetBoardingClassWord(int carrierClass)
+{
+    static const char* const WORDS[9] = {"艦載機", "水上機",   "小型水上機", "重車両",    "車両",
+                                         "軽車両", "歩兵",     "小型艦",     "小型潜水艦"};
+    for (int i = 0; i < 9; ++i)
+        if (carrierClass & (0x100 >> i))
+            return WORDS[i];
+    return "";
+}
+
+int SheetPercentEffectCode(int percent)
+{
+    if (percent == 0)
+        return -1;
+    static const int STEPS[9] = {30, 40, 50, 60, 70, 75, 80, 90, 100};
+    int code = 0;
+    for (int i = 0; i < 9; ++i)
+        if (percent >= STEPS[i])
+            code = i + 1;
+    return code;
+}
+
+std::vector<SheetEffectCode> CollectSheetEffectCodes(const ov::model::WeaponInfo_t& weapon)
+{
+    constexpr size_t MAX_CODES = 12;
+    std::vector<SheetEffectCode> codes;
+    auto add = [&codes](int code, int kind) {
+        if (codes.size() < MAX_CODES)
+            codes.push_back({code, kind});
+    };
+    // The first set bit of a run of bits, from the highest, gives first + its place.
+    auto firstOf = [&add](int mask, int high, int count, int first) {
+        for (int i = 0; i < count; ++i)
+            if (mask & (high >> i)) {
+                add(first + i, 1);
+                return;
+            }
+    };
+    for (int c = 0; c < ov::model::kCargoCompartments; ++c) {
+        if (weapon.cargoCapacity[c] == 0)
+            continue;
+        const int mask = weapon.cargoMask[c];
+        firstOf(mask, 0x100, 3, 70);
+        firstOf(mask, 0x20, 4, 73);
+        firstOf(mask, 0x02, 1, 77);
+        firstOf(mask, 0x01, 1, 78);
+    }
+    if (const int code = SheetPercentEffectCode(weapon.percentValue); code >= 0)
+        add(code, 0);
+    return codes;
+}
+
+std::string SheetHelpLine(const SheetHelpState& st)
+{
+    if (st.locked)
+        return "決定/取消/サブ/機能：戻る";
+    if (st.descriptionPage)
+        return "決定：兵器説明　取消：戻る";
+    std::string line = st.hasCharacter ? "決定：特殊効果　サブ：キャラ詳細　取消：戻る" : "決定：特殊効果　取消：戻る";
+    if (!st.fromMapUnit && st.packs > 1)
+        line += "　前/次：パック変更";
+    if (st.transformAllowed && st.hasTransformTarget)
+        line += "　機能：変形";
+    if (st.viewedSide)
+        line += "　↑↓：兵器切り替え";
+    line += "　切替：昼夜";
+    return line;
+}
+
+void FindSheetNeighbours(const std::vector<int>& list, int current, int* previous, int* next)
+{
+    *previous = *next = -1;
+    const auto at = std::find(list.begin(), list.end(), current);
+    if (list.size() < 2 || at == list.end())
+        return;
+    const size_t i = size_t(at - list.begin()), n = list.size();
+    *previous = list[(i + n - 1) % n];
+    *next = list[(i + 1) % n];
+}
+
+void GWinUnitInfoDetail::BuildTexts(const ov::model::WeaponInfo_t& weapon, const char* character,
+                                    const ov::model::WeaponDescRecord* description)
+{
+    for (std::string& item : items_)
+        item.clear();
+    items_[kItemName] = weapon.name ? weapon.name : "";
+    items_[kItemUnitType] = tacdlg::Sjis(SheetUnitTypeWord(weapon.unitType));
+    items_[kItemLayer] = tacdlg::Sjis(SheetLayerWord(weapon.layer));
+    items_[kItemBoarding] = tacdlg::Sjis(SheetBoardingClassWord(weapon.carrierClass));
+    items_[kItemCharacter] = character && *character ? std::string(character) : tacdlg::Sjis(kSheetNoCharacter);
+    effects_ = CollectSheetEffectCodes(weapon);
+    if (!description) {
+        items_[kItemDescription] = tacdlg::Sjis("兵器情報はありません");
+        return;
+    }
+    StringList lines;
+    WrapWeaponDescription(description->description.data(), description->description.size(), &lines);
+    for (size_t i = 0; i < size_t(kDescriptionLines) && i < lines.size(); ++i)
+        items_[size_t(kItemDescription) + i] = lines[i];
+}
+
+const std::string& GWinUnitInfoDetail::Item(int n) const
+{
+    static const std::string NONE;
+    return n >= 0 && n < kItems ? items_[size_t(n)] : NONE;
 }

@@ -67,6 +67,58 @@ DevelopTreeLayout LayoutDevelopTree(const std::vector<DevelopRecord>& tree, int 
 // stays whole, and a line takes one more "、" or "。" that follows its 64th byte.
 void WrapWeaponDescription(const char* text, size_t length, StringList* lines);
 
+namespace ov::model {
+struct WeaponInfo_t;
+struct WeaponDescRecord;
+} // namespace ov::model
+
+// The sheet's words (UTF-8, "" outside their ranges): the weapon's unit type
+// (0-47), its layer (0-5) and its boarding class, named by the first of the
+// bits 0x100 down to 0x01 that is set.
+const char* SheetUnitTypeWord(int unitType);
+const char* SheetLayerWord(int layer);
+const char* SheetBoardingClassWord(int carrierClass);
+// The character line of a unit without a character.
+inline constexpr const char* kSheetNoCharacter = "－－－－";
+
+// A special-effect code of the sheet: kind 1 for what the weapon carries,
+// kind 0 for the rest.
+struct SheetEffectCode
+{
+    int code = 0;
+    int kind = 0;
+    bool operator==(const SheetEffectCode&) const = default;
+};
+// At most twelve, in this order: for each cargo compartment with a capacity
+// the first of 0x100/0x80/0x40 (70-72), the first of 0x20/0x10/0x08/0x04
+// (73-76), 0x02 (77) and 0x01 (78); then the percentage value's code.
+std::vector<SheetEffectCode> CollectSheetEffectCodes(const ov::model::WeaponInfo_t& weapon);
+// The percentage value's code: -1 for 0 (no code); 0 below 30; 1-9 from
+// 30, 40, 50, 60, 70, 75, 80, 90 and 100 on.
+int SheetPercentEffectCode(int percent);
+
+// What decides the sheet's help line.
+struct SheetHelpState
+{
+    bool locked = false;
+    bool descriptionPage = false;
+    bool hasCharacter = false; // the unit has a character (index 0-499)
+    bool fromMapUnit = false;  // opened for a unit on the map
+    int packs = 1;             // armament sets the weapon has
+    bool transformAllowed = false;
+    bool hasTransformTarget = false;
+    bool viewedSide = false; // the unit is of the side whose view the map shows
+};
+// The help line (UTF-8) with this platform's key names: 決定 (decide),
+// 取消 (cancel), サブ (sub), 機能 (the fourth button), 前/次 (the paging
+// buttons), 切替 (the display switch).
+std::string SheetHelpLine(const SheetHelpState& state);
+
+// The previous and next entry around current for the up and down keys,
+// wrapping at the ends; -1 for both when the list holds fewer than two
+// entries or not current.
+void FindSheetNeighbours(const std::vector<int>& list, int current, int* previous, int* next);
+
 class GWinUnitInfoDetail : public GWindow
 {
 public:
@@ -87,10 +139,23 @@ public:
     // 0xFFFF0000 when smaller, 0xFF0000FF when larger.
     static int64_t ColourMark(int shown, int compare);
 
+    // The sheet's texts of a weapon (Shift-JIS): item 0 the weapon's name,
+    // 1 its unit type, 2 its layer, 3 its boarding class, 4 the character's
+    // name (the no-character line without one), 180-184 the description
+    // lines ("兵器情報はありません" and empty lines without a description).
+    static constexpr int kItemName = 0, kItemUnitType = 1, kItemLayer = 2, kItemBoarding = 3, kItemCharacter = 4,
+                         kItemDescription = 180, kItems = 191;
+    void BuildTexts(const ov::model::WeaponInfo_t& weapon, const char* character,
+                    const ov::model::WeaponDescRecord* description);
+    const std::string& Item(int n) const;
+    const std::vector<SheetEffectCode>& EffectCodes() const { return effects_; }
+
     int Pack() const { return pack_; }
     const char* Title() const { return title_.c_str(); }
 
 private:
     int pack_ = -1;
     std::string title_;
+    std::array<std::string, kItems> items_{};
+    std::vector<SheetEffectCode> effects_;
 };

@@ -410,7 +410,7 @@ int GWinTacForecast::ProcessPad()
     return GetId();
 }
 
-void GWinTacForecast::OnPCFooterCallback(void*, int button, int, int, int)
+void GWinTacForecast::OnPCFooterCallback(void*, int, int button, int, int)
 {
     OutputDebugStringA("\n GWinTacForecast::OnPCFooterCallback");
     const PadRecord* r = FooterButtonToPadInput(button);

@@ -49,7 +49,8 @@ public:
     void Open(int mode) override;
     void Close(int mode) override;
     void OnCreate() override;
-    void OnPCFooterCallback(void* menu, int button, int action, int first, int second) override;
+    // The footer hands the current menu and the clicked button number.
+    void OnPCFooterCallback(void* footer, int menu, int button, int event, int item) override;
 
     virtual void HandlePad(uint32_t pressed, int wheel);
     virtual void BuildSlotList(int half);

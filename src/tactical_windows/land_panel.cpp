@@ -1,7 +1,11 @@
 #include "tactical_windows/land_panel.h"
 
-#include "platform/draw/draw_array.h"
+#include "app/gimage.h"
 #include "app/small_windows.h"
+#include "engine/core/sjis.h"
+#include "engine/ui/bitmap_font.h"
+#include "engine/ui/font_registry.h"
+#include "engine/ui/ui_draw_device.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"
 #include "tactical_windows/dialog_support.h"
@@ -13,6 +17,95 @@
 namespace {
 
 constexpr int KIND_PILLBOX = 7, KIND_BRIDGE = 10;
+
+// The label's text with the system font at the label's size: a two-byte
+// character takes a square of the size, any other half its width; nothing
+// goes past the label's right edge (its surface is the window's size).
+void DrawLabelText(const std::string& text, float x, float y, float right, float size, uint32_t colour)
+{
+    UIFont* font = FindFontByName("FONT");
+    UIDrawDevice* dev = GetUIDrawDevice();
+    if (!font || !font->texture || !dev)
+        return;
+    const float texW = dev->GetTextureWidth(font->texture), texH = dev->GetTextureHeight(font->texture);
+    if (texW <= 0.0f || texH <= 0.0f)
+        return;
+    const auto* s = reinterpret_cast<const uint8_t*>(text.c_str());
+    const size_t n = text.size();
+    const UIMatrix identity;
+    float px = x;
+    for (size_t i = 0; i < n;) {
+        const bool wide = !ov::IsSjisSingleByte(s[i]) && i + 1 < n;
+        const float w = wide ? size : size / 2.0f;
+        if (px + w > right)
+            break;
+        const GlyphCell g = GetGlyphCell(s + i);
+        if (g.found && g.column >= 0 && s[i] != ' ') {
+            const float cw = font->cellWidth, ch = font->cellHeight;
+            dev->DrawQuad(font->texture, g.column * cw / texW, g.row * ch / texH, (g.column + 1) * cw / texW,
+                          (g.row + 1) * ch / texH, px, y, px + w, y + size, identity, colour, true, false);
+        }
+        px += w;
+        i += size_t(std::max(1, g.length));
+    }
+}
+
+// A picture in the 1920 x 1080 space of the windows, its left `fill` part
+// (0-1) shown.
+void DrawPicture(CDrawSurface* texture, int x, int y, int w, int h, float fill)
+{
+    UIDrawDevice* dev = GetUIDrawDevice();
+    fill = std::clamp(fill, 0.0f, 1.0f);
+    if (!dev || !texture || fill <= 0.0f || w <= 0 || h <= 0)
+        return;
+    const float tw = dev->GetTextureWidth(texture), th = dev->GetTextureHeight(texture);
+    if (tw <= 0.0f || th <= 0.0f)
+        return;
+    float iw = dev->GetImageWidth(texture), ih = dev->GetImageHeight(texture);
+    iw = iw > 0.0f ? iw : tw;
+    ih = ih > 0.0f ? ih : th;
+    dev->DrawQuad(texture, 0.0f, 0.0f, iw * fill / tw, ih / th, float(x), float(y), float(x) + float(w) * fill,
+                  float(y + h), UIMatrix(), 0xFFFFFFFFu, true, false);
+}
+
+// A bar of the land panel: its picture filled to the bar's ratio, from the left.
+class LandInfoBar : public GWinBar
+{
+public:
+    LandInfoBar(int x, int y, const char* picture) : GWinBar(60, 12, x, y)
+    {
+        if (UIDrawDevice* dev = GetUIDrawDevice())
+            dev->LoadTexture(picture, &texture_, 1, 0, 0);
+    }
+    ~LandInfoBar() override
+    {
+        if (UIDrawDevice* dev = GetUIDrawDevice(); dev && texture_)
+            dev->ReleaseTexture(texture_);
+    }
+    LandInfoBar(const LandInfoBar&) = delete;
+    LandInfoBar& operator=(const LandInfoBar&) = delete;
+    void DrawContents(uint32_t) override
+    {
+        if (IsVisible())
+            DrawPicture(texture_, screenX(), screenY(), GetWidth(), GetHeight(), GetRatio());
+    }
+    bool HasPicture() const { return texture_ != nullptr; }
+
+private:
+    CDrawSurface* texture_ = nullptr;
+};
+
+// A picture of the zoom slider, drawn at its own size.
+class SliderPicture : public GWinImage
+{
+public:
+    SliderPicture(int x, int y) : GWinImage(0, 0, x, y) {}
+    void DrawContents(uint32_t) override
+    {
+        if (IsVisible() && GetImage())
+            DrawPicture(GetImage()->GetTexture(), screenX(), screenY(), GetWidth(), GetHeight(), 1.0f);
+    }
+};
 
 } // namespace
 
@@ -42,7 +135,10 @@ void GWinString::DrawContents(uint32_t)
 {
     if (text_.empty() || !IsVisible())
         return;
-    p_debug_print(screenX() + textX_, screenY() + textY_, colour_, text_.c_str(), float(fontSize_) / 12.0f);
+    // The colour is 0xAARRGGBB.
+    const uint32_t c = colour_;
+    DrawLabelText(text_, float(screenX() + textX_), float(screenY() + textY_), float(screenX() + GetWidth()),
+                  float(fontSize_), UIPackColor(c >> 24, c >> 16, c >> 8, c));
 }
 
 const char* LandOwnerSuffix(int ownerPlusOne)
@@ -63,10 +159,13 @@ void GWinTacLandInfo::OnCreate()
     SetChild(name, 1);
     SetChild(income, 2);
     static const int BAR_Y[5] = {18, 35, 52, 69, 86};
+    static const char* const LAYER_BARS[5] = {"IMAGE/SLG/LInfoBarHi.QVA", "IMAGE/SLG/LInfoBarLow.QVA",
+                                              "IMAGE/SLG/LInfoBarLand.QVA", "IMAGE/SLG/LInfoBarSea.QVA",
+                                              "IMAGE/SLG/LInfoBarUnd.QVA"};
     for (int i = 0; i < 5; ++i)
-        SetChild(new GWinBar(60, 12, 119, BAR_Y[i]), 3 + i);
-    auto* occupy = new GWinBar(60, 12, 26, 38);
-    auto* endurance = new GWinBar(60, 12, 26, 64);
+        SetChild(new LandInfoBar(119, BAR_Y[i], LAYER_BARS[i]), 3 + i);
+    auto* occupy = new LandInfoBar(26, 38, "IMAGE/SLG/LInfoBarOccupy.QVA");
+    auto* endurance = new LandInfoBar(26, 64, "IMAGE/SLG/LInfoBarEndurance.QVA");
     occupy->SetVisible(false);
     endurance->SetVisible(false);
     SetChild(occupy, 8);
@@ -181,11 +280,10 @@ void GWinTacSliderCtrl::OnCreate()
         int x, y;
         const char* path;
     };
-    static const Picture PICTURES[2] = {{3, 17, "Image/Slg/zoom01.QVA"}, {1, 17, "Image/Slg/zoom02.QVA"}};
+    static const Picture PICTURES[2] = {{3, 17, "IMAGE/SLG/zoom01.QVA"}, {1, 17, "IMAGE/SLG/zoom02.QVA"}};
     for (int i = 0; i < 2; ++i) {
-        auto* image = new GWinImage(16, 64, PICTURES[i].x, PICTURES[i].y);
-        if (!image->LoadImage(PICTURES[i].path, 16, 64))
-            image->SetVisible(false);
+        auto* image = new SliderPicture(PICTURES[i].x, PICTURES[i].y);
+        image->SetVisible(image->LoadImage(PICTURES[i].path, 16, 64));
         SetChild(image, 2 + i);
     }
 }

@@ -11,8 +11,10 @@
 #include "model/game_document.h"
 #include "model/map_layers.h"
 #include "model/rule_options.h"
+#include "platform/draw/draw_device_body.h"
 #include "tactics/map_unit.h"
 #include "tactics/player_base.h"
+#include "tactics/screen/tac_hud_ports.h"
 #include "tactics/screen/tactics_screen.h"
 #include "tactics/standin/tac_child_ids.h"
 #include "tactics/tac_com_manager.h"
@@ -175,8 +177,9 @@ void GWinMap::DrawContents(uint32_t)
         if (AWindow* battle = screen->FindChild(CHILD_3D_VIEW); battle && battle->IsVisible())
             return; // the 3D battle covers the map
     }
-    // (The thinking display's black screen comes with the thinking indicator:
-    // the platform keeps no thinking-display flag yet.)
+    // The thinking display: everything under the map goes black.
+    if (IsThinkingDisplayOn() && g_pDrawDeviceBody)
+        g_pDrawDeviceBody->Clear(1, PackedColor(255, 0, 0, 0));
     GDraw* draw = GetGDraw();
     if (!draw || !scene_)
         return;

@@ -207,10 +207,10 @@ int GWinMerge::HandleInput(uint32_t pressed)
     return -1;
 }
 
-void GWinMerge::OnPCFooterCallback(void*, int type, int, int, int)
+void GWinMerge::OnPCFooterCallback(void*, int, int button, int, int)
 {
-    if (type == 1 || type == 2) {
-        const PadRecord* r = FooterButtonToPadInput(type);
+    if (button == 1 || button == 2) {
+        const PadRecord* r = FooterButtonToPadInput(button);
         HandleInput(r ? r->triggered : 0);
     }
 }

@@ -20,7 +20,7 @@ public:
     void Open(int mode) override;
     void Close(int mode) override;
     void OnCreate() override { SetPos(0, 0); }
-    void OnPCFooterCallback(void* menu, int type, int action, int first, int second) override;
+    void OnPCFooterCallback(void* footer, int menu, int button, int event, int item) override;
 
     // The giver (element 0) and the receiver (element 1); owned by the requester.
     virtual void SetTroopPair(ov::model::TroopRecord* const* pair);

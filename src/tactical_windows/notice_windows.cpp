@@ -3,6 +3,7 @@
 #include "app/dialog_sound.h"
 #include "app/layout_link.h"
 #include "engine/ui/text_table.h"
+#include "engine/ui/ui_pict_object.h"
 #include "engine/ui/ui_player.h"
 #include "host/base/text_code.h"
 #include "host/kernel/kernel.h"
@@ -15,6 +16,7 @@
 #include "model/hex_map.h"
 #include "model/hex_record.h"
 #include "model/land_table.h"
+#include "platform/draw/texture_front.h"
 #include "platform/p_pad.h"
 #include "rules/framework/user_options.h"
 #include "tactical_windows/dialog_support.h"
@@ -39,6 +41,13 @@ constexpr int SPOIL_LAYER = 15;
 constexpr uint32_t SPOIL_TEXT = 0xACF0B48Au, SPOIL_SHOWN = 0xE59CE213u;
 constexpr uint32_t SPOIL_HIDDEN[] = {0xA5E2D10Eu, 0xDDAA4719u, 0x02F675A7u};
 constexpr uint32_t SPOIL_HEADING = 0x3497FAu;
+// The dialog's sprite-part table: parts 18, 19 and 20 are the left, middle
+// and right piece of the decide button, each a picture of the layout; the
+// cells they show are squares of the button sheet, eight to a row.
+constexpr const char* SPOIL_BUTTON_SHEET = "/UI/DEMO/DLG_BUTTON.QVA";
+constexpr int SPOIL_PART_FIRST = 18;
+constexpr const char* SPOIL_PART_NAMES[3] = {"DLG_BUTTON_L", "DLG_BUTTON_C", "DLG_BUTTON_R"};
+constexpr int SPOIL_CELL = 32, SPOIL_CELLS_PER_ROW = 8;
 
 // The popup's panel and its gauge (the picture "Image\\slg\\ggOcpy", 310 x 41).
 constexpr const char* OCCUPY_LAYOUT = "UI/556_SLG_WIN_OCCUPY.MNU";
@@ -153,12 +162,37 @@ GWinSpoil::GWinSpoil() : GWindow(0, 0, 0, 0)
 GWinSpoil::~GWinSpoil()
 {
     DeleteLayout(layout_);
+    if (sheet_)
+        p_texture_release(sheet_, 0);
+}
+
+void GWinSpoil::ShowButtonCells()
+{
+    const std::array<int, 3> parts = buttons_.Parts(0), cells = buttons_.Cells(0);
+    for (size_t i = 0; i < 3; ++i) {
+        const int part = parts[i] - SPOIL_PART_FIRST;
+        auto* pict = part >= 0 && part < 3
+                         ? dynamic_cast<UIPictObject*>(tacdlg::RootNamed(layout_, SPOIL_PART_NAMES[part]))
+                         : nullptr;
+        if (!pict || !sheet_ || cells[i] < 0)
+            continue;
+        UISpriteCell cell;
+        cell.texture = sheet_;
+        cell.left = cells[i] % SPOIL_CELLS_PER_ROW * SPOIL_CELL;
+        cell.top = cells[i] / SPOIL_CELLS_PER_ROW * SPOIL_CELL;
+        cell.right = cell.left + SPOIL_CELL;
+        cell.bottom = cell.top + SPOIL_CELL;
+        pict->SetTextureRect(cell, false);
+    }
 }
 
 void GWinSpoil::OnCreate()
 {
     buttons_.Clear();
-    buttons_.Add(18, 19, 20);
+    buttons_.Add(SPOIL_PART_FIRST, SPOIL_PART_FIRST + 1, SPOIL_PART_FIRST + 2);
+    if (!sheet_)
+        sheet_ = p_texture_load(SPOIL_BUTTON_SHEET, 0, 1);
+    ShowButtonCells();
 }
 
 void GWinSpoil::Open(int mode)
@@ -169,6 +203,7 @@ void GWinSpoil::Open(int mode)
     count_ = 0;
     text_.clear();
     buttons_.SetState(0, ButtonAnimList::APPEARING);
+    ShowButtonCells();
     tacdlg::TakeFocus(this);
 }
 
@@ -205,8 +240,10 @@ int GWinSpoil::HandlePressed(uint32_t pressed)
 {
     if (!IsVisible())
         return 0;
-    if (buttons_.FirstPressed() < 0 && (pressed & NOTICE_DECIDE))
+    if (buttons_.FirstPressed() < 0 && (pressed & NOTICE_DECIDE)) {
         buttons_.SetState(0, ButtonAnimList::PRESSED);
+        ShowButtonCells();
+    }
     return GetId();
 }
 
@@ -216,6 +253,7 @@ void GWinSpoil::FrameWork(uint32_t time)
     if (!IsVisible())
         return;
     buttons_.UpdateAll();
+    ShowButtonCells();
     const int pressed = buttons_.FirstPressed();
     if (pressed >= 0 && buttons_.Finished(pressed))
         Close(0);

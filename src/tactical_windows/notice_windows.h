@@ -13,6 +13,7 @@
 #include <string>
 
 class UIPlayer;
+class CDrawSurface;
 namespace ov::model {
 class zqCEvent;
 }
@@ -76,9 +77,14 @@ public:
     int LineCount() const { return count_; }
     const std::string& Text() const { return text_; }
     const ButtonAnimList& Buttons() const { return buttons_; }
+    UIPlayer* GetLayout() const { return layout_; }
 
 private:
+    // The decide button's three pieces show the cells of its state.
+    void ShowButtonCells();
+
     UIPlayer* layout_ = nullptr;
+    CDrawSurface* sheet_ = nullptr;
     std::array<std::string, 6> lines_{};
     int count_ = 0;
     std::string text_;

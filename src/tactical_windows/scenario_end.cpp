@@ -5,6 +5,7 @@
 #include "model/campaign_globals.h"
 #include "model/document_event.h"
 #include "model/game_document.h"
+#include "model/game_events.h"
 #include "platform/p_pad.h"
 #include "platform/p_sound_front.h"
 #include "tactics/tac_document.h"

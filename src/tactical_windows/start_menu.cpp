@@ -13,6 +13,9 @@
 #include "engine/ui/ui_player_mgr.h"
 #include "model/game_document.h"
 #include "model/game_messages.h"
+#include "model/hex_map.h"
+#include "model/sides_troops.h"
+#include "model/turn_state.h"
 #include "platform/p_capture.h"
 #include "platform/p_pad.h"
 #include "platform/p_savedata.h"
@@ -25,6 +28,7 @@
 #include "tactics/screen/tactics_screen.h"
 #include "tactics/standin/tac_child_ids.h"
 #include "tactics/standin/tac_child_windows.h"
+#include "tactics/tac_accessors.h"
 #include "tactics/tac_document.h"
 
 #include <cstring>

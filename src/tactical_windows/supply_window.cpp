@@ -249,9 +249,9 @@ int GWinSupply::HandleInput(uint32_t pressed)
     return 0;
 }
 
-void GWinSupply::OnPCFooterCallback(void*, int ret, int, int, int)
+void GWinSupply::OnPCFooterCallback(void*, int, int button, int, int)
 {
-    const PadRecord* r = FooterButtonToPadInput(ret);
+    const PadRecord* r = FooterButtonToPadInput(button);
     HandleInput(r ? r->triggered : 0);
 }
 

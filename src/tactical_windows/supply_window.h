@@ -52,7 +52,7 @@ public:
     void Close(int mode) override;
     void OnChildNotify(int, int) override {}
     void OnCreate() override { SetPos(0, 0); }
-    void OnPCFooterCallback(void* menu, int ret, int action, int first, int second) override;
+    void OnPCFooterCallback(void* footer, int menu, int button, int event, int item) override;
 
     virtual int HandleInput(uint32_t pressed);
     virtual void Refresh();

@@ -95,6 +95,7 @@ void GWinTacStatePanel::OnCreate()
         auto* label = new GWinString(LABELS[i].w, LABELS[i].h, LABELS[i].x, LABELS[i].y);
         label->SetFont(0, 12, nullptr);
         label->SetColor(0xFF000000u);
+        label->SetVisible(true);
         SetChild(label, i);
     }
 }

@@ -218,7 +218,7 @@ int GWinWeaponChange::ProcessPressed(uint32_t pressed, int pointerX, int pointer
     return 0;
 }
 
-void GWinWeaponChange::OnPCFooterCallback(void*, int button, int, int, int)
+void GWinWeaponChange::OnPCFooterCallback(void*, int, int button, int, int)
 {
     // The footer's buttons 7 and 8 are the steps; 1 and 2 decide and cancel.
     const PadRecord* r = FooterButtonToPadInput(button);

@@ -22,7 +22,7 @@ public:
     void Open(int mode) override;
     void Close(int mode) override;
     void OnCreate() override;
-    void OnPCFooterCallback(void* menu, int button, int action, int first, int second) override;
+    void OnPCFooterCallback(void* footer, int menu, int button, int event, int item) override;
 
     virtual void ShowPack(int pack);
     virtual void SetTroop(ov::model::TroopRecord* troop);

@@ -6,6 +6,8 @@
 #include "gfx/draw_fixture.h"
 
 #include "app/gdraw.h"
+#include "app/gimage.h"
+#include "app/small_windows.h"
 #include "engine/core/data_file.h"
 #include "engine/ui/font_registry.h"
 #include "engine/ui/text_table.h"
@@ -24,7 +26,9 @@
 #include "support/golden.h"
 #include "tactical_windows/dialog_support.h"
 #include "tactical_windows/hq_map.h"
+#include "tactical_windows/land_panel.h"
 #include "tactical_windows/map_window_view.h"
+#include "tactical_windows/thinking_window.h"
 
 #include <gtest/gtest.h>
 
@@ -91,13 +95,13 @@ protected:
         doc().getHexOccupancy(col, row).base1 = 1;
         return base;
     }
-    void Shoot(const std::string& scene, int frames = 40)
+    void Shoot(const std::string& scene, int frames = 40, PackedColor background = PackedColor(255, 16, 24, 40))
     {
         UIPlayerMgr* mgr = GetUIPlayerMgr();
         for (int i = 0; i < frames; ++i)
             mgr->Update(1.0f);
         CDrawDevice* dev = scope.device;
-        BeginGoldenFrame(dev, PackedColor(255, 16, 24, 40));
+        BeginGoldenFrame(dev, background);
         SetGDraw(&draw);
         draw.BeginScene();
         parent.Draw(0);
@@ -208,6 +212,35 @@ TEST_F(HudGolden, RealFightOverlayWithACriticalText)
     overlay->SetFight(rec, true, false);
     overlay->Open(0);
     Shoot("hud_real_fight");
+}
+
+// The plain-window pieces: the state panel's four black labels, the land
+// panel of a base hex (name with owner, income, layer and base bars) and
+// the zoom slider's two pictures, on a grey ground where black and white show.
+TEST_F(HudGolden, StatePanelLandPanelAndZoomSlider)
+{
+    doc().turn().setRuleOption(16, 1);
+    doc().turn().setRuleOption(31, 1);
+    doc().turn().setRuleOption(32, 1);
+    doc().turn().setRuleOption(20, 1);
+    doc().turn().setRuleOption(21, 1);
+    auto* state = Attach(new GWinTacStatePanel(160, 90, 100, 100), 1);
+    state->SetVisible(true);
+    state->Refresh();
+    ASSERT_NE(state->Label(2), nullptr);
+    EXPECT_EQ(state->Label(0)->Text(), "    5200");
+    ov::model::BaseRecord& base = Base(3, 3, 31, 1);
+    base.landValue3 = 4;
+    auto* land = Attach(new GWinTacLandInfo(200, 110, 400, 100), 2);
+    land->SetVisible(true);
+    land->SetHex(3, 3);
+    ASSERT_TRUE(land->Label(1)->IsVisible());
+    auto* slider = Attach(new GWinTacSliderCtrl(20, 90, 700, 100), 3);
+    slider->SetVisible(true);
+    auto* zoom = dynamic_cast<GWinImage*>(slider->FindChild(2));
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_TRUE(zoom->IsVisible()) << "the slider picture loaded";
+    Shoot("hud_state_land_slider", 1, PackedColor(255, 120, 130, 140));
 }
 
 } // namespace

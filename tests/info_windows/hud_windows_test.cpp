@@ -33,6 +33,8 @@
 #include "tactics/tac_accessors.h"
 #include "tactics/tac_screen_fixture.h"
 
+#include "app/standin_sound.h"
+#include "script/voice_play.h"
 #include "support/demo_ui.h"
 
 #include <gtest/gtest.h>
@@ -461,6 +463,40 @@ TEST_F(HudFixture, OperatorMessageStays151FramesAfterTheLastOne)
     // The frame that takes the message is the first of its 151.
     EXPECT_EQ(frames, 151);
     EXPECT_EQ(Text(tacdlg::RootNamed(op->Layout(), "SLG_OPERA_TXT")), "second");
+}
+
+// The officer's spoken line comes with its text: handed over from the
+// thread that reported the event, played on the main thread on the frame
+// that shows the text, once.
+std::vector<std::string> g_spoken;
+std::thread::id g_spokenOn;
+
+TEST_F(HudFixture, OperatorSpeaksTheOfficersLineOnTheFrameThatShowsItsText)
+{
+    auto* op = Child<SLGOperatorInfo>(64);
+    ASSERT_NE(op, nullptr);
+    const bool voices = GetVoiceEnabled();
+    ov::script::VoiceSink sink;
+    sink.play = [](const char* path) {
+        g_spoken.emplace_back(path);
+        g_spokenOn = std::this_thread::get_id();
+    };
+    sink.stop = [] {};
+    ov::script::SetVoiceSink(sink);
+    ov::script::SetVoicesOn(true);
+    g_spoken.clear();
+    OnWorker([&] {
+        op->ShowMessage("line twenty");
+        op->PlayVoice(1, 20);
+    });
+    EXPECT_TRUE(g_spoken.empty()) << "nothing plays on the reporting thread";
+    op->FrameWork(0);
+    op->FrameWork(0);
+    EXPECT_EQ(g_spoken, std::vector<std::string>{"VOICE/OFFICER/A/A20.ogg"});
+    EXPECT_EQ(g_spokenOn, std::this_thread::get_id());
+    EXPECT_EQ(Text(tacdlg::RootNamed(op->Layout(), "SLG_OPERA_TXT")), "line twenty");
+    ov::script::ResetVoiceSink();
+    ov::script::SetVoicesOn(voices);
 }
 
 // --- The real-fight overlay --------------------------------------------------------

@@ -3,6 +3,8 @@
 // description file's records.
 #include "info_windows/unit_info_detail.h"
 #include "model/weapon_desc.h"
+#include "model/weapon_info.h"
+#include "tactical_windows/dialog_support.h"
 
 #include <gtest/gtest.h>
 
@@ -198,6 +200,118 @@ TEST(UnitInfoSheet, WeaponDescriptionRecordsEndAtTheirFields)
     ASSERT_NE(ov::model::FindWeaponDesc(records, 7), nullptr);
     EXPECT_EQ(ov::model::FindWeaponDesc(records, 7)->description, "line\\nnext");
     EXPECT_EQ(ov::model::FindWeaponDesc(records, 8), nullptr);
+}
+
+TEST(UnitInfoSheet, WordsAtTheEndsOfTheirRanges)
+{
+    EXPECT_STREQ(SheetUnitTypeWord(0), "要撃機");
+    EXPECT_STREQ(SheetUnitTypeWord(32), "歩兵");
+    EXPECT_STREQ(SheetUnitTypeWord(47), "潜水艦");
+    EXPECT_STREQ(SheetUnitTypeWord(48), "");
+    EXPECT_STREQ(SheetUnitTypeWord(-1), "");
+    EXPECT_STREQ(SheetLayerWord(5), "海中");
+    EXPECT_STREQ(SheetLayerWord(6), "");
+    // The first set bit from 0x100 down names the class.
+    EXPECT_STREQ(SheetBoardingClassWord(0x180), "艦載機");
+    EXPECT_STREQ(SheetBoardingClassWord(0x03), "小型艦");
+    EXPECT_STREQ(SheetBoardingClassWord(0x01), "小型潜水艦");
+    EXPECT_STREQ(SheetBoardingClassWord(0), "");
+}
+
+TEST(UnitInfoSheet, EffectCodesFromCargoAndPercentageAtMostTwelve)
+{
+    const int PERCENT[][2] = {{0, -1}, {29, 0}, {30, 1}, {74, 5}, {75, 6}, {99, 8}, {100, 9}, {255, 9}};
+    for (const auto& [percent, code] : PERCENT)
+        EXPECT_EQ(SheetPercentEffectCode(percent), code) << percent;
+
+    ov::model::WeaponInfo_t w;
+    w.cargoMask[0] = 0x1A5; // 0x100 and 0x80 (70 only), 0x20 and 0x04 (73 only), 0x01
+    w.cargoCapacity[0] = 2;
+    w.cargoMask[1] = 0x02; // no capacity: nothing
+    w.cargoMask[2] = 0x42;
+    w.cargoCapacity[2] = 1;
+    w.percentValue = 75;
+    const std::vector<SheetEffectCode> want = {{70, 1}, {73, 1}, {78, 1}, {72, 1}, {77, 1}, {6, 0}};
+    EXPECT_EQ(CollectSheetEffectCodes(w), want);
+
+    for (int c = 0; c < ov::model::kCargoCompartments; ++c) {
+        w.cargoMask[c] = 0x1FF;
+        w.cargoCapacity[c] = 1;
+    }
+    const std::vector<SheetEffectCode> full = CollectSheetEffectCodes(w);
+    ASSERT_EQ(full.size(), 12u) << "codes past the twelfth are dropped";
+    EXPECT_EQ(full.back(), (SheetEffectCode{78, 1})) << "the percentage code was the thirteenth";
+}
+
+TEST(UnitInfoSheet, HelpLineByWhatTheSheetShows)
+{
+    struct Case
+    {
+        SheetHelpState state;
+        const char* line;
+    };
+    SheetHelpState locked, page, plain, full;
+    locked.locked = true;
+    page.descriptionPage = true;
+    full.hasCharacter = full.transformAllowed = full.hasTransformTarget = full.viewedSide = true;
+    full.packs = 3;
+    SheetHelpState onMap = full;
+    onMap.fromMapUnit = true;
+    onMap.hasTransformTarget = false;
+    const Case CASES[] = {
+        {locked, "決定/取消/サブ/機能：戻る"},
+        {page, "決定：兵器説明　取消：戻る"},
+        {plain, "決定：特殊効果　取消：戻る　切替：昼夜"},
+        {full, "決定：特殊効果　サブ：キャラ詳細　取消：戻る　前/次：パック変更　機能：変形　↑↓：兵器切り替え　切替：昼夜"},
+        {onMap, "決定：特殊効果　サブ：キャラ詳細　取消：戻る　↑↓：兵器切り替え　切替：昼夜"},
+    };
+    for (const Case& c : CASES)
+        EXPECT_EQ(SheetHelpLine(c.state), c.line);
+}
+
+TEST(UnitInfoSheet, NeighboursWrapAroundTheList)
+{
+    int prev = 0, next = 0;
+    FindSheetNeighbours({5, 9, 12}, 5, &prev, &next);
+    EXPECT_EQ(prev, 12);
+    EXPECT_EQ(next, 9);
+    FindSheetNeighbours({5, 9, 12}, 12, &prev, &next);
+    EXPECT_EQ(prev, 9);
+    EXPECT_EQ(next, 5);
+    FindSheetNeighbours({5}, 5, &prev, &next);
+    EXPECT_EQ(prev, -1);
+    EXPECT_EQ(next, -1);
+    FindSheetNeighbours({5, 9}, 7, &prev, &next);
+    EXPECT_EQ(prev, -1);
+    EXPECT_EQ(next, -1);
+}
+
+TEST(UnitInfoSheet, TextsWithAndWithoutCharacterAndDescription)
+{
+    ov::model::WeaponInfo_t w;
+    const std::string name = tacdlg::Sjis("八九式中戦車");
+    w.name = name.c_str();
+    w.unitType = 16;
+    w.layer = 3;
+    w.carrierClass = 0x20;
+    GWinUnitInfoDetail sheet;
+    sheet.BuildTexts(w, nullptr, nullptr);
+    EXPECT_EQ(sheet.Item(GWinUnitInfoDetail::kItemName), name);
+    EXPECT_EQ(sheet.Item(GWinUnitInfoDetail::kItemUnitType), tacdlg::Sjis("主力戦車"));
+    EXPECT_EQ(sheet.Item(GWinUnitInfoDetail::kItemLayer), tacdlg::Sjis("地上"));
+    EXPECT_EQ(sheet.Item(GWinUnitInfoDetail::kItemBoarding), tacdlg::Sjis("重車両"));
+    EXPECT_EQ(sheet.Item(GWinUnitInfoDetail::kItemCharacter), tacdlg::Sjis(kSheetNoCharacter));
+    EXPECT_EQ(sheet.Item(GWinUnitInfoDetail::kItemDescription), tacdlg::Sjis("兵器情報はありません"));
+    EXPECT_EQ(sheet.Item(GWinUnitInfoDetail::kItemDescription + 1), "");
+
+    ov::model::WeaponDescRecord desc;
+    desc.description = std::string(70, 'a') + "\\nsecond";
+    sheet.BuildTexts(w, "Kato", &desc);
+    EXPECT_EQ(sheet.Item(GWinUnitInfoDetail::kItemCharacter), "Kato");
+    EXPECT_EQ(sheet.Item(GWinUnitInfoDetail::kItemDescription), std::string(64, 'a'));
+    EXPECT_EQ(sheet.Item(GWinUnitInfoDetail::kItemDescription + 1), std::string(6, 'a'));
+    EXPECT_EQ(sheet.Item(GWinUnitInfoDetail::kItemDescription + 2), "second");
+    EXPECT_EQ(sheet.Item(GWinUnitInfoDetail::kItems), "");
 }
 
 } // namespace

@@ -52,10 +52,11 @@ bool LeftOutOfThePack(const std::string& topFolder)
     return up == "PK" || up == "SOUND" || up == "BGM" || up == "VOICE" || up == "MOVIE";
 }
 
-// The big bench map is built loose for the benchmarks and never shipped.
+// The big bench map and the parade of unit pictures are built loose for the
+// benchmarks and the tactical goldens and never shipped.
 bool IsBenchMap(const fs::path& rel)
 {
-    return rel.generic_string() == "Map/MAP3W.JQM";
+    return rel.generic_string() == "Map/MAP3W.JQM" || rel.generic_string() == "Map/PARADE.JQM";
 }
 
 // Key -> unpacked size, as `grpk list` prints them; false when grpk fails.

@@ -59,8 +59,9 @@ TEST(StoryGolden, TheDemoStoryOnScreen)
         // A picture on the hidden page shows nothing until the fade brings it.
         if (out.TransitionKind() == 0 && out.Layer(false, 0).parts[0].state != 0) {
             ++shots.hiddenProbeFrames;
-            const auto dawn = GoldenProbe(GoldenReadBack(), 240, 30);
-            shots.hiddenPictureShown |= dawn[0] < 160; // the briefing room is grey, the dawn orange
+            // The dawn's low sun is bright there, the briefing room's wall dark.
+            const auto dawn = GoldenProbe(GoldenReadBack(), 345, 150);
+            shots.hiddenPictureShown |= dawn[0] < 160;
         }
         if (out.TransitionKind() == 1 && ++shots.fadeFrames == 15)
             shots.problems["story_fade"] = Shoot("story_fade");

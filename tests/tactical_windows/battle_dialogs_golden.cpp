@@ -2,7 +2,8 @@
 // drawn through the real device: the forecast with its weapon list and an
 // armed skill, the result shown again, the pack, merge, supply and repair
 // dialogs, the income notice and the warning mid-slide and open, a two-line
-// spoils notice, both turn banners and the occupation gauge.
+// spoils notice with its decide button, both turn banners and the occupation
+// gauge.
 #include "gfx/draw_fixture.h"
 
 #include "app/gdraw.h"
@@ -126,6 +127,7 @@ protected:
     }
     GWinTacForecast* Forecast(int viewHalf, int mode)
     {
+        gun.number = 3854; // a weapon with a picture of its own
         auto* f = Attach(new GWinTacForecast(0, 0, 0, 0), 15);
         record = BattleForecastRecord();
         ov::rules::SetAttacker(doc(), record, 0, 0, 3, 3, false);
@@ -165,7 +167,7 @@ TEST_F(DialogGolden, ForecastResultShownAgain)
 {
     doc().corps().getCharacterRecord(0).skillEntry[1] = 23; // the attacker's skill label shows again
     GWinTacForecast* f = Forecast(0, 0);
-    f->OnPCFooterCallback(nullptr, 1, 0, 0, 0);
+    f->OnPCFooterCallback(nullptr, 0, 1, 0, 0);
     GetUIPlayerMgr()->Update(1.0f);
     ASSERT_TRUE(f->ShowResult());
     for (int i = 0; i < 40; ++i) {
@@ -181,7 +183,7 @@ TEST_F(DialogGolden, PackMergeSupplyAndRepair)
     {
         auto* pack = Attach(new GWinWeaponChange(0, 0, 0, 0), 11);
         pack->TakeRequest({ov::REQ_ARMAMENT, 0, 0, 0}, nullptr);
-        pack->OnPCFooterCallback(nullptr, 8, 0, 0, 0);
+        pack->OnPCFooterCallback(nullptr, 0, 8, 0, 0);
         Shoot("dialog_pack");
         pack->Close(0);
         GetUIPlayerMgr()->Update(1.0f);
@@ -238,6 +240,8 @@ TEST_F(DialogGolden, SpoilsOfTwoLines)
     spoil->Open(0);
     spoil->AddLine(gun.number);
     spoil->AddLine(gun.number);
+    for (int i = 0; i < 3; ++i)
+        spoil->FrameWork(0); // the decide button has appeared
     Shoot("dialog_spoils");
 }
 

@@ -106,6 +106,10 @@ const WorkerCase WORKER_CASES[] = {
     {ov::MSG_INCOME, 0, 16, "pad 4\n", START, "Income"},
     {ov::REQ_SPOILS, intptr_t(SPOILS.data()), 44, "pad 4\n", START, "Spoils"},
     {ov::REQ_WARNING, 0, 50, "pad 4\n", START, "Warning"},
+    // The footer's cancel takes the same path as the key.
+    {ov::REQ_ARMAMENT, 0, 11, "footer 2\n", 0, "PackByFooter"},
+    {ov::REQ_MERGE_DIALOG, intptr_t(MERGE_PAIR), 45, "footer 2\n", 0, "MergeByFooter"},
+    {ov::MSG_SUPPLY_DIALOG, intptr_t(&g_repair), 7, "footer 2\n", START, "RepairByFooter"},
 };
 
 void PrintTo(const WorkerCase& c, std::ostream* os)

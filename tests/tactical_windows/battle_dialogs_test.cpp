@@ -87,7 +87,7 @@ TEST_F(DialogFixture, MergeCountStaysWithinItsBoundsAndTheFooterAnswersIt)
     EXPECT_EQ(merge->ChosenTotal(), 4);
     EXPECT_EQ(DialogSounds(), (std::vector<int>{1, 1, 1}));
     EXPECT_EQ(ev.signalCount(), 0);
-    merge->OnPCFooterCallback(nullptr, 1, 0, 0, 0); // "OK"
+    merge->OnPCFooterCallback(nullptr, 0, 1, 0, 0); // "OK"
     EXPECT_FALSE(merge->IsVisible());
     EXPECT_EQ(ev.answer(), 4);
     EXPECT_EQ(ev.signalCount(), 1);
@@ -145,7 +145,7 @@ TEST_F(SupplyFixture, OnlyAffordableFuelIsOfferedAndDecideTakesNoAmmunition)
     EXPECT_EQ(w->Option(), 1);
     w->ProcessPad(); // the decide key never confirms: only the footer's OK
     EXPECT_TRUE(w->IsVisible());
-    w->OnPCFooterCallback(nullptr, 1, 0, 0, 0);
+    w->OnPCFooterCallback(nullptr, 0, 1, 0, 0);
     EXPECT_FALSE(w->IsVisible());
     EXPECT_EQ(rec.entries[0].chosen, 1);
     EXPECT_EQ(rec.entries[1].chosen, 0);
@@ -188,7 +188,7 @@ TEST_F(SupplyFixture, RepairModeOffersWhatTheRecordHoldsAndIgnoresTheSupplyMenu)
     EXPECT_EQ(w->MembersAfter(), 5);
     w->OnMenuDecided(false, 0); // a click on the supply menu in repair mode
     EXPECT_EQ(w->Option(), 2);
-    w->OnPCFooterCallback(nullptr, 1, 0, 0, 0);
+    w->OnPCFooterCallback(nullptr, 0, 1, 0, 0);
     EXPECT_EQ(ev.signalCount(), 1);
 }
 
@@ -206,11 +206,11 @@ TEST_F(DialogFixture, PackArrowsSkipUnusablePacksAndCancelAnswersTheCurrentPack)
     pack->TakeRequest({ov::REQ_ARMAMENT, uintptr_t(0 | (0 << 16)), 0, 0}, &ev);
     ASSERT_TRUE(pack->IsVisible());
     EXPECT_EQ(pack->PackCount(), 2);
-    pack->OnPCFooterCallback(nullptr, 8, 0, 0, 0);
+    pack->OnPCFooterCallback(nullptr, 0, 8, 0, 0);
     EXPECT_EQ(pack->CursorPack(), 2);
-    pack->OnPCFooterCallback(nullptr, 8, 0, 0, 0);
+    pack->OnPCFooterCallback(nullptr, 0, 8, 0, 0);
     EXPECT_EQ(pack->CursorPack(), 0);
-    pack->OnPCFooterCallback(nullptr, 7, 0, 0, 0);
+    pack->OnPCFooterCallback(nullptr, 0, 7, 0, 0);
     EXPECT_EQ(pack->CursorPack(), 2);
     // A click outside every column changes nothing and does not close.
     pack->ProcessPressed(DLG_DECIDE, 1, 1);
@@ -218,7 +218,7 @@ TEST_F(DialogFixture, PackArrowsSkipUnusablePacksAndCancelAnswersTheCurrentPack)
     EXPECT_TRUE(pack->IsVisible());
     EXPECT_EQ(pack->CursorPack(), 2);
     EXPECT_EQ(pack->ChangeCost(2), 0); // rule option 7 is off
-    pack->OnPCFooterCallback(nullptr, 2, 0, 0, 0);
+    pack->OnPCFooterCallback(nullptr, 0, 2, 0, 0);
     pack->FrameWork(0);
     EXPECT_FALSE(pack->IsVisible());
     EXPECT_EQ(ev.answer(), 0);
@@ -234,8 +234,8 @@ TEST_F(DialogFixture, PackOkAnswersThePackUnderTheCursor)
     zqCEvent ev;
     ev.setAnswer(-1);
     pack->TakeRequest({ov::REQ_ARMAMENT, 0, 0, 0}, &ev);
-    pack->OnPCFooterCallback(nullptr, 8, 0, 0, 0);
-    pack->OnPCFooterCallback(nullptr, 1, 0, 0, 0);
+    pack->OnPCFooterCallback(nullptr, 0, 8, 0, 0);
+    pack->OnPCFooterCallback(nullptr, 0, 1, 0, 0);
     pack->FrameWork(0);
     EXPECT_EQ(ev.answer(), 1);
     EXPECT_EQ(ev.signalCount(), 1);

@@ -129,7 +129,7 @@ TEST_F(ForecastWorld, SkillDoublesTheHitChanceWhileSwitchedOn)
     EXPECT_EQ(record.half[0].hit, fresh.half[0].hit);
     // Confirming with the skill on spends it.
     forecast->HandlePad(FW_SUB, 0);
-    forecast->OnPCFooterCallback(nullptr, 1, 0, 0, 0);
+    forecast->OnPCFooterCallback(nullptr, 0, 1, 0, 0);
     EXPECT_EQ(skill->byte606, 1);
     EXPECT_EQ(ev.answer(), 1);
 }
@@ -158,7 +158,7 @@ TEST_F(ForecastWorld, FooterDecideConfirmsTheChosenSlotTheDecideKeyDoesNothing)
     *pad = saved;
     EXPECT_TRUE(forecast->IsVisible());
     EXPECT_EQ(ev.signalCount(), 0);
-    forecast->OnPCFooterCallback(nullptr, 1, 0, 0, 0);
+    forecast->OnPCFooterCallback(nullptr, 0, 1, 0, 0);
     EXPECT_FALSE(forecast->IsVisible());
     EXPECT_EQ(ev.answer(), 1);
     EXPECT_EQ(ev.signalCount(), 1);
@@ -181,7 +181,7 @@ TEST_F(ForecastWorld, CancelAnswersMinusOneAndADefenderGetsNoCancel)
     EXPECT_EQ(forecast->Mode(), 2);
     EXPECT_EQ(forecast->ViewHalf(), 1);
     EXPECT_EQ(forecast->Footer()->GetCurrentMenu(), 1); // "決定" and "リアルファイト" only
-    forecast->OnPCFooterCallback(nullptr, 1, 0, 0, 0);
+    forecast->OnPCFooterCallback(nullptr, 0, 1, 0, 0);
     EXPECT_EQ(second.answer(), 1);
 }
 
@@ -197,21 +197,21 @@ TEST_F(ForecastWorld, DecideWithoutASelectableCounterWeaponAnswersMinusOne)
     request = {&record, 1, 2};
     forecast->TakeRequest({ov::REQ_FORECAST, uintptr_t(&request), 0, 2}, &ev);
     EXPECT_EQ(forecast->SlotIndex(), -1);
-    forecast->OnPCFooterCallback(nullptr, 1, 0, 0, 0);
+    forecast->OnPCFooterCallback(nullptr, 0, 1, 0, 0);
     EXPECT_EQ(ev.answer(), -1);
 }
 
 TEST_F(ForecastWorld, TheResultShowsAgainAfterTheBattleAndClosesOnDecide)
 {
     Prepare();
-    forecast->OnPCFooterCallback(nullptr, 1, 0, 0, 0);
+    forecast->OnPCFooterCallback(nullptr, 0, 1, 0, 0);
     ASSERT_TRUE(forecast->PanelsPending());
     EXPECT_TRUE(forecast->ShowResult());
     EXPECT_EQ(forecast->Mode(), -1);
     EXPECT_TRUE(GWinTacForecast::IsActiveNow());
     EXPECT_EQ(forecast->Footer()->GetCurrentMenu(), 2);
     EXPECT_FALSE(forecast->PanelsPending());
-    forecast->OnPCFooterCallback(nullptr, 1, 0, 0, 0);
+    forecast->OnPCFooterCallback(nullptr, 0, 1, 0, 0);
     EXPECT_FALSE(forecast->IsVisible());
     EXPECT_FALSE(GWinTacForecast::IsActiveNow());
     EXPECT_FALSE(forecast->ShowResult()); // nothing pending: nothing shows

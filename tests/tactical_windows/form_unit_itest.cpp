@@ -3,6 +3,8 @@
 // formation window lists the one hangar unit whose member may sortie,
 // deciding places it at half its price and the window stays, and a cancel
 // answers the side's input and the request once.
+#include "app/warning_window.h"
+#include "engine/core/name_hash.h"
 #include "model/corps_record.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"
@@ -87,6 +89,47 @@ TEST_F(FormSortie, TheCityListsTheSortieUnitPlacesItAtHalfItsPriceAndCancelAnswe
     EXPECT_EQ(Count("answer " + N(ov::REQ_PLACE) + " "), 1) << log;
     EXPECT_EQ(Count("open 8 "), 1) << log;
     EXPECT_EQ(Count("closed 8 "), 1) << log;
+}
+
+// The side's troops fill its slots while the window is open: the decide
+// finishes the window, and once it has closed the screen's warning shows
+// message 33 once; the placement request is answered once, nothing placed.
+TEST_F(FormSortie, AFullSideFinishesTheWindowAndWarnsOnce)
+{
+    int warnings = 0, warningNumber = -1, unitsAtOpen = -1, unitsAfter = -1;
+    bool filled = false, warningShown = false;
+    const int status = Play(std::string(tacentry::TO_THE_CITY) +
+                                "row 0\nwait closed 8\nwait open 50\nframes 20\npad 4\nwait closed 50\nwait answer " +
+                                N(ov::REQ_PLACE) + "\nframes 20\nquit\n",
+                            [&](GMainWinTactics& screen) {
+                                auto* form = dynamic_cast<GWinFormUnit*>(screen.FindChild(tacchild::FORM_PANEL));
+                                auto* warning = dynamic_cast<GWinWarning*>(screen.FindChild(50));
+                                ov::model::KVORDocument* doc = ov::model::GetGameDocument();
+                                if (!form || !warning || !doc)
+                                    return;
+                                if (!filled && form->IsVisible() && !form->RowNames().empty()) {
+                                    ov::model::SideRecord& side = doc->sides().getSide(0);
+                                    side.unitCapacity = decltype(side.unitCapacity)(doc->sides().countValidTroops(0));
+                                    unitsAtOpen = doc->corps().getCorpsInfo().CountUnits();
+                                    filled = true;
+                                }
+                                if (filled)
+                                    unitsAfter = doc->corps().getCorpsInfo().CountUnits();
+                                if (warning->IsVisible() && !warningShown) {
+                                    ++warnings;
+                                    warningNumber = warning->GetMessageNumber();
+                                }
+                                warningShown = warning->IsVisible();
+                            });
+    EXPECT_EQ(status, 0) << log;
+    EXPECT_FALSE(pad.Failed()) << log;
+    EXPECT_EQ(run.unanswered, 0) << log;
+    ASSERT_TRUE(filled) << log;
+    EXPECT_EQ(warnings, 1) << log;
+    EXPECT_EQ(warningNumber, GWinFormUnit::NO_SLOT_WARNING);
+    EXPECT_EQ(GWinWarning::TextIdOf(warningNumber), CalcNameHash("ID_DIALOG_33"));
+    EXPECT_EQ(unitsAfter, unitsAtOpen) << "nothing placed";
+    EXPECT_EQ(Count("answer " + N(ov::REQ_PLACE) + " "), 1) << log;
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // real draw device: MAP1 with the grid and the cursor; MAP2 with owner
 // borders, stack marks, a selected piece with its move range, hostile
 // pieces, an effect, fog and a broken base; MAP2 by night; the top-left of
-// MAP3; ECM and interception zones on MAP2. The clock and the random numbers are pinned.
+// MAP3; ECM and interception zones on MAP2; the parade of every unit class by
+// day and night. The clock and the random numbers are pinned.
 #include "app/gdraw.h"
 #include "engine/core/c_rand.h"
 #include "gfx/draw_fixture.h"
@@ -88,6 +89,9 @@ TEST(TacticsGolden, DemoMapsThroughTheMapPass)
         {"tactics_map2_night", "MAP2", true, Map2Marks, View(80, -16, -64)},
         {"tactics_map2_zones", "MAP2", false, Map2Zones, View(80, -16, -64)},
         {"tactics_map3_topleft", "MAP3", false, [](TacticalDemo&) {}, View(100, -8, -56)},
+        // Every unit class the demo draws, over seven sides, by day and night.
+        {"tactics_parade", "PARADE", false, [](TacticalDemo&) {}, View(100, -16, -60)},
+        {"tactics_parade_night", "PARADE", true, [](TacticalDemo&) {}, View(80, -16, -64)},
     };
     for (const Scene& s : scenes) {
         ov::CSrand(1);

@@ -92,26 +92,7 @@ private:
     GWindow screen_;
 };
 
-// One frame of 1000/60 ms per read pair.
-class FixedClock : public CTimerClock
-{
-public:
-    bool GetMinPeriod(uint32_t* minPeriod) override
-    {
-        *minPeriod = 1;
-        return true;
-    }
-    void BeginPeriod(uint32_t) override {}
-    void EndPeriod(uint32_t) override {}
-    uint32_t MultimediaTime() override { return now_; }
-    uint32_t TickCount() override { return now_; }
-    void Sleep(uint32_t ms) override { now_ += ms; }
-    void Advance() { ++frames_, now_ = static_cast<uint32_t>(frames_ * 1000 / 60); }
-
-private:
-    uint64_t frames_ = 0;
-    uint32_t now_ = 0;
-};
+using FixedClock = CFixedFrameClock;
 
 // The keyboard as the scene's input manager reads it: the keys of this
 // frame are down, every other key up.

@@ -1,8 +1,11 @@
 // mappics: the pictures of the hex map views for the demo data.
-//   mappics LAND_CSV OUTDIR
+//   mappics LAND_CSV ART_DIR OUTDIR
 // writes under OUTDIR/IMAGE/SLG:
-//   TERRAIN_0_0.QVA    day terrain: ground cells in each land's mini-map colour
-//                      (cell = the land's picture number), river links (65 +
+//   TERRAIN_0_0.QVA    day terrain: ground cells (cell = the land's picture
+//                      number) drawn from ART_DIR's terrain sources
+//                      (terrain/lands.txt names each picture's drawing; a
+//                      picture without one is a hex in the land's mini-map
+//                      colour), cut to the hex, river links (65 +
 //                      mask, 130 + mask for deep rivers), facility marks (200-255)
 //   TERRAIN_0_2.QVA    the same by night
 //   ROAD.QVA           13 x 20 road cells of 32 x 24: road n joins the directions of n's low six bits
@@ -23,6 +26,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "svg_render.h"
 #include "tool_args.h"
 
 namespace {
@@ -186,7 +190,61 @@ bool WriteQva(const std::filesystem::path& path, const Image& img)
 
 constexpr int kCellW = 32, kCellH = 25, kTerrainCols = 16, kTerrainRows = 16;
 
-Image Terrain(const std::vector<std::pair<int, uint32_t>>& lands, bool night)
+// The ground drawing of each land picture (terrain/lands.txt, "n name"),
+// drawn at the cell size; pictures without one stay empty.
+bool ReadGroundArt(const std::filesystem::path& art, std::vector<std::vector<uint8_t>>& ground)
+{
+    ground.assign(65, {});
+    const std::filesystem::path list = art / "terrain" / "lands.txt";
+    std::ifstream in(list);
+    if (!in) {
+        std::fprintf(stderr, "mappics: cannot read %s\n", list.c_str());
+        return false;
+    }
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream s(line);
+        int n = 0;
+        std::string name;
+        if (!(s >> n >> name) || n < 0 || n >= 65 ||
+            name.find_first_not_of("abcdefghijklmnopqrstuvwxyz_0123456789") != std::string::npos) {
+            std::fprintf(stderr, "mappics: %s: expected \"n name\" with n 0-64: %s\n", list.c_str(), line.c_str());
+            return false;
+        }
+        SvgPicture pic;
+        std::string error;
+        if (!RenderSvgFile((art / "terrain" / (name + ".svg")).string(), pic, error, kCellW, kCellH)) {
+            std::fprintf(stderr, "mappics: %s\n", error.c_str());
+            return false;
+        }
+        ground[size_t(n)] = std::move(pic.rgba);
+    }
+    return true;
+}
+
+// A hex of the ground drawing laid over the land's colour, its rim a shade
+// darker so the hexes read as a grid.
+void PaintHex(Image& img, int ox, int oy, const std::vector<uint8_t>& art, Rgba base, bool night)
+{
+    for (int y = 0; y < kCellH; ++y)
+        for (int x = 0; x < kCellW; ++x) {
+            if (!InsideHex(x, y, kCellW, kCellH))
+                continue;
+            const uint8_t* p = &art[(size_t(y) * kCellW + size_t(x)) * 4];
+            auto over = [&](uint8_t top, uint8_t under) { return uint8_t((top * p[3] + under * (255 - p[3]) + 127) / 255); };
+            Rgba c{over(p[0], base.r), over(p[1], base.g), over(p[2], base.b), 255};
+            const bool rim = !InsideHex(x - 1, y, kCellW, kCellH) || !InsideHex(x + 1, y, kCellW, kCellH) ||
+                             !InsideHex(x, y - 1, kCellW, kCellH) || !InsideHex(x, y + 1, kCellW, kCellH);
+            if (rim)
+                c = Scale(c, 0.82f);
+            img.Put(ox + x, oy + y, night ? Night(c) : c);
+        }
+}
+
+Image Terrain(const std::vector<std::pair<int, uint32_t>>& lands,
+              const std::vector<std::vector<uint8_t>>& ground, bool night)
 {
     auto tone = [night](Rgba c) { return night ? Night(c) : c; };
     Image img(kTerrainCols * kCellW * 2, kTerrainRows * kCellH * 2);
@@ -199,7 +257,10 @@ Image Terrain(const std::vector<std::pair<int, uint32_t>>& lands, bool night)
         if (picture < 0 || picture >= 65)
             continue;
         origin(picture, ox, oy);
-        FillHex(img, ox, oy, kCellW, kCellH, tone(FromArgb(colour)));
+        if (!ground[size_t(picture)].empty())
+            PaintHex(img, ox, oy, ground[size_t(picture)], FromArgb(colour), night);
+        else
+            FillHex(img, ox, oy, kCellW, kCellH, tone(FromArgb(colour)));
     }
     for (int mask = 1; mask < 64; ++mask) {
         origin(65 + mask, ox, oy);
@@ -253,23 +314,24 @@ Image Borders()
 
 } // namespace
 
-constexpr char kToolUsage[] = "usage: mappics LAND_CSV OUTDIR\n";
+constexpr char kToolUsage[] = "usage: mappics LAND_CSV ART_DIR OUTDIR\n";
 
 int main(int argc, char** argv)
 {
     if (ToolAsksHelp(argc, argv))
         return ToolShowHelp(kToolUsage);
-    if (argc != 3) {
+    if (argc != 4) {
         return ToolUsageError(kToolUsage);
     }
     std::vector<std::pair<int, uint32_t>> lands;
-    if (!ReadLands(argv[1], lands))
+    std::vector<std::vector<uint8_t>> ground;
+    if (!ReadLands(argv[1], lands) || !ReadGroundArt(argv[2], ground))
         return 1;
-    std::filesystem::path dir = std::filesystem::path(argv[2]) / "IMAGE" / "SLG";
+    std::filesystem::path dir = std::filesystem::path(argv[3]) / "IMAGE" / "SLG";
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    bool ok = WriteQva(dir / "TERRAIN_0_0.QVA", Terrain(lands, false)) &&
-              WriteQva(dir / "TERRAIN_0_2.QVA", Terrain(lands, true)) &&
+    bool ok = WriteQva(dir / "TERRAIN_0_0.QVA", Terrain(lands, ground, false)) &&
+              WriteQva(dir / "TERRAIN_0_2.QVA", Terrain(lands, ground, true)) &&
               WriteQva(dir / "ROAD.QVA", Roads()) && WriteQva(dir / "SLG_BORDERLINE.QVA", Borders());
     return ok ? 0 : 1;
 }

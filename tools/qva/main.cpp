@@ -6,6 +6,8 @@
 //   qva gen frame W H BORDER FILL OUT           filled box with a 3-pixel border
 //   qva gen checker W H A B CELL OUT            chequer board
 //   qva gen dial W H STEP COUNT COLOUR OUT      ring with a lit sector STEP of COUNT
+//   qva svg IN.SVG OUT [W H]                    an SVG art source (data/art/) drawn at
+//                                               its own size, or scaled to W x H
 // Colours are RRGGBBAA in hex. An OUT name ending in ".QVA" gets the header;
 // other names are written as plain PNG (the header: engine/core/qva.h).
 #include "engine/core/qva.h"
@@ -22,6 +24,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include "svg_render.h"
 #include "tool_args.h"
 
 namespace {
@@ -119,7 +122,7 @@ bool ReadFile(const char* path, std::vector<uint8_t>* out)
     return true;
 }
 
-constexpr char kToolUsage[] = "usage: qva wrap IN.PNG OUT.QVA | qva info FILE | qva gen KIND W H ... OUT\n";
+constexpr char kToolUsage[] = "usage: qva wrap IN.PNG OUT.QVA | qva info FILE | qva gen KIND W H ... OUT | qva svg IN.SVG OUT [W H]\n";
 
 int Usage()
 {
@@ -245,6 +248,28 @@ int main(int argc, char** argv)
         const std::string out = argv[argc - 1];
         const bool qva = EndsWith(out, ".QVA");
         return WriteFile(out, qva ? WrapQva(img.w, img.h, png) : png) ? 0 : 1;
+    }
+    if (cmd == "svg" && (argc == 4 || argc == 6)) {
+        const int w = argc == 6 ? std::atoi(argv[4]) : 0, h = argc == 6 ? std::atoi(argv[5]) : 0;
+        if (argc == 6 && (w <= 0 || h <= 0 || w > 4096 || h > 4096))
+            return Usage();
+        SvgPicture pic;
+        std::string error;
+        if (!RenderSvgFile(argv[2], pic, error, w, h)) {
+            std::fprintf(stderr, "qva: %s\n", error.c_str());
+            return 1;
+        }
+        Image img;
+        img.w = pic.w;
+        img.h = pic.h;
+        img.rgba = std::move(pic.rgba);
+        std::vector<uint8_t> png;
+        if (!EncodePng(img, &png)) {
+            std::fprintf(stderr, "qva: PNG encoding failed\n");
+            return 1;
+        }
+        const std::string out = argv[3];
+        return WriteFile(out, EndsWith(out, ".QVA") ? WrapQva(img.w, img.h, png) : png) ? 0 : 1;
     }
     return Usage();
 }

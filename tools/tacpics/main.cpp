@@ -1,17 +1,23 @@
 // tacpics: the tactical map's pictures and effect table for the demo data.
-//   tacpics EFFECT_TXT OUTDIR
+//   tacpics EFFECT_TXT ART_DIR OUTDIR
 // writes under OUTDIR:
 //   IMAGE/UNIT.BIN        image list: the shadow, two empty entries, 53 unit
 //                         and plate pairs (unit picture n, then its plate),
-//                         and one closing entry that is never used
+//                         and one closing entry that is never used; drawn
+//                         from ART_DIR's SVG sources (units/pictures.txt
+//                         names each picture's class drawing, pieces/ holds
+//                         the plate and the shadow)
 //   IMAGE/EFFECT.BIN      image list: entry n (1-5) is effect kind n's frames
-//   IMAGE/OBJECT_0_0.BIN  static object pictures by day (entry n: picture n)
+//   IMAGE/OBJECT_0_0.BIN  static object pictures by day (entry n: picture n,
+//                         drawn from ART_DIR/objects, objects/pictures.txt)
 //   IMAGE/OBJECT_0_2.BIN  the same by night
 //   IMAGE/OBJECT_F.BIN    owner overlays (white, tinted by the side colour)
 //   DATA/SYS/EFFECT.DAT   six effect records of nine 32-bit values
-//   IMAGE/SLG/*.QVA       the marks of the map view and of the pieces
-// Pictures are generated shapes; cells are twice their size in texels, as
-// the cell grids count half texels.
+//   IMAGE/SLG/*.QVA       the marks of the map view and of the pieces (the
+//                         strength digits from ART_DIR/pieces/digits.svg)
+// The other pictures are generated shapes where they are data (effect
+// frames sized by the effect table, zone edges by bit); cells are twice
+// their size in texels, as the cell grids count half texels.
 #include "engine/core/qva.h"
 #include "host/base/image_codec.h"
 
@@ -25,6 +31,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "svg_render.h"
 #include "tool_args.h"
 
 namespace {
@@ -116,54 +123,46 @@ std::vector<uint8_t> ImageList(const std::vector<std::vector<uint8_t>>& entries)
     return out;
 }
 
-Rgba Hsv(float h, float s, float v)
+// An SVG source drawn at its own size; false (with one line on stderr) when it cannot be.
+bool DrawSvg(const fs::path& path, Image& out)
 {
-    const float c = v * s, x = c * (1 - std::fabs(std::fmod(h / 60.0f, 2.0f) - 1)), m = v - c;
-    float r = 0, g = 0, b = 0;
-    if (h < 60)
-        r = c, g = x;
-    else if (h < 120)
-        r = x, g = c;
-    else if (h < 180)
-        g = c, b = x;
-    else if (h < 240)
-        g = x, b = c;
-    else if (h < 300)
-        r = x, b = c;
-    else
-        r = c, b = x;
-    return Rgba{uint8_t((r + m) * 255), uint8_t((g + m) * 255), uint8_t((b + m) * 255), 255};
-}
-
-// Unit picture n: a body shape by its kind group, coloured by n.
-Image UnitPicture(int n)
-{
-    Image img(128, 96);
-    const Rgba body = Hsv(float((n * 47) % 360), 0.35f, 0.75f);
-    const Rgba dark{40, 40, 40, 255};
-    if (n <= 15) { // aircraft: wings and fuselage
-        img.Rect(20, 40, 108, 52, body);
-        img.Rect(56, 16, 72, 84, body);
-        img.Rect(40, 70, 88, 78, body);
-        img.Rect(60, 20, 68, 30, dark);
-    } else if (n <= 38) { // ground vehicles: hull, turret, gun
-        img.Rect(24, 50, 104, 76, body);
-        img.Rect(44, 36, 80, 52, body);
-        img.Rect(80, 40, 112, 46, dark);
-        img.Rect(24, 76, 104, 84, dark);
-    } else { // ships: a long hull
-        img.Ellipse(64, 60, 52, 14, body);
-        img.Rect(52, 36, 76, 52, body);
-        img.Rect(60, 28, 66, 36, dark);
+    SvgPicture pic;
+    std::string error;
+    if (!RenderSvgFile(path.string(), pic, error)) {
+        std::fprintf(stderr, "tacpics: %s\n", error.c_str());
+        return false;
     }
-    return img;
+    out = Image(pic.w, pic.h);
+    out.px = std::move(pic.rgba);
+    return true;
 }
 
-Image Plate()
+// The drawing of each picture 1-last of a list ("n name" lines); pictures
+// not named draw the fallback.
+bool ReadPictureNames(const fs::path& path, int last, const char* fallback, std::vector<std::string>& classes)
 {
-    Image img(128, 96);
-    img.Ellipse(64, 72, 56, 18, Rgba{255, 255, 255, 200});
-    return img;
+    classes.assign(size_t(last) + 1, fallback);
+    std::ifstream in(path);
+    if (!in) {
+        std::fprintf(stderr, "tacpics: cannot read %s\n", path.c_str());
+        return false;
+    }
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream s(line);
+        int n = 0;
+        std::string name;
+        if (!(s >> n >> name) || n < 1 || n > last ||
+            name.find_first_not_of("abcdefghijklmnopqrstuvwxyz_0123456789") != std::string::npos) {
+            std::fprintf(stderr, "tacpics: %s: expected \"n name\" with n 1-%d: %s\n", path.c_str(), last,
+                         line.c_str());
+            return false;
+        }
+        classes[size_t(n)] = name;
+    }
+    return true;
 }
 
 struct Mark
@@ -316,27 +315,6 @@ std::vector<Mark> Marks()
              c.Ellipse(11, 11, 10, 10, Rgba{40, 120, 220, 255});
              outline(c, white, 1);
          }},
-        {"IMAGE/SLG/PARTS002.QVA", 8, 16, 10, 1,
-         [=](int n, Image& c) {
-             // Seven-segment digits.
-             static const int kSeg[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
-             const int s = kSeg[n];
-             const Rgba on = white;
-             if (s & 0x01)
-                 c.Rect(3, 2, 13, 5, on);
-             if (s & 0x02)
-                 c.Rect(11, 2, 14, 16, on);
-             if (s & 0x04)
-                 c.Rect(11, 16, 14, 30, on);
-             if (s & 0x08)
-                 c.Rect(3, 27, 13, 30, on);
-             if (s & 0x10)
-                 c.Rect(2, 16, 5, 30, on);
-             if (s & 0x20)
-                 c.Rect(2, 2, 5, 16, on);
-             if (s & 0x40)
-                 c.Rect(3, 14, 13, 17, on);
-         }},
         {"IMAGE/SLG/DEV_COUNT.QVA", 18, 20, 1, 1,
          [=](int, Image& c) {
              c.Rect(4, 4, 32, 36, Rgba{200, 200, 200, 255});
@@ -374,16 +352,16 @@ bool ReadEffectTable(const char* path, std::vector<int32_t>& values)
 
 } // namespace
 
-constexpr char kToolUsage[] = "usage: tacpics EFFECT_TXT OUTDIR\n";
+constexpr char kToolUsage[] = "usage: tacpics EFFECT_TXT ART_DIR OUTDIR\n";
 
 int main(int argc, char** argv)
 {
     if (ToolAsksHelp(argc, argv))
         return ToolShowHelp(kToolUsage);
-    if (argc != 3) {
+    if (argc != 4) {
         return ToolUsageError(kToolUsage);
     }
-    const fs::path out(argv[2]);
+    const fs::path art(argv[2]), out(argv[3]);
     std::vector<int32_t> effects;
     if (!ReadEffectTable(argv[1], effects))
         return 1;
@@ -394,18 +372,27 @@ int main(int argc, char** argv)
 
     // UNIT.BIN
     std::vector<std::vector<uint8_t>> units;
-    Image shadow(80, 60);
-    shadow.Ellipse(40, 34, 34, 16, Rgba{255, 255, 255, 255});
+    std::vector<std::string> classes;
+    Image shadow(1, 1), plate(1, 1), digits(1, 1);
+    if (!ReadPictureNames(art / "units/pictures.txt", 53, "armour", classes) || !DrawSvg(art / "pieces/shadow.svg", shadow) ||
+        !DrawSvg(art / "pieces/plate.svg", plate) || !DrawSvg(art / "pieces/digits.svg", digits))
+        return 1;
     units.push_back(shadow.Png());
     units.emplace_back();
     units.emplace_back();
-    const std::vector<uint8_t> plate = Plate().Png();
+    const std::vector<uint8_t> platePng = plate.Png();
+    std::vector<uint8_t> picture;
     for (int n = 1; n <= 53; ++n) {
-        units.push_back(UnitPicture(n).Png());
-        units.push_back(plate);
+        Image img(1, 1);
+        if (!DrawSvg(art / "units" / (classes[size_t(n)] + ".svg"), img))
+            return 1;
+        picture = img.Png();
+        units.push_back(picture);
+        units.push_back(platePng);
     }
-    units.push_back(UnitPicture(0).Png()); // the closing entry, never used
+    units.push_back(picture); // the closing entry, never used
     ok = ok && WriteBytes(out / "IMAGE/UNIT.BIN", ImageList(units));
+    ok = ok && WriteQva(out / "IMAGE/SLG/PARTS002.QVA", digits);
 
     // EFFECT.BIN: kind n's frames in a row, cells from its record.
     std::vector<std::vector<uint8_t>> fx(1);
@@ -421,29 +408,35 @@ int main(int argc, char** argv)
     }
     ok = ok && WriteBytes(out / "IMAGE/EFFECT.BIN", ImageList(fx));
 
-    // Static objects: pictures 1-8 (towns of growing size), by day and night, and their overlays.
-    for (int night = 0; night < 2; ++night) {
-        std::vector<std::vector<uint8_t>> objects(1);
-        for (int n = 1; n <= 8; ++n) {
-            Image img(64, 72);
-            const uint8_t v = night ? 110 : 220;
-            for (int b = 0; b < std::min(n, 4); ++b)
-                img.Rect(8 + b * 12, 40 - b * 6, 20 + b * 12, 64,
-                         Rgba{v, uint8_t(v - 30), uint8_t(v - 60), 255});
-            if (night)
-                img.Rect(12, 50, 16, 54, Rgba{255, 240, 120, 255});
-            objects.push_back(img.Png());
-        }
-        ok = ok &&
-             WriteBytes(out / (night ? "IMAGE/OBJECT_0_2.BIN" : "IMAGE/OBJECT_0_0.BIN"), ImageList(objects));
-    }
-    std::vector<std::vector<uint8_t>> tops(1);
+    // Static objects: pictures 1-8 by day, and by night darker with a blue
+    // cast and lit windows (the drawings' warm yellow stays bright).
+    std::vector<std::string> objectNames;
+    if (!ReadPictureNames(art / "objects/pictures.txt", 8, "town_small", objectNames))
+        return 1;
+    std::vector<std::vector<uint8_t>> days(1), nights(1);
     for (int n = 1; n <= 8; ++n) {
-        Image img(72, 96);
-        img.Rect(10, 20, 14, 60, Rgba{255, 255, 255, 255});
-        img.Rect(14, 20, 40, 36, Rgba{255, 255, 255, 255});
-        tops.push_back(img.Png());
+        Image img(1, 1);
+        if (!DrawSvg(art / "objects" / (objectNames[size_t(n)] + ".svg"), img))
+            return 1;
+        days.push_back(img.Png());
+        for (size_t i = 0; i + 4 <= img.px.size(); i += 4) {
+            uint8_t* p = &img.px[i];
+            const bool lamp = p[0] > 200 && p[1] > 170 && p[2] < 140;
+            if (!lamp) {
+                p[0] = uint8_t(p[0] * 2 / 5);
+                p[1] = uint8_t(p[1] * 2 / 5);
+                p[2] = uint8_t(std::min(255, p[2] * 2 / 5 + 40));
+            }
+        }
+        nights.push_back(img.Png());
     }
+    ok = ok && WriteBytes(out / "IMAGE/OBJECT_0_0.BIN", ImageList(days)) &&
+         WriteBytes(out / "IMAGE/OBJECT_0_2.BIN", ImageList(nights));
+    Image flag(1, 1);
+    if (!DrawSvg(art / "objects/owner_flag.svg", flag))
+        return 1;
+    std::vector<std::vector<uint8_t>> tops(9, flag.Png());
+    tops[0].clear(); // entry 0 is empty, as in the day and night lists
     ok = ok && WriteBytes(out / "IMAGE/OBJECT_F.BIN", ImageList(tops));
 
     for (const Mark& m : Marks())

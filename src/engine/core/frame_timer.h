@@ -27,6 +27,29 @@ public:
     static CTimerClock& System();
 };
 
+// A clock for runs that must not depend on the wall clock (tools, benches,
+// demos): time stands still until Advance() moves it one frame of 1000/60 ms;
+// a Sleep moves it by the time asked.
+class CFixedFrameClock : public CTimerClock
+{
+public:
+    bool GetMinPeriod(uint32_t* minPeriod) override
+    {
+        *minPeriod = 1;
+        return true;
+    }
+    void BeginPeriod(uint32_t) override {}
+    void EndPeriod(uint32_t) override {}
+    uint32_t MultimediaTime() override { return m_now; }
+    uint32_t TickCount() override { return m_now; }
+    void Sleep(uint32_t milliseconds) override { m_now += milliseconds; }
+    void Advance() { m_frames += 1, m_now = static_cast<uint32_t>(m_frames * 1000 / 60); }
+
+private:
+    uint64_t m_frames = 0;
+    uint32_t m_now = 0;
+};
+
 class CTimer
 {
 public:

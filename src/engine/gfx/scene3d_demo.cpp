@@ -32,24 +32,8 @@ CVGfxAppServices& Services()
 
 // A clock that advances one target frame per read pair, so the application's
 // own frame counters move as they would at 60 frames a second.
-class CVDemoApp::FixedClock : public CTimerClock
+class CVDemoApp::FixedClock : public CFixedFrameClock
 {
-public:
-    bool GetMinPeriod(uint32_t* minPeriod) override
-    {
-        *minPeriod = 1;
-        return true;
-    }
-    void BeginPeriod(uint32_t) override {}
-    void EndPeriod(uint32_t) override {}
-    uint32_t MultimediaTime() override { return m_now; }
-    uint32_t TickCount() override { return m_now; }
-    void Sleep(uint32_t ms) override { m_now += ms; }
-    void Advance() { m_frames += 1, m_now = static_cast<uint32_t>(m_frames * 1000 / 60); }
-
-private:
-    uint64_t m_frames = 0;
-    uint32_t m_now = 0;
 };
 
 // ---- CVDemoScene ----

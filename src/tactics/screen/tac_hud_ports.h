@@ -68,6 +68,9 @@ public:
     virtual void SetOperator(const char* name, int portrait) = 0;
     // A speech text (Shift-JIS); callable from any thread.
     virtual void ShowMessage(const char* text) = 0;
+    // The officer's spoken line of that text; callable from any thread, it
+    // plays on the main thread with the text it belongs to.
+    virtual void PlayVoice(int officer, int line) = 0;
 };
 
 class TacCommandResultPort

@@ -137,17 +137,22 @@ void GMainWinTactics::RemoveThinkProgress()
     if (doc_) {
         doc_->services().reportThinkProgress = nullptr;
         doc_->events().eventState().hooks.showStageText = nullptr;
+        doc_->events().eventState().hooks.playOfficerVoice = nullptr;
     }
 }
 
 void GMainWinTactics::InstallHudHooks()
 {
     // The windows outlive the engine threads: the screen stops those first.
-    if (auto* op = dynamic_cast<TacOperatorPort*>(FindChild(64)); op && doc_)
+    if (auto* op = dynamic_cast<TacOperatorPort*>(FindChild(64)); op && doc_) {
         doc_->events().eventState().hooks.showStageText = [op](const char* text) {
             op->ShowMessage(text);
             return true;
         };
+        doc_->events().eventState().hooks.playOfficerVoice = [op](int officer, int line) {
+            op->PlayVoice(officer, line);
+        };
+    }
     auto* result = dynamic_cast<TacCommandResultPort*>(FindChild(66));
     if (result && mapThread_)
         mapThread_->SetHexCommandHooks(

@@ -5,6 +5,7 @@
 #include "model/game_document.h"
 #include "model/map_loader.h"
 #include "rules/map/map_state.h"
+#include "tactics/screen/tactics_screen.h"
 #include "tactics/piece_pools.h"
 #include "tactics/tac_document.h"
 #include "tactics/tactical_map.h"

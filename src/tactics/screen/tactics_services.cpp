@@ -25,6 +25,7 @@
 #include "tactics/screen/tac_human_port.h"
 #include "tactics/standin/tac_child_ids.h"
 #include "tactics/standin/tac_child_windows.h"
+#include "tactics/tac_accessors.h"
 #include "tactics/tac_document.h"
 
 #include <chrono>
