@@ -236,7 +236,12 @@ bool GWinSaveLoad::StartNewGame(const std::string& sjisName)
         if (r != SAVE_RESULT_DONE)
             saveFailure_ = r;
         busy_ = false;
-        if (!p_is_quit_requested() && r == SAVE_RESULT_DONE)
+        if (p_is_quit_requested())
+            return;
+        // The new corps enters the home base as a loaded one: it takes its
+        // first adjutant there.
+        ov::model::SetHomeEntryReason(ov::model::HOME_ENTRY_LOADED, 0);
+        if (r == SAVE_RESULT_DONE)
             Answer(1);
     });
     p_se_play(2, 0);

@@ -1,6 +1,7 @@
 #include "home/home_screen.h"
 
 #include "app/config_window.h"
+#include "app/footer_util.h"
 #include "app/layout_link.h"
 #include "app/main_screens.h"
 #include "app/save_load_window.h"
@@ -927,13 +928,16 @@ void GMainWinHome::CancelSystemMenu()
     ResumeMenus();
 }
 
-void GMainWinHome::OnPCFooterCallback(void*, int result, int action, int first, int second)
+void GMainWinHome::OnPCFooterCallback(void*, int menu, int button, int first, int second)
 {
-    Log(LogLevel::Debug, kHomeLog, "callback footer command ret=%d action=%d p0=%d p1=%d", result, action, first,
+    Log(LogLevel::Debug, kHomeLog, "callback footer command menu=%d ret=%d p0=%d p1=%d", menu, button, first,
         second);
-    // The footer's one button opens the system menu.
-    if (result == 0)
-        HandlePad(HOME_PAD_SYSTEM_MENU, 0);
+    // A clicked footer button (the entry's button number, after the menu's)
+    // acts as the pad button it stands for: button 0 opens the system menu.
+    if (FooterButtonMask(button) != 0) {
+        const PadRecord* pad = FooterButtonToPadInput(button);
+        HandlePad(pad->triggered, pad->repeat);
+    }
 }
 
 // ------------------------------------------------------------ callbacks

@@ -113,7 +113,7 @@ public:
     void DrawContents(uint32_t) override {}
     void OnChildNotify(int, int) override {}
     void OnCreate() override;
-    void OnPCFooterCallback(void* menu, int result, int action, int first, int second) override;
+    void OnPCFooterCallback(void* footer, int menu, int button, int first, int second) override;
     void OnResume() override;
     void Enter() override;
 

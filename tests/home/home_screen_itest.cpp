@@ -271,9 +271,10 @@ TEST_F(HomeScreenRun, RefusedPagesShowTheirMessageAndOtherPagesGiveTheMenuBack)
     EXPECT_FALSE(home_->PageOpen());
 }
 
-// The system menu's load and options: the slot list opens and, backed out
-// of, gives the menu back; the options likewise; an answer of the save/load
-// window that comes on its worker is taken up by the next frame.
+// The system menu, opened from the footer: its load and options. The slot
+// list opens and, backed out of, gives the menu back; the options likewise;
+// an answer of the save/load window that comes on its worker is taken up by
+// the next frame.
 TEST_F(HomeScreenRun, TheSystemMenusLoadAndOptionsGiveTheMenuBack)
 {
     Enter();
@@ -283,7 +284,15 @@ TEST_F(HomeScreenRun, TheSystemMenusLoadAndOptionsGiveTheMenuBack)
         ASSERT_TRUE(home_->SystemMenuOpen());
         home_->OnSystemMenuItem(item);
     };
-    chooseItem(1);
+    // A footer click acts as its button, whatever its menu: button 2 (cancel)
+    // of menu 0 opens nothing, button 0 the system menu.
+    home_->OnPCFooterCallback(nullptr, 0, 2, 0, 0);
+    EXPECT_EQ(home_->SystemMenuDelay(), 0);
+    home_->OnPCFooterCallback(nullptr, 1, 0, 0, 0);
+    EXPECT_EQ(home_->SystemMenuDelay(), kHomeSystemMenuDelay);
+    StepFrames(*home_, kHomeSystemMenuDelay);
+    ASSERT_TRUE(home_->SystemMenuOpen());
+    home_->OnSystemMenuItem(1);
     StepFrames(*home_, 1);
     EXPECT_EQ(home_->State(), HOME_STATE_LOADING);
     ASSERT_NE(home_->SaveLoad(), nullptr);
@@ -437,9 +446,14 @@ TEST_F(HomeScreenRun, BackingOutOfTheRequestsResumesTheScriptWithCommandZero)
 TEST_F(HomeScreenRun, TheTrainingListShowsUnlockedTrainingsWhoseMapExists)
 {
     model::GetHomeEntryState().pendingCommand = 2;
+    script_->vars["TRAINING_ADD_ENDURANCE"] = 4;
+    script_->vars["TRAINING_ADD_HIT"] = -2;
     Enter();
     auto* page = dynamic_cast<GHomeFacilityTrainingList*>(home_->CurrentPage());
     ASSERT_NE(page, nullptr) << "the script's command 2 opens the training list";
+    const model::PhaseRecord& phase = model::GetGameDocument()->turn().phase();
+    EXPECT_EQ(phase.GetTrainingEndurance(), 4) << "the story's bonuses go to the battle rules";
+    EXPECT_EQ(phase.GetTrainingHit(), -2);
     // 11 is unlocked with the value 0 and listed; 12's map is missing.
     ASSERT_EQ(page->EntryCount(), 1);
     EXPECT_EQ(page->Entry(0).Number(), 11);

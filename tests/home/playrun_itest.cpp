@@ -43,7 +43,7 @@ TEST(PlayrunWalk, TheCampaignGoesFromTheTitleThroughABattleBackToTheHomeBase)
     const std::string out = RunWalk("campaign_walk.play", status);
     ASSERT_EQ(status, 0) << out;
     const std::vector<std::string> expected{
-        "screen 2", "screen 9", "voice VOICE\\VOICE001.voi", "window 23 8", "enter 0 0",
+        "screen 2", "screen 9", "voice VOICE\\VOICE001.voi", "window 23 8", "enter 1 0",
         // Group 0 item 0: the script comes back with command 1 for the request page.
         "notice 8 1", "enter 0 0", "row 1 国境の朝", "row 2 河川渡河作戦 cleared", "page title 国境の朝",
         // Stage 1 chosen: its title for the battle, notice 3, the stage preparation.
@@ -94,13 +94,13 @@ TEST(PlayrunWalk, AGameSavedAtTheHomeBaseLoadsBackWithItsCorpsAndFunds)
     int status = -1;
     const std::string out = RunWalk("home_save_load.play", status);
     ASSERT_EQ(status, 0) << out;
-    EXPECT_EQ(MissingInOrder(out, {"enter 0 0", "funds 123456", "notice 8 2", "screen 2", "screen 9", "window 23 8",
+    EXPECT_EQ(MissingInOrder(out, {"enter 1 0", "funds 123456", "adjutant 1 -1", "notice 8 2", "screen 2", "screen 9", "window 23 8",
                                    "enter 1 0", "funds 123456"}),
               "")
         << out;
-    const size_t loaded = out.find("enter 1 0");
+    const size_t loaded = out.find("enter 1 0", out.find("notice 8 2"));
     ASSERT_NE(loaded, std::string::npos) << out;
-    const std::vector<std::string> corps{"funds ", "member "};
+    const std::vector<std::string> corps{"funds ", "adjutant ", "member "};
     const auto saved = LinesStartingWith(out.substr(0, loaded), corps);
     EXPECT_EQ(LinesStartingWith(out.substr(loaded), corps), saved) << out;
     EXPECT_FALSE(saved.empty());
