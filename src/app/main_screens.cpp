@@ -559,7 +559,9 @@ void GMainWinAdv::OnResume()
 
 int GMainWinAdv::ProcessPad()
 {
-    return started_ && GetFocusChild() ? GetId() : -1;
+    // The focus child (the script window, and through it the home base) is
+    // handed the pad; the screen reports it taken when that child took it.
+    return started_ && GetFocusChildPadId() != -1 ? GetId() : -1;
 }
 
 void GMainWinAdv::FrameWork(uint32_t time)
@@ -599,8 +601,18 @@ void GMainWinAdv::FrameWork(uint32_t time)
             if (clearDialog && !clearDialog->IsVisible())
                 clearDialog->Open(0);
         } else if (script && !script->GetNextScriptName().empty()) {
-            script->StoreStateToCampaign();
-            RequestSwitch(KIND_PREPARE);
+            // A pending resume (a loaded game, a briefing backed out of) is
+            // the story's to take up first: no stage starts meanwhile.
+            bool resumePending;
+            {
+                ScreenFlags& f = GetScreenFlags();
+                std::lock_guard<std::mutex> hold(f.lock);
+                resumePending = f.resume != 0;
+            }
+            if (!resumePending) {
+                script->StoreStateToCampaign();
+                RequestSwitch(KIND_PREPARE);
+            }
         } else if (GetStoryKind() == 1) {
             StartScreenFade(3, 20, 0);
             RequestSwitch(KIND_MAIN_MENU);

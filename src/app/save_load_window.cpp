@@ -19,6 +19,7 @@
 #include "platform/shell_services.h"
 #include "platform/winmain.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -235,8 +236,46 @@ bool GWinSaveLoad::StartNewGame(const std::string& sjisName)
         if (r != SAVE_RESULT_DONE)
             saveFailure_ = r;
         busy_ = false;
-        if (!p_is_quit_requested() && r == SAVE_RESULT_DONE)
+        if (p_is_quit_requested())
+            return;
+        // The new corps enters the home base as a loaded one: it takes its
+        // first adjutant there.
+        ov::model::SetHomeEntryReason(ov::model::HOME_ENTRY_LOADED, 0);
+        if (r == SAVE_RESULT_DONE)
             Answer(1);
+    });
+    p_se_play(2, 0);
+    return true;
+}
+
+bool GWinSaveLoad::StartSave()
+{
+    if (busy_)
+        return false;
+    mode_ = SAVELOAD_MODE_SAVE;
+    slot_ = std::max(p_savedata_get_slot(), 0);
+    const SystemDataSave save = SaveSystemData(Now());
+    p_pad_set_hold(1, HOLD_FRAMES);
+    if (!request_.StartGameSave(slot_, save)) {
+        p_pad_clear_hold(1);
+        return false;
+    }
+    StartScreenFade(3, 20, 0);
+    busy_ = true;
+    JoinWorker();
+    worker_ = std::thread([this] {
+        int r = 0;
+        Wait(request_, &r);
+        request_.End();
+        p_pad_clear_hold(1);
+        if (r != SAVE_RESULT_DONE) {
+            AppLog("save: the save into slot %d failed (%d)", slot_, r);
+            StartScreenFade(1, 20, 0);
+            saveFailure_ = r;
+        }
+        busy_ = false;
+        if (!p_is_quit_requested())
+            Answer(r == SAVE_RESULT_DONE ? 2 : 0);
     });
     p_se_play(2, 0);
     return true;

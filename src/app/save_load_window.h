@@ -21,7 +21,8 @@ constexpr int SAVELOAD_MODE_LOAD = 2;
 constexpr int SAVELOAD_MODE_CONTINUE = 3;
 
 // Answers of the result callback: 0 cancelled or failed, 1 new game saved,
-// 2 loaded, 3 continued (the window kind is GetResult).
+// 2 loaded (or, after StartSave, saved), 3 continued (the window kind is
+// GetResult). The callback comes on the worker thread.
 using SaveLoadCallback = void (*)(int answer, void* data);
 
 class GWinSaveLoad : public GWindow
@@ -55,6 +56,11 @@ public:
     // then the save. With a name given, the dialog is not shown (tests).
     void ConfirmSlot();
     bool StartNewGame(const std::string& sjisName);
+    // Saves the game in progress into the slot it was made in or last loaded
+    // from, without the slot list (the home base's save): the worker answers
+    // 2 once it is written, 0 when it failed (the main thread then tells the
+    // player). False when the save could not start (nothing is answered).
+    bool StartSave();
     // Waits for the worker (the destructor does this too).
     void JoinWorker();
     void ReleaseLayouts();

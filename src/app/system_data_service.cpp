@@ -165,6 +165,8 @@ SaveDescription& SlotDescription(int slot)
 
 int readSlotDescriptions()
 {
+    // The service's slot is the game's own (a later save goes there): kept.
+    const int gameSlot = p_savedata_get_slot();
     int used = 0;
     for (int slot = 0; slot < SAVE_SLOTS; ++slot) {
         SaveDescription& d = g_slotDescriptions[slot];
@@ -189,6 +191,7 @@ int readSlotDescriptions()
             d = SaveDescription{};
         used += !d.IsEmpty();
     }
+    p_savedata_set_slot(gameSlot);
     return used;
 }
 

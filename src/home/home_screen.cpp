@@ -1,6 +1,11 @@
 #include "home/home_screen.h"
 
+#include "app/config_window.h"
+#include "app/footer_util.h"
 #include "app/layout_link.h"
+#include "app/main_screens.h"
+#include "app/save_load_window.h"
+#include "app/screen_flags.h"
 #include "app/script_window.h"
 #include "app/window_maker.h"
 #include "engine/core/name_hash.h"
@@ -27,6 +32,7 @@
 #include "model/home_entry.h"
 #include "model/campaign_globals.h"
 #include "model/script_variables.h"
+#include "platform/p_capture.h"
 #include "platform/p_fade.h"
 #include "platform/p_pad.h"
 #include "platform/p_sound_front.h"
@@ -173,6 +179,10 @@ GMainWinHome::GMainWinHome(int width, int height) : GMainWindowBase(width, heigh
 
 GMainWinHome::~GMainWinHome()
 {
+    // First the save/load window: it waits for its worker, whose answer
+    // comes to this screen.
+    saveLoad_.reset();
+    config_.reset();
     currentPage_.reset();
     laboPage_.reset();
     for (UIPlayer*& l : layouts_)
@@ -311,6 +321,15 @@ void GMainWinHome::OnResume()
 
 int GMainWinHome::ProcessPad()
 {
+    // The options and the slot list take the pad while they are open.
+    if (state_ == HOME_STATE_OPTIONS && config_) {
+        config_->ProcessPad();
+        return GetId();
+    }
+    if (state_ == HOME_STATE_LOADING && saveLoad_) {
+        saveLoad_->ProcessPad();
+        return GetId();
+    }
     const PadRecord* pad = p_pad_get_state(0);
     if (!pad)
         return -1;
@@ -359,6 +378,53 @@ void GMainWinHome::FrameWork(uint32_t time)
 void GMainWinHome::RunState()
 {
     switch (state_) {
+    case HOME_STATE_SAVE_CONFIRMED:
+        p_set_capture_mark();
+        state_ = HOME_STATE_SAVE_START;
+        break;
+    case HOME_STATE_SAVE_START:
+        // The story's state goes into the save with the corps.
+        if (GWinScriptBase* script = AsScriptWindow(GetParent()))
+            script->StoreStateToCampaign();
+        saveLoadKind_ = -1;
+        saveLoad_ = std::make_unique<GWinSaveLoad>(SAVELOAD_MODE_SAVE);
+        saveLoad_->SetCallback(OnSaveLoadDone, this);
+        state_ = HOME_STATE_SAVING;
+        if (!saveLoad_->StartSave())
+            saveLoadKind_ = 0; // nothing started: as a save backed out of
+        break;
+    case HOME_STATE_LOAD_CHOSEN:
+        if (currentPage_)
+            currentPage_->Suspend();
+        if (laboPage_)
+            laboPage_->Suspend();
+        saveLoadKind_ = -1;
+        saveLoad_ = std::make_unique<GWinSaveLoad>(SAVELOAD_MODE_CONTINUE);
+        saveLoad_->SetCallback(OnSaveLoadDone, this);
+        saveLoad_->OnCreate();
+        state_ = HOME_STATE_LOADING;
+        break;
+    case HOME_STATE_SAVING:
+    case HOME_STATE_LOADING:
+        if (saveLoad_)
+            saveLoad_->FrameWork(0);
+        if (const int kind = saveLoadKind_.exchange(-1); kind >= 0)
+            FinishSaveLoad(kind);
+        break;
+    case HOME_STATE_SAVE_LOAD_DONE:
+        saveLoad_.reset(); // its worker has answered: the join is short
+        state_ = HOME_STATE_MENU;
+        ResumeMenus();
+        break;
+    case HOME_STATE_OPTIONS:
+        if (!config_ || config_->IsClosed()) {
+            config_.reset();
+            state_ = HOME_STATE_MENU;
+            ResumeMenus();
+        } else {
+            config_->FrameWork(0);
+        }
+        break;
     case HOME_STATE_CONFIRM_SAVE:
     case HOME_STATE_CONFIRM_TITLE: {
         if (!confirmationOpen_)
@@ -517,12 +583,13 @@ int GMainWinHome::HandlePad(uint32_t pressed, uint32_t repeat)
         if (pressed & HOME_PAD_CONFIRM) {
             const bool title = state_ == HOME_STATE_CONFIRM_TITLE;
             CloseConfirmation();
-            state_ = HOME_STATE_MENU;
-            if (title)
+            if (title) {
+                state_ = HOME_STATE_MENU;
                 NotifyParent(HOME_NOTICE_TITLE);
-            else
-                Log(LogLevel::Warning, kHomeLog, "saving from the home base is not offered yet");
-            ResumeMenus();
+                ResumeMenus();
+            } else {
+                state_ = HOME_STATE_SAVE_CONFIRMED; // the menus come back once it is saved
+            }
             return taken;
         }
         if (pressed & HOME_PAD_CANCEL) {
@@ -777,6 +844,8 @@ void GMainWinHome::PauseForSystemMenu()
         if (UIPlayer* l = layouts_[size_t(slot)])
             l->Pause();
     SetMenuListEnabled(false);
+    // The picture a save from the menu keeps as its thumbnail.
+    p_request_screen_capture(2);
 }
 
 void GMainWinHome::ResumeMenus()
@@ -799,14 +868,54 @@ void GMainWinHome::OnSystemMenuItem(int item)
     case 0:
         state_ = HOME_STATE_CONFIRM_SAVE;
         break;
+    case 1:
+        state_ = HOME_STATE_LOAD_CHOSEN;
+        break;
+    case 2:
+        config_ = std::make_unique<GWinConfig>();
+        config_->OnCreate();
+        config_->Open(0);
+        state_ = HOME_STATE_OPTIONS;
+        break;
     case 3:
         state_ = HOME_STATE_CONFIRM_TITLE;
         break;
     default:
-        // Loading and the options are not offered from the home base yet.
-        Log(LogLevel::Warning, kHomeLog, "system menu item %d is not offered in the home base yet", item);
         ResumeMenus();
         break;
+    }
+}
+
+void GMainWinHome::OnSaveLoadDone(int kind, void* data)
+{
+    static_cast<GMainWinHome*>(data)->saveLoadKind_ = kind;
+}
+
+void GMainWinHome::FinishSaveLoad(int kind)
+{
+    if (UIPlayer* menu = layouts_[HOME_LAYOUT_SYSTEM_MENU])
+        menu->Pause();
+    state_ = HOME_STATE_SAVE_LOAD_DONE;
+    if (kind == 2) {
+        StartScreenFade(1, 20, 0);
+    } else if (kind == 3) {
+        // A game was loaded: the screen it was saved in takes over. A story
+        // game goes back through the title, which goes on into the story at
+        // once and resumes the loaded script.
+        const int resume = saveLoad_ ? saveLoad_->GetResult() : -1;
+        SetStoryLoadFlag(false);
+        auto* story = dynamic_cast<GMainWindowBase*>(GetParent() ? GetParent()->GetParent() : nullptr);
+        if (resume == KIND_STORY || !story) {
+            {
+                ScreenFlags& f = GetScreenFlags();
+                std::lock_guard<std::mutex> hold(f.lock);
+                f.toStory = true;
+            }
+            NotifyParent(HOME_NOTICE_TITLE);
+        } else {
+            story->RequestSwitch(resume);
+        }
+        StartScreenFade(1, 20, 0);
     }
 }
 
@@ -819,13 +928,16 @@ void GMainWinHome::CancelSystemMenu()
     ResumeMenus();
 }
 
-void GMainWinHome::OnPCFooterCallback(void*, int result, int action, int first, int second)
+void GMainWinHome::OnPCFooterCallback(void*, int menu, int button, int first, int second)
 {
-    Log(LogLevel::Debug, kHomeLog, "callback footer command ret=%d action=%d p0=%d p1=%d", result, action, first,
+    Log(LogLevel::Debug, kHomeLog, "callback footer command menu=%d ret=%d p0=%d p1=%d", menu, button, first,
         second);
-    // The footer's one button opens the system menu.
-    if (result == 0)
-        HandlePad(HOME_PAD_SYSTEM_MENU, 0);
+    // A clicked footer button (the entry's button number, after the menu's)
+    // acts as the pad button it stands for: button 0 opens the system menu.
+    if (FooterButtonMask(button) != 0) {
+        const PadRecord* pad = FooterButtonToPadInput(button);
+        HandlePad(pad->triggered, pad->repeat);
+    }
 }
 
 // ------------------------------------------------------------ callbacks

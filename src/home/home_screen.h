@@ -12,6 +12,7 @@
 #include "app/main_window_base.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,6 +20,8 @@
 
 #include "home/home_figures.h"
 
+class GWinConfig;
+class GWinSaveLoad;
 class UIPlayer;
 
 namespace ov::model {
@@ -45,6 +48,12 @@ enum HomePadBit : uint32_t
 enum HomeState
 {
     HOME_STATE_MENU = 0,
+    HOME_STATE_SAVE_CONFIRMED = 1,
+    HOME_STATE_SAVE_START = 3,
+    HOME_STATE_SAVING = 4,
+    HOME_STATE_LOAD_CHOSEN = 5,
+    HOME_STATE_LOADING = 6,
+    HOME_STATE_SAVE_LOAD_DONE = 7,
     HOME_STATE_OPTIONS = 8,
     HOME_STATE_CONFIRM_SAVE = 9,
     HOME_STATE_CONFIRM_TITLE = 10,
@@ -104,7 +113,7 @@ public:
     void DrawContents(uint32_t) override {}
     void OnChildNotify(int, int) override {}
     void OnCreate() override;
-    void OnPCFooterCallback(void* menu, int result, int action, int first, int second) override;
+    void OnPCFooterCallback(void* footer, int menu, int button, int first, int second) override;
     void OnResume() override;
     void Enter() override;
 
@@ -148,6 +157,9 @@ public:
     void CloseMessage();
     void OnSystemMenuItem(int item);
     void CancelSystemMenu();
+    // The save/load window's done callback. It comes on the window's worker:
+    // only the kind is stored here; the frame step acts on it.
+    static void OnSaveLoadDone(int kind, void* data);
 
     // --- What tools and tests read ---
     int State() const { return state_; }
@@ -166,6 +178,11 @@ public:
     int SelectedStage() const { return selectedStage_; }
     int EnterCount() const { return enterCount_; }
     int SystemMenuDelay() const { return systemMenuDelay_; }
+    bool SystemMenuOpen() const { return systemMenuOpen_; }
+    // The save/load window while saving or loading, the options window
+    // while it is open (null otherwise).
+    GWinSaveLoad* SaveLoad() const { return saveLoad_.get(); }
+    GWinConfig* Options() const { return config_.get(); }
     // The text shown on a menu button of the current group (1-based, Shift-JIS).
     std::string ButtonText(int button) const;
     // The text of an information panel value by its name (Shift-JIS).
@@ -179,6 +196,7 @@ private:
     void SetMenuListEnabled(bool on);
     void SetTabsEnabled(bool on);
     void RunState();
+    void FinishSaveLoad(int kind);
     void OpenPage(GHomeBase* page);
     void BuildMenuButtons(int group);
     void SetLayoutText(int slot, const char* object, const char* sjisText);
@@ -217,6 +235,10 @@ private:
     std::array<std::string, 6> buttonTexts_{};
     std::vector<PanelValue> panel_;
     bool confirmationOpen_ = false;
+    std::unique_ptr<GWinSaveLoad> saveLoad_;
+    std::unique_ptr<GWinConfig> config_;
+    // The kind the save/load window answered (-1: none yet), from its worker.
+    std::atomic<int> saveLoadKind_{-1};
 };
 
 // Registers kind 23 with the window factory.

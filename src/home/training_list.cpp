@@ -70,6 +70,12 @@ void GHomeFacilityTrainingList::Open()
     if (home_) {
         home_->SetPageHeader(HomeButtonKey(HOME_GROUP_FACILITY, 1).c_str());
         home_->SetHelpText("ID_KYOTEN_HELP_KUNREN");
+        // The story's training bonuses go to the battle rules.
+        int endurance = 0, hit = 0;
+        home_->GetVariable("TRAINING_ADD_ENDURANCE", &endurance);
+        home_->GetVariable("TRAINING_ADD_HIT", &hit);
+        if (model::KVORDocument* doc = model::GetGameDocument())
+            doc->turn().phase().SetTrainingBonus(endurance, hit);
     }
 }
 

@@ -131,6 +131,30 @@ struct PhaseRecord
     int FindOrderPosition(int side) const;
     int GetListSide(int pos) const { return (pos >= 0 && pos < 8) ? bytes[2204 + pos] : 8; }
     int FindListPosition(int side) const;
+    // The training's two battle bonuses at the record's end: the home base's
+    // training page sets them, the battle calculation adds them to the halves
+    // of person-played sides (endurance to the display value, hit to the raw
+    // hit chance), the results clear them. Signed 32-bit.
+    static constexpr std::size_t kTrainingEnduranceAt = 2342, kTrainingHitAt = 2346;
+    int32_t GetTrainingEndurance() const { return GetI32(kTrainingEnduranceAt); }
+    int32_t GetTrainingHit() const { return GetI32(kTrainingHitAt); }
+    void SetTrainingBonus(int32_t endurance, int32_t hit)
+    {
+        SetI32(kTrainingEnduranceAt, endurance);
+        SetI32(kTrainingHitAt, hit);
+    }
+
+private:
+    int32_t GetI32(std::size_t at) const
+    {
+        return int32_t(uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+                       uint32_t(bytes[at + 3]) << 24);
+    }
+    void SetI32(std::size_t at, int32_t v)
+    {
+        for (std::size_t i = 0; i < 4; ++i)
+            bytes[at + i] = uint8_t(uint32_t(v) >> (8 * i));
+    }
 };
 
 struct PillboxRecord

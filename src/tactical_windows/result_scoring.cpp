@@ -511,8 +511,7 @@ CommitReport CommitToCorps(KVORDocument& doc, int side, int gradePercentage)
     }
     // 6, 7. Funds, and the battle bonus values.
     corps.SetFunds(doc.sides().getSide(side).funds);
-    auto& b = doc.turn().phase().bytes;
-    std::fill(b.begin() + 12, b.begin() + 20, uint8_t(0));
+    doc.turn().phase().SetTrainingBonus(0, 0);
     return report;
 }
 

@@ -333,6 +333,36 @@ TEST(StoryScreen, AResumedStoryRestoresItsStateAndLoadsNoScriptByName)
     GWindowMaker::ResetRegistrations();
 }
 
+// A script that has stopped naming its next scenario leads to the stage
+// preparation, unless a resume is pending.
+TEST(StoryScreen, AStoppedScriptWithANextScenarioStartsTheStageUnlessAResumeIsPending)
+{
+    struct StoppedScript : RecordingScript
+    {
+        using RecordingScript::RecordingScript;
+        bool IsStopped() const override { return true; }
+        std::string GetNextScriptName() const override { return "MAP1.JQM"; }
+    };
+    for (const bool resume : {true, false}) {
+        GWindowMaker::ResetRegistrations();
+        GWindowMaker::Register(KIND_SCRIPT_WINDOW, [](int, int w, int h, int x, int y) -> GWindow* {
+            return new StoppedScript(w, h, x, y);
+        });
+        GetScreenFlags().resume = 0;
+        GMainWinAdv story(0, 0);
+        story.OnCreate();
+        for (int i = 0; i < 1000 && !story.IsReady(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(story.IsReady());
+        GetScreenFlags().resume = resume ? 1 : 0;
+        story.FrameWork(0);
+        story.FrameWork(0);
+        EXPECT_EQ(story.TakeSwitchRequest(), resume ? -1 : KIND_PREPARE) << resume;
+    }
+    GetScreenFlags().resume = 0;
+    GWindowMaker::ResetRegistrations();
+}
+
 } // namespace
 
 namespace {

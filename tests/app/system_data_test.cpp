@@ -357,6 +357,7 @@ TEST(GameSave, TheNewGameFilesAreWrittenAndReadBackEqual)
     EXPECT_EQ(std::filesystem::file_size(dir.Save("GAMEDATA00.SAV.info")), 393560u);
 
     EXPECT_EQ(readSlotDescriptions(), 1);
+    EXPECT_EQ(p_savedata_get_slot(), 0) << "reading the five descriptions keeps the game's slot";
     EXPECT_EQ(std::string(SlotDescription(0).corpsName.data()), "Kestrel");
     EXPECT_TRUE(SlotDescription(1).IsEmpty());
 

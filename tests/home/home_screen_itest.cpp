@@ -2,9 +2,11 @@
 // its menu rules under a script window that records the notices, the mission
 // request and training pages, and the story run into the home and out to its
 // first stage.
+#include "app/config_window.h"
 #include "app/document_link.h"
 #include "app/home_port.h"
 #include "app/kit_kinds.h"
+#include "app/save_load_window.h"
 #include "app/script_window.h"
 #include "app/standin_sound.h"
 #include "app/window_maker.h"
@@ -44,6 +46,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -268,6 +271,60 @@ TEST_F(HomeScreenRun, RefusedPagesShowTheirMessageAndOtherPagesGiveTheMenuBack)
     EXPECT_FALSE(home_->PageOpen());
 }
 
+// The system menu, opened from the footer: its load and options. The slot
+// list opens and, backed out of, gives the menu back; the options likewise;
+// an answer of the save/load window that comes on its worker is taken up by
+// the next frame.
+TEST_F(HomeScreenRun, TheSystemMenusLoadAndOptionsGiveTheMenuBack)
+{
+    Enter();
+    auto chooseItem = [&](int item) {
+        home_->HandlePad(HOME_PAD_SYSTEM_MENU, 0);
+        StepFrames(*home_, kHomeSystemMenuDelay);
+        ASSERT_TRUE(home_->SystemMenuOpen());
+        home_->OnSystemMenuItem(item);
+    };
+    // A footer click acts as its button, whatever its menu: button 2 (cancel)
+    // of menu 0 opens nothing, button 0 the system menu.
+    home_->OnPCFooterCallback(nullptr, 0, 2, 0, 0);
+    EXPECT_EQ(home_->SystemMenuDelay(), 0);
+    home_->OnPCFooterCallback(nullptr, 1, 0, 0, 0);
+    EXPECT_EQ(home_->SystemMenuDelay(), kHomeSystemMenuDelay);
+    StepFrames(*home_, kHomeSystemMenuDelay);
+    ASSERT_TRUE(home_->SystemMenuOpen());
+    home_->OnSystemMenuItem(1);
+    StepFrames(*home_, 1);
+    EXPECT_EQ(home_->State(), HOME_STATE_LOADING);
+    ASSERT_NE(home_->SaveLoad(), nullptr);
+    EXPECT_TRUE(home_->IsSaveLoadBusy()) << "pages ignore their input meanwhile";
+    home_->SaveLoad()->Cancel();
+    StepFrames(*home_, 2);
+    EXPECT_EQ(home_->State(), HOME_STATE_MENU);
+    EXPECT_EQ(home_->SaveLoad(), nullptr);
+    EXPECT_TRUE(home_->MenuEnabled());
+
+    chooseItem(2);
+    ASSERT_NE(home_->Options(), nullptr);
+    EXPECT_FALSE(home_->Options()->IsClosed());
+    StepFrames(*home_, 3);
+    EXPECT_EQ(home_->State(), HOME_STATE_OPTIONS) << "open until the player leaves it";
+    home_->Options()->RestoreOptions();
+    home_->Options()->CloseWindow();
+    StepFrames(*home_, 1);
+    EXPECT_EQ(home_->State(), HOME_STATE_MENU);
+    EXPECT_EQ(home_->Options(), nullptr);
+
+    // The worker's answer: stored there, acted on by the frame step.
+    chooseItem(1);
+    StepFrames(*home_, 1);
+    std::thread worker([this] { GMainWinHome::OnSaveLoadDone(0, home_); });
+    worker.join();
+    EXPECT_EQ(home_->State(), HOME_STATE_LOADING) << "nothing happens on the worker";
+    StepFrames(*home_, 2);
+    EXPECT_EQ(home_->State(), HOME_STATE_MENU);
+    EXPECT_TRUE(script_->notices.empty());
+}
+
 // Research from the laboratory's menu: the tank the corps fields is listed,
 // its dialog opens on the chosen row and accepting buys a level: the funds
 // pay the cost, the tank and its transform target gain the points, the
@@ -389,9 +446,14 @@ TEST_F(HomeScreenRun, BackingOutOfTheRequestsResumesTheScriptWithCommandZero)
 TEST_F(HomeScreenRun, TheTrainingListShowsUnlockedTrainingsWhoseMapExists)
 {
     model::GetHomeEntryState().pendingCommand = 2;
+    script_->vars["TRAINING_ADD_ENDURANCE"] = 4;
+    script_->vars["TRAINING_ADD_HIT"] = -2;
     Enter();
     auto* page = dynamic_cast<GHomeFacilityTrainingList*>(home_->CurrentPage());
     ASSERT_NE(page, nullptr) << "the script's command 2 opens the training list";
+    const model::PhaseRecord& phase = model::GetGameDocument()->turn().phase();
+    EXPECT_EQ(phase.GetTrainingEndurance(), 4) << "the story's bonuses go to the battle rules";
+    EXPECT_EQ(phase.GetTrainingHit(), -2);
     // 11 is unlocked with the value 0 and listed; 12's map is missing.
     ASSERT_EQ(page->EntryCount(), 1);
     EXPECT_EQ(page->Entry(0).Number(), 11);

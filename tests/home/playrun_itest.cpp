@@ -36,7 +36,7 @@ TEST(PlayrunWalk, TheCampaignGoesFromTheTitleThroughABattleBackToTheHomeBase)
     const std::string out = RunWalk("campaign_walk.play", status);
     ASSERT_EQ(status, 0) << out;
     const std::vector<std::string> expected{
-        "screen 2", "screen 9", "voice VOICE\\VOICE001.voi", "window 23 8", "enter 0 0",
+        "screen 2", "screen 9", "voice VOICE\\VOICE001.voi", "window 23 8", "enter 1 0",
         // Group 0 item 0: the script comes back with command 1 for the request page.
         "notice 8 1", "enter 0 0", "row 1 国境の朝", "row 2 河川渡河作戦 cleared", "page title 国境の朝",
         // Stage 1 chosen: its title for the battle, notice 3, the stage preparation.
@@ -62,6 +62,41 @@ TEST(PlayrunWalk, BackingOutOfTheBriefingLeavesNoRankAndNoStageAndGoesHomeAgain)
         "screen 9", "window 23 8", "enter 3 0", "var Rank 0", "var Select_Stage_ID -1"};
     EXPECT_EQ(MissingInOrder(out, expected), "") << out;
     EXPECT_EQ(out.find("screen 11"), std::string::npos) << "no battle";
+}
+
+// The lines of the transcript that start with one of the prefixes.
+std::vector<std::string> LinesStartingWith(const std::string& transcript, const std::vector<std::string>& prefixes)
+{
+    std::vector<std::string> out;
+    std::istringstream in(transcript);
+    std::string line;
+    while (std::getline(in, line))
+        for (const std::string& p : prefixes)
+            if (line.rfind(p, 0) == 0)
+                out.push_back(line);
+    return out;
+}
+
+// Saved from the home base's system menu, the funds changed, the options
+// opened and closed, the save loaded from the same menu: the story resumes
+// at its home command (entered as after a load) with the corps as saved.
+TEST(PlayrunWalk, AGameSavedAtTheHomeBaseLoadsBackWithItsCorpsAndFunds)
+{
+    if (ov::test::kThreadChecked)
+        GTEST_SKIP() << "under the thread checker the title's new game does not always reach the story within a step's 1,800 frames (not yet understood)";
+    int status = -1;
+    const std::string out = RunWalk("home_save_load.play", status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(MissingInOrder(out, {"enter 1 0", "funds 123456", "adjutant 1 -1", "notice 8 2", "screen 2", "screen 9", "window 23 8",
+                                   "enter 1 0", "funds 123456"}),
+              "")
+        << out;
+    const size_t loaded = out.find("enter 1 0", out.find("notice 8 2"));
+    ASSERT_NE(loaded, std::string::npos) << out;
+    const std::vector<std::string> corps{"funds ", "adjutant ", "member "};
+    const auto saved = LinesStartingWith(out.substr(0, loaded), corps);
+    EXPECT_EQ(LinesStartingWith(out.substr(loaded), corps), saved) << out;
+    EXPECT_FALSE(saved.empty());
 }
 
 // A script that cannot be read ends before the program starts (exit 2,

@@ -129,6 +129,33 @@ TEST_F(BattleWorld, CalculateKeepsPresetFieldsAndHexTargetsStayEmpty)
         EXPECT_EQ(m, 0);
 }
 
+// The training's bonuses (stored at the phase record's end by the home
+// base's training page) go to the halves of person-played sides only: hit to
+// the raw hit chance, endurance to the display value, either sign.
+TEST_F(BattleWorld, TheTrainingBonusesGoToThePersonPlayedHalfOnly)
+{
+    Full(0, 0, 2, 2);
+    Full(1, 0, 3, 2);
+    auto calculate = [&] {
+        BattleForecastRecord r;
+        SetAttackerTroop(doc(), r, 0, 0);
+        SetDefender(doc(), r, 1, 0);
+        r.half[0].slot = 0;
+        Calculate(doc(), r);
+        return r;
+    };
+    doc().sides().getSide(0).inPlay = 1;
+    const BattleForecastRecord plain = calculate();
+    doc().turn().phase().SetTrainingBonus(-3, 7);
+    const BattleForecastRecord trained = calculate();
+    EXPECT_EQ(trained.half[0].rawHit, plain.half[0].rawHit + 7);
+    EXPECT_EQ(trained.half[0].display, plain.half[0].display - 3);
+    EXPECT_EQ(trained.half[1].rawHit, plain.half[1].rawHit) << "the computer's half";
+    EXPECT_EQ(trained.half[1].display, plain.half[1].display);
+    EXPECT_EQ(doc().turn().phase().bytes[2346], 7) << "stored at the record's end";
+    doc().turn().phase().SetTrainingBonus(0, 0);
+}
+
 TEST_F(BattleWorld, CheaperSlotWinsWhenBothWipeTheTargetOut)
 {
     gun.slots[1] = gun.slots[0];

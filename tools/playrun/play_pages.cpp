@@ -5,6 +5,8 @@
 
 #include "engine/ui/text_object.h"
 #include "engine/ui/ui_player_mgr.h"
+#include "app/config_window.h"
+#include "app/save_load_window.h"
 #include "home/facility_officer.h"
 #include "home/facility_renovation.h"
 #include "home/hangar_buy.h"
@@ -364,6 +366,23 @@ void PrintOrganise(PlayRun& run, const std::vector<std::string>&)
     }
 }
 
+// The home's own menu with nothing over it; its load list; its options.
+bool HomeMenuShown(GMainWinHome& home)
+{
+    return home.State() == ov::home::HOME_STATE_MENU && !home.PageOpen() && !home.SystemMenuOpen() &&
+           home.SystemMenuDelay() == 0 && !home.MessageOpen();
+}
+
+bool LoadListShown(GMainWinHome& home)
+{
+    return home.State() == ov::home::HOME_STATE_LOADING && home.SaveLoad() && !home.SaveLoad()->IsBusy();
+}
+
+bool OptionsShown(GMainWinHome& home)
+{
+    return home.State() == ov::home::HOME_STATE_OPTIONS && home.Options() && !home.Options()->IsClosed();
+}
+
 } // namespace
 
 PlayResult PlayOpenHomePage(PlayRun& run, const PlayStep& step, int)
@@ -390,6 +409,9 @@ const std::vector<PlayPage>& PlayPages()
         };
         for (const HomeCommandPage& p : kCommandPages)
             v.push_back({p.name, p.shown});
+        v.push_back({"menu", HomeMenuShown});
+        v.push_back({"load", LoadListShown});
+        v.push_back({"options", OptionsShown});
         return v;
     }();
     return pages;

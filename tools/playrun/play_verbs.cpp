@@ -294,6 +294,39 @@ PlayResult Print(PlayRun& run, const PlayStep& s, int)
     return PlayResult::Done;
 }
 
+// system I: the home base's system menu opened by its key, then item I
+// (0 save, 1 load, 2 options, 3 title) chosen as a click on it would.
+PlayResult SystemMenu(PlayRun& run, const PlayStep& s, int frame)
+{
+    long long item = 0;
+    if (!PlayNumber(s.words[1], 0, 3, &item))
+        return run.Fail(s, "I is not a system menu item (0-3)");
+    ov::home::GMainWinHome* home = PlayRun::Home();
+    if (run.phase == 0 && home && home->State() == ov::home::HOME_STATE_MENU && !home->PageOpen()) {
+        p_pad_inject(ov::home::HOME_PAD_SYSTEM_MENU, 1);
+        run.phase = 1;
+    } else if (run.phase == 1 && home && home->SystemMenuOpen()) {
+        home->OnSystemMenuItem(int(item));
+        return PlayResult::Next;
+    }
+    return WaitFor(run, s, frame, false);
+}
+
+// slot N: the shown slot list's slot N, chosen as a click on it would.
+PlayResult Slot(PlayRun& run, const PlayStep& s, int frame)
+{
+    long long n = 0;
+    if (!PlayNumber(s.words[1], 0, SAVE_SLOTS - 1, &n))
+        return run.Fail(s, "N is not a save slot (0-" + std::to_string(SAVE_SLOTS - 1) + ")");
+    ov::home::GMainWinHome* home = PlayRun::Home();
+    GWinSaveLoad* slots = home ? home->SaveLoad() : nullptr;
+    if (!slots || slots->IsBusy() || home->State() != ov::home::HOME_STATE_LOADING)
+        return WaitFor(run, s, frame, false);
+    slots->MoveCursor(int(n));
+    slots->Choose();
+    return PlayResult::Next;
+}
+
 } // namespace
 
 const std::vector<PlayVerb>& PlayVerbs()
@@ -315,6 +348,8 @@ const std::vector<PlayVerb>& PlayVerbs()
          "print corps | panel | page | title | vars NAME... | characters | facilities | catalogue | research | organise | units | texts"},
         {"page", 1, 1, PlayOpenHomePage, "page hire | dismiss | roster | medical | renovate | adjutant | organise | research | catalogue | buy | sell | maintain   (the menu's command)"},
         {"name", 1, -1, Name, "name TEXT...             the name dialogs from now on answer TEXT with OK"},
+        {"system", 1, 1, SystemMenu, "system I                 the home's system menu: item I (0 save, 1 load, 2 options, 3 title)"},
+        {"slot", 1, 1, Slot, "slot N                   slot N (0-4) of the home's load list"},
     };
     return verbs;
 }

@@ -394,11 +394,11 @@ void SetPhaseOutcome(KVORDocument& doc, int v)
 }
 int PhaseHitAdjustment(const KVORDocument& doc)
 {
-    return int32_t(ov::LoadU32(&doc.turn().phase().bytes[12]));
+    return doc.turn().phase().GetTrainingHit();
 }
 int PhaseDisplayAdjustment(const KVORDocument& doc)
 {
-    return int32_t(ov::LoadU32(&doc.turn().phase().bytes[16]));
+    return doc.turn().phase().GetTrainingEndurance();
 }
 int PhaseCapitalMask(const KVORDocument& doc)
 {

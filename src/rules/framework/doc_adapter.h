@@ -126,7 +126,8 @@ uint8_t& TroopProductionCounter(TroopRecord& t);
 // Map header (586 bytes): income flag (byte 535), second turn value (the
 // converted word at 578).
 // Phase record (2,350 bytes): game outcome (byte 10), hit adjustment and
-// display adjustment (i32 at 12 and 16), capital mask (byte 34), per side the
+// display adjustment (the training's hit and endurance bonuses, i32 at 2346
+// and 2342), capital mask (byte 34), per side the
 // key troops (u16 at 36), escort members at the start (54), arrived (72) and
 // lost (90).
 enum class SideByte
