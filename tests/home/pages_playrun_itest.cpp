@@ -62,9 +62,9 @@ TEST(PagesPlayrun, BuyingSellingAcrossTabsAndMaintainingChangeTheHangarAndTheFun
     // A fighter at 1,600 and a tank at 1,500 (rate 100); the sale of the
     // story's tank and the fighter at 60 % (900 + 960); the worn tank's fuel
     // and strength for 600.
-    const std::string bought = Levels(0, 96900, 0, 0), sold = Levels(0, 98760, 0, 0),
-                      maintained = Levels(0, 98160, 0, 0);
-    EXPECT_EQ(ov::test::FirstLineMissingInOrder(out, {Levels(0, 100000, 0, 0), "achievement 23", "achievement 23",
+    const std::string bought = Levels(0, 96900, 1, -1), sold = Levels(0, 98760, 1, -1),
+                      maintained = Levels(0, 98160, 1, -1);
+    EXPECT_EQ(ov::test::FirstLineMissingInOrder(out, {Levels(0, 100000, 1, -1), "achievement 23", "achievement 23",
                                                       bought, sold, "text layer=19 name=CHK_MAINTE_COUNT value=1",
                                                       "text layer=19 name=CHK_MAINTE_TOTAL value=600",
                                                       maintained}),
@@ -113,8 +113,8 @@ TEST(PagesPlayrun, ARenovationAndTheAdjutantTakenAtTheNextEntryAfterABattle)
     ASSERT_EQ(status, 0) << out;
     // The barracks from 3 to 4 for 1,200; the second officer chosen, taken
     // over when the home base is entered again after a battle.
-    EXPECT_EQ(ov::test::FirstLineMissingInOrder(out, {"achievement 20", Levels(4, 98800, 0, 0),
-                                                      Levels(4, 98800, 0, 2), "enter 2 1",
+    EXPECT_EQ(ov::test::FirstLineMissingInOrder(out, {"achievement 20", Levels(4, 98800, 1, -1),
+                                                      Levels(4, 98800, 1, 2), "enter 2 1",
                                                       Levels(4, 98800, 2, -1)}),
               "")
         << out;
