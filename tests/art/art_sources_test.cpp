@@ -29,9 +29,9 @@ struct ExpectedSize
 };
 constexpr ExpectedSize kSizes[] = {
     {"units/", 128, 96},
-    {"pieces/plate.svg", 128, 96},
-    {"pieces/shadow.svg", 80, 60},
-    {"pieces/digits.svg", 160, 32},
+    {"marks/plate.svg", 128, 96},
+    {"marks/shadow.svg", 80, 60},
+    {"marks/digits.svg", 160, 32},
     {"story/hq_dawn.svg", 1920, 1080},
     {"story/briefing.svg", 1920, 1080},
     {"story/adjutant_base.svg", 400, 900},

@@ -5,7 +5,7 @@
 //                         and plate pairs (unit picture n, then its plate),
 //                         and one closing entry that is never used; drawn
 //                         from ART_DIR's SVG sources (units/pictures.txt
-//                         names each picture's class drawing, pieces/ holds
+//                         names each picture's class drawing, marks/ holds
 //                         the plate and the shadow)
 //   IMAGE/EFFECT.BIN      image list: entry n (1-5) is effect kind n's frames
 //   IMAGE/OBJECT_0_0.BIN  static object pictures by day (entry n: picture n,
@@ -14,7 +14,7 @@
 //   IMAGE/OBJECT_F.BIN    owner overlays (white, tinted by the side colour)
 //   DATA/SYS/EFFECT.DAT   six effect records of nine 32-bit values
 //   IMAGE/SLG/*.QVA       the marks of the map view and of the pieces (the
-//                         strength digits from ART_DIR/pieces/digits.svg)
+//                         strength digits from ART_DIR/marks/digits.svg)
 // The other pictures are generated shapes where they are data (effect
 // frames sized by the effect table, zone edges by bit); cells are twice
 // their size in texels, as the cell grids count half texels.
@@ -374,8 +374,8 @@ int main(int argc, char** argv)
     std::vector<std::vector<uint8_t>> units;
     std::vector<std::string> classes;
     Image shadow(1, 1), plate(1, 1), digits(1, 1);
-    if (!ReadPictureNames(art / "units/pictures.txt", 53, "armour", classes) || !DrawSvg(art / "pieces/shadow.svg", shadow) ||
-        !DrawSvg(art / "pieces/plate.svg", plate) || !DrawSvg(art / "pieces/digits.svg", digits))
+    if (!ReadPictureNames(art / "units/pictures.txt", 53, "armour", classes) || !DrawSvg(art / "marks/shadow.svg", shadow) ||
+        !DrawSvg(art / "marks/plate.svg", plate) || !DrawSvg(art / "marks/digits.svg", digits))
         return 1;
     units.push_back(shadow.Png());
     units.emplace_back();

@@ -1,10 +1,10 @@
 // Helpers shared by the special actions' files: the special hexes' queries
-// (map/special_hexes.h) and the loss of a troop to an action.
+// (map/hex_facilities.h) and the loss of a troop to an action.
 #pragma once
 
 #include "model/game_document.h"
 #include "rules/actions/facility_actions.h"
-#include "rules/map/special_hexes.h"
+#include "rules/map/hex_facilities.h"
 #include "rules/turn/victory.h"
 
 namespace ov::rules::special {

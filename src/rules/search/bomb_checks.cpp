@@ -2,7 +2,7 @@
 #include "rules/search/bomb_checks.h"
 
 #include "rules/battle/battle_calc.h"
-#include "rules/map/special_hexes.h"
+#include "rules/map/hex_facilities.h"
 #include "rules/map/troop_queries.h"
 
 namespace ov::rules {

@@ -1,4 +1,4 @@
-#include "rules/map/special_hexes.h"
+#include "rules/map/hex_facilities.h"
 
 #include "model/base_table.h"
 
