@@ -75,3 +75,10 @@ mnu_layout(529_slg_inf_win_mandate_outline.layout 529_SLG_INF_WIN_MANDATE_OUTLIN
 mnu_layout(529_slg_inf_win_mandateopera.layout 529_SLG_INF_WIN_MANDATEOPERA.MNU)
 mnu_layout(529_slg_inf_win_mandate_vod.layout 529_SLG_INF_WIN_MANDATE_VOD.MNU)
 mnu_layout(510_slg_unit_detail.layout 510_SLG_UNIT_DETAIL.MNU)
+# The unit detail page's armament pack icons 1-4, in the colours of the hangar's packs.
+set(detail_pack_colours 50A0E0FF 60C070FF E0C050FF B070E0FF)
+foreach(n RANGE 1 4)
+  math(EXPR at "${n} - 1")
+  list(GET detail_pack_colours ${at} colour)
+  qva_image(ICN/ICN_PACK${n}_CSR.QVA frame 48 48 ${colour} 202830FF)
+endforeach()
