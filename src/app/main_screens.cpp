@@ -363,14 +363,35 @@ void GMainWinMainMenu::DisableMenu()
 
 void GMainWinMainMenu::OpenSaveLoad(int mode)
 {
-    if (menu_)
-        menu_->Pause();
-    saveLoad_ = new GWinSaveLoad(mode);
-    saveLoad_->SetCallback(OnSaveLoadResult, this);
-    saveLoad_->SetNewGameMark(mode == SAVELOAD_MODE_NEW_GAME);
-    AddChild(this, saveLoad_, 5);
-    saveLoad_->OnCreate();
-    SetFocusChild(saveLoad_);
+    saveLoad_ = OpenTitleSaveLoad(*this, menu_, mode, OnSaveLoadResult, this);
+}
+
+GWinSaveLoad* OpenTitleSaveLoad(GMainWindowBase& screen, UIPlayer* menu, int mode, SaveLoadCallback done, void* data)
+{
+    if (menu)
+        menu->Pause();
+    auto* window = new GWinSaveLoad(mode);
+    window->SetCallback(done, data);
+    window->SetNewGameMark(mode == SAVELOAD_MODE_NEW_GAME);
+    AddChild(&screen, window, 5);
+    window->OnCreate();
+    screen.SetFocusChild(window);
+    return window;
+}
+
+void LeaveTitleAfterSaveLoad(GMainWindowBase& screen, GWinSaveLoad* window, bool story)
+{
+    const int kind = window ? window->GetResult() : -1;
+    if (window)
+        screen.RemoveChild(window);
+    delete window;
+    GetScreenFlags().toStory = false;
+    if (story) {
+        SetTutorialMode(0);
+        screen.RequestSwitch(KIND_STORY);
+    } else {
+        screen.RequestSwitch(kind > 0 ? kind : KIND_STORY);
+    }
 }
 
 void GMainWinMainMenu::OnMenuSelect(int type, int item)
@@ -468,18 +489,8 @@ void GMainWinMainMenu::FrameWork(uint32_t time)
         const bool story = state_ == 8;
         GWinSaveLoad* window = saveLoad_;
         saveLoad_ = nullptr;
-        const int kind = window ? window->GetResult() : -1;
         hold.unlock();
-        if (window)
-            RemoveChild(window);
-        delete window;
-        GetScreenFlags().toStory = false;
-        if (story) {
-            SetTutorialMode(0);
-            RequestSwitch(KIND_STORY);
-        } else {
-            RequestSwitch(kind > 0 ? kind : KIND_STORY);
-        }
+        LeaveTitleAfterSaveLoad(*this, window, story);
         hold.lock();
         state_ = 10;
         break;
@@ -491,7 +502,8 @@ void GMainWinMainMenu::FrameWork(uint32_t time)
 
 // --- Story
 
-GMainWinAdv::GMainWinAdv(int width, int height) : GMainWindowBase(width, height)
+GMainWinAdv::GMainWinAdv(int width, int height)
+    : GMainWindowBase(width, height), startMode_(GetStoryLoadFlag() ? 2 : 3)
 {
     p_bgm_play(0, -1);
     p_voice_stop();
@@ -546,7 +558,8 @@ void GMainWinAdv::Loader()
             script->RestoreStateFromCampaign();
         else
             script->RunScript(GetStoryScriptName(GetStoryKind(), GetStoryIndex()).c_str(), 2, -1);
-        script->StartController();
+        if (startMode_ == 3)
+            script->StartController();
     }
     std::lock_guard<std::mutex> hold(f.lock);
     ready_ = true;
@@ -568,6 +581,14 @@ void GMainWinAdv::FrameWork(uint32_t time)
 {
     if (!IsReady())
         return;
+    if (startMode_ == 2) {
+        // A loaded game's story goes on from the screen's first frame, and
+        // the flag is used up: a later story of this game starts as usual.
+        SetStoryLoadFlag(false);
+        if (GWinScriptBase* script = Script())
+            script->StartController();
+        startMode_ = 3;
+    }
     if (!started_) {
         if (GWinScriptBase* script = Script())
             SetFocusChild(script);

@@ -115,6 +115,14 @@ bool StepTitleSequence(int& state, int& countdown, UIPlayer* title);
 void ResetGameForTitle();
 // What a decided title menu item does before its window opens.
 void TitleMenuDecided(int item);
+// The title screens' slot window (new game or continue), opened over the
+// paused menu as the screen's child 5 with the screen's answer callback.
+GWinSaveLoad* OpenTitleSaveLoad(GMainWindowBase& screen, UIPlayer* menu, int mode,
+                                void (*done)(int answer, void* data), void* data);
+// After the slot window's answer: the window goes, and a new game (story)
+// goes on to the story, a loaded game to the screen its save names (the
+// story when it names none).
+void LeaveTitleAfterSaveLoad(GMainWindowBase& screen, GWinSaveLoad* window, bool story);
 
 class GMainWinAdv : public GMainWindowBase
 {
@@ -128,11 +136,16 @@ public:
     void OnCreate() override;
     void OnResume() override;
     bool IsReady() const;
+    // 2 when the story came from a loaded game (the loaded-game flag was set
+    // when the screen was made): its first frame takes the flag down and
+    // starts the script controller; 3 otherwise, the loader starts it.
+    int GetStartMode() const { return startMode_; }
 
 private:
     GWinScriptBase* Script();
     void Loader();
 
+    int startMode_ = 3;
     bool ready_ = false;
     bool started_ = false;
     bool quitPending_ = false;

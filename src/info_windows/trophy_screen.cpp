@@ -3,6 +3,7 @@
 #include "app/config_window.h"
 #include "app/layout_link.h"
 #include "app/main_screens.h"
+#include "app/save_load_window.h"
 #include "app/screen_flags.h"
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_player.h"
@@ -23,6 +24,11 @@ GMainWinTrophy::~GMainWinTrophy()
     // The worker ends before the screen it reports to.
     if (worker_.joinable())
         worker_.join();
+    // A child of the screen: unlinked first, so the window tree does not
+    // delete it again; its destructor waits for its worker.
+    RemoveChild(saveLoad_);
+    delete saveLoad_;
+    saveLoad_ = nullptr;
     ReleaseLayouts();
     p_bgm_play(0, -1);
     p_pad_clear_hold(0);
@@ -88,11 +94,39 @@ void GMainWinTrophy::OnMenuLayoutEvent(int event)
 
 void GMainWinTrophy::OnMenuListEvent(int event, int value, int third)
 {
-    if (event != UI_LIST_EVENT_DECIDE)
+    if (event != UI_LIST_EVENT_DECIDE || saveLoad_)
         return;
     if (third == 0)
         TitleMenuDecided(value);
+    if (value == MENU_NEW_GAME || value == MENU_CONTINUE) {
+        saveLoad_ = OpenTitleSaveLoad(*this, menu_, value == MENU_NEW_GAME ? SAVELOAD_MODE_NEW_GAME
+                                                                         : SAVELOAD_MODE_CONTINUE,
+                                      OnSaveLoadResult, this);
+        DisableMenu();
+        return;
+    }
     EnableMenu();
+}
+
+void GMainWinTrophy::OnSaveLoadResult(int answer, void* data)
+{
+    auto* self = static_cast<GMainWinTrophy*>(data);
+    std::lock_guard<std::mutex> hold(self->lock_);
+    switch (answer) {
+    case 0:
+        self->state_ = 6; // the title again once the fade back has ended
+        self->closePending_ = true;
+        break;
+    case 1:
+        self->state_ = 8;
+        break;
+    case 3:
+        self->state_ = 9;
+        SetStoryLoadFlag(true);
+        break;
+    default:
+        break;
+    }
 }
 
 void GMainWinTrophy::DisableMenu()
@@ -111,6 +145,8 @@ void GMainWinTrophy::EnableMenu()
 
 int GMainWinTrophy::ProcessPad()
 {
+    if (saveLoad_)
+        return -1; // the slot window has the pad
     const PadRecord* pad = p_pad_get_state(0);
     if (GetState() == 7 && menu_ && menu_->IsInputBlocked() && pad &&
         (pad->triggered & (kTrophyStartBit | kTrophyDecideBit))) {
@@ -126,13 +162,39 @@ int GMainWinTrophy::ProcessPad()
 
 void GMainWinTrophy::FrameWork(uint32_t time)
 {
-    std::lock_guard<std::mutex> hold(lock_);
+    std::unique_lock<std::mutex> hold(lock_);
     if (!workerDone_)
         return;
     if (!IsVisible())
         SetVisible(true); // the worker's reset is done: the screen shows
-    if (state_ != 8 && state_ != 9)
+    if (state_ != 8 && state_ != 9) {
         fadeFlag_ = false;
+        if (closePending_) {
+            closePending_ = false;
+            GWinSaveLoad* window = saveLoad_;
+            saveLoad_ = nullptr;
+            hold.unlock();
+            RemoveChild(window);
+            delete window; // waits for its worker, which may be waiting for this lock
+            hold.lock();
+            if (menu_)
+                menu_->Resume();
+            EnableMenu();
+        }
+        if (saveLoad_) {
+            saveLoad_->FrameWork(time);
+            return;
+        }
+    }
     GMainWindowBase::FrameWork(time);
-    StepTitleSequence(state_, countdown_, title_);
+    if (StepTitleSequence(state_, countdown_, title_) || (state_ != 8 && state_ != 9))
+        return;
+    // 8: a new game was saved, on to the story; 9: a game was loaded, on to
+    // the screen its save names.
+    const bool story = state_ == 8;
+    GWinSaveLoad* window = saveLoad_;
+    saveLoad_ = nullptr;
+    state_ = 10;
+    hold.unlock();
+    LeaveTitleAfterSaveLoad(*this, window, story);
 }

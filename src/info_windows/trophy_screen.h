@@ -3,6 +3,9 @@
 // for a key and shows the title menu. No window kind makes it: code that
 // wants it constructs it. The restart flag of the main menu (the new game's
 // way to the story) sends it straight on to the story screen.
+// Its menu works as the title's: new game and continue open the slot window,
+// whose answer leads to state 8 (a new game saved: on to the story) or 9 (a
+// game loaded: on to the screen the save names); a cancel gives the menu back.
 #pragma once
 
 #include "app/main_window_base.h"
@@ -12,6 +15,7 @@
 #include <thread>
 
 class UIPlayer;
+class GWinSaveLoad;
 
 class GMainWinTrophy : public GMainWindowBase
 {
@@ -32,16 +36,21 @@ public:
 
     void OnMenuLayoutEvent(int event);
     void OnMenuListEvent(int event, int value, int third);
+    // The slot window's answer (on its worker): 0 cancelled, 1 new game, 3 loaded.
+    static void OnSaveLoadResult(int answer, void* data);
 
     int GetState() const;
     bool WorkerDone() const;
     bool IsMenuOpen() const { return menuOpen_; }
     bool FadeFlag() const { return fadeFlag_; }
     UIPlayer* Layout(int i) const { return i == 0 ? title_ : i == 1 ? menu_ : nullptr; }
+    GWinSaveLoad* GetSaveLoad() const { return saveLoad_; }
 
 private:
     UIPlayer* title_ = nullptr;
     UIPlayer* menu_ = nullptr;
+    GWinSaveLoad* saveLoad_ = nullptr;
+    bool closePending_ = false;
     int state_ = -1;
     int countdown_ = 0;
     bool workerDone_ = false;

@@ -77,6 +77,14 @@ void GWinResultList::OnCreate()
     cursorBase_ = 0;
     cursor_ = -1;
     flag_ = 0;
+    if (!owner_)
+        owner_ = dynamic_cast<ResultListOwner*>(GetParent());
+}
+
+void GWinResultList::ForwardCursorPosition(int n)
+{
+    if (owner_)
+        owner_->SetCursorPosition(n);
 }
 
 void GWinResultList::ResetCursor()

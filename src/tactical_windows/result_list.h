@@ -5,6 +5,8 @@
 // the corps owns. Two pairs of lists (entries and their 16-bit marks) are
 // kept; the mode flag picks the pair the mark operations work on, and marked
 // entries move to the taken list. Nothing on screen builds this window.
+// A list placed under the results screen hands its cursor requests to that
+// screen (its owner); the list's own cursor position is read by GetCursorPosition.
 #pragma once
 
 #include "app/small_windows.h"
@@ -18,6 +20,16 @@
 namespace ov::model {
 class KVORDocument;
 }
+
+// Takes a result list's cursor requests: the position n of the list's entries.
+class ResultListOwner
+{
+public:
+    virtual void SetCursorPosition(int n) = 0;
+
+protected:
+    ~ResultListOwner() = default;
+};
 
 class GWinResultList : public GWinClipping
 {
@@ -50,10 +62,19 @@ public:
     virtual void Build(ov::model::KVORDocument& doc, int side, bool corps);
     virtual void MarkEntries();
     virtual void ClearLists();
+    // The cursor position (-1 none), the getter list windows share.
+    virtual int GetCursorPosition() const { return cursor_; }
     virtual bool GetMode() const { return secondMode_; }
     virtual void SetMarks();
     virtual void ClearMarks();
     virtual void MoveMarked();
+    // Hands the request to the owner's cursor position; nothing without an owner.
+    virtual void ForwardCursorPosition(int n);
+
+    // The owner; made without one, the list takes a parent that is an owner
+    // when it is created.
+    void SetOwner(ResultListOwner* owner) { owner_ = owner; }
+    ResultListOwner* GetOwner() const { return owner_; }
 
     void SetMode(bool second) { secondMode_ = second; }
     int GetCursor() const { return cursor_; }
@@ -82,4 +103,5 @@ private:
     std::vector<uint16_t> secondMarks_;
     std::vector<Entry> taken_;
     bool secondMode_ = false;
+    ResultListOwner* owner_ = nullptr;
 };

@@ -418,6 +418,17 @@ void GWinResult::OnDetailListEvent(int event)
         BuildDetailTab(tab_);
 }
 
+void GWinResult::SetCursorPosition(int n)
+{
+    UIListObject* list = ResultListOf(layouts_[kResDetailLayout], TAB_LISTS[size_t(tab_)]);
+    if (!list || list->GetRowCount() <= 0 || list->GetRowItemCount() <= 0)
+        return;
+    const int row = std::clamp(n, 0, list->GetRowItemCount() - 1);
+    const int scroll = std::max(0, row - (list->GetRowCount() - 1));
+    list->SetCursor(0, 0, scroll, row - scroll, true);
+    BuildDetailTab(tab_);
+}
+
 void GWinResult::OnDialogEvent(int event)
 {
     if (event != 9 || fading_)

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "app/gwindow.h"
+#include "tactical_windows/result_list.h"
 #include "tactical_windows/result_scoring.h"
 #include "tactics/screen/tac_end_ports.h"
 
@@ -23,7 +24,7 @@ namespace ov::model {
 class zqCEvent;
 }
 
-class GWinResult : public GWindow, public TacResultPort
+class GWinResult : public GWindow, public TacResultPort, public ResultListOwner
 {
 public:
     enum Page
@@ -56,6 +57,10 @@ public:
     void SetReplyEvent(ov::model::zqCEvent* ev) override { reply_ = ev; }
     // Notification 28 of the formation window asks for nothing this window holds.
     void OnScreenRequest(int) override {}
+    // A result list's cursor request: the details page's list of the tab
+    // shown puts its cursor on row n (clamped to its rows), scrolled so the
+    // row shows.
+    void SetCursorPosition(int n) override;
 
     void SetPage(int page);
     int HandleInput(const PadRecord& record);

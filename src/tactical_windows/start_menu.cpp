@@ -62,9 +62,7 @@ constexpr int kEntries = 5;
 constexpr int kActionPhase = 5;
 constexpr int kQuestionPlainEnd = 12, kQuestionActionEnd = 36;
 constexpr int kMenuCodeEntry3 = 34;
-constexpr int kSaveScreenKind = 3;
 constexpr int kMainMenuKind = 2;
-constexpr size_t kMapTitleBytes = 40;
 
 void MenuCommandListEvent(int event, int a, int b, void* data)
 {
@@ -543,21 +541,8 @@ void GWinTacStartMenu::OnDialogEvent(int event, uint32_t bits)
 
 void GWinTacStartMenu::RequestSaveScreen()
 {
-    SystemDataRecord& rec = GetSystemDataRecord();
-    ov::model::KVORDocument* doc = tacdoc::Doc();
-    if (doc) {
-        const int side = doc->turn().phase().GetCurrentSide() & 7;
-        const auto& name = doc->sides().getSide(side).name;
-        rec.SetSideName(std::string(name.data(), strnlen(name.data(), name.size())));
-        const char* title = doc->map().mapHeader().GetTitle();
-        rec.SetMapName(std::string(title, strnlen(title, kMapTitleBytes)));
-    }
-    p_set_capture_mark();
-    if (GMainWinTactics* screen = Screen()) {
-        screen->SaveSnapshot();
-        screen->StoreCorpsInSaveData();
-        screen->RequestPush(kSaveScreenKind);
-    }
+    if (GMainWinTactics* screen = Screen())
+        screen->RequestSaveScreen();
 }
 
 void GWinTacStartMenu::OnLayoutEvent(int event)

@@ -333,6 +333,37 @@ TEST(StoryScreen, AResumedStoryRestoresItsStateAndLoadsNoScriptByName)
     GWindowMaker::ResetRegistrations();
 }
 
+// A story made after a game was loaded starts its script from its first
+// frame and uses the loaded-game flag up; otherwise the loader starts it.
+TEST(StoryScreen, ALoadedGamesStoryStartsItsScriptAtTheFirstFrameAndUsesTheFlagUp)
+{
+    for (const bool loaded : {true, false}) {
+        GWindowMaker::ResetRegistrations();
+        GWindowMaker::Register(KIND_SCRIPT_WINDOW, [](int, int w, int h, int x, int y) -> GWindow* {
+            return new RecordingScript(w, h, x, y);
+        });
+        RecordingScript::calls.clear();
+        GetScreenFlags().resume = 1;
+        SetStoryLoadFlag(loaded);
+        GMainWinAdv story(0, 0);
+        EXPECT_EQ(story.GetStartMode(), loaded ? 2 : 3);
+        story.OnCreate();
+        for (int i = 0; i < 1000 && !story.IsReady(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(story.IsReady());
+        const std::vector<std::string> byLoader =
+            loaded ? std::vector<std::string>{"restore"} : std::vector<std::string>{"restore", "start"};
+        EXPECT_EQ(RecordingScript::calls, byLoader) << loaded;
+        story.FrameWork(0);
+        story.FrameWork(0);
+        EXPECT_EQ(RecordingScript::calls, (std::vector<std::string>{"restore", "start"})) << loaded;
+        EXPECT_FALSE(GetStoryLoadFlag()) << loaded;
+        EXPECT_EQ(story.GetStartMode(), 3);
+    }
+    GetScreenFlags().resume = 0;
+    GWindowMaker::ResetRegistrations();
+}
+
 // A script that has stopped naming its next scenario leads to the stage
 // preparation, unless a resume is pending.
 TEST(StoryScreen, AStoppedScriptWithANextScenarioStartsTheStageUnlessAResumeIsPending)

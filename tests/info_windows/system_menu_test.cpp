@@ -7,7 +7,9 @@
 #include "info_windows/system_menu_window.h"
 
 #include "app/config_window.h"
+#include "app/gdialog.h"
 #include "app/screen_flags.h"
+#include "app/system_data.h"
 #include "model/document_event.h"
 #include "model/document_parts.h"
 #include "platform/p_pad.h"
@@ -280,6 +282,51 @@ TEST_F(SystemMenuOverBattle, HidesTheScreensWindowsButNotItselfAndBringsThemBack
     EXPECT_FALSE(screen->ChildrenHidden());
     EXPECT_TRUE(map->IsVisible());
     EXPECT_FALSE(menu->IsVisible());
+    screen->RemoveChild(menu);
+    delete menu;
+}
+
+// The save entry over the battle asks "save?" (child 41) first; only a yes
+// to the menu's own question takes the battle to the save screen. The same
+// dialog asked for the engine answers the engine alone.
+struct SaveQuestionOverBattle : tactest::TacScreenFixture
+{
+    void BeforeScreen() override
+    {
+        SetTacticsChildCreator(41, [](int) -> GWindow* { return new GDialog(0, -1, -1); });
+    }
+};
+
+TEST_F(SaveQuestionOverBattle, TheSaveEntryAsksFirstAndOnlyItsYesSaves)
+{
+    auto* menu = new GWinSystemMenu(640, 480, 0, 0);
+    screen->SetChild(menu, 56);
+    menu->SetParent(screen.get(), 56);
+    menu->OnCreate();
+    auto* question = dynamic_cast<GDialog*>(screen->FindChild(41));
+    ASSERT_NE(question, nullptr);
+    screen->OnChildNotify(41, 0); // a yes to the engine's question
+    EXPECT_EQ(screen->TakePushRequest(), -1);
+
+    menu->OpenWithOwner(0, GWinSystemMenu::kOwnerTactics);
+    for (int n = 0; n < 100 && menu->GetState() != 30; ++n)
+        menu->FrameWork(0);
+    ASSERT_EQ(menu->GetState(), 30);
+    ASSERT_EQ(menu->GetCursor(), 0);
+    GetSystemDataRecord().SetSideName("");
+    for (const int answer : {1, 0}) {
+        p_pad_get_state(0)->triggered = kDecide;
+        menu->ProcessPad();
+        p_pad_get_state(0)->triggered = 0;
+        EXPECT_TRUE(question->IsVisible()) << answer;
+        EXPECT_EQ(question->GetQuestion(), 8) << answer;
+        screen->OnChildNotify(41, answer); // as the dialog reports its answer
+        EXPECT_EQ(screen->TakePushRequest(), answer == 0 ? 3 : -1) << answer;
+        question->SetVisible(false);
+    }
+    EXPECT_FALSE(GetSystemDataRecord().SideName().empty()) << "the save names the side on the move";
+    screen->OnChildNotify(41, 0); // asked once, answered once
+    EXPECT_EQ(screen->TakePushRequest(), -1);
     screen->RemoveChild(menu);
     delete menu;
 }

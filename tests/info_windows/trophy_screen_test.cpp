@@ -17,8 +17,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -104,6 +108,62 @@ TEST_F(TrophyScreen, TheTitleFadesInWaitsForAKeyAndOpensItsMenu)
     // The menu's closing animation ended: the prompt is back.
     screen.OnMenuLayoutEvent(9);
     EXPECT_TRUE(PromptShown(screen));
+}
+
+// New game and continue go through the slot window as on the title: its
+// answer leads to state 8 (a new game saved: on to the story) or 9 (a game
+// loaded: on to the screen the save names, the story when it names none); a
+// cancel takes the window down and gives the menu back.
+TEST_F(TrophyScreen, NewGameAndContinueLeaveThroughTheSlotWindowsAnswer)
+{
+    const std::filesystem::path saves =
+        std::filesystem::temp_directory_path() / ("trophy-" + std::to_string(getpid()));
+    std::filesystem::create_directories(saves);
+    setenv("OSTREVAN_SAVE_DIR", saves.c_str(), 1);
+    struct Case
+    {
+        int item, answer, state, kind;
+        bool loaded;
+    };
+    for (const Case c : {Case{MENU_NEW_GAME, 1, 8, KIND_STORY, false}, Case{MENU_CONTINUE, 3, 9, KIND_STORY, true},
+                         Case{MENU_NEW_GAME, 0, 6, -1, false}}) {
+        SetStoryLoadFlag(false);
+        GMainWinTrophy screen(1920, 1080);
+        screen.OnCreate();
+        ASSERT_TRUE(WaitForWorker(screen));
+        InitScreenFade();
+        for (int i = 0; i < 20 && screen.GetState() != 7; ++i) {
+            screen.FrameWork(0);
+            InitScreenFade();
+        }
+        ASSERT_EQ(screen.GetState(), 7);
+        p_pad_get_state(0)->triggered = 0x1000;
+        screen.ProcessPad();
+        p_pad_get_state(0)->triggered = 0;
+
+        screen.OnMenuListEvent(2, c.item, 0);
+        ASSERT_NE(screen.GetSaveLoad(), nullptr) << c.item;
+        EXPECT_FALSE(screen.IsMenuOpen()) << "the menu waits for the slot window";
+        EXPECT_EQ(screen.ProcessPad(), -1) << "the slot window has the pad";
+        GMainWinTrophy::OnSaveLoadResult(c.answer, &screen); // as its worker answers
+        EXPECT_EQ(screen.GetState(), c.state) << c.answer;
+        screen.FrameWork(0);
+        InitScreenFade();
+        screen.FrameWork(0);
+        EXPECT_EQ(screen.GetSaveLoad(), nullptr) << c.answer;
+        if (c.answer == 0) {
+            EXPECT_EQ(screen.GetState(), 7);
+            EXPECT_TRUE(screen.IsMenuOpen());
+            EXPECT_FALSE(screen.Layout(1)->IsInputBlocked());
+        } else {
+            EXPECT_EQ(screen.GetState(), 10) << "the way out is taken once";
+        }
+        EXPECT_EQ(screen.TakeSwitchRequest(), c.kind) << c.answer;
+        EXPECT_EQ(GetStoryLoadFlag(), c.loaded) << c.answer;
+    }
+    SetStoryLoadFlag(false);
+    unsetenv("OSTREVAN_SAVE_DIR");
+    std::filesystem::remove_all(saves);
 }
 
 TEST_F(TrophyScreen, DeletedAtOnceItWaitsForItsWorker)

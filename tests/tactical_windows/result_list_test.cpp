@@ -15,6 +15,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -156,6 +157,41 @@ TEST_F(ResultList, MarksMoveEntriesOfTheChosenPairToTheTakenList)
     EXPECT_EQ(list.TakenEntries().size(), 4u);
     list.ClearLists();
     EXPECT_TRUE(list.TakenEntries().empty());
+}
+
+// The cursor the list keeps and the requests it hands to its owner: the
+// owner given, or else a parent that takes them, adopted when the list is made.
+TEST_F(ResultList, TheCursorIsReadBackAndRequestsGoToTheOwner)
+{
+    struct Owner : GWindow, ResultListOwner
+    {
+        Owner() : GWindow(0, 0, 0, 0) {}
+        void SetCursorPosition(int n) override { asked.push_back(n); }
+        std::vector<int> asked;
+    };
+    EXPECT_EQ(list.GetCursorPosition(), -1);
+    list.SetCursorPosition(3);
+    EXPECT_EQ(list.GetCursorPosition(), 3);
+    list.ResetCursor();
+    EXPECT_EQ(list.GetCursorPosition(), -1);
+    list.ForwardCursorPosition(2); // no owner: nothing to ask, nothing breaks
+    EXPECT_EQ(list.GetOwner(), nullptr);
+
+    Owner parent, other;
+    auto* child = new GWinResultList(0, 0, 0, 0);
+    parent.SetChild(child, 1);
+    child->SetParent(&parent, 1);
+    child->OnCreate();
+    EXPECT_EQ(child->GetOwner(), &parent);
+    child->ForwardCursorPosition(4);
+    EXPECT_EQ(parent.asked, std::vector<int>{4});
+    EXPECT_EQ(child->GetCursorPosition(), -1) << "the list's own cursor stays";
+    // An owner given first is kept when the list is made again.
+    child->SetOwner(&other);
+    child->OnCreate();
+    child->ForwardCursorPosition(1);
+    EXPECT_EQ(other.asked, std::vector<int>{1});
+    EXPECT_EQ(parent.asked.size(), 1u);
 }
 
 } // namespace

@@ -5,6 +5,9 @@
 #include "tactical_windows/scenario_end.h"
 
 #include "engine/core/data_file.h"
+#include "engine/ui/list_object.h"
+#include "engine/ui/ui_player.h"
+#include "engine/ui/ui_player_mgr.h"
 #include "model/corps_record.h"
 #include "model/corps_state.h"
 #include "model/data_access.h"
@@ -228,6 +231,48 @@ TEST_F(ResultScreen, LeaveDialogCancelsBackAndASecondConfirmWritesNothing)
     EXPECT_EQ(reply.signalCount(), 1);
     ASSERT_FALSE(parent.notes.empty());
     EXPECT_EQ(parent.notes.back(), std::make_pair(49, 1));
+}
+
+// A result list placed under the results screen moves the cursor of the
+// details list shown: onto the row asked, scrolled to it, clamped to the rows.
+TEST_F(ResultScreen, AResultListUnderTheScreenMovesTheDetailsCursor)
+{
+    doc->sides().setTroopArray(0, 12);
+    for (int i = 0; i < 12; ++i) {
+        ov::model::TroopRecord& t = doc->sides().getTroop(0, i);
+        t.presence = 1, t.weaponNo = 3854, t.members[0] = 10;
+    }
+    CreateUIPlayerMgr(); // this screen with its layouts
+    auto* results = new GWinResult(1920, 1080, 0, 0);
+    parent.SetChild(results, 48);
+    results->SetParent(&parent, 48);
+    results->OnCreate();
+    results->Open(0);
+    results->SetPage(GWinResult::kDetails); // tab 0: a troop a row
+    auto* list = new GWinResultList(0, 0, 0, 0);
+    results->SetChild(list, 7);
+    list->SetParent(results, 7);
+    list->OnCreate();
+    EXPECT_EQ(list->GetOwner(), static_cast<ResultListOwner*>(results));
+    constexpr uint32_t kTroopsTabList = 0x1382F4A1u;
+    auto* rows = results->Layout(1) ? dynamic_cast<UIListObject*>(results->Layout(1)->FindObject(kTroopsTabList))
+                                    : nullptr;
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(rows->GetRowItemCount(), 12);
+    const int shown = rows->GetRowCount();
+    EXPECT_GT(shown, 1);
+    struct Case
+    {
+        int asked, item;
+    };
+    for (const Case c : {Case{1, 1}, Case{11, 11}, Case{99, 11}, Case{-4, 0}}) {
+        list->ForwardCursorPosition(c.asked);
+        EXPECT_EQ(rows->GetScrollRow() + rows->GetCursorRow(), c.item) << c.asked;
+        EXPECT_LT(rows->GetCursorRow(), shown) << c.asked;
+    }
+    parent.RemoveChild(results);
+    delete results;
+    DestroyUIPlayerMgr();
 }
 
 TEST_F(ResultScreen, WithoutTheCorpsFlagNothingIsWrittenBack)

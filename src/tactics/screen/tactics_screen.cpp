@@ -19,9 +19,13 @@
 #include "model/document_event.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"
+#include "model/hex_map.h"
 #include "model/home_entry.h"
 #include "model/side_record.h"
+#include "model/sides_troops.h"
+#include "model/turn_state.h"
 #include "platform/draw/texture_front.h"
+#include "platform/p_capture.h"
 #include "platform/p_pad.h"
 #include "platform/p_sound_front.h"
 #include "rules/framework/doc_adapter.h"
@@ -41,6 +45,7 @@
 #include "host/base/log.h"
 
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 
 using ov::model::zqCEvent;
@@ -522,6 +527,9 @@ void GMainWinTactics::OnChildNotify(int id, int value)
     case 56:
         OnSystemMenuNotify(value);
         break;
+    case 41:
+        OnSaveQuestionNotify(value);
+        break;
     case tacchild::RESULTS:
         leavingToTitle_ = true;
         break;
@@ -758,6 +766,23 @@ void GMainWinTactics::StoreCorpsInSaveData()
     if (!doc_)
         return;
     ov::model::WriteCorpsRecord(doc_->corps().getCorpsInfo(), GetSystemDataRecord().Corps(-1));
+}
+
+void GMainWinTactics::RequestSaveScreen()
+{
+    constexpr size_t kMapTitleBytes = 40;
+    SystemDataRecord& rec = GetSystemDataRecord();
+    if (doc_) {
+        const int side = doc_->turn().phase().GetCurrentSide() & 7;
+        const auto& name = doc_->sides().getSide(side).name;
+        rec.SetSideName(std::string(name.data(), strnlen(name.data(), name.size())));
+        const char* title = doc_->map().mapHeader().GetTitle();
+        rec.SetMapName(std::string(title, strnlen(title, kMapTitleBytes)));
+    }
+    p_set_capture_mark();
+    SaveSnapshot();
+    StoreCorpsInSaveData();
+    RequestPush(3); // the save screen
 }
 
 void GMainWinTactics::RequestTurnEnd()

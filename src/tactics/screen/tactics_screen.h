@@ -181,6 +181,10 @@ public:
     bool IsPlainPhaseEnd() const;
     // Copies the document's corps into the system data record (the save).
     void StoreCorpsInSaveData();
+    // The save of a battle in progress: the side on the move and the map's
+    // title named in the system data record, the screen's snapshot and the
+    // corps taken, then the save screen pushed over this one.
+    void RequestSaveScreen();
     // A scenario event's action (1-10).
     void RunEventAction(int action, int a, int b, int c, int d, int e);
     int PlaceEventTroop(int a, int b, int c, int d, int e);
@@ -250,8 +254,12 @@ public:
     // the first corps slot, else the main menu), 0 plays on.
     void OnGameOverNotify(int value);
     int GameOverValue() const { return gameOver_; }
-    // The system menu (child 56): 1 the load screen, 2 resume, 5 the quit question.
+    // The system menu (child 56): 0 asks whether to save (child 41), 1 the
+    // load screen, 2 resume, 5 the quit question.
     void OnSystemMenuNotify(int value);
+    // The save question (child 41): yes saves when this screen asked it;
+    // asked for the engine, its answer goes to the engine's event alone.
+    void OnSaveQuestionNotify(int value);
 
     // The footer bar: paused with its input off around a window of its own.
     void SuspendFooter();
@@ -431,6 +439,7 @@ private:
     std::unique_ptr<CFooterUtil> footer_;
     int startMenuForm_ = 0;
     int gameOver_ = 0;
+    bool saveAsked_ = false; // the save question is the system menu's
     bool reloadFlag_ = false;
 
     // The "Tacumlt" worker: running, finished with its callback left for the

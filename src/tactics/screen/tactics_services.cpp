@@ -8,6 +8,7 @@
 
 #include "app/app_log.h"
 #include "app/footer_util.h"
+#include "app/gdialog.h"
 #include "app/screen_flags.h"
 #include "app/script_window.h"
 #include "app/system_data.h"
@@ -34,6 +35,7 @@
 namespace {
 
 constexpr int HIDEABLE_CHILDREN = 75; // ids 0-74
+constexpr int kSaveQuestion = 8;       // "save?", the question of child 41
 
 } // namespace
 
@@ -366,6 +368,15 @@ void GMainWinTactics::OnGameOverNotify(int value)
 void GMainWinTactics::OnSystemMenuNotify(int value)
 {
     switch (value) {
+    case 0:
+        // Asked first, as the command menu's save is; the question slides in.
+        if (AWindow* w = FindChild(41)) {
+            if (auto* question = dynamic_cast<GDialog*>(w))
+                question->SetQuestion(kSaveQuestion);
+            saveAsked_ = true;
+            w->Open(2);
+        }
+        break;
     case 1:
         RequestPush(4); // the load screen
         break;
@@ -379,6 +390,15 @@ void GMainWinTactics::OnSystemMenuNotify(int value)
     default:
         break;
     }
+}
+
+void GMainWinTactics::OnSaveQuestionNotify(int value)
+{
+    const bool asked = saveAsked_;
+    saveAsked_ = false;
+    // A no leaves the system menu where it was: the question gives it its focus back.
+    if (asked && value == 0)
+        RequestSaveScreen();
 }
 
 void RunTacticsWorker(std::function<void()> callback)
