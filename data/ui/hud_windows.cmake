@@ -26,6 +26,12 @@ foreach(n RANGE 1 53)
   endif()
   qva_image(ICN/HEXTIP/ICN_HEXTIP_${num}.QVA dial 56 56 ${n} 53 80E0A0FF)
 endforeach()
+# The lands past 53 in the demo land table (drift ice, mud, highway, inlet,
+# harbour city, field strip and the plain with the reserve lands, 54-60):
+# the same ring in another tone, so that a plain hex has its icon too.
+foreach(n RANGE 54 60)
+  qva_image(ICN/HEXTIP/ICN_HEXTIP_0${n}.QVA dial 56 56 ${n} 60 A0E0E0FF)
+endforeach()
 qva_image(SLG_DLOG/SLG_DLOG_INDEX_DESTROY.QVA gradient 160 48 E04020FF 601008FF)
 qva_image(SLG_DLOG/SLG_DLOG_INDEX_REPAIR.QVA gradient 160 48 40C060FF 105020FF)
 qva_image(SLG_DLOG/SLG_DLOG_INDEX_SUPPLY.QVA gradient 160 48 4080E0FF 102050FF)
