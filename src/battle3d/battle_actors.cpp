@@ -173,8 +173,9 @@ void CActObject::Draw(CVRendState& state, int prepare)
         // effect's own slots; the model keeps its texture.
         shader->SetTexture(8, renderer.target);
         shader->SetTexture(9, renderer.heightFogTexture);
-        // There is no light-view pass, so the shadow matrix stays identity.
         if (state.kindWord == 2) {
+            shader->SetMatrix(3, renderer.texMatrix[0].m, 0);
+            shader->SetMatrix(4, renderer.texMatrix[1].m, 0);
             shader->SetFloat(30, 0.0001f);
             shader->SetFloat(31, flags.GetBit(ACTOR_BIT_SHADOW) && state.flags.GetBit(0) ? 1.0f : 0.0f);
         }

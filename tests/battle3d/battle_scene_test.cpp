@@ -1,7 +1,8 @@
 // The battle scene's own rules over small fixtures: unit slots, hit sounds,
 // the underwater shade, scene numbers that have no scene, the weather's
-// colours, fog and domes, the thunder's cool-down, and the effect textures
-// an actor hands over beside its model's own.
+// colours, fog and domes, the thunder's cool-down, the effect textures an
+// actor hands over beside its model's own, and the light-view pass that
+// feeds the shadow.
 #include "battle3d/battle_actors.h"
 #include "battle3d/scene_main.h"
 
@@ -19,6 +20,7 @@
 #include "engine/gfx/cv_texture.h"
 #include "engine/gfx/mesh_queue.h"
 #include "gfx/draw_fixture.h"
+#include "support/model_fixture.h"
 #include "support/pack_builder.h"
 
 #include <gtest/gtest.h>
@@ -384,6 +386,108 @@ TEST(BattleActorDraw, EffectTexturesLeaveTheModelItsOwnTexture)
         CShader::GetInstance().SetTexture(param, nullptr);
     renderer.target = renderer.heightFogTexture = nullptr;
     textures.ReleaseGroup(-1);
+}
+
+// One node with one flat square shape (half size 50 at height y) in a model.
+void AddSquare(CVModel* model, CVShader* effect, CVMaterial* material, float y)
+{
+    auto* node = new CVNode;
+    node->owner = model;
+    node->flags.SetBit(NODE_BIT_DRAWN, 1).SetBit(NODE_BIT_HAS_SHAPES, 1);
+    auto* shape = new CVShape(node);
+    shape->SetMaterial(material);
+    shape->effect = effect;
+    const float v[4][10] = {{-50, y, 50, 0, 1, 0}, {50, y, 50, 0, 1, 0}, {50, y, -50, 0, 1, 0}, {-50, y, -50, 0, 1, 0}};
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    shape->vbuffer.SetPlainVertices(v, 4);
+    shape->vbuffer.Build(indices, 6);
+    node->shapes.AddTail(shape);
+    model->nodes.AddTail(node);
+}
+
+// The renderer's light-view pass over the battle's actors: before the
+// scene's passes every actor's opaque nodes go, seen from the main light,
+// into the light-view list, an actor left out of it (the sea's bit) and the
+// sky excepted; the ground's scene entry receives the shadow from the 2048
+// target with the light's texture-space matrix, the sky's does not; drawing
+// the main list first draws the light view into the target.
+TEST(BattleShadow, TheLightViewPassFeedsTheMeshShadow)
+{
+    DrawDeviceScope scope(HostD3DBackend::Recording);
+    ASSERT_TRUE(scope.ok);
+    ovtest::ResetModelState();
+    ResetMeshQueues();
+    CVActorMgr& actors = CVActorMgr::GetInstance();
+    actors.SetFactory(CreateBattleActor);
+    auto png = MakePng(2, 2, 90, 120, 90, 255);
+    CVMaterial material;
+    material.textures[0] = CVTextureMgr::GetInstance().AddFromMemory(png.data(), png.size(), "ground.png", 1);
+    CVShader effect;
+    const char* names[3] = {"ground.box", "sea.box", "sky.box"};
+    CActObject* actor[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        actor[i] = static_cast<CActObject*>(actors.Create(names[i], BATTLE_KIND_OBJECT));
+        ASSERT_TRUE(actor[i] && actor[i]->model);
+        AddSquare(actor[i]->model, &effect, &material, float(i * 10));
+        actor[i]->SetModelAndParts(actor[i]->model, 0);
+        actor[i]->shader = &effect;
+    }
+    actor[1]->flags.SetBit(BATTLE_BIT_NOT_PASS1, 1);
+    actor[2]->flags.SetBit(BATTLE_BIT_SKY, 1);
+    CVLightMgr::GetInstance().AddDirectionalLight(CVColor{255, 255, 255, 255}, CVColor{128, 128, 128, 255},
+                                                  CVColor{255, 255, 255, 255}, CVVector3(0, -1, 0), -1.0f, 0);
+    CVRendererDefault& renderer = CVRendererDefault::GetInstance();
+    renderer.shading = 1;
+    renderer.Draw();
+
+    ASSERT_NE(renderer.target, nullptr);
+    CDrawSurface* map = renderer.target->GetSurface();
+    EXPECT_EQ(renderer.target->GetWidth(), 2048);
+    EXPECT_EQ(renderer.target->GetHeight(), 2048);
+    EXPECT_EQ(GetQueueLightTarget(), map);
+    std::vector<int> lightTypes, mainTypes, shadowed;
+    MeshQueueEntryView e{};
+    for (int i = 0; i < MESH_LIST_SIZE; ++i) {
+        if (GetMeshQueueEntry(MESH_LIST_LIGHT, i, &e)) {
+            lightTypes.push_back(e.drawType);
+            EXPECT_TRUE(e.extras.depth);
+        }
+        if (GetMeshQueueEntry(MESH_LIST_MAIN, i, &e)) {
+            mainTypes.push_back(e.drawType);
+            if (e.extras.shadow) {
+                shadowed.push_back(e.drawType);
+                EXPECT_EQ(e.extras.shadowMap, map);
+                EXPECT_EQ(std::vector<float>(e.extras.shadowMatrix, e.extras.shadowMatrix + 16),
+                          std::vector<float>(renderer.texMatrix[1].m, renderer.texMatrix[1].m + 16));
+            }
+        }
+    }
+    EXPECT_EQ(lightTypes, (std::vector<int>{0})); // the ground only
+    EXPECT_EQ(mainTypes, (std::vector<int>{0, 0, 4}));
+    EXPECT_EQ(shadowed, (std::vector<int>{0, 0}));
+
+    HostD3DClearLog();
+    FlushMeshQueue(MESH_LIST_MAIN);
+    std::vector<int> order; // render target per draw: 1 the light's, 0 the screen
+    int current = 0;
+    for (const auto& c : HostD3DLog()) {
+        if (c.op == "SetRenderTarget")
+            current = int(c.args[1]);
+        if (c.op == "DrawIndexedPrimitive")
+            order.push_back(current);
+    }
+    EXPECT_EQ(order, (std::vector<int>{1, 0, 0, 0}));
+    EXPECT_FALSE(HasQueuedMeshes(MESH_LIST_LIGHT));
+
+    renderer.Release();
+    EXPECT_EQ(renderer.target, nullptr);
+    EXPECT_EQ(GetQueueLightTarget(), nullptr);
+    EXPECT_EQ(CShader::GetInstance().GetTexture(1), nullptr);
+    actors.ReleaseGroup(-1);
+    actors.SetFactory(nullptr);
+    ResetMeshQueues();
+    SetQueueTexture(nullptr);
+    ovtest::ResetModelState();
 }
 
 } // namespace

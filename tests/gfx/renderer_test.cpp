@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -146,6 +148,37 @@ TEST_F(RendererTest, FadeClampsAtOne)
     for (int i = 0; i < 30; ++i)
         r.UpdateFade();
     EXPECT_FLOAT_EQ(r.postEffect.filterAlpha, 0.0f);
+}
+
+// The light view of the shadow pass, in its texture space: the centre in the
+// middle at half depth, the span's edge at the map's edge, a point towards
+// the light nearer, for a light straight down (its picture's up is z) and a
+// slanting one.
+TEST(LightView, MatricesPutTheCentreMidwayAndTheLightNearer)
+{
+    struct Case
+    {
+        CVVector3 direction, centre;
+    };
+    const Case cases[] = {{CVVector3(0, -1, 0), CVVector3(100, 0, 50)},
+                          {CVVector3(0.00175f, -1, 0), CVVector3(0, 0, 0)},
+                          {CVVector3(1, -1, 0), CVVector3(-30, 5, 12)},
+                          {CVVector3(0, 0, 0), CVVector3(0, 0, 0)}}; // no direction: straight down
+    for (const Case& c : cases) {
+        CVMatrix44 view, projection;
+        CVRendererDefault::LightViewMatrices(c.direction, c.centre, &view, &projection);
+        const CVMatrix44 tex = CVRendererDefault::ToTextureSpace(view.Multiply(projection));
+        const CVVector3 mid = tex.TransformCoord(c.centre);
+        EXPECT_NEAR(mid.x, 0.5f, 1e-4f);
+        EXPECT_NEAR(mid.y, 0.5f, 1e-4f);
+        EXPECT_NEAR(mid.z, CVRendererDefault::LIGHT_VIEW_DISTANCE / CVRendererDefault::LIGHT_VIEW_DEPTH, 1e-4f);
+        const CVVector3 dir = c.direction.Length() > 0 ? c.direction.Normalized() : CVVector3(0, -1, 0);
+        EXPECT_LT(tex.TransformCoord(c.centre.Subtract(dir.Scale(100))).z, mid.z);
+        // Half the span sideways (across the light) reaches an edge of the map.
+        const CVVector3 side = dir.Cross(std::fabs(dir.y) > 0.9f ? CVVector3(1, 0, 0) : CVVector3(0, 1, 0)).Normalized();
+        const CVVector3 edge = tex.TransformCoord(c.centre.Add(side.Scale(CVRendererDefault::LIGHT_VIEW_SPAN / 2)));
+        EXPECT_NEAR(std::max(std::fabs(edge.x - 0.5f), std::fabs(edge.y - 0.5f)), 0.5f, 1e-3f);
+    }
 }
 
 class FovTest : public ovtest::ModelTest

@@ -1,7 +1,8 @@
 // The three built-in effects, in our effect dialect (GLSL bodies). Each has the
 // technique "TShader" of three passes; "sys_rend_default" has a fourth, the
-// water surface. The mesh queue draws with passes 0 and 3 of
-// "sys_rend_default"; the others are built all the same.
+// water surface, and a fifth, the light view's depth. The mesh queue draws
+// with passes 0, 3 and 4 of "sys_rend_default"; the others are built all the
+// same.
 #include "engine/gfx/vx_shader.h"
 
 #define VX_COMMON_PARAMS                                                                                     \
@@ -37,15 +38,24 @@
 const char* const kEffectSysRendDefault =
     "@technique TShader\n" VX_COMMON_PARAMS "@param float4x4 mWorld\n@param float4 fog_param\n"
     "@param float4 fog_color\n@param float4 light_dir\n@param float4 ambient_col\n@param float4 eye_pos\n"
+    "@param texture Tex3\n@param float4x4 mShadow\n@param float4 shadow_param\n"
     // Pass 0: plain, with distance or height fog (fog_color.w 1 distance, 0
     // or -1 height, 2 none); with light_dir.w 1, shaded by the main light:
     // ambient_col is the share of the light's colour a face turned away keeps.
+    // With shadow_param.y 1, a point that lies deeper from the light than the
+    // depth map (Tex3, packed by pass 4) holds there (less the bias
+    // shadow_param.x, and shadow_param.z, one texel's depth, for each unit of
+    // the face's slope to the light) is in shadow and keeps the ambient share
+    // too; mShadow takes the world to the map's texture space and depth. Four
+    // texels are averaged for a softer edge.
     "@pass\n@vertex\n"
     "layout(location = 0) in vec3 a_pos;\nlayout(location = 1) in vec3 a_nrm;\n"
     "layout(location = 2) in vec2 a_uv;\nlayout(location = 3) in vec4 a_col;\n"
-    "out vec2 v_uv; out vec4 v_col; out float v_fog; out vec3 v_lit;\n"
+    "out vec2 v_uv; out vec4 v_col; out float v_fog; out vec3 v_lit; out vec4 v_sh; out float v_bias;\n"
     "void main() {\n"
     "  vec4 c = mWVP * vec4(a_pos, 1.0);\n"
+    "  v_sh = shadow_param.y > 0.5 ? mShadow * (mWorld * vec4(a_pos, 1.0)) : vec4(0.0);\n"
+    "  v_bias = shadow_param.x;\n"
     "  if (fog_color.w > 1.5)\n"
     "    v_fog = 1.0;\n"
     "  else if (fog_color.w > 0.5)\n"
@@ -56,13 +66,26 @@ const char* const kEffectSysRendDefault =
     "  if (light_dir.w > 0.5) {\n"
     "    vec3 nw = (mWorld * vec4(a_nrm, 0.0)).xyz; float l = length(nw);\n"
     "    float d = l > 0.0 ? clamp(dot(nw / l, -light_dir.xyz), 0.0, 1.0) : 1.0;\n"
-    "    v_lit = mix(ambient_col.rgb, vec3(1.0), d); }\n"
+    "    v_lit = mix(ambient_col.rgb, vec3(1.0), d);\n"
+    "    v_bias += shadow_param.z * min(sqrt(1.0 - d * d) / max(d, 0.1), 10.0); }\n"
     "  gl_Position = d3dClip(c); v_uv = a_uv; v_col = colDiffuse * a_col; }\n"
     "@fragment\n"
-    "in vec2 v_uv; in vec4 v_col; in float v_fog; in vec3 v_lit; out vec4 o_col;\n"
+    "in vec2 v_uv; in vec4 v_col; in float v_fog; in vec3 v_lit; in vec4 v_sh; in float v_bias;\n"
+    "out vec4 o_col;\n"
+    "float shadowed() {\n"
+    "  if (shadow_param.y < 0.5 || v_sh.w <= 0.0) return 0.0;\n"
+    "  vec3 s = v_sh.xyz / v_sh.w;\n"
+    "  if (s.x < 0.0 || s.x >= 1.0 || s.y < 0.0 || s.y >= 1.0 || s.z > 1.0) return 0.0;\n"
+    "  ivec2 size = textureSize(Tex3, 0); ivec2 t = ivec2(floor(s.xy * vec2(size) - 0.5));\n"
+    "  float n = 0.0;\n"
+    "  for (int k = 0; k < 4; ++k) {\n"
+    "    ivec2 q = clamp(t + ivec2(k & 1, k >> 1), ivec2(0), size - 1);\n"
+    "    float d = dot(texelFetch(Tex3, q, 0).rgb, vec3(1.0, 1.0 / 255.0, 1.0 / 65025.0));\n"
+    "    n += s.z - v_bias > d ? 0.25 : 0.0; }\n"
+    "  return n; }\n"
     "void main() {\n"
     "  vec4 c = texture(Tex, v_uv) * v_col;\n"
-    "  c.rgb *= v_lit;\n"
+    "  c.rgb *= mix(v_lit, min(v_lit, ambient_col.rgb), shadowed());\n"
     "  c.rgb = mix(fog_color.rgb, c.rgb, v_fog);\n"
     "  if (!d3dAlphaPass(c.a)) discard;\n"
     "  o_col = c; }\n"
@@ -110,7 +133,20 @@ const char* const kEffectSysRendDefault =
     "  if (eye_pos.w > 0.0) {\n"
     "    float r = min(1.0, length(v_wp - eye_pos.xyz) / eye_pos.w);\n"
     "    c = mix(c, fog_color.rgb, r * r); }\n"
-    "  o_col = vec4(c, 1.0); }\n";
+    "  o_col = vec4(c, 1.0); }\n"
+    // Pass 4: the light view's depth (0..1), packed into the colour's three
+    // bytes for the shadow of pass 0.
+    "@pass\n@vertex\n"
+    "layout(location = 0) in vec3 a_pos;\nout float v_z;\n"
+    "void main() {\n"
+    "  vec4 c = mWVP * vec4(a_pos, 1.0); v_z = c.z / c.w; gl_Position = d3dClip(c); }\n"
+    "@fragment\n"
+    "in float v_z; out vec4 o_col;\n"
+    "void main() {\n"
+    "  float d = clamp(v_z, 0.0, 0.99999);\n"
+    "  vec3 e = fract(d * vec3(1.0, 255.0, 65025.0));\n"
+    "  e -= e.yzz * vec3(1.0 / 255.0, 1.0 / 255.0, 0.0);\n"
+    "  o_col = vec4(e, 1.0); }\n";
 
 #define VX_SKIN                                                                                              \
     "layout(location = 0) in vec3 a_pos;\nlayout(location = 1) in vec3 a_nrm;\n"                             \

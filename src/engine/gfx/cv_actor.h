@@ -47,6 +47,7 @@ enum
     ACTOR_BIT_ACTIVE = 2,
     ACTOR_BIT_ROOT_MOTION = 5,
     ACTOR_BIT_SHADOW = 6,
+    ACTOR_BIT_NOT_LIGHT_VIEW = 9, // left out of the renderer's light-view pass
     ACTOR_BIT_DRAWABLE = 10,
     ACTNODE_BIT_POSE_BLEND = 3,
     ACTNODE_BIT_AIM = 4,

@@ -14,6 +14,7 @@
 #include "engine/gfx/mesh_queue.h"
 
 #include <algorithm>
+#include <cmath>
 
 // ---- exit steps ----
 
@@ -140,10 +141,16 @@ void CVRendererDefault::Release()
     heightFogTexture = nullptr;
     waterMode = underwater = shading = 0;
     waterHeight = 0.0f;
+    SetQueueLightPass(0);
     if (target) {
-        target->Release();
+        if (GetQueueLightTarget() == target->GetSurface())
+            SetQueueLightTarget(nullptr);
+        delete target;
         target = nullptr;
     }
+    // The effect's own texture slots may name the target.
+    for (int param = 8; param <= 11; ++param)
+        CShader::GetInstance().SetTexture(param, nullptr);
 }
 
 int CVRendererDefault::UpdateFade()
@@ -172,6 +179,8 @@ void CVRendererDefault::Draw()
     }
     for (CVActor* a = actors.GetFirst(-1); a; a = actors.GetNext(a, -1))
         a->flags.SetBit(ACTOR_BIT_DRAWABLE, 1);
+    if (shading && mode != 2)
+        DrawLightView();
     SetQueueShading(shading ? 1 : 0);
     CVRendState state;
     state.kindWord = mode == 2 ? 3 : 2;
@@ -196,6 +205,71 @@ void CVRendererDefault::Draw()
     actors.DrawAll(shadow, 1);
     CShader::GetInstance().SetFlagC(0);
     SetQueueShading(0);
+}
+
+void CVRendererDefault::LightViewMatrices(const CVVector3& direction, const CVVector3& centre, CVMatrix44* view,
+                                          CVMatrix44* projection)
+{
+    CVVector3 dir = direction.Length() > 0.0f ? direction.Normalized() : CVVector3(0, -1, 0);
+    // A light straight up or down looks along y: its picture's up is z.
+    CVVector3 up = std::fabs(dir.y) > 0.9f ? CVVector3(0, 0, 1) : CVVector3(0, 1, 0);
+    view->SetLookAt(centre.Subtract(dir.Scale(LIGHT_VIEW_DISTANCE)), centre, up, 0.0f);
+    projection->SetIdentity();
+    projection->m[0] = 2.0f / LIGHT_VIEW_SPAN;
+    projection->m[5] = 2.0f / LIGHT_VIEW_SPAN;
+    projection->m[10] = 1.0f / LIGHT_VIEW_DEPTH;
+}
+
+CVMatrix44 CVRendererDefault::ToTextureSpace(const CVMatrix44& viewProjection)
+{
+    CVMatrix44 bias;
+    bias.m[0] = 0.5f, bias.m[5] = -0.5f, bias.m[12] = 0.5f, bias.m[13] = 0.5f;
+    return viewProjection.Multiply(bias);
+}
+
+void CVRendererDefault::DrawLightView()
+{
+    CVLight* light = CVLightMgr::GetInstance().GetFirst(-1);
+    if (!light || !g_pDrawDevice)
+        return;
+    if (!target) {
+        auto* t = new CVTexture;
+        if (!t->CreateRenderTarget(0, LIGHT_TARGET_SIZE, LIGHT_TARGET_SIZE) || !t->GetSurface()) {
+            delete t;
+            return;
+        }
+        target = t;
+    }
+    CVCamera* camera = CVCameraMgr::GetInstance().GetCurrent();
+    CVMatrix44 view, projection;
+    LightViewMatrices(light->direction, camera ? camera->GetTarget() : CVVector3(), &view, &projection);
+    texMatrix[0] = view.Multiply(projection);
+    texMatrix[1] = ToTextureSpace(texMatrix[0]);
+    // One texel of the map in depth units (slot 6, z): the shadow's bias
+    // grows by it with a face's slope to the light.
+    const float* slot6 = GetShaderParamSlot(6);
+    SetShaderParamSlot(slot6[0], slot6[1], LIGHT_VIEW_SPAN / float(LIGHT_TARGET_SIZE) / LIGHT_VIEW_DEPTH, slot6[3], 6);
+    float keptView[16], keptProjection[16];
+    GetMeshMatrixSlot(keptView, 2);
+    GetMeshMatrixSlot(keptProjection, 3);
+    SetMeshMatrixSlot(view.m, 2);
+    SetMeshMatrixSlot(projection.m, 3);
+    CVActorMgr& actors = CVActorMgr::GetInstance();
+    for (CVActor* a = actors.GetFirst(-1); a; a = actors.GetNext(a, -1))
+        if (a->flags.GetBit(ACTOR_BIT_NOT_LIGHT_VIEW))
+            a->flags.SetBit(ACTOR_BIT_DRAWABLE, 0);
+    SetQueueLightTarget(target->GetSurface());
+    SetQueueLightPass(1);
+    CVRendState state;
+    state.kindWord = 1;
+    state.stubValue = 1;
+    state.passSelector = 2;
+    actors.DrawAll(state, 1);
+    SetQueueLightPass(0);
+    for (CVActor* a = actors.GetFirst(-1); a; a = actors.GetNext(a, -1))
+        a->flags.SetBit(ACTOR_BIT_DRAWABLE, 1);
+    SetMeshMatrixSlot(keptView, 2);
+    SetMeshMatrixSlot(keptProjection, 3);
 }
 
 void CVRendererDefault::DrawPostEffect()

@@ -47,6 +47,20 @@ public:
 class CVRendererDefault : public CVRendererBase
 {
 public:
+    static constexpr int LIGHT_TARGET_SIZE = 2048;
+    // The light view of the shadow pass: an orthographic view along the
+    // light's direction onto a square of LIGHT_VIEW_SPAN units around the
+    // centre, depth 0..1 over LIGHT_VIEW_DEPTH units from a point
+    // LIGHT_VIEW_DISTANCE back along the light.
+    static constexpr float LIGHT_VIEW_SPAN = 1200.0f;
+    static constexpr float LIGHT_VIEW_DISTANCE = 1500.0f;
+    static constexpr float LIGHT_VIEW_DEPTH = 3000.0f;
+    static void LightViewMatrices(const CVVector3& direction, const CVVector3& centre, CVMatrix44* view,
+                                  CVMatrix44* projection);
+    // A view-projection followed by the texture-space bias (x 0.5 + 0.5,
+    // y -0.5 + 0.5, depth kept).
+    static CVMatrix44 ToTextureSpace(const CVMatrix44& viewProjection);
+
     static CVRendererDefault& GetInstance();
     CVRendererDefault() = default;
     ~CVRendererDefault() override = default;
@@ -56,7 +70,14 @@ public:
     void Update() override { UpdateFade(); }
     // The ramp of both layers and the post effect's update; its result.
     int UpdateFade();
+    // While shading is on and the mode is not 2: first the light-view pass
+    // (DrawLightView), then the scene's passes.
     void Draw() override;
+    // Pass 1: the actors' opaque nodes seen from the main light, as depth
+    // into the 2048 x 2048 target (made on first use), those with
+    // ACTOR_BIT_NOT_LIGHT_VIEW left out; sets texMatrix[0] (the light's
+    // view-projection) and texMatrix[1] (its texture-space form).
+    void DrawLightView();
     void DrawPostEffect() override;
     CVTexture* SetFilterTexture(const char* path) { return postEffect.SetFilterTexture(path); }
     void SetMode(int m) { mode = m; }
@@ -73,7 +94,9 @@ public:
     CVShader* skinShader = nullptr;
     CVPostEffectFoV postEffect;
     CVColor effectColor;
+    // The light view's view-projection and its texture-space form.
     CVMatrix44 texMatrix[2];
+    // The light view's depth target (2048 x 2048), owned.
     CVTexture* target = nullptr;
     int reserved = 0;
     int fadeOut = 0;

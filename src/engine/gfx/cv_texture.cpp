@@ -54,13 +54,13 @@ int CVTexture::CreateFromMemory(const void* data, size_t size, const CVPath& res
     return 1;
 }
 
-int CVTexture::CreateRenderTarget(int flag)
+int CVTexture::CreateRenderTarget(int flag, int width, int height)
 {
     ReleaseSurface();
     m_flags.SetBit(0, 1).SetBit(1, flag);
     DrawTargetDesc d;
-    d.width = 1920;
-    d.height = 1080;
+    d.width = width;
+    d.height = height;
     d.depth = 1;
     return g_pDrawDevice ? g_pDrawDevice->CreateRenderTarget(&d, &m_surface) : 0;
 }

@@ -25,7 +25,9 @@ public:
     int LoadFromRes(const CVPath& path, int releaseAfter, int extra);
     int CreateFromMemory(const void* data, size_t size, const CVPath& resourcePath, int extra);
     // A 1920 x 1080 render target whatever size is named.
-    int CreateRenderTarget(int flag);
+    int CreateRenderTarget(int flag) { return CreateRenderTarget(flag, 1920, 1080); }
+    // A render target of that size, with its depth surface.
+    int CreateRenderTarget(int flag, int width, int height);
     // Draws a part of the image as a screen rectangle. Nothing is drawn on
     // this platform; a hook set for tests sees every call.
     void Draw(float x, float y, float w, float h, const struct CVColor& colour, int unusedA, int blend,

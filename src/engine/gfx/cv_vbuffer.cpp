@@ -246,10 +246,14 @@ int CVShader::LoadFile(const char* path)
 
 void CVShader::SetMatrix(int param, const float* m, int)
 {
-    if (param != 3 || !m)
+    if (!m)
         return;
-    CShader::GetInstance().SetLightMatrix(0, m);
-    SetMeshMatrixSlot(m, 0);
+    if (param == 3) {
+        CShader::GetInstance().SetLightMatrix(0, m);
+        SetMeshMatrixSlot(m, 0);
+    } else if (param == 4) {
+        CShader::GetInstance().SetLightMatrix(1, m);
+    }
 }
 
 void CVShader::SetMatrixArray(int, const float* matrices, int count)
@@ -310,6 +314,14 @@ void CVShader::SetVector(int param, float x, float y)
 
 void CVShader::SetFloat(int param, float value)
 {
+    if (param == 30 || param == 31) {
+        // The shadow's depth bias and receive switch (slot 6).
+        float slot[4];
+        std::memcpy(slot, GetShaderParamSlot(6), sizeof slot);
+        slot[param - 30] = value;
+        SetShaderParamSlot(slot[0], slot[1], slot[2], slot[3], 6);
+        return;
+    }
     if (param != 32)
         return;
     CShader::GetInstance().SetParamFloat(value);

@@ -86,6 +86,8 @@ public:
     void Deactivate() {}
     void SelectTechnique(int = 0) {}
     virtual void Init() {}
+    // Parameter 3 is the light view's view-projection (light matrix 0 and
+    // matrix slot 0), 4 its texture-space form (light matrix 1).
     virtual void SetMatrix(int param, const float* m, int source);
     virtual void SetMatrixArray(int param, const float* matrices, int count);
     // Parameters 8 to 11 are the effect's own textures (the off-screen
@@ -103,6 +105,8 @@ public:
     virtual void SetColorArray(int param, const float* color);
     virtual void SetVector(int param, float x, float y);
     virtual void SetVectorArray(int, const float*, int) {}
+    // Parameter 32 is the fog length (slot 8); 30 and 31, the shadow's
+    // depth bias and receive switch, go to slot 6 (x, y).
     virtual void SetFloat(int param, float value);
     virtual void SetFloatArray(int, const float*, int) {}
     const char* GetName() const { return m_name; }

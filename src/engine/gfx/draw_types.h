@@ -7,6 +7,8 @@
 #include "engine/core/cv_rect.h"
 #include "engine/core/packed_color.h"
 
+class CDrawSurface;
+
 static_assert(sizeof(PackedColor) == 4, "PackedColor is four bytes");
 
 // The four bytes of a packed colour in memory order (red, green, blue, alpha).
@@ -74,4 +76,13 @@ struct MeshDrawExtras
     float scroll[4] = {0, 0, 0, 0}; // offsets of the first (x, y) and the second (z, w) map
     float fogLength = 0.0f;         // 0: no fog
     float deep[3] = {0, 0, 0};      // the colour of deep water
+    // The light-view pass: depth only, into the shadow target.
+    bool depth = false;
+    // The shadow of the light-view pass: the depth map (a render target),
+    // world to its texture space and depth (row vectors), the depth bias.
+    bool shadow = false;
+    CDrawSurface* shadowMap = nullptr;
+    float shadowMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float shadowBias = 0.0f;
+    float shadowSlope = 0.0f; // one texel of the map in depth units
 };

@@ -1,6 +1,7 @@
 // Deferred mesh queue. Module state: there is one queue for the program.
 #include "engine/gfx/mesh_queue.h"
 
+#include "engine/gfx/c_shader.h"
 #include "engine/gfx/draw_device.h"
 #include "engine/gfx/draw_surface.h"
 #include "engine/gfx/vx_vbuffer.h"
@@ -28,7 +29,7 @@ struct Entry
     MeshDrawExtras extras; // shading and water, from the slots as they stood when queued
 };
 
-Entry g_lists[3][MESH_LIST_SIZE];
+Entry g_lists[4][MESH_LIST_SIZE];
 float g_world[16], g_view[16], g_proj[16];
 float g_slots[5][16];
 float g_params[12][4];
@@ -39,6 +40,8 @@ int g_blend = 0;
 uint8_t g_overlay = 0;
 int g_targetMode = 0;
 uint8_t g_shading = 0;
+uint8_t g_lightPass = 0;
+CDrawSurface* g_lightTarget = nullptr;
 void (*g_setMeshTexture)(CDrawSurface*, int) = nullptr;
 
 void DrawDeviceSetMeshTexture(CDrawSurface* t, int index)
@@ -69,6 +72,19 @@ MeshDrawExtras ExtrasOf(int drawType)
         for (int k = 0; k < 3; ++k)
             x.deep[k] = g_params[7][k];
     }
+    // The shadow of the light-view pass for a shaded entry that receives it
+    // (slot 6: the depth bias, the receive switch, the map's texel in depth
+    // units), from the effect's first
+    // own texture (the depth target) and its second light matrix (world to
+    // the target's texture space).
+    const CShader& set = CShader::GetInstance();
+    if (x.shade && !x.water && g_params[6][1] > 0.5f && set.GetTexture(1)) {
+        x.shadow = true;
+        x.shadowMap = static_cast<CDrawSurface*>(const_cast<void*>(set.GetTexture(1)));
+        set.GetLightMatrix(x.shadowMatrix, 1);
+        x.shadowBias = g_params[6][0];
+        x.shadowSlope = g_params[6][2];
+    }
     return x;
 }
 
@@ -79,7 +95,7 @@ const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 Entry* listOf(int list)
 {
-    return g_lists[list == MESH_LIST_OVERLAY ? 1 : list == MESH_LIST_TARGET ? 2 : 0];
+    return g_lists[list == MESH_LIST_OVERLAY ? 1 : list == MESH_LIST_TARGET ? 2 : list == MESH_LIST_LIGHT ? 3 : 0];
 }
 
 // The entry's texture coordinates into its (36-byte vertex) buffer.
@@ -127,8 +143,8 @@ void QueueMeshDraw(VXVBuffer* vb, int count, const float* world, PackedColor col
 void QueueMeshDrawWithUV(VXVBuffer* vb, int count, const float* world, PackedColor color,
                          uint8_t noDepthWrite, int drawType, const float uv[12])
 {
-    Entry* list = g_overlay ? g_lists[1] : g_targetMode ? g_lists[2] : g_lists[0];
-    if (!g_texture || !vb)
+    Entry* list = g_lightPass ? g_lists[3] : g_overlay ? g_lists[1] : g_targetMode ? g_lists[2] : g_lists[0];
+    if (!g_texture || !vb || (g_lightPass && drawType == 4))
         return;
     int i = drawType == 5 ? 0 : 1;
     while (i < MESH_LIST_SIZE && list[i].vb)
@@ -159,12 +175,57 @@ void QueueMeshDrawWithUV(VXVBuffer* vb, int count, const float* world, PackedCol
     e.hasUV = uv != nullptr;
     if (uv)
         std::memcpy(e.uv, uv, sizeof e.uv);
-    e.extras = ExtrasOf(drawType);
+    if (g_lightPass) {
+        e.extras = MeshDrawExtras{};
+        e.extras.depth = true;
+    } else {
+        e.extras = ExtrasOf(drawType);
+    }
 }
+
+namespace {
+
+// The light-view list's depth into the light target: both faces, no blend.
+void FlushLightList(CDrawDevice* dev)
+{
+    Entry* list = g_lists[3];
+    if (!list[0].vb && !list[1].vb)
+        return;
+    if (g_lightTarget && dev) {
+        dev->SetRenderTarget(g_lightTarget, 1);
+        dev->SetRenderMode(D3DRS_ZENABLE, 1);
+        dev->SetRenderMode(D3DRS_ZWRITEENABLE, 1);
+        dev->SetRenderMode(D3DRS_CULLMODE, D3DCULL_NONE);
+        dev->Clear(0, DrawColorFromBytes(255, 255, 255, 255));
+    }
+    for (int i = 0; i < MESH_LIST_SIZE; ++i) {
+        Entry& e = list[i];
+        if (!e.vb)
+            continue;
+        if (g_lightTarget && dev && e.drawType != 1) {
+            std::memcpy(g_view, e.view, sizeof g_view);
+            dev->SetCamera(e.view);
+            std::memcpy(g_proj, e.proj, sizeof g_proj);
+            dev->SetProjectionMatrix(e.proj);
+            std::memcpy(g_world, e.world, sizeof g_world);
+            DrawDeviceSetMeshTexture(e.texture, 0);
+            dev->SetMeshExtras(&e.extras);
+            dev->DrawMeshB(e.vb, e.count, e.color, 1, 0, MeshFogSwitch(4), 0, 1);
+            dev->SetMeshExtras(nullptr);
+        }
+        e.vb = nullptr;
+    }
+    if (g_lightTarget && dev)
+        dev->SetRenderTarget(nullptr, 1);
+}
+
+} // namespace
 
 void FlushMeshQueue(int listNo)
 {
     std::lock_guard<std::recursive_mutex> guard(g_lock);
+    if (listNo == MESH_LIST_MAIN)
+        FlushLightList(g_pDrawDevice);
     Entry* list = listOf(listNo);
     CDrawDevice* dev = g_pDrawDevice;
     if ((!list[0].vb && !list[1].vb) || !dev)
@@ -230,7 +291,7 @@ void FlushMeshQueue(int listNo)
 void ClearMeshQueues()
 {
     std::lock_guard<std::recursive_mutex> guard(g_lock);
-    for (int l : {0, 2})
+    for (int l : {0, 2, 3})
         for (auto& e : g_lists[l])
             e = Entry{};
 }
@@ -272,6 +333,18 @@ int GetQueueTargetMode()
 void SetQueueShading(uint8_t on)
 {
     g_shading = on;
+}
+void SetQueueLightPass(uint8_t on)
+{
+    g_lightPass = on;
+}
+void SetQueueLightTarget(CDrawSurface* target)
+{
+    g_lightTarget = target;
+}
+CDrawSurface* GetQueueLightTarget()
+{
+    return g_lightTarget;
 }
 void SetQueueOverlay(uint8_t on)
 {

@@ -14,6 +14,7 @@ enum
     MESH_LIST_MAIN = 0,
     MESH_LIST_OVERLAY = 1,
     MESH_LIST_TARGET = 2,
+    MESH_LIST_LIGHT = 3,
     MESH_LIST_SIZE = 500
 };
 
@@ -36,6 +37,13 @@ void SetQueueOverlay(uint8_t on);
 // While on, new entries carry the main light's directional shading (the
 // battle view's renderer turns it on around its passes).
 void SetQueueShading(uint8_t on);
+// The light-view pass: while on, new entries go to the light-view list
+// (the sky, type 4, left out); flushing the main list first draws that list's
+// depth into the light target (cleared to the farthest depth) and empties
+// it. Without a target the list is dropped undrawn.
+void SetQueueLightPass(uint8_t on);
+void SetQueueLightTarget(CDrawSurface* target);
+CDrawSurface* GetQueueLightTarget();
 void SetQueueBlend(int blend);
 int GetQueueBlend();
 void CreateQueueTarget();

@@ -16,7 +16,7 @@ const char* const kParamNames[VXP_COUNT] = {
     "light2_pos",   "light3_pos",    "light1_col", "light2_col", "light3_col", "lcdw",       "lcdh",
     "local_matrix", "sprite_vertex", "sprite_uv",  "bloom_sub",  "bound",      "color",      "color_under",
     "color_param",  "shadow_col",    "rim_col",    "eye_vec",    "tex_offset", "fog_param",  "fog_color",
-    "light_dir",    "ambient_col",   "eye_pos"};
+    "light_dir",    "ambient_col",   "eye_pos",    "Tex3",       "mShadow",    "shadow_param"};
 
 // The file name of a path without folder and extension.
 std::string baseName(const char* path)

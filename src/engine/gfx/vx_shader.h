@@ -45,6 +45,11 @@ enum vxShaderParam
     VXP_light_dir,
     VXP_ambient_col,
     VXP_eye_pos,
+    // The shadow of the light-view pass: depth map, world to its texture
+    // space, bias and switch.
+    VXP_Tex3,
+    VXP_mShadow,
+    VXP_shadow_param,
     VXP_COUNT
 };
 

@@ -393,7 +393,7 @@ int CDrawDeviceBody::DrawMeshB(VXVBuffer* vb, int count, PackedColor color, int,
         return 1;
     SetRenderMode(260, blend);
     const MeshDrawExtras& x = m_extras;
-    fx->Begin(x.water ? 3 : 0);
+    fx->Begin(x.depth ? 4 : x.water ? 3 : 0);
     if (m_meshTexture) {
         fx->SetTexture(VXP_Tex, m_meshTexture);
         m_meshTexture = nullptr;
@@ -423,6 +423,10 @@ int CDrawDeviceBody::DrawMeshB(VXVBuffer* vb, int count, PackedColor color, int,
         fx->SetVector(VXP_eye_pos, x.eye[0], x.eye[1], x.eye[2], x.fogLength);
         fx->SetVector(VXP_color_under, x.deep[0], x.deep[1], x.deep[2], 1.0f);
     }
+    fx->SetTexture(VXP_Tex3, x.shadow ? x.shadowMap : nullptr);
+    fx->SetVector(VXP_shadow_param, x.shadowBias, x.shadow ? 1.0f : 0.0f, x.shadowSlope, 0);
+    if (x.shadow)
+        fx->SetMatrix(VXP_mShadow, x.shadowMatrix);
     if (shading) {
         float view[16];
         GetMeshViewMatrix(view);
