@@ -26,6 +26,12 @@ foreach(n RANGE 1 53)
   endif()
   qva_image(ICN/HEXTIP/ICN_HEXTIP_${num}.QVA dial 56 56 ${n} 53 80E0A0FF)
 endforeach()
+# The lands past 53 in the demo land table (drift ice, mud, highway, inlet,
+# harbour city, field strip and the plain with the reserve lands, 54-60):
+# the same ring in another tone, so that a plain hex has its icon too.
+foreach(n RANGE 54 60)
+  qva_image(ICN/HEXTIP/ICN_HEXTIP_0${n}.QVA dial 56 56 ${n} 60 A0E0E0FF)
+endforeach()
 qva_image(SLG_DLOG/SLG_DLOG_INDEX_DESTROY.QVA gradient 160 48 E04020FF 601008FF)
 qva_image(SLG_DLOG/SLG_DLOG_INDEX_REPAIR.QVA gradient 160 48 40C060FF 105020FF)
 qva_image(SLG_DLOG/SLG_DLOG_INDEX_SUPPLY.QVA gradient 160 48 4080E0FF 102050FF)
@@ -75,3 +81,10 @@ mnu_layout(529_slg_inf_win_mandate_outline.layout 529_SLG_INF_WIN_MANDATE_OUTLIN
 mnu_layout(529_slg_inf_win_mandateopera.layout 529_SLG_INF_WIN_MANDATEOPERA.MNU)
 mnu_layout(529_slg_inf_win_mandate_vod.layout 529_SLG_INF_WIN_MANDATE_VOD.MNU)
 mnu_layout(510_slg_unit_detail.layout 510_SLG_UNIT_DETAIL.MNU)
+# The unit detail page's armament pack icons 1-4, in the colours of the hangar's packs.
+set(detail_pack_colours 50A0E0FF 60C070FF E0C050FF B070E0FF)
+foreach(n RANGE 1 4)
+  math(EXPR at "${n} - 1")
+  list(GET detail_pack_colours ${at} colour)
+  qva_image(ICN/ICN_PACK${n}_CSR.QVA frame 48 48 ${colour} 202830FF)
+endforeach()

@@ -8,6 +8,7 @@
 #include "engine/ui/text_table.h"
 #include "model/corps_record.h"
 #include "model/document_parts.h"
+#include "model/facility_levels.h"
 #include "model/game_document.h"
 
 #include <algorithm>
@@ -52,8 +53,8 @@ bool HasGameDocument()
 
 namespace {
 
-constexpr int INVEST_OPTION_FIRST = 63;
 constexpr int INVEST_LEVEL_MAX = 10;
+static_assert(INVESTMENT_SETTINGS == ov::model::kFacilityOptionCount, "one stored level per facility");
 
 int RecordSlot(const SystemDataRecord& record)
 {
@@ -76,8 +77,9 @@ void StoreDocumentIntoSystemData(SystemDataRecord& record)
     ov::model::WriteCorpsRecord(doc->corps().getCorpsInfo(), record.Corps(-1));
     for (int i = 0; i < 4; ++i)
         ov::model::WriteCorpsRecord(progress.slots[static_cast<size_t>(i)], record.Corps(i));
+    const ov::model::FacilityLevels levels = ov::model::GetFacilityLevels(doc->turn());
     for (int k = 0; k < INVESTMENT_SETTINGS; ++k)
-        record.SetInvestLevel(s, k, doc->turn().ruleOptions()[static_cast<size_t>(INVEST_OPTION_FIRST + k)]);
+        record.SetInvestLevel(s, k, levels[static_cast<size_t>(k)]);
     std::memcpy(record.RuleOptions(), doc->turn().ruleOptions().data(), RULE_OPTION_BYTES);
     record.SetStoryGameFlag(doc->turn().isStory() ? 1 : 0);
     std::memcpy(record.PhaseRecordBytes(), doc->turn().phase().bytes.data(), PHASE_RECORD_BYTES);
@@ -94,9 +96,10 @@ void LoadDocumentFromSystemData(const SystemDataRecord& record)
     for (int i = 0; i < 4; ++i)
         ov::model::ReadCorpsRecord(record.Corps(i), progress.slots[static_cast<size_t>(i)]);
     std::memcpy(doc->turn().ruleOptions().data(), record.RuleOptions(), RULE_OPTION_BYTES);
+    ov::model::FacilityLevels levels{};
     for (int k = 0; k < INVESTMENT_SETTINGS; ++k)
-        doc->turn().ruleOptions()[static_cast<size_t>(INVEST_OPTION_FIRST + k)] =
-            static_cast<uint8_t>(std::clamp(record.InvestLevel(s, k), 0, INVEST_LEVEL_MAX));
+        levels[static_cast<size_t>(k)] = static_cast<uint8_t>(std::clamp(record.InvestLevel(s, k), 0, INVEST_LEVEL_MAX));
+    ov::model::SetFacilityLevels(doc->turn(), levels);
     if (record.GetState() == 0) {
         doc->corps().getCorpsInfo().LoadSlot(*doc, s);
         doc->turn().setCampaign(false);
@@ -118,7 +121,7 @@ void DescribeDocument(const SystemDataRecord& record, SaveDescription& d)
     const auto& corps = ov::model::GetCampaignProgress().slots[static_cast<size_t>(s)];
     for (int i = 0; i < 3; ++i) {
         d.classCounts[static_cast<size_t>(i)] = static_cast<uint16_t>(corps.CountUnitsByClass(*doc, i + 2));
-        d.classFactors[static_cast<size_t>(i)] = static_cast<uint16_t>(doc->getInvestFactor(63 + i));
+        d.classFactors[static_cast<size_t>(i)] = static_cast<uint16_t>(doc->getInvestFactor(ov::model::kFirstFacilityOption + i));
     }
     d.characters = static_cast<uint16_t>(corps.CountCharacters());
 }
@@ -138,11 +141,11 @@ void ApplyRuleClassOptions()
     KVORDocument* doc = GetGameDocument();
     if (!doc)
         return;
-    auto& options = doc->turn().ruleOptions();
-    const auto& rules = doc->tables().getRuleClass(options[0]).options;
-    for (int n = 1; n <= 62; ++n)
+    ov::model::TurnState& turn = doc->turn();
+    const ov::model::RuleClassRecord& rules = doc->tables().getRuleClass(turn.getRuleClassNumber());
+    for (int n = 0; n <= 61; ++n)
         if (!KeepsItsRuleOption(n))
-            options[static_cast<size_t>(n)] = rules[static_cast<size_t>(n)];
+            turn.setRuleOption(n, rules.option(n));
 }
 
 void ResetDocumentForNewGame()
@@ -159,8 +162,7 @@ void ResetDocumentForNewGame()
     // (a cleared record would leave the campaign without anyone to hire).
     doc->resetCorpsCharacters();
     doc->corps().setCorpsSlot(0);
-    for (int k = 0; k < INVESTMENT_SETTINGS; ++k)
-        doc->turn().ruleOptions()[static_cast<size_t>(INVEST_OPTION_FIRST + k)] = 0;
+    ov::model::ClearFacilityLevels(*doc);
 }
 
 void SetDocumentStoryGame(bool on)
@@ -204,7 +206,7 @@ void SetDocumentCorpsFunds(int funds)
 void ApplyInvestmentsToDocument()
 {
     if (KVORDocument* doc = GetGameDocument())
-        ApplyInvestments(doc->turn().ruleOptions().data(), doc->turn().ruleOptions().size());
+        ApplyInvestments(doc->turn());
 }
 
 bool RunDocumentCampaignJoinCheck(CampaignVariables& vars)

@@ -3,6 +3,8 @@
 #include "app/app_log.h"
 #include "engine/core/byte_io.h"
 #include "host/base/text_code.h"
+#include "model/facility_levels.h"
+#include "model/turn_state.h"
 #include "platform/p_system.h"
 #include "platform/shell_services.h"
 
@@ -83,7 +85,10 @@ bool ParseInvestTable(const uint8_t* data, size_t size, std::vector<InvestWorkRo
                         strnlen(reinterpret_cast<const char*>(p), INVEST_NAME_BYTES));
         row.kindId = InvestKindId(row.name);
         if (row.kindId < 0) {
-            AppLog("INVEST.DAT row %zu: no investment of that name; skipped", i);
+            // The first nine rows are the base facilities' (read by position
+            // by the document): no investment is expected there.
+            if (i >= static_cast<size_t>(ov::model::kFacilityOptionCount))
+                AppLog("INVEST.DAT row %zu: no investment of that name; skipped", i);
             continue;
         }
         row.stepKind = IsSwitchKind(row.kindId) ? 1 : 0;
@@ -175,21 +180,17 @@ float GetInvestKindFactor(int level, int option)
     return 1.0f;
 }
 
-void ApplyInvestments(uint8_t* options, size_t count)
+void ApplyInvestments(ov::model::TurnState& turn)
 {
     for (const InvestWorkRow& row : InvestRows()) {
         const int n = InvestOptionOfKind(row.kindId);
-        if (n < 0 || static_cast<size_t>(n) >= count)
-            continue;
-        options[n] = static_cast<uint8_t>(row.stepKind == 0 ? row.current : (row.current ? 0 : 1));
+        if (n >= 0)
+            turn.setRuleOption(n, row.stepKind == 0 ? row.current : (row.current ? 0 : 1));
     }
 }
 
-void ResetInvestOptions(uint8_t* options, size_t count)
+void ResetInvestOptions(ov::model::TurnState& turn)
 {
-    for (int id = 0; id < INVEST_KINDS; ++id) {
-        const int n = InvestOptionOfKind(id);
-        if (static_cast<size_t>(n) < count)
-            options[n] = IsSwitchKind(id) ? 1 : 0;
-    }
+    for (int id = 0; id < INVEST_KINDS; ++id)
+        turn.setRuleOption(InvestOptionOfKind(id), IsSwitchKind(id) ? 1 : 0);
 }

@@ -1,7 +1,8 @@
-// The investment table read from "/DATA/INTER/INVEST.DAT": up to 16 rows, each
-// an investment kind (found by its name in InvestKindTable) that is raised
-// through up to 10 levels or switched on once, with a factor and a price per
-// level. The levels, paid marks and the unlock flag of the switch rows live in
+// The investment table read from "/DATA/INTER/INVEST.DAT": the file begins
+// with the nine base facilities' rows (the document reads those by position);
+// the investment rows, up to 16, are found by their names in InvestKindTable.
+// Each investment kind is raised through up to 10 levels or switched on
+// once, with a factor and a price per level. The levels, paid marks and the unlock flag of the switch rows live in
 // the 9,072-byte system block of SYSTEM.SAV at the offsets below.
 #pragma once
 
@@ -10,6 +11,10 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace ov::model {
+class TurnState;
+}
 
 // One row as the file stores it (the document's reader takes the same rows):
 // a name of 81 bytes, the factor of level 0, factors and costs of levels 1-9.
@@ -62,7 +67,8 @@ void SyncInvestFromSystemBlock(const uint8_t* block);
 void StoreInvestToSystemBlock(uint8_t* block);
 // The factor of the first row of the option's kind at the level; 1.0 without one.
 float GetInvestKindFactor(int level, int option);
-// The rule options of the kinds from the rows (levels, negated switches).
-void ApplyInvestments(uint8_t* ruleOptions, size_t count);
+// The rule options of the kinds from the rows (levels, negated switches),
+// written by option number through the turn's option setter.
+void ApplyInvestments(ov::model::TurnState& turn);
 // New game: options of all kinds 0, the switch kinds' options 1.
-void ResetInvestOptions(uint8_t* ruleOptions, size_t count);
+void ResetInvestOptions(ov::model::TurnState& turn);

@@ -139,6 +139,7 @@ void CActSeaSimple::Draw(CVRendState& state, int prepare)
             g_pDrawDevice->SetColorRGB(uint8_t(screen.fogColor.r), uint8_t(screen.fogColor.g),
                                        uint8_t(screen.fogColor.b));
         }
+        sh->SetTexture(10, renderer.target);
         if (CVCamera* cam = CVCameraMgr::GetInstance().GetCurrent()) {
             const CVVector3 dir = cam->GetTarget().Subtract(cam->GetEye()).Normalized();
             sh->SetVector(14, dir.x, dir.y);
@@ -152,6 +153,7 @@ void CActSeaSimple::Draw(CVRendState& state, int prepare)
         scrollB.x -= 0.04f / f, scrollB.y += 0.02f / f;
         sh->SetFloat(32, flags.GetBit(BATTLE_BIT_FOG) ? screen.fogFar : 640.0f);
         sh->SetFloat(33, flags.GetBit(BATTLE_BIT_HEIGHT_FOG) ? 1.0f : 0.0f);
+        sh->SetTexture(11, renderer.heightFogTexture);
     }
     CVActor::Draw(state, 0);
     for (int i = 0; i < 2; ++i)

@@ -169,9 +169,10 @@ void CActObject::Draw(CVRendState& state, int prepare)
         const float rate = GetFrameClock().frameRate;
         scroll.x += 0.001f / rate;
         scroll.y += 0.002f / rate;
-        // Parameters 8 and 9 (the off-screen target, the height-fog
-        // texture) are not handed over: the engine's shader makes any texture
-        // it is given the draw texture, which would replace the model's own.
+        // The off-screen target and the height-fog texture go to the
+        // effect's own slots; the model keeps its texture.
+        shader->SetTexture(8, renderer.target);
+        shader->SetTexture(9, renderer.heightFogTexture);
         // There is no light-view pass, so the shadow matrix stays identity.
         if (state.kindWord == 2) {
             shader->SetFloat(30, 0.0001f);

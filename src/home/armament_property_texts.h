@@ -1,7 +1,8 @@
 // The text ids that name an armament's flags: its targets (first table) and
 // its fire (second table: direct and indirect, direct only, indirect only,
-// neither). The catalogue's armament rows and the hangar's detail panel
-// show them.
+// neither), the text of its flag 0x80 and the dash of a row without an
+// attack value. The catalogue's armament rows, the hangar's detail panel and
+// the purchase page's quantity panel show them.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,22 @@ inline uint32_t ArmamentPropertyTextB(uint32_t flags)
     if (indirect)
         return 0x580F4F27u;
     return 0x8908FCACu;
+}
+
+// The dash an armament row shows where it has no value.
+inline constexpr uint32_t kArmamentDashText = 0x8908FCACu;
+
+// The text of the armament's flag 0x80 (set, clear).
+inline uint32_t ArmamentFlag80Text(uint32_t flags)
+{
+    return (flags & 0x80) ? 0x2B923750u : 0x72413DE6u;
+}
+
+// An armament row's attack value is a dash for armaments of kind 2 or 3 and
+// for an attack below 1.
+inline bool ArmamentAttackDashed(int kind, int attack)
+{
+    return kind == 2 || kind == 3 || attack < 1;
 }
 
 } // namespace ov::home

@@ -79,12 +79,6 @@ std::string Fixed(double value, int decimals)
 
 } // namespace
 
-void ClearFacilityLevels(model::KVORDocument& doc)
-{
-    for (int i = 0; i < kFacilityCount; ++i)
-        doc.turn().setRuleOption(kFacilityFirstOption + i, 0);
-}
-
 std::string EffectDisplayValue(int type, float effect)
 {
     if (type >= 3 && type <= 5)

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "home/home_page.h"
+#include "model/facility_levels.h"
 
 #include <array>
 #include <cstdint>
@@ -25,12 +26,12 @@ struct InvestRecord;
 
 namespace ov::home {
 
-inline constexpr int kFacilityCount = 9;
-inline constexpr int kFacilityFirstOption = 63;
+inline constexpr int kFacilityCount = model::kFacilityOptionCount;
+inline constexpr int kFacilityFirstOption = model::kFirstFacilityOption;
 inline constexpr int kFacilityTopLevel = 9;
 
-// Options 63-71 back to level 0 (a new campaign).
-void ClearFacilityLevels(model::KVORDocument& doc);
+// Options 63-71 back to level 0 (a new campaign: the new-game reset calls it).
+using model::ClearFacilityLevels;
 
 // The effect of a facility type as the dialog shows it: maintenance shops
 // (3-5) x 100 without decimals, research (8) as 1 / effect with two

@@ -9,6 +9,7 @@
 #include "home/home_figures.h"
 #include "home/home_screen.h"
 #include "home/page_services.h"
+#include "home/weapon_catalogue.h"
 #include "host/base/log.h"
 #include "model/corps_record.h"
 #include "model/corps_state.h"
@@ -449,6 +450,7 @@ void GHomeHangarBuy::ShowWeaponDetail()
     SetText(at("WEP_LAYER_VALUE"), Number(ResearchedLayerValue(*doc, *w, -1)));
     SetText(at("WEP_VALUE"), Number(w->weaponValue1));
     SetText(at("WEP_SET_VALUE"), Number(ResearchedSetValue(*doc, *w, 0)));
+    ShowPropertyIcons(l, "WEP_PROP_%d", *doc, *w);
     for (int set = 0; set < ov::model::kArmamentSets; ++set)
         Show(Indexed(l, "ICN_PACK_%02d_ON", set + 1), IsArmamentSetUsable(*w, set));
     for (int c = 0; c < ov::model::kCargoCompartments; ++c) {
@@ -682,6 +684,7 @@ void GHomeHangarBuy::ShowPurchase()
         LoadPicture(FindRowObject(row, "KKN_SLOT_ICN"), PictPath("/UI/ICN/ARM/ICN_ARM_%03d.QVA", a->kind + 1).c_str());
         SetText(FindRowObject(row, "KKN_SLOT_NAME"), a->name ? a->name : "");
         SetText(FindRowObject(row, "KKN_SLOT_AMMO"), Number(w.GetSetAmmo(setCursor_, slot)));
+        ShowArmamentRowTexts(row, "KKN_SLOT", *a);
     }
 }
 

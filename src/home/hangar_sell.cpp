@@ -267,9 +267,7 @@ void GHomeHangarSell::SetConfirmKeyText()
 void GHomeHangarSell::SetupConfirm()
 {
     UIPlayer* c = layouts_[1];
-    ShowObject(FindPageObject(c, "CHK_MAINTE"), false);
-    ShowObject(FindPageObject(c, "CHK_OTHER"), false);
-    ShowObject(FindPageObject(c, "CHK_SELL"), true);
+    ShowCheckDialogForm(c, "CHK_SELL");
     for (const char* key : {"CHK_SELL_COUNT", "CHK_SELL_TOTAL", "CHK_SELL_AFTER"})
         if (UIBaseObject* o = FindPageObject(c, key))
             o->SetAutoFormat(1);
@@ -590,9 +588,7 @@ void GHomeHangarMaintenance::SetHeader()
 void GHomeHangarMaintenance::SetupConfirm()
 {
     UIPlayer* c = layouts_[1];
-    ShowObject(FindPageObject(c, "CHK_SELL"), false);
-    ShowObject(FindPageObject(c, "CHK_OTHER"), false);
-    ShowObject(FindPageObject(c, "CHK_MAINTE"), true);
+    ShowCheckDialogForm(c, "CHK_MAINTE");
     for (const char* key : {"CHK_MAINTE_COUNT", "CHK_MAINTE_TOTAL", "CHK_MAINTE_AFTER"})
         if (UIBaseObject* o = FindPageObject(c, key))
             o->SetAutoFormat(1);

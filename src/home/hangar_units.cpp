@@ -9,14 +9,17 @@
 #include "engine/ui/ui_player.h"
 #include "home/home_figures.h"
 #include "home/home_page.h"
+#include "home/page_objects.h"
 #include "model/corps_record.h"
 #include "model/corps_state.h"
 #include "model/document_parts.h"
 #include "model/document_tables.h"
 #include "model/game_document.h"
+#include "model/land_table.h"
 #include "model/skilled_weapon.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace ov::home {
@@ -61,11 +64,9 @@ constexpr const char* kCrewInjuryGauge = "KYO_UL_CREW_INJURY_GAUGE";
 constexpr const char* kCrewInjuryDays = "KYO_UL_CREW_INJURY";
 constexpr const char* kCrewUnitName = "KYO_UL_CREW_UNIT";
 constexpr const char* kCrewAptitude[3] = {"KYO_UL_CREW_APT_AIR", "KYO_UL_CREW_APT_LAND", "KYO_UL_CREW_APT_SEA"};
+constexpr const char* kCrewSkill = "KYO_UL_CREW_SKILL";
+constexpr const char* kCrewSkillText = "KYO_UL_CREW_SKILL_DESC";
 constexpr int kCrewAptitudeLayers[3] = {1, 3, 4};
-// A dash where an armament has no attack value.
-constexpr uint32_t kDashText = 0x8908FCACu;
-// The two texts chosen by the armament's flag 0x80.
-constexpr uint32_t kFlag80Set = 0x2B923750u, kFlag80Clear = 0x72413DE6u;
 
 UIBaseObject* Child(UIBaseObject* parent, const char* name)
 {
@@ -127,12 +128,16 @@ void ShowCrew(UIPlayer* layout, KVORDocument& doc, const CorpsUnitRecord& unit)
     if (crew->GetPortraitNumber() != 0)
         LoadNamedPicture(layout, kCrewPortrait, Format("/UI/CHARA/CHARA_%03d.QVA", crew->GetPortraitNumber()).c_str());
     SetNamedText(layout, kCrewName, crew->name.data());
+    const CrewSkillTexts skill = CrewSkill(doc, *crew);
+    SetNamedText(layout, kCrewSkill, skill.name.c_str());
+    SetNamedText(layout, kCrewSkillText, skill.description.c_str());
     SetGauge(layout, kCrewExpGauge, crew->GetLevelProgress());
     ShowLevelBadge(FindPageObject(layout, kCrewLevel), crew->GetLevel());
     SetGauge(layout, kCrewInjuryGauge, GaugeShare(crew->conditionValue, 100));
+    // The aptitudes are the layer values the barracks show as well.
     for (int i = 0; i < 3; ++i)
         SetGauge(layout, kCrewAptitude[i],
-                 GaugeShare(crew->layerValueA[size_t(kCrewAptitudeLayers[i])], 100));
+                 GaugeShare(crew->layerValueB[size_t(kCrewAptitudeLayers[i])], 100));
     SetNamedNumber(layout, kCrewInjuryDays, crew->conditionValue);
     SetNamedText(layout, kCrewUnitName, unit.GetName());
 }
@@ -156,21 +161,53 @@ void ShowSlotRows(UIPlayer* layout, KVORDocument& doc, const CorpsUnitRecord& un
                            .c_str());
         if (UIBaseObject* o = Child(row, "KYO_UL_SLOT_PRICE"))
             o->SetText(std::to_string(arms->armsValue5).c_str());
-        if (UIBaseObject* o = Child(row, "KYO_UL_SLOT_PROP_A"))
-            o->SetText(HangarText(ArmamentPropertyTextA(uint32_t(arms->flags))));
-        if (UIBaseObject* o = Child(row, "KYO_UL_SLOT_PROP_B"))
-            o->SetText(HangarText(ArmamentPropertyTextB(uint32_t(arms->flags))));
-        if (UIBaseObject* o = Child(row, "KYO_UL_SLOT_FLAG"))
-            o->SetText(HangarText((arms->flags & 0x80) ? kFlag80Set : kFlag80Clear));
-        if (UIBaseObject* o = Child(row, "KYO_UL_SLOT_ATTACK")) {
-            const int attack = arms->armsValue3;
-            const bool dash = arms->kind == 2 || arms->kind == 3 || attack < 1;
-            o->SetText(dash ? HangarText(kDashText) : std::to_string(attack).c_str());
-        }
+        ShowArmamentRowTexts(row, "KYO_UL_SLOT", *arms);
     }
 }
 
 } // namespace
+
+std::string ArmamentValuesText(const ov::model::ArmamentRecord& arms)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "%d  %d  %d  %d  %d  %d  %d  %d  %d", arms.armsValue1, arms.armsValue2,
+                  arms.attack[1], arms.attack[2], arms.attack[3], arms.attack[4], arms.attack[5], arms.armsValue4,
+                  arms.armsValue5);
+    return text;
+}
+
+std::string ArmamentAttackText(const ov::model::ArmamentRecord& arms)
+{
+    if (ArmamentAttackDashed(arms.kind, arms.armsValue3))
+        return HangarText(kArmamentDashText);
+    return std::to_string(arms.armsValue3);
+}
+
+void ShowArmamentRowTexts(UIBaseObject* row, const char* prefix, const ov::model::ArmamentRecord& arms)
+{
+    auto set = [&](const char* suffix, const std::string& text) {
+        const std::string name = std::string(prefix) + suffix;
+        if (UIBaseObject* o = Child(row, name.c_str()))
+            o->SetText(text.c_str());
+    };
+    set("_VALUES", ArmamentValuesText(arms));
+    set("_PROP_A", HangarText(ArmamentPropertyTextA(arms.flags)));
+    set("_PROP_B", HangarText(ArmamentPropertyTextB(arms.flags)));
+    set("_FLAG", HangarText(ArmamentFlag80Text(arms.flags)));
+    set("_ATTACK", ArmamentAttackText(arms));
+}
+
+CrewSkillTexts CrewSkill(KVORDocument& doc, const CharacterRecord& crew)
+{
+    CrewSkillTexts t;
+    if (crew.SkillNumber() == 0)
+        return t;
+    const ov::model::SkillRecord& s = doc.tables().findSkill(crew.SkillNumber());
+    t.name.assign(s.name.data(), strnlen(s.name.data(), s.name.size()));
+    const std::string text(s.description.data(), strnlen(s.description.data(), s.description.size()));
+    t.description = ClipTextLines(text.c_str(), kCrewSkillLineChars, kCrewSkillLines);
+    return t;
+}
 
 int GetHangarClass(const WeaponInfo_t& weapon)
 {

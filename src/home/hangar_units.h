@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class UIPlayer;
@@ -21,6 +22,8 @@ class KVORDocument;
 struct MyCorpsInfo_t;
 struct CorpsUnitRecord;
 struct WeaponInfo_t;
+struct CharacterRecord;
+struct ArmamentRecord;
 } // namespace ov::model
 
 namespace ov::home {
@@ -110,10 +113,33 @@ void ShowSetButtons(UIPlayer* layout, ov::model::KVORDocument& doc, const ov::mo
 void ShowLevelBadge(UIBaseObject* badge, int level);
 // The visible rows of the list: unit and crew names.
 void FillUnitRowNames(UIListObject* list, ov::model::MyCorpsInfo_t& corps, const HangarUnitList& units);
+// The crew panel's skill texts: the name and description of the crew's
+// first skill (both "" without one), the description cut into lines of
+// kCrewSkillLineChars characters of which at most kCrewSkillLines show.
+inline constexpr int kCrewSkillLines = 17;
+inline constexpr int kCrewSkillLineChars = 10;
+struct CrewSkillTexts
+{
+    std::string name, description;
+};
+CrewSkillTexts CrewSkill(ov::model::KVORDocument& doc, const ov::model::CharacterRecord& crew);
+
 // The detail panel of a unit; showTransformed shows the weapon it
 // transforms into, when it has one.
 void ShowUnitDetail(UIPlayer* layout, ov::model::KVORDocument& doc, const ov::model::CorpsUnitRecord& unit,
                     bool showTransformed);
+// An armament row's texts beside its icon and name, into the row's objects
+// named prefix + "_VALUES", "_PROP_A", "_PROP_B", "_FLAG" and "_ATTACK"
+// (missing ones skipped): ArmamentValuesText, the two property texts of its
+// flags, the text of its flag 0x80 and its attack value or the dash.
+void ShowArmamentRowTexts(UIBaseObject* row, const char* prefix, const ov::model::ArmamentRecord& arms);
+// An armament's values as a row shows them: its bytes 8 and 9, its attacks
+// on layers 1-5, its byte 20 and its price.
+std::string ArmamentValuesText(const ov::model::ArmamentRecord& arms);
+// The attack value's text: the number, or the dash for kinds 2 and 3 and
+// attacks below 1.
+std::string ArmamentAttackText(const ov::model::ArmamentRecord& arms);
+
 // Loads a picture into a picture object (released again when refused);
 // false when the object or the file is missing.
 bool LoadPicture(UIBaseObject* picture, const char* path);

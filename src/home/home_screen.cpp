@@ -28,6 +28,7 @@
 #include "model/corps_record.h"
 #include "model/corps_state.h"
 #include "model/document_parts.h"
+#include "model/facility_levels.h"
 #include "model/game_document.h"
 #include "model/home_entry.h"
 #include "model/campaign_globals.h"
@@ -71,10 +72,12 @@ constexpr std::array<const char*, 9> kFacilityNames{
     "KYO_BG_06_MNT_AIR_LV",  "KYO_BG_10_MNT_LAND_LV", "KYO_BG_09_MNT_SEA_LV",
     "KYO_BG_03_BARRACK_LV",  "KYO_BG_02_MEDICAL_LV",  "KYO_BG_04_KENKYU_LV",
 };
-constexpr int kFacilityOption = 63;
+constexpr int kFacilityOption = model::kFirstFacilityOption;
 
 // The refusals the screen shows in its message box.
 constexpr const char* kNoOfficerUtf8 = "現在対象の士官はいません";
+// The footer bar's one button.
+constexpr const char* kSystemMenuButtonUtf8 = "システムメニュー";
 constexpr const char* kNoWeaponUtf8 = "現在対象の兵器はありません";
 
 constexpr const char* kHelpMenu = "ID_KYOTEN_HELP_MENU";
@@ -173,6 +176,15 @@ GMainWinHome::GMainWinHome(int width, int height) : GMainWindowBase(width, heigh
     laboPage_->Prepare();
     SetDialogPart(layouts_[HOME_LAYOUT_DIALOG], kDialogKeys, false);
     SetDialogPart(layouts_[HOME_LAYOUT_DIALOG], kDialogMark, false);
+    // The footer bar: its one menu holds the system menu's button, which
+    // comes back to OnPCFooterCallback as that pad button.
+    footer_ = std::make_unique<CFooterUtil>();
+    const int footerLayouts[] = {kHomeFooterLayout};
+    footer_->Init(1, footerLayouts, this, 1, FOOTER_OWNER_SCREEN, nullptr);
+    FooterEntry systemMenu;
+    systemMenu.command = kHomeFooterSystemMenuButton;
+    std::snprintf(systemMenu.text, sizeof systemMenu.text, "%s", Sjis(kSystemMenuButtonUtf8).c_str());
+    footer_->SetMenuEntries(0, kHomeFooterLayout, 1, &systemMenu);
     model::ClearMissionTitle();
     model::GetHomeEntryState().home = this;
 }
@@ -185,6 +197,7 @@ GMainWinHome::~GMainWinHome()
     config_.reset();
     currentPage_.reset();
     laboPage_.reset();
+    footer_.reset();
     for (UIPlayer*& l : layouts_)
         DeleteLayout(l);
     facilityLevelCache_.fill(255);
@@ -274,6 +287,7 @@ void GMainWinHome::NotifyParent(int code)
 void GMainWinHome::Enter()
 {
     ++enterCount_;
+    footer_->Select(0);
     messageOpen_ = false;
     for (int slot = HOME_LAYOUT_BG; slot <= HOME_LAYOUT_INFO; ++slot)
         if (slot != HOME_LAYOUT_FOOT)
@@ -771,6 +785,12 @@ void GMainWinHome::HideMainMenu()
         ClosePageLayout(layouts_[HOME_LAYOUT_TOP_RIGHT]);
     SetMenuListEnabled(false);
     pageOpen_ = true;
+    // The page brings its own footer: the bar stops taking clicks and gives
+    // way (paused and hidden, so the two bars' labels do not overlap).
+    footer_->DisableCurrentInput();
+    footer_->PauseCurrent();
+    if (UIPlayer* bar = footer_->GetLayout(0))
+        bar->SetShown(false);
 }
 
 void GMainWinHome::RestoreMainMenu()
@@ -786,6 +806,7 @@ void GMainWinHome::RestoreMainMenu()
     restorePending_ = true;
     if (UIPlayer* tabs = layouts_[HOME_LAYOUT_TABS])
         tabs->Resume();
+    footer_->Select(0); // shown, resumed and taking clicks again
     // Without a menu layout no opening ends to give the menu back: now.
     if (!layouts_[HOME_LAYOUT_MENU])
         restorePending_ = pageOpen_ = false;
@@ -799,6 +820,7 @@ void GMainWinHome::ShowMessage(const char* sjisText)
     messageText_ = sjisText ? sjisText : "";
     if (UIPlayer* tabs = layouts_[HOME_LAYOUT_TABS])
         tabs->Pause();
+    footer_->PauseCurrent();
     if (UIBaseObject* o = FindKey(layouts_[HOME_LAYOUT_DIALOG], kDialogText))
         o->SetText(messageText_.c_str());
     SetDialogPart(layouts_[HOME_LAYOUT_DIALOG], kDialogKeys, false);
@@ -814,6 +836,7 @@ void GMainWinHome::CloseMessage()
     messageOpen_ = false;
     if (UIPlayer* tabs = layouts_[HOME_LAYOUT_TABS])
         tabs->Resume();
+    footer_->ResumeCurrent();
     ClosePageLayout(layouts_[HOME_LAYOUT_DIALOG]);
     SetMenuListEnabled(true);
     OpenLayout(HOME_LAYOUT_MENU);
@@ -843,6 +866,7 @@ void GMainWinHome::PauseForSystemMenu()
     for (int slot : {HOME_LAYOUT_TABS, HOME_LAYOUT_MENU, HOME_LAYOUT_FOOT})
         if (UIPlayer* l = layouts_[size_t(slot)])
             l->Pause();
+    footer_->PauseCurrent();
     SetMenuListEnabled(false);
     // The picture a save from the menu keeps as its thumbnail.
     p_request_screen_capture(2);
@@ -853,6 +877,7 @@ void GMainWinHome::ResumeMenus()
     for (int slot : {HOME_LAYOUT_TABS, HOME_LAYOUT_MENU, HOME_LAYOUT_FOOT})
         if (UIPlayer* l = layouts_[size_t(slot)])
             l->Resume();
+    footer_->ResumeCurrent();
     SetMenuListEnabled(true);
 }
 

@@ -1,9 +1,10 @@
 // The home base between battles (window kind 23): the facility pictures, four
 // menu groups under header tabs, the buttons of the current group, the
-// corps' figures on the right and the system menu. It lives as child 8 of
-// the story's script window, which calls Enter each time its script reaches
-// the home command and waits meanwhile; the screen answers with the
-// script window's child notices (1 resume, 2 title, 3 start the stage).
+// corps' figures on the right, the system menu and the footer bar with the
+// system menu's button. It lives as child 8 of the story's script window,
+// which calls Enter each time its script reaches the home command and waits
+// meanwhile; the screen answers with the script window's child notices
+// (1 resume, 2 title, 3 start the stage).
 // Pages (GHomeBase) run inside it one at a time; the weapon catalogue page
 // is made with the screen and kept.
 #pragma once
@@ -20,6 +21,7 @@
 
 #include "home/home_figures.h"
 
+class CFooterUtil;
 class GWinConfig;
 class GWinSaveLoad;
 class UIPlayer;
@@ -75,6 +77,10 @@ inline constexpr int kHomeTabCooldown = 10;
 inline constexpr int kHomeFundsStep = 100000;
 // Frames from the system menu button to the menu.
 inline constexpr int kHomeSystemMenuDelay = 5;
+// The footer bar: footer layout 1, one menu whose one entry is footer
+// button 0 (the system menu's button).
+inline constexpr int kHomeFooterLayout = 1;
+inline constexpr int kHomeFooterSystemMenuButton = 0;
 
 // The layouts of the screen by slot.
 enum HomeLayout
@@ -183,6 +189,8 @@ public:
     // while it is open (null otherwise).
     GWinSaveLoad* SaveLoad() const { return saveLoad_.get(); }
     GWinConfig* Options() const { return config_.get(); }
+    // The footer bar with its system menu button.
+    CFooterUtil* Footer() const { return footer_.get(); }
     // The text shown on a menu button of the current group (1-based, Shift-JIS).
     std::string ButtonText(int button) const;
     // The text of an information panel value by its name (Shift-JIS).
@@ -237,6 +245,7 @@ private:
     bool confirmationOpen_ = false;
     std::unique_ptr<GWinSaveLoad> saveLoad_;
     std::unique_ptr<GWinConfig> config_;
+    std::unique_ptr<CFooterUtil> footer_;
     // The kind the save/load window answered (-1: none yet), from its worker.
     std::atomic<int> saveLoadKind_{-1};
 };

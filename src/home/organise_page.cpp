@@ -64,7 +64,6 @@ constexpr const char* kCharacterRowLevel = "KYO_CL_ROW_LV";
 // The mode menu's row text.
 constexpr const char* kModeRowText = "KYO_MODE_TXT";
 // The check dialog's forms.
-constexpr const char* kCheckForms[] = {"CHK_SELL", "CHK_MAINTE", "CHK_OTHER"};
 constexpr const char* kCheckTitle = "CHK_OTHER_TITLE";
 constexpr const char* kCheckApply = "CHK_OTHER_APPLY";
 constexpr const char* kCheckDiscard = "CHK_OTHER_DISCARD";
@@ -269,8 +268,7 @@ void GHomeFacilityOrganize::BuildUI()
                         static_cast<GHomeFacilityOrganize*>(data)->OnCheckKeys(pad->triggered);
             },
             this);
-        for (const char* form : kCheckForms)
-            ShowNamed(check, form, false);
+        ShowCheckDialogForm(check, nullptr);
         ShowNamed(check, kCheckApply, false);
         ShowNamed(check, kCheckDiscard, false);
         for (const char* key : {"CHK_OTHER_COUNT", "CHK_OTHER_TOTAL", "CHK_OTHER_DISCARD_COUNT"})

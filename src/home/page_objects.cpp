@@ -2,11 +2,13 @@
 
 #include "engine/core/name_hash.h"
 #include "engine/ui/text_table.h"
+#include "engine/ui/text_wrap.h"
 #include "engine/ui/ui_draw_device.h"
 #include "engine/ui/ui_player.h"
 #include "home/home_screen.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace ov::home {
 
@@ -68,6 +70,30 @@ void ShowLevelMark(UIPlayer* layout, UIBaseObject* root, int level)
         }
         ShowObject(o, mark == level + 1);
     }
+}
+
+void ShowCheckDialogForm(UIPlayer* dialog, const char* form)
+{
+    if (!dialog)
+        return;
+    for (const char* name : kCheckDialogForms) {
+        UIBaseObject* o = dialog->FindObject(CalcNameHash(name));
+        if (o != GetNullUIObject())
+            ShowObject(o, form && std::strcmp(form, name) == 0);
+    }
+}
+
+std::string ClipTextLines(const char* text, int maxChars, int maxLines)
+{
+    StringList lines;
+    WrapTextToLines(&lines, text, maxChars);
+    std::string out;
+    for (int i = 0; i < int(lines.size()) && i < maxLines; ++i) {
+        if (i)
+            out += '\n';
+        out += lines[size_t(i)];
+    }
+    return out;
 }
 
 const char* MessageTextById(uint32_t id)

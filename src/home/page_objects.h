@@ -33,6 +33,18 @@ bool SetObjectPicture(UIBaseObject* o, const std::string& path);
 // layout when root is null) only the one of level + 1 shows.
 void ShowLevelMark(UIPlayer* layout, UIBaseObject* root, int level);
 
+// The hangar's check dialog ("UI/132_KYOTEN_CHEACKDIALOG.MNU") holds one form
+// for each page that opens it: sale, maintenance, troop organisation and the
+// medical facility. Each page shows its own form and hides the others (form
+// null: all hidden).
+inline constexpr const char* kCheckDialogForms[] = {"CHK_SELL", "CHK_MAINTE", "CHK_OTHER", "CHK_MEDICAL"};
+void ShowCheckDialogForm(UIPlayer* dialog, const char* form);
+
+// A long text as a panel shows it: cut into lines of at most maxChars
+// characters (at its own breaks too, a two-byte character counting once),
+// of which the first maxLines are kept, joined by newlines.
+std::string ClipTextLines(const char* text, int maxChars, int maxLines);
+
 // A text of the message table by its id, "" when the table has none.
 const char* MessageTextById(uint32_t id);
 

@@ -52,6 +52,10 @@ constexpr const char* kStatus = "BRK_STATUS";
 constexpr const char* kQuestion = "BRK_QUESTION";
 constexpr const char* kAction = "MED_ACTION";
 constexpr const char* kStartParts = "MED_START_PARTS";
+// The medical form of the hangar's check dialog, and the dialog's own parts
+// beside its forms that the medical page hides.
+constexpr const char* kMedicalForm = "CHK_MEDICAL";
+constexpr const char* kHangarCheckParts[] = {"CHK_BG", "ICN_KEY_ACKNOW_TXT"};
 
 constexpr int kMedicalOption = 70;
 constexpr int kBarracksOption = 69;
@@ -265,6 +269,13 @@ void GHomeSoldierPage::BuildUI()
         SetObjectText(Named(check_layout_, kQuestion), MessageTextById(SOLDIER_TEXT_HIRE_QUESTION));
         ShowObject(Named(main_, kStatus), false);
         ShowObject(Named(main_, kUnit), false);
+    }
+    if (kind_ == MEDICAL) {
+        // The dialog is the hangar's: its forms, frame and key text give way
+        // to the medical form.
+        ShowCheckDialogForm(check_layout_, kMedicalForm);
+        for (const char* name : kHangarCheckParts)
+            ShowObject(Named(check_layout_, name), false);
     }
     FillList();
     ShowList();

@@ -110,6 +110,8 @@ public:
     uint32_t CheckAction() const { return checkAction_; }
     // The medical rows' remaining treatment turns, -1 hidden.
     int RowTurns(int i) const;
+    // The check dialog's layout (null on the roster page).
+    UIPlayer* CheckLayout() const { return check_layout_; }
 
 protected:
     GHomeSoldierPage(GMainWinHome* home, Kind kind);

@@ -82,6 +82,15 @@ inline constexpr int kPropertyIconsShown = 12;
 using PropertyFlags = std::array<uint8_t, kPropertyFlags>;
 // The icon numbers (flag index + 1) of the first twelve set flags, lowest first.
 std::vector<int> ShownPropertyIcons(const PropertyFlags& flags);
+// The picture of property icon n (1-66).
+inline constexpr const char* kPropertyIconPath = "/UI/ICN/WEP_PROPERTY/ICN_WEP_PROP_%03d.QVA";
+// A weapon's property icons in the twelve icon objects of a layout, named by
+// cellPattern with their place 0-11 ("KYO_DB_PROP_%d"): all hidden, then
+// each set flag, lowest first, shows the next with its picture. The weapon
+// catalogue, the purchase page's weapon detail and any other panel of the
+// property icons show them so. Returns the icon numbers shown.
+std::vector<int> ShowPropertyIcons(UIPlayer* layout, const char* cellPattern, const KVORDocument& doc,
+                                   const WeaponInfo_t& w);
 
 // The preview camera's distance for a zoom: 3000 / zoom; a zoom of 0 gives
 // 300 (as zoom 10) instead of a division by zero.

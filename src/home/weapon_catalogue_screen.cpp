@@ -52,8 +52,7 @@ constexpr const char* kFiles[3] = {kCatalogueMainFile, kCatalogueFilterFile, kCa
 constexpr int kFooterLayoutId = 3;
 constexpr int kNameScrollLayer = 13, kPreviewLayer = 16;
 constexpr float kNameScrollWidth = 288.0f;
-constexpr uint32_t kTextUnseen = 0xC3A1B8C3u, kTextNone = 0x8908FCACu, kTextYes = 0x2B923750u,
-                   kTextNo = 0x72413DE6u;
+constexpr uint32_t kTextUnseen = 0xC3A1B8C3u, kTextNone = kArmamentDashText;
 constexpr const char* kRowName = "KYO_DB_NAME_TXT";
 constexpr const char* kFilterItem = "KYO_DBF_ITEM_TXT";
 
@@ -161,6 +160,21 @@ GDatabase::~GDatabase()
     footer_ = nullptr;
     host_ = nullptr;
     FreeStringList(&lines_);
+}
+
+std::vector<int> ShowPropertyIcons(UIPlayer* layout, const char* cellPattern, const KVORDocument& doc,
+                                   const WeaponInfo_t& w)
+{
+    const std::vector<int> icons = ShownPropertyIcons(GDatabase::BuildPropertyFlags(doc, w));
+    for (int i = 0; i < kPropertyIconsShown; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, cellPattern, i);
+        UIBaseObject* icon = FindPageObject(layout, name);
+        Visible(icon, i < int(icons.size()));
+        if (i < int(icons.size()))
+            SetPictureAt(icon, kPropertyIconPath, icons[size_t(i)]);
+    }
+    return icons;
 }
 
 UIBaseObject* GDatabase::Find(int layout, const char* name) const
@@ -627,13 +641,7 @@ void GDatabase::ShowDetail()
     }
 
     // Property icons: the first twelve set flags.
-    shownIcons_ = ShownPropertyIcons(BuildPropertyFlags(doc, S));
-    for (int i = 0; i < kPropertyIconsShown; ++i) {
-        UIBaseObject* icon = Find(CATALOGUE_MAIN, ("KYO_DB_PROP_" + std::to_string(i)).c_str());
-        Visible(icon, i < int(shownIcons_.size()));
-        if (i < int(shownIcons_.size()))
-            SetPictureAt(icon, "/UI/ICN/WEP_PROPERTY/ICN_WEP_PROP_%03d.QVA", shownIcons_[size_t(i)]);
-    }
+    shownIcons_ = ShowPropertyIcons(layouts_[CATALOGUE_MAIN], "KYO_DB_PROP_%d", doc, S);
 
     // Cargo.
     for (int i = 0; i < model::kCargoCompartments; ++i) {
@@ -681,10 +689,10 @@ void GDatabase::ShowDetail()
             const int flags = S.GetSlotArmsFlags(doc, i);
             const int attack = S.GetSlotAttackAny(doc, i, 0);
             const int kind = S.GetSlotArmsKind(doc, i);
-            const std::string attackText = (kind == 3 || kind == 2 || attack < 1) ? TextById(kTextNone) : Number(attack);
+            const std::string attackText = ArmamentAttackDashed(kind, attack) ? TextById(kTextNone) : Number(attack);
             char values[128];
             std::snprintf(values, sizeof values, "%d  %d  %d  %d  %s  %s  %d", a->armsValue1, S.slots[i].slotCount,
-                          a->attack[1], a->armsValue2, TextById((a->flags & 0x80) ? kTextYes : kTextNo),
+                          a->attack[1], a->armsValue2, TextById(ArmamentFlag80Text(a->flags)),
                           attackText.c_str(), a->armsValue5);
             SetTextOf(FindRowObject(row, "KYO_DB_ARM_VALUES"), values);
             const std::string prop = std::string(TextById(ArmamentPropertyTextA(uint32_t(flags)))) + "  " +

@@ -88,6 +88,13 @@ DrawMnuParts::~DrawMnuParts()
     DeleteLayout(land_);
 }
 
+void DrawMnuParts::AppendLayouts(std::vector<UIPlayer*>& out) const
+{
+    for (UIPlayer* layout : {strip_, land_})
+        if (layout)
+            out.push_back(layout);
+}
+
 UIBaseObject* DrawMnuParts::StripList() const
 {
     return strip_ ? Real(strip_->GetListObject(0)) : nullptr;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "app/gwindow.h"
+#include "tactics/screen/tac_hud_ports.h"
 #include "tactics/screen/tac_window_ports.h"
 
 #include <atomic>
@@ -23,7 +24,7 @@ class UIBaseObject;
 
 constexpr int KIND_COMMAND_PANEL = 147;
 
-class DrawMnuParts : public GWindow, public TacCommandPanelPort
+class DrawMnuParts : public GWindow, public TacCommandPanelPort, public TacLayoutHolder
 {
 public:
     static constexpr int COMMANDS = 20;
@@ -69,6 +70,8 @@ public:
     int RefreshCountdown() const { return refreshCountdown_; }
     UIPlayer* StripLayout() const { return strip_; }
     UIPlayer* LandLayout() const { return land_; }
+    // The strip and the land panel.
+    void AppendLayouts(std::vector<UIPlayer*>& out) const override;
 
     // The unit the strip serves: its troop, its hex and whether a route is
     // pending; false when nothing valid is selected.

@@ -7,6 +7,14 @@
 //
 // SLGUnitDetailWindow is the window; SLGUnitDetail owns the layout, the troop
 // lists and the page, made on opening and deleted one frame after closing.
+//
+// The page reads the landed records by their own names: the troop's
+// percentage value is `condition`, the character's portrait is
+// `GetPortraitNumber`, its skill the skill entry's `SkillNumber` with the
+// skill record's `description` as explanation; the property icons come from
+// the catalogue's `GDatabase::BuildPropertyFlags`. A slot's ammunition is the
+// troop's own ammunition byte (`GetSlotAmmo`, as the selection window shows
+// it): the landed `GetAmmo` answers the pack's full load.
 #pragma once
 
 #include "app/gwindow.h"
@@ -63,6 +71,8 @@ public:
     int PageWeapon() const { return pageWeapon_; }
     // The boarding icon the page shows (0 none).
     int PageBoardingIcon() const { return pageBoarding_; }
+    // The property icon numbers the page shows, at most twelve.
+    const std::vector<int>& PageProperties() const { return pageProperties_; }
 
 private:
     UIPlayer* layout_ = nullptr;
@@ -74,6 +84,7 @@ private:
     std::vector<ov::model::TroopRecord*> shownTroops_;
     int pageWeapon_ = -1;
     int pageBoarding_ = 0;
+    std::vector<int> pageProperties_;
 };
 
 class SLGUnitDetailWindow : public GWindow, public TacUnitDetailPort

@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "engine/core/sjis.h"
+#include "home/weapon_catalogue.h"
+#include "model/game_document.h"
+#include "model/troop_record.h"
 #include "model/weapon_desc.h"
 #include "model/weapon_info.h"
 #include "tactical_windows/dialog_support.h"
@@ -227,7 +230,8 @@ int SheetPercentEffectCode(int percent)
     return code;
 }
 
-std::vector<SheetEffectCode> CollectSheetEffectCodes(const ov::model::WeaponInfo_t& weapon)
+std::vector<SheetEffectCode> CollectSheetEffectCodes(const ov::model::WeaponInfo_t& weapon,
+                                                     const ov::model::KVORDocument* doc)
 {
     constexpr size_t MAX_CODES = 12;
     std::vector<SheetEffectCode> codes;
@@ -254,7 +258,54 @@ std::vector<SheetEffectCode> CollectSheetEffectCodes(const ov::model::WeaponInfo
     }
     if (const int code = SheetPercentEffectCode(weapon.percentValue); code >= 0)
         add(code, 0);
+    if (const int code = SheetSpecialEffectCode(weapon.weaponValue3); code >= 0)
+        add(code, 0);
+    for (int code : SheetAbilityCodes(weapon, doc))
+        add(code, 0);
     return codes;
+}
+
+int SheetSpecialEffectCode(int specialByte)
+{
+    constexpr int LAST_SPECIAL = 27;
+    return specialByte >= 1 && specialByte <= LAST_SPECIAL ? specialByte + 9 : -1;
+}
+
+std::vector<int> SheetAbilityCodes(const ov::model::WeaponInfo_t& weapon, const ov::model::KVORDocument* doc)
+{
+    std::vector<int> codes;
+    if (weapon.flags & 0x4)
+        codes.push_back(37);
+    static constexpr uint16_t FLAGS[4] = {0x40, 0x80, 0x400, 0x1};
+    for (int i = 0; i < 4; ++i)
+        if (weapon.flags & FLAGS[i])
+            codes.push_back(40 + i);
+    if (!doc)
+        return codes;
+    // The catalogue's property flags 50-65 (its flags 36-39 are the four above).
+    const ov::home::PropertyFlags properties = ov::home::GDatabase::BuildPropertyFlags(*doc, weapon);
+    for (int p = 50; p < ov::home::kPropertyFlags; ++p)
+        if (properties[size_t(p)])
+            codes.push_back(p + 4);
+    return codes;
+}
+
+SheetPackValues SheetPackOf(const ov::model::WeaponInfo_t& weapon, int pack, const ov::model::TroopRecord* unit)
+{
+    SheetPackValues v;
+    const bool own = pack < 0 && unit;
+    const int first = ov::model::WeaponInfo_t::ValidSet(weapon.defaultSet) ? int(weapon.defaultSet) : 0;
+    const int set = own ? int(unit->armamentSet) : (ov::model::WeaponInfo_t::ValidSet(pack) ? pack : first);
+    v.moves = weapon.GetArmsParam0(set);
+    v.capacity = weapon.GetArmsFuel(set);
+    v.fuel = own ? int(unit->fuel) : v.capacity;
+    for (int i = 0; i < ov::model::kWeaponSlots; ++i) {
+        v.used[size_t(i)] = weapon.slots[i].armsNumber > 0;
+        if (v.used[size_t(i)] && ov::model::WeaponInfo_t::ValidSet(set))
+            v.ammo[size_t(i)] = own ? int(unit->ammo[size_t(i)]) : int(weapon.sets[set].ammo[i]);
+    }
+    v.fuelPercent = v.capacity > 0 ? v.fuel * 100 / v.capacity : 0;
+    return v;
 }
 
 std::string SheetHelpLine(const SheetHelpState& st)
@@ -295,7 +346,7 @@ void GWinUnitInfoDetail::BuildTexts(const ov::model::WeaponInfo_t& weapon, const
     items_[kItemLayer] = tacdlg::Sjis(SheetLayerWord(weapon.layer));
     items_[kItemBoarding] = tacdlg::Sjis(SheetBoardingClassWord(weapon.carrierClass));
     items_[kItemCharacter] = character && *character ? std::string(character) : tacdlg::Sjis(kSheetNoCharacter);
-    effects_ = CollectSheetEffectCodes(weapon);
+    effects_ = CollectSheetEffectCodes(weapon, ov::model::GetGameDocument());
     if (!description) {
         items_[kItemDescription] = tacdlg::Sjis("兵器情報はありません");
         return;
@@ -310,4 +361,15 @@ const std::string& GWinUnitInfoDetail::Item(int n) const
 {
     static const std::string NONE;
     return n >= 0 && n < kItems ? items_[size_t(n)] : NONE;
+}
+
+void GWinUnitInfoDetail::BuildPackTexts(const ov::model::WeaponInfo_t& weapon, const ov::model::TroopRecord* unit)
+{
+    const SheetPackValues v = SheetPackOf(weapon, pack_, unit);
+    for (int i = 0; i < ov::model::kWeaponSlots; ++i)
+        items_[size_t(kItemPackAmmo + i)] = v.used[size_t(i)] ? std::to_string(v.ammo[size_t(i)]) : std::string();
+    items_[kItemPackMoves] = std::to_string(v.moves);
+    items_[kItemPackFuel] = std::to_string(v.fuel);
+    items_[kItemPackCapacity] = std::to_string(v.capacity);
+    fuelPercent_ = v.fuelPercent;
 }

@@ -68,8 +68,10 @@ DevelopTreeLayout LayoutDevelopTree(const std::vector<DevelopRecord>& tree, int 
 void WrapWeaponDescription(const char* text, size_t length, StringList* lines);
 
 namespace ov::model {
+class KVORDocument;
 struct WeaponInfo_t;
 struct WeaponDescRecord;
+struct TroopRecord;
 } // namespace ov::model
 
 // The sheet's words (UTF-8, "" outside their ranges): the weapon's unit type
@@ -91,8 +93,24 @@ struct SheetEffectCode
 };
 // At most twelve, in this order: for each cargo compartment with a capacity
 // the first of 0x100/0x80/0x40 (70-72), the first of 0x20/0x10/0x08/0x04
-// (73-76), 0x02 (77) and 0x01 (78); then the percentage value's code.
-std::vector<SheetEffectCode> CollectSheetEffectCodes(const ov::model::WeaponInfo_t& weapon);
+// (73-76), 0x02 (77) and 0x01 (78); then the percentage value's code; then
+// the special byte's code; then the abilities (SheetAbilityCodes). The
+// abilities that read the armament table and the rule options need the
+// document; without one only the weapon's own flags count.
+std::vector<SheetEffectCode> CollectSheetEffectCodes(const ov::model::WeaponInfo_t& weapon,
+                                                     const ov::model::KVORDocument* doc = nullptr);
+// The special byte is the weapon's `weaponValue3` (the byte the rules test as
+// a flag): values 1-27 give codes 10-36; 0 and values past 27 (which would
+// land on the ability codes) give none (-1).
+int SheetSpecialEffectCode(int specialByte);
+// The ability codes, lowest first: 37 for a weapon that transforms in a base
+// (flag 0x4); 40-43 for the flags 0x40, 0x80, 0x400 and 0x1; 54-69 for the
+// catalogue's property flags 50-65 (code = flag + 4: every layer under rule
+// option 41, cargo, the three service flags, engineering, landing, ECM,
+// self-destruct and supply slots, a transform target, demolition, ranged
+// fire under rule option 21). Codes 44-53 stay unused: the percentage value
+// they would repeat has its own code.
+std::vector<int> SheetAbilityCodes(const ov::model::WeaponInfo_t& weapon, const ov::model::KVORDocument* doc);
 // The percentage value's code: -1 for 0 (no code); 0 below 30; 1-9 from
 // 30, 40, 50, 60, 70, 75, 80, 90 and 100 on.
 int SheetPercentEffectCode(int percent);
@@ -113,6 +131,19 @@ struct SheetHelpState
 // 取消 (cancel), サブ (sub), 機能 (the fourth button), 前/次 (the paging
 // buttons), 切替 (the display switch).
 std::string SheetHelpLine(const SheetHelpState& state);
+
+// What the sheet's pack items show: per used slot the ammunition, the moves
+// and the fuel. For the unit's own pack (-1) with a unit: the unit's
+// ammunition and fuel and the moves of its armament set; for a pack 0-3 (or
+// -1 without a unit: the pack a new unit starts with) the pack's full load. The fuel
+// percentage is fuel x 100 / the pack's capacity, 0 without a capacity.
+struct SheetPackValues
+{
+    std::array<bool, 5> used{};
+    std::array<int, 5> ammo{};
+    int moves = 0, fuel = 0, capacity = 0, fuelPercent = 0;
+};
+SheetPackValues SheetPackOf(const ov::model::WeaponInfo_t& weapon, int pack, const ov::model::TroopRecord* unit);
 
 // The previous and next entry around current for the up and down keys,
 // wrapping at the ends; -1 for both when the list holds fewer than two
@@ -143,10 +174,18 @@ public:
     // 1 its unit type, 2 its layer, 3 its boarding class, 4 the character's
     // name (the no-character line without one), 180-184 the description
     // lines ("兵器情報はありません" and empty lines without a description).
+    // Items 170-174 the ammunition of slots 0-4 ("" for an empty slot), 175
+    // the moves, 176 the fuel, 177 the fuel capacity (BuildPackTexts).
     static constexpr int kItemName = 0, kItemUnitType = 1, kItemLayer = 2, kItemBoarding = 3, kItemCharacter = 4,
+                         kItemPackAmmo = 170, kItemPackMoves = 175, kItemPackFuel = 176, kItemPackCapacity = 177,
                          kItemDescription = 180, kItems = 191;
     void BuildTexts(const ov::model::WeaponInfo_t& weapon, const char* character,
                     const ov::model::WeaponDescRecord* description);
+    // The pack items of the sheet's pack (SetPack; -1 the unit's own) and
+    // the fuel percentage.
+    void BuildPackTexts(const ov::model::WeaponInfo_t& weapon, const ov::model::TroopRecord* unit);
+    int FuelPercent() const { return fuelPercent_; }
+    void SetPack(int pack) { pack_ = pack; }
     const std::string& Item(int n) const;
     const std::vector<SheetEffectCode>& EffectCodes() const { return effects_; }
 
@@ -155,6 +194,7 @@ public:
 
 private:
     int pack_ = -1;
+    int fuelPercent_ = 0;
     std::string title_;
     std::array<std::string, kItems> items_{};
     std::vector<SheetEffectCode> effects_;

@@ -3,6 +3,7 @@
 
 #include "host/base/log.h"
 #include "model/document_tables.h"
+#include "model/facility_levels.h"
 #include "model/game_document.h"
 #include "model/sides_troops.h"
 #include "model/turn_state.h"
@@ -161,7 +162,11 @@ bool MapDataLoader::Apply(KVORDocument& doc, bool fromFile)
     AllocateHexArrays(doc);
 
     // Rule options start from the defaults of rule class 0; a map file gives
-    // only the length of its option section.
+    // only the length of its option section. A story game's corps keeps its
+    // facility levels across the battle: they are put back once the stage is
+    // set up.
+    const bool keepFacilities = doc.turn().isStory();
+    const FacilityLevels facilities = GetFacilityLevels(doc.turn());
     const auto& defaults = doc.tables().getRuleClass(0).options;
     size_t n = fromFile ? std::min<size_t>(map_.ruleOptionSize, kRuleOptionSize) : kRuleOptionSize;
     std::memcpy(blocks.ruleOptions->data(), defaults.data(), n);
@@ -202,7 +207,10 @@ bool MapDataLoader::Apply(KVORDocument& doc, bool fromFile)
         for (int f = 0; f < capacity && f < int(units.size()); ++f)
             placements_[s][f] = PlacementFromImage(doc, units[f], f);
     }
-    return SetupStage(doc);
+    const bool staged = SetupStage(doc);
+    if (keepFacilities)
+        SetFacilityLevels(doc.turn(), facilities);
+    return staged;
 }
 
 MapBlockTable& MapDataLoader::Targets(KVORDocument& doc)

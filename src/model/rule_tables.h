@@ -31,6 +31,8 @@ struct RuleClassRecord
 {
     std::array<char, 32> name{}, date{}, time{};
     std::array<uint8_t, kRuleOptionBlockSize> options{}; // byte 0 class, byte n + 1 option n
+    // Option n of the class (0 outside the block).
+    int option(int n) const { return n >= 0 && std::size_t(n) + 1 < options.size() ? options[std::size_t(n) + 1] : 0; }
 };
 // Reads key=value lines into the record; false when a line matched no key
 // (which ends the reading of the rule classes).

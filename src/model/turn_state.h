@@ -85,6 +85,8 @@ public:
     int getRuleOption(int n) const;
     int getRuleOptionRaw(int n) const;
     void setRuleOption(int n, int value);
+    // The rule class the block was filled from (its byte 0).
+    int getRuleClassNumber() const { return ruleOptions_[0]; }
     std::array<uint8_t, kRuleOptionBlockSize>& ruleOptions() { return ruleOptions_; }
     PhaseRecord& phase() { return phase_; }
     const PhaseRecord& phase() const { return phase_; }

@@ -293,6 +293,12 @@ GWinTacHQMap* GWinTacInfoPanel::HqMap() const
     return dynamic_cast<GWinTacHQMap*>(const_cast<GWinTacInfoPanel*>(this)->FindChild(1));
 }
 
+void GWinTacInfoPanel::AppendLayouts(std::vector<UIPlayer*>& out) const
+{
+    if (GWinTacHQMap* hq = HqMap(); hq && hq->Layout())
+        out.push_back(hq->Layout());
+}
+
 void GWinTacInfoPanel::RebuildMiniMap()
 {
     if (GWinTacHQMap* hq = HqMap())

@@ -103,7 +103,7 @@ private:
     int bars_[4][2] = {};
 };
 
-class GWinTacInfoPanel : public GWindow, public TacInfoPanelPort
+class GWinTacInfoPanel : public GWindow, public TacInfoPanelPort, public TacLayoutHolder
 {
 public:
     GWinTacInfoPanel(int width, int height, int x, int y) : GWindow(width, height, x, y) {}
@@ -126,6 +126,8 @@ public:
 
     GWinTacInfopanelUnitTable* Table() const;
     GWinTacHQMap* HqMap() const;
+    // The HQ map's layout.
+    void AppendLayouts(std::vector<UIPlayer*>& out) const override;
 
 private:
     int side_ = 0;

@@ -121,8 +121,48 @@ GWinStackPopup::~GWinStackPopup()
     DeleteLayout(layout_);
 }
 
+StackEntry& StackEntry::Clear()
+{
+    flags = 0;
+    depth = 0;
+    sibling = 0;
+    piece = nullptr;
+    parent = nullptr;
+    children.clear();
+    return *this;
+}
+
+void StackEntry::DeleteChildren()
+{
+    children.clear();
+    if (!parent)
+        return;
+    auto& siblings = parent->children;
+    for (auto it = siblings.begin(); it != siblings.end(); ++it)
+        if (it->get() == this) {
+            siblings.erase(it + 1, siblings.end());
+            return;
+        }
+}
+
+StackListNode& StackListNode::Reset()
+{
+    value = 0;
+    DeleteNext();
+    return *this;
+}
+
+void StackListNode::DeleteNext()
+{
+    std::unique_ptr<StackListNode> rest = std::move(next);
+    while (rest)
+        rest = std::move(rest->next); // each node goes after its follower was taken from it
+}
+
 void GWinStackPopup::Reset()
 {
+    if (root_)
+        root_->DeleteChildren();
     root_.reset();
     current_ = nullptr;
     receiver_ = nullptr;

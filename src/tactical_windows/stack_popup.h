@@ -26,6 +26,9 @@ struct PadRecord;
 constexpr int KIND_STACK_POPUP = 129;
 
 // A node of the popup's tree: the root has no unit; the top level is depth 1.
+// An entry owns its children, kept in insertion order; the first child and
+// the following sibling are the front of `children` and the next element of
+// the parent's `children`.
 struct StackEntry
 {
     static constexpr uint16_t ACTED = 0x10, NO_COUNT = 0x20, NO_BOARDING = 0x40, SPECIAL = 0x100;
@@ -35,6 +38,32 @@ struct StackEntry
     GOUnit* piece = nullptr;
     StackEntry* parent = nullptr;
     std::vector<std::unique_ptr<StackEntry>> children;
+
+    // Zeroes the entry: no flags, depth, sibling index, unit or parent, and
+    // no children (they are deleted). Returns the entry.
+    StackEntry& Clear();
+    // Deletes the entry's children and the siblings that follow it under its
+    // parent, each with everything below it; the entry itself stays, as the
+    // last child of its parent. On the root this deletes the whole tree.
+    void DeleteChildren();
+};
+
+// A value in a chain of nodes; each node owns the rest of its chain.
+struct StackListNode
+{
+    int32_t value = 0;
+    std::unique_ptr<StackListNode> next;
+
+    StackListNode() = default;
+    StackListNode(const StackListNode&) = delete;
+    StackListNode& operator=(const StackListNode&) = delete;
+    // Deleting a node deletes the rest of its chain.
+    ~StackListNode() { DeleteNext(); }
+    // Value 0 and no next node (the chain that followed is deleted). Returns the node.
+    StackListNode& Reset();
+    // Deletes the node that follows and with it the rest of the chain, one
+    // node at a time, so a long chain does not run deep.
+    void DeleteNext();
 };
 
 class GWinStackPopup : public GWindow, public TacStackPopupPort

@@ -3,6 +3,7 @@
 #include "app/invest_table.h"
 #include "app/invest_window.h"
 #include "app/system_data_service.h"
+#include "app/warning_window.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,31 @@ TEST_F(ExtendTest, ThreeRowsShownTheListScrolls)
     for (int i = 0; i < 6; ++i)
         window->Handle(0, 0x800);
     EXPECT_EQ(window->CurrentRow(), 0);
+}
+
+// A raise the funds refuse opens the window's own warning with message 39;
+// a raise that fits opens nothing.
+struct ExtendWarningTest : ExtendTest
+{
+    void SetUp() override
+    {
+        RegisterWarningWindowKind();
+        ExtendTest::SetUp();
+    }
+};
+
+TEST_F(ExtendWarningTest, ARefusedRaiseShowsMessageThirtyNine)
+{
+    auto* warning = dynamic_cast<GWinWarning*>(window->FindChild(1));
+    ASSERT_NE(warning, nullptr);
+    window->Handle(0x4, 0); // row 0: 100 of 1000
+    EXPECT_FALSE(warning->IsVisible());
+    SetCorpsFunds(400);
+    window->Handle(0, 0x200);
+    window->Handle(0, 0x200); // the switch row, 500
+    window->Handle(0x4, 0);
+    EXPECT_TRUE(warning->IsVisible());
+    EXPECT_EQ(warning->GetMessageNumber(), 39);
 }
 
 } // namespace

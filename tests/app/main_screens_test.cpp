@@ -5,6 +5,7 @@
 #include "app/config_window.h"
 #include "app/document_link.h"
 #include "app/game_options.h"
+#include "app/invest_table.h"
 #include "app/kit_kinds.h"
 #include "app/main_screens.h"
 #include "app/prepare_screen.h"
@@ -18,6 +19,7 @@
 #include "model/document_tables.h"
 #include "model/game_document.h"
 #include "model/turn_state.h"
+#include "rules/framework/doc_adapter.h"
 #include "platform/main_window.h"
 #include "platform/p_fade.h"
 #include "platform/p_pad.h"
@@ -229,14 +231,96 @@ TEST(ScreenBase, RuleClassOptionsLeaveTheSevenKeptOptionsAndTheRestAlone)
         options.fill(0xEE);
         options[0] = static_cast<uint8_t>(rule);
         ApplyRuleClassOptions();
-        const auto& wanted = doc->tables().getRuleClass(rule).options;
-        for (size_t n = 1; n < options.size(); ++n) {
+        const ov::model::RuleClassRecord& wanted = doc->tables().getRuleClass(rule);
+        for (int n = 0; n <= 76; ++n) {
             const bool kept =
-                n == 8 || n == 16 || n == 26 || n == 48 || n == 49 || n == 51 || n == 57 || n > 62;
-            EXPECT_EQ(options[n], kept ? 0xEE : wanted[n]) << "class " << rule << " option " << n;
+                n == 8 || n == 16 || n == 26 || n == 48 || n == 49 || n == 51 || n == 57 || n > 61;
+            EXPECT_EQ(doc->turn().getRuleOptionRaw(n), kept ? 0xEE : wanted.option(n))
+                << "class " << rule << " option " << n;
         }
     }
     options.fill(0);
+    DeleteGameSingletons();
+}
+
+// The app writes the rule options by their numbers: what the investments, a
+// save, a load and a new game write as option N the rules read as option N,
+// and the neighbouring options keep their values.
+TEST(ScreenBase, OptionsTheAppWritesByNumberAreTheOptionsTheRulesRead)
+{
+    SetDataRoot(OSTREVAN_BINARY_DIR "/windowsroot");
+    CreateGameSingletons();
+    ov::model::KVORDocument* doc = ov::model::GetGameDocument();
+    ASSERT_NE(doc, nullptr);
+    ov::model::TurnState& turn = doc->turn();
+    const auto fill = [&turn](int value) {
+        for (int n = 0; n <= 76; ++n)
+            turn.setRuleOption(n, value);
+    };
+    struct Written
+    {
+        const char* what;
+        int option, value;
+    };
+    const auto expectOptions = [&doc](const char* step, const std::vector<Written>& cases, int others) {
+        for (int n = 0; n <= 76; ++n) {
+            int want = others;
+            const char* what = "untouched";
+            for (const Written& c : cases)
+                if (c.option == n)
+                    want = c.value, what = c.what;
+            EXPECT_EQ(ov::rules::RuleOptionRaw(*doc, ov::model::RuleOptionId(n)), want)
+                << step << ": option " << n << " (" << what << ")";
+        }
+    };
+
+    // Investments: levelled kinds store their level, switches their negation.
+    const auto row = [](int kind, int current) {
+        InvestWorkRow r;
+        r.kindId = kind;
+        r.stepKind = IsSwitchKind(kind) ? 1 : 0;
+        r.current = current;
+        return r;
+    };
+    InvestRows() = {row(0, 3), row(7, 2), row(10, 4), row(11, 1), row(15, 0)};
+    fill(0xEE);
+    ApplyInvestmentsToDocument();
+    expectOptions("investments",
+                  {{"training level", 52, 3}, {"income level", 59, 2}, {"high layers' cost level", 62, 4},
+                   {"paid supply switched on", 7, 0}, {"market switch off", 3, 1}},
+                  0xEE);
+    FreeInvestTable();
+
+    // A save keeps the facility levels with the corps slot; a load puts the
+    // slot's levels back as options 63-71.
+    SystemDataRecord& record = GetSystemDataRecord();
+    record.Clear();
+    fill(0xEE);
+    for (int k = 0; k < 9; ++k)
+        turn.setRuleOption(63 + k, k + 1);
+    StoreDocumentIntoSystemData(record);
+    for (int k = 0; k < 9; ++k) {
+        EXPECT_EQ(record.InvestLevel(0, k), k + 1) << "saved facility " << k;
+        record.SetInvestLevel(0, k, 9 - k);
+    }
+    fill(0xEE);
+    LoadDocumentFromSystemData(record);
+    std::vector<Written> loaded;
+    for (int k = 0; k < 9; ++k)
+        loaded.push_back({"facility level", 63 + k, 9 - k});
+    for (int k = 0; k < 9; ++k)
+        EXPECT_EQ(doc->getInvestFactor(63 + k), doc->tables().getInvestRecord(k).Factor(9 - k)) << k;
+    expectOptions("load", loaded, 0xEE);
+
+    // A new game clears the facility levels and leaves options 62 and 72 on.
+    fill(7);
+    turn.ruleOptions()[0] = 0;
+    ResetDocumentForNewGame();
+    for (int n = 62; n <= 76; ++n)
+        EXPECT_EQ(turn.getRuleOptionRaw(n), n >= 63 && n <= 71 ? 0 : 7) << "new game: option " << n;
+
+    record.Clear();
+    turn.ruleOptions().fill(0);
     DeleteGameSingletons();
 }
 

@@ -11,6 +11,7 @@
 #include "engine/core/byte_io.h"
 #include "host/base/text_code.h"
 #include "model/script_variables.h"
+#include "model/turn_state.h"
 #include "platform/p_savedata.h"
 
 #include "platform/shell_fixture.h"
@@ -297,13 +298,42 @@ TEST(InvestTable, RowsByNameUnknownAndBrokenRowsSkipped)
     EXPECT_EQ(InvestRows()[1].current, 1);
     EXPECT_TRUE(InvestRows()[1].paid);
     EXPECT_TRUE(InvestRows()[1].unlocked);
-    uint8_t options[80] = {};
-    ApplyInvestments(options, sizeof options);
-    EXPECT_EQ(options[52], 2);
-    EXPECT_EQ(options[3], 0) << "a switch that is on stores 0";
-    ResetInvestOptions(options, sizeof options);
-    EXPECT_EQ(options[52], 0);
-    EXPECT_EQ(options[7], 1);
+    ov::model::TurnState turn;
+    ApplyInvestments(turn);
+    EXPECT_EQ(turn.getRuleOptionRaw(52), 2);
+    EXPECT_EQ(turn.getRuleOptionRaw(3), 0) << "a switch that is on stores 0";
+    ResetInvestOptions(turn);
+    EXPECT_EQ(turn.getRuleOptionRaw(52), 0);
+    EXPECT_EQ(turn.getRuleOptionRaw(7), 1);
+    FreeInvestTable();
+}
+
+// The demo INVEST.DAT: the nine facilities first (the document reads them by
+// position, so the renovation dialog names them), then the investments that
+// the investment window finds by name, each of its own kind.
+TEST(InvestTable, TheDemoFileHoldsTheNineFacilitiesThenTheInvestments)
+{
+    const auto file = shelltest::ReadAll(OSTREVAN_BINARY_DIR "/windowsroot/DATA/INTER/INVEST.DAT");
+    ASSERT_GE(file.size(), 9 * INVEST_ROW_BYTES);
+    const char* const facilities[] = {"航空格納庫",   "陸上格納庫",   "海上格納庫", "航空整備工場", "陸上整備工場",
+                                      "海上整備工場", "兵舎",         "医務室",     "研究所"};
+    for (size_t f = 0; f < 9; ++f) {
+        const char* name = reinterpret_cast<const char*>(file.data() + f * INVEST_ROW_BYTES);
+        std::string utf8;
+        ov::Cp932ToUtf8(std::string(name, strnlen(name, INVEST_NAME_BYTES)), utf8);
+        EXPECT_EQ(utf8, facilities[f]) << "facility row " << f;
+    }
+    const float landHangarRoom = std::bit_cast<float>(ov::LoadLE<uint32_t>(file.data() + INVEST_ROW_BYTES + 81));
+    EXPECT_EQ(landHangarRoom, 10.0f) << "the land hangar holds ten units at level 0";
+
+    std::string why;
+    ASSERT_TRUE(ParseInvestTable(file.data(), file.size(), InvestRows(), &why)) << why;
+    std::vector<int> kinds;
+    for (const InvestWorkRow& row : InvestRows())
+        kinds.push_back(row.kindId);
+    EXPECT_EQ(kinds, (std::vector<int>{0, 7, 2, 3, 4, 5, 6, 1, 8})) << "no facility row is taken for an investment";
+    EXPECT_EQ(GetInvestKindFactor(0, 59), 1.0f) << "the income is not raised before any investment";
+    EXPECT_EQ(GetInvestKindFactor(0, 58), 0.0f) << "nor the weather forecast";
     FreeInvestTable();
 }
 

@@ -1,16 +1,24 @@
 // The battle scene's own rules over small fixtures: unit slots, hit sounds,
 // the underwater shade, scene numbers that have no scene, the weather's
-// colours, fog and domes, and the thunder's cool-down.
+// colours, fog and domes, the thunder's cool-down, and the effect textures
+// an actor hands over beside its model's own.
 #include "battle3d/battle_actors.h"
 #include "battle3d/scene_main.h"
 
 #include "engine/core/c_rand.h"
 #include "engine/core/cv_file_mgr.h"
+#include "engine/gfx/c_shader.h"
 #include "engine/gfx/cv_actor_mgr.h"
+#include "engine/gfx/cv_actor_shape.h"
 #include "engine/gfx/cv_camera.h"
 #include "engine/gfx/cv_light.h"
+#include "engine/gfx/cv_material.h"
+#include "engine/gfx/cv_model.h"
 #include "engine/gfx/cv_renderer.h"
 #include "engine/gfx/cv_screen.h"
+#include "engine/gfx/cv_texture.h"
+#include "engine/gfx/mesh_queue.h"
+#include "gfx/draw_fixture.h"
 #include "support/pack_builder.h"
 
 #include <gtest/gtest.h>
@@ -318,6 +326,64 @@ TEST_F(BattleWeather, ThunderSoundsAtMostOnceInThirtyFrames)
     for (int f = 0; f < 200; ++f)
         scene.UpdateWeatherEffects();
     EXPECT_TRUE(g_events.empty());
+}
+
+// A model with its own texture drawn while the renderer holds an off-screen
+// target and a height-fog texture: parameters 8 and 9 reach the effect's
+// slots and the queued draw keeps the model's texture.
+TEST(BattleActorDraw, EffectTexturesLeaveTheModelItsOwnTexture)
+{
+    DrawDeviceScope scope(HostD3DBackend::Recording);
+    ASSERT_TRUE(scope.ok);
+    ResetMeshQueues();
+    SetShaderParamSlot(1, 1, 1, 1, 10);
+    CVTextureMgr& textures = CVTextureMgr::GetInstance();
+    auto red = MakePng(2, 2, 255, 0, 0, 255), grey = MakePng(2, 2, 90, 90, 90, 255);
+    CVTexture* own = textures.AddFromMemory(red.data(), red.size(), "own.png", 1);
+    CVTexture* target = textures.AddFromMemory(grey.data(), grey.size(), "target.png", 1);
+    CVTexture* fog = textures.AddFromMemory(grey.data(), grey.size(), "fog.png", 1);
+    ASSERT_TRUE(own && target && fog && own->GetSurface() && target->GetSurface() && fog->GetSurface());
+    CVRendererDefault& renderer = CVRendererDefault::GetInstance();
+    renderer.target = target;
+    renderer.heightFogTexture = fog;
+
+    CVMaterial material;
+    material.textures[0] = own;
+    CVShader effect;
+    CVModel model;
+    auto* node = new CVNode;
+    node->owner = &model;
+    node->flags.SetBit(NODE_BIT_DRAWN, 1).SetBit(NODE_BIT_HAS_SHAPES, 1);
+    auto* shape = new CVShape(node);
+    shape->SetMaterial(&material);
+    shape->effect = &effect;
+    const float vertices[3][10] = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
+    const uint16_t indices[3] = {0, 1, 2};
+    shape->vbuffer.SetPlainVertices(vertices, 3);
+    ASSERT_TRUE(shape->vbuffer.Build(indices, 3));
+    node->shapes.AddTail(shape);
+    model.nodes.AddTail(node);
+    {
+        CActObject actor(BATTLE_KIND_OBJECT);
+        actor.SetModel(&model);
+        actor.shader = &effect;
+        actor.flags.SetBit(ACTOR_BIT_DRAWABLE, 1);
+        CVRendState state;
+        state.kindWord = 2;
+        actor.Draw(state, 1);
+    }
+    MeshQueueEntryView e{};
+    ASSERT_TRUE(GetMeshQueueEntry(MESH_LIST_MAIN, 1, &e));
+    EXPECT_EQ(e.texture, own->GetSurface());
+    EXPECT_EQ(CShader::GetInstance().GetTexture(1), target->GetSurface());
+    EXPECT_EQ(CShader::GetInstance().GetTexture(2), fog->GetSurface());
+
+    ResetMeshQueues();
+    SetQueueTexture(nullptr);
+    for (int param = 8; param <= 11; ++param)
+        CShader::GetInstance().SetTexture(param, nullptr);
+    renderer.target = renderer.heightFogTexture = nullptr;
+    textures.ReleaseGroup(-1);
 }
 
 } // namespace

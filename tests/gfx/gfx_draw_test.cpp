@@ -2,6 +2,7 @@
 // image readers, over the recording backend where a device is needed.
 #include "gfx/draw_fixture.h"
 
+#include "engine/gfx/c_shader.h"
 #include "engine/gfx/cv_vbuffer.h"
 #include "engine/gfx/mesh_queue.h"
 #include "engine/gfx/vx_shader.h"
@@ -83,6 +84,31 @@ TEST_F(MeshQueueTest, EntriesKeepTheExtraStagesTheyWereQueuedWith)
     EXPECT_EQ(e.extra[2], nullptr);
     ASSERT_TRUE(GetMeshQueueEntry(MESH_LIST_MAIN, 2, &e));
     EXPECT_EQ(e.extra[0], nullptr);
+}
+
+// Effect parameters 8 to 11 (the effect's own textures) go to the shader
+// set's slots 1 to 4 and leave the draw texture as parameter 7 gave it;
+// none clears a slot.
+TEST_F(MeshQueueTest, EffectTexturesKeepTheirSlotsApartFromTheDrawTexture)
+{
+    int surfaces[5] = {};
+    auto* own = reinterpret_cast<CDrawSurface*>(&surfaces[0]);
+    CVShader sh;
+    sh.SetTexture(7, own);
+    CShader& set = CShader::GetInstance();
+    for (int param = 8; param <= 11; ++param) {
+        auto* t = reinterpret_cast<CDrawSurface*>(&surfaces[param - 7]);
+        sh.SetTexture(param, t);
+        EXPECT_EQ(set.GetTexture(param - 7), t) << "parameter " << param;
+    }
+    QueueMeshDraw(&vb, 3, nullptr, PackedColor(), 0, 0);
+    MeshQueueEntryView e{};
+    ASSERT_TRUE(GetMeshQueueEntry(MESH_LIST_MAIN, 1, &e));
+    EXPECT_EQ(e.texture, own);
+    for (int param = 8; param <= 11; ++param) {
+        sh.SetTexture(param, static_cast<const CVTexture*>(nullptr));
+        EXPECT_EQ(set.GetTexture(param - 7), nullptr) << "parameter " << param;
+    }
 }
 
 TEST_F(MeshQueueTest, FullListDropsAndKeepsEntryZeroForType5)
@@ -377,6 +403,52 @@ TEST(CVVBuffer, BuildExpandsAlongTheIndicesAndSwapsOnce)
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0].args[0], D3DPT_TRIANGLESTRIP);
     EXPECT_EQ(draws[0].args[4], 4);
+}
+
+// The 48-byte records (the underwater plane's) keep position, normal, their
+// first texture coordinate and their diffuse colour in the drawn buffer; the
+// specular colour and the second coordinate are not drawn.
+TEST(CVVBuffer, ThirdRecordsKeepTheirColourAndFirstCoordinate)
+{
+    DrawDeviceScope scope(HostD3DBackend::Recording);
+    ASSERT_TRUE(scope.ok);
+    struct Record
+    {
+        float pos[3], normal[3];
+        uint32_t diffuse, specular;
+        float uv[2], uv2[2];
+    };
+    static_assert(sizeof(Record) == 48);
+    const Record table[] = {
+        {{0, 0, 0}, {0, 1, 0}, 0xFF000000u, 0xFFFFFFFFu, {0.0f, 0.0f}, {9, 9}},
+        {{320, 0, 0}, {0, 1, 0}, 0xFF7F7F7Fu, 0xFFFFFFFFu, {0.32f, 0.0f}, {8, 8}},
+        {{-640, 0, 640}, {0, 1, 0}, 0xFFFFFFFFu, 0xFFFFFFFFu, {-0.64f, 0.64f}, {7, 7}},
+        {{5, -2, 7}, {1, 0, 0}, 0x80102030u, 0x00000000u, {0.25f, 0.75f}, {6, 6}},
+    };
+    CVVBuffer b;
+    b.SetThirdVertices(table, 4);
+    const uint16_t idx[6] = {3, 2, 1, 0, 1, 3};
+    ASSERT_TRUE(b.Build(idx, 6));
+    ASSERT_NE(b.GetThirdBuffer(), nullptr);
+    EXPECT_EQ(b.GetFirstBuffer(), nullptr);
+    uint8_t* v = nullptr;
+    ASSERT_TRUE(b.GetThirdBuffer()->LockVertices(reinterpret_cast<void**>(&v)));
+    ASSERT_EQ(b.GetThirdBuffer()->GetStride(), 36);
+    for (int i = 0; i < 6; ++i) {
+        const Record& want = table[idx[i]];
+        const uint8_t* d = v + i * 36;
+        float head[6], uv[2];
+        uint32_t colour = 0;
+        std::memcpy(head, d, sizeof head);
+        std::memcpy(uv, d + 24, sizeof uv);
+        std::memcpy(&colour, d + 32, 4);
+        EXPECT_EQ((std::vector<float>(head, head + 6)),
+                  (std::vector<float>{want.pos[0], want.pos[1], want.pos[2], want.normal[0], want.normal[1],
+                                      want.normal[2]}))
+            << "vertex " << i;
+        EXPECT_EQ((std::vector<float>{uv[0], uv[1]}), (std::vector<float>{want.uv[0], want.uv[1]})) << "vertex " << i;
+        EXPECT_EQ(colour, want.diffuse) << "vertex " << i;
+    }
 }
 
 TEST(CVShader, ColourFeedsTheQueueModulation)

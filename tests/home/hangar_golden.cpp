@@ -92,6 +92,7 @@ TEST(HangarGolden, PurchaseSaleAndMaintenancePages)
     vars.Declare(3, "m002_clear_flag", 1);
     model::MyCorpsInfo_t& corps = doc.corps().getCorpsInfo();
     corps.Init();
+    doc.resetCorpsCharacters();
     corps.ClearUnits();
     corps.stageNumbers = {0xFFFF, 0xFFFF};
     doc.turn().ruleOptions().fill(0);
@@ -100,6 +101,10 @@ TEST(HangarGolden, PurchaseSaleAndMaintenancePages)
     corps.AddUnit(doc, 2001, -1, -1);
     const int worn = corps.AddUnit(doc, 3867, -1, -1);
     corps.AddUnit(doc, 4001, -1, -1);
+    // The worn tank's crew is a named character with a skill: the crew panel
+    // shows its skill texts.
+    corps.SetCharacterFlag(4);
+    corps.units[size_t(worn)].characterIndex1 = 5;
     model::GetHomeEntryState().pendingCommand = 0;
 
     auto script = std::make_unique<HangarScript>();

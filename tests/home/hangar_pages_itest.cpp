@@ -1,16 +1,20 @@
 // The hangar pages on the demo tables, headless (their layouts are not
-// made): buying from a broker file made for the test, selling marked units
-// across tabs, and maintaining them, each step checked against the corps.
+// made, but for the weapon detail's property icons): buying from a broker
+// file made for the test, selling marked units across tabs, and maintaining
+// them, each step checked against the corps.
 #include "app/broker_table.h"
 #include "app/document_link.h"
 #include "engine/core/byte_io.h"
 #include "engine/core/data_file.h"
 #include "engine/ui/list_object.h"
+#include "engine/ui/ui_player.h"
+#include "engine/ui/ui_player_mgr.h"
 #include "home/hangar_buy.h"
 #include "home/hangar_sell.h"
 #include "home/hangar_units.h"
 #include "home/home_figures.h"
 #include "home/home_screen.h"
+#include "home/weapon_catalogue.h"
 #include "model/corps_record.h"
 #include "model/corps_state.h"
 #include "model/data_access.h"
@@ -25,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -34,6 +39,7 @@ namespace {
 using namespace ov;
 using namespace ov::home;
 using ov::model::CorpsUnitRecord;
+using ov::model::WeaponInfo_t;
 
 constexpr int kAirWeapon = 2001, kGroundWeapon = 3854, kSeaWeapon = 4001;
 constexpr uint32_t kLeft = 0x0100, kRight = 0x0400, kDecide = 0x0004, kMark = 0x0010;
@@ -183,6 +189,45 @@ TEST_F(HangarPages, BuyingQuantitiesWrapAndTheConfirmedOrderEntersTheHangar)
     EXPECT_EQ(Corps().funds, price * 3 + price / 2 - 2 * price);
     EXPECT_EQ(Reported(), std::vector<int>{23});
     page->Close();
+}
+
+TEST_F(HangarPages, TheWeaponDetailShowsThePropertyIconsOfTheWeaponUnderTheCursor)
+{
+    // This test makes the layouts (the suite's other tests go without).
+    CreateUIPlayerMgr();
+    auto page = OpenBuy();
+    UIPlayer* l = page->Layout(GHomeHangarBuy::STEP_WEAPONS);
+    ASSERT_NE(l, nullptr);
+    page->OnBrokerKey(kDecide);
+    UIListObject* list = PageList(l);
+    ASSERT_NE(list, nullptr);
+    auto shownIcons = [&] {
+        int n = 0;
+        for (int i = 0; i < kPropertyIconsShown; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "WEP_PROP_%d", i);
+            UIBaseObject* icon = FindPageObject(l, name);
+            EXPECT_NE(icon, nullptr) << name;
+            if (icon && icon->IsVisible()) {
+                EXPECT_EQ(i, n) << "the icons fill their places from the first";
+                ++n;
+            }
+        }
+        return n;
+    };
+    // The sea weapon after the air weapon: each shows its own icons, the
+    // places it does not use hidden again.
+    for (int row : {0, 2, 0}) {
+        list->SetCursor(0, 0, 0, row, false);
+        page->OnWeaponListEvent(UI_LIST_EVENT_ROW_MOVED, row);
+        const int weapon = page->SelectedWeapon();
+        const WeaponInfo_t& w = Doc().tables().getWeaponInfo(weapon);
+        const size_t expected = ShownPropertyIcons(GDatabase::BuildPropertyFlags(Doc(), w)).size();
+        ASSERT_GT(expected, 0u) << weapon;
+        EXPECT_EQ(size_t(shownIcons()), expected) << weapon;
+    }
+    page->Close();
+    DestroyUIPlayerMgr();
 }
 
 TEST_F(HangarPages, ZeroRoomKeepsTheQuantityAtZeroAndAnUnpaidOrderOpensNoConfirmation)

@@ -1,7 +1,7 @@
 // The hangar's arithmetic on small fixtures: prices, the quantity limit,
-// levels and gauges, the armament property texts, the broker file's reader
-// and its entries, sale values and maintenance costs, the unit list and its
-// counts, and tab stepping.
+// levels and gauges, the armament property texts and rows, the crew panel's
+// skill lines, the broker file's reader and its entries, sale values and
+// maintenance costs, the unit list and its counts, and tab stepping.
 #include "app/broker_table.h"
 #include "engine/core/byte_io.h"
 #include "home/armament_property_texts.h"
@@ -9,11 +9,13 @@
 #include "home/hangar_sell.h"
 #include "home/hangar_units.h"
 #include "home/home_figures.h"
+#include "home/page_objects.h"
 #include "model/corps_record.h"
 #include "model/corps_state.h"
 #include "model/document_parts.h"
 #include "model/document_tables.h"
 #include "model/game_document.h"
+#include "model/land_table.h"
 #include "model/map_fixtures.h"
 #include "model/script_variables.h"
 #include "model/skilled_weapon.h"
@@ -22,6 +24,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -126,6 +129,69 @@ TEST(HangarPropertyTexts, FlagWordsPickTheTexts)
         EXPECT_EQ(ArmamentPropertyTextA(c.flags), c.a) << std::hex << c.flags;
         EXPECT_EQ(ArmamentPropertyTextB(c.flags), c.b) << std::hex << c.flags;
     }
+}
+
+TEST(HangarArmamentRows, TheAttackIsADashForKindsTwoAndThreeAndBelowOne)
+{
+    struct Case
+    {
+        int kind, attack;
+        bool dash;
+    };
+    const Case cases[] = {{0, 6, false}, {1, 1, false}, {1, 0, true}, {2, 9, true},
+                          {3, 9, true},  {4, 9, false}, {5, -1, true}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(ArmamentAttackDashed(c.kind, c.attack), c.dash) << c.kind << " " << c.attack;
+        ArmamentRecord a{};
+        a.kind = uint8_t(c.kind);
+        a.armsValue3 = uint8_t(c.attack);
+        if (!c.dash) {
+            EXPECT_EQ(ArmamentAttackText(a), std::to_string(c.attack));
+        }
+    }
+    EXPECT_EQ(ArmamentFlag80Text(0x80 | 0x1), 0x2B923750u);
+    EXPECT_EQ(ArmamentFlag80Text(0x7F), 0x72413DE6u);
+    ArmamentRecord a{};
+    a.armsValue1 = 1;
+    a.armsValue2 = 2;
+    for (int layer = 0; layer < 9; ++layer)
+        a.attack[size_t(layer)] = uint8_t(10 + layer);
+    a.armsValue4 = 7;
+    a.armsValue5 = 250;
+    EXPECT_EQ(ArmamentValuesText(a), "1  2  11  12  13  14  15  7  250") << "bytes 8, 9, 11-15, 20 and the price";
+}
+
+TEST(HangarCrewSkill, LongTextsAreCutIntoLinesOfWhichTheFirstOnesShow)
+{
+    struct Case
+    {
+        const char* text;
+        int chars, lines;
+        std::string shown;
+    };
+    const std::string twoByte = "\x82\xa0";
+    std::string twelveTwoByte;
+    for (int i = 0; i < 12; ++i)
+        twelveTwoByte += twoByte;
+    std::string twentyLines;
+    std::string seventeen;
+    for (int i = 0; i < 20; ++i) {
+        twentyLines += std::string(i ? "\n" : "") + char('a' + i);
+        if (i < 17)
+            seventeen += std::string(i ? "\n" : "") + char('a' + i);
+    }
+    const Case cases[] = {
+        {"", 10, 17, ""},
+        {nullptr, 10, 17, ""},
+        {"short", 10, 17, "short"},
+        {"abcdefghijklmnopqrstuvwxy", 10, 17, "abcdefghij\nklmnopqrst\nuvwxy"},
+        {"one\\ntwo", 10, 17, "one\ntwo"},
+        {twelveTwoByte.c_str(), 10, 17, twelveTwoByte.substr(0, 20) + "\n" + twelveTwoByte.substr(20)},
+        {twentyLines.c_str(), 10, kCrewSkillLines, seventeen},
+        {"abcdefghijklmnopqrstuvwxy", 10, 2, "abcdefghij\nklmnopqrst"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ClipTextLines(c.text, c.chars, c.lines), c.shown) << (c.text ? c.text : "(null)");
 }
 
 // A broker file of records (number, name bytes, offers).

@@ -1,7 +1,8 @@
 // The home base on screen (offscreen GL), headless under a script window that
-// records its notices: the facility menu, the hangar group, a refusal in the
-// message box, the mission request page and the training page with its
-// mini-map, each compared with its golden picture.
+// records its notices: the facility menu with its footer bar, the system menu
+// its button opens, the hangar group, a refusal in the message box, the
+// mission request page and the training page with its mini-map, each
+// compared with its golden picture.
 #include "app/document_link.h"
 #include "app/home_port.h"
 #include "app/footer_util.h"
@@ -15,6 +16,7 @@
 #include "home/research_page.h"
 #include "home/training_list.h"
 #include "home/weapon_catalogue.h"
+#include "host/base/text_code.h"
 #include "model/corps_record.h"
 #include "model/corps_state.h"
 #include "model/data_access.h"
@@ -78,6 +80,13 @@ void Frames(script::StoryScreenScope& screen, GMainWinHome& home, int n)
     }
 }
 
+std::string HomeSjis(const char* utf8)
+{
+    std::string sjis;
+    ov::Utf8ToCp932(utf8, sjis);
+    return sjis;
+}
+
 // Draws one more frame and compares it with the golden.
 std::string Shot(script::StoryScreenScope& screen, GMainWinHome& home, const char* scene)
 {
@@ -110,6 +119,20 @@ TEST(HomeGolden, TheHomeBaseAndItsListPages)
     ASSERT_TRUE(home->Ready()) << "the layouts opened";
     EXPECT_EQ(Shot(screen, *home, "home_menu_facility"), "");
 
+    // The footer bar's one button, clicked, opens the system menu; the bar
+    // waits meanwhile and takes clicks again once the menu is backed out of.
+    ASSERT_EQ(CFooterUtil::ClickableFooter(), home->Footer()) << "the home's footer bar takes clicks";
+    ASSERT_EQ(home->Footer()->CurrentTexts().size(), 1u);
+    EXPECT_STREQ(home->Footer()->CurrentTexts()[0], HomeSjis("システムメニュー").c_str());
+    ASSERT_TRUE(home->Footer()->PressButton(kHomeFooterSystemMenuButton));
+    Frames(screen, *home, 30);
+    ASSERT_TRUE(home->SystemMenuOpen());
+    EXPECT_NE(CFooterUtil::ClickableFooter(), home->Footer());
+    EXPECT_EQ(Shot(screen, *home, "home_system_menu"), "");
+    home->CancelSystemMenu();
+    Frames(screen, *home, 30);
+    EXPECT_EQ(CFooterUtil::ClickableFooter(), home->Footer());
+
     Frames(screen, *home, 10);
     home->SelectGroup(HOME_GROUP_HANGAR);
     Frames(screen, *home, 30);
@@ -127,6 +150,7 @@ TEST(HomeGolden, TheHomeBaseAndItsListPages)
     home->Enter();
     Frames(screen, *home, 60);
     ASSERT_NE(dynamic_cast<GHomeFacilityRequestList*>(home->CurrentPage()), nullptr);
+    EXPECT_NE(CFooterUtil::ClickableFooter(), home->Footer()) << "the bar waits while a page is open";
     EXPECT_EQ(Shot(screen, *home, "home_requests"), "");
     dynamic_cast<GHomeFacilityRequestList*>(home->CurrentPage())->OnListEvent(4, 0);
     Frames(screen, *home, 40);

@@ -1,7 +1,7 @@
 // The barracks, medical, renovation and adjutant pages on screen (offscreen
-// GL) on the demo data: the hiring list and its check, the medical list, the
-// renovation dialog and its building animation, the adjutant list and its
-// confirmation, each compared with its golden picture.
+// GL) on the demo data: the hiring list and its check, the medical list and
+// its check, the renovation dialog and its building animation, the adjutant
+// list and its confirmation, each compared with its golden picture.
 #include "app/document_link.h"
 #include "app/home_port.h"
 #include "app/script_window.h"
@@ -139,6 +139,11 @@ TEST(PersonnelGolden, BarracksMedicalRenovationAndAdjutantPages)
     ASSERT_NE(medical, nullptr);
     s.Frames(40);
     EXPECT_EQ(s.Shot("home_medical_list"), "");
+    medical->SelectRow(1);
+    medical->OnListEvent(UI_LIST_EVENT_DECIDE, 1);
+    s.Frames(40);
+    EXPECT_EQ(s.Shot("home_medical_check"), "");
+    medical->OnCheckEvent(UI_EVENT_INPUT, 0x2);
     medical->OnListEvent(UI_LIST_EVENT_CANCEL, 0);
     s.Frames(40);
     ASSERT_EQ(home->CurrentPage(), nullptr);

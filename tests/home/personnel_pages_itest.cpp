@@ -10,6 +10,7 @@
 #include "engine/core/data_file.h"
 #include "engine/ui/list_object.h"
 #include "engine/ui/ui_player.h"
+#include "engine/ui/ui_player_mgr.h"
 #include "home/facility_officer.h"
 #include "home/facility_renovation.h"
 #include "home/home_figures.h"
@@ -291,6 +292,46 @@ TEST_F(PersonnelPages, TreatmentNeedsABedStoppingAlwaysWorksAndTheCrewLeavesItsU
     page->OnListEvent(UI_LIST_EVENT_DECIDE, 0);
     page->OnCheckEvent(UI_EVENT_INPUT, kPersonnelDecide);
     EXPECT_EQ(newcomer.treatment, 1) << "a bed is free now";
+}
+
+TEST_F(PersonnelPages, TheMedicalCheckShowsItsOwnFormInTheHangarsDialog)
+{
+    Doc().turn().setRuleOption(70, 3);
+    std::strcpy(Member(1, 60, 0).name.data(), "Starting");
+    std::strcpy(Member(2, 30, 1).name.data(), "Stopping");
+    CreateUIPlayerMgr(); // the check dialog's layout is made
+    Enter();
+    auto* page = Open<GHomeSoldierMedical>(HOME_GROUP_SOLDIERS, 3);
+    ASSERT_NE(page, nullptr);
+    UIPlayer* check = page->CheckLayout();
+    ASSERT_NE(check, nullptr);
+    auto shown = [&](const char* name) {
+        UIBaseObject* o = FindPageObject(check, name);
+        return o != nullptr && o->IsVisible();
+    };
+    struct Case
+    {
+        int row;
+        uint32_t action;
+        bool note;
+    };
+    for (const Case& c : {Case{0, SOLDIER_TEXT_START_TREATMENT, true}, Case{1, SOLDIER_TEXT_STOP_TREATMENT, false}}) {
+        page->SelectRow(c.row);
+        page->OnListEvent(UI_LIST_EVENT_DECIDE, c.row);
+        ASSERT_TRUE(page->CheckOpen());
+        EXPECT_EQ(page->CheckAction(), c.action);
+        for (const char* hangarPart : {"CHK_SELL", "CHK_MAINTE", "CHK_OTHER", "CHK_BG", "ICN_KEY_ACKNOW_TXT"})
+            EXPECT_FALSE(shown(hangarPart)) << hangarPart << " of the hangar's forms shows over the medical check";
+        for (const char* medicalPart : {"CHK_MEDICAL", "MED_ACTION", "BRK_NAME", "BRK_GAUGE_COND"})
+            EXPECT_TRUE(shown(medicalPart)) << medicalPart;
+        EXPECT_EQ(shown("MED_START_PARTS"), c.note) << "the note only when a treatment would start";
+        UIBaseObject* name = FindPageObject(check, "BRK_NAME");
+        ASSERT_NE(name, nullptr);
+        EXPECT_STREQ(name->GetText(), Corps().characters[size_t(c.row + 1)].name.data());
+        page->OnCheckEvent(UI_EVENT_INPUT, kPersonnelCancel);
+    }
+    script_.reset();
+    DestroyUIPlayerMgr();
 }
 
 TEST_F(PersonnelPages, RenovationBuysLevelsWithTheBuildingAnimationAndTheTopAchievementsInOrder)

@@ -99,6 +99,24 @@ TEST(PlayrunWalk, AGameSavedAtTheHomeBaseLoadsBackWithItsCorpsAndFunds)
     EXPECT_FALSE(saved.empty());
 }
 
+// The home base's footer bar shows its system menu button and a click on it
+// opens the system menu (the walk waits for it, or ends with exit 1); the bar
+// is hidden while a page with its own footer is open.
+TEST(PlayrunWalk, TheHomeFooterBarsButtonOpensTheSystemMenu)
+{
+    if (ov::test::kThreadChecked)
+        GTEST_SKIP() << "under the thread checker the title's new game does not always reach the story within a step's 1,800 frames (not yet understood)";
+    int status = -1;
+    const std::string out = RunWalk("home_footer.play", status);
+    ASSERT_EQ(status, 0) << out;
+    const std::string button = "name=CMN_TXT_KEY_ASSIGN_01 value=システムメニュー";
+    const size_t shown = out.find(button);
+    ASSERT_NE(shown, std::string::npos) << out;
+    EXPECT_EQ(out.find(button, shown + 1), std::string::npos) << "not shown over the sale page\n" << out;
+    EXPECT_NE(out.find("text layer=19 name=CMN_TXT_KEY_ASSIGN_01", shown), std::string::npos)
+        << "the page's own footer is shown instead\n" << out;
+}
+
 // A script that cannot be read ends before the program starts (exit 2,
 // naming its line); an until that is not met within 1,800 frames ends the
 // run with exit 1, naming its line.

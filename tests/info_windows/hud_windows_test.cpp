@@ -2,6 +2,7 @@
 // demo map: the thinking indicator's handshake with the turn thread's
 // messages, the HQ map's information block, and the land, selection,
 // operator, command result and real-fight panels driven directly.
+#include "info_windows/command_panel.h"
 #include "info_windows/command_result_window.h"
 #include "info_windows/hud_info_windows.h"
 #include "info_windows/land_info_window.h"
@@ -15,6 +16,7 @@
 #include "tactical_windows/info_panel.h"
 #include "tactical_windows/thinking_window.h"
 
+#include "app/footer_util.h"
 #include "app/game_options.h"
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_pict_object.h"
@@ -39,8 +41,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -191,6 +197,49 @@ TEST_F(HudFixture, OptionChangeWhileThinkingActsAtOnceButNotUnderTheMenu)
     OnWorker([&] { Send(ov::MSG_ORDER_ENDED, uintptr_t(&ended), 0); });
 }
 
+// The panel's HQ map, the command strip and the footer draw their layouts
+// apart from their windows: the thinking display hides the shown ones and
+// shows exactly those again when it ends.
+struct HudThinkingLayouts : HudFixture
+{
+    void BeforeScreen() override
+    {
+        HudFixture::BeforeScreen();
+        SetTacticsChildCreator(tacchild::COMMAND_MENU, [](int) -> GWindow* { return new DrawMnuParts(0, 0, 0, 0); });
+    }
+};
+
+TEST_F(HudThinkingLayouts, TheDisplayHidesThePanelStripAndFooterLayoutsAndShowsThemAgain)
+{
+    auto* strip = Child<DrawMnuParts>(tacchild::COMMAND_MENU);
+    auto* panel = Child<GWinTacInfoPanel>(tacchild::PANEL);
+    ASSERT_NE(strip, nullptr);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(screen->Footer(), nullptr);
+    ASSERT_NE(panel->HqMap(), nullptr);
+    panel->HqMap()->DrawContents(0); // the layout comes with the first draw
+    UIPlayer* hq = panel->HqMap()->Layout();
+    ASSERT_NE(hq, nullptr);
+    ASSERT_NE(strip->StripLayout(), nullptr);
+    ASSERT_NE(strip->LandLayout(), nullptr);
+    ASSERT_GT(screen->Footer()->GetLayoutCount(), 0);
+    const std::vector<UIPlayer*> layouts = screen->ThinkingLayouts();
+    for (UIPlayer* l : {hq, strip->StripLayout(), strip->LandLayout(), screen->Footer()->GetLayout(0)})
+        EXPECT_NE(std::find(layouts.begin(), layouts.end(), l), layouts.end());
+    // Every layout shown but the land panel's, which stays hidden after.
+    for (UIPlayer* l : layouts)
+        l->SetShown(l != strip->LandLayout());
+    OnWorker([&] { Send(ov::MSG_COMMAND_FLAG, 1, 0); });
+    ASSERT_TRUE(screen->IsThinkingDisplayEntered());
+    for (UIPlayer* l : layouts)
+        EXPECT_FALSE(l->IsShown());
+    zqCEvent ended;
+    OnWorker([&] { Send(ov::MSG_ORDER_ENDED, uintptr_t(&ended), 0); });
+    EXPECT_FALSE(screen->IsThinkingDisplayEntered());
+    for (UIPlayer* l : layouts)
+        EXPECT_EQ(l->IsShown(), l != strip->LandLayout());
+}
+
 // --- The HQ map ------------------------------------------------------------
 
 TEST_F(HudFixture, HqMapInformationAndThinkingGauge)
@@ -244,6 +293,21 @@ TEST_F(HudFixture, HqMapInformationAndThinkingGauge)
 }
 
 // --- The land panel ------------------------------------------------------------
+
+// The land panel, the command result and the lists name a land's hex-tip
+// icon by the land's picture number: every land of the demo table has one
+// (a plain hex named icon 60, which was missing).
+TEST_F(HudFixture, EveryLandOfTheDemoTableHasItsHexTipIcon)
+{
+    const ov::model::KVORDocument& doc = Doc();
+    ASSERT_GT(doc.tables().getLandCount(), 60);
+    for (int l = 0; l < doc.tables().getLandCount(); ++l) {
+        char path[64];
+        std::snprintf(path, sizeof path, "/UI/ICN/HEXTIP/ICN_HEXTIP_%03d.QVA",
+                      int(doc.tables().getLandInfo(l).landValue7));
+        EXPECT_TRUE(std::filesystem::exists(tactest::DataRoot() + path)) << "land " << l << ": " << path;
+    }
+}
 
 TEST_F(HudFixture, LandPanelPagesFollowScoutingBasesAndFacilities)
 {

@@ -13,6 +13,8 @@
 #include "engine/ui/ui_player_mgr.h"
 #include "info_windows/lists_window.h"
 #include "info_windows/unit_detail.h"
+#include "model/corps_record.h"
+#include "model/corps_state.h"
 #include "model/scenario_state.h"
 #include "platform/shell_fixture.h"
 #include "rules/rules_fixtures.h"
@@ -141,10 +143,52 @@ TEST_F(ListsGolden, TerrainSituationTroopsAndMandatePages)
 
 TEST_F(ListsGolden, UnitDetailPage)
 {
+    // The first troop's commander with a portrait and a skill, half way
+    // through level 2; the weapon with a picture, properties and two slots.
+    ov::model::TroopRecord& troop = doc().sides().getTroop(0, 0);
+    ov::model::CharacterRecord* chara = doc().corps().getCharacter(troop.GetCharacterIndex());
+    ASSERT_NE(chara, nullptr);
+    const ov::model::CharacterRecord saved = *chara;
+    const std::string commander = tacdlg::Sjis("加藤 健一");
+    chara->name.fill(0);
+    std::memcpy(chara->name.data(), commander.data(), commander.size());
+    chara->experience = 9750;
+    chara->skillEntry[1] = 1;
+    chara->specialNumber = 1;
+    troop.condition = 65;
+    gun.number = 3854;
+    gun.flags = 0x80 | 0x1000;
+    gun.rating1 = 3;
+    gun.serviceFlags = 0x2;
+    gun.sets[0].moveRange = 5;
+    const std::string cannon = tacdlg::Sjis("120mm滑腔砲"), mg = tacdlg::Sjis("機関銃");
+    gun.slots[0].slotCount = 1;
+    ov::model::ArmamentRecord& a = gun.entries[0];
+    a.name = cannon.c_str();
+    a.armsValue2 = 1;
+    a.attack[3] = 40, a.attack[4] = 20;
+    a.armsValue4 = 2;
+    a.armsValue5 = 300;
+    a.kind = 6;
+    a.flags = 0x01 | 0x08 | 0x10 | 0x80;
+    gun.slots[1].armsNumber = 2;
+    gun.slots[1].slotCount = 2;
+    ov::model::ArmamentRecord& b = gun.entries[1];
+    b.name = mg.c_str();
+    b.armsValue1 = 1;
+    b.armsValue2 = 3;
+    b.attack[2] = 8, b.attack[3] = 12;
+    b.armsValue3 = 2;
+    b.kind = 0;
+    b.armsValue5 = 20;
+    b.flags = 0x01 | 0x40 | 0x08;
+    troop.ammo[1] = 30;
+
     auto* window = Attach(new SLGUnitDetailWindow, 67);
     window->Open(0);
     ASSERT_TRUE(window->ShowTroops({0u, 0u, 0u, 1u}));
     Shoot("unit_detail");
+    *chara = saved;
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_player.h"
 #include "engine/ui/ui_player_mgr.h"
+#include "model/corps_record.h"
+#include "model/corps_state.h"
 #include "model/document_parts.h"
 #include "model/game_messages.h"
 #include "model/game_variables.h"
@@ -20,6 +22,7 @@
 #include "model/skilled_weapon.h"
 #include "model/troop_record.h"
 #include "tactical_windows/dialog_support.h"
+#include "tactical_windows/hud_support.h"
 #include "tactical_windows/start_menu.h"
 #include "tactical_windows/tactical_windows.h"
 #include "tactics/standin/tac_child_ids.h"
@@ -34,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -469,6 +473,156 @@ TEST_F(ListsFixture, StackPopupDetailListLeavesHostileTroopsOut)
     if (enemy >= 0) {
         EXPECT_FALSE(window->ShowTroops({uint32_t(enemySide), uint32_t(enemy)}));
     }
+}
+
+// The page's parts of one troop, found as the page finds them.
+struct DetailPage
+{
+    UIPlayer* layout;
+    UIBaseObject* Root(uint32_t key) const { return tacdlg::Root(layout, key); }
+    std::string Text(uint32_t root, uint32_t part = 0) const
+    {
+        UIBaseObject* o = part ? tacdlg::Below(Root(root), part) : Root(root);
+        return o ? o->GetText() : "(missing)";
+    }
+    bool Shown(uint32_t root, const char* part = nullptr) const
+    {
+        UIBaseObject* o = part ? tacdlg::BelowNamed(Root(root), part) : Root(root);
+        return o && o->IsVisible();
+    }
+    UIBaseObject* SlotCell(int i) const
+    {
+        auto* list = dynamic_cast<UIListObject*>(Root(0x8E6FBD41u));
+        return list ? list->GetCell(i) : nullptr;
+    }
+    std::string SlotText(int i, uint32_t part) const
+    {
+        UIBaseObject* o = tacdlg::Below(SlotCell(i), part);
+        return o ? o->GetText() : "(missing)";
+    }
+};
+
+TEST_F(ListsFixture, TheDetailPageShowsTheCharacterThePropertiesAndTheSlotFigures)
+{
+    const int t = ValidTroop(0);
+    ASSERT_GE(t, 0);
+    ov::model::TroopRecord& troop = Doc().sides().getTroop(0, t);
+    ov::model::WeaponInfoAddSkill_t* weapon = troop.GetWeaponInfo();
+    ASSERT_NE(weapon, nullptr);
+    ov::model::CharacterRecord* chara = Doc().corps().getCharacter(troop.GetCharacterIndex());
+    ASSERT_NE(chara, nullptr);
+    const ov::model::WeaponInfoAddSkill_t savedWeapon = *weapon;
+    const ov::model::CharacterRecord savedChara = *chara;
+    const ov::model::TroopRecord savedTroop = troop;
+
+    chara->experience = 9750; // level 2, half way to level 3
+    chara->skillEntry[1] = 1;
+    chara->specialNumber = 2;
+    troop.condition = 40;
+    troop.experience = 700;
+    troop.ammo[0] = 6; // what the troop has left, not its pack's full load
+    // Sixteen properties: the four grades, the four ability flags, the
+    // percentage by tens, the three service flags and engineering.
+    weapon->rating1 = weapon->rating2 = weapon->rating3 = weapon->weaponValue3 = 1;
+    weapon->flags = 0x40 | 0x80 | 0x400 | 0x1 | 0x1000;
+    weapon->percentValue = 10;
+    weapon->serviceFlags = 0x7;
+    // Slot 0's figures.
+    const std::string armName = tacdlg::Sjis("試験砲");
+    weapon->slots[0].armsNumber = 1;
+    weapon->slots[0].slotCount = 3;
+    ov::model::ArmamentRecord& e = weapon->entries[0];
+    e.name = armName.c_str();
+    e.armsValue1 = 4;
+    e.armsValue2 = 2;
+    for (int k = 1; k <= 5; ++k)
+        e.attack[k] = uint8_t(10 * k);
+    e.armsValue3 = 0;
+    e.armsValue4 = 7;
+    e.kind = 1;
+    e.armsValue5 = 120;
+    e.flags = 0x01 | 0x80 | 0x40 | 0x08;
+
+    auto* window = Child<SLGUnitDetailWindow>(67);
+    window->Open(0);
+    ASSERT_TRUE(window->ShowTroops({0u, uint32_t(t)}));
+    SLGUnitDetail* detail = window->Detail();
+    const DetailPage page{detail->Layout()};
+
+    // The character: name, experience, level, percentage, skill, portrait.
+    EXPECT_EQ(page.Text(0x2A8EAD4Eu), std::string(chara->name.data()));
+    EXPECT_EQ(page.Text(0xD481B6A7u, 0x70DA7273u), "50");
+    EXPECT_TRUE(page.Shown(0x87A4CA2Eu, "ICN_LV_03"));
+    EXPECT_FALSE(page.Shown(0x87A4CA2Eu, "ICN_LV_01"));
+    EXPECT_EQ(page.Text(0x6CDEDC9Bu, 0x70DA7273u), "40");
+    const ov::model::SkillRecord& skill = Doc().tables().findSkill(1);
+    EXPECT_EQ(page.Text(0xB7A967D9u), std::string(skill.name.data()));
+    EXPECT_TRUE(page.Shown(0xA165D498u));
+    // The troop's level beside its name and under its gauge, and its percent.
+    char level[32];
+    std::snprintf(level, sizeof level, "ICN_LV_%02d", troop.GetLevel() + 1);
+    EXPECT_TRUE(page.Shown(0x3034FAB0u, level));
+    EXPECT_TRUE(page.Shown(0xEC179284u, level));
+    EXPECT_FALSE(page.Shown(0xEC179284u, troop.GetLevel() == 0 ? "ICN_LV_02" : "ICN_LV_01"));
+    EXPECT_EQ(page.Text(0x3E2B6C11u, 0x70DA7273u), std::to_string(int(troop.GetLevelProgress() * 100.0f)));
+
+    // Sixteen properties: the first twelve by number fill the twelve slots.
+    const std::vector<int> first = {1, 10, 19, 28, 37, 38, 39, 40, 41};
+    ASSERT_EQ(detail->PageProperties().size(), 12u);
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), detail->PageProperties().begin()));
+    EXPECT_TRUE(page.Shown(0x45C0FDCFu)) << "the twelfth slot";
+
+    // Slot 0: every figure, the texts of its flags.
+    EXPECT_EQ(page.SlotText(0, 0xB9670ED3u), armName);
+    EXPECT_EQ(page.SlotText(0, 0xABEDEB4Fu), "2");
+    EXPECT_EQ(page.SlotText(0, 0xD798811Au), "3");
+    EXPECT_EQ(page.SlotText(0, 0x1D4FC534u), "4");
+    EXPECT_EQ(page.SlotText(0, 0x15ECAEE4u), "10");
+    EXPECT_EQ(page.SlotText(0, 0x54BBF1F1u), "50");
+    EXPECT_EQ(page.SlotText(0, 0xFC63CA9Eu), tacdlg::Sjis("対空・対地"));
+    EXPECT_EQ(page.SlotText(0, 0xD85DE8A7u), tacdlg::Sjis("直接"));
+    EXPECT_EQ(page.SlotText(0, 0x0EC68035u), tacdlg::Sjis("○"));
+    EXPECT_EQ(page.SlotText(0, 0x97BCA885u), "7");
+    EXPECT_EQ(page.SlotText(0, 0xE7F83805u), "120");
+    EXPECT_EQ(page.SlotText(0, 0xDE71EFF7u), "6");
+    // The secondary count: "none" for missile kinds 2 and 3 or a count of 0.
+    struct Second
+    {
+        int kind, count;
+        const char* text;
+    };
+    const Second SECONDS[] = {{1, 0, "－"}, {1, 2, "2"}, {2, 2, "－"}, {3, 5, "－"}, {4, 5, "5"}};
+    for (const Second& c : SECONDS) {
+        e.kind = uint8_t(c.kind);
+        e.armsValue3 = uint8_t(c.count);
+        detail->BuildPage();
+        EXPECT_EQ(page.SlotText(0, 0x28D5B80Bu), tacdlg::Sjis(c.text)) << c.kind << " " << c.count;
+    }
+    e.flags = 0x02;
+    detail->BuildPage();
+    EXPECT_EQ(page.SlotText(0, 0xD85DE8A7u), tacdlg::Sjis("間接"));
+    EXPECT_EQ(page.SlotText(0, 0x0EC68035u), tacdlg::Sjis("×"));
+
+    // Without skill or portrait; a weapon of few properties hides the other slots.
+    chara->skillEntry[1] = 0;
+    chara->specialNumber = 0;
+    weapon->rating1 = weapon->rating2 = weapon->rating3 = weapon->weaponValue3 = weapon->percentValue = 0;
+    weapon->flags = 0x4000;
+    weapon->serviceFlags = 0;
+    detail->BuildPage();
+    EXPECT_EQ(page.Text(0xB7A967D9u), "");
+    EXPECT_FALSE(page.Shown(0xA165D498u));
+    const std::vector<int>& few = detail->PageProperties();
+    EXPECT_NE(std::find(few.begin(), few.end(), 60), few.end()) << "the landing flag's icon";
+    ASSERT_LT(few.size(), 12u);
+    EXPECT_TRUE(page.Shown(0xC5D29D34u));
+    EXPECT_FALSE(page.Shown(0x45C0FDCFu));
+
+    window->Close(0);
+    window->FrameWork(0);
+    *weapon = savedWeapon;
+    *chara = savedChara;
+    troop = savedTroop;
 }
 
 TEST_F(ListsFixture, TheDetailPageNeverGivesBackTheTroopsAlternateWeapon)

@@ -2,14 +2,18 @@
 // the development tables and the cutting of a description into lines; the
 // description file's records.
 #include "info_windows/unit_info_detail.h"
+#include "model/game_document.h"
+#include "model/troop_record.h"
 #include "model/weapon_desc.h"
 #include "model/weapon_info.h"
 #include "tactical_windows/dialog_support.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -241,6 +245,104 @@ TEST(UnitInfoSheet, EffectCodesFromCargoAndPercentageAtMostTwelve)
     const std::vector<SheetEffectCode> full = CollectSheetEffectCodes(w);
     ASSERT_EQ(full.size(), 12u) << "codes past the twelfth are dropped";
     EXPECT_EQ(full.back(), (SheetEffectCode{78, 1})) << "the percentage code was the thirteenth";
+}
+
+TEST(UnitInfoSheet, SpecialByteAndAbilityCodes)
+{
+    const int SPECIAL[][2] = {{0, -1}, {1, 10}, {27, 36}, {28, -1}, {255, -1}};
+    for (const auto& [byte, code] : SPECIAL)
+        EXPECT_EQ(SheetSpecialEffectCode(byte), code) << byte;
+
+    // The weapon's own flags, with or without a document.
+    struct Case
+    {
+        uint16_t flags;
+        std::vector<int> codes;
+    };
+    const Case FLAGS[] = {
+        {0x0000, {}},
+        {0x0004, {37}},
+        {0x0040 | 0x0001, {40, 43}},
+        {0x0080 | 0x0400, {41, 42}},
+        {0x0800 | 0x0100 | 0x0002, {}}, // flags no ability names (0x100 counts only with a document)
+    };
+    for (const Case& c : FLAGS) {
+        ov::model::WeaponInfo_t w;
+        w.flags = c.flags;
+        EXPECT_EQ(SheetAbilityCodes(w, nullptr), c.codes) << std::hex << c.flags;
+    }
+
+    // With a document: the catalogue's properties 50-65 as codes 54-69.
+    const auto document = std::make_unique<ov::model::KVORDocument>();
+    const ov::model::KVORDocument& doc = *document;
+    ov::model::WeaponInfo_t w;
+    w.flags = 0x1000 | 0x4000 | 0x0004 | 0x0080;
+    w.serviceFlags = 0x2;
+    w.upgradeTarget = 9;
+    EXPECT_EQ(SheetAbilityCodes(w, &doc), (std::vector<int>{37, 41, 56, 59, 60, 61, 62, 63, 66, 68}));
+
+    // The whole list in its order: cargo, percentage, special byte, abilities;
+    // the thirteenth and fourteenth codes are dropped.
+    w.cargoMask[0] = 0x100;
+    w.cargoCapacity[0] = 1;
+    w.percentValue = 75;
+    w.weaponValue3 = 3;
+    const std::vector<SheetEffectCode> want = {{70, 1}, {6, 0},  {12, 0}, {37, 0}, {41, 0}, {55, 0},
+                                               {56, 0}, {59, 0}, {60, 0}, {61, 0}, {62, 0}, {63, 0}};
+    EXPECT_EQ(CollectSheetEffectCodes(w, &doc), want);
+}
+
+TEST(UnitInfoSheet, PackValuesOfTheUnitOrOfAPack)
+{
+    ov::model::WeaponInfo_t w;
+    w.slots[0].armsNumber = 1;
+    w.slots[2].armsNumber = 4;
+    w.defaultSet = 1;
+    w.sets[1].ammo[0] = 4, w.sets[1].ammo[2] = 7, w.sets[1].moveRange = 6, w.sets[1].fuel = 200;
+    w.sets[2].ammo[0] = 9, w.sets[2].moveRange = 3, w.sets[2].fuel = 80;
+    // Pack 3 carries nothing and has no fuel capacity.
+    ov::model::TroopRecord unit;
+    unit.armamentSet = 1;
+    unit.ammo = {2, 9, 5, 0, 0};
+    unit.fuel = 50;
+    struct Case
+    {
+        int pack;
+        bool withUnit;
+        std::array<int, 5> ammo;
+        int moves, fuel, capacity, percent;
+    };
+    const Case CASES[] = {
+        {-1, true, {2, 0, 5, 0, 0}, 6, 50, 200, 25},   // the unit's own load; slot 1 is no slot
+        {-1, false, {4, 0, 7, 0, 0}, 6, 200, 200, 100}, // a new unit's pack
+        {2, true, {9, 0, 0, 0, 0}, 3, 80, 80, 100},     // a pack chosen: its full load
+        {3, false, {0, 0, 0, 0, 0}, 0, 0, 0, 0},        // no capacity: no division
+        {7, false, {4, 0, 7, 0, 0}, 6, 200, 200, 100},  // no such pack: the first one
+    };
+    for (const Case& c : CASES) {
+        const SheetPackValues v = SheetPackOf(w, c.pack, c.withUnit ? &unit : nullptr);
+        EXPECT_EQ(v.ammo, c.ammo) << c.pack;
+        EXPECT_EQ(v.moves, c.moves) << c.pack;
+        EXPECT_EQ(v.fuel, c.fuel) << c.pack;
+        EXPECT_EQ(v.capacity, c.capacity) << c.pack;
+        EXPECT_EQ(v.fuelPercent, c.percent) << c.pack;
+    }
+
+    GWinUnitInfoDetail sheet;
+    sheet.OnCreate();
+    sheet.BuildPackTexts(w, &unit);
+    EXPECT_EQ(sheet.Item(GWinUnitInfoDetail::kItemPackAmmo), "2");
+    EXPECT_EQ(sheet.Item(GWinUnitInfoDetail::kItemPackAmmo + 1), "") << "an empty slot shows nothing";
+    EXPECT_EQ(sheet.Item(GWinUnitInfoDetail::kItemPackAmmo + 2), "5");
+    EXPECT_EQ(sheet.Item(GWinUnitInfoDetail::kItemPackMoves), "6");
+    EXPECT_EQ(sheet.Item(GWinUnitInfoDetail::kItemPackFuel), "50");
+    EXPECT_EQ(sheet.Item(GWinUnitInfoDetail::kItemPackCapacity), "200");
+    EXPECT_EQ(sheet.FuelPercent(), 25);
+    sheet.SetPack(2);
+    sheet.BuildPackTexts(w, &unit);
+    EXPECT_EQ(sheet.Item(GWinUnitInfoDetail::kItemPackAmmo), "9");
+    EXPECT_EQ(sheet.Item(GWinUnitInfoDetail::kItemPackFuel), "80");
+    EXPECT_EQ(sheet.FuelPercent(), 100);
 }
 
 TEST(UnitInfoSheet, HelpLineByWhatTheSheetShows)

@@ -4,6 +4,7 @@
 #include "map_fixtures.h"
 #include "model/base_table.h"
 #include "model/document_tables.h"
+#include "model/facility_levels.h"
 #include "model/game_document.h"
 #include "model/hex_map.h"
 #include "model/map_loader.h"
@@ -283,6 +284,25 @@ TEST(MapLoader, RuleOptionSectionLengthBoundsTheDefaultsCopied)
     EXPECT_EQ(r.doc->turn().ruleOptions()[0], defaults[0]);
     EXPECT_EQ(r.doc->turn().ruleOptions()[3], defaults[3]);
     EXPECT_EQ(r.doc->turn().ruleOptions()[24], 0xEE);
+}
+
+TEST(MapLoader, AStoryGameKeepsItsFacilityLevelsAcrossTheBattlesMapLoad)
+{
+    MapRoot r;
+    r.Put("T.JQM", WriteMapFile(SmallMap(), MapForm::File));
+    const auto& defaults = r.doc->tables().getRuleClass(0).options;
+    for (bool story : {true, false}) {
+        TurnState& turn = r.doc->turn();
+        turn.setStory(story);
+        for (int n = 52; n <= 76; ++n)
+            turn.setRuleOption(n, 0x40 + n);
+        ASSERT_TRUE(r.loader.LoadMap(*r.doc, "T.JQM")) << r.loader.lastError();
+        for (int n = 52; n <= 76; ++n) {
+            const bool facility = n >= kFirstFacilityOption && n < kFirstFacilityOption + kFacilityOptionCount;
+            EXPECT_EQ(turn.getRuleOptionRaw(n), story && facility ? 0x40 + n : defaults[size_t(n) + 1])
+                << (story ? "story" : "single map") << ", option " << n;
+        }
+    }
 }
 
 TEST(MapLoader, EveryDemoMapLoadsAndSetsUp)

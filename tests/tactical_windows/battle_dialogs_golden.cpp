@@ -17,6 +17,7 @@
 #include "info_windows/turn_start_window.h"
 #include "model/base_record.h"
 #include "model/corps_state.h"
+#include "model/document_event.h"
 #include "model/side_record.h"
 #include "platform/shell_fixture.h"
 #include "rules/battle/battle_calc.h"
@@ -175,6 +176,43 @@ TEST_F(DialogGolden, ForecastResultShownAgain)
         f->FrameWork(0);
     }
     Shoot("dialog_forecast_result");
+}
+
+// A target that is no troop (a hex) has no troop fields to show: the panels
+// skip them instead of reading a zeroed troop (and dividing by its zero
+// strength), and the forecast still answers.
+TEST_F(DialogGolden, AHexTargetShowsNoTroopAndStillAnswers)
+{
+    auto* f = Attach(new GWinTacForecast(0, 0, 0, 0), 15);
+    record = BattleForecastRecord();
+    ov::rules::SetAttacker(doc(), record, 0, 0, 3, 3, false);
+    ov::rules::SetDefender(doc(), record, ov::rules::kHexTargetCode, 5 | (3 << 8));
+    ASSERT_FALSE(record.HasTroop(1));
+    record.half[0].slot = 0;
+    ov::rules::Calculate(doc(), record);
+    for (int viewHalf : {0, 1}) {
+        ov::model::zqCEvent ev;
+        ev.setAnswer(7);
+        request = {&record, viewHalf, 0};
+        f->TakeRequest({ov::REQ_FORECAST, uintptr_t(&request), 0, 0}, &ev);
+        ASSERT_NE(f->Layout(1), nullptr);
+        for (int i = 0; i < 20; ++i) {
+            GetUIPlayerMgr()->Update(1.0f);
+            f->FrameWork(0);
+        }
+        BeginGoldenFrame(scope.device, PackedColor(255, 16, 24, 40));
+        SetGDraw(&draw);
+        draw.BeginScene();
+        parent.Draw(0);
+        draw.EndScene();
+        SetGDraw(nullptr);
+        GetUIPlayerMgr()->Draw();
+        scope.device->EndScene(0);
+        scope.device->Present();
+        f->FinishCancelled();
+        EXPECT_EQ(ev.answer(), -1) << viewHalf;
+        EXPECT_EQ(ev.signalCount(), 1) << viewHalf;
+    }
 }
 
 TEST_F(DialogGolden, PackMergeSupplyAndRepair)

@@ -112,6 +112,18 @@ TEST_F(ForecastWorld, SlotButtonsStepEveryPressTheWheelOnceInFifteenFrames)
     EXPECT_TRUE(DialogSounds().empty() || DialogSounds() == std::vector<int>{3}); // steps play nothing
 }
 
+TEST_F(ForecastWorld, ASlotWithoutAmmunitionIsLeftOutOfTheList)
+{
+    ov::model::TroopRecord& t = doc().sides().getTroop(0, 0);
+    t.ammo[1] = 0;
+    EXPECT_EQ(t.GetSlotAmmo(1), 0);
+    EXPECT_EQ(t.GetSlotAmmo(2), 5);
+    Prepare();
+    EXPECT_EQ(forecast->SlotList(), (std::array<int, 5>{0, -1, 2, -1, -1}));
+    forecast->HandlePad(FW_NEXT, 0);
+    EXPECT_EQ(record.half[0].slot, 2);
+}
+
 TEST_F(ForecastWorld, SkillDoublesTheHitChanceWhileSwitchedOn)
 {
     skill->skillEntry[1] = 23;

@@ -2,6 +2,14 @@
 // program's entry, input played through the real pad path.
 #include "tactical_windows/pad_entry.h"
 
+#include "tactical_windows/map_window.h"
+#include "tactics/standin/tac_child_ids.h"
+#include "tactics/tac_document.h"
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 namespace {
 
 using MapWindowEntry = tacentry::PadEntry;
@@ -79,6 +87,95 @@ TEST_F(MapWindowEntry, RightClicksOnTheMapAskForTheMenuOnce)
                             "quit\n");
     EXPECT_EQ(status, 0) << log;
     EXPECT_EQ(Count("open 59 "), 1) << log;
+}
+
+// What the real map window showed at a frame.
+struct MapSeen
+{
+    int col = -1, row = -1, zoom = 0, scrollX = 0, scrollY = 0;
+    float scaleX = 0, scaleY = 0;
+    bool dragging = false;
+};
+
+// The pointer over a hex puts the cursor there; each wheel step away from
+// the user raises the zoom by 5; a drag of the zoomed-in map scrolls it by
+// half the pointer's way in map units, and only while the button is held.
+TEST_F(MapWindowEntry, HoverWheelAndDragMoveTheCursorZoomAndScroll)
+{
+    std::vector<MapSeen> seen;
+    std::string wheels;
+    for (int i = 0; i < 10; ++i)
+        wheels += "wheel 1\n";
+    // The drag: 60 and 30 pixels at zoom 150 are 40 and 20 map units.
+    const int status = Play("wait phase 0 5\n"
+                            "hex 8 1\n"
+                            "frames 3\n"
+                            "hex 9 2\n"
+                            "frames 3\n" +
+                                wheels + "frames 3\n"
+                                         "move 1200 400\n"
+                                         "frames 3\n"
+                                         "hold left\n"
+                                         "frames 2\n"
+                                         "move 1140 370\n"
+                                         "frames 3\n"
+                                         "release left\n"
+                                         "frames 2\n"
+                                         "move 1200 400\n"
+                                         "frames 3\n"
+                                         "quit\n",
+                            [&seen](GMainWinTactics& screen) {
+                                auto* map = dynamic_cast<GWinMap*>(screen.FindChild(tacchild::MAP));
+                                if (!map || !tacdoc::isWaitingForUi())
+                                    return;
+                                MapSeen s;
+                                map->GetCursorHex(&s.col, &s.row);
+                                s.zoom = map->View().Zoom();
+                                s.scrollX = map->View().ScrollX();
+                                s.scrollY = map->View().ScrollY();
+                                GWinMap::GetScalePercentXY(&s.scaleX, &s.scaleY);
+                                s.dragging = map->IsDragging();
+                                seen.push_back(s);
+                            });
+    EXPECT_EQ(status, 0) << log;
+    EXPECT_FALSE(pad.Failed()) << log;
+    ASSERT_FALSE(seen.empty()) << log;
+    auto first = [&seen](const std::function<bool(const MapSeen&)>& f) {
+        for (size_t i = 0; i < seen.size(); ++i)
+            if (f(seen[i]))
+                return int(i);
+        return -1;
+    };
+    const int hover1 = first([](const MapSeen& s) { return s.col == 8 && s.row == 1; });
+    const int hover2 = first([](const MapSeen& s) { return s.col == 9 && s.row == 2; });
+    EXPECT_GE(hover1, 0) << log;
+    EXPECT_GT(hover2, hover1) << log;
+
+    std::vector<int> zooms;
+    for (const MapSeen& s : seen)
+        if (zooms.empty() || zooms.back() != s.zoom)
+            zooms.push_back(s.zoom);
+    EXPECT_EQ(zooms, (std::vector<int>{100, 105, 110, 115, 120, 125, 130, 135, 140, 145, 150}));
+    EXPECT_FLOAT_EQ(seen.back().scaleX, 1.5f);
+    EXPECT_FLOAT_EQ(seen.back().scaleY, 1.5f);
+
+    const int dragFrom = first([](const MapSeen& s) { return s.dragging; });
+    ASSERT_GT(dragFrom, 0) << log;
+    int dragTo = dragFrom;
+    while (dragTo + 1 < int(seen.size()) && seen[size_t(dragTo) + 1].dragging)
+        ++dragTo;
+    const MapSeen before = seen[size_t(dragFrom) - 1], held = seen[size_t(dragTo)];
+    EXPECT_EQ(held.scrollX - before.scrollX, 20);
+    EXPECT_EQ(held.scrollY, std::min(before.scrollY + 10, -85)); // the range's end at zoom 150
+    // Released, the pointer moves without scrolling; the same screen point
+    // now shows the next hex along the row.
+    for (size_t i = size_t(dragTo) + 1; i < seen.size(); ++i) {
+        EXPECT_FALSE(seen[i].dragging) << i;
+        EXPECT_EQ(seen[i].scrollX, held.scrollX) << i;
+        EXPECT_EQ(seen[i].scrollY, held.scrollY) << i;
+    }
+    EXPECT_EQ(before.row, seen.back().row) << log;
+    EXPECT_EQ(before.col + 1, seen.back().col) << log;
 }
 
 TEST_F(MapWindowEntry, ARequestLeftOpenAtTheEndIsUnsignalled)

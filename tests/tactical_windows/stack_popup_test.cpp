@@ -1,6 +1,6 @@
 // The unit stack popup: its categories and levels, the ways out with their
 // records and answer words, the switch guard, the detail list and cargo
-// loops of damaged data.
+// loops of damaged data; the operations of its entry tree and value chain.
 #include "model/document_event.h"
 #include "platform/p_pad.h"
 #include "tactical_windows/stack_popup.h"
@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -190,6 +192,118 @@ TEST_F(StackPopup, ACargoLoopEndsAtTheDeepestLevel)
     EXPECT_EQ(popup.Depth(), GWinStackPopup::MAX_DEPTH - 1);
     Press(LEFT);
     EXPECT_EQ(popup.Depth(), GWinStackPopup::MAX_DEPTH - 2);
+}
+
+// A tree of entries named by their flags: each child is appended as the
+// popup appends it (depth one below, sibling index in order).
+StackEntry& AddChild(StackEntry& parent, uint16_t name)
+{
+    auto e = std::make_unique<StackEntry>();
+    e->flags = name;
+    e->parent = &parent;
+    e->depth = uint8_t(parent.depth + 1);
+    e->sibling = uint8_t(parent.children.size());
+    parent.children.push_back(std::move(e));
+    return *parent.children.back();
+}
+
+// The tree as text: "name(children),name".
+std::string Shape(const StackEntry& e)
+{
+    std::string s;
+    for (const auto& c : e.children) {
+        s += (s.empty() ? "" : ",") + std::to_string(c->flags);
+        if (!c->children.empty())
+            s += "(" + Shape(*c) + ")";
+    }
+    return s;
+}
+
+TEST(StackEntryTree, DeleteChildrenTakesTheChildrenAndTheSiblingsThatFollow)
+{
+    struct Case
+    {
+        uint16_t at; // the entry asked (0: the root)
+        const char* left;
+    } const cases[] = {
+        {0, ""},
+        {1, "1"},
+        {2, "1(11,12(121)),2"},
+        {3, "1(11,12(121)),2(21),3"},
+        {11, "1(11),2(21),3"},
+        {12, "1(11,12),2(21),3"},
+        {121, "1(11,12(121)),2(21),3"},
+    };
+    for (const Case& c : cases) {
+        StackEntry root;
+        StackEntry& a = AddChild(root, 1);
+        AddChild(a, 11);
+        AddChild(AddChild(a, 12), 121);
+        AddChild(AddChild(root, 2), 21);
+        AddChild(root, 3);
+        ASSERT_EQ(Shape(root), "1(11,12(121)),2(21),3");
+        std::function<StackEntry*(StackEntry&)> find = [&](StackEntry& e) -> StackEntry* {
+            if (e.flags == c.at)
+                return &e;
+            for (auto& child : e.children)
+                if (StackEntry* f = find(*child))
+                    return f;
+            return nullptr;
+        };
+        StackEntry* asked = find(root);
+        ASSERT_NE(asked, nullptr) << c.at;
+        asked->DeleteChildren();
+        EXPECT_EQ(Shape(root), c.left) << c.at;
+        EXPECT_TRUE(asked->children.empty()) << c.at;
+        if (asked->parent) { // the entry itself stays, now the last of its siblings
+            EXPECT_EQ(asked->parent->children.back().get(), asked) << c.at;
+        }
+    }
+}
+
+TEST(StackEntryTree, ClearZeroesTheEntryAndDeletesItsChildren)
+{
+    StackEntry root;
+    StackEntry& e = AddChild(root, StackEntry::ACTED | StackEntry::SPECIAL);
+    AddChild(AddChild(e, 7), 8);
+    e.sibling = 3;
+    StackEntry& cleared = e.Clear();
+    EXPECT_EQ(&cleared, &e);
+    EXPECT_EQ(e.flags, 0);
+    EXPECT_EQ(e.depth, 0);
+    EXPECT_EQ(e.sibling, 0);
+    EXPECT_EQ(e.piece, nullptr);
+    EXPECT_EQ(e.parent, nullptr);
+    EXPECT_TRUE(e.children.empty());
+}
+
+TEST(StackEntryTree, ListNodesDeleteTheirChainsAndResetToZero)
+{
+    StackListNode head;
+    head.value = 1;
+    head.next = std::make_unique<StackListNode>();
+    head.next->value = 2;
+    head.next->next = std::make_unique<StackListNode>();
+    head.next->next->value = 3;
+    head.next->DeleteNext();
+    ASSERT_NE(head.next, nullptr);
+    EXPECT_EQ(head.next->value, 2);
+    EXPECT_EQ(head.next->next, nullptr);
+    StackListNode& reset = head.Reset();
+    EXPECT_EQ(&reset, &head);
+    EXPECT_EQ(head.value, 0);
+    EXPECT_EQ(head.next, nullptr);
+
+    // A long chain goes with its first node without running deep.
+    auto first = std::make_unique<StackListNode>();
+    StackListNode* last = first.get();
+    for (int i = 0; i < 1000000; ++i) {
+        last->next = std::make_unique<StackListNode>();
+        last = last->next.get();
+        last->value = i;
+    }
+    first.reset();
+    EXPECT_EQ(first, nullptr);
 }
 
 } // namespace

@@ -383,6 +383,11 @@ bool OptionsShown(GMainWinHome& home)
     return home.State() == ov::home::HOME_STATE_OPTIONS && home.Options() && !home.Options()->IsClosed();
 }
 
+bool SystemMenuShown(GMainWinHome& home)
+{
+    return home.SystemMenuOpen();
+}
+
 } // namespace
 
 PlayResult PlayOpenHomePage(PlayRun& run, const PlayStep& step, int)
@@ -412,6 +417,7 @@ const std::vector<PlayPage>& PlayPages()
         v.push_back({"menu", HomeMenuShown});
         v.push_back({"load", LoadListShown});
         v.push_back({"options", OptionsShown});
+        v.push_back({"system", SystemMenuShown});
         return v;
     }();
     return pages;

@@ -18,7 +18,8 @@
 //     (mission rows of 1,158 bytes: number, title, picture x, picture y,
 //     description; training rows of 1,186 bytes: number, title, map file,
 //     description, value)
-//   tablegen invest   SRC OUT            nine investment rows of 157 bytes
+//   tablegen invest   SRC OUT            rows of 157 bytes: the nine facilities, then up to
+//     16 investments
 //   tablegen broker   SRC OUT            arms broker records of 521 bytes (number, name, offers)
 //   tablegen weapondesc SRC OUT          weapon descriptions of 1,114 bytes (number, name,
 //     three short texts, description; a text may fill its field without a zero)
@@ -362,8 +363,9 @@ int Scenario(const std::string& src, const std::string& out, size_t size)
 int Invest(const std::string& src, const std::string& out)
 {
     auto rows = Rows(src);
-    if (rows.size() != 9)
-        Fail(src + ": nine investment rows expected");
+    // The nine facility rows by position, then the investment rows by name.
+    if (rows.size() < 9 || rows.size() > 9 + 16)
+        Fail(src + ": nine facility rows and at most 16 investment rows expected");
     std::string data;
     for (size_t r = 0; r < rows.size(); ++r) {
         Row row{rows[r], Where(src, r)};

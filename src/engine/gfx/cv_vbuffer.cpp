@@ -144,7 +144,7 @@ bool CVVBuffer::Build(const uint16_t* indices, int count)
     m_drawCount = count;
     ReleaseBuffers();
     auto* vb = new VXVBuffer;
-    bool skinned = src == &m_skinned;
+    const bool skinned = src == &m_skinned, third = src == &m_thirdV;
     (skinned ? m_second : src == &m_plain ? m_first : m_third) = vb;
     bool ok = vb->CreateVertices(skinned ? 1 : 0, count, 0, true, false);
     uint8_t* out = nullptr;
@@ -159,10 +159,19 @@ bool CVVBuffer::Build(const uint16_t* indices, int count)
                 // in values 8 to 12, after the blend data.
                 std::memcpy(d, s, 12);
                 std::memcpy(d + 12, s + 32, 20);
+            } else if (third) {
+                // The 48-byte record: position and normal, then its diffuse
+                // and specular colours (24, 28), then two texture
+                // coordinates (32, 40). The first coordinate and the diffuse
+                // colour are drawn.
+                std::memcpy(d, s, 24);
+                std::memcpy(d + 24, s + 32, 8);
+                std::memcpy(d + 32, s + 24, 4);
             } else {
                 std::memcpy(d, s, 32); // position, normal, texture coordinate
             }
-            std::memcpy(d + 32, &white, 4);
+            if (!third)
+                std::memcpy(d + 32, &white, 4);
             if (skinned) {
                 std::memcpy(d + 36, s + 28, 4);  // blend indices: value 7
                 std::memcpy(d + 40, s + 12, 16); // blend weights: values 3..6
@@ -248,16 +257,19 @@ void CVShader::SetMatrixArray(int, const float* matrices, int count)
     CShader::GetInstance().SetPairA(matrices, count);
 }
 
-void CVShader::SetTexture(int, CDrawSurface* surface)
+void CVShader::SetTexture(int param, CDrawSurface* surface)
 {
+    if (IsOwnTextureParam(param)) {
+        CShader::GetInstance().SetTexture(param, surface);
+        return;
+    }
     if (surface)
         SetQueueTexture(surface);
 }
 
 void CVShader::SetTexture(int param, const CVTexture* texture)
 {
-    if (texture && texture->GetSurface())
-        SetTexture(param, texture->GetSurface());
+    SetTexture(param, texture ? texture->GetSurface() : nullptr);
 }
 
 namespace {

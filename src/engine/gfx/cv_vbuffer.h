@@ -88,9 +88,13 @@ public:
     virtual void Init() {}
     virtual void SetMatrix(int param, const float* m, int source);
     virtual void SetMatrixArray(int param, const float* matrices, int count);
-    // The texture's device surface becomes the queue's current texture.
+    // Parameters 8 to 11 are the effect's own textures (the off-screen
+    // target, the height-fog texture): they go to the shader set's texture
+    // slots 1 to 4 (none clears the slot) and leave the draw texture alone.
+    // Any other texture's device surface becomes the queue's current texture.
     virtual void SetTexture(int param, CDrawSurface* surface);
     void SetTexture(int param, const CVTexture* texture);
+    static bool IsOwnTextureParam(int param) { return param >= 8 && param <= 11; }
     // Parameter 21 (diffuse) sets the queue's colour modulation, 22 (ambient)
     // its share of the diffuse colour for the shading.
     virtual void SetColor(int param, float r, float g, float b, float a);

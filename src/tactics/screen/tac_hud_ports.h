@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+class UIPlayer;
 namespace ov::rules {
 struct ZezoZovevRecord;
 }
@@ -93,12 +94,23 @@ public:
     virtual bool IsOpen() const = 0;
 };
 
+// A child whose layouts are drawn apart from its window (hiding the window
+// leaves them on the screen): the thinking display hides them itself.
+class TacLayoutHolder
+{
+public:
+    virtual ~TacLayoutHolder() = default;
+    // Appends the layouts the window owns (none may be null).
+    virtual void AppendLayouts(std::vector<UIPlayer*>& out) const = 0;
+};
+
 // The screen's share of the heads-up display.
 struct TacHudState
 {
-    // The thinking display: on, and the children it hid.
+    // The thinking display: on, and the children and the layouts it hid.
     bool thinkingDisplay = false;
     std::vector<int> thinkingHidden;
+    std::vector<UIPlayer*> thinkingHiddenLayouts;
     // The troop the unit table marked (-1, -1 none); the selection panel
     // shows it in place of the cursor hex.
     int highlightSide = -1, highlightIndex = -1;

@@ -4,6 +4,9 @@
 // operator and HQ map windows.
 #include "tactics/screen/tactics_screen.h"
 
+#include "app/footer_util.h"
+#include "engine/ui/ui_player.h"
+
 #include "model/document_event.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"
@@ -15,6 +18,7 @@
 #include "tactics/standin/tac_child_windows.h"
 #include "tactics/tac_accessors.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -56,6 +60,27 @@ void GMainWinTactics::EnterThinkingDisplay()
     for (int id : {tacchild::THINKING, tacchild::MAP})
         if (AWindow* w = FindChild(id))
             w->SetVisible(true);
+    // The panel's, the command strip's and the footer's layouts draw apart
+    // from their windows: the shown ones are hidden too.
+    hud_.thinkingHiddenLayouts.clear();
+    for (UIPlayer* layout : ThinkingLayouts())
+        if (layout->IsShown()) {
+            layout->SetShown(false);
+            hud_.thinkingHiddenLayouts.push_back(layout);
+        }
+}
+
+std::vector<UIPlayer*> GMainWinTactics::ThinkingLayouts()
+{
+    std::vector<UIPlayer*> layouts;
+    for (int id : {tacchild::PANEL, tacchild::COMMAND_MENU})
+        if (auto* holder = dynamic_cast<const TacLayoutHolder*>(FindChild(id)))
+            holder->AppendLayouts(layouts);
+    if (const CFooterUtil* footer = Footer())
+        for (int slot = 0; slot < footer->GetLayoutCount(); ++slot)
+            if (UIPlayer* layout = footer->GetLayout(slot))
+                layouts.push_back(layout);
+    return layouts;
 }
 
 void GMainWinTactics::LeaveThinkingDisplay()
@@ -67,6 +92,12 @@ void GMainWinTactics::LeaveThinkingDisplay()
         if (AWindow* w = FindChild(id))
             w->SetVisible(true);
     hud_.thinkingHidden.clear();
+    // Only layouts that still belong to the windows are shown again.
+    const std::vector<UIPlayer*> layouts = ThinkingLayouts();
+    for (UIPlayer* layout : hud_.thinkingHiddenLayouts)
+        if (std::find(layouts.begin(), layouts.end(), layout) != layouts.end())
+            layout->SetShown(true);
+    hud_.thinkingHiddenLayouts.clear();
     SetThinkingDisplayFlag(false);
     if (AWindow* w = FindChild(tacchild::THINKING))
         w->SetVisible(false);

@@ -330,6 +330,8 @@ public:
     // troop the unit table marked, and the per-frame filling of the panels.
     void EnterThinkingDisplay();
     void LeaveThinkingDisplay();
+    // The layouts the thinking display hides: children 1 and 2 and the footer's.
+    std::vector<UIPlayer*> ThinkingLayouts();
     bool IsThinkingDisplayEntered() const { return hud_.thinkingDisplay; }
     void OnThinkingStart(int flag);
     void OnThinkProgress(int percent, int flag);
