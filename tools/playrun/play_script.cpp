@@ -14,6 +14,7 @@
 #include "script/choice_window.h"
 #include "script/message_window.h"
 #include "script/story_window.h"
+#include "tactics/screen/tactics_screen.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -136,6 +137,10 @@ bool PlayRun::ScreenAtWork()
     case KIND_STORY:
         if (auto* story = dynamic_cast<GMainWinAdv*>(screen))
             return !story->IsReady();
+        return false;
+    case KIND_TACTICS:
+        if (auto* battle = dynamic_cast<GMainWinTactics*>(screen))
+            return battle->GetLoadState() < TAC_LOAD_PRELOADED; // its data loader runs
         return false;
     default:
         return false;

@@ -106,7 +106,8 @@ public:
     bool WindowShown(int kind) const;
     // Whether the screen is waiting for a worker of its own: the opening's
     // read of the system data, the title's reset for a new game and its slot
-    // window's save or load, the story's loader. How many unpaced frames
+    // window's save or load, the story's loader, the battle screen's data
+    // loader. How many unpaced frames
     // pass meanwhile depends on how fast the machine runs the worker (a
     // thread checker slows it far more than the empty frames), not on the game.
     static bool ScreenAtWork();
