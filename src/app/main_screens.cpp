@@ -379,6 +379,27 @@ GWinSaveLoad* OpenTitleSaveLoad(GMainWindowBase& screen, UIPlayer* menu, int mod
     return window;
 }
 
+bool StepTitleSlotWindow(GMainWindowBase& screen, std::unique_lock<std::mutex>& hold, GWinSaveLoad*& window,
+                         bool& closePending, UIPlayer* menu, const std::function<void()>& menuBack, uint32_t time)
+{
+    if (closePending) {
+        closePending = false;
+        GWinSaveLoad* gone = window;
+        window = nullptr;
+        hold.unlock();
+        screen.RemoveChild(gone);
+        delete gone; // waits for its worker, which may be waiting for this lock
+        hold.lock();
+        if (menu)
+            menu->Resume();
+        menuBack();
+    }
+    if (!window)
+        return false;
+    window->FrameWork(time);
+    return true;
+}
+
 void LeaveTitleAfterSaveLoad(GMainWindowBase& screen, GWinSaveLoad* window, bool story)
 {
     const int kind = window ? window->GetResult() : -1;
@@ -428,16 +449,21 @@ void GMainWinMainMenu::OnSaveLoadResult(int answer, void* data)
 {
     auto* self = static_cast<GMainWinMainMenu*>(data);
     std::lock_guard<std::mutex> hold(self->lock_);
+    TakeTitleSlotAnswer(answer, self->state_, self->closePending_);
+}
+
+void TakeTitleSlotAnswer(int answer, int& state, bool& closePending)
+{
     switch (answer) {
     case 0:
-        self->state_ = 6;
-        self->closePending_ = true;
+        state = 6; // the title again once the fade back has ended
+        closePending = true;
         break;
     case 1:
-        self->state_ = 8;
+        state = 8;
         break;
     case 3:
-        self->state_ = 9;
+        state = 9;
         SetStoryLoadFlag(true);
         break;
     default:
@@ -451,22 +477,8 @@ void GMainWinMainMenu::FrameWork(uint32_t time)
     if (!ready_)
         return;
     if (state_ != 8 && state_ != 9) {
-        if (closePending_) {
-            closePending_ = false;
-            GWinSaveLoad* window = saveLoad_;
-            saveLoad_ = nullptr;
-            hold.unlock();
-            RemoveChild(window);
-            delete window; // waits for its worker, which may be waiting for this lock
-            hold.lock();
-            if (menu_)
-                menu_->Resume();
-            EnableMenu();
-        }
-        if (saveLoad_) {
-            saveLoad_->FrameWork(time);
+        if (StepTitleSlotWindow(*this, hold, saveLoad_, closePending_, menu_, [this] { EnableMenu(); }, time))
             return;
-        }
         if (config_) {
             config_->FrameWork(time);
             if (config_->IsClosed()) {

@@ -11,6 +11,7 @@
 #include "engine/ui/ui_player.h"
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -119,6 +120,16 @@ void TitleMenuDecided(int item);
 // paused menu as the screen's child 5 with the screen's answer callback.
 GWinSaveLoad* OpenTitleSaveLoad(GMainWindowBase& screen, UIPlayer* menu, int mode,
                                 void (*done)(int answer, void* data), void* data);
+// The slot window in a title screen's frame, under the screen's lock: after
+// a cancel the window goes (the lock let go meanwhile: its worker may be
+// waiting for it) and the menu comes back (menuBack); an open window runs its
+// frame. True when the window took the frame.
+bool StepTitleSlotWindow(GMainWindowBase& screen, std::unique_lock<std::mutex>& hold, GWinSaveLoad*& window,
+                         bool& closePending, UIPlayer* menu, const std::function<void()>& menuBack, uint32_t time);
+// The slot window's answer, under the screen's lock: 0 (backed out) the
+// title's state 6 and the window to close, 1 (a new game saved) state 8,
+// 3 (a game loaded) state 9 with the loaded-game flag.
+void TakeTitleSlotAnswer(int answer, int& state, bool& closePending);
 // After the slot window's answer: the window goes, and a new game (story)
 // goes on to the story, a loaded game to the screen its save names (the
 // story when it names none).

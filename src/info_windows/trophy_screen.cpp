@@ -112,21 +112,7 @@ void GMainWinTrophy::OnSaveLoadResult(int answer, void* data)
 {
     auto* self = static_cast<GMainWinTrophy*>(data);
     std::lock_guard<std::mutex> hold(self->lock_);
-    switch (answer) {
-    case 0:
-        self->state_ = 6; // the title again once the fade back has ended
-        self->closePending_ = true;
-        break;
-    case 1:
-        self->state_ = 8;
-        break;
-    case 3:
-        self->state_ = 9;
-        SetStoryLoadFlag(true);
-        break;
-    default:
-        break;
-    }
+    TakeTitleSlotAnswer(answer, self->state_, self->closePending_);
 }
 
 void GMainWinTrophy::DisableMenu()
@@ -169,22 +155,8 @@ void GMainWinTrophy::FrameWork(uint32_t time)
         SetVisible(true); // the worker's reset is done: the screen shows
     if (state_ != 8 && state_ != 9) {
         fadeFlag_ = false;
-        if (closePending_) {
-            closePending_ = false;
-            GWinSaveLoad* window = saveLoad_;
-            saveLoad_ = nullptr;
-            hold.unlock();
-            RemoveChild(window);
-            delete window; // waits for its worker, which may be waiting for this lock
-            hold.lock();
-            if (menu_)
-                menu_->Resume();
-            EnableMenu();
-        }
-        if (saveLoad_) {
-            saveLoad_->FrameWork(time);
+        if (StepTitleSlotWindow(*this, hold, saveLoad_, closePending_, menu_, [this] { EnableMenu(); }, time))
             return;
-        }
     }
     GMainWindowBase::FrameWork(time);
     if (StepTitleSequence(state_, countdown_, title_) || (state_ != 8 && state_ != 9))

@@ -6,6 +6,7 @@
 #include "app/gwindow.h"
 #include "app/main_screens.h"
 #include "app/mode_control.h"
+#include "app/save_load_window.h"
 #include "home/home_screen.h"
 #include "host/base/text_code.h"
 #include "model/home_entry.h"
@@ -13,6 +14,7 @@
 #include "script/choice_window.h"
 #include "script/message_window.h"
 #include "script/story_window.h"
+#include "tactics/screen/tactics_screen.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -118,6 +120,31 @@ ov::home::GMainWinHome* PlayRun::Home()
 {
     ov::script::GWinScript* script = StoryScript();
     return script ? dynamic_cast<ov::home::GMainWinHome*>(script->Home()) : nullptr;
+}
+
+bool PlayRun::ScreenAtWork()
+{
+    GMainWindowBase* screen = Screen();
+    switch (ScreenKind()) {
+    case KIND_OPENING:
+        return GMainWinOpening::StartupState() == 4;
+    case KIND_MAIN_MENU:
+        if (auto* menu = dynamic_cast<GMainWinMainMenu*>(screen)) {
+            const GWinSaveLoad* slots = menu->GetSaveLoad();
+            return !menu->IsReady() || (slots && slots->IsBusy());
+        }
+        return false;
+    case KIND_STORY:
+        if (auto* story = dynamic_cast<GMainWinAdv*>(screen))
+            return !story->IsReady();
+        return false;
+    case KIND_TACTICS:
+        if (auto* battle = dynamic_cast<GMainWinTactics*>(screen))
+            return battle->GetLoadState() < TAC_LOAD_PRELOADED; // its data loader runs
+        return false;
+    default:
+        return false;
+    }
 }
 
 bool PlayRun::WindowShown(int kind) const
@@ -236,6 +263,13 @@ void PlayRun::Frame()
         const auto& verbs = PlayVerbs();
         auto verb = std::find_if(verbs.begin(), verbs.end(),
                                  [&](const PlayVerb& v) { return s.words[0] == v.name; });
+        if (stepFrame_ == 0) {
+            workFrames_ = 0;
+            stepBegan_ = std::chrono::steady_clock::now();
+        }
+        if (ScreenAtWork() &&
+            std::chrono::steady_clock::now() - stepBegan_ < std::chrono::seconds(kPlayWorkerPatienceSeconds))
+            ++workFrames_;
         const PlayResult r = verb->run(*this, s, stepFrame_++);
         if (r == PlayResult::Wait || r == PlayResult::Fail)
             return;

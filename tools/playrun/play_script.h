@@ -6,6 +6,7 @@
 // its own `until page` and `print` names with one entry in those tables.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -67,8 +68,11 @@ const std::vector<PlayPrint>& PlayPrints();
 // `page NAME`: opens a page of the home base as its menu command does.
 PlayResult PlayOpenHomePage(PlayRun& run, const PlayStep& step, int frame);
 
-// The longest an `until` (and a `new-game`) waits, in frames.
+// The longest an `until` (and a `new-game`) waits, in frames. Frames in
+// which the screen waits for a worker of its own do not count (see
+// PlayRun::ScreenAtWork), for the first kPlayWorkerPatienceSeconds of a step.
 inline constexpr int kPlayUntilLimit = 1800;
+inline constexpr int kPlayWorkerPatienceSeconds = 120;
 
 class PlayRun
 {
@@ -100,6 +104,15 @@ public:
     // Whether a shown window of that kind is a child of the screen (or a
     // child of one of its children).
     bool WindowShown(int kind) const;
+    // Whether the screen is waiting for a worker of its own: the opening's
+    // read of the system data, the title's reset for a new game and its slot
+    // window's save or load, the story's loader, the battle screen's data
+    // loader. How many unpaced frames
+    // pass meanwhile depends on how fast the machine runs the worker (a
+    // thread checker slows it far more than the empty frames), not on the game.
+    static bool ScreenAtWork();
+    // The frames of the current step that count against a wait's limit.
+    int CountedFrames(int frame) const { return frame - workFrames_; }
 
     // The step's own state across its frames (cleared when a step begins).
     int phase = 0;
@@ -116,6 +129,8 @@ private:
     std::vector<PlayStep> steps_;
     size_t next_ = 0;
     int stepFrame_ = 0;
+    int workFrames_ = 0; // frames of this step spent waiting on a screen's worker
+    std::chrono::steady_clock::time_point stepBegan_ = std::chrono::steady_clock::now();
     bool failed_ = false;
     std::string shots_;
     // What the watch has seen.

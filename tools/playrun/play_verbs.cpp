@@ -29,12 +29,13 @@ namespace {
 constexpr int kLeftButton = 1;
 constexpr int kShotFrames = 60; // a picture not taken by then is not coming
 
-// A step that waits for a condition, at most kPlayUntilLimit frames.
+// A step that waits for a condition, at most kPlayUntilLimit frames (those
+// spent waiting on a screen's worker not counted).
 PlayResult WaitFor(PlayRun& run, const PlayStep& s, int frame, bool met)
 {
     if (met)
         return PlayResult::Done;
-    if (frame >= kPlayUntilLimit)
+    if (run.CountedFrames(frame) >= kPlayUntilLimit)
         return run.Fail(s, "not met in " + std::to_string(kPlayUntilLimit) + " frames");
     return PlayResult::Wait;
 }

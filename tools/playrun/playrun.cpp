@@ -16,7 +16,8 @@
 // the game reports, in order. The script's print steps add theirs.
 //
 // Exit 0 when the whole script ran; 1 when a step failed (an until not met
-// within 1,800 frames, a footer button not offered, …: stderr names the
+// within 1,800 frames, not counting those in which the screen waits for a
+// worker of its own, a footer button not offered, …: stderr names the
 // line) or the program ended first; 2 for bad arguments or an unreadable
 // script. The data root is the windowsroot folder next to the program's
 // folder unless --root names one; saves go to a temporary folder that is
