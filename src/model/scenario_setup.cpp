@@ -232,7 +232,8 @@ void MarkPointHexes(KVORDocument& doc)
 void PlaceTroopsOnMap(KVORDocument& doc, bool keepOccupants)
 {
     for (int s = 0; s < 8; ++s) {
-        if (!doc.sides().isSideInPlay(s))
+        // Every side that takes part, played by a person or by the computer.
+        if (!doc.sides().getSide(s).IsInPlay())
             continue;
         int count = doc.sides().getTroopCount(s);
         for (int j = 0; j < count; ++j) {

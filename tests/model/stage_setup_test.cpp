@@ -10,6 +10,7 @@
 #include "model/hex_map.h"
 #include "model/scenario_setup.h"
 #include "model/sides_troops.h"
+#include "model/troop_record.h"
 #include "model/turn_state.h"
 
 #include <gtest/gtest.h>
@@ -171,6 +172,29 @@ TEST(StageSetup, ChosenSideTradesPlacesWithSideZero)
     far.ChooseSide(40);
     ASSERT_TRUE(far.Load(ThreeSideMap()));
     EXPECT_EQ(far.doc->sides().getTroopCount(0), 2);
+}
+
+// Every side that takes part stands on its hexes, whether a person (1) or
+// the computer (2) plays it. (Computer-played troops were left off the map,
+// so that nothing could attack them and moves went through them.)
+TEST(StageSetup, TroopsOfEverySideTakingPartStandOnTheirHexes)
+{
+    for (const int play : {1, 2}) {
+        SCOPED_TRACE(play);
+        StageRoot r;
+        MapFile m = SmallMap(6, 4, 2);
+        m.sides[1].bytes[43] = uint8_t(play);
+        ASSERT_TRUE(r.Load(m));
+        KVORDocument& d = *r.doc;
+        const int layer = d.tables().getWeaponInfo(3801).GetLayer();
+        for (int i = 0; i < 2; ++i) {
+            const TroopRecord& t = d.sides().getTroop(1, i);
+            TroopRef ref;
+            ASSERT_TRUE(d.getHexTroop(t.col, t.row, layer, ref)) << i;
+            EXPECT_EQ(ref.side, 1);
+            EXPECT_EQ(ref.index, i);
+        }
+    }
 }
 
 TEST(StageSetup, BlockTableSlotsFollowTheDocument)
