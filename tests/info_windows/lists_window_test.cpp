@@ -40,6 +40,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -317,6 +318,63 @@ TEST_F(ListsFixture, SubPageIndexSurvivesATabChangeAndTheInputLockHoldsKeys)
     for (uint32_t bits : {16u, 32u, 4u})
         lists->OnFrameEvent(11, bits);
     EXPECT_EQ(lists->SubPage(0), 3);
+}
+
+// Sub-page 3's transport rows for the first listed terrain (record 1): a
+// port says yes to every harbour row; elsewhere each row needs its movement
+// costs.
+TEST_F(ListsFixture, TransportRowsFollowThePortAndTheMovementCosts)
+{
+    ov::model::LandRecord& land = const_cast<ov::model::LandRecord&>(Doc().tables().getLandInfo(1));
+    const ov::model::LandRecord saved = land;
+    SLGListsInfo* lists = Lists();
+    lists->Open(0);
+    for (int step = 0; step < 3; ++step) {
+        Frames(10);
+        lists->OnFrameEvent(11, 0x400);
+    }
+    ASSERT_EQ(lists->ShownSubPage(0), 3);
+    auto* list = dynamic_cast<UIListObject*>(lists->Layout(4)->GetListObject(0));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetScrollRow(), 0);
+    UIBaseObject* cell = list->GetCell(0);
+    ASSERT_NE(cell, nullptr);
+
+    // Rows: ground and shallow-water crossing (two objects), then the six
+    // harbour rows and the port row.
+    constexpr uint32_t ROWS[9] = {0x56242779u, 0xF031FE2Au, 0xB0046648u, 0x3AA4FD80u, 0x972A16BBu,
+                                  0xF03E0002u, 0x94566E4Au, 0x99240AACu, 0xF5E57E8Au};
+    struct Case
+    {
+        int kind;
+        std::vector<int> costs; // movement types with a cost
+        const char* yes;        // per row: 1 yes, 0 no
+    };
+    const Case CASES[] = {
+        {17, {}, "001111111"},       // a port
+        {1, {3, 14}, "110000000"},   // ground and 14
+        {1, {11, 14}, "110000000"},  // ground by type 11
+        {1, {14}, "000000000"},      // 14 without ground
+        {1, {17, 1}, "001000000"},   // 17 with 1
+        {1, {17, 2, 14}, "000110000"}, // 17 with 2 and with 14
+        {1, {18, 2}, "000001000"},   // 18 with 2
+        {1, {18, 14, 22}, "000000110"}, // 18 and 22 with 14
+    };
+    const std::string yesText = hud::Text(0x2B923750u), noText = hud::Text(0x72413DE6u);
+    for (const Case& c : CASES) {
+        land.kind = uint8_t(c.kind);
+        std::fill(std::begin(land.moveCost), std::end(land.moveCost), uint8_t(0));
+        for (int type : c.costs)
+            land.moveCost[type] = 2;
+        lists->BuildLandPage();
+        for (int r = 0; r < 9; ++r) {
+            UIBaseObject* o = cell->FindById(ROWS[r], false);
+            ASSERT_NE(o, nullptr) << std::hex << ROWS[r];
+            EXPECT_EQ(std::string(o->GetText()), c.yes[r] == '1' ? yesText : noText)
+                << "kind " << c.kind << " row " << r;
+        }
+    }
+    land = saved;
 }
 
 TEST_F(ListsFixture, MandatePagesWrapTheScenarioTextsAndReadTheStage)

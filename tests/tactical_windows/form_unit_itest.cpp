@@ -1,8 +1,9 @@
 // A sortie from the corps' hangar on MAP6 from the program's entry: in side
 // 0's placement step a click on its city asks for a placement (1192), the
 // formation window lists the one hangar unit whose member may sortie,
-// deciding places it at half its price and the window stays, and a cancel
-// answers the side's input and the request once.
+// deciding places it at half its price and the window stays (the operator
+// speaks line 35), and a cancel answers the side's input and the request once.
+#include "app/standin_sound.h"
 #include "app/warning_window.h"
 #include "engine/core/name_hash.h"
 #include "model/corps_record.h"
@@ -10,6 +11,7 @@
 #include "model/game_document.h"
 #include "model/side_record.h"
 #include "model/troop_record.h"
+#include "script/voice_play.h"
 #include "tactical_windows/form_unit_window.h"
 #include "tactical_windows/form_sortie.h"
 #include "tactics/screen/gplayer.h"
@@ -18,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,8 +30,23 @@ namespace {
 
 using tacentry::FormSortie;
 
+std::mutex g_voiceLock;
+std::vector<std::string> g_voices;
+
 TEST_F(FormSortie, TheCityListsTheSortieUnitPlacesItAtHalfItsPriceAndCancelAnswersOnce)
 {
+    // The operator's spoken lines, officer 1 being the stage's operator.
+    ov::script::VoiceSink sink;
+    sink.play = [](const char* path) {
+        std::lock_guard<std::mutex> hold(g_voiceLock);
+        g_voices.emplace_back(path);
+    };
+    sink.stop = [] {};
+    ov::script::SetVoiceSink(sink);
+    const bool voices = GetVoiceEnabled();
+    ov::script::SetVoicesOn(true);
+    g_voices.clear();
+    bool operatorSet = false;
     std::vector<std::string> listed;
     int fundsAtOpen = -1, fundsAfter = -1, unitsAtOpen = -1, unitsAfter = -1, troopsAtOpen = -1, troopsAfter = -1;
     bool stayed = false, wasOpen = false;
@@ -45,6 +64,10 @@ TEST_F(FormSortie, TheCityListsTheSortieUnitPlacesItAtHalfItsPriceAndCancelAnswe
                             [&](GMainWinTactics& screen) {
                                 auto* form = dynamic_cast<GWinFormUnit*>(screen.FindChild(tacchild::FORM_PANEL));
                                 ov::model::KVORDocument* doc = ov::model::GetGameDocument();
+                                if (doc && !operatorSet) {
+                                    doc->corps().getCorpsInfo().stageNumbers[0] = 1;
+                                    operatorSet = true;
+                                }
                                 if (form && doc && wasOpen && !form->IsVisible() && answer.kind < 0)
                                     if (GPlayer* p = screen.Player(0); p && !p->Inputs().empty())
                                         answer = p->Inputs().back();
@@ -69,6 +92,8 @@ TEST_F(FormSortie, TheCityListsTheSortieUnitPlacesItAtHalfItsPriceAndCancelAnswe
                                     stayed = true;
                                 }
                             });
+    ov::script::ResetVoiceSink();
+    ov::script::SetVoicesOn(voices);
     EXPECT_EQ(status, 0) << log;
     EXPECT_FALSE(pad.Failed()) << log;
     EXPECT_EQ(run.unanswered, 0) << log;
@@ -81,6 +106,11 @@ TEST_F(FormSortie, TheCityListsTheSortieUnitPlacesItAtHalfItsPriceAndCancelAnswe
     EXPECT_EQ(troopsAfter, troopsAtOpen + 1);
     EXPECT_GT(cost, 0);
     EXPECT_EQ(fundsAfter, fundsAtOpen - cost);
+    {
+        const std::string placed = ov::script::OfficerVoicePath(1, 35);
+        std::lock_guard<std::mutex> hold(g_voiceLock);
+        EXPECT_EQ(std::count(g_voices.begin(), g_voices.end(), placed), 1) << placed;
+    }
     // The cancel answered the side's input: none chosen at the city.
     EXPECT_EQ(answer.kind, GWinFormUnit::ANSWER_NONE);
     EXPECT_EQ(answer.first, 0);
