@@ -1,9 +1,10 @@
 // The hangar pages on the demo tables, headless (their layouts are not
-// made, but for the weapon detail's property icons): buying from a broker
-// file made for the test, selling marked units across tabs, and maintaining
-// them, each step checked against the corps.
+// made, but for the weapon detail's property icons and the unit detail):
+// buying from a broker file made for the test, selling marked units across
+// tabs, and maintaining them, each step checked against the corps.
 #include "app/broker_table.h"
 #include "app/document_link.h"
+#include "app/layout_link.h"
 #include "engine/core/byte_io.h"
 #include "engine/core/data_file.h"
 #include "engine/ui/list_object.h"
@@ -21,6 +22,7 @@
 #include "model/document_parts.h"
 #include "model/document_tables.h"
 #include "model/game_document.h"
+#include "model/rule_tables.h"
 #include "model/script_variables.h"
 #include "platform/p_achievement.h"
 
@@ -32,6 +34,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -227,6 +230,77 @@ TEST_F(HangarPages, TheWeaponDetailShowsThePropertyIconsOfTheWeaponUnderTheCurso
         EXPECT_EQ(size_t(shownIcons()), expected) << weapon;
     }
     page->Close();
+    DestroyUIPlayerMgr();
+}
+
+TEST_F(HangarPages, TheUnitDetailShowsItsCrewsSkillAndOneClassTabMarker)
+{
+    // This test makes the unit list's layout (the suite's other tests go without).
+    CreateUIPlayerMgr();
+    UIPlayer* l = CreateLayoutOnLayer("UI/130_KYOTEN_UNITLIST.MNU", 10);
+    ASSERT_NE(l, nullptr);
+    auto shown = [&](const char* name) {
+        UIBaseObject* o = FindPageObject(l, name);
+        return o != nullptr && o->IsVisible();
+    };
+    auto text = [&](const char* name) {
+        UIBaseObject* o = FindPageObject(l, name);
+        return std::string(o && o->GetText() ? o->GetText() : "");
+    };
+
+    ShowClassTab(l, 3);
+    ShowClassTab(l, 0);
+    for (int tab = 0; tab < kHangarTabCount; ++tab)
+        EXPECT_EQ(shown(kTabMarkers[tab]), tab == 0) << kTabMarkers[tab];
+
+    const model::SkillRecord& skill = Doc().tables().findSkill(12);
+    ASSERT_NE(skill.name[0], '\0');
+    model::CharacterRecord& skilled = Corps().characters[4];
+    skilled.skillEntry[1] = 12;
+    Corps().SetCharacterFlag(4);
+    model::CharacterRecord& plain = Corps().characters[5];
+    plain.skillEntry[1] = 0;
+    Corps().SetCharacterFlag(5);
+    int plainWeapon = 0;
+    for (int w : {kAirWeapon, kSeaWeapon})
+        if (Doc().tables().getWeaponInfo(w).upgradeTarget == 0)
+            plainWeapon = w;
+    ASSERT_NE(plainWeapon, 0) << "a demo weapon that transforms into nothing";
+    const int slot = Corps().AddUnit(Doc(), plainWeapon, -1, 0);
+    ASSERT_GE(slot, 0);
+    CorpsUnitRecord& unit = Corps().units[size_t(slot)];
+    const std::string ownName = Doc().tables().getWeaponInfo(plainWeapon).name;
+
+    struct Case
+    {
+        int crew; // character index + 1, 0 none
+        bool transformed;
+        bool panel;
+        std::string skillName;
+    };
+    const Case cases[] = {
+        {5, false, true, skill.name.data()},
+        {6, true, true, ""},
+        {0, false, false, ""},
+    };
+    for (const Case& c : cases) {
+        unit.characterIndex1 = uint16_t(c.crew);
+        ShowUnitDetail(l, Doc(), unit, c.transformed);
+        EXPECT_EQ(text("KYO_UL_WEAPON_NAME"), ownName) << "a weapon without a transform target shows itself";
+        EXPECT_EQ(shown("KYO_UL_CREW"), c.panel) << c.crew;
+        if (!c.panel)
+            continue;
+        EXPECT_EQ(text("KYO_UL_CREW_SKILL"), c.skillName) << c.crew;
+        EXPECT_EQ(text("KYO_UL_CREW_SKILL_DESC").empty(), c.skillName.empty()) << c.crew;
+    }
+    // The tank's transformed view is its target's.
+    const int target = Doc().tables().getWeaponInfo(kGroundWeapon).upgradeTarget;
+    ASSERT_NE(target, 0);
+    const int tank = Corps().AddUnit(Doc(), kGroundWeapon, -1, 0);
+    ASSERT_GE(tank, 0);
+    ShowUnitDetail(l, Doc(), Corps().units[size_t(tank)], true);
+    EXPECT_EQ(text("KYO_UL_WEAPON_NAME"), std::string(Doc().tables().getWeaponInfo(target - 1).name));
+    DeleteLayout(l);
     DestroyUIPlayerMgr();
 }
 
