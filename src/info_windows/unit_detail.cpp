@@ -56,8 +56,6 @@ constexpr uint32_t UD_SLOT_ICON = 0xFAB7EDB6u, UD_SLOT_NAME = 0xB9670ED3u, UD_SL
                    UD_SLOT_TARGETS = 0xFC63CA9Eu, UD_SLOT_FIRE = 0xD85DE8A7u, UD_SLOT_MARK = 0x0EC68035u,
                    UD_SLOT_EXTRA = 0x97BCA885u, UD_SLOT_SECOND = 0x28D5B80Bu, UD_SLOT_VALUE = 0xE7F83805u;
 constexpr uint32_t UD_SLOT_POWER[5] = {0x15ECAEE4u, 0x10ED7E65u, 0x40B652B0u, 0x02187E0Au, 0x54BBF1F1u};
-// Texts of a slot: the mark's two answers and the "none" of the secondary count.
-constexpr uint32_t UD_TEXT_MARKED = 0x2B923750u, UD_TEXT_UNMARKED = 0x72413DE6u, UD_TEXT_NONE = 0x8908FCACu;
 constexpr uint32_t UD_CARGO_NAME = 0x950BD246u, UD_CARGO_COUNT = 0x8E7F3A27u;
 constexpr uint32_t UD_PAGING = 16u | 32u;
 
@@ -119,10 +117,10 @@ void UdFillSlot(UIBaseObject* cell, const ov::model::ArmamentRecord& E, int slot
     tacdlg::SetNumber(Below(cell, UD_SLOT_AMMO), ammo);
     tacdlg::SetText(Below(cell, UD_SLOT_TARGETS), hud::Text(ov::home::ArmamentPropertyTextA(E.flags)));
     tacdlg::SetText(Below(cell, UD_SLOT_FIRE), hud::Text(ov::home::ArmamentPropertyTextB(E.flags)));
-    tacdlg::SetText(Below(cell, UD_SLOT_MARK), hud::Text((E.flags & 0x80) ? UD_TEXT_MARKED : UD_TEXT_UNMARKED));
+    tacdlg::SetText(Below(cell, UD_SLOT_MARK), hud::Text(ov::home::ArmamentFlag80Text(E.flags)));
     tacdlg::SetNumber(Below(cell, UD_SLOT_EXTRA), E.armsValue4);
-    if (E.kind == 2 || E.kind == 3 || E.armsValue3 <= 0)
-        tacdlg::SetText(Below(cell, UD_SLOT_SECOND), hud::Text(UD_TEXT_NONE));
+    if (ov::home::ArmamentAttackDashed(E.kind, E.armsValue3))
+        tacdlg::SetText(Below(cell, UD_SLOT_SECOND), hud::Text(ov::home::kArmamentDashText));
     else
         tacdlg::SetNumber(Below(cell, UD_SLOT_SECOND), E.armsValue3);
     tacdlg::SetNumber(Below(cell, UD_SLOT_VALUE), E.armsValue5);
@@ -396,7 +394,7 @@ void SLGUnitDetail::BuildPage()
     for (size_t k = 0; k < pageProperties_.size() && k < std::size(UD_PROPERTY_SLOTS); ++k) {
         UIBaseObject* slot = Root(L, UD_PROPERTY_SLOTS[k]);
         tacdlg::Show(slot, true);
-        UdPicture(slot, "/UI/ICN/WEP_PROPERTY/ICN_WEP_PROP_%03d.QVA", pageProperties_[k]);
+        UdPicture(slot, ov::home::kPropertyIconPath, pageProperties_[k]);
     }
 
     // Cargo compartments.
