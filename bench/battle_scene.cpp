@@ -1,11 +1,23 @@
-// One frame of a 3D battle on the engine side: the demo sea battle with ten
-// ships a side (their missiles, the sea surface with its two normal maps,
-// the sky dome, the weather), stepped on a fixed 1/60 s clock through the
-// battle window's frame (scene update, actors, particles, the renderer's
-// passes) and the mesh queue's flush, on the recording device (no pixels:
-// the GL share is apart, as in bench_tactical_frame). A battle that ends is
-// started again outside the timing. Counters: units, bombs and live
-// emitters as the last frame had them.
+// One frame of a 3D battle on the engine side: a sea battle of ten
+// destroyers a side, each with ten missiles (the sea surface with its two
+// normal maps, the sky dome, the weather, the muzzle and hit effects),
+// stepped on a fixed 1/60 s clock through the battle window's frame (scene
+// update, actors, particles, the renderer's passes) and the mesh queue's
+// flush, on the recording device (no pixels: the GL share is apart, as in
+// bench_tactical_frame). A battle that ends is started again outside the
+// timing.
+//
+// The demo scenes place three units a side, so the bench brings its own
+// scene model (battle_bench.dat, built next to this program from
+// data/battle3d/models/bench/sc_sea_bench.src): a pack registered over the
+// demo data for the bench's run only, holding the sea scene with the
+// placement nodes of ten units a side. The demo record's defender becomes a
+// destroyer too, and the missile row's count is raised to ten.
+//
+// Argument 1 times the frame as the battle draws it; 0 without the
+// light-view (shadow) pass. Counters: cpu_ms_median, the median of the
+// frames' thread CPU time; units, bombs, live emitters and the entries of
+// the scene's and the light view's mesh lists as the last frame had them.
 //
 //   bench/bench_battle_scene        (taskset -c 0 for one core)
 #include "battle3d/battle_app.h"
@@ -14,9 +26,11 @@
 #include "battle3d/scene_main.h"
 #include "engine/core/cv_file_mgr.h"
 #include "engine/core/data_file.h"
+#include "engine/core/pack.h"
 #include "engine/gfx/cv_actor.h"
 #include "engine/gfx/cv_actor_mgr.h"
 #include "engine/gfx/cv_particle.h"
+#include "engine/gfx/cv_renderer.h"
 #include "engine/gfx/draw_device.h"
 #include "engine/gfx/mesh_queue.h"
 #include "engine/gfx/screen_size.h"
@@ -27,6 +41,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -46,6 +62,16 @@ int CountKind(int kind)
     return n;
 }
 
+// Entries of a mesh queue list (a full list drops further draws).
+int QueuedMeshCount(int list)
+{
+    int n = 0;
+    MeshQueueEntryView e{};
+    for (int i = 0; i < MESH_LIST_SIZE; ++i)
+        n += GetMeshQueueEntry(list, i, &e) ? 1 : 0;
+    return n;
+}
+
 int LiveEmitterCount()
 {
     int n = 0;
@@ -55,8 +81,32 @@ int LiveEmitterCount()
     return n;
 }
 
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Ten missiles a unit: every bomb row of the loaded effect table (the
+// tables load when the battle window opens, before the scene starts).
+void TenBombsEach()
+{
+    battle3d::BattleDataTables& t = CSceneMain::GetInstance().Tables();
+    for (battle3d::EffectInfoRecord& fx : t.effect)
+        if (fx.name[0] == 0 && fx.altName[0] != 0)
+            fx.count = battle3d::MAX_UNITS;
+}
+
+void StartBattle(GWinHalvekRF* window, const ov::rules::ZezoZovevRecord& record, ov::model::zqCEvent& done)
+{
+    window->StartZezoZovev(&record, &done);
+    TenBombsEach();
+}
+
 void SeaBattleFrame(benchmark::State& state)
 {
+    const bool lightView = state.range(0) != 0;
     const std::string root = std::string(OSTREVAN_BINARY_DIR) + "/windowsroot";
     std::ifstream in(std::string(OSTREVAN_SOURCE_DIR) + "/data/battle3d/records/sea.bin", std::ios::binary);
     const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
@@ -66,9 +116,21 @@ void SeaBattleFrame(benchmark::State& state)
         state.SkipWithError(("sea.bin: " + error).c_str());
         return;
     }
-    for (auto& side : record.side)
-        side.membersBefore = side.membersAfter = 10; // ten units a side, none lost
+    record.side[1].weapon = record.side[0].weapon; // destroyers against destroyers
+    record.side[1].slot = record.side[0].slot;
+    for (auto& side : record.side) {
+        side.membersBefore = side.membersAfter = battle3d::MAX_UNITS; // ten units a side, none lost
+        for (size_t i = 0; i < size_t(battle3d::MAX_UNITS); ++i)
+            side.before[i] = side.shown[i] = 10;
+    }
     SetDataRoot((root + "/").c_str());
+    const std::string pack = std::string(OSTREVAN_BINARY_DIR) + "/bench/battle_bench.dat";
+    GetPackRegistry().AddHostPack(pack.c_str());
+    if (GetPackRegistry().GetPack(GetPackRegistry().GetCount() - 1)->GetCount() < 1) {
+        GetPackRegistry().Clear();
+        state.SkipWithError(("no bench scene in " + pack).c_str());
+        return;
+    }
 
     HostD3DSetBackend(HostD3DBackend::Recording);
     SetWindowSize(1920, 1080);
@@ -93,7 +155,8 @@ void SeaBattleFrame(benchmark::State& state)
     tree.SetChild(window, 146);
     window->OnCreate();
     window->SetVisible(false);
-    window->StartZezoZovev(&record, &done);
+    StartBattle(window, record, done);
+    CVRendererDefault::GetInstance().lightViewPass = lightView ? 1 : 0;
     // The first frames load and fade in: the battle proper starts after them.
     for (int f = 0; f < 30; ++f) {
         clock.Advance();
@@ -101,38 +164,54 @@ void SeaBattleFrame(benchmark::State& state)
         ClearMeshQueues();
     }
     HostD3DClearLog();
-    int units = 0, bombs = 0, emitters = 0;
+    int units = 0, bombs = 0, emitters = 0, queued = 0, lightQueued = 0;
+    std::vector<double> cpuMs;
     for (auto _ : state) {
+        double cpu = ThreadCpuMs();
         clock.Advance();
         device->BeginFrame(PackedColor());
         window->DrawContents(0);
+        cpu -= ThreadCpuMs();
+        state.PauseTiming();
+        queued = QueuedMeshCount(MESH_LIST_MAIN), lightQueued = QueuedMeshCount(MESH_LIST_LIGHT);
+        state.ResumeTiming();
+        cpu += ThreadCpuMs();
         FlushMeshQueue(MESH_LIST_TARGET);
         FlushMeshQueue(MESH_LIST_MAIN);
         device->FlushQueue();
         FlushMeshQueue(MESH_LIST_OVERLAY);
         device->EndScene(0);
+        cpuMs.push_back(ThreadCpuMs() - cpu);
         state.PauseTiming();
         units = CountKind(2), bombs = CountKind(3);
         emitters = LiveEmitterCount();
         HostD3DClearLog();
         if (!window->IsVisible())
-            window->StartZezoZovev(&record, &done); // the battle ended: the next one
+            StartBattle(window, record, done); // the battle ended: the next one
         state.ResumeTiming();
+    }
+    if (!cpuMs.empty()) {
+        std::nth_element(cpuMs.begin(), cpuMs.begin() + std::ptrdiff_t(cpuMs.size() / 2), cpuMs.end());
+        state.counters["cpu_ms_median"] = cpuMs[cpuMs.size() / 2];
     }
     state.counters["units"] = units;
     state.counters["bombs"] = bombs;
     state.counters["emitters"] = emitters;
+    state.counters["meshes"] = queued;
+    state.counters["light_meshes"] = lightQueued;
     if (window->IsVisible())
         window->Close(0);
     ov::model::SetGameDocument(nullptr);
     CApp::SetNextClock(nullptr);
     SetFrameClockOverride(nullptr);
+    CVRendererDefault::GetInstance().lightViewPass = 1;
     ReleaseDrawDevice();
+    GetPackRegistry().Clear();
     HostD3DSetBackend(HostD3DBackend::OpenGL);
     CVFileMgr::ClearHooks();
 }
 
-BENCHMARK(SeaBattleFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SeaBattleFrame)->Arg(1)->Arg(0)->ArgName("light_view")->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

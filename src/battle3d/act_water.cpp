@@ -140,6 +140,15 @@ void CActSeaSimple::Draw(CVRendState& state, int prepare)
                                        uint8_t(screen.fogColor.b));
         }
         sh->SetTexture(10, renderer.target);
+        if (state.kindWord == 2) {
+            // The light view: its view-projection and the texture-space form
+            // the shadow is looked up with; the depth allowance is the
+            // actors' (the light view's depth spans 3000 units).
+            sh->SetMatrix(4, renderer.texMatrix[0].m, 0);
+            sh->SetMatrix(5, renderer.texMatrix[1].m, 0);
+            sh->SetFloat(30, 0.0001f);
+            sh->SetFloat(31, 0.0f);
+        }
         if (CVCamera* cam = CVCameraMgr::GetInstance().GetCurrent()) {
             const CVVector3 dir = cam->GetTarget().Subtract(cam->GetEye()).Normalized();
             sh->SetVector(14, dir.x, dir.y);

@@ -490,4 +490,65 @@ TEST(BattleShadow, TheLightViewPassFeedsTheMeshShadow)
     ovtest::ResetModelState();
 }
 
+// The sea takes the shadow too: it stays out of the light view, and each of
+// its 64 tiles reaches the scene's list as a water surface that looks the
+// shadow up in the 2048 target through the light's texture-space matrix.
+TEST(BattleShadow, TheSeaTakesTheShadowOfTheActorsAboveIt)
+{
+    DrawDeviceScope scope(HostD3DBackend::Recording);
+    ASSERT_TRUE(scope.ok);
+    ovtest::ResetModelState();
+    ResetMeshQueues();
+    CVActorMgr& actors = CVActorMgr::GetInstance();
+    actors.SetFactory(CreateBattleActor);
+    CVTextureMgr& textures = CVTextureMgr::GetInstance();
+    auto up = MakePng(2, 2, 128, 128, 255, 255);
+    for (const char* map : {"BG/sea01.tga", "BG/6185-NORMAL.TGA"})
+        textures.AddFromMemory(up.data(), up.size(), map, 1);
+    auto png = MakePng(2, 2, 90, 90, 90, 255);
+    CVMaterial material;
+    material.textures[0] = textures.AddFromMemory(png.data(), png.size(), "hull.png", 1);
+    CVShader effect;
+    auto* ship = static_cast<CActObject*>(actors.Create("ship.box", BATTLE_KIND_OBJECT));
+    ASSERT_TRUE(ship && ship->model);
+    AddSquare(ship->model, &effect, &material, 10.0f);
+    ship->SetModelAndParts(ship->model, 0);
+    ship->shader = &effect;
+    CVActor* sea = actors.CreateFromDocument("dummy_sea", BATTLE_KIND_SEA);
+    ASSERT_NE(sea, nullptr);
+    CVLightMgr::GetInstance().AddDirectionalLight(CVColor{255, 255, 255, 255}, CVColor{128, 128, 128, 255},
+                                                  CVColor{255, 255, 255, 255}, CVVector3(0, -1, 0), -1.0f, 0);
+    CVRendererDefault& renderer = CVRendererDefault::GetInstance();
+    renderer.shading = 1;
+    renderer.Draw();
+
+    ASSERT_NE(renderer.target, nullptr);
+    int lightEntries = 0, seaTiles = 0, seaShadowed = 0;
+    MeshQueueEntryView e{};
+    for (int i = 0; i < MESH_LIST_SIZE; ++i) {
+        if (GetMeshQueueEntry(MESH_LIST_LIGHT, i, &e))
+            ++lightEntries;
+        if (GetMeshQueueEntry(MESH_LIST_MAIN, i, &e) && e.extras.water) {
+            ++seaTiles;
+            if (!e.extras.shadow)
+                continue;
+            ++seaShadowed;
+            EXPECT_EQ(e.extras.shadowMap, renderer.target->GetSurface());
+            EXPECT_EQ(std::vector<float>(e.extras.shadowMatrix, e.extras.shadowMatrix + 16),
+                      std::vector<float>(renderer.texMatrix[1].m, renderer.texMatrix[1].m + 16));
+        }
+    }
+    EXPECT_EQ(lightEntries, 1); // the ship only
+    EXPECT_EQ(seaTiles, WATER_TILES * WATER_TILES);
+    EXPECT_EQ(seaShadowed, seaTiles);
+
+    renderer.Release();
+    actors.ReleaseGroup(-1);
+    actors.SetFactory(nullptr);
+    ResetMeshQueues();
+    SetQueueTexture(nullptr);
+    textures.ReleaseGroup(-1);
+    ovtest::ResetModelState();
+}
+
 } // namespace

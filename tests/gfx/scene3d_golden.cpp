@@ -249,4 +249,92 @@ TEST(MeshShadow, AFloatingSquareShadowsTheGroundAlongTheLight)
     dev->Present();
 }
 
+// The shadow on a water surface: the same square over a sea drawn by the
+// water pass (flat normal maps, the deep colour 0.7 of the fog colour, so the
+// lit sea is 0.7 white wherever the eye looks from) halves the sea's colour
+// along the light; the sea beside and against the light keeps it. The sea
+// itself is left out of the light view.
+TEST(MeshShadow, AFloatingSquareHalvesTheSeaBelowIt)
+{
+    DrawDeviceScope scope{HostD3DBackend::OpenGL};
+    ASSERT_TRUE(scope.ok) << "no OpenGL 3.3 device (SDL_VIDEODRIVER=offscreen?)";
+    CDrawDevice* dev = scope.device;
+    VXVBuffer sea, square;
+    ASSERT_TRUE(FlatSquare(sea, 300, 0));
+    ASSERT_TRUE(FlatSquare(square, 20, 40));
+    CDrawSurface *white = nullptr, *flat = nullptr;
+    auto png = MakePng(1, 1, 255, 255, 255, 255), up = MakePng(1, 1, 128, 128, 255, 255);
+    dev->LoadTextureMemory("white", png.data(), int(png.size()), &white, 0);
+    dev->LoadTextureMemory("flat_normal", up.data(), int(up.size()), &flat, 0);
+    CDrawSurface* target = nullptr;
+    DrawTargetDesc desc;
+    desc.width = desc.height = CVRendererDefault::LIGHT_TARGET_SIZE;
+    desc.depth = 1;
+    ASSERT_TRUE(dev->CreateRenderTarget(&desc, &target) && target && white && flat);
+
+    const CVVector3 dir = CVVector3(1, -1, 0).Normalized(), eye(300, 400, 0);
+    CVMatrix44 lightView, lightProjection, view, projection;
+    CVRendererDefault::LightViewMatrices(dir, CVVector3(), &lightView, &lightProjection);
+    const CVMatrix44 toMap = CVRendererDefault::ToTextureSpace(lightView.Multiply(lightProjection));
+    view.SetLookAt(eye, CVVector3(), CVVector3(0, 1, 0), 0.0f);
+    projection.SetPerspective(1.0f, 2000.0f, 60.0f, 1080.0f / 1920.0f);
+
+    ResetMeshQueues();
+    dev->SetDrawParams(5000.0f, 10000.0f, 0.5f);
+    dev->SetColorRGB(255, 255, 255); // the fog colour
+    SetQueueTexture(white);
+    SetShaderParamSlot(1, 1, 1, 1, 10);
+    SetShaderParamSlot(dir.x, dir.y, dir.z, 0, 0);
+    SetShaderParamSlot(eye.x, eye.y, eye.z, 0, 1);
+    SetShaderParamSlot(0.7f, 0.7f, 0.7f, 1, 7); // deep colour
+    SetShaderParamSlot(0, 0, 0, 0, 8);          // no fog
+    SetShaderParamSlot(0.25f, 0.25f, 0.25f, 1, 9);
+    SetShaderParamSlot(0.0001f, 1, 0, 0, 6);
+    CShader::GetInstance().SetTexture(8, target);
+    CShader::GetInstance().SetLightMatrix(1, toMap.m);
+    CShader::GetInstance().SetTexture(10, target);
+    CShader::GetInstance().SetLightMatrix(2, toMap.m);
+    SetQueueLightTarget(target);
+    SetQueueLightPass(1);
+    SetMeshMatrixSlot(lightView.m, 2);
+    SetMeshMatrixSlot(lightProjection.m, 3);
+    QueueMeshDraw(&square, 6, nullptr, PackedColor(), 0, 0);
+    SetQueueLightPass(0);
+    SetQueueShading(1);
+    SetMeshMatrixSlot(view.m, 2);
+    SetMeshMatrixSlot(projection.m, 3);
+    SetQueueExtraTexture(0, flat);
+    SetQueueExtraTexture(1, flat);
+    QueueMeshDraw(&sea, 6, nullptr, DrawColorFromBytes(255, 255, 255, 255), 0, 7);
+    SetQueueExtraTexture(0, nullptr);
+    SetQueueExtraTexture(1, nullptr);
+    QueueMeshDraw(&square, 6, nullptr, DrawColorFromBytes(255, 255, 255, 255), 0, 0);
+    SetQueueShading(0);
+    BeginGoldenFrame(dev, DrawColorFromBytes(0, 0, 0, 255));
+    FlushMeshQueue(MESH_LIST_MAIN);
+    const std::vector<uint8_t> image = GoldenReadBack();
+    const CVMatrix44 viewProjection = view.Multiply(projection);
+    auto grey = [&](float x, float y, float z) {
+        const CVVector3 c = viewProjection.TransformCoord(CVVector3(x, y, z));
+        return GoldenProbe(image, int((c.x * 0.5f + 0.5f) * 480), int((0.5f - c.y * 0.5f) * 270))[0];
+    };
+    const int lit = int(255 * 0.7f), dark = int(255 * 0.35f);
+    EXPECT_NEAR(grey(40, 0, 0), dark, 4) << "under the square along the light";
+    EXPECT_NEAR(grey(50, 0, 10), dark, 4);
+    EXPECT_NEAR(grey(-80, 0, 0), lit, 4) << "against the light";
+    EXPECT_NEAR(grey(40, 0, 60), lit, 4) << "beside the shadow";
+
+    SetQueueLightTarget(nullptr);
+    SetQueueTexture(nullptr);
+    CShader::GetInstance().SetTexture(8, nullptr);
+    CShader::GetInstance().SetTexture(10, nullptr);
+    for (int slot : {1, 6, 7, 8})
+        SetShaderParamSlot(0, 0, 0, 0, slot);
+    dev->ReleaseTexture(target);
+    dev->ReleaseTexture(flat);
+    dev->ReleaseTexture(white);
+    dev->EndScene(0);
+    dev->Present();
+}
+
 } // namespace

@@ -95,32 +95,33 @@ class Model:
                 out.append('    tri %d %d %d' % tri)
         self.nodes += out
 
-    def write(self, name):
+    def write(self, name, out_dir=HERE):
         text = self.lines + self.materials + ['effect "plain"']
         for (aname, length) in self.animations:
             text.append('animation "%s" layer 0 length %d marks 0 0 0 0 offset 0 0 0 turn 0 0 0' % (aname, length))
         text += self.nodes
-        with open(os.path.join(HERE, name + '.src'), 'w') as out:
+        with open(os.path.join(out_dir, name + '.src'), 'w') as out:
             out.write('\n'.join(text) + '\n')
 
 
-def marker_keys(x, z, up, down, low=-1.0, high=2.0):
+def marker_keys(x, z, up, down, low=-1.0, high=2.0, length=LENGTH):
     """A marker below the ground that rises past y 1 at `up` and sinks at `down`."""
     return [(0, x, low, z), (up - 1, x, low, z), (up, x, high, z), (down, x, high, z), (down + 1, x, low, z),
-            (LENGTH, x, low, z)]
+            (length, x, low, z)]
 
 
-def still(x, y, z):
-    return [(0, x, y, z), (LENGTH, x, y, z)]
+def still(x, y, z, length=LENGTH):
+    return [(0, x, y, z), (length, x, y, z)]
 
 
-def scene(name, comment, attack, defence, cameras, backs, fire, hit, answer, destroyed_path, targets):
-    m = Model(comment, [('battle', LENGTH)])
+def scene(name, comment, attack, defence, cameras, backs, fire, hit, answer, destroyed_path, targets, length=LENGTH,
+          out=HERE):
+    m = Model(comment, [('battle', length)])
     for eye, aim, keys_eye, keys_aim in cameras:
         m.node(eye, keys=keys_eye)
         m.node(aim, keys=keys_aim)
-    m.node('N:back01', keys=still(*backs[0]))
-    m.node('N:back02', keys=still(*backs[1]))
+    m.node('N:back01', keys=still(*backs[0], length=length))
+    m.node('N:back02', keys=still(*backs[1], length=length))
     for side, places in (('Attack', attack), ('Defence', defence)):
         short = 'A' if side == 'Attack' else 'D'
         rot = (1, 0, 0, 0) if side == 'Attack' else (0, 0, 1, 0)
@@ -130,11 +131,12 @@ def scene(name, comment, attack, defence, cameras, backs, fire, hit, answer, des
             for suffix in ('', '_d'):
                 path = keys if suffix == '' else destroyed_path(keys)
                 m.node('N:%s%02d%s' % (side, i, suffix), keys=path, rot=rot)
-                m.node('N:%s_effect%02d%s' % (side, i, suffix), keys=marker_keys(x, z, *fire_at))
-                m.node('N:%s_Damage_effect%02d%s' % (short, i, suffix), keys=marker_keys(x, z, *hit_at))
+                m.node('N:%s_effect%02d%s' % (side, i, suffix), keys=marker_keys(x, z, *fire_at, length=length))
+                m.node('N:%s_Damage_effect%02d%s' % (short, i, suffix),
+                       keys=marker_keys(x, z, *hit_at, length=length))
             tx, ty, tz = targets(side, i, x, z)
-            m.node('N:TARGET_%s%02d' % (short, i), keys=still(tx, ty, tz))
-    m.write(name)
+            m.node('N:TARGET_%s%02d' % (short, i), keys=still(tx, ty, tz, length=length))
+    m.write(name, out)
 
 
 def land_scene():
@@ -179,6 +181,31 @@ def sea_scene():
     scene('sc_sea', 'The sea battle: three destroyers fire their missiles at frame 30 at three\n'
           'transports 130 units ahead; one stage, the camera follows the missiles.',
           attack, defence, [cam_a, cam_b], [(0, 0, 0), (0, 0, 0)], (30, 60), (110, 150), (200, 200), sink, targets)
+
+
+def bench_sea_scene():
+    """Not part of the demo data: the battle scene bench's sea battle, with the
+    placement nodes of ten destroyers a side (the most a side shows), both
+    sides firing early so that every unit's missiles fly within the cut."""
+    length = 300
+    attack = [still(-90 + 20 * i, 0, 0, length=length) for i in range(10)]
+    defence = [still(-90 + 20 * i, 0, 130, length=length) for i in range(10)]
+
+    def sink(keys):
+        x, y, z = keys[-1][1:]
+        return [(0, x, y, z), (110, x, y, z), (140, x, y - 1.5, z), (length, x, y - 1.5, z)]
+
+    def targets(side, i, x, z):
+        return (x, 2, 130) if side == 'Attack' else (x, 2, 0)
+
+    cam_a = ('U:cameraA', 'N:cameraA_aim',
+             [(0, -20, 60, -110), (length, 20, 70, -70)], [(0, 0, 3, 65), (length, 0, 3, 80)])
+    cam_b = ('U:cameraB', 'N:cameraB_aim',
+             [(0, 20, 55, -100), (length, -20, 65, -60)], [(0, 0, 3, 65), (length, 0, 3, 80)])
+    scene('sc_sea_bench', 'The battle scene bench: ten destroyers a side 130 units apart; the\n'
+          'attackers fire at frame 30, the defenders at 40, hits from frame 110.',
+          attack, defence, [cam_a, cam_b], [(0, 0, 0), (0, 0, 0)], (30, 60), (110, 150), (40, 70), sink, targets,
+          length=length, out=os.path.join(HERE, 'bench'))
 
 
 def tank(name, texture, comment, size=1.0):
@@ -256,6 +283,7 @@ def dome(name, texture, comment):
 
 land_scene()
 sea_scene()
+bench_sea_scene()
 tank('3854', 'camo.png', 'The main battle tank: hull, turret and barrel; the muzzle on N:Arms00.')
 tank('3867', 'sand.png', 'The light tank: a smaller tank in sand colours.', size=0.85)
 ship('4001', 'The destroyer: a gun turret (M:gt00_0, M:barrel00_0) and a missile launcher (N:Arms00).')

@@ -31,6 +31,22 @@
     "  c.rgb += rim_col.rgb * pow(1.0 - abs(dot(n, eye_vec.xyz)), 3.0);\n"                                   \
     "  if (!d3dAlphaPass(c.a)) discard;\n"                                                                   \
     "  o_col = c; }\n"
+// The share (0..1) of a point in the shadow of the light-view pass: sh is
+// the point in the depth map's texture space and depth, bias the depth
+// allowance; a point deeper from the light than the map (Tex3, packed by
+// pass 4) holds there is in shadow. Four texels are averaged.
+#define VX_SHADOW_FETCH                                                                                      \
+    "float shadowed(vec4 sh, float bias) {\n"                                                                \
+    "  if (shadow_param.y < 0.5 || sh.w <= 0.0) return 0.0;\n"                                               \
+    "  vec3 s = sh.xyz / sh.w;\n"                                                                            \
+    "  if (s.x < 0.0 || s.x >= 1.0 || s.y < 0.0 || s.y >= 1.0 || s.z > 1.0) return 0.0;\n"                   \
+    "  ivec2 size = textureSize(Tex3, 0); ivec2 t = ivec2(floor(s.xy * vec2(size) - 0.5));\n"                \
+    "  float n = 0.0;\n"                                                                                     \
+    "  for (int k = 0; k < 4; ++k) {\n"                                                                      \
+    "    ivec2 q = clamp(t + ivec2(k & 1, k >> 1), ivec2(0), size - 1);\n"                                   \
+    "    float d = dot(texelFetch(Tex3, q, 0).rgb, vec3(1.0, 1.0 / 255.0, 1.0 / 65025.0));\n"                \
+    "    n += s.z - bias > d ? 0.25 : 0.0; }\n"                                                              \
+    "  return n; }\n"
 #define VX_FLAT_FRAGMENT                                                                                     \
     "in vec4 v_col; out vec4 o_col;\n"                                                                       \
     "void main() { if (!d3dAlphaPass(v_col.a)) discard; o_col = v_col; }\n"
@@ -71,21 +87,10 @@ const char* const kEffectSysRendDefault =
     "  gl_Position = d3dClip(c); v_uv = a_uv; v_col = colDiffuse * a_col; }\n"
     "@fragment\n"
     "in vec2 v_uv; in vec4 v_col; in float v_fog; in vec3 v_lit; in vec4 v_sh; in float v_bias;\n"
-    "out vec4 o_col;\n"
-    "float shadowed() {\n"
-    "  if (shadow_param.y < 0.5 || v_sh.w <= 0.0) return 0.0;\n"
-    "  vec3 s = v_sh.xyz / v_sh.w;\n"
-    "  if (s.x < 0.0 || s.x >= 1.0 || s.y < 0.0 || s.y >= 1.0 || s.z > 1.0) return 0.0;\n"
-    "  ivec2 size = textureSize(Tex3, 0); ivec2 t = ivec2(floor(s.xy * vec2(size) - 0.5));\n"
-    "  float n = 0.0;\n"
-    "  for (int k = 0; k < 4; ++k) {\n"
-    "    ivec2 q = clamp(t + ivec2(k & 1, k >> 1), ivec2(0), size - 1);\n"
-    "    float d = dot(texelFetch(Tex3, q, 0).rgb, vec3(1.0, 1.0 / 255.0, 1.0 / 65025.0));\n"
-    "    n += s.z - v_bias > d ? 0.25 : 0.0; }\n"
-    "  return n; }\n"
+    "out vec4 o_col;\n" VX_SHADOW_FETCH
     "void main() {\n"
     "  vec4 c = texture(Tex, v_uv) * v_col;\n"
-    "  c.rgb *= mix(v_lit, min(v_lit, ambient_col.rgb), shadowed());\n"
+    "  c.rgb *= mix(v_lit, min(v_lit, ambient_col.rgb), shadowed(v_sh, v_bias));\n"
     "  c.rgb = mix(fog_color.rgb, c.rgb, v_fog);\n"
     "  if (!d3dAlphaPass(c.a)) discard;\n"
     "  o_col = c; }\n"
@@ -112,16 +117,19 @@ const char* const kEffectSysRendDefault =
     // scrolled by tex_offset.xy and .zw give the surface's normal; the view
     // ray against the light's direction bent by it blends from the fog colour
     // at 0.7 (grazing) to the deep colour color_under, and shows the fog
-    // colour where it lines up; fog grows with the square of the distance
-    // from the eye (eye_pos.w the fog length, 0 none).
+    // colour where it lines up; the shadow of the light-view pass halves the
+    // colour (shadow_param as in pass 0, without the slope allowance); fog
+    // grows with the square of the distance from the eye (eye_pos.w the fog
+    // length, 0 none).
     "@pass\n@vertex\n"
     "layout(location = 0) in vec3 a_pos;\nlayout(location = 2) in vec2 a_uv;\n"
-    "out vec2 v_uv; out vec3 v_wp;\n"
+    "out vec2 v_uv; out vec3 v_wp; out vec4 v_sh;\n"
     "void main() {\n"
     "  vec4 p = vec4(a_pos, 1.0); gl_Position = d3dClip(mWVP * p);\n"
+    "  v_sh = shadow_param.y > 0.5 ? mShadow * (mWorld * p) : vec4(0.0);\n"
     "  v_wp = (mWorld * p).xyz; v_uv = a_uv; }\n"
     "@fragment\n"
-    "in vec2 v_uv; in vec3 v_wp; out vec4 o_col;\n"
+    "in vec2 v_uv; in vec3 v_wp; in vec4 v_sh; out vec4 o_col;\n" VX_SHADOW_FETCH
     "void main() {\n"
     "  vec3 s = texture(Tex, v_uv + tex_offset.xy).rgb + texture(Tex2, v_uv + tex_offset.zw).rgb;\n"
     "  vec3 n = normalize(vec3(s.x * 0.5 - 0.5, s.z * 0.5 - 0.5, s.y * 0.5 - 0.5));\n"
@@ -130,6 +138,7 @@ const char* const kEffectSysRendDefault =
     "  vec3 d2 = normalize(l + n * dot(n, l));\n"
     "  float t = dot(d1, d2);\n"
     "  vec3 c = t > 0.9 ? fog_color.rgb : mix(fog_color.rgb * 0.7, color_under.rgb, clamp(t, 0.0, 1.0));\n"
+    "  c *= 1.0 - 0.5 * shadowed(v_sh, shadow_param.x);\n"
     "  if (eye_pos.w > 0.0) {\n"
     "    float r = min(1.0, length(v_wp - eye_pos.xyz) / eye_pos.w);\n"
     "    c = mix(c, fog_color.rgb, r * r); }\n"

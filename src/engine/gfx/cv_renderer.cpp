@@ -179,7 +179,7 @@ void CVRendererDefault::Draw()
     }
     for (CVActor* a = actors.GetFirst(-1); a; a = actors.GetNext(a, -1))
         a->flags.SetBit(ACTOR_BIT_DRAWABLE, 1);
-    if (shading && mode != 2)
+    if (shading && lightViewPass && mode != 2)
         DrawLightView();
     SetQueueShading(shading ? 1 : 0);
     CVRendState state;

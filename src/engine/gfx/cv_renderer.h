@@ -71,7 +71,8 @@ public:
     // The ramp of both layers and the post effect's update; its result.
     int UpdateFade();
     // While shading is on and the mode is not 2: first the light-view pass
-    // (DrawLightView), then the scene's passes.
+    // (DrawLightView, unless lightViewPass is cleared), then the scene's
+    // passes.
     void Draw() override;
     // Pass 1: the actors' opaque nodes seen from the main light, as depth
     // into the 2048 x 2048 target (made on first use), those with
@@ -113,4 +114,7 @@ public:
     // While set, the meshes of the passes are shaded by the main light's
     // direction (the battle view sets it; Release clears it).
     int shading = 0;
+    // Cleared, the shaded passes go without the light-view pass (the battle
+    // scene bench times the frame both ways); Release leaves it.
+    int lightViewPass = 1;
 };

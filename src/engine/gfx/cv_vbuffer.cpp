@@ -253,6 +253,8 @@ void CVShader::SetMatrix(int param, const float* m, int)
         SetMeshMatrixSlot(m, 0);
     } else if (param == 4) {
         CShader::GetInstance().SetLightMatrix(1, m);
+    } else if (param == 5) {
+        CShader::GetInstance().SetLightMatrix(2, m);
     }
 }
 

@@ -87,7 +87,9 @@ public:
     void SelectTechnique(int = 0) {}
     virtual void Init() {}
     // Parameter 3 is the light view's view-projection (light matrix 0 and
-    // matrix slot 0), 4 its texture-space form (light matrix 1).
+    // matrix slot 0), 4 its texture-space form (light matrix 1). The sea
+    // gives the view-projection as 4 and the texture-space form as 5
+    // (light matrix 2).
     virtual void SetMatrix(int param, const float* m, int source);
     virtual void SetMatrixArray(int param, const float* matrices, int count);
     // Parameters 8 to 11 are the effect's own textures (the off-screen

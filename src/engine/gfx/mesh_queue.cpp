@@ -85,6 +85,15 @@ MeshDrawExtras ExtrasOf(int drawType)
         x.shadowBias = g_params[6][0];
         x.shadowSlope = g_params[6][2];
     }
+    // A shaded water surface always takes the shadow: the depth target is
+    // its third own texture, world to the target's texture space its third
+    // light matrix (the sea leaves itself out of the map, so a flat bias).
+    if (x.shade && x.water && set.GetTexture(3)) {
+        x.shadow = true;
+        x.shadowMap = static_cast<CDrawSurface*>(const_cast<void*>(set.GetTexture(3)));
+        set.GetLightMatrix(x.shadowMatrix, 2);
+        x.shadowBias = g_params[6][0];
+    }
     return x;
 }
 
