@@ -49,6 +49,8 @@
 #include <string>
 #include <vector>
 
+using namespace ov::platform;
+
 namespace {
 
 using BenchClock = CFixedFrameClock;

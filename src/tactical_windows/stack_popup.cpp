@@ -28,6 +28,8 @@
 #include <cstdio>
 #include <string>
 
+using namespace ov::platform;
+
 using ov::model::zqCEvent;
 
 namespace {

@@ -21,7 +21,7 @@ class GOUnit;
 class GUnitGroup;
 class GWinMap;
 class UIPlayer;
-struct PadRecord;
+namespace ov::platform { struct PadRecord; }
 
 constexpr int KIND_STACK_POPUP = 129;
 
