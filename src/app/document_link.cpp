@@ -27,6 +27,9 @@ void CreateGameSingletons()
         SetGameDocument(doc);
         if (!doc->initialize())
             AppLog("game document: its tables did not load completely");
+        // The investments' levels (options 52-62) become factors through the
+        // investment table.
+        doc->services().optionFactor = [](int level, int option) { return GetInvestKindFactor(level, option); };
         doc->buildWeaponCatalog(0, true);
         doc->sortCatalogList(0, false);
         if (!GetAppMainWin())
@@ -162,6 +165,7 @@ void ResetDocumentForNewGame()
     // (a cleared record would leave the campaign without anyone to hire).
     doc->resetCorpsCharacters();
     doc->corps().setCorpsSlot(0);
+    ResetInvestOptions(doc->turn());
     ov::model::ClearFacilityLevels(*doc);
 }
 

@@ -5,7 +5,9 @@
 #include <string>
 
 // Creates the game document (loading its tables and building the weapon
-// catalogue) and the engine main window when they do not exist yet.
+// catalogue) and the engine main window when they do not exist yet. The
+// document takes the factors of the investment levels (options 52-62) from
+// the investment table (GetInvestKindFactor).
 void CreateGameSingletons();
 // Deletes the document and the engine main window (exit).
 void DeleteGameSingletons();
@@ -31,7 +33,8 @@ void DescribeDocument(const SystemDataRecord& record, SaveDescription& descripti
 // 26, 48, 49, 51 and 57, which keep their values.
 void ApplyRuleClassOptions();
 // The new-game reset of the document: rule class options applied, campaign
-// flag cleared, characters and corps reset, investment settings 0.
+// flag cleared, characters and corps reset, the investments' options at
+// their new-game values (ResetInvestOptions) and the facility levels 0.
 void ResetDocumentForNewGame();
 // Marks the document's game as a story game (the story screen does, so the
 // battles it starts go back to it).

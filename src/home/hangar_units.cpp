@@ -159,8 +159,9 @@ void ShowSlotRows(UIPlayer* layout, KVORDocument& doc, const CorpsUnitRecord& un
             o->SetText(std::to_string(
                            ResearchedSetAmmo(doc, doc.tables().getWeaponInfo(w.number), unit.armamentSet, slot))
                            .c_str());
-        if (UIBaseObject* o = Child(row, "KYO_UL_SLOT_PRICE"))
-            o->SetText(std::to_string(arms->armsValue5).c_str());
+        // The slot entry's own byte 8 beside the armament's values (which end with its price).
+        if (UIBaseObject* o = Child(row, "KYO_UL_SLOT_COUNT"))
+            o->SetText(std::to_string(w.slots[size_t(slot)].slotCount).c_str());
         ShowArmamentRowTexts(row, "KYO_UL_SLOT", *arms);
     }
 }

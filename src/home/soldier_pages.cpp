@@ -143,6 +143,21 @@ CharacterView MakeCharacterView(model::KVORDocument& doc, const model::Character
     return v;
 }
 
+int SkillTextLines(GHomeSoldierPage::Kind kind, bool check)
+{
+    switch (kind) {
+    case GHomeSoldierPage::HIRE:
+        return check ? 11 : 24;
+    case GHomeSoldierPage::DISMISS:
+        return check ? 11 : 13;
+    case GHomeSoldierPage::ROSTER:
+        return check ? 0 : 24;
+    case GHomeSoldierPage::MEDICAL:
+        break;
+    }
+    return check ? 0 : 13;
+}
+
 int MedicalBeds(model::KVORDocument& doc)
 {
     return MedicalPlaces(doc.turn().getRuleOptionRaw(kMedicalOption));
@@ -378,6 +393,7 @@ void GHomeSoldierPage::ShowDetail()
         return;
     }
     detail_ = MakeCharacterView(*doc, *c, kind_ == HIRE);
+    detail_.skillText = ClipTextLines(detail_.skillText.c_str(), kSkillTextLineChars, SkillTextLines(kind_, false));
     ShowView(main_, detail_, kind_ == ROSTER || kind_ == MEDICAL);
 }
 
@@ -388,6 +404,7 @@ void GHomeSoldierPage::ShowCheck()
     if (!c || !doc)
         return;
     check_ = MakeCharacterView(*doc, *c, kind_ == HIRE);
+    check_.skillText = ClipTextLines(check_.skillText.c_str(), kSkillTextLineChars, SkillTextLines(kind_, true));
     ShowView(check_layout_, check_, false);
     if (kind_ == MEDICAL) {
         const bool starting = c->treatment == 0;

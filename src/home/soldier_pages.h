@@ -103,14 +103,16 @@ public:
     int Cursor() const;
     bool CheckOpen() const { return checkOpen_; }
     bool Closing() const { return closing_; }
-    // What the detail and the check show now (number -1: nothing).
+    // What the detail and the check show now (number -1: nothing; the
+    // skill text as cut for the panel).
     const CharacterView& Detail() const { return detail_; }
     const CharacterView& Check() const { return check_; }
     // The check's action text (medical page).
     uint32_t CheckAction() const { return checkAction_; }
     // The medical rows' remaining treatment turns, -1 hidden.
     int RowTurns(int i) const;
-    // The check dialog's layout (null on the roster page).
+    // The main layout and the check dialog's (null on the roster page).
+    UIPlayer* MainLayout() const { return main_; }
     UIPlayer* CheckLayout() const { return check_layout_; }
 
 protected:
@@ -144,6 +146,15 @@ private:
     bool closing_ = false;
     uint8_t finished_ = 0;
 };
+
+// The skill description as the detail panel (check false) or the check
+// dialog (check true) of a page shows it: cut into lines of
+// kSkillTextLineChars characters, of which the first SkillTextLines show.
+// Hiring keeps 24 lines in its panel and 11 in its check, dismissal 13 and
+// 11, the roster 24 and the medical page 13; a check that shows no skill
+// (the roster has none, the medical check none of its own) gives 0.
+inline constexpr int kSkillTextLineChars = 22;
+int SkillTextLines(GHomeSoldierPage::Kind kind, bool check);
 
 class GHomeSoldierEmployment : public GHomeSoldierPage
 {

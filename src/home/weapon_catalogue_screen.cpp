@@ -689,7 +689,7 @@ void GDatabase::ShowDetail()
             SetPictureAt(FindRowObject(row, "KYO_DB_ARM_ICN"), "/UI/ICN/ARM/ICN_ARM_%03d.QVA", a->kind + 1);
             SetTextOf(FindRowObject(row, "KYO_DB_ARM_NAME"), a->name);
             const int flags = S.GetSlotArmsFlags(doc, i);
-            const int attack = S.GetSlotAttackAny(doc, i, 0);
+            const int attack = S.GetSlotArmsValue3(doc, i);
             const int kind = S.GetSlotArmsKind(doc, i);
             const std::string attackText = ArmamentAttackDashed(kind, attack) ? TextById(kTextNone) : Number(attack);
             char values[128];

@@ -17,6 +17,12 @@ class TurnState;
 
 inline constexpr int kFirstFacilityOption = 63;
 inline constexpr int kFacilityOptionCount = 9;
+// The investment levels of the investment window (options 52-62, which
+// KVORDocument::getInvestFactor turns into factors) are kept like the
+// facility levels across a story game's battle.
+inline constexpr int kFirstInvestmentOption = 52;
+inline constexpr int kInvestmentOptionCount = 11;
+static_assert(kFirstInvestmentOption + kInvestmentOptionCount == kFirstFacilityOption);
 
 using FacilityLevels = std::array<uint8_t, kFacilityOptionCount>;
 

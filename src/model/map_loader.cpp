@@ -16,6 +16,7 @@
 #include "model/scenario_state.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace ov::model {
@@ -163,10 +164,13 @@ bool MapDataLoader::Apply(KVORDocument& doc, bool fromFile)
 
     // Rule options start from the defaults of rule class 0; a map file gives
     // only the length of its option section. A story game's corps keeps its
-    // facility levels across the battle: they are put back once the stage is
-    // set up.
-    const bool keepFacilities = doc.turn().isStory();
+    // facility levels and the investments their levels across the battle:
+    // they are put back once the stage is set up.
+    const bool keepLevels = doc.turn().isStory();
     const FacilityLevels facilities = GetFacilityLevels(doc.turn());
+    std::array<int, kInvestmentOptionCount> investments{};
+    for (int i = 0; i < kInvestmentOptionCount; ++i)
+        investments[size_t(i)] = doc.turn().getRuleOptionRaw(kFirstInvestmentOption + i);
     const auto& defaults = doc.tables().getRuleClass(0).options;
     size_t n = fromFile ? std::min<size_t>(map_.ruleOptionSize, kRuleOptionSize) : kRuleOptionSize;
     std::memcpy(blocks.ruleOptions->data(), defaults.data(), n);
@@ -208,8 +212,11 @@ bool MapDataLoader::Apply(KVORDocument& doc, bool fromFile)
             placements_[s][f] = PlacementFromImage(doc, units[f], f);
     }
     const bool staged = SetupStage(doc);
-    if (keepFacilities)
+    if (keepLevels) {
         SetFacilityLevels(doc.turn(), facilities);
+        for (int i = 0; i < kInvestmentOptionCount; ++i)
+            doc.turn().setRuleOption(kFirstInvestmentOption + i, investments[size_t(i)]);
+    }
     return staged;
 }
 

@@ -248,6 +248,32 @@ TEST(ScreenBase, RuleClassOptionsLeaveTheSevenKeptOptionsAndTheRestAlone)
 // The app writes the rule options by their numbers: what the investments, a
 // save, a load and a new game write as option N the rules read as option N,
 // and the neighbouring options keep their values.
+// The investment levels (options 52-62) reach the rules as the factors of
+// the investment table's rows; a kind without a row gives 1.
+TEST(ScreenBase, TheDocumentTakesTheInvestmentFactorsFromTheInvestmentTable)
+{
+    SetDataRoot(OSTREVAN_BINARY_DIR "/windowsroot");
+    CreateGameSingletons();
+    ov::model::KVORDocument* doc = ov::model::GetGameDocument();
+    ASSERT_NE(doc, nullptr);
+    FreeInvestTable();
+    ASSERT_TRUE(LoadInvestTable());
+    struct Case
+    {
+        int option, level;
+        float factor;
+    };
+    // The demo's income row: 1.0 at level 0, then 0.05 a level; the weather
+    // forecast's: 1.0 down to 0.5; option 61 has no row.
+    for (const Case& c : {Case{59, 0, 1.0f}, Case{59, 4, 1.2f}, Case{58, 9, 0.5f}, Case{61, 5, 1.0f}}) {
+        doc->turn().setRuleOption(c.option, c.level);
+        EXPECT_FLOAT_EQ(doc->getInvestFactor(c.option), c.factor) << "option " << c.option << " level " << c.level;
+        doc->turn().setRuleOption(c.option, 0);
+    }
+    FreeInvestTable();
+    DeleteGameSingletons();
+}
+
 TEST(ScreenBase, OptionsTheAppWritesByNumberAreTheOptionsTheRulesRead)
 {
     SetDataRoot(OSTREVAN_BINARY_DIR "/windowsroot");
@@ -314,12 +340,15 @@ TEST(ScreenBase, OptionsTheAppWritesByNumberAreTheOptionsTheRulesRead)
         EXPECT_EQ(doc->getInvestFactor(63 + k), doc->tables().getInvestRecord(k).Factor(9 - k)) << k;
     expectOptions("load", loaded, 0xEE);
 
-    // A new game clears the facility levels and leaves options 62 and 72 on.
+    // A new game clears the investment and facility levels, turns the
+    // switch investments off (their options 1) and leaves option 72 on.
     fill(7);
     turn.ruleOptions()[0] = 0;
     ResetDocumentForNewGame();
-    for (int n = 62; n <= 76; ++n)
-        EXPECT_EQ(turn.getRuleOptionRaw(n), n >= 63 && n <= 71 ? 0 : 7) << "new game: option " << n;
+    for (int n = 52; n <= 76; ++n)
+        EXPECT_EQ(turn.getRuleOptionRaw(n), n <= 71 ? 0 : 7) << "new game: option " << n;
+    for (int n : {3, 4, 7, 31, 43})
+        EXPECT_EQ(turn.getRuleOptionRaw(n), 1) << "new game: switch option " << n;
 
     record.Clear();
     turn.ruleOptions().fill(0);

@@ -335,7 +335,9 @@ TEST(InvestTable, TheDemoFileHoldsTheNineFacilitiesThenTheInvestments)
         kinds.push_back(row.kindId);
     EXPECT_EQ(kinds, (std::vector<int>{0, 7, 2, 3, 4, 5, 6, 1, 8})) << "no facility row is taken for an investment";
     EXPECT_EQ(GetInvestKindFactor(0, 59), 1.0f) << "the income is not raised before any investment";
-    EXPECT_EQ(GetInvestKindFactor(0, 58), 0.0f) << "nor the weather forecast";
+    for (int option = 52; option <= 62; ++option)
+        EXPECT_EQ(GetInvestKindFactor(0, option), 1.0f) << "option " << option << ": no effect before any investment";
+    EXPECT_LT(GetInvestKindFactor(9, 58), 1.0f) << "the forecast research lets the planned weather hold";
     FreeInvestTable();
 }
 

@@ -306,6 +306,42 @@ TEST_F(HangarPages, TheUnitDetailShowsItsCrewsSkillAndOneClassTabMarker)
     DestroyUIPlayerMgr();
 }
 
+// The unit detail's armament rows: per used slot the armament's values
+// (reach, second value, attacks on layers 1-5, byte 20, price), the slot's
+// count, the property, fire and flag texts and the attack value; unused
+// slots hidden.
+TEST_F(HangarPages, TheUnitDetailsSlotRowsShowTheArmamentsValues)
+{
+    CreateUIPlayerMgr(); // this test makes the unit list's layout
+    UIPlayer* l = CreateLayoutOnLayer("UI/130_KYOTEN_UNITLIST.MNU", 10);
+    ASSERT_NE(l, nullptr);
+    const int tank = Corps().AddUnit(Doc(), kGroundWeapon, -1, 0);
+    ASSERT_GE(tank, 0);
+    ShowUnitDetail(l, Doc(), Corps().units[size_t(tank)], false);
+    auto rowText = [&](int slot, const char* name) {
+        UIBaseObject* row = FindPageObject(l, ("KYO_UL_SLOT_" + std::to_string(slot)).c_str());
+        UIBaseObject* o = row ? FindRowObject(row, name) : nullptr;
+        return std::string(o && o->GetText() ? o->GetText() : "<none>");
+    };
+    struct Slot
+    {
+        std::string values, count, attack;
+    };
+    // The demo tank: a 120 mm gun (attack value 6) and a machine gun (3).
+    const Slot slots[] = {{"1  1  0  0  60  15  0  0  5", "1", "6"}, {"1  1  0  10  20  5  0  0  1", "2", "3"}};
+    for (int slot = 0; slot < 2; ++slot) {
+        EXPECT_TRUE(FindPageObject(l, ("KYO_UL_SLOT_" + std::to_string(slot)).c_str())->IsVisible()) << slot;
+        EXPECT_EQ(rowText(slot, "KYO_UL_SLOT_VALUES"), slots[slot].values) << slot;
+        EXPECT_EQ(rowText(slot, "KYO_UL_SLOT_COUNT"), slots[slot].count) << slot;
+        EXPECT_EQ(rowText(slot, "KYO_UL_SLOT_ATTACK"), slots[slot].attack) << slot;
+        EXPECT_NE(rowText(slot, "KYO_UL_SLOT_PROP_B"), "") << slot;
+    }
+    for (int slot = 2; slot < 5; ++slot)
+        EXPECT_FALSE(FindPageObject(l, ("KYO_UL_SLOT_" + std::to_string(slot)).c_str())->IsVisible()) << slot;
+    DeleteLayout(l);
+    DestroyUIPlayerMgr();
+}
+
 TEST_F(HangarPages, ZeroRoomKeepsTheQuantityAtZeroAndAnUnpaidOrderOpensNoConfirmation)
 {
     Doc().tables().setInvestRecord(0, Factors(1.0f));
@@ -423,6 +459,60 @@ TEST_F(HangarPages, SellingAWholeTabGoesBackToTheAllTab)
     EXPECT_FALSE(page.WarningOpen());
     EXPECT_TRUE(page.IsFinished());
     page.Close();
+}
+
+// The footer's decide on the real layouts: with nothing marked the sale page
+// opens no confirmation and keeps its list; a maintenance the funds do not
+// cover closes its confirmation, spends nothing and keeps the page, its list
+// and its marks as they were.
+TEST_F(HangarPages, TheFootersDecideWithNothingMarkedOrTooLittleMoneyChangesNothing)
+{
+    CreateUIPlayerMgr(); // this test makes the layouts
+    const int worn = Corps().AddUnit(Doc(), kGroundWeapon, -1, -1);
+    Corps().AddUnit(Doc(), kGroundWeapon, -1, -1);
+    Corps().units[size_t(worn)].fuel = uint16_t(Corps().units[size_t(worn)].fuel - 10);
+    const CorpsUnitRecord before = Corps().units[size_t(worn)];
+    constexpr int kFooterDecide = 1;
+
+    {
+        Corps().SetFunds(1000);
+        GHomeHangarSell sale(home_.get());
+        sale.Open();
+        ASSERT_NE(sale.ListLayout(), nullptr);
+        ASSERT_TRUE(sale.Marked().empty());
+        sale.OnPCFooterCallback(0, kFooterDecide, 0, 0, 0);
+        EXPECT_FALSE(sale.ConfirmOpen()) << "nothing marked";
+        EXPECT_FALSE(sale.ListLayout()->IsPaused()) << "the list still takes its keys";
+        EXPECT_EQ(Corps().funds, 1000);
+        EXPECT_EQ(Corps().CountUnits(), 2);
+        // The list goes on: a mark, then the decide opens the confirmation.
+        sale.OnListEvent(UI_LIST_EVENT_DECIDE, 0);
+        sale.OnPCFooterCallback(0, kFooterDecide, 0, 0, 0);
+        EXPECT_TRUE(sale.ConfirmOpen());
+        sale.Close();
+    }
+    {
+        GHomeHangarMaintenance maintenance(home_.get());
+        maintenance.Open();
+        ASSERT_EQ(maintenance.Units().size(), 1u) << "only the unit that lacks fuel";
+        maintenance.OnListEvent(UI_LIST_EVENT_DECIDE, 0);
+        const long long cost = maintenance.GetTotal();
+        ASSERT_GT(cost, 0);
+        Corps().SetFunds(int(cost - 1));
+        maintenance.OnPCFooterCallback(0, kFooterDecide, 0, 0, 0);
+        ASSERT_TRUE(maintenance.ConfirmOpen()) << "the confirmation opens whatever the funds";
+        EXPECT_TRUE(maintenance.ListLayout()->IsPaused());
+        maintenance.OnConfirmKey(kDecide);
+        EXPECT_FALSE(maintenance.ConfirmOpen()) << "the confirmation closes";
+        EXPECT_FALSE(maintenance.ListLayout()->IsPaused()) << "and gives the list back";
+        EXPECT_EQ(Corps().funds, cost - 1) << "nothing spent";
+        EXPECT_EQ(Corps().units[size_t(worn)].fuel, before.fuel) << "nothing restored";
+        EXPECT_EQ(maintenance.Marked().size(), 1u) << "the mark stays";
+        EXPECT_EQ(maintenance.Units().size(), 1u);
+        EXPECT_FALSE(maintenance.IsFinished());
+        maintenance.Close();
+    }
+    DestroyUIPlayerMgr();
 }
 
 TEST_F(HangarPages, MaintenanceListsWhatLacksAndRestoresItForItsPrice)

@@ -33,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -192,6 +193,64 @@ TEST_F(PersonnelPages, HiringPaysTheCostEmptiesTheSlotAndEndsWithTheLastCandidat
     EXPECT_EQ(empty.Detail().number, -1);
     empty.OnListEvent(UI_LIST_EVENT_DECIDE, 0);
     EXPECT_FALSE(empty.CheckOpen());
+}
+
+TEST_F(PersonnelPages, EachPageCutsTheSkillDescriptionToItsOwnLineCounts)
+{
+    // A skill whose description breaks into 40 lines, more than any page shows.
+    // (The skill table is read-only to the game; the test writes its record in
+    // place and puts it back.)
+    model::SkillRecord& skill = const_cast<model::SkillRecord&>(Doc().tables().getSkillAt(1));
+    struct PutBack
+    {
+        model::SkillRecord& record;
+        const model::SkillRecord kept;
+        ~PutBack() { record = kept; }
+    } putBack{skill, skill};
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text += std::string(1, char('a' + i % 26)) + "\n";
+    skill.description.fill(0);
+    std::memcpy(skill.description.data(), text.data(), text.size());
+    Corps().selections.fill(uint16_t(-1));
+    Corps().selections[0] = 5;
+    Corps().characters[5].skillEntry[1] = int16_t(skill.number);
+    Member(2, 30).skillEntry[1] = int16_t(skill.number); // in use and injured: on every other page
+    CreateUIPlayerMgr();
+    Enter();
+    auto lines = [](const std::string& s) { return s.empty() ? 0 : int(std::count(s.begin(), s.end(), '\n')) + 1; };
+    auto shownLines = [&](UIPlayer* layout) {
+        UIBaseObject* o = FindPageObject(layout, "BRK_SKILL_DESC");
+        return o && o->GetText() ? lines(o->GetText()) : -1;
+    };
+    struct Case
+    {
+        const char* page;
+        int item, panel, check;
+    };
+    for (const Case& c : {Case{"hiring", 2, 24, 11}, Case{"dismissal", 1, 13, 11}, Case{"roster", 0, 24, 0},
+                          Case{"medical", 3, 13, 0}}) {
+        home_->ExecuteCommand(HOME_GROUP_SOLDIERS, c.item, false);
+        auto* page = dynamic_cast<GHomeSoldierPage*>(home_->CurrentPage());
+        ASSERT_NE(page, nullptr) << c.page;
+        ASSERT_EQ(page->Count(), 1) << c.page;
+        EXPECT_EQ(lines(page->Detail().skillText), c.panel) << c.page;
+        EXPECT_EQ(shownLines(page->MainLayout()), c.panel) << c.page;
+        EXPECT_EQ(page->Detail().skillText.substr(0, 4), "a\nb\n") << c.page << ": the first lines show";
+        if (c.check) {
+            page->OnListEvent(UI_LIST_EVENT_DECIDE, 0);
+            ASSERT_TRUE(page->CheckOpen()) << c.page;
+            EXPECT_EQ(lines(page->Check().skillText), c.check) << c.page;
+            EXPECT_EQ(shownLines(page->CheckLayout()), c.check) << c.page;
+            page->OnCheckEvent(UI_EVENT_INPUT, kPersonnelCancel);
+        }
+        page->OnListEvent(UI_LIST_EVENT_CANCEL, 0);
+        page->OnMainLayoutEvent(UI_EVENT_CLOSED); // the close animation's end
+        Frames(2);
+        EXPECT_EQ(home_->CurrentPage(), nullptr) << c.page;
+    }
+    script_.reset();
+    DestroyUIPlayerMgr();
 }
 
 TEST_F(PersonnelPages, TheBarracksCapacityRefusesAndTheThirtiethMemberUnlocksTwoAchievements)

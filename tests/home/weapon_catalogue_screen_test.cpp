@@ -23,6 +23,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace ov::platform;
 
@@ -128,6 +129,42 @@ TEST_F(CatalogueScreen, PagesStepBothWaysAndShowTheirGroups)
     EXPECT_NE(Text(*db_, CATALOGUE_MAIN, "KYO_DB_LAND_COST_00"), "-");
     db_->HandleMainInput(Pad(kCatalogueLeft));
     EXPECT_TRUE(FindPageObject(db_->Layout(CATALOGUE_MAIN), "KYO_DB_PAGE_0")->IsVisible());
+}
+
+// The armament rows' attack value is the armament's own (its byte after the
+// attacks by layer), the dash for missiles and values below 1.
+TEST_F(CatalogueScreen, TheArmamentRowsShowEachArmamentsAttackValueOrTheDash)
+{
+    const std::string dash = GetTextDataMgr()->GetText(0x8908FCACu);
+    int numbers = 0;
+    for (int row : {0, 1}) {
+        Cursor(row);
+        const ov::model::WeaponInfo_t& w = *db_->Selected();
+        for (int slot = 0; slot < ov::model::kWeaponSlots && w.slots[slot].armsNumber >= 1; ++slot) {
+            const ov::model::ArmamentRecord* a = doc_->tables().getArmament(w.slots[slot].armsNumber);
+            ASSERT_NE(a, nullptr);
+            UIBaseObject* line = FindPageObject(db_->Layout(CATALOGUE_MAIN), ("KYO_DB_ARM_" + std::to_string(slot)).c_str());
+            UIBaseObject* values = line ? FindRowObject(line, "KYO_DB_ARM_VALUES") : nullptr;
+            ASSERT_NE(values, nullptr) << w.number << " slot " << slot;
+            // Values: reach, slot count, attack, armsValue2, the 0x80 text, the attack value, the price.
+            std::vector<std::string> cells;
+            std::string text = values->GetText(), cell;
+            for (size_t at = 0; at <= text.size(); ++at) {
+                if (at == text.size() || text.compare(at, 2, "  ") == 0) {
+                    cells.push_back(cell);
+                    cell.clear();
+                    ++at;
+                } else {
+                    cell += text[at];
+                }
+            }
+            ASSERT_EQ(cells.size(), 7u) << text;
+            const bool dashed = a->kind == 2 || a->kind == 3 || a->armsValue3 < 1;
+            EXPECT_EQ(cells[5], dashed ? dash : std::to_string(a->armsValue3)) << w.number << " slot " << slot;
+            numbers += dashed ? 0 : 1;
+        }
+    }
+    EXPECT_GT(numbers, 0) << "the demo weapons have armaments with an attack value";
 }
 
 TEST_F(CatalogueScreen, FiltersApplyOnlyThroughTheFootersAccept)

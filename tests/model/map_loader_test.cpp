@@ -286,7 +286,7 @@ TEST(MapLoader, RuleOptionSectionLengthBoundsTheDefaultsCopied)
     EXPECT_EQ(r.doc->turn().ruleOptions()[24], 0xEE);
 }
 
-TEST(MapLoader, AStoryGameKeepsItsFacilityLevelsAcrossTheBattlesMapLoad)
+TEST(MapLoader, AStoryGameKeepsItsFacilityAndInvestmentLevelsAcrossTheBattlesMapLoad)
 {
     MapRoot r;
     r.Put("T.JQM", WriteMapFile(SmallMap(), MapForm::File));
@@ -298,8 +298,8 @@ TEST(MapLoader, AStoryGameKeepsItsFacilityLevelsAcrossTheBattlesMapLoad)
             turn.setRuleOption(n, 0x40 + n);
         ASSERT_TRUE(r.loader.LoadMap(*r.doc, "T.JQM")) << r.loader.lastError();
         for (int n = 52; n <= 76; ++n) {
-            const bool facility = n >= kFirstFacilityOption && n < kFirstFacilityOption + kFacilityOptionCount;
-            EXPECT_EQ(turn.getRuleOptionRaw(n), story && facility ? 0x40 + n : defaults[size_t(n) + 1])
+            const bool kept = n >= kFirstInvestmentOption && n < kFirstFacilityOption + kFacilityOptionCount;
+            EXPECT_EQ(turn.getRuleOptionRaw(n), story && kept ? 0x40 + n : defaults[size_t(n) + 1])
                 << (story ? "story" : "single map") << ", option " << n;
         }
     }
