@@ -29,7 +29,7 @@ namespace {
 constexpr const char* STRIP_LAYOUT = "UI/500_SLG_WIN_BASIC_B.MNU";
 constexpr const char* LAND_LAYOUT = "UI/501_SLG_WIN_LANDINF_02.MNU";
 constexpr int PANEL_LAYER = 5;
-constexpr uint32_t PAD_BACK = 0x20, PAD_FORWARD = 0x10;
+constexpr uint32_t PAD_BACK = 0x20, PAD_FORWARD = 0x10, STRIP_DECIDE = 0x4;
 constexpr uint32_t LAND_EVASION = 0x9A5BAADD;
 // The land panel's yes/no rows: the object shown when the test holds, and
 // the one shown when it fails.
@@ -235,7 +235,47 @@ int DrawMnuParts::ProcessPad()
     }
     const PadRecord* pad = p_pad_get_state(0);
     StepInput(pad ? pad->triggered : 0, pad ? pad->wheel : 0);
+    if (pad && (pad->triggered & STRIP_DECIDE))
+        DecideAt(pad->pointerX, pad->pointerY);
     return -1;
+}
+
+int DrawMnuParts::CellAt(int x, int y) const
+{
+    UIBaseObject* list = StripList();
+    if (!list || closed_ || !IsVisible())
+        return -1;
+    for (int k = 0; k < COMMANDS; ++k)
+        if (UIBaseObject* cell = Real(list->GetCell(k)))
+            if (cell->HitTest(float(x), float(y), true, nullptr))
+                return k;
+    return -1;
+}
+
+bool DrawMnuParts::HoldsPointer(int x, int y) const
+{
+    return CellAt(x, y) >= 0;
+}
+
+bool DrawMnuParts::DecideAt(int x, int y)
+{
+    const int k = CellAt(x, y);
+    Subject s;
+    if (k < 0 || !GetSubject(&s))
+        return false;
+    if (k != CursorColumn()) {
+        int col = -1, row = -1;
+        GetCursorHex(&col, &row);
+        const bool moved = s.col != col || s.row != row || s.pendingRoute;
+        if (!Available(s, col, row, FIRST_CODE + k, moved))
+            return false;
+        SetCommand(FIRST_CODE + k);
+        MoveCursor(k);
+    }
+    state_ = STATE_STEPPED;
+    if (AWindow* parent = GetParent())
+        parent->OnChildNotify(GetId(), k);
+    return true;
 }
 
 void DrawMnuParts::StepInput(uint32_t pressed, int wheel)

@@ -9,6 +9,11 @@
 //
 // It is opened from the map (argument 0) or from the battle forecast
 // (argument 1), and closes itself when the side's controller goes idle.
+// A click on one of its cells whose command the rules allow puts the cursor
+// there and hands the cell to the screen as the chosen menu item (the
+// screen's child notice 2, item = the cell's position): the screen then
+// gives the command to the side's controller (item 1, the attack, asks for
+// the weapon choice and its targets).
 #pragma once
 
 #include "app/gwindow.h"
@@ -62,6 +67,13 @@ public:
     void StepInput(uint32_t pressed, int wheel);
     // The land panel for the selected unit at the cursor hex.
     void RefreshLandPanel();
+    // A decide press with the pointer at (x, y) of the 1920 x 1080 screen:
+    // the cell under it, when its command is allowed, becomes the current
+    // one and goes to the screen. True when a cell was decided.
+    bool DecideAt(int x, int y);
+    // The strip's cell under the point, -1 none (also while it is hidden).
+    int CellAt(int x, int y) const;
+    bool HoldsPointer(int x, int y) const override;
 
     int State() const { return state_; }
     int OpenArg() const { return openArg_; }

@@ -104,6 +104,8 @@ public:
 private:
     GMainWinTactics* Screen() const;
     bool CommonGateClosed() const;
+    // The shown command strip lies under the point (its clicks are its own).
+    bool StripHoldsPointer(int x, int y) const;
     void HandToPlayer(const TacInputRecord& record);
     void DrawPaintedMap(GDraw& draw, const MapPassView& v);
     UIBaseObject* ListObject() const;

@@ -73,6 +73,12 @@ bool GWinMap::CommonGateClosed() const
     return false;
 }
 
+bool GWinMap::StripHoldsPointer(int x, int y) const
+{
+    const auto* strip = dynamic_cast<const TacCommandPanelPort*>(commandPanel_);
+    return strip && commandPanel_->IsVisible() && strip->HoldsPointer(x, y);
+}
+
 void GWinMap::HandToPlayer(const TacInputRecord& record)
 {
     if (records_.size() >= 64)
@@ -103,7 +109,8 @@ int GWinMap::ProcessPointer()
     seenPointerX_ = x;
     seenPointerY_ = y;
     int col = 0, row = 0;
-    if (ScreenToHex(x, y, &col, &row))
+    // Over the command strip the cursor stays on the hex it points at.
+    if (!StripHoldsPointer(x, y) && ScreenToHex(x, y, &col, &row))
         SetCursorHex(col, row, 1);
     return -1;
 }
@@ -188,6 +195,8 @@ bool GWinMap::EvaluateMapInput(TacInputRecord& rec, const PadRecord& pad)
         if (footer && footer->GetCurrentMenu() >= 0 && footer->IsCurrentInputEnabled() &&
             lastPointerY_ >= FOOTER_STRIP_Y)
             pressed &= ~BIT_DECIDE; // a click on the footer strip is the footer's
+        if (StripHoldsPointer(pad.pointerX, pad.pointerY))
+            pressed &= ~BIT_DECIDE; // and one on the command strip the strip's
         const int state = player_->GetState();
         const bool special = state == 3 || state == 4;
         uint32_t A = BIT_DECIDE, B = special ? BIT_CANCEL : BIT_SUB, C = special ? BIT_SUB : 0;
@@ -312,6 +321,8 @@ void GWinMap::EdgeAndDragScroll(const PadRecord& pad)
         if (y >= 884 && y < 984)
             dx = 0, dy = 1, edge = true;
     }
+    if (edge && StripHoldsPointer(x, y))
+        edge = false; // the bottom band runs under the command strip
     if (edge && !leftHeld) {
         view_.ScrollBy(-4 * dx, -4 * dy);
         dragging_ = false;

@@ -1,6 +1,7 @@
 // The command strip over a fake command check: stepping lands only on
 // allowed commands, the wheel's repeat, a cursor move or a reset re-checking
-// the current command, and the land panel's rows off a base.
+// the current command, a click on a cell handed to the owner, and the land
+// panel's rows off a base.
 #include "info_windows/command_panel.h"
 
 #include "app/dialog_sound.h"
@@ -9,10 +10,12 @@
 #include "engine/ui/ui_player.h"
 #include "engine/ui/ui_player_mgr.h"
 #include "tactics/tac_fixture.h"
+#include "ui/recording_device.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -78,6 +81,7 @@ struct CommandPanel : TacDocFixture
             n += s == 8;
         return n;
     }
+    RecordingDevice device; // gives the cells their sizes (64 x 32 pictures)
     std::unique_ptr<TestPanel> panel;
 };
 
@@ -198,6 +202,60 @@ TEST_F(CommandPanel, AnIdleControllerClosesTheStrip)
     EXPECT_EQ(panel->ProcessPad(), -1);
     EXPECT_EQ(panel->State(), DrawMnuParts::STATE_CLOSED);
     EXPECT_FALSE(panel->IsVisible());
+}
+
+// The owner of the strip, noting the notices it gets.
+struct NoticeRecorder : AWindow
+{
+    NoticeRecorder() : AWindow(0, 0, 0, 0) {}
+    std::vector<std::pair<int, int>> notices;
+    void OnChildNotify(int child, int value) override { notices.emplace_back(child, value); }
+};
+
+// Inside cell k of the demo strip: its pictures are 64 x 32 here, scaled
+// 1.1 x 0.7, 80 apart from (150, 930).
+constexpr int CellX(int k)
+{
+    return 150 + 80 * k + 35;
+}
+constexpr int CELL_Y = 940;
+
+TEST_F(CommandPanel, AClickOnAnAllowedCellDecidesItForTheOwner)
+{
+    NoticeRecorder owner;
+    panel->SetParent(&owner, 2);
+    g_allowed = {100, 101, 107};
+    panel->Open(0);
+    struct Case
+    {
+        int x, y;
+        int decided; // -1: nothing happens
+        int cursor;
+    };
+    const Case cases[] = {
+        {CellX(0), CELL_Y, 0, 0},  // the current cell
+        {CellX(1), CELL_Y, 1, 1},  // another allowed one: the cursor goes there first
+        {CellX(3), CELL_Y, -1, 1}, // 103 is not allowed
+        {CellX(7), CELL_Y, 7, 7},
+        {CellX(7), 700, -1, 7}, // above the strip
+        {CellX(20), CELL_Y, -1, 7}, // past its last cell
+    };
+    for (const Case& c : cases) {
+        owner.notices.clear();
+        EXPECT_EQ(panel->HoldsPointer(c.x, c.y), c.decided >= 0 || c.x == CellX(3)) << c.x << "," << c.y;
+        EXPECT_EQ(panel->DecideAt(c.x, c.y), c.decided >= 0) << c.x << "," << c.y;
+        EXPECT_EQ(panel->CursorColumn(), c.cursor);
+        EXPECT_EQ(panel->CurrentCommand(), 100 + c.cursor);
+        if (c.decided >= 0)
+            EXPECT_EQ(owner.notices, (std::vector<std::pair<int, int>>{{2, c.decided}}));
+        else
+            EXPECT_TRUE(owner.notices.empty());
+    }
+    // A closed strip holds no pointer and decides nothing.
+    panel->Close(0);
+    EXPECT_FALSE(panel->HoldsPointer(CellX(1), CELL_Y));
+    EXPECT_FALSE(panel->DecideAt(CellX(1), CELL_Y));
+    panel->SetParent(nullptr, -1);
 }
 
 } // namespace

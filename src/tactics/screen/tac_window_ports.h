@@ -85,6 +85,9 @@ public:
     virtual ~TacCommandPanelPort() = default;
     virtual void Reset() = 0;
     virtual void RefreshCommand() = 0;
+    // The shown strip lies under the point of the 1920 x 1080 screen: a click
+    // or a pointer move there is the strip's, not the map's.
+    virtual bool HoldsPointer(int /*x*/, int /*y*/) const { return false; }
 };
 
 // Child 71, the painted map under the hex map of a story game.
