@@ -33,6 +33,8 @@
 #include <string>
 #include <vector>
 
+using namespace ov::platform;
+
 namespace {
 
 using BenchClock = CFixedFrameClock;

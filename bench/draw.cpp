@@ -18,6 +18,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace ov::platform;
+
 namespace {
 
 struct Device

@@ -40,6 +40,8 @@
 #include <string>
 #include <thread>
 
+using namespace ov::platform;
+
 namespace {
 
 double CpuSeconds()

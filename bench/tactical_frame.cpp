@@ -24,6 +24,8 @@
 #include <functional>
 #include <string>
 
+using namespace ov::platform;
+
 namespace {
 
 double CpuMs(clockid_t clock)

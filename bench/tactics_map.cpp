@@ -15,6 +15,8 @@
 
 #include <cstdlib>
 
+using namespace ov::platform;
+
 namespace {
 
 void MapPassOfMap3(benchmark::State& state)

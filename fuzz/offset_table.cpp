@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+using namespace ov::platform;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::vector<uint8_t> bytes(data, data + size);

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <string>
 
+using namespace ov::platform;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool ready = [] {

@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace ov::platform;
+
 namespace {
 
 bool WriteFile(const std::string& path, const uint8_t* data, size_t size)

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+using namespace ov::platform;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     constexpr int MAX = 256;

@@ -34,6 +34,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace ov::platform;
+
 namespace fs = std::filesystem;
 using namespace ov::model;
 

@@ -15,6 +15,8 @@
 #include "platform/winmain.h"
 #include "system/p_message.h"
 
+using namespace ov::platform;
+
 namespace {
 
 AGMain* g_main = nullptr;

@@ -6,6 +6,8 @@
 
 #include <array>
 
+using namespace ov::platform;
+
 namespace {
 
 std::array<WindowNode, WINDOW_NODE_POOL_SIZE> g_pool;

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstring>
 
+using namespace ov::platform;
+
 namespace {
 
 constexpr uint32_t CANCEL_MASK = 0x2, DECIDE_MASK = 0x4, DOWN_MASK = 0x800, UP_MASK = 0x200;

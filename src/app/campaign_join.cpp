@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+using namespace ov::platform;
+
 namespace {
 
 constexpr size_t OFFICER_MODE_BYTE = 6738;

@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace ov::platform;
+
 // One option row: its tab and row, the choices it offers and its field.
 struct GWinConfig::Item
 {

@@ -5,6 +5,8 @@
 #include "engine/ui/ui_player.h"
 #include "platform/p_sound_front.h"
 
+using namespace ov::platform;
+
 namespace {
 bool g_recordSounds = false;
 std::vector<int> g_sounds;

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace ov::platform;
+
 namespace {
 
 // Copies as much of src as fits, always terminated.

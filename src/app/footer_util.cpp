@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace ov::platform;
+
 namespace {
 
 constexpr const char* FOOTER_FILES[FOOTER_LAYOUT_IDS] = {

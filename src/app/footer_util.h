@@ -114,6 +114,6 @@ private:
 
 // A pad record whose held and newly-pressed words are the button's pad mask
 // (0 for a number outside 0-8). One shared record, overwritten by every call.
-PadRecord* FooterButtonToPadInput(int button);
+ov::platform::PadRecord* FooterButtonToPadInput(int button);
 // The pad mask of a footer button (0 outside 0-8).
 uint32_t FooterButtonMask(int button);

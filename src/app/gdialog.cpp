@@ -9,6 +9,8 @@
 
 #include <cstdio>
 
+using namespace ov::platform;
+
 namespace {
 
 constexpr const char* DIALOG_LAYOUT = "UI/100_KYOTEN_DIALOG.MNU";

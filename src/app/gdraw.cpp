@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace ov::platform;
+
 namespace {
 
 GDraw* g_draw = nullptr;

@@ -59,7 +59,7 @@ struct SpriteDesc
     GImage* image = nullptr;
 };
 
-using SpriteVertex = PspVertexUVCXYZ;
+using SpriteVertex = ov::platform::PspVertexUVCXYZ;
 
 // The render-state calls BeginScene makes, in the order it makes them.
 enum class GDrawState
@@ -81,17 +81,17 @@ class GDrawBackend
 {
 public:
     virtual ~GDrawBackend() = default;
-    virtual void* GetWorkBuffer(size_t bytes) { return p_draw_get_work_buffer(bytes); }
+    virtual void* GetWorkBuffer(size_t bytes) { return ov::platform::p_draw_get_work_buffer(bytes); }
     virtual void SetTexturing(bool on);
-    virtual void BindTexture(CDrawSurface* texture) { p_draw_set_texture(texture, 1); }
+    virtual void BindTexture(CDrawSurface* texture) { ov::platform::p_draw_set_texture(texture, 1); }
     virtual void DrawArray(int kind, uint32_t format, int count, const void* vertices, int layout)
     {
-        p_psp_draw_array_ex(kind, format, count, 0, vertices, layout);
+        ov::platform::p_psp_draw_array_ex(kind, format, count, 0, vertices, layout);
     }
     virtual void State(GDrawState op, int a, int b);
     virtual void DebugPrint(int x, int y, uint32_t colour, const char* text, float scale)
     {
-        p_debug_print(x, y, colour, text, scale);
+        ov::platform::p_debug_print(x, y, colour, text, scale);
     }
 };
 

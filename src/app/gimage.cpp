@@ -15,6 +15,8 @@
 #include <string>
 #include <thread>
 
+using namespace ov::platform;
+
 namespace {
 
 // "/" + path: the data root text is empty, so every path hangs off the root.

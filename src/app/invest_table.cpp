@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstring>
 
+using namespace ov::platform;
+
 namespace {
 
 // Names in Shift-JIS, as the file carries them.

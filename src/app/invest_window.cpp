@@ -13,6 +13,8 @@
 
 #include <cstdio>
 
+using namespace ov::platform;
+
 namespace {
 
 constexpr int INVEST_FRAME_CHILD = 0, INVEST_WARNING_CHILD = 1, CONFIRM_DIALOG = 2, DISCARD_DIALOG = 3;

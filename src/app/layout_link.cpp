@@ -10,6 +10,8 @@
 
 #include <cstdio>
 
+using namespace ov::platform;
+
 UIPlayer* CreateLayoutOnLayer(const char* file, int layer)
 {
     UIPlayerMgr* mgr = GetUIPlayerMgr();

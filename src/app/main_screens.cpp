@@ -27,6 +27,8 @@
 #include <algorithm>
 #include <ctime>
 
+using namespace ov::platform;
+
 namespace {
 
 constexpr const char* TITLE_LAYOUT = "UI/TITLE.MNU";

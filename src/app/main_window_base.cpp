@@ -7,6 +7,8 @@
 #include "platform/p_fade.h"
 #include "platform/p_system.h"
 
+using namespace ov::platform;
+
 namespace {
 
 GameOptions g_options;

@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace ov::platform;
+
 namespace {
 constexpr int PREPARE_STAGE_CHILD = 0, PREPARE_SCRIPT_CHILD = 3;
 constexpr int KIND_STORY_SCREEN = 9;

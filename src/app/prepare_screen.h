@@ -42,7 +42,7 @@ public:
     void Open(int mode) override;
     void FrameWork(uint32_t time) override;
     bool BackedOut() const { return backedOut_; }
-    void HandleInput(const PadRecord&) override {}
+    void HandleInput(const ov::platform::PadRecord&) override {}
     bool IsCancelled() const override { return backedOut_; }
     // The next opening answers that the player backed out (tests).
     void AnswerBackOnce() { answerBack_ = true; }

@@ -25,6 +25,8 @@
 #include <cstring>
 #include <ctime>
 
+using namespace ov::platform;
+
 namespace {
 
 constexpr const char* LIST_LAYOUT = "UI/020_SAVELOAD.MNU";

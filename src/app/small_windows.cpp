@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+using namespace ov::platform;
+
 namespace {
 constexpr int INPUT_FRAME_CHILD = 13;
 constexpr int INPUT_ACCEPTED = 10, INPUT_CANCELLED = 11;

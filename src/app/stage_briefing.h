@@ -11,7 +11,7 @@ class AStageBriefing
 public:
     virtual ~AStageBriefing() = default;
     // One input record (a footer button turned into its pad bits).
-    virtual void HandleInput(const PadRecord& pad) = 0;
+    virtual void HandleInput(const ov::platform::PadRecord& pad) = 0;
     // True when the player backed out (back to the home base).
     virtual bool IsCancelled() const = 0;
     // The training chosen on a training mission (list row + 1), 0 for none.

@@ -2,6 +2,8 @@
 
 #include "platform/p_sound_front.h"
 
+using namespace ov::platform;
+
 namespace {
 bool g_voices = true;
 int g_switches[20] = {};

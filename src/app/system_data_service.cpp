@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <thread>
 
+using namespace ov::platform;
+
 namespace {
 
 uint8_t g_systemBlock[SYSTEM_SAVE_BLOCK_BYTES];

@@ -11,6 +11,8 @@
 
 #include <cstdio>
 
+using namespace ov::platform;
+
 namespace {
 
 constexpr const char* WARNING_LAYOUT = "UI/100_KYOTEN_DIALOG.MNU";

@@ -17,6 +17,8 @@
 #include <atomic>
 #include <cstring>
 
+using namespace ov::platform;
+
 namespace {
 
 std::atomic<AWinApp*> g_app{nullptr};

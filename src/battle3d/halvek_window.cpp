@@ -16,6 +16,8 @@
 #include "tactics/standin/tac_child_ids.h"
 #include "tactics/standin/tac_child_windows.h"
 
+using namespace ov::platform;
+
 
 namespace {
 

@@ -9,6 +9,8 @@
 
 #include <string>
 
+using namespace ov::platform;
+
 CSceneMain& CSceneMain::GetInstance()
 {
     static CSceneMain scene;

@@ -21,6 +21,8 @@
 #include <cstring>
 #include <string>
 
+using namespace ov::platform;
+
 namespace {
 
 constexpr int kDecideBit = 4;

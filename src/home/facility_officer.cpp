@@ -18,6 +18,8 @@
 #include <cstring>
 #include <mutex>
 
+using namespace ov::platform;
+
 namespace ov::home {
 
 namespace {

@@ -29,6 +29,8 @@
 #include <cstdio>
 #include <string>
 
+using namespace ov::platform;
+
 namespace ov::home {
 
 using ov::model::KVORDocument;

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+using namespace ov::platform;
+
 namespace ov::home {
 
 using ov::model::CorpsUnitRecord;

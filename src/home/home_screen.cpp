@@ -43,6 +43,8 @@
 #include <cstdio>
 #include <limits>
 
+using namespace ov::platform;
+
 namespace ov::home {
 
 namespace {

@@ -28,6 +28,8 @@
 #include <mutex>
 #include <string>
 
+using namespace ov::platform;
+
 namespace ov::home {
 
 using ov::model::CharacterRecord;

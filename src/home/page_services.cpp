@@ -6,6 +6,8 @@
 #include "home/home_screen.h"
 #include "platform/p_achievement.h"
 
+using namespace ov::platform;
+
 namespace ov::home {
 
 namespace {

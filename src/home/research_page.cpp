@@ -20,6 +20,8 @@
 #include <cstdio>
 #include <string>
 
+using namespace ov::platform;
+
 namespace ov::home {
 
 namespace {

@@ -22,6 +22,8 @@
 #include <cstring>
 #include <mutex>
 
+using namespace ov::platform;
+
 namespace ov::home {
 
 namespace {

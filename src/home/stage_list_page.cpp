@@ -10,6 +10,8 @@
 
 #include <mutex>
 
+using namespace ov::platform;
+
 namespace ov::home {
 
 namespace {

@@ -29,7 +29,7 @@
 class CFooterUtil;
 class UIPlayer;
 class UIBaseObject;
-struct PadRecord;
+namespace ov::platform { struct PadRecord; }
 class CVActor;
 
 namespace ov::model {
@@ -198,8 +198,8 @@ public:
     virtual void OnFooterCallback(int menu, int button, int action, int value0, int value1);
     bool IsFinished() const { return finished_; }
 
-    void HandleMainInput(const PadRecord& pad);
-    void HandleFilterInput(const PadRecord& pad);
+    void HandleMainInput(const ov::platform::PadRecord& pad);
+    void HandleFilterInput(const ov::platform::PadRecord& pad);
     void OnMainLayoutEvent(int event);
     void OnListEvent(int event);
     void OnFilterLayoutEvent(int event);

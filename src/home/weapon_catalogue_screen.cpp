@@ -43,6 +43,8 @@
 #include <string>
 #include <thread>
 
+using namespace ov::platform;
+
 namespace ov::home {
 
 namespace {

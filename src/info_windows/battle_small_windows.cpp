@@ -13,6 +13,8 @@
 #include "tactics/standin/tac_child_ids.h"
 #include "tactics/standin/tac_child_windows.h"
 
+using namespace ov::platform;
+
 namespace {
 
 constexpr uint32_t KEYS_BACK = 0x24018F53u;

@@ -22,6 +22,8 @@
 
 #include <cstdio>
 
+using namespace ov::platform;
+
 namespace {
 
 constexpr const char* STRIP_LAYOUT = "UI/500_SLG_WIN_BASIC_B.MNU";

@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace ov::platform;
+
 namespace {
 
 constexpr const char* COMMAND_LAYOUT = "UI/550_SLG_WIN_COMMAND.MNU";

@@ -10,6 +10,8 @@
 
 #include <cstdio>
 
+using namespace ov::platform;
+
 namespace {
 
 constexpr const char* OPERATOR_LAYOUT = "UI/501_SLG_WIN_OPERATOR.MNU";

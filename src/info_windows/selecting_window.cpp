@@ -16,6 +16,8 @@
 
 #include <cstdio>
 
+using namespace ov::platform;
+
 namespace {
 
 constexpr const char* SI_ONBOARD_LAYOUT = "UI/501_SLG_WIN_ONBOARD.MNU";

@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+using namespace ov::platform;
+
 namespace {
 
 constexpr uint32_t kPadDecide = 0x4, kPadCancel = 0x2, kPadUp = 0x800, kPadDown = 0x200;

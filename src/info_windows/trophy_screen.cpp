@@ -11,6 +11,8 @@
 #include "platform/p_pad.h"
 #include "platform/p_sound_front.h"
 
+using namespace ov::platform;
+
 namespace {
 
 constexpr uint32_t kTrophyPrompt = 0xC8FDE1C3u; // "push start"

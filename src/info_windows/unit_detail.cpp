@@ -23,6 +23,8 @@
 #include <cstring>
 #include <string>
 
+using namespace ov::platform;
+
 using tacdlg::Below;
 using tacdlg::Root;
 

@@ -1,10 +1,13 @@
 #include "info_windows/unit_info_detail.h"
 
 #include <algorithm>
+#include <cstdio>
 
+#include "app/layout_link.h"
 #include "engine/core/sjis.h"
 #include "home/weapon_catalogue.h"
 #include "model/game_document.h"
+#include "model/sjis_text.h"
 #include "model/troop_record.h"
 #include "model/weapon_desc.h"
 #include "model/weapon_info.h"
@@ -336,17 +339,110 @@ void FindSheetNeighbours(const std::vector<int>& list, int current, int* previou
     *next = list[(i + 1) % n];
 }
 
+std::string SheetEffectNameKey(int code)
+{
+    if (code < 0 || code > 99)
+        return "";
+    char key[24];
+    std::snprintf(key, sizeof key, "ID_SHEET_EFFECT_%02d", code);
+    return key;
+}
+
+namespace {
+
+// The figures of a weapon the sheet shows and marks, in item order.
+struct UidFigures
+{
+    std::array<int, GWinUnitInfoDetail::kItems> value{};
+    std::array<bool, GWinUnitInfoDetail::kItems> shown{};
+};
+
+UidFigures UidFiguresOf(const ov::model::WeaponInfo_t& w, const ov::model::KVORDocument* doc)
+{
+    using S = GWinUnitInfoDetail;
+    UidFigures f;
+    auto set = [&f](int item, int v) {
+        f.value[size_t(item)] = v;
+        f.shown[size_t(item)] = true;
+    };
+    set(S::kItemMembers, w.GetMemberCount());
+    set(S::kItemMemberStrength, w.strengthPerMember);
+    set(S::kItemStrength, w.GetMemberCount() * w.strengthPerMember);
+    std::array<int, 6> strongest{};
+    for (int s = 0; s < ov::model::kWeaponSlots; ++s) {
+        if (!w.IsSlotUsed(s))
+            continue;
+        const int base = S::kItemSlots + s * S::kSlotItems;
+        set(base + S::kSlotCount, w.GetSlotCount(s));
+        set(base + S::kSlotRange, doc ? w.GetSlotArmsValue1(*doc, s) : 0);
+        set(base + S::kSlotAttacks, doc ? w.GetSlotArmsValue2(*doc, s) : 0);
+        for (int k = 1; k <= 5; ++k) {
+            const int attack = doc ? w.GetSlotAttack(*doc, s, k) : 0;
+            set(base + S::kSlotPower + k - 1, attack);
+            strongest[size_t(k)] = std::max(strongest[size_t(k)], attack);
+        }
+    }
+    for (int k = 1; k <= 5; ++k) {
+        set(S::kItemSight + k - 1, w.sightRange[k]);
+        set(S::kItemAttackRange + k - 1, w.attackRange[k]);
+        set(S::kItemPower + k - 1, strongest[size_t(k)]);
+    }
+    return f;
+}
+
+} // namespace
+
 void GWinUnitInfoDetail::BuildTexts(const ov::model::WeaponInfo_t& weapon, const char* character,
-                                    const ov::model::WeaponDescRecord* description)
+                                    const ov::model::WeaponDescRecord* description,
+                                    const ov::model::WeaponInfo_t* compare)
 {
     for (std::string& item : items_)
         item.clear();
+    marks_.fill(-1);
+    const ov::model::KVORDocument* doc = ov::model::GetGameDocument();
     items_[kItemName] = weapon.name ? weapon.name : "";
     items_[kItemUnitType] = tacdlg::Sjis(SheetUnitTypeWord(weapon.unitType));
     items_[kItemLayer] = tacdlg::Sjis(SheetLayerWord(weapon.layer));
     items_[kItemBoarding] = tacdlg::Sjis(SheetBoardingClassWord(weapon.carrierClass));
     items_[kItemCharacter] = character && *character ? std::string(character) : tacdlg::Sjis(kSheetNoCharacter);
-    effects_ = CollectSheetEffectCodes(weapon, ov::model::GetGameDocument());
+    items_[kItemMoveClass] = weapon.moveType < ov::model::kMoveTypeCount
+                                 ? ov::model::kMoveTypeKeywords[weapon.moveType]
+                                 : "";
+
+    const UidFigures shown = UidFiguresOf(weapon, doc);
+    const UidFigures against = compare ? UidFiguresOf(*compare, doc) : shown;
+    for (size_t i = 0; i < items_.size(); ++i) {
+        if (!shown.shown[i])
+            continue;
+        items_[i] = std::to_string(shown.value[i]);
+        marks_[i] = ColourMark(shown.value[i], against.value[i]);
+    }
+    for (int s = 0; s < ov::model::kWeaponSlots; ++s) {
+        if (!weapon.IsSlotUsed(s))
+            continue;
+        const size_t base = size_t(kItemSlots + s * kSlotItems);
+        const char* name = weapon.GetSlotName(s);
+        items_[base + kSlotName] = name ? name : "";
+        const int flags = doc ? weapon.GetSlotArmsFlags(*doc, s) : 0;
+        items_[base + kSlotDirect] = (flags & 0x1) ? tacdlg::Sjis("直") : std::string();
+        items_[base + kSlotIndirect] = (flags & 0x2) ? tacdlg::Sjis("間") : std::string();
+    }
+    // The movement cost of each terrain for the weapon's movement type.
+    const int lands = doc ? doc->tables().getLandCount() : 0;
+    for (int n = 1; n <= kLandItems && n < lands; ++n) {
+        const int cost = weapon.moveType < ov::model::kMoveTypeCount
+                             ? doc->tables().getLandInfo(n).moveCost[weapon.moveType]
+                             : 0;
+        items_[size_t(kItemLand + n - 1)] = cost > 0 ? std::to_string(cost) : std::string("-");
+    }
+
+    effects_ = CollectSheetEffectCodes(weapon, doc);
+    for (size_t i = 0; i < effects_.size(); ++i)
+        items_[size_t(kItemEffects) + i] = TextForKeyName(SheetEffectNameKey(effects_[i].code).c_str());
+    items_[kItemTypeHeader] = tacdlg::Sjis("兵器名タイプ");
+    for (int s = 0; s < ov::model::kWeaponSlots; ++s)
+        items_[size_t(kItemSlotHeaders + s)] = tacdlg::Sjis(("兵器名 " + std::to_string(s + 1)).c_str());
+
     if (!description) {
         items_[kItemDescription] = tacdlg::Sjis("兵器情報はありません");
         return;
@@ -355,6 +451,11 @@ void GWinUnitInfoDetail::BuildTexts(const ov::model::WeaponInfo_t& weapon, const
     WrapWeaponDescription(description->description.data(), description->description.size(), &lines);
     for (size_t i = 0; i < size_t(kDescriptionLines) && i < lines.size(); ++i)
         items_[size_t(kItemDescription) + i] = lines[i];
+}
+
+int64_t GWinUnitInfoDetail::Mark(int n) const
+{
+    return n >= 0 && n < kItems ? marks_[size_t(n)] : -1;
 }
 
 const std::string& GWinUnitInfoDetail::Item(int n) const

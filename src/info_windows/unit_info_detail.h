@@ -80,6 +80,9 @@ struct TroopRecord;
 const char* SheetUnitTypeWord(int unitType);
 const char* SheetLayerWord(int layer);
 const char* SheetBoardingClassWord(int carrierClass);
+// The text key of an effect code's name ("ID_SHEET_EFFECT_nn"; "" outside
+// 0-99).
+std::string SheetEffectNameKey(int code);
 // The character line of a unit without a character.
 inline constexpr const char* kSheetNoCharacter = "－－－－";
 
@@ -155,7 +158,10 @@ class GWinUnitInfoDetail : public GWindow
 public:
     static constexpr int kDescriptionLines = 5;
 
-    GWinUnitInfoDetail(int width = 0, int height = 0, int x = 0, int y = 0) : GWindow(width, height, x, y) {}
+    GWinUnitInfoDetail(int width = 0, int height = 0, int x = 0, int y = 0) : GWindow(width, height, x, y)
+    {
+        marks_.fill(-1);
+    }
 
     int ProcessPointer() override { return -1; }
     int ProcessPad() override { return -1; }
@@ -176,11 +182,34 @@ public:
     // lines ("兵器情報はありません" and empty lines without a description).
     // Items 170-174 the ammunition of slots 0-4 ("" for an empty slot), 175
     // the moves, 176 the fuel, 177 the fuel capacity (BuildPackTexts).
+    //
+    // The figures, each marked against the comparison weapon (Mark):
+    // 5 the movement class (the weapon table's keyword of its movement type),
+    // 6 the members, 7 the strength of a member, 8 the strength of a full
+    // unit; 10-14 the sight range and 15-19 the attack range against layers
+    // 1-5, 20-24 the strongest slot's attack against them. Twelve items a
+    // slot from 30 (slot s at 30 + 12 s): its armament's name, the slot's
+    // count, the range, the attacks, "直" for direct and "間" for indirect
+    // fire ("" when it has not that fire), the attack against layers 1-5; an
+    // empty slot shows nothing. 90-144 the movement cost of terrains 1-55 for
+    // the weapon's movement type ("-" where it cannot enter, "" past the
+    // terrain table). 145-156 the names of the effect codes (their text
+    // "ID_SHEET_EFFECT_nn"). 160 the header "兵器名タイプ", 161-165 the slot
+    // headers "兵器名 1" to "兵器名 5".
     static constexpr int kItemName = 0, kItemUnitType = 1, kItemLayer = 2, kItemBoarding = 3, kItemCharacter = 4,
-                         kItemPackAmmo = 170, kItemPackMoves = 175, kItemPackFuel = 176, kItemPackCapacity = 177,
-                         kItemDescription = 180, kItems = 191;
+                         kItemMoveClass = 5, kItemMembers = 6, kItemMemberStrength = 7, kItemStrength = 8,
+                         kItemSight = 10, kItemAttackRange = 15, kItemPower = 20, kItemSlots = 30, kSlotItems = 12,
+                         kSlotName = 0, kSlotCount = 1, kSlotRange = 2, kSlotAttacks = 3, kSlotDirect = 4,
+                         kSlotIndirect = 5, kSlotPower = 6, kItemLand = 90, kLandItems = 55, kItemEffects = 145,
+                         kItemTypeHeader = 160, kItemSlotHeaders = 161, kItemPackAmmo = 170, kItemPackMoves = 175,
+                         kItemPackFuel = 176, kItemPackCapacity = 177, kItemDescription = 180, kItems = 191;
+    // compare null: the weapon is its own comparison (every mark -1).
     void BuildTexts(const ov::model::WeaponInfo_t& weapon, const char* character,
-                    const ov::model::WeaponDescRecord* description);
+                    const ov::model::WeaponDescRecord* description,
+                    const ov::model::WeaponInfo_t* compare = nullptr);
+    // The colour mark of an item (ColourMark of its figure against the
+    // comparison weapon's); -1 for an item without a figure.
+    int64_t Mark(int n) const;
     // The pack items of the sheet's pack (SetPack; -1 the unit's own) and
     // the fuel percentage.
     void BuildPackTexts(const ov::model::WeaponInfo_t& weapon, const ov::model::TroopRecord* unit);
@@ -197,5 +226,6 @@ private:
     int fuelPercent_ = 0;
     std::string title_;
     std::array<std::string, kItems> items_{};
+    std::array<int64_t, kItems> marks_{};
     std::vector<SheetEffectCode> effects_;
 };

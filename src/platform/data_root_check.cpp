@@ -7,6 +7,8 @@
 #include <memory>
 #include <system_error>
 
+namespace ov::platform {
+
 namespace {
 
 // With either pack the data may all be inside it; without packs, the loading
@@ -102,3 +104,5 @@ bool ShellCheckDataRoot(std::string* report)
     }
     return false;
 }
+
+}  // namespace ov::platform

@@ -10,6 +10,10 @@
 
 #include <string>
 
+namespace ov::platform {
+
 // True when the data root holds the game's data; otherwise false and `report`
 // names the folder searched and what is missing or damaged, ready to show.
 bool ShellCheckDataRoot(std::string* report);
+
+}  // namespace ov::platform

@@ -6,6 +6,8 @@
 #include <map>
 #include <vector>
 
+namespace ov::platform {
+
 namespace {
 
 ShellDrawDeviceFactory g_drawFactory = nullptr;
@@ -177,3 +179,5 @@ void ResetShellHooks()
     g_windowWidth = 1920;
     g_windowHeight = 1080;
 }
+
+}  // namespace ov::platform

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace ov::platform {
+
 // One vertex of the draw device's 2D strips: position and depth as 16-bit values,
 // texture coordinates, colour bytes red, green, blue, alpha.
 struct ShellVertex2D
@@ -196,3 +198,5 @@ bool ShellIntermissionUnsuitable(const uint8_t* data, long size);
 
 // Restores every registration to none (tests).
 void ResetShellHooks();
+
+}  // namespace ov::platform

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+namespace ov::platform {
+
 namespace {
 
 class SteadyClock : public ShellPacerClock
@@ -68,3 +70,5 @@ void ShellFramePacer::WaitFrame(int fps)
         m_slotStart = end;
     }
 }
+
+}  // namespace ov::platform

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+namespace ov::platform {
+
 class ShellPacerClock
 {
 public:
@@ -52,3 +54,5 @@ private:
     int64_t m_slotStart = 0;
     uint32_t m_overruns = 0;
 };
+
+}  // namespace ov::platform

@@ -7,6 +7,8 @@
 
 #include <atomic>
 
+namespace ov::platform {
+
 namespace {
 
 const char kClassName[] = "SampleClass";
@@ -261,3 +263,5 @@ void ResetMainWindow()
     g_wheel = 0;
     g_unhandled = {};
 }
+
+}  // namespace ov::platform

@@ -6,6 +6,8 @@
 
 #include "host/window/win32_window.h"
 
+namespace ov::platform {
+
 // Registers the window class and creates the framed main window with a client area
 // of width x height, centred on the primary screen, shown. Answers the existing
 // window when there is one; null when the class cannot be registered.
@@ -39,3 +41,5 @@ void ResetMainWindow();
 constexpr LONG MAIN_WINDOW_FRAMED_STYLE =
     WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 constexpr LONG MAIN_WINDOW_FULLSCREEN_STYLE = WS_POPUP | WS_VISIBLE;
+
+}  // namespace ov::platform

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace ov::platform {
+
 namespace {
 
 struct MovieVertex
@@ -173,3 +175,5 @@ int64_t MovieDrawLinkFrames()
 {
     return g_sink.Frames();
 }
+
+}  // namespace ov::platform

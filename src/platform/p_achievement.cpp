@@ -6,6 +6,8 @@
 
 #include <atomic>
 
+namespace ov::platform {
+
 namespace {
 CAchievementControl* g_control = nullptr;
 uint8_t g_known[ACHIEVEMENT_COUNT];
@@ -134,3 +136,5 @@ void SetAchievementWatch(AchievementWatch watch)
 {
     g_watch = watch;
 }
+
+}  // namespace ov::platform

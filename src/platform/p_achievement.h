@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace ov::platform {
+
 class CAchievementControl
 {
 public:
@@ -34,3 +36,5 @@ void ResetAchievements();
 // (tools print them); null removes it.
 using AchievementWatch = void (*)(int number);
 void SetAchievementWatch(AchievementWatch watch);
+
+}  // namespace ov::platform

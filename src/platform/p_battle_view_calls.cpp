@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace ov::platform {
+
 namespace {
 
 int g_counter = 0;
@@ -69,3 +71,5 @@ float p_atan2f(float y, float x)
 {
     return std::atan2(y, x);
 }
+
+}  // namespace ov::platform

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace ov::platform {
+
 // Adds 1; a result outside low..high becomes low.
 int NextCounterInRange(int low, int high);
 
@@ -32,3 +34,5 @@ void ResetFileSlots();
 float p_sqrtf(float x);
 float p_sqrtf2(float x);
 float p_atan2f(float y, float x);
+
+}  // namespace ov::platform

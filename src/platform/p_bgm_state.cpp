@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+namespace ov::platform {
+
 namespace {
 std::atomic<BgmStreamQuery> g_query{nullptr};
 
@@ -36,3 +38,5 @@ int p_stream_play(int, int, StreamEndCallback)
 {
     return -1;
 }
+
+}  // namespace ov::platform

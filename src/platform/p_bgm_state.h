@@ -6,6 +6,8 @@
 // stream, so nothing is starting or playing and the music counts as stopped.
 #pragma once
 
+namespace ov::platform {
+
 // 0 stopped, 1 starting, 2 playing.
 enum BgmStreamState
 {
@@ -25,3 +27,5 @@ int p_bgm_is_stopped();
 // request is refused with -1 and no callback comes.
 using StreamEndCallback = void (*)();
 int p_stream_play(int slot, int entry, StreamEndCallback done);
+
+}  // namespace ov::platform

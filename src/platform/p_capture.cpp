@@ -11,6 +11,8 @@
 #include <cstring>
 #include <vector>
 
+namespace ov::platform {
+
 namespace {
 bool g_requested = false;
 int g_countdown = 0;
@@ -176,3 +178,5 @@ void p_ui_sound_cue(int event, int value)
     if (slot >= 0)
         p_se_play(slot, 0);
 }
+
+}  // namespace ov::platform

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace ov::platform {
+
 constexpr int CAPTURE_MAX_WIDTH = 1920;
 constexpr int CAPTURE_MAX_HEIGHT = 1080;
 
@@ -30,3 +32,5 @@ void p_offscreen_release(void* target, int flag);
 void p_offscreen_bind(void* target);
 // The UI layout manager's sound cue: plays system effects on UI events.
 void p_ui_sound_cue(int event, int value);
+
+}  // namespace ov::platform

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <mutex>
 
+namespace ov::platform {
+
 namespace {
 ScreenFade g_fade = {FADE_IN_DONE, 0, 0, 0, 0, 0, 0};
 // Screens' workers start fades while the main thread steps and draws them.
@@ -114,3 +116,5 @@ void DrawScreenFade()
     device->SetRenderMode(261, 64);
     device->DrawStrip2D(104, quad, 4);
 }
+
+}  // namespace ov::platform

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace ov::platform {
+
 enum ScreenFadeState : int32_t
 {
     FADE_IN_DONE = 1,
@@ -35,3 +37,5 @@ void StartScreenFade(int type, int duration, uint8_t restart);
 int GetScreenFadeState(int state);
 void DrawScreenFade();
 const ScreenFade& CurrentScreenFade();
+
+}  // namespace ov::platform

@@ -1,5 +1,7 @@
 #include "platform/p_gl_calls.h"
 
+namespace ov::platform {
+
 void p_gl_enable(UINT) {}
 void p_gl_disable(UINT) {}
 void p_gl_enable_client_state(UINT) {}
@@ -38,3 +40,5 @@ void p_set_ortho_projection()
     p_gl_matrix_mode(0x1700);
     p_gl_load_identity();
 }
+
+}  // namespace ov::platform

@@ -6,6 +6,8 @@
 
 #include "host/win32_types.h"
 
+namespace ov::platform {
+
 void p_gl_enable(UINT capability);
 void p_gl_disable(UINT capability);
 void p_gl_enable_client_state(UINT array);
@@ -35,3 +37,5 @@ UINT p_gl_get_error();
 // The start of each frame: clears and sets the 1920x1080 orthographic
 // projection and an identity model-view.
 void p_set_ortho_projection();
+
+}  // namespace ov::platform

@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cstring>
 
+namespace ov::platform {
+
 PadButtonMasks g_padMasks = {};
 
 namespace {
@@ -239,3 +241,5 @@ bool p_pad_left_click()
 {
     return g_pads[0].mouseDown[0] && !g_pads[0].mouseDownPrevious[0];
 }
+
+}  // namespace ov::platform

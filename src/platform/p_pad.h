@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace ov::platform {
+
 struct PadRecord
 {
     uint32_t previousHeld;
@@ -66,3 +68,5 @@ bool p_pad_left_click();
 void p_pad_inject(uint32_t bits, int frames);
 // One axis raw value to the pad's -127..127 with the dead zone of 64.
 int PadNormaliseAxis(int raw);
+
+}  // namespace ov::platform

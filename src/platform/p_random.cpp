@@ -3,6 +3,8 @@
 #include "engine/core/c_rand.h"
 #include "host/kernel/kernel.h"
 
+namespace ov::platform {
+
 void p_srand_time()
 {
     ov::CSrand(timeGetTime());
@@ -12,3 +14,5 @@ int p_rand()
 {
     return ov::CRand();
 }
+
+}  // namespace ov::platform

@@ -3,6 +3,10 @@
 // starts seeded with 1), numbers 0..32767. Use these, never rand().
 #pragma once
 
+namespace ov::platform {
+
 // Seeds the calling thread's generator with the multimedia timer's milliseconds.
 void p_srand_time();
 int p_rand();
+
+}  // namespace ov::platform

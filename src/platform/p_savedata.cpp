@@ -23,6 +23,8 @@
 #include <mutex>
 #include <vector>
 
+namespace ov::platform {
+
 namespace {
 
 struct Part
@@ -675,3 +677,5 @@ int p_savedata_request_state()
 {
     return S().state;
 }
+
+}  // namespace ov::platform

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+namespace ov::platform {
+
 constexpr int SAVE_MODE_SAVE = 0;
 constexpr int SAVE_MODE_LOAD = 1;
 constexpr int SAVE_MODE_STARTUP_LOAD = 2;
@@ -78,3 +80,5 @@ void RecoverInterruptedSaves(const std::string& folder);
 // Tests: runs between the temporary files' write and each rename.
 using SaveWriteHook = void (*)(const char* tempPath, const char* finalPath);
 void SetSaveWriteHook(SaveWriteHook hook);
+
+}  // namespace ov::platform

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+namespace ov::platform {
+
 namespace {
 
 std::atomic<int32_t> g_requestCounter{0};
@@ -52,3 +54,5 @@ void p_clear_command_word()
 {
     g_commandWord.store(0);
 }
+
+}  // namespace ov::platform

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace ov::platform {
+
 void p_savedata_status_begin();
 int32_t thread_delete();
 int32_t p_savedata_get_status();
@@ -14,3 +16,5 @@ int32_t p_savedata_poll();
 void p_set_command_word(int32_t code);
 int32_t p_get_command_word();
 void p_clear_command_word();
+
+}  // namespace ov::platform

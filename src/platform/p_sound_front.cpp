@@ -12,6 +12,8 @@
 #include <cstring>
 #include <vector>
 
+namespace ov::platform {
+
 namespace {
 
 ShellSoundManager* g_manager = nullptr;
@@ -284,3 +286,5 @@ int p_sound_get_status2()
 {
     return -1;
 }
+
+}  // namespace ov::platform

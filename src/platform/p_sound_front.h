@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace ov::platform {
+
 class ShellSoundManager;
 
 int p_sound_init();
@@ -46,3 +48,5 @@ int p_bgm_get_status();
 int p_voice_is_playing();
 int p_voice_get_status();
 int p_sound_get_status2();
+
+}  // namespace ov::platform

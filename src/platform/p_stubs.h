@@ -13,3 +13,8 @@
 #include "system/p_sync.h"
 #include "system/p_system_queries.h"
 #include "system/p_window_calls.h"
+
+namespace ov::platform {
+
+
+}  // namespace ov::platform

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace ov::platform {
+
 namespace {
 PSystem* g_system = nullptr;
 
@@ -218,3 +220,5 @@ int DefaultRunGameFrame()
     const ShellAppHooks& app = AppHooks();
     return app.appStep ? app.appStep() : 0;
 }
+
+}  // namespace ov::platform

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace ov::platform {
+
 using FrameCallback = int (*)();
 
 constexpr uint32_t FRAME_SLOT_ACTIVE = 0x0001;
@@ -84,3 +86,5 @@ void p_set_frame_rate(int fps);
 int DefaultStartGame();
 int DefaultWatchGameLoading();
 int DefaultRunGameFrame();
+
+}  // namespace ov::platform

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace ov::platform {
+
 void p_memcpy(void* destination, const void* source, size_t count)
 {
     if (count)
@@ -55,3 +57,5 @@ int p_text_convert3(char*, const char*, int)
 {
     return 0;
 }
+
+}  // namespace ov::platform

@@ -9,6 +9,8 @@
 
 #include "host/win32_types.h"
 
+namespace ov::platform {
+
 void p_memcpy(void* destination, const void* source, size_t count);
 void p_mem_fill(void* destination, size_t count, int value);
 void p_memmove(void* destination, const void* source, size_t count);
@@ -22,3 +24,5 @@ int p_is_dbcs_lead_byte(BYTE b);
 // The console's character-code conversions: leave the destination as it is; 0.
 int p_text_convert(char* destination, int capacity, const char* source);
 int p_text_convert3(char* destination, const char* source, int capacity);
+
+}  // namespace ov::platform

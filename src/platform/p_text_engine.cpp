@@ -3,6 +3,8 @@
 #include "platform/p_text_calls.h"
 #include "platform/shell_services.h"
 
+namespace ov::platform {
+
 namespace {
 
 TextEntry* FindEntry(TextEntry* table, int count, int id)
@@ -98,3 +100,5 @@ void TextLabel::Draw()
 {
     // The text engine's draw calls do nothing here; without an image nothing is drawn.
 }
+
+}  // namespace ov::platform

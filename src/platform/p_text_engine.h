@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace ov::platform {
+
 // No engine context: null.
 void* p_text_engine_create(int width, int height);
 // 1.
@@ -46,3 +48,5 @@ struct TextLabel
     void Release();
     void Draw();
 };
+
+}  // namespace ov::platform

@@ -12,6 +12,8 @@
 #include "platform/draw/draw_device_body.h"
 #include "platform/main_window.h"
 
+namespace ov::platform {
+
 namespace {
 
 class DrawDeviceLink : public ShellDrawDevice
@@ -130,3 +132,5 @@ void RegisterDefaultDrawLink()
         RegisterGraphicsHooks(hooks);
     }
 }
+
+}  // namespace ov::platform

@@ -25,6 +25,8 @@
 #include <mutex>
 #include <thread>
 
+namespace ov::platform {
+
 namespace {
 
 ShellMessageBoxHook g_boxHook = nullptr;
@@ -257,3 +259,5 @@ bool ShellThread::Running() const
 {
     return impl_ && impl_->running;
 }
+
+}  // namespace ov::platform

@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+namespace ov::platform {
+
 // printf-style line to the debugger output (stderr).
 void ShellDebugOut(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
@@ -74,3 +76,5 @@ private:
     struct Impl;
     Impl* impl_ = nullptr;
 };
+
+}  // namespace ov::platform

@@ -15,6 +15,8 @@
 
 #include <atomic>
 
+namespace ov::platform {
+
 namespace {
 
 std::atomic<bool> g_inMovieLoop{false};
@@ -113,3 +115,5 @@ void RegisterDefaultSoundLink()
         SetMovieHostHooks(host);
     }
 }
+
+}  // namespace ov::platform

@@ -19,6 +19,8 @@
 
 #include <cstdio>
 
+namespace ov::platform {
+
 namespace {
 
 constexpr int LOADING_LAYER = 8;
@@ -148,3 +150,5 @@ UIPlayer* ShellLoadingLayout()
 {
     return g_loading;
 }
+
+}  // namespace ov::platform

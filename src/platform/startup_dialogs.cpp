@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace ov::platform {
+
 const WindowSize kWindowSizeChoices[WINDOW_SIZE_CHOICES] = {
     {1920, 1080}, {1600, 900}, {1280, 720}, {1024, 576}, {960, 540}, {800, 450},
 };
@@ -234,3 +236,5 @@ bool ShowNameEntryDialog(HINSTANCE, HWND, const char* initial, const char*, char
     }
     return true;
 }
+
+}  // namespace ov::platform

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace ov::platform {
+
 struct WindowSize
 {
     int width;
@@ -58,3 +60,5 @@ int SjisCharCount(const char* text, int bytes);
 int SjisBytesOfChars(const char* text, int bytes, int n);
 // Cuts text after its maxChars-th character (the edit box's rule).
 std::string SjisCutToChars(const std::string& text, int maxChars);
+
+}  // namespace ov::platform

@@ -26,6 +26,8 @@
 #include <string>
 #include <thread>
 
+namespace ov::platform {
+
 namespace {
 
 std::atomic<bool> g_pacing{true};
@@ -242,3 +244,5 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     DeleteAchievementControl();
     return 0;
 }
+
+}  // namespace ov::platform

@@ -7,6 +7,8 @@
 #include "host/win32_types.h"
 #include "system/quit_flag.h"
 
+namespace ov::platform {
+
 int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show);
 
 void p_psp_init();
@@ -23,3 +25,5 @@ constexpr int EXIT_CODE_NO_DATA = 2;
 
 // The single-instance lock's name and the refusal a second start shows.
 constexpr const char* INSTANCE_LOCK_NAME = "Ostrevan2018app";
+
+}  // namespace ov::platform

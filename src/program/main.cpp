@@ -11,6 +11,8 @@
 #include "tactical_windows/tactical_windows.h"
 #include "tactics/screen/tactics_screen.h"
 
+using namespace ov::platform;
+
 int main()
 {
     // The story windows first: the kit only offers stand-ins for kinds nobody registered.

@@ -22,6 +22,8 @@
 #include <cstring>
 #include <string>
 
+using namespace ov::platform;
+
 namespace ov::script {
 
 namespace {

@@ -77,7 +77,7 @@ public:
 
     void BuildPages();
     void ReleasePages();
-    void HandleInput(const PadRecord& pad) override;
+    void HandleInput(const ov::platform::PadRecord& pad) override;
     void RefreshPages(bool animate);
 
     bool IsCancelled() const override { return cancelled_ != 0; }

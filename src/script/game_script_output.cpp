@@ -19,6 +19,8 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace ov::platform;
+
 namespace ov::script {
 
 namespace {

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <mutex>
 
+using namespace ov::platform;
+
 namespace ov::script {
 
 namespace {

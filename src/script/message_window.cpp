@@ -12,6 +12,8 @@
 
 #include <cstring>
 
+using namespace ov::platform;
+
 namespace ov::script {
 
 namespace {

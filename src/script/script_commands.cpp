@@ -13,6 +13,8 @@
 
 #include <cstring>
 
+using namespace ov::platform;
+
 namespace ov::script {
 
 namespace {

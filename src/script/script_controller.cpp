@@ -23,6 +23,8 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace ov::platform;
+
 namespace ov::script {
 
 using model::ScriptVariableTable;

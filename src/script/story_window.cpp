@@ -18,6 +18,8 @@
 
 #include <cstring>
 
+using namespace ov::platform;
+
 namespace ov::script {
 
 namespace {

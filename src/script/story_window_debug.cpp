@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+using namespace ov::platform;
+
 namespace ov::script {
 
 void GWinScriptDebugText::DrawContents(uint32_t)

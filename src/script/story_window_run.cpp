@@ -23,6 +23,8 @@
 #include <fstream>
 #include <memory>
 
+using namespace ov::platform;
+
 namespace ov::script {
 
 namespace {

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+using namespace ov::platform;
+
 namespace ov::script {
 
 namespace {

@@ -32,6 +32,8 @@
 
 #include <cstdio>
 
+using namespace ov::platform;
+
 using ov::rules::BattleForecastRecord;
 using ov::rules::ForecastHalf;
 

@@ -26,6 +26,8 @@
 
 #include <algorithm>
 
+using namespace ov::platform;
+
 using ov::home::COrganize;
 using ov::model::CharacterRecord;
 using ov::model::CorpsUnitRecord;

@@ -19,6 +19,8 @@
 
 #include <cstdio>
 
+using namespace ov::platform;
+
 namespace {
 
 constexpr const char* HQ_LAYOUT = "UI/500_SLG_WIN_HQMAP.MNU";

@@ -13,6 +13,8 @@
 
 #include <vector>
 
+using namespace ov::platform;
+
 namespace hud {
 
 namespace {

@@ -24,6 +24,8 @@
 
 #include <algorithm>
 
+using namespace ov::platform;
+
 namespace {
 
 constexpr const char* UNIT_LIST_LAYOUT = "UI/502_SLG_WIN_SIMPLE_UNIT_LIST.MNU";

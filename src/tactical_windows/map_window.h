@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <vector>
 
-struct PadRecord;
+namespace ov::platform { struct PadRecord; }
 class UIPlayer;
 class UIBaseObject;
 class GMainWinTactics;
@@ -86,10 +86,10 @@ public:
     TacticalMapScene* Scene() const { return scene_; }
 
     // The input of one frame (pad record of the platform).
-    bool EvaluateMapInput(TacInputRecord& record, const PadRecord& pad);
-    void StickZoom(const PadRecord& pad);
-    void EdgeAndDragScroll(const PadRecord& pad);
-    void WheelZoom(const PadRecord& pad);
+    bool EvaluateMapInput(TacInputRecord& record, const ov::platform::PadRecord& pad);
+    void StickZoom(const ov::platform::PadRecord& pad);
+    void EdgeAndDragScroll(const ov::platform::PadRecord& pad);
+    void WheelZoom(const ov::platform::PadRecord& pad);
 
     // The simple unit list.
     bool IsUnitListOpen() const { return listOpen_; }

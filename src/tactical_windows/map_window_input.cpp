@@ -25,6 +25,8 @@
 #include <cmath>
 #include <cstdio>
 
+using namespace ov::platform;
+
 namespace {
 
 constexpr uint32_t BIT_DECIDE = 0x4, BIT_CANCEL = 0x2, BIT_SUB = 0x1, BIT_TRIANGLE = 0x8, BIT_EXTRA = 0x1000;

@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cstdio>
 
+using namespace ov::platform;
+
 namespace {
 
 constexpr const char* MERGE_LAYOUT = "UI/552_SLG_WIN_COMMANDCONF.MNU";

@@ -28,6 +28,8 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace ov::platform;
+
 namespace {
 
 constexpr uint32_t NOTICE_DECIDE = 0x4;

@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace ov::platform;
+
 using ov::model::KVORDocument;
 using ov::model::TroopRecord;
 using ov::model::WeaponInfo_t;

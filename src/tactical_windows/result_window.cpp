@@ -27,6 +27,8 @@
 #include <algorithm>
 #include <cstdio>
 
+using namespace ov::platform;
+
 using tacdlg::Below;
 using tacdlg::Root;
 

@@ -19,7 +19,7 @@
 
 class CFooterUtil;
 class UIPlayer;
-struct PadRecord;
+namespace ov::platform { struct PadRecord; }
 namespace ov::model {
 class zqCEvent;
 }
@@ -63,7 +63,7 @@ public:
     void SetCursorPosition(int n) override;
 
     void SetPage(int page);
-    int HandleInput(const PadRecord& record);
+    int HandleInput(const ov::platform::PadRecord& record);
     // 0 the left arrow, 1 the right one, -1 neither.
     int HitTestChartArrows(float x, float y) const;
     void BuildChart(int kind);

@@ -10,6 +10,8 @@
 #include "platform/p_sound_front.h"
 #include "tactics/tac_document.h"
 
+using namespace ov::platform;
+
 namespace {
 
 constexpr const char* BANNER_LAYOUTS[4] = {"UI/540_VOD_WIN.MNU", "UI/540_VOD_LOSE.MNU", "UI/540_VOD_PULLOUT.MNU",

@@ -29,6 +29,8 @@
 #include <cstdio>
 #include <string>
 
+using namespace ov::platform;
+
 using ov::model::zqCEvent;
 
 namespace {

@@ -22,7 +22,7 @@ class GUnitGroup;
 class GWinMap;
 class UIListObject;
 class UIPlayer;
-struct PadRecord;
+namespace ov::platform { struct PadRecord; }
 
 constexpr int KIND_STACK_POPUP = 129;
 

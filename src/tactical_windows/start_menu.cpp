@@ -34,6 +34,8 @@
 #include <cstring>
 #include <string>
 
+using namespace ov::platform;
+
 using tacdlg::Root;
 
 namespace {

@@ -18,6 +18,8 @@
 
 #include <cstdio>
 
+using namespace ov::platform;
+
 namespace {
 
 constexpr const char* SUPPLY_LAYOUT = "UI/554_SLG_WIN_SUPPLYDIALOG.MNU";

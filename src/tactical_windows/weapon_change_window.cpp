@@ -19,6 +19,8 @@
 
 #include <cstdio>
 
+using namespace ov::platform;
+
 namespace {
 
 constexpr const char* PACK_LAYOUT = "UI/551_SLG_WIN_ARMSCHANGE.MNU";

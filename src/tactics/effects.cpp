@@ -13,6 +13,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace ov::platform;
+
 namespace {
 
 EffectRecord g_table[EFFECT_KINDS];

@@ -5,6 +5,8 @@
 #include "engine/gfx/draw_surface.h"
 #include "platform/draw/texture_front.h"
 
+using namespace ov::platform;
+
 namespace {
 
 constexpr int kMaxImages = 4096;

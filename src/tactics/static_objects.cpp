@@ -10,6 +10,8 @@
 
 #include <vector>
 
+using namespace ov::platform;
+
 namespace {
 
 struct ObjectSets

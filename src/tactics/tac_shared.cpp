@@ -4,6 +4,8 @@
 #include "host/kernel/kernel.h"
 #include "platform/p_sound_front.h"
 
+using namespace ov::platform;
+
 namespace {
 
 GMap* g_view = nullptr;

@@ -18,6 +18,8 @@
 #include <filesystem>
 #include <vector>
 
+using namespace ov::platform;
+
 TacticalDemo::TacticalDemo() = default;
 
 TacticalDemo::~TacticalDemo()

@@ -5,6 +5,8 @@
 #include "tactics/tac_document.h"
 #include "tactics/tac_shared.h"
 
+using namespace ov::platform;
+
 namespace {
 
 constexpr uint32_t kFull[8] = {0xffff0000, 0xff0000ff, 0xff00ff00, 0xff00ffff,

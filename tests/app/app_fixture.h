@@ -44,11 +44,11 @@ public:
 inline int RunRealEntry(int (**appStep)(), int (*drive)())
 {
     RegisterAppLink();
-    ShellAppHooks hooks = AppHooks();
+    ov::platform::ShellAppHooks hooks = ov::platform::AppHooks();
     *appStep = hooks.appStep;
     hooks.appStep = drive;
-    RegisterAppHooks(hooks);
-    return WinMain(nullptr, nullptr, nullptr, 1);
+    ov::platform::RegisterAppHooks(hooks);
+    return ov::platform::WinMain(nullptr, nullptr, nullptr, 1);
 }
 
 } // namespace apptest

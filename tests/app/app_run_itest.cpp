@@ -28,6 +28,8 @@
 #include <algorithm>
 #include <thread>
 
+using namespace ov::platform;
+
 namespace {
 
 constexpr uint32_t WORKER_MESSAGE = 0x8123;

@@ -26,6 +26,8 @@
 
 #include <string>
 
+using namespace ov::platform;
+
 namespace {
 
 class KitGolden : public ::testing::Test

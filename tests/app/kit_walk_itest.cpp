@@ -40,7 +40,11 @@
 #include <string>
 #include <vector>
 
+using namespace ov::platform;
+
+namespace ov::platform {
 int64_t MovieDrawLinkFrames(); // the platform's count of movie pictures drawn
+}
 
 namespace {
 

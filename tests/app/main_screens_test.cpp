@@ -37,6 +37,8 @@
 #include <thread>
 #include <vector>
 
+using namespace ov::platform;
+
 namespace {
 
 void Press(uint32_t mask, int wheel = 0)

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+using namespace ov::platform;
+
 namespace {
 
 struct NoticeParent : GWindow

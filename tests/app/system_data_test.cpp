@@ -24,6 +24,8 @@
 #include <filesystem>
 #include <limits>
 
+using namespace ov::platform;
+
 namespace {
 
 TEST(GameOptionsBlock, DefaultsSitAtTheirOffsetsAndRoundTrip)

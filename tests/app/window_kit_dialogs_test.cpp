@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace ov::platform;
+
 namespace {
 
 struct Parent : GWindow

@@ -9,6 +9,9 @@
 #include <random>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "engine/core/p_mem.h"
 
 namespace {
@@ -222,6 +225,56 @@ TEST(PMemArena, ReusedMemoryIsNotCleared)
     ASSERT_EQ(q, p);
     EXPECT_EQ(q[0], 0xAB);
     EXPECT_EQ(q[63], 0xAB);
+}
+
+// Pages of `p`..`p + n` that are resident.
+size_t ResidentPages(const uint8_t* p, size_t n)
+{
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t start = reinterpret_cast<uintptr_t>(p) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + n + page - 1) & ~(page - 1);
+    std::vector<unsigned char> in((end - start) / page);
+    if (mincore(reinterpret_cast<void*>(start), end - start, in.data()) != 0)
+        return SIZE_MAX;
+    size_t count = 0;
+    for (unsigned char c : in)
+        count += c & 1;
+    return count;
+}
+
+TEST(PMemArena, AReleasingArenaGivesALargeFreedBlocksPagesBack)
+{
+    // Over anonymous memory, as the process heap: a freed large block's pages
+    // leave memory; a small one's stay, and so do the neighbours' bytes.
+    constexpr uint32_t SIZE = 8u << 20;
+    void* memory = mmap(nullptr, SIZE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(memory, MAP_FAILED);
+    {
+        PMemArena arena(memory, SIZE);
+        arena.ReleaseFreedPages();
+        auto* before = static_cast<uint8_t*>(arena.Alloc(16, 64));
+        auto* large = static_cast<uint8_t*>(arena.Alloc(16, 2u << 20));
+        auto* small = static_cast<uint8_t*>(arena.Alloc(16, 64 << 10));
+        auto* after = static_cast<uint8_t*>(arena.Alloc(16, 64));
+        ASSERT_TRUE(before && large && small && after);
+        std::memset(before, 0x11, 64);
+        std::memset(large, 0x22, 2u << 20);
+        std::memset(small, 0x33, 64 << 10);
+        std::memset(after, 0x44, 64);
+        arena.Free(large);
+        arena.Free(small);
+        const size_t page = size_t(sysconf(_SC_PAGESIZE));
+        EXPECT_LE(ResidentPages(large, 2u << 20), 2u); // at most the pages it shares with headers
+        EXPECT_GE(ResidentPages(small, 64 << 10), (64u << 10) / page);
+        EXPECT_EQ(before[63], 0x11);
+        EXPECT_EQ(after[0], 0x44);
+        // The released room serves the next requests as before.
+        auto* again = static_cast<uint8_t*>(arena.Alloc(16, 1u << 20));
+        ASSERT_EQ(again, large);
+        std::memset(again, 0x55, 1u << 20);
+        EXPECT_EQ(after[0], 0x44);
+    }
+    munmap(memory, SIZE);
 }
 
 TEST(PMemArena, ExhaustionGivesNullAndOneDump)

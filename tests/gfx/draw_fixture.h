@@ -23,19 +23,19 @@ struct DrawDeviceScope
         d.width = windowW;
         d.height = windowH;
         d.depth = 1;
-        ok = CreateDrawDevice(0, &device, &d, 1);
-        body = g_pDrawDeviceBody;
+        ok = ov::platform::CreateDrawDevice(0, &device, &d, 1);
+        body = ov::platform::g_pDrawDeviceBody;
         HostD3DClearLog();
     }
     ~DrawDeviceScope()
     {
-        ReleaseDrawDevice();
+        ov::platform::ReleaseDrawDevice();
         HostD3DSetBackend(HostD3DBackend::OpenGL);
         SetWindowSize(1920, 1080);
     }
     bool ok = false;
     CDrawDevice* device = nullptr;
-    CDrawDeviceBody* body = nullptr;
+    ov::platform::CDrawDeviceBody* body = nullptr;
 };
 
 // Starts a golden frame: the back buffer cleared to `clear`, then the 2D

@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <thread>
 
+using namespace ov::platform;
+
 namespace {
 
 // One scene against its golden (tests/support/golden.h).

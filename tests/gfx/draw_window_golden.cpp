@@ -8,6 +8,8 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+using namespace ov::platform;
+
 namespace {
 
 SDL_Window* g_window = nullptr;

@@ -28,6 +28,8 @@
 #include <cstring>
 #include <memory>
 
+using namespace ov::platform;
+
 namespace {
 
 using namespace ov;

@@ -36,6 +36,8 @@
 #include <memory>
 #include <string>
 
+using namespace ov::platform;
+
 namespace {
 
 using namespace ov;

@@ -49,6 +49,8 @@
 #include <thread>
 #include <vector>
 
+using namespace ov::platform;
+
 namespace {
 
 using namespace ov;

@@ -26,6 +26,8 @@
 #include <cstring>
 #include <memory>
 
+using namespace ov::platform;
+
 namespace {
 
 using namespace ov;

@@ -26,6 +26,8 @@
 #include <memory>
 #include <string>
 
+using namespace ov::platform;
+
 namespace {
 
 using namespace ov;

@@ -29,6 +29,8 @@
 #include <memory>
 #include <string>
 
+using namespace ov::platform;
+
 namespace {
 
 using namespace ov;

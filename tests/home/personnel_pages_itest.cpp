@@ -39,6 +39,8 @@
 #include <string>
 #include <vector>
 
+using namespace ov::platform;
+
 namespace {
 
 using namespace ov;

@@ -24,6 +24,8 @@
 #include <memory>
 #include <string>
 
+using namespace ov::platform;
+
 namespace {
 
 using namespace ov::home;

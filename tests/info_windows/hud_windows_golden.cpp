@@ -34,6 +34,8 @@
 
 #include <string>
 
+using namespace ov::platform;
+
 namespace {
 
 class HudGolden : public ov::rules::test::RulesWorld

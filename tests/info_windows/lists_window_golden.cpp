@@ -27,6 +27,8 @@
 #include <cstring>
 #include <string>
 
+using namespace ov::platform;
+
 namespace {
 
 class ListsGolden : public ov::rules::test::RulesWorld

@@ -5,7 +5,9 @@
 #include "info_windows/info_windows.h"
 #include "info_windows/lists_window.h"
 #include "info_windows/unit_detail.h"
+#include "info_windows/unit_info_detail.h"
 
+#include "app/layout_link.h"
 #include "app/window_maker.h"
 #include "engine/ui/list_object.h"
 #include "engine/ui/text_table.h"
@@ -719,6 +721,97 @@ TEST_F(ListsFixture, TheDetailPageNeverGivesBackTheTroopsAlternateWeapon)
     weapon->DropAlternate();
     weapon->upgradeTarget = savedTarget;
     weapon->alternate = savedAlternate;
+}
+
+// The weapon sheet over the demo's tables and texts: the airborne infantry
+// (3960) against the line infantry (3801), which differ in the strength of a
+// member and in two abilities.
+TEST_F(ListsFixture, TheWeaponSheetNamesItsFiguresSlotsTerrainsAndEffects)
+{
+    using S = GWinUnitInfoDetail;
+    const ov::model::WeaponInfo_t& airborne = Doc().tables().getWeaponInfo(3960);
+    const ov::model::WeaponInfo_t& line = Doc().tables().getWeaponInfo(3801);
+    ASSERT_EQ(airborne.number, 3960);
+    ASSERT_EQ(line.number, 3801);
+    S sheet;
+    sheet.BuildTexts(airborne, nullptr, nullptr, &line);
+    const auto sj = [](const char* utf8) { return tacdlg::Sjis(utf8); };
+
+    EXPECT_EQ(sheet.Item(S::kItemMoveClass), sj("歩兵A")) << "the weapon table's word for its movement type";
+    const uint32_t smaller = 0xFFFF0000u;
+    struct Figure
+    {
+        int item;
+        const char* text;
+        int64_t mark;
+    };
+    const int slot0 = S::kItemSlots, slot1 = S::kItemSlots + S::kSlotItems;
+    const Figure figures[] = {
+        {S::kItemMembers, "10", -1},
+        {S::kItemMemberStrength, "9", smaller},
+        {S::kItemStrength, "90", smaller},
+        {S::kItemSight + 1, "2", -1},                    // low air
+        {S::kItemAttackRange + 2, "1", -1},              // ground
+        {S::kItemPower + 2, "75", -1},                   // ground: the missile, the stronger slot
+        {slot0 + S::kSlotCount, "1", -1},                // rifle
+        {slot0 + S::kSlotRange, "1", -1},
+        {slot0 + S::kSlotPower + 2, "15", -1},
+        {slot1 + S::kSlotRange, "2", -1},                // anti-tank missile
+        {slot1 + S::kSlotPower + 1, "10", -1},
+    };
+    for (const Figure& f : figures) {
+        EXPECT_EQ(sheet.Item(f.item), f.text) << f.item;
+        EXPECT_EQ(sheet.Mark(f.item), f.mark) << f.item;
+    }
+    EXPECT_EQ(sheet.Item(slot0 + S::kSlotName), sj("小銃"));
+    EXPECT_EQ(sheet.Item(slot0 + S::kSlotDirect), sj("直"));
+    EXPECT_EQ(sheet.Item(slot0 + S::kSlotIndirect), "") << "the rifle fires directly only";
+    EXPECT_EQ(sheet.Item(slot1 + S::kSlotIndirect), sj("間"));
+    const int slot2 = S::kItemSlots + 2 * S::kSlotItems;
+    for (int part = 0; part < S::kSlotItems; ++part)
+        EXPECT_EQ(sheet.Item(slot2 + part), "") << "an empty slot shows nothing: " << part;
+
+    // Terrains 1-55 by the infantry's costs: the mountain costs 3, the sea is closed.
+    EXPECT_EQ(sheet.Item(S::kItemLand + 4 - 1), "3");
+    EXPECT_EQ(sheet.Item(S::kItemLand + 6 - 1), "-");
+    EXPECT_EQ(sheet.Item(S::kItemLand + S::kLandItems - 1), "2") << "terrain 55";
+
+    // Each effect code by its name, in the codes' order: night fighting at
+    // 80 %, then the abilities that set the airborne unit apart.
+    const std::vector<SheetEffectCode>& codes = sheet.EffectCodes();
+    ASSERT_GE(codes.size(), 3u);
+    EXPECT_EQ(codes.front().code, 7);
+    EXPECT_EQ(sheet.Item(S::kItemEffects), sj("夜戦能力 80%"));
+    for (size_t i = 0; i < codes.size(); ++i) {
+        EXPECT_EQ(sheet.Item(S::kItemEffects + int(i)), TextForKeyName(SheetEffectNameKey(codes[i].code).c_str()));
+        EXPECT_NE(sheet.Item(S::kItemEffects + int(i)), "") << codes[i].code;
+    }
+    const auto hasName = [&](const char* name) {
+        for (size_t i = 0; i < codes.size(); ++i)
+            if (sheet.Item(S::kItemEffects + int(i)) == sj(name))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(hasName("占領可能"));
+    EXPECT_TRUE(hasName("空挺降下"));
+    EXPECT_EQ(sheet.Item(S::kItemEffects + int(codes.size())), "");
+
+    EXPECT_EQ(sheet.Item(S::kItemTypeHeader), sj("兵器名タイプ"));
+    EXPECT_EQ(sheet.Item(S::kItemSlotHeaders), sj("兵器名 1"));
+    EXPECT_EQ(sheet.Item(S::kItemSlotHeaders + 4), sj("兵器名 5"));
+
+    // Every code the sheet can give has its name in the demo's texts.
+    for (int code = 0; code <= 78; ++code) {
+        const bool unused = code == 38 || code == 39 || (code >= 44 && code <= 53);
+        EXPECT_EQ(std::string(TextForKeyName(SheetEffectNameKey(code).c_str())).empty(), unused) << code;
+    }
+
+    // Against itself nothing is marked; a weaker comparison marks larger.
+    sheet.BuildTexts(airborne, nullptr, nullptr);
+    for (int i = 0; i < S::kItems; ++i)
+        EXPECT_EQ(sheet.Mark(i), -1) << i;
+    sheet.BuildTexts(line, nullptr, nullptr, &airborne);
+    EXPECT_EQ(sheet.Mark(S::kItemStrength), int64_t(0xFF0000FFu));
 }
 
 } // namespace

@@ -26,6 +26,8 @@
 
 #include <unistd.h>
 
+using namespace ov::platform;
+
 namespace {
 
 struct MenuParent : GWindow

@@ -19,6 +19,8 @@
 #include <chrono>
 #include <thread>
 
+using namespace ov::platform;
+
 namespace {
 
 TEST(TrophyGolden, TheMenuAfterTheKey)

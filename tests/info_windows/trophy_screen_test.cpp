@@ -24,6 +24,8 @@
 
 #include <unistd.h>
 
+using namespace ov::platform;
+
 namespace {
 
 constexpr uint32_t kPrompt = 0xC8FDE1C3u;

@@ -33,8 +33,12 @@
 #include <sstream>
 #include <string>
 
+using namespace ov::platform;
+
 // The UI link's view of the loading layout (shell_ui_link.cpp).
+namespace ov::platform {
 UIPlayer* ShellLoadingLayout();
+}
 
 namespace {
 

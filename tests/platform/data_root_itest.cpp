@@ -15,6 +15,8 @@
 
 #include <functional>
 
+using namespace ov::platform;
+
 namespace {
 
 std::vector<std::string> g_boxes;

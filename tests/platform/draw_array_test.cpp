@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace ov::platform;
+
 namespace {
 
 class DrawArrayTest : public ::testing::Test

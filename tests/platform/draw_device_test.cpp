@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace ov::platform;
+
 namespace {
 
 class DrawDeviceTest : public ::testing::Test

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+using namespace ov::platform;
+
 namespace {
 
 struct QuadBox

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+using namespace ov::platform;
+
 namespace {
 
 constexpr int64_t MS = 1'000'000;

@@ -16,6 +16,8 @@
 
 #include <chrono>
 
+using namespace ov::platform;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

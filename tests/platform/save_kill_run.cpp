@@ -19,6 +19,8 @@
 #include <cstring>
 #include <random>
 
+using namespace ov::platform;
+
 namespace {
 
 constexpr size_t kBodySize = 4386580; // a campaign save's system record

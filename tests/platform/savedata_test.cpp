@@ -15,6 +15,8 @@
 
 #include <cstring>
 
+using namespace ov::platform;
+
 namespace {
 
 // Polls a request to its end as the save screens do; answers the final value and

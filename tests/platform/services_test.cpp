@@ -17,6 +17,8 @@
 #include <memory>
 #include <string>
 
+using namespace ov::platform;
+
 namespace {
 
 struct CaptureFixture : ::testing::Test

@@ -24,8 +24,8 @@ struct TempProgramDir
     {
         char templ[] = "/tmp/ostrevan-test-XXXXXX";
         path = mkdtemp(templ);
-        ShellSetProgramDir(path.string());
-        ShellCreateSaveFolder();
+        ov::platform::ShellSetProgramDir(path.string());
+        ov::platform::ShellCreateSaveFolder();
     }
     ~TempProgramDir()
     {
@@ -49,11 +49,11 @@ inline void WriteAll(const std::filesystem::path& p, const std::vector<uint8_t>&
 }
 
 // Logs every call as a short word, and serves a render target for the capture.
-class RecordingDevice : public ShellDrawDevice
+class RecordingDevice : public ov::platform::ShellDrawDevice
 {
 public:
     std::vector<std::string> calls;
-    std::vector<ShellVertex2D> lastStrip;
+    std::vector<ov::platform::ShellVertex2D> lastStrip;
     std::vector<uint8_t> target;
     int targetWidth = 0, targetHeight = 0;
 
@@ -72,7 +72,7 @@ public:
         return nullptr;
     }
     void SetTexture(void*) override { calls.push_back("SetTexture"); }
-    void DrawStrip2D(int kind, const ShellVertex2D* v, int n) override
+    void DrawStrip2D(int kind, const ov::platform::ShellVertex2D* v, int n) override
     {
         calls.push_back("DrawStrip2D " + std::to_string(kind));
         lastStrip.assign(v, v + n);

@@ -22,6 +22,8 @@
 #include <map>
 #include <mutex>
 
+using namespace ov::platform;
+
 namespace {
 
 using shelltest::InjectKey;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace ov::platform;
+
 namespace {
 
 TEST(WindowSizeChoice, PreselectionFollowsTheMonitors)

@@ -15,6 +15,8 @@
 #include "platform/p_stubs.h"
 #include "system/static_init.h"
 
+using namespace ov::platform;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+using namespace ov::platform;
+
 namespace {
 
 std::vector<int> g_ran;

@@ -23,10 +23,14 @@
 #include <algorithm>
 #include <map>
 
+using namespace ov::platform;
+
 // The links' views for tests (shell_ui_link.cpp, movie_draw_link.cpp).
+namespace ov::platform {
 UIPlayer* ShellLoadingLayout();
 int64_t MovieDrawLinkUploads();
 int64_t MovieDrawLinkFrames();
+} // namespace ov::platform
 
 namespace ui_link_itest {
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace ov::platform;
+
 namespace {
 
 int g_answer = HOST_IDOK;

@@ -22,6 +22,8 @@
 #include <memory>
 #include <string>
 
+using namespace ov::platform;
+
 using ov::script::GWinTacData;
 
 namespace {

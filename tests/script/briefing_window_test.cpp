@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+using namespace ov::platform;
+
 using ov::script::GWinTacData;
 
 namespace {

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <memory>
 
+using namespace ov::platform;
+
 using namespace ov::script;
 using namespace ov::model;
 using ov::test::ScriptFolder;

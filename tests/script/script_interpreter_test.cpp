@@ -11,6 +11,8 @@
 
 #include <cstring>
 
+using namespace ov::platform;
+
 using namespace ov::script;
 using ov::test::ScriptBuilder;
 using ov::test::ScriptFolder;

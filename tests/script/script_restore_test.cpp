@@ -12,6 +12,8 @@
 #include <cstring>
 #include <memory>
 
+using namespace ov::platform;
+
 using namespace ov::script;
 using namespace ov::model;
 using ov::test::ScriptFolder;

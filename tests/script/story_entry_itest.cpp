@@ -36,6 +36,8 @@
 #include <string>
 #include <vector>
 
+using namespace ov::platform;
+
 namespace {
 
 using ov::script::GWinScript;

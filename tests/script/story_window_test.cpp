@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+using namespace ov::platform;
+
 using namespace ov::script;
 using ov::test::ScriptFolder;
 

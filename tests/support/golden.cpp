@@ -11,6 +11,8 @@
 #include "host/d3d9/d3d9.h"
 #include "platform/draw/draw_device_body.h"
 
+using namespace ov::platform;
+
 std::vector<uint8_t> GoldenReadBack()
 {
     static_assert(GOLDEN_WIDTH == READBACK_WIDTH && GOLDEN_HEIGHT == READBACK_HEIGHT);

@@ -39,6 +39,8 @@
 #include <cstdio>
 #include <string>
 
+using namespace ov::platform;
+
 namespace {
 
 using ov::rules::BattleForecastRecord;

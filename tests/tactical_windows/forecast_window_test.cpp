@@ -18,6 +18,8 @@
 #include "model/game_messages.h"
 #include <gtest/gtest.h>
 
+using namespace ov::platform;
+
 namespace {
 
 using ov::model::zqCEvent;

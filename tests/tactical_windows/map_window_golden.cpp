@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+using namespace ov::platform;
+
 namespace {
 
 struct MapWindowGolden : tacentry::TacEntry

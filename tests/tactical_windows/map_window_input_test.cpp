@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cstring>
 
+using namespace ov::platform;
+
 namespace {
 
 struct MapInput : ::testing::Test

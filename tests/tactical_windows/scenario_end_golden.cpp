@@ -26,6 +26,8 @@
 #include <cstdio>
 #include <string>
 
+using namespace ov::platform;
+
 namespace {
 
 class EndGolden : public ov::rules::test::RulesWorld

@@ -21,6 +21,8 @@
 #include <memory>
 #include <string>
 
+using namespace ov::platform;
+
 namespace {
 
 // A parent that records what its children tell it.

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+using namespace ov::platform;
+
 namespace {
 
 constexpr uint32_t DECIDE = 0x4, CANCEL = 0x2, SUB = 0x1, TRIANGLE = 0x8, RIGHT = 0x400, LEFT = 0x100;

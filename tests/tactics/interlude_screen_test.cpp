@@ -9,6 +9,8 @@
 
 #include <memory>
 
+using namespace ov::platform;
+
 namespace {
 
 struct InterludeHost : GWindow

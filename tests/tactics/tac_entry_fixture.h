@@ -48,8 +48,8 @@ struct TacEntry : ::testing::Test
         const std::string root = std::string(OSTREVAN_BINARY_DIR) + "/windowsroot";
         SetDataRoot(root.c_str());
         ov::model::SetModelDataRoot(root);
-        ResetShellHooks();
-        ShellSetMessageBoxHook([](HWND, const char*, const char*, UINT) { return 1; });
+        ov::platform::ResetShellHooks();
+        ov::platform::ShellSetMessageBoxHook([](HWND, const char*, const char*, UINT) { return 1; });
         GWindowMaker::ResetRegistrations();
         ResetTacticsChildCreators();
         // The tactics' own tests run with the fake map window, popup and
@@ -60,8 +60,8 @@ struct TacEntry : ::testing::Test
     {
         RemoveTacticsEntry();
         GWindowMaker::ResetRegistrations();
-        ShellSetMessageBoxHook(nullptr);
-        ResetShellHooks();
+        ov::platform::ShellSetMessageBoxHook(nullptr);
+        ov::platform::ResetShellHooks();
     }
     int Run(TacEntryRun& run)
     {
@@ -70,7 +70,7 @@ struct TacEntry : ::testing::Test
         RegisterInfoWindowKinds();
         RegisterAppLink();
         InstallTacticsEntry(&run);
-        return WinMain(nullptr, nullptr, nullptr, 1);
+        return ov::platform::WinMain(nullptr, nullptr, nullptr, 1);
     }
 };
 

@@ -19,13 +19,13 @@ public:
     bool Take(const std::string& golden)
     {
         if (!asked_) {
-            ResetCapture();
-            p_request_screen_capture(0);
+            ov::platform::ResetCapture();
+            ov::platform::p_request_screen_capture(0);
             asked_ = true;
             return false;
         }
         int w = 0, h = 0;
-        const std::vector<uint8_t> rgba = CaptureRgba(&w, &h);
+        const std::vector<uint8_t> rgba = ov::platform::CaptureRgba(&w, &h);
         if (w != GOLDEN_WIDTH || h != GOLDEN_HEIGHT)
             return false;
         problems[golden] = GoldenCompareImage(golden, rgba);

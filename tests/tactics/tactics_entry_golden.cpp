@@ -19,6 +19,8 @@
 #include <map>
 #include <vector>
 
+using namespace ov::platform;
+
 namespace {
 
 using tacentry::MoveStep;

@@ -38,6 +38,8 @@
 #include <filesystem>
 #include <vector>
 
+using namespace ov::platform;
+
 namespace {
 
 using tacentry::TacEntry;

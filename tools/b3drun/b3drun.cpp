@@ -65,6 +65,8 @@
 #include <string>
 #include <vector>
 
+using namespace ov::platform;
+
 namespace {
 
 constexpr char kToolUsage[] = "usage: b3drun [--root DIR] RECORD [--date T --day-length D] [--frames N] [--trace]"

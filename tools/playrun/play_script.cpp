@@ -24,6 +24,8 @@
 #include <mutex>
 #include <sstream>
 
+using namespace ov::platform;
+
 namespace {
 
 std::mutex g_printLock;

@@ -24,6 +24,8 @@
 #include <climits>
 #include <filesystem>
 
+using namespace ov::platform;
+
 namespace {
 
 constexpr int kLeftButton = 1;

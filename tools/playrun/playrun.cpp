@@ -51,6 +51,8 @@
 #include <filesystem>
 #include <string>
 
+using namespace ov::platform;
+
 namespace {
 
 constexpr char kToolUsage[] =

@@ -29,6 +29,8 @@
 #include <vector>
 #include "tool_args.h"
 
+using namespace ov::platform;
+
 namespace {
 
 void UseDataRoot()

@@ -14,6 +14,8 @@
 #include <vector>
 #include "tool_args.h"
 
+using namespace ov::platform;
+
 namespace {
 
 int Fail(const std::string& reason)

@@ -90,6 +90,8 @@
 #include <string>
 #include <vector>
 
+using namespace ov::platform;
+
 namespace {
 
 constexpr char kToolUsage[] =

@@ -25,6 +25,8 @@
 #include <vector>
 #include "tool_args.h"
 
+using namespace ov::platform;
+
 namespace {
 
 int Fail(const std::string& why)

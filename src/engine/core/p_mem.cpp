@@ -525,6 +525,15 @@ P_MEM_UNCHECKED void PMemArena::Free(void* p)
     h->user = 0;
     if (m_poison)
         ASAN_POISON_MEMORY_REGION(h, uint32_t(h->size));
+    if (m_releasePages && h->size >= RELEASE_MIN) {
+        // A large block freed after loading (a decode buffer, a texture's
+        // upload copy) would otherwise stay resident for the whole run.
+        const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+        const uintptr_t start = (reinterpret_cast<uintptr_t>(h) + HEADER + page - 1) & ~(page - 1);
+        const uintptr_t end = (reinterpret_cast<uintptr_t>(h) + uint32_t(h->size)) & ~(page - 1);
+        if (end > start)
+            madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+    }
     im.pending[im.pendingCount++] = off;
     m_mergePending = true;
     ChunkOps{m_base, m_impl}.Raise(off >> CHUNK_SHIFT, h->size);
@@ -947,6 +956,7 @@ PMemHeap* Heap()
         }
         g_heap = new (g_heapStorage) PMemHeap(base, ARENA_SIZE);
         g_heap->Poison();
+        g_heap->Arena().ReleaseFreedPages();
     }
     return g_heap;
 }

@@ -9,6 +9,11 @@
 // lock), which is constant-initialised: it works from the first static
 // initialiser on and is never destroyed.
 //
+// The process heap gives the whole pages of a freed block of 1 MiB or more
+// back to the system (a decode buffer or an upload copy freed after loading
+// would otherwise stay resident for the whole run); the 512 MiB arena is
+// reserved, never touched up front.
+//
 // Exhaustion never re-enters the heap: the failure path writes its report
 // from a fixed buffer. The C-style calls answer null; operator new throws
 // std::bad_alloc, and a bad_alloc that no caller catches ends the process
@@ -112,6 +117,11 @@ public:
     // user bytes of used blocks is poisoned (no effect in other builds).
     // Callers must then not read headers through HeaderAt.
     void Poison();
+    // From now on a freed block of RELEASE_MIN bytes or more gives its whole
+    // pages back to the system (they read as zero when touched again). Only
+    // for an arena over private anonymous memory, as the process heap's is.
+    void ReleaseFreedPages() { m_releasePages = true; }
+    static constexpr int32_t RELEASE_MIN = 1 << 20;
 
     void* Alloc(size_t alignment, size_t size);
     void Free(void* p);
@@ -137,6 +147,7 @@ private:
     bool m_mergePending = false;
     bool m_dumped = false;
     bool m_poison = false;
+    bool m_releasePages = false;
     Impl* m_impl;
 };
 

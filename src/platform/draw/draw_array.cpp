@@ -13,6 +13,8 @@
 #include <cstring>
 #include <vector>
 
+namespace ov::platform {
+
 namespace {
 
 constexpr int VERTEX_MAX = 327680;
@@ -414,3 +416,5 @@ void p_build_quad_axes(PspVertexUVCXYZ* out, float x, float y, float z, float w,
     for (int i = 0; i < 4; ++i)
         out[i] = {us[i], vs[i], {r, g, b, a}, xs[i], ys[i], z};
 }
+
+}  // namespace ov::platform

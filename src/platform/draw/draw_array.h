@@ -10,6 +10,8 @@
 
 class CDrawSurface;
 
+namespace ov::platform {
+
 void p_psp_draw_array(int kind, uint32_t format, int count, int unused, const void* vertices, int layout,
                       int adapt);
 void p_psp_draw_array_ex(int kind, uint32_t format, int count, int unused, const void* vertices, int layout);
@@ -36,3 +38,5 @@ void p_build_quad(PspVertexUVCXYZ* out, float x, float y, float z, float w, floa
                   uint8_t b, uint8_t a, float u, float v, float uw, float vh);
 void p_build_quad_axes(PspVertexUVCXYZ* out, float x, float y, float z, float w, float h, uint8_t r,
                        uint8_t g, uint8_t b, uint8_t a, float u, float v, float uw, float vh, const float* m);
+
+}  // namespace ov::platform

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <vector>
 
+namespace ov::platform {
+
 namespace {
 
 constexpr DWORD SCREEN_FVF = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
@@ -537,3 +539,5 @@ int CDrawDeviceBody::DrawSkinMesh(CDrawSurface* texture, int, int, PackedColor c
     fx->CommitChanges();
     return 1;
 }
+
+}  // namespace ov::platform

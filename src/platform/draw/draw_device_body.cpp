@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+namespace ov::platform {
+
 CDrawDeviceBody* g_pDrawDeviceBody = nullptr;
 
 namespace {
@@ -563,3 +565,5 @@ int CDrawDeviceBody::SetSkinMatrices(const float* palette, int count)
     m_skinCount = count;
     return 1;
 }
+
+}  // namespace ov::platform

@@ -11,6 +11,8 @@
 
 struct HWND__;
 
+namespace ov::platform {
+
 class CDrawDeviceBody : public CDrawDevice
 {
 public:
@@ -164,3 +166,5 @@ int ReleaseDrawDevice();
 // none exists yet (null: no window; the device then draws offscreen). The
 // target size is the window size of CScreenSize (the window-size file).
 void SetDrawMainWindowHook(HWND__* (*create)());
+
+}  // namespace ov::platform

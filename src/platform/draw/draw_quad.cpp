@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+namespace ov::platform {
+
 namespace {
 
 int g_viewport[4] = {0, 0, 1920, 1080};
@@ -112,3 +114,5 @@ void p_draw_quad(float x, float y, float z, float width, float height, int flags
     g_pDrawDevice->DrawQuad(texture, u0, v0, u1, v1, x * s, y * s, (x + width) * s, (y + height) * s,
                             identity, c, (flags & DRAW_QUAD_OPAQUE) ? 0 : 1, 0);
 }
+
+}  // namespace ov::platform

@@ -7,6 +7,8 @@
 
 class CDrawSurface;
 
+namespace ov::platform {
+
 // A render target of width x height (the story pages use 1920 x 1080); null
 // without a device.
 CDrawSurface* p_render_target_create(int width, int height);
@@ -37,3 +39,5 @@ constexpr int DRAW_QUAD_OPAQUE = 2;   // no blending (a page copied whole)
 // type 4, or for type -1 while the stored viewport is not 1920 x 1080.
 void p_draw_quad(float x, float y, float z, float width, float height, int flags, uint32_t colour,
                  int scaleType);
+
+}  // namespace ov::platform

@@ -14,6 +14,8 @@
 #include <mutex>
 #include <string>
 
+namespace ov::platform {
+
 namespace {
 // "CDrawDevice_WIN" (g_semDrawDevice) guards loading by name, "Release Surface"
 // (g_semReleaseSurface) the release and the deferred destruction; the two
@@ -253,3 +255,5 @@ int CDrawDeviceBody::PrintTextures()
                 m_textures[i] && m_textures[i]->GetName() ? m_textures[i]->GetName() : "(null)");
     return static_cast<int>(m_textures.size());
 }
+
+}  // namespace ov::platform

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <vector>
 
+namespace ov::platform {
+
 CDrawSurface* p_texture_load(const char* name, int, int keepExtension)
 {
     CDrawSurface* t = nullptr;
@@ -154,3 +156,5 @@ CDrawSurface** p_texture_load_list(const char* path, int* count)
     *count = n;
     return out;
 }
+
+}  // namespace ov::platform

@@ -7,6 +7,8 @@
 
 class CDrawSurface;
 
+namespace ov::platform {
+
 CDrawSurface* p_texture_load(const char* name, int unused, int keepExtension);
 void p_texture_release(CDrawSurface* texture, int unused);
 // The draw device's textures end with it. Caches that outlive the device (the
@@ -28,3 +30,5 @@ CDrawSurface** p_texture_load_list(const char* path, int* count);
 // size 0). False for a table that does not fit the file.
 bool p_texture_list_parts(const uint8_t* data, size_t size, size_t* offsets, size_t* sizes, int* count,
                           int max);
+
+}  // namespace ov::platform

@@ -12,6 +12,8 @@
 #include "platform/p_system.h"
 #include "tactics/unit_images.h"
 
+using namespace ov::platform;
+
 namespace {
 
 // The children by id and the window kind each is made of.

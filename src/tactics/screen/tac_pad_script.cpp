@@ -22,6 +22,8 @@
 #include <fstream>
 #include <sstream>
 
+using namespace ov::platform;
+
 namespace {
 
 constexpr long long PAD_WAIT_LIMIT_MS = 60000;

@@ -48,6 +48,8 @@
 #include <cstring>
 #include <iterator>
 
+using namespace ov::platform;
+
 using ov::model::zqCEvent;
 
 namespace {

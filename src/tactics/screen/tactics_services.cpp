@@ -32,6 +32,8 @@
 #include <chrono>
 #include <thread>
 
+using namespace ov::platform;
+
 namespace {
 
 constexpr int HIDEABLE_CHILDREN = 75; // ids 0-74

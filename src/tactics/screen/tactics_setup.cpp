@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <cstdio>
 
+using namespace ov::platform;
+
 namespace {
 
 constexpr const char* ICON_SHEET = "UI/ICN/WEP/ICN_WEP.QVA";
