@@ -4,6 +4,7 @@
 #include "app/footer_util.h"
 #include "app/layout_link.h"
 #include "app/window_maker.h"
+#include "engine/core/name_hash.h"
 #include "engine/ui/list_object.h"
 #include "engine/ui/ui_player.h"
 #include "host/base/text_code.h"
@@ -49,6 +50,11 @@ constexpr uint32_t PART_ICON = 0xA3646335, PART_NAME = 0xF2EFD94A, PART_ACTED = 
 constexpr uint32_t HEADER_ITEMS[3] = {0x50D49D41, 0xC9DDCCFB, 0xBEDAFC6D};
 constexpr uint32_t MARK_OPEN = 0x680BE432, MARK_HOUSED = 0x8605851E, MARK_LOWER = 0x186110BD,
                    MARK_NEVER = 0xF102B588;
+// The arrow column beside the rows: a descend arrow per listed carrier, and
+// the depth arrows, one per level above the shown one.
+constexpr const char* ARROW_LIST = "LIST_SLG_ICN_STACK_ARW_R";
+constexpr const char* DEPTH_ARROW_LIST = "LIST_SLG_ICN_STACK_ARW_R2";
+constexpr int MAX_ARROW_ROWS = 100;
 
 UIBaseObject* Found(UIBaseObject* o)
 {
@@ -80,6 +86,11 @@ void OnLevelListEvent(int event, int a, int, void* data)
     static_cast<GWinStackPopup*>(data)->OnListEvent(event, a);
 }
 
+void OnArrowEvent(int event, int a, int, void* data)
+{
+    static_cast<GWinStackPopup*>(data)->OnArrowListEvent(event, a);
+}
+
 const ov::model::TroopRecord* TroopOf(const GOUnit* piece)
 {
     return piece ? piece->GetTroop() : nullptr;
@@ -102,6 +113,10 @@ GWinStackPopup::GWinStackPopup() : GWindow(0, 0, 0, 0)
                 list->SetListEventFn(OnLevelListEvent, this);
                 list->SetPointerInput(1);
             }
+    if (auto* arrows = ArrowList()) {
+        arrows->SetListEventFn(OnArrowEvent, this);
+        arrows->SetInputOff(1); // the pointer alone: the pad's decide and cancel belong to the rows
+    }
     footer_ = std::make_unique<CFooterUtil>();
     const int ids[2] = {1, 2}, layers[2] = {3, 3};
     footer_->Init(2, ids, this, 2, FOOTER_OWNER_WINDOW, layers);
@@ -597,9 +612,54 @@ void GWinStackPopup::FrameWork(uint32_t time)
     }
 }
 
+UIListObject* GWinStackPopup::ArrowList() const
+{
+    return layout_ ? dynamic_cast<UIListObject*>(Found(layout_->FindObject(CalcNameHash(ARROW_LIST)))) : nullptr;
+}
+
+UIListObject* GWinStackPopup::DepthArrowList() const
+{
+    return layout_ ? dynamic_cast<UIListObject*>(Found(layout_->FindObject(CalcNameHash(DEPTH_ARROW_LIST))))
+                   : nullptr;
+}
+
 void GWinStackPopup::Refresh()
 {
+    UpdateArrowColumn();
     SetupLists();
+    if (UIListObject* depth = DepthArrowList()) {
+        depth->SetVisible(depth_ > 0);
+        if (depth_ > 0) {
+            depth->SetItemCount(0, depth_, 0, false);
+            for (int j = 0; j < depth->GetRowCount(); ++j)
+                Show(depth->GetCell(j), j < depth_);
+        }
+    }
+}
+
+std::vector<bool> GWinStackPopup::ArrowColumn() const
+{
+    std::vector<bool> carries;
+    if (!current_ || !current_->parent)
+        return carries;
+    for (const auto& c : current_->parent->children)
+        if (Shown(*c) && int(carries.size()) < MAX_ARROW_ROWS)
+            carries.push_back(!c->children.empty());
+    return carries;
+}
+
+void GWinStackPopup::UpdateArrowColumn()
+{
+    UIListObject* arrows = ArrowList();
+    if (!arrows)
+        return;
+    // The column's first cells stand beside the headers of the levels above.
+    const std::vector<bool> carries = ArrowColumn();
+    arrows->SetItemCount(0, depth_ + int(carries.size()), 0, false);
+    for (int j = 0; j < arrows->GetRowCount(); ++j) {
+        const int n = j - depth_;
+        Show(arrows->GetCell(j), n >= 0 && n < int(carries.size()) && carries[size_t(n)]);
+    }
 }
 
 void GWinStackPopup::SetupLists()
@@ -611,6 +671,8 @@ void GWinStackPopup::SetupLists()
             list->SetSilent(level != depth_);
             list->SetPointerInput(1);
         }
+    if (UIListObject* arrows = ArrowList())
+        arrows->SetSilent(false);
 }
 
 void GWinStackPopup::UpdateHeaderMarks()

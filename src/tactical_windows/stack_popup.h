@@ -20,6 +20,7 @@ class CFooterUtil;
 class GOUnit;
 class GUnitGroup;
 class GWinMap;
+class UIListObject;
 class UIPlayer;
 namespace ov::platform { struct PadRecord; }
 
@@ -118,6 +119,9 @@ public:
     const std::vector<std::pair<int, int>>& LastDetailList() const { return lastDetailList_; }
     // The n-th listed unit of the current level (null when fewer).
     StackEntry* EntryAt(int n) const;
+    // For each listed unit of the current level, in order: whether it carries
+    // units (a descend arrow stands beside it).
+    std::vector<bool> ArrowColumn() const;
 
 private:
     void ExpandCargo(StackEntry& entry);
@@ -127,6 +131,9 @@ private:
     void HideForClose();
     void StackSwitch();
     void Refresh();
+    void UpdateArrowColumn();
+    UIListObject* ArrowList() const;
+    UIListObject* DepthArrowList() const;
     void UpdateHeaderMarks();
     void SetupLists();
     void SelectFooterMenu();

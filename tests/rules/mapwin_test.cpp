@@ -356,10 +356,11 @@ TEST_F(MapWinWorld, ALoneCandidateIsTakenWithoutAList)
     EXPECT_EQ(i, 0);
 }
 
-TEST_F(MapWinWorld, AClickOnACarrierOfAnotherSideListsItsOwnCargo)
+TEST_F(MapWinWorld, ALoadedCarrierAloneOnItsHexAsksTheListWithoutItsCargo)
 {
-    // Cargo entries without the side-8 bit name troops of the carrier's own
-    // side, whichever side plays.
+    // The carried troop counts as a candidate, so the list is asked; the
+    // list names the carrier only (the popup shows its cargo below it), for
+    // whichever side plays.
     EnterHumanCommandPhase(doc(), 1);
     doc().turn().setRuleOption(kOption28Stacking, 1);
     ov::model::TroopRecord& carrier = Put(1, 0, 2, 2);
@@ -376,8 +377,7 @@ TEST_F(MapWinWorld, AClickOnACarrierOfAnotherSideListsItsOwnCargo)
     Call([&] { win().pickTroopAt(2, 2, a, i); });
     std::vector<std::string> asked = Lines("1187");
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_NE(asked[0].find(" 1:1"), std::string::npos) << asked[0];
-    EXPECT_EQ(asked[0].find(" 0:1"), std::string::npos) << asked[0];
+    EXPECT_EQ(asked[0], "send 1187 list mode 0 kind 27: 1:0");
     doc().turn().setRuleOption(kOption28Stacking, 0);
     stage->clearAnswer(REQ_LIST);
 }

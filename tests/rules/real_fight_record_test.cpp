@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace ov::rules {
@@ -188,6 +189,56 @@ TEST_F(RealFightRecord, ACriticalHitIsMarked)
     }
     EXPECT_TRUE(found);
     doc().turn().setRuleOption(42, 0);
+}
+
+// The overlay reads each half's critical flag from the turn state: every
+// battle writes both halves, so a critical of an earlier battle never shows
+// on a later one, and a half outside 0..1 reads as none.
+TEST_F(RealFightRecord, TheCriticalFlagsOfEachHalfFollowTheLastBattle)
+{
+    TurnState& turn = doc().turn();
+    struct Case
+    {
+        int option42;
+        uint32_t seed;
+    };
+    // Critical hits off: an earlier battle's flags are cleared. On: the
+    // attacker's flag follows its critical mark in the record, seed by seed.
+    std::vector<Case> cases = {{0, 1}};
+    for (uint32_t seed = 1; seed <= 40; ++seed)
+        cases.push_back({1, seed});
+    bool sawCritical = false, sawPlain = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("option 42 " + std::to_string(c.option42) + " seed " + std::to_string(c.seed));
+        turn.setCriticalHitFlag(0, true);
+        turn.setCriticalHitFlag(1, true);
+        turn.setRuleOption(42, uint8_t(c.option42));
+        TroopRecord& a = Full(0, 0, 2, 2, 4);
+        a.experience = 5000;
+        Full(1, 0, 3, 2, 4);
+        const std::vector<uint8_t> b = Fight(80, kNoSlot, c.seed);
+        ASSERT_EQ(b.size(), kZezoRecordBytes);
+        const bool marked = At(b, 256) == 1;
+        EXPECT_EQ(turn.getCriticalHitFlag(0), marked);
+        if (c.option42 == 0) {
+            EXPECT_FALSE(turn.getCriticalHitFlag(0));
+            EXPECT_FALSE(turn.getCriticalHitFlag(1));
+        }
+        (marked ? sawCritical : sawPlain) = true;
+    }
+    EXPECT_TRUE(sawCritical);
+    EXPECT_TRUE(sawPlain);
+    turn.setRuleOption(42, 0);
+    // Halves outside the battle's two: never set, always read as none.
+    turn.setCriticalHitFlag(0, true);
+    turn.setCriticalHitFlag(1, true);
+    for (int half : {-1, 2, 255}) {
+        turn.setCriticalHitFlag(half, true);
+        EXPECT_FALSE(turn.getCriticalHitFlag(half)) << half;
+    }
+    turn.setCriticalHitFlag(1, false);
+    EXPECT_TRUE(turn.getCriticalHitFlag(0));
+    EXPECT_FALSE(turn.getCriticalHitFlag(1));
 }
 
 TEST_F(RealFightRecord, OtherDisplayModesSendNoRecord)

@@ -2,11 +2,14 @@
 // program's entry, input played through the real pad path.
 #include "tactical_windows/pad_entry.h"
 
+#include "engine/core/name_hash.h"
 #include "tactical_windows/map_window.h"
 #include "tactics/standin/tac_child_ids.h"
 #include "tactics/tac_document.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <vector>
 
@@ -72,6 +75,51 @@ TEST_F(MapWindowEntry, CancelBelowTheTopAscendsAndAtTheTopAnswersEightOnce)
     EXPECT_EQ(Count("answer " + LIST + " "), 1) << log;
     EXPECT_EQ(Count("answer " + LIST + " word 8 signals 1"), 1) << log;
     EXPECT_EQ(Count("closed 5 "), 1) << log;
+}
+
+// The arrow column beside the popup's rows: the carrier's descend arrow at
+// the top; a click on it shows the cargo, where the column holds a depth
+// arrow beside the carrier's header and no descend arrow (the infantry carry
+// nothing); a row there answers its troop.
+TEST_F(MapWindowEntry, TheCarriersArrowDescendsIntoItsCargo)
+{
+    const std::string top = (dir.path / "top.txt").string(), cargo = (dir.path / "cargo.txt").string();
+    const int status = Play(OPEN_POPUP + "frames 12\n" // the lists take the pointer once the popup has opened
+                            "dump " + top + "\n" +
+                            "click left 1260 244\n" // the first row's arrow
+                            "frames 3\n"
+                            "dump " + cargo + "\n" + OFF_POPUP + "row 1\n"
+                            "wait answer " + LIST + "\n"
+                            "frames 5\n"
+                            "quit\n");
+    EXPECT_EQ(status, 0) << log;
+    EXPECT_FALSE(pad.Failed()) << log;
+    EXPECT_EQ(run.unanswered, 0) << log;
+    EXPECT_EQ(Count("answer " + LIST + " word " + std::to_string(4 * 65536) + " signals 1"), 1) << log;
+    const auto shown = [](const std::string& file, const char* name) {
+        char key[16];
+        std::snprintf(key, sizeof key, "0x%08X", CalcNameHash(name));
+        std::ifstream in(file);
+        for (std::string line; std::getline(in, line);)
+            if (line.find(std::string("key ") + key) != std::string::npos)
+                return true;
+        return false;
+    };
+    struct Seen
+    {
+        const char* part;
+        bool top, cargo;
+    } const parts[] = {
+        {"SP_ARW_0_MARK", true, false},   // the carrier's arrow; below, the header's row
+        {"SP_ARW_1_MARK", false, false},  // the infantry carry nothing
+        {"SP_ARW_2_MARK", false, false},
+        {"SP_DEPTH_0_MARK", false, true}, // one level above the cargo
+        {"SP_DEPTH_1_MARK", false, false},
+    };
+    for (const Seen& p : parts) {
+        EXPECT_EQ(shown(top, p.part), p.top) << p.part;
+        EXPECT_EQ(shown(cargo, p.part), p.cargo) << p.part;
+    }
 }
 
 TEST_F(MapWindowEntry, RightClicksOnTheMapAskForTheMenuOnce)

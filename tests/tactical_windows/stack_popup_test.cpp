@@ -196,6 +196,36 @@ TEST_F(StackPopup, ACargoLoopEndsAtTheDeepestLevel)
     EXPECT_EQ(popup.Depth(), GWinStackPopup::MAX_DEPTH - 2);
 }
 
+TEST_F(StackPopup, AnArrowDescendsIntoTheCargoOfItsOwnRow)
+{
+    Piece(0, 0, 4, 4);
+    Piece(0, 1, 4, 4);
+    Piece(0, 2, 4, 4, 0x2);
+    Piece(0, 3, 4, 4, 0x2);
+    Load(0, 1, 2);
+    Load(0, 2, 3); // a carrier inside the carrier
+    Ask({Key(0, 0), Key(0, 1)}, 0);
+    ASSERT_EQ(popup.Current()->piece->GetTroopIndex(), 0);
+    EXPECT_EQ(popup.ArrowColumn(), (std::vector<bool>{false, true}));
+    // Row 0 carries nothing: its arrow leads nowhere.
+    popup.OnArrowListEvent(2, 0);
+    EXPECT_EQ(popup.Depth(), 0);
+    // Row 1's arrow, though the cursor stands on row 0.
+    popup.OnArrowListEvent(2, 1);
+    ASSERT_EQ(popup.Depth(), 1);
+    EXPECT_EQ(popup.Current()->piece->GetTroopIndex(), 2);
+    EXPECT_EQ(popup.ArrowColumn(), (std::vector<bool>{true}));
+    // Below the top the column begins with the levels above: the unit's
+    // arrow is one row down.
+    popup.OnArrowListEvent(2, 1);
+    ASSERT_EQ(popup.Depth(), 2);
+    EXPECT_EQ(popup.Current()->piece->GetTroopIndex(), 3);
+    EXPECT_EQ(popup.ArrowColumn(), (std::vector<bool>{false}));
+    EXPECT_FALSE(popup.IsHidden());
+    EXPECT_EQ(ev.signalCount(), 0);
+    EXPECT_TRUE(player.Inputs().empty());
+}
+
 // A tree of entries named by their flags: each child is appended as the
 // popup appends it (depth one below, sibling index in order).
 StackEntry& AddChild(StackEntry& parent, uint16_t name)

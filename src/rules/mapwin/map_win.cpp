@@ -794,18 +794,23 @@ bool KVORMapWin::pickTroopAt(int col, int row, int& a, int& b)
         b = selIndex;
         return true;
     }
+    // The list names the troops standing on the hex and housed in its base;
+    // the stack popup shows what each carries one level below it. A carried
+    // troop still counts as a candidate of its own, so a loaded carrier
+    // alone on its hex asks the popup rather than being picked outright.
     std::vector<uint32_t> list;
+    size_t candidates = 0;
     bool leader = false, baseOccupant = false;
     auto addTroop = [&](int side, int index) {
         list.push_back(PackHalves(side, index));
+        ++candidates;
         const TroopRecord& t = Troop(doc_, side, index);
         if (side != phaseSide)
             return;
         for (int e = 0; e < 8; ++e) {
-            int cargoSide = side; // an entry without the side-8 bit is of the carrier's side
-            const int n = t.GetCargoEntry(e, cargoSide);
-            if (n > 0)
-                list.push_back(PackHalves(cargoSide, n - 1));
+            int cargoSide = side;
+            if (t.GetCargoEntry(e, cargoSide) > 0)
+                ++candidates;
         }
         if (t.HasCharacter() && t.HasActed() && rules_->isLeader(side, index))
             leader = true;
@@ -819,8 +824,10 @@ bool KVORMapWin::pickTroopAt(int col, int row, int& a, int& b)
                     addTroop(o.side1 - 1, o.index);
                     baseOccupant = true;
                 }
-        if (base.owner1 == phaseSide + 1 && !base.IsDestroyed() && rules_->baseHasProduction(b1 - 1))
+        if (base.owner1 == phaseSide + 1 && !base.IsDestroyed() && rules_->baseHasProduction(b1 - 1)) {
             list.push_back(PackHalves(200, b1 - 1));
+            ++candidates;
+        }
     }
     TroopRef onHex[6];
     const int n = HexTroops(doc_, col, row, onHex);
@@ -847,7 +854,7 @@ bool KVORMapWin::pickTroopAt(int col, int row, int& a, int& b)
         inputPhase(special && rules_->phase() == 6 ? 2 : 0, 0);
         return false;
     }
-    if (list.size() == 1 && !special && !baseOccupant) {
+    if (candidates == 1 && !special && !baseOccupant) {
         const int side = LowHalf(list[0]), index = HighHalf(list[0]);
         if (side == 200 || (side == phaseSide && canPickTroop(side, index))) {
             a = side;
@@ -857,7 +864,7 @@ bool KVORMapWin::pickTroopAt(int col, int row, int& a, int& b)
         inputPhase(0, 0);
         return false;
     }
-    if (list.size() == 1 && leader) {
+    if (candidates == 1 && leader) {
         inputPhase(2, 1);
         return false;
     }
