@@ -12,6 +12,10 @@
 // - tactical: the tactical screen on MAP3 in the command phase of its human
 //   side (nobody gives orders, so the screen waits), paced, resting and then
 //   drawing every frame, each in a run of its own from the program's start.
+//   The troops still waiting for orders bob (a sprite moves 2 pixels every
+//   few frames, each troop at its own period) and a notice fades out after
+//   the phase starts: only the frames in which one of these moves are drawn,
+//   so the share that rests depends on how many waiting troops are in view.
 //
 //   bench/bench_idle_frame [seconds] [loading|title|tactical]
 #include "ai/computer_player.h"
