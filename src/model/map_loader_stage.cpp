@@ -12,6 +12,7 @@
 #include "model/scenario_setup.h"
 #include "model/scenario_state.h"
 #include "model/sides_troops.h"
+#include "model/training_number.h"
 #include "model/turn_state.h"
 
 #include <algorithm>
@@ -23,7 +24,6 @@ namespace {
 
 constexpr int kNoWeaponTable = 150;
 constexpr uint16_t kDefaultCharacter1 = 502;
-constexpr size_t kChosenSideOffset = 2340;
 constexpr uint8_t kKeepOptionsMarker = 200;
 
 // Options the stage set-up forces: 0 for the first list, 1 for the second.
@@ -33,10 +33,11 @@ constexpr int kOptionsOn[] = {4,  7,  11, 12, 13, 14, 16, 17, 20, 21, 24, 27, 28
 // Options a marker of 200 keeps over the reset to the defaults.
 constexpr int kKeptOptions[] = {31, 16, 38, 41, 42, 43};
 
+// The side the player chose + 1 (0 for none): the phase record's training
+// number, the row of the training briefing's side table.
 int ChosenSide(const KVORDocument& doc)
 {
-    const auto& p = doc.turn().phase().bytes;
-    return p[kChosenSideOffset] | (p[kChosenSideOffset + 1] << 8);
+    return GetTrainingNumber(doc.turn().phase());
 }
 
 void ForceDefaultOptions(KVORDocument& doc)

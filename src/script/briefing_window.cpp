@@ -14,6 +14,7 @@
 #include "model/game_variables.h"
 #include "model/home_entry.h"
 #include "model/map_loader.h"
+#include "model/training_number.h"
 #include "platform/draw/texture_front.h"
 #include "platform/p_fade.h"
 #include "platform/p_pad.h"
@@ -495,6 +496,10 @@ void GWinTacData::HandleInput(const PadRecord& pad)
             UIListObject* list = BriefListOf(layouts_[SLOT_TRAINING], BRI_SIDE_LIST);
             chosenTraining_ = (list ? list->GetCursorRow() : 0) + 1;
         }
+        // The battle's set-up and its results read the choice from the phase
+        // record; any other mission clears what an earlier training left.
+        if (model::KVORDocument* doc = model::GetGameDocument())
+            model::SetTrainingNumber(doc->turn().phase(), chosenTraining_);
         return;
     }
     if (bits & BRIEF_PAD_CANCEL) {

@@ -9,6 +9,7 @@
 #include "model/document_parts.h"
 #include "model/game_document.h"
 #include "model/sides_troops.h"
+#include "model/training_number.h"
 #include "model/weapon_info.h"
 #include "platform/p_achievement.h"
 #include "rules/framework/doc_adapter.h"
@@ -410,8 +411,7 @@ int ResultSideOf(KVORDocument& doc)
 
 int TrainingNumberOf(const KVORDocument& doc)
 {
-    const auto& b = doc.turn().phase().bytes;
-    return b[10] | (b[11] << 8);
+    return ov::model::GetTrainingNumber(doc.turn().phase());
 }
 
 int ChartCounterOf(int kind)

@@ -55,7 +55,7 @@ const std::string kBoughtTank =
 TEST(PagesPlayrun, BuyingSellingAcrossTabsAndMaintainingChangeTheHangarAndTheFunds)
 {
     if (ov::test::kThreadChecked)
-        GTEST_SKIP() << "under the thread checker the title's new game does not always reach the story within a step's 1,800 frames (not yet understood)";
+        GTEST_SKIP() << "too slow under the thread checker for the CI's two cores: 130-260 s a walk (limit 300 s); it ran race-free there";
     int status = -1;
     const std::string out = RunPages("hangar_pages.play", status);
     ASSERT_EQ(status, 0) << out;
@@ -78,7 +78,7 @@ TEST(PagesPlayrun, BuyingSellingAcrossTabsAndMaintainingChangeTheHangarAndTheFun
 TEST(PagesPlayrun, HiringDismissalAndATreatmentStartedAndStopped)
 {
     if (ov::test::kThreadChecked)
-        GTEST_SKIP() << "under the thread checker the title's new game does not always reach the story within a step's 1,800 frames (not yet understood)";
+        GTEST_SKIP() << "too slow under the thread checker for the CI's two cores: 130-260 s a walk (limit 300 s); it ran race-free there";
     int status = -1;
     const std::string out = RunPages("personnel_pages.play", status);
     ASSERT_EQ(status, 0) << out;
@@ -107,7 +107,7 @@ TEST(PagesPlayrun, HiringDismissalAndATreatmentStartedAndStopped)
 TEST(PagesPlayrun, ARenovationAndTheAdjutantTakenAtTheNextEntryAfterABattle)
 {
     if (ov::test::kThreadChecked)
-        GTEST_SKIP() << "under the thread checker the title's new game does not always reach the story within a step's 1,800 frames (not yet understood)";
+        GTEST_SKIP() << "too slow under the thread checker for the CI's two cores: 130-260 s a walk (limit 300 s); it ran race-free there";
     int status = -1;
     const std::string out = RunPages("facility_pages.play", status);
     ASSERT_EQ(status, 0) << out;

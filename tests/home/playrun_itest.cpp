@@ -30,8 +30,6 @@ std::string MissingInOrder(const std::string& transcript, const std::vector<std:
 
 TEST(PlayrunWalk, TheCampaignGoesFromTheTitleThroughABattleBackToTheHomeBase)
 {
-    if (ov::test::kThreadChecked)
-        GTEST_SKIP() << "under the thread checker the title's new game does not always reach the story within a step's 1,800 frames (not yet understood)";
     int status = -1;
     const std::string out = RunWalk("campaign_walk.play", status);
     ASSERT_EQ(status, 0) << out;
@@ -51,8 +49,6 @@ TEST(PlayrunWalk, TheCampaignGoesFromTheTitleThroughABattleBackToTheHomeBase)
 
 TEST(PlayrunWalk, BackingOutOfTheBriefingLeavesNoRankAndNoStageAndGoesHomeAgain)
 {
-    if (ov::test::kThreadChecked)
-        GTEST_SKIP() << "under the thread checker the title's new game does not always reach the story within a step's 1,800 frames (not yet understood)";
     int status = -1;
     const std::string out = RunWalk("briefing_cancel.play", status);
     ASSERT_EQ(status, 0) << out;
@@ -82,8 +78,6 @@ std::vector<std::string> LinesStartingWith(const std::string& transcript, const 
 // at its home command (entered as after a load) with the corps as saved.
 TEST(PlayrunWalk, AGameSavedAtTheHomeBaseLoadsBackWithItsCorpsAndFunds)
 {
-    if (ov::test::kThreadChecked)
-        GTEST_SKIP() << "under the thread checker the title's new game does not always reach the story within a step's 1,800 frames (not yet understood)";
     int status = -1;
     const std::string out = RunWalk("home_save_load.play", status);
     ASSERT_EQ(status, 0) << out;
@@ -104,8 +98,6 @@ TEST(PlayrunWalk, AGameSavedAtTheHomeBaseLoadsBackWithItsCorpsAndFunds)
 // is hidden while a page with its own footer is open.
 TEST(PlayrunWalk, TheHomeFooterBarsButtonOpensTheSystemMenu)
 {
-    if (ov::test::kThreadChecked)
-        GTEST_SKIP() << "under the thread checker the title's new game does not always reach the story within a step's 1,800 frames (not yet understood)";
     int status = -1;
     const std::string out = RunWalk("home_footer.play", status);
     ASSERT_EQ(status, 0) << out;

@@ -11,8 +11,6 @@ namespace {
 
 TEST(ResearchPlayrun, ALevelBoughtFromTheLaboratoryPaysAndGivesBothTypesThePoints)
 {
-    if (ov::test::kThreadChecked)
-        GTEST_SKIP() << "under the thread checker the title's new game does not always reach the story within a step's 1,800 frames (not yet understood)";
     int status = -1;
     const std::string out = ov::test::RunBuiltTool(
         "playrun " + std::string(OSTREVAN_SOURCE_DIR) + "/tests/home/data/research_buy.play", status, false);

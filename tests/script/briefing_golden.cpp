@@ -7,10 +7,12 @@
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_player.h"
 #include "model/data_access.h"
+#include "model/document_parts.h"
 #include "model/game_document.h"
 #include "model/game_variables.h"
 #include "model/map_loader.h"
 #include "model/script_variables.h"
+#include "model/training_number.h"
 #include "platform/p_fade.h"
 #include "script/briefing_window.h"
 #include "script/story_window_run.h"
@@ -102,6 +104,7 @@ TEST_F(BriefingScreen, TheFourPagesOfATrainingBriefing)
     confirm.triggered = ov::script::BRIEF_PAD_CONFIRM;
     w->HandleInput(confirm);
     EXPECT_EQ(w->GetChosenTraining(), 2) << "the row + 1";
+    EXPECT_EQ(ov::model::GetTrainingNumber(doc->turn().phase()), 2) << "kept for the battle and its results";
 }
 
 TEST_F(BriefingScreen, StageZeroHidesTheAreaPicturesAndStage100KeepsTheLayouts)

@@ -8,15 +8,20 @@
 #include "app/screen_flags.h"
 #include "app/window_maker.h"
 #include "model/campaign_globals.h"
+#include "model/corps_record.h"
+#include "model/corps_state.h"
+#include "model/document_parts.h"
 #include "model/game_document.h"
 #include "model/game_variables.h"
 #include "model/scenario_state.h"
 #include "model/home_entry.h"
 #include "model/script_variables.h"
+#include "model/training_number.h"
 #include "platform/p_fade.h"
 #include "platform/p_pad.h"
 #include "script/briefing_window.h"
 #include "script/story_window.h"
+#include "tactical_windows/result_scoring.h"
 
 #include <gtest/gtest.h>
 
@@ -153,6 +158,36 @@ TEST_F(Briefing, CancelIsRefusedDuringTheTutorialAndConfirmStillWorks)
     EXPECT_EQ(w.GetState(), GWinTacData::STATE_CLOSING);
     RunToClose();
     EXPECT_FALSE(w.IsCancelled());
+}
+
+// The training chosen at the confirm is what the results read: a training
+// battle only pays (no grade counted), and the next mission's confirm clears
+// the choice so that its results count in full again.
+TEST_F(Briefing, AChosenTrainingReachesTheResultsAndTheNextMissionClearsIt)
+{
+    ov::model::MyCorpsInfo_t& corps = doc.corps().getCorpsInfo();
+    doc.sides().getSide(0).funds = 4321;
+    struct Round
+    {
+        int mission;
+        int training;
+        uint16_t counted; // the grade counter 0 after the results (grade 90 %)
+    };
+    const Round rounds[] = {{GWinTacData::TRAINING_MISSION, 1, 0}, {1, 0, 1}};
+    for (const Round& r : rounds) {
+        ov::model::SetGameVariable("COMMAND_ID", r.mission);
+        ov::model::SetTrainingNumber(doc.turn().phase(), 7); // what a battle before left
+        OpenAndBuild();
+        w.HandleInput(*FooterButtonToPadInput(1));
+        RunToClose();
+        EXPECT_EQ(w.GetChosenTraining(), r.training) << "mission " << r.mission;
+        EXPECT_EQ(resultscore::TrainingNumberOf(doc), r.training) << "mission " << r.mission;
+        corps.counters.fill(0);
+        corps.SetFunds(0);
+        resultscore::CommitToCorps(doc, 0, 90);
+        EXPECT_EQ(corps.counters[0], r.counted) << "mission " << r.mission;
+        EXPECT_EQ(corps.funds, 4321) << "mission " << r.mission;
+    }
 }
 
 TEST_F(Briefing, CancelOutsideTheTutorialBacksOut)

@@ -11,6 +11,7 @@
 #include "model/document_parts.h"
 #include "model/game_document.h"
 #include "model/sides_troops.h"
+#include "model/training_number.h"
 
 #include <gtest/gtest.h>
 
@@ -274,11 +275,13 @@ TEST_F(ScoringDoc, ATrainingBattleOnlyPaysAndAFullHangarSkipsTroops)
     corps.ClearUnits();
     Troop(0, 0, 3854, 10, 3);
     doc->sides().getSide(0).funds = 777;
-    doc->turn().phase().bytes[10] = 2; // a training battle
+    // A training battle, by the number the battle set-up reads too.
+    ov::model::SetTrainingNumber(doc->turn().phase(), 2);
+    ASSERT_EQ(doc->turn().phase().bytes[ov::model::kTrainingNumberAt], 2);
     CommitToCorps(*doc, 0, 50);
     EXPECT_EQ(corps.CountUnits(), 0);
     EXPECT_EQ(corps.funds, 777);
-    doc->turn().phase().bytes[10] = 0;
+    ov::model::SetTrainingNumber(doc->turn().phase(), 0);
     for (int n = 0; n < ov::model::kCorpsUnitCapacity; ++n)
         corps.GetHangarUnit(n)->inUse = 1;
     const CommitReport full = CommitToCorps(*doc, 0, 50);

@@ -9,6 +9,7 @@
 #include "model/campaign_globals.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"
+#include "model/training_number.h"
 #include "platform/draw/texture_front.h"
 #include "platform/p_sound_front.h"
 #include "rules/framework/doc_adapter.h"
@@ -40,16 +41,6 @@ constexpr int HIDDEN_CHILDREN[] = {44, 45, 59};
 constexpr int DIALOG_CHILDREN[] = {35, 36, 37, 38, 39, 40, 41, 42, 43, 51, 52};
 constexpr int HUD_CHILDREN[] = {63, 64, 65, 66, 67, 68, 69, 70};
 constexpr int LATE_CHILDREN[] = {72, 73, 74};
-
-// The phase record's training number (0 outside training); the map loader
-// reads the same word as the side the player chose.
-constexpr size_t PHASE_TRAINING_NUMBER = 2340;
-
-int TrainingNumber(const ov::model::KVORDocument& doc)
-{
-    const auto& p = doc.turn().phase().bytes;
-    return p[PHASE_TRAINING_NUMBER] | (p[PHASE_TRAINING_NUMBER + 1] << 8);
-}
 
 // The persistent campaign state: start day, start step and weather of the campaign.
 constexpr size_t CAMPAIGN_START_DAY = 337668;
@@ -129,7 +120,7 @@ void GMainWinTactics::SetUpWindows()
     for (int id : HUD_CHILDREN)
         makeShown(id);
     // The painted map only in a story game outside training.
-    if (doc_ && doc_->turn().isStory() && TrainingNumber(*doc_) == 0)
+    if (doc_ && doc_->turn().isStory() && ov::model::GetTrainingNumber(doc_->turn().phase()) == 0)
         makeShown(tacchild::VISUAL_MAP);
     for (int id : LATE_CHILDREN)
         makeShown(id);
