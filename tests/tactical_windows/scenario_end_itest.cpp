@@ -12,6 +12,7 @@
 #include "tactics/screen/tac_pad_script.h"
 
 #include "tactics/tac_entry_fixture.h"
+#include "support/tool_run.h"
 
 #include <algorithm>
 #include <string>
@@ -48,6 +49,10 @@ TEST_F(ScenarioEnd, MapSixFromItsStartToTheStoryScreenWritesTheBattleIntoTheCorp
     run.seed = 1;
     run.story = true;
     run.logChildren = true;
+    // The results pages step by frames with no message between them; under
+    // the thread checker a frame there can take a third of a second.
+    if (ov::test::kThreadChecked)
+        run.watchdogS = 180;
     // What side 0 fields when the battle runs, and the frame the corps was written.
     int expectedUnits = 0;
     int writtenFrame = -1;
