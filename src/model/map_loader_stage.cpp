@@ -178,7 +178,8 @@ bool MapDataLoader::SetupStage(KVORDocument& doc)
     }
 
     int chosen = ChosenSide(doc);
-    if (chosen > 1 && chosen <= 8)
+    // A chosen side the map leaves out of play is never swapped in.
+    if (chosen > 1 && chosen <= 8 && map_.sides[size_t(chosen - 1)].InPlay())
         SwapChosenSide(doc, chosen - 1);
     return SetupScenario(doc);
 }

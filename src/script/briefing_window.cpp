@@ -462,6 +462,15 @@ void GWinTacData::RefreshPages(bool animate)
         BriefShow(BriefFind(layouts_[SLOT_TRAINING], BRI_CONFIRM), false);
 }
 
+bool GWinTacData::TrainingRowPlayable(int row) const
+{
+    // Rows past the last side are not shown, so the cursor never rests there.
+    if (row < 0 || row > lastSideRow_)
+        return true;
+    model::KVORDocument* doc = model::GetGameDocument();
+    return !doc || doc->sides().getSide(row).IsInPlayAndType1();
+}
+
 void GWinTacData::ShowTrainingCursor()
 {
     UIListObject* list = BriefListOf(layouts_[SLOT_TRAINING], BRI_SIDE_LIST);
@@ -490,12 +499,17 @@ void GWinTacData::HandleInput(const PadRecord& pad)
     const uint32_t bits = pad.triggered;
     const int was = page_;
     if (bits & BRIEF_PAD_CONFIRM) {
-        state_ = STATE_CLOSING;
-        StartScreenFade(3, 20, 0);
         if (missionKind_ == TRAINING_MISSION) {
             UIListObject* list = BriefListOf(layouts_[SLOT_TRAINING], BRI_SIDE_LIST);
-            chosenTraining_ = (list ? list->GetCursorRow() : 0) + 1;
+            const int row = list ? list->GetCursorRow() : 0;
+            // A row marked absent has no side to play: the map load would
+            // hand the player's slot to a side that is not in the battle.
+            if (!TrainingRowPlayable(row))
+                return;
+            chosenTraining_ = row + 1;
         }
+        state_ = STATE_CLOSING;
+        StartScreenFade(3, 20, 0);
         // The battle's set-up and its results read the choice from the phase
         // record; any other mission clears what an earlier training left.
         if (model::KVORDocument* doc = model::GetGameDocument())

@@ -102,6 +102,9 @@ private:
     void BuildSideTable(model::KVORDocument& doc);
     // Only a training mission's chosen row shows the list's cursor.
     void ShowTrainingCursor();
+    // Whether the side table's row holds a side taking part (a training may
+    // be played from it).
+    bool TrainingRowPlayable(int row) const;
     static void OnTextListEvent(int event, int a, int b, void* data);
 
     std::array<UIPlayer*, SLOTS> layouts_{};

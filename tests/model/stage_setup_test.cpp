@@ -172,6 +172,12 @@ TEST(StageSetup, ChosenSideTradesPlacesWithSideZero)
     far.ChooseSide(40);
     ASSERT_TRUE(far.Load(ThreeSideMap()));
     EXPECT_EQ(far.doc->sides().getTroopCount(0), 2);
+    // Nor does a side the map leaves out of play: side 0 keeps its troops.
+    StageRoot absent;
+    absent.ChooseSide(5);
+    ASSERT_TRUE(absent.Load(ThreeSideMap()));
+    EXPECT_EQ(absent.doc->sides().getTroopCount(0), 2);
+    EXPECT_EQ(absent.doc->bases().getBase(0).owner1, 3);
 }
 
 // Every side that takes part stands on its hexes, whether a person (1) or

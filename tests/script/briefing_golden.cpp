@@ -102,6 +102,15 @@ TEST_F(BriefingScreen, TheFourPagesOfATrainingBriefing)
     list->SetCursor(0, 0, 0, 1, true);
     PadRecord confirm{};
     confirm.triggered = ov::script::BRIEF_PAD_CONFIRM;
+    // A row whose side takes no part cannot be played from: the confirm is
+    // refused and the window stays.
+    ov::model::SideRecord& second = doc->sides().getSide(1);
+    const uint8_t inPlay = second.inPlay;
+    second.inPlay = 0;
+    w->HandleInput(confirm);
+    EXPECT_EQ(w->GetState(), GWinTacData::STATE_SHOWING);
+    EXPECT_EQ(w->GetChosenTraining(), 0);
+    second.inPlay = inPlay;
     w->HandleInput(confirm);
     EXPECT_EQ(w->GetChosenTraining(), 2) << "the row + 1";
     EXPECT_EQ(ov::model::GetTrainingNumber(doc->turn().phase()), 2) << "kept for the battle and its results";
