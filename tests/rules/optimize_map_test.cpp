@@ -303,6 +303,28 @@ TEST_F(OptimizeMap, SearchMemoGivesTheTablesOfAFreshBuild)
     origin = {9, 10};
     check("another origin", false);
     check("nothing changed again", true);
+    // With a small reach only the reached hexes and their neighbours count:
+    // a change beyond them keeps the memo, one on a neighbour does not.
+    limit = 4;
+    check("a small reach", false);
+    doc().map().getHex(22, 1).land = kMountain;
+    check("a land far beyond the reach changed", true);
+    KVOROptimizeProc probe(doc(), 0, origin.col, origin.row, 3, 3);
+    probe.setMoveLimit(limit);
+    probe.buildMaps();
+    HexPos rim{-1, -1};
+    for (int row = 0; row < 24 && rim.col < 0; ++row)
+        for (int col = 0; col < 24 && rim.col < 0; ++col)
+            for (int d = 0; d < 6 && !probe.isReached(col, row); ++d) {
+                const HexPos n = doc().map().neighbour(col, row, d);
+                if (n.col >= 0 && probe.isReached(n.col, n.row) && probe.getRouteCostIn(n.col, n.row, 0) < 3) {
+                    rim = {col, row};
+                    break;
+                }
+            }
+    ASSERT_GE(rim.col, 0);
+    doc().map().getHex(rim.col, rim.row).land = kPlain;
+    check("an unreached neighbour of the reach became passable", false);
 }
 
 TEST_F(OptimizeMap, UnseenEnemiesNeitherBlockNorCastZones)

@@ -171,10 +171,17 @@ int TroopCount(KVORDocument& doc, int code)
 {
     if (code >= 0 && code < 8)
         return doc.sides().getTroopCount(code);
-    int n = 0; // the second array's slots (a bounded count of valid indexes)
-    while (n < 0x10000 && doc.sides().isTroopIndexValid(code, n))
-        ++n;
-    return n;
+    // The second array's slots, a bounded count of valid indexes: the valid
+    // ones run from 0 up, so the first invalid one is found by halving.
+    int lo = 0, hi = 0x10000; // index lo - 1 is valid (or lo is 0); hi is the bound
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (doc.sides().isTroopIndexValid(code, mid))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
 }
 TroopRecord& Troop(KVORDocument& doc, int code, int index)
 {

@@ -82,61 +82,86 @@ void KVOROptimizeProc::buildMaps(RouteSearchMemo* memo)
     fromMemo_ = false;
     if (inside(targetCol_, targetRow_))
         memo = nullptr;
-    std::vector<uint8_t> bits;
-    if (memo) {
-        resetExits();
-        searchBits(bits);
-        if (memoMatches(*memo, bits)) {
-            exits_ = memo->exits;
-            route_ = memo->route;
-            safe_ = memo->safe;
-            safeRepeatsRoute_ = memo->safeRepeatsRoute;
-            fromMemo_ = true;
-            return;
-        }
+    if (memo && memoMatches(*memo)) {
+        exits_ = memo->exits;
+        route_ = memo->route;
+        safe_ = memo->safe;
+        safeRepeatsRoute_ = memo->safeRepeatsRoute;
+        fromMemo_ = true;
+        return;
     }
     makeOptimizeMap(0);
     if (safeRoute_ && safeRepeatsRoute_)
         safe_ = route_;
     else if (safeRoute_)
         makeOptimizeMap(1);
-    if (memo) {
-        // A search cut short by a quit request is not kept.
-        memo->valid = !p_is_quit_requested();
-        memo->width = width_, memo->height = height_;
-        memo->originCol = originCol_, memo->originRow = originRow_;
-        memo->limit = moveLimit_;
-        memo->safeRoute = safeRoute_;
-        memo->costs = costs_;
-        memo->dirs = dirs_;
-        memo->closed = closed_;
-        memo->bits.swap(bits);
-        memo->exits = exits_;
-        memo->route = route_;
-        memo->safe = safe_;
-        memo->safeRepeatsRoute = safeRepeatsRoute_;
-    }
+    if (memo)
+        keepInMemo(*memo);
 }
 
-void KVOROptimizeProc::searchBits(std::vector<uint8_t>& bits) const
+uint8_t KVOROptimizeProc::searchBits(size_t i) const
 {
-    bits.assign(marks_.size(), 0);
+    const uint32_t m = marks_[i];
+    if (!(m & (MARK_UNDER_FIRE | MARK_MINE | MARK_STRONG_ZONE | MARK_ENEMY)))
+        return 0;
+    const int col = int(i % size_t(width_)), row = int(i / size_t(width_));
+    return uint8_t(((m & (MARK_UNDER_FIRE | MARK_MINE)) ? 1 : 0) | ((m & MARK_STRONG_ZONE) ? 2 : 0) |
+                   (((m & MARK_ENEMY) && enemyBlocks(col, row, m)) ? 4 : 0));
+}
+
+bool KVOROptimizeProc::memoMatches(const RouteSearchMemo& memo) const
+{
+    if (!memo.valid || memo.width != width_ || memo.height != height_ || memo.originCol != originCol_ ||
+        memo.originRow != originRow_ || memo.limit != moveLimit_ || memo.safeRoute != safeRoute_)
+        return false;
+    const HexMap& map = doc_.map();
+    for (size_t k = 0; k < memo.read.size(); ++k) {
+        const size_t i = memo.read[k];
+        if (memo.costs[k] != costs_[i] || memo.dirs[k] != dirs_[i] || memo.bits[k] != searchBits(i) ||
+            memo.closed[k] != uint8_t(map.closedEdges(int(i % size_t(width_)), int(i / size_t(width_)))))
+            return false;
+    }
+    return true;
+}
+
+void KVOROptimizeProc::keepInMemo(RouteSearchMemo& memo) const
+{
+    // A search cut short by a quit request is not kept.
+    memo.valid = !p_is_quit_requested();
+    memo.width = width_, memo.height = height_;
+    memo.originCol = originCol_, memo.originRow = originRow_;
+    memo.limit = moveLimit_;
+    memo.safeRoute = safeRoute_;
+    // The hexes the search read: those it reached (the safe table reaches
+    // none the route table does not) and their neighbours.
+    memo.read.clear();
+    thread_local std::vector<uint8_t> seen;
+    seen.assign(route_.size(), 0);
     for (int row = 0; row < height_; ++row)
         for (int col = 0; col < width_; ++col) {
-            const size_t i = at(col, row);
-            const uint32_t m = marks_[i];
-            if (!(m & (MARK_UNDER_FIRE | MARK_MINE | MARK_STRONG_ZONE | MARK_ENEMY)))
+            if (route_[at(col, row)] < 0)
                 continue;
-            bits[i] = uint8_t(((m & (MARK_UNDER_FIRE | MARK_MINE)) ? 1 : 0) | ((m & MARK_STRONG_ZONE) ? 2 : 0) |
-                              (((m & MARK_ENEMY) && enemyBlocks(col, row, m)) ? 4 : 0));
+            for (int d = -1; d < 6; ++d) {
+                const HexPos p = d < 0 ? HexPos{col, row} : ov::model::HexStep(col, row, d);
+                if (!inside(p.col, p.row) || seen[at(p.col, p.row)])
+                    continue;
+                seen[at(p.col, p.row)] = 1;
+                memo.read.push_back(uint32_t(at(p.col, p.row)));
+            }
         }
-}
-
-bool KVOROptimizeProc::memoMatches(const RouteSearchMemo& memo, const std::vector<uint8_t>& bits) const
-{
-    return memo.valid && memo.width == width_ && memo.height == height_ && memo.originCol == originCol_ &&
-           memo.originRow == originRow_ && memo.limit == moveLimit_ && memo.safeRoute == safeRoute_ &&
-           memo.costs == costs_ && memo.dirs == dirs_ && memo.closed == closed_ && memo.bits == bits;
+    const size_t n = memo.read.size();
+    memo.costs.resize(n), memo.dirs.resize(n), memo.closed.resize(n), memo.bits.resize(n);
+    for (size_t k = 0; k < n; ++k) {
+        const size_t i = memo.read[k];
+        memo.costs[k] = costs_[i];
+        memo.dirs[k] = dirs_[i];
+        memo.closed[k] = closed_[i];
+        memo.bits[k] = searchBits(i);
+    }
+    memo.exits = exits_;
+    memo.route = route_;
+    memo.safe = safe_;
+    memo.safeRepeatsRoute = safeRepeatsRoute_;
 }
 
 void KVOROptimizeProc::makeMoveCostMap()
@@ -306,7 +331,6 @@ void KVOROptimizeProc::settleRoutes(int table)
     thread_local std::vector<uint32_t> buckets[kBuckets];
     for (auto& b : buckets)
         b.clear();
-    static constexpr int kSearchOrder[6] = {0, 3, 5, 1, 4, 2};
     std::vector<int32_t>& t = table ? safe_ : route_;
     t.assign(size_t(width_) * size_t(height_), -1);
     if (exits_.size() != t.size())
@@ -317,6 +341,7 @@ void KVOROptimizeProc::settleRoutes(int table)
     int32_t* const cost = t.data();
     const uint8_t* const enter = costs_.data();
     const uint32_t* const marks = marks_.data();
+    uint8_t* const exits = exits_.data();
     size_t waiting = 0, peak = 0;
     if (inside(originCol_, originRow_)) {
         cost[at(originCol_, originRow_)] = 0;
@@ -345,18 +370,19 @@ void KVOROptimizeProc::settleRoutes(int table)
             const size_t i = at(col, row);
             if (cost[i] != here)
                 continue; // a cheaper way in was found after this entry
-            if (exits_[i] & kExitsUnknown)
-                exits_[i] = uint8_t(openExits(col, row));
-            const int open = exits_[i];
+            if (exits[i] & kExitsUnknown)
+                exits[i] = uint8_t(openExits(col, row));
             const ptrdiff_t* const hexStep = step[row & 1];
             const uint32_t* const toEntry = entryStep[row & 1];
-            for (int d : kSearchOrder) {
-                if (!(open & (1 << d)))
-                    continue;
+            // Each hex is left once, at its final cost: the order its exits
+            // are taken in changes no cost.
+            for (unsigned open = exits[i]; open != 0; open &= open - 1) {
+                const int d = __builtin_ctz(open);
                 // An open exit leads into the map (openExits).
                 const size_t j = size_t(ptrdiff_t(i) + hexStep[d]);
                 const int64_t next = here + enter[j];
-                if (next > limit || (cost[j] != -1 && next >= cost[j]))
+                // An unreached hex holds -1, above every cost as unsigned.
+                if (next > limit || next >= int64_t(uint32_t(cost[j])))
                     continue;
                 const uint32_t m = marks[j];
                 if (m & kUnsafe) {
@@ -389,18 +415,27 @@ bool KVOROptimizeProc::quitRequested() const
 
 void KVOROptimizeProc::resetExits()
 {
-    exits_.assign(size_t(width_) * size_t(height_), kExitsUnknown);
-    closed_.resize(exits_.size());
+    const size_t n = size_t(width_) * size_t(height_);
+    exits_.assign(n, kExitsUnknown);
+    closed_.resize(n);
+    entry_.resize(n);
     const HexMap& map = doc_.map();
     for (int row = 0; row < height_; ++row)
-        for (int col = 0; col < width_; ++col)
-            closed_[at(col, row)] = uint8_t(map.closedEdges(col, row));
+        for (int col = 0; col < width_; ++col) {
+            const size_t i = at(col, row);
+            const uint8_t closed = uint8_t(map.closedEdges(col, row));
+            closed_[i] = closed;
+            // A hex that costs nothing to enter, or holds a blocking enemy, has no open side.
+            const bool passable =
+                costs_[i] != 0 && !((marks_[i] & MARK_ENEMY) && enemyBlocks(col, row, marks_[i]));
+            entry_[i] = passable ? uint8_t(dirs_[i] & ~closed) : 0;
+        }
 }
 
 int KVOROptimizeProc::openExits(int col, int row) const
 {
     const size_t i = at(col, row);
-    int own = dirs_[i] & ~closed_[i];
+    int own = dirs_[i] & ~closed_[i] & 0x3F;
     // A hex on the map's rim has no exit out of the map.
     if (col == 0 || row == 0 || col == width_ - 1 || row == height_ - 1)
         for (int d = 0; d < 6; ++d) {
@@ -408,20 +443,16 @@ int KVOROptimizeProc::openExits(int col, int row) const
             if (!inside(p.col, p.row))
                 own &= ~(1 << d);
         }
+    // Into a neighbour whose side facing this hex is open (entry_).
     const int* const colStep = ov::model::kHexColStep[row & 1];
+    const uint8_t* const entry = entry_.data();
+    const ptrdiff_t w = width_;
     int open = 0;
-    for (int d = 0; d < 6; ++d) {
-        if (!(own & (1 << d)))
-            continue;
-        const int c = col + colStep[d], r = row + ov::model::kHexRowStep[d];
-        const int back = (d + 3) % 6;
-        const size_t j = at(c, r);
-        if (!(dirs_[j] & ~closed_[j] & (1 << back)) || costs_[j] == 0)
-            continue;
-        if ((marks_[j] & MARK_ENEMY) && enemyBlocks(c, r, marks_[j]))
-            continue;
-        open |= 1 << d;
-    }
+    for (int d = 0; d < 6; ++d)
+        if (own & (1 << d)) {
+            const size_t j = size_t(ptrdiff_t(i) + colStep[d] + ov::model::kHexRowStep[d] * w);
+            open |= ((entry[j] >> ((d + 3) % 6)) & 1) << d;
+        }
     return open;
 }
 

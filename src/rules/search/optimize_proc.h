@@ -79,17 +79,20 @@ private:
     size_t head_ = 0, tail_ = 0, count_ = 0, peak_ = 0;
 };
 
-// What a route search without a target read (each hex's cost, exits, and
-// its unsafe, strong zone and blocking enemy state; the origin, the limit,
-// whether a safe table was asked) and what it gave. A later build whose
-// search would read the same takes the tables instead of searching again:
-// the search depends on nothing else, so the tables are the same.
+// What a route search without a target read and what it gave. The search
+// reads nothing outside the hexes it reached and their neighbours (their
+// costs, exits, closed edges and unsafe, strong zone and blocking enemy
+// state); with the origin, the limit and whether a safe table was asked,
+// those decide its tables. A later build whose search would read the same
+// there takes the tables instead of searching again.
 struct RouteSearchMemo
 {
     bool valid = false;
     int width = 0, height = 0, originCol = 0, originRow = 0;
     int64_t limit = 0;
     bool safeRoute = false;
+    // The hexes the search read, and what it read of each (in that order).
+    std::vector<uint32_t> read;
     std::vector<uint8_t> costs, dirs, closed, bits;
     std::vector<uint8_t> exits;
     std::vector<int32_t> route, safe;
@@ -194,13 +197,16 @@ private:
     // closes, into a hex of the map that is passable, open on the entry side
     // and not held by a blocking enemy.
     int openExits(int col, int row) const;
-    // Forgets the open exits and reads the map's closed edges afresh.
+    // Forgets the open exits, reads the map's closed edges afresh and works
+    // out each hex's open entry sides.
     void resetExits();
     bool extractRoute(int col, int row, std::vector<HexPos>& path, int64_t limit) const;
-    // Per hex what the search reads of its marks: 1 unsafe, 2 strong zone,
-    // 4 an enemy that blocks entry.
-    void searchBits(std::vector<uint8_t>& bits) const;
-    bool memoMatches(const RouteSearchMemo& memo, const std::vector<uint8_t>& bits) const;
+    // What the search reads of a hex's marks: 1 unsafe, 2 strong zone, 4 an
+    // enemy that blocks entry.
+    uint8_t searchBits(size_t i) const;
+    bool memoMatches(const RouteSearchMemo& memo) const;
+    // Keeps in the memo the inputs and tables of the search just made.
+    void keepInMemo(RouteSearchMemo& memo) const;
     int stackLayer() const;
 
     KVORDocument& doc_;
@@ -230,6 +236,9 @@ private:
     std::vector<uint8_t> exits_;
     // Per hex the map's closed edges (HexMap::closedEdges), read once per build.
     std::vector<uint8_t> closed_;
+    // Per hex the sides it may be entered through: its own open sides when it
+    // is passable and holds no blocking enemy, else none.
+    std::vector<uint8_t> entry_;
     // Route costs per hex, -1 where unreached: a cost never passes the move
     // limit (an int), so 32 bits hold it and the tables take half the room.
     std::vector<int32_t> route_, safe_;
