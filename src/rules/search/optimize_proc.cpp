@@ -180,10 +180,22 @@ void KVOROptimizeProc::makeMoveCostMap()
     // The map's hexes lie row by row (column fastest) from its first.
     const HexRecord* const hexes = &doc_.map().getHex(0, 0);
     uint8_t* const out = costs_.data();
+    // The same sweep notes the hexes the mine and hazard marks need
+    // (makeMineMarkMap, makeTroopMarkMap): known mines that threaten the
+    // layer, and the layer's hazard bits of the hex record.
+    mined_.clear();
+    const int mineKind = layer_ == 3 ? 1 : layer_ == 4 ? 2 : 0;
+    const bool mines = (safeRoute_ || avoidMines_) && mineKind != 0;
+    const bool hazards = markTroops_ && layer_ >= 0 && layer_ < 8;
+    uint32_t* const marks = marks_.data();
     for (int row = 0; row < height_; ++row)
         for (int col = 0; col < width_; ++col) {
             const size_t i = at(col, row);
             const HexRecord& h = hexes[i];
+            if (mines && h.mineMark == mineKind && ((h.sideMarkMask >> (side_ & 7)) & 1))
+                mined_.push_back(uint32_t(i));
+            if (hazards && (((h.mapFlags | h.bridgeMarker) >> layer_) & 1))
+                marks[i] |= MARK_UNDER_FIRE;
             const uint32_t key = uint32_t(h.land) | uint32_t(h.extraState) << 8 | uint32_t(h.road > 0) << 24;
             Kind& k = seen[(key ^ key >> 8 ^ key >> 18) & 63];
             if (k.key != key) {
@@ -288,31 +300,20 @@ void KVOROptimizeProc::makeTroopMarkMap()
             }
         }
     }
-    // The layer's hazard bits of every hex (HexHazardA and HexHazardB, read inline).
-    if (layer_ >= 0 && layer_ < 8)
-        for (int row = 0; row < height_; ++row)
-            for (int col = 0; col < width_; ++col) {
-                const HexRecord& h = doc_.map().getHex(col, row);
-                if (((h.mapFlags | h.bridgeMarker) >> layer_) & 1)
-                    marks_[at(col, row)] |= MARK_UNDER_FIRE;
-            }
+    // The layer's hazard bits of every hex (HexHazardA and HexHazardB) were
+    // marked in the cost map's sweep.
 }
 
 void KVOROptimizeProc::makeMineMarkMap()
 {
-    for (int row = 0; row < height_; ++row)
-        for (int col = 0; col < width_; ++col) {
-            // HexMineMark and HexMineSideMask, read inline.
-            const HexRecord& h = doc_.map().getHex(col, row);
-            const int mark = h.mineMark;
-            if ((mark != 1 && mark != 2) || !((h.sideMarkMask >> (side_ & 7)) & 1))
-                continue;
-            if ((mark == 1 && layer_ == 3) || (mark == 2 && layer_ == 4)) {
-                marks_[at(col, row)] |= MARK_MINE;
-                if (avoidMines_)
-                    costs_[at(col, row)] = 0;
-            }
-        }
+    // The known mines that threaten the layer (HexMineMark 1 on the ground,
+    // 2 at sea, and the side's bit of HexMineSideMask), noted by the cost
+    // map's sweep.
+    for (const uint32_t i : mined_) {
+        marks_[i] |= MARK_MINE;
+        if (avoidMines_)
+            costs_[i] = 0;
+    }
 }
 
 void KVOROptimizeProc::makeOptimizeMap(int table)

@@ -230,6 +230,8 @@ private:
     std::vector<uint8_t> costs_;
     std::vector<uint32_t> marks_;
     std::vector<uint8_t> dirs_;
+    // The known mines that threaten the troop's layer, found by the cost map's sweep.
+    std::vector<uint32_t> mined_;
     // Per hex its open exits (openExits), worked out once per build when the
     // search first leaves the hex; kExitsUnknown until then.
     static constexpr uint8_t kExitsUnknown = 0x80;
