@@ -3,9 +3,8 @@
 // normal maps, the sky dome, the weather, the muzzle and hit effects),
 // stepped on a fixed 1/60 s clock through the battle window's frame (scene
 // update, actors, particles, the renderer's passes) and the mesh queue's
-// flush, on the recording device (no pixels: the GL share is apart, as in
-// bench_tactical_frame). A battle that ends is started again outside the
-// timing.
+// flush, on the recording device. A battle that ends is started again
+// outside the timing.
 //
 // The demo scenes place three units a side, so the bench brings its own
 // scene model (battle_bench.dat, built next to this program from
@@ -15,9 +14,13 @@
 // destroyer too, and the missile row's count is raised to ten.
 //
 // Argument 1 times the frame as the battle draws it; 0 without the
-// light-view (shadow) pass. Counters: cpu_ms_median, the median of the
-// frames' thread CPU time; units, bombs, live emitters and the entries of
-// the scene's and the light view's mesh lists as the last frame had them.
+// light-view (shadow) pass. Counters, per frame: cpu_ms, the thread's CPU
+// time; device_ms, the part of it inside the device's GL sections (summed by
+// the host device as in bench_tactical_frame: on the recording device these
+// are the clears and draws into its in-memory targets, the GL share of a real
+// device); engine_ms, the rest (the engine side), and engine_ms_median; units,
+// bombs, live emitters and the entries of the scene's and the light view's
+// mesh lists as the last frame had them.
 //
 //   bench/bench_battle_scene        (taskset -c 0 for one core)
 #include "battle3d/battle_app.h"
@@ -35,6 +38,7 @@
 #include "engine/gfx/mesh_queue.h"
 #include "engine/gfx/screen_size.h"
 #include "host/d3d9/d3d9.h"
+#include "host/d3d9/gl_call_time.h"
 #include "model/document_event.h"
 #include "model/game_document.h"
 #include "platform/draw/draw_device_body.h"
@@ -69,7 +73,7 @@ int QueuedMeshCount(int list)
 {
     int n = 0;
     MeshQueueEntryView e{};
-    for (int i = 0; i < MESH_LIST_SIZE; ++i)
+    for (int i = 0; i < MeshQueueEnd(list); ++i)
         n += GetMeshQueueEntry(list, i, &e) ? 1 : 0;
     return n;
 }
@@ -167,8 +171,10 @@ void SeaBattleFrame(benchmark::State& state)
     }
     HostD3DClearLog();
     int units = 0, bombs = 0, emitters = 0, queued = 0, lightQueued = 0;
-    std::vector<double> cpuMs;
+    std::vector<double> cpuMs, engineMs;
+    double deviceMs = 0;
     for (auto _ : state) {
+        const uint64_t device0 = HostGlCallCpuNs();
         double cpu = ThreadCpuMs();
         clock.Advance();
         device->BeginFrame(PackedColor());
@@ -184,6 +190,9 @@ void SeaBattleFrame(benchmark::State& state)
         FlushMeshQueue(MESH_LIST_OVERLAY);
         device->EndScene(0);
         cpuMs.push_back(ThreadCpuMs() - cpu);
+        const double device = double(HostGlCallCpuNs() - device0) / 1e6;
+        deviceMs += device;
+        engineMs.push_back(cpuMs.back() - device);
         state.PauseTiming();
         units = CountKind(2), bombs = CountKind(3);
         emitters = LiveEmitterCount();
@@ -193,8 +202,15 @@ void SeaBattleFrame(benchmark::State& state)
         state.ResumeTiming();
     }
     if (!cpuMs.empty()) {
-        std::nth_element(cpuMs.begin(), cpuMs.begin() + std::ptrdiff_t(cpuMs.size() / 2), cpuMs.end());
-        state.counters["cpu_ms_median"] = cpuMs[cpuMs.size() / 2];
+        const double n = double(cpuMs.size());
+        double cpuSum = 0;
+        for (double ms : cpuMs)
+            cpuSum += ms;
+        state.counters["cpu_ms"] = cpuSum / n;
+        state.counters["device_ms"] = deviceMs / n;
+        state.counters["engine_ms"] = (cpuSum - deviceMs) / n;
+        std::nth_element(engineMs.begin(), engineMs.begin() + std::ptrdiff_t(engineMs.size() / 2), engineMs.end());
+        state.counters["engine_ms_median"] = engineMs[engineMs.size() / 2];
     }
     state.counters["units"] = units;
     state.counters["bombs"] = bombs;

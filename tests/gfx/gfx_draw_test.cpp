@@ -111,15 +111,32 @@ TEST_F(MeshQueueTest, EffectTexturesKeepTheirSlotsApartFromTheDrawTexture)
     }
 }
 
-TEST_F(MeshQueueTest, FullListDropsAndKeepsEntryZeroForType5)
+// A list grows past its first 500 entries instead of dropping draws; entry 0
+// stays kept for draw type 5, and a flush empties the grown list whole.
+TEST_F(MeshQueueTest, FullListGrowsAndKeepsEntryZeroForType5)
 {
-    for (int i = 0; i < 500; ++i)
+    for (int i = 0; i < 1200; ++i)
         QueueMeshDraw(&vb, 3, nullptr, PackedColor(), 0, 0);
     MeshQueueEntryView e{};
+    EXPECT_EQ(MeshQueueEnd(MESH_LIST_MAIN), 1201);
     EXPECT_TRUE(GetMeshQueueEntry(MESH_LIST_MAIN, 499, &e));
+    EXPECT_TRUE(GetMeshQueueEntry(MESH_LIST_MAIN, 1200, &e));
+    EXPECT_FALSE(GetMeshQueueEntry(MESH_LIST_MAIN, 1201, &e));
     EXPECT_FALSE(GetMeshQueueEntry(MESH_LIST_MAIN, 0, &e));
     QueueMeshDraw(&vb, 3, nullptr, PackedColor(), 0, 5);
     EXPECT_TRUE(GetMeshQueueEntry(MESH_LIST_MAIN, 0, &e));
+    // A second type 5 while entry 0 is taken goes to the end.
+    QueueMeshDraw(&vb, 3, nullptr, PackedColor(), 0, 5);
+    ASSERT_TRUE(GetMeshQueueEntry(MESH_LIST_MAIN, 1201, &e));
+    EXPECT_EQ(e.drawType, 5);
+    const unsigned generation = MeshQueueGeneration();
+    FlushMeshQueue(MESH_LIST_MAIN); // no device: nothing drawn, the list stays
+    ClearMeshQueues();
+    EXPECT_NE(MeshQueueGeneration(), generation);
+    EXPECT_FALSE(HasQueuedMeshes(MESH_LIST_MAIN));
+    EXPECT_EQ(MeshQueueEnd(MESH_LIST_MAIN), 1);
+    QueueMeshDraw(&vb, 3, nullptr, PackedColor(), 0, 0);
+    EXPECT_TRUE(GetMeshQueueEntry(MESH_LIST_MAIN, 1, &e));
     // Without a current texture nothing is queued; the overlay switch routes.
     ResetMeshQueues();
     SetQueueTexture(nullptr);

@@ -1,12 +1,14 @@
 // Particle files, emitters and particles: loading rules, spawn modes, motion,
 // cells and the repaired corners (long tokens, small densities and grids,
-// owners that go before their particles, per-entry cells in the mesh queue).
+// owners that go before their particles), and the quads of a kind drawn as
+// one mesh.
 #include "engine/core/c_rand.h"
 #include "engine/gfx/cv_actor.h"
 #include "engine/gfx/cv_particle.h"
 #include "engine/gfx/cv_texture.h"
 #include "engine/gfx/mesh_queue.h"
 #include "engine/gfx/vx_vbuffer.h"
+#include "draw_fixture.h"
 #include "support/model_fixture.h"
 
 #include <gtest/gtest.h>
@@ -206,29 +208,71 @@ TEST_F(ParticleTest, MotionSpanAndCells)
     EXPECT_FLOAT_EQ(static_cast<CVParticleChip*>(p->chips.GetFirst())->velocity.y, 1.0f);
 }
 
-// Each queued particle keeps its own cell: the shared buffer is rewritten
-// per entry when the queue is drawn, not per particle when it is queued.
-TEST_F(ParticleTest, QueueEntriesKeepTheirOwnCells)
+// The drawn particles of one kind make one queue entry of their own
+// vertices: each quad placed in the world with its own cell and colour, the
+// entry white with the identity world. Once the queue has been flushed the
+// next frame writes the same buffer again.
+TEST_F(ParticleTest, QuadsOfAKindShareOneEntry)
 {
+    DrawDeviceScope scope(HostD3DBackend::Recording);
+    ASSERT_TRUE(scope.ok);
+    root.Write("FX/t.png", MakePng(4, 4, 255, 255, 255, 255));
     Load(Sprite("s", 16, 4) + Block("a", Fields(1, -1, 150, 256)));
     CVParticle* p = mgr.GetParticleAt(0);
-    VXVBuffer shared; // one buffer for every particle of the kind
-    alignas(16) static unsigned char fakeSurface[64];
-    SetQueueTexture(reinterpret_cast<CDrawSurface*>(fakeSurface));
-    float a[12], b[12];
-    p->CellUV(1, a);
-    p->CellUV(14, b);
-    QueueMeshDrawWithUV(&shared, 6, nullptr, PackedColor(), 1, 0, a);
-    QueueMeshDrawWithUV(&shared, 6, nullptr, PackedColor(), 1, 0, b);
-    SetQueueTexture(nullptr);
-    MeshQueueEntryView first{}, second{};
-    ASSERT_TRUE(GetMeshQueueEntry(MESH_LIST_MAIN, 1, &first));
-    ASSERT_TRUE(GetMeshQueueEntry(MESH_LIST_MAIN, 2, &second));
-    EXPECT_TRUE(first.hasUV && second.hasUV);
-    EXPECT_FLOAT_EQ(first.uv[0], 0.25f);
-    EXPECT_FLOAT_EQ(first.uv[1], 0.0f);
-    EXPECT_FLOAT_EQ(second.uv[0], 0.5f);
-    EXPECT_FLOAT_EQ(second.uv[1], 0.75f);
+    ASSERT_TRUE(p->texture && p->texture->GetSurface());
+    CVParticleSpawn r;
+    r.position.Set(10, 2, 3);
+    p->Spawn(r);
+    r.position.Set(-4, 5, 6);
+    p->Spawn(r);
+    auto* first = static_cast<CVParticleChip*>(p->chips.GetFirst());
+    auto* second = static_cast<CVParticleChip*>(first->GetNext());
+    first->frame = 1, first->alpha = 0.5f;
+    second->frame = 14, second->alpha = 1.0f;
+    ResetMeshQueues();
+    p->DrawChips();
+    ASSERT_EQ(MeshQueueEnd(MESH_LIST_MAIN), 2);
+    MeshQueueEntryView e{};
+    ASSERT_TRUE(GetMeshQueueEntry(MESH_LIST_MAIN, 1, &e));
+    EXPECT_EQ(e.count, 12);
+    EXPECT_EQ(e.drawType, 0);
+    uint8_t c[4];
+    DrawColorBytes(e.color, c);
+    EXPECT_EQ((std::vector<int>{c[0], c[1], c[2], c[3]}), (std::vector<int>{255, 255, 255, 255}));
+    struct Vertex
+    {
+        float pos[3], normal[3], uv[2];
+        uint32_t argb;
+    };
+    Vertex* v = nullptr;
+    ASSERT_TRUE(e.vb->LockVertices(reinterpret_cast<void**>(&v)) && v);
+    const CVParticleChip* chip[2] = {first, second};
+    for (int q = 0; q < 2; ++q) {
+        const Vertex* quad = v + q * 6;
+        // Vertices 0 and 4 are opposite corners: their middle is the particle.
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR((quad[0].pos[k] + quad[4].pos[k]) / 2, (&chip[q]->position.x)[k], 1e-4f) << q;
+        float uv[12];
+        p->CellUV(static_cast<int>(chip[q]->frame), uv);
+        for (int k = 0; k < 6; ++k) {
+            EXPECT_FLOAT_EQ(quad[k].uv[0], uv[k * 2]) << q << " " << k;
+            EXPECT_FLOAT_EQ(quad[k].uv[1], uv[k * 2 + 1]) << q << " " << k;
+        }
+        EXPECT_EQ(quad[0].argb >> 24, q == 0 ? 127u : 255u);
+        EXPECT_EQ(quad[0].argb & 0xFFFFFFu, 0xFFFFFFu);
+    }
+    e.vb->UnlockVertices();
+    VXVBuffer* buffer = e.vb;
+    FlushMeshQueue(MESH_LIST_MAIN);
+    p->DrawChips();
+    ASSERT_TRUE(GetMeshQueueEntry(MESH_LIST_MAIN, 1, &e));
+    EXPECT_EQ(e.vb, buffer);
+    // Drawn again before a flush: a buffer of its own, the first entry kept.
+    p->DrawChips();
+    ASSERT_TRUE(GetMeshQueueEntry(MESH_LIST_MAIN, 2, &e));
+    EXPECT_NE(e.vb, buffer);
+    ClearMeshQueues();
+    mgr.ReleaseAll();
 }
 
 TEST_F(ParticleTest, DistantParticlesAreNotQueued)

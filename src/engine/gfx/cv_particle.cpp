@@ -12,10 +12,12 @@
 #include "engine/gfx/vx_vbuffer.h"
 #include "host/base/log.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -143,7 +145,8 @@ CVParticleEmitterChip::~CVParticleEmitterChip()
 CVParticle::~CVParticle()
 {
     chips.RemoveAll(-1);
-    delete vertexBuffer;
+    for (VXVBuffer* vb : batches)
+        delete vb;
 }
 
 void CVParticle::BuildQuad()
@@ -157,31 +160,6 @@ void CVParticle::BuildQuad()
         c[6] = i == 1 || i == 2 ? uMax : uMin;
         c[7] = i == 2 || i == 3 ? vMax : vMin;
         c[8] = c[9] = 0.0f;
-    }
-    if (!vertexBuffer) {
-        vertexBuffer = new VXVBuffer;
-        if (!vertexBuffer->CreateVertices(0, 6, 0, true, false) || !vertexBuffer->CreateIndices(6)) {
-            delete vertexBuffer;
-            vertexBuffer = nullptr;
-        }
-    }
-    if (vertexBuffer) {
-        static const int order[6] = {0, 1, 3, 1, 2, 3};
-        float* v = nullptr;
-        if (vertexBuffer->LockVertices(reinterpret_cast<void**>(&v)) && v) {
-            for (int k = 0; k < 6; ++k) {
-                std::memcpy(v + k * 9, corners[order[k]], 8 * sizeof(float));
-                uint32_t white = 0xFFFFFFFF;
-                std::memcpy(v + k * 9 + 8, &white, 4);
-            }
-            vertexBuffer->UnlockVertices();
-        }
-        uint16_t* idx = nullptr;
-        if (vertexBuffer->LockIndices(reinterpret_cast<void**>(&idx), 0, 12) && idx) {
-            for (uint16_t k = 0; k < 6; ++k)
-                idx[k] = k;
-            vertexBuffer->UnlockIndices();
-        }
     }
     if (frameCount >= 1.0f) {
         cellColumns = static_cast<int>(1.0f / (uMax - uMin));
@@ -276,6 +254,54 @@ void CVParticle::UpdateChips()
     }
 }
 
+VXVBuffer* CVParticle::BatchBuffer(int vertices)
+{
+    const unsigned generation = MeshQueueGeneration();
+    if (generation != batchGeneration)
+        batchGeneration = generation, batchesUsed = 0;
+    if (batchesUsed == batches.size()) {
+        batches.push_back(new VXVBuffer);
+        batchCapacity.push_back(0);
+    }
+    VXVBuffer* vb = batches[batchesUsed];
+    int& capacity = batchCapacity[batchesUsed];
+    if (capacity < vertices) {
+        // Grown in steps, never shrunk: an entry still queued keeps its count within it.
+        const int want = std::min(std::max(vertices, capacity * 2), PARTICLE_BATCH_QUADS * 6);
+        vb->Release();
+        capacity = 0;
+        uint16_t* idx = nullptr;
+        if (!vb->CreateVertices(0, want, 0, true, false) || !vb->CreateIndices(want) ||
+            !vb->LockIndices(reinterpret_cast<void**>(&idx), 0, want * 2) || !idx) {
+            vb->Release();
+            return nullptr;
+        }
+        for (int k = 0; k < want; ++k)
+            idx[k] = static_cast<uint16_t>(k);
+        vb->UnlockIndices();
+        capacity = want;
+    }
+    ++batchesUsed;
+    return vb;
+}
+
+// One batch of quads (36-byte vertices in world space, each with its
+// particle's colour) as one entry: identity world, white, no depth write.
+void CVParticle::QueueBatch(const std::vector<float>& vertices)
+{
+    const int count = static_cast<int>(vertices.size() / 9);
+    if (count == 0)
+        return;
+    VXVBuffer* vb = BatchBuffer(count);
+    float* v = nullptr;
+    if (!vb || !vb->LockVertices(reinterpret_cast<void**>(&v)) || !v)
+        return;
+    std::memcpy(v, vertices.data(), vertices.size() * sizeof(float));
+    vb->UnlockVertices();
+    SetShaderParamSlot(1, 1, 1, 1, 10);
+    QueueMeshDraw(vb, count, nullptr, DrawColorFromBytes(255, 255, 255, 255), 1, 0);
+}
+
 void CVParticle::DrawChips()
 {
     if (chips.GetCount() == 0)
@@ -290,6 +316,18 @@ void CVParticle::DrawChips()
     const bool additive = flags.GetBit(PARTICLE_BIT_ADDITIVE) != 0;
     const float maxDistance = CVParticleMgr::GetInstance().drawDistance;
     material.textures[0] = texture;
+    const bool drawn = texture && texture->GetSurface();
+    screen.SetBlendMode(additive ? 1 : 0);
+    material.diffuse = color;
+    screen.SetMaterialTexture(&material);
+    // The quads go into batches of their own vertices: the corners moved
+    // into the world, the cell's texture coordinates and the particle's
+    // colour on each vertex, in the particles' order.
+    static std::vector<float> vertices;
+    vertices.clear();
+    static const int order[6] = {0, 1, 3, 1, 2, 3};
+    auto byte = [](float v) { return static_cast<uint8_t>(std::fmin(255.0f, std::fmax(0.0f, v))); };
+    const uint8_t r = byte(color.r), g = byte(color.g), b = byte(color.b);
     for (CVListBase* e = chips.GetFirst(); e;) {
         auto* c = static_cast<CVParticleChip*>(e);
         // Particles directly following at exactly the same position are skipped.
@@ -300,40 +338,50 @@ void CVParticle::DrawChips()
                 break;
             e = e->GetNext();
         }
-        CVVector3 d = c->position.Subtract(eye);
-        if (!flags.GetBit(PARTICLE_BIT_NO_CULL) && !(d.Length() < maxDistance))
+        const CVVector3 d = c->position.Subtract(eye);
+        const float distance = d.Length();
+        if (!flags.GetBit(PARTICLE_BIT_NO_CULL) && !(distance < maxDistance))
             continue;
-        float uv[12];
-        CellUV(frameCount >= 1.0f ? static_cast<int>(c->frame) : 0, uv);
-        screen.SetBlendMode(additive ? 1 : 0);
-        material.diffuse = color;
-        material.diffuse.a = c->alpha * 255.0f;
-        screen.SetMaterialTexture(&material);
-        CVMatrix44 b;
-        CVVector3 dir = d.Length() > 0.0f ? d.Normalized() : d;
+        CVMatrix44 basis;
+        const CVVector3 dir = distance > 0.0f ? d.Normalized() : d;
         if (flags.GetBit(PARTICLE_BIT_UPRIGHT)) {
-            b = BasisMatrix(dir, CVVector3(0, 1, 0));
+            basis = BasisMatrix(dir, CVVector3(0, 1, 0));
         } else if (flags.GetBit(PARTICLE_BIT_ALONG_VELOCITY)) {
-            b = BasisMatrix(dir, c->velocity.Normalized().Negated());
+            basis = BasisMatrix(dir, c->velocity.Normalized().Negated());
             if (flags.GetBit(PARTICLE_BIT_STRETCH))
                 c->stretch = c->velocity.Length() * 10.0f + 1.0f;
         } else if (flags.GetBit(PARTICLE_BIT_BILLBOARD)) {
-            b = BasisMatrix(dir, MakeRotationZ(c->rotation.z).TransformCoord(CVVector3(0, 1, 0)));
+            basis = BasisMatrix(dir, MakeRotationZ(c->rotation.z).TransformCoord(CVVector3(0, 1, 0)));
         } else {
-            b = MakeRotationXYZ(c->rotation.x, c->rotation.y, c->rotation.z);
+            basis = MakeRotationXYZ(c->rotation.x, c->rotation.y, c->rotation.z);
         }
-        CVMatrix44 world = MakeScaleMatrix(c->size, c->size * c->stretch, 1.0f)
-                               .Multiply(b)
-                               .Multiply(MakeTranslateMatrix(c->position.x, c->position.y, c->position.z));
-        if (texture && texture->GetSurface() && vertexBuffer) {
-            SetShaderParamSlot(1, 1, 1, 1, 10);
-            auto byte = [](float v) { return static_cast<uint8_t>(std::fmin(255.0f, std::fmax(0.0f, v))); };
-            QueueMeshDrawWithUV(
-                vertexBuffer, 6, world.m,
-                DrawColorFromBytes(byte(color.r), byte(color.g), byte(color.b), byte(c->alpha * 255.0f)), 1,
-                0, uv);
+        if (!drawn)
+            continue;
+        // World = scale x basis x translation (row vectors; the basis is a
+        // rotation): the basis rows scaled, the position last.
+        const float sx = c->size, sy = c->size * c->stretch;
+        const float* bm = basis.m;
+        const float m[16] = {sx * bm[0], sx * bm[1], sx * bm[2], 0, sy * bm[4], sy * bm[5], sy * bm[6], 0,
+                             bm[8],      bm[9],      bm[10],     0, c->position.x, c->position.y, c->position.z, 1};
+        float uv[12];
+        CellUV(frameCount >= 1.0f ? static_cast<int>(c->frame) : 0, uv);
+        const uint32_t argb = uint32_t(byte(c->alpha * 255.0f)) << 24 | uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+        float colour;
+        std::memcpy(&colour, &argb, 4);
+        for (int k = 0; k < 6; ++k) {
+            const float* q = corners[order[k]];
+            vertices.insert(vertices.end(),
+                            {q[0] * m[0] + q[1] * m[4] + q[2] * m[8] + m[12],
+                             q[0] * m[1] + q[1] * m[5] + q[2] * m[9] + m[13],
+                             q[0] * m[2] + q[1] * m[6] + q[2] * m[10] + m[14], q[3], q[4], q[5], uv[k * 2],
+                             uv[k * 2 + 1], colour});
+        }
+        if (vertices.size() == size_t(PARTICLE_BATCH_QUADS) * 6 * 9) {
+            QueueBatch(vertices);
+            vertices.clear();
         }
     }
+    QueueBatch(vertices);
     screen.SetMaterialTexture(nullptr);
     if (additive)
         screen.SetBlendMode(0);

@@ -3,7 +3,8 @@
 // how many appear), read from small particle text files by the process-wide
 // particle manager; running emitter instances (CVParticleEmitterChip) that
 // emit particles (CVParticleChip), the per-frame motion and the drawing of
-// every live particle as a textured quad through the mesh queue.
+// every live particle as a textured quad through the mesh queue (the quads
+// of one kind together, as one mesh of their own vertices).
 #pragma once
 
 #include "engine/core/cv_list.h"
@@ -13,6 +14,7 @@
 #include "engine/gfx/cv_material.h"
 
 #include <cstdint>
+#include <vector>
 
 class CVActorNode;
 class CVParticleEmitter;
@@ -81,12 +83,16 @@ public:
     CVParticleEmitterChip* owner = nullptr;
 };
 
+// Quads of one batch: 6 vertices each, within the 16-bit indices.
+constexpr int PARTICLE_BATCH_QUADS = 2048;
+
 class CVParticle : public CVListBase
 {
 public:
     CVParticle() : CVListBase(-1) {}
     ~CVParticle() override;
 
+    // The corners of the quad (unit square, the sprite's texture rectangle).
     void BuildQuad();
     void Spawn(const CVParticleSpawn& record);
     void UpdateChips();
@@ -94,6 +100,12 @@ public:
     void ClearChips(int group) { chips.RemoveAll(group); }
     // The texture coordinates of cell n, two per vertex of the six-vertex quad.
     void CellUV(int n, float out[12]) const;
+
+private:
+    VXVBuffer* BatchBuffer(int vertices);
+    void QueueBatch(const std::vector<float>& vertices);
+
+public:
 
     CVString name;
     CVList chips;
@@ -115,7 +127,14 @@ public:
     CVParticleEmitter* child = nullptr;
     CVFlag flags;
     float corners[4][10] = {};
-    VXVBuffer* vertexBuffer = nullptr;
+    // The buffers of this frame's drawn quads, a batch of at most
+    // PARTICLE_BATCH_QUADS each: one entry of the mesh queue a batch. They
+    // are written again once the queue has been flushed since
+    // (MeshQueueGeneration).
+    std::vector<VXVBuffer*> batches;
+    std::vector<int> batchCapacity; // vertices of each buffer
+    unsigned batchGeneration = 0;
+    size_t batchesUsed = 0;
     CVMaterial material;
     int32_t cellColumns = 0, cellRows = 0;
     float stretch = 1.0f;

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -24,12 +25,34 @@ struct Entry
     int drawType;
     int blend;
     float slot0[16], view[16], proj[16];
-    bool hasUV;
-    float uv[12];
     MeshDrawExtras extras; // shading and water, from the slots as they stood when queued
 };
 
-Entry g_lists[4][MESH_LIST_SIZE];
+// One list: its entries and the first free one past entry 0. Entries are
+// only ever freed all at once (flush, clear, reset), so entries 1 .. next - 1
+// are the used ones and a new entry takes `next` without a search. A full
+// list grows (its size stays for later frames) rather than lose draws.
+struct List
+{
+    std::vector<Entry> entries = std::vector<Entry>(MESH_LIST_SIZE);
+    int next = 1;
+
+    // Entry 0 is kept for draw type 5.
+    Entry* Take(int drawType)
+    {
+        if (drawType == 5 && !entries[0].vb)
+            return &entries[0];
+        if (next == static_cast<int>(entries.size()))
+            entries.resize(entries.size() * 2);
+        return &entries[static_cast<size_t>(next++)];
+    }
+    int End() const
+    {
+        return next;
+    }
+};
+
+List g_lists[4];
 float g_world[16], g_view[16], g_proj[16];
 float g_slots[5][16];
 float g_params[12][4];
@@ -97,26 +120,16 @@ MeshDrawExtras ExtrasOf(int drawType)
     return x;
 }
 
+unsigned g_generation = 0;
+
 // The "skinmesh" lock of the flush and the clear.
 std::recursive_mutex g_lock;
 
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-Entry* listOf(int list)
+List& listOf(int list)
 {
     return g_lists[list == MESH_LIST_OVERLAY ? 1 : list == MESH_LIST_TARGET ? 2 : list == MESH_LIST_LIGHT ? 3 : 0];
-}
-
-// The entry's texture coordinates into its (36-byte vertex) buffer.
-void WriteEntryUV(const Entry& e)
-{
-    float* v = nullptr;
-    if (e.vb->GetStride() != 36 || !e.vb->LockVertices(reinterpret_cast<void**>(&v)) || !v)
-        return;
-    int n = e.vb->GetVertexCount() < 6 ? e.vb->GetVertexCount() : 6;
-    for (int i = 0; i < n; ++i)
-        v[i * 9 + 6] = e.uv[i * 2], v[i * 9 + 7] = e.uv[i * 2 + 1];
-    e.vb->UnlockVertices();
 }
 
 } // namespace
@@ -146,19 +159,8 @@ void MeshMatrixMultiply(const float* a, const float* b, float* out)
 void QueueMeshDraw(VXVBuffer* vb, int count, const float* world, PackedColor color, uint8_t noDepthWrite,
                    int drawType)
 {
-    QueueMeshDrawWithUV(vb, count, world, color, noDepthWrite, drawType, nullptr);
-}
-
-void QueueMeshDrawWithUV(VXVBuffer* vb, int count, const float* world, PackedColor color,
-                         uint8_t noDepthWrite, int drawType, const float uv[12])
-{
-    Entry* list = g_lightPass ? g_lists[3] : g_overlay ? g_lists[1] : g_targetMode ? g_lists[2] : g_lists[0];
+    List& list = g_lightPass ? g_lists[3] : g_overlay ? g_lists[1] : g_targetMode ? g_lists[2] : g_lists[0];
     if (!g_texture || !vb || (g_lightPass && drawType == 4))
-        return;
-    int i = drawType == 5 ? 0 : 1;
-    while (i < MESH_LIST_SIZE && list[i].vb)
-        ++i;
-    if (i == MESH_LIST_SIZE)
         return;
     uint8_t c[4];
     DrawColorBytes(color, c);
@@ -168,7 +170,7 @@ void QueueMeshDrawWithUV(VXVBuffer* vb, int count, const float* world, PackedCol
         else
             c[k] = static_cast<uint8_t>(static_cast<int>(255.0f * (c[k] / 255.0f * g_params[10][k])));
     }
-    Entry& e = list[i];
+    Entry& e = *list.Take(drawType);
     e.vb = vb;
     e.count = count;
     std::memcpy(e.world, world ? world : kIdentity, sizeof e.world);
@@ -181,9 +183,6 @@ void QueueMeshDrawWithUV(VXVBuffer* vb, int count, const float* world, PackedCol
     std::memcpy(e.slot0, g_slots[0], sizeof e.slot0);
     std::memcpy(e.view, g_slots[2], sizeof e.view);
     std::memcpy(e.proj, g_slots[3], sizeof e.proj);
-    e.hasUV = uv != nullptr;
-    if (uv)
-        std::memcpy(e.uv, uv, sizeof e.uv);
     if (g_lightPass) {
         e.extras = MeshDrawExtras{};
         e.extras.depth = true;
@@ -197,8 +196,8 @@ namespace {
 // The light-view list's depth into the light target: both faces, no blend.
 void FlushLightList(CDrawDevice* dev)
 {
-    Entry* list = g_lists[3];
-    if (!list[0].vb && !list[1].vb)
+    List& list = g_lists[3];
+    if (!list.entries[0].vb && list.next == 1)
         return;
     if (g_lightTarget && dev) {
         dev->SetRenderTarget(g_lightTarget, 1);
@@ -207,8 +206,8 @@ void FlushLightList(CDrawDevice* dev)
         dev->SetRenderMode(D3DRS_CULLMODE, D3DCULL_NONE);
         dev->Clear(0, DrawColorFromBytes(255, 255, 255, 255));
     }
-    for (int i = 0; i < MESH_LIST_SIZE; ++i) {
-        Entry& e = list[i];
+    for (int i = 0; i < list.End(); ++i) {
+        Entry& e = list.entries[static_cast<size_t>(i)];
         if (!e.vb)
             continue;
         if (g_lightTarget && dev && e.drawType != 1) {
@@ -224,6 +223,7 @@ void FlushLightList(CDrawDevice* dev)
         }
         e.vb = nullptr;
     }
+    list.next = 1;
     if (g_lightTarget && dev)
         dev->SetRenderTarget(nullptr, 1);
 }
@@ -233,18 +233,19 @@ void FlushLightList(CDrawDevice* dev)
 void FlushMeshQueue(int listNo)
 {
     std::lock_guard<std::recursive_mutex> guard(g_lock);
+    ++g_generation;
     if (listNo == MESH_LIST_MAIN)
         FlushLightList(g_pDrawDevice);
-    Entry* list = listOf(listNo);
+    List& list = listOf(listNo);
     CDrawDevice* dev = g_pDrawDevice;
-    if ((!list[0].vb && !list[1].vb) || !dev)
+    if ((!list.entries[0].vb && list.next == 1) || !dev)
         return;
     bool toTarget = listNo == MESH_LIST_TARGET;
     dev->SetRenderTarget(toTarget ? g_target : nullptr, 1);
     dev->SetRenderMode(259, 0);
     dev->SetRenderMode(D3DRS_ZENABLE, 1);
-    for (int i = 0; i < MESH_LIST_SIZE; ++i) {
-        Entry& e = list[i];
+    for (int i = 0; i < list.End(); ++i) {
+        Entry& e = list.entries[static_cast<size_t>(i)];
         if (!e.vb)
             continue;
         std::memcpy(g_view, e.view, sizeof g_view);
@@ -283,8 +284,6 @@ void FlushMeshQueue(int listNo)
         }
         dev->SetRenderMode(D3DRS_ZWRITEENABLE, e.noDepthWrite ? 0 : 1);
         std::memcpy(g_world, e.world, sizeof g_world);
-        if (e.hasUV)
-            WriteEntryUV(e);
         if (e.drawType != 1) {
             dev->SetMeshExtras(&e.extras);
             dev->DrawMeshB(e.vb, e.count, e.color, 1, e.blend, MeshFogSwitch(e.drawType), 0, 1);
@@ -292,6 +291,7 @@ void FlushMeshQueue(int listNo)
         }
         e.vb = nullptr;
     }
+    list.next = 1;
     dev->SetRenderTarget(nullptr, 1);
     dev->SetRenderMode(D3DRS_ZENABLE, 0);
     dev->SetRenderMode(D3DRS_ZWRITEENABLE, 0);
@@ -300,16 +300,22 @@ void FlushMeshQueue(int listNo)
 void ClearMeshQueues()
 {
     std::lock_guard<std::recursive_mutex> guard(g_lock);
-    for (int l : {0, 2, 3})
-        for (auto& e : g_lists[l])
+    ++g_generation;
+    for (int l : {0, 2, 3}) {
+        for (auto& e : g_lists[l].entries)
             e = Entry{};
+        g_lists[l].next = 1;
+    }
 }
 
 void ResetMeshQueues()
 {
-    for (auto& list : g_lists)
-        for (auto& e : list)
+    ++g_generation;
+    for (auto& list : g_lists) {
+        for (auto& e : list.entries)
             e.vb = nullptr;
+        list.next = 1;
+    }
 }
 
 void SetMeshTextureHook(void (*hook)(CDrawSurface*, int))
@@ -319,7 +325,8 @@ void SetMeshTextureHook(void (*hook)(CDrawSurface*, int))
 
 bool HasQueuedMeshes(int list)
 {
-    return listOf(list)[0].vb || listOf(list)[1].vb;
+    const List& l = listOf(list);
+    return l.entries[0].vb || l.next > 1;
 }
 void SetQueueTexture(CDrawSurface* t)
 {
@@ -449,15 +456,24 @@ const float* GetShaderParamSlot(int slot)
     return slot >= 0 && slot < 12 ? g_params[slot] : nullptr;
 }
 
+unsigned MeshQueueGeneration()
+{
+    return g_generation;
+}
+
+int MeshQueueEnd(int list)
+{
+    return listOf(list).End();
+}
+
 bool GetMeshQueueEntry(int list, int index, MeshQueueEntryView* out)
 {
-    if (index < 0 || index >= MESH_LIST_SIZE)
+    const List& l = listOf(list);
+    if (index < 0 || index >= l.End())
         return false;
-    const Entry& e = listOf(list)[index];
+    const Entry& e = l.entries[static_cast<size_t>(index)];
     if (!e.vb)
         return false;
-    *out = {e.vb,        e.count, e.color, e.texture, {e.extra[0], e.extra[1], e.extra[2]}, e.drawType, e.blend,
-            e.hasUV,     {},      e.extras};
-    std::memcpy(out->uv, e.uv, sizeof out->uv);
+    *out = {e.vb, e.count, e.color, e.texture, {e.extra[0], e.extra[1], e.extra[2]}, e.drawType, e.blend, e.extras};
     return true;
 }

@@ -1,7 +1,8 @@
 // The deferred mesh queue: mesh draws are copied with their transform and
-// texture state into one of three lists of 500 entries and drawn once per
-// frame at fixed points of the main loop. Also keeps the transform globals of
-// the mesh pipeline and the shader parameter slots.
+// texture state into one of three lists (500 entries at first, growing when
+// a frame queues more, so no draw is lost) and drawn once per frame at fixed
+// points of the main loop. Also keeps the transform globals of the mesh
+// pipeline and the shader parameter slots.
 #pragma once
 
 #include "engine/gfx/draw_types.h"
@@ -15,16 +16,11 @@ enum
     MESH_LIST_OVERLAY = 1,
     MESH_LIST_TARGET = 2,
     MESH_LIST_LIGHT = 3,
-    MESH_LIST_SIZE = 500
+    MESH_LIST_SIZE = 500 // a list's first size
 };
 
 void QueueMeshDraw(VXVBuffer* vb, int count, const float* world, PackedColor color, uint8_t noDepthWrite,
                    int drawType);
-// The same, with the entry's own texture coordinates for the first six
-// vertices (u, v pairs), written into the buffer when the entry is drawn: a
-// buffer shared by many entries (one per particle kind) keeps each entry's cell.
-void QueueMeshDrawWithUV(VXVBuffer* vb, int count, const float* world, PackedColor color,
-                         uint8_t noDepthWrite, int drawType, const float uv[12]);
 void FlushMeshQueue(int list);
 void ClearMeshQueues();
 void ResetMeshQueues();
@@ -61,6 +57,12 @@ void GetMeshMatrixSlot(float* out, int slot);
 void SetShaderParamSlot(float x, float y, float z, float w, int slot);
 const float* GetShaderParamSlot(int slot);
 
+// Grows with every flush, clear and reset: the entries queued before a
+// change of it are gone, so a producer may then rewrite the buffers they used.
+unsigned MeshQueueGeneration();
+// One past the last entry in use of a list (at least 1): the bound for
+// GetMeshQueueEntry.
+int MeshQueueEnd(int list);
 // A look at one entry (tests): null when the entry is free.
 struct MeshQueueEntryView
 {
@@ -71,8 +73,6 @@ struct MeshQueueEntryView
     CDrawSurface* extra[3];
     int drawType;
     int blend;
-    bool hasUV;
-    float uv[12];
     MeshDrawExtras extras;
 };
 bool GetMeshQueueEntry(int list, int index, MeshQueueEntryView* out);
