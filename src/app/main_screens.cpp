@@ -28,6 +28,7 @@
 #include <ctime>
 
 using namespace ov::platform;
+using namespace ov::system;
 
 namespace {
 

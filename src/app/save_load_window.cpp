@@ -26,6 +26,7 @@
 #include <ctime>
 
 using namespace ov::platform;
+using namespace ov::system;
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include <cstring>
 
 using namespace ov::platform;
+using namespace ov::system;
 
 namespace {
 

@@ -33,6 +33,7 @@
 #include <cstdio>
 
 using namespace ov::platform;
+using namespace ov::system;
 
 using ov::rules::BattleForecastRecord;
 using ov::rules::ForecastHalf;

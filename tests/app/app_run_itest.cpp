@@ -29,6 +29,7 @@
 #include <thread>
 
 using namespace ov::platform;
+using namespace ov::system;
 
 namespace {
 

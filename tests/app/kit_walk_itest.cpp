@@ -41,6 +41,7 @@
 #include <vector>
 
 using namespace ov::platform;
+using namespace ov::system;
 
 namespace ov::platform {
 int64_t MovieDrawLinkFrames(); // the platform's count of movie pictures drawn

@@ -24,6 +24,7 @@
 #include <map>
 
 using namespace ov::platform;
+using namespace ov::system;
 
 // The links' views for tests (shell_ui_link.cpp, movie_draw_link.cpp).
 namespace ov::platform {

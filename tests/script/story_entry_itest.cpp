@@ -37,6 +37,7 @@
 #include <vector>
 
 using namespace ov::platform;
+using namespace ov::system;
 
 namespace {
 
