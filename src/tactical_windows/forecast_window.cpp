@@ -34,6 +34,7 @@
 
 using namespace ov::platform;
 using namespace ov::system;
+using namespace ov::ui;
 
 using ov::rules::BattleForecastRecord;
 using ov::rules::ForecastHalf;

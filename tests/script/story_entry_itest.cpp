@@ -38,6 +38,7 @@
 
 using namespace ov::platform;
 using namespace ov::system;
+using namespace ov::ui;
 
 namespace {
 
