@@ -45,6 +45,7 @@
 #include <thread>
 
 using namespace ov::platform;
+using namespace ov::system;
 
 namespace {
 

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+using namespace ov::ui;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)

@@ -9,6 +9,8 @@
 #include "engine/ui/ui_layout_format.h"
 #include "engine/ui/ui_player.h"
 
+using namespace ov::ui;
+
 namespace {
 
 // Every path loads as one shared 32 x 32 texture; draws go nowhere.

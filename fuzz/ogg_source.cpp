@@ -8,6 +8,8 @@
 
 #include "engine/sound/ogg_decoder.h"
 
+using namespace ov::sound;
+
 namespace {
 
 struct Source

@@ -7,6 +7,8 @@
 #include "engine/sound/wave_data.h"
 #include "engine/sound/wave_image.h"
 
+using namespace ov::sound;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     CWaveData wave;

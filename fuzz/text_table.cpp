@@ -5,6 +5,8 @@
 
 #include "engine/ui/text_table.h"
 
+using namespace ov::ui;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     TextData t;

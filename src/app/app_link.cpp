@@ -16,6 +16,7 @@
 #include "system/p_message.h"
 
 using namespace ov::platform;
+using namespace ov::system;
 
 namespace {
 

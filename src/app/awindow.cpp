@@ -7,6 +7,7 @@
 #include <array>
 
 using namespace ov::platform;
+using namespace ov::system;
 
 namespace {
 

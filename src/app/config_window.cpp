@@ -15,6 +15,7 @@
 #include <cstring>
 
 using namespace ov::platform;
+using namespace ov::ui;
 
 // One option row: its tab and row, the choices it offers and its field.
 struct GWinConfig::Item

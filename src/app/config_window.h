@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <memory>
 
-class UIPlayer;
+namespace ov::ui { class UIPlayer; }
 
 constexpr int CONFIG_TABS = 4;
 constexpr int CONFIG_WINDOW_TAB = 0, CONFIG_SLG_TAB = 1, CONFIG_BATTLE_TAB = 2, CONFIG_SYSTEM_TAB = 3;
@@ -68,7 +68,7 @@ public:
 
     bool IsClosed() const { return closed_; }
     // Layouts 0-3 the tabs, 4 the tab bar, 5 the screen adjustment.
-    UIPlayer* GetLayout(int i) const { return i >= 0 && i < 6 ? layouts_[static_cast<size_t>(i)] : nullptr; }
+    ov::ui::UIPlayer* GetLayout(int i) const { return i >= 0 && i < 6 ? layouts_[static_cast<size_t>(i)] : nullptr; }
     bool IsSaving() const { return saving_; }
 
     // One option row (defined with the table of rows).
@@ -83,7 +83,7 @@ private:
     void ShowValues();
     void Closed();
 
-    std::array<UIPlayer*, 6> layouts_{};
+    std::array<ov::ui::UIPlayer*, 6> layouts_{};
     std::array<uint8_t, GAME_OPTIONS_BYTES> saved_{};
     bool closed_ = true;
     bool closing_ = false;

@@ -6,6 +6,7 @@
 #include "platform/p_sound_front.h"
 
 using namespace ov::platform;
+using namespace ov::ui;
 
 namespace {
 bool g_recordSounds = false;

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-class UIPlayer;
+namespace ov::ui { class UIPlayer; }
 struct NoticeSlide;
 
 void PlayDialogSound(int effect);
@@ -14,4 +14,4 @@ const std::vector<int>& DialogSounds();
 
 // Moves a layout with a notice's slide: the offset follows the position and
 // the layout's root objects take the alpha.
-void ApplyNoticeSlide(UIPlayer* layout, const NoticeSlide& slide);
+void ApplyNoticeSlide(ov::ui::UIPlayer* layout, const NoticeSlide& slide);

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cstring>
 
+using namespace ov::ui;
+
 using ov::model::GetGameDocument;
 using ov::model::KVORDocument;
 using ov::model::SetGameDocument;

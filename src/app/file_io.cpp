@@ -12,6 +12,7 @@
 #include <cstring>
 
 using namespace ov::platform;
+using namespace ov::system;
 
 namespace {
 

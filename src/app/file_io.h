@@ -47,7 +47,7 @@ public:
     uint64_t GetPosition() const { return position_; }
 
 private:
-    PFile file_;
+    ov::system::PFile file_;
     char path_[260] = {};
     int mode_ = 0;
     uint64_t position_ = 0;

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-class UIPlayer;
+namespace ov::ui { class UIPlayer; }
 
 constexpr int FOOTER_LAYOUT_SLOTS = 10;
 constexpr int FOOTER_LAYOUT_IDS = 6;
@@ -84,7 +84,7 @@ public:
     int GetCurrentMenu() const { return current_; }
     int GetLayoutCount() const { return static_cast<int>(layoutIds_.size()); }
     int FindLayout(int layoutId) const;
-    UIPlayer* GetLayout(int slot) const;
+    ov::ui::UIPlayer* GetLayout(int slot) const;
     const FooterCallbackRecord* GetRecord(int slot) const;
     // The labels the current menu shows (for tests and the golden images).
     std::vector<const char*> CurrentTexts() const;
@@ -102,12 +102,12 @@ private:
         std::vector<FooterEntry> entries;
     };
     void WriteKeyAssignTexts(int slot, const Menu& menu);
-    UIPlayer* CurrentLayout() const;
+    ov::ui::UIPlayer* CurrentLayout() const;
 
     std::vector<int> layoutIds_;
     std::vector<Menu> menus_;
     std::vector<FooterCallbackRecord> records_;
-    UIPlayer* layouts_[FOOTER_LAYOUT_SLOTS] = {};
+    ov::ui::UIPlayer* layouts_[FOOTER_LAYOUT_SLOTS] = {};
     int current_ = -1;
     uint64_t selected_ = 0; // when Select last ran, in selections made so far
 };

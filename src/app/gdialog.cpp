@@ -10,6 +10,7 @@
 #include <cstdio>
 
 using namespace ov::platform;
+using namespace ov::ui;
 
 namespace {
 

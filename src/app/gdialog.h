@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-class UIPlayer;
+namespace ov::ui { class UIPlayer; }
 namespace ov::model {
 class zqCEvent;
 }
@@ -55,13 +55,13 @@ public:
     int GetQuestion() const { return question_; }
     int GetAnswer() const { return answer_; }
     int GetState() const { return state_; }
-    UIPlayer* GetLayout() const { return layout_; }
+    ov::ui::UIPlayer* GetLayout() const { return layout_; }
 
 private:
     void StartSlide(int toX, int toY, int toAlpha);
     void ShowQuestionText();
 
-    UIPlayer* layout_ = nullptr;
+    ov::ui::UIPlayer* layout_ = nullptr;
     ov::model::zqCEvent* event_ = nullptr;
     int option_ = 0;
     int question_;

@@ -16,6 +16,7 @@
 #include <thread>
 
 using namespace ov::platform;
+using namespace ov::system;
 
 namespace {
 

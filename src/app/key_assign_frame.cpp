@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+using namespace ov::ui;
+
 namespace {
 
 constexpr const char* FRAME_LAYOUT = "UI/000_CMN_FOOT.MNU";

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-class UIPlayer;
+namespace ov::ui { class UIPlayer; }
 
 class GWinLBFrame : public GWindow
 {
@@ -45,7 +45,7 @@ private:
     bool takesPart_ = false;
     uint8_t level_ = 255;
     float priority_ = 0.0f;
-    UIPlayer* layout_ = nullptr;
+    ov::ui::UIPlayer* layout_ = nullptr;
     bool footerHidden_ = true;
     uint32_t pendingTextId_ = 0;
 };

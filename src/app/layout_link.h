@@ -5,24 +5,24 @@
 
 #include <cstdint>
 
-class UIPlayer;
+namespace ov::ui { class UIPlayer; }
 
 // Reads "/" + file through the platform's file loader and creates the layout
 // on the draw layer, paused and deaf. Null when no layout manager exists or the
 // file is missing (one log line then).
-UIPlayer* CreateLayoutOnLayer(const char* file, int layer);
+ov::ui::UIPlayer* CreateLayoutOnLayer(const char* file, int layer);
 // Deletes the layout through the manager and clears the pointer.
-void DeleteLayout(UIPlayer*& player);
+void DeleteLayout(ov::ui::UIPlayer*& player);
 // Pauses it and turns its input off (true) or resumes it, shown, with input on
 // (false).
-void SetLayoutAsleep(UIPlayer* player, bool asleep);
+void SetLayoutAsleep(ov::ui::UIPlayer* player, bool asleep);
 // Sets the text of the layout's root object with the name key; false when the
 // layout has no such object.
-bool SetLayoutTextByKey(UIPlayer* player, uint32_t key, const char* text);
+bool SetLayoutTextByKey(ov::ui::UIPlayer* player, uint32_t key, const char* text);
 // Whether a point of the virtual screen lies in the box (dx, dy, width, height)
 // placed from the named object's position (its own and its parents' places);
 // false when the layout has no such object or it is hidden.
-bool LayoutObjectHit(UIPlayer* player, uint32_t key, float x, float y, float dx, float dy, float width,
+bool LayoutObjectHit(ov::ui::UIPlayer* player, uint32_t key, float x, float y, float dx, float dy, float width,
                      float height);
 // The text of the interface text tables whose id is the name key of the given
 // key text ("ID_QDIALOG_01"), or "" when there is none.

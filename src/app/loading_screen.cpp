@@ -7,6 +7,8 @@
 #include "engine/ui/ui_player.h"
 #include "engine/ui/ui_player_mgr.h"
 
+using namespace ov::ui;
+
 namespace {
 
 constexpr const char* LOADING_LAYOUT = "UI/600_LOADING.MNU";

@@ -5,7 +5,7 @@
 // IsFinished.
 #pragma once
 
-class UIPlayer;
+namespace ov::ui { class UIPlayer; }
 
 class LoadingScreen
 {
@@ -28,10 +28,10 @@ public:
     // Forgets the layout without deleting it (its layer's instances were
     // deleted by the caller); the next Begin loads it again.
     void ReleaseLayout() { layout_ = nullptr; }
-    UIPlayer* Layout() const { return layout_; }
+    ov::ui::UIPlayer* Layout() const { return layout_; }
 
 private:
-    UIPlayer* layout_ = nullptr;
+    ov::ui::UIPlayer* layout_ = nullptr;
     bool active_ = false;
     bool finished_ = false;
 };

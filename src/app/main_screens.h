@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-class UIPlayer;
+namespace ov::ui { class UIPlayer; }
 class GWinSaveLoad;
 class GWinConfig;
 class GWinScriptBase;
@@ -74,16 +74,16 @@ public:
     bool IsMenuOpen() const { return menuOpen_; }
     GWinSaveLoad* GetSaveLoad() const { return saveLoad_; }
     GWinConfig* GetConfig() const { return config_; }
-    UIPlayer* GetMenuLayout() const { return menu_; }
-    UIPlayer* GetTitleLayout() const { return title_; }
+    ov::ui::UIPlayer* GetMenuLayout() const { return menu_; }
+    ov::ui::UIPlayer* GetTitleLayout() const { return title_; }
 
 private:
     void OpenMenu();
     void CloseMenu();
     void OpenSaveLoad(int mode);
 
-    UIPlayer* title_ = nullptr;
-    UIPlayer* menu_ = nullptr;
+    ov::ui::UIPlayer* title_ = nullptr;
+    ov::ui::UIPlayer* menu_ = nullptr;
     GWinSaveLoad* saveLoad_ = nullptr;
     GWinConfig* config_ = nullptr;
     bool menuDisabled_ = false;
@@ -105,11 +105,11 @@ private:
 // The step answers false in a state of the screen's own (7 and beyond).
 struct TitleLayouts
 {
-    UIPlayer* title = nullptr;
-    UIPlayer* menu = nullptr;
+    ov::ui::UIPlayer* title = nullptr;
+    ov::ui::UIPlayer* menu = nullptr;
 };
-TitleLayouts CreateTitleLayouts(UIPlayerCallback titleFn, UIPlayerCallback menuFn, UIListEventFn listFn, void* data);
-bool StepTitleSequence(int& state, int& countdown, UIPlayer* title);
+TitleLayouts CreateTitleLayouts(ov::ui::UIPlayerCallback titleFn, ov::ui::UIPlayerCallback menuFn, ov::ui::UIListEventFn listFn, void* data);
+bool StepTitleSequence(int& state, int& countdown, ov::ui::UIPlayer* title);
 
 // The title screens' worker: the document, the system data record and the
 // script variables reset for a new game, then the title's fade starts.
@@ -118,14 +118,14 @@ void ResetGameForTitle();
 void TitleMenuDecided(int item);
 // The title screens' slot window (new game or continue), opened over the
 // paused menu as the screen's child 5 with the screen's answer callback.
-GWinSaveLoad* OpenTitleSaveLoad(GMainWindowBase& screen, UIPlayer* menu, int mode,
+GWinSaveLoad* OpenTitleSaveLoad(GMainWindowBase& screen, ov::ui::UIPlayer* menu, int mode,
                                 void (*done)(int answer, void* data), void* data);
 // The slot window in a title screen's frame, under the screen's lock: after
 // a cancel the window goes (the lock let go meanwhile: its worker may be
 // waiting for it) and the menu comes back (menuBack); an open window runs its
 // frame. True when the window took the frame.
 bool StepTitleSlotWindow(GMainWindowBase& screen, std::unique_lock<std::mutex>& hold, GWinSaveLoad*& window,
-                         bool& closePending, UIPlayer* menu, const std::function<void()>& menuBack, uint32_t time);
+                         bool& closePending, ov::ui::UIPlayer* menu, const std::function<void()>& menuBack, uint32_t time);
 // The slot window's answer, under the screen's lock: 0 (backed out) the
 // title's state 6 and the window to close, 1 (a new game saved) state 8,
 // 3 (a game loaded) state 9 with the loaded-game flag.
@@ -207,7 +207,7 @@ public:
     bool IsReloadPending() const { return reloadPending_; }
 
 private:
-    UIPlayer* layout_ = nullptr;
+    ov::ui::UIPlayer* layout_ = nullptr;
     int index_ = 0;
     int delay_ = 0;
     bool reloadPending_ = false;

@@ -26,6 +26,8 @@
 #include <ctime>
 
 using namespace ov::platform;
+using namespace ov::system;
+using namespace ov::ui;
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-class UIPlayer;
+namespace ov::ui { class UIPlayer; }
 
 constexpr int SAVELOAD_MODE_SAVE = 0;
 constexpr int SAVELOAD_MODE_NEW_GAME = 1;
@@ -40,7 +40,7 @@ public:
     void SetNewGameMark(bool on) { newGame_ = on; }
     int GetResult() const { return result_; }
     int GetMode() const { return mode_; }
-    UIPlayer* GetListLayout() const { return list_; }
+    ov::ui::UIPlayer* GetListLayout() const { return list_; }
     int GetSelectedSlot() const { return slot_; }
     bool IsConfirming() const { return confirming_; }
     bool IsBusy() const { return busy_.load(); }
@@ -73,9 +73,9 @@ private:
     // Main thread: tells the player that the save failed, naming the folder.
     void ShowSaveFailure(int result);
 
-    UIPlayer* list_ = nullptr;
-    UIPlayer* name_ = nullptr;
-    UIPlayer* footer_ = nullptr;
+    ov::ui::UIPlayer* list_ = nullptr;
+    ov::ui::UIPlayer* name_ = nullptr;
+    ov::ui::UIPlayer* footer_ = nullptr;
     std::atomic<bool> busy_{false};
     bool closing_ = false;
     bool savePending_ = false;

@@ -12,6 +12,7 @@
 #include <cstdio>
 
 using namespace ov::platform;
+using namespace ov::ui;
 
 namespace {
 

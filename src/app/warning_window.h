@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-class UIPlayer;
+namespace ov::ui { class UIPlayer; }
 namespace ov::model {
 class zqCEvent;
 }
@@ -50,12 +50,12 @@ public:
     int GetMessageNumber() const { return number_; }
     int GetState() const { return state_; }
     const NoticeSlide& Slide() const { return slide_; }
-    UIPlayer* GetLayout() const { return layout_; }
+    ov::ui::UIPlayer* GetLayout() const { return layout_; }
     // The text id shown for a message number: CalcNameHash("ID_DIALOG_%02d", n + 1).
     static uint32_t TextIdOf(int number);
 
 private:
-    UIPlayer* layout_ = nullptr;
+    ov::ui::UIPlayer* layout_ = nullptr;
     int number_ = 0;
     ov::model::zqCEvent* event_ = nullptr;
     int state_ = Opening;

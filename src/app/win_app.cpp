@@ -18,6 +18,8 @@
 #include <cstring>
 
 using namespace ov::platform;
+using namespace ov::system;
+using namespace ov::ui;
 
 namespace {
 

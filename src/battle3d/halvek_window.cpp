@@ -17,6 +17,7 @@
 #include "tactics/standin/tac_child_windows.h"
 
 using namespace ov::platform;
+using namespace ov::ui;
 
 
 namespace {

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-class UIPlayer;
+namespace ov::ui { class UIPlayer; }
 
 namespace ov::model {
 class KVORDocument;
@@ -77,13 +77,13 @@ public:
 private:
     void BuildPage();
     void RefreshRows();
-    void ShowPanel(UIPlayer* layout, const char* prefix, const model::OfficerRecord* r);
+    void ShowPanel(ov::ui::UIPlayer* layout, const char* prefix, const model::OfficerRecord* r);
     static void ListCallback(int event, int a, int b, void* data);
-    static void LayoutCallback(int event, UIPlayer* player, uint32_t bits, void* data);
-    static void DialogLayoutCallback(int event, UIPlayer* player, uint32_t bits, void* data);
+    static void LayoutCallback(int event, ov::ui::UIPlayer* player, uint32_t bits, void* data);
+    static void DialogLayoutCallback(int event, ov::ui::UIPlayer* player, uint32_t bits, void* data);
 
-    UIPlayer* list_ = nullptr;
-    UIPlayer* dialog_ = nullptr;
+    ov::ui::UIPlayer* list_ = nullptr;
+    ov::ui::UIPlayer* dialog_ = nullptr;
     std::vector<const model::OfficerRecord*> officers_;
     const model::OfficerRecord* chosen_ = nullptr;
     int cursor_ = 0;

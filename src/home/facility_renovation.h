@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <string>
 
-class UIPlayer;
+namespace ov::ui { class UIPlayer; }
 
 namespace ov::model {
 class KVORDocument;
@@ -94,7 +94,7 @@ public:
     int BuildingFrom() const { return buildingFrom_; }
     int BuildingTo() const { return buildingTo_; }
     const FacilityDialogView& Dialog() const { return dialog_; }
-    UIPlayer* GetLayout(int i) const { return i >= 0 && i < LAYOUT_COUNT ? layouts_[size_t(i)] : nullptr; }
+    ov::ui::UIPlayer* GetLayout(int i) const { return i >= 0 && i < LAYOUT_COUNT ? layouts_[size_t(i)] : nullptr; }
 
 private:
     void BuildUI();
@@ -105,10 +105,10 @@ private:
     static void BaseListCallback(int event, int a, int b, void* data);
     static void HangarListCallback(int event, int a, int b, void* data);
     static void ShopListCallback(int event, int a, int b, void* data);
-    static void LayoutCallback(int event, UIPlayer* player, uint32_t bits, void* data);
-    static void DialogLayoutCallback(int event, UIPlayer* player, uint32_t bits, void* data);
+    static void LayoutCallback(int event, ov::ui::UIPlayer* player, uint32_t bits, void* data);
+    static void DialogLayoutCallback(int event, ov::ui::UIPlayer* player, uint32_t bits, void* data);
 
-    std::array<UIPlayer*, LAYOUT_COUNT> layouts_{};
+    std::array<ov::ui::UIPlayer*, LAYOUT_COUNT> layouts_{};
     int type_ = kFacilityCount;
     int subMenu_ = 0;
     bool dialogOpen_ = false;

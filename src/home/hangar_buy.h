@@ -115,7 +115,7 @@ public:
     const BrokerEntry& Entry(int i) const { return entries_[size_t(i)]; }
     // The weapon under the weapon cursor (0 none).
     int SelectedWeapon() const;
-    UIPlayer* Layout(int step) const { return layouts_[size_t(step)]; }
+    ov::ui::UIPlayer* Layout(int step) const { return layouts_[size_t(step)]; }
 
 private:
     void BuildUI();
@@ -129,16 +129,16 @@ private:
     void CloseQuantity();
     const BrokerEntry* CursorEntry() const;
     const BrokerOffer* CursorOffer() const;
-    static void OnBrokerLayout(int event, UIPlayer* player, uint32_t bits, void* data);
-    static void OnWeaponLayout(int event, UIPlayer* player, uint32_t bits, void* data);
+    static void OnBrokerLayout(int event, ov::ui::UIPlayer* player, uint32_t bits, void* data);
+    static void OnWeaponLayout(int event, ov::ui::UIPlayer* player, uint32_t bits, void* data);
     static void OnWeaponList(int event, int a, int b, void* data);
-    static void OnQuantityLayout(int event, UIPlayer* player, uint32_t bits, void* data);
+    static void OnQuantityLayout(int event, ov::ui::UIPlayer* player, uint32_t bits, void* data);
     static void OnSetList(int event, int a, int b, void* data);
-    static void OnConfirmLayout(int event, UIPlayer* player, uint32_t bits, void* data);
+    static void OnConfirmLayout(int event, ov::ui::UIPlayer* player, uint32_t bits, void* data);
 
     std::array<BrokerEntry, kBrokerEntries> entries_{};
     // By step: broker selection, weapon list, quantity panel, confirmation.
-    std::array<UIPlayer*, 4> layouts_{};
+    std::array<ov::ui::UIPlayer*, 4> layouts_{};
     std::unique_ptr<CFooterUtil> footer_;
     Step step_ = STEP_BROKERS;
     bool finished_ = false;

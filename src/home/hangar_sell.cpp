@@ -24,6 +24,7 @@
 #include <vector>
 
 using namespace ov::platform;
+using namespace ov::ui;
 
 namespace ov::home {
 

@@ -78,8 +78,8 @@ public:
     bool ConfirmOpen() const { return confirmOpen_; }
     bool WarningOpen() const { return warningOpen_; }
     float RowBaseX() const { return rowBaseX_; }
-    UIPlayer* ListLayout() const { return layouts_[0]; }
-    UIPlayer* ConfirmLayout() const { return layouts_[1]; }
+    ov::ui::UIPlayer* ListLayout() const { return layouts_[0]; }
+    ov::ui::UIPlayer* ConfirmLayout() const { return layouts_[1]; }
 
 protected:
     virtual void PlayPageVoice();
@@ -103,7 +103,7 @@ protected:
     ov::model::CorpsUnitRecord* SelectedUnit() const;
 
     // Unit list, confirmation, message dialog.
-    std::array<UIPlayer*, 3> layouts_{};
+    std::array<ov::ui::UIPlayer*, 3> layouts_{};
     std::unique_ptr<CFooterUtil> footer_;
     HangarUnitList unitList_;
     HangarUnitList markedList_;

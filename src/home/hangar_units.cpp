@@ -22,6 +22,8 @@
 #include <cstring>
 #include <string>
 
+using namespace ov::ui;
+
 namespace ov::home {
 
 using ov::model::CharacterRecord;

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-class UIPlayer;
-class UIBaseObject;
-class UIListObject;
+namespace ov::ui { class UIPlayer; }
+namespace ov::ui { class UIBaseObject; }
+namespace ov::ui { class UIListObject; }
 
 namespace ov::model {
 class KVORDocument;
@@ -104,15 +104,15 @@ const char* HangarText(uint32_t id);
 
 // --- The panel's objects ---
 // Four tab markers: all hidden, then the tab's.
-void ShowClassTab(UIPlayer* layout, int tab);
+void ShowClassTab(ov::ui::UIPlayer* layout, int tab);
 // Per armament set 0-3 one button per state (0 current, 1 pending, 2
 // available): all hidden, then one per usable set.
-void ShowSetButtons(UIPlayer* layout, ov::model::KVORDocument& doc, const ov::model::CorpsUnitRecord& unit,
+void ShowSetButtons(ov::ui::UIPlayer* layout, ov::model::KVORDocument& doc, const ov::model::CorpsUnitRecord& unit,
                     int pendingSet);
 // Ten pictures under the object, one per level: the level's shown.
-void ShowLevelBadge(UIBaseObject* badge, int level);
+void ShowLevelBadge(ov::ui::UIBaseObject* badge, int level);
 // The visible rows of the list: unit and crew names.
-void FillUnitRowNames(UIListObject* list, ov::model::MyCorpsInfo_t& corps, const HangarUnitList& units);
+void FillUnitRowNames(ov::ui::UIListObject* list, ov::model::MyCorpsInfo_t& corps, const HangarUnitList& units);
 // The crew panel's skill texts: the name and description of the crew's
 // first skill (both "" without one), the description cut into lines of
 // kCrewSkillLineChars characters of which at most kCrewSkillLines show.
@@ -126,13 +126,13 @@ CrewSkillTexts CrewSkill(ov::model::KVORDocument& doc, const ov::model::Characte
 
 // The detail panel of a unit; showTransformed shows the weapon it
 // transforms into, when it has one.
-void ShowUnitDetail(UIPlayer* layout, ov::model::KVORDocument& doc, const ov::model::CorpsUnitRecord& unit,
+void ShowUnitDetail(ov::ui::UIPlayer* layout, ov::model::KVORDocument& doc, const ov::model::CorpsUnitRecord& unit,
                     bool showTransformed);
 // An armament row's texts beside its icon and name, into the row's objects
 // named prefix + "_VALUES", "_PROP_A", "_PROP_B", "_FLAG" and "_ATTACK"
 // (missing ones skipped): ArmamentValuesText, the two property texts of its
 // flags, the text of its flag 0x80 and its attack value or the dash.
-void ShowArmamentRowTexts(UIBaseObject* row, const char* prefix, const ov::model::ArmamentRecord& arms);
+void ShowArmamentRowTexts(ov::ui::UIBaseObject* row, const char* prefix, const ov::model::ArmamentRecord& arms);
 // An armament's values as a row shows them: its bytes 8 and 9, its attacks
 // on layers 1-5, its byte 20 and its price.
 std::string ArmamentValuesText(const ov::model::ArmamentRecord& arms);
@@ -142,7 +142,7 @@ std::string ArmamentAttackText(const ov::model::ArmamentRecord& arms);
 
 // Loads a picture into a picture object (released again when refused);
 // false when the object or the file is missing.
-bool LoadPicture(UIBaseObject* picture, const char* path);
+bool LoadPicture(ov::ui::UIBaseObject* picture, const char* path);
 
 // Object names of the panel.
 inline constexpr const char* kTabMarkers[kHangarTabCount] = {"KYO_UL_TAB_ALL", "KYO_UL_TAB_AIR", "KYO_UL_TAB_LAND",

@@ -17,6 +17,8 @@
 
 #include <cstdio>
 
+using namespace ov::ui;
+
 namespace ov::home {
 
 namespace {

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-class UIPlayer;
-class UIBaseObject;
-class UIListObject;
+namespace ov::ui { class UIPlayer; }
+namespace ov::ui { class UIBaseObject; }
+namespace ov::ui { class UIListObject; }
 
 namespace ov::home {
 
@@ -104,16 +104,16 @@ float MarqueeStep(int& counter, float width);
 float RowTextWidth(const char* sjisText);
 
 // Opens, resumes and lets a layout take input (animation state 0).
-void OpenPageLayout(UIPlayer* layout);
+void OpenPageLayout(ov::ui::UIPlayer* layout);
 // Starts a layout's closing animation with its input locked; false without
 // a layout (nothing will report the end of a closing then).
-bool ClosePageLayout(UIPlayer* layout);
+bool ClosePageLayout(ov::ui::UIPlayer* layout);
 // The named object of a layout (first match), or null.
-UIBaseObject* FindPageObject(UIPlayer* layout, const char* name);
+ov::ui::UIBaseObject* FindPageObject(ov::ui::UIPlayer* layout, const char* name);
 // The named object under a list row, or null.
-UIBaseObject* FindRowObject(UIBaseObject* row, const char* name);
+ov::ui::UIBaseObject* FindRowObject(ov::ui::UIBaseObject* row, const char* name);
 // The first list of a layout, or null.
-UIListObject* PageList(UIPlayer* layout);
+ov::ui::UIListObject* PageList(ov::ui::UIPlayer* layout);
 // "m%03d_<kind>_flag" of a stage: kind "select" or "clear".
 std::string StageFlagName(const char* kind, int stage);
 

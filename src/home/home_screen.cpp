@@ -44,6 +44,7 @@
 #include <limits>
 
 using namespace ov::platform;
+using namespace ov::ui;
 
 namespace ov::home {
 

@@ -24,7 +24,7 @@
 class CFooterUtil;
 class GWinConfig;
 class GWinSaveLoad;
-class UIPlayer;
+namespace ov::ui { class UIPlayer; }
 
 namespace ov::model {
 class KVORDocument;
@@ -139,8 +139,8 @@ public:
         stageSelected_ = selected;
         selectedStage_ = stage;
     }
-    UIPlayer* GetBackgroundLayout() const { return layouts_[HOME_LAYOUT_BG]; }
-    UIPlayer* GetTopRightLayout() const { return layouts_[HOME_LAYOUT_TOP_RIGHT]; }
+    ov::ui::UIPlayer* GetBackgroundLayout() const { return layouts_[HOME_LAYOUT_BG]; }
+    ov::ui::UIPlayer* GetTopRightLayout() const { return layouts_[HOME_LAYOUT_TOP_RIGHT]; }
     // The story's variables through the parent script window (the campaign
     // table without one); false for a name the script does not hold.
     bool GetVariable(const char* name, int* value) const;
@@ -195,7 +195,7 @@ public:
     std::string ButtonText(int button) const;
     // The text of an information panel value by its name (Shift-JIS).
     std::string PanelText(const char* name) const;
-    UIPlayer* Layout(int slot) const { return slot >= 0 && slot < HOME_LAYOUT_COUNT ? layouts_[slot] : nullptr; }
+    ov::ui::UIPlayer* Layout(int slot) const { return slot >= 0 && slot < HOME_LAYOUT_COUNT ? layouts_[slot] : nullptr; }
     const std::array<uint8_t, 9>& FacilityLevels() const { return facilityLevelCache_; }
 
 private:
@@ -213,12 +213,12 @@ private:
     void PauseForSystemMenu();
     void ResumeMenus();
     bool AnyRealUnit();
-    static void OnLayoutMessage(int event, UIPlayer* player, uint32_t bits, void* data);
+    static void OnLayoutMessage(int event, ov::ui::UIPlayer* player, uint32_t bits, void* data);
     static void OnMenuEvent(int event, int a, int b, void* data);
     static void OnHeaderEvent(int event, int a, int b, void* data);
     static void OnSystemMenuEvent(int event, int a, int b, void* data);
 
-    std::array<UIPlayer*, HOME_LAYOUT_COUNT> layouts_{};
+    std::array<ov::ui::UIPlayer*, HOME_LAYOUT_COUNT> layouts_{};
     std::unique_ptr<GHomeBase> currentPage_;
     std::unique_ptr<GHomeLaboDatabase> laboPage_;
     bool pageOpen_ = false;

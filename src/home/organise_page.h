@@ -152,7 +152,7 @@ public:
     const std::vector<ov::model::CharacterRecord*>& Characters() const { return characterList_; }
     const std::vector<PendingSetChange>& Pending() const { return pending_; }
     ov::model::CorpsUnitRecord* SelectedUnit() const;
-    UIPlayer* Layout(int i) const { return layouts_[size_t(i)]; }
+    ov::ui::UIPlayer* Layout(int i) const { return layouts_[size_t(i)]; }
     GDatabase* Catalogue() const { return catalogue_.get(); }
 
 private:
@@ -174,10 +174,10 @@ private:
     void ShowCharacterPart(ov::model::KVORDocument& doc);
     void ShowPendingSet(ov::model::KVORDocument& doc, const ov::model::CorpsUnitRecord& unit, int set);
     void StepTab(int delta);
-    bool PointerOn(UIPlayer* layout, const char* name) const;
+    bool PointerOn(ov::ui::UIPlayer* layout, const char* name) const;
     int PointedSetButton() const;
 
-    std::array<UIPlayer*, 4> layouts_{};
+    std::array<ov::ui::UIPlayer*, 4> layouts_{};
     std::unique_ptr<CFooterUtil> footer_;
     std::unique_ptr<GDatabase> catalogue_;
     HangarUnitList unitList_;

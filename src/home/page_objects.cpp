@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace ov::ui;
+
 namespace ov::home {
 
 UIBaseObject* FindBelow(UIBaseObject* root, const char* name)

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <string>
 
-class UIPlayer;
-class UIBaseObject;
+namespace ov::ui { class UIPlayer; }
+namespace ov::ui { class UIBaseObject; }
 
 namespace ov::home {
 
@@ -21,24 +21,24 @@ class GMainWinHome;
 inline constexpr uint32_t kPageKeyDecide = 0x4, kPageKeyCancel = 0x2;
 
 // The named object below `root` (itself included), or null.
-UIBaseObject* FindBelow(UIBaseObject* root, const char* name);
-void SetObjectText(UIBaseObject* o, const char* sjisText);
-void SetObjectNumber(UIBaseObject* o, long long value);
-void ShowObject(UIBaseObject* o, bool shown);
+ov::ui::UIBaseObject* FindBelow(ov::ui::UIBaseObject* root, const char* name);
+void SetObjectText(ov::ui::UIBaseObject* o, const char* sjisText);
+void SetObjectNumber(ov::ui::UIBaseObject* o, long long value);
+void ShowObject(ov::ui::UIBaseObject* o, bool shown);
 // A gauge filled to rate (kept within 0-1).
-void SetObjectFill(UIBaseObject* o, float rate);
+void SetObjectFill(ov::ui::UIBaseObject* o, float rate);
 // Loads the picture into the object; false when it cannot be loaded.
-bool SetObjectPicture(UIBaseObject* o, const std::string& path);
+bool SetObjectPicture(ov::ui::UIBaseObject* o, const std::string& path);
 // Of the ten level marks "ICN_LV_01".."ICN_LV_10" below root (the whole
 // layout when root is null) only the one of level + 1 shows.
-void ShowLevelMark(UIPlayer* layout, UIBaseObject* root, int level);
+void ShowLevelMark(ov::ui::UIPlayer* layout, ov::ui::UIBaseObject* root, int level);
 
 // The hangar's check dialog ("UI/132_KYOTEN_CHEACKDIALOG.MNU") holds one form
 // for each page that opens it: sale, maintenance, troop organisation and the
 // medical facility. Each page shows its own form and hides the others (form
 // null: all hidden).
 inline constexpr const char* kCheckDialogForms[] = {"CHK_SELL", "CHK_MAINTE", "CHK_OTHER", "CHK_MEDICAL"};
-void ShowCheckDialogForm(UIPlayer* dialog, const char* form);
+void ShowCheckDialogForm(ov::ui::UIPlayer* dialog, const char* form);
 
 // A long text as a panel shows it: cut into lines of at most maxChars
 // characters (at its own breaks too, a two-byte character counting once),

@@ -12,6 +12,8 @@
 
 #include <cstdio>
 
+using namespace ov::ui;
+
 namespace ov::home {
 
 namespace {

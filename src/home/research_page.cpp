@@ -21,6 +21,7 @@
 #include <string>
 
 using namespace ov::platform;
+using namespace ov::ui;
 
 namespace ov::home {
 

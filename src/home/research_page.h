@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-class UIPlayer;
+namespace ov::ui { class UIPlayer; }
 
 namespace ov::home {
 
@@ -40,7 +40,7 @@ public:
     void OnSetDialogEvent(int event, uint32_t triggered);
 
     // For the tests and tools.
-    UIPlayer* Layout(int i) const { return layouts_[size_t(i)]; }
+    ov::ui::UIPlayer* Layout(int i) const { return layouts_[size_t(i)]; }
     const std::vector<int>& Weapons() const { return weapons_; }
     int ClassTab() const { return classTab_; }
     int Cursor() const;
@@ -51,7 +51,7 @@ private:
     void CloseDialog(int i);
 
     std::vector<int> weapons_;
-    std::array<UIPlayer*, 3> layouts_{};
+    std::array<ov::ui::UIPlayer*, 3> layouts_{};
     int classTab_ = 0;
     bool finished_ = false;
     int tappedRow_ = 0;

@@ -23,6 +23,7 @@
 #include <mutex>
 
 using namespace ov::platform;
+using namespace ov::ui;
 
 namespace ov::home {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-class UIPlayer;
+namespace ov::ui { class UIPlayer; }
 
 namespace ov::model {
 class KVORDocument;
@@ -112,8 +112,8 @@ public:
     // The medical rows' remaining treatment turns, -1 hidden.
     int RowTurns(int i) const;
     // The main layout and the check dialog's (null on the roster page).
-    UIPlayer* MainLayout() const { return main_; }
-    UIPlayer* CheckLayout() const { return check_layout_; }
+    ov::ui::UIPlayer* MainLayout() const { return main_; }
+    ov::ui::UIPlayer* CheckLayout() const { return check_layout_; }
 
 protected:
     GHomeSoldierPage(GMainWinHome* home, Kind kind);
@@ -123,20 +123,20 @@ private:
     void FillList();
     void ShowList();
     void ShowDetail();
-    void ShowView(UIPlayer* layout, const CharacterView& v, bool skillTextsReset);
+    void ShowView(ov::ui::UIPlayer* layout, const CharacterView& v, bool skillTextsReset);
     void ShowCheck();
     void CloseCheck();
     void ClosePage();
     // The page's action on the chosen character; false when refused.
     bool Act(model::CharacterRecord& c);
-    static void MainLayoutCallback(int event, UIPlayer* player, uint32_t bits, void* data);
-    static void CheckLayoutCallback(int event, UIPlayer* player, uint32_t bits, void* data);
+    static void MainLayoutCallback(int event, ov::ui::UIPlayer* player, uint32_t bits, void* data);
+    static void CheckLayoutCallback(int event, ov::ui::UIPlayer* player, uint32_t bits, void* data);
     static void ListCallback(int event, int a, int b, void* data);
 
     Kind kind_;
-    UIPlayer* main_ = nullptr;
-    UIPlayer* frame_ = nullptr;
-    UIPlayer* check_layout_ = nullptr;
+    ov::ui::UIPlayer* main_ = nullptr;
+    ov::ui::UIPlayer* frame_ = nullptr;
+    ov::ui::UIPlayer* check_layout_ = nullptr;
     std::vector<model::CharacterRecord*> characters_;
     CharacterView detail_, check_;
     uint32_t checkAction_ = 0;

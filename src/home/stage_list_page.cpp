@@ -11,6 +11,7 @@
 #include <mutex>
 
 using namespace ov::platform;
+using namespace ov::ui;
 
 namespace ov::home {
 

@@ -10,7 +10,7 @@
 
 #include <string>
 
-class UIPlayer;
+namespace ov::ui { class UIPlayer; }
 
 namespace ov::home {
 
@@ -53,13 +53,13 @@ protected:
     virtual bool CanGoBack() const { return true; }
     virtual void OnOpened() {}
 
-    UIPlayer* list_ = nullptr;
-    UIPlayer* detail_ = nullptr;
+    ov::ui::UIPlayer* list_ = nullptr;
+    ov::ui::UIPlayer* detail_ = nullptr;
 
 private:
     void CloseLayouts();
     static void OnListCallback(int event, int a, int b, void* data);
-    static void OnLayoutCallback(int event, UIPlayer* player, uint32_t bits, void* data);
+    static void OnLayoutCallback(int event, ov::ui::UIPlayer* player, uint32_t bits, void* data);
 
     bool endOnDetail_ = false;
     bool finished_ = false;

@@ -18,6 +18,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace ov::ui;
+
 namespace ov::home {
 
 namespace {

@@ -37,7 +37,7 @@ public:
     // The detail of the training under the cursor.
     const std::string& DetailTitle() const { return detailTitle_; }
     const std::string& DetailValue() const { return detailValue_; }
-    const StringList& DetailLines() const { return lines_; }
+    const ov::ui::StringList& DetailLines() const { return lines_; }
     int SidesInPlay() const { return sides_; }
     int MiniMapWidth() const { return mapWidth_; }
     int MiniMapHeight() const { return mapHeight_; }
@@ -52,7 +52,7 @@ private:
 
     Array16 entries_;
     std::string detailTitle_, detailValue_;
-    StringList lines_;
+    ov::ui::StringList lines_;
     int sides_ = 0, mapWidth_ = 0, mapHeight_ = 0;
 };
 

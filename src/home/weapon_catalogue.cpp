@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace ov::ui;
+
 namespace ov::home {
 
 namespace {

@@ -27,8 +27,8 @@
 #include "model/weapon_desc.h"
 
 class CFooterUtil;
-class UIPlayer;
-class UIBaseObject;
+namespace ov::ui { class UIPlayer; }
+namespace ov::ui { class UIBaseObject; }
 namespace ov::platform { struct PadRecord; }
 class CVActor;
 
@@ -89,7 +89,7 @@ inline constexpr const char* kPropertyIconPath = "/UI/ICN/WEP_PROPERTY/ICN_WEP_P
 // each set flag, lowest first, shows the next with its picture. The weapon
 // catalogue, the purchase page's weapon detail and any other panel of the
 // property icons show them so. Returns the icon numbers shown.
-std::vector<int> ShowPropertyIcons(UIPlayer* layout, const char* cellPattern, const KVORDocument& doc,
+std::vector<int> ShowPropertyIcons(ov::ui::UIPlayer* layout, const char* cellPattern, const KVORDocument& doc,
                                    const WeaponInfo_t& w);
 
 // The preview camera's distance for a zoom: 3000 / zoom; a zoom of 0 gives
@@ -173,7 +173,7 @@ public:
     // of 38 characters; the preview distance follows the weapon's zoom.
     void LoadDescription(const WeaponInfo_t& w);
     const model::WeaponDescRecord& Description() const { return description_; }
-    const StringList& DescriptionLines() const { return lines_; }
+    const ov::ui::StringList& DescriptionLines() const { return lines_; }
     float PreviewDistanceNow() const { return previewDistance_; }
     float PreviewAngle() const { return previewAngle_; }
     // One frame of the turning model: the angle moves back by step radians.
@@ -223,7 +223,7 @@ public:
     void DrawPreview(float step);
 
     // For the tests and tools.
-    UIPlayer* Layout(int i) const { return layouts_[size_t(i)]; }
+    ov::ui::UIPlayer* Layout(int i) const { return layouts_[size_t(i)]; }
     CFooterUtil* Footer() const { return footer_; }
     bool DetailAvailable() const { return detailAvailable_; }
     // The display-list entry under the list's cursor, or null.
@@ -249,7 +249,7 @@ protected:
     CatalogueFilter applied_, edited_;
     int page_ = 0;
     model::WeaponDescRecord description_;
-    StringList lines_;
+    ov::ui::StringList lines_;
     float previewAngle_ = 0.0f;
     float previewDistance_ = 300.0f;
 
@@ -257,10 +257,10 @@ private:
     void PauseMain();
     void ResumeMain();
     void CloseDescription();
-    UIBaseObject* Find(int layout, const char* name) const;
-    void SetTextOf(UIBaseObject* o, const char* text);
+    ov::ui::UIBaseObject* Find(int layout, const char* name) const;
+    void SetTextOf(ov::ui::UIBaseObject* o, const char* text);
 
-    std::array<UIPlayer*, 3> layouts_{};
+    std::array<ov::ui::UIPlayer*, 3> layouts_{};
     CatalogueHostWindow* host_ = nullptr;
     bool finished_ = false;
     bool detailAvailable_ = false;

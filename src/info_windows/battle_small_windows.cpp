@@ -14,6 +14,7 @@
 #include "tactics/standin/tac_child_windows.h"
 
 using namespace ov::platform;
+using namespace ov::ui;
 
 namespace {
 

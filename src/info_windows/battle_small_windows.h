@@ -14,7 +14,7 @@
 
 class GWinConfig;
 class GWinSaveLoad;
-class UIPlayer;
+namespace ov::ui { class UIPlayer; }
 
 class SLGLoadWindow : public GWindow
 {
@@ -69,10 +69,10 @@ public:
     void Open(int how) override;
     void Close(int how) override;
     void OnCreate() override { SetVisible(false); }
-    UIPlayer* Layout() const { return layout_; }
+    ov::ui::UIPlayer* Layout() const { return layout_; }
 
 private:
-    UIPlayer* layout_ = nullptr;
+    ov::ui::UIPlayer* layout_ = nullptr;
     uint8_t flag_ = 1;
 };
 
@@ -97,10 +97,10 @@ public:
     int Countdown() const { return countdown_; }
     // The layout's offset for a hex at screen point (x, y) at zoom scales (sx, sy).
     static void OffsetFor(int x, int y, float sx, float sy, int* ox, int* oy);
-    UIPlayer* Layout() const { return layout_; }
+    ov::ui::UIPlayer* Layout() const { return layout_; }
 
 private:
-    UIPlayer* layout_ = nullptr;
+    ov::ui::UIPlayer* layout_ = nullptr;
     // Bit 63 pending, bits 32-62 the column, bits 0-31 the row.
     std::atomic<uint64_t> packed_{0};
     int countdown_ = 0;

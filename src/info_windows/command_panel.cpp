@@ -23,6 +23,7 @@
 #include <cstdio>
 
 using namespace ov::platform;
+using namespace ov::ui;
 
 namespace {
 

@@ -24,8 +24,8 @@
 #include <cstdint>
 #include <thread>
 
-class UIPlayer;
-class UIBaseObject;
+namespace ov::ui { class UIPlayer; }
+namespace ov::ui { class UIBaseObject; }
 
 constexpr int KIND_COMMAND_PANEL = 147;
 
@@ -80,10 +80,10 @@ public:
     int CursorColumn() const;
     int CurrentCommand() const { return command_; }
     int RefreshCountdown() const { return refreshCountdown_; }
-    UIPlayer* StripLayout() const { return strip_; }
-    UIPlayer* LandLayout() const { return land_; }
+    ov::ui::UIPlayer* StripLayout() const { return strip_; }
+    ov::ui::UIPlayer* LandLayout() const { return land_; }
     // The strip and the land panel.
-    void AppendLayouts(std::vector<UIPlayer*>& out) const override;
+    void AppendLayouts(std::vector<ov::ui::UIPlayer*>& out) const override;
 
     // The unit the strip serves: its troop, its hex and whether a route is
     // pending; false when nothing valid is selected.
@@ -102,7 +102,7 @@ protected:
     virtual void SetCommand(int code);
 
 private:
-    UIBaseObject* StripList() const;
+    ov::ui::UIBaseObject* StripList() const;
     bool Available(const Subject& s, int col, int row, int code, bool moved) const;
     void MoveCursor(int column);
 
@@ -112,8 +112,8 @@ private:
     // for the next frame, as open argument + 1.
     std::thread::id owner_ = std::this_thread::get_id();
     std::atomic<int> pendingOpen_{0};
-    UIPlayer* strip_ = nullptr;
-    UIPlayer* land_ = nullptr;
+    ov::ui::UIPlayer* strip_ = nullptr;
+    ov::ui::UIPlayer* land_ = nullptr;
     int state_ = STATE_CLOSED;
     int refreshCountdown_ = 0;
     int keyRepeat_ = 0;

@@ -15,6 +15,7 @@
 #include <cstring>
 
 using namespace ov::platform;
+using namespace ov::ui;
 
 namespace {
 

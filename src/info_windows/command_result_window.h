@@ -20,7 +20,7 @@
 #include <string>
 
 class CDrawSurface;
-class UIPlayer;
+namespace ov::ui { class UIPlayer; }
 
 // What the panel shows of one command.
 struct HexCommandResult
@@ -66,12 +66,12 @@ public:
     int Countdown() const { return countdown_; }
     int RememberedLand() const { return remembered_.load(); }
     const HexCommandResult& Shown() const { return result_; }
-    UIPlayer* Layout() const { return layout_; }
+    ov::ui::UIPlayer* Layout() const { return layout_; }
 
 private:
     bool shown_ = false;
     std::atomic<int> remembered_{0};
-    UIPlayer* layout_ = nullptr;
+    ov::ui::UIPlayer* layout_ = nullptr;
     int countdown_ = 0;
     std::array<CDrawSurface*, 4> headers_{};
     HexCommandResult result_;

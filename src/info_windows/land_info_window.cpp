@@ -14,6 +14,8 @@
 #include <cstring>
 #include <string>
 
+using namespace ov::ui;
+
 namespace {
 
 constexpr const char* LI_LAND_LAYOUT = "UI/500_SLG_WIN_LANDINF.MNU";

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-class UIPlayer;
+namespace ov::ui { class UIPlayer; }
 
 class SLGLandInfo : public GWindow, public TacLandInfoPort
 {
@@ -34,7 +34,7 @@ public:
     void ShowHex(int col, int row) override;
     bool IsClosed() const override { return closed_; }
 
-    UIPlayer* Layout() const { return layout_; }
+    ov::ui::UIPlayer* Layout() const { return layout_; }
     // The page shown by the last ShowHex (0 when it closed the panel).
     uint32_t ShownPage() const { return page_; }
     // The terrain the last ShowHex described.
@@ -43,7 +43,7 @@ public:
 
 private:
     int lastArg_ = 0;
-    UIPlayer* layout_ = nullptr;
+    ov::ui::UIPlayer* layout_ = nullptr;
     bool closed_ = true;
     uint32_t page_ = 0;
     int terrain_ = -1;

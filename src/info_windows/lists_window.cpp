@@ -28,6 +28,8 @@
 #include <cstring>
 #include <string>
 
+using namespace ov::ui;
+
 using tacdlg::Below;
 using tacdlg::Root;
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 class CFooterUtil;
-class UIPlayer;
+namespace ov::ui { class UIPlayer; }
 namespace ov::model {
 struct TroopRecord;
 struct WeaponInfo_t;
@@ -44,7 +44,7 @@ std::vector<ListsChartPoint> ListsChartPoints(int ox, int oy, int width, int hei
 
 // The lines of a mandate text: the text at `offset` of the scenario block,
 // ending at a zero byte or at the end of the block, cut at 23 characters.
-void WrapMandateText(const std::vector<uint8_t>& block, size_t offset, StringList* lines);
+void WrapMandateText(const std::vector<uint8_t>& block, size_t offset, ov::ui::StringList* lines);
 
 class SLGListsInfo : public GWindow, public ov::home::CatalogueHostWindow
 {
@@ -88,13 +88,13 @@ public:
     void OnTroopsListEvent(int event, int value, int third);
 
     // For the tests and tools.
-    UIPlayer* Layout(int i) const { return layouts_[size_t(i)]; }
+    ov::ui::UIPlayer* Layout(int i) const { return layouts_[size_t(i)]; }
     int CurrentTab() const { return tab_; }
     int SubPage(int tab) const { return subPage_[size_t(tab)]; }
     int SubPageCount(int tab) const { return subCount_[size_t(tab)]; }
     int InputLock() const { return inputLock_; }
     int ChartCounter() const { return chartCounter_; }
-    const StringList& MandateLines(int page) const { return lines_[size_t(page)]; }
+    const ov::ui::StringList& MandateLines(int page) const { return lines_[size_t(page)]; }
     const std::vector<ov::model::TroopRecord*>& Troops() const { return troops_; }
     const ov::home::GDatabase* Catalogue() const { return catalogue_.get(); }
     ov::home::GDatabase* Catalogue() { return catalogue_.get(); }
@@ -116,9 +116,9 @@ private:
     int openArg_ = 0;
     std::unique_ptr<ov::home::GDatabase> catalogue_;
     bool mandatePending_ = true;
-    std::array<StringList, 3> lines_;
+    std::array<ov::ui::StringList, 3> lines_;
     std::vector<ov::model::TroopRecord*> troops_;
-    std::array<UIPlayer*, LAYOUTS> layouts_{};
+    std::array<ov::ui::UIPlayer*, LAYOUTS> layouts_{};
     std::array<int, TABS> subPage_{};
     std::array<int, TABS> subCount_{};
     bool closeRequest_ = false;

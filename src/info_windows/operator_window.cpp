@@ -11,6 +11,7 @@
 #include <cstdio>
 
 using namespace ov::platform;
+using namespace ov::ui;
 
 namespace {
 

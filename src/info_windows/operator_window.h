@@ -12,7 +12,7 @@
 #include <mutex>
 #include <string>
 
-class UIPlayer;
+namespace ov::ui { class UIPlayer; }
 
 class SLGOperatorInfo : public GWindow, public TacOperatorPort
 {
@@ -41,13 +41,13 @@ public:
 
     bool IsClosed() const { return closed_; }
     int Countdown() const { return countdown_; }
-    UIPlayer* Layout() const { return layout_; }
+    ov::ui::UIPlayer* Layout() const { return layout_; }
 
 private:
     void Present(const std::string& text);
 
     int lastArg_ = 0;
-    UIPlayer* layout_ = nullptr;
+    ov::ui::UIPlayer* layout_ = nullptr;
     bool closed_ = true;
     bool pending_ = true;
     int countdown_ = 0;

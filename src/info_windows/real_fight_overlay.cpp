@@ -12,6 +12,8 @@
 
 #include <cstring>
 
+using namespace ov::ui;
+
 namespace {
 
 constexpr const char* FIGHT_LAYOUT = "UI/531_SLG_REAL_FIGHT.MNU";

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-class UIPlayer;
+namespace ov::ui { class UIPlayer; }
 namespace ov::rules {
 struct ZezoZovevRecord;
 }
@@ -35,14 +35,14 @@ public:
     void SetFight(const ov::rules::ZezoZovevRecord& record, bool criticalAttacker, bool criticalDefender) override;
     void Fill();
 
-    UIPlayer* Layout() const { return layout_; }
-    UIPlayer* CriticalLayout() const { return critical_; }
+    ov::ui::UIPlayer* Layout() const { return layout_; }
+    ov::ui::UIPlayer* CriticalLayout() const { return critical_; }
     bool IsOpen() const override { return open_; }
 
 private:
     int lastArg_ = 0;
-    UIPlayer* layout_ = nullptr;
-    UIPlayer* critical_ = nullptr;
+    ov::ui::UIPlayer* layout_ = nullptr;
+    ov::ui::UIPlayer* critical_ = nullptr;
     struct Half
     {
         bool troop = false;

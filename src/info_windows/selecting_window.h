@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-class UIPlayer;
+namespace ov::ui { class UIPlayer; }
 
 class SLGSelectingInfo : public GWindow, public TacSelectingPort
 {
@@ -40,9 +40,9 @@ public:
     bool ShowCorpsUnit(int sideCode, int hangarUnit) override;
 
     bool IsClosed() const { return closed_; }
-    UIPlayer* Layout() const { return layout_; }
+    ov::ui::UIPlayer* Layout() const { return layout_; }
 
 private:
-    UIPlayer* layout_ = nullptr;
+    ov::ui::UIPlayer* layout_ = nullptr;
     bool closed_ = true;
 };

@@ -12,6 +12,7 @@
 #include "platform/p_sound_front.h"
 
 using namespace ov::platform;
+using namespace ov::ui;
 
 namespace {
 

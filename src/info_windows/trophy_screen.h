@@ -14,7 +14,7 @@
 #include <mutex>
 #include <thread>
 
-class UIPlayer;
+namespace ov::ui { class UIPlayer; }
 class GWinSaveLoad;
 
 class GMainWinTrophy : public GMainWindowBase
@@ -43,12 +43,12 @@ public:
     bool WorkerDone() const;
     bool IsMenuOpen() const { return menuOpen_; }
     bool FadeFlag() const { return fadeFlag_; }
-    UIPlayer* Layout(int i) const { return i == 0 ? title_ : i == 1 ? menu_ : nullptr; }
+    ov::ui::UIPlayer* Layout(int i) const { return i == 0 ? title_ : i == 1 ? menu_ : nullptr; }
     GWinSaveLoad* GetSaveLoad() const { return saveLoad_; }
 
 private:
-    UIPlayer* title_ = nullptr;
-    UIPlayer* menu_ = nullptr;
+    ov::ui::UIPlayer* title_ = nullptr;
+    ov::ui::UIPlayer* menu_ = nullptr;
     GWinSaveLoad* saveLoad_ = nullptr;
     bool closePending_ = false;
     int state_ = -1;

@@ -10,6 +10,8 @@
 #include "model/document_event.h"
 #include "tactics/screen/tactics_screen.h"
 
+using namespace ov::ui;
+
 namespace {
 
 constexpr const char* BANNER_LAYOUT = "UI/500_SLG_START.MNU";

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-class UIPlayer;
+namespace ov::ui { class UIPlayer; }
 namespace ov::model {
 class zqCEvent;
 }
@@ -62,7 +62,7 @@ private:
     bool pending_ = false;
     int variant_ = 0;
     ov::model::zqCEvent* event_ = nullptr;
-    UIPlayer* layout_ = nullptr;
+    ov::ui::UIPlayer* layout_ = nullptr;
     bool closing_ = false;
     int moveCounter_ = 0;
 };

@@ -24,6 +24,7 @@
 #include <string>
 
 using namespace ov::platform;
+using namespace ov::ui;
 
 using tacdlg::Below;
 using tacdlg::Root;

@@ -24,7 +24,7 @@
 #include <memory>
 #include <vector>
 
-class UIPlayer;
+namespace ov::ui { class UIPlayer; }
 namespace ov::model {
 struct TroopRecord;
 struct WeaponInfoAddSkill_t;
@@ -62,7 +62,7 @@ public:
     // The frame's newly pressed pad bits: 16 or 32 flip the transform view.
     void OnPadBits(uint32_t triggered);
 
-    UIPlayer* Layout() const { return layout_; }
+    ov::ui::UIPlayer* Layout() const { return layout_; }
     bool IsShown() const { return shown_; }
     bool IsCreated() const { return created_; }
     bool TransformView() const { return transformView_; }
@@ -75,7 +75,7 @@ public:
     const std::vector<int>& PageProperties() const { return pageProperties_; }
 
 private:
-    UIPlayer* layout_ = nullptr;
+    ov::ui::UIPlayer* layout_ = nullptr;
     bool released_ = false;
     bool shown_ = false;
     bool transformView_ = false;

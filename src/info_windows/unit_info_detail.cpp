@@ -13,6 +13,8 @@
 #include "model/weapon_info.h"
 #include "tactical_windows/dialog_support.h"
 
+using namespace ov::ui;
+
 namespace {
 
 constexpr size_t UID_LINE_BYTES = 64;

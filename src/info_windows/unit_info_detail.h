@@ -65,7 +65,7 @@ DevelopTreeLayout LayoutDevelopTree(const std::vector<DevelopRecord>& tree, int 
 // A description cut into at most five lines of at most 64 bytes: CR and LF
 // (and the two characters backslash and "n") end a line, a two-byte character
 // stays whole, and a line takes one more "、" or "。" that follows its 64th byte.
-void WrapWeaponDescription(const char* text, size_t length, StringList* lines);
+void WrapWeaponDescription(const char* text, size_t length, ov::ui::StringList* lines);
 
 namespace ov::model {
 class KVORDocument;

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cstring>
 
+using namespace ov::system;
+
 namespace ov::model {
 
 namespace {

@@ -4,6 +4,8 @@
 #include "model/document_lock.h"
 #include "system/p_sync.h"
 
+using namespace ov::system;
+
 namespace ov::model {
 
 zqCEvent::zqCEvent() : event_(p_create_event(nullptr, 0, 0, nullptr)) {}

@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace ov::system;
+
 namespace ov::model {
 
 namespace {

@@ -11,6 +11,8 @@
 
 #include <thread>
 
+using namespace ov::system;
+
 namespace ov::model {
 
 namespace {

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace ov::sound;
+
 namespace ov::platform {
 
 namespace {

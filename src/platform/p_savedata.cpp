@@ -23,6 +23,8 @@
 #include <mutex>
 #include <vector>
 
+using namespace ov::system;
+
 namespace ov::platform {
 
 namespace {

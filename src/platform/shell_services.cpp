@@ -25,6 +25,8 @@
 #include <mutex>
 #include <thread>
 
+using namespace ov::system;
+
 namespace ov::platform {
 
 namespace {

@@ -15,6 +15,8 @@
 
 #include <atomic>
 
+using namespace ov::sound;
+
 namespace ov::platform {
 
 namespace {

@@ -19,6 +19,8 @@
 
 #include <cstdio>
 
+using namespace ov::ui;
+
 namespace ov::platform {
 
 namespace {

@@ -26,6 +26,8 @@
 #include <string>
 #include <thread>
 
+using namespace ov::system;
+
 namespace ov::platform {
 
 namespace {

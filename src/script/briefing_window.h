@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <vector>
 
-class UIPlayer;
+namespace ov::ui { class UIPlayer; }
 
 namespace ov::model {
 class KVORDocument;
@@ -88,8 +88,8 @@ public:
     int GetMissionKind() const { return missionKind_; }
     bool IsBuilt() const { return built_; }
     int GetLastSideRow() const { return lastSideRow_; }
-    const StringList& Lines(int list) const { return lines_[size_t(list)]; }
-    UIPlayer* Layout(int slot) const { return layouts_[size_t(slot)]; }
+    const ov::ui::StringList& Lines(int list) const { return lines_[size_t(list)]; }
+    ov::ui::UIPlayer* Layout(int slot) const { return layouts_[size_t(slot)]; }
     // Base counts by land flag (bits 0-2, bit 3, bit 4) of the last build.
     const std::array<int, 3>& BaseCounts() const { return baseCounts_; }
 
@@ -107,8 +107,8 @@ private:
     bool TrainingRowPlayable(int row) const;
     static void OnTextListEvent(int event, int a, int b, void* data);
 
-    std::array<UIPlayer*, SLOTS> layouts_{};
-    std::array<StringList, 3> lines_;
+    std::array<ov::ui::UIPlayer*, SLOTS> layouts_{};
+    std::array<ov::ui::StringList, 3> lines_;
     int16_t state_ = STATE_CLOSED;
     int page_ = 0;
     int missionKind_ = 0;

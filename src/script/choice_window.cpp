@@ -8,6 +8,8 @@
 
 #include <cstdio>
 
+using namespace ov::ui;
+
 namespace ov::script {
 
 namespace {

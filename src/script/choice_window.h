@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-class UIPlayer;
+namespace ov::ui { class UIPlayer; }
 
 namespace ov::script {
 
@@ -41,7 +41,7 @@ public:
     int Count() const { return static_cast<int>(values_.size()); }
     int Cursor() const { return cursor_; }
     const std::string& Text(int i) const { return texts_[i]; }
-    UIPlayer* Layout() const { return layout_; }
+    ov::ui::UIPlayer* Layout() const { return layout_; }
 
 private:
     void LoadLayout();
@@ -55,7 +55,7 @@ private:
     int chosen_ = -1;
     std::vector<int> values_;
     std::vector<std::string> texts_;
-    UIPlayer* layout_ = nullptr;
+    ov::ui::UIPlayer* layout_ = nullptr;
     bool loadTried_ = false;
 };
 

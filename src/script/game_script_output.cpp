@@ -20,6 +20,7 @@
 #include <cstring>
 
 using namespace ov::platform;
+using namespace ov::sound;
 
 namespace ov::script {
 

@@ -25,7 +25,7 @@
 #include <vector>
 
 class CDrawSurface;
-class CMoviePlayer;
+namespace ov::sound { class CMoviePlayer; }
 class GImageMgrEx;
 
 namespace ov::script {
@@ -329,7 +329,7 @@ private:
     int cacheCode_ = 4;
     bool largeTextures_ = false;
     bool lookUpPending_ = false;          // restored parts get their textures on the main thread
-    std::unique_ptr<CMoviePlayer> movie_; // made on the first movie, deleted when it has ended
+    std::unique_ptr<ov::sound::CMoviePlayer> movie_; // made on the first movie, deleted when it has ended
 };
 
 } // namespace ov::script

@@ -13,6 +13,7 @@
 #include <cstring>
 
 using namespace ov::platform;
+using namespace ov::ui;
 
 namespace ov::script {
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-class UIPlayer;
+namespace ov::ui { class UIPlayer; }
 
 namespace ov::script {
 
@@ -86,8 +86,8 @@ public:
 
     // The advance button's state; the pad by default, tests inject it.
     void SetButtonSource(std::function<bool()> source) { buttonSource_ = std::move(source); }
-    UIPlayer* Layout() const { return layout_; }
-    UIPlayer* FooterLayout() const { return footer_; }
+    ov::ui::UIPlayer* Layout() const { return layout_; }
+    ov::ui::UIPlayer* FooterLayout() const { return footer_; }
 
 private:
     bool ButtonDown() const;
@@ -110,8 +110,8 @@ private:
     std::string name_, text_, faceName_;
     std::function<bool()> buttonSource_;
     bool textsDirty_ = true;
-    UIPlayer* layout_ = nullptr;
-    UIPlayer* footer_ = nullptr;
+    ov::ui::UIPlayer* layout_ = nullptr;
+    ov::ui::UIPlayer* footer_ = nullptr;
     GWindow* face_ = nullptr;
 };
 

@@ -19,6 +19,7 @@
 #include <cstring>
 
 using namespace ov::platform;
+using namespace ov::ui;
 
 namespace ov::script {
 

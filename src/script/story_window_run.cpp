@@ -24,6 +24,7 @@
 #include <memory>
 
 using namespace ov::platform;
+using namespace ov::ui;
 
 namespace ov::script {
 

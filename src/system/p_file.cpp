@@ -6,6 +6,8 @@
 #include "engine/core/data_file.h"
 #include "engine/core/p_mem.h"
 
+namespace ov::system {
+
 namespace {
 
 void CopyFolded(char* out, size_t capacity, const char* path)
@@ -79,3 +81,5 @@ int32_t p_file_exists(const void*, const char* path)
     CopyFolded(name, sizeof(name), path);
     return GetDataFileSize(name) > 0 ? 0 : -1;
 }
+
+}  // namespace ov::system

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace ov::system {
+
 constexpr uint32_t PFILE_PATH_MAX = 260;
 
 struct PFile
@@ -27,3 +29,5 @@ void p_file_close(PFile* file);
 int64_t p_file_write(PFile* file, const void* buffer, int64_t length, int64_t position);
 // 0 when the data file exists with a size above 0, else -1.
 int32_t p_file_exists(const void* ignored, const char* path);
+
+}  // namespace ov::system

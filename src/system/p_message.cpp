@@ -18,6 +18,8 @@
 #include "system/p_sync.h"
 #include "system/static_init.h"
 
+namespace ov::system {
+
 namespace {
 
 struct WindowSlot
@@ -397,3 +399,5 @@ void p_destroy_window(int window)
     Purge(g_callback, gone);
     Purge(g_post, gone);
 }
+
+}  // namespace ov::system

@@ -20,6 +20,8 @@
 
 #include "host/win32_types.h"
 
+namespace ov::system {
+
 using PWndProc = LRESULT (*)(int window, UINT message, WPARAM first, LPARAM second);
 using PMsgCallback = void (*)(int window, UINT message, uintptr_t data, LRESULT result);
 
@@ -76,3 +78,5 @@ LRESULT p_dispatch_message(const PMessage* message);
 // Forgets the window and removes its queued messages (and those of every
 // other window that no longer has a slot).
 void p_destroy_window(int window);
+
+}  // namespace ov::system

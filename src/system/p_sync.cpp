@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
+namespace ov::system {
+
 namespace {
 
 // The system's error text, shown as the kernel cannot format one.
@@ -99,3 +101,5 @@ int p_mutex_unlock(void*)
 {
     return 0;
 }
+
+}  // namespace ov::system

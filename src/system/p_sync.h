@@ -5,6 +5,8 @@
 
 #include "host/win32_types.h"
 
+namespace ov::system {
+
 void p_sleep(UINT milliseconds);
 // An unnamed auto-reset event, initially unsignalled, whatever is asked.
 HANDLE p_create_event(void* attributes, int manualReset, int initialState, const char* name);
@@ -29,3 +31,5 @@ int p_mutex_create(void* storage);
 int p_mutex_delete(void* storage);
 int p_mutex_lock(void* storage);
 int p_mutex_unlock(void* storage);
+
+}  // namespace ov::system

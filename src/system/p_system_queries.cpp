@@ -1,5 +1,7 @@
 #include "system/p_system_queries.h"
 
+namespace ov::system {
+
 void p_get_local_time(void*) {}
 
 int p_get_base_path(void*, char* buffer, size_t size)
@@ -28,3 +30,5 @@ int p_ini_read_int(const char*, const char*, int, const char*)
 {
     return 0;
 }
+
+}  // namespace ov::system

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+namespace ov::system {
+
 // The record keeps what the caller put there.
 void p_get_local_time(void* record);
 // Writes "\\" into the buffer when it has room for it and the terminator.
@@ -18,3 +20,5 @@ const char* p_get_user_dir();
 // Ini access: writes nothing, reads 0 (not the default).
 int p_ini_write_string(const char* section, const char* key, const char* value, const char* path);
 int p_ini_read_int(const char* section, const char* key, int defaultValue, const char* path);
+
+}  // namespace ov::system

@@ -1,5 +1,7 @@
 #include "system/p_window_calls.h"
 
+namespace ov::system {
+
 int p_window_op(void*)
 {
     return 0;
@@ -49,3 +51,5 @@ int p_delete_object(void*)
     return 0;
 }
 void p_post_quit_message(int) {}
+
+}  // namespace ov::system

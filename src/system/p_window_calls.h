@@ -4,6 +4,8 @@
 
 #include "host/win32_types.h"
 
+namespace ov::system {
+
 int p_window_op(void* window);
 int p_window_query(void* window);
 int p_window_query2(void* window);
@@ -20,3 +22,5 @@ int p_call_window_proc(void* previous, void* window, UINT message, WPARAM first,
 void* p_create_font(const void* logFont);
 int p_delete_object(void* object);
 void p_post_quit_message(int exitCode);
+
+}  // namespace ov::system

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+namespace ov::system {
+
 namespace {
 std::atomic<bool> g_quit{false};
 std::atomic<bool> g_keepRunning{false};
@@ -32,3 +34,5 @@ void p_reset_quit()
     g_quit = false;
     g_keepRunning = false;
 }
+
+}  // namespace ov::system

@@ -9,6 +9,8 @@
 #include "engine/core/name_hash.h"
 #include "host/kernel/kernel.h"
 
+namespace ov::system {
+
 namespace {
 
 // The one mutex behind every PMutex: constant-initialised, so it works even
@@ -71,3 +73,5 @@ PMutex g_mutexSound("sounddeive_win");
 
 const uint32_t g_helpTextKeys[2] = {CalcNameHash("TXT_HELP"), CalcNameHash("WRMP_TXT_HELP")};
 const uint32_t g_exclamationKey = CalcNameHash("INC_EXCLAMATION");
+
+}  // namespace ov::system

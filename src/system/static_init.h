@@ -12,6 +12,8 @@
 
 #include "engine/core/named_semaphore.h"
 
+namespace ov::system {
+
 // PMutex: a label-only lock object. Every PMutex locks the one shared plain
 // mutex, so PMutexes of different labels exclude one another. It is not
 // recursive: a thread that holds the shared mutex and locks any PMutex
@@ -70,3 +72,5 @@ extern PMutex g_mutexSound;      // "sounddeive_win": sound slots and channels
 // initialisers.
 extern const uint32_t g_helpTextKeys[2];
 extern const uint32_t g_exclamationKey;
+
+}  // namespace ov::system

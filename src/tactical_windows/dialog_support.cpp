@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace ov::ui;
+
 namespace tacdlg {
 
 std::string Sjis(const char* utf8)

@@ -9,8 +9,8 @@
 #include <string>
 
 class AWindow;
-class UIPlayer;
-class UIBaseObject;
+namespace ov::ui { class UIPlayer; }
+namespace ov::ui { class UIBaseObject; }
 namespace ov::model {
 class zqCEvent;
 }
@@ -21,19 +21,19 @@ std::string Sjis(const char* utf8);
 FooterEntry Entry(int button, const char* utf8);
 
 // A root object of the layout, or an object below a root; null when missing.
-UIBaseObject* Root(UIPlayer* layout, uint32_t key);
-UIBaseObject* Below(UIBaseObject* root, uint32_t key);
+ov::ui::UIBaseObject* Root(ov::ui::UIPlayer* layout, uint32_t key);
+ov::ui::UIBaseObject* Below(ov::ui::UIBaseObject* root, uint32_t key);
 // The same for names formed at run time.
-UIBaseObject* RootNamed(UIPlayer* layout, const char* name);
-UIBaseObject* BelowNamed(UIBaseObject* root, const char* name);
-void SetText(UIBaseObject* o, const char* sjis);
-void SetNumber(UIBaseObject* o, int value, const char* format = "%d");
-void Show(UIBaseObject* o, bool shown);
-void SetFill(UIBaseObject* o, float rate);
+ov::ui::UIBaseObject* RootNamed(ov::ui::UIPlayer* layout, const char* name);
+ov::ui::UIBaseObject* BelowNamed(ov::ui::UIBaseObject* root, const char* name);
+void SetText(ov::ui::UIBaseObject* o, const char* sjis);
+void SetNumber(ov::ui::UIBaseObject* o, int value, const char* format = "%d");
+void Show(ov::ui::UIBaseObject* o, bool shown);
+void SetFill(ov::ui::UIBaseObject* o, float rate);
 // The layout wakes up with input and its opening animation, or closes with
 // its closing animation (input off and paused at its end).
-void OpenLayout(UIPlayer* layout);
-void CloseLayout(UIPlayer* layout);
+void OpenLayout(ov::ui::UIPlayer* layout);
+void CloseLayout(ov::ui::UIPlayer* layout);
 
 // The dialog takes the screen's focus (saving the focused child) and comes to
 // the front; giving it back restores the saved child.

@@ -33,6 +33,8 @@
 #include <cstdio>
 
 using namespace ov::platform;
+using namespace ov::system;
+using namespace ov::ui;
 
 using ov::rules::BattleForecastRecord;
 using ov::rules::ForecastHalf;

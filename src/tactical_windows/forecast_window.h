@@ -24,8 +24,8 @@
 #include <memory>
 #include <string>
 
-class UIPlayer;
-class UIBaseObject;
+namespace ov::ui { class UIPlayer; }
+namespace ov::ui { class UIBaseObject; }
 class CFooterUtil;
 namespace ov::model {
 class zqCEvent;
@@ -104,7 +104,7 @@ public:
     const ov::rules::BattleForecastRecord* Record() const { return record_; }
     const ov::rules::BattleForecastRecord& OwnRecord() const { return ownRecord_; }
     GWinActiveSkill& SkillLeft() { return *skillLeft_; }
-    UIPlayer* Layout(int i) const { return players_[size_t(i)]; }
+    ov::ui::UIPlayer* Layout(int i) const { return players_[size_t(i)]; }
     CFooterUtil* Footer() const { return footer_.get(); }
     // The display text shown now (Shift-JIS).
     const char* DisplayText() const;
@@ -118,7 +118,7 @@ private:
     bool CurrentSideHuman() const;
     void ChangeSlot(int entry);
     void FillWeaponList(int half);
-    void FillWeaponTexts(const ov::rules::BattleForecastRecord& rec, UIBaseObject* block, int half, int slot);
+    void FillWeaponTexts(const ov::rules::BattleForecastRecord& rec, ov::ui::UIBaseObject* block, int half, int slot);
     void RefreshDisplayText();
     void ApplySkillDoubling();
 
@@ -134,7 +134,7 @@ private:
     uint32_t openTick_ = 0;
     int cursorCol_ = -1, cursorRow_ = -1, attackerCol_ = -1, attackerRow_ = -1;
     std::unique_ptr<GWinActiveSkill> skillLeft_, skillRight_;
-    std::array<UIPlayer*, 4> players_{};
+    std::array<ov::ui::UIPlayer*, 4> players_{};
     bool opening_ = true;
     bool panelsPending_ = false;
     ov::rules::BattleForecastRecord ownRecord_;

@@ -27,6 +27,7 @@
 #include <algorithm>
 
 using namespace ov::platform;
+using namespace ov::ui;
 
 using ov::home::COrganize;
 using ov::model::CharacterRecord;

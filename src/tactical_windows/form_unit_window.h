@@ -32,8 +32,8 @@
 
 class GPlayerBase;
 class GUnitGroup;
-class UIPlayer;
-class UIListObject;
+namespace ov::ui { class UIPlayer; }
+namespace ov::ui { class UIListObject; }
 namespace ov::model {
 class KVORDocument;
 class zqCEvent;
@@ -101,17 +101,17 @@ public:
     // The names of the drawn rows, in order (the last DrawContents).
     const std::vector<std::string>& RowNames() const { return rowNames_; }
     ov::home::COrganize* Organisation() const { return organize_.get(); }
-    UIPlayer* GetLayout() const { return layout_; }
-    UIListObject* RowList() const;
+    ov::ui::UIPlayer* GetLayout() const { return layout_; }
+    ov::ui::UIListObject* RowList() const;
 
 private:
     void Refresh();
     void TryPlace();
     bool Eligible(const ov::model::CorpsUnitRecord& unit) const;
     int RowCountFor(int page) const;
-    void DrawSourceRows(UIListObject* list);
+    void DrawSourceRows(ov::ui::UIListObject* list);
 
-    UIPlayer* layout_ = nullptr;
+    ov::ui::UIPlayer* layout_ = nullptr;
     bool closedBefore_ = true;
     std::unique_ptr<ov::home::COrganize> organize_;
     bool organised_ = false; // a Setup built the organisation's lists

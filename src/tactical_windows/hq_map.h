@@ -13,8 +13,8 @@
 #include <vector>
 
 class CDrawSurface;
-class UIPlayer;
-class UIBaseObject;
+namespace ov::ui { class UIPlayer; }
+namespace ov::ui { class UIBaseObject; }
 class MapWindowView;
 
 constexpr int KIND_HQ_MAP = 103;
@@ -49,7 +49,7 @@ public:
     void ShowThinking(int side, int percent);
 
     bool IsClosed() const { return closed_; }
-    UIPlayer* Layout() const { return layout_; }
+    ov::ui::UIPlayer* Layout() const { return layout_; }
     // The buffer in use, its size and how often a buffer was (re)allocated.
     int BufferIndex() const { return index_; }
     std::size_t BufferSize(int n) const { return buffers_[std::size_t(n & 1)].size(); }
@@ -67,7 +67,7 @@ private:
     void InstallHook(bool on);
     const MapWindowView* View() const;
 
-    UIPlayer* layout_ = nullptr;
+    ov::ui::UIPlayer* layout_ = nullptr;
     int miniW_ = 0, miniH_ = 0;
     std::array<std::vector<uint8_t>, 2> buffers_;
     std::array<int, 2> allocW_{}, allocH_{};

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-class UIBaseObject;
-class UIPlayer;
+namespace ov::ui { class UIBaseObject; }
+namespace ov::ui { class UIPlayer; }
 namespace ov::model {
 struct TroopRecord;
 }
@@ -19,16 +19,16 @@ const char* Text(uint32_t id);
 const char* SideGaugeName(int side);
 // Loads the picture and sets it into the object; a texture the object
 // refuses is released again. False when nothing was set.
-bool SetPicture(UIBaseObject* object, const char* path);
+bool SetPicture(ov::ui::UIBaseObject* object, const char* path);
 // The 24 x 24 map icon of a troop (row by side) or of a weapon (row given)
 // set as the object's picture rectangle; false without the icon sheet.
-bool SetTroopIcon(UIBaseObject* object, int sideCode, int troop);
-bool SetWeaponIcon(UIBaseObject* object, int row, int weapon);
+bool SetTroopIcon(ov::ui::UIBaseObject* object, int sideCode, int troop);
+bool SetWeaponIcon(ov::ui::UIBaseObject* object, int row, int weapon);
 // A heads-up panel's layout wakes (its input stays off: the panels take none);
 // its opening animation plays only when the panel comes from the closed state.
-void WakePanel(UIPlayer* layout, bool fromClosed);
+void WakePanel(ov::ui::UIPlayer* layout, bool fromClosed);
 // The cells of a list object (its direct children, in order), at most max.
-int Cells(UIBaseObject* list, UIBaseObject** cells, int max);
+int Cells(ov::ui::UIBaseObject* list, ov::ui::UIBaseObject** cells, int max);
 // The troop's name (Shift-JIS), "" for none.
 const char* TroopName(const ov::model::TroopRecord& troop);
 

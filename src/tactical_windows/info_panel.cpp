@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+using namespace ov::ui;
+
 namespace {
 
 ov::model::KVORDocument* Doc()

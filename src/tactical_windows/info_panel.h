@@ -127,7 +127,7 @@ public:
     GWinTacInfopanelUnitTable* Table() const;
     GWinTacHQMap* HqMap() const;
     // The HQ map's layout.
-    void AppendLayouts(std::vector<UIPlayer*>& out) const override;
+    void AppendLayouts(std::vector<ov::ui::UIPlayer*>& out) const override;
 
 private:
     int side_ = 0;

@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace ov::ui;
+
 namespace {
 
 constexpr int KIND_PILLBOX = 7, KIND_BRIDGE = 10;

@@ -25,6 +25,7 @@
 #include <algorithm>
 
 using namespace ov::platform;
+using namespace ov::ui;
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include <vector>
 
 namespace ov::platform { struct PadRecord; }
-class UIPlayer;
-class UIBaseObject;
+namespace ov::ui { class UIPlayer; }
+namespace ov::ui { class UIBaseObject; }
 class GMainWinTactics;
 class GDraw;
 struct MapPassView;
@@ -108,7 +108,7 @@ private:
     bool StripHoldsPointer(int x, int y) const;
     void HandToPlayer(const TacInputRecord& record);
     void DrawPaintedMap(GDraw& draw, const MapPassView& v);
-    UIBaseObject* ListObject() const;
+    ov::ui::UIBaseObject* ListObject() const;
 
     MapWindowView view_;
     TacticalMapScene* scene_ = nullptr;
@@ -130,7 +130,7 @@ private:
     bool listOpen_ = false;
     int listTop_ = 0, listCurrent_ = 0;
     std::vector<uint32_t> listKeys_;
-    UIPlayer* listLayout_ = nullptr;
+    ov::ui::UIPlayer* listLayout_ = nullptr;
     std::vector<TacInputRecord> records_;
 };
 

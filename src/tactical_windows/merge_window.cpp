@@ -19,6 +19,7 @@
 #include <cstdio>
 
 using namespace ov::platform;
+using namespace ov::ui;
 
 namespace {
 

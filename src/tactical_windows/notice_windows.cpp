@@ -29,6 +29,7 @@
 #include <cstring>
 
 using namespace ov::platform;
+using namespace ov::ui;
 
 namespace {
 

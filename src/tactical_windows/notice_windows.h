@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-class UIPlayer;
+namespace ov::ui { class UIPlayer; }
 class CDrawSurface;
 namespace ov::model {
 class zqCEvent;
@@ -43,11 +43,11 @@ public:
 
     int HandlePressed(uint32_t pressed);
     const NoticeSlide& Slide() const { return slide_; }
-    UIPlayer* GetLayout() const { return layout_; }
+    ov::ui::UIPlayer* GetLayout() const { return layout_; }
 
 private:
     ov::model::zqCEvent* event_ = nullptr;
-    UIPlayer* layout_ = nullptr;
+    ov::ui::UIPlayer* layout_ = nullptr;
     bool closedBefore_ = true;
     NoticeSlide slide_;
 };
@@ -77,13 +77,13 @@ public:
     int LineCount() const { return count_; }
     const std::string& Text() const { return text_; }
     const ButtonAnimList& Buttons() const { return buttons_; }
-    UIPlayer* GetLayout() const { return layout_; }
+    ov::ui::UIPlayer* GetLayout() const { return layout_; }
 
 private:
     // The decide button's three pieces show the cells of its state.
     void ShowButtonCells();
 
-    UIPlayer* layout_ = nullptr;
+    ov::ui::UIPlayer* layout_ = nullptr;
     CDrawSurface* sheet_ = nullptr;
     std::array<std::string, 6> lines_{};
     int count_ = 0;
@@ -134,7 +134,7 @@ public:
     static void SetClock(Clock clock);
 
 private:
-    UIPlayer* layout_ = nullptr;
+    ov::ui::UIPlayer* layout_ = nullptr;
     uint32_t gaugeStart_ = 0;
     int minimum_ = 0, maximum_ = 100, from_ = 0, to_ = 0, value_ = 50;
     int baseKind_ = -1;

@@ -28,6 +28,7 @@
 #include <cstdio>
 
 using namespace ov::platform;
+using namespace ov::ui;
 
 using tacdlg::Below;
 using tacdlg::Root;

@@ -18,7 +18,7 @@
 #include <vector>
 
 class CFooterUtil;
-class UIPlayer;
+namespace ov::ui { class UIPlayer; }
 namespace ov::platform { struct PadRecord; }
 namespace ov::model {
 class zqCEvent;
@@ -88,7 +88,7 @@ public:
     const resultscore::ChartValues& ChartValues() const { return chart_; }
     bool RevealFlag(int row) const { return reveal_[size_t(row)] != 0; }
     int GetGradePercentage() const { return grade_; }
-    UIPlayer* Layout(int i) const { return layouts_[size_t(i)]; }
+    ov::ui::UIPlayer* Layout(int i) const { return layouts_[size_t(i)]; }
     // The reveal sounds played so far (tests).
     const std::vector<int>& SoundsPlayed() const { return sounds_; }
     // The colour a side's band is drawn in at the frame counter (the
@@ -106,7 +106,7 @@ private:
     ov::model::zqCEvent* reply_ = nullptr;
     int frame_ = 0;
     uint8_t commitPending_ = 1;
-    std::array<UIPlayer*, 5> layouts_{};
+    std::array<ov::ui::UIPlayer*, 5> layouts_{};
     std::vector<resultscore::ResultPointRecord> points_;
     bool pointsLoaded_ = false;
     int page_ = kCharts, prevPage_ = kCharts;

@@ -11,6 +11,7 @@
 #include "tactics/tac_document.h"
 
 using namespace ov::platform;
+using namespace ov::ui;
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-class UIPlayer;
+namespace ov::ui { class UIPlayer; }
 namespace ov::model {
 class zqCEvent;
 }
@@ -56,7 +56,7 @@ public:
     static int MusicOfOutcome(int code);
     static int LineOfOutcome(int code);
     int ShownLayout() const { return shownLayout_; }
-    UIPlayer* Layout(int i) const { return layouts_[std::size_t(i)]; }
+    ov::ui::UIPlayer* Layout(int i) const { return layouts_[std::size_t(i)]; }
 
 protected:
     std::array<void*, 10> owned_{}; // the level-up variant's objects; none are made
@@ -65,7 +65,7 @@ private:
     int state_ = kWaiting;
     GWindow* results_ = nullptr;
     ov::model::zqCEvent* completion_ = nullptr;
-    std::array<UIPlayer*, 4> layouts_{};
+    std::array<ov::ui::UIPlayer*, 4> layouts_{};
     int dialogShown_ = 0;
     uint8_t open_ = 0;
     int shownLayout_ = -1;

@@ -20,8 +20,8 @@ class CFooterUtil;
 class GOUnit;
 class GUnitGroup;
 class GWinMap;
-class UIListObject;
-class UIPlayer;
+namespace ov::ui { class UIListObject; }
+namespace ov::ui { class UIPlayer; }
 namespace ov::platform { struct PadRecord; }
 
 constexpr int KIND_STACK_POPUP = 129;
@@ -132,8 +132,8 @@ private:
     void StackSwitch();
     void Refresh();
     void UpdateArrowColumn();
-    UIListObject* ArrowList() const;
-    UIListObject* DepthArrowList() const;
+    ov::ui::UIListObject* ArrowList() const;
+    ov::ui::UIListObject* DepthArrowList() const;
     void UpdateHeaderMarks();
     void SetupLists();
     void SelectFooterMenu();
@@ -154,7 +154,7 @@ private:
     int32_t result_ = -1;
     bool hidden_ = true, handedBack_ = false;
     int switchGuard_ = 0;
-    UIPlayer* layout_ = nullptr;
+    ov::ui::UIPlayer* layout_ = nullptr;
     std::unique_ptr<CFooterUtil> footer_;
     std::vector<std::pair<int, int>> lastDetailList_;
 };

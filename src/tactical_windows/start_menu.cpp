@@ -35,6 +35,7 @@
 #include <string>
 
 using namespace ov::platform;
+using namespace ov::ui;
 
 using tacdlg::Root;
 

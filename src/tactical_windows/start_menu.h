@@ -18,7 +18,7 @@
 #include <memory>
 
 class CFooterUtil;
-class UIPlayer;
+namespace ov::ui { class UIPlayer; }
 class GMainWinTactics;
 
 class GWinTacStartMenu : public GWindow, public TacStartMenuPort
@@ -70,7 +70,7 @@ public:
     int ReturnState() const { return returnState_; }
     int SystemInputDelay() const { return systemDelay_; }
     bool TutorialLock() const { return tutorialLock_ != 0; }
-    UIPlayer* Layout(int i) const { return layouts_[size_t(i)]; }
+    ov::ui::UIPlayer* Layout(int i) const { return layouts_[size_t(i)]; }
     CFooterUtil* Footer() const { return footer_.get(); }
     // The face whose caption entry 0 shows: true for the plain end of the phase.
     bool ShowsPlainCaption() const { return plainCaption_; }
@@ -101,7 +101,7 @@ private:
     uint8_t closing_ = 0;
     int mode_ = kCommand;
     uint8_t savePending_ = 0;
-    std::array<UIPlayer*, 3> layouts_{};
+    std::array<ov::ui::UIPlayer*, 3> layouts_{};
     int firstOpen_ = 1;
     int cursor_ = 0;
     std::unique_ptr<CFooterUtil> footer_;

@@ -14,7 +14,7 @@
 #include <array>
 #include <memory>
 
-class UIPlayer;
+namespace ov::ui { class UIPlayer; }
 class CFooterUtil;
 namespace ov::model {
 class zqCEvent;
@@ -30,12 +30,12 @@ public:
     ~RepairDialogPanel();
     RepairDialogPanel(const RepairDialogPanel&) = delete;
     RepairDialogPanel& operator=(const RepairDialogPanel&) = delete;
-    UIPlayer* Layout() const { return layout_; }
+    ov::ui::UIPlayer* Layout() const { return layout_; }
     int slotCount = 0, memberCount = 0;
     std::array<int, 4> membersAfter{};
 
 private:
-    UIPlayer* layout_ = nullptr;
+    ov::ui::UIPlayer* layout_ = nullptr;
 };
 
 class GWinSupply : public GWindow, public TacRequestTarget
@@ -74,7 +74,7 @@ public:
     int CurrentCost() const;
     int MembersAfter() const;
     bool InRepairMode() const { return repair_ != nullptr; }
-    UIPlayer* GetLayout() const { return layout_; }
+    ov::ui::UIPlayer* GetLayout() const { return layout_; }
     const RepairDialogPanel& Panel() const { return *panel_; }
 
 private:
@@ -95,6 +95,6 @@ private:
     ov::rules::SupplyDialogRecord* supply_ = nullptr;
     ov::rules::SupplyRecord* repair_ = nullptr;
     ov::model::zqCEvent* event_ = nullptr;
-    UIPlayer* layout_ = nullptr;
+    ov::ui::UIPlayer* layout_ = nullptr;
     std::unique_ptr<CFooterUtil> footer_;
 };

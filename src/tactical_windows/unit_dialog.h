@@ -8,7 +8,7 @@
 
 #include <memory>
 
-class UIPlayer;
+namespace ov::ui { class UIPlayer; }
 class CFooterUtil;
 namespace ov::model {
 class zqCEvent;
@@ -27,10 +27,10 @@ public:
     void OnChildNotify(int, int) override {}
     bool IsShownState() const override { return IsVisible(); }
 
-    UIPlayer* GetLayout() const { return layout_; }
+    ov::ui::UIPlayer* GetLayout() const { return layout_; }
     CFooterUtil* GetFooter() const { return footer_.get(); }
 
 protected:
-    UIPlayer* layout_ = nullptr;
+    ov::ui::UIPlayer* layout_ = nullptr;
     std::unique_ptr<CFooterUtil> footer_;
 };

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace ov::ui;
+
 namespace {
 
 std::unique_ptr<GImage> LoadMark(const char* name, int cw, int ch)

@@ -7,6 +7,8 @@
 #include "model/map_layers.h"
 #include "model/map_loader.h"
 
+using namespace ov::ui;
+
 namespace tacdoc {
 
 using namespace ov::model;

@@ -29,6 +29,8 @@
 #include <thread>
 
 using namespace ov::platform;
+using namespace ov::system;
+using namespace ov::ui;
 
 namespace {
 

@@ -41,6 +41,8 @@
 #include <vector>
 
 using namespace ov::platform;
+using namespace ov::system;
+using namespace ov::ui;
 
 namespace ov::platform {
 int64_t MovieDrawLinkFrames(); // the platform's count of movie pictures drawn

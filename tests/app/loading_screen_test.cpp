@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace ov::ui;
+
 namespace {
 
 struct Loading : ::testing::Test

@@ -14,6 +14,8 @@
 
 #include <vector>
 
+using namespace ov::system;
+
 namespace {
 
 std::vector<uint32_t> g_engineSeen, g_screenSeen;

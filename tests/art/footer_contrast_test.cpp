@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+using namespace ov::ui;
+
 namespace {
 
 namespace fs = std::filesystem;

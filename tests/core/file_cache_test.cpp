@@ -12,6 +12,8 @@
 #include "support/pack_builder.h"
 #include "system/p_file.h"
 
+using namespace ov::system;
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;

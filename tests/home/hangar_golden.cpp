@@ -29,6 +29,7 @@
 #include <memory>
 
 using namespace ov::platform;
+using namespace ov::ui;
 
 namespace {
 

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+using namespace ov::ui;
+
 namespace {
 
 using ov::model::GetMissionTitle;

@@ -37,6 +37,7 @@
 #include <string>
 
 using namespace ov::platform;
+using namespace ov::ui;
 
 namespace {
 

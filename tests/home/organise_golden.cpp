@@ -27,6 +27,7 @@
 #include <memory>
 
 using namespace ov::platform;
+using namespace ov::ui;
 
 namespace {
 

@@ -30,6 +30,7 @@
 #include <string>
 
 using namespace ov::platform;
+using namespace ov::ui;
 
 namespace {
 

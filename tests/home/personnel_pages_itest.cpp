@@ -41,6 +41,7 @@
 #include <vector>
 
 using namespace ov::platform;
+using namespace ov::ui;
 
 namespace {
 

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+using namespace ov::ui;
+
 namespace {
 
 constexpr uint32_t BACK = 0x20, FORWARD = 0x10;

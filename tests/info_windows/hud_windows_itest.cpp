@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+using namespace ov::ui;
+
 namespace {
 
 // The command menu and its question end the phases.

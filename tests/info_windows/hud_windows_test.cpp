@@ -48,6 +48,8 @@
 #include <string>
 #include <vector>
 
+using namespace ov::ui;
+
 namespace {
 
 using ov::model::zqCEvent;

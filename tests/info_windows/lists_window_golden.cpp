@@ -28,6 +28,7 @@
 #include <string>
 
 using namespace ov::platform;
+using namespace ov::ui;
 
 namespace {
 

@@ -44,6 +44,8 @@
 #include <string>
 #include <vector>
 
+using namespace ov::ui;
+
 namespace {
 
 using tactest::TacScreenFixture;

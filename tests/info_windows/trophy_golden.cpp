@@ -20,6 +20,7 @@
 #include <thread>
 
 using namespace ov::platform;
+using namespace ov::ui;
 
 namespace {
 

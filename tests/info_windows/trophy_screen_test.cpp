@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 using namespace ov::platform;
+using namespace ov::ui;
 
 namespace {
 

@@ -16,6 +16,7 @@
 
 using namespace ov::model;
 using namespace ov::model::test;
+using namespace ov::system;
 
 namespace {
 

@@ -34,6 +34,8 @@
 #include <string>
 
 using namespace ov::platform;
+using namespace ov::system;
+using namespace ov::ui;
 
 // The UI link's view of the loading layout (shell_ui_link.cpp).
 namespace ov::platform {

@@ -16,6 +16,7 @@
 #include <functional>
 
 using namespace ov::platform;
+using namespace ov::system;
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include <chrono>
 
 using namespace ov::platform;
+using namespace ov::system;
 
 namespace {
 

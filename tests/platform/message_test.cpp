@@ -10,6 +10,8 @@
 
 #include "system/p_message.h"
 
+using namespace ov::system;
+
 namespace {
 
 using namespace std::chrono_literals;

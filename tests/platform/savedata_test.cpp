@@ -16,6 +16,7 @@
 #include <cstring>
 
 using namespace ov::platform;
+using namespace ov::system;
 
 namespace {
 

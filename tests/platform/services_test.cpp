@@ -18,6 +18,7 @@
 #include <string>
 
 using namespace ov::platform;
+using namespace ov::system;
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "system/static_init.h"
 
 using namespace ov::platform;
+using namespace ov::system;
 
 namespace {
 

@@ -24,6 +24,9 @@
 #include <map>
 
 using namespace ov::platform;
+using namespace ov::system;
+using namespace ov::sound;
+using namespace ov::ui;
 
 // The links' views for tests (shell_ui_link.cpp, movie_draw_link.cpp).
 namespace ov::platform {

@@ -17,6 +17,7 @@
 
 using namespace ov::rules;
 using namespace ov::model;
+using namespace ov::system;
 
 namespace {
 

@@ -30,6 +30,7 @@
 #include <vector>
 
 using namespace ov::platform;
+using namespace ov::ui;
 
 using ov::script::GWinTacData;
 

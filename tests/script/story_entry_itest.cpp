@@ -37,6 +37,8 @@
 #include <vector>
 
 using namespace ov::platform;
+using namespace ov::system;
+using namespace ov::ui;
 
 namespace {
 

@@ -12,6 +12,8 @@
 #include "engine/sound/sound_manager.h"
 #include "sound_test_util.h"
 
+using namespace ov::sound;
+
 namespace {
 
 struct RecordingSink : IMovieFrameSink

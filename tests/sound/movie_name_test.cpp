@@ -3,6 +3,8 @@
 
 #include "engine/sound/movie_player.h"
 
+using namespace ov::sound;
+
 TEST(MovieName, ExtensionBecomesMpg)
 {
     const std::pair<const char*, const char*> cases[] = {

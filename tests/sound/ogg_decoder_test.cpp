@@ -5,6 +5,8 @@
 #include "engine/sound/ogg_decoder.h"
 #include "sound_test_util.h"
 
+using namespace ov::sound;
+
 TEST(OggDecoder, SampleConversionTruncatesAndClamps)
 {
     const std::pair<float, int16_t> cases[] = {{1.0f, 32767},   {-1.0f, -32767}, {0.5f, 16383},

@@ -5,6 +5,8 @@
 #include "engine/sound/sound_levels.h"
 #include "engine/sound/sound_manager.h"
 
+using namespace ov::sound;
+
 TEST(SoundLevels, VolumeTable)
 {
     const std::pair<int, LONG> cases[] = {{0, -10000}, {1, -4207},   {64, -595}, {126, -6},

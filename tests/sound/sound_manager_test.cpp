@@ -11,6 +11,8 @@
 #include "engine/sound/sound_manager.h"
 #include "sound_test_util.h"
 
+using namespace ov::sound;
+
 namespace {
 
 class SoundManagerTest : public ::testing::Test

@@ -18,6 +18,8 @@
 #include "engine/sound/sound_stream.h"
 #include "sound_test_util.h"
 
+using namespace ov::sound;
+
 namespace {
 
 std::vector<int16_t> DecodeDemo(const std::string& name)

@@ -5,6 +5,8 @@
 #include "engine/sound/sound_stream.h"
 #include "sound_test_util.h"
 
+using namespace ov::sound;
+
 TEST(SoundStream, RingArithmetic)
 {
     const std::tuple<uint32_t, uint32_t, uint32_t> queued[] = {

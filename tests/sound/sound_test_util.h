@@ -18,7 +18,7 @@ inline std::string DemoRoot()
 inline std::vector<uint8_t> ReadDemo(const std::string& name)
 {
     std::vector<uint8_t> bytes;
-    ReadSoundFile(DemoRoot() + "/" + name, &bytes);
+    ov::sound::ReadSoundFile(DemoRoot() + "/" + name, &bytes);
     return bytes;
 }
 

@@ -9,6 +9,8 @@
 #include "engine/sound/wave_image.h"
 #include "sound_test_util.h"
 
+using namespace ov::sound;
+
 namespace {
 
 struct Chunk

@@ -5,6 +5,8 @@
 #include "engine/ui/text_table.h"
 #include "engine/ui/ui_player_mgr.h"
 
+using namespace ov::ui;
+
 void LoadDemoSystemTexts()
 {
     if (!GetTextDataMgr())

@@ -40,6 +40,7 @@
 #include <string>
 
 using namespace ov::platform;
+using namespace ov::ui;
 
 namespace {
 

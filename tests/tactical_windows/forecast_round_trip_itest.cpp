@@ -30,6 +30,8 @@
 #include <thread>
 #include <vector>
 
+using namespace ov::system;
+
 namespace {
 
 using ForecastEntry = tacentry::PadEntry;

@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+using namespace ov::ui;
+
 namespace {
 
 using ov::model::CharacterRecord;

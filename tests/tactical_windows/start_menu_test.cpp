@@ -24,6 +24,8 @@
 
 #include <unistd.h>
 
+using namespace ov::ui;
+
 namespace {
 
 struct StartMenu : tactest::TacScreenFixture

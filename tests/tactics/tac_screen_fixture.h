@@ -62,8 +62,8 @@ struct TacScreenFixture : ::testing::Test
         GMainWinTacticsBase::SetScenarioName("MAP2.JQM");
         CreateGameSingletons();
         BeforeScreen();
-        p_message_init();
-        window = p_create_window(ScreenProc);
+        ov::system::p_message_init();
+        window = ov::system::p_create_window(ScreenProc);
         screen = std::make_unique<GMainWinTactics>(1920, 1080);
         g_screen = screen.get();
         screen->OnCreate();
@@ -78,7 +78,7 @@ struct TacScreenFixture : ::testing::Test
     {
         g_screen = nullptr;
         screen.reset();
-        p_destroy_window(window);
+        ov::system::p_destroy_window(window);
         DeleteGameSingletons();
         ResetTacticsChildCreators();
         GMainWinTacticsBase::SetScenarioName(nullptr);
@@ -93,9 +93,9 @@ struct TacScreenFixture : ::testing::Test
             done = true;
         });
         while (!done) {
-            PMessage m{};
-            while (p_peek_message(&m, window, 0, 0, 1))
-                p_dispatch_message(&m);
+            ov::system::PMessage m{};
+            while (ov::system::p_peek_message(&m, window, 0, 0, 1))
+                ov::system::p_dispatch_message(&m);
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         t.join();
@@ -106,7 +106,7 @@ struct TacScreenFixture : ::testing::Test
     int Send(uint32_t message, uintptr_t a, intptr_t b)
     {
         g_lastResult = -9;
-        p_send_message(window, message, a, b);
+        ov::system::p_send_message(window, message, a, b);
         return g_lastResult.load();
     }
 

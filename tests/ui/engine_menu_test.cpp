@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+using namespace ov::ui;
+
 namespace {
 
 struct TextSeen

@@ -7,6 +7,8 @@
 #include "engine/ui/font_registry.h"
 #include "recording_device.h"
 
+using namespace ov::ui;
+
 namespace {
 
 constexpr float TEX_W = 2048, TEX_H = 1024;

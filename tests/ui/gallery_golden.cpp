@@ -17,6 +17,8 @@
 #include "engine/core/data_file.h"
 #include "engine/ui/ui_player_mgr.h"
 
+using namespace ov::ui;
+
 namespace {
 
 // One scene against its golden (tests/support/golden.h).

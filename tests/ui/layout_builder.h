@@ -10,11 +10,11 @@
 
 struct LayoutBuilder
 {
-    std::vector<UILayoutRecord> records;
+    std::vector<ov::ui::UILayoutRecord> records;
 
-    UILayoutRecord& Add(uint16_t kind, const std::string& name, const std::string& parent = "")
+    ov::ui::UILayoutRecord& Add(uint16_t kind, const std::string& name, const std::string& parent = "")
     {
-        UILayoutRecord r;
+        ov::ui::UILayoutRecord r;
         r.kind = kind;
         r.name = name;
         r.id = CalcNameHash(name.c_str());
@@ -26,12 +26,12 @@ struct LayoutBuilder
         records.push_back(r);
         return records.back();
     }
-    std::vector<uint8_t> Bytes() const { return EncodeUILayout(records); }
+    std::vector<uint8_t> Bytes() const { return ov::ui::EncodeUILayout(records); }
 };
 
-inline void SetStates(UILayoutRecord& r, std::initializer_list<UIStateFrames> s)
+inline void SetStates(ov::ui::UILayoutRecord& r, std::initializer_list<ov::ui::UIStateFrames> s)
 {
     int i = 0;
-    for (const UIStateFrames& f : s)
+    for (const ov::ui::UIStateFrames& f : s)
         r.states[i++] = f;
 }

@@ -13,6 +13,8 @@
 #include "layout_builder.h"
 #include "recording_device.h"
 
+using namespace ov::ui;
+
 namespace {
 
 struct Report

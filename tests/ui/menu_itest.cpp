@@ -16,6 +16,8 @@
 #include "engine/ui/ui_player.h"
 #include "recording_device.h"
 
+using namespace ov::ui;
+
 TEST(DemoMenu, LoadsAndScrollsWithInput)
 {
     RecordingDevice dev;

@@ -12,6 +12,8 @@
 #include "engine/ui/ui_layout_format.h"
 #include "engine/ui/ui_player.h"
 
+using namespace ov::ui;
+
 namespace fs = std::filesystem;
 
 namespace {

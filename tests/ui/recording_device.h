@@ -14,14 +14,14 @@ struct RecordedDraw
 {
     std::string op;      // "sprite", "quad", "rect", "line", "stencil"
     std::string texture; // texture name, empty for none
-    UIMatrix m;
+    ov::ui::UIMatrix m;
     uint32_t colour = 0;
     float v[8] = {}; // quad: texture rect then position rect; stencil: comparison, reference, write
     bool blend = false;
     bool second = false;
 };
 
-class RecordingDevice : public UIDrawDevice
+class RecordingDevice : public ov::ui::UIDrawDevice
 {
 public:
     struct Tex
@@ -31,8 +31,8 @@ public:
         int refs = 0;
     };
 
-    RecordingDevice() { SetUIDrawDevice(this); }
-    ~RecordingDevice() override { SetUIDrawDevice(nullptr); }
+    RecordingDevice() { ov::ui::SetUIDrawDevice(this); }
+    ~RecordingDevice() override { ov::ui::SetUIDrawDevice(nullptr); }
 
     // Sizes for a texture name (image size = texture size unless given).
     void Size(const std::string& name, float w, float h, float iw = -1, float ih = -1)
@@ -73,14 +73,14 @@ public:
     float GetImageWidth(CDrawSurface* s) override { return T(s)->imgW; }
     float GetImageHeight(CDrawSurface* s) override { return T(s)->imgH; }
 
-    int DrawSprite(CDrawSurface* tex, const UIMatrix& m, uint32_t colour, bool blend, bool second) override
+    int DrawSprite(CDrawSurface* tex, const ov::ui::UIMatrix& m, uint32_t colour, bool blend, bool second) override
     {
         RecordedDraw d{"sprite", Name(tex), m, colour, {}, blend, second};
         draws.push_back(d);
         return 1;
     }
     int DrawQuad(CDrawSurface* tex, float tl, float tt, float tr, float tb, float pl, float pt, float pr,
-                 float pb, const UIMatrix& m, uint32_t colour, bool blend, bool second) override
+                 float pb, const ov::ui::UIMatrix& m, uint32_t colour, bool blend, bool second) override
     {
         RecordedDraw d{"quad", Name(tex), m, colour, {tl, tt, tr, tb, pl, pt, pr, pb}, blend, second};
         draws.push_back(d);

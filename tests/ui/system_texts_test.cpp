@@ -14,6 +14,7 @@
 
 using namespace ov::model;
 using namespace ov::model::test;
+using namespace ov::ui;
 
 namespace {
 

@@ -22,6 +22,8 @@
 #include "layout_builder.h"
 #include "support/golden.h"
 
+using namespace ov::ui;
+
 namespace {
 
 struct TextSpec

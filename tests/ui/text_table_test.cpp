@@ -11,6 +11,8 @@
 #include "engine/ui/text_table.h"
 #include "support/pack_builder.h"
 
+using namespace ov::ui;
+
 namespace {
 
 std::vector<uint8_t> Table(std::vector<std::pair<uint32_t, std::string>> rows)

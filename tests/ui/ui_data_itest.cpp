@@ -10,6 +10,8 @@
 #include "engine/ui/ui_player_mgr.h"
 #include "recording_device.h"
 
+using namespace ov::ui;
+
 namespace {
 
 std::vector<uint8_t> ReadLayout(const char* path)

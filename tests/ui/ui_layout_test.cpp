@@ -14,6 +14,8 @@
 #include "layout_builder.h"
 #include "recording_device.h"
 
+using namespace ov::ui;
+
 namespace {
 
 LayoutBuilder EveryKind()

@@ -6,6 +6,8 @@
 #include "engine/ui/ui_object.h"
 #include "layout_builder.h"
 
+using namespace ov::ui;
+
 namespace {
 
 // An object loaded from a record with the given state ranges.

@@ -9,6 +9,8 @@
 #include "layout_builder.h"
 #include "recording_device.h"
 
+using namespace ov::ui;
+
 namespace {
 
 std::unique_ptr<UIPlayer> Load(const LayoutBuilder& b)

@@ -11,6 +11,8 @@
 #include "layout_builder.h"
 #include "recording_device.h"
 
+using namespace ov::ui;
+
 namespace {
 
 std::vector<uint8_t> OnePicture(const std::string& image)

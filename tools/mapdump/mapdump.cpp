@@ -12,6 +12,7 @@
 #include "tool_args.h"
 
 using namespace ov::model;
+using namespace ov::ui;
 
 constexpr char kToolUsage[] =
     "usage: mapdump MAPFILE [--mandate]\n"

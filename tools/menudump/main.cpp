@@ -8,6 +8,8 @@
 #include <string>
 #include "tool_args.h"
 
+using namespace ov::ui;
+
 constexpr char kToolUsage[] = "usage: menudump DOC\n";
 
 int main(int argc, char** argv)

@@ -21,6 +21,8 @@
 #include "host/base/text_code.h"
 #include "tool_args.h"
 
+using namespace ov::ui;
+
 namespace {
 
 bool ParseId(const std::string& s, uint32_t* id)

@@ -8,6 +8,8 @@
 
 #include "engine/core/name_hash.h"
 
+using namespace ov::ui;
+
 namespace {
 
 struct KindName

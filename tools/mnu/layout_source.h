@@ -26,7 +26,7 @@
 #include "engine/ui/ui_layout_format.h"
 
 // Parses a source text; false with "line N: reason" in err.
-bool ParseLayoutSource(const std::string& text, std::vector<UILayoutRecord>* out, std::string* err);
+bool ParseLayoutSource(const std::string& text, std::vector<ov::ui::UILayoutRecord>* out, std::string* err);
 
 // The source text of decoded records; parsing it gives the same records.
-std::string FormatLayoutSource(const std::vector<UILayoutRecord>& records);
+std::string FormatLayoutSource(const std::vector<ov::ui::UILayoutRecord>& records);

@@ -12,6 +12,8 @@
 #include "layout_source.h"
 #include "tool_args.h"
 
+using namespace ov::ui;
+
 namespace {
 
 bool ReadAll(const char* path, std::string* out)

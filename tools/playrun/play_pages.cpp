@@ -31,6 +31,8 @@
 #include <cstring>
 #include <typeinfo>
 
+using namespace ov::ui;
+
 namespace {
 
 using ov::home::GMainWinHome;

@@ -25,6 +25,7 @@
 #include <filesystem>
 
 using namespace ov::platform;
+using namespace ov::ui;
 
 namespace {
 

@@ -52,6 +52,7 @@
 #include <string>
 
 using namespace ov::platform;
+using namespace ov::system;
 
 namespace {
 

@@ -30,6 +30,7 @@
 #include "tool_args.h"
 
 using namespace ov::platform;
+using namespace ov::ui;
 
 namespace {
 

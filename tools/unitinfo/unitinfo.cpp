@@ -16,6 +16,8 @@
 #include <vector>
 #include "tool_args.h"
 
+using namespace ov::ui;
+
 constexpr char kToolUsage[] = "usage: unitinfo develop FILE | unitinfo desc FILE | unitinfo tree FILE0 FILE1 WEAPON\n";
 
 namespace {

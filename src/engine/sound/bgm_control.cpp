@@ -7,6 +7,8 @@
 #include "engine/sound/sound_stream.h"
 #include "host/base/log.h"
 
+namespace ov::sound {
+
 namespace {
 
 // Set once any stream of a first source has started in the process.
@@ -92,3 +94,5 @@ bool CBGMControl::SetVolume(int level)
         return false;
     return SetStreamVolume(context, level);
 }
+
+}  // namespace ov::sound

@@ -9,6 +9,8 @@
 #include "engine/sound/ogg_decoder.h"
 #include "host/dsound/dsound.h"
 
+namespace ov::sound {
+
 class CBGMControl
 {
 public:
@@ -37,3 +39,5 @@ private:
     std::unique_ptr<COggData> m_sources[2];
     bool m_playing = false;
 };
+
+}  // namespace ov::sound

@@ -12,6 +12,8 @@
 #include "engine/sound/sound_levels.h"
 #include "engine/sound/sound_manager.h"
 
+namespace ov::sound {
+
 namespace {
 
 std::mutex g_hooksLock;
@@ -139,3 +141,5 @@ int CMoviePlayer::Play(const char* path, int, int level)
     SetMovieIdle(true);
     return 0;
 }
+
+}  // namespace ov::sound

@@ -8,6 +8,8 @@
 
 #include "host/dshow/dshow.h"
 
+namespace ov::sound {
+
 // What the movie loop needs of the platform layer, set at start-up. Any
 // function left null is skipped (headless runs).
 struct MovieHostHooks
@@ -54,3 +56,5 @@ public:
 private:
     bool m_ready = false;
 };
+
+}  // namespace ov::sound

@@ -10,6 +10,8 @@
 #include "engine/sound/sound_files.h"
 #include "engine/sound/sound_stream.h"
 
+namespace ov::sound {
+
 int16_t OggSampleToInt16(float x)
 {
     float f = x * 32767.0f;
@@ -273,3 +275,5 @@ void COggData::RewindCallback(void* user)
 {
     static_cast<COggData*>(user)->Rewind();
 }
+
+}  // namespace ov::sound

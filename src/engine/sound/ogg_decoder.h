@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace ov::sound {
+
 // Source callbacks: read up to `count` bytes (the number read, 0 at the
 // end) and rewind to the start. `user` is the source object.
 using OggReadCallback = size_t (*)(void* buffer, size_t count, void* user);
@@ -108,3 +110,5 @@ private:
     StreamContext* m_stream = nullptr;
     size_t m_position = 0;
 };
+
+}  // namespace ov::sound

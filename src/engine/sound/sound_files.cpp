@@ -7,6 +7,8 @@
 #include "engine/core/path_fold.h"
 #include "host/base/log.h"
 
+namespace ov::sound {
+
 bool MakeSoundDiskPath(const char* name, std::string* out)
 {
     out->clear();
@@ -67,3 +69,5 @@ bool ReadSoundFile(const std::string& path, std::vector<uint8_t>* out)
         out->clear();
     return ok;
 }
+
+}  // namespace ov::sound

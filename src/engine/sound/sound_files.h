@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace ov::sound {
+
 // Longest disk path the sound code builds (the game's buffers hold 256).
 constexpr size_t SOUND_PATH_MAX = 256;
 
@@ -27,3 +29,5 @@ std::string ResolveSoundPath(const std::string& path);
 
 // Reads a whole file (resolved as above). False when it cannot be read.
 bool ReadSoundFile(const std::string& path, std::vector<uint8_t>* out);
+
+}  // namespace ov::sound

@@ -5,6 +5,8 @@
 #include <array>
 #include <cmath>
 
+namespace ov::sound {
+
 namespace {
 
 const std::array<LONG, 128>& VolumeTable()
@@ -36,3 +38,5 @@ LONG SoundLevelToPan(int level)
         return -v[2 * (127 - p) + 1];
     return v[2 * p];
 }
+
+}  // namespace ov::sound

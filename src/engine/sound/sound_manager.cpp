@@ -17,6 +17,8 @@
 #include "engine/sound/wave_image.h"
 #include "host/base/log.h"
 
+namespace ov::sound {
+
 namespace {
 
 struct SoundState
@@ -447,3 +449,5 @@ bool CSoundManager::StopVoice()
 {
     return S().voice ? S().voice->Stop() : false;
 }
+
+}  // namespace ov::sound

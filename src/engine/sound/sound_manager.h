@@ -10,6 +10,8 @@
 
 #include "host/dsound/dsound.h"
 
+namespace ov::sound {
+
 class CBGMControl;
 
 constexpr int SOUND_SLOT_COUNT = 15000;
@@ -91,3 +93,5 @@ private:
 
 // Frequency for a pitch 0-16383 relative to the slot frequency f (8192 = f).
 uint32_t SoundPitchToFrequency(uint32_t frequency, int pitch);
+
+}  // namespace ov::sound

@@ -9,6 +9,8 @@
 #include "engine/sound/sound_levels.h"
 #include "host/base/log.h"
 
+namespace ov::sound {
+
 namespace {
 
 std::atomic<SoundMessagePump> g_pump{nullptr};
@@ -285,3 +287,5 @@ void StopStream(StreamContext* c)
         c->worker.join();
     delete c;
 }
+
+}  // namespace ov::sound

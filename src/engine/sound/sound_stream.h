@@ -13,6 +13,8 @@
 #include "engine/sound/ogg_decoder.h"
 #include "host/dsound/dsound.h"
 
+namespace ov::sound {
+
 constexpr uint32_t STREAM_RING_BYTES = 409600;
 constexpr uint32_t STREAM_BLOCK_BYTES = 40960;
 constexpr int STREAM_LEAD_BLOCKS = 9;
@@ -88,3 +90,5 @@ uint32_t WriteStreamData(StreamContext* context, const uint8_t* data, uint32_t b
 void ReleaseStreamBuffer(StreamContext* context);
 // One refill pass (without the sleep); true when it met the end of the source.
 bool StreamRefillPass(StreamContext* context);
+
+}  // namespace ov::sound

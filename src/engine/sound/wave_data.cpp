@@ -12,6 +12,8 @@
 #include "host/base/le_bytes.h"
 #include "host/base/log.h"
 
+namespace ov::sound {
+
 void CWaveChunk::MakeImage(const char* id, uint32_t size)
 {
     std::memcpy(m_id, id, 4);
@@ -191,3 +193,5 @@ IDirectSoundBuffer8* CreateSoundBufferFromPcm(IDirectSound8* device, const WAVEF
     buffer->Unlock(part1, bytes1, nullptr, 0);
     return buffer;
 }
+
+}  // namespace ov::sound

@@ -11,6 +11,8 @@
 
 #include "host/dsound/dsound.h"
 
+namespace ov::sound {
+
 class CWaveChunk
 {
 public:
@@ -87,3 +89,5 @@ IDirectSoundBuffer8* CreateSoundBufferFromWave(IDirectSound8* device, const CWav
 // the data; null for a missing device or data, or a length of 0.
 IDirectSoundBuffer8* CreateSoundBufferFromPcm(IDirectSound8* device, const WAVEFORMATEX& format,
                                               const void* data, size_t length);
+
+}  // namespace ov::sound

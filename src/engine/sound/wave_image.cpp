@@ -8,6 +8,8 @@
 #include "engine/sound/ogg_decoder.h"
 #include "host/base/le_bytes.h"
 
+namespace ov::sound {
+
 namespace {
 
 constexpr int ADAPTATION[16] = {230, 230, 230, 230, 307, 409, 512, 614,
@@ -216,3 +218,5 @@ size_t DecodeSoundImage(const uint8_t* image, size_t length, std::vector<uint8_t
     }
     return haveData ? data->size() : 0;
 }
+
+}  // namespace ov::sound

@@ -9,6 +9,8 @@
 
 #include "host/dsound/dsound.h"
 
+namespace ov::sound {
+
 // The format body (first 18 bytes) and the data chunk's length.
 struct WaveInfo
 {
@@ -37,3 +39,5 @@ size_t GetAdpcmDecodedSize(const uint8_t* image, size_t length);
 size_t AdpcmDecodedSize(size_t dataLength, int blockAlign, int channels);
 // Decodes into `out` (at most `capacity` bytes); bytes written.
 size_t DecodeAdpcmWave(int16_t* out, size_t capacity, WaveInfo* info, const uint8_t* image, size_t length);
+
+}  // namespace ov::sound

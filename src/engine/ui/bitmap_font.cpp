@@ -7,6 +7,8 @@
 #include "engine/ui/font_registry.h"
 #include "engine/ui/ui_draw_device.h"
 
+namespace ov::ui {
+
 namespace {
 
 // Full-width katakana column (JIS row 5 cell - 1) of the half-width kana
@@ -241,3 +243,5 @@ void DrawFontText(const char* text, float x, float y, uint32_t colour, float sca
         }
     }
 }
+
+}  // namespace ov::ui

@@ -13,6 +13,8 @@
 
 #include "engine/core/sjis.h"
 
+namespace ov::ui {
+
 // Column in the katakana row of the half-width kana at p (p[1] is the next
 // byte, for the voiced and semi-voiced marks). False and *column untouched
 // when p[0] is not 0xA6-0xDD; the prolonged-sound mark 0xB0 gives -1.
@@ -39,3 +41,5 @@ bool HasTwoByteGlyph(uint8_t lead, uint8_t trail);
 // registry without "FONT" draws nothing.
 void DrawFontText(const char* text, float x, float y, uint32_t colour, float scale, bool skipSingleByte,
                   bool centre, bool shadow);
+
+}  // namespace ov::ui

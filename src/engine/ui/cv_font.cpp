@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace ov::ui {
+
 namespace {
 CVFontMgr::TextCallback g_textCallback = nullptr;
 }
@@ -90,3 +92,5 @@ CVFontMgr::TextCallback CVFontMgr::GetTextCallback()
 {
     return g_textCallback;
 }
+
+}  // namespace ov::ui

@@ -8,6 +8,8 @@
 #include "engine/core/cv_math.h"
 #include "engine/core/cv_string.h"
 
+namespace ov::ui {
+
 class CVFontText : public CVListBase
 {
 public:
@@ -67,3 +69,5 @@ public:
 private:
     CVList m_fonts;
 };
+
+}  // namespace ov::ui

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <string>
 
+namespace ov::ui {
+
 namespace {
 
 // The application's frame timing starts again (a new image or a reset).
@@ -813,3 +815,5 @@ int CVMenuClipList::Accept(CVList& clipList)
     }
     return 1;
 }
+
+}  // namespace ov::ui

@@ -10,9 +10,12 @@
 #include "engine/core/cv_string.h"
 #include "engine/gfx/cv_hash.h"
 
+class CVTexture;
+
+namespace ov::ui {
+
 class CVSprite;
 struct CVSpriteSetup;
-class CVTexture;
 
 enum
 {
@@ -260,3 +263,5 @@ public:
 
 // Kind names of the tree paths.
 const char* MenuKindName(int kind);
+
+}  // namespace ov::ui

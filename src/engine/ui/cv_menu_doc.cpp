@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+namespace ov::ui {
+
 namespace {
 
 constexpr int kLevels = 19;      // the loader's level stack
@@ -421,3 +423,5 @@ void CVMenuMgr::LoadMenuScript(const CVScript& doc, const char* docName, CVMenuB
         deepest.index += 1;
     }
 }
+
+}  // namespace ov::ui

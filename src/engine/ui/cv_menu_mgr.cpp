@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace ov::ui {
+
 namespace {
 
 int ReadInputKey(int key)
@@ -365,3 +367,5 @@ void CVMenuMgr::Draw()
             node->Draw();
     }
 }
+
+}  // namespace ov::ui

@@ -11,6 +11,8 @@
 #include "engine/core/cv_path.h"
 #include "engine/ui/cv_menu.h"
 
+namespace ov::ui {
+
 class CVMenuMgr
 {
 public:
@@ -108,3 +110,5 @@ private:
     CVList m_clipList;
     CVList m_drawList;
 };
+
+}  // namespace ov::ui

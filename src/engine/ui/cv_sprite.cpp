@@ -4,6 +4,8 @@
 #include "engine/core/cv_path.h"
 #include "engine/gfx/cv_texture.h"
 
+namespace ov::ui {
+
 CVSprite::CVSprite() : CVListBase(-1) {}
 
 CVSprite::~CVSprite()
@@ -161,3 +163,5 @@ void CVSpriteMgr::DrawAll() const
     for (CVListBase* e = m_sprites.GetFirst(); e; e = e->GetNext())
         static_cast<CVSprite*>(e)->Draw(0, false, false, false);
 }
+
+}  // namespace ov::ui

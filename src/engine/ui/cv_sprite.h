@@ -10,6 +10,8 @@
 
 class CVTexture;
 
+namespace ov::ui {
+
 struct CVSpriteSetup
 {
     char path[260] = {};
@@ -97,3 +99,5 @@ public:
 private:
     CVList m_sprites;
 };
+
+}  // namespace ov::ui

@@ -6,6 +6,8 @@
 #include "engine/core/name_hash.h"
 #include "engine/ui/ui_draw_device.h"
 
+namespace ov::ui {
+
 namespace {
 
 UIFont* g_fontHead = nullptr;
@@ -118,3 +120,5 @@ void ReleaseUIFonts()
             dev->ReleaseTexture(g_slots.keyIconTexture);
     g_slots = UIFontSlots{};
 }
+
+}  // namespace ov::ui

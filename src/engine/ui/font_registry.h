@@ -7,6 +7,8 @@
 
 class CDrawSurface;
 
+namespace ov::ui {
+
 struct UIFont
 {
     uint8_t fontKind = 0;  // 0 "FONT", 1 "FONT_BIG": bitmap fonts; 2..5 digit strips
@@ -61,3 +63,5 @@ UIFontSlots& GetUIFontSlots();
 // exit before the draw device goes away.
 void RegisterUIFonts();
 void ReleaseUIFonts();
+
+}  // namespace ov::ui

@@ -14,6 +14,8 @@
 #include "host/base/log.h"
 #include "host/kernel/kernel.h"
 
+namespace ov::ui {
+
 // The working state of one update, with the move rules.
 struct UIListInput
 {
@@ -626,3 +628,5 @@ void UIListObject::Update(float dt, bool flag)
     in.Roll();
     settled = 1;
 }
+
+}  // namespace ov::ui

@@ -12,6 +12,8 @@
 #include "engine/ui/ui_pict_object.h"
 #include "engine/ui/ui_player_mgr.h"
 
+namespace ov::ui {
+
 namespace {
 
 const char* const BAR_NAMES[6] = {"BAR_T", "BAR_C", "BAR_B", "BACK_T", "BACK_C", "BACK_B"};
@@ -397,3 +399,5 @@ void UIListObject::SyncCellFrames()
         if (c && c->GetFreeze() != 0)
             c->SetTime(static_cast<float>(c->GetStateFrames(1).first + 5 * cursor[0]));
 }
+
+}  // namespace ov::ui

@@ -12,6 +12,8 @@
 
 #include "engine/ui/ui_object.h"
 
+namespace ov::ui {
+
 // List events (event, a, b) of the object's callback.
 enum UIListEvent
 {
@@ -221,3 +223,5 @@ private:
     UIListEventFn listEventFn = nullptr;
     void* listEventData = nullptr;
 };
+
+}  // namespace ov::ui

@@ -14,6 +14,8 @@
 #include "engine/ui/ui_player.h"
 #include "engine/ui/ui_player_mgr.h"
 
+namespace ov::ui {
+
 namespace {
 
 const uint8_t PALETTE[12][3] = {
@@ -321,3 +323,5 @@ void UITextObject::DrawDigitStrip(const UIMatrix& M, float px, float py, float a
         px += adv;
     }
 }
+
+}  // namespace ov::ui

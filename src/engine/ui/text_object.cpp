@@ -17,6 +17,8 @@
 #include "engine/ui/ui_player.h"
 #include "engine/ui/ui_player_mgr.h"
 
+namespace ov::ui {
+
 namespace {
 
 std::recursive_mutex g_textMutex;
@@ -355,3 +357,5 @@ float UITextObject::MeasureLineWidth(const char* start) const
     }
     return std::max(m, w);
 }
+
+}  // namespace ov::ui

@@ -12,6 +12,8 @@
 
 #include "engine/ui/ui_object.h"
 
+namespace ov::ui {
+
 struct UIFont;
 
 class UITextObject : public UIBaseObject
@@ -103,3 +105,5 @@ int CountTextLines(const char* text);
 // The lock SetText and Draw take. By default a process-wide recursive mutex
 // of the text objects; the platform may install its "text_change" lock.
 void SetUITextLock(void (*lock)(), void (*unlock)());
+
+}  // namespace ov::ui

@@ -11,6 +11,8 @@
 #include "host/base/log.h"
 #include "system/media_links.h"
 
+namespace ov::ui {
+
 // "   <ICN0>決定<SP20><ICN1>戻る..." in Shift-JIS.
 const char* const KeyHelpText =
     "   "
@@ -228,3 +230,5 @@ std::vector<uint8_t> EncodeTextTable(const std::vector<std::pair<uint32_t, std::
     }
     return out;
 }
+
+}  // namespace ov::ui

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+namespace ov::ui {
+
 constexpr uint32_t TEXT_ID_KEY_HELP = 0x1FD80EEFu;
 // The built-in key-help line answered for TEXT_ID_KEY_HELP (Shift-JIS).
 extern const char* const KeyHelpText;
@@ -86,3 +88,5 @@ bool LoadTextTableFile(const char* path, const char* name);
 // Writes a one-column "MESG" file of (id, Shift-JIS text) rows, in order:
 // the text-table compiler and the tests build tables with it.
 std::vector<uint8_t> EncodeTextTable(const std::vector<std::pair<uint32_t, std::string>>& rows);
+
+}  // namespace ov::ui

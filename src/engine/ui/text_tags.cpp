@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace ov::ui {
+
 const KeyIconRect KeyIconRects[KEY_ICON_COUNT] = {
     {0, 0, 40, 40},   {40, 0, 40, 40},   {80, 0, 40, 40},   {120, 0, 40, 40},
     {160, 0, 40, 40}, {200, 0, 40, 40},  {0, 40, 40, 40},   {0, 80, 60, 40},
@@ -117,3 +119,5 @@ size_t TextBreakLength(const char* p)
         return piece.length;
     return 0;
 }
+
+}  // namespace ov::ui

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+namespace ov::ui {
+
 enum class TextTag
 {
     None,
@@ -67,3 +69,5 @@ struct KeyIconRect
     float u, v, w, h;
 };
 extern const KeyIconRect KeyIconRects[KEY_ICON_COUNT];
+
+}  // namespace ov::ui

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace ov::ui {
+
 namespace {
 
 bool IsWrapLeadByte(unsigned char c)
@@ -60,3 +62,5 @@ void WrapTextToLines(StringList* list, const char* text, int maxChars)
         list->push_back(std::move(line));
     }
 }
+
+}  // namespace ov::ui

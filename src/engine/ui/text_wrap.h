@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace ov::ui {
+
 using StringList = std::vector<std::string>;
 
 // Empties the list (null: nothing), then appends the lines of `text` (null:
@@ -15,3 +17,5 @@ using StringList = std::vector<std::string>;
 void WrapTextToLines(StringList* list, const char* text, int maxChars);
 // Empties the list; a null list is ignored.
 void FreeStringList(StringList* list);
+
+}  // namespace ov::ui

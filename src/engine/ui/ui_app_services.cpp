@@ -5,6 +5,8 @@
 #include "engine/ui/cv_menu_mgr.h"
 #include "engine/ui/cv_sprite.h"
 
+namespace ov::ui {
+
 void CVUIAppServices::ClearFontQueues()
 {
     CVFontMgr::GetInstance().ClearAll();
@@ -50,3 +52,5 @@ CVUIAppServices& GetUIAppServices()
     static CVUIAppServices services;
     return services;
 }
+
+}  // namespace ov::ui

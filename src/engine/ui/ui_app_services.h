@@ -4,6 +4,8 @@
 
 #include "engine/gfx/cv_screen.h"
 
+namespace ov::ui {
+
 class CVUIAppServices : public CVGfxAppServices
 {
 public:
@@ -19,3 +21,5 @@ public:
 
 // The one instance the engine frame uses.
 CVUIAppServices& GetUIAppServices();
+
+}  // namespace ov::ui

@@ -8,6 +8,8 @@
 #include "engine/gfx/draw_device.h"
 #include "engine/gfx/draw_surface.h"
 
+namespace ov::ui {
+
 namespace {
 
 std::atomic<UIDrawDevice*> g_device{nullptr};
@@ -103,3 +105,5 @@ void SetUIDrawDevice(UIDrawDevice* device)
 {
     g_device.store(device, std::memory_order_release);
 }
+
+}  // namespace ov::ui

@@ -11,6 +11,8 @@
 
 class CDrawSurface;
 
+namespace ov::ui {
+
 // Packed colour: red in byte 0, green in byte 1, blue in byte 2, alpha in byte 3.
 constexpr uint32_t UIPackColor(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
 {
@@ -54,3 +56,5 @@ public:
 // loads nothing.
 UIDrawDevice* GetUIDrawDevice();
 void SetUIDrawDevice(UIDrawDevice* device);
+
+}  // namespace ov::ui

@@ -5,6 +5,8 @@
 
 #include "engine/ui/ui_player_mgr.h"
 
+namespace ov::ui {
+
 namespace {
 
 std::atomic<UIFrameEventCallback> g_callback{nullptr};
@@ -41,3 +43,5 @@ void UIFrameReleaseManager()
     DestroyUIPlayerMgr();
     g_callback.store(nullptr);
 }
+
+}  // namespace ov::ui

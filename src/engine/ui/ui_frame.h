@@ -6,6 +6,8 @@
 //   exit: UIFrameReleaseManager ()
 #pragma once
 
+namespace ov::ui {
+
 // The platform's sound-cue callback: event 6 or 7 and the sound id.
 using UIFrameEventCallback = void (*)(int event, int value);
 
@@ -13,3 +15,5 @@ void UIFrameCreateManager(UIFrameEventCallback callback);
 void UIFrameUpdate(float step);
 void UIFrameDraw();
 void UIFrameReleaseManager();
+
+}  // namespace ov::ui

@@ -4,6 +4,8 @@
 
 #include <bitset>
 
+namespace ov::ui {
+
 namespace {
 UIInputState g_state;
 std::bitset<1024> g_messages; // mouse messages (512..526) recorded this frame
@@ -100,3 +102,5 @@ void UIClearMouseMessages()
 {
     g_messages.reset();
 }
+
+}  // namespace ov::ui

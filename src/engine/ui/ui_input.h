@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace ov::ui {
+
 // Mouse message numbers the UI asks about.
 constexpr uint32_t UI_WM_LBUTTONDOWN = 513;
 constexpr uint32_t UI_WM_RBUTTONDOWN = 516;
@@ -55,3 +57,5 @@ void UIGetLastMessagePos(int* x, int* y);
 // The UI's own records, used while no source is registered.
 void UIRecordMouseMessage(uint32_t message, int x, int y);
 void UIClearMouseMessages();
+
+}  // namespace ov::ui

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <map>
 
+namespace ov::ui {
+
 namespace {
 
 // Record offsets of the common part.
@@ -298,3 +300,5 @@ std::vector<uint8_t> EncodeUILayout(const std::vector<UILayoutRecord>& records)
     }
     return std::move(w.Bytes());
 }
+
+}  // namespace ov::ui

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace ov::ui {
+
 // Record kinds of the file.
 enum UILayoutKind : uint16_t
 {
@@ -94,3 +96,5 @@ bool DecodeUILayout(const uint8_t* data, size_t size, std::vector<UILayoutRecord
 
 // Writes a layout; ids are taken as given (the compiler fills them in).
 std::vector<uint8_t> EncodeUILayout(const std::vector<UILayoutRecord>& records);
+
+}  // namespace ov::ui

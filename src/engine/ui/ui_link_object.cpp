@@ -6,6 +6,8 @@
 
 #include "engine/core/name_hash.h"
 
+namespace ov::ui {
+
 namespace {
 
 // Up to five decimal digits; false when there is none.
@@ -154,3 +156,5 @@ void UILinkObject::OnLinkedChange(UIBaseObject* text, int flag, int width, int a
     if (grid)
         MaskOthers(FirstChildObject(), pieces, static_cast<float>(x), static_cast<float>(x + w));
 }
+
+}  // namespace ov::ui

@@ -5,6 +5,8 @@
 
 #include "engine/ui/ui_object.h"
 
+namespace ov::ui {
+
 class UILinkObject : public UIBaseObject
 {
 public:
@@ -36,3 +38,5 @@ private:
     int insetRight = 0;
     uint8_t barParam = 0;
 };
+
+}  // namespace ov::ui

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+namespace ov::ui {
+
 struct UIPoint
 {
     float x = 0.0f;
@@ -75,3 +77,5 @@ inline uint32_t UIAlphaByte(float alpha)
     const int a = UITruncate(alpha * 255.0f);
     return static_cast<uint32_t>(a < 0 ? 0 : a > 255 ? 255 : a);
 }
+
+}  // namespace ov::ui

@@ -3,6 +3,8 @@
 
 #include "engine/ui/ui_draw_device.h"
 
+namespace ov::ui {
+
 UIMovieObject::~UIMovieObject()
 {
     UIMovieObject::Release();
@@ -72,3 +74,5 @@ void UIMovieObject::Draw()
     dev->DrawSprite(tex, GetWorldMatrix(), UIPackColor(UIAlphaByte(GetWorldAlpha()), 255, 255, 255), false,
                     false);
 }
+
+}  // namespace ov::ui

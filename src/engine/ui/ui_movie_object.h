@@ -8,6 +8,8 @@
 
 #include "engine/ui/ui_object.h"
 
+namespace ov::ui {
+
 class UIMovieObject : public UIBaseObject
 {
 public:
@@ -34,3 +36,5 @@ private:
     int frameCount = 0;
     std::vector<CDrawSurface*> frames; // owned; null where an image is missing
 };
+
+}  // namespace ov::ui

@@ -1,6 +1,8 @@
 // UI node transforms and tree links.
 #include "engine/ui/ui_node.h"
 
+namespace ov::ui {
+
 UINode::~UINode()
 {
     // Objects are owned by their layout instance, not by the tree; leave no
@@ -137,3 +139,5 @@ void UINode::RemoveChild(UINode* child)
     child->nextSibling = nullptr;
     child->Invalidate();
 }
+
+}  // namespace ov::ui

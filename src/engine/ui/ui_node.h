@@ -7,6 +7,8 @@
 
 #include "engine/ui/ui_math.h"
 
+namespace ov::ui {
+
 class UINode
 {
 public:
@@ -64,3 +66,5 @@ protected:
     UINode* nextSibling = nullptr;
     UIMatrix world;
 };
+
+}  // namespace ov::ui

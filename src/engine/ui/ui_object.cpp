@@ -5,6 +5,8 @@
 #include "engine/ui/ui_player.h"
 #include "engine/ui/ui_player_mgr.h"
 
+namespace ov::ui {
+
 namespace {
 
 constexpr float UI_PI = 3.1415927f;
@@ -299,3 +301,5 @@ void SetUITreeAnimState(UIBaseObject* obj, int n, bool noSiblings, bool hold)
             SetUITreeAnimState(s, n, true, hold);
     SetUITreeAnimState(obj->FirstChildObject(), n, false, hold);
 }
+
+}  // namespace ov::ui

@@ -14,8 +14,11 @@
 #include "engine/ui/ui_layout_format.h"
 #include "engine/ui/ui_node.h"
 
-class UIPlayer;
 class CDrawSurface;
+
+namespace ov::ui {
+
+class UIPlayer;
 class UIBaseObject;
 
 // Kind codes stored in objects.
@@ -286,3 +289,5 @@ UIBaseObject* GetNullUIObject();
 // then its subtree. Null objects are ignored.
 void SetUITreeVisible(UIBaseObject* obj, bool visible, bool noSiblings);
 void SetUITreeAnimState(UIBaseObject* obj, int n, bool noSiblings, bool hold);
+
+}  // namespace ov::ui

@@ -7,6 +7,8 @@
 #include "engine/ui/ui_movie_object.h"
 #include "engine/ui/ui_pict_object.h"
 
+namespace ov::ui {
+
 namespace {
 
 // Stand-ins that keep the record size and kind code of the real classes.
@@ -78,3 +80,5 @@ UIBaseObject* CreateUIObject(const UILayoutRecord& rec)
         return nullptr;
     }
 }
+
+}  // namespace ov::ui

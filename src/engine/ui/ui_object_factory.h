@@ -6,6 +6,8 @@
 #include "engine/ui/ui_layout_format.h"
 #include "engine/ui/ui_object.h"
 
+namespace ov::ui {
+
 using UIObjectMaker = UIBaseObject* (*)();
 
 void SetUITextObjectMaker(UIObjectMaker maker);
@@ -17,3 +19,5 @@ bool IsUIRollName(const std::string& name);
 
 // A new, unloaded object for the record.
 UIBaseObject* CreateUIObject(const UILayoutRecord& rec);
+
+}  // namespace ov::ui

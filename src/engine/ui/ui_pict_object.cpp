@@ -12,6 +12,8 @@
 #include "engine/ui/ui_draw_device.h"
 #include "engine/ui/ui_player.h"
 
+namespace ov::ui {
+
 namespace {
 int g_stencilRef = 10;
 }
@@ -339,3 +341,5 @@ bool UIPictObject::HitTest(float x, float y, bool noSiblings, bool* mouseAreaOut
         std::swap(top, bottom);
     return left <= x && x < right && top <= y && y < bottom;
 }
+
+}  // namespace ov::ui

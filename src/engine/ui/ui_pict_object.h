@@ -6,6 +6,8 @@
 
 #include "engine/ui/ui_object.h"
 
+namespace ov::ui {
+
 // A sprite cell handed to SetTextureRect: a texture and a rectangle in texels.
 struct UISpriteCell
 {
@@ -84,3 +86,5 @@ private:
     uint32_t lineColour = 0;
     bool mouseAreaChecked = false, isMouseArea = false;
 };
+
+}  // namespace ov::ui

@@ -11,6 +11,8 @@
 #include "engine/ui/ui_player_mgr.h"
 #include "host/base/log.h"
 
+namespace ov::ui {
+
 UIPlayer::~UIPlayer()
 {
     Release();
@@ -303,3 +305,5 @@ void UIPlayer::SetAnimState(int n, bool closePauses)
         pauseAfterClose = closePauses;
     }
 }
+
+}  // namespace ov::ui

@@ -11,6 +11,8 @@
 
 #include "engine/ui/ui_object.h"
 
+namespace ov::ui {
+
 class UIPlayer;
 
 // Events of the instance callback.
@@ -114,3 +116,5 @@ private:
     int inputMute = 0;
     int buttonLatch[3] = {0, 0, 0};
 };
+
+}  // namespace ov::ui

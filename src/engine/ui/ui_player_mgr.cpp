@@ -7,6 +7,8 @@
 #include "engine/core/preload_cache.h"
 #include "engine/ui/ui_pict_object.h"
 
+namespace ov::ui {
+
 namespace {
 std::atomic<UIPlayerMgr*> g_mgr{nullptr};
 // The layer lists' lock; private to the process.
@@ -345,3 +347,5 @@ void UIPlayerMgr::PreloadLayout(const uint8_t* data, size_t size)
         pict.PreloadLayout(rec);
     }
 }
+
+}  // namespace ov::ui

@@ -18,6 +18,8 @@
 
 #include "engine/ui/ui_player.h"
 
+namespace ov::ui {
+
 constexpr int UI_LAYER_COUNT = 20;
 constexpr int UI_MODAL_LAYER = 19;
 
@@ -118,3 +120,5 @@ inline void ReleaseUIPlayerMgr()
 {
     DestroyUIPlayerMgr();
 }
+
+}  // namespace ov::ui

@@ -14,6 +14,8 @@
 #include <mutex>
 #include <string>
 
+using namespace ov::system;
+
 namespace ov::platform {
 
 namespace {

@@ -15,6 +15,8 @@
 
 #include <cstdint>
 
+using namespace ov::system;
+
 namespace ov::rules {
 
 std::atomic<zqCEvent*> KVORMainWindow::requestEventSlot{nullptr};

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstring>
 
+using namespace ov::system;
+
 namespace ov::rules {
 
 zqCApp App;

@@ -110,7 +110,7 @@ public:
     static bool exists(const char*) { return true; }
 
 private:
-    PFile file_;
+    ov::system::PFile file_;
     int64_t position_ = 0;
 };
 

@@ -20,6 +20,8 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace ov::system;
+
 namespace ov::rules {
 
 using namespace ov::model;

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <thread>
 
+using namespace ov::system;
+
 namespace ov::rules {
 
 using namespace ov::model;

@@ -12,6 +12,8 @@
 #include <sstream>
 #include <vector>
 
+using namespace ov::system;
+
 namespace ov::rules {
 
 using namespace ov::model;

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+using namespace ov::system;
+
 namespace ov::rules {
 
 using namespace ov::model;

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <thread>
 
+using namespace ov::system;
+
 void AppTurnScreens::post(uint32_t msg, intptr_t wparam, intptr_t lparam)
 {
     p_post_message(GetAppWindow(), msg, WPARAM(wparam), LPARAM(lparam));

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-class UIPlayer;
+namespace ov::ui { class UIPlayer; }
 namespace ov::rules {
 struct ZezoZovevRecord;
 }
@@ -101,7 +101,7 @@ class TacLayoutHolder
 public:
     virtual ~TacLayoutHolder() = default;
     // Appends the layouts the window owns (none may be null).
-    virtual void AppendLayouts(std::vector<UIPlayer*>& out) const = 0;
+    virtual void AppendLayouts(std::vector<ov::ui::UIPlayer*>& out) const = 0;
 };
 
 // The screen's share of the heads-up display.
@@ -110,7 +110,7 @@ struct TacHudState
     // The thinking display: on, and the children and the layouts it hid.
     bool thinkingDisplay = false;
     std::vector<int> thinkingHidden;
-    std::vector<UIPlayer*> thinkingHiddenLayouts;
+    std::vector<ov::ui::UIPlayer*> thinkingHiddenLayouts;
     // The troop the unit table marked (-1, -1 none); the selection panel
     // shows it in place of the cursor hex.
     int highlightSide = -1, highlightIndex = -1;

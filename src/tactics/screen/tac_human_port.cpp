@@ -35,6 +35,8 @@
 #include <chrono>
 #include <thread>
 
+using namespace ov::system;
+
 std::recursive_mutex& MapCommandHandlerLock()
 {
     static std::recursive_mutex lock;

@@ -23,6 +23,7 @@
 #include <sstream>
 
 using namespace ov::platform;
+using namespace ov::ui;
 
 namespace {
 

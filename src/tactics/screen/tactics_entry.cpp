@@ -29,6 +29,7 @@
 #include <vector>
 
 using namespace ov::platform;
+using namespace ov::system;
 
 namespace {
 

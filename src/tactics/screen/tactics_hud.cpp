@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <atomic>
 
+using namespace ov::ui;
+
 namespace {
 
 std::atomic<bool> g_thinkingDisplay{false};

@@ -331,7 +331,7 @@ public:
     void EnterThinkingDisplay();
     void LeaveThinkingDisplay();
     // The layouts the thinking display hides: children 1 and 2 and the footer's.
-    std::vector<UIPlayer*> ThinkingLayouts();
+    std::vector<ov::ui::UIPlayer*> ThinkingLayouts();
     bool IsThinkingDisplayEntered() const { return hud_.thinkingDisplay; }
     void OnThinkingStart(int flag);
     void OnThinkProgress(int percent, int flag);

@@ -33,6 +33,7 @@
 #include <thread>
 
 using namespace ov::platform;
+using namespace ov::system;
 
 namespace {
 
