@@ -3,7 +3,8 @@
 // games of ten turns with seeds 1-3, the stub screens pumped on this thread. Per side-turn the
 // analysis, target order and driver time is taken (the screen waits of the
 // turn frame are left out); the counters give the median and the worst
-// side-turn, and per side-turn averages of maps built and commands.
+// side-turn (wall time, and the thinking thread's processor time), and per
+// side-turn averages of maps built and commands.
 #include "ai/computer_player.h"
 #include "ai/think_state.h"
 #include "model/game_document.h"
@@ -37,13 +38,14 @@ void BM_AiThink(benchmark::State& state)
 {
     ov::ai::RegisterComputerPlayer();
     std::mutex lock;
-    std::vector<double> times;
+    std::vector<double> times, cpuTimes;
     double maps = 0, reused = 0, commands = 0, dmaps = 0, qpeak = 0, dmiss = 0;
     ov::ai::SetThinkReport([&](const std::string& line) {
         if (line.rfind("think ", 0) != 0)
             return;
         std::lock_guard<std::mutex> g(lock);
         times.push_back(Field(line, "analysis") + Field(line, "order") + Field(line, "driver"));
+        cpuTimes.push_back(Field(line, "cpu"));
         maps += Field(line, "maps");
         reused += Field(line, "reused");
         commands += Field(line, "cmds");
@@ -87,6 +89,10 @@ void BM_AiThink(benchmark::State& state)
     state.counters["sideturns"] = double(times.size());
     state.counters["median_ms"] = sorted[sorted.size() / 2];
     state.counters["worst_ms"] = sorted.back();
+    // The thinking thread's processor time, which the machine's other load leaves alone.
+    std::sort(cpuTimes.begin(), cpuTimes.end());
+    state.counters["median_cpu_ms"] = cpuTimes[cpuTimes.size() / 2];
+    state.counters["worst_cpu_ms"] = cpuTimes.back();
     state.counters["maps_per_sideturn"] = maps / double(times.size());
     state.counters["reused_per_sideturn"] = reused / double(times.size()); // maps whose search a memo gave
     state.counters["cmds_per_sideturn"] = commands / double(times.size());

@@ -7,6 +7,7 @@
 #include "rules/turn/computer_turn.h"
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 
 namespace ov::ai {
@@ -47,12 +48,23 @@ private:
     TurnScreens& screens_;
 };
 
+// The calling thread's processor time in milliseconds: unlike the wall
+// time, it leaves out what other programs on the machine take.
+double ThreadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
+}
+
 void Analyse(KVORDocument& doc, int side)
 {
     auto t0 = std::chrono::steady_clock::now();
+    const double cpu0 = ThreadCpuMs();
     StrategicAnalysisOf(doc).run(doc, side);
     ThinkState().lastAnalysisMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    ThinkState().lastAnalysisCpuMs = ThreadCpuMs() - cpu0;
 }
 
 int Think(KVORDocument& doc, int side, const std::atomic<uint8_t>& stop, TurnScreens& screens)
@@ -65,6 +77,7 @@ int Think(KVORDocument& doc, int side, const std::atomic<uint8_t>& stop, TurnScr
     st.fullMapMemos.clear();
     const int missesBefore = Layers(doc).capitals.misses;
     auto t0 = std::chrono::steady_clock::now();
+    const double cpu0 = ThreadCpuMs();
     int result;
     {
         KVORThinkBase base(doc, side, &stop, &screens);
@@ -75,15 +88,16 @@ int Think(KVORDocument& doc, int side, const std::atomic<uint8_t>& stop, TurnScr
         const ThinkStats& s = st.stats;
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        char line[256];
+        const double cpu = st.lastAnalysisCpuMs + ThreadCpuMs() - cpu0;
+        char line[320];
         std::snprintf(
             line, sizeof line,
             "think side=%d turn=%d ms=%.2f analysis=%.2f order=%.2f driver=%.2f maps=%d reused=%d qpeak=%d dmaps=%d "
-            "dmiss=%d cmds=%d actions=%d lastmove=%d",
+            "dmiss=%d cmds=%d actions=%d lastmove=%d cpu=%.2f",
             side, int(doc.turn().phase().GetTurn()), ms, st.lastAnalysisMs, s.orderMs - before.orderMs,
             s.driverMs - before.driverMs, s.mapsBuilt - before.mapsBuilt, s.mapsReused - before.mapsReused, s.queuePeak,
             int(Layers(doc).capitals.built), Layers(doc).capitals.misses - missesBefore,
-            s.commands - before.commands, s.actions - before.actions, s.lastMoves - before.lastMoves);
+            s.commands - before.commands, s.actions - before.actions, s.lastMoves - before.lastMoves, cpu);
         ThinkReport(line);
     }
     return result;

@@ -65,6 +65,8 @@ struct ThinkThreadState
     int currentCode = 0;
     // Time of the side's last strategic analysis.
     double lastAnalysisMs = 0;
+    // The processor time the calling thread spent in it.
+    double lastAnalysisCpuMs = 0;
     ThinkStats stats;
     // The command context of the computer player's orders.
     ov::rules::ActionState action;

@@ -327,6 +327,48 @@ TEST_F(OptimizeMap, SearchMemoGivesTheTablesOfAFreshBuild)
     check("an unreached neighbour of the reach became passable", false);
 }
 
+// Known mines threaten only their layer (ground mines layer 3, sea mines
+// layer 4) and only a side that knows of them; a hex record's hazard bits
+// flag their own layer, and only in a map that marks troops.
+TEST_F(OptimizeMap, MineAndHazardMarksFollowTheLayerAndTheSide)
+{
+    struct Case
+    {
+        int layer, mine, sideMask, flags, bridge;
+        bool markTroops, avoidMines;
+        bool mined, underFire, closed;
+    };
+    const Case cases[] = {
+        {3, 1, 1, 0, 0, false, true, true, false, true},    // known ground mine avoided
+        {3, 1, 2, 0, 0, false, true, false, false, false},  // only side 1 knows of it
+        {4, 1, 1, 0, 0, false, false, false, false, false}, // ground mines leave the sea alone
+        {4, 2, 1, 0, 0, false, false, true, false, false},  // a sea mine marked, not avoided
+        {3, 0, 0, 1 << 3, 0, true, false, false, true, false},
+        {3, 0, 0, 1 << 3, 0, false, false, false, false, false},
+        {3, 0, 0, 0, 1 << 3, true, false, false, true, false},
+        {3, 0, 0, 0, 1 << 2, true, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        Map(8, 8);
+        HexRecord& h = doc().map().getHex(3, 3);
+        h.mineMark = uint8_t(c.mine);
+        h.sideMarkMask = uint8_t(c.sideMask);
+        h.mapFlags = uint8_t(c.flags);
+        h.bridgeMarker = uint8_t(c.bridge);
+        KVOROptimizeProc opt(doc(), 0, 0, 0, 3, c.layer);
+        opt.setMoveLimit(20);
+        opt.setMarkTroops(c.markTroops);
+        opt.setSafeRoute(true);
+        opt.setAvoidMines(c.avoidMines);
+        opt.buildMaps();
+        const int at = &c - cases;
+        EXPECT_EQ(opt.isMinedHex(3, 3), c.mined) << at;
+        EXPECT_EQ(opt.isUnderFire(3, 3), c.underFire) << at;
+        EXPECT_EQ(opt.getCost(3, 3) == 0, c.closed) << at;
+        EXPECT_EQ(opt.isMinedHex(4, 3) || opt.isUnderFire(4, 3), false) << at;
+    }
+}
+
 TEST_F(OptimizeMap, UnseenEnemiesNeitherBlockNorCastZones)
 {
     PutEnemy(3, 2);

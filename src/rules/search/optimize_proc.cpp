@@ -137,20 +137,29 @@ void KVOROptimizeProc::keepInMemo(RouteSearchMemo& memo) const
     // The hexes the search read: those it reached (the safe table reaches
     // none the route table does not) and their neighbours.
     memo.read.clear();
-    thread_local std::vector<uint8_t> seen;
-    seen.assign(route_.size(), 0);
-    for (int row = 0; row < height_; ++row)
+    thread_local std::vector<uint8_t> read;
+    read.assign(route_.size(), 0);
+    const int32_t* const cost = route_.data();
+    uint8_t* const mark = read.data();
+    for (int row = 0; row < height_; ++row) {
+        const bool rimRow = row == 0 || row == height_ - 1;
+        const int* const colStep = ov::model::kHexColStep[row & 1];
         for (int col = 0; col < width_; ++col) {
-            if (route_[at(col, row)] < 0)
+            const size_t i = at(col, row);
+            if (cost[i] < 0)
                 continue;
-            for (int d = -1; d < 6; ++d) {
-                const HexPos p = d < 0 ? HexPos{col, row} : ov::model::HexStep(col, row, d);
-                if (!inside(p.col, p.row) || seen[at(p.col, p.row)])
-                    continue;
-                seen[at(p.col, p.row)] = 1;
-                memo.read.push_back(uint32_t(at(p.col, p.row)));
+            mark[i] = 1;
+            const bool rim = rimRow || col == 0 || col == width_ - 1;
+            for (int d = 0; d < 6; ++d) {
+                const int c = col + colStep[d], r = row + ov::model::kHexRowStep[d];
+                if (!rim || inside(c, r))
+                    mark[at(c, r)] = 1;
             }
         }
+    }
+    for (size_t i = 0; i < read.size(); ++i)
+        if (mark[i])
+            memo.read.push_back(uint32_t(i));
     const size_t n = memo.read.size();
     memo.costs.resize(n), memo.dirs.resize(n), memo.closed.resize(n), memo.bits.resize(n);
     for (size_t k = 0; k < n; ++k) {
