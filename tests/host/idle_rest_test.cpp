@@ -3,7 +3,9 @@
 // not, must show what drawing it at once would show: a change of a vertex,
 // a state or a texture's pixels draws the frame again, and frames whose
 // picture hangs on more than their own draws (no clear first, depth tested
-// without a clear, a read-back in between) are drawn every time.
+// without a clear, a read-back in between) are drawn every time. A frame
+// that differs from the shown one in a few primitives is drawn only where
+// they were and are, and must still show exactly what a whole draw shows.
 #include "host/d3d9/d3d9.h"
 
 #include <gtest/gtest.h>
@@ -326,6 +328,85 @@ TEST_F(IdleRest, ATextureLockedOffTheMainThreadLeavesTheBatchToTheMainThread)
     EXPECT_EQ(At(locked.window, 12, 12), 0x0000FFu);
     EXPECT_EQ(At(locked.window, 20, 20), 0x0000FFu);
     loaded->Release();
+}
+
+// A sprite that moves a step among others (a waiting troop bobbing on the
+// map): the frame is drawn only around the primitives that changed, and its
+// picture is the one a whole draw of it gives. Frames that cannot be told
+// apart primitive by primitive are drawn whole.
+TEST_F(IdleRest, AFrameThatMovesAFewSpritesIsDrawnOnlyWhereTheyWereAndAre)
+{
+    struct Scene
+    {
+        int bob = 0;           // rows the middle sprite is moved down
+        DWORD clear = 0xFF000040;
+        bool extraSprite = false; // one more in the sprites' batch
+        bool extraBatch = false;
+        bool depthTested = false;
+    };
+    auto draw = [&](const Scene& sc) {
+        device->SetRenderState(D3DRS_ZENABLE, sc.depthTested ? 1 : 0);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, sc.clear, 1.0f, 0);
+        TexturedQuad(0, 0, REST_SIZE, REST_SIZE / 2); // a batch of its own under the sprites
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        // One batch: the moving sprite overlaps those drawn before and after it.
+        Quad(2, 10, 10, 18, 0.5f, 0x80FF0000);
+        Quad(8, 12 + sc.bob, 16, 20 + sc.bob, 0.5f, 0x8000FFFF);
+        Quad(14, 14, 22, 22, 0.5f, 0x80FFFF00);
+        if (sc.extraSprite)
+            Quad(24, 24, 28, 28, 0.5f, 0xC0FFFFFF);
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+        if (sc.extraBatch)
+            Quad(24, 2, 28, 6, 0.5f, 0xFFFFFFFF);
+    };
+    // The picture a whole draw gives, from any back buffer.
+    auto whole = [&](const Scene& sc) {
+        HostD3DSetResting(false);
+        const Shown s = Frame([&] { draw(sc); });
+        HostD3DSetResting(true);
+        return s.window;
+    };
+    const Scene up{}, down{6}; // farther than the margin drawn around a change
+    const std::vector<uint32_t> upPicture = whole(up), upBackBuffer = BackBuffer();
+    const std::vector<uint32_t> downPicture = whole(down);
+    ASSERT_NE(upPicture, downPicture);
+
+    Frame([&] { draw(up); });
+    for (int i = 0; i < 4; ++i) {
+        const Scene& sc = i % 2 ? up : down;
+        const uint64_t parts = HostD3DPartFrameCount();
+        const Shown s = Frame([&] { draw(sc); });
+        EXPECT_EQ(HostD3DPartFrameCount(), parts + 1) << "step " << i;
+        EXPECT_GT(s.drawCalls, 0u);
+        EXPECT_EQ(s.window, i % 2 ? upPicture : downPicture) << "step " << i;
+    }
+    // The back buffer itself, pixel for pixel, holds the whole picture too.
+    EXPECT_EQ(BackBuffer(), upBackBuffer);
+
+    struct Case
+    {
+        const char* name;
+        Scene scene;
+        bool inPart;
+    };
+    const Case cases[] = {
+        {"one more sprite in a batch: drawn around that batch", {0, 0xFF000040, true}, true},
+        {"another clear colour", {2, 0xFF400000}, false},
+        {"another number of batches", {0, 0xFF000040, false, true}, false},
+        {"depth tested", {2, 0xFF000040, false, false, true}, false},
+    };
+    for (const Case& c : cases) {
+        Frame([&] { draw(up); });
+        const std::vector<uint32_t> expected = whole(c.scene);
+        ASSERT_NE(expected, upPicture) << c.name;
+        Frame([&] { draw(up); });
+        const uint64_t parts = HostD3DPartFrameCount();
+        const Shown s = Frame([&] { draw(c.scene); });
+        EXPECT_EQ(HostD3DPartFrameCount(), parts + (c.inPart ? 1 : 0)) << c.name;
+        EXPECT_EQ(s.window, expected) << c.name;
+    }
 }
 
 } // namespace

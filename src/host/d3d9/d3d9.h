@@ -387,3 +387,6 @@ void HostD3DResetDrawCallCount();
 void HostD3DSetResting(bool on);
 // Presents that rested since the process started.
 uint64_t HostD3DRestedFrameCount();
+// Presents, since the process started, that drew only the part of the
+// picture that differed from the shown one (when resting is on).
+uint64_t HostD3DPartFrameCount();

@@ -9,6 +9,17 @@
 // frame draws what it held, in order, before it presents, so its pixels are
 // those it would have had drawn at once.
 //
+// A pure frame that differs from the shown pure one only in some primitives
+// (the same clears, the same number of batches and of vertices in each) is
+// drawn only inside the rectangle its changed primitives cover, as they were
+// and as they are, with a margin: everything outside it is drawn by the same
+// operations in the same order from the same clear, so the back buffer there
+// already holds what drawing the frame would leave. Troops that bob on an
+// idle map change a few sprites a frame; the rest of the screen is not drawn
+// again. Frames that test depth or stencil never draw in part (the depth
+// buffer outside the rectangle would keep an older frame's values, which a
+// later frame that reads depth without clearing it might see).
+//
 // Only a frame whose picture depends on nothing but what the hash covers may
 // rest ("pure"): it starts the back buffer with a whole colour clear, draws
 // only batches into the back buffer, tests depth or stencil only after
@@ -19,7 +30,9 @@
 // drawing at once; it never rests, and the next frame cannot rest against it.
 #include "host/d3d9/device_shared.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 
 using namespace host_d3d;
@@ -29,6 +42,7 @@ namespace {
 std::atomic<uint64_t> g_textureVersions{0};
 std::atomic<bool> g_resting{true};
 std::atomic<uint64_t> g_rested{0};
+std::atomic<uint64_t> g_partFrames{0};
 
 constexpr uint64_t HASH_SEED = 0x9E3779B97F4A7C15ull;
 
@@ -64,6 +78,11 @@ uint64_t HostD3DRestedFrameCount()
     return g_rested.load();
 }
 
+uint64_t HostD3DPartFrameCount()
+{
+    return g_partFrames.load();
+}
+
 uint64_t host_d3d::nextTextureVersion()
 {
     return ++g_textureVersions;
@@ -78,6 +97,8 @@ void HostDevice::BeginFrameRecord()
     m_clearedDepth = nullptr;
     m_touchedOffThread = false;
     m_frameHash = HASH_SEED;
+    m_frameClears = HASH_SEED;
+    m_drawnValid = false;
     std::lock_guard<std::mutex> g(m_heldLock);
     m_held.clear();
     m_heldVertices.clear();
@@ -106,7 +127,7 @@ bool HostDevice::HoldBatch()
     m_frameHash = Mix(m_frameHash, k.tex0 ? k.tex0->version.load() : 0);
     m_frameHash = MixBytes(m_frameHash, m_batch.data(), m_batch.size() * sizeof(HostBatchVertex));
     std::lock_guard<std::mutex> g(m_heldLock);
-    m_held.push_back({k, m_heldVertices.size(), m_batch.size()});
+    m_held.push_back({k, m_heldVertices.size(), m_batch.size(), k.tex0 ? k.tex0->version.load() : 0});
     m_heldVertices.insert(m_heldVertices.end(), m_batch.begin(), m_batch.end());
     return true;
 }
@@ -128,6 +149,9 @@ bool HostDevice::HoldClear(DWORD flags, DWORD color, float z, DWORD stencil)
     std::memcpy(&zBits, &z, 4);
     m_frameHash = Mix(m_frameHash, uint64_t(zBits) << 32 | stencil);
     m_frameHash = Mix(m_frameHash, reinterpret_cast<uintptr_t>(depth ? m_depth : nullptr));
+    m_frameClears = Mix(m_frameClears, uint64_t(flags) << 32 | color);
+    m_frameClears = Mix(m_frameClears, uint64_t(zBits) << 32 | stencil);
+    m_frameClears = Mix(m_frameClears, reinterpret_cast<uintptr_t>(depth ? m_depth : nullptr));
     if (flags & D3DCLEAR_TARGET)
         m_colorCleared = true;
     if (depth) {
@@ -150,6 +174,10 @@ void HostDevice::DrawHeld()
     std::lock_guard<std::mutex> g(m_heldLock);
     for (const HeldBatch& h : m_held)
         DrawBatch(h.key, m_heldVertices.data() + h.first, h.count);
+    // Kept as the shown frame's if the frame ends pure (NoteShown).
+    m_drawn.swap(m_held);
+    m_drawnVertices.swap(m_heldVertices);
+    m_drawnValid = true;
     m_held.clear();
     m_heldVertices.clear();
 }
@@ -161,7 +189,8 @@ void HostDevice::StopResting()
             // The batch being built goes after those held.
             if (!m_batch.empty() && m_batchKey.target) {
                 std::lock_guard<std::mutex> g(m_heldLock);
-                m_held.push_back({m_batchKey, m_heldVertices.size(), m_batch.size()});
+                m_held.push_back({m_batchKey, m_heldVertices.size(), m_batch.size(),
+                                  m_batchKey.tex0 ? m_batchKey.tex0->version.load() : 0});
                 m_heldVertices.insert(m_heldVertices.end(), m_batch.begin(), m_batch.end());
                 m_batch.clear();
             }
@@ -183,10 +212,18 @@ void HostDevice::StopResting()
 bool HostDevice::RestOnPresent(int w, int h)
 {
     const bool pure = m_holding && m_framePure && m_colorCleared && !m_touchedOffThread;
-    if (!pure || !g_resting || m_shownHash == 0 || m_frameHash != m_shownHash || w != m_shownW || h != m_shownH) {
+    const bool againstShown = pure && g_resting && m_shownHash != 0 && w == m_shownW && h == m_shownH;
+    if (!againstShown || m_frameHash != m_shownHash) {
         if (m_holding && m_touchedOffThread)
             m_framePure = false;
-        DrawHeld();
+        if (againstShown && m_frameClears == m_shownClears && DamageSinceShown(m_damage)) {
+            ++g_partFrames;
+            m_damageOn = true;
+            DrawHeld();
+            m_damageOn = false;
+        } else {
+            DrawHeld();
+        }
         return false;
     }
     // The back buffer holds this very picture: leave it as drawing it would.
@@ -210,10 +247,97 @@ bool HostDevice::RestOnPresent(int w, int h)
 void HostDevice::NoteShown(int w, int h)
 {
     const bool pure = m_framePure && m_colorCleared && !m_touchedOffThread;
+    if (pure && m_drawnValid) {
+        m_shownBatches.swap(m_drawn);
+        m_shownVertices.swap(m_drawnVertices);
+    } else if (!pure || m_frameHash != m_shownHash) {
+        // What the back buffer holds is not known batch by batch.
+        m_shownBatches.clear();
+        m_shownVertices.clear();
+    } // else a rested frame shown again: the shown batches stay
+    m_drawn.clear();
+    m_drawnVertices.clear();
+    m_drawnValid = false;
+    m_shownClears = m_frameClears;
     m_shownHash = pure ? m_frameHash : 0;
     m_shownW = w, m_shownH = h;
     m_shownBack = {m_backBuffer->owedClear, m_backBuffer->owedColor, 1.0f, 0};
     m_shownDepth = m_clearedDepth;
     if (m_shownDepth)
         m_shownDepthOwed = {m_shownDepth->owedClear, 0, m_shownDepth->owedZ, m_shownDepth->owedStencil};
+}
+
+// The rectangle of the back buffer in which this frame's held batches may
+// leave other pixels than the shown frame's did, or false when the two
+// frames cannot be compared primitive by primitive (another number of
+// batches or of vertices, depth or stencil tested, a position that is not a
+// number).
+bool HostDevice::DamageSinceShown(int rect[4]) const
+{
+    if (m_held.size() != m_shownBatches.size() || !m_backBuffer)
+        return false;
+    const float width = float(m_backBuffer->width), height = float(m_backBuffer->height);
+    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    bool finite = true;
+    auto addPoints = [&](const HostBatchVertex* v, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            if (!std::isfinite(v[i].x) || !std::isfinite(v[i].y))
+                finite = false;
+            x0 = std::min(x0, v[i].x), x1 = std::max(x1, v[i].x);
+            y0 = std::min(y0, v[i].y), y1 = std::max(y1, v[i].y);
+        }
+    };
+    // Vertices that are not pre-transformed land inside their viewport.
+    auto addViewport = [&](const D3DVIEWPORT9& vp) {
+        x0 = std::min(x0, float(vp.X)), x1 = std::max(x1, float(vp.X) + float(vp.Width));
+        y0 = std::min(y0, float(vp.Y)), y1 = std::max(y1, float(vp.Y) + float(vp.Height));
+    };
+    auto addBatch = [&](const HeldBatch& b, const HostBatchVertex* v) {
+        if (b.key.rhw)
+            addPoints(v, b.count);
+        else
+            addViewport(b.key.vp);
+    };
+    auto testsDepth = [](const HostBatchKey& k) { return k.depth && (k.rs[0] || k.rs[12]); };
+    for (size_t i = 0; i < m_held.size(); ++i) {
+        const HeldBatch &was = m_shownBatches[i], &now = m_held[i];
+        if (testsDepth(was.key) || testsDepth(now.key))
+            return false;
+        const HostBatchVertex* vw = m_shownVertices.data() + was.first;
+        const HostBatchVertex* vn = m_heldVertices.data() + now.first;
+        const bool sameKey =
+            std::memcmp(&was.key, &now.key, sizeof was.key) == 0 && was.texVersion == now.texVersion;
+        if (!sameKey || was.count != now.count) {
+            addBatch(was, vw);
+            addBatch(now, vn);
+            continue;
+        }
+        if (std::memcmp(vw, vn, now.count * sizeof *vn) == 0)
+            continue;
+        if (!now.key.rhw) {
+            addViewport(now.key.vp);
+            continue;
+        }
+        const size_t per = now.key.prim == GL_LINES ? 2 : 3;
+        if (now.count % per != 0)
+            return false;
+        for (size_t p = 0; p < now.count; p += per)
+            if (std::memcmp(vw + p, vn + p, per * sizeof *vn) != 0) {
+                addPoints(vw + p, per);
+                addPoints(vn + p, per);
+            }
+    }
+    if (!finite)
+        return false;
+    // A pre-transformed vertex at x covers pixel columns up to its own, its
+    // centre half a pixel on; two pixels of margin cover that and a line's width.
+    constexpr float MARGIN = 2.0f;
+    const float l = std::clamp(std::floor(x0) - MARGIN, 0.0f, width);
+    const float t = std::clamp(std::floor(y0) - MARGIN, 0.0f, height);
+    const float r = std::clamp(std::ceil(x1) + MARGIN + 1.0f, 0.0f, width);
+    const float b = std::clamp(std::ceil(y1) + MARGIN + 1.0f, 0.0f, height);
+    rect[0] = int(l), rect[1] = int(t);
+    rect[2] = r > l ? int(r - l) : 0;
+    rect[3] = b > t ? int(b - t) : 0;
+    return true;
 }

@@ -123,7 +123,12 @@ void HostDevice::SettleClear(HostSurface* s)
                                   s->Renderbuffer());
         m_backBuffer->attachedDepth = s->Renderbuffer();
     }
-    glDisable(GL_SCISSOR_TEST);
+    if (m_damageOn) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(m_damage[0], m_damage[1], m_damage[2], m_damage[3]);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
     const GLbitfield bits = s->owedClear;
     s->owedClear = 0;
     if (bits & GL_COLOR_BUFFER_BIT) {
@@ -359,8 +364,17 @@ void HostDevice::ApplyPipelineState(const HostBatchKey& k)
         glDisable(GL_STENCIL_TEST);
     }
     glEnable(GL_SCISSOR_TEST);
-    glScissor(static_cast<GLint>(k.vp.X), static_cast<GLint>(k.vp.Y), static_cast<GLsizei>(k.vp.Width),
-              static_cast<GLsizei>(k.vp.Height));
+    if (m_damageOn) {
+        // A frame drawn in part: only where it differs from the shown one.
+        const int64_t l = std::max<int64_t>(k.vp.X, m_damage[0]), t = std::max<int64_t>(k.vp.Y, m_damage[1]);
+        const int64_t r = std::min<int64_t>(int64_t(k.vp.X) + k.vp.Width, int64_t(m_damage[0]) + m_damage[2]);
+        const int64_t b = std::min<int64_t>(int64_t(k.vp.Y) + k.vp.Height, int64_t(m_damage[1]) + m_damage[3]);
+        glScissor(static_cast<GLint>(l), static_cast<GLint>(t), static_cast<GLsizei>(std::max<int64_t>(r - l, 0)),
+                  static_cast<GLsizei>(std::max<int64_t>(b - t, 0)));
+    } else {
+        glScissor(static_cast<GLint>(k.vp.X), static_cast<GLint>(k.vp.Y), static_cast<GLsizei>(k.vp.Width),
+                  static_cast<GLsizei>(k.vp.Height));
+    }
     if (k.rhw)
         glViewport(0, 0, static_cast<GLsizei>(k.target->width), static_cast<GLsizei>(k.target->height));
     else

@@ -242,6 +242,7 @@ private:
     bool HoldClear(DWORD flags, DWORD color, float z, DWORD stencil);
     void DrawHeld();
     bool RestOnPresent(int w, int h);
+    bool DamageSinceShown(int rect[4]) const;
     void NoteShown(int w, int h);
     void BeginFrameRecord();
 
@@ -281,6 +282,7 @@ private:
     {
         HostBatchKey key;
         size_t first, count; // in m_heldVertices
+        uint64_t texVersion; // of key.tex0 when held (the pointer is never followed)
     };
     struct OwedClear
     {
@@ -305,6 +307,16 @@ private:
     int m_shownW = 0, m_shownH = 0;
     OwedClear m_shownBack, m_shownDepthOwed;
     HostSurface* m_shownDepth = nullptr;
+    // A frame that differs from the shown one in a few primitives is drawn
+    // only inside the rectangle they cover (see DamageSinceShown): the
+    // batches of the frame drawn last and of the frame shown, the hash of
+    // each one's clears, and the rectangle in force while drawing.
+    uint64_t m_frameClears = 0, m_shownClears = 0;
+    bool m_drawnValid = false;
+    std::vector<HeldBatch> m_drawn, m_shownBatches;
+    std::vector<HostBatchVertex> m_drawnVertices, m_shownVertices;
+    bool m_damageOn = false;
+    int m_damage[4] = {}; // x, y, width, height in back-buffer rows top-down
 
     GLuint m_ffProgram = 0, m_vao = 0, m_stream = 0, m_samplers[2] = {}, m_effectSampler = 0;
     HostCommonUniforms m_ffUniforms;
