@@ -287,15 +287,19 @@ TEST_F(AfterMoveExecWorld, FightConfirmationAsksAHumanSideAndOnlyAHumanAttackerC
     {
         bool attackerHuman, defenderHuman;
         int answer;
-        bool asked, fought;
+        bool endRequest, asked, fought;
         int confirmedSlot;
     } cases[] = {
-        {true, false, -1, true, false, -1},  {true, false, 1, true, true, 0},
-        {false, true, -1, true, true, -1},   {false, true, 1, true, true, kNoSlot},
-        {false, false, -1, false, true, -1},
+        {true, false, -1, true, true, false, -1},  {true, false, 1, true, true, true, 0},
+        {false, true, -1, true, true, true, -1},   {false, true, 1, true, true, true, kNoSlot},
+        {false, false, -1, true, false, true, -1},
+        // While the person still gives the orders they were confirmed in
+        // the forecast: nothing is asked again.
+        {true, false, -1, false, false, true, -1}, {false, true, -1, false, false, true, -1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.attackerHuman * 100 + c.defenderHuman * 10 + (c.answer + 1));
+        SCOPED_TRACE(c.attackerHuman * 1000 + c.defenderHuman * 100 + c.endRequest * 10 + (c.answer + 1));
+        doc().turn().handOver().endRequest.store(c.endRequest ? 1 : 0);
         doc().sides().getSide(0).inPlay = c.attackerHuman ? 1 : 2;
         doc().sides().getSide(1).inPlay = c.defenderHuman ? 1 : 2;
         Put(0, 0, 3, 3);
@@ -321,6 +325,7 @@ TEST_F(AfterMoveExecWorld, FightConfirmationAsksAHumanSideAndOnlyAHumanAttackerC
             doc().setHexTroop(col, 3, gun.GetLayer(), 0, 0);
     }
     link.answer = 1;
+    doc().turn().handOver().endRequest.store(0);
     for (int s = 0; s < 2; ++s)
         doc().sides().getSide(s).inPlay = 2;
 }

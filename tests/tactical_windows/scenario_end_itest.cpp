@@ -1,8 +1,9 @@
 // A whole story scenario from the program's entry: MAP6 played by a pad
-// script that ends side 0's phases through the command menu while the
-// computer plays side 1, goes through the banner and the results, and ends
-// at the story screen with the battle written back into the corps.
-#include "info_windows/battle_small_windows.h"
+// script that moves a side-0 troop, attacks through the battle forecast and
+// ends side 0's phases through the command menu while the computer plays
+// side 1, goes through the banner and the results, and ends at the story
+// screen with the battle written back into the corps.
+#include "info_windows/info_windows.h"
 #include "model/corps_record.h"
 #include "model/corps_state.h"
 #include "model/sides_troops.h"
@@ -48,16 +49,31 @@ TEST_F(ScenarioEnd, MapSixFromItsStartToTheStoryScreenWritesTheBattleIntoTheCorp
     run.map = "MAP6.JQM";
     run.seed = 1;
     run.story = true;
+    // The corps' funds and first units: side 0 can pay the resupply that
+    // turn 2 opens with.
+    run.demoHangar = true;
     run.logChildren = true;
     // The results pages step by frames with no message between them; under
     // the thread checker a frame there can take a third of a second.
     if (ov::test::kThreadChecked)
         run.watchdogS = 180;
     // What side 0 fields when the battle runs, and the frame the corps was written.
-    int expectedUnits = 0;
+    int expectedUnits = 0, startUnits = -1;
     int writtenFrame = -1;
+    // The members of the red infantry that side 0 attacks, before and after.
+    auto infantryAt = [](ov::model::KVORDocument* doc, int col, int row) {
+        for (int i = 0; i < doc->sides().getTroopCount(1); ++i) {
+            const ov::model::TroopRecord& t = doc->sides().getTroop(1, i);
+            if (t.IsActive() && t.col == col && t.row == row)
+                return t.CountMembers();
+        }
+        return 0;
+    };
+    int targetBefore = -1, targetAfter = -1;
     run.atRunning = [&](GMainWinTactics&) {
         ov::model::KVORDocument* doc = ov::model::GetGameDocument();
+        targetBefore = infantryAt(doc, 6, 3);
+        startUnits = doc->corps().getCorpsInfo().CountUnits();
         for (int i = 0; i < doc->sides().getTroopCount(0); ++i) {
             const ov::model::TroopRecord& t = doc->sides().getTroop(0, i);
             if (t.IsActive() && doc->tables().getWeaponInfo(t.weaponNo).unitType != ov::model::UNIT_HQ)
@@ -66,7 +82,7 @@ TEST_F(ScenarioEnd, MapSixFromItsStartToTheStoryScreenWritesTheBattleIntoTheCorp
     };
     run.eachFrame = [&](GMainWinTactics& screen) {
         ov::model::KVORDocument* doc = ov::model::GetGameDocument();
-        if (writtenFrame < 0 && doc && doc->corps().getCorpsInfo().CountUnits() > 0)
+        if (writtenFrame < 0 && startUnits >= 0 && doc && doc->corps().getCorpsInfo().CountUnits() > startUnits)
             writtenFrame = TacEntryFrame();
         return pad.Frame(screen);
     };
@@ -77,14 +93,16 @@ TEST_F(ScenarioEnd, MapSixFromItsStartToTheStoryScreenWritesTheBattleIntoTheCorp
         const ov::model::MyCorpsInfo_t& c = doc->corps().getCorpsInfo();
         funds = c.funds;
         units = c.CountUnits();
+        targetAfter = infantryAt(doc, 6, 3);
         sideFunds = doc->sides().getSide(0).funds;
-        for (int n = 0; n < ov::model::kCorpsUnitCapacity; ++n)
+        for (int n = startUnits; n < ov::model::kCorpsUnitCapacity; ++n)
             if (c.GetHangarUnit(n)->inUse)
                 hangar.push_back(*c.GetHangarUnit(n));
     };
     RegisterTacticalWindowKinds();
     RegisterCommandMenuKinds();
-    RegisterBattleInfoKinds();
+    // The command strip and the heads-up panels too: the attack is chosen on the strip.
+    RegisterInfoWindowKinds();
     const int status = Run(run);
     std::string log;
     for (const std::string& l : run.lines)
@@ -92,6 +110,12 @@ TEST_F(ScenarioEnd, MapSixFromItsStartToTheStoryScreenWritesTheBattleIntoTheCorp
     EXPECT_EQ(status, 0) << log;
     EXPECT_FALSE(pad.Failed()) << log;
     EXPECT_EQ(run.unanswered, 0) << log;
+    // Side 0's attack was decided in the forecast, shown on the map, and
+    // cost the infantry members.
+    EXPECT_GE(CountLines(run, "answer 1190 word 1 "), 1) << log;
+    EXPECT_GE(CountLines(run, "message 1226 a 0x30005 b 0x30006 "), 1) << log;
+    EXPECT_GT(targetBefore, 0);
+    EXPECT_LT(targetAfter, targetBefore) << log;
     // The end answered once, after the corps was written, then the story screen.
     EXPECT_EQ(CountLines(run, "answer 1194 ") + CountLines(run, "answer 1195 "), 1) << log;
     const int answered = std::max(FrameOf(run, "answer 1194 "), FrameOf(run, "answer 1195 "));
@@ -103,7 +127,7 @@ TEST_F(ScenarioEnd, MapSixFromItsStartToTheStoryScreenWritesTheBattleIntoTheCorp
     EXPECT_EQ(CountLines(run, "main menu"), 0) << log;
     // A hangar unit for every active side-0 troop but the headquarters, named by the troop.
     EXPECT_GT(expectedUnits, 0);
-    EXPECT_EQ(units, expectedUnits) << log;
+    EXPECT_EQ(units, startUnits + expectedUnits) << log;
     for (const ov::model::CorpsUnitRecord& u : hangar) {
         EXPECT_EQ(u.nameKind, 2);
         EXPECT_GT(u.CountMembers(), 0);

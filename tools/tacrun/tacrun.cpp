@@ -4,8 +4,10 @@
 //   tacrun MAP [--seed N] [--human SIDE] [--png FILE --at N] [--snapshot FILE]
 //              [--timeout S] [--quiet] [--stop-at-state N]
 //              [--root DIR] [--story] [--ui-dump F:FILE] [--pad SCRIPT] [--show-fights]
-//              [--advance N] [--events] [--corps] [--think] [--fights N]
+//              [--advance N] [--events] [--corps] [--think] [--fights N] [--real-fight]
 //
+// --real-fight: the program's 3D battle window, shown as the program shows
+// it (fights a person's side takes part in, by the battle display choice).
 // --think: the computer sides think with the computer player, as in the
 // program (their steps then report to the thinking indicator: 1135, 1137
 // with the progress, 1136).
@@ -98,6 +100,7 @@ constexpr char kToolUsage[] =
     "usage: tacrun MAP [--seed N] [--human SIDE] [--png FILE --at N] [--snapshot FILE] [--timeout S]\n"
     "              [--quiet] [--stop-at-state N] [--root DIR] [--story] [--ui-dump F:FILE] [--pad SCRIPT]\n"
     "              [--show-fights] [--advance N] [--events] [--corps] [--think] [--fights N]\n"
+    "              [--real-fight]\n"
     "  MAP is a map name of the data root's Map folder (MAP1 or MAP1.JQM); every side is played\n"
     "  by the computer unless --human SIDE (0-7) names the side a person plays (with --pad the\n"
     "  map's own human sides stay human).\n";
@@ -264,6 +267,10 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "tacrun: unknown or incomplete argument %s\n", a.c_str());
             return TrUsage();
         }
+    }
+    if (showFights && windows.realFight) {
+        std::fprintf(stderr, "tacrun: --real-fight and --show-fights exclude each other\n");
+        return TrUsage();
     }
     if (fightLimit > 0 && !showFights) {
         std::fprintf(stderr, "tacrun: --fights needs --show-fights\n");

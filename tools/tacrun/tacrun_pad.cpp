@@ -1,6 +1,7 @@
 // tacrun's options for the windows over the map.
 #include "tacrun_pad.h"
 
+#include "battle3d/halvek_window.h"
 #include "rules/framework/tool_map_setup.h"
 #include "tactics/screen/tactics_entry.h"
 #include "tactics/screen/tactics_screen.h"
@@ -52,6 +53,10 @@ int ParseTacrunWindowOption(int argc, char** argv, int& i, TacEntryRun& run, Tac
         o.corps = true;
         return 1;
     }
+    if (a == "--real-fight") {
+        o.realFight = true;
+        return 1;
+    }
     if (a != "--root" && a != "--pad" && a != "--ui-dump")
         return 0;
     if (!hasValue)
@@ -77,6 +82,9 @@ int ParseTacrunWindowOption(int argc, char** argv, int& i, TacEntryRun& run, Tac
 
 bool InstallTacrunWindowOptions(TacEntryRun& run, TacrunWindowOptions& o)
 {
+    if (o.realFight)
+        RegisterBattleView(); // as the program does: fights a person takes part in show in 3D
+
     if (o.corps) {
         auto running = run.atRunning;
         run.atRunning = [running](GMainWinTactics& screen) {

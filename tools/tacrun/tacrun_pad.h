@@ -1,5 +1,5 @@
 // tacrun's options for the windows over the map: --root, --story, --ui-dump,
-// --pad and --corps, kept apart from the tool's other options.
+// --pad, --corps and --real-fight, kept apart from the tool's other options.
 #pragma once
 
 #include "tactics/screen/tac_pad_script.h"
@@ -15,6 +15,9 @@ struct TacrunWindowOptions
     int dumpFrame = -1;  // --ui-dump F:FILE
     std::string dumpPath;
     bool corps = false; // --corps: the corps at battle start and at the end
+    // --real-fight: the program's 3D battle window and the player's battle
+    // display choice (the real fight unless the options say otherwise)
+    bool realFight = false;
     PadScript pad;
     bool padLoaded = false;
 };

@@ -378,13 +378,16 @@ void AfterMoveLeaveStart(KVORDocument& doc, int code, int troop, const WalkResul
 }
 
 // The fight confirmation of an attack after a move where a human side
-// takes part: false when a human attacker declines it.
+// takes part, asked only once the person has handed the rest of the phase
+// to the computer (the end request): an attack the person ordered was
+// confirmed in the forecast already. False when a human attacker declines it.
 bool AfterMoveConfirmAttack(KVORDocument& doc, ActionState& state, ScreenLink& link,
                             const ActionSettings& settings, BattleForecastRecord& action)
 {
     const bool humanAttacker = IsHumanSide(doc, action.half[0].side);
     const bool humanDefender = action.HasTroop(1) && IsHumanSide(doc, action.half[1].side);
-    if (!settings.confirmAfterMove || !(humanAttacker || humanDefender))
+    if (!settings.confirmAfterMove || !(humanAttacker || humanDefender) ||
+        doc.turn().handOver().endRequest.load() == 0)
         return true;
     AttackConfirmRequest request{&action, humanAttacker ? 0 : 1, 2};
     state.confirming = true;

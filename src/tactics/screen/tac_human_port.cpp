@@ -70,6 +70,11 @@ TacHumanPort::TacHumanPort(GMainWinTactics& screen, ov::model::KVORDocument& doc
 {
 }
 
+int TacHumanPort::CurrentLetter() const
+{
+    return screen_.CommandLetter();
+}
+
 GOActionUnit* TacHumanPort::Piece() const
 {
     return static_cast<GOActionUnit*>(player_.GetSelectedUnit());

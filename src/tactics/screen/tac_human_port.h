@@ -28,8 +28,8 @@ public:
     int Phase() const override;
     bool SideInPlay(int side) const override;
     uint16_t HexMarks(int col, int row) const override;
-    int CurrentLetter() const override { return letter_; }
-    void SetCurrentLetter(int letter) { letter_ = letter; }
+    // The screen's current command letter, which the map command thread reads too.
+    int CurrentLetter() const override;
     int HexBase(int col, int row) const override;
     bool CanEnterBase(int side, int index, int col, int row) const override;
     bool CanOccupy(int side, int index, int col, int row) const override;
@@ -95,7 +95,6 @@ private:
     GMainWinTactics& screen_;
     ov::model::KVORDocument& doc_;
     GPlayer& player_;
-    int letter_ = 100;
     int formState_ = 0;
     // Pieces of troops taken back on the answer thread, dropped from the
     // unit group on the main thread.

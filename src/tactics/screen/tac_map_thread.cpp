@@ -65,6 +65,17 @@ void TacMapThread::SetEventHooks(std::function<void(int, int, int, int, int)> tr
     screen_->tutorialStep = std::move(tutorialStep);
 }
 
+void TacMapThread::SetCommandLetter(int letter)
+{
+    if (screen_)
+        screen_->code.store(letter);
+}
+
+int TacMapThread::CommandLetter() const
+{
+    return screen_ ? screen_->code.load() : 100;
+}
+
 void TacMapThread::SetHexCommandHooks(std::function<void(int, int, int, int, int)> show,
                                       std::function<void(int, int)> remember)
 {

@@ -40,6 +40,10 @@ public:
     void SetEventHooks(std::function<void(int, int, int, int, int)> trigger, std::function<void()> tutorialStep);
     // The hex command result dialog: the result (command, side, troop,
     // column, row) and the terrain remembered before (column, row).
+    // The screen's current command letter, which the thread reads as its
+    // current command code (the thread's own command "w" sets it back to 100).
+    void SetCommandLetter(int letter);
+    int CommandLetter() const;
     void SetHexCommandHooks(std::function<void(int, int, int, int, int)> show,
                             std::function<void(int, int)> remember);
 

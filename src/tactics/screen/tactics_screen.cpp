@@ -29,6 +29,7 @@
 #include "platform/p_pad.h"
 #include "platform/p_sound_front.h"
 #include "rules/framework/doc_adapter.h"
+#include "rules/framework/screen_waits.h"
 #include "rules/turn/turn_game.h"
 #include "rules/framework/user_options.h"
 #include "tactics/action_unit.h"
@@ -156,6 +157,11 @@ GMainWinTactics::~GMainWinTactics()
     RemoveThinkProgress();
     if (hud_.thinkingDisplay)
         SetThinkingDisplayFlag(false);
+    // The map command thread may wait on a forecast's answer, or for a
+    // battle's result shown again in the forecast to go: both go with the screen.
+    if (auto* forecast = dynamic_cast<TacForecastLink*>(FindChild(15)); forecast && forecast->Holds())
+        forecast->Reset(-1);
+    ov::rules::SetForecastUp(false);
     mapThread_.reset();
     if (doc_ && screens_)
         doc_->events().eventState().hooks.notifyTrigger = nullptr;

@@ -233,6 +233,10 @@ public:
     void OnCursorWindowNotify(int value);
     void PostDialogAnswer(int value);
     void SetCommandLetterOfItem(int item);
+    // The current command letter (100 + menu item; 100 the route's), shared
+    // with the map command thread, which sets it back to 100 itself.
+    void SetCommandLetter(int letter);
+    int CommandLetter() const;
     // The command strip (child 2) checks its current command again: reset,
     // refresh, reset.
     void RefreshCommandMenu();
@@ -414,6 +418,7 @@ private:
     // The ports of the human sides' input (after the players: they go first).
     std::array<std::unique_ptr<TacHumanPort>, 8> ports_{};
     int currentSide_ = 0;
+    std::atomic<int> commandLetter_{100};
     int pendingResult_ = -1;
     bool hasPendingResult_ = false; // -1 is a result of its own (a withdrawal)
     intptr_t resultExtra_ = 0;

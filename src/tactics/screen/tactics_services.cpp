@@ -24,6 +24,7 @@
 #include "system/p_message.h"
 #include "tactics/effects.h"
 #include "tactics/screen/tac_human_port.h"
+#include "tactics/screen/tac_map_thread.h"
 #include "tactics/standin/tac_child_ids.h"
 #include "tactics/standin/tac_child_windows.h"
 #include "tactics/tac_accessors.h"
@@ -170,9 +171,23 @@ void GMainWinTactics::PostDialogAnswer(int value)
 void GMainWinTactics::SetCommandLetterOfItem(int item)
 {
     // Item n is letter 100 + n; without a usable item the route letter.
-    const int letter = item >= 0 && item < 20 ? 100 + item : 100;
-    if (TacHumanPort* port = ports_[size_t(currentSide_ & 7)].get())
-        port->SetCurrentLetter(letter);
+    SetCommandLetter(item >= 0 && item < 20 ? 100 + item : 100);
+}
+
+void GMainWinTactics::SetCommandLetter(int letter)
+{
+    // The map command thread reads the letter as its current command; while
+    // it exists the letter lives where it reads it.
+    if (mapThread_ && mapThread_->Active())
+        mapThread_->SetCommandLetter(letter);
+    commandLetter_.store(letter);
+}
+
+int GMainWinTactics::CommandLetter() const
+{
+    if (mapThread_ && mapThread_->Active())
+        return mapThread_->CommandLetter();
+    return commandLetter_.load();
 }
 
 void GMainWinTactics::RefreshCommandMenu()
@@ -299,8 +314,7 @@ void GMainWinTactics::OnMapWindowNotify(int value)
     }
     if (value != 1)
         return;
-    const TacHumanPort* port = ports_[size_t(currentSide_ & 7)].get();
-    const int code = port ? port->CurrentLetter() : 100;
+    const int code = CommandLetter();
     if (code == 100) {
         SuspendFooter();
         if (AWindow* w = FindChild(tacchild::CURSOR_WINDOW))
