@@ -46,6 +46,7 @@
 
 using namespace ov::platform;
 using namespace ov::system;
+using namespace ov::app;
 
 namespace {
 

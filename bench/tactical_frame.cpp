@@ -25,6 +25,7 @@
 #include <string>
 
 using namespace ov::platform;
+using namespace ov::app;
 
 namespace {
 

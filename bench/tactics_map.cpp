@@ -16,6 +16,7 @@
 #include <cstdlib>
 
 using namespace ov::platform;
+using namespace ov::app;
 
 namespace {
 

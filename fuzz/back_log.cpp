@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+using namespace ov::app;
+
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static GWinBackLog* log = new GWinBackLog(0, 0, 0, 0);

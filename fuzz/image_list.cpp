@@ -7,6 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
+using namespace ov::app;
+
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     UnitImageTable table;

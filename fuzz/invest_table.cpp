@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+using namespace ov::app;
+
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::vector<InvestWorkRow> rows;

@@ -2,6 +2,8 @@
 
 #include "app/app_log.h"
 
+namespace ov::app {
+
 namespace {
 
 void Check(bool ok, const char* condition)
@@ -142,3 +144,5 @@ bool PairTween::Step()
         current[i] = static_cast<int16_t>(start[i] + (int64_t{target[i]} - start[i]) * num / den);
     return true;
 }
+
+}  // namespace ov::app

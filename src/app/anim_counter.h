@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace ov::app {
+
 class IAnimCounter
 {
 public:
@@ -63,3 +65,5 @@ struct PairTween
     bool IsRunning() const { return frames != 0; }
     bool Step();
 };
+
+}  // namespace ov::app

@@ -18,6 +18,8 @@
 using namespace ov::platform;
 using namespace ov::system;
 
+namespace ov::app {
+
 namespace {
 
 AGMain* g_main = nullptr;
@@ -126,3 +128,5 @@ void SetAppDrawBackend(GDrawBackend* backend)
 {
     g_backend = backend;
 }
+
+}  // namespace ov::app

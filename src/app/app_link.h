@@ -4,6 +4,8 @@
 // frame every frame after that, and its deletion at exit.
 #pragma once
 
+namespace ov::app {
+
 class AGMain;
 class GDrawBackend;
 
@@ -13,3 +15,5 @@ void RegisterAppLink();
 AGMain* GetAGMain();
 // Where the draw context of the next AGMain sends its batches (tests); null: the platform.
 void SetAppDrawBackend(GDrawBackend* backend);
+
+}  // namespace ov::app

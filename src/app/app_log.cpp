@@ -4,6 +4,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+namespace ov::app {
+
 namespace {
 void (*g_sink)(const std::string&) = nullptr;
 }
@@ -24,3 +26,5 @@ void SetAppLogSink(void (*sink)(const std::string& line))
 {
     g_sink = sink;
 }
+
+}  // namespace ov::app

@@ -9,6 +9,8 @@
 using namespace ov::platform;
 using namespace ov::system;
 
+namespace ov::app {
+
 namespace {
 
 std::array<WindowNode, WINDOW_NODE_POOL_SIZE> g_pool;
@@ -440,3 +442,5 @@ void AWindow::RestoreFocus()
     if (old && old != savedFocus_)
         old->OnFocusLost();
 }
+
+}  // namespace ov::app

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+namespace ov::app {
+
 class AWindow;
 
 constexpr int WINDOW_NODE_POOL_SIZE = 512;
@@ -170,3 +172,5 @@ private:
     AWindow* savedFocus_ = nullptr;
     int pointerChildId_ = -1;
 };
+
+}  // namespace ov::app

@@ -11,6 +11,8 @@
 
 using namespace ov::platform;
 
+namespace ov::app {
+
 namespace {
 
 constexpr uint32_t CANCEL_MASK = 0x2, DECIDE_MASK = 0x4, DOWN_MASK = 0x800, UP_MASK = 0x200;
@@ -280,3 +282,5 @@ int GWinBackLog::ProcessPad()
     }
     return GetId();
 }
+
+}  // namespace ov::app

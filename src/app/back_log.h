@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace ov::app {
+
 constexpr int MESSAGE_LINES = 10;
 constexpr int MESSAGE_LINE_BYTES = 96;
 constexpr size_t MESSAGE_RECORD_SIZE = 1304;
@@ -101,3 +103,5 @@ private:
 // The text of a message line as the log keeps it: inline codes dropped, at
 // most 54 bytes, never half a double-byte character.
 void CopyBackLogLine(const char* from, char* to);
+
+}  // namespace ov::app

@@ -2,6 +2,8 @@
 
 #include "engine/core/byte_io.h"
 
+namespace ov::app {
+
 bool ParseBrokerTable(const uint8_t* data, size_t size, std::vector<BrokerRecord>& records, std::string* why)
 {
     records.clear();
@@ -42,3 +44,5 @@ bool BrokerJoins(const BrokerRecord& record, bool (*stageCleared)(int stage, voi
     }
     return false;
 }
+
+}  // namespace ov::app

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace ov::app {
+
 constexpr size_t BROKER_RECORD_BYTES = 521;
 constexpr int BROKER_ENTRIES = 126;
 constexpr int BROKER_JOINS_AT_ONCE = 999;
@@ -30,3 +32,5 @@ struct BrokerRecord
 bool ParseBrokerTable(const uint8_t* data, size_t size, std::vector<BrokerRecord>& records, std::string* why);
 // Whether the broker joins, given a test of a stage's clear flag.
 bool BrokerJoins(const BrokerRecord& record, bool (*stageCleared)(int stage, void* data), void* data);
+
+}  // namespace ov::app

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+namespace ov::app {
+
 int ButtonAnimList::Add(int partA, int partB, int partC)
 {
     Element e;
@@ -85,3 +87,5 @@ std::array<int, 3> ButtonAnimList::Cells(int index) const
         return {19, 20, 21};
     }
 }
+
+}  // namespace ov::app

@@ -8,6 +8,8 @@
 #include <array>
 #include <vector>
 
+namespace ov::app {
+
 class ButtonAnimList
 {
 public:
@@ -48,3 +50,5 @@ private:
     const Element* At(int index) const;
     std::vector<Element> elements_;
 };
+
+}  // namespace ov::app

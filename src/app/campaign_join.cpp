@@ -10,6 +10,8 @@
 
 using namespace ov::platform;
 
+namespace ov::app {
+
 namespace {
 
 constexpr size_t OFFICER_MODE_BYTE = 6738;
@@ -78,3 +80,5 @@ std::vector<BrokerRecord> LoadBrokerTable()
         ShellFree(data);
     return brokers;
 }
+
+}  // namespace ov::app

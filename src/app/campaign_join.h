@@ -12,6 +12,8 @@ namespace ov::model {
 class DocumentTables;
 }
 
+namespace ov::app {
+
 // The script variables the check reads and writes. Get answers false for a
 // name the running script does not declare.
 class CampaignVariables
@@ -30,3 +32,5 @@ bool RunCampaignJoinCheck(CampaignVariables& vars, const ov::model::DocumentTabl
 // The brokers' table from the data root; empty (one log line) when it is
 // missing or holds no whole record.
 std::vector<BrokerRecord> LoadBrokerTable();
+
+}  // namespace ov::app

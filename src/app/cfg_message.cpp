@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+namespace ov::app {
+
 GWinMessagePart* GWinCfgMessage::Part(int id)
 {
     return dynamic_cast<GWinMessagePart*>(FindChild(id));
@@ -173,3 +175,5 @@ void GWinCfgMessage::OnChildNotify(int id, int value)
     if (cursor_)
         cursor_->OnNotified(value);
 }
+
+}  // namespace ov::app

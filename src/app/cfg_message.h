@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+namespace ov::app {
+
 constexpr int KIND_CFG_MESSAGE = 26;
 
 // One part of a message window as GWinCfgMessage drives it. Every operation
@@ -102,3 +104,5 @@ private:
     uint8_t waiting_ = 0;
     const char* face_ = nullptr;
 };
+
+}  // namespace ov::app

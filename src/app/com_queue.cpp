@@ -2,6 +2,8 @@
 
 #include "app/app_log.h"
 
+namespace ov::app {
+
 void LogFullCommandQueue(uint32_t capacity)
 {
     AppLog("command queue of %u entries is full: command refused", capacity);
@@ -27,3 +29,5 @@ GComQueue& GetSideCommandQueue()
     static GComQueue queue;
     return queue;
 }
+
+}  // namespace ov::app

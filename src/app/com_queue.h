@@ -9,6 +9,8 @@
 
 class GOUnit;
 
+namespace ov::app {
+
 // A point of a route: column, row and a third value (layer or height).
 struct CommandPoint
 {
@@ -108,3 +110,5 @@ public:
 
 // The side controllers' process-wide queue.
 GComQueue& GetSideCommandQueue();
+
+}  // namespace ov::app

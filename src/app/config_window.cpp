@@ -17,6 +17,8 @@
 using namespace ov::platform;
 using namespace ov::ui;
 
+namespace ov::app {
+
 // One option row: its tab and row, the choices it offers and its field.
 struct GWinConfig::Item
 {
@@ -421,3 +423,5 @@ void GWinConfig::FrameWork(uint32_t time)
         AppLog("options: SYSTEM.SAV was not written (%d)", r);
     CloseWindow();
 }
+
+}  // namespace ov::app

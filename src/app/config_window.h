@@ -15,6 +15,8 @@
 
 namespace ov::ui { class UIPlayer; }
 
+namespace ov::app {
+
 constexpr int CONFIG_TABS = 4;
 constexpr int CONFIG_WINDOW_TAB = 0, CONFIG_SLG_TAB = 1, CONFIG_BATTLE_TAB = 2, CONFIG_SYSTEM_TAB = 3;
 constexpr int CONFIG_VOLUME_CHOICES = 20;
@@ -97,3 +99,5 @@ private:
     std::unique_ptr<CFooterUtil> footer_;
     SaveDataRequest request_;
 };
+
+}  // namespace ov::app

@@ -8,6 +8,8 @@
 using namespace ov::platform;
 using namespace ov::ui;
 
+namespace ov::app {
+
 namespace {
 bool g_recordSounds = false;
 std::vector<int> g_sounds;
@@ -40,3 +42,5 @@ void ApplyNoticeSlide(UIPlayer* layout, const NoticeSlide& slide)
         if (UIBaseObject* o = layout->GetObject(i); o && !o->GetParentNode())
             o->SetAlpha(float(slide.alpha) / 255.0f);
 }
+
+}  // namespace ov::app

@@ -5,6 +5,9 @@
 #include <vector>
 
 namespace ov::ui { class UIPlayer; }
+
+namespace ov::app {
+
 struct NoticeSlide;
 
 void PlayDialogSound(int effect);
@@ -15,3 +18,5 @@ const std::vector<int>& DialogSounds();
 // Moves a layout with a notice's slide: the offset follows the position and
 // the layout's root objects take the alpha.
 void ApplyNoticeSlide(ov::ui::UIPlayer* layout, const NoticeSlide& slide);
+
+}  // namespace ov::app

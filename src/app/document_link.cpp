@@ -16,6 +16,8 @@
 
 using namespace ov::ui;
 
+namespace ov::app {
+
 using ov::model::GetGameDocument;
 using ov::model::KVORDocument;
 using ov::model::SetGameDocument;
@@ -223,3 +225,5 @@ bool RunDocumentCampaignJoinCheck(CampaignVariables& vars)
         return false;
     return RunCampaignJoinCheck(vars, doc->tables(), LoadBrokerTable());
 }
+
+}  // namespace ov::app

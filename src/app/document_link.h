@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace ov::app {
+
 // Creates the game document (loading its tables and building the weapon
 // catalogue) and the engine main window when they do not exist yet. The
 // document takes the factors of the investment levels (options 52-62) from
@@ -52,3 +54,5 @@ class CampaignVariables;
 // The story's campaign check (officers and brokers joining) on the document's
 // officer table and the brokers' table; false without a document or request.
 bool RunDocumentCampaignJoinCheck(CampaignVariables& vars);
+
+}  // namespace ov::app

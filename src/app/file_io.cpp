@@ -14,6 +14,8 @@
 using namespace ov::platform;
 using namespace ov::system;
 
+namespace ov::app {
+
 namespace {
 
 // Copies as much of src as fits, always terminated.
@@ -262,3 +264,5 @@ int AIniFile::GetInt(const char* key, int defaultValue)
 {
     return p_ini_read_int(section_, key, defaultValue, path_);
 }
+
+}  // namespace ov::app

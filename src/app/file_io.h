@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace ov::app {
+
 // Thrown by Open for the modes that must open their file.
 class AErr_NotOpenFile : public std::runtime_error
 {
@@ -86,3 +88,5 @@ private:
     char section_[260] = {};
     char path_[260] = {};
 };
+
+}  // namespace ov::app

@@ -14,6 +14,8 @@
 using namespace ov::platform;
 using namespace ov::ui;
 
+namespace ov::app {
+
 namespace {
 
 constexpr const char* FOOTER_FILES[FOOTER_LAYOUT_IDS] = {
@@ -297,3 +299,5 @@ PadRecord* FooterButtonToPadInput(int button)
     record.held = record.triggered = FooterButtonMask(button);
     return &record;
 }
+
+}  // namespace ov::app

@@ -15,6 +15,8 @@
 
 namespace ov::ui { class UIPlayer; }
 
+namespace ov::app {
+
 constexpr int FOOTER_LAYOUT_SLOTS = 10;
 constexpr int FOOTER_LAYOUT_IDS = 6;
 constexpr int FOOTER_TEXT_SLOTS = 6;
@@ -117,3 +119,5 @@ private:
 ov::platform::PadRecord* FooterButtonToPadInput(int button);
 // The pad mask of a footer button (0 outside 0-8).
 uint32_t FooterButtonMask(int button);
+
+}  // namespace ov::app

@@ -6,6 +6,8 @@
 #include <bit>
 #include <cmath>
 
+namespace ov::app {
+
 namespace {
 
 template <class IO, class O> void GameOptionFields(IO& io, O& o)
@@ -162,3 +164,5 @@ int ResetOptionsOutOfRange(GameOptions& options)
     }
     return reset;
 }
+
+}  // namespace ov::app

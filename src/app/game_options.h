@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace ov::app {
+
 constexpr size_t GAME_OPTIONS_BYTES = 240;
 constexpr int VOICE_SWITCHES = 20;
 
@@ -86,3 +88,5 @@ void ReadGameOptions(const uint8_t* bytes, GameOptions& options);
 // many were reset.
 int ResetOptionsOutOfRange(GameOptions& options);
 void WriteGameOptions(const GameOptions& options, uint8_t* bytes);
+
+}  // namespace ov::app

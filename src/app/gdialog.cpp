@@ -12,6 +12,8 @@
 using namespace ov::platform;
 using namespace ov::ui;
 
+namespace ov::app {
+
 namespace {
 
 constexpr const char* DIALOG_LAYOUT = "UI/100_KYOTEN_DIALOG.MNU";
@@ -161,3 +163,5 @@ void GDialog::Animate()
         state_ = Leaving;
     }
 }
+
+}  // namespace ov::app

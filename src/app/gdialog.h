@@ -14,6 +14,8 @@ namespace ov::model {
 class zqCEvent;
 }
 
+namespace ov::app {
+
 constexpr uint32_t DIALOG_YES_MASK = 0x4;
 constexpr uint32_t DIALOG_NO_MASK = 0x2;
 
@@ -73,3 +75,5 @@ private:
     int step_ = 0;
     int dialogAlpha_ = 0, startDialogAlpha_ = 0, targetDialogAlpha_ = 0;
 };
+
+}  // namespace ov::app

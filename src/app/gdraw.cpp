@@ -10,6 +10,8 @@
 
 using namespace ov::platform;
 
+namespace ov::app {
+
 namespace {
 
 GDraw* g_draw = nullptr;
@@ -463,3 +465,5 @@ int GDraw::TruncateText(char* dst, const char* src, int max)
     dst[at + 2] = 0;
     return n;
 }
+
+}  // namespace ov::app

@@ -17,8 +17,11 @@
 #include <cstddef>
 #include <cstdint>
 
-class AImage;
 class CDrawSurface;
+
+namespace ov::app {
+
+class AImage;
 class GImage;
 
 constexpr int DRAW_PACKET_POOL = 6912;
@@ -204,3 +207,5 @@ void InitDrawPacket(DrawPacket* packet, int x, int y, int depth, GImage* image, 
 // The process-wide draw context (published by the application object).
 GDraw* GetGDraw();
 void SetGDraw(GDraw* draw);
+
+}  // namespace ov::app

@@ -18,6 +18,8 @@
 using namespace ov::platform;
 using namespace ov::system;
 
+namespace ov::app {
+
 namespace {
 
 // "/" + path: the data root text is empty, so every path hangs off the root.
@@ -313,3 +315,5 @@ uint32_t SwapRedBlue(uint32_t c)
 {
     return (c & 0xFF) << 16 | (c & 0xFF00) | ((c >> 16) & 0xFF);
 }
+
+}  // namespace ov::app

@@ -13,6 +13,8 @@
 
 class CDrawSurface;
 
+namespace ov::app {
+
 class GImage : public AImage
 {
 public:
@@ -116,3 +118,5 @@ int GetBitmapFileSize(int width, int height, int bits);
 bool InitBitmapFileHeader(uint8_t* header, int width, int height, int bits);
 bool InitBitmapInfoHeader(uint8_t* header, int width, int height, int bits);
 uint32_t SwapRedBlue(uint32_t colour);
+
+}  // namespace ov::app

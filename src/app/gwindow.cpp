@@ -6,6 +6,8 @@
 
 #include <mutex>
 
+namespace ov::app {
+
 namespace {
 
 std::mutex g_mapUpdateLock;
@@ -111,3 +113,5 @@ void GWindow::DrawFrame(uint32_t)
     draw->DrawCellStretched(7, sx + e, bottom, 0, inW, e, false, img, white);
     draw->DrawCell(8, right, bottom, 0, false, img, white);
 }
+
+}  // namespace ov::app

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace ov::app {
+
 class GImage;
 
 class GWindow : public AWindow
@@ -56,3 +58,5 @@ private:
     uint8_t alpha_ = 255;
     uint16_t targetAlpha_ = 0;
 };
+
+}  // namespace ov::app

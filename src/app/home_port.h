@@ -3,6 +3,8 @@
 // the story reaches its home command, and the notices it sends back.
 #pragma once
 
+namespace ov::app {
+
 constexpr int KIND_HOME_SCREEN = 23;
 constexpr int HOME_CHILD_ID = 8;
 
@@ -22,3 +24,5 @@ public:
     // entry reason, shows the facility menu and runs a page command left for it.
     virtual void Enter() = 0;
 };
+
+}  // namespace ov::app

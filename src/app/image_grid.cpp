@@ -1,5 +1,7 @@
 #include "app/image_grid.h"
 
+namespace ov::app {
+
 namespace {
 
 // Cells of size + 2 margins across `extent`, at least one; halved above one.
@@ -46,3 +48,5 @@ void AImage::GetCellRect(int n, int* x, int* y, int* w, int* h) const
     *x = c * cellWidth_ + (2 * c + 1) * marginX_;
     *y = r * cellHeight_ + (2 * r + 1) * marginY_;
 }
+
+}  // namespace ov::app

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace ov::app {
+
 class AImage
 {
 public:
@@ -41,3 +43,5 @@ private:
     int16_t columns_ = 0, rows_ = 0;
     int16_t marginX_ = 0, marginY_ = 0;
 };
+
+}  // namespace ov::app

@@ -15,6 +15,8 @@
 
 using namespace ov::platform;
 
+namespace ov::app {
+
 namespace {
 
 // Names in Shift-JIS, as the file carries them.
@@ -196,3 +198,5 @@ void ResetInvestOptions(ov::model::TurnState& turn)
     for (int id = 0; id < INVEST_KINDS; ++id)
         turn.setRuleOption(InvestOptionOfKind(id), IsSwitchKind(id) ? 1 : 0);
 }
+
+}  // namespace ov::app

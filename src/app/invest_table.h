@@ -16,6 +16,8 @@ namespace ov::model {
 class TurnState;
 }
 
+namespace ov::app {
+
 // One row as the file stores it (the document's reader takes the same rows):
 // a name of 81 bytes, the factor of level 0, factors and costs of levels 1-9.
 constexpr size_t INVEST_ROW_BYTES = 157;
@@ -72,3 +74,5 @@ float GetInvestKindFactor(int level, int option);
 void ApplyInvestments(ov::model::TurnState& turn);
 // New game: options of all kinds 0, the switch kinds' options 1.
 void ResetInvestOptions(ov::model::TurnState& turn);
+
+}  // namespace ov::app

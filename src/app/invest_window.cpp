@@ -15,6 +15,8 @@
 
 using namespace ov::platform;
 
+namespace ov::app {
+
 namespace {
 
 constexpr int INVEST_FRAME_CHILD = 0, INVEST_WARNING_CHILD = 1, CONFIRM_DIALOG = 2, DISCARD_DIALOG = 3;
@@ -269,3 +271,5 @@ void GWinExtend::FrameWork(uint32_t time)
     else if (state_ == Closing && slide_ >= SLIDE_FRAMES)
         Close(0);
 }
+
+}  // namespace ov::app

@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace ov::app {
+
 class GDialog;
 
 constexpr int EXTEND_ROWS_SHOWN = 3;
@@ -70,3 +72,5 @@ private:
     std::string message_;
     std::string help_;
 };
+
+}  // namespace ov::app

@@ -9,6 +9,8 @@
 
 using namespace ov::ui;
 
+namespace ov::app {
+
 namespace {
 
 constexpr const char* FRAME_LAYOUT = "UI/000_CMN_FOOT.MNU";
@@ -129,3 +131,5 @@ void GWinLBFrame::DrawContents(uint32_t)
 {
     UpdateFooter();
 }
+
+}  // namespace ov::app

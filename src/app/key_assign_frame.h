@@ -11,6 +11,8 @@
 
 namespace ov::ui { class UIPlayer; }
 
+namespace ov::app {
+
 class GWinLBFrame : public GWindow
 {
 public:
@@ -49,3 +51,5 @@ private:
     bool footerHidden_ = true;
     uint32_t pendingTextId_ = 0;
 };
+
+}  // namespace ov::app

@@ -11,6 +11,8 @@
 #include "app/warning_window.h"
 #include "app/window_maker.h"
 
+namespace ov::app {
+
 namespace {
 
 constexpr int KIND_BACK_LOG = 30;
@@ -56,3 +58,5 @@ void RegisterKitWindowKinds()
     Offer(145, MakeWindow<GWinExtend>);
     RegisterWarningWindowKind();
 }
+
+}  // namespace ov::app

@@ -2,4 +2,8 @@
 // window factory (the program's start does this once; tests may too).
 #pragma once
 
+namespace ov::app {
+
 void RegisterKitWindowKinds();
+
+}  // namespace ov::app

@@ -13,6 +13,8 @@
 using namespace ov::platform;
 using namespace ov::ui;
 
+namespace ov::app {
+
 UIPlayer* CreateLayoutOnLayer(const char* file, int layer)
 {
     UIPlayerMgr* mgr = GetUIPlayerMgr();
@@ -87,3 +89,5 @@ const char* TextForKeyName(const char* keyName)
     const char* text = texts ? texts->GetText(CalcNameHash(keyName)) : nullptr;
     return text ? text : "";
 }
+
+}  // namespace ov::app

@@ -7,6 +7,8 @@
 
 namespace ov::ui { class UIPlayer; }
 
+namespace ov::app {
+
 // Reads "/" + file through the platform's file loader and creates the layout
 // on the draw layer, paused and deaf. Null when no layout manager exists or the
 // file is missing (one log line then).
@@ -27,3 +29,5 @@ bool LayoutObjectHit(ov::ui::UIPlayer* player, uint32_t key, float x, float y, f
 // The text of the interface text tables whose id is the name key of the given
 // key text ("ID_QDIALOG_01"), or "" when there is none.
 const char* TextForKeyName(const char* keyName);
+
+}  // namespace ov::app

@@ -9,6 +9,8 @@
 
 using namespace ov::ui;
 
+namespace ov::app {
+
 namespace {
 
 constexpr const char* LOADING_LAYOUT = "UI/600_LOADING.MNU";
@@ -58,3 +60,5 @@ void LoadingScreen::End()
     // The voice status query answers -1 on this platform: no voice to stop.
     finished_ = true;
 }
+
+}  // namespace ov::app

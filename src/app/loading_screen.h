@@ -7,6 +7,8 @@
 
 namespace ov::ui { class UIPlayer; }
 
+namespace ov::app {
+
 class LoadingScreen
 {
 public:
@@ -38,3 +40,5 @@ private:
 
 // The game's one loading screen (null before the first screen exists).
 LoadingScreen* GetLoadingScreen();
+
+}  // namespace ov::app

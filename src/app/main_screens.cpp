@@ -31,6 +31,8 @@ using namespace ov::platform;
 using namespace ov::system;
 using namespace ov::ui;
 
+namespace ov::app {
+
 namespace {
 
 constexpr const char* TITLE_LAYOUT = "UI/TITLE.MNU";
@@ -833,3 +835,5 @@ int GMainWinUIDebugPlayer::ProcessPad()
     }
     return 1;
 }
+
+}  // namespace ov::app

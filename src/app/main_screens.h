@@ -18,6 +18,9 @@
 #include <vector>
 
 namespace ov::ui { class UIPlayer; }
+
+namespace ov::app {
+
 class GWinSaveLoad;
 class GWinConfig;
 class GWinScriptBase;
@@ -215,3 +218,5 @@ private:
     uint32_t colour_ = 0xFF000000;
     int colourIndex_ = 0;
 };
+
+}  // namespace ov::app

@@ -9,6 +9,8 @@
 
 using namespace ov::platform;
 
+namespace ov::app {
+
 namespace {
 
 GameOptions g_options;
@@ -121,3 +123,5 @@ bool GMainWindowBase::TakeFinished()
     finished_ = 0;
     return f;
 }
+
+}  // namespace ov::app

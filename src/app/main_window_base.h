@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+namespace ov::app {
+
 class GMainWindowBase : public GWindow
 {
 public:
@@ -49,3 +51,5 @@ private:
 };
 
 constexpr int FRAME_SLOT_SWITCH_AFTER_FADE = 9;
+
+}  // namespace ov::app

@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+namespace ov::app {
+
 namespace {
 
 AModeControl* g_modeControl = nullptr;
@@ -238,3 +240,5 @@ bool GMode::Update(uint32_t time, uint32_t framePeriod)
     }
     return result;
 }
+
+}  // namespace ov::app

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace ov::app {
+
 class GMainWindowBase;
 
 constexpr int MODE_SLOTS = 64;
@@ -94,3 +96,5 @@ private:
     int kind_;
     GMainWindowBase* screen_ = nullptr;
 };
+
+}  // namespace ov::app

@@ -4,6 +4,8 @@
 // frame sets the targets.
 #pragma once
 
+namespace ov::app {
+
 struct NoticeSlide
 {
     static constexpr int STEPS = 4;
@@ -47,3 +49,5 @@ struct NoticeSlide
     }
     bool Done() const { return step > STEPS; }
 };
+
+}  // namespace ov::app

@@ -17,6 +17,8 @@
 
 using namespace ov::platform;
 
+namespace ov::app {
+
 namespace {
 constexpr int PREPARE_STAGE_CHILD = 0, PREPARE_SCRIPT_CHILD = 3;
 constexpr int KIND_STORY_SCREEN = 9;
@@ -173,3 +175,5 @@ void GMainWinPrepare::FrameWork(uint32_t time)
         break;
     }
 }
+
+}  // namespace ov::app

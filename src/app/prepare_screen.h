@@ -13,6 +13,8 @@
 #include <memory>
 #include <mutex>
 
+namespace ov::app {
+
 constexpr int KIND_STAGE_DATA = 59;
 constexpr int KIND_TACTICS_SCREEN = 11;
 
@@ -81,3 +83,5 @@ private:
     bool loaded_ = false;
     std::mutex lock_;
 };
+
+}  // namespace ov::app

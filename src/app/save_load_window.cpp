@@ -29,6 +29,8 @@ using namespace ov::platform;
 using namespace ov::system;
 using namespace ov::ui;
 
+namespace ov::app {
+
 namespace {
 
 constexpr const char* LIST_LAYOUT = "UI/020_SAVELOAD.MNU";
@@ -361,3 +363,5 @@ void GWinSaveLoad::ShowSaveFailure(int result)
     p_se_play(4, 0);
     ShowSlots();
 }
+
+}  // namespace ov::app

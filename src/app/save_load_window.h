@@ -15,6 +15,8 @@
 
 namespace ov::ui { class UIPlayer; }
 
+namespace ov::app {
+
 constexpr int SAVELOAD_MODE_SAVE = 0;
 constexpr int SAVELOAD_MODE_NEW_GAME = 1;
 constexpr int SAVELOAD_MODE_LOAD = 2;
@@ -90,3 +92,5 @@ private:
     SaveDataRequest request_;
     std::thread worker_;
 };
+
+}  // namespace ov::app

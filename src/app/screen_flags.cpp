@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 
+namespace ov::app {
+
 ScreenFlags& GetScreenFlags()
 {
     static ScreenFlags flags;
@@ -90,3 +92,5 @@ bool GetStoryLoadFlag()
 {
     return g_storyLoadFlag;
 }
+
+}  // namespace ov::app

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <string>
 
+namespace ov::app {
+
 struct ScreenFlags
 {
     std::mutex lock;
@@ -43,3 +45,5 @@ int GetSingleMapResume();
 int GetStoryIndex();
 // The script file of a story position ("main\maintk" for the campaign's first).
 std::string GetStoryScriptName(int kind, int index);
+
+}  // namespace ov::app

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace ov::app {
+
 GWinScriptBase* AsScriptWindow(AWindow* window)
 {
     return dynamic_cast<GWinScriptBase*>(window);
@@ -41,3 +43,5 @@ void StandinScriptWindow::FrameWork(uint32_t time)
         --framesLeft_;
     FrameWorkChildren(time);
 }
+
+}  // namespace ov::app

@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace ov::app {
+
 constexpr int KIND_SCRIPT_WINDOW = 31;
 
 class GWinScriptBase : public GWindow
@@ -77,3 +79,5 @@ private:
     int framesLeft_ = 0;
     std::string script_;
 };
+
+}  // namespace ov::app

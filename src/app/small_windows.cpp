@@ -9,6 +9,8 @@
 
 using namespace ov::platform;
 
+namespace ov::app {
+
 namespace {
 constexpr int INPUT_FRAME_CHILD = 13;
 constexpr int INPUT_ACCEPTED = 10, INPUT_CANCELLED = 11;
@@ -272,3 +274,5 @@ void GWinBg::Step(int frameRate)
     if (frameRate > 0)
         phase_ += 3.1415927f / static_cast<float>(frameRate);
 }
+
+}  // namespace ov::app

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace ov::app {
+
 class GImage;
 
 class GWinImage : public GWindow
@@ -145,3 +147,5 @@ public:
 private:
     float phase_ = 0.0f;
 };
+
+}  // namespace ov::app

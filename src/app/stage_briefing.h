@@ -6,6 +6,8 @@
 
 #include "platform/p_pad.h"
 
+namespace ov::app {
+
 class AStageBriefing
 {
 public:
@@ -17,3 +19,5 @@ public:
     // The training chosen on a training mission (list row + 1), 0 for none.
     virtual int GetChosenTraining() const { return 0; }
 };
+
+}  // namespace ov::app

@@ -1,5 +1,7 @@
 #include "app/standin_main_window.h"
 
+namespace ov::app {
+
 namespace {
 KVORMainWindow* g_mainWin = nullptr;
 }
@@ -13,3 +15,5 @@ void SetAppMainWin(KVORMainWindow* window)
 {
     g_mainWin = window;
 }
+
+}  // namespace ov::app

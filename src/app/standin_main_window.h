@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace ov::app {
+
 class KVORMainWindow
 {
 public:
@@ -19,3 +21,5 @@ public:
 
 KVORMainWindow* GetAppMainWin();
 void SetAppMainWin(KVORMainWindow* window);
+
+}  // namespace ov::app

@@ -4,6 +4,8 @@
 
 using namespace ov::platform;
 
+namespace ov::app {
+
 namespace {
 bool g_voices = true;
 int g_switches[20] = {};
@@ -40,3 +42,5 @@ void SetVoiceSwitch(int group, int value)
     if (group >= 0 && group < 20)
         g_switches[group] = value;
 }
+
+}  // namespace ov::app

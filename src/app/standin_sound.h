@@ -2,6 +2,8 @@
 // state (voices on, twenty voice-group switches off) and nothing else.
 #pragma once
 
+namespace ov::app {
+
 class GSound
 {
 public:
@@ -13,3 +15,5 @@ bool GetVoiceEnabled();
 void SetVoiceEnabled(bool on);
 int GetVoiceSwitch(int group);
 void SetVoiceSwitch(int group, int value);
+
+}  // namespace ov::app

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace ov::app {
+
 namespace {
 
 constexpr size_t CORPS_BASE[5] = {
@@ -236,3 +238,5 @@ int ResumeKindOfRecord(const SystemDataRecord& record, bool singleMap)
         return RESUME_KIND_TACTICS;
     return kind > 0 ? kind : RESUME_KIND_STORY;
 }
+
+}  // namespace ov::app

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace ov::app {
+
 constexpr size_t SYSTEM_DATA_RECORD_SIZE = 4386580;
 constexpr size_t SYSTEM_DATA_IMAGE_HEADER = SYSTEM_DATA_RECORD_SIZE + 12;
 constexpr size_t SAVE_DESCRIPTION_BYTES = 393560;
@@ -153,3 +155,5 @@ int InvestPercent(const int levels[INVESTMENT_SETTINGS]);
 // resumes, but 11 for any game in progress and 9 when nothing else is named.
 int ResumeKindOfRecord(const SystemDataRecord& record, bool singleMap = false);
 constexpr int RESUME_KIND_SINGLE_MAP = 17;
+
+}  // namespace ov::app

@@ -17,6 +17,8 @@
 
 using namespace ov::platform;
 
+namespace ov::app {
+
 namespace {
 
 uint8_t g_systemBlock[SYSTEM_SAVE_BLOCK_BYTES];
@@ -263,3 +265,5 @@ void SaveDataRequest::End()
         p_savedata_end();
     running_ = false;
 }
+
+}  // namespace ov::app

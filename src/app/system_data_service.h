@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace ov::app {
+
 constexpr int SAVE_SLOTS = 5;
 constexpr size_t SYSTEM_SAVE_BLOCK_BYTES = 9072;
 
@@ -69,3 +71,5 @@ private:
     int result_ = 0;
     size_t loadedSize_ = 0;
 };
+
+}  // namespace ov::app

@@ -14,6 +14,8 @@
 using namespace ov::platform;
 using namespace ov::ui;
 
+namespace ov::app {
+
 namespace {
 
 constexpr const char* WARNING_LAYOUT = "UI/100_KYOTEN_DIALOG.MNU";
@@ -156,3 +158,5 @@ void RegisterWarningWindowKind()
             return new GWinWarning(w, h, x, y);
         });
 }
+
+}  // namespace ov::app

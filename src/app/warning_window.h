@@ -14,6 +14,8 @@ namespace ov::model {
 class zqCEvent;
 }
 
+namespace ov::app {
+
 constexpr int KIND_WARNING = 79;
 
 class GWinWarning : public GWindow
@@ -65,3 +67,5 @@ private:
 
 // Registers kind 79 unless another area did.
 void RegisterWarningWindowKind();
+
+}  // namespace ov::app

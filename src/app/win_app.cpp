@@ -21,6 +21,8 @@ using namespace ov::platform;
 using namespace ov::system;
 using namespace ov::ui;
 
+namespace ov::app {
+
 namespace {
 
 std::atomic<AWinApp*> g_app{nullptr};
@@ -192,7 +194,7 @@ void AGMain::ExitInstance()
     delete sound_;
     sound_ = nullptr;
     if (modes_) {
-        if (::GetModeControl() == modes_)
+        if (ov::app::GetModeControl() == modes_)
             SetModeControl(nullptr);
         delete modes_;
         modes_ = nullptr;
@@ -203,3 +205,5 @@ void AGMain::ExitInstance()
     }
     DeleteGameSingletons();
 }
+
+}  // namespace ov::app

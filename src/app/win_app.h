@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+namespace ov::app {
+
 class AModeControl;
 class GDraw;
 class GDrawBackend;
@@ -86,3 +88,5 @@ private:
     GDraw* draw_ = nullptr;
     GSound* sound_ = nullptr;
 };
+
+}  // namespace ov::app

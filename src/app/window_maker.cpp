@@ -8,6 +8,8 @@
 #include <array>
 #include <new>
 
+namespace ov::app {
+
 namespace {
 
 constexpr int KIND_MAX = 147;
@@ -100,3 +102,5 @@ GWindow* GWindowMaker::Create(int kind, int x, int y, int width, int height, AWi
         g_tacticsBeingMade = false;
     return w;
 }
+
+}  // namespace ov::app

@@ -4,6 +4,8 @@
 // screen for screen kinds), and the kinds that name no window make nothing.
 #pragma once
 
+namespace ov::app {
+
 class AWindow;
 class GWindow;
 
@@ -36,3 +38,5 @@ public:
     // Forgets every creator (tests).
     static void ResetRegistrations();
 };
+
+}  // namespace ov::app

@@ -16,7 +16,7 @@
 
 #include <memory>
 
-class GWinHalvekRF : public GWindow, public TacBattleViewTarget
+class GWinHalvekRF : public ov::app::GWindow, public TacBattleViewTarget
 {
 public:
     static constexpr int FINISH_FRAMES = 5; // closes when the count goes above it

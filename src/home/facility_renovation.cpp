@@ -22,6 +22,7 @@
 
 using namespace ov::platform;
 using namespace ov::ui;
+using namespace ov::app;
 
 namespace ov::home {
 

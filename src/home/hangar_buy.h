@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-struct BrokerRecord;
-class CFooterUtil;
+namespace ov::app { struct BrokerRecord; }
+namespace ov::app { class CFooterUtil; }
 
 namespace ov::model {
 class KVORDocument;
@@ -54,7 +54,7 @@ int MaxQuantityFor(int room, long long funds, long long total0, long long total1
 // of the same broker adds its offers and replaces the name. An offer is
 // offered at stage 999, or once the stage's "m%03d_clear_flag" is above 0;
 // offered weapons count by hangar class.
-void FillBrokerEntries(ov::model::KVORDocument& doc, const std::vector<BrokerRecord>& records,
+void FillBrokerEntries(ov::model::KVORDocument& doc, const std::vector<ov::app::BrokerRecord>& records,
                        bool (*stageCleared)(int stage, void* data), void* data,
                        std::array<BrokerEntry, kBrokerEntries>& entries);
 
@@ -139,7 +139,7 @@ private:
     std::array<BrokerEntry, kBrokerEntries> entries_{};
     // By step: broker selection, weapon list, quantity panel, confirmation.
     std::array<ov::ui::UIPlayer*, 4> layouts_{};
-    std::unique_ptr<CFooterUtil> footer_;
+    std::unique_ptr<ov::app::CFooterUtil> footer_;
     Step step_ = STEP_BROKERS;
     bool finished_ = false;
     bool showAlternative_ = false;

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <memory>
 
-class CFooterUtil;
+namespace ov::app { class CFooterUtil; }
 
 namespace ov::model {
 class KVORDocument;
@@ -104,7 +104,7 @@ protected:
 
     // Unit list, confirmation, message dialog.
     std::array<ov::ui::UIPlayer*, 3> layouts_{};
-    std::unique_ptr<CFooterUtil> footer_;
+    std::unique_ptr<ov::app::CFooterUtil> footer_;
     HangarUnitList unitList_;
     HangarUnitList markedList_;
     float rowBaseX_ = 0;

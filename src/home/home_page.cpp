@@ -18,6 +18,7 @@
 #include <cstdio>
 
 using namespace ov::ui;
+using namespace ov::app;
 
 namespace ov::home {
 

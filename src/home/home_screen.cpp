@@ -45,6 +45,7 @@
 
 using namespace ov::platform;
 using namespace ov::ui;
+using namespace ov::app;
 
 namespace ov::home {
 

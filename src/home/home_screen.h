@@ -21,9 +21,9 @@
 
 #include "home/home_figures.h"
 
-class CFooterUtil;
-class GWinConfig;
-class GWinSaveLoad;
+namespace ov::app { class CFooterUtil; }
+namespace ov::app { class GWinConfig; }
+namespace ov::app { class GWinSaveLoad; }
 namespace ov::ui { class UIPlayer; }
 
 namespace ov::model {
@@ -107,7 +107,7 @@ std::string MakeFacilityPicturePath(int facility, int level);
 // The picture level of a facility level: 0 (0-3), 1 (4-8), 2 (9 on).
 int FacilityPictureLevel(int level);
 
-class GMainWinHome : public GMainWindowBase, public HomeScreenPort
+class GMainWinHome : public ov::app::GMainWindowBase, public ov::app::HomeScreenPort
 {
 public:
     GMainWinHome(int width, int height);
@@ -187,10 +187,10 @@ public:
     bool SystemMenuOpen() const { return systemMenuOpen_; }
     // The save/load window while saving or loading, the options window
     // while it is open (null otherwise).
-    GWinSaveLoad* SaveLoad() const { return saveLoad_.get(); }
-    GWinConfig* Options() const { return config_.get(); }
+    ov::app::GWinSaveLoad* SaveLoad() const { return saveLoad_.get(); }
+    ov::app::GWinConfig* Options() const { return config_.get(); }
     // The footer bar with its system menu button.
-    CFooterUtil* Footer() const { return footer_.get(); }
+    ov::app::CFooterUtil* Footer() const { return footer_.get(); }
     // The text shown on a menu button of the current group (1-based, Shift-JIS).
     std::string ButtonText(int button) const;
     // The text of an information panel value by its name (Shift-JIS).
@@ -243,9 +243,9 @@ private:
     std::array<std::string, 6> buttonTexts_{};
     std::vector<PanelValue> panel_;
     bool confirmationOpen_ = false;
-    std::unique_ptr<GWinSaveLoad> saveLoad_;
-    std::unique_ptr<GWinConfig> config_;
-    std::unique_ptr<CFooterUtil> footer_;
+    std::unique_ptr<ov::app::GWinSaveLoad> saveLoad_;
+    std::unique_ptr<ov::app::GWinConfig> config_;
+    std::unique_ptr<ov::app::CFooterUtil> footer_;
     // The kind the save/load window answered (-1: none yet), from its worker.
     std::atomic<int> saveLoadKind_{-1};
 };

@@ -21,7 +21,7 @@
 #include <memory>
 #include <vector>
 
-class CFooterUtil;
+namespace ov::app { class CFooterUtil; }
 
 namespace ov::model {
 class KVORDocument;
@@ -178,7 +178,7 @@ private:
     int PointedSetButton() const;
 
     std::array<ov::ui::UIPlayer*, 4> layouts_{};
-    std::unique_ptr<CFooterUtil> footer_;
+    std::unique_ptr<ov::app::CFooterUtil> footer_;
     std::unique_ptr<GDatabase> catalogue_;
     HangarUnitList unitList_;
     std::vector<PendingSetChange> pending_;

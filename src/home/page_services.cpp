@@ -7,6 +7,7 @@
 #include "platform/p_achievement.h"
 
 using namespace ov::platform;
+using namespace ov::app;
 
 namespace ov::home {
 

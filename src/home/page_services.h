@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <utility>
 
-class CFooterUtil;
+namespace ov::app { class CFooterUtil; }
 
 namespace ov::home {
 
@@ -17,8 +17,8 @@ class GHomeBase;
 void UnlockHomeAchievement(GMainWinHome* home, int number);
 // A footer of one menu with footer button 1 labelled "決定" on layer 19,
 // whose button presses go to the page's OnPCFooterCallback.
-CFooterUtil* MakePageDecideFooter(GHomeBase* page);
+ov::app::CFooterUtil* MakePageDecideFooter(GHomeBase* page);
 // The same with the given buttons (footer button, text key name).
-CFooterUtil* MakePageFooter(GHomeBase* page, std::initializer_list<std::pair<int, const char*>> buttons);
+ov::app::CFooterUtil* MakePageFooter(GHomeBase* page, std::initializer_list<std::pair<int, const char*>> buttons);
 
 } // namespace ov::home

@@ -26,7 +26,7 @@
 #include "engine/ui/text_wrap.h"
 #include "model/weapon_desc.h"
 
-class CFooterUtil;
+namespace ov::app { class CFooterUtil; }
 namespace ov::ui { class UIPlayer; }
 namespace ov::ui { class UIBaseObject; }
 namespace ov::platform { struct PadRecord; }
@@ -224,7 +224,7 @@ public:
 
     // For the tests and tools.
     ov::ui::UIPlayer* Layout(int i) const { return layouts_[size_t(i)]; }
-    CFooterUtil* Footer() const { return footer_; }
+    ov::app::CFooterUtil* Footer() const { return footer_; }
     bool DetailAvailable() const { return detailAvailable_; }
     // The display-list entry under the list's cursor, or null.
     const WeaponInfo_t* Selected() const;
@@ -270,7 +270,7 @@ private:
     float nameBase_ = 0.0f, nameBaseY_ = 0.0f;
     void (*closeFn_)(void*) = nullptr;
     void* closeData_ = nullptr;
-    CFooterUtil* footer_ = nullptr;
+    ov::app::CFooterUtil* footer_ = nullptr;
     CVActor* preview_ = nullptr;
     std::vector<int> shownIcons_;
 };

@@ -12,14 +12,14 @@
 #include <atomic>
 #include <cstdint>
 
-class GWinConfig;
-class GWinSaveLoad;
+namespace ov::app { class GWinConfig; }
+namespace ov::app { class GWinSaveLoad; }
 namespace ov::ui { class UIPlayer; }
 
-class SLGLoadWindow : public GWindow
+class SLGLoadWindow : public ov::app::GWindow
 {
 public:
-    SLGLoadWindow(int width, int height, int x, int y) : GWindow(width, height, x, y) {}
+    SLGLoadWindow(int width, int height, int x, int y) : ov::app::GWindow(width, height, x, y) {}
     ~SLGLoadWindow() override;
     int ProcessPad() override { return -1; }
     void FrameWork(uint32_t time) override;
@@ -28,21 +28,21 @@ public:
     void Close(int how) override;
     void OnCreate() override { SetVisible(false); }
 
-    GWinSaveLoad* SaveLoad() const { return saveLoad_; }
+    ov::app::GWinSaveLoad* SaveLoad() const { return saveLoad_; }
     bool ReleasePending() const { return releasePending_ != 0; }
     // The save/load window's result at the last close (0 when nothing was loaded).
     int LastResult() const { return lastResult_; }
 
 private:
-    GWinSaveLoad* saveLoad_ = nullptr;
+    ov::app::GWinSaveLoad* saveLoad_ = nullptr;
     uint8_t releasePending_ = 0;
     int lastResult_ = 0;
 };
 
-class SLGConfig : public GWindow
+class SLGConfig : public ov::app::GWindow
 {
 public:
-    SLGConfig(int width, int height, int x, int y) : GWindow(width, height, x, y) {}
+    SLGConfig(int width, int height, int x, int y) : ov::app::GWindow(width, height, x, y) {}
     ~SLGConfig() override;
     int ProcessPad() override { return 0; }
     void FrameWork(uint32_t time) override;
@@ -50,15 +50,15 @@ public:
     void Open(int how) override;
     void Close(int how) override;
     void OnCreate() override { SetVisible(false); }
-    GWinConfig* Config() const { return config_; }
+    ov::app::GWinConfig* Config() const { return config_; }
     int ConfigsMade() const { return made_; }
 
 private:
-    GWinConfig* config_ = nullptr;
+    ov::app::GWinConfig* config_ = nullptr;
     int made_ = 0;
 };
 
-class SLGDialog : public GWindow
+class SLGDialog : public ov::app::GWindow
 {
 public:
     SLGDialog(int width, int height, int x, int y);
@@ -76,7 +76,7 @@ private:
     uint8_t flag_ = 1;
 };
 
-class SLGLevelUpEffect : public GWindow
+class SLGLevelUpEffect : public ov::app::GWindow
 {
 public:
     static constexpr int kCountdown = 30;

@@ -29,7 +29,7 @@ namespace ov::ui { class UIBaseObject; }
 
 constexpr int KIND_COMMAND_PANEL = 147;
 
-class DrawMnuParts : public GWindow, public TacCommandPanelPort, public TacLayoutHolder
+class DrawMnuParts : public ov::app::GWindow, public TacCommandPanelPort, public TacLayoutHolder
 {
 public:
     static constexpr int COMMANDS = 20;

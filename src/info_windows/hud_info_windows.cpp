@@ -7,6 +7,9 @@
 #include "info_windows/selecting_window.h"
 #include "tactics/standin/tac_child_windows.h"
 
+using namespace ov::app;
+
+
 void RegisterHudInfoWindows()
 {
     SetTacticsChildCreator(63, [](int) -> GWindow* { return new SLGLandInfo; });

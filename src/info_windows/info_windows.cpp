@@ -10,6 +10,9 @@
 #include "info_windows/visual_map.h"
 #include "tactics/standin/tac_child_windows.h"
 
+using namespace ov::app;
+
+
 void RegisterInfoWindowKinds()
 {
     RegisterTurnBannerKinds();

@@ -15,6 +15,7 @@
 #include <string>
 
 using namespace ov::ui;
+using namespace ov::app;
 
 namespace {
 

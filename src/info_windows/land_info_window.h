@@ -12,7 +12,7 @@
 
 namespace ov::ui { class UIPlayer; }
 
-class SLGLandInfo : public GWindow, public TacLandInfoPort
+class SLGLandInfo : public ov::app::GWindow, public TacLandInfoPort
 {
 public:
     // The three page roots of the layout.

@@ -29,6 +29,7 @@
 #include <string>
 
 using namespace ov::ui;
+using namespace ov::app;
 
 using tacdlg::Below;
 using tacdlg::Root;

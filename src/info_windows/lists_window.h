@@ -20,7 +20,7 @@
 #include <memory>
 #include <vector>
 
-class CFooterUtil;
+namespace ov::app { class CFooterUtil; }
 namespace ov::ui { class UIPlayer; }
 namespace ov::model {
 struct TroopRecord;
@@ -46,7 +46,7 @@ std::vector<ListsChartPoint> ListsChartPoints(int ox, int oy, int width, int hei
 // ending at a zero byte or at the end of the block, cut at 23 characters.
 void WrapMandateText(const std::vector<uint8_t>& block, size_t offset, ov::ui::StringList* lines);
 
-class SLGListsInfo : public GWindow, public ov::home::CatalogueHostWindow
+class SLGListsInfo : public ov::app::GWindow, public ov::home::CatalogueHostWindow
 {
 public:
     static constexpr int TABS = 5;
@@ -125,7 +125,7 @@ private:
     int inputLock_ = 0;
     int tab_ = 0;
     int lastTroopsValue_ = 0;
-    std::unique_ptr<CFooterUtil> footer_;
+    std::unique_ptr<ov::app::CFooterUtil> footer_;
     int chartCounter_ = 0;
     std::array<int, 4> lastScroll_{-1, -1, -1, -1};
     int stage_ = -1;

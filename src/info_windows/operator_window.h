@@ -14,7 +14,7 @@
 
 namespace ov::ui { class UIPlayer; }
 
-class SLGOperatorInfo : public GWindow, public TacOperatorPort
+class SLGOperatorInfo : public ov::app::GWindow, public TacOperatorPort
 {
 public:
     static constexpr int MESSAGE_FRAMES = 150;

@@ -13,6 +13,7 @@
 #include <cstring>
 
 using namespace ov::ui;
+using namespace ov::app;
 
 namespace {
 

@@ -16,7 +16,7 @@ namespace ov::rules {
 struct ZezoZovevRecord;
 }
 
-class SLGZezoZovevUI : public GWindow, public TacRealFightPort
+class SLGZezoZovevUI : public ov::app::GWindow, public TacRealFightPort
 {
 public:
     SLGZezoZovevUI();

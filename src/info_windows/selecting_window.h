@@ -15,7 +15,7 @@
 
 namespace ov::ui { class UIPlayer; }
 
-class SLGSelectingInfo : public GWindow, public TacSelectingPort
+class SLGSelectingInfo : public ov::app::GWindow, public TacSelectingPort
 {
 public:
     static constexpr uint32_t PAGE_SINGLE = 0x7886DE00u;
@@ -29,7 +29,7 @@ public:
 
     int ProcessPad() override { return -1; }
     void FrameWork(uint32_t) override {}
-    void Open(int how) override { GWindow::Open(how); }
+    void Open(int how) override { ov::app::GWindow::Open(how); }
     void Close(int how) override;
     void OnCreate() override { SetVisible(false); }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 using namespace ov::platform;
+using namespace ov::app;
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <memory>
 
-class GWinConfig;
+namespace ov::app { class GWinConfig; }
 namespace ov::model {
 class zqCEvent;
 }
@@ -36,7 +36,7 @@ public:
     virtual void ReturnToMainMenu() = 0;
 };
 
-class GWinSystemMenu : public GWindow
+class GWinSystemMenu : public ov::app::GWindow
 {
 public:
     enum Owner
@@ -58,7 +58,7 @@ public:
     static constexpr int kEntryX = 13, kCursorEntryX = 28;
     static constexpr int kRowHeight = 24, kFirstRowY = 57;
 
-    GWinSystemMenu(int width, int height, int x, int y) : GWindow(width, height, x, y) {}
+    GWinSystemMenu(int width, int height, int x, int y) : ov::app::GWindow(width, height, x, y) {}
     ~GWinSystemMenu() override;
 
     int ProcessPointer() override { return -1; }
@@ -86,9 +86,9 @@ public:
     int GetOwnerKind() const { return ownerKind_; }
     uint32_t DisabledEntries() const { return disabled_; }
     bool IsEntryDisabled(int entry) const { return (disabled_ >> entry) & 1u; }
-    const PairTween& TweenAt(int i) const { return tweens_[size_t(i)]; }
+    const ov::app::PairTween& TweenAt(int i) const { return tweens_[size_t(i)]; }
     bool AnyTweenRunning() const;
-    GWinConfig* Settings() const;
+    ov::app::GWinConfig* Settings() const;
 
 private:
     SystemMenuOwner* Owner();
@@ -98,14 +98,14 @@ private:
     void Cancel();
 
     ov::model::zqCEvent* event_ = nullptr;
-    AWindow* formerFocus_ = nullptr;
+    ov::app::AWindow* formerFocus_ = nullptr;
     uint8_t openFlag_ = 0;
     int ownerKind_ = kOwnerTactics;
     uint32_t disabled_ = 0;
     int state_ = 0;
     int cursor_ = 0;
     int chosen_ = -1;
-    std::array<PairTween, kTweens> tweens_{};
+    std::array<ov::app::PairTween, kTweens> tweens_{};
     SystemMenuOwner* owner_ = nullptr;
     std::unique_ptr<SystemMenuOwner> fallback_;
     int fallbackKind_ = -1;

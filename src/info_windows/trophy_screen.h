@@ -15,12 +15,12 @@
 #include <thread>
 
 namespace ov::ui { class UIPlayer; }
-class GWinSaveLoad;
+namespace ov::app { class GWinSaveLoad; }
 
-class GMainWinTrophy : public GMainWindowBase
+class GMainWinTrophy : public ov::app::GMainWindowBase
 {
 public:
-    GMainWinTrophy(int width, int height) : GMainWindowBase(width, height) {}
+    GMainWinTrophy(int width, int height) : ov::app::GMainWindowBase(width, height) {}
     ~GMainWinTrophy() override;
 
     int ProcessPad() override;
@@ -44,12 +44,12 @@ public:
     bool IsMenuOpen() const { return menuOpen_; }
     bool FadeFlag() const { return fadeFlag_; }
     ov::ui::UIPlayer* Layout(int i) const { return i == 0 ? title_ : i == 1 ? menu_ : nullptr; }
-    GWinSaveLoad* GetSaveLoad() const { return saveLoad_; }
+    ov::app::GWinSaveLoad* GetSaveLoad() const { return saveLoad_; }
 
 private:
     ov::ui::UIPlayer* title_ = nullptr;
     ov::ui::UIPlayer* menu_ = nullptr;
-    GWinSaveLoad* saveLoad_ = nullptr;
+    ov::app::GWinSaveLoad* saveLoad_ = nullptr;
     bool closePending_ = false;
     int state_ = -1;
     int countdown_ = 0;

@@ -11,6 +11,7 @@
 #include "tactics/screen/tactics_screen.h"
 
 using namespace ov::ui;
+using namespace ov::app;
 
 namespace {
 

@@ -17,7 +17,7 @@ class zqCEvent;
 
 constexpr int KIND_TURN_START = 70;
 
-class SLGTurnStart : public GWindow, public TacRequestTarget
+class SLGTurnStart : public ov::app::GWindow, public TacRequestTarget
 {
 public:
     // The millisecond clock the banner times itself with (tests set their own).

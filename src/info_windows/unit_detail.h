@@ -87,10 +87,10 @@ private:
     std::vector<int> pageProperties_;
 };
 
-class SLGUnitDetailWindow : public GWindow, public TacUnitDetailPort
+class SLGUnitDetailWindow : public ov::app::GWindow, public TacUnitDetailPort
 {
 public:
-    SLGUnitDetailWindow(int width = 0, int height = 0, int x = 0, int y = 0) : GWindow(width, height, x, y) {}
+    SLGUnitDetailWindow(int width = 0, int height = 0, int x = 0, int y = 0) : ov::app::GWindow(width, height, x, y) {}
     ~SLGUnitDetailWindow() override;
     SLGUnitDetailWindow(const SLGUnitDetailWindow&) = delete;
     SLGUnitDetailWindow& operator=(const SLGUnitDetailWindow&) = delete;

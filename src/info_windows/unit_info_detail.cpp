@@ -14,6 +14,7 @@
 #include "tactical_windows/dialog_support.h"
 
 using namespace ov::ui;
+using namespace ov::app;
 
 namespace {
 

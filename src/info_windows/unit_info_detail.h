@@ -153,12 +153,12 @@ SheetPackValues SheetPackOf(const ov::model::WeaponInfo_t& weapon, int pack, con
 // entries or not current.
 void FindSheetNeighbours(const std::vector<int>& list, int current, int* previous, int* next);
 
-class GWinUnitInfoDetail : public GWindow
+class GWinUnitInfoDetail : public ov::app::GWindow
 {
 public:
     static constexpr int kDescriptionLines = 5;
 
-    GWinUnitInfoDetail(int width = 0, int height = 0, int x = 0, int y = 0) : GWindow(width, height, x, y)
+    GWinUnitInfoDetail(int width = 0, int height = 0, int x = 0, int y = 0) : ov::app::GWindow(width, height, x, y)
     {
         marks_.fill(-1);
     }

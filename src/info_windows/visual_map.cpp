@@ -12,6 +12,9 @@
 #include <cstdio>
 #include <string>
 
+using namespace ov::app;
+
+
 namespace {
 
 constexpr const char* TILE_NAMES[VisualMap::TILES] = {"LT", "CT", "RT", "LB", "CB", "RB"};

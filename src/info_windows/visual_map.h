@@ -14,9 +14,9 @@
 #include <memory>
 #include <string>
 
-class GImage;
+namespace ov::app { class GImage; }
 
-class VisualMap : public GWindow, public TacVisualMapPort
+class VisualMap : public ov::app::GWindow, public TacVisualMapPort
 {
 public:
     static constexpr int TILES = 6;
@@ -34,17 +34,17 @@ public:
     void OnCreate() override;
 
     bool HasTiles() const override;
-    void DrawTiles(GDraw& draw, int x, int y, float scaleX, float scaleY) override;
+    void DrawTiles(ov::app::GDraw& draw, int x, int y, float scaleX, float scaleY) override;
 
     // The tile file of a map number and tile (0 "LT" ... 5 "RB").
     static std::string TilePath(int mapNumber, int tile);
     bool Loaded() const { return loaded_; }
     bool IsClosed() const { return closed_; }
-    const GImage* Tile(int i) const { return i >= 0 && i < TILES ? tiles_[size_t(i)].get() : nullptr; }
+    const ov::app::GImage* Tile(int i) const { return i >= 0 && i < TILES ? tiles_[size_t(i)].get() : nullptr; }
     // The map number the tiles are read for (tests; else the screen's).
     void SetMapNumber(int n) { mapNumber_ = n; }
     // Puts a tile in place as if loaded (tests).
-    void SetTile(int i, std::unique_ptr<GImage> image);
+    void SetTile(int i, std::unique_ptr<ov::app::GImage> image);
 
 protected:
     // The scenario's "tutorial_status" is not 0.
@@ -54,7 +54,7 @@ private:
     void LoadTiles();
 
     int openArg_ = 0;
-    std::array<std::unique_ptr<GImage>, TILES> tiles_;
+    std::array<std::unique_ptr<ov::app::GImage>, TILES> tiles_;
     bool closed_ = true;
     bool loaded_ = false;
     int mapNumber_ = -1;

@@ -12,6 +12,7 @@
 #include "tactics/screen/tactics_screen.h"
 
 using namespace ov::platform;
+using namespace ov::app;
 
 int main()
 {

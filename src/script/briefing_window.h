@@ -39,7 +39,7 @@ inline constexpr int kBriefingLineChars = 23;
 // zero byte, never past the block's end; empty for a block too short.
 std::string BriefingText(const std::vector<uint8_t>& block, int k);
 
-class GWinTacData : public GWindow, public AStageBriefing
+class GWinTacData : public ov::app::GWindow, public ov::app::AStageBriefing
 {
 public:
     static constexpr int KIND = 59;
@@ -64,7 +64,7 @@ public:
     static constexpr int PAGES = 4;
     static constexpr int TRAINING_MISSION = 2;
 
-    GWinTacData(int width, int height, int x, int y) : GWindow(width, height, x, y) {}
+    GWinTacData(int width, int height, int x, int y) : ov::app::GWindow(width, height, x, y) {}
     ~GWinTacData() override;
 
     void OnCreate() override;

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 using namespace ov::ui;
+using namespace ov::app;
 
 namespace ov::script {
 

@@ -13,7 +13,7 @@ namespace ov::ui { class UIPlayer; }
 
 namespace ov::script {
 
-class GWinSCSelect : public GWindow
+class GWinSCSelect : public ov::app::GWindow
 {
 public:
     static constexpr int KIND = 28;
@@ -21,7 +21,7 @@ public:
     static constexpr int LAYER = 18;
     static constexpr const char* LAYOUT = "UI/701_EVENT_SELECT.MNU";
 
-    GWinSCSelect(int width, int height, int x, int y) : GWindow(width, height, x, y) {}
+    GWinSCSelect(int width, int height, int x, int y) : ov::app::GWindow(width, height, x, y) {}
     ~GWinSCSelect() override;
 
     void FrameWork(uint32_t time) override;

@@ -21,6 +21,7 @@
 
 using namespace ov::platform;
 using namespace ov::sound;
+using namespace ov::app;
 
 namespace ov::script {
 

@@ -26,7 +26,7 @@
 
 class CDrawSurface;
 namespace ov::sound { class CMoviePlayer; }
-class GImageMgrEx;
+namespace ov::app { class GImageMgrEx; }
 
 namespace ov::script {
 
@@ -36,7 +36,7 @@ class GWinSCSelect;
 // The image cache of the story pictures. A cache holds a process-wide lock
 // while it lives, so every output (and every test or tool) shares this one:
 // the first holder makes it with its slot count, the last one deletes it.
-GImageMgrEx* AcquireStoryImageCache(int slots);
+ov::app::GImageMgrEx* AcquireStoryImageCache(int slots);
 void ReleaseStoryImageCache();
 
 // One quad of a frame: a part of a layer placed on the screen.
@@ -325,7 +325,7 @@ private:
     std::vector<LoadRequest> requests_;
     std::string lastError_;
     CDrawSurface* targets_[2] = {nullptr, nullptr};
-    GImageMgrEx* images_ = nullptr; // the shared cache while this output holds it
+    ov::app::GImageMgrEx* images_ = nullptr; // the shared cache while this output holds it
     int cacheCode_ = 4;
     bool largeTextures_ = false;
     bool lookUpPending_ = false;          // restored parts get their textures on the main thread

@@ -12,6 +12,7 @@
 #include <mutex>
 
 using namespace ov::platform;
+using namespace ov::app;
 
 namespace ov::script {
 

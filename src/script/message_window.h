@@ -12,7 +12,7 @@ namespace ov::ui { class UIPlayer; }
 
 namespace ov::script {
 
-class GWinMessage : public GWindow
+class GWinMessage : public ov::app::GWindow
 {
 public:
     static constexpr int KIND = 25;
@@ -31,7 +31,7 @@ public:
     static constexpr const char* LAYOUT = "UI/700_EVENT_WINDOW.MNU";
     static constexpr const char* FOOTER_LAYOUT = "UI/000_CMN_FOOT.MNU";
 
-    GWinMessage(int width, int height, int x, int y) : GWindow(width, height, x, y) {}
+    GWinMessage(int width, int height, int x, int y) : ov::app::GWindow(width, height, x, y) {}
     ~GWinMessage() override;
 
     // Loads the message and footer layouts (hidden) and sets the key help.
@@ -79,7 +79,7 @@ public:
     const std::string& Text() const { return text_; }
     bool FaceShown() const { return faceShown_; }
     // The picture window of the face (child 1), when the factory made one.
-    GWindow* Face() const { return face_; }
+    ov::app::GWindow* Face() const { return face_; }
     const std::string& FaceName() const { return faceName_; }
     int OffsetX() const { return offsetX_; }
     int OffsetY() const { return offsetY_; }
@@ -112,7 +112,7 @@ private:
     bool textsDirty_ = true;
     ov::ui::UIPlayer* layout_ = nullptr;
     ov::ui::UIPlayer* footer_ = nullptr;
-    GWindow* face_ = nullptr;
+    ov::app::GWindow* face_ = nullptr;
 };
 
 // Joins a message record's lines into one text of at most `limit` bytes,

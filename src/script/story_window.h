@@ -39,7 +39,7 @@ inline constexpr size_t SAVE_BYTES = 343812;
 inline constexpr size_t SAVE_BYTES_SIZE = 64;
 } // namespace script_record
 
-class GWinScript : public GWinScriptBase, public AScriptOwner
+class GWinScript : public ov::app::GWinScriptBase, public AScriptOwner
 {
 public:
     static constexpr int MESSAGE_CHILD = 0;
@@ -124,7 +124,7 @@ public:
     // From the home base: 1 resumes the script, 2 goes to the parent (back
     // to the title), 3 resumes it when "Select_Stage_ID" names a stage.
     void OnChildNotify(int child, int code) override;
-    AWindow* Home() const { return home_; }
+    ov::app::AWindow* Home() const { return home_; }
     void SetAchievementNotice() override { output_->SetMessageFlag(true); }
     // Called with the home's code before the window acts on it (tools).
     void SetHomeNoticeHook(std::function<void(int code)> hook) { homeHook_ = std::move(hook); }
@@ -154,8 +154,8 @@ private:
     int skipRequest_ = 0, choiceResult_ = 0;
     GWinMessage* message_ = nullptr;
     GWinSCSelect* choice_ = nullptr;
-    AWindow* backLog_ = nullptr;
-    AWindow* home_ = nullptr;
+    ov::app::AWindow* backLog_ = nullptr;
+    ov::app::AWindow* home_ = nullptr;
     bool endAtHome_ = false;
     std::function<void(int)> homeHook_;
     std::unique_ptr<GScriptController> controller_;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 using namespace ov::platform;
+using namespace ov::app;
 
 namespace ov::script {
 

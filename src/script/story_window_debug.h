@@ -10,11 +10,11 @@
 
 namespace ov::script {
 
-class GWinScriptDebugText : public GWindow
+class GWinScriptDebugText : public ov::app::GWindow
 {
 public:
     GWinScriptDebugText(int width, int height, int x, int y, const char* font)
-        : GWindow(width, height, x, y), font_(font)
+        : ov::app::GWindow(width, height, x, y), font_(font)
     {
     }
     void DrawContents(uint32_t time) override;
@@ -26,7 +26,7 @@ private:
     std::string font_, text_;
 };
 
-class GWinScriptDebug : public GWindow
+class GWinScriptDebug : public ov::app::GWindow
 {
 public:
     static constexpr int COMMAND_CHILD = 0;
@@ -34,7 +34,7 @@ public:
     // "ＭＳ　ゴシック" in Shift-JIS.
     static constexpr const char* FONT = "\x82\x6c\x82\x72\x81\x40\x83\x53\x83\x56\x83\x62\x83\x4e";
 
-    GWinScriptDebug(int width, int height, int x, int y) : GWindow(width, height, x, y) {}
+    GWinScriptDebug(int width, int height, int x, int y) : ov::app::GWindow(width, height, x, y) {}
 
     void OnCreate() override;
     // "コマンド: %s" into the command panel.

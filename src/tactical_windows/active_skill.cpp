@@ -5,6 +5,9 @@
 #include "model/game_document.h"
 #include "tactics/tac_document.h"
 
+using namespace ov::app;
+
+
 namespace {
 
 ov::model::CharacterRecord* DocumentCharacter(int index)

@@ -44,7 +44,7 @@ public:
     static void SetCharacterLookup(CharacterLookup lookup);
 
 private:
-    std::unique_ptr<CAnimLinearCounter> blink_, toggle_;
+    std::unique_ptr<ov::app::CAnimLinearCounter> blink_, toggle_;
     int x_, y_;
     int characterIndex_ = -1, skillEntry_ = -1, skillNumber_ = -1;
     bool armed_ = false, on_ = false;

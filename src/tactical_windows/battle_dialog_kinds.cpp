@@ -7,6 +7,9 @@
 #include "tactical_windows/supply_window.h"
 #include "tactical_windows/weapon_change_window.h"
 
+using namespace ov::app;
+
+
 namespace {
 
 template <class W> GWindow* MakeDialog(int, int width, int height, int x, int y)

@@ -15,6 +15,7 @@
 #include <cstring>
 
 using namespace ov::ui;
+using namespace ov::app;
 
 namespace tacdlg {
 

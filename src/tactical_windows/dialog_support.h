@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-class AWindow;
+namespace ov::app { class AWindow; }
 namespace ov::ui { class UIPlayer; }
 namespace ov::ui { class UIBaseObject; }
 namespace ov::model {
@@ -18,7 +18,7 @@ class zqCEvent;
 namespace tacdlg {
 
 std::string Sjis(const char* utf8);
-FooterEntry Entry(int button, const char* utf8);
+ov::app::FooterEntry Entry(int button, const char* utf8);
 
 // A root object of the layout, or an object below a root; null when missing.
 ov::ui::UIBaseObject* Root(ov::ui::UIPlayer* layout, uint32_t key);
@@ -37,12 +37,12 @@ void CloseLayout(ov::ui::UIPlayer* layout);
 
 // The dialog takes the screen's focus (saving the focused child) and comes to
 // the front; giving it back restores the saved child.
-void TakeFocus(AWindow* dialog);
-void GiveFocusBack(AWindow* dialog);
+void TakeFocus(ov::app::AWindow* dialog);
+void GiveFocusBack(ov::app::AWindow* dialog);
 // The tactical screen's footer around a dialog (nothing without the screen).
-void SuspendScreenFooter(AWindow* dialog);
-void ResumeScreenFooter(AWindow* dialog);
-void SetScreenKeyText(AWindow* dialog, uint32_t textId);
+void SuspendScreenFooter(ov::app::AWindow* dialog);
+void ResumeScreenFooter(ov::app::AWindow* dialog);
+void SetScreenKeyText(ov::app::AWindow* dialog, uint32_t textId);
 
 // Signals and forgets the event (null allowed); with an answer, stores it first.
 void Release(ov::model::zqCEvent*& ev);

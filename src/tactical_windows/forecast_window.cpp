@@ -35,6 +35,7 @@
 using namespace ov::platform;
 using namespace ov::system;
 using namespace ov::ui;
+using namespace ov::app;
 
 using ov::rules::BattleForecastRecord;
 using ov::rules::ForecastHalf;

@@ -26,7 +26,7 @@
 
 namespace ov::ui { class UIPlayer; }
 namespace ov::ui { class UIBaseObject; }
-class CFooterUtil;
+namespace ov::app { class CFooterUtil; }
 namespace ov::model {
 class zqCEvent;
 }
@@ -36,7 +36,7 @@ constexpr int KIND_FORECAST = 77;
 // The copy of the last forecast shown (the document's battle record).
 ov::rules::BattleForecastRecord& ShownBattleRecord();
 
-class GWinTacForecast : public GWindow, public TacRequestTarget, public TacForecastLink, public TacForecastResultTarget
+class GWinTacForecast : public ov::app::GWindow, public TacRequestTarget, public TacForecastLink, public TacForecastResultTarget
 {
 public:
     GWinTacForecast(int width, int height, int x, int y);
@@ -105,7 +105,7 @@ public:
     const ov::rules::BattleForecastRecord& OwnRecord() const { return ownRecord_; }
     GWinActiveSkill& SkillLeft() { return *skillLeft_; }
     ov::ui::UIPlayer* Layout(int i) const { return players_[size_t(i)]; }
-    CFooterUtil* Footer() const { return footer_.get(); }
+    ov::app::CFooterUtil* Footer() const { return footer_.get(); }
     // The display text shown now (Shift-JIS).
     const char* DisplayText() const;
     int WheelDelay() const { return wheelDelay_; }
@@ -140,7 +140,7 @@ private:
     ov::rules::BattleForecastRecord ownRecord_;
     std::array<bool, 2> realFightFlags_{};
     ov::model::zqCEvent* event_ = nullptr;
-    std::unique_ptr<CFooterUtil> footer_;
+    std::unique_ptr<ov::app::CFooterUtil> footer_;
     int wheelDelay_ = 0;
     std::string displayText_;
 };

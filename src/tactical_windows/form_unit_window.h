@@ -42,7 +42,7 @@ struct CorpsUnitRecord;
 
 constexpr int KIND_FORM_UNIT = 110;
 
-class GWinFormUnit : public GWindow, public TacFormPort
+class GWinFormUnit : public ov::app::GWindow, public TacFormPort
 {
 public:
     // The answer record the receiver gets.
@@ -123,7 +123,7 @@ private:
     ov::model::zqCEvent* event_ = nullptr;
     std::vector<ov::home::TroopEntry>* source_ = nullptr;
     bool sourceFlag_ = false;
-    AWindow* savedFocus_ = nullptr;
+    ov::app::AWindow* savedFocus_ = nullptr;
     bool focusSaved_ = false;
     int current_ = -1;
     uint8_t orgPage_ = 0, listPage_ = 0;

@@ -30,7 +30,7 @@ inline int HqMapCorner(int value, int scaled, int minimap, int translation)
     return minimap > 0 ? value * scaled / minimap + translation : translation;
 }
 
-class GWinTacHQMap : public GWindow
+class GWinTacHQMap : public ov::app::GWindow
 {
 public:
     GWinTacHQMap(int width, int height, int x, int y);

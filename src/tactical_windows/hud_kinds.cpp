@@ -5,6 +5,9 @@
 #include "tactical_windows/info_panel.h"
 #include "tactical_windows/thinking_window.h"
 
+using namespace ov::app;
+
+
 namespace {
 
 template <class W> GWindow* MakeHud(int, int width, int height, int x, int y)

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 using namespace ov::ui;
+using namespace ov::app;
 
 namespace {
 

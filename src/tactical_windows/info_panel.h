@@ -26,10 +26,10 @@ struct TroopRecord;
 constexpr int KIND_INFO_PANEL = 102;
 constexpr int KIND_UNIT_TABLE = 104;
 
-class GWinTacInfopanelUnitTable : public GWindow
+class GWinTacInfopanelUnitTable : public ov::app::GWindow
 {
 public:
-    GWinTacInfopanelUnitTable(int width, int height, int x, int y) : GWindow(width, height, x, y) {}
+    GWinTacInfopanelUnitTable(int width, int height, int x, int y) : ov::app::GWindow(width, height, x, y) {}
     ~GWinTacInfopanelUnitTable() override = default;
 
     int ProcessPointer() override { return -1; }
@@ -75,10 +75,10 @@ private:
     ov::model::TroopRecord* selected_ = nullptr;
 };
 
-class GWinTacInfopanelUnitTableItem : public GWinClipping
+class GWinTacInfopanelUnitTableItem : public ov::app::GWinClipping
 {
 public:
-    GWinTacInfopanelUnitTableItem(int width, int height, int x, int y) : GWinClipping(width, height, x, y) {}
+    GWinTacInfopanelUnitTableItem(int width, int height, int x, int y) : ov::app::GWinClipping(width, height, x, y) {}
     // Fills the row's bars (strength, fuel, ammunition) from its troop.
     virtual void Refresh();
     virtual void SetToggle(bool on)
@@ -103,10 +103,10 @@ private:
     int bars_[4][2] = {};
 };
 
-class GWinTacInfoPanel : public GWindow, public TacInfoPanelPort, public TacLayoutHolder
+class GWinTacInfoPanel : public ov::app::GWindow, public TacInfoPanelPort, public TacLayoutHolder
 {
 public:
-    GWinTacInfoPanel(int width, int height, int x, int y) : GWindow(width, height, x, y) {}
+    GWinTacInfoPanel(int width, int height, int x, int y) : ov::app::GWindow(width, height, x, y) {}
     ~GWinTacInfoPanel() override = default;
 
     int ProcessPointer() override;

@@ -10,12 +10,12 @@
 #include <cstdint>
 #include <string>
 
-class GWinBar;
+namespace ov::app { class GWinBar; }
 
-class GWinString : public GWindow
+class GWinString : public ov::app::GWindow
 {
 public:
-    GWinString(int width, int height, int x, int y) : GWindow(width, height, x, y) {}
+    GWinString(int width, int height, int x, int y) : ov::app::GWindow(width, height, x, y) {}
     ~GWinString() override = default;
 
     void DrawContents(uint32_t time) override;
@@ -38,10 +38,10 @@ private:
     uint32_t colour_ = 0xFFFFFFFFu;
 };
 
-class GWinTacLandInfo : public GWindow
+class GWinTacLandInfo : public ov::app::GWindow
 {
 public:
-    GWinTacLandInfo(int width, int height, int x, int y) : GWindow(width, height, x, y) {}
+    GWinTacLandInfo(int width, int height, int x, int y) : ov::app::GWindow(width, height, x, y) {}
     ~GWinTacLandInfo() override = default;
 
     void DrawContents(uint32_t) override {}
@@ -50,7 +50,7 @@ public:
     void Refresh();
 
     GWinString* Label(int id) const;
-    GWinBar* Bar(int id) const;
+    ov::app::GWinBar* Bar(int id) const;
     int RefreshCount() const { return refreshes_; }
 
 private:
@@ -58,10 +58,10 @@ private:
     int refreshes_ = 0;
 };
 
-class GWinTacSliderCtrl : public GWindow
+class GWinTacSliderCtrl : public ov::app::GWindow
 {
 public:
-    GWinTacSliderCtrl(int width, int height, int x, int y) : GWindow(width, height, x, y) {}
+    GWinTacSliderCtrl(int width, int height, int x, int y) : ov::app::GWindow(width, height, x, y) {}
     ~GWinTacSliderCtrl() override = default;
     void DrawContents(uint32_t) override {}
     void OnCreate() override;

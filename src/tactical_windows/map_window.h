@@ -22,13 +22,13 @@ namespace ov::platform { struct PadRecord; }
 namespace ov::ui { class UIPlayer; }
 namespace ov::ui { class UIBaseObject; }
 class GMainWinTactics;
-class GDraw;
+namespace ov::app { class GDraw; }
 struct MapPassView;
 
 constexpr int KIND_MAP_WINDOW = 34;
 constexpr uint32_t UNIT_LIST_KEY_TEXT = 0xC329F466;
 
-class GWinMap : public GWindow, public TacMapWindowPort
+class GWinMap : public ov::app::GWindow, public TacMapWindowPort
 {
 public:
     GWinMap();
@@ -64,10 +64,10 @@ public:
     bool ScreenToHex(int x, int y, int* col, int* row) const { return view_.ScreenToHex(x, y, col, row); }
     void GetHexScreenPos(int col, int row, int* x, int* y) const;
     static void GetScalePercentXY(float* x, float* y);
-    void SetCommandPanel(GWindow* w) { commandPanel_ = w; }
-    void SetForecastWindow(GWindow* w) { forecast_ = w; }
+    void SetCommandPanel(ov::app::GWindow* w) { commandPanel_ = w; }
+    void SetForecastWindow(ov::app::GWindow* w) { forecast_ = w; }
     // Whether the forecast window holds the pointer (then the map takes no buttons).
-    using PointerFlagFn = bool (*)(GWindow* forecast);
+    using PointerFlagFn = bool (*)(ov::app::GWindow* forecast);
     static void SetForecastPointerFlag(PointerFlagFn fn);
     void SetOverlayCallback(void (*fn)(void* context), void* context)
     {
@@ -107,14 +107,14 @@ private:
     // The shown command strip lies under the point (its clicks are its own).
     bool StripHoldsPointer(int x, int y) const;
     void HandToPlayer(const TacInputRecord& record);
-    void DrawPaintedMap(GDraw& draw, const MapPassView& v);
+    void DrawPaintedMap(ov::app::GDraw& draw, const MapPassView& v);
     ov::ui::UIBaseObject* ListObject() const;
 
     MapWindowView view_;
     TacticalMapScene* scene_ = nullptr;
     GPlayerBase* player_ = nullptr;
-    GWindow* commandPanel_ = nullptr;
-    GWindow* forecast_ = nullptr;
+    ov::app::GWindow* commandPanel_ = nullptr;
+    ov::app::GWindow* forecast_ = nullptr;
     bool playerBusy_ = false, movedByPad_ = false, thinkingHidden_ = false;
     int directionHeld_ = 0;
     int menuSuppress_ = 0;

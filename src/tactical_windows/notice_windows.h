@@ -21,7 +21,7 @@ class zqCEvent;
 constexpr int KIND_INCOME = 132;
 constexpr int KIND_OCCUPY = 125;
 
-class GWinIncome : public GWindow, public TacRequestTarget
+class GWinIncome : public ov::app::GWindow, public TacRequestTarget
 {
 public:
     GWinIncome(int width, int height, int x, int y);
@@ -42,17 +42,17 @@ public:
     bool IsShownState() const override { return IsVisible(); }
 
     int HandlePressed(uint32_t pressed);
-    const NoticeSlide& Slide() const { return slide_; }
+    const ov::app::NoticeSlide& Slide() const { return slide_; }
     ov::ui::UIPlayer* GetLayout() const { return layout_; }
 
 private:
     ov::model::zqCEvent* event_ = nullptr;
     ov::ui::UIPlayer* layout_ = nullptr;
     bool closedBefore_ = true;
-    NoticeSlide slide_;
+    ov::app::NoticeSlide slide_;
 };
 
-class GWinSpoil : public GWindow, public TacRequestTarget
+class GWinSpoil : public ov::app::GWindow, public TacRequestTarget
 {
 public:
     GWinSpoil();
@@ -76,7 +76,7 @@ public:
     int HandlePressed(uint32_t pressed);
     int LineCount() const { return count_; }
     const std::string& Text() const { return text_; }
-    const ButtonAnimList& Buttons() const { return buttons_; }
+    const ov::app::ButtonAnimList& Buttons() const { return buttons_; }
     ov::ui::UIPlayer* GetLayout() const { return layout_; }
 
 private:
@@ -89,12 +89,12 @@ private:
     int count_ = 0;
     std::string text_;
     ov::model::zqCEvent* event_ = nullptr;
-    ButtonAnimList buttons_;
+    ov::app::ButtonAnimList buttons_;
 };
 
 // The occupation popup: a gauge from an old to a new value within one second,
 // its maximum taken from the hex's terrain, base, pillbox or bridge.
-class GWinOccupy : public GWindow, public TacRequestTarget
+class GWinOccupy : public ov::app::GWindow, public TacRequestTarget
 {
 public:
     using Clock = uint32_t (*)();
@@ -128,7 +128,7 @@ public:
     int GaugeMaximum() const { return maximum_; }
     int GaugeValue() const { return value_; }
     int BaseKind() const { return baseKind_; }
-    const NoticeSlide& Slide() const { return slide_; }
+    const ov::app::NoticeSlide& Slide() const { return slide_; }
     // The base-kind index of a terrain name (the nineteen names), -1 none.
     static int BaseKindOfName(const char* sjisName);
     static void SetClock(Clock clock);
@@ -140,5 +140,5 @@ private:
     int baseKind_ = -1;
     ov::model::zqCEvent* event_ = nullptr;
     int kind_ = -1;
-    NoticeSlide slide_;
+    ov::app::NoticeSlide slide_;
 };

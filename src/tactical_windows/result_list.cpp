@@ -7,6 +7,9 @@
 
 #include <algorithm>
 
+using namespace ov::app;
+
+
 namespace {
 
 using ov::model::CharacterRecord;

@@ -31,7 +31,7 @@ protected:
     ~ResultListOwner() = default;
 };
 
-class GWinResultList : public GWinClipping
+class GWinResultList : public ov::app::GWinClipping
 {
 public:
     struct Entry
@@ -46,7 +46,7 @@ public:
     static constexpr uint16_t kMarkSecondFlag = 32769;
     static constexpr int kMemberOnlyWeapon = 9999;
 
-    GWinResultList(int width, int height, int x, int y) : GWinClipping(width, height, x, y) {}
+    GWinResultList(int width, int height, int x, int y) : ov::app::GWinClipping(width, height, x, y) {}
     ~GWinResultList() override = default;
 
     int ProcessPointer() override { return -1; }

@@ -17,14 +17,14 @@
 #include <memory>
 #include <vector>
 
-class CFooterUtil;
+namespace ov::app { class CFooterUtil; }
 namespace ov::ui { class UIPlayer; }
 namespace ov::platform { struct PadRecord; }
 namespace ov::model {
 class zqCEvent;
 }
 
-class GWinResult : public GWindow, public TacResultPort, public ResultListOwner
+class GWinResult : public ov::app::GWindow, public TacResultPort, public ResultListOwner
 {
 public:
     enum Page
@@ -116,7 +116,7 @@ private:
     int chartKind_ = 3;
     resultscore::ChartValues chart_{};
     int chartRecords_ = 0;
-    std::unique_ptr<CFooterUtil> footer_;
+    std::unique_ptr<ov::app::CFooterUtil> footer_;
     resultscore::Evaluation evaluation_{};
     int commits_ = 0;
     bool fading_ = false;

@@ -20,7 +20,7 @@ class zqCEvent;
 constexpr int KIND_SLG_OVER = 39;
 constexpr int KIND_RESULT_GAME_OVER = 86;
 
-class GWinSlgOver : public GWindow, public TacBannerPort
+class GWinSlgOver : public ov::app::GWindow, public TacBannerPort
 {
 public:
     enum State
@@ -43,7 +43,7 @@ public:
     void OnCreate() override;
 
     void SetOutcome(int code) override;
-    void SetResultWindow(GWindow* results) override { results_ = results; }
+    void SetResultWindow(ov::app::GWindow* results) override { results_ = results; }
     void SetCompletionEvent(ov::model::zqCEvent* ev) { completion_ = ev; }
 
     // One decide press (the pad pass gives it when bit 4 is new this frame).
@@ -63,7 +63,7 @@ protected:
 
 private:
     int state_ = kWaiting;
-    GWindow* results_ = nullptr;
+    ov::app::GWindow* results_ = nullptr;
     ov::model::zqCEvent* completion_ = nullptr;
     std::array<ov::ui::UIPlayer*, 4> layouts_{};
     int dialogShown_ = 0;
@@ -81,7 +81,7 @@ public:
 
 // A window of the game-over result screens: the code of the next screen,
 // stored when its child 0 reports, and a list of timed steps.
-class GWinResultBase : public GWindow
+class GWinResultBase : public ov::app::GWindow
 {
 public:
     struct Step
@@ -93,7 +93,7 @@ public:
         float fraction = 0;
     };
 
-    GWinResultBase(int width, int height, int x, int y) : GWindow(width, height, x, y) {}
+    GWinResultBase(int width, int height, int x, int y) : ov::app::GWindow(width, height, x, y) {}
 
     void Open(int how) override;
     void OnCreate() override;
@@ -101,7 +101,7 @@ public:
 
     bool HasNextCode() const { return pendingCode_ != 0; }
     int TakeNextCode();
-    void SetOwner(AWindow* owner);
+    void SetOwner(ov::app::AWindow* owner);
     void StoreNextCode();
     bool CodeTaken() const { return codeTaken_ != 0; }
 
@@ -116,7 +116,7 @@ public:
 
 private:
     std::vector<Step> steps_;
-    AWindow* owner_ = nullptr;
+    ov::app::AWindow* owner_ = nullptr;
     int pendingCode_ = 0;
     uint8_t codeTaken_ = 0;
     int spare_ = -1;

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-class CFooterUtil;
+namespace ov::app { class CFooterUtil; }
 class GOUnit;
 class GUnitGroup;
 class GWinMap;
@@ -67,7 +67,7 @@ struct StackListNode
     void DeleteNext();
 };
 
-class GWinStackPopup : public GWindow, public TacStackPopupPort
+class GWinStackPopup : public ov::app::GWindow, public TacStackPopupPort
 {
 public:
     // The deepest level the popup shows (and the cargo it follows).
@@ -155,7 +155,7 @@ private:
     bool hidden_ = true, handedBack_ = false;
     int switchGuard_ = 0;
     ov::ui::UIPlayer* layout_ = nullptr;
-    std::unique_ptr<CFooterUtil> footer_;
+    std::unique_ptr<ov::app::CFooterUtil> footer_;
     std::vector<std::pair<int, int>> lastDetailList_;
 };
 

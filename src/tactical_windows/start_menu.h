@@ -17,11 +17,11 @@
 #include <cstdint>
 #include <memory>
 
-class CFooterUtil;
+namespace ov::app { class CFooterUtil; }
 namespace ov::ui { class UIPlayer; }
 class GMainWinTactics;
 
-class GWinTacStartMenu : public GWindow, public TacStartMenuPort
+class GWinTacStartMenu : public ov::app::GWindow, public TacStartMenuPort
 {
 public:
     enum Mode
@@ -71,7 +71,7 @@ public:
     int SystemInputDelay() const { return systemDelay_; }
     bool TutorialLock() const { return tutorialLock_ != 0; }
     ov::ui::UIPlayer* Layout(int i) const { return layouts_[size_t(i)]; }
-    CFooterUtil* Footer() const { return footer_.get(); }
+    ov::app::CFooterUtil* Footer() const { return footer_.get(); }
     // The face whose caption entry 0 shows: true for the plain end of the phase.
     bool ShowsPlainCaption() const { return plainCaption_; }
     void ShowCaption(bool plain);
@@ -104,7 +104,7 @@ private:
     std::array<ov::ui::UIPlayer*, 3> layouts_{};
     int firstOpen_ = 1;
     int cursor_ = 0;
-    std::unique_ptr<CFooterUtil> footer_;
+    std::unique_ptr<ov::app::CFooterUtil> footer_;
     int systemDelay_ = 0;
     uint8_t tutorialLock_ = 0;
     bool saveDialogOpen_ = false;

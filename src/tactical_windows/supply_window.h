@@ -15,7 +15,7 @@
 #include <memory>
 
 namespace ov::ui { class UIPlayer; }
-class CFooterUtil;
+namespace ov::app { class CFooterUtil; }
 namespace ov::model {
 class zqCEvent;
 }
@@ -38,7 +38,7 @@ private:
     ov::ui::UIPlayer* layout_ = nullptr;
 };
 
-class GWinSupply : public GWindow, public TacRequestTarget
+class GWinSupply : public ov::app::GWindow, public TacRequestTarget
 {
 public:
     GWinSupply(int width, int height, int x, int y);
@@ -96,5 +96,5 @@ private:
     ov::rules::SupplyRecord* repair_ = nullptr;
     ov::model::zqCEvent* event_ = nullptr;
     ov::ui::UIPlayer* layout_ = nullptr;
-    std::unique_ptr<CFooterUtil> footer_;
+    std::unique_ptr<ov::app::CFooterUtil> footer_;
 };

@@ -12,6 +12,9 @@
 
 #include <cstdio>
 
+using namespace ov::app;
+
+
 namespace {
 
 bool DrawInThinking()

@@ -19,10 +19,10 @@ class GMainWinTactics;
 
 constexpr int KIND_THINKING = 131;
 
-class GWinThinking : public GWindow, public TacThinkingPort
+class GWinThinking : public ov::app::GWindow, public TacThinkingPort
 {
 public:
-    GWinThinking(int width, int height, int x, int y) : GWindow(width, height, x, y) {}
+    GWinThinking(int width, int height, int x, int y) : ov::app::GWindow(width, height, x, y) {}
     ~GWinThinking() override = default;
 
     int ProcessPad() override { return -1; }
@@ -55,10 +55,10 @@ private:
 
 class GWinString;
 
-class GWinTacStatePanel : public GWindow
+class GWinTacStatePanel : public ov::app::GWindow
 {
 public:
-    GWinTacStatePanel(int width, int height, int x, int y) : GWindow(width, height, x, y) {}
+    GWinTacStatePanel(int width, int height, int x, int y) : ov::app::GWindow(width, height, x, y) {}
     ~GWinTacStatePanel() override = default;
     void DrawContents(uint32_t) override {}
     void OnCreate() override;

@@ -9,13 +9,13 @@
 #include <memory>
 
 namespace ov::ui { class UIPlayer; }
-class CFooterUtil;
+namespace ov::app { class CFooterUtil; }
 namespace ov::model {
 class zqCEvent;
 struct TroopRecord;
 } // namespace ov::model
 
-class TacUnitDialog : public GWindow, public TacRequestTarget
+class TacUnitDialog : public ov::app::GWindow, public TacRequestTarget
 {
 public:
     TacUnitDialog(int width, int height, int x, int y);
@@ -28,9 +28,9 @@ public:
     bool IsShownState() const override { return IsVisible(); }
 
     ov::ui::UIPlayer* GetLayout() const { return layout_; }
-    CFooterUtil* GetFooter() const { return footer_.get(); }
+    ov::app::CFooterUtil* GetFooter() const { return footer_.get(); }
 
 protected:
     ov::ui::UIPlayer* layout_ = nullptr;
-    std::unique_ptr<CFooterUtil> footer_;
+    std::unique_ptr<ov::app::CFooterUtil> footer_;
 };

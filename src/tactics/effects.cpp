@@ -14,6 +14,7 @@
 #include <vector>
 
 using namespace ov::platform;
+using namespace ov::app;
 
 namespace {
 

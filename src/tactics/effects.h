@@ -33,7 +33,7 @@ bool LoadEffectTable();
 // Binds the pictures of "/Image/EFFECT.BIN" to the kinds (once).
 bool LoadEffectImages();
 void DestroyEffectImages();
-GImage* GetEffectImage(int kind);
+ov::app::GImage* GetEffectImage(int kind);
 // Clears the table and the loaded flag (tests).
 void ResetEffectTable();
 
@@ -44,7 +44,7 @@ class GOShadow : public GMapObject
 {
 public:
     GOShadow() { depthBase_ = 18; }
-    void Draw(GDraw* draw, bool dim) override;
+    void Draw(ov::app::GDraw* draw, bool dim) override;
     void Attach(GMapObject* host);
     bool inUse = false;
     GMapObject* GetHost() const { return host_; }
@@ -58,7 +58,7 @@ class GOShape : public GMapObject
 {
 public:
     // The piece draws its plate mirrored for a hostile piece.
-    void Draw(GDraw* draw, bool mirror) override;
+    void Draw(ov::app::GDraw* draw, bool mirror) override;
     void Attach(GMapObject* host, int imageIndex, int side);
     bool inUse = false;
     int GetSide() const { return side_; }
@@ -74,7 +74,7 @@ class GOEffect : public GMapObject
 {
 public:
     GOEffect() { depthBase_ = 16; }
-    void Draw(GDraw* draw, bool dim) override;
+    void Draw(ov::app::GDraw* draw, bool dim) override;
     void Attach(GMapObject* host, int kind);
     // One step; the effect frees its pool entry when it reaches its end.
     void Update();

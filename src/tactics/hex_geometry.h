@@ -10,7 +10,7 @@
 
 // A map position: column, row and level (altitude layer or drawing height),
 // all -1 when unset. The same record as the command queues' points.
-using HexPos = CommandPoint;
+using HexPos = ov::app::CommandPoint;
 
 constexpr int TAC_GRID = 128; // the view's fixed grid of hexes
 constexpr int HEX_WIDTH = 32;

@@ -6,6 +6,7 @@
 #include "platform/draw/texture_front.h"
 
 using namespace ov::platform;
+using namespace ov::app;
 
 namespace {
 

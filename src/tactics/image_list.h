@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-class GImage;
+namespace ov::app { class GImage; }
 class CDrawSurface;
 
 class TacImageList
@@ -30,11 +30,11 @@ public:
 
     int Count() const { return int(images_.size()); }
     // Null for an index outside the list or an empty entry.
-    GImage* Image(int i) const;
+    ov::app::GImage* Image(int i) const;
     bool IsLoaded() const { return loaded_; }
 
 private:
-    std::vector<std::unique_ptr<GImage>> images_;
+    std::vector<std::unique_ptr<ov::app::GImage>> images_;
     bool loaded_ = false;
 };
 

@@ -2,6 +2,9 @@
 
 #include "app/gimage.h"
 
+using namespace ov::app;
+
+
 GMapObject::~GMapObject()
 {
     delete ownedImage_;

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-class GImage;
+namespace ov::app { class GImage; }
 
 constexpr uint32_t COLOUR_WHITE = 0xFFFFFFFF;
 constexpr uint32_t COLOUR_DIM = 0xFF6F6F6F;
@@ -33,9 +33,9 @@ public:
 
     virtual bool IsPlaced() const { return pos_.col != -1 && pos_.row != -1; }
     virtual void Animate(int arg);
-    virtual void Draw(GDraw* draw, bool dim);
+    virtual void Draw(ov::app::GDraw* draw, bool dim);
     // As Draw, into a fresh packet of the draw list; nothing when it has none.
-    virtual void DrawCopy(GDraw* draw, bool dim);
+    virtual void DrawCopy(ov::app::GDraw* draw, bool dim);
     virtual void SetHexPos(int col, int row, int level);
     // Column in the low 16 bits, row in the high 16 bits.
     virtual void SetHexPosPacked(uint32_t packed, int level);
@@ -72,17 +72,17 @@ public:
     int GetFrameCount() const { return frameCount_; }
     int GetDepthBase() const { return depthBase_; }
     uint16_t GetDirtyFlags() const { return dirty_; }
-    const DrawPacket& GetPacket() const { return packet_; }
-    GImage* GetOwnedImage() const { return ownedImage_; }
+    const ov::app::DrawPacket& GetPacket() const { return packet_; }
+    ov::app::GImage* GetOwnedImage() const { return ownedImage_; }
     // Points the packet at an image owned elsewhere.
-    void SetPacketImage(GImage* image);
+    void SetPacketImage(ov::app::GImage* image);
 
 protected:
     // Rebuilds the embedded packet when dirty (position, depth, image cell).
     void BuildPacket();
-    void FillPacket(DrawPacket* p);
+    void FillPacket(ov::app::DrawPacket* p);
 
-    DrawPacket packet_{};
+    ov::app::DrawPacket packet_{};
     uint16_t dirty_ = DIRTY_ALL;
     int8_t depthBase_ = 32;
     int8_t direction_ = 0;
@@ -95,5 +95,5 @@ protected:
     int16_t pingPong_ = 0;
     int16_t frameBase_ = 0;
     int16_t offsetX_ = 0, offsetY_ = 0;
-    GImage* ownedImage_ = nullptr;
+    ov::app::GImage* ownedImage_ = nullptr;
 };

@@ -10,6 +10,9 @@
 
 #include <cstdio>
 
+using namespace ov::app;
+
+
 using ov::model::TroopRecord;
 
 int UnitSnapshot::CountLiveMembers() const

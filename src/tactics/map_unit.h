@@ -115,7 +115,7 @@ public:
     bool Refresh() override;
     // GMapObject
     void Animate(int arg) override;
-    void Draw(GDraw* draw, bool dim) override;
+    void Draw(ov::app::GDraw* draw, bool dim) override;
     void SetHexPosPacked(uint32_t packed, int level) override;
 
     bool IsPlacedOnMap(bool strict) const;
@@ -125,9 +125,9 @@ public:
     virtual void SetAction(int action);
     virtual bool EndAction();
     void StartEffect(int kind);
-    GImage* GetUnitImage() const { return GetUnitImageFor(1); }
-    GImage* GetUnitImageFor(int flag) const;
-    GImage* GetPlateImage() const;
+    ov::app::GImage* GetUnitImage() const { return GetUnitImageFor(1); }
+    ov::app::GImage* GetUnitImageFor(int flag) const;
+    ov::app::GImage* GetPlateImage() const;
     void MirrorPlacement();
     // Plays the line of the situation from the voice table; nothing without one.
     void PlayVoice(int situation) const;
@@ -176,9 +176,9 @@ public:
     GOShadow* GetShadow() const { return shadow_; }
     GOShape* GetPlate() const { return plate_; }
     GOEffect* GetEffect() const { return effect_; }
-    const DrawPacket& SpritePacket() const { return sprite_; }
-    const DrawPacket& DigitPacket(int i) const { return digits_[i & 1]; }
-    const DrawPacket& MarkPacket() const { return mark_; }
+    const ov::app::DrawPacket& SpritePacket() const { return sprite_; }
+    const ov::app::DrawPacket& DigitPacket(int i) const { return digits_[i & 1]; }
+    const ov::app::DrawPacket& MarkPacket() const { return mark_; }
     // Bob of the sprite in this frame (pixels).
     int CurrentBob() const;
 
@@ -202,7 +202,7 @@ protected:
     GOShadow* shadow_ = nullptr;
     GOShape* plate_ = nullptr;
     GOEffect* effect_ = nullptr;
-    DrawPacket sprite_{};
-    DrawPacket digits_[2]{};
-    DrawPacket mark_{};
+    ov::app::DrawPacket sprite_{};
+    ov::app::DrawPacket digits_[2]{};
+    ov::app::DrawPacket mark_{};
 };

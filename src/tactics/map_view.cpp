@@ -12,6 +12,7 @@
 #include <cstring>
 
 using namespace ov::ui;
+using namespace ov::app;
 
 namespace {
 

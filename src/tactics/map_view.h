@@ -21,7 +21,7 @@
 #include <memory>
 #include <vector>
 
-class GDraw;
+namespace ov::app { class GDraw; }
 
 // Colour (ARGB) of the owner borders by the hex's owner side + 1; 0 (owner
 // 0) draws nothing, values past 8 draw grey.
@@ -170,7 +170,7 @@ protected:
     HexPos cursor_{};
     bool rotated_ = false;
     // Mark images: contains mark, five stack marks, the cursor and its back part.
-    std::unique_ptr<GImage> containsMark_, stackMarks_[5], cursorFront_, cursorBack_;
+    std::unique_ptr<ov::app::GImage> containsMark_, stackMarks_[5], cursorFront_, cursorBack_;
 };
 
 class GMap : public GMapBase
@@ -238,10 +238,10 @@ public:
     int TileLayerCount(int layer) const { return (layer >= 0 && layer < 3) ? layerCounts_[layer] : 0; }
     // rect: first column, first row, last column, last row (inclusive);
     // flags: 128 x 128 bytes, bit 4 visible, bit 0 fogged.
-    void DrawTerrain(GDraw* draw, const int rect[4], const uint8_t* flags);
+    void DrawTerrain(ov::app::GDraw* draw, const int rect[4], const uint8_t* flags);
     void AdvanceFrameCounter() { ++frameCounter_; }
     int GetFrameCounter() const { return frameCounter_; }
-    void DrawHexOverlay(GDraw* draw, int col, int row, bool dim);
+    void DrawHexOverlay(ov::app::GDraw* draw, int col, int row, bool dim);
     void DrawPlaceName(void (*drawText)(float, float, const char*, void*), void* context, int col, int row);
 
     // Name textures: for each distinct place name of the document the font
@@ -257,7 +257,7 @@ public:
     // The draw list's text operation: Shift-JIS text centred on (x, y) in map
     // pixels, one packet per glyph; nothing before LoadNameTextures or when
     // the draw list runs out of packets. Returns the glyphs queued.
-    int QueueText(GDraw* draw, float x, float y, const char* text);
+    int QueueText(ov::app::GDraw* draw, float x, float y, const char* text);
     // A text drawer (TacTextDrawer) over QueueText; context: a MapTextTarget.
     static void DrawTextToList(float x, float y, const char* text, void* context);
     // The piece the map window has selected, for the move-range marks.
@@ -273,22 +273,22 @@ public:
     bool PaintedMapUnder() const { return paintedUnder_; }
 
 private:
-    GImage* TileSheet(int layer);
-    void DrawMark(GDraw* draw, GImage* image, int cell, int x, int y, int depth, uint32_t colour);
+    ov::app::GImage* TileSheet(int layer);
+    void DrawMark(ov::app::GDraw* draw, ov::app::GImage* image, int cell, int x, int y, int depth, uint32_t colour);
     // The ECM or interception zone of the hex for the display mask (bit 0
     // own side, bit 1 friends, bit 2 enemies): the enemy pattern with the
     // first mark, the own and friendly ones with the second.
-    void DrawZone(GDraw* draw, int col, int row, int layer, int displayMask, GMapObject& enemyMark,
+    void DrawZone(ov::app::GDraw* draw, int col, int row, int layer, int displayMask, GMapObject& enemyMark,
                   GMapObject& ownMark, uint32_t t);
 
     std::vector<HexPos> selection_;
     int selectionCount_ = 0;
     std::vector<int32_t> hexValues_;
     std::vector<uint8_t> layers_[5];
-    std::unique_ptr<GImage> moveIcon_, mineIcon_, hexFrame_, brokenIcon_;
+    std::unique_ptr<ov::app::GImage> moveIcon_, mineIcon_, hexFrame_, brokenIcon_;
     struct NameSlot
     {
-        std::unique_ptr<GImage> font;
+        std::unique_ptr<ov::app::GImage> font;
         char name[MAP_NAME_BYTES] = {};
     };
     std::array<NameSlot, MAP_NAME_SLOTS> nameSlots_;
@@ -299,11 +299,11 @@ private:
     GMapObject moveRange_, highMoveRange_, ecm_[2], intercept_[2], attackRange_;
     uint32_t blink_ = 0;
     bool effectsIdle_ = true, effectsIdleWork_ = true;
-    std::vector<DrawPacket> tiles_;
+    std::vector<ov::app::DrawPacket> tiles_;
     std::vector<uint16_t> tileIndex_;
     int layerCounts_[3] = {};
     // Tile sheets: the map loader's terrain and road pictures seen as images.
-    GImage terrainSheet_, roadSheet_, borderSheet_;
+    ov::app::GImage terrainSheet_, roadSheet_, borderSheet_;
     int frameCounter_ = 0;
     bool selectedPiece_ = false, windowCursor_ = false, hasWindow_ = false, paintedUnder_ = false;
     int windowSide_ = 8;
@@ -313,5 +313,5 @@ private:
 struct MapTextTarget
 {
     GMap* map = nullptr;
-    GDraw* draw = nullptr;
+    ov::app::GDraw* draw = nullptr;
 };

@@ -8,6 +8,9 @@
 #include "tactics/tac_document.h"
 #include "tactics/tac_shared.h"
 
+using namespace ov::app;
+
+
 namespace {
 
 constexpr int kSideGroupCapacity = 200;

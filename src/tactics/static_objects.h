@@ -14,7 +14,7 @@ constexpr int TAC_OBJECT_MAX = 8192;
 class GTacObject : public GMapObject
 {
 public:
-    void Draw(GDraw* draw, bool dim) override;
+    void Draw(ov::app::GDraw* draw, bool dim) override;
     void SetImageCellSize(int, int) override {}
     void SetOwner(int side);
     // False when the hex has no object picture (the object stays unplaced).
@@ -24,12 +24,12 @@ public:
     void SetIndex(int i) { index_ = i; }
     int GetImageNumber() const { return imageNumber_; }
     int GetOwner() const { return owner_; }
-    const DrawPacket* GetOwnerPacket() const { return ownerPacket_.get(); }
+    const ov::app::DrawPacket* GetOwnerPacket() const { return ownerPacket_.get(); }
 
 private:
     int index_ = 0;
     int imageNumber_ = -1;
-    std::unique_ptr<DrawPacket> ownerPacket_;
+    std::unique_ptr<ov::app::DrawPacket> ownerPacket_;
     int owner_ = -1;
 };
 
@@ -53,7 +53,7 @@ public:
     void Remove(const GTacObject* object);
     void RemoveAt(int i);
     void RelocateAll();
-    void DrawAll(GDraw* draw, const uint8_t* hexFlags);
+    void DrawAll(ov::app::GDraw* draw, const uint8_t* hexFlags);
     int GetCount() const { return count_; }
 
 private:
@@ -65,7 +65,7 @@ private:
 // (before the day length: day set, after: night set).
 void LoadObjectImages();
 void ReleaseObjectImages();
-GImage* GetObjectImage(int n);
-GImage* GetObjectTopImage(int n);
+ov::app::GImage* GetObjectImage(int n);
+ov::app::GImage* GetObjectTopImage(int n);
 // The clock the set choice reads: time value and the map's day length.
 void SetObjectClock(int time, int dayLength);

@@ -4,6 +4,9 @@
 #include "tactics/action_unit.h"
 #include "tactics/tac_shared.h"
 
+using namespace ov::app;
+
+
 namespace {
 
 GTComManager* g_comManager = nullptr;

@@ -24,7 +24,7 @@ public:
     GTComManager();
     virtual ~GTComManager() = default;
 
-    GComQueue* GetQueue(int index);
+    ov::app::GComQueue* GetQueue(int index);
     // Appends one command; false (and a log line) for a bad index or a full queue.
     bool Push(int index, int kind, GOActionUnit* piece, const std::vector<HexPos>* points, int p0, int p1);
     // Takes and runs one command of the queue; false when none waited.
@@ -49,8 +49,8 @@ public:
     bool PushDestroyShow(GOActionUnit* piece, int time);
 
 private:
-    void Run(stTCommand& command);
+    void Run(ov::app::stTCommand& command);
 
     std::mutex mutex_;
-    GComQueue queues_[2];
+    ov::app::GComQueue queues_[2];
 };

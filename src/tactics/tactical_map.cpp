@@ -11,6 +11,9 @@
 
 #include <algorithm>
 
+using namespace ov::app;
+
+
 TacticalMapScene::TacticalMapScene() : hexFlags(size_t(TAC_GRID) * TAC_GRID, 0)
 {
     SetMapViewGlobal(&map);

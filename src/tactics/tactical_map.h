@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-class GDraw;
+namespace ov::app { class GDraw; }
 class GPlayerBase;
 
 using TacTextDrawer = void (*)(float x, float y, const char* text, void* context);
@@ -52,7 +52,7 @@ public:
     // The map pass: terrain, frame counter, overlays from the last row up,
     // static objects, pieces, flush, then place names and troop names (to the
     // text drawer when one is given, else in the map's name textures).
-    void DrawFrame(GDraw& draw, const MapPassView& view, TacTextDrawer text = nullptr,
+    void DrawFrame(ov::app::GDraw& draw, const MapPassView& view, TacTextDrawer text = nullptr,
                    void* context = nullptr);
 
     // Fog of the viewing side (true: the hex is hidden); none by default.

@@ -9,6 +9,9 @@
 
 #include <cstdio>
 
+using namespace ov::app;
+
+
 bool GUnitGroup::Allocate(int capacity)
 {
     if (capacity < 1)

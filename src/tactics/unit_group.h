@@ -11,7 +11,7 @@
 #include <vector>
 
 class GOUnit;
-class GDraw;
+namespace ov::app { class GDraw; }
 
 // Layer bits 0-4 (layers 1-5) and 48 unit-type bits.
 struct UnitFilter
@@ -84,7 +84,7 @@ public:
 
     // Draws every shown piece whose hex is visible (grid byte 16) or that
     // belongs to the viewed side.
-    void DrawVisibleUnits(GDraw* draw, const uint8_t* visibility) const;
+    void DrawVisibleUnits(ov::app::GDraw* draw, const uint8_t* visibility) const;
     void DrawVisibleUnitNames(void (*drawText)(float, float, const char*, void*), void* context,
                               const uint8_t* visibility) const;
 

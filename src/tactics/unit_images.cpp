@@ -6,6 +6,7 @@
 #include "tactics/tac_shared.h"
 
 using namespace ov::platform;
+using namespace ov::app;
 
 namespace {
 

@@ -7,24 +7,24 @@
 
 #include <cstdint>
 
-class GImage;
+namespace ov::app { class GImage; }
 
 constexpr int UNIT_IMAGE_COUNT = 54;
 
 struct UnitImageTable
 {
-    GImage* units[UNIT_IMAGE_COUNT] = {};
-    GImage* plates[UNIT_IMAGE_COUNT] = {};
-    GImage* shadow = nullptr;
-    GImage* transportMark = nullptr;
-    GImage* endMark = nullptr;
-    GImage* autoMark = nullptr;
-    GImage* digits = nullptr;
-    GImage* devCount = nullptr;
+    ov::app::GImage* units[UNIT_IMAGE_COUNT] = {};
+    ov::app::GImage* plates[UNIT_IMAGE_COUNT] = {};
+    ov::app::GImage* shadow = nullptr;
+    ov::app::GImage* transportMark = nullptr;
+    ov::app::GImage* endMark = nullptr;
+    ov::app::GImage* autoMark = nullptr;
+    ov::app::GImage* digits = nullptr;
+    ov::app::GImage* devCount = nullptr;
     bool loaded = false;
     TacImageList list; // owns the pictures of UNIT.BIN
     // Owns the mark pictures.
-    GImage* owned[5] = {};
+    ov::app::GImage* owned[5] = {};
 };
 
 UnitImageTable& GetUnitImages();

@@ -14,19 +14,19 @@
 
 namespace apptest {
 
-class CountingBackend : public GDrawBackend
+class CountingBackend : public ov::app::GDrawBackend
 {
 public:
-    std::vector<uint8_t> buffer = std::vector<uint8_t>(DRAW_VERTEX_BUFFER_BYTES);
+    std::vector<uint8_t> buffer = std::vector<uint8_t>(ov::app::DRAW_VERTEX_BUFFER_BYTES);
     int scenes = 0, batches = 0;
     void* GetWorkBuffer(size_t) override { return ++scenes, buffer.data(); }
     void SetTexturing(bool) override {}
     void BindTexture(CDrawSurface*) override {}
     void DrawArray(int, uint32_t, int, const void*, int) override { ++batches; }
-    void State(GDrawState, int, int) override {}
+    void State(ov::app::GDrawState, int, int) override {}
 };
 
-class EngineWindow : public KVORMainWindow
+class EngineWindow : public ov::app::KVORMainWindow
 {
 public:
     std::vector<uint32_t>* seen = nullptr;
@@ -43,7 +43,7 @@ public:
 // application's step, which `*appStep` receives so the drive can run it.
 inline int RunRealEntry(int (**appStep)(), int (*drive)())
 {
-    RegisterAppLink();
+    ov::app::RegisterAppLink();
     ov::platform::ShellAppHooks hooks = ov::platform::AppHooks();
     *appStep = hooks.appStep;
     hooks.appStep = drive;

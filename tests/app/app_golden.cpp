@@ -12,6 +12,9 @@
 
 #include "support/golden.h"
 
+using namespace ov::app;
+
+
 namespace {
 
 struct Rgb

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+using namespace ov::app;
+
+
 namespace {
 
 MessageRecord Message(int lines, const std::string& prefix = "line")

@@ -14,6 +14,9 @@
 #include <map>
 #include <string>
 
+using namespace ov::app;
+
+
 namespace {
 
 using ov::model::OfficerRecord;

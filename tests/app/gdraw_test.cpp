@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+using namespace ov::app;
+
+
 namespace {
 
 struct Batch

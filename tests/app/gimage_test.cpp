@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+using namespace ov::app;
+
+
 namespace {
 
 class Counter : public ImageLoadListener

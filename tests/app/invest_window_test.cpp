@@ -9,6 +9,9 @@
 
 #include <cstring>
 
+using namespace ov::app;
+
+
 namespace {
 
 InvestWorkRow Row(int kind, int levels, int cost)

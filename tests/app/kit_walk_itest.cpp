@@ -43,6 +43,7 @@
 using namespace ov::platform;
 using namespace ov::system;
 using namespace ov::ui;
+using namespace ov::app;
 
 namespace ov::platform {
 int64_t MovieDrawLinkFrames(); // the platform's count of movie pictures drawn

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace ov::ui;
+using namespace ov::app;
 
 namespace {
 

@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+using namespace ov::app;
+
+
 namespace {
 
 std::vector<std::string> g_calls;

@@ -8,6 +8,7 @@
 #include <vector>
 
 using namespace ov::platform;
+using namespace ov::app;
 
 namespace {
 

@@ -25,6 +25,7 @@
 #include <limits>
 
 using namespace ov::platform;
+using namespace ov::app;
 
 namespace {
 

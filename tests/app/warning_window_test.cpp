@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace ov::app;
+
+
 namespace {
 
 TEST(WarningWindow, DecideActsOnlyWhileWaitingAndTheDialogClosesTwoFramesLater)

@@ -15,6 +15,7 @@
 #include <vector>
 
 using namespace ov::system;
+using namespace ov::app;
 
 namespace {
 

@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+using namespace ov::app;
+
+
 namespace {
 
 stTCommand Command(int kind, int points)

@@ -10,6 +10,9 @@
 #include <memory>
 #include <vector>
 
+using namespace ov::app;
+
+
 namespace {
 
 struct Tree : ::testing::Test

@@ -16,6 +16,9 @@
 #include <cstring>
 #include <thread>
 
+using namespace ov::app;
+
+
 namespace {
 
 using ov::model::zqCEvent;

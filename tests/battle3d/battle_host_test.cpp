@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+using namespace ov::app;
+
+
 namespace {
 
 using ov::model::zqCEvent;

@@ -27,6 +27,9 @@
 #include <string>
 #include <vector>
 
+using namespace ov::app;
+
+
 namespace {
 
 using namespace ov::model;

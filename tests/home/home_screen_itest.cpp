@@ -51,6 +51,7 @@
 
 using namespace ov::platform;
 using namespace ov::ui;
+using namespace ov::app;
 
 namespace {
 

@@ -14,6 +14,9 @@
 #include <string>
 #include <thread>
 
+using namespace ov::app;
+
+
 namespace {
 
 struct SmallWindows : ::testing::Test

@@ -36,6 +36,7 @@
 
 using namespace ov::platform;
 using namespace ov::ui;
+using namespace ov::app;
 
 namespace {
 

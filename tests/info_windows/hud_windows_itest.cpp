@@ -27,6 +27,7 @@
 #include <vector>
 
 using namespace ov::ui;
+using namespace ov::app;
 
 namespace {
 

@@ -49,6 +49,7 @@
 #include <vector>
 
 using namespace ov::ui;
+using namespace ov::app;
 
 namespace {
 

@@ -45,6 +45,7 @@
 #include <vector>
 
 using namespace ov::ui;
+using namespace ov::app;
 
 namespace {
 

@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 using namespace ov::platform;
+using namespace ov::app;
 
 namespace {
 

@@ -10,6 +10,9 @@
 
 #include <vector>
 
+using namespace ov::app;
+
+
 namespace {
 
 using ov::model::zqCEvent;

@@ -39,6 +39,7 @@
 using namespace ov::platform;
 using namespace ov::system;
 using namespace ov::ui;
+using namespace ov::app;
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 using namespace ov::script;
+using namespace ov::app;
 
 namespace {
 

@@ -21,6 +21,7 @@
 using namespace ov::platform;
 
 using namespace ov::script;
+using namespace ov::app;
 using ov::test::ScriptFolder;
 
 namespace {

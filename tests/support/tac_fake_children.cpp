@@ -7,6 +7,9 @@
 #include "tactics/screen/tac_requests.h"
 #include "tactics/standin/tac_child_ids.h"
 
+using namespace ov::app;
+
+
 using ov::model::zqCEvent;
 
 FakeTacMapWindow::FakeTacMapWindow() : TacStandinWindow(tacchild::MAP) {}

@@ -20,6 +20,9 @@
 #include <memory>
 #include <vector>
 
+using namespace ov::app;
+
+
 namespace {
 
 using ov::model::zqCEvent;

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 using namespace ov::platform;
+using namespace ov::app;
 
 namespace {
 

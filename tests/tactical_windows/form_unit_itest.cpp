@@ -26,6 +26,9 @@
 #include <string>
 #include <vector>
 
+using namespace ov::app;
+
+
 namespace {
 
 using tacentry::FormSortie;

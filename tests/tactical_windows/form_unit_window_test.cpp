@@ -30,6 +30,7 @@
 #include <vector>
 
 using namespace ov::ui;
+using namespace ov::app;
 
 namespace {
 

@@ -15,6 +15,9 @@
 
 #include <vector>
 
+using namespace ov::app;
+
+
 namespace {
 
 TEST(HqMapCorners, ScaleToThePictureAndMoveByTheTranslation)

@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+using namespace ov::app;
+
+
 namespace {
 
 using ov::model::TroopRecord;

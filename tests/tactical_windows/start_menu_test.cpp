@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 using namespace ov::ui;
+using namespace ov::app;
 
 namespace {
 

@@ -13,6 +13,9 @@
 #include <deque>
 #include <string>
 
+using namespace ov::app;
+
+
 namespace {
 
 struct Controllers : TacDocFixture

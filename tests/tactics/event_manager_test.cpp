@@ -16,6 +16,9 @@
 #include <memory>
 #include <thread>
 
+using namespace ov::app;
+
+
 namespace {
 
 class FakeScriptWindow : public GWinScriptBase

@@ -10,6 +10,7 @@
 #include <memory>
 
 using namespace ov::platform;
+using namespace ov::app;
 
 namespace {
 

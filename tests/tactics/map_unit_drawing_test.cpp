@@ -7,6 +7,9 @@
 #include "tactics/tac_standins.h"
 #include "tactics/unit_images.h"
 
+using namespace ov::app;
+
+
 namespace {
 
 struct Pieces : TacDocFixture

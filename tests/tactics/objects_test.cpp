@@ -9,6 +9,9 @@
 #include <cstring>
 #include <vector>
 
+using namespace ov::app;
+
+
 namespace {
 
 std::vector<int> Frames(GMapObject& o, int ticks)

@@ -50,7 +50,7 @@ struct TacEntry : ::testing::Test
         ov::model::SetModelDataRoot(root);
         ov::platform::ResetShellHooks();
         ov::platform::ShellSetMessageBoxHook([](HWND, const char*, const char*, UINT) { return 1; });
-        GWindowMaker::ResetRegistrations();
+        ov::app::GWindowMaker::ResetRegistrations();
         ResetTacticsChildCreators();
         // The tactics' own tests run with the fake map window, popup and
         // forecast; the window areas' tests register the real ones.
@@ -59,7 +59,7 @@ struct TacEntry : ::testing::Test
     void TearDown() override
     {
         RemoveTacticsEntry();
-        GWindowMaker::ResetRegistrations();
+        ov::app::GWindowMaker::ResetRegistrations();
         ov::platform::ShellSetMessageBoxHook(nullptr);
         ov::platform::ResetShellHooks();
     }
@@ -68,7 +68,7 @@ struct TacEntry : ::testing::Test
         RegisterTacticsWindowKinds();
         RegisterBattleDialogKinds();
         RegisterInfoWindowKinds();
-        RegisterAppLink();
+        ov::app::RegisterAppLink();
         InstallTacticsEntry(&run);
         return ov::platform::WinMain(nullptr, nullptr, nullptr, 1);
     }

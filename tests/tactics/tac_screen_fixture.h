@@ -60,7 +60,7 @@ struct TacScreenFixture : ::testing::Test
         for (int id : MissingChildren())
             SetTacticsChildMissing(id, true);
         GMainWinTacticsBase::SetScenarioName("MAP2.JQM");
-        CreateGameSingletons();
+        ov::app::CreateGameSingletons();
         BeforeScreen();
         ov::system::p_message_init();
         window = ov::system::p_create_window(ScreenProc);
@@ -79,7 +79,7 @@ struct TacScreenFixture : ::testing::Test
         g_screen = nullptr;
         screen.reset();
         ov::system::p_destroy_window(window);
-        DeleteGameSingletons();
+        ov::app::DeleteGameSingletons();
         ResetTacticsChildCreators();
         GMainWinTacticsBase::SetScenarioName(nullptr);
     }

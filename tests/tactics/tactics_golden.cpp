@@ -21,6 +21,9 @@
 
 #include "support/golden.h"
 
+using namespace ov::app;
+
+
 namespace {
 
 struct Scene

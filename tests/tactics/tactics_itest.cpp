@@ -21,6 +21,9 @@
 #include <string>
 #include <vector>
 
+using namespace ov::app;
+
+
 namespace {
 
 const std::string kRoot = std::string(OSTREVAN_BINARY_DIR) + "/windowsroot";

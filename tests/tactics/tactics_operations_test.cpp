@@ -16,6 +16,9 @@
 #include <cstdlib>
 #include <cstring>
 
+using namespace ov::app;
+
+
 namespace {
 
 TEST(TacOperations, TurnMilestones)

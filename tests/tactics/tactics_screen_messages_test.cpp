@@ -8,6 +8,9 @@
 #include "model/document_parts.h"
 #include "tactics/screen/tac_requests.h"
 
+using namespace ov::app;
+
+
 namespace {
 
 using ov::model::zqCEvent;

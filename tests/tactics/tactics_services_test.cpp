@@ -10,6 +10,9 @@
 #include "model/document_parts.h"
 #include "tactics/standin/tac_child_ids.h"
 
+using namespace ov::app;
+
+
 namespace {
 
 using tactest::TacScreenFixture;

@@ -14,6 +14,9 @@
 #include "tactics/standin/tac_child_ids.h"
 #include "tactics/unit_group.h"
 
+using namespace ov::app;
+
+
 namespace {
 
 using ov::model::zqCEvent;

@@ -66,6 +66,7 @@
 #include <vector>
 
 using namespace ov::platform;
+using namespace ov::app;
 
 namespace {
 

@@ -25,6 +25,7 @@
 #include <sstream>
 
 using namespace ov::platform;
+using namespace ov::app;
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-class AWindow;
-class GMainWindowBase;
+namespace ov::app { class AWindow; }
+namespace ov::app { class GMainWindowBase; }
 
 namespace ov::home {
 class GMainWinHome;
@@ -96,7 +96,7 @@ public:
 
     // The screen now: its window kind (-1 none) and the screen.
     static int ScreenKind();
-    static GMainWindowBase* Screen();
+    static ov::app::GMainWindowBase* Screen();
     // The story's script window and the home base under it (null when the
     // story screen is not running or the home base was never opened).
     static ov::script::GWinScript* StoryScript();
@@ -123,7 +123,7 @@ public:
 
 private:
     void Watch();
-    void WatchWindows(AWindow* parent, int parentId);
+    void WatchWindows(ov::app::AWindow* parent, int parentId);
     void AdvanceMessages();
 
     std::vector<PlayStep> steps_;

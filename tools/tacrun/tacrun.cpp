@@ -93,6 +93,7 @@
 #include <vector>
 
 using namespace ov::platform;
+using namespace ov::app;
 
 namespace {
 

@@ -26,6 +26,7 @@
 #include "tool_args.h"
 
 using namespace ov::platform;
+using namespace ov::app;
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 using namespace ov::system;
+using namespace ov::app;
 
 void AppTurnScreens::post(uint32_t msg, intptr_t wparam, intptr_t lparam)
 {

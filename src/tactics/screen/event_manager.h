@@ -32,7 +32,7 @@
 #include <mutex>
 #include <string>
 
-class GWinScriptBase;
+namespace ov::app { class GWinScriptBase; }
 namespace ov::model {
 class KVORDocument;
 }
@@ -109,7 +109,7 @@ public:
     virtual bool IsEventEnabled(int slot);
     virtual bool MatchCharacter(int wanted, int unitId, int side) const;
     virtual bool MatchFacilityKind(int wanted, int landNo) const;
-    virtual void SetScriptWindow(GWinScriptBase* window) { script_ = window; }
+    virtual void SetScriptWindow(ov::app::GWinScriptBase* window) { script_ = window; }
     virtual void TakePendingAction(int* kind, int* x1, int* x2, int* x3, int* x4, int* x5);
     virtual bool IsEventDone(int slot) const { return StateOf(slot) == DONE; }
     virtual bool IsEventUntriggered(int slot) const { return StateOf(slot) == UNTRIGGERED; }
@@ -175,7 +175,7 @@ private:
     int turn_ = -1;
     int conditionValue_ = 0;
     EventUnitPieces* units_ = nullptr;
-    GWinScriptBase* script_ = nullptr;
+    ov::app::GWinScriptBase* script_ = nullptr;
     EventScreen* screen_ = nullptr;
     ov::model::KVORDocument* doc_ = nullptr;
     std::atomic<bool> processing_{false}, priority_{false}, tutorialRequest_{false};

@@ -24,7 +24,7 @@
 #include <mutex>
 #include <vector>
 
-class GWindow;
+namespace ov::app { class GWindow; }
 
 // An input record: kind (command code), two values and a sub-kind.
 struct TacInputRecord
@@ -35,13 +35,13 @@ struct TacInputRecord
 // The windows a controller works with (any may be null).
 struct GPlayerLinks
 {
-    GWindow* commandMenu = nullptr; // child 2
-    GWindow* stackPopup = nullptr;  // child 5
-    GWindow* formPanel = nullptr;   // child 8
-    GWindow* child3 = nullptr;
-    GWindow* dialog39 = nullptr;
-    GWindow* dialog40 = nullptr;
-    GWindow* warning = nullptr; // child 50
+    ov::app::GWindow* commandMenu = nullptr; // child 2
+    ov::app::GWindow* stackPopup = nullptr;  // child 5
+    ov::app::GWindow* formPanel = nullptr;   // child 8
+    ov::app::GWindow* child3 = nullptr;
+    ov::app::GWindow* dialog39 = nullptr;
+    ov::app::GWindow* dialog40 = nullptr;
+    ov::app::GWindow* warning = nullptr; // child 50
 };
 
 // The command the input hands to the command manager: 0 move along the route,

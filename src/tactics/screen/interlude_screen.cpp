@@ -13,6 +13,7 @@
 #include "tactics/unit_images.h"
 
 using namespace ov::platform;
+using namespace ov::app;
 
 namespace {
 

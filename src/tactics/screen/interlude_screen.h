@@ -66,8 +66,8 @@ private:
     bool OpenItem(int item);
     void BringMenuBack();
 
-    GWinBg bg_;
-    std::array<PairTween, 2> tweens_{};
+    ov::app::GWinBg bg_;
+    std::array<ov::app::PairTween, 2> tweens_{};
     uint8_t state_ = 0;
     int cursor_ = 0;
     bool cursorMoved_ = false;

@@ -5,7 +5,7 @@
 // turn thread's end request itself.
 #pragma once
 
-class GWindow;
+namespace ov::app { class GWindow; }
 
 // The results window's kind (the window factory builds it at the end).
 constexpr int KIND_RESULT = 130;
@@ -41,5 +41,5 @@ public:
     // The game's outcome (0/1 victory, 2/3 defeat, 4/-1 withdrawal).
     virtual void SetOutcome(int code) = 0;
     // The results window it opens once the player has gone through it.
-    virtual void SetResultWindow(GWindow* results) = 0;
+    virtual void SetResultWindow(ov::app::GWindow* results) = 0;
 };

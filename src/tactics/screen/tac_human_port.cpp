@@ -36,6 +36,7 @@
 #include <thread>
 
 using namespace ov::system;
+using namespace ov::app;
 
 std::recursive_mutex& MapCommandHandlerLock()
 {

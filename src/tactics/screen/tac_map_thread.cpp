@@ -7,6 +7,9 @@
 #include "rules/turn/turn_game.h"
 #include "tactics/screen/tac_human_port.h"
 
+using namespace ov::app;
+
+
 using ov::rules::App;
 using ov::rules::KVORMainWindow;
 using ov::rules::KVORMapWin;

@@ -13,7 +13,7 @@
 namespace ov::model {
 class zqCEvent;
 }
-class GDraw;
+namespace ov::app { class GDraw; }
 class GPlayerBase;
 class TacticalMapScene;
 struct TacChoiceRequest;
@@ -99,5 +99,5 @@ public:
     virtual bool HasTiles() const = 0;
     // Draws the tiles with their top left at (x, y) of the drawing space, each
     // scaled by (scaleX, scaleY).
-    virtual void DrawTiles(GDraw& draw, int x, int y, float scaleX, float scaleY) = 0;
+    virtual void DrawTiles(ov::app::GDraw& draw, int x, int y, float scaleX, float scaleY) = 0;
 };

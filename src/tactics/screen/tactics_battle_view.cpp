@@ -12,6 +12,9 @@
 #include "tactics/tac_com_manager.h"
 #include "tactics/tactical_map.h"
 
+using namespace ov::app;
+
+
 namespace {
 
 // The screen as the 3D battle window sees it.

@@ -22,6 +22,9 @@
 #include <cstring>
 #include <string>
 
+using namespace ov::app;
+
+
 using ov::model::zqCEvent;
 
 namespace {

@@ -22,6 +22,7 @@
 #include <atomic>
 
 using namespace ov::ui;
+using namespace ov::app;
 
 namespace {
 

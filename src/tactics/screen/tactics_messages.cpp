@@ -26,6 +26,9 @@
 
 #include <atomic>
 
+using namespace ov::app;
+
+
 using ov::model::zqCEvent;
 
 namespace {

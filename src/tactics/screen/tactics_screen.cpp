@@ -50,6 +50,7 @@
 #include <iterator>
 
 using namespace ov::platform;
+using namespace ov::app;
 
 using ov::model::zqCEvent;
 

@@ -36,7 +36,7 @@ struct ZezoZovevRecord;
 } // namespace ov::rules
 class AppTurnScreens;
 class CDrawSurface;
-class CFooterUtil;
+namespace ov::app { class CFooterUtil; }
 class TacMapThread;
 class TacMapWindowPort;
 
@@ -269,7 +269,7 @@ public:
     void SuspendFooter();
     void ResumeFooter();
     bool IsFooterItemEnabled() const;
-    CFooterUtil* Footer() const { return footer_.get(); }
+    ov::app::CFooterUtil* Footer() const { return footer_.get(); }
     void OnPCFooterCallback(void* footer, int menu, int command, int event, int item) override;
     // Opens the start menu (child 59), in its second form for mode 2; the
     // controller's state when it is busy (neither 0 nor 5), else 0.
@@ -366,7 +366,7 @@ private:
     // the forecast's result display; without a record, signals at once.
     void TakeRealFight(const ov::rules::ZezoZovevRecord* record, ov::model::zqCEvent* ev);
     void ReleaseRealFights();
-    void InstallBattleViewLink(GWindow* view);
+    void InstallBattleViewLink(ov::app::GWindow* view);
     void ShowPendingResult();
     void PlaySound(int effect);
     void PlayWeatherSound();
@@ -391,7 +391,7 @@ private:
     void AdvanceCalendarStep();
     void ChooseNextWeather();
     int DayLength() const;
-    void AttachChild(GWindow* w, int id, bool hide);
+    void AttachChild(ov::app::GWindow* w, int id, bool hide);
     void InstallThinkProgress();
     void RemoveThinkProgress();
     // The operator's messages and the hex command result from the engine threads.
@@ -443,7 +443,7 @@ private:
     std::vector<int> hiddenList_;
     bool childrenHidden_ = false, keyAssignHidden_ = false, hudHidden_ = false;
     uint32_t keyAssignText_ = 0;
-    std::unique_ptr<CFooterUtil> footer_;
+    std::unique_ptr<ov::app::CFooterUtil> footer_;
     int startMenuForm_ = 0;
     int gameOver_ = 0;
     bool saveAsked_ = false; // the save question is the system menu's

@@ -15,6 +15,9 @@
 #include <cstdio>
 #include <string>
 
+using namespace ov::app;
+
+
 namespace {
 std::string g_scenarioName;
 } // namespace

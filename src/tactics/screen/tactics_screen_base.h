@@ -12,7 +12,7 @@ class TacticalMapScene;
 class GMap;
 class GUnitGroup;
 
-class GMainWinTacticsBase : public GMainWindowBase
+class GMainWinTacticsBase : public ov::app::GMainWindowBase
 {
 public:
     GMainWinTacticsBase(int width, int height);

@@ -35,6 +35,7 @@
 
 using namespace ov::platform;
 using namespace ov::system;
+using namespace ov::app;
 
 namespace {
 

@@ -26,6 +26,7 @@
 #include <cstdio>
 
 using namespace ov::platform;
+using namespace ov::app;
 
 namespace {
 

@@ -6,7 +6,7 @@
 // window (tests and tools install their own).
 #pragma once
 
-class AWindow;
+namespace ov::app { class AWindow; }
 namespace ov::model {
 class zqCEvent;
 }
@@ -34,8 +34,8 @@ public:
     virtual int DateTime() = 0;
     virtual int DayLength() = 0;
     // The screen window (focus) and its children by id (15, 73, 0).
-    virtual AWindow* Screen() = 0;
-    virtual AWindow* Child(int id) = 0;
+    virtual ov::app::AWindow* Screen() = 0;
+    virtual ov::app::AWindow* Child(int id) = 0;
     virtual void ShowHudWindows(bool show) = 0;
     virtual void ShowKeyAssignFrame(bool show) = 0;
 };

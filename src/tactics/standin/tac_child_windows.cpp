@@ -14,6 +14,9 @@
 
 #include <array>
 
+using namespace ov::app;
+
+
 using ov::model::zqCEvent;
 
 namespace {

@@ -71,7 +71,7 @@ public:
 };
 
 // A stand-in child: records what it was asked, signals every handed event at once.
-class TacStandinWindow : public GWindow, public TacRequestTarget
+class TacStandinWindow : public ov::app::GWindow, public TacRequestTarget
 {
 public:
     explicit TacStandinWindow(int childId);
@@ -102,8 +102,8 @@ private:
 
 // Makes the child of an id; creators registered here win over the
 // stand-ins. A null creator makes the id missing (tests of the mends).
-using TacChildCreator = GWindow* (*)(int childId);
-GWindow* MakeTacticsChild(int childId);
+using TacChildCreator = ov::app::GWindow* (*)(int childId);
+ov::app::GWindow* MakeTacticsChild(int childId);
 void SetTacticsChildCreator(int childId, TacChildCreator creator);
 // Marks an id as never made (tests), or every id as made again.
 void SetTacticsChildMissing(int childId, bool missing);
