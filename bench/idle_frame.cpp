@@ -15,7 +15,8 @@
 //   The troops still waiting for orders bob (a sprite moves 2 pixels every
 //   few frames, each troop at its own period) and a notice fades out after
 //   the phase starts: only the frames in which one of these moves are drawn,
-//   so the share that rests depends on how many waiting troops are in view.
+//   and only around what moved, so the share that rests depends on how many
+//   waiting troops are in view.
 //
 //   bench/bench_idle_frame [seconds] [loading|title|tactical]
 #include "ai/computer_player.h"
@@ -66,6 +67,7 @@ struct Figures
 {
     double cpuShare = 0, fps = 0, cpuMsPerFrame = 0;
     double restedShare = 0; // of the frames measured, those that rested
+    double partShare = 0;   // and those drawn only where they differed from the shown one
 };
 
 // Set on the first frame the screen to measure is up.
@@ -101,6 +103,7 @@ Figures Measure(bool pacing, double settle, double seconds)
         PSystem* sys = GetPSystem();
         const int frames0 = sys ? sys->frameCounter : 0;
         const uint64_t rested0 = HostD3DRestedFrameCount();
+        const uint64_t part0 = HostD3DPartFrameCount();
         const double cpu0 = CpuSeconds(), wall0 = WallSeconds();
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
         const int frames1 = sys ? sys->frameCounter : 0;
@@ -110,6 +113,7 @@ Figures Measure(bool pacing, double settle, double seconds)
         f.cpuMsPerFrame = frames1 > frames0 ? 1000.0 * cpu / (frames1 - frames0) : 0.0;
         f.restedShare =
             frames1 > frames0 ? double(HostD3DRestedFrameCount() - rested0) / (frames1 - frames0) : 0.0;
+        f.partShare = frames1 > frames0 ? double(HostD3DPartFrameCount() - part0) / (frames1 - frames0) : 0.0;
         p_request_quit("bench");
     });
     WinMain(nullptr, nullptr, nullptr, 1);
@@ -119,8 +123,9 @@ Figures Measure(bool pacing, double settle, double seconds)
 
 void Print(const char* name, const Figures& f)
 {
-    std::printf("  %s: %5.1f%% of one core, %6.1f frames/s, %.3f ms CPU per frame, %.0f%% of frames rested\n",
-                name, 100 * f.cpuShare, f.fps, f.cpuMsPerFrame, 100 * f.restedShare);
+    std::printf("  %s: %5.1f%% of one core, %6.1f frames/s, %.3f ms CPU per frame, %.0f%% of frames rested, "
+                "%.0f%% drawn in part\n",
+                name, 100 * f.cpuShare, f.fps, f.cpuMsPerFrame, 100 * f.restedShare, 100 * f.partShare);
 }
 
 // The tactical screen: the entry runs MAP3 with one human side, every other

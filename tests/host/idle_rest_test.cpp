@@ -343,6 +343,7 @@ TEST_F(IdleRest, AFrameThatMovesAFewSpritesIsDrawnOnlyWhereTheyWereAndAre)
         bool extraSprite = false; // one more in the sprites' batch
         bool extraBatch = false;
         bool depthTested = false;
+        int farBob = 0; // rows a sprite in the far corner is moved up
     };
     auto draw = [&](const Scene& sc) {
         device->SetRenderState(D3DRS_ZENABLE, sc.depthTested ? 1 : 0);
@@ -355,6 +356,7 @@ TEST_F(IdleRest, AFrameThatMovesAFewSpritesIsDrawnOnlyWhereTheyWereAndAre)
         Quad(2, 10, 10, 18, 0.5f, 0x80FF0000);
         Quad(8, 12 + sc.bob, 16, 20 + sc.bob, 0.5f, 0x8000FFFF);
         Quad(14, 14, 22, 22, 0.5f, 0x80FFFF00);
+        Quad(26, 26 - sc.farBob, 30, 30 - sc.farBob, 0.5f, 0xC000FF00);
         if (sc.extraSprite)
             Quad(24, 24, 28, 28, 0.5f, 0xC0FFFFFF);
         device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
@@ -393,6 +395,7 @@ TEST_F(IdleRest, AFrameThatMovesAFewSpritesIsDrawnOnlyWhereTheyWereAndAre)
     };
     const Case cases[] = {
         {"one more sprite in a batch: drawn around that batch", {0, 0xFF000040, true}, true},
+        {"two sprites far apart", {6, 0xFF000040, false, false, false, 6}, true},
         {"another clear colour", {2, 0xFF400000}, false},
         {"another number of batches", {0, 0xFF000040, false, true}, false},
         {"depth tested", {2, 0xFF000040, false, false, true}, false},

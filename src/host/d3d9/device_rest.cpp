@@ -10,11 +10,13 @@
 // those it would have had drawn at once.
 //
 // A pure frame that differs from the shown pure one only in some primitives
-// (the same clears, the same number of batches and of vertices in each) is
-// drawn only inside the rectangle its changed primitives cover, as they were
-// and as they are, with a margin: everything outside it is drawn by the same
-// operations in the same order from the same clear, so the back buffer there
-// already holds what drawing the frame would leave. Troops that bob on an
+// (the same clears and the same number of batches) is drawn only inside the
+// rectangles its changed primitives cover, as they were and as they are,
+// with a margin: everything outside them is drawn by the same operations in
+// the same order from the same clear, so the back buffer there already holds
+// what drawing the frame would leave. Each rectangle is drawn from the
+// frame's clear with all the frame's batches, scissored to it; rectangles
+// that overlap are joined first, so no pixel is drawn twice. Troops that bob on an
 // idle map change a few sprites a frame; the rest of the screen is not drawn
 // again. Frames that test depth or stencil never draw in part (the depth
 // buffer outside the rectangle would keep an older frame's values, which a
@@ -168,12 +170,54 @@ bool HostDevice::HoldClear(DWORD flags, DWORD color, float z, DWORD stencil)
 
 void HostDevice::DrawHeld()
 {
+    DrawHeldIn({});
+}
+
+void HostDevice::DrawHeldIn(const std::vector<DamageRect>& rects)
+{
     if (!m_holding)
         return;
     m_holding = false;
     std::lock_guard<std::mutex> g(m_heldLock);
-    for (const HeldBatch& h : m_held)
-        DrawBatch(h.key, m_heldVertices.data() + h.first, h.count);
+    if (rects.empty() || !m_backBuffer) {
+        for (const HeldBatch& h : m_held)
+            DrawBatch(h.key, m_heldVertices.data() + h.first, h.count);
+    } else {
+        // Each rectangle from the frame's own clear, owed anew to each.
+        const GLbitfield owed = m_backBuffer->owedClear;
+        const DWORD owedColor = m_backBuffer->owedColor;
+        m_damageOn = true;
+        for (const DamageRect& r : rects) {
+            m_damage = r;
+            m_backBuffer->owedClear = owed;
+            m_backBuffer->owedColor = owedColor;
+            for (const HeldBatch& h : m_held) {
+                const HostBatchVertex* v = m_heldVertices.data() + h.first;
+                const size_t per = h.key.prim == GL_LINES ? 2 : 3;
+                if (!h.key.rhw || h.count % per != 0) {
+                    DrawBatch(h.key, v, h.count);
+                    continue;
+                }
+                // Only the primitives that can reach the rectangle, in order.
+                m_partVertices.clear();
+                for (size_t p = 0; p < h.count; p += per) {
+                    float x0 = v[p].x, x1 = x0, y0 = v[p].y, y1 = y0;
+                    for (size_t i = 1; i < per; ++i) {
+                        x0 = std::min(x0, v[p + i].x), x1 = std::max(x1, v[p + i].x);
+                        y0 = std::min(y0, v[p + i].y), y1 = std::max(y1, v[p + i].y);
+                    }
+                    // Two pixels of margin, as for the rectangles themselves.
+                    if (x1 + 3.0f >= float(r.x) && x0 - 3.0f <= float(r.x + r.w) && y1 + 3.0f >= float(r.y) &&
+                        y0 - 3.0f <= float(r.y + r.h))
+                        m_partVertices.insert(m_partVertices.end(), v + p, v + p + per);
+                }
+                if (!m_partVertices.empty())
+                    DrawBatch(h.key, m_partVertices.data(), m_partVertices.size());
+            }
+            SettleClear(m_backBuffer); // no batch reached it: its clear still lands
+        }
+        m_damageOn = false;
+    }
     // Kept as the shown frame's if the frame ends pure (NoteShown).
     m_drawn.swap(m_held);
     m_drawnVertices.swap(m_heldVertices);
@@ -216,11 +260,10 @@ bool HostDevice::RestOnPresent(int w, int h)
     if (!againstShown || m_frameHash != m_shownHash) {
         if (m_holding && m_touchedOffThread)
             m_framePure = false;
-        if (againstShown && m_frameClears == m_shownClears && DamageSinceShown(m_damage)) {
-            ++g_partFrames;
-            m_damageOn = true;
-            DrawHeld();
-            m_damageOn = false;
+        if (againstShown && m_frameClears == m_shownClears && DamageSinceShown(&m_damageRects)) {
+            if (!m_damageRects.empty())
+                ++g_partFrames;
+            DrawHeldIn(m_damageRects);
         } else {
             DrawHeld();
         }
@@ -267,30 +310,44 @@ void HostDevice::NoteShown(int w, int h)
         m_shownDepthOwed = {m_shownDepth->owedClear, 0, m_shownDepth->owedZ, m_shownDepth->owedStencil};
 }
 
-// The rectangle of the back buffer in which this frame's held batches may
-// leave other pixels than the shown frame's did, or false when the two
-// frames cannot be compared primitive by primitive (another number of
-// batches or of vertices, depth or stencil tested, a position that is not a
-// number).
-bool HostDevice::DamageSinceShown(int rect[4]) const
+// The rectangles of the back buffer in which this frame's held batches may
+// leave other pixels than the shown frame's did (none when they differ only
+// off the back buffer), or false when the two frames cannot be compared
+// primitive by primitive (another number of batches, depth or stencil
+// tested, a position that is not a number).
+bool HostDevice::DamageSinceShown(std::vector<DamageRect>* rects) const
 {
+    rects->clear();
     if (m_held.size() != m_shownBatches.size() || !m_backBuffer)
         return false;
-    const float width = float(m_backBuffer->width), height = float(m_backBuffer->height);
-    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    const int width = int(m_backBuffer->width), height = int(m_backBuffer->height);
+    // A pre-transformed vertex at x covers pixel columns up to its own, its
+    // centre half a pixel on; two pixels of margin cover that and a line's width.
+    constexpr float MARGIN = 2.0f;
+    constexpr float LIMIT = 1 << 20; // far beyond any target; keeps the sums in range
     bool finite = true;
+    auto addArea = [&](float x0, float y0, float x1, float y1) {
+        const int l = int(std::clamp(std::floor(x0) - MARGIN, 0.0f, float(width)));
+        const int t = int(std::clamp(std::floor(y0) - MARGIN, 0.0f, float(height)));
+        const int r = int(std::clamp(std::ceil(x1) + MARGIN + 1.0f, 0.0f, float(width)));
+        const int b = int(std::clamp(std::ceil(y1) + MARGIN + 1.0f, 0.0f, float(height)));
+        if (r > l && b > t)
+            rects->push_back({l, t, r - l, b - t});
+    };
     auto addPoints = [&](const HostBatchVertex* v, size_t n) {
+        float x0 = LIMIT, y0 = LIMIT, x1 = -LIMIT, y1 = -LIMIT;
         for (size_t i = 0; i < n; ++i) {
             if (!std::isfinite(v[i].x) || !std::isfinite(v[i].y))
                 finite = false;
             x0 = std::min(x0, v[i].x), x1 = std::max(x1, v[i].x);
             y0 = std::min(y0, v[i].y), y1 = std::max(y1, v[i].y);
         }
+        if (n)
+            addArea(std::max(x0, -LIMIT), std::max(y0, -LIMIT), std::min(x1, LIMIT), std::min(y1, LIMIT));
     };
     // Vertices that are not pre-transformed land inside their viewport.
     auto addViewport = [&](const D3DVIEWPORT9& vp) {
-        x0 = std::min(x0, float(vp.X)), x1 = std::max(x1, float(vp.X) + float(vp.Width));
-        y0 = std::min(y0, float(vp.Y)), y1 = std::max(y1, float(vp.Y) + float(vp.Height));
+        addArea(float(vp.X), float(vp.Y), float(vp.X) + float(vp.Width), float(vp.Y) + float(vp.Height));
     };
     auto addBatch = [&](const HeldBatch& b, const HostBatchVertex* v) {
         if (b.key.rhw)
@@ -307,20 +364,14 @@ bool HostDevice::DamageSinceShown(int rect[4]) const
         const HostBatchVertex* vn = m_heldVertices.data() + now.first;
         const bool sameKey =
             std::memcmp(&was.key, &now.key, sizeof was.key) == 0 && was.texVersion == now.texVersion;
-        if (!sameKey || was.count != now.count) {
+        const size_t per = now.key.prim == GL_LINES ? 2 : 3;
+        if (!sameKey || was.count != now.count || !now.key.rhw || now.count % per != 0) {
+            if (sameKey && was.count == now.count && std::memcmp(vw, vn, now.count * sizeof *vn) == 0)
+                continue;
             addBatch(was, vw);
             addBatch(now, vn);
             continue;
         }
-        if (std::memcmp(vw, vn, now.count * sizeof *vn) == 0)
-            continue;
-        if (!now.key.rhw) {
-            addViewport(now.key.vp);
-            continue;
-        }
-        const size_t per = now.key.prim == GL_LINES ? 2 : 3;
-        if (now.count % per != 0)
-            return false;
         for (size_t p = 0; p < now.count; p += per)
             if (std::memcmp(vw + p, vn + p, per * sizeof *vn) != 0) {
                 addPoints(vw + p, per);
@@ -329,15 +380,48 @@ bool HostDevice::DamageSinceShown(int rect[4]) const
     }
     if (!finite)
         return false;
-    // A pre-transformed vertex at x covers pixel columns up to its own, its
-    // centre half a pixel on; two pixels of margin cover that and a line's width.
-    constexpr float MARGIN = 2.0f;
-    const float l = std::clamp(std::floor(x0) - MARGIN, 0.0f, width);
-    const float t = std::clamp(std::floor(y0) - MARGIN, 0.0f, height);
-    const float r = std::clamp(std::ceil(x1) + MARGIN + 1.0f, 0.0f, width);
-    const float b = std::clamp(std::ceil(y1) + MARGIN + 1.0f, 0.0f, height);
-    rect[0] = int(l), rect[1] = int(t);
-    rect[2] = r > l ? int(r - l) : 0;
-    rect[3] = b > t ? int(b - t) : 0;
+    // Join rectangles that overlap or touch, then the closest pairs until few
+    // are left: each one costs a pass over all the frame's batches.
+    constexpr size_t MAX_RECTS = 6;
+    auto join = [](const DamageRect& a, const DamageRect& b) {
+        const int l = std::min(a.x, b.x), t = std::min(a.y, b.y);
+        const int r = std::max(a.x + a.w, b.x + b.w), btm = std::max(a.y + a.h, b.y + b.h);
+        return DamageRect{l, t, r - l, btm - t};
+    };
+    auto meet = [](const DamageRect& a, const DamageRect& b) {
+        return a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h;
+    };
+    auto area = [](const DamageRect& a) { return int64_t(a.w) * a.h; };
+    std::vector<DamageRect>& rs = *rects;
+    if (rs.size() > 256) {
+        DamageRect all = rs[0];
+        for (const DamageRect& r : rs)
+            all = join(all, r);
+        rs.assign(1, all);
+    }
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t i = 0; i < rs.size() && !joined; ++i)
+            for (size_t j = i + 1; j < rs.size(); ++j)
+                if (meet(rs[i], rs[j])) {
+                    rs[i] = join(rs[i], rs[j]);
+                    rs.erase(rs.begin() + ptrdiff_t(j));
+                    joined = true;
+                    break;
+                }
+        if (!joined && rs.size() > MAX_RECTS) {
+            size_t bi = 0, bj = 1;
+            int64_t best = INT64_MAX;
+            for (size_t i = 0; i < rs.size(); ++i)
+                for (size_t j = i + 1; j < rs.size(); ++j) {
+                    const int64_t grow = area(join(rs[i], rs[j])) - area(rs[i]) - area(rs[j]);
+                    if (grow < best)
+                        best = grow, bi = i, bj = j;
+                }
+            rs[bi] = join(rs[bi], rs[bj]);
+            rs.erase(rs.begin() + ptrdiff_t(bj));
+            joined = true;
+        }
+    }
     return true;
 }

@@ -125,7 +125,7 @@ void HostDevice::SettleClear(HostSurface* s)
     }
     if (m_damageOn) {
         glEnable(GL_SCISSOR_TEST);
-        glScissor(m_damage[0], m_damage[1], m_damage[2], m_damage[3]);
+        glScissor(m_damage.x, m_damage.y, m_damage.w, m_damage.h);
     } else {
         glDisable(GL_SCISSOR_TEST);
     }
@@ -366,9 +366,9 @@ void HostDevice::ApplyPipelineState(const HostBatchKey& k)
     glEnable(GL_SCISSOR_TEST);
     if (m_damageOn) {
         // A frame drawn in part: only where it differs from the shown one.
-        const int64_t l = std::max<int64_t>(k.vp.X, m_damage[0]), t = std::max<int64_t>(k.vp.Y, m_damage[1]);
-        const int64_t r = std::min<int64_t>(int64_t(k.vp.X) + k.vp.Width, int64_t(m_damage[0]) + m_damage[2]);
-        const int64_t b = std::min<int64_t>(int64_t(k.vp.Y) + k.vp.Height, int64_t(m_damage[1]) + m_damage[3]);
+        const int64_t l = std::max<int64_t>(k.vp.X, m_damage.x), t = std::max<int64_t>(k.vp.Y, m_damage.y);
+        const int64_t r = std::min<int64_t>(int64_t(k.vp.X) + k.vp.Width, int64_t(m_damage.x) + m_damage.w);
+        const int64_t b = std::min<int64_t>(int64_t(k.vp.Y) + k.vp.Height, int64_t(m_damage.y) + m_damage.h);
         glScissor(static_cast<GLint>(l), static_cast<GLint>(t), static_cast<GLsizei>(std::max<int64_t>(r - l, 0)),
                   static_cast<GLsizei>(std::max<int64_t>(b - t, 0)));
     } else {

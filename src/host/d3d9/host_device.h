@@ -242,7 +242,12 @@ private:
     bool HoldClear(DWORD flags, DWORD color, float z, DWORD stencil);
     void DrawHeld();
     bool RestOnPresent(int w, int h);
-    bool DamageSinceShown(int rect[4]) const;
+    struct DamageRect
+    {
+        int x, y, w, h; // in back-buffer rows top-down
+    };
+    bool DamageSinceShown(std::vector<DamageRect>* rects) const;
+    void DrawHeldIn(const std::vector<DamageRect>& rects);
     void NoteShown(int w, int h);
     void BeginFrameRecord();
 
@@ -308,7 +313,7 @@ private:
     OwedClear m_shownBack, m_shownDepthOwed;
     HostSurface* m_shownDepth = nullptr;
     // A frame that differs from the shown one in a few primitives is drawn
-    // only inside the rectangle they cover (see DamageSinceShown): the
+    // only inside the rectangles they cover (see DamageSinceShown): the
     // batches of the frame drawn last and of the frame shown, the hash of
     // each one's clears, and the rectangle in force while drawing.
     uint64_t m_frameClears = 0, m_shownClears = 0;
@@ -316,7 +321,9 @@ private:
     std::vector<HeldBatch> m_drawn, m_shownBatches;
     std::vector<HostBatchVertex> m_drawnVertices, m_shownVertices;
     bool m_damageOn = false;
-    int m_damage[4] = {}; // x, y, width, height in back-buffer rows top-down
+    DamageRect m_damage{};
+    std::vector<DamageRect> m_damageRects;
+    std::vector<HostBatchVertex> m_partVertices; // a batch's primitives that reach a rectangle
 
     GLuint m_ffProgram = 0, m_vao = 0, m_stream = 0, m_samplers[2] = {}, m_effectSampler = 0;
     HostCommonUniforms m_ffUniforms;
