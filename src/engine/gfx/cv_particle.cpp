@@ -285,23 +285,6 @@ VXVBuffer* CVParticle::BatchBuffer(int vertices)
     return vb;
 }
 
-// One batch of quads (36-byte vertices in world space, each with its
-// particle's colour) as one entry: identity world, white, no depth write.
-void CVParticle::QueueBatch(const std::vector<float>& vertices)
-{
-    const int count = static_cast<int>(vertices.size() / 9);
-    if (count == 0)
-        return;
-    VXVBuffer* vb = BatchBuffer(count);
-    float* v = nullptr;
-    if (!vb || !vb->LockVertices(reinterpret_cast<void**>(&v)) || !v)
-        return;
-    std::memcpy(v, vertices.data(), vertices.size() * sizeof(float));
-    vb->UnlockVertices();
-    SetShaderParamSlot(1, 1, 1, 1, 10);
-    QueueMeshDraw(vb, count, nullptr, DrawColorFromBytes(255, 255, 255, 255), 1, 0);
-}
-
 void CVParticle::DrawChips()
 {
     if (chips.GetCount() == 0)
@@ -320,16 +303,30 @@ void CVParticle::DrawChips()
     screen.SetBlendMode(additive ? 1 : 0);
     material.diffuse = color;
     screen.SetMaterialTexture(&material);
-    // The quads go into batches of their own vertices: the corners moved
-    // into the world, the cell's texture coordinates and the particle's
-    // colour on each vertex, in the particles' order.
-    static std::vector<float> vertices;
-    vertices.clear();
+    // The quads go into batches of their own vertices, written straight into
+    // the batch's buffer: the corners moved into the world, the cell's texture
+    // coordinates and the particle's colour on each vertex, in the particles'
+    // order. A batch is one entry: identity world, white, no depth write.
+    VXVBuffer* batch = nullptr;
+    float* out = nullptr;
+    int quads = 0, room = 0;
+    auto close = [&] {
+        if (!batch)
+            return;
+        batch->UnlockVertices();
+        if (quads > 0) {
+            SetShaderParamSlot(1, 1, 1, 1, 10);
+            QueueMeshDraw(batch, quads * 6, nullptr, DrawColorFromBytes(255, 255, 255, 255), 1, 0);
+        }
+        batch = nullptr, out = nullptr, quads = room = 0;
+    };
+    int left = chips.GetCount(); // the particles from this one on: enough room for what is drawn
     static const int order[6] = {0, 1, 3, 1, 2, 3};
     auto byte = [](float v) { return static_cast<uint8_t>(std::fmin(255.0f, std::fmax(0.0f, v))); };
     const uint8_t r = byte(color.r), g = byte(color.g), b = byte(color.b);
     for (CVListBase* e = chips.GetFirst(); e;) {
         auto* c = static_cast<CVParticleChip*>(e);
+        const int here = left--;
         // Particles directly following at exactly the same position are skipped.
         e = e->GetNext();
         while (e) {
@@ -337,6 +334,7 @@ void CVParticle::DrawChips()
             if (p.x != c->position.x || p.y != c->position.y || p.z != c->position.z)
                 break;
             e = e->GetNext();
+            --left;
         }
         const CVVector3 d = c->position.Subtract(eye);
         const float distance = d.Length();
@@ -351,12 +349,23 @@ void CVParticle::DrawChips()
             if (flags.GetBit(PARTICLE_BIT_STRETCH))
                 c->stretch = c->velocity.Length() * 10.0f + 1.0f;
         } else if (flags.GetBit(PARTICLE_BIT_BILLBOARD)) {
-            basis = BasisMatrix(dir, MakeRotationZ(c->rotation.z).TransformCoord(CVVector3(0, 1, 0)));
+            // The up axis turned about z: (0, 1, 0) through the z rotation.
+            float cz, sz;
+            CVSinCos(c->rotation.z, &cz, &sz);
+            basis = BasisMatrix(dir, CVVector3(-sz, cz, 0));
         } else {
             basis = MakeRotationXYZ(c->rotation.x, c->rotation.y, c->rotation.z);
         }
         if (!drawn)
             continue;
+        if (!batch) {
+            room = std::min(here, PARTICLE_BATCH_QUADS);
+            batch = BatchBuffer(room * 6);
+            if (!batch || !batch->LockVertices(reinterpret_cast<void**>(&out)) || !out) {
+                batch = nullptr;
+                break;
+            }
+        }
         // World = scale x basis x translation (row vectors; the basis is a
         // rotation): the basis rows scaled, the position last.
         const float sx = c->size, sy = c->size * c->stretch;
@@ -368,20 +377,19 @@ void CVParticle::DrawChips()
         const uint32_t argb = uint32_t(byte(c->alpha * 255.0f)) << 24 | uint32_t(r) << 16 | uint32_t(g) << 8 | b;
         float colour;
         std::memcpy(&colour, &argb, 4);
-        for (int k = 0; k < 6; ++k) {
+        for (int k = 0; k < 6; ++k, out += 9) {
             const float* q = corners[order[k]];
-            vertices.insert(vertices.end(),
-                            {q[0] * m[0] + q[1] * m[4] + q[2] * m[8] + m[12],
-                             q[0] * m[1] + q[1] * m[5] + q[2] * m[9] + m[13],
-                             q[0] * m[2] + q[1] * m[6] + q[2] * m[10] + m[14], q[3], q[4], q[5], uv[k * 2],
-                             uv[k * 2 + 1], colour});
+            out[0] = q[0] * m[0] + q[1] * m[4] + q[2] * m[8] + m[12];
+            out[1] = q[0] * m[1] + q[1] * m[5] + q[2] * m[9] + m[13];
+            out[2] = q[0] * m[2] + q[1] * m[6] + q[2] * m[10] + m[14];
+            out[3] = q[3], out[4] = q[4], out[5] = q[5];
+            out[6] = uv[k * 2], out[7] = uv[k * 2 + 1];
+            out[8] = colour;
         }
-        if (vertices.size() == size_t(PARTICLE_BATCH_QUADS) * 6 * 9) {
-            QueueBatch(vertices);
-            vertices.clear();
-        }
+        if (++quads == room)
+            close();
     }
-    QueueBatch(vertices);
+    close();
     screen.SetMaterialTexture(nullptr);
     if (additive)
         screen.SetBlendMode(0);

@@ -103,7 +103,6 @@ public:
 
 private:
     VXVBuffer* BatchBuffer(int vertices);
-    void QueueBatch(const std::vector<float>& vertices);
 
 public:
 
