@@ -19,6 +19,7 @@
 using namespace ov::platform;
 using namespace ov::ui;
 
+namespace ov::battle3d {
 
 namespace {
 
@@ -184,3 +185,5 @@ void RegisterBattleView()
     RegisterBattleViewWindow();
     ov::rules::SetFightDisplaySource(GetBattleDisplayMode);
 }
+
+}  // namespace ov::battle3d

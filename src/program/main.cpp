@@ -12,6 +12,7 @@
 #include "tactics/screen/tactics_screen.h"
 
 using namespace ov::platform;
+using namespace ov::battle3d;
 
 int main()
 {

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <thread>
 
+using namespace ov::battle3d;
+
 namespace {
 
 using ov::model::zqCEvent;

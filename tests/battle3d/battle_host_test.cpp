@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+using namespace ov::battle3d;
+
 namespace {
 
 using ov::model::zqCEvent;

@@ -53,6 +53,7 @@
 
 using namespace ov::platform;
 using namespace ov::system;
+using namespace ov::battle3d;
 
 namespace {
 

@@ -91,6 +91,7 @@
 #include <vector>
 
 using namespace ov::platform;
+using namespace ov::battle3d;
 
 namespace {
 
