@@ -55,6 +55,7 @@
 
 using namespace ov::platform;
 using namespace ov::app;
+using namespace ov::battle3d;
 
 namespace {
 
@@ -99,10 +100,10 @@ double ThreadCpuMs()
 // tables load when the battle window opens, before the scene starts).
 void TenBombsEach()
 {
-    battle3d::BattleDataTables& t = CSceneMain::GetInstance().Tables();
-    for (battle3d::EffectInfoRecord& fx : t.effect)
+    ov::battle3d::BattleDataTables& t = CSceneMain::GetInstance().Tables();
+    for (ov::battle3d::EffectInfoRecord& fx : t.effect)
         if (fx.name[0] == 0 && fx.altName[0] != 0)
-            fx.count = battle3d::MAX_UNITS;
+            fx.count = ov::battle3d::MAX_UNITS;
 }
 
 void StartBattle(GWinHalvekRF* window, const ov::rules::ZezoZovevRecord& record, ov::model::zqCEvent& done)
@@ -126,8 +127,8 @@ void SeaBattleFrame(benchmark::State& state)
     record.side[1].weapon = record.side[0].weapon; // destroyers against destroyers
     record.side[1].slot = record.side[0].slot;
     for (auto& side : record.side) {
-        side.membersBefore = side.membersAfter = battle3d::MAX_UNITS; // ten units a side, none lost
-        for (size_t i = 0; i < size_t(battle3d::MAX_UNITS); ++i)
+        side.membersBefore = side.membersAfter = ov::battle3d::MAX_UNITS; // ten units a side, none lost
+        for (size_t i = 0; i < size_t(ov::battle3d::MAX_UNITS); ++i)
             side.before[i] = side.shown[i] = 10;
     }
     SetDataRoot((root + "/").c_str());

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <memory>
 
-using namespace battle3d;
+using namespace ov::battle3d;
 
 namespace {
 

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+using namespace ov::battle3d;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     ov::rules::ZezoZovevRecord record;

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+namespace ov::battle3d {
+
 CActBomb::CActBomb(int32_t kind) : CActObject(kind) {}
 
 CActBomb::~CActBomb() = default;
@@ -18,7 +20,7 @@ void CActBomb::Setup(int s, int index, int, CVActor* owner, CVActor* sceneActor,
 {
     flags.SetBit(ACTOR_BIT_ACTIVE, 0);
     side = s, unitIndex = index, unit = owner;
-    const battle3d::BattleSideData& me = scene.Side(s);
+    const BattleSideData& me = scene.Side(s);
     char name[96] = {};
     launchNode = nullptr;
     for (int i = 0; i < 20 && owner && !launchNode; ++i) {
@@ -42,7 +44,7 @@ void CActBomb::Setup(int s, int index, int, CVActor* owner, CVActor* sceneActor,
         std::snprintf(name, sizeof name, "N:TARGET%s%02d", s == 0 ? "_A" : "_D", index);
         targetNode = sceneActor->FindNode(name);
         const int o = 1 - s;
-        const battle3d::BattleSideData& other = scene.Side(o);
+        const BattleSideData& other = scene.Side(o);
         for (int m = index; m <= index + 3 && !targetNode; ++m) {
             const bool down = m <= 9 && other.destroyed[m];
             std::snprintf(name, sizeof name, "N:%s%02d%s", o == 0 ? "Attack" : "Defence", m, down ? "_d" : "");
@@ -85,7 +87,7 @@ void CActBomb::RemakeEmitters()
 int CActBomb::Step(float dt)
 {
     auto event = [this](const char* what) {
-        battle3d::ReportBattleEvent(std::string(what) + "=" + std::to_string(side) + "," + std::to_string(unitIndex) +
+        ReportBattleEvent(std::string(what) + "=" + std::to_string(side) + "," + std::to_string(unitIndex) +
                                     "," + std::to_string(number));
     };
     if (!flags.GetBit(ACTOR_BIT_ACTIVE)) {
@@ -160,3 +162,5 @@ int CActBomb::Step(float dt)
     }
     return CVActor::Step(dt);
 }
+
+}  // namespace ov::battle3d

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <string>
 
+namespace ov::battle3d {
+
 namespace {
 
 bool Differs(const CVVector3& a, const CVVector3& b)
@@ -101,8 +103,8 @@ void CActUnit::SetupUnit(int s, int index, int cls, int isDestroyed, int isDamag
     marker[1] = sceneActor->FindNode(name);
     std::snprintf(name, sizeof name, "N:TARGET%s%02d", s == 0 ? "_A" : "_D", index);
     targetNode = sceneActor->FindNode(name);
-    const battle3d::BattleSideData& me = scene.Side(s);
-    const battle3d::BattleSideData& first = scene.Side(0);
+    const BattleSideData& me = scene.Side(s);
+    const BattleSideData& first = scene.Side(0);
     flags.SetBit(BATTLE_BIT_FOG, first.fog ? 1 : 0).SetBit(BATTLE_BIT_HEIGHT_FOG, first.heightFog ? 1 : 0);
 
     motionEndFrame = -1.0f;
@@ -159,7 +161,7 @@ void CActUnit::MakeEmitters()
 {
     if (!scene_ || side < 0)
         return;
-    const battle3d::BattleSideData& me = scene_->Side(side);
+    const BattleSideData& me = scene_->Side(side);
     for (int i = 0; i < 10; ++i) {
         for (int j = 0; j < 6; ++j)
             emitter[0][i][j] = armsNode_[i] ? SpawnBattleEmitter(me.effectName[0][j], armsNode_[i], armsEnd_[i], 0,
@@ -234,7 +236,7 @@ int CActUnit::Step(float seconds)
             for (int n = 0; n < 10; ++n)
                 if (bombs[n] && !bombs[n]->flags.GetBit(ACTOR_BIT_ACTIVE)) {
                     bombs[n]->flags.SetBit(ACTOR_BIT_ACTIVE, 1);
-                    battle3d::ReportBattleEvent("bomb_enabled=" + std::to_string(side) + "," +
+                    ReportBattleEvent("bomb_enabled=" + std::to_string(side) + "," +
                                                 std::to_string(unitIndex) + "," + std::to_string(n));
                 }
         for (int g = 0; g < 3; ++g) {
@@ -322,3 +324,5 @@ void CActUnit::AimTurrets()
             }
         }
 }
+
+}  // namespace ov::battle3d

@@ -21,6 +21,8 @@
 #include <cstring>
 #include <vector>
 
+namespace ov::battle3d {
+
 CVVector3 CActSeaSimple::scrollA;
 CVVector3 CActSeaSimple::scrollB;
 
@@ -247,3 +249,5 @@ void CActUnderWater::Draw(CVRendState& state, int prepare)
     CVActor::Draw(state, 0);
     CShader::GetInstance().SetFlagB(0);
 }
+
+}  // namespace ov::battle3d

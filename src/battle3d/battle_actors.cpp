@@ -12,6 +12,8 @@
 
 #include <new>
 
+namespace ov::battle3d {
+
 CVActor* CreateBattleActor(int kind)
 {
     CVActor* a = nullptr;
@@ -44,7 +46,7 @@ void PlayBattleSe(int n)
 {
     if (n == 0)
         return;
-    battle3d::ReportBattleEvent("sound=" + std::to_string(n));
+    ReportBattleEvent("sound=" + std::to_string(n));
     CVApp::PlaySoundHook(n, 0);
 }
 
@@ -187,3 +189,5 @@ void CActObject::Draw(CVRendState& state, int prepare)
     CVActor::Draw(copy, prepare);
     CShader::GetInstance().SetFlagB(0);
 }
+
+}  // namespace ov::battle3d

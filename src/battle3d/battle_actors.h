@@ -19,11 +19,12 @@
 class CVShader;
 class CVTexture;
 class CVParticleEmitterChip;
+
+namespace ov::battle3d {
+
 class CSceneMain;
 
-namespace battle3d {
 struct BattleSideData;
-}
 
 enum : int32_t
 {
@@ -195,3 +196,5 @@ inline constexpr int WATER_QUADS = 16;
 inline constexpr float WATER_TILE_SIZE = 160.0f;
 // The grey of an underwater vertex at distance d from the centre.
 int UnderwaterShade(float distance);
+
+}  // namespace ov::battle3d

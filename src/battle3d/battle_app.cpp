@@ -10,6 +10,8 @@
 
 #include <atomic>
 
+namespace ov::battle3d {
+
 namespace {
 
 constexpr int kBattleScene = 0;
@@ -56,7 +58,7 @@ void CApp::OnExit()
     if (scene.HasFlag(CV_SCENE_STARTED))
         scene.Stop();
     CVSceneMgr::GetInstance().ReleaseAll();
-    battle3d::ReleaseBattleObjects();
+    ReleaseBattleObjects();
     CVActorMgr::GetInstance().SetFactory(nullptr);
     CVScreen& screen = CVScreen::GetInstance();
     screen.ReleaseTargets();
@@ -65,3 +67,5 @@ void CApp::OnExit()
     CVShaderMgr::GetInstance().ReleaseManagedGroup(-1);
     CSceneMain::GetInstance().ReleaseWeaponCategoryLists();
 }
+
+}  // namespace ov::battle3d

@@ -12,6 +12,8 @@
 
 #include "engine/core/engine_scene.h"
 
+namespace ov::battle3d {
+
 class CApp : public CVApp
 {
 public:
@@ -24,3 +26,5 @@ public:
     int OnIdle() override { return 1; }
     void OnExit() override;
 };
+
+}  // namespace ov::battle3d

@@ -11,10 +11,10 @@
 #include <memory>
 #include <vector>
 
+namespace ov::battle3d {
+
 // The ".BIN" files are the record arrays as little-endian memory images.
 static_assert(std::endian::native == std::endian::little);
-
-namespace battle3d {
 
 // Shift-JIS names of the sources and anchors.
 #define B3D_TERRAIN_LIST "\x92\x6E\x8C\x60\x83\x8A\x83\x58\x83\x67"       // terrain list
@@ -272,4 +272,4 @@ void BattleDataTables::Load()
         effect[i].sound = sounds[i];
 }
 
-} // namespace battle3d
+}  // namespace ov::battle3d

@@ -22,7 +22,7 @@
 
 class CVScript;
 
-namespace battle3d {
+namespace ov::battle3d {
 
 inline constexpr int TERRAIN_COUNT = 60;
 inline constexpr int SCENE_COUNT = 167;
@@ -165,4 +165,4 @@ bool FillSceneMatrix(const CVScript& csv, uint8_t (*out)[MATRIX_SIZE]);
 bool FillEffectTable(const CVScript& csv, EffectInfoRecord* out, EffectTrailer* trailer);
 bool FillWeaponTable(const CVScript& csv, BattleWeaponRecord* out);
 
-} // namespace battle3d
+}  // namespace ov::battle3d

@@ -20,6 +20,7 @@ using namespace ov::platform;
 using namespace ov::ui;
 using namespace ov::app;
 
+namespace ov::battle3d {
 
 namespace {
 
@@ -185,3 +186,5 @@ void RegisterBattleView()
     RegisterBattleViewWindow();
     ov::rules::SetFightDisplaySource(GetBattleDisplayMode);
 }
+
+}  // namespace ov::battle3d

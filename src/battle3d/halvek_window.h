@@ -16,6 +16,8 @@
 
 #include <memory>
 
+namespace ov::battle3d {
+
 class GWinHalvekRF : public ov::app::GWindow, public TacBattleViewTarget
 {
 public:
@@ -50,3 +52,5 @@ void RegisterBattleViewWindow();
 // The program's set-up: the window above, and the rules show fights as the
 // user options' battle display mode says.
 void RegisterBattleView();
+
+}  // namespace ov::battle3d

@@ -1,6 +1,8 @@
 // The fight record file.
 #include "battle3d/record_file.h"
 
+namespace ov::battle3d {
+
 bool ParseZezoZovevRecord(const uint8_t* data, size_t size, ov::rules::ZezoZovevRecord& out, std::string& error)
 {
     if (!data || size != ov::rules::kZezoRecordBytes) {
@@ -12,3 +14,5 @@ bool ParseZezoZovevRecord(const uint8_t* data, size_t size, ov::rules::ZezoZovev
     out.Decode(data);
     return true;
 }
+
+}  // namespace ov::battle3d

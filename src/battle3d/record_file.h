@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <string>
 
+namespace ov::battle3d {
+
 // False, with the reason, for any size but 524 bytes; names always end
 // within their fields.
 bool ParseZezoZovevRecord(const uint8_t* data, size_t size, ov::rules::ZezoZovevRecord& out, std::string& error);
+
+}  // namespace ov::battle3d

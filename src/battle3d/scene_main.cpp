@@ -11,6 +11,8 @@
 
 using namespace ov::platform;
 
+namespace ov::battle3d {
+
 CSceneMain& CSceneMain::GetInstance()
 {
     static CSceneMain scene;
@@ -18,7 +20,7 @@ CSceneMain& CSceneMain::GetInstance()
     return scene;
 }
 
-CSceneMain::CSceneMain() : CVScene(-1, -1), tables_(new battle3d::BattleDataTables())
+CSceneMain::CSceneMain() : CVScene(-1, -1), tables_(new BattleDataTables())
 {
     setup_.finished = 1;
 }
@@ -55,13 +57,13 @@ int CSceneMain::GetLayerCategory(int, int gameWeapon)
 void CSceneMain::BuildWeaponCategoryLists()
 {
     ReleaseWeaponCategoryLists();
-    for (int i = 0; i < battle3d::WEAPON_COUNT; ++i) {
+    for (int i = 0; i < WEAPON_COUNT; ++i) {
         const int number = tables_->weapon[i].number;
         // The battle weapon number doubles as the game weapon it is classed by.
         const int cls = GetLayerCategory(0, number);
         if (cls < 0 || number <= 0)
             continue;
-        auto* e = new battle3d::CVParamList();
+        auto* e = new CVParamList();
         e->SetUserValue(static_cast<uint32_t>(number));
         e->SetSortKey(static_cast<float>(number));
         e->index = i;
@@ -84,29 +86,29 @@ int CSceneMain::GetCategoryListIndex(int tableIndex, int gameWeapon) const
         return -1;
     int position = 0;
     for (CVListBase* e = lists_[cls].GetFirst(); e; e = e->GetNext(), ++position)
-        if (static_cast<battle3d::CVParamList*>(e)->index == tableIndex)
+        if (static_cast<CVParamList*>(e)->index == tableIndex)
             return position;
     return -1;
 }
 
 namespace {
 
-battle3d::BattleEventSink g_eventSink = nullptr;
+BattleEventSink g_eventSink = nullptr;
 
 } // namespace
 
-void battle3d::SetBattleEventSink(BattleEventSink sink)
+void SetBattleEventSink(BattleEventSink sink)
 {
     g_eventSink = sink;
 }
 
-void battle3d::ReportBattleEvent(const std::string& line)
+void ReportBattleEvent(const std::string& line)
 {
     if (g_eventSink)
         g_eventSink(line);
 }
 
-void battle3d::ReportBattleError(const std::string& text)
+void ReportBattleError(const std::string& text)
 {
     ReportBattleEvent("error=" + text);
     CVApp* app = CVApp::GetCurrent();
@@ -179,3 +181,5 @@ void ZezoZovevDebugText(const char* text, float x, float y, float r, float g, fl
     const ZezoZovevTextPlace p = ZezoZovevTextPlacement(static_cast<int>(x), static_cast<int>(y), r, g, b, a);
     p_debug_print(p.x, p.y, p.colour, text, 0.65f);
 }
+
+}  // namespace ov::battle3d

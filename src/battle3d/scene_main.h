@@ -28,6 +28,8 @@ class CVActor;
 class CVActorNode;
 class CVParticleEmitterChip;
 
+namespace ov::battle3d {
+
 // The scene's set-up, per side (0 attacker, 1 defender) and for the scene.
 struct ZezoZovevSetup
 {
@@ -42,8 +44,6 @@ struct ZezoZovevSetup
     int32_t endAtLoop = 0; // finish at the first wrap of the scene animation
     int32_t finished = 0;  // written by the scene
 };
-
-namespace battle3d {
 
 inline constexpr int MAX_UNITS = 10;
 inline constexpr int EFFECT_GROUPS = 4;
@@ -93,8 +93,6 @@ void ReportBattleError(const std::string& text);
 // models, cameras, sprites, materials, textures.
 void ReleaseBattleObjects();
 
-} // namespace battle3d
-
 class CSceneMain : public CVScene
 {
 public:
@@ -114,7 +112,7 @@ public:
     int Exit() override;
 
     ZezoZovevSetup& Setup() { return setup_; }
-    battle3d::BattleDataTables& Tables() { return *tables_; }
+    BattleDataTables& Tables() { return *tables_; }
 
     void LoadDataTables();
     void BuildWeaponCategoryLists();
@@ -133,7 +131,7 @@ public:
     // part numbers are not used).
     static int SelectBackgroundVariant(int attackerPart, int defenderPart, int attackerWeapon, int defenderWeapon);
     // Slot flags of a side from its counts (Init's step 10).
-    static void FillUnitSlots(battle3d::BattleSideData& side, int destroyed, int damaged);
+    static void FillUnitSlots(BattleSideData& side, int destroyed, int damaged);
 
     // Weather and time of day.
     void LoadColorSettings(const char* path);
@@ -143,8 +141,8 @@ public:
     void CreateUnitActors();
     void RestartCut();
 
-    const battle3d::BattleSideData& Side(int s) const { return side_[s]; }
-    battle3d::BattleSideData& Side(int s) { return side_[s]; }
+    const BattleSideData& Side(int s) const { return side_[s]; }
+    BattleSideData& Side(int s) { return side_[s]; }
     int SceneNumber() const { return sceneNumber_; }
     int Category(int s) const { return category_[s]; }
     int StageCount() const { return stageCount_; }
@@ -180,10 +178,10 @@ private:
     void AdvanceCut();
     void ReleaseHeld();
 
-    battle3d::BattleDataTables* tables_;
-    CVList lists_[battle3d::CATEGORY_CLASSES];
+    BattleDataTables* tables_;
+    CVList lists_[CATEGORY_CLASSES];
     ZezoZovevSetup setup_;
-    battle3d::BattleSideData side_[2];
+    BattleSideData side_[2];
 
     int sceneNumber_ = 0;
     int category_[2] = {0, 0};
@@ -235,3 +233,5 @@ struct ZezoZovevTextPlace
 ZezoZovevTextPlace ZezoZovevTextPlacement(int x, int y, float r, float g, float b, float a);
 // The font manager's text callback form (x and y taken as integers).
 void ZezoZovevDebugText(const char* text, float x, float y, float r, float g, float b, float a, int flag);
+
+}  // namespace ov::battle3d

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <string>
 
+namespace ov::battle3d {
+
 namespace {
 
 struct DamageSound
@@ -63,29 +65,28 @@ int CSceneMain::SelectBackgroundVariant(int, int, int attackerWeapon, int defend
 
 void CSceneMain::LoadBattleSceneResources()
 {
-    using battle3d::FieldText;
     thunderCooldown_ = 0;
     setup_.finished = 0;
-    const battle3d::BattleDataTables& t = *tables_;
-    const battle3d::BattleWeaponRecord* record[2] = {nullptr, nullptr};
+    const BattleDataTables& t = *tables_;
+    const BattleWeaponRecord* record[2] = {nullptr, nullptr};
     int folderPart[2] = {-1, -1};
     std::string folder[2];
     for (int s = 0; s < 2; ++s) {
-        battle3d::BattleSideData& d = side_[s];
+        BattleSideData& d = side_[s];
         const int u = setup_.gameWeapon[s];
-        const int v = setup_.partIndex[s] < -1 || setup_.partIndex[s] >= battle3d::WEAPON_PARTS ? -1 : setup_.partIndex[s];
-        for (int i = 0; i < battle3d::WEAPON_COUNT && !record[s]; ++i)
+        const int v = setup_.partIndex[s] < -1 || setup_.partIndex[s] >= WEAPON_PARTS ? -1 : setup_.partIndex[s];
+        for (int i = 0; i < WEAPON_COUNT && !record[s]; ++i)
             if (t.weapon[i].gameWeapon == u && t.weapon[i].number != 0)
                 record[s] = &t.weapon[i];
         if (!record[s]) {
             setup_.gameWeapon[s] = 1;
-            for (int i = 0; i < battle3d::WEAPON_COUNT && !record[s]; ++i)
+            for (int i = 0; i < WEAPON_COUNT && !record[s]; ++i)
                 if (t.weapon[i].number == 1)
                     record[s] = &t.weapon[i];
         }
         if (!record[s])
             continue;
-        const battle3d::BattleWeaponRecord& r = *record[s];
+        const BattleWeaponRecord& r = *record[s];
         folderPart[s] = v;
         if (v >= 0 && r.part[v].weapon == 0) {
             d.category = r.category, d.partNumber = r.gameWeapon, d.armsNumber = 0;
@@ -108,13 +109,13 @@ void CSceneMain::LoadBattleSceneResources()
     // A category outside the matrix or a matrix entry past the scene list
     // has no scene.
     sceneNumber_ = 0;
-    if (category_[0] >= 1 && category_[0] <= battle3d::MATRIX_SIZE && category_[1] >= 1 &&
-        category_[1] <= battle3d::MATRIX_SIZE)
+    if (category_[0] >= 1 && category_[0] <= MATRIX_SIZE && category_[1] >= 1 &&
+        category_[1] <= MATRIX_SIZE)
         sceneNumber_ = t.sceneMatrix[category_[0] - 1][category_[1] - 1];
-    const battle3d::SceneInfoRecord* scene =
-        sceneNumber_ >= 1 && sceneNumber_ <= battle3d::SCENE_COUNT ? &t.scene[sceneNumber_ - 1] : nullptr;
-    static const battle3d::SceneInfoRecord kNoScene{};
-    const battle3d::SceneInfoRecord& sc = scene ? *scene : kNoScene;
+    const SceneInfoRecord* scene =
+        sceneNumber_ >= 1 && sceneNumber_ <= SCENE_COUNT ? &t.scene[sceneNumber_ - 1] : nullptr;
+    static const SceneInfoRecord kNoScene{};
+    const SceneInfoRecord& sc = scene ? *scene : kNoScene;
     std::snprintf(sceneModelPath_, sizeof sceneModelPath_, "scene/%.*s.vpk", int(FieldText(sc.model).size()),
                   FieldText(sc.model).data());
     const int variant = SelectBackgroundVariant(side_[0].partNumber, side_[1].partNumber, setup_.gameWeapon[0],
@@ -130,7 +131,7 @@ void CSceneMain::LoadBattleSceneResources()
     }
     sideZeroAtSea_ = sc.atSea[0];
     auto backgroundOf = [&](int terrain) {
-        if (terrain < 0 || terrain >= battle3d::TERRAIN_COUNT)
+        if (terrain < 0 || terrain >= TERRAIN_COUNT)
             return std::string();
         const std::string v(FieldText(t.terrain[terrain].variant[variant]));
         const std::string path = "BG/" + v + "/" + v + ".vpk";
@@ -145,21 +146,21 @@ void CSceneMain::LoadBattleSceneResources()
                 CopyText(side_[s].backgroundPath, own);
 
     for (int s = 0; s < 2; ++s) {
-        battle3d::BattleSideData& d = side_[s];
+        BattleSideData& d = side_[s];
         const int u = setup_.gameWeapon[s];
         std::snprintf(d.unitModel, sizeof d.unitModel, "weapon/%s/%s.vpk", folder[s].c_str(), folder[s].c_str());
         d.altitudeClass = GetLayerCategory(0, u);
         d.listPosition = record[s] ? GetCategoryListIndex(int(record[s] - t.weapon), u) : -1;
         d.unitCount = setup_.unitCount[s];
         for (int g = 0; g < 3; ++g)
-            for (int k = 0; k < battle3d::EFFECT_SLOTS; ++k)
+            for (int k = 0; k < EFFECT_SLOTS; ++k)
                 d.effectName[g][k][0] = 0, d.effectSound[g][k] = 0;
         const int v = folderPart[s];
         d.bombModel = -1;
         if (record[s] && v >= 0) {
             const int e = record[s]->part[v].effect;
-            if (e >= 0 && e < battle3d::EFFECT_COUNT) {
-                const battle3d::EffectInfoRecord& fx = t.effect[e];
+            if (e >= 0 && e < EFFECT_COUNT) {
+                const EffectInfoRecord& fx = t.effect[e];
                 const std::string name(FieldText(fx.name));
                 d.effectSound[0][0] = int(fx.sound);
                 if (!name.empty()) {
@@ -181,10 +182,10 @@ void CSceneMain::LoadBattleSceneResources()
         // The scene's effect sets: set 0 fills group 3, set 1 group 1.
         for (int set = 0; set < 2; ++set) {
             const int g = set == 0 ? 3 : 1;
-            for (int k = 0; k < battle3d::EFFECT_SLOTS; ++k)
+            for (int k = 0; k < EFFECT_SLOTS; ++k)
                 d.effectName[g][k][0] = 0, d.effectSound[g][k] = 0;
             int k = 0;
-            for (int n = 0; n < 3 && k < battle3d::EFFECT_SLOTS; ++n) {
+            for (int n = 0; n < 3 && k < EFFECT_SLOTS; ++n) {
                 const std::string name(FieldText(sc.effect[s][set * 3 + n]));
                 CopyText(d.effectName[g][k], name);
                 for (const DamageSound& ds : kDamageSounds)
@@ -193,7 +194,7 @@ void CSceneMain::LoadBattleSceneResources()
                 ++k;
                 if (name.empty())
                     continue;
-                for (int c = 0; c < 3 && k < battle3d::EFFECT_SLOTS; ++c) {
+                for (int c = 0; c < 3 && k < EFFECT_SLOTS; ++c) {
                     const std::string var = Variant(name.c_str(), char('a' + c));
                     if (var.empty())
                         continue;
@@ -215,7 +216,7 @@ void CSceneMain::LoadBattleSceneResources()
     for (int i = 0; i < 4; ++i)
         bombSettings_[i] = t.effectTrailer.bomb[i];
     for (int s = 0; s < 2; ++s) {
-        battle3d::BattleSideData& d = side_[s];
+        BattleSideData& d = side_[s];
         d.seaLevel = 0.0f;
         d.fog = 1, d.heightFog = 0, d.snowHeightFog = 1;
         d.fogLength[0] = d.fogLength[1] = 500.0f;
@@ -227,7 +228,7 @@ void CSceneMain::LoadBattleSceneResources()
     std::snprintf(domePath_[1], sizeof domePath_[1], "%s", "BG/dome_kumori/sky_domex3.vpk");
     std::snprintf(domePath_[2], sizeof domePath_[2], "%s", "BG/dome/sea_dome.vpk");
     for (int s = 0; s < 2; ++s) {
-        battle3d::BattleSideData& d = side_[s];
+        BattleSideData& d = side_[s];
         std::string dir = d.backgroundPath;
         const size_t slash = dir.find_last_of('/');
         if (slash == std::string::npos)
@@ -253,3 +254,5 @@ void CSceneMain::LoadBattleSceneResources()
     if (stageCount_ < 2)
         PlayBattleSe(side_[1].unitSound);
 }
+
+}  // namespace ov::battle3d

@@ -24,6 +24,8 @@
 using namespace ov::platform;
 using namespace ov::ui;
 
+namespace ov::battle3d {
+
 namespace {
 
 constexpr int kDecideBit = 4;
@@ -56,12 +58,12 @@ CVVector3 LightDirection()
 
 } // namespace
 
-void CSceneMain::FillUnitSlots(battle3d::BattleSideData& side, int destroyed, int damaged)
+void CSceneMain::FillUnitSlots(BattleSideData& side, int destroyed, int damaged)
 {
     std::fill(std::begin(side.destroyed), std::end(side.destroyed), 0);
     std::fill(std::begin(side.damaged), std::end(side.damaged), 0);
-    destroyed = std::clamp(destroyed, 0, battle3d::MAX_UNITS);
-    damaged = std::clamp(damaged, 0, battle3d::MAX_UNITS - destroyed);
+    destroyed = std::clamp(destroyed, 0, MAX_UNITS);
+    damaged = std::clamp(damaged, 0, MAX_UNITS - destroyed);
     for (int i = 0; i < destroyed; ++i)
         side.destroyed[i] = 1;
     for (int i = destroyed; i < destroyed + damaged; ++i)
@@ -76,7 +78,7 @@ int CSceneMain::SceneFrame() const
 void CSceneMain::ResetBattleState()
 {
     for (auto& s : side_)
-        s = battle3d::BattleSideData{};
+        s = BattleSideData{};
     sceneNumber_ = 0;
     category_[0] = category_[1] = 0;
     stageCount_ = 0;
@@ -98,7 +100,7 @@ void CSceneMain::ReportMissingScene()
     char text[256];
     std::snprintf(text, sizeof text, "存在しない組み合わせです\n 攻撃側ID=%d 防御側ID=%d シーンID=%d", category_[0],
                   category_[1], sceneNumber_);
-    battle3d::ReportBattleError(text);
+    ReportBattleError(text);
 }
 
 int CSceneMain::Init()
@@ -110,7 +112,7 @@ int CSceneMain::Init()
     LoadColorSettings("color_setting.txt");
     LoadBattleSceneResources();
     CVRendererDefault& renderer = CVRendererDefault::GetInstance();
-    if (sceneNumber_ <= 0 || sceneNumber_ > battle3d::SCENE_COUNT) {
+    if (sceneNumber_ <= 0 || sceneNumber_ > SCENE_COUNT) {
         // Nothing registers another scene to go to: the finished flag ends
         // the battle view.
         setup_.finished = 1;
@@ -165,7 +167,7 @@ int CSceneMain::Init()
         // A scene model that never wraps would never end the battle.
         char text[400];
         std::snprintf(text, sizeof text, "シーンファイル名が不正です：　%s\nシーンID=%d", sceneModelPath_, sceneNumber_);
-        battle3d::ReportBattleError(text);
+        ReportBattleError(text);
         setup_.finished = 1;
     }
     for (int s = 0; s < 2; ++s)
@@ -212,7 +214,7 @@ void CSceneMain::CreateUnitActors()
         a = next;
     }
     for (int s = 0; s < 2; ++s) {
-        const int count = std::min(side_[s].unitCount, battle3d::MAX_UNITS);
+        const int count = std::min(side_[s].unitCount, MAX_UNITS);
         for (int i = 0; i < count; ++i) {
             CVActor* a = actors.Create(side_[s].unitModel, BATTLE_KIND_UNIT);
             if (!a || a->GetKind() != BATTLE_KIND_UNIT)
@@ -224,7 +226,7 @@ void CSceneMain::CreateUnitActors()
                 delete unit;
                 continue;
             }
-            battle3d::ReportBattleEvent("unit=" + std::to_string(s) + "," + std::to_string(i) + "," +
+            ReportBattleEvent("unit=" + std::to_string(s) + "," + std::to_string(i) + "," +
                                         unit->placementNode->modelNode->name.GetString());
         }
     }
@@ -264,7 +266,7 @@ void CSceneMain::AdvanceCut()
     RestartCut();
     ApplyWeather();
     CVRendererDefault::GetInstance().RequestFadeIn();
-    battle3d::ReportBattleEvent("cut=" + std::to_string(cut_));
+    ReportBattleEvent("cut=" + std::to_string(cut_));
 }
 
 void CSceneMain::HandleDebugKeys()
@@ -273,7 +275,7 @@ void CSceneMain::HandleDebugKeys()
     if (KeyPressed("ESC") && !setup_.finished) {
         // Ends the battle as the last cut's end does.
         setup_.finished = 1;
-        battle3d::ReportBattleEvent("finished=esc");
+        ReportBattleEvent("finished=esc");
     }
     if (KeyPressed("P")) {
         paused_ = !paused_;
@@ -328,7 +330,7 @@ int CSceneMain::Update()
             } else {
                 previousFrame_ = 0;
                 setup_.finished = 1;
-                battle3d::ReportBattleEvent("finished=wrap");
+                ReportBattleEvent("finished=wrap");
             }
         }
         if (!setup_.finished)
@@ -347,7 +349,7 @@ int CSceneMain::Update()
             dome_[s]->SetPlacement({back_[s], CVVector3(), 1});
         }
     }
-    const battle3d::BattleSideData& f = side_[focus_];
+    const BattleSideData& f = side_[focus_];
     renderer.waterHeight = f.seaLevel;
     const CVVector3 water = back_[focus_].Add(CVVector3(0, f.seaLevel, 0));
     if (sea_) {
@@ -401,7 +403,7 @@ void CSceneMain::StepCamera()
     c->target.world = aimNode_[cut_] ? aimNode_[cut_]->GetWorldPosition() : CVVector3();
     if (!firstFrame_ && eye.Subtract(lastEye_).Length() > 100.0f && focus_ < stageCount_ - 1) {
         ++focus_;
-        battle3d::ReportBattleEvent("focus=" + std::to_string(focus_));
+        ReportBattleEvent("focus=" + std::to_string(focus_));
         ApplyWeather();
         PlayBattleSe(side_[1].unitSound);
     }
@@ -411,7 +413,7 @@ void CSceneMain::StepCamera()
 int CSceneMain::Draw()
 {
     CVRendererDefault& renderer = CVRendererDefault::GetInstance();
-    const battle3d::BattleSideData& f = side_[focus_];
+    const BattleSideData& f = side_[focus_];
     renderer.waterMode = f.atSea ? 1 : f.underwater ? 2 : 0;
     if (!setup_.finished) {
         renderer.Draw();
@@ -440,7 +442,7 @@ void CSceneMain::ReleaseHeld()
         e = nullptr;
 }
 
-void battle3d::ReleaseBattleObjects()
+void ReleaseBattleObjects()
 {
     // Particles first: their instances point into the actors' nodes.
     CVParticleMgr::GetInstance().ReleaseGroup(-1);
@@ -465,6 +467,8 @@ int CSceneMain::Exit()
     firstFrame_ = true;
     setup_.weather = 0;
     sceneNumber_ = 0;
-    battle3d::ReleaseBattleObjects();
+    ReleaseBattleObjects();
     return 1;
 }
+
+}  // namespace ov::battle3d

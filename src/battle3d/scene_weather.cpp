@@ -19,6 +19,8 @@
 #include <cstring>
 #include <string>
 
+namespace ov::battle3d {
+
 namespace {
 
 const char* const kWeatherParticles[CSceneMain::WEATHER_EMITTERS] = {"rain", "rain_hard", "snow", "thunder"};
@@ -62,7 +64,7 @@ void CSceneMain::ApplyWeather()
 {
     const int w = setup_.weather < 0 || setup_.weather >= WEATHERS ? 0 : setup_.weather;
     const int t = setup_.timeOfDay < 0 || setup_.timeOfDay >= TIMES ? 0 : setup_.timeOfDay;
-    const battle3d::BattleSideData& f = side_[focus_];
+    const BattleSideData& f = side_[focus_];
     CVScreen& screen = CVScreen::GetInstance();
     CVRendererDefault& renderer = CVRendererDefault::GetInstance();
     if (CVLight* light = CVLightMgr::GetInstance().GetFirst(-1)) {
@@ -128,7 +130,7 @@ void CSceneMain::ApplyWeather()
         dome_[s]->AddUse();
         if (!dome_[s]->model || dome_[s]->model->nodes.GetCount() == 0) {
             const std::string text = std::string("天球ファイル名が不正です：　") + want;
-            battle3d::ReportBattleError(text);
+            ReportBattleError(text);
         }
         dome_[s]->flags.SetBit(ACTOR_BIT_SHADOW, 0).SetBit(BATTLE_BIT_FOG, 0).SetBit(BATTLE_BIT_HEIGHT_FOG, 0);
         dome_[s]->flags.SetBit(BATTLE_BIT_SKY, 1);
@@ -166,3 +168,5 @@ void CSceneMain::UpdateWeatherEffects()
         thunderCooldown_ = 30;
     }
 }
+
+}  // namespace ov::battle3d

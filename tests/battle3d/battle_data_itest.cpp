@@ -30,6 +30,8 @@
 #include <iterator>
 #include <string>
 
+using namespace ov::battle3d;
+
 namespace {
 
 using ov::model::test::DemoDocumentSuite;
@@ -98,7 +100,7 @@ TEST_F(BattleDemoData, CategoryListsSortTheDemoWeaponsByClass)
     CSceneMain& scene = CSceneMain::GetInstance();
     scene.LoadDataTables();
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(scene.Tables().source[i], battle3d::TableSource::Binary) << i;
+        EXPECT_EQ(scene.Tables().source[i], ov::battle3d::TableSource::Binary) << i;
     scene.BuildWeaponCategoryLists();
     auto numbers = [&](int cls) {
         std::vector<uint32_t> out;
@@ -114,7 +116,7 @@ TEST_F(BattleDemoData, CategoryListsSortTheDemoWeaponsByClass)
     EXPECT_EQ(numbers(3), (std::vector<uint32_t>{4003}));
     // The position of a weapon-table record in its class's list.
     int tank = -1;
-    for (int i = 0; i < battle3d::WEAPON_COUNT; ++i)
+    for (int i = 0; i < ov::battle3d::WEAPON_COUNT; ++i)
         if (scene.Tables().weapon[i].number == 3854)
             tank = i;
     ASSERT_GE(tank, 0);

@@ -17,6 +17,7 @@
 #include <vector>
 
 using namespace ov::app;
+using namespace ov::battle3d;
 
 
 namespace {

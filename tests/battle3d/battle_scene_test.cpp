@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+using namespace ov::battle3d;
+
 namespace {
 
 std::vector<std::string> g_events;
@@ -51,7 +53,7 @@ TEST(BattleUnitSlots, DestroyedFirstThenDamagedUpToTen)
                           {0, 2, "0000000000", "1100000000"},
                           {-4, -1, "0000000000", "0000000000"}};
     for (const Case& c : cases) {
-        battle3d::BattleSideData side;
+        ov::battle3d::BattleSideData side;
         side.damaged[9] = 1; // cleared first
         CSceneMain::FillUnitSlots(side, c.destroyed, c.damaged);
         std::string d, g;
@@ -88,7 +90,7 @@ protected:
         CVFileMgr::GetInstance().SetRootPath(root.Path().c_str());
         scene.Tables().Clear();
         scene.Setup() = ZezoZovevSetup{};
-        battle3d::SetBattleEventSink(Collect);
+        ov::battle3d::SetBattleEventSink(Collect);
         CVActorMgr::GetInstance().SetFactory(CreateBattleActor);
         g_events.clear();
     }
@@ -96,7 +98,7 @@ protected:
     {
         scene.Exit();
         CVActorMgr::GetInstance().SetFactory(nullptr);
-        battle3d::SetBattleEventSink(nullptr);
+        ov::battle3d::SetBattleEventSink(nullptr);
         scene.Tables().Clear();
         CVFileMgr::GetInstance().SetRootPath("");
     }
@@ -104,7 +106,7 @@ protected:
     // when both lie inside the matrix.
     void Pair(int a, int d, int n)
     {
-        battle3d::BattleDataTables& t = scene.Tables();
+        ov::battle3d::BattleDataTables& t = scene.Tables();
         t.weapon[0].number = t.weapon[0].gameWeapon = 10;
         t.weapon[0].category = int8_t(a);
         t.weapon[1].number = t.weapon[1].gameWeapon = 20;
@@ -173,7 +175,7 @@ TEST_F(BattleSceneFixture, AMissingSceneModelIsReportedAndEndsTheBattle)
 TEST_F(BattleSceneFixture, AnUnknownWeaponFallsBackToBattleWeaponOne)
 {
     Pair(2, 2, 1);
-    battle3d::BattleDataTables& t = scene.Tables();
+    ov::battle3d::BattleDataTables& t = scene.Tables();
     t.weapon[2].number = 1;
     t.weapon[2].gameWeapon = 77;
     t.weapon[2].category = 2;
@@ -190,11 +192,11 @@ TEST_F(BattleSceneFixture, SceneEffectNamesTakeTheirVariantFiles)
     Pair(2, 2, 1);
     root.Write("effect/damage03a.txt", "x");
     root.Write("effect/damage03b.txt", "x");
-    battle3d::SceneInfoRecord& rec = scene.Tables().scene[0];
+    ov::battle3d::SceneInfoRecord& rec = scene.Tables().scene[0];
     std::memcpy(rec.effect[1][3], "damage03", 9);
     std::memcpy(rec.effect[1][4], "flame", 6);
     scene.LoadBattleSceneResources();
-    const battle3d::BattleSideData& d = scene.Side(1);
+    const ov::battle3d::BattleSideData& d = scene.Side(1);
     EXPECT_STREQ(d.effectName[1][0], "damage03a");
     EXPECT_STREQ(d.effectName[1][1], "damage03b");
     EXPECT_STREQ(d.effectName[1][2], "flame");
@@ -205,13 +207,13 @@ TEST_F(BattleSceneFixture, SceneEffectNamesTakeTheirVariantFiles)
 TEST_F(BattleSceneFixture, InfoTextSetsTheTerrainAndMissingValuesReadZero)
 {
     Pair(2, 2, 1);
-    battle3d::BattleDataTables& t = scene.Tables();
+    ov::battle3d::BattleDataTables& t = scene.Tables();
     std::memcpy(t.terrain[0].variant[0], "bay", 4);
     root.Write("BG/bay/bay.vpk", "x");
     root.Write("BG/bay/info.txt", ":sea 1, -2\n:fog_len 300, 800\n:fog_col 10, 20, 30\n");
     scene.LoadBattleSceneResources();
     for (int s = 0; s < 2; ++s) {
-        const battle3d::BattleSideData& d = scene.Side(s);
+        const ov::battle3d::BattleSideData& d = scene.Side(s);
         EXPECT_STREQ(d.backgroundPath, "BG/bay/bay.vpk");
         EXPECT_EQ(d.atSea, 1);
         EXPECT_EQ(d.seaLevel, -2.0f);

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-using namespace battle3d;
+using namespace ov::battle3d;
 
 namespace {
 

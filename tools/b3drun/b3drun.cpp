@@ -67,6 +67,7 @@
 
 using namespace ov::platform;
 using namespace ov::app;
+using namespace ov::battle3d;
 
 namespace {
 
@@ -155,7 +156,7 @@ void PrintResources(const CSceneMain& scene)
                 double(scene.BombSettings()[0]), double(scene.BombSettings()[1]), double(scene.BombSettings()[2]),
                 double(scene.BombSettings()[3]));
     for (int s = 0; s < 2; ++s) {
-        const battle3d::BattleSideData& d = scene.Side(s);
+        const ov::battle3d::BattleSideData& d = scene.Side(s);
         std::printf("side=%d model=%s arms=%d class=%d units=%d sound=%d hit=%d bomb_model=%d bomb_count=%d "
                     "bomb_interval=%d bomb_value=%g bomb_effects=%s,%s,%s list=%d background=%s show_bg=%d "
                     "show_dome=%d sea=%d underwater=%d level=%g fog=%d,%d,%d fog_len=%g,%g fog_col=%s hfog_col=%s "
@@ -166,14 +167,14 @@ void PrintResources(const CSceneMain& scene)
                     d.underwater, double(d.seaLevel), d.fog, d.heightFog, d.snowHeightFog,
                     double(d.fogLength[0]), double(d.fogLength[1]), Colour(d.fogColor).c_str(),
                     Colour(d.heightFogColor).c_str(), double(d.effectLightPower));
-        for (int i = 0; i < battle3d::MAX_UNITS; ++i)
+        for (int i = 0; i < ov::battle3d::MAX_UNITS; ++i)
             std::printf("%d", d.destroyed[i]);
         std::printf(" damaged=");
-        for (int i = 0; i < battle3d::MAX_UNITS; ++i)
+        for (int i = 0; i < ov::battle3d::MAX_UNITS; ++i)
             std::printf("%d", d.damaged[i]);
         std::printf("\n");
-        for (int g = 0; g < battle3d::EFFECT_GROUPS; ++g)
-            for (int k = 0; k < battle3d::EFFECT_SLOTS; ++k)
+        for (int g = 0; g < ov::battle3d::EFFECT_GROUPS; ++g)
+            for (int k = 0; k < ov::battle3d::EFFECT_SLOTS; ++k)
                 if (d.effectName[g][k][0] || d.effectSound[g][k])
                     std::printf("effect side=%d group=%d slot=%d name=%s sound=%d\n", s, g, k,
                                 d.effectName[g][k][0] ? d.effectName[g][k] : "-", d.effectSound[g][k]);
@@ -307,7 +308,7 @@ int main(int argc, char** argv)
     CApp::SetNextClock(&clock);
     ScriptedKeys keyboard;
     CVInputMgr::GetInstance().SetSource(&keyboard);
-    battle3d::SetBattleEventSink(CollectEvent);
+    ov::battle3d::SetBattleEventSink(CollectEvent);
 
     // The weapon lookups read the game's weapon tables.
     auto doc = std::make_unique<ov::model::KVORDocument>();
@@ -385,7 +386,7 @@ int main(int argc, char** argv)
     }
     if (status == 3)
         std::fprintf(stderr, "b3drun: the window did not close\n");
-    battle3d::SetBattleEventSink(nullptr);
+    ov::battle3d::SetBattleEventSink(nullptr);
     CVInputMgr::GetInstance().SetSource(nullptr);
     CApp::SetNextClock(nullptr);
     SetFrameClockOverride(nullptr);

@@ -35,7 +35,7 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-using namespace battle3d;
+using namespace ov::battle3d;
 
 namespace {
 

@@ -94,6 +94,7 @@
 
 using namespace ov::platform;
 using namespace ov::app;
+using namespace ov::battle3d;
 
 namespace {
 
