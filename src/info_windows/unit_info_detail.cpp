@@ -6,6 +6,7 @@
 #include "app/layout_link.h"
 #include "engine/core/sjis.h"
 #include "home/weapon_catalogue.h"
+#include "model/document_tables.h"
 #include "model/game_document.h"
 #include "model/sjis_text.h"
 #include "model/troop_record.h"

@@ -6,6 +6,7 @@
 // slot 0 (outside the story the same word is the side the player chose).
 #pragma once
 
+#include "host/base/le_bytes.h"
 #include "model/hex_record.h"
 
 #include <cstddef>
@@ -17,13 +18,12 @@ inline constexpr std::size_t kTrainingNumberAt = 2340;
 
 inline int GetTrainingNumber(const PhaseRecord& p)
 {
-    return p.bytes[kTrainingNumberAt] | (p.bytes[kTrainingNumberAt + 1] << 8);
+    return LoadU16(p.bytes.data() + kTrainingNumberAt);
 }
 
 inline void SetTrainingNumber(PhaseRecord& p, int n)
 {
-    p.bytes[kTrainingNumberAt] = uint8_t(n);
-    p.bytes[kTrainingNumberAt + 1] = uint8_t(n >> 8);
+    StoreU16(p.bytes.data() + kTrainingNumberAt, uint16_t(n));
 }
 
 } // namespace ov::model

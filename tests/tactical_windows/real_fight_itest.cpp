@@ -24,7 +24,7 @@ struct RealFightEntry : tacentry::PadEntry
         PadEntry::SetUp();
         RegisterCommandMenuKinds();
         RegisterInfoWindowKinds();
-        RegisterBattleView();
+        ov::battle3d::RegisterBattleView();
     }
     void TearDown() override
     {
