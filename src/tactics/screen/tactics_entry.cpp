@@ -9,6 +9,7 @@
 #include "host/base/text_code.h"
 #include "model/document_event.h"
 #include "model/corps_record.h"
+#include "model/document_lock.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"
 #include "platform/frame_hooks.h"
@@ -176,6 +177,9 @@ struct EntryState : TacScreenObserver
     // Logs each child of the screen that was shown or hidden since the last frame.
     void WatchChildren(GMainWinTactics& screen)
     {
+        // The map command thread shows and hides windows under the document
+        // lock, as the frame itself reads them.
+        ov::model::DocumentHold hold;
         if (childShown.empty())
             childShown.assign(WINDOW_CHILD_ID_MAX + 1, 0);
         for (int id = 0; id <= WINDOW_CHILD_ID_MAX; ++id) {
