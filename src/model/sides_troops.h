@@ -68,6 +68,8 @@ public:
     TroopRecord& getTroopChecked(int code, int index);
     bool isTroopIndexValid(int code, int index) const;
     int getTroopCount(int side) const { return (side >= 0 && side < 8) ? troopCount_[side] : 0; }
+    // The second troop array's slot count (codes 100-107), 0 for other codes.
+    int getSecondTroopCount(int code) const { return (code >= 100 && code < 108) ? troopCount2_[code - 100] : 0; }
     int countActiveTroops(int side);
     int countReserveTroops(int side);
     int countValidTroops(int side);

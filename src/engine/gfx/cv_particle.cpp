@@ -145,8 +145,6 @@ CVParticleEmitterChip::~CVParticleEmitterChip()
 CVParticle::~CVParticle()
 {
     chips.RemoveAll(-1);
-    for (VXVBuffer* vb : batches)
-        delete vb;
 }
 
 void CVParticle::BuildQuad()
@@ -257,19 +255,17 @@ void CVParticle::UpdateChips()
 VXVBuffer* CVParticle::BatchBuffer(int vertices)
 {
     const unsigned generation = MeshQueueGeneration();
-    if (generation != batchGeneration)
-        batchGeneration = generation, batchesUsed = 0;
-    if (batchesUsed == batches.size()) {
-        batches.push_back(new VXVBuffer);
-        batchCapacity.push_back(0);
-    }
-    VXVBuffer* vb = batches[batchesUsed];
-    int& capacity = batchCapacity[batchesUsed];
-    if (capacity < vertices) {
+    if (generation != batchGeneration_)
+        batchGeneration_ = generation, batchesUsed_ = 0;
+    if (batchesUsed_ == batches_.size())
+        batches_.emplace_back();
+    Batch& batch = batches_[batchesUsed_];
+    VXVBuffer* vb = batch.buffer.get();
+    if (batch.capacity < vertices) {
         // Grown in steps, never shrunk: an entry still queued keeps its count within it.
-        const int want = std::min(std::max(vertices, capacity * 2), PARTICLE_BATCH_QUADS * 6);
+        const int want = std::min(std::max(vertices, batch.capacity * 2), PARTICLE_BATCH_QUADS * 6);
         vb->Release();
-        capacity = 0;
+        batch.capacity = 0;
         uint16_t* idx = nullptr;
         if (!vb->CreateVertices(0, want, 0, true, false) || !vb->CreateIndices(want) ||
             !vb->LockIndices(reinterpret_cast<void**>(&idx), 0, want * 2) || !idx) {
@@ -279,9 +275,9 @@ VXVBuffer* CVParticle::BatchBuffer(int vertices)
         for (int k = 0; k < want; ++k)
             idx[k] = static_cast<uint16_t>(k);
         vb->UnlockIndices();
-        capacity = want;
+        batch.capacity = want;
     }
-    ++batchesUsed;
+    ++batchesUsed_;
     return vb;
 }
 

@@ -12,15 +12,16 @@
 #include "engine/core/cv_string.h"
 #include "engine/gfx/cv_hash.h"
 #include "engine/gfx/cv_material.h"
+#include "engine/gfx/vx_vbuffer.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CVActorNode;
 class CVParticleEmitter;
 class CVParticleEmitterChip;
 class CVTexture;
-class VXVBuffer;
 
 enum
 {
@@ -101,11 +102,6 @@ public:
     // The texture coordinates of cell n, two per vertex of the six-vertex quad.
     void CellUV(int n, float out[12]) const;
 
-private:
-    VXVBuffer* BatchBuffer(int vertices);
-
-public:
-
     CVString name;
     CVList chips;
     CVVector3 accel;
@@ -126,17 +122,24 @@ public:
     CVParticleEmitter* child = nullptr;
     CVFlag flags;
     float corners[4][10] = {};
-    // The buffers of this frame's drawn quads, a batch of at most
-    // PARTICLE_BATCH_QUADS each: one entry of the mesh queue a batch. They
-    // are written again once the queue has been flushed since
-    // (MeshQueueGeneration).
-    std::vector<VXVBuffer*> batches;
-    std::vector<int> batchCapacity; // vertices of each buffer
-    unsigned batchGeneration = 0;
-    size_t batchesUsed = 0;
     CVMaterial material;
     int32_t cellColumns = 0, cellRows = 0;
     float stretch = 1.0f;
+
+private:
+    // A buffer of this frame's drawn quads, at most PARTICLE_BATCH_QUADS:
+    // one entry of the mesh queue. The buffers are written again once the
+    // queue has been flushed since (MeshQueueGeneration).
+    struct Batch
+    {
+        std::unique_ptr<VXVBuffer> buffer = std::make_unique<VXVBuffer>();
+        int capacity = 0; // vertices
+    };
+    VXVBuffer* BatchBuffer(int vertices);
+
+    std::vector<Batch> batches_;
+    unsigned batchGeneration_ = 0;
+    size_t batchesUsed_ = 0;
 };
 
 class CVParticleEmitterChip : public CVListBase

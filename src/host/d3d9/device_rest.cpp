@@ -68,6 +68,22 @@ uint64_t MixBytes(uint64_t h, const void* data, size_t bytes)
     return Mix(h, tail ^ (uint64_t(bytes) << 56));
 }
 
+// The box of n pre-transformed vertices, in pixels.
+struct VertexBox
+{
+    float x0, y0, x1, y1;
+};
+
+VertexBox BoxOf(const HostBatchVertex* v, size_t n)
+{
+    VertexBox b{v[0].x, v[0].y, v[0].x, v[0].y};
+    for (size_t i = 1; i < n; ++i) {
+        b.x0 = std::min(b.x0, v[i].x), b.x1 = std::max(b.x1, v[i].x);
+        b.y0 = std::min(b.y0, v[i].y), b.y1 = std::max(b.y1, v[i].y);
+    }
+    return b;
+}
+
 } // namespace
 
 void HostD3DSetResting(bool on)
@@ -201,14 +217,10 @@ void HostDevice::DrawHeldIn(const std::vector<DamageRect>& rects)
                 // Only the primitives that can reach the rectangle, in order.
                 m_partVertices.clear();
                 for (size_t p = 0; p < h.count; p += per) {
-                    float x0 = v[p].x, x1 = x0, y0 = v[p].y, y1 = y0;
-                    for (size_t i = 1; i < per; ++i) {
-                        x0 = std::min(x0, v[p + i].x), x1 = std::max(x1, v[p + i].x);
-                        y0 = std::min(y0, v[p + i].y), y1 = std::max(y1, v[p + i].y);
-                    }
+                    const VertexBox b = BoxOf(v + p, per);
                     // Two pixels of margin, as for the rectangles themselves.
-                    if (x1 + 3.0f >= float(r.x) && x0 - 3.0f <= float(r.x + r.w) && y1 + 3.0f >= float(r.y) &&
-                        y0 - 3.0f <= float(r.y + r.h))
+                    if (b.x1 + 3.0f >= float(r.x) && b.x0 - 3.0f <= float(r.x + r.w) && b.y1 + 3.0f >= float(r.y) &&
+                        b.y0 - 3.0f <= float(r.y + r.h))
                         m_partVertices.insert(m_partVertices.end(), v + p, v + p + per);
                 }
                 if (!m_partVertices.empty())
@@ -335,15 +347,16 @@ bool HostDevice::DamageSinceShown(std::vector<DamageRect>* rects) const
             rects->push_back({l, t, r - l, b - t});
     };
     auto addPoints = [&](const HostBatchVertex* v, size_t n) {
-        float x0 = LIMIT, y0 = LIMIT, x1 = -LIMIT, y1 = -LIMIT;
-        for (size_t i = 0; i < n; ++i) {
-            if (!std::isfinite(v[i].x) || !std::isfinite(v[i].y))
-                finite = false;
-            x0 = std::min(x0, v[i].x), x1 = std::max(x1, v[i].x);
-            y0 = std::min(y0, v[i].y), y1 = std::max(y1, v[i].y);
-        }
-        if (n)
-            addArea(std::max(x0, -LIMIT), std::max(y0, -LIMIT), std::min(x1, LIMIT), std::min(y1, LIMIT));
+        if (!n)
+            return;
+        for (size_t i = 0; i < n; ++i)
+            if (!std::isfinite(v[i].x) || !std::isfinite(v[i].y)) {
+                finite = false; // the frames are not compared at all
+                return;
+            }
+        const VertexBox b = BoxOf(v, n);
+        addArea(std::clamp(b.x0, -LIMIT, LIMIT), std::clamp(b.y0, -LIMIT, LIMIT), std::clamp(b.x1, -LIMIT, LIMIT),
+                std::clamp(b.y1, -LIMIT, LIMIT));
     };
     // Vertices that are not pre-transformed land inside their viewport.
     auto addViewport = [&](const D3DVIEWPORT9& vp) {

@@ -16,6 +16,8 @@
 #include "host/base/le_bytes.h"
 #include "model/document_parts.h"
 
+#include <algorithm>
+
 namespace ov::rules {
 
 using namespace ov::model;
@@ -171,17 +173,8 @@ int TroopCount(KVORDocument& doc, int code)
 {
     if (code >= 0 && code < 8)
         return doc.sides().getTroopCount(code);
-    // The second array's slots, a bounded count of valid indexes: the valid
-    // ones run from 0 up, so the first invalid one is found by halving.
-    int lo = 0, hi = 0x10000; // index lo - 1 is valid (or lo is 0); hi is the bound
-    while (lo < hi) {
-        const int mid = lo + (hi - lo) / 2;
-        if (doc.sides().isTroopIndexValid(code, mid))
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return lo;
+    // The second array's slots, bounded as the valid indexes always were.
+    return std::clamp(doc.sides().getSecondTroopCount(code), 0, 0x10000);
 }
 TroopRecord& Troop(KVORDocument& doc, int code, int index)
 {
