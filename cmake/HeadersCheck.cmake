@@ -1,7 +1,8 @@
 # headers-check: compiles every header of src/ on its own, so a header that
 # leans on what its includer happened to include before it is found at once
 # (unity batches hide such a header). One small source per header, generated
-# at configure time; built on request (`--target headers-check`) and by CI.
+# at configure time; only the compiler's front end runs (-fsyntax-only: no
+# object is written). Built on request (`--target headers-check`) and by CI.
 file(GLOB_RECURSE ostrevan_headers CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/src
      ${CMAKE_SOURCE_DIR}/src/*.h)
 set(check_dir ${CMAKE_BINARY_DIR}/headers-check)
@@ -23,7 +24,7 @@ foreach(header IN LISTS ostrevan_headers)
 endforeach()
 add_library(ov_headers_check OBJECT EXCLUDE_FROM_ALL ${check_sources})
 set_target_properties(ov_headers_check PROPERTIES UNITY_BUILD OFF)
-target_compile_options(ov_headers_check PRIVATE ${OSTREVAN_WARNINGS})
+target_compile_options(ov_headers_check PRIVATE -fsyntax-only ${OSTREVAN_WARNINGS})
 # Include paths and definitions of every area (the host headers need SDL's).
 target_link_libraries(ov_headers_check PRIVATE ov_all)
 add_custom_target(headers-check)

@@ -54,6 +54,7 @@ endif()
 add_link_options(-Wl,--as-needed)
 
 find_package(Threads REQUIRED)
+include(${CMAKE_CURRENT_LIST_DIR}/SourcesCheck.cmake)
 
 # The demo art's SVG sources (data/art/) are drawn by the art tools and the
 # art tests with librsvg; the game itself never links it.
@@ -82,6 +83,8 @@ function(ostrevan_area target)
     # Areas call each other in a few places (the lock table, the message
     # emulation); let the linker walk the group more than once.
     set_target_properties(${target} PROPERTIES LINK_INTERFACE_MULTIPLICITY 4)
+    # (a deferred call reads its variables when it runs: pass the name as text)
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL ostrevan_sources_check ${target})")
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR}/src)

@@ -2,8 +2,10 @@
 # Installs what is missing, then builds and runs the tests three times:
 # an optimised gcc build with all labels, a clang ASan+UBSan build with
 # the unit, integration and fuzz-smoke labels, and a clang ThreadSanitizer
-# build with the integration and threading labels. The release pass also
-# compiles every header of src/ on its own (headers-check).
+# build with the integration and threading labels. The thread checker's
+# pass also compiles every header of src/ on its own (headers-check) and
+# every source of src/ on its own, outside the unity batches
+# (sources-check).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -18,9 +20,10 @@ for preset in release asan tsan; do
   echo "=== $preset: configure and build"
   cmake --preset "$preset"
   cmake --build --preset "$preset"
-  if [ "$preset" = release ]; then
-    echo "=== release: every header on its own"
-    cmake --build --preset release --target headers-check
+  if [ "$preset" = tsan ]; then
+    # clang's front end is the faster of the two compilers'
+    echo "=== tsan: every header, and every source of the areas, on its own"
+    cmake --build --preset tsan --target headers-check sources-check
   fi
   echo "=== $preset: tests"
   ctest --preset "$preset" || status=1

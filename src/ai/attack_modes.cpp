@@ -17,7 +17,6 @@ using namespace ov::rules;
 
 namespace {
 
-constexpr int kSelfDestructKind = 12;
 constexpr int kAreaFlag = 4;
 
 int UnitPrice(const WeaponInfo_t* w)
