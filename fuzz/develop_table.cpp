@@ -5,6 +5,7 @@
 #include <cstdint>
 
 using namespace ov::ui;
+using namespace ov::info_windows;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -17,6 +17,8 @@ using namespace ov::platform;
 using namespace ov::ui;
 using namespace ov::app;
 
+namespace ov::info_windows {
+
 namespace {
 
 constexpr uint32_t KEYS_BACK = 0x24018F53u;
@@ -256,3 +258,5 @@ void RegisterBattleInfoKinds()
     SetTacticsChildCreator(68, [](int) -> GWindow* { return new SLGDialog(0, 0, 0, 0); });
     SetTacticsChildCreator(74, [](int) -> GWindow* { return new SLGLevelUpEffect(0, 0, 0, 0); });
 }
+
+}  // namespace ov::info_windows

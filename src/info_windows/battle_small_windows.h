@@ -16,6 +16,8 @@ namespace ov::app { class GWinConfig; }
 namespace ov::app { class GWinSaveLoad; }
 namespace ov::ui { class UIPlayer; }
 
+namespace ov::info_windows {
+
 class SLGLoadWindow : public ov::app::GWindow
 {
 public:
@@ -108,3 +110,5 @@ private:
 
 // The load, settings, notice and level-up children (70, 69, 68, 74).
 void RegisterBattleInfoKinds();
+
+}  // namespace ov::info_windows

@@ -26,6 +26,8 @@ using namespace ov::platform;
 using namespace ov::ui;
 using namespace ov::app;
 
+namespace ov::info_windows {
+
 namespace {
 
 constexpr const char* STRIP_LAYOUT = "UI/500_SLG_WIN_BASIC_B.MNU";
@@ -416,3 +418,5 @@ void RegisterCommandPanelKind()
         return new DrawMnuParts(width, height, x, y);
     });
 }
+
+}  // namespace ov::info_windows

@@ -27,6 +27,8 @@
 namespace ov::ui { class UIPlayer; }
 namespace ov::ui { class UIBaseObject; }
 
+namespace ov::info_windows {
+
 constexpr int KIND_COMMAND_PANEL = 147;
 
 class DrawMnuParts : public ov::app::GWindow, public TacCommandPanelPort, public TacLayoutHolder
@@ -124,3 +126,5 @@ private:
 
 // Registers kind 147 with the window factory.
 void RegisterCommandPanelKind();
+
+}  // namespace ov::info_windows

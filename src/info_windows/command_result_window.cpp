@@ -18,6 +18,8 @@ using namespace ov::platform;
 using namespace ov::ui;
 using namespace ov::app;
 
+namespace ov::info_windows {
+
 namespace {
 
 constexpr const char* COMMAND_LAYOUT = "UI/550_SLG_WIN_COMMAND.MNU";
@@ -206,3 +208,5 @@ void SLGCommandDialog::FrameWithPad(uint32_t pressed)
     if (countdown_ < 1 && (pressed & PAD_DECIDE))
         Close(0);
 }
+
+}  // namespace ov::info_windows

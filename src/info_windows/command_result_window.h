@@ -22,6 +22,8 @@
 class CDrawSurface;
 namespace ov::ui { class UIPlayer; }
 
+namespace ov::info_windows {
+
 // What the panel shows of one command.
 struct HexCommandResult
 {
@@ -79,3 +81,5 @@ private:
     bool handed_ = false;
     HexCommandResult handedResult_;
 };
+
+}  // namespace ov::info_windows

@@ -9,6 +9,7 @@
 
 using namespace ov::app;
 
+namespace ov::info_windows {
 
 void RegisterHudInfoWindows()
 {
@@ -18,3 +19,5 @@ void RegisterHudInfoWindows()
     SetTacticsChildCreator(66, [](int) -> GWindow* { return new SLGCommandDialog; });
     SetTacticsChildCreator(73, [](int) -> GWindow* { return new SLGZezoZovevUI; });
 }
+
+}  // namespace ov::info_windows

@@ -4,4 +4,8 @@
 // real-fight overlay (73).
 #pragma once
 
+namespace ov::info_windows {
+
 void RegisterHudInfoWindows();
+
+}  // namespace ov::info_windows

@@ -12,6 +12,7 @@
 
 using namespace ov::app;
 
+namespace ov::info_windows {
 
 void RegisterInfoWindowKinds()
 {
@@ -23,3 +24,5 @@ void RegisterInfoWindowKinds()
     SetTacticsChildCreator(67, [](int) -> GWindow* { return new SLGUnitDetailWindow; });
     SetTacticsChildCreator(72, [](int) -> GWindow* { return new SLGListsInfo; });
 }
+
+}  // namespace ov::info_windows

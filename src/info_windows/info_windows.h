@@ -4,4 +4,8 @@
 // panel (kind 147) and the visual map (child 71).
 #pragma once
 
+namespace ov::info_windows {
+
 void RegisterInfoWindowKinds();
+
+}  // namespace ov::info_windows

@@ -17,6 +17,8 @@
 using namespace ov::ui;
 using namespace ov::app;
 
+namespace ov::info_windows {
+
 namespace {
 
 constexpr const char* LI_LAND_LAYOUT = "UI/500_SLG_WIN_LANDINF.MNU";
@@ -166,3 +168,5 @@ void SLGLandInfo::ShowHex(int col, int row)
         LI_SetNumbers(occupation, facilityNow, facilityMax);
     }
 }
+
+}  // namespace ov::info_windows

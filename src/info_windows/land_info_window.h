@@ -12,6 +12,8 @@
 
 namespace ov::ui { class UIPlayer; }
 
+namespace ov::info_windows {
+
 class SLGLandInfo : public ov::app::GWindow, public TacLandInfoPort
 {
 public:
@@ -49,3 +51,5 @@ private:
     int terrain_ = -1;
     int opens_ = 0;
 };
+
+}  // namespace ov::info_windows

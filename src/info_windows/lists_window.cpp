@@ -34,6 +34,8 @@ using namespace ov::app;
 using tacdlg::Below;
 using tacdlg::Root;
 
+namespace ov::info_windows {
+
 namespace {
 
 constexpr const char* LS_LAYOUTS[SLGListsInfo::LAYOUTS] = {
@@ -991,3 +993,5 @@ void SLGListsInfo::DrawHistoryChart()
         ++segmentsDrawn_;
     }
 }
+
+}  // namespace ov::info_windows

@@ -27,6 +27,8 @@ struct TroopRecord;
 struct WeaponInfo_t;
 }
 
+namespace ov::info_windows {
+
 // The history chart's extents: X counts records (at least 5, up to a multiple
 // of 5), Y the values (at least 10, up to a multiple of 10).
 struct ListsChartExtent
@@ -131,3 +133,5 @@ private:
     int stage_ = -1;
     int segmentsDrawn_ = 0;
 };
+
+}  // namespace ov::info_windows

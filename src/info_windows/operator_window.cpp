@@ -14,6 +14,8 @@ using namespace ov::platform;
 using namespace ov::ui;
 using namespace ov::app;
 
+namespace ov::info_windows {
+
 namespace {
 
 constexpr const char* OPERATOR_LAYOUT = "UI/501_SLG_WIN_OPERATOR.MNU";
@@ -124,3 +126,5 @@ void SLGOperatorInfo::FrameWork(uint32_t)
         Close(0);
     }
 }
+
+}  // namespace ov::info_windows

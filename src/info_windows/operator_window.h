@@ -14,6 +14,8 @@
 
 namespace ov::ui { class UIPlayer; }
 
+namespace ov::info_windows {
+
 class SLGOperatorInfo : public ov::app::GWindow, public TacOperatorPort
 {
 public:
@@ -57,3 +59,5 @@ private:
     std::string handedText_;
     int handedOfficer_ = -1, handedLine_ = 0;
 };
+
+}  // namespace ov::info_windows

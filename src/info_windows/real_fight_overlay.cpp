@@ -15,6 +15,8 @@
 using namespace ov::ui;
 using namespace ov::app;
 
+namespace ov::info_windows {
+
 namespace {
 
 constexpr const char* FIGHT_LAYOUT = "UI/531_SLG_REAL_FIGHT.MNU";
@@ -111,3 +113,5 @@ void SLGZezoZovevUI::Fill()
         tacdlg::Show(tacdlg::RootNamed(critical_, CRITICAL_TEXT[h]), half.critical);
     }
 }
+
+}  // namespace ov::info_windows

@@ -16,6 +16,8 @@ namespace ov::rules {
 struct ZezoZovevRecord;
 }
 
+namespace ov::info_windows {
+
 class SLGZezoZovevUI : public ov::app::GWindow, public TacRealFightPort
 {
 public:
@@ -60,3 +62,5 @@ private:
 // sum x 100 / (strength per member x members); -1 when the full strength
 // is 0 (no troop, or a weapon of no members).
 int RealFightLostPercent(int strengthSum, int strengthPerMember, int members);
+
+}  // namespace ov::info_windows

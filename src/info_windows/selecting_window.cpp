@@ -20,6 +20,8 @@ using namespace ov::platform;
 using namespace ov::ui;
 using namespace ov::app;
 
+namespace ov::info_windows {
+
 namespace {
 
 constexpr const char* SI_ONBOARD_LAYOUT = "UI/501_SLG_WIN_ONBOARD.MNU";
@@ -325,3 +327,5 @@ bool SLGSelectingInfo::ShowCorpsUnit(int sideCode, int hangarUnit)
     SI_Fill(layout_, v);
     return true;
 }
+
+}  // namespace ov::info_windows

@@ -15,6 +15,8 @@
 
 namespace ov::ui { class UIPlayer; }
 
+namespace ov::info_windows {
+
 class SLGSelectingInfo : public ov::app::GWindow, public TacSelectingPort
 {
 public:
@@ -46,3 +48,5 @@ private:
     ov::ui::UIPlayer* layout_ = nullptr;
     bool closed_ = true;
 };
+
+}  // namespace ov::info_windows

@@ -20,6 +20,8 @@
 using namespace ov::platform;
 using namespace ov::app;
 
+namespace ov::info_windows {
+
 namespace {
 
 constexpr uint32_t kPadDecide = 0x4, kPadCancel = 0x2, kPadUp = 0x800, kPadDown = 0x200;
@@ -407,3 +409,5 @@ void GWinSystemMenu::FrameWork(uint32_t time)
         break;
     }
 }
+
+}  // namespace ov::info_windows

@@ -20,6 +20,8 @@ namespace ov::model {
 class zqCEvent;
 }
 
+namespace ov::info_windows {
+
 // What the menu asks of the screen it sits over.
 class SystemMenuOwner
 {
@@ -110,3 +112,5 @@ private:
     std::unique_ptr<SystemMenuOwner> fallback_;
     int fallbackKind_ = -1;
 };
+
+}  // namespace ov::info_windows

@@ -15,6 +15,8 @@ using namespace ov::platform;
 using namespace ov::ui;
 using namespace ov::app;
 
+namespace ov::info_windows {
+
 namespace {
 
 constexpr uint32_t kTrophyPrompt = 0xC8FDE1C3u; // "push start"
@@ -174,3 +176,5 @@ void GMainWinTrophy::FrameWork(uint32_t time)
     hold.unlock();
     LeaveTitleAfterSaveLoad(*this, window, story);
 }
+
+}  // namespace ov::info_windows

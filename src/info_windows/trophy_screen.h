@@ -17,6 +17,8 @@
 namespace ov::ui { class UIPlayer; }
 namespace ov::app { class GWinSaveLoad; }
 
+namespace ov::info_windows {
+
 class GMainWinTrophy : public ov::app::GMainWindowBase
 {
 public:
@@ -60,3 +62,5 @@ private:
     mutable std::mutex lock_;
     std::thread worker_;
 };
+
+}  // namespace ov::info_windows

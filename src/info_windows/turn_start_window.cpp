@@ -13,6 +13,8 @@
 using namespace ov::ui;
 using namespace ov::app;
 
+namespace ov::info_windows {
+
 namespace {
 
 constexpr const char* BANNER_LAYOUT = "UI/500_SLG_START.MNU";
@@ -177,3 +179,5 @@ void RegisterTurnBannerKinds()
         return new SLGTurnStart(w, h, x, y);
     });
 }
+
+}  // namespace ov::info_windows

@@ -15,6 +15,8 @@ namespace ov::model {
 class zqCEvent;
 }
 
+namespace ov::info_windows {
+
 constexpr int KIND_TURN_START = 70;
 
 class SLGTurnStart : public ov::app::GWindow, public TacRequestTarget
@@ -69,3 +71,5 @@ private:
 
 // Registers the battle screen's banner kinds (70) with the window factory.
 void RegisterTurnBannerKinds();
+
+}  // namespace ov::info_windows

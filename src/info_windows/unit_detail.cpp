@@ -30,6 +30,8 @@ using namespace ov::app;
 using tacdlg::Below;
 using tacdlg::Root;
 
+namespace ov::info_windows {
+
 namespace {
 
 constexpr const char* UD_LAYOUT = "UI/510_SLG_UNIT_DETAIL.MNU";
@@ -499,3 +501,5 @@ void SLGUnitDetailWindow::FrameWork(uint32_t)
         releasePending_ = false;
     }
 }
+
+}  // namespace ov::info_windows

@@ -30,6 +30,8 @@ struct TroopRecord;
 struct WeaponInfoAddSkill_t;
 }
 
+namespace ov::info_windows {
+
 // The list position that shows shown troop j of n in R visible rows.
 struct DetailListPos
 {
@@ -110,3 +112,5 @@ private:
     std::unique_ptr<SLGUnitDetail> detail_;
     bool releasePending_ = false;
 };
+
+}  // namespace ov::info_windows

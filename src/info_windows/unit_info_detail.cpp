@@ -17,6 +17,8 @@
 using namespace ov::ui;
 using namespace ov::app;
 
+namespace ov::info_windows {
+
 namespace {
 
 constexpr size_t UID_LINE_BYTES = 64;
@@ -478,3 +480,5 @@ void GWinUnitInfoDetail::BuildPackTexts(const ov::model::WeaponInfo_t& weapon, c
     items_[kItemPackCapacity] = std::to_string(v.capacity);
     fuelPercent_ = v.fuelPercent;
 }
+
+}  // namespace ov::info_windows

@@ -18,6 +18,15 @@
 #include <string>
 #include <vector>
 
+namespace ov::model {
+class KVORDocument;
+struct WeaponInfo_t;
+struct WeaponDescRecord;
+struct TroopRecord;
+} // namespace ov::model
+
+namespace ov::info_windows {
+
 // One record of a development table: a tree number and ten nodes (weapon
 // number, 0 an empty node, -1 the end of a branch; the research value the
 // node needs).
@@ -66,13 +75,6 @@ DevelopTreeLayout LayoutDevelopTree(const std::vector<DevelopRecord>& tree, int 
 // (and the two characters backslash and "n") end a line, a two-byte character
 // stays whole, and a line takes one more "、" or "。" that follows its 64th byte.
 void WrapWeaponDescription(const char* text, size_t length, ov::ui::StringList* lines);
-
-namespace ov::model {
-class KVORDocument;
-struct WeaponInfo_t;
-struct WeaponDescRecord;
-struct TroopRecord;
-} // namespace ov::model
 
 // The sheet's words (UTF-8, "" outside their ranges): the weapon's unit type
 // (0-47), its layer (0-5) and its boarding class, named by the first of the
@@ -229,3 +231,5 @@ private:
     std::array<int64_t, kItems> marks_{};
     std::vector<SheetEffectCode> effects_;
 };
+
+}  // namespace ov::info_windows

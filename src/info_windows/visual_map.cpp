@@ -14,6 +14,7 @@
 
 using namespace ov::app;
 
+namespace ov::info_windows {
 
 namespace {
 
@@ -155,3 +156,5 @@ void RegisterVisualMapChild()
 {
     SetTacticsChildCreator(tacchild::VISUAL_MAP, [](int) -> GWindow* { return new VisualMap; });
 }
+
+}  // namespace ov::info_windows

@@ -16,6 +16,8 @@
 
 namespace ov::app { class GImage; }
 
+namespace ov::info_windows {
+
 class VisualMap : public ov::app::GWindow, public TacVisualMapPort
 {
 public:
@@ -62,3 +64,5 @@ private:
 
 // Makes child 71 with the tactical screen's child creator.
 void RegisterVisualMapChild();
+
+}  // namespace ov::info_windows

@@ -14,6 +14,7 @@
 using namespace ov::platform;
 using namespace ov::app;
 using namespace ov::battle3d;
+using namespace ov::info_windows;
 
 int main()
 {

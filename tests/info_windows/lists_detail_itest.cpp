@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <string>
 
+using namespace ov::info_windows;
+
 namespace {
 
 struct ListsEntry : tacentry::PadEntry

@@ -11,6 +11,7 @@
 #include <vector>
 
 using namespace ov::app;
+using namespace ov::info_windows;
 
 
 namespace {

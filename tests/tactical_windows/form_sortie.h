@@ -42,7 +42,7 @@ struct FormSortie : PadEntry
         PadEntry::SetUp();
         // The command menu ends the first phase.
         RegisterCommandMenuKinds();
-        RegisterBattleInfoKinds();
+        ov::info_windows::RegisterBattleInfoKinds();
     }
 };
 

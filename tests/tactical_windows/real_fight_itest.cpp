@@ -15,6 +15,8 @@
 #include <fstream>
 #include <string>
 
+using namespace ov::info_windows;
+
 namespace {
 
 struct RealFightEntry : tacentry::PadEntry

@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <string>
 
+using namespace ov::info_windows;
+
 namespace {
 
 struct ScenarioEnd : tacentry::TacEntry

@@ -67,7 +67,7 @@ struct TacEntry : ::testing::Test
     {
         RegisterTacticsWindowKinds();
         RegisterBattleDialogKinds();
-        RegisterInfoWindowKinds();
+        ov::info_windows::RegisterInfoWindowKinds();
         ov::app::RegisterAppLink();
         InstallTacticsEntry(&run);
         return ov::platform::WinMain(nullptr, nullptr, nullptr, 1);

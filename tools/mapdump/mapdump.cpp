@@ -13,6 +13,7 @@
 
 using namespace ov::model;
 using namespace ov::ui;
+using namespace ov::info_windows;
 
 constexpr char kToolUsage[] =
     "usage: mapdump MAPFILE [--mandate]\n"

@@ -17,6 +17,7 @@
 #include "tool_args.h"
 
 using namespace ov::ui;
+using namespace ov::info_windows;
 
 constexpr char kToolUsage[] = "usage: unitinfo develop FILE | unitinfo desc FILE | unitinfo tree FILE0 FILE1 WEAPON\n";
 
