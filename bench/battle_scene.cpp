@@ -20,7 +20,8 @@
 // are the clears and draws into its in-memory targets, the GL share of a real
 // device); engine_ms, the rest (the engine side), and engine_ms_median; units,
 // bombs, live emitters and the entries of the scene's and the light view's
-// mesh lists as the last frame had them.
+// mesh lists as the last frame had them. Each argument times the same number
+// of frames, about three battles.
 //
 //   bench/bench_battle_scene        (taskset -c 0 for one core)
 #include "battle3d/battle_app.h"
@@ -211,7 +212,8 @@ void SeaBattleFrame(benchmark::State& state)
         state.counters["cpu_ms"] = cpuSum / n;
         state.counters["device_ms"] = deviceMs / n;
         state.counters["engine_ms"] = (cpuSum - deviceMs) / n;
-        std::nth_element(engineMs.begin(), engineMs.begin() + std::ptrdiff_t(engineMs.size() / 2), engineMs.end());
+        std::nth_element(engineMs.begin(), engineMs.begin() + std::ptrdiff_t(engineMs.size() / 2),
+                         engineMs.end());
         state.counters["engine_ms_median"] = engineMs[engineMs.size() / 2];
     }
     state.counters["units"] = units;
@@ -231,7 +233,17 @@ void SeaBattleFrame(benchmark::State& state)
     CVFileMgr::ClearHooks();
 }
 
-BENCHMARK(SeaBattleFrame)->Arg(1)->Arg(0)->ArgName("light_view")->Unit(benchmark::kMicrosecond);
+// A fixed number of frames, about three battles (one lasts 758 frames): the
+// quiet and the busy parts of a battle weigh the same in every run, whatever
+// the machine's speed, so two runs' means compare.
+constexpr benchmark::IterationCount BATTLE_FRAMES = 2274;
+
+BENCHMARK(SeaBattleFrame)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgName("light_view")
+    ->Iterations(BATTLE_FRAMES)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

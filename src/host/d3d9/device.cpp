@@ -52,7 +52,20 @@ void setClearColor(DWORD c)
 namespace {
 
 bool g_logging = false;
+// The call log. A call is noted in a compact form, its arguments and bytes
+// appended to shared arrays, and becomes a HostD3DCall only when the log is
+// read: the recording device notes every call, and most frames' logs are
+// cleared unread.
+struct NotedCall
+{
+    const char* op; // a literal
+    size_t firstArg, argCount;
+    size_t firstByte, byteCount;
+};
 std::vector<HostD3DCall> g_log;
+std::vector<NotedCall> g_noted;
+std::vector<int64_t> g_notedArgs;
+std::vector<uint8_t> g_notedBytes;
 std::mutex g_logLock;
 uint64_t g_serial = 0;
 bool g_capturePresent = false;
@@ -206,12 +219,26 @@ void HostD3DSetLogging(bool on)
 }
 std::vector<HostD3DCall>& HostD3DLog()
 {
+    std::lock_guard<std::mutex> g(g_logLock);
+    g_log.reserve(g_log.size() + g_noted.size());
+    for (const NotedCall& n : g_noted) {
+        const auto args = g_notedArgs.begin() + std::ptrdiff_t(n.firstArg);
+        const auto bytes = g_notedBytes.begin() + std::ptrdiff_t(n.firstByte);
+        g_log.push_back(
+            {n.op, {args, args + std::ptrdiff_t(n.argCount)}, {bytes, bytes + std::ptrdiff_t(n.byteCount)}});
+    }
+    g_noted.clear();
+    g_notedArgs.clear();
+    g_notedBytes.clear();
     return g_log;
 }
 void HostD3DClearLog()
 {
     std::lock_guard<std::mutex> g(g_logLock);
     g_log.clear();
+    g_noted.clear();
+    g_notedArgs.clear();
+    g_notedBytes.clear();
 }
 uint64_t HostD3DDrawCallCount()
 {
@@ -349,11 +376,14 @@ void HostDevice::Log(const char* op, std::initializer_list<int64_t> args, const 
 {
     if (m_gl && !g_logging)
         return;
+    if (!data)
+        bytes = 0;
     std::lock_guard<std::mutex> g(g_logLock);
-    HostD3DCall c{op, args, {}};
-    if (data)
-        c.data.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + bytes);
-    g_log.push_back(std::move(c));
+    g_noted.push_back({op, g_notedArgs.size(), args.size(), g_notedBytes.size(), bytes});
+    g_notedArgs.insert(g_notedArgs.end(), args.begin(), args.end());
+    if (bytes)
+        g_notedBytes.insert(g_notedBytes.end(), static_cast<const uint8_t*>(data),
+                            static_cast<const uint8_t*>(data) + bytes);
 }
 
 void HostDevice::DeleteLater(GLuint tex, GLuint fbo, GLuint rbo, GLuint buf)

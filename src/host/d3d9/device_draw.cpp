@@ -12,13 +12,15 @@ using namespace host_d3d;
 
 void HostDevice::FlushBatch()
 {
-    HostGlSection glTime;
     if (m_batch.empty())
         return;
     if (!m_gl || !m_batchKey.target) {
         m_batch.clear();
         return;
     }
+    // Timed only when there is a batch to draw or hold: effects flush at
+    // every pass change, mostly with nothing batched.
+    HostGlSection glTime;
     if (!(m_holding && OnMainThread() && HoldBatch()))
         DrawBatch(m_batchKey, m_batch.data(), m_batch.size());
     m_batch.clear();
@@ -197,7 +199,6 @@ void HostDevice::SetupAttributes(const std::vector<D3DVERTEXELEMENT9>& elems, UI
 HRESULT HostDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT, UINT numVertices,
                                          UINT startIndex, UINT primCount)
 {
-    HostGlSection glTime;
     Log("DrawIndexedPrimitive", {type, baseVertex, numVertices, startIndex, primCount});
     if (!m_vb || !m_ib || primCount == 0)
         return D3DERR_INVALIDCALL;
@@ -206,6 +207,7 @@ HRESULT HostDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, 
         return D3DERR_INVALIDCALL;
     if (!m_gl || !m_target)
         return D3D_OK;
+    HostGlSection glTime; // the GL part only: the recording device draws no buffers
     StopResting();
     ApplyPipelineState(MakeKey(false, GL_TRIANGLES));
     std::vector<D3DVERTEXELEMENT9> elems;

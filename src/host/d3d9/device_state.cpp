@@ -174,11 +174,19 @@ HRESULT HostDevice::Clear(DWORD, const void*, DWORD flags, DWORD color, float z,
         StopResting();
     if (!m_gl) {
         // Pixels kept in memory for read-back tests: fill the viewport.
+        // One row of the colour, then copies of it.
         auto& px = m_target == m_backBuffer ? m_backBuffer->pixels : m_target->owner->pixels;
-        if (flags & D3DCLEAR_TARGET)
-            for (DWORD y = m_vp.Y; y < m_vp.Y + m_vp.Height && y < m_target->height; ++y)
-                for (DWORD x = m_vp.X; x < m_vp.X + m_vp.Width && x < m_target->width; ++x)
-                    std::memcpy(&px[(size_t(y) * m_target->width + x) * 4], &color, 4);
+        const size_t x0 = m_vp.X, y0 = m_vp.Y;
+        const size_t x1 = std::min<size_t>(x0 + m_vp.Width, m_target->width);
+        const size_t y1 = std::min<size_t>(y0 + m_vp.Height, m_target->height);
+        if ((flags & D3DCLEAR_TARGET) && x0 < x1 && y0 < y1) {
+            const size_t stride = size_t(m_target->width) * 4, rowBytes = (x1 - x0) * 4;
+            uint8_t* first = &px[y0 * stride + x0 * 4];
+            for (size_t x = 0; x < rowBytes; x += 4)
+                std::memcpy(first + x, &color, 4);
+            for (size_t y = y0 + 1; y < y1; ++y)
+                std::memcpy(&px[y * stride + x0 * 4], first, rowBytes);
+        }
         return D3D_OK;
     }
     // A clear of the whole back buffer and of its depth surface is only noted:
@@ -369,7 +377,8 @@ void HostDevice::ApplyPipelineState(const HostBatchKey& k)
         const int64_t l = std::max<int64_t>(k.vp.X, m_damage.x), t = std::max<int64_t>(k.vp.Y, m_damage.y);
         const int64_t r = std::min<int64_t>(int64_t(k.vp.X) + k.vp.Width, int64_t(m_damage.x) + m_damage.w);
         const int64_t b = std::min<int64_t>(int64_t(k.vp.Y) + k.vp.Height, int64_t(m_damage.y) + m_damage.h);
-        glScissor(static_cast<GLint>(l), static_cast<GLint>(t), static_cast<GLsizei>(std::max<int64_t>(r - l, 0)),
+        glScissor(static_cast<GLint>(l), static_cast<GLint>(t),
+                  static_cast<GLsizei>(std::max<int64_t>(r - l, 0)),
                   static_cast<GLsizei>(std::max<int64_t>(b - t, 0)));
     } else {
         glScissor(static_cast<GLint>(k.vp.X), static_cast<GLint>(k.vp.Y), static_cast<GLsizei>(k.vp.Width),

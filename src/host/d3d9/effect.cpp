@@ -60,13 +60,15 @@ public:
     bool Parse(const std::string& text, std::string* errors);
     bool Build(std::string* errors);
 
+    // A handle is the address of a parameter's name (GetParameterByName);
+    // a name given as text is looked up by its characters.
     EffectParam* Find(D3DXHANDLE h)
     {
         if (!h)
             return nullptr;
-        for (auto& p : params)
-            if (p.name.c_str() == h)
-                return &p;
+        for (size_t i = 0; i < handles.size(); ++i)
+            if (handles[i] == h)
+                return &params[i];
         for (auto& p : params)
             if (p.name == h)
                 return &p;
@@ -164,7 +166,8 @@ public:
     void PrepareDraw(int pass);
 
     std::string technique;
-    std::deque<EffectParam> params; // stable addresses: handles point at names
+    std::deque<EffectParam> params;   // stable addresses: handles point at names
+    std::vector<const char*> handles; // params[i].name.c_str(), for Find
     std::vector<EffectPass> passes;
     bool begun = false;
     uint64_t serial = 0;
@@ -231,6 +234,8 @@ bool HostEffect::Parse(const std::string& text, std::string* errors)
         *errors += "effect without technique or passes\n";
         return false;
     }
+    for (const auto& p : params)
+        handles.push_back(p.name.c_str());
     return true;
 }
 
