@@ -48,6 +48,7 @@
 using namespace ov::platform;
 using namespace ov::system;
 using namespace ov::app;
+using namespace ov::core;
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include <thread>
 
 using namespace ov::app;
+using namespace ov::core;
 
 
 namespace {
