@@ -14,6 +14,8 @@
 #include "engine/core/lz.h"
 #include "engine/core/name_hash.h"
 
+using namespace ov::core;
+
 namespace {
 
 // A mix shaped like the game's data: comma-separated text tables, fixed-size

@@ -12,6 +12,8 @@
 
 #include "engine/core/p_mem.h"
 
+using namespace ov::core;
+
 namespace {
 
 constexpr uint32_t ARENA = 0x20000000;

@@ -22,6 +22,8 @@
 #include <memory>
 #include <string>
 
+using namespace ov::core;
+
 namespace {
 
 const CVFrameClock kStep{1.0f, 60.0f, 24.0f};
@@ -87,7 +89,7 @@ void Frame(benchmark::State& state)
 {
     const int actors = int(state.range(0)), particles = int(state.range(1));
     SetFrameClockOverride(&kStep);
-    ov::CSrand(1);
+    ov::core::CSrand(1);
     auto model = FiveNodeModel();
     CVActorMgr& mgr = CVActorMgr::GetInstance();
     for (int i = 0; i < actors; ++i) {

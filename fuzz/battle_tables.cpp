@@ -13,6 +13,7 @@
 #include <memory>
 
 using namespace ov::battle3d;
+using namespace ov::core;
 
 namespace {
 

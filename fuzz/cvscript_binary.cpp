@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
+using namespace ov::core;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     CVScript doc;

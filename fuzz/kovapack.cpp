@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+using namespace ov::core;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     CVResMgr mgr;

@@ -9,6 +9,8 @@
 #include "engine/core/lz.h"
 #include "host/base/le_bytes.h"
 
+using namespace ov::core;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2)

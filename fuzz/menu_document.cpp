@@ -7,6 +7,7 @@
 #include <cstdint>
 
 using namespace ov::ui;
+using namespace ov::core;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

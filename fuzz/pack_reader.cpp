@@ -10,6 +10,8 @@
 #include "engine/core/pack.h"
 #include "fuzz_temp.h"
 
+using namespace ov::core;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::string path = FuzzTempFolder() + "fuzz.dat";

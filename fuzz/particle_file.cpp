@@ -8,11 +8,13 @@
 #include <cstddef>
 #include <cstdint>
 
+using namespace ov::core;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const CVFrameClock fixed{1.0f, 60.0f, 24.0f};
     SetFrameClockOverride(&fixed);
-    ov::CSrand(1);
+    ov::core::CSrand(1);
     CVParticleMgr& mgr = CVParticleMgr::GetInstance();
     mgr.LoadText(reinterpret_cast<const char*>(data), size, "FX/fuzz.txt");
     for (CVParticleEmitter* e = mgr.GetFirstEmitter(); e; e = static_cast<CVParticleEmitter*>(e->GetNext())) {

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 using namespace ov::platform;
+using namespace ov::core;
 
 namespace {
 

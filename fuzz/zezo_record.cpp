@@ -11,6 +11,7 @@
 #include <string>
 
 using namespace ov::battle3d;
+using namespace ov::core;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

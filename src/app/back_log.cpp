@@ -10,6 +10,7 @@
 #include <cstring>
 
 using namespace ov::platform;
+using namespace ov::core;
 
 namespace ov::app {
 
@@ -49,13 +50,13 @@ bool MessageRecord::IsZero() const
 
 void ReadMessageRecord(const uint8_t* bytes, MessageRecord& record)
 {
-    ov::LayoutReader in{bytes};
+    ov::core::LayoutReader in{bytes};
     MessageRecordFields(in, record);
 }
 
 void WriteMessageRecord(const MessageRecord& record, uint8_t* bytes)
 {
-    ov::LayoutWriter out{bytes};
+    ov::core::LayoutWriter out{bytes};
     MessageRecordFields(out, record);
 }
 
@@ -74,8 +75,8 @@ void CopyBackLogLine(const char* from, char* to)
                 ++i; // a lone backslash is dropped, the next character kept
             continue;
         }
-        const bool pair =
-            ov::IsSjisLeadByte(s[i]) && i + 1 < MESSAGE_LINE_BYTES && ov::IsSjisTrailByte(s[i + 1]);
+        const bool pair = ov::core::IsSjisLeadByte(s[i]) && i + 1 < MESSAGE_LINE_BYTES &&
+                          ov::core::IsSjisTrailByte(s[i + 1]);
         const size_t n = pair ? 2 : 1;
         if (o + n > BACK_LOG_LINE_LIMIT)
             break;

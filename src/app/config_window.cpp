@@ -16,6 +16,7 @@
 
 using namespace ov::platform;
 using namespace ov::ui;
+using namespace ov::core;
 
 namespace ov::app {
 

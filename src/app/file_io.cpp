@@ -13,6 +13,7 @@
 
 using namespace ov::platform;
 using namespace ov::system;
+using namespace ov::core;
 
 namespace ov::app {
 

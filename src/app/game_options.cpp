@@ -6,6 +6,8 @@
 #include <bit>
 #include <cmath>
 
+using namespace ov::core;
+
 namespace ov::app {
 
 namespace {
@@ -71,7 +73,7 @@ template <class IO, class O> void GameOptionFields(IO& io, O& o)
 
 void ReadGameOptions(const uint8_t* bytes, GameOptions& options)
 {
-    ov::LayoutReader in{bytes};
+    ov::core::LayoutReader in{bytes};
     GameOptionFields(in, options);
     options.screenScale = std::bit_cast<float>(ov::LoadLE<uint32_t>(bytes + 4));
 }
@@ -79,7 +81,7 @@ void ReadGameOptions(const uint8_t* bytes, GameOptions& options)
 void WriteGameOptions(const GameOptions& options, uint8_t* bytes)
 {
     bytes[213] = bytes[214] = bytes[215] = 0;
-    ov::LayoutWriter out{bytes};
+    ov::core::LayoutWriter out{bytes};
     GameOptionFields(out, options);
     ov::StoreLE<uint32_t>(bytes + 4, std::bit_cast<uint32_t>(options.screenScale));
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 using namespace ov::ui;
+using namespace ov::core;
 
 namespace ov::app {
 

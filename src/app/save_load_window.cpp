@@ -28,6 +28,7 @@
 using namespace ov::platform;
 using namespace ov::system;
 using namespace ov::ui;
+using namespace ov::core;
 
 namespace ov::app {
 

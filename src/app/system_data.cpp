@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+using namespace ov::core;
+
 namespace ov::app {
 
 namespace {
@@ -130,9 +132,9 @@ std::vector<uint8_t> BuildSystemDataImage(const SystemDataRecord& record, const 
     image.reserve(SYSTEM_DATA_IMAGE_HEADER + extras.mapImage.size() + extras.sideSetup.size() +
                   extras.saveGame.size());
     image.insert(image.end(), record.Bytes().begin(), record.Bytes().end());
-    ov::AppendLE<uint32_t>(image, static_cast<uint32_t>(extras.mapImage.size()));
-    ov::AppendLE<uint32_t>(image, static_cast<uint32_t>(extras.sideSetup.size()));
-    ov::AppendLE<uint32_t>(image, static_cast<uint32_t>(extras.saveGame.size()));
+    ov::core::AppendLE<uint32_t>(image, static_cast<uint32_t>(extras.mapImage.size()));
+    ov::core::AppendLE<uint32_t>(image, static_cast<uint32_t>(extras.sideSetup.size()));
+    ov::core::AppendLE<uint32_t>(image, static_cast<uint32_t>(extras.saveGame.size()));
     image.insert(image.end(), extras.mapImage.begin(), extras.mapImage.end());
     image.insert(image.end(), extras.sideSetup.begin(), extras.sideSetup.end());
     image.insert(image.end(), extras.saveGame.begin(), extras.saveGame.end());

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <string>
 
+using namespace ov::core;
+
 namespace ov::battle3d {
 
 namespace {

@@ -12,6 +12,8 @@
 
 #include <new>
 
+using namespace ov::core;
+
 namespace ov::battle3d {
 
 CVActor* CreateBattleActor(int kind)

@@ -67,7 +67,7 @@ public:
     ~CActObject() override = default;
 
     void LoadModel(const char* name, int shaderSwitch) override;
-    int Update(CVScript*) override { return 1; }
+    int Update(ov::core::CVScript*) override { return 1; }
     void Draw(CVRendState& state, int prepare) override;
     virtual void SetModelAndParts(CVModel* model, int shaderSwitch);
     virtual void SetupParts(int shaderSwitch);
@@ -75,7 +75,7 @@ public:
     CVShader* shader = nullptr;
 
     // The water scroll shared by all battle actors (advanced per drawn actor).
-    static CVVector3& WaterScroll();
+    static ov::core::CVVector3& WaterScroll();
 };
 
 class CActBomb : public CActObject
@@ -84,8 +84,9 @@ public:
     explicit CActBomb(int32_t kind);
     ~CActBomb() override;
 
-    void Setup(int side, int unitIndex, int destroyed, CVActor* unit, CVActor* sceneActor, const CSceneMain& scene,
-               const CVVector3& speed, const CVVector3& airThrust, const CVVector3& waterThrust, float airDrag,
+    void Setup(int side, int unitIndex, int destroyed, CVActor* unit, CVActor* sceneActor,
+               const CSceneMain& scene, const ov::core::CVVector3& speed,
+               const ov::core::CVVector3& airThrust, const ov::core::CVVector3& waterThrust, float airDrag,
                float waterDrag, float gain, float t0, float endTime);
     int Step(float seconds) override;
     // Makes the three emitters again (a cut restart deleted every emitter).
@@ -102,15 +103,15 @@ public:
     CVParticleEmitterChip* emitter[3] = {nullptr, nullptr, nullptr};
     char effectName[3][128] = {};
     int explosionSound = 0;
-    CVVector3 speed, velocity;
-    CVVector3 thrust[2];
+    ov::core::CVVector3 speed, velocity;
+    ov::core::CVVector3 thrust[2];
     float drag[2] = {1.0f, 1.0f};
     float gain = 0.0f;
     int launched = 0;
     int seaSwitch = 0;
     int medium = 0;
     float t = 0.0f, t0 = 0.0f, endTime = -1.0f;
-    CVVector3 initialDirection;
+    ov::core::CVVector3 initialDirection;
     int hitType = 0;
     int number = 0;
     bool exploded = false;
@@ -143,9 +144,9 @@ public:
     CActBomb* bombs[10] = {};
     float turretSwing = 0.0f;
     float motionEndFrame = -1.0f;
-    CVVector3 stopPosition;
+    ov::core::CVVector3 stopPosition;
     float stopFrame = 0.0f;
-    CVVector3 velocityEstimate, previousPosition;
+    ov::core::CVVector3 velocityEstimate, previousPosition;
     float velocityTimer = 0.0f;
     float flashRange = 100.0f;
     CVActorNode* turret[8][32] = {};
@@ -168,13 +169,13 @@ class CActSeaSimple : public CVActor
 public:
     explicit CActSeaSimple(int32_t kind);
     ~CActSeaSimple() override;
-    int Update(CVScript*) override;
+    int Update(ov::core::CVScript*) override;
     void Draw(CVRendState& state, int prepare) override;
     void LoadTextures();
 
     CVShader* shader = nullptr;
     CVTexture* normalMap[2] = {nullptr, nullptr};
-    static CVVector3 scrollA, scrollB;
+    static ov::core::CVVector3 scrollA, scrollB;
 };
 
 class CActUnderWater : public CVActor
@@ -182,7 +183,7 @@ class CActUnderWater : public CVActor
 public:
     explicit CActUnderWater(int32_t kind);
     ~CActUnderWater() override;
-    int Update(CVScript*) override;
+    int Update(ov::core::CVScript*) override;
     void Draw(CVRendState& state, int prepare) override;
     void LoadTextures();
 

@@ -14,12 +14,12 @@
 
 namespace ov::battle3d {
 
-class CApp : public CVApp
+class CApp : public ov::core::CVApp
 {
 public:
     // The clock the next CApp is made with (null: the system's); tools and
     // tests step a fixed one.
-    static void SetNextClock(CTimerClock* clock);
+    static void SetNextClock(ov::core::CTimerClock* clock);
     CApp();
 
     int OnInit() override;

@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+using namespace ov::core;
+
 namespace ov::battle3d {
 
 // The ".BIN" files are the record arrays as little-endian memory images.

@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-class CVScript;
+namespace ov::core { class CVScript; }
 
 namespace ov::battle3d {
 
@@ -112,7 +112,7 @@ template <size_t N> std::string_view FieldText(const char (&field)[N])
 
 // One element of a weapon category list: user value and sort key hold the
 // battle weapon number, index its place in the weapon table.
-class CVParamList : public CVListBase
+class CVParamList : public ov::core::CVListBase
 {
 public:
     int32_t index = 0;
@@ -159,10 +159,10 @@ struct BattleDataTables
 
 // Rebuilds one table from a loaded CSV document into zeroed storage; false
 // when the CSV lacks an anchor the table needs.
-bool FillTerrainTable(const CVScript& csv, TerrainInfoRecord* out);
-bool FillSceneTable(const CVScript& csv, SceneInfoRecord* out);
-bool FillSceneMatrix(const CVScript& csv, uint8_t (*out)[MATRIX_SIZE]);
-bool FillEffectTable(const CVScript& csv, EffectInfoRecord* out, EffectTrailer* trailer);
-bool FillWeaponTable(const CVScript& csv, BattleWeaponRecord* out);
+bool FillTerrainTable(const ov::core::CVScript& csv, TerrainInfoRecord* out);
+bool FillSceneTable(const ov::core::CVScript& csv, SceneInfoRecord* out);
+bool FillSceneMatrix(const ov::core::CVScript& csv, uint8_t (*out)[MATRIX_SIZE]);
+bool FillEffectTable(const ov::core::CVScript& csv, EffectInfoRecord* out, EffectTrailer* trailer);
+bool FillWeaponTable(const ov::core::CVScript& csv, BattleWeaponRecord* out);
 
 }  // namespace ov::battle3d

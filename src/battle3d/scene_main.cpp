@@ -10,6 +10,7 @@
 #include <string>
 
 using namespace ov::platform;
+using namespace ov::core;
 
 namespace ov::battle3d {
 

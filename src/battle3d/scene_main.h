@@ -77,7 +77,7 @@ struct BattleSideData
     float seaLevel = 0.0f;
     int32_t fog = 1, heightFog = 0, snowHeightFog = 1;
     float fogLength[2] = {500.0f, 500.0f}; // weather 0, other weathers
-    CVColor fogColor, heightFogColor;
+    ov::core::CVColor fogColor, heightFogColor;
     float effectLightPower = 100.0f;
 };
 
@@ -93,7 +93,7 @@ void ReportBattleError(const std::string& text);
 // models, cameras, sprites, materials, textures.
 void ReleaseBattleObjects();
 
-class CSceneMain : public CVScene
+class CSceneMain : public ov::core::CVScene
 {
 public:
     static constexpr int CLASS_AIR = 0, CLASS_GROUND = 1, CLASS_SEA = 2, CLASS_UNDERWATER = 3;
@@ -117,7 +117,7 @@ public:
     void LoadDataTables();
     void BuildWeaponCategoryLists();
     void ReleaseWeaponCategoryLists();
-    const CVList& CategoryList(int cls) const { return lists_[cls]; }
+    const ov::core::CVList& CategoryList(int cls) const { return lists_[cls]; }
     // Altitude class 0-3 of a game weapon; -1 for a layer outside 0-5. The
     // first argument is not used.
     static int GetLayerCategory(int unused, int gameWeapon);
@@ -162,10 +162,10 @@ public:
     int Weather() const { return setup_.weather; }
     int TimeOfDay() const { return setup_.timeOfDay; }
     int ThunderCooldown() const { return thunderCooldown_; }
-    const CVColor& WeatherDiffuse(int w) const { return weatherDiffuse_[w]; }
-    const CVColor& WeatherAmbient(int w) const { return weatherAmbient_[w]; }
-    const CVColor& TimeRate(int t) const { return timeRate_[t]; }
-    CVVector3 LastEye() const { return lastEye_; }
+    const ov::core::CVColor& WeatherDiffuse(int w) const { return weatherDiffuse_[w]; }
+    const ov::core::CVColor& WeatherAmbient(int w) const { return weatherAmbient_[w]; }
+    const ov::core::CVColor& TimeRate(int t) const { return timeRate_[t]; }
+    ov::core::CVVector3 LastEye() const { return lastEye_; }
     // The scene model's animation frame (0 without one).
     int SceneFrame() const;
 
@@ -179,7 +179,7 @@ private:
     void ReleaseHeld();
 
     BattleDataTables* tables_;
-    CVList lists_[CATEGORY_CLASSES];
+    ov::core::CVList lists_[CATEGORY_CLASSES];
     ZezoZovevSetup setup_;
     BattleSideData side_[2];
 
@@ -191,7 +191,7 @@ private:
     char domePath_[3][260] = {};
     float bombSettings_[4] = {0, 0, 0, 0};
 
-    CVColor weatherDiffuse_[WEATHERS], weatherAmbient_[WEATHERS], timeRate_[TIMES];
+    ov::core::CVColor weatherDiffuse_[WEATHERS], weatherAmbient_[WEATHERS], timeRate_[TIMES];
 
     CVActor* background_[2] = {nullptr, nullptr};
     CVActor* dome_[2] = {nullptr, nullptr};
@@ -201,7 +201,7 @@ private:
     CVParticleEmitterChip* weatherEmitter_[WEATHER_EMITTERS] = {nullptr, nullptr, nullptr, nullptr};
     CVActorNode* eyeNode_[2] = {nullptr, nullptr};
     CVActorNode* aimNode_[2] = {nullptr, nullptr};
-    CVVector3 back_[2];
+    ov::core::CVVector3 back_[2];
 
     int cut_ = 0;
     int focus_ = 0;
@@ -209,7 +209,7 @@ private:
     bool paused_ = false, markers_ = false, freeCamera_ = false;
     int thunderCooldown_ = 0;
     int previousFrame_ = 0;
-    CVVector3 lastEye_;
+    ov::core::CVVector3 lastEye_;
 };
 
 // The unit sound 33-40 of a game weapon by its kind (the weapon's unit

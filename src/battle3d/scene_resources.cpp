@@ -12,6 +12,8 @@
 #include <cstring>
 #include <string>
 
+using namespace ov::core;
+
 namespace ov::battle3d {
 
 namespace {

@@ -19,6 +19,8 @@
 #include <cstring>
 #include <string>
 
+using namespace ov::core;
+
 namespace ov::battle3d {
 
 namespace {
@@ -154,7 +156,7 @@ void CSceneMain::UpdateWeatherEffects()
             e->active = w == only[i] ? 1 : 0;
             e->position = p;
         }
-    const float angle = float(ov::CRand() % 1000) / 1000.0f * 360.0f;
+    const float angle = float(ov::core::CRand() % 1000) / 1000.0f * 360.0f;
     p = p.Add(MakeRotationY(angle).TransformCoord(CVVector3(0, 0, 200)));
     p.y = 50.0f;
     if (CVParticleEmitterChip* e = weatherEmitter_[3]) {
@@ -163,7 +165,7 @@ void CSceneMain::UpdateWeatherEffects()
     }
     if (thunderCooldown_ > 0)
         --thunderCooldown_;
-    if (w == 3 && ov::CRand() % 30 == 0 && thunderCooldown_ < 1) {
+    if (w == 3 && ov::core::CRand() % 30 == 0 && thunderCooldown_ < 1) {
         PlayBattleSe(915);
         thunderCooldown_ = 30;
     }

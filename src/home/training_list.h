@@ -50,7 +50,7 @@ protected:
 private:
     void ShowMiniMap(const void* mapFile);
 
-    Array16 entries_;
+    ov::core::Array16 entries_;
     std::string detailTitle_, detailValue_;
     ov::ui::StringList lines_;
     int sides_ = 0, mapWidth_ = 0, mapHeight_ = 0;

@@ -12,6 +12,7 @@
 
 using namespace ov::ui;
 using namespace ov::app;
+using namespace ov::core;
 
 namespace ov::info_windows {
 

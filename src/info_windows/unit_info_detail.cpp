@@ -16,6 +16,7 @@
 
 using namespace ov::ui;
 using namespace ov::app;
+using namespace ov::core;
 
 namespace ov::info_windows {
 
@@ -151,7 +152,7 @@ void WrapWeaponDescription(const char* text, size_t length, StringList* lines)
             i += 2;
             continue;
         }
-        const bool pair = ov::IsSjisLeadByte(b) && i + 1 < length && p[i + 1] != 0;
+        const bool pair = ov::core::IsSjisLeadByte(b) && i + 1 < length && p[i + 1] != 0;
         const size_t width = pair ? 2 : 1;
         if (line.size() + width > UID_LINE_BYTES) {
             // A full line still takes a "、" or "。" that follows it.

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+using namespace ov::core;
+
 namespace ov::model {
 
 namespace {

@@ -14,6 +14,7 @@
 #include <cstring>
 
 using namespace ov::system;
+using namespace ov::core;
 
 namespace ov::model {
 

@@ -2,6 +2,8 @@
 
 #include "engine/core/data_file.h"
 
+using namespace ov::core;
+
 namespace ov::model {
 
 void SetModelDataRoot(const std::string& root)

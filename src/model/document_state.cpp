@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace ov::core;
+
 namespace ov::model {
 
 namespace {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+using namespace ov::core;
+
 namespace ov::model {
 
 namespace {

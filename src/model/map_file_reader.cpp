@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+using namespace ov::core;
+
 namespace ov::model {
 
 void MapFileReader::Close()

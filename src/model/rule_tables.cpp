@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstring>
 
+using namespace ov::core;
+
 namespace ov::model {
 
 int ParseResearchTable(const uint8_t* data, size_t size, std::array<ResearchRecord, kResearchCapacity>& out,

@@ -16,6 +16,8 @@
 
 #include <cstring>
 
+using namespace ov::core;
+
 namespace ov::model {
 
 namespace {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+using namespace ov::core;
+
 namespace ov::model {
 
 namespace {

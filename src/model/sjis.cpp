@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+using namespace ov::core;
+
 namespace ov::model {
 
 int IsSjisAt(const char* text, size_t n)

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <mutex>
 
+using namespace ov::core;
+
 namespace ov::model {
 
 namespace {

@@ -8,6 +8,8 @@
 #include <climits>
 #include <cstring>
 
+using namespace ov::core;
+
 namespace ov::model {
 
 bool TextTableFile::Open(const char* path)

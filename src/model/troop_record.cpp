@@ -2,6 +2,8 @@
 
 #include "engine/core/byte_io.h"
 
+using namespace ov::core;
+
 namespace ov::model {
 
 namespace {

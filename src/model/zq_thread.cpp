@@ -9,6 +9,8 @@
 
 #include <chrono>
 
+using namespace ov::core;
+
 namespace ov::model {
 
 namespace {
@@ -78,7 +80,7 @@ void zqCThread::threadProc(zqCThread* self)
 {
     {
         std::lock_guard<std::mutex> g(g_seedLock);
-        ov::CSrand(unsigned(std::chrono::steady_clock::now().time_since_epoch().count()));
+        ov::core::CSrand(unsigned(std::chrono::steady_clock::now().time_since_epoch().count()));
     }
     SetThreadStopFlag(&self->stopRequest);
     self->run();

@@ -7,6 +7,8 @@
 #include <memory>
 #include <system_error>
 
+using namespace ov::core;
+
 namespace ov::platform {
 
 namespace {

@@ -3,16 +3,18 @@
 #include "engine/core/c_rand.h"
 #include "host/kernel/kernel.h"
 
+using namespace ov::core;
+
 namespace ov::platform {
 
 void p_srand_time()
 {
-    ov::CSrand(timeGetTime());
+    ov::core::CSrand(timeGetTime());
 }
 
 int p_rand()
 {
-    return ov::CRand();
+    return ov::core::CRand();
 }
 
 }  // namespace ov::platform

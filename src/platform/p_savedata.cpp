@@ -24,6 +24,7 @@
 #include <vector>
 
 using namespace ov::system;
+using namespace ov::core;
 
 namespace ov::platform {
 

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+using namespace ov::core;
+
 namespace ov::platform {
 
 void p_memcpy(void* destination, const void* source, size_t count)
@@ -41,7 +43,7 @@ int p_compare_text(const char* a, const char* b)
 
 int p_is_sjis_lead_byte(uint32_t code)
 {
-    return code <= 0xFF && ov::IsSjisLeadByteStandardRows(static_cast<uint8_t>(code)) ? 1 : 0;
+    return code <= 0xFF && ov::core::IsSjisLeadByteStandardRows(static_cast<uint8_t>(code)) ? 1 : 0;
 }
 
 int p_is_dbcs_lead_byte(BYTE)

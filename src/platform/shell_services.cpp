@@ -26,6 +26,7 @@
 #include <thread>
 
 using namespace ov::system;
+using namespace ov::core;
 
 namespace ov::platform {
 

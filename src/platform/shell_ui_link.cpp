@@ -20,6 +20,7 @@
 #include <cstdio>
 
 using namespace ov::ui;
+using namespace ov::core;
 
 namespace ov::platform {
 

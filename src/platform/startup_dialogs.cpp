@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace ov::core;
+
 namespace ov::platform {
 
 const WindowSize kWindowSizeChoices[WINDOW_SIZE_CHOICES] = {
@@ -171,7 +173,7 @@ int SjisCharCount(const char* text, int bytes)
 {
     int count = 0;
     for (int i = 0; i < bytes;) {
-        if (ov::IsSjisLeadByteDialogCount(static_cast<unsigned char>(text[i]))) {
+        if (ov::core::IsSjisLeadByteDialogCount(static_cast<unsigned char>(text[i]))) {
             if (i + 1 >= bytes)
                 break; // a two-byte character cut by the end
             i += 2;
@@ -187,7 +189,7 @@ int SjisBytesOfChars(const char* text, int bytes, int n)
 {
     int i = 0;
     for (int c = 0; c < n && i < bytes; ++c) {
-        int w = ov::IsSjisLeadByteDialogCount(static_cast<unsigned char>(text[i])) ? 2 : 1;
+        int w = ov::core::IsSjisLeadByteDialogCount(static_cast<unsigned char>(text[i])) ? 2 : 1;
         if (i + w > bytes)
             break;
         i += w;

@@ -27,6 +27,7 @@
 #include <thread>
 
 using namespace ov::system;
+using namespace ov::core;
 
 namespace ov::platform {
 

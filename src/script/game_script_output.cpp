@@ -22,6 +22,7 @@
 using namespace ov::platform;
 using namespace ov::sound;
 using namespace ov::app;
+using namespace ov::core;
 
 namespace ov::script {
 

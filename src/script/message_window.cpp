@@ -15,6 +15,7 @@
 using namespace ov::platform;
 using namespace ov::ui;
 using namespace ov::app;
+using namespace ov::core;
 
 namespace ov::script {
 

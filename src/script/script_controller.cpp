@@ -24,6 +24,7 @@
 #include <cstring>
 
 using namespace ov::platform;
+using namespace ov::core;
 
 namespace ov::script {
 

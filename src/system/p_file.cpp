@@ -6,6 +6,8 @@
 #include "engine/core/data_file.h"
 #include "engine/core/p_mem.h"
 
+using namespace ov::core;
+
 namespace ov::system {
 
 namespace {

@@ -18,6 +18,8 @@
 #include "system/p_sync.h"
 #include "system/static_init.h"
 
+using namespace ov::core;
+
 namespace ov::system {
 
 namespace {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
+using namespace ov::core;
+
 namespace ov::system {
 
 namespace {

@@ -9,6 +9,8 @@
 #include "engine/core/name_hash.h"
 #include "host/kernel/kernel.h"
 
+using namespace ov::core;
+
 namespace ov::system {
 
 namespace {

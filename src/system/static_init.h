@@ -48,17 +48,17 @@ private:
 };
 
 // NamedSemaphore locks, by label.
-extern NamedSemaphore g_semUpdate;          // "UPDATE": the frame loop, callbacks to drawing
-extern NamedSemaphore g_semWinMsg;          // "winmsg": message emulation queues
-extern NamedSemaphore g_semSaveLoad;        // "SAVELOAD": save and load workers on files
-extern NamedSemaphore g_semDrawDevice;      // "CDrawDevice_WIN": texture loading
-extern NamedSemaphore g_semReleaseSurface;  // "Release Surface": texture release
-extern NamedSemaphore g_semCriticalSection; // "cs_mutex": every emulated critical section
-extern NamedSemaphore g_semWinEvent;        // "winevent": event creation
-extern NamedSemaphore g_semThreadSeed;      // "": seeding in the rules engine's threads
-extern NamedSemaphore g_semMapWin;          // "mapwin": the map command thread object
-extern NamedSemaphore g_semUiUpdate;        // "UIUPDATE": UI layer lists
-extern NamedSemaphore g_semImageMgr;        // "GImageMgrEx": one image manager at a time
+extern ov::core::NamedSemaphore g_semUpdate;          // "UPDATE": the frame loop, callbacks to drawing
+extern ov::core::NamedSemaphore g_semWinMsg;          // "winmsg": message emulation queues
+extern ov::core::NamedSemaphore g_semSaveLoad;        // "SAVELOAD": save and load workers on files
+extern ov::core::NamedSemaphore g_semDrawDevice;      // "CDrawDevice_WIN": texture loading
+extern ov::core::NamedSemaphore g_semReleaseSurface;  // "Release Surface": texture release
+extern ov::core::NamedSemaphore g_semCriticalSection; // "cs_mutex": every emulated critical section
+extern ov::core::NamedSemaphore g_semWinEvent;        // "winevent": event creation
+extern ov::core::NamedSemaphore g_semThreadSeed;      // "": seeding in the rules engine's threads
+extern ov::core::NamedSemaphore g_semMapWin;          // "mapwin": the map command thread object
+extern ov::core::NamedSemaphore g_semUiUpdate;        // "UIUPDATE": UI layer lists
+extern ov::core::NamedSemaphore g_semImageMgr;        // "GImageMgrEx": one image manager at a time
 
 // PMutex locks, by label.
 extern PMutex g_mutexTrophy;     // "Trophy Mutex": achievement bookkeeping

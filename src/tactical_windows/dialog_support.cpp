@@ -16,6 +16,7 @@
 
 using namespace ov::ui;
 using namespace ov::app;
+using namespace ov::core;
 
 namespace tacdlg {
 

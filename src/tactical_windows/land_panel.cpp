@@ -16,6 +16,7 @@
 
 using namespace ov::ui;
 using namespace ov::app;
+using namespace ov::core;
 
 namespace {
 
@@ -38,7 +39,7 @@ void DrawLabelText(const std::string& text, float x, float y, float right, float
     const UIMatrix identity;
     float px = x;
     for (size_t i = 0; i < n;) {
-        const bool wide = !ov::IsSjisSingleByte(s[i]) && i + 1 < n;
+        const bool wide = !ov::core::IsSjisSingleByte(s[i]) && i + 1 < n;
         const float w = wide ? size : size / 2.0f;
         if (px + w > right)
             break;

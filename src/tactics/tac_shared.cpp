@@ -5,6 +5,7 @@
 #include "platform/p_sound_front.h"
 
 using namespace ov::platform;
+using namespace ov::core;
 
 namespace {
 
@@ -117,5 +118,5 @@ void SetTacVoicePlayer(void (*player)(const char*))
 
 int TacRand()
 {
-    return ov::CRand();
+    return ov::core::CRand();
 }

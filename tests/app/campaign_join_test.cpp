@@ -15,6 +15,7 @@
 #include <string>
 
 using namespace ov::app;
+using namespace ov::core;
 
 
 namespace {

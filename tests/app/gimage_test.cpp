@@ -14,6 +14,7 @@
 #include <vector>
 
 using namespace ov::app;
+using namespace ov::core;
 
 
 namespace {

@@ -44,6 +44,7 @@ using namespace ov::platform;
 using namespace ov::system;
 using namespace ov::ui;
 using namespace ov::app;
+using namespace ov::core;
 
 namespace ov::platform {
 int64_t MovieDrawLinkFrames(); // the platform's count of movie pictures drawn

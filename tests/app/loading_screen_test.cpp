@@ -11,6 +11,7 @@
 
 using namespace ov::ui;
 using namespace ov::app;
+using namespace ov::core;
 
 namespace {
 

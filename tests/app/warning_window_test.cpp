@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace ov::app;
+using namespace ov::core;
 
 
 namespace {

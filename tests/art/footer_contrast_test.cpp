@@ -18,6 +18,7 @@
 #include <vector>
 
 using namespace ov::ui;
+using namespace ov::core;
 
 namespace {
 

@@ -30,6 +30,7 @@
 #include <vector>
 
 using namespace ov::battle3d;
+using namespace ov::core;
 
 namespace {
 
@@ -313,7 +314,7 @@ TEST_F(BattleWeather, ThunderSoundsAtMostOnceInThirtyFrames)
 {
     CVCameraMgr::GetInstance().AddCamera();
     scene.Setup().weather = 3;
-    ov::CSrand(5);
+    ov::core::CSrand(5);
     std::vector<int> frames;
     for (int f = 0; f < 900; ++f) {
         g_events.clear();

@@ -17,6 +17,7 @@
 #include <vector>
 
 using namespace ov::battle3d;
+using namespace ov::core;
 
 namespace {
 

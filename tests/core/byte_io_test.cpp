@@ -7,12 +7,14 @@
 
 #include "engine/core/byte_io.h"
 
+using namespace ov::core;
+
 namespace {
 
 TEST(ByteSpan, ReadsOnlyWhatIsThere)
 {
     const std::vector<uint8_t> bytes = {0x10, 0x20, 0x30, 0x40, 0x50, 0x60};
-    const ov::ByteSpan span(bytes);
+    const ov::core::ByteSpan span(bytes);
     struct Case
     {
         size_t offset;
@@ -44,7 +46,7 @@ TEST(ByteSpan, ReadsOnlyWhatIsThere)
 TEST(ByteReader, FailsAtTheEndAndStaysPut)
 {
     const uint8_t bytes[] = {1, 0, 2, 0, 0, 0, 9};
-    ov::ByteReader r(bytes, sizeof bytes);
+    ov::core::ByteReader r(bytes, sizeof bytes);
     uint16_t a = 0;
     uint32_t b = 0;
     ASSERT_TRUE(r.read(a));
@@ -84,13 +86,13 @@ TEST(Layout, WritesAndReadsTheSameListing)
     in.pair = {-1, 0x1234};
     in.name = {'A', 'B', 'C'};
     std::vector<uint8_t> bytes(17, 0xEE);
-    ov::LayoutWriter w{bytes.data()};
+    ov::core::LayoutWriter w{bytes.data()};
     Layout(w, in);
     const std::vector<uint8_t> expected = {0xEF, 0xBE, 0,    0,    0,    0,   0xFE, 0xFF, 0xFF,
                                            0xFF, 0xFF, 0xFF, 0x34, 0x12, 'A', 'B',  'C'};
     EXPECT_EQ(bytes, expected);
     Record out;
-    ov::LayoutReader rd{bytes.data()};
+    ov::core::LayoutReader rd{bytes.data()};
     Layout(rd, out);
     EXPECT_EQ(out.id, in.id);
     EXPECT_EQ(out.value, in.value);
@@ -98,8 +100,8 @@ TEST(Layout, WritesAndReadsTheSameListing)
     EXPECT_EQ(out.name, in.name);
 
     std::vector<uint8_t> appended;
-    ov::AppendLE<uint16_t>(appended, 0xBEEF);
-    ov::AppendLE<uint32_t>(appended, 0);
+    ov::core::AppendLE<uint16_t>(appended, 0xBEEF);
+    ov::core::AppendLE<uint32_t>(appended, 0);
     EXPECT_EQ(appended, std::vector<uint8_t>(expected.begin(), expected.begin() + 6));
 }
 

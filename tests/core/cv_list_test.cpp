@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+using namespace ov::core;
+
 namespace {
 
 // An element that records its deletion and release.

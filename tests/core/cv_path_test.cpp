@@ -5,6 +5,8 @@
 
 #include <string>
 
+using namespace ov::core;
+
 namespace {
 
 struct PathCase

@@ -9,6 +9,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace ov::core;
+
 namespace {
 
 // One line per element: "path: n1 n2 | "t1" "t2"".

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+using namespace ov::core;
+
 namespace {
 
 // A scene that records the calls it gets.

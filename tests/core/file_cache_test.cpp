@@ -13,6 +13,7 @@
 #include "system/p_file.h"
 
 using namespace ov::system;
+using namespace ov::core;
 
 namespace {
 

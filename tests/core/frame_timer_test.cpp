@@ -4,6 +4,8 @@
 
 #include <vector>
 
+using namespace ov::core;
+
 namespace {
 
 // A manual clock: Sleep advances time and records the request.

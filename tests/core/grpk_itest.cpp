@@ -16,6 +16,8 @@
 #include "engine/core/pack.h"
 #include "support/pack_builder.h"
 
+using namespace ov::core;
+
 namespace fs = std::filesystem;
 
 namespace grpk_itest {

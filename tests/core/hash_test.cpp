@@ -7,6 +7,8 @@
 #include "engine/core/name_hash.h"
 #include "support/pack_builder.h"
 
+using namespace ov::core;
+
 namespace {
 
 // Bit-at-a-time reference of the same CRC, to check the table version on

@@ -13,6 +13,8 @@
 
 #include "engine/core/p_mem.h"
 
+using namespace ov::core;
+
 namespace {
 
 constexpr unsigned WATCHDOG_SECONDS = 60;

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+using namespace ov::core;
+
 namespace {
 
 // Devices whose states the test sets frame by frame.

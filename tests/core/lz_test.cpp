@@ -7,6 +7,8 @@
 #include "engine/core/lz.h"
 #include "support/pack_builder.h"
 
+using namespace ov::core;
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;

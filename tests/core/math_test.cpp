@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+using namespace ov::core;
+
 namespace {
 
 void ExpectMatrix(const CVMatrix44& m, const float expected[16], float tolerance = 1e-5f)

@@ -14,6 +14,8 @@
 
 #include "engine/core/p_mem.h"
 
+using namespace ov::core;
+
 namespace {
 
 using Header = PMemArena::Header;

@@ -11,6 +11,8 @@
 #include "engine/core/pack.h"
 #include "support/pack_builder.h"
 
+using namespace ov::core;
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace ov::core;
+
 namespace {
 
 TEST(PackedColor, ChannelOrder)

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+using namespace ov::core;
+
 namespace {
 
 std::vector<void*> Items(const PtrArray& a)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace ov::core;
+
 namespace {
 
 TEST(VXList, KeepsObjectsOutsideAndInOrder)

@@ -14,15 +14,17 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace ov::core;
+
 namespace {
 
 // A "KOVAPACK" container of (name, data) entries.
 std::vector<uint8_t> MakePack(const std::vector<std::pair<std::string, std::string>>& entries)
 {
     std::vector<uint8_t> out = {'K', 'O', 'V', 'A', 'P', 'A', 'C', 'K'};
-    ov::AppendLE<uint32_t>(out, static_cast<uint32_t>(entries.size()));
+    ov::core::AppendLE<uint32_t>(out, static_cast<uint32_t>(entries.size()));
     for (const auto& [name, data] : entries) {
-        ov::AppendLE<uint32_t>(out, static_cast<uint32_t>(data.size()));
+        ov::core::AppendLE<uint32_t>(out, static_cast<uint32_t>(data.size()));
         std::vector<uint8_t> field(KOVAPACK_NAME_SIZE, 0);
         std::memcpy(field.data(), name.data(), name.size());
         out.insert(out.end(), field.begin(), field.end());

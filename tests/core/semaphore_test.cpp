@@ -12,6 +12,8 @@
 #include "engine/core/named_semaphore.h"
 #include "host/kernel/kernel.h"
 
+using namespace ov::core;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -3,6 +3,8 @@
 
 #include "engine/core/sjis.h"
 
+using namespace ov::core;
+
 namespace {
 
 TEST(SjisBytes, ByteClassesAtTheirEdges)
@@ -23,15 +25,15 @@ TEST(SjisBytes, ByteClassesAtTheirEdges)
         {0xFE, false, false, false, true},  {0xFF, false, false, false, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ov::IsSjisLeadByte(c.b), c.lead) << std::hex << int(c.b);
-        EXPECT_EQ(ov::IsSjisLeadByteStandardRows(c.b), c.standardRows) << std::hex << int(c.b);
-        EXPECT_EQ(ov::IsSjisSingleByte(c.b), c.single) << std::hex << int(c.b);
-        EXPECT_EQ(ov::IsSjisLeadByteDialogCount(c.b), c.dialog) << std::hex << int(c.b);
+        EXPECT_EQ(ov::core::IsSjisLeadByte(c.b), c.lead) << std::hex << int(c.b);
+        EXPECT_EQ(ov::core::IsSjisLeadByteStandardRows(c.b), c.standardRows) << std::hex << int(c.b);
+        EXPECT_EQ(ov::core::IsSjisSingleByte(c.b), c.single) << std::hex << int(c.b);
+        EXPECT_EQ(ov::core::IsSjisLeadByteDialogCount(c.b), c.dialog) << std::hex << int(c.b);
     }
     for (int b : {0x40, 0x7E, 0x80, 0xFC})
-        EXPECT_TRUE(ov::IsSjisTrailByte(uint8_t(b))) << b;
+        EXPECT_TRUE(ov::core::IsSjisTrailByte(uint8_t(b))) << b;
     for (int b : {0x00, 0x3F, 0x7F, 0xFD})
-        EXPECT_FALSE(ov::IsSjisTrailByte(uint8_t(b))) << b;
+        EXPECT_FALSE(ov::core::IsSjisTrailByte(uint8_t(b))) << b;
 }
 
 } // namespace

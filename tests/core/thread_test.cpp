@@ -10,6 +10,8 @@
 
 #include "engine/core/named_thread.h"
 
+using namespace ov::core;
+
 namespace {
 
 using namespace std::chrono_literals;

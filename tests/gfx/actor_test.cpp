@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+using namespace ov::core;
+
 namespace {
 
 struct NodeSpec

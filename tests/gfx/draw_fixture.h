@@ -40,10 +40,10 @@ struct DrawDeviceScope
 
 // Starts a golden frame: the back buffer cleared to `clear`, then the 2D
 // state the screens draw with (render modes 7 and 14 off).
-inline void BeginGoldenFrame(CDrawDevice* dev, PackedColor clear)
+inline void BeginGoldenFrame(CDrawDevice* dev, ov::core::PackedColor clear)
 {
     dev->SetClearColor(clear);
-    dev->BeginFrame(PackedColor());
+    dev->BeginFrame(ov::core::PackedColor());
     dev->SetRenderMode(7, 0);
     dev->SetRenderMode(14, 0);
 }

@@ -12,6 +12,8 @@
 
 #include <cstdlib>
 
+using namespace ov::core;
+
 namespace {
 
 class BuiltinShaders : public ::testing::Test

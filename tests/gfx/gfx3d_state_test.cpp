@@ -18,6 +18,8 @@
 
 #include <cstring>
 
+using namespace ov::core;
+
 namespace {
 
 class Gfx3DTest : public ovtest::ModelTest

@@ -21,6 +21,8 @@
 #include <functional>
 #include <map>
 
+using namespace ov::core;
+
 namespace {
 
 // The scene renderer's per-shape step that matters here: the shape's shader

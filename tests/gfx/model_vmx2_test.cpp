@@ -11,6 +11,8 @@
 
 #include <cstring>
 
+using namespace ov::core;
+
 namespace {
 
 using ovtest::Vmx2Builder;

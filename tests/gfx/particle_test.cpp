@@ -15,6 +15,8 @@
 
 #include <string>
 
+using namespace ov::core;
+
 namespace {
 
 std::string Block(const std::string& name, const std::string& fields, const std::string& sprite = "s",
@@ -45,7 +47,7 @@ std::string Sprite(const std::string& name, int frames, int xdiv, int speed = 15
 class ParticleTest : public ovtest::ModelTest
 {
 protected:
-    ParticleTest() { ov::CSrand(1); }
+    ParticleTest() { ov::core::CSrand(1); }
     ~ParticleTest() override
     {
         mgr.ReleaseAll();

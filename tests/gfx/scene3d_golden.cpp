@@ -24,6 +24,8 @@
 #include <cstdlib>
 #include <cstring>
 
+using namespace ov::core;
+
 namespace {
 
 TEST(Scene3dGolden, DemoFrames)

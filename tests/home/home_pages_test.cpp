@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+using namespace ov::core;
+
 namespace {
 
 using namespace ov::home;

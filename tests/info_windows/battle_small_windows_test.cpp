@@ -16,6 +16,7 @@
 
 using namespace ov::app;
 using namespace ov::info_windows;
+using namespace ov::core;
 
 
 namespace {

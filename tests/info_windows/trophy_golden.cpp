@@ -22,6 +22,7 @@
 using namespace ov::platform;
 using namespace ov::ui;
 using namespace ov::info_windows;
+using namespace ov::core;
 
 namespace {
 

@@ -18,6 +18,8 @@
 #include <memory>
 #include <vector>
 
+using namespace ov::core;
+
 using namespace ov;
 using namespace ov::model;
 using namespace ov::model::test;
@@ -251,7 +253,7 @@ TEST_F(CorpsUnits, WearingChangesOneUnitWithinItsLoad)
     auto full = std::make_unique<MyCorpsInfo_t>(corps());
     for (unsigned seed : {1u, 7u, 12345u}) {
         corps().units = full->units;
-        ov::CSrand(seed);
+        ov::core::CSrand(seed);
         ASSERT_TRUE(corps().WearRandomUnit(doc())) << seed;
         int changed = 0;
         for (int i = 0; i < 6; ++i) {

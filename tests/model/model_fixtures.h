@@ -31,7 +31,7 @@ public:
         dir_ = mkdtemp(tmpl);
         previous_ = GetModelDataRoot();
         SetModelDataRoot(dir_);
-        GetPackRegistry().Clear();
+        ov::core::GetPackRegistry().Clear();
     }
     ~TempDataRoot()
     {

@@ -12,6 +12,7 @@
 
 using namespace ov::model;
 using namespace ov::model::test;
+using namespace ov::core;
 
 namespace {
 

@@ -36,6 +36,7 @@
 using namespace ov::platform;
 using namespace ov::system;
 using namespace ov::ui;
+using namespace ov::core;
 
 // The UI link's view of the loading layout (shell_ui_link.cpp).
 namespace ov::platform {

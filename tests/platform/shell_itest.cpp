@@ -24,6 +24,7 @@
 
 using namespace ov::platform;
 using namespace ov::system;
+using namespace ov::core;
 
 namespace {
 

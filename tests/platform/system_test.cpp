@@ -10,6 +10,7 @@
 #include <cstring>
 
 using namespace ov::platform;
+using namespace ov::core;
 
 namespace {
 

@@ -32,7 +32,7 @@ protected:
         // The demo document is shared by every suite of a test program: each
         // test starts from the random state of a fresh process, whatever ran
         // before it.
-        ov::CSrand(1);
+        ov::core::CSrand(1);
         doc().turn().randomPool() = RandomPool();
         Map(8, 8);
         doc().turn().ruleOptions().fill(0);

@@ -26,6 +26,7 @@
 
 using namespace ov::platform;
 using namespace ov::ui;
+using namespace ov::core;
 
 using ov::script::GWinTacData;
 

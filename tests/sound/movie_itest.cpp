@@ -13,6 +13,7 @@
 #include "sound_test_util.h"
 
 using namespace ov::sound;
+using namespace ov::core;
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "sound_test_util.h"
 
 using namespace ov::sound;
+using namespace ov::core;
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "sound_test_util.h"
 
 using namespace ov::sound;
+using namespace ov::core;
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "sound_test_util.h"
 
 using namespace ov::sound;
+using namespace ov::core;
 
 namespace {
 
@@ -26,7 +27,7 @@ std::vector<uint8_t> Riff(std::initializer_list<Chunk> chunks)
     std::vector<uint8_t> out = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
     for (const Chunk& c : chunks) {
         out.insert(out.end(), c.id.begin(), c.id.end());
-        ov::AppendLE<uint32_t>(out, c.sizeOverride >= 0 ? static_cast<uint32_t>(c.sizeOverride)
+        ov::core::AppendLE<uint32_t>(out, c.sizeOverride >= 0 ? static_cast<uint32_t>(c.sizeOverride)
                                                         : static_cast<uint32_t>(c.body.size()));
         out.insert(out.end(), c.body.begin(), c.body.end());
     }
@@ -39,12 +40,12 @@ std::vector<uint8_t> Fmt(uint16_t tag, uint16_t channels, uint32_t rate, uint16_
                          size_t extra = 0)
 {
     std::vector<uint8_t> b;
-    ov::AppendLE(b, tag);
-    ov::AppendLE(b, channels);
-    ov::AppendLE(b, rate);
-    ov::AppendLE(b, rate * align);
-    ov::AppendLE(b, align);
-    ov::AppendLE(b, bits);
+    ov::core::AppendLE(b, tag);
+    ov::core::AppendLE(b, channels);
+    ov::core::AppendLE(b, rate);
+    ov::core::AppendLE(b, rate * align);
+    ov::core::AppendLE(b, align);
+    ov::core::AppendLE(b, bits);
     b.resize(b.size() + extra, 0);
     return b;
 }

@@ -6,6 +6,7 @@
 #include "engine/ui/ui_player_mgr.h"
 
 using namespace ov::ui;
+using namespace ov::core;
 
 void LoadDemoSystemTexts()
 {

@@ -12,6 +12,8 @@
 
 #include <cstring>
 
+using namespace ov::core;
+
 namespace ovtest {
 
 void ResetModelState()

@@ -12,6 +12,8 @@
 #include "engine/core/preload_cache.h"
 #include "host/base/le_bytes.h"
 
+using namespace ov::core;
+
 namespace fs = std::filesystem;
 
 namespace ovtest {

@@ -13,6 +13,8 @@
 #include <functional>
 #include <vector>
 
+using namespace ov::core;
+
 namespace {
 
 using MapWindowEntry = tacentry::PadEntry;

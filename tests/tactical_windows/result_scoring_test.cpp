@@ -19,6 +19,8 @@
 #include <memory>
 #include <string>
 
+using namespace ov::core;
+
 using namespace resultscore;
 
 namespace {

@@ -17,6 +17,7 @@
 #include <thread>
 
 using namespace ov::app;
+using namespace ov::core;
 
 
 namespace {

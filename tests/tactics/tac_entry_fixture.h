@@ -46,7 +46,7 @@ struct TacEntry : ::testing::Test
         std::filesystem::create_directories(runtime);
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         const std::string root = std::string(OSTREVAN_BINARY_DIR) + "/windowsroot";
-        SetDataRoot(root.c_str());
+        ov::core::SetDataRoot(root.c_str());
         ov::model::SetModelDataRoot(root);
         ov::platform::ResetShellHooks();
         ov::platform::ShellSetMessageBoxHook([](HWND, const char*, const char*, UINT) { return 1; });

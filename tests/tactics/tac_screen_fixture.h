@@ -53,7 +53,7 @@ struct TacScreenFixture : ::testing::Test
 
     void SetUp() override
     {
-        SetDataRoot(DataRoot().c_str());
+        ov::core::SetDataRoot(DataRoot().c_str());
         ov::model::SetModelDataRoot(DataRoot());
         ResetTacticsChildCreators();
         RegisterFakeTacticsChildren();

@@ -39,6 +39,7 @@
 #include <vector>
 
 using namespace ov::platform;
+using namespace ov::core;
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "support/golden.h"
 
 using namespace ov::app;
+using namespace ov::core;
 
 
 namespace {
@@ -97,7 +98,7 @@ TEST(TacticsGolden, DemoMapsThroughTheMapPass)
         {"tactics_parade_night", "PARADE", true, [](TacticalDemo&) {}, View(80, -16, -64)},
     };
     for (const Scene& s : scenes) {
-        ov::CSrand(1);
+        ov::core::CSrand(1);
         TacticalDemo demo;
         ASSERT_TRUE(demo.Load(root, s.map)) << demo.error();
         demo.SetNight(s.night);

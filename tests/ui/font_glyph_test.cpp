@@ -8,6 +8,7 @@
 #include "recording_device.h"
 
 using namespace ov::ui;
+using namespace ov::core;
 
 namespace {
 

@@ -17,11 +17,11 @@ struct LayoutBuilder
         ov::ui::UILayoutRecord r;
         r.kind = kind;
         r.name = name;
-        r.id = CalcNameHash(name.c_str());
+        r.id = ov::core::CalcNameHash(name.c_str());
         if (!parent.empty()) {
             r.hasParent = true;
             r.parentName = parent;
-            r.parentId = CalcNameHash(parent.c_str());
+            r.parentId = ov::core::CalcNameHash(parent.c_str());
         }
         records.push_back(r);
         return records.back();

@@ -17,6 +17,7 @@
 #include "recording_device.h"
 
 using namespace ov::ui;
+using namespace ov::core;
 
 TEST(DemoMenu, LoadsAndScrollsWithInput)
 {

@@ -13,6 +13,7 @@
 #include "engine/ui/ui_player.h"
 
 using namespace ov::ui;
+using namespace ov::core;
 
 namespace fs = std::filesystem;
 

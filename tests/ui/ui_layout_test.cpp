@@ -15,6 +15,7 @@
 #include "recording_device.h"
 
 using namespace ov::ui;
+using namespace ov::core;
 
 namespace {
 

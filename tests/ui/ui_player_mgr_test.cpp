@@ -12,6 +12,7 @@
 #include "recording_device.h"
 
 using namespace ov::ui;
+using namespace ov::core;
 
 namespace {
 

@@ -34,6 +34,8 @@
 #include <string>
 #include <vector>
 
+using namespace ov::core;
+
 namespace fs = std::filesystem;
 using namespace ov::battle3d;
 

@@ -13,6 +13,8 @@
 #include <vector>
 #include "tool_args.h"
 
+using namespace ov::core;
+
 namespace {
 
 bool EndsWithNoCase(const std::string& s, const char* suffix)

@@ -26,6 +26,8 @@
 #include "engine/core/pack.h"
 #include "tool_args.h"
 
+using namespace ov::core;
+
 namespace fs = std::filesystem;
 
 namespace {

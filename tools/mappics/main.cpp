@@ -29,6 +29,8 @@
 #include "svg_render.h"
 #include "tool_args.h"
 
+using namespace ov::core;
+
 namespace {
 
 struct Rgba

@@ -9,6 +9,7 @@
 #include "tool_args.h"
 
 using namespace ov::ui;
+using namespace ov::core;
 
 constexpr char kToolUsage[] = "usage: menudump DOC\n";
 

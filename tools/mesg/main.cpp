@@ -22,6 +22,7 @@
 #include "tool_args.h"
 
 using namespace ov::ui;
+using namespace ov::core;
 
 namespace {
 

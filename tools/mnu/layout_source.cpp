@@ -9,6 +9,7 @@
 #include "engine/core/name_hash.h"
 
 using namespace ov::ui;
+using namespace ov::core;
 
 namespace {
 

@@ -16,6 +16,8 @@
 #include <vector>
 #include "tool_args.h"
 
+using namespace ov::core;
+
 namespace {
 
 // The file's folder becomes the engine's file root; returns the file name.
@@ -148,7 +150,7 @@ int main(int argc, char** argv)
     if ((cmd == "dump" && argc == 3) || (cmd == "run" && argc == 5)) {
         const CVFrameClock fixed{1.0f, 60.0f, 24.0f};
         SetFrameClockOverride(&fixed);
-        ov::CSrand(1);
+        ov::core::CSrand(1);
         CVParticleMgr& mgr = CVParticleMgr::GetInstance();
         std::string name = UseFolderOf(argv[2]);
         if (!mgr.Load(name.c_str())) {

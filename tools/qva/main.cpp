@@ -27,6 +27,8 @@
 #include "svg_render.h"
 #include "tool_args.h"
 
+using namespace ov::core;
+
 namespace {
 
 struct Image

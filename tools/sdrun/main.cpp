@@ -33,6 +33,8 @@
 #include <memory>
 #include <string>
 
+using namespace ov::core;
+
 using namespace ov;
 
 namespace {

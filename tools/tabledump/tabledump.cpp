@@ -17,6 +17,7 @@
 #include "tool_args.h"
 
 using namespace ov::model;
+using namespace ov::core;
 
 namespace {
 

@@ -34,6 +34,8 @@
 #include "svg_render.h"
 #include "tool_args.h"
 
+using namespace ov::core;
+
 namespace {
 
 namespace fs = std::filesystem;

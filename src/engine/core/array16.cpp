@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace ov::core {
+
 Array16::Array16()
 {
     Grow();
@@ -39,3 +41,5 @@ void Array16::Free()
     data_ = nullptr;
     count_ = capacity_ = 0;
 }
+
+} // namespace ov::core

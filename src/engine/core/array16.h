@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace ov::core {
+
 struct Array16Entry
 {
     const void* record = nullptr;
@@ -46,3 +48,5 @@ private:
     int count_ = 0;
     int capacity_ = 0;
 };
+
+} // namespace ov::core

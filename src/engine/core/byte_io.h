@@ -20,7 +20,7 @@
 #include <cstring>
 #include <vector>
 
-namespace ov {
+namespace ov::core {
 
 class ByteSpan
 {
@@ -141,4 +141,4 @@ struct LayoutWriter
     void pointer(size_t off) { StoreU32(p + off, 0); }
 };
 
-} // namespace ov
+} // namespace ov::core

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace ov {
+namespace ov::core {
 namespace {
 thread_local uint32_t t_next = 1;
 }
@@ -21,4 +21,4 @@ void CSrand(unsigned seed)
     t_next = seed;
 }
 
-} // namespace ov
+} // namespace ov::core

@@ -5,7 +5,7 @@
 // replays can pin them.
 #pragma once
 
-namespace ov {
+namespace ov::core {
 
 constexpr int C_RAND_MAX = 32767;
 
@@ -14,4 +14,4 @@ int CRand();
 // Restarts the calling thread's sequence.
 void CSrand(unsigned seed);
 
-} // namespace ov
+} // namespace ov::core

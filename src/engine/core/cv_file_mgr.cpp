@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+namespace ov::core {
+
 namespace {
 
 struct Hooks
@@ -215,3 +217,5 @@ int IsBattleFileUsable(const char* name)
     CVFileMgr::GetInstance().Close(&handle);
     return 1;
 }
+
+} // namespace ov::core

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+namespace ov::core {
+
 // A file opened through the manager; the caller owns it and passes it by address.
 struct CVFileHandle
 {
@@ -78,3 +80,5 @@ private:
 
 // 0 for the battle effect files known to be unusable, else whether the name opens.
 int IsBattleFileUsable(const char* name);
+
+} // namespace ov::core

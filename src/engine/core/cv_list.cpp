@@ -1,5 +1,7 @@
 #include "engine/core/cv_list.h"
 
+namespace ov::core {
+
 CVListBase::~CVListBase()
 {
     if (m_owner != nullptr) {
@@ -219,3 +221,5 @@ int32_t CVList::Partition(int32_t lo, int32_t hi)
     }
     return lo + moved;
 }
+
+} // namespace ov::core

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace ov::core {
+
 class CVList;
 
 class CVListBase
@@ -103,3 +105,5 @@ public:
     explicit CVPtrList(int32_t kind = -1) : CVListBase(kind) {}
     void* m_ptr = nullptr;
 };
+
+} // namespace ov::core

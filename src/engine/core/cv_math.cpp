@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace ov::core {
+
 float AbsFloat(float value)
 {
     return std::fabs(value);
@@ -612,3 +614,5 @@ CVBox CVBox::Transform(const CVMatrix44& matrix) const
     }
     return r;
 }
+
+} // namespace ov::core

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace ov::core {
+
 constexpr float CV_DEG_TO_RAD = 0.017453292f;
 
 float AbsFloat(float value);
@@ -248,3 +250,5 @@ struct CVProjection
     float nearZ = 1.0f;
     float farZ = 1000.0f;
 };
+
+} // namespace ov::core

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace ov::core {
+
 namespace {
 
 bool IsSeparator(char c)
@@ -203,3 +205,5 @@ const char* GetPathTitle(const char* path)
     }
     return title.GetString();
 }
+
+} // namespace ov::core

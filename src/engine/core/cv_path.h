@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+namespace ov::core {
+
 class CVPath
 {
 public:
@@ -65,3 +67,5 @@ bool CVPathEscapesRoot(const char* name);
 // File name of a path text without directory and extension, in a buffer that
 // the next call overwrites.
 const char* GetPathTitle(const char* path);
+
+} // namespace ov::core

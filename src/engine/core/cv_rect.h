@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace ov::core {
+
 struct CVRect
 {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
@@ -16,3 +18,5 @@ struct CVRect
         return *this;
     }
 };
+
+} // namespace ov::core

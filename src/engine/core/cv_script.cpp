@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace ov::core {
+
 void CVScriptElement::Release()
 {
     m_params.RemoveAll(-1);
@@ -237,3 +239,5 @@ int CVScript::Parse(const char* text, size_t length)
     delete element;
     return 1;
 }
+
+} // namespace ov::core

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace ov::core {
+
 // Limits of the text reader: label levels, bytes per label or key, bytes per
 // value text and per joined path. Longer labels, values and paths are cut.
 constexpr int SCRIPT_LABELCOUNT_MAX = 16;
@@ -110,3 +112,5 @@ public:
 private:
     CVList m_elements;
 };
+
+} // namespace ov::core

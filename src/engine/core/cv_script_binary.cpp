@@ -14,14 +14,16 @@
 #include <fstream>
 #include <iterator>
 
+namespace ov::core {
+
 namespace {
 
 constexpr size_t HEADER_SIZE = SCRIPT_BINARY_MAGIC_SIZE + 4;
 
-class ByteReader
+class ScriptReader
 {
 public:
-    ByteReader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+    ScriptReader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
     bool ReadI32(int32_t& out)
     {
         if (m_size - m_pos < 4) {
@@ -77,7 +79,7 @@ int CVScript::ReadBinaryFromMemory(const uint8_t* data, size_t size)
                 size);
         return 0;
     }
-    ByteReader in(data, size);
+    ScriptReader in(data, size);
     in.Skip(SCRIPT_BINARY_MAGIC_SIZE);
     int32_t count = 0;
     in.ReadI32(count);
@@ -134,16 +136,16 @@ int CVScript::ReadBinary(const char* path)
 void CVScript::WriteBinaryToMemory(std::vector<uint8_t>& out) const
 {
     out.assign(SCRIPT_BINARY_MAGIC, SCRIPT_BINARY_MAGIC + SCRIPT_BINARY_MAGIC_SIZE);
-    ov::AppendLE<uint32_t>(out, static_cast<uint32_t>(GetElementCount()));
+    ov::core::AppendLE<uint32_t>(out, static_cast<uint32_t>(GetElementCount()));
     for (CVScriptElement* e = GetFirstElement(); e != nullptr; e = NextElement(e)) {
         PutText(out, e->GetName());
-        ov::AppendLE<uint32_t>(out, static_cast<uint32_t>(e->GetFloatCount()));
-        ov::AppendLE<uint32_t>(out, static_cast<uint32_t>(e->GetStringCount()));
+        ov::core::AppendLE<uint32_t>(out, static_cast<uint32_t>(e->GetFloatCount()));
+        ov::core::AppendLE<uint32_t>(out, static_cast<uint32_t>(e->GetStringCount()));
         for (int32_t k = 0; k < e->GetFloatCount(); ++k) {
             float v = e->GetFloat(k, 0.0f);
             uint32_t bits;
             std::memcpy(&bits, &v, 4);
-            ov::AppendLE<uint32_t>(out, bits);
+            ov::core::AppendLE<uint32_t>(out, bits);
         }
         for (int32_t k = 0; k < e->GetStringCount(); ++k) {
             PutText(out, e->GetString(k));
@@ -166,3 +168,5 @@ int CVScript::WriteBinary(const char* path) const
     }
     return ok ? 1 : 0;
 }
+
+} // namespace ov::core

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace ov::core {
+
 namespace {
 
 // Bytes kept of one field; the element's text holds fewer still.
@@ -110,3 +112,5 @@ int CVScript::FindCellByText(const char* text, int* row, int* column) const
     }
     return 0;
 }
+
+} // namespace ov::core

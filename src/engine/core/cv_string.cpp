@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace ov::core {
+
 CVString::CVString(const char* text)
 {
     cvtext::Copy(m_text, CAPACITY, text);
@@ -63,3 +65,5 @@ size_t CVString::GetLength() const
 {
     return std::strlen(m_text);
 }
+
+} // namespace ov::core

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+namespace ov::core {
+
 class CVString
 {
 public:
@@ -38,3 +40,5 @@ public:
 private:
     char m_text[CAPACITY];
 };
+
+} // namespace ov::core

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+namespace ov::core {
+
 namespace cvtext {
 
 namespace {
@@ -13,7 +15,8 @@ size_t CopyBounded(char* dst, size_t room, const char* src)
 {
     size_t n = 0;
     while (src[n] != '\0') {
-        size_t step = (ov::IsSjisLeadByte(static_cast<unsigned char>(src[n])) && src[n + 1] != '\0') ? 2 : 1;
+        size_t step =
+            (ov::core::IsSjisLeadByte(static_cast<unsigned char>(src[n])) && src[n + 1] != '\0') ? 2 : 1;
         if (n + step > room - 1) {
             break;
         }
@@ -45,3 +48,5 @@ size_t Append(char* dst, size_t cap, const char* src)
 }
 
 } // namespace cvtext
+
+} // namespace ov::core

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+namespace ov::core {
+
 namespace cvtext {
 
 // Copies src (null = empty) into dst of capacity cap bytes; returns the length.
@@ -13,3 +15,5 @@ size_t Copy(char* dst, size_t cap, const char* src);
 size_t Append(char* dst, size_t cap, const char* src);
 
 } // namespace cvtext
+
+} // namespace ov::core

@@ -18,6 +18,8 @@
 #include "host/base/log.h"
 #include "host/kernel/kernel.h"
 
+namespace ov::core {
+
 namespace {
 
 constexpr uint64_t DATA_FILE_MAX = 0x7FFFFFFF; // data files stay below 2 GiB
@@ -253,3 +255,5 @@ char* MapTextureExtension(const char* name, char* out, size_t capacity)
     }
     return out;
 }
+
+} // namespace ov::core

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string>
 
+namespace ov::core {
+
 constexpr size_t DATA_KEY_MAX = 255; // characters of a path that make its pack key
 
 // Size in bytes of a data file (pack first, then disk), or -1 when missing.
@@ -68,3 +70,5 @@ const char* GetGameDataSaveName(int slot); // "GAMEDATA%02d.SAV", kept until the
 // Copies `name` into `out`; when its last three characters spell GTF, GXT or
 // GNF in any case they become "png". Returns `out`.
 char* MapTextureExtension(const char* name, char* out, size_t capacity);
+
+} // namespace ov::core

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace ov::core {
+
 // Turns a length of 0 into size - offset; false when [offset, offset +
 // length) does not lie inside `size` bytes.
 inline bool ResolveDataRange(uint64_t size, uint64_t offset, uint64_t& length)
@@ -14,3 +16,5 @@ inline bool ResolveDataRange(uint64_t size, uint64_t offset, uint64_t& length)
         length = size - offset;
     return length <= size - offset;
 }
+
+} // namespace ov::core

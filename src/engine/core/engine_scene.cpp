@@ -3,6 +3,8 @@
 #include "engine/core/input_mgr.h"
 #include "engine/core/res_mgr.h"
 
+namespace ov::core {
+
 namespace {
 
 CVAppServices g_noServices;
@@ -355,3 +357,5 @@ int CVApp::StopSoundHook(intptr_t handle)
 {
     return g_stopSound != nullptr ? g_stopSound(handle) : 0;
 }
+
+} // namespace ov::core

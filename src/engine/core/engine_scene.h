@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+namespace ov::core {
+
 // Scene flag bits.
 enum : uint32_t
 {
@@ -216,3 +218,5 @@ private:
     float m_frameRate = 60.0f;
     float m_animationRate = 24.0f;
 };
+
+} // namespace ov::core

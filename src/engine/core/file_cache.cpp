@@ -12,6 +12,8 @@
 #include "engine/core/p_mem.h"
 #include "engine/core/ptr_array.h"
 
+namespace ov::core {
+
 namespace {
 
 NamedSemaphore s_fileSema("CFileSema");
@@ -148,3 +150,5 @@ void RemoveCachedFile(const char* name)
     delete static_cast<FileData*>(list.GetAt(found));
     list.RemoveAt(found);
 }
+
+} // namespace ov::core

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+namespace ov::core {
+
 constexpr uint32_t FILE_DATA_NAME_MAX = 64;
 constexpr uint32_t FILE_DATA_ROUND = 2048; // buffers are rounded up to this, tail zeroed
 
@@ -43,3 +45,5 @@ uint8_t* LoadFileCached(const char* name, FileData** out, uint32_t cacheFlag);
 // Removes the cached record with exactly this name (no folding) and frees its
 // data; unknown names are ignored.
 void RemoveCachedFile(const char* name);
+
+} // namespace ov::core

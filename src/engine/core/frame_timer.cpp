@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+namespace ov::core {
+
 namespace {
 
 // Live timers: the first raises the timer resolution, the last ends it.
@@ -123,3 +125,5 @@ void CTimer::WaitFrame()
     }
     m_lastFrame = now - over;
 }
+
+} // namespace ov::core

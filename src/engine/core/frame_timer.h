@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+namespace ov::core {
+
 // The multimedia-timer and tick-count services the timer paces with.
 class CTimerClock
 {
@@ -86,3 +88,5 @@ private:
     uint32_t m_skippedLast = 0;
     uint32_t m_skippedRunning = 0;
 };
+
+} // namespace ov::core

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace ov::core {
+
 const CVInputKeyRow CV_INPUT_KEYS[CV_INPUT_KEY_COUNT] = {
     {0x02, 0, "1"},          {0x03, 0, "2"},          {0x04, 0, "3"},          {0x05, 0, "4"},
     {0x06, 0, "5"},          {0x07, 0, "6"},          {0x08, 0, "7"},          {0x09, 0, "8"},
@@ -191,3 +193,5 @@ uint32_t CVInputMgr::IsMouseButtonHeld(int button) const
 {
     return m_entries[MOUSE_ENTRY + std::clamp(button, 0, 3)].held;
 }
+
+} // namespace ov::core

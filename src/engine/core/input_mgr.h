@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+namespace ov::core {
+
 constexpr int CV_INPUT_KEY_COUNT = 139;
 
 enum CVInputKind : int32_t
@@ -118,3 +120,5 @@ private:
     CVVector3 m_mouseMove;
     bool m_reacquiring = false;
 };
+
+} // namespace ov::core

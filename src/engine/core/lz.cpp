@@ -12,6 +12,8 @@
 #include <bit>
 #include <cstring>
 
+namespace ov::core {
+
 namespace {
 
 constexpr uint32_t END_TOKEN = 0xFFFF;
@@ -318,3 +320,5 @@ std::vector<uint8_t> LzEncode(const uint8_t* data, size_t size, LzWindow window)
     }
     return best;
 }
+
+} // namespace ov::core

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace ov::core {
+
 constexpr int32_t LZ_ERROR = -1;
 
 // Decodes `src` (srcSize bytes) into `dst`, which holds dstCapacity bytes.
@@ -32,3 +34,5 @@ enum class LzWindow : uint8_t
 
 // Encodes `size` bytes into a complete stream (ending with the end token).
 std::vector<uint8_t> LzEncode(const uint8_t* data, size_t size, LzWindow window = LzWindow::Best);
+
+} // namespace ov::core

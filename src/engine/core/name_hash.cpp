@@ -7,6 +7,8 @@
 #include <array>
 #include <cstring>
 
+namespace ov::core {
+
 namespace {
 
 using Tables = std::array<std::array<uint32_t, 256>, 8>;
@@ -54,3 +56,5 @@ uint32_t CalcNameHash(const char* text)
 {
     return text ? CalcNameHash(text, std::strlen(text)) : 0;
 }
+
+} // namespace ov::core

@@ -7,8 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace ov::core {
+
 // Key of `length` bytes at `text`. "abc" gives 0xCA6598D0; no bytes give 0.
 uint32_t CalcNameHash(const void* text, size_t length);
 
 // Key of a zero-terminated name (its length without the terminator).
 uint32_t CalcNameHash(const char* text);
+
+} // namespace ov::core

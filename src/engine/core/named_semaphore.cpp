@@ -3,6 +3,8 @@
 
 #include "host/kernel/kernel.h"
 
+namespace ov::core {
+
 NamedSemaphore::NamedSemaphore(const char* label)
 {
     m_label = label;
@@ -31,3 +33,5 @@ void NamedSemaphore::Unlock()
     if (IsValid())
         ReleaseSemaphore(m_handle, 1, nullptr);
 }
+
+} // namespace ov::core

@@ -12,6 +12,8 @@
 
 #include "host/win32_types.h"
 
+namespace ov::core {
+
 class NamedSemaphore
 {
 public:
@@ -47,3 +49,5 @@ public:
 private:
     NamedSemaphore& m_s;
 };
+
+} // namespace ov::core

@@ -15,6 +15,8 @@
 #include "engine/core/named_semaphore.h"
 #include "host/base/log.h"
 
+namespace ov::core {
+
 namespace {
 
 struct Entry
@@ -126,3 +128,5 @@ void ReleaseNamedThread(const char* name)
     }
     delete t; // nothing attached any more: does not wait
 }
+
+} // namespace ov::core

@@ -5,6 +5,8 @@
 
 #include <thread>
 
+namespace ov::core {
+
 using NamedThreadProc = void (*)(void* argument);
 
 // One standard thread object.
@@ -38,3 +40,5 @@ void StartNamedThread(NamedThreadProc proc, const char* name, void* argument);
 // Detaches the name's thread (it runs on, never waited for) and forgets the
 // name. Unknown names are ignored.
 void ReleaseNamedThread(const char* name);
+
+} // namespace ov::core

@@ -31,6 +31,7 @@
 #if P_MEM_POISONS
 #include <sanitizer/asan_interface.h>
 #include <sanitizer/lsan_interface.h>
+
 // The allocator reads and writes headers the rest of the program may not
 // touch: its own walks are not instrumented.
 #define P_MEM_UNCHECKED __attribute__((no_sanitize_address))
@@ -39,6 +40,8 @@
 #define ASAN_POISON_MEMORY_REGION(a, n) ((void)(a), (void)(n))
 #define ASAN_UNPOISON_MEMORY_REGION(a, n) ((void)(a), (void)(n))
 #endif
+
+namespace ov::core {
 
 namespace {
 
@@ -1038,6 +1041,8 @@ void p_mem_get_stats(int32_t* maxFree, int32_t* totalFree)
         *totalFree = t;
 }
 
+} // namespace ov::core
+
 #if P_MEM_OPERATOR_NEW
 // Every operator new of the program. Memory is not cleared. Blocks are
 // aligned to 16, what the compiler assumes of operator new on this
@@ -1045,7 +1050,7 @@ void p_mem_get_stats(int32_t* maxFree, int32_t* totalFree)
 // null): code compiled for a throwing operator new does not test for null.
 void* operator new(size_t size)
 {
-    void* p = p_mem_alloc(16, size);
+    void* p = ov::core::p_mem_alloc(16, size);
     if (!p)
         throw std::bad_alloc();
     return p;
@@ -1058,17 +1063,17 @@ void* operator new[](size_t size)
 
 void* operator new(size_t size, const std::nothrow_t&) noexcept
 {
-    return p_mem_alloc(16, size);
+    return ov::core::p_mem_alloc(16, size);
 }
 
 void* operator new[](size_t size, const std::nothrow_t&) noexcept
 {
-    return p_mem_alloc(16, size);
+    return ov::core::p_mem_alloc(16, size);
 }
 
 void* operator new(size_t size, std::align_val_t align)
 {
-    void* p = p_mem_alloc(static_cast<size_t>(align), size);
+    void* p = ov::core::p_mem_alloc(static_cast<size_t>(align), size);
     if (!p)
         throw std::bad_alloc();
     return p;
@@ -1081,62 +1086,62 @@ void* operator new[](size_t size, std::align_val_t align)
 
 void* operator new(size_t size, std::align_val_t align, const std::nothrow_t&) noexcept
 {
-    return p_mem_alloc(static_cast<size_t>(align), size);
+    return ov::core::p_mem_alloc(static_cast<size_t>(align), size);
 }
 
 void* operator new[](size_t size, std::align_val_t align, const std::nothrow_t&) noexcept
 {
-    return p_mem_alloc(static_cast<size_t>(align), size);
+    return ov::core::p_mem_alloc(static_cast<size_t>(align), size);
 }
 
 void operator delete(void* p) noexcept
 {
-    p_mem_free(p);
+    ov::core::p_mem_free(p);
 }
 
 void operator delete[](void* p) noexcept
 {
-    p_mem_free(p);
+    ov::core::p_mem_free(p);
 }
 
 void operator delete(void* p, size_t) noexcept
 {
-    p_mem_free(p);
+    ov::core::p_mem_free(p);
 }
 
 void operator delete[](void* p, size_t) noexcept
 {
-    p_mem_free(p);
+    ov::core::p_mem_free(p);
 }
 
 void operator delete(void* p, const std::nothrow_t&) noexcept
 {
-    p_mem_free(p);
+    ov::core::p_mem_free(p);
 }
 
 void operator delete[](void* p, const std::nothrow_t&) noexcept
 {
-    p_mem_free(p);
+    ov::core::p_mem_free(p);
 }
 
 void operator delete(void* p, std::align_val_t) noexcept
 {
-    p_mem_free(p);
+    ov::core::p_mem_free(p);
 }
 
 void operator delete[](void* p, std::align_val_t) noexcept
 {
-    p_mem_free(p);
+    ov::core::p_mem_free(p);
 }
 
 void operator delete(void* p, size_t, std::align_val_t) noexcept
 {
-    p_mem_free(p);
+    ov::core::p_mem_free(p);
 }
 
 void operator delete[](void* p, size_t, std::align_val_t) noexcept
 {
-    p_mem_free(p);
+    ov::core::p_mem_free(p);
 }
 
 #else
@@ -1147,6 +1152,8 @@ void operator delete[](void* p, size_t, std::align_val_t) noexcept
 // new and delete are the sanitizer's there, and only the p_mem_* calls
 // (loaders, platform layer) run on the arena.
 #endif
+
+namespace ov::core {
 
 void* p_mem_calloc(size_t alignment, size_t size)
 {
@@ -1162,3 +1169,5 @@ void* p_mem_new(size_t alignment, size_t size)
 }
 
 void p_mem_debug_hook() {}
+
+} // namespace ov::core

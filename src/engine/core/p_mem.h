@@ -28,6 +28,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace ov::core {
+
 #if defined(__SANITIZE_ADDRESS__)
 #define P_MEM_POISONS 1
 #elif defined(__has_feature)
@@ -192,3 +194,5 @@ private:
     bool m_poison = false;
     Runs* m_runs = nullptr;
 };
+
+} // namespace ov::core

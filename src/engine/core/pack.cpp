@@ -25,6 +25,8 @@
 #include "host/base/le_bytes.h"
 #include "host/base/log.h"
 
+namespace ov::core {
+
 namespace {
 
 constexpr char PACK_MAGIC[4] = {'G', 'R', 'P', 'K'};
@@ -338,3 +340,5 @@ bool BuildPackImage(const std::vector<PackSource>& files, std::vector<uint8_t>& 
     }
     return true;
 }
+
+} // namespace ov::core

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace ov::core {
+
 constexpr uint32_t PACK_HEADER_SIZE = 8;
 constexpr uint32_t PACK_DIR_ENTRY_SIZE = 16;
 constexpr uint32_t PACK_ENTRY_PREFIX = 2; // ignored bytes in front of each stream
@@ -121,3 +123,5 @@ struct PackSource
 // directory sorted by key). Fails (returns false, sets `error`) on duplicate
 // keys or files too large for the format.
 bool BuildPackImage(const std::vector<PackSource>& files, std::vector<uint8_t>& out, std::string& error);
+
+} // namespace ov::core

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace ov::core {
+
 struct PackedColor
 {
     uint8_t r = 0, g = 0, b = 0, a = 0;
@@ -21,3 +23,5 @@ struct PackedColor
     uint32_t ToARGB() const { return uint32_t(a) << 24 | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b); }
 };
 static_assert(sizeof(PackedColor) == 4, "PackedColor mirrors 4 bytes");
+
+} // namespace ov::core

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace ov::core {
+
 namespace {
 
 inline unsigned char FoldAscii(unsigned char c)
@@ -69,7 +71,7 @@ bool DataNameEquals(std::string_view a, std::string_view b)
     for (size_t i = 0; i < a.size(); ++i) {
         const auto ca = static_cast<unsigned char>(a[i]);
         const auto cb = static_cast<unsigned char>(b[i]);
-        if (ov::IsSjisLeadByte(ca) && i + 1 < a.size()) {
+        if (ov::core::IsSjisLeadByte(ca) && i + 1 < a.size()) {
             if (ca != cb || a[i + 1] != b[i + 1])
                 return false;
             ++i;
@@ -185,3 +187,5 @@ bool ReadHostRange(int fd, void* buffer, size_t length, uint64_t offset)
     }
     return true;
 }
+
+} // namespace ov::core

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace ov::core {
+
 // True when `name` (leading separators already dropped) stays inside its root:
 // not empty, no drive letter, no ".." component.
 bool IsContainedDataName(std::string_view name);
@@ -34,3 +36,5 @@ bool DataNameEquals(std::string_view a, std::string_view b);
 // Reads exactly `length` bytes at `offset` of an open host file (retrying
 // short and interrupted reads); false when the file ends first or fails.
 bool ReadHostRange(int fd, void* buffer, size_t length, uint64_t offset);
+
+} // namespace ov::core

@@ -10,6 +10,8 @@
 #include "engine/core/data_range.h"
 #include "engine/core/name_hash.h"
 
+namespace ov::core {
+
 namespace {
 
 uint32_t KeyOf(const char* path)
@@ -148,3 +150,5 @@ FilePreloadCache& GetFilePreloadCache()
     static FilePreloadCache cache;
     return cache;
 }
+
+} // namespace ov::core

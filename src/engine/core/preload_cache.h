@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <mutex>
 
+namespace ov::core {
+
 struct FilePreloadEntry
 {
     uint32_t key = 0;
@@ -61,3 +63,5 @@ inline MemoryFileCache& GetMemoryFileCache()
 {
     return GetFilePreloadCache();
 }
+
+} // namespace ov::core

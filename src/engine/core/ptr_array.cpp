@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+namespace ov::core {
+
 namespace {
 
 constexpr int64_t PTR_ARRAY_LIMIT = 0x3FFFFFFF;
@@ -122,3 +124,5 @@ int PtrArray::InsertRange(int32_t position, void* const* first, void* const* las
     m_count += static_cast<int32_t>(n);
     return 1;
 }
+
+} // namespace ov::core

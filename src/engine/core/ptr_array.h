@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace ov::core {
+
 class PtrArray
 {
 public:
@@ -65,3 +67,5 @@ private:
     int32_t m_growBy;
     int32_t m_capacity = 0;
 };
+
+} // namespace ov::core

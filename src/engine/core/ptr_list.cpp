@@ -2,6 +2,8 @@
 
 #include <new>
 
+namespace ov::core {
+
 bool VXList::AddTail(void* object)
 {
     auto* node = new (std::nothrow) VXListNode;
@@ -31,3 +33,5 @@ void VXList::RemoveAll(int32_t /*group*/)
     m_tail = nullptr;
     m_current = nullptr;
 }
+
+} // namespace ov::core

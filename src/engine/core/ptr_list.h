@@ -10,6 +10,10 @@
 
 #include <cstdint>
 
+class CVRendererBase;
+
+namespace ov::core {
+
 struct VXListNode
 {
     void* object = nullptr; // not owned
@@ -43,8 +47,6 @@ private:
     VXListNode* m_current = nullptr;
 };
 
-class CVRendererBase;
-
 class CVRendererLink
 {
 public:
@@ -58,3 +60,5 @@ private:
     CVRendererBase* m_current = nullptr;
     CVRendererBase* m_builtIn;
 };
+
+} // namespace ov::core

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace ov::core {
+
 namespace {
 // The smallest block that holds the header's words up to its length.
 constexpr size_t kQvaHeaderMin = 28;
@@ -37,3 +39,5 @@ std::vector<uint8_t> WrapQva(int width, int height, const std::vector<uint8_t>& 
         std::memcpy(out.data() + kQvaHeaderSize, image.data(), image.size());
     return out;
 }
+
+} // namespace ov::core

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace ov::core {
+
 inline constexpr uint32_t kQvaHeaderSize = 32;
 
 struct QvaImage
@@ -24,3 +26,5 @@ QvaImage FindQvaImage(const uint8_t* data, size_t size);
 
 // The QVA file of an image file whose picture is width x height.
 std::vector<uint8_t> WrapQva(int width, int height, const std::vector<uint8_t>& image);
+
+} // namespace ov::core

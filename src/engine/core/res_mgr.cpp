@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace ov::core {
+
 namespace {
 
 bool IsKovaPack(const void* data, size_t size)
@@ -215,3 +217,5 @@ void CVResMgr::RemoveAll()
     m_resources.RemoveAll(-1);
     m_pointers.RemoveAll(-1);
 }
+
+} // namespace ov::core

@@ -17,6 +17,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace ov::core {
+
 constexpr char KOVAPACK_MAGIC[] = "KOVAPACK";
 constexpr size_t KOVAPACK_HEADER_SIZE = 12;
 constexpr size_t KOVAPACK_NAME_SIZE = 255;
@@ -103,3 +105,5 @@ private:
 // Checks a "KOVAPACK" container of `size` bytes: true when every entry lies
 // inside the data. count receives the entry count.
 bool KovaPackIsValid(const uint8_t* data, size_t size, uint32_t* count);
+
+} // namespace ov::core

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-namespace ov {
+namespace ov::core {
 
 // Lead byte of a double-byte character: 0x81-0x9F or 0xE0-0xFC. Every text
 // scan uses this (copying, cutting, counting, comparing, folding names).
@@ -50,4 +50,4 @@ constexpr bool IsSjisLeadByteDialogCount(uint8_t b)
     return (b >= 0x80 && b <= 0x9E) || (b >= 0xE0 && b <= 0xFE);
 }
 
-} // namespace ov
+} // namespace ov::core

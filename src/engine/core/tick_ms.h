@@ -5,4 +5,8 @@
 
 #include <cstdint>
 
+namespace ov::core {
+
 uint32_t GetTickMs();
+
+} // namespace ov::core

@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace ov::core;
+
 namespace {
 
 const CVFrameClock* g_clockOverride = nullptr;

@@ -17,7 +17,7 @@
 class CVActor;
 class CVModel;
 class CVRendState;
-class CVScript;
+namespace ov::core { class CVScript; }
 
 // Quaternion helpers of the animation blend (component-wise, scalar first).
 CVQuaternion QuatScaled(const CVQuaternion& q, float s);
@@ -26,7 +26,7 @@ float QuatLength(const CVQuaternion& q);
 // A copy of unit length; a zero quaternion comes back unchanged.
 CVQuaternion QuatNormalized(const CVQuaternion& q);
 // The rotation matrix's quaternion.
-CVQuaternion QuatFromMatrix(const CVMatrix44& m);
+CVQuaternion QuatFromMatrix(const ov::core::CVMatrix44& m);
 
 // The running application's clock as the 3D side reads it: frames elapsed
 // since the last frame (1 without a running application), the frame rate
@@ -55,38 +55,38 @@ enum
     ACTOR_PALETTE_SIZE = 256
 };
 
-class CVActorNode : public CVListBase
+class CVActorNode : public ov::core::CVListBase
 {
 public:
     CVActorNode(CVActor* owner, CVNode* node);
     ~CVActorNode() override = default;
 
-    CVVector3 GetWorldPosition() const;
-    CVVector3 GetAnimPosition(int frame, int layer, int slot) const;
-    CVVector3 GetAnimScale(int frame, int layer, int slot) const;
+    ov::core::CVVector3 GetWorldPosition() const;
+    ov::core::CVVector3 GetAnimPosition(int frame, int layer, int slot) const;
+    ov::core::CVVector3 GetAnimScale(int frame, int layer, int slot) const;
     CVQuaternion GetAnimRotation(int frame, int layer, int slot) const;
-    void UpdateWorldMatrix(const CVMatrix44& rootMatrix);
+    void UpdateWorldMatrix(const ov::core::CVMatrix44& rootMatrix);
     void SampleAnimation();
     void Draw(const CVAnimState& animState, const CVRendState& renderState);
     void DrawAxes(float length);
-    void SetAimTarget(const CVVector3& target, int a, int b);
+    void SetAimTarget(const ov::core::CVVector3& target, int a, int b);
     void ClearAimTarget() { flags.SetBit(ACTNODE_BIT_AIM, 0); }
 
     CVFlag flags;
     CVActor* actor;
     CVNode* modelNode;
     CVActorNode* parent = nullptr;
-    CVMatrix44 baseMatrix;
-    CVMatrix44 localMatrix;
-    CVMatrix44 worldMatrix;
+    ov::core::CVMatrix44 baseMatrix;
+    ov::core::CVMatrix44 localMatrix;
+    ov::core::CVMatrix44 worldMatrix;
     float matrixChecksum = 0.0f;
-    CVList shapes;
-    CVBox bounds;
-    CVMatrix44 palette[ACTOR_PALETTE_SIZE];
-    CVMatrix44 drawMatrix;
-    CVMatrix44 normalMatrix;
-    CVMatrix44* paletteOut = nullptr;
-    CVVector3 aimTarget;
+    ov::core::CVList shapes;
+    ov::core::CVBox bounds;
+    ov::core::CVMatrix44 palette[ACTOR_PALETTE_SIZE];
+    ov::core::CVMatrix44 drawMatrix;
+    ov::core::CVMatrix44 normalMatrix;
+    ov::core::CVMatrix44* paletteOut = nullptr;
+    ov::core::CVVector3 aimTarget;
     int32_t aimParamA = 0, aimParamB = 0;
 
 private:
@@ -97,17 +97,17 @@ private:
 // Placement record of SetPlacement: position, Euler angles in degrees.
 struct CVPlacement
 {
-    CVVector3 position;
-    CVVector3 angles;
+    ov::core::CVVector3 position;
+    ov::core::CVVector3 angles;
     int32_t rebuild = 1;
 };
 struct CVScaleRecord
 {
-    CVVector3 scale{1, 1, 1};
+    ov::core::CVVector3 scale{1, 1, 1};
     int32_t rebuild = 1;
 };
 
-class CVActor : public CVListBase
+class CVActor : public ov::core::CVListBase
 {
 public:
     CVActor();
@@ -120,7 +120,7 @@ public:
     void Notify() override {}
     virtual void LoadModel(const char* name, int flag);
     virtual void SetModel(CVModel* model);
-    virtual int Update(CVScript* document);
+    virtual int Update(ov::core::CVScript* document);
     virtual void SetPlacement(const CVPlacement& record);
     virtual void SetScale(const CVScaleRecord& record);
     virtual void SetPlaneOffset(float x, float y) { planeOffset.Set(x, y, 0.0f); }
@@ -134,7 +134,7 @@ public:
     CVActorNode* FindNode(const char* name) const;
     CVActorNode* GetFirstNode() const { return static_cast<CVActorNode*>(nodes.GetFirst()); }
     CVActorNode* GetNodeAt(int i) const { return static_cast<CVActorNode*>(nodes.GetAt(i)); }
-    const CVBox& CalcBoundingBox();
+    const ov::core::CVBox& CalcBoundingBox();
     float CalcBoundingRadius();
     int HasNodeMoved(int index);
 
@@ -159,28 +159,28 @@ public:
     int32_t userValue = 0;
     int32_t userWord = 0;
     CVModel* model = nullptr;
-    CVList userListA, userListB;
-    CVList nodes;
-    CVPath modelName;
-    CVPath documentPath;
-    CVBox bounds;
+    ov::core::CVList userListA, userListB;
+    ov::core::CVList nodes;
+    ov::core::CVPath modelName;
+    ov::core::CVPath documentPath;
+    ov::core::CVBox bounds;
     float radius = 0.0f;
     CVAnimState animState;
     float holdCount[4] = {0, 0, 0, 0};
     float holdLeft[4] = {0, 0, 0, 0};
     float blendTime[4] = {0, 0, 0, 0};
-    CVVector3 planeOffset;
+    ov::core::CVVector3 planeOffset;
     float drawAlpha = 255.0f;
     float userScale = 1.5f;
     int32_t fadeIn[4] = {0, 0, 0, 0};
     float fadeValue[4] = {0, 0, 0, 0};
     float fadeSpeed[4] = {0, 0, 0, 0};
-    CVMatrix44 rootRotation, rootTranslation;
-    CVVector3 position;
-    CVMatrix33 rotation;
-    CVVector3 pivot;
-    CVVector3 scale{1, 1, 1};
-    CVMatrix44 world, invWorld, rotationMatrix, invRotationMatrix, prevWorld;
+    ov::core::CVMatrix44 rootRotation, rootTranslation;
+    ov::core::CVVector3 position;
+    ov::core::CVMatrix33 rotation;
+    ov::core::CVVector3 pivot;
+    ov::core::CVVector3 scale{1, 1, 1};
+    ov::core::CVMatrix44 world, invWorld, rotationMatrix, invRotationMatrix, prevWorld;
 
 private:
     void SetPartGroupBlend(int group, int on);

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+using namespace ov::core;
+
 CVMatrix44 QuatToMatrix(const CVQuaternion& q);
 
 namespace {

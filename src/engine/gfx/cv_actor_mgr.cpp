@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+using namespace ov::core;
+
 namespace {
 
 bool InGroup(const CVListBase* e, int group)

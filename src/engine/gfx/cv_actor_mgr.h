@@ -44,5 +44,5 @@ public:
 
 private:
     Factory m_factory = nullptr;
-    CVList m_actors;
+    ov::core::CVList m_actors;
 };

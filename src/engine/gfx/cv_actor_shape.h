@@ -9,10 +9,12 @@ class CVActorNode;
 class CVShape;
 class CVRendState;
 
-class CVActorShape : public CVListBase
+class CVActorShape : public ov::core::CVListBase
 {
 public:
-    CVActorShape(CVActorNode* node, CVShape* shape) : CVListBase(-1), actorNode(node), shape(shape) {}
+    CVActorShape(CVActorNode* node, CVShape* shape) : ov::core::CVListBase(-1), actorNode(node), shape(shape)
+    {
+    }
     // Nothing for a hidden shape or one without material.
     void Draw(int unused, const CVRendState& state);
 

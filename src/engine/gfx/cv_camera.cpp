@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdio>
 
+using namespace ov::core;
+
 // ---- CVCamPos ----
 
 CVVector3 CVCamPos::ToWorld(const CVVector3& point) const

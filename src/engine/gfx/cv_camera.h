@@ -14,35 +14,35 @@ class CVCamPos
 {
 public:
     virtual ~CVCamPos() = default;
-    void Set(int isLocal, CVActor* actor, const CVVector3& point, float stiffness, float damping,
-             const CVVector3& drift);
+    void Set(int isLocal, CVActor* actor, const ov::core::CVVector3& point, float stiffness, float damping,
+             const ov::core::CVVector3& drift);
     void Reset();
     void Update();
     // A point of this position's space in world space.
-    CVVector3 ToWorld(const CVVector3& point) const;
+    ov::core::CVVector3 ToWorld(const ov::core::CVVector3& point) const;
 
     int local = 0;
     CVActor* attached = nullptr;
-    CVVector3 base, goal, world, velocity, drift;
+    ov::core::CVVector3 base, goal, world, velocity, drift;
     float k = 0.0f;
     float damp = 1.0f;
 };
 
 struct CVCameraRecord
 {
-    CVVector3 position, target;
+    ov::core::CVVector3 position, target;
     float fovy = 60.0f;
-    CVVector3 up;
+    ov::core::CVVector3 up;
     float roll = 0.0f;
 };
 
-class CVCamera : public CVListBase
+class CVCamera : public ov::core::CVListBase
 {
 public:
-    CVCamera() : CVListBase(-1) {}
+    CVCamera() : ov::core::CVListBase(-1) {}
 
-    CVVector3 GetEye() const;
-    CVVector3 GetTarget() const { return target.world; }
+    ov::core::CVVector3 GetEye() const;
+    ov::core::CVVector3 GetTarget() const { return target.world; }
     void SetZoom(float z) { zoom = z; }
     void Apply();
     void Orbit(float ax, float ay, float az, int ownAxes);
@@ -52,19 +52,19 @@ public:
     void AttachTarget(CVActor* actor);
     void Move(float x, float y, float z, int worldAxes);
     void Pan(float ax, float ay, float az);
-    CVMatrix44 GetViewMatrix() const;
-    CVMatrix44 GetProjectionMatrix() const;
-    CVMatrix44 GetViewProjMatrix() const { return GetViewMatrix().Multiply(GetProjectionMatrix()); }
+    ov::core::CVMatrix44 GetViewMatrix() const;
+    ov::core::CVMatrix44 GetProjectionMatrix() const;
+    ov::core::CVMatrix44 GetViewProjMatrix() const { return GetViewMatrix().Multiply(GetProjectionMatrix()); }
 
     CVCamPos pos;
     CVCamPos target;
-    CVVector3 up;
+    ov::core::CVVector3 up;
     float fovy = 60.0f;
     float roll = 0.0f;
     float zoom = 1.0f;
 
 private:
-    CVMatrix33 Basis() const;
+    ov::core::CVMatrix33 Basis() const;
 };
 
 class CVCameraMgr
@@ -92,5 +92,5 @@ public:
     int current = 0;
 
 private:
-    CVList m_cameras;
+    ov::core::CVList m_cameras;
 };

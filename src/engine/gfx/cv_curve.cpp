@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+using namespace ov::core;
+
 namespace {
 
 // The pools live for the whole process and are never freed, so a curve of a

@@ -29,10 +29,10 @@ enum
     KEY_POOL_QUATS = 32768
 };
 
-class CVCurveElement : public CVListBase
+class CVCurveElement : public ov::core::CVListBase
 {
 public:
-    CVCurveElement() : CVListBase(-1) {}
+    CVCurveElement() : ov::core::CVListBase(-1) {}
     float time = 0.0f;
 };
 class CVCurveElementFloat : public CVCurveElement
@@ -43,7 +43,7 @@ public:
 class CVCurveElementVector : public CVCurveElement
 {
 public:
-    CVVector3 value;
+    ov::core::CVVector3 value;
 };
 class CVCurveElementQuat : public CVCurveElement
 {
@@ -71,17 +71,17 @@ public:
     // Heap keys: appended only when the time and the value both differ from
     // the last key's (by more than the tolerance); the first key always.
     void AddFloatKey(float time, float value, float tolerance);
-    void AddVectorKey(float time, const CVVector3& value, float tolerance);
+    void AddVectorKey(float time, const ov::core::CVVector3& value, float tolerance);
     void AddQuatKey(float time, const CVQuaternion& value, float tolerance);
     void AddByteKey(float time, uint8_t value, uint8_t tolerance);
     // Pool keys: always appended while the pool has room.
-    void AddPooledVectorKey(float time, const CVVector3& value, int unused = 0);
+    void AddPooledVectorKey(float time, const ov::core::CVVector3& value, int unused = 0);
     void AddPooledQuatKey(float time, const CVQuaternion& value, int unused = 0);
 
     // The key at or before t, its successor and the blend fraction.
     void FindKeys(float t, CVCurveElement** before, CVCurveElement** after, float* fraction) const;
     float EvaluateFloat(int t, float def) const;
-    CVVector3 EvaluateVector(int t, const CVVector3& def) const;
+    ov::core::CVVector3 EvaluateVector(int t, const ov::core::CVVector3& def) const;
     CVQuaternion EvaluateQuat(int t, const CVQuaternion& def) const;
     uint8_t EvaluateByte(int t, uint8_t def) const;
 
@@ -96,7 +96,7 @@ private:
     void AppendPooled(CVCurveElement* key);
     int m_kind = CURVE_FLOAT;
     bool m_pooled = false;
-    CVList m_keys;
+    ov::core::CVList m_keys;
 };
 
 // Creates the pools when needed, zeroes every key and frees every slot.

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+using namespace ov::core;
+
 CVLightMgr& CVLightMgr::GetInstance()
 {
     static CVLightMgr instance;

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace ov::core;
+
 CVMaterial::CVMaterial() : CVListBase(-1)
 {
     diffuse.Set(255, 255, 255, 255);

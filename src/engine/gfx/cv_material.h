@@ -12,14 +12,14 @@
 class CVTexture;
 class CVShader;
 
-class CVMaterial : public CVListBase
+class CVMaterial : public ov::core::CVListBase
 {
 public:
     CVMaterial();
-    CVMaterial(const CVColor& colour, float ambientFactor, float specularFactor, float emissiveFactor,
-               float power);
-    CVMaterial(const CVColor& diffuse, const CVColor& ambient, const CVColor& specular,
-               const CVColor& emissive, float power);
+    CVMaterial(const ov::core::CVColor& colour, float ambientFactor, float specularFactor,
+               float emissiveFactor, float power);
+    CVMaterial(const ov::core::CVColor& diffuse, const ov::core::CVColor& ambient,
+               const ov::core::CVColor& specular, const ov::core::CVColor& emissive, float power);
 
     // The 17 floats in file order: diffuse, ambient, specular, emissive, power.
     void GetFloats(float out[17]) const;
@@ -28,8 +28,8 @@ public:
     int AddRef() { return AddUse(); }
     void DropRef();
 
-    CVPath name;
-    CVColor diffuse, ambient, specular, emissive;
+    ov::core::CVPath name;
+    ov::core::CVColor diffuse, ambient, specular, emissive;
     float power = 0.0f;
     CVTexture* textures[4] = {nullptr, nullptr, nullptr, nullptr};
 };
@@ -53,7 +53,7 @@ public:
     void ReleaseGroup(int group) { m_materials.RemoveAll(group); }
 
 private:
-    CVList m_materials;
+    ov::core::CVList m_materials;
 };
 
 class CVPostEffect

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace ov::core;
+
 CVModel::~CVModel()
 {
     animations.RemoveAll(-1);

@@ -15,33 +15,34 @@
 #include <cstddef>
 #include <cstdint>
 
-class CVRes;
+namespace ov::core { class CVRes; }
+namespace ov::core { class CVScript; }
 class CVShader;
 
-class CVModel : public CVListBase
+class CVModel : public ov::core::CVListBase
 {
 public:
-    explicit CVModel(int group = -1) : CVListBase(group) {}
+    explicit CVModel(int group = -1) : ov::core::CVListBase(group) {}
     ~CVModel() override;
 
-    int LoadVMX2(const CVPath& path, int releaseFlag);
-    int LoadPack(const CVPath& path, int releaseFlag);
-    int LoadFromMemory(const void* data, uint32_t size, const CVPath& name);
-    int LoadFromRes(CVRes* res);
+    int LoadVMX2(const ov::core::CVPath& path, int releaseFlag);
+    int LoadPack(const ov::core::CVPath& path, int releaseFlag);
+    int LoadFromMemory(const void* data, uint32_t size, const ov::core::CVPath& name);
+    int LoadFromRes(ov::core::CVRes* res);
     // Reads the resource's bytes into this (empty) model: 1, or 0 with one
     // log line when the bytes are no valid model (nothing is then created).
-    int ReadVMX2(CVRes* res, int releaseFlag);
+    int ReadVMX2(ov::core::CVRes* res, int releaseFlag);
     // Reads a block of bytes named `name` (the name gives the texture folder).
     int ReadVMX2(const uint8_t* data, size_t size, const char* name, int releaseFlag);
     // Writes version 1.8 through a temporary file; 0 on any write error.
-    int WriteVMX2(const CVPath& path) const;
+    int WriteVMX2(const ov::core::CVPath& path) const;
     // Text model document: ".txt" as text, anything else as a binary
     // parameter document read from disk under the data root.
-    int LoadText(CVPath path);
+    int LoadText(ov::core::CVPath path);
 
     void RemoveAnimations(int layerKey);
     void SetEffectAll(CVShader* effect);
-    void CreateBox(float sx, float sy, float sz, const CVColor& colour);
+    void CreateBox(float sx, float sy, float sz, const ov::core::CVColor& colour);
 
     CVNode* GetFirstNode() const { return static_cast<CVNode*>(nodes.GetFirst()); }
     CVAnimInfo* GetAnimation(int i) const { return static_cast<CVAnimInfo*>(animations.GetAt(i)); }
@@ -49,14 +50,14 @@ public:
     CVFlag flags;
     int32_t userValue = 0;
     float userFloat = 10.0f;
-    CVPath path;
-    CVString name;
-    CVList nodes;
-    CVList animations;
-    CVColor colour;
+    ov::core::CVPath path;
+    ov::core::CVString name;
+    ov::core::CVList nodes;
+    ov::core::CVList animations;
+    ov::core::CVColor colour;
 
 private:
-    int ReadText(const class CVScript& doc, const CVPath& docPath);
+    int ReadText(const ov::core::CVScript& doc, const ov::core::CVPath& docPath);
     void LinkNodes(bool vmx2);
 };
 
@@ -70,8 +71,8 @@ public:
 
     // The model of that path and group, loaded on first request; a file that
     // does not load leaves an empty model listed.
-    CVModel* Load(CVPath path, int group);
-    CVModel* Find(const CVPath& path, int group) const;
+    CVModel* Load(ov::core::CVPath path, int group);
+    CVModel* Find(const ov::core::CVPath& path, int group) const;
     CVModel* GetAt(int position, int group) const
     {
         return static_cast<CVModel*>(m_models.GetAt(position, group));
@@ -81,8 +82,8 @@ public:
     void ReleaseGroup(int group) { m_models.RemoveAll(group); }
     // The reader Load picks for a path's extension: 'p' pack, 'b' binary,
     // 't' text document, 0 none.
-    static char ReaderFor(const CVPath& path);
+    static char ReaderFor(const ov::core::CVPath& path);
 
 private:
-    CVList m_models;
+    ov::core::CVList m_models;
 };

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+using namespace ov::core;
+
 namespace {
 
 constexpr int MAX_TEXT_VERTICES = 65536;

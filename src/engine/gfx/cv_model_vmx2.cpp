@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+using namespace ov::core;
+
 namespace {
 
 constexpr size_t HEADER_SIZE = 22;

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+using namespace ov::core;
+
 CVNodeAnim::CVNodeAnim() : CVListBase(-1)
 {
     position.SetKind(CURVE_VECTOR);

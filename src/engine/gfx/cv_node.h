@@ -28,36 +28,36 @@ enum
     SHAPE_BIT_SKINNED = 1
 };
 
-class CVAnimInfo : public CVListBase
+class CVAnimInfo : public ov::core::CVListBase
 {
 public:
-    CVAnimInfo() : CVListBase(-1) {}
+    CVAnimInfo() : ov::core::CVListBase(-1) {}
     CVFlag flags;
-    CVString name;
+    ov::core::CVString name;
     int32_t length = 0;
     int32_t marks[4] = {0, 0, 0, 0};
-    CVVector3 rootOffsetA; // translation
-    CVVector3 rootOffsetB; // rotation angles in degrees
+    ov::core::CVVector3 rootOffsetA; // translation
+    ov::core::CVVector3 rootOffsetB; // rotation angles in degrees
 };
 
-class CVNodeAnim : public CVListBase
+class CVNodeAnim : public ov::core::CVListBase
 {
 public:
     CVNodeAnim();
     // (0, 0, 0) before the first key.
-    CVVector3 GetPosition(int t) const;
+    ov::core::CVVector3 GetPosition(int t) const;
     // A half turn about y (w 0, x 0, y -1, z 0) before the first key.
     CVQuaternion GetRotation(int t) const;
     // (1, 1, 1) before the first key.
-    CVVector3 GetScale(int t) const;
+    ov::core::CVVector3 GetScale(int t) const;
     // Scale x rotation x translation.
-    CVMatrix44 GetLocalMatrix(int t) const;
+    ov::core::CVMatrix44 GetLocalMatrix(int t) const;
 
     CVCurve position, rotation, scale;
 };
 
 // Rotation matrix of a scalar-first quaternion (row-vector convention).
-CVMatrix44 QuaternionToMatrix(const CVQuaternion& q);
+ov::core::CVMatrix44 QuaternionToMatrix(const CVQuaternion& q);
 
 class CVAnimState
 {
@@ -70,44 +70,47 @@ public:
     int32_t animQueued[4][2];
 };
 
-class CVVertexWeight : public CVListBase
+class CVVertexWeight : public ov::core::CVListBase
 {
 public:
-    CVVertexWeight() : CVListBase(-1) {}
+    CVVertexWeight() : ov::core::CVListBase(-1) {}
     uint32_t first = 0, second = 0;
 };
 
-class CVVertexInfo : public CVListBase
+class CVVertexInfo : public ov::core::CVListBase
 {
 public:
-    CVVertexInfo() : CVListBase(-1) {}
-    CVList weights;
+    CVVertexInfo() : ov::core::CVListBase(-1) {}
+    ov::core::CVList weights;
 };
 
-class CVBone : public CVListBase
+class CVBone : public ov::core::CVListBase
 {
 public:
-    CVBone() : CVListBase(-1) {}
+    CVBone() : ov::core::CVListBase(-1) {}
     // Inverse of the offset matrix; 0 when it is singular.
     int ComputeInverse() { return offset.GetInverse(&inverseOffset); }
     CVFlag flags;
-    CVMatrix44 offset;
-    CVMatrix44 inverseOffset;
+    ov::core::CVMatrix44 offset;
+    ov::core::CVMatrix44 inverseOffset;
     CVNode* node = nullptr;
     CVHash nodeDigest;
 };
 
-class CVShape : public CVListBase
+class CVShape : public ov::core::CVListBase
 {
 public:
-    explicit CVShape(CVNode* owner) : CVListBase(-1), node(owner) { flags.SetBit(SHAPE_BIT_DRAWN, 1); }
+    explicit CVShape(CVNode* owner) : ov::core::CVListBase(-1), node(owner)
+    {
+        flags.SetBit(SHAPE_BIT_DRAWN, 1);
+    }
     ~CVShape() override;
     // Drops the material reference.
     void Release() override;
     // Takes a reference on the material (none clears it).
     void SetMaterial(CVMaterial* m);
     // First three floats of that source vertex (60-byte stride when skinned).
-    CVVector3 GetVertexPosition(int vertex, bool skinned) const;
+    ov::core::CVVector3 GetVertexPosition(int vertex, bool skinned) const;
 
     CVFlag flags;
     int32_t reserved[2] = {0, 0};
@@ -116,17 +119,17 @@ public:
     CVVBuffer vbuffer;
     uint32_t triangleCount = 0;
     CVNode* node;
-    CVList vertexInfos;
+    ov::core::CVList vertexInfos;
     int32_t technique = -1;
 };
 
-class CVNode : public CVListBase
+class CVNode : public ov::core::CVListBase
 {
 public:
-    CVNode() : CVListBase(-1) {}
+    CVNode() : ov::core::CVListBase(-1) {}
     // Box around every source vertex position of every shape; all zeros
     // without shapes; unchanged when the shapes hold no vertex.
-    CVBox ComputeBounds();
+    ov::core::CVBox ComputeBounds();
     float ComputeRadius();
     // Consecutive rotation keys into one hemisphere.
     void FixQuaternionSigns();
@@ -140,17 +143,17 @@ public:
     // The flag word as the file or document gave it, before the reader added
     // the bone-chain and skinned bits (the model tool writes it back).
     uint32_t storedFlags = 0;
-    CVString name;
+    ov::core::CVString name;
     CVModel* owner = nullptr;
     CVNode* parent = nullptr;
     CVHash digest;
     CVHash parentDigest;
-    CVList shapes;
-    CVMatrix44 local;
-    CVVector3 pivot;
-    CVMatrix44 spare;
-    CVList nodeAnims;
-    CVBox box;
+    ov::core::CVList shapes;
+    ov::core::CVMatrix44 local;
+    ov::core::CVVector3 pivot;
+    ov::core::CVMatrix44 spare;
+    ov::core::CVList nodeAnims;
+    ov::core::CVBox box;
     float radius = 0.0f;
-    CVList bones;
+    ov::core::CVList bones;
 };

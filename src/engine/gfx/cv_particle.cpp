@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+using namespace ov::core;
+
 namespace {
 
 constexpr int kFileBytes = 2000;
@@ -92,7 +94,7 @@ int CentisecondsToFrames(int value, float fps)
 
 float U()
 {
-    return static_cast<float>(ov::CRand() % 1000) / 1000.0f;
+    return static_cast<float>(ov::core::CRand() % 1000) / 1000.0f;
 }
 
 CVMatrix44 BasisMatrix(const CVVector3& dir, const CVVector3& up)
@@ -480,7 +482,7 @@ int CVParticleEmitter::Emit(CVParticleEmitterChip& r, float dt)
             emit = now == whole;
             break;
         case 1:
-            emit = whole >= 1 && ov::CRand() % whole == 0;
+            emit = whole >= 1 && ov::core::CRand() % whole == 0;
             break;
         case 2:
             emit = whole >= 1 && now % whole == 0;

@@ -37,9 +37,9 @@ enum
 
 struct CVParticleSpawn
 {
-    CVVector3 position;
-    CVFloat3 rotation;
-    CVVector3 velocity;
+    ov::core::CVVector3 position;
+    ov::core::CVFloat3 rotation;
+    ov::core::CVVector3 velocity;
     float age = 0.0f;
     int32_t group = -1;
     int32_t attachMode = 0;
@@ -50,8 +50,8 @@ struct CVParticleSpawn
 
 struct CVEmitterSpawn
 {
-    CVVector3 position;
-    CVFloat3 rotation;
+    ov::core::CVVector3 position;
+    ov::core::CVFloat3 rotation;
     int32_t startTime = 0;
     int32_t group = -1;
     int32_t attachMode = 0;
@@ -62,15 +62,15 @@ struct CVEmitterSpawn
     int32_t autoDelete = 0;
 };
 
-class CVParticleChip : public CVListBase
+class CVParticleChip : public ov::core::CVListBase
 {
 public:
-    explicit CVParticleChip(int group) : CVListBase(group) {}
+    explicit CVParticleChip(int group) : ov::core::CVListBase(group) {}
     // Lowers the owner's live count.
     ~CVParticleChip() override;
 
-    CVVector3 position, velocity;
-    CVFloat3 rotation, spin;
+    ov::core::CVVector3 position, velocity;
+    ov::core::CVFloat3 rotation, spin;
     float size = 1.0f;
     float stretch = 1.0f;
     float alpha = 0.0f;
@@ -87,10 +87,10 @@ public:
 // Quads of one batch: 6 vertices each, within the 16-bit indices.
 constexpr int PARTICLE_BATCH_QUADS = 2048;
 
-class CVParticle : public CVListBase
+class CVParticle : public ov::core::CVListBase
 {
 public:
-    CVParticle() : CVListBase(-1) {}
+    CVParticle() : ov::core::CVListBase(-1) {}
     ~CVParticle() override;
 
     // The corners of the quad (unit square, the sprite's texture rectangle).
@@ -102,11 +102,11 @@ public:
     // The texture coordinates of cell n, two per vertex of the six-vertex quad.
     void CellUV(int n, float out[12]) const;
 
-    CVString name;
-    CVList chips;
-    CVVector3 accel;
+    ov::core::CVString name;
+    ov::core::CVList chips;
+    ov::core::CVVector3 accel;
     float drag = 0.0f;
-    CVFloat3 spinSpeed;
+    ov::core::CVFloat3 spinSpeed;
     int32_t spinMode = 0;
     float size = 1.0f;
     float sizeSpeed = 0.0f;
@@ -117,7 +117,7 @@ public:
     float frameSpeed = 0.0f;
     float uMin = 0.0f, vMin = 0.0f, uMax = 1.0f, vMax = 1.0f;
     float span = 0.0f;
-    CVColor color;
+    ov::core::CVColor color;
     CVTexture* texture = nullptr;
     CVParticleEmitter* child = nullptr;
     CVFlag flags;
@@ -142,18 +142,18 @@ private:
     size_t batchesUsed_ = 0;
 };
 
-class CVParticleEmitterChip : public CVListBase
+class CVParticleEmitterChip : public ov::core::CVListBase
 {
 public:
-    explicit CVParticleEmitterChip(int group) : CVListBase(group) {}
+    explicit CVParticleEmitterChip(int group) : ov::core::CVListBase(group) {}
     // Its particles live on without their owner.
     ~CVParticleEmitterChip() override;
 
     int32_t active = 0;
     int32_t emitted = 0;
     int32_t autoDelete = 0;
-    CVVector3 position;
-    CVFloat3 rotation;
+    ov::core::CVVector3 position;
+    ov::core::CVFloat3 rotation;
     float time = 0.0f;
     float startTime = 0.0f;
     float accumulator = 0.0f;
@@ -166,10 +166,10 @@ public:
     CVParticleEmitter* emitter = nullptr;
 };
 
-class CVParticleEmitter : public CVListBase
+class CVParticleEmitter : public ov::core::CVListBase
 {
 public:
-    CVParticleEmitter() : CVListBase(-1) {}
+    CVParticleEmitter() : ov::core::CVListBase(-1) {}
     ~CVParticleEmitter() override { chips.RemoveAll(-1); }
 
     // A new instance, or null when the emitter has no definition.
@@ -181,16 +181,16 @@ public:
     // spawn modes), emitting them.
     int Emit(CVParticleEmitterChip& r, float dt);
 
-    CVString name;
-    CVList chips;
+    ov::core::CVString name;
+    ov::core::CVList chips;
     CVParticle* particle = nullptr;
     float life = -1.0f;
     int32_t spawnMode = 0;
     float density = 0.0f;
-    CVBox area;
-    CVVector3 velocity;
+    ov::core::CVBox area;
+    ov::core::CVVector3 velocity;
     float speedMin = 0.0f, speedMax = 0.0f;
-    CVFloat3 fixedRotation;
+    ov::core::CVFloat3 fixedRotation;
     float spread = 0.0f;
     int32_t limit = 256;
     // Sound effect played when an instance starts (0 = none; set by users).
@@ -233,7 +233,7 @@ public:
     void ReleaseAll() { ReleaseGroup(-1); }
     void ReleaseGroup(int group);
 
-    CVList particles;
-    CVList emitters;
+    ov::core::CVList particles;
+    ov::core::CVList emitters;
     float drawDistance = 600.0f;
 };

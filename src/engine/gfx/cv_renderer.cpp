@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace ov::core;
+
 // ---- exit steps ----
 
 void CVGfxAppServices::ReleaseActors()

@@ -37,11 +37,11 @@ public:
 
     CVTexture* auxTexture = nullptr;
     CVTexture* filterTexture = nullptr;
-    CVVector3 scrollOffset;
+    ov::core::CVVector3 scrollOffset;
     int scrollOn = 0;
     float filterAlpha = 0.0f;
     float flashAlpha = 0.0f;
-    CVColor color;
+    ov::core::CVColor color;
 };
 
 class CVRendererDefault : public CVRendererBase
@@ -55,11 +55,11 @@ public:
     static constexpr float LIGHT_VIEW_SPAN = 1200.0f;
     static constexpr float LIGHT_VIEW_DISTANCE = 1500.0f;
     static constexpr float LIGHT_VIEW_DEPTH = 3000.0f;
-    static void LightViewMatrices(const CVVector3& direction, const CVVector3& centre, CVMatrix44* view,
-                                  CVMatrix44* projection);
+    static void LightViewMatrices(const ov::core::CVVector3& direction, const ov::core::CVVector3& centre,
+                                  ov::core::CVMatrix44* view, ov::core::CVMatrix44* projection);
     // A view-projection followed by the texture-space bias (x 0.5 + 0.5,
     // y -0.5 + 0.5, depth kept).
-    static CVMatrix44 ToTextureSpace(const CVMatrix44& viewProjection);
+    static ov::core::CVMatrix44 ToTextureSpace(const ov::core::CVMatrix44& viewProjection);
 
     static CVRendererDefault& GetInstance();
     CVRendererDefault() = default;
@@ -94,9 +94,9 @@ public:
     CVShader* defaultShader = nullptr;
     CVShader* skinShader = nullptr;
     CVPostEffectFoV postEffect;
-    CVColor effectColor;
+    ov::core::CVColor effectColor;
     // The light view's view-projection and its texture-space form.
-    CVMatrix44 texMatrix[2];
+    ov::core::CVMatrix44 texMatrix[2];
     // The light view's depth target (2048 x 2048), owned.
     CVTexture* target = nullptr;
     int reserved = 0;
@@ -109,7 +109,7 @@ public:
     int waterMode = 0;
     float waterHeight = 0.0f;
     int underwater = 0;
-    CVColor heightFogColor;
+    ov::core::CVColor heightFogColor;
     CVTexture* heightFogTexture = nullptr;
     // While set, the meshes of the passes are shaded by the main light's
     // direction (the battle view sets it; Release clears it).

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cstdio>
 
+using namespace ov::core;
+
 CVTexture* CVScreen::m_pTexRendTarget[2] = {nullptr, nullptr};
 
 CVScreen& CVScreen::GetInstance()

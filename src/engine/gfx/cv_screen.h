@@ -25,7 +25,7 @@ public:
     int32_t word = 0;
     float floatOne = 0.0f, floatTwo = 0.0f;
     float alpha = 255.0f;
-    CVColor colour;
+    ov::core::CVColor colour;
     int32_t stubValue = 100;
     int32_t kindWord = 0;
     int32_t technique = 0;
@@ -52,8 +52,8 @@ public:
 
 struct CVViewRecord
 {
-    CVMatrix44 viewMatrix;
-    CVMatrix44 projMatrix;
+    ov::core::CVMatrix44 viewMatrix;
+    ov::core::CVMatrix44 projMatrix;
     float fovy = 50.0f;
     float xMul = 0.75f;
     float zNear = 1.0f;
@@ -71,9 +71,10 @@ public:
     // The installed renderer, or the embedded base one; never null.
     CVRendererBase* GetRenderer() { return m_renderer ? m_renderer : &m_baseRenderer; }
     int SetViewport(uint32_t x, uint32_t y, uint32_t w, uint32_t h, float minDepth, float maxDepth);
-    int SetView(const CVVector3& eye, const CVVector3& target, const CVVector3& up, float roll);
+    int SetView(const ov::core::CVVector3& eye, const ov::core::CVVector3& target,
+                const ov::core::CVVector3& up, float roll);
     int SetProjection(float fovy, float xMul, float zNear, float zFar);
-    int SetFog(const CVColor& colour, float fogNear, float fogFar);
+    int SetFog(const ov::core::CVColor& colour, float fogNear, float fogFar);
     int SetStageTexture(int stage, CVTexture* texture);
     int SetTexture(const CVTexture* texture);
     int SetMaterialTexture(const CVMaterial* material);
@@ -83,10 +84,10 @@ public:
     void ReleaseTargets();
     // A screen document: 1, or 0 when it cannot be loaded (nothing changed).
     int LoadDocument(const char* path);
-    int SetViewMatrix(const CVMatrix44& m);
-    int SetProjectionMatrix(const CVMatrix44& m);
+    int SetViewMatrix(const ov::core::CVMatrix44& m);
+    int SetProjectionMatrix(const ov::core::CVMatrix44& m);
     int SetOrtho(float size, float xMul, float zNear, float zFar);
-    int SetWorldMatrix(const CVMatrix44& m);
+    int SetWorldMatrix(const ov::core::CVMatrix44& m);
     int CreateTargets(int withTargets, int withSmall);
 
     int SetCullEnable(int) { return 1; }
@@ -101,19 +102,22 @@ public:
     int SetFogEnable(int) { return 1; }
     int StubA(int) { return 1; }
     int StubB(int, int) { return 1; }
-    int Clear(int, int, const CVColor&, float) { return 1; }
-    int DrawLine(const CVVector3&, const CVVector3&, const CVColor&) { return 1; }
+    int Clear(int, int, const ov::core::CVColor&, float) { return 1; }
+    int DrawLine(const ov::core::CVVector3&, const ov::core::CVVector3&, const ov::core::CVColor&)
+    {
+        return 1;
+    }
 
     // How often the stage-texture device hook ran (tests).
     int GetStageHookCalls() const { return m_stageHookCalls; }
 
     uint32_t width = 1280, height = 720;
     uint32_t projWidth = 640, projHeight = 480;
-    CVColor backColor;
-    CVColor fogColor;
+    ov::core::CVColor backColor;
+    ov::core::CVColor fogColor;
     float fogNear = 0.0f, fogFar = 0.0f;
     CVViewRecord view;
-    CVMatrix44 viewProj;
+    ov::core::CVMatrix44 viewProj;
     float viewport[4] = {0, 0, 0, 0};
     float minDepth = 0.0f, maxDepth = 0.0f;
     CVTexture* smallTarget = nullptr;
@@ -130,7 +134,7 @@ private:
 // scene draw, the key-pool reset at each scene start and the release of the
 // light, model, actor, camera, material and texture lists at exit. Layers above derive
 // from it to add their own steps.
-class CVGfxAppServices : public CVAppServices
+class CVGfxAppServices : public ov::core::CVAppServices
 {
 public:
     void BeginScreenFrame() override;

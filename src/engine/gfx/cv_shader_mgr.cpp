@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+using namespace ov::core;
+
 CVShaderMgr& CVShaderMgr::GetInstance()
 {
     static CVShaderMgr instance;

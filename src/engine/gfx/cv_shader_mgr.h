@@ -21,10 +21,10 @@ public:
 
     // Releases every shader, stores the folder and creates "sys_font" (0) and
     // "sys_default" (1); returns the second.
-    CVShader* SetFolder(const CVPath& path);
+    CVShader* SetFolder(const ov::core::CVPath& path);
     CVShader* Create(const char* text, const char* name, int option);
     // A file is loaded once per file title, whatever folder or extension.
-    CVShader* LoadFromFile(const CVPath& path);
+    CVShader* LoadFromFile(const ov::core::CVPath& path);
     CVShader* FindByName(const char* name) const;
     CVShader* GetAt(int index) const
     {
@@ -34,11 +34,11 @@ public:
     int IndexOf(const CVShader* shader) const;
     CVShader* GetCurrent() const { return m_current; }
     void SetCurrent(CVShader* shader) { m_current = shader; }
-    const CVPath& GetFolder() const { return m_folder; }
+    const ov::core::CVPath& GetFolder() const { return m_folder; }
     void ReleaseManagedGroup(int group) { m_shaders.RemoveAll(group); }
 
 private:
-    CVPath m_folder;
-    CVList m_shaders;
+    ov::core::CVPath m_folder;
+    ov::core::CVList m_shaders;
     CVShader* m_current = nullptr;
 };

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace ov::core;
+
 CVTexture::~CVTexture()
 {
     ReleaseSurface();

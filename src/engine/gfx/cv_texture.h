@@ -10,11 +10,12 @@
 #include <cstddef>
 
 class CDrawSurface;
+namespace ov::core { struct CVColor; }
 
-class CVTexture : public CVListBase
+class CVTexture : public ov::core::CVListBase
 {
 public:
-    explicit CVTexture(int group = -1) : CVListBase(group) {}
+    explicit CVTexture(int group = -1) : ov::core::CVListBase(group) {}
     ~CVTexture() override;
 
     int AddRef() { return ++m_refCount; }
@@ -22,15 +23,15 @@ public:
     void SetRefCount(int n) { m_refCount = n; }
     int GetRefCount() const { return m_refCount; }
     // Loads the surface from a resource: 1, or 0 when the resource is missing.
-    int LoadFromRes(const CVPath& path, int releaseAfter, int extra);
-    int CreateFromMemory(const void* data, size_t size, const CVPath& resourcePath, int extra);
+    int LoadFromRes(const ov::core::CVPath& path, int releaseAfter, int extra);
+    int CreateFromMemory(const void* data, size_t size, const ov::core::CVPath& resourcePath, int extra);
     // A 1920 x 1080 render target whatever size is named.
     int CreateRenderTarget(int flag) { return CreateRenderTarget(flag, 1920, 1080); }
     // A render target of that size, with its depth surface.
     int CreateRenderTarget(int flag, int width, int height);
     // Draws a part of the image as a screen rectangle. Nothing is drawn on
     // this platform; a hook set for tests sees every call.
-    void Draw(float x, float y, float w, float h, const struct CVColor& colour, int unusedA, int blend,
+    void Draw(float x, float y, float w, float h, const ov::core::CVColor& colour, int unusedA, int blend,
               int unusedB, float u, float v, float uw, float vh) const;
     using DrawHook = void (*)(const CVTexture* texture, float x, float y, float w, float h, float u, float v,
                               float uw, float vh, int blend);
@@ -38,9 +39,9 @@ public:
     int GetWidth() const;
     int GetHeight() const;
 
-    const CVPath& GetName() const { return m_name; }
-    const CVPath& GetPath() const { return m_path; }
-    void SetPath(const CVPath& path)
+    const ov::core::CVPath& GetName() const { return m_name; }
+    const ov::core::CVPath& GetPath() const { return m_path; }
+    void SetPath(const ov::core::CVPath& path)
     {
         m_path = path;
         m_name = path.GetFileName();
@@ -52,8 +53,8 @@ public:
 
 private:
     void ReleaseSurface();
-    CVPath m_name;
-    CVPath m_path;
+    ov::core::CVPath m_name;
+    ov::core::CVPath m_path;
     int m_refCount = 0;
     CDrawSurface* m_surface = nullptr;
     int m_keep = 1;
@@ -69,7 +70,7 @@ public:
 
     // The texture of that exact path with one more reference, or a new one
     // (listed even when its image failed to load).
-    CVTexture* Load(CVPath path, int releaseAfter, int keep);
+    CVTexture* Load(ov::core::CVPath path, int releaseAfter, int keep);
     CVTexture* FindByPath(const char* text) const;
     CVTexture* GetFirst() const { return static_cast<CVTexture*>(m_textures.GetFirst()); }
     CVTexture* GetAt(int index) const { return static_cast<CVTexture*>(m_textures.GetAt(index)); }
@@ -79,5 +80,5 @@ public:
     void ReleaseGroup(int group) { m_textures.RemoveAll(group); }
 
 private:
-    CVList m_textures;
+    ov::core::CVList m_textures;
 };

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <string>
 
+using namespace ov::core;
+
 namespace {
 uint32_t swap32(uint32_t v)
 {

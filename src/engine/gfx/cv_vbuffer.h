@@ -74,10 +74,10 @@ private:
 
 class CVTexture;
 
-class CVShader : public CVListBase
+class CVShader : public ov::core::CVListBase
 {
 public:
-    CVShader() : CVListBase(-1) {}
+    CVShader() : ov::core::CVListBase(-1) {}
     ~CVShader() override = default;
     int LoadFile(const char* path);
     // Keeps neither text nor name on this platform.

@@ -1,6 +1,8 @@
 // Base part of the draw device interface.
 #include "engine/gfx/draw_device.h"
 
+using namespace ov::core;
+
 CDrawDevice* g_pDrawDevice = nullptr;
 
 namespace {

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace ov::core;
+
 namespace {
 
 // Whole data file through the data-file layer (preload cache, packs, then the

@@ -9,22 +9,22 @@
 
 class CDrawSurface;
 
-static_assert(sizeof(PackedColor) == 4, "PackedColor is four bytes");
+static_assert(sizeof(ov::core::PackedColor) == 4, "PackedColor is four bytes");
 
 // The four bytes of a packed colour in memory order (red, green, blue, alpha).
-inline void DrawColorBytes(const PackedColor& c, uint8_t out[4])
+inline void DrawColorBytes(const ov::core::PackedColor& c, uint8_t out[4])
 {
     std::memcpy(out, &c, 4);
 }
-inline PackedColor DrawColorFromBytes(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+inline ov::core::PackedColor DrawColorFromBytes(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
 {
-    PackedColor c;
+    ov::core::PackedColor c;
     uint8_t bytes[4] = {r, g, b, a};
     std::memcpy(&c, bytes, 4);
     return c;
 }
 // Direct3D colour word: alpha << 24 | red << 16 | green << 8 | blue.
-inline uint32_t DrawColorD3D(const PackedColor& c)
+inline uint32_t DrawColorD3D(const ov::core::PackedColor& c)
 {
     uint8_t v[4];
     DrawColorBytes(c, v);
@@ -48,7 +48,7 @@ struct Strip2DVertex
 {
     int16_t x, y, z;
     float u, v;
-    PackedColor color;
+    ov::core::PackedColor color;
 };
 
 // 2D transform: (x, y) -> (x*a + y*c + tx, x*b + y*d + ty).

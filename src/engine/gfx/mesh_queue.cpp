@@ -11,6 +11,8 @@
 #include <mutex>
 #include <vector>
 
+using namespace ov::core;
+
 namespace {
 
 struct Entry

@@ -19,8 +19,8 @@ enum
     MESH_LIST_SIZE = 500 // a list's first size
 };
 
-void QueueMeshDraw(VXVBuffer* vb, int count, const float* world, PackedColor color, uint8_t noDepthWrite,
-                   int drawType);
+void QueueMeshDraw(VXVBuffer* vb, int count, const float* world, ov::core::PackedColor color,
+                   uint8_t noDepthWrite, int drawType);
 void FlushMeshQueue(int list);
 void ClearMeshQueues();
 void ResetMeshQueues();
@@ -68,7 +68,7 @@ struct MeshQueueEntryView
 {
     VXVBuffer* vb;
     int count;
-    PackedColor color;
+    ov::core::PackedColor color;
     CDrawSurface* texture;
     CDrawSurface* extra[3];
     int drawType;

@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <vector>
 
+using namespace ov::core;
+
 namespace {
 
 const CVFrameClock kFixedStep{1.0f, 60.0f, 24.0f};
@@ -41,7 +43,7 @@ class CVDemoApp::FixedClock : public CFixedFrameClock
 int CVDemoScene::Init()
 {
     frame = 0;
-    ov::CSrand(7);
+    ov::core::CSrand(7);
     CVScreen& screen = CVScreen::GetInstance();
     CVRendererDefault& renderer = CVRendererDefault::GetInstance();
     screen.SetRenderer(&renderer);

@@ -12,7 +12,7 @@
 class CVActor;
 class CVParticleEmitterChip;
 
-class CVDemoScene : public CVScene
+class CVDemoScene : public ov::core::CVScene
 {
 public:
     static constexpr int SCENE_ID = 1;
@@ -20,7 +20,7 @@ public:
     static constexpr int OPENING_FRAME = 4;
     static constexpr int CLOSING_FRAME = 117;
 
-    CVDemoScene() : CVScene(SCENE_ID, -1) {}
+    CVDemoScene() : ov::core::CVScene(SCENE_ID, -1) {}
     int Init() override;
     int Update() override;
     int Draw() override;
@@ -40,7 +40,7 @@ class CVDemoApp
 {
 public:
     // The engine frame's services: the graphics layer's unless given.
-    explicit CVDemoApp(CVAppServices* services = nullptr);
+    explicit CVDemoApp(ov::core::CVAppServices* services = nullptr);
     ~CVDemoApp();
     CVDemoApp(const CVDemoApp&) = delete;
     CVDemoApp& operator=(const CVDemoApp&) = delete;
@@ -53,7 +53,7 @@ public:
 private:
     class FixedClock;
     FixedClock* m_clock;
-    CVApp* m_app;
+    ov::core::CVApp* m_app;
 };
 
 // Writes the demo filter picture (an uncompressed 32-bit TGA) to a host path.

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace ov::core;
+
 namespace {
 const char* const kParamNames[VXP_COUNT] = {
     "mWVP",         "mSkin",         "mWorld",     "Tex",        "Tex2",       "colDiffuse", "light1_pos",

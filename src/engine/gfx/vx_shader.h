@@ -73,7 +73,7 @@ public:
     virtual void SetMatrix(int index, const float* m);
     virtual void SetMatrixArray(int index, const float* matrices, int count);
     virtual void SetTexture(int index, CDrawSurface* surface);
-    virtual void SetColor(int index, PackedColor color);
+    virtual void SetColor(int index, ov::core::PackedColor color);
     virtual void SetColorArray(int index, const uint8_t* bytes, int count);
     virtual void SetVector(int index, float x, float y, float z, float w);
     virtual void SetVectorArray(int index, const float* records, int count);

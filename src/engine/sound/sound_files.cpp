@@ -7,6 +7,8 @@
 #include "engine/core/path_fold.h"
 #include "host/base/log.h"
 
+using namespace ov::core;
+
 namespace ov::sound {
 
 bool MakeSoundDiskPath(const char* name, std::string* out)

@@ -7,6 +7,8 @@
 #include "engine/ui/font_registry.h"
 #include "engine/ui/ui_draw_device.h"
 
+using namespace ov::core;
+
 namespace ov::ui {
 
 namespace {
@@ -99,7 +101,7 @@ GlyphCell GetGlyphCell(const uint8_t* p)
 {
     GlyphCell g;
     const uint8_t c = p[0];
-    if (ov::IsSjisSingleByte(c)) {
+    if (ov::core::IsSjisSingleByte(c)) {
         g.found = true;
         if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
             g.column = c - 0x21;
@@ -173,7 +175,7 @@ void DrawFontText(const char* text, float x, float y, uint32_t colour, float sca
     if (centre) {
         float w = 0.0f;
         for (size_t i = 0; i < n;) {
-            if (!ov::IsSjisSingleByte(s[i]) && i + 1 < n) {
+            if (!ov::core::IsSjisSingleByte(s[i]) && i + 1 < n) {
                 if (HasTwoByteGlyph(s[i], s[i + 1]))
                     w += cellW * scale;
                 i += 2;
@@ -225,8 +227,8 @@ void DrawFontText(const char* text, float x, float y, uint32_t colour, float sca
         } else if (s[i] == ' ') {
             px += cellW * 0.5f;
             ++i;
-        } else if (ov::IsSjisSingleByte(s[i]) || i + 1 >= n) {
-            if (!skipSingleByte && ov::IsSjisSingleByte(s[i])) {
+        } else if (ov::core::IsSjisSingleByte(s[i]) || i + 1 >= n) {
+            if (!skipSingleByte && ov::core::IsSjisSingleByte(s[i])) {
                 const GlyphCell g = GetGlyphCell(s + i);
                 if (g.found && g.column >= 0)
                     glyph(g, cellW, cellH);

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+using namespace ov::core;
+
 namespace ov::ui {
 
 namespace {

@@ -10,20 +10,20 @@
 
 namespace ov::ui {
 
-class CVFontText : public CVListBase
+class CVFontText : public ov::core::CVListBase
 {
 public:
-    CVFontText() : CVListBase(-1) {}
-    CVString text;
-    CVColor colour;
-    CVVector3 pos;
+    CVFontText() : ov::core::CVListBase(-1) {}
+    ov::core::CVString text;
+    ov::core::CVColor colour;
+    ov::core::CVVector3 pos;
     int32_t flag = 0;
 };
 
-class CVFont : public CVListBase
+class CVFont : public ov::core::CVListBase
 {
 public:
-    CVFont() : CVListBase(-1) {}
+    CVFont() : ov::core::CVListBase(-1) {}
     ~CVFont() override { texts.RemoveAll(-1); }
     void Release() override { texts.RemoveAll(-1); }
     void Notify() override {}
@@ -31,14 +31,14 @@ public:
     // The scale pair is the window size over the 1920 x 1080 virtual screen,
     // the ratio the 2D layer draws with.
     int Create(const char* face, int width, int height, int weight, int italic);
-    void AddText(const char* text, float x, float y, const CVColor& colour, int flag);
+    void AddText(const char* text, float x, float y, const ov::core::CVColor& colour, int flag);
     // Draws through the device font when there is one; always empties the queue.
     void DrawTexts();
 
     void* deviceFont = nullptr;
     int32_t fontW = 0, fontH = 0;
     float scaleX = 1.0f, scaleY = 1.0f;
-    CVList texts;
+    ov::core::CVList texts;
 };
 
 class CVFontMgr
@@ -57,7 +57,7 @@ public:
     CVFont* CreateDefaultFont();
     CVFont* GetFont(int i) const { return static_cast<CVFont*>(m_fonts.GetAt(i)); }
     int GetCount() const { return m_fonts.GetCount(); }
-    void AddText(int i, const char* text, float x, float y, const CVColor& colour, int flag);
+    void AddText(int i, const char* text, float x, float y, const ov::core::CVColor& colour, int flag);
     void DrawAll();
     void ClearAll();
     void OnLostDevice() {}
@@ -67,7 +67,7 @@ public:
     static TextCallback GetTextCallback();
 
 private:
-    CVList m_fonts;
+    ov::core::CVList m_fonts;
 };
 
 }  // namespace ov::ui

@@ -50,10 +50,10 @@ enum
     MENU_BIT_NO_BREAKS = 18
 };
 
-class CVMenuBase : public CVListBase
+class CVMenuBase : public ov::core::CVListBase
 {
 public:
-    CVMenuBase() : CVListBase(-1) {}
+    CVMenuBase() : ov::core::CVListBase(-1) {}
     ~CVMenuBase() override;
     // Clears the manager's focus when it is this node; deletes the children.
     void Release() override;
@@ -66,7 +66,7 @@ public:
     virtual void Invalidate();
     virtual void SetCursor(int value, int flag);
     virtual void WalkTree();
-    virtual CVString PrintTree() const;
+    virtual ov::core::CVString PrintTree() const;
     virtual void HitTest(int x, int y, int button);
 
     CVMenuBase* GetChild(int kind, int n) const;
@@ -78,7 +78,7 @@ public:
     void SetNodeSize(float w, float h);
     void SetSpriteScale(float x, float y);
     void SetExtraValue(float v);
-    void SetColour(const CVColor& c);
+    void SetColour(const ov::core::CVColor& c);
     void SetAlpha(float a);
     void SetFlagTree(int bit, int value);
     void AddIdOffset(int n);
@@ -87,7 +87,7 @@ public:
     void ClearLinks();
     void FindLinks(CVMenuBase* root, const int* options, float weight, float threshold);
     CVMenuBase* FindNeighbour(int d) const;
-    CVVector3 GetWorldPosition() const { return worldMatrix.GetTranslation(); }
+    ov::core::CVVector3 GetWorldPosition() const { return worldMatrix.GetTranslation(); }
     // World depth of the node's position.
     float GetDepth() const { return worldMatrix.TransformCoord(position).z; }
     bool IsFocusable() const;
@@ -106,16 +106,16 @@ public:
     int displayState = 0;
     int cursorValue = -1;
     CVMenuBase* parentNode = nullptr;
-    CVList children;
+    ov::core::CVList children;
     CVMenuBase* rememberedFocus = nullptr;
-    CVMatrix44 localMatrix, worldMatrix;
-    CVVector3 position, positionOffset, nodeSize;
-    CVVector3 spriteScale{1, 1, 1};
+    ov::core::CVMatrix44 localMatrix, worldMatrix;
+    ov::core::CVVector3 position, positionOffset, nodeSize;
+    ov::core::CVVector3 spriteScale{1, 1, 1};
     float extraValue = 0.0f;
-    CVColor colour;
+    ov::core::CVColor colour;
     float alpha = 255.0f;
     float worldAlpha = 255.0f;
-    CVFloat4 clipRect;
+    ov::core::CVFloat4 clipRect;
     CVFlag flags;
     CVMenuBase* links[4] = {nullptr, nullptr, nullptr, nullptr};
     float alphaScale = 1.0f;
@@ -143,18 +143,18 @@ public:
 
     void SetImageDef(const CVSpriteSetup& setup, const char* name);
     void SetSpriteTexture(CVTexture* texture);
-    void SetStateColours(const CVColor& highlight, const CVColor& normal);
+    void SetStateColours(const ov::core::CVColor& highlight, const ov::core::CVColor& normal);
     void SetText(const char* t);
 
     CVSprite* m_pSprite = nullptr;
-    CVPath imageName;
-    CVVector3 sizeCopy;
-    CVColor highlightColour{255, 255, 0, 255};
-    CVColor normalColour{255, 255, 255, 255};
-    CVPath text;
+    ov::core::CVPath imageName;
+    ov::core::CVVector3 sizeCopy;
+    ov::core::CVColor highlightColour{255, 255, 0, 255};
+    ov::core::CVColor normalColour{255, 255, 255, 255};
+    ov::core::CVPath text;
 
 protected:
-    CVColor StateColour() const;
+    ov::core::CVColor StateColour() const;
 };
 
 class CVMenuBtn : public CVMenuWindow
@@ -170,7 +170,7 @@ public:
 
     int id = -1;
     int stateFrames[5] = {0, 1, 2, 3, 4};
-    CVString caption;
+    ov::core::CVString caption;
 
 protected:
     int GetId() const override { return id; }
@@ -184,7 +184,7 @@ public:
     ~CVMenuText() override;
     void Release() override;
     void Draw() override;
-    void SetTextColour(const CVColor& c) { textColour = c; }
+    void SetTextColour(const ov::core::CVColor& c) { textColour = c; }
     void SetText(const char* t);
     void AppendText(const char* t);
     void SetNumber(int value, int widthCode);
@@ -192,14 +192,14 @@ public:
     int font = 0;
     int textSize = 24;
     int lineGap = 0;
-    CVColor textColour{255, 255, 255, 255};
+    ov::core::CVColor textColour{255, 255, 255, 255};
     int colourNumber = 0;
-    CVPath text;
+    ov::core::CVPath text;
     int maxChars = 0;
     int lineBreaks = 0;
     int alignH = 0, alignV = 0;
     CVSprite* digitSprite = nullptr;
-    CVPath imageName;
+    ov::core::CVPath imageName;
 };
 
 class CVMenuPBar : public CVMenuBase
@@ -218,10 +218,10 @@ public:
     void Draw() override {}
 };
 
-class CVMenuListData : public CVListBase
+class CVMenuListData : public ov::core::CVListBase
 {
 public:
-    CVMenuListData() : CVListBase(-1) {}
+    CVMenuListData() : ov::core::CVListBase(-1) {}
     CVFlag flags;
     int value = 0;
 };
@@ -243,21 +243,21 @@ public:
     void ScrollBack();
     void ScrollForward();
 
-    CVList items;
+    ov::core::CVList items;
     int itemCount = 6, visibleCount = 6, firstShown = 0;
 };
 
-class CVMenuClipList : public CVListBase
+class CVMenuClipList : public ov::core::CVListBase
 {
 public:
-    CVMenuClipList() : CVListBase(-1) {}
+    CVMenuClipList() : ov::core::CVListBase(-1) {}
     // Width x height, truncated; held at the int limit for huge rectangles.
     int GetArea() const;
-    bool Contains(const CVFloat4& r) const;
+    bool Contains(const ov::core::CVFloat4& r) const;
     // Against the manager's clip list: 0 when an entry there holds this one.
-    int Accept(CVList& clipList);
+    int Accept(ov::core::CVList& clipList);
 
-    CVFloat4 rect; // x, y, width, height
+    ov::core::CVFloat4 rect; // x, y, width, height
     CVMenuBase* node = nullptr;
 };
 

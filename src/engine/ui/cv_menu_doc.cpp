@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+using namespace ov::core;
+
 namespace ov::ui {
 
 namespace {

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+using namespace ov::core;
+
 namespace ov::ui {
 
 namespace {

@@ -11,6 +11,10 @@
 #include "engine/core/cv_path.h"
 #include "engine/ui/cv_menu.h"
 
+namespace ov::core {
+class CVScript;
+}
+
 namespace ov::ui {
 
 class CVMenuMgr
@@ -48,7 +52,7 @@ public:
     int GetDecidedId() const { return decidedId; }
     void BuildLinks(CVMenuBase* root, const int* options, float weight, float threshold);
 
-    void AddToDrawList(CVPtrList* entry);
+    void AddToDrawList(ov::core::CVPtrList* entry);
     void SetDepthLimit(int value) { depthLimit = value, depthLimitOn = 1; }
     void ClearDepthLimit() { depthLimit = 0, depthLimitOn = 0; }
     void SetClipRect(int x, int y, int w, int h);
@@ -62,26 +66,26 @@ public:
     void Draw();
 
     // Creation operations (the menu documents build through these).
-    CVMenuWindow* CreateGroup(CVMenuBase* parent, const CVVector3& pos);
-    CVMenuWindow* CreateWindow(CVMenuBase* parent, const char* image, const CVVector3& pos,
-                               const CVColor& colour, float width, float height, int columns, int rows,
-                               float extra, float srcX, float srcY, float srcW, float srcH, int srcOffset,
-                               int ownImage, const char* text);
-    CVMenuBtn* CreateButton(CVMenuBase* parent, int id, const char* image, const CVVector3& pos,
-                            const CVColor& colour, float width, float height, int columns, int rows,
+    CVMenuWindow* CreateGroup(CVMenuBase* parent, const ov::core::CVVector3& pos);
+    CVMenuWindow* CreateWindow(CVMenuBase* parent, const char* image, const ov::core::CVVector3& pos,
+                               const ov::core::CVColor& colour, float width, float height, int columns,
+                               int rows, float extra, float srcX, float srcY, float srcW, float srcH,
+                               int srcOffset, int ownImage, const char* text);
+    CVMenuBtn* CreateButton(CVMenuBase* parent, int id, const char* image, const ov::core::CVVector3& pos,
+                            const ov::core::CVColor& colour, float width, float height, int columns, int rows,
                             float extra, float srcX, float srcY, float srcW, float srcH, int srcOffset,
                             int ownImage, int notLinkable, const char* text);
     CVMenuText* CreateText(CVMenuBase* parent, int font, int size, int gap, const char* text,
-                           const CVVector3& pos, int colourNumber, int maxChars, int alignH, int alignV,
-                           int vertical, int further, int digits, const char* image);
-    CVMenuList* CreateList(CVMenuBase* parent, const CVVector3& pos, int visible, int count);
-    CVMenuSBar* CreateScrollBar(CVMenuBase* parent, const CVVector3& pos);
-    CVMenuPBar* CreateProgressBar(CVMenuBase* parent, const CVVector3& pos);
+                           const ov::core::CVVector3& pos, int colourNumber, int maxChars, int alignH,
+                           int alignV, int vertical, int further, int digits, const char* image);
+    CVMenuList* CreateList(CVMenuBase* parent, const ov::core::CVVector3& pos, int visible, int count);
+    CVMenuSBar* CreateScrollBar(CVMenuBase* parent, const ov::core::CVVector3& pos);
+    CVMenuPBar* CreateProgressBar(CVMenuBase* parent, const ov::core::CVVector3& pos);
     CVMenuBase* CopyTree(CVMenuBase* source, CVMenuBase* parent);
     // Builds the document's trees under `parent` (or as top-level menus).
-    void LoadMenuDocument(const CVPath& path, CVMenuBase* parent);
+    void LoadMenuDocument(const ov::core::CVPath& path, CVMenuBase* parent);
     // The same from a document already read; `name` only labels log lines.
-    void LoadMenuScript(const class CVScript& doc, const char* name, CVMenuBase* parent);
+    void LoadMenuScript(const ov::core::CVScript& doc, const char* name, CVMenuBase* parent);
 
     static void SetKeyReader(KeyReader reader);
     static int KeyReleased(int key);
@@ -92,7 +96,7 @@ public:
     int resultId = -1;
     int decidedId = -1;
     CVMenuBase* focusWindow = nullptr;
-    CVPath path;
+    ov::core::CVPath path;
     int coveredArea = 0;
     int clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
     int depthLimit = 0;
@@ -100,15 +104,15 @@ public:
     int pointerX = 0, pointerY = 0;
     int button = 0;
 
-    CVList& GetClipList() { return m_clipList; }
-    const CVList& GetDrawList() const { return m_drawList; }
+    ov::core::CVList& GetClipList() { return m_clipList; }
+    const ov::core::CVList& GetDrawList() const { return m_drawList; }
 
 private:
-    void Attach(CVMenuBase* node, CVMenuBase* parent, int kind, const CVVector3& pos);
+    void Attach(CVMenuBase* node, CVMenuBase* parent, int kind, const ov::core::CVVector3& pos);
 
-    CVList m_menus;
-    CVList m_clipList;
-    CVList m_drawList;
+    ov::core::CVList m_menus;
+    ov::core::CVList m_clipList;
+    ov::core::CVList m_drawList;
 };
 
 }  // namespace ov::ui

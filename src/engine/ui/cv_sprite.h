@@ -15,8 +15,8 @@ namespace ov::ui {
 struct CVSpriteSetup
 {
     char path[260] = {};
-    CVVector3 position;
-    CVColor colour;
+    ov::core::CVVector3 position;
+    ov::core::CVColor colour;
     float width = 0.0f, height = 0.0f;
     int32_t columns = 1, rows = 1;
     float rotation = 0.0f;
@@ -27,17 +27,17 @@ struct CVSpriteSetup
     int32_t blend = 0;
 };
 
-class CVSpriteAnim : public CVListBase
+class CVSpriteAnim : public ov::core::CVListBase
 {
 public:
-    CVSpriteAnim() : CVListBase(-1) {}
+    CVSpriteAnim() : ov::core::CVListBase(-1) {}
     int32_t firstFrame = 0, endFrame = 0;
     float frameTime = 0.0f;
     int32_t repeatCount = -1;
     int32_t nextAnim = -1;
 };
 
-class CVSprite : public CVListBase
+class CVSprite : public ov::core::CVListBase
 {
 public:
     CVSprite();
@@ -62,19 +62,19 @@ public:
     }
 
     CVTexture* texture = nullptr;
-    CVVector3 corners[4];
-    CVMatrix44 matrix;
-    CVVector3 position;
+    ov::core::CVVector3 corners[4];
+    ov::core::CVMatrix44 matrix;
+    ov::core::CVVector3 position;
     float cellW = 0.0f, cellH = 0.0f;
     float srcX = 0.0f, srcY = 0.0f;
     float srcCellW = 0.0f, srcCellH = 0.0f;
-    CVVector3 scale{1, 1, 1};
+    ov::core::CVVector3 scale{1, 1, 1};
     float rotation = 0.0f;
-    CVColor colours[4];
+    ov::core::CVColor colours[4];
     int32_t columns = 1, rows = 1;
     int32_t frame = 0;
     CVFlag flags;
-    CVList anims;
+    ov::core::CVList anims;
     int32_t animIndex = -1;
     float animTime = 0.0f;
     int32_t started = 0, ended = 0, hold = 0, repeats = 0;
@@ -97,7 +97,7 @@ public:
     void DrawAll() const;
 
 private:
-    CVList m_sprites;
+    ov::core::CVList m_sprites;
 };
 
 }  // namespace ov::ui

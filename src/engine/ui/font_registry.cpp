@@ -6,6 +6,8 @@
 #include "engine/core/name_hash.h"
 #include "engine/ui/ui_draw_device.h"
 
+using namespace ov::core;
+
 namespace ov::ui {
 
 namespace {

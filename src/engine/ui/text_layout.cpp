@@ -14,6 +14,8 @@
 #include "engine/ui/ui_player.h"
 #include "engine/ui/ui_player_mgr.h"
 
+using namespace ov::core;
+
 namespace ov::ui {
 
 namespace {
@@ -256,7 +258,7 @@ void UITextObject::Draw()
             size_t len = 1;
             if (s[i] == ' ') {
                 px += adv * 0.5f;
-            } else if (ov::IsSjisSingleByte(s[i]) && narrowGlyphs) {
+            } else if (ov::core::IsSjisSingleByte(s[i]) && narrowGlyphs) {
                 const int col = s[i] <= 0x7F ? s[i] - 0x21 : s[i] - 0xA1;
                 const int row = s[i] <= 0x7F ? 1 : 2;
                 const float l = col * cellW + cellW * 0.25f, r = col * cellW + cellW * 0.75f;

@@ -17,6 +17,8 @@
 #include "engine/ui/ui_player.h"
 #include "engine/ui/ui_player_mgr.h"
 
+using namespace ov::core;
+
 namespace ov::ui {
 
 namespace {

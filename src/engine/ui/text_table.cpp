@@ -11,6 +11,8 @@
 #include "host/base/log.h"
 #include "system/media_links.h"
 
+using namespace ov::core;
+
 namespace ov::ui {
 
 // "   <ICN0>決定<SP20><ICN1>戻る..." in Shift-JIS.

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+using namespace ov::core;
+
 namespace ov::ui {
 
 const KeyIconRect KeyIconRects[KEY_ICON_COUNT] = {
@@ -87,7 +89,7 @@ TextPiece TextCharacterAt(const char* p)
 {
     const auto* s = reinterpret_cast<const uint8_t*>(p);
     TextPiece piece;
-    piece.length = ov::IsSjisSingleByte(s[0]) || !s[1] ? 1 : 2;
+    piece.length = ov::core::IsSjisSingleByte(s[0]) || !s[1] ? 1 : 2;
     return piece;
 }
 

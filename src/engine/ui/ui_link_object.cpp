@@ -6,6 +6,8 @@
 
 #include "engine/core/name_hash.h"
 
+using namespace ov::core;
+
 namespace ov::ui {
 
 namespace {

@@ -7,6 +7,8 @@
 #include "engine/core/preload_cache.h"
 #include "engine/ui/ui_pict_object.h"
 
+using namespace ov::core;
+
 namespace ov::ui {
 
 namespace {

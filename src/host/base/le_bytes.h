@@ -3,7 +3,7 @@
 // goes through these, so its byte order never depends on the machine.
 //
 // These are the plain forms: the caller has already checked that the bytes
-// are there. Readers of outside data check first with ov::ByteSpan
+// are there. Readers of outside data check first with ov::core::ByteSpan
 // (engine/core/byte_io.h). They live in the host layer because the host's own
 // image codecs need them and the host depends on nothing above it.
 #pragma once

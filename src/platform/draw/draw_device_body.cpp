@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+using namespace ov::core;
+
 namespace ov::platform {
 
 CDrawDeviceBody* g_pDrawDeviceBody = nullptr;

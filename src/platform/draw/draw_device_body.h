@@ -25,7 +25,7 @@ public:
         return CreateRenderTarget(desc, out);
     }
     int CreateRenderTarget(const DrawTargetDesc* desc, CDrawSurface** out) override;
-    int BeginFrame(PackedColor color) override;
+    int BeginFrame(ov::core::PackedColor color) override;
     int EndScene(int flag) override;
     int EndFrame() override { return 1; }
     bool Present() override;
@@ -41,9 +41,9 @@ public:
     int SetRenderTarget(CDrawSurface* target, int flag = 0) override;
     int SetTexture(CDrawSurface* texture, int stage) override;
     int SetColorRGB(uint8_t r, uint8_t g, uint8_t b) override;
-    int SetColor(PackedColor color) override;
+    int SetColor(ov::core::PackedColor color) override;
     int SetDrawParams(float a, float b, float c) override;
-    int SetViewport(const CVRect& rect) override;
+    int SetViewport(const ov::core::CVRect& rect) override;
     int SetCamera(const float* camera) override;
     int SetLookAt(const DrawVec4& eye, const DrawVec4& target, const DrawVec4& up) override;
     int SetProjectionMatrix(const float* m) override;
@@ -53,30 +53,31 @@ public:
     int GetWorldMatrix(float* out) override;
     int GetViewMatrix(float* out) override;
     int GetProjectionMatrix(float* out) override;
-    int Clear(int what, PackedColor color) override;
+    int Clear(int what, ov::core::PackedColor color) override;
     int DrawStrip2D(int kind, const Strip2DVertex* vertices, int count) override;
-    int DrawTexturedStrip(CDrawSurface* texture, const float corners[16], PackedColor color, int,
+    int DrawTexturedStrip(CDrawSurface* texture, const float corners[16], ov::core::PackedColor color, int,
                           int) override;
     const float* GetSkinMatrices() override { return m_skin; }
     int SetSkinMatrices(const float* palette, int count) override;
-    int DrawLine(float x0, float y0, float x1, float y1, PackedColor color, int width) override;
-    int DrawMesh(CDrawSurface* texture, int, int, PackedColor color, int, int blend) override;
-    int DrawMeshB(VXVBuffer* vb, int count, PackedColor color, int unused, int blend, int sign, int shading,
-                  int list) override;
-    int DrawMeshC(CDrawSurface* texture, int, int, PackedColor color, const float* outline, int,
+    int DrawLine(float x0, float y0, float x1, float y1, ov::core::PackedColor color, int width) override;
+    int DrawMesh(CDrawSurface* texture, int, int, ov::core::PackedColor color, int, int blend) override;
+    int DrawMeshB(VXVBuffer* vb, int count, ov::core::PackedColor color, int unused, int blend, int sign,
+                  int shading, int list) override;
+    int DrawMeshC(CDrawSurface* texture, int, int, ov::core::PackedColor color, const float* outline, int,
                   int blend) override;
-    int DrawSkinMeshB(int, int, PackedColor color, int, int blend, int, int pass) override;
-    int DrawSkinMesh(CDrawSurface* texture, int, int, PackedColor color, const float* outline, int,
+    int DrawSkinMeshB(int, int, ov::core::PackedColor color, int, int blend, int, int pass) override;
+    int DrawSkinMesh(CDrawSurface* texture, int, int, ov::core::PackedColor color, const float* outline, int,
                      int blend) override;
     int SetStencil(int func, int ref, int write) override;
-    int DrawSprite(CDrawSurface* texture, const DrawTransform2D& m, PackedColor color, int blend,
+    int DrawSprite(CDrawSurface* texture, const DrawTransform2D& m, ov::core::PackedColor color, int blend,
                    int additive) override;
-    int DrawSpriteRect(CDrawSurface* texture, const CVRect& rect, float x, float y, float sx, float sy,
-                       PackedColor color, uint8_t flagA, uint8_t flagB) override;
+    int DrawSpriteRect(CDrawSurface* texture, const ov::core::CVRect& rect, float x, float y, float sx,
+                       float sy, ov::core::PackedColor color, uint8_t flagA, uint8_t flagB) override;
     int DrawQuad(CDrawSurface* texture, float u0, float v0, float u1, float v1, float x0, float y0, float x1,
-                 float y1, const DrawTransform2D& m, PackedColor color, int blend, int unused) override;
+                 float y1, const DrawTransform2D& m, ov::core::PackedColor color, int blend,
+                 int unused) override;
     int QueueQuad(CDrawSurface* texture, float u0, float v0, float u1, float v1, float x0, float y0, float x1,
-                  float y1, const DrawTransform2D& m, PackedColor color, int blendMode) override;
+                  float y1, const DrawTransform2D& m, ov::core::PackedColor color, int blendMode) override;
     int FlushQueue() override;
     int LoadTextureFile(const char* name, CDrawSurface** out, int, int, int, int, int, int,
                         int keepExtension) override;
@@ -95,8 +96,8 @@ public:
     int StubG() override { return 1; }
     int ResetDevice(const DrawTargetDesc* desc, int mode) override;
     int StubH() override { return 1; }
-    int SetClearColor(PackedColor color) override;
-    int DrawPolygon(const DrawVec4* points, PackedColor color, int count) override;
+    int SetClearColor(ov::core::PackedColor color) override;
+    int DrawPolygon(const DrawVec4* points, ov::core::PackedColor color, int count) override;
 
     // Index 0 stores the texture of the next mesh draw; other indexes do nothing.
     void SetMeshTexture(CDrawSurface* texture, int index);
@@ -129,7 +130,7 @@ private:
         CDrawSurface* texture;
         float u0, v0, u1, v1, x0, y0, x1, y1;
         DrawTransform2D m;
-        PackedColor color;
+        ov::core::PackedColor color;
         int blend;
     };
 

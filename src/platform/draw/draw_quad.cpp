@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+using namespace ov::core;
+
 namespace ov::platform {
 
 namespace {

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+using namespace ov::core;
+
 namespace ov::rules {
 
 int BattleForecastRecord::CountMembersBefore(int n) const

@@ -13,6 +13,7 @@
 #include <cstring>
 
 using namespace ov::system;
+using namespace ov::core;
 
 namespace ov::rules {
 
@@ -179,7 +180,7 @@ void zqCError::showFileError(void* window)
 
 void SeedRandomFromTime()
 {
-    ov::CSrand(unsigned(std::chrono::duration_cast<std::chrono::milliseconds>(
+    ov::core::CSrand(unsigned(std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::steady_clock::now().time_since_epoch())
                             .count()));
 }
@@ -192,7 +193,7 @@ int RandomBetween(int lo, int hi)
     uint32_t m = uint32_t(n);
     if (m == 0)
         m = 0xFFFF;
-    return int(int64_t(lo) + int64_t(uint32_t(ov::CRand()) % m));
+    return int(int64_t(lo) + int64_t(uint32_t(ov::core::CRand()) % m));
 }
 
 } // namespace ov::rules

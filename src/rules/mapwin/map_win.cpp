@@ -21,6 +21,7 @@
 #include <cstring>
 
 using namespace ov::system;
+using namespace ov::core;
 
 namespace ov::rules {
 

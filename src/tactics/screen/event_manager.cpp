@@ -11,6 +11,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace ov::core;
+
 namespace {
 
 constexpr const char* COMMON_EVENTS = "DATA\\SLG\\EVENTCOMMON.DAT";

@@ -37,6 +37,7 @@
 
 using namespace ov::system;
 using namespace ov::app;
+using namespace ov::core;
 
 std::recursive_mutex& MapCommandHandlerLock()
 {

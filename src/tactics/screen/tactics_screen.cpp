@@ -51,6 +51,7 @@
 
 using namespace ov::platform;
 using namespace ov::app;
+using namespace ov::core;
 
 using ov::model::zqCEvent;
 

@@ -36,6 +36,7 @@
 using namespace ov::platform;
 using namespace ov::system;
 using namespace ov::app;
+using namespace ov::core;
 
 namespace {
 
