@@ -15,6 +15,8 @@
 
 #include <string>
 
+using namespace ov::info_windows;
+
 namespace {
 
 struct CommandResultEntry : tacentry::PadEntry
