@@ -19,6 +19,7 @@
 #include <vector>
 
 using namespace ov::platform;
+using namespace ov::gfx;
 
 namespace {
 

@@ -22,6 +22,8 @@
 #include <memory>
 #include <string>
 
+using namespace ov::gfx;
+
 namespace {
 
 const CVFrameClock kStep{1.0f, 60.0f, 24.0f};

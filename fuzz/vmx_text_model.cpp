@@ -14,6 +14,8 @@
 #include <string>
 #include <unistd.h>
 
+using namespace ov::gfx;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static std::string root = [] {

@@ -35,6 +35,7 @@
 #include <vector>
 
 using namespace ov::platform;
+using namespace ov::gfx;
 
 namespace fs = std::filesystem;
 using namespace ov::model;

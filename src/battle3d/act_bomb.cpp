@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+using namespace ov::gfx;
+
 namespace ov::battle3d {
 
 CActBomb::CActBomb(int32_t kind) : CActObject(kind) {}

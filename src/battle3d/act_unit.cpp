@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <string>
 
+using namespace ov::gfx;
+
 namespace ov::battle3d {
 
 namespace {

@@ -21,6 +21,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace ov::gfx;
+
 namespace ov::battle3d {
 
 CVVector3 CActSeaSimple::scrollA;

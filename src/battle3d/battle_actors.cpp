@@ -12,6 +12,8 @@
 
 #include <new>
 
+using namespace ov::gfx;
+
 namespace ov::battle3d {
 
 CVActor* CreateBattleActor(int kind)

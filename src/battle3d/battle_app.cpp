@@ -10,6 +10,8 @@
 
 #include <atomic>
 
+using namespace ov::gfx;
+
 namespace ov::battle3d {
 
 namespace {

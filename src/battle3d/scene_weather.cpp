@@ -19,6 +19,8 @@
 #include <cstring>
 #include <string>
 
+using namespace ov::gfx;
+
 namespace ov::battle3d {
 
 namespace {

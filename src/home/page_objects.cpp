@@ -11,6 +11,7 @@
 #include <cstring>
 
 using namespace ov::ui;
+using namespace ov::gfx;
 
 namespace ov::home {
 

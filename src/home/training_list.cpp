@@ -19,6 +19,7 @@
 #include <vector>
 
 using namespace ov::ui;
+using namespace ov::gfx;
 
 namespace ov::home {
 

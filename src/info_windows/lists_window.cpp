@@ -30,6 +30,7 @@
 
 using namespace ov::ui;
 using namespace ov::app;
+using namespace ov::gfx;
 
 using tacdlg::Below;
 using tacdlg::Root;

@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace ov::gfx;
+
 namespace ov::model {
 
 namespace {

@@ -12,6 +12,8 @@
 #include "platform/draw/draw_device_body.h"
 #include "platform/main_window.h"
 
+using namespace ov::gfx;
+
 namespace ov::platform {
 
 namespace {

@@ -20,6 +20,7 @@
 
 using namespace ov::platform;
 using namespace ov::ui;
+using namespace ov::gfx;
 
 TacticalDemo::TacticalDemo() = default;
 

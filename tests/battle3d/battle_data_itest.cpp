@@ -31,6 +31,7 @@
 #include <string>
 
 using namespace ov::battle3d;
+using namespace ov::gfx;
 
 namespace {
 

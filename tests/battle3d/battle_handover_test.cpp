@@ -18,6 +18,7 @@
 
 using namespace ov::app;
 using namespace ov::battle3d;
+using namespace ov::gfx;
 
 
 namespace {

@@ -30,6 +30,7 @@
 #include <vector>
 
 using namespace ov::battle3d;
+using namespace ov::gfx;
 
 namespace {
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace ov::gfx;
+
 namespace {
 
 TEST(VXList, KeepsObjectsOutsideAndInOrder)

@@ -19,6 +19,7 @@
 #include <thread>
 
 using namespace ov::platform;
+using namespace ov::gfx;
 
 namespace {
 

@@ -12,6 +12,8 @@
 
 #include <cstdlib>
 
+using namespace ov::gfx;
+
 namespace {
 
 class BuiltinShaders : public ::testing::Test

@@ -18,6 +18,8 @@
 
 #include <cstring>
 
+using namespace ov::gfx;
+
 namespace {
 
 class Gfx3DTest : public ovtest::ModelTest

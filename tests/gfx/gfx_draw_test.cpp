@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace ov::gfx;
+
 namespace {
 
 TEST(ScreenSize, WindowToVirtual)

@@ -21,6 +21,8 @@
 #include <functional>
 #include <map>
 
+using namespace ov::gfx;
+
 namespace {
 
 // The scene renderer's per-shape step that matters here: the shape's shader

@@ -10,6 +10,8 @@
 
 #include <cstring>
 
+using namespace ov::gfx;
+
 namespace {
 
 class TextModelTest : public ovtest::ModelTest

@@ -11,6 +11,8 @@
 
 #include <cstring>
 
+using namespace ov::gfx;
+
 namespace {
 
 using ovtest::Vmx2Builder;

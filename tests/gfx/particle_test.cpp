@@ -15,6 +15,8 @@
 
 #include <string>
 
+using namespace ov::gfx;
+
 namespace {
 
 std::string Block(const std::string& name, const std::string& fields, const std::string& sprite = "s",

@@ -19,6 +19,8 @@
 #include <map>
 #include <vector>
 
+using namespace ov::gfx;
+
 namespace {
 
 // A shader that remembers what the renderer hands it.

@@ -24,6 +24,8 @@
 #include <cstdlib>
 #include <cstring>
 
+using namespace ov::gfx;
+
 namespace {
 
 TEST(Scene3dGolden, DemoFrames)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace ov::platform;
+using namespace ov::gfx;
 
 namespace {
 

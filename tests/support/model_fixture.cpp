@@ -12,6 +12,8 @@
 
 #include <cstring>
 
+using namespace ov::gfx;
+
 namespace ovtest {
 
 void ResetModelState()

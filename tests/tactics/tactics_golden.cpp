@@ -22,6 +22,7 @@
 #include "support/golden.h"
 
 using namespace ov::app;
+using namespace ov::gfx;
 
 
 namespace {

@@ -17,6 +17,7 @@
 #include <vector>
 
 using namespace ov::ui;
+using namespace ov::gfx;
 
 namespace {
 

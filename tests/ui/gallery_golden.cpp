@@ -18,6 +18,7 @@
 #include "engine/ui/ui_player_mgr.h"
 
 using namespace ov::ui;
+using namespace ov::gfx;
 
 namespace {
 

@@ -23,6 +23,7 @@
 #include "support/golden.h"
 
 using namespace ov::ui;
+using namespace ov::gfx;
 
 namespace {
 

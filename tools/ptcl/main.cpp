@@ -16,6 +16,8 @@
 #include <vector>
 #include "tool_args.h"
 
+using namespace ov::gfx;
+
 namespace {
 
 // The file's folder becomes the engine's file root; returns the file name.

@@ -30,6 +30,8 @@
 #include <vector>
 #include "tool_args.h"
 
+using namespace ov::gfx;
+
 namespace {
 
 bool ReadAll(const std::string& path, std::vector<uint8_t>& out)

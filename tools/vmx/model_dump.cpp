@@ -16,6 +16,8 @@
 #include <fstream>
 #include <iterator>
 
+using namespace ov::gfx;
+
 namespace {
 
 std::vector<uint8_t> g_bytes; // the model's VMX2 bytes, for the header record

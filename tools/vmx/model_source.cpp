@@ -14,6 +14,8 @@
 #include <sstream>
 #include <vector>
 
+using namespace ov::gfx;
+
 namespace {
 
 // Tokens of one line: words and quoted names.

@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace ov::gfx {
+
 namespace {
 
 const CVFrameClock* g_clockOverride = nullptr;
@@ -470,3 +472,5 @@ int CVActor::HasNodeMoved(int index)
     n->matrixChecksum = sum;
     return 1;
 }
+
+}  // namespace ov::gfx

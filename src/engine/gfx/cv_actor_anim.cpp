@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace ov::gfx {
+
 CVMatrix44 QuatToMatrix(const CVQuaternion& q);
 
 namespace {
@@ -221,3 +223,5 @@ void CVActorNode::SampleAnimation()
         actor->rootTranslation = MakeTranslateMatrix(r.x, r.y, r.z);
     }
 }
+
+}  // namespace ov::gfx

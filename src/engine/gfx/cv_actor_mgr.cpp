@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace ov::gfx {
+
 namespace {
 
 bool InGroup(const CVListBase* e, int group)
@@ -136,3 +138,5 @@ void CVActorMgr::DrawAll(CVRendState& state, int flag)
         shaders.SetCurrent(nullptr);
     }
 }
+
+}  // namespace ov::gfx

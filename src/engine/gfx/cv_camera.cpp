@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace ov::gfx {
+
 // ---- CVCamPos ----
 
 CVVector3 CVCamPos::ToWorld(const CVVector3& point) const
@@ -229,3 +231,5 @@ int CVCameraMgr::LoadDocument(const char* path)
     }
     return 1;
 }
+
+}  // namespace ov::gfx

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+namespace ov::gfx {
+
 namespace {
 
 // The pools live for the whole process and are never freed, so a curve of a
@@ -224,3 +226,5 @@ uint8_t CVCurve::EvaluateByte(int t, uint8_t def) const
     return Evaluate<CVCurveElementByte>(
         *this, t, def, [](uint8_t a, uint8_t b, float f) { return static_cast<uint8_t>(Lerp(a, b, f)); });
 }
+
+}  // namespace ov::gfx

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+namespace ov::gfx {
+
 CVLightMgr& CVLightMgr::GetInstance()
 {
     static CVLightMgr instance;
@@ -118,3 +120,5 @@ int CVLightMgr::LoadDocument(const char* path)
     }
     return 1;
 }
+
+}  // namespace ov::gfx

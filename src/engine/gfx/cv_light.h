@@ -6,6 +6,8 @@
 #include "engine/core/cv_list.h"
 #include "engine/core/cv_math.h"
 
+namespace ov::gfx {
+
 class CVLight : public CVListBase
 {
 public:
@@ -52,3 +54,5 @@ private:
     CVList m_lights;
     CVColor m_ambient;
 };
+
+}  // namespace ov::gfx

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace ov::gfx {
+
 CVMaterial::CVMaterial() : CVListBase(-1)
 {
     diffuse.Set(255, 255, 255, 255);
@@ -153,3 +155,5 @@ void MakeDataPath(char* buffer, size_t size, const char* name)
 {
     std::snprintf(buffer, size, "%s/%s", "", name ? name : "");
 }
+
+}  // namespace ov::gfx

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace ov::gfx {
+
 CVModel::~CVModel()
 {
     animations.RemoveAll(-1);
@@ -182,3 +184,5 @@ CVModel* CVModelMgr::Load(CVPath file, int group)
     m->path = file;
     return m;
 }
+
+}  // namespace ov::gfx

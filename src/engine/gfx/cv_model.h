@@ -16,6 +16,9 @@
 #include <cstdint>
 
 class CVRes;
+
+namespace ov::gfx {
+
 class CVShader;
 
 class CVModel : public CVListBase
@@ -86,3 +89,5 @@ public:
 private:
     CVList m_models;
 };
+
+}  // namespace ov::gfx

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace ov::gfx {
+
 namespace {
 
 constexpr int MAX_TEXT_VERTICES = 65536;
@@ -272,3 +274,5 @@ int CVModel::ReadText(const CVScript& doc, const CVPath& docPath)
     LinkNodes(false);
     return 1;
 }
+
+}  // namespace ov::gfx

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace ov::gfx {
+
 namespace {
 
 constexpr size_t HEADER_SIZE = 22;
@@ -629,3 +631,5 @@ int CVModel::WriteVMX2(const CVPath& outPath) const
     }
     return 1;
 }
+
+}  // namespace ov::gfx

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace ov::gfx {
+
 CVNodeAnim::CVNodeAnim() : CVListBase(-1)
 {
     position.SetKind(CURVE_VECTOR);
@@ -188,3 +190,5 @@ void CVNode::TouchAnimations() const
     for (CVListBase* a = nodeAnims.GetFirst(); a; a = a->GetNext())
         (void)a->GetIndex(-1);
 }
+
+}  // namespace ov::gfx

@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+namespace ov::gfx {
+
 class CVModel;
 class CVMaterial;
 class CVShader;
@@ -154,3 +156,5 @@ public:
     float radius = 0.0f;
     CVList bones;
 };
+
+}  // namespace ov::gfx

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace ov::gfx {
+
 namespace {
 
 constexpr int kFileBytes = 2000;
@@ -683,3 +685,5 @@ void CVParticleMgr::ReleaseGroup(int group)
     emitters.RemoveAll(group);
     particles.RemoveAll(group);
 }
+
+}  // namespace ov::gfx

@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace ov::gfx {
+
 // ---- exit steps ----
 
 void CVGfxAppServices::ReleaseActors()
@@ -357,3 +359,5 @@ void CVPostEffectFoV::DrawFrom(CVTexture* source)
         m_shader->Deactivate();
     }
 }
+
+}  // namespace ov::gfx

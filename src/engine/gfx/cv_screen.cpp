@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace ov::gfx {
+
 CVTexture* CVScreen::m_pTexRendTarget[2] = {nullptr, nullptr};
 
 CVScreen& CVScreen::GetInstance()
@@ -221,3 +223,5 @@ void CVGfxAppServices::ReleaseTextures()
 {
     CVTextureMgr::GetInstance().ReleaseGroup(-1);
 }
+
+}  // namespace ov::gfx

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+namespace ov::gfx {
+
 CVShaderMgr& CVShaderMgr::GetInstance()
 {
     static CVShaderMgr instance;
@@ -55,3 +57,5 @@ int CVShaderMgr::IndexOf(const CVShader* shader) const
 {
     return shader && shader->GetOwner() ? shader->GetIndex(-1) : -1;
 }
+
+}  // namespace ov::gfx

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace ov::gfx {
+
 CVTexture::~CVTexture()
 {
     ReleaseSurface();
@@ -141,3 +143,5 @@ void CVTexture::Draw(float x, float y, float w, float h, const CVColor&, int, in
     if (g_textureDrawHook)
         g_textureDrawHook(this, x, y, w, h, u, v, uw, vh, blend);
 }
+
+}  // namespace ov::gfx

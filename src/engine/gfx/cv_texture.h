@@ -9,6 +9,8 @@
 
 #include <cstddef>
 
+namespace ov::gfx {
+
 class CDrawSurface;
 
 class CVTexture : public CVListBase
@@ -81,3 +83,5 @@ public:
 private:
     CVList m_textures;
 };
+
+}  // namespace ov::gfx

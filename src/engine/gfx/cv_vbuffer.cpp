@@ -15,6 +15,8 @@
 #include <cstring>
 #include <string>
 
+namespace ov::gfx {
+
 namespace {
 uint32_t swap32(uint32_t v)
 {
@@ -329,3 +331,5 @@ void CVShader::SetFloat(int param, float value)
     CShader::GetInstance().SetParamFloat(value);
     SetShaderParamSlot(value, 0, 0, 0, 8);
 }
+
+}  // namespace ov::gfx

@@ -1,6 +1,8 @@
 // Base part of the draw device interface.
 #include "engine/gfx/draw_device.h"
 
+namespace ov::gfx {
+
 CDrawDevice* g_pDrawDevice = nullptr;
 
 namespace {
@@ -52,3 +54,5 @@ int CDrawDevice::SetStateFlags(int type)
         return 0;
     }
 }
+
+}  // namespace ov::gfx

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace ov::gfx {
+
 namespace {
 
 // Whole data file through the data-file layer (preload cache, packs, then the
@@ -165,3 +167,5 @@ void CDrawSurface::LoadMemory(int kind, const char* name, const void* data, int 
     SetName(name);
     m_loadCount = 1;
 }
+
+}  // namespace ov::gfx

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <vector>
 
+namespace ov::gfx {
+
 namespace {
 
 struct Entry
@@ -477,3 +479,5 @@ bool GetMeshQueueEntry(int list, int index, MeshQueueEntryView* out)
     *out = {e.vb, e.count, e.color, e.texture, {e.extra[0], e.extra[1], e.extra[2]}, e.drawType, e.blend, e.extras};
     return true;
 }
+
+}  // namespace ov::gfx

@@ -7,6 +7,8 @@
 #include "engine/ui/font_registry.h"
 #include "engine/ui/ui_draw_device.h"
 
+using namespace ov::gfx;
+
 namespace ov::ui {
 
 namespace {

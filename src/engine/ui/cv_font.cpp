@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+using namespace ov::gfx;
+
 namespace ov::ui {
 
 namespace {

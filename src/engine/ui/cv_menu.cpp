@@ -15,6 +15,8 @@
 #include <cstring>
 #include <string>
 
+using namespace ov::gfx;
+
 namespace ov::ui {
 
 namespace {

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+using namespace ov::gfx;
+
 namespace ov::ui {
 
 namespace {

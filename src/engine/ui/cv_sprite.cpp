@@ -4,6 +4,8 @@
 #include "engine/core/cv_path.h"
 #include "engine/gfx/cv_texture.h"
 
+using namespace ov::gfx;
+
 namespace ov::ui {
 
 CVSprite::CVSprite() : CVListBase(-1) {}

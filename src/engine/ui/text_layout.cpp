@@ -14,6 +14,8 @@
 #include "engine/ui/ui_player.h"
 #include "engine/ui/ui_player_mgr.h"
 
+using namespace ov::gfx;
+
 namespace ov::ui {
 
 namespace {

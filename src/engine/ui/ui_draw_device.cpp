@@ -8,6 +8,8 @@
 #include "engine/gfx/draw_device.h"
 #include "engine/gfx/draw_surface.h"
 
+using namespace ov::gfx;
+
 namespace ov::ui {
 
 namespace {

@@ -12,6 +12,8 @@
 #include "engine/ui/ui_draw_device.h"
 #include "engine/ui/ui_player.h"
 
+using namespace ov::gfx;
+
 namespace ov::ui {
 
 namespace {

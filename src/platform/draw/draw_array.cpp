@@ -13,6 +13,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace ov::gfx;
+
 namespace ov::platform {
 
 namespace {

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace ov::gfx;
+
 namespace ov::platform {
 
 namespace {

@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+using namespace ov::gfx;
+
 namespace ov::platform {
 
 CDrawDeviceBody* g_pDrawDeviceBody = nullptr;

@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+using namespace ov::gfx;
+
 namespace ov::platform {
 
 namespace {

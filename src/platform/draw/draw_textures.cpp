@@ -15,6 +15,7 @@
 #include <string>
 
 using namespace ov::system;
+using namespace ov::gfx;
 
 namespace ov::platform {
 

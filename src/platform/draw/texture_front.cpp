@@ -12,6 +12,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace ov::gfx;
+
 namespace ov::platform {
 
 CDrawSurface* p_texture_load(const char* name, int, int keepExtension)
