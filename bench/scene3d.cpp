@@ -23,6 +23,7 @@
 #include <string>
 
 using namespace ov::core;
+using namespace ov::gfx;
 
 namespace {
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+using namespace ov::gfx;
+
 namespace {
 
 IDirect3DDevice9* Device()

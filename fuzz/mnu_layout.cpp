@@ -10,6 +10,7 @@
 #include "engine/ui/ui_player.h"
 
 using namespace ov::ui;
+using namespace ov::gfx;
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 using namespace ov::core;
+using namespace ov::gfx;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+using namespace ov::gfx;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     {

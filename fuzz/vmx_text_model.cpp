@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 using namespace ov::core;
+using namespace ov::gfx;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

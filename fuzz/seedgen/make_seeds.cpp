@@ -36,6 +36,7 @@
 
 using namespace ov::platform;
 using namespace ov::core;
+using namespace ov::gfx;
 
 namespace fs = std::filesystem;
 using namespace ov::model;

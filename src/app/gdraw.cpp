@@ -9,6 +9,7 @@
 #include <cstring>
 
 using namespace ov::platform;
+using namespace ov::gfx;
 
 namespace ov::app {
 

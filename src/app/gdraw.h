@@ -17,7 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 
-class CDrawSurface;
+namespace ov::gfx { class CDrawSurface; }
 
 namespace ov::app {
 
@@ -86,7 +86,7 @@ public:
     virtual ~GDrawBackend() = default;
     virtual void* GetWorkBuffer(size_t bytes) { return ov::platform::p_draw_get_work_buffer(bytes); }
     virtual void SetTexturing(bool on);
-    virtual void BindTexture(CDrawSurface* texture) { ov::platform::p_draw_set_texture(texture, 1); }
+    virtual void BindTexture(ov::gfx::CDrawSurface* texture) { ov::platform::p_draw_set_texture(texture, 1); }
     virtual void DrawArray(int kind, uint32_t format, int count, const void* vertices, int layout)
     {
         ov::platform::p_psp_draw_array_ex(kind, format, count, 0, vertices, layout);
@@ -198,7 +198,7 @@ private:
     uint8_t* end_ = nullptr;
     uint32_t batchFormat_ = 0;
     int batchCount_ = 0;
-    CDrawSurface* batchTexture_ = nullptr;
+    ov::gfx::CDrawSurface* batchTexture_ = nullptr;
     uint8_t smallScreen_ = 0;
 };
 

@@ -17,6 +17,7 @@
 
 using namespace ov::platform;
 using namespace ov::system;
+using namespace ov::gfx;
 
 namespace ov::app {
 

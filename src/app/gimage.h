@@ -11,7 +11,7 @@
 #include <mutex>
 #include <vector>
 
-class CDrawSurface;
+namespace ov::gfx { class CDrawSurface; }
 
 namespace ov::app {
 
@@ -38,17 +38,17 @@ public:
     virtual bool Hook21(int, int) { return true; }
 
     // Attaches a texture (not null: the size follows it); null detaches, keeping the size.
-    void SetTexture(CDrawSurface* texture);
-    CDrawSurface* GetTexture() const { return texture_; }
+    void SetTexture(ov::gfx::CDrawSurface* texture);
+    ov::gfx::CDrawSurface* GetTexture() const { return texture_; }
     // Detaches without releasing (the owner releases it).
-    CDrawSurface* DetachTexture();
+    ov::gfx::CDrawSurface* DetachTexture();
     // Releases the attached texture, if any.
     void ReleaseTexture();
     // For test images: the size a texture would give, without one.
     void SetSizeForTest(int width, int height) { SetSize(width, height); }
 
 private:
-    CDrawSurface* texture_ = nullptr;
+    ov::gfx::CDrawSurface* texture_ = nullptr;
 };
 
 // Told when a slot's load starts (true) and ends (false).
@@ -73,7 +73,7 @@ public:
     virtual int LoadSlot(int i);
     virtual int Request(const char* name);
     virtual int RequestAsync(const char* name);
-    virtual int Register(const char* name, CDrawSurface* texture);
+    virtual int Register(const char* name, ov::gfx::CDrawSurface* texture);
     virtual void Release(int i);
     virtual void Free(int i);
     virtual void FreeAll();
@@ -102,7 +102,7 @@ private:
 
     int n_ = 0;
     int bufferSize_ = 0;
-    std::vector<CDrawSurface*> textures_;
+    std::vector<ov::gfx::CDrawSurface*> textures_;
     std::unique_ptr<GImage[]> images_;
     std::vector<int32_t> counts_;
     std::vector<Name> names_;

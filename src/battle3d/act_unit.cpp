@@ -14,6 +14,7 @@
 #include <string>
 
 using namespace ov::core;
+using namespace ov::gfx;
 
 namespace ov::battle3d {
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 using namespace ov::core;
+using namespace ov::gfx;
 
 namespace ov::battle3d {
 

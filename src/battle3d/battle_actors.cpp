@@ -13,6 +13,7 @@
 #include <new>
 
 using namespace ov::core;
+using namespace ov::gfx;
 
 namespace ov::battle3d {
 

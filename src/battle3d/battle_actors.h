@@ -16,9 +16,9 @@
 
 #include <cstdint>
 
-class CVShader;
-class CVTexture;
-class CVParticleEmitterChip;
+namespace ov::gfx { class CVShader; }
+namespace ov::gfx { class CVTexture; }
+namespace ov::gfx { class CVParticleEmitterChip; }
 
 namespace ov::battle3d {
 
@@ -46,7 +46,7 @@ enum
 };
 
 // The factory registered with the actor manager; null when memory runs out.
-CVActor* CreateBattleActor(int kind);
+ov::gfx::CVActor* CreateBattleActor(int kind);
 
 // Plays sound effect n (nothing for 0).
 void PlayBattleSe(int n);
@@ -57,10 +57,10 @@ void PlayHitSe(int hitType);
 // A live emitter (group 0, inactive) of the named effect attached to a node,
 // loading "effect/NAME.txt" when the effect is not known yet; the effect
 // takes `sound` when it has none. Null for an empty or unknown name.
-CVParticleEmitterChip* SpawnBattleEmitter(const char* name, CVActorNode* attach, CVActorNode* end, int startTime,
+ov::gfx::CVParticleEmitterChip* SpawnBattleEmitter(const char* name, ov::gfx::CVActorNode* attach, ov::gfx::CVActorNode* end, int startTime,
                                           float scale, int sound);
 
-class CActObject : public CVActor
+class CActObject : public ov::gfx::CVActor
 {
 public:
     explicit CActObject(int32_t kind);
@@ -68,11 +68,11 @@ public:
 
     void LoadModel(const char* name, int shaderSwitch) override;
     int Update(ov::core::CVScript*) override { return 1; }
-    void Draw(CVRendState& state, int prepare) override;
-    virtual void SetModelAndParts(CVModel* model, int shaderSwitch);
+    void Draw(ov::gfx::CVRendState& state, int prepare) override;
+    virtual void SetModelAndParts(ov::gfx::CVModel* model, int shaderSwitch);
     virtual void SetupParts(int shaderSwitch);
 
-    CVShader* shader = nullptr;
+    ov::gfx::CVShader* shader = nullptr;
 
     // The water scroll shared by all battle actors (advanced per drawn actor).
     static ov::core::CVVector3& WaterScroll();
@@ -84,9 +84,8 @@ public:
     explicit CActBomb(int32_t kind);
     ~CActBomb() override;
 
-    void Setup(int side, int unitIndex, int destroyed, CVActor* unit, CVActor* sceneActor,
-               const CSceneMain& scene, const ov::core::CVVector3& speed,
-               const ov::core::CVVector3& airThrust, const ov::core::CVVector3& waterThrust, float airDrag,
+    void Setup(int side, int unitIndex, int destroyed, ov::gfx::CVActor* unit, ov::gfx::CVActor* sceneActor, const CSceneMain& scene,
+               const ov::core::CVVector3& speed, const ov::core::CVVector3& airThrust, const ov::core::CVVector3& waterThrust, float airDrag,
                float waterDrag, float gain, float t0, float endTime);
     int Step(float seconds) override;
     // Makes the three emitters again (a cut restart deleted every emitter).
@@ -96,11 +95,11 @@ public:
     void Rewind() { t = t0; }
 
     int side = -1, unitIndex = -1;
-    CVActorNode* launchNode = nullptr;
-    CVActorNode* launchEndNode = nullptr;
-    CVActorNode* targetNode = nullptr;
-    CVActor* unit = nullptr;
-    CVParticleEmitterChip* emitter[3] = {nullptr, nullptr, nullptr};
+    ov::gfx::CVActorNode* launchNode = nullptr;
+    ov::gfx::CVActorNode* launchEndNode = nullptr;
+    ov::gfx::CVActorNode* targetNode = nullptr;
+    ov::gfx::CVActor* unit = nullptr;
+    ov::gfx::CVParticleEmitterChip* emitter[3] = {nullptr, nullptr, nullptr};
     char effectName[3][128] = {};
     int explosionSound = 0;
     ov::core::CVVector3 speed, velocity;
@@ -126,7 +125,7 @@ public:
     // before it deletes the unit (a whole-list release takes both anyway).
     void DeleteBombs();
 
-    void SetupUnit(int side, int unitIndex, int altitudeClass, int destroyed, int damaged, CVActor* sceneActor,
+    void SetupUnit(int side, int unitIndex, int altitudeClass, int destroyed, int damaged, ov::gfx::CVActor* sceneActor,
                    CSceneMain& scene);
     int Step(float seconds) override;
     void AimTurrets();
@@ -137,10 +136,10 @@ public:
 
     int32_t altitudeClass = 0;
     int32_t side = -1, unitIndex = -1;
-    CVActorNode* placementNode = nullptr;
-    CVActorNode* marker[3] = {nullptr, nullptr, nullptr};
-    CVActorNode* targetNode = nullptr;
-    CVParticleEmitterChip* emitter[3][10][6] = {};
+    ov::gfx::CVActorNode* placementNode = nullptr;
+    ov::gfx::CVActorNode* marker[3] = {nullptr, nullptr, nullptr};
+    ov::gfx::CVActorNode* targetNode = nullptr;
+    ov::gfx::CVParticleEmitterChip* emitter[3][10][6] = {};
     CActBomb* bombs[10] = {};
     float turretSwing = 0.0f;
     float motionEndFrame = -1.0f;
@@ -149,8 +148,8 @@ public:
     ov::core::CVVector3 velocityEstimate, previousPosition;
     float velocityTimer = 0.0f;
     float flashRange = 100.0f;
-    CVActorNode* turret[8][32] = {};
-    CVActorNode* barrel[8][32] = {};
+    ov::gfx::CVActorNode* turret[8][32] = {};
+    ov::gfx::CVActorNode* barrel[8][32] = {};
     int32_t opponentHitType = 0;
     uint8_t destroyed = 0;
     int cutProgress = 0;
@@ -159,36 +158,36 @@ private:
     void MakeEmitters();
     CSceneMain* scene_ = nullptr;
     int damaged_ = 0;
-    CVActorNode* armsNode_[10] = {};
-    CVActorNode* armsEnd_[10] = {};
-    CVActorNode* damageNode_[10] = {};
+    ov::gfx::CVActorNode* armsNode_[10] = {};
+    ov::gfx::CVActorNode* armsEnd_[10] = {};
+    ov::gfx::CVActorNode* damageNode_[10] = {};
 };
 
-class CActSeaSimple : public CVActor
+class CActSeaSimple : public ov::gfx::CVActor
 {
 public:
     explicit CActSeaSimple(int32_t kind);
     ~CActSeaSimple() override;
     int Update(ov::core::CVScript*) override;
-    void Draw(CVRendState& state, int prepare) override;
+    void Draw(ov::gfx::CVRendState& state, int prepare) override;
     void LoadTextures();
 
-    CVShader* shader = nullptr;
-    CVTexture* normalMap[2] = {nullptr, nullptr};
+    ov::gfx::CVShader* shader = nullptr;
+    ov::gfx::CVTexture* normalMap[2] = {nullptr, nullptr};
     static ov::core::CVVector3 scrollA, scrollB;
 };
 
-class CActUnderWater : public CVActor
+class CActUnderWater : public ov::gfx::CVActor
 {
 public:
     explicit CActUnderWater(int32_t kind);
     ~CActUnderWater() override;
     int Update(ov::core::CVScript*) override;
-    void Draw(CVRendState& state, int prepare) override;
+    void Draw(ov::gfx::CVRendState& state, int prepare) override;
     void LoadTextures();
 
-    CVShader* shader = nullptr;
-    CVTexture* normalMap[2] = {nullptr, nullptr};
+    ov::gfx::CVShader* shader = nullptr;
+    ov::gfx::CVTexture* normalMap[2] = {nullptr, nullptr};
 };
 
 // The water tiles: 8 x 8 tiles of 160 units, 16 x 16 quads each.

@@ -11,6 +11,7 @@
 #include <atomic>
 
 using namespace ov::core;
+using namespace ov::gfx;
 
 namespace ov::battle3d {
 

@@ -24,9 +24,9 @@
 #include <cstdint>
 #include <string>
 
-class CVActor;
-class CVActorNode;
-class CVParticleEmitterChip;
+namespace ov::gfx { class CVActor; }
+namespace ov::gfx { class CVActorNode; }
+namespace ov::gfx { class CVParticleEmitterChip; }
 
 namespace ov::battle3d {
 
@@ -150,12 +150,12 @@ public:
     const char* DomePath(int i) const { return domePath_[i]; }
     const float* BombSettings() const { return bombSettings_; }
     int SeaSwitchOfSide0() const { return sideZeroAtSea_; }
-    CVActor* SceneActor() const { return sceneActor_; }
-    CVActor* Background(int s) const { return background_[s]; }
-    CVActor* Dome(int s) const { return dome_[s]; }
-    CVActor* SeaActor() const { return sea_; }
-    CVActor* UnderwaterActor() const { return underwater_; }
-    CVParticleEmitterChip* WeatherEmitter(int i) const { return weatherEmitter_[i]; }
+    ov::gfx::CVActor* SceneActor() const { return sceneActor_; }
+    ov::gfx::CVActor* Background(int s) const { return background_[s]; }
+    ov::gfx::CVActor* Dome(int s) const { return dome_[s]; }
+    ov::gfx::CVActor* SeaActor() const { return sea_; }
+    ov::gfx::CVActor* UnderwaterActor() const { return underwater_; }
+    ov::gfx::CVParticleEmitterChip* WeatherEmitter(int i) const { return weatherEmitter_[i]; }
     int Cut() const { return cut_; }
     int FocusSide() const { return focus_; }
     bool Finished() const { return setup_.finished != 0; }
@@ -193,14 +193,14 @@ private:
 
     ov::core::CVColor weatherDiffuse_[WEATHERS], weatherAmbient_[WEATHERS], timeRate_[TIMES];
 
-    CVActor* background_[2] = {nullptr, nullptr};
-    CVActor* dome_[2] = {nullptr, nullptr};
-    CVActor* sceneActor_ = nullptr;
-    CVActor* sea_ = nullptr;
-    CVActor* underwater_ = nullptr;
-    CVParticleEmitterChip* weatherEmitter_[WEATHER_EMITTERS] = {nullptr, nullptr, nullptr, nullptr};
-    CVActorNode* eyeNode_[2] = {nullptr, nullptr};
-    CVActorNode* aimNode_[2] = {nullptr, nullptr};
+    ov::gfx::CVActor* background_[2] = {nullptr, nullptr};
+    ov::gfx::CVActor* dome_[2] = {nullptr, nullptr};
+    ov::gfx::CVActor* sceneActor_ = nullptr;
+    ov::gfx::CVActor* sea_ = nullptr;
+    ov::gfx::CVActor* underwater_ = nullptr;
+    ov::gfx::CVParticleEmitterChip* weatherEmitter_[WEATHER_EMITTERS] = {nullptr, nullptr, nullptr, nullptr};
+    ov::gfx::CVActorNode* eyeNode_[2] = {nullptr, nullptr};
+    ov::gfx::CVActorNode* aimNode_[2] = {nullptr, nullptr};
     ov::core::CVVector3 back_[2];
 
     int cut_ = 0;

@@ -24,6 +24,7 @@
 using namespace ov::platform;
 using namespace ov::ui;
 using namespace ov::core;
+using namespace ov::gfx;
 
 namespace ov::battle3d {
 

@@ -20,6 +20,7 @@
 #include <string>
 
 using namespace ov::core;
+using namespace ov::gfx;
 
 namespace ov::battle3d {
 

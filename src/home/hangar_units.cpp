@@ -23,6 +23,7 @@
 #include <string>
 
 using namespace ov::ui;
+using namespace ov::gfx;
 
 namespace ov::home {
 

@@ -12,6 +12,7 @@
 
 using namespace ov::ui;
 using namespace ov::core;
+using namespace ov::gfx;
 
 namespace ov::home {
 

@@ -13,6 +13,7 @@
 #include <cstdio>
 
 using namespace ov::ui;
+using namespace ov::gfx;
 
 namespace ov::home {
 

@@ -23,6 +23,7 @@
 using namespace ov::platform;
 using namespace ov::ui;
 using namespace ov::app;
+using namespace ov::gfx;
 
 namespace ov::home {
 

@@ -30,7 +30,7 @@ namespace ov::app { class CFooterUtil; }
 namespace ov::ui { class UIPlayer; }
 namespace ov::ui { class UIBaseObject; }
 namespace ov::platform { struct PadRecord; }
-class CVActor;
+namespace ov::gfx { class CVActor; }
 
 namespace ov::model {
 class KVORDocument;
@@ -271,7 +271,7 @@ private:
     void (*closeFn_)(void*) = nullptr;
     void* closeData_ = nullptr;
     ov::app::CFooterUtil* footer_ = nullptr;
-    CVActor* preview_ = nullptr;
+    ov::gfx::CVActor* preview_ = nullptr;
     std::vector<int> shownIcons_;
 };
 

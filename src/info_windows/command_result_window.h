@@ -19,7 +19,7 @@
 #include <mutex>
 #include <string>
 
-class CDrawSurface;
+namespace ov::gfx { class CDrawSurface; }
 namespace ov::ui { class UIPlayer; }
 
 namespace ov::info_windows {
@@ -75,7 +75,7 @@ private:
     std::atomic<int> remembered_{0};
     ov::ui::UIPlayer* layout_ = nullptr;
     int countdown_ = 0;
-    std::array<CDrawSurface*, 4> headers_{};
+    std::array<ov::gfx::CDrawSurface*, 4> headers_{};
     HexCommandResult result_;
     std::mutex handLock_;
     bool handed_ = false;

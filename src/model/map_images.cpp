@@ -17,6 +17,7 @@
 #include <cstring>
 
 using namespace ov::core;
+using namespace ov::gfx;
 
 namespace ov::model {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-class CDrawSurface;
+namespace ov::gfx { class CDrawSurface; }
 
 namespace ov::model {
 
@@ -57,7 +57,7 @@ public:
     // without a draw device or without pixels. A texture of a draw device
     // that has ended since is forgotten and made anew on the device of now.
     // Main thread only.
-    CDrawSurface* GetTexture();
+    ov::gfx::CDrawSurface* GetTexture();
 
 private:
     void ReleaseTexture();
@@ -67,7 +67,7 @@ private:
     int cellWidth_ = 0, cellHeight_ = 0, marginX_ = 0, marginY_ = 0;
     int columns_ = 0, rows_ = 0;
     std::vector<uint8_t> pixels_;
-    CDrawSurface* texture_ = nullptr;
+    ov::gfx::CDrawSurface* texture_ = nullptr;
     uint64_t textureGeneration_ = 0; // the texture link's generation texture_ was made under
 };
 

@@ -14,6 +14,7 @@
 #include <cstring>
 
 using namespace ov::sound;
+using namespace ov::gfx;
 
 namespace ov::platform {
 

@@ -13,6 +13,7 @@
 #include "platform/main_window.h"
 
 using namespace ov::core;
+using namespace ov::gfx;
 
 namespace ov::platform {
 

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-class CDrawSurface;
+namespace ov::gfx { class CDrawSurface; }
 namespace ov::sound { class CMoviePlayer; }
 namespace ov::app { class GImageMgrEx; }
 
@@ -142,7 +142,7 @@ public:
         std::function<void(const std::string& path)> playMovie;
         std::function<uint32_t()> random;
         // The texture of a cache number (null: nothing to draw).
-        std::function<CDrawSurface*(int number)> texture;
+        std::function<ov::gfx::CDrawSurface*(int number)> texture;
     };
 
     GScriptOutput();
@@ -324,7 +324,7 @@ private:
     uint32_t randomState_ = 12345;
     std::vector<LoadRequest> requests_;
     std::string lastError_;
-    CDrawSurface* targets_[2] = {nullptr, nullptr};
+    ov::gfx::CDrawSurface* targets_[2] = {nullptr, nullptr};
     ov::app::GImageMgrEx* images_ = nullptr; // the shared cache while this output holds it
     int cacheCode_ = 4;
     bool largeTextures_ = false;

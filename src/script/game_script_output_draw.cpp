@@ -13,6 +13,7 @@
 
 using namespace ov::platform;
 using namespace ov::app;
+using namespace ov::gfx;
 
 namespace ov::script {
 

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+using namespace ov::gfx;
+
 namespace ov::system {
 
 namespace {

@@ -16,25 +16,25 @@
 #include <cstddef>
 #include <cstdint>
 
-class CDrawSurface;
+namespace ov::gfx { class CDrawSurface; }
 
 namespace ov::system {
 
 // A texture from width x height pixels in B, G, R, A byte order, rows
 // top-down; null when it cannot be made.
-using MapTextureMaker = CDrawSurface* (*)(int width, int height, const void* bgra);
-using MapTextureReleaser = void (*)(CDrawSurface* texture);
+using MapTextureMaker = ov::gfx::CDrawSurface* (*)(int width, int height, const void* bgra);
+using MapTextureReleaser = void (*)(ov::gfx::CDrawSurface* texture);
 // Each call starts a new generation of textures: the device that set the
 // link before has gone (its textures went with it), and a device ending
 // withdraws its link with (nullptr, nullptr).
 void SetMapTextureLink(MapTextureMaker make, MapTextureReleaser release);
-CDrawSurface* MakeMapTexture(int width, int height, const void* bgra);
+ov::gfx::CDrawSurface* MakeMapTexture(int width, int height, const void* bgra);
 // The generation MakeMapTexture makes textures of now. A texture made under
 // another generation belongs to a device that has gone and freed it: the
 // holder forgets it and never releases it.
 uint64_t MapTextureGeneration();
 // Null is ignored.
-void ReleaseMapTexture(CDrawSurface* texture);
+void ReleaseMapTexture(ov::gfx::CDrawSurface* texture);
 
 using AchievementQuery = bool (*)(int number);
 using AchievementUnlock = void (*)(int number, int value);

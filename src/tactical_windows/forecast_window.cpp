@@ -36,6 +36,7 @@ using namespace ov::platform;
 using namespace ov::system;
 using namespace ov::ui;
 using namespace ov::app;
+using namespace ov::gfx;
 
 using ov::rules::BattleForecastRecord;
 using ov::rules::ForecastHalf;

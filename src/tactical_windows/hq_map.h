@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-class CDrawSurface;
+namespace ov::gfx { class CDrawSurface; }
 namespace ov::ui { class UIPlayer; }
 namespace ov::ui { class UIBaseObject; }
 class MapWindowView;
@@ -73,7 +73,7 @@ private:
     std::array<int, 2> allocW_{}, allocH_{};
     int index_ = 0;
     int allocations_ = 0;
-    CDrawSurface* frame_ = nullptr;
+    ov::gfx::CDrawSurface* frame_ = nullptr;
     const MapWindowView* view_ = nullptr;
     bool closed_ = false;
     bool hooked_ = false;

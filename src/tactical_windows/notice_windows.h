@@ -13,7 +13,7 @@
 #include <string>
 
 namespace ov::ui { class UIPlayer; }
-class CDrawSurface;
+namespace ov::gfx { class CDrawSurface; }
 namespace ov::model {
 class zqCEvent;
 }
@@ -84,7 +84,7 @@ private:
     void ShowButtonCells();
 
     ov::ui::UIPlayer* layout_ = nullptr;
-    CDrawSurface* sheet_ = nullptr;
+    ov::gfx::CDrawSurface* sheet_ = nullptr;
     std::array<std::string, 6> lines_{};
     int count_ = 0;
     std::string text_;

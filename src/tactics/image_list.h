@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace ov::app { class GImage; }
-class CDrawSurface;
+namespace ov::gfx { class CDrawSurface; }
 
 class TacImageList
 {

@@ -13,6 +13,7 @@
 
 using namespace ov::ui;
 using namespace ov::app;
+using namespace ov::gfx;
 
 namespace {
 

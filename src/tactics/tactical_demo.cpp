@@ -21,6 +21,7 @@
 using namespace ov::platform;
 using namespace ov::ui;
 using namespace ov::core;
+using namespace ov::gfx;
 
 TacticalDemo::TacticalDemo() = default;
 

@@ -12,6 +12,7 @@
 namespace ov::model {
 class KVORDocument;
 }
+namespace ov::gfx { class CDrawDevice; }
 
 class TacticalDemo
 {
@@ -39,7 +40,7 @@ private:
 
 // Opens the 1920x1080 draw device of the tools and benchmarks: the real
 // (OpenGL) one or the recording one. False when none can be made.
-bool OpenTacticalDrawDevice(bool recording, class CDrawDevice** out);
+bool OpenTacticalDrawDevice(bool recording, ov::gfx::CDrawDevice** out);
 
 // The data root next to the program (bin/../windowsroot), or "windowsroot".
 std::string DefaultTacticalDataRoot(const char* argv0);

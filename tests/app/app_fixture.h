@@ -21,7 +21,7 @@ public:
     int scenes = 0, batches = 0;
     void* GetWorkBuffer(size_t) override { return ++scenes, buffer.data(); }
     void SetTexturing(bool) override {}
-    void BindTexture(CDrawSurface*) override {}
+    void BindTexture(ov::gfx::CDrawSurface*) override {}
     void DrawArray(int, uint32_t, int, const void*, int) override { ++batches; }
     void State(ov::app::GDrawState, int, int) override {}
 };

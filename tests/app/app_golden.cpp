@@ -13,6 +13,7 @@
 #include "support/golden.h"
 
 using namespace ov::app;
+using namespace ov::gfx;
 
 
 namespace {

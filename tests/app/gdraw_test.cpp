@@ -13,6 +13,7 @@
 #include <vector>
 
 using namespace ov::app;
+using namespace ov::gfx;
 
 
 namespace {

@@ -31,6 +31,7 @@
 
 using namespace ov::battle3d;
 using namespace ov::core;
+using namespace ov::gfx;
 
 namespace {
 

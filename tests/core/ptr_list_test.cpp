@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 using namespace ov::core;
+using namespace ov::gfx;
 
 namespace {
 

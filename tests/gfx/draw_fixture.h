@@ -18,8 +18,8 @@ struct DrawDeviceScope
     explicit DrawDeviceScope(HostD3DBackend backend, int windowW = 1920, int windowH = 1080)
     {
         HostD3DSetBackend(backend);
-        SetWindowSize(windowW, windowH);
-        DrawTargetDesc d;
+        ov::gfx::SetWindowSize(windowW, windowH);
+        ov::gfx::DrawTargetDesc d;
         d.width = windowW;
         d.height = windowH;
         d.depth = 1;
@@ -31,16 +31,16 @@ struct DrawDeviceScope
     {
         ov::platform::ReleaseDrawDevice();
         HostD3DSetBackend(HostD3DBackend::OpenGL);
-        SetWindowSize(1920, 1080);
+        ov::gfx::SetWindowSize(1920, 1080);
     }
     bool ok = false;
-    CDrawDevice* device = nullptr;
+    ov::gfx::CDrawDevice* device = nullptr;
     ov::platform::CDrawDeviceBody* body = nullptr;
 };
 
 // Starts a golden frame: the back buffer cleared to `clear`, then the 2D
 // state the screens draw with (render modes 7 and 14 off).
-inline void BeginGoldenFrame(CDrawDevice* dev, ov::core::PackedColor clear)
+inline void BeginGoldenFrame(ov::gfx::CDrawDevice* dev, ov::core::PackedColor clear)
 {
     dev->SetClearColor(clear);
     dev->BeginFrame(ov::core::PackedColor());
@@ -92,7 +92,7 @@ inline std::vector<uint8_t> MakePng(int w, int h, uint8_t r, uint8_t g, uint8_t 
 
 // Fills a vertex buffer with a quad over the whole target in clip space
 // (texture coordinates 0..1, white) and its six indices; false on failure.
-inline bool MakeClipQuad(VXVBuffer& vb)
+inline bool MakeClipQuad(ov::gfx::VXVBuffer& vb)
 {
     float* v = nullptr;
     if (!vb.CreateVertices(0, 4, 0, true, false) || !vb.LockVertices(reinterpret_cast<void**>(&v)))

@@ -10,6 +10,7 @@
 
 using namespace ov::platform;
 using namespace ov::core;
+using namespace ov::gfx;
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 using namespace ov::core;
+using namespace ov::gfx;
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include <cstring>
 
 using namespace ov::core;
+using namespace ov::gfx;
 
 namespace {
 

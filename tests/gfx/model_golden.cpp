@@ -22,6 +22,7 @@
 #include <map>
 
 using namespace ov::core;
+using namespace ov::gfx;
 
 namespace {
 

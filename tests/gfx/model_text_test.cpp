@@ -11,6 +11,7 @@
 #include <cstring>
 
 using namespace ov::core;
+using namespace ov::gfx;
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include <string>
 
 using namespace ov::core;
+using namespace ov::gfx;
 
 namespace {
 

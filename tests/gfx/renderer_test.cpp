@@ -20,6 +20,7 @@
 #include <vector>
 
 using namespace ov::core;
+using namespace ov::gfx;
 
 namespace {
 

@@ -25,6 +25,7 @@
 #include <cstring>
 
 using namespace ov::core;
+using namespace ov::gfx;
 
 namespace {
 

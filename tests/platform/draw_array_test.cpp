@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace ov::platform;
+using namespace ov::gfx;
 
 namespace {
 

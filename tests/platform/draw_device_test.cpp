@@ -7,6 +7,7 @@
 
 using namespace ov::platform;
 using namespace ov::core;
+using namespace ov::gfx;
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 using namespace ov::platform;
+using namespace ov::gfx;
 
 namespace {
 

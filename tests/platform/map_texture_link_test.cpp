@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+using namespace ov::gfx;
+
 using ov::model::MapImage;
 
 TEST(MapTextureLink, MapPictureMakesItsTextureOnFirstUseWithADrawDevice)

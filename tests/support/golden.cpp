@@ -12,6 +12,7 @@
 #include "platform/draw/draw_device_body.h"
 
 using namespace ov::platform;
+using namespace ov::gfx;
 
 std::vector<uint8_t> GoldenReadBack()
 {

@@ -13,6 +13,7 @@
 #include <cstring>
 
 using namespace ov::core;
+using namespace ov::gfx;
 
 namespace ovtest {
 

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+using namespace ov::gfx;
+
 namespace ovtest {
 
 namespace {

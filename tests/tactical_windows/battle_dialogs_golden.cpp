@@ -44,6 +44,7 @@ using namespace ov::ui;
 using namespace ov::app;
 using namespace ov::info_windows;
 using namespace ov::core;
+using namespace ov::gfx;
 
 namespace {
 

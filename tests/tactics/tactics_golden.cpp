@@ -23,6 +23,7 @@
 
 using namespace ov::app;
 using namespace ov::core;
+using namespace ov::gfx;
 
 
 namespace {

@@ -18,6 +18,7 @@
 
 using namespace ov::ui;
 using namespace ov::core;
+using namespace ov::gfx;
 
 namespace {
 

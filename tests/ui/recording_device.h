@@ -40,7 +40,7 @@ public:
         sizes[name] = {w, h, iw < 0 ? w : iw, ih < 0 ? h : ih};
     }
 
-    int LoadTexture(const char* path, CDrawSurface** out, int, int, int) override
+    int LoadTexture(const char* path, ov::gfx::CDrawSurface** out, int, int, int) override
     {
         loads.push_back(path);
         *out = nullptr;
@@ -55,38 +55,38 @@ public:
             t->imgH = it->second[3];
         }
         t->refs = 1;
-        *out = reinterpret_cast<CDrawSurface*>(t.get());
+        *out = reinterpret_cast<ov::gfx::CDrawSurface*>(t.get());
         textures.push_back(std::move(t));
         return 1;
     }
-    int ReleaseTexture(CDrawSurface* s) override
+    int ReleaseTexture(ov::gfx::CDrawSurface* s) override
     {
         if (!s)
             return 0;
         --T(s)->refs;
         return 1;
     }
-    void AddRef(CDrawSurface* s) override { ++T(s)->refs; }
-    void DropRef(CDrawSurface* s) override { --T(s)->refs; }
-    float GetTextureWidth(CDrawSurface* s) override { return T(s)->texW; }
-    float GetTextureHeight(CDrawSurface* s) override { return T(s)->texH; }
-    float GetImageWidth(CDrawSurface* s) override { return T(s)->imgW; }
-    float GetImageHeight(CDrawSurface* s) override { return T(s)->imgH; }
+    void AddRef(ov::gfx::CDrawSurface* s) override { ++T(s)->refs; }
+    void DropRef(ov::gfx::CDrawSurface* s) override { --T(s)->refs; }
+    float GetTextureWidth(ov::gfx::CDrawSurface* s) override { return T(s)->texW; }
+    float GetTextureHeight(ov::gfx::CDrawSurface* s) override { return T(s)->texH; }
+    float GetImageWidth(ov::gfx::CDrawSurface* s) override { return T(s)->imgW; }
+    float GetImageHeight(ov::gfx::CDrawSurface* s) override { return T(s)->imgH; }
 
-    int DrawSprite(CDrawSurface* tex, const ov::ui::UIMatrix& m, uint32_t colour, bool blend, bool second) override
+    int DrawSprite(ov::gfx::CDrawSurface* tex, const ov::ui::UIMatrix& m, uint32_t colour, bool blend, bool second) override
     {
         RecordedDraw d{"sprite", Name(tex), m, colour, {}, blend, second};
         draws.push_back(d);
         return 1;
     }
-    int DrawQuad(CDrawSurface* tex, float tl, float tt, float tr, float tb, float pl, float pt, float pr,
+    int DrawQuad(ov::gfx::CDrawSurface* tex, float tl, float tt, float tr, float tb, float pl, float pt, float pr,
                  float pb, const ov::ui::UIMatrix& m, uint32_t colour, bool blend, bool second) override
     {
         RecordedDraw d{"quad", Name(tex), m, colour, {tl, tt, tr, tb, pl, pt, pr, pb}, blend, second};
         draws.push_back(d);
         return 1;
     }
-    int DrawSpriteRect(CDrawSurface* tex, float rx, float ry, float rw, float rh, float x, float y, float,
+    int DrawSpriteRect(ov::gfx::CDrawSurface* tex, float rx, float ry, float rw, float rh, float x, float y, float,
                        float, uint32_t colour, bool blend, bool second) override
     {
         RecordedDraw d{"rect", Name(tex), {}, colour, {rx, ry, rw, rh, x, y}, blend, second};
@@ -130,6 +130,6 @@ public:
     std::vector<std::unique_ptr<Tex>> textures;
 
 private:
-    static Tex* T(CDrawSurface* s) { return reinterpret_cast<Tex*>(s); }
-    static std::string Name(CDrawSurface* s) { return s ? T(s)->name : std::string(); }
+    static Tex* T(ov::gfx::CDrawSurface* s) { return reinterpret_cast<Tex*>(s); }
+    static std::string Name(ov::gfx::CDrawSurface* s) { return s ? T(s)->name : std::string(); }
 };

@@ -69,6 +69,7 @@ using namespace ov::platform;
 using namespace ov::app;
 using namespace ov::battle3d;
 using namespace ov::core;
+using namespace ov::gfx;
 
 namespace {
 

@@ -31,6 +31,7 @@
 #include "tool_args.h"
 
 using namespace ov::core;
+using namespace ov::gfx;
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include <iterator>
 
 using namespace ov::core;
+using namespace ov::gfx;
 
 namespace {
 

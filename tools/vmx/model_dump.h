@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-class CVModel;
+namespace ov::gfx { class CVModel; }
 
 struct PackEntryInfo
 {
@@ -15,5 +15,5 @@ struct PackEntryInfo
 // Loads FILE as the model manager would (by extension), with FILE's folder
 // as the data root. Null, after one line on stderr, when no reader applies
 // or the reader refuses the file. Pack entries are listed into `entries`.
-CVModel* LoadForTool(const std::string& file, std::vector<PackEntryInfo>* entries);
+ov::gfx::CVModel* LoadForTool(const std::string& file, std::vector<PackEntryInfo>* entries);
 int Dump(const std::string& file, bool geometry);

@@ -22,10 +22,10 @@
 
 #include <string>
 
-class CVModel;
+namespace ov::gfx { class CVModel; }
 
 // Reads a source into the model and the material and shader managers; an
 // error message names the line, else empty.
-std::string ReadModelSource(const std::string& text, CVModel* model);
+std::string ReadModelSource(const std::string& text, ov::gfx::CVModel* model);
 // The source of a loaded model (with every material and effect of the process).
-std::string WriteModelSource(const CVModel& model);
+std::string WriteModelSource(const ov::gfx::CVModel& model);

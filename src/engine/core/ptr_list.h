@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-class CVRendererBase;
+namespace ov::gfx { class CVRendererBase; }
 
 namespace ov::core {
 
@@ -50,15 +50,15 @@ private:
 class CVRendererLink
 {
 public:
-    explicit CVRendererLink(CVRendererBase* builtIn) : m_builtIn(builtIn) {}
+    explicit CVRendererLink(ov::gfx::CVRendererBase* builtIn) : m_builtIn(builtIn) {}
     // Replaces the current renderer (null falls back to the built-in one); the
     // previous one is neither released nor told.
-    void SetRenderer(CVRendererBase* renderer) { m_current = renderer; }
-    CVRendererBase* GetRenderer() const { return m_current != nullptr ? m_current : m_builtIn; }
+    void SetRenderer(ov::gfx::CVRendererBase* renderer) { m_current = renderer; }
+    ov::gfx::CVRendererBase* GetRenderer() const { return m_current != nullptr ? m_current : m_builtIn; }
 
 private:
-    CVRendererBase* m_current = nullptr;
-    CVRendererBase* m_builtIn;
+    ov::gfx::CVRendererBase* m_current = nullptr;
+    ov::gfx::CVRendererBase* m_builtIn;
 };
 
 } // namespace ov::core

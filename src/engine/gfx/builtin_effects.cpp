@@ -5,6 +5,8 @@
 // same.
 #include "engine/gfx/vx_shader.h"
 
+namespace ov::gfx {
+
 #define VX_COMMON_PARAMS                                                                                     \
     "@param float4x4 mWVP\n@param texture Tex\n@param texture Tex2\n@param float4 colDiffuse\n"              \
     "@param float4 light1_pos\n@param float4 light2_pos\n@param float4 light3_pos\n"                         \
@@ -213,3 +215,5 @@ const char* const kEffectSysRendDefaultSprite =
     "         + texture(Tex, v_uv + vec2(-0.01, 0.01)).rgb + texture(Tex, v_uv + vec2(0.01, -0.01)).rgb\n"
     "         + texture(Tex, v_uv + vec2(-0.01, -0.01)).rgb;\n"
     "  o_col = vec4(s * 0.2, 1.0) * colDiffuse; }\n";
+
+}  // namespace ov::gfx

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace ov::gfx {
+
 namespace {
 
 void Identity(float* m)
@@ -289,3 +291,5 @@ void CShader::DrawForm()
     // Every GL call of these forms is empty here; the error query answers
     // "no error", so there is nothing to check or draw.
 }
+
+}  // namespace ov::gfx

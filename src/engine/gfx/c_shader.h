@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace ov::gfx {
+
 // One shader program of the set; the base operations all succeed.
 class IShaderProg
 {
@@ -112,3 +114,5 @@ private:
     float m_colorFactors[4] = {0, 0, 0, 0};
     float m_programData[4] = {0, 0, 0, 0};
 };
+
+}  // namespace ov::gfx

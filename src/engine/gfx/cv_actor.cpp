@@ -16,6 +16,8 @@
 
 using namespace ov::core;
 
+namespace ov::gfx {
+
 namespace {
 
 const CVFrameClock* g_clockOverride = nullptr;
@@ -472,3 +474,5 @@ int CVActor::HasNodeMoved(int index)
     n->matrixChecksum = sum;
     return 1;
 }
+
+}  // namespace ov::gfx

@@ -14,10 +14,13 @@
 
 #include <cstdint>
 
+namespace ov::core { class CVScript; }
+
+namespace ov::gfx {
+
 class CVActor;
 class CVModel;
 class CVRendState;
-namespace ov::core { class CVScript; }
 
 // Quaternion helpers of the animation blend (component-wise, scalar first).
 CVQuaternion QuatScaled(const CVQuaternion& q, float s);
@@ -185,3 +188,5 @@ public:
 private:
     void SetPartGroupBlend(int group, int on);
 };
+
+}  // namespace ov::gfx

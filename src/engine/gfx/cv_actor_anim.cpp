@@ -8,6 +8,8 @@
 
 using namespace ov::core;
 
+namespace ov::gfx {
+
 CVMatrix44 QuatToMatrix(const CVQuaternion& q);
 
 namespace {
@@ -223,3 +225,5 @@ void CVActorNode::SampleAnimation()
         actor->rootTranslation = MakeTranslateMatrix(r.x, r.y, r.z);
     }
 }
+
+}  // namespace ov::gfx

@@ -11,6 +11,8 @@
 
 using namespace ov::core;
 
+namespace ov::gfx {
+
 namespace {
 
 bool InGroup(const CVListBase* e, int group)
@@ -138,3 +140,5 @@ void CVActorMgr::DrawAll(CVRendState& state, int flag)
         shaders.SetCurrent(nullptr);
     }
 }
+
+}  // namespace ov::gfx

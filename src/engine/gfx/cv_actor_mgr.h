@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace ov::gfx {
+
 class CVActor;
 class CVRendState;
 
@@ -46,3 +48,5 @@ private:
     Factory m_factory = nullptr;
     ov::core::CVList m_actors;
 };
+
+}  // namespace ov::gfx

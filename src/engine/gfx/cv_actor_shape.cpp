@@ -7,6 +7,8 @@
 #include "engine/gfx/cv_screen.h"
 #include "engine/gfx/cv_shader_mgr.h"
 
+namespace ov::gfx {
+
 void CVActorShape::Draw(int, const CVRendState& state)
 {
     if (!shape || !shape->flags.GetBit(SHAPE_BIT_DRAWN) || !shape->material)
@@ -30,3 +32,5 @@ void CVActorShape::Draw(int, const CVRendState& state)
     CVRendererDefault::GetInstance().lastMark = state.groupMark;
     shape->vbuffer.Draw();
 }
+
+}  // namespace ov::gfx

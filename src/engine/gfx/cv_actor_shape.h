@@ -5,6 +5,8 @@
 
 #include "engine/core/cv_list.h"
 
+namespace ov::gfx {
+
 class CVActorNode;
 class CVShape;
 class CVRendState;
@@ -21,3 +23,5 @@ public:
     CVActorNode* actorNode;
     CVShape* shape;
 };
+
+}  // namespace ov::gfx

@@ -5,6 +5,8 @@
 // pass and a linear-filtered pass over one texture, times the vertex colour.
 #include "engine/gfx/cv_shader_mgr.h"
 
+namespace ov::gfx {
+
 const char* const kEffectSysFont =
     "@technique TShader\n@param texture Tex\n@param float4 colDiffuse\n"
     "@pass\n@vertex\n"
@@ -43,3 +45,5 @@ const char* const kEffectSysDefault = "@technique TShader\n@param float4x4 mWVP\
                                       "  vec4 c = texture(Tex, v_uv) * v_col;\n"
                                       "  if (!d3dAlphaPass(c.a)) discard;\n"
                                       "  o_col = c; }\n";
+
+}  // namespace ov::gfx

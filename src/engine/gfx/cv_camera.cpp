@@ -10,6 +10,8 @@
 
 using namespace ov::core;
 
+namespace ov::gfx {
+
 // ---- CVCamPos ----
 
 CVVector3 CVCamPos::ToWorld(const CVVector3& point) const
@@ -231,3 +233,5 @@ int CVCameraMgr::LoadDocument(const char* path)
     }
     return 1;
 }
+
+}  // namespace ov::gfx

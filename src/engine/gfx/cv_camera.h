@@ -8,6 +8,8 @@
 #include "engine/core/cv_list.h"
 #include "engine/core/cv_math.h"
 
+namespace ov::gfx {
+
 class CVActor;
 
 class CVCamPos
@@ -94,3 +96,5 @@ public:
 private:
     ov::core::CVList m_cameras;
 };
+
+}  // namespace ov::gfx

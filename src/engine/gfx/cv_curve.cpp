@@ -5,6 +5,8 @@
 
 using namespace ov::core;
 
+namespace ov::gfx {
+
 namespace {
 
 // The pools live for the whole process and are never freed, so a curve of a
@@ -226,3 +228,5 @@ uint8_t CVCurve::EvaluateByte(int t, uint8_t def) const
     return Evaluate<CVCurveElementByte>(
         *this, t, def, [](uint8_t a, uint8_t b, float f) { return static_cast<uint8_t>(Lerp(a, b, f)); });
 }
+
+}  // namespace ov::gfx

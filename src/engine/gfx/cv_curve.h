@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+namespace ov::gfx {
+
 // Scalar-first quaternion.
 struct CVQuaternion
 {
@@ -104,3 +106,5 @@ void ResetKeyPools();
 // Keys handed out of each pool since the last reset (tests, tools).
 int GetPooledVectorKeyCount();
 int GetPooledQuatKeyCount();
+
+}  // namespace ov::gfx

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+namespace ov::gfx {
+
 int ComputeDataDigest(const void* data, size_t length, uint8_t out[16], int /*algorithm*/)
 {
     std::memset(out, 0, 16);
@@ -68,3 +70,5 @@ void CVHash::SetBytes(const uint8_t in[16])
         m_words[w] = uint32_t(in[w * 4]) | uint32_t(in[w * 4 + 1]) << 8 | uint32_t(in[w * 4 + 2]) << 16 |
                      uint32_t(in[w * 4 + 3]) << 24;
 }
+
+}  // namespace ov::gfx

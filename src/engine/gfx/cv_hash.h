@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace ov::gfx {
+
 // MD5 of the bytes into out[16]; out is cleared first. 1 on success.
 int ComputeStringDigest(const char* text, uint8_t out[16], int algorithm = 0);
 int ComputeDataDigest(const void* data, size_t length, uint8_t out[16], int algorithm = 0);
@@ -67,3 +69,5 @@ public:
 private:
     uint32_t m_bits = 0;
 };
+
+}  // namespace ov::gfx

@@ -8,6 +8,8 @@
 
 using namespace ov::core;
 
+namespace ov::gfx {
+
 CVLightMgr& CVLightMgr::GetInstance()
 {
     static CVLightMgr instance;
@@ -120,3 +122,5 @@ int CVLightMgr::LoadDocument(const char* path)
     }
     return 1;
 }
+
+}  // namespace ov::gfx

@@ -6,6 +6,8 @@
 #include "engine/core/cv_list.h"
 #include "engine/core/cv_math.h"
 
+namespace ov::gfx {
+
 class CVLight : public ov::core::CVListBase
 {
 public:
@@ -55,3 +57,5 @@ private:
     ov::core::CVList m_lights;
     ov::core::CVColor m_ambient;
 };
+
+}  // namespace ov::gfx

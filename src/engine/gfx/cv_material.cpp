@@ -9,6 +9,8 @@
 
 using namespace ov::core;
 
+namespace ov::gfx {
+
 CVMaterial::CVMaterial() : CVListBase(-1)
 {
     diffuse.Set(255, 255, 255, 255);
@@ -155,3 +157,5 @@ void MakeDataPath(char* buffer, size_t size, const char* name)
 {
     std::snprintf(buffer, size, "%s/%s", "", name ? name : "");
 }
+
+}  // namespace ov::gfx

@@ -9,6 +9,8 @@
 #include "engine/core/cv_path.h"
 #include "engine/gfx/cv_hash.h"
 
+namespace ov::gfx {
+
 class CVTexture;
 class CVShader;
 
@@ -103,3 +105,5 @@ private:
 
 // The platform's data path "%s/%s" of the root folder text (empty here) and a name.
 void MakeDataPath(char* buffer, size_t size, const char* name);
+
+}  // namespace ov::gfx

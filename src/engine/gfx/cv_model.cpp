@@ -12,6 +12,8 @@
 
 using namespace ov::core;
 
+namespace ov::gfx {
+
 CVModel::~CVModel()
 {
     animations.RemoveAll(-1);
@@ -184,3 +186,5 @@ CVModel* CVModelMgr::Load(CVPath file, int group)
     m->path = file;
     return m;
 }
+
+}  // namespace ov::gfx

@@ -17,6 +17,9 @@
 
 namespace ov::core { class CVRes; }
 namespace ov::core { class CVScript; }
+
+namespace ov::gfx {
+
 class CVShader;
 
 class CVModel : public ov::core::CVListBase
@@ -87,3 +90,5 @@ public:
 private:
     ov::core::CVList m_models;
 };
+
+}  // namespace ov::gfx

@@ -18,6 +18,8 @@
 
 using namespace ov::core;
 
+namespace ov::gfx {
+
 namespace {
 
 constexpr int MAX_TEXT_VERTICES = 65536;
@@ -274,3 +276,5 @@ int CVModel::ReadText(const CVScript& doc, const CVPath& docPath)
     LinkNodes(false);
     return 1;
 }
+
+}  // namespace ov::gfx

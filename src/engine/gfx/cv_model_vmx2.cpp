@@ -21,6 +21,8 @@
 
 using namespace ov::core;
 
+namespace ov::gfx {
+
 namespace {
 
 constexpr size_t HEADER_SIZE = 22;
@@ -631,3 +633,5 @@ int CVModel::WriteVMX2(const CVPath& outPath) const
     }
     return 1;
 }
+
+}  // namespace ov::gfx

@@ -9,6 +9,8 @@
 
 using namespace ov::core;
 
+namespace ov::gfx {
+
 CVNodeAnim::CVNodeAnim() : CVListBase(-1)
 {
     position.SetKind(CURVE_VECTOR);
@@ -190,3 +192,5 @@ void CVNode::TouchAnimations() const
     for (CVListBase* a = nodeAnims.GetFirst(); a; a = a->GetNext())
         (void)a->GetIndex(-1);
 }
+
+}  // namespace ov::gfx

@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+namespace ov::gfx {
+
 class CVModel;
 class CVMaterial;
 class CVShader;
@@ -157,3 +159,5 @@ public:
     float radius = 0.0f;
     ov::core::CVList bones;
 };
+
+}  // namespace ov::gfx

@@ -21,6 +21,8 @@
 
 using namespace ov::core;
 
+namespace ov::gfx {
+
 namespace {
 
 constexpr int kFileBytes = 2000;
@@ -685,3 +687,5 @@ void CVParticleMgr::ReleaseGroup(int group)
     emitters.RemoveAll(group);
     particles.RemoveAll(group);
 }
+
+}  // namespace ov::gfx

@@ -18,6 +18,8 @@
 #include <memory>
 #include <vector>
 
+namespace ov::gfx {
+
 class CVActorNode;
 class CVParticleEmitter;
 class CVParticleEmitterChip;
@@ -237,3 +239,5 @@ public:
     ov::core::CVList emitters;
     float drawDistance = 600.0f;
 };
+
+}  // namespace ov::gfx

@@ -18,6 +18,8 @@
 
 using namespace ov::core;
 
+namespace ov::gfx {
+
 // ---- exit steps ----
 
 void CVGfxAppServices::ReleaseActors()
@@ -359,3 +361,5 @@ void CVPostEffectFoV::DrawFrom(CVTexture* source)
         m_shader->Deactivate();
     }
 }
+
+}  // namespace ov::gfx

@@ -9,6 +9,8 @@
 #include "engine/gfx/cv_material.h"
 #include "engine/gfx/cv_screen.h"
 
+namespace ov::gfx {
+
 class CVShader;
 class CVTexture;
 
@@ -118,3 +120,5 @@ public:
     // scene bench times the frame both ways); Release leaves it.
     int lightViewPass = 1;
 };
+
+}  // namespace ov::gfx

@@ -7,6 +7,8 @@
 // lights, 2 unlit textured, 3 flat global colour, 4 black shadow.
 #include "engine/gfx/cv_renderer.h"
 
+namespace ov::gfx {
+
 #define CV_REND_PARAMS                                                                                       \
     "@param float4x4 mWVP\n@param float4x4 mW\n@param float4x4 mWR\n@param texture Tex\n"                    \
     "@param texture Tex2\n@param texture Tex3\n@param float4 vLightDir\n@param float4 vEyePos\n"             \
@@ -104,3 +106,5 @@ const char* const kCVEffectPeFov =
     "  vec4 avg = sum / 9.0;\n"
     "  float k = min(1.0, texture(Tex3, fract(uv)).r + fIdx2);\n"
     "  o_col = mix(avg, colTmp1, k); }\n";
+
+}  // namespace ov::gfx

@@ -15,6 +15,8 @@
 
 using namespace ov::core;
 
+namespace ov::gfx {
+
 CVTexture* CVScreen::m_pTexRendTarget[2] = {nullptr, nullptr};
 
 CVScreen& CVScreen::GetInstance()
@@ -223,3 +225,5 @@ void CVGfxAppServices::ReleaseTextures()
 {
     CVTextureMgr::GetInstance().ReleaseGroup(-1);
 }
+
+}  // namespace ov::gfx

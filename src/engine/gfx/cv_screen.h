@@ -10,6 +10,8 @@
 #include "engine/core/engine_scene.h"
 #include "engine/gfx/cv_hash.h"
 
+namespace ov::gfx {
+
 class CVTexture;
 class CVMaterial;
 class CVActorNode;
@@ -147,3 +149,5 @@ public:
     void ReleaseMaterials() override;
     void ReleaseTextures() override;
 };
+
+}  // namespace ov::gfx

@@ -5,6 +5,8 @@
 
 using namespace ov::core;
 
+namespace ov::gfx {
+
 CVShaderMgr& CVShaderMgr::GetInstance()
 {
     static CVShaderMgr instance;
@@ -57,3 +59,5 @@ int CVShaderMgr::IndexOf(const CVShader* shader) const
 {
     return shader && shader->GetOwner() ? shader->GetIndex(-1) : -1;
 }
+
+}  // namespace ov::gfx

@@ -8,6 +8,8 @@
 #include "engine/core/cv_path.h"
 #include "engine/gfx/cv_vbuffer.h"
 
+namespace ov::gfx {
+
 // The built-in effect texts, in the draw device's effect dialect.
 extern const char* const kEffectSysFont;
 extern const char* const kEffectSysDefault;
@@ -42,3 +44,5 @@ private:
     ov::core::CVList m_shaders;
     CVShader* m_current = nullptr;
 };
+
+}  // namespace ov::gfx

@@ -15,6 +15,8 @@
 
 using namespace ov::core;
 
+namespace ov::gfx {
+
 CVTexture::~CVTexture()
 {
     ReleaseSurface();
@@ -143,3 +145,5 @@ void CVTexture::Draw(float x, float y, float w, float h, const CVColor&, int, in
     if (g_textureDrawHook)
         g_textureDrawHook(this, x, y, w, h, u, v, uw, vh, blend);
 }
+
+}  // namespace ov::gfx

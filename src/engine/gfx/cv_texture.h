@@ -9,6 +9,8 @@
 
 #include <cstddef>
 
+namespace ov::gfx {
+
 class CDrawSurface;
 namespace ov::core { struct CVColor; }
 
@@ -82,3 +84,5 @@ public:
 private:
     ov::core::CVList m_textures;
 };
+
+}  // namespace ov::gfx

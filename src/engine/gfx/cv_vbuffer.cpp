@@ -17,6 +17,8 @@
 
 using namespace ov::core;
 
+namespace ov::gfx {
+
 namespace {
 uint32_t swap32(uint32_t v)
 {
@@ -331,3 +333,5 @@ void CVShader::SetFloat(int param, float value)
     CShader::GetInstance().SetParamFloat(value);
     SetShaderParamSlot(value, 0, 0, 0, 8);
 }
+
+}  // namespace ov::gfx

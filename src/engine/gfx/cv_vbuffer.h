@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace ov::gfx {
+
 class VXVBuffer;
 class CDrawSurface;
 
@@ -116,3 +118,5 @@ public:
 private:
     char m_name[260] = {};
 };
+
+}  // namespace ov::gfx

@@ -3,6 +3,8 @@
 
 using namespace ov::core;
 
+namespace ov::gfx {
+
 CDrawDevice* g_pDrawDevice = nullptr;
 
 namespace {
@@ -54,3 +56,5 @@ int CDrawDevice::SetStateFlags(int type)
         return 0;
     }
 }
+
+}  // namespace ov::gfx

@@ -5,9 +5,12 @@
 
 #include "engine/gfx/draw_types.h"
 
+class IDirect3DDevice9;
+
+namespace ov::gfx {
+
 class CDrawSurface;
 class VXVBuffer;
-class IDirect3DDevice9;
 
 class CDrawDevice
 {
@@ -113,3 +116,5 @@ extern CDrawDevice* g_pDrawDevice;
 // The Direct3D device the surfaces, effects and vertex buffers use directly.
 IDirect3DDevice9* GetD3DDevice();
 void SetD3DDevice(IDirect3DDevice9* device);
+
+}  // namespace ov::gfx

@@ -14,6 +14,8 @@
 
 using namespace ov::core;
 
+namespace ov::gfx {
+
 namespace {
 
 // Whole data file through the data-file layer (preload cache, packs, then the
@@ -167,3 +169,5 @@ void CDrawSurface::LoadMemory(int kind, const char* name, const void* data, int 
     SetName(name);
     m_loadCount = 1;
 }
+
+}  // namespace ov::gfx

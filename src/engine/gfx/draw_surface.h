@@ -10,6 +10,8 @@
 class IDirect3DSurface9;
 class IDirect3DTexture9;
 
+namespace ov::gfx {
+
 // Reads a whole data file by name; false when missing. The default goes
 // through the data-file layer (packs, then the disk under the data root).
 using DrawFileReader = bool (*)(const char* name, std::vector<uint8_t>* out);
@@ -94,3 +96,5 @@ private:
     IDirect3DTexture9* m_texture = nullptr;
     CDrawSurface* m_depth = nullptr;
 };
+
+}  // namespace ov::gfx

@@ -7,6 +7,8 @@
 #include "engine/core/cv_rect.h"
 #include "engine/core/packed_color.h"
 
+namespace ov::gfx {
+
 class CDrawSurface;
 
 static_assert(sizeof(ov::core::PackedColor) == 4, "PackedColor is four bytes");
@@ -86,3 +88,5 @@ struct MeshDrawExtras
     float shadowBias = 0.0f;
     float shadowSlope = 0.0f; // one texel of the map in depth units
 };
+
+}  // namespace ov::gfx

@@ -13,6 +13,8 @@
 
 using namespace ov::core;
 
+namespace ov::gfx {
+
 namespace {
 
 struct Entry
@@ -479,3 +481,5 @@ bool GetMeshQueueEntry(int list, int index, MeshQueueEntryView* out)
     *out = {e.vb, e.count, e.color, e.texture, {e.extra[0], e.extra[1], e.extra[2]}, e.drawType, e.blend, e.extras};
     return true;
 }
+
+}  // namespace ov::gfx

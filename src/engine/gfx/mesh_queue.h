@@ -7,6 +7,8 @@
 
 #include "engine/gfx/draw_types.h"
 
+namespace ov::gfx {
+
 class VXVBuffer;
 class CDrawSurface;
 
@@ -86,3 +88,5 @@ int MeshFogSwitch(int drawType);
 
 // Row-vector 4x4 product: out = a x b (out may alias neither).
 void MeshMatrixMultiply(const float* a, const float* b, float* out);
+
+}  // namespace ov::gfx

@@ -4,6 +4,8 @@
 #include "engine/gfx/draw_device.h"
 #include "host/d3d9/d3d9.h"
 
+namespace ov::gfx {
+
 std::vector<uint8_t> ReadBackRgba()
 {
     constexpr int W = READBACK_WIDTH, H = READBACK_HEIGHT;
@@ -25,3 +27,5 @@ std::vector<uint8_t> ReadBackRgba()
     bb->Release();
     return out;
 }
+
+}  // namespace ov::gfx

@@ -6,8 +6,12 @@
 #include <cstdint>
 #include <vector>
 
+namespace ov::gfx {
+
 constexpr int READBACK_WIDTH = 1920;
 constexpr int READBACK_HEIGHT = 1080;
 
 // READBACK_WIDTH x READBACK_HEIGHT x 4 bytes; zeros without a device.
 std::vector<uint8_t> ReadBackRgba();
+
+}  // namespace ov::gfx

@@ -20,6 +20,8 @@
 
 using namespace ov::core;
 
+namespace ov::gfx {
+
 namespace {
 
 const CVFrameClock kFixedStep{1.0f, 60.0f, 24.0f};
@@ -209,3 +211,5 @@ bool WriteDemoFilter(const char* hostPath)
     bool ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
     return std::fclose(f) == 0 && ok;
 }
+
+}  // namespace ov::gfx

@@ -9,6 +9,8 @@
 
 #include "engine/core/engine_scene.h"
 
+namespace ov::gfx {
+
 class CVActor;
 class CVParticleEmitterChip;
 
@@ -58,3 +60,5 @@ private:
 
 // Writes the demo filter picture (an uncompressed 32-bit TGA) to a host path.
 bool WriteDemoFilter(const char* hostPath);
+
+}  // namespace ov::gfx

@@ -2,6 +2,8 @@
 // truncating division.
 #include "engine/gfx/screen_size.h"
 
+namespace ov::gfx {
+
 namespace {
 int g_windowW = 1920, g_windowH = 1080;
 int g_virtualW = 1920, g_virtualH = 1080;
@@ -81,3 +83,5 @@ void VirtualToWindow(int* x, int* y)
 {
     *x = VirtualToWindowX(*x), *y = VirtualToWindowY(*y);
 }
+
+}  // namespace ov::gfx

@@ -2,6 +2,8 @@
 // into which all 2D drawing and pointer input is laid out.
 #pragma once
 
+namespace ov::gfx {
+
 void SetWindowSize(int w, int h);
 void SetVirtualSize(int w, int h);
 void SetFullScreenSize(int w, int h);
@@ -18,3 +20,5 @@ void WindowToVirtual(int* x, int* y);
 int VirtualToWindowX(int x);
 int VirtualToWindowY(int y);
 void VirtualToWindow(int* x, int* y);
+
+}  // namespace ov::gfx

@@ -12,6 +12,8 @@
 
 using namespace ov::core;
 
+namespace ov::gfx {
+
 namespace {
 const char* const kParamNames[VXP_COUNT] = {
     "mWVP",         "mSkin",         "mWorld",     "Tex",        "Tex2",       "colDiffuse", "light1_pos",
@@ -283,3 +285,5 @@ void vxRendererDefault::Init()
     m_skin = mgr.CreateFromText(kEffectSysRendDefaultSkin, "sys_rend_default_skin", false);
     m_sprite = mgr.CreateFromText(kEffectSysRendDefaultSprite, "sys_rend_default_sprite", false);
 }
+
+}  // namespace ov::gfx

@@ -9,6 +9,9 @@
 #include <vector>
 
 class ID3DXEffect;
+
+namespace ov::gfx {
+
 class CDrawSurface;
 
 enum vxShaderParam
@@ -142,3 +145,5 @@ private:
 extern const char* const kEffectSysRendDefault;
 extern const char* const kEffectSysRendDefaultSkin;
 extern const char* const kEffectSysRendDefaultSprite;
+
+}  // namespace ov::gfx

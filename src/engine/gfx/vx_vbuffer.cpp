@@ -6,6 +6,8 @@
 #include "engine/gfx/draw_device.h"
 #include "host/d3d9/d3d9.h"
 
+namespace ov::gfx {
+
 VXVBuffer::~VXVBuffer()
 {
     Release();
@@ -146,3 +148,5 @@ void VXVBuffer::Release()
     ReleaseVertices();
     ReleaseIndices();
 }
+
+}  // namespace ov::gfx

@@ -7,6 +7,8 @@ class IDirect3DVertexBuffer9;
 class IDirect3DIndexBuffer9;
 class IDirect3DVertexDeclaration9;
 
+namespace ov::gfx {
+
 class VXVBuffer
 {
 public:
@@ -49,3 +51,5 @@ private:
     IDirect3DIndexBuffer9* m_ib = nullptr;
     IDirect3DVertexDeclaration9* m_decl = nullptr;
 };
+
+}  // namespace ov::gfx

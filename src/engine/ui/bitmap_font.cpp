@@ -8,6 +8,7 @@
 #include "engine/ui/ui_draw_device.h"
 
 using namespace ov::core;
+using namespace ov::gfx;
 
 namespace ov::ui {
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 using namespace ov::core;
+using namespace ov::gfx;
 
 namespace ov::ui {
 

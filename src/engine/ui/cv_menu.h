@@ -10,7 +10,7 @@
 #include "engine/core/cv_string.h"
 #include "engine/gfx/cv_hash.h"
 
-class CVTexture;
+namespace ov::gfx { class CVTexture; }
 
 namespace ov::ui {
 
@@ -116,7 +116,7 @@ public:
     float alpha = 255.0f;
     float worldAlpha = 255.0f;
     ov::core::CVFloat4 clipRect;
-    CVFlag flags;
+    ov::gfx::CVFlag flags;
     CVMenuBase* links[4] = {nullptr, nullptr, nullptr, nullptr};
     float alphaScale = 1.0f;
     float drawOffset = 0.0f;
@@ -142,7 +142,7 @@ public:
     int SetState(int, int) override { return 0; }
 
     void SetImageDef(const CVSpriteSetup& setup, const char* name);
-    void SetSpriteTexture(CVTexture* texture);
+    void SetSpriteTexture(ov::gfx::CVTexture* texture);
     void SetStateColours(const ov::core::CVColor& highlight, const ov::core::CVColor& normal);
     void SetText(const char* t);
 
@@ -222,7 +222,7 @@ class CVMenuListData : public ov::core::CVListBase
 {
 public:
     CVMenuListData() : ov::core::CVListBase(-1) {}
-    CVFlag flags;
+    ov::gfx::CVFlag flags;
     int value = 0;
 };
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 using namespace ov::core;
+using namespace ov::gfx;
 
 namespace ov::ui {
 

@@ -5,6 +5,7 @@
 #include "engine/gfx/cv_texture.h"
 
 using namespace ov::core;
+using namespace ov::gfx;
 
 namespace ov::ui {
 

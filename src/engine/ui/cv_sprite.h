@@ -8,7 +8,7 @@
 #include "engine/core/cv_math.h"
 #include "engine/gfx/cv_hash.h"
 
-class CVTexture;
+namespace ov::gfx { class CVTexture; }
 
 namespace ov::ui {
 
@@ -47,7 +47,7 @@ public:
 
     void Setup(const CVSpriteSetup& s);
     void SetImage(const char* path);
-    void SetTexture(CVTexture* t) { texture = t; }
+    void SetTexture(ov::gfx::CVTexture* t) { texture = t; }
     void SetFrame(int n);
     void AddAnim(int first, int end, float frameTime, int repeatCount, int next);
     void ClearAnims() { anims.RemoveAll(-1); }
@@ -61,7 +61,7 @@ public:
         return i < 0 ? nullptr : static_cast<CVSpriteAnim*>(anims.GetAt(i));
     }
 
-    CVTexture* texture = nullptr;
+    ov::gfx::CVTexture* texture = nullptr;
     ov::core::CVVector3 corners[4];
     ov::core::CVMatrix44 matrix;
     ov::core::CVVector3 position;
@@ -73,7 +73,7 @@ public:
     ov::core::CVColor colours[4];
     int32_t columns = 1, rows = 1;
     int32_t frame = 0;
-    CVFlag flags;
+    ov::gfx::CVFlag flags;
     ov::core::CVList anims;
     int32_t animIndex = -1;
     float animTime = 0.0f;

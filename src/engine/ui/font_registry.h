@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-class CDrawSurface;
+namespace ov::gfx { class CDrawSurface; }
 
 namespace ov::ui {
 
@@ -19,7 +19,7 @@ struct UIFont
     float cellWidth = 0.0f, cellHeight = 0.0f;
     float spacing = 0.0f;
     uint32_t key = 0;
-    CDrawSurface* texture = nullptr; // owned, released through the draw device
+    ov::gfx::CDrawSurface* texture = nullptr; // owned, released through the draw device
     UIFont* prev = nullptr;
     UIFont* next = nullptr; // older entries
 
@@ -31,7 +31,7 @@ struct UIFont
     void SetSpacing(float v) { spacing = v; }
     void SetFirstCode(uint8_t c) { firstCode = c; }
     void SetOffsetY(float v) { penOffsetY = v; }
-    CDrawSurface* GetTexture() const { return texture; }
+    ov::gfx::CDrawSurface* GetTexture() const { return texture; }
 };
 
 // Loads "/UI/FONT/<name>.QVA" and links a new font at the registry head; the
@@ -48,12 +48,12 @@ constexpr int UI_FONT_SLOTS = 6;
 // load keeps a null texture and zero sizes).
 struct UIFontSlots
 {
-    CDrawSurface* fontTextures[UI_FONT_SLOTS] = {};
+    ov::gfx::CDrawSurface* fontTextures[UI_FONT_SLOTS] = {};
     float fontTexWidth[UI_FONT_SLOTS] = {};
     float fontTexHeight[UI_FONT_SLOTS] = {};
     float fontAdvance[UI_FONT_SLOTS] = {};
     float fontLineHeight[UI_FONT_SLOTS] = {};
-    CDrawSurface* keyIconTexture = nullptr;
+    ov::gfx::CDrawSurface* keyIconTexture = nullptr;
 };
 
 UIFontSlots& GetUIFontSlots();

@@ -14,6 +14,8 @@
 #include "host/base/log.h"
 #include "host/kernel/kernel.h"
 
+using namespace ov::gfx;
+
 namespace ov::ui {
 
 // The working state of one update, with the move rules.

@@ -12,6 +12,8 @@
 #include "engine/ui/ui_pict_object.h"
 #include "engine/ui/ui_player_mgr.h"
 
+using namespace ov::gfx;
+
 namespace ov::ui {
 
 namespace {

@@ -15,6 +15,7 @@
 #include "engine/ui/ui_player_mgr.h"
 
 using namespace ov::core;
+using namespace ov::gfx;
 
 namespace ov::ui {
 

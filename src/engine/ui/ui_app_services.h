@@ -6,7 +6,7 @@
 
 namespace ov::ui {
 
-class CVUIAppServices : public CVGfxAppServices
+class CVUIAppServices : public ov::gfx::CVGfxAppServices
 {
 public:
     void ClearFontQueues() override;

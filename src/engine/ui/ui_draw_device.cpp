@@ -9,6 +9,7 @@
 #include "engine/gfx/draw_surface.h"
 
 using namespace ov::core;
+using namespace ov::gfx;
 
 namespace ov::ui {
 

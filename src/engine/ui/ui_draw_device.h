@@ -9,7 +9,7 @@
 
 #include "engine/ui/ui_math.h"
 
-class CDrawSurface;
+namespace ov::gfx { class CDrawSurface; }
 
 namespace ov::ui {
 
@@ -29,23 +29,23 @@ public:
     virtual ~UIDrawDevice() = default;
 
     // Loads (or shares) the texture of a data file; *out is null when it is missing.
-    virtual int LoadTexture(const char* path, CDrawSurface** out, int a, int b, int keepName) = 0;
-    virtual int ReleaseTexture(CDrawSurface* surface) = 0;
-    virtual void AddRef(CDrawSurface* surface) = 0;
-    virtual void DropRef(CDrawSurface* surface) = 0;
+    virtual int LoadTexture(const char* path, ov::gfx::CDrawSurface** out, int a, int b, int keepName) = 0;
+    virtual int ReleaseTexture(ov::gfx::CDrawSurface* surface) = 0;
+    virtual void AddRef(ov::gfx::CDrawSurface* surface) = 0;
+    virtual void DropRef(ov::gfx::CDrawSurface* surface) = 0;
     // Texture size (what the image was padded to) and the image size inside it.
-    virtual float GetTextureWidth(CDrawSurface* surface) = 0;
-    virtual float GetTextureHeight(CDrawSurface* surface) = 0;
-    virtual float GetImageWidth(CDrawSurface* surface) = 0;
-    virtual float GetImageHeight(CDrawSurface* surface) = 0;
+    virtual float GetTextureWidth(ov::gfx::CDrawSurface* surface) = 0;
+    virtual float GetTextureHeight(ov::gfx::CDrawSurface* surface) = 0;
+    virtual float GetImageWidth(ov::gfx::CDrawSurface* surface) = 0;
+    virtual float GetImageHeight(ov::gfx::CDrawSurface* surface) = 0;
 
-    virtual int DrawSprite(CDrawSurface* texture, const UIMatrix& m, uint32_t colour, bool blend,
+    virtual int DrawSprite(ov::gfx::CDrawSurface* texture, const UIMatrix& m, uint32_t colour, bool blend,
                            bool second) = 0;
     // Texture rectangle in 0..1 texture coordinates; position rectangle in
     // pixels, transformed by the matrix.
-    virtual int DrawQuad(CDrawSurface* texture, float tl, float tt, float tr, float tb, float pl, float pt,
+    virtual int DrawQuad(ov::gfx::CDrawSurface* texture, float tl, float tt, float tr, float tb, float pl, float pt,
                          float pr, float pb, const UIMatrix& m, uint32_t colour, bool blend, bool second) = 0;
-    virtual int DrawSpriteRect(CDrawSurface* texture, float rx, float ry, float rw, float rh, float x,
+    virtual int DrawSpriteRect(ov::gfx::CDrawSurface* texture, float rx, float ry, float rw, float rh, float x,
                                float y, float sx, float sy, uint32_t colour, bool blend, bool second) = 0;
     virtual int DrawLine(float x0, float y0, float x1, float y1, uint32_t colour, int width) = 0;
     virtual int SetStencil(int comparison, int reference, bool write) = 0;

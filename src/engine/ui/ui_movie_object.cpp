@@ -3,6 +3,8 @@
 
 #include "engine/ui/ui_draw_device.h"
 
+using namespace ov::gfx;
+
 namespace ov::ui {
 
 UIMovieObject::~UIMovieObject()

@@ -23,7 +23,7 @@ public:
 
     int GetCurrentFrame() const { return currentFrame; }
     int GetFrameCount() const { return frameCount; }
-    CDrawSurface* GetFrameTexture(int i) const;
+    ov::gfx::CDrawSurface* GetFrameTexture(int i) const;
 
     // The image path of frame i: the two digits before the extension replaced
     // by i (the tens digit only from frame 10 on), in a copy of the path.
@@ -34,7 +34,7 @@ private:
 
     int currentFrame = 0;
     int frameCount = 0;
-    std::vector<CDrawSurface*> frames; // owned; null where an image is missing
+    std::vector<ov::gfx::CDrawSurface*> frames; // owned; null where an image is missing
 };
 
 }  // namespace ov::ui

@@ -14,7 +14,7 @@
 #include "engine/ui/ui_layout_format.h"
 #include "engine/ui/ui_node.h"
 
-class CDrawSurface;
+namespace ov::gfx { class CDrawSurface; }
 
 namespace ov::ui {
 
@@ -112,13 +112,13 @@ public:
         eventData = data;
     }
     virtual void SetStateCallback(UIStateFn fn, int data, int a1, int a2, int a3, void* context = nullptr);
-    virtual bool SetTexture(CDrawSurface*, bool) { return false; }
-    virtual bool ReplaceTexture(CDrawSurface*, bool) { return false; }
+    virtual bool SetTexture(ov::gfx::CDrawSurface*, bool) { return false; }
+    virtual bool ReplaceTexture(ov::gfx::CDrawSurface*, bool) { return false; }
     virtual void SetFillRate(float, bool) {}
     virtual void SetMaskRect(bool, float, float, float, float) {}
     virtual void SetMaskScroll(bool, float, float) {}
     virtual void SetMaskObject(bool, uint32_t) {}
-    virtual CDrawSurface* GetTexture() const { return nullptr; }
+    virtual ov::gfx::CDrawSurface* GetTexture() const { return nullptr; }
     virtual void SetLine(bool, float, float, float, float, uint32_t) {}
     virtual void SetLinkParam(int) {}
     virtual bool HitTest(float x, float y, bool noSiblings, bool* mouseAreaOut);

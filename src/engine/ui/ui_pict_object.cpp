@@ -13,6 +13,7 @@
 #include "engine/ui/ui_player.h"
 
 using namespace ov::core;
+using namespace ov::gfx;
 
 namespace ov::ui {
 

@@ -11,7 +11,7 @@ namespace ov::ui {
 // A sprite cell handed to SetTextureRect: a texture and a rectangle in texels.
 struct UISpriteCell
 {
-    CDrawSurface* texture = nullptr;
+    ov::gfx::CDrawSurface* texture = nullptr;
     int left = 0, top = 0, right = 0, bottom = 0;
 };
 
@@ -39,8 +39,8 @@ public:
     void SetColor(uint32_t rgb) override;
     void SetSubColor(uint32_t rgb) override { SetColor(rgb); }
     uint32_t GetColor() const override;
-    bool SetTexture(CDrawSurface* tex, bool releaseOld) override;
-    bool ReplaceTexture(CDrawSurface* tex, bool releaseOld) override;
+    bool SetTexture(ov::gfx::CDrawSurface* tex, bool releaseOld) override;
+    bool ReplaceTexture(ov::gfx::CDrawSurface* tex, bool releaseOld) override;
     bool SetTextureRect(const UISpriteCell& cell, bool releaseOld);
     void SetFillRate(float rate, bool vertical) override
     {
@@ -51,7 +51,7 @@ public:
     void SetMaskRect(bool on, float x0, float y0, float x1, float y1) override;
     void SetMaskScroll(bool on, float left, float right) override;
     void SetMaskObject(bool on, uint32_t key) override;
-    CDrawSurface* GetTexture() const override { return texture; }
+    ov::gfx::CDrawSurface* GetTexture() const override { return texture; }
     void SetLine(bool on, float x0, float y0, float x1, float y1, uint32_t colour) override;
     bool HitTest(float x, float y, bool noSiblings, bool* mouseAreaOut) override;
 
@@ -65,9 +65,9 @@ public:
     static void ResetStencilReference();
 
 private:
-    void DropTexture(CDrawSurface* old, bool releaseOld);
+    void DropTexture(ov::gfx::CDrawSurface* old, bool releaseOld);
 
-    CDrawSurface* texture = nullptr;
+    ov::gfx::CDrawSurface* texture = nullptr;
     float red = 255.0f, green = 255.0f, blue = 255.0f;
     float texWidth = 0.0f, texHeight = 0.0f;
     int drawOffsetX = 0, drawOffsetY = 0;

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-class CDrawSurface;
+namespace ov::gfx { class CDrawSurface; }
 
 namespace ov::platform {
 
@@ -17,8 +17,8 @@ void p_psp_draw_array(int kind, uint32_t format, int count, int unused, const vo
 void p_psp_draw_array_ex(int kind, uint32_t format, int count, int unused, const void* vertices, int layout);
 void p_psp_draw_array_n(int kind, uint32_t format, int count, int repeat, int unused, const void* vertices);
 void p_draw_sprite(float x, float y, float z, float u, float v, int flip, int turns, int layout);
-void p_draw_set_texture(CDrawSurface* texture, int mode);
-CDrawSurface* p_draw_get_texture();
+void p_draw_set_texture(ov::gfx::CDrawSurface* texture, int mode);
+ov::gfx::CDrawSurface* p_draw_get_texture();
 void p_draw_set_color(uint32_t color);
 void p_draw_set_sprite_size(int partW, int partH, int spriteW, int spriteH);
 void* p_draw_get_work_buffer(size_t bytes);

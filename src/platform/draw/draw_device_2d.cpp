@@ -15,6 +15,7 @@
 #include <vector>
 
 using namespace ov::core;
+using namespace ov::gfx;
 
 namespace ov::platform {
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 using namespace ov::core;
+using namespace ov::gfx;
 
 namespace ov::platform {
 

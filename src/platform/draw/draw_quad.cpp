@@ -9,6 +9,7 @@
 #include <cmath>
 
 using namespace ov::core;
+using namespace ov::gfx;
 
 namespace ov::platform {
 

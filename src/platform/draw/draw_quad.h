@@ -5,18 +5,18 @@
 
 #include <cstdint>
 
-class CDrawSurface;
+namespace ov::gfx { class CDrawSurface; }
 
 namespace ov::platform {
 
 // A render target of width x height (the story pages use 1920 x 1080); null
 // without a device.
-CDrawSurface* p_render_target_create(int width, int height);
+ov::gfx::CDrawSurface* p_render_target_create(int width, int height);
 // Releases the target when flag is set (the caller keeps it otherwise).
-void p_render_target_release(CDrawSurface* target, int flag);
+void p_render_target_release(ov::gfx::CDrawSurface* target, int flag);
 // Draws into the target from now on (null: the back buffer again), with the
 // viewport over the whole of it.
-void p_render_target_bind(CDrawSurface* target);
+void p_render_target_bind(ov::gfx::CDrawSurface* target);
 // Clears the bound target to an A8R8G8B8 colour, alpha included (a page
 // target starts transparent).
 void p_render_target_clear(uint32_t colour);

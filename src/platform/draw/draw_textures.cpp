@@ -16,6 +16,7 @@
 
 using namespace ov::system;
 using namespace ov::core;
+using namespace ov::gfx;
 
 namespace ov::platform {
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 using namespace ov::core;
+using namespace ov::gfx;
 
 namespace ov::platform {
 

@@ -35,7 +35,7 @@ class TurnGame;
 struct ZezoZovevRecord;
 } // namespace ov::rules
 class AppTurnScreens;
-class CDrawSurface;
+namespace ov::gfx { class CDrawSurface; }
 namespace ov::app { class CFooterUtil; }
 class TacMapThread;
 class TacMapWindowPort;
@@ -307,7 +307,7 @@ public:
     const ov::model::GameDate& LastDate() const { return lastDate_; }
     ov::model::WeatherHolder& Weather() { return weather_; }
     // The icon sheet of the troop icon parts (null when it did not load).
-    CDrawSurface* IconTexture() const { return iconTexture_; }
+    ov::gfx::CDrawSurface* IconTexture() const { return iconTexture_; }
     GPlayer* Player(int side) const;
     // Child 0 through what the screen asks of a map window (null when missing).
     TacMapWindowPort* MapWindow() const;
@@ -467,7 +467,7 @@ private:
     std::unique_ptr<AppTurnScreens> screens_;
     std::unique_ptr<ov::rules::TurnGame> game_;
     std::unique_ptr<TacMapThread> mapThread_;
-    CDrawSurface* iconTexture_ = nullptr; // the icon sheet, through the draw device
+    ov::gfx::CDrawSurface* iconTexture_ = nullptr; // the icon sheet, through the draw device
     bool closing_ = false;
 };
 
