@@ -49,6 +49,7 @@ using namespace ov::platform;
 using namespace ov::system;
 using namespace ov::app;
 using namespace ov::info_windows;
+using namespace ov::tactical_windows;
 
 namespace {
 

@@ -17,6 +17,8 @@
 using namespace ov::ui;
 using namespace ov::app;
 
+namespace ov::tactical_windows {
+
 namespace tacdlg {
 
 std::string Sjis(const char* utf8)
@@ -157,3 +159,5 @@ TacUnitDialog::~TacUnitDialog()
 {
     DeleteLayout(layout_);
 }
+
+}  // namespace ov::tactical_windows

@@ -23,6 +23,8 @@ using namespace ov::platform;
 using namespace ov::ui;
 using namespace ov::app;
 
+namespace ov::tactical_windows {
+
 namespace {
 
 constexpr const char* HQ_LAYOUT = "UI/500_SLG_WIN_HQMAP.MNU";
@@ -250,3 +252,5 @@ void GWinTacHQMap::DrawViewRect(void* self)
     g_pDrawDevice->DrawLine(rr, b, l, b, white, 3);
     g_pDrawDevice->DrawLine(l, b, l, t, white, 3);
 }
+
+}  // namespace ov::tactical_windows

@@ -17,6 +17,8 @@ using namespace ov::platform;
 using namespace ov::ui;
 using namespace ov::app;
 
+namespace ov::tactical_windows {
+
 namespace hud {
 
 namespace {
@@ -117,3 +119,5 @@ const char* TroopName(const ov::model::TroopRecord& troop)
 }
 
 } // namespace hud
+
+}  // namespace ov::tactical_windows

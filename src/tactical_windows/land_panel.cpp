@@ -17,6 +17,8 @@
 using namespace ov::ui;
 using namespace ov::app;
 
+namespace ov::tactical_windows {
+
 namespace {
 
 constexpr int KIND_PILLBOX = 7, KIND_BRIDGE = 10;
@@ -290,3 +292,5 @@ void GWinTacSliderCtrl::OnCreate()
         SetChild(image, 2 + i);
     }
 }
+
+}  // namespace ov::tactical_windows

@@ -31,6 +31,8 @@ using namespace ov::platform;
 using namespace ov::ui;
 using namespace ov::app;
 
+namespace ov::tactical_windows {
+
 using tacdlg::Below;
 using tacdlg::Root;
 
@@ -736,3 +738,5 @@ void RegisterResultKind()
         return new GWinResult(w, h, x, y);
     });
 }
+
+}  // namespace ov::tactical_windows

@@ -35,6 +35,8 @@ using namespace ov::app;
 
 using ov::model::zqCEvent;
 
+namespace ov::tactical_windows {
+
 namespace {
 
 constexpr const char* POPUP_LAYOUT = "UI/502_SLG_WIN_UNITSELECT_LIST.MNU";
@@ -742,3 +744,5 @@ void RegisterStackPopupKind()
     GWindowMaker::Register(KIND_STACK_POPUP,
                            [](int, int, int, int, int) -> GWindow* { return new GWinStackPopup; });
 }
+
+}  // namespace ov::tactical_windows

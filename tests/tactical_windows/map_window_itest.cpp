@@ -13,6 +13,8 @@
 #include <functional>
 #include <vector>
 
+using namespace ov::tactical_windows;
+
 namespace {
 
 using MapWindowEntry = tacentry::PadEntry;

@@ -19,6 +19,8 @@
 #include <memory>
 #include <string>
 
+using namespace ov::tactical_windows;
+
 using namespace resultscore;
 
 namespace {

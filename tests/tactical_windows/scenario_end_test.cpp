@@ -24,6 +24,7 @@
 using namespace ov::platform;
 using namespace ov::ui;
 using namespace ov::app;
+using namespace ov::tactical_windows;
 
 namespace {
 

@@ -56,6 +56,7 @@ using namespace ov::system;
 using namespace ov::app;
 using namespace ov::battle3d;
 using namespace ov::info_windows;
+using namespace ov::tactical_windows;
 
 namespace {
 
