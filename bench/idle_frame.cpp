@@ -50,6 +50,7 @@ using namespace ov::system;
 using namespace ov::app;
 using namespace ov::info_windows;
 using namespace ov::core;
+using namespace ov::tactical_windows;
 
 namespace {
 

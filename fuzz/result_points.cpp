@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+using namespace ov::tactical_windows;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const auto table = resultscore::ParseResultPoints(data, size);

@@ -16,6 +16,7 @@
 using namespace ov::platform;
 using namespace ov::ui;
 using namespace ov::app;
+using namespace ov::tactical_windows;
 
 namespace ov::info_windows {
 

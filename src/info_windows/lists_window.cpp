@@ -32,6 +32,7 @@ using namespace ov::ui;
 using namespace ov::app;
 using namespace ov::core;
 using namespace ov::gfx;
+using namespace ov::tactical_windows;
 
 using tacdlg::Below;
 using tacdlg::Root;

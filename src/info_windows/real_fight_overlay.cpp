@@ -14,6 +14,7 @@
 
 using namespace ov::ui;
 using namespace ov::app;
+using namespace ov::tactical_windows;
 
 namespace ov::info_windows {
 

@@ -26,6 +26,7 @@
 using namespace ov::platform;
 using namespace ov::ui;
 using namespace ov::app;
+using namespace ov::tactical_windows;
 
 using tacdlg::Below;
 using tacdlg::Root;

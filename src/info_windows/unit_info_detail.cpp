@@ -17,6 +17,7 @@
 using namespace ov::ui;
 using namespace ov::app;
 using namespace ov::core;
+using namespace ov::tactical_windows;
 
 namespace ov::info_windows {
 

@@ -15,6 +15,7 @@ using namespace ov::platform;
 using namespace ov::app;
 using namespace ov::battle3d;
 using namespace ov::info_windows;
+using namespace ov::tactical_windows;
 
 int main()
 {

@@ -7,6 +7,7 @@
 
 using namespace ov::app;
 
+namespace ov::tactical_windows {
 
 namespace {
 
@@ -86,3 +87,5 @@ void GWinActiveSkill::Update(uint32_t frameMs)
     blink_->Update(frameMs);
     toggle_->Update(frameMs);
 }
+
+}  // namespace ov::tactical_windows

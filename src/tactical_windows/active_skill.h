@@ -17,6 +17,8 @@ namespace ov::model {
 struct CharacterRecord;
 }
 
+namespace ov::tactical_windows {
+
 class GWinActiveSkill
 {
 public:
@@ -50,3 +52,5 @@ private:
     bool armed_ = false, on_ = false;
     int valueA_ = 0, valueB_ = 0;
 };
+
+}  // namespace ov::tactical_windows

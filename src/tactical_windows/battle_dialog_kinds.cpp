@@ -9,6 +9,7 @@
 
 using namespace ov::app;
 
+namespace ov::tactical_windows {
 
 namespace {
 
@@ -29,3 +30,5 @@ void RegisterBattleDialogKinds()
     SetTacticsChildCreator(44, [](int) -> GWindow* { return new GWinSpoil; });
     SetTacticsChildCreator(TAC_CHILD_MERGE, [](int) -> GWindow* { return new GWinMerge(0, 0, 0, 0); });
 }
+
+}  // namespace ov::tactical_windows

@@ -5,4 +5,8 @@
 // screen's child table.
 #pragma once
 
+namespace ov::tactical_windows {
+
 void RegisterBattleDialogKinds();
+
+}  // namespace ov::tactical_windows

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace ov::tactical_windows {
+
 namespace tacdlg {
 
 MergeBounds MergeBoundsOf(int giverCount, int receiverCount, int cap)
@@ -185,3 +187,5 @@ const char* DisplayModeText(int mode)
 }
 
 } // namespace tacdlg
+
+}  // namespace ov::tactical_windows

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 
+namespace ov::tactical_windows {
+
 namespace tacdlg {
 
 // --- Merge ---------------------------------------------------------------
@@ -76,3 +78,5 @@ int16_t DoubleSaturated(int16_t value);
 const char* DisplayModeText(int mode);
 
 } // namespace tacdlg
+
+}  // namespace ov::tactical_windows

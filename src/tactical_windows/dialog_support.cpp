@@ -18,6 +18,8 @@ using namespace ov::ui;
 using namespace ov::app;
 using namespace ov::core;
 
+namespace ov::tactical_windows {
+
 namespace tacdlg {
 
 std::string Sjis(const char* utf8)
@@ -158,3 +160,5 @@ TacUnitDialog::~TacUnitDialog()
 {
     DeleteLayout(layout_);
 }
+
+}  // namespace ov::tactical_windows

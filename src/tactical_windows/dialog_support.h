@@ -15,6 +15,8 @@ namespace ov::model {
 class zqCEvent;
 }
 
+namespace ov::tactical_windows {
+
 namespace tacdlg {
 
 std::string Sjis(const char* utf8);
@@ -49,3 +51,5 @@ void Release(ov::model::zqCEvent*& ev);
 void Answer(ov::model::zqCEvent*& ev, int answer);
 
 } // namespace tacdlg
+
+}  // namespace ov::tactical_windows

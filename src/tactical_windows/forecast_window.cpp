@@ -41,6 +41,8 @@ using namespace ov::gfx;
 using ov::rules::BattleForecastRecord;
 using ov::rules::ForecastHalf;
 
+namespace ov::tactical_windows {
+
 namespace {
 
 constexpr uint32_t FC_DECIDE = 0x4, FC_CANCEL = 0x2, FC_SUB = 0x1, FC_PREVIOUS = 0x800, FC_NEXT = 0x200;
@@ -736,3 +738,5 @@ void GWinTacForecast::Close(int mode)
     }
     ov::rules::SetForecastUp(false);
 }
+
+}  // namespace ov::tactical_windows

@@ -31,6 +31,8 @@ namespace ov::model {
 class zqCEvent;
 }
 
+namespace ov::tactical_windows {
+
 constexpr int KIND_FORECAST = 77;
 
 // The copy of the last forecast shown (the document's battle record).
@@ -144,3 +146,5 @@ private:
     int wheelDelay_ = 0;
     std::string displayText_;
 };
+
+}  // namespace ov::tactical_windows

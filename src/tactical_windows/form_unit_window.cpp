@@ -35,6 +35,8 @@ using ov::model::CharacterRecord;
 using ov::model::CorpsUnitRecord;
 using ov::model::KVORDocument;
 
+namespace ov::tactical_windows {
+
 namespace {
 
 constexpr const char* FORM_LAYOUT = "UI/501_SLG_WIN_ARRANGEMENT_UNIT_LIST.MNU";
@@ -554,3 +556,5 @@ void RegisterFormUnitKind()
         return new GWinFormUnit(width, height, x, y);
     });
 }
+
+}  // namespace ov::tactical_windows

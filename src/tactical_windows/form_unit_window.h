@@ -40,6 +40,8 @@ class zqCEvent;
 struct CorpsUnitRecord;
 } // namespace ov::model
 
+namespace ov::tactical_windows {
+
 constexpr int KIND_FORM_UNIT = 110;
 
 class GWinFormUnit : public ov::app::GWindow, public TacFormPort
@@ -136,3 +138,5 @@ private:
 
 // Registers kind 110 with the window factory.
 void RegisterFormUnitKind();
+
+}  // namespace ov::tactical_windows

@@ -25,6 +25,8 @@ using namespace ov::app;
 using namespace ov::core;
 using namespace ov::gfx;
 
+namespace ov::tactical_windows {
+
 namespace {
 
 constexpr const char* HQ_LAYOUT = "UI/500_SLG_WIN_HQMAP.MNU";
@@ -252,3 +254,5 @@ void GWinTacHQMap::DrawViewRect(void* self)
     g_pDrawDevice->DrawLine(rr, b, l, b, white, 3);
     g_pDrawDevice->DrawLine(l, b, l, t, white, 3);
 }
+
+}  // namespace ov::tactical_windows

@@ -15,6 +15,9 @@
 namespace ov::gfx { class CDrawSurface; }
 namespace ov::ui { class UIPlayer; }
 namespace ov::ui { class UIBaseObject; }
+
+namespace ov::tactical_windows {
+
 class MapWindowView;
 
 constexpr int KIND_HQ_MAP = 103;
@@ -79,3 +82,5 @@ private:
     bool hooked_ = false;
     int objectW_ = 0, objectH_ = 0;
 };
+
+}  // namespace ov::tactical_windows

@@ -7,6 +7,7 @@
 
 using namespace ov::app;
 
+namespace ov::tactical_windows {
 
 namespace {
 
@@ -24,3 +25,5 @@ void RegisterHudWindowKinds()
     GWindowMaker::Register(KIND_UNIT_TABLE, MakeHud<GWinTacInfopanelUnitTable>);
     GWindowMaker::Register(KIND_THINKING, MakeHud<GWinThinking>);
 }
+
+}  // namespace ov::tactical_windows

@@ -3,4 +3,8 @@
 // indicator (131).
 #pragma once
 
+namespace ov::tactical_windows {
+
 void RegisterHudWindowKinds();
+
+}  // namespace ov::tactical_windows

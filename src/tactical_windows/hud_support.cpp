@@ -18,6 +18,8 @@ using namespace ov::ui;
 using namespace ov::app;
 using namespace ov::gfx;
 
+namespace ov::tactical_windows {
+
 namespace hud {
 
 namespace {
@@ -118,3 +120,5 @@ const char* TroopName(const ov::model::TroopRecord& troop)
 }
 
 } // namespace hud
+
+}  // namespace ov::tactical_windows

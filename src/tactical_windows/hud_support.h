@@ -11,6 +11,8 @@ namespace ov::model {
 struct TroopRecord;
 }
 
+namespace ov::tactical_windows {
+
 namespace hud {
 
 // The text of the id in the loaded message tables; "" when none.
@@ -33,3 +35,5 @@ int Cells(ov::ui::UIBaseObject* list, ov::ui::UIBaseObject** cells, int max);
 const char* TroopName(const ov::model::TroopRecord& troop);
 
 } // namespace hud
+
+}  // namespace ov::tactical_windows

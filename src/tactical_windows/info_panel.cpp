@@ -14,6 +14,8 @@
 using namespace ov::ui;
 using namespace ov::app;
 
+namespace ov::tactical_windows {
+
 namespace {
 
 ov::model::KVORDocument* Doc()
@@ -359,3 +361,5 @@ void GWinTacInfoPanel::SelectTroopAtHex(int col, int row)
         t->SelectTroopAtHex(col, row);
     }
 }
+
+}  // namespace ov::tactical_windows

@@ -18,10 +18,13 @@
 
 class GOUnit;
 class GUnitGroup;
-class GWinTacHQMap;
 namespace ov::model {
 struct TroopRecord;
 }
+
+namespace ov::tactical_windows {
+
+class GWinTacHQMap;
 
 constexpr int KIND_INFO_PANEL = 102;
 constexpr int KIND_UNIT_TABLE = 104;
@@ -132,3 +135,5 @@ public:
 private:
     int side_ = 0;
 };
+
+}  // namespace ov::tactical_windows

@@ -19,6 +19,8 @@ using namespace ov::app;
 using namespace ov::core;
 using namespace ov::gfx;
 
+namespace ov::tactical_windows {
+
 namespace {
 
 constexpr int KIND_PILLBOX = 7, KIND_BRIDGE = 10;
@@ -292,3 +294,5 @@ void GWinTacSliderCtrl::OnCreate()
         SetChild(image, 2 + i);
     }
 }
+
+}  // namespace ov::tactical_windows

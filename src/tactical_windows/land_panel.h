@@ -12,6 +12,8 @@
 
 namespace ov::app { class GWinBar; }
 
+namespace ov::tactical_windows {
+
 class GWinString : public ov::app::GWindow
 {
 public:
@@ -69,3 +71,5 @@ public:
 
 // The owner suffix of a base's owner side + 1 (0 neutral), UTF-8.
 const char* LandOwnerSuffix(int ownerPlusOne);
+
+}  // namespace ov::tactical_windows

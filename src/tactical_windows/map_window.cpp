@@ -29,6 +29,8 @@ using namespace ov::ui;
 using namespace ov::app;
 using namespace ov::core;
 
+namespace ov::tactical_windows {
+
 namespace {
 
 constexpr const char* UNIT_LIST_LAYOUT = "UI/502_SLG_WIN_SIMPLE_UNIT_LIST.MNU";
@@ -235,3 +237,5 @@ void RegisterMapWindowKind()
 {
     GWindowMaker::Register(KIND_MAP_WINDOW, [](int, int, int, int, int) -> GWindow* { return new GWinMap; });
 }
+
+}  // namespace ov::tactical_windows

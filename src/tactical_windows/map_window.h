@@ -25,6 +25,8 @@ class GMainWinTactics;
 namespace ov::app { class GDraw; }
 struct MapPassView;
 
+namespace ov::tactical_windows {
+
 constexpr int KIND_MAP_WINDOW = 34;
 constexpr uint32_t UNIT_LIST_KEY_TEXT = 0xC329F466;
 
@@ -136,3 +138,5 @@ private:
 
 // Registers kind 34 with the window factory.
 void RegisterMapWindowKind();
+
+}  // namespace ov::tactical_windows

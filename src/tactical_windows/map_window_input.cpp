@@ -29,6 +29,8 @@ using namespace ov::platform;
 using namespace ov::ui;
 using namespace ov::app;
 
+namespace ov::tactical_windows {
+
 namespace {
 
 constexpr uint32_t BIT_DECIDE = 0x4, BIT_CANCEL = 0x2, BIT_SUB = 0x1, BIT_TRIANGLE = 0x8, BIT_EXTRA = 0x1000;
@@ -465,3 +467,5 @@ void GWinMap::CloseUnitList()
         screen->ResumeFooter();
     PlayEffect(4);
 }
+
+}  // namespace ov::tactical_windows

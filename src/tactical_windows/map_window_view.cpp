@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace ov::tactical_windows {
+
 namespace {
 
 int ClampZoom(int z)
@@ -255,3 +257,5 @@ MapViewRect MapWindowView::VisibleHexRect(int lastCol, int lastRow) const
     r.bottom = std::clamp(r.bottom + 1, 0, std::max(0, lastRow));
     return r;
 }
+
+}  // namespace ov::tactical_windows

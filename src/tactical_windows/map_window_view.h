@@ -9,6 +9,8 @@
 // Integer divisions truncate toward zero, each term divided on its own.
 #pragma once
 
+namespace ov::tactical_windows {
+
 struct MapViewRect
 {
     int left = 0, top = 0, right = 0, bottom = 0;
@@ -95,3 +97,5 @@ private:
     int zoom_ = 100, target_ = 100, defaultZoom_ = 100;
     bool zooming_ = false;
 };
+
+}  // namespace ov::tactical_windows

@@ -22,6 +22,8 @@ using namespace ov::platform;
 using namespace ov::ui;
 using namespace ov::app;
 
+namespace ov::tactical_windows {
+
 namespace {
 
 constexpr const char* MERGE_LAYOUT = "UI/552_SLG_WIN_COMMANDCONF.MNU";
@@ -292,3 +294,5 @@ void GWinMerge::UpdatePreview()
                             ch ? float(ch->layerValueA[size_t(APTITUDE_LAYERS[k])]) / 100.0f : 0.0f);
     }
 }
+
+}  // namespace ov::tactical_windows

@@ -8,6 +8,8 @@
 #include "tactical_windows/dialog_rules.h"
 #include "tactical_windows/unit_dialog.h"
 
+namespace ov::tactical_windows {
+
 constexpr int TAC_CHILD_MERGE = 45;
 
 class GWinMerge : public TacUnitDialog
@@ -49,3 +51,5 @@ private:
     tacdlg::MergeBounds bounds_;
     int result_ = 0;
 };
+
+}  // namespace ov::tactical_windows

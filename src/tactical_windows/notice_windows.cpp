@@ -32,6 +32,8 @@ using namespace ov::platform;
 using namespace ov::ui;
 using namespace ov::app;
 
+namespace ov::tactical_windows {
+
 namespace {
 
 constexpr uint32_t NOTICE_DECIDE = 0x4;
@@ -477,3 +479,5 @@ void GWinOccupy::Close(int mode)
     tacdlg::GiveFocusBack(this);
     tacdlg::Release(event_);
 }
+
+}  // namespace ov::tactical_windows

@@ -18,6 +18,8 @@ namespace ov::model {
 class zqCEvent;
 }
 
+namespace ov::tactical_windows {
+
 constexpr int KIND_INCOME = 132;
 constexpr int KIND_OCCUPY = 125;
 
@@ -142,3 +144,5 @@ private:
     int kind_ = -1;
     ov::app::NoticeSlide slide_;
 };
+
+}  // namespace ov::tactical_windows

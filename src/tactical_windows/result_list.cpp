@@ -9,6 +9,7 @@
 
 using namespace ov::app;
 
+namespace ov::tactical_windows {
 
 namespace {
 
@@ -197,3 +198,5 @@ void GWinResultList::MoveMarked()
     Refresh();
     OnCursorReset();
 }
+
+}  // namespace ov::tactical_windows

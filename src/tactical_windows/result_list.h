@@ -21,6 +21,8 @@ namespace ov::model {
 class KVORDocument;
 }
 
+namespace ov::tactical_windows {
+
 // Takes a result list's cursor requests: the position n of the list's entries.
 class ResultListOwner
 {
@@ -105,3 +107,5 @@ private:
     bool secondMode_ = false;
     ResultListOwner* owner_ = nullptr;
 };
+
+}  // namespace ov::tactical_windows

@@ -25,6 +25,8 @@ using ov::model::KVORDocument;
 using ov::model::TroopRecord;
 using ov::model::WeaponInfo_t;
 
+namespace ov::tactical_windows {
+
 namespace resultscore {
 
 namespace {
@@ -518,3 +520,5 @@ CommitReport CommitToCorps(KVORDocument& doc, int side, int gradePercentage)
 }
 
 } // namespace resultscore
+
+}  // namespace ov::tactical_windows

@@ -21,6 +21,8 @@ namespace ov::model {
 class KVORDocument;
 }
 
+namespace ov::tactical_windows {
+
 namespace resultscore {
 
 constexpr size_t kResultPointRecordSize = 38;
@@ -137,3 +139,5 @@ struct CommitReport
 CommitReport CommitToCorps(ov::model::KVORDocument& doc, int side, int gradePercentage);
 
 } // namespace resultscore
+
+}  // namespace ov::tactical_windows

@@ -33,6 +33,8 @@ using namespace ov::app;
 using namespace ov::core;
 using namespace ov::gfx;
 
+namespace ov::tactical_windows {
+
 using tacdlg::Below;
 using tacdlg::Root;
 
@@ -738,3 +740,5 @@ void RegisterResultKind()
         return new GWinResult(w, h, x, y);
     });
 }
+
+}  // namespace ov::tactical_windows

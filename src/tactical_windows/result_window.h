@@ -24,6 +24,8 @@ namespace ov::model {
 class zqCEvent;
 }
 
+namespace ov::tactical_windows {
+
 class GWinResult : public ov::app::GWindow, public TacResultPort, public ResultListOwner
 {
 public:
@@ -125,3 +127,5 @@ private:
 
 // The results window's kind with the window factory.
 void RegisterResultKind();
+
+}  // namespace ov::tactical_windows

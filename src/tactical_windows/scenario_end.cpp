@@ -14,6 +14,8 @@ using namespace ov::platform;
 using namespace ov::ui;
 using namespace ov::app;
 
+namespace ov::tactical_windows {
+
 namespace {
 
 constexpr const char* BANNER_LAYOUTS[4] = {"UI/540_VOD_WIN.MNU", "UI/540_VOD_LOSE.MNU", "UI/540_VOD_PULLOUT.MNU",
@@ -288,3 +290,5 @@ void GWinResultGameOver::OnChildNotify(int id, int)
     if (id == 0)
         StoreNextCode();
 }
+
+}  // namespace ov::tactical_windows

@@ -17,6 +17,8 @@ namespace ov::model {
 class zqCEvent;
 }
 
+namespace ov::tactical_windows {
+
 constexpr int KIND_SLG_OVER = 39;
 constexpr int KIND_RESULT_GAME_OVER = 86;
 
@@ -134,3 +136,5 @@ public:
 // under the game-over screen set; reset clears it while reading.
 int TakePendingCode(bool reset);
 void SetPendingCode(int code);
+
+}  // namespace ov::tactical_windows

@@ -36,6 +36,8 @@ using namespace ov::core;
 
 using ov::model::zqCEvent;
 
+namespace ov::tactical_windows {
+
 namespace {
 
 constexpr const char* POPUP_LAYOUT = "UI/502_SLG_WIN_UNITSELECT_LIST.MNU";
@@ -743,3 +745,5 @@ void RegisterStackPopupKind()
     GWindowMaker::Register(KIND_STACK_POPUP,
                            [](int, int, int, int, int) -> GWindow* { return new GWinStackPopup; });
 }
+
+}  // namespace ov::tactical_windows

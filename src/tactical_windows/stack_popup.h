@@ -19,10 +19,14 @@
 namespace ov::app { class CFooterUtil; }
 class GOUnit;
 class GUnitGroup;
-class GWinMap;
+struct TacInputRecord;
 namespace ov::ui { class UIListObject; }
 namespace ov::ui { class UIPlayer; }
 namespace ov::platform { struct PadRecord; }
+
+namespace ov::tactical_windows {
+
+class GWinMap;
 
 constexpr int KIND_STACK_POPUP = 129;
 
@@ -127,7 +131,7 @@ private:
     void ExpandCargo(StackEntry& entry);
     StackEntry* MakeEntry(StackEntry& parent, GOUnit* piece, bool top);
     bool Shown(const StackEntry& e) const; // listed at its level (the category at the top)
-    void Answer(const struct TacInputRecord& record, int result);
+    void Answer(const TacInputRecord& record, int result);
     void HideForClose();
     void StackSwitch();
     void Refresh();
@@ -161,3 +165,5 @@ private:
 
 // Registers kind 129 with the window factory.
 void RegisterStackPopupKind();
+
+}  // namespace ov::tactical_windows

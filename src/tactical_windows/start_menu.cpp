@@ -38,6 +38,8 @@ using namespace ov::platform;
 using namespace ov::ui;
 using namespace ov::app;
 
+namespace ov::tactical_windows {
+
 using tacdlg::Root;
 
 namespace {
@@ -695,3 +697,5 @@ void RegisterCommandMenuKinds()
             return nullptr;
         });
 }
+
+}  // namespace ov::tactical_windows

@@ -21,6 +21,8 @@ namespace ov::app { class CFooterUtil; }
 namespace ov::ui { class UIPlayer; }
 class GMainWinTactics;
 
+namespace ov::tactical_windows {
+
 class GWinTacStartMenu : public ov::app::GWindow, public TacStartMenuPort
 {
 public:
@@ -116,3 +118,5 @@ private:
 // 51, 52), the end-of-scenario banner (kind 39), results (kind 130) and the
 // game-over window (kind 86).
 void RegisterCommandMenuKinds();
+
+}  // namespace ov::tactical_windows

@@ -22,6 +22,8 @@ using namespace ov::platform;
 using namespace ov::ui;
 using namespace ov::app;
 
+namespace ov::tactical_windows {
+
 namespace {
 
 constexpr const char* SUPPLY_LAYOUT = "UI/554_SLG_WIN_SUPPLYDIALOG.MNU";
@@ -388,3 +390,5 @@ void GWinSupply::BuildRepairPage()
     }
     FollowMenuCursor();
 }
+
+}  // namespace ov::tactical_windows

@@ -20,6 +20,8 @@ namespace ov::model {
 class zqCEvent;
 }
 
+namespace ov::tactical_windows {
+
 constexpr int KIND_SUPPLY = 127;
 
 // The repair page of the dialog: its own layout and the member counts.
@@ -98,3 +100,5 @@ private:
     ov::ui::UIPlayer* layout_ = nullptr;
     std::unique_ptr<ov::app::CFooterUtil> footer_;
 };
+
+}  // namespace ov::tactical_windows

@@ -7,6 +7,8 @@
 #include "tactical_windows/map_window.h"
 #include "tactical_windows/stack_popup.h"
 
+namespace ov::tactical_windows {
+
 void RegisterTacticalWindowKinds()
 {
     RegisterMapWindowKind();
@@ -15,3 +17,5 @@ void RegisterTacticalWindowKinds()
     RegisterHudWindowKinds();
     RegisterFormUnitKind();
 }
+
+}  // namespace ov::tactical_windows

@@ -5,4 +5,8 @@
 // (RegisterBattleDialogKinds, which runs with it).
 #pragma once
 
+namespace ov::tactical_windows {
+
 void RegisterTacticalWindowKinds();
+
+}  // namespace ov::tactical_windows

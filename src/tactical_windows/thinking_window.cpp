@@ -14,6 +14,7 @@
 
 using namespace ov::app;
 
+namespace ov::tactical_windows {
 
 namespace {
 
@@ -140,3 +141,5 @@ void GWinTacStatePanel::Refresh()
     std::snprintf(text, sizeof text, "%8s", tacdlg::Sjis(StatePanelPhaseName(ph.GetPhase())).c_str());
     put(3, text);
 }
+
+}  // namespace ov::tactical_windows

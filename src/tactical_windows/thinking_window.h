@@ -17,6 +17,8 @@
 
 class GMainWinTactics;
 
+namespace ov::tactical_windows {
+
 constexpr int KIND_THINKING = 131;
 
 class GWinThinking : public ov::app::GWindow, public TacThinkingPort
@@ -69,3 +71,5 @@ public:
 
 // The phase names of the state panel, by phase 0-7 (UTF-8; "" outside).
 const char* StatePanelPhaseName(int phase);
+
+}  // namespace ov::tactical_windows

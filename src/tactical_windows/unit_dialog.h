@@ -15,6 +15,8 @@ class zqCEvent;
 struct TroopRecord;
 } // namespace ov::model
 
+namespace ov::tactical_windows {
+
 class TacUnitDialog : public ov::app::GWindow, public TacRequestTarget
 {
 public:
@@ -34,3 +36,5 @@ protected:
     ov::ui::UIPlayer* layout_ = nullptr;
     std::unique_ptr<ov::app::CFooterUtil> footer_;
 };
+
+}  // namespace ov::tactical_windows

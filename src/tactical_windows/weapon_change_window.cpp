@@ -23,6 +23,8 @@ using namespace ov::platform;
 using namespace ov::ui;
 using namespace ov::app;
 
+namespace ov::tactical_windows {
+
 namespace {
 
 constexpr const char* PACK_LAYOUT = "UI/551_SLG_WIN_ARMSCHANGE.MNU";
@@ -244,3 +246,5 @@ void GWinWeaponChange::FrameWork(uint32_t time)
     if (IsActive() && closeRequest_)
         Close(0);
 }
+
+}  // namespace ov::tactical_windows

@@ -9,6 +9,8 @@
 
 #include <array>
 
+namespace ov::tactical_windows {
+
 constexpr int KIND_WEAPON_CHANGE = 90;
 
 class GWinWeaponChange : public TacUnitDialog
@@ -48,3 +50,5 @@ private:
     int packCount_ = 0;
     bool isOpen_ = false;
 };
+
+}  // namespace ov::tactical_windows

@@ -48,6 +48,7 @@ using namespace ov::ui;
 using namespace ov::app;
 using namespace ov::info_windows;
 using namespace ov::core;
+using namespace ov::tactical_windows;
 
 namespace {
 

@@ -19,6 +19,7 @@
 
 using namespace ov::ui;
 using namespace ov::info_windows;
+using namespace ov::tactical_windows;
 
 namespace {
 

@@ -32,6 +32,7 @@
 using namespace ov::platform;
 using namespace ov::ui;
 using namespace ov::app;
+using namespace ov::tactical_windows;
 
 using ov::script::GWinTacData;
 

@@ -45,6 +45,7 @@ using namespace ov::app;
 using namespace ov::info_windows;
 using namespace ov::core;
 using namespace ov::gfx;
+using namespace ov::tactical_windows;
 
 namespace {
 

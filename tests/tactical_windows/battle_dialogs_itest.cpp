@@ -17,6 +17,8 @@
 #include <chrono>
 #include <thread>
 
+using namespace ov::tactical_windows;
+
 namespace {
 
 using BattleDialogEntry = tacentry::PadEntry;

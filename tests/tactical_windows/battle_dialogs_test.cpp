@@ -21,6 +21,7 @@
 #include <vector>
 
 using namespace ov::app;
+using namespace ov::tactical_windows;
 
 
 namespace {

@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+using namespace ov::tactical_windows;
+
 namespace {
 
 using namespace tacdlg;

@@ -31,6 +31,7 @@
 #include <vector>
 
 using namespace ov::system;
+using namespace ov::tactical_windows;
 
 namespace {
 

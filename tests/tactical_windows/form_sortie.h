@@ -41,7 +41,7 @@ struct FormSortie : PadEntry
     {
         PadEntry::SetUp();
         // The command menu ends the first phase.
-        RegisterCommandMenuKinds();
+        ov::tactical_windows::RegisterCommandMenuKinds();
         ov::info_windows::RegisterBattleInfoKinds();
     }
 };

@@ -16,6 +16,8 @@
 
 #include <string>
 
+using namespace ov::tactical_windows;
+
 namespace {
 
 struct FormGolden : tacentry::FormSortie

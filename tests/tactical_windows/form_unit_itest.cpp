@@ -28,6 +28,7 @@
 
 using namespace ov::app;
 using namespace ov::core;
+using namespace ov::tactical_windows;
 
 
 namespace {

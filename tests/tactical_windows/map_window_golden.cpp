@@ -26,6 +26,7 @@
 #include <vector>
 
 using namespace ov::platform;
+using namespace ov::tactical_windows;
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include <cstring>
 
 using namespace ov::platform;
+using namespace ov::tactical_windows;
 
 namespace {
 

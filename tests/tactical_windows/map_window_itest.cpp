@@ -14,6 +14,7 @@
 #include <vector>
 
 using namespace ov::core;
+using namespace ov::tactical_windows;
 
 namespace {
 

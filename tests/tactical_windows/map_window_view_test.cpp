@@ -6,6 +6,8 @@
 
 #include <vector>
 
+using namespace ov::tactical_windows;
+
 namespace {
 
 MapWindowView ViewOf(int w, int h, int zoom)

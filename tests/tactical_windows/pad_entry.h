@@ -37,7 +37,7 @@ struct PadEntry : TacEntry
                 eachFrame(screen);
             return pad.Frame(screen);
         };
-        RegisterTacticalWindowKinds();
+        ov::tactical_windows::RegisterTacticalWindowKinds();
         const int status = Run(run);
         for (const std::string& l : run.lines)
             log += l + "\n";

@@ -20,6 +20,7 @@
 #include <string>
 
 using namespace ov::core;
+using namespace ov::tactical_windows;
 
 using namespace resultscore;
 

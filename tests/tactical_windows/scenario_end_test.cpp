@@ -25,6 +25,7 @@ using namespace ov::platform;
 using namespace ov::ui;
 using namespace ov::app;
 using namespace ov::core;
+using namespace ov::tactical_windows;
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 using namespace ov::platform;
+using namespace ov::tactical_windows;
 
 namespace {
 

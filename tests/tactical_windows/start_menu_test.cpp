@@ -26,6 +26,7 @@
 
 using namespace ov::ui;
 using namespace ov::app;
+using namespace ov::tactical_windows;
 
 namespace {
 

@@ -66,7 +66,7 @@ struct TacEntry : ::testing::Test
     int Run(TacEntryRun& run)
     {
         RegisterTacticsWindowKinds();
-        RegisterBattleDialogKinds();
+        ov::tactical_windows::RegisterBattleDialogKinds();
         ov::info_windows::RegisterInfoWindowKinds();
         ov::app::RegisterAppLink();
         InstallTacticsEntry(&run);

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+using namespace ov::tactical_windows;
+
 namespace {
 
 constexpr char kToolUsage[] = "usage: mapwin FILE [--zoom Z] [--scroll X Y] [--screen X Y] [--hexpos C R]\n";

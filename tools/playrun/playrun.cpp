@@ -57,6 +57,7 @@ using namespace ov::app;
 using namespace ov::battle3d;
 using namespace ov::info_windows;
 using namespace ov::core;
+using namespace ov::tactical_windows;
 
 namespace {
 

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+using namespace ov::tactical_windows;
+
 namespace {
 
 constexpr char kRespointsUsage[] =
