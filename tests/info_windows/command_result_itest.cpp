@@ -16,6 +16,7 @@
 #include <string>
 
 using namespace ov::info_windows;
+using namespace ov::tactical_windows;
 
 namespace {
 

@@ -9,10 +9,11 @@
 
 #include <cstddef>
 
+namespace ov::core { struct CVColor; }
+
 namespace ov::gfx {
 
 class CDrawSurface;
-namespace ov::core { struct CVColor; }
 
 class CVTexture : public ov::core::CVListBase
 {
