@@ -23,6 +23,7 @@ using namespace ov::platform;
 using namespace ov::sound;
 using namespace ov::app;
 using namespace ov::core;
+using namespace ov::gfx;
 
 namespace ov::script {
 
