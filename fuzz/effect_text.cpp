@@ -12,6 +12,7 @@
 #include <vector>
 
 using namespace ov::gfx;
+using namespace ov::host;
 
 namespace {
 

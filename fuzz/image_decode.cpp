@@ -10,6 +10,7 @@
 #include <vector>
 
 using namespace ov::core;
+using namespace ov::host;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

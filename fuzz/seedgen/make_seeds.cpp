@@ -37,6 +37,7 @@
 using namespace ov::platform;
 using namespace ov::core;
 using namespace ov::gfx;
+using namespace ov::host;
 
 namespace fs = std::filesystem;
 using namespace ov::model;

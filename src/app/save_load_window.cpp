@@ -29,6 +29,7 @@ using namespace ov::platform;
 using namespace ov::system;
 using namespace ov::ui;
 using namespace ov::core;
+using namespace ov::host;
 
 namespace ov::app {
 

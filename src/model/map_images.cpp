@@ -18,6 +18,7 @@
 
 using namespace ov::core;
 using namespace ov::gfx;
+using namespace ov::host;
 
 namespace ov::model {
 

@@ -7,6 +7,8 @@
 
 #include <atomic>
 
+using namespace ov::host;
+
 namespace ov::platform {
 
 namespace {

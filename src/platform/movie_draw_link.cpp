@@ -15,6 +15,7 @@
 
 using namespace ov::sound;
 using namespace ov::gfx;
+using namespace ov::host;
 
 namespace ov::platform {
 

@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cstring>
 
+using namespace ov::host;
+
 namespace ov::platform {
 
 PadButtonMasks g_padMasks = {};

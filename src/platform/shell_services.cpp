@@ -27,6 +27,7 @@
 
 using namespace ov::system;
 using namespace ov::core;
+using namespace ov::host;
 
 namespace ov::platform {
 

@@ -12,6 +12,7 @@
 #include <cstring>
 
 using namespace ov::core;
+using namespace ov::host;
 
 namespace ov::platform {
 

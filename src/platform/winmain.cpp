@@ -28,6 +28,7 @@
 
 using namespace ov::system;
 using namespace ov::core;
+using namespace ov::host;
 
 namespace ov::platform {
 

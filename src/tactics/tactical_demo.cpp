@@ -22,6 +22,7 @@ using namespace ov::platform;
 using namespace ov::ui;
 using namespace ov::core;
 using namespace ov::gfx;
+using namespace ov::host;
 
 TacticalDemo::TacticalDemo() = default;
 

@@ -14,6 +14,7 @@
 
 using namespace ov::app;
 using namespace ov::gfx;
+using namespace ov::host;
 
 
 namespace {

@@ -15,6 +15,7 @@
 
 using namespace ov::app;
 using namespace ov::core;
+using namespace ov::host;
 
 
 namespace {

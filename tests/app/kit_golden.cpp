@@ -31,6 +31,7 @@ using namespace ov::ui;
 using namespace ov::app;
 using namespace ov::core;
 using namespace ov::gfx;
+using namespace ov::host;
 
 namespace {
 

@@ -45,6 +45,7 @@ using namespace ov::system;
 using namespace ov::ui;
 using namespace ov::app;
 using namespace ov::core;
+using namespace ov::host;
 
 namespace ov::platform {
 int64_t MovieDrawLinkFrames(); // the platform's count of movie pictures drawn

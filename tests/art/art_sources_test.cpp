@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+using namespace ov::host;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -19,6 +19,7 @@
 
 using namespace ov::ui;
 using namespace ov::core;
+using namespace ov::host;
 
 namespace {
 

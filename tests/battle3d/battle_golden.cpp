@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+using namespace ov::host;
+
 namespace {
 
 std::string Record(const char* name)

@@ -13,6 +13,7 @@
 #include "host/kernel/kernel.h"
 
 using namespace ov::core;
+using namespace ov::host;
 
 namespace {
 

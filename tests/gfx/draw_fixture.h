@@ -15,9 +15,9 @@
 
 struct DrawDeviceScope
 {
-    explicit DrawDeviceScope(HostD3DBackend backend, int windowW = 1920, int windowH = 1080)
+    explicit DrawDeviceScope(ov::host::HostD3DBackend backend, int windowW = 1920, int windowH = 1080)
     {
-        HostD3DSetBackend(backend);
+        ov::host::HostD3DSetBackend(backend);
         ov::gfx::SetWindowSize(windowW, windowH);
         ov::gfx::DrawTargetDesc d;
         d.width = windowW;
@@ -25,12 +25,12 @@ struct DrawDeviceScope
         d.depth = 1;
         ok = ov::platform::CreateDrawDevice(0, &device, &d, 1);
         body = ov::platform::g_pDrawDeviceBody;
-        HostD3DClearLog();
+        ov::host::HostD3DClearLog();
     }
     ~DrawDeviceScope()
     {
         ov::platform::ReleaseDrawDevice();
-        HostD3DSetBackend(HostD3DBackend::OpenGL);
+        ov::host::HostD3DSetBackend(ov::host::HostD3DBackend::OpenGL);
         ov::gfx::SetWindowSize(1920, 1080);
     }
     bool ok = false;
@@ -48,10 +48,10 @@ inline void BeginGoldenFrame(ov::gfx::CDrawDevice* dev, ov::core::PackedColor cl
     dev->SetRenderMode(14, 0);
 }
 
-inline std::vector<HostD3DCall> CallsNamed(const char* op)
+inline std::vector<ov::host::HostD3DCall> CallsNamed(const char* op)
 {
-    std::vector<HostD3DCall> out;
-    for (const auto& c : HostD3DLog())
+    std::vector<ov::host::HostD3DCall> out;
+    for (const auto& c : ov::host::HostD3DLog())
         if (c.op == op)
             out.push_back(c);
     return out;
@@ -61,7 +61,7 @@ inline std::vector<HostD3DCall> CallsNamed(const char* op)
 inline int64_t LastRenderState(uint32_t state)
 {
     int64_t v = -1;
-    for (const auto& c : HostD3DLog())
+    for (const auto& c : ov::host::HostD3DLog())
         if (c.op == "SetRenderState" && c.args[0] == state)
             v = c.args[1];
     return v;
@@ -74,7 +74,7 @@ struct LoggedScreenVertex
     float u, v;
 };
 
-inline std::vector<LoggedScreenVertex> ScreenVertices(const HostD3DCall& c)
+inline std::vector<LoggedScreenVertex> ScreenVertices(const ov::host::HostD3DCall& c)
 {
     std::vector<LoggedScreenVertex> v(c.data.size() / sizeof(LoggedScreenVertex));
     std::memcpy(v.data(), c.data.data(), v.size() * sizeof(LoggedScreenVertex));
@@ -87,7 +87,7 @@ inline std::vector<uint8_t> MakePng(int w, int h, uint8_t r, uint8_t g, uint8_t 
     std::vector<uint8_t> rgba(size_t(w) * h * 4);
     for (size_t i = 0; i < rgba.size(); i += 4)
         rgba[i] = r, rgba[i + 1] = g, rgba[i + 2] = b, rgba[i + 3] = a;
-    return HostEncodePngRgba(w, h, rgba.data());
+    return ov::host::HostEncodePngRgba(w, h, rgba.data());
 }
 
 // Fills a vertex buffer with a quad over the whole target in clip space

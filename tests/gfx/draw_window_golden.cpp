@@ -11,6 +11,7 @@
 using namespace ov::platform;
 using namespace ov::core;
 using namespace ov::gfx;
+using namespace ov::host;
 
 namespace {
 

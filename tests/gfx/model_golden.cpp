@@ -23,6 +23,7 @@
 
 using namespace ov::core;
 using namespace ov::gfx;
+using namespace ov::host;
 
 namespace {
 

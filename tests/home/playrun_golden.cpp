@@ -14,6 +14,8 @@
 
 #include <unistd.h>
 
+using namespace ov::host;
+
 namespace {
 
 TEST(PlayrunGolden, TheCampaignWalksBriefingAndItsRequestsAfterTheBattle)

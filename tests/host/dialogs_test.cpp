@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string>
 
+using namespace ov::host;
+
 namespace {
 
 std::string g_title, g_message;

@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+using namespace ov::host;
+
 namespace {
 
 constexpr int REST_SIZE = 32;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using namespace ov::host;
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace ov::host;
+
 namespace {
 
 constexpr int SIZE = 64;

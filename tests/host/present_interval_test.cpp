@@ -6,6 +6,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+using namespace ov::host;
+
 namespace {
 
 TEST(PresentInterval, DefaultSyncsToTheDisplayAndImmediateDoesNot)

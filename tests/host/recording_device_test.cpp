@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+using namespace ov::host;
+
 namespace {
 
 constexpr int REC_SIZE = 64;

@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+using namespace ov::host;
+
 namespace {
 
 TEST(TextEntryGolden, PromptTypedNameCaretAndButtons)

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
+using namespace ov::host;
+
 namespace {
 
 constexpr UINT TEX = 16;

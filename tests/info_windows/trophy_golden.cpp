@@ -24,6 +24,7 @@ using namespace ov::ui;
 using namespace ov::info_windows;
 using namespace ov::core;
 using namespace ov::gfx;
+using namespace ov::host;
 
 namespace {
 

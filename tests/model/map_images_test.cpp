@@ -23,6 +23,7 @@
 using namespace ov;
 using namespace ov::model;
 using namespace ov::model::test;
+using namespace ov::host;
 
 namespace map_images_test {
 

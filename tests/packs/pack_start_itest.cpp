@@ -37,6 +37,7 @@ using namespace ov::platform;
 using namespace ov::system;
 using namespace ov::ui;
 using namespace ov::core;
+using namespace ov::host;
 
 // The UI link's view of the loading layout (shell_ui_link.cpp).
 namespace ov::platform {

@@ -13,6 +13,7 @@
 
 using namespace ov::platform;
 using namespace ov::gfx;
+using namespace ov::host;
 
 namespace {
 

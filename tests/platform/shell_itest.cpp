@@ -25,6 +25,7 @@
 using namespace ov::platform;
 using namespace ov::system;
 using namespace ov::core;
+using namespace ov::host;
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace ov::platform;
+using namespace ov::host;
 
 namespace {
 

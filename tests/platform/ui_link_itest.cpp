@@ -28,6 +28,7 @@ using namespace ov::system;
 using namespace ov::sound;
 using namespace ov::ui;
 using namespace ov::core;
+using namespace ov::host;
 
 // The links' views for tests (shell_ui_link.cpp, movie_draw_link.cpp).
 namespace ov::platform {

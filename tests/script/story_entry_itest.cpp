@@ -41,6 +41,7 @@ using namespace ov::system;
 using namespace ov::ui;
 using namespace ov::app;
 using namespace ov::core;
+using namespace ov::host;
 
 namespace {
 

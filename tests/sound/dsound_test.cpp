@@ -6,6 +6,8 @@
 
 #include "sound_test_util.h"
 
+using namespace ov::host;
+
 TEST(DirectSound, MixesVolumePanAndFrequency)
 {
     NullDevice dev;

@@ -14,6 +14,7 @@
 
 using namespace ov::sound;
 using namespace ov::core;
+using namespace ov::host;
 
 namespace {
 

@@ -13,6 +13,7 @@
 
 using namespace ov::sound;
 using namespace ov::core;
+using namespace ov::host;
 
 namespace {
 

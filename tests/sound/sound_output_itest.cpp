@@ -20,6 +20,7 @@
 
 using namespace ov::sound;
 using namespace ov::core;
+using namespace ov::host;
 
 namespace {
 

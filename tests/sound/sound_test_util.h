@@ -28,7 +28,7 @@ struct NullDevice
     IDirectSound8* ds = nullptr;
     NullDevice()
     {
-        DsSetOutput(DsOutput::Null);
+        ov::host::DsSetOutput(ov::host::DsOutput::Null);
         DirectSoundCreate8(nullptr, &ds, nullptr);
         ds->SetCooperativeLevel(nullptr, DSSCL_PRIORITY);
     }

@@ -10,6 +10,8 @@
 
 #include "host/base/image_codec.h"
 
+using namespace ov::host;
+
 namespace {
 
 std::vector<uint8_t> LoadScene(const char* scene)

@@ -25,6 +25,7 @@
 using namespace ov::ui;
 using namespace ov::core;
 using namespace ov::gfx;
+using namespace ov::host;
 
 namespace {
 

@@ -30,6 +30,7 @@
 #include "tool_args.h"
 
 using namespace ov::core;
+using namespace ov::host;
 
 namespace {
 

@@ -35,6 +35,7 @@
 #include "tool_args.h"
 
 using namespace ov::core;
+using namespace ov::host;
 
 namespace {
 

@@ -12,6 +12,8 @@
 #include "engine/sound/sound_levels.h"
 #include "engine/sound/sound_manager.h"
 
+using namespace ov::host;
+
 namespace ov::sound {
 
 namespace {

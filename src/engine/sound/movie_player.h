@@ -29,7 +29,7 @@ struct MovieHostHooks
 void SetMovieHostHooks(const MovieHostHooks& hooks);
 
 // The draw device's sink for the movie's pictures (null: not shown).
-void SetMovieFrameSink(IMovieFrameSink* sink);
+void SetMovieFrameSink(ov::host::IMovieFrameSink* sink);
 
 // The no-movie flag: false while a movie plays (and before the first), true
 // after one has ended; a confirmed close of the main window sets it, which

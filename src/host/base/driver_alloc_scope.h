@@ -16,6 +16,8 @@
 #include <cstring>
 #endif
 
+namespace ov::host {
+
 class HostDriverAllocScope
 {
 public:
@@ -54,3 +56,5 @@ private:
     }
 #endif
 };
+
+}  // namespace ov::host

@@ -14,6 +14,8 @@
 #include <iterator>
 #include <new>
 
+namespace ov::host {
+
 namespace {
 
 constexpr int IFF_BMP = 0, IFF_TGA = 2, IFF_PNG = 3;
@@ -358,3 +360,5 @@ bool HostReadPngRgba(const std::string& path, int* width, int* height, std::vect
         return false;
     }
 }
+
+}  // namespace ov::host

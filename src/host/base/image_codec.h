@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace ov::host {
+
 struct HostImage
 {
     int width = 0;
@@ -28,3 +30,5 @@ bool HostWritePngRgba(const std::string& path, int width, int height, const uint
 std::vector<uint8_t> HostEncodePngRgba(int width, int height, const uint8_t* rgba);
 // Reads a PNG file into RGBA pixels; false on failure.
 bool HostReadPngRgba(const std::string& path, int* width, int* height, std::vector<uint8_t>* rgba);
+
+}  // namespace ov::host

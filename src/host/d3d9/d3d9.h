@@ -337,6 +337,8 @@ IDirect3D9* Direct3DCreate9(UINT sdkVersion);
 
 // ---- host controls (not part of Direct3D) ----------------------------------
 
+namespace ov::host {
+
 // Which backend the next CreateDevice builds: OpenGL 3.3 core on an SDL window,
 // or the recording backend (pixels in memory, no GL, every call logged).
 enum class HostD3DBackend
@@ -390,3 +392,5 @@ uint64_t HostD3DRestedFrameCount();
 // Presents, since the process started, that drew only the part of the
 // picture that differed from the shown one (when resting is on).
 uint64_t HostD3DPartFrameCount();
+
+}  // namespace ov::host

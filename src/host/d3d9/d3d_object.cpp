@@ -10,6 +10,8 @@
 
 #include <cstdio>
 
+namespace ov::host {
+
 using namespace host_d3d;
 
 int HostApplyPresentInterval(DWORD interval)
@@ -113,12 +115,18 @@ HRESULT HostD3D::CreateDevice(UINT, D3DDEVTYPE type, HWND focus, DWORD, D3DPRESE
 
 } // namespace
 
+}  // namespace ov::host
+
+using namespace ov::host;
+
 IDirect3D9* Direct3DCreate9(UINT sdkVersion)
 {
     if (sdkVersion != D3D_SDK_VERSION)
         return nullptr;
     return new HostD3D;
 }
+
+namespace ov::host {
 
 void HostD3DGetPresentSize(int* width, int* height)
 {
@@ -127,3 +135,5 @@ void HostD3DGetPresentSize(int* width, int* height)
         SDL_GL_GetDrawableSize(g_device->Window(), width, height);
     }
 }
+
+}  // namespace ov::host

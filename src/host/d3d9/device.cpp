@@ -23,6 +23,8 @@
 #include <cstring>
 #include <vector>
 
+namespace ov::host {
+
 using namespace host_d3d;
 
 namespace host_d3d {
@@ -274,6 +276,8 @@ HostDevice* HostCurrentDevice()
     return g_device;
 }
 
+}  // namespace ov::host
+
 ULONG IUnknownBase::Release()
 {
     ULONG left = --m_refs;
@@ -281,6 +285,8 @@ ULONG IUnknownBase::Release()
         delete this;
     return left;
 }
+
+namespace ov::host {
 
 // ---- the device ------------------------------------------------------------
 
@@ -655,3 +661,5 @@ HRESULT HostDevice::EndScene()
     m_inScene = false;
     return D3D_OK;
 }
+
+}  // namespace ov::host

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstring>
 
+namespace ov::host {
+
 using namespace host_d3d;
 
 void HostDevice::FlushBatch()
@@ -297,3 +299,5 @@ HRESULT HostDevice::SetIndices(IDirect3DIndexBuffer9* ib)
     m_ib = static_cast<HostIndexBuffer*>(ib);
     return D3D_OK;
 }
+
+}  // namespace ov::host

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <unordered_set>
 
+namespace ov::host {
+
 using namespace host_d3d;
 
 namespace {
@@ -301,3 +303,5 @@ GLuint HostIndexBuffer::GlName()
     }
     return buf;
 }
+
+}  // namespace ov::host

@@ -37,6 +37,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace ov::host {
+
 using namespace host_d3d;
 
 namespace {
@@ -438,3 +440,5 @@ bool HostDevice::DamageSinceShown(std::vector<DamageRect>* rects) const
     }
     return true;
 }
+
+}  // namespace ov::host

@@ -12,7 +12,7 @@
 #include <atomic>
 #include <cstdint>
 
-namespace host_d3d {
+namespace ov::host::host_d3d {
 
 extern HostD3DBackend g_backend;
 extern SDL_Window* (*g_resolver)(HWND);
@@ -33,4 +33,4 @@ void setClearColor(DWORD argb);
 // The back buffer: the game's fixed virtual screen.
 constexpr int BACK_W = 1920, BACK_H = 1080;
 
-} // namespace host_d3d
+} // namespace ov::host::host_d3d

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace ov::host {
+
 using namespace host_d3d;
 
 namespace {
@@ -365,7 +367,7 @@ void HostDevice::ApplyPipelineState(const HostBatchKey& k)
         glEnable(GL_STENCIL_TEST);
         glStencilFunc(glCompare(rs(D3DRS_STENCILFUNC)), static_cast<GLint>(rs(D3DRS_STENCILREF)),
                       rs(D3DRS_STENCILMASK));
-        glStencilOp(glStencilOp(rs(D3DRS_STENCILFAIL)), glStencilOp(rs(D3DRS_STENCILZFAIL)),
+        ::glStencilOp(glStencilOp(rs(D3DRS_STENCILFAIL)), glStencilOp(rs(D3DRS_STENCILZFAIL)),
                     glStencilOp(rs(D3DRS_STENCILPASS)));
         glStencilMask(rs(D3DRS_STENCILWRITEMASK));
     } else {
@@ -418,3 +420,5 @@ void HostDevice::ApplyCommonUniforms(const HostCommonUniforms& u, bool rhw, bool
     glUniform1i(u.texOn, textured ? 1 : 0);
     glUniform1i(u.tex, 0);
 }
+
+}  // namespace ov::host

@@ -14,6 +14,8 @@
 #include <deque>
 #include <sstream>
 
+namespace ov::host {
+
 namespace {
 
 enum class ParamType
@@ -300,6 +302,10 @@ void HostEffect::PrepareDraw(int index)
     glActiveTexture(GL_TEXTURE0);
 }
 
+}  // namespace ov::host
+
+using namespace ov::host;
+
 HRESULT D3DXCreateEffect(IDirect3DDevice9* device, const void* text, UINT length, const void*, void*, DWORD,
                          void*, ID3DXEffect** out, ID3DXBuffer** errors)
 {
@@ -322,6 +328,8 @@ HRESULT D3DXCreateEffect(IDirect3DDevice9* device, const void* text, UINT length
     *out = e;
     return D3D_OK;
 }
+
+namespace ov::host {
 
 // ---- image textures ------------------------------------------------------------
 
@@ -361,6 +369,8 @@ std::vector<uint8_t> scaleImage(const std::vector<uint8_t>& src, int sw, int sh,
 }
 
 } // namespace
+
+}  // namespace ov::host
 
 HRESULT D3DXGetImageInfoFromFileInMemory(const void* data, UINT size, D3DXIMAGE_INFO* info)
 {

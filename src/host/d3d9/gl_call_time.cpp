@@ -3,6 +3,8 @@
 
 #include <ctime>
 
+namespace ov::host {
+
 namespace {
 
 thread_local uint64_t tTotalNs = 0;
@@ -34,3 +36,5 @@ HostGlSection::~HostGlSection()
     if (--tDepth == 0)
         tTotalNs += ThreadCpuNs() - tStartNs;
 }
+
+}  // namespace ov::host

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace ov::host {
+
 // Nanoseconds of this thread's CPU inside GL sections so far.
 uint64_t HostGlCallCpuNs();
 
@@ -18,3 +20,5 @@ public:
     HostGlSection(const HostGlSection&) = delete;
     HostGlSection& operator=(const HostGlSection&) = delete;
 };
+
+}  // namespace ov::host

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <thread>
 
+namespace ov::host {
+
 class HostDevice;
 class HostTexture;
 class HostEffect;
@@ -337,3 +339,5 @@ private:
 GLuint HostBuildProgram(const std::string& vs, const std::string& fs, std::string* log);
 void HostCommonLocations(GLuint program, HostCommonUniforms* u);
 extern const char* const kHostShaderPrelude;
+
+}  // namespace ov::host

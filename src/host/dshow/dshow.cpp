@@ -21,6 +21,8 @@ extern "C" {
 #include <thread>
 #include <vector>
 
+namespace ov::host {
+
 namespace dshow_detail {
 
 using Clock = std::chrono::steady_clock;
@@ -253,6 +255,10 @@ struct Graph
 };
 
 } // namespace dshow_detail
+
+}  // namespace ov::host
+
+using namespace ov::host;
 
 using dshow_detail::Graph;
 

@@ -20,6 +20,8 @@ constexpr HRESULT E_ABORT = static_cast<HRESULT>(0x80004004u);
 constexpr HRESULT VFW_E_NOT_FOUND = static_cast<HRESULT>(0x80040216u);
 constexpr HRESULT VFW_E_CANNOT_RENDER = static_cast<HRESULT>(0x80040218u);
 
+namespace ov::host {
+
 // One decoded picture: 32-bit BGRA pixels (byte order B, G, R, A), the part
 // of it to show (the source position) and where (the window position).
 struct MovieFrame
@@ -44,7 +46,9 @@ public:
 
 namespace dshow_detail {
 struct Graph;
-}
+}  // namespace dshow_detail
+
+}  // namespace ov::host
 
 // The graph with its control, event, video window, basic video and basic
 // audio faces in one object.
@@ -75,14 +79,14 @@ public:
 
     // Not DirectShow: where the pictures go and which device plays the sound
     // (null: the movie is silent).
-    void SetFrameSink(IMovieFrameSink* sink);
+    void SetFrameSink(ov::host::IMovieFrameSink* sink);
     void SetAudioDevice(IDirectSound8* device);
 
 private:
     friend HRESULT CreateFilterGraph(IGraphBuilder** out);
     IGraphBuilder();
     ~IGraphBuilder();
-    std::unique_ptr<dshow_detail::Graph> m_graph;
+    std::unique_ptr<ov::host::dshow_detail::Graph> m_graph;
     ULONG m_refs = 1;
 };
 using IMediaControl = IGraphBuilder;

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace ov::host {
+
 int32_t DsAttenuationToGain(LONG hundredthsDb)
 {
     if (hundredthsDb <= DSBVOLUME_MIN)
@@ -110,3 +112,5 @@ void Mixer::MixLocked(int16_t* out, size_t frames)
 }
 
 } // namespace dsound_detail
+
+}  // namespace ov::host

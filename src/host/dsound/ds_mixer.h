@@ -9,7 +9,7 @@
 
 #include "host/dsound/dsound.h"
 
-namespace dsound_detail {
+namespace ov::host::dsound_detail {
 
 struct BufferState
 {
@@ -51,4 +51,4 @@ private:
     std::vector<int32_t> m_accumulator;
 };
 
-} // namespace dsound_detail
+} // namespace ov::host::dsound_detail

@@ -13,6 +13,8 @@
 #include "host/base/log.h"
 #include "host/dsound/ds_mixer.h"
 
+namespace ov::host {
+
 using dsound_detail::BufferState;
 using dsound_detail::Mixer;
 
@@ -48,6 +50,10 @@ DsOutput DsGetOutput()
 {
     return g_output;
 }
+
+}  // namespace ov::host
+
+using namespace ov::host;
 
 // ---------------------------------------------------------------- buffers
 

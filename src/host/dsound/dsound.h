@@ -73,14 +73,16 @@ constexpr HRESULT DSERR_BADFORMAT = static_cast<HRESULT>(0x88780064u);
 constexpr HRESULT DSERR_NODRIVER = static_cast<HRESULT>(0x88780078u);
 constexpr HRESULT DSERR_OUTOFMEMORY = E_OUTOFMEMORY;
 
+namespace ov::host {
 // The fixed output of the mixer.
 constexpr int DS_OUTPUT_RATE = 44100;
 constexpr int DS_OUTPUT_CHANNELS = 2;
+}  // namespace ov::host
 
-namespace dsound_detail {
+namespace ov::host::dsound_detail {
 class Mixer;
 struct BufferState;
-} // namespace dsound_detail
+} // namespace ov::host::dsound_detail
 
 // One playable buffer (or the primary buffer). Reference counted; the
 // creator holds one reference and gives it back with Release.
@@ -109,16 +111,18 @@ public:
 
 private:
     friend class IDirectSound8;
-    friend class dsound_detail::Mixer;
-    IDirectSoundBuffer8(std::shared_ptr<dsound_detail::Mixer> mixer,
-                        std::shared_ptr<dsound_detail::BufferState> state);
+    friend class ov::host::dsound_detail::Mixer;
+    IDirectSoundBuffer8(std::shared_ptr<ov::host::dsound_detail::Mixer> mixer,
+                        std::shared_ptr<ov::host::dsound_detail::BufferState> state);
     ~IDirectSoundBuffer8();
 
-    std::shared_ptr<dsound_detail::Mixer> m_mixer;
-    std::shared_ptr<dsound_detail::BufferState> m_state;
+    std::shared_ptr<ov::host::dsound_detail::Mixer> m_mixer;
+    std::shared_ptr<ov::host::dsound_detail::BufferState> m_state;
     ULONG m_refs = 1;
 };
 using IDirectSoundBuffer = IDirectSoundBuffer8;
+
+namespace ov::host {
 
 // Where the device sends its mix.
 enum class DsOutput
@@ -130,6 +134,8 @@ enum class DsOutput
 // The output used by devices created from now on (process-wide; Sdl by default).
 void DsSetOutput(DsOutput output);
 DsOutput DsGetOutput();
+
+}  // namespace ov::host
 
 class IDirectSound8
 {
@@ -156,10 +162,10 @@ private:
     friend HRESULT DirectSoundCreate8(const void* device, IDirectSound8** out, void* outer);
     IDirectSound8();
     ~IDirectSound8();
-    bool OpenOutput(DsOutput output);
+    bool OpenOutput(ov::host::DsOutput output);
 
-    std::shared_ptr<dsound_detail::Mixer> m_mixer;
-    DsOutput m_output = DsOutput::Null;
+    std::shared_ptr<ov::host::dsound_detail::Mixer> m_mixer;
+    ov::host::DsOutput m_output = ov::host::DsOutput::Null;
     uint32_t m_sdlDevice = 0;
     bool m_held = false;
     DWORD m_level = 0;
@@ -170,6 +176,8 @@ private:
 // must be null. Fails (DSERR_NODRIVER) when no audio device opens.
 HRESULT DirectSoundCreate8(const void* device, IDirectSound8** out, void* outer);
 
+namespace ov::host {
 // Linear gain of a volume or one side of a pan, in hundredths of a decibel
 // (0 = full, -10000 = silence), as a Q16 factor (65536 = unity).
 int32_t DsAttenuationToGain(LONG hundredthsDb);
+}  // namespace ov::host

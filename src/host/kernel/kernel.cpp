@@ -24,6 +24,8 @@
 #include <time.h>
 #include <unistd.h>
 
+namespace ov::host {
+
 namespace {
 
 thread_local DWORD t_lastError = 0;
@@ -173,6 +175,10 @@ std::string LockFilePath(LPCSTR name)
 }
 
 } // namespace
+
+}  // namespace ov::host
+
+using namespace ov::host;
 
 HANDLE CreateSemaphoreA(LPSECURITY_ATTRIBUTES, LONG initialCount, LONG maximumCount, LPCSTR)
 {
@@ -510,7 +516,11 @@ void SetMessageBoxHook(MessageBoxHook hook)
     g_messageBoxHook.store(hook);
 }
 
+namespace ov::host {
+
 void HostKernelFailCreation(bool fail)
 {
     g_failCreation.store(fail);
 }
+
+}  // namespace ov::host

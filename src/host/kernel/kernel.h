@@ -130,6 +130,8 @@ using MessageBoxHook = int (*)(HWND owner, LPCSTR text, LPCSTR caption, UINT typ
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 void SetMessageBoxHook(MessageBoxHook hook);
 
+namespace ov::host {
 // For tests: while set, creating a semaphore, event or mutex fails (null
 // handle, ERROR_NOT_ENOUGH_MEMORY), as when the system runs out of handles.
 void HostKernelFailCreation(bool fail);
+}  // namespace ov::host

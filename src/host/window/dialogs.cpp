@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace ov::host {
+
 namespace {
 
 std::string Display(const char* text)
@@ -245,3 +247,5 @@ bool HostQueuedTextEntry(const std::string& initial, int maxChars, std::string* 
         *out = text;
     return ok;
 }
+
+}  // namespace ov::host

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace ov::host {
+
 // The test environment's setting: when it holds a value other than "0", every
 // dialog below answers its default at once (a message box OK, a choice box its
 // default choice, a text entry OK with the initial text) and logs a warning naming
@@ -57,3 +59,5 @@ bool HostQueuedTextEntry(const std::string& initial, int maxChars, std::string* 
 std::string HostSjisToUtf8(const std::string& sjis);
 std::string HostUtf8ToSjis(const std::string& utf8);
 bool HostIsValidUtf8(const std::string& text);
+
+}  // namespace ov::host

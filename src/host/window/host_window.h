@@ -6,6 +6,8 @@
 
 struct SDL_Window;
 
+namespace ov::host {
+
 // Starts SDL's video and events once; false when no video driver could start
 // (the window objects then live without SDL windows).
 bool HostWindowVideoInit();
@@ -28,3 +30,5 @@ void HostWindowReset();
 void HostInjectMouseMotion(HWND window, int x, int y);
 void HostInjectMouseButton(HWND window, int button, bool down, int x, int y);
 void HostInjectMouseWheel(HWND window, int steps);
+
+}  // namespace ov::host

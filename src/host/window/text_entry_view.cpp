@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <mutex>
 
+namespace ov::host {
+
 namespace {
 
 struct Box
@@ -198,3 +200,5 @@ std::vector<uint8_t> HostDrawTextEntry(const HostTextEntryView& view)
     DrawButton(c, kCancelBox, "キャンセル", view.pressed == HostTextEntryButton::Cancel);
     return std::move(c.Pixels());
 }
+
+}  // namespace ov::host

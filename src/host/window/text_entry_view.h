@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace ov::host {
+
 constexpr int HOST_TEXT_ENTRY_WIDTH = 775;
 constexpr int HOST_TEXT_ENTRY_HEIGHT = 432;
 
@@ -33,3 +35,5 @@ std::vector<uint8_t> HostDrawTextEntry(const HostTextEntryView& view);
 HostTextEntryButton HostTextEntryButtonAt(int x, int y);
 // Whether a font for the texts was found.
 bool HostTextEntryHasFont();
+
+}  // namespace ov::host

@@ -24,6 +24,8 @@ struct HWND__
     bool alive = true;
 };
 
+namespace ov::host {
+
 namespace {
 
 struct WindowState
@@ -357,6 +359,10 @@ void HostWindowReset()
         }
     }
 }
+
+}  // namespace ov::host
+
+using namespace ov::host;
 
 ATOM RegisterClassExA(const WNDCLASSEXA* cls)
 {

@@ -26,6 +26,7 @@ using namespace ov::platform;
 using namespace ov::ui;
 using namespace ov::app;
 using namespace ov::gfx;
+using namespace ov::host;
 
 namespace {
 

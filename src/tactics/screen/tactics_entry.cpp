@@ -32,6 +32,7 @@
 using namespace ov::platform;
 using namespace ov::system;
 using namespace ov::app;
+using namespace ov::host;
 
 namespace {
 
