@@ -19,6 +19,7 @@ using namespace ov::platform;
 using namespace ov::app;
 using namespace ov::core;
 using namespace ov::gfx;
+using namespace ov::tactics;
 
 namespace {
 

@@ -23,6 +23,8 @@ using namespace ov::ui;
 using namespace ov::core;
 using namespace ov::gfx;
 
+namespace ov::tactics {
+
 TacticalDemo::TacticalDemo() = default;
 
 TacticalDemo::~TacticalDemo()
@@ -122,3 +124,5 @@ bool OpenTacticalDrawDevice(bool recording, CDrawDevice** out)
     desc.depth = 1;
     return CreateDrawDevice(0, out, &desc, 1);
 }
+
+}  // namespace ov::tactics

@@ -46,6 +46,7 @@ using namespace ov::info_windows;
 using namespace ov::core;
 using namespace ov::gfx;
 using namespace ov::tactical_windows;
+using namespace ov::tactics;
 
 namespace {
 

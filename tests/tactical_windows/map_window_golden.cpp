@@ -27,6 +27,7 @@
 
 using namespace ov::platform;
 using namespace ov::tactical_windows;
+using namespace ov::tactics;
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 using namespace ov::app;
+using namespace ov::tactics;
 
 
 namespace {

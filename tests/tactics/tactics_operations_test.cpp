@@ -17,6 +17,7 @@
 #include <cstring>
 
 using namespace ov::app;
+using namespace ov::tactics;
 
 
 namespace {

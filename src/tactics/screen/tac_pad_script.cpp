@@ -27,6 +27,8 @@ using namespace ov::ui;
 using namespace ov::app;
 using namespace ov::gfx;
 
+namespace ov::tactics {
+
 namespace {
 
 constexpr long long PAD_WAIT_LIMIT_MS = 60000;
@@ -394,3 +396,5 @@ bool PadScript::Step(GMainWinTactics& screen, const PadStep& s)
         Fail(s, "wait " + s.word + " " + std::to_string(s.a) + " lasted more than 60 s");
     return false;
 }
+
+}  // namespace ov::tactics

@@ -33,6 +33,8 @@ using namespace ov::platform;
 using namespace ov::system;
 using namespace ov::app;
 
+namespace ov::tactics {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -440,3 +442,5 @@ void RemoveTacticsEntry()
     g_entry.run = nullptr;
     GMainWinTacticsBase::SetScenarioName(nullptr);
 }
+
+}  // namespace ov::tactics
