@@ -52,6 +52,7 @@ using namespace ov::info_windows;
 using namespace ov::core;
 using namespace ov::tactical_windows;
 using namespace ov::host;
+using namespace ov::tactics;
 
 namespace {
 

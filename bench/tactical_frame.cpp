@@ -30,6 +30,7 @@ using namespace ov::core;
 using namespace ov::gfx;
 using namespace ov::tactical_windows;
 using namespace ov::host;
+using namespace ov::tactics;
 
 namespace {
 

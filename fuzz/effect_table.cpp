@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+using namespace ov::tactics;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     ResetEffectTable();

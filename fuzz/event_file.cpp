@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+using namespace ov::tactics;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::array<ScenarioEventRecord, 100> records;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 using namespace ov::app;
+using namespace ov::tactics;
 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

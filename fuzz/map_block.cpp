@@ -12,6 +12,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace ov::tactics;
+
 namespace {
 
 void Exercise(GMap& map, const uint8_t* data, size_t size)

@@ -2,6 +2,8 @@
 
 #include "app/app_log.h"
 
+using namespace ov::tactics;
+
 namespace ov::app {
 
 void LogFullCommandQueue(uint32_t capacity)

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-class GOUnit;
+namespace ov::tactics { class GOUnit; }
 
 namespace ov::app {
 
@@ -21,7 +21,7 @@ struct CommandPoint
 struct stTCommand
 {
     int32_t kind = 0;
-    GOUnit* unit = nullptr;
+    ov::tactics::GOUnit* unit = nullptr;
     std::vector<CommandPoint> points;
     int32_t param0 = 0, param1 = 0;
 
@@ -103,7 +103,7 @@ class GComQueue : public AQueue<stTCommand>
 {
 public:
     // Clears the unit from every entry, waiting or not.
-    virtual void CancelUnit(GOUnit* unit);
+    virtual void CancelUnit(ov::tactics::GOUnit* unit);
     // Room for 8 points in every entry, so short routes copy without allocating.
     void ReservePointLists();
 };

@@ -20,6 +20,7 @@ using namespace ov::platform;
 using namespace ov::ui;
 using namespace ov::app;
 using namespace ov::core;
+using namespace ov::tactics;
 
 namespace ov::battle3d {
 

@@ -18,7 +18,7 @@
 
 namespace ov::battle3d {
 
-class GWinHalvekRF : public ov::app::GWindow, public TacBattleViewTarget
+class GWinHalvekRF : public ov::app::GWindow, public ov::tactics::TacBattleViewTarget
 {
 public:
     static constexpr int FINISH_FRAMES = 5; // closes when the count goes above it
@@ -33,7 +33,7 @@ public:
     void Close(int mode) override;
     void OnCreate() override;
 
-    void SetBattleScreen(TacBattleViewScreen* screen) override { screen_ = screen; }
+    void SetBattleScreen(ov::tactics::TacBattleViewScreen* screen) override { screen_ = screen; }
     void StartZezoZovev(const ov::rules::ZezoZovevRecord* record, ov::model::zqCEvent* event) override;
     void ReleaseFight() override;
 
@@ -44,7 +44,7 @@ private:
     int framesAfterFinish_ = 0;
     ov::model::zqCEvent* event_ = nullptr;
     CApp app_;
-    TacBattleViewScreen* screen_ = nullptr;
+    ov::tactics::TacBattleViewScreen* screen_ = nullptr;
 };
 
 // Makes child 146 of the tactical screen a GWinHalvekRF from now on.

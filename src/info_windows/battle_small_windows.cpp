@@ -17,6 +17,7 @@ using namespace ov::platform;
 using namespace ov::ui;
 using namespace ov::app;
 using namespace ov::tactical_windows;
+using namespace ov::tactics;
 
 namespace ov::info_windows {
 

@@ -31,7 +31,7 @@ namespace ov::info_windows {
 
 constexpr int KIND_COMMAND_PANEL = 147;
 
-class DrawMnuParts : public ov::app::GWindow, public TacCommandPanelPort, public TacLayoutHolder
+class DrawMnuParts : public ov::app::GWindow, public ov::tactics::TacCommandPanelPort, public ov::tactics::TacLayoutHolder
 {
 public:
     static constexpr int COMMANDS = 20;

@@ -37,7 +37,7 @@ struct HexCommandResult
 // terrain remembered before the command; false for commands without a result.
 bool ComputeHexCommandResult(int command, int side, int col, int row, int remembered, HexCommandResult* out);
 
-class SLGCommandDialog : public ov::app::GWindow, public TacCommandResultPort
+class SLGCommandDialog : public ov::app::GWindow, public ov::tactics::TacCommandResultPort
 {
 public:
     static constexpr int MIN_FRAMES = 60;

@@ -11,6 +11,7 @@
 #include "tactics/standin/tac_child_windows.h"
 
 using namespace ov::app;
+using namespace ov::tactics;
 
 namespace ov::info_windows {
 

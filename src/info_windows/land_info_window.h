@@ -14,7 +14,7 @@ namespace ov::ui { class UIPlayer; }
 
 namespace ov::info_windows {
 
-class SLGLandInfo : public ov::app::GWindow, public TacLandInfoPort
+class SLGLandInfo : public ov::app::GWindow, public ov::tactics::TacLandInfoPort
 {
 public:
     // The three page roots of the layout.

@@ -33,6 +33,7 @@ using namespace ov::app;
 using namespace ov::core;
 using namespace ov::gfx;
 using namespace ov::tactical_windows;
+using namespace ov::tactics;
 
 using tacdlg::Below;
 using tacdlg::Root;

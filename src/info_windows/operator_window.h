@@ -16,7 +16,7 @@ namespace ov::ui { class UIPlayer; }
 
 namespace ov::info_windows {
 
-class SLGOperatorInfo : public ov::app::GWindow, public TacOperatorPort
+class SLGOperatorInfo : public ov::app::GWindow, public ov::tactics::TacOperatorPort
 {
 public:
     static constexpr int MESSAGE_FRAMES = 150;

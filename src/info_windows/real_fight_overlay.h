@@ -18,7 +18,7 @@ struct ZezoZovevRecord;
 
 namespace ov::info_windows {
 
-class SLGZezoZovevUI : public ov::app::GWindow, public TacRealFightPort
+class SLGZezoZovevUI : public ov::app::GWindow, public ov::tactics::TacRealFightPort
 {
 public:
     SLGZezoZovevUI();

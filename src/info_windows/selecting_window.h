@@ -17,7 +17,7 @@ namespace ov::ui { class UIPlayer; }
 
 namespace ov::info_windows {
 
-class SLGSelectingInfo : public ov::app::GWindow, public TacSelectingPort
+class SLGSelectingInfo : public ov::app::GWindow, public ov::tactics::TacSelectingPort
 {
 public:
     static constexpr uint32_t PAGE_SINGLE = 0x7886DE00u;

@@ -19,6 +19,7 @@
 
 using namespace ov::platform;
 using namespace ov::app;
+using namespace ov::tactics;
 
 namespace ov::info_windows {
 

@@ -19,7 +19,7 @@ namespace ov::info_windows {
 
 constexpr int KIND_TURN_START = 70;
 
-class SLGTurnStart : public ov::app::GWindow, public TacRequestTarget
+class SLGTurnStart : public ov::app::GWindow, public ov::tactics::TacRequestTarget
 {
 public:
     // The millisecond clock the banner times itself with (tests set their own).
@@ -44,7 +44,7 @@ public:
     virtual void SetEvent(ov::model::zqCEvent* ev);
 
     // REQ_PHASE_START: the event goes to the banner shown; REQ_PRODUCTION: a hand-over banner opens.
-    void TakeRequest(const TacRequest& request, ov::model::zqCEvent* ev) override;
+    void TakeRequest(const ov::tactics::TacRequest& request, ov::model::zqCEvent* ev) override;
     bool IsShownState() const override { return IsVisible(); }
 
     // One frame at the given clock (FrameWork reads the clock itself).

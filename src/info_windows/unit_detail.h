@@ -89,7 +89,7 @@ private:
     std::vector<int> pageProperties_;
 };
 
-class SLGUnitDetailWindow : public ov::app::GWindow, public TacUnitDetailPort
+class SLGUnitDetailWindow : public ov::app::GWindow, public ov::tactics::TacUnitDetailPort
 {
 public:
     SLGUnitDetailWindow(int width = 0, int height = 0, int x = 0, int y = 0) : ov::app::GWindow(width, height, x, y) {}

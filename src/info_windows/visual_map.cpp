@@ -13,6 +13,7 @@
 #include <string>
 
 using namespace ov::app;
+using namespace ov::tactics;
 
 namespace ov::info_windows {
 

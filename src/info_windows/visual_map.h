@@ -18,7 +18,7 @@ namespace ov::app { class GImage; }
 
 namespace ov::info_windows {
 
-class VisualMap : public ov::app::GWindow, public TacVisualMapPort
+class VisualMap : public ov::app::GWindow, public ov::tactics::TacVisualMapPort
 {
 public:
     static constexpr int TILES = 6;

@@ -16,6 +16,7 @@ using namespace ov::app;
 using namespace ov::battle3d;
 using namespace ov::info_windows;
 using namespace ov::tactical_windows;
+using namespace ov::tactics;
 
 int main()
 {

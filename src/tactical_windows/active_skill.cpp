@@ -6,6 +6,7 @@
 #include "tactics/tac_document.h"
 
 using namespace ov::app;
+using namespace ov::tactics;
 
 namespace ov::tactical_windows {
 

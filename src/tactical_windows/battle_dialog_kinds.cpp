@@ -8,6 +8,7 @@
 #include "tactical_windows/weapon_change_window.h"
 
 using namespace ov::app;
+using namespace ov::tactics;
 
 namespace ov::tactical_windows {
 

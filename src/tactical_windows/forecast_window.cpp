@@ -37,6 +37,7 @@ using namespace ov::system;
 using namespace ov::ui;
 using namespace ov::app;
 using namespace ov::gfx;
+using namespace ov::tactics;
 
 using ov::rules::BattleForecastRecord;
 using ov::rules::ForecastHalf;

@@ -38,7 +38,7 @@ constexpr int KIND_FORECAST = 77;
 // The copy of the last forecast shown (the document's battle record).
 ov::rules::BattleForecastRecord& ShownBattleRecord();
 
-class GWinTacForecast : public ov::app::GWindow, public TacRequestTarget, public TacForecastLink, public TacForecastResultTarget
+class GWinTacForecast : public ov::app::GWindow, public ov::tactics::TacRequestTarget, public ov::tactics::TacForecastLink, public ov::tactics::TacForecastResultTarget
 {
 public:
     GWinTacForecast(int width, int height, int x, int y);
@@ -83,7 +83,7 @@ public:
 
     // REQ_FORECAST (form 0 or 2): the request {record, view half, mode}; REQ_BATTLE_RESULT: a
     // real fight's result refreshes the record and releases the sender.
-    void TakeRequest(const TacRequest& request, ov::model::zqCEvent* ev) override;
+    void TakeRequest(const ov::tactics::TacRequest& request, ov::model::zqCEvent* ev) override;
     bool IsShownState() const override { return IsVisible(); }
     // The input's link.
     bool Holds() const override { return record_ != nullptr; }

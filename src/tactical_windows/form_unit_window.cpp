@@ -29,6 +29,7 @@
 using namespace ov::platform;
 using namespace ov::ui;
 using namespace ov::app;
+using namespace ov::tactics;
 
 using ov::home::COrganize;
 using ov::model::CharacterRecord;

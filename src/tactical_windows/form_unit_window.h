@@ -30,8 +30,8 @@
 #include <string>
 #include <vector>
 
-class GPlayerBase;
-class GUnitGroup;
+namespace ov::tactics { class GPlayerBase; }
+namespace ov::tactics { class GUnitGroup; }
 namespace ov::ui { class UIPlayer; }
 namespace ov::ui { class UIListObject; }
 namespace ov::model {
@@ -44,7 +44,7 @@ namespace ov::tactical_windows {
 
 constexpr int KIND_FORM_UNIT = 110;
 
-class GWinFormUnit : public ov::app::GWindow, public TacFormPort
+class GWinFormUnit : public ov::app::GWindow, public ov::tactics::TacFormPort
 {
 public:
     // The answer record the receiver gets.
@@ -68,7 +68,7 @@ public:
     void OnCreate() override;
 
     void SetSortie(int kindFlag, int value) override;
-    void SetAnswerReceiver(GPlayerBase* receiver) override { receiver_ = receiver; }
+    void SetAnswerReceiver(ov::tactics::GPlayerBase* receiver) override { receiver_ = receiver; }
     void Setup(int mode, int col, int row) override;
     void SetDoneEvent(ov::model::zqCEvent* ev) override { event_ = ev; }
     void CloseWithResult(int accepted, int closeMode) override;
@@ -79,8 +79,8 @@ public:
         *row = row_;
     }
     int GetSide() const { return side_; }
-    void SetUserObject(GUnitGroup* group) { userObject_ = group; }
-    GUnitGroup* GetUserObject() const { return userObject_; }
+    void SetUserObject(ov::tactics::GUnitGroup* group) { userObject_ = group; }
+    ov::tactics::GUnitGroup* GetUserObject() const { return userObject_; }
     // Mode 4's entries (kept by the caller while the window lists them).
     void SetSourceList(std::vector<ov::home::TroopEntry>* list);
     // Brings the corps' ties between hangar units and members into order
@@ -120,8 +120,8 @@ private:
     uint8_t mode_ = 0;
     int col_ = -1, row_ = -1, side_ = 0;
     uint8_t sortie_ = 0, kindFlag_ = 0;
-    GUnitGroup* userObject_ = nullptr;
-    GPlayerBase* receiver_ = nullptr;
+    ov::tactics::GUnitGroup* userObject_ = nullptr;
+    ov::tactics::GPlayerBase* receiver_ = nullptr;
     ov::model::zqCEvent* event_ = nullptr;
     std::vector<ov::home::TroopEntry>* source_ = nullptr;
     bool sourceFlag_ = false;

@@ -24,6 +24,7 @@ using namespace ov::ui;
 using namespace ov::app;
 using namespace ov::core;
 using namespace ov::gfx;
+using namespace ov::tactics;
 
 namespace ov::tactical_windows {
 

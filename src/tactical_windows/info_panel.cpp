@@ -13,6 +13,7 @@
 
 using namespace ov::ui;
 using namespace ov::app;
+using namespace ov::tactics;
 
 namespace ov::tactical_windows {
 

@@ -16,8 +16,8 @@
 #include <cstdint>
 #include <vector>
 
-class GOUnit;
-class GUnitGroup;
+namespace ov::tactics { class GOUnit; }
+namespace ov::tactics { class GUnitGroup; }
 namespace ov::model {
 struct TroopRecord;
 }
@@ -47,7 +47,7 @@ public:
     void FillTroopList(int side, const std::vector<uint32_t>& order);
     void SetSide(int side) { side_ = side < 0 ? 0 : side > 7 ? 7 : side; }
     int GetSide() const { return side_; }
-    void SetUnitGroup(GUnitGroup* group) { group_ = group; }
+    void SetUnitGroup(ov::tactics::GUnitGroup* group) { group_ = group; }
     ov::model::TroopRecord* GetTroopAt(int index) const;
 
     void SelectPrevious(bool skipActed);
@@ -55,7 +55,7 @@ public:
     void SelectTroopAtHex(int col, int row);
     void SelectTroopByKey(int sideCode, int index);
     bool FindTroopByKey(int sideCode, int index);
-    void SelectTroopOfPiece(const GOUnit* piece);
+    void SelectTroopOfPiece(const ov::tactics::GOUnit* piece);
     void SetSelection(int index) { selection_ = index; }
     int GetSelection() const { return selection_; }
     int GetSelectedKey(int* sideCode, int* index) const;
@@ -73,7 +73,7 @@ private:
     std::vector<uint32_t> keys_;
     std::vector<bool> flags_;
     int side_ = 0;
-    GUnitGroup* group_ = nullptr;
+    ov::tactics::GUnitGroup* group_ = nullptr;
     int lastCol_ = -1, lastRow_ = -1;
     ov::model::TroopRecord* selected_ = nullptr;
 };
@@ -106,7 +106,7 @@ private:
     int bars_[4][2] = {};
 };
 
-class GWinTacInfoPanel : public ov::app::GWindow, public TacInfoPanelPort, public TacLayoutHolder
+class GWinTacInfoPanel : public ov::app::GWindow, public ov::tactics::TacInfoPanelPort, public ov::tactics::TacLayoutHolder
 {
 public:
     GWinTacInfoPanel(int width, int height, int x, int y) : ov::app::GWindow(width, height, x, y) {}
@@ -125,7 +125,7 @@ public:
     void SelectNext(bool skipActed) override;
     void SelectTroopAtHex(int col, int row) override;
     void RebuildTroopList();
-    void SetUnitGroup(GUnitGroup* group);
+    void SetUnitGroup(ov::tactics::GUnitGroup* group);
 
     GWinTacInfopanelUnitTable* Table() const;
     GWinTacHQMap* HqMap() const;

@@ -21,16 +21,16 @@
 namespace ov::platform { struct PadRecord; }
 namespace ov::ui { class UIPlayer; }
 namespace ov::ui { class UIBaseObject; }
-class GMainWinTactics;
+namespace ov::tactics { class GMainWinTactics; }
 namespace ov::app { class GDraw; }
-struct MapPassView;
+namespace ov::tactics { struct MapPassView; }
 
 namespace ov::tactical_windows {
 
 constexpr int KIND_MAP_WINDOW = 34;
 constexpr uint32_t UNIT_LIST_KEY_TEXT = 0xC329F466;
 
-class GWinMap : public ov::app::GWindow, public TacMapWindowPort
+class GWinMap : public ov::app::GWindow, public ov::tactics::TacMapWindowPort
 {
 public:
     GWinMap();
@@ -47,9 +47,9 @@ public:
     void DrawOverlay(uint32_t time) override;
 
     // What the screen asks of a map window.
-    void AttachScene(TacticalMapScene* scene) override;
-    void SetPlayer(GPlayerBase* player) override { player_ = player; }
-    GPlayerBase* GetPlayer() const override { return player_; }
+    void AttachScene(ov::tactics::TacticalMapScene* scene) override;
+    void SetPlayer(ov::tactics::GPlayerBase* player) override { player_ = player; }
+    ov::tactics::GPlayerBase* GetPlayer() const override { return player_; }
     void UpdatePlayerBusy() override;
     bool IsPlayerIdle() const override { return !player_ || !playerBusy_; }
     void GetCursorHex(int* col, int* row) const override;
@@ -85,10 +85,10 @@ public:
     // Hidden from the viewing side (fog of war, rule option 31).
     bool IsHexHidden(int col, int row) const;
     void AddMissingUnitPieces();
-    TacticalMapScene* Scene() const { return scene_; }
+    ov::tactics::TacticalMapScene* Scene() const { return scene_; }
 
     // The input of one frame (pad record of the platform).
-    bool EvaluateMapInput(TacInputRecord& record, const ov::platform::PadRecord& pad);
+    bool EvaluateMapInput(ov::tactics::TacInputRecord& record, const ov::platform::PadRecord& pad);
     void StickZoom(const ov::platform::PadRecord& pad);
     void EdgeAndDragScroll(const ov::platform::PadRecord& pad);
     void WheelZoom(const ov::platform::PadRecord& pad);
@@ -101,20 +101,20 @@ public:
     const std::vector<uint32_t>& UnitListKeys() const { return listKeys_; }
     int UnitListCurrent() const { return listCurrent_; }
     // The records handed to the controller (tests): the newest 64.
-    const std::vector<TacInputRecord>& Records() const { return records_; }
+    const std::vector<ov::tactics::TacInputRecord>& Records() const { return records_; }
 
 private:
-    GMainWinTactics* Screen() const;
+    ov::tactics::GMainWinTactics* Screen() const;
     bool CommonGateClosed() const;
     // The shown command strip lies under the point (its clicks are its own).
     bool StripHoldsPointer(int x, int y) const;
-    void HandToPlayer(const TacInputRecord& record);
-    void DrawPaintedMap(ov::app::GDraw& draw, const MapPassView& v);
+    void HandToPlayer(const ov::tactics::TacInputRecord& record);
+    void DrawPaintedMap(ov::app::GDraw& draw, const ov::tactics::MapPassView& v);
     ov::ui::UIBaseObject* ListObject() const;
 
     MapWindowView view_;
-    TacticalMapScene* scene_ = nullptr;
-    GPlayerBase* player_ = nullptr;
+    ov::tactics::TacticalMapScene* scene_ = nullptr;
+    ov::tactics::GPlayerBase* player_ = nullptr;
     ov::app::GWindow* commandPanel_ = nullptr;
     ov::app::GWindow* forecast_ = nullptr;
     bool playerBusy_ = false, movedByPad_ = false, thinkingHidden_ = false;
@@ -133,7 +133,7 @@ private:
     int listTop_ = 0, listCurrent_ = 0;
     std::vector<uint32_t> listKeys_;
     ov::ui::UIPlayer* listLayout_ = nullptr;
-    std::vector<TacInputRecord> records_;
+    std::vector<ov::tactics::TacInputRecord> records_;
 };
 
 // Registers kind 34 with the window factory.

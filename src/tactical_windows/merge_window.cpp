@@ -21,6 +21,7 @@
 using namespace ov::platform;
 using namespace ov::ui;
 using namespace ov::app;
+using namespace ov::tactics;
 
 namespace ov::tactical_windows {
 

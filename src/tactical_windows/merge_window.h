@@ -29,7 +29,7 @@ public:
     virtual void SetReplyEvent(ov::model::zqCEvent* ev) { event_ = ev; }
     // REQ_MERGE_DIALOG: the request names both troops as four int16 (side code and
     // index of the giver, then of the receiver).
-    void TakeRequest(const TacRequest& request, ov::model::zqCEvent* ev) override;
+    void TakeRequest(const ov::tactics::TacRequest& request, ov::model::zqCEvent* ev) override;
 
     // The pad pass on a record's newly-pressed mask; the pointer position
     // makes a decide press on an arrow a step.

@@ -23,7 +23,7 @@ namespace ov::tactical_windows {
 constexpr int KIND_INCOME = 132;
 constexpr int KIND_OCCUPY = 125;
 
-class GWinIncome : public ov::app::GWindow, public TacRequestTarget
+class GWinIncome : public ov::app::GWindow, public ov::tactics::TacRequestTarget
 {
 public:
     GWinIncome(int width, int height, int x, int y);
@@ -40,7 +40,7 @@ public:
 
     virtual void SetDoneEvent(ov::model::zqCEvent* ev) { event_ = ev; }
     // MSG_INCOME: the event is kept and the notice opens.
-    void TakeRequest(const TacRequest& request, ov::model::zqCEvent* ev) override;
+    void TakeRequest(const ov::tactics::TacRequest& request, ov::model::zqCEvent* ev) override;
     bool IsShownState() const override { return IsVisible(); }
 
     int HandlePressed(uint32_t pressed);
@@ -54,7 +54,7 @@ private:
     ov::app::NoticeSlide slide_;
 };
 
-class GWinSpoil : public ov::app::GWindow, public TacRequestTarget
+class GWinSpoil : public ov::app::GWindow, public ov::tactics::TacRequestTarget
 {
 public:
     GWinSpoil();
@@ -72,7 +72,7 @@ public:
     // seventh line is ignored).
     void AddLine(int weapon);
     // REQ_SPOILS: the weapon number in the first word; the event with the first line.
-    void TakeRequest(const TacRequest& request, ov::model::zqCEvent* ev) override;
+    void TakeRequest(const ov::tactics::TacRequest& request, ov::model::zqCEvent* ev) override;
     bool IsShownState() const override { return IsVisible(); }
 
     int HandlePressed(uint32_t pressed);
@@ -96,7 +96,7 @@ private:
 
 // The occupation popup: a gauge from an old to a new value within one second,
 // its maximum taken from the hex's terrain, base, pillbox or bridge.
-class GWinOccupy : public ov::app::GWindow, public TacRequestTarget
+class GWinOccupy : public ov::app::GWindow, public ov::tactics::TacRequestTarget
 {
 public:
     using Clock = uint32_t (*)();
@@ -120,7 +120,7 @@ public:
     virtual void SetDoneEvent(ov::model::zqCEvent* ev) { event_ = ev; }
     // REQ_OCCUPATION: five int32 {kind, column, row, from, to} (the record is ours: no
     // sender exists), handed on when "ShowBuildDlg" is 0.
-    void TakeRequest(const TacRequest& request, ov::model::zqCEvent* ev) override;
+    void TakeRequest(const ov::tactics::TacRequest& request, ov::model::zqCEvent* ev) override;
     bool IsShownState() const override { return IsVisible(); }
 
     // One frame of the gauge at a given clock (FrameWork reads the clock).

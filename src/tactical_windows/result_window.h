@@ -26,7 +26,7 @@ class zqCEvent;
 
 namespace ov::tactical_windows {
 
-class GWinResult : public ov::app::GWindow, public TacResultPort, public ResultListOwner
+class GWinResult : public ov::app::GWindow, public ov::tactics::TacResultPort, public ResultListOwner
 {
 public:
     enum Page

@@ -22,7 +22,7 @@ namespace ov::tactical_windows {
 constexpr int KIND_SLG_OVER = 39;
 constexpr int KIND_RESULT_GAME_OVER = 86;
 
-class GWinSlgOver : public ov::app::GWindow, public TacBannerPort
+class GWinSlgOver : public ov::app::GWindow, public ov::tactics::TacBannerPort
 {
 public:
     enum State

@@ -33,6 +33,7 @@ using namespace ov::platform;
 using namespace ov::ui;
 using namespace ov::app;
 using namespace ov::core;
+using namespace ov::tactics;
 
 using ov::model::zqCEvent;
 

@@ -17,9 +17,9 @@
 #include <vector>
 
 namespace ov::app { class CFooterUtil; }
-class GOUnit;
-class GUnitGroup;
-struct TacInputRecord;
+namespace ov::tactics { class GOUnit; }
+namespace ov::tactics { class GUnitGroup; }
+namespace ov::tactics { struct TacInputRecord; }
 namespace ov::ui { class UIListObject; }
 namespace ov::ui { class UIPlayer; }
 namespace ov::platform { struct PadRecord; }
@@ -40,7 +40,7 @@ struct StackEntry
     uint16_t flags = 0;
     uint8_t depth = 0;
     uint8_t sibling = 0;
-    GOUnit* piece = nullptr;
+    ov::tactics::GOUnit* piece = nullptr;
     StackEntry* parent = nullptr;
     std::vector<std::unique_ptr<StackEntry>> children;
 
@@ -71,7 +71,7 @@ struct StackListNode
     void DeleteNext();
 };
 
-class GWinStackPopup : public ov::app::GWindow, public TacStackPopupPort
+class GWinStackPopup : public ov::app::GWindow, public ov::tactics::TacStackPopupPort
 {
 public:
     // The deepest level the popup shows (and the cargo it follows).
@@ -92,16 +92,16 @@ public:
     void OnPCFooterCallback(void* menu, int result, int action, int first, int second) override;
 
     // What the screen asks (REQ_LIST, MSG_STACK_POPUP_OPTION).
-    void TakeChoice(const TacChoiceRequest& request, const TacStackChoice& choice, GPlayerBase* receiver,
+    void TakeChoice(const ov::tactics::TacChoiceRequest& request, const ov::tactics::TacStackChoice& choice, ov::tactics::GPlayerBase* receiver,
                     ov::model::zqCEvent* ev) override;
     void SetCallerFlag(uint8_t flag) override { callerFlag_ = flag; }
 
     int HandleInput(uint32_t pressed);
-    void AddEntry(GOUnit* piece);
+    void AddEntry(ov::tactics::GOUnit* piece);
     void Reset();
     void SetHex(int col, int row) { col_ = col, row_ = row; }
-    void SetUnitGroup(GUnitGroup* group) { group_ = group; }
-    void SetAnswerReceiver(GPlayerBase* p) { receiver_ = p; }
+    void SetUnitGroup(ov::tactics::GUnitGroup* group) { group_ = group; }
+    void SetAnswerReceiver(ov::tactics::GPlayerBase* p) { receiver_ = p; }
     void SetAnswerEvent(ov::model::zqCEvent* ev) { event_ = ev; }
     void SetRequestCode(int32_t code) { requestCode_ = code; }
     void SetMode(int mode);
@@ -129,9 +129,9 @@ public:
 
 private:
     void ExpandCargo(StackEntry& entry);
-    StackEntry* MakeEntry(StackEntry& parent, GOUnit* piece, bool top);
+    StackEntry* MakeEntry(StackEntry& parent, ov::tactics::GOUnit* piece, bool top);
     bool Shown(const StackEntry& e) const; // listed at its level (the category at the top)
-    void Answer(const TacInputRecord& record, int result);
+    void Answer(const ov::tactics::TacInputRecord& record, int result);
     void HideForClose();
     void StackSwitch();
     void Refresh();
@@ -149,8 +149,8 @@ private:
     uint32_t pending_ = 0;
     int depth_ = 0;
     int col_ = -1, row_ = -1;
-    GUnitGroup* group_ = nullptr;
-    GPlayerBase* receiver_ = nullptr;
+    ov::tactics::GUnitGroup* group_ = nullptr;
+    ov::tactics::GPlayerBase* receiver_ = nullptr;
     ov::model::zqCEvent* event_ = nullptr;
     int32_t mode_ = 6, requestCode_ = 27;
     uint8_t callerFlag_ = 0;

@@ -19,11 +19,11 @@
 
 namespace ov::app { class CFooterUtil; }
 namespace ov::ui { class UIPlayer; }
-class GMainWinTactics;
+namespace ov::tactics { class GMainWinTactics; }
 
 namespace ov::tactical_windows {
 
-class GWinTacStartMenu : public ov::app::GWindow, public TacStartMenuPort
+class GWinTacStartMenu : public ov::app::GWindow, public ov::tactics::TacStartMenuPort
 {
 public:
     enum Mode
@@ -82,7 +82,7 @@ public:
     bool RowLayerHookOn() const { return rowHook_; }
 
 private:
-    GMainWinTactics* Screen() const;
+    ov::tactics::GMainWinTactics* Screen() const;
     int Phase() const;
     int TutorialStatus() const;
     void RequestClose();

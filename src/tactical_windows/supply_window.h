@@ -40,7 +40,7 @@ private:
     ov::ui::UIPlayer* layout_ = nullptr;
 };
 
-class GWinSupply : public ov::app::GWindow, public TacRequestTarget
+class GWinSupply : public ov::app::GWindow, public ov::tactics::TacRequestTarget
 {
 public:
     GWinSupply(int width, int height, int x, int y);
@@ -62,7 +62,7 @@ public:
     virtual void SetSupplyRequest(ov::rules::SupplyDialogRecord* request);
     virtual void SetReplyEvent(ov::model::zqCEvent* ev) { event_ = ev; }
     // MSG_SUPPLY_DIALOG (repair) and MSG_RESUPPLY_DIALOG (supply): the record in the first word.
-    void TakeRequest(const TacRequest& request, ov::model::zqCEvent* ev) override;
+    void TakeRequest(const ov::tactics::TacRequest& request, ov::model::zqCEvent* ev) override;
     bool IsShownState() const override { return IsVisible(); }
 
     // An option menu's decide (item i means option i + 1); repairMenu tells

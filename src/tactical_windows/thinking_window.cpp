@@ -13,6 +13,7 @@
 #include <cstdio>
 
 using namespace ov::app;
+using namespace ov::tactics;
 
 namespace ov::tactical_windows {
 

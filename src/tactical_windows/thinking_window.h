@@ -15,13 +15,13 @@
 #include <cstdint>
 #include <string>
 
-class GMainWinTactics;
+namespace ov::tactics { class GMainWinTactics; }
 
 namespace ov::tactical_windows {
 
 constexpr int KIND_THINKING = 131;
 
-class GWinThinking : public ov::app::GWindow, public TacThinkingPort
+class GWinThinking : public ov::app::GWindow, public ov::tactics::TacThinkingPort
 {
 public:
     GWinThinking(int width, int height, int x, int y) : ov::app::GWindow(width, height, x, y) {}
@@ -47,7 +47,7 @@ public:
     bool DisplayEntered() const { return displayEntered_; }
 
 private:
-    GMainWinTactics* Screen() const;
+    ov::tactics::GMainWinTactics* Screen() const;
 
     int progress_ = 0;
     int side_ = 0;

@@ -17,7 +17,7 @@ struct TroopRecord;
 
 namespace ov::tactical_windows {
 
-class TacUnitDialog : public ov::app::GWindow, public TacRequestTarget
+class TacUnitDialog : public ov::app::GWindow, public ov::tactics::TacRequestTarget
 {
 public:
     TacUnitDialog(int width, int height, int x, int y);

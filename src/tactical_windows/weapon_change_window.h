@@ -32,7 +32,7 @@ public:
     virtual void SetEvent(ov::model::zqCEvent* ev) { event_ = ev; }
     virtual int HandlePackPad(uint32_t pressed);
     // REQ_ARMAMENT: side code in the low, troop index in the high 16 bits.
-    void TakeRequest(const TacRequest& request, ov::model::zqCEvent* ev) override;
+    void TakeRequest(const ov::tactics::TacRequest& request, ov::model::zqCEvent* ev) override;
 
     // The pad pass: a decide press selects the pack column under the pointer.
     int ProcessPressed(uint32_t pressed, int pointerX, int pointerY);

@@ -10,6 +10,8 @@
 
 #include <cstring>
 
+namespace ov::tactics {
+
 void GOActionUnit::ResetActionFields()
 {
     selectedSlot_ = -1;
@@ -397,3 +399,5 @@ void GOActionUnit::Animate(int a)
         ForgetFinishedEffect();
     }
 }
+
+}  // namespace ov::tactics

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace ov::tactics {
+
 constexpr int ROUTE_MAX = 31;
 
 class GOActionUnit : public GOUnit
@@ -80,3 +82,5 @@ private:
     int routeIndex_ = 0;
     int routeCount_ = 0;
 };
+
+}  // namespace ov::tactics

@@ -16,6 +16,8 @@
 using namespace ov::platform;
 using namespace ov::app;
 
+namespace ov::tactics {
+
 namespace {
 
 EffectRecord g_table[EFFECT_KINDS];
@@ -228,3 +230,5 @@ void GOEffect::Draw(GDraw* draw, bool)
     packet_.height = int16_t(packet_.height * e->scale);
     draw->QueuePacket(&packet_);
 }
+
+}  // namespace ov::tactics

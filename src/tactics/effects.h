@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace ov::tactics {
+
 constexpr int EFFECT_KINDS = 6;
 constexpr size_t EFFECT_FILE_SIZE = 216;
 
@@ -95,3 +97,5 @@ private:
     bool finished_ = false;
     GMapObject* host_ = nullptr;
 };
+
+}  // namespace ov::tactics

@@ -1,5 +1,7 @@
 #include "tactics/hex_geometry.h"
 
+namespace ov::tactics {
+
 void HexToPixelXY(int col, int row, int* x, int* y)
 {
     *x = col * HEX_WIDTH + ((row & 1) ? HEX_WIDTH / 2 : 0);
@@ -78,3 +80,5 @@ int DirectionBetween(const HexPos& from, const HexPos& to)
         return s < -10 ? 0 : (s < 11 ? 1 : 2);
     return s < -10 ? 3 : (s < 11 ? 4 : 5);
 }
+
+}  // namespace ov::tactics

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace ov::tactics {
+
 // A map position: column, row and level (altitude layer or drawing height),
 // all -1 when unset. The same record as the command queues' points.
 using HexPos = ov::app::CommandPoint;
@@ -44,3 +46,5 @@ int AbsValue(int v);
 // between them (0 up-right, 1 right, 2 down-right, 3 down-left, 4 left,
 // 5 up-left); a hex toward itself faces 0.
 int DirectionBetween(const HexPos& from, const HexPos& to);
+
+}  // namespace ov::tactics

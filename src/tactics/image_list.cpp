@@ -9,6 +9,8 @@ using namespace ov::platform;
 using namespace ov::app;
 using namespace ov::gfx;
 
+namespace ov::tactics {
+
 namespace {
 
 constexpr int kMaxImages = 4096;
@@ -92,3 +94,5 @@ bool TacImageList::LoadBytes(const uint8_t* data, size_t size, const char* name)
     loaded_ = true;
     return true;
 }
+
+}  // namespace ov::tactics

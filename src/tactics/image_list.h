@@ -13,6 +13,8 @@
 namespace ov::app { class GImage; }
 namespace ov::gfx { class CDrawSurface; }
 
+namespace ov::tactics {
+
 class TacImageList
 {
 public:
@@ -40,3 +42,5 @@ private:
 
 // Width and height of a PNG image from its header; false when it is not one.
 bool PngSize(const uint8_t* data, size_t size, int* width, int* height);
+
+}  // namespace ov::tactics

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace ov::tactics {
+
 namespace {
 
 void Put32(uint8_t* p, int32_t v)
@@ -137,3 +139,5 @@ MapKindTables& GetMapKindTables()
     }();
     return tables;
 }
+
+}  // namespace ov::tactics

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace ov::tactics {
+
 constexpr size_t MAP_BLOCK_BYTES = 397016;
 constexpr size_t MAP_BLOCK_HEADER_BYTES = 88;
 constexpr size_t MAP_CELL_BYTES = 24;
@@ -116,3 +118,5 @@ struct MapKindTables
 
 // The process-wide kind tables (zero records until something fills them).
 MapKindTables& GetMapKindTables();
+
+}  // namespace ov::tactics

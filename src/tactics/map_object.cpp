@@ -4,6 +4,7 @@
 
 using namespace ov::app;
 
+namespace ov::tactics {
 
 GMapObject::~GMapObject()
 {
@@ -138,3 +139,5 @@ void GMapObject::Animate(int)
     if (frame_ != before)
         dirty_ |= DIRTY_IMAGE;
 }
+
+}  // namespace ov::tactics

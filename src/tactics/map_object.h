@@ -12,6 +12,8 @@
 
 namespace ov::app { class GImage; }
 
+namespace ov::tactics {
+
 constexpr uint32_t COLOUR_WHITE = 0xFFFFFFFF;
 constexpr uint32_t COLOUR_DIM = 0xFF6F6F6F;
 
@@ -97,3 +99,5 @@ protected:
     int16_t offsetX_ = 0, offsetY_ = 0;
     ov::app::GImage* ownedImage_ = nullptr;
 };
+
+}  // namespace ov::tactics

@@ -15,6 +15,8 @@ using namespace ov::app;
 
 using ov::model::TroopRecord;
 
+namespace ov::tactics {
+
 int UnitSnapshot::CountLiveMembers() const
 {
     int n = 0;
@@ -543,3 +545,5 @@ void GOUnit::DrawName(void (*drawText)(float, float, const char*, void*), void* 
     std::snprintf(text, sizeof text, "%s%s%s", deco, snapshot_.name, deco);
     drawText(float(x) + 16.0f, float(y) + 12.0f, text, context);
 }
+
+}  // namespace ov::tactics

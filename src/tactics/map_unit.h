@@ -16,6 +16,9 @@
 namespace ov::model {
 struct TroopRecord;
 }
+
+namespace ov::tactics {
+
 class GUnitGroup;
 
 // Values copied from the troop at each Refresh.
@@ -206,3 +209,5 @@ protected:
     ov::app::DrawPacket digits_[2]{};
     ov::app::DrawPacket mark_{};
 };
+
+}  // namespace ov::tactics

@@ -15,6 +15,8 @@ using namespace ov::ui;
 using namespace ov::app;
 using namespace ov::gfx;
 
+namespace ov::tactics {
+
 namespace {
 
 std::unique_ptr<GImage> LoadMark(const char* name, int cw, int ch)
@@ -1015,3 +1017,5 @@ void GMap::DrawTextToList(float x, float y, const char* text, void* context)
     if (target && target->map)
         target->map->QueueText(target->draw, x, y, text);
 }
+
+}  // namespace ov::tactics

@@ -23,6 +23,8 @@
 
 namespace ov::app { class GDraw; }
 
+namespace ov::tactics {
+
 // Colour (ARGB) of the owner borders by the hex's owner side + 1; 0 (owner
 // 0) draws nothing, values past 8 draw grey.
 uint32_t OwnerBorderColour(int owner);
@@ -315,3 +317,5 @@ struct MapTextTarget
     GMap* map = nullptr;
     ov::app::GDraw* draw = nullptr;
 };
+
+}  // namespace ov::tactics

@@ -1,5 +1,7 @@
 #include "tactics/piece_pools.h"
 
+namespace ov::tactics {
+
 TacPiecePools::TacPiecePools()
     : units(new GOActionUnit[PIECE_POOL_SIZE]), shadows(new GOShadow[PIECE_POOL_SIZE]),
       shapes(new GOShape[PIECE_POOL_SIZE]), effects(new GOEffect[EFFECT_POOL_SIZE])
@@ -54,3 +56,5 @@ int TacPiecePools::CountUnitsInUse() const
         n += units[i].inUse;
     return n;
 }
+
+}  // namespace ov::tactics

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace ov::tactics {
+
 constexpr int PIECE_POOL_SIZE = 1600;
 constexpr int EFFECT_POOL_SIZE = 20;
 
@@ -27,3 +29,5 @@ struct TacPiecePools
     GOEffect* AllocEffect();
     int CountUnitsInUse() const;
 };
+
+}  // namespace ov::tactics

@@ -10,6 +10,7 @@
 
 using namespace ov::app;
 
+namespace ov::tactics {
 
 namespace {
 
@@ -269,3 +270,5 @@ void GPlayerBase::SetFocusFromPiece(GOUnit* piece, const HexPos* point, int id)
         focus_ = *point;
     pendingId_ = id;
 }
+
+}  // namespace ov::tactics

@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+namespace ov::tactics {
+
 class GMap;
 class GOActionUnit;
 class GOUnit;
@@ -101,3 +103,5 @@ private:
     bool delayRunning_ = false;
     uint32_t delay_ = 0;
 };
+
+}  // namespace ov::tactics

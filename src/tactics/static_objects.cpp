@@ -13,6 +13,8 @@
 using namespace ov::platform;
 using namespace ov::app;
 
+namespace ov::tactics {
+
 namespace {
 
 struct ObjectSets
@@ -268,3 +270,5 @@ void GTacObjectGroup::DrawAll(GDraw* draw, const uint8_t* flags)
             o.Draw(draw, f & 1);
     }
 }
+
+}  // namespace ov::tactics

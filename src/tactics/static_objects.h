@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace ov::tactics {
+
 constexpr int TAC_OBJECT_MAX = 8192;
 
 class GTacObject : public GMapObject
@@ -69,3 +71,5 @@ ov::app::GImage* GetObjectImage(int n);
 ov::app::GImage* GetObjectTopImage(int n);
 // The clock the set choice reads: time value and the map's day length.
 void SetObjectClock(int time, int dayLength);
+
+}  // namespace ov::tactics

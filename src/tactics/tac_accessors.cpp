@@ -8,6 +8,8 @@
 
 using ov::model::KVORDocument;
 
+namespace ov::tactics {
+
 namespace tacdoc {
 
 namespace {
@@ -104,3 +106,5 @@ void SetScenarioPath(ScenarioPaths& record, const char* text)
     std::memcpy(record.path, text, n);
     std::memcpy(record.path2, text, n);
 }
+
+}  // namespace ov::tactics

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+namespace ov::tactics {
+
 namespace tacdoc {
 
 // Hand-over bytes of the document.
@@ -40,3 +42,5 @@ struct ScenarioPaths
 };
 // Copies the text into both fields, cut at 259 bytes so each stays ended.
 void SetScenarioPath(ScenarioPaths& record, const char* text);
+
+}  // namespace ov::tactics

@@ -6,6 +6,7 @@
 
 using namespace ov::app;
 
+namespace ov::tactics {
 
 namespace {
 
@@ -241,3 +242,5 @@ bool GTComManager::PushDestroyShow(GOActionUnit* piece, int time)
     const bool first = Push(0, 18, piece, nullptr, 0, 0);
     return PushWait(time) && first;
 }
+
+}  // namespace ov::tactics

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <vector>
 
+namespace ov::tactics {
+
 class GOActionUnit;
 
 constexpr int TAC_QUEUE_CAPACITY = 120; // at most 119 commands wait
@@ -54,3 +56,5 @@ private:
     std::mutex mutex_;
     ov::app::GComQueue queues_[2];
 };
+
+}  // namespace ov::tactics

@@ -9,6 +9,8 @@
 
 using namespace ov::ui;
 
+namespace ov::tactics {
+
 namespace tacdoc {
 
 using namespace ov::model;
@@ -357,3 +359,5 @@ const char* TacLabelDecoration()
     const char* text = texts ? texts->GetText(979689112u) : nullptr;
     return text ? text : "";
 }
+
+}  // namespace ov::tactics

@@ -15,6 +15,8 @@ struct WeaponInfo_t;
 class MapImage;
 } // namespace ov::model
 
+namespace ov::tactics {
+
 namespace tacdoc {
 
 ov::model::KVORDocument* Doc();
@@ -108,3 +110,5 @@ ov::model::MapImage* BorderSheet();
 // The symbol string that decorates place labels and troop names on the map
 // (text 979689112 of the text tables; empty when no table holds it).
 const char* TacLabelDecoration();
+
+}  // namespace ov::tactics

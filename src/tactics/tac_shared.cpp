@@ -7,6 +7,8 @@
 using namespace ov::platform;
 using namespace ov::core;
 
+namespace ov::tactics {
+
 namespace {
 
 GMap* g_view = nullptr;
@@ -120,3 +122,5 @@ int TacRand()
 {
     return ov::core::CRand();
 }
+
+}  // namespace ov::tactics

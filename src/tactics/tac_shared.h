@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <functional>
 
+namespace ov::tactics {
+
 class GMap;
 class GPlayerBase;
 class GOActionUnit;
@@ -82,3 +84,5 @@ void SetTacVoicePlayer(void (*player)(const char* name));
 
 // The 15-bit per-thread random numbers (the C library's rand).
 int TacRand();
+
+}  // namespace ov::tactics

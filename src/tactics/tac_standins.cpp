@@ -6,6 +6,8 @@
 #include "rules/map/troop_queries.h"
 #include "tactics/tac_document.h"
 
+namespace ov::tactics {
+
 namespace tac_standin {
 
 bool isCommandAvailable(int side, int troop, int col, int row, int code, bool multiStep, int flag)
@@ -40,3 +42,5 @@ bool canEnterBaseAt(int side, int troop, int col, int row)
 }
 
 } // namespace tac_standin
+
+}  // namespace ov::tactics

@@ -5,6 +5,8 @@
 // answers replace one file.
 #pragma once
 
+namespace ov::tactics {
+
 namespace tac_standin {
 
 // Whether the troop may carry out the command code at the hex (flag: the
@@ -21,3 +23,5 @@ bool IsFeatureOnForLevel(int mask, int weather);
 bool canEnterBaseAt(int side, int troop, int col, int row);
 
 } // namespace tac_standin
+
+}  // namespace ov::tactics

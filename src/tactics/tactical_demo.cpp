@@ -24,6 +24,8 @@ using namespace ov::core;
 using namespace ov::gfx;
 using namespace ov::host;
 
+namespace ov::tactics {
+
 TacticalDemo::TacticalDemo() = default;
 
 TacticalDemo::~TacticalDemo()
@@ -123,3 +125,5 @@ bool OpenTacticalDrawDevice(bool recording, CDrawDevice** out)
     desc.depth = 1;
     return CreateDrawDevice(0, out, &desc, 1);
 }
+
+}  // namespace ov::tactics

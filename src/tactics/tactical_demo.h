@@ -14,6 +14,8 @@ class KVORDocument;
 }
 namespace ov::gfx { class CDrawDevice; }
 
+namespace ov::tactics {
+
 class TacticalDemo
 {
 public:
@@ -44,3 +46,5 @@ bool OpenTacticalDrawDevice(bool recording, ov::gfx::CDrawDevice** out);
 
 // The data root next to the program (bin/../windowsroot), or "windowsroot".
 std::string DefaultTacticalDataRoot(const char* argv0);
+
+}  // namespace ov::tactics

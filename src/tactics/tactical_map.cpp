@@ -13,6 +13,7 @@
 
 using namespace ov::app;
 
+namespace ov::tactics {
 
 TacticalMapScene::TacticalMapScene() : hexFlags(size_t(TAC_GRID) * TAC_GRID, 0)
 {
@@ -149,3 +150,5 @@ void TacticalMapScene::DrawFrame(GDraw& draw, const MapPassView& v, TacTextDrawe
     draw.SetScale(0, 1.0f);
     draw.SetPairValue(0, 0);
 }
+
+}  // namespace ov::tactics

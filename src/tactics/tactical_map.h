@@ -14,6 +14,9 @@
 #include <vector>
 
 namespace ov::app { class GDraw; }
+
+namespace ov::tactics {
+
 class GPlayerBase;
 
 using TacTextDrawer = void (*)(float x, float y, const char* text, void* context);
@@ -67,3 +70,5 @@ public:
 private:
     int interceptFrames_ = 0, ecmFrames_ = 0;
 };
+
+}  // namespace ov::tactics

@@ -11,6 +11,7 @@
 
 using namespace ov::app;
 
+namespace ov::tactics {
 
 bool GUnitGroup::Allocate(int capacity)
 {
@@ -426,3 +427,5 @@ void GUnitGroup::DrawVisibleUnitNames(void (*drawText)(float, float, const char*
         if (IsShown(pieces_[size_t(i)], visibility))
             pieces_[size_t(i)]->DrawName(drawText, context);
 }
+
+}  // namespace ov::tactics

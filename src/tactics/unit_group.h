@@ -10,8 +10,11 @@
 #include <cstdint>
 #include <vector>
 
-class GOUnit;
 namespace ov::app { class GDraw; }
+
+namespace ov::tactics {
+
+class GOUnit;
 
 // Layer bits 0-4 (layers 1-5) and 48 unit-type bits.
 struct UnitFilter
@@ -100,3 +103,5 @@ private:
     std::vector<GOUnit*> pieces_;
     std::vector<int16_t> sideTables_[8];
 };
+
+}  // namespace ov::tactics

@@ -8,6 +8,8 @@
 using namespace ov::platform;
 using namespace ov::app;
 
+namespace ov::tactics {
+
 namespace {
 
 constexpr uint32_t kFull[8] = {0xffff0000, 0xff0000ff, 0xff00ff00, 0xff00ffff,
@@ -147,3 +149,5 @@ uint32_t SideColourDark(int side, bool hideOwn)
         return 0;
     return kDark[side];
 }
+
+}  // namespace ov::tactics

@@ -9,6 +9,8 @@
 
 namespace ov::app { class GImage; }
 
+namespace ov::tactics {
+
 constexpr int UNIT_IMAGE_COUNT = 54;
 
 struct UnitImageTable
@@ -49,3 +51,5 @@ int UnitLabelOffsetY(int index);
 // option to show the own side's plates is off.
 uint32_t SideColour(int side, bool hideOwn = false);
 uint32_t SideColourDark(int side, bool hideOwn = false);
+
+}  // namespace ov::tactics

@@ -17,6 +17,7 @@
 
 using namespace ov::app;
 using namespace ov::core;
+using namespace ov::tactics;
 
 
 namespace {

@@ -20,6 +20,7 @@ using namespace ov::app;
 using namespace ov::battle3d;
 using namespace ov::core;
 using namespace ov::gfx;
+using namespace ov::tactics;
 
 
 namespace {

@@ -19,6 +19,7 @@
 using namespace ov::app;
 using namespace ov::battle3d;
 using namespace ov::core;
+using namespace ov::tactics;
 
 
 namespace {

@@ -17,6 +17,7 @@
 
 using namespace ov::info_windows;
 using namespace ov::tactical_windows;
+using namespace ov::tactics;
 
 namespace {
 

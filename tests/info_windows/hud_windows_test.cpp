@@ -52,6 +52,7 @@ using namespace ov::ui;
 using namespace ov::app;
 using namespace ov::info_windows;
 using namespace ov::tactical_windows;
+using namespace ov::tactics;
 
 namespace {
 

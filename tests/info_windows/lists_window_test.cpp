@@ -49,6 +49,7 @@ using namespace ov::app;
 using namespace ov::info_windows;
 using namespace ov::core;
 using namespace ov::tactical_windows;
+using namespace ov::tactics;
 
 namespace {
 

@@ -29,6 +29,7 @@
 using namespace ov::platform;
 using namespace ov::app;
 using namespace ov::info_windows;
+using namespace ov::tactics;
 
 namespace {
 

@@ -10,6 +10,8 @@
 
 #include <cstring>
 
+using namespace ov::model::test;
+
 namespace ov::model {
 namespace {
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace ov::model::test;
+
 namespace ov::model {
 namespace {
 

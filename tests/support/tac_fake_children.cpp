@@ -8,6 +8,7 @@
 #include "tactics/standin/tac_child_ids.h"
 
 using namespace ov::app;
+using namespace ov::tactics;
 
 
 using ov::model::zqCEvent;

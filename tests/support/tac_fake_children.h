@@ -12,22 +12,22 @@
 
 #include <vector>
 
-class GPlayerBase;
+namespace ov::tactics { class GPlayerBase; }
 
 // Child 0: draws the scene with the map pass, steps the pieces each frame
 // (finished pieces go back to the pool) and hands clicks and cursor moves
 // to the side controller as input events 4 and 5.
-class FakeTacMapWindow : public TacStandinWindow, public TacMapWindowPort
+class FakeTacMapWindow : public ov::tactics::TacStandinWindow, public ov::tactics::TacMapWindowPort
 {
 public:
     FakeTacMapWindow();
-    void AttachScene(TacticalMapScene* scene) override { scene_ = scene; }
+    void AttachScene(ov::tactics::TacticalMapScene* scene) override { scene_ = scene; }
     // Where the map pass shows the map (scroll, zoom, place on the screen).
-    void SetView(const MapPassView& view) { view_ = view; }
-    const MapPassView& View() const { return view_; }
+    void SetView(const ov::tactics::MapPassView& view) { view_ = view; }
+    const ov::tactics::MapPassView& View() const { return view_; }
     void DrawContents(uint32_t time) override;
-    void SetPlayer(GPlayerBase* player) override { player_ = player; }
-    GPlayerBase* GetPlayer() const override { return player_; }
+    void SetPlayer(ov::tactics::GPlayerBase* player) override { player_ = player; }
+    ov::tactics::GPlayerBase* GetPlayer() const override { return player_; }
     void FrameWork(uint32_t time) override;
     void UpdatePlayerBusy() override;
     bool IsPlayerIdle() const override { return !player_ || !playerBusy_; }
@@ -48,9 +48,9 @@ public:
 
 private:
     void Input(int kind, int col, int row, int sub);
-    TacticalMapScene* scene_ = nullptr;
-    GPlayerBase* player_ = nullptr;
-    MapPassView view_;
+    ov::tactics::TacticalMapScene* scene_ = nullptr;
+    ov::tactics::GPlayerBase* player_ = nullptr;
+    ov::tactics::MapPassView view_;
     int col_ = -1, row_ = -1, scrollMode_ = -1;
     bool playerBusy_ = false;
     int weatherRefreshes_ = 0;
@@ -60,11 +60,11 @@ private:
 // half), the input's target-request byte, its last reset (-1 cancelled, 1
 // accepted) and the fight records of a shown battle; the sender keeps its
 // start answer, given at once.
-class FakeTacForecast : public TacStandinWindow, public TacForecastLink, public TacForecastResultTarget
+class FakeTacForecast : public ov::tactics::TacStandinWindow, public ov::tactics::TacForecastLink, public ov::tactics::TacForecastResultTarget
 {
 public:
     FakeTacForecast();
-    void TakeRequest(const TacRequest& request, ov::model::zqCEvent* ev) override;
+    void TakeRequest(const ov::tactics::TacRequest& request, ov::model::zqCEvent* ev) override;
     void SetResultMode(int mode) override { resultMode_ = mode; }
     int TakeBattleRecord(const ov::rules::ZezoZovevRecord& record) override;
     int ResultMode() const { return resultMode_; }
@@ -86,19 +86,19 @@ private:
 
 // Child 5: keeps the choice it was handed and its receiver; the sender keeps
 // its start answer, given at once.
-class FakeTacStackPopup : public TacStandinWindow, public TacStackPopupPort
+class FakeTacStackPopup : public ov::tactics::TacStandinWindow, public ov::tactics::TacStackPopupPort
 {
 public:
     FakeTacStackPopup();
-    void TakeChoice(const TacChoiceRequest& request, const TacStackChoice& choice, GPlayerBase* player,
+    void TakeChoice(const ov::tactics::TacChoiceRequest& request, const ov::tactics::TacStackChoice& choice, ov::tactics::GPlayerBase* player,
                     ov::model::zqCEvent* ev) override;
     void SetCallerFlag(uint8_t) override {}
-    const TacStackChoice& Choice() const { return choice_; }
-    GPlayerBase* Player() const { return player_; }
+    const ov::tactics::TacStackChoice& Choice() const { return choice_; }
+    ov::tactics::GPlayerBase* Player() const { return player_; }
 
 private:
-    TacStackChoice choice_;
-    GPlayerBase* player_ = nullptr;
+    ov::tactics::TacStackChoice choice_;
+    ov::tactics::GPlayerBase* player_ = nullptr;
 };
 
 // Makes children 0, 5 and 15 of the screens built from now on these fakes.

@@ -18,6 +18,7 @@
 #include <thread>
 
 using namespace ov::tactical_windows;
+using namespace ov::tactics;
 
 namespace {
 

@@ -32,6 +32,7 @@
 
 using namespace ov::system;
 using namespace ov::tactical_windows;
+using namespace ov::tactics;
 
 namespace {
 

@@ -21,6 +21,7 @@
 using namespace ov::platform;
 using namespace ov::app;
 using namespace ov::tactical_windows;
+using namespace ov::tactics;
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include <string>
 
 using namespace ov::tactical_windows;
+using namespace ov::tactics;
 
 namespace {
 

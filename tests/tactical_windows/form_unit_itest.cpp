@@ -29,6 +29,7 @@
 using namespace ov::app;
 using namespace ov::core;
 using namespace ov::tactical_windows;
+using namespace ov::tactics;
 
 
 namespace {

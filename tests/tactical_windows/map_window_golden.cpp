@@ -28,6 +28,7 @@
 using namespace ov::platform;
 using namespace ov::tactical_windows;
 using namespace ov::host;
+using namespace ov::tactics;
 
 namespace {
 

@@ -15,6 +15,7 @@
 
 using namespace ov::platform;
 using namespace ov::tactical_windows;
+using namespace ov::tactics;
 
 namespace {
 

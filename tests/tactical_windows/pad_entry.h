@@ -17,13 +17,13 @@ namespace tacentry {
 
 struct PadEntry : TacEntry
 {
-    TacEntryRun run;
-    PadScript pad;
+    ov::tactics::TacEntryRun run;
+    ov::tactics::PadScript pad;
     std::string log; // every line of the run, for failure messages
 
     // Plays the script; the program's exit status. `eachFrame` runs before
     // the script's step of every frame.
-    int Play(const std::string& script, const std::function<void(GMainWinTactics&)>& eachFrame = nullptr)
+    int Play(const std::string& script, const std::function<void(ov::tactics::GMainWinTactics&)>& eachFrame = nullptr)
     {
         const std::string path = (dir.path / "pad.txt").string();
         std::ofstream(path) << script;
@@ -32,7 +32,7 @@ struct PadEntry : TacEntry
         run.map = "MAP6.JQM";
         run.seed = 1;
         run.logChildren = true;
-        run.eachFrame = [this, eachFrame](GMainWinTactics& screen) {
+        run.eachFrame = [this, eachFrame](ov::tactics::GMainWinTactics& screen) {
             if (eachFrame)
                 eachFrame(screen);
             return pad.Frame(screen);

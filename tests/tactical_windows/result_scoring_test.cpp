@@ -21,6 +21,7 @@
 
 using namespace ov::core;
 using namespace ov::tactical_windows;
+using namespace ov::tactics;
 
 using namespace resultscore;
 

@@ -18,6 +18,7 @@
 
 using namespace ov::platform;
 using namespace ov::tactical_windows;
+using namespace ov::tactics;
 
 namespace {
 

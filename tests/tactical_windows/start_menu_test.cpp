@@ -27,6 +27,7 @@
 using namespace ov::ui;
 using namespace ov::app;
 using namespace ov::tactical_windows;
+using namespace ov::tactics;
 
 namespace {
 

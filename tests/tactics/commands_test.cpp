@@ -7,6 +7,8 @@
 
 #include <thread>
 
+using namespace ov::tactics;
+
 namespace {
 
 struct ScreenRecorder : TacticsScreenLink

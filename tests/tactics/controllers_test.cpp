@@ -14,6 +14,7 @@
 #include <string>
 
 using namespace ov::app;
+using namespace ov::tactics;
 
 
 namespace {

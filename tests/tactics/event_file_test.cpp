@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 
+using namespace ov::tactics;
+
 namespace {
 
 ScenarioEventRecord SampleEvent()

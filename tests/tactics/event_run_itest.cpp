@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+using namespace ov::tactics;
+
 namespace {
 
 namespace fs = std::filesystem;

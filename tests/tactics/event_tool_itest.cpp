@@ -10,6 +10,8 @@
 #include <iterator>
 #include <string>
 
+using namespace ov::tactics;
+
 namespace {
 
 std::string EvtRead(const std::string& path)

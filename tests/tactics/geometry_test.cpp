@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+using namespace ov::tactics;
+
 TEST(HexGeometry, HitTestAtTheCornersOfTheBox)
 {
     const struct

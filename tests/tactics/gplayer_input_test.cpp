@@ -4,6 +4,8 @@
 // answer callback.
 #include "gplayer_script.h"
 
+using namespace ov::tactics;
+
 namespace {
 
 TEST_F(GPlayerInput, IdleClicks)

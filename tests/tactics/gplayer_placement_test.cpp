@@ -3,6 +3,8 @@
 // when its unit acted and taken back when it is given up or cannot be shown.
 #include "gplayer_script.h"
 
+using namespace ov::tactics;
+
 namespace {
 
 TEST_F(GPlayerInput, PlacingAProduct)

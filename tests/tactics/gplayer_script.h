@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-struct ScriptedPort : GPlayerPort
+struct ScriptedPort : ov::tactics::GPlayerPort
 {
-    GPlayer* player = nullptr;
+    ov::tactics::GPlayer* player = nullptr;
     // Map state.
     std::map<std::pair<int, int>, uint16_t> marks;
     std::map<std::pair<int, int>, int> units, bases;
@@ -29,7 +29,7 @@ struct ScriptedPort : GPlayerPort
     int col = 3, row = 4, layer = 1, stepBacks = 0, clears = 0;
     // What the input did.
     std::vector<std::string> log;
-    std::vector<GPlayerCommand> commands;
+    std::vector<ov::tactics::GPlayerCommand> commands;
     int warning = 0, dialog = -1, menuShown = 0;
     bool endRequest = false;
     // The scripted results of the map command window by answer code.
@@ -74,7 +74,7 @@ struct ScriptedPort : GPlayerPort
     void PieceClearMoveSteps() override { ++clears; }
     void PieceStepBack() override { ++stepBacks; }
     bool PieceRestoreSavedPos() override { return restore; }
-    void ExecuteCommand(const GPlayerCommand& c) override { commands.push_back(c); }
+    void ExecuteCommand(const ov::tactics::GPlayerCommand& c) override { commands.push_back(c); }
     void ShowCommandMenu(int, int) override { ++menuShown; }
     void OpenWarning(int m) override { warning = m; }
     void OpenUnitDialog(bool last) override { dialog = last; }
@@ -95,7 +95,7 @@ struct ScriptedPort : GPlayerPort
         // The map command thread: its result message, then the callback.
         std::thread thread([&, result = it->second, answer] {
             player->SetCommandResult(result);
-            GPlayer::OnMapCommandAnswer(answer);
+            ov::tactics::GPlayer::OnMapCommandAnswer(answer);
         });
         thread.join();
     }
@@ -172,7 +172,7 @@ protected:
         port.units[{port.col, port.row}] = 1;
         port.resultOf[20] = 3;
         player.Input({4, port.col, port.row, 0});
-        ASSERT_EQ(player.GetState(), GPlayer::kCommand);
+        ASSERT_EQ(player.GetState(), ov::tactics::GPlayer::kCommand);
         port.log.clear();
     }
     // A fresh map and piece for the next case of a table, the input idle.
@@ -187,5 +187,5 @@ protected:
     }
     bool Click(int c, int r, int sub = 0) { return player.Input({4, c, r, sub}); }
     ScriptedPort port;
-    GPlayer player{nullptr, nullptr};
+    ov::tactics::GPlayer player{nullptr, nullptr};
 };

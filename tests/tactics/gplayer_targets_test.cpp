@@ -4,6 +4,8 @@
 // that end their waiting.
 #include "gplayer_script.h"
 
+using namespace ov::tactics;
+
 namespace {
 
 std::string Ask(uint32_t message, int c, int r, int answer)

@@ -11,6 +11,7 @@
 
 using namespace ov::platform;
 using namespace ov::app;
+using namespace ov::tactics;
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "tactics/unit_images.h"
 
 using namespace ov::app;
+using namespace ov::tactics;
 
 
 namespace {

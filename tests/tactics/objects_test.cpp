@@ -10,6 +10,7 @@
 #include <vector>
 
 using namespace ov::app;
+using namespace ov::tactics;
 
 
 namespace {

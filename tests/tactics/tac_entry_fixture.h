@@ -51,25 +51,25 @@ struct TacEntry : ::testing::Test
         ov::platform::ResetShellHooks();
         ov::platform::ShellSetMessageBoxHook([](HWND, const char*, const char*, UINT) { return 1; });
         ov::app::GWindowMaker::ResetRegistrations();
-        ResetTacticsChildCreators();
+        ov::tactics::ResetTacticsChildCreators();
         // The tactics' own tests run with the fake map window, popup and
         // forecast; the window areas' tests register the real ones.
         RegisterFakeTacticsChildren();
     }
     void TearDown() override
     {
-        RemoveTacticsEntry();
+        ov::tactics::RemoveTacticsEntry();
         ov::app::GWindowMaker::ResetRegistrations();
         ov::platform::ShellSetMessageBoxHook(nullptr);
         ov::platform::ResetShellHooks();
     }
-    int Run(TacEntryRun& run)
+    int Run(ov::tactics::TacEntryRun& run)
     {
-        RegisterTacticsWindowKinds();
+        ov::tactics::RegisterTacticsWindowKinds();
         ov::tactical_windows::RegisterBattleDialogKinds();
         ov::info_windows::RegisterInfoWindowKinds();
         ov::app::RegisterAppLink();
-        InstallTacticsEntry(&run);
+        ov::tactics::InstallTacticsEntry(&run);
         return ov::platform::WinMain(nullptr, nullptr, nullptr, 1);
     }
 };
@@ -78,14 +78,14 @@ struct TacEntry : ::testing::Test
 // before a picture depends on the threads: while the screen holds still the
 // pieces start their animation again every frame. Pieces on the move are
 // left alone.
-inline void HoldPiecesStill(GMainWinTactics& screen)
+inline void HoldPiecesStill(ov::tactics::GMainWinTactics& screen)
 {
-    GPlayer* p = screen.Player(0);
-    GUnitGroup* group = screen.UnitGroup();
-    if (!p || !group || (p->GetState() != GPlayer::kIdle && p->GetState() != GPlayer::kCommand))
+    ov::tactics::GPlayer* p = screen.Player(0);
+    ov::tactics::GUnitGroup* group = screen.UnitGroup();
+    if (!p || !group || (p->GetState() != ov::tactics::GPlayer::kIdle && p->GetState() != ov::tactics::GPlayer::kCommand))
         return;
     for (int i = 0; i < group->GetCount(); ++i)
-        if (GOUnit* piece = group->At(i))
+        if (ov::tactics::GOUnit* piece = group->At(i))
             piece->RestartAnimation();
 }
 
@@ -110,22 +110,22 @@ struct HumanMove
     std::string failure, last;
 
     // The frame hook of the run.
-    bool Frame(GMainWinTactics& screen)
+    bool Frame(ov::tactics::GMainWinTactics& screen)
     {
         ov::model::KVORDocument& doc = *ov::model::GetGameDocument();
-        GPlayer* p = screen.Player(0);
+        ov::tactics::GPlayer* p = screen.Player(0);
         auto* map = dynamic_cast<FakeTacMapWindow*>(screen.MapWindow());
         if (!p || !map)
             return false;
         // The phase is read only while the turn thread waits for the screens
         // (it holds still then); otherwise it is the turn thread's to write.
-        const bool waiting = tacdoc::isWaitingForUi();
+        const bool waiting = ov::tactics::tacdoc::isWaitingForUi();
         last = "side " + std::to_string(screen.GetCurrentSide()) + " phase " +
                std::to_string(waiting ? doc.turn().phase().GetPhase() : -1) + " waiting " +
                std::to_string(waiting) + " state " + std::to_string(p->GetState()) + " stage " +
-               std::to_string(stage_) + " mapwin " + std::to_string(MapCommandValue()) + " result " +
+               std::to_string(stage_) + " mapwin " + std::to_string(ov::tactics::MapCommandValue()) + " result " +
                std::to_string(p->GetCommandResult());
-        if (stage_ == 1 && MapCommandValue() == 0 && ++idleWithoutMapWin_ > 60) {
+        if (stage_ == 1 && ov::tactics::MapCommandValue() == 0 && ++idleWithoutMapWin_ > 60) {
             noMapWin = true;
             return true;
         }
@@ -136,11 +136,11 @@ struct HumanMove
         switch (stage_) {
         case 0: { // side 0's command phase, the input idle: click a unit that can act
             if (!waiting || screen.GetCurrentSide() != 0 || doc.turn().phase().GetPhase() != 5 ||
-                p->GetState() != GPlayer::kIdle || !Settled(MoveStep::Idle))
+                p->GetState() != ov::tactics::GPlayer::kIdle || !Settled(MoveStep::Idle))
                 return false;
-            GUnitGroup* group = p->GetUnitGroup();
+            ov::tactics::GUnitGroup* group = p->GetUnitGroup();
             for (int i = 0; group && i < group->GetCount(); ++i) {
-                GOUnit* piece = group->At(i);
+                ov::tactics::GOUnit* piece = group->At(i);
                 if (piece && piece->GetSide() == 0 && piece->IsOnMap() && piece->CanAct()) {
                     side = 0;
                     index = piece->GetTroopIndex();
@@ -154,11 +154,11 @@ struct HumanMove
             return false;
         }
         case 1: // selected: the map command thread marks where it can go
-            if (p->GetState() != GPlayer::kCommand)
+            if (p->GetState() != ov::tactics::GPlayer::kCommand)
                 return false;
             for (int r = 0; r < doc.map().mapHeight() && targetCol < 0; ++r)
                 for (int c = 0; c < doc.map().mapWidth() && targetCol < 0; ++c)
-                    if ((doc.map().getHexMark(c, r) & HEX_MOVE_MARKS) && (c != ownCol_ || r != ownRow_) &&
+                    if ((doc.map().getHexMark(c, r) & ov::tactics::HEX_MOVE_MARKS) && (c != ownCol_ || r != ownRow_) &&
                         ov::model::HexDistance({c, r}, {ownCol_, ownRow_}) == 1)
                         targetCol = c, targetRow = r;
             if (targetCol < 0)
@@ -167,7 +167,7 @@ struct HumanMove
             Next(2);
             return false;
         case 2: // the step is done: the route end clicked again confirms
-            if (p->GetState() != GPlayer::kCommand || !Settled(MoveStep::Routed))
+            if (p->GetState() != ov::tactics::GPlayer::kCommand || !Settled(MoveStep::Routed))
                 return false;
             map->Click(targetCol, targetRow, 0);
             Next(3);
@@ -176,7 +176,7 @@ struct HumanMove
         {
             // Back in the idle state the map command thread has answered:
             // the troop record is written.
-            if (p->GetState() != GPlayer::kIdle)
+            if (p->GetState() != ov::tactics::GPlayer::kIdle)
                 return false;
             const ov::model::TroopRecord& t = doc.sides().getTroop(side, index);
             endCol = t.col;

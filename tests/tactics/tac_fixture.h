@@ -29,14 +29,14 @@ struct TacDocFixture : ::testing::Test
         }
         doc->turn().phase().bytes[8] = 0; // the map shows side 0's view
         ov::model::SetGameDocument(doc.get());
-        SetTacPoolsGlobal(&pools);
+        ov::tactics::SetTacPoolsGlobal(&pools);
         group.Allocate(64);
         group.SetSideTableLength(0, 16);
         group.SetSideTableLength(1, 16);
     }
     void TearDown() override
     {
-        SetTacPoolsGlobal(nullptr);
+        ov::tactics::SetTacPoolsGlobal(nullptr);
         ov::model::SetGameDocument(nullptr);
     }
     // A troop of the side at (col, row) with a weapon of the picture, kind and layer.
@@ -58,11 +58,11 @@ struct TacDocFixture : ::testing::Test
         return t;
     }
     // A piece from the pool attached to the troop and added to the group.
-    GOActionUnit* MakePiece(int side, int index, int col, int row, int image = 20, int kind = 5,
+    ov::tactics::GOActionUnit* MakePiece(int side, int index, int col, int row, int image = 20, int kind = 5,
                             int layer = 3)
     {
         ov::model::TroopRecord& t = MakeTroop(side, index, col, row, image, kind, layer);
-        GOActionUnit* p = pools.AllocUnit();
+        ov::tactics::GOActionUnit* p = pools.AllocUnit();
         EXPECT_TRUE(p->Attach(&t, side, index));
         group.Add(p);
         return p;
@@ -70,6 +70,6 @@ struct TacDocFixture : ::testing::Test
 
     std::unique_ptr<ov::model::KVORDocument> doc;
     std::deque<ov::model::WeaponInfoAddSkill_t> weapons;
-    TacPiecePools pools;
-    GUnitGroup group;
+    ov::tactics::TacPiecePools pools;
+    ov::tactics::GUnitGroup group;
 };

@@ -9,6 +9,8 @@
 #include "tactics/map_unit.h"
 #include "tactics/unit_group.h"
 
+using namespace ov::tactics;
+
 namespace {
 
 // The port of the current side's controller on the demo battle.

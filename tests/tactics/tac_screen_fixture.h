@@ -29,7 +29,7 @@
 
 namespace tactest {
 
-inline GMainWinTactics* g_screen = nullptr;
+inline ov::tactics::GMainWinTactics* g_screen = nullptr;
 inline std::atomic<int> g_lastResult{-9};
 
 inline LRESULT ScreenProc(int window, UINT message, WPARAM a, LPARAM b)
@@ -55,24 +55,24 @@ struct TacScreenFixture : ::testing::Test
     {
         ov::core::SetDataRoot(DataRoot().c_str());
         ov::model::SetModelDataRoot(DataRoot());
-        ResetTacticsChildCreators();
+        ov::tactics::ResetTacticsChildCreators();
         RegisterFakeTacticsChildren();
         for (int id : MissingChildren())
-            SetTacticsChildMissing(id, true);
-        GMainWinTacticsBase::SetScenarioName("MAP2.JQM");
+            ov::tactics::SetTacticsChildMissing(id, true);
+        ov::tactics::GMainWinTacticsBase::SetScenarioName("MAP2.JQM");
         ov::app::CreateGameSingletons();
         BeforeScreen();
         ov::system::p_message_init();
         window = ov::system::p_create_window(ScreenProc);
-        screen = std::make_unique<GMainWinTactics>(1920, 1080);
+        screen = std::make_unique<ov::tactics::GMainWinTactics>(1920, 1080);
         g_screen = screen.get();
         screen->OnCreate();
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (screen->GetLoadState() < TAC_LOAD_SET_UP && std::chrono::steady_clock::now() < until) {
+        while (screen->GetLoadState() < ov::tactics::TAC_LOAD_SET_UP && std::chrono::steady_clock::now() < until) {
             screen->FrameWork(0);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        ASSERT_EQ(screen->GetLoadState(), TAC_LOAD_SET_UP);
+        ASSERT_EQ(screen->GetLoadState(), ov::tactics::TAC_LOAD_SET_UP);
     }
     void TearDown() override
     {
@@ -80,8 +80,8 @@ struct TacScreenFixture : ::testing::Test
         screen.reset();
         ov::system::p_destroy_window(window);
         ov::app::DeleteGameSingletons();
-        ResetTacticsChildCreators();
-        GMainWinTacticsBase::SetScenarioName(nullptr);
+        ov::tactics::ResetTacticsChildCreators();
+        ov::tactics::GMainWinTacticsBase::SetScenarioName(nullptr);
     }
 
     // Runs body on a worker thread while this thread dispatches what it sends.
@@ -112,7 +112,7 @@ struct TacScreenFixture : ::testing::Test
 
     template <class T> T* Child(int id) { return dynamic_cast<T*>(screen->FindChild(id)); }
 
-    std::unique_ptr<GMainWinTactics> screen;
+    std::unique_ptr<ov::tactics::GMainWinTactics> screen;
     int window = 0;
 };
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 using namespace ov::platform;
+using namespace ov::tactics;
 
 namespace {
 

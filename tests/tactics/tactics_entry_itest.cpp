@@ -40,6 +40,7 @@
 
 using namespace ov::platform;
 using namespace ov::core;
+using namespace ov::tactics;
 
 namespace {
 

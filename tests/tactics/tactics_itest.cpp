@@ -23,6 +23,7 @@
 
 using namespace ov::app;
 using namespace ov::host;
+using namespace ov::tactics;
 
 
 namespace {

@@ -8,7 +8,11 @@
 #include "app/system_data.h"
 #include "model/corps_record.h"
 #include "model/corps_state.h"
+#include "model/game_document.h"
 #include "model/side_weapon_table.h"
+#include "model/sides_troops.h"
+#include "model/troop_record.h"
+#include "model/turn_state.h"
 #include "tactics/screen/tactics_operations.h"
 #include "tactics/screen/tactics_snapshot.h"
 #include "tactics/tac_com_manager.h"
@@ -17,6 +21,7 @@
 #include <cstring>
 
 using namespace ov::app;
+using namespace ov::tactics;
 
 
 namespace {

@@ -9,6 +9,7 @@
 #include "tactics/screen/tac_requests.h"
 
 using namespace ov::app;
+using namespace ov::tactics;
 
 
 namespace {

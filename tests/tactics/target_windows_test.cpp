@@ -15,6 +15,7 @@
 #include "tactics/unit_group.h"
 
 using namespace ov::app;
+using namespace ov::tactics;
 
 
 namespace {

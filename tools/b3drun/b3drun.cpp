@@ -71,6 +71,7 @@ using namespace ov::battle3d;
 using namespace ov::core;
 using namespace ov::gfx;
 using namespace ov::host;
+using namespace ov::tactics;
 
 namespace {
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+using namespace ov::tactics;
+
 namespace {
 
 bool EvtReadAll(const char* path, std::string& out)

@@ -26,6 +26,7 @@
 
 using namespace ov::platform;
 using namespace ov::app;
+using namespace ov::tactics;
 
 namespace {
 

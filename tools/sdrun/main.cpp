@@ -34,6 +34,7 @@
 #include <string>
 
 using namespace ov::core;
+using namespace ov::tactics;
 
 using namespace ov;
 

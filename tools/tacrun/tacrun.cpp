@@ -98,6 +98,7 @@ using namespace ov::battle3d;
 using namespace ov::info_windows;
 using namespace ov::core;
 using namespace ov::tactical_windows;
+using namespace ov::tactics;
 
 namespace {
 

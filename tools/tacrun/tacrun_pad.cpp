@@ -14,6 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+using namespace ov::battle3d;
+using namespace ov::tactics;
+
 namespace {
 
 // The corps' funds and each hangar unit in use, as log lines.

@@ -6,7 +6,7 @@
 
 #include <string>
 
-struct TacEntryRun;
+namespace ov::tactics { struct TacEntryRun; }
 
 struct TacrunWindowOptions
 {
@@ -18,13 +18,13 @@ struct TacrunWindowOptions
     // --real-fight: the program's 3D battle window and the player's battle
     // display choice (the real fight unless the options say otherwise)
     bool realFight = false;
-    PadScript pad;
+    ov::tactics::PadScript pad;
     bool padLoaded = false;
 };
 
 // Takes the option at argv[i] (and its value) when it is one of these;
 // returns 1 when taken, 0 when not one of these, -1 when it is malformed.
-int ParseTacrunWindowOption(int argc, char** argv, int& i, TacEntryRun& run, TacrunWindowOptions& o);
+int ParseTacrunWindowOption(int argc, char** argv, int& i, ov::tactics::TacEntryRun& run, TacrunWindowOptions& o);
 // Loads the pad script and hooks the dump and the script into the run;
 // false with a message on stderr.
-bool InstallTacrunWindowOptions(TacEntryRun& run, TacrunWindowOptions& o);
+bool InstallTacrunWindowOptions(ov::tactics::TacEntryRun& run, TacrunWindowOptions& o);

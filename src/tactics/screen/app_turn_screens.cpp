@@ -10,6 +10,8 @@
 using namespace ov::system;
 using namespace ov::app;
 
+namespace ov::tactics {
+
 void AppTurnScreens::post(uint32_t msg, intptr_t wparam, intptr_t lparam)
 {
     p_post_message(GetAppWindow(), msg, WPARAM(wparam), LPARAM(lparam));
@@ -36,3 +38,5 @@ void PumpAppMessages(int ms)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }
+
+}  // namespace ov::tactics

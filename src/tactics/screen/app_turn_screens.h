@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace ov::tactics {
+
 class AppTurnScreens : public ov::rules::TurnScreens
 {
 public:
@@ -34,3 +36,5 @@ public:
 // Runs the application window's queued messages on the main thread for up
 // to ms milliseconds (at least one pass): the pump of a game being shut down.
 void PumpAppMessages(int ms);
+
+}  // namespace ov::tactics

@@ -13,6 +13,8 @@
 
 using namespace ov::core;
 
+namespace ov::tactics {
+
 namespace {
 
 constexpr const char* COMMON_EVENTS = "DATA\\SLG\\EVENTCOMMON.DAT";
@@ -583,3 +585,5 @@ int GSLGEventMgr::Process()
     }
     return 0;
 }
+
+}  // namespace ov::tactics

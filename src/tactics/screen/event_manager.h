@@ -37,6 +37,8 @@ namespace ov::model {
 class KVORDocument;
 }
 
+namespace ov::tactics {
+
 // The unit pieces of the tactical map as the events see them (the screen's
 // unit group stands behind it).
 class EventUnitPieces
@@ -192,3 +194,5 @@ private:
     std::mutex postLock_;
     std::deque<Posted> posted_;
 };
+
+}  // namespace ov::tactics

@@ -1,6 +1,8 @@
 // The side controller of the tactical screen and its human command input.
 #include "tactics/screen/gplayer.h"
 
+namespace ov::tactics {
+
 namespace {
 
 // The player whose turn runs; the map command answers reach it through here.
@@ -935,3 +937,5 @@ void GPlayer::Answer(int answer)
         return;
     }
 }
+
+}  // namespace ov::tactics

@@ -26,6 +26,8 @@
 
 namespace ov::app { class GWindow; }
 
+namespace ov::tactics {
+
 // An input record: kind (command code), two values and a sub-kind.
 struct TacInputRecord
 {
@@ -271,3 +273,5 @@ private:
 
 // The player the map command answers reach (null when none).
 GPlayer* GetActiveHumanPlayer();
+
+}  // namespace ov::tactics

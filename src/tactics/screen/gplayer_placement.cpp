@@ -4,6 +4,8 @@
 // acted, taken back when the unit is given up.
 #include "tactics/screen/gplayer.h"
 
+namespace ov::tactics {
+
 void GPlayer::ClearPlacement()
 {
     placementPending_ = false;
@@ -142,3 +144,5 @@ bool GPlayer::InputDeployment(const TacInputRecord& e)
         return false;
     }
 }
+
+}  // namespace ov::tactics

@@ -4,6 +4,8 @@
 // popup is open and the player accepts, changes or drops the choice.
 #include "tactics/screen/gplayer.h"
 
+namespace ov::tactics {
+
 namespace {
 
 // The mark bit a target hex of a command needs, by step, and the answer code
@@ -268,3 +270,5 @@ bool GPlayer::SelectionCancel()
     SetState(kAwaitResult);
     return true;
 }
+
+}  // namespace ov::tactics

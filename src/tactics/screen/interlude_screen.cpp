@@ -15,6 +15,8 @@
 using namespace ov::platform;
 using namespace ov::app;
 
+namespace ov::tactics {
+
 namespace {
 
 // The children by id and the window kind each is made of.
@@ -265,3 +267,5 @@ void RegisterInterludeWindowKind()
         return new GWinScriptInter(width, height);
     });
 }
+
+}  // namespace ov::tactics

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace ov::tactics {
+
 constexpr int KIND_INTERLUDE = 140;
 
 class GWinScriptInter : public GMainWinTacticsBase
@@ -81,3 +83,5 @@ private:
 
 // Registers kind 140 with the window factory.
 void RegisterInterludeWindowKind();
+
+}  // namespace ov::tactics

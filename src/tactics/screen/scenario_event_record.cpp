@@ -13,6 +13,8 @@
 #include <functional>
 #include <sstream>
 
+namespace ov::tactics {
+
 namespace {
 
 // The text of a field up to its terminator; false without one.
@@ -399,3 +401,5 @@ std::string DumpScenarioEventFile(const std::vector<uint8_t>& bytes, std::vector
     }
     return out.str();
 }
+
+}  // namespace ov::tactics

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace ov::tactics {
+
 namespace evrec {
 inline constexpr size_t RECORD_SIZE = 472;
 inline constexpr int RECORDS_PER_FILE = 100;
@@ -90,3 +92,5 @@ bool BuildScenarioEventFile(const std::string& source, std::vector<uint8_t>& byt
 // One line per slot with a trigger, in the source's syntax (so it builds
 // back to the same bytes); refused records go to `refusals`, one line each.
 std::string DumpScenarioEventFile(const std::vector<uint8_t>& bytes, std::vector<std::string>* refusals);
+
+}  // namespace ov::tactics

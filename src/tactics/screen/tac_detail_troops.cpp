@@ -4,6 +4,8 @@
 #include "model/game_document.h"
 #include "model/troop_record.h"
 
+namespace ov::tactics {
+
 bool IsDetailTroop(ov::model::KVORDocument& doc, int sideCode, const ov::model::TroopRecord& troop)
 {
     const int side = sideCode >= 100 ? sideCode - 100 : sideCode;
@@ -31,3 +33,5 @@ bool HexHasDetailTroop(int col, int row)
     ov::model::KVORDocument* doc = ov::model::GetGameDocument();
     return doc && !DetailTroopsAt(*doc, col, row).empty();
 }
+
+}  // namespace ov::tactics

@@ -12,6 +12,8 @@ class KVORDocument;
 struct TroopRecord;
 }
 
+namespace ov::tactics {
+
 // Whether the troop of that side code is one the detail window lists.
 bool IsDetailTroop(ov::model::KVORDocument& doc, int sideCode, const ov::model::TroopRecord& troop);
 // The listed troops on layers 1-5 of the hex (layer 0 is never looked at).
@@ -29,3 +31,5 @@ public:
     // Shows the listed troops among the pairs (side code, troop index).
     virtual bool ShowTroops(const std::vector<uint32_t>& pairs) = 0;
 };
+
+}  // namespace ov::tactics

@@ -6,12 +6,14 @@
 #pragma once
 
 namespace ov::app { class GWindow; }
-
-// The results window's kind (the window factory builds it at the end).
-constexpr int KIND_RESULT = 130;
 namespace ov::model {
 class zqCEvent;
 }
+
+namespace ov::tactics {
+
+// The results window's kind (the window factory builds it at the end).
+constexpr int KIND_RESULT = 130;
 
 class TacStartMenuPort
 {
@@ -43,3 +45,5 @@ public:
     // The results window it opens once the player has gone through it.
     virtual void SetResultWindow(ov::app::GWindow* results) = 0;
 };
+
+}  // namespace ov::tactics

@@ -14,6 +14,8 @@ namespace ov::rules {
 struct ZezoZovevRecord;
 }
 
+namespace ov::tactics {
+
 class TacThinkingPort
 {
 public:
@@ -128,3 +130,5 @@ struct TacHudState
 // map and the thinking indicator.
 bool IsThinkingDisplayOn();
 void SetThinkingDisplayFlag(bool on);
+
+}  // namespace ov::tactics

@@ -39,6 +39,8 @@ using namespace ov::system;
 using namespace ov::app;
 using namespace ov::core;
 
+namespace ov::tactics {
+
 std::recursive_mutex& MapCommandHandlerLock()
 {
     static std::recursive_mutex lock;
@@ -554,3 +556,5 @@ void TacHumanPort::MainThreadWork()
     for (const auto& [side, index] : drops)
         DropPiece(side, index);
 }
+
+}  // namespace ov::tactics

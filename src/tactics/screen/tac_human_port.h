@@ -12,6 +12,9 @@
 namespace ov::model {
 class KVORDocument;
 }
+
+namespace ov::tactics {
+
 class GMainWinTactics;
 
 // Sends to the map command window run its handler on the calling thread; the
@@ -110,3 +113,5 @@ private:
         uint16_t placements = 0;
     } undo_;
 };
+
+}  // namespace ov::tactics

@@ -14,6 +14,8 @@ using ov::rules::App;
 using ov::rules::KVORMainWindow;
 using ov::rules::KVORMapWin;
 
+namespace ov::tactics {
+
 TacMapThread::TacMapThread(ov::model::KVORDocument& doc)
 {
     if (GetAppWindow() == 0 || App.m_mainwin)
@@ -96,3 +98,5 @@ void TacMapThread::Stop()
     engine_->shutdownMapThread(1);
     engine_->attachGame(nullptr, nullptr);
 }
+
+}  // namespace ov::tactics

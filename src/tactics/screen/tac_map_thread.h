@@ -17,6 +17,8 @@ class MapWinScreen;
 class TurnGame;
 } // namespace ov::rules
 
+namespace ov::tactics {
+
 class TacMapThread
 {
 public:
@@ -52,3 +54,5 @@ private:
     ov::rules::KVORMainWindow* engine_ = nullptr;
     int previousAppWindow_ = 0;
 };
+
+}  // namespace ov::tactics

@@ -28,6 +28,8 @@ using namespace ov::app;
 using namespace ov::gfx;
 using namespace ov::host;
 
+namespace ov::tactics {
+
 namespace {
 
 constexpr long long PAD_WAIT_LIMIT_MS = 60000;
@@ -395,3 +397,5 @@ bool PadScript::Step(GMainWinTactics& screen, const PadStep& s)
         Fail(s, "wait " + s.word + " " + std::to_string(s.a) + " lasted more than 60 s");
     return false;
 }
+
+}  // namespace ov::tactics

@@ -39,6 +39,8 @@
 #include <string>
 #include <vector>
 
+namespace ov::tactics {
+
 class GMainWinTactics;
 
 struct PadStep
@@ -85,3 +87,5 @@ void PadPointerButton(int button, bool down);
 // Writes the shown layouts' visible objects (layer, name key, text, fill
 // rate, picture) to the file, one a line; false when it cannot be written.
 bool WriteUiDump(const std::string& path);
+
+}  // namespace ov::tactics

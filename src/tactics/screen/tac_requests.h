@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace ov::tactics {
+
 // 1187: choose a troop from a stack. Entries: side code in the low, troop
 // index in the high 16 bits; side code 250 names a target that is no troop.
 struct TacChoiceRequest
@@ -67,3 +69,5 @@ inline bool UnpackHex(uintptr_t packed, int* col, int* row)
     *row = int(hi);
     return true;
 }
+
+}  // namespace ov::tactics

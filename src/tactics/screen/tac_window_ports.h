@@ -14,6 +14,9 @@ namespace ov::model {
 class zqCEvent;
 }
 namespace ov::app { class GDraw; }
+
+namespace ov::tactics {
+
 class GPlayerBase;
 class TacticalMapScene;
 struct TacChoiceRequest;
@@ -101,3 +104,5 @@ public:
     // scaled by (scaleX, scaleY).
     virtual void DrawTiles(ov::app::GDraw& draw, int x, int y, float scaleX, float scaleY) = 0;
 };
+
+}  // namespace ov::tactics

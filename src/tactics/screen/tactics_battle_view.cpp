@@ -14,6 +14,7 @@
 
 using namespace ov::app;
 
+namespace ov::tactics {
 
 namespace {
 
@@ -96,3 +97,5 @@ void GMainWinTactics::ReleaseRealFights()
     if (auto* view = dynamic_cast<TacBattleViewTarget*>(FindChild(tacchild::VIEW_3D)))
         view->ReleaseFight();
 }
+
+}  // namespace ov::tactics

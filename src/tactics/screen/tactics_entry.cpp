@@ -34,6 +34,8 @@ using namespace ov::system;
 using namespace ov::app;
 using namespace ov::host;
 
+namespace ov::tactics {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -441,3 +443,5 @@ void RemoveTacticsEntry()
     g_entry.run = nullptr;
     GMainWinTacticsBase::SetScenarioName(nullptr);
 }
+
+}  // namespace ov::tactics

@@ -14,6 +14,8 @@ namespace ov::model {
 class KVORDocument;
 }
 
+namespace ov::tactics {
+
 struct TacEntryRun
 {
     // Set by the caller.
@@ -88,3 +90,5 @@ void TacEntryLog(const std::string& line);
 void InstallTacticsEntry(TacEntryRun* run);
 // Removes them again.
 void RemoveTacticsEntry();
+
+}  // namespace ov::tactics

@@ -27,6 +27,8 @@ using namespace ov::app;
 
 using ov::model::zqCEvent;
 
+namespace ov::tactics {
+
 namespace {
 
 // The game's result key: the country the defeat is declared for. Maps of
@@ -350,3 +352,5 @@ void GMainWinTactics::ClearTroopSlotValue(int key, int value)
                 return;
             }
 }
+
+}  // namespace ov::tactics

@@ -24,6 +24,8 @@
 using namespace ov::ui;
 using namespace ov::app;
 
+namespace ov::tactics {
+
 namespace {
 
 std::atomic<bool> g_thinkingDisplay{false};
@@ -301,3 +303,5 @@ void GMainWinTactics::RunRealFightOverlay()
     if (++hud_.overlayFrames > 1 && !(view && view->IsVisible()))
         w->Close(0);
 }
+
+}  // namespace ov::tactics

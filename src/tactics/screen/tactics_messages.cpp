@@ -31,6 +31,8 @@ using namespace ov::app;
 
 using ov::model::zqCEvent;
 
+namespace ov::tactics {
+
 namespace {
 
 std::atomic<int> g_mapCommandValue{0};
@@ -633,3 +635,5 @@ void GMainWinTactics::ChooseNextWeather()
     weather_.Get()->nextWeather_ = planned;
     doc_->turn().setWeather(weather_.GetCurrent(), weather_.GetNext());
 }
+
+}  // namespace ov::tactics

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string>
 
+namespace ov::tactics {
+
 int TurnMilestoneMessage(int turn, int limit)
 {
     const int left = limit - turn;
@@ -150,3 +152,5 @@ int HexDistanceByColumns(int col1, int row1, int col2, int row2)
     const int dx = x2 - x1, dz = z2 - z1, dy = -dx - dz;
     return std::max({std::abs(dx), std::abs(dy), std::abs(dz)});
 }
+
+}  // namespace ov::tactics

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace ov::tactics {
+
 // The tactics panel message for turn t of a map with turn limit L: the last
 // five turns, ten turns left, every tenth turn up to 80, else 19.
 int TurnMilestoneMessage(int turn, int limit);
@@ -52,3 +54,5 @@ void RaiseScenarioCounter();
 
 // Hex distance where odd columns sit half a hex lower.
 int HexDistanceByColumns(int col1, int row1, int col2, int row2);
+
+}  // namespace ov::tactics

@@ -55,6 +55,8 @@ using namespace ov::core;
 
 using ov::model::zqCEvent;
 
+namespace ov::tactics {
+
 namespace {
 
 GMainWinTactics* g_tacticsScreen = nullptr;
@@ -833,3 +835,5 @@ void RegisterTacticsWindowKinds()
         return new GMainWinTactics(width, height);
     });
 }
+
+}  // namespace ov::tactics

@@ -34,9 +34,12 @@ namespace ov::rules {
 class TurnGame;
 struct ZezoZovevRecord;
 } // namespace ov::rules
-class AppTurnScreens;
 namespace ov::gfx { class CDrawSurface; }
 namespace ov::app { class CFooterUtil; }
+
+namespace ov::tactics {
+
+class AppTurnScreens;
 class TacMapThread;
 class TacMapWindowPort;
 
@@ -495,3 +498,5 @@ void ReleaseEffectImages();
 
 // Registers kind 11 (and the interlude, kind 140) with the window factory.
 void RegisterTacticsWindowKinds();
+
+}  // namespace ov::tactics

@@ -17,6 +17,7 @@
 
 using namespace ov::app;
 
+namespace ov::tactics {
 
 namespace {
 std::string g_scenarioName;
@@ -112,3 +113,5 @@ bool GMainWinTacticsBase::FindNearestFreeHex(int* col, int* row, int layer)
     *row = bestRow;
     return true;
 }
+
+}  // namespace ov::tactics

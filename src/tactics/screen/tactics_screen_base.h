@@ -8,6 +8,8 @@
 
 #include <memory>
 
+namespace ov::tactics {
+
 class TacticalMapScene;
 class GMap;
 class GUnitGroup;
@@ -43,3 +45,5 @@ private:
     std::unique_ptr<TacticalMapScene> scene_;
     bool mapLoaded_ = false;
 };
+
+}  // namespace ov::tactics

@@ -38,6 +38,8 @@ using namespace ov::system;
 using namespace ov::app;
 using namespace ov::core;
 
+namespace ov::tactics {
+
 namespace {
 
 constexpr int HIDEABLE_CHILDREN = 75; // ids 0-74
@@ -507,3 +509,5 @@ void GMainWinTactics::FinishEffectReload()
         forecast->Close(0);
     reloadFlag_ = false;
 }
+
+}  // namespace ov::tactics

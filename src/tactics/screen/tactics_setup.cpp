@@ -28,6 +28,8 @@
 using namespace ov::platform;
 using namespace ov::app;
 
+namespace ov::tactics {
+
 namespace {
 
 constexpr const char* ICON_SHEET = "UI/ICN/WEP/ICN_WEP.QVA";
@@ -325,3 +327,5 @@ void GMainWinTactics::SaveSnapshot()
     std::vector<uint8_t>& r = GetSystemDataRecord().Bytes();
     WriteTacSnapshot(s, r.data() + sysrec::FURTHER_BLOCK, sysrec::FURTHER_BLOCK_SIZE);
 }
+
+}  // namespace ov::tactics

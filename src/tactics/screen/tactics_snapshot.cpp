@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace ov::tactics {
+
 namespace {
 
 // The snapshot's fields by offset.
@@ -92,3 +94,5 @@ bool ReadTacSnapshot(const uint8_t* b, size_t size, TacSnapshot& s, std::string*
     std::memcpy(s.eventState.data(), b + snapoff::EVENT_STATE, s.eventState.size());
     return true;
 }
+
+}  // namespace ov::tactics

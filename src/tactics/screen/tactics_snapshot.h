@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace ov::tactics {
+
 constexpr size_t SNAPSHOT_BYTES = 695324;
 constexpr size_t SNAPSHOT_CAMPAIGN_BYTES = 347124;
 namespace snapoff {
@@ -45,3 +47,5 @@ bool WriteTacSnapshot(const TacSnapshot& s, uint8_t* block, size_t size);
 // turn outside 1-9999, a scenario name that is empty, not ended or not a
 // plain file name, or weathers outside -1..6.
 bool ReadTacSnapshot(const uint8_t* block, size_t size, TacSnapshot& out, std::string* why = nullptr);
+
+}  // namespace ov::tactics

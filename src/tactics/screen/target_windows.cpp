@@ -7,6 +7,8 @@
 #include "model/land_table.h"
 #include "model/side_record.h"
 
+namespace ov::tactics {
+
 TacStackChoice ParseStackChoice(const TacChoiceRequest& request, const TacPieceAt& pieceAt)
 {
     TacStackChoice c;
@@ -60,3 +62,5 @@ int PlacementWarningOf(ov::model::KVORDocument& doc, int side, int col, int row)
     }
     return 0;
 }
+
+}  // namespace ov::tactics

@@ -12,6 +12,8 @@ namespace ov::model {
 class KVORDocument;
 }
 
+namespace ov::tactics {
+
 // The side code of a list entry that names a hex, not a troop.
 constexpr int TAC_HEX_TARGET_CODE = 250;
 
@@ -44,3 +46,5 @@ TacStackChoice ParseStackChoice(const TacChoiceRequest& request, const TacPieceA
 // their limit (rule option 6), 32 its troops fill its capacity, 33 the
 // base's land holds no more occupants (rule option 17).
 int PlacementWarningOf(ov::model::KVORDocument& doc, int side, int col, int row);
+
+}  // namespace ov::tactics

@@ -14,6 +14,8 @@ namespace ov::rules {
 struct ZezoZovevRecord;
 }
 
+namespace ov::tactics {
+
 // The forecast window's result display of a shown fight.
 class TacForecastResultTarget
 {
@@ -53,3 +55,5 @@ public:
     // shown, so its turn thread goes on.
     virtual void ReleaseFight() = 0;
 };
+
+}  // namespace ov::tactics

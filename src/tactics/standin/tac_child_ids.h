@@ -1,6 +1,8 @@
 // The tactical screen's child ids that more than one file names.
 #pragma once
 
+namespace ov::tactics {
+
 namespace tacchild {
 inline constexpr int MAP = 0;
 inline constexpr int PANEL = 1;
@@ -20,3 +22,5 @@ inline constexpr int WARNING = 50;
 inline constexpr int VIEW_3D = 146;
 inline constexpr int VISUAL_MAP = 71;
 } // namespace tacchild
+
+}  // namespace ov::tactics

@@ -19,6 +19,8 @@ using namespace ov::app;
 
 using ov::model::zqCEvent;
 
+namespace ov::tactics {
+
 namespace {
 
 std::array<TacChildCreator, WINDOW_CHILD_ID_MAX + 1> g_creators{};
@@ -108,3 +110,5 @@ void ResetTacticsChildCreators()
     g_creators.fill(nullptr);
     g_missing.fill(false);
 }
+
+}  // namespace ov::tactics

@@ -23,6 +23,9 @@
 namespace ov::model {
 class zqCEvent;
 }
+
+namespace ov::tactics {
+
 class GPlayerBase;
 
 // A request the screen hands to a child: the message that carried it, its
@@ -109,3 +112,5 @@ void SetTacticsChildCreator(int childId, TacChildCreator creator);
 void SetTacticsChildMissing(int childId, bool missing);
 bool IsTacticsChildMissing(int childId);
 void ResetTacticsChildCreators();
+
+}  // namespace ov::tactics
