@@ -71,6 +71,7 @@ void KVOROptimizeProc::buildMaps(RouteSearchMemo* memo)
     marks_.assign(n, 0);
     dirs_.assign(n, 0xFF);
     exits_.clear();
+    hexInfo_.clear();
     route_.clear();
     safe_.clear();
     if (inside(originCol_, originRow_))
@@ -345,14 +346,15 @@ void KVOROptimizeProc::settleRoutes(int table)
         b.clear();
     std::vector<int32_t>& t = table ? safe_ : route_;
     t.assign(size_t(width_) * size_t(height_), -1);
-    if (exits_.size() != t.size())
+    // A build whose tables came from a memo has not worked out its hexes yet.
+    if (hexInfo_.size() != t.size())
         resetExits();
-    constexpr uint32_t kUnsafe = MARK_UNDER_FIRE | MARK_MINE;
     bool metUnsafe = false;
     const int64_t limit = workingLimit_;
+    // The side of the neighbour in direction d that faces this hex.
+    static constexpr int kOppositeSide[6] = {3, 4, 5, 0, 1, 2};
     int32_t* const cost = t.data();
-    const uint8_t* const enter = costs_.data();
-    const uint32_t* const marks = marks_.data();
+    const uint32_t* const info = hexInfo_.data();
     uint8_t* const exits = exits_.data();
     size_t waiting = 0, peak = 0;
     if (inside(originCol_, originRow_)) {
@@ -369,6 +371,8 @@ void KVOROptimizeProc::settleRoutes(int table)
             step[p][d] = ov::model::kHexColStep[p][d] + ptrdiff_t(ov::model::kHexRowStep[d]) * width_;
             entryStep[p][d] = uint32_t(ov::model::kHexRowStep[d] * 65536 + ov::model::kHexColStep[p][d]);
         }
+    // The safe table refuses an unsafe hex outright; the route table notes it.
+    const uint32_t refused = table == 1 ? kInfoUnsafe : 0;
     for (int64_t here = 0; waiting > 0 && !quitRequested(); ++here) {
         std::vector<uint32_t>& bucket = buckets[size_t(here) % kBuckets];
         // Hexes pushed into this bucket while it is emptied cost more than
@@ -382,35 +386,36 @@ void KVOROptimizeProc::settleRoutes(int table)
             const size_t i = at(col, row);
             if (cost[i] != here)
                 continue; // a cheaper way in was found after this entry
-            if (exits[i] & kExitsUnknown)
-                exits[i] = uint8_t(openExits(col, row));
             const ptrdiff_t* const hexStep = step[row & 1];
             const uint32_t* const toEntry = entryStep[row & 1];
+            // An exit over an edge this hex does not close, into the map,
+            // is open when the neighbour may be entered from this side
+            // (openExits); the open ones are noted as the search leaves.
+            unsigned open = 0;
             // Each hex is left once, at its final cost: the order its exits
             // are taken in changes no cost.
-            for (unsigned open = exits[i]; open != 0; open &= open - 1) {
-                const int d = __builtin_ctz(open);
-                // An open exit leads into the map (openExits).
+            for (unsigned own = info[i] >> kInfoOwnShift; own != 0; own &= own - 1) {
+                const int d = __builtin_ctz(own);
                 const size_t j = size_t(ptrdiff_t(i) + hexStep[d]);
-                const int64_t next = here + enter[j];
-                // An unreached hex holds -1, above every cost as unsigned.
-                if (next > limit || next >= int64_t(uint32_t(cost[j])))
+                const uint32_t h = info[j];
+                if (!((h >> (kInfoEntryShift + kOppositeSide[d])) & 1))
                     continue;
-                const uint32_t m = marks[j];
-                if (m & kUnsafe) {
-                    if (table == 1)
-                        continue;
-                    metUnsafe = true;
-                }
+                open |= 1u << d;
+                const int64_t next = here + int64_t(h & 0xFF);
+                // An unreached hex holds -1, above every cost as unsigned.
+                if (next > limit || next >= int64_t(uint32_t(cost[j])) || (h & refused))
+                    continue;
+                metUnsafe |= (h & kInfoUnsafe) != 0;
                 cost[j] = int32_t(next);
                 // A hex at the limit is reached but not left; the search
                 // ends in a strong zone of control.
-                if (next >= limit || (m & MARK_STRONG_ZONE))
+                if (next >= limit || (h & kInfoStrong))
                     continue;
                 buckets[size_t(next) % kBuckets].push_back(e + toEntry[d]);
                 if (++waiting > peak)
                     peak = waiting;
             }
+            exits[i] = uint8_t(open);
         }
     }
     queue_.notePeak(peak);
@@ -431,17 +436,32 @@ void KVOROptimizeProc::resetExits()
     exits_.assign(n, kExitsUnknown);
     closed_.resize(n);
     entry_.resize(n);
+    hexInfo_.resize(n);
     const HexMap& map = doc_.map();
-    for (int row = 0; row < height_; ++row)
+    for (int row = 0; row < height_; ++row) {
+        const bool rimRow = row == 0 || row == height_ - 1;
         for (int col = 0; col < width_; ++col) {
             const size_t i = at(col, row);
             const uint8_t closed = uint8_t(map.closedEdges(col, row));
             closed_[i] = closed;
+            const uint32_t m = marks_[i];
             // A hex that costs nothing to enter, or holds a blocking enemy, has no open side.
-            const bool passable =
-                costs_[i] != 0 && !((marks_[i] & MARK_ENEMY) && enemyBlocks(col, row, marks_[i]));
-            entry_[i] = passable ? uint8_t(dirs_[i] & ~closed) : 0;
+            const bool passable = costs_[i] != 0 && !((m & MARK_ENEMY) && enemyBlocks(col, row, m));
+            const uint8_t entry = passable ? uint8_t(dirs_[i] & ~closed) : 0;
+            entry_[i] = entry;
+            uint32_t own = uint32_t(dirs_[i] & ~closed & 0x3F);
+            // A hex on the map's rim has no exit out of the map.
+            if (rimRow || col == 0 || col == width_ - 1)
+                for (int d = 0; d < 6; ++d) {
+                    const HexPos p = ov::model::HexStep(col, row, d);
+                    if (!inside(p.col, p.row))
+                        own &= ~(1u << d);
+                }
+            hexInfo_[i] = uint32_t(costs_[i]) | uint32_t(entry & 0x3F) << kInfoEntryShift |
+                          ((m & (MARK_UNDER_FIRE | MARK_MINE)) ? kInfoUnsafe : 0) |
+                          ((m & MARK_STRONG_ZONE) ? kInfoStrong : 0) | own << kInfoOwnShift;
         }
+    }
 }
 
 int KVOROptimizeProc::openExits(int col, int row) const
