@@ -201,6 +201,9 @@ private:
     // out each hex's open entry sides.
     void resetExits();
     bool extractRoute(int col, int row, std::vector<HexPos>& path, int64_t limit) const;
+    // settleRoutes; the safe table from the route table searched just before
+    // on this thread when fromRoute is set.
+    void settle(int table, bool fromRoute);
     // What the search reads of a hex's marks: 1 unsafe, 2 strong zone, 4 an
     // enemy that blocks entry.
     uint8_t searchBits(size_t i) const;
