@@ -19,11 +19,12 @@ void HexPositionList::Add(const HexPositionEntry& e)
     if (!entries_)
         entries_ = std::make_unique<HexPositionEntry[]>(size_t(capacity_));
     if (count_ >= capacity_) {
-        auto grown = std::make_unique<HexPositionEntry[]>(size_t(capacity_) + kGrowth);
-        for (int i = 0; i < count_; ++i)
-            grown[i] = entries_[i];
+        // The storage doubles: walks over a large map collect thousands of entries.
+        const int capacity = capacity_ + std::max(capacity_, kGrowth);
+        auto grown = std::make_unique<HexPositionEntry[]>(size_t(capacity));
+        std::copy(entries_.get(), entries_.get() + count_, grown.get());
         entries_ = std::move(grown);
-        capacity_ += kGrowth;
+        capacity_ = capacity;
     }
     entries_[count_++] = e;
 }

@@ -32,7 +32,7 @@ struct HexPositionEntry
     int64_t key = 0;
 };
 
-// A growable list of positions: capacity 10 at first, growing 10 at a time.
+// A growable list of positions: capacity 10 at first, doubling as it fills.
 class HexPositionList
 {
 public:

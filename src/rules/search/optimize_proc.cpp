@@ -12,6 +12,7 @@
 #include "system/quit_flag.h"
 
 #include <algorithm>
+#include <utility>
 
 using namespace ov::system;
 
@@ -71,6 +72,7 @@ void KVOROptimizeProc::buildMaps(RouteSearchMemo* memo)
     marks_.assign(n, 0);
     dirs_.assign(n, 0xFF);
     exits_.clear();
+    hexInfo_.clear();
     route_.clear();
     safe_.clear();
     if (inside(originCol_, originRow_))
@@ -95,6 +97,8 @@ void KVOROptimizeProc::buildMaps(RouteSearchMemo* memo)
     makeOptimizeMap(0);
     if (safeRoute_ && safeRepeatsRoute_)
         safe_ = route_;
+    else if (safeRoute_ && !inside(targetCol_, targetRow_) && !quitRequested())
+        settle(1, true); // from the route table just searched
     else if (safeRoute_)
         makeOptimizeMap(1);
     if (memo)
@@ -337,6 +341,21 @@ void KVOROptimizeProc::makeOptimizeMap(int table)
 
 void KVOROptimizeProc::settleRoutes(int table)
 {
+    settle(table, false);
+}
+
+namespace {
+// Per hex of the last route table search on this thread: no cheapest way
+// in avoids an unsafe hex (1), or one does (0).
+std::vector<uint8_t>& RouteTaint()
+{
+    thread_local std::vector<uint8_t> taint;
+    return taint;
+}
+} // namespace
+
+void KVOROptimizeProc::settle(int table, bool fromRoute)
+{
     // A step costs 1 to 255 (openExits never opens into a hex of cost 0),
     // so the waiting hexes span at most 256 costs: a ring of buckets by cost.
     constexpr size_t kBuckets = 256;
@@ -344,22 +363,18 @@ void KVOROptimizeProc::settleRoutes(int table)
     for (auto& b : buckets)
         b.clear();
     std::vector<int32_t>& t = table ? safe_ : route_;
-    t.assign(size_t(width_) * size_t(height_), -1);
-    if (exits_.size() != t.size())
+    const size_t n = size_t(width_) * size_t(height_);
+    t.assign(n, -1);
+    // A build whose tables came from a memo has not worked out its hexes yet.
+    if (hexInfo_.size() != t.size())
         resetExits();
-    constexpr uint32_t kUnsafe = MARK_UNDER_FIRE | MARK_MINE;
     bool metUnsafe = false;
     const int64_t limit = workingLimit_;
+    // The side of the neighbour in direction d that faces this hex.
+    static constexpr int kOppositeSide[6] = {3, 4, 5, 0, 1, 2};
     int32_t* const cost = t.data();
-    const uint8_t* const enter = costs_.data();
-    const uint32_t* const marks = marks_.data();
+    const uint32_t* const info = hexInfo_.data();
     uint8_t* const exits = exits_.data();
-    size_t waiting = 0, peak = 0;
-    if (inside(originCol_, originRow_)) {
-        cost[at(originCol_, originRow_)] = 0;
-        buckets[0].push_back(uint32_t(originRow_) << 16 | uint32_t(originCol_));
-        waiting = peak = 1;
-    }
     // A step in direction d moves the hex index by step[row & 1][d] and an
     // entry (row << 16 | column) by entryStep[row & 1][d].
     ptrdiff_t step[2][6];
@@ -369,8 +384,65 @@ void KVOROptimizeProc::settleRoutes(int table)
             step[p][d] = ov::model::kHexColStep[p][d] + ptrdiff_t(ov::model::kHexRowStep[d]) * width_;
             entryStep[p][d] = uint32_t(ov::model::kHexRowStep[d] * 65536 + ov::model::kHexColStep[p][d]);
         }
-    for (int64_t here = 0; waiting > 0 && !quitRequested(); ++here) {
+    // The route table's search notes which hexes only an unsafe hex leads to.
+    std::vector<uint8_t>& taintTable = RouteTaint();
+    if (table == 0)
+        taintTable.resize(n);
+    uint8_t* const taint = table == 0 ? taintTable.data() : nullptr;
+    // Hexes that enter the search at their cost, in order of cost.
+    thread_local std::vector<std::pair<int64_t, uint32_t>> seeds;
+    seeds.clear();
+    const size_t originAt = inside(originCol_, originRow_) ? at(originCol_, originRow_) : n;
+    if (table == 1 && fromRoute && taintTable.size() == n && route_.size() == n) {
+        // Where a cheapest way in avoids every unsafe hex, the safe table
+        // repeats the route table (the same steps, the same limit). The
+        // other hexes the safe table reaches are reached from those through
+        // hexes that are safe but only an unsafe hex leads to at their route
+        // cost: the search starts from every such hex left in the route
+        // search that has an open exit into one of them.
+        const int32_t* const route = route_.data();
+        const uint8_t* const routeTaint = taintTable.data();
+        for (int row = 0; row < height_; ++row) {
+            const ptrdiff_t* const hexStep = step[row & 1];
+            for (int col = 0; col < width_; ++col) {
+                const size_t i = at(col, row);
+                if (route[i] < 0 || routeTaint[i])
+                    continue;
+                cost[i] = route[i];
+                const uint32_t h = info[i];
+                if (i != originAt && (route[i] >= limit || (h & kInfoStrong)))
+                    continue; // reached, not left
+                for (unsigned own = h >> kInfoOwnShift; own != 0; own &= own - 1) {
+                    const int d = __builtin_ctz(own);
+                    const size_t j = size_t(ptrdiff_t(i) + hexStep[d]);
+                    const uint32_t g = info[j];
+                    if (((g >> (kInfoEntryShift + kOppositeSide[d])) & 1) && route[j] >= 0 && routeTaint[j] &&
+                        !(g & kInfoUnsafe)) {
+                        seeds.push_back({route[i], uint32_t(row) << 16 | uint32_t(col)});
+                        break;
+                    }
+                }
+            }
+        }
+        std::sort(seeds.begin(), seeds.end());
+    } else if (originAt < n) {
+        seeds.push_back({0, uint32_t(originRow_) << 16 | uint32_t(originCol_)});
+        cost[originAt] = 0;
+        if (taint)
+            taint[originAt] = 0;
+    }
+    size_t waiting = 0, peak = 0, nextSeed = 0;
+    // The safe table refuses an unsafe hex outright; the route table notes it.
+    const uint32_t refused = table == 1 ? kInfoUnsafe : 0;
+    for (int64_t here = 0; (waiting > 0 || nextSeed < seeds.size()) && !quitRequested(); ++here) {
+        if (waiting == 0)
+            here = seeds[nextSeed].first;
         std::vector<uint32_t>& bucket = buckets[size_t(here) % kBuckets];
+        for (; nextSeed < seeds.size() && seeds[nextSeed].first == here; ++nextSeed) {
+            bucket.push_back(seeds[nextSeed].second);
+            if (++waiting > peak)
+                peak = waiting;
+        }
         // Hexes pushed into this bucket while it is emptied cost more than
         // `here` (a step costs at least 1), so they land in other buckets.
         while (!bucket.empty()) {
@@ -382,35 +454,47 @@ void KVOROptimizeProc::settleRoutes(int table)
             const size_t i = at(col, row);
             if (cost[i] != here)
                 continue; // a cheaper way in was found after this entry
-            if (exits[i] & kExitsUnknown)
-                exits[i] = uint8_t(openExits(col, row));
             const ptrdiff_t* const hexStep = step[row & 1];
             const uint32_t* const toEntry = entryStep[row & 1];
-            // Each hex is left once, at its final cost: the order its exits
-            // are taken in changes no cost.
-            for (unsigned open = exits[i]; open != 0; open &= open - 1) {
-                const int d = __builtin_ctz(open);
-                // An open exit leads into the map (openExits).
+            const uint8_t taintHere = taint ? taint[i] : 0;
+            // An exit over an edge this hex does not close, into the map,
+            // is open when the neighbour may be entered from this side
+            // (openExits); the open ones are noted as the search leaves.
+            unsigned open = 0;
+            // Each hex is left once, at its final cost: the cost of a step
+            // is that of the hex it enters, so the first way found into a
+            // hex is a cheapest, and the order exits are taken in changes no cost.
+            for (unsigned own = info[i] >> kInfoOwnShift; own != 0; own &= own - 1) {
+                const int d = __builtin_ctz(own);
                 const size_t j = size_t(ptrdiff_t(i) + hexStep[d]);
-                const int64_t next = here + enter[j];
-                // An unreached hex holds -1, above every cost as unsigned.
-                if (next > limit || next >= int64_t(uint32_t(cost[j])))
+                const uint32_t h = info[j];
+                if (!((h >> (kInfoEntryShift + kOppositeSide[d])) & 1))
                     continue;
-                const uint32_t m = marks[j];
-                if (m & kUnsafe) {
-                    if (table == 1)
-                        continue;
-                    metUnsafe = true;
+                open |= 1u << d;
+                const int64_t next = here + int64_t(h & 0xFF);
+                if (next > limit || (h & refused))
+                    continue;
+                // An unreached hex holds -1, above every cost as unsigned.
+                const int64_t before = int64_t(uint32_t(cost[j]));
+                if (next >= before) {
+                    // Another cheapest way in: safe when this hex and that one are.
+                    if (taint && next == before)
+                        taint[j] &= uint8_t(taintHere | ((h & kInfoUnsafe) ? 1 : 0));
+                    continue;
                 }
+                metUnsafe |= (h & kInfoUnsafe) != 0;
                 cost[j] = int32_t(next);
+                if (taint)
+                    taint[j] = uint8_t(taintHere | ((h & kInfoUnsafe) ? 1 : 0));
                 // A hex at the limit is reached but not left; the search
                 // ends in a strong zone of control.
-                if (next >= limit || (m & MARK_STRONG_ZONE))
+                if (next >= limit || (h & kInfoStrong))
                     continue;
                 buckets[size_t(next) % kBuckets].push_back(e + toEntry[d]);
                 if (++waiting > peak)
                     peak = waiting;
             }
+            exits[i] = uint8_t(open);
         }
     }
     queue_.notePeak(peak);
@@ -431,17 +515,32 @@ void KVOROptimizeProc::resetExits()
     exits_.assign(n, kExitsUnknown);
     closed_.resize(n);
     entry_.resize(n);
+    hexInfo_.resize(n);
     const HexMap& map = doc_.map();
-    for (int row = 0; row < height_; ++row)
+    for (int row = 0; row < height_; ++row) {
+        const bool rimRow = row == 0 || row == height_ - 1;
         for (int col = 0; col < width_; ++col) {
             const size_t i = at(col, row);
             const uint8_t closed = uint8_t(map.closedEdges(col, row));
             closed_[i] = closed;
+            const uint32_t m = marks_[i];
             // A hex that costs nothing to enter, or holds a blocking enemy, has no open side.
-            const bool passable =
-                costs_[i] != 0 && !((marks_[i] & MARK_ENEMY) && enemyBlocks(col, row, marks_[i]));
-            entry_[i] = passable ? uint8_t(dirs_[i] & ~closed) : 0;
+            const bool passable = costs_[i] != 0 && !((m & MARK_ENEMY) && enemyBlocks(col, row, m));
+            const uint8_t entry = passable ? uint8_t(dirs_[i] & ~closed) : 0;
+            entry_[i] = entry;
+            uint32_t own = uint32_t(dirs_[i] & ~closed & 0x3F);
+            // A hex on the map's rim has no exit out of the map.
+            if (rimRow || col == 0 || col == width_ - 1)
+                for (int d = 0; d < 6; ++d) {
+                    const HexPos p = ov::model::HexStep(col, row, d);
+                    if (!inside(p.col, p.row))
+                        own &= ~(1u << d);
+                }
+            hexInfo_[i] = uint32_t(costs_[i]) | uint32_t(entry & 0x3F) << kInfoEntryShift |
+                          ((m & (MARK_UNDER_FIRE | MARK_MINE)) ? kInfoUnsafe : 0) |
+                          ((m & MARK_STRONG_ZONE) ? kInfoStrong : 0) | own << kInfoOwnShift;
         }
+    }
 }
 
 int KVOROptimizeProc::openExits(int col, int row) const

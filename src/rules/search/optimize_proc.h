@@ -201,6 +201,9 @@ private:
     // out each hex's open entry sides.
     void resetExits();
     bool extractRoute(int col, int row, std::vector<HexPos>& path, int64_t limit) const;
+    // settleRoutes; the safe table from the route table searched just before
+    // on this thread when fromRoute is set.
+    void settle(int table, bool fromRoute);
     // What the search reads of a hex's marks: 1 unsafe, 2 strong zone, 4 an
     // enemy that blocks entry.
     uint8_t searchBits(size_t i) const;
@@ -241,6 +244,12 @@ private:
     // Per hex the sides it may be entered through: its own open sides when it
     // is passable and holds no blocking enemy, else none.
     std::vector<uint8_t> entry_;
+    // Per hex what the cost-order search reads of it, in one word (resetExits):
+    // the cost of entering it, its open entry sides, unsafe, strong zone,
+    // and its own exits over edges it does not close into the map.
+    static constexpr int kInfoEntryShift = 8, kInfoOwnShift = 16;
+    static constexpr uint32_t kInfoUnsafe = 1u << 14, kInfoStrong = 1u << 15;
+    std::vector<uint32_t> hexInfo_;
     // Route costs per hex, -1 where unreached: a cost never passes the move
     // limit (an int), so 32 bits hold it and the tables take half the room.
     std::vector<int32_t> route_, safe_;
@@ -261,7 +270,7 @@ template <typename Queue> void KVOROptimizeProc::searchRoutes(int table, Queue& 
     queue.push(originCol_, originRow_);
     if (inside(originCol_, originRow_))
         t[at(originCol_, originRow_)] = 0;
-    if (exits_.size() != t.size())
+    if (hexInfo_.size() != t.size())
         resetExits();
     // The safe table enters no hex under fire or mined.
     constexpr uint32_t kUnsafe = MARK_UNDER_FIRE | MARK_MINE;
