@@ -2,7 +2,7 @@
 
 #include "model/troop_record.h"
 #include "tactics/map_view.h"
-#include "tactics/piece_pools.h"
+#include "tactics/map_object_pools.h"
 #include "tactics/tac_document.h"
 #include "tactics/tac_shared.h"
 #include "tactics/tac_standins.h"
@@ -123,7 +123,7 @@ void GOActionUnit::StepJump()
 bool GOActionUnit::StartDestroyShow()
 {
     // The other pieces of the group take no notice of a destruction here.
-    TacPiecePools* pools = GetTacPools();
+    TacObjectPools* pools = GetTacPools();
     if (GOEffect* e = pools ? pools->AllocEffect() : nullptr) {
         effect_ = e;
         e->Attach(this, 70);

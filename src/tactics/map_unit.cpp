@@ -2,7 +2,7 @@
 
 #include "app/gimage.h"
 #include "model/troop_record.h"
-#include "tactics/piece_pools.h"
+#include "tactics/map_object_pools.h"
 #include "tactics/tac_document.h"
 #include "tactics/tac_shared.h"
 #include "tactics/unit_group.h"
@@ -190,7 +190,7 @@ bool GOUnit::Attach(TroopRecord* troop, int side, int troopIndex)
     plate_ = nullptr;
     if (!GUnitInfo::Attach(troop, side, troopIndex))
         return false;
-    TacPiecePools* pools = GetTacPools();
+    TacObjectPools* pools = GetTacPools();
     if (HasShadow() && pools)
         if ((shadow_ = pools->AllocShadow()))
             shadow_->Attach(this);
@@ -298,7 +298,7 @@ void GOUnit::StartEffect(int kind)
 {
     if (kind == -1)
         return;
-    TacPiecePools* pools = GetTacPools();
+    TacObjectPools* pools = GetTacPools();
     GOEffect* e = pools ? pools->AllocEffect() : nullptr;
     if (!e)
         return;

@@ -13,7 +13,7 @@ namespace {
 
 GMap* g_view = nullptr;
 TacticsScreenLink* g_screen = nullptr;
-TacPiecePools* g_pools = nullptr;
+TacObjectPools* g_pools = nullptr;
 std::atomic<bool> g_mapAnimation{true}, g_cutIn{false}, g_motion{false};
 std::function<uint32_t()> g_tick;
 
@@ -35,11 +35,11 @@ TacticsScreenLink* GetTacticsScreen()
 {
     return g_screen;
 }
-void SetTacPoolsGlobal(TacPiecePools* pools)
+void SetTacPoolsGlobal(TacObjectPools* pools)
 {
     g_pools = pools;
 }
-TacPiecePools* GetTacPools()
+TacObjectPools* GetTacPools()
 {
     return g_pools;
 }

@@ -16,7 +16,7 @@ namespace ov::tactics {
 class GMap;
 class GPlayerBase;
 class GOActionUnit;
-struct TacPiecePools;
+struct TacObjectPools;
 class TacticsScreenLink;
 
 // The map view that map objects ask for pixel positions.
@@ -26,8 +26,8 @@ GMap* GetMapViewGlobal();
 void SetTacticsScreenGlobal(TacticsScreenLink* screen);
 TacticsScreenLink* GetTacticsScreen();
 // The screen's pools of pieces, shadows, plates and effects.
-void SetTacPoolsGlobal(TacPiecePools* pools);
-TacPiecePools* GetTacPools();
+void SetTacPoolsGlobal(TacObjectPools* pools);
+TacObjectPools* GetTacPools();
 // Switches the screen sets from its options.
 void SetMapAnimationSwitch(bool on);
 bool GetMapAnimationSwitch();

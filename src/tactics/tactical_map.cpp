@@ -19,7 +19,7 @@ TacticalMapScene::TacticalMapScene() : hexFlags(size_t(TAC_GRID) * TAC_GRID, 0)
 {
     SetMapViewGlobal(&map);
     SetTacPoolsGlobal(&pools);
-    group.Allocate(PIECE_POOL_SIZE);
+    group.Allocate(OBJECT_POOL_SIZE);
 }
 
 TacticalMapScene::~TacticalMapScene()

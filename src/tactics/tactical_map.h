@@ -6,7 +6,7 @@
 #pragma once
 
 #include "tactics/map_view.h"
-#include "tactics/piece_pools.h"
+#include "tactics/map_object_pools.h"
 #include "tactics/static_objects.h"
 #include "tactics/unit_group.h"
 
@@ -62,7 +62,7 @@ public:
     std::function<bool(int col, int row)> isHexHidden;
 
     GMap map;
-    TacPiecePools pools;
+    TacObjectPools pools;
     GUnitGroup group;
     GTacObjectGroup objects;
     std::vector<uint8_t> hexFlags; // 128 x 128, bit 4 visible, bit 0 fogged

@@ -7,7 +7,7 @@
 #include "model/document_parts.h"
 #include "model/game_document.h"
 #include "model/skilled_weapon.h"
-#include "tactics/piece_pools.h"
+#include "tactics/map_object_pools.h"
 #include "tactics/tac_shared.h"
 #include "tactics/unit_group.h"
 
@@ -70,6 +70,6 @@ struct TacDocFixture : ::testing::Test
 
     std::unique_ptr<ov::model::KVORDocument> doc;
     std::deque<ov::model::WeaponInfoAddSkill_t> weapons;
-    ov::tactics::TacPiecePools pools;
+    ov::tactics::TacObjectPools pools;
     ov::tactics::GUnitGroup group;
 };

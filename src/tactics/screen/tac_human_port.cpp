@@ -25,7 +25,7 @@
 #include "rules/map/troop_queries.h"
 #include "system/p_message.h"
 #include "tactics/action_unit.h"
-#include "tactics/piece_pools.h"
+#include "tactics/map_object_pools.h"
 #include "tactics/screen/tac_window_ports.h"
 #include "tactics/screen/tactics_screen.h"
 #include "tactics/standin/tac_child_ids.h"

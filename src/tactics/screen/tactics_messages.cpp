@@ -13,7 +13,7 @@
 #include "rules/turn/game_main_thread.h"
 #include "rules/turn/turn_screens.h"
 #include "tactics/action_unit.h"
-#include "tactics/piece_pools.h"
+#include "tactics/map_object_pools.h"
 #include "tactics/screen/tac_requests.h"
 #include "tactics/screen/tac_window_ports.h"
 #include "tactics/screen/tactics_operations.h"

@@ -6,7 +6,7 @@
 #include "model/map_loader.h"
 #include "rules/map/map_state.h"
 #include "tactics/screen/tactics_screen.h"
-#include "tactics/piece_pools.h"
+#include "tactics/map_object_pools.h"
 #include "tactics/tac_document.h"
 #include "tactics/tactical_map.h"
 #include "host/base/log.h"
@@ -84,7 +84,7 @@ void GMainWinTacticsBase::ResetUnitGroup()
     if (!scene_)
         return;
     scene_->group.ReleaseAll();
-    scene_->group.Allocate(PIECE_POOL_SIZE);
+    scene_->group.Allocate(OBJECT_POOL_SIZE);
     scene_->group.SizeSideTables();
 }
 

@@ -1,4 +1,4 @@
-// The tactical screen's fixed pools: 1,600 unit pieces, 1,600 shadows,
+// The tactical screen's fixed pools of map objects: 1,600 units, 1,600 shadows,
 // 1,600 plates and 20 effects. An entry is taken by setting its in-use flag
 // and given back by clearing it; nothing is allocated while the map runs.
 // The screen embeds one and publishes it with SetTacPoolsGlobal.
@@ -11,12 +11,12 @@
 
 namespace ov::tactics {
 
-constexpr int PIECE_POOL_SIZE = 1600;
+constexpr int OBJECT_POOL_SIZE = 1600;
 constexpr int EFFECT_POOL_SIZE = 20;
 
-struct TacPiecePools
+struct TacObjectPools
 {
-    TacPiecePools();
+    TacObjectPools();
     std::unique_ptr<GOActionUnit[]> units;
     std::unique_ptr<GOShadow[]> shadows;
     std::unique_ptr<GOShape[]> shapes;
