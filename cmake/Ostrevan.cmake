@@ -20,10 +20,11 @@ if(OSTREVAN_UNITY)
   endif()
 endif()
 
-# Seconds a test may run unless its suite declares more. The thread checker
-# runs whole games several times slower, and they run one step at a time
-# with the frames that draw them.
-if(OSTREVAN_TSAN)
+# Seconds a test may run unless its suite declares more. The sanitizers run
+# whole games several times slower, and they run one step at a time with the
+# frames that draw them: a campaign walk from the title takes 50-100 s under
+# ASan on two cores, close to the plain builds' limit.
+if(OSTREVAN_TSAN OR OSTREVAN_SANITIZE)
   set(OSTREVAN_TEST_TIMEOUT 300)
 else()
   set(OSTREVAN_TEST_TIMEOUT 120)
