@@ -16,9 +16,11 @@
 
 #include "host/base/log.h"
 
+#include <EGL/egl.h>
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <malloc.h>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -330,6 +332,7 @@ HostDevice::HostDevice(bool gl, D3DDEVTYPE type, const D3DPRESENT_PARAMETERS& pp
 
     if (!m_gl)
         return;
+    KeepFreedMemory();
     BeginFrameRecord();
     m_backBuffer->glSerial = m_serial;
     glGenTextures(1, &m_backBuffer->colorTex);
@@ -352,6 +355,46 @@ HostDevice::HostDevice(bool gl, D3DDEVTYPE type, const D3DPRESENT_PARAMETERS& pp
     glSamplerParameteri(m_effectSampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glSamplerParameteri(m_effectSampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    m_windowKeeps = WindowKeepsPixels();
+}
+
+// llvmpipe builds each frame's draws in blocks of memory it frees when the
+// frame is drawn, and copies the draw state (some 32 KB) into them at every
+// change of texture or state. The C library would hand the freed top of the
+// heap back to the system at once and take it again the next frame, a page
+// fault for every page touched: it keeps that much free memory instead.
+void HostDevice::KeepFreedMemory()
+{
+    static bool kept = false;
+    if (!kept)
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    kept = true;
+}
+
+// Whether the window's pixels outlast a present, so that one that changes a
+// few rectangles need copy only those: an EGL surface that swaps preserving
+// its pixels, or a pbuffer (the offscreen video driver's), which a swap
+// leaves alone. Anything else (GLX, a window that swaps buffers) is copied
+// whole every time.
+bool HostDevice::WindowKeepsPixels()
+{
+    const EGLDisplay display = eglGetCurrentDisplay();
+    const EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
+    if (display == EGL_NO_DISPLAY || surface == EGL_NO_SURFACE)
+        return false;
+    EGLint behaviour = 0, configId = 0;
+    if (eglQuerySurface(display, surface, EGL_SWAP_BEHAVIOR, &behaviour) && behaviour == EGL_BUFFER_PRESERVED)
+        return true;
+    if (!eglQuerySurface(display, surface, EGL_CONFIG_ID, &configId))
+        return false;
+    const EGLint wanted[] = {EGL_CONFIG_ID, configId, EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint found = 0, types = 0;
+    if (!eglChooseConfig(display, wanted, &config, 1, &found) || found != 1 ||
+        !eglGetConfigAttrib(display, config, EGL_SURFACE_TYPE, &types))
+        return false;
+    // A configuration that makes pbuffers only: the surface is one.
+    return (types & EGL_PBUFFER_BIT) && !(types & (EGL_WINDOW_BIT | EGL_PIXMAP_BIT));
 }
 
 HostDevice::~HostDevice()
@@ -530,6 +573,14 @@ HRESULT HostDevice::Present(const RECT*, const RECT*, HWND, const void*)
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         setClearColor(m_backBuffer->owedColor);
         glClear(GL_COLOR_BUFFER_BIT);
+    } else if (m_partDrawn && m_windowKeeps && w == int(m_backBuffer->width) && h == int(m_backBuffer->height)) {
+        // Drawn only inside a few rectangles against the frame the window
+        // still shows, at the same size: only those go to the window.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backBuffer->Framebuffer());
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        for (const DamageRect& r : m_damageRects)
+            glBlitFramebuffer(r.x, r.y, r.x + r.w, r.y + r.h, r.x, h - r.y, r.x + r.w, h - r.y - r.h,
+                              GL_COLOR_BUFFER_BIT, GL_LINEAR);
     } else {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backBuffer->Framebuffer());
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

@@ -119,6 +119,7 @@ void HostDevice::BeginFrameRecord()
     m_frameHash = HASH_SEED;
     m_frameClears = HASH_SEED;
     m_drawnValid = false;
+    m_partDrawn = false;
     std::lock_guard<std::mutex> g(m_heldLock);
     m_held.clear();
     m_heldVertices.clear();
@@ -197,11 +198,49 @@ void HostDevice::DrawHeldIn(const std::vector<DamageRect>& rects)
         return;
     m_holding = false;
     std::lock_guard<std::mutex> g(m_heldLock);
+    // The frame's own clear, kept with its batches as the shown frame's.
+    m_drawnClear = {m_backBuffer ? m_backBuffer->owedClear : 0, m_backBuffer ? m_backBuffer->owedColor : 0, 1.0f,
+                    0};
+    m_partDrawn = false;
     if (rects.empty() || !m_backBuffer) {
+        if (!m_heldVertices.empty())
+            UploadStream(m_heldVertices.data(), m_heldVertices.size());
         for (const HeldBatch& h : m_held)
-            DrawBatch(h.key, m_heldVertices.data() + h.first, h.count);
+            DrawStreamed(h.key, h.first, h.count);
     } else {
-        // Each rectangle from the frame's own clear, owed anew to each.
+        // Only the primitives that can reach each rectangle, in order, all
+        // uploaded at once. A batch is drawn into each rectangle before the
+        // next batch: the rectangles do not overlap, so every pixel still
+        // sees the frame's draws in order, and draws in a row that differ
+        // only in their rectangle share their state, which llvmpipe then
+        // keeps instead of copying it anew.
+        m_partVertices.clear();
+        m_partDraws.clear();
+        for (size_t bi = 0; bi < m_held.size(); ++bi) {
+            const HeldBatch& h = m_held[bi];
+            const HostBatchVertex* v = m_heldVertices.data() + h.first;
+            const size_t per = h.key.prim == GL_LINES ? 2 : 3;
+            for (size_t ri = 0; ri < rects.size(); ++ri) {
+                const DamageRect& r = rects[ri];
+                const size_t first = m_partVertices.size();
+                if (!h.key.rhw || h.count % per != 0) {
+                    m_partVertices.insert(m_partVertices.end(), v, v + h.count);
+                } else {
+                    for (size_t p = 0; p < h.count; p += per) {
+                        const VertexBox b = BoxOf(v + p, per);
+                        // Two pixels of margin, as for the rectangles themselves.
+                        if (b.x1 + 3.0f >= float(r.x) && b.x0 - 3.0f <= float(r.x + r.w) &&
+                            b.y1 + 3.0f >= float(r.y) && b.y0 - 3.0f <= float(r.y + r.h))
+                            m_partVertices.insert(m_partVertices.end(), v + p, v + p + per);
+                    }
+                }
+                if (m_partVertices.size() > first)
+                    m_partDraws.push_back({ri, bi, first, m_partVertices.size() - first});
+            }
+        }
+        if (!m_partVertices.empty())
+            UploadStream(m_partVertices.data(), m_partVertices.size());
+        // Each rectangle from the frame's own clear first.
         const GLbitfield owed = m_backBuffer->owedClear;
         const DWORD owedColor = m_backBuffer->owedColor;
         m_damageOn = true;
@@ -209,28 +248,14 @@ void HostDevice::DrawHeldIn(const std::vector<DamageRect>& rects)
             m_damage = r;
             m_backBuffer->owedClear = owed;
             m_backBuffer->owedColor = owedColor;
-            for (const HeldBatch& h : m_held) {
-                const HostBatchVertex* v = m_heldVertices.data() + h.first;
-                const size_t per = h.key.prim == GL_LINES ? 2 : 3;
-                if (!h.key.rhw || h.count % per != 0) {
-                    DrawBatch(h.key, v, h.count);
-                    continue;
-                }
-                // Only the primitives that can reach the rectangle, in order.
-                m_partVertices.clear();
-                for (size_t p = 0; p < h.count; p += per) {
-                    const VertexBox b = BoxOf(v + p, per);
-                    // Two pixels of margin, as for the rectangles themselves.
-                    if (b.x1 + 3.0f >= float(r.x) && b.x0 - 3.0f <= float(r.x + r.w) && b.y1 + 3.0f >= float(r.y) &&
-                        b.y0 - 3.0f <= float(r.y + r.h))
-                        m_partVertices.insert(m_partVertices.end(), v + p, v + p + per);
-                }
-                if (!m_partVertices.empty())
-                    DrawBatch(h.key, m_partVertices.data(), m_partVertices.size());
-            }
-            SettleClear(m_backBuffer); // no batch reached it: its clear still lands
+            SettleClear(m_backBuffer);
+        }
+        for (const PartDraw& d : m_partDraws) {
+            m_damage = rects[d.rect];
+            DrawStreamed(m_held[d.batch].key, d.first, d.count);
         }
         m_damageOn = false;
+        m_partDrawn = true;
     }
     // Kept as the shown frame's if the frame ends pure (NoteShown).
     m_drawn.swap(m_held);
@@ -307,6 +332,7 @@ void HostDevice::NoteShown(int w, int h)
     if (pure && m_drawnValid) {
         m_shownBatches.swap(m_drawn);
         m_shownVertices.swap(m_drawnVertices);
+        m_shownFrameClear = m_drawnClear;
     } else if (!pure || m_frameHash != m_shownHash) {
         // What the back buffer holds is not known batch by batch.
         m_shownBatches.clear();
