@@ -72,9 +72,22 @@ std::vector<int64_t> g_notedArgs;
 std::vector<uint8_t> g_notedBytes;
 std::mutex g_logLock;
 uint64_t g_serial = 0;
-bool g_capturePresent = false;
-std::vector<uint8_t> g_presented;
+bool g_capturePresent = false, g_captureWhole = false;
+std::vector<uint8_t> g_presented, g_presentedWhole;
 int g_presentedW = 0, g_presentedH = 0;
+
+// The window's pixels, RGBA, rows top-down.
+void ReadWindow(std::vector<uint8_t>* rgba, int w, int h)
+{
+    rgba->assign(size_t(w) * h * 4, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba->data());
+    // GL's default framebuffer is bottom-up: turn it top-down.
+    for (int y = 0; y < h / 2; ++y)
+        std::swap_ranges(rgba->begin() + ptrdiff_t(y) * w * 4, rgba->begin() + ptrdiff_t(y + 1) * w * 4,
+                         rgba->begin() + ptrdiff_t(h - 1 - y) * w * 4);
+}
 
 const char* const kFfVertex = R"(
 layout(location = 0) in vec4 a_pos;
@@ -252,15 +265,25 @@ void HostD3DResetDrawCallCount()
 {
     g_drawCalls = 0;
 }
-void HostD3DCaptureNextPresent()
+void HostD3DCaptureNextPresent(bool whole)
 {
     g_capturePresent = true;
+    g_captureWhole = whole;
 }
 bool HostD3DPresentedPixels(std::vector<uint8_t>* rgba, int* width, int* height)
 {
     if (g_presented.empty())
         return false;
     *rgba = g_presented;
+    *width = g_presentedW;
+    *height = g_presentedH;
+    return true;
+}
+bool HostD3DPresentedWholePixels(std::vector<uint8_t>* rgba, int* width, int* height)
+{
+    if (g_presentedWhole.empty())
+        return false;
+    *rgba = g_presentedWhole;
     *width = g_presentedW;
     *height = g_presentedH;
     return true;
@@ -582,31 +605,35 @@ HRESULT HostDevice::Present(const RECT*, const RECT*, HWND, const void*)
             glBlitFramebuffer(r.x, r.y, r.x + r.w, r.y + r.h, r.x, h - r.y, r.x + r.w, h - r.y - r.h,
                               GL_COLOR_BUFFER_BIT, GL_LINEAR);
     } else {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backBuffer->Framebuffer());
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        // Our back buffer is stored top row first: flip while stretching.
-        glBlitFramebuffer(0, 0, static_cast<GLint>(m_backBuffer->width),
-                          static_cast<GLint>(m_backBuffer->height), 0, h, w, 0, GL_COLOR_BUFFER_BIT,
-                          GL_LINEAR);
+        BlitWhole(w, h);
     }
     if (g_capturePresent) {
         g_capturePresent = false;
-        g_presented.assign(size_t(w) * h * 4, 0);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, g_presented.data());
-        // GL's default framebuffer is bottom-up: turn it top-down.
-        for (int y = 0; y < h / 2; ++y)
-            std::swap_ranges(g_presented.begin() + ptrdiff_t(y) * w * 4,
-                             g_presented.begin() + ptrdiff_t(y + 1) * w * 4,
-                             g_presented.begin() + ptrdiff_t(h - 1 - y) * w * 4);
+        ReadWindow(&g_presented, w, h);
         g_presentedW = w, g_presentedH = h;
+        g_presentedWhole.clear();
+        if (g_captureWhole && m_partDrawn) {
+            DrawDrawnWhole();
+            BlitWhole(w, h);
+            ReadWindow(&g_presentedWhole, w, h);
+        }
+        g_captureWhole = false;
     }
     SDL_GL_SwapWindow(m_window);
     NoteShown(w, h);
     DeleteDead();
     BeginFrameRecord();
     return D3D_OK;
+}
+
+void HostDevice::BlitWhole(int w, int h)
+{
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backBuffer->Framebuffer());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    // Our back buffer is stored top row first: flip while stretching.
+    glBlitFramebuffer(0, 0, static_cast<GLint>(m_backBuffer->width), static_cast<GLint>(m_backBuffer->height), 0, h,
+                      w, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
 }
 
 HRESULT HostDevice::GetBackBuffer(UINT, UINT, DWORD, IDirect3DSurface9** out)

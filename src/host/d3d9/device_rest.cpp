@@ -265,6 +265,21 @@ void HostDevice::DrawHeldIn(const std::vector<DamageRect>& rects)
     m_heldVertices.clear();
 }
 
+// The frame just drawn in part, drawn again whole from its clear: what it
+// would have drawn had it not been drawn in part (tests compare the two).
+void HostDevice::DrawDrawnWhole()
+{
+    if (!m_drawnValid || !m_backBuffer)
+        return;
+    m_backBuffer->owedClear = m_drawnClear.bits;
+    m_backBuffer->owedColor = m_drawnClear.color;
+    if (!m_drawnVertices.empty())
+        UploadStream(m_drawnVertices.data(), m_drawnVertices.size());
+    for (const HeldBatch& h : m_drawn)
+        DrawStreamed(h.key, h.first, h.count);
+    SettleClear(m_backBuffer);
+}
+
 void HostDevice::StopResting()
 {
     if (m_holding) {
@@ -421,25 +436,66 @@ bool HostDevice::DamageSinceShown(std::vector<DamageRect>* rects) const
     }
     if (!finite)
         return false;
-    // Join rectangles that overlap or touch, then the closest pairs until few
-    // are left: each one costs a pass over all the frame's batches.
-    constexpr size_t MAX_RECTS = 6;
+    std::vector<DamageRect>& rs = *rects;
     auto join = [](const DamageRect& a, const DamageRect& b) {
         const int l = std::min(a.x, b.x), t = std::min(a.y, b.y);
         const int r = std::max(a.x + a.w, b.x + b.w), btm = std::max(a.y + a.h, b.y + b.h);
         return DamageRect{l, t, r - l, btm - t};
     };
-    auto meet = [](const DamageRect& a, const DamageRect& b) {
-        return a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h;
-    };
-    auto area = [](const DamageRect& a) { return int64_t(a.w) * a.h; };
-    std::vector<DamageRect>& rs = *rects;
-    if (rs.size() > 256) {
+    if (rs.size() > 1024) {
         DamageRect all = rs[0];
         for (const DamageRect& r : rs)
             all = join(all, r);
         rs.assign(1, all);
     }
+    // Their union, cell by cell: the cells of CELL pixels a side that any of
+    // them reaches, gathered into rectangles that do not overlap (a run of
+    // cells in a row, grown down while the rows below have the same run).
+    // Joining rectangles that overlap into their bounding box would draw
+    // again all that lies between troops that stand close.
+    constexpr int CELL = 8;
+    const int cols = (width + CELL - 1) / CELL, rows = (height + CELL - 1) / CELL;
+    std::vector<uint8_t> cells(size_t(cols) * size_t(rows), 0);
+    for (const DamageRect& r : rs)
+        for (int cy = r.y / CELL; cy <= (r.y + r.h - 1) / CELL; ++cy)
+            std::memset(&cells[size_t(cy) * cols + size_t(r.x / CELL)], 1, size_t((r.x + r.w - 1) / CELL - r.x / CELL + 1));
+    rs.clear();
+    std::vector<DamageRect> growing, next; // in cells, still open at the row above
+    auto close = [&](const DamageRect& c) {
+        const int x = c.x * CELL, y = c.y * CELL;
+        rs.push_back({x, y, std::min(c.w * CELL, width - x), std::min(c.h * CELL, height - y)});
+    };
+    for (int cy = 0; cy <= rows; ++cy) {
+        next.clear();
+        for (int cx = 0; cy < rows && cx < cols;) {
+            if (!cells[size_t(cy) * cols + size_t(cx)]) {
+                ++cx;
+                continue;
+            }
+            const int x0 = cx;
+            while (cx < cols && cells[size_t(cy) * cols + size_t(cx)])
+                ++cx;
+            DamageRect run{x0, cy, cx - x0, 1};
+            for (DamageRect& g : growing)
+                if (g.w > 0 && g.x == x0 && g.w == run.w) {
+                    run = {g.x, g.y, g.w, g.h + 1};
+                    g.w = 0; // taken on
+                    break;
+                }
+            next.push_back(run);
+        }
+        for (const DamageRect& g : growing)
+            if (g.w > 0)
+                close(g);
+        growing.swap(next);
+    }
+    // Beyond a few, the closest pairs are joined (each costs its draws), and
+    // then whatever the joins made overlap.
+    constexpr size_t MAX_RECTS = 24;
+    auto meet = [](const DamageRect& a, const DamageRect& b) {
+        return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    };
+    auto area = [](const DamageRect& a) { return int64_t(a.w) * a.h; };
     for (bool joined = true; joined;) {
         joined = false;
         for (size_t i = 0; i < rs.size() && !joined; ++i)

@@ -255,6 +255,8 @@ private:
     void DrawHeldIn(const std::vector<DamageRect>& rects);
     void NoteShown(int w, int h);
     bool WindowKeepsPixels();
+    void BlitWhole(int w, int h); // the back buffer to the window
+    void DrawDrawnWhole();
     static void KeepFreedMemory();
     void BeginFrameRecord();
 
