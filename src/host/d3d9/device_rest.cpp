@@ -15,10 +15,11 @@
 // with a margin: everything outside them is drawn by the same operations in
 // the same order from the same clear, so the back buffer there already holds
 // what drawing the frame would leave. Each rectangle is drawn from the
-// frame's clear with all the frame's batches, scissored to it; rectangles
-// that overlap are joined first, so no pixel is drawn twice. Troops that bob on an
-// idle map change a few sprites a frame; the rest of the screen is not drawn
-// again. Frames that test depth or stencil never draw in part (the depth
+// frame's clear with all the frame's batches, scissored to it; the
+// rectangles do not overlap (the boxes' union is cut into such rectangles),
+// so no pixel is drawn twice. Troops that bob on an idle map change a few
+// sprites a frame; the rest of the screen is not drawn again, nor copied to
+// a window that keeps its pixels. Frames that test depth or stencil never draw in part (the depth
 // buffer outside the rectangle would keep an older frame's values, which a
 // later frame that reads depth without clearing it might see).
 //
