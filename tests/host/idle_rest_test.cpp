@@ -398,6 +398,7 @@ TEST_F(IdleRest, AFrameThatMovesAFewSpritesIsDrawnOnlyWhereTheyWereAndAre)
     const Case cases[] = {
         {"one more sprite in a batch: drawn around that batch", {0, 0xFF000040, true}, true},
         {"two sprites far apart", {6, 0xFF000040, false, false, false, 6}, true},
+        {"a sprite moved less than its size: where it was and is overlap", {2}, true},
         {"another clear colour", {2, 0xFF400000}, false},
         {"another number of batches", {0, 0xFF000040, false, true}, false},
         {"depth tested", {2, 0xFF000040, false, false, true}, false},

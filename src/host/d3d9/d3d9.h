@@ -377,8 +377,13 @@ std::vector<HostD3DCall>& HostD3DLog();
 void HostD3DClearLog();
 // Keeps a copy of the window's pixels (RGBA, rows top-down) at the next
 // Present, after the stretch and before the swap (smoke tests of a real window).
-void HostD3DCaptureNextPresent();
+// With `whole`, a present that drew its frame only where it differed from the
+// shown one then draws it again whole, into the back buffer and the window,
+// and keeps that picture too (HostD3DPresentedWholePixels; none when the
+// frame was not drawn in part): the two must be equal.
+void HostD3DCaptureNextPresent(bool whole = false);
 bool HostD3DPresentedPixels(std::vector<uint8_t>* rgba, int* width, int* height);
+bool HostD3DPresentedWholePixels(std::vector<uint8_t>* rgba, int* width, int* height);
 // Waits until the GPU finished every draw issued so far (benchmarks).
 void HostD3DFinish();
 // The number of GL draw calls issued since the last reset (batching checks).

@@ -16,9 +16,11 @@
 
 #include "host/base/log.h"
 
+#include <EGL/egl.h>
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <malloc.h>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -70,9 +72,22 @@ std::vector<int64_t> g_notedArgs;
 std::vector<uint8_t> g_notedBytes;
 std::mutex g_logLock;
 uint64_t g_serial = 0;
-bool g_capturePresent = false;
-std::vector<uint8_t> g_presented;
+bool g_capturePresent = false, g_captureWhole = false;
+std::vector<uint8_t> g_presented, g_presentedWhole;
 int g_presentedW = 0, g_presentedH = 0;
+
+// The window's pixels, RGBA, rows top-down.
+void ReadWindow(std::vector<uint8_t>* rgba, int w, int h)
+{
+    rgba->assign(size_t(w) * h * 4, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba->data());
+    // GL's default framebuffer is bottom-up: turn it top-down.
+    for (int y = 0; y < h / 2; ++y)
+        std::swap_ranges(rgba->begin() + ptrdiff_t(y) * w * 4, rgba->begin() + ptrdiff_t(y + 1) * w * 4,
+                         rgba->begin() + ptrdiff_t(h - 1 - y) * w * 4);
+}
 
 const char* const kFfVertex = R"(
 layout(location = 0) in vec4 a_pos;
@@ -250,15 +265,25 @@ void HostD3DResetDrawCallCount()
 {
     g_drawCalls = 0;
 }
-void HostD3DCaptureNextPresent()
+void HostD3DCaptureNextPresent(bool whole)
 {
     g_capturePresent = true;
+    g_captureWhole = whole;
 }
 bool HostD3DPresentedPixels(std::vector<uint8_t>* rgba, int* width, int* height)
 {
     if (g_presented.empty())
         return false;
     *rgba = g_presented;
+    *width = g_presentedW;
+    *height = g_presentedH;
+    return true;
+}
+bool HostD3DPresentedWholePixels(std::vector<uint8_t>* rgba, int* width, int* height)
+{
+    if (g_presentedWhole.empty())
+        return false;
+    *rgba = g_presentedWhole;
     *width = g_presentedW;
     *height = g_presentedH;
     return true;
@@ -330,6 +355,7 @@ HostDevice::HostDevice(bool gl, D3DDEVTYPE type, const D3DPRESENT_PARAMETERS& pp
 
     if (!m_gl)
         return;
+    KeepFreedMemory();
     BeginFrameRecord();
     m_backBuffer->glSerial = m_serial;
     glGenTextures(1, &m_backBuffer->colorTex);
@@ -352,6 +378,46 @@ HostDevice::HostDevice(bool gl, D3DDEVTYPE type, const D3DPRESENT_PARAMETERS& pp
     glSamplerParameteri(m_effectSampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glSamplerParameteri(m_effectSampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    m_windowKeeps = WindowKeepsPixels();
+}
+
+// llvmpipe builds each frame's draws in blocks of memory it frees when the
+// frame is drawn, and copies the draw state (some 32 KB) into them at every
+// change of texture or state. The C library would hand the freed top of the
+// heap back to the system at once and take it again the next frame, a page
+// fault for every page touched: it keeps that much free memory instead.
+void HostDevice::KeepFreedMemory()
+{
+    static bool kept = false;
+    if (!kept)
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    kept = true;
+}
+
+// Whether the window's pixels outlast a present, so that one that changes a
+// few rectangles need copy only those: an EGL surface that swaps preserving
+// its pixels, or a pbuffer (the offscreen video driver's), which a swap
+// leaves alone. Anything else (GLX, a window that swaps buffers) is copied
+// whole every time.
+bool HostDevice::WindowKeepsPixels()
+{
+    const EGLDisplay display = eglGetCurrentDisplay();
+    const EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
+    if (display == EGL_NO_DISPLAY || surface == EGL_NO_SURFACE)
+        return false;
+    EGLint behaviour = 0, configId = 0;
+    if (eglQuerySurface(display, surface, EGL_SWAP_BEHAVIOR, &behaviour) && behaviour == EGL_BUFFER_PRESERVED)
+        return true;
+    if (!eglQuerySurface(display, surface, EGL_CONFIG_ID, &configId))
+        return false;
+    const EGLint wanted[] = {EGL_CONFIG_ID, configId, EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint found = 0, types = 0;
+    if (!eglChooseConfig(display, wanted, &config, 1, &found) || found != 1 ||
+        !eglGetConfigAttrib(display, config, EGL_SURFACE_TYPE, &types))
+        return false;
+    // A configuration that makes pbuffers only: the surface is one.
+    return (types & EGL_PBUFFER_BIT) && !(types & (EGL_WINDOW_BIT | EGL_PIXMAP_BIT));
 }
 
 HostDevice::~HostDevice()
@@ -530,32 +596,44 @@ HRESULT HostDevice::Present(const RECT*, const RECT*, HWND, const void*)
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         setClearColor(m_backBuffer->owedColor);
         glClear(GL_COLOR_BUFFER_BIT);
-    } else {
+    } else if (m_partDrawn && m_windowKeeps && w == int(m_backBuffer->width) && h == int(m_backBuffer->height)) {
+        // Drawn only inside a few rectangles against the frame the window
+        // still shows, at the same size: only those go to the window.
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backBuffer->Framebuffer());
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        // Our back buffer is stored top row first: flip while stretching.
-        glBlitFramebuffer(0, 0, static_cast<GLint>(m_backBuffer->width),
-                          static_cast<GLint>(m_backBuffer->height), 0, h, w, 0, GL_COLOR_BUFFER_BIT,
-                          GL_LINEAR);
+        for (const DamageRect& r : m_damageRects)
+            glBlitFramebuffer(r.x, r.y, r.x + r.w, r.y + r.h, r.x, h - r.y, r.x + r.w, h - r.y - r.h,
+                              GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    } else {
+        BlitWhole(w, h);
     }
     if (g_capturePresent) {
         g_capturePresent = false;
-        g_presented.assign(size_t(w) * h * 4, 0);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, g_presented.data());
-        // GL's default framebuffer is bottom-up: turn it top-down.
-        for (int y = 0; y < h / 2; ++y)
-            std::swap_ranges(g_presented.begin() + ptrdiff_t(y) * w * 4,
-                             g_presented.begin() + ptrdiff_t(y + 1) * w * 4,
-                             g_presented.begin() + ptrdiff_t(h - 1 - y) * w * 4);
+        ReadWindow(&g_presented, w, h);
         g_presentedW = w, g_presentedH = h;
+        g_presentedWhole.clear();
+        if (g_captureWhole && m_partDrawn) {
+            DrawDrawnWhole();
+            BlitWhole(w, h);
+            ReadWindow(&g_presentedWhole, w, h);
+        }
+        g_captureWhole = false;
     }
     SDL_GL_SwapWindow(m_window);
     NoteShown(w, h);
     DeleteDead();
     BeginFrameRecord();
     return D3D_OK;
+}
+
+void HostDevice::BlitWhole(int w, int h)
+{
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backBuffer->Framebuffer());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    // Our back buffer is stored top row first: flip while stretching.
+    glBlitFramebuffer(0, 0, static_cast<GLint>(m_backBuffer->width), static_cast<GLint>(m_backBuffer->height), 0, h,
+                      w, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
 }
 
 HRESULT HostDevice::GetBackBuffer(UINT, UINT, DWORD, IDirect3DSurface9** out)

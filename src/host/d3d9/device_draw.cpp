@@ -30,6 +30,33 @@ void HostDevice::FlushBatch()
 
 void HostDevice::DrawBatch(const HostBatchKey& k, const HostBatchVertex* vertices, size_t count)
 {
+    UploadStream(vertices, count);
+    DrawStreamed(k, 0, count);
+}
+
+// One upload for many draws: under llvmpipe, filling a buffer that a draw not
+// yet rasterised still reads waits for that draw, so a frame held back and
+// drawn at its present uploads all its vertices at once.
+void HostDevice::UploadStream(const HostBatchVertex* vertices, size_t count)
+{
+    glBindVertexArray(m_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_stream);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(HostBatchVertex)), vertices,
+                 GL_STREAM_DRAW);
+    for (GLuint i = 0; i < 6; ++i)
+        glDisableVertexAttribArray(i);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(HostBatchVertex), nullptr);
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(HostBatchVertex),
+                          reinterpret_cast<void*>(offsetof(HostBatchVertex, color)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(HostBatchVertex),
+                          reinterpret_cast<void*>(offsetof(HostBatchVertex, u)));
+}
+
+void HostDevice::DrawStreamed(const HostBatchKey& k, size_t first, size_t count)
+{
     ApplyPipelineState(k);
     glUseProgram(m_ffProgram);
     // The key was taken when the batch began; the uniforms follow it.
@@ -48,22 +75,7 @@ void HostDevice::DrawBatch(const HostBatchKey& k, const HostBatchVertex* vertice
     m_rs[D3DRS_ALPHAREF] = saveRef;
     m_vp = saveVp;
     m_target = saveTarget;
-
-    glBindVertexArray(m_vao);
-    glBindBuffer(GL_ARRAY_BUFFER, m_stream);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(HostBatchVertex)), vertices,
-                 GL_STREAM_DRAW);
-    for (GLuint i = 0; i < 6; ++i)
-        glDisableVertexAttribArray(i);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(HostBatchVertex), nullptr);
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(HostBatchVertex),
-                          reinterpret_cast<void*>(offsetof(HostBatchVertex, color)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(HostBatchVertex),
-                          reinterpret_cast<void*>(offsetof(HostBatchVertex, u)));
-    glDrawArrays(k.prim, 0, static_cast<GLsizei>(count));
+    glDrawArrays(k.prim, static_cast<GLint>(first), static_cast<GLsizei>(count));
     ++g_drawCalls;
 }
 

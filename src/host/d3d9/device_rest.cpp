@@ -15,10 +15,11 @@
 // with a margin: everything outside them is drawn by the same operations in
 // the same order from the same clear, so the back buffer there already holds
 // what drawing the frame would leave. Each rectangle is drawn from the
-// frame's clear with all the frame's batches, scissored to it; rectangles
-// that overlap are joined first, so no pixel is drawn twice. Troops that bob on an
-// idle map change a few sprites a frame; the rest of the screen is not drawn
-// again. Frames that test depth or stencil never draw in part (the depth
+// frame's clear with all the frame's batches, scissored to it; the
+// rectangles do not overlap (the boxes' union is cut into such rectangles),
+// so no pixel is drawn twice. Troops that bob on an idle map change a few
+// sprites a frame; the rest of the screen is not drawn again, nor copied to
+// a window that keeps its pixels. Frames that test depth or stencil never draw in part (the depth
 // buffer outside the rectangle would keep an older frame's values, which a
 // later frame that reads depth without clearing it might see).
 //
@@ -119,6 +120,7 @@ void HostDevice::BeginFrameRecord()
     m_frameHash = HASH_SEED;
     m_frameClears = HASH_SEED;
     m_drawnValid = false;
+    m_partDrawn = false;
     std::lock_guard<std::mutex> g(m_heldLock);
     m_held.clear();
     m_heldVertices.clear();
@@ -197,11 +199,49 @@ void HostDevice::DrawHeldIn(const std::vector<DamageRect>& rects)
         return;
     m_holding = false;
     std::lock_guard<std::mutex> g(m_heldLock);
+    // The frame's own clear, kept with its batches as the shown frame's.
+    m_drawnClear = {m_backBuffer ? m_backBuffer->owedClear : 0, m_backBuffer ? m_backBuffer->owedColor : 0, 1.0f,
+                    0};
+    m_partDrawn = false;
     if (rects.empty() || !m_backBuffer) {
+        if (!m_heldVertices.empty())
+            UploadStream(m_heldVertices.data(), m_heldVertices.size());
         for (const HeldBatch& h : m_held)
-            DrawBatch(h.key, m_heldVertices.data() + h.first, h.count);
+            DrawStreamed(h.key, h.first, h.count);
     } else {
-        // Each rectangle from the frame's own clear, owed anew to each.
+        // Only the primitives that can reach each rectangle, in order, all
+        // uploaded at once. A batch is drawn into each rectangle before the
+        // next batch: the rectangles do not overlap, so every pixel still
+        // sees the frame's draws in order, and draws in a row that differ
+        // only in their rectangle share their state, which llvmpipe then
+        // keeps instead of copying it anew.
+        m_partVertices.clear();
+        m_partDraws.clear();
+        for (size_t bi = 0; bi < m_held.size(); ++bi) {
+            const HeldBatch& h = m_held[bi];
+            const HostBatchVertex* v = m_heldVertices.data() + h.first;
+            const size_t per = h.key.prim == GL_LINES ? 2 : 3;
+            for (size_t ri = 0; ri < rects.size(); ++ri) {
+                const DamageRect& r = rects[ri];
+                const size_t first = m_partVertices.size();
+                if (!h.key.rhw || h.count % per != 0) {
+                    m_partVertices.insert(m_partVertices.end(), v, v + h.count);
+                } else {
+                    for (size_t p = 0; p < h.count; p += per) {
+                        const VertexBox b = BoxOf(v + p, per);
+                        // Two pixels of margin, as for the rectangles themselves.
+                        if (b.x1 + 3.0f >= float(r.x) && b.x0 - 3.0f <= float(r.x + r.w) &&
+                            b.y1 + 3.0f >= float(r.y) && b.y0 - 3.0f <= float(r.y + r.h))
+                            m_partVertices.insert(m_partVertices.end(), v + p, v + p + per);
+                    }
+                }
+                if (m_partVertices.size() > first)
+                    m_partDraws.push_back({ri, bi, first, m_partVertices.size() - first});
+            }
+        }
+        if (!m_partVertices.empty())
+            UploadStream(m_partVertices.data(), m_partVertices.size());
+        // Each rectangle from the frame's own clear first.
         const GLbitfield owed = m_backBuffer->owedClear;
         const DWORD owedColor = m_backBuffer->owedColor;
         m_damageOn = true;
@@ -209,28 +249,14 @@ void HostDevice::DrawHeldIn(const std::vector<DamageRect>& rects)
             m_damage = r;
             m_backBuffer->owedClear = owed;
             m_backBuffer->owedColor = owedColor;
-            for (const HeldBatch& h : m_held) {
-                const HostBatchVertex* v = m_heldVertices.data() + h.first;
-                const size_t per = h.key.prim == GL_LINES ? 2 : 3;
-                if (!h.key.rhw || h.count % per != 0) {
-                    DrawBatch(h.key, v, h.count);
-                    continue;
-                }
-                // Only the primitives that can reach the rectangle, in order.
-                m_partVertices.clear();
-                for (size_t p = 0; p < h.count; p += per) {
-                    const VertexBox b = BoxOf(v + p, per);
-                    // Two pixels of margin, as for the rectangles themselves.
-                    if (b.x1 + 3.0f >= float(r.x) && b.x0 - 3.0f <= float(r.x + r.w) && b.y1 + 3.0f >= float(r.y) &&
-                        b.y0 - 3.0f <= float(r.y + r.h))
-                        m_partVertices.insert(m_partVertices.end(), v + p, v + p + per);
-                }
-                if (!m_partVertices.empty())
-                    DrawBatch(h.key, m_partVertices.data(), m_partVertices.size());
-            }
-            SettleClear(m_backBuffer); // no batch reached it: its clear still lands
+            SettleClear(m_backBuffer);
+        }
+        for (const PartDraw& d : m_partDraws) {
+            m_damage = rects[d.rect];
+            DrawStreamed(m_held[d.batch].key, d.first, d.count);
         }
         m_damageOn = false;
+        m_partDrawn = true;
     }
     // Kept as the shown frame's if the frame ends pure (NoteShown).
     m_drawn.swap(m_held);
@@ -238,6 +264,21 @@ void HostDevice::DrawHeldIn(const std::vector<DamageRect>& rects)
     m_drawnValid = true;
     m_held.clear();
     m_heldVertices.clear();
+}
+
+// The frame just drawn in part, drawn again whole from its clear: what it
+// would have drawn had it not been drawn in part (tests compare the two).
+void HostDevice::DrawDrawnWhole()
+{
+    if (!m_drawnValid || !m_backBuffer)
+        return;
+    m_backBuffer->owedClear = m_drawnClear.bits;
+    m_backBuffer->owedColor = m_drawnClear.color;
+    if (!m_drawnVertices.empty())
+        UploadStream(m_drawnVertices.data(), m_drawnVertices.size());
+    for (const HeldBatch& h : m_drawn)
+        DrawStreamed(h.key, h.first, h.count);
+    SettleClear(m_backBuffer);
 }
 
 void HostDevice::StopResting()
@@ -307,6 +348,7 @@ void HostDevice::NoteShown(int w, int h)
     if (pure && m_drawnValid) {
         m_shownBatches.swap(m_drawn);
         m_shownVertices.swap(m_drawnVertices);
+        m_shownFrameClear = m_drawnClear;
     } else if (!pure || m_frameHash != m_shownHash) {
         // What the back buffer holds is not known batch by batch.
         m_shownBatches.clear();
@@ -395,25 +437,66 @@ bool HostDevice::DamageSinceShown(std::vector<DamageRect>* rects) const
     }
     if (!finite)
         return false;
-    // Join rectangles that overlap or touch, then the closest pairs until few
-    // are left: each one costs a pass over all the frame's batches.
-    constexpr size_t MAX_RECTS = 6;
+    std::vector<DamageRect>& rs = *rects;
     auto join = [](const DamageRect& a, const DamageRect& b) {
         const int l = std::min(a.x, b.x), t = std::min(a.y, b.y);
         const int r = std::max(a.x + a.w, b.x + b.w), btm = std::max(a.y + a.h, b.y + b.h);
         return DamageRect{l, t, r - l, btm - t};
     };
-    auto meet = [](const DamageRect& a, const DamageRect& b) {
-        return a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h;
-    };
-    auto area = [](const DamageRect& a) { return int64_t(a.w) * a.h; };
-    std::vector<DamageRect>& rs = *rects;
-    if (rs.size() > 256) {
+    if (rs.size() > 1024) {
         DamageRect all = rs[0];
         for (const DamageRect& r : rs)
             all = join(all, r);
         rs.assign(1, all);
     }
+    // Their union, cell by cell: the cells of CELL pixels a side that any of
+    // them reaches, gathered into rectangles that do not overlap (a run of
+    // cells in a row, grown down while the rows below have the same run).
+    // Joining rectangles that overlap into their bounding box would draw
+    // again all that lies between troops that stand close.
+    constexpr int CELL = 8;
+    const int cols = (width + CELL - 1) / CELL, rows = (height + CELL - 1) / CELL;
+    std::vector<uint8_t> cells(size_t(cols) * size_t(rows), 0);
+    for (const DamageRect& r : rs)
+        for (int cy = r.y / CELL; cy <= (r.y + r.h - 1) / CELL; ++cy)
+            std::memset(&cells[size_t(cy) * cols + size_t(r.x / CELL)], 1, size_t((r.x + r.w - 1) / CELL - r.x / CELL + 1));
+    rs.clear();
+    std::vector<DamageRect> growing, next; // in cells, still open at the row above
+    auto close = [&](const DamageRect& c) {
+        const int x = c.x * CELL, y = c.y * CELL;
+        rs.push_back({x, y, std::min(c.w * CELL, width - x), std::min(c.h * CELL, height - y)});
+    };
+    for (int cy = 0; cy <= rows; ++cy) {
+        next.clear();
+        for (int cx = 0; cy < rows && cx < cols;) {
+            if (!cells[size_t(cy) * cols + size_t(cx)]) {
+                ++cx;
+                continue;
+            }
+            const int x0 = cx;
+            while (cx < cols && cells[size_t(cy) * cols + size_t(cx)])
+                ++cx;
+            DamageRect run{x0, cy, cx - x0, 1};
+            for (DamageRect& g : growing)
+                if (g.w > 0 && g.x == x0 && g.w == run.w) {
+                    run = {g.x, g.y, g.w, g.h + 1};
+                    g.w = 0; // taken on
+                    break;
+                }
+            next.push_back(run);
+        }
+        for (const DamageRect& g : growing)
+            if (g.w > 0)
+                close(g);
+        growing.swap(next);
+    }
+    // Beyond a few, the closest pairs are joined (each costs its draws), and
+    // then whatever the joins made overlap.
+    constexpr size_t MAX_RECTS = 24;
+    auto meet = [](const DamageRect& a, const DamageRect& b) {
+        return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    };
+    auto area = [](const DamageRect& a) { return int64_t(a.w) * a.h; };
     for (bool joined = true; joined;) {
         joined = false;
         for (size_t i = 0; i < rs.size() && !joined; ++i)

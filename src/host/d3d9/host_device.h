@@ -239,6 +239,9 @@ private:
     void FullViewport();
     HostBatchKey MakeKey(bool rhw, GLenum prim) const;
     void DrawBatch(const HostBatchKey& k, const HostBatchVertex* v, size_t count);
+    // The stream buffer's vertices, and a draw of some of them (DrawBatch is both).
+    void UploadStream(const HostBatchVertex* v, size_t count);
+    void DrawStreamed(const HostBatchKey& k, size_t first, size_t count);
     // Resting (device_rest.cpp).
     bool HoldBatch();
     bool HoldClear(DWORD flags, DWORD color, float z, DWORD stencil);
@@ -251,6 +254,10 @@ private:
     bool DamageSinceShown(std::vector<DamageRect>* rects) const;
     void DrawHeldIn(const std::vector<DamageRect>& rects);
     void NoteShown(int w, int h);
+    bool WindowKeepsPixels();
+    void BlitWhole(int w, int h); // the back buffer to the window
+    void DrawDrawnWhole();
+    static void KeepFreedMemory();
     void BeginFrameRecord();
 
     bool m_gl;
@@ -325,7 +332,16 @@ private:
     bool m_damageOn = false;
     DamageRect m_damage{};
     std::vector<DamageRect> m_damageRects;
-    std::vector<HostBatchVertex> m_partVertices; // a batch's primitives that reach a rectangle
+    std::vector<HostBatchVertex> m_partVertices; // the primitives that reach each rectangle
+    struct PartDraw
+    {
+        size_t rect, batch; // in m_damageRects, m_held
+        size_t first, count; // in m_partVertices
+    };
+    std::vector<PartDraw> m_partDraws;
+    bool m_partDrawn = false; // the frame drawn last was drawn only inside m_damageRects
+    bool m_windowKeeps = false; // the window's pixels outlast a present (WindowKeepsPixels)
+    OwedClear m_drawnClear, m_shownFrameClear; // the clear each began from
 
     GLuint m_ffProgram = 0, m_vao = 0, m_stream = 0, m_samplers[2] = {}, m_effectSampler = 0;
     HostCommonUniforms m_ffUniforms;
