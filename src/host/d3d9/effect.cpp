@@ -428,6 +428,7 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void
         for (size_t i = 3; i < t->pixels.size(); i += 4)
             t->pixels[i] = 255;
     t->dirty = true;
+    t->Compact();
     if (info)
         D3DXGetImageInfoFromFileInMemory(data, size, info);
     *out = tex;
