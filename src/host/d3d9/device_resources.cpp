@@ -168,10 +168,11 @@ HRESULT HostSurface::UnlockRect()
 HostTexture::HostTexture(UINT w, UINT h, D3DFORMAT fmt, DWORD use)
     : width(w), height(h), format(fmt), usage(use), version(nextTextureVersion())
 {
-    // A GL render target is drawn in GL: its pixels start there (as zeros,
-    // should it be read before it is drawn into).
+    // Under GL the pixels start blank, made (as zeros) only when something
+    // reads or fills them: a render target is drawn in GL, and a texture
+    // loaded from a file takes the decoded pixels as they are.
     HostDevice* d = HostCurrentDevice();
-    if ((use & D3DUSAGE_RENDERTARGET) && d && d->IsGl()) {
+    if (d && d->IsGl()) {
         pixelsInGlOnly = true;
         NoteGlOnly(this, true);
     } else {
@@ -198,6 +199,12 @@ GLuint HostTexture::GlName()
     const GLsizei w = static_cast<GLsizei>(width), h = static_cast<GLsizei>(height);
     if (!tex) {
         HostGlSection glTime;
+        if (IsBlank() && !(usage & D3DUSAGE_RENDERTARGET)) {
+            // Never filled: GL gets the zeros.
+            pixels.assign(size_t(width) * height * 4, 0);
+            pixelsInGlOnly = false;
+            NoteGlOnly(this, false);
+        }
         Compact();
         glSerial = currentSerial();
         glGenTextures(1, &tex);
@@ -239,6 +246,20 @@ GLuint HostTexture::GlName()
     return tex;
 }
 
+bool HostTexture::TakePixels(std::vector<uint8_t>&& bgra)
+{
+    if (tex || bgra.size() != size_t(width) * height * 4)
+        return false;
+    if (IsBlank()) {
+        pixelsInGlOnly = false;
+        NoteGlOnly(this, false);
+    }
+    pixels = std::move(bgra);
+    std::vector<uint8_t>().swap(single);
+    dirty = true;
+    return true;
+}
+
 void HostTexture::Compact()
 {
     // Rows of one byte a texel stay 4-aligned for GL only when the width is.
@@ -253,6 +274,13 @@ void HostTexture::Compact()
 
 void HostTexture::RestorePixels()
 {
+    if (IsBlank()) {
+        // Made now, as zeros; not a copy of GL's, so it goes at the upload.
+        pixels.assign(size_t(width) * height * 4, 0);
+        pixelsInGlOnly = false;
+        NoteGlOnly(this, false);
+        return;
+    }
     if (!single.empty()) {
         // Compacted and not uploaded yet.
         ExpandSingle(single, pixels);

@@ -78,6 +78,11 @@ public:
     // are equal (white glyphs with premultiplied alpha): GL then holds one
     // channel read as all four. Not for render targets or locked textures.
     void Compact();
+    // No pixels made yet, neither in memory nor in GL (they read as zeros).
+    bool IsBlank() const { return pixelsInGlOnly && glSerial == 0; }
+    // A texture not uploaded yet takes these as its pixels (width x height
+    // B, G, R, A texels; other sizes are refused).
+    bool TakePixels(std::vector<uint8_t>&& bgra);
 
     UINT width, height;
     D3DFORMAT format;
