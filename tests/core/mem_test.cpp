@@ -279,6 +279,48 @@ TEST(PMemArena, AReleasingArenaGivesALargeFreedBlocksPagesBack)
     munmap(memory, SIZE);
 }
 
+TEST(PMemArena, SmallFreedBlocksMergedIntoALargeRunGiveTheirPagesBack)
+{
+    // Forty blocks of 48 KiB, each too small to go back alone; once merged
+    // the run (about 1.9 MiB) goes back, but the blocks around it keep their
+    // bytes and the headers stay readable.
+    constexpr uint32_t SIZE = 8u << 20;
+    void* memory = mmap(nullptr, SIZE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(memory, MAP_FAILED);
+    {
+        PMemArena arena(memory, SIZE);
+        arena.ReleaseFreedPages();
+        constexpr uint32_t N = 40, BYTES = 48u << 10;
+        auto* before = static_cast<uint8_t*>(arena.Alloc(16, 64));
+        uint8_t* blocks[N];
+        for (auto*& b : blocks) {
+            b = static_cast<uint8_t*>(arena.Alloc(16, BYTES));
+            ASSERT_NE(b, nullptr);
+            std::memset(b, 0x5A, BYTES);
+        }
+        auto* after = static_cast<uint8_t*>(arena.Alloc(16, 64));
+        ASSERT_TRUE(before && after);
+        std::memset(before, 0x11, 64);
+        std::memset(after, 0x44, 64);
+        for (uint32_t i = 0; i < N; i += 2) // every other one first: no merge yet
+            arena.Free(blocks[i]);
+        arena.Stats(nullptr, nullptr);
+        const size_t span = size_t(blocks[N - 1] + BYTES - blocks[0]);
+        const size_t page = size_t(sysconf(_SC_PAGESIZE));
+        EXPECT_GE(ResidentPages(blocks[0], span), span / page - 2);
+        for (uint32_t i = 1; i < N; i += 2)
+            arena.Free(blocks[i]);
+        arena.Stats(nullptr, nullptr); // merges the run
+        EXPECT_LE(ResidentPages(blocks[0], span), 2u);
+        EXPECT_EQ(before[63], 0x11);
+        EXPECT_EQ(after[0], 0x44);
+        // The run serves requests as it did.
+        auto* again = static_cast<uint8_t*>(arena.Alloc(16, span - 4096));
+        EXPECT_EQ(again, blocks[0]);
+    }
+    munmap(memory, SIZE);
+}
+
 TEST(PMemArena, ExhaustionGivesNullAndOneDump)
 {
     SmallArena a(4096);

@@ -97,4 +97,76 @@ TEST(TextureCopy, UploadDropsTheCopyAndALockReadsItBack)
     d3d->Release();
 }
 
+// Every texel's four bytes equal (white glyphs with premultiplied alpha):
+// GL holds one channel; reads give the four bytes back, and a lock that
+// changes the texture gives GL all four channels again.
+TEST(TextureCopy, EqualChannelTexturesKeepOneChannel)
+{
+    HostD3DSetBackend(HostD3DBackend::OpenGL);
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    IDirect3DDevice9* device = MakeDevice(d3d);
+    ASSERT_NE(device, nullptr);
+
+    IDirect3DTexture9* tex = nullptr;
+    ASSERT_EQ(device->CreateTexture(TEX, TEX, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &tex, nullptr), D3D_OK);
+    auto* host = static_cast<HostTexture*>(tex);
+    D3DLOCKED_RECT r{};
+    ASSERT_EQ(tex->LockRect(0, &r, nullptr, 0), D3D_OK);
+    for (UINT i = 0; i < TEX * TEX; ++i)
+        std::memset(static_cast<uint8_t*>(r.pBits) + i * 4, int(i * 7 & 0xFF), 4);
+    tex->UnlockRect(0);
+    host->Compact();
+    EXPECT_TRUE(host->pixels.empty());
+    EXPECT_EQ(host->single.size(), size_t(TEX) * TEX);
+    ASSERT_NE(host->GlName(), 0u);
+    EXPECT_TRUE(host->glSingle);
+    EXPECT_TRUE(host->single.empty());
+
+    auto texel = [&](UINT i) {
+        uint32_t v;
+        std::memcpy(&v, static_cast<const uint8_t*>(r.pBits) + i * 4, 4);
+        return v;
+    };
+    ASSERT_EQ(tex->LockRect(0, &r, nullptr, 0), D3D_OK);
+    for (UINT i = 0; i < TEX * TEX; ++i)
+        ASSERT_EQ(texel(i), (i * 7 & 0xFFu) * 0x01010101u) << i;
+    std::memcpy(r.pBits, "\x01\x02\x03\x04", 4);
+    tex->UnlockRect(0);
+    host->GlName();
+    EXPECT_FALSE(host->glSingle);
+    host->pixels.clear();
+    host->pixelsInGlOnly = true; // read GL's copy, not the kept one
+    ASSERT_EQ(tex->LockRect(0, &r, nullptr, 0), D3D_OK);
+    EXPECT_EQ(texel(0), 0x04030201u);
+    EXPECT_EQ(texel(1), 0x07070707u);
+    tex->UnlockRect(0);
+
+    // Textures with channels that differ, and render targets, keep all four.
+    IDirect3DTexture9* colour = nullptr;
+    ASSERT_EQ(device->CreateTexture(TEX, TEX, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &colour, nullptr), D3D_OK);
+    Fill(colour);
+    static_cast<HostTexture*>(colour)->Compact();
+    EXPECT_TRUE(static_cast<HostTexture*>(colour)->single.empty());
+    EXPECT_TRUE(Holds(colour));
+    IDirect3DTexture9* target = nullptr;
+    ASSERT_EQ(device->CreateTexture(TEX, TEX, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
+                                    nullptr),
+              D3D_OK);
+    auto* rt = static_cast<HostTexture*>(target);
+    EXPECT_TRUE(rt->pixels.empty()); // drawn in GL: no copy in memory
+    rt->Compact();
+    EXPECT_TRUE(rt->single.empty());
+    ASSERT_EQ(target->LockRect(0, &r, nullptr, 0), D3D_OK); // never drawn: zeros
+    EXPECT_EQ(texel(0), 0u);
+    EXPECT_EQ(texel(TEX * TEX - 1), 0u);
+    target->UnlockRect(0);
+
+    target->Release();
+    colour->Release();
+    tex->Release();
+    device->Release();
+    d3d->Release();
+}
+
 } // namespace

@@ -385,6 +385,11 @@ P_MEM_UNCHECKED void PMemArena::Merge()
     ChunkOps ops{m_base, m_impl};
     // Merge the runs around every block freed since the last merge.
     Impl& im = *m_impl;
+    // Runs that grew to RELEASE_MIN or more out of smaller blocks: their
+    // pages go back once the pass is over (until then the pass still reads
+    // the states of the headers it absorbed). Their heads are kept in the
+    // pending list's front, which the pass has read already.
+    uint32_t releaseCount = 0;
     for (uint32_t i = 0; i < im.pendingCount; ++i) {
         uint32_t s = im.pending[i];
         if (H(m_base, s)->state != FREE)
@@ -415,6 +420,8 @@ P_MEM_UNCHECKED void PMemArena::Merge()
         }
         if (!absorbedFirst)
             continue;
+        if (m_releasePages && head->size >= RELEASE_MIN && releaseCount <= i)
+            im.pending[releaseCount++] = s;
         // Chunks whose first header was absorbed now start at the run's
         // next header, or hold none.
         uint32_t c0 = ops.ChunkOf(absorbedFirst), c1 = ops.ChunkOf(absorbedLast);
@@ -436,8 +443,23 @@ P_MEM_UNCHECKED void PMemArena::Merge()
             if (im.first[c])
                 ops.Refresh(c);
     }
+    for (uint32_t i = 0; i < releaseCount; ++i)
+        ReleasePages(im.pending[i]);
     im.pendingCount = 0;
     m_mergePending = false;
+}
+
+P_MEM_UNCHECKED void PMemArena::ReleasePages(uint32_t offset)
+{
+    // The whole pages after the header: the header's own page and the next
+    // block's stay.
+    const Header* h = HeaderAt(offset);
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t block = reinterpret_cast<uintptr_t>(h);
+    const uintptr_t start = (block + HEADER + page - 1) & ~(page - 1);
+    const uintptr_t end = (block + uint32_t(h->size)) & ~(page - 1);
+    if (end > start)
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
 }
 
 P_MEM_UNCHECKED void* PMemArena::Alloc(size_t alignment, size_t size)
@@ -531,11 +553,7 @@ P_MEM_UNCHECKED void PMemArena::Free(void* p)
     if (m_releasePages && h->size >= RELEASE_MIN) {
         // A large block freed after loading (a decode buffer, a texture's
         // upload copy) would otherwise stay resident for the whole run.
-        const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
-        const uintptr_t start = (reinterpret_cast<uintptr_t>(h) + HEADER + page - 1) & ~(page - 1);
-        const uintptr_t end = (reinterpret_cast<uintptr_t>(h) + uint32_t(h->size)) & ~(page - 1);
-        if (end > start)
-            madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+        ReleasePages(off);
     }
     im.pending[im.pendingCount++] = off;
     m_mergePending = true;

@@ -9,10 +9,11 @@
 // lock), which is constant-initialised: it works from the first static
 // initialiser on and is never destroyed.
 //
-// The process heap gives the whole pages of a freed block of 1 MiB or more
-// back to the system (a decode buffer or an upload copy freed after loading
-// would otherwise stay resident for the whole run); the 512 MiB arena is
-// reserved, never touched up front.
+// The process heap gives the whole pages of a freed block of 1 MiB or more,
+// and of a run of smaller freed blocks merged into one that large, back to
+// the system (a decode buffer or an upload copy freed after loading, or a
+// screen's many small blocks, would otherwise stay resident for the whole
+// run); the 512 MiB arena is reserved, never touched up front.
 //
 // Exhaustion never re-enters the heap: the failure path writes its report
 // from a fixed buffer. The C-style calls answer null; operator new throws
@@ -119,9 +120,11 @@ public:
     // user bytes of used blocks is poisoned (no effect in other builds).
     // Callers must then not read headers through HeaderAt.
     void Poison();
-    // From now on a freed block of RELEASE_MIN bytes or more gives its whole
-    // pages back to the system (they read as zero when touched again). Only
-    // for an arena over private anonymous memory, as the process heap's is.
+    // From now on a freed block of RELEASE_MIN bytes or more, and a run of
+    // smaller free blocks that a merge joins into one of that size, gives
+    // its whole pages back to the system (they read as zero when touched
+    // again). Only for an arena over private anonymous memory, as the
+    // process heap's is.
     void ReleaseFreedPages() { m_releasePages = true; }
     static constexpr int32_t RELEASE_MIN = 1 << 20;
 
@@ -142,6 +145,7 @@ public:
 
 private:
     void Merge();
+    void ReleasePages(uint32_t offset);
     void Dump() const;
 
     uint8_t* m_base;

@@ -345,7 +345,8 @@ HostDevice::HostDevice(bool gl, D3DDEVTYPE type, const D3DPRESENT_PARAMETERS& pp
 
     m_backBuffer = new HostSurface(this, HostSurface::BackBuffer, pp.BackBufferWidth, pp.BackBufferHeight,
                                    pp.BackBufferFormat, nullptr);
-    m_backBuffer->pixels.assign(size_t(pp.BackBufferWidth) * pp.BackBufferHeight * 4, 0);
+    if (!m_gl) // GL draws the back buffer; a lock reads it back
+        m_backBuffer->pixels.assign(size_t(pp.BackBufferWidth) * pp.BackBufferHeight * 4, 0);
     if (pp.EnableAutoDepthStencil)
         m_autoDepth = new HostSurface(this, HostSurface::DepthStencil, pp.BackBufferWidth,
                                       pp.BackBufferHeight, pp.AutoDepthStencilFormat, nullptr);

@@ -32,6 +32,36 @@ void NoteGlOnly(HostTexture* t, bool on)
         GlOnlyTextures().erase(t);
 }
 
+// Every texel's four bytes equal: the texture can be held in one channel.
+bool AllChannelsEqual(const std::vector<uint8_t>& px)
+{
+    for (size_t i = 0; i + 4 <= px.size(); i += 4) {
+        uint32_t v;
+        std::memcpy(&v, &px[i], 4);
+        if (v != (v & 0xFFu) * 0x01010101u)
+            return false;
+    }
+    return true;
+}
+
+void ExpandSingle(const std::vector<uint8_t>& single, std::vector<uint8_t>& px)
+{
+    px.resize(single.size() * 4);
+    for (size_t i = 0; i < single.size(); ++i)
+        std::memset(&px[i * 4], single[i], 4);
+}
+
+// A compacted texture about to be drawn into or read through a framebuffer
+// gets all four channels back in GL first.
+void WidenToFourChannels(HostTexture* t)
+{
+    if (!t || !t->glSingle)
+        return;
+    t->RestorePixels();
+    t->dirty = true;
+    t->GlName();
+}
+
 } // namespace
 
 HostSurface::HostSurface(HostDevice*, Kind k, UINT w, UINT h, D3DFORMAT fmt, HostTexture* o)
@@ -66,6 +96,8 @@ GLuint HostSurface::Framebuffer()
         fbo = rbo = attachedDepth = 0; // made under an earlier device
     if (fbo || kind == DepthStencil)
         return fbo;
+    if (kind == TextureLevel)
+        WidenToFourChannels(owner);
     glSerial = currentSerial();
     glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
@@ -124,12 +156,28 @@ HRESULT HostSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD)
 
 HRESULT HostSurface::UnlockRect()
 {
+    // Under GL the copy was read back for this lock alone (a frame's worth
+    // for the back buffer): it is not kept. The recording backend's surfaces
+    // hold their pixels here.
+    HostDevice* d = HostCurrentDevice();
+    if (d && d->IsGl() && kind != DepthStencil)
+        std::vector<uint8_t>().swap(pixels);
     return D3D_OK;
 }
 
 HostTexture::HostTexture(UINT w, UINT h, D3DFORMAT fmt, DWORD use)
-    : width(w), height(h), format(fmt), usage(use), pixels(size_t(w) * h * 4, 0), version(nextTextureVersion())
+    : width(w), height(h), format(fmt), usage(use), version(nextTextureVersion())
 {
+    // Under GL the pixels start blank, made (as zeros) only when something
+    // reads or fills them: a render target is drawn in GL, and a texture
+    // loaded from a file takes the decoded pixels as they are.
+    HostDevice* d = HostCurrentDevice();
+    if (d && d->IsGl()) {
+        pixelsInGlOnly = true;
+        NoteGlOnly(this, true);
+    } else {
+        pixels.assign(size_t(w) * h * 4, 0);
+    }
 }
 
 HostTexture::~HostTexture()
@@ -148,34 +196,97 @@ GLuint HostTexture::GlName()
 {
     if (tex && glSerial != currentSerial())
         tex = 0; // made under an earlier device
+    const GLsizei w = static_cast<GLsizei>(width), h = static_cast<GLsizei>(height);
     if (!tex) {
         HostGlSection glTime;
+        if (IsBlank() && !(usage & D3DUSAGE_RENDERTARGET)) {
+            // Never filled: GL gets the zeros.
+            pixels.assign(size_t(width) * height * 4, 0);
+            pixelsInGlOnly = false;
+            NoteGlOnly(this, false);
+        }
+        Compact();
         glSerial = currentSerial();
         glGenTextures(1, &tex);
         glBindTexture(GL_TEXTURE_2D, tex);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0,
-                     GL_BGRA, GL_UNSIGNED_BYTE,
-                     (usage & D3DUSAGE_RENDERTARGET) || pixels.empty() ? nullptr : pixels.data());
+        glSingle = !single.empty();
+        if (glSingle) {
+            static const GLint kRed[4] = {GL_RED, GL_RED, GL_RED, GL_RED};
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, single.data());
+            glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, kRed);
+        } else {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                         (usage & D3DUSAGE_RENDERTARGET) || pixels.empty() ? nullptr : pixels.data());
+        }
         dirty = false;
     } else if (dirty) {
         HostGlSection glTime;
         glBindTexture(GL_TEXTURE_2D, tex);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height),
-                        GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+        if (glSingle) {
+            // Changed by a lock: from now on the texture holds all four channels.
+            if (!pixels.empty()) {
+                static const GLint kRgba[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+                glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, kRgba);
+                glSingle = false;
+            }
+        } else {
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+        }
         dirty = false;
     }
     // GL holds the pixels now (a render target's are drawn there anyway).
     if (!pixelsInGlOnly && !keepPixels) {
         std::vector<uint8_t>().swap(pixels);
+        std::vector<uint8_t>().swap(single);
         pixelsInGlOnly = true;
         NoteGlOnly(this, true);
     }
     return tex;
 }
 
+bool HostTexture::TakePixels(std::vector<uint8_t>&& bgra)
+{
+    if (tex || bgra.size() != size_t(width) * height * 4)
+        return false;
+    if (IsBlank()) {
+        pixelsInGlOnly = false;
+        NoteGlOnly(this, false);
+    }
+    pixels = std::move(bgra);
+    std::vector<uint8_t>().swap(single);
+    dirty = true;
+    return true;
+}
+
+void HostTexture::Compact()
+{
+    // Rows of one byte a texel stay 4-aligned for GL only when the width is.
+    if ((usage & D3DUSAGE_RENDERTARGET) || keepPixels || pixelsInGlOnly || pixels.empty() || width % 4 != 0 ||
+        !AllChannelsEqual(pixels))
+        return;
+    single.resize(pixels.size() / 4);
+    for (size_t i = 0; i < single.size(); ++i)
+        single[i] = pixels[i * 4];
+    std::vector<uint8_t>().swap(pixels);
+}
+
 void HostTexture::RestorePixels()
 {
+    if (IsBlank()) {
+        // Made now, as zeros; not a copy of GL's, so it goes at the upload.
+        pixels.assign(size_t(width) * height * 4, 0);
+        pixelsInGlOnly = false;
+        NoteGlOnly(this, false);
+        return;
+    }
+    if (!single.empty()) {
+        // Compacted and not uploaded yet.
+        ExpandSingle(single, pixels);
+        std::vector<uint8_t>().swap(single);
+        return;
+    }
     if (!pixelsInGlOnly)
         return;
     pixels.assign(size_t(width) * height * 4, 0);
@@ -185,7 +296,13 @@ void HostTexture::RestorePixels()
         d->StopResting();
         glBindTexture(GL_TEXTURE_2D, tex);
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+        if (glSingle) {
+            std::vector<uint8_t> red(size_t(width) * height);
+            glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_UNSIGNED_BYTE, red.data());
+            ExpandSingle(red, pixels);
+        } else {
+            glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+        }
     }
     pixelsInGlOnly = false;
     keepPixels = true;

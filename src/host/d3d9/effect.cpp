@@ -422,12 +422,16 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void
         return hr;
     auto* t = static_cast<HostTexture*>(tex);
     UINT cw = std::min(iw, tw), ch = std::min(ih, th);
-    for (UINT y = 0; y < ch; ++y)
-        std::memcpy(&t->pixels[size_t(y) * tw * 4], &img.bgra[size_t(y) * iw * 4], size_t(cw) * 4);
+    if (iw != tw || ih != th || !t->TakePixels(std::move(img.bgra))) {
+        t->RestorePixels(); // a blank texture's pixels are made now
+        for (UINT y = 0; y < ch; ++y)
+            std::memcpy(&t->pixels[size_t(y) * tw * 4], &img.bgra[size_t(y) * iw * 4], size_t(cw) * 4);
+    }
     if (fmt == D3DFMT_X8R8G8B8)
         for (size_t i = 3; i < t->pixels.size(); i += 4)
             t->pixels[i] = 255;
     t->dirty = true;
+    t->Compact();
     if (info)
         D3DXGetImageInfoFromFileInMemory(data, size, info);
     *out = tex;

@@ -74,11 +74,22 @@ public:
     // device that ends reads back every texture it holds (HostTexturesReadBack).
     GLuint GlName();
     void RestorePixels();
+    // Keeps the pixels in one byte a texel when all four bytes of every texel
+    // are equal (white glyphs with premultiplied alpha): GL then holds one
+    // channel read as all four. Not for render targets or locked textures.
+    void Compact();
+    // No pixels made yet, neither in memory nor in GL (they read as zeros).
+    bool IsBlank() const { return pixelsInGlOnly && glSerial == 0; }
+    // A texture not uploaded yet takes these as its pixels (width x height
+    // B, G, R, A texels; other sizes are refused).
+    bool TakePixels(std::vector<uint8_t>&& bgra);
 
     UINT width, height;
     D3DFORMAT format;
     DWORD usage;
     std::vector<uint8_t> pixels; // B, G, R, A rows top-down; empty while only GL holds them
+    std::vector<uint8_t> single; // the compacted pixels (see Compact), `pixels` then empty
+    bool glSingle = false;       // the GL texture holds one channel
     bool pixelsInGlOnly = false;
     bool keepPixels = false; // locked after its upload: the copy stays
     bool dirty = true;

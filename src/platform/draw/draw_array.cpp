@@ -1,5 +1,7 @@
 // Draw-array emulation (see draw_array.h). The work buffers are allocated
-// once for 327,680 vertices so that no call allocates.
+// once for 327,680 vertices so that no call allocates. They are mapped
+// zero-filled straight from the system, so only the pages the draws really
+// reach become resident (a few hundred KiB of the 9 MiB).
 #include "platform/draw/draw_array.h"
 
 #include "engine/gfx/draw_device.h"
@@ -11,7 +13,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <vector>
+#include <sys/mman.h>
 
 using namespace ov::core;
 using namespace ov::gfx;
@@ -24,12 +26,20 @@ constexpr int VERTEX_MAX = 327680;
 constexpr int COUNT_MAX = VERTEX_MAX / 4 - 1; // 81,919
 constexpr size_t WORK_BYTES = 1048576;
 
+// Zero-filled memory for `count` values, never given back (the buffers last
+// as long as the process).
+template <typename T> T* MapZeroed(size_t count)
+{
+    void* p = mmap(nullptr, count * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return p != MAP_FAILED ? static_cast<T*>(p) : new T[count]();
+}
+
 struct Work
 {
-    std::vector<float> pos = std::vector<float>(size_t(VERTEX_MAX) * 3);
-    std::vector<float> uv = std::vector<float>(size_t(VERTEX_MAX) * 2);
-    std::vector<uint8_t> col = std::vector<uint8_t>(size_t(VERTEX_MAX) * 4);
-    std::vector<uint8_t> general = std::vector<uint8_t>(WORK_BYTES);
+    float* pos = MapZeroed<float>(size_t(VERTEX_MAX) * 3);
+    float* uv = MapZeroed<float>(size_t(VERTEX_MAX) * 2);
+    uint8_t* col = MapZeroed<uint8_t>(size_t(VERTEX_MAX) * 4);
+    uint8_t* general = MapZeroed<uint8_t>(WORK_BYTES);
 };
 
 Work& work()
@@ -396,7 +406,7 @@ void* p_draw_get_work_buffer(size_t bytes)
 {
     if (!check(bytes <= WORK_BYTES, "0"))
         return nullptr;
-    return work().general.data();
+    return work().general;
 }
 
 void p_draw_set_option(int, int) {}
