@@ -4,6 +4,7 @@
 #include "app/app_log.h"
 #include "app/main_window_base.h"
 #include "app/window_maker.h"
+#include "engine/core/p_mem.h"
 
 #include <cstring>
 
@@ -123,12 +124,16 @@ bool AModeControl::ChangeMode(int index)
     }
     current_ = index;
     AppLog("mode %d -> %d (window kind %d)", old, index, kind);
+    // What the screen left behind goes back to the system before the next
+    // one loads, and what loading it freed once it has.
+    core::p_mem_trim();
     if (popPending_) {
         popPending_ = false;
         modes_[index]->Resume();
         return true;
     }
     const bool entered = modes_[index]->Enter();
+    core::p_mem_trim();
     modes_[index]->Resume();
     return entered;
 }

@@ -279,11 +279,11 @@ TEST(PMemArena, AReleasingArenaGivesALargeFreedBlocksPagesBack)
     munmap(memory, SIZE);
 }
 
-TEST(PMemArena, SmallFreedBlocksMergedIntoALargeRunGiveTheirPagesBack)
+TEST(PMemArena, SmallFreedBlocksMergedIntoALargeRunGoBackAtTrim)
 {
-    // Forty blocks of 48 KiB, each too small to go back alone; once merged
-    // the run (about 1.9 MiB) goes back, but the blocks around it keep their
-    // bytes and the headers stay readable.
+    // Forty blocks of 48 KiB, each too small to go back alone; merged, the
+    // run (about 1.9 MiB) stays resident until a trim gives it back, while
+    // the blocks around it keep their bytes and the headers stay readable.
     constexpr uint32_t SIZE = 8u << 20;
     void* memory = mmap(nullptr, SIZE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(memory, MAP_FAILED);
@@ -311,6 +311,8 @@ TEST(PMemArena, SmallFreedBlocksMergedIntoALargeRunGiveTheirPagesBack)
         for (uint32_t i = 1; i < N; i += 2)
             arena.Free(blocks[i]);
         arena.Stats(nullptr, nullptr); // merges the run
+        EXPECT_GE(ResidentPages(blocks[0], span), span / page - 2);
+        arena.Trim();
         EXPECT_LE(ResidentPages(blocks[0], span), 2u);
         EXPECT_EQ(before[63], 0x11);
         EXPECT_EQ(after[0], 0x44);

@@ -385,11 +385,6 @@ P_MEM_UNCHECKED void PMemArena::Merge()
     ChunkOps ops{m_base, m_impl};
     // Merge the runs around every block freed since the last merge.
     Impl& im = *m_impl;
-    // Runs that grew to RELEASE_MIN or more out of smaller blocks: their
-    // pages go back once the pass is over (until then the pass still reads
-    // the states of the headers it absorbed). Their heads are kept in the
-    // pending list's front, which the pass has read already.
-    uint32_t releaseCount = 0;
     for (uint32_t i = 0; i < im.pendingCount; ++i) {
         uint32_t s = im.pending[i];
         if (H(m_base, s)->state != FREE)
@@ -420,8 +415,6 @@ P_MEM_UNCHECKED void PMemArena::Merge()
         }
         if (!absorbedFirst)
             continue;
-        if (m_releasePages && head->size >= RELEASE_MIN && releaseCount <= i)
-            im.pending[releaseCount++] = s;
         // Chunks whose first header was absorbed now start at the run's
         // next header, or hold none.
         uint32_t c0 = ops.ChunkOf(absorbedFirst), c1 = ops.ChunkOf(absorbedLast);
@@ -443,8 +436,6 @@ P_MEM_UNCHECKED void PMemArena::Merge()
             if (im.first[c])
                 ops.Refresh(c);
     }
-    for (uint32_t i = 0; i < releaseCount; ++i)
-        ReleasePages(im.pending[i]);
     im.pendingCount = 0;
     m_mergePending = false;
 }
@@ -558,6 +549,22 @@ P_MEM_UNCHECKED void PMemArena::Free(void* p)
     im.pending[im.pendingCount++] = off;
     m_mergePending = true;
     ChunkOps{m_base, m_impl}.Raise(off >> CHUNK_SHIFT, h->size);
+}
+
+P_MEM_UNCHECKED void PMemArena::Trim()
+{
+    if (!m_impl || !m_releasePages)
+        return;
+    if (m_mergePending)
+        Merge();
+    for (uint32_t off = 0;;) {
+        const Header* h = HeaderAt(off);
+        if (h->state == FREE && h->size >= RELEASE_MIN)
+            ReleasePages(off);
+        if (!h->next || h->next >= m_size || h->next <= off)
+            break;
+        off = h->next;
+    }
 }
 
 P_MEM_UNCHECKED void PMemArena::Stats(int32_t* maxFree, int32_t* totalFree)
@@ -1036,6 +1043,13 @@ void p_mem_free(void* p)
     std::lock_guard<std::mutex> hold(g_memsema);
     if (g_heap)
         g_heap->Free(p);
+}
+
+void p_mem_trim()
+{
+    std::lock_guard<std::mutex> hold(g_memsema);
+    if (g_heap)
+        g_heap->Arena().Trim();
 }
 
 int32_t p_mem_get_max_free()

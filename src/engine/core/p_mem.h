@@ -9,11 +9,14 @@
 // lock), which is constant-initialised: it works from the first static
 // initialiser on and is never destroyed.
 //
-// The process heap gives the whole pages of a freed block of 1 MiB or more,
-// and of a run of smaller freed blocks merged into one that large, back to
-// the system (a decode buffer or an upload copy freed after loading, or a
-// screen's many small blocks, would otherwise stay resident for the whole
-// run); the 512 MiB arena is reserved, never touched up front.
+// The process heap gives the whole pages of a freed block of 1 MiB or more
+// back to the system at once (a decode buffer or an upload copy freed after
+// loading would otherwise stay resident for the whole run). Runs of smaller
+// freed blocks merged into one that large go back only at p_mem_trim, which
+// the program calls where a screen has let go of what it loaded: doing it at
+// every merge would hand back, and fault in again, the pages of blocks that
+// are freed and taken again all the time. The 512 MiB arena is reserved,
+// never touched up front.
 //
 // Exhaustion never re-enters the heap: the failure path writes its report
 // from a fixed buffer. The C-style calls answer null; operator new throws
@@ -66,6 +69,9 @@ void* p_mem_calloc(size_t alignment, size_t size);
 void* p_mem_new(size_t alignment, size_t size);
 // Gives a block back. Null, unknown and already freed pointers are ignored.
 void p_mem_free(void* p);
+// Gives the whole pages of every free arena run of 1 MiB or more back to the
+// system (they read as zero when touched again). One walk over all blocks.
+void p_mem_trim();
 // Largest free arena block less its 16-byte header, or 0. Runs of the size
 // classes count as used, their free slots included.
 int32_t p_mem_get_max_free();
@@ -120,12 +126,14 @@ public:
     // user bytes of used blocks is poisoned (no effect in other builds).
     // Callers must then not read headers through HeaderAt.
     void Poison();
-    // From now on a freed block of RELEASE_MIN bytes or more, and a run of
-    // smaller free blocks that a merge joins into one of that size, gives
-    // its whole pages back to the system (they read as zero when touched
-    // again). Only for an arena over private anonymous memory, as the
+    // From now on a freed block of RELEASE_MIN bytes or more gives its whole
+    // pages back to the system (they read as zero when touched again), and
+    // Trim does. Only for an arena over private anonymous memory, as the
     // process heap's is.
     void ReleaseFreedPages() { m_releasePages = true; }
+    // Runs a pending merge, then gives back the whole pages of every free
+    // block of RELEASE_MIN bytes or more; nothing unless ReleaseFreedPages.
+    void Trim();
     static constexpr int32_t RELEASE_MIN = 1 << 20;
 
     void* Alloc(size_t alignment, size_t size);
