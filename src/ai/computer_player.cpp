@@ -4,6 +4,7 @@
 #include "ai/think_base.h"
 #include "ai/think_state.h"
 #include "rules/map/capital_maps.h"
+#include "rules/search/optimize_proc.h"
 #include "rules/turn/computer_turn.h"
 
 #include <chrono>
@@ -80,6 +81,8 @@ int Think(KVORDocument& doc, int side, const std::atomic<uint8_t>& stop, TurnScr
     const double cpu0 = ThreadCpuMs();
     int result;
     {
+        // Every terrain write of the side's commands notes the change.
+        ov::rules::TerrainReuseScope terrain;
         KVORThinkBase base(doc, side, &stop, &screens);
         result = base.startThink();
     }

@@ -119,9 +119,10 @@ int KVORDocument::clearSomeMines(int col, int row)
     if (h.mineCount == 0)
         return 0;
     int r = turn().randomRange(1, h.mineCount);
-    if (r == h.mineCount)
+    if (r == h.mineCount) {
         h.ClearMarks();
-    else
+        map().noteTerrainChanged();
+    } else
         h.mineCount = uint8_t(h.mineCount - r);
     return r;
 }

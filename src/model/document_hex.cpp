@@ -2,6 +2,7 @@
 #include "model/document_parts.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace ov::model {
 
@@ -56,6 +57,13 @@ void HexMap::createMap(int width, int height)
     hexes_.assign(n, HexRecord());
     occupancy_.assign(n, HexOccupancy());
     hexMarks_.assign(n, 0);
+    noteTerrainChanged();
+}
+
+uint64_t HexMap::nextTerrainStamp()
+{
+    static std::atomic<uint64_t> stamps{0};
+    return ++stamps;
 }
 
 HexRecord& HexMap::outsideHex()
@@ -553,20 +561,34 @@ bool KVORDocument::canWeaponEnterHex(const WeaponInfo_t& w, int col, int row, in
     return ok;
 }
 
+void HexMap::closedEdgesOfMap(std::vector<uint8_t>& out) const
+{
+    const size_t n = size_t(mapWidth_) * size_t(mapHeight_);
+    out.assign(n, 0);
+    const size_t held = std::min({n, hexes_.size(), occupancy_.size()});
+    for (size_t i = 0; i < held; ++i)
+        if (const int blocked = occupancy_[i].edgeBlockMask)
+            for (int d = 0; d < 6; ++d)
+                if (((blocked >> d) & 1) && hexes_[i].GetEdgeKind(d) == 3)
+                    out[i] |= uint8_t(1 << d);
+}
+
 void HexMap::computeHexBorderMask(int col, int row)
 {
     if (!isInsideMap(col, row))
         return;
     HexOccupancy& o = occupancy_[size_t(col) + size_t(row) * mapWidth_];
+    const uint8_t before = o.edgeBlockMask;
     o.edgeBlockMask = 0;
     int owner = getHex(col, row).owner1;
-    if (!owner)
-        return;
-    for (int d = 0; d < 6; ++d) {
-        HexPos p = neighbour(col, row, d);
-        if (p.col >= 0 && getHex(p.col, p.row).owner1 != owner)
-            o.edgeBlockMask |= uint8_t(1u << d);
-    }
+    if (owner)
+        for (int d = 0; d < 6; ++d) {
+            HexPos p = neighbour(col, row, d);
+            if (p.col >= 0 && getHex(p.col, p.row).owner1 != owner)
+                o.edgeBlockMask |= uint8_t(1u << d);
+        }
+    if (o.edgeBlockMask != before)
+        noteTerrainChanged();
 }
 
 void HexMap::rebuildHexBorderMasks()

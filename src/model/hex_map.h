@@ -89,12 +89,24 @@ public:
                 closed |= 1 << d;
         return closed;
     }
+    // closedEdges of every hex, row by row (column fastest), into out
+    // (width x height bytes).
+    void closedEdgesOfMap(std::vector<uint8_t>& out) const;
     void computeHexBorderMask(int col, int row);
     void rebuildHexBorderMasks();
     HexPos neighbour(int col, int row, int direction) const
     {
         return HexNeighbour(col, row, direction, mapWidth_, mapHeight_);
     }
+    // A stamp of the hexes' terrain as the map searches read it: land,
+    // extra state, road, mine marks (kind, count, the sides that know them),
+    // hazard bits (mapFlags, bridgeMarker), edge kinds and the edge-block
+    // masks (so closedEdges). Whoever writes one
+    // of those calls noteTerrainChanged, which takes a fresh stamp; stamps
+    // are unique in the process (a new map starts with its own), so two equal
+    // stamps are the same map with the same terrain.
+    uint64_t terrainStamp() const { return terrainStamp_; }
+    void noteTerrainChanged() { terrainStamp_ = nextTerrainStamp(); }
     DisplaySettings& displaySettings() { return display_; }
     // The map screen's two point lists; emptied and freed at the end of initialize.
     std::vector<HexPos>& pointList(int n) { return pointLists_[n & 1]; }
@@ -114,6 +126,8 @@ private:
 
     MapHeader mapHeader_;
     static HexRecord& outsideHex();
+    static uint64_t nextTerrainStamp();
+    uint64_t terrainStamp_ = nextTerrainStamp();
     int mapWidth_ = 0, mapHeight_ = 0;
     std::vector<HexRecord> hexes_;
     std::vector<HexOccupancy> occupancy_;

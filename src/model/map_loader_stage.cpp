@@ -176,6 +176,7 @@ bool MapDataLoader::SetupStage(KVORDocument& doc)
         if (H && O)
             CopyHex(map_.hexes[k], *H, *O);
     }
+    doc.map().noteTerrainChanged();
 
     int chosen = ChosenSide(doc);
     // A chosen side the map leaves out of play is never swapped in.

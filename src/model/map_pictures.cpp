@@ -205,6 +205,7 @@ int MapDataLoader::GetHexLandInfo(KVORDocument& doc, int col, int row, int kind)
             bool deep = hex.GetExtraState() == 1;
             int state = deep ? kStateDeepRiverShown : kStateRiverShown;
             hex.extraState = uint16_t((hex.extraState & 0x3F) | (state << 6));
+            doc.map().noteTerrainChanged();
             return doc.tables().getLandInfo(deep ? kDeepRiverLand : kRiverLand).landValue7;
         }
         if (k == LAND_KIND_BRIDGE)

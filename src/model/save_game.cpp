@@ -527,6 +527,7 @@ size_t ReadSaveGame(KVORDocument& doc, const uint8_t* data, size_t size, bool sk
     for (int row = 0; row < h; ++row)
         for (int col = 0; col < w; ++col)
             doc.map().getHex(col, row) = img.hexes[size_t(col) + size_t(row) * size_t(w)];
+    doc.map().noteTerrainChanged();
     ComputeShorePictures(doc); // the shore edges are not stored
 
     RandomPool& rp = doc.turn().randomPool();

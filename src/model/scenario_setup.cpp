@@ -175,6 +175,7 @@ void BuildBaseList(KVORDocument& doc)
             }
         }
     doc.mapBlockTable().baseEntries->assign(size_t(bases), BaseEventEntry());
+    doc.map().noteTerrainChanged();
 }
 
 void ComputeShorePictures(KVORDocument& doc)

@@ -398,8 +398,10 @@ void TroopRecord::SetActed(KVORDocument& doc)
         return;
     for (int d = 0; d < 6; ++d) {
         HexPos p = doc.map().neighbour(col, row, d);
-        if (p.col >= 0 && doc.map().getHex(p.col, p.row).mineMark == mineKind)
+        if (p.col >= 0 && doc.map().getHex(p.col, p.row).mineMark == mineKind) {
             doc.map().getHex(p.col, p.row).sideMarkMask |= uint8_t(1u << side);
+            doc.map().noteTerrainChanged();
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <queue>
 #include <random>
+#include <thread>
 
 using namespace ov::rules;
 using namespace ov::model;
@@ -325,6 +326,81 @@ TEST_F(OptimizeMap, SearchMemoGivesTheTablesOfAFreshBuild)
     ASSERT_GE(rim.col, 0);
     doc().map().getHex(rim.col, rim.row).land = kPlain;
     check("an unreached neighbour of the reach became passable", false);
+}
+
+// Inside a terrain reuse scope a build takes the terrain costs and the mine
+// and hazard hexes it kept while the terrain stamp stays; its maps and tables
+// must be those a build without the scope makes (on another thread, which
+// keeps nothing), through noted terrain changes and more movement kinds than
+// it keeps.
+TEST_F(OptimizeMap, KeptTerrainGivesTheMapsOfAFreshBuild)
+{
+    Map(32, 32);
+    std::mt19937 rng(11);
+    const int lands[] = {kPlain, kPlain, kForest, kHill, kMountain, kShallows};
+    for (int row = 0; row < 32; ++row)
+        for (int col = 0; col < 32; ++col)
+            doc().map().getHex(col, row).land = uint8_t(lands[rng() % 6]);
+    doc().map().noteTerrainChanged();
+    doc().turn().setRuleOption(ov::model::kOption29Zoc, 1);
+    doc().turn().setRuleOption(ov::model::kOption41Interception, 1);
+    PutEnemy(20, 9);
+    Put(2, 0, 4, 25);
+    HexRecord& mine = doc().map().getHex(12, 14);
+    mine.mineMark = 1;
+    struct Maps
+    {
+        std::vector<int> costs;
+        std::vector<uint32_t> marks;
+        std::vector<int64_t> route, safe;
+        bool operator==(const Maps&) const = default;
+    };
+    auto build = [&](int kind, bool avoidMines) {
+        KVOROptimizeProc opt(doc(), 0, 10, 10, kind, 3);
+        opt.setMoveLimit(60);
+        opt.setMarkTroops(true);
+        opt.setSafeRoute(true);
+        opt.setAvoidMines(avoidMines);
+        opt.buildMaps();
+        Maps m;
+        for (int row = 0; row < 32; ++row)
+            for (int col = 0; col < 32; ++col) {
+                m.costs.push_back(opt.getCost(col, row));
+                m.marks.push_back(opt.getMark(col, row));
+            }
+        m.route = opt.routeTable(0), m.safe = opt.routeTable(1);
+        return m;
+    };
+    TerrainReuseScope scope;
+    std::vector<int> kinds = {3, 0, 7};
+    auto check = [&](const char* step) {
+        for (int kind : kinds)
+            for (bool avoidMines : {false, true}) {
+                Maps fresh;
+                std::thread([&] { fresh = build(kind, avoidMines); }).join();
+                EXPECT_TRUE(build(kind, avoidMines) == fresh) << step << " kind " << kind;
+            }
+    };
+    check("first builds");
+    check("nothing changed");
+    doc().map().getHex(10, 12).land = kMountain;
+    doc().map().getHex(11, 12).land = kPlain;
+    doc().map().noteTerrainChanged();
+    check("lands changed");
+    doc().map().getHex(9, 10).road = 1;
+    doc().map().noteTerrainChanged();
+    check("a road was built");
+    mine.sideMarkMask = 1;
+    doc().map().noteTerrainChanged();
+    check("the side found the mine");
+    doc().map().getHex(14, 8).mapFlags = 1 << 3;
+    doc().map().noteTerrainChanged();
+    check("a hazard on the layer");
+    mine.ClearMarks();
+    doc().map().noteTerrainChanged();
+    check("the mine was cleared");
+    kinds = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 3, 0};
+    check("more movement kinds than it keeps");
 }
 
 // Known mines threaten only their layer (ground mines layer 3, sea mines

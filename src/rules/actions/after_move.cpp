@@ -79,6 +79,7 @@ bool BuildAirfield(KVORDocument& doc, int code, int troop)
     ov::model::HexRecord& hex = doc.map().getHex(t.col, t.row);
     hex.land = uint8_t(landNo);
     hex.owner1 = uint8_t(side + 1);
+    doc.map().noteTerrainChanged();
     t.AddActionExperience(doc);
     ov::model::BaseRecord b;
     b.land = uint8_t(landNo);

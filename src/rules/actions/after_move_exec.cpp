@@ -266,6 +266,7 @@ void AfterMoveOccupy(KVORDocument& doc, ActionState& state, ScreenLink& link, co
             const ov::model::LandRecord& land = Land(doc, city);
             ov::model::HexRecord& hex = doc.map().getHex(at.col, at.row);
             hex.land = base.land = uint8_t(city);
+            doc.map().noteTerrainChanged();
             base.count = std::min(base.count, land.landValue1);
             base.landValue3 = std::min(base.landValue3, land.landValue3);
             hex.linkTile = uint16_t(land.landValue8);
@@ -291,6 +292,7 @@ void AfterMoveRemoveMines(KVORDocument& doc, ScreenLink& link, int code, int tro
         ov::model::HexRecord& hex = doc.map().getHex(at.col, at.row);
         if (hex.mineMark == kind) {
             hex.ClearMarks();
+            doc.map().noteTerrainChanged();
             removed = true;
         }
         MarkHexDirty(doc, at.col, at.row);

@@ -56,6 +56,7 @@ bool buildRoadBetween(KVORDocument& doc, HexPos a, HexPos b)
         doc.map().getHex(a.col, a.row).road |= uint8_t(1 << d);
     if (isRoadBuildableHex(doc, b))
         doc.map().getHex(b.col, b.row).road |= uint8_t(1 << ((d + 3) % 6));
+    doc.map().noteTerrainChanged();
     MarkHexDirty(doc, a.col, a.row);
     MarkHexDirty(doc, b.col, b.row);
     return true;
@@ -81,6 +82,7 @@ bool buildPillbox(KVORDocument& doc, ScreenLink& link, const ActionSettings& set
     HexRecord& hex = doc.map().getHex(t.col, t.row);
     hex.land = uint8_t(landNo);
     hex.linkTile = uint16_t(land.landValue8);
+    doc.map().noteTerrainChanged();
     const int before = t.GetExperience();
     t.AddActionExperience(doc);
     noteLevelUp(doc, link, code, troop, t.col, t.row, before, t.GetExperience(), settings.levelEffect);

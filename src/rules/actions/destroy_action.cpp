@@ -64,6 +64,7 @@ void KVORTroopDestroyAction::demolishAt(int col, int row, SpecialActionEnv& env)
         HexRecord& hex = doc_.map().getHex(col, row);
         hex.land = kSpecialGroundLand;
         hex.linkTile = uint16_t(Land(doc_, kSpecialGroundLand).landValue8);
+        doc_.map().noteTerrainChanged();
         giveActionExperience(env);
         doc_.map().removePillboxAt(col, row);
         MarkHexDirty(doc_, col, row);
@@ -71,6 +72,7 @@ void KVORTroopDestroyAction::demolishAt(int col, int row, SpecialActionEnv& env)
     if (doc_.map().hasRoad(col, row)) {
         SetMapChangedFlag(doc_, 1);
         doc_.map().getHex(col, row).road = 0;
+        doc_.map().noteTerrainChanged();
         MarkHexDirty(doc_, col, row);
     }
 }
@@ -137,6 +139,7 @@ void KVORTroopDestroyAction::executeOnTerrain(int col, int row, int slot, int da
                 }
                 doc_.map().removeBridgeAt(col, row);
                 hex.road = 0;
+                doc_.map().noteTerrainChanged();
                 if (remembered)
                     loseGroundTroop(col, row, ground.side, ground.index, env);
             }
@@ -150,6 +153,7 @@ void KVORTroopDestroyAction::executeOnTerrain(int col, int row, int slot, int da
         return;
     const bool extra = doc_.map().hasHexExtraState(col, row);
     hex.road = 0;
+    doc_.map().noteTerrainChanged();
     SetMapChangedFlag(doc_, 1);
     if (extra && SpecialGroundTroop(doc_, col, row, ground)) {
         const WeaponInfo_t* gw = TroopWeapon(doc_, ground.side, ground.index);
@@ -160,8 +164,10 @@ void KVORTroopDestroyAction::executeOnTerrain(int col, int row, int slot, int da
         loseGroundTroop(col, row, ground.side, ground.index, env);
     if (troop().CountMembers() > 0)
         giveActionExperience(env);
-    if (hex.mineMark == 1 && !doc_.hexIsUsable(col, row))
+    if (hex.mineMark == 1 && !doc_.hexIsUsable(col, row)) {
         hex.ClearMarks();
+        doc_.map().noteTerrainChanged();
+    }
     spend(slot);
     MarkHexDirty(doc_, col, row);
 }
@@ -264,6 +270,7 @@ void KVORTroopDestroyAction::executeOnBase(int col, int row, int baseNo, int slo
         const LandRecord& ruins = Land(doc_, kSpecialRuinsLand);
         HexRecord& hex = doc_.map().getHex(col, row);
         hex.land = hex.landAsLoaded = kSpecialRuinsLand;
+        doc_.map().noteTerrainChanged();
         base.land = kSpecialRuinsLand;
         base.count = std::min(base.count, ruins.landValue1);
         base.landValue1 = ruins.landValue2;

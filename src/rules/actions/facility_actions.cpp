@@ -134,6 +134,7 @@ void KVORTroopBuildBridgeAction::execute(int a, int b, SpecialActionEnv& env)
     hex.land = kSpecialBridgeLand;
     hex.landAsLoaded = kSpecialBridgeLand;
     hex.extraState = 0;
+    doc_.map().noteTerrainChanged();
     TroopRecord& t = troop();
     int entry = 0, exit = 0;
     BridgeDirections(doc_, bridge, HexPos{t.col, t.row}, far, entry, exit);

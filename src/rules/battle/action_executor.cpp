@@ -353,9 +353,10 @@ ActionResult executeAction(KVORDocument& doc, BattleForecastRecord& action, Acti
             if (hex.mineMark != 1 || hex.mineCount == 0)
                 continue;
             int cut = GetRandom(doc, 1, hex.mineCount);
-            if (cut == hex.mineCount)
+            if (cut == hex.mineCount) {
                 hex.ClearMarks();
-            else
+                doc.map().noteTerrainChanged();
+            } else
                 hex.mineCount = uint8_t(hex.mineCount - cut);
         }
     }

@@ -238,6 +238,7 @@ void ClearHexTurnMarks(KVORDocument& doc, int col, int row)
     HexRecord& h = doc.map().getHex(col, row);
     h.mapFlags = 0;
     h.bridgeMarker = 0;
+    doc.map().noteTerrainChanged();
 }
 void ClearHexSupplyLink(KVORDocument& doc, int col, int row)
 {

@@ -54,6 +54,7 @@ void explodeMine(KVORDocument& doc, ScreenLink& link, const ActionSettings& sett
         h.ClearMarks();
     else
         h.sideMarkMask = uint8_t(h.sideMarkMask | (1 << (SideOfCode(code) & 7)));
+    doc.map().noteTerrainChanged();
 }
 
 bool isInterceptedAt(KVORDocument& doc, int col, int row, int code, int troop)

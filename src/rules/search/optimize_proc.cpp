@@ -36,6 +36,66 @@ void PositionQueue::grow()
     tail_ = count_;
 }
 
+// --- What a thread keeps of the terrain ---
+
+namespace {
+struct KeptCosts
+{
+    uint64_t stamp = 0;
+    int width = 0, height = 0, moveKind = 0;
+    bool sea = false;
+    std::vector<uint8_t> costs;
+};
+
+struct KeptTerrain
+{
+    int scopes = 0;
+    // A few movement kinds' cost maps; the next one met takes the slot after
+    // the last one filled.
+    static constexpr size_t kSlots = 8;
+    KeptCosts costs[kSlots];
+    size_t nextSlot = 0;
+    // The hexes with a mine mark, and those with hazard bits, in map order.
+    uint64_t marksStamp = 0;
+    int marksWidth = 0, marksHeight = 0;
+    std::vector<uint32_t> mineHexes, hazardHexes;
+    // Every hex's closed edges (HexMap::closedEdges).
+    uint64_t closedStamp = 0;
+    int closedWidth = 0, closedHeight = 0;
+    std::vector<uint8_t> closed;
+
+    void clear()
+    {
+        for (KeptCosts& k : costs)
+            k = KeptCosts();
+        nextSlot = 0;
+        marksStamp = 0;
+        mineHexes.clear();
+        hazardHexes.clear();
+        closedStamp = 0;
+        closed.clear();
+    }
+};
+
+KeptTerrain& ThreadTerrain()
+{
+    thread_local KeptTerrain kept;
+    return kept;
+}
+} // namespace
+
+TerrainReuseScope::TerrainReuseScope()
+{
+    ++ThreadTerrain().scopes;
+}
+
+TerrainReuseScope::~TerrainReuseScope()
+{
+    KeptTerrain& kept = ThreadTerrain();
+    if (--kept.scopes == 0)
+        kept.clear();
+}
+
 // --- KVOROptimizeProc ---
 
 KVOROptimizeProc::KVOROptimizeProc(KVORDocument& doc, int side, int troop)
@@ -179,13 +239,11 @@ void KVOROptimizeProc::keepInMemo(RouteSearchMemo& memo) const
     memo.safeRepeatsRoute = safeRepeatsRoute_;
 }
 
-void KVOROptimizeProc::makeMoveCostMap()
+void KVOROptimizeProc::sweepTerrainCosts(uint8_t* out) const
 {
-    const ov::model::StrategicAnalysisLink* area =
-        areaLimit_ ? doc_.services().strategicAnalysis.get() : nullptr;
     // A hex's land (HexLandId) and move cost follow from its land byte,
     // extra state and road alone: a small table of the kinds met so far in
-    // this build gives them without asking the document again.
+    // this sweep gives them without asking the document again.
     struct Kind
     {
         uint32_t key = ~0u;
@@ -194,23 +252,10 @@ void KVOROptimizeProc::makeMoveCostMap()
     Kind seen[64];
     // The map's hexes lie row by row (column fastest) from its first.
     const HexRecord* const hexes = &doc_.map().getHex(0, 0);
-    uint8_t* const out = costs_.data();
-    // The same sweep notes the hexes the mine and hazard marks need
-    // (makeMineMarkMap, makeTroopMarkMap): known mines that threaten the
-    // layer, and the layer's hazard bits of the hex record.
-    mined_.clear();
-    const int mineKind = layer_ == 3 ? 1 : layer_ == 4 ? 2 : 0;
-    const bool mines = (safeRoute_ || avoidMines_) && mineKind != 0;
-    const bool hazards = markTroops_ && layer_ >= 0 && layer_ < 8;
-    uint32_t* const marks = marks_.data();
     for (int row = 0; row < height_; ++row)
         for (int col = 0; col < width_; ++col) {
             const size_t i = at(col, row);
             const HexRecord& h = hexes[i];
-            if (mines && h.mineMark == mineKind && ((h.sideMarkMask >> (side_ & 7)) & 1))
-                mined_.push_back(uint32_t(i));
-            if (hazards && (((h.mapFlags | h.bridgeMarker) >> layer_) & 1))
-                marks[i] |= MARK_UNDER_FIRE;
             const uint32_t key = uint32_t(h.land) | uint32_t(h.extraState) << 8 | uint32_t(h.road > 0) << 24;
             Kind& k = seen[(key ^ key >> 8 ^ key >> 18) & 63];
             if (k.key != key) {
@@ -224,9 +269,89 @@ void KVOROptimizeProc::makeMoveCostMap()
                 k.key = key;
                 k.cost = uint8_t(std::clamp(c, 0, 255));
             }
-            // The area limit keeps the troop inside the side's strategic area.
-            out[i] = (k.cost && area && !seaMode_ && !area->isInStrategicArea(col, row)) ? 0 : k.cost;
+            out[i] = k.cost;
         }
+}
+
+void KVOROptimizeProc::makeMoveCostMap()
+{
+    const ov::model::StrategicAnalysisLink* area =
+        areaLimit_ && !seaMode_ ? doc_.services().strategicAnalysis.get() : nullptr;
+    const HexMap& map = doc_.map();
+    const HexRecord* const hexes = &map.getHex(0, 0);
+    uint8_t* const out = costs_.data();
+    // The mine and hazard marks (makeMineMarkMap, makeTroopMarkMap) need the
+    // known mines that threaten the layer and the layer's hazard bits of the
+    // hex record.
+    mined_.clear();
+    const int mineKind = layer_ == 3 ? 1 : layer_ == 4 ? 2 : 0;
+    const bool mines = (safeRoute_ || avoidMines_) && mineKind != 0;
+    const bool hazards = markTroops_ && layer_ >= 0 && layer_ < 8;
+    uint32_t* const marks = marks_.data();
+    const size_t n = size_t(width_) * size_t(height_);
+    KeptTerrain& kept = ThreadTerrain();
+    // Kept terrain is only for a map of the build's size: the hexes lie row
+    // by row from the first, so the sweeps index them as the tables do.
+    if (kept.scopes > 0 && map.mapWidth() == width_ && map.mapHeight() == height_ && n > 0) {
+        const uint64_t stamp = map.terrainStamp();
+        KeptCosts* slot = nullptr;
+        for (KeptCosts& k : kept.costs)
+            if (k.stamp == stamp && k.width == width_ && k.height == height_ && k.moveKind == moveKind_ &&
+                k.sea == seaMode_)
+                slot = &k;
+        if (!slot) {
+            slot = &kept.costs[kept.nextSlot];
+            kept.nextSlot = (kept.nextSlot + 1) % KeptTerrain::kSlots;
+            slot->costs.resize(n);
+            sweepTerrainCosts(slot->costs.data());
+            slot->stamp = stamp, slot->width = width_, slot->height = height_;
+            slot->moveKind = moveKind_, slot->sea = seaMode_;
+        }
+        if (kept.marksStamp != stamp || kept.marksWidth != width_ || kept.marksHeight != height_) {
+            kept.mineHexes.clear();
+            kept.hazardHexes.clear();
+            for (size_t i = 0; i < n; ++i) {
+                if (hexes[i].mineMark != 0)
+                    kept.mineHexes.push_back(uint32_t(i));
+                if ((hexes[i].mapFlags | hexes[i].bridgeMarker) != 0)
+                    kept.hazardHexes.push_back(uint32_t(i));
+            }
+            kept.marksStamp = stamp, kept.marksWidth = width_, kept.marksHeight = height_;
+        }
+        const uint8_t* const terrain = slot->costs.data();
+        if (area) {
+            // The area limit keeps the troop inside the side's strategic area.
+            for (int row = 0; row < height_; ++row)
+                for (int col = 0; col < width_; ++col) {
+                    const size_t i = at(col, row);
+                    out[i] = (terrain[i] && !area->isInStrategicArea(col, row)) ? 0 : terrain[i];
+                }
+        } else {
+            std::copy(terrain, terrain + n, out);
+        }
+        if (mines)
+            for (const uint32_t i : kept.mineHexes)
+                if (hexes[i].mineMark == mineKind && ((hexes[i].sideMarkMask >> (side_ & 7)) & 1))
+                    mined_.push_back(i);
+        if (hazards)
+            for (const uint32_t i : kept.hazardHexes)
+                if (((hexes[i].mapFlags | hexes[i].bridgeMarker) >> layer_) & 1)
+                    marks[i] |= MARK_UNDER_FIRE;
+    } else {
+        sweepTerrainCosts(out);
+        for (int row = 0; (mines || hazards || area) && row < height_; ++row)
+            for (int col = 0; col < width_; ++col) {
+                const size_t i = at(col, row);
+                const HexRecord& h = hexes[i];
+                if (mines && h.mineMark == mineKind && ((h.sideMarkMask >> (side_ & 7)) & 1))
+                    mined_.push_back(uint32_t(i));
+                if (hazards && (((h.mapFlags | h.bridgeMarker) >> layer_) & 1))
+                    marks[i] |= MARK_UNDER_FIRE;
+                // The area limit keeps the troop inside the side's strategic area.
+                if (out[i] && area && !area->isInStrategicArea(col, row))
+                    out[i] = 0;
+            }
+    }
     if (troop_ >= 0) {
         const WeaponInfo_t* w = TroopWeapon(doc_, side_, troop_);
         bool landRule = layer_ == 3 && w && w->GetKindGroup() != 3;
@@ -517,12 +642,26 @@ void KVOROptimizeProc::resetExits()
     entry_.resize(n);
     hexInfo_.resize(n);
     const HexMap& map = doc_.map();
+    KeptTerrain& kept = ThreadTerrain();
+    if (map.mapWidth() == width_ && map.mapHeight() == height_ && kept.scopes > 0) {
+        if (kept.closedStamp != map.terrainStamp() || kept.closedWidth != width_ || kept.closedHeight != height_) {
+            map.closedEdgesOfMap(kept.closed);
+            kept.closedStamp = map.terrainStamp(), kept.closedWidth = width_, kept.closedHeight = height_;
+        }
+        closed_ = kept.closed;
+    } else if (map.mapWidth() == width_ && map.mapHeight() == height_) {
+        map.closedEdgesOfMap(closed_);
+    } else {
+        // The map changed size after the build: hexes beyond it read as open.
+        for (int row = 0; row < height_; ++row)
+            for (int col = 0; col < width_; ++col)
+                closed_[at(col, row)] = uint8_t(map.closedEdges(col, row));
+    }
     for (int row = 0; row < height_; ++row) {
         const bool rimRow = row == 0 || row == height_ - 1;
         for (int col = 0; col < width_; ++col) {
             const size_t i = at(col, row);
-            const uint8_t closed = uint8_t(map.closedEdges(col, row));
-            closed_[i] = closed;
+            const uint8_t closed = closed_[i];
             const uint32_t m = marks_[i];
             // A hex that costs nothing to enter, or holds a blocking enemy, has no open side.
             const bool passable = costs_[i] != 0 && !((m & MARK_ENEMY) && enemyBlocks(col, row, m));

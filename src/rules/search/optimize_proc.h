@@ -99,6 +99,22 @@ struct RouteSearchMemo
     bool safeRepeatsRoute = false;
 };
 
+// While one lives on a thread, the builds on that thread keep what follows
+// from the hexes' terrain alone (per movement kind the cost of entering each
+// hex, and which hexes hold mines or hazard bits) and take it again while the
+// map's terrain stamp (HexMap::terrainStamp) stays, instead of sweeping the
+// map on every build. Meant for a stretch of play whose every terrain write
+// notes the change, such as the computer player's thinking; the kept data
+// goes when the outermost one ends.
+class TerrainReuseScope
+{
+public:
+    TerrainReuseScope();
+    ~TerrainReuseScope();
+    TerrainReuseScope(const TerrainReuseScope&) = delete;
+    TerrainReuseScope& operator=(const TerrainReuseScope&) = delete;
+};
+
 class KVOROptimizeProc
 {
 public:
@@ -185,6 +201,9 @@ private:
     bool inside(int col, int row) const { return col >= 0 && row >= 0 && col < width_ && row < height_; }
     size_t at(int col, int row) const { return size_t(col) + size_t(row) * size_t(width_); }
     void makeMoveCostMap();
+    // The cost of entering each hex from its terrain (land, extra state and
+    // road) for this build's movement kind, into width x height bytes.
+    void sweepTerrainCosts(uint8_t* out) const;
     void makeTroopMarkMap();
     void makeMineMarkMap();
     // An enemy's mark on the hex stops the search there.

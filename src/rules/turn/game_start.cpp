@@ -69,8 +69,10 @@ void StartDropAbsentSides(KVORDocument& doc)
             b.owner1 = 0;
             if (LandKind(doc, b.land) == kCapitalLandKind) {
                 b.land = uint8_t(kLandRuin);
-                if (IsInsideMap(doc, b.col, b.row))
+                if (IsInsideMap(doc, b.col, b.row)) {
                     doc.map().getHex(b.col, b.row).land = uint8_t(kLandRuin);
+                    doc.map().noteTerrainChanged();
+                }
             }
             for (auto& o : b.occupants)
                 o = BaseOccupant();

@@ -143,6 +143,7 @@ void eliminateSide(KVORDocument& doc, ActionState& state, int side)
         const LandRecord& ruins = Land(doc, kRuinsLand);
         HexRecord& hex = doc.map().getHex(base.col, base.row);
         hex.land = hex.landAsLoaded = kRuinsLand;
+        doc.map().noteTerrainChanged();
         hex.linkTile = uint16_t(ruins.landValue8);
         base.land = kRuinsLand;
         base.count = std::min(base.count, ruins.landValue1);
