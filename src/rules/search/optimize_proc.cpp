@@ -96,6 +96,83 @@ TerrainReuseScope::~TerrainReuseScope()
         kept.clear();
 }
 
+// --- Table buffers a thread's maps leave for the next ones ---
+
+namespace {
+struct SpareTables
+{
+    static constexpr size_t kKeep = 16; // buffers of each kind
+    std::vector<std::vector<uint8_t>> bytes;
+    std::vector<std::vector<uint32_t>> words;
+    std::vector<std::vector<int32_t>> costs;
+    SpareTables();
+    ~SpareTables();
+};
+
+// The thread's spares while they live: a map made or destroyed as the
+// thread ends, after them, neither takes nor leaves buffers.
+thread_local SpareTables* t_spares = nullptr;
+thread_local bool t_sparesEnded = false;
+
+SpareTables::SpareTables()
+{
+    t_spares = this;
+}
+
+SpareTables::~SpareTables()
+{
+    t_spares = nullptr;
+    t_sparesEnded = true;
+}
+
+SpareTables& ThreadSpares()
+{
+    thread_local SpareTables spares;
+    return spares;
+}
+
+template <typename T> void TakeSpare(std::vector<std::vector<T>>& spares, std::vector<T>& table)
+{
+    if (table.capacity() == 0 && !spares.empty()) {
+        table.swap(spares.back());
+        spares.pop_back();
+        table.clear();
+    }
+}
+
+template <typename T> void GiveSpare(std::vector<std::vector<T>>& spares, std::vector<T>& table)
+{
+    if (table.capacity() != 0 && spares.size() < SpareTables::kKeep)
+        spares.push_back(std::move(table));
+}
+} // namespace
+
+void KVOROptimizeProc::takeSpareTables()
+{
+    if (t_sparesEnded)
+        return;
+    SpareTables& s = ThreadSpares();
+    for (std::vector<uint8_t>* t : {&costs_, &dirs_, &exits_, &closed_, &entry_})
+        TakeSpare(s.bytes, *t);
+    for (std::vector<uint32_t>* t : {&marks_, &hexInfo_})
+        TakeSpare(s.words, *t);
+    for (std::vector<int32_t>* t : {&route_, &safe_})
+        TakeSpare(s.costs, *t);
+}
+
+KVOROptimizeProc::~KVOROptimizeProc()
+{
+    SpareTables* s = t_spares;
+    if (!s)
+        return;
+    for (std::vector<uint8_t>* t : {&costs_, &dirs_, &exits_, &closed_, &entry_})
+        GiveSpare(s->bytes, *t);
+    for (std::vector<uint32_t>* t : {&marks_, &hexInfo_})
+        GiveSpare(s->words, *t);
+    for (std::vector<int32_t>* t : {&route_, &safe_})
+        GiveSpare(s->costs, *t);
+}
+
 // --- KVOROptimizeProc ---
 
 KVOROptimizeProc::KVOROptimizeProc(KVORDocument& doc, int side, int troop)
@@ -104,6 +181,7 @@ KVOROptimizeProc::KVOROptimizeProc(KVORDocument& doc, int side, int troop)
     const TroopRecord& t = Troop(doc, side, troop);
     originCol_ = t.col;
     originRow_ = t.row;
+    takeSpareTables();
     if (const WeaponInfo_t* w = t.Weapon(doc_)) {
         moveKind_ = MoveKind(*w);
         layer_ = w->GetLayer();
@@ -116,6 +194,7 @@ KVOROptimizeProc::KVOROptimizeProc(KVORDocument& doc, int side, int col, int row
     : doc_(doc), width_(MapWidth(doc)), height_(MapHeight(doc)), side_(side), troop_(-1), moveKind_(moveKind),
       layer_(layer), effectiveLayer_(layer), originCol_(col), originRow_(row)
 {
+    takeSpareTables();
 }
 
 int KVOROptimizeProc::stackLayer() const

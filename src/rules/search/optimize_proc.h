@@ -122,6 +122,9 @@ public:
     KVOROptimizeProc(KVORDocument& doc, int side, int troop);
     // A troop assumed at (col, row) with a movement kind on a layer.
     KVOROptimizeProc(KVORDocument& doc, int side, int col, int row, int moveKind, int layer);
+    KVOROptimizeProc(const KVOROptimizeProc&) = default;
+    // Hands its tables to the thread's spares for the next map built there.
+    ~KVOROptimizeProc();
 
     void setOrigin(HexPos p) { originCol_ = p.col, originRow_ = p.row; }
     void setMoveLimit(int limit) { moveLimit_ = limit; }
@@ -230,6 +233,9 @@ private:
     // Keeps in the memo the inputs and tables of the search just made.
     void keepInMemo(RouteSearchMemo& memo) const;
     int stackLayer() const;
+    // Takes table buffers the thread's earlier maps left, so a new map's
+    // tables need no fresh memory.
+    void takeSpareTables();
 
     KVORDocument& doc_;
     int width_ = 0, height_ = 0;
