@@ -225,6 +225,9 @@ void KVOROptimizeProc::buildMaps(RouteSearchMemo* memo)
     fromMemo_ = false;
     if (inside(targetCol_, targetRow_))
         memo = nullptr;
+    // A memo is checked against this build's search information.
+    if (memo)
+        resetExits();
     if (memo && memoMatches(*memo)) {
         exits_ = memo->exits;
         route_ = memo->route;
@@ -244,27 +247,38 @@ void KVOROptimizeProc::buildMaps(RouteSearchMemo* memo)
         keepInMemo(*memo);
 }
 
-uint8_t KVOROptimizeProc::searchBits(size_t i) const
-{
-    const uint32_t m = marks_[i];
-    if (!(m & (MARK_UNDER_FIRE | MARK_MINE | MARK_STRONG_ZONE | MARK_ENEMY)))
-        return 0;
-    const int col = int(i % size_t(width_)), row = int(i / size_t(width_));
-    return uint8_t(((m & (MARK_UNDER_FIRE | MARK_MINE)) ? 1 : 0) | ((m & MARK_STRONG_ZONE) ? 2 : 0) |
-                   (((m & MARK_ENEMY) && enemyBlocks(col, row, m)) ? 4 : 0));
-}
-
 bool KVOROptimizeProc::memoMatches(const RouteSearchMemo& memo) const
 {
+    const size_t n = size_t(width_) * size_t(height_);
     if (!memo.valid || memo.width != width_ || memo.height != height_ || memo.originCol != originCol_ ||
-        memo.originRow != originRow_ || memo.limit != moveLimit_ || memo.safeRoute != safeRoute_)
+        memo.originRow != originRow_ || memo.limit != moveLimit_ || memo.safeRoute != safeRoute_ ||
+        memo.info.size() != n || hexInfo_.size() != n || memo.route.size() != n)
         return false;
-    const HexMap& map = doc_.map();
-    for (size_t k = 0; k < memo.read.size(); ++k) {
-        const size_t i = memo.read[k];
-        if (memo.costs[k] != costs_[i] || memo.dirs[k] != dirs_[i] || memo.bits[k] != searchBits(i) ||
-            memo.closed[k] != uint8_t(map.closedEdges(int(i % size_t(width_)), int(i / size_t(width_)))))
-            return false;
+    // The search read the hexes it reached and their neighbours: a hex whose
+    // information changed matters when it or a neighbour was reached.
+    const uint32_t* const was = memo.info.data();
+    const uint32_t* const now = hexInfo_.data();
+    const int32_t* const route = memo.route.data();
+    constexpr size_t kBlock = 64;
+    for (size_t from = 0; from < n; from += kBlock) {
+        const size_t to = std::min(n, from + kBlock);
+        uint32_t changed = 0;
+        for (size_t i = from; i < to; ++i)
+            changed |= was[i] ^ now[i];
+        if (changed == 0)
+            continue;
+        for (size_t i = from; i < to; ++i) {
+            if (was[i] == now[i])
+                continue;
+            if (route[i] >= 0)
+                return false;
+            const int col = int(i % size_t(width_)), row = int(i / size_t(width_));
+            for (int d = 0; d < 6; ++d) {
+                const HexPos p = ov::model::HexStep(col, row, d);
+                if (inside(p.col, p.row) && route[at(p.col, p.row)] >= 0)
+                    return false;
+            }
+        }
     }
     return true;
 }
@@ -277,41 +291,7 @@ void KVOROptimizeProc::keepInMemo(RouteSearchMemo& memo) const
     memo.originCol = originCol_, memo.originRow = originRow_;
     memo.limit = moveLimit_;
     memo.safeRoute = safeRoute_;
-    // The hexes the search read: those it reached (the safe table reaches
-    // none the route table does not) and their neighbours.
-    memo.read.clear();
-    thread_local std::vector<uint8_t> read;
-    read.assign(route_.size(), 0);
-    const int32_t* const cost = route_.data();
-    uint8_t* const mark = read.data();
-    for (int row = 0; row < height_; ++row) {
-        const bool rimRow = row == 0 || row == height_ - 1;
-        const int* const colStep = ov::model::kHexColStep[row & 1];
-        for (int col = 0; col < width_; ++col) {
-            const size_t i = at(col, row);
-            if (cost[i] < 0)
-                continue;
-            mark[i] = 1;
-            const bool rim = rimRow || col == 0 || col == width_ - 1;
-            for (int d = 0; d < 6; ++d) {
-                const int c = col + colStep[d], r = row + ov::model::kHexRowStep[d];
-                if (!rim || inside(c, r))
-                    mark[at(c, r)] = 1;
-            }
-        }
-    }
-    for (size_t i = 0; i < read.size(); ++i)
-        if (mark[i])
-            memo.read.push_back(uint32_t(i));
-    const size_t n = memo.read.size();
-    memo.costs.resize(n), memo.dirs.resize(n), memo.closed.resize(n), memo.bits.resize(n);
-    for (size_t k = 0; k < n; ++k) {
-        const size_t i = memo.read[k];
-        memo.costs[k] = costs_[i];
-        memo.dirs[k] = dirs_[i];
-        memo.closed[k] = closed_[i];
-        memo.bits[k] = searchBits(i);
-    }
+    memo.info = hexInfo_;
     memo.exits = exits_;
     memo.route = route_;
     memo.safe = safe_;

@@ -80,20 +80,19 @@ private:
 };
 
 // What a route search without a target read and what it gave. The search
-// reads nothing outside the hexes it reached and their neighbours (their
-// costs, exits, closed edges and unsafe, strong zone and blocking enemy
-// state); with the origin, the limit and whether a safe table was asked,
-// those decide its tables. A later build whose search would read the same
-// there takes the tables instead of searching again.
+// reads nothing but the word each hex's search information makes (its cost,
+// open entry sides, own exits, unsafe and strong zone state) for the hexes it
+// reached and their neighbours; with the origin, the limit and whether a safe
+// table was asked, those decide its tables. A later build whose search would
+// read the same there takes the tables instead of searching again.
 struct RouteSearchMemo
 {
     bool valid = false;
     int width = 0, height = 0, originCol = 0, originRow = 0;
     int64_t limit = 0;
     bool safeRoute = false;
-    // The hexes the search read, and what it read of each (in that order).
-    std::vector<uint32_t> read;
-    std::vector<uint8_t> costs, dirs, closed, bits;
+    // Every hex's search information when the search was made.
+    std::vector<uint32_t> info;
     std::vector<uint8_t> exits;
     std::vector<int32_t> route, safe;
     bool safeRepeatsRoute = false;
@@ -226,9 +225,8 @@ private:
     // settleRoutes; the safe table from the route table searched just before
     // on this thread when fromRoute is set.
     void settle(int table, bool fromRoute);
-    // What the search reads of a hex's marks: 1 unsafe, 2 strong zone, 4 an
-    // enemy that blocks entry.
-    uint8_t searchBits(size_t i) const;
+    // The memo's search would read the same information as this build's
+    // (worked out by resetExits) and make the same tables.
     bool memoMatches(const RouteSearchMemo& memo) const;
     // Keeps in the memo the inputs and tables of the search just made.
     void keepInMemo(RouteSearchMemo& memo) const;
