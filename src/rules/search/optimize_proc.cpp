@@ -152,7 +152,7 @@ void KVOROptimizeProc::takeSpareTables()
     if (t_sparesEnded)
         return;
     SpareTables& s = ThreadSpares();
-    for (std::vector<uint8_t>* t : {&costs_, &dirs_, &exits_, &closed_, &entry_})
+    for (std::vector<uint8_t>* t : {&costs_, &dirs_, &exits_, &closed_})
         TakeSpare(s.bytes, *t);
     for (std::vector<uint32_t>* t : {&marks_, &hexInfo_})
         TakeSpare(s.words, *t);
@@ -165,7 +165,7 @@ KVOROptimizeProc::~KVOROptimizeProc()
     SpareTables* s = t_spares;
     if (!s)
         return;
-    for (std::vector<uint8_t>* t : {&costs_, &dirs_, &exits_, &closed_, &entry_})
+    for (std::vector<uint8_t>* t : {&costs_, &dirs_, &exits_, &closed_})
         GiveSpare(s->bytes, *t);
     for (std::vector<uint32_t>* t : {&marks_, &hexInfo_})
         GiveSpare(s->words, *t);
@@ -586,29 +586,35 @@ void KVOROptimizeProc::settle(int table, bool fromRoute)
         // search that has an open exit into one of them.
         const int32_t* const route = route_.data();
         const uint8_t* const routeTaint = taintTable.data();
-        for (int row = 0; row < height_; ++row) {
-            const ptrdiff_t* const hexStep = step[row & 1];
-            for (int col = 0; col < width_; ++col) {
-                const size_t i = at(col, row);
-                if (route[i] < 0 || routeTaint[i])
+        for (size_t i = 0; i < n; ++i)
+            cost[i] = routeTaint[i] ? -1 : route[i];
+        // A hex's seed is found from the neighbours it leads into: each
+        // reached, safe hex that only an unsafe hex leads to is asked which
+        // of its neighbours may enter it.
+        for (size_t j = 0; j < n; ++j) {
+            if (!routeTaint[j] || route[j] < 0 || (info[j] & kInfoUnsafe))
+                continue;
+            const uint32_t g = info[j];
+            const int col = int(j % size_t(width_)), row = int(j / size_t(width_));
+            for (int e = 0; e < 6; ++e) {
+                // The neighbour in direction e leaves toward this hex through d.
+                const int d = kOppositeSide[e];
+                if (!((g >> (kInfoEntryShift + e)) & 1))
                     continue;
-                cost[i] = route[i];
+                const HexPos p = ov::model::HexStep(col, row, e);
+                if (!inside(p.col, p.row))
+                    continue;
+                const size_t i = at(p.col, p.row);
                 const uint32_t h = info[i];
+                if (route[i] < 0 || routeTaint[i] || !((h >> (kInfoOwnShift + d)) & 1))
+                    continue;
                 if (i != originAt && (route[i] >= limit || (h & kInfoStrong)))
                     continue; // reached, not left
-                for (unsigned own = h >> kInfoOwnShift; own != 0; own &= own - 1) {
-                    const int d = __builtin_ctz(own);
-                    const size_t j = size_t(ptrdiff_t(i) + hexStep[d]);
-                    const uint32_t g = info[j];
-                    if (((g >> (kInfoEntryShift + kOppositeSide[d])) & 1) && route[j] >= 0 && routeTaint[j] &&
-                        !(g & kInfoUnsafe)) {
-                        seeds.push_back({route[i], uint32_t(row) << 16 | uint32_t(col)});
-                        break;
-                    }
-                }
+                seeds.push_back({route[i], uint32_t(p.row) << 16 | uint32_t(p.col)});
             }
         }
         std::sort(seeds.begin(), seeds.end());
+        seeds.erase(std::unique(seeds.begin(), seeds.end()), seeds.end());
     } else if (originAt < n) {
         seeds.push_back({0, uint32_t(originRow_) << 16 | uint32_t(originCol_)});
         cost[originAt] = 0;
@@ -697,70 +703,87 @@ void KVOROptimizeProc::resetExits()
 {
     const size_t n = size_t(width_) * size_t(height_);
     exits_.assign(n, kExitsUnknown);
-    closed_.resize(n);
-    entry_.resize(n);
     hexInfo_.resize(n);
     const HexMap& map = doc_.map();
     KeptTerrain& kept = ThreadTerrain();
+    const uint8_t* closed = nullptr;
     if (map.mapWidth() == width_ && map.mapHeight() == height_ && kept.scopes > 0) {
         if (kept.closedStamp != map.terrainStamp() || kept.closedWidth != width_ || kept.closedHeight != height_) {
             map.closedEdgesOfMap(kept.closed);
             kept.closedStamp = map.terrainStamp(), kept.closedWidth = width_, kept.closedHeight = height_;
         }
-        closed_ = kept.closed;
+        closed = kept.closed.data();
     } else if (map.mapWidth() == width_ && map.mapHeight() == height_) {
         map.closedEdgesOfMap(closed_);
+        closed = closed_.data();
     } else {
         // The map changed size after the build: hexes beyond it read as open.
+        closed_.resize(n);
         for (int row = 0; row < height_; ++row)
             for (int col = 0; col < width_; ++col)
                 closed_[at(col, row)] = uint8_t(map.closedEdges(col, row));
+        closed = closed_.data();
     }
-    for (int row = 0; row < height_; ++row) {
-        const bool rimRow = row == 0 || row == height_ - 1;
-        for (int col = 0; col < width_; ++col) {
-            const size_t i = at(col, row);
-            const uint8_t closed = closed_[i];
-            const uint32_t m = marks_[i];
-            // A hex that costs nothing to enter, or holds a blocking enemy, has no open side.
-            const bool passable = costs_[i] != 0 && !((m & MARK_ENEMY) && enemyBlocks(col, row, m));
-            const uint8_t entry = passable ? uint8_t(dirs_[i] & ~closed) : 0;
-            entry_[i] = entry;
-            uint32_t own = uint32_t(dirs_[i] & ~closed & 0x3F);
-            // A hex on the map's rim has no exit out of the map.
-            if (rimRow || col == 0 || col == width_ - 1)
-                for (int d = 0; d < 6; ++d) {
-                    const HexPos p = ov::model::HexStep(col, row, d);
-                    if (!inside(p.col, p.row))
-                        own &= ~(1u << d);
-                }
-            hexInfo_[i] = uint32_t(costs_[i]) | uint32_t(entry & 0x3F) << kInfoEntryShift |
-                          ((m & (MARK_UNDER_FIRE | MARK_MINE)) ? kInfoUnsafe : 0) |
-                          ((m & MARK_STRONG_ZONE) ? kInfoStrong : 0) | own << kInfoOwnShift;
+    // First every hex as if unmarked and inside the rim: its own exits over
+    // edges it does not close, and the same sides open for entry when it
+    // costs something to enter.
+    const uint8_t* const cost = costs_.data();
+    const uint8_t* const dirs = dirs_.data();
+    uint32_t* const info = hexInfo_.data();
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t own = uint32_t(dirs[i] & ~closed[i] & 0x3F);
+        const uint32_t entry = cost[i] != 0 ? own : 0;
+        info[i] = uint32_t(cost[i]) | entry << kInfoEntryShift | own << kInfoOwnShift;
+    }
+    // Then the marks: unsafe, strong zone, and a blocking enemy, whose hex
+    // has no open side.
+    const uint32_t* const marks = marks_.data();
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t m = marks[i];
+        if (!(m & (MARK_UNDER_FIRE | MARK_MINE | MARK_STRONG_ZONE | MARK_ENEMY)))
+            continue;
+        if (m & (MARK_UNDER_FIRE | MARK_MINE))
+            info[i] |= kInfoUnsafe;
+        if (m & MARK_STRONG_ZONE)
+            info[i] |= kInfoStrong;
+        if ((m & MARK_ENEMY) && enemyBlocks(int(i % size_t(width_)), int(i / size_t(width_)), m))
+            info[i] &= ~(uint32_t(0x3F) << kInfoEntryShift);
+    }
+    // A hex on the map's rim has no exit out of the map.
+    auto trimRim = [&](int col, int row) {
+        uint32_t& h = info[at(col, row)];
+        for (int d = 0; d < 6; ++d) {
+            const HexPos p = ov::model::HexStep(col, row, d);
+            if (!inside(p.col, p.row))
+                h &= ~(1u << (kInfoOwnShift + d));
         }
+    };
+    for (int col = 0; col < width_; ++col) {
+        trimRim(col, 0);
+        if (height_ > 1)
+            trimRim(col, height_ - 1);
+    }
+    for (int row = 1; row + 1 < height_; ++row) {
+        trimRim(0, row);
+        if (width_ > 1)
+            trimRim(width_ - 1, row);
     }
 }
 
 int KVOROptimizeProc::openExits(int col, int row) const
 {
+    const uint32_t* const info = hexInfo_.data();
     const size_t i = at(col, row);
-    int own = dirs_[i] & ~closed_[i] & 0x3F;
-    // A hex on the map's rim has no exit out of the map.
-    if (col == 0 || row == 0 || col == width_ - 1 || row == height_ - 1)
-        for (int d = 0; d < 6; ++d) {
-            const HexPos p = ov::model::HexStep(col, row, d);
-            if (!inside(p.col, p.row))
-                own &= ~(1 << d);
-        }
-    // Into a neighbour whose side facing this hex is open (entry_).
+    // Its own exits (over edges it does not close, into the map) into a
+    // neighbour whose side facing this hex is open.
+    const unsigned own = (info[i] >> kInfoOwnShift) & 0x3F;
     const int* const colStep = ov::model::kHexColStep[row & 1];
-    const uint8_t* const entry = entry_.data();
     const ptrdiff_t w = width_;
     int open = 0;
     for (int d = 0; d < 6; ++d)
-        if (own & (1 << d)) {
+        if (own & (1u << d)) {
             const size_t j = size_t(ptrdiff_t(i) + colStep[d] + ov::model::kHexRowStep[d] * w);
-            open |= ((entry[j] >> ((d + 3) % 6)) & 1) << d;
+            open |= int((info[j] >> (kInfoEntryShift + (d + 3) % 6)) & 1) << d;
         }
     return open;
 }
@@ -901,26 +924,37 @@ bool KVOROptimizeProc::copyRouteTable(int64_t* destination) const
 
 void KVOROptimizeProc::markStopHexes(bool ownStackAllowed)
 {
-    int L = stackLayer();
-    for (int row = 0; row < height_; ++row)
-        for (int col = 0; col < width_; ++col) {
-            size_t i = at(col, row);
-            if (route_.empty() || route_[i] < 0)
-                continue;
-            uint32_t m = marks_[i];
-            bool stop;
-            if (m & MARK_ORIGIN)
-                stop = true;
-            else if (m & (MARK_OWN_LAYER << L))
-                stop = ownStackAllowed || hasCarrierForTroopAt(doc_, side_, troop_, col, row) ||
-                       canTroopEnterBaseAt(doc_, side_, troop_, col, row);
-            else if (m & (MARK_ALLIED_LAYER << L))
-                stop = !ownStackAllowed && canTroopEnterBaseAt(doc_, side_, troop_, col, row);
-            else
-                stop = !(m & (MARK_ENEMY_LAYER << L));
-            if (stop)
-                marks_[i] |= MARK_STOP;
+    if (route_.empty())
+        return;
+    const int L = stackLayer();
+    const uint32_t own = uint32_t(MARK_OWN_LAYER) << L, allied = uint32_t(MARK_ALLIED_LAYER) << L;
+    const uint32_t enemy = uint32_t(MARK_ENEMY_LAYER) << L;
+    const int32_t* const route = route_.data();
+    uint32_t* const marks = marks_.data();
+    const size_t n = route_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (route[i] < 0)
+            continue;
+        const uint32_t m = marks[i];
+        // A reached hex without the origin, an own or an allied troop on the
+        // layer is a stop unless an enemy holds it.
+        if (!(m & (MARK_ORIGIN | own | allied))) {
+            if (!(m & enemy))
+                marks[i] = m | MARK_STOP;
+            continue;
         }
+        const int col = int(i % size_t(width_)), row = int(i / size_t(width_));
+        bool stop;
+        if (m & MARK_ORIGIN)
+            stop = true;
+        else if (m & own)
+            stop = ownStackAllowed || hasCarrierForTroopAt(doc_, side_, troop_, col, row) ||
+                   canTroopEnterBaseAt(doc_, side_, troop_, col, row);
+        else
+            stop = !ownStackAllowed && canTroopEnterBaseAt(doc_, side_, troop_, col, row);
+        if (stop)
+            marks[i] = m | MARK_STOP;
+    }
 }
 
 void KVOROptimizeProc::clearStopMark(int col, int row)

@@ -219,7 +219,7 @@ private:
     // and not held by a blocking enemy.
     int openExits(int col, int row) const;
     // Forgets the open exits, reads the map's closed edges afresh and works
-    // out each hex's open entry sides.
+    // out each hex's search information.
     void resetExits();
     bool extractRoute(int col, int row, std::vector<HexPos>& path, int64_t limit) const;
     // settleRoutes; the safe table from the route table searched just before
@@ -262,11 +262,8 @@ private:
     // search first leaves the hex; kExitsUnknown until then.
     static constexpr uint8_t kExitsUnknown = 0x80;
     std::vector<uint8_t> exits_;
-    // Per hex the map's closed edges (HexMap::closedEdges), read once per build.
+    // The map's closed edges (HexMap::closedEdges) when the thread keeps none.
     std::vector<uint8_t> closed_;
-    // Per hex the sides it may be entered through: its own open sides when it
-    // is passable and holds no blocking enemy, else none.
-    std::vector<uint8_t> entry_;
     // Per hex what the cost-order search reads of it, in one word (resetExits):
     // the cost of entering it, its open entry sides, unsafe, strong zone,
     // and its own exits over edges it does not close into the map.
