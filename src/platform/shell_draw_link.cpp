@@ -100,6 +100,8 @@ private:
 
 HWND MakeMainWindow()
 {
+    if (HostWindowVideoInit())
+        HostD3DPrepareWindowFormat();
     return CreateMainWindow(nullptr, ShellWindowWidth(), ShellWindowHeight());
 }
 

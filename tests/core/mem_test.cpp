@@ -244,83 +244,72 @@ size_t ResidentPages(const uint8_t* p, size_t n)
     return count;
 }
 
-TEST(PMemArena, AReleasingArenaGivesALargeFreedBlocksPagesBack)
+TEST(PMemArena, FreedPagesGoBackToTheSystem)
 {
-    // Over anonymous memory, as the process heap: a freed large block's pages
-    // leave memory; a small one's stay, and so do the neighbours' bytes.
-    constexpr uint32_t SIZE = 8u << 20;
-    void* memory = mmap(nullptr, SIZE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(memory, MAP_FAILED);
+    // Over anonymous memory, as the process heap. A freed block of 1 MiB or
+    // more gives its pages back at once; blocks each too small to go back
+    // alone, merged into a run that large, stay resident until a trim; a lone
+    // small freed block keeps its pages even then. The neighbours keep their
+    // bytes, and the released room serves the next requests as before.
+    struct Case
     {
-        PMemArena arena(memory, SIZE);
-        arena.ReleaseFreedPages();
-        auto* before = static_cast<uint8_t*>(arena.Alloc(16, 64));
-        auto* large = static_cast<uint8_t*>(arena.Alloc(16, 2u << 20));
-        auto* small = static_cast<uint8_t*>(arena.Alloc(16, 64 << 10));
-        auto* after = static_cast<uint8_t*>(arena.Alloc(16, 64));
-        ASSERT_TRUE(before && large && small && after);
-        std::memset(before, 0x11, 64);
-        std::memset(large, 0x22, 2u << 20);
-        std::memset(small, 0x33, 64 << 10);
-        std::memset(after, 0x44, 64);
-        arena.Free(large);
-        arena.Free(small);
-        const size_t page = size_t(sysconf(_SC_PAGESIZE));
-        EXPECT_LE(ResidentPages(large, 2u << 20), 2u); // at most the pages it shares with headers
-        EXPECT_GE(ResidentPages(small, 64 << 10), (64u << 10) / page);
-        EXPECT_EQ(before[63], 0x11);
-        EXPECT_EQ(after[0], 0x44);
-        // The released room serves the next requests as before.
-        auto* again = static_cast<uint8_t*>(arena.Alloc(16, 1u << 20));
-        ASSERT_EQ(again, large);
-        std::memset(again, 0x55, 1u << 20);
-        EXPECT_EQ(after[0], 0x44);
-    }
-    munmap(memory, SIZE);
-}
-
-TEST(PMemArena, SmallFreedBlocksMergedIntoALargeRunGoBackAtTrim)
-{
-    // Forty blocks of 48 KiB, each too small to go back alone; merged, the
-    // run (about 1.9 MiB) stays resident until a trim gives it back, while
-    // the blocks around it keep their bytes and the headers stay readable.
-    constexpr uint32_t SIZE = 8u << 20;
-    void* memory = mmap(nullptr, SIZE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(memory, MAP_FAILED);
-    {
-        PMemArena arena(memory, SIZE);
-        arena.ReleaseFreedPages();
-        constexpr uint32_t N = 40, BYTES = 48u << 10;
-        auto* before = static_cast<uint8_t*>(arena.Alloc(16, 64));
-        uint8_t* blocks[N];
-        for (auto*& b : blocks) {
-            b = static_cast<uint8_t*>(arena.Alloc(16, BYTES));
-            ASSERT_NE(b, nullptr);
-            std::memset(b, 0x5A, BYTES);
+        const char* what;
+        uint32_t count, bytes;
+        bool atTrim;
+    };
+    const Case cases[] = {{"one block of 2 MiB", 1, 2u << 20, false},
+                          {"forty blocks of 48 KiB, merged", 40, 48u << 10, true}};
+    constexpr uint32_t SIZE = 8u << 20, LONE = 64u << 10;
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        void* memory = mmap(nullptr, SIZE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ASSERT_NE(memory, MAP_FAILED);
+        {
+            PMemArena arena(memory, SIZE);
+            arena.ReleaseFreedPages();
+            auto* before = static_cast<uint8_t*>(arena.Alloc(16, 64));
+            auto* lone = static_cast<uint8_t*>(arena.Alloc(16, LONE));
+            auto* spacer = static_cast<uint8_t*>(arena.Alloc(16, 64));
+            std::vector<uint8_t*> blocks(c.count);
+            for (auto*& b : blocks) {
+                b = static_cast<uint8_t*>(arena.Alloc(16, c.bytes));
+                ASSERT_NE(b, nullptr);
+                std::memset(b, 0x5A, c.bytes);
+            }
+            auto* after = static_cast<uint8_t*>(arena.Alloc(16, 64));
+            ASSERT_TRUE(before && lone && spacer && after);
+            std::memset(before, 0x11, 64);
+            std::memset(lone, 0x33, LONE);
+            std::memset(spacer, 0x22, 64);
+            std::memset(after, 0x44, 64);
+            const size_t span = size_t(blocks.back() + c.bytes - blocks[0]);
+            arena.Free(lone);
+            for (uint32_t i = 0; i < c.count; i += 2) // every other one first: no merge yet
+                arena.Free(blocks[i]);
+            if (c.atTrim) {
+                arena.Stats(nullptr, nullptr);
+                EXPECT_GE(ResidentPages(blocks[0], span), span / page - 2);
+            }
+            for (uint32_t i = 1; i < c.count; i += 2)
+                arena.Free(blocks[i]);
+            if (c.atTrim) {
+                arena.Stats(nullptr, nullptr); // merges the run
+                EXPECT_GE(ResidentPages(blocks[0], span), span / page - 2);
+                arena.Trim();
+            }
+            EXPECT_LE(ResidentPages(blocks[0], span), 2u); // at most the pages it shares with headers
+            EXPECT_GE(ResidentPages(lone, LONE), LONE / page);
+            EXPECT_EQ(before[63], 0x11);
+            EXPECT_EQ(spacer[0], 0x22);
+            EXPECT_EQ(after[0], 0x44);
+            auto* again = static_cast<uint8_t*>(arena.Alloc(16, span - 4096));
+            ASSERT_EQ(again, blocks[0]);
+            std::memset(again, 0x55, span - 4096);
+            EXPECT_EQ(after[0], 0x44);
         }
-        auto* after = static_cast<uint8_t*>(arena.Alloc(16, 64));
-        ASSERT_TRUE(before && after);
-        std::memset(before, 0x11, 64);
-        std::memset(after, 0x44, 64);
-        for (uint32_t i = 0; i < N; i += 2) // every other one first: no merge yet
-            arena.Free(blocks[i]);
-        arena.Stats(nullptr, nullptr);
-        const size_t span = size_t(blocks[N - 1] + BYTES - blocks[0]);
-        const size_t page = size_t(sysconf(_SC_PAGESIZE));
-        EXPECT_GE(ResidentPages(blocks[0], span), span / page - 2);
-        for (uint32_t i = 1; i < N; i += 2)
-            arena.Free(blocks[i]);
-        arena.Stats(nullptr, nullptr); // merges the run
-        EXPECT_GE(ResidentPages(blocks[0], span), span / page - 2);
-        arena.Trim();
-        EXPECT_LE(ResidentPages(blocks[0], span), 2u);
-        EXPECT_EQ(before[63], 0x11);
-        EXPECT_EQ(after[0], 0x44);
-        // The run serves requests as it did.
-        auto* again = static_cast<uint8_t*>(arena.Alloc(16, span - 4096));
-        EXPECT_EQ(again, blocks[0]);
+        munmap(memory, SIZE);
     }
-    munmap(memory, SIZE);
 }
 
 TEST(PMemArena, ExhaustionGivesNullAndOneDump)

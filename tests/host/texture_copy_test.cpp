@@ -1,6 +1,7 @@
 // The GL device keeps no copy of a texture's pixels once they are uploaded;
 // a later lock reads them back, and a device that ends reads back the
-// textures it held, so a texture outliving its device keeps its pixels.
+// textures it held, so a texture outliving its device keeps its pixels. An
+// image smaller than its texture is padded only as it goes to GL.
 #include "host/d3d9/d3d9.h"
 #include "host/d3d9/host_device.h"
 
@@ -8,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 using namespace ov::host;
 
@@ -59,14 +61,31 @@ bool Holds(IDirect3DTexture9* tex)
     return same;
 }
 
-TEST(TextureCopy, UploadDropsTheCopyAndALockReadsItBack)
+// A GL device of its own for each test.
+class TextureCopy : public ::testing::Test
 {
-    HostD3DSetBackend(HostD3DBackend::OpenGL);
-    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    ASSERT_NE(d3d, nullptr);
-    IDirect3DDevice9* device = MakeDevice(d3d);
-    ASSERT_NE(device, nullptr);
+protected:
+    void SetUp() override
+    {
+        HostD3DSetBackend(HostD3DBackend::OpenGL);
+        d3d = Direct3DCreate9(D3D_SDK_VERSION);
+        ASSERT_NE(d3d, nullptr);
+        device = MakeDevice(d3d);
+        ASSERT_NE(device, nullptr);
+    }
+    void TearDown() override
+    {
+        if (device)
+            device->Release();
+        if (d3d)
+            d3d->Release();
+    }
+    IDirect3D9* d3d = nullptr;
+    IDirect3DDevice9* device = nullptr;
+};
 
+TEST_F(TextureCopy, UploadDropsTheCopyAndALockReadsItBack)
+{
     IDirect3DTexture9* tex = nullptr;
     ASSERT_EQ(device->CreateTexture(TEX, TEX, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &tex, nullptr), D3D_OK);
     Fill(tex);
@@ -85,29 +104,22 @@ TEST(TextureCopy, UploadDropsTheCopyAndALockReadsItBack)
     static_cast<HostTexture*>(kept)->GlName();
     ASSERT_TRUE(static_cast<HostTexture*>(kept)->pixels.empty());
     device->Release();
+    device = nullptr;
     EXPECT_TRUE(Holds(kept));
-    IDirect3DDevice9* next = MakeDevice(d3d);
-    ASSERT_NE(next, nullptr);
+    device = MakeDevice(d3d);
+    ASSERT_NE(device, nullptr);
     EXPECT_NE(static_cast<HostTexture*>(kept)->GlName(), 0u);
     EXPECT_TRUE(Holds(kept));
 
     tex->Release();
     kept->Release();
-    next->Release();
-    d3d->Release();
 }
 
 // Every texel's four bytes equal (white glyphs with premultiplied alpha):
 // GL holds one channel; reads give the four bytes back, and a lock that
 // changes the texture gives GL all four channels again.
-TEST(TextureCopy, EqualChannelTexturesKeepOneChannel)
+TEST_F(TextureCopy, EqualChannelTexturesKeepOneChannel)
 {
-    HostD3DSetBackend(HostD3DBackend::OpenGL);
-    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    ASSERT_NE(d3d, nullptr);
-    IDirect3DDevice9* device = MakeDevice(d3d);
-    ASSERT_NE(device, nullptr);
-
     IDirect3DTexture9* tex = nullptr;
     ASSERT_EQ(device->CreateTexture(TEX, TEX, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &tex, nullptr), D3D_OK);
     auto* host = static_cast<HostTexture*>(tex);
@@ -165,8 +177,63 @@ TEST(TextureCopy, EqualChannelTexturesKeepOneChannel)
     target->Release();
     colour->Release();
     tex->Release();
-    device->Release();
-    d3d->Release();
+}
+
+// An image taken by a larger texture reads back padded with zeros (opaque
+// black when the texture has no alpha), whether it is read before its upload
+// or back from GL, with all four channels or compacted to one.
+TEST_F(TextureCopy, ATakenImageIsPaddedOnItsWayToGl)
+{
+    struct Case
+    {
+        const char* what;
+        bool opaque, grey, upload;
+        uint32_t pad;
+    };
+    const Case cases[] = {
+        {"colour, read back from GL", false, false, true, 0u},
+        {"colour, read before its upload", false, false, false, 0u},
+        {"opaque colour, read back from GL", true, false, true, 0xFF000000u},
+        {"grey, read back from GL", false, true, true, 0u},
+        {"grey, read before its upload", false, true, false, 0u},
+    };
+    constexpr UINT W = 5, H = 3; // in a TEX x TEX texture
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto texelOf = [&](UINT i) {
+            const uint32_t v = c.grey ? (i * 37 & 0xFFu) * 0x01010101u : Pattern(i) & 0x7FFFFFFFu;
+            return c.opaque ? v | 0xFF000000u : v;
+        };
+        std::vector<uint8_t> image(size_t(W) * H * 4);
+        for (UINT i = 0; i < W * H; ++i) {
+            const uint32_t v = c.grey ? (i * 37 & 0xFFu) * 0x01010101u : Pattern(i) & 0x7FFFFFFFu;
+            std::memcpy(&image[i * 4], &v, 4);
+        }
+        IDirect3DTexture9* tex = nullptr;
+        ASSERT_EQ(device->CreateTexture(TEX, TEX, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &tex, nullptr), D3D_OK);
+        auto* host = static_cast<HostTexture*>(tex);
+        std::vector<uint8_t> tooLarge(size_t(TEX + 1) * TEX * 4);
+        EXPECT_FALSE(host->TakeImage(std::move(tooLarge), TEX + 1, TEX, c.opaque));
+        ASSERT_TRUE(host->TakeImage(std::move(image), W, H, c.opaque));
+        host->Compact();
+        EXPECT_TRUE(host->pixels.empty()); // no padded copy in memory
+        EXPECT_EQ(host->single.size(), c.grey ? size_t(W) * H : 0u);
+        if (c.upload) {
+            ASSERT_NE(host->GlName(), 0u);
+            EXPECT_EQ(host->glSingle, c.grey);
+            EXPECT_TRUE(host->image.empty() && host->single.empty());
+        }
+        D3DLOCKED_RECT r{};
+        ASSERT_EQ(tex->LockRect(0, &r, nullptr, 0), D3D_OK);
+        for (UINT y = 0; y < TEX; ++y)
+            for (UINT x = 0; x < TEX; ++x) {
+                uint32_t v;
+                std::memcpy(&v, static_cast<const uint8_t*>(r.pBits) + (size_t(y) * TEX + x) * 4, 4);
+                ASSERT_EQ(v, x < W && y < H ? texelOf(y * W + x) : c.pad) << x << "," << y;
+            }
+        tex->UnlockRect(0);
+        tex->Release();
+    }
 }
 
 } // namespace

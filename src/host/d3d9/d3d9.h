@@ -353,6 +353,11 @@ HostD3DBackend HostD3DGetBackend();
 // with SDL_WINDOW_OPENGL. Without a resolver, or when it answers null, the
 // device makes its own hidden window for the GL context.
 void HostD3DSetWindowResolver(SDL_Window* (*resolver)(HWND));
+// For the OpenGL windows made from now on (video must be up): colour alone.
+// The device draws into framebuffers of its own, depth included, and only
+// copies the finished frame to the window, whose own depth buffer would be a
+// screen's worth of memory never used.
+void HostD3DPrepareWindowFormat();
 
 // Sets the swap interval of the current GL context for a presentation interval:
 // vertical sync for D3DPRESENT_INTERVAL_DEFAULT (none when the driver refuses

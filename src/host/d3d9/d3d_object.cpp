@@ -64,6 +64,18 @@ public:
 
 bool g_sdlVideoUp = false;
 
+} // namespace
+
+void HostD3DPrepareWindowFormat()
+{
+    if (!SDL_WasInit(SDL_INIT_VIDEO))
+        return;
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+}
+
+namespace {
+
 HRESULT HostD3D::CreateDevice(UINT, D3DDEVTYPE type, HWND focus, DWORD, D3DPRESENT_PARAMETERS* pp,
                               IDirect3DDevice9** out)
 {

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <unordered_set>
 
 namespace ov::host {
@@ -49,6 +51,73 @@ void ExpandSingle(const std::vector<uint8_t>& single, std::vector<uint8_t>& px)
     px.resize(single.size() * 4);
     for (size_t i = 0; i < single.size(); ++i)
         std::memset(&px[i * 4], single[i], 4);
+}
+
+// Rows y0 .. y0 + n of a texture holding a TakeImage image not padded yet
+// (four bytes a texel in `image`, or compacted to one in `single`), in B, G,
+// R, A texels (`channels` 4) or in their first byte alone (1): the image's
+// texels where it covers the row, the padding texel elsewhere.
+void ImageRows(const HostTexture& t, UINT y0, UINT n, int channels, uint8_t* out)
+{
+    uint8_t pad[4];
+    std::memcpy(pad, &t.padTexel, 4);
+    const bool four = !t.image.empty();
+    const size_t rowBytes = size_t(t.width) * channels;
+    for (UINT y = y0; y < y0 + n; ++y, out += rowBytes) {
+        UINT x = 0;
+        if (y < t.imageH) {
+            const uint8_t* src = four ? &t.image[size_t(y) * t.imageW * 4] : &t.single[size_t(y) * t.imageW];
+            if (channels == (four ? 4 : 1))
+                std::memcpy(out, src, size_t(t.imageW) * channels);
+            else if (four)
+                for (UINT i = 0; i < t.imageW; ++i)
+                    out[i] = src[i * 4];
+            else
+                for (UINT i = 0; i < t.imageW; ++i)
+                    std::memset(out + size_t(i) * 4, src[i], 4);
+            x = t.imageW;
+        }
+        if (channels == 4) {
+            for (; x < t.width; ++x)
+                std::memcpy(out + size_t(x) * 4, pad, 4);
+        } else {
+            std::memset(out + x, pad[0], t.width - x);
+        }
+    }
+}
+
+// The TakeImage image sent to the bound GL texture (made at its size with
+// no pixels) a band of whole rows at a time: the padded texture is never
+// built in memory, and a band stays far below a large texture's size. The
+// image goes right after the upload, so the whole pages of the rows already
+// sent are handed back to the system as it goes (private anonymous memory,
+// as all heap memory is: they would read as zeros). GL's copy is all there
+// from the start (the driver clears it), so the image shrinking as the rows
+// go keeps the two from standing whole side by side for long.
+void UploadImageInBands(HostTexture& t, bool one)
+{
+    constexpr size_t kBandBytes = 256 * 1024;
+    const int channels = one ? 1 : 4;
+    const size_t rowBytes = size_t(t.width) * channels;
+    const UINT band = static_cast<UINT>(std::clamp<size_t>(kBandBytes / rowBytes, 1, t.height));
+    std::vector<uint8_t> rows(rowBytes * band);
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const uint8_t* source = one ? t.single.data() : t.image.data();
+    const size_t sourceRow = size_t(t.imageW) * channels;
+    const uintptr_t base = reinterpret_cast<uintptr_t>(source);
+    uintptr_t given = (base + page - 1) / page * page; // first page not handed back yet
+    for (UINT y = 0; y < t.height; y += band) {
+        const UINT n = std::min(band, t.height - y);
+        ImageRows(t, y, n, channels, rows.data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, static_cast<GLint>(y), static_cast<GLsizei>(t.width),
+                        static_cast<GLsizei>(n), one ? GL_RED : GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
+        const uintptr_t sent = base + size_t(std::min(y + n, t.imageH)) * sourceRow;
+        const uintptr_t end = sent / page * page;
+        if (end > given) {
+            madvise(reinterpret_cast<void*>(given), end - given, MADV_DONTNEED);
+            given = end;
+        }
+    }
 }
 
 // A compacted texture about to be drawn into or read through a framebuffer
@@ -213,11 +282,16 @@ GLuint HostTexture::GlName()
         glSingle = !single.empty();
         if (glSingle) {
             static const GLint kRed[4] = {GL_RED, GL_RED, GL_RED, GL_RED};
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, single.data());
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE,
+                         imageW ? nullptr : single.data());
+            if (imageW)
+                UploadImageInBands(*this, true);
             glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, kRed);
         } else {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE,
                          (usage & D3DUSAGE_RENDERTARGET) || pixels.empty() ? nullptr : pixels.data());
+            if (!image.empty())
+                UploadImageInBands(*this, false);
         }
         dirty = false;
     } else if (dirty) {
@@ -240,6 +314,8 @@ GLuint HostTexture::GlName()
     if (!pixelsInGlOnly && !keepPixels) {
         std::vector<uint8_t>().swap(pixels);
         std::vector<uint8_t>().swap(single);
+        std::vector<uint8_t>().swap(image);
+        imageW = imageH = 0;
         pixelsInGlOnly = true;
         NoteGlOnly(this, true);
     }
@@ -256,12 +332,54 @@ bool HostTexture::TakePixels(std::vector<uint8_t>&& bgra)
     }
     pixels = std::move(bgra);
     std::vector<uint8_t>().swap(single);
+    std::vector<uint8_t>().swap(image);
+    imageW = imageH = 0;
     dirty = true;
+    return true;
+}
+
+bool HostTexture::TakeImage(std::vector<uint8_t>&& bgra, UINT w, UINT h, bool opaque)
+{
+    if (tex || w == 0 || h == 0 || w > width || h > height || bgra.size() != size_t(w) * h * 4)
+        return false;
+    if (opaque)
+        for (size_t i = 3; i < bgra.size(); i += 4)
+            bgra[i] = 255;
+    if (w == width && h == height)
+        return TakePixels(std::move(bgra));
+    // Pixels already in memory (no GL device): padded at once, as before.
+    const bool expand = !IsBlank();
+    if (!expand) {
+        pixelsInGlOnly = false;
+        NoteGlOnly(this, false);
+    }
+    image = std::move(bgra);
+    imageW = w;
+    imageH = h;
+    padTexel = opaque ? 0xFF000000u : 0u;
+    std::vector<uint8_t>().swap(pixels);
+    std::vector<uint8_t>().swap(single);
+    dirty = true;
+    if (expand)
+        RestorePixels();
     return true;
 }
 
 void HostTexture::Compact()
 {
+    if (!image.empty()) {
+        // The image alone, still not padded: one byte of each of its texels.
+        uint8_t pad[4];
+        std::memcpy(pad, &padTexel, 4);
+        if ((usage & D3DUSAGE_RENDERTARGET) || width % 4 != 0 || pad[0] != pad[1] || pad[0] != pad[2] ||
+            pad[0] != pad[3] || !AllChannelsEqual(image))
+            return;
+        single.resize(size_t(imageW) * imageH);
+        for (size_t i = 0; i < single.size(); ++i)
+            single[i] = image[i * 4];
+        std::vector<uint8_t>().swap(image);
+        return;
+    }
     // Rows of one byte a texel stay 4-aligned for GL only when the width is.
     if ((usage & D3DUSAGE_RENDERTARGET) || keepPixels || pixelsInGlOnly || pixels.empty() || width % 4 != 0 ||
         !AllChannelsEqual(pixels))
@@ -279,6 +397,15 @@ void HostTexture::RestorePixels()
         pixels.assign(size_t(width) * height * 4, 0);
         pixelsInGlOnly = false;
         NoteGlOnly(this, false);
+        return;
+    }
+    if (imageW) {
+        // Taken (and perhaps compacted) and not uploaded yet: padded now.
+        pixels.resize(size_t(width) * height * 4);
+        ImageRows(*this, 0, height, 4, pixels.data());
+        std::vector<uint8_t>().swap(image);
+        std::vector<uint8_t>().swap(single);
+        imageW = imageH = 0;
         return;
     }
     if (!single.empty()) {

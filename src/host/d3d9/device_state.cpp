@@ -156,7 +156,8 @@ void HostDevice::BindTarget(HostSurface* color, HostSurface* depth, bool depthUs
         SettleClear(depth);
     GLuint fbo = color->Framebuffer();
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    GLuint rb = depth ? depth->Renderbuffer() : 0;
+    // A depth surface is made in GL by the first draw or clear that uses it.
+    GLuint rb = depth && (depthUsed || depth->rbo) ? depth->Renderbuffer() : 0;
     if (color->attachedDepth != rb) {
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, rb);
         color->attachedDepth = rb;

@@ -421,16 +421,16 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void
     if (FAILED(hr))
         return hr;
     auto* t = static_cast<HostTexture*>(tex);
-    UINT cw = std::min(iw, tw), ch = std::min(ih, th);
-    if (iw != tw || ih != th || !t->TakePixels(std::move(img.bgra))) {
-        t->RestorePixels(); // a blank texture's pixels are made now
-        for (UINT y = 0; y < ch; ++y)
-            std::memcpy(&t->pixels[size_t(y) * tw * 4], &img.bgra[size_t(y) * iw * 4], size_t(cw) * 4);
+    const UINT cw = std::min(iw, tw), ch = std::min(ih, th);
+    if (cw != iw || ch != ih) {
+        // Larger than the texture and not scaled: its top left part, the
+        // rows moved down to their new pitch in place.
+        for (UINT y = 1; y < ch; ++y)
+            std::memmove(&img.bgra[size_t(y) * cw * 4], &img.bgra[size_t(y) * iw * 4], size_t(cw) * 4);
+        img.bgra.resize(size_t(cw) * ch * 4);
     }
-    if (fmt == D3DFMT_X8R8G8B8)
-        for (size_t i = 3; i < t->pixels.size(); i += 4)
-            t->pixels[i] = 255;
-    t->dirty = true;
+    // The rest of the texture reads as zeros (opaque black without alpha).
+    t->TakeImage(std::move(img.bgra), cw, ch, fmt == D3DFMT_X8R8G8B8);
     t->Compact();
     if (info)
         D3DXGetImageInfoFromFileInMemory(data, size, info);

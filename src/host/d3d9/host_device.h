@@ -83,12 +83,22 @@ public:
     // A texture not uploaded yet takes these as its pixels (width x height
     // B, G, R, A texels; other sizes are refused).
     bool TakePixels(std::vector<uint8_t>&& bgra);
+    // As TakePixels for an image of w x h texels at the top left, the rest
+    // `pad` (B, G, R, A in memory order); an opaque image's alpha becomes 255.
+    // Under GL no padded copy is made: the upload sends the image and the
+    // padding in bands. False for an image larger than the texture.
+    bool TakeImage(std::vector<uint8_t>&& bgra, UINT w, UINT h, bool opaque);
 
     UINT width, height;
     D3DFORMAT format;
     DWORD usage;
     std::vector<uint8_t> pixels; // B, G, R, A rows top-down; empty while only GL holds them
     std::vector<uint8_t> single; // the compacted pixels (see Compact), `pixels` then empty
+    std::vector<uint8_t> image;  // TakeImage's image not padded yet, `pixels` then empty
+    // Not 0 while a TakeImage image waits for its upload unpadded, in `image`
+    // or compacted in `single`: its size, and the texel of the rest.
+    UINT imageW = 0, imageH = 0;
+    uint32_t padTexel = 0;
     bool glSingle = false;       // the GL texture holds one channel
     bool pixelsInGlOnly = false;
     bool keepPixels = false; // locked after its upload: the copy stays
