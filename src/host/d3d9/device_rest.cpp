@@ -273,8 +273,23 @@ void HostDevice::DrawHeldIn(const std::vector<DamageRect>& rects)
                     m_partDraws.push_back({ri, bi, first, m_partVertices.size() - first});
             }
         }
-        if (!m_partVertices.empty())
-            UploadStream(m_partVertices.data(), m_partVertices.size());
+        // The window's copy of the rectangles (CopyDamageToWindow), in the
+        // same upload: a quad a rectangle at the window's rows (bottom up),
+        // its edges on pixel edges, sampling the back buffer at texel centres.
+        m_windowCopyFirst = m_partVertices.size();
+        const float bw = float(m_backBuffer->width), bh = float(m_backBuffer->height);
+        for (const DamageRect& r : rects) {
+            const float l = float(r.x) - 0.5f, rt = float(r.x + r.w) - 0.5f;
+            const float b = bh - float(r.y + r.h) - 0.5f, t = bh - float(r.y) - 0.5f;
+            const float u0 = float(r.x) / bw, u1 = float(r.x + r.w) / bw;
+            const float vb = float(r.y + r.h) / bh, vt = float(r.y) / bh;
+            const HostBatchVertex c[4] = {{l, b, 0.0f, 1.0f, 0xFFFFFFFFu, u0, vb},
+                                          {rt, b, 0.0f, 1.0f, 0xFFFFFFFFu, u1, vb},
+                                          {l, t, 0.0f, 1.0f, 0xFFFFFFFFu, u0, vt},
+                                          {rt, t, 0.0f, 1.0f, 0xFFFFFFFFu, u1, vt}};
+            m_partVertices.insert(m_partVertices.end(), {c[0], c[1], c[2], c[2], c[1], c[3]});
+        }
+        UploadStream(m_partVertices.data(), m_partVertices.size());
         m_damageOn = true;
         if (clearQuads) {
             HostBatchKey k;
