@@ -600,11 +600,7 @@ HRESULT HostDevice::Present(const RECT*, const RECT*, HWND, const void*)
     } else if (m_partDrawn && m_windowKeeps && w == int(m_backBuffer->width) && h == int(m_backBuffer->height)) {
         // Drawn only inside a few rectangles against the frame the window
         // still shows, at the same size: only those go to the window.
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_backBuffer->Framebuffer());
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        for (const DamageRect& r : m_damageRects)
-            glBlitFramebuffer(r.x, r.y, r.x + r.w, r.y + r.h, r.x, h - r.y, r.x + r.w, h - r.y - r.h,
-                              GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        CopyDamageToWindow(w, h);
     } else {
         BlitWhole(w, h);
     }
@@ -625,6 +621,43 @@ HRESULT HostDevice::Present(const RECT*, const RECT*, HWND, const void*)
     DeleteDead();
     BeginFrameRecord();
     return D3D_OK;
+}
+
+// The damaged rectangles to a window of the back buffer's size, in one draw
+// of the quads DrawHeldIn uploaded with the frame's vertices: a blit a
+// rectangle would cost GL a draw of its own with all its state saved and
+// restored. Sampled at texel centres and written unblended, each pixel is
+// the back buffer's, as a blit copies it.
+void HostDevice::CopyDamageToWindow(int w, int h)
+{
+    if (m_damageRects.empty())
+        return;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_CULL_FACE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glViewport(0, 0, w, h);
+    glUseProgram(m_ffProgram);
+    glUniform2f(m_ffUniforms.target, float(w), float(h));
+    glUniform1i(m_ffUniforms.rhw, 1);
+    glUniform1i(m_ffUniforms.alphaFunc, 0);
+    glUniform1i(m_ffUniforms.texOn, 1);
+    glUniform1i(m_ffUniforms.tex, 0);
+    const GLuint s = m_samplers[0]; // every batch sets its own
+    glSamplerParameteri(s, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(s, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, m_backBuffer->colorTex);
+    glBindSampler(0, s);
+    glBindVertexArray(m_vao);
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(m_windowCopyFirst),
+                 static_cast<GLsizei>(m_damageRects.size() * 6));
+    glBindTexture(GL_TEXTURE_2D, 0); // no draw into the back buffer finds it bound
 }
 
 void HostDevice::BlitWhole(int w, int h)

@@ -20,11 +20,14 @@ void HostDevice::FlushBatch()
         m_batch.clear();
         return;
     }
-    // Timed only when there is a batch to draw or hold: effects flush at
-    // every pass change, mostly with nothing batched.
-    HostGlSection glTime;
-    if (!(m_holding && OnMainThread() && HoldBatch()))
+    // Timed only when the batch goes to GL: effects flush at every pass
+    // change, mostly with nothing batched, and a batch held for the present
+    // does no GL work here (the clock read costs a system call, and an idle
+    // frame holds every batch).
+    if (!(m_holding && OnMainThread() && HoldBatch())) {
+        HostGlSection glTime;
         DrawBatch(m_batchKey, m_batch.data(), m_batch.size());
+    }
     m_batch.clear();
 }
 

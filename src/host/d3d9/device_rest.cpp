@@ -15,7 +15,8 @@
 // with a margin: everything outside them is drawn by the same operations in
 // the same order from the same clear, so the back buffer there already holds
 // what drawing the frame would leave. Each rectangle is drawn from the
-// frame's clear with all the frame's batches, scissored to it; the
+// frame's clear (a colour clear as a quad of its colour) with all the
+// frame's batches, scissored to it; the
 // rectangles do not overlap (the boxes' union is cut into such rectangles),
 // so no pixel is drawn twice. Troops that bob on an idle map change a few
 // sprites a frame; the rest of the screen is not drawn again, nor copied to
@@ -32,6 +33,7 @@
 // held) first draws what was held (StopResting) and the frame goes on
 // drawing at once; it never rests, and the next frame cannot rest against it.
 #include "host/d3d9/device_shared.h"
+#include "host/d3d9/gl_call_time.h"
 
 #include <algorithm>
 #include <atomic>
@@ -60,7 +62,20 @@ uint64_t Mix(uint64_t h, uint64_t v)
 
 uint64_t MixBytes(uint64_t h, const void* data, size_t bytes)
 {
+    // A frame's vertices go through here every frame: four lanes, so that the
+    // multiplies of one word need not wait for those of the word before.
     const auto* p = static_cast<const uint8_t*>(data);
+    if (bytes >= 64) {
+        uint64_t lane[4] = {h, h ^ 0x2545F4914F6CDD1Dull, h ^ 0x94D049BB133111EBull, h ^ 0xBF58476D1CE4E5B9ull};
+        for (; bytes >= 32; bytes -= 32, p += 32) {
+            uint64_t w[4];
+            std::memcpy(w, p, 32);
+            for (int i = 0; i < 4; ++i)
+                lane[i] = Mix(lane[i], w[i]);
+        }
+        for (uint64_t l : lane)
+            h = Mix(h, l);
+    }
     for (; bytes >= 8; bytes -= 8, p += 8) {
         uint64_t w;
         std::memcpy(&w, p, 8);
@@ -140,6 +155,7 @@ bool HostDevice::HoldBatch()
     if (!pure) {
         // Drawn at once after what was held.
         m_framePure = false;
+        HostGlSection glTime;
         DrawHeld();
         return false;
     }
@@ -217,6 +233,24 @@ void HostDevice::DrawHeldIn(const std::vector<DamageRect>& rects)
         // keeps instead of copying it anew.
         m_partVertices.clear();
         m_partDraws.clear();
+        // Each rectangle starts from the frame's own clear. A colour clear is
+        // drawn as a quad a rectangle in its colour (no blending, texture or
+        // alpha test, every channel written; the scissor makes its edges the
+        // rectangle's): GL does a scissored clear as a draw of its own that
+        // saves and restores all its state, several times the cost.
+        const GLbitfield owed = m_backBuffer->owedClear;
+        const DWORD owedColor = m_backBuffer->owedColor;
+        const bool clearQuads = owed == GL_COLOR_BUFFER_BIT;
+        if (clearQuads)
+            for (const DamageRect& r : rects) {
+                const float l = float(r.x) - 1.0f, t = float(r.y) - 1.0f;
+                const float rt = float(r.x + r.w) + 1.0f, b = float(r.y + r.h) + 1.0f;
+                const HostBatchVertex c[4] = {{l, t, 0.0f, 1.0f, owedColor, 0.0f, 0.0f},
+                                              {rt, t, 0.0f, 1.0f, owedColor, 0.0f, 0.0f},
+                                              {l, b, 0.0f, 1.0f, owedColor, 0.0f, 0.0f},
+                                              {rt, b, 0.0f, 1.0f, owedColor, 0.0f, 0.0f}};
+                m_partVertices.insert(m_partVertices.end(), {c[0], c[1], c[2], c[2], c[1], c[3]});
+            }
         for (size_t bi = 0; bi < m_held.size(); ++bi) {
             const HeldBatch& h = m_held[bi];
             const HostBatchVertex* v = m_heldVertices.data() + h.first;
@@ -239,17 +273,46 @@ void HostDevice::DrawHeldIn(const std::vector<DamageRect>& rects)
                     m_partDraws.push_back({ri, bi, first, m_partVertices.size() - first});
             }
         }
-        if (!m_partVertices.empty())
-            UploadStream(m_partVertices.data(), m_partVertices.size());
-        // Each rectangle from the frame's own clear first.
-        const GLbitfield owed = m_backBuffer->owedClear;
-        const DWORD owedColor = m_backBuffer->owedColor;
-        m_damageOn = true;
+        // The window's copy of the rectangles (CopyDamageToWindow), in the
+        // same upload: a quad a rectangle at the window's rows (bottom up),
+        // its edges on pixel edges, sampling the back buffer at texel centres.
+        m_windowCopyFirst = m_partVertices.size();
+        const float bw = float(m_backBuffer->width), bh = float(m_backBuffer->height);
         for (const DamageRect& r : rects) {
-            m_damage = r;
-            m_backBuffer->owedClear = owed;
-            m_backBuffer->owedColor = owedColor;
-            SettleClear(m_backBuffer);
+            const float l = float(r.x) - 0.5f, rt = float(r.x + r.w) - 0.5f;
+            const float b = bh - float(r.y + r.h) - 0.5f, t = bh - float(r.y) - 0.5f;
+            const float u0 = float(r.x) / bw, u1 = float(r.x + r.w) / bw;
+            const float vb = float(r.y + r.h) / bh, vt = float(r.y) / bh;
+            const HostBatchVertex c[4] = {{l, b, 0.0f, 1.0f, 0xFFFFFFFFu, u0, vb},
+                                          {rt, b, 0.0f, 1.0f, 0xFFFFFFFFu, u1, vb},
+                                          {l, t, 0.0f, 1.0f, 0xFFFFFFFFu, u0, vt},
+                                          {rt, t, 0.0f, 1.0f, 0xFFFFFFFFu, u1, vt}};
+            m_partVertices.insert(m_partVertices.end(), {c[0], c[1], c[2], c[2], c[1], c[3]});
+        }
+        UploadStream(m_partVertices.data(), m_partVertices.size());
+        m_damageOn = true;
+        if (clearQuads) {
+            HostBatchKey k;
+            std::memset(&k, 0, sizeof k);
+            k.rs[3] = D3DCULL_NONE;
+            k.rs[11] = 0xF; // every channel, as a clear writes
+            k.target = m_backBuffer;
+            k.depth = m_held.empty() ? nullptr : m_held[0].key.depth; // kept attached, neither tested nor written
+            k.vp = {0, 0, m_backBuffer->width, m_backBuffer->height, 0.0f, 1.0f};
+            k.rhw = 1;
+            k.prim = GL_TRIANGLES;
+            m_backBuffer->owedClear = 0;
+            for (size_t ri = 0; ri < rects.size(); ++ri) {
+                m_damage = rects[ri];
+                DrawStreamed(k, ri * 6, 6);
+            }
+        } else {
+            for (const DamageRect& r : rects) {
+                m_damage = r;
+                m_backBuffer->owedClear = owed;
+                m_backBuffer->owedColor = owedColor;
+                SettleClear(m_backBuffer);
+            }
         }
         for (const PartDraw& d : m_partDraws) {
             m_damage = rects[d.rect];

@@ -277,6 +277,7 @@ private:
     void NoteShown(int w, int h);
     bool WindowKeepsPixels();
     void BlitWhole(int w, int h); // the back buffer to the window
+    void CopyDamageToWindow(int w, int h); // m_damageRects of the back buffer, as m_windowCopyFirst's quads
     void DrawDrawnWhole();
     static void KeepFreedMemory();
     void BeginFrameRecord();
@@ -361,6 +362,7 @@ private:
     };
     std::vector<PartDraw> m_partDraws;
     bool m_partDrawn = false; // the frame drawn last was drawn only inside m_damageRects
+    size_t m_windowCopyFirst = 0; // in m_partVertices: a quad a rectangle for the window's copy
     bool m_windowKeeps = false; // the window's pixels outlast a present (WindowKeepsPixels)
     OwedClear m_drawnClear, m_shownFrameClear; // the clear each began from
 
