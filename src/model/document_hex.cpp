@@ -567,10 +567,8 @@ void HexMap::closedEdgesOfMap(std::vector<uint8_t>& out) const
     out.assign(n, 0);
     const size_t held = std::min({n, hexes_.size(), occupancy_.size()});
     for (size_t i = 0; i < held; ++i)
-        if (const int blocked = occupancy_[i].edgeBlockMask)
-            for (int d = 0; d < 6; ++d)
-                if (((blocked >> d) & 1) && hexes_[i].GetEdgeKind(d) == 3)
-                    out[i] |= uint8_t(1 << d);
+        if (occupancy_[i].edgeBlockMask)
+            out[i] = uint8_t(closedEdgesOf(hexes_[i], occupancy_[i]));
 }
 
 void HexMap::computeHexBorderMask(int col, int row)

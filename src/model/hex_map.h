@@ -82,12 +82,7 @@ public:
         if (!isInsideMap(col, row))
             return 0;
         const size_t i = size_t(col) + size_t(row) * size_t(mapWidth_);
-        const int blocked = occupancy_[i].edgeBlockMask;
-        int closed = 0;
-        for (int d = 0; blocked && d < 6; ++d)
-            if (((blocked >> d) & 1) && hexes_[i].GetEdgeKind(d) == 3)
-                closed |= 1 << d;
-        return closed;
+        return closedEdgesOf(hexes_[i], occupancy_[i]);
     }
     // closedEdges of every hex, row by row (column fastest), into out
     // (width x height bytes).
@@ -122,6 +117,16 @@ public:
     bool isMapRecordUsed(int n) const { return n >= 0 && n < 100 && mapRecords_[n].bytes[0] != 0; }
 
 private:
+    // The closed-edge rule for one hex: a blocked border on an edge of kind 3.
+    static int closedEdgesOf(const HexRecord& hex, const HexOccupancy& occupancy)
+    {
+        const int blocked = occupancy.edgeBlockMask;
+        int closed = 0;
+        for (int d = 0; blocked && d < 6; ++d)
+            if (((blocked >> d) & 1) && hex.GetEdgeKind(d) == 3)
+                closed |= 1 << d;
+        return closed;
+    }
     friend class KVORDocument;
 
     MapHeader mapHeader_;

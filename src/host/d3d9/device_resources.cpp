@@ -46,6 +46,13 @@ bool AllChannelsEqual(const std::vector<uint8_t>& px)
     return true;
 }
 
+// The first byte of each of n four-byte texels.
+void FirstBytes(const uint8_t* texels, size_t n, uint8_t* out)
+{
+    for (size_t i = 0; i < n; ++i)
+        out[i] = texels[i * 4];
+}
+
 void ExpandSingle(const std::vector<uint8_t>& single, std::vector<uint8_t>& px)
 {
     px.resize(single.size() * 4);
@@ -70,8 +77,7 @@ void ImageRows(const HostTexture& t, UINT y0, UINT n, int channels, uint8_t* out
             if (channels == (four ? 4 : 1))
                 std::memcpy(out, src, size_t(t.imageW) * channels);
             else if (four)
-                for (UINT i = 0; i < t.imageW; ++i)
-                    out[i] = src[i * 4];
+                FirstBytes(src, t.imageW, out);
             else
                 for (UINT i = 0; i < t.imageW; ++i)
                     std::memset(out + size_t(i) * 4, src[i], 4);
@@ -375,8 +381,7 @@ void HostTexture::Compact()
             pad[0] != pad[3] || !AllChannelsEqual(image))
             return;
         single.resize(size_t(imageW) * imageH);
-        for (size_t i = 0; i < single.size(); ++i)
-            single[i] = image[i * 4];
+        FirstBytes(image.data(), single.size(), single.data());
         std::vector<uint8_t>().swap(image);
         return;
     }
@@ -385,8 +390,7 @@ void HostTexture::Compact()
         !AllChannelsEqual(pixels))
         return;
     single.resize(pixels.size() / 4);
-    for (size_t i = 0; i < single.size(); ++i)
-        single[i] = pixels[i * 4];
+    FirstBytes(pixels.data(), single.size(), single.data());
     std::vector<uint8_t>().swap(pixels);
 }
 
