@@ -80,14 +80,34 @@ uint16_t& HexMap::getHexMark(int col, int row)
     return t_dummyMark;
 }
 
+namespace {
+// Empties the slots whose troop is gone (no such slot, or no weapon). Most
+// hexes hold no troop: one test of all six codes settles them.
+void PurgeOccupants(SidesAndTroops& troops, HexOccupancy& o)
+{
+    const auto& codes = o.troopCode;
+    if ((codes[0] | codes[1] | codes[2] | codes[3] | codes[4] | codes[5]) == 0)
+        return;
+    for (size_t l = 0; l < 6; ++l) {
+        const int code = codes[l];
+        if (!code)
+            continue;
+        const TroopRecord* t = troops.troopAtHexSlot(code, o.troopIndex[l]);
+        if (!t || !t->weapon)
+            o.troopCode[l] = o.troopIndex[l] = 0;
+    }
+}
+} // namespace
+
 HexOccupancy& KVORDocument::getHexOccupancy(int col, int row)
 {
     if (!map().isInsideMap(col, row)) {
         t_dummyOccupancy = HexOccupancy();
         return t_dummyOccupancy;
     }
-    purgeHexOccupants(col, row);
-    return partMap_->occupancy_[size_t(col) + size_t(row) * partMap_->mapWidth_];
+    HexOccupancy& o = partMap_->occupancy_[size_t(col) + size_t(row) * partMap_->mapWidth_];
+    PurgeOccupants(sides(), o);
+    return o;
 }
 
 const TroopRecord* SidesAndTroops::troopAtHexSlot(int code, int index)
@@ -102,14 +122,7 @@ void KVORDocument::purgeHexOccupants(int col, int row)
 {
     if (!map().isInsideMap(col, row))
         return;
-    HexOccupancy& o = partMap_->occupancy_[size_t(col) + size_t(row) * partMap_->mapWidth_];
-    for (int l = 0; l < 6; ++l) {
-        if (!o.troopCode[l])
-            continue;
-        const TroopRecord* t = sides().troopAtHexSlot(o.troopCode[l], o.troopIndex[l]);
-        if (!t || !t->weapon)
-            o.troopCode[l] = o.troopIndex[l] = 0;
-    }
+    PurgeOccupants(sides(), partMap_->occupancy_[size_t(col) + size_t(row) * partMap_->mapWidth_]);
 }
 
 int KVORDocument::getHexLandId(int col, int row) const

@@ -13,27 +13,42 @@ namespace ov::model {
 
 void LayerLock::lockWrite()
 {
-    lock_.lock();
+    writers_.lock();
+    // Readers come first, as they always did: the writer enters when none is inside.
+    for (uint32_t idle = 0; !state_.compare_exchange_weak(idle, kWriter, std::memory_order_acquire,
+                                                          std::memory_order_relaxed);
+         idle = 0)
+        std::this_thread::yield();
     owner_.store(std::this_thread::get_id());
 }
 
 void LayerLock::unlockWrite()
 {
     owner_.store(std::thread::id());
-    lock_.unlock();
+    state_.store(0, std::memory_order_release);
+    writers_.unlock();
 }
 
-bool LayerLock::lockRead() const
+bool LayerLock::tryLockRead() const
+{
+    uint32_t s = state_.load(std::memory_order_relaxed);
+    while (!(s & kWriter))
+        if (state_.compare_exchange_weak(s, s + 1, std::memory_order_acquire, std::memory_order_relaxed))
+            return true;
+    return false;
+}
+
+bool LayerLock::lockReadWaiting() const
 {
     if (owner_.load() == std::this_thread::get_id())
         return false; // the rebuilding thread reads its own work
     // As the game always waited for a rebuild: 1 ms at a time, at most 1,000 times.
     for (int i = 0; i < 1000; ++i) {
-        if (lock_.try_lock_shared())
+        if (tryLockRead())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return lock_.try_lock_shared();
+    return tryLockRead();
 }
 
 // --- ScoutedLayer ---
@@ -177,6 +192,7 @@ void InterceptLayer::setIntercept(int side, int col, int row, int code, int visi
 {
     if (!inside(col, row) || code < 0 || code >= kInterceptCodes || side < 0 || side > 7)
         return;
+    ++writes_;
     size_t i = at(col, row);
     coverage_[code][i] = uint8_t(coverage_[code][i] | (1u << side));
     if (visible == 1) {
@@ -188,12 +204,27 @@ void InterceptLayer::setIntercept(int side, int col, int row, int code, int visi
 
 void InterceptLayer::clear()
 {
+    ++writes_;
     for (int c = 0; c < kInterceptCodes; ++c) {
         std::fill(coverage_[c].begin(), coverage_[c].end(), uint8_t(0));
         std::fill(visible_[c].begin(), visible_[c].end(), uint8_t(0));
     }
     for (auto& b : border_)
         std::fill(b.begin(), b.end(), 0u);
+}
+
+void InterceptLayer::clearHex(int col, int row)
+{
+    if (!inside(col, row))
+        return;
+    ++writes_;
+    const size_t i = at(col, row);
+    for (int c = 0; c < kInterceptCodes; ++c) {
+        coverage_[c][i] = 0;
+        visible_[c][i] = 0;
+    }
+    for (auto& b : border_)
+        b[i] = 0;
 }
 
 bool InterceptLayer::isInterceptedByOther(int side, int col, int row, int code) const
@@ -265,6 +296,7 @@ void EcmLayer::setEcm(int side, int col, int row, int visible, uint32_t border, 
 {
     if (!inside(col, row) || side < 0 || side > 7)
         return;
+    ++writes_;
     size_t i = at(col, row);
     coverage_[i] = uint8_t(coverage_[i] | (1u << side));
     if (visible == 1) {
@@ -276,10 +308,23 @@ void EcmLayer::setEcm(int side, int col, int row, int visible, uint32_t border, 
 
 void EcmLayer::clear()
 {
+    ++writes_;
     std::fill(coverage_.begin(), coverage_.end(), uint8_t(0));
     std::fill(visible_.begin(), visible_.end(), uint8_t(0));
     for (auto& b : border_)
         std::fill(b.begin(), b.end(), 0u);
+}
+
+void EcmLayer::clearHex(int col, int row)
+{
+    if (!inside(col, row))
+        return;
+    ++writes_;
+    const size_t i = at(col, row);
+    coverage_[i] = 0;
+    visible_[i] = 0;
+    for (auto& b : border_)
+        b[i] = 0;
 }
 
 bool EcmLayer::isCoveredBy(int side, int col, int row) const

@@ -14,7 +14,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <shared_mutex>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -23,17 +23,31 @@ namespace ov::model {
 class KVORDocument;
 
 // The lock of one layer: one writer (a rebuild or a publish) at a time.
+// A read that meets no writer costs one compare-and-swap; a writer enters
+// when no reader is inside (readers come first, as they always did).
 class LayerLock
 {
 public:
     void lockWrite();
     void unlockWrite();
     // True when the read lock was taken (release it with unlockRead).
-    bool lockRead() const;
-    void unlockRead() const { lock_.unlock_shared(); }
+    bool lockRead() const
+    {
+        uint32_t s = state_.load(std::memory_order_relaxed);
+        if (!(s & kWriter) && state_.compare_exchange_weak(s, s + 1, std::memory_order_acquire,
+                                                           std::memory_order_relaxed))
+            return true;
+        return lockReadWaiting();
+    }
+    void unlockRead() const { state_.fetch_sub(1, std::memory_order_release); }
 
 private:
-    mutable std::shared_timed_mutex lock_;
+    static constexpr uint32_t kWriter = 1u << 31;
+    bool lockReadWaiting() const;
+    bool tryLockRead() const;
+    // The writer bit and the count of readers inside.
+    mutable std::atomic<uint32_t> state_{0};
+    std::mutex writers_;
     std::atomic<std::thread::id> owner_{};
 };
 
@@ -137,6 +151,11 @@ public:
     uint32_t getShownBorder(int col, int row, int group) const;
     uint32_t getBorder(int col, int row, int group) const;
     uint8_t getVisibleCoverage(int col, int row, int code) const;
+    // Zeroes every code and border of one hex (outside the map: nothing).
+    void clearHex(int col, int row);
+    // Counts every write (set, clear): a keeper of what it wrote can tell
+    // whether anyone else wrote since.
+    uint64_t writeCount() const { return writes_; }
     // Copies the visible coverage and the borders to the shown copies.
     void publish();
     LayerLock& lock() { return lock_; }
@@ -148,6 +167,7 @@ private:
     int width_, height_;
     std::array<std::vector<uint8_t>, kInterceptCodes> coverage_, visible_, shown_;
     std::array<std::vector<uint32_t>, kBorderGroups> border_, shownBorder_;
+    uint64_t writes_ = 0;
     LayerLock lock_;
 };
 
@@ -163,6 +183,8 @@ public:
     uint32_t getShownBorder(int col, int row, int group) const;
     uint32_t getBorder(int col, int row, int group) const;
     uint8_t getVisible(int col, int row) const;
+    void clearHex(int col, int row);
+    uint64_t writeCount() const { return writes_; }
     void publish();
     LayerLock& lock() { return lock_; }
 
@@ -172,6 +194,7 @@ private:
     int width_, height_;
     std::vector<uint8_t> coverage_, visible_, shown_;
     std::array<std::vector<uint32_t>, kBorderGroups> border_, shownBorder_;
+    uint64_t writes_ = 0;
     LayerLock lock_;
 };
 
@@ -203,6 +226,40 @@ struct CapitalDistanceCache
     int misses = 0;
 };
 
+// What one troop wrote into the interception and countermeasure layers at
+// the last refresh: every input of its ring walks. Equal records write equal
+// marks, so a refresh re-walks only the troops whose record changed and the
+// troops whose zones reach the hexes those touch.
+struct TroopZoneRecord
+{
+    struct Zone
+    {
+        int32_t radius = 0;
+        int8_t code = 0;
+        uint8_t inner = 0;
+        bool operator==(const Zone&) const = default;
+    };
+    int16_t col = 0, row = 0;
+    uint8_t visible = 0, group = 0;
+    uint8_t zoneCount = 0, hasEcm = 0;
+    int32_t ecmRadius = 0;
+    std::array<Zone, 8> zones{};
+    bool empty() const { return zoneCount == 0 && !hasEcm; }
+    bool operator==(const TroopZoneRecord&) const = default;
+};
+
+// The records of the last refresh, per side and troop slot, and the write
+// counts of the two layers right after it (any other write makes the next
+// refresh a full one).
+struct TroopZoneMemo
+{
+    bool valid = false;
+    uint32_t fullRebuilds = 0;
+    uint64_t interceptWrites = 0, ecmWrites = 0;
+    std::array<std::vector<TroopZoneRecord>, 8> troops;
+    std::vector<uint8_t> scratch; // a byte per hex, zero between refreshes
+};
+
 // The layers of one map, made when a map is set up or a game is loaded.
 struct MapLayers
 {
@@ -216,6 +273,7 @@ struct MapLayers
     EcmLayer ecm;
     MegaPlacedLayer placed;
     CapitalDistanceCache capitals;
+    TroopZoneMemo troopZones;
 };
 
 } // namespace ov::model

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
+#include <vector>
 
 using namespace ov::rules;
 using namespace ov::model;
@@ -225,6 +227,95 @@ TEST_F(MapState, PhaseStartCleanUp)
     EXPECT_EQ(doc().bases().getBase(1).stateFlags, 5);
     EXPECT_EQ(doc().map().mapChangedFlag(), 0);
     doc().bases().setBaseCount(0);
+}
+
+// A refresh that rewrites only what changed leaves the layers a full rebuild
+// makes, through moves, losses, arrivals, alliances, a new view side and
+// scouting changes, at the map's edges too; a write by anyone else makes the
+// next refresh a full one.
+TEST_F(MapState, TroopLayerRefreshKeepsWhatAFullRebuildMakes)
+{
+    Map(16, 14);
+    doc().turn().setRuleOption(ov::model::kOption31Scouting, 1);
+    doc().turn().phase().bytes[8] = 0;
+    for (int s = 0; s < 4; ++s)
+        doc().sides().setTroopArray(s, 6);
+    WeaponInfoAddSkill_t jammer = gun;
+    jammer.weaponValue3 = 2;
+    WeaponInfoAddSkill_t hidden = gun;
+    hidden.spareNumbers[0] = 2; // seen only from two hexes while unexposed
+    Put(0, 0, 3, 3);
+    Put(0, 1, 12, 4, &jammer);
+    Put(1, 0, 5, 5);
+    Put(1, 1, 0, 0);
+    Put(2, 0, 15, 13, &jammer);
+    Put(3, 0, 8, 9, &hidden);
+    Put(3, 1, 6, 4);
+    rebuildScoutedLayers(doc());
+    EcmLayer& ecm = doc().mapLayers().ecm;
+    auto snapshot = [&] {
+        std::vector<uint32_t> v;
+        for (int row = 0; row < 14; ++row)
+            for (int col = 0; col < 16; ++col) {
+                for (int code = 0; code < kInterceptCodes; ++code) {
+                    v.push_back(intercept().getCoverage(col, row, code));
+                    v.push_back(intercept().getVisibleCoverage(col, row, code));
+                }
+                for (int g = 0; g < kBorderGroups; ++g) {
+                    v.push_back(intercept().getBorder(col, row, g));
+                    v.push_back(ecm.getBorder(col, row, g));
+                }
+                uint32_t covered = 0;
+                for (int side = 0; side < 8; ++side)
+                    covered |= uint32_t(ecm.isCoveredBy(side, col, row)) << side;
+                v.push_back(covered);
+                v.push_back(ecm.getVisible(col, row));
+            }
+        return v;
+    };
+    auto move = [&](int side, int index, int col, int row) {
+        TroopRecord& t = doc().sides().getTroop(side, index);
+        doc().setHexTroop(t.col, t.row, t.weapon->GetLayer(), 0, 0);
+        t.col = uint8_t(col), t.row = uint8_t(row);
+        doc().setHexTroop(col, row, t.weapon->GetLayer(), side + 1, index);
+    };
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        bool full;
+    };
+    const Step steps[] = {
+        {"first refresh", [] {}, true},
+        {"nothing changed", [] {}, false},
+        {"a troop moved", [&] { move(1, 0, 7, 6); }, false},
+        {"a troop moved to a corner", [&] { move(0, 0, 15, 0); }, false},
+        {"the hidden troop moved next to an enemy", [&] { move(3, 0, 6, 6); }, false},
+        {"a troop left the map", [&] { doc().sides().getTroop(2, 0).flags |= TROOP_OFF_MAP; }, false},
+        {"a troop was lost", [&] { doc().sides().getTroop(3, 1).presence = 0; }, false},
+        {"a troop arrived", [&] { Put(2, 1, 10, 10, &jammer); }, false},
+        {"two sides allied", [&] { Ally(0, 1); }, false},
+        {"another side is viewed", [&] { doc().turn().phase().bytes[8] = 1; }, false},
+        {"the scouting was rebuilt", [&] { rebuildScoutedLayers(doc()); }, false},
+        {"a side lost its troop slots", [&] { doc().sides().setTroopArray(2, 0); }, false},
+        {"another writer marked a hex",
+         [&] {
+             KVORHexRangeSetIntercept other(doc(), 5, 2, true, true, 1);
+             other.run(2, 2, 1);
+         },
+         true},
+    };
+    TroopZoneMemo& memo = doc().mapLayers().troopZones;
+    for (const Step& step : steps) {
+        step.change();
+        const uint32_t fullBefore = memo.fullRebuilds;
+        refreshTroopLayers(doc());
+        EXPECT_EQ(memo.fullRebuilds != fullBefore, step.full) << step.what;
+        const auto kept = snapshot();
+        memo.valid = false;
+        refreshTroopLayers(doc());
+        EXPECT_TRUE(kept == snapshot()) << step.what;
+    }
 }
 
 // Readers on another thread never see a rebuild half done: a hex that a

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -77,6 +78,66 @@ TEST(RingWalk, CornerAndEdgesGivePartialRings)
     Recorder zero(*doc);
     zero.run(2, 2, 0);
     EXPECT_EQ(zero.visits, (Visits{{2, 2}}));
+}
+
+// A walk on a small map is the walk on a large one cut to the small map's
+// hexes, with the same rings and corners, for centres inside, on the edges
+// and outside, at both row parities; every hex within the radius comes once.
+TEST(RingWalk, SmallMapsCutTheLargeWalk)
+{
+    struct Step
+    {
+        int col, row, ring;
+        bool corner;
+        bool operator==(const Step&) const = default;
+    };
+    class Tracer : public KVORHexRangeProc
+    {
+    public:
+        using KVORHexRangeProc::KVORHexRangeProc;
+        std::vector<Step> steps;
+
+    protected:
+        void procHex(int col, int row) override { steps.push_back({col, row, ringNumber(), ring_ > 0 && isCorner()}); }
+    };
+    const int kOffset = 10; // even: the row parity stays
+    auto small = BareDocument(7, 6);
+    auto large = BareDocument(7 + 2 * kOffset, 6 + 2 * kOffset);
+    for (int radius : {0, 1, 2, 4, 9})
+        for (int minRing : {0, 2})
+            for (int row = -2; row < 8; ++row)
+                for (int col = -2; col < 9; ++col) {
+                    Tracer cut(*small), whole(*large);
+                    cut.setMinRing(minRing);
+                    whole.setMinRing(minRing);
+                    cut.run(col, row, radius);
+                    whole.run(col + kOffset, row + kOffset, radius);
+                    std::vector<Step> expected;
+                    for (Step st : whole.steps) {
+                        st.col -= kOffset, st.row -= kOffset;
+                        const bool centre = st.ring == 0;
+                        if (centre || (st.col >= 0 && st.col < 7 && st.row >= 0 && st.row < 6))
+                            expected.push_back(st);
+                    }
+                    ASSERT_EQ(cut.steps, expected) << col << "," << row << " radius " << radius;
+                    for (const Step& st : cut.steps) {
+                        if (st.ring > 0 && col >= 0 && row >= 0) {
+                            ASSERT_EQ(ov::model::HexDistance({col, row}, {st.col, st.row}), st.ring);
+                        }
+                    }
+                    std::vector<Step> sorted = cut.steps;
+                    std::sort(sorted.begin(), sorted.end(), [](const Step& a, const Step& b) {
+                        return std::pair(a.col, a.row) < std::pair(b.col, b.row);
+                    });
+                    for (size_t i = 1; i < sorted.size(); ++i)
+                        ASSERT_FALSE(sorted[i].col == sorted[i - 1].col && sorted[i].row == sorted[i - 1].row);
+                }
+    Tracer odd(*large);
+    odd.run(5, 5, 1);
+    std::vector<std::pair<int, int>> ring1;
+    for (size_t i = 1; i < odd.steps.size(); ++i)
+        ring1.push_back({odd.steps[i].col, odd.steps[i].row});
+    EXPECT_EQ(ring1, (Visits{{4, 5}, {5, 4}, {6, 4}, {6, 5}, {6, 6}, {5, 6}}));
 }
 
 TEST(RingWalk, StopFlagEndsTheWalkButEndRangeRuns)

@@ -7,6 +7,9 @@
 #include "rules/map/troop_queries.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <vector>
 
 namespace ov::rules {
 
@@ -145,41 +148,25 @@ bool isTroopVisibleAt(KVORDocument& doc, int viewer, int code, int index, int co
     return true;
 }
 
-void refreshTroopLayers(KVORDocument& doc)
-{
-    MapLayers& layers = Layers(doc);
-    LayerWriteGuard interceptGuard(layers.intercept.lock());
-    LayerWriteGuard ecmGuard(layers.ecm.lock());
-    layers.intercept.clear();
-    layers.ecm.clear();
-    for (int side = 0; side < 8; ++side) {
-        if (!IsSideAlive(doc, side))
-            continue;
-        int n = TroopCount(doc, side);
-        for (int i = 0; i < n; ++i)
-            enterTroopLayers(doc, side, i);
-    }
-}
+namespace {
 
-void enterTroopLayers(KVORDocument& doc, int code, int index)
+// Every input of a troop's interception and countermeasure walks; an empty
+// record for a troop that writes nothing.
+TroopZoneRecord ZoneRecordOf(KVORDocument& doc, int code, int index, int view)
 {
+    TroopZoneRecord rec;
     const TroopRecord& t = Troop(doc, code, index);
     const WeaponInfo_t* w = t.Weapon(doc);
     if (!w || !t.IsActive() || !t.IsStandingOnMap())
-        return;
-    int side = SideOfCode(code);
-    int view = ViewSide(doc);
-    int group = code == view                                                          ? 0
-                : (view != 8 && view >= 0 && view < 8 && IsFriendly(doc, view, side)) ? 1
-                                                                                      : 2;
-    auto visible = [&]() { return view >= 0 && view < 8 && isTroopVisibleToSide(doc, view, code, index); };
+        return rec;
     auto zone = [&](int layerCode, int interceptCode, int reach) {
         int r = GetMaxRangeAgainstLayer(doc, code, index, layerCode);
         if (r <= 0)
             return;
-        KVORHexRangeSetIntercept mark(doc, side, interceptCode, visible(),
-                                      CanFireAdjacentAtLayer(doc, code, index, layerCode), group);
-        mark.run(t.col, t.row, std::min(r, reach));
+        TroopZoneRecord::Zone& z = rec.zones[rec.zoneCount++];
+        z.radius = std::min(r, reach);
+        z.code = int8_t(interceptCode);
+        z.inner = CanFireAdjacentAtLayer(doc, code, index, layerCode) ? 1 : 0;
     };
     for (int l = 0; l < kAltitudeLayers; ++l) {
         int reach = InterceptRange(*w, l);
@@ -192,9 +179,171 @@ void enterTroopLayers(KVORDocument& doc, int code, int index)
             zone(8, 7, reach);
     }
     if (w->IsFlag27Set()) {
-        KVORHexRangeSetEcm ecm(doc, side, visible(), group);
-        ecm.run(t.col, t.row, EcmRange(*w));
+        rec.hasEcm = 1;
+        rec.ecmRadius = EcmRange(*w);
     }
+    if (rec.empty())
+        return rec;
+    rec.col = int16_t(t.col);
+    rec.row = int16_t(t.row);
+    rec.visible = view >= 0 && view < 8 && isTroopVisibleToSide(doc, view, code, index) ? 1 : 0;
+    // The border group only counts for visible zones.
+    if (rec.visible) {
+        int side = SideOfCode(code);
+        rec.group = code == view ? 0 : IsFriendly(doc, view, side) ? 1 : 2;
+    }
+    return rec;
+}
+
+// The farthest ring any of the record's walks reaches.
+int ZoneReach(const TroopZoneRecord& rec)
+{
+    int reach = rec.hasEcm ? std::max(0, rec.ecmRadius) : 0;
+    for (int z = 0; z < rec.zoneCount; ++z)
+        reach = std::max(reach, rec.zones[size_t(z)].radius);
+    return reach;
+}
+
+// Runs the record's walks; with `only`, writes just the hexes it flags.
+void WriteZones(KVORDocument& doc, int side, const TroopZoneRecord& rec, const uint8_t* only)
+{
+    for (int z = 0; z < rec.zoneCount; ++z) {
+        const TroopZoneRecord::Zone& zone = rec.zones[size_t(z)];
+        KVORHexRangeSetIntercept mark(doc, side, zone.code, rec.visible != 0, zone.inner != 0, rec.group);
+        mark.restrictTo(only);
+        mark.run(rec.col, rec.row, zone.radius);
+    }
+    if (rec.hasEcm) {
+        KVORHexRangeSetEcm ecm(doc, side, rec.visible != 0, rec.group);
+        ecm.restrictTo(only);
+        ecm.run(rec.col, rec.row, rec.ecmRadius);
+    }
+}
+
+struct ZoneArea
+{
+    int col, row, reach;
+};
+
+// Flags the hexes of a disc in a byte per hex and lists the newly flagged.
+class FlagDisc : public KVORHexRangeProc
+{
+public:
+    FlagDisc(KVORDocument& doc, std::vector<uint8_t>& flags, std::vector<int>& listed)
+        : KVORHexRangeProc(doc), flags_(flags), listed_(listed)
+    {
+    }
+
+protected:
+    void procHex(int col, int row) override
+    {
+        if (col < 0 || row < 0 || col >= MapWidth(doc_) || row >= MapHeight(doc_))
+            return;
+        const int i = col + row * MapWidth(doc_);
+        if (!flags_[size_t(i)]) {
+            flags_[size_t(i)] = 1;
+            listed_.push_back(i);
+        }
+    }
+
+private:
+    std::vector<uint8_t>& flags_;
+    std::vector<int>& listed_;
+};
+
+// Above this many changed areas the whole layers are rebuilt.
+constexpr size_t kMaxChangedAreas = 64;
+
+} // namespace
+
+// The layers are the OR of every troop's marks, so a refresh that finds most
+// records as the last one left them rewrites only the hexes that a changed
+// record covered before or covers now: it zeroes them and re-walks, writing
+// just those hexes, every troop whose zones may reach them. Anything written
+// by others in between, or too many changes, makes it rebuild everything.
+void refreshTroopLayers(KVORDocument& doc)
+{
+    MapLayers& layers = Layers(doc);
+    LayerWriteGuard interceptGuard(layers.intercept.lock());
+    LayerWriteGuard ecmGuard(layers.ecm.lock());
+    TroopZoneMemo& memo = layers.troopZones;
+    const int view = ViewSide(doc);
+    const size_t hexes = size_t(MapWidth(doc)) * size_t(MapHeight(doc));
+    std::array<std::vector<TroopZoneRecord>, 8> now;
+    for (int side = 0; side < 8; ++side) {
+        if (!IsSideAlive(doc, side))
+            continue;
+        const int n = TroopCount(doc, side);
+        now[size_t(side)].resize(size_t(std::max(n, 0)));
+        for (int i = 0; i < n; ++i)
+            now[size_t(side)][size_t(i)] = ZoneRecordOf(doc, side, i, view);
+    }
+
+    bool full = !memo.valid || memo.interceptWrites != layers.intercept.writeCount() ||
+                memo.ecmWrites != layers.ecm.writeCount() || memo.scratch.size() != hexes;
+    std::vector<ZoneArea> changed;
+    for (size_t side = 0; side < 8 && !full; ++side) {
+        const auto& before = memo.troops[side];
+        const auto& after = now[side];
+        const TroopZoneRecord none;
+        for (size_t i = 0; i < std::max(before.size(), after.size()); ++i) {
+            const TroopZoneRecord& b = i < before.size() ? before[i] : none;
+            const TroopZoneRecord& a = i < after.size() ? after[i] : none;
+            if (a == b)
+                continue;
+            if (!b.empty())
+                changed.push_back({b.col, b.row, ZoneReach(b)});
+            if (!a.empty())
+                changed.push_back({a.col, a.row, ZoneReach(a)});
+        }
+        if (changed.size() > kMaxChangedAreas)
+            full = true;
+    }
+
+    if (full) {
+        ++memo.fullRebuilds;
+        layers.intercept.clear();
+        layers.ecm.clear();
+        for (int side = 0; side < 8; ++side)
+            for (const TroopZoneRecord& rec : now[size_t(side)])
+                if (!rec.empty())
+                    WriteZones(doc, side, rec, nullptr);
+        memo.scratch.assign(hexes, 0);
+    } else if (!changed.empty()) {
+        std::vector<int> dirty;
+        for (const ZoneArea& a : changed) {
+            FlagDisc flag(doc, memo.scratch, dirty);
+            flag.run(a.col, a.row, a.reach);
+        }
+        const int width = MapWidth(doc);
+        for (int i : dirty) {
+            layers.intercept.clearHex(i % width, i / width);
+            layers.ecm.clearHex(i % width, i / width);
+        }
+        // A walk of reach r stays within r columns and r rows of its centre.
+        auto touches = [&](const TroopZoneRecord& rec) {
+            const int reach = ZoneReach(rec);
+            for (const ZoneArea& a : changed)
+                if (std::abs(rec.col - a.col) <= reach + a.reach && std::abs(rec.row - a.row) <= reach + a.reach)
+                    return true;
+            return false;
+        };
+        for (int side = 0; side < 8; ++side)
+            for (const TroopZoneRecord& rec : now[size_t(side)])
+                if (!rec.empty() && touches(rec))
+                    WriteZones(doc, side, rec, memo.scratch.data());
+        for (int i : dirty)
+            memo.scratch[size_t(i)] = 0;
+    }
+    memo.troops = std::move(now);
+    memo.valid = true;
+    memo.interceptWrites = layers.intercept.writeCount();
+    memo.ecmWrites = layers.ecm.writeCount();
+}
+
+void enterTroopLayers(KVORDocument& doc, int code, int index)
+{
+    WriteZones(doc, SideOfCode(code), ZoneRecordOf(doc, code, index, ViewSide(doc)), nullptr);
 }
 
 void clearDetectionBit(KVORDocument& doc, int side)

@@ -135,34 +135,25 @@ int KVORHexRangeProc::run(int col, int row, int radius)
         procHex(col, row);
         ended = stop_ != 0;
     }
+    // Steps of the six sides of a ring (up-left, up-right, right, down-right,
+    // down-left, left): the column step by the parity of the row left.
+    static constexpr int kColStep[6][2] = {{-1, 0}, {0, 1}, {1, 1}, {0, 1}, {-1, 0}, {-1, -1}};
+    static constexpr int kRowStep[6] = {-1, -1, 0, 1, 1, 0};
     int c = col, r = row;
     for (int i = 1; !ended && i <= radius; ++i) {
         ++ring_;
         c += (r & 1) - 1; // start of the ring: one step down-left
         r += 1;
+        const bool visited = i >= minRing_;
+        // A ring wholly inside the map needs no bounds test per hex.
+        const bool inside = col - i >= 0 && col + i < width && row - i >= 0 && row + i < height;
         for (walkSide_ = 0; walkSide_ < 6 && !ended; ++walkSide_) {
+            const int* colStep = kColStep[walkSide_];
+            const int rowStep = kRowStep[walkSide_];
             for (walkStep_ = 0; walkStep_ < i; ++walkStep_) {
-                switch (walkSide_) {
-                case 0:
-                    c += (r & 1) - 1, r -= 1;
-                    break; // up-left
-                case 1:
-                    c += (r & 1), r -= 1;
-                    break; // up-right
-                case 2:
-                    c += 1;
-                    break; // right
-                case 3:
-                    c += (r & 1), r += 1;
-                    break; // down-right
-                case 4:
-                    c += (r & 1) - 1, r += 1;
-                    break; // down-left
-                default:
-                    c -= 1;
-                    break; // left
-                }
-                if (c >= 0 && c < width && r >= 0 && r < height && i >= minRing_) {
+                c += colStep[r & 1];
+                r += rowStep;
+                if (visited && (inside || (c >= 0 && c < width && r >= 0 && r < height))) {
                     procHex(c, r);
                     if (stop_ == 1) {
                         ended = true;

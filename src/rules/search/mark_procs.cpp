@@ -12,6 +12,12 @@ constexpr int kRing2Corner[6] = {7, 8, 9, 10, 11, 12};
 constexpr int kRing2Edge[6] = {3, 4, 5, 6, 1, 2};
 constexpr int kRadius2Corner[6] = {27, 22, 23, 24, 25, 26};
 constexpr int kRadius2Edge[6] = {21, 19, 20, 21, 19, 20};
+// A byte per hex of the map; hexes outside it are never flagged.
+bool IsFlagged(KVORDocument& doc, const uint8_t* hexes, int col, int row)
+{
+    const int width = MapWidth(doc);
+    return col >= 0 && row >= 0 && col < width && row < MapHeight(doc) && hexes[size_t(col) + size_t(row) * size_t(width)];
+}
 int At(const int (&t)[6], int s)
 {
     return t[(s % 6 + 6) % 6];
@@ -48,6 +54,8 @@ void KVORHexRangeSetIntercept::procHex(int col, int row)
 {
     if (!inner_ && ring_ <= 1)
         return;
+    if (only_ && !IsFlagged(doc_, only_, col, row))
+        return;
     uint32_t b = 0;
     if (visible_ == 1) {
         b = 1;
@@ -66,6 +74,8 @@ void KVORHexRangeSetIntercept::procHex(int col, int row)
 
 void KVORHexRangeSetEcm::procHex(int col, int row)
 {
+    if (only_ && !IsFlagged(doc_, only_, col, row))
+        return;
     uint32_t b = 0;
     if (visible_ == 1) {
         b = 1;

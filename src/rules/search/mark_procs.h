@@ -40,6 +40,8 @@ public:
         : KVORHexRangeProc(doc), side_(side), code_(code), visible_(visible), inner_(innerRing), group_(group)
     {
     }
+    // Writes only the hexes whose byte [col + row x width] is non-zero.
+    void restrictTo(const uint8_t* hexes) { only_ = hexes; }
 
 protected:
     void procHex(int col, int row) override;
@@ -48,6 +50,7 @@ private:
     int side_, code_;
     uint8_t visible_, inner_;
     int group_;
+    const uint8_t* only_ = nullptr;
 };
 
 class KVORHexRangeSetEcm : public KVORHexRangeProc
@@ -57,6 +60,8 @@ public:
         : KVORHexRangeProc(doc), side_(side), visible_(visible), group_(group)
     {
     }
+    // Writes only the hexes whose byte [col + row x width] is non-zero.
+    void restrictTo(const uint8_t* hexes) { only_ = hexes; }
 
 protected:
     void procHex(int col, int row) override;
@@ -65,6 +70,7 @@ private:
     int side_;
     uint8_t visible_;
     int group_;
+    const uint8_t* only_ = nullptr;
 };
 
 class KVORHexRangeSetMegaPlaced : public KVORHexRangeProc
