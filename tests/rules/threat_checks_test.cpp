@@ -225,12 +225,32 @@ TEST_F(ThreatChecks, SlotQueries)
     EXPECT_FALSE(adjacent);
     EXPECT_FALSE(CanFireAdjacentAtLayer(doc(), 0, 0, 1));
     EXPECT_EQ(GetMaxSupportRange(doc(), 0, 0, true), 6);
+    // The one-pass answers for many layers are the per-layer ones; unasked
+    // layers stay zero.
+    auto reachesAgree = [&](const char* state) {
+        for (unsigned bits : {0x1FFu, 0x0Au, 0x180u}) {
+            const LayerReaches r = GetLayerReaches(doc(), 0, 0, bits);
+            for (int l = 0; l < 9; ++l) {
+                const bool asked = (bits >> l) & 1;
+                EXPECT_EQ(r.range[size_t(l)], asked ? GetMaxRangeAgainstLayer(doc(), 0, 0, l) : 0) << state << l;
+                EXPECT_EQ(r.adjacent[size_t(l)], asked && CanFireAdjacentAtLayer(doc(), 0, 0, l)) << state << l;
+            }
+        }
+    };
+    reachesAgree("both slots loaded, layer ");
+    two.entries[1].flags = 0x81;
+    reachesAgree("close fire on the second slot, layer ");
+    t.ammo[0] = 0;
+    reachesAgree("first slot empty, layer ");
+    t.ammo[0] = 5;
+    two.entries[1].flags = 0x80;
     EXPECT_EQ(FindFirstUsableSlot(doc(), 0, 0, 0x80, 0), 1);
     EXPECT_EQ(FindFirstUsableSlot(doc(), 0, 0, 0, 0x80), 0);
     doc().turn().setRuleOption(ov::model::kOption37Fatigue, 1);
     t.condition = 100; // worn out: nothing fires
     EXPECT_EQ(FindFirstUsableSlot(doc(), 0, 0, 0, 0), -1);
     EXPECT_EQ(GetMaxRange(doc(), 0, 0), 0);
+    reachesAgree("worn out, layer ");
 }
 
 TEST_F(ThreatChecks, CapitalHexesAndDistanceTables)

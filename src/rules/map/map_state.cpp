@@ -159,14 +159,19 @@ TroopZoneRecord ZoneRecordOf(KVORDocument& doc, int code, int index, int view)
     const WeaponInfo_t* w = t.Weapon(doc);
     if (!w || !t.IsActive() || !t.IsStandingOnMap())
         return rec;
+    unsigned layerBits = 0;
+    for (int l = 0; l < kAltitudeLayers; ++l)
+        if (InterceptRange(*w, l) != 0)
+            layerBits |= (1u << l) | (l == 0 ? 1u << 7 : 0) | (l == 2 ? 1u << 8 : 0);
+    const LayerReaches reaches = GetLayerReaches(doc, code, index, layerBits);
     auto zone = [&](int layerCode, int interceptCode, int reach) {
-        int r = GetMaxRangeAgainstLayer(doc, code, index, layerCode);
+        int r = reaches.range[size_t(layerCode)];
         if (r <= 0)
             return;
         TroopZoneRecord::Zone& z = rec.zones[rec.zoneCount++];
         z.radius = std::min(r, reach);
         z.code = int8_t(interceptCode);
-        z.inner = CanFireAdjacentAtLayer(doc, code, index, layerCode) ? 1 : 0;
+        z.inner = reaches.adjacent[size_t(layerCode)] ? 1 : 0;
     };
     for (int l = 0; l < kAltitudeLayers; ++l) {
         int reach = InterceptRange(*w, l);

@@ -63,6 +63,31 @@ bool CanFireAdjacentAtLayer(KVORDocument& doc, int code, int index, int layer)
     return false;
 }
 
+LayerReaches GetLayerReaches(KVORDocument& doc, int code, int index, unsigned layerBits)
+{
+    LayerReaches out;
+    const TroopRecord& t = Troop(doc, code, index);
+    const WeaponInfo_t* w = t.Weapon(doc);
+    if (!w || !t.IsValue58NotAtHundred(doc))
+        return out;
+    for (int s = 0; s < 5; ++s) {
+        if (!t.IsSlotLoaded(doc, s))
+            continue;
+        const bool missile = IsMissileKind(doc, *w, s);
+        const int reach = w->GetSlotArmsValue1(doc, s);
+        const bool close = (w->GetSlotArmsFlags(doc, s) & 0x01) != 0;
+        for (int l = 0; l < 9; ++l) {
+            if (!(layerBits & (1u << l)) || w->GetSlotAttack(doc, s, l) <= 0)
+                continue;
+            if (!missile)
+                out.range[size_t(l)] = std::max(out.range[size_t(l)], reach);
+            if (close)
+                out.adjacent[size_t(l)] = true;
+        }
+    }
+    return out;
+}
+
 int GetMaxSupportRange(KVORDocument& doc, int code, int index, bool artilleryOnly)
 {
     auto pass = [&doc, artilleryOnly](const WeaponInfo_t& w, int s) {

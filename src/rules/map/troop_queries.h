@@ -6,6 +6,7 @@
 
 #include "rules/framework/doc_adapter.h"
 
+#include <array>
 #include <vector>
 
 namespace ov::rules {
@@ -17,6 +18,15 @@ int GetMaxRange(KVORDocument& doc, int code, int index);
 // close range (flag 0x01).
 int GetMaxRangeAgainstLayer(KVORDocument& doc, int code, int index, int layer, bool* adjacent = nullptr);
 bool CanFireAdjacentAtLayer(KVORDocument& doc, int code, int index, int layer);
+// Both answers for every layer code 0-8 whose bit is set in layerBits, in one
+// pass over the slots: range[l] as GetMaxRangeAgainstLayer, adjacent[l] as
+// CanFireAdjacentAtLayer.
+struct LayerReaches
+{
+    std::array<int, 9> range{};
+    std::array<bool, 9> adjacent{};
+};
+LayerReaches GetLayerReaches(KVORDocument& doc, int code, int index, unsigned layerBits);
 // Largest range over loaded, armed, non-missile support slots (0x80 only when asked).
 int GetMaxSupportRange(KVORDocument& doc, int code, int index, bool artilleryOnly);
 
