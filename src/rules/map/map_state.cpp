@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace ov::rules {
@@ -274,8 +275,11 @@ void refreshTroopLayers(KVORDocument& doc)
     TroopZoneMemo& memo = layers.troopZones;
     const int view = ViewSide(doc);
     const size_t hexes = size_t(MapWidth(doc)) * size_t(MapHeight(doc));
-    std::array<std::vector<TroopZoneRecord>, 8> now;
+    // The records of this refresh; after it, the storage of the last ones,
+    // kept for the next refresh on this thread.
+    thread_local std::array<std::vector<TroopZoneRecord>, 8> now;
     for (int side = 0; side < 8; ++side) {
+        now[size_t(side)].clear();
         if (!IsSideAlive(doc, side))
             continue;
         const int n = TroopCount(doc, side);
@@ -340,7 +344,7 @@ void refreshTroopLayers(KVORDocument& doc)
         for (int i : dirty)
             memo.scratch[size_t(i)] = 0;
     }
-    memo.troops = std::move(now);
+    std::swap(memo.troops, now);
     memo.valid = true;
     memo.interceptWrites = layers.intercept.writeCount();
     memo.ecmWrites = layers.ecm.writeCount();
