@@ -63,6 +63,12 @@ struct KeptTerrain
     uint64_t closedStamp = 0;
     int closedWidth = 0, closedHeight = 0;
     std::vector<uint8_t> closed;
+    // Per hex 0xFF inside the strategic area of the link, 0 outside, while
+    // the link's area stamp stays.
+    const void* areaLink = nullptr;
+    uint64_t areaStamp = 0;
+    int areaWidth = 0, areaHeight = 0;
+    std::vector<uint8_t> areaMask;
 
     void clear()
     {
@@ -74,6 +80,9 @@ struct KeptTerrain
         hazardHexes.clear();
         closedStamp = 0;
         closed.clear();
+        areaLink = nullptr;
+        areaStamp = 0;
+        areaMask.clear();
     }
 };
 
@@ -378,8 +387,22 @@ void KVOROptimizeProc::makeMoveCostMap()
             kept.marksStamp = stamp, kept.marksWidth = width_, kept.marksHeight = height_;
         }
         const uint8_t* const terrain = slot->costs.data();
-        if (area) {
+        const uint64_t areaStamp = area ? area->strategicAreaStamp() : 0;
+        if (areaStamp != 0) {
             // The area limit keeps the troop inside the side's strategic area.
+            if (kept.areaLink != area || kept.areaStamp != areaStamp || kept.areaWidth != width_ ||
+                kept.areaHeight != height_) {
+                kept.areaMask.resize(n);
+                for (int row = 0; row < height_; ++row)
+                    for (int col = 0; col < width_; ++col)
+                        kept.areaMask[at(col, row)] = area->isInStrategicArea(col, row) ? 0xFF : 0;
+                kept.areaLink = area, kept.areaStamp = areaStamp;
+                kept.areaWidth = width_, kept.areaHeight = height_;
+            }
+            const uint8_t* const inArea = kept.areaMask.data();
+            for (size_t i = 0; i < n; ++i)
+                out[i] = terrain[i] & inArea[i];
+        } else if (area) {
             for (int row = 0; row < height_; ++row)
                 for (int col = 0; col < width_; ++col) {
                     const size_t i = at(col, row);
