@@ -525,6 +525,12 @@ TEST_F(OptimizeMap, UnseenEnemiesNeitherBlockNorCastZones)
     EXPECT_EQ(opt.getMark(3, 2) & MARK_ENEMY, 0u);
     EXPECT_EQ(opt.getMark(2, 2) & (MARK_STRONG_ZONE | MARK_WEAK_ZONE), 0u);
     EXPECT_EQ(opt.getRouteCostIn(4, 2, 0), 4);
+    // Once its hex is scouted the enemy is seen: it blocks and casts its zone.
+    doc().mapLayers().scouted.setScouted(0, 3, 2, 3);
+    opt.buildMaps();
+    EXPECT_NE(opt.getMark(3, 2) & MARK_ENEMY, 0u);
+    EXPECT_NE(opt.getMark(2, 2) & MARK_STRONG_ZONE, 0u);
+    EXPECT_EQ(opt.getRouteCostIn(3, 2, 0), -1);
 }
 
 TEST_F(OptimizeMap, BridgesAreCrossedOnlyAlongTheirMask)
