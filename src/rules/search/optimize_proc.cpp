@@ -13,6 +13,7 @@
 #include "system/quit_flag.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 using namespace ov::system;
@@ -485,7 +486,10 @@ void KVOROptimizeProc::makeTroopMarkMap()
     thread_local std::vector<Seen> seen; // kept for the thread's next build
     seen.clear();
     {
-        ScoutedReadHold hold(doc_);
+        // The hold is taken where the first visibility test would read the
+        // scouted layer: at the first enemy, with fog of war on.
+        const bool fog = RuleOption(doc_, kOption31Scouting) != 0;
+        std::optional<ScoutedReadHold> hold;
         for (int s = 0; s < 8; ++s) {
             if (!IsSideAlive(doc_, s))
                 continue;
@@ -507,6 +511,8 @@ void KVOROptimizeProc::makeTroopMarkMap()
                     if (ignoreTarget_ && t.col == targetCol_ && t.row == targetRow_)
                         continue;
                     if (enemy) {
+                        if (fog && !hold)
+                            hold.emplace(doc_);
                         if (IsTroopVisibleToSide(doc_, side_, code, i))
                             seen.push_back({code, i});
                         continue;
