@@ -7,6 +7,7 @@
 #include "rules/search/optimize_proc.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace ov::ai {
 
@@ -184,6 +185,14 @@ KVORStrategicAnalysis::KVORStrategicAnalysis()
 {
     std::fill(area_.begin(), area_.end(), 0xFF);
     std::fill(extended_.begin(), extended_.end(), 0xFF);
+    noteAreaChanged();
+}
+
+void KVORStrategicAnalysis::noteAreaChanged()
+{
+    // Stamps are unique across every analysis of the process.
+    static std::atomic<uint64_t> last{0};
+    areaStamp_ = ++last;
 }
 
 int KVORStrategicAnalysis::table(const std::array<uint8_t, 256>& t, int ac, int ar) const
@@ -385,6 +394,7 @@ void KVORStrategicAnalysis::run(KVORDocument& doc, int side)
                 }
             }
     }
+    noteAreaChanged();
     // 8. Flags.
     flags_.fill(0);
     for (int row = 0; row < height_; ++row)

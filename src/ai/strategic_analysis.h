@@ -111,6 +111,7 @@ public:
     {
         return ov::rules::TestPitchBit(area_.data(), col, row);
     }
+    uint64_t strategicAreaStamp() const override { return areaStamp_; }
     bool isInExtendedArea(int col, int row) const
     {
         return ov::rules::TestPitchBit(extended_.data(), col, row);
@@ -136,6 +137,9 @@ private:
     std::array<std::array<std::array<uint8_t, 256>, 6>, 3> power_{}, categoryPower_{};
     std::array<uint8_t, 256> distance_{}, landA_{}, landB_{};
     std::vector<uint8_t> area_ = std::vector<uint8_t>(16384), extended_ = std::vector<uint8_t>(16384);
+    // A fresh stamp each time area_ is written (strategicAreaStamp).
+    uint64_t areaStamp_ = 0;
+    void noteAreaChanged();
     std::array<uint8_t, 3> flags_{};
     RegionMap regions_;
     KVORTargetOrder order_;

@@ -1,6 +1,7 @@
 // The hooks through which the document reaches subsystems built later.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -14,6 +15,9 @@ public:
     virtual ~StrategicAnalysisLink() = default;
     // The hex lies in the strategic area of the side last analysed.
     virtual bool isInStrategicArea(int col, int row) const = 0;
+    // Changes whenever the area may have changed: the same nonzero stamp
+    // (of the same link) means the same area. 0: no stamp is kept.
+    virtual uint64_t strategicAreaStamp() const { return 0; }
     virtual void releaseRegionRecords() = 0;
 };
 

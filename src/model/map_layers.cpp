@@ -120,6 +120,16 @@ bool ScoutedLayer::isScoutedOnLayer(int side, int col, int row, int layer) const
     return (words_[l][size_t(col) + size_t(row) * size_t(width_)] & doc_.sides().getFriendMask(side)) != 0;
 }
 
+bool ScoutedLayer::isScoutedOnLayerHeld(int side, int col, int row, int layer) const
+{
+    if (!inside(col, row))
+        return false;
+    int l = layerIndex(layer);
+    if (l < 0 || l >= kAltitudeLayers || !(layerMask_.load() & (1u << l)))
+        return false;
+    return (words_[l][size_t(col) + size_t(row) * size_t(width_)] & doc_.sides().getFriendMask(side)) != 0;
+}
+
 uint32_t ScoutedLayer::friendMaskOf(int side) const
 {
     return uint32_t(doc_.sides().getFriendMask(side));

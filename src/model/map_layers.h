@@ -98,6 +98,8 @@ public:
     void keepOnlySide(int side);
     void clearUnfriendlySides(int side);
     bool isScoutedOnLayer(int side, int col, int row, int layer) const;
+    // isScoutedOnLayer for a caller that already holds the read lock.
+    bool isScoutedOnLayerHeld(int side, int col, int row, int layer) const;
     // A sweep over many hexes under one read lock: `read` gets a function
     // (col, row) -> bool that answers as isScoutedOnLayer(side, col, row, layer).
     template <typename Read> void sweepScoutedOnLayer(int side, int layer, Read&& read) const

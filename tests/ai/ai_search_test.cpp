@@ -175,13 +175,23 @@ TEST_F(AiSearchWorld, AreaModesTakeOwnUnownedOrEveryHex)
         int mode;
         bool other, own, free;
     } cases[] = {{0, true, true, true}, {1, false, true, true}, {2, false, true, true}};
+    // Each area written has a stamp of its own (the movement maps keep an
+    // area while its stamp stays).
+    std::vector<uint64_t> stamps;
     for (const Case& k : cases) {
         SetSideByte(doc(), 0, SideByte::AreaMode, k.mode);
         KVORStrategicAnalysis a;
+        stamps.push_back(a.strategicAreaStamp());
         a.run(doc(), 0);
+        stamps.push_back(a.strategicAreaStamp());
         EXPECT_EQ(a.isInStrategicArea(3, 3), k.other) << k.mode;
         EXPECT_EQ(a.isInStrategicArea(4, 3), k.own) << k.mode;
         EXPECT_EQ(a.isInStrategicArea(0, 0), k.free) << k.mode;
+    }
+    for (size_t i = 0; i < stamps.size(); ++i) {
+        EXPECT_NE(stamps[i], 0u);
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_NE(stamps[i], stamps[j]) << i << " " << j;
     }
     SetSideByte(doc(), 0, SideByte::AreaMode, 0);
 }

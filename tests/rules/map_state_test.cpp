@@ -143,33 +143,42 @@ TEST_F(MapState, HexMarksDirtyFlagsAndTargetFrames)
 
 TEST_F(MapState, VisibilityFollowsScoutingAlliesAndDetectionRadii)
 {
+    // Every answer is the same under a ScoutedReadHold, and under two.
+    auto visible = [&](int viewer, int code, int index) {
+        const bool plain = isTroopVisibleToSide(doc(), viewer, code, index);
+        ScoutedReadHold hold(doc());
+        EXPECT_EQ(isTroopVisibleToSide(doc(), viewer, code, index), plain);
+        ScoutedReadHold nested(doc());
+        EXPECT_EQ(doc().isTroopVisibleToSide(viewer, code, index), plain);
+        return plain;
+    };
     doc().turn().setRuleOption(ov::model::kOption31Scouting, 1);
     WeaponInfoAddSkill_t stealthy = gun;
     stealthy.spareNumbers[0] = 2; // detection radius D1
     Put(1, 0, 5, 5, &stealthy);
-    EXPECT_FALSE(isTroopVisibleToSide(doc(), 0, 1, 0)); // nothing scouted
+    EXPECT_FALSE(visible(0, 1, 0)); // nothing scouted
     Ally(1, 2);
-    EXPECT_TRUE(isTroopVisibleToSide(doc(), 2, 1, 0)); // allies see without scouting
+    EXPECT_TRUE(visible(2, 1, 0)); // allies see without scouting
 
     scouted().setScouted(0, 5, 5, 3);
-    EXPECT_FALSE(isTroopVisibleToSide(doc(), 0, 1, 0)); // scouted, but no watcher within D1
+    EXPECT_FALSE(visible(0, 1, 0)); // scouted, but no watcher within D1
     Put(0, 0, 5, 3);                                    // two hexes away, sight 2
-    EXPECT_TRUE(isTroopVisibleToSide(doc(), 0, 1, 0));
+    EXPECT_TRUE(visible(0, 1, 0));
     gun.sightRange[3] = 1;
     for (int l = 0; l < 6; ++l)
         gun.sightRange[l] = 1;
-    EXPECT_FALSE(isTroopVisibleToSide(doc(), 0, 1, 0));
+    EXPECT_FALSE(visible(0, 1, 0));
     doc().sides().getTroop(1, 0).defBytes95[0] = 1; // exposed: D1 off
-    EXPECT_TRUE(isTroopVisibleToSide(doc(), 0, 1, 0));
+    EXPECT_TRUE(visible(0, 1, 0));
 
     // D2 applies only with concealment (option 33) on land with cover.
     stealthy.spareNumbers[0] = 0;
     stealthy.spareNumbers[1] = 3;
-    EXPECT_TRUE(isTroopVisibleToSide(doc(), 0, 1, 0));
+    EXPECT_TRUE(visible(0, 1, 0));
     doc().turn().setRuleOption(ov::model::kOption33Concealment, 1);
-    EXPECT_FALSE(isTroopVisibleToSide(doc(), 0, 1, 0)); // plains give cover (land flag 0x1)
+    EXPECT_FALSE(visible(0, 1, 0)); // plains give cover (land flag 0x1)
     doc().map().getHex(5, 5).land = 6;                  // the sea does not
-    EXPECT_TRUE(isTroopVisibleToSide(doc(), 0, 1, 0));
+    EXPECT_TRUE(visible(0, 1, 0));
 
     // A carried troop is seen by friends only.
     TroopRecord& carried = Put(1, 1, 6, 6);
@@ -178,7 +187,7 @@ TEST_F(MapState, VisibilityFollowsScoutingAlliesAndDetectionRadii)
     EXPECT_TRUE(doc().isTroopVisibleToSide(2, 1, 1));
 
     doc().turn().setRuleOption(ov::model::kOption31Scouting, 0);
-    EXPECT_TRUE(isTroopVisibleToSide(doc(), 0, 1, 0));
+    EXPECT_TRUE(visible(0, 1, 0));
 }
 
 TEST_F(MapState, FogRebuildsAndTroopZones)

@@ -1,6 +1,7 @@
 // Movement optimisation maps: route tables against a reference shortest-path
 // search, the limit and target rules, zones of control, blocking enemies and
 // route extraction.
+#include "model/document_services.h"
 #include "rules/framework/doc_adapter.h"
 #include "rules/search/optimize_proc.h"
 #include "rules_fixtures.h"
@@ -403,6 +404,73 @@ TEST_F(OptimizeMap, KeptTerrainGivesTheMapsOfAFreshBuild)
     check("more movement kinds than it keeps");
 }
 
+// A strategic area set hex by hex, with a stamp the test moves itself.
+class TestArea : public ov::model::StrategicAnalysisLink
+{
+public:
+    explicit TestArea(int width) : width_(width), in_(size_t(width * width), 1) {}
+    bool isInStrategicArea(int col, int row) const override { return in_[size_t(col + row * width_)] != 0; }
+    uint64_t strategicAreaStamp() const override { return stamp; }
+    void releaseRegionRecords() override {}
+    void set(int col, int row, bool inside) { in_[size_t(col + row * width_)] = inside; }
+    uint64_t stamp = 1;
+
+private:
+    int width_;
+    std::vector<uint8_t> in_;
+};
+
+// Builds that keep to the strategic area under a TerrainReuseScope keep
+// which hexes lie in it while the link's stamp stays: they give the maps
+// a build that asks every hex gives, as the area and its link change.
+TEST_F(OptimizeMap, KeptStrategicAreaGivesTheMapsOfAFreshBuild)
+{
+    Map(24, 24);
+    for (int row = 0; row < 24; ++row)
+        for (int col = 0; col < 24; ++col)
+            doc().map().getHex(col, row).land = uint8_t((col * 7 + row * 3) % 5 == 0 ? kForest : kPlain);
+    doc().map().noteTerrainChanged();
+    auto area = std::make_shared<TestArea>(24);
+    for (int row = 0; row < 24; ++row)
+        area->set(15, row, false); // a wall of hexes outside the area
+    doc().services().strategicAnalysis = area;
+    auto build = [&] {
+        KVOROptimizeProc opt(doc(), 0, 3, 12, 3, 3);
+        opt.setMoveLimit(80);
+        opt.setAreaLimit(true);
+        opt.buildMaps();
+        std::vector<int64_t> maps = opt.routeTable(0);
+        for (int row = 0; row < 24; ++row)
+            for (int col = 0; col < 24; ++col)
+                maps.push_back(opt.getCost(col, row));
+        return maps;
+    };
+    TerrainReuseScope scope;
+    auto check = [&](const char* step) {
+        std::vector<int64_t> fresh;
+        std::thread([&] { fresh = build(); }).join();
+        EXPECT_EQ(build(), fresh) << step;
+        return fresh;
+    };
+    const std::vector<int64_t> walled = check("first build");
+    EXPECT_EQ(walled[size_t(20 + 12 * 24)], -1) << "the wall keeps the east unreached";
+    check("nothing changed");
+    area->set(15, 12, true);
+    area->stamp = 2;
+    EXPECT_NE(check("a gap in the wall"), walled);
+    auto other = std::make_shared<TestArea>(24); // another link, the same stamp
+    other->stamp = 2;
+    doc().services().strategicAnalysis = other;
+    check("another link");
+    other->set(3, 13, false);
+    other->stamp = 0; // a link without stamps is asked hex by hex
+    check("no stamp");
+    other->set(3, 11, false);
+    check("no stamp, the area changed");
+    doc().services().strategicAnalysis = area;
+    check("the first link again");
+}
+
 // Known mines threaten only their layer (ground mines layer 3, sea mines
 // layer 4) and only a side that knows of them; a hex record's hazard bits
 // flag their own layer, and only in a map that marks troops.
@@ -457,6 +525,12 @@ TEST_F(OptimizeMap, UnseenEnemiesNeitherBlockNorCastZones)
     EXPECT_EQ(opt.getMark(3, 2) & MARK_ENEMY, 0u);
     EXPECT_EQ(opt.getMark(2, 2) & (MARK_STRONG_ZONE | MARK_WEAK_ZONE), 0u);
     EXPECT_EQ(opt.getRouteCostIn(4, 2, 0), 4);
+    // Once its hex is scouted the enemy is seen: it blocks and casts its zone.
+    doc().mapLayers().scouted.setScouted(0, 3, 2, 3);
+    opt.buildMaps();
+    EXPECT_NE(opt.getMark(3, 2) & MARK_ENEMY, 0u);
+    EXPECT_NE(opt.getMark(2, 2) & MARK_STRONG_ZONE, 0u);
+    EXPECT_EQ(opt.getRouteCostIn(3, 2, 0), -1);
 }
 
 TEST_F(OptimizeMap, BridgesAreCrossedOnlyAlongTheirMask)

@@ -112,6 +112,26 @@ void scoutAround(KVORDocument& doc, int col, int row, int code, int index)
     }
 }
 
+namespace {
+// The scouted layer a ScoutedReadHold of this thread holds, if any.
+thread_local const ScoutedLayer* t_heldScouted = nullptr;
+} // namespace
+
+ScoutedReadHold::ScoutedReadHold(KVORDocument& doc)
+    : layer_(Layers(doc).scouted), locked_(false), outer_(t_heldScouted)
+{
+    if (outer_ != &layer_)
+        locked_ = layer_.lock().lockRead();
+    t_heldScouted = &layer_;
+}
+
+ScoutedReadHold::~ScoutedReadHold()
+{
+    t_heldScouted = outer_;
+    if (locked_)
+        layer_.lock().unlockRead();
+}
+
 bool isTroopVisibleToSide(KVORDocument& doc, int viewer, int code, int index)
 {
     const TroopRecord& t = Troop(doc, code, index);
@@ -132,7 +152,9 @@ bool isTroopVisibleAt(KVORDocument& doc, int viewer, int code, int index, int co
     if (!w)
         return false;
     int layer = w->GetLayer();
-    if (!Layers(doc).scouted.isScoutedOnLayer(viewer, col, row, layer))
+    const ScoutedLayer& scouted = Layers(doc).scouted;
+    if (!(t_heldScouted == &scouted ? scouted.isScoutedOnLayerHeld(viewer, col, row, layer)
+                                    : scouted.isScoutedOnLayer(viewer, col, row, layer)))
         return false;
     auto seen = [&](int radius) {
         KVORHexRangeCheckEnemyScout check(doc, viewer, side, layer);

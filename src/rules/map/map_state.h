@@ -5,6 +5,7 @@
 // and the visibility tests that decide whether a side sees a troop.
 #pragma once
 
+#include "model/map_layers.h"
 #include "rules/framework/doc_adapter.h"
 
 namespace ov::rules {
@@ -21,6 +22,23 @@ void scoutAround(KVORDocument& doc, int col, int row, int code, int index);
 // Visibility (code 0-7 or 100-107; viewer 0-7).
 bool isTroopVisibleToSide(KVORDocument& doc, int viewer, int code, int index);
 bool isTroopVisibleAt(KVORDocument& doc, int viewer, int code, int index, int col, int row);
+// While one lives, the visibility tests on this thread read the document's
+// scouted layer under the read lock it holds, instead of taking the lock for
+// every troop: for a sweep over many troops that writes no scouted hex.
+// Holds nest.
+class ScoutedReadHold
+{
+public:
+    explicit ScoutedReadHold(KVORDocument& doc);
+    ~ScoutedReadHold();
+    ScoutedReadHold(const ScoutedReadHold&) = delete;
+    ScoutedReadHold& operator=(const ScoutedReadHold&) = delete;
+
+private:
+    ov::model::ScoutedLayer& layer_;
+    bool locked_;
+    const ov::model::ScoutedLayer* outer_;
+};
 
 // Interception and countermeasure zones.
 void refreshTroopLayers(KVORDocument& doc);

@@ -7,11 +7,13 @@
 #include "model/game_document.h"
 #include "rules/framework/doc_adapter.h"
 #include "rules/map/hex_marks.h"
+#include "rules/map/map_state.h"
 #include "rules/search/hex_range_proc.h"
 #include "rules/map/troop_queries.h"
 #include "system/quit_flag.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 using namespace ov::system;
@@ -63,6 +65,12 @@ struct KeptTerrain
     uint64_t closedStamp = 0;
     int closedWidth = 0, closedHeight = 0;
     std::vector<uint8_t> closed;
+    // Per hex 0xFF inside the strategic area of the link, 0 outside, while
+    // the link's area stamp stays.
+    const void* areaLink = nullptr;
+    uint64_t areaStamp = 0;
+    int areaWidth = 0, areaHeight = 0;
+    std::vector<uint8_t> areaMask;
 
     void clear()
     {
@@ -74,6 +82,9 @@ struct KeptTerrain
         hazardHexes.clear();
         closedStamp = 0;
         closed.clear();
+        areaLink = nullptr;
+        areaStamp = 0;
+        areaMask.clear();
     }
 };
 
@@ -378,8 +389,22 @@ void KVOROptimizeProc::makeMoveCostMap()
             kept.marksStamp = stamp, kept.marksWidth = width_, kept.marksHeight = height_;
         }
         const uint8_t* const terrain = slot->costs.data();
-        if (area) {
+        const uint64_t areaStamp = area ? area->strategicAreaStamp() : 0;
+        if (areaStamp != 0) {
             // The area limit keeps the troop inside the side's strategic area.
+            if (kept.areaLink != area || kept.areaStamp != areaStamp || kept.areaWidth != width_ ||
+                kept.areaHeight != height_) {
+                kept.areaMask.resize(n);
+                for (int row = 0; row < height_; ++row)
+                    for (int col = 0; col < width_; ++col)
+                        kept.areaMask[at(col, row)] = area->isInStrategicArea(col, row) ? 0xFF : 0;
+                kept.areaLink = area, kept.areaStamp = areaStamp;
+                kept.areaWidth = width_, kept.areaHeight = height_;
+            }
+            const uint8_t* const inArea = kept.areaMask.data();
+            for (size_t i = 0; i < n; ++i)
+                out[i] = terrain[i] & inArea[i];
+        } else if (area) {
             for (int row = 0; row < height_; ++row)
                 for (int col = 0; col < width_; ++col) {
                     const size_t i = at(col, row);
@@ -448,54 +473,81 @@ void KVOROptimizeProc::makeMoveCostMap()
 void KVOROptimizeProc::makeTroopMarkMap()
 {
     const bool stacking = RuleOption(doc_, kOption28Stacking) != 0;
-    for (int s = 0; s < 8; ++s) {
-        if (!IsSideAlive(doc_, s))
-            continue;
-        uint32_t kindBit = MARK_ENEMY, layerBase = MARK_ENEMY_LAYER;
-        bool enemy = true;
-        if (s == side_)
-            kindBit = MARK_OWN, layerBase = MARK_OWN_LAYER, enemy = false;
-        else if (IsFriendly(doc_, side_, s))
-            kindBit = MARK_ALLIED, layerBase = MARK_ALLIED_LAYER, enemy = false;
-        for (int code : {s, s + 100}) {
-            int count = TroopCount(doc_, code);
-            for (int i = 0; i < count; ++i) {
-                if (code == side_ && i == troop_)
-                    continue;
-                TroopRecord& t = Troop(doc_, code, i);
-                const WeaponInfo_t* w = t.Weapon(doc_);
-                if (!t.IsValid() || !t.IsStandingOnMap() || !w || !inside(t.col, t.row))
-                    continue;
-                if (enemy && !IsTroopVisibleToSide(doc_, side_, code, i))
-                    continue;
-                if (ignoreTarget_ && t.col == targetCol_ && t.row == targetRow_)
-                    continue;
-                uint32_t& m = marks_[at(t.col, t.row)];
-                m |= kindBit | (stacking ? layerBase << w->GetLayer() : layerBase);
-                if (!enemy || code >= 100)
-                    continue;
-                bool strong = RuleOption(doc_, kOption29Zoc) && (!RuleOption(doc_, kOption30ZocNeedsWeapon) ||
-                                                                 t.CanAttackLayer(doc_, effectiveLayer_));
-                for (int d = 0; d < 6; ++d) {
-                    HexPos p = Neighbour(doc_, t.col, t.row, d);
-                    if (p.col >= 0)
-                        marks_[at(p.col, p.row)] |= strong ? MARK_STRONG_ZONE : MARK_WEAK_ZONE;
-                }
-                if (strong && stacking)
-                    m |= MARK_STRONG_ZONE;
-                int attack = InterceptRange(*w, layer_);
-                if (RuleOption(doc_, kOption41Interception) && attack > 0) {
-                    bool adjacent = false;
-                    int r = GetMaxRangeAgainstLayer(doc_, code, i, layer_, &adjacent);
-                    int radius = std::min(attack, r);
-                    if (threatLimit_ > 0 && radius > threatLimit_)
-                        radius = threatLimit_;
-                    if (radius > 0) {
-                        KVORHexRangeOrDWord fire(doc_, marks_.data(), MARK_UNDER_FIRE);
-                        fire.setMinRing(adjacent ? 0 : 2);
-                        fire.run(t.col, t.row, radius);
+    const bool zoc = RuleOption(doc_, kOption29Zoc) != 0;
+    const bool zocNeedsWeapon = RuleOption(doc_, kOption30ZocNeedsWeapon) != 0;
+    const bool interception = RuleOption(doc_, kOption41Interception) != 0;
+    // Own and allied troops mark their hex at once; the enemy troops the
+    // side sees are listed first, their visibility asked under one hold of
+    // the scouted layer, and marked after.
+    struct Seen
+    {
+        int code, index;
+    };
+    thread_local std::vector<Seen> seen; // kept for the thread's next build
+    seen.clear();
+    {
+        // The hold is taken where the first visibility test would read the
+        // scouted layer: at the first enemy, with fog of war on.
+        const bool fog = RuleOption(doc_, kOption31Scouting) != 0;
+        std::optional<ScoutedReadHold> hold;
+        for (int s = 0; s < 8; ++s) {
+            if (!IsSideAlive(doc_, s))
+                continue;
+            uint32_t kindBit = MARK_ENEMY, layerBase = MARK_ENEMY_LAYER;
+            bool enemy = true;
+            if (s == side_)
+                kindBit = MARK_OWN, layerBase = MARK_OWN_LAYER, enemy = false;
+            else if (IsFriendly(doc_, side_, s))
+                kindBit = MARK_ALLIED, layerBase = MARK_ALLIED_LAYER, enemy = false;
+            for (int code : {s, s + 100}) {
+                int count = TroopCount(doc_, code);
+                for (int i = 0; i < count; ++i) {
+                    if (code == side_ && i == troop_)
+                        continue;
+                    TroopRecord& t = Troop(doc_, code, i);
+                    const WeaponInfo_t* w = t.Weapon(doc_);
+                    if (!t.IsValid() || !t.IsStandingOnMap() || !w || !inside(t.col, t.row))
+                        continue;
+                    if (ignoreTarget_ && t.col == targetCol_ && t.row == targetRow_)
+                        continue;
+                    if (enemy) {
+                        if (fog && !hold)
+                            hold.emplace(doc_);
+                        if (IsTroopVisibleToSide(doc_, side_, code, i))
+                            seen.push_back({code, i});
+                        continue;
                     }
+                    marks_[at(t.col, t.row)] |= kindBit | (stacking ? layerBase << w->GetLayer() : layerBase);
                 }
+            }
+        }
+    }
+    for (const Seen& e : seen) {
+        TroopRecord& t = Troop(doc_, e.code, e.index);
+        const WeaponInfo_t* w = t.Weapon(doc_);
+        uint32_t& m = marks_[at(t.col, t.row)];
+        m |= MARK_ENEMY | (stacking ? uint32_t(MARK_ENEMY_LAYER) << w->GetLayer() : uint32_t(MARK_ENEMY_LAYER));
+        if (e.code >= 100)
+            continue;
+        bool strong = zoc && (!zocNeedsWeapon || t.CanAttackLayer(doc_, effectiveLayer_));
+        for (int d = 0; d < 6; ++d) {
+            HexPos p = Neighbour(doc_, t.col, t.row, d);
+            if (p.col >= 0)
+                marks_[at(p.col, p.row)] |= strong ? MARK_STRONG_ZONE : MARK_WEAK_ZONE;
+        }
+        if (strong && stacking)
+            m |= MARK_STRONG_ZONE;
+        int attack = InterceptRange(*w, layer_);
+        if (interception && attack > 0) {
+            bool adjacent = false;
+            int r = GetMaxRangeAgainstLayer(doc_, e.code, e.index, layer_, &adjacent);
+            int radius = std::min(attack, r);
+            if (threatLimit_ > 0 && radius > threatLimit_)
+                radius = threatLimit_;
+            if (radius > 0) {
+                KVORHexRangeOrDWord fire(doc_, marks_.data(), MARK_UNDER_FIRE);
+                fire.setMinRing(adjacent ? 0 : 2);
+                fire.run(t.col, t.row, radius);
             }
         }
     }

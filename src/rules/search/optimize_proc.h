@@ -104,7 +104,9 @@ struct RouteSearchMemo
 // map's terrain stamp (HexMap::terrainStamp) stays, instead of sweeping the
 // map on every build. Meant for a stretch of play whose every terrain write
 // notes the change, such as the computer player's thinking; the kept data
-// goes when the outermost one ends.
+// goes when the outermost one ends. The builds with the area limit keep in
+// the same way which hexes lie in the strategic area, while its link's area
+// stamp (StrategicAnalysisLink::strategicAreaStamp) stays.
 class TerrainReuseScope
 {
 public:
