@@ -330,7 +330,7 @@ template <typename Visit> void WalkByCost(std::vector<std::pair<int64_t, uint32_
     int64_t low = seeds[0].first, high = low;
     for (const auto& s : seeds)
         low = std::min(low, s.first), high = std::max(high, s.first);
-    const bool sorted = high - low >= 65536;
+    const bool sorted = high - low >= 2048;
     if (sorted) {
         std::sort(seeds.begin(), seeds.end());
     } else {
@@ -345,10 +345,13 @@ template <typename Visit> void WalkByCost(std::vector<std::pair<int64_t, uint32_
         ++waiting;
     };
     for (int64_t here = low;; ++here) {
+        // With nothing waiting the walk goes on at the next seed's cost.
+        if (waiting == 0 && sorted && nextSeed < seeds.size())
+            here = seeds[nextSeed].first;
+        while (waiting == 0 && !sorted && here < high && byCost[size_t(here - low)].empty())
+            ++here;
         std::vector<uint32_t>& bucket = buckets[size_t(here) % kBuckets];
         if (sorted) {
-            if (waiting == 0 && nextSeed < seeds.size())
-                here = seeds[nextSeed].first;
             for (; nextSeed < seeds.size() && seeds[nextSeed].first == here; ++nextSeed) {
                 bucket.push_back(seeds[nextSeed].second);
                 ++waiting;
