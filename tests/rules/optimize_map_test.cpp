@@ -11,6 +11,7 @@
 #include <memory>
 #include <queue>
 #include <random>
+#include <string>
 #include <thread>
 
 using namespace ov::rules;
@@ -327,6 +328,128 @@ TEST_F(OptimizeMap, SearchMemoGivesTheTablesOfAFreshBuild)
     ASSERT_GE(rim.col, 0);
     doc().map().getHex(rim.col, rim.row).land = kPlain;
     check("an unreached neighbour of the reach became passable", false);
+}
+
+// The tables a build with a memo made, and what it kept in the memo, are
+// those of a build searching afresh (kept in a memo of its own): route,
+// safe and exits, the taint of every reached hex, and whether the safe
+// table repeats the route table. (A memo taken as it was keeps the words it
+// was made with where no search reads them.)
+void ExpectSameTables(const KVOROptimizeProc& kept, const RouteSearchMemo& keptMemo,
+                      const KVOROptimizeProc& fresh, const RouteSearchMemo& freshMemo, const std::string& step)
+{
+    ASSERT_EQ(kept.routeTable(0), fresh.routeTable(0)) << step;
+    ASSERT_EQ(kept.routeTable(1), fresh.routeTable(1)) << step;
+    ASSERT_EQ(kept.exitTable(), fresh.exitTable()) << step;
+    ASSERT_TRUE(keptMemo.valid && freshMemo.valid) << step;
+    ASSERT_EQ(keptMemo.route, freshMemo.route) << step;
+    ASSERT_EQ(keptMemo.safe, freshMemo.safe) << step;
+    ASSERT_EQ(keptMemo.exits, freshMemo.exits) << step;
+    ASSERT_EQ(keptMemo.safeRepeatsRoute, freshMemo.safeRepeatsRoute) << step;
+    ASSERT_EQ(keptMemo.reached, freshMemo.reached) << step;
+    ASSERT_EQ(keptMemo.unsafeReached, freshMemo.unsafeReached) << step;
+    ASSERT_EQ(keptMemo.taint.size(), freshMemo.taint.size()) << step;
+    for (size_t i = 0; i < freshMemo.route.size(); ++i)
+        if (freshMemo.route[i] >= 0) {
+            ASSERT_EQ(keptMemo.taint[i], freshMemo.taint[i]) << step << " hex " << i;
+        }
+}
+
+// A memo whose map changed here and there is mended where the change
+// reaches instead of searched again; table by table it must give what a
+// fresh search gives, through costs going up and down, enemies (blocking,
+// zones, fire) coming and going, mines, closed edges, next to the origin
+// and far from it, at a long reach and at a short one.
+TEST_F(OptimizeMap, RepairedSearchMemoGivesTheTablesOfAFreshBuild)
+{
+    constexpr int kSize = 32;
+    Map(kSize, kSize);
+    std::mt19937 rng(17);
+    const int lands[] = {kPlain, kPlain, kForest, kHill, kMountain, kShallows};
+    for (int row = 0; row < kSize; ++row)
+        for (int col = 0; col < kSize; ++col)
+            doc().map().getHex(col, row).land = uint8_t(lands[rng() % 6]);
+    doc().turn().setRuleOption(ov::model::kOption29Zoc, 1);
+    doc().turn().setRuleOption(ov::model::kOption41Interception, 1);
+    const HexPos origin{16, 15};
+    doc().map().getHex(origin.col, origin.row).land = kPlain;
+    // Enemies of sides 1 to 3, none on the origin or on each other.
+    std::vector<HexPos> enemies;
+    auto freeHex = [&](HexPos p) {
+        if (p.col == origin.col && p.row == origin.row)
+            return false;
+        for (const HexPos& e : enemies)
+            if (e.col == p.col && e.row == p.row)
+                return false;
+        return true;
+    };
+    for (int k = 0; k < 8; ++k) {
+        HexPos p{int(rng() % kSize), int(rng() % kSize)};
+        while (!freeHex(p))
+            p = {int(rng() % kSize), int(rng() % kSize)};
+        enemies.push_back(p);
+        Put(1 + k % 3, k / 3, p.col, p.row);
+    }
+    RouteSearchMemo memo;
+    int limit = 0, repairs = 0, hits = 0;
+    for (int round = 0; round < 360; ++round) {
+        // The limit changes now and then (a search of its own), and each
+        // round changes one to three hexes, half of them near the origin.
+        if (round % 120 == 0)
+            limit = round == 0 ? 70 : round == 120 ? 20 : 7;
+        const int changes = 1 + int(rng() % 3);
+        for (int k = 0; k < changes; ++k) {
+            HexPos p;
+            if (rng() % 2) {
+                p = {origin.col - 4 + int(rng() % 9), origin.row - 4 + int(rng() % 9)};
+            } else {
+                p = {int(rng() % kSize), int(rng() % kSize)};
+            }
+            HexRecord& h = doc().map().getHex(p.col, p.row);
+            switch (rng() % 5) {
+            case 0:
+                h.land = uint8_t(lands[rng() % 6]);
+                break;
+            case 1:
+                h.mineMark = h.mineMark ? 0 : 1;
+                h.sideMarkMask = h.mineMark;
+                break;
+            case 2: {
+                const int d = int(rng() % 6);
+                h.SetEdgeKind(d, 3);
+                doc().getHexOccupancy(p.col, p.row).edgeBlockMask ^= uint8_t(1 << d);
+                break;
+            }
+            default: {
+                if (!freeHex(p))
+                    break;
+                const size_t e = rng() % enemies.size();
+                doc().setHexTroop(enemies[e].col, enemies[e].row, 3, 0, 0);
+                enemies[e] = p;
+                Put(1 + int(e) % 3, int(e) / 3, p.col, p.row);
+                break;
+            }
+            }
+            doc().map().noteTerrainChanged();
+        }
+        auto make = [&](RouteSearchMemo* m) {
+            auto opt = std::make_unique<KVOROptimizeProc>(doc(), 0, origin.col, origin.row, 3, 3);
+            opt->setMoveLimit(limit);
+            opt->setMarkTroops(true);
+            opt->setSafeRoute(true);
+            opt->setAvoidMines(true);
+            opt->buildMaps(m);
+            return opt;
+        };
+        RouteSearchMemo freshMemo;
+        const auto fresh = make(&freshMemo), kept = make(&memo);
+        ASSERT_FALSE(fresh->tablesRepaired());
+        repairs += kept->tablesRepaired();
+        hits += kept->tablesFromMemo();
+        ExpectSameTables(*kept, memo, *fresh, freshMemo, "round " + std::to_string(round));
+    }
+    // Most rounds mend the memo rather than search again.
+    EXPECT_GT(repairs, 100) << hits;
 }
 
 // Inside a terrain reuse scope a build takes the terrain costs and the mine

@@ -213,6 +213,16 @@ int KVOROptimizeProc::stackLayer() const
     return RuleOption(doc_, kOption28Stacking) ? layer_ : 0;
 }
 
+namespace {
+// Per hex of the last route table search on this thread: no cheapest way
+// in avoids an unsafe hex (1), or one does (0).
+std::vector<uint8_t>& RouteTaint()
+{
+    thread_local std::vector<uint8_t> taint;
+    return taint;
+}
+} // namespace
+
 void KVOROptimizeProc::buildMaps(RouteSearchMemo* memo)
 {
     width_ = MapWidth(doc_);
@@ -234,6 +244,7 @@ void KVOROptimizeProc::buildMaps(RouteSearchMemo* memo)
     if (safeRoute_ || avoidMines_)
         makeMineMarkMap();
     fromMemo_ = false;
+    repaired_ = false;
     if (inside(targetCol_, targetRow_))
         memo = nullptr;
     // A memo is checked against this build's search information.
@@ -244,10 +255,13 @@ void KVOROptimizeProc::buildMaps(RouteSearchMemo* memo)
         route_ = memo->route;
         safe_ = memo->safe;
         safeRepeatsRoute_ = memo->safeRepeatsRoute;
+        reached_ = memo->reached, unsafeReached_ = memo->unsafeReached;
         fromMemo_ = true;
         return;
     }
-    makeOptimizeMap(0);
+    repaired_ = memo && repairRoutes(*memo);
+    if (!repaired_)
+        makeOptimizeMap(0);
     if (safeRoute_ && safeRepeatsRoute_)
         safe_ = route_;
     else if (safeRoute_ && !inside(targetCol_, targetRow_) && !quitRequested())
@@ -306,7 +320,321 @@ void KVOROptimizeProc::keepInMemo(RouteSearchMemo& memo) const
     memo.exits = exits_;
     memo.route = route_;
     memo.safe = safe_;
+    memo.taint = RouteTaint();
+    memo.reached = reached_;
+    memo.unsafeReached = unsafeReached_;
     memo.safeRepeatsRoute = safeRepeatsRoute_;
+}
+
+namespace {
+// Walks hexes in order of cost from seeds (cost, hex):
+// visit(cost, hex, push) may push a hex at a cost 1 to 255 above its own.
+template <typename Visit> void WalkByCost(std::vector<std::pair<int64_t, uint32_t>>& seeds, Visit visit)
+{
+    constexpr size_t kBuckets = 256;
+    thread_local std::vector<uint32_t> buckets[kBuckets];
+    // Seeds wait in a bucket per cost from the cheapest (sorted instead
+    // when their costs lie too far apart).
+    thread_local std::vector<std::vector<uint32_t>> byCost;
+    if (seeds.empty())
+        return;
+    int64_t low = seeds[0].first, high = low;
+    for (const auto& s : seeds)
+        low = std::min(low, s.first), high = std::max(high, s.first);
+    const bool sorted = high - low >= 2048;
+    if (sorted) {
+        std::sort(seeds.begin(), seeds.end());
+    } else {
+        if (byCost.size() < size_t(high - low + 1))
+            byCost.resize(size_t(high - low + 1));
+        for (const auto& s : seeds)
+            byCost[size_t(s.first - low)].push_back(s.second);
+    }
+    size_t waiting = 0, nextSeed = 0;
+    auto push = [&](int64_t cost, uint32_t hex) {
+        buckets[size_t(cost) % kBuckets].push_back(hex);
+        ++waiting;
+    };
+    for (int64_t here = low;; ++here) {
+        // With nothing waiting the walk goes on at the next seed's cost.
+        if (waiting == 0 && sorted && nextSeed < seeds.size())
+            here = seeds[nextSeed].first;
+        while (waiting == 0 && !sorted && here < high && byCost[size_t(here - low)].empty())
+            ++here;
+        std::vector<uint32_t>& bucket = buckets[size_t(here) % kBuckets];
+        if (sorted) {
+            for (; nextSeed < seeds.size() && seeds[nextSeed].first == here; ++nextSeed) {
+                bucket.push_back(seeds[nextSeed].second);
+                ++waiting;
+            }
+        } else if (here <= high) {
+            std::vector<uint32_t>& first = byCost[size_t(here - low)];
+            waiting += first.size();
+            bucket.insert(bucket.end(), first.begin(), first.end());
+            first.clear();
+        }
+        if (waiting == 0 && (sorted ? nextSeed >= seeds.size() : here >= high))
+            break;
+        while (!bucket.empty()) {
+            const uint32_t hex = bucket.back();
+            bucket.pop_back();
+            --waiting;
+            visit(here, hex, push);
+        }
+    }
+}
+} // namespace
+
+bool KVOROptimizeProc::repairRoutes(const RouteSearchMemo& memo)
+{
+    const size_t n = size_t(width_) * size_t(height_);
+    const int64_t limit = workingLimit_;
+    if (!memo.valid || memo.width != width_ || memo.height != height_ || memo.originCol != originCol_ ||
+        memo.originRow != originRow_ || memo.limit != moveLimit_ || memo.safeRoute != safeRoute_ ||
+        memo.info.size() != n || hexInfo_.size() != n || memo.route.size() != n || memo.exits.size() != n ||
+        memo.taint.size() != n || !inside(originCol_, originRow_) || limit != moveLimit_ || limit <= 0 ||
+        quitRequested())
+        return false;
+    const size_t originAt = at(originCol_, originRow_);
+    const uint32_t* const was = memo.info.data();
+    const uint32_t* const now = hexInfo_.data();
+    const int32_t* const old = memo.route.data();
+    // Per hex: its information changed, its old cost was dropped, it was
+    // given a cost here, its taint was worked out again, it waits for that,
+    // its unsafe state was counted again.
+    enum : uint8_t { kChanged = 1, kDropped = 2, kCosted = 4, kTainted = 8, kQueued = 16, kCounted = 32 };
+    thread_local std::vector<uint8_t> state;
+    thread_local std::vector<uint32_t> changed, touched;
+    thread_local std::vector<std::pair<int64_t, uint32_t>> seeds;
+    state.assign(n, 0);
+    changed.clear();
+    touched.clear();
+    constexpr size_t kBlock = 64;
+    for (size_t from = 0; from < n; from += kBlock) {
+        const size_t to = std::min(n, from + kBlock);
+        uint32_t diff = 0;
+        for (size_t i = from; i < to; ++i)
+            diff |= was[i] ^ now[i];
+        if (diff == 0)
+            continue;
+        for (size_t i = from; i < to; ++i)
+            if (was[i] != now[i]) {
+                state[i] = kChanged;
+                changed.push_back(uint32_t(i));
+            }
+    }
+    if (state[originAt] & kChanged)
+        return false;
+    static constexpr int kOppositeSide[6] = {3, 4, 5, 0, 1, 2};
+    ptrdiff_t step[2][6];
+    for (int p = 0; p < 2; ++p)
+        for (int d = 0; d < 6; ++d)
+            step[p][d] = ov::model::kHexColStep[p][d] + ptrdiff_t(ov::model::kHexRowStep[d]) * width_;
+    // The neighbours of a hex by direction, n off the map.
+    auto around = [&](size_t i, size_t (&nb)[6]) {
+        const int col = int(i % size_t(width_)), row = int(i / size_t(width_));
+        if (col > 0 && row > 0 && col + 1 < width_ && row + 1 < height_) {
+            for (int d = 0; d < 6; ++d)
+                nb[d] = size_t(ptrdiff_t(i) + step[row & 1][d]);
+            return;
+        }
+        for (int d = 0; d < 6; ++d) {
+            const HexPos p = ov::model::HexStep(col, row, d);
+            nb[d] = inside(p.col, p.row) ? at(p.col, p.row) : n;
+        }
+    };
+    // The search leaves u into v (in direction d from u) by the words given.
+    auto steps = [](uint32_t u, uint32_t v, int d) {
+        return ((u >> (kInfoOwnShift + d)) & 1) && ((v >> (kInfoEntryShift + kOppositeSide[d])) & 1);
+    };
+    auto leftAt = [&](size_t i, int64_t cost, uint32_t word) {
+        return i == originAt || (cost >= 0 && cost < limit && !(word & kInfoStrong));
+    };
+    // A hex keeps its old cost while a cheapest way in comes over unchanged
+    // hexes from a hex that keeps its own: in order of old cost, the hexes
+    // the changed ones led to are asked whether another such way is left.
+    // Past a quarter of the reach a search of the whole pays better.
+    size_t dropped = 0;
+    const size_t dropBound = size_t(memo.reached / 4);
+    seeds.clear();
+    for (const uint32_t c : changed)
+        if (old[c] >= 0)
+            seeds.push_back({old[c], c});
+    WalkByCost(seeds, [&](int64_t here, uint32_t v, auto& push) {
+        if ((state[v] & kDropped) || dropped > dropBound)
+            return;
+        size_t nb[6];
+        around(v, nb);
+        if (!(state[v] & kChanged)) {
+            for (int e = 0; e < 6; ++e) {
+                const size_t u = nb[e];
+                if (u == n || (state[u] & (kChanged | kDropped)) || old[u] < 0 ||
+                    old[u] + int64_t(was[v] & 0xFF) != here || !leftAt(u, old[u], was[u]) ||
+                    !steps(was[u], was[v], kOppositeSide[e]))
+                    continue;
+                return; // still held up
+            }
+        }
+        state[v] |= kDropped;
+        ++dropped;
+        if (!leftAt(v, here, was[v]))
+            return;
+        for (int d = 0; d < 6; ++d) {
+            const size_t w = nb[d];
+            if (w != n && old[w] >= 0 && !(state[w] & kDropped) && old[w] == here + int64_t(was[w] & 0xFF) &&
+                steps(was[v], was[w], d))
+                push(old[w], uint32_t(w));
+        }
+    });
+    if (dropped > dropBound)
+        return false;
+    route_ = memo.route;
+    int32_t* const cost = route_.data();
+    for (size_t i = 0; i < n; ++i)
+        if (state[i] & kDropped) {
+            cost[i] = -1;
+            touched.push_back(uint32_t(i));
+        }
+    // The hexes whose cost was dropped, and the changed ones, are entered
+    // afresh from the kept hexes around them; hexes whose cost falls are
+    // left again, with the words as they are now.
+    seeds.clear();
+    auto enter = [&](size_t u, int64_t from, size_t v, int d) {
+        if (!steps(now[u], now[v], d))
+            return int64_t(-1);
+        const int64_t next = from + int64_t(now[v] & 0xFF);
+        return next <= limit && next < int64_t(uint32_t(cost[v])) ? next : int64_t(-1);
+    };
+    for (const uint32_t* list : {touched.data(), changed.data()}) {
+        const size_t count = list == touched.data() ? touched.size() : changed.size();
+        for (size_t k = 0; k < count; ++k) {
+            const size_t v = list[k];
+            size_t nb[6];
+            around(v, nb);
+            for (int e = 0; e < 6; ++e) {
+                const size_t u = nb[e];
+                if (u == n || cost[u] < 0 || !leftAt(u, cost[u], now[u]))
+                    continue;
+                const int64_t next = enter(u, cost[u], v, kOppositeSide[e]);
+                if (next >= 0) {
+                    cost[v] = int32_t(next);
+                    seeds.push_back({next, uint32_t(v)});
+                }
+            }
+        }
+    }
+    WalkByCost(seeds, [&](int64_t here, uint32_t v, auto& push) {
+        if (cost[v] != here || (state[v] & kCosted))
+            return;
+        state[v] |= kCosted;
+        touched.push_back(v);
+        if (!leftAt(v, here, now[v]))
+            return;
+        size_t nb[6];
+        around(v, nb);
+        for (int d = 0; d < 6; ++d) {
+            const size_t w = nb[d];
+            if (w == n)
+                continue;
+            const int64_t next = enter(v, here, w, d);
+            if (next >= 0) {
+                cost[w] = int32_t(next);
+                push(next, uint32_t(w));
+            }
+        }
+    });
+    if (quitRequested())
+        return false;
+    // A hex's taint is its own unsafe state or the taints of all its
+    // cheapest ways in: worked out again, in order of cost, where its cost,
+    // its ways in or an in-neighbour's taint may differ.
+    std::vector<uint8_t>& taintTable = RouteTaint();
+    taintTable = memo.taint;
+    uint8_t* const taint = taintTable.data();
+    seeds.clear();
+    for (const uint32_t* list : {touched.data(), changed.data()}) {
+        const size_t count = list == touched.data() ? touched.size() : changed.size();
+        for (size_t k = 0; k < count; ++k) {
+            const size_t v = list[k];
+            if (cost[v] >= 0 && !(state[v] & kQueued)) {
+                state[v] |= kQueued;
+                seeds.push_back({cost[v], uint32_t(v)});
+            }
+            size_t nb[6];
+            around(v, nb);
+            for (const size_t w : nb)
+                if (w != n && cost[w] >= 0 && !(state[w] & kQueued)) {
+                    state[w] |= kQueued;
+                    seeds.push_back({cost[w], uint32_t(w)});
+                }
+        }
+    }
+    WalkByCost(seeds, [&](int64_t here, uint32_t v, auto& push) {
+        if (state[v] & kTainted)
+            return;
+        state[v] |= kTainted;
+        size_t nb[6];
+        around(v, nb);
+        uint8_t t = 0;
+        if (v != originAt) {
+            t = 1;
+            for (int e = 0; e < 6 && t; ++e) {
+                const size_t u = nb[e];
+                if (u != n && cost[u] >= 0 && cost[u] + int64_t(now[v] & 0xFF) == here &&
+                    leftAt(u, cost[u], now[u]) && steps(now[u], now[v], kOppositeSide[e]))
+                    t &= taint[u];
+            }
+            t |= (now[v] & kInfoUnsafe) ? 1 : 0;
+        }
+        if (t == taint[v] && (state[v] & (kChanged | kDropped | kCosted)) == 0)
+            return;
+        taint[v] = t;
+        if (!leftAt(v, here, now[v]))
+            return;
+        for (int d = 0; d < 6; ++d) {
+            const size_t w = nb[d];
+            if (w != n && !(state[w] & kTainted) && cost[w] >= 0 && cost[w] == here + int64_t(now[w] & 0xFF) &&
+                steps(now[v], now[w], d))
+                push(cost[w], uint32_t(w));
+        }
+    });
+    // Exits are those of the hexes left, open as the words are now.
+    exits_ = memo.exits;
+    auto fixExits = [&](size_t i) {
+        exits_[i] = leftAt(i, cost[i], now[i]) && cost[i] >= 0
+                        ? uint8_t(openExits(int(i % size_t(width_)), int(i / size_t(width_))))
+                        : kExitsUnknown;
+    };
+    for (const uint32_t* list : {touched.data(), changed.data()}) {
+        const size_t count = list == touched.data() ? touched.size() : changed.size();
+        for (size_t k = 0; k < count; ++k) {
+            fixExits(list[k]);
+            if (list == changed.data()) {
+                size_t nb[6];
+                around(list[k], nb);
+                for (const size_t w : nb)
+                    if (w != n)
+                        fixExits(w);
+            }
+        }
+    }
+    // The reached hexes but the origin, and the unsafe ones, counted again
+    // where a hex's cost or word changed.
+    int64_t unsafe = memo.unsafeReached, reached = memo.reached;
+    for (const uint32_t* list : {touched.data(), changed.data()}) {
+        const size_t count = list == touched.data() ? touched.size() : changed.size();
+        for (size_t k = 0; k < count; ++k) {
+            const size_t i = list[k];
+            if ((state[i] & kCounted) || i == originAt)
+                continue;
+            state[i] |= kCounted;
+            reached += int64_t(cost[i] >= 0) - int64_t(old[i] >= 0);
+            unsafe += int64_t(cost[i] >= 0 && (now[i] & kInfoUnsafe)) - int64_t(old[i] >= 0 && (was[i] & kInfoUnsafe));
+        }
+    }
+    reached_ = reached, unsafeReached_ = unsafe;
+    safeRepeatsRoute_ = unsafe == 0;
+    return true;
 }
 
 void KVOROptimizeProc::sweepTerrainCosts(uint8_t* out) const
@@ -580,16 +908,6 @@ void KVOROptimizeProc::settleRoutes(int table)
     settle(table, false);
 }
 
-namespace {
-// Per hex of the last route table search on this thread: no cheapest way
-// in avoids an unsafe hex (1), or one does (0).
-std::vector<uint8_t>& RouteTaint()
-{
-    thread_local std::vector<uint8_t> taint;
-    return taint;
-}
-} // namespace
-
 void KVOROptimizeProc::settle(int table, bool fromRoute)
 {
     // A step costs 1 to 255 (openExits never opens into a hex of cost 0),
@@ -605,6 +923,8 @@ void KVOROptimizeProc::settle(int table, bool fromRoute)
     if (hexInfo_.size() != t.size())
         resetExits();
     bool metUnsafe = false;
+    // The hexes reached, and the unsafe ones (the origin is never entered).
+    int64_t reached = 0, unsafeReached = 0;
     const int64_t limit = workingLimit_;
     // The side of the neighbour in direction d that faces this hex.
     static constexpr int kOppositeSide[6] = {3, 4, 5, 0, 1, 2};
@@ -725,6 +1045,8 @@ void KVOROptimizeProc::settle(int table, bool fromRoute)
                     continue;
                 }
                 metUnsafe |= (h & kInfoUnsafe) != 0;
+                reached += before == 0xFFFFFFFF;
+                unsafeReached += before == 0xFFFFFFFF && (h & kInfoUnsafe);
                 cost[j] = int32_t(next);
                 if (taint)
                     taint[j] = uint8_t(taintHere | ((h & kInfoUnsafe) ? 1 : 0));
@@ -741,6 +1063,8 @@ void KVOROptimizeProc::settle(int table, bool fromRoute)
     }
     queue_.notePeak(peak);
     safeRepeatsRoute_ = table == 0 && !metUnsafe && !quitRequested();
+    if (table == 0)
+        reached_ = reached, unsafeReached_ = unsafeReached;
 }
 
 bool KVOROptimizeProc::quitRequested() const

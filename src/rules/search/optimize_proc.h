@@ -95,6 +95,10 @@ struct RouteSearchMemo
     std::vector<uint32_t> info;
     std::vector<uint8_t> exits;
     std::vector<int32_t> route, safe;
+    // Per hex of the route table: no cheapest way in avoids an unsafe hex.
+    std::vector<uint8_t> taint;
+    // The hexes reached but the origin, and of those the unsafe ones.
+    int64_t reached = 0, unsafeReached = 0;
     bool safeRepeatsRoute = false;
 };
 
@@ -142,6 +146,13 @@ public:
     void buildMaps(RouteSearchMemo* memo = nullptr);
     // The last build took its tables from the memo.
     bool tablesFromMemo() const { return fromMemo_; }
+    // The last build mended the memo's route table where the map changed
+    // instead of searching the whole reach again.
+    bool tablesRepaired() const { return repaired_; }
+    // Per hex the exits the search took out of it (kExitsUnknown where it
+    // left none).
+    const std::vector<uint8_t>& exitTable() const { return exits_; }
+    static constexpr uint8_t kExitsUnknown = 0x80;
     void makeOptimizeMap(int table);
     // The route search of makeOptimizeMap with a target: a first-in,
     // first-out flood that corrects a hex's cost each time a cheaper way
@@ -232,6 +243,13 @@ private:
     bool memoMatches(const RouteSearchMemo& memo) const;
     // Keeps in the memo the inputs and tables of the search just made.
     void keepInMemo(RouteSearchMemo& memo) const;
+    // The route table, its exits and taint, and whether the safe table
+    // repeats it, from a memo of the same origin, limit and size whose
+    // search read other information on some hexes: the costs that rested on
+    // a changed hex are searched again from the hexes around them, the rest
+    // kept. False, with nothing made, when the change reaches too far for
+    // that to pay.
+    bool repairRoutes(const RouteSearchMemo& memo);
     int stackLayer() const;
     // Takes table buffers the thread's earlier maps left, so a new map's
     // tables need no fresh memory.
@@ -262,7 +280,6 @@ private:
     std::vector<uint32_t> mined_;
     // Per hex its open exits (openExits), worked out once per build when the
     // search first leaves the hex; kExitsUnknown until then.
-    static constexpr uint8_t kExitsUnknown = 0x80;
     std::vector<uint8_t> exits_;
     // The map's closed edges (HexMap::closedEdges) when the thread keeps none.
     std::vector<uint8_t> closed_;
@@ -277,7 +294,11 @@ private:
     std::vector<int32_t> route_, safe_;
     // The last route table search is what the safe table's would repeat.
     bool safeRepeatsRoute_ = false;
+    // The hexes but the origin the last route table of the cost-order search
+    // (made or mended) reached, and of those the unsafe ones.
+    int64_t reached_ = 0, unsafeReached_ = 0;
     bool fromMemo_ = false;
+    bool repaired_ = false;
     PositionQueue queue_;
 };
 
