@@ -112,12 +112,7 @@ void ScoutedLayer::clearUnfriendlySides(int side)
 bool ScoutedLayer::isScoutedOnLayer(int side, int col, int row, int layer) const
 {
     LayerReadGuard g(lock_);
-    if (!inside(col, row))
-        return false;
-    int l = layerIndex(layer);
-    if (l < 0 || l >= kAltitudeLayers || !(layerMask_.load() & (1u << l)))
-        return false;
-    return (words_[l][size_t(col) + size_t(row) * size_t(width_)] & doc_.sides().getFriendMask(side)) != 0;
+    return isScoutedOnLayerHeld(side, col, row, layer);
 }
 
 bool ScoutedLayer::isScoutedOnLayerHeld(int side, int col, int row, int layer) const

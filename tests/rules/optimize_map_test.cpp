@@ -26,6 +26,18 @@ class OptimizeMap : public ov::rules::test::RulesWorld
 {
 protected:
     void PutEnemy(int col, int row) { Put(1, 0, col, row); }
+    // The computer player's full map (troops marked, safe table, mines
+    // avoided) of a movement-kind-3 troop of side 0 at origin, built with m.
+    std::unique_ptr<KVOROptimizeProc> FullMap(HexPos origin, int limit, RouteSearchMemo* m)
+    {
+        auto opt = std::make_unique<KVOROptimizeProc>(doc(), 0, origin.col, origin.row, 3, 3);
+        opt->setMoveLimit(limit);
+        opt->setMarkTroops(true);
+        opt->setSafeRoute(true);
+        opt->setAvoidMines(true);
+        opt->buildMaps(m);
+        return opt;
+    }
 };
 
 // Reference: Dijkstra over the same hexes, costs and edges.
@@ -272,15 +284,7 @@ TEST_F(OptimizeMap, SearchMemoGivesTheTablesOfAFreshBuild)
     int limit = 40;
     RouteSearchMemo memo;
     auto check = [&](const char* step, bool reused) {
-        auto make = [&](RouteSearchMemo* m) {
-            auto opt = std::make_unique<KVOROptimizeProc>(doc(), 0, origin.col, origin.row, 3, 3);
-            opt->setMoveLimit(limit);
-            opt->setMarkTroops(true);
-            opt->setSafeRoute(true);
-            opt->setAvoidMines(true);
-            opt->buildMaps(m);
-            return opt;
-        };
+        auto make = [&](RouteSearchMemo* m) { return FullMap(origin, limit, m); };
         const auto fresh = make(nullptr), kept = make(&memo);
         EXPECT_EQ(kept->tablesFromMemo(), reused) << step;
         EXPECT_EQ(kept->routeTable(0), fresh->routeTable(0)) << step;
@@ -432,15 +436,7 @@ TEST_F(OptimizeMap, RepairedSearchMemoGivesTheTablesOfAFreshBuild)
             }
             doc().map().noteTerrainChanged();
         }
-        auto make = [&](RouteSearchMemo* m) {
-            auto opt = std::make_unique<KVOROptimizeProc>(doc(), 0, origin.col, origin.row, 3, 3);
-            opt->setMoveLimit(limit);
-            opt->setMarkTroops(true);
-            opt->setSafeRoute(true);
-            opt->setAvoidMines(true);
-            opt->buildMaps(m);
-            return opt;
-        };
+        auto make = [&](RouteSearchMemo* m) { return FullMap(origin, limit, m); };
         RouteSearchMemo freshMemo;
         const auto fresh = make(&freshMemo), kept = make(&memo);
         ASSERT_FALSE(fresh->tablesRepaired());

@@ -221,6 +221,26 @@ std::vector<uint8_t>& RouteTaint()
     thread_local std::vector<uint8_t> taint;
     return taint;
 }
+
+// Calls changed(i) for every i below n where the two word tables differ, in
+// order, 64 words to a block so unchanged blocks cost one pass; stops and
+// answers false as soon as changed(i) does.
+template <typename Changed> bool ForEachChangedWord(const uint32_t* was, const uint32_t* now, size_t n, Changed changed)
+{
+    constexpr size_t kBlock = 64;
+    for (size_t from = 0; from < n; from += kBlock) {
+        const size_t to = std::min(n, from + kBlock);
+        uint32_t diff = 0;
+        for (size_t i = from; i < to; ++i)
+            diff |= was[i] ^ now[i];
+        if (diff == 0)
+            continue;
+        for (size_t i = from; i < to; ++i)
+            if (was[i] != now[i] && !changed(i))
+                return false;
+    }
+    return true;
+}
 } // namespace
 
 void KVOROptimizeProc::buildMaps(RouteSearchMemo* memo)
@@ -284,28 +304,17 @@ bool KVOROptimizeProc::memoMatches(const RouteSearchMemo& memo) const
     const uint32_t* const was = memo.info.data();
     const uint32_t* const now = hexInfo_.data();
     const int32_t* const route = memo.route.data();
-    constexpr size_t kBlock = 64;
-    for (size_t from = 0; from < n; from += kBlock) {
-        const size_t to = std::min(n, from + kBlock);
-        uint32_t changed = 0;
-        for (size_t i = from; i < to; ++i)
-            changed |= was[i] ^ now[i];
-        if (changed == 0)
-            continue;
-        for (size_t i = from; i < to; ++i) {
-            if (was[i] == now[i])
-                continue;
-            if (route[i] >= 0)
+    return ForEachChangedWord(was, now, n, [&](size_t i) {
+        if (route[i] >= 0)
+            return false;
+        const int col = int(i % size_t(width_)), row = int(i / size_t(width_));
+        for (int d = 0; d < 6; ++d) {
+            const HexPos p = ov::model::HexStep(col, row, d);
+            if (inside(p.col, p.row) && route[at(p.col, p.row)] >= 0)
                 return false;
-            const int col = int(i % size_t(width_)), row = int(i / size_t(width_));
-            for (int d = 0; d < 6; ++d) {
-                const HexPos p = ov::model::HexStep(col, row, d);
-                if (inside(p.col, p.row) && route[at(p.col, p.row)] >= 0)
-                    return false;
-            }
         }
-    }
-    return true;
+        return true;
+    });
 }
 
 void KVOROptimizeProc::keepInMemo(RouteSearchMemo& memo) const
@@ -409,20 +418,11 @@ bool KVOROptimizeProc::repairRoutes(const RouteSearchMemo& memo)
     state.assign(n, 0);
     changed.clear();
     touched.clear();
-    constexpr size_t kBlock = 64;
-    for (size_t from = 0; from < n; from += kBlock) {
-        const size_t to = std::min(n, from + kBlock);
-        uint32_t diff = 0;
-        for (size_t i = from; i < to; ++i)
-            diff |= was[i] ^ now[i];
-        if (diff == 0)
-            continue;
-        for (size_t i = from; i < to; ++i)
-            if (was[i] != now[i]) {
-                state[i] = kChanged;
-                changed.push_back(uint32_t(i));
-            }
-    }
+    ForEachChangedWord(was, now, n, [&](size_t i) {
+        state[i] = kChanged;
+        changed.push_back(uint32_t(i));
+        return true;
+    });
     if (state[originAt] & kChanged)
         return false;
     static constexpr int kOppositeSide[6] = {3, 4, 5, 0, 1, 2};
