@@ -12,11 +12,12 @@
 // - tactical: the tactical screen on MAP3 in the command phase of its human
 //   side (nobody gives orders, so the screen waits), paced, resting and then
 //   drawing every frame, each in a run of its own from the program's start.
-//   The troops still waiting for orders bob (a sprite moves 2 pixels every
-//   few frames, each troop at its own period) and a notice fades out after
-//   the phase starts: only the frames in which one of these moves are drawn,
-//   and only around what moved, so the share that rests depends on how many
-//   waiting troops are in view.
+//   The screen counts as idle once the phase's turn-start banner has faded
+//   out and closed. The troops still waiting for orders then bob (a sprite
+//   moves 2 pixels every few frames, each troop at its own period) and the
+//   zones shown blink once a second: only the frames in which one of these
+//   changes are drawn, and only around what changed, so the share that rests
+//   depends on how many waiting troops are in view.
 //
 //   bench/bench_idle_frame [seconds] [loading|title|tactical]
 #include "ai/computer_player.h"
@@ -35,6 +36,7 @@
 #include "tactical_windows/tactical_windows.h"
 #include "tactics/screen/tactics_entry.h"
 #include "tactics/screen/tactics_screen.h"
+#include "tactics/standin/tac_child_ids.h"
 
 #include <atomic>
 #include <chrono>
@@ -148,8 +150,17 @@ Figures MeasureTactical(bool resting, double seconds)
     run.trace = false;
     run.humanSide = TACTICAL_HUMAN_SIDE;
     run.watchdogS = 86400; // the human side's orders never come
+    // Idle from the frame the phase's turn-start banner is gone: it opens a
+    // few frames into the phase, fades in, stays and fades out over the map.
+    static bool bannerSeen;
+    bannerSeen = false;
     run.eachFrame = [](GMainWinTactics& screen) {
-        if (screen.GetCurrentSide() == TACTICAL_HUMAN_SIDE)
+        if (screen.GetCurrentSide() != TACTICAL_HUMAN_SIDE)
+            return false;
+        AWindow* banner = screen.FindChild(tacchild::TURN_START);
+        const bool shown = banner && banner->IsVisible();
+        bannerSeen = bannerSeen || shown;
+        if (bannerSeen && !shown)
             g_ready = true;
         return false;
     };
