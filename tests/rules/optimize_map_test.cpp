@@ -26,6 +26,16 @@ class OptimizeMap : public ov::rules::test::RulesWorld
 {
 protected:
     void PutEnemy(int col, int row) { Put(1, 0, col, row); }
+    // The lands random maps draw from, plain twice as often as the others.
+    static constexpr int kLands[] = {kPlain, kPlain, kForest, kHill, kMountain, kShallows};
+    // A size x size map of lands drawn from rng among the first `kinds` of kLands.
+    void RandomLands(int size, std::mt19937& rng, unsigned kinds = 6)
+    {
+        Map(size, size);
+        for (int row = 0; row < size; ++row)
+            for (int col = 0; col < size; ++col)
+                doc().map().getHex(col, row).land = uint8_t(kLands[rng() % kinds]);
+    }
     // The computer player's full map (troops marked, safe table, mines
     // avoided) of a movement-kind-3 troop of side 0 at origin, built with m.
     std::unique_ptr<KVOROptimizeProc> FullMap(HexPos origin, int limit, RouteSearchMemo* m)
@@ -73,12 +83,8 @@ std::vector<int64_t> Reference(KVORDocument& doc, int col, int row, int kind, in
 
 TEST_F(OptimizeMap, LargeMapOfVariedCostsMatchesTheReference)
 {
-    Map(128, 128);
     std::mt19937 rng(7);
-    const int lands[] = {kPlain, kPlain, kForest, kHill, kMountain, kShallows};
-    for (int row = 0; row < 128; ++row)
-        for (int col = 0; col < 128; ++col)
-            doc().map().getHex(col, row).land = uint8_t(lands[rng() % 6]);
+    RandomLands(128, rng);
     doc().map().getHex(5, 7).land = kPlain;
     for (int64_t limit : {int64_t(1000000), int64_t(40)}) {
         KVOROptimizeProc opt(doc(), 0, 5, 7, 3, 3);
@@ -182,12 +188,8 @@ TEST_F(OptimizeMap, StackingLetsOtherLayersPassAndFireMarksTheSafeTable)
 // mined hex, searched from the start with the limit the route search ended on.
 TEST_F(OptimizeMap, SafeTableMatchesItsOwnSearch)
 {
-    Map(32, 32);
     std::mt19937 rng(11);
-    const int lands[] = {kPlain, kPlain, kForest, kHill};
-    for (int row = 0; row < 32; ++row)
-        for (int col = 0; col < 32; ++col)
-            doc().map().getHex(col, row).land = uint8_t(lands[rng() % 4]);
+    RandomLands(32, rng, 4);
     struct Case
     {
         HexPos mine, target;
@@ -225,12 +227,8 @@ TEST_F(OptimizeMap, SafeTableMatchesItsOwnSearch)
 // whatever enemies, zones, fire, mines and limits lie on the map.
 TEST_F(OptimizeMap, CostOrderSearchGivesTheFloodsTables)
 {
-    Map(40, 40);
     std::mt19937 rng(5);
-    const int lands[] = {kPlain, kPlain, kForest, kHill, kMountain, kShallows};
-    for (int row = 0; row < 40; ++row)
-        for (int col = 0; col < 40; ++col)
-            doc().map().getHex(col, row).land = uint8_t(lands[rng() % 6]);
+    RandomLands(40, rng);
     for (int i = 0; i < 12; ++i) // sides 1 to 3 are side 0's enemies
         Put(1 + i / 4, i % 4, int(rng() % 40), int(rng() % 40));
     for (int i = 0; i < 30; ++i) {
@@ -268,12 +266,8 @@ TEST_F(OptimizeMap, CostOrderSearchGivesTheFloodsTables)
 // origin forces a search of its own.
 TEST_F(OptimizeMap, SearchMemoGivesTheTablesOfAFreshBuild)
 {
-    Map(24, 24);
     std::mt19937 rng(3);
-    const int lands[] = {kPlain, kPlain, kForest, kHill, kMountain, kShallows};
-    for (int row = 0; row < 24; ++row)
-        for (int col = 0; col < 24; ++col)
-            doc().map().getHex(col, row).land = uint8_t(lands[rng() % 6]);
+    RandomLands(24, rng);
     doc().turn().setRuleOption(ov::model::kOption29Zoc, 1);
     doc().turn().setRuleOption(ov::model::kOption41Interception, 1);
     PutEnemy(14, 9);
@@ -367,12 +361,8 @@ void ExpectSameTables(const KVOROptimizeProc& kept, const RouteSearchMemo& keptM
 TEST_F(OptimizeMap, RepairedSearchMemoGivesTheTablesOfAFreshBuild)
 {
     constexpr int kSize = 32;
-    Map(kSize, kSize);
     std::mt19937 rng(17);
-    const int lands[] = {kPlain, kPlain, kForest, kHill, kMountain, kShallows};
-    for (int row = 0; row < kSize; ++row)
-        for (int col = 0; col < kSize; ++col)
-            doc().map().getHex(col, row).land = uint8_t(lands[rng() % 6]);
+    RandomLands(kSize, rng);
     doc().turn().setRuleOption(ov::model::kOption29Zoc, 1);
     doc().turn().setRuleOption(ov::model::kOption41Interception, 1);
     const HexPos origin{16, 15};
@@ -412,7 +402,7 @@ TEST_F(OptimizeMap, RepairedSearchMemoGivesTheTablesOfAFreshBuild)
             HexRecord& h = doc().map().getHex(p.col, p.row);
             switch (rng() % 5) {
             case 0:
-                h.land = uint8_t(lands[rng() % 6]);
+                h.land = uint8_t(kLands[rng() % 6]);
                 break;
             case 1:
                 h.mineMark = h.mineMark ? 0 : 1;
@@ -455,12 +445,8 @@ TEST_F(OptimizeMap, RepairedSearchMemoGivesTheTablesOfAFreshBuild)
 // it keeps.
 TEST_F(OptimizeMap, KeptTerrainGivesTheMapsOfAFreshBuild)
 {
-    Map(32, 32);
     std::mt19937 rng(11);
-    const int lands[] = {kPlain, kPlain, kForest, kHill, kMountain, kShallows};
-    for (int row = 0; row < 32; ++row)
-        for (int col = 0; col < 32; ++col)
-            doc().map().getHex(col, row).land = uint8_t(lands[rng() % 6]);
+    RandomLands(32, rng);
     doc().map().noteTerrainChanged();
     doc().turn().setRuleOption(ov::model::kOption29Zoc, 1);
     doc().turn().setRuleOption(ov::model::kOption41Interception, 1);
