@@ -186,7 +186,9 @@ TroopZoneRecord ZoneRecordOf(KVORDocument& doc, int code, int index, int view)
     for (int l = 0; l < kAltitudeLayers; ++l)
         if (InterceptRange(*w, l) != 0)
             layerBits |= (1u << l) | (l == 0 ? 1u << 7 : 0) | (l == 2 ? 1u << 8 : 0);
-    const LayerReaches reaches = GetLayerReaches(doc, code, index, layerBits);
+    if (!layerBits && !w->IsFlag27Set())
+        return rec; // neither intercepts nor jams
+    const LayerReaches reaches = layerBits ? GetLayerReaches(doc, code, index, layerBits) : LayerReaches{};
     auto zone = [&](int layerCode, int interceptCode, int reach) {
         int r = reaches.range[size_t(layerCode)];
         if (r <= 0)
