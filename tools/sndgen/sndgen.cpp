@@ -1,7 +1,8 @@
 // sndgen: writes the demo data's sounds and movie from synthesised tones
 // and noise, so the data root needs no recorded material.
 //   sndgen effect <n> <out.ogg>     effect n (1-47): a short tone or noise burst
-//   sndgen music <out.ogg> <sec>    looping title music, 44,100 Hz stereo
+//   sndgen music <out.ogg> <sec> [n] looping music piece n (1 the title's, the
+//                                   default; 2, 3, 11, 12, 13), 44,100 Hz stereo
 //   sndgen voice <out.ogg>          a short voice-like sweep, 22,050 Hz mono
 //   sndgen movie <out.mpg> <sec>    MPEG-1 video with an MP2 tone
 #include <cmath>
@@ -53,15 +54,39 @@ Pcm MakeEffect(int n)
     return pcm;
 }
 
-Pcm MakeMusic(double seconds)
+// The demo's music: a progression of four chords a bar in each piece, on a
+// tempo of its own. Piece 1 plays at the title; the others at the home base
+// (2), in the story (3), over the results (11), a victory (12) and a defeat (13).
+struct MusicPiece
+{
+    int number;
+    double barSeconds;
+    double chords[4][3]; // Hz
+};
+constexpr MusicPiece kMusic[] = {
+    {1, 0.75, {{261.6, 329.6, 392.0}, {220.0, 261.6, 329.6}, {174.6, 220.0, 261.6}, {196.0, 246.9, 293.7}}},
+    {2, 1.2, {{196.0, 246.9, 293.7}, {164.8, 196.0, 246.9}, {130.8, 164.8, 196.0}, {146.8, 185.0, 220.0}}},
+    {3, 1.5, {{220.0, 261.6, 329.6}, {174.6, 220.0, 261.6}, {196.0, 233.1, 293.7}, {164.8, 207.7, 246.9}}},
+    {11, 1.0, {{174.6, 220.0, 261.6}, {196.0, 246.9, 293.7}, {220.0, 261.6, 329.6}, {261.6, 329.6, 392.0}}},
+    {12, 0.6, {{261.6, 329.6, 392.0}, {293.7, 370.0, 440.0}, {329.6, 392.0, 493.9}, {392.0, 493.9, 587.3}}},
+    {13, 1.8, {{220.0, 261.6, 329.6}, {196.0, 233.1, 293.7}, {174.6, 207.7, 261.6}, {164.8, 207.7, 246.9}}},
+};
+
+const MusicPiece* FindMusic(int number)
+{
+    for (const MusicPiece& m : kMusic)
+        if (m.number == number)
+            return &m;
+    return nullptr;
+}
+
+Pcm MakeMusic(const MusicPiece& piece, double seconds)
 {
     Pcm pcm{2, 44100, {}};
-    const double chords[4][3] = {
-        {261.6, 329.6, 392.0}, {220.0, 261.6, 329.6}, {174.6, 220.0, 261.6}, {196.0, 246.9, 293.7}};
     const size_t frames = static_cast<size_t>(seconds * pcm.rate);
     for (size_t i = 0; i < frames; ++i) {
         const double t = static_cast<double>(i) / pcm.rate;
-        const auto& chord = chords[static_cast<size_t>(t / 0.75) % 4];
+        const auto& chord = piece.chords[static_cast<size_t>(t / piece.barSeconds) % 4];
         double l = 0, r = 0;
         for (int k = 0; k < 3; ++k) {
             const double s = std::sin(2 * PI * chord[k] * t);
@@ -90,7 +115,7 @@ Pcm MakeVoice()
     return pcm;
 }
 
-constexpr char kToolUsage[] = "usage: sndgen effect <n> <out.ogg> | music <out.ogg> <seconds> | voice <out.ogg> | movie <out.mpg> <seconds>\n";
+constexpr char kToolUsage[] = "usage: sndgen effect <n> <out.ogg> | music <out.ogg> <seconds> [<piece>] | voice <out.ogg> | movie <out.mpg> <seconds>\n";
 
 int Usage()
 {
@@ -112,8 +137,13 @@ int main(int argc, char** argv)
             return Usage();
         return WriteOggVorbis(argv[3], MakeEffect(n), static_cast<uint32_t>(n)) ? 0 : 1;
     }
-    if (kind == "music" && argc == 4)
-        return WriteOggVorbis(argv[2], MakeMusic(std::atof(argv[3])), 1000) ? 0 : 1;
+    if (kind == "music" && (argc == 4 || argc == 5)) {
+        const int number = argc == 5 ? std::atoi(argv[4]) : 1;
+        const MusicPiece* piece = FindMusic(number);
+        if (!piece)
+            return Usage();
+        return WriteOggVorbis(argv[2], MakeMusic(*piece, std::atof(argv[3])), 1000 + uint32_t(number) - 1) ? 0 : 1;
+    }
     if (kind == "voice" && argc == 3)
         return WriteOggVorbis(argv[2], MakeVoice(), 2000) ? 0 : 1;
     if (kind == "movie" && argc == 4)
