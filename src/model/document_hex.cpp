@@ -72,6 +72,20 @@ HexRecord& HexMap::outsideHex()
     return t_dummyHex;
 }
 
+void HexMap::listHexesNamingTroops(int col0, int row0, int col1, int row1, std::vector<HexPos>& out) const
+{
+    col0 = std::max(col0, 0), row0 = std::max(row0, 0);
+    col1 = std::min(col1, mapWidth_ - 1), row1 = std::min(row1, mapHeight_ - 1);
+    for (int row = row0; row <= row1; ++row) {
+        const HexOccupancy* o = occupancy_.data() + size_t(row) * size_t(mapWidth_);
+        for (int col = col0; col <= col1; ++col) {
+            const auto& codes = o[col].troopCode;
+            if ((codes[0] | codes[1] | codes[2] | codes[3] | codes[4] | codes[5]) != 0)
+                out.push_back({col, row});
+        }
+    }
+}
+
 uint16_t& HexMap::getHexMark(int col, int row)
 {
     if (isInsideMap(col, row))

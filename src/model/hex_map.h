@@ -45,6 +45,10 @@ public:
     }
     const HexRecord& getHex(int col, int row) const { return const_cast<HexMap*>(this)->getHex(col, row); }
     uint16_t& getHexMark(int col, int row);
+    // Appends the hexes of the rectangle (clipped to the map) whose occupancy
+    // names a troop in any of its six slots, row by row, column fastest. A
+    // slot whose troop is gone still counts: the occupancy readers purge it.
+    void listHexesNamingTroops(int col0, int row0, int col1, int row1, std::vector<HexPos>& out) const;
     bool hasHexExtraState(int col, int row) const { return getHex(col, row).GetExtraKind() != 0; }
     int getHexExtraState(int col, int row) const { return getHex(col, row).GetExtraState(); }
     int getHexBaseNo(int col, int row) const;

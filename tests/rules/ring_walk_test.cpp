@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -355,4 +356,38 @@ TEST(HexGridDistance, ParityOfBothCells)
             << c.p1 << "," << c.q1 << " " << c.p2 << "," << c.q2;
 }
 
+// The walk's own ring, side and step of every hex it visits, and its rank.
+TEST(RingWalk, PlaceOfAHexIsWhereTheWalkPassesIt)
+{
+    struct Place
+    {
+        int col, row, ring, side, step;
+        bool operator==(const Place&) const = default;
+    };
+    class Tracer : public KVORHexRangeProc
+    {
+    public:
+        using KVORHexRangeProc::KVORHexRangeProc;
+        std::vector<Place> places;
+
+    protected:
+        void procHex(int col, int row) override
+        {
+            places.push_back({col, row, ring_, ring_ ? walkSide_ : 0, ring_ ? walkStep_ : 0});
+        }
+    };
+    auto doc = BareDocument(40, 36);
+    for (auto [col, row] :
+         Visits{{20, 18}, {19, 17}, {0, 0}, {39, 35}, {0, 35}, {39, 0}, {-3, 5}, {41, 40}}) {
+        Tracer walk(*doc);
+        walk.run(col, row, 45);
+        int64_t order = -1;
+        for (const Place& p : walk.places) {
+            const RingWalkPlace at = RingWalkPlaceOf(col, row, p.col, p.row);
+            ASSERT_EQ((Place{p.col, p.row, at.ring, at.side, at.step}), p) << "centre " << col << "," << row;
+            EXPECT_GT(at.order, order);
+            order = at.order;
+        }
+    }
+}
 } // namespace

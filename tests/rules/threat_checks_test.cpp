@@ -7,6 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
 using namespace ov::rules;
 using namespace ov::model;
 
@@ -90,6 +96,91 @@ TEST_F(ThreatChecks, InterceptorsNearestFirstAndAdjacentOnlyWithCloseFire)
     KVORHexRangeInterceptEnemy again(doc(), 0, 3, 3);
     again.run(4, 4, 3);
     EXPECT_EQ(again.getPositionList().Count(), 1);
+}
+
+// The walk over the troops' hexes alone hands procHex the same troop hexes,
+// with the same ring, side and step, as the full walk, and so lists the same
+// interceptors in the same order (ties by distance keep the order of entry):
+// random troops of four sides, stacked hexes, a destroyed troop whose slot
+// is still on its hex, centres in the middle, on the rim, at the corners and
+// off the map, on a map longer than the radius of 99.
+TEST_F(ThreatChecks, WalkOverTroopsMatchesTheFullWalk)
+{
+    struct Visit
+    {
+        int col, row, ring, side, step;
+        bool operator==(const Visit&) const = default;
+    };
+    class TroopHexes : public KVORHexRangeProc
+    {
+    public:
+        using KVORHexRangeProc::KVORHexRangeProc;
+        std::vector<Visit> visits;
+        size_t stopAt = 0; // stop at the nth troop hex (0: never)
+
+    protected:
+        void procHex(int col, int row) override
+        {
+            if (HexTroops(doc_, col, row, nullptr) == 0)
+                return;
+            visits.push_back({col, row, ring_, ring_ ? walkSide_ : 0, ring_ ? walkStep_ : 0});
+            if (visits.size() == stopAt)
+                stop();
+        }
+    };
+    auto entries = [](const HexPositionList& l) {
+        std::vector<std::tuple<int, int, int, int64_t>> v;
+        for (int i = 0; i < l.Count(); ++i)
+            v.emplace_back(l.At(i).col, l.At(i).row, l.At(i).value, l.At(i).key);
+        return v;
+    };
+    doc().turn().setRuleOption(ov::model::kOption28Stacking, 1);
+    gun.entries[0].armsValue1 = 120; // fire range
+    for (int l = 0; l < 6; ++l)
+        gun.attackRange[l] = 120; // interception reach
+    WeaponInfoAddSkill_t ship = gun;
+    ship.layer = 4;
+    std::mt19937 rng(7);
+    size_t listed = 0;
+    for (auto [w, h] : {std::pair{120, 40}, std::pair{17, 23}}) {
+        Map(w, h);
+        const int perSide = 60;
+        for (int s = 0; s < 4; ++s) {
+            doc().sides().setTroopArray(s, perSide);
+            for (int i = 0; i < perSide; ++i)
+                Put(s, i, int(rng() % unsigned(w)), int(rng() % unsigned(h)), i % 3 ? &gun : &ship);
+        }
+        Put(1, 0, 3, 3);
+        Put(1, 1, 3, 3, &ship); // stacked
+        Put(2, 2, 3, 4);
+        doc().sides().getTroop(2, 2).weapon = nullptr; // destroyed, its slot still on the hex
+        const std::vector<std::pair<int, int>> centres = {
+            {w / 2, h / 2}, {3, 4},         {0, 0},         {w - 1, 0}, {0, h - 1},    {w - 1, h - 1},
+            {w / 3, 0},     {0, h / 2 + 1}, {w - 1, h / 2}, {-2, 5},    {w + 1, h + 2}};
+        for (auto [col, row] : centres)
+            for (int radius : {0, 1, 5, 99}) {
+                const std::string where = std::to_string(col) + "," + std::to_string(row) + " radius " +
+                                          std::to_string(radius) + " map " + std::to_string(w);
+                // The fast walk goes first: it meets the destroyed troop's slot unpurged.
+                KVORHexRangeInterceptEnemy fast(doc(), 0, 3, 3), full(doc(), 0, 3, 3);
+                fast.runOverTroops(col, row, radius);
+                full.run(col, row, radius);
+                ASSERT_EQ(entries(fast.getPositionList()), entries(full.getPositionList())) << where;
+                listed += size_t(full.getPositionList().Count());
+                for (size_t stopAt : {0, 3}) {
+                    for (int minRing : {0, 2}) {
+                        TroopHexes a(doc()), b(doc());
+                        a.stopAt = b.stopAt = stopAt;
+                        a.setMinRing(minRing), b.setMinRing(minRing);
+                        a.runOverTroops(col, row, radius);
+                        b.run(col, row, radius);
+                        ASSERT_EQ(a.visits, b.visits) << where << " stop " << stopAt << " min " << minRing;
+                        EXPECT_EQ(a.ringNumber(), b.ringNumber()) << where;
+                    }
+                }
+            }
+    }
+    EXPECT_GT(listed, 1000u); // the troops do intercept: the lists are long and full of ties
 }
 
 TEST_F(ThreatChecks, IndirectTargetsSkipTheCentreAndItsNeighbours)

@@ -78,7 +78,7 @@ bool listInterceptors(KVORDocument& doc, int side, int code, int troop, std::vec
     if (!w)
         return false;
     KVORHexRangeInterceptEnemy search(doc, side, w->GetEffectiveLayer(), w->GetLayer());
-    search.run(t.col, t.row, 99);
+    search.runOverTroops(t.col, t.row, 99);
     const HexPositionList& found = search.getPositionList();
     for (int i = 0; i < found.Count(); ++i)
         list.push_back(found.At(i).key);

@@ -2,9 +2,12 @@
 #include "rules/search/hex_range_proc.h"
 
 #include "host/base/log.h"
+#include "model/game_document.h"
+#include "model/hex_map.h"
 #include "rules/framework/doc_adapter.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -169,6 +172,93 @@ int KVORHexRangeProc::run(int col, int row, int radius)
         }
     }
     return endRange();
+}
+
+int KVORHexRangeProc::runOverTroops(int col, int row, int radius)
+{
+    if (ringStopMode_ != 0)
+        return run(col, row, radius);
+    centreCol_ = col;
+    centreRow_ = row;
+    radius_ = radius;
+    beginRange();
+    stop_ = 0;
+    const int firstRing = ring_;
+    bool ended = false;
+    if (minRing_ == 0) {
+        procHex(col, row);
+        ended = stop_ != 0;
+    }
+    int lastRing = std::max(radius, 0);
+    if (!ended && radius > 0) {
+        // A hex of ring k is at most k columns and k rows from the centre.
+        auto clip = [](int64_t v) { return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+        std::vector<ov::model::HexPos> hexes;
+        doc_.map().listHexesNamingTroops(clip(int64_t(col) - radius), clip(int64_t(row) - radius),
+                                         clip(int64_t(col) + radius), clip(int64_t(row) + radius), hexes);
+        struct Visit
+        {
+            RingWalkPlace place;
+            int col, row;
+        };
+        std::vector<Visit> visits;
+        visits.reserve(hexes.size());
+        for (const ov::model::HexPos& h : hexes) {
+            const RingWalkPlace p = RingWalkPlaceOf(col, row, h.col, h.row);
+            if (p.ring >= 1 && p.ring <= radius && p.ring >= minRing_)
+                visits.push_back({p, h.col, h.row});
+        }
+        std::sort(visits.begin(), visits.end(),
+                  [](const Visit& a, const Visit& b) { return a.place.order < b.place.order; });
+        for (const Visit& v : visits) {
+            ring_ = firstRing + v.place.ring;
+            walkSide_ = v.place.side;
+            walkStep_ = v.place.step;
+            procHex(v.col, v.row);
+            if (stop_ == 1) {
+                lastRing = v.place.ring;
+                break;
+            }
+        }
+    } else if (ended) {
+        lastRing = 0;
+    }
+    ring_ = firstRing + lastRing;
+    return endRange();
+}
+
+RingWalkPlace RingWalkPlaceOf(int centreCol, int centreRow, int col, int row)
+{
+    // Axial coordinates of the grid whose odd rows sit half a hex to the
+    // right: q = col - floor(row / 2), r = row. The walk of ring k starts k
+    // steps down-left of the centre, at (-k, k), and turns at (-k, 0),
+    // (0, -k), (k, -k), (k, 0), (0, k) and back at (-k, k).
+    auto axialQ = [](int64_t c, int64_t r) { return c - (r - (r & 1)) / 2; };
+    const int64_t dq = axialQ(col, row) - axialQ(centreCol, centreRow);
+    const int64_t dr = int64_t(row) - centreRow;
+    const int64_t k = std::max({std::llabs(dq), std::llabs(dr), std::llabs(dq + dr)});
+    RingWalkPlace p;
+    if (k == 0)
+        return p;
+    int64_t side, step;
+    if (dq == -k && dr >= 0 && dr < k) {
+        side = 0, step = k - 1 - dr;
+    } else if (dr < 0 && dq + dr == -k) {
+        side = 1, step = -dr - 1;
+    } else if (dr == -k) {
+        side = 2, step = dq - 1;
+    } else if (dq == k) {
+        side = 3, step = dr + k - 1;
+    } else if (dq + dr == k && dr > 0) {
+        side = 4, step = dr - 1;
+    } else {
+        side = 5, step = -dq - 1;
+    }
+    p.ring = int(std::min<int64_t>(k, INT32_MAX));
+    p.side = int(side);
+    p.step = int(step);
+    p.order = 1 + 3 * k * (k - 1) + side * k + step;
+    return p;
 }
 
 bool KVORHexRangeProc::getPosition(int index, int& col, int& row) const

@@ -67,6 +67,18 @@ private:
     std::unique_ptr<HexPositionEntry[]> entries_;
 };
 
+// Where the walk around (centreCol, centreRow) passes (col, row): its ring
+// (the hex distance), the side (0-5) and step within the ring, and order,
+// the rank of the hex in a walk that visits every hex (0 for the centre;
+// ring k holds ranks 1 + 3k(k - 1) to 3k(k + 1)). For positions less than
+// 2^30 apart.
+struct RingWalkPlace
+{
+    int ring = 0, side = 0, step = 0;
+    int64_t order = 0;
+};
+RingWalkPlace RingWalkPlaceOf(int centreCol, int centreRow, int col, int row);
+
 class KVORHexRangeProc
 {
 public:
@@ -77,6 +89,13 @@ public:
 
     // Walks around (col, row) up to the radius; returns endRange's result.
     int run(int col, int row, int radius);
+    // run for a procedure whose procHex does nothing on a hex without a
+    // troop: the centre and then only the hexes whose occupancy names a troop
+    // are handed to procHex, in the walk's order and with the walk's ring,
+    // side and step, so the result is run's. One scan of the occupancy in
+    // place of a call per hex on a large radius. The ring-stop mode falls
+    // back to run.
+    int runOverTroops(int col, int row, int radius);
 
     HexPositionList& getPositionList() { return list_; }
     const HexPositionList& getPositionList() const { return list_; }
