@@ -78,11 +78,9 @@ void HexMap::listHexesNamingTroops(int col0, int row0, int col1, int row1, std::
     col1 = std::min(col1, mapWidth_ - 1), row1 = std::min(row1, mapHeight_ - 1);
     for (int row = row0; row <= row1; ++row) {
         const HexOccupancy* o = occupancy_.data() + size_t(row) * size_t(mapWidth_);
-        for (int col = col0; col <= col1; ++col) {
-            const auto& codes = o[col].troopCode;
-            if ((codes[0] | codes[1] | codes[2] | codes[3] | codes[4] | codes[5]) != 0)
+        for (int col = col0; col <= col1; ++col)
+            if (o[col].namesTroop())
                 out.push_back({col, row});
-        }
     }
 }
 
@@ -99,11 +97,10 @@ namespace {
 // hexes hold no troop: one test of all six codes settles them.
 void PurgeOccupants(SidesAndTroops& troops, HexOccupancy& o)
 {
-    const auto& codes = o.troopCode;
-    if ((codes[0] | codes[1] | codes[2] | codes[3] | codes[4] | codes[5]) == 0)
+    if (!o.namesTroop())
         return;
     for (size_t l = 0; l < 6; ++l) {
-        const int code = codes[l];
+        const int code = o.troopCode[l];
         if (!code)
             continue;
         const TroopRecord* t = troops.troopAtHexSlot(code, o.troopIndex[l]);

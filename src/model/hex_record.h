@@ -75,6 +75,12 @@ struct HexOccupancy
     // edge). Kept apart from the edge-block mask, which the owner-border
     // rebuild at the end of the set-up rewrites.
     uint8_t seaEdgeMask = 0;
+
+    // Some slot of the first set names a troop (maybe one that is gone).
+    bool namesTroop() const
+    {
+        return (troopCode[0] | troopCode[1] | troopCode[2] | troopCode[3] | troopCode[4] | troopCode[5]) != 0;
+    }
 };
 
 // A troop on a hex: side code (0-7 or 100-107), index, owner side (0-7).
