@@ -131,8 +131,10 @@ void BuildBaseList(KVORDocument& doc)
                 BaseRecord b;
                 b.land = hex.land;
                 b.owner1 = uint8_t(occ.base1);
+                // A side takes part when it is played by a person or by the computer:
+                // only a base of an absent side loses its owner.
                 int owner = int(occ.base1) - 1;
-                if (owner >= 0 && (owner > 7 || !doc.sides().isSideInPlay(owner))) {
+                if (owner >= 0 && (owner > 7 || !doc.sides().getSide(owner).IsInPlay())) {
                     b.owner1 = 0;
                     int city = doc.tables().getSpecialLands().largeCityLand;
                     if (land.kind == kCapitalKind && city >= 0) {
@@ -308,12 +310,13 @@ bool SetupScenario(KVORDocument& doc)
     doc.restoreMemberStrengths();
     doc.map().rebuildHexBorderMasks();
     doc.checkTroopWeapons();
+    // Allies are kept whether a person or the computer plays them.
     for (int s = 0; s < 8; ++s) {
-        if (!doc.sides().isSideInPlay(s))
+        if (!doc.sides().getSide(s).IsInPlay())
             continue;
         int mask = 0;
         for (int n = 0; n < 8; ++n)
-            if ((doc.sides().getFriendMask(s) & (1 << n)) && doc.sides().isSideInPlay(n))
+            if ((doc.sides().getFriendMask(s) & (1 << n)) && doc.sides().getSide(n).IsInPlay())
                 mask |= 1 << n;
         doc.sides().getSide(s).friendMask = uint8_t(mask);
     }

@@ -193,6 +193,36 @@ TEST(MapLoader, LoadsIntoTheDocumentAndSetsUpTheStage)
     EXPECT_EQ(d.tables().defaultRuleOptions()[1], 0);
 }
 
+TEST(MapLoader, ComputerSidesKeepTheirBasesAndAllies)
+{
+    // Side 0 is played by a person, side 1 by the computer (participation 2);
+    // the two are allies. Only a side that takes no part loses its bases.
+    MapRoot r;
+    MapFile m = SmallMap();
+    m.sides[1].bytes[43] = 2;
+    m.sides[0].bytes[44] = 0x03;
+    m.sides[1].bytes[44] = 0x03;
+    m.hexes[0].bytes[0] = 31; // capital of the person's side
+    m.hexes[0].bytes[1] = 1;
+    m.hexes[5].bytes[0] = 31; // capital of the computer's side
+    m.hexes[5].bytes[1] = 2;
+    m.hexes[6].bytes[0] = 33; // a city of the computer's side
+    m.hexes[6].bytes[1] = 2;
+    r.Put("T.JQM", WriteMapFile(m, MapForm::File));
+    ASSERT_TRUE(r.loader.LoadMap(*r.doc, "T.JQM")) << r.loader.lastError();
+    KVORDocument& d = *r.doc;
+
+    EXPECT_TRUE(d.sides().isSideInPlay(0));
+    EXPECT_FALSE(d.sides().isSideInPlay(1)) << "not played by a person";
+    ASSERT_EQ(d.bases().getBaseCount(), 3);
+    EXPECT_EQ(d.bases().getBase(0).owner1, 1);
+    EXPECT_EQ(d.bases().getBase(1).owner1, 2);
+    EXPECT_EQ(d.bases().getBase(1).land, 31) << "the computer's capital stays a capital";
+    EXPECT_EQ(d.bases().getBase(2).owner1, 2);
+    EXPECT_EQ(d.sides().getSide(0).friendMask, 0x03) << "the computer ally stays a friend";
+    EXPECT_EQ(d.sides().getSide(1).friendMask, 0x03);
+}
+
 TEST(MapLoader, PlacementsStopAtTheSideCapacity)
 {
     MapRoot r;
