@@ -51,18 +51,7 @@ foreach(i RANGE 1 4)
   hangar_picture(KYOTEN/HANGAR/PACK${i}.QVA frame 56 56 ${colour} 202830FF)
 endforeach()
 
-# The demo brokers' portraits and the pictures of the weapons they list.
-foreach(i RANGE 1 4)
-  hangar_colour(colour ${i})
-  hangar_picture(CHARA_BROKER/BROKER_00${i}.QVA frame 200 240 ${colour} 303848FF)
-endforeach()
-set(hangar_weapons 03854 03867 03840 02001 02005 04001 04003 03801 03894 02004 03855 03877)
-set(i 0)
-foreach(weapon IN LISTS hangar_weapons)
-  hangar_colour(colour ${i})
-  hangar_picture(WEAPON/WEAPON_${weapon}.QVA checker 400 240 ${colour} 283038FF 40)
-  math(EXPR i "${i} + 1")
-endforeach()
+# The brokers' portraits and the weapon pictures are drawn in data/art.
 
 # Icons: unit types 0-47, boarding classes 1-8, movement kinds 0-15 and
 # cargo classes 1-8 (the armament icons are the battle screen's).

@@ -1,8 +1,11 @@
 // fontgen: bitmap-font images for the demo data (PNG; qva wraps them).
-//   fontgen sheet FONT CELLW CELLH EM OUT.png
+//   fontgen sheet FONT CELLW CELLH EM OUT.png [TEXTDIR...]
 //       glyph grid by JIS rows: row 1 ASCII 0x21-0x7E, row 2 half-width kana
 //       0xA1-0xDF, row 3 JIS row 1, rows 4-10 JIS rows 2-8, row 11 JIS row 13,
-//       rows 12-43 the first-level kanji (JIS rows 16-47)
+//       rows 12-43 the first-level kanji (JIS rows 16-47); below them, rows
+//       44 on (JIS rows 80 on: the second-level kanji and the extensions) hold
+//       only the characters that the UTF-8 texts under the TEXTDIRs use, and
+//       the sheet ends after the last row that holds one
 //   fontgen strip FONT CELLW CELLH FIRST COUNT OUT.png
 //       one row of COUNT characters from the ASCII code FIRST
 //   fontgen icons FONT OUT.png
@@ -18,6 +21,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -135,10 +142,46 @@ struct Renderer
     }
 };
 
-int Sheet(Renderer& f, int cw, int ch, int em, const char* out)
+// Code points of the non-ASCII characters of every UTF-8 file under the
+// folders (files that are not UTF-8 are skipped).
+std::set<uint32_t> UsedCharacters(const std::vector<std::string>& dirs)
 {
-    constexpr int ROWS = 44;
-    Image img(94 * cw, ROWS * ch);
+    std::set<uint32_t> used;
+    for (const std::string& dir : dirs) {
+        std::error_code ec;
+        for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+            if (!it->is_regular_file())
+                continue;
+            std::ifstream in(it->path(), std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::string utf32;
+            if (!ov::ConvertText(ov::TextCode::Utf32Le, ov::TextCode::Utf8, text, utf32))
+                continue;
+            for (size_t i = 0; i + 4 <= utf32.size(); i += 4) {
+                const uint32_t c = ov::LoadU32(reinterpret_cast<const uint8_t*>(utf32.data() + i));
+                if (c >= 0x80)
+                    used.insert(c);
+            }
+        }
+        if (ec)
+            std::fprintf(stderr, "fontgen: cannot read the texts under %s: %s\n", dir.c_str(),
+                         ec.message().c_str());
+    }
+    return used;
+}
+
+int Sheet(Renderer& f, int cw, int ch, int em, const char* out, const std::set<uint32_t>& used)
+{
+    // JIS rows 0x30 on sit at sheet row j1 - 36; past the first-level kanji
+    // only the used characters are drawn.
+    constexpr int BASE_ROWS = 44;
+    int rows = BASE_ROWS;
+    for (int j1 = BASE_ROWS + 36; j1 <= 0x7E; ++j1)
+        for (int j2 = 0x21; j2 <= 0x7E; ++j2)
+            if (const uint32_t u = JisToUnicode(j1, j2); u && used.count(u))
+                rows = std::max(rows, j1 - 36 + 1);
+    Image img(94 * cw, rows * ch);
     // Texts advance by the font size (16 or 24), not by the cell width.
     const int px = em;
     for (int c = 0x21; c <= 0x7E; ++c) {
@@ -156,8 +199,12 @@ int Sheet(Renderer& f, int cw, int ch, int em, const char* out)
     for (int j1 = 0x21; j1 <= 0x28; ++j1)
         jisRow(j1, j1 - 30 < 3 ? 3 : j1 - 30);
     jisRow(0x2D, 11);
-    for (int j1 = 0x30; j1 - 36 < ROWS; ++j1)
+    for (int j1 = 0x30; j1 - 36 < BASE_ROWS; ++j1)
         jisRow(j1, j1 - 36);
+    for (int j1 = BASE_ROWS + 36; j1 - 36 < rows; ++j1)
+        for (int j2 = 0x21; j2 <= 0x7E; ++j2)
+            if (const uint32_t u = JisToUnicode(j1, j2); u && used.count(u))
+                f.Glyph(img, u, (j2 - 0x21) * cw, (j1 - 36) * ch, cw, ch, px);
     return WritePng(img, out) ? 0 : 1;
 }
 
@@ -209,7 +256,7 @@ int Icons(Renderer& f, const char* out)
 
 } // namespace
 
-constexpr char kToolUsage[] = "usage: fontgen sheet FONT CELLW CELLH EM OUT.png | strip FONT CELLW CELLH FIRST COUNT OUT.png | icons FONT OUT.png\n";
+constexpr char kToolUsage[] = "usage: fontgen sheet FONT CELLW CELLH EM OUT.png [TEXTDIR...] | strip FONT CELLW CELLH FIRST COUNT OUT.png | icons FONT OUT.png\n";
 
 int main(int argc, char** argv)
 {
@@ -220,8 +267,9 @@ int main(int argc, char** argv)
         return ToolUsageError(kToolUsage);
     }
     const std::string cmd = argv[1];
-    if (cmd == "sheet" && argc == 7)
-        return Sheet(f, std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), argv[6]);
+    if (cmd == "sheet" && argc >= 7)
+        return Sheet(f, std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), argv[6],
+                     UsedCharacters(std::vector<std::string>(argv + 7, argv + argc)));
     if (cmd == "strip" && argc == 8)
         return Strip(f, std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]),
                      argv[7]);
