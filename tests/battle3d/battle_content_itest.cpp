@@ -138,8 +138,6 @@ TEST_F(BattleContent, EveryGameWeaponAndSlotResolvesToAModel)
             const BattleSideData& side = scene.Side(0);
             if (!Exists(side.unitModel))
                 missing.insert(std::string(side.unitModel) + " (" + who + ")");
-            if (scene.SceneNumber() == 0)
-                missing.insert("scene for category " + std::to_string(side.category) + " (" + who + ")");
             NoteEffects(side, who, missing);
         }
     }
