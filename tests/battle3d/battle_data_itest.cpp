@@ -110,11 +110,14 @@ TEST_F(BattleDemoData, CategoryListsSortTheDemoWeaponsByClass)
             out.push_back(e->GetUserValue());
         return out;
     };
-    EXPECT_EQ(numbers(0), (std::vector<uint32_t>{2001, 2003, 2005}));
+    EXPECT_EQ(numbers(0), (std::vector<uint32_t>{2001, 2002, 2003, 2004, 2005, 2006, 2007, 2008, 2009, 2010, 2011, 2012,
+                                                2013, 2014, 2015, 2016, 2017}));
     // Battle weapon 1 (the fall-back) is classed by game weapon 1, which the
     // document reads as its first weapon, a ground one.
-    EXPECT_EQ(numbers(1), (std::vector<uint32_t>{1, 3801, 3854, 3867, 3877}));
-    EXPECT_EQ(numbers(2), (std::vector<uint32_t>{4001, 4002}));
+    EXPECT_EQ(numbers(1), (std::vector<uint32_t>{1,    3801, 3840, 3854, 3855, 3867, 3873, 3877, 3882,
+                                                3888, 3894, 3900, 3906, 3913, 3921, 3927, 3943, 3944,
+                                                3950, 3951, 3955, 3956, 3957, 3958, 3959, 3960}));
+    EXPECT_EQ(numbers(2), (std::vector<uint32_t>{4001, 4002, 4004, 4005, 4006}));
     EXPECT_EQ(numbers(3), (std::vector<uint32_t>{4003}));
     // The position of a weapon-table record in its class's list.
     int tank = -1;
@@ -122,7 +125,7 @@ TEST_F(BattleDemoData, CategoryListsSortTheDemoWeaponsByClass)
         if (scene.Tables().weapon[i].number == 3854)
             tank = i;
     ASSERT_GE(tank, 0);
-    EXPECT_EQ(scene.GetCategoryListIndex(tank, 3854), 2);
+    EXPECT_EQ(scene.GetCategoryListIndex(tank, 3854), 3);
     EXPECT_EQ(scene.GetCategoryListIndex(tank, 2001), -1); // not in the air list
     EXPECT_EQ(scene.GetCategoryListIndex(999, 3854), -1);
     scene.ReleaseWeaponCategoryLists();
@@ -232,9 +235,11 @@ TEST(B3dtab, BuildThenDump)
           "scene 8 sc_sea stages 1", "effect 1 - alt effect01 count 2 duration 180 value 20 sound 11",
           "effect 2 - alt bomb_01 count 4 duration 300 value 12 sound 12",
           "effect 3 shell alt - count 1 duration -1", "crash smoke smoke bombs 40 10 0 2\n",
-          "weapon 3 number 3801 game 3801 category 2 folder infantry name 歩兵 parts 1",
-          "missile arms 0 effect 1 category 3 weapon 4001", "list 0 2001 2003 2005\n",
-          "list 1 1 3801 3854 3867 3877\n", "list 2 4001 4002\n", "list 3 4003\n"})
+          "weapon 0 number 3801 game 3801 category 2 folder 3801 name 歩兵 parts 2",
+          "対艦ミサイル arms 0 effect 1 category 3 weapon 4001",
+          "list 0 2001 2002 2003 2004 2005 2006 2007 2008 2009 2010 2011 2012 2013 2014 2015 2016 2017\n",
+          "list 1 1 3801 3840 3854 3855 3867 3873 3877 3882 3888 3894 3900 3906 3913 3921 3927 3943 3944 "
+          "3950 3951 3955 3956 3957 3958 3959 3960\n", "list 2 4001 4002 4004 4005 4006\n", "list 3 4003\n"})
         EXPECT_NE(dump.find(line), std::string::npos) << line << "\n" << dump;
 
     // Without its ".BIN" the matrix is rebuilt from its CSV (here none: it
@@ -265,8 +270,8 @@ TEST(B3drun, ShowsARecordFileUntilTheWindowCloses)
     r.side[0].slot = -7;
     r.side[0].membersBefore = 3;
     r.side[0].land = 1;
-    r.side[1].weapon = 4001;
-    r.side[1].slot = 2;
+    r.side[1].weapon = 4003;
+    r.side[1].slot = 0;
     r.side[1].membersBefore = 2;
     r.side[1].land = 9;
     for (size_t i = 0; i < 3; ++i)
@@ -278,13 +283,13 @@ TEST(B3drun, ShowsARecordFileUntilTheWindowCloses)
     r.Encode(bytes.data());
     const std::string file = dir.Write("fight.bin", bytes);
     int status = -1;
-    // Ground against sea names a scene model the demo lacks: reported, and
-    // the battle ends at once rather than never.
+    // Ground against underwater has no scene in the check matrix: reported,
+    // and the battle ends at once rather than never.
     const std::string out = ov::test::RunBuiltTool(
         "b3drun --root " + DemoDataRoot() + " " + file + " --date 1 --day-length 0", status, false);
     EXPECT_EQ(status, 0) << out;
     EXPECT_EQ(out, "side 0 3854 -1 0 3 1 1\n"
-                   "side 1 4001 2 8 2 0 0\n"
+                   "side 1 4003 0 8 2 0 0\n"
                    "scene 1 5 1\n"
                    "frame 1 finished 1\nframe 2 finished 1\nframe 3 finished 1\nframe 4 finished 1\n"
                    "frame 5 finished 1\nframe 6 finished 1\n"

@@ -66,3 +66,19 @@ TEST(BattleGolden, SeaMissiles)
 }
 
 } // namespace
+
+namespace {
+
+// A scene of each other kind: both flights of the air battle with the
+// missiles between them, and the destroyers over the submarines.
+TEST(BattleGolden, AirAgainstAir)
+{
+    ExpectShot("battle_air_air_b3d", Record("air_air.bin"), 150, "--date 0 --day-length 3");
+}
+
+TEST(BattleGolden, SeaAgainstUnderwater)
+{
+    ExpectShot("battle_sea_under_b3d", Record("sea_under.bin"), 130, "--date 0 --day-length 3");
+}
+
+} // namespace

@@ -281,6 +281,294 @@ def dome(name, texture, comment):
     m.write(name)
 
 
+
+def battle_scene(name, comment, attack_y, defence_y, attack_gap, defence_gap, stages=2):
+    """A scene between two altitude classes: three attackers a side at
+    height attack_y, three defenders at defence_y, attack_gap and
+    defence_gap units apart. With two stages the attackers stand at back
+    position 0 and the defenders at (400, 0, 0), and the camera jumps to
+    them at frame 90 (the focus moves on); with one stage both sides face
+    each other 120 units apart. The attackers fire at frame 30, the
+    defenders are hit from frame 100 and answer at 140; a destroyed member
+    falls or sinks onto its _d node."""
+    far = 400 if stages > 1 else 0
+    dz = 40 if stages > 1 else 120
+    attack = [[(0, -attack_gap + attack_gap * i, attack_y, -12), (40, -attack_gap + attack_gap * i, attack_y, 0),
+               (LENGTH, -attack_gap + attack_gap * i, attack_y, 0)] for i in range(3)]
+    defence = [still(far - defence_gap + defence_gap * i, defence_y, dz) for i in range(3)]
+
+    def down(keys):
+        x, y, z = keys[-1][1:]
+        drop = 12.0 if y > 5 else 1.5
+        return [(0, x, y, z), (100, x, y, z), (130, x, y - drop, z + 3), (LENGTH, x, y - drop, z + 3)]
+
+    def targets(side, i, x, z):
+        return (x, defence_y + 1.5, dz) if side == 'Attack' else (x, attack_y + 1.5, 0)
+
+    sa, sd = attack_gap / 10.0, defence_gap / 10.0
+    cam_a = ('U:cameraA', 'N:cameraA_aim',
+             [(0, -26 * sa, attack_y + 7 * sa, -28 * sa), (89, 6 * sa, attack_y + 6 * sa, -30 * sa),
+              (90, far - 28 * sd, defence_y + 7 * sd, dz - 32 * sd), (LENGTH, far + 18 * sd, defence_y + 6 * sd,
+                                                                     dz - 34 * sd)],
+             [(0, 0, attack_y + 1, 8), (89, 0, attack_y + 1, 8), (90, far, defence_y + 1, dz),
+              (LENGTH, far, defence_y + 1, dz)])
+    cam_b = ('U:cameraB', 'N:cameraB_aim',
+             [(0, 24 * sa, attack_y + 5 * sa, -22 * sa), (89, -12 * sa, attack_y + 9 * sa, -26 * sa),
+              (90, far + 26 * sd, defence_y + 6 * sd, dz - 28 * sd), (LENGTH, far - 16 * sd, defence_y + 8 * sd,
+                                                                      dz - 30 * sd)],
+             [(0, 0, attack_y + 1, 8), (89, 0, attack_y + 1, 8), (90, far, defence_y + 1, dz),
+              (LENGTH, far, defence_y + 1, dz)])
+    if stages == 1:
+        mid = (attack_y + defence_y) / 2
+        cam_a = ('U:cameraA', 'N:cameraA_aim',
+                 [(0, -40 * sa, mid + 10, -30), (LENGTH, -30 * sa, mid + 16, 40)],
+                 [(0, 0, mid, 20), (LENGTH, 0, mid, 90)])
+        cam_b = ('U:cameraB', 'N:cameraB_aim',
+                 [(0, 40 * sa, mid + 8, -24), (LENGTH, 30 * sa, mid + 14, 50)],
+                 [(0, 0, mid, 30), (LENGTH, 0, mid, 100)])
+    scene(name, comment, attack, defence, [cam_a, cam_b], [(0, 0, 0), (far, 0, 0)], (30, 70), (100, 130),
+          (140, 165), down, targets)
+
+
+AIR, GROUND, SEA, UNDER = 24.0, 0.0, 0.0, -10.0
+
+
+def battle_scenes():
+    battle_scene('air_air', 'Air against air: two flights of three face each other in one stage.', AIR, AIR,
+                 16, 16, stages=1)
+    battle_scene('air_ground', 'Air against ground: the aircraft come in high, then the ground units.', AIR,
+                 GROUND, 16, 10)
+    battle_scene('air_sea', 'Air against sea: the aircraft, then the ships on the water.', AIR, SEA, 16, 24)
+    battle_scene('ground_air', 'Ground against air: the ground units fire up at the aircraft.', GROUND, AIR,
+                 10, 16)
+    battle_scene('ground_sea', 'Ground against sea: the shore guns, then the ships.', GROUND, SEA, 10, 24)
+    battle_scene('sea_ground', 'Sea against ground: the ships, then the ground units ashore.', SEA, GROUND,
+                 24, 10)
+    battle_scene('sea_under', 'Sea against underwater: the ships, then the submarines below the surface.', SEA,
+                 UNDER, 24, 24)
+    battle_scene('under_sea', 'Underwater against sea: the submarines, then the ships above.', UNDER, SEA, 24,
+                 24)
+
+
+def part(m, name, shape, material=0):
+    m.node(name, shape=shape, material=material)
+
+
+def unit_nodes(m, arms, arms_end, damage):
+    """The muzzle (N:Arms00 and its end) and the two damage nodes, intact
+    and destroyed."""
+    m.node('N:Arms00', keys=still(*arms))
+    m.node('N:Arms00_end', keys=still(*arms_end))
+    for suffix in ('', '_d'):
+        for d, p in enumerate(damage):
+            m.node('N:Damage%02d%s' % (d, suffix), keys=still(*p))
+
+
+def infantry(name, texture, comment, men=5):
+    m = Model(comment, [('idle', 48)])
+    m.material('uniform', texture)
+    m.material('skin', 'sand.png', ambient=160)
+    spots = [(0, 0), (-1.4, -1.2), (1.4, -1.2), (-2.6, -2.6), (2.6, -2.6), (0, -2.8)][:men]
+    bodies = merge(*[box(x - 0.25, x + 0.25, 0, 1.3, z - 0.2, z + 0.2) for x, z in spots])
+    heads = merge(*[box(x - 0.15, x + 0.15, 1.3, 1.65, z - 0.15, z + 0.15) for x, z in spots])
+    rifles = merge(*[box(x + 0.2, x + 0.28, 0.9, 1.0, z, z + 0.9) for x, z in spots])
+    part(m, 'men', bodies, 0)
+    part(m, 'heads', heads, 1)
+    part(m, 'rifles', rifles, 0)
+    unit_nodes(m, (0.24, 1.0, 1.0), (0.24, 1.0, 12), [(0, 1.2, 0), (-1.4, 1.0, -1.2)])
+    m.write(name)
+
+
+def vehicle(name, texture, comment, kind):
+    """Tracked or wheeled ground vehicles by kind: 'howitzer', 'aa',
+    'apc', 'destroyer' (tank destroyer), 'truck', 'command', 'rocket',
+    'missile', 'radar', 'scout', 'towed', 'towed_aa'."""
+    m = Model(comment, [('idle', 48)])
+    m.material('hull', texture)
+    m.material('steel', 'steel.png')
+    arms, arms_end = (0, 1.5, 3.5), (0, 1.5, 12)
+    if kind in ('howitzer', 'aa', 'apc', 'destroyer'):
+        part(m, 'hull', box(-1.4, 1.4, 0.2, 1.3 if kind != 'apc' else 1.9, -2.4, 2.4))
+        part(m, 'tracks', merge(box(-1.6, -1.2, 0, 0.7, -2.5, 2.5), box(1.2, 1.6, 0, 0.7, -2.5, 2.5)), 1)
+        if kind == 'howitzer':
+            part(m, 'turret', box(-1.0, 1.0, 1.3, 2.3, -1.8, 0.6))
+            part(m, 'barrel', box(-0.15, 0.15, 1.8, 2.1, 0.6, 5.0), 1)
+            arms, arms_end = (0, 1.95, 5.1), (0, 6, 14)
+        elif kind == 'aa':
+            part(m, 'turret', box(-0.9, 0.9, 1.3, 2.2, -1.0, 0.8))
+            part(m, 'barrels', merge(box(-0.6, -0.45, 1.9, 2.05, 0.8, 3.2), box(0.45, 0.6, 1.9, 2.05, 0.8, 3.2)), 1)
+            arms, arms_end = (0, 2.0, 3.3), (0, 10, 12)
+        elif kind == 'destroyer':
+            part(m, 'launcher', box(-0.7, 0.7, 1.3, 1.9, -0.8, 1.2), 1)
+            arms, arms_end = (0, 1.6, 1.3), (0, 1.8, 12)
+        else:
+            part(m, 'gun', box(-0.08, 0.08, 1.9, 2.1, 0.4, 1.6), 1)
+            arms, arms_end = (0, 2.0, 1.7), (0, 2, 12)
+    elif kind in ('towed', 'towed_aa'):
+        part(m, 'carriage', merge(box(-0.8, 0.8, 0.4, 0.8, -1.5, 0.5), box(-0.9, -0.7, 0, 0.8, -0.3, 0.3),
+                                  box(0.7, 0.9, 0, 0.8, -0.3, 0.3)))
+        part(m, 'shield', box(-0.8, 0.8, 0.8, 1.6, 0.3, 0.45), 1)
+        if kind == 'towed':
+            part(m, 'barrel', box(-0.1, 0.1, 1.0, 1.2, 0.0, 3.4), 1)
+            arms, arms_end = (0, 1.1, 3.5), (0, 5, 12)
+        else:
+            part(m, 'barrels', merge(box(-0.3, -0.2, 1.0, 1.1, 0.0, 2.2), box(0.2, 0.3, 1.0, 1.1, 0.0, 2.2)), 1)
+            arms, arms_end = (0, 1.1, 2.3), (0, 9, 10)
+        infantry_men = merge(*[box(x - 0.22, x + 0.22, 0, 1.3, -2.2, -1.8) for x in (-1.2, 1.2)])
+        part(m, 'crew', infantry_men)
+    else:
+        part(m, 'cab', box(-1.1, 1.1, 0.6, 2.2, 1.2, 2.6))
+        part(m, 'chassis', box(-1.1, 1.1, 0.5, 0.9, -2.8, 1.2))
+        wheels = merge(*[box(x - 0.2, x + 0.2, 0, 0.7, z - 0.35, z + 0.35) for x in (-1.15, 1.15)
+                         for z in (-2.2, -0.8, 1.9)])
+        part(m, 'wheels', wheels, 1)
+        if kind == 'truck':
+            part(m, 'cargo', box(-1.1, 1.1, 0.9, 2.3, -2.8, 1.0), 1)
+            arms, arms_end = (0, 2.3, 2.6), (0, 2.3, 12)
+        elif kind == 'command':
+            part(m, 'shelter', box(-1.1, 1.1, 0.9, 2.6, -2.8, 1.0))
+            part(m, 'antenna', box(-0.05, 0.05, 2.6, 4.8, -2.4, -2.3), 1)
+            arms, arms_end = (0, 2.3, 2.6), (0, 2.3, 12)
+        elif kind in ('rocket', 'missile'):
+            if kind == 'rocket':
+                part(m, 'pods', box(-1.0, 1.0, 1.0, 2.0, -2.8, 0.8), 1)
+            else:
+                part(m, 'tubes', merge(box(-0.8, -0.2, 1.0, 1.6, -3.2, 1.0), box(0.2, 0.8, 1.0, 1.6, -3.2, 1.0)), 1)
+            arms, arms_end = (0, 2.1, 1.0), (0, 12, 12)
+        elif kind == 'radar':
+            part(m, 'mast', box(-0.1, 0.1, 0.9, 3.6, -1.2, -1.0), 1)
+            part(m, 'dish', box(-1.2, 1.2, 3.2, 4.2, -1.2, -1.05), 1)
+            arms, arms_end = (0, 2.3, 2.6), (0, 2.3, 12)
+        else:
+            part(m, 'body', box(-1.1, 1.1, 0.9, 1.7, -2.8, 1.2))
+            part(m, 'gun', box(-0.06, 0.06, 2.1, 2.2, 0.0, 1.2), 1)
+            arms, arms_end = (0, 2.15, 1.3), (0, 2.2, 12)
+    unit_nodes(m, arms, arms_end, [(0, 1.9, -0.2), (0, 1.3, -1.8)])
+    m.write(name)
+
+
+def aircraft(name, comment, kind, size=1.0):
+    """Aircraft by kind: 'fighter', 'attacker', 'bomber', 'transport',
+    'heli'; noses along +z."""
+    m = Model(comment, [('idle', 48)])
+    m.material('skin', 'steel.png', ambient=150)
+    m.material('glass', 'sky.png', ambient=200)
+    k = size
+    if kind == 'heli':
+        part(m, 'body', box(-0.9 * k, 0.9 * k, -0.8 * k, 1.0 * k, -1.6 * k, 2.2 * k))
+        part(m, 'boom', box(-0.2 * k, 0.2 * k, 0.0, 0.5 * k, -6.0 * k, -1.6 * k))
+        part(m, 'fin', box(-0.05, 0.05, 0.0, 1.4 * k, -6.2 * k, -5.4 * k))
+        part(m, 'rotor', box(-5.0 * k, 5.0 * k, 1.3 * k, 1.4 * k, -0.25 * k, 0.25 * k))
+        part(m, 'rotor2', box(-0.25 * k, 0.25 * k, 1.3 * k, 1.4 * k, -5.0 * k, 5.0 * k))
+        part(m, 'canopy', box(-0.7 * k, 0.7 * k, 0.1 * k, 0.9 * k, 1.6 * k, 2.4 * k), 1)
+        part(m, 'stubs', box(-1.8 * k, 1.8 * k, -0.3 * k, -0.1 * k, -0.4 * k, 0.4 * k))
+        arms, end = (1.6 * k, -0.4 * k, 0.6 * k), (1.6 * k, -2, 14)
+    else:
+        length = {'fighter': 8.0, 'attacker': 8.5, 'bomber': 13.0, 'transport': 12.0}[kind] * k
+        width = {'fighter': 0.6, 'attacker': 0.7, 'bomber': 1.0, 'transport': 1.4}[kind] * k
+        span = {'fighter': 4.0, 'attacker': 5.5, 'bomber': 11.0, 'transport': 11.0}[kind] * k
+        wing_y = 0.5 * width if kind == 'transport' else 0.0
+        part(m, 'fuselage', box(-width, width, -width, width, -length / 2, length / 2))
+        chord = length / 4
+        part(m, 'wings', box(-span / 2, span / 2, wing_y - 0.1, wing_y + 0.1, -chord, chord * 0.4))
+        part(m, 'tailplane', box(-span / 5, span / 5, -0.05, 0.05, -length / 2, -length / 2 + chord * 0.6))
+        part(m, 'fin', box(-0.08, 0.08, width, width + length / 6, -length / 2, -length / 2 + chord * 0.7))
+        part(m, 'canopy', box(-width * 0.6, width * 0.6, width * 0.5, width * 1.3, length / 6, length / 3), 1)
+        arms, end = (0, -width, length / 2 + 0.3), (0, -width - 2, 24)
+    unit_nodes(m, arms, end, [(0, 0.6 * k, 0), (0, 0.4 * k, -2.0 * k)])
+    m.write(name)
+
+
+def special_ship(name, comment, kind, length=16.0):
+    """Ships without the destroyer's turret: 'carrier' (a flat deck),
+    'hover' (a landing craft), 'supply'."""
+    m = Model(comment, [('idle', 48)])
+    m.material('hull', 'steel.png')
+    m.material('deck', 'sand.png')
+    w = length / (5 if kind == 'carrier' else 7)
+    if kind == 'hover':
+        part(m, 'skirt', box(-w, w, -0.4, 0.8, -length / 2, length / 2))
+        part(m, 'deckhouse', box(-w * 0.8, w * 0.8, 0.8, 2.2, -length / 2, -length / 6), 1)
+        part(m, 'fans', box(-w * 0.6, w * 0.6, 2.2, 3.2, -length / 2, -length / 2 + 1.2))
+        arms, end = (0, 2.4, -length / 6 + 0.5), (0, 2.4, 12)
+    else:
+        part(m, 'hull', box(-w, w, -1.0, 1.4, -length / 2, length / 2))
+        if kind == 'carrier':
+            part(m, 'deck', box(-w * 1.2, w * 1.2, 1.4, 1.8, -length / 2, length / 2 + 1), 1)
+            part(m, 'island', box(w * 0.6, w * 1.1, 1.8, 5.0, -length / 8, length / 8))
+            arms, end = (w * 0.85, 5.2, 0), (w * 0.85, 12, 8)
+        else:
+            part(m, 'bridge', box(-w * 0.6, w * 0.6, 1.4, 3.8, -length / 2 + 1, -length / 4), 1)
+            part(m, 'tanks', box(-w * 0.5, w * 0.5, 1.4, 2.4, -length / 5, length / 3))
+            part(m, 'gun', box(-0.1, 0.1, 1.7, 1.9, length / 3 + 0.2, length / 3 + 2.0))
+            arms, end = (0, 1.8, length / 3 + 2.1), (0, 3, 14)
+    unit_nodes(m, arms, end, [(0, 3.0, 0), (0, 1.6, -length / 3)])
+    m.write(name)
+
+
+def submarine(name, comment, length=16.0):
+    m = Model(comment, [('idle', 48)])
+    m.material('hull', 'steel.png', ambient=110)
+    w = length / 12
+    part(m, 'hull', box(-w, w, -w, w, -length / 2, length / 2))
+    part(m, 'bow', box(-w * 0.6, w * 0.6, -w * 0.6, w * 0.6, length / 2, length / 2 + 1.2))
+    part(m, 'sail', box(-w * 0.35, w * 0.35, w, w + 2.0, length / 10, length / 4))
+    part(m, 'rudder', box(-0.05, 0.05, -w - 0.6, w + 0.6, -length / 2 - 0.8, -length / 2))
+    unit_nodes(m, (0, 0, length / 2 + 1.3), (0, 0, 30), [(0, w + 1.0, length / 6), (0, 0.4, -length / 3)])
+    m.write(name)
+
+
+# The demo game weapons without a model of their own above, by kind.
+def unit_models():
+    for n, c in [('3801', 'Infantry: a squad of five riflemen.'), ('3873', 'Militia: three riflemen.'),
+                 ('3900', 'Engineers: a squad of five.'), ('3960', 'Airborne infantry: a squad of five.')]:
+        infantry(n, 'camo.png' if n != '3873' else 'sand.png', c, men=3 if n == '3873' else 5)
+    for n, tex, kind, c in [
+            ('3840', 'camo.png', 'apc', 'The infantry fighting vehicle: a tall tracked hull with a cannon.'),
+            ('3927', 'sand.png', 'apc', 'The armoured personnel carrier: a tall tracked hull.'),
+            ('3877', 'camo.png', 'howitzer', 'The self-propelled howitzer: a large turret and a long barrel.'),
+            ('3906', 'camo.png', 'aa', 'The anti-aircraft gun vehicle: twin barrels on a tracked hull.'),
+            ('3955', 'sand.png', 'destroyer', 'The tank destroyer: a low hull with a missile launcher.'),
+            ('3882', 'camo.png', 'rocket', 'The rocket launcher truck: a pod of rockets on a truck.'),
+            ('3943', 'camo.png', 'missile', 'The ballistic missile vehicle: long tubes on a truck.'),
+            ('3944', 'camo.png', 'missile', 'The ballistic missile vehicle, ready to launch.'),
+            ('3913', 'camo.png', 'missile', 'The surface-to-air missile vehicle.'),
+            ('3958', 'sand.png', 'missile', 'The anti-aircraft missile vehicle.'),
+            ('3959', 'sand.png', 'missile', 'The anti-ship missile vehicle.'),
+            ('3888', 'sand.png', 'truck', 'The supply truck: a cab and a covered cargo bed.'),
+            ('3894', 'camo.png', 'command', 'The headquarters: a truck with a shelter and an antenna.'),
+            ('3950', 'camo.png', 'radar', 'The radar vehicle: a truck with a mast and a screen.'),
+            ('3951', 'camo.png', 'radar', 'The radar vehicle, deployed.'),
+            ('3921', 'sand.png', 'scout', 'The scout car: a light wheeled car with a gun.'),
+            ('3956', 'camo.png', 'towed', 'The towed field gun with its crew.'),
+            ('3957', 'camo.png', 'towed_aa', 'The towed anti-aircraft gun with its crew.')]:
+        vehicle(n, tex, c, kind)
+    tank('3855', 'camo.png', 'The improved main battle tank.', size=1.05)
+    for n, kind, size, c in [
+            ('2001', 'fighter', 1.0, 'The fighter: a slim fuselage, swept wings, one fin.'),
+            ('2002', 'fighter', 1.1, 'The interceptor: a larger fighter.'),
+            ('2009', 'fighter', 1.0, 'The carrier fighter.'),
+            ('2003', 'attacker', 1.0, 'The attacker: straight broad wings.'),
+            ('2010', 'attacker', 0.9, 'The VTOL attacker.'),
+            ('2017', 'attacker', 0.85, 'The light attacker.'),
+            ('2004', 'bomber', 1.0, 'The bomber: a long fuselage and wide wings.'),
+            ('2007', 'transport', 1.0, 'The transport aircraft: a wide fuselage, high wings.'),
+            ('2008', 'transport', 1.0, 'The tanker aircraft.'),
+            ('2011', 'fighter', 0.9, 'The reconnaissance aircraft.'),
+            ('2013', 'transport', 1.0, 'The early warning aircraft.'),
+            ('2014', 'transport', 0.8, 'The anti-submarine patrol aircraft.'),
+            ('2016', 'transport', 0.9, 'The electronic warfare aircraft.'),
+            ('2005', 'heli', 1.0, 'The attack helicopter: body, tail boom, rotor and stub wings.'),
+            ('2006', 'heli', 1.3, 'The transport helicopter.'),
+            ('2012', 'heli', 0.8, 'The scout helicopter.'),
+            ('2015', 'heli', 1.1, 'The anti-submarine helicopter.')]:
+        aircraft(n, c, kind, size)
+    special_ship('4004', 'The landing craft: a hovercraft with its deckhouse aft.', 'hover', length=14.0)
+    special_ship('4005', 'The supply ship: tanks on deck and a bow gun.', 'supply', length=18.0)
+    special_ship('4006', 'The carrier: a flat deck and an island.', 'carrier', length=26.0)
+    submarine('4003', 'The submarine: a long hull with its sail.')
+
+
 land_scene()
 sea_scene()
 bench_sea_scene()
@@ -293,3 +581,5 @@ backgrounds()
 dome('sky_domex2', 'sky.png', 'The clear sky dome.')
 dome('sky_domex3', 'cloud.png', 'The cloudy sky dome.')
 dome('sea_dome', 'deep.png', 'The underwater dome.')
+battle_scenes()
+unit_models()

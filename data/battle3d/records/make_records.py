@@ -2,7 +2,9 @@
 """Writes the demo battle's fight records (524 bytes each) next to this
 script: land.bin, three main battle tanks (3854, main gun) against three
 light tanks (3867) on grass, one destroyed and one damaged; sea.bin, three
-destroyers (4001) firing missiles (slot 1) at three transports (4002)."""
+destroyers (4001) firing missiles (slot 1) at three transports (4002); and
+one record per other scene of the check matrix (air_air.bin, ...), three
+against three, one defender destroyed."""
 import os
 import struct
 
@@ -32,3 +34,11 @@ def record(name, a, d):
 
 record('land.bin', side(3854, 0, 1, [10, 10, 10], [10, 10, 10]), side(3867, 0, 1, [10, 10, 10], [0, 5, 10]))
 record('sea.bin', side(4001, 1, 6, [10, 10, 10], [10, 10, 10]), side(4002, 0, 6, [10, 10, 10], [10, 10, 10]))
+
+# One fight per other scene kind: attacker (weapon, slot, land), defender.
+for name, a, d in [('air_air', (2001, 0, 1), (2002, 0, 1)), ('air_ground', (2003, 1, 1), (3801, 0, 1)),
+                   ('air_sea', (2005, 0, 6), (4005, -1, 6)), ('ground_air', (3906, 0, 1), (2005, 1, 1)),
+                   ('ground_sea', (3877, 0, 1), (4004, 0, 6)), ('sea_ground', (4001, 0, 6), (3888, -1, 1)),
+                   ('sea_under', (4001, 3, 6), (4003, 0, 6)), ('under_sea', (4003, 0, 6), (4006, 0, 6))]:
+    record(name + '.bin', side(a[0], a[1], a[2], [10, 10, 10], [10, 10, 10]),
+           side(d[0], d[1], d[2], [10, 10, 10], [0, 10, 10]))
