@@ -5,8 +5,10 @@
 //                                    relative path ('/' separated), leaving out
 //                                    the named top-level folders and files
 //                                    (NAME: a relative path, any case);
-//                                    an unchanged pack is not rewritten
+//                                    an unchanged pack is not rewritten;
+//                                    every entry gets its check value
 //   grpk list PACK                   key, unpacked size, packed size per entry
+//                                    (each entry unpacked and checked)
 //   grpk extract PACK RELPATH OUT    unpack one entry into OUT
 //   grpk hash RELPATH                the pack key of a relative path
 //   grpk hash --raw TEXT             CalcNameHash of the bytes as given
