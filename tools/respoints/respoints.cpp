@@ -8,6 +8,7 @@
 #include "tactical_windows/result_scoring.h"
 
 #include "tool_args.h"
+#include "tool_file.h"
 
 #include <cerrno>
 #include <climits>
@@ -60,11 +61,10 @@ bool RpFour(const std::string& s, std::array<int, 4>& out)
 
 int RpBuild(const char* csv, const char* outPath)
 {
-    std::ifstream in(csv);
-    if (!in) {
-        std::fprintf(stderr, "respoints: cannot read %s\n", csv);
+    std::string source;
+    if (!ToolReadFile("respoints", csv, source))
         return 1;
-    }
+    std::istringstream in(source);
     std::vector<resultscore::ResultPointRecord> records;
     std::string line;
     int number = 0;
@@ -108,12 +108,14 @@ int RpBuild(const char* csv, const char* outPath)
 
 int RpDump(const char* path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "respoints: cannot read %s\n", path);
+    std::vector<uint8_t> bytes;
+    if (!ToolReadFile("respoints", path, bytes))
+        return 1;
+    if (bytes.size() % resultscore::kResultPointRecordSize != 0) {
+        std::fprintf(stderr, "respoints: %s: %zu bytes are not whole %zu-byte records\n", path, bytes.size(),
+                     size_t(resultscore::kResultPointRecordSize));
         return 1;
     }
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const auto records = resultscore::ParseResultPoints(bytes.data(), bytes.size());
     std::printf("count %zu\n", records.size());
     for (const auto& r : records)
