@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -113,6 +113,12 @@ const ToolLine kLines[] = {
     {"vmx", "text @"},
     {"vmx", "build @ OUT"},
 };
+
+// Test names and messages show the command, not the structure's bytes.
+void PrintTo(const ToolLine& line, std::ostream* os)
+{
+    *os << line.tool << " " << line.args;
+}
 
 class ToolInput : public testing::TestWithParam<ToolLine>
 {
