@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -126,8 +127,16 @@ int RpDump(const char* path)
 int RpEval(int argc, char** argv)
 {
     std::array<int, 4> scores{}, maxima{};
-    if (argc < 4 || !RpFour(argv[2], scores) || !RpFour(argv[3], maxima))
+    if (argc < 4)
         return ToolUsageError(kRespointsUsage);
+    for (const auto& [text, four] : {std::pair{argv[2], &scores}, std::pair{argv[3], &maxima}}) {
+        if (!RpFour(text, *four)) {
+            // The four are summed in an int: each stays within an eighth of its range.
+            std::fprintf(stderr, "respoints: %s: four whole numbers from %d to %d expected\n", text, INT_MIN / 8,
+                         INT_MAX / 8);
+            return ToolUsageError(kRespointsUsage);
+        }
+    }
     long long state = 0, mask = 3;
     for (int i = 4; i < argc; ++i) {
         const std::string a = argv[i];
