@@ -208,3 +208,26 @@ TEST(ToolInput, AMissingMapIsNamedFirst)
 }
 
 } // namespace
+
+namespace {
+
+// tacrun on a map the program would refuse: it names the map and ends with 1
+// before the program starts, rather than play nothing and report success.
+TEST(ToolInput, TacrunRefusesAMapTheProgramWouldRefuse)
+{
+    char templ[] = "/tmp/ostrevan-tacrun-bad-map-XXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    const fs::path scratch = templ;
+    fs::create_directory(scratch / "Map");
+    {
+        std::ofstream bad(scratch / "Map" / "BADMAP.JQM", std::ios::binary);
+        bad << "not a scenario map, just text long enough to be read as one\n";
+    }
+    const InputRun r = RunToolLine("tacrun", "BADMAP --quiet --root " + scratch.string(), scratch);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("BADMAP.JQM"), std::string::npos) << r.err;
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+}
+
+} // namespace
