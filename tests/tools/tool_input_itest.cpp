@@ -57,6 +57,7 @@ struct ToolLine
 {
     const char* tool;
     const char* args; // @ stands for the input under test, OUT for a file to write, DIR for an empty folder
+    bool emptyIsValid = false; // an empty file is a valid input (an empty source)
 };
 
 // Each tool with each command that reads a file named on its command line.
@@ -68,7 +69,7 @@ const ToolLine kLines[] = {
     {"cvscript", "dump @"},
     {"cvscript", "tobinary @ OUT"},
     {"evt", "dump @"},
-    {"evt", "build @ OUT"},
+    {"evt", "build @ OUT", true}, // an event file without events dumps to nothing
     {"fontgen", "icons @ OUT"},
     {"grpk", "list @"},
     {"grpk", "extract @ A OUT"},
@@ -149,6 +150,8 @@ TEST_P(ToolInput, RefusesAFolderAMissingAnEmptyAndAGarbageFile)
         {"a garbage file", scratch / "garbage.bin"},
     };
     for (const auto& in : inputs) {
+        if (line.emptyIsValid && in.input == scratch / "empty.bin")
+            continue;
         std::string args = Replace(line.args, "@", in.input.string());
         args = Replace(args, "OUT", (scratch / "out").string());
         args = Replace(args, "DIR", (scratch / "empty-dir").string());

@@ -38,7 +38,8 @@ int main(int argc, char** argv)
     const std::string cmd = argv[1];
     std::string input;
     if ((cmd == "build" && argc == 4) || (cmd == "dump" && argc == 3)) {
-        if (!ToolReadFile("evt", argv[2], input))
+        // An event file without events dumps to an empty source, which builds it back.
+        if (!ToolReadFile("evt", argv[2], input, cmd == "build" ? ToolEmpty::Accept : ToolEmpty::Refuse))
             return 1;
     } else {
         return EvtUsage(stderr);
