@@ -111,11 +111,13 @@ TEST(PagesPlayrun, ARenovationAndTheAdjutantTakenAtTheNextEntryAfterABattle)
     int status = -1;
     const std::string out = RunPages("facility_pages.play", status);
     ASSERT_EQ(status, 0) << out;
-    // The barracks from 3 to 4 for 1,200; the second officer chosen, taken
-    // over when the home base is entered again after a battle.
-    EXPECT_EQ(ov::test::FirstLineMissingInOrder(out, {"achievement 20", Levels(4, 98800, 1, -1),
-                                                      Levels(4, 98800, 1, 2), "enter 2 1",
-                                                      Levels(4, 98800, 2, -1)}),
+    // The barracks from 3 to 4 for 1,200, then to 5 for 1,500 by a decide
+    // held past its auto-repeat (one level, not one per pulse); the second
+    // officer chosen, taken over when the home base is entered again after a
+    // battle.
+    EXPECT_EQ(ov::test::FirstLineMissingInOrder(out, {"achievement 20", Levels(4, 98800, 1, -1), "achievement 20",
+                                                      Levels(5, 97300, 1, -1), Levels(5, 97300, 1, 2), "enter 2 1",
+                                                      Levels(5, 97300, 2, -1)}),
               "")
         << out;
 }
