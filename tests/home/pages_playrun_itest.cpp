@@ -123,3 +123,28 @@ TEST(PagesPlayrun, ARenovationAndTheAdjutantTakenAtTheNextEntryAfterABattle)
 }
 
 } // namespace
+
+namespace {
+
+// The catalogue from a new game: the tank the story gives the corps is seen,
+// named in its row and opens its detail and turning model; after the
+// catalogue the home's footer shows its own label again, not the catalogue's.
+TEST(PagesWalk, TheCatalogueOfANewGameNamesTheCorpsWeaponAndGivesTheFooterBack)
+{
+    int status = -1;
+    const std::string out = RunPages("catalogue.play", status);
+    ASSERT_EQ(status, 0) << out;
+    const std::string missing = ov::test::FirstLineMissingInOrder(
+        out, {"applied=0,0,0,0 edited=0,0,0,0 page=0 detail=1 selected=3854",
+              "text layer=8 name=KYO_DB_NAME_TXT value=主力戦車"});
+    EXPECT_EQ(missing, "") << out;
+    // The description opened with its model.
+    const size_t described = out.rfind("preview=1 ");
+    ASSERT_NE(described, std::string::npos) << out;
+    // Back on the home menu: its own bar's label, none of the catalogue's.
+    const std::string after = out.substr(described);
+    EXPECT_NE(after.find("name=CMN_TXT_KEY_ASSIGN_01 value=システムメニュー"), std::string::npos) << after;
+    EXPECT_EQ(after.find("value=フィルター表示"), std::string::npos) << after;
+}
+
+} // namespace
