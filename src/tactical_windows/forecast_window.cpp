@@ -24,6 +24,7 @@
 #include "rules/map/troop_queries.h"
 #include "tactical_windows/dialog_rules.h"
 #include "tactical_windows/dialog_support.h"
+#include "tactical_windows/hud_support.h"
 #include "tactics/screen/tac_requests.h"
 #include "tactics/screen/tac_window_ports.h"
 #include "tactics/screen/tactics_screen.h"
@@ -549,7 +550,7 @@ void GWinTacForecast::RefreshPanels(int instance)
             tacdlg::SetFill(tacdlg::Below(g, FC_GAUGE_BAR), per > 0 ? float(strength) / float(per) : 0.0f);
             tacdlg::SetNumber(tacdlg::Below(g, FC_GAUGE_STRENGTH), strength);
             tacdlg::SetNumber(tacdlg::Below(g, FC_GAUGE_FULL), per);
-            (void)FC_GAUGE_ICON;
+            hud::SetTroopIcon(tacdlg::Below(g, FC_GAUGE_ICON), h.sideCode, h.troop);
         }
         // The share of strength already lost (no share without a full strength).
         const int full = per * (w ? w->GetMemberCount() : 0);
