@@ -5,6 +5,8 @@
 #include "app/dialog_sound.h"
 #include "app/footer_util.h"
 #include "app/layout_link.h"
+#include "engine/ui/list_object.h"
+#include "host/kernel/kernel.h"
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_player.h"
 #include "model/document_parts.h"
@@ -57,6 +59,43 @@ ov::model::TroopRecord* TroopOf(int side, int index)
     return tacdoc::Troop(side, index);
 }
 
+UIListObject* OptionListOf(UIPlayer* layout)
+{
+    return layout ? dynamic_cast<UIListObject*>(layout->GetListObject(0)) : nullptr;
+}
+
+// The option menus: a click on an option (its column) decides it.
+void SupplyMenuEvent(int event, int item, int, void* data)
+{
+    OutputDebugStringA("\ncallback GWinSupply::CallbackMenu");
+    if (event == UI_LIST_EVENT_DECIDE)
+        static_cast<GWinSupply*>(data)->OnMenuDecided(false, item);
+    OutputDebugStringA("-");
+}
+
+void RepairMenuEvent(int event, int item, int, void* data)
+{
+    OutputDebugStringA("\ncallback GWinSupply::CallbackRepairMenu");
+    if (event == UI_LIST_EVENT_DECIDE)
+        static_cast<GWinSupply*>(data)->OnMenuDecided(true, item);
+    OutputDebugStringA("-");
+}
+
+void HookOptionList(UIPlayer* layout, UIListEventFn fn, void* data)
+{
+    if (UIListObject* list = OptionListOf(layout)) {
+        list->SetListEventFn(fn, data);
+        list->SetPointerInput(1);
+    }
+}
+
+// The option list's cursor stands on the chosen option (none: the first).
+void FollowOption(UIPlayer* layout, int option)
+{
+    if (UIListObject* list = OptionListOf(layout))
+        list->SetCursor(0, option >= 1 && option <= 3 ? option - 1 : 0, 0, 0, true);
+}
+
 } // namespace
 
 RepairDialogPanel::RepairDialogPanel()
@@ -82,6 +121,8 @@ GWinSupply::GWinSupply(int width, int height, int x, int y) : GWindow(width, hei
     const FooterEntry entries[] = {tacdlg::Entry(1, "OK"), tacdlg::Entry(2, "CANCEL")};
     footer_->SetMenuEntries(0, 2, 2, entries);
     panel_ = std::make_unique<RepairDialogPanel>();
+    HookOptionList(layout_, SupplyMenuEvent, this);
+    HookOptionList(panel_->Layout(), RepairMenuEvent, this);
 }
 
 GWinSupply::~GWinSupply()
@@ -297,6 +338,8 @@ void GWinSupply::FollowMenuCursor()
 {
     MarkOption(tacdlg::Root(layout_, SUPPLY_MENU), supply_ ? option_ : 0);
     MarkOption(tacdlg::Root(panel_->Layout(), REPAIR_MENU), repair_ ? option_ : 0);
+    FollowOption(layout_, supply_ ? option_ : 0);
+    FollowOption(panel_->Layout(), repair_ ? option_ : 0);
 }
 
 void GWinSupply::FrameWork(uint32_t time)
