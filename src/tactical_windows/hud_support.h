@@ -36,4 +36,14 @@ const char* TroopName(const ov::model::TroopRecord& troop);
 
 } // namespace hud
 
+// The level-up effect of the battle screen (its child 74) as the result
+// re-show plays it when it closes: a level change is waiting to be shown.
+class LevelUpEffectPort
+{
+public:
+    virtual ~LevelUpEffectPort() = default;
+    virtual bool Pending() const = 0;
+    virtual void Play() = 0;
+};
+
 }  // namespace ov::tactical_windows
