@@ -26,6 +26,12 @@ bool SetPicture(ov::ui::UIBaseObject* object, const char* path);
 // set as the object's picture rectangle; false without the icon sheet.
 bool SetTroopIcon(ov::ui::UIBaseObject* object, int sideCode, int troop);
 bool SetWeaponIcon(ov::ui::UIBaseObject* object, int row, int weapon);
+// The armament icon of a weapon slot ("/UI/ICN/ARM/ICN_ARM_%03d.QVA" by the
+// slot armament's kind + 1); false for an empty slot or a missing picture.
+bool SetArmamentIcon(ov::ui::UIBaseObject* object, int weapon, int slot);
+// A member's unit picture and its outline by the weapon's unit-icon number
+// ("UI/ICN/WEP_SLG/UNIT_%05d.QVA", "UI/ICN/WEP_SLG/UNIT_LINE_%05d.QVA").
+void SetUnitPictures(ov::ui::UIBaseObject* unit, ov::ui::UIBaseObject* outline, int iconNumber);
 // A heads-up panel's layout wakes (its input stays off: the panels take none);
 // its opening animation plays only when the panel comes from the closed state.
 void WakePanel(ov::ui::UIPlayer* layout, bool fromClosed);

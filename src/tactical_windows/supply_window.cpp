@@ -18,6 +18,8 @@
 #include "tactical_windows/dialog_support.h"
 #include "tactics/tac_document.h"
 
+#include "tactical_windows/hud_support.h"
+
 #include <cstdio>
 
 using namespace ov::platform;
@@ -37,7 +39,8 @@ constexpr uint32_t SUPPLY_DECIDE = 0x4, SUPPLY_CANCEL = 0x2, SUPPLY_LEFT = 0x100
 constexpr uint32_t SUPPLY_MENU = 0xD83FA48Eu, SUPPLY_NAME = 0x6C7A4562u;
 constexpr uint32_t SUPPLY_NOW = 0xEC0670ADu, SUPPLY_AFTER = 0x16094DCEu;
 constexpr uint32_t SUPPLY_COST = 0x98E5AB77u, SUPPLY_FUNDS_AFTER = 0xCFED9673u;
-constexpr uint32_t ROW_AMMO = 0x7459BB71u, ROW_NAME = 0x7BB74D6Du;
+constexpr uint32_t ROW_AMMO = 0x7459BB71u, ROW_NAME = 0x7BB74D6Du, ROW_ICON = 0xDD4A54B8u;
+constexpr uint32_t CELL_UNIT = 0x8ACA7A3Cu, CELL_OUTLINE = 0x3458A7DEu;
 constexpr uint32_t GAUGE_BAR = 0xCD0B5267u, GAUGE_MAX = 0x27E72920u, GAUGE_CURRENT = 0xDC9436F1u;
 constexpr uint32_t REPAIR_MENU = 0xAF389418u, REPAIR_NAME = 0xD9FB4E62u;
 constexpr uint32_t REPAIR_COST = 0x887DAE04u, REPAIR_FUNDS_AFTER = 0xAD0A1904u;
@@ -388,6 +391,7 @@ void GWinSupply::BuildSupplyPage()
             const int full = w->GetSetAmmo(t->armamentSet, s);
             tacdlg::SetNumber(tacdlg::Below(row, ROW_AMMO), p == 1 && (option_ & 2) ? full : now);
             tacdlg::SetText(tacdlg::Below(row, ROW_NAME), w->GetSlotName(s));
+            hud::SetArmamentIcon(tacdlg::Below(row, ROW_ICON), w->number, s);
         }
     }
     const int cost = CurrentCost();
@@ -431,6 +435,8 @@ void GWinSupply::BuildRepairPage()
         tacdlg::SetNumber(tacdlg::Below(a, CELL_STRENGTH), shown);
         tacdlg::SetNumber(tacdlg::Below(a, CELL_FULL), F);
         tacdlg::SetFill(tacdlg::Below(a, GAUGE_BAR), F > 0 ? float(shown) / float(F) : 0.0f);
+        hud::SetUnitPictures(tacdlg::Below(b, CELL_UNIT), tacdlg::Below(b, CELL_OUTLINE), w->pictureNumber);
+        hud::SetUnitPictures(tacdlg::Below(a, CELL_UNIT), tacdlg::Below(a, CELL_OUTLINE), w->pictureNumber);
     }
     FollowMenuCursor();
 }

@@ -79,6 +79,7 @@ protected:
         gun.members = 5;
         gun.strengthPerMember = 10;
         gun.number = 7;
+        gun.pictureNumber = 3854; // the member pictures of the merge and repair dialogs
         gun.sets[0].fuel = 120;
         gun.sets[0].ammo[0] = 20;
         gun.sets[0].ammo[1] = 40;
