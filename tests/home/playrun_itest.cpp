@@ -111,27 +111,41 @@ TEST(PlayrunWalk, TheHomeFooterBarsButtonOpensTheSystemMenu)
 
 // A script that cannot be read ends before the program starts (exit 2,
 // naming its line); an until that is not met within 1,800 frames ends the
-// run with exit 1, naming its line.
+// run with exit 1, naming its line; so does a battle step whose pad script
+// (named from the play script's folder) is missing, cannot be read or
+// waits for messages, which only tacrun counts.
 TEST(PlayrunWalk, AnUnreadableLineAndAWaitThatNeverEndsNameTheirLine)
 {
     struct Case
     {
         const char* script;
+        const char* pad; // written beside the script as playrun_PID.pad (null: none)
         int status;
-        const char* message;
+        std::string message;
     };
+    const std::string pad = "playrun_" + std::to_string(getpid()) + ".pad";
+    const std::string battle = "battle " + pad + "\n";
     const Case cases[] = {
-        {"wait 5\njump 3\n", 2, "2: cannot read \"jump 3\""},
-        {"until screen 7x\n", 1, "line 1 (until screen 7x): KIND is not a window kind"},
-        {"# the title never becomes the battle\nuntil screen 11\n", 1,
+        {"wait 5\njump 3\n", nullptr, 2, "2: cannot read \"jump 3\""},
+        {"until screen 7x\n", nullptr, 1, "line 1 (until screen 7x): KIND is not a window kind"},
+        {"# the title never becomes the battle\nuntil screen 11\n", nullptr, 1,
          "line 2 (until screen 11): not met in 1800 frames"},
+        {"seed -2\n", nullptr, 1, "line 1 (seed -2): N is not a seed"},
+        {battle.c_str(), nullptr, 1, "line 1 (battle " + pad + "): cannot read"},
+        {battle.c_str(), "frames 5\nclick left 10\n", 1, ".pad:2: cannot read \"click left 10\""},
+        {battle.c_str(), "frames 5\nwait message 1267\n", 1,
+         ".pad:2: playrun's battles wait for phases and windows, not for messages or answers"},
     };
     for (const Case& c : cases) {
         const std::string path = testing::TempDir() + "/playrun_" + std::to_string(getpid()) + ".play";
         std::ofstream(path) << c.script;
+        const std::string padPath = testing::TempDir() + "/" + pad;
+        if (c.pad)
+            std::ofstream(padPath) << c.pad;
         int status = -1;
         const std::string out = ov::test::RunBuiltTool("playrun " + path, status);
         std::filesystem::remove(path);
+        std::filesystem::remove(padPath);
         EXPECT_EQ(status, c.status) << c.script << out;
         EXPECT_NE(out.find(c.message), std::string::npos) << c.script << out;
     }

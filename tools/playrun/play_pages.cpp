@@ -22,7 +22,9 @@
 #include "home/weapon_research.h"
 #include "model/corps_record.h"
 #include "model/corps_state.h"
+#include "model/document_lock.h"
 #include "model/document_parts.h"
+#include "model/troop_record.h"
 #include "model/document_tables.h"
 #include "model/game_document.h"
 #include "model/game_variables.h"
@@ -425,6 +427,34 @@ const std::vector<PlayPage>& PlayPages()
     return pages;
 }
 
+namespace {
+
+// troops: each troop standing on the map, side by side: "troop SIDE WEAPON
+// COLUMN ROW MEMBERS STRENGTH" (members left and the sum of their strengths).
+void PrintTroops(PlayRun& run, const std::vector<std::string>&)
+{
+    ov::model::KVORDocument* doc = Doc(run);
+    if (!doc)
+        return;
+    ov::model::DocumentHold hold;
+    for (int side = 0; side < 8; ++side) {
+        if (doc->sides().getSide(side).inPlay == 0)
+            continue;
+        for (int i = 0; i < doc->sides().getTroopCount(side); ++i) {
+            if (!doc->sides().isTroopIndexValid(side, i))
+                continue;
+            const ov::model::TroopRecord& t = doc->sides().getTroop(side, i);
+            if (!t.IsValid() || !t.IsStandingOnMap() || t.CountMembers() == 0)
+                continue;
+            run.Print("troop " + std::to_string(side) + " " + std::to_string(t.weaponNo) + " " +
+                      std::to_string(t.col) + " " + std::to_string(t.row) + " " + std::to_string(t.CountMembers()) +
+                      " " + std::to_string(t.SumMembers()));
+        }
+    }
+}
+
+} // namespace
+
 const std::vector<PlayPrint>& PlayPrints()
 {
     static const std::vector<PlayPrint> prints{
@@ -433,7 +463,7 @@ const std::vector<PlayPrint>& PlayPrints()
         {"characters", PrintCharacters}, {"facilities", PrintFacilities},
         {"catalogue", PrintCatalogue}, {"research", PrintResearch},
         {"organise", PrintOrganise},
-        {"units", PrintUnits}, {"texts", PrintTexts},
+        {"units", PrintUnits}, {"texts", PrintTexts}, {"troops", PrintTroops},
     };
     return prints;
 }

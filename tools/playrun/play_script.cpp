@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -60,6 +61,7 @@ bool PlayRun::Load(const std::string& path, std::string* error)
         *error = path + ": " + why;
         return false;
     }
+    scriptDir_ = std::filesystem::path(path).parent_path().string();
     std::istringstream in(whole);
     std::string text;
     for (int n = 1; std::getline(in, text); ++n) {

@@ -81,6 +81,8 @@ public:
     // false with the message naming the line.
     bool Load(const std::string& path, std::string* error);
     void SetShotsDir(const std::string& dir) { shots_ = dir; }
+    // The folder of the script read (files that steps name are taken from it).
+    const std::string& ScriptDir() const { return scriptDir_; }
     const std::string& ShotsDir() const { return shots_; }
 
     // One frame of the program: watch what changed, then run the steps.
@@ -120,6 +122,9 @@ public:
     // `choose I`: a shown choice is answered with item I (-1: never).
     int advanceFrames = 0;
     int chooseItem = -1;
+    // `seed N`: the battles started from now on draw the rules' random
+    // numbers from the table filled from N (-1: the game's own generator).
+    long long battleSeed = -1;
 
 private:
     void Watch();
@@ -133,6 +138,7 @@ private:
     std::chrono::steady_clock::time_point stepBegan_ = std::chrono::steady_clock::now();
     bool failed_ = false;
     std::string shots_;
+    std::string scriptDir_;
     // What the watch has seen.
     int kind_ = -1;
     std::vector<std::pair<int, int>> shownWindows_; // (parent id or -1, id) shown, with kind

@@ -19,10 +19,14 @@
 #include "platform/p_pad.h"
 #include "platform/startup_dialogs.h"
 #include "tactics/screen/tac_pad_script.h"
+#include "tactics/screen/tactics_screen.h"
 
 #include <algorithm>
 #include <climits>
 #include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
 
 using namespace ov::platform;
 using namespace ov::ui;
@@ -134,6 +138,15 @@ PlayResult Choose(PlayRun& run, const PlayStep& s, int)
     if (!PlayNumber(s.words[1], -1, 63, &n))
         return run.Fail(s, "I is not an item (-1 for none)");
     run.chooseItem = int(n);
+    return PlayResult::Done;
+}
+
+PlayResult Seed(PlayRun& run, const PlayStep& s, int)
+{
+    long long n = 0;
+    if (!PlayNumber(s.words[1], -1, INT64_MAX, &n))
+        return run.Fail(s, "N is not a seed (-1 for the game's own numbers)");
+    run.battleSeed = n;
     return PlayResult::Done;
 }
 
@@ -337,6 +350,64 @@ PlayResult Slot(PlayRun& run, const PlayStep& s, int frame)
     return PlayResult::Next;
 }
 
+// battle FILE: the running battle's frames go to the battle screen's pad
+// script FILE (tactics/screen/tac_pad_script.h; a relative name is taken
+// from the play script's folder), from the first frame the battle runs
+// until the script ends or the battle screen is left. The waits for a
+// message or an answer count what tacrun's own entry sees, which playrun
+// does not run: such a script is refused, the waits for a phase or a
+// window serve instead.
+std::unique_ptr<PadScript> g_battle;
+bool g_battleRan = false;
+
+// The first line of the pad script that waits for a message or an answer (0: none).
+int CountingWaitLine(const std::string& path)
+{
+    std::ifstream in(path);
+    std::string text;
+    for (int n = 1; std::getline(in, text); ++n) {
+        std::istringstream words(text);
+        std::string verb, what;
+        if (words >> verb >> what && verb == "wait" && (what == "message" || what == "answer"))
+            return n;
+    }
+    return 0;
+}
+
+PlayResult Battle(PlayRun& run, const PlayStep& s, int frame)
+{
+    if (frame == 0) {
+        std::filesystem::path path = s.words[1];
+        if (path.is_relative())
+            path = std::filesystem::path(run.ScriptDir()) / path;
+        auto script = std::make_unique<PadScript>();
+        std::string error;
+        if (!script->Load(path.string(), &error))
+            return run.Fail(s, error);
+        if (const int line = CountingWaitLine(path.string()))
+            return run.Fail(s, path.string() + ":" + std::to_string(line) +
+                                   ": playrun's battles wait for phases and windows, not for messages or answers");
+        g_battle = std::move(script);
+        g_battleRan = false;
+    }
+    GMainWinTactics* screen = PlayRun::ScreenKind() == KIND_TACTICS ? GMainWinTactics::GetInstance() : nullptr;
+    if (!screen || screen->GetLoadState() < TAC_LOAD_RUNNING) {
+        if (g_battleRan) { // the battle screen was left: the script is done with it
+            g_battle.reset();
+            return PlayResult::Done;
+        }
+        return WaitFor(run, s, frame, false);
+    }
+    g_battleRan = true;
+    if (!g_battle->Frame(*screen))
+        return PlayResult::Wait;
+    const bool failed = g_battle->Failed();
+    g_battle.reset();
+    if (failed)
+        return run.Fail(s, "the battle script failed (its line is logged above)");
+    return PlayResult::Next;
+}
+
 } // namespace
 
 const std::vector<PlayVerb>& PlayVerbs()
@@ -348,6 +419,7 @@ const std::vector<PlayVerb>& PlayVerbs()
         {"footer", 1, 1, Footer, "footer N                 button N (0-8) of the footer the player can click"},
         {"advance", 1, 1, Advance, "advance N                shown messages go on after N frames (0: never)"},
         {"choose", 1, 1, Choose, "choose I                 shown choices are answered with item I (-1: never)"},
+        {"seed", 1, 1, Seed, "seed N                   battles started from now on draw their random numbers from seed N"},
         {"wait", 1, 1, Wait, "wait N                   lets N frames pass"},
         {"until", 2, 3, Until,
          "until screen KIND | window KIND | page NAME | var NAME V   (at most 1,800 frames)"},
@@ -355,11 +427,13 @@ const std::vector<PlayVerb>& PlayVerbs()
          "corps character N INJURY TREATED | option N V | entry REASON VALUE | funds N | unit W CREW MEMBERS | wear KEY FUEL STRENGTH"},
         {"shot", 1, 1, Shot, "shot NAME                the screen as SHOTS/NAME.png (nothing without --shots)"},
         {"print", 1, -1, Print,
-         "print corps | panel | page | title | vars NAME... | characters | facilities | catalogue | research | organise | units | texts"},
+         "print corps | panel | page | title | vars NAME... | characters | facilities | catalogue | research | organise | units | texts | troops"},
         {"page", 1, 1, PlayOpenHomePage, "page hire | dismiss | roster | medical | renovate | adjutant | organise | research | catalogue | buy | sell | maintain   (the menu's command)"},
         {"name", 1, -1, Name, "name TEXT...             the name dialogs from now on answer TEXT with OK"},
         {"system", 1, 1, SystemMenu, "system I                 the home's system menu: item I (0 save, 1 load, 2 options, 3 title)"},
         {"slot", 1, 1, Slot, "slot N                   slot N (0-4) of the home's load list"},
+        {"battle", 1, 1, Battle,
+         "battle FILE              the running battle played by a pad script (waits for phases and windows only)"},
     };
     return verbs;
 }

@@ -39,6 +39,7 @@
 #include "platform/shell_services.h"
 #include "platform/startup_dialogs.h"
 #include "platform/winmain.h"
+#include "rules/framework/tool_map_setup.h"
 #include "script/story_window.h"
 #include "tactical_windows/start_menu.h"
 #include "tactical_windows/tactical_windows.h"
@@ -98,10 +99,16 @@ ShellSoundManager* MakeSoundRecorder()
     return new PlaySoundRecorder;
 }
 
-// The battle screen's 3D battle and start requests.
+// The battle screen's 3D battle and start requests, and the random table
+// of a battle started after `seed N`.
 class PlayBattleWatch : public TacScreenObserver
 {
 public:
+    void OnBattleStart(ov::model::KVORDocument& doc) override
+    {
+        if (g_run.battleSeed >= 0)
+            ov::rules::FillRulesRandom(doc, uint64_t(g_run.battleSeed));
+    }
     void OnMessageDone(uint32_t message, uintptr_t, intptr_t, int, int) override
     {
         if (message == ov::REQ_BATTLE_3D || message == ov::REQ_SYNC)
