@@ -36,15 +36,22 @@ TEST(PlayrunWalk, TheCampaignGoesFromTheTitleThroughABattleBackToTheHomeBase)
     const std::vector<std::string> expected{
         "screen 2", "screen 9", "voice VOICE\\VOICE001.voi", "window 23 8", "enter 1 0",
         // Group 0 item 0: the script comes back with command 1 for the request page.
-        "notice 8 1", "enter 0 0", "row 1 国境の朝", "row 2 河川渡河作戦 cleared", "page title 国境の朝",
+        "notice 8 1", "enter 0 0", "row 1 国境の朝", "page title 国境の朝",
         // Stage 1 chosen: its title for the battle, notice 3, the stage preparation.
         "notice 8 3", "screen 10", "title 8 国境の朝", "window 59 0",
-        // The footer's confirm starts MAP1, whose event wins it: banner and results.
-        "screen 11", "window 39 13", "window 130 49",
-        // The story goes on after its map command: home again with the last turn.
-        "screen 9", "window 23 8", "enter 2 1", "var m001_clear_flag 1", "var Select_Stage_ID -1",
-        "row 1 国境の朝 cleared"};
+        // The footer's confirm starts CAMP1: the adjutant's report, a tank's
+        // attack through the forecast and the 3D battle, then the infantry
+        // takes the red headquarters: banner, the blue troops as they stand
+        // (the infantry on the headquarters) and the results.
+        "screen 11", "window 31 12", "window 77 15", "message 1196", "window 39 13", "troop 0 3801 14 8 10 100",
+        "window 130 49",
+        // The story goes on after its map command: home again with the
+        // battle's last turn (3), the mission cleared and the next offered.
+        "screen 9", "window 23 8", "enter 2 3", "var m001_clear_flag 1", "var Select_Stage_ID -1",
+        "row 1 国境の朝 cleared", "row 2 河川渡河作戦"};
     EXPECT_EQ(MissingInOrder(out, expected), "") << out;
+    EXPECT_EQ(out.find("troop 1 "), std::string::npos) << "red is eliminated: no red troop is left";
+    EXPECT_GT(out.find("row 2 "), out.find("enter 2 3")) << "the second mission is offered once the first is cleared";
 }
 
 TEST(PlayrunWalk, BackingOutOfTheBriefingLeavesNoRankAndNoStageAndGoesHomeAgain)

@@ -145,14 +145,20 @@ void GMainWinTactics::SignalStartRequest()
 int GMainWinTactics::RunScenarioEvents()
 {
     events_.ApplyPostedReports();
-    if (!startRequest_)
+    // The events run while the turn thread waits on its start request, and
+    // after the game's end, while it waits on the results (or has ended):
+    // an event that the command which ended the game triggered (a side's
+    // elimination that clears the mission) still runs then.
+    if (!startRequest_ && !gameEnded_)
         return 0;
     events_.SetProcessing(true);
     int result = 0;
     for (;;) {
         result = events_.Process();
-        // A running script answers 1 each frame: one line for the run.
-        if (result != 1 || lastProcessTraced_ != 1)
+        // A running script answers 1 each frame: one line for the run; after
+        // the game's end the idle frames say nothing.
+        const bool idleAfterEnd = result == 0 && !startRequest_;
+        if (!idleAfterEnd && (result != 1 || lastProcessTraced_ != 1))
             EventTrace("process " + std::to_string(result));
         lastProcessTraced_ = result;
         if (result == 2 || result == 3) {
@@ -177,7 +183,8 @@ int GMainWinTactics::RunScenarioEvents()
         EliminateListedSides();
     if (events_.IsProcessing()) {
         events_.SetProcessing(false);
-        SignalStartRequest();
+        if (startRequest_)
+            SignalStartRequest();
     }
     return 0;
 }

@@ -424,6 +424,7 @@ void GMainWinTactics::FrameWork(uint32_t time)
 void GMainWinTactics::ShowPendingResult()
 {
     hasPendingResult_ = false;
+    gameEnded_ = true;
     auto* reply = reinterpret_cast<zqCEvent*>(resultExtra_);
     resultExtra_ = 0;
     GWindow* results = nullptr;

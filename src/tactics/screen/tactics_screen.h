@@ -424,6 +424,9 @@ private:
     std::atomic<int> commandLetter_{100};
     int pendingResult_ = -1;
     bool hasPendingResult_ = false; // -1 is a result of its own (a withdrawal)
+    // The game's end has been shown: the turn thread waits on the results
+    // (or has ended) and leaves the document to the screen.
+    bool gameEnded_ = false;
     intptr_t resultExtra_ = 0;
     std::array<uint8_t, 128> flags128_{};
     ov::model::GameDate date_{}, lastDate_{};
