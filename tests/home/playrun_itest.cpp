@@ -30,6 +30,8 @@ std::string MissingInOrder(const std::string& transcript, const std::vector<std:
 
 TEST(PlayrunWalk, TheCampaignGoesFromTheTitleThroughABattleBackToTheHomeBase)
 {
+    if (ov::test::kThreadChecked)
+        GTEST_SKIP() << "a three-turn battle between the title and the home base: too slow under the thread checker";
     int status = -1;
     const std::string out = RunWalk("campaign_walk.play", status);
     ASSERT_EQ(status, 0) << out;
