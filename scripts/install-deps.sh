@@ -15,6 +15,9 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   # xfonts-base: the fonts SDL's X11 message boxes need to open under xvfb-run
   xvfb xauth xfonts-base
+  # the desktop walk (tests/desktop/): X input events, Xlib for its screen
+  # grabs, and the X fonts in which SDL's boxes show Japanese
+  xdotool libx11-dev xfonts-intl-japanese
 )
 
 missing=()

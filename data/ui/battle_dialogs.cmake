@@ -19,3 +19,14 @@ add_custom_command(OUTPUT ${occupy_gauge}
   DEPENDS qva
   COMMENT "Drawing IMAGE/SLG/ggOcpy.QVA" VERBATIM)
 list(APPEND ui_outputs ${occupy_gauge})
+
+# The merge and repair dialogs' member pictures by unit-icon number: a framed
+# box for the unit and its outline alone, one pair per weapon of the demo
+# tables.
+set(unit_icon_numbers 2001 2002 2003 2004 2005 2006 2007 2008 2009 2010 2011 2012 2013 2014
+    2015 2016 2017 3801 3840 3854 3855 3867 3873 3877 3882 3888 3894 3900 3906 3913 3921
+    3927 3943 3944 3950 3951 3955 3956 3957 3958 3959 3960 4001 4002 4003 4004 4005 4006)
+foreach(number IN LISTS unit_icon_numbers)
+  qva_image(ICN/WEP_SLG/UNIT_0${number}.QVA frame 48 48 90A8C0FF 405868FF)
+  qva_image(ICN/WEP_SLG/UNIT_LINE_0${number}.QVA frame 48 48 F0E060FF 00000000)
+endforeach()

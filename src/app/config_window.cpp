@@ -36,6 +36,9 @@ constexpr const char* LAYOUT_FILES[6] = {
     "UI/010_OPT_WINDOW.MNU", "UI/011_OPT_SLG.MNU", "UI/012_OPT_BATTLE.MNU",
     "UI/013_OPT_SYSTEM.MNU", "UI/014_OPT_WIN.MNU", "UI/013_OPT_SYSTEM_SCREEN.MNU",
 };
+// "オン" and "オフ" in the game's text code.
+constexpr const char* kOnText = "\x83\x49\x83\x93";
+constexpr const char* kOffText = "\x83\x49\x83\x74";
 constexpr int LAYOUT_LAYERS[6] = {18, 18, 18, 18, 17, 19};
 constexpr int TAB_BAR = 4;
 constexpr int SYSTEM_ROWS_REACHABLE = 5;
@@ -229,6 +232,9 @@ void GWinConfig::ShowValues()
         char key[40], text[16];
         std::snprintf(key, sizeof(key), "OPT_VALUE_%d_%d", item.tab, item.row);
         std::snprintf(text, sizeof(text), "%d", Value(item.tab, item.row));
+        // The window tab's switches are all on at 0.
+        if (item.tab == 0)
+            std::snprintf(text, sizeof(text), "%s", Value(item.tab, item.row) == 0 ? kOnText : kOffText);
         SetLayoutTextByKey(layouts_[static_cast<size_t>(item.tab)], CalcNameHash(key), text);
     }
 }

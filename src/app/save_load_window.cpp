@@ -170,10 +170,10 @@ void GWinSaveLoad::Choose()
         confirming_ = true;
         SetLayoutTextByKey(
             list_, CalcNameHash("SL_HELP"),
-            TextForKeyName(SlotDescription(slot_).IsEmpty() ? "ID_SAVELOAD_NEW" : "ID_SAVELOAD_OVERWRITE"));
+            TextForKeyName(SlotHoldsSave(slot_) ? "ID_SAVELOAD_OVERWRITE" : "ID_SAVELOAD_NEW"));
         p_se_play(3, 0);
     } else if (mode_ == SAVELOAD_MODE_CONTINUE || mode_ == SAVELOAD_MODE_LOAD) {
-        if (SlotDescription(slot_).IsEmpty()) {
+        if (!SlotHoldsSave(slot_)) {
             AppLog("slot %d holds no save", slot_);
             return;
         }
@@ -310,13 +310,14 @@ void GWinSaveLoad::StartLoad()
         busy_ = false;
         if (p_is_quit_requested())
             return;
-        // A game loaded (or not) enters the home base as after a load.
-        ov::model::SetHomeEntryReason(ov::model::HOME_ENTRY_LOADED, 0);
         if (kind < 0) {
+            // Refused: the player is told on the main thread and stays here.
             StartScreenFade(1, 20, 0);
-            Answer(0);
+            loadFailure_ = r == SAVE_RESULT_DONE ? 1 : r;
             return;
         }
+        // A loaded game enters the home base as after a load.
+        ov::model::SetHomeEntryReason(ov::model::HOME_ENTRY_LOADED, 0);
         result_ = kind;
         Answer(mode_ == SAVELOAD_MODE_LOAD ? 2 : 3);
     });
@@ -352,6 +353,19 @@ void GWinSaveLoad::FrameWork(uint32_t time)
     FrameWorkChildren(time);
     if (const int failure = saveFailure_.exchange(0))
         ShowSaveFailure(failure);
+    if (const int failure = loadFailure_.exchange(0))
+        ShowLoadFailure(failure);
+}
+
+void GWinSaveLoad::ShowLoadFailure(int result)
+{
+    OV_LOG_WARN("app", "the save in slot %d cannot be loaded (%d): it is damaged or unreadable", slot_, result);
+    char text[160];
+    std::snprintf(text, sizeof(text), "ロードできませんでした。\nスロット %d のセーブデータが壊れているか、読み込めません。",
+                  slot_ + 1);
+    ShellMessageBox(GetMainWindow(), text, "ロードエラー", HOST_MB_OK);
+    p_se_play(4, 0);
+    ShowSlots();
 }
 
 void GWinSaveLoad::ShowSaveFailure(int result)

@@ -70,6 +70,7 @@ public:
 private:
     static void OnListEvent(int event, int a, int b, void* data);
     void ShowSlots();
+    void ShowLoadFailure(int result);
     void StartLoad();
     void Answer(int answer);
     // Main thread: tells the player that the save failed, naming the folder.
@@ -82,6 +83,7 @@ private:
     bool closing_ = false;
     bool savePending_ = false;
     std::atomic<int> saveFailure_{0}; // a failed save's result, for the main thread to show
+    std::atomic<int> loadFailure_{0}; // a refused load, for the main thread to show
     int mode_;
     int result_ = -1;
     int slot_ = 0;

@@ -4,6 +4,7 @@
 #include "app/document_link.h"
 #include "app/game_options.h"
 #include "app/screen_flags.h"
+#include "host/base/log.h"
 #include "model/script_variables.h"
 #include "platform/frame_hooks.h"
 #include "platform/p_capture.h"
@@ -26,6 +27,7 @@ uint8_t g_optionsBlock[GAME_OPTIONS_BYTES];
 std::vector<uint8_t> g_currentDescription(SAVE_DESCRIPTION_BYTES);
 std::vector<uint8_t> g_slotDescriptionBytes[SAVE_SLOTS];
 SaveDescription g_slotDescriptions[SAVE_SLOTS];
+bool g_slotHoldsBody[SAVE_SLOTS] = {}; // a body file lies in the slot, whatever its description
 
 uint8_t* SlotDescriptionBytes(int slot)
 {
@@ -95,13 +97,13 @@ int LoadSystemData(const uint8_t* data, size_t size)
     SystemDataExtras extras;
     std::string why;
     if (!ParseSystemDataImage(data, size, loaded, extras, &why)) {
-        AppLog("system data refused: %s", why.c_str());
+        OV_LOG_WARN("app", "system data refused: %s", why.c_str());
         return -1;
     }
     ov::model::ScriptVariableTable variables;
     variables.Read(loaded.ScriptVariables(), ov::model::kScriptTableSize);
     if (!variables.TextsTerminated()) {
-        AppLog("system data refused: a name of its script variable table runs past its field");
+        OV_LOG_WARN("app", "system data refused: a name of its script variable table runs past its field");
         return -1;
     }
     ov::model::GetGlobalScriptState() = variables;
@@ -162,6 +164,12 @@ void OptionsToBlock()
     WriteGameOptions(*GetGameOptions(), g_optionsBlock);
 }
 
+bool SlotHoldsSave(int slot)
+{
+    const int s = std::clamp(slot, 0, SAVE_SLOTS - 1);
+    return !g_slotDescriptions[s].IsEmpty() || g_slotHoldsBody[s];
+}
+
 SaveDescription& SlotDescription(int slot)
 {
     return g_slotDescriptions[std::clamp(slot, 0, SAVE_SLOTS - 1)];
@@ -186,9 +194,11 @@ int readSlotDescriptions()
             while ((r = p_savedata_update()) == 0)
                 std::this_thread::yield();
         std::string why;
-        if (r == SAVE_RESULT_DONE && std::filesystem::exists(GameDataSavePath(slot) + ".info") &&
+        std::error_code ec;
+        g_slotHoldsBody[slot] = std::filesystem::exists(GameDataSavePath(slot), ec);
+        if (r == SAVE_RESULT_DONE && std::filesystem::exists(GameDataSavePath(slot) + ".info", ec) &&
             !ReadSaveDescription(static_cast<const uint8_t*>(buffer), SAVE_DESCRIPTION_BYTES, d, &why))
-            AppLog("slot %d: %s", slot, why.c_str());
+            OV_LOG_WARN("app", "slot %d: the save's description is damaged: %s", slot, why.c_str());
         std::memcpy(SlotDescriptionBytes(slot), buffer, SAVE_DESCRIPTION_BYTES);
         p_savedata_end(); // frees the buffer
         if (r != SAVE_RESULT_DONE)

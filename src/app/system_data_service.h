@@ -25,7 +25,7 @@ struct SystemDataSave
 // from the document first). time is the save's time stamp.
 SystemDataSave SaveSystemData(int64_t time);
 // Applies a loaded image: the window kind to resume in, or -1 when the image
-// is refused (one log line; nothing changed).
+// is refused (one warning line; nothing changed).
 int LoadSystemData(const uint8_t* data, size_t size);
 // The extras held for the game in progress (map image, side set-up, save game).
 SystemDataExtras& HeldSystemDataExtras();
@@ -41,6 +41,9 @@ void OptionsToBlock();
 
 // The five slot descriptions as last read; an empty slot reads as time 0.
 SaveDescription& SlotDescription(int slot);
+// Whether the slot holds a save as last read: a readable description, or a
+// body file (also one whose description is damaged or gone).
+bool SlotHoldsSave(int slot);
 // Reads the five descriptions through the save-data service, waiting for each;
 // answers how many slots hold a save.
 int readSlotDescriptions();

@@ -242,14 +242,14 @@ void GHomeFacilityOfficer::ListCallback(int event, int a, int, void* data)
 
 void GHomeFacilityOfficer::DialogLayoutCallback(int event, UIPlayer*, uint32_t bits, void* data)
 {
-    static_cast<GHomeFacilityOfficer*>(data)->OnDialogEvent(event, bits);
+    static_cast<GHomeFacilityOfficer*>(data)->OnDialogEvent(event, PressedKeys(bits));
 }
 
 void GHomeFacilityOfficer::LayoutCallback(int event, UIPlayer* player, uint32_t bits, void* data)
 {
     auto* page = static_cast<GHomeFacilityOfficer*>(data);
     if (player == page->dialog_)
-        page->OnDialogEvent(event, bits);
+        page->OnDialogEvent(event, PressedKeys(bits));
     else
         page->OnLayoutEvent(event);
 }

@@ -238,7 +238,7 @@ void GHomeFacilityRenovation::ShopListCallback(int event, int a, int, void* data
 
 void GHomeFacilityRenovation::DialogLayoutCallback(int event, UIPlayer*, uint32_t bits, void* data)
 {
-    static_cast<GHomeFacilityRenovation*>(data)->OnDialogEvent(event, bits);
+    static_cast<GHomeFacilityRenovation*>(data)->OnDialogEvent(event, PressedKeys(bits));
 }
 
 void GHomeFacilityRenovation::LayoutCallback(int event, UIPlayer* player, uint32_t bits, void* data)
@@ -249,7 +249,7 @@ void GHomeFacilityRenovation::LayoutCallback(int event, UIPlayer* player, uint32
     else if (player == page->layouts_[LAYOUT_HANGARS] || player == page->layouts_[LAYOUT_SHOPS])
         page->OnSubMenuLayoutEvent(event);
     else if (player == page->layouts_[LAYOUT_DIALOG])
-        page->OnDialogEvent(event, bits);
+        page->OnDialogEvent(event, PressedKeys(bits));
     else if (player == page->layouts_[LAYOUT_BUILDING])
         page->OnBuildingEvent(event);
 }

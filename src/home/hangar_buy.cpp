@@ -183,7 +183,9 @@ void GHomeHangarBuy::Open()
 void GHomeHangarBuy::BuildUI()
 {
     const char* files[4] = {kBrokerFile, kWeaponFile, kQuantityFile, kConfirmFile};
-    for (int i = 0; i < 4; ++i) {
+    // A layer draws its newest layout first, underneath: the confirmation is
+    // made before the quantity panel so that it shows in front of it.
+    for (int i : {int(STEP_BROKERS), int(STEP_WEAPONS), int(STEP_CONFIRM), int(STEP_QUANTITY)}) {
         layouts_[size_t(i)] = CreateLayoutOnLayer(files[i], kBuyLayers[i]);
         if (layouts_[size_t(i)])
             layouts_[size_t(i)]->SetShown(false);
@@ -713,11 +715,11 @@ void GHomeHangarBuy::OpenConfirm()
     step_ = STEP_CONFIRM;
 }
 
-void GHomeHangarBuy::OnConfirmKey(uint32_t pressed, uint32_t repeat)
+void GHomeHangarBuy::OnConfirmKey(uint32_t pressed, uint32_t /*repeat: a held cancel closes once*/)
 {
     if (step_ != STEP_CONFIRM)
         return;
-    if (repeat & kPadCancel) {
+    if (pressed & kPadCancel) {
         quantityHeld_ = false;
         ClosePageLayout(layouts_[STEP_CONFIRM]);
         if (footer_) {
@@ -817,7 +819,36 @@ void GHomeHangarBuy::OnQuantityLayout(int event, UIPlayer*, uint32_t bits, void*
         page->OnSetListEvent(UI_LIST_EVENT_CANCEL, page->setCursor_);
         return;
     }
-    page->AdjustQuantity(pad->triggered, pad->repeat, pad->wheel, bits);
+    uint32_t pressed = pad->triggered, repeat = pad->repeat;
+    if (p_pad_left_click()) {
+        const int hit = page->HitTestArrows(float(pad->pointerX), float(pad->pointerY));
+        if (hit >= 0) {
+            repeat |= (hit & 1) ? kPadRight : kPadLeft;
+            pressed &= ~kPadDecide;
+        }
+    }
+    page->AdjustQuantity(pressed, repeat, pad->wheel, bits);
+}
+
+int GHomeHangarBuy::HitTestArrows(float x, float y) const
+{
+    UIPlayer* l = layouts_[STEP_QUANTITY];
+    if (!l)
+        return -1;
+    for (int set = 0; set < ov::model::kArmamentSets; ++set) {
+        UIBaseObject* row = Indexed(l, "KKN_SET_%d", set);
+        if (!row || !row->IsVisible())
+            continue;
+        const struct
+        {
+            const char* name;
+            int hit;
+        } parts[] = {{"CMN_ARW06_L", 2 * set}, {"CMN_ARW06_R", 2 * set + 1}, {"KYO_KKN_REPA_DLOG_CSR", 2 * set + 1}};
+        for (const auto& p : parts)
+            if (UIBaseObject* o = FindRowObject(row, p.name); o && o->HitTest(x, y, true, nullptr))
+                return p.hit;
+    }
+    return -1;
 }
 
 void GHomeHangarBuy::OnSetList(int event, int a, int, void* data)

@@ -102,6 +102,9 @@ public:
     int GetUnitPrice(bool fullUnit) const;
     long long GetOrderTotal() const;
     int GetMaxQuantity() const;
+    // A click at (x, y) on the quantity panel's arrows: 2i for row i's left
+    // arrow, 2i + 1 for its right arrow or its cursor; -1 for none.
+    int HitTestArrows(float x, float y) const;
 
     // --- What tools and tests read ---
     Step CurrentStep() const { return step_; }

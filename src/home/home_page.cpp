@@ -30,16 +30,6 @@ constexpr float kRowTextSize = 24.0f;
 
 } // namespace
 
-bool GHomeStandinPage::IsFinished()
-{
-    if (!restored_) {
-        restored_ = true;
-        if (home_)
-            home_->RestoreMainMenu();
-    }
-    return true;
-}
-
 GHomeLaboDatabase::GHomeLaboDatabase(GMainWinHome* home) : GHomeBase(home) {}
 
 GHomeLaboDatabase::~GHomeLaboDatabase() = default;

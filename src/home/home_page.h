@@ -45,21 +45,6 @@ protected:
     uint8_t ready_ = 0;
 };
 
-// A page this home base does not offer yet: it gives the main menu back as
-// soon as it opens and is finished.
-class GHomeStandinPage : public GHomeBase
-{
-public:
-    GHomeStandinPage(GMainWinHome* home, int group, int item) : GHomeBase(home), group_(group), item_(item) {}
-    bool IsFinished() override;
-    int Group() const { return group_; }
-    int Item() const { return item_; }
-
-private:
-    int group_, item_;
-    bool restored_ = false;
-};
-
 // The laboratory's weapon catalogue. Made with the home screen and kept; each
 // opening hands the catalogue every weapon type of the tables and shows it,
 // and the page runs the catalogue's frame step until the catalogue has

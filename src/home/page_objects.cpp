@@ -3,6 +3,7 @@
 #include "engine/core/name_hash.h"
 #include "engine/ui/text_table.h"
 #include "engine/ui/text_wrap.h"
+#include "engine/ui/ui_input.h"
 #include "engine/ui/ui_draw_device.h"
 #include "engine/ui/ui_player.h"
 #include "home/home_screen.h"
@@ -15,6 +16,11 @@ using namespace ov::core;
 using namespace ov::gfx;
 
 namespace ov::home {
+
+uint32_t PressedKeys(uint32_t bits)
+{
+    return bits & (GetPadTriggered() | UI_BIT_WHEEL_NEG | UI_BIT_WHEEL_POS);
+}
 
 UIBaseObject* FindBelow(UIBaseObject* root, const char* name)
 {

@@ -20,6 +20,11 @@ class GMainWinHome;
 // The keys of a page dialog's key event (layout event 11).
 inline constexpr uint32_t kPageKeyDecide = 0x4, kPageKeyCancel = 0x2;
 
+// The bits of a layout's key event that went down this frame: a held button
+// or key (and its auto-repeat pulses) acts once per press. The wheel bits
+// pass as they are (each notch is its own event).
+uint32_t PressedKeys(uint32_t bits);
+
 // The named object below `root` (itself included), or null.
 ov::ui::UIBaseObject* FindBelow(ov::ui::UIBaseObject* root, const char* name);
 void SetObjectText(ov::ui::UIBaseObject* o, const char* sjisText);

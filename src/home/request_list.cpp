@@ -66,6 +66,10 @@ void GHomeFacilityRequestList::BuildUI()
     RefreshRows();
     if (doc)
         script::PlayOfficerVoice(GetAdjutantNumber(doc->corps().getCorpsInfo(), 0), 4);
+    // Bonuses chosen on the training page belong to a training battle only:
+    // a mission chosen here starts without them.
+    if (doc)
+        doc->turn().phase().SetTrainingBonus(0, 0);
     if (home_)
         home_->SelectStage(false, -1);
     OpenLayouts();

@@ -14,6 +14,7 @@
 #include "model/game_document.h"
 #include "model/weapon_info.h"
 #include "platform/draw/texture_front.h"
+#include "platform/p_pad.h"
 #include "platform/p_sound_front.h"
 #include "script/voice_play.h"
 
@@ -77,15 +78,15 @@ model::KVORDocument* StudyDoc()
 
 void ListLayoutCallback(int event, UIPlayer*, uint32_t bits, void* data)
 {
-    static_cast<GHomeLaboResearch*>(data)->OnListLayoutEvent(event, bits);
+    static_cast<GHomeLaboResearch*>(data)->OnListLayoutEvent(event, PressedKeys(bits));
 }
 void DialogCallback(int event, UIPlayer*, uint32_t bits, void* data)
 {
-    static_cast<GHomeLaboResearch*>(data)->OnResearchDialogEvent(event, bits);
+    static_cast<GHomeLaboResearch*>(data)->OnResearchDialogEvent(event, PressedKeys(bits));
 }
 void SetDialogCallback(int event, UIPlayer*, uint32_t bits, void* data)
 {
-    static_cast<GHomeLaboResearch*>(data)->OnSetDialogEvent(event, bits);
+    static_cast<GHomeLaboResearch*>(data)->OnSetDialogEvent(event, PressedKeys(bits));
 }
 void WeaponListCallback(int event, int, int, void* data)
 {
@@ -345,6 +346,22 @@ void GHomeLaboResearch::OnListLayoutEvent(int event, uint32_t triggered)
     }
     if (event != UI_EVENT_INPUT || !doc)
         return;
+    // Accept (a click sets it too) on the current class tab steps to the next
+    // tab; on the set list's current row, to the next set.
+    if (const PadRecord* pad = p_pad_get_state(0); pad && (triggered & kResearchAccept)) {
+        const float x = float(pad->pointerX), y = float(pad->pointerY);
+        UIPlayer* list = layouts_[STUDY_LIST];
+        bool onTab = false;
+        for (const char* part : {"KYO_TAB_NAME_", "KYO_TAB_MARK_"})
+            if (UIBaseObject* o = FindPageObject(list, (part + std::to_string(classTab_)).c_str()))
+                onTab = onTab || (o->IsVisible() && o->HitTest(x, y, true, nullptr));
+        UIListObject* sets = StudyList(list, 1);
+        UIBaseObject* row = sets ? sets->GetRowCell(SetRow()) : nullptr;
+        if (onTab)
+            triggered |= kResearchNextTab;
+        else if (row && row->IsVisible() && row->HitTest(x, y, true, nullptr))
+            triggered |= kResearchSetForward;
+    }
     if (triggered & (kResearchPreviousTab | kResearchNextTab)) {
         classTab_ = StepClassTab(*doc, classTab_, (triggered & kResearchPreviousTab) ? -1 : +1);
         p_se_play(5, 0);

@@ -442,7 +442,7 @@ void GHomeSoldierPage::MainLayoutCallback(int event, UIPlayer*, uint32_t, void* 
 
 void GHomeSoldierPage::CheckLayoutCallback(int event, UIPlayer*, uint32_t bits, void* data)
 {
-    static_cast<GHomeSoldierPage*>(data)->OnCheckEvent(event, bits);
+    static_cast<GHomeSoldierPage*>(data)->OnCheckEvent(event, PressedKeys(bits));
 }
 
 void GHomeSoldierPage::ListCallback(int event, int a, int, void* data)

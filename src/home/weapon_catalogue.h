@@ -256,6 +256,8 @@ protected:
 private:
     void PauseMain();
     void ResumeMain();
+    // The footer paused, deaf and hidden.
+    void PutFooterAway();
     void CloseDescription();
     ov::ui::UIBaseObject* Find(int layout, const char* name) const;
     void SetTextOf(ov::ui::UIBaseObject* o, const char* text);

@@ -15,6 +15,7 @@
 #include "engine/gfx/cv_model.h"
 #include "engine/gfx/cv_particle.h"
 #include "engine/gfx/cv_texture.h"
+#include "engine/gfx/draw_device.h"
 #include "engine/gfx/cv_screen.h"
 #include "engine/gfx/mesh_queue.h"
 #include "engine/ui/list_object.h"
@@ -247,8 +248,7 @@ void GDatabase::Prepare(int mode)
         SetTextOf(Find(CATALOGUE_FILTER, key), "");
     if (footer_) {
         footer_->Select(0);
-        footer_->PauseCurrent();
-        footer_->DisableCurrentInput();
+        PutFooterAway();
     }
     arrowDelay_ = 0;
     page_ = 0;
@@ -274,26 +274,34 @@ void GDatabase::Show()
     ShowList();
     ResetPage();
     OpenPageLayout(layouts_[CATALOGUE_MAIN]);
-    if (footer_) {
-        footer_->ResumeCurrent();
-        footer_->EnableCurrentInput();
-    }
+    if (footer_)
+        footer_->Select(0); // shown, resumed and taking clicks
 }
 
 void GDatabase::Hide()
 {
     if (UIPlayer* main = layouts_[CATALOGUE_MAIN])
         main->SetAnimState(4, true);
-    if (footer_) {
-        footer_->PauseCurrent();
-        footer_->DisableCurrentInput();
-    }
+    PutFooterAway();
+}
+
+void GDatabase::PutFooterAway()
+{
+    if (!footer_)
+        return;
+    footer_->PauseCurrent();
+    footer_->DisableCurrentInput();
+    // Hidden as well: its labels would stand over the host's own bar.
+    for (int i = 0; i < footer_->GetLayoutCount(); ++i)
+        if (UIPlayer* bar = footer_->GetLayout(i))
+            bar->SetShown(false);
 }
 
 void GDatabase::Close()
 {
     for (UIPlayer*& l : layouts_)
         DeleteLayout(l);
+    PutFooterAway();
     ReleasePreview();
     if (UIPlayerMgr* mgr = GetUIPlayerMgr()) {
         mgr->SetLayerCallback(kPreviewLayer, nullptr, nullptr);
@@ -511,10 +519,7 @@ void GDatabase::OnListEvent(int event)
         UIPlayer* description = layouts_[CATALOGUE_DESCRIPTION];
         if (!description || description->IsPaused()) {
             p_se_play(4, 0);
-            if (footer_) {
-                footer_->PauseCurrent();
-                footer_->DisableCurrentInput();
-            }
+            PutFooterAway();
             ClearFilters();
             // Without a main layout no closing will end: the catalogue ends now.
             if (UIPlayer* main = layouts_[CATALOGUE_MAIN])
@@ -843,6 +848,10 @@ void GDatabase::DrawPreview(float step)
     state.flags.SetBit(1, 0);
     state.flags.SetBit(0, 1);
     SetShaderParamSlot(1, 1, 1, 1, 10);
+    // Fog starts far beyond the model: without this the last scene's fog
+    // (or none set at all) covers every pixel of it.
+    if (g_pDrawDevice)
+        g_pDrawDevice->SetDrawParams(10000.0f, 20000.0f, 0.5f);
     state.passSelector = 2;
     preview_->Draw(state, 1);
     state.passSelector = 1;

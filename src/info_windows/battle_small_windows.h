@@ -8,6 +8,7 @@
 #pragma once
 
 #include "app/gwindow.h"
+#include "tactical_windows/hud_support.h"
 
 #include <atomic>
 #include <cstdint>
@@ -78,7 +79,7 @@ private:
     uint8_t flag_ = 1;
 };
 
-class SLGLevelUpEffect : public ov::app::GWindow
+class SLGLevelUpEffect : public ov::app::GWindow, public ov::tactical_windows::LevelUpEffectPort
 {
 public:
     static constexpr int kCountdown = 30;
@@ -89,12 +90,12 @@ public:
     void FrameWork(uint32_t time) override;
     void DrawContents(uint32_t) override {}
     void OnCreate() override { SetVisible(false); }
-    virtual void Play();
+    void Play() override;
     virtual void Stop() { Close(0); }
     // From the rules' thread: the hex and the pending flag are taken whole
     // by the next frame on the main thread.
     void SetHex(int col, int row);
-    bool Pending() const { return (packed_.load() >> 63) != 0; }
+    bool Pending() const override { return (packed_.load() >> 63) != 0; }
     void GetHex(int* col, int* row) const;
     int Countdown() const { return countdown_; }
     // The layout's offset for a hex at screen point (x, y) at zoom scales (sx, sy).

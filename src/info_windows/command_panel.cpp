@@ -46,6 +46,8 @@ constexpr uint32_t LAND_ROWS[8][2] = {
 };
 constexpr int SE_STEP = 8, SE_OPEN = 7, SE_CLOSE = 4;
 constexpr float CURSOR_BAR_DY = 48.0f;
+// A cell whose command the rules refuse is drawn dimmed.
+constexpr uint32_t CELL_ALLOWED = 0xFFFFFF, CELL_REFUSED = 0x505050;
 
 DrawMnuParts::CommandCheck g_check = nullptr;
 
@@ -127,6 +129,20 @@ void DrawMnuParts::MoveCursor(int column)
         bar->SetPos(cell->GetPos().x, cell->GetPos().y + CURSOR_BAR_DY, true);
 }
 
+void DrawMnuParts::ShowAllowed(const Subject& s)
+{
+    UIBaseObject* list = StripList();
+    if (!list)
+        return;
+    for (int k = 0; k < COMMANDS; ++k) {
+        const bool allowed = Available(s, s.col, s.row, FIRST_CODE + k, s.pendingRoute);
+        allowed_[k] = allowed;
+        if (UIBaseObject* cell = Real(list->GetCell(k)))
+            for (UIBaseObject* o = cell->FirstChildObject(); o; o = o->NextSiblingObject())
+                o->SetColor(allowed ? CELL_ALLOWED : CELL_REFUSED);
+    }
+}
+
 void DrawMnuParts::OnCreate()
 {
     SetVisible(false);
@@ -195,13 +211,23 @@ void DrawMnuParts::RefreshCommand()
     Subject s;
     if (!StripList() || !GetSubject(&s))
         return;
+    // The commands are those of the unit where its route ends (it stands
+    // there: each route step is carried out at once). The pointer crosses
+    // the map on its way to the strip and to a command's target, so the hex
+    // under it says nothing about what the unit can do.
+    const int col = s.col, row = s.row;
     const bool moved = s.pendingRoute;
-    int col = -1, row = -1;
-    GetCursorHex(&col, &row);
-    if (col == lastCol_ && row == lastRow_ && refreshCountdown_ <= 0)
+    if (col == lastCol_ && row == lastRow_ && moved == lastMoved_ && refreshCountdown_ <= 0)
         return;
+    // A command decided on the strip stands while the player picks its
+    // target, as long as the unit stays where it was decided.
+    if (held_ && col == heldCol_ && row == heldRow_)
+        return;
+    held_ = false;
     lastCol_ = col;
     lastRow_ = row;
+    lastMoved_ = moved;
+    ShowAllowed(s);
     const int c = CursorColumn();
     if (Available(s, col, row, FIRST_CODE + c, moved))
         return;
@@ -269,16 +295,16 @@ bool DrawMnuParts::DecideAt(int x, int y)
     Subject s;
     if (k < 0 || !GetSubject(&s))
         return false;
+    if (!Available(s, s.col, s.row, FIRST_CODE + k, s.pendingRoute))
+        return false;
     if (k != CursorColumn()) {
-        int col = -1, row = -1;
-        GetCursorHex(&col, &row);
-        const bool moved = s.col != col || s.row != row || s.pendingRoute;
-        if (!Available(s, col, row, FIRST_CODE + k, moved))
-            return false;
         SetCommand(FIRST_CODE + k);
         MoveCursor(k);
     }
     state_ = STATE_STEPPED;
+    held_ = true;
+    heldCol_ = s.col;
+    heldRow_ = s.row;
     if (AWindow* parent = GetParent())
         parent->OnChildNotify(GetId(), k);
     return true;
@@ -301,9 +327,9 @@ void DrawMnuParts::StepInput(uint32_t pressed, int wheel)
     Subject s;
     const bool haveUnit = GetSubject(&s);
     if ((back || forward) && haveUnit && StripList()) {
-        int col = -1, row = -1;
-        GetCursorHex(&col, &row);
-        const bool moved = s.col != col || s.row != row || s.pendingRoute;
+        const int col = s.col, row = s.row;
+        const bool moved = s.pendingRoute;
+        held_ = false;
         const int c = CursorColumn();
         const int step = back ? COMMANDS - 1 : 1;
         int k = (c + step) % COMMANDS;
@@ -367,6 +393,7 @@ void DrawMnuParts::Open(int arg)
     }
     GWindow::Open(arg);
     lastCol_ = lastRow_ = -1;
+    held_ = false;
     if (GMainWinTactics* screen = ScreenOf(this)) {
         screen->SuspendFooter();
         const int owner = arg == 0 ? tacchild::MAP : tacchild::FORECAST;
@@ -395,6 +422,7 @@ void DrawMnuParts::Close(int arg)
     pendingOpen_.store(0);
     GWindow::Close(arg);
     closed_ = true;
+    held_ = false;
     if (GMainWinTactics* screen = ScreenOf(this)) {
         screen->ResumeFooter();
         if (AWindow* focused = screen->GetFocusChild())

@@ -7,6 +7,13 @@
 // unit's evasion on the cursor hex's terrain and, on a base, eight yes/no
 // rows of what the base does for the unit's movement class.
 //
+// The commands are checked for the unit where its route ends (the unit
+// stands there), not at the hex under the pointer: the pointer crosses the
+// map on its way to the strip and to a command's target. Cells whose
+// command the rules refuse are dimmed. A command decided by a click stays
+// the current one while the player picks its target, until the unit moves,
+// the strip steps or it closes.
+//
 // It is opened from the map (argument 0) or from the battle forecast
 // (argument 1), and closes itself when the side's controller goes idle.
 // A click on one of its cells whose command the rules allow puts the cursor
@@ -82,6 +89,8 @@ public:
     int CursorColumn() const;
     int CurrentCommand() const { return command_; }
     int RefreshCountdown() const { return refreshCountdown_; }
+    // Whether the last check found the cell's command allowed.
+    bool CellAllowed(int k) const { return k >= 0 && k < COMMANDS && allowed_[k]; }
     ov::ui::UIPlayer* StripLayout() const { return strip_; }
     ov::ui::UIPlayer* LandLayout() const { return land_; }
     // The strip and the land panel.
@@ -107,6 +116,8 @@ private:
     ov::ui::UIBaseObject* StripList() const;
     bool Available(const Subject& s, int col, int row, int code, bool moved) const;
     void MoveCursor(int column);
+    // Dims the cells whose commands the rules refuse for the unit.
+    void ShowAllowed(const Subject& s);
 
     int openArg_ = 0;
     // The strip belongs to the thread that made it (the frame's): an open
@@ -121,6 +132,10 @@ private:
     int keyRepeat_ = 0;
     bool closed_ = false;
     int lastCol_ = -1, lastRow_ = -1;
+    bool lastMoved_ = false;
+    bool held_ = false;
+    int heldCol_ = -1, heldRow_ = -1;
+    bool allowed_[COMMANDS] = {};
     int command_ = FIRST_CODE;
 };
 

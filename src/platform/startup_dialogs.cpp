@@ -26,8 +26,14 @@ WindowSize g_current = {1920, 1080};
 WindowSizeChooser g_chooser = nullptr;
 NameEntryProvider g_nameProvider = nullptr;
 constexpr int kMaxMonitors = 15;
-// The name-entry window's prompt ("enter a name").
+// The name-entry window's prompt ("enter a name") and title ("name entry").
 constexpr const char* kNamePrompt = "名前を入力してください";
+constexpr const char* kNameTitle = "名前の入力";
+// The window-size box: its title ("window size"), its question ("choose the
+// window size") and one line per monitor ("monitor 1: 1920x1080").
+constexpr const char* kSizeTitle = "ウィンドウサイズ";
+constexpr const char* kSizeQuestion = "ウィンドウサイズを選んでください\n";
+constexpr const char* kSizeMonitorLine = "モニター%zu: %dx%d\n";
 
 BOOL CollectMonitor(HMONITOR, HDC, RECT* r, LPARAM data)
 {
@@ -149,10 +155,10 @@ bool ShowWindowSizeDialog(HINSTANCE, WindowSize stored, WindowSize* out)
             labels.emplace_back(label);
             index.push_back(i);
         }
-        std::string text = "Window size\n";
+        std::string text = kSizeQuestion;
         for (size_t m = 0; m < monitors.size(); ++m) {
             char line[64];
-            std::snprintf(line, sizeof line, "monitor %zu: %dx%d\n", m + 1, monitors[m].width,
+            std::snprintf(line, sizeof line, kSizeMonitorLine, m + 1, monitors[m].width,
                           monitors[m].height);
             text += line;
         }
@@ -160,7 +166,7 @@ bool ShowWindowSizeDialog(HINSTANCE, WindowSize stored, WindowSize* out)
         for (size_t k = 0; k < index.size(); ++k)
             if (index[k] == pick)
                 def = static_cast<int>(k);
-        int answer = HostSdlChoiceBox("Ostrevan", text.c_str(), labels, def);
+        int answer = HostSdlChoiceBox(kSizeTitle, text.c_str(), labels, def);
         chosen = index[static_cast<size_t>(answer)];
     }
     if (chosen < 0 || chosen >= WINDOW_SIZE_CHOICES || !available[chosen])
@@ -221,11 +227,10 @@ bool ShowNameEntryDialog(HINSTANCE, HWND, const char* initial, const char*, char
     if (g_nameProvider)
         ok = g_nameProvider(startUtf8, &typed);
     else if (HostHasDisplay())
-        // While the player types, the game's window keeps showing its last frame.
-        ok = HostSdlTextEntry("Ostrevan", kNamePrompt, startUtf8, maxChars, &typed, [] {
-            if (ShellDrawDevice* device = GetShellDrawDevice())
-                device->Present();
-        });
+        // While the player types, the game's window keeps showing its last frame:
+        // nothing presents it meanwhile (the frame in the making is not done, and
+        // presenting it showed a cleared, black window behind the dialog).
+        ok = HostSdlTextEntry(kNameTitle, kNamePrompt, startUtf8, maxChars, &typed, nullptr);
     else
         ok = HostQueuedTextEntry(startUtf8, maxChars, &typed); // headless: keys typed ahead, else OK
     if (!ok)

@@ -20,6 +20,7 @@
 #include "platform/p_pad.h"
 
 #include <cstdio>
+#include <iterator>
 #include <cstring>
 #include <string>
 
@@ -401,6 +402,12 @@ void GWinTacData::BuildBases(const model::KVORDocument& doc)
         BriefSetNumber(BriefFind(layouts_[SLOT_TRAINING], BRI_BASES[k]), baseCounts_[size_t(k)]);
 }
 
+const char* SideKindTextKey(uint8_t play)
+{
+    static constexpr const char* KEYS[] = {"ID_BRI_SIDE_TYPE_00", "ID_BRI_SIDE_TYPE_01", "ID_BRI_SIDE_TYPE_02"};
+    return KEYS[play < std::size(KEYS) ? play : 0];
+}
+
 void GWinTacData::BuildSideTable(model::KVORDocument& doc)
 {
     UIPlayer* training = layouts_[SLOT_TRAINING];
@@ -435,9 +442,7 @@ void GWinTacData::BuildSideTable(model::KVORDocument& doc)
         BriefSetText(BriefBelow(row, SIDE_NAME), BriefBounded(side.name.data(), side.name.size()).c_str());
         for (int k = 0; k < BRIEF_SIDES; ++k)
             BriefShow(BriefIndexedBelow(row, "SIDE_ALLY", k), k == s || (side.friendMask & (1u << k)));
-        char key[32];
-        std::snprintf(key, sizeof key, "ID_BRI_SIDE_TYPE_%02d", side.profileNo1 <= 2 ? side.profileNo1 : 0);
-        BriefSetText(BriefBelow(row, SIDE_TYPE), TextForKeyName(key));
+        BriefSetText(BriefBelow(row, SIDE_TYPE), TextForKeyName(SideKindTextKey(side.inPlay)));
         lastSideRow_ = s;
     }
     if (list) {

@@ -39,6 +39,11 @@ inline constexpr int kBriefingLineChars = 23;
 // zero byte, never past the block's end; empty for a block too short.
 std::string BriefingText(const std::vector<uint8_t>& block, int k);
 
+// The text key of a side's kind in the briefing's side table, chosen by the
+// side's play value: 0 takes no part, 1 a person plays it, 2 the computer.
+// Any other value reads as taking no part.
+const char* SideKindTextKey(uint8_t play);
+
 class GWinTacData : public ov::app::GWindow, public ov::app::AStageBriefing
 {
 public:

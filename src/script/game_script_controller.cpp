@@ -5,6 +5,7 @@
 
 #include "host/base/le_bytes.h"
 #include "host/base/log.h"
+#include "model/facility_levels.h"
 #include "model/campaign_globals.h"
 #include "model/corps_record.h"
 #include "model/document_parts.h"
@@ -327,6 +328,8 @@ bool GScriptController::GameCommand(uint8_t op)
         if (Failed() || !needCorps())
             return true;
         doc->resetCorpsForNewGame(slot);
+        // A new corps starts on a base whose facilities are not built up.
+        ov::model::ClearFacilityLevels(*doc);
         corps->StoreSlot(slot);
         return true;
     }

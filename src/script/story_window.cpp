@@ -129,6 +129,14 @@ void GWinScript::OpenHome(int)
         SetChild(made, HOME_CHILD);
         home_ = made;
     }
+    // The story's last message, its hint and any choice belong to the story,
+    // not to the home base drawn from now on (nor to one entered from a load).
+    if (message_) {
+        output_->ClearMessage();
+        message_->Show(false);
+    }
+    if (choice_)
+        choice_->ClearChoices();
     home_->SetVisible(true);
     SetFocusChild(home_);
     dynamic_cast<HomeScreenPort*>(home_)->Enter();

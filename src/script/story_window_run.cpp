@@ -20,6 +20,7 @@
 #include "script/message_window.h"
 #include "script/story_window.h"
 
+#include <cstdio>
 #include <fstream>
 #include <memory>
 
@@ -83,11 +84,20 @@ GWindow* MakeAnsweringHome(int, int w, int h, int x, int y)
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // Plain reads: a stream's whole-file read throws on a folder or a read error.
+    out.clear();
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (in == nullptr)
         return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+    uint8_t chunk[1 << 14];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0)
+        out.insert(out.end(), chunk, chunk + got);
+    const bool failed = std::ferror(in) != 0;
+    std::fclose(in);
+    if (failed)
+        out.clear();
+    return !failed;
 }
 
 StoryScreenScope::StoryScreenScope(const std::string& dataRoot)

@@ -19,11 +19,13 @@
 #include "model/weapon_info.h"
 #include "system/p_message.h"
 #include "platform/p_pad.h"
+#include "rules/battle/action_executor.h"
 #include "rules/battle/battle_calc.h"
 #include "rules/framework/screen_waits.h"
 #include "rules/map/troop_queries.h"
 #include "tactical_windows/dialog_rules.h"
 #include "tactical_windows/dialog_support.h"
+#include "tactical_windows/hud_support.h"
 #include "tactics/screen/tac_requests.h"
 #include "tactics/screen/tac_window_ports.h"
 #include "tactics/screen/tactics_screen.h"
@@ -48,6 +50,7 @@ namespace {
 
 constexpr uint32_t FC_DECIDE = 0x4, FC_CANCEL = 0x2, FC_SUB = 0x1, FC_PREVIOUS = 0x800, FC_NEXT = 0x200;
 constexpr int FC_WHEEL_FRAMES = 15;
+constexpr int FC_LEVEL_EFFECT_CHILD = 74;
 
 constexpr const char* FC_LAYOUTS[4] = {"UI/532_SLG_BATTLE_RESULT.MNU", "UI/530_SLG_ARMSMENU.MNU",
                                        "UI/530_SLG_ARMSMENU_R.MNU", "UI/532_SLG_BATTLE_RESULT.MNU"};
@@ -508,6 +511,7 @@ void GWinTacForecast::RefreshPanels(int instance)
         if (skill > 0) {
             const ov::model::SkillRecord& s = doc->tables().findSkill(skill);
             tacdlg::SetText(tacdlg::Below(root, FC_SKILL_NAME), s.name.data());
+            tacdlg::SetText(tacdlg::Below(root, FC_SKILL_TEXT), s.description.data());
         }
         tacdlg::Show(tacdlg::Below(root, FC_HIDDEN), false);
         if (w) {
@@ -515,7 +519,14 @@ void GWinTacForecast::RefreshPanels(int instance)
             std::snprintf(path, sizeof path, "/UI/WEAPON/WEAPON_%05d.QVA", int(w->number));
             SetPicture(tacdlg::Below(root, FC_PICTURE), path);
         }
-        tacdlg::Show(tacdlg::Below(root, FC_PORTRAIT), false);
+        // The commander's face, when he has one.
+        const int face = ch ? ch->GetPortraitNumber() : 0;
+        tacdlg::Show(tacdlg::Below(root, FC_PORTRAIT), face != 0);
+        if (face != 0) {
+            char path[48];
+            std::snprintf(path, sizeof path, "/UI/CHARA/CHARA_%03d.QVA", face);
+            SetPicture(tacdlg::Below(root, FC_PORTRAIT), path);
+        }
         UIBaseObject* block = tacdlg::Root(layout, FC_WEAPON_BLOCK[half]);
         tacdlg::Show(block, h.slot != -1);
         if (h.slot != -1 && troop)
@@ -541,7 +552,8 @@ void GWinTacForecast::RefreshPanels(int instance)
             char name[32];
             std::snprintf(name, sizeof name, "CMN_GAUGE_RD_L_%02d", m + 1);
             UIBaseObject* g = tacdlg::BelowNamed(root, name);
-            const int strength = troop ? h.before[size_t(m)] : 0;
+            // The re-show after a battle shows what the members kept.
+            const int strength = !troop ? 0 : instance == 3 ? h.after[size_t(m)] : h.before[size_t(m)];
             sum += strength;
             tacdlg::Show(g, strength != 0);
             if (strength == 0)
@@ -549,7 +561,7 @@ void GWinTacForecast::RefreshPanels(int instance)
             tacdlg::SetFill(tacdlg::Below(g, FC_GAUGE_BAR), per > 0 ? float(strength) / float(per) : 0.0f);
             tacdlg::SetNumber(tacdlg::Below(g, FC_GAUGE_STRENGTH), strength);
             tacdlg::SetNumber(tacdlg::Below(g, FC_GAUGE_FULL), per);
-            (void)FC_GAUGE_ICON;
+            hud::SetTroopIcon(tacdlg::Below(g, FC_GAUGE_ICON), h.sideCode, h.troop);
         }
         // The share of strength already lost (no share without a full strength).
         const int full = per * (w ? w->GetMemberCount() : 0);
@@ -609,8 +621,14 @@ void GWinTacForecast::TakeRequest(const TacRequest& request, ov::model::zqCEvent
 
 bool GWinTacForecast::ShowResult()
 {
+    // The finished battle becomes the record on show (the forecast's copy
+    // still holds the members before the fight).
+    BattleForecastRecord finished;
+    const bool fought = ov::rules::TakeFinishedBattle(&finished);
     if (!panelsPending_)
         return false;
+    if (fought)
+        ShownBattleRecord() = finished;
     SetMode(-1);
     Open(0);
     RefreshPanels(3);
@@ -733,9 +751,18 @@ void GWinTacForecast::Close(int mode)
         if (p && !p->IsPaused())
             tacdlg::CloseLayout(p);
     opening_ = true;
-    if (mode_ < 0 && screen) {
-        screen->ShowHudWindows(true);
-        screen->ShowKeyAssignFrame(true);
+    if (mode_ < 0) {
+        if (screen) {
+            screen->ShowHudWindows(true);
+            screen->ShowKeyAssignFrame(true);
+        }
+        // A level change waiting behind the result plays now.
+        AWindow* parent = GetParent();
+        auto* effect = dynamic_cast<LevelUpEffectPort*>(parent ? parent->FindChild(FC_LEVEL_EFFECT_CHILD) : nullptr);
+        if (!effect)
+            OutputDebugStringA("********** NULL Error in GWinTacForecats.cpp Leave()\n");
+        else if (effect->Pending())
+            effect->Play();
     }
     ov::rules::SetForecastUp(false);
 }

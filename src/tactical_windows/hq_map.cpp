@@ -120,6 +120,14 @@ void GWinTacHQMap::LoadLayout()
 void GWinTacHQMap::DrawContents(uint32_t)
 {
     LoadLayout();
+    // A base that changed hands shows its new owner's colour.
+    const uint64_t stamp = GWinMap::BaseOwnerStamp();
+    if (stamp != ownerStamp_) {
+        const bool first = ownerStamp_ == 0;
+        ownerStamp_ = stamp;
+        if (!first)
+            RebuildMiniMap();
+    }
 }
 
 void GWinTacHQMap::Open(int how)

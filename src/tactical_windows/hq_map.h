@@ -72,6 +72,7 @@ private:
 
     ov::ui::UIPlayer* layout_ = nullptr;
     int miniW_ = 0, miniH_ = 0;
+    uint64_t ownerStamp_ = 0; // the bases' owners the minimap shows
     std::array<std::vector<uint8_t>, 2> buffers_;
     std::array<int, 2> allocW_{}, allocH_{};
     int index_ = 0;

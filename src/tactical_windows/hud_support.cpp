@@ -1,5 +1,7 @@
 #include "tactical_windows/hud_support.h"
 
+#include <cstdio>
+
 #include "app/layout_link.h"
 #include "engine/ui/text_table.h"
 #include "engine/ui/ui_player.h"
@@ -81,6 +83,35 @@ bool SetTroopIcon(UIBaseObject* object, int sideCode, int troop)
     const ov::model::TroopRecord& t = doc->sides().getTroopChecked(sideCode, troop);
     const int column = ov::model::WeaponInfo_t::GetIconColumn(doc->tables().getWeaponInfo(t.weaponNo).unitType);
     return SetIconCell(object, column, (sideCode % 100) + 1);
+}
+
+bool SetArmamentIcon(UIBaseObject* object, int weapon, int slot)
+{
+    ov::model::KVORDocument* doc = ov::model::GetGameDocument();
+    if (!doc || !object)
+        return false;
+    const ov::model::WeaponInfo_t& w = doc->tables().getWeaponInfo(weapon);
+    if (slot < 0 || slot > 4 || !w.IsSlotUsed(slot))
+        return false;
+    const int kind = w.GetSlotArmsKind(*doc, slot);
+    if (kind < 0)
+        return false;
+    char path[48];
+    std::snprintf(path, sizeof path, "/UI/ICN/ARM/ICN_ARM_%03d.QVA", kind + 1);
+    return SetPicture(object, path);
+}
+
+void SetUnitPictures(UIBaseObject* unit, UIBaseObject* outline, int iconNumber)
+{
+    char path[48];
+    if (unit) {
+        std::snprintf(path, sizeof path, "UI/ICN/WEP_SLG/UNIT_%05d.QVA", iconNumber);
+        SetPicture(unit, path);
+    }
+    if (outline) {
+        std::snprintf(path, sizeof path, "UI/ICN/WEP_SLG/UNIT_LINE_%05d.QVA", iconNumber);
+        SetPicture(outline, path);
+    }
 }
 
 bool SetWeaponIcon(UIBaseObject* object, int row, int weapon)

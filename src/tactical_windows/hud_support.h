@@ -26,6 +26,12 @@ bool SetPicture(ov::ui::UIBaseObject* object, const char* path);
 // set as the object's picture rectangle; false without the icon sheet.
 bool SetTroopIcon(ov::ui::UIBaseObject* object, int sideCode, int troop);
 bool SetWeaponIcon(ov::ui::UIBaseObject* object, int row, int weapon);
+// The armament icon of a weapon slot ("/UI/ICN/ARM/ICN_ARM_%03d.QVA" by the
+// slot armament's kind + 1); false for an empty slot or a missing picture.
+bool SetArmamentIcon(ov::ui::UIBaseObject* object, int weapon, int slot);
+// A member's unit picture and its outline by the weapon's unit-icon number
+// ("UI/ICN/WEP_SLG/UNIT_%05d.QVA", "UI/ICN/WEP_SLG/UNIT_LINE_%05d.QVA").
+void SetUnitPictures(ov::ui::UIBaseObject* unit, ov::ui::UIBaseObject* outline, int iconNumber);
 // A heads-up panel's layout wakes (its input stays off: the panels take none);
 // its opening animation plays only when the panel comes from the closed state.
 void WakePanel(ov::ui::UIPlayer* layout, bool fromClosed);
@@ -35,5 +41,15 @@ int Cells(ov::ui::UIBaseObject* list, ov::ui::UIBaseObject** cells, int max);
 const char* TroopName(const ov::model::TroopRecord& troop);
 
 } // namespace hud
+
+// The level-up effect of the battle screen (its child 74) as the result
+// re-show plays it when it closes: a level change is waiting to be shown.
+class LevelUpEffectPort
+{
+public:
+    virtual ~LevelUpEffectPort() = default;
+    virtual bool Pending() const = 0;
+    virtual void Play() = 0;
+};
 
 }  // namespace ov::tactical_windows

@@ -9,6 +9,7 @@
 #include "model/rule_options.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"
+#include "model/base_table.h"
 #include "model/map_layers.h"
 #include "model/rule_options.h"
 #include "platform/draw/draw_device_body.h"
@@ -19,6 +20,7 @@
 #include "tactics/standin/tac_child_ids.h"
 #include "tactics/tac_com_manager.h"
 #include "tactics/tac_document.h"
+#include "tactics/static_objects.h"
 #include "tactics/tactical_map.h"
 #include "tactics/hex_geometry.h"
 
@@ -176,6 +178,71 @@ void GWinMap::FrameWork(uint32_t time)
         return;
     scene_->Step();
     scene_->ReleaseFinishedPieces(player_);
+    // A base that changed hands (taken, destroyed, built) shows its new
+    // owner's colour from the next frame on.
+    const uint64_t stamp = BaseOwnerStamp();
+    if (stamp != ownerStamp_) {
+        ownerStamp_ = stamp;
+        RecolourAllTacObjects();
+    }
+}
+
+uint64_t GWinMap::BaseOwnerStamp()
+{
+    ov::model::KVORDocument* doc = ov::model::GetGameDocument();
+    if (!doc)
+        return 0;
+    uint64_t h = 1469598103934665603ull;
+    const int n = doc->bases().getBaseCount();
+    for (int i = 0; i < n; ++i) {
+        const ov::model::BaseRecord* b = doc->bases().getBaseChecked(i);
+        h = (h ^ uint64_t(b ? b->owner1 + 1 : 0)) * 1099511628211ull;
+    }
+    return (h ^ uint64_t(n)) * 1099511628211ull;
+}
+
+bool GWinMap::RecolourObject(ov::tactics::GTacObjectGroup& group, int i)
+{
+    ov::tactics::GTacObject* o = group.At(i);
+    if (!o)
+        return false;
+    const auto p = o->GetHexPos();
+    if (tacdoc::HexPicture(p.col, p.row, 6) < 0) {
+        group.RemoveAt(i); // the hex lost its object (a destroyed town)
+        return false;
+    }
+    const int base = tacdoc::HexBase(p.col, p.row);
+    o->SetOwner(base >= 0 ? tacdoc::BaseOwner(base) : 8);
+    return true;
+}
+
+void GWinMap::RecolourTacObjectsAt(int col, int row)
+{
+    if (!scene_)
+        return;
+    ov::tactics::GTacObjectGroup& group = scene_->objects;
+    int looked = 0;
+    for (int i = 0; i < group.GetCount() && looked < 10;) {
+        ov::tactics::GTacObject* o = group.At(i);
+        const auto p = o->GetHexPos();
+        if (p.col != col || p.row != row) {
+            ++i;
+            continue;
+        }
+        ++looked;
+        if (RecolourObject(group, i))
+            ++i;
+    }
+}
+
+void GWinMap::RecolourAllTacObjects()
+{
+    if (!scene_)
+        return;
+    ov::tactics::GTacObjectGroup& group = scene_->objects;
+    for (int i = 0; i < group.GetCount();)
+        if (RecolourObject(group, i))
+            ++i;
 }
 
 void GWinMap::DrawContents(uint32_t)

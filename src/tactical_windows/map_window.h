@@ -24,6 +24,7 @@ namespace ov::ui { class UIBaseObject; }
 namespace ov::tactics { class GMainWinTactics; }
 namespace ov::app { class GDraw; }
 namespace ov::tactics { struct MapPassView; }
+namespace ov::tactics { class GTacObjectGroup; }
 
 namespace ov::tactical_windows {
 
@@ -85,6 +86,13 @@ public:
     // Hidden from the viewing side (fog of war, rule option 31).
     bool IsHexHidden(int col, int row) const;
     void AddMissingUnitPieces();
+    // The map objects on a hex, or all of them, take the colour of the
+    // owner of the base on their hex (none: 8); an object whose hex lost its
+    // object picture leaves the group.
+    void RecolourTacObjectsAt(int col, int row);
+    void RecolourAllTacObjects();
+    // A value that changes whenever a base changes its owner or bases come or go.
+    static uint64_t BaseOwnerStamp();
     ov::tactics::TacticalMapScene* Scene() const { return scene_; }
 
     // The input of one frame (pad record of the platform).
@@ -134,6 +142,9 @@ private:
     std::vector<uint32_t> listKeys_;
     ov::ui::UIPlayer* listLayout_ = nullptr;
     std::vector<ov::tactics::TacInputRecord> records_;
+    uint64_t ownerStamp_ = 0;
+    // Recolours object i; false when it left the group.
+    bool RecolourObject(ov::tactics::GTacObjectGroup& group, int i);
 };
 
 // Registers kind 34 with the window factory.

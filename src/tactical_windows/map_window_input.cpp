@@ -1,5 +1,6 @@
 // GWinMap: pointer, pad, stick, wheel, edge and drag input, the record of
 // each frame for the controller, and the simple unit list.
+#include "tactical_windows/hud_support.h"
 #include "tactical_windows/map_window.h"
 
 #include "app/footer_util.h"
@@ -423,6 +424,7 @@ void GWinMap::FillUnitList(int sel)
             o->SetText(number), o->SetVisible(true);
         if (UIBaseObject* o = CellPart(cell, ROW_NAME))
             o->SetText(t->displayName ? t->displayName : t->name.data()), o->SetVisible(true);
+        hud::SetTroopIcon(CellPart(cell, ROW_ICON), code, index);
         ShowPart(cell, ROW_ICON, true);
         if (pos == listCurrent_)
             cell->SetVisible(true);

@@ -16,6 +16,8 @@
 #include "tactics/tac_document.h"
 
 #include <algorithm>
+#include "tactical_windows/hud_support.h"
+
 #include <cstdio>
 
 using namespace ov::platform;
@@ -40,6 +42,7 @@ constexpr uint32_t FUEL_NOW = 0x7DBC6810u, FUEL_AFTER = 0xE4B539AAu;
 constexpr uint32_t PERCENT_GROUPS[] = {0x8AC4A701u, 0x13CDF6BBu};
 constexpr uint32_t GROUP_BAR = 0xCD0B5267u, GROUP_MAX = 0x27E72920u, GROUP_CURRENT = 0xDC9436F1u;
 constexpr uint32_t PERCENT_TEXT = 0xA2979AADu;
+constexpr uint32_t CHAR_PICTURE = 0xB9FDFB6Cu;
 constexpr uint32_t CHAR_NAME = 0xE8CA7970u, CHAR_EXP = 0xB4FBAB09u, CHAR_EXP_TEXT = 0xA953BAC7u;
 constexpr uint32_t CHAR_LEVEL = 0x170EF64Du;
 constexpr uint32_t APTITUDES[] = {0xD9F18FABu, 0x7B9B030Cu, 0xBDFA7B1Bu};
@@ -242,12 +245,20 @@ void GWinMerge::UpdatePreview()
         const int capacity = w ? w->GetArmsFuel(t.armamentSet) : 0;
         const int count = t.CountMembers();
         // Member cells: a unit picture and an outline per member.
+        // Member cells: cell 2i the unit picture, cell 2i + 1 its outline,
+        // both by the giver's unit-icon number.
         if (UIBaseObject* list = tacdlg::Below(panel, MEMBER_LIST)) {
             const int shown = isReceiver ? countB + moved : countA - moved;
+            const ov::model::WeaponInfo_t* gw = tacdoc::TroopWeapon(giver);
+            UIBaseObject* cells[20] = {};
+            const int n = hud::Cells(list, cells, 20);
             for (int i = 0; i < 10; ++i) {
-                char name[16];
-                std::snprintf(name, sizeof name, "MEMBER_%02d", i + 1);
-                tacdlg::Show(tacdlg::BelowNamed(list, name), i < shown);
+                UIBaseObject* unit = 2 * i < n ? cells[2 * i] : nullptr;
+                UIBaseObject* outline = 2 * i + 1 < n ? cells[2 * i + 1] : nullptr;
+                tacdlg::Show(unit, i < shown);
+                tacdlg::Show(outline, i < shown);
+                if (gw)
+                    hud::SetUnitPictures(unit, outline, gw->pictureNumber);
             }
         }
         tacdlg::SetText(tacdlg::Below(panel, TROOP_NAME),
@@ -287,6 +298,13 @@ void GWinMerge::UpdatePreview()
         const int c = t.GetCharacterIndex();
         const ov::model::CharacterRecord* ch = c >= 0 ? &doc->corps().getCharacterRecord(c) : nullptr;
         tacdlg::SetText(tacdlg::Below(panel, CHAR_NAME), ch ? ch->name.data() : "");
+        const int face = ch ? ch->GetPortraitNumber() : 0;
+        tacdlg::Show(tacdlg::Below(panel, CHAR_PICTURE), face != 0);
+        if (face != 0) {
+            char path[48];
+            std::snprintf(path, sizeof path, "UI/CHARA/CHARA_%03d.QVA", face);
+            hud::SetPicture(tacdlg::Below(panel, CHAR_PICTURE), path);
+        }
         const uint32_t cexp = ch ? ch->experience : 0;
         FillProgress(tacdlg::Below(panel, CHAR_EXP), CHAR_EXP_TEXT, tacdlg::ProgressOf(cexp, 1500));
         ShowLevel(tacdlg::Below(panel, CHAR_LEVEL), tacdlg::LevelOf(cexp, 1500));

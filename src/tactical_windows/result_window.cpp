@@ -158,6 +158,21 @@ void ResultPollLayer(void* data)
     static_cast<GWinResult*>(data)->PollFadeAndClose();
 }
 
+// The battle's footer bar (system menu, menu) goes with the battle: the
+// results show their own bar on the same place, and a paused bar is still
+// drawn. Nothing shows it again: the screen leaves once the results close.
+void HideBattleFooter(CFooterUtil* footer)
+{
+    if (!footer)
+        return;
+    for (int slot = 0; slot < footer->GetLayoutCount(); ++slot)
+        if (UIPlayer* layout = footer->GetLayout(slot)) {
+            layout->Pause();
+            layout->SetInputBlocked(true);
+            layout->SetShown(false);
+        }
+}
+
 } // namespace
 
 GWinResult::GWinResult(int width, int height, int x, int y) : GWindow(width, height, x, y)
@@ -266,6 +281,7 @@ void GWinResult::Open(int how)
     if (GMainWinTactics* screen = ResultScreenOf()) {
         screen->ShowHudWindows(false);
         screen->ShowKeyAssignFrame(true);
+        HideBattleFooter(screen->Footer());
     }
     if (UIPlayerMgr* mgr = GetUIPlayerMgr())
         mgr->SetLayerCallback(9, ResultDrawChartLayer, this);
@@ -342,7 +358,7 @@ int GWinResult::ProcessPad()
     PadRecord r = *pad;
     if (r.triggered & RW_PAD_DECIDE) {
         if (page_ == kCharts || page_ == kDetails) {
-            const int arrow = HitTestChartArrows(float(r.axes[0]), float(r.axes[1]));
+            const int arrow = HitTestChartArrows(float(r.pointerX), float(r.pointerY));
             if (arrow == 0)
                 r.triggered |= RW_PAD_LEFT;
             else if (arrow == 1)

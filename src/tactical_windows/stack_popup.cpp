@@ -14,6 +14,7 @@
 #include "model/troop_record.h"
 #include "platform/p_pad.h"
 #include "platform/p_sound_front.h"
+#include "tactical_windows/hud_support.h"
 #include "tactical_windows/map_window.h"
 #include "tactics/map_unit.h"
 #include "tactics/player_base.h"
@@ -713,6 +714,9 @@ void GWinStackPopup::DrawContents(uint32_t)
         const ov::model::TroopRecord* t = TroopOf(e.piece);
         if (UIBaseObject* name = Part(item, PART_NAME))
             name->SetText(t ? (t->displayName ? t->displayName : t->name.data()) : "");
+        // The unit's map icon by its weapon, in its side's row.
+        if (t && e.piece)
+            hud::SetWeaponIcon(Part(item, PART_ICON), e.piece->GetSide() % 100, t->weaponNo);
         Show(Part(item, PART_ICON), true);
         Show(Part(item, PART_ACTED), (e.flags & StackEntry::ACTED) != 0);
         Show(Part(item, PART_CARRIES), !header && !e.children.empty());

@@ -5,6 +5,8 @@
 #include "app/dialog_sound.h"
 #include "app/footer_util.h"
 #include "app/layout_link.h"
+#include "engine/ui/list_object.h"
+#include "host/kernel/kernel.h"
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_player.h"
 #include "model/document_parts.h"
@@ -15,6 +17,8 @@
 #include "rules/battle/battle_calc.h"
 #include "tactical_windows/dialog_support.h"
 #include "tactics/tac_document.h"
+
+#include "tactical_windows/hud_support.h"
 
 #include <cstdio>
 
@@ -35,7 +39,8 @@ constexpr uint32_t SUPPLY_DECIDE = 0x4, SUPPLY_CANCEL = 0x2, SUPPLY_LEFT = 0x100
 constexpr uint32_t SUPPLY_MENU = 0xD83FA48Eu, SUPPLY_NAME = 0x6C7A4562u;
 constexpr uint32_t SUPPLY_NOW = 0xEC0670ADu, SUPPLY_AFTER = 0x16094DCEu;
 constexpr uint32_t SUPPLY_COST = 0x98E5AB77u, SUPPLY_FUNDS_AFTER = 0xCFED9673u;
-constexpr uint32_t ROW_AMMO = 0x7459BB71u, ROW_NAME = 0x7BB74D6Du;
+constexpr uint32_t ROW_AMMO = 0x7459BB71u, ROW_NAME = 0x7BB74D6Du, ROW_ICON = 0xDD4A54B8u;
+constexpr uint32_t CELL_UNIT = 0x8ACA7A3Cu, CELL_OUTLINE = 0x3458A7DEu;
 constexpr uint32_t GAUGE_BAR = 0xCD0B5267u, GAUGE_MAX = 0x27E72920u, GAUGE_CURRENT = 0xDC9436F1u;
 constexpr uint32_t REPAIR_MENU = 0xAF389418u, REPAIR_NAME = 0xD9FB4E62u;
 constexpr uint32_t REPAIR_COST = 0x887DAE04u, REPAIR_FUNDS_AFTER = 0xAD0A1904u;
@@ -55,6 +60,43 @@ void MarkOption(UIBaseObject* menu, int option)
 ov::model::TroopRecord* TroopOf(int side, int index)
 {
     return tacdoc::Troop(side, index);
+}
+
+UIListObject* OptionListOf(UIPlayer* layout)
+{
+    return layout ? dynamic_cast<UIListObject*>(layout->GetListObject(0)) : nullptr;
+}
+
+// The option menus: a click on an option (its column) decides it.
+void SupplyMenuEvent(int event, int item, int, void* data)
+{
+    OutputDebugStringA("\ncallback GWinSupply::CallbackMenu");
+    if (event == UI_LIST_EVENT_DECIDE)
+        static_cast<GWinSupply*>(data)->OnMenuDecided(false, item);
+    OutputDebugStringA("-");
+}
+
+void RepairMenuEvent(int event, int item, int, void* data)
+{
+    OutputDebugStringA("\ncallback GWinSupply::CallbackRepairMenu");
+    if (event == UI_LIST_EVENT_DECIDE)
+        static_cast<GWinSupply*>(data)->OnMenuDecided(true, item);
+    OutputDebugStringA("-");
+}
+
+void HookOptionList(UIPlayer* layout, UIListEventFn fn, void* data)
+{
+    if (UIListObject* list = OptionListOf(layout)) {
+        list->SetListEventFn(fn, data);
+        list->SetPointerInput(1);
+    }
+}
+
+// The option list's cursor stands on the chosen option (none: the first).
+void FollowOption(UIPlayer* layout, int option)
+{
+    if (UIListObject* list = OptionListOf(layout))
+        list->SetCursor(0, option >= 1 && option <= 3 ? option - 1 : 0, 0, 0, true);
 }
 
 } // namespace
@@ -82,6 +124,8 @@ GWinSupply::GWinSupply(int width, int height, int x, int y) : GWindow(width, hei
     const FooterEntry entries[] = {tacdlg::Entry(1, "OK"), tacdlg::Entry(2, "CANCEL")};
     footer_->SetMenuEntries(0, 2, 2, entries);
     panel_ = std::make_unique<RepairDialogPanel>();
+    HookOptionList(layout_, SupplyMenuEvent, this);
+    HookOptionList(panel_->Layout(), RepairMenuEvent, this);
 }
 
 GWinSupply::~GWinSupply()
@@ -297,6 +341,8 @@ void GWinSupply::FollowMenuCursor()
 {
     MarkOption(tacdlg::Root(layout_, SUPPLY_MENU), supply_ ? option_ : 0);
     MarkOption(tacdlg::Root(panel_->Layout(), REPAIR_MENU), repair_ ? option_ : 0);
+    FollowOption(layout_, supply_ ? option_ : 0);
+    FollowOption(panel_->Layout(), repair_ ? option_ : 0);
 }
 
 void GWinSupply::FrameWork(uint32_t time)
@@ -345,6 +391,7 @@ void GWinSupply::BuildSupplyPage()
             const int full = w->GetSetAmmo(t->armamentSet, s);
             tacdlg::SetNumber(tacdlg::Below(row, ROW_AMMO), p == 1 && (option_ & 2) ? full : now);
             tacdlg::SetText(tacdlg::Below(row, ROW_NAME), w->GetSlotName(s));
+            hud::SetArmamentIcon(tacdlg::Below(row, ROW_ICON), w->number, s);
         }
     }
     const int cost = CurrentCost();
@@ -388,6 +435,8 @@ void GWinSupply::BuildRepairPage()
         tacdlg::SetNumber(tacdlg::Below(a, CELL_STRENGTH), shown);
         tacdlg::SetNumber(tacdlg::Below(a, CELL_FULL), F);
         tacdlg::SetFill(tacdlg::Below(a, GAUGE_BAR), F > 0 ? float(shown) / float(F) : 0.0f);
+        hud::SetUnitPictures(tacdlg::Below(b, CELL_UNIT), tacdlg::Below(b, CELL_OUTLINE), w->pictureNumber);
+        hud::SetUnitPictures(tacdlg::Below(a, CELL_UNIT), tacdlg::Below(a, CELL_OUTLINE), w->pictureNumber);
     }
     FollowMenuCursor();
 }

@@ -17,6 +17,8 @@
 #include "tactical_windows/dialog_support.h"
 #include "tactics/tac_document.h"
 
+#include "tactical_windows/hud_support.h"
+
 #include <cstdio>
 
 using namespace ov::platform;
@@ -27,6 +29,8 @@ using namespace ov::tactics;
 namespace ov::tactical_windows {
 
 namespace {
+
+constexpr uint32_t PACK_ROW_ICON = 0xDD4A54B8u;
 
 constexpr const char* PACK_LAYOUT = "UI/551_SLG_WIN_ARMSCHANGE.MNU";
 constexpr int PACK_LAYER = 6;
@@ -94,6 +98,7 @@ void GWinWeaponChange::ShowPack(int pack)
         if (w->IsSlotUsed(r)) {
             tacdlg::SetText(tacdlg::Below(row, PACK_ROW_NAME), w->GetSlotName(r));
             tacdlg::SetNumber(tacdlg::Below(row, PACK_ROW_AMMO), w->GetSetAmmo(pack, r));
+            hud::SetArmamentIcon(tacdlg::Below(row, PACK_ROW_ICON), w->number, r);
         }
     }
     tacdlg::SetNumber(tacdlg::Root(layout_, PACK_FUEL), w->GetArmsFuel(pack), "%3d");

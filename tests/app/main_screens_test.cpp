@@ -12,6 +12,7 @@
 #include "app/save_load_window.h"
 #include "app/screen_flags.h"
 #include "app/script_window.h"
+#include "platform/shell_services.h"
 #include "app/system_data.h"
 #include "app/system_data_service.h"
 #include "app/window_maker.h"
@@ -173,7 +174,7 @@ struct Answers
     int last = -1, count = 0;
 };
 
-TEST(SaveLoadWindow, AFailedContinueAnswersZeroAndAnEmptySlotShowsTheEmptyText)
+TEST(SaveLoadWindow, ARefusedContinueIsShownAndStaysAndAnEmptySlotShowsTheEmptyText)
 {
     shelltest::TempProgramDir dir;
     RegisterSystemSaveHooks();
@@ -204,14 +205,23 @@ TEST(SaveLoadWindow, AFailedContinueAnswersZeroAndAnEmptySlotShowsTheEmptyText)
     window.MoveCursor(1);
     window.Choose();
     EXPECT_FALSE(window.IsBusy()) << "an empty slot is not loaded";
+    static std::vector<std::string> boxes;
+    boxes.clear();
+    ShellSetMessageBoxHook([](HWND, const char*, const char* caption, UINT) {
+        boxes.push_back(caption);
+        return 1;
+    });
     window.MoveCursor(0);
     window.Choose();
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (answers.count == 0 && std::chrono::steady_clock::now() < until)
+    while (window.IsBusy() && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     window.JoinWorker();
-    EXPECT_EQ(answers.count, 1);
-    EXPECT_EQ(answers.last, 0) << "the failed load answers cancelled";
+    window.FrameWork(0);
+    ShellSetMessageBoxHook(nullptr);
+    EXPECT_EQ(answers.count, 0) << "the refused load keeps the player on the slots";
+    ASSERT_EQ(boxes.size(), 1u) << "the refused load is shown";
+    EXPECT_EQ(boxes[0], "ロードエラー");
     EXPECT_FALSE(window.IsBusy()) << "the window takes input again";
 }
 

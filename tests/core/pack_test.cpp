@@ -175,7 +175,20 @@ TEST_F(PackTest, CorruptPacksAreRefused)
     add("packed size past the end", false,
         [&](Bytes& b) { PutU32(b, dirA + 12, GetU32(b, dirA + 12) + 100000); });
     add("impossible unpacked size", false, [&](Bytes& b) { PutU32(b, dirA + 4, 0x7FFFFFF0u); });
-    add("file cut inside the data", false, [](Bytes& b) { b.resize(b.size() - 1); });
+    add("file cut inside the data", false, [](Bytes& b) {
+        const size_t ends = std::max(GetU32(b, 16) + 2 + GetU32(b, 20), GetU32(b, 32) + 2 + GetU32(b, 36));
+        b.resize(ends - 1);
+    });
+    add("check table count wrong", false, [](Bytes& b) { PutU32(b, b.size() - 8, 3); });
+    add("check table key unknown", false, [&](Bytes& b) {
+        const size_t table = b.size() - 8 - 16;
+        PutU32(b, GetU32(b, table) == keyA ? table : table + 8, 0x12345678u);
+    });
+    add("check value wrong", true, [&](Bytes& b) {
+        const size_t table = b.size() - 8 - 16;
+        const size_t pair = GetU32(b, table) == keyA ? table : table + 8;
+        PutU32(b, pair + 4, GetU32(b, pair + 4) ^ 1u);
+    });
     add("unpacked size too small", true, [&](Bytes& b) { PutU32(b, dirA + 4, 4000); });
     add("unpacked size too large", true, [&](Bytes& b) { PutU32(b, dirA + 4, 5100); });
     add("window code 11", true, [&](Bytes& b) { b[GetU32(b, dirA + 8) + 2] |= 0xC0; });
@@ -206,6 +219,56 @@ TEST_F(PackTest, CorruptPacksAreRefused)
         char b3[3];
         EXPECT_EQ(pack.Read(MakePackKey("B.DAT"), b3, 0, 0), 3) << v.what; // the other entry still reads
     }
+}
+
+// A pack carries a check value per entry: any one flipped byte of an entry's
+// stream is refused, also where the damaged stream still decodes to the
+// directory's size.
+TEST_F(PackTest, EveryFlippedByteOfAnEntryIsRefused)
+{
+    Bytes content = ovtest::TextLike(600, 7);
+    const Bytes good = ovtest::PackBuilder().Add("A.DAT", content).Add("B.DAT", "bee").Build();
+    const uint32_t keyA = MakePackKey("A.DAT");
+    const size_t dirA = (GetU32(good, 8) == keyA) ? 8 : 24;
+    const size_t from = GetU32(good, dirA + 8) + 2, to = from + GetU32(good, dirA + 12);
+    root.Write("PK/GOOD.DAT", good);
+    PackFile intact;
+    ASSERT_EQ(intact.Open("PK/GOOD.DAT"), 2);
+    EXPECT_TRUE(intact.HasCheckValues());
+    int sameSize = 0;
+    for (size_t at = from; at < to; ++at) {
+        Bytes bad = good;
+        bad[at] ^= 0x10;
+        Bytes decoded(content.size());
+        sameSize += LzDecode(&bad[from], to - from, decoded.data(), decoded.size()) == int32_t(content.size());
+        root.Write("PK/FLIP.DAT", bad);
+        PackFile pack;
+        ASSERT_EQ(pack.Open("PK/FLIP.DAT"), 2);
+        Bytes out(content.size());
+        EXPECT_EQ(pack.Read(keyA, out.data(), 0, 0), -1) << "byte " << at;
+        EXPECT_EQ(pack.Read(keyA, out.data(), 3, 10), -1) << "byte " << at;
+        char b3[3];
+        EXPECT_EQ(pack.Read(MakePackKey("B.DAT"), b3, 0, 0), 3);
+    }
+    EXPECT_GT(sameSize, 0) << "no flip kept the decoded size: the fixture shows nothing";
+}
+
+// Packs written before the check values (no table, no footer) still read,
+// checked only by their decoded size.
+TEST_F(PackTest, PacksWithoutCheckValuesStillRead)
+{
+    const Bytes content = ovtest::TextLike(900, 3);
+    Bytes old = ovtest::PackBuilder().Add("A.DAT", content).Add("B.DAT", "bee").Add("C/D.DAT", "").Build();
+    ASSERT_EQ(std::string(old.end() - 4, old.end()), "GRCK");
+    old.resize(old.size() - 8 - 3 * 8);
+    root.Write("PK/P000.DAT", old);
+    GetPackRegistry().AddPack("PK/P000.DAT");
+    const PackFile* pack = GetPackRegistry().GetPack(0);
+    ASSERT_EQ(pack->GetCount(), 3);
+    EXPECT_FALSE(pack->HasCheckValues());
+    EXPECT_EQ(ReadText("A.DAT"), std::string(content.begin(), content.end()));
+    EXPECT_EQ(ReadText("B.DAT"), "bee");
+    EXPECT_EQ(ReadText("C/D.DAT"), "");
 }
 
 TEST(PackImage, RefusesNamesThatShareAKey)

@@ -111,13 +111,40 @@ TEST(PagesPlayrun, ARenovationAndTheAdjutantTakenAtTheNextEntryAfterABattle)
     int status = -1;
     const std::string out = RunPages("facility_pages.play", status);
     ASSERT_EQ(status, 0) << out;
-    // The barracks from 3 to 4 for 1,200; the second officer chosen, taken
-    // over when the home base is entered again after a battle.
-    EXPECT_EQ(ov::test::FirstLineMissingInOrder(out, {"achievement 20", Levels(4, 98800, 1, -1),
-                                                      Levels(4, 98800, 1, 2), "enter 2 1",
-                                                      Levels(4, 98800, 2, -1)}),
+    // The barracks from 3 to 4 for 1,200, then to 5 for 1,500 by a decide
+    // held past its auto-repeat (one level, not one per pulse); the second
+    // officer chosen, taken over when the home base is entered again after a
+    // battle.
+    EXPECT_EQ(ov::test::FirstLineMissingInOrder(out, {"achievement 20", Levels(4, 98800, 1, -1), "achievement 20",
+                                                      Levels(5, 97300, 1, -1), Levels(5, 97300, 1, 2), "enter 2 1",
+                                                      Levels(5, 97300, 2, -1)}),
               "")
         << out;
+}
+
+} // namespace
+
+namespace {
+
+// The catalogue from a new game: the tank the story gives the corps is seen,
+// named in its row and opens its detail and turning model; after the
+// catalogue the home's footer shows its own label again, not the catalogue's.
+TEST(PagesWalk, TheCatalogueOfANewGameNamesTheCorpsWeaponAndGivesTheFooterBack)
+{
+    int status = -1;
+    const std::string out = RunPages("catalogue.play", status);
+    ASSERT_EQ(status, 0) << out;
+    const std::string missing = ov::test::FirstLineMissingInOrder(
+        out, {"applied=0,0,0,0 edited=0,0,0,0 page=0 detail=1 selected=3854",
+              "text layer=8 name=KYO_DB_NAME_TXT value=主力戦車"});
+    EXPECT_EQ(missing, "") << out;
+    // The description opened with its model.
+    const size_t described = out.rfind("preview=1 ");
+    ASSERT_NE(described, std::string::npos) << out;
+    // Back on the home menu: its own bar's label, none of the catalogue's.
+    const std::string after = out.substr(described);
+    EXPECT_NE(after.find("name=CMN_TXT_KEY_ASSIGN_01 value=システムメニュー"), std::string::npos) << after;
+    EXPECT_EQ(after.find("value=フィルター表示"), std::string::npos) << after;
 }
 
 } // namespace

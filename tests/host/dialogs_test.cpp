@@ -12,7 +12,7 @@ using namespace ov::host;
 
 namespace {
 
-std::string g_title, g_message;
+std::string g_title, g_message, g_buttonTexts;
 int g_buttons = 0;
 
 int CaptureBox(const SDL_MessageBoxData* data, int* answer)
@@ -20,6 +20,9 @@ int CaptureBox(const SDL_MessageBoxData* data, int* answer)
     g_title = data->title ? data->title : "";
     g_message = data->message ? data->message : "";
     g_buttons = data->numbuttons;
+    g_buttonTexts.clear();
+    for (int i = 0; i < data->numbuttons; ++i)
+        g_buttonTexts += std::string(i ? "/" : "") + data->buttons[i].text;
     *answer = HOST_IDCANCEL;
     return 0;
 }
@@ -54,6 +57,7 @@ TEST(HostMessageBox, JapaneseTitleAndTextReachSdlAsUtf8)
         EXPECT_EQ(g_message, c.wantText);
         EXPECT_EQ(g_title, c.wantCaption);
         EXPECT_EQ(g_buttons, 2);
+        EXPECT_EQ(g_buttonTexts, "OK/キャンセル"); // the buttons speak the game's language
     }
     HostSetMessageBoxShower(nullptr);
     if (defaults)

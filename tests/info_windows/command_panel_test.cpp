@@ -39,13 +39,14 @@ class TestPanel : public DrawMnuParts
 {
 public:
     TestPanel() : DrawMnuParts(0, 0, 0, 0) {}
-    int col = 3, row = 3;
+    int col = 3, row = 3;         // the cursor hex
+    int unitCol = 3, unitRow = 3; // where the unit stands
     bool idle = false;
 
 protected:
     bool GetSubject(Subject* s) const override
     {
-        *s = Subject{0, 0, 3, 3, false};
+        *s = Subject{0, 0, unitCol, unitRow, false};
         return true;
     }
     bool GetCursorHex(int* c, int* r) const override
@@ -151,27 +152,45 @@ TEST_F(CommandPanel, AHeldWheelStepsOncePerTenPasses)
     EXPECT_EQ(panel->CursorColumn(), 18);
 }
 
-TEST_F(CommandPanel, ACursorMoveOrAResetChecksTheCurrentCommandAgain)
+// The owner of the strip, noting the notices it gets.
+struct NoticeRecorder : AWindow
+{
+    NoticeRecorder() : AWindow(0, 0, 0, 0) {}
+    std::vector<std::pair<int, int>> notices;
+    void OnChildNotify(int child, int value) override { notices.emplace_back(child, value); }
+};
+
+// Inside cell k of the demo strip: its pictures are 64 x 32 here, scaled
+// 1.1 x 0.7, 80 apart from (150, 930).
+constexpr int CellX(int k)
+{
+    return 150 + 80 * k + 35;
+}
+constexpr int CELL_Y = 940;
+
+TEST_F(CommandPanel, AUnitMoveOrAResetChecksTheCurrentCommandAgain)
 {
     g_allowed = {100, 104};
     panel->StepInput(FORWARD, 0);
     ASSERT_EQ(panel->CursorColumn(), 4);
-    panel->RefreshCommand(); // the first check notes the cursor hex
-    // The rules stop allowing 104: nothing changes while the cursor stays.
+    panel->RefreshCommand(); // the first check notes the unit's hex
+    // The rules stop allowing 104: nothing changes while the unit stays,
+    // wherever the pointer goes.
     g_allowed = {100, 107};
+    panel->col = 9;
     panel->RefreshCommand();
     EXPECT_EQ(panel->CursorColumn(), 4);
-    // Onto another hex: the first allowed command.
-    panel->col = 4;
+    // The unit on another hex: the first allowed command.
+    panel->unitCol = 4;
     panel->RefreshCommand();
     EXPECT_EQ(panel->CursorColumn(), 0);
     EXPECT_EQ(panel->CurrentCommand(), 100);
     // With nothing allowed at all: command 100 at column 0.
     g_allowed.clear();
-    panel->col = 5;
+    panel->unitCol = 5;
     panel->RefreshCommand();
     EXPECT_EQ(panel->CurrentCommand(), 100);
-    // After a reset the check runs for five frames without a cursor move.
+    // After a reset the check runs for five frames without a move.
     panel->Open(0);
     panel->Reset();
     std::vector<int> columns;
@@ -181,6 +200,32 @@ TEST_F(CommandPanel, ACursorMoveOrAResetChecksTheCurrentCommandAgain)
         columns.push_back(panel->CursorColumn());
     }
     EXPECT_EQ(columns, (std::vector<int>{6, 3, 6, 3, 6, 6, 6, 6}));
+}
+
+TEST_F(CommandPanel, ADecidedCommandStandsWhileItsTargetIsChosenAndRefusedCellsAreDimmed)
+{
+    NoticeRecorder owner;
+    panel->SetParent(&owner, 2);
+    g_allowed = {100, 101};
+    panel->Open(0);
+    EXPECT_TRUE(panel->CellAllowed(0));
+    EXPECT_TRUE(panel->CellAllowed(1));
+    EXPECT_FALSE(panel->CellAllowed(2));
+    ASSERT_TRUE(panel->DecideAt(CellX(1), CELL_Y));
+    ASSERT_EQ(panel->CurrentCommand(), 101);
+    // The target's hex holds no attack position (the range marks replace
+    // the move marks): the decided attack stays, also through a reset.
+    g_allowed = {100};
+    panel->col = 8;
+    panel->Reset();
+    for (int frame = 0; frame < 6; ++frame)
+        panel->FrameWork(0);
+    EXPECT_EQ(panel->CurrentCommand(), 101);
+    // Once the unit moves the strip checks again.
+    panel->unitCol = 4;
+    panel->RefreshCommand();
+    EXPECT_EQ(panel->CurrentCommand(), 100);
+    EXPECT_FALSE(panel->CellAllowed(1));
 }
 
 TEST_F(CommandPanel, OffABaseEveryLandRowShowsItsSecondObject)
@@ -209,21 +254,6 @@ TEST_F(CommandPanel, AnIdleControllerClosesTheStrip)
     EXPECT_FALSE(panel->IsVisible());
 }
 
-// The owner of the strip, noting the notices it gets.
-struct NoticeRecorder : AWindow
-{
-    NoticeRecorder() : AWindow(0, 0, 0, 0) {}
-    std::vector<std::pair<int, int>> notices;
-    void OnChildNotify(int child, int value) override { notices.emplace_back(child, value); }
-};
-
-// Inside cell k of the demo strip: its pictures are 64 x 32 here, scaled
-// 1.1 x 0.7, 80 apart from (150, 930).
-constexpr int CellX(int k)
-{
-    return 150 + 80 * k + 35;
-}
-constexpr int CELL_Y = 940;
 
 TEST_F(CommandPanel, AClickOnAnAllowedCellDecidesItForTheOwner)
 {

@@ -1,5 +1,5 @@
 // The thinking indicator through the real tactical screen: an all-computer
-// game of the tool tacrun with the computer player thinking. Each computer
+// game of the tool tacrun, whose computer player thinks by default. Each computer
 // step opens the indicator (1135), reports its progress (1137) and ends
 // with 1136 (the step's end and the thinking's close each send one), whose
 // event is signalled exactly once; nothing is left open.
@@ -33,7 +33,7 @@ std::vector<std::string> RunTool(const std::string& args, int* status)
 TEST(ThinkingIndicatorRun, EachComputerStepOpensReportsAndEndsOnce)
 {
     int status = -1;
-    const std::vector<std::string> lines = RunTool("MAP20 --seed 7 --think --timeout 100", &status);
+    const std::vector<std::string> lines = RunTool("MAP20 --seed 7 --timeout 100", &status);
     EXPECT_EQ(status, 0);
     std::map<std::string, int> count;
     int endedSignalledOnce = 0, endedOther = 0, unanswered = 0;

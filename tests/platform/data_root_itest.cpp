@@ -1,6 +1,7 @@
 // The program's real entry with no game data: one message names the folder it
 // looked in and what is missing, no frame runs, and the entry answers non-zero.
 #include "engine/core/data_file.h"
+#include "engine/core/lz.h"
 #include "engine/core/pack.h"
 #include "host/base/le_bytes.h"
 #include "host/window/host_window.h"
@@ -145,6 +146,78 @@ TEST_F(NoDataRun, ADamagedPackEndsThePackOnlyStartAndFallsBackToLooseFiles)
         EXPECT_TRUE(ov::model::LoadDataFile("UI/TITLE.MNU", title)) << c.what;
         EXPECT_EQ(title, shelltest::ReadAll(built / "UI/TITLE.MNU")) << c.what;
         GetPackRegistry().Clear();
+    }
+    SetDataRoot(built.c_str());
+}
+
+// One flipped byte in a packed font, layout or script, even where the damaged
+// stream still unpacks to the entry's size, and a start entry that no pack
+// holds: a packs-only start ends with the one message (exit 2).
+TEST_F(NoDataRun, AFlippedByteOrAMissingStartEntryEndsThePackOnlyStart)
+{
+    const std::filesystem::path built = std::string(OSTREVAN_BINARY_DIR) + "/windowsroot";
+    const std::vector<uint8_t> pack = shelltest::ReadAll(built / "PK/P000.DAT");
+    ASSERT_GT(pack.size(), 16u);
+    const size_t count = ov::LoadU32(&pack[4]);
+    auto entryOf = [&](const char* name) {
+        for (size_t at = 8; at < 8 + 16 * count; at += 16)
+            if (ov::LoadU32(&pack[at]) == MakePackKey(name))
+                return at;
+        ADD_FAILURE() << name << " is not packed";
+        return size_t{0};
+    };
+    // A byte inside the entry's stream whose flip keeps the unpacked size but
+    // changes the bytes.
+    auto quietFlip = [&](std::vector<uint8_t>& b, const char* name) {
+        const size_t e = entryOf(name);
+        const size_t from = ov::LoadU32(&b[e + 8]) + 2, size = ov::LoadU32(&b[e + 12]);
+        std::vector<uint8_t> was(ov::LoadU32(&b[e + 4])), out(was.size());
+        LzDecode(&b[from], size, was.data(), was.size());
+        for (size_t at = from + size / 2; at < from + size; ++at) {
+            b[at] ^= 0x01;
+            if (LzDecode(&b[from], size, out.data(), out.size()) == int32_t(out.size()) && out != was)
+                return;
+            b[at] ^= 0x01;
+        }
+        ADD_FAILURE() << "no quiet flip in " << name;
+    };
+    struct Case
+    {
+        const char* entry;
+        bool flip; // else the entry goes missing from the pack
+        const char* said;
+    } cases[] = {
+        {"UI/FONT/FONT_BIG.QVA", true, "Damaged: UI/FONT/FONT_BIG.QVA in PK/P000.DAT"},
+        {"UI/101_KYOTEN_MENU.MNU", true, "Damaged: UI/101_KYOTEN_MENU.MNU in PK/P000.DAT"},
+        {"DATA/SCRIPT/MAIN/MAINTK.SD", true, "Damaged: DATA/SCRIPT/MAIN/MAINTK.SD in PK/P000.DAT"},
+        {"DATA/SCRIPT/MAIN/MAINTK.SD", false, "Missing: DATA/SCRIPT/MAIN/MAINTK.SD"},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bad = pack;
+        if (c.flip) {
+            quietFlip(bad, c.entry);
+        } else {
+            // Its key moved by one, in the directory and the check table alike.
+            const size_t e = entryOf(c.entry);
+            const uint32_t key = ov::LoadU32(&bad[e]);
+            ASSERT_TRUE(e + 16 == 8 + 16 * count || ov::LoadU32(&bad[e + 16]) > key + 1);
+            ov::StoreU32(&bad[e], key + 1);
+            for (size_t at = bad.size() - 8 - 8 * count; at < bad.size() - 8; at += 8)
+                if (ov::LoadU32(&bad[at]) == key)
+                    ov::StoreU32(&bad[at], key + 1);
+        }
+        const std::filesystem::path packsOnly = dir.path / (std::string("flip ") + (c.flip ? "" : "gone ") +
+                                                            std::filesystem::path(c.entry).stem().string());
+        std::filesystem::create_directories(packsOnly / "PK");
+        shelltest::WriteAll(packsOnly / "PK/P000.DAT", bad);
+        std::filesystem::copy_file(built / "PK/P001.DAT", packsOnly / "PK/P001.DAT");
+        g_boxes.clear();
+        g_frames = 0;
+        SetDataRoot(packsOnly.c_str());
+        EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 1), EXIT_CODE_NO_DATA) << c.said;
+        ASSERT_EQ(g_boxes.size(), 1u) << c.said;
+        EXPECT_NE(g_boxes[0].find(c.said), std::string::npos) << g_boxes[0];
+        EXPECT_EQ(g_frames, 0) << c.said;
     }
     SetDataRoot(built.c_str());
 }

@@ -229,6 +229,23 @@ TEST(BriefingText, ShortOrMissingBlocksGiveNoText)
     EXPECT_EQ(ov::script::BriefingText(block, -1), "");
 }
 
+TEST(BriefingSides, ThePlayValueChoosesTheKindText)
+{
+    const struct
+    {
+        uint8_t play;
+        const char* key;
+    } cases[] = {
+        {0, "ID_BRI_SIDE_TYPE_00"}, // takes no part
+        {1, "ID_BRI_SIDE_TYPE_01"}, // a person, the map default
+        {2, "ID_BRI_SIDE_TYPE_02"}, // the computer
+        {3, "ID_BRI_SIDE_TYPE_00"},
+        {255, "ID_BRI_SIDE_TYPE_00"},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(ov::script::SideKindTextKey(c.play), c.key) << int(c.play);
+}
+
 // The stage preparation with the real briefing: the footer's confirm starts
 // the battle, a cancel goes back with no rank and no stage chosen.
 struct PrepareWithBriefing : Briefing

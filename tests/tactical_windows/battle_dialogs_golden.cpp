@@ -20,6 +20,7 @@
 #include "model/document_event.h"
 #include "model/side_record.h"
 #include "platform/shell_fixture.h"
+#include "rules/battle/action_executor.h"
 #include "rules/battle/battle_calc.h"
 #include "rules/rules_fixtures.h"
 #include "rules/framework/user_options.h"
@@ -70,6 +71,7 @@ protected:
         // The demo document outlives each test: the commander starts without
         // the skill a test may give him, whichever test ran before.
         doc().corps().getCharacterRecord(0).skillEntry[1] = 0;
+        doc().corps().getCharacterRecord(0).specialNumber = 1; // his face
         doc().corps().getCharacterRecord(0).name = {};
         std::snprintf(doc().corps().getCharacterRecord(0).name.data(), 64, "%s",
                       tacdlg::Sjis("ミハイル・オルロフ").c_str());
@@ -77,6 +79,7 @@ protected:
         gun.members = 5;
         gun.strengthPerMember = 10;
         gun.number = 7;
+        gun.pictureNumber = 3854; // the member pictures of the merge and repair dialogs
         gun.sets[0].fuel = 120;
         gun.sets[0].ammo[0] = 20;
         gun.sets[0].ammo[1] = 40;
@@ -174,13 +177,25 @@ TEST_F(DialogGolden, ForecastWithTheWeaponListAndAnArmedSkill)
     Shoot("dialog_forecast");
 }
 
+// After the fight the panels show what the members kept (the defender's
+// losses), not the forecast's strengths before it.
 TEST_F(DialogGolden, ForecastResultShownAgain)
 {
     doc().corps().getCharacterRecord(0).skillEntry[1] = 23; // the attacker's skill label shows again
     GWinTacForecast* f = Forecast(0, 0);
     f->OnPCFooterCallback(nullptr, 0, 1, 0, 0);
     GetUIPlayerMgr()->Update(1.0f);
+    const int beforeSum = record.half[1].before[0] + record.half[1].before[1];
+    // A sure and heavy volley, so that the fight leaves its mark.
+    record.half[0].hit = 99;
+    record.half[0].damage = 400;
+    record.half[0].shots = 4;
+    ov::rules::ActionState state;
+    ov::rules::RecordingScreenLink link;
+    ov::rules::executeAction(doc(), record, state, link, ov::rules::ActionSettings{});
     ASSERT_TRUE(f->ShowResult());
+    const ov::rules::ForecastHalf& shown = ShownBattleRecord().half[1];
+    EXPECT_LT(shown.after[0] + shown.after[1], beforeSum) << "the fight cost the defender nothing";
     for (int i = 0; i < 40; ++i) {
         GetUIPlayerMgr()->Update(1.0f);
         f->FrameWork(0);

@@ -151,6 +151,34 @@ TEST_P(WorkerDialog, AnswersOnceThroughThePadPath)
     }
 }
 
+// A click on an option of the supply menu chooses it: both services are
+// offered (both chosen at first), the click on fuel leaves the ammunition out.
+TEST_F(BattleDialogEntry, ASupplyOptionIsChosenByAClick)
+{
+    ov::rules::SupplyDialogRecord supply = g_supply;
+    WorkerRequest request;
+    request.message = ov::MSG_RESUPPLY_DIALOG;
+    request.param = intptr_t(&supply);
+    request.start = START;
+    const int status = Play("wait phase 0 5\n"
+                            "wait open 7\n"
+                            "frames 30\n"
+                            "click left 470 275\n"
+                            "frames 5\n"
+                            "footer 1\n"
+                            "wait closed 7\n"
+                            "frames 5\n"
+                            "quit\n",
+                            [&request](GMainWinTactics& screen) { request.Frame(screen); });
+    if (request.thread.joinable())
+        request.thread.join();
+    EXPECT_EQ(status, 0) << log;
+    EXPECT_FALSE(pad.Failed()) << log;
+    EXPECT_EQ(request.answer.signalCount(), 1) << log;
+    EXPECT_EQ(supply.entries[0].chosen, 1) << log;
+    EXPECT_EQ(supply.entries[1].chosen, 0) << log;
+}
+
 INSTANTIATE_TEST_SUITE_P(RealScreen, WorkerDialog, ::testing::ValuesIn(WORKER_CASES),
                          [](const ::testing::TestParamInfo<WorkerCase>& info) {
                              return std::string(info.param.name);

@@ -13,6 +13,7 @@
 #include "rules/battle/battle_calc.h"
 #include "rules/rules_fixtures.h"
 #include "tactical_windows/dialog_support.h"
+#include "tactical_windows/hud_support.h"
 #include "tactics/screen/tac_requests.h"
 
 #include "model/game_messages.h"
@@ -232,6 +233,38 @@ TEST_F(ForecastWorld, TheResultShowsAgainAfterTheBattleAndClosesOnDecide)
     EXPECT_FALSE(forecast->IsVisible());
     EXPECT_FALSE(GWinTacForecast::IsActiveNow());
     EXPECT_FALSE(forecast->ShowResult()); // nothing pending: nothing shows
+}
+
+// The battle screen's level-up effect as the re-show sees it.
+class FakeLevelUpEffect : public GWindow, public LevelUpEffectPort
+{
+public:
+    FakeLevelUpEffect() : GWindow(0, 0, 0, 0) {}
+    bool Pending() const override { return pending; }
+    void Play() override { ++plays; pending = false; }
+    bool pending = false;
+    int plays = 0;
+};
+
+// A level change waiting behind the battle plays when the result re-show
+// closes, and only then: not after a forecast, not without a change.
+TEST_F(ForecastWorld, TheResultReShowPlaysAPendingLevelUpOnClose)
+{
+    auto* effect = new FakeLevelUpEffect;
+    parent.SetChild(effect, 74);
+    effect->SetParent(&parent, 74);
+    effect->pending = true;
+    Prepare();
+    forecast->OnPCFooterCallback(nullptr, 0, 1, 0, 0);
+    EXPECT_EQ(effect->plays, 0) << "a forecast's close plays nothing";
+    ASSERT_TRUE(forecast->ShowResult());
+    forecast->OnPCFooterCallback(nullptr, 0, 1, 0, 0);
+    EXPECT_EQ(effect->plays, 1);
+    Prepare();
+    forecast->OnPCFooterCallback(nullptr, 0, 1, 0, 0);
+    ASSERT_TRUE(forecast->ShowResult());
+    forecast->OnPCFooterCallback(nullptr, 0, 1, 0, 0);
+    EXPECT_EQ(effect->plays, 1) << "nothing pending: nothing plays";
 }
 
 TEST_F(ForecastWorld, CommandMenuItemsSelectASlotInTheRulesBattleAndALeaveRestoresIt)

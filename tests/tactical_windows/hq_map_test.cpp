@@ -57,6 +57,22 @@ TEST_F(HqMapFixture, BuffersAlternateAndGrowOnlyWithTheMap)
     EXPECT_EQ(hq.Allocations(), 3) << "the map grew";
 }
 
+TEST_F(HqMapFixture, ATakenBaseRedrawsTheMinimapOnce)
+{
+    doc->bases().setBaseCount(1);
+    doc->bases().getBase(0).owner1 = 2;
+    GWinTacHQMap hq(0, 0, 0, 0);
+    hq.DrawContents(0);
+    const int first = hq.BufferIndex();
+    hq.DrawContents(0);
+    EXPECT_EQ(hq.BufferIndex(), first) << "nothing changed hands";
+    doc->bases().getBase(0).owner1 = 1; // side 0 takes it
+    hq.DrawContents(0);
+    EXPECT_NE(hq.BufferIndex(), first);
+    hq.DrawContents(0);
+    EXPECT_NE(hq.BufferIndex(), first) << "redrawn once";
+}
+
 struct UnitTableFixture : TacDocFixture
 {
     void SetUp() override

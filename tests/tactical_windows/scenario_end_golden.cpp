@@ -155,6 +155,21 @@ TEST_F(EndGolden, ResultPagesChartDetailsAndLeaveDialog)
     Shoot("end_result_evaluation");
     results->SetPage(GWinResult::kCharts);
     Shoot("end_result_chart_destroyed");
+    // A click on an arrow steps the charts by the pointer's place, wherever
+    // the stick stands; a click elsewhere changes nothing.
+    PadRecord* pad = p_pad_get_state(0);
+    ASSERT_NE(pad, nullptr);
+    const PadRecord saved = *pad;
+    struct ArrowClick { int x, y, kind; };
+    for (const ArrowClick c : {ArrowClick{1304, 580, 4}, ArrowClick{960, 300, 4}, ArrowClick{184, 580, 3}}) {
+        pad->triggered = 4;
+        pad->pointerX = c.x, pad->pointerY = c.y;
+        pad->axes[0] = 184, pad->axes[1] = 580; // the stick stands on the other arrow
+        results->ProcessPad();
+        EXPECT_EQ(results->GetChartKind(), c.kind) << c.x << "," << c.y;
+        EXPECT_EQ(results->GetPage(), int(GWinResult::kCharts)) << "a click on the page never opens the dialog";
+    }
+    *pad = saved;
     results->SetPage(GWinResult::kDetails);
     results->BuildDetailTab(1);
     Shoot("end_result_details_destruction");

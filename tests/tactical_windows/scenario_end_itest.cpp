@@ -3,6 +3,8 @@
 // ends side 0's phases through the command menu while the computer plays
 // side 1, goes through the banner and the results, and ends at the story
 // screen with the battle written back into the corps.
+#include "app/footer_util.h"
+#include "engine/ui/ui_player.h"
 #include "info_windows/info_windows.h"
 #include "model/corps_record.h"
 #include "model/corps_state.h"
@@ -84,8 +86,20 @@ TEST_F(ScenarioEnd, MapSixFromItsStartToTheStoryScreenWritesTheBattleIntoTheCorp
                 ++expectedUnits;
         }
     };
+    // While the results show, the battle's footer bar is gone: only the
+    // results' own button (leave) can be seen and clicked.
+    int resultFrames = 0, battleFooterFrames = 0;
     run.eachFrame = [&](GMainWinTactics& screen) {
         ov::model::KVORDocument* doc = ov::model::GetGameDocument();
+        if (ov::app::AWindow* results = screen.FindChild(49); results && results->IsVisible()) {
+            ++resultFrames;
+            if (ov::app::CFooterUtil* footer = screen.Footer())
+                for (int slot = 0; slot < footer->GetLayoutCount(); ++slot)
+                    if (const ov::ui::UIPlayer* l = footer->GetLayout(slot); l && l->IsShown()) {
+                        ++battleFooterFrames;
+                        break;
+                    }
+        }
         if (writtenFrame < 0 && startUnits >= 0 && doc && doc->corps().getCorpsInfo().CountUnits() > startUnits)
             writtenFrame = TacEntryFrame();
         return pad.Frame(screen);
@@ -127,6 +141,8 @@ TEST_F(ScenarioEnd, MapSixFromItsStartToTheStoryScreenWritesTheBattleIntoTheCorp
     EXPECT_LE(writtenFrame, answered) << log;
     EXPECT_EQ(CountLines(run, "open 13 "), 1) << log;
     EXPECT_EQ(CountLines(run, "closed 49 "), 1) << log;
+    EXPECT_GT(resultFrames, 0);
+    EXPECT_EQ(battleFooterFrames, 0);
     EXPECT_EQ(CountLines(run, "story screen"), 1) << log;
     EXPECT_EQ(CountLines(run, "main menu"), 0) << log;
     // A hangar unit for every active side-0 troop but the headquarters, named by the troop.

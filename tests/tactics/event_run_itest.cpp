@@ -77,7 +77,7 @@ struct EventRunTest : ::testing::Test
     std::vector<std::string> Run(const std::string& extra, int& status)
     {
         return RunLines(ov::test::RunBuiltTool(
-            "tacrun MAP1 --seed 1 --quiet --timeout 60 --root " + dir + " --human 0 --events " + extra, status,
+            "tacrun MAP1 --seed 1 --quiet --no-think --timeout 60 --root " + dir + " --human 0 --events " + extra, status,
             false));
     }
     static void ExpectVictory(const std::vector<std::string>& lines)
@@ -132,7 +132,7 @@ TEST_F(EventRunTest, TheDemoMapEndsTheSameWay)
 {
     int status = -1;
     const std::vector<std::string> lines = RunLines(ov::test::RunBuiltTool(
-        "tacrun MAP1 --seed 1 --quiet --timeout 60 --human 0 --events --advance 30", status, false));
+        "tacrun MAP1 --seed 1 --quiet --no-think --timeout 60 --human 0 --events --advance 30", status, false));
     std::string all;
     for (const std::string& l : lines)
         all += l + "\n";

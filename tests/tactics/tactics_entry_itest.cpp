@@ -128,7 +128,7 @@ TEST_F(TacEntry, AllComputerGameRunsToTheMainMenu)
     };
     std::vector<std::string> tool;
     const std::string command =
-        std::string(OSTREVAN_BINARY_DIR) + "/bin/tacrun MAP20 --seed 7 --quiet 2>/dev/null";
+        std::string(OSTREVAN_BINARY_DIR) + "/bin/tacrun MAP20 --seed 7 --quiet --no-think 2>/dev/null";
     FILE* p = popen(command.c_str(), "r");
     ASSERT_NE(p, nullptr);
     char buf[512];
@@ -151,7 +151,7 @@ TEST(TacrunTool, PlaysAHumanMapByComputerAndWritesTheSnapshot)
     ASSERT_NE(mkdtemp(templ), nullptr);
     const std::string snapshot = std::string(templ) + "/battle.snap";
     const std::string command = std::string(OSTREVAN_BINARY_DIR) +
-                                "/bin/tacrun MAP1 --seed 7 --quiet --snapshot " + snapshot +
+                                "/bin/tacrun MAP1 --seed 7 --quiet --no-think --snapshot " + snapshot +
                                 " >/dev/null 2>&1";
     const int raw = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << raw;

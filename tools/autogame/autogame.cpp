@@ -15,8 +15,8 @@
 // and the game's wall time against its sleep floor (the turn thread's
 // deliberate sleeps, as the thread counted them).
 //
-// Exit 0 when the game ended or was stopped; 3 when the watchdog fired (the
-// open wait is named); 2 for bad arguments; 1 when the map does not load.
+// Exit 0 when the game ended or was stopped; 3 when the watchdog fired: no
+// new turn for --timeout seconds (120 by default; the open wait is named); 2 for bad arguments; 1 when the map does not load.
 #include "ai/computer_player.h"
 #include "ai/think_state.h"
 #include "rules/turn/computer_turn.h"
@@ -169,6 +169,9 @@ int main(int argc, char** argv)
     int turnShown = 0;
     uint32_t lastRequest = 0;
     auto turnStart = std::chrono::steady_clock::now();
+    // The watchdog's measure of progress: when the last turn began (steady
+    // clock ticks), so a slow but moving game under load is not abandoned.
+    std::atomic<int64_t> lastTurnAt{turnStart.time_since_epoch().count()};
     screens.onMessage = [&](const StubScreens::Entry& e) {
         if (trace)
             std::printf("  msg %u from %s\n", e.msg, e.from.c_str());
@@ -186,6 +189,7 @@ int main(int argc, char** argv)
             std::printf("# turn %d wall %.1f ms floor %.0f ms ratio %.2f\n", turnShown, wall, floorMs,
                         wall / floorMs);
             turnStart = now;
+            lastTurnAt = now.time_since_epoch().count();
         } else {
             ++events[e.msg];
         }
@@ -221,6 +225,7 @@ int main(int argc, char** argv)
     });
     auto t0 = std::chrono::steady_clock::now();
     turnStart = t0;
+    lastTurnAt = t0.time_since_epoch().count();
     if (!game.startGame()) {
         std::fprintf(stderr, "autogame: the turn thread did not start\n");
         return 1;
@@ -235,7 +240,9 @@ int main(int argc, char** argv)
             game.stopGame();
             stopped = true;
         }
-        if (secs >= double(timeout)) {
+        const auto lastTurn =
+            std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(lastTurnAt.load()));
+        if (std::chrono::duration<double>(std::chrono::steady_clock::now() - lastTurn).count() >= double(timeout)) {
             std::printf("watchdog: no progress, open wait on message %u\n", lastRequest);
             std::fprintf(stderr, "autogame: watchdog fired; open wait on message %u\n", lastRequest);
             game.stopGame();

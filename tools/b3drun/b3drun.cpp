@@ -53,6 +53,7 @@
 #include "platform/p_pad.h"
 #include "rules/framework/tool_map_setup.h"
 #include "tool_args.h"
+#include "tool_file.h"
 
 #include <cmath>
 #include <cstdio>
@@ -276,14 +277,11 @@ int main(int argc, char** argv)
     if (recordPath.empty())
         return BrUsage();
 
-    std::ifstream in(recordPath, std::ios::binary);
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    std::vector<uint8_t> bytes;
+    if (!ToolReadFile("b3drun", recordPath, bytes))
+        return 1;
     ov::rules::ZezoZovevRecord record;
     std::string error;
-    if (!in && bytes.empty()) {
-        std::fprintf(stderr, "b3drun: %s cannot be read\n", recordPath.c_str());
-        return 1;
-    }
     if (!ParseZezoZovevRecord(bytes.data(), bytes.size(), record, error)) {
         std::fprintf(stderr, "b3drun: %s: %s\n", recordPath.c_str(), error.c_str());
         return 1;

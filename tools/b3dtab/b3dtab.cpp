@@ -23,6 +23,7 @@
 #include "model/data_access.h"
 #include "model/game_document.h"
 #include "tool_args.h"
+#include "tool_file.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -70,11 +71,7 @@ const char* SourceName(TableSource s)
 
 bool ReadHost(const fs::path& p, std::string& out)
 {
-    std::ifstream in(p, std::ios::binary);
-    if (!in)
-        return false;
-    out.assign(std::istreambuf_iterator<char>(in), {});
-    return true;
+    return ToolReadWhole(p.string(), out, ToolEmpty::Accept).empty();
 }
 
 bool WriteHost(const fs::path& p, const std::string& bytes)

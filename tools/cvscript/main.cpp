@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 #include "tool_args.h"
+#include "tool_file.h"
 
 using namespace ov::core;
 
@@ -38,12 +39,9 @@ bool EndsWithNoCase(const std::string& s, const char* suffix)
 // Reads a document in any of its three forms; prints the reason on failure.
 bool LoadDocument(const std::string& path, CVScript& doc)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        std::fprintf(stderr, "cvscript: cannot open %s\n", path.c_str());
+    std::vector<uint8_t> bytes;
+    if (!ToolReadFile("cvscript", path, bytes))
         return false;
-    }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     bool binary = bytes.size() >= SCRIPT_BINARY_MAGIC_SIZE &&
                   std::memcmp(bytes.data(), SCRIPT_BINARY_MAGIC, SCRIPT_BINARY_MAGIC_SIZE) == 0;
     if (binary || EndsWithNoCase(path, ".bin")) {

@@ -11,19 +11,11 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include "tool_file.h"
 
 using namespace ov::tactics;
 
 namespace {
-
-bool EvtReadAll(const char* path, std::string& out)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
 
 int EvtUsage(FILE* to)
 {
@@ -46,10 +38,9 @@ int main(int argc, char** argv)
     const std::string cmd = argv[1];
     std::string input;
     if ((cmd == "build" && argc == 4) || (cmd == "dump" && argc == 3)) {
-        if (!EvtReadAll(argv[2], input)) {
-            std::fprintf(stderr, "evt: cannot read %s\n", argv[2]);
+        // An event file without events dumps to an empty source, which builds it back.
+        if (!ToolReadFile("evt", argv[2], input, cmd == "build" ? ToolEmpty::Accept : ToolEmpty::Refuse))
             return 1;
-        }
     } else {
         return EvtUsage(stderr);
     }

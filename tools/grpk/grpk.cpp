@@ -5,8 +5,10 @@
 //                                    relative path ('/' separated), leaving out
 //                                    the named top-level folders and files
 //                                    (NAME: a relative path, any case);
-//                                    an unchanged pack is not rewritten
+//                                    an unchanged pack is not rewritten;
+//                                    every entry gets its check value
 //   grpk list PACK                   key, unpacked size, packed size per entry
+//                                    (each entry unpacked and checked)
 //   grpk extract PACK RELPATH OUT    unpack one entry into OUT
 //   grpk hash RELPATH                the pack key of a relative path
 //   grpk hash --raw TEXT             CalcNameHash of the bytes as given
@@ -25,6 +27,7 @@
 #include "engine/core/name_hash.h"
 #include "engine/core/pack.h"
 #include "tool_args.h"
+#include "tool_file.h"
 
 using namespace ov::core;
 
@@ -47,17 +50,7 @@ int Usage()
 
 bool ReadWhole(const fs::path& path, std::vector<uint8_t>& out)
 {
-    std::ifstream f(path, std::ios::binary);
-    if (!f)
-        return false;
-    f.seekg(0, std::ios::end);
-    const std::streamoff size = f.tellg();
-    if (size < 0)
-        return false;
-    out.resize(static_cast<size_t>(size));
-    f.seekg(0);
-    f.read(reinterpret_cast<char*>(out.data()), size);
-    return static_cast<bool>(f) || size == 0;
+    return ToolReadWhole(path.string(), out, ToolEmpty::Accept).empty();
 }
 
 // Writes beside the target and renames, so a failed run leaves no half file.

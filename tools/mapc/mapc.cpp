@@ -56,6 +56,7 @@
 #include <utility>
 #include <vector>
 #include "tool_args.h"
+#include "tool_file.h"
 
 using namespace ov::model;
 
@@ -221,9 +222,10 @@ struct Stationed
 
 Source Parse(const char* path)
 {
-    std::ifstream f(path, std::ios::binary);
-    if (!f)
-        Die(path, "cannot open");
+    std::string text;
+    if (std::string why = ToolReadWhole(path, text); !why.empty())
+        Die(path, why);
+    std::istringstream f(text);
     Source src;
     MapFile& m = src.map;
     m.version = 7;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 #include "tool_args.h"
+#include "tool_file.h"
 
 using namespace ov::model;
 using namespace ov::ui;
@@ -27,12 +28,9 @@ int main(int argc, char** argv)
     if ((argc != 2 && !mandate) || argv[1][0] == '-') {
         return ToolUsageError(kToolUsage);
     }
-    std::ifstream f(argv[1], std::ios::binary);
-    if (!f) {
-        std::fprintf(stderr, "mapdump: %s: cannot open\n", argv[1]);
+    std::vector<uint8_t> data;
+    if (!ToolReadFile("mapdump", argv[1], data))
         return 1;
-    }
-    std::vector<uint8_t> data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     MapFile m;
     std::string why, imageWhy;
     if (!ParseMapFile(data.data(), data.size(), MapForm::File, m, &why) &&

@@ -28,6 +28,7 @@
 #include <vector>
 #include "svg_render.h"
 #include "tool_args.h"
+#include "tool_file.h"
 
 using namespace ov::core;
 using namespace ov::host;
@@ -146,11 +147,10 @@ void Links(Image& img, int ox, int oy, int w, int h, int mask, int thick, Rgba c
 // the cells before the ten flag cells and landValue8 at the end of a line.
 bool ReadLands(const char* path, std::vector<std::pair<int, uint32_t>>& lands)
 {
-    std::ifstream in(path);
-    if (!in) {
-        std::fprintf(stderr, "mappics: cannot read %s\n", path);
+    std::string text;
+    if (!ToolReadFile("mappics", path, text))
         return false;
-    }
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#')
@@ -199,11 +199,10 @@ bool ReadGroundArt(const std::filesystem::path& art, std::vector<std::vector<uin
 {
     ground.assign(65, {});
     const std::filesystem::path list = art / "terrain" / "lands.txt";
-    std::ifstream in(list);
-    if (!in) {
-        std::fprintf(stderr, "mappics: cannot read %s\n", list.c_str());
+    std::string text;
+    if (!ToolReadFile("mappics", list.string(), text))
         return false;
-    }
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#')

@@ -15,6 +15,7 @@
 #include "rules/framework/tool_map_setup.h"
 #include "tactical_windows/map_window_view.h"
 #include "tool_args.h"
+#include "tool_file.h"
 
 #include <cstdio>
 #include <fstream>
@@ -68,12 +69,9 @@ int main(int argc, char** argv)
             return MwUsage();
         }
     }
-    std::ifstream f(argv[1], std::ios::binary);
-    if (!f) {
-        std::fprintf(stderr, "mapwin: %s: cannot open\n", argv[1]);
+    std::vector<uint8_t> data;
+    if (!ToolReadFile("mapwin", argv[1], data))
         return 1;
-    }
-    std::vector<uint8_t> data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     ov::model::MapFile m;
     std::string why;
     if (!ov::model::ParseMapFile(data.data(), data.size(), ov::model::MapForm::File, m, &why)) {

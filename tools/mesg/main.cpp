@@ -20,6 +20,7 @@
 #include "engine/ui/text_table.h"
 #include "host/base/text_code.h"
 #include "tool_args.h"
+#include "tool_file.h"
 
 using namespace ov::ui;
 using namespace ov::core;
@@ -43,11 +44,10 @@ bool ParseId(const std::string& s, uint32_t* id)
 
 int Build(const char* src, const char* dst)
 {
-    std::ifstream in(src, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "mesg: cannot open %s\n", src);
+    std::string source;
+    if (!ToolReadFile("mesg", src, source))
         return 1;
-    }
+    std::istringstream in(source);
     std::vector<std::pair<uint32_t, std::string>> rows;
     std::string line;
     int lineNo = 0;
@@ -84,12 +84,9 @@ int Build(const char* src, const char* dst)
 
 int Dump(const char* path)
 {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.eof() && !in) {
-        std::fprintf(stderr, "mesg: cannot read %s\n", path);
+    std::vector<uint8_t> bytes;
+    if (!ToolReadFile("mesg", path, bytes))
         return 1;
-    }
     TextData table;
     if (!table.Read(bytes.data(), bytes.size(), path))
         return 1;

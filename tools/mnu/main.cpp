@@ -11,6 +11,7 @@
 #include "engine/ui/ui_layout_format.h"
 #include "layout_source.h"
 #include "tool_args.h"
+#include "tool_file.h"
 
 using namespace ov::ui;
 
@@ -18,11 +19,7 @@ namespace {
 
 bool ReadAll(const char* path, std::string* out)
 {
-    std::ifstream f(path, std::ios::binary);
-    if (!f)
-        return false;
-    out->assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    return true;
+    return ToolReadFile("mnu", path, *out);
 }
 
 constexpr char kToolUsage[] = "usage: mnu build SRC OUT.MNU\n"
@@ -43,10 +40,8 @@ int main(int argc, char** argv)
         return Usage();
     const std::string cmd = argv[1];
     std::string text;
-    if (!ReadAll(argv[2], &text)) {
-        std::fprintf(stderr, "mnu: cannot read %s\n", argv[2]);
+    if (!ReadAll(argv[2], &text))
         return 1;
-    }
     if (cmd == "build" && argc == 4) {
         std::vector<UILayoutRecord> records;
         std::string err;

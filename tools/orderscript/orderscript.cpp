@@ -56,7 +56,9 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include "tool_args.h"
+#include "tool_file.h"
 
 using namespace ov::model;
 using namespace ov::rules;
@@ -98,11 +100,6 @@ int main(int argc, char** argv)
             return OsUsage();
         }
     }
-    std::ifstream script(argv[2]);
-    if (!script) {
-        std::fprintf(stderr, "orderscript: cannot read %s\n", argv[2]);
-        return 1;
-    }
     KVORDocument doc;
     SetGameDocument(&doc);
     std::string error;
@@ -111,6 +108,13 @@ int main(int argc, char** argv)
         SetGameDocument(nullptr);
         return 1;
     }
+    // The map first: a missing map is the first thing said.
+    std::string scriptText;
+    if (!ToolReadFile("orderscript", argv[2], scriptText)) {
+        SetGameDocument(nullptr);
+        return 1;
+    }
+    std::istringstream script(scriptText);
     if (doc.sides().getSide(int(human)).inPlay == 0) {
         std::fprintf(stderr, "orderscript: side %lld does not take part in this map\n", human);
         SetGameDocument(nullptr);

@@ -23,6 +23,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include "tool_file.h"
 
 using namespace ov::platform;
 using namespace ov::app;
@@ -54,11 +55,12 @@ bool PlayNumber(const std::string& word, long long lo, long long hi, long long* 
 
 bool PlayRun::Load(const std::string& path, std::string* error)
 {
-    std::ifstream in(path);
-    if (!in) {
-        *error = "cannot read " + path;
+    std::string whole;
+    if (std::string why = ToolReadWhole(path, whole); !why.empty()) {
+        *error = path + ": " + why;
         return false;
     }
+    std::istringstream in(whole);
     std::string text;
     for (int n = 1; std::getline(in, text); ++n) {
         PlayStep s;
@@ -81,6 +83,10 @@ bool PlayRun::Load(const std::string& path, std::string* error)
             return false;
         }
         steps_.push_back(std::move(s));
+    }
+    if (steps_.empty()) {
+        *error = path + ": no step to play";
+        return false;
     }
     return true;
 }

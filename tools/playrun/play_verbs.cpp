@@ -84,11 +84,14 @@ PlayResult NewGame(PlayRun& run, const PlayStep& s, int frame)
 PlayResult Pad(PlayRun& run, const PlayStep& s, int frame)
 {
     long long bits = 0;
+    long long frames = 1;
     if (!PlayNumber(s.words[1], 0, UINT32_MAX, &bits))
         return run.Fail(s, "BITS is not a number");
+    if (s.words.size() > 2 && !PlayNumber(s.words[2], 1, 300, &frames))
+        return run.Fail(s, "FRAMES is not 1-300");
     if (frame == 0)
-        p_pad_inject(uint32_t(bits), 1);
-    return frame == 0 ? PlayResult::Wait : PlayResult::Done;
+        p_pad_inject(uint32_t(bits), int(frames));
+    return frame < frames ? PlayResult::Wait : PlayResult::Done;
 }
 
 PlayResult Click(PlayRun& run, const PlayStep& s, int frame)
@@ -340,7 +343,7 @@ const std::vector<PlayVerb>& PlayVerbs()
 {
     static const std::vector<PlayVerb> verbs{
         {"new-game", 0, 0, NewGame, "new-game                 the title's new game: first slot, a corps name, the story"},
-        {"pad", 1, 1, Pad, "pad BITS                 the pad bits pressed for a frame"},
+        {"pad", 1, 2, Pad, "pad BITS [FRAMES]        the pad bits held down for FRAMES frames (1)"},
         {"click", 2, 2, Click, "click X Y                a left click at (X, Y) of the 1920 x 1080 screen"},
         {"footer", 1, 1, Footer, "footer N                 button N (0-8) of the footer the player can click"},
         {"advance", 1, 1, Advance, "advance N                shown messages go on after N frames (0: never)"},

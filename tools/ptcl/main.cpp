@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 #include "tool_args.h"
+#include "tool_file.h"
 
 using namespace ov::core;
 using namespace ov::gfx;
@@ -153,10 +154,18 @@ int main(int argc, char** argv)
         const CVFrameClock fixed{1.0f, 60.0f, 24.0f};
         SetFrameClockOverride(&fixed);
         ov::core::CSrand(1);
+        std::string whole;
+        if (!ToolReadFile("ptcl", argv[2], whole))
+            return 1;
         CVParticleMgr& mgr = CVParticleMgr::GetInstance();
         std::string name = UseFolderOf(argv[2]);
         if (!mgr.Load(name.c_str())) {
             std::fprintf(stderr, "ptcl: cannot read %s\n", argv[2]);
+            return 1;
+        }
+        if (!mgr.particles.GetFirst() && !mgr.emitters.GetFirst()) {
+            std::fprintf(stderr, "ptcl: %s: no particle or emitter definition\n", argv[2]);
+            mgr.ReleaseAll();
             return 1;
         }
         int rc = 0;

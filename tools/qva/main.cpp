@@ -26,6 +26,7 @@
 #include <vector>
 #include "svg_render.h"
 #include "tool_args.h"
+#include "tool_file.h"
 
 using namespace ov::core;
 
@@ -117,11 +118,7 @@ bool PngSize(const std::vector<uint8_t>& png, uint32_t* w, uint32_t* h)
 
 bool ReadFile(const char* path, std::vector<uint8_t>* out)
 {
-    std::ifstream f(path, std::ios::binary);
-    if (!f)
-        return false;
-    out->assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    return true;
+    return ToolReadFile("qva", path, *out);
 }
 
 constexpr char kToolUsage[] = "usage: qva wrap IN.PNG OUT.QVA | qva info FILE | qva gen KIND W H ... OUT | qva svg IN.SVG OUT [W H]\n";
@@ -213,7 +210,9 @@ int main(int argc, char** argv)
     if (cmd == "wrap" && argc == 4) {
         std::vector<uint8_t> png;
         uint32_t w, h;
-        if (!ReadFile(argv[2], &png) || !PngSize(png, &w, &h)) {
+        if (!ReadFile(argv[2], &png))
+            return 1;
+        if (!PngSize(png, &w, &h)) {
             std::fprintf(stderr, "qva: %s is not a readable PNG\n", argv[2]);
             return 1;
         }
@@ -221,10 +220,8 @@ int main(int argc, char** argv)
     }
     if (cmd == "info" && argc == 3) {
         std::vector<uint8_t> data;
-        if (!ReadFile(argv[2], &data)) {
-            std::fprintf(stderr, "qva: cannot read %s\n", argv[2]);
+        if (!ReadFile(argv[2], &data))
             return 1;
-        }
         auto le = [&](size_t at) { return ov::LoadU32(data.data() + at); };
         uint32_t w, h;
         if (data.size() >= kQvaHeaderSize && le(20) == 1) {

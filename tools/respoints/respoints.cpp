@@ -8,6 +8,7 @@
 #include "tactical_windows/result_scoring.h"
 
 #include "tool_args.h"
+#include "tool_file.h"
 
 #include <cerrno>
 #include <climits>
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -60,11 +62,10 @@ bool RpFour(const std::string& s, std::array<int, 4>& out)
 
 int RpBuild(const char* csv, const char* outPath)
 {
-    std::ifstream in(csv);
-    if (!in) {
-        std::fprintf(stderr, "respoints: cannot read %s\n", csv);
+    std::string source;
+    if (!ToolReadFile("respoints", csv, source))
         return 1;
-    }
+    std::istringstream in(source);
     std::vector<resultscore::ResultPointRecord> records;
     std::string line;
     int number = 0;
@@ -108,12 +109,14 @@ int RpBuild(const char* csv, const char* outPath)
 
 int RpDump(const char* path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "respoints: cannot read %s\n", path);
+    std::vector<uint8_t> bytes;
+    if (!ToolReadFile("respoints", path, bytes))
+        return 1;
+    if (bytes.size() % resultscore::kResultPointRecordSize != 0) {
+        std::fprintf(stderr, "respoints: %s: %zu bytes are not whole %zu-byte records\n", path, bytes.size(),
+                     size_t(resultscore::kResultPointRecordSize));
         return 1;
     }
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const auto records = resultscore::ParseResultPoints(bytes.data(), bytes.size());
     std::printf("count %zu\n", records.size());
     for (const auto& r : records)
@@ -124,8 +127,16 @@ int RpDump(const char* path)
 int RpEval(int argc, char** argv)
 {
     std::array<int, 4> scores{}, maxima{};
-    if (argc < 4 || !RpFour(argv[2], scores) || !RpFour(argv[3], maxima))
+    if (argc < 4)
         return ToolUsageError(kRespointsUsage);
+    for (const auto& [text, four] : {std::pair{argv[2], &scores}, std::pair{argv[3], &maxima}}) {
+        if (!RpFour(text, *four)) {
+            // The four are summed in an int: each stays within an eighth of its range.
+            std::fprintf(stderr, "respoints: %s: four whole numbers from %d to %d expected\n", text, INT_MIN / 8,
+                         INT_MAX / 8);
+            return ToolUsageError(kRespointsUsage);
+        }
+    }
     long long state = 0, mask = 3;
     for (int i = 4; i < argc; ++i) {
         const std::string a = argv[i];

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 #include "tool_args.h"
+#include "tool_file.h"
 
 using namespace ov::model;
 
@@ -21,12 +22,9 @@ int main(int argc, char** argv)
     if (argc != 2 || argv[1][0] == '-') {
         return ToolUsageError(kToolUsage);
     }
-    std::ifstream f(argv[1], std::ios::binary);
-    if (!f) {
-        std::fprintf(stderr, "savedump: %s: cannot open\n", argv[1]);
+    std::vector<uint8_t> data;
+    if (!ToolReadFile("savedump", argv[1], data))
         return 1;
-    }
-    std::vector<uint8_t> data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     SaveImage img;
     std::string why;
     if (!ParseSaveGame(data.data(), data.size(), img, &why)) {

@@ -1,5 +1,5 @@
 // scene3d: the 3D demo scene and actor poses from the command line.
-//   scene3d [run [FRAMES]]           the demo in a window (600 frames by default)
+//   scene3d run [FRAMES]              the demo in a window (600 frames by default)
 //   scene3d shots DIR FRAME...       headless: the pictures after those frames,
 //                                    DIR/scene3d_<frame>.png (480 x 270, box-filtered)
 //   scene3d pose MODEL N [L=A...]    an actor of MODEL stepped N frames of one
@@ -137,13 +137,15 @@ int Pose(const char* modelPath, int steps, int argc, char** argv)
 
 } // namespace
 
-constexpr char kToolUsage[] = "usage: scene3d [run [FRAMES]] | shots DIR FRAME... | pose MODEL N [LAYER=ANIM...] | filter OUT\n";
+constexpr char kToolUsage[] = "usage: scene3d run [FRAMES] | shots DIR FRAME... | pose MODEL N [LAYER=ANIM...] | filter OUT\n";
 
 int main(int argc, char** argv)
 {
     if (ToolAsksHelp(argc, argv))
         return ToolShowHelp(kToolUsage);
-    const std::string cmd = argc > 1 ? argv[1] : "run";
+    if (argc < 2)
+        return ToolUsageError(kToolUsage); // the window opens only when asked for
+    const std::string cmd = argv[1];
     if (cmd == "filter" && argc == 3)
         return WriteDemoFilter(argv[2]) ? 0 : 1;
     UseDataRoot();

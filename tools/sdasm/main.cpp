@@ -14,16 +14,13 @@
 #include <string>
 #include <vector>
 #include "tool_args.h"
+#include "tool_file.h"
 
 namespace {
 
 bool ReadAll(const char* path, std::string& out)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+    return ToolReadFile("sdasm", path, out);
 }
 
 constexpr char kToolUsage[] = "usage: sdasm build SRC OUT.SD | sdasm dump FILE.SD | sdasm chr build SRC OUT | sdasm chr dump FILE\n";
@@ -38,10 +35,10 @@ int Usage()
 static int CharacterCommand(int argc, char** argv)
 {
     std::string input, error;
-    if (argc < 4 || !ReadAll(argv[3], input)) {
-        std::fprintf(stderr, "sdasm: cannot read %s\n", argc < 4 ? "" : argv[3]);
-        return argc < 4 ? Usage() : 1;
-    }
+    if (argc < 4)
+        return Usage();
+    if (!ReadAll(argv[3], input))
+        return 1;
     const std::string cmd = argv[2];
     if (cmd == "build" && argc == 5) {
         std::vector<uint8_t> bytes;
@@ -75,10 +72,8 @@ int main(int argc, char** argv)
         return Usage();
     const std::string cmd = argv[1];
     std::string input;
-    if (!ReadAll(argv[2], input)) {
-        std::fprintf(stderr, "sdasm: cannot read %s\n", argv[2]);
+    if (!ReadAll(argv[2], input))
         return 1;
-    }
     if (cmd == "build" && argc == 4) {
         std::vector<uint8_t> bytes;
         std::string error;

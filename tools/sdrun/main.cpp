@@ -24,6 +24,7 @@
 #include "script/story_window_run.h"
 #include "tactics/tactical_demo.h"
 #include "tool_args.h"
+#include "tool_file.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -159,7 +160,7 @@ int main(int argc, char** argv)
 
     std::vector<uint8_t> saved;
     if (!restorePath.empty()) {
-        if (!ReadAll(restorePath, saved)) {
+        if (!ToolReadFile("sdrun", restorePath, saved)) {
             std::printf("ERROR cannot read %s\n", restorePath.c_str());
             return 2;
         }

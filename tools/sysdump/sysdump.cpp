@@ -9,10 +9,12 @@
 #include "platform/p_savedata.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 #include "tool_args.h"
+#include "tool_file.h"
 
 using namespace ov::platform;
 using namespace ov::app;
@@ -29,12 +31,12 @@ int Fail(const std::string& reason)
 // no save and is refused before it is read. Answers the reason, or "" when read.
 std::string ReadFile(const char* path, std::vector<uint8_t>& out)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::string("cannot read ") + path;
-    out.assign(size_t(SAVE_MAIN_BUFFER_SIZE) + 1, 0);
-    in.read(reinterpret_cast<char*>(out.data()), std::streamsize(out.size()));
-    out.resize(size_t(in.gcount()));
+    std::error_code ec;
+    if (const auto size = std::filesystem::file_size(path, ec); !ec && size > SAVE_MAIN_BUFFER_SIZE)
+        return std::string(path) + ": larger than the " + std::to_string(SAVE_MAIN_BUFFER_SIZE) +
+               " bytes the program loads";
+    if (std::string why = ToolReadWhole(path, out); !why.empty())
+        return std::string(path) + ": " + why;
     if (out.size() > size_t(SAVE_MAIN_BUFFER_SIZE))
         return std::string(path) + ": larger than the " + std::to_string(SAVE_MAIN_BUFFER_SIZE) +
                " bytes the program loads";
@@ -66,6 +68,8 @@ int DumpInvest(const char* path)
     std::string why;
     if (!ParseInvestTable(data.data(), data.size(), rows, &why))
         return Fail(std::string(path) + ": " + why);
+    if (rows.empty())
+        return Fail(std::string(path) + ": no row names an investment");
     std::printf("rows: %zu\n", rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
         const InvestWorkRow& r = rows[i];

@@ -36,6 +36,7 @@
 
 #include "host/base/text_code.h"
 #include "tool_args.h"
+#include "tool_file.h"
 
 namespace {
 
@@ -47,12 +48,10 @@ namespace {
 
 std::string ReadAll(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        Fail("cannot read " + path);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    std::string text;
+    if (!ToolReadFile("tablegen", path, text))
+        std::exit(1);
+    return text;
 }
 
 void WriteAll(const std::string& path, const std::string& data)

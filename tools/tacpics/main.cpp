@@ -33,6 +33,7 @@
 #include <vector>
 #include "svg_render.h"
 #include "tool_args.h"
+#include "tool_file.h"
 
 using namespace ov::core;
 using namespace ov::host;
@@ -145,11 +146,10 @@ bool DrawSvg(const fs::path& path, Image& out)
 bool ReadPictureNames(const fs::path& path, int last, const char* fallback, std::vector<std::string>& classes)
 {
     classes.assign(size_t(last) + 1, fallback);
-    std::ifstream in(path);
-    if (!in) {
-        std::fprintf(stderr, "tacpics: cannot read %s\n", path.c_str());
+    std::string text;
+    if (!ToolReadFile("tacpics", path.string(), text))
         return false;
-    }
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#')
@@ -327,9 +327,10 @@ std::vector<Mark> Marks()
 
 bool ReadEffectTable(const char* path, std::vector<int32_t>& values)
 {
-    std::ifstream in(path);
-    if (!in)
+    std::string text;
+    if (!ToolReadFile("tacpics", path, text))
         return false;
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#')

@@ -4,13 +4,14 @@
 //   tacrun MAP [--seed N] [--human SIDE] [--png FILE --at N] [--snapshot FILE]
 //              [--timeout S] [--quiet] [--stop-at-state N]
 //              [--root DIR] [--story] [--ui-dump F:FILE] [--pad SCRIPT] [--show-fights]
-//              [--advance N] [--events] [--corps] [--think] [--fights N] [--real-fight]
+//              [--advance N] [--events] [--corps] [--no-think] [--fights N] [--real-fight]
 //
 // --real-fight: the program's 3D battle window, shown as the program shows
 // it (fights a person's side takes part in, by the battle display choice).
-// --think: the computer sides think with the computer player, as in the
-// program (their steps then report to the thinking indicator: 1135, 1137
-// with the progress, 1136).
+// The computer sides think with the computer player, as in the program
+// (their steps then report to the thinking indicator: 1135, 1137 with the
+// progress, 1136); --no-think leaves them passive, so that a run depends on
+// the screen alone (--think, the default, is still accepted).
 // --root: the data root (default: the windowsroot folder next to the
 // program's folder). --story: a story game with a new game's corps and the
 // demo hangar (two infantry units whose members are below 100 %, the second
@@ -82,8 +83,10 @@
 #include "tactics/standin/tac_child_ids.h"
 #include "tactics/standin/tac_child_windows.h"
 #include "model/document_event.h"
+#include "model/map_file.h"
 
 #include "tool_args.h"
+#include "tool_file.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -105,7 +108,7 @@ namespace {
 constexpr char kToolUsage[] =
     "usage: tacrun MAP [--seed N] [--human SIDE] [--png FILE --at N] [--snapshot FILE] [--timeout S]\n"
     "              [--quiet] [--stop-at-state N] [--root DIR] [--story] [--ui-dump F:FILE] [--pad SCRIPT]\n"
-    "              [--show-fights] [--advance N] [--events] [--corps] [--think] [--fights N]\n"
+    "              [--show-fights] [--advance N] [--events] [--corps] [--no-think] [--fights N]\n"
     "              [--real-fight]\n"
     "  MAP is a map name of the data root's Map folder (MAP1 or MAP1.JQM); every side is played\n"
     "  by the computer unless --human SIDE (0-7) names the side a person plays (with --pad the\n"
@@ -225,7 +228,7 @@ int main(int argc, char** argv)
     std::string snapshotPath;
     TrAdvancer advancer;
     bool showFights = false;
-    bool think = false;
+    bool think = true;
     int fightLimit = 0;
     run.map = argv[1];
     if (run.map.find('.') == std::string::npos)
@@ -265,8 +268,8 @@ int main(int argc, char** argv)
             run.events = true;
         } else if (a == "--show-fights") {
             showFights = true;
-        } else if (a == "--think") {
-            think = true;
+        } else if (a == "--think" || a == "--no-think") {
+            think = a == "--think";
         } else if (a == "--fights" && hasValue && ov::rules::ParseToolInt(argv[i + 1], 1, 100000, v)) {
             fightLimit = int(v), ++i;
         } else {
@@ -295,6 +298,21 @@ int main(int argc, char** argv)
     if (!fs::exists(root / "Map" / run.map)) {
         std::fprintf(stderr, "tacrun: %s not found under %s\n", run.map.c_str(), (root / "Map").c_str());
         return 1;
+    }
+    {
+        // A map the program would refuse is named here, before the program runs.
+        const std::string mapPath = (root / "Map" / run.map).string();
+        std::vector<uint8_t> mapBytes;
+        if (!ToolReadFile("tacrun", mapPath, mapBytes))
+            return 1;
+        ov::model::MapFile parsed;
+        std::string why, imageWhy;
+        if (!ov::model::ParseMapFile(mapBytes.data(), mapBytes.size(), ov::model::MapForm::File, parsed, &why) &&
+            !ov::model::ParseMapFile(mapBytes.data(), mapBytes.size(), ov::model::MapForm::Image, parsed,
+                                     &imageWhy)) {
+            std::fprintf(stderr, "tacrun: %s: %s\n", mapPath.c_str(), why.c_str());
+            return 1;
+        }
     }
     if (!InstallTacrunWindowOptions(run, windows))
         return 2;
@@ -378,6 +396,12 @@ int main(int argc, char** argv)
         return 1;
     if (windows.padLoaded && windows.pad.Failed())
         return 3;
+    if (run.battleStarts == 0 && run.turns == 0 && run.quitAtLoadState < 0 && !windows.padLoaded &&
+        !fightsDone) {
+        std::fprintf(stderr, "tacrun: the battle on %s never started (the program refused the map)\n",
+                     run.map.c_str());
+        return 1;
+    }
     const bool complete = run.reachedMenu || run.quitAtLoadState >= 0 || windows.padLoaded || fightsDone;
     return complete ? 0 : 3;
 }

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 #include "tool_args.h"
+#include "tool_file.h"
 
 using namespace ov::platform;
 using namespace ov::app;
@@ -55,10 +56,9 @@ bool Int(const char* s, int* out)
 int PrintEffects(const char* file, const std::string& root)
 {
     if (file) {
-        std::ifstream in(file, std::ios::binary);
-        if (!in)
-            return Fail(std::string("cannot read ") + file);
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<uint8_t> bytes;
+        if (!ToolReadFile("tacview", file, bytes))
+            return 1;
         if (!ParseEffectTable(bytes.data(), bytes.size()))
             return Fail(std::string(file) + ": not an effect table of 216 bytes");
     } else {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 #include "tool_args.h"
+#include "tool_file.h"
 
 using namespace ov::ui;
 using namespace ov::info_windows;
@@ -25,13 +26,7 @@ namespace {
 
 bool ReadWhole(const char* path, std::vector<uint8_t>* out)
 {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        std::fprintf(stderr, "unitinfo: %s: cannot open\n", path);
-        return false;
-    }
-    out->assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    return true;
+    return ToolReadFile("unitinfo", path, *out);
 }
 
 int PrintTree(const char* first, const char* second, const char* weaponText)
@@ -78,6 +73,12 @@ int main(int argc, char** argv)
     std::vector<uint8_t> data;
     if (!ReadWhole(argv[2], &data))
         return 1;
+    const size_t recordSize = mode == "develop" ? DevelopRecord::kSize : ov::model::WeaponDescRecord::kSize;
+    if (data.size() % recordSize != 0) {
+        std::fprintf(stderr, "unitinfo: %s: %zu bytes are not whole %zu-byte records\n", argv[2], data.size(),
+                     recordSize);
+        return 1;
+    }
     if (mode == "develop") {
         const std::vector<DevelopRecord> records = ReadDevelopRecords(data.data(), data.size());
         std::printf("%zu records\n", records.size());

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 #include "tool_args.h"
+#include "tool_file.h"
 
 using namespace ov::core;
 using namespace ov::gfx;
@@ -36,13 +37,9 @@ using namespace ov::host;
 
 namespace {
 
-bool ReadAll(const std::string& path, std::vector<uint8_t>& out)
+bool ReadAll(const std::string& path, std::vector<uint8_t>& out, ToolEmpty empty = ToolEmpty::Refuse)
 {
-    std::ifstream f(path, std::ios::binary);
-    if (!f)
-        return false;
-    out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    return true;
+    return ToolReadFile("vmx", path, out, empty);
 }
 
 bool WriteAll(const std::string& path, const std::vector<uint8_t>& data)
@@ -82,7 +79,7 @@ int Build(const std::string& src, const std::string& out)
 {
     std::vector<uint8_t> text;
     if (!ReadAll(src, text))
-        return Fail("cannot read " + src);
+        return 1;
     CVModel model;
     std::string error = ReadModelSource(std::string(text.begin(), text.end()), &model);
     if (!error.empty())
@@ -196,8 +193,8 @@ int Pack(const std::string& out, const std::vector<std::string>& files)
     u32(uint32_t(files.size()));
     for (const std::string& f : files) {
         std::vector<uint8_t> data;
-        if (!ReadAll(f, data))
-            return Fail("cannot read " + f);
+        if (!ReadAll(f, data, ToolEmpty::Accept))
+            return 1;
         std::string name = (folder.empty() ? "" : folder + "/") + Base(f);
         if (name.size() > 254)
             return Fail("entry name too long: " + name);

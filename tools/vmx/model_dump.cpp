@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include "tool_file.h"
 
 using namespace ov::core;
 using namespace ov::gfx;
@@ -70,8 +71,9 @@ CVModel* LoadForTool(const std::string& file, std::vector<PackEntryInfo>* entrie
                      file.c_str());
         return nullptr;
     }
-    std::ifstream f(file, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes;
+    if (!ToolReadFile("vmx", file, bytes))
+        return nullptr;
     // The engine's file manager and the data files both read from FILE's folder.
     CVFileMgr::GetInstance().SetRootPath((folder + "/").c_str());
     SetDataRoot(folder.c_str());

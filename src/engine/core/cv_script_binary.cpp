@@ -11,8 +11,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace ov::core {
 
@@ -125,11 +123,23 @@ int CVScript::ReadBinaryFromMemory(const uint8_t* data, size_t size)
 
 int CVScript::ReadBinary(const char* path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    // Plain reads: a stream's whole-file read throws on a folder or a read error.
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) {
         return 0;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[1 << 14];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) {
+        ov::Log(ov::LogLevel::Error, "script", "VScript: cannot read %s", path);
+        return 0;
+    }
     return ReadBinaryFromMemory(bytes.data(), bytes.size());
 }
 

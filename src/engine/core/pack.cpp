@@ -4,7 +4,8 @@
 // pread on the pack's descriptor, which several threads may share. Every
 // directory entry is checked when the pack opens, so a read never reaches
 // outside the file and a decode never allocates more than the stream could
-// produce.
+// produce. A pack with check values has each entry's unpacked bytes compared
+// with its check value on every read.
 #include "engine/core/pack.h"
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "engine/core/data_file.h"
 #include "engine/core/data_range.h"
 #include "engine/core/lz.h"
+#include "engine/core/name_hash.h"
 #include "engine/core/path_fold.h"
 #include "host/base/le_bytes.h"
 #include "host/base/log.h"
@@ -30,6 +32,7 @@ namespace ov::core {
 namespace {
 
 constexpr char PACK_MAGIC[4] = {'G', 'R', 'P', 'K'};
+constexpr char CHECK_MAGIC[4] = {'G', 'R', 'C', 'K'};
 // Every item of a stream takes at least one input byte per output byte for
 // literals, or two bytes (and a flag bit) for at most 65 output bytes.
 constexpr uint64_t LZ_MAX_EXPANSION = 33;
@@ -48,6 +51,7 @@ void PackFile::Close()
     m_fd = -1;
     m_entries.clear();
     m_damaged.reset();
+    m_hasChecks = false;
 }
 
 int32_t PackFile::Open(const char* path)
@@ -130,8 +134,37 @@ int32_t PackFile::OpenFd(int fd, const char* label)
             return fail(why);
         }
     }
+    // The check table, when the pack ends with its footer. An older pack ends
+    // with a stream's end token (FF FF), never with the footer's magic.
+    const uint64_t dirEnd = PACK_HEADER_SIZE + count * PACK_DIR_ENTRY_SIZE;
+    uint8_t footer[PACK_CHECK_FOOTER_SIZE];
+    bool hasChecks = false;
+    if (fileSize >= dirEnd + PACK_CHECK_FOOTER_SIZE &&
+        ReadHostRange(fd, footer, sizeof(footer), fileSize - PACK_CHECK_FOOTER_SIZE) &&
+        std::memcmp(footer + 4, CHECK_MAGIC, 4) == 0) {
+        if (ov::LoadU32(footer) != count ||
+            dirEnd + count * PACK_CHECK_PAIR_SIZE + PACK_CHECK_FOOTER_SIZE > fileSize)
+            return fail("check table does not match the directory");
+        std::vector<uint8_t> table(count * PACK_CHECK_PAIR_SIZE);
+        const uint64_t at = fileSize - PACK_CHECK_FOOTER_SIZE - table.size();
+        if (!ReadHostRange(fd, table.data(), table.size(), at))
+            return fail("cannot read the check table");
+        m_entries = std::move(entries); // Find looks here
+        for (size_t i = 0; i < count; ++i) {
+            const uint8_t* p = table.data() + i * PACK_CHECK_PAIR_SIZE;
+            PackDirEntry* e = const_cast<PackDirEntry*>(Find(ov::LoadU32(p)));
+            if (!e || e->hasCheck)
+                return fail("check table does not match the directory");
+            e->check = ov::LoadU32(p + 4);
+            e->hasCheck = true;
+        }
+        entries = std::move(m_entries);
+        m_entries.clear();
+        hasChecks = true;
+    }
     m_entries = std::move(entries);
     m_damaged.reset(new std::atomic<bool>[m_entries.size()]());
+    m_hasChecks = hasChecks;
     m_fd = fd;
     return static_cast<int32_t>(m_entries.size());
 }
@@ -176,6 +209,31 @@ int32_t PackFile::GetSize(uint32_t key) const
     return e ? static_cast<int32_t>(e->unpackedSize) : -1;
 }
 
+bool PackFile::DecodeEntry(const PackDirEntry& e, uint8_t* out) const
+{
+    std::unique_ptr<uint8_t[]> packed(new (std::nothrow) uint8_t[size_t{e.packedSize} + PACK_ENTRY_PREFIX]);
+    if (!packed)
+        return false;
+    if (!ReadHostRange(m_fd, packed.get(), size_t{e.packedSize} + PACK_ENTRY_PREFIX, e.dataPos)) {
+        ov::Log(ov::LogLevel::Error, "pack", "pack %s: cannot read entry %08X", m_path.c_str(), e.key);
+        MarkDamaged(&e);
+        return false;
+    }
+    const uint8_t* stream = packed.get() + PACK_ENTRY_PREFIX;
+    const int32_t n = LzDecode(stream, e.packedSize, out, e.unpackedSize);
+    if (n != static_cast<int32_t>(e.unpackedSize)) {
+        ov::Log(ov::LogLevel::Error, "pack", "pack %s: entry %08X is corrupt", m_path.c_str(), e.key);
+        MarkDamaged(&e);
+        return false;
+    }
+    if (e.hasCheck && CalcNameHash(out, e.unpackedSize) != e.check) {
+        ov::Log(ov::LogLevel::Error, "pack", "pack %s: entry %08X fails its check value", m_path.c_str(), e.key);
+        MarkDamaged(&e);
+        return false;
+    }
+    return true;
+}
+
 int32_t PackFile::Read(uint32_t key, void* buffer, uint64_t offset, uint64_t length) const
 {
     const PackDirEntry* e = Find(key);
@@ -185,35 +243,11 @@ int32_t PackFile::Read(uint32_t key, void* buffer, uint64_t offset, uint64_t len
     const bool whole = offset == 0 && (length == 0 || length == size);
     if (!ResolveDataRange(size, offset, length))
         return -1;
-
-    std::unique_ptr<uint8_t[]> packed(new (std::nothrow) uint8_t[size_t{e->packedSize} + PACK_ENTRY_PREFIX]);
-    if (!packed)
-        return -1;
-    if (!ReadHostRange(m_fd, packed.get(), size_t{e->packedSize} + PACK_ENTRY_PREFIX, e->dataPos)) {
-        ov::Log(ov::LogLevel::Error, "pack", "pack %s: cannot read entry %08X", m_path.c_str(), key);
-        MarkDamaged(e);
-        return -1;
-    }
-    const uint8_t* stream = packed.get() + PACK_ENTRY_PREFIX;
-    if (whole) {
-        // Straight into the caller's buffer, which holds the unpacked size.
-        const int32_t n = LzDecode(stream, e->packedSize, static_cast<uint8_t*>(buffer), size);
-        if (n != static_cast<int32_t>(size)) {
-            ov::Log(ov::LogLevel::Error, "pack", "pack %s: entry %08X is corrupt", m_path.c_str(), key);
-            MarkDamaged(e);
-            return -1;
-        }
-        return static_cast<int32_t>(size);
-    }
+    if (whole) // straight into the caller's buffer, which holds the unpacked size
+        return DecodeEntry(*e, static_cast<uint8_t*>(buffer)) ? static_cast<int32_t>(size) : -1;
     std::unique_ptr<uint8_t[]> full(new (std::nothrow) uint8_t[size]);
-    if (!full)
+    if (!full || !DecodeEntry(*e, full.get()))
         return -1;
-    const int32_t n = LzDecode(stream, e->packedSize, full.get(), size);
-    if (n != static_cast<int32_t>(size)) {
-        ov::Log(ov::LogLevel::Error, "pack", "pack %s: entry %08X is corrupt", m_path.c_str(), key);
-        MarkDamaged(e);
-        return -1;
-    }
     if (length > 0)
         std::memcpy(buffer, full.get() + offset, length);
     return static_cast<int32_t>(length);
@@ -338,6 +372,20 @@ bool BuildPackImage(const std::vector<PackSource>& files, std::vector<uint8_t>& 
         ov::StoreU32(d + 8, static_cast<uint32_t>(pos));
         ov::StoreU32(d + 12, static_cast<uint32_t>(stream.size()));
     }
+    if (out.size() + uint64_t{PACK_CHECK_PAIR_SIZE} * items.size() + PACK_CHECK_FOOTER_SIZE > 0xFFFFFFFFu) {
+        error = "pack would pass 4 GiB with its check table";
+        return false;
+    }
+    for (const Item& item : items) {
+        uint8_t pair[PACK_CHECK_PAIR_SIZE];
+        ov::StoreU32(pair, item.key);
+        ov::StoreU32(pair + 4, CalcNameHash(item.src->data.data(), item.src->data.size()));
+        out.insert(out.end(), pair, pair + sizeof(pair));
+    }
+    uint8_t footer[PACK_CHECK_FOOTER_SIZE];
+    ov::StoreU32(footer, static_cast<uint32_t>(items.size()));
+    std::memcpy(footer + 4, CHECK_MAGIC, 4);
+    out.insert(out.end(), footer, footer + sizeof(footer));
     return true;
 }
 

@@ -7,6 +7,14 @@
 // (MakePackKey in data_file.h). Directories of more than 3 entries are sorted
 // by key and binary-searched. A pack registered later overrides earlier ones.
 //
+// Packs written since check values came in end with a check table: N pairs
+// {u32 key, u32 check value} (the check value is CalcNameHash of the entry's
+// unpacked bytes), then the footer {u32 N, "GRCK"}. Readers of the plain
+// format stop at the directory and the entries and never see the table; a
+// pack without the footer (the older packs) still reads, its entries checked
+// only by their decoded size. With the table, every read compares the check
+// value and refuses an entry that differs.
+//
 // Every directory entry is checked against the pack's size when the pack is
 // opened; a pack that fails the checks stays registered with no entries.
 #pragma once
@@ -25,6 +33,8 @@ constexpr uint32_t PACK_DIR_ENTRY_SIZE = 16;
 constexpr uint32_t PACK_ENTRY_PREFIX = 2; // ignored bytes in front of each stream
 constexpr uint32_t PACK_LINEAR_MAX = 3;   // directories up to this size may be unsorted
 constexpr uint32_t PACK_MAX_UNPACKED = 0x7FFFFFFFu;
+constexpr uint32_t PACK_CHECK_PAIR_SIZE = 8; // key, check value
+constexpr uint32_t PACK_CHECK_FOOTER_SIZE = 8; // count, "GRCK"
 
 struct PackDirEntry
 {
@@ -32,6 +42,8 @@ struct PackDirEntry
     uint32_t unpackedSize = 0;
     uint32_t dataPos = 0;
     uint32_t packedSize = 0;
+    uint32_t check = 0;      // check value of the unpacked bytes, when hasCheck
+    bool hasCheck = false;   // false in packs written without check values
 };
 
 class PackFile
@@ -68,16 +80,21 @@ public:
     const std::vector<PackDirEntry>& Entries() const { return m_entries; }
     int32_t GetCount() const { return static_cast<int32_t>(m_entries.size()); }
     const std::string& GetPath() const { return m_path; }
+    // Whether the pack carries check values (packs written before them do not).
+    bool HasCheckValues() const { return m_hasChecks; }
 
 private:
     void Close();
     int32_t OpenFd(int fd, const char* label);
 
     void MarkDamaged(const PackDirEntry* entry) const;
+    // Decodes the whole entry into `out` (its unpacked size) and verifies it.
+    bool DecodeEntry(const PackDirEntry& e, uint8_t* out) const;
 
     std::string m_path;
     std::string m_openError;
     int m_fd = -1;
+    bool m_hasChecks = false;
     std::vector<PackDirEntry> m_entries;
     std::unique_ptr<std::atomic<bool>[]> m_damaged; // one per entry
 };
@@ -120,7 +137,7 @@ struct PackSource
 };
 
 // Builds a whole pack image from the given files (keys from MakePackKey,
-// directory sorted by key). Fails (returns false, sets `error`) on duplicate
+// directory sorted by key, check table at the end). Fails (returns false, sets `error`) on duplicate
 // keys or files too large for the format.
 bool BuildPackImage(const std::vector<PackSource>& files, std::vector<uint8_t>& out, std::string& error);
 

@@ -24,6 +24,40 @@ std::string Display(const char* text)
 
 HostMessageBoxShower g_shower = SDL_ShowMessageBox;
 
+// The game draws through one GL context, current on the main window. A dialog's
+// own window may make another current (SDL's window surface does, on X11, when
+// it is GL-accelerated) and destroys it with that window, which would leave the
+// game presenting with no context at all. This puts back the window and
+// context that were current when the dialog began.
+class KeepGlCurrent {
+public:
+    KeepGlCurrent() : m_window(SDL_GL_GetCurrentWindow()), m_context(SDL_GL_GetCurrentContext()) {}
+    ~KeepGlCurrent() { Restore(); }
+    KeepGlCurrent(const KeepGlCurrent&) = delete;
+    KeepGlCurrent& operator=(const KeepGlCurrent&) = delete;
+    void Restore() const
+    {
+        if (m_context && (SDL_GL_GetCurrentContext() != m_context || SDL_GL_GetCurrentWindow() != m_window))
+            SDL_GL_MakeCurrent(m_window, m_context);
+    }
+
+private:
+    SDL_Window* m_window;
+    SDL_GLContext m_context;
+};
+
+// A window's surface made without GL: the dialog's pixels are blitted by the
+// CPU and no context of its own is made current or destroyed behind the game.
+SDL_Surface* SoftwareWindowSurface(SDL_Window* w)
+{
+    const char* before = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    const std::string saved = before ? before : "";
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Surface* surface = SDL_GetWindowSurface(w);
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, before ? saved.c_str() : nullptr);
+    return surface;
+}
+
 // A dialog the test environment answers: one warning line names what nobody saw.
 void LogSkipped(const char* kind, const std::string& title, const std::string& text, const std::string& answer)
 {
@@ -74,7 +108,7 @@ int HostSdlMessageBox(HWND owner, const char* text, const char* caption, UINT ty
     std::string t = Display(text), c = Display(caption);
     SDL_MessageBoxButtonData buttons[2] = {
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, HOST_IDOK, "OK"},
-        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, HOST_IDCANCEL, "Cancel"},
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, HOST_IDCANCEL, "キャンセル"},
     };
     bool okCancel = (type & 0xF) == HOST_MB_OKCANCEL;
     if (HostDialogsAnswerDefault()) {
@@ -91,6 +125,7 @@ int HostSdlMessageBox(HWND owner, const char* text, const char* caption, UINT ty
     data.numbuttons = okCancel ? 2 : 1;
     data.buttons = buttons;
     int answer = HOST_IDOK;
+    const KeepGlCurrent keep;
     if (g_shower(&data, &answer) != 0) {
         ov::Log(ov::LogLevel::Warning, "dialog", "MessageBox [%s] %s -> OK", c.c_str(), t.c_str());
         return HOST_IDOK;
@@ -121,6 +156,7 @@ int HostSdlChoiceBox(const char* title, const char* text, const std::vector<std:
     box.numbuttons = static_cast<int>(data.size());
     box.buttons = data.data();
     int answer = -1;
+    const KeepGlCurrent keep;
     if (SDL_ShowMessageBox(&box, &answer) != 0 || answer < 0 || answer >= static_cast<int>(buttons.size()))
         return defaultIndex;
     return answer;
@@ -173,6 +209,7 @@ bool HostSdlTextEntry(const char* title, const std::string& prompt, const std::s
             *out = initial;
         return true;
     }
+    const KeepGlCurrent keep;
     SDL_Window* w = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, HOST_TEXT_ENTRY_WIDTH,
                                      HOST_TEXT_ENTRY_HEIGHT, 0);
     if (!w)
@@ -190,7 +227,7 @@ bool HostSdlTextEntry(const char* title, const std::string& prompt, const std::s
         view.caretShown = (SDL_GetTicks() / 500) % 2 == 0;
         view.pressed = held;
         const std::vector<uint8_t> rgba = HostDrawTextEntry(view);
-        if (SDL_Surface* target = SDL_GetWindowSurface(w)) {
+        if (SDL_Surface* target = SoftwareWindowSurface(w)) {
             SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(
                 const_cast<uint8_t*>(rgba.data()), HOST_TEXT_ENTRY_WIDTH, HOST_TEXT_ENTRY_HEIGHT, 32,
                 HOST_TEXT_ENTRY_WIDTH * 4, SDL_PIXELFORMAT_RGBA32);
@@ -200,6 +237,7 @@ bool HostSdlTextEntry(const char* title, const std::string& prompt, const std::s
             }
             SDL_UpdateWindowSurface(w);
         }
+        keep.Restore(); // the owner presents in idle() through its own context
         if (idle)
             idle();
         SDL_Event e;
@@ -227,6 +265,7 @@ bool HostSdlTextEntry(const char* title, const std::string& prompt, const std::s
     }
     SDL_StopTextInput();
     SDL_DestroyWindow(w);
+    keep.Restore();
     if (ok && out)
         *out = view.text;
     return ok;

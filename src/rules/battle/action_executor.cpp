@@ -12,6 +12,7 @@
 #include "rules/map/troop_queries.h"
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 namespace ov::rules {
@@ -137,7 +138,29 @@ void NoteAttackStart(KVORDocument& doc, const BattleForecastRecord& r, const Wea
         doc.events().reportTroopHit(a.sideCode, a.troop, d.sideCode, d.troop);
 }
 
+std::mutex g_finishedLock;
+BattleForecastRecord g_finished;
+bool g_hasFinished = false;
+
+void KeepFinishedBattle(const BattleForecastRecord& r)
+{
+    std::lock_guard<std::mutex> lock(g_finishedLock);
+    g_finished = r;
+    g_hasFinished = true;
+}
+
 } // namespace
+
+bool TakeFinishedBattle(BattleForecastRecord* out)
+{
+    std::lock_guard<std::mutex> lock(g_finishedLock);
+    if (!g_hasFinished)
+        return false;
+    if (out)
+        *out = g_finished;
+    g_hasFinished = false;
+    return true;
+}
 
 ActionResult executeAction(KVORDocument& doc, BattleForecastRecord& action, ActionState& state,
                            ScreenLink& link, const ActionSettings& settings)
@@ -484,6 +507,7 @@ ActionResult executeAction(KVORDocument& doc, BattleForecastRecord& action, Acti
     }
 
     state.actionRunning = false;
+    KeepFinishedBattle(r);
     action = saved;
     link.notify(MSG_ACTION_OVER, 0, 0);
     // The result may show again: the thread goes on once it has gone (or the game stops).

@@ -77,4 +77,9 @@ struct ActionResult
 ActionResult executeAction(KVORDocument& doc, BattleForecastRecord& action, ActionState& state,
                            ScreenLink& link, const ActionSettings& settings);
 
+// The finished record of the last battle (its members after the fight), kept
+// for the result re-show that the screens give on MSG_ACTION_OVER. Taking it
+// forgets it; false when no battle finished since the last take.
+bool TakeFinishedBattle(BattleForecastRecord* out);
+
 } // namespace ov::rules

@@ -71,12 +71,19 @@ bool SetUpToolMap(KVORDocument& doc, const std::string& mapFile,
     for (char& c : folder)
         c = char(std::tolower(static_cast<unsigned char>(c)));
     std::error_code ec;
-    if (folder != "map" && std::filesystem::is_regular_file(map, ec)) {
+    // A map that is not there is named before the tables are read, so its one
+    // line comes first rather than after every table's.
+    if (!std::filesystem::is_regular_file(map, ec)) {
+        error = std::filesystem::is_directory(map, ec) ? "is a folder, not a map file" : "no such map file";
+        OV_LOG_ERROR("map", "%s: %s", mapFile.c_str(), error.c_str());
+        return false;
+    }
+    if (folder != "map") {
         error = "not inside a data root's Map folder (DATAROOT/Map/" + map.filename().string() + ")";
         OV_LOG_ERROR("map", "%s: %s", mapFile.c_str(), error.c_str()); // as the loader logs its refusals
         return false;
     }
-    SetModelDataRoot(map.parent_path().parent_path().string());
+    SetModelDataRoot(std::filesystem::absolute(map).parent_path().parent_path().string());
     doc.initialize();
     MapDataLoader loader;
     if (!loader.LoadMap(doc, map.filename().string().c_str())) {

@@ -72,6 +72,7 @@ struct EntryState : TacScreenObserver
     {
         uint32_t message = 0;
         int word = 0;
+        int signalsBefore = 0; // the reused event's signals before this request
     };
     std::map<const zqCEvent*, Handed> open, answered;
     std::map<uint32_t, int> messageCounts, answerCounts;
@@ -122,7 +123,7 @@ struct EntryState : TacScreenObserver
             ++answerCounts[message];
         if (signals == 0 && ev && !kept) {
             // Handed to a window: open until the window signals it.
-            open[ev] = Handed{message, eventWord};
+            open[ev] = Handed{message, eventWord, ev->signalCount()};
         } else if (signals != -1 && signals != 1 && !kept) {
             ++run->unanswered;
             run->lines.push_back("unanswered " + std::to_string(message));
@@ -164,7 +165,7 @@ struct EntryState : TacScreenObserver
             // The sender still waits: its answer word can be read.
             run->lines.push_back("answer " + std::to_string(h.message) + " word " +
                                  std::to_string(ev->answer()) + " signals " +
-                                 std::to_string(ev->signalCount() + 1) + " frame " +
+                                 std::to_string(ev->signalCount() + 1 - h.signalsBefore) + " frame " +
                                  std::to_string(run->frames) + " ms " + std::to_string(Ms()));
             lastProgress = Clock::now();
             return;

@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# A new player's first minutes, by mouse, on a virtual X screen of 1920x1080:
+# the built program is started with an empty save folder and driven only by X
+# input events (xdotool). After each step the screen must change within 10 s
+# and come to match the step's golden picture (tests/golden/desktop/); a step
+# that fails is named, and its picture and a map of the differing pixels stay
+# in the work folder. OSTREVAN_UPDATE_GOLDEN=1 writes the goldens instead.
+#
+#   walk.sh <ostrevan> <screen_shot> <golden folder> <work folder>
+set -uo pipefail
+game=$1 shot=$2 golden=$3 work=$4
+
+# One step a line: name | actions (";" between them) | golden picture.
+#   start          starts the program
+#   click X Y      moves the pointer to (X, Y), waits 0.3 s and clicks
+#   type TEXT      types TEXT (the pointer stays where it is: without a window
+#                  manager the keys go to the window under it)
+#   key NAME       presses one key (xdotool's names)
+steps=(
+  "window-size dialog    | start                         | 01_window_size.png"
+  "title                 | click 733 417                 | 02_title.png"
+  "title menu            | click 960 700                 | 03_title_menu.png"
+  "save slots            | click 960 624                 | 04_save_slots.png"
+  "name dialog           | click 720 303; click 720 303  | 05_name_dialog.png"
+  "name typed            | click 957 537; type Kestrel   | 06_name_typed.png"
+  "story                 | click 724 699                 | 07_story.png"
+  "story choice          | click 960 400                 | 08_story_choice.png"
+  "take the offensive    | click 960 307                 | 09_story_offensive.png"
+  "story last line       | click 960 400                 | 10_story_last_line.png"
+  # The home base comes up under the story's last line; the walk ends there.
+  "home base             | click 960 400                 | 11_home.png"
+)
+
+timeout_s=10
+update=${OSTREVAN_UPDATE_GOLDEN:-0}
+rm -rf "$work"
+mkdir -p "$work/save"
+log=$work/game.log
+
+xvfb_pid='' game_pid=''
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null && wait "$game_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+}
+trap cleanup EXIT
+
+# A display number nobody uses: the server picks it and writes it to us.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+if [ ! -s "$work/display" ]; then
+  echo "desktop walk: Xvfb did not start"; cat "$work/xvfb.log"; exit 1
+fi
+export DISPLAY=":$(head -n1 "$work/display")"
+unset SDL_VIDEODRIVER OSTREVAN_DIALOG_DEFAULTS
+export SDL_AUDIODRIVER=dummy OSTREVAN_SAVE_DIR="$work/save/"
+
+"$shot" grab "$work/00_empty.png" || { echo "desktop walk: cannot grab $DISPLAY"; exit 1; }
+before=$work/00_empty.png
+
+act() {
+  local verb rest
+  read -r verb rest <<<"$1"
+  case $verb in
+    start) (cd "$(dirname "$game")" && exec "$game") >"$log" 2>&1 &
+           game_pid=$! ;;
+    click) xdotool mousemove ${rest}; sleep 0.3; xdotool click 1 ;;
+    type)  xdotool type --delay 60 "$rest" ;;
+    key)   xdotool key "$rest" ;;
+    *)     echo "desktop walk: unknown action '$verb'"; exit 1 ;;
+  esac
+}
+
+trim() { local s=$1; s=${s#"${s%%[![:space:]]*}"}; echo "${s%"${s##*[![:space:]]}"}"; }
+
+n=0
+for row in "${steps[@]}"; do
+  IFS='|' read -r name actions picture <<<"$row"
+  name=$(trim "$name") actions=$(trim "$actions") picture=$(trim "$picture")
+  n=$((n + 1))
+  IFS=';' read -ra list <<<"$actions"
+  for a in "${list[@]}"; do act "$(trim "$a")"; done
+  out=$work/$picture
+  if [ "$update" = 1 ]; then
+    "$shot" wait "$before" "$out" "$timeout_s"; rc=$?
+  else
+    if [ ! -f "$golden/$picture" ]; then
+      echo "desktop walk: step $n ($name): no golden $golden/$picture (OSTREVAN_UPDATE_GOLDEN=1 makes it)"
+      exit 1
+    fi
+    "$shot" wait "$before" "$out" "$timeout_s" "$golden/$picture"; rc=$?
+  fi
+  case $rc in
+    0) echo "desktop walk: step $n ($name) ok" ;;
+    3) echo "desktop walk: step $n ($name): the screen did not change within ${timeout_s} s (picture: $out)"
+       tail -n 20 "$log"; exit 1 ;;
+    1) "$shot" compare "$out" "$golden/$picture" "$work/diff_$picture"
+       echo "desktop walk: step $n ($name): the screen does not match $picture (picture: $out, differences: $work/diff_$picture)"
+       tail -n 20 "$log"; exit 1 ;;
+    *) echo "desktop walk: step $n ($name): screen_shot failed ($rc)"; exit 1 ;;
+  esac
+  if [ "$update" = 1 ]; then
+    cp "$out" "$golden/$picture"
+    echo "desktop walk: wrote $golden/$picture"
+  fi
+  if [ -n "$game_pid" ] && ! kill -0 "$game_pid" 2>/dev/null; then
+    echo "desktop walk: step $n ($name): the program ended"; tail -n 20 "$log"; exit 1
+  fi
+  before=$out
+done
+echo "desktop walk: all ${#steps[@]} steps passed"
