@@ -37,7 +37,7 @@ struct StartMenu : tactest::TacScreenFixture
     void TearDown() override
     {
         tactest::TacScreenFixture::TearDown();
-        for (int kind : {39, 86, 130})
+        for (int kind : {19, 39, 86, 130})
             GWindowMaker::Register(kind, nullptr);
     }
     GWinTacStartMenu* Menu() { return Child<GWinTacStartMenu>(tacchild::START_MENU); }
