@@ -5,6 +5,7 @@
 // game-over screen.
 #include "gfx/draw_fixture.h"
 
+#include "app/game_options.h"
 #include "app/gdraw.h"
 #include "engine/core/data_file.h"
 #include "engine/ui/font_registry.h"
@@ -48,6 +49,10 @@ protected:
     {
         ASSERT_TRUE(scope.ok) << "no OpenGL 3.3 device (SDL_VIDEODRIVER=offscreen?)";
         RulesWorld::SetUp();
+        // The settings the windows show (the real-fight switch among them)
+        // are the defaults, whatever an earlier test left in them.
+        options = *GetGameOptions();
+        *GetGameOptions() = GameOptions{};
         PrepareDemoScreen();
         ov::model::SetGameDocument(&doc());
         const char* names[4] = {"青軍", "赤軍", "緑軍", "黄軍"};
@@ -82,6 +87,7 @@ protected:
         doc().sides().sideLogEntry(1, 0) = {};
         ov::model::SetGameDocument(nullptr);
         DestroyUIPlayerMgr();
+        *GetGameOptions() = options;
         RulesWorld::TearDown();
     }
     template <class W> W* Attach(W* w, int id)
@@ -112,6 +118,7 @@ protected:
         dev->EndScene(0);
         dev->Present();
     }
+    GameOptions options;
     DrawDeviceScope scope{HostD3DBackend::OpenGL};
     shelltest::TempProgramDir dir;
     GDraw draw{0};
