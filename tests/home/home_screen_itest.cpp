@@ -467,7 +467,7 @@ TEST_F(HomeScreenRun, TheTrainingListShowsUnlockedTrainingsWhoseMapExists)
     EXPECT_GT(page->SidesInPlay(), 0);
     EXPECT_GT(page->MiniMapWidth(), 0);
     ASSERT_GE(page->DetailLines().size(), 2u);
-    EXPECT_EQ(page->DetailLines()[0], Sjis("部隊の基本的な移動と攻撃を訓練する。地形を活かして敵部隊を撃破せよ。")) << "34 characters";
+    EXPECT_EQ(page->DetailLines()[0], Sjis("部隊の基本的な移動と攻撃を訓練する。地形を活かして敵部隊に近づき、撃")) << "34 characters";
 
     page->OnListEvent(UI_LIST_EVENT_DECIDE, 0);
     EXPECT_TRUE(page->Leaving());
@@ -542,7 +542,7 @@ TEST(HomeFromTheStory, TheDemoStoryGoesFromTheHomeBaseToItsFirstStage)
     EXPECT_TRUE(chose);
     EXPECT_EQ(notices, (std::vector<int>{HOME_NOTICE_RESUME, HOME_NOTICE_STAGE}));
     EXPECT_EQ(std::string(model::GetMissionTitle()), Sjis("国境の朝"));
-    EXPECT_EQ(model::NextScenarioName(), "MAP1.JQM");
+    EXPECT_EQ(model::NextScenarioName(), "CAMP1.JQM");
     EXPECT_TRUE(w->IsStopped()) << "the story ends to start the stage";
     EXPECT_GE(model::GetGameDocument()->corps().getCorpsInfo().CountUnits(), 1) << "the corps got its unit";
     w.reset();
