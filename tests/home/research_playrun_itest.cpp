@@ -36,22 +36,24 @@ TEST(ResearchPlayrun, ALevelBoughtFromTheLaboratoryPaysAndGivesBothTypesThePoint
 TEST(ResearchPlayrun, TheClassTabAndTheArmamentSetStepByClick)
 {
     int status = -1;
-    const std::string out = ov::test::RunBuiltTool(
-        "playrun " + std::string(OSTREVAN_SOURCE_DIR) + "/tests/home/data/research_clicks.play", status, false);
+    const std::string out = ov::test::RunBuiltTool("playrun " + std::string(OSTREVAN_SOURCE_DIR) +
+                                                       "/tests/home/data/research_clicks.play",
+                                                   status, false);
     ASSERT_EQ(status, 0) << out;
     const std::string t = "text layer=8 name=";
-    EXPECT_EQ(ov::test::FirstLineMissingInOrder(
-                  out, {t + "KYO_TAB_MARK_0 value=［全て］", t + "STUDY_NAME_TXT value=戦闘機",
-                        t + "STUDY_NAME_TXT value=主力戦車", t + "STUDY_MOVE value=12",
-                        // the tab clicked: air
-                        "sound 5", t + "KYO_TAB_MARK_1 value=［航空］", t + "STUDY_WEAPON_NAME value=戦闘機",
-                        t + "STUDY_MOVE value=12", t + "STUDY_SLOT_AMMO value=4",
-                        // the set clicked: the second
-                        "sound 5", t + "KYO_TAB_MARK_1 value=［航空］", t + "STUDY_MOVE value=14",
-                        t + "STUDY_SLOT_AMMO value=2",
-                        // the tab clicked again: ground
-                        "sound 5", t + "KYO_TAB_MARK_2 value=［車両］", t + "STUDY_WEAPON_NAME value=主力戦車"}),
-              "")
+    EXPECT_EQ(
+        ov::test::FirstLineMissingInOrder(
+            out, {t + "KYO_TAB_MARK_0 value=［全て］", t + "STUDY_NAME_TXT value=戦闘機",
+                  t + "STUDY_NAME_TXT value=主力戦車", t + "STUDY_MOVE value=12",
+                  // the tab clicked: air
+                  "sound 5", t + "KYO_TAB_MARK_1 value=［航空］", t + "STUDY_WEAPON_NAME value=戦闘機",
+                  t + "STUDY_MOVE value=12", t + "STUDY_SLOT_AMMO value=4",
+                  // the set clicked: the second
+                  "sound 5", t + "KYO_TAB_MARK_1 value=［航空］", t + "STUDY_MOVE value=14",
+                  t + "STUDY_SLOT_AMMO value=2",
+                  // the tab clicked again: ground
+                  "sound 5", t + "KYO_TAB_MARK_2 value=［車両］", t + "STUDY_WEAPON_NAME value=主力戦車"}),
+        "")
         << out;
     // The air tab lists the fighter alone.
     const size_t air = out.find(t + "KYO_TAB_MARK_1");
