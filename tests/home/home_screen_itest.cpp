@@ -467,7 +467,7 @@ TEST_F(HomeScreenRun, TheTrainingListShowsUnlockedTrainingsWhoseMapExists)
     EXPECT_GT(page->SidesInPlay(), 0);
     EXPECT_GT(page->MiniMapWidth(), 0);
     ASSERT_GE(page->DetailLines().size(), 2u);
-    EXPECT_EQ(page->DetailLines()[0], Sjis("部隊の基本的な移動と攻撃を訓練する。地形を活かして敵部隊に近づき、撃")) << "34 characters";
+    EXPECT_EQ(page->DetailLines()[0], Sjis("部隊の基本的な移動と攻撃を訓練する。地形を活かして敵部隊を撃破せよ。")) << "34 characters";
 
     page->OnListEvent(UI_LIST_EVENT_DECIDE, 0);
     EXPECT_TRUE(page->Leaving());
