@@ -193,6 +193,81 @@ TEST(TacticsDemo, ZonesShowTheViewedSidesAndTheEnemysPatterns)
     ReleaseUnitImages();
 }
 
+// A screen that has chosen one piece.
+struct ChosenPieceScreen : TacticsScreenLink
+{
+    GOActionUnit* chosen = nullptr;
+    void SelectUnitOfSide(GOActionUnit*) override {}
+    void ReleaseUnitOfSide(GOActionUnit*, int) override {}
+    void SetSideMarkFlag(int) override {}
+    void PostUnitCommand(GOActionUnit*, const HexPos*, int) override {}
+    void SetPendingValue(int) override {}
+    void Hook122(int) override {}
+    void ScrollMapTo(int, int, int) override {}
+    void DeclareVictory(int, int) override {}
+    void DeclareDefeat(int, int) override {}
+    GOActionUnit* GetSelectedPiece() override { return chosen; }
+    void CloseForecastChain() override {}
+    void OnUnitLost(int) override {}
+};
+
+// The cursor's two parts where the map view puts them (the back part over
+// the hex's row, the front part sorting with the next row), only while the
+// cursor shows; the hex of the troop the screen has chosen framed by an
+// outline the size of a hex.
+TEST(TacticsDemo, TheCursorAndTheChosenTroopAreMarked)
+{
+    DrawDeviceScope scope{HostD3DBackend::Recording}; // the marks' sizes come from their textures
+    ASSERT_TRUE(scope.ok);
+    TacticalDemo demo;
+    ASSERT_TRUE(demo.Load(kRoot, "MAP1")) << demo.error();
+    ASSERT_TRUE(demo.Attach());
+    GMap& map = demo.scene->map;
+    struct Mark
+    {
+        int x, y, depth, w, h;
+        bool operator==(const Mark&) const = default;
+    };
+    auto marks = [&](int col, int row) {
+        GDraw draw(0);
+        const int rect[4] = {0, 0, map.GetWidth() - 1, map.GetHeight() - 1};
+        std::vector<uint8_t> flags(size_t(TAC_GRID) * TAC_GRID, 0x10);
+        map.DrawTerrain(&draw, rect, flags.data());
+        map.DrawHexOverlay(&draw, col, row, false);
+        std::vector<Mark> out;
+        for (int b = 0; b < DRAW_BUCKETS; ++b)
+            for (DrawPacket* p = draw.Bucket(b); p; p = p->next)
+                if (p->depth % 32 == 14 || p->depth % 32 == 13)
+                    out.push_back({p->x, p->y, p->depth, p->width, p->height});
+        return out;
+    };
+    map.SetCursor(5, 4);
+    EXPECT_TRUE(marks(5, 4).empty()) << "the cursor is hidden";
+    map.SetCursorVisible(true);
+    int x, y;
+    HexToPixelXY(5, 4, &x, &y);
+    // Back part 40 x 33, front part 40 x 23.
+    const std::vector<Mark> cursor = {{x - 4, y - 16 - (-4), 4 * 32 + 14, 40, 33},
+                                      {x - 4 + 1, y + 11 - 0 - 8, 5 * 32 + 14, 40, 23}};
+    std::vector<Mark> got = marks(5, 4);
+    std::sort(got.begin(), got.end(), [](const Mark& a, const Mark& b) { return a.depth < b.depth; });
+    EXPECT_EQ(got, cursor);
+    EXPECT_TRUE(marks(6, 4).empty()) << "the cursor is on one hex only";
+    map.SetCursorVisible(false);
+
+    ChosenPieceScreen screen;
+    SetTacticsScreenGlobal(&screen);
+    auto* piece = static_cast<GOActionUnit*>(demo.scene->group.At(0));
+    const HexPos at = piece->GetHexPos();
+    EXPECT_TRUE(marks(at.col, at.row).empty()) << "nothing chosen";
+    screen.chosen = piece;
+    HexToPixelXY(at.col, at.row, &x, &y);
+    EXPECT_EQ(marks(at.col, at.row), (std::vector<Mark>{{x, y, at.row * 32 + 13, 32, 24}}));
+    EXPECT_EQ(map.ChosenHex(), at);
+    SetTacticsScreenGlobal(nullptr);
+    ReleaseUnitImages();
+}
+
 TEST(TacticsDemo, NameTexturesHoldEachPlaceNameOnceAndDrawGlyphs)
 {
     DrawDeviceScope scope{HostD3DBackend::Recording}; // the font's grid comes from its texture
