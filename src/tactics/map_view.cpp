@@ -941,7 +941,7 @@ void GMap::DrawHexOverlay(GDraw* draw, int col, int row, bool dim)
                 break;
             InitPicturePacket(p, x, y, (n >= 4 ? row : row + 1) * 32 + 13, &borderSheet_, picture,
                               tacdoc::HexEdgeStyle(col, row, n) * 6 + n);
-            p->colour = PacketColour(border);
+            p->colour = border;
             draw->QueuePacket(p);
         }
     }

@@ -25,8 +25,9 @@ namespace ov::app { class GDraw; }
 
 namespace ov::tactics {
 
-// Colour (ARGB) of the owner borders by the hex's owner side + 1; 0 (owner
-// 0) draws nothing, values past 8 draw grey.
+// Colour of the owner borders by the hex's owner side + 1, in the draw
+// packets' colour word like the side colours (owner 1, side 0, blue); 0
+// (owner 0) draws nothing, values past 8 draw grey.
 uint32_t OwnerBorderColour(int owner);
 
 constexpr int MAP_EFFECT_SLOTS = 16;

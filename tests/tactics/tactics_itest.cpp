@@ -91,16 +91,17 @@ TEST(TacticsDemo, ShadowsOverObjectsAreLighterAndBordersTakeTheOwnersColour)
                                    0xFFF020A0, 0xFFFFFF0F, 0xFF0FA5FF, 0xFFFF0FFF, 0xFFD2D2D2};
     for (int owner = 0; owner < 10; ++owner)
         EXPECT_EQ(OwnerBorderColour(owner), expected[owner]) << owner;
-    // Side 0 owns its capital's hex: its border edges draw in side 0's colour.
+    // Side 0 owns its capital's hex: its border edges draw in side 0's colour,
+    // the packets' word as it stands (blue).
     const int edges = tacdoc::HexEdgeMask(1, 5);
     ASSERT_NE(edges, 0);
     GDraw borders(0);
     demo.scene->map.DrawHexOverlay(&borders, 1, 5, false);
-    int red = 0;
+    int blue = 0;
     for (int b = 0; b < DRAW_BUCKETS; ++b)
         for (DrawPacket* p = borders.Bucket(b); p; p = p->next)
-            red += p->colour == PacketColour(0xFFFF0F0F);
-    EXPECT_EQ(red, __builtin_popcount(unsigned(edges)));
+            blue += p->colour == 0xFFFF0F0F;
+    EXPECT_EQ(blue, __builtin_popcount(unsigned(edges)));
     ReleaseUnitImages();
 }
 
