@@ -236,6 +236,11 @@ void GMainWinTactics::OnCreate()
         CreateGameSingletons();
     doc_ = ov::model::GetGameDocument();
     started_ = drawn_ = false;
+    {
+        ScreenFlags& f = GetScreenFlags();
+        std::lock_guard<std::mutex> hold(f.lock);
+        f.second = 0; // not started yet: the footer waits
+    }
     footer_->Select(0);
     footer_->ResumeCurrent();
     footer_->EnableCurrentInput();
