@@ -412,12 +412,6 @@ void GMainWinTactics::FrameWork(uint32_t time)
         ShowPendingResult();
         return;
     }
-    if (TacMapWindowPort* map = MapWindow()) {
-        int col, row;
-        map->GetCursorHex(&col, &row);
-        lastCol_ = col;
-        lastRow_ = row;
-    }
     RunHudStep();
     GTComManager* commands = GTComManager::Instance();
     if (!commands || commands->IsQueueEmpty(0)) {
