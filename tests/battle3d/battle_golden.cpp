@@ -76,6 +76,13 @@ TEST(BattleGolden, AirAgainstAir)
     ExpectShot("battle_air_air_b3d", Record("air_air.bin"), 150, "--date 0 --day-length 3");
 }
 
+// Weather 2 (two presses of the weather key): the rain falls over the
+// land battle under the cloudy sky.
+TEST(BattleGolden, LandInTheRain)
+{
+    ExpectShot("battle_land_rain_b3d", Record("land.bin"), 60, "--date 0 --day-length 3 --key 3:6 --key 5:6");
+}
+
 TEST(BattleGolden, SeaAgainstUnderwater)
 {
     ExpectShot("battle_sea_under_b3d", Record("sea_under.bin"), 130, "--date 0 --day-length 3");
