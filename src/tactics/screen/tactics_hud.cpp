@@ -246,9 +246,10 @@ void GMainWinTactics::RunHudStep()
         hud_.panelSide = currentSide_;
         panel->SetSide(currentSide_);
     }
-    // The HQ map's information block while a person plays.
+    // The HQ map's information block while a person plays, unless the
+    // heads-up windows are hidden (a fight or a window over the map).
     const int side = doc_->turn().phase().GetCurrentSide();
-    if (doc_->sides().isSideInPlayChecked(side) && tacdoc::getEndRequest() == 0)
+    if (!hudHidden_ && doc_->sides().isSideInPlayChecked(side) && tacdoc::getEndRequest() == 0)
         if (panel)
             panel->ShowThinking(0, -1);
     // The operator's name and picture, once.
