@@ -11,6 +11,8 @@ mnu_layout(542_result_battle_detail.layout 542_RESULT_BATTLE_DETAIL.MNU)
 mnu_layout(543_result_battle_change.layout 543_RESULT_BATTLE_CHANGE.MNU)
 mnu_layout(541_result_win.layout 541_RESULT_WIN.MNU)
 mnu_layout(544_result_dialog.layout 544_RESULT_DIALOG.MNU)
+# The game-over screen's notice.
+mnu_layout(545_result_gameover.layout 545_RESULT_GAMEOVER.MNU)
 
 # The rank pictures, one colour a rank, and the chart titles.
 file(MAKE_DIRECTORY ${ui_out}/RESULT)

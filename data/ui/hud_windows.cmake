@@ -36,14 +36,7 @@ qva_image(SLG_DLOG/SLG_DLOG_INDEX_DESTROY.QVA gradient 160 48 E04020FF 601008FF)
 qva_image(SLG_DLOG/SLG_DLOG_INDEX_REPAIR.QVA gradient 160 48 40C060FF 105020FF)
 qva_image(SLG_DLOG/SLG_DLOG_INDEX_SUPPLY.QVA gradient 160 48 4080E0FF 102050FF)
 qva_image(SLG_DLOG/SLG_DLOG_INDEX_OCCUPY.QVA gradient 160 48 E0C040FF 604010FF)
-foreach(n RANGE 1 16)
-  if(n LESS 10)
-    set(num "00${n}")
-  else()
-    set(num "0${n}")
-  endif()
-  qva_image(ICN/ARM/ICN_ARM_${num}.QVA dial 24 24 ${n} 16 F0F0A0FF)
-endforeach()
+# The armament icons ICN/ARM/ICN_ARM_001-013 are drawn in data/art.
 qva_image(CHARA_OFFICER/OFFICER_000.QVA frame 112 112 E0C060FF 405060FF)
 
 # Pictures outside UI/: the HQ map's frame and the land panel's bars and zoom slider.

@@ -197,6 +197,13 @@ void ResetInvestOptions(ov::model::TurnState& turn)
 {
     for (int id = 0; id < INVEST_KINDS; ++id)
         turn.setRuleOption(InvestOptionOfKind(id), IsSwitchKind(id) ? 1 : 0);
+    // The rows follow: levels back to their base, switches off (their
+    // options 1), nothing paid; an apply after a new game brings nothing of
+    // the game before back.
+    for (InvestWorkRow& row : InvestRows()) {
+        row.current = row.stepKind == 0 ? row.baseLevel : 0;
+        row.paid = false;
+    }
 }
 
 }  // namespace ov::app

@@ -72,7 +72,8 @@ float GetInvestKindFactor(int level, int option);
 // The rule options of the kinds from the rows (levels, negated switches),
 // written by option number through the turn's option setter.
 void ApplyInvestments(ov::model::TurnState& turn);
-// New game: options of all kinds 0, the switch kinds' options 1.
+// New game: options of all kinds 0, the switch kinds' options 1; the rows'
+// levels back to their base, their switches off and their paid marks cleared.
 void ResetInvestOptions(ov::model::TurnState& turn);
 
 }  // namespace ov::app

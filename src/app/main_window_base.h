@@ -37,6 +37,8 @@ public:
     bool HasSwitchRequest() const { return switch_ != -1; }
     int TakeSwitchRequest();
     int TakePushRequest();
+    // The push request still waiting for the mode control (-1 none).
+    int PendingPush() const { return push_; }
     bool TakeFinished();
 
 private:

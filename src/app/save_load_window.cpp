@@ -5,6 +5,7 @@
 #include "host/window/dialogs.h"
 #include "app/document_link.h"
 #include "app/layout_link.h"
+#include "app/main_screens.h"
 #include "app/screen_flags.h"
 #include "engine/core/name_hash.h"
 #include "engine/ui/list_object.h"
@@ -303,8 +304,14 @@ void GWinSaveLoad::StartLoad()
         int r = 0;
         Wait(request_, &r);
         int kind = -1;
-        if (r == SAVE_RESULT_DONE)
+        if (r == SAVE_RESULT_DONE && mode_ == SAVELOAD_MODE_LOAD) {
+            // Loaded over a running game: the image is only checked here; the
+            // load screen applies it on the main thread once that game has gone.
+            if (CheckSystemDataImage(request_.LoadedData(), request_.LoadedSize()))
+                kind = KIND_LOAD;
+        } else if (r == SAVE_RESULT_DONE) {
             kind = LoadSystemData(request_.LoadedData(), request_.LoadedSize());
+        }
         request_.End();
         p_pad_clear_hold(0);
         busy_ = false;

@@ -24,7 +24,9 @@ constexpr int SAVELOAD_MODE_CONTINUE = 3;
 
 // Answers of the result callback: 0 cancelled or failed, 1 new game saved,
 // 2 loaded (or, after StartSave, saved), 3 continued (the window kind is
-// GetResult). The callback comes on the worker thread.
+// GetResult). A load (mode 2) only checks the slot's save and answers with
+// the load screen's kind as GetResult: that screen applies the save on the
+// main thread. The callback comes on the worker thread.
 using SaveLoadCallback = void (*)(int answer, void* data);
 
 class GWinSaveLoad : public GWindow

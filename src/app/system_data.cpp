@@ -231,8 +231,9 @@ bool ReadSaveDescription(const uint8_t* data, size_t size, SaveDescription& d, s
 
 int ResumeKindOfRecord(const SystemDataRecord& record, bool singleMap)
 {
+    constexpr int GAME_OVER_SCREEN = 19; // shows a game that has just ended: nothing to resume
     int kind = record.ResumeKind();
-    if (kind > 0 && !IsScreenKind(kind))
+    if (kind > 0 && (!IsScreenKind(kind) || kind == GAME_OVER_SCREEN))
         kind = 0; // a stored kind that names no screen resumes as if none were stored
     if (singleMap)
         kind = RESUME_KIND_SINGLE_MAP;

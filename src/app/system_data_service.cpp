@@ -91,21 +91,43 @@ SystemDataSave SaveSystemData(int64_t time)
     return out;
 }
 
+namespace {
+
+// The image read into the caller's record, extras and variable table, or
+// refused (one warning line); nothing outside them is touched.
+bool ParseLoadableImage(const uint8_t* data, size_t size, SystemDataRecord& loaded, SystemDataExtras& extras,
+                        ov::model::ScriptVariableTable& variables)
+{
+    std::string why;
+    if (!ParseSystemDataImage(data, size, loaded, extras, &why)) {
+        OV_LOG_WARN("app", "system data refused: %s", why.c_str());
+        return false;
+    }
+    variables.Read(loaded.ScriptVariables(), ov::model::kScriptTableSize);
+    if (!variables.TextsTerminated()) {
+        OV_LOG_WARN("app", "system data refused: a name of its script variable table runs past its field");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool CheckSystemDataImage(const uint8_t* data, size_t size)
+{
+    SystemDataRecord loaded;
+    SystemDataExtras extras;
+    ov::model::ScriptVariableTable variables;
+    return ParseLoadableImage(data, size, loaded, extras, variables);
+}
+
 int LoadSystemData(const uint8_t* data, size_t size)
 {
     SystemDataRecord loaded;
     SystemDataExtras extras;
-    std::string why;
-    if (!ParseSystemDataImage(data, size, loaded, extras, &why)) {
-        OV_LOG_WARN("app", "system data refused: %s", why.c_str());
-        return -1;
-    }
     ov::model::ScriptVariableTable variables;
-    variables.Read(loaded.ScriptVariables(), ov::model::kScriptTableSize);
-    if (!variables.TextsTerminated()) {
-        OV_LOG_WARN("app", "system data refused: a name of its script variable table runs past its field");
+    if (!ParseLoadableImage(data, size, loaded, extras, variables))
         return -1;
-    }
     ov::model::GetGlobalScriptState() = variables;
     SystemDataRecord& record = GetSystemDataRecord();
     record = std::move(loaded);

@@ -27,6 +27,9 @@ SystemDataSave SaveSystemData(int64_t time);
 // Applies a loaded image: the window kind to resume in, or -1 when the image
 // is refused (one warning line; nothing changed).
 int LoadSystemData(const uint8_t* data, size_t size);
+// Whether LoadSystemData would take the image; changes nothing (a worker
+// may ask while the game runs on other threads).
+bool CheckSystemDataImage(const uint8_t* data, size_t size);
 // The extras held for the game in progress (map image, side set-up, save game).
 SystemDataExtras& HeldSystemDataExtras();
 

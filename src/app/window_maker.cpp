@@ -18,7 +18,8 @@ constexpr int KIND_TACTICS = 11;
 std::array<WindowCreator, KIND_MAX + 1> g_creators{};
 bool g_tacticsBeingMade = false;
 
-constexpr int SCREEN_KINDS[] = {1, 2, 3, 4, 9, 10, 11, 12, 13, 23, 24};
+// 19: the game-over screen that follows the battle's game-over question.
+constexpr int SCREEN_KINDS[] = {1, 2, 3, 4, 9, 10, 11, 12, 13, 19, 23, 24};
 constexpr int CLASS_KINDS[] = {25,  26,  27,  28,  30,  31,  34,  39,  44,  45,  59,  60,
                                68,  70,  73,  74,  75,  77,  79,  86,  90,  102, 103, 104,
                                110, 125, 127, 129, 130, 131, 132, 138, 140, 145, 147};

@@ -25,19 +25,6 @@ bool Differs(const CVVector3& a, const CVVector3& b)
     return a.x != b.x || a.y != b.y || a.z != b.z;
 }
 
-// The particle definition of a name, loaded from "effect/NAME.txt" when it
-// is not known yet; null for an empty or unknown name.
-CVParticleEmitter* FindOrLoadEffect(const char* name)
-{
-    if (!name || !*name)
-        return nullptr;
-    CVParticleMgr& particles = CVParticleMgr::GetInstance();
-    if (CVParticleEmitter* e = particles.FindEmitter(name))
-        return e;
-    particles.Load(("effect/" + std::string(name) + ".txt").c_str());
-    return particles.FindEmitter(name);
-}
-
 CVParticleEmitterChip* SpawnOn(CVParticleEmitter* def, CVActorNode* attach, CVActorNode* end, int startTime,
                                float scale)
 {
@@ -56,10 +43,21 @@ CVParticleEmitterChip* SpawnOn(CVParticleEmitter* def, CVActorNode* attach, CVAc
 
 } // namespace
 
+CVParticleEmitter* FindBattleEffect(const char* name)
+{
+    if (!name || !*name)
+        return nullptr;
+    CVParticleMgr& particles = CVParticleMgr::GetInstance();
+    if (CVParticleEmitter* e = particles.FindEmitter(name))
+        return e;
+    particles.Load(("effect/" + std::string(name) + ".txt").c_str());
+    return particles.FindEmitter(name);
+}
+
 CVParticleEmitterChip* SpawnBattleEmitter(const char* name, CVActorNode* attach, CVActorNode* end, int startTime,
                                           float scale, int sound)
 {
-    CVParticleEmitter* def = FindOrLoadEffect(name);
+    CVParticleEmitter* def = FindBattleEffect(name);
     if (!def)
         return nullptr;
     if (def->sound == 0)

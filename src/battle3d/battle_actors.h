@@ -19,6 +19,7 @@
 namespace ov::gfx { class CVShader; }
 namespace ov::gfx { class CVTexture; }
 namespace ov::gfx { class CVParticleEmitterChip; }
+namespace ov::gfx { class CVParticleEmitter; }
 
 namespace ov::battle3d {
 
@@ -54,6 +55,9 @@ void PlayBattleSe(int n);
 int HitSoundOf(int hitType);
 void PlayHitSe(int hitType);
 
+// The particle definition of a name, loaded from "effect/NAME.txt" when it
+// is not known yet; null for an empty or unknown name.
+ov::gfx::CVParticleEmitter* FindBattleEffect(const char* name);
 // A live emitter (group 0, inactive) of the named effect attached to a node,
 // loading "effect/NAME.txt" when the effect is not known yet; the effect
 // takes `sound` when it has none. Null for an empty or unknown name.

@@ -99,10 +99,13 @@ void CSceneMain::ApplyWeather()
             a->flags.SetBit(BATTLE_BIT_HEIGHT_FOG, (w == 4 || w == 5 ? f.snowHeightFog : f.heightFog) ? 1 : 0);
         }
     }
-    CVParticleMgr& particles = CVParticleMgr::GetInstance();
+    // The scene's start emptied the particle manager: each weather particle
+    // comes from "effect/NAME.txt" the first time it is wanted in a battle.
     for (int i = 0; i < WEATHER_EMITTERS; ++i) {
-        CVParticleEmitter* def = particles.FindEmitter(kWeatherParticles[i]);
-        if (!def || weatherEmitter_[i])
+        if (weatherEmitter_[i])
+            continue;
+        CVParticleEmitter* def = FindBattleEffect(kWeatherParticles[i]);
+        if (!def)
             continue;
         CVEmitterSpawn spawn;
         spawn.group = 1;

@@ -183,6 +183,9 @@ void GHomeHangarSell::BuildUI()
     }
     ShowTitleIcon("TITLE_CHANGE", false);
     ShowTitleIcon("TITLE_MENTE", false);
+    // The maintenance list's title sits where the sale's does: the
+    // maintenance page shows it again in its header.
+    ShowTitleIcon("TITLE_MAINTE", false);
     if (UIPlayer* c = layouts_[1])
         c->SetCallback(
             [](int event, UIPlayer*, uint32_t, void* data) {
@@ -361,7 +364,7 @@ void GHomeHangarSell::RefreshMarks()
     KVORDocument* doc = SellDoc();
     if (UIListObject* list = PageList(layouts_[0]); list && doc) {
         list->SetItemCount(0, int(unitList_.size()), 0, true);
-        FillUnitRowNames(list, doc->corps().getCorpsInfo(), unitList_);
+        FillUnitRowNames(list, *doc, unitList_);
         if (rowBaseX_ > 0) {
             const int scroll = list->GetScrollRow();
             for (int row = 0; row < list->GetRowCount(); ++row) {

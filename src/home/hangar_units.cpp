@@ -60,6 +60,7 @@ constexpr const char* kDetailWeaponByte = "KYO_UL_WEAPON_VALUE";
 constexpr const char* kDetailSetValue = "KYO_UL_SET_VALUE";
 constexpr const char* kCrewPanels[2] = {"KYO_UL_CREW", "KYO_UL_CREW_SUB"};
 constexpr const char* kCrewPortrait = "KYO_UL_CREW_PIC";
+constexpr const char* kNoPortrait = "/UI/KYOTEN/HANGAR/NOCHARA.QVA";
 constexpr const char* kCrewName = "KYO_UL_CREW_NAME";
 constexpr const char* kCrewLevel = "KYO_UL_CREW_LV";
 constexpr const char* kCrewExpGauge = "KYO_UL_CREW_EXP_GAUGE";
@@ -128,8 +129,12 @@ void ShowCrew(UIPlayer* layout, KVORDocument& doc, const CorpsUnitRecord& unit)
         SetShown(FindPageObject(layout, panel), crew != nullptr);
     if (!crew)
         return;
+    // A crew without a portrait (a generic soldier) shows the empty picture,
+    // not the face of the unit shown before.
     if (crew->GetPortraitNumber() != 0)
         LoadNamedPicture(layout, kCrewPortrait, Format("/UI/CHARA/CHARA_%03d.QVA", crew->GetPortraitNumber()).c_str());
+    else
+        LoadNamedPicture(layout, kCrewPortrait, kNoPortrait);
     SetNamedText(layout, kCrewName, crew->name.data());
     const CrewSkillTexts skill = CrewSkill(doc, *crew);
     SetNamedText(layout, kCrewSkill, skill.name.c_str());
@@ -142,7 +147,7 @@ void ShowCrew(UIPlayer* layout, KVORDocument& doc, const CorpsUnitRecord& unit)
         SetGauge(layout, kCrewAptitude[i],
                  GaugeShare(crew->layerValueB[size_t(kCrewAptitudeLayers[i])], 100));
     SetNamedNumber(layout, kCrewInjuryDays, crew->conditionValue);
-    SetNamedText(layout, kCrewUnitName, unit.GetName());
+    SetNamedText(layout, kCrewUnitName, UnitShownName(doc, unit));
 }
 
 void ShowSlotRows(UIPlayer* layout, KVORDocument& doc, const CorpsUnitRecord& unit, const WeaponInfo_t& w)
@@ -335,9 +340,20 @@ int CountHangarUnits(KVORDocument& doc, int tab, bool maintenanceOnly)
 
 float GaugeShare(double part, double whole)
 {
-    if (!(whole > 0))
+    if (!(whole > 0) || !(part > 0))
         return 0.0f;
-    return float(part / whole);
+    return part >= whole ? 1.0f : float(part / whole);
+}
+
+const char* UnitShownName(const KVORDocument& doc, const CorpsUnitRecord& unit)
+{
+    const char* own = unit.GetName();
+    if (own && *own)
+        return own;
+    if (doc.tables().getWeaponIndexEntry(unit.weaponNo) <= 0)
+        return "";
+    const char* type = doc.tables().getWeaponInfo(unit.weaponNo).name;
+    return type ? type : "";
 }
 
 UnitGauges ComputeUnitGauges(KVORDocument& doc, const CorpsUnitRecord& unit, const WeaponInfo_t& weapon)
@@ -412,10 +428,11 @@ void ShowLevelBadge(UIBaseObject* badge, int level)
     }
 }
 
-void FillUnitRowNames(UIListObject* list, ov::model::MyCorpsInfo_t& corps, const HangarUnitList& units)
+void FillUnitRowNames(UIListObject* list, KVORDocument& doc, const HangarUnitList& units)
 {
     if (!list)
         return;
+    ov::model::MyCorpsInfo_t& corps = doc.corps().getCorpsInfo();
     const int scroll = list->GetScrollRow();
     for (int row = 0; row < list->GetRowCount(); ++row) {
         const int at = scroll + row;
@@ -428,10 +445,8 @@ void FillUnitRowNames(UIListObject* list, ov::model::MyCorpsInfo_t& corps, const
         if (crewText)
             crewText->SetText("");
         const CorpsUnitRecord& u = *units[size_t(at)];
-        if (UIBaseObject* name = Child(cell, kRowUnitName)) {
-            const char* text = u.GetName();
-            name->SetText(text ? text : "");
-        }
+        if (UIBaseObject* name = Child(cell, kRowUnitName))
+            name->SetText(UnitShownName(doc, u));
         if (u.HasMember() && crewText)
             if (const CharacterRecord* c = corps.GetCharacter(u.GetCharacterIndex()))
                 crewText->SetText(c->name.data());

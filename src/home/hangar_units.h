@@ -96,7 +96,8 @@ struct UnitGauges
 };
 UnitGauges ComputeUnitGauges(ov::model::KVORDocument& doc, const ov::model::CorpsUnitRecord& unit,
                              const ov::model::WeaponInfo_t& weapon);
-// part / whole as a gauge value; 0 when whole is 0 or less.
+// part / whole as a gauge value, 0-1: 0 when whole is 0 or less, 1 when
+// part is more than whole (a bar never runs past its frame).
 float GaugeShare(double part, double whole);
 
 // The text of a text id of the message tables, or "".
@@ -111,8 +112,12 @@ void ShowSetButtons(ov::ui::UIPlayer* layout, ov::model::KVORDocument& doc, cons
                     int pendingSet);
 // Ten pictures under the object, one per level: the level's shown.
 void ShowLevelBadge(ov::ui::UIBaseObject* badge, int level);
+// The name a unit shows: its own, or its weapon type's when it has none (a
+// unit back from a battle is named after its troop, which may have none);
+// "" for a weapon number the tables do not know.
+const char* UnitShownName(const ov::model::KVORDocument& doc, const ov::model::CorpsUnitRecord& unit);
 // The visible rows of the list: unit and crew names.
-void FillUnitRowNames(ov::ui::UIListObject* list, ov::model::MyCorpsInfo_t& corps, const HangarUnitList& units);
+void FillUnitRowNames(ov::ui::UIListObject* list, ov::model::KVORDocument& doc, const HangarUnitList& units);
 // The crew panel's skill texts: the name and description of the crew's
 // first skill (both "" without one), the description cut into lines of
 // kCrewSkillLineChars characters of which at most kCrewSkillLines show.

@@ -368,7 +368,7 @@ void GHomeFacilityOrganize::RefreshRows()
     if (!doc)
         return;
     if (mode_ != ORGANISE_CHARACTERS) {
-        FillUnitRowNames(OrganiseList(l, 0), doc->corps().getCorpsInfo(), unitList_);
+        FillUnitRowNames(OrganiseList(l, 0), *doc, unitList_);
     } else if (UIListObject* list = OrganiseList(l, 1)) {
         const CorpsUnitRecord* unit = SelectedUnit();
         const int layer = unit ? doc->tables().getWeaponInfo(unit->weaponNo).GetLayerNo() : -1;
@@ -435,7 +435,7 @@ void GHomeFacilityOrganize::ShowCharacterPart(KVORDocument& doc)
             crewed = &u;
             break;
         }
-    SetObjectText(FindBelow(part, "KYO_OG_CHARA_UNIT"), crewed && crewed->GetName() ? crewed->GetName() : "");
+    SetObjectText(FindBelow(part, "KYO_OG_CHARA_UNIT"), crewed ? UnitShownName(doc, *crewed) : "");
 }
 
 void GHomeFacilityOrganize::ShowPendingSet(KVORDocument& doc, const CorpsUnitRecord& unit, int set)

@@ -3,6 +3,7 @@
 #include "app/layout_link.h"
 #include "engine/ui/list_object.h"
 #include "engine/ui/ui_player.h"
+#include "home/hangar_units.h"
 #include "home/home_figures.h"
 #include "home/home_screen.h"
 #include "home/page_objects.h"
@@ -128,7 +129,7 @@ CharacterView MakeCharacterView(model::KVORDocument& doc, const model::Character
     v.name = c.name.data();
     if (!hiring)
         if (const model::CorpsUnitRecord* u = corps.FindUnitOfCharacter(CharacterIndex(corps, c)))
-            v.unit = u->GetName() ? u->GetName() : "";
+            v.unit = UnitShownName(doc, *u);
     if (c.SkillNumber() != 0) {
         const model::SkillRecord& s = doc.tables().findSkill(c.SkillNumber());
         v.skill = true;

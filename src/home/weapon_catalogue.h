@@ -261,6 +261,8 @@ private:
     void CloseDescription();
     ov::ui::UIBaseObject* Find(int layout, const char* name) const;
     void SetTextOf(ov::ui::UIBaseObject* o, const char* text);
+    // The cells of an armament set: fuel, movement, byte 8, ammunition cost.
+    void ShowSetCells(int set, const std::array<std::string, 4>& values);
 
     std::array<ov::ui::UIPlayer*, 3> layouts_{};
     CatalogueHostWindow* host_ = nullptr;

@@ -329,6 +329,15 @@ void GDatabase::OnFooterCallback(int menu, int button, int action, int value0, i
         HandleFilterInput(*pad);
 }
 
+void GDatabase::ShowSetCells(int set, const std::array<std::string, 4>& values)
+{
+    static const char* const kCells[4] = {"KYO_DB_SET_FUEL", "KYO_DB_SET_MOVE", "KYO_DB_SET_VALUE",
+                                          "KYO_DB_SET_COST"};
+    UIBaseObject* row = Find(CATALOGUE_MAIN, ("KYO_DB_SET_" + std::to_string(set)).c_str());
+    for (size_t i = 0; i < values.size(); ++i)
+        SetTextOf(row ? FindRowObject(row, kCells[i]) : nullptr, values[i].c_str());
+}
+
 const WeaponInfo_t* GDatabase::Selected() const
 {
     UIListObject* list = ListOf(layouts_[CATALOGUE_MAIN]);
@@ -606,7 +615,7 @@ void GDatabase::ShowDetail()
         for (int l = 1; l <= 4; ++l)
             Visible(Find(CATALOGUE_MAIN, ("KYO_DB_LV_" + std::to_string(l)).c_str()), false);
         for (int s = 0; s < 4; ++s)
-            SetTextOf(Find(CATALOGUE_MAIN, ("KYO_DB_SET_" + std::to_string(s)).c_str()), "");
+            ShowSetCells(s, {"", "", "", ""});
         for (int l = 1; l <= 5; ++l) {
             SetTextOf(Find(CATALOGUE_MAIN, ("KYO_DB_SIGHT_" + std::to_string(l)).c_str()), "");
             SetTextOf(Find(CATALOGUE_MAIN, ("KYO_DB_ATTACK_" + std::to_string(l)).c_str()), "");
@@ -665,12 +674,11 @@ void GDatabase::ShowDetail()
         }
     }
 
-    // Armament sets: fuel, movement, byte 8 and the ammunition cost.
+    // Armament sets, one cell each: fuel, movement, byte 8 and the ammunition cost.
     for (int s = 0; s < model::kArmamentSets; ++s) {
-        UIBaseObject* row = Find(CATALOGUE_MAIN, ("KYO_DB_SET_" + std::to_string(s)).c_str());
         if (!S.HasLoadoutSet(s)) {
             const std::string none = TextById(kTextNone);
-            SetTextOf(row, (none + " " + none + " " + none + " " + none).c_str());
+            ShowSetCells(s, {none, none, none, none});
             continue;
         }
         int64_t cost = 0;
@@ -680,10 +688,8 @@ void GDatabase::ShowDetail()
             if (const model::ArmamentRecord* a = doc.tables().getArmament(S.slots[j].armsNumber))
                 cost += int64_t(a->armsValue5) * S.sets[s].ammo[j];
         }
-        char text[96];
-        std::snprintf(text, sizeof text, "%d  %d  %d  %lld", S.sets[s].fuel, S.sets[s].moveRange, S.sets[s].setValue,
-                      static_cast<long long>(cost));
-        SetTextOf(row, text);
+        ShowSetCells(s, {Number(S.sets[s].fuel), Number(S.sets[s].moveRange), Number(S.sets[s].setValue),
+                         std::to_string(static_cast<long long>(cost))});
     }
 
     // Page 0: the armament rows.

@@ -78,8 +78,12 @@ void SLGLoadWindow::Open(int how)
     SetVisible(true);
     if (!saveLoad_) {
         saveLoad_ = new GWinSaveLoad(SAVELOAD_MODE_LOAD);
-        saveLoad_->SetCallback([](int, void* data) { static_cast<SLGLoadWindow*>(data)->Close(0); }, this);
+        // The answer may come on the save/load window's worker: it is only
+        // noted there, and the window closes on the next frame.
+        saveLoad_->SetCallback([](int answer, void* data) { static_cast<SLGLoadWindow*>(data)->answer_ = answer; },
+                               this);
     }
+    answer_ = -1;
     saveLoad_->OnCreate();
     saveLoad_->Open(0);
     SmallTakeFocus(this);
@@ -96,6 +100,8 @@ void SLGLoadWindow::FrameWork(uint32_t time)
     }
     if (saveLoad_)
         saveLoad_->FrameWork(0);
+    if (saveLoad_ && answer_.exchange(-1) >= 0)
+        Close(0);
 }
 
 void SLGLoadWindow::Close(int how)
@@ -104,8 +110,13 @@ void SLGLoadWindow::Close(int how)
     SetVisible(false);
     lastResult_ = saveLoad_ ? saveLoad_->GetResult() : 0;
     SetStoryLoadFlag(false);
-    if (GMainWinTactics* screen = SmallScreenOf(this))
+    if (GMainWinTactics* screen = SmallScreenOf(this)) {
         screen->ResumeFooter();
+        // A loaded save names the screen that takes it over from the battle
+        // (the load screen, which applies it once the battle has gone).
+        if (lastResult_ > 0)
+            screen->RequestSwitch(lastResult_);
+    }
     SmallFocusMap(this);
     // Deleted on the next frame, not from inside its own done call.
     releasePending_ = 1;

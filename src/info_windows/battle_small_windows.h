@@ -33,13 +33,15 @@ public:
 
     ov::app::GWinSaveLoad* SaveLoad() const { return saveLoad_; }
     bool ReleasePending() const { return releasePending_ != 0; }
-    // The save/load window's result at the last close (0 when nothing was loaded).
+    // The save/load window's result at the last close (0 when nothing was
+    // loaded); a loaded save's becomes the screen's switch request.
     int LastResult() const { return lastResult_; }
 
 private:
     ov::app::GWinSaveLoad* saveLoad_ = nullptr;
     uint8_t releasePending_ = 0;
     int lastResult_ = 0;
+    std::atomic<int> answer_{-1}; // the save/load window's answer, from its worker
 };
 
 class SLGConfig : public ov::app::GWindow

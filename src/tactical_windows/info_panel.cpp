@@ -363,4 +363,18 @@ void GWinTacInfoPanel::SelectTroopAtHex(int col, int row)
     }
 }
 
+void GWinTacInfoPanel::SelectTroopByKey(int sideCode, int index)
+{
+    if (GWinTacInfopanelUnitTable* t = Table()) {
+        t->RebuildTroopList();
+        t->SelectTroopByKey(sideCode, index);
+    }
+}
+
+void GWinTacInfoPanel::ClearSelection()
+{
+    if (GWinTacInfopanelUnitTable* t = Table())
+        t->SetSelection(-1);
+}
+
 }  // namespace ov::tactical_windows

@@ -124,6 +124,8 @@ public:
     void SelectPrevious(bool skipActed) override;
     void SelectNext(bool skipActed) override;
     void SelectTroopAtHex(int col, int row) override;
+    void SelectTroopByKey(int sideCode, int index) override;
+    void ClearSelection() override;
     void RebuildTroopList();
     void SetUnitGroup(ov::tactics::GUnitGroup* group);
 

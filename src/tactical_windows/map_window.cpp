@@ -117,9 +117,10 @@ void GWinMap::GetCursorHex(int* col, int* row) const
 
 void GWinMap::SetCursorHex(int col, int row, int flag)
 {
-    (void)flag; // the landed map view keeps no cursor flag of its own
-    if (scene_)
+    if (scene_) {
+        scene_->map.SetCursorVisible((flag & 0xFF) != 0);
         scene_->map.SetCursor(col, row);
+    }
 }
 
 bool GWinMap::HexScreenPoint(int col, int row, int* x, int* y) const

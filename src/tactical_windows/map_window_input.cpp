@@ -2,8 +2,10 @@
 // each frame for the controller, and the simple unit list.
 #include "tactical_windows/hud_support.h"
 #include "tactical_windows/map_window.h"
+#include "tactical_windows/start_menu.h"
 
 #include "app/footer_util.h"
+#include "app/main_screens.h"
 #include "engine/core/name_hash.h"
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_player.h"
@@ -74,9 +76,15 @@ void GWinMap::SetForecastPointerFlag(PointerFlagFn fn)
 
 bool GWinMap::CommonGateClosed() const
 {
-    // (The command menu's busy flag and the pending save screen close it; the
-    // screen reports neither yet.)
-    return false;
+    // Closed while the command menu still carries out a choice of its own,
+    // and while the save screen is about to come over the battle.
+    GMainWinTactics* screen = Screen();
+    if (!screen)
+        return false;
+    if (const auto* menu = dynamic_cast<const GWinTacStartMenu*>(screen->FindChild(tacchild::START_MENU));
+        menu && menu->IsBusy())
+        return true;
+    return screen->PendingPush() == KIND_SAVE;
 }
 
 bool GWinMap::StripHoldsPointer(int x, int y) const

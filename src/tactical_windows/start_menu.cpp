@@ -1,4 +1,6 @@
 #include "tactical_windows/start_menu.h"
+#include "tactical_windows/game_over_screen.h"
+#include "tactical_windows/question_dialogs.h"
 
 #include "app/config_window.h"
 #include "app/footer_util.h"
@@ -686,15 +688,18 @@ void RegisterCommandMenuKinds()
         return new GWinResultGameOver(w, h, x, y);
     });
     RegisterResultKind();
+    RegisterGameOverScreen();
     SetTacticsChildCreator(tacchild::START_MENU, [](int) -> GWindow* { return new GWinTacStartMenu(0, 0, 0, 0); });
-    // The screen's question dialogs, each with its question.
+    // The screen's question dialogs, each with its question; the engine's
+    // threads ask them through the screen's messages.
+    static constexpr int kSaveQuestionChild = 41;
     static constexpr int QUESTIONS[][2] = {{35, 6},  {36, 9},  {37, 10}, {38, 12}, {39, 16}, {40, 13},
                                            {41, 8},  {42, 14}, {43, 26}, {51, 33}, {52, 34}};
     for (const auto& [id, question] : QUESTIONS)
         SetTacticsChildCreator(id, [](int childId) -> GWindow* {
             for (const auto& [i, q] : QUESTIONS)
                 if (i == childId)
-                    return new GDialog(q, -1, -1);
+                    return i == kSaveQuestionChild ? new TacSaveQuestion(q, -1, -1) : new TacQuestionDialog(q, -1, -1);
             return nullptr;
         });
 }

@@ -70,6 +70,10 @@ public:
     bool SaveDialogPending() const { return savePending_ != 0; }
     bool SaveDialogOpen() const { return saveDialogOpen_; }
     int ReturnState() const { return returnState_; }
+    // A choice is still being carried out: the close delay runs, the menu's
+    // own save dialog is up, or the way back to the main menu runs. The map
+    // window takes no input meanwhile.
+    bool IsBusy() const { return closing_ != 0 || saveDialogOpen_ || savePending_ != 0 || returnState_ != 0; }
     int SystemInputDelay() const { return systemDelay_; }
     bool TutorialLock() const { return tutorialLock_ != 0; }
     ov::ui::UIPlayer* Layout(int i) const { return layouts_[size_t(i)]; }

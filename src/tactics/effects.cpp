@@ -163,7 +163,7 @@ void GOShape::Draw(GDraw* draw, bool mirror)
     packet_.flags = mirror ? PACKET_MIRROR : 0;
     packet_.x = int16_t(sx + offsetX_);
     packet_.y = int16_t(sy + offsetY_);
-    packet_.colour = PacketColour(SideColour(side_, true));
+    packet_.colour = SideColour(side_, true);
     if (draw)
         draw->QueuePacket(&packet_);
 }

@@ -3,10 +3,13 @@
 #include "app/app_log.h"
 #include "engine/ui/bitmap_font.h"
 #include "model/map_images.h"
+#include "platform/draw/texture_front.h"
+#include "tactics/action_unit.h"
 #include "tactics/tac_document.h"
 #include "tactics/tac_shared.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +27,34 @@ std::unique_ptr<GImage> LoadMark(const char* name, int cw, int ch)
     auto image = std::make_unique<GImage>();
     image->Load(name);
     image->SetCellLayout(cw, ch, 0, 0);
+    return image;
+}
+
+// The outline that frames the chosen troop's hex: a white hexagon border in
+// a 32 x 24 cell, made at twice that in texels like the map's sheets (null
+// without a draw device).
+std::unique_ptr<GImage> MakeHexOutline()
+{
+    constexpr int W = 64, H = 48, EDGE = 6;
+    std::vector<uint32_t> pixels(size_t(W) * H, 0);
+    // Inside the hexagon whose side corners lie a quarter of the height in.
+    auto inside = [](float x, float y, float m) {
+        const float dx = std::abs(x - W / 2.0f);
+        const float slope = (H / 4.0f) * dx / (W / 2.0f);
+        return dx <= W / 2.0f - m && y >= slope + m * 1.1f && y <= H - slope - m * 1.1f;
+    };
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const float cx = x + 0.5f, cy = y + 0.5f;
+            if (inside(cx, cy, 0.0f) && !inside(cx, cy, float(EDGE)))
+                pixels[size_t(y) * W + size_t(x)] = 0xFFFFFFFF;
+        }
+    CDrawSurface* t = ov::platform::p_texture_from_pixels(W, H, pixels.data());
+    if (!t)
+        return nullptr;
+    auto image = std::make_unique<GImage>();
+    image->SetTexture(t);
+    image->SetCellLayout(32, 24, 0, 0);
     return image;
 }
 
@@ -456,6 +487,7 @@ void GMap::LoadImages()
     mineIcon_ = LoadMark("IMAGE/SLG/SLG_MINE_ICON01.QVA", 32, 24);
     hexFrame_ = LoadMark("IMAGE/SLG/SLG_HEXFRAME.QVA", 32, 24);
     brokenIcon_ = LoadMark("Image/slg/IC_BROKEN.QVA", 32, 36);
+    chosenOutline_ = MakeHexOutline();
     SetUpMark(moveRange_, "IMAGE/SLG/SLG_MOVERANGE_MARK01.QVA", 9, 10, 2, false, 32, 36);
     moveRange_.SetOffset(0, -12);
     moveRange_.SetImageGrid(1, 10);
@@ -787,6 +819,15 @@ void GMap::DrawTerrain(GDraw* draw, const int rect[4], const uint8_t* flags)
                 chains[chain] = &p;
             }
         }
+    // The troop chosen on the screen, for this frame's marks.
+    chosen_ = HexPos{};
+    chosenPresent_ = false;
+    if (TacticsScreenLink* screen = GetTacticsScreen())
+        if (GOActionUnit* piece = screen->GetSelectedPiece()) {
+            chosenPresent_ = true;
+            if (piece->IsOnMap() && !piece->IsRemoved())
+                chosen_ = piece->GetHexPos();
+        }
     // Under a painted map only the top chain is drawn.
     for (int k = paintedUnder_ ? 2 : 0; k < 3; ++k)
         if (chains[k])
@@ -863,9 +904,11 @@ void GMap::DrawHexOverlay(GDraw* draw, int col, int row, bool dim)
                      (row + 1) * 32 + 14, COLOUR_WHITE);
         }
     }
+    if (chosenOutline_ && chosen_.col == col && chosen_.row == row)
+        DrawMark(draw, chosenOutline_.get(), 0, x, y, depth + 13, COLOUR_WHITE);
     const uint16_t word = tacdoc::HexRangeWord(col, row);
     if (word & 0x3) {
-        if (selectedPiece_) {
+        if (selectedPiece_ || chosenPresent_) {
             moveRange_.SetHexPos(col, row, 2);
             moveRange_.SetFrameBase(int((uint32_t(col + row) + t / 300) % 10));
             moveRange_.DrawCopy(draw, false);
@@ -898,7 +941,7 @@ void GMap::DrawHexOverlay(GDraw* draw, int col, int row, bool dim)
                 break;
             InitPicturePacket(p, x, y, (n >= 4 ? row : row + 1) * 32 + 13, &borderSheet_, picture,
                               tacdoc::HexEdgeStyle(col, row, n) * 6 + n);
-            p->colour = PacketColour(border);
+            p->colour = border;
             draw->QueuePacket(p);
         }
     }

@@ -25,8 +25,9 @@ namespace ov::app { class GDraw; }
 
 namespace ov::tactics {
 
-// Colour (ARGB) of the owner borders by the hex's owner side + 1; 0 (owner
-// 0) draws nothing, values past 8 draw grey.
+// Colour of the owner borders by the hex's owner side + 1, in the draw
+// packets' colour word like the side colours (owner 1, side 0, blue); 0
+// (owner 0) draws nothing, values past 8 draw grey.
 uint32_t OwnerBorderColour(int owner);
 
 constexpr int MAP_EFFECT_SLOTS = 16;
@@ -262,8 +263,12 @@ public:
     int QueueText(ov::app::GDraw* draw, float x, float y, const char* text);
     // A text drawer (TacTextDrawer) over QueueText; context: a MapTextTarget.
     static void DrawTextToList(float x, float y, const char* text, void* context);
-    // The piece the map window has selected, for the move-range marks.
+    // A piece counts as selected for the move-range marks (a view without the
+    // tactical screen; with it, the screen's selected piece counts, and its
+    // hex is framed by a white outline).
     void SetSelectedPiecePresent(bool on) { selectedPiece_ = on; }
+    // The chosen troop's hex as the last terrain pass found it (-1 none).
+    HexPos ChosenHex() const { return chosen_; }
     // Whether the map window shows its own cursor.
     void SetWindowCursorMode(bool on) { windowCursor_ = on; }
     // The side the map window reports (stack marks); 8 none.
@@ -287,7 +292,9 @@ private:
     int selectionCount_ = 0;
     std::vector<int32_t> hexValues_;
     std::vector<uint8_t> layers_[5];
-    std::unique_ptr<ov::app::GImage> moveIcon_, mineIcon_, hexFrame_, brokenIcon_;
+    std::unique_ptr<ov::app::GImage> moveIcon_, mineIcon_, hexFrame_, brokenIcon_, chosenOutline_;
+    HexPos chosen_{};
+    bool chosenPresent_ = false;
     struct NameSlot
     {
         std::unique_ptr<ov::app::GImage> font;

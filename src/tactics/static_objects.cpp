@@ -99,7 +99,7 @@ void GTacObject::SetOwner(int side)
         return;
     owner_ = side;
     if (ownerPacket_)
-        ownerPacket_->colour = PacketColour(SideColour(side));
+        ownerPacket_->colour = SideColour(side);
 }
 
 bool GTacObject::Place(int index, int col, int row, int level)
@@ -119,7 +119,7 @@ bool GTacObject::Place(int index, int col, int row, int level)
         if (!ownerPacket_)
             ownerPacket_ = std::make_unique<DrawPacket>();
         InitDrawPacket(ownerPacket_.get(), x - 2, y - 18, row * 32 + 5, top, 0);
-        ownerPacket_->colour = PacketColour(SideColour(owner_));
+        ownerPacket_->colour = SideColour(owner_);
     }
     const int base = tacdoc::HexBase(col, row);
     if (base >= 0)
@@ -150,10 +150,10 @@ void GTacObject::Draw(GDraw* draw, bool dim)
         GMapObject::Draw(draw, dim);
     if (!ownerPacket_ || !draw)
         return;
-    const uint32_t argb = dim ? SideColourDark(owner_) : SideColour(owner_);
-    ownerPacket_->colour = PacketColour(argb);
+    const uint32_t colour = dim ? SideColourDark(owner_) : SideColour(owner_);
+    ownerPacket_->colour = colour;
     // Side 8 and an unknown owner have colour 0 and draw no overlay.
-    if (argb >> 24)
+    if (colour >> 24)
         draw->QueuePacket(ownerPacket_.get());
 }
 

@@ -46,7 +46,9 @@ bool UnitImageHasShadow(int index);
 int UnitLabelOffsetX(int index);
 int UnitLabelOffsetY(int index);
 
-// Side colours (ARGB), sides 0-7; any other side gives 0. With hideOwn set,
+// Side colours, sides 0-7, in the draw packets' colour word (0xAABBGGRR:
+// side 0 blue, side 1 red, as the HQ map's gauges and the mini-map show
+// them); any other side gives 0. With hideOwn set,
 // the viewed own side (in play) gives 0: for the full colour only while the
 // option to show the own side's plates is off.
 uint32_t SideColour(int side, bool hideOwn = false);

@@ -308,6 +308,13 @@ TEST(InvestTable, RowsByNameUnknownAndBrokenRowsSkipped)
     ResetInvestOptions(turn);
     EXPECT_EQ(turn.getRuleOptionRaw(52), 0);
     EXPECT_EQ(turn.getRuleOptionRaw(7), 1);
+    // The rows are reset too: applying them again leaves the new-game values.
+    EXPECT_EQ(InvestRows()[0].current, 0);
+    EXPECT_EQ(InvestRows()[1].current, 0);
+    EXPECT_FALSE(InvestRows()[1].paid);
+    ApplyInvestments(turn);
+    EXPECT_EQ(turn.getRuleOptionRaw(52), 0);
+    EXPECT_EQ(turn.getRuleOptionRaw(3), 1);
     FreeInvestTable();
 }
 

@@ -4,13 +4,21 @@
 // area pictures of every mission and training, the home's facility pictures
 // at each level and their renovation stages, the painted map tiles of every
 // numbered map, the adjutants' voice lines, and every picture a layout names.
+// The tactics icon sheet holds a drawing in every unit type's cell, and the
+// briefing's layouts name drawn pictures, not the demo's placeholders.
+#include "engine/core/qva.h"
+#include "host/base/image_codec.h"
+#include "model/weapon_info.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -166,6 +174,101 @@ TEST(DemoFiles, EveryAdjutantVoiceLineIsBuilt)
         for (int line = 0; line <= 53; ++line)
             c.Need(std::string("VOICE/OFFICER/") + officer + "/" + officer + Format("%02d.ogg", line));
     EXPECT_TRUE(c.missing.empty()) << c.missing.size() << " voice lines are not built:" << c.List();
+}
+
+TEST(DemoFiles, TheBriefingLayoutsNameNoPlaceholderPicture)
+{
+    const std::regex placeholder("^\\s*image\\s+/?UI/DEMO/(CHECKER|TILE)\\.QVA\\s*$", std::regex::icase);
+    size_t layouts = 0;
+    for (const auto& entry : fs::directory_iterator(kData / "ui")) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() != ".layout" || !(name.starts_with("111_") || name.starts_with("112_")))
+            continue;
+        ++layouts;
+        std::ifstream in(entry.path());
+        int number = 0;
+        for (std::string line; std::getline(in, line);) {
+            ++number;
+            EXPECT_FALSE(std::regex_match(line, placeholder)) << name << ":" << number << ": " << line;
+        }
+    }
+    EXPECT_EQ(layouts, 4u);
+}
+
+// The icon sheet as the tactical windows read it: 24 x 24 cells, the column
+// from the unit type, rows 0-9.
+class IconSheet : public ::testing::Test
+{
+protected:
+    static constexpr int kCell = 24;
+    void SetUp() override
+    {
+        std::ifstream in(kRoot / "UI/ICN/WEP/ICN_WEP.QVA", std::ios::binary);
+        const std::vector<uint8_t> data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        ASSERT_FALSE(data.empty()) << "the icon sheet is not built";
+        const ov::core::QvaImage qva = ov::core::FindQvaImage(data.data(), data.size());
+        ASSERT_TRUE(ov::host::HostImageDecode(data.data() + qva.offset, data.size() - qva.offset, &sheet));
+    }
+    // The mean colour (B, G, R) and the opaque texel count of a cell; and
+    // how many texels differ from the cell's first opaque one.
+    struct Cell
+    {
+        double b = 0, g = 0, r = 0;
+        int opaque = 0, varied = 0;
+    };
+    Cell At(int column, int row) const
+    {
+        Cell c;
+        const uint8_t* first = nullptr;
+        for (int y = row * kCell; y < (row + 1) * kCell; ++y)
+            for (int x = column * kCell; x < (column + 1) * kCell; ++x) {
+                const uint8_t* p = &sheet.bgra[(size_t(y) * size_t(sheet.width) + size_t(x)) * 4];
+                if (p[3] < 128)
+                    continue;
+                first = first ? first : p;
+                ++c.opaque;
+                c.varied += std::abs(p[0] - first[0]) + std::abs(p[1] - first[1]) + std::abs(p[2] - first[2]) > 60;
+                c.b += p[0], c.g += p[1], c.r += p[2];
+            }
+        if (c.opaque)
+            c.b /= c.opaque, c.g /= c.opaque, c.r /= c.opaque;
+        return c;
+    }
+    ov::host::HostImage sheet;
+};
+
+TEST_F(IconSheet, EveryUnitTypeHasADrawingInEveryRow)
+{
+    ASSERT_GE(sheet.width, 55 * kCell);
+    ASSERT_GE(sheet.height, 10 * kCell);
+    for (int type = 0; type < 48; ++type)
+        for (int row = 0; row < 10; ++row) {
+            const Cell c = At(ov::model::WeaponInfo_t::GetIconColumn(type), row);
+            // A plate filling the cell with a drawing on it, not a flat box.
+            EXPECT_GT(c.opaque, kCell * kCell * 3 / 4) << "unit type " << type << ", row " << row;
+            EXPECT_GT(c.varied, 20) << "unit type " << type << ", row " << row;
+        }
+}
+
+TEST_F(IconSheet, TheSideRowsShowTheSideColours)
+{
+    // Row 1 is side 0 (blue), row 2 side 1 (red); row 0 is neutral.
+    const Cell blue = At(ov::model::WeaponInfo_t::GetIconColumn(16), 1);
+    const Cell red = At(ov::model::WeaponInfo_t::GetIconColumn(16), 2);
+    const Cell grey = At(ov::model::WeaponInfo_t::GetIconColumn(16), 0);
+    EXPECT_GT(blue.b, blue.r + 40);
+    EXPECT_GT(red.r, red.b + 40);
+    EXPECT_LT(std::abs(grey.r - grey.b), 30);
+    // A tank's cell and a destroyer's show different drawings.
+    const int tank = ov::model::WeaponInfo_t::GetIconColumn(16), ship = ov::model::WeaponInfo_t::GetIconColumn(37);
+    int differ = 0;
+    for (int y = kCell; y < 2 * kCell; ++y)
+        for (int x = 0; x < kCell; ++x) {
+            const uint8_t* a = &sheet.bgra[(size_t(y) * size_t(sheet.width) + size_t(tank * kCell + x)) * 4];
+            const uint8_t* b = &sheet.bgra[(size_t(y) * size_t(sheet.width) + size_t(ship * kCell + x)) * 4];
+            differ += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 60;
+        }
+    EXPECT_GT(differ, 40);
 }
 
 } // namespace

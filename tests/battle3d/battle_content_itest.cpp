@@ -1,8 +1,9 @@
 // The demo 3D battle content is complete: every scene the check matrix
-// names has its model, every game weapon of the demo table, fired from any
-// of its armament slots or not firing, resolves to a battle weapon record of
-// its own and to a unit model, and every particle file the tables and the
-// weather name exists. Each test lists everything missing at once.
+// names has its model and a background on each of its stages, every game
+// weapon of the demo table, fired from any of its armament slots or not
+// firing, resolves to a battle weapon record of its own and to a unit model,
+// and every particle file the tables and the weather name exists. Each test
+// lists everything missing at once.
 #include "battle3d/scene_main.h"
 
 #include "engine/core/cv_file_mgr.h"
@@ -108,6 +109,13 @@ TEST_F(BattleContent, EveryMatrixSceneHasItsModelAndEffects)
             ASSERT_EQ(scene.SceneNumber(), number) << who;
             NoteEffects(scene.Side(0), who, missing);
             NoteEffects(scene.Side(1), who, missing);
+            // Each stage stands on its side's background: an aircraft's
+            // stage too shows the land or sea it flies over.
+            for (int s = 0; s < (scene.StageCount() >= 2 ? 2 : 1); ++s) {
+                const BattleSideData& side = scene.Side(s);
+                if (!side.underwater && (!side.showBackground || !side.backgroundPath[0]))
+                    missing.insert("the background of side " + std::to_string(s) + "'s stage (" + who + ")");
+            }
         }
     EXPECT_EQ(scenes, 10);
     EXPECT_TRUE(missing.empty()) << "missing:\n" << Joined(missing);

@@ -1,7 +1,9 @@
 // The demo battles through the real device (offscreen), on b3drun's fixed
 // clock: the land battle after the fade-in, its muzzle flashes, the
 // defenders after the focus moved on (the destroyed tank on its "_d" node,
-// smoking), the same battle at night, and the missiles over the sea.
+// smoking), the same battle at night and in the rain, the missiles over the
+// sea, and both stages of each scene that cuts from the attacker to the
+// defender.
 #include "host/base/image_codec.h"
 #include "support/golden.h"
 #include "support/pack_builder.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace ov::host;
@@ -38,6 +41,33 @@ void ExpectShot(const std::string& golden, const std::string& record, int frame,
     ASSERT_TRUE(HostReadPngRgba(png, &w, &h, &rgba)) << log;
     const std::string problem = GoldenCompareImage(golden, rgba);
     EXPECT_TRUE(problem.empty()) << problem;
+}
+
+// Runs b3drun once to the last of `shots` and compares the picture after
+// each frame with its golden: the stages of a two-stage scene in one run.
+void ExpectShots(const std::string& record, const std::vector<std::pair<int, std::string>>& shots,
+                 const std::string& extra = "--date 0 --day-length 3")
+{
+    ovtest::TempDataRoot out;
+    std::string args;
+    int last = 0;
+    for (const auto& [frame, golden] : shots) {
+        args += " --shot " + std::to_string(frame) + ":" + out.Path() + golden + ".png";
+        last = frame > last ? frame : last;
+    }
+    int status = -1;
+    const std::string log = ov::test::RunBuiltTool("b3drun --root " + std::string(OSTREVAN_BINARY_DIR) +
+                                                       "/windowsroot " + record + " " + extra + " --frames " +
+                                                       std::to_string(last) + args,
+                                                   status);
+    ASSERT_EQ(status, 3) << log;
+    for (const auto& [frame, golden] : shots) {
+        int w = 0, h = 0;
+        std::vector<uint8_t> rgba;
+        ASSERT_TRUE(HostReadPngRgba(out.Path() + golden + ".png", &w, &h, &rgba)) << golden << "\n" << log;
+        const std::string problem = GoldenCompareImage(golden, rgba);
+        EXPECT_TRUE(problem.empty()) << problem;
+    }
 }
 
 TEST(BattleGolden, LandAfterTheFadeIn)
@@ -70,15 +100,60 @@ TEST(BattleGolden, SeaMissiles)
 namespace {
 
 // A scene of each other kind: both flights of the air battle with the
-// missiles between them, and the destroyers over the submarines.
+// missiles between them, and the destroyers, then the submarines below.
 TEST(BattleGolden, AirAgainstAir)
 {
     ExpectShot("battle_air_air_b3d", Record("air_air.bin"), 150, "--date 0 --day-length 3");
 }
 
+// Weather 2 (two presses of the weather key): the rain falls over the
+// land battle under the cloudy sky.
+TEST(BattleGolden, LandInTheRain)
+{
+    ExpectShot("battle_land_rain_b3d", Record("land.bin"), 60, "--date 0 --day-length 3 --key 3:6 --key 5:6");
+}
+
 TEST(BattleGolden, SeaAgainstUnderwater)
 {
-    ExpectShot("battle_sea_under_b3d", Record("sea_under.bin"), 130, "--date 0 --day-length 3");
+    // The ships' stage, then the submarines' under the surface.
+    ExpectShots(Record("sea_under.bin"), {{130, "battle_sea_under_b3d"}, {330, "battle_sea_under_d_b3d"}});
+}
+
+} // namespace
+
+namespace {
+
+// The scenes that cut from the attacker's stage to the defender's (the
+// focus moves on at frame 225 in each): a shot of each stage, so both
+// sides' models are seen.
+TEST(BattleGolden, AirAgainstGroundBothStages)
+{
+    ExpectShots(Record("air_ground.bin"), {{150, "battle_air_ground_a_b3d"}, {330, "battle_air_ground_d_b3d"}});
+}
+
+TEST(BattleGolden, GroundAgainstAirBothStages)
+{
+    ExpectShots(Record("ground_air.bin"), {{150, "battle_ground_air_a_b3d"}, {330, "battle_ground_air_d_b3d"}});
+}
+
+TEST(BattleGolden, GroundAgainstSeaBothStages)
+{
+    ExpectShots(Record("ground_sea.bin"), {{150, "battle_ground_sea_a_b3d"}, {330, "battle_ground_sea_d_b3d"}});
+}
+
+TEST(BattleGolden, SeaAgainstGroundBothStages)
+{
+    ExpectShots(Record("sea_ground.bin"), {{150, "battle_sea_ground_a_b3d"}, {330, "battle_sea_ground_d_b3d"}});
+}
+
+TEST(BattleGolden, UnderwaterAgainstSeaBothStages)
+{
+    ExpectShots(Record("under_sea.bin"), {{150, "battle_under_sea_a_b3d"}, {330, "battle_under_sea_d_b3d"}});
+}
+
+TEST(BattleGolden, AirAgainstSeaBothStages)
+{
+    ExpectShots(Record("air_sea.bin"), {{150, "battle_air_sea_a_b3d"}, {330, "battle_air_sea_d_b3d"}});
 }
 
 } // namespace

@@ -11,6 +11,9 @@
 #include "model/game_messages.h"
 #include "tactics/standin/tac_child_ids.h"
 #include "tactics/tactical_map.h"
+#include "tactical_windows/hq_map.h"
+#include "tactical_windows/hud_kinds.h"
+#include "tactical_windows/info_panel.h"
 
 #include <atomic>
 #include <cstring>
@@ -161,6 +164,49 @@ TEST_F(BattleHandover, TheScreenGoingLetsAShownFightGo)
     EXPECT_EQ(shown.signalCount(), 0);
     screen.reset();
     EXPECT_EQ(shown.signalCount(), 1);
+}
+
+// With the real information panel: the fight hides the heads-up windows,
+// and the screen's frames do not bring the HQ map back over it; the end of
+// the action shows them again.
+struct BattleHandoverWithPanel : BattleHandover
+{
+    void BeforeScreen() override
+    {
+        BattleHandover::BeforeScreen();
+        ov::tactical_windows::RegisterHudWindowKinds();
+    }
+    ov::tactical_windows::GWinTacHQMap* HqMap()
+    {
+        auto* panel = Child<ov::tactical_windows::GWinTacInfoPanel>(tacchild::PANEL);
+        return panel ? panel->HqMap() : nullptr;
+    }
+};
+
+TEST_F(BattleHandoverWithPanel, TheHeadsUpWindowsStayHiddenWhileTheFightIsShown)
+{
+    ASSERT_NE(HqMap(), nullptr);
+    screen->RunHudStep(); // a person's side on the move: the HQ map is up
+    ASSERT_FALSE(HqMap()->IsClosed());
+    ZezoZovevRecord record = HandedFight();
+    zqCEvent ev;
+    OnWorker([&] { Send(ov::REQ_BATTLE_3D, uintptr_t(&record), intptr_t(&ev)); });
+    screen->RunBattleViewStep();
+    ASSERT_TRUE(View()->IsVisible());
+    EXPECT_TRUE(screen->HudHidden());
+    for (int f = 0; f < 30; ++f) {
+        screen->RunHudStep();
+        View()->DrawContents(0);
+        ASSERT_TRUE(HqMap()->IsClosed()) << "frame " << f;
+    }
+    EXPECT_GT(DrawView(), 0);
+    // The window's close leaves them hidden; the action's end brings them back.
+    screen->RunHudStep();
+    EXPECT_TRUE(HqMap()->IsClosed());
+    OnWorker([&] { Send(ov::MSG_ACTION_OVER, 0, 0); });
+    screen->RunHudStep();
+    EXPECT_FALSE(screen->HudHidden());
+    EXPECT_FALSE(HqMap()->IsClosed());
 }
 
 struct BattleHandoverWithout3D : BattleHandover

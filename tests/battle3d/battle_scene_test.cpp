@@ -1,6 +1,6 @@
 // The battle scene's own rules over small fixtures: unit slots, hit sounds,
 // the underwater shade, scene numbers that have no scene, the weather's
-// colours, fog and domes, the thunder's cool-down, the effect textures an
+// colours, fog and domes, the weather particles, the thunder's cool-down, the effect textures an
 // actor hands over beside its model's own, and the light-view pass that
 // feeds the shadow.
 #include "battle3d/battle_actors.h"
@@ -15,6 +15,7 @@
 #include "engine/gfx/cv_light.h"
 #include "engine/gfx/cv_material.h"
 #include "engine/gfx/cv_model.h"
+#include "engine/gfx/cv_particle.h"
 #include "engine/gfx/cv_renderer.h"
 #include "engine/gfx/cv_screen.h"
 #include "engine/gfx/cv_texture.h"
@@ -333,6 +334,67 @@ TEST_F(BattleWeather, ThunderSoundsAtMostOnceInThirtyFrames)
     for (int f = 0; f < 200; ++f)
         scene.UpdateWeatherEffects();
     EXPECT_TRUE(g_events.empty());
+}
+
+// A particle file of one plain particle named `name`.
+std::string ParticleText(const std::string& name)
+{
+    return "particle\n\tname " + name +
+           "\n\tvelocity 0 -4 0\n\tvelocity_random 1 1\n\tangle 0\n\tdensity 10\n\tlife 100000\n\tspan 60\n"
+           "\tscale 1\n\tscale_random 0\n\tmodulus_of_scale 0\n\tcolor 255 255 255 255\n"
+           "\tadd_alpha 0 0 -1 0 -1 0\n\tattenuation 1.0\n\tgravity 0 0 0\n\tarea_min -1 -1 -1\n"
+           "\tarea_max 1 1 1\n\tlimit 64\n\tsprite dot\n\talpha normal\n\treverse 0\n\tnotrot 0\n"
+           "\taddrot 0 0\nend\n\nsprite\n\tname dot\n\ttexture dot.png\n\tframe 1\n\txdiv 1\n\twidth 8\n"
+           "\theight 8\n\tspeed 0\n\tloop on\n\thome 0 0\nend\n";
+}
+
+// The weather particles come from their files after the scene's start has
+// emptied the particle manager; one emitter each, made once, the layers
+// set up as the weather wants them, and only the weather's own emitters on.
+TEST_F(BattleWeather, WeatherParticlesLoadFromTheirFilesOnce)
+{
+    for (const char* name : {"rain", "rain_hard", "thunder"}) // no snow file
+        root.Write(std::string("effect/") + name + ".txt", ParticleText(name));
+    CVParticleMgr& particles = CVParticleMgr::GetInstance();
+    particles.ReleaseGroup(-1);
+    CVCameraMgr::GetInstance().AddCamera();
+    scene.Setup().weather = 2;
+    scene.ApplyWeather();
+    for (int i : {0, 1, 3})
+        ASSERT_NE(scene.WeatherEmitter(i), nullptr) << i;
+    EXPECT_EQ(scene.WeatherEmitter(2), nullptr); // snow has no file: no emitter
+    struct Layer
+    {
+        const char* name;
+        int bit1, bit2, bit4, bit5;
+        float stretch;
+    };
+    const Layer layers[] = {{"rain", 0, 1, 0, 0, 5.0f}, {"rain_hard", 0, 1, 0, 0, 10.0f}, {"thunder", 1, 0, 1, 1, 1.0f}};
+    for (const Layer& l : layers) {
+        CVParticleEmitter* def = particles.FindEmitter(l.name);
+        ASSERT_NE(def, nullptr) << l.name;
+        ASSERT_NE(def->particle, nullptr) << l.name;
+        const CVFlag& f = def->particle->flags;
+        EXPECT_EQ(f.GetBit(1), l.bit1) << l.name;
+        EXPECT_EQ(f.GetBit(2), l.bit2) << l.name;
+        EXPECT_EQ(f.GetBit(4), l.bit4) << l.name; // the velocity of 2 set the moving bit; rain clears it
+        EXPECT_EQ(f.GetBit(5), l.bit5) << l.name;
+        EXPECT_EQ(def->particle->stretch, l.stretch) << l.name;
+    }
+    // Applied again (a new cut, the focus moving on): the same emitters.
+    CVParticleEmitterChip* rain = scene.WeatherEmitter(0);
+    scene.ApplyWeather();
+    EXPECT_EQ(scene.WeatherEmitter(0), rain);
+    EXPECT_EQ(particles.FindEmitter("rain")->chips.GetCount(), 1);
+    scene.UpdateWeatherEffects();
+    EXPECT_EQ(scene.WeatherEmitter(0)->active, 1);
+    EXPECT_EQ(scene.WeatherEmitter(1)->active, 0);
+    EXPECT_EQ(scene.WeatherEmitter(3)->active, 0);
+    scene.Setup().weather = 3;
+    scene.UpdateWeatherEffects();
+    EXPECT_EQ(scene.WeatherEmitter(0)->active, 0);
+    EXPECT_EQ(scene.WeatherEmitter(1)->active, 1);
+    EXPECT_EQ(scene.WeatherEmitter(3)->active, 1);
 }
 
 // A model with its own texture drawn while the renderer holds an off-screen

@@ -93,22 +93,25 @@ bool Write(const std::string& path, const Picture& p)
     return ov::host::HostWritePngRgba(path, p.width, p.height, p.rgba.data());
 }
 
-// Waits until the screen differs from `before`, then until it matches the
-// golden picture (when one is given) and has held still for four grabs in a
-// row, so that the next input meets a settled screen (a fade moves by less
-// than the tolerance from one grab to the next, so stillness is counted
-// without it). 0 when it got there, or when
-// the time ran out on a matching picture that keeps moving (an animation); 1
-// when it never matched; 3 when it never changed. The latest picture goes to
-// `out`.
+// Waits until the screen differs from `before` (within the time given), then
+// until it matches the golden picture (when one is given) and has held still
+// for four grabs in a row, so that the next input meets a settled screen (a
+// fade moves by less than the tolerance from one grab to the next, so
+// stillness is counted without it). 0 when it got there, or when the time ran
+// out on a matching picture that keeps moving (an animation); 1 when it never
+// matched; 3 when it never changed. The latest picture goes to `out`.
 int Wait(Display* display, const Picture& before, const Picture* golden, const std::string& out, double seconds)
 {
     using Clock = std::chrono::steady_clock;
-    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    // The screen must start to change within `seconds`; once it has, a slow
+    // machine gets six times as long for a load or a fade to finish.
+    const auto start = Clock::now();
+    const auto changeEnd = start + std::chrono::duration<double>(seconds);
+    const auto settleEnd = start + std::chrono::duration<double>(seconds * 6);
     Picture now, last;
     bool changed = false, matches = false;
     int still = 0;
-    while (Clock::now() < end) {
+    while (Clock::now() < (changed ? settleEnd : changeEnd)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
         if (!Grab(display, &now))
             return 2;

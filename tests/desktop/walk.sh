@@ -26,9 +26,9 @@ steps=(
   "story                 | click 724 699                 | 07_story.png"
   "story choice          | click 960 400                 | 08_story_choice.png"
   "take the offensive    | click 960 307                 | 09_story_offensive.png"
-  "story last line       | click 960 400                 | 10_story_last_line.png"
-  # The home base comes up under the story's last line; the walk ends there.
-  "home base             | click 960 400                 | 11_home.png"
+  "story briefing        | click 960 400                 | 10_story_briefing.png"
+  "story last line       | click 960 400                 | 11_story_last_line.png"
+  "home base             | click 960 400                 | 12_home.png"
 )
 
 timeout_s=10
@@ -84,8 +84,15 @@ for row in "${steps[@]}"; do
   IFS=';' read -ra list <<<"$actions"
   for a in "${list[@]}"; do act "$(trim "$a")"; done
   out=$work/$picture
-  if [ "$update" = 1 ]; then
+  rewrite=0
+  if [ "$update" = 1 ] && [ ! -f "$golden/$picture" ]; then
     "$shot" wait "$before" "$out" "$timeout_s"; rc=$?
+    rewrite=1
+  elif [ "$update" = 1 ]; then
+    # A step whose golden still matches keeps it; only a screen that no longer
+    # matches (and has settled by the time-out) is written anew.
+    "$shot" wait "$before" "$out" "$timeout_s" "$golden/$picture"; rc=$?
+    [ $rc = 1 ] && rc=0 rewrite=1
   else
     if [ ! -f "$golden/$picture" ]; then
       echo "desktop walk: step $n ($name): no golden $golden/$picture (OSTREVAN_UPDATE_GOLDEN=1 makes it)"
@@ -102,7 +109,7 @@ for row in "${steps[@]}"; do
        tail -n 20 "$log"; exit 1 ;;
     *) echo "desktop walk: step $n ($name): screen_shot failed ($rc)"; exit 1 ;;
   esac
-  if [ "$update" = 1 ]; then
+  if [ "$rewrite" = 1 ]; then
     cp "$out" "$golden/$picture"
     echo "desktop walk: wrote $golden/$picture"
   fi

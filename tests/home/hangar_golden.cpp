@@ -110,6 +110,14 @@ TEST(HangarGolden, PurchaseSaleAndMaintenancePages)
     // shows its skill texts.
     corps.SetCharacterFlag(4);
     corps.units[size_t(worn)].characterIndex1 = 5;
+    // Two units as a battle gives them back: named after their troops, which
+    // had no name, and the tank come back as its improved type with three
+    // weapons.
+    for (int weapon : {3801, 3855}) {
+        model::CorpsUnitRecord& u = corps.units[size_t(corps.AddUnit(doc, weapon, -1, -1))];
+        u.nameKind = 2;
+        u.weaponName.fill(0);
+    }
     model::GetHomeEntryState().pendingCommand = 0;
 
     auto script = std::make_unique<HangarScript>();
@@ -148,7 +156,7 @@ TEST(HangarGolden, PurchaseSaleAndMaintenancePages)
     EXPECT_EQ(HangarShot(screen, *home, "home_hangar_confirm"), "");
 
     buy->OnConfirmKey(kPadDecide, 0);
-    EXPECT_EQ(corps.CountUnits(), 6);
+    EXPECT_EQ(corps.CountUnits(), 8);
     HangarFrames(screen, *home, 20);
     buy->OnWeaponListEvent(UI_LIST_EVENT_CANCEL, 0);
     HangarFrames(screen, *home, 20);
@@ -167,6 +175,15 @@ TEST(HangarGolden, PurchaseSaleAndMaintenancePages)
     HangarFrames(screen, *home, 10);
     ASSERT_EQ(sell->Marked().size(), 2u);
     EXPECT_EQ(HangarShot(screen, *home, "home_hangar_sell"), "");
+    // The improved tank returned from the battle: its three weapon rows.
+    sell->SetListCursor(5);
+    HangarFrames(screen, *home, 10);
+    EXPECT_EQ(HangarShot(screen, *home, "home_hangar_sell_returned"), "");
+    sell->OpenConfirm();
+    HangarFrames(screen, *home, 40);
+    EXPECT_EQ(HangarShot(screen, *home, "home_hangar_sell_confirm"), "");
+    sell->OnConfirmKey(kPadCancel);
+    HangarFrames(screen, *home, 20);
     sell->OnListEvent(UI_LIST_EVENT_CANCEL, 0);
     HangarFrames(screen, *home, 40);
     ASSERT_EQ(home->CurrentPage(), nullptr);

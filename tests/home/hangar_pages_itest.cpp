@@ -518,6 +518,56 @@ TEST_F(HangarPages, TheFootersDecideWithNothingMarkedOrTooLittleMoneyChangesNoth
     DestroyUIPlayerMgr();
 }
 
+// On the real layouts: each page shows its own list title only (the titles
+// share one place); a unit back from a battle without a name shows its
+// weapon type's name in its row and its crew panel; the confirmation's keys
+// are the mouse's, not the pad's.
+TEST_F(HangarPages, TheSaleAndMaintenanceListsShowTheirTitleAndNameEveryUnit)
+{
+    CreateUIPlayerMgr(); // this test makes the layouts
+    const int returned = Corps().AddUnit(Doc(), kGroundWeapon, -1, 1);
+    ASSERT_GE(returned, 0);
+    CorpsUnitRecord& unit = Corps().units[size_t(returned)];
+    unit.nameKind = 2; // named after a troop without a name
+    unit.weaponName.fill(0);
+    unit.fuel = uint16_t(unit.fuel - 1);
+    const std::string typeName = Doc().tables().getWeaponInfo(kGroundWeapon).name;
+    auto text = [](UIPlayer* l, UIBaseObject* under, const char* name) {
+        UIBaseObject* o = under ? FindRowObject(under, name) : FindPageObject(l, name);
+        return std::string(o && o->GetText() ? o->GetText() : "<none>");
+    };
+    auto shownTitles = [](UIPlayer* l) {
+        std::string out;
+        for (const char* t : {"TITLE_SELL", "TITLE_MENTE", "TITLE_MAINTE", "TITLE_CHANGE"})
+            if (UIBaseObject* o = FindPageObject(l, t); o && o->IsVisible())
+                out += std::string(out.empty() ? "" : " ") + t;
+        return out;
+    };
+    {
+        GHomeHangarSell sale(home_.get());
+        sale.Open();
+        UIPlayer* l = sale.ListLayout();
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(shownTitles(l), "TITLE_SELL");
+        UIListObject* list = PageList(l);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(text(l, list->GetRowCell(0), kRowUnitName), typeName);
+        EXPECT_EQ(text(l, nullptr, "KYO_UL_CREW_UNIT"), typeName);
+        sale.OnListEvent(UI_LIST_EVENT_DECIDE, 0);
+        sale.OpenConfirm();
+        ASSERT_TRUE(sale.ConfirmOpen());
+        EXPECT_EQ(text(sale.ConfirmLayout(), nullptr, "ICN_KEY_ACKNOW_TXT").find("<ICN"), std::string::npos);
+        sale.Close();
+    }
+    {
+        GHomeHangarMaintenance maintenance(home_.get());
+        maintenance.Open();
+        EXPECT_EQ(shownTitles(maintenance.ListLayout()), "TITLE_MENTE TITLE_MAINTE");
+        maintenance.Close();
+    }
+    DestroyUIPlayerMgr();
+}
+
 TEST_F(HangarPages, MaintenanceListsWhatLacksAndRestoresItForItsPrice)
 {
     Corps().AddUnit(Doc(), kAirWeapon, -1, -1);

@@ -335,6 +335,26 @@ TEST_F(HangarDoc, GaugesShareTheirFullValueAndShowZeroWithoutOne)
     EXPECT_EQ(g.durability, 0.0f);
     EXPECT_EQ(g.fuel, 0.0f);
     EXPECT_EQ(GaugeShare(3, 0), 0.0f);
+    // More than full (fuel beyond a smaller capacity) fills the bar, no more.
+    EXPECT_EQ(GaugeShare(170, 160), 1.0f);
+    EXPECT_EQ(GaugeShare(-5, 160), 0.0f);
+}
+
+TEST_F(HangarDoc, AUnitWithoutANameShowsItsWeaponTypesName)
+{
+    CorpsUnitRecord& u = Unit(kGround);
+    const std::string type = doc().tables().getWeaponInfo(kGround).name;
+    EXPECT_EQ(std::string(UnitShownName(doc(), u)), type) << "a bought unit";
+    u.nameKind = 1;
+    std::strcpy(u.ownName.data(), "Kuma");
+    EXPECT_EQ(std::string(UnitShownName(doc(), u)), "Kuma");
+    u.nameKind = 2; // back from a battle, named after a troop without a name
+    u.weaponName.fill(0);
+    EXPECT_EQ(std::string(UnitShownName(doc(), u)), type);
+    u.nameKind = 0;
+    EXPECT_EQ(std::string(UnitShownName(doc(), u)), type);
+    u.weaponNo = 1; // no such weapon
+    EXPECT_EQ(std::string(UnitShownName(doc(), u)), "");
 }
 
 TEST_F(HangarDoc, TheListShowsPlaceholdersTheTabCountsLeaveThemOut)

@@ -542,7 +542,7 @@ TEST(HomeFromTheStory, TheDemoStoryGoesFromTheHomeBaseToItsFirstStage)
     EXPECT_TRUE(chose);
     EXPECT_EQ(notices, (std::vector<int>{HOME_NOTICE_RESUME, HOME_NOTICE_STAGE}));
     EXPECT_EQ(std::string(model::GetMissionTitle()), Sjis("国境の朝"));
-    EXPECT_EQ(model::NextScenarioName(), "MAP1.JQM");
+    EXPECT_EQ(model::NextScenarioName(), "CAMP1.JQM");
     EXPECT_TRUE(w->IsStopped()) << "the story ends to start the stage";
     EXPECT_GE(model::GetGameDocument()->corps().getCorpsInfo().CountUnits(), 1) << "the corps got its unit";
     w.reset();

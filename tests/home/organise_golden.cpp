@@ -76,6 +76,9 @@ TEST(OrganiseGolden, CrewArmamentAndApplyDialog)
     model::MyCorpsInfo_t& corps = doc.corps().getCorpsInfo();
     corps.Init();
     corps.ClearUnits();
+    // No research: a test run before this one in the same program may have bought some.
+    for (model::CorpsDevelopEntry& e : corps.develop)
+        e = model::CorpsDevelopEntry();
     corps.stageNumbers = {0xFFFF, 0xFFFF};
     doc.turn().ruleOptions().fill(0);
     corps.SetFunds(250000);

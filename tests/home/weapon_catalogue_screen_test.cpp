@@ -169,6 +169,41 @@ TEST_F(CatalogueScreen, TheArmamentRowsShowEachArmamentsAttackValueOrTheDash)
     EXPECT_GT(numbers, 0) << "the demo weapons have armaments with an attack value";
 }
 
+// Each armament set has a cell per value: fuel, movement, byte 8 and the
+// ammunition cost (price per round times the set's rounds, up to the first
+// empty slot); a set the weapon cannot use shows the dash in all four.
+TEST_F(CatalogueScreen, TheArmamentSetsShowTheirFourValuesInTheirOwnCells)
+{
+    const std::string dash = GetTextDataMgr()->GetText(0x8908FCACu);
+    ASSERT_EQ(db_->Selected()->number, 3854);
+    const ov::model::WeaponInfo_t& w = *db_->Selected();
+    auto cell = [&](int set, const char* name) {
+        UIBaseObject* row = FindPageObject(db_->Layout(CATALOGUE_MAIN), ("KYO_DB_SET_" + std::to_string(set)).c_str());
+        UIBaseObject* o = row ? FindRowObject(row, name) : nullptr;
+        return std::string(o && o->GetText() ? o->GetText() : "<none>");
+    };
+    int usable = 0, unusable = 0;
+    for (int s = 0; s < ov::model::kArmamentSets; ++s) {
+        std::vector<std::string> shown;
+        for (const char* name : {"KYO_DB_SET_FUEL", "KYO_DB_SET_MOVE", "KYO_DB_SET_VALUE", "KYO_DB_SET_COST"})
+            shown.push_back(cell(s, name));
+        if (!w.HasLoadoutSet(s)) {
+            EXPECT_EQ(shown, std::vector<std::string>(4, dash)) << "set " << s;
+            ++unusable;
+            continue;
+        }
+        long long cost = 0;
+        for (int j = 0; j < ov::model::kWeaponSlots && w.slots[j].armsNumber >= 1; ++j)
+            cost += (long long)doc_->tables().getArmament(w.slots[j].armsNumber)->armsValue5 * w.sets[s].ammo[j];
+        EXPECT_EQ(shown, (std::vector<std::string>{std::to_string(w.sets[s].fuel), std::to_string(w.sets[s].moveRange),
+                                                   std::to_string(w.sets[s].setValue), std::to_string(cost)}))
+            << "set " << s;
+        ++usable;
+    }
+    EXPECT_GT(usable, 0);
+    EXPECT_GT(unusable, 0) << "the demo tank leaves a set unused";
+}
+
 TEST_F(CatalogueScreen, FiltersApplyOnlyThroughTheFootersAccept)
 {
     db_->HandleMainInput(Pad(kCatalogueFilterKey));

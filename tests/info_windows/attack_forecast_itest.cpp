@@ -100,11 +100,11 @@ TEST_F(AttackEntry, AttackOnTheStripThenATargetOpensTheForecast)
     EXPECT_EQ(Count("open 15 "), 2) << trace.lines << log;
 }
 
-// Cancelled with the right button, the same steps must ask again. They do
-// not yet: after the cancel the controller stays in its command state (3,
-// step 1) with the letter back at the route's, and the strip's attack click
-// no longer reaches it. Left disabled until that is mended.
-TEST_F(AttackEntry, DISABLED_TheForecastOpensAgainAfterACancel)
+// Cancelled with the right button, the same steps ask again. The forecast
+// puts the map cursor back on the helicopter, whose hex the next click picks:
+// the unit stays where it is (no step in place that would count as a move
+// and cost it the attack), so the strip still offers the attack.
+TEST_F(AttackEntry, TheForecastOpensAgainAfterACancel)
 {
     Trace trace;
     run.story = true;

@@ -204,9 +204,9 @@ std::vector<EntryStep> EntrySteps()
              return ClickRow(w ? w->Choice()->Layout() : nullptr, f, 960,
                              375); // the second of two rows, 68 apart, centred on 345
          }},
-        {"briefing message",
+        {"the second item's reply",
          [](int f) {
-             if (!MessageShown("\x97\xb9\x89\xf0", 10, f))
+             if (!MessageShown("\x8e\xe7\x82\xe8", 10, f)) // "守り"
                  return false;
              g_entry.plan = StoryWindow()->GetVariableValue("plan");
              return true;

@@ -50,7 +50,7 @@ TEST(StoryWindowRun, TheDemoStoryPlaysItsVoiceStoresTheChoiceAndEndsOnce)
         EXPECT_EQ(StoryCount(out, "PlayVoice:VOICE\\VOICE001.voi"), 1u) << out;
         EXPECT_NE(out.find("plan=" + std::to_string(item)), std::string::npos) << out;
         EXPECT_EQ(StoryCount(out, "END 0 cleanups=1"), 1u) << out;
-        EXPECT_EQ(StoryCount(out, "MESSAGE "), 3u) << out;
+        EXPECT_EQ(StoryCount(out, "MESSAGE "), 4u) << out; // greeting, reply, briefing, farewell
     }
 }
 

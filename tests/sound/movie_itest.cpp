@@ -80,15 +80,15 @@ TEST_F(MovieTest, PlaysToItsEnd)
 {
     CMoviePlayer player;
     EXPECT_EQ(player.Play("/MOVIE/OPENING.MP4", 0, 127), 0);
-    EXPECT_EQ(sink.frames, 25); // one second at 25 pictures a second
-    EXPECT_EQ(sink.width, 160);
-    EXPECT_EQ(sink.height, 120);
+    EXPECT_EQ(sink.frames, 125); // five seconds at 25 pictures a second
+    EXPECT_EQ(sink.width, 320);
+    EXPECT_EQ(sink.height, 240);
     EXPECT_TRUE(sink.picture);
     // The first row and column are cut; the picture fills the client area.
     EXPECT_EQ(sink.source.left, 1);
     EXPECT_EQ(sink.source.top, 1);
-    EXPECT_EQ(sink.source.right, 160);
-    EXPECT_EQ(sink.source.bottom, 120);
+    EXPECT_EQ(sink.source.right, 320);
+    EXPECT_EQ(sink.source.bottom, 240);
     EXPECT_EQ(sink.target.right, 1280);
     EXPECT_EQ(sink.target.bottom, 720);
     EXPECT_GT(sink.loudSamples, 1000u); // the tone was mixed

@@ -6,6 +6,7 @@
 // gauge.
 #include "gfx/draw_fixture.h"
 
+#include "app/game_options.h"
 #include "app/gdraw.h"
 #include "app/layout_link.h"
 #include "app/warning_window.h"
@@ -61,6 +62,10 @@ protected:
     {
         ASSERT_TRUE(scope.ok) << "no OpenGL 3.3 device (SDL_VIDEODRIVER=offscreen?)";
         RulesWorld::SetUp();
+        // The settings the windows show (the real-fight switch among them)
+        // are the defaults, whatever an earlier test left in them.
+        options = *GetGameOptions();
+        *GetGameOptions() = GameOptions{};
         PrepareDemoScreen();
         ov::model::SetGameDocument(&doc());
         names[0] = tacdlg::Sjis("八九式中戦車");
@@ -111,6 +116,7 @@ protected:
     {
         ov::model::SetGameDocument(nullptr);
         DestroyUIPlayerMgr();
+        *GetGameOptions() = options;
         RulesWorld::TearDown();
     }
     template <class W> W* Attach(W* w, int id)
@@ -160,6 +166,7 @@ protected:
         f->FrameWork(0);
         return f;
     }
+    GameOptions options;
     DrawDeviceScope scope{HostD3DBackend::OpenGL};
     shelltest::TempProgramDir dir;
     GDraw draw{0};

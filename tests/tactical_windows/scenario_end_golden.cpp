@@ -1,9 +1,11 @@
 // Golden pictures of the command menu (both captions of its first entry),
 // the system menu with its save dialog, the victory and defeat banners with
 // their dialog, the results' evaluation page, the destroyed-members chart,
-// the destruction details, the leave dialog and the level-up text.
+// the destruction details, the leave dialog, the level-up text and the
+// game-over screen.
 #include "gfx/draw_fixture.h"
 
+#include "app/game_options.h"
 #include "app/gdraw.h"
 #include "engine/core/data_file.h"
 #include "engine/ui/font_registry.h"
@@ -16,10 +18,13 @@
 #include "rules/rules_fixtures.h"
 #include "support/demo_ui.h"
 #include "support/golden.h"
+#include "app/window_maker.h"
 #include "tactical_windows/dialog_support.h"
+#include "tactical_windows/game_over_screen.h"
 #include "tactical_windows/result_window.h"
 #include "tactical_windows/scenario_end.h"
 #include "tactical_windows/start_menu.h"
+#include "tactics/screen/tac_end_ports.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +49,10 @@ protected:
     {
         ASSERT_TRUE(scope.ok) << "no OpenGL 3.3 device (SDL_VIDEODRIVER=offscreen?)";
         RulesWorld::SetUp();
+        // The settings the windows show (the real-fight switch among them)
+        // are the defaults, whatever an earlier test left in them.
+        options = *GetGameOptions();
+        *GetGameOptions() = GameOptions{};
         PrepareDemoScreen();
         ov::model::SetGameDocument(&doc());
         const char* names[4] = {"青軍", "赤軍", "緑軍", "黄軍"};
@@ -78,6 +87,7 @@ protected:
         doc().sides().sideLogEntry(1, 0) = {};
         ov::model::SetGameDocument(nullptr);
         DestroyUIPlayerMgr();
+        *GetGameOptions() = options;
         RulesWorld::TearDown();
     }
     template <class W> W* Attach(W* w, int id)
@@ -108,6 +118,7 @@ protected:
         dev->EndScene(0);
         dev->Present();
     }
+    GameOptions options;
     DrawDeviceScope scope{HostD3DBackend::OpenGL};
     shelltest::TempProgramDir dir;
     GDraw draw{0};
@@ -184,6 +195,19 @@ TEST_F(EndGolden, LevelUpText)
     if (UIPlayer* l = effect->Layout())
         l->SetOffset(900, 500);
     Shoot("end_level_up", 12);
+}
+
+TEST_F(EndGolden, GameOverScreenWithItsNotice)
+{
+    GWindowMaker::Register(KIND_RESULT_GAME_OVER, [](int, int w, int h, int x, int y) -> GWindow* {
+        return new GWinResultGameOver(w, h, x, y);
+    });
+    ov::tactics::SetGameOverFlag(true);
+    auto* over = Attach(new GMainWinTacticsResult(1920, 1080), 0);
+    EXPECT_NE(over->Window(), nullptr);
+    Shoot("end_game_over");
+    ov::tactics::SetGameOverFlag(false);
+    GWindowMaker::Register(KIND_RESULT_GAME_OVER, nullptr);
 }
 
 } // namespace

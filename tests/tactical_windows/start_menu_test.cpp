@@ -11,6 +11,10 @@
 #include "model/game_document.h"
 #include "model/rule_options.h"
 #include "tactical_windows/start_menu.h"
+#include "tactics/screen/gplayer.h"
+#include "platform/p_pad.h"
+#include "tactics/tactical_map.h"
+#include "tactical_windows/map_window.h"
 #include "tactics/standin/tac_child_ids.h"
 
 #include "tactics/tac_screen_fixture.h"
@@ -25,6 +29,7 @@
 #include <unistd.h>
 
 using namespace ov::ui;
+using namespace ov::platform;
 using namespace ov::app;
 using namespace ov::tactical_windows;
 using namespace ov::tactics;
@@ -37,7 +42,7 @@ struct StartMenu : tactest::TacScreenFixture
     void TearDown() override
     {
         tactest::TacScreenFixture::TearDown();
-        for (int kind : {39, 86, 130})
+        for (int kind : {19, 39, 86, 130})
             GWindowMaker::Register(kind, nullptr);
     }
     GWinTacStartMenu* Menu() { return Child<GWinTacStartMenu>(tacchild::START_MENU); }
@@ -100,6 +105,57 @@ TEST_F(StartMenu, ACommandEntryRunsOnTheTwentyFifthPassACancelOnTheNext)
     EXPECT_EQ(menu->GetMode(), GWinTacStartMenu::kClosed);
     EXPECT_TRUE(withdraw->IsVisible()); // the withdrawal question, question 10
     EXPECT_EQ(dynamic_cast<GDialog*>(withdraw)->GetQuestion(), 10);
+}
+
+// The map window takes neither pointer nor pad while the menu still carries
+// out a choice, nor while the save screen is about to come.
+TEST_F(StartMenu, TheMapWindowIsDeafWhileTheMenuIsBusyOrTheSaveScreenIsComing)
+{
+    GWinTacStartMenu* menu = Menu();
+    TacticalMapScene scene;
+    scene.map.SetMapSize(64, 64);
+    GPlayer player{nullptr, nullptr};
+    auto* map = new GWinMap;
+    screen->SetChild(map, 140);
+    map->AttachScene(&scene);
+    map->SetVisible(true);
+    map->SetPlayer(&player);
+    map->SetCursorHex(5, 4, 1);
+    PadRecord* pad = p_pad_get_state(0);
+    ASSERT_NE(pad, nullptr);
+    int x = 0;
+    // One frame's passes with the pointer moved: whether the map took them.
+    auto takes = [&] {
+        pad->pointerX = 600 + 40 * ++x, pad->pointerY = 400; // moved every time
+        const size_t records = map->Records().size();
+        int col = -1, row = -1;
+        map->SetCursorHex(5, 4, 1);
+        map->ProcessPointer();
+        map->GetCursorHex(&col, &row);
+        const bool pointer = col != 5 || row != 4;
+        map->ProcessPad();
+        const bool padTaken = map->Records().size() > records;
+        EXPECT_EQ(pointer, padTaken) << "both passes share the gate";
+        return pointer && padTaken;
+    };
+    EXPECT_TRUE(takes()) << "idle";
+
+    ASSERT_EQ(screen->OpenStartMenu(0), 0);
+    menu->OnCommandListEvent(2, 1, 0); // the unit list, carried out after the close delay
+    EXPECT_TRUE(menu->IsBusy());
+    EXPECT_FALSE(takes()) << "the close delay runs";
+    ASSERT_EQ(PassesToClose(), 25);
+    EXPECT_FALSE(menu->IsBusy());
+    EXPECT_TRUE(takes()) << "the menu has closed";
+
+    screen->RequestSaveScreen();
+    EXPECT_FALSE(takes()) << "the save screen is coming";
+    EXPECT_EQ(screen->TakePushRequest(), 3);
+    EXPECT_TRUE(takes()) << "the mode control has taken the request";
+
+    screen->RemoveChild(map);
+    delete map;
+    p_pad_reset();
 }
 
 TEST_F(StartMenu, EndingThePhaseAsksTwelveOrThirtySixOrEndsAtOnce)

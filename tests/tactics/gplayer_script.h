@@ -71,6 +71,8 @@ struct ScriptedPort : ov::tactics::GPlayerPort
     bool PieceAnimating() const override { return animating; }
     bool PieceActed() const override { return acted; }
     bool PieceGone() const override { return gone; }
+    bool hexTop = true;
+    bool PieceIsHexTop() const override { return hexTop; }
     void PieceClearMoveSteps() override { ++clears; }
     void PieceStepBack() override { ++stepBacks; }
     bool PieceRestoreSavedPos() override { return restore; }

@@ -429,4 +429,52 @@ TEST_F(GPlayerInput, WaitingForTheAttackStep)
     EXPECT_EQ(player.Step(), 2);
 }
 
+// A click that would step onto the route's last hex (the unit's own before
+// any step): with a target command chosen it is no step at all, and the
+// move-like commands hand the hex over without one; only a piece inside a
+// base or carried steps out onto its hex.
+TEST_F(GPlayerInput, AStepInPlaceIsTakenOnlyToLeaveABase)
+{
+    struct Case
+    {
+        const char* name;
+        int letter;
+        bool hexTop;
+        size_t points;
+        std::vector<std::string> log;
+    };
+    const std::string own = std::to_string(Hex(3, 4));
+    const Case cases[] = {
+        {"the unit clicked with the attack chosen", 101, true, 0, {}},
+        {"the same with command \"s\"", 115, true, 0, {}},
+        {"a piece in a base steps out", 101, false, 2, {"send 1235 0", "note 1", "send 1204 " + own}},
+        {"a move-like command hands the hex over", 119, true, 1, {Ask(ov::MW_HEX_CLICK, 3, 4, 0)}},
+        {"and steps out of a base", 119, false, 2, {Ask(ov::MW_HEX_CLICK, 3, 4, 0)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart(true);
+        port.letter = c.letter;
+        port.hexTop = c.hexTop;
+        port.marks[{3, 4}] = 0x0001;
+        Click(3, 4);
+        EXPECT_EQ(player.Route().size(), c.points);
+        EXPECT_EQ(port.commands.size(), c.points > 1 ? 1u : 0u);
+        EXPECT_EQ(port.log, c.log);
+    }
+    // After a real step the route's end clicked again with the attack chosen
+    // adds nothing either.
+    Restart(true);
+    port.marks[{4, 4}] = 0x0001;
+    Click(4, 4);
+    Click(4, 4); // done moving
+    port.letter = 101;
+    port.log.clear();
+    EXPECT_TRUE(Click(4, 4));
+    EXPECT_EQ(player.Route().size(), 2u);
+    EXPECT_EQ(port.commands.size(), 1u);
+    EXPECT_EQ(player.GetState(), GPlayer::kCommand);
+    EXPECT_TRUE(port.log.empty());
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "model/document_parts.h"
 #include "rules/commands/command_rules.h"
 #include "tac_fixture.h"
+#include "tactics/tac_document.h"
 #include "tactics/tac_standins.h"
 #include "tactics/unit_images.h"
 
@@ -74,6 +75,24 @@ TEST_F(Pieces, HostilePiecesAreMirroredWithTheirPlates)
     doc->turn().phase().bytes[8] = 8;
     foe->Draw(&draw, false);
     EXPECT_EQ(foe->SpritePacket().flags, 0x01);
+}
+
+// Plates take their side's colour as the packets' colour word (red in the
+// low byte): side 0 blue, side 1 red. The viewed own side's plate is clear
+// until the option to show it is on.
+TEST_F(Pieces, PlatesTakeTheSideColours)
+{
+    GOActionUnit* own = MakePiece(0, 0, 3, 3);
+    GOActionUnit* foe = MakePiece(1, 0, 5, 5);
+    ASSERT_EQ(tacdoc::ViewSide(), 0);
+    own->Draw(&draw, false);
+    foe->Draw(&draw, false);
+    EXPECT_EQ(foe->GetPlate()->GetPacket().colour, 0xFF0000FFu);
+    EXPECT_EQ(own->GetPlate()->GetPacket().colour, 0u);
+    GetTacDisplayState().plateOwnSide = 1;
+    own->Draw(&draw, false);
+    EXPECT_EQ(own->GetPlate()->GetPacket().colour, 0xFFFF0000u);
+    GetTacDisplayState().plateOwnSide = 0;
 }
 
 TEST_F(Pieces, FootPiecesBobUntilTheyHaveActed)

@@ -91,16 +91,17 @@ TEST(TacticsDemo, ShadowsOverObjectsAreLighterAndBordersTakeTheOwnersColour)
                                    0xFFF020A0, 0xFFFFFF0F, 0xFF0FA5FF, 0xFFFF0FFF, 0xFFD2D2D2};
     for (int owner = 0; owner < 10; ++owner)
         EXPECT_EQ(OwnerBorderColour(owner), expected[owner]) << owner;
-    // Side 0 owns its capital's hex: its border edges draw in side 0's colour.
+    // Side 0 owns its capital's hex: its border edges draw in side 0's colour,
+    // the packets' word as it stands (blue).
     const int edges = tacdoc::HexEdgeMask(1, 5);
     ASSERT_NE(edges, 0);
     GDraw borders(0);
     demo.scene->map.DrawHexOverlay(&borders, 1, 5, false);
-    int red = 0;
+    int blue = 0;
     for (int b = 0; b < DRAW_BUCKETS; ++b)
         for (DrawPacket* p = borders.Bucket(b); p; p = p->next)
-            red += p->colour == PacketColour(0xFFFF0F0F);
-    EXPECT_EQ(red, __builtin_popcount(unsigned(edges)));
+            blue += p->colour == 0xFFFF0F0F;
+    EXPECT_EQ(blue, __builtin_popcount(unsigned(edges)));
     ReleaseUnitImages();
 }
 
@@ -190,6 +191,81 @@ TEST(TacticsDemo, ZonesShowTheViewedSidesAndTheEnemysPatterns)
     SetTacTickSource([] { return 12999u; }); // t = 1300
     EXPECT_EQ(count(4, 10), (std::vector<int>{1, 2}));
     SetTacTickSource(nullptr);
+    ReleaseUnitImages();
+}
+
+// A screen that has chosen one piece.
+struct ChosenPieceScreen : TacticsScreenLink
+{
+    GOActionUnit* chosen = nullptr;
+    void SelectUnitOfSide(GOActionUnit*) override {}
+    void ReleaseUnitOfSide(GOActionUnit*, int) override {}
+    void SetSideMarkFlag(int) override {}
+    void PostUnitCommand(GOActionUnit*, const HexPos*, int) override {}
+    void SetPendingValue(int) override {}
+    void Hook122(int) override {}
+    void ScrollMapTo(int, int, int) override {}
+    void DeclareVictory(int, int) override {}
+    void DeclareDefeat(int, int) override {}
+    GOActionUnit* GetSelectedPiece() override { return chosen; }
+    void CloseForecastChain() override {}
+    void OnUnitLost(int) override {}
+};
+
+// The cursor's two parts where the map view puts them (the back part over
+// the hex's row, the front part sorting with the next row), only while the
+// cursor shows; the hex of the troop the screen has chosen framed by an
+// outline the size of a hex.
+TEST(TacticsDemo, TheCursorAndTheChosenTroopAreMarked)
+{
+    DrawDeviceScope scope{HostD3DBackend::Recording}; // the marks' sizes come from their textures
+    ASSERT_TRUE(scope.ok);
+    TacticalDemo demo;
+    ASSERT_TRUE(demo.Load(kRoot, "MAP1")) << demo.error();
+    ASSERT_TRUE(demo.Attach());
+    GMap& map = demo.scene->map;
+    struct Mark
+    {
+        int x, y, depth, w, h;
+        bool operator==(const Mark&) const = default;
+    };
+    auto marks = [&](int col, int row) {
+        GDraw draw(0);
+        const int rect[4] = {0, 0, map.GetWidth() - 1, map.GetHeight() - 1};
+        std::vector<uint8_t> flags(size_t(TAC_GRID) * TAC_GRID, 0x10);
+        map.DrawTerrain(&draw, rect, flags.data());
+        map.DrawHexOverlay(&draw, col, row, false);
+        std::vector<Mark> out;
+        for (int b = 0; b < DRAW_BUCKETS; ++b)
+            for (DrawPacket* p = draw.Bucket(b); p; p = p->next)
+                if (p->depth % 32 == 14 || p->depth % 32 == 13)
+                    out.push_back({p->x, p->y, p->depth, p->width, p->height});
+        return out;
+    };
+    map.SetCursor(5, 4);
+    EXPECT_TRUE(marks(5, 4).empty()) << "the cursor is hidden";
+    map.SetCursorVisible(true);
+    int x, y;
+    HexToPixelXY(5, 4, &x, &y);
+    // Back part 40 x 33, front part 40 x 23.
+    const std::vector<Mark> cursor = {{x - 4, y - 16 - (-4), 4 * 32 + 14, 40, 33},
+                                      {x - 4 + 1, y + 11 - 0 - 8, 5 * 32 + 14, 40, 23}};
+    std::vector<Mark> got = marks(5, 4);
+    std::sort(got.begin(), got.end(), [](const Mark& a, const Mark& b) { return a.depth < b.depth; });
+    EXPECT_EQ(got, cursor);
+    EXPECT_TRUE(marks(6, 4).empty()) << "the cursor is on one hex only";
+    map.SetCursorVisible(false);
+
+    ChosenPieceScreen screen;
+    SetTacticsScreenGlobal(&screen);
+    auto* piece = static_cast<GOActionUnit*>(demo.scene->group.At(0));
+    const HexPos at = piece->GetHexPos();
+    EXPECT_TRUE(marks(at.col, at.row).empty()) << "nothing chosen";
+    screen.chosen = piece;
+    HexToPixelXY(at.col, at.row, &x, &y);
+    EXPECT_EQ(marks(at.col, at.row), (std::vector<Mark>{{x, y, at.row * 32 + 13, 32, 24}}));
+    EXPECT_EQ(map.ChosenHex(), at);
+    SetTacticsScreenGlobal(nullptr);
     ReleaseUnitImages();
 }
 

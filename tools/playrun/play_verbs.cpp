@@ -6,7 +6,9 @@
 #include "app/main_screens.h"
 #include "app/save_load_window.h"
 #include "engine/ui/list_object.h"
+#include "home/home_page.h"
 #include "home/home_screen.h"
+#include "home/weapon_catalogue.h"
 #include "host/base/image_codec.h"
 #include "model/corps_record.h"
 #include "model/corps_state.h"
@@ -188,6 +190,29 @@ PlayResult Until(PlayRun& run, const PlayStep& s, int frame)
         return WaitFor(run, s, frame, met);
     }
     return run.Fail(s, "until screen KIND | window KIND | page NAME | var NAME V");
+}
+
+// seek BITS catalogue N: BITS pressed once every kSeekFrames frames until
+// the catalogue selects weapon N, at most kSeekPresses presses.
+constexpr int kSeekFrames = 4, kSeekPresses = 100;
+
+PlayResult Seek(PlayRun& run, const PlayStep& s, int frame)
+{
+    long long bits = 0, number = 0;
+    if (!PlayNumber(s.words[1], 1, UINT32_MAX, &bits) || s.words[2] != "catalogue" ||
+        !PlayNumber(s.words[3], 0, 65535, &number))
+        return run.Fail(s, "seek BITS catalogue N");
+    if (frame % kSeekFrames != 0)
+        return PlayResult::Wait;
+    ov::home::GMainWinHome* home = PlayRun::Home();
+    const ov::home::GDatabase* db = home && home->LaboPage() ? home->LaboPage()->Catalogue() : nullptr;
+    if (db && db->Selected() && db->Selected()->number == number)
+        return PlayResult::Done;
+    if (frame / kSeekFrames >= kSeekPresses)
+        return run.Fail(s, "weapon " + s.words[3] + " not selected after " + std::to_string(kSeekPresses) +
+                               " presses");
+    p_pad_inject(uint32_t(bits), 1);
+    return PlayResult::Wait;
 }
 
 // corps character N INJURY TREATED | option N V | entry REASON VALUE | funds N |
@@ -423,6 +448,8 @@ const std::vector<PlayVerb>& PlayVerbs()
         {"wait", 1, 1, Wait, "wait N                   lets N frames pass"},
         {"until", 2, 3, Until,
          "until screen KIND | window KIND | page NAME | var NAME V   (at most 1,800 frames)"},
+        {"seek", 3, 3, Seek,
+         "seek BITS catalogue N    BITS pressed once every 4 frames until the catalogue selects weapon N (100 at most)"},
         {"corps", 2, 4, Corps,
          "corps character N INJURY TREATED | option N V | entry REASON VALUE | funds N | unit W CREW MEMBERS | wear KEY FUEL STRENGTH"},
         {"shot", 1, 1, Shot, "shot NAME                the screen as SHOTS/NAME.png (nothing without --shots)"},

@@ -4,7 +4,9 @@
 //   sndgen music <out.ogg> <sec> [n] looping music piece n (1 the title's, the
 //                                   default; 2, 3, 11, 12, 13), 44,100 Hz stereo
 //   sndgen voice <out.ogg>          a short voice-like sweep, 22,050 Hz mono
-//   sndgen movie <out.mpg> <sec>    MPEG-1 video with an MP2 tone
+//   sndgen movie <out.mpg> <sec> [<picture>...]
+//                                   MPEG-1 video with an MP2 tone: the
+//                                   pictures in turn, or colour bars
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -115,7 +117,7 @@ Pcm MakeVoice()
     return pcm;
 }
 
-constexpr char kToolUsage[] = "usage: sndgen effect <n> <out.ogg> | music <out.ogg> <seconds> [<piece>] | voice <out.ogg> | movie <out.mpg> <seconds>\n";
+constexpr char kToolUsage[] = "usage: sndgen effect <n> <out.ogg> | music <out.ogg> <seconds> [<piece>] | voice <out.ogg> | movie <out.mpg> <seconds> [<picture>...]\n";
 
 int Usage()
 {
@@ -146,7 +148,11 @@ int main(int argc, char** argv)
     }
     if (kind == "voice" && argc == 3)
         return WriteOggVorbis(argv[2], MakeVoice(), 2000) ? 0 : 1;
-    if (kind == "movie" && argc == 4)
-        return WriteMovie(argv[2], std::atof(argv[3])) ? 0 : 1;
+    if (kind == "movie" && argc >= 4) {
+        const double seconds = std::atof(argv[3]);
+        if (!(seconds > 0))
+            return Usage();
+        return WriteMovie(argv[2], seconds, std::vector<std::string>(argv + 4, argv + argc)) ? 0 : 1;
+    }
     return Usage();
 }

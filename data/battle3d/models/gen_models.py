@@ -306,16 +306,22 @@ def battle_scene(name, comment, attack_y, defence_y, attack_gap, defence_gap, st
         return (x, defence_y + 1.5, dz) if side == 'Attack' else (x, attack_y + 1.5, 0)
 
     sa, sd = attack_gap / 10.0, defence_gap / 10.0
+
+    def eye(y, up):
+        # Above a side in the air, on land or afloat; under the surface
+        # with a side below it, or the sea would hide it.
+        return y + up if y >= 0 else min(y + up, 0.4 * y)
+
     cam_a = ('U:cameraA', 'N:cameraA_aim',
-             [(0, -26 * sa, attack_y + 7 * sa, -28 * sa), (89, 6 * sa, attack_y + 6 * sa, -30 * sa),
-              (90, far - 28 * sd, defence_y + 7 * sd, dz - 32 * sd), (LENGTH, far + 18 * sd, defence_y + 6 * sd,
-                                                                     dz - 34 * sd)],
+             [(0, -26 * sa, eye(attack_y, 7 * sa), -28 * sa), (89, 6 * sa, eye(attack_y, 6 * sa), -30 * sa),
+              (90, far - 28 * sd, eye(defence_y, 7 * sd), dz - 32 * sd),
+              (LENGTH, far + 18 * sd, eye(defence_y, 6 * sd), dz - 34 * sd)],
              [(0, 0, attack_y + 1, 8), (89, 0, attack_y + 1, 8), (90, far, defence_y + 1, dz),
               (LENGTH, far, defence_y + 1, dz)])
     cam_b = ('U:cameraB', 'N:cameraB_aim',
-             [(0, 24 * sa, attack_y + 5 * sa, -22 * sa), (89, -12 * sa, attack_y + 9 * sa, -26 * sa),
-              (90, far + 26 * sd, defence_y + 6 * sd, dz - 28 * sd), (LENGTH, far - 16 * sd, defence_y + 8 * sd,
-                                                                      dz - 30 * sd)],
+             [(0, 24 * sa, eye(attack_y, 5 * sa), -22 * sa), (89, -12 * sa, eye(attack_y, 9 * sa), -26 * sa),
+              (90, far + 26 * sd, eye(defence_y, 6 * sd), dz - 28 * sd),
+              (LENGTH, far - 16 * sd, eye(defence_y, 8 * sd), dz - 30 * sd)],
              [(0, 0, attack_y + 1, 8), (89, 0, attack_y + 1, 8), (90, far, defence_y + 1, dz),
               (LENGTH, far, defence_y + 1, dz)])
     if stages == 1:

@@ -157,6 +157,7 @@ CDrawDeviceBody::~CDrawDeviceBody()
     SetD3DDevice(nullptr);
     g_created = false;
     g_inScene = 0;
+    g_clearColor = PackedColor(); // the next device starts with its own (black) clear colour
     if (g_pDrawDeviceBody == this)
         g_pDrawDeviceBody = nullptr;
 }

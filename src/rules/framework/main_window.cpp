@@ -158,6 +158,11 @@ void KVORMainWindow::postIncomeRequest()
     postMessage(MSG_INCOME, 0, LPARAM(Ptr(requestEventSlot.exchange(nullptr))));
 }
 
+void KVORMainWindow::postSaveQuestion(zqCEvent* event)
+{
+    postMessage(REQ_DIALOG_41, Ptr(event), 0);
+}
+
 void KVORMainWindow::showHex(int col, int row)
 {
     if (getSubWindow())

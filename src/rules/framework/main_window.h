@@ -139,6 +139,9 @@ public:
     void postSupplyDialog(void* record, zqCEvent* event);
     void postResupplyDialog(void* request, zqCEvent* event);
     void postIncomeRequest();
+    // 1166: the save question (the screens' dialog 41) with the event the
+    // caller then waits on; its answer is 0 once the game is saved, 1 for no.
+    void postSaveQuestion(zqCEvent* event);
     void showHex(int col, int row);
     void showLevelChange(int col, int row, zqCEvent* event);
     void notifySubWindow(zqCEvent* event);

@@ -205,6 +205,17 @@ HexPos GPlayer::PiecePoint() const
     return MakeHexPos(port_->PieceCol(), port_->PieceRow(), port_->PieceLayer());
 }
 
+bool GPlayer::IsStepInPlace(const HexPos& point) const
+{
+    // A point that repeats the route's last one (the unit's own hex before
+    // any) goes nowhere, unless the piece stands inside a base or is carried
+    // and steps out onto its hex from the route's first point.
+    const HexPos last = command_.route.empty() ? PiecePoint() : command_.route.back();
+    if (!(point == last))
+        return false;
+    return command_.route.size() > 1 || port_->PieceIsHexTop();
+}
+
 void GPlayer::ForgetPiece()
 {
     hasPiece_ = false;
@@ -684,6 +695,16 @@ bool GPlayer::RouteClick(const TacInputRecord& e)
     if ((marks & HEX_MOVE_MARKS) || onPoint1) {
         if (port_->ForecastRequested())
             return false; // the forecast's own target request is still out
+        const int letterNow = port_->CurrentLetter();
+        if ((letterNow == LETTER_E || letterNow == LETTER_S) &&
+            IsStepInPlace(MakeHexPos(e.first, e.second, port_->PieceLayer()))) {
+            // The route's end clicked again while a target command is chosen
+            // (the unit itself, say, after a declined forecast): no route
+            // end to confirm and no step to take. A step in place would count
+            // as a move and cost the unit what it may do only unmoved.
+            lastCommandHex_ = MakeHexPos(e.first, e.second, 0);
+            return true;
+        }
         SendFixedOrNot();
         Notify(1);
         if (command_.route.empty())
@@ -737,8 +758,7 @@ bool GPlayer::RequestTargetHex(const TacInputRecord& e, int code)
         if (command_.route.empty())
             command_.route.push_back(PiecePoint());
         const HexPos point = MakeHexPos(e.first, e.second, port_->PieceLayer());
-        const bool differs = !(point == command_.route.back());
-        if (differs || command_.route.size() == 1) {
+        if (!IsStepInPlace(point)) {
             command_.route.push_back(point);
             command_.kind = 0;
             port_->ExecuteCommand(command_);

@@ -91,6 +91,9 @@ public:
     virtual bool PieceAnimating() const = 0;
     virtual bool PieceActed() const = 0;
     virtual bool PieceGone() const = 0;
+    // Whether the piece is the one shown on its hex (not inside a base or
+    // carried): a step onto its own hex means nothing for such a piece.
+    virtual bool PieceIsHexTop() const { return true; }
     virtual void PieceClearMoveSteps() = 0;
     virtual void PieceStepBack() = 0;
     virtual bool PieceRestoreSavedPos() = 0;
@@ -257,6 +260,8 @@ private:
     void SendFixedOrNot() { Send(fixedDestination_ ? ov::MW_STATE_DROP_CHOSEN : ov::MW_STATE_ORDER, 0); }
     void PostFixedOrNot() { Post(fixedDestination_ ? ov::MW_STATE_DROP_CHOSEN : ov::MW_STATE_ORDER, 0); }
     HexPos PiecePoint() const;
+    // Whether a route point would be a step that goes nowhere.
+    bool IsStepInPlace(const HexPos& point) const;
 
     mutable std::recursive_mutex lock_;
     GPlayerPort* port_ = nullptr;

@@ -14,6 +14,14 @@ namespace ov::tactics {
 
 // The results window's kind (the window factory builds it at the end).
 constexpr int KIND_RESULT = 130;
+// The game-over screen's kind (a screen of its own after the game-over question).
+constexpr int KIND_TACTICS_RESULT = 19;
+
+// The game-over flag: set when the game-over question ends the game on the
+// way to the game-over screen, which reads it when it is made and clears it
+// once it has handed over to the next screen.
+void SetGameOverFlag(bool on);
+bool IsGameOverFlagSet();
 
 class TacStartMenuPort
 {

@@ -40,7 +40,12 @@ public:
     // troops that have acted).
     virtual void SelectPrevious(bool skipActed) = 0;
     virtual void SelectNext(bool skipActed) = 0;
+    // The unit table's selection: the troop on the hex (again only when the
+    // hex changed or the document asks to reselect), the troop of a key
+    // (side code, troop index), or none.
     virtual void SelectTroopAtHex(int col, int row) = 0;
+    virtual void SelectTroopByKey(int sideCode, int index) = 0;
+    virtual void ClearSelection() = 0;
 };
 
 class TacLandInfoPort

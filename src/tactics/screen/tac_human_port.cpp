@@ -208,6 +208,11 @@ bool TacHumanPort::PieceGone() const
     return Piece() && Piece()->IsRemoved();
 }
 
+bool TacHumanPort::PieceIsHexTop() const
+{
+    return !Piece() || Piece()->IsHexTop();
+}
+
 void TacHumanPort::PieceClearMoveSteps()
 {
     if (Piece())

@@ -52,6 +52,7 @@ public:
     bool PieceAnimating() const override;
     bool PieceActed() const override;
     bool PieceGone() const override;
+    bool PieceIsHexTop() const override;
     void PieceClearMoveSteps() override;
     void PieceStepBack() override;
     bool PieceRestoreSavedPos() override;

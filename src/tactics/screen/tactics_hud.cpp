@@ -17,6 +17,8 @@
 #include "tactics/standin/tac_child_ids.h"
 #include "tactics/standin/tac_child_windows.h"
 #include "tactics/tac_accessors.h"
+#include "tactics/tac_document.h"
+#include "tactics/unit_group.h"
 
 #include <algorithm>
 #include <atomic>
@@ -244,9 +246,10 @@ void GMainWinTactics::RunHudStep()
         hud_.panelSide = currentSide_;
         panel->SetSide(currentSide_);
     }
-    // The HQ map's information block while a person plays.
+    // The HQ map's information block while a person plays, unless the
+    // heads-up windows are hidden (a fight or a window over the map).
     const int side = doc_->turn().phase().GetCurrentSide();
-    if (doc_->sides().isSideInPlayChecked(side) && tacdoc::getEndRequest() == 0)
+    if (!hudHidden_ && doc_->sides().isSideInPlayChecked(side) && tacdoc::getEndRequest() == 0)
         if (panel)
             panel->ShowThinking(0, -1);
     // The operator's name and picture, once.
@@ -255,11 +258,12 @@ void GMainWinTactics::RunHudStep()
         op->SetOperator(o ? o->Name() : "", o ? o->Portrait() : 0);
     }
     RunRealFightOverlay();
-    if (hudHidden_ || hud_.thinkingDisplay)
-        return;
     int col = -1, row = -1;
     if (TacMapWindowPort* map = MapWindow())
         map->GetCursorHex(&col, &row);
+    FollowCursorInUnitTable(panel, col, row);
+    if (hudHidden_ || hud_.thinkingDisplay)
+        return;
     if (col == hud_.col && row == hud_.row && !hud_.refresh)
         return;
     hud_.col = col;
@@ -274,6 +278,36 @@ void GMainWinTactics::RunHudStep()
     }
     if (auto* sel = dynamic_cast<TacSelectingPort*>(FindChild(65)))
         sel->ShowForHex(col, row);
+}
+
+void GMainWinTactics::FollowCursorInUnitTable(TacInfoPanelPort* panel, int col, int row)
+{
+    if (!panel || !tacdoc::IsInsideMap(col, row))
+        return;
+    const bool moved = col != lastCol_ || row != lastRow_;
+    if (moved || refreshRequested_ || refreshForced_) {
+        // The piece the hex shows (the lowest layer's), when the viewing side
+        // may see it.
+        GUnitGroup* group = UnitGroup();
+        GOUnit* piece = group ? group->PickAtHex(MakeHexPos(col, row, 0)) : nullptr;
+        const int view = tacdoc::ViewSide();
+        const bool shown = piece && piece->IsOnMap() &&
+                           (piece->GetSide() == view ||
+                            tacdoc::IsTroopVisibleToSide(view, piece->GetSide(), piece->GetTroopIndex()));
+        if (!piece)
+            panel->ClearSelection();
+        if (refreshRequested_) {
+            panel->SelectTroopAtHex(col, row);
+            refreshRequested_ = false;
+        }
+        if (refreshForced_ || moved) {
+            if (shown)
+                panel->SelectTroopByKey(piece->GetSide(), piece->GetTroopIndex());
+            refreshForced_ = false;
+        }
+    }
+    lastCol_ = col;
+    lastRow_ = row;
 }
 
 void GMainWinTactics::RunRealFightOverlay()

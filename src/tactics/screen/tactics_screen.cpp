@@ -236,6 +236,11 @@ void GMainWinTactics::OnCreate()
         CreateGameSingletons();
     doc_ = ov::model::GetGameDocument();
     started_ = drawn_ = false;
+    {
+        ScreenFlags& f = GetScreenFlags();
+        std::lock_guard<std::mutex> hold(f.lock);
+        f.second = 0; // not started yet: the footer waits
+    }
     footer_->Select(0);
     footer_->ResumeCurrent();
     footer_->EnableCurrentInput();
@@ -406,12 +411,6 @@ void GMainWinTactics::FrameWork(uint32_t time)
     if (hasPendingResult_) {
         ShowPendingResult();
         return;
-    }
-    if (TacMapWindowPort* map = MapWindow()) {
-        int col, row;
-        map->GetCursorHex(&col, &row);
-        lastCol_ = col;
-        lastRow_ = row;
     }
     RunHudStep();
     GTComManager* commands = GTComManager::Instance();

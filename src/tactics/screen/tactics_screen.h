@@ -347,6 +347,9 @@ public:
     void GetHighlightedTroop(int* side, int* index) const;
     void RequestHudRefresh();
     void RunHudStep();
+    // The unit table keeps to the troop on the cursor hex (the last cursor
+    // and the two refresh bytes decide when it looks again).
+    void FollowCursorInUnitTable(TacInfoPanelPort* panel, int col, int row);
     // The unit table's troop stepping by pad bits: 0x20 and 0x80 the
     // previous troop, 0x10 and 0x40 the next; 0x20 and 0x10 pass over troops
     // that have acted. (This platform's pad never sets these bits.)
@@ -412,6 +415,7 @@ private:
     ov::model::zqCEvent* battleEvent_ = nullptr;
     std::unique_ptr<TacBattleViewScreen> battleViewLink_;
     bool leavingToTitle_ = false, scenarioLeft_ = false;
+    // The cursor hex the unit table last followed.
     int lastCol_ = -1, lastRow_ = -1;
     int loadState_ = TAC_LOAD_NONE;
     uint8_t display_ = 0;

@@ -12,6 +12,7 @@
 #include "app/screen_flags.h"
 #include "app/script_window.h"
 #include "app/system_data.h"
+#include "app/window_maker.h"
 #include "engine/core/named_thread.h"
 #include "model/document_lock.h"
 #include "model/corps_state.h"
@@ -30,6 +31,7 @@
 #include "tactics/tac_accessors.h"
 #include "tactics/tac_document.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -381,9 +383,27 @@ void GMainWinTactics::OnGameOverNotify(int value)
         GetSystemDataRecord().SetGameName("");
         doc_->turn().setCampaign(false);
         OnChildNotify(tacchild::RESULTS, 1);
+    } else if (GWindowMaker::IsRegistered(KIND_TACTICS_RESULT)) {
+        // The game-over screen decides where the game goes from here.
+        SetGameOverFlag(true);
+        RequestSwitch(KIND_TACTICS_RESULT);
     } else {
         RequestSwitch(2);
     }
+}
+
+namespace {
+std::atomic<bool> g_gameOverFlag{false};
+} // namespace
+
+void SetGameOverFlag(bool on)
+{
+    g_gameOverFlag = on;
+}
+
+bool IsGameOverFlagSet()
+{
+    return g_gameOverFlag.load();
 }
 
 void GMainWinTactics::OnSystemMenuNotify(int value)

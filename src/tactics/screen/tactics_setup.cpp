@@ -271,6 +271,7 @@ void GMainWinTactics::_InitSlg()
     {
         std::lock_guard<std::mutex> hold(f.lock);
         f.resume = 0;
+        f.second = 1; // the screen has started: its footer acts from now on
     }
     redraw_ = true;
     lastCol_ = lastRow_ = -1;
