@@ -599,7 +599,7 @@ P_MEM_UNCHECKED void PMemArena::Stats(int32_t* maxFree, int32_t* totalFree)
 }
 
 // Printed once, on the first failed first fit: every block above 16 bytes
-// and the totals. It runs inside the caller's lock, so it writes through
+// and the totals; "Bad next or end" only when the walk meets a damaged link. It runs inside the caller's lock, so it writes through
 // RawLog only.
 P_MEM_UNCHECKED void PMemArena::Dump() const
 {
@@ -620,7 +620,11 @@ P_MEM_UNCHECKED void PMemArena::Dump() const
         if (h->size > int32_t(HEADER)) {
             RawLog("warning", "%s size=%d", h->state == FREE ? "FREE" : "USE", int(h->size));
         }
-        if (h->next <= h->user || h->next >= m_size) {
+        if (!h->next)
+            break; // the last block
+        // A link that leads out of the arena, back to or before this block,
+        // or into a used block's own bytes: the list is damaged.
+        if (h->next >= m_size || h->next <= off || (h->state == USED && h->next <= h->user)) {
             RawLog("error", "Bad next or end");
             break;
         }
