@@ -521,8 +521,9 @@ TEST_F(TextureThreads, ALoaderLocksATextureOnlyGlHoldsThroughTheMainThread)
         result = FirstTexel(blue, &texel);
         done = true;
     });
+    // Frames that leave the texture alone while the loader has it locked.
     for (int frames = 0; !done && frames < 10000; ++frames)
-        Frame(scene, false);
+        Frame([] {}, false);
     loader.join();
     EXPECT_EQ(result, D3D_OK);
     EXPECT_EQ(texel, 0xFF0000FFu);

@@ -573,8 +573,8 @@ void HostDevice::RunQueuedJobs()
 void HostDevice::ForgetTexture(HostTexture* t)
 {
     // A texture ends on the device's thread (Destroy hands one released
-    // elsewhere to it); a texture that still ends elsewhere (made for an
-    // earlier device) leaves the device's frame and batches alone.
+    // elsewhere to it); should one end elsewhere all the same, the frame's
+    // state and batches are not that thread's to change.
     if (!OnMainThread())
         return;
     bool held = false;
