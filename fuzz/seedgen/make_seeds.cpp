@@ -4,12 +4,21 @@
 //                  the scouting bitmaps, one of the largest map)
 //   system_save    a SYSTEM.SAV written by the save-data service
 //   map_reader     the demo maps
+//   image_list, texture_list  the unit pictures' list, the largest one
 //   text_table     the system text table
 //   record_tables  the fixed-record tables of the document and the map loader
 //   image_decode   a small picture as PNG, BMP, TGA and QVA
 //   effect_text    the built-in effects
+//   system_image   game save bodies: no game, a game of each state, one with
+//                  every extra part (map, side set-up, save game of the
+//                  largest map), and a save description
+//   back_log       a story back log with messages in it
+//   display_state  the story output's display state, empty and in use
+//   movie_demux    the demo movie
 // Usage: fuzz_seedgen OUT DATAROOT. A seed that is already there with the
 // same bytes is left untouched.
+#include "app/back_log.h"
+#include "app/system_data.h"
 #include "engine/core/data_file.h"
 #include "engine/core/qva.h"
 #include "engine/gfx/vx_shader.h"
@@ -24,6 +33,7 @@
 #include "platform/frame_hooks.h"
 #include "platform/p_savedata.h"
 #include "platform/shell_services.h"
+#include "script/game_script_output.h"
 
 #include <cstdio>
 #include <cstring>
@@ -34,6 +44,7 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace ov::app;
 using namespace ov::platform;
 using namespace ov::core;
 using namespace ov::gfx;
@@ -112,6 +123,112 @@ void Saves()
         return;
     }
     Put("save_reader", "map3.sav", SaveOf(doc));
+
+    // The largest map: its save is the largest save body part.
+    if (!loader.LoadMap(doc, "MAP3W.JQM")) {
+        std::fprintf(stderr, "fuzz_seedgen: MAP3W.JQM: %s\n", loader.lastError().c_str());
+        g_failed = true;
+        return;
+    }
+    Put("save_reader", "map3w.sav", SaveOf(doc));
+}
+
+// The bodies the game saves as GAMEDATA%02d.SAV: the record with its three
+// sizes and the parts behind them.
+void SystemImages()
+{
+    SystemDataRecord record;
+    Put("system_image", "no_game.sav", BuildSystemDataImage(record, {}));
+    record.SetVersion();
+    record.SetGameName("Demo campaign");
+    record.SetSideName("Blue");
+    record.SetMapName("MAP2.JQM");
+    record.SetTurn(7);
+    record.SetCorpsSlot(1);
+    record.SetStoryKind(1);
+    record.SetResumeKind(11);
+    for (int k = 0; k < INVESTMENT_SETTINGS; ++k)
+        record.SetInvestLevel(1, k, k % 4);
+    Put("system_image", "game_no_position.sav", BuildSystemDataImage(record, {})); // state 2
+    std::memcpy(record.Bytes().data() + sysrec::POSITION_B, "Harbour", 7);
+    Put("system_image", "game.sav", BuildSystemDataImage(record, {})); // state 1
+
+    SystemDataExtras extras;
+    std::vector<uint8_t> map;
+    if (!LoadDataFile("Map/MAP3W.JQM", map) || map.empty()) {
+        std::fprintf(stderr, "fuzz_seedgen: demo file missing: Map/MAP3W.JQM\n");
+        g_failed = true;
+        return;
+    }
+    extras.mapImage = map;
+    extras.sideSetup.assign(SIDE_SETUP_BLOCK_BYTES, 0);
+    for (size_t i = 0; i < extras.sideSetup.size(); ++i)
+        extras.sideSetup[i] = static_cast<uint8_t>(i % 3 == 0);
+    std::ifstream save(g_out / "save_reader" / "map3w.sav", std::ios::binary);
+    extras.saveGame.assign(std::istreambuf_iterator<char>(save), std::istreambuf_iterator<char>());
+    record.SetStoryGameFlag(0);
+    Put("system_image", "single_map_with_parts.sav", BuildSystemDataImage(record, extras));
+
+    SaveDescription d;
+    d.time = 1700000000;
+    std::memcpy(d.corpsName.data(), "Demo corps", 10);
+    d.investPercent = 40;
+    d.funds = 12345;
+    d.classCounts = {3, 2, 1};
+    std::memcpy(d.mapName.data(), "MAP2.JQM", 8);
+    d.turn = 7;
+    d.turnLimit = 30;
+    d.sideCount = 2;
+    for (size_t i = 0; i < d.thumbnail.size(); ++i)
+        d.thumbnail[i] = static_cast<uint8_t>(i * 13);
+    Put("system_image", "description.info", WriteSaveDescription(d));
+}
+
+void BackLog()
+{
+    GWinBackLog log(0, 0, 0, 0);
+    std::vector<uint8_t> block(BACK_LOG_BLOCK_SIZE, 0);
+    log.SaveLog(block.data());
+    Put("back_log", "empty.bin", block);
+    for (int i = 0; i < 12; ++i) {
+        MessageRecord m;
+        m.lineCount = 1 + i % 5;
+        for (int line = 0; line < m.lineCount; ++line)
+            m.SetLine(line, ("Message " + std::to_string(i) + ", line " + std::to_string(line)).c_str());
+        m.speaker = i % 3;
+        std::memcpy(m.voice.data(), "VOICE\\VOICE001.voi", 19);
+        log.AddMessage(m);
+    }
+    log.SaveLog(block.data());
+    Put("back_log", "messages.bin", block);
+}
+
+void DisplayStates()
+{
+    ov::script::GScriptOutput out;
+    ov::script::GScriptOutput::Services s;
+    s.findTexture = [](const std::string&) { return 3; };
+    s.releaseTexture = [](int) {};
+    s.readFile = [](const std::string& name, std::vector<uint8_t>& data) { return LoadDataFile(name.c_str(), data); };
+    out.SetServices(s);
+    out.Init();
+    std::vector<uint8_t> state(ov::script::DISPLAY_STATE_SIZE, 0);
+    out.SaveDisplayState();
+    out.CopyDisplayState(state.data());
+    Put("display_state", "empty.bin", state);
+    out.SetLayerRect(true, 0, 0, 0, -1, -1, 0x102030);
+    out.SetLayerPicture(true, 1, "STORY\\HQ_DAWN", 0, 0, -1, -1, 1, 1);
+    out.ShowCharacter(true, 2, "CHARA/ADJUTANT.CHR", 1);
+    out.ShowCharacter(false, 3, "@CHARA/ADJUTANT.CHR", 0);
+    out.MoveLayer(true, 2, 120, 40, 10);
+    out.ZoomLayer(true, 1, 50, 10);
+    out.SetLayerColor(true, 2, 200, 180, 160);
+    for (uint32_t t = 0; t < 4; ++t)
+        out.Update(t * 50);
+    out.CompletePendingLoads();
+    out.SaveDisplayState();
+    out.CopyDisplayState(state.data());
+    Put("display_state", "in_use.bin", state);
 }
 
 void SystemSave(const fs::path& folder)
@@ -223,8 +340,10 @@ int main(int argc, char** argv)
     SetModelDataRoot(argv[2]);
 
     Saves();
-    for (const char* map : {"Map/MAP1.JQM", "Map/MAP2.JQM", "Map/MAP3.JQM"})
+    for (const char* map : {"Map/MAP1.JQM", "Map/MAP2.JQM", "Map/MAP3.JQM", "Map/MAP3W.JQM"})
         PutDataFile("map_reader", map);
+    for (const char* target : {"image_list", "texture_list"})
+        PutDataFile(target, "IMAGE/UNIT.BIN");
     PutDataFile("text_table", "MES/SYS.DAT");
     for (const char* table :
          {"Chara/CHARA.DAT", "CHARA/SOLDIER.DAT", "CHARA/officer.dat", "CHARA/CHAR_TABLE.DAT",
@@ -233,6 +352,10 @@ int main(int argc, char** argv)
         PutDataFile("record_tables", table);
     Images();
     Effects();
+    SystemImages();
+    BackLog();
+    DisplayStates();
+    PutDataFile("movie_demux", "MOVIE/OPENING.MPG");
 
     char folder[] = "/tmp/ostrevan-seedgen-XXXXXX";
     if (!mkdtemp(folder)) {

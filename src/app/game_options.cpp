@@ -5,6 +5,8 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 using namespace ov::core;
 
@@ -122,49 +124,84 @@ const OptionRange kOptionRanges[] = {
 #undef OPT_I32
 #undef OPT_U8
 
-void WarnReset(const char* name, long long value, long long low, long long high, long long to)
+// The settings reset by one check, told in one warning: a damaged block
+// (all 0xFF, say) would otherwise give a line for every setting.
+class ResetReport
 {
-    OV_LOG_WARN("options", "SYSTEM.SAV: %s = %lld is outside %lld-%lld; reset to %lld", name, value, low, high, to);
-}
+public:
+    void Add(const char* name, long long value, long long low, long long high, long long to)
+    {
+        if (count_ == 0) {
+            std::snprintf(first_, sizeof first_, "%s = %lld is outside %lld-%lld; reset to %lld", name, value, low,
+                          high, to);
+        }
+        if (count_ < kNamed)
+            names_ += std::string(count_ ? ", " : "") + name + " = " + std::to_string(value);
+        ++count_;
+    }
+    void AddScale(double value, double to)
+    {
+        if (count_ == 0)
+            std::snprintf(first_, sizeof first_, "screenScale = %g is outside 0.8-1.0; reset to %g", value, to);
+        if (count_ < kNamed) {
+            char text[48];
+            std::snprintf(text, sizeof text, "%sscreenScale = %g", count_ ? ", " : "", value);
+            names_ += text;
+        }
+        ++count_;
+    }
+    void Tell() const
+    {
+        if (count_ == 1)
+            OV_LOG_WARN("options", "SYSTEM.SAV: %s", first_);
+        else if (count_ > 1)
+            OV_LOG_WARN("options", "SYSTEM.SAV: %d settings outside their ranges reset to their defaults: %s%s",
+                        count_, names_.c_str(),
+                        count_ > kNamed ? (" and " + std::to_string(count_ - kNamed) + " more").c_str() : "");
+    }
+    int Count() const { return count_; }
+
+private:
+    static constexpr int kNamed = 8;
+    int count_ = 0;
+    char first_[160] = {};
+    std::string names_;
+};
 
 } // namespace
 
 int ResetOptionsOutOfRange(GameOptions& options)
 {
     const GameOptions defaults;
-    int reset = 0;
+    ResetReport report;
     for (const OptionRange& r : kOptionRanges) {
         int32_t value = r.i32 ? options.*r.i32 : options.*r.u8;
         if (value >= r.low && value <= r.high)
             continue;
         int32_t to = r.i32 ? defaults.*r.i32 : defaults.*r.u8;
-        WarnReset(r.name, value, r.low, r.high, to);
+        report.Add(r.name, value, r.low, r.high, to);
         if (r.i32)
             options.*r.i32 = to;
         else
             options.*r.u8 = static_cast<uint8_t>(to);
-        ++reset;
     }
     for (size_t i = 0; i < options.voiceSwitches.size(); ++i)
         if (options.voiceSwitches[i] < 0 || options.voiceSwitches[i] > 1) {
-            WarnReset("voiceSwitches", options.voiceSwitches[i], 0, 1, defaults.voiceSwitches[i]);
+            report.Add("voiceSwitches", options.voiceSwitches[i], 0, 1, defaults.voiceSwitches[i]);
             options.voiceSwitches[i] = defaults.voiceSwitches[i];
-            ++reset;
         }
     for (int k = 0; k < 3; ++k)
         for (auto* bytes : {&options.slgOverlayA, &options.slgOverlayB})
             if ((*bytes)[size_t(k)] > 1) {
-                WarnReset("slgOverlay", (*bytes)[size_t(k)], 0, 1, 0);
+                report.Add("slgOverlay", (*bytes)[size_t(k)], 0, 1, 0);
                 (*bytes)[size_t(k)] = 0;
-                ++reset;
             }
     if (!(options.screenScale >= 0.8f && options.screenScale <= 1.0f)) { // NaN too
-        OV_LOG_WARN("options", "SYSTEM.SAV: screenScale = %g is outside 0.8-1.0; reset to %g",
-                    static_cast<double>(options.screenScale), static_cast<double>(defaults.screenScale));
+        report.AddScale(static_cast<double>(options.screenScale), static_cast<double>(defaults.screenScale));
         options.screenScale = defaults.screenScale;
-        ++reset;
     }
-    return reset;
+    report.Tell();
+    return report.Count();
 }
 
 }  // namespace ov::app

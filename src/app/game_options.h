@@ -84,8 +84,8 @@ int NextBattleDisplayMode();
 
 void ReadGameOptions(const uint8_t* bytes, GameOptions& options);
 // Each setting outside the range the game takes (a damaged or foreign
-// SYSTEM.SAV) goes back to its default, with a warning naming it; answers how
-// many were reset.
+// SYSTEM.SAV) goes back to its default; one warning names the setting, or the
+// number reset and the first of them; answers how many were reset.
 int ResetOptionsOutOfRange(GameOptions& options);
 void WriteGameOptions(const GameOptions& options, uint8_t* bytes);
 

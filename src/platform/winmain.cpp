@@ -44,6 +44,10 @@ ShellDrawDevice* g_device = &g_nullDevice;
 bool g_deviceOwned = false; // made by the registered factory
 WindowSize g_windowSize = {1920, 1080};
 
+constexpr const char* kNoDisplayText =
+    "The game's window could not be made ready for drawing (no OpenGL 3.3 context).\n"
+    "Check that a graphics driver with OpenGL 3.3 is installed and that enough memory is free.";
+
 void UiSoundCue(int event, int value)
 {
     p_ui_sound_cue(event, value);
@@ -127,14 +131,16 @@ bool ShellFramePacing()
     return g_pacing;
 }
 
-void p_psp_init()
+bool p_psp_init()
 {
     SetShellDrawDevice(nullptr); // a device of an earlier run in this process (tests)
-    if (ShellDrawDeviceFactory factory = DrawDeviceFactoryForInit())
-        if (ShellDrawDevice* made = factory(g_windowSize.width, g_windowSize.height)) {
-            g_device = made;
-            g_deviceOwned = true;
-        }
+    if (ShellDrawDeviceFactory factory = DrawDeviceFactoryForInit()) {
+        ShellDrawDevice* made = factory(g_windowSize.width, g_windowSize.height);
+        if (!made)
+            return false; // the reason is logged where it failed
+        g_device = made;
+        g_deviceOwned = true;
+    }
     // The device makes the main window; without a device of its own the shell does.
     if (!GetMainWindow())
         CreateMainWindow(g_instance, g_windowSize.width, g_windowSize.height);
@@ -150,6 +156,7 @@ void p_psp_init()
     p_gl_scissor(0, 0, 1920, 1080);
     p_gl_clear_color(0.f, 0.f, 0.f, 1.f);
     p_gl_enable(0x0B71);
+    return true;
 }
 
 void p_psp_exit()
@@ -221,7 +228,15 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     sys->requestedMode = 1;
     sys->switchPhase = 0;
 
-    p_psp_init();
+    // Without a draw device (no OpenGL 3.3 context: no driver, or too little
+    // memory for it) the program would run on with nothing on screen: say so
+    // once and end, as without data.
+    if (!p_psp_init()) {
+        ShellMessageBox(nullptr, kNoDisplayText, "Ostrevan", HOST_MB_OK | MB_ICONERROR);
+        ShellReleaseInstanceLock();
+        DeleteAchievementControl();
+        return EXIT_CODE_NO_DISPLAY;
+    }
     p_set_frame_rate(30);
     InitScreenFade();
     GetShellDrawDevice()->CreateRenderTarget(1920, 1080, 1, 1);

@@ -11,7 +11,10 @@ namespace ov::platform {
 
 int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show);
 
-void p_psp_init();
+// Platform start: the draw device with the main window, sound, pad and UI
+// manager. False, with nothing else started, when a draw device is registered
+// but could not be made (no OpenGL context).
+bool p_psp_init();
 
 // The frame loop holds each frame to 1 / the system frame rate seconds (on by
 // default, and always in the player's program). Tests and tools that drive the
@@ -22,6 +25,8 @@ void p_psp_exit();
 
 // WinMain's answer when the data root holds no game data (after one message).
 constexpr int EXIT_CODE_NO_DATA = 2;
+// WinMain's answer when the draw device cannot be made (after one message).
+constexpr int EXIT_CODE_NO_DISPLAY = 3;
 
 // The single-instance lock's name and the refusal a second start shows.
 constexpr const char* INSTANCE_LOCK_NAME = "Ostrevan2018app";

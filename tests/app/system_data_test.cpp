@@ -18,11 +18,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <limits>
+#include <thread>
 
 using namespace ov::platform;
 using namespace ov::app;
@@ -101,6 +105,43 @@ TEST(GameOptionsBlock, SettingsOutsideTheirRangesAreResetToTheirDefaults)
             EXPECT_EQ(back, good) << f.byte;
         }
     }
+}
+
+// An all-0xFF SYSTEM.SAV read at start: its settings go back to their
+// defaults with one warning, not one a setting; a single damaged setting is
+// named with its value.
+TEST(GameOptionsBlock, ADamagedSystemSaveGivesOneWarning)
+{
+    shelltest::TempProgramDir dir;
+    RegisterSystemSaveHooks();
+    std::filesystem::create_directories(dir.Save(""));
+    {
+        std::ofstream out(dir.Save("SYSTEM.SAV"), std::ios::binary);
+        const std::string bytes(SYSTEM_SAVE_BLOCK_BYTES + GAME_OPTIONS_BYTES, '\xFF');
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    testing::internal::CaptureStderr();
+    SaveDataRequest request;
+    ASSERT_TRUE(request.StartSystemLoad());
+    while (request.Poll() == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    request.End();
+    OptionsFromBlock();
+    const std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    EXPECT_NE(out.find("options: warning: SYSTEM.SAV: 73 settings outside their ranges reset to their defaults: "
+                       "windowMode = -1, "),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find(" and 65 more\n"), std::string::npos) << out;
+    EXPECT_EQ(GetGameOptions()->bgmVolume, GameOptions{}.bgmVolume);
+
+    GameOptions one;
+    one.bgmVolume = 200;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ResetOptionsOutOfRange(one), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "options: warning: SYSTEM.SAV: bgmVolume = 200 is outside 0-127; reset to 16\n");
 }
 
 std::vector<uint8_t> SampleImage(size_t a, size_t b, size_t c)

@@ -11,7 +11,14 @@
 #include <unistd.h>
 #include <vector>
 
+#include "engine/core/named_thread.h"
 #include "engine/core/p_mem.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/resource.h>
+#include <thread>
 
 using namespace ov::core;
 
@@ -95,5 +102,84 @@ TEST(HeapExhaustionDeathTest, CStyleCallsAnswerNullWhenTheHeapIsFull)
         },
         testing::ExitedWithCode(0), "maxFree=");
 }
+
+// A process short of address space (ulimit -v): the sanitizers reserve far
+// more than any such limit by themselves, so only the plain build runs these.
+#if P_MEM_OPERATOR_NEW && !P_MEM_POISONS
+
+// Limits the address space to what the process maps now plus `extra` bytes.
+void LimitAddressSpace(size_t extra)
+{
+    size_t kib = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "VmSize: %zu kB", &kib) == 1)
+                break;
+        std::fclose(f);
+    }
+    Require(kib > 0, 30);
+    const rlimit limit{kib * 1024 + extra, kib * 1024 + extra};
+    Require(setrlimit(RLIMIT_AS, &limit) == 0, 31);
+}
+
+void Idle(void*) {}
+
+[[noreturn]] void StartAgainUnderTheLimit()
+{
+    alarm(WATCHDOG_SECONDS);
+    const rlimit limit{size_t(256) << 20, size_t(256) << 20};
+    Require(setrlimit(RLIMIT_AS, &limit) == 0, 40);
+    execl("/proc/self/exe", "again", "--gtest_filter=-*", static_cast<char*>(nullptr));
+    std::_Exit(41);
+}
+
+[[noreturn]] void StartANamedThreadWithoutRoom()
+{
+    alarm(WATCHDOG_SECONDS);
+    LimitAddressSpace(size_t(256) << 10);
+    StartNamedThread(Idle, "palvexload", nullptr);
+    std::_Exit(50);
+}
+
+__attribute__((noinline)) [[noreturn]] void StartAPlainThreadWithoutRoom()
+{
+    alarm(WATCHDOG_SECONDS);
+    LimitAddressSpace(size_t(256) << 10);
+    std::thread t(Idle, nullptr);
+    t.join();
+    std::_Exit(51);
+}
+
+// Uncaught, as a thread started without a check in the program would be. The
+// thread is started one call further in: a noexcept function that has
+// objects to destroy itself may end in std::terminate with no exception
+// current, which tells the handler nothing.
+[[noreturn]] void StartAPlainThreadUncaught() noexcept
+{
+    StartAPlainThreadWithoutRoom();
+}
+
+// Under a limit below the heap's 512 MiB the heap cannot be reserved, and the
+// first allocation fails during static initialisation, before main: one line
+// and exit code 1, not an abort. The program is this one, started again.
+TEST(HeapExhaustionDeathTest, NoRoomForTheHeapEndsTheStartWithOneLine)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(StartAgainUnderTheLimit(), testing::ExitedWithCode(P_MEM_EXIT_OUT_OF_MEMORY),
+                "^mem: error: out of memory: the 512 MiB heap cannot be reserved \\(Cannot allocate memory\\)\n$");
+}
+
+// No room for a thread's stack: a named thread ends the process with one line
+// naming it, and a plain std::thread nobody checks with one line too.
+TEST(HeapExhaustionDeathTest, AThreadThatCannotStartEndsTheProcessWithOneLine)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(StartANamedThreadWithoutRoom(), testing::ExitedWithCode(EXIT_CODE_NO_THREAD),
+                "thread: error: cannot start the thread \"palvexload\"");
+    EXPECT_EXIT(StartAPlainThreadUncaught(), testing::ExitedWithCode(P_MEM_EXIT_OUT_OF_MEMORY),
+                "mem: error: out of memory: cannot start a thread");
+}
+#endif
 
 } // namespace

@@ -321,11 +321,49 @@ TEST(PMemArena, ExhaustionGivesNullAndOneDump)
     EXPECT_EQ(a.arena.Alloc(16, SIZE_MAX), nullptr);
     EXPECT_EQ(a.arena.Alloc(SIZE_MAX, 8), nullptr); // alignment must not wrap the sums
     std::string out = testing::internal::GetCapturedStderr();
-    EXPECT_NE(out.find("mem: warning: FREE size=4096\n"), std::string::npos);
-    EXPECT_NE(out.find("mem: error: Bad next or end\n"), std::string::npos);
-    EXPECT_NE(out.find("maxFree=0M allFree=0M allUse=0M freeBlock=1 useBlock=0"), std::string::npos);
-    EXPECT_EQ(out.find("maxFree="), out.rfind("maxFree=")); // only once
+    EXPECT_EQ(out, "mem: warning: FREE size=4096\n"
+                   "mem: warning: maxFree=0M allFree=0M allUse=0M freeBlock=1 useBlock=0\n"); // only once
     EXPECT_NE(a.arena.Alloc(0, 100), nullptr);
+}
+
+// The dump names a damaged list, and only a damaged one: a healthy heap of
+// free and used blocks ends with its totals.
+TEST(PMemArena, TheDumpReportsOnlyADamagedList)
+{
+    struct Case
+    {
+        const char* name;
+        int damage; // of the used block's link: 0 none, 1 out of the arena, 2 back to itself,
+                    // 3 into its own user bytes
+    } cases[] = {
+        {"healthy", 0},
+        {"link out of the arena", 1},
+        {"link back", 2},
+        {"link into the user bytes", 3},
+    };
+    for (const Case& c : cases) {
+        SmallArena a(4096);
+        void* first = a.arena.Alloc(0, 100);
+        void* second = a.arena.Alloc(16, 200);
+        ASSERT_TRUE(first && second) << c.name;
+        a.arena.Free(first);
+        auto* h = const_cast<Header*>(a.HeaderOf(second));
+        ASSERT_NE(h, nullptr) << c.name;
+        if (c.damage == 1)
+            h->next = 4096 + 64;
+        else if (c.damage == 2)
+            h->next = a.Offset(h);
+        else if (c.damage == 3)
+            h->next = h->user;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(a.arena.Alloc(0, 8192), nullptr) << c.name;
+        const std::string out = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(out.find("Bad next or end") != std::string::npos, c.damage != 0) << c.name << "\n" << out;
+        EXPECT_NE(out.find("maxFree="), std::string::npos) << c.name;
+        if (c.damage == 0) {
+            EXPECT_NE(out.find("freeBlock=2 useBlock=1"), std::string::npos) << out;
+        }
+    }
 }
 
 TEST(PMemArena, StatsRunThePendingMerge)

@@ -6,10 +6,14 @@
 // without a clear, a read-back in between) are drawn every time. A frame
 // that differs from the shown one in a few primitives is drawn only where
 // they were and are, and must still show exactly what a whole draw shows.
+// Textures across threads: one the game releases while set, or on a loader
+// thread while the frame still names it, is drawn as it was; a loader's lock
+// of a texture only GL holds reads its pixels through the main thread.
 #include "host/d3d9/d3d9.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -86,12 +90,42 @@ public:
 
     void TexturedQuad(int x0, int y0, int x1, int y1)
     {
+        device->SetTexture(0, texture);
+        BoundTextureQuad(x0, y0, x1, y1);
+        device->SetTexture(0, nullptr);
+    }
+
+    // A quad with whatever texture stage 0 holds.
+    void BoundTextureQuad(int x0, int y0, int x1, int y1)
+    {
         const float l = float(x0), t = float(y0), r = float(x1), b = float(y1);
         const TexVertex v[4] = {{l, t, 0, 1, 0, 0}, {r, t, 0, 1, 1, 0}, {l, b, 0, 1, 0, 1}, {r, b, 0, 1, 1, 1}};
         device->SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX1);
-        device->SetTexture(0, texture);
         device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof v[0]);
-        device->SetTexture(0, nullptr);
+    }
+
+    // A 2 x 2 texture of one colour, and its first texel as a lock reads it.
+    IDirect3DTexture9* MakeTexture(DWORD argb)
+    {
+        IDirect3DTexture9* t = nullptr;
+        EXPECT_EQ(device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr), D3D_OK);
+        D3DLOCKED_RECT lr{};
+        EXPECT_EQ(t->LockRect(0, &lr, nullptr, 0), D3D_OK);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x)
+                std::memcpy(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch + x * 4, &argb, 4);
+        t->UnlockRect(0);
+        return t;
+    }
+    static HRESULT FirstTexel(IDirect3DTexture9* t, DWORD* argb)
+    {
+        D3DLOCKED_RECT lr{};
+        const HRESULT r = t->LockRect(0, &lr, nullptr, 0);
+        if (r == D3D_OK) {
+            std::memcpy(argb, lr.pBits, 4);
+            t->UnlockRect(0);
+        }
+        return r;
     }
 
     // The back buffer read back, 0xRRGGBB per pixel, top row first.
@@ -413,6 +447,88 @@ TEST_F(IdleRest, AFrameThatMovesAFewSpritesIsDrawnOnlyWhereTheyWereAndAre)
         EXPECT_EQ(HostD3DPartFrameCount(), parts + (c.inPart ? 1 : 0)) << c.name;
         EXPECT_EQ(s.window, expected) << c.name;
     }
+}
+
+using TextureThreads = IdleRest;
+
+// The device keeps a texture that is set: the game may release it and still
+// draw with it until another texture takes its stage.
+TEST_F(TextureThreads, ATextureReleasedWhileSetIsDrawnUntilItsStageIsTaken)
+{
+    IDirect3DTexture9* red = MakeTexture(0xFFFF0000);
+    device->SetTexture(0, red);
+    red->Release(); // the game's reference
+    const Shown shown = Frame([&] {
+        device->SetRenderState(D3DRS_ZENABLE, 0);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        BoundTextureQuad(0, 0, 16, 16);
+    });
+    EXPECT_EQ(At(shown.window, 4, 4), 0xFF0000u);
+    device->SetTexture(0, nullptr); // now it ends
+    EXPECT_EQ(At(Frame([&] { BoundTextureQuad(0, 0, 16, 16); }).window, 4, 4), 0xFFFFFFu) << "untextured";
+}
+
+// A loader thread lets go of the last reference of a texture whose quad the
+// frame holds for its present: the texture ends after the present, which
+// draws the quad with it.
+TEST_F(TextureThreads, ATextureReleasedOnALoaderThreadEndsAfterThePresent)
+{
+    IDirect3DTexture9* red = MakeTexture(0xFFFF0000);
+    Frame([] {}, false); // the fill drew this frame at once: the next one holds its draws
+    const Shown shown = Frame([&] {
+        device->SetRenderState(D3DRS_ZENABLE, 0);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        device->SetTexture(0, red);
+        BoundTextureQuad(0, 0, 16, 16);
+        device->SetTexture(0, nullptr);
+        Quad(16, 16, 24, 24, 0.5f, 0xFF0000FF);
+        std::thread loader([&] { red->Release(); });
+        loader.join();
+    });
+    EXPECT_EQ(At(shown.window, 4, 4), 0xFF0000u);
+    EXPECT_EQ(At(shown.window, 20, 20), 0x0000FFu);
+}
+
+// A texture whose pixels only GL holds (drawn once), locked on a loader
+// thread: the main thread reads them back at its present and the loader gets
+// them; without a present in time the lock fails and changes nothing.
+TEST_F(TextureThreads, ALoaderLocksATextureOnlyGlHoldsThroughTheMainThread)
+{
+    IDirect3DTexture9* blue = MakeTexture(0xFF0000FF);
+    auto scene = [&] {
+        device->SetRenderState(D3DRS_ZENABLE, 0);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        device->SetTexture(0, blue);
+        BoundTextureQuad(0, 0, 16, 16);
+        device->SetTexture(0, nullptr);
+    };
+    Frame(scene); // uploaded: the texture keeps no copy
+
+    // No present while the loader waits.
+    HRESULT late = D3D_OK;
+    std::thread waiting([&] {
+        DWORD texel = 0;
+        late = FirstTexel(blue, &texel);
+    });
+    waiting.join();
+    EXPECT_EQ(late, D3DERR_INVALIDCALL);
+    EXPECT_EQ(At(Frame(scene).window, 4, 4), 0x0000FFu) << "the failed lock left the texture as it was";
+
+    std::atomic<bool> done{false};
+    HRESULT result = D3DERR_INVALIDCALL;
+    DWORD texel = 0;
+    std::thread loader([&] {
+        result = FirstTexel(blue, &texel);
+        done = true;
+    });
+    // Frames that leave the texture alone while the loader has it locked.
+    for (int frames = 0; !done && frames < 10000; ++frames)
+        Frame([] {}, false);
+    loader.join();
+    EXPECT_EQ(result, D3D_OK);
+    EXPECT_EQ(texel, 0xFF0000FFu);
+    EXPECT_EQ(At(Frame(scene).window, 4, 4), 0x0000FFu);
+    blue->Release();
 }
 
 } // namespace

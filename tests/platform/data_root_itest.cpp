@@ -1,9 +1,11 @@
 // The program's real entry with no game data: one message names the folder it
 // looked in and what is missing, no frame runs, and the entry answers non-zero.
+// Without a GL context for its window the start ends the same way.
 #include "engine/core/data_file.h"
 #include "engine/core/lz.h"
 #include "engine/core/pack.h"
 #include "host/base/le_bytes.h"
+#include "host/d3d9/d3d9.h"
 #include "host/window/host_window.h"
 #include "model/data_access.h"
 #include "platform/frame_hooks.h"
@@ -33,7 +35,9 @@ protected:
 
     void SetUp() override
     {
+        // No GL driver in the process: the recording device draws.
         HostWindowUseOpenGL(false);
+        HostD3DSetBackend(HostD3DBackend::Recording);
         ShellSetFramePacing(false);
         std::string runtime = (dir.path / "run").string();
         std::filesystem::create_directories(runtime);
@@ -51,6 +55,7 @@ protected:
     }
     void TearDown() override
     {
+        HostD3DSetBackend(HostD3DBackend::OpenGL);
         ShellSetMessageBoxHook(nullptr);
         ResetShellHooks();
     }
@@ -220,6 +225,19 @@ TEST_F(NoDataRun, AFlippedByteOrAMissingStartEntryEndsThePackOnlyStart)
         EXPECT_EQ(g_frames, 0) << c.said;
     }
     SetDataRoot(built.c_str());
+}
+
+// A window that cannot take a GL context (as when the driver cannot load for
+// want of memory): the start ends with one message and its own exit code
+// instead of running on with nothing drawn.
+TEST_F(NoDataRun, NoGlContextEndsTheStartWithOneMessage)
+{
+    HostD3DSetBackend(HostD3DBackend::OpenGL); // on windows made without GL
+    SetDataRoot((std::string(OSTREVAN_BINARY_DIR) + "/windowsroot").c_str());
+    EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 1), EXIT_CODE_NO_DISPLAY);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_NE(g_boxes[0].find("OpenGL 3.3"), std::string::npos) << g_boxes[0];
+    EXPECT_EQ(g_frames, 0);
 }
 
 } // namespace

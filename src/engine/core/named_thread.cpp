@@ -7,7 +7,9 @@
 #include "engine/core/named_thread.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -44,6 +46,20 @@ std::vector<Entry>::iterator Find(uint32_t key)
     return r.end();
 }
 
+// A thread the system cannot make (no memory for its stack, or too many
+// threads) leaves the program without a worker its callers wait for: it ends
+// here with one line naming the thread, rather than with an uncaught
+// std::system_error.
+std::thread StartOrEnd(NamedThreadProc proc, void* argument, const char* name)
+{
+    try {
+        return std::thread(proc, argument);
+    } catch (const std::system_error& e) {
+        ov::Log(ov::LogLevel::Error, "thread", "cannot start the thread \"%s\": %s", name, e.what());
+        std::_Exit(EXIT_CODE_NO_THREAD);
+    }
+}
+
 } // namespace
 
 CThreadWIN::~CThreadWIN()
@@ -64,7 +80,7 @@ void CThreadWIN::Start(NamedThreadProc proc, void* argument)
         else
             m_thread.join();
     }
-    m_thread = std::thread(proc, argument);
+    m_thread = StartOrEnd(proc, argument, "(unnamed)");
 }
 
 int CThreadWIN::Detach()
@@ -97,7 +113,7 @@ void StartNamedThread(NamedThreadProc proc, const char* name, void* argument)
                 Registry().push_back({key, t});
             }
             if (!t->m_thread.joinable()) {
-                t->m_thread = std::thread(proc, argument);
+                t->m_thread = StartOrEnd(proc, argument, name);
                 return;
             }
             previous = std::move(t->m_thread);

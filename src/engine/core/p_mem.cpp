@@ -18,6 +18,7 @@
 #include "engine/core/p_mem.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,7 @@
 #include <exception>
 #include <mutex>
 #include <new>
+#include <system_error>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -597,7 +599,7 @@ P_MEM_UNCHECKED void PMemArena::Stats(int32_t* maxFree, int32_t* totalFree)
 }
 
 // Printed once, on the first failed first fit: every block above 16 bytes
-// and the totals. It runs inside the caller's lock, so it writes through
+// and the totals; "Bad next or end" only when the walk meets a damaged link. It runs inside the caller's lock, so it writes through
 // RawLog only.
 P_MEM_UNCHECKED void PMemArena::Dump() const
 {
@@ -618,7 +620,11 @@ P_MEM_UNCHECKED void PMemArena::Dump() const
         if (h->size > int32_t(HEADER)) {
             RawLog("warning", "%s size=%d", h->state == FREE ? "FREE" : "USE", int(h->size));
         }
-        if (h->next <= h->user || h->next >= m_size) {
+        if (!h->next)
+            break; // the last block
+        // A link that leads out of the arena, back to or before this block,
+        // or into a used block's own bytes: the list is damaged.
+        if (h->next >= m_size || h->next <= off || (h->state == USED && h->next <= h->user)) {
             RawLog("error", "Bad next or end");
             break;
         }
@@ -945,6 +951,8 @@ alignas(PMemHeap) unsigned char g_heapStorage[sizeof(PMemHeap)];
 PMemHeap* g_heap = nullptr;
 bool g_heapFailed = false;
 
+void InstallTerminateHook();
+
 #if P_MEM_POISONS
 // The leak checker does not look into the arena by itself, so malloc memory
 // that only arena blocks point at would read as leaked. The part of the
@@ -972,14 +980,21 @@ void CoverForLeakCheck(const void*, size_t) {}
 // Created on the first allocation: an anonymous mapping is zero-filled and
 // committed page by page as it is touched, so the resident size follows
 // what is really used.
+// The hook that ends the process on an uncaught std::bad_alloc is put in
+// place here as well as by its own static initialiser: the first allocation
+// may come from another file's static initialiser that runs before it, and
+// a bad_alloc thrown there must end the same way.
 PMemHeap* Heap()
 {
     if (!g_heap && !g_heapFailed) {
+        InstallTerminateHook();
         void* base = mmap(nullptr, ARENA_SIZE, PROT_READ | PROT_WRITE,
                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (base == MAP_FAILED) {
+            // Every operator new fails from here on, so this is the one line
+            // the process ends with (the hook below adds no second one).
             g_heapFailed = true;
-            RawLog("error", "p_mem: cannot reserve the 512 MiB heap");
+            RawLog("error", "out of memory: the 512 MiB heap cannot be reserved (%s)", std::strerror(errno));
             return nullptr;
         }
         g_heap = new (g_heapStorage) PMemHeap(base, ARENA_SIZE);
@@ -990,28 +1005,49 @@ PMemHeap* Heap()
 }
 
 // A std::bad_alloc that nobody caught ends the process here with one line,
-// written without the heap; any other ending goes on as it would have.
+// written without the heap, as does a thread that could not be started for
+// want of memory or threads (std::thread throws std::system_error with the
+// error of the thread's creation); any other ending goes on as it would
+// have, the exception still current for the previous handler to name.
 std::terminate_handler g_previousTerminate = nullptr;
 
-[[noreturn]] void OnTerminate()
+[[noreturn]] void EndAsBefore()
 {
-    if (std::current_exception()) {
-        try {
-            throw;
-        } catch (const std::bad_alloc&) {
-            RawLog("error", "out of memory");
-            std::_Exit(P_MEM_EXIT_OUT_OF_MEMORY);
-        } catch (...) {
-        }
-    }
     if (g_previousTerminate)
         g_previousTerminate();
     std::abort();
 }
 
+[[noreturn]] void OnTerminate()
+{
+    if (!std::current_exception())
+        EndAsBefore();
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        if (!g_heapFailed) // else the reservation's line said it already
+            RawLog("error", "out of memory");
+        std::_Exit(P_MEM_EXIT_OUT_OF_MEMORY);
+    } catch (const std::system_error& e) {
+        if (e.code() == std::errc::resource_unavailable_try_again || e.code() == std::errc::not_enough_memory) {
+            RawLog("error", "out of memory: cannot start a thread (%s)", e.what());
+            std::_Exit(P_MEM_EXIT_OUT_OF_MEMORY);
+        }
+        EndAsBefore();
+    } catch (...) {
+        EndAsBefore();
+    }
+}
+
+void InstallTerminateHook()
+{
+    if (std::get_terminate() != OnTerminate)
+        g_previousTerminate = std::set_terminate(OnTerminate);
+}
+
 struct TerminateHook
 {
-    TerminateHook() { g_previousTerminate = std::set_terminate(OnTerminate); }
+    TerminateHook() { InstallTerminateHook(); }
 } g_terminateHook;
 
 } // namespace

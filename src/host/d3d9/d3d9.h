@@ -6,6 +6,7 @@
 
 #include "host/win32_types.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -216,7 +217,8 @@ constexpr D3DVERTEXELEMENT9 D3DDECL_END()
 // ---- interfaces ------------------------------------------------------------
 
 // Reference counting as the game expects: Release answers the count left and
-// destroys the object at 0.
+// destroys the object at 0. The count may change on several threads (a loader
+// lets go of a texture the device still holds).
 class IUnknownBase
 {
 public:
@@ -225,9 +227,12 @@ public:
 
 protected:
     virtual ~IUnknownBase() = default;
+    // Run by the Release that lets go of the last reference: deletes the
+    // object. The device's textures and surfaces end on the device's thread.
+    virtual void Destroy() { delete this; }
 
 private:
-    ULONG m_refs = 1;
+    std::atomic<ULONG> m_refs{1};
 };
 
 class IDirect3DDevice9;

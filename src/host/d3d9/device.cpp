@@ -20,9 +20,12 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <malloc.h>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace ov::host {
@@ -307,7 +310,7 @@ ULONG IUnknownBase::Release()
 {
     ULONG left = --m_refs;
     if (left == 0)
-        delete this;
+        Destroy();
     return left;
 }
 
@@ -424,6 +427,17 @@ bool HostDevice::WindowKeepsPixels()
 HostDevice::~HostDevice()
 {
     FlushBatch();
+    // The textures it holds, and those released elsewhere since the last
+    // present, end now, while the device can still be told.
+    for (HostTexture*& t : m_tex)
+        if (HostTexture* held = std::exchange(t, nullptr))
+            held->Release();
+    EndDeferred();
+    {
+        std::lock_guard<std::mutex> g(m_jobLock);
+        m_ending = true;
+    }
+    RunQueuedJobs();
     if (m_gl)
         HostTexturesReadBack(this); // while the context still holds them
     if (m_autoDepth)
@@ -491,26 +505,87 @@ void HostDevice::DeleteDead()
     m_deadBuf.clear();
 }
 
-void HostDevice::ForgetTexture(HostTexture* t)
+void HostDevice::EndLater(HostTexture* t)
+{
+    std::lock_guard<std::mutex> g(m_deadLock);
+    m_endTextures.push_back(t);
+}
+
+void HostDevice::EndLater(HostSurface* s)
+{
+    std::lock_guard<std::mutex> g(m_deadLock);
+    m_endSurfaces.push_back(s);
+}
+
+void HostDevice::EndDeferred()
+{
+    std::vector<HostTexture*> textures;
+    std::vector<HostSurface*> surfaces;
+    {
+        std::lock_guard<std::mutex> g(m_deadLock);
+        textures.swap(m_endTextures);
+        surfaces.swap(m_endSurfaces);
+    }
+    // Outside the lock: their ends hand GL names back through it.
+    for (HostTexture* t : textures)
+        delete t;
+    for (HostSurface* s : surfaces)
+        delete s;
+}
+
+bool HostDevice::RunOnDeviceThread(const std::function<void()>& job)
 {
     if (OnMainThread()) {
-        bool held = false;
-        {
-            std::lock_guard<std::mutex> g(m_heldLock);
-            for (const HeldBatch& h : m_held)
-                held = held || h.key.tex0 == t;
-        }
-        if (held)
-            StopResting(); // drawn before the texture goes, as it would have been
-    } else {
-        std::lock_guard<std::mutex> g(m_heldLock);
-        for (HeldBatch& h : m_held)
-            if (h.key.tex0 == t) {
-                h.key.tex0 = nullptr;
-                m_touchedOffThread = true;
-            }
+        job();
+        return true;
     }
-    if (m_batchKey.tex0 == t && !m_batch.empty() && OnMainThread())
+    // Another thread: the device's thread runs it at its next present. The
+    // job's record lives here; whoever finds it waiting takes it out under
+    // the lock, so it is never run after this call gave up on it.
+    Job mine{&job};
+    std::unique_lock<std::mutex> g(m_jobLock);
+    if (m_ending)
+        return false;
+    m_jobs.push_back(&mine);
+    if (m_jobDone.wait_for(g, std::chrono::milliseconds(RUN_WAIT_MS), [&] { return mine.done; }))
+        return true;
+    m_jobs.erase(std::find(m_jobs.begin(), m_jobs.end(), &mine));
+    return false;
+}
+
+void HostDevice::RunQueuedJobs()
+{
+    {
+        // The waiting threads hold no lock of the device's while they wait,
+        // so running their jobs under this one blocks nobody else.
+        std::lock_guard<std::mutex> g(m_jobLock);
+        if (m_jobs.empty())
+            return;
+        for (Job* j : m_jobs) {
+            (*j->run)();
+            j->done = true;
+        }
+        m_jobs.clear();
+    }
+    m_jobDone.notify_all();
+}
+
+void HostDevice::ForgetTexture(HostTexture* t)
+{
+    // A texture ends on the device's thread (Destroy hands one released
+    // elsewhere to it); should one end elsewhere all the same, the frame's
+    // state and batches are not that thread's to change.
+    if (!OnMainThread())
+        return;
+    bool held = false;
+    {
+        std::lock_guard<std::mutex> g(m_heldLock);
+        for (const HeldBatch& h : m_held)
+            held = held || h.key.tex0 == t;
+    }
+    if (held)
+        StopResting(); // drawn before the texture goes, as it would have been
+    if (m_batchKey.tex0 == t && !m_batch.empty())
         FlushBatch();
     if (m_batchKey.tex0 == t)
         m_batchKey.tex0 = nullptr;
@@ -525,8 +600,10 @@ void HostDevice::ForgetTexture(HostTexture* t)
 
 void HostDevice::ForgetSurface(HostSurface* s)
 {
+    if (!OnMainThread())
+        return; // as ForgetTexture
     for (const HeldBatch& h : m_held)
-        if ((h.key.target == s || h.key.depth == s) && OnMainThread()) {
+        if (h.key.target == s || h.key.depth == s) {
             StopResting();
             break;
         }
@@ -534,7 +611,7 @@ void HostDevice::ForgetSurface(HostSurface* s)
         m_shownDepth = nullptr, m_shownHash = 0;
     if (m_clearedDepth == s)
         m_clearedDepth = nullptr, m_depthCleared = 0;
-    if ((m_batchKey.target == s || m_batchKey.depth == s) && !m_batch.empty() && OnMainThread())
+    if ((m_batchKey.target == s || m_batchKey.depth == s) && !m_batch.empty())
         FlushBatch();
     if (m_target == s)
         m_target = m_backBuffer == s ? nullptr : m_backBuffer;
@@ -580,12 +657,16 @@ HRESULT HostDevice::Present(const RECT*, const RECT*, HWND, const void*)
     HostGlSection glTime;
     FlushBatch();
     Log("Present", {});
-    if (!m_gl)
+    if (!m_gl) {
+        EndDeferred();
         return D3D_OK;
+    }
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(m_window, &w, &h);
     // A frame equal to the one shown rests: nothing is drawn or swapped.
     if (RestOnPresent(w, h) && !g_capturePresent) {
+        RunQueuedJobs();
+        EndDeferred();
         DeleteDead();
         BeginFrameRecord();
         return D3D_OK;
@@ -618,6 +699,8 @@ HRESULT HostDevice::Present(const RECT*, const RECT*, HWND, const void*)
     }
     SDL_GL_SwapWindow(m_window);
     NoteShown(w, h);
+    RunQueuedJobs();
+    EndDeferred();
     DeleteDead();
     BeginFrameRecord();
     return D3D_OK;

@@ -3,6 +3,7 @@
 // use by the device that owns them.
 #include "host/d3d9/device_shared.h"
 #include "host/d3d9/gl_call_time.h"
+#include "host/base/log.h"
 
 #include <algorithm>
 #include <cstring>
@@ -132,7 +133,7 @@ void WidenToFourChannels(HostTexture* t)
 {
     if (!t || !t->glSingle)
         return;
-    t->RestorePixels();
+    t->RestorePixels(); // on the device's thread: never waits
     t->dirty = true;
     t->GlName();
 }
@@ -142,6 +143,15 @@ void WidenToFourChannels(HostTexture* t)
 HostSurface::HostSurface(HostDevice*, Kind k, UINT w, UINT h, D3DFORMAT fmt, HostTexture* o)
     : kind(k), width(w), height(h), format(fmt), owner(o)
 {
+}
+
+void HostSurface::Destroy()
+{
+    HostDevice* d = HostCurrentDevice();
+    if (d && !d->OnMainThread())
+        d->EndLater(this);
+    else
+        delete this;
 }
 
 HostSurface::~HostSurface()
@@ -195,6 +205,17 @@ GLuint HostSurface::Renderbuffer()
     return rbo;
 }
 
+void HostSurface::ReadBack()
+{
+    HostDevice* d = HostCurrentDevice();
+    d->FlushBatch();
+    d->SettleClear(this);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, Framebuffer());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_BGRA, GL_UNSIGNED_BYTE,
+                 pixels.data());
+}
+
 HRESULT HostSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD)
 {
     HostGlSection glTime;
@@ -205,20 +226,19 @@ HRESULT HostSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD)
         d->StopResting();
     if (kind == TextureLevel && (!d || !d->IsGl() || !owner->tex)) {
         // A texture nobody drew into yet: its own pixels, which the lock may change.
+        if (!owner->RestorePixels())
+            return D3DERR_INVALIDCALL;
         owner->version = nextTextureVersion();
-        owner->RestorePixels();
         locked->pBits = owner->pixels.data();
         locked->Pitch = static_cast<INT>(width * 4);
         return D3D_OK;
     }
     pixels.resize(size_t(width) * height * 4);
-    if (d && d->IsGl()) {
-        d->FlushBatch();
-        d->SettleClear(this);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, Framebuffer());
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_BGRA,
-                     GL_UNSIGNED_BYTE, pixels.data());
+    // GL is the device thread's: another thread has it read the pixels there.
+    if (d && d->IsGl() && !d->RunOnDeviceThread([this] { ReadBack(); })) {
+        OV_LOG_ERROR("d3d9", "a surface locked off the main thread was not read back in time: the lock fails");
+        std::vector<uint8_t>().swap(pixels);
+        return D3DERR_INVALIDCALL;
     }
     // An X8R8G8B8 surface has no alpha: the fourth byte reads as opaque.
     if (format == D3DFMT_X8R8G8B8)
@@ -253,6 +273,15 @@ HostTexture::HostTexture(UINT w, UINT h, D3DFORMAT fmt, DWORD use)
     } else {
         pixels.assign(size_t(w) * h * 4, 0);
     }
+}
+
+void HostTexture::Destroy()
+{
+    HostDevice* d = HostCurrentDevice();
+    if (d && !d->OnMainThread())
+        d->EndLater(this);
+    else
+        delete this;
 }
 
 HostTexture::~HostTexture()
@@ -394,14 +423,14 @@ void HostTexture::Compact()
     std::vector<uint8_t>().swap(pixels);
 }
 
-void HostTexture::RestorePixels()
+bool HostTexture::RestorePixels()
 {
     if (IsBlank()) {
         // Made now, as zeros; not a copy of GL's, so it goes at the upload.
         pixels.assign(size_t(width) * height * 4, 0);
         pixelsInGlOnly = false;
         NoteGlOnly(this, false);
-        return;
+        return true;
     }
     if (imageW) {
         // Taken (and perhaps compacted) and not uploaded yet: padded now.
@@ -410,16 +439,30 @@ void HostTexture::RestorePixels()
         std::vector<uint8_t>().swap(image);
         std::vector<uint8_t>().swap(single);
         imageW = imageH = 0;
-        return;
+        return true;
     }
     if (!single.empty()) {
         // Compacted and not uploaded yet.
         ExpandSingle(single, pixels);
         std::vector<uint8_t>().swap(single);
-        return;
+        return true;
     }
     if (!pixelsInGlOnly)
-        return;
+        return true;
+    // Only GL holds them: read back on the device's thread, which holds the
+    // context (a loader's lock would read nothing and keep zeros as the
+    // texture's pixels).
+    HostDevice* d = ownerOf(glSerial);
+    if (tex && d && d->IsGl())
+        return d->RunOnDeviceThread([this] { ReadBackGl(); });
+    ReadBackGl();
+    return true;
+}
+
+void HostTexture::ReadBackGl()
+{
+    if (!pixelsInGlOnly)
+        return; // read back meanwhile
     pixels.assign(size_t(width) * height * 4, 0);
     HostDevice* d = ownerOf(glSerial);
     if (tex && d && d->IsGl()) {
@@ -479,8 +522,11 @@ HRESULT HostTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* re
         return D3DERR_INVALIDCALL;
     if (HostDevice* d = HostCurrentDevice())
         d->StopResting();
+    if (!RestorePixels()) {
+        OV_LOG_ERROR("d3d9", "a texture locked off the main thread was not read back in time: the lock fails");
+        return D3DERR_INVALIDCALL;
+    }
     version = nextTextureVersion();
-    RestorePixels();
     locked->pBits = pixels.data();
     locked->Pitch = static_cast<INT>(width * 4);
     return D3D_OK;

@@ -346,29 +346,26 @@ void HostDevice::DrawDrawnWhole()
 
 void HostDevice::StopResting()
 {
-    if (m_holding) {
-        if (OnMainThread()) {
-            // The batch being built goes after those held.
-            if (!m_batch.empty() && m_batchKey.target) {
-                std::lock_guard<std::mutex> g(m_heldLock);
-                m_held.push_back({m_batchKey, m_heldVertices.size(), m_batch.size(),
-                                  m_batchKey.tex0 ? m_batchKey.tex0->version.load() : 0});
-                m_heldVertices.insert(m_heldVertices.end(), m_batch.begin(), m_batch.end());
-                m_batch.clear();
-            }
-            m_framePure = false;
-            DrawHeld();
-        } else {
-            m_touchedOffThread = true;
-        }
-    }
-    // The batch being built is the main thread's, and so is the GL context:
-    // another thread (a texture locked or ended by a loader) only marks the
-    // frame, which then draws at its present.
-    if (OnMainThread())
-        FlushBatch();
-    else
+    // The frame's state, the batch being built and the GL context are the
+    // main thread's: another thread (a texture locked by a loader) only
+    // marks the frame, which then draws at its present.
+    if (!OnMainThread()) {
         m_touchedOffThread = true;
+        return;
+    }
+    if (m_holding) {
+        // The batch being built goes after those held.
+        if (!m_batch.empty() && m_batchKey.target) {
+            std::lock_guard<std::mutex> g(m_heldLock);
+            m_held.push_back({m_batchKey, m_heldVertices.size(), m_batch.size(),
+                              m_batchKey.tex0 ? m_batchKey.tex0->version.load() : 0});
+            m_heldVertices.insert(m_heldVertices.end(), m_batch.begin(), m_batch.end());
+            m_batch.clear();
+        }
+        m_framePure = false;
+        DrawHeld();
+    }
+    FlushBatch();
 }
 
 bool HostDevice::RestOnPresent(int w, int h)

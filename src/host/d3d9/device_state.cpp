@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace ov::host {
 
@@ -278,12 +279,20 @@ HRESULT HostDevice::GetRenderState(DWORD state, DWORD* value)
     return D3D_OK;
 }
 
+// The device holds a reference to each texture set, as Direct3D does: one
+// the game releases while it is set stays until another takes its stage or
+// the device ends, so drawing never meets a texture that has gone.
 HRESULT HostDevice::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture)
 {
     Log("SetTexture", {stage, texture ? 1 : 0});
     if (stage >= 8)
         return D3DERR_INVALIDCALL;
-    m_tex[stage] = static_cast<HostTexture*>(texture);
+    auto* t = static_cast<HostTexture*>(texture);
+    if (t)
+        t->AddRef();
+    HostTexture* old = std::exchange(m_tex[stage], t);
+    if (old)
+        old->Release(); // may end it: the batch drawn with it goes first (ForgetTexture)
     return D3D_OK;
 }
 

@@ -9,8 +9,11 @@
 #include "host/d3d9/d3dx9.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace ov::host {
 
@@ -55,6 +58,15 @@ public:
     float owedZ = 1.0f;
     DWORD owedStencil = 0;
     uint64_t glSerial = 0; // device whose GL names these are
+
+protected:
+    // Released on another thread than the device's: it ends at the device's
+    // next present (the device's frame may still name it).
+    void Destroy() override;
+
+private:
+    // The GL read-back of a lock (device's thread).
+    void ReadBack();
 };
 
 class HostTexture : public IDirect3DTexture9
@@ -73,7 +85,11 @@ public:
     // the texture keeps its copy (it is one the game changes), and a GL
     // device that ends reads back every texture it holds (HostTexturesReadBack).
     GLuint GlName();
-    void RestorePixels();
+    // The pixels in memory. Off the device's thread a read-back from GL is
+    // done by the device's thread at its next present, this one waiting for
+    // it; false (nothing changed) when it does not come (see
+    // HostDevice::RunOnDeviceThread).
+    bool RestorePixels();
     // Keeps the pixels in one byte a texel when all four bytes of every texel
     // are equal (white glyphs with premultiplied alpha): GL then holds one
     // channel read as all four. Not for render targets or locked textures.
@@ -109,6 +125,14 @@ public:
     // A number no other texture had, taken anew whenever a lock may change
     // the pixels: a frame's picture depends on its textures' versions.
     std::atomic<uint64_t> version;
+
+protected:
+    // Released on another thread than the device's: it ends at the device's
+    // next present (the device's frame and batches may still name it).
+    void Destroy() override;
+
+private:
+    void ReadBackGl(); // the GL part of RestorePixels (device's thread)
 };
 
 class HostVertexBuffer : public IDirect3DVertexBuffer9
@@ -236,9 +260,21 @@ public:
     // Draws in GL what the frame held back so far and draws at once for the
     // rest of the frame, which then never rests (see device_rest.cpp). Every
     // GL use but the batches and the whole-surface clears calls it first.
+    // Another thread only marks the frame to be drawn.
     void StopResting();
+    // A texture or surface that ends, on the device's thread: the device's
+    // state and the frame's batches stop naming it.
     void ForgetTexture(HostTexture* t);
     void ForgetSurface(HostSurface* s);
+    // The device's thread deletes these at its next present (or as the
+    // device ends): they were released on another thread.
+    void EndLater(HostTexture* t);
+    void EndLater(HostSurface* s);
+    // Off the device's thread: runs `job` (GL work) on the device's thread
+    // at its next present and waits for it, up to RUN_WAIT_MS; false when it
+    // did not run. On the device's thread it runs at once.
+    bool RunOnDeviceThread(const std::function<void()>& job);
+    static constexpr int RUN_WAIT_MS = 2000;
     void DeleteLater(GLuint tex, GLuint fbo, GLuint rbo, GLuint buf);
     void SetActiveEffect(HostEffect* e, int pass) { FlushBatch(), m_effect = e, m_effectPass = pass; }
     HostEffect* ActiveEffect() const { return m_effect; }
@@ -257,6 +293,10 @@ private:
     void BindTarget(HostSurface* color, HostSurface* depth, bool depthUsed);
     void SetupAttributes(const std::vector<D3DVERTEXELEMENT9>& elems, UINT stride, size_t base);
     void DeleteDead();
+    // The device's thread: deletes what EndLater was given and runs the jobs
+    // of other threads.
+    void EndDeferred();
+    void RunQueuedJobs();
     void FullViewport();
     HostBatchKey MakeKey(bool rhw, GLenum prim) const;
     void DrawBatch(const HostBatchKey& k, const HostBatchVertex* v, size_t count);
@@ -334,7 +374,7 @@ private:
     HostSurface* m_clearedDepth = nullptr;
     std::atomic<bool> m_touchedOffThread{false}; // a lock or end off the main thread
     uint64_t m_frameHash = 0;
-    std::mutex m_heldLock; // main thread's changes of m_held against a texture ending elsewhere
+    std::mutex m_heldLock; // m_held: the main thread changes it, HoldBatch and ForgetTexture read it
     std::vector<HeldBatch> m_held;
     std::vector<HostBatchVertex> m_heldVertices;
     // The frame the back buffer and the window show (hash 0: none known) and
@@ -371,6 +411,18 @@ private:
 
     std::mutex m_deadLock;
     std::vector<GLuint> m_deadTex, m_deadFbo, m_deadRbo, m_deadBuf;
+    std::vector<HostTexture*> m_endTextures; // under m_deadLock
+    std::vector<HostSurface*> m_endSurfaces; // under m_deadLock
+
+    struct Job
+    {
+        const std::function<void()>* run;
+        bool done = false;
+    };
+    std::mutex m_jobLock;
+    std::condition_variable m_jobDone;
+    std::vector<Job*> m_jobs; // under m_jobLock
+    bool m_ending = false;    // under m_jobLock: no job is taken any more
 };
 
 // Builds a GL program from a vertex and a fragment body; both get the shared
