@@ -13,6 +13,7 @@
 #include "system/quit_flag.h"
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 #include <utility>
 
@@ -105,6 +106,80 @@ TerrainReuseScope::~TerrainReuseScope()
     KeptTerrain& kept = ThreadTerrain();
     if (--kept.scopes == 0)
         kept.clear();
+}
+
+// --- Grounds shared by the maps of one kind ---
+
+// An enemy troop the side sees, as its marks take it.
+struct EnemyMark
+{
+    int16_t code = 0, index = 0;
+    uint8_t col = 0, row = 0;
+    int8_t layer = 0;
+    // 0 casts no zone (a second-array troop), 1 a weak zone, 2 a strong one.
+    uint8_t zone = 0;
+    // The rings from fireFrom out to fireRadius are under its fire (none at 0).
+    int16_t fireRadius = 0;
+    uint8_t fireFrom = 0;
+    // With stacking, whether the hex's layer of the moving troop is occupied.
+    uint8_t occupied = 0;
+    bool operator==(const EnemyMark&) const = default;
+};
+
+struct RouteGroundCache::Inputs
+{
+    uint64_t terrainStamp = 0;
+    const void* area = nullptr;
+    uint64_t areaStamp = 0;
+    uint32_t options = 0, sides = 0;
+    std::vector<uint32_t> bases, bridges;
+    std::vector<EnemyMark> enemies;
+    bool operator==(const Inputs&) const = default;
+};
+
+namespace {
+// The kind of a map that its ground stands for.
+struct GroundKey
+{
+    int side = 0, moveKind = 0, layer = 0, effectiveLayer = 0, threatLimit = 0, width = 0, height = 0;
+    bool troop = false, landRule = false, seaRule = false, seaMode = false, markTroops = false, safeRoute = false,
+         avoidMines = false, areaLimit = false;
+    bool operator==(const GroundKey&) const = default;
+};
+
+// Ground versions are unique in the process: the same version is the same
+// ground with the same maps.
+std::atomic<uint64_t> g_lastGroundVersion{0};
+} // namespace
+
+struct RouteGroundCache::Ground
+{
+    GroundKey key;
+    Inputs inputs;
+    uint64_t version = 0, generation = 0;
+    std::vector<uint8_t> costs, dirs;
+    std::vector<uint32_t> marks, info;
+};
+
+RouteGroundCache::RouteGroundCache() = default;
+RouteGroundCache::~RouteGroundCache() = default;
+RouteGroundCache::RouteGroundCache(RouteGroundCache&&) noexcept = default;
+RouteGroundCache& RouteGroundCache::operator=(RouteGroundCache&&) noexcept = default;
+
+void RouteGroundCache::clear()
+{
+    grounds_.clear();
+    ++generation_;
+}
+
+std::vector<int8_t>* RouteGroundCache::seenBy(int side)
+{
+    if (seenGeneration_ != generation_ || seenSide_ != side) {
+        for (auto& v : seen_)
+            v.clear();
+        seenGeneration_ = generation_, seenSide_ = side;
+    }
+    return seen_;
 }
 
 // --- Table buffers a thread's maps leave for the next ones ---
@@ -243,32 +318,37 @@ template <typename Changed> bool ForEachChangedWord(const uint32_t* was, const u
 }
 } // namespace
 
-void KVOROptimizeProc::buildMaps(RouteSearchMemo* memo)
+void KVOROptimizeProc::buildMaps(RouteSearchMemo* memo, RouteGroundCache* grounds)
 {
     width_ = MapWidth(doc_);
     height_ = MapHeight(doc_);
     size_t n = size_t(width_) * size_t(height_);
-    costs_.assign(n, 0);
-    marks_.assign(n, 0);
-    dirs_.assign(n, 0xFF);
     exits_.clear();
     hexInfo_.clear();
     route_.clear();
     safe_.clear();
+    groundVersion_ = 0;
+    // A search with a target is the build's own.
+    if (!grounds || inside(targetCol_, targetRow_) || !takeGround(*grounds)) {
+        costs_.assign(n, 0);
+        marks_.assign(n, 0);
+        dirs_.assign(n, 0xFF);
+        makeMoveCostMap();
+        if (markTroops_)
+            makeTroopMarkMap();
+        if (safeRoute_ || avoidMines_)
+            makeMineMarkMap();
+    }
     if (inside(originCol_, originRow_))
         marks_[at(originCol_, originRow_)] |= MARK_ORIGIN;
-    makeMoveCostMap();
-    if (markTroops_)
-        makeTroopMarkMap();
     workingLimit_ = moveLimit_;
-    if (safeRoute_ || avoidMines_)
-        makeMineMarkMap();
     fromMemo_ = false;
     repaired_ = false;
     if (inside(targetCol_, targetRow_))
         memo = nullptr;
-    // A memo is checked against this build's search information.
-    if (memo)
+    // A memo is checked against this build's search information (which a
+    // ground gave already).
+    if (memo && hexInfo_.size() != n)
         resetExits();
     if (memo && memoMatches(*memo)) {
         exits_ = memo->exits;
@@ -299,6 +379,9 @@ bool KVOROptimizeProc::memoMatches(const RouteSearchMemo& memo) const
         memo.originRow != originRow_ || memo.limit != moveLimit_ || memo.safeRoute != safeRoute_ ||
         memo.info.size() != n || hexInfo_.size() != n || memo.route.size() != n)
         return false;
+    // The same ground gave both builds the same information everywhere.
+    if (groundVersion_ != 0 && memo.groundVersion == groundVersion_)
+        return true;
     // The search read the hexes it reached and their neighbours: a hex whose
     // information changed matters when it or a neighbour was reached.
     const uint32_t* const was = memo.info.data();
@@ -333,6 +416,7 @@ void KVOROptimizeProc::keepInMemo(RouteSearchMemo& memo) const
     memo.reached = reached_;
     memo.unsafeReached = unsafeReached_;
     memo.safeRepeatsRoute = safeRepeatsRoute_;
+    memo.groundVersion = groundVersion_;
 }
 
 namespace {
@@ -800,87 +884,246 @@ void KVOROptimizeProc::makeMoveCostMap()
 
 void KVOROptimizeProc::makeTroopMarkMap()
 {
+    RouteGroundCache::Inputs seen;
+    collectEnemies(seen, nullptr);
+    markFriends();
+    markEnemies(seen);
+    // The layer's hazard bits of every hex (HexHazardA and HexHazardB) were
+    // marked in the cost map's sweep.
+}
+
+void KVOROptimizeProc::markFriends()
+{
+    const bool stacking = RuleOption(doc_, kOption28Stacking) != 0;
+    for (int s = 0; s < 8; ++s) {
+        if (!IsSideAlive(doc_, s))
+            continue;
+        uint32_t kindBit, layerBase;
+        if (s == side_)
+            kindBit = MARK_OWN, layerBase = MARK_OWN_LAYER;
+        else if (IsFriendly(doc_, side_, s))
+            kindBit = MARK_ALLIED, layerBase = MARK_ALLIED_LAYER;
+        else
+            continue;
+        for (int code : {s, s + 100}) {
+            const int count = TroopCount(doc_, code);
+            for (int i = 0; i < count; ++i) {
+                if (code == side_ && i == troop_)
+                    continue;
+                TroopRecord& t = Troop(doc_, code, i);
+                const WeaponInfo_t* w = t.Weapon(doc_);
+                if (!t.IsValid() || !t.IsStandingOnMap() || !w || !inside(t.col, t.row))
+                    continue;
+                if (ignoreTarget_ && t.col == targetCol_ && t.row == targetRow_)
+                    continue;
+                marks_[at(t.col, t.row)] |= kindBit | (stacking ? layerBase << w->GetLayer() : layerBase);
+            }
+        }
+    }
+}
+
+void KVOROptimizeProc::collectEnemies(RouteGroundCache::Inputs& into, RouteGroundCache* grounds) const
+{
     const bool stacking = RuleOption(doc_, kOption28Stacking) != 0;
     const bool zoc = RuleOption(doc_, kOption29Zoc) != 0;
     const bool zocNeedsWeapon = RuleOption(doc_, kOption30ZocNeedsWeapon) != 0;
     const bool interception = RuleOption(doc_, kOption41Interception) != 0;
-    // Own and allied troops mark their hex at once; the enemy troops the
-    // side sees are listed first, their visibility asked under one hold of
-    // the scouted layer, and marked after.
-    struct Seen
-    {
-        int code, index;
-    };
-    thread_local std::vector<Seen> seen; // kept for the thread's next build
-    seen.clear();
-    {
-        // The hold is taken where the first visibility test would read the
-        // scouted layer: at the first enemy, with fog of war on.
-        const bool fog = RuleOption(doc_, kOption31Scouting) != 0;
-        std::optional<ScoutedReadHold> hold;
-        for (int s = 0; s < 8; ++s) {
-            if (!IsSideAlive(doc_, s))
-                continue;
-            uint32_t kindBit = MARK_ENEMY, layerBase = MARK_ENEMY_LAYER;
-            bool enemy = true;
-            if (s == side_)
-                kindBit = MARK_OWN, layerBase = MARK_OWN_LAYER, enemy = false;
-            else if (IsFriendly(doc_, side_, s))
-                kindBit = MARK_ALLIED, layerBase = MARK_ALLIED_LAYER, enemy = false;
-            for (int code : {s, s + 100}) {
-                int count = TroopCount(doc_, code);
-                for (int i = 0; i < count; ++i) {
-                    if (code == side_ && i == troop_)
-                        continue;
-                    TroopRecord& t = Troop(doc_, code, i);
-                    const WeaponInfo_t* w = t.Weapon(doc_);
-                    if (!t.IsValid() || !t.IsStandingOnMap() || !w || !inside(t.col, t.row))
-                        continue;
-                    if (ignoreTarget_ && t.col == targetCol_ && t.row == targetRow_)
-                        continue;
-                    if (enemy) {
-                        if (fog && !hold)
-                            hold.emplace(doc_);
-                        if (IsTroopVisibleToSide(doc_, side_, code, i))
-                            seen.push_back({code, i});
-                        continue;
-                    }
-                    marks_[at(t.col, t.row)] |= kindBit | (stacking ? layerBase << w->GetLayer() : layerBase);
+    // The hold of the scouted layer is taken where the first visibility test
+    // would read it: at the first enemy whose answer is not known, with fog
+    // of war on.
+    const bool fog = RuleOption(doc_, kOption31Scouting) != 0;
+    std::optional<ScoutedReadHold> hold;
+    std::vector<int8_t>* const known = grounds ? grounds->seenBy(side_) : nullptr;
+    std::vector<EnemyMark>& out = into.enemies;
+    out.clear();
+    for (int s = 0; s < 8; ++s) {
+        if (!IsSideAlive(doc_, s) || s == side_ || IsFriendly(doc_, side_, s))
+            continue;
+        for (int code : {s, s + 100}) {
+            const int count = TroopCount(doc_, code);
+            std::vector<int8_t>* seen = known ? &known[code < 100 ? code : 8 + code - 100] : nullptr;
+            if (seen && seen->size() < size_t(std::max(count, 0)))
+                seen->resize(size_t(count), -1);
+            for (int i = 0; i < count; ++i) {
+                TroopRecord& t = Troop(doc_, code, i);
+                const WeaponInfo_t* w = t.Weapon(doc_);
+                if (!t.IsValid() || !t.IsStandingOnMap() || !w || !inside(t.col, t.row))
+                    continue;
+                if (ignoreTarget_ && t.col == targetCol_ && t.row == targetRow_)
+                    continue;
+                int8_t* const answer = seen ? &(*seen)[size_t(i)] : nullptr;
+                bool visible;
+                if (answer && *answer >= 0) {
+                    visible = *answer != 0;
+                } else {
+                    if (fog && !hold)
+                        hold.emplace(doc_);
+                    visible = IsTroopVisibleToSide(doc_, side_, code, i);
+                    if (answer)
+                        *answer = visible ? 1 : 0;
                 }
+                if (!visible)
+                    continue;
+                EnemyMark e;
+                e.code = int16_t(code), e.index = int16_t(i);
+                e.col = t.col, e.row = t.row;
+                e.layer = int8_t(w->GetLayer());
+                // Whether it blocks its hex (enemyBlocks) is part of what a ground read.
+                e.occupied = grounds && stacking && isHexLayerOccupied(doc_, t.col, t.row, layer_) ? 1 : 0;
+                if (code < 100) {
+                    e.zone = zoc && (!zocNeedsWeapon || t.CanAttackLayer(doc_, effectiveLayer_)) ? 2 : 1;
+                    const int attack = InterceptRange(*w, layer_);
+                    if (interception && attack > 0) {
+                        bool adjacent = false;
+                        const int r = GetMaxRangeAgainstLayer(doc_, code, i, layer_, &adjacent);
+                        int radius = std::min(attack, r);
+                        if (threatLimit_ > 0 && radius > threatLimit_)
+                            radius = threatLimit_;
+                        if (radius > 0) {
+                            e.fireRadius = int16_t(radius);
+                            e.fireFrom = adjacent ? 0 : 2;
+                        }
+                    }
+                }
+                out.push_back(e);
             }
         }
     }
-    for (const Seen& e : seen) {
-        TroopRecord& t = Troop(doc_, e.code, e.index);
-        const WeaponInfo_t* w = t.Weapon(doc_);
-        uint32_t& m = marks_[at(t.col, t.row)];
-        m |= MARK_ENEMY | (stacking ? uint32_t(MARK_ENEMY_LAYER) << w->GetLayer() : uint32_t(MARK_ENEMY_LAYER));
-        if (e.code >= 100)
+}
+
+void KVOROptimizeProc::markEnemies(const RouteGroundCache::Inputs& from)
+{
+    const bool stacking = RuleOption(doc_, kOption28Stacking) != 0;
+    for (const EnemyMark& e : from.enemies) {
+        uint32_t& m = marks_[at(e.col, e.row)];
+        m |= MARK_ENEMY | (stacking ? uint32_t(MARK_ENEMY_LAYER) << e.layer : uint32_t(MARK_ENEMY_LAYER));
+        if (e.zone == 0)
             continue;
-        bool strong = zoc && (!zocNeedsWeapon || t.CanAttackLayer(doc_, effectiveLayer_));
+        const bool strong = e.zone == 2;
         for (int d = 0; d < 6; ++d) {
-            HexPos p = Neighbour(doc_, t.col, t.row, d);
+            HexPos p = Neighbour(doc_, e.col, e.row, d);
             if (p.col >= 0)
                 marks_[at(p.col, p.row)] |= strong ? MARK_STRONG_ZONE : MARK_WEAK_ZONE;
         }
         if (strong && stacking)
             m |= MARK_STRONG_ZONE;
-        int attack = InterceptRange(*w, layer_);
-        if (interception && attack > 0) {
-            bool adjacent = false;
-            int r = GetMaxRangeAgainstLayer(doc_, e.code, e.index, layer_, &adjacent);
-            int radius = std::min(attack, r);
-            if (threatLimit_ > 0 && radius > threatLimit_)
-                radius = threatLimit_;
-            if (radius > 0) {
-                KVORHexRangeOrDWord fire(doc_, marks_.data(), MARK_UNDER_FIRE);
-                fire.setMinRing(adjacent ? 0 : 2);
-                fire.run(t.col, t.row, radius);
-            }
+        if (e.fireRadius > 0) {
+            KVORHexRangeOrDWord fire(doc_, marks_.data(), MARK_UNDER_FIRE);
+            fire.setMinRing(e.fireFrom);
+            fire.run(e.col, e.row, e.fireRadius);
         }
     }
-    // The layer's hazard bits of every hex (HexHazardA and HexHazardB) were
-    // marked in the cost map's sweep.
+}
+
+void KVOROptimizeProc::groundInputs(RouteGroundCache::Inputs& into, RouteGroundCache* grounds) const
+{
+    into.terrainStamp = doc_.map().terrainStamp();
+    const ov::model::StrategicAnalysisLink* area =
+        areaLimit_ && !seaMode_ ? doc_.services().strategicAnalysis.get() : nullptr;
+    into.area = area;
+    into.areaStamp = area ? area->strategicAreaStamp() : 0;
+    into.options = uint32_t(RuleOption(doc_, kOption28Stacking) != 0) |
+                   uint32_t(RuleOption(doc_, kOption29Zoc) != 0) << 1 |
+                   uint32_t(RuleOption(doc_, kOption30ZocNeedsWeapon) != 0) << 2 |
+                   uint32_t(RuleOption(doc_, kOption31Scouting) != 0) << 3 |
+                   uint32_t(RuleOption(doc_, kOption41Interception) != 0) << 4;
+    into.sides = 0;
+    for (int s = 0; s < 8; ++s)
+        into.sides |= uint32_t(IsSideAlive(doc_, s)) << s | uint32_t(IsFriendly(doc_, side_, s)) << (8 + s);
+    // The bases' closing rules and crossings, and the bridges' crossings.
+    into.bases.clear();
+    for (int b = 0; b < BaseCount(doc_); ++b) {
+        const BaseRecord& base = Base(doc_, b);
+        const bool friendly = base.owner1 != 0 && IsFriendly(doc_, side_, base.owner1 - 1);
+        into.bases.push_back(uint32_t(base.col) | uint32_t(base.row) << 8 | uint32_t(base.owner1 & 0xFF) << 16 |
+                             uint32_t(base.IsDestroyed()) << 24 | uint32_t(friendly) << 25);
+        into.bases.push_back(uint32_t(LandKind(doc_, base.land) & 0xFFFF) | uint32_t(BaseDirMask(doc_, b) & 0xFF) << 16);
+    }
+    into.bridges.clear();
+    for (int b = 0; b < BridgeCount(doc_); ++b) {
+        const HexPos p = BridgeHex(doc_, b);
+        const int mask = inside(p.col, p.row) ? HexBridgeDirMask(doc_, p.col, p.row) : 0;
+        into.bridges.push_back(uint32_t(p.col & 0xFF) | uint32_t(p.row & 0xFF) << 8 | uint32_t(mask & 0xFF) << 16);
+    }
+    if (markTroops_)
+        collectEnemies(into, grounds);
+    else
+        into.enemies.clear();
+}
+
+bool KVOROptimizeProc::takeGround(RouteGroundCache& grounds)
+{
+    const size_t n = size_t(width_) * size_t(height_);
+    const HexMap& map = doc_.map();
+    // Grounds lean on the terrain stamp, which a terrain reuse scope vouches for.
+    if (ThreadTerrain().scopes == 0 || n == 0 || map.mapWidth() != width_ || map.mapHeight() != height_)
+        return false;
+    const ov::model::StrategicAnalysisLink* area =
+        areaLimit_ && !seaMode_ ? doc_.services().strategicAnalysis.get() : nullptr;
+    if (area && area->strategicAreaStamp() == 0)
+        return false;
+    GroundKey key;
+    key.side = side_, key.moveKind = moveKind_, key.layer = layer_, key.effectiveLayer = effectiveLayer_;
+    key.threatLimit = threatLimit_, key.width = width_, key.height = height_;
+    key.troop = troop_ >= 0;
+    if (troop_ >= 0) {
+        const WeaponInfo_t* w = TroopWeapon(doc_, side_, troop_);
+        key.landRule = layer_ == 3 && w && w->GetKindGroup() != 3;
+        key.seaRule = layer_ == 4 || layer_ == 5;
+    }
+    key.seaMode = seaMode_, key.markTroops = markTroops_, key.safeRoute = safeRoute_;
+    key.avoidMines = avoidMines_, key.areaLimit = areaLimit_;
+    RouteGroundCache::Ground* g = nullptr;
+    for (auto& each : grounds.grounds_)
+        if (each->key == key)
+            g = each.get();
+    if (!g || g->generation != grounds.generation_) {
+        RouteGroundCache::Inputs inputs;
+        groundInputs(inputs, &grounds);
+        if (g && g->inputs == inputs) {
+            g->generation = grounds.generation_;
+            ++grounds.kept_;
+        } else {
+            // Built here, without the origin and the friends' marks.
+            costs_.assign(n, 0);
+            marks_.assign(n, 0);
+            dirs_.assign(n, 0xFF);
+            makeMoveCostMap();
+            if (markTroops_)
+                markEnemies(inputs);
+            if (safeRoute_ || avoidMines_)
+                makeMineMarkMap();
+            resetExits();
+            if (!g) {
+                // A few kinds are kept; the one least recently checked makes room.
+                constexpr size_t kGrounds = 16;
+                if (grounds.grounds_.size() < kGrounds) {
+                    grounds.grounds_.push_back(std::make_unique<RouteGroundCache::Ground>());
+                    g = grounds.grounds_.back().get();
+                } else {
+                    g = std::min_element(grounds.grounds_.begin(), grounds.grounds_.end(),
+                                         [](const auto& a, const auto& b) { return a->generation < b->generation; })
+                            ->get();
+                }
+                g->key = key;
+            }
+            g->inputs = std::move(inputs);
+            g->costs = costs_, g->dirs = dirs_, g->marks = marks_, g->info = hexInfo_;
+            g->version = ++g_lastGroundVersion;
+            g->generation = grounds.generation_;
+            ++grounds.built_;
+            if (markTroops_)
+                markFriends();
+            groundVersion_ = g->version;
+            return true;
+        }
+    }
+    costs_ = g->costs, dirs_ = g->dirs, marks_ = g->marks, hexInfo_ = g->info;
+    exits_.assign(n, kExitsUnknown);
+    if (markTroops_)
+        markFriends();
+    groundVersion_ = g->version;
+    return true;
 }
 
 void KVOROptimizeProc::makeMineMarkMap()

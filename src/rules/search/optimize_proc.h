@@ -11,6 +11,7 @@
 #include "model/hex_record.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace ov::model {
@@ -100,6 +101,51 @@ struct RouteSearchMemo
     // The hexes reached but the origin, and of those the unsafe ones.
     int64_t reached = 0, unsafeReached = 0;
     bool safeRepeatsRoute = false;
+    // The ground (RouteGroundCache) whose information the search read; 0 none.
+    uint64_t groundVersion = 0;
+};
+
+// What a troop's route maps share with the maps of other troops, and with
+// its own later maps, while the document stands still: per kind of map (the
+// side, the movement kind and layers, the settings) the cost and direction
+// maps, the enemies' marks (troops, zones, fire, hazards, mines) and each
+// hex's search information, which are the same for every troop of the kind
+// wherever it stands. The owner tells the cache whenever the document may
+// have changed; a kept ground is then checked against what its build read
+// (the terrain and area stamps, the bases and bridges, the sides, and each
+// enemy the side sees with its zone and fire) before its next use, and
+// built again only when that differs. A build with the cache adds its own
+// troop's origin and the own and allied troops' marks to the ground's.
+class RouteGroundCache
+{
+public:
+    RouteGroundCache();
+    ~RouteGroundCache();
+    RouteGroundCache(RouteGroundCache&&) noexcept;
+    RouteGroundCache& operator=(RouteGroundCache&&) noexcept;
+    // The document may have changed since the grounds were last checked.
+    void noteDocumentChanged() { ++generation_; }
+    // Forgets every ground.
+    void clear();
+    // Grounds built, and grounds a later check found unchanged.
+    int groundsBuilt() const { return built_; }
+    int groundsKept() const { return kept_; }
+
+private:
+    friend class KVOROptimizeProc;
+    struct Ground;
+    struct Inputs;
+    // Whether the side sees each troop while the generation lasts: sixteen
+    // lists (side codes 0-7, then 100-107) by troop index, 1 seen, 0 not,
+    // -1 not asked yet.
+    std::vector<int8_t>* seenBy(int side);
+
+    uint64_t generation_ = 1;
+    std::vector<std::unique_ptr<Ground>> grounds_;
+    uint64_t seenGeneration_ = 0;
+    int seenSide_ = -1;
+    std::vector<int8_t> seen_[16];
+    int built_ = 0, kept_ = 0;
 };
 
 // While one lives on a thread, the builds on that thread keep what follows
@@ -142,8 +188,10 @@ public:
 
     // Builds every map. With a memo, a search without a target whose inputs
     // equal the memo's takes its tables; otherwise it searches and keeps its
-    // inputs and tables in the memo.
-    void buildMaps(RouteSearchMemo* memo = nullptr);
+    // inputs and tables in the memo. With a ground cache, a build without a
+    // target takes its maps but the own and allied troops' marks from the
+    // cache's ground of its kind (RouteGroundCache).
+    void buildMaps(RouteSearchMemo* memo = nullptr, RouteGroundCache* grounds = nullptr);
     // The last build took its tables from the memo.
     bool tablesFromMemo() const { return fromMemo_; }
     // The last build mended the memo's route table where the map changed
@@ -221,6 +269,20 @@ private:
     void sweepTerrainCosts(uint8_t* out) const;
     void makeTroopMarkMap();
     void makeMineMarkMap();
+    // The enemy troops the side sees, with what their marks need, in the
+    // order of the sides and troop arrays; their visibility taken from the
+    // cache's answers of this generation where it has them.
+    void collectEnemies(RouteGroundCache::Inputs& into, RouteGroundCache* grounds) const;
+    // Their marks: the troop and layer bits, zones of control and fire.
+    void markEnemies(const RouteGroundCache::Inputs& from);
+    // The own and allied troops' marks (the moving troop's own left out).
+    void markFriends();
+    // What a ground of this build's kind reads of the document.
+    void groundInputs(RouteGroundCache::Inputs& into, RouteGroundCache* grounds) const;
+    // Takes this build's maps but the friends' marks from the cache's ground
+    // of its kind, built or checked first where needed; false when the build
+    // cannot share one.
+    bool takeGround(RouteGroundCache& grounds);
     // An enemy's mark on the hex stops the search there.
     bool enemyBlocks(int col, int row, uint32_t marks) const;
     // The application's quit request (asked again as the search goes).
@@ -299,6 +361,8 @@ private:
     int64_t reached_ = 0, unsafeReached_ = 0;
     bool fromMemo_ = false;
     bool repaired_ = false;
+    // The ground the maps came from (RouteGroundCache); 0 none.
+    uint64_t groundVersion_ = 0;
     PositionQueue queue_;
 };
 
