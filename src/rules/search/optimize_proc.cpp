@@ -1151,7 +1151,30 @@ void KVOROptimizeProc::settleRoutes(int table)
     settle(table, false);
 }
 
-void KVOROptimizeProc::settle(int table, bool fromRoute)
+namespace {
+// The part of the cost-order search that leaves hexes, for the route table
+// (which notes taint and counts the hexes it reaches) or the safe table
+// (which refuses unsafe hexes). Entries hold a hex's index times two plus
+// its row's parity.
+struct SettleTables
+{
+    int32_t* cost;
+    const uint32_t* info;
+    uint8_t* exits;
+    uint8_t* taint;
+    // A step in direction d moves the index by step[parity][d] and an entry
+    // by entryStep[parity][d].
+    ptrdiff_t step[2][6];
+    uint32_t entryStep[2][6];
+};
+
+// Where a hex's search information word keeps its open entry sides and its
+// own exits (the search's kInfoEntryShift and kInfoOwnShift).
+constexpr unsigned kInfoEntryBits = 8, kInfoOwnBits = 16;
+
+template <bool kRouteTable, typename Quit>
+void SettleByCost(const SettleTables& tb, const std::vector<std::pair<int64_t, uint32_t>>& seeds, int64_t limit,
+                  uint32_t unsafeBit, uint32_t strongBit, size_t& peakOut, Quit quit)
 {
     // A step costs 1 to 255 (openExits never opens into a hex of cost 0),
     // so the waiting hexes span at most 256 costs: a ring of buckets by cost.
@@ -1159,35 +1182,117 @@ void KVOROptimizeProc::settle(int table, bool fromRoute)
     thread_local std::vector<uint32_t> buckets[kBuckets];
     for (auto& b : buckets)
         b.clear();
+    int32_t* const cost = tb.cost;
+    const uint32_t* const info = tb.info;
+    uint8_t* const exits = tb.exits;
+    uint8_t* const taint = tb.taint;
+    size_t waiting = 0, peak = 0, nextSeed = 0;
+    for (int64_t level = 0; (waiting > 0 || nextSeed < seeds.size()) && !quit(); ++level) {
+        if (waiting == 0)
+            level = seeds[nextSeed].first;
+        std::vector<uint32_t>& bucket = buckets[size_t(level) % kBuckets];
+        for (; nextSeed < seeds.size() && seeds[nextSeed].first == level; ++nextSeed) {
+            bucket.push_back(seeds[nextSeed].second);
+            if (++waiting > peak)
+                peak = waiting;
+        }
+        // Costs stay within the move limit, an int: 32 bits hold them.
+        const uint32_t here = uint32_t(level);
+        // Hexes pushed into this bucket while it is emptied cost more than
+        // `here` (a step costs at least 1), so they land in other buckets.
+        while (!bucket.empty()) {
+            const uint32_t e = bucket.back();
+            bucket.pop_back();
+            --waiting;
+            const size_t i = e >> 1;
+            if (uint32_t(cost[i]) != here)
+                continue; // a cheaper way in was found after this entry
+            const ptrdiff_t* const hexStep = tb.step[e & 1];
+            const uint32_t* const toEntry = tb.entryStep[e & 1];
+            [[maybe_unused]] const uint8_t taintHere = kRouteTable ? taint[i] : 0;
+            // An exit over an edge this hex does not close, into the map,
+            // is open when the neighbour may be entered from this side
+            // (openExits); the open ones are noted as the search leaves.
+            unsigned open = 0;
+            // Each hex is left once, at its final cost: the cost of a step
+            // is that of the hex it enters, so the first way found into a
+            // hex is a cheapest, and the order exits are taken in changes no
+            // cost. One step per direction, written out.
+            const uint32_t own = info[i] >> kInfoOwnBits;
+            auto step = [&]<unsigned d>() {
+                if (!(own & (1u << d)))
+                    return;
+                const size_t j = size_t(ptrdiff_t(i) + hexStep[d]);
+                const uint32_t h = info[j];
+                if (!(h & (1u << (kInfoEntryBits + (d + 3) % 6))))
+                    return;
+                open |= 1u << d;
+                if (!kRouteTable && (h & unsafeBit))
+                    return; // the safe table refuses an unsafe hex
+                const uint32_t next = here + (h & 0xFF);
+                // An unreached hex holds -1, above every cost as unsigned.
+                const uint32_t before = uint32_t(cost[j]);
+                if (next >= before) {
+                    // Another cheapest way in: safe when this hex and that one are.
+                    if (kRouteTable && next == before)
+                        taint[j] &= uint8_t(taintHere | ((h & unsafeBit) ? 1 : 0));
+                    return;
+                }
+                if (int64_t(next) > limit)
+                    return;
+                cost[j] = int32_t(next);
+                if (kRouteTable)
+                    taint[j] = uint8_t(taintHere | ((h & unsafeBit) ? 1 : 0));
+                // A hex at the limit is reached but not left; the search
+                // ends in a strong zone of control.
+                if (int64_t(next) >= limit || (h & strongBit))
+                    return;
+                buckets[next % kBuckets].push_back(e + toEntry[d]);
+                if (++waiting > peak)
+                    peak = waiting;
+            };
+            step.template operator()<0>();
+            step.template operator()<1>();
+            step.template operator()<2>();
+            step.template operator()<3>();
+            step.template operator()<4>();
+            step.template operator()<5>();
+            exits[i] = uint8_t(open);
+        }
+    }
+    peakOut = peak;
+}
+} // namespace
+
+void KVOROptimizeProc::settle(int table, bool fromRoute)
+{
     std::vector<int32_t>& t = table ? safe_ : route_;
     const size_t n = size_t(width_) * size_t(height_);
     t.assign(n, -1);
     // A build whose tables came from a memo has not worked out its hexes yet.
     if (hexInfo_.size() != t.size())
         resetExits();
-    bool metUnsafe = false;
-    // The hexes reached, and the unsafe ones (the origin is never entered).
-    int64_t reached = 0, unsafeReached = 0;
     const int64_t limit = workingLimit_;
     // The side of the neighbour in direction d that faces this hex.
     static constexpr int kOppositeSide[6] = {3, 4, 5, 0, 1, 2};
-    int32_t* const cost = t.data();
-    const uint32_t* const info = hexInfo_.data();
-    uint8_t* const exits = exits_.data();
-    // A step in direction d moves the hex index by step[row & 1][d] and an
-    // entry (row << 16 | column) by entryStep[row & 1][d].
-    ptrdiff_t step[2][6];
-    uint32_t entryStep[2][6];
+    SettleTables tb;
+    tb.cost = t.data();
+    tb.info = hexInfo_.data();
+    tb.exits = exits_.data();
     for (int p = 0; p < 2; ++p)
         for (int d = 0; d < 6; ++d) {
-            step[p][d] = ov::model::kHexColStep[p][d] + ptrdiff_t(ov::model::kHexRowStep[d]) * width_;
-            entryStep[p][d] = uint32_t(ov::model::kHexRowStep[d] * 65536 + ov::model::kHexColStep[p][d]);
+            tb.step[p][d] = ov::model::kHexColStep[p][d] + ptrdiff_t(ov::model::kHexRowStep[d]) * width_;
+            const int parity = (p + ov::model::kHexRowStep[d]) & 1;
+            tb.entryStep[p][d] = uint32_t(2 * tb.step[p][d] + (parity - p));
         }
+    int32_t* const cost = tb.cost;
+    const uint32_t* const info = tb.info;
     // The route table's search notes which hexes only an unsafe hex leads to.
     std::vector<uint8_t>& taintTable = RouteTaint();
     if (table == 0)
         taintTable.resize(n);
-    uint8_t* const taint = table == 0 ? taintTable.data() : nullptr;
+    tb.taint = table == 0 ? taintTable.data() : nullptr;
+    auto entryOf = [&](int col, int row) { return uint32_t(at(col, row)) << 1 | uint32_t(row & 1); };
     // Hexes that enter the search at their cost, in order of cost.
     thread_local std::vector<std::pair<int64_t, uint32_t>> seeds;
     seeds.clear();
@@ -1225,89 +1330,42 @@ void KVOROptimizeProc::settle(int table, bool fromRoute)
                     continue;
                 if (i != originAt && (route[i] >= limit || (h & kInfoStrong)))
                     continue; // reached, not left
-                seeds.push_back({route[i], uint32_t(p.row) << 16 | uint32_t(p.col)});
+                seeds.push_back({route[i], entryOf(p.col, p.row)});
             }
         }
         std::sort(seeds.begin(), seeds.end());
         seeds.erase(std::unique(seeds.begin(), seeds.end()), seeds.end());
     } else if (originAt < n) {
-        seeds.push_back({0, uint32_t(originRow_) << 16 | uint32_t(originCol_)});
+        seeds.push_back({0, entryOf(originCol_, originRow_)});
         cost[originAt] = 0;
-        if (taint)
-            taint[originAt] = 0;
+        if (tb.taint)
+            tb.taint[originAt] = 0;
     }
-    size_t waiting = 0, peak = 0, nextSeed = 0;
-    // The safe table refuses an unsafe hex outright; the route table notes it.
-    const uint32_t refused = table == 1 ? kInfoUnsafe : 0;
-    for (int64_t here = 0; (waiting > 0 || nextSeed < seeds.size()) && !quitRequested(); ++here) {
-        if (waiting == 0)
-            here = seeds[nextSeed].first;
-        std::vector<uint32_t>& bucket = buckets[size_t(here) % kBuckets];
-        for (; nextSeed < seeds.size() && seeds[nextSeed].first == here; ++nextSeed) {
-            bucket.push_back(seeds[nextSeed].second);
-            if (++waiting > peak)
-                peak = waiting;
-        }
-        // Hexes pushed into this bucket while it is emptied cost more than
-        // `here` (a step costs at least 1), so they land in other buckets.
-        while (!bucket.empty()) {
-            // Entries hold row << 16 | column.
-            const uint32_t e = bucket.back();
-            bucket.pop_back();
-            --waiting;
-            const int col = int(e & 0xFFFF), row = int(e >> 16);
-            const size_t i = at(col, row);
-            if (cost[i] != here)
-                continue; // a cheaper way in was found after this entry
-            const ptrdiff_t* const hexStep = step[row & 1];
-            const uint32_t* const toEntry = entryStep[row & 1];
-            const uint8_t taintHere = taint ? taint[i] : 0;
-            // An exit over an edge this hex does not close, into the map,
-            // is open when the neighbour may be entered from this side
-            // (openExits); the open ones are noted as the search leaves.
-            unsigned open = 0;
-            // Each hex is left once, at its final cost: the cost of a step
-            // is that of the hex it enters, so the first way found into a
-            // hex is a cheapest, and the order exits are taken in changes no cost.
-            for (unsigned own = info[i] >> kInfoOwnShift; own != 0; own &= own - 1) {
-                const int d = __builtin_ctz(own);
-                const size_t j = size_t(ptrdiff_t(i) + hexStep[d]);
-                const uint32_t h = info[j];
-                if (!((h >> (kInfoEntryShift + kOppositeSide[d])) & 1))
-                    continue;
-                open |= 1u << d;
-                const int64_t next = here + int64_t(h & 0xFF);
-                if (next > limit || (h & refused))
-                    continue;
-                // An unreached hex holds -1, above every cost as unsigned.
-                const int64_t before = int64_t(uint32_t(cost[j]));
-                if (next >= before) {
-                    // Another cheapest way in: safe when this hex and that one are.
-                    if (taint && next == before)
-                        taint[j] &= uint8_t(taintHere | ((h & kInfoUnsafe) ? 1 : 0));
-                    continue;
-                }
-                metUnsafe |= (h & kInfoUnsafe) != 0;
-                reached += before == 0xFFFFFFFF;
-                unsafeReached += before == 0xFFFFFFFF && (h & kInfoUnsafe);
-                cost[j] = int32_t(next);
-                if (taint)
-                    taint[j] = uint8_t(taintHere | ((h & kInfoUnsafe) ? 1 : 0));
-                // A hex at the limit is reached but not left; the search
-                // ends in a strong zone of control.
-                if (next >= limit || (h & kInfoStrong))
-                    continue;
-                buckets[size_t(next) % kBuckets].push_back(e + toEntry[d]);
-                if (++waiting > peak)
-                    peak = waiting;
-            }
-            exits[i] = uint8_t(open);
-        }
-    }
-    queue_.notePeak(peak);
-    safeRepeatsRoute_ = table == 0 && !metUnsafe && !quitRequested();
+    size_t peak = 0;
+    auto quit = [this] { return quitRequested(); };
+    static_assert(kInfoOwnShift == int(kInfoOwnBits) && kInfoEntryShift == int(kInfoEntryBits));
     if (table == 0)
-        reached_ = reached, unsafeReached_ = unsafeReached;
+        SettleByCost<true>(tb, seeds, limit, kInfoUnsafe, kInfoStrong, peak, quit);
+    else
+        SettleByCost<false>(tb, seeds, limit, kInfoUnsafe, kInfoStrong, peak, quit);
+    queue_.notePeak(peak);
+    if (table == 0) {
+        // The hexes reached but the origin (which no step enters), and of
+        // those the unsafe ones. A search that met no unsafe hex is what the
+        // safe table's would repeat.
+        int64_t reached = 0, unsafe = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const int64_t in = cost[i] >= 0;
+            reached += in;
+            unsafe += in & int64_t((info[i] >> 14) & 1);
+        }
+        if (originAt < n && cost[originAt] >= 0) {
+            reached -= 1;
+            unsafe -= int64_t((info[originAt] & kInfoUnsafe) != 0);
+        }
+        reached_ = reached, unsafeReached_ = unsafe;
+    }
+    safeRepeatsRoute_ = table == 0 && unsafeReached_ == 0 && !quitRequested();
 }
 
 bool KVOROptimizeProc::quitRequested() const

@@ -350,6 +350,7 @@ private:
     // and its own exits over edges it does not close into the map.
     static constexpr int kInfoEntryShift = 8, kInfoOwnShift = 16;
     static constexpr uint32_t kInfoUnsafe = 1u << 14, kInfoStrong = 1u << 15;
+    static_assert(kInfoUnsafe == 1u << 14, "the reached count reads the unsafe bit as bit 14");
     std::vector<uint32_t> hexInfo_;
     // Route costs per hex, -1 where unreached: a cost never passes the move
     // limit (an int), so 32 bits hold it and the tables take half the room.
