@@ -157,8 +157,9 @@ struct RouteGroundCache::Ground
     GroundKey key;
     Inputs inputs;
     uint64_t version = 0, generation = 0;
-    std::vector<uint8_t> costs, dirs;
-    std::vector<uint32_t> marks, info;
+    // Shared with the builds that took them; a new ground gets new ones.
+    std::shared_ptr<RouteBaseTables> base;
+    std::vector<uint32_t> marks;
 };
 
 RouteGroundCache::RouteGroundCache() = default;
@@ -238,12 +239,28 @@ void KVOROptimizeProc::takeSpareTables()
     if (t_sparesEnded)
         return;
     SpareTables& s = ThreadSpares();
-    for (std::vector<uint8_t>* t : {&costs_, &dirs_, &exits_, &closed_})
+    for (std::vector<uint8_t>* t : {&exits_, &closed_})
         TakeSpare(s.bytes, *t);
-    for (std::vector<uint32_t>* t : {&marks_, &hexInfo_})
-        TakeSpare(s.words, *t);
+    TakeSpare(s.words, marks_);
     for (std::vector<int32_t>* t : {&route_, &safe_})
         TakeSpare(s.costs, *t);
+}
+
+RouteBaseTables& KVOROptimizeProc::ownBase(bool keep)
+{
+    if (base_ && base_.use_count() == 1)
+        return *base_;
+    auto fresh = std::make_shared<RouteBaseTables>();
+    if (!t_sparesEnded) {
+        SpareTables& s = ThreadSpares();
+        TakeSpare(s.bytes, fresh->costs);
+        TakeSpare(s.bytes, fresh->dirs);
+        TakeSpare(s.words, fresh->info);
+    }
+    if (base_ && keep)
+        fresh->costs = base_->costs, fresh->dirs = base_->dirs, fresh->info = base_->info;
+    base_ = std::move(fresh);
+    return *base_;
 }
 
 KVOROptimizeProc::~KVOROptimizeProc()
@@ -251,12 +268,17 @@ KVOROptimizeProc::~KVOROptimizeProc()
     SpareTables* s = t_spares;
     if (!s)
         return;
-    for (std::vector<uint8_t>* t : {&costs_, &dirs_, &exits_, &closed_})
+    for (std::vector<uint8_t>* t : {&exits_, &closed_})
         GiveSpare(s->bytes, *t);
-    for (std::vector<uint32_t>* t : {&marks_, &hexInfo_})
-        GiveSpare(s->words, *t);
+    GiveSpare(s->words, marks_);
     for (std::vector<int32_t>* t : {&route_, &safe_})
         GiveSpare(s->costs, *t);
+    // Tables no other build shares go back too.
+    if (base_ && base_.use_count() == 1) {
+        GiveSpare(s->bytes, base_->costs);
+        GiveSpare(s->bytes, base_->dirs);
+        GiveSpare(s->words, base_->info);
+    }
 }
 
 // --- KVOROptimizeProc ---
@@ -268,6 +290,7 @@ KVOROptimizeProc::KVOROptimizeProc(KVORDocument& doc, int side, int troop)
     originCol_ = t.col;
     originRow_ = t.row;
     takeSpareTables();
+    ownBase(false);
     if (const WeaponInfo_t* w = t.Weapon(doc_)) {
         moveKind_ = MoveKind(*w);
         layer_ = w->GetLayer();
@@ -281,6 +304,7 @@ KVOROptimizeProc::KVOROptimizeProc(KVORDocument& doc, int side, int col, int row
       layer_(layer), effectiveLayer_(layer), originCol_(col), originRow_(row)
 {
     takeSpareTables();
+    ownBase(false);
 }
 
 int KVOROptimizeProc::stackLayer() const
@@ -324,15 +348,16 @@ void KVOROptimizeProc::buildMaps(RouteSearchMemo* memo, RouteGroundCache* ground
     height_ = MapHeight(doc_);
     size_t n = size_t(width_) * size_t(height_);
     exits_.clear();
-    hexInfo_.clear();
     route_.clear();
     safe_.clear();
     groundVersion_ = 0;
     // A search with a target is the build's own.
     if (!grounds || inside(targetCol_, targetRow_) || !takeGround(*grounds)) {
-        costs_.assign(n, 0);
+        RouteBaseTables& base = ownBase(false);
+        base.info.clear();
+        base.costs.assign(n, 0);
+        base.dirs.assign(n, 0xFF);
         marks_.assign(n, 0);
-        dirs_.assign(n, 0xFF);
         makeMoveCostMap();
         if (markTroops_)
             makeTroopMarkMap();
@@ -348,7 +373,7 @@ void KVOROptimizeProc::buildMaps(RouteSearchMemo* memo, RouteGroundCache* ground
         memo = nullptr;
     // A memo is checked against this build's search information (which a
     // ground gave already).
-    if (memo && hexInfo_.size() != n)
+    if (memo && !hasInfo(n))
         resetExits();
     if (memo && memoMatches(*memo)) {
         exits_ = memo->exits;
@@ -377,7 +402,7 @@ bool KVOROptimizeProc::memoMatches(const RouteSearchMemo& memo) const
     const size_t n = size_t(width_) * size_t(height_);
     if (!memo.valid || memo.width != width_ || memo.height != height_ || memo.originCol != originCol_ ||
         memo.originRow != originRow_ || memo.limit != moveLimit_ || memo.safeRoute != safeRoute_ ||
-        memo.info.size() != n || hexInfo_.size() != n || memo.route.size() != n)
+        memo.info.size() != n || !hasInfo(n) || memo.route.size() != n)
         return false;
     // The same ground gave both builds the same information everywhere.
     if (groundVersion_ != 0 && memo.groundVersion == groundVersion_)
@@ -385,7 +410,7 @@ bool KVOROptimizeProc::memoMatches(const RouteSearchMemo& memo) const
     // The search read the hexes it reached and their neighbours: a hex whose
     // information changed matters when it or a neighbour was reached.
     const uint32_t* const was = memo.info.data();
-    const uint32_t* const now = hexInfo_.data();
+    const uint32_t* const now = base_->info.data();
     const int32_t* const route = memo.route.data();
     return ForEachChangedWord(was, now, n, [&](size_t i) {
         if (route[i] >= 0)
@@ -408,7 +433,7 @@ void KVOROptimizeProc::keepInMemo(RouteSearchMemo& memo) const
     memo.originCol = originCol_, memo.originRow = originRow_;
     memo.limit = moveLimit_;
     memo.safeRoute = safeRoute_;
-    memo.info = hexInfo_;
+    memo.info = base_->info;
     memo.exits = exits_;
     memo.route = route_;
     memo.safe = safe_;
@@ -484,13 +509,13 @@ bool KVOROptimizeProc::repairRoutes(const RouteSearchMemo& memo)
     const int64_t limit = workingLimit_;
     if (!memo.valid || memo.width != width_ || memo.height != height_ || memo.originCol != originCol_ ||
         memo.originRow != originRow_ || memo.limit != moveLimit_ || memo.safeRoute != safeRoute_ ||
-        memo.info.size() != n || hexInfo_.size() != n || memo.route.size() != n || memo.exits.size() != n ||
+        memo.info.size() != n || !hasInfo(n) || memo.route.size() != n || memo.exits.size() != n ||
         memo.taint.size() != n || !inside(originCol_, originRow_) || limit != moveLimit_ || limit <= 0 ||
         quitRequested())
         return false;
     const size_t originAt = at(originCol_, originRow_);
     const uint32_t* const was = memo.info.data();
-    const uint32_t* const now = hexInfo_.data();
+    const uint32_t* const now = base_->info.data();
     const int32_t* const old = memo.route.data();
     // Per hex: its information changed, its old cost was dropped, it was
     // given a cost here, its taint was worked out again, it waits for that,
@@ -761,7 +786,7 @@ void KVOROptimizeProc::makeMoveCostMap()
         areaLimit_ && !seaMode_ ? doc_.services().strategicAnalysis.get() : nullptr;
     const HexMap& map = doc_.map();
     const HexRecord* const hexes = &map.getHex(0, 0);
-    uint8_t* const out = costs_.data();
+    uint8_t* const out = base_->costs.data();
     // The mine and hazard marks (makeMineMarkMap, makeTroopMarkMap) need the
     // known mines that threaten the layer and the layer's hazard bits of the
     // hex record.
@@ -864,20 +889,20 @@ void KVOROptimizeProc::makeMoveCostMap()
             else if (kind == 25 || kind == 26)
                 closed = landRule && base.IsDestroyed();
             if (closed)
-                costs_[at(base.col, base.row)] = 0;
+                base_->costs[at(base.col, base.row)] = 0;
         }
     }
     if (layer_ == 3) {
         for (int b = 0; b < BaseCount(doc_); ++b) {
             const BaseRecord& base = Base(doc_, b);
             if (inside(base.col, base.row) && LandKind(doc_, base.land) == 20 &&
-                costs_[at(base.col, base.row)] > 0)
-                dirs_[at(base.col, base.row)] = uint8_t(BaseDirMask(doc_, b));
+                base_->costs[at(base.col, base.row)] > 0)
+                base_->dirs[at(base.col, base.row)] = uint8_t(BaseDirMask(doc_, b));
         }
         for (int n = 0; n < BridgeCount(doc_); ++n) {
             HexPos p = BridgeHex(doc_, n);
-            if (inside(p.col, p.row) && costs_[at(p.col, p.row)] > 0)
-                dirs_[at(p.col, p.row)] = uint8_t(HexBridgeDirMask(doc_, p.col, p.row));
+            if (inside(p.col, p.row) && base_->costs[at(p.col, p.row)] > 0)
+                base_->dirs[at(p.col, p.row)] = uint8_t(HexBridgeDirMask(doc_, p.col, p.row));
         }
     }
 }
@@ -1085,9 +1110,11 @@ bool KVOROptimizeProc::takeGround(RouteGroundCache& grounds)
             ++grounds.kept_;
         } else {
             // Built here, without the origin and the friends' marks.
-            costs_.assign(n, 0);
+            RouteBaseTables& base = ownBase(false);
+            base.info.clear();
+            base.costs.assign(n, 0);
+            base.dirs.assign(n, 0xFF);
             marks_.assign(n, 0);
-            dirs_.assign(n, 0xFF);
             makeMoveCostMap();
             if (markTroops_)
                 markEnemies(inputs);
@@ -1108,7 +1135,8 @@ bool KVOROptimizeProc::takeGround(RouteGroundCache& grounds)
                 g->key = key;
             }
             g->inputs = std::move(inputs);
-            g->costs = costs_, g->dirs = dirs_, g->marks = marks_, g->info = hexInfo_;
+            g->base = base_;
+            g->marks = marks_;
             g->version = ++g_lastGroundVersion;
             g->generation = grounds.generation_;
             ++grounds.built_;
@@ -1118,7 +1146,8 @@ bool KVOROptimizeProc::takeGround(RouteGroundCache& grounds)
             return true;
         }
     }
-    costs_ = g->costs, dirs_ = g->dirs, marks_ = g->marks, hexInfo_ = g->info;
+    base_ = g->base;
+    marks_ = g->marks;
     exits_.assign(n, kExitsUnknown);
     if (markTroops_)
         markFriends();
@@ -1134,7 +1163,7 @@ void KVOROptimizeProc::makeMineMarkMap()
     for (const uint32_t i : mined_) {
         marks_[i] |= MARK_MINE;
         if (avoidMines_)
-            costs_[i] = 0;
+            base_->costs[i] = 0;
     }
 }
 
@@ -1270,14 +1299,14 @@ void KVOROptimizeProc::settle(int table, bool fromRoute)
     const size_t n = size_t(width_) * size_t(height_);
     t.assign(n, -1);
     // A build whose tables came from a memo has not worked out its hexes yet.
-    if (hexInfo_.size() != t.size())
+    if (!hasInfo(t.size()))
         resetExits();
     const int64_t limit = workingLimit_;
     // The side of the neighbour in direction d that faces this hex.
     static constexpr int kOppositeSide[6] = {3, 4, 5, 0, 1, 2};
     SettleTables tb;
     tb.cost = t.data();
-    tb.info = hexInfo_.data();
+    tb.info = base_->info.data();
     tb.exits = exits_.data();
     for (int p = 0; p < 2; ++p)
         for (int d = 0; d < 6; ++d) {
@@ -1380,7 +1409,8 @@ void KVOROptimizeProc::resetExits()
 {
     const size_t n = size_t(width_) * size_t(height_);
     exits_.assign(n, kExitsUnknown);
-    hexInfo_.resize(n);
+    RouteBaseTables& base = ownBase(true);
+    base.info.resize(n);
     const HexMap& map = doc_.map();
     KeptTerrain& kept = ThreadTerrain();
     const uint8_t* closed = nullptr;
@@ -1404,9 +1434,9 @@ void KVOROptimizeProc::resetExits()
     // First every hex as if unmarked and inside the rim: its own exits over
     // edges it does not close, and the same sides open for entry when it
     // costs something to enter.
-    const uint8_t* const cost = costs_.data();
-    const uint8_t* const dirs = dirs_.data();
-    uint32_t* const info = hexInfo_.data();
+    const uint8_t* const cost = base.costs.data();
+    const uint8_t* const dirs = base.dirs.data();
+    uint32_t* const info = base.info.data();
     for (size_t i = 0; i < n; ++i) {
         const uint32_t own = uint32_t(dirs[i] & ~closed[i] & 0x3F);
         const uint32_t entry = cost[i] != 0 ? own : 0;
@@ -1449,7 +1479,7 @@ void KVOROptimizeProc::resetExits()
 
 int KVOROptimizeProc::openExits(int col, int row) const
 {
-    const uint32_t* const info = hexInfo_.data();
+    const uint32_t* const info = base_->info.data();
     const size_t i = at(col, row);
     // Its own exits (over edges it does not close, into the map) into a
     // neighbour whose side facing this hex is open.
@@ -1542,8 +1572,8 @@ bool KVOROptimizeProc::extractRoute(int col, int row, std::vector<HexPos>& path,
             if (p.col < 0)
                 continue;
             int64_t pc = table[at(p.col, p.row)];
-            if (pc < 0 || !(dirs_[at(c, r)] & (1 << d)) ||
-                !(dirs_[at(p.col, p.row)] & (1 << ((d + 3) % 6))) || !CanCrossHexEdge(doc_, c, r, d))
+            if (pc < 0 || !(base_->dirs[at(c, r)] & (1 << d)) ||
+                !(base_->dirs[at(p.col, p.row)] & (1 << ((d + 3) % 6))) || !CanCrossHexEdge(doc_, c, r, d))
                 continue;
             if (pc > 0 && (marks_[at(p.col, p.row)] & MARK_STRONG_ZONE))
                 continue;

@@ -166,6 +166,15 @@ public:
     TerrainReuseScope& operator=(const TerrainReuseScope&) = delete;
 };
 
+// A build's cost map, direction map and per hex search information: its
+// own, or its ground's (RouteGroundCache), which the builds that take it
+// share and never write.
+struct RouteBaseTables
+{
+    std::vector<uint8_t> costs, dirs;
+    std::vector<uint32_t> info;
+};
+
 class KVOROptimizeProc
 {
 public:
@@ -219,7 +228,7 @@ public:
     int64_t getRouteCostIn(int col, int row, int table) const;
     bool isReached(int col, int row) const { return getRouteCostIn(col, row, 0) >= 0 && inside(col, row); }
     uint32_t getMark(int col, int row) const { return inside(col, row) ? marks_[at(col, row)] : 0; }
-    int getCost(int col, int row) const { return inside(col, row) ? costs_[at(col, row)] : 0; }
+    int getCost(int col, int row) const { return inside(col, row) ? base_->costs[at(col, row)] : 0; }
     bool isStopHex(int col, int row) const { return getMark(col, row) & MARK_STOP; }
     bool hasTroopOnLayer(int col, int row, int layer) const;
     bool isInEnemyZone(int col, int row) const
@@ -229,7 +238,7 @@ public:
     bool isFreeOfStrongZone(int col, int row) const { return !(getMark(col, row) & MARK_STRONG_ZONE); }
     bool isMinedHex(int col, int row) const { return getMark(col, row) & MARK_MINE; }
     bool isUnderFire(int col, int row) const { return getMark(col, row) & MARK_UNDER_FIRE; }
-    int getDirMask(int col, int row) const { return inside(col, row) ? dirs_[at(col, row)] : 0; }
+    int getDirMask(int col, int row) const { return inside(col, row) ? base_->dirs[at(col, row)] : 0; }
     bool canLeaveHex(int col, int row, int direction) const;
 
     // The route from the origin to the hex (origin excluded); false and an
@@ -335,9 +344,12 @@ private:
     int targetCol_ = -1, targetRow_ = -1;
     int64_t workingLimit_ = 0;
     bool areaLimit_ = false;
-    std::vector<uint8_t> costs_;
+    // The cost and direction maps and the search information (hexInfo).
+    std::shared_ptr<RouteBaseTables> base_;
+    // base_, made this build's own to be written: a fresh one when shared,
+    // with the shared one's contents when keep is set.
+    RouteBaseTables& ownBase(bool keep);
     std::vector<uint32_t> marks_;
-    std::vector<uint8_t> dirs_;
     // The known mines that threaten the troop's layer, found by the cost map's sweep.
     std::vector<uint32_t> mined_;
     // Per hex its open exits (openExits), worked out once per build when the
@@ -351,7 +363,7 @@ private:
     static constexpr int kInfoEntryShift = 8, kInfoOwnShift = 16;
     static constexpr uint32_t kInfoUnsafe = 1u << 14, kInfoStrong = 1u << 15;
     static_assert(kInfoUnsafe == 1u << 14, "the reached count reads the unsafe bit as bit 14");
-    std::vector<uint32_t> hexInfo_;
+    bool hasInfo(size_t n) const { return base_->info.size() == n; }
     // Route costs per hex, -1 where unreached: a cost never passes the move
     // limit (an int), so 32 bits hold it and the tables take half the room.
     std::vector<int32_t> route_, safe_;
@@ -378,7 +390,7 @@ template <typename Queue> void KVOROptimizeProc::searchRoutes(int table, Queue& 
     queue.push(originCol_, originRow_);
     if (inside(originCol_, originRow_))
         t[at(originCol_, originRow_)] = 0;
-    if (hexInfo_.size() != t.size())
+    if (!hasInfo(t.size()))
         resetExits();
     // The safe table enters no hex under fire or mined.
     constexpr uint32_t kUnsafe = MARK_UNDER_FIRE | MARK_MINE;
@@ -388,7 +400,7 @@ template <typename Queue> void KVOROptimizeProc::searchRoutes(int table, Queue& 
     const int64_t startLimit = workingLimit_;
     // The build's maps, read through plain pointers in the loop.
     int32_t* const cost = t.data();
-    const uint8_t* const enter = costs_.data();
+    const uint8_t* const enter = base_->costs.data();
     const uint32_t* const marks = marks_.data();
     int64_t limit = workingLimit_;
     int col, row;
