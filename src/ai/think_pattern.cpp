@@ -21,16 +21,33 @@ namespace ov::ai {
 
 using namespace ov::rules;
 
+namespace {
+// A troop's full map: troops marked, a safe table, the strategic area kept
+// to and known mines avoided, within the budget.
+void SetFullMapSettings(KVOROptimizeProc& m, int budget)
+{
+    m.setMoveLimit(budget);
+    m.setMarkTroops(true);
+    m.setSafeRoute(true);
+    m.setAreaLimit(true);
+    m.setAvoidMines(true);
+}
+} // namespace
+
+bool FullMapReachesSafely(KVORDocument& doc, int side, int troop, int64_t limit,
+                          const std::function<bool(size_t hex)>& accepts)
+{
+    KVOROptimizeProc m(doc, side, troop);
+    SetFullMapSettings(m, TroopFuel(doc, side, troop));
+    return m.reachesSafely(limit, accepts, ThinkState().grounds);
+}
+
 MapSlot BuildFullMap(KVORDocument& doc, int side, int troop, int budget, HexPos origin)
 {
     auto m = std::make_unique<KVOROptimizeProc>(doc, side, troop);
     if (origin.col >= 0)
         m->setOrigin(origin);
-    m->setMoveLimit(budget);
-    m->setMarkTroops(true);
-    m->setSafeRoute(true);
-    m->setAreaLimit(true);
-    m->setAvoidMines(true);
+    SetFullMapSettings(*m, budget);
     // A troop's map often searches what its last one did (another troop's
     // command changed nothing it reads): the memo gives the same tables.
     m->buildMaps(MapMemo(side, troop, origin.col >= 0 ? MapKind::FullOrigin : MapKind::Full),

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <type_traits>
 #include <optional>
 #include <utility>
 
@@ -1076,17 +1077,18 @@ void KVOROptimizeProc::groundInputs(RouteGroundCache::Inputs& into, RouteGroundC
         into.enemies.clear();
 }
 
-bool KVOROptimizeProc::takeGround(RouteGroundCache& grounds)
+RouteGroundCache::Ground* KVOROptimizeProc::groundFor(RouteGroundCache& grounds)
 {
     const size_t n = size_t(width_) * size_t(height_);
     const HexMap& map = doc_.map();
     // Grounds lean on the terrain stamp, which a terrain reuse scope vouches for.
-    if (ThreadTerrain().scopes == 0 || n == 0 || map.mapWidth() != width_ || map.mapHeight() != height_)
-        return false;
+    if (ThreadTerrain().scopes == 0 || n == 0 || map.mapWidth() != width_ || map.mapHeight() != height_ ||
+        inside(targetCol_, targetRow_))
+        return nullptr;
     const ov::model::StrategicAnalysisLink* area =
         areaLimit_ && !seaMode_ ? doc_.services().strategicAnalysis.get() : nullptr;
     if (area && area->strategicAreaStamp() == 0)
-        return false;
+        return nullptr;
     GroundKey key;
     key.side = side_, key.moveKind = moveKind_, key.layer = layer_, key.effectiveLayer = effectiveLayer_;
     key.threatLimit = threatLimit_, key.width = width_, key.height = height_;
@@ -1102,53 +1104,57 @@ bool KVOROptimizeProc::takeGround(RouteGroundCache& grounds)
     for (auto& each : grounds.grounds_)
         if (each->key == key)
             g = each.get();
-    if (!g || g->generation != grounds.generation_) {
-        RouteGroundCache::Inputs inputs;
-        groundInputs(inputs, &grounds);
-        if (g && g->inputs == inputs) {
-            g->generation = grounds.generation_;
-            ++grounds.kept_;
-        } else {
-            // Built here, without the origin and the friends' marks.
-            RouteBaseTables& base = ownBase(false);
-            base.info.clear();
-            base.costs.assign(n, 0);
-            base.dirs.assign(n, 0xFF);
-            marks_.assign(n, 0);
-            makeMoveCostMap();
-            if (markTroops_)
-                markEnemies(inputs);
-            if (safeRoute_ || avoidMines_)
-                makeMineMarkMap();
-            resetExits();
-            if (!g) {
-                // A few kinds are kept; the one least recently checked makes room.
-                constexpr size_t kGrounds = 16;
-                if (grounds.grounds_.size() < kGrounds) {
-                    grounds.grounds_.push_back(std::make_unique<RouteGroundCache::Ground>());
-                    g = grounds.grounds_.back().get();
-                } else {
-                    g = std::min_element(grounds.grounds_.begin(), grounds.grounds_.end(),
-                                         [](const auto& a, const auto& b) { return a->generation < b->generation; })
-                            ->get();
-                }
-                g->key = key;
-            }
-            g->inputs = std::move(inputs);
-            g->base = base_;
-            g->marks = marks_;
-            g->version = ++g_lastGroundVersion;
-            g->generation = grounds.generation_;
-            ++grounds.built_;
-            if (markTroops_)
-                markFriends();
-            groundVersion_ = g->version;
-            return true;
-        }
+    if (g && g->generation == grounds.generation_)
+        return g;
+    RouteGroundCache::Inputs inputs;
+    groundInputs(inputs, &grounds);
+    if (g && g->inputs == inputs) {
+        g->generation = grounds.generation_;
+        ++grounds.kept_;
+        return g;
     }
+    // Built in this build's tables, without the origin and the friends' marks.
+    RouteBaseTables& base = ownBase(false);
+    base.info.clear();
+    base.costs.assign(n, 0);
+    base.dirs.assign(n, 0xFF);
+    marks_.assign(n, 0);
+    makeMoveCostMap();
+    if (markTroops_)
+        markEnemies(inputs);
+    if (safeRoute_ || avoidMines_)
+        makeMineMarkMap();
+    resetExits();
+    if (!g) {
+        // A few kinds are kept; the one least recently checked makes room.
+        constexpr size_t kGrounds = 16;
+        if (grounds.grounds_.size() < kGrounds) {
+            grounds.grounds_.push_back(std::make_unique<RouteGroundCache::Ground>());
+            g = grounds.grounds_.back().get();
+        } else {
+            g = std::min_element(grounds.grounds_.begin(), grounds.grounds_.end(),
+                                 [](const auto& a, const auto& b) { return a->generation < b->generation; })
+                    ->get();
+        }
+        g->key = key;
+    }
+    g->inputs = std::move(inputs);
+    g->base = base_;
+    g->marks = marks_;
+    g->version = ++g_lastGroundVersion;
+    g->generation = grounds.generation_;
+    ++grounds.built_;
+    return g;
+}
+
+bool KVOROptimizeProc::takeGround(RouteGroundCache& grounds)
+{
+    RouteGroundCache::Ground* g = groundFor(grounds);
+    if (!g)
+        return false;
     base_ = g->base;
     marks_ = g->marks;
-    exits_.assign(n, kExitsUnknown);
+    exits_.assign(size_t(width_) * size_t(height_), kExitsUnknown);
     if (markTroops_)
         markFriends();
     groundVersion_ = g->version;
@@ -1201,10 +1207,29 @@ struct SettleTables
 // own exits (the search's kInfoEntryShift and kInfoOwnShift).
 constexpr unsigned kInfoEntryBits = 8, kInfoOwnBits = 16;
 
-template <bool kRouteTable, typename Quit>
-void SettleByCost(const SettleTables& tb, const std::vector<std::pair<int64_t, uint32_t>>& seeds, int64_t limit,
-                  uint32_t unsafeBit, uint32_t strongBit, size_t& peakOut, Quit quit)
+void SetSettleSteps(SettleTables& tb, int width)
 {
+    for (int p = 0; p < 2; ++p)
+        for (int d = 0; d < 6; ++d) {
+            tb.step[p][d] = ov::model::kHexColStep[p][d] + ptrdiff_t(ov::model::kHexRowStep[d]) * width;
+            const int parity = (p + ov::model::kHexRowStep[d]) & 1;
+            tb.entryStep[p][d] = uint32_t(2 * tb.step[p][d] + (parity - p));
+        }
+}
+
+// Gives the search no hex to stop at.
+struct StopNowhere
+{
+    bool operator()(size_t) const { return false; }
+};
+
+template <bool kRouteTable, typename Quit, typename Reached = StopNowhere>
+void SettleByCost(const SettleTables& tb, const std::vector<std::pair<int64_t, uint32_t>>& seeds, int64_t limit,
+                  uint32_t unsafeBit, uint32_t strongBit, size_t& peakOut, Quit quit, Reached reached = {})
+{
+    // A search told to stop at a hex (reached answers true as the hex gets a cost) ends there.
+    constexpr bool kMayStop = !std::is_same_v<Reached, StopNowhere>;
+    bool stop = false;
     // A step costs 1 to 255 (openExits never opens into a hex of cost 0),
     // so the waiting hexes span at most 256 costs: a ring of buckets by cost.
     constexpr size_t kBuckets = 256;
@@ -1216,7 +1241,7 @@ void SettleByCost(const SettleTables& tb, const std::vector<std::pair<int64_t, u
     uint8_t* const exits = tb.exits;
     uint8_t* const taint = tb.taint;
     size_t waiting = 0, peak = 0, nextSeed = 0;
-    for (int64_t level = 0; (waiting > 0 || nextSeed < seeds.size()) && !quit(); ++level) {
+    for (int64_t level = 0; (waiting > 0 || nextSeed < seeds.size()) && !stop && !quit(); ++level) {
         if (waiting == 0)
             level = seeds[nextSeed].first;
         std::vector<uint32_t>& bucket = buckets[size_t(level) % kBuckets];
@@ -1229,7 +1254,7 @@ void SettleByCost(const SettleTables& tb, const std::vector<std::pair<int64_t, u
         const uint32_t here = uint32_t(level);
         // Hexes pushed into this bucket while it is emptied cost more than
         // `here` (a step costs at least 1), so they land in other buckets.
-        while (!bucket.empty()) {
+        while (!bucket.empty() && !(kMayStop && stop)) {
             const uint32_t e = bucket.back();
             bucket.pop_back();
             --waiting;
@@ -1249,7 +1274,7 @@ void SettleByCost(const SettleTables& tb, const std::vector<std::pair<int64_t, u
             // cost. One step per direction, written out.
             const uint32_t own = info[i] >> kInfoOwnBits;
             auto step = [&]<unsigned d>() {
-                if (!(own & (1u << d)))
+                if (!(own & (1u << d)) || (kMayStop && stop))
                     return;
                 const size_t j = size_t(ptrdiff_t(i) + hexStep[d]);
                 const uint32_t h = info[j];
@@ -1272,6 +1297,10 @@ void SettleByCost(const SettleTables& tb, const std::vector<std::pair<int64_t, u
                 cost[j] = int32_t(next);
                 if (kRouteTable)
                     taint[j] = uint8_t(taintHere | ((h & unsafeBit) ? 1 : 0));
+                if (kMayStop && reached(j)) {
+                    stop = true;
+                    return;
+                }
                 // A hex at the limit is reached but not left; the search
                 // ends in a strong zone of control.
                 if (int64_t(next) >= limit || (h & strongBit))
@@ -1308,12 +1337,7 @@ void KVOROptimizeProc::settle(int table, bool fromRoute)
     tb.cost = t.data();
     tb.info = base_->info.data();
     tb.exits = exits_.data();
-    for (int p = 0; p < 2; ++p)
-        for (int d = 0; d < 6; ++d) {
-            tb.step[p][d] = ov::model::kHexColStep[p][d] + ptrdiff_t(ov::model::kHexRowStep[d]) * width_;
-            const int parity = (p + ov::model::kHexRowStep[d]) & 1;
-            tb.entryStep[p][d] = uint32_t(2 * tb.step[p][d] + (parity - p));
-        }
+    SetSettleSteps(tb, width_);
     int32_t* const cost = tb.cost;
     const uint32_t* const info = tb.info;
     // The route table's search notes which hexes only an unsafe hex leads to.
@@ -1395,6 +1419,46 @@ void KVOROptimizeProc::settle(int table, bool fromRoute)
         reached_ = reached, unsafeReached_ = unsafe;
     }
     safeRepeatsRoute_ = table == 0 && unsafeReached_ == 0 && !quitRequested();
+}
+
+bool KVOROptimizeProc::reachesSafely(int64_t limit, const std::function<bool(size_t hex)>& accepts,
+                                     RouteGroundCache& grounds)
+{
+    width_ = MapWidth(doc_);
+    height_ = MapHeight(doc_);
+    const size_t n = size_t(width_) * size_t(height_);
+    if (limit < 0 || !inside(originCol_, originRow_))
+        return false;
+    RouteGroundCache::Ground* g = groundFor(grounds);
+    if (!g)
+        return false;
+    const std::vector<uint32_t>& info = g->base->info;
+    thread_local std::vector<int32_t> cost;
+    thread_local std::vector<uint8_t> exits;
+    cost.assign(n, -1);
+    exits.resize(n);
+    SettleTables tb;
+    tb.cost = cost.data();
+    tb.info = info.data();
+    tb.exits = exits.data();
+    tb.taint = nullptr;
+    SetSettleSteps(tb, width_);
+    const size_t originAt = at(originCol_, originRow_);
+    if (accepts(originAt))
+        return true; // the search starts there, at no cost
+    cost[originAt] = 0;
+    const std::vector<std::pair<int64_t, uint32_t>> seeds = {
+        {0, uint32_t(originAt) << 1 | uint32_t(originRow_ & 1)}};
+    size_t peak = 0;
+    bool found = false;
+    // A hex given a cost within the limit has a safe cost no higher.
+    auto reached = [&](size_t j) {
+        found = found || accepts(j);
+        return found;
+    };
+    SettleByCost<false>(tb, seeds, limit, kInfoUnsafe, kInfoStrong, peak, [this] { return quitRequested(); },
+                        reached);
+    return found;
 }
 
 bool KVOROptimizeProc::quitRequested() const

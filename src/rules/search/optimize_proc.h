@@ -11,6 +11,7 @@
 #include "model/hex_record.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -223,6 +224,14 @@ public:
     // give every hex its cheapest cost.
     void settleRoutes(int table);
 
+    // The safe table's search (the one buildMaps makes) from the origin up
+    // to limit, on the ground of this build's kind, without building the
+    // maps: whether it reaches a hex that accepts(hex) takes (hex = column +
+    // row x map width; the origin included), which then has a safe cost
+    // within the limit. It stops at the first such hex. False when the
+    // build cannot share a ground.
+    bool reachesSafely(int64_t limit, const std::function<bool(size_t hex)>& accepts, RouteGroundCache& grounds);
+
     int64_t getRouteCost(int col, int row, int64_t limit) const;
     int64_t getSafeRouteCost(int col, int row) const;
     int64_t getRouteCostIn(int col, int row, int table) const;
@@ -288,9 +297,12 @@ private:
     void markFriends();
     // What a ground of this build's kind reads of the document.
     void groundInputs(RouteGroundCache::Inputs& into, RouteGroundCache* grounds) const;
-    // Takes this build's maps but the friends' marks from the cache's ground
-    // of its kind, built or checked first where needed; false when the build
-    // cannot share one.
+    // The cache's ground of this build's kind, built (in this build's
+    // tables) or checked first where needed; null when the build cannot
+    // share one.
+    RouteGroundCache::Ground* groundFor(RouteGroundCache& grounds);
+    // Takes this build's maps but the friends' marks from that ground;
+    // false when there is none.
     bool takeGround(RouteGroundCache& grounds);
     // An enemy's mark on the hex stops the search there.
     bool enemyBlocks(int col, int row, uint32_t marks) const;
