@@ -248,6 +248,7 @@ void KVORThinkTroop_Auto::carryOut()
     beginCommand(doc_, st.action, side_, troop_);
     runAutoMove(doc_, side_, troop_);
     endCommand(doc_, st.action, ThinkLink(), st.victory);
+    st.grounds.noteDocumentChanged();
     const TroopRecord& t = troop();
     if (!t.IsActive() || t.HasActed())
         doc_.stepThinkProgress();

@@ -227,6 +227,14 @@ bool KVORThinkTroop_Supply::searchPlan()
         SetThinkTask(t, 30, o.col, o.row, side_, best, status);
         return true;
     }
+    // With fuel to spare (a third of the set's load or more) and no need of
+    // ammunition, no plan is made while the trip to the nearest base is not
+    // due: a base the first pass of chooseSupplyBase would take, whose cost
+    // lies below the due trip, settles that, and a search of the safe table
+    // that stops at such a base finds it without the whole full map.
+    if (!ammo && !hasFullMap() && 3 * fuel >= w->GetArmsFuel(t.armamentSet) &&
+        supplyBaseWithin(int64_t(fuel) - range * 5 / 2 - 1))
+        return false;
     const int b = chooseSupplyBase(troop_, *fullMap(), ammo);
     if (b < 0)
         return false;
@@ -237,6 +245,34 @@ bool KVORThinkTroop_Supply::searchPlan()
         return false;
     SetThinkTask(t, 8, base.col, base.row, b);
     return true;
+}
+
+bool KVORThinkTroop_Supply::supplyBaseWithin(int64_t limit)
+{
+    const WeaponInfo_t* w = weapon();
+    if (!w || limit < 0)
+        return false;
+    // The bases chooseSupplyBase's first pass takes for a troop that needs
+    // no ammunition: on the map, not intercepted, able to supply its class.
+    const int side = SideOfCode(side_), moveClass = w->GetMoveClass();
+    const size_t width = size_t(MapWidth(doc_));
+    thread_local std::vector<uint8_t> takes;
+    takes.resize(width * size_t(MapHeight(doc_)));
+    std::vector<size_t> marked;
+    for (int b = 0; b < BaseCount(doc_); ++b) {
+        const auto& base = Base(doc_, b);
+        if (!IsInsideMap(doc_, base.col, base.row) || isMoveIntercepted(doc_, side_, troop_, base.col, base.row) ||
+            !doc_.baseCanSupplyLayer(b, side, moveClass))
+            continue;
+        const size_t hex = size_t(base.col) + size_t(base.row) * width;
+        takes[hex] = 1;
+        marked.push_back(hex);
+    }
+    const bool found =
+        !marked.empty() && FullMapReachesSafely(doc_, side_, troop_, limit, [](size_t hex) { return takes[hex] != 0; });
+    for (const size_t hex : marked)
+        takes[hex] = 0;
+    return found;
 }
 
 void KVORThinkTroop_Supply::carryOut()

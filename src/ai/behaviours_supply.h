@@ -70,6 +70,12 @@ public:
     // The main slot is empty (a ship: more than one slot empty, or one and
     // less than 40 % of its full load), or the loadout plan wants another set.
     bool needsAmmo();
+
+private:
+    // A base that can supply the troop, and that chooseSupplyBase's first
+    // pass would take, has a cost within limit in the troop's full map (its
+    // safe table's cost, which the full map gives such a base).
+    bool supplyBaseWithin(int64_t limit);
 };
 
 // Code 21.

@@ -75,7 +75,8 @@ int Think(KVORDocument& doc, int side, const std::atomic<uint8_t>& stop, TurnScr
     st.link = &link;
     const ThinkStats before = st.stats;
     st.stats.queuePeak = 0;
-    st.fullMapMemos.clear();
+    st.mapMemos.clear();
+    st.grounds.clear();
     const int missesBefore = Layers(doc).capitals.misses;
     auto t0 = std::chrono::steady_clock::now();
     const double cpu0 = ThreadCpuMs();

@@ -89,7 +89,7 @@ void KVORThinkTroopPatternList::computeSupplyAccess(int index, void* plainSlotPt
     if (!plain) {
         plain = std::make_unique<KVOROptimizeProc>(doc_, side_, index);
         plain->setMoveLimit(TroopFuel(doc_, side_, index));
-        plain->buildMaps();
+        plain->buildMaps(MapMemo(side_, index, MapKind::Plain), &st.grounds);
         NoteMapBuilt(*plain);
     }
     for (int b = 0; b < BaseCount(doc_); ++b) {

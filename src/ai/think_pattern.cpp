@@ -21,25 +21,37 @@ namespace ov::ai {
 
 using namespace ov::rules;
 
+namespace {
+// A troop's full map: troops marked, a safe table, the strategic area kept
+// to and known mines avoided, within the budget.
+void SetFullMapSettings(KVOROptimizeProc& m, int budget)
+{
+    m.setMoveLimit(budget);
+    m.setMarkTroops(true);
+    m.setSafeRoute(true);
+    m.setAreaLimit(true);
+    m.setAvoidMines(true);
+}
+} // namespace
+
+bool FullMapReachesSafely(KVORDocument& doc, int side, int troop, int64_t limit,
+                          const std::function<bool(size_t hex)>& accepts)
+{
+    KVOROptimizeProc m(doc, side, troop);
+    SetFullMapSettings(m, TroopFuel(doc, side, troop));
+    return m.reachesSafely(limit, accepts, ThinkState().grounds);
+}
+
 MapSlot BuildFullMap(KVORDocument& doc, int side, int troop, int budget, HexPos origin)
 {
     auto m = std::make_unique<KVOROptimizeProc>(doc, side, troop);
     if (origin.col >= 0)
         m->setOrigin(origin);
-    m->setMoveLimit(budget);
-    m->setMarkTroops(true);
-    m->setSafeRoute(true);
-    m->setAreaLimit(true);
-    m->setAvoidMines(true);
+    SetFullMapSettings(*m, budget);
     // A troop's map often searches what its last one did (another troop's
     // command changed nothing it reads): the memo gives the same tables.
-    // Memos are bounded: a thread that never starts a side's thinking keeps
-    // no more than a side's worth.
-    auto& memos = ThinkState().fullMapMemos;
-    if (memos.size() >= 256)
-        memos.clear();
-    const uint64_t key = uint64_t(uint32_t(side)) << 33 | uint64_t(uint32_t(troop)) << 1 | (origin.col >= 0);
-    m->buildMaps(&memos[key]);
+    m->buildMaps(MapMemo(side, troop, origin.col >= 0 ? MapKind::FullOrigin : MapKind::Full),
+                 &ThinkState().grounds);
     m->markStopHexes(false);
     NoteMapBuilt(*m);
     return m;
@@ -153,7 +165,7 @@ KVOROptimizeProc* KVORThinkTroopPattern::ensureRouteMap()
         slot->setMarkTroops(true);
         slot->setSafeRoute(true);
         slot->setAvoidMines(true);
-        slot->buildMaps();
+        slot->buildMaps(MapMemo(side_, troop_, MapKind::Route), &ThinkState().grounds);
         slot->markStopHexes(false);
         NoteMapBuilt(*slot);
     }
@@ -166,7 +178,7 @@ KVOROptimizeProc* KVORThinkTroopPattern::ensurePlainMap()
     if (!slot) {
         slot = std::make_unique<KVOROptimizeProc>(doc_, side_, troop_);
         slot->setMoveLimit(TroopFuel(doc_, side_, troop_));
-        slot->buildMaps();
+        slot->buildMaps(MapMemo(side_, troop_, MapKind::Plain), &ThinkState().grounds);
         NoteMapBuilt(*slot);
     }
     return slot.get();
@@ -325,6 +337,7 @@ void KVORThinkTroopPattern::executeOrder(int col, int row, int action, int64_t a
             t.SetActed(doc_); // no way there: the troop stays this turn
     }
     endCommand(doc_, st.action, ThinkLink(), st.victory);
+    st.grounds.noteDocumentChanged();
     doc_.stepThinkProgress();
     ++st.stats.commands;
     if (action != CMD_MOVE)
@@ -626,6 +639,7 @@ bool KVORThinkTroopPattern::makeWayFor(int blocker)
         MoveTroopByPlan(doc_, st.action, ThinkLink(), st.settings, side_, blocker, col, row, action, 0, 0,
                         false, record, nullptr, map.get());
         endCommand(doc_, st.action, ThinkLink(), st.victory);
+        st.grounds.noteDocumentChanged();
         doc_.stepThinkProgress();
         ++st.stats.commands;
     };

@@ -33,6 +33,11 @@ class TaskCensus;
 // area limit and mine avoidance on, stop hexes marked. The same map of the
 // troop from another hex (and another budget) where an origin is given.
 MapSlot BuildFullMap(KVORDocument& doc, int side, int troop, int budget, HexPos origin = {-1, -1});
+// Whether the safe table of the troop's full map (BuildFullMap from its hex
+// with its fuel) holds a cost within limit on a hex that accepts takes
+// (KVOROptimizeProc::reachesSafely), found without building the map.
+bool FullMapReachesSafely(KVORDocument& doc, int side, int troop, int64_t limit,
+                          const std::function<bool(size_t hex)>& accepts);
 // Counts a map the computer player built and keeps its search queue's peak.
 void NoteMapBuilt(const KVOROptimizeProc& map);
 // The troop's fuel (its movement budget on the maps).
@@ -128,6 +133,8 @@ protected:
             full_ = fullSource_();
         return full_;
     }
+    // The full map was taken already (fullMap gives it at no cost).
+    bool hasFullMap() const { return full_ != nullptr; }
     // Begins a computer command, orders the move and ends the command.
     void executeOrder(int col, int row, int action, int64_t a, int64_t b, bool longMove,
                       const KVOROptimizeProc* route);

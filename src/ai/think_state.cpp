@@ -40,6 +40,14 @@ ThinkThreadState& ThinkState()
     return state;
 }
 
+ov::rules::RouteSearchMemo* MapMemo(int side, int troop, MapKind kind)
+{
+    auto& memos = ThinkState().mapMemos;
+    if (memos.size() >= 512)
+        memos.clear();
+    return &memos[uint64_t(uint32_t(side)) << 34 | uint64_t(uint32_t(troop)) << 2 | uint64_t(kind)];
+}
+
 ov::rules::ScreenLink& ThinkLink()
 {
     thread_local ov::rules::RecordingScreenLink quiet;

@@ -73,13 +73,29 @@ struct ThinkThreadState
     ov::rules::ActionSettings settings = ov::rules::InPlaySettings();
     ov::rules::VictoryInputs victory;
     ov::rules::ScreenLink* link = nullptr;
-    // The last full map search of each troop of the side that thinks (keyed
-    // by BuildFullMap), emptied when a side starts thinking.
-    std::unordered_map<uint64_t, ov::rules::RouteSearchMemo> fullMapMemos;
+    // The last search of each troop's full, route and plain maps for the
+    // side that thinks (MapMemo), emptied when a side starts thinking.
+    std::unordered_map<uint64_t, ov::rules::RouteSearchMemo> mapMemos;
+    // The grounds the side's route maps share (emptied when a side starts
+    // thinking); told of every command, which may change the document.
+    ov::rules::RouteGroundCache grounds;
 };
 
 // The calling thread's state.
 ThinkThreadState& ThinkState();
+
+// The kinds of a troop's maps whose last search is kept.
+enum class MapKind : uint8_t
+{
+    Full,       // BuildFullMap from the troop's hex
+    FullOrigin, // BuildFullMap from another hex
+    Route,      // the route map of a behaviour
+    Plain,      // the plain map of a behaviour or of the supply access
+};
+// The memo of the last search of the troop's map of that kind. Memos are
+// bounded: a thread that never starts a side's thinking keeps no more than
+// a side's worth.
+ov::rules::RouteSearchMemo* MapMemo(int side, int troop, MapKind kind);
 // The link through which orders reach the screens: the thread's own or, when
 // none was set, one that answers every request at once.
 ov::rules::ScreenLink& ThinkLink();

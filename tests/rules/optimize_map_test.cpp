@@ -509,6 +509,128 @@ TEST_F(OptimizeMap, KeptTerrainGivesTheMapsOfAFreshBuild)
     check("more movement kinds than it keeps");
 }
 
+// Builds that take their maps from a ground cache give what a build of
+// their own gives (costs, marks with the stop hexes, directions and both
+// route tables), for several troops of one kind sharing a ground, as the
+// document changes between generations: own and allied troops moving (the
+// ground stays), enemies moving, running out of ammunition, leaving and being
+// scouted, a base changing hands and the terrain changing.
+TEST_F(OptimizeMap, GroundCacheGivesTheMapsOfAFreshBuild)
+{
+    constexpr int kSize = 24;
+    std::mt19937 rng(23);
+    RandomLands(kSize, rng);
+    doc().map().noteTerrainChanged();
+    doc().turn().setRuleOption(ov::model::kOption29Zoc, 1);
+    doc().turn().setRuleOption(ov::model::kOption41Interception, 1);
+    doc().turn().setRuleOption(ov::model::kOption31Scouting, 1);
+    for (int row = 0; row < kSize; ++row)
+        for (int col = 0; col < kSize; ++col)
+            if (col < 18)
+                doc().mapLayers().scouted.setScouted(0, col, row, 3);
+    Ally(0, 2);
+    // A crossing base (facility kind 20) whose owner decides whether it is open.
+    int crossing = -1;
+    for (int l = 0; l < doc().tables().getLandCount() && crossing < 0; ++l) {
+        doc().map().getHex(12, 12).land = uint8_t(l);
+        if (ov::rules::LandKind(doc(), l) == 20 && doc().getHexLandValue(12, 12, 3) > 0)
+            crossing = l;
+    }
+    ASSERT_GE(crossing, 0);
+    doc().bases().setBaseCount(1);
+    BaseRecord& base = doc().bases().getBase(0);
+    base = BaseRecord();
+    base.col = 12, base.row = 12, base.land = uint8_t(crossing), base.owner1 = 1;
+    doc().map().getHex(12, 12).land = uint8_t(crossing);
+    doc().map().noteTerrainChanged();
+    // Troops: side 0 (own), side 2 (allied), sides 1 and 3 (enemies).
+    struct At
+    {
+        int side, index;
+        HexPos hex;
+    };
+    std::vector<At> troops = {{0, 0, {4, 4}},   {0, 1, {6, 10}},  {0, 2, {15, 3}}, {0, 3, {9, 18}},
+                              {2, 0, {11, 6}},  {1, 0, {14, 14}}, {1, 1, {8, 13}}, {1, 2, {20, 8}},
+                              {3, 0, {17, 19}}, {3, 1, {3, 16}}};
+    for (const At& t : troops)
+        Put(t.side, t.index, t.hex.col, t.hex.row);
+    auto move = [&](size_t k, HexPos to) {
+        doc().setHexTroop(troops[k].hex.col, troops[k].hex.row, 3, 0, 0);
+        troops[k].hex = to;
+        Put(troops[k].side, troops[k].index, to.col, to.row);
+    };
+    struct Maps
+    {
+        std::vector<int> costs, dirs;
+        std::vector<uint32_t> marks;
+        std::vector<int64_t> route, safe;
+        bool operator==(const Maps&) const = default;
+    };
+    auto build = [&](int troop, RouteSearchMemo* memo, RouteGroundCache* grounds) {
+        KVOROptimizeProc opt(doc(), 0, troop);
+        opt.setMoveLimit(40);
+        opt.setMarkTroops(true);
+        opt.setSafeRoute(true);
+        opt.setAvoidMines(true);
+        opt.buildMaps(memo, grounds);
+        opt.markStopHexes(false);
+        Maps m;
+        for (int row = 0; row < kSize; ++row)
+            for (int col = 0; col < kSize; ++col) {
+                m.costs.push_back(opt.getCost(col, row));
+                m.dirs.push_back(opt.getDirMask(col, row));
+                m.marks.push_back(opt.getMark(col, row));
+            }
+        m.route = opt.routeTable(0), m.safe = opt.routeTable(1);
+        return m;
+    };
+    TerrainReuseScope scope;
+    RouteGroundCache grounds;
+    RouteSearchMemo memos[4];
+    auto check = [&](const std::string& step) {
+        grounds.noteDocumentChanged();
+        for (int i = 0; i < 4; ++i)
+            ASSERT_TRUE(build(i, &memos[i], &grounds) == build(i, nullptr, nullptr)) << step << ", troop " << i;
+    };
+    check("first builds");
+    // The four own troops are of one kind: one ground serves them all.
+    EXPECT_EQ(grounds.groundsBuilt(), 1);
+    check("nothing changed");
+    move(1, {7, 10});
+    move(4, {11, 7});
+    check("own and allied troops moved");
+    EXPECT_EQ(grounds.groundsBuilt(), 1);
+    EXPECT_EQ(grounds.groundsKept(), 2);
+    move(6, {8, 12});
+    check("an enemy moved");
+    EXPECT_EQ(grounds.groundsBuilt(), 2);
+    doc().sides().getTroop(1, 0).ammo[0] = 0;
+    check("an enemy ran out of ammunition");
+    doc().sides().getTroop(3, 1).presence = 0;
+    check("an enemy left");
+    doc().mapLayers().scouted.setScouted(0, 20, 8, 3);
+    check("an enemy was scouted");
+    base.owner1 = 2;
+    check("the crossing changed hands");
+    doc().map().getHex(5, 5).land = kMountain;
+    doc().map().noteTerrainChanged();
+    check("the terrain changed");
+    // Random rounds: a troop moves, an enemy's ammunition comes and goes.
+    for (int round = 0; round < 40; ++round) {
+        const size_t k = rng() % troops.size();
+        HexPos to{int(rng() % kSize), int(rng() % kSize)};
+        bool free = true;
+        for (const At& t : troops)
+            free = free && !(t.hex.col == to.col && t.hex.row == to.row);
+        if (free)
+            move(k, to);
+        if (rng() % 3 == 0)
+            doc().sides().getTroop(1, int(rng() % 3)).ammo[0] = uint8_t(rng() % 2 ? 5 : 0);
+        check("round " + std::to_string(round));
+    }
+    EXPECT_GT(grounds.groundsKept(), 5);
+}
+
 // A strategic area set hex by hex, with a stamp the test moves itself.
 class TestArea : public ov::model::StrategicAnalysisLink
 {

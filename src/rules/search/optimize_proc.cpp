@@ -13,6 +13,8 @@
 #include "system/quit_flag.h"
 
 #include <algorithm>
+#include <atomic>
+#include <type_traits>
 #include <optional>
 #include <utility>
 
@@ -107,6 +109,81 @@ TerrainReuseScope::~TerrainReuseScope()
         kept.clear();
 }
 
+// --- Grounds shared by the maps of one kind ---
+
+// An enemy troop the side sees, as its marks take it.
+struct EnemyMark
+{
+    int16_t code = 0, index = 0;
+    uint8_t col = 0, row = 0;
+    int8_t layer = 0;
+    // 0 casts no zone (a second-array troop), 1 a weak zone, 2 a strong one.
+    uint8_t zone = 0;
+    // The rings from fireFrom out to fireRadius are under its fire (none at 0).
+    int16_t fireRadius = 0;
+    uint8_t fireFrom = 0;
+    // With stacking, whether the hex's layer of the moving troop is occupied.
+    uint8_t occupied = 0;
+    bool operator==(const EnemyMark&) const = default;
+};
+
+struct RouteGroundCache::Inputs
+{
+    uint64_t terrainStamp = 0;
+    const void* area = nullptr;
+    uint64_t areaStamp = 0;
+    uint32_t options = 0, sides = 0;
+    std::vector<uint32_t> bases, bridges;
+    std::vector<EnemyMark> enemies;
+    bool operator==(const Inputs&) const = default;
+};
+
+namespace {
+// The kind of a map that its ground stands for.
+struct GroundKey
+{
+    int side = 0, moveKind = 0, layer = 0, effectiveLayer = 0, threatLimit = 0, width = 0, height = 0;
+    bool troop = false, landRule = false, seaRule = false, seaMode = false, markTroops = false, safeRoute = false,
+         avoidMines = false, areaLimit = false;
+    bool operator==(const GroundKey&) const = default;
+};
+
+// Ground versions are unique in the process: the same version is the same
+// ground with the same maps.
+std::atomic<uint64_t> g_lastGroundVersion{0};
+} // namespace
+
+struct RouteGroundCache::Ground
+{
+    GroundKey key;
+    Inputs inputs;
+    uint64_t version = 0, generation = 0;
+    // Shared with the builds that took them; a new ground gets new ones.
+    std::shared_ptr<RouteBaseTables> base;
+    std::vector<uint32_t> marks;
+};
+
+RouteGroundCache::RouteGroundCache() = default;
+RouteGroundCache::~RouteGroundCache() = default;
+RouteGroundCache::RouteGroundCache(RouteGroundCache&&) noexcept = default;
+RouteGroundCache& RouteGroundCache::operator=(RouteGroundCache&&) noexcept = default;
+
+void RouteGroundCache::clear()
+{
+    grounds_.clear();
+    ++generation_;
+}
+
+std::vector<int8_t>* RouteGroundCache::seenBy(int side)
+{
+    if (seenGeneration_ != generation_ || seenSide_ != side) {
+        for (auto& v : seen_)
+            v.clear();
+        seenGeneration_ = generation_, seenSide_ = side;
+    }
+    return seen_;
+}
+
 // --- Table buffers a thread's maps leave for the next ones ---
 
 namespace {
@@ -163,12 +240,28 @@ void KVOROptimizeProc::takeSpareTables()
     if (t_sparesEnded)
         return;
     SpareTables& s = ThreadSpares();
-    for (std::vector<uint8_t>* t : {&costs_, &dirs_, &exits_, &closed_})
+    for (std::vector<uint8_t>* t : {&exits_, &closed_})
         TakeSpare(s.bytes, *t);
-    for (std::vector<uint32_t>* t : {&marks_, &hexInfo_})
-        TakeSpare(s.words, *t);
+    TakeSpare(s.words, marks_);
     for (std::vector<int32_t>* t : {&route_, &safe_})
         TakeSpare(s.costs, *t);
+}
+
+RouteBaseTables& KVOROptimizeProc::ownBase(bool keep)
+{
+    if (base_ && base_.use_count() == 1)
+        return *base_;
+    auto fresh = std::make_shared<RouteBaseTables>();
+    if (!t_sparesEnded) {
+        SpareTables& s = ThreadSpares();
+        TakeSpare(s.bytes, fresh->costs);
+        TakeSpare(s.bytes, fresh->dirs);
+        TakeSpare(s.words, fresh->info);
+    }
+    if (base_ && keep)
+        fresh->costs = base_->costs, fresh->dirs = base_->dirs, fresh->info = base_->info;
+    base_ = std::move(fresh);
+    return *base_;
 }
 
 KVOROptimizeProc::~KVOROptimizeProc()
@@ -176,12 +269,17 @@ KVOROptimizeProc::~KVOROptimizeProc()
     SpareTables* s = t_spares;
     if (!s)
         return;
-    for (std::vector<uint8_t>* t : {&costs_, &dirs_, &exits_, &closed_})
+    for (std::vector<uint8_t>* t : {&exits_, &closed_})
         GiveSpare(s->bytes, *t);
-    for (std::vector<uint32_t>* t : {&marks_, &hexInfo_})
-        GiveSpare(s->words, *t);
+    GiveSpare(s->words, marks_);
     for (std::vector<int32_t>* t : {&route_, &safe_})
         GiveSpare(s->costs, *t);
+    // Tables no other build shares go back too.
+    if (base_ && base_.use_count() == 1) {
+        GiveSpare(s->bytes, base_->costs);
+        GiveSpare(s->bytes, base_->dirs);
+        GiveSpare(s->words, base_->info);
+    }
 }
 
 // --- KVOROptimizeProc ---
@@ -193,6 +291,7 @@ KVOROptimizeProc::KVOROptimizeProc(KVORDocument& doc, int side, int troop)
     originCol_ = t.col;
     originRow_ = t.row;
     takeSpareTables();
+    ownBase(false);
     if (const WeaponInfo_t* w = t.Weapon(doc_)) {
         moveKind_ = MoveKind(*w);
         layer_ = w->GetLayer();
@@ -206,6 +305,7 @@ KVOROptimizeProc::KVOROptimizeProc(KVORDocument& doc, int side, int col, int row
       layer_(layer), effectiveLayer_(layer), originCol_(col), originRow_(row)
 {
     takeSpareTables();
+    ownBase(false);
 }
 
 int KVOROptimizeProc::stackLayer() const
@@ -243,32 +343,38 @@ template <typename Changed> bool ForEachChangedWord(const uint32_t* was, const u
 }
 } // namespace
 
-void KVOROptimizeProc::buildMaps(RouteSearchMemo* memo)
+void KVOROptimizeProc::buildMaps(RouteSearchMemo* memo, RouteGroundCache* grounds)
 {
     width_ = MapWidth(doc_);
     height_ = MapHeight(doc_);
     size_t n = size_t(width_) * size_t(height_);
-    costs_.assign(n, 0);
-    marks_.assign(n, 0);
-    dirs_.assign(n, 0xFF);
     exits_.clear();
-    hexInfo_.clear();
     route_.clear();
     safe_.clear();
+    groundVersion_ = 0;
+    // A search with a target is the build's own.
+    if (!grounds || inside(targetCol_, targetRow_) || !takeGround(*grounds)) {
+        RouteBaseTables& base = ownBase(false);
+        base.info.clear();
+        base.costs.assign(n, 0);
+        base.dirs.assign(n, 0xFF);
+        marks_.assign(n, 0);
+        makeMoveCostMap();
+        if (markTroops_)
+            makeTroopMarkMap();
+        if (safeRoute_ || avoidMines_)
+            makeMineMarkMap();
+    }
     if (inside(originCol_, originRow_))
         marks_[at(originCol_, originRow_)] |= MARK_ORIGIN;
-    makeMoveCostMap();
-    if (markTroops_)
-        makeTroopMarkMap();
     workingLimit_ = moveLimit_;
-    if (safeRoute_ || avoidMines_)
-        makeMineMarkMap();
     fromMemo_ = false;
     repaired_ = false;
     if (inside(targetCol_, targetRow_))
         memo = nullptr;
-    // A memo is checked against this build's search information.
-    if (memo)
+    // A memo is checked against this build's search information (which a
+    // ground gave already).
+    if (memo && !hasInfo(n))
         resetExits();
     if (memo && memoMatches(*memo)) {
         exits_ = memo->exits;
@@ -297,12 +403,15 @@ bool KVOROptimizeProc::memoMatches(const RouteSearchMemo& memo) const
     const size_t n = size_t(width_) * size_t(height_);
     if (!memo.valid || memo.width != width_ || memo.height != height_ || memo.originCol != originCol_ ||
         memo.originRow != originRow_ || memo.limit != moveLimit_ || memo.safeRoute != safeRoute_ ||
-        memo.info.size() != n || hexInfo_.size() != n || memo.route.size() != n)
+        memo.info.size() != n || !hasInfo(n) || memo.route.size() != n)
         return false;
+    // The same ground gave both builds the same information everywhere.
+    if (groundVersion_ != 0 && memo.groundVersion == groundVersion_)
+        return true;
     // The search read the hexes it reached and their neighbours: a hex whose
     // information changed matters when it or a neighbour was reached.
     const uint32_t* const was = memo.info.data();
-    const uint32_t* const now = hexInfo_.data();
+    const uint32_t* const now = base_->info.data();
     const int32_t* const route = memo.route.data();
     return ForEachChangedWord(was, now, n, [&](size_t i) {
         if (route[i] >= 0)
@@ -325,7 +434,7 @@ void KVOROptimizeProc::keepInMemo(RouteSearchMemo& memo) const
     memo.originCol = originCol_, memo.originRow = originRow_;
     memo.limit = moveLimit_;
     memo.safeRoute = safeRoute_;
-    memo.info = hexInfo_;
+    memo.info = base_->info;
     memo.exits = exits_;
     memo.route = route_;
     memo.safe = safe_;
@@ -333,6 +442,7 @@ void KVOROptimizeProc::keepInMemo(RouteSearchMemo& memo) const
     memo.reached = reached_;
     memo.unsafeReached = unsafeReached_;
     memo.safeRepeatsRoute = safeRepeatsRoute_;
+    memo.groundVersion = groundVersion_;
 }
 
 namespace {
@@ -400,13 +510,13 @@ bool KVOROptimizeProc::repairRoutes(const RouteSearchMemo& memo)
     const int64_t limit = workingLimit_;
     if (!memo.valid || memo.width != width_ || memo.height != height_ || memo.originCol != originCol_ ||
         memo.originRow != originRow_ || memo.limit != moveLimit_ || memo.safeRoute != safeRoute_ ||
-        memo.info.size() != n || hexInfo_.size() != n || memo.route.size() != n || memo.exits.size() != n ||
+        memo.info.size() != n || !hasInfo(n) || memo.route.size() != n || memo.exits.size() != n ||
         memo.taint.size() != n || !inside(originCol_, originRow_) || limit != moveLimit_ || limit <= 0 ||
         quitRequested())
         return false;
     const size_t originAt = at(originCol_, originRow_);
     const uint32_t* const was = memo.info.data();
-    const uint32_t* const now = hexInfo_.data();
+    const uint32_t* const now = base_->info.data();
     const int32_t* const old = memo.route.data();
     // Per hex: its information changed, its old cost was dropped, it was
     // given a cost here, its taint was worked out again, it waits for that,
@@ -677,7 +787,7 @@ void KVOROptimizeProc::makeMoveCostMap()
         areaLimit_ && !seaMode_ ? doc_.services().strategicAnalysis.get() : nullptr;
     const HexMap& map = doc_.map();
     const HexRecord* const hexes = &map.getHex(0, 0);
-    uint8_t* const out = costs_.data();
+    uint8_t* const out = base_->costs.data();
     // The mine and hazard marks (makeMineMarkMap, makeTroopMarkMap) need the
     // known mines that threaten the layer and the layer's hazard bits of the
     // hex record.
@@ -780,107 +890,275 @@ void KVOROptimizeProc::makeMoveCostMap()
             else if (kind == 25 || kind == 26)
                 closed = landRule && base.IsDestroyed();
             if (closed)
-                costs_[at(base.col, base.row)] = 0;
+                base_->costs[at(base.col, base.row)] = 0;
         }
     }
     if (layer_ == 3) {
         for (int b = 0; b < BaseCount(doc_); ++b) {
             const BaseRecord& base = Base(doc_, b);
             if (inside(base.col, base.row) && LandKind(doc_, base.land) == 20 &&
-                costs_[at(base.col, base.row)] > 0)
-                dirs_[at(base.col, base.row)] = uint8_t(BaseDirMask(doc_, b));
+                base_->costs[at(base.col, base.row)] > 0)
+                base_->dirs[at(base.col, base.row)] = uint8_t(BaseDirMask(doc_, b));
         }
         for (int n = 0; n < BridgeCount(doc_); ++n) {
             HexPos p = BridgeHex(doc_, n);
-            if (inside(p.col, p.row) && costs_[at(p.col, p.row)] > 0)
-                dirs_[at(p.col, p.row)] = uint8_t(HexBridgeDirMask(doc_, p.col, p.row));
+            if (inside(p.col, p.row) && base_->costs[at(p.col, p.row)] > 0)
+                base_->dirs[at(p.col, p.row)] = uint8_t(HexBridgeDirMask(doc_, p.col, p.row));
         }
     }
 }
 
 void KVOROptimizeProc::makeTroopMarkMap()
 {
+    RouteGroundCache::Inputs seen;
+    collectEnemies(seen, nullptr);
+    markFriends();
+    markEnemies(seen);
+    // The layer's hazard bits of every hex (HexHazardA and HexHazardB) were
+    // marked in the cost map's sweep.
+}
+
+void KVOROptimizeProc::markFriends()
+{
+    const bool stacking = RuleOption(doc_, kOption28Stacking) != 0;
+    for (int s = 0; s < 8; ++s) {
+        if (!IsSideAlive(doc_, s))
+            continue;
+        uint32_t kindBit, layerBase;
+        if (s == side_)
+            kindBit = MARK_OWN, layerBase = MARK_OWN_LAYER;
+        else if (IsFriendly(doc_, side_, s))
+            kindBit = MARK_ALLIED, layerBase = MARK_ALLIED_LAYER;
+        else
+            continue;
+        for (int code : {s, s + 100}) {
+            const int count = TroopCount(doc_, code);
+            for (int i = 0; i < count; ++i) {
+                if (code == side_ && i == troop_)
+                    continue;
+                TroopRecord& t = Troop(doc_, code, i);
+                const WeaponInfo_t* w = t.Weapon(doc_);
+                if (!t.IsValid() || !t.IsStandingOnMap() || !w || !inside(t.col, t.row))
+                    continue;
+                if (ignoreTarget_ && t.col == targetCol_ && t.row == targetRow_)
+                    continue;
+                marks_[at(t.col, t.row)] |= kindBit | (stacking ? layerBase << w->GetLayer() : layerBase);
+            }
+        }
+    }
+}
+
+void KVOROptimizeProc::collectEnemies(RouteGroundCache::Inputs& into, RouteGroundCache* grounds) const
+{
     const bool stacking = RuleOption(doc_, kOption28Stacking) != 0;
     const bool zoc = RuleOption(doc_, kOption29Zoc) != 0;
     const bool zocNeedsWeapon = RuleOption(doc_, kOption30ZocNeedsWeapon) != 0;
     const bool interception = RuleOption(doc_, kOption41Interception) != 0;
-    // Own and allied troops mark their hex at once; the enemy troops the
-    // side sees are listed first, their visibility asked under one hold of
-    // the scouted layer, and marked after.
-    struct Seen
-    {
-        int code, index;
-    };
-    thread_local std::vector<Seen> seen; // kept for the thread's next build
-    seen.clear();
-    {
-        // The hold is taken where the first visibility test would read the
-        // scouted layer: at the first enemy, with fog of war on.
-        const bool fog = RuleOption(doc_, kOption31Scouting) != 0;
-        std::optional<ScoutedReadHold> hold;
-        for (int s = 0; s < 8; ++s) {
-            if (!IsSideAlive(doc_, s))
-                continue;
-            uint32_t kindBit = MARK_ENEMY, layerBase = MARK_ENEMY_LAYER;
-            bool enemy = true;
-            if (s == side_)
-                kindBit = MARK_OWN, layerBase = MARK_OWN_LAYER, enemy = false;
-            else if (IsFriendly(doc_, side_, s))
-                kindBit = MARK_ALLIED, layerBase = MARK_ALLIED_LAYER, enemy = false;
-            for (int code : {s, s + 100}) {
-                int count = TroopCount(doc_, code);
-                for (int i = 0; i < count; ++i) {
-                    if (code == side_ && i == troop_)
-                        continue;
-                    TroopRecord& t = Troop(doc_, code, i);
-                    const WeaponInfo_t* w = t.Weapon(doc_);
-                    if (!t.IsValid() || !t.IsStandingOnMap() || !w || !inside(t.col, t.row))
-                        continue;
-                    if (ignoreTarget_ && t.col == targetCol_ && t.row == targetRow_)
-                        continue;
-                    if (enemy) {
-                        if (fog && !hold)
-                            hold.emplace(doc_);
-                        if (IsTroopVisibleToSide(doc_, side_, code, i))
-                            seen.push_back({code, i});
-                        continue;
-                    }
-                    marks_[at(t.col, t.row)] |= kindBit | (stacking ? layerBase << w->GetLayer() : layerBase);
+    // The hold of the scouted layer is taken where the first visibility test
+    // would read it: at the first enemy whose answer is not known, with fog
+    // of war on.
+    const bool fog = RuleOption(doc_, kOption31Scouting) != 0;
+    std::optional<ScoutedReadHold> hold;
+    std::vector<int8_t>* const known = grounds ? grounds->seenBy(side_) : nullptr;
+    std::vector<EnemyMark>& out = into.enemies;
+    out.clear();
+    for (int s = 0; s < 8; ++s) {
+        if (!IsSideAlive(doc_, s) || s == side_ || IsFriendly(doc_, side_, s))
+            continue;
+        for (int code : {s, s + 100}) {
+            const int count = TroopCount(doc_, code);
+            std::vector<int8_t>* seen = known ? &known[code < 100 ? code : 8 + code - 100] : nullptr;
+            if (seen && seen->size() < size_t(std::max(count, 0)))
+                seen->resize(size_t(count), -1);
+            for (int i = 0; i < count; ++i) {
+                TroopRecord& t = Troop(doc_, code, i);
+                const WeaponInfo_t* w = t.Weapon(doc_);
+                if (!t.IsValid() || !t.IsStandingOnMap() || !w || !inside(t.col, t.row))
+                    continue;
+                if (ignoreTarget_ && t.col == targetCol_ && t.row == targetRow_)
+                    continue;
+                int8_t* const answer = seen ? &(*seen)[size_t(i)] : nullptr;
+                bool visible;
+                if (answer && *answer >= 0) {
+                    visible = *answer != 0;
+                } else {
+                    if (fog && !hold)
+                        hold.emplace(doc_);
+                    visible = IsTroopVisibleToSide(doc_, side_, code, i);
+                    if (answer)
+                        *answer = visible ? 1 : 0;
                 }
+                if (!visible)
+                    continue;
+                EnemyMark e;
+                e.code = int16_t(code), e.index = int16_t(i);
+                e.col = t.col, e.row = t.row;
+                e.layer = int8_t(w->GetLayer());
+                // Whether it blocks its hex (enemyBlocks) is part of what a ground read.
+                e.occupied = grounds && stacking && isHexLayerOccupied(doc_, t.col, t.row, layer_) ? 1 : 0;
+                if (code < 100) {
+                    e.zone = zoc && (!zocNeedsWeapon || t.CanAttackLayer(doc_, effectiveLayer_)) ? 2 : 1;
+                    const int attack = InterceptRange(*w, layer_);
+                    if (interception && attack > 0) {
+                        bool adjacent = false;
+                        const int r = GetMaxRangeAgainstLayer(doc_, code, i, layer_, &adjacent);
+                        int radius = std::min(attack, r);
+                        if (threatLimit_ > 0 && radius > threatLimit_)
+                            radius = threatLimit_;
+                        if (radius > 0) {
+                            e.fireRadius = int16_t(radius);
+                            e.fireFrom = adjacent ? 0 : 2;
+                        }
+                    }
+                }
+                out.push_back(e);
             }
         }
     }
-    for (const Seen& e : seen) {
-        TroopRecord& t = Troop(doc_, e.code, e.index);
-        const WeaponInfo_t* w = t.Weapon(doc_);
-        uint32_t& m = marks_[at(t.col, t.row)];
-        m |= MARK_ENEMY | (stacking ? uint32_t(MARK_ENEMY_LAYER) << w->GetLayer() : uint32_t(MARK_ENEMY_LAYER));
-        if (e.code >= 100)
+}
+
+void KVOROptimizeProc::markEnemies(const RouteGroundCache::Inputs& from)
+{
+    const bool stacking = RuleOption(doc_, kOption28Stacking) != 0;
+    for (const EnemyMark& e : from.enemies) {
+        uint32_t& m = marks_[at(e.col, e.row)];
+        m |= MARK_ENEMY | (stacking ? uint32_t(MARK_ENEMY_LAYER) << e.layer : uint32_t(MARK_ENEMY_LAYER));
+        if (e.zone == 0)
             continue;
-        bool strong = zoc && (!zocNeedsWeapon || t.CanAttackLayer(doc_, effectiveLayer_));
+        const bool strong = e.zone == 2;
         for (int d = 0; d < 6; ++d) {
-            HexPos p = Neighbour(doc_, t.col, t.row, d);
+            HexPos p = Neighbour(doc_, e.col, e.row, d);
             if (p.col >= 0)
                 marks_[at(p.col, p.row)] |= strong ? MARK_STRONG_ZONE : MARK_WEAK_ZONE;
         }
         if (strong && stacking)
             m |= MARK_STRONG_ZONE;
-        int attack = InterceptRange(*w, layer_);
-        if (interception && attack > 0) {
-            bool adjacent = false;
-            int r = GetMaxRangeAgainstLayer(doc_, e.code, e.index, layer_, &adjacent);
-            int radius = std::min(attack, r);
-            if (threatLimit_ > 0 && radius > threatLimit_)
-                radius = threatLimit_;
-            if (radius > 0) {
-                KVORHexRangeOrDWord fire(doc_, marks_.data(), MARK_UNDER_FIRE);
-                fire.setMinRing(adjacent ? 0 : 2);
-                fire.run(t.col, t.row, radius);
-            }
+        if (e.fireRadius > 0) {
+            KVORHexRangeOrDWord fire(doc_, marks_.data(), MARK_UNDER_FIRE);
+            fire.setMinRing(e.fireFrom);
+            fire.run(e.col, e.row, e.fireRadius);
         }
     }
-    // The layer's hazard bits of every hex (HexHazardA and HexHazardB) were
-    // marked in the cost map's sweep.
+}
+
+void KVOROptimizeProc::groundInputs(RouteGroundCache::Inputs& into, RouteGroundCache* grounds) const
+{
+    into.terrainStamp = doc_.map().terrainStamp();
+    const ov::model::StrategicAnalysisLink* area =
+        areaLimit_ && !seaMode_ ? doc_.services().strategicAnalysis.get() : nullptr;
+    into.area = area;
+    into.areaStamp = area ? area->strategicAreaStamp() : 0;
+    into.options = uint32_t(RuleOption(doc_, kOption28Stacking) != 0) |
+                   uint32_t(RuleOption(doc_, kOption29Zoc) != 0) << 1 |
+                   uint32_t(RuleOption(doc_, kOption30ZocNeedsWeapon) != 0) << 2 |
+                   uint32_t(RuleOption(doc_, kOption31Scouting) != 0) << 3 |
+                   uint32_t(RuleOption(doc_, kOption41Interception) != 0) << 4;
+    into.sides = 0;
+    for (int s = 0; s < 8; ++s)
+        into.sides |= uint32_t(IsSideAlive(doc_, s)) << s | uint32_t(IsFriendly(doc_, side_, s)) << (8 + s);
+    // The bases' closing rules and crossings, and the bridges' crossings.
+    into.bases.clear();
+    for (int b = 0; b < BaseCount(doc_); ++b) {
+        const BaseRecord& base = Base(doc_, b);
+        const bool friendly = base.owner1 != 0 && IsFriendly(doc_, side_, base.owner1 - 1);
+        into.bases.push_back(uint32_t(base.col) | uint32_t(base.row) << 8 | uint32_t(base.owner1 & 0xFF) << 16 |
+                             uint32_t(base.IsDestroyed()) << 24 | uint32_t(friendly) << 25);
+        into.bases.push_back(uint32_t(LandKind(doc_, base.land) & 0xFFFF) | uint32_t(BaseDirMask(doc_, b) & 0xFF) << 16);
+    }
+    into.bridges.clear();
+    for (int b = 0; b < BridgeCount(doc_); ++b) {
+        const HexPos p = BridgeHex(doc_, b);
+        const int mask = inside(p.col, p.row) ? HexBridgeDirMask(doc_, p.col, p.row) : 0;
+        into.bridges.push_back(uint32_t(p.col & 0xFF) | uint32_t(p.row & 0xFF) << 8 | uint32_t(mask & 0xFF) << 16);
+    }
+    if (markTroops_)
+        collectEnemies(into, grounds);
+    else
+        into.enemies.clear();
+}
+
+RouteGroundCache::Ground* KVOROptimizeProc::groundFor(RouteGroundCache& grounds)
+{
+    const size_t n = size_t(width_) * size_t(height_);
+    const HexMap& map = doc_.map();
+    // Grounds lean on the terrain stamp, which a terrain reuse scope vouches for.
+    if (ThreadTerrain().scopes == 0 || n == 0 || map.mapWidth() != width_ || map.mapHeight() != height_ ||
+        inside(targetCol_, targetRow_))
+        return nullptr;
+    const ov::model::StrategicAnalysisLink* area =
+        areaLimit_ && !seaMode_ ? doc_.services().strategicAnalysis.get() : nullptr;
+    if (area && area->strategicAreaStamp() == 0)
+        return nullptr;
+    GroundKey key;
+    key.side = side_, key.moveKind = moveKind_, key.layer = layer_, key.effectiveLayer = effectiveLayer_;
+    key.threatLimit = threatLimit_, key.width = width_, key.height = height_;
+    key.troop = troop_ >= 0;
+    if (troop_ >= 0) {
+        const WeaponInfo_t* w = TroopWeapon(doc_, side_, troop_);
+        key.landRule = layer_ == 3 && w && w->GetKindGroup() != 3;
+        key.seaRule = layer_ == 4 || layer_ == 5;
+    }
+    key.seaMode = seaMode_, key.markTroops = markTroops_, key.safeRoute = safeRoute_;
+    key.avoidMines = avoidMines_, key.areaLimit = areaLimit_;
+    RouteGroundCache::Ground* g = nullptr;
+    for (auto& each : grounds.grounds_)
+        if (each->key == key)
+            g = each.get();
+    if (g && g->generation == grounds.generation_)
+        return g;
+    RouteGroundCache::Inputs inputs;
+    groundInputs(inputs, &grounds);
+    if (g && g->inputs == inputs) {
+        g->generation = grounds.generation_;
+        ++grounds.kept_;
+        return g;
+    }
+    // Built in this build's tables, without the origin and the friends' marks.
+    RouteBaseTables& base = ownBase(false);
+    base.info.clear();
+    base.costs.assign(n, 0);
+    base.dirs.assign(n, 0xFF);
+    marks_.assign(n, 0);
+    makeMoveCostMap();
+    if (markTroops_)
+        markEnemies(inputs);
+    if (safeRoute_ || avoidMines_)
+        makeMineMarkMap();
+    resetExits();
+    if (!g) {
+        // A few kinds are kept; the one least recently checked makes room.
+        constexpr size_t kGrounds = 16;
+        if (grounds.grounds_.size() < kGrounds) {
+            grounds.grounds_.push_back(std::make_unique<RouteGroundCache::Ground>());
+            g = grounds.grounds_.back().get();
+        } else {
+            g = std::min_element(grounds.grounds_.begin(), grounds.grounds_.end(),
+                                 [](const auto& a, const auto& b) { return a->generation < b->generation; })
+                    ->get();
+        }
+        g->key = key;
+    }
+    g->inputs = std::move(inputs);
+    g->base = base_;
+    g->marks = marks_;
+    g->version = ++g_lastGroundVersion;
+    g->generation = grounds.generation_;
+    ++grounds.built_;
+    return g;
+}
+
+bool KVOROptimizeProc::takeGround(RouteGroundCache& grounds)
+{
+    RouteGroundCache::Ground* g = groundFor(grounds);
+    if (!g)
+        return false;
+    base_ = g->base;
+    marks_ = g->marks;
+    exits_.assign(size_t(width_) * size_t(height_), kExitsUnknown);
+    if (markTroops_)
+        markFriends();
+    groundVersion_ = g->version;
+    return true;
 }
 
 void KVOROptimizeProc::makeMineMarkMap()
@@ -891,7 +1169,7 @@ void KVOROptimizeProc::makeMineMarkMap()
     for (const uint32_t i : mined_) {
         marks_[i] |= MARK_MINE;
         if (avoidMines_)
-            costs_[i] = 0;
+            base_->costs[i] = 0;
     }
 }
 
@@ -908,43 +1186,166 @@ void KVOROptimizeProc::settleRoutes(int table)
     settle(table, false);
 }
 
-void KVOROptimizeProc::settle(int table, bool fromRoute)
+namespace {
+// The part of the cost-order search that leaves hexes, for the route table
+// (which notes taint and counts the hexes it reaches) or the safe table
+// (which refuses unsafe hexes). Entries hold a hex's index times two plus
+// its row's parity.
+struct SettleTables
 {
+    int32_t* cost;
+    const uint32_t* info;
+    uint8_t* exits;
+    uint8_t* taint;
+    // A step in direction d moves the index by step[parity][d] and an entry
+    // by entryStep[parity][d].
+    ptrdiff_t step[2][6];
+    uint32_t entryStep[2][6];
+};
+
+// Where a hex's search information word keeps its open entry sides and its
+// own exits (the search's kInfoEntryShift and kInfoOwnShift).
+constexpr unsigned kInfoEntryBits = 8, kInfoOwnBits = 16;
+
+void SetSettleSteps(SettleTables& tb, int width)
+{
+    for (int p = 0; p < 2; ++p)
+        for (int d = 0; d < 6; ++d) {
+            tb.step[p][d] = ov::model::kHexColStep[p][d] + ptrdiff_t(ov::model::kHexRowStep[d]) * width;
+            const int parity = (p + ov::model::kHexRowStep[d]) & 1;
+            tb.entryStep[p][d] = uint32_t(2 * tb.step[p][d] + (parity - p));
+        }
+}
+
+// Gives the search no hex to stop at.
+struct StopNowhere
+{
+    bool operator()(size_t) const { return false; }
+};
+
+template <bool kRouteTable, typename Quit, typename Reached = StopNowhere>
+void SettleByCost(const SettleTables& tb, const std::vector<std::pair<int64_t, uint32_t>>& seeds, int64_t limit,
+                  uint32_t unsafeBit, uint32_t strongBit, size_t& peakOut, Quit quit, Reached reached = {})
+{
+    // A search told to stop at a hex (reached answers true as the hex gets a cost) ends there.
+    constexpr bool kMayStop = !std::is_same_v<Reached, StopNowhere>;
+    bool stop = false;
     // A step costs 1 to 255 (openExits never opens into a hex of cost 0),
     // so the waiting hexes span at most 256 costs: a ring of buckets by cost.
     constexpr size_t kBuckets = 256;
     thread_local std::vector<uint32_t> buckets[kBuckets];
     for (auto& b : buckets)
         b.clear();
+    int32_t* const cost = tb.cost;
+    const uint32_t* const info = tb.info;
+    uint8_t* const exits = tb.exits;
+    uint8_t* const taint = tb.taint;
+    size_t waiting = 0, peak = 0, nextSeed = 0;
+    for (int64_t level = 0; (waiting > 0 || nextSeed < seeds.size()) && !stop && !quit(); ++level) {
+        if (waiting == 0)
+            level = seeds[nextSeed].first;
+        std::vector<uint32_t>& bucket = buckets[size_t(level) % kBuckets];
+        for (; nextSeed < seeds.size() && seeds[nextSeed].first == level; ++nextSeed) {
+            bucket.push_back(seeds[nextSeed].second);
+            if (++waiting > peak)
+                peak = waiting;
+        }
+        // Costs stay within the move limit, an int: 32 bits hold them.
+        const uint32_t here = uint32_t(level);
+        // Hexes pushed into this bucket while it is emptied cost more than
+        // `here` (a step costs at least 1), so they land in other buckets.
+        while (!bucket.empty() && !(kMayStop && stop)) {
+            const uint32_t e = bucket.back();
+            bucket.pop_back();
+            --waiting;
+            const size_t i = e >> 1;
+            if (uint32_t(cost[i]) != here)
+                continue; // a cheaper way in was found after this entry
+            const ptrdiff_t* const hexStep = tb.step[e & 1];
+            const uint32_t* const toEntry = tb.entryStep[e & 1];
+            [[maybe_unused]] const uint8_t taintHere = kRouteTable ? taint[i] : 0;
+            // An exit over an edge this hex does not close, into the map,
+            // is open when the neighbour may be entered from this side
+            // (openExits); the open ones are noted as the search leaves.
+            unsigned open = 0;
+            // Each hex is left once, at its final cost: the cost of a step
+            // is that of the hex it enters, so the first way found into a
+            // hex is a cheapest, and the order exits are taken in changes no
+            // cost. One step per direction, written out.
+            const uint32_t own = info[i] >> kInfoOwnBits;
+            auto step = [&]<unsigned d>() {
+                if (!(own & (1u << d)) || (kMayStop && stop))
+                    return;
+                const size_t j = size_t(ptrdiff_t(i) + hexStep[d]);
+                const uint32_t h = info[j];
+                if (!(h & (1u << (kInfoEntryBits + (d + 3) % 6))))
+                    return;
+                open |= 1u << d;
+                if (!kRouteTable && (h & unsafeBit))
+                    return; // the safe table refuses an unsafe hex
+                const uint32_t next = here + (h & 0xFF);
+                // An unreached hex holds -1, above every cost as unsigned.
+                const uint32_t before = uint32_t(cost[j]);
+                if (next >= before) {
+                    // Another cheapest way in: safe when this hex and that one are.
+                    if (kRouteTable && next == before)
+                        taint[j] &= uint8_t(taintHere | ((h & unsafeBit) ? 1 : 0));
+                    return;
+                }
+                if (int64_t(next) > limit)
+                    return;
+                cost[j] = int32_t(next);
+                if (kRouteTable)
+                    taint[j] = uint8_t(taintHere | ((h & unsafeBit) ? 1 : 0));
+                if (kMayStop && reached(j)) {
+                    stop = true;
+                    return;
+                }
+                // A hex at the limit is reached but not left; the search
+                // ends in a strong zone of control.
+                if (int64_t(next) >= limit || (h & strongBit))
+                    return;
+                buckets[next % kBuckets].push_back(e + toEntry[d]);
+                if (++waiting > peak)
+                    peak = waiting;
+            };
+            step.template operator()<0>();
+            step.template operator()<1>();
+            step.template operator()<2>();
+            step.template operator()<3>();
+            step.template operator()<4>();
+            step.template operator()<5>();
+            exits[i] = uint8_t(open);
+        }
+    }
+    peakOut = peak;
+}
+} // namespace
+
+void KVOROptimizeProc::settle(int table, bool fromRoute)
+{
     std::vector<int32_t>& t = table ? safe_ : route_;
     const size_t n = size_t(width_) * size_t(height_);
     t.assign(n, -1);
     // A build whose tables came from a memo has not worked out its hexes yet.
-    if (hexInfo_.size() != t.size())
+    if (!hasInfo(t.size()))
         resetExits();
-    bool metUnsafe = false;
-    // The hexes reached, and the unsafe ones (the origin is never entered).
-    int64_t reached = 0, unsafeReached = 0;
     const int64_t limit = workingLimit_;
     // The side of the neighbour in direction d that faces this hex.
     static constexpr int kOppositeSide[6] = {3, 4, 5, 0, 1, 2};
-    int32_t* const cost = t.data();
-    const uint32_t* const info = hexInfo_.data();
-    uint8_t* const exits = exits_.data();
-    // A step in direction d moves the hex index by step[row & 1][d] and an
-    // entry (row << 16 | column) by entryStep[row & 1][d].
-    ptrdiff_t step[2][6];
-    uint32_t entryStep[2][6];
-    for (int p = 0; p < 2; ++p)
-        for (int d = 0; d < 6; ++d) {
-            step[p][d] = ov::model::kHexColStep[p][d] + ptrdiff_t(ov::model::kHexRowStep[d]) * width_;
-            entryStep[p][d] = uint32_t(ov::model::kHexRowStep[d] * 65536 + ov::model::kHexColStep[p][d]);
-        }
+    SettleTables tb;
+    tb.cost = t.data();
+    tb.info = base_->info.data();
+    tb.exits = exits_.data();
+    SetSettleSteps(tb, width_);
+    int32_t* const cost = tb.cost;
+    const uint32_t* const info = tb.info;
     // The route table's search notes which hexes only an unsafe hex leads to.
     std::vector<uint8_t>& taintTable = RouteTaint();
     if (table == 0)
         taintTable.resize(n);
-    uint8_t* const taint = table == 0 ? taintTable.data() : nullptr;
+    tb.taint = table == 0 ? taintTable.data() : nullptr;
+    auto entryOf = [&](int col, int row) { return uint32_t(at(col, row)) << 1 | uint32_t(row & 1); };
     // Hexes that enter the search at their cost, in order of cost.
     thread_local std::vector<std::pair<int64_t, uint32_t>> seeds;
     seeds.clear();
@@ -982,89 +1383,82 @@ void KVOROptimizeProc::settle(int table, bool fromRoute)
                     continue;
                 if (i != originAt && (route[i] >= limit || (h & kInfoStrong)))
                     continue; // reached, not left
-                seeds.push_back({route[i], uint32_t(p.row) << 16 | uint32_t(p.col)});
+                seeds.push_back({route[i], entryOf(p.col, p.row)});
             }
         }
         std::sort(seeds.begin(), seeds.end());
         seeds.erase(std::unique(seeds.begin(), seeds.end()), seeds.end());
     } else if (originAt < n) {
-        seeds.push_back({0, uint32_t(originRow_) << 16 | uint32_t(originCol_)});
+        seeds.push_back({0, entryOf(originCol_, originRow_)});
         cost[originAt] = 0;
-        if (taint)
-            taint[originAt] = 0;
+        if (tb.taint)
+            tb.taint[originAt] = 0;
     }
-    size_t waiting = 0, peak = 0, nextSeed = 0;
-    // The safe table refuses an unsafe hex outright; the route table notes it.
-    const uint32_t refused = table == 1 ? kInfoUnsafe : 0;
-    for (int64_t here = 0; (waiting > 0 || nextSeed < seeds.size()) && !quitRequested(); ++here) {
-        if (waiting == 0)
-            here = seeds[nextSeed].first;
-        std::vector<uint32_t>& bucket = buckets[size_t(here) % kBuckets];
-        for (; nextSeed < seeds.size() && seeds[nextSeed].first == here; ++nextSeed) {
-            bucket.push_back(seeds[nextSeed].second);
-            if (++waiting > peak)
-                peak = waiting;
-        }
-        // Hexes pushed into this bucket while it is emptied cost more than
-        // `here` (a step costs at least 1), so they land in other buckets.
-        while (!bucket.empty()) {
-            // Entries hold row << 16 | column.
-            const uint32_t e = bucket.back();
-            bucket.pop_back();
-            --waiting;
-            const int col = int(e & 0xFFFF), row = int(e >> 16);
-            const size_t i = at(col, row);
-            if (cost[i] != here)
-                continue; // a cheaper way in was found after this entry
-            const ptrdiff_t* const hexStep = step[row & 1];
-            const uint32_t* const toEntry = entryStep[row & 1];
-            const uint8_t taintHere = taint ? taint[i] : 0;
-            // An exit over an edge this hex does not close, into the map,
-            // is open when the neighbour may be entered from this side
-            // (openExits); the open ones are noted as the search leaves.
-            unsigned open = 0;
-            // Each hex is left once, at its final cost: the cost of a step
-            // is that of the hex it enters, so the first way found into a
-            // hex is a cheapest, and the order exits are taken in changes no cost.
-            for (unsigned own = info[i] >> kInfoOwnShift; own != 0; own &= own - 1) {
-                const int d = __builtin_ctz(own);
-                const size_t j = size_t(ptrdiff_t(i) + hexStep[d]);
-                const uint32_t h = info[j];
-                if (!((h >> (kInfoEntryShift + kOppositeSide[d])) & 1))
-                    continue;
-                open |= 1u << d;
-                const int64_t next = here + int64_t(h & 0xFF);
-                if (next > limit || (h & refused))
-                    continue;
-                // An unreached hex holds -1, above every cost as unsigned.
-                const int64_t before = int64_t(uint32_t(cost[j]));
-                if (next >= before) {
-                    // Another cheapest way in: safe when this hex and that one are.
-                    if (taint && next == before)
-                        taint[j] &= uint8_t(taintHere | ((h & kInfoUnsafe) ? 1 : 0));
-                    continue;
-                }
-                metUnsafe |= (h & kInfoUnsafe) != 0;
-                reached += before == 0xFFFFFFFF;
-                unsafeReached += before == 0xFFFFFFFF && (h & kInfoUnsafe);
-                cost[j] = int32_t(next);
-                if (taint)
-                    taint[j] = uint8_t(taintHere | ((h & kInfoUnsafe) ? 1 : 0));
-                // A hex at the limit is reached but not left; the search
-                // ends in a strong zone of control.
-                if (next >= limit || (h & kInfoStrong))
-                    continue;
-                buckets[size_t(next) % kBuckets].push_back(e + toEntry[d]);
-                if (++waiting > peak)
-                    peak = waiting;
-            }
-            exits[i] = uint8_t(open);
-        }
-    }
-    queue_.notePeak(peak);
-    safeRepeatsRoute_ = table == 0 && !metUnsafe && !quitRequested();
+    size_t peak = 0;
+    auto quit = [this] { return quitRequested(); };
+    static_assert(kInfoOwnShift == int(kInfoOwnBits) && kInfoEntryShift == int(kInfoEntryBits));
     if (table == 0)
-        reached_ = reached, unsafeReached_ = unsafeReached;
+        SettleByCost<true>(tb, seeds, limit, kInfoUnsafe, kInfoStrong, peak, quit);
+    else
+        SettleByCost<false>(tb, seeds, limit, kInfoUnsafe, kInfoStrong, peak, quit);
+    queue_.notePeak(peak);
+    if (table == 0) {
+        // The hexes reached but the origin (which no step enters), and of
+        // those the unsafe ones. A search that met no unsafe hex is what the
+        // safe table's would repeat.
+        int64_t reached = 0, unsafe = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const int64_t in = cost[i] >= 0;
+            reached += in;
+            unsafe += in & int64_t((info[i] >> 14) & 1);
+        }
+        if (originAt < n && cost[originAt] >= 0) {
+            reached -= 1;
+            unsafe -= int64_t((info[originAt] & kInfoUnsafe) != 0);
+        }
+        reached_ = reached, unsafeReached_ = unsafe;
+    }
+    safeRepeatsRoute_ = table == 0 && unsafeReached_ == 0 && !quitRequested();
+}
+
+bool KVOROptimizeProc::reachesSafely(int64_t limit, const std::function<bool(size_t hex)>& accepts,
+                                     RouteGroundCache& grounds)
+{
+    width_ = MapWidth(doc_);
+    height_ = MapHeight(doc_);
+    const size_t n = size_t(width_) * size_t(height_);
+    if (limit < 0 || !inside(originCol_, originRow_))
+        return false;
+    RouteGroundCache::Ground* g = groundFor(grounds);
+    if (!g)
+        return false;
+    const std::vector<uint32_t>& info = g->base->info;
+    thread_local std::vector<int32_t> cost;
+    thread_local std::vector<uint8_t> exits;
+    cost.assign(n, -1);
+    exits.resize(n);
+    SettleTables tb;
+    tb.cost = cost.data();
+    tb.info = info.data();
+    tb.exits = exits.data();
+    tb.taint = nullptr;
+    SetSettleSteps(tb, width_);
+    const size_t originAt = at(originCol_, originRow_);
+    if (accepts(originAt))
+        return true; // the search starts there, at no cost
+    cost[originAt] = 0;
+    const std::vector<std::pair<int64_t, uint32_t>> seeds = {
+        {0, uint32_t(originAt) << 1 | uint32_t(originRow_ & 1)}};
+    size_t peak = 0;
+    bool found = false;
+    // A hex given a cost within the limit has a safe cost no higher.
+    auto reached = [&](size_t j) {
+        found = found || accepts(j);
+        return found;
+    };
+    SettleByCost<false>(tb, seeds, limit, kInfoUnsafe, kInfoStrong, peak, [this] { return quitRequested(); },
+                        reached);
+    return found;
 }
 
 bool KVOROptimizeProc::quitRequested() const
@@ -1079,7 +1473,8 @@ void KVOROptimizeProc::resetExits()
 {
     const size_t n = size_t(width_) * size_t(height_);
     exits_.assign(n, kExitsUnknown);
-    hexInfo_.resize(n);
+    RouteBaseTables& base = ownBase(true);
+    base.info.resize(n);
     const HexMap& map = doc_.map();
     KeptTerrain& kept = ThreadTerrain();
     const uint8_t* closed = nullptr;
@@ -1103,9 +1498,9 @@ void KVOROptimizeProc::resetExits()
     // First every hex as if unmarked and inside the rim: its own exits over
     // edges it does not close, and the same sides open for entry when it
     // costs something to enter.
-    const uint8_t* const cost = costs_.data();
-    const uint8_t* const dirs = dirs_.data();
-    uint32_t* const info = hexInfo_.data();
+    const uint8_t* const cost = base.costs.data();
+    const uint8_t* const dirs = base.dirs.data();
+    uint32_t* const info = base.info.data();
     for (size_t i = 0; i < n; ++i) {
         const uint32_t own = uint32_t(dirs[i] & ~closed[i] & 0x3F);
         const uint32_t entry = cost[i] != 0 ? own : 0;
@@ -1148,7 +1543,7 @@ void KVOROptimizeProc::resetExits()
 
 int KVOROptimizeProc::openExits(int col, int row) const
 {
-    const uint32_t* const info = hexInfo_.data();
+    const uint32_t* const info = base_->info.data();
     const size_t i = at(col, row);
     // Its own exits (over edges it does not close, into the map) into a
     // neighbour whose side facing this hex is open.
@@ -1241,8 +1636,8 @@ bool KVOROptimizeProc::extractRoute(int col, int row, std::vector<HexPos>& path,
             if (p.col < 0)
                 continue;
             int64_t pc = table[at(p.col, p.row)];
-            if (pc < 0 || !(dirs_[at(c, r)] & (1 << d)) ||
-                !(dirs_[at(p.col, p.row)] & (1 << ((d + 3) % 6))) || !CanCrossHexEdge(doc_, c, r, d))
+            if (pc < 0 || !(base_->dirs[at(c, r)] & (1 << d)) ||
+                !(base_->dirs[at(p.col, p.row)] & (1 << ((d + 3) % 6))) || !CanCrossHexEdge(doc_, c, r, d))
                 continue;
             if (pc > 0 && (marks_[at(p.col, p.row)] & MARK_STRONG_ZONE))
                 continue;

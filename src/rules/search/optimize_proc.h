@@ -11,6 +11,8 @@
 #include "model/hex_record.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace ov::model {
@@ -100,6 +102,51 @@ struct RouteSearchMemo
     // The hexes reached but the origin, and of those the unsafe ones.
     int64_t reached = 0, unsafeReached = 0;
     bool safeRepeatsRoute = false;
+    // The ground (RouteGroundCache) whose information the search read; 0 none.
+    uint64_t groundVersion = 0;
+};
+
+// What a troop's route maps share with the maps of other troops, and with
+// its own later maps, while the document stands still: per kind of map (the
+// side, the movement kind and layers, the settings) the cost and direction
+// maps, the enemies' marks (troops, zones, fire, hazards, mines) and each
+// hex's search information, which are the same for every troop of the kind
+// wherever it stands. The owner tells the cache whenever the document may
+// have changed; a kept ground is then checked against what its build read
+// (the terrain and area stamps, the bases and bridges, the sides, and each
+// enemy the side sees with its zone and fire) before its next use, and
+// built again only when that differs. A build with the cache adds its own
+// troop's origin and the own and allied troops' marks to the ground's.
+class RouteGroundCache
+{
+public:
+    RouteGroundCache();
+    ~RouteGroundCache();
+    RouteGroundCache(RouteGroundCache&&) noexcept;
+    RouteGroundCache& operator=(RouteGroundCache&&) noexcept;
+    // The document may have changed since the grounds were last checked.
+    void noteDocumentChanged() { ++generation_; }
+    // Forgets every ground.
+    void clear();
+    // Grounds built, and grounds a later check found unchanged.
+    int groundsBuilt() const { return built_; }
+    int groundsKept() const { return kept_; }
+
+private:
+    friend class KVOROptimizeProc;
+    struct Ground;
+    struct Inputs;
+    // Whether the side sees each troop while the generation lasts: sixteen
+    // lists (side codes 0-7, then 100-107) by troop index, 1 seen, 0 not,
+    // -1 not asked yet.
+    std::vector<int8_t>* seenBy(int side);
+
+    uint64_t generation_ = 1;
+    std::vector<std::unique_ptr<Ground>> grounds_;
+    uint64_t seenGeneration_ = 0;
+    int seenSide_ = -1;
+    std::vector<int8_t> seen_[16];
+    int built_ = 0, kept_ = 0;
 };
 
 // While one lives on a thread, the builds on that thread keep what follows
@@ -118,6 +165,15 @@ public:
     ~TerrainReuseScope();
     TerrainReuseScope(const TerrainReuseScope&) = delete;
     TerrainReuseScope& operator=(const TerrainReuseScope&) = delete;
+};
+
+// A build's cost map, direction map and per hex search information: its
+// own, or its ground's (RouteGroundCache), which the builds that take it
+// share and never write.
+struct RouteBaseTables
+{
+    std::vector<uint8_t> costs, dirs;
+    std::vector<uint32_t> info;
 };
 
 class KVOROptimizeProc
@@ -142,8 +198,10 @@ public:
 
     // Builds every map. With a memo, a search without a target whose inputs
     // equal the memo's takes its tables; otherwise it searches and keeps its
-    // inputs and tables in the memo.
-    void buildMaps(RouteSearchMemo* memo = nullptr);
+    // inputs and tables in the memo. With a ground cache, a build without a
+    // target takes its maps but the own and allied troops' marks from the
+    // cache's ground of its kind (RouteGroundCache).
+    void buildMaps(RouteSearchMemo* memo = nullptr, RouteGroundCache* grounds = nullptr);
     // The last build took its tables from the memo.
     bool tablesFromMemo() const { return fromMemo_; }
     // The last build mended the memo's route table where the map changed
@@ -166,12 +224,20 @@ public:
     // give every hex its cheapest cost.
     void settleRoutes(int table);
 
+    // The safe table's search (the one buildMaps makes) from the origin up
+    // to limit, on the ground of this build's kind, without building the
+    // maps: whether it reaches a hex that accepts(hex) takes (hex = column +
+    // row x map width; the origin included), which then has a safe cost
+    // within the limit. It stops at the first such hex. False when the
+    // build cannot share a ground.
+    bool reachesSafely(int64_t limit, const std::function<bool(size_t hex)>& accepts, RouteGroundCache& grounds);
+
     int64_t getRouteCost(int col, int row, int64_t limit) const;
     int64_t getSafeRouteCost(int col, int row) const;
     int64_t getRouteCostIn(int col, int row, int table) const;
     bool isReached(int col, int row) const { return getRouteCostIn(col, row, 0) >= 0 && inside(col, row); }
     uint32_t getMark(int col, int row) const { return inside(col, row) ? marks_[at(col, row)] : 0; }
-    int getCost(int col, int row) const { return inside(col, row) ? costs_[at(col, row)] : 0; }
+    int getCost(int col, int row) const { return inside(col, row) ? base_->costs[at(col, row)] : 0; }
     bool isStopHex(int col, int row) const { return getMark(col, row) & MARK_STOP; }
     bool hasTroopOnLayer(int col, int row, int layer) const;
     bool isInEnemyZone(int col, int row) const
@@ -181,7 +247,7 @@ public:
     bool isFreeOfStrongZone(int col, int row) const { return !(getMark(col, row) & MARK_STRONG_ZONE); }
     bool isMinedHex(int col, int row) const { return getMark(col, row) & MARK_MINE; }
     bool isUnderFire(int col, int row) const { return getMark(col, row) & MARK_UNDER_FIRE; }
-    int getDirMask(int col, int row) const { return inside(col, row) ? dirs_[at(col, row)] : 0; }
+    int getDirMask(int col, int row) const { return inside(col, row) ? base_->dirs[at(col, row)] : 0; }
     bool canLeaveHex(int col, int row, int direction) const;
 
     // The route from the origin to the hex (origin excluded); false and an
@@ -221,6 +287,23 @@ private:
     void sweepTerrainCosts(uint8_t* out) const;
     void makeTroopMarkMap();
     void makeMineMarkMap();
+    // The enemy troops the side sees, with what their marks need, in the
+    // order of the sides and troop arrays; their visibility taken from the
+    // cache's answers of this generation where it has them.
+    void collectEnemies(RouteGroundCache::Inputs& into, RouteGroundCache* grounds) const;
+    // Their marks: the troop and layer bits, zones of control and fire.
+    void markEnemies(const RouteGroundCache::Inputs& from);
+    // The own and allied troops' marks (the moving troop's own left out).
+    void markFriends();
+    // What a ground of this build's kind reads of the document.
+    void groundInputs(RouteGroundCache::Inputs& into, RouteGroundCache* grounds) const;
+    // The cache's ground of this build's kind, built (in this build's
+    // tables) or checked first where needed; null when the build cannot
+    // share one.
+    RouteGroundCache::Ground* groundFor(RouteGroundCache& grounds);
+    // Takes this build's maps but the friends' marks from that ground;
+    // false when there is none.
+    bool takeGround(RouteGroundCache& grounds);
     // An enemy's mark on the hex stops the search there.
     bool enemyBlocks(int col, int row, uint32_t marks) const;
     // The application's quit request (asked again as the search goes).
@@ -273,9 +356,12 @@ private:
     int targetCol_ = -1, targetRow_ = -1;
     int64_t workingLimit_ = 0;
     bool areaLimit_ = false;
-    std::vector<uint8_t> costs_;
+    // The cost and direction maps and the search information (hexInfo).
+    std::shared_ptr<RouteBaseTables> base_;
+    // base_, made this build's own to be written: a fresh one when shared,
+    // with the shared one's contents when keep is set.
+    RouteBaseTables& ownBase(bool keep);
     std::vector<uint32_t> marks_;
-    std::vector<uint8_t> dirs_;
     // The known mines that threaten the troop's layer, found by the cost map's sweep.
     std::vector<uint32_t> mined_;
     // Per hex its open exits (openExits), worked out once per build when the
@@ -288,7 +374,8 @@ private:
     // and its own exits over edges it does not close into the map.
     static constexpr int kInfoEntryShift = 8, kInfoOwnShift = 16;
     static constexpr uint32_t kInfoUnsafe = 1u << 14, kInfoStrong = 1u << 15;
-    std::vector<uint32_t> hexInfo_;
+    static_assert(kInfoUnsafe == 1u << 14, "the reached count reads the unsafe bit as bit 14");
+    bool hasInfo(size_t n) const { return base_->info.size() == n; }
     // Route costs per hex, -1 where unreached: a cost never passes the move
     // limit (an int), so 32 bits hold it and the tables take half the room.
     std::vector<int32_t> route_, safe_;
@@ -299,6 +386,8 @@ private:
     int64_t reached_ = 0, unsafeReached_ = 0;
     bool fromMemo_ = false;
     bool repaired_ = false;
+    // The ground the maps came from (RouteGroundCache); 0 none.
+    uint64_t groundVersion_ = 0;
     PositionQueue queue_;
 };
 
@@ -313,7 +402,7 @@ template <typename Queue> void KVOROptimizeProc::searchRoutes(int table, Queue& 
     queue.push(originCol_, originRow_);
     if (inside(originCol_, originRow_))
         t[at(originCol_, originRow_)] = 0;
-    if (hexInfo_.size() != t.size())
+    if (!hasInfo(t.size()))
         resetExits();
     // The safe table enters no hex under fire or mined.
     constexpr uint32_t kUnsafe = MARK_UNDER_FIRE | MARK_MINE;
@@ -323,7 +412,7 @@ template <typename Queue> void KVOROptimizeProc::searchRoutes(int table, Queue& 
     const int64_t startLimit = workingLimit_;
     // The build's maps, read through plain pointers in the loop.
     int32_t* const cost = t.data();
-    const uint8_t* const enter = costs_.data();
+    const uint8_t* const enter = base_->costs.data();
     const uint32_t* const marks = marks_.data();
     int64_t limit = workingLimit_;
     int col, row;
