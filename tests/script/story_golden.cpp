@@ -50,7 +50,7 @@ TEST(StoryGolden, TheDemoStoryOnScreen)
         ov::script::GScriptOutput& out = w.Output();
         const bool choiceOpen = w.Choice()->IsShown() && !w.Choice()->IsChosen();
         // The second page's first message has shown for 20 frames.
-        if (w.Message()->Text().find("\x97\xb9\x89\xf0") != std::string::npos && !choiceOpen &&
+        if (w.Message()->Text().find("\x90\xe6\x8c\xad\x91\xe0") != std::string::npos && !choiceOpen && // "先遣隊"
             ++messageFrames == 20)
             shots.problems["story_message"] = Shoot("story_message");
         // The choice with the cursor moved onto the second item.

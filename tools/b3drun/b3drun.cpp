@@ -345,13 +345,16 @@ int main(int argc, char** argv)
                 keyboard.down.push_back(KeyCode(it->second));
         }
         p_pad_update();
-        if (device) {
+        // The scene runs every frame; the picture is drawn only on the frames
+        // just before a shot, which is all a shot reads.
+        const bool draw = device && shots.lower_bound(f) != shots.end() && shots.lower_bound(f)->first - f < 3;
+        if (draw) {
             const CVColor& c = CVScreen::GetInstance().backColor;
             device->SetClearColor(DrawColorFromBytes(uint8_t(Byte(c.r)), uint8_t(Byte(c.g)), uint8_t(Byte(c.b)), 255));
             device->BeginFrame(PackedColor());
         }
         window->DrawContents(0);
-        if (device) {
+        if (draw) {
             FlushMeshQueue(MESH_LIST_TARGET);
             FlushMeshQueue(MESH_LIST_MAIN);
             device->FlushQueue();
