@@ -44,7 +44,6 @@ private:
     int m_vertexCount = 0;
     int m_indexCount = 0;
     int m_stride = 36;
-    int m_indexSize = 2;
     int m_vertexBytes = 0;
     int m_indexBytes = 0;
     IDirect3DVertexBuffer9* m_vb = nullptr;
