@@ -121,7 +121,6 @@ private:
     ov::app::AWindow* owner_ = nullptr;
     int pendingCode_ = 0;
     uint8_t codeTaken_ = 0;
-    int spare_ = -1;
 };
 
 class GWinResultGameOver : public GWinResultBase
