@@ -49,8 +49,9 @@ TEST(StoryGolden, TheDemoStoryOnScreen)
     o.afterFrame = [&](int frame, GWinScript& w) {
         ov::script::GScriptOutput& out = w.Output();
         const bool choiceOpen = w.Choice()->IsShown() && !w.Choice()->IsChosen();
-        // The second page's first message has shown for 20 frames.
-        if (w.Message()->Text().find("\x97\xb9\x89\xf0") != std::string::npos && !choiceOpen &&
+        // The second page's first message (the red advance party, "先遣隊")
+        // has shown for 20 frames.
+        if (w.Message()->Text().find("\x90\xe6\x8c\xad\x91\xe0") != std::string::npos && !choiceOpen &&
             ++messageFrames == 20)
             shots.problems["story_message"] = Shoot("story_message");
         // The choice with the cursor moved onto the second item.
