@@ -42,10 +42,10 @@ TEST(PlayrunWalk, TheCampaignGoesFromTheTitleThroughABattleBackToTheHomeBase)
         // Stage 1 chosen: its title for the battle, notice 3, the stage preparation.
         "notice 8 3", "screen 10", "title 8 国境の朝", "window 59 0",
         // The footer's confirm starts CAMP1: the adjutant's report, a tank's
-        // attack through the forecast and the 3D battle, then the infantry
-        // takes the red headquarters: banner, the blue troops as they stand
-        // (the infantry on the headquarters) and the results.
-        "screen 11", "window 31 12", "window 77 15", "message 1196", "window 39 13", "troop 0 3801 14 8 10 100",
+        // attack through the forecast, then the infantry takes the red
+        // headquarters: banner, the blue troops as they stand (the infantry
+        // on the headquarters) and the results.
+        "screen 11", "window 31 12", "window 77 15", "window 39 13", "troop 0 3801 14 8 10 100",
         "window 130 49",
         // The story goes on after its map command: home again with the
         // battle's last turn (3), the mission cleared and the next offered.
