@@ -5,6 +5,7 @@
 #include "engine/ui/ui_player.h"
 #include "home/home_figures.h"
 #include "home/home_screen.h"
+#include "home/page_objects.h"
 #include "home/weapon_research.h"
 #include "host/base/text_code.h"
 #include "model/corps_record.h"
