@@ -96,8 +96,8 @@ TEST_F(AttackEntry, AttackOnTheStripThenATargetOpensTheForecast)
     EXPECT_EQ(status, 0) << trace.lines << log;
     EXPECT_FALSE(pad.Failed()) << trace.lines << log;
     EXPECT_EQ(run.unanswered, 0) << log;
-    // Asked, then the result after the decide.
-    EXPECT_EQ(Count("open 15 "), 2) << trace.lines << log;
+    // Asked once before the battle; the script then waited for the result.
+    EXPECT_EQ(CountBeforeTheActionEnds("open 15 "), 1) << trace.lines << log;
 }
 
 // Cancelled with the right button, the same steps ask again. The forecast
@@ -117,7 +117,7 @@ TEST_F(AttackEntry, TheForecastOpensAgainAfterACancel)
                             [&](ov::tactics::GMainWinTactics& s) { trace.Frame(s); });
     EXPECT_EQ(status, 0) << trace.lines << log;
     EXPECT_FALSE(pad.Failed()) << trace.lines << log;
-    EXPECT_EQ(Count("open 15 "), 3) << trace.lines << log;
+    EXPECT_EQ(CountBeforeTheActionEnds("open 15 "), 2) << trace.lines << log;
 }
 
 } // namespace

@@ -223,7 +223,8 @@ TEST_F(ForecastRoundTrip, AnAttackConfirmedByTheFootersDecideKeepsTheChosenSlotA
     EXPECT_EQ(Count("answer " + FORECAST + " "), 1) << log;
     EXPECT_EQ(Count("answer " + FORECAST + " word 1 signals 1"), 1) << log;
     EXPECT_EQ(asker.record.half[0].slot, asker.NextSlot()) << "the slot chosen in the window";
-    EXPECT_EQ(Count("open 15 "), 2) << log; // the forecast, then the result again
+    // The forecast once; the script waited for the result after the battle.
+    EXPECT_EQ(CountBeforeTheActionEnds("open 15 "), 1) << log;
     EXPECT_TRUE(asker.wentOn) << "the battle goes on once the result has closed";
     EXPECT_FALSE(ov::rules::IsForecastUp());
     EXPECT_EQ(asker.ResetsSinceAsk(), 0) << "a confirmed attack keeps the order input";

@@ -53,6 +53,23 @@ struct PadEntry : TacEntry
             n += l.rfind(prefix, 0) == 0;
         return n;
     }
+    // Lines that start with the prefix before the first announcement that
+    // an action is over. A window the action's end hides and shows again
+    // (the forecast's result) can do both within one frame on a slow
+    // machine, where the frame's look at the children finds it open
+    // throughout: count what opened before the end, and let the script
+    // wait for the window after it.
+    int CountBeforeTheActionEnds(const std::string& prefix) const
+    {
+        const std::string over = "message " + N(ov::MSG_ACTION_OVER) + " ";
+        int n = 0;
+        for (const std::string& l : run.lines) {
+            if (l.rfind(over, 0) == 0)
+                break;
+            n += l.rfind(prefix, 0) == 0;
+        }
+        return n;
+    }
     // The "ms" of the first line that starts with the prefix, -1 none.
     long long MsOf(const std::string& prefix) const
     {
