@@ -19,9 +19,9 @@ function(home_picture file)
 endfunction()
 
 home_picture(BG.QVA gradient 256 256 2C4A3AFF 101C18FF)
-home_picture(BTN.QVA frame 320 72 C0D0E0FF 203848E0)
+home_picture(BTN.QVA frame 320 72 C0D0E0FF 203848FF)
 home_picture(HEAD.QVA gradient 256 80 304860FF 101820FF)
-home_picture(TAB.QVA frame 220 60 D0C080FF 302818E0)
-home_picture(ROW.QVA frame 420 64 A0B0C0FF 182838E0)
+home_picture(TAB.QVA frame 220 60 D0C080FF 302818FF)
+home_picture(ROW.QVA frame 420 64 A0B0C0FF 182838FF)
 home_picture(MAPFRAME.QVA solid 16 16 000000FF)
 # The area pictures, the facilities' pictures and the side mark are drawn in data/art.
