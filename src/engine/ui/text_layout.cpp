@@ -272,10 +272,14 @@ void UITextObject::Draw()
                 uint8_t c[3];
                 for (int ch = 0; ch < 3; ++ch)
                     c[ch] = LayoutByte(cur[ch] * subColour[ch]);
+                // A Latin glyph is half an em wide in the middle of its cell:
+                // drawn on its own half of the pen, it advances by that half.
+                const bool latin = IsHalfWidthLatin(s[i]);
+                const float lx = latin ? gx - HALF_WIDTH_GLYPH_SHIFT / k : gx;
                 if (g.found && g.column >= 0)
-                    quad(gx, gy, cellW, cellH, g.column * cellW / texW, g.row * cellH / texH,
+                    quad(lx, gy, cellW, cellH, g.column * cellW / texW, g.row * cellH / texH,
                          (g.column + 1) * cellW / texW, (g.row + 1) * cellH / texH, c);
-                px += adv;
+                px += SingleByteAdvance(s[i], adv);
                 // A voiced mark folded into the kana before it is not drawn again.
                 if (g.usedMark)
                     len = 2;

@@ -65,6 +65,11 @@ float TwoByteWidth(const uint8_t* p, float d)
 
 } // namespace
 
+float SingleByteAdvance(uint8_t c, float d)
+{
+    return c == ' ' || IsHalfWidthLatin(c) ? d * 0.5f : d;
+}
+
 void UITextLockForDraw(bool lock)
 {
     if (lock)
@@ -118,7 +123,7 @@ float MeasureTaggedTextWidth(const char* text, int narrow, float g)
         if (piece.kind == TextPieceKind::LineFeed)
             endLine();
         else if (piece.kind == TextPieceKind::Character && piece.length == 1)
-            w += narrow ? d * 0.5f + 3.0f : s[i] == ' ' ? d * 0.5f : d;
+            w += narrow ? d * 0.5f + 3.0f : SingleByteAdvance(s[i], d);
         else if (piece.kind == TextPieceKind::Character)
             w += TwoByteWidth(s + i, d);
         i += piece.length;
@@ -351,7 +356,7 @@ float UITextObject::MeasureLineWidth(const char* start) const
             if (!piece.escaped || start)
                 break;
         } else if (piece.length == 1) {
-            w += s[i] == ' ' ? d * 0.5f : d;
+            w += SingleByteAdvance(s[i], d);
         } else {
             w += TwoByteWidth(s + i, d);
         }

@@ -99,6 +99,18 @@ private:
 // Width of the widest line of a tagged text with glyph advance g (narrow:
 // single-byte characters as half-width glyphs); screens size frames with it.
 float MeasureTaggedTextWidth(const char* text, int narrow, float g);
+// Advance of a single-byte character at glyph advance d (not the narrow
+// mode): a space and the half-width Latin letters, digits and signs
+// (0x21-0x7E) take half of d, as their glyphs are half an em wide; the
+// half-width katakana keep the whole cell.
+float SingleByteAdvance(uint8_t c, float d);
+// The half-width Latin glyphs sit centred in a whole cell of the sheet; this
+// many ems move one left onto its own half of the pen.
+constexpr float HALF_WIDTH_GLYPH_SHIFT = 0.25f;
+inline bool IsHalfWidthLatin(uint8_t c)
+{
+    return c >= 0x21 && c <= 0x7E;
+}
 // 1 plus one per line break ("<BR>", "<BRnn>", backslash-n, byte 0x0A).
 int CountTextLines(const char* text);
 
