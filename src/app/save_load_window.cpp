@@ -156,6 +156,11 @@ void GWinSaveLoad::MoveCursor(int slot)
     if (slot < 0 || slot >= SAVE_SLOTS || slot == slot_)
         return;
     slot_ = slot;
+    // A move that did not come from the list (the pad without the list's own
+    // keys, a test) puts the list's cursor on the slot shown.
+    if (list_)
+        if (auto* list = dynamic_cast<UIListObject*>(list_->GetListObject(0)); list && list->GetCursorRow() != slot)
+            list->SetCursor(0, 0, 0, slot, true);
     ShowSlots();
 }
 
