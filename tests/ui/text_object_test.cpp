@@ -71,6 +71,7 @@ TEST(TextMeasure, TaggedWidthAndLines)
         {"a\nbcd", 0, 10, 15},
         {"ab\\ncde", 0, 10, 15},
         {"<XB>", 0, 10, 20},
+        {"1,234", 0, 10, 50}, // a number text keeps the whole advance
         {"\xB1\xB2", 0, 10, 20}, // half-width kana keep the whole cell
         {nullptr, 0, 24, 0},
     };
@@ -225,6 +226,8 @@ TEST_F(TextFixture, HalfWidthLatinAdvancesByItsOwnWidth)
         {"\x82\xA0\x82\xA2", {0, 16}},             // あい
         {"\xB1\xB2", {0, 16}},                     // half-width ｱｲ
         {"<S20>ab", {-4, 6}},                      // the advance tag halves too
+        {"1,234", {0, 13, 26, 39, 52}},            // a number keeps the whole advance, less 3
+        {"MAP1", {-4, 4, 12, 20}},                 // digits among letters are half-width
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
