@@ -131,6 +131,16 @@ void DescribeDocument(const SystemDataRecord& record, SaveDescription& d)
         d.classFactors[static_cast<size_t>(i)] = static_cast<uint16_t>(doc->getInvestFactor(ov::model::kFirstFacilityOption + i));
     }
     d.characters = static_cast<uint16_t>(corps.CountCharacters());
+    if (record.GetState() == 0)
+        return;
+    // A game in progress: where the battle stands, and the player's own side's funds.
+    d.turnLimit = static_cast<uint16_t>(doc->map().mapHeader().GetTurnLimit());
+    d.phaseValue = static_cast<uint16_t>(doc->turn().phase().GetPhase());
+    uint16_t leading = 0;
+    while (leading < 8 && doc->sides().getSide(leading).IsInPlayAndType1())
+        ++leading;
+    d.sideCount = leading;
+    d.funds = doc->sides().getSide(0).funds;
 }
 
 namespace {

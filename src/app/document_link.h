@@ -29,7 +29,9 @@ void StoreDocumentIntoSystemData(SystemDataRecord& record);
 // game in progress the slot's corps becomes the document's corps.
 void LoadDocumentFromSystemData(const SystemDataRecord& record);
 // The description's parts that come from the document: class counts,
-// investment factors and the character count of the slot's corps.
+// investment factors and the character count of the slot's corps; for a
+// game in progress also the turn limit, the phase, the number of leading
+// sides in play and side 0's funds in place of the corps' funds.
 void DescribeDocument(const SystemDataRecord& record, SaveDescription& description);
 // The rule class named by rule option 0 gives options 1-62, except 8, 16,
 // 26, 48, 49, 51 and 57, which keep their values.

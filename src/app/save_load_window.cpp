@@ -109,6 +109,53 @@ std::string GWinSaveLoad::RowText(int slot) const
     return std::string(d.corpsName.data(), strnlen(d.corpsName.data(), d.corpsName.size()));
 }
 
+std::string SlotDetailText(const SaveDescription& d)
+{
+    if (d.IsEmpty())
+        return {};
+    std::string out;
+    char buf[64];
+    auto number = [&](const char* labelId, int value, const char* after) {
+        std::snprintf(buf, sizeof(buf), " %d", value);
+        out += TextForKeyName(labelId);
+        out += buf;
+        out += after;
+    };
+    const size_t mapLength = strnlen(d.mapName.data(), d.mapName.size());
+    if (mapLength > 0) {
+        // A game in progress: its map, turn, phase and the sides in play.
+        out.append(d.mapName.data(), mapLength);
+        out += "  ";
+        number("ID_SAVELOAD_TURN", d.turn, "/");
+        std::snprintf(buf, sizeof(buf), "%d", d.turnLimit);
+        out += buf;
+        if (d.phaseValue >= 1 && d.phaseValue <= 6) {
+            std::snprintf(buf, sizeof(buf), "ID_SAVELOAD_PHASE_%d", d.phaseValue);
+            out += "  ";
+            out += TextForKeyName(buf);
+        }
+        out += "  ";
+        number("ID_SAVELOAD_SIDES", d.sideCount, "\n");
+    }
+    const std::time_t t = static_cast<std::time_t>(d.time);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    std::snprintf(buf, sizeof(buf), "%d/%d/%d %d:%02d:%02d  ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                  tm.tm_hour, tm.tm_min, tm.tm_sec);
+    out += buf;
+    number("ID_SAVELOAD_INVEST", d.investPercent, "%  ");
+    number("ID_SAVELOAD_FUNDS", d.funds, "\n");
+    static const char* const classes[3] = {"ID_SAVELOAD_CLASS_AIR", "ID_SAVELOAD_CLASS_LAND",
+                                           "ID_SAVELOAD_CLASS_SEA"};
+    for (size_t i = 0; i < 3; ++i) {
+        std::snprintf(buf, sizeof(buf), " %d (x%d)  ", d.classCounts[i], d.classFactors[i]);
+        out += TextForKeyName(classes[i]);
+        out += buf;
+    }
+    number("ID_SAVELOAD_CHARACTERS", d.characters, "");
+    return out;
+}
+
 void GWinSaveLoad::ShowSlots()
 {
     for (int slot = 0; slot < SAVE_SLOTS; ++slot) {
@@ -116,16 +163,7 @@ void GWinSaveLoad::ShowSlots()
         std::snprintf(key, sizeof(key), "SL_ROW_TXT_%d", slot);
         SetLayoutTextByKey(list_, CalcNameHash(key), RowText(slot).c_str());
     }
-    const SaveDescription& d = SlotDescription(slot_);
-    char detail[160] = "";
-    if (!d.IsEmpty()) {
-        const std::time_t t = static_cast<std::time_t>(d.time);
-        std::tm tm{};
-        localtime_r(&t, &tm);
-        std::snprintf(detail, sizeof(detail), "%d/%d/%d %d:%02d:%02d  %d%%  %d", tm.tm_year + 1900,
-                      tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, d.investPercent, d.funds);
-    }
-    SetLayoutTextByKey(list_, CalcNameHash("SL_DETAIL"), detail);
+    SetLayoutTextByKey(list_, CalcNameHash("SL_DETAIL"), SlotDetailText(SlotDescription(slot_)).c_str());
 }
 
 void GWinSaveLoad::OnListEvent(int event, int a, int, void* data)
@@ -156,6 +194,11 @@ void GWinSaveLoad::MoveCursor(int slot)
     if (slot < 0 || slot >= SAVE_SLOTS || slot == slot_)
         return;
     slot_ = slot;
+    // A move that did not come from the list (the pad without the list's own
+    // keys, a test) puts the list's cursor on the slot shown.
+    if (list_)
+        if (auto* list = dynamic_cast<UIListObject*>(list_->GetListObject(0)); list && list->GetCursorRow() != slot)
+            list->SetCursor(0, 0, 0, slot, true);
     ShowSlots();
 }
 

@@ -29,6 +29,13 @@ constexpr int SAVELOAD_MODE_CONTINUE = 3;
 // main thread. The callback comes on the worker thread.
 using SaveLoadCallback = void (*)(int answer, void* data);
 
+// The detail lines of a used slot (Shift-JIS, lines split by "\n"): for a
+// game in progress its map, turn of the turn limit, phase and sides in play;
+// then the time of saving, the investment percentage and the funds; then the
+// hangar units by class with their investment factors and the characters.
+// Empty for an empty slot.
+std::string SlotDetailText(const SaveDescription& d);
+
 class GWinSaveLoad : public GWindow
 {
 public:

@@ -77,6 +77,7 @@ SystemDataSave SaveSystemData(int64_t time)
         levels[k] = record.InvestLevel(s, k);
     d.investPercent = static_cast<uint8_t>(InvestPercent(levels));
     d.funds = record.CorpsFunds(s);
+    // The document's figures; a game in progress puts side 0's funds in place.
     DescribeDocument(record, d);
     if (record.GetState() != 0) {
         const std::string map = record.MapName();

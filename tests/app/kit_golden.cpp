@@ -1,6 +1,6 @@
 // Golden screenshots of the window kit and the main screens' layouts drawn
-// through the real device: the title with its menu, the save/load window's
-// slots, the options window, a question dialog and the investment window
+// through the real device: the title with its menu (and with the pointer
+// over an item), the save/load window's slots (and one under the pointer), the options window, a question dialog and the investment window
 // asking to confirm its steps. Compared within 2 per
 // channel at full resolution; OSTREVAN_UPDATE_GOLDEN=1 rewrites the goldens.
 #include "gfx/draw_fixture.h"
@@ -14,7 +14,9 @@
 #include "app/system_data_service.h"
 #include "engine/core/data_file.h"
 #include "engine/ui/font_registry.h"
+#include "engine/ui/list_object.h"
 #include "engine/ui/text_table.h"
+#include "engine/ui/ui_input.h"
 #include "engine/ui/ui_player.h"
 #include "engine/ui/ui_player_mgr.h"
 
@@ -94,6 +96,65 @@ TEST_F(KitGolden, SaveSlotsOfANewGame)
     window.OnCreate();
     window.MoveCursor(1);
     Shoot("kit_save_slots");
+}
+
+namespace {
+
+// The pointer moved to a point of the virtual screen (the test window is
+// the virtual screen's size).
+void PointAt(int x, int y)
+{
+    constexpr uint32_t kMouseMove = 0x200;
+    UIRecordMouseMessage(kMouseMove, x, y);
+}
+
+} // namespace
+
+TEST_F(KitGolden, TitleMenuItemUnderThePointer)
+{
+    // The first item is the chosen one; the pointer then rests on the third,
+    // which lights while the others dim.
+    UIPlayer* title = CreateLayoutOnLayer("UI/TITLE.MNU", 8);
+    UIPlayer* menu = CreateLayoutOnLayer("UI/TITLE_MAINMENU.MNU", 9);
+    Open(title);
+    Open(menu);
+    auto* list = dynamic_cast<UIListObject*>(menu->GetListObject(0));
+    ASSERT_NE(list, nullptr);
+    list->SetHoverTracking(1);
+    list->SetPointerInput(1);
+    for (int i = 0; i < 40; ++i)
+        GetUIPlayerMgr()->Update(1.0f);
+    PointAt(900, 600 + 128 + 24);
+    Shoot("kit_title_menu_pointer", 4);
+    EXPECT_EQ(list->GetHoverIndex(1), 2);
+    UIClearMouseMessages();
+}
+
+TEST_F(KitGolden, SaveSlotUnderThePointer)
+{
+    // Two used slots; the pointer on the second lights it and shows its details.
+    SystemDataRecord& record = GetSystemDataRecord();
+    record.Clear();
+    for (int slot : {0, 2}) {
+        SaveDescription d;
+        d.time = 1700000000 + slot * 86400;
+        std::memcpy(d.corpsName.data(), slot ? "Osprey" : "Kestrel", slot ? 6 : 7);
+        d.investPercent = static_cast<uint8_t>(slot ? 44 : 11);
+        d.funds = 12000 + slot;
+        d.classCounts = {3, 5, 2};
+        d.classFactors = {1, 1, 2};
+        d.characters = 9;
+        const std::string file = "GAMEDATA0" + std::to_string(slot) + ".SAV";
+        shelltest::WriteAll(dir.Save(file + ".info"), WriteSaveDescription(d));
+        shelltest::WriteAll(dir.Save(file), std::vector<uint8_t>(16, 0));
+    }
+    GWinSaveLoad window(SAVELOAD_MODE_CONTINUE);
+    window.OnCreate();
+    for (int i = 0; i < 40; ++i)
+        GetUIPlayerMgr()->Update(1.0f);
+    PointAt(700, 280 + 128 + 24);
+    Shoot("kit_save_slots_pointer", 4);
+    UIClearMouseMessages();
 }
 
 TEST_F(KitGolden, OptionsSystemTab)

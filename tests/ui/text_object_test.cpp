@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "engine/core/name_hash.h"
 #include "engine/ui/font_registry.h"
@@ -54,22 +55,24 @@ TEST(TextMeasure, TaggedWidthAndLines)
     const Case cases[] = {
         {"<ICN0>", 0, 24, 60},
         {"ab", 1, 24, 30},
-        {"ab", 0, 24, 48},
-        {"a b", 0, 24, 60},
-        {"ab<BR>abc", 0, 10, 30},
-        {"<C02>ab<C00>", 0, 10, 20},
-        {"<S20>ab", 0, 10, 40},
-        {"a<SP15>b", 0, 10, 35},
-        {"a<SP15b", 0, 10, 10},
+        {"ab", 0, 24, 24}, // Latin letters are half-width
+        {"a b", 0, 24, 36},
+        {"ab<BR>abc", 0, 10, 15},
+        {"<C02>ab<C00>", 0, 10, 10},
+        {"<S20>ab", 0, 10, 20},
+        {"a<SP15>b", 0, 10, 25},
+        {"a<SP15b", 0, 10, 5},
         {"<ICN12>", 0, 24, 0},
-        {"<ICN0", 0, 10, 50},
+        {"<ICN0", 0, 10, 25},
         {"\x82\xA0\x82\xA2", 0, 24, 48},
         {"\x85\x9F"
          "a",
-         0, 24, 24},
-        {"a\nbcd", 0, 10, 30},
-        {"ab\\ncde", 0, 10, 30},
-        {"<XB>", 0, 10, 40},
+         0, 24, 12},
+        {"a\nbcd", 0, 10, 15},
+        {"ab\\ncde", 0, 10, 15},
+        {"<XB>", 0, 10, 20},
+        {"1,234", 0, 10, 50}, // a number text keeps the whole advance
+        {"\xB1\xB2", 0, 10, 20}, // half-width kana keep the whole cell
         {nullptr, 0, 24, 0},
     };
     for (const Case& c : cases) {
@@ -121,8 +124,8 @@ TEST(TextMeasure, PiecesOfATaggedText)
 TEST_F(TextFixture, LineWidthAndGrouping)
 {
     t.SetText("ab<BR>abc");
-    EXPECT_FLOAT_EQ(t.MeasureLineWidth(t.GetText()), 32);
-    EXPECT_FLOAT_EQ(t.MeasureLineWidth(nullptr), 48);
+    EXPECT_FLOAT_EQ(t.MeasureLineWidth(t.GetText()), 16);
+    EXPECT_FLOAT_EQ(t.MeasureLineWidth(nullptr), 24);
 
     t.SetAutoFormat(1);
     const std::pair<const char*, const char*> cases[] = {
@@ -140,10 +143,11 @@ TEST_F(TextFixture, LineWidthAndGrouping)
 
 TEST_F(TextFixture, GlyphsAndCharacterLimit)
 {
-    // size 16 with FONT at node scale 1: advance 16 pen units, M.a = 1.
+    // size 16 with FONT at node scale 1: advance 16 pen units, M.a = 1;
+    // a Latin letter takes half of it.
     auto d = Draw("AB");
     ASSERT_EQ(d.size(), 2u);
-    EXPECT_FLOAT_EQ(d[1].v[4] - d[0].v[4], 16);
+    EXPECT_FLOAT_EQ(d[1].v[4] - d[0].v[4], 8);
     EXPECT_FLOAT_EQ(d[0].v[0] * 2048 / 20, 32);
     EXPECT_FLOAT_EQ(d[0].v[1] * 1024 / 24, 5);
 
@@ -190,7 +194,7 @@ TEST_F(TextFixture, WrapTagsAndColours)
     ASSERT_EQ(d.size(), 2u);
     EXPECT_EQ(d[0].texture, "/UI/ICN/ICN_KEY_SET.QVA");
     EXPECT_FLOAT_EQ(d[0].v[6] - d[0].v[4], 40);
-    EXPECT_FLOAT_EQ(d[1].v[4], 40);
+    EXPECT_FLOAT_EQ(d[1].v[4], 40 - 4); // the letter's cell starts a quarter em left of the pen
     EXPECT_EQ(Draw("<ICN0").size(), 5u);
 }
 
@@ -199,8 +203,44 @@ TEST_F(TextFixture, RightAlignmentOfAShorterSecondLine)
     t.SetAlign(1, 0);
     auto d = Draw("abc<BR>a");
     ASSERT_EQ(d.size(), 4u);
-    EXPECT_FLOAT_EQ(d[2].v[4], -16); // the first line ends at x
-    EXPECT_FLOAT_EQ(d[3].v[4], d[0].v[4] + 32);
+    EXPECT_FLOAT_EQ(d[2].v[4] + 4, -8); // the first line ends at x
+    EXPECT_FLOAT_EQ(d[3].v[4], d[0].v[4] + 16);
+}
+
+// A name typed in Latin letters is set as typed: each half-width letter,
+// digit and sign advances by half the glyph advance and is drawn on its own
+// half of the pen (its glyph sits in the middle of a whole cell, so the cell
+// starts a quarter em left of the pen); full-width characters and the
+// half-width kana keep the whole advance.
+TEST_F(TextFixture, HalfWidthLatinAdvancesByItsOwnWidth)
+{
+    struct Case
+    {
+        const char* text;
+        std::vector<float> x; // left edge of each glyph quad
+    };
+    const Case cases[] = {
+        {"Kestrel", {-4, 4, 12, 20, 28, 36, 44}},
+        {"No.7-A", {-4, 4, 12, 20, 28, 36}},
+        {"A \x82\xA0" "B", {-4, 16, 28}},           // A, space, あ, B
+        {"\x82\xA0\x82\xA2", {0, 16}},             // あい
+        {"\xB1\xB2", {0, 16}},                     // half-width ｱｲ
+        {"<S20>ab", {-4, 6}},                      // the advance tag halves too
+        {"1,234", {0, 13, 26, 39, 52}},            // a number keeps the whole advance, less 3
+        {"MAP1", {-4, 4, 12, 20}},                 // digits among letters are half-width
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto d = Draw(c.text);
+        ASSERT_EQ(d.size(), c.x.size());
+        for (size_t i = 0; i < d.size(); ++i)
+            EXPECT_FLOAT_EQ(d[i].v[4], c.x[i]) << i;
+    }
+    // The centred measure agrees with the pen: "Kestrel" is 7 half advances.
+    t.SetAlign(2, 0);
+    const auto d = Draw("Kestrel");
+    ASSERT_EQ(d.size(), 7u);
+    EXPECT_FLOAT_EQ(d[0].v[4] + 4, -28);
 }
 
 TEST_F(TextFixture, MaskWithoutObjectDrawsUnmasked)

@@ -33,14 +33,6 @@ uint8_t LayoutByte(float v)
     return static_cast<uint8_t>(static_cast<int>(v));
 }
 
-bool IsNumericText(const char* s)
-{
-    for (; *s; ++s)
-        if (!((*s >= '0' && *s <= '9') || *s == ',' || *s == '.' || *s == '/' || *s == '-'))
-            return false;
-    return true;
-}
-
 // Serialises text drawing against SetText (declared by text_object.cpp).
 struct DrawLock
 {
@@ -90,7 +82,8 @@ void UITextObject::Draw()
     if (M.a == 0.0f)
         return; // a collapsed node has no pen space
     float adv = size / M.a;
-    float spacing = font->spacing - (IsNumericText(text) ? 3.0f : 0.0f);
+    const bool numeric = IsNumericText(text);
+    float spacing = font->spacing - (numeric ? 3.0f : 0.0f);
     const float yOff = font->penOffsetY;
     float px = 0.0f, py = yOff;
     if (owner) {
@@ -272,10 +265,15 @@ void UITextObject::Draw()
                 uint8_t c[3];
                 for (int ch = 0; ch < 3; ++ch)
                     c[ch] = LayoutByte(cur[ch] * subColour[ch]);
+                // A Latin glyph is half an em wide in the middle of its cell:
+                // drawn on its own half of the pen, it advances by that half
+                // (a number text keeps the whole advance and its spacing).
+                const bool half = IsHalfWidthLatin(s[i]) && !numeric;
+                const float lx = half ? gx - HALF_WIDTH_GLYPH_SHIFT / k : gx;
                 if (g.found && g.column >= 0)
-                    quad(gx, gy, cellW, cellH, g.column * cellW / texW, g.row * cellH / texH,
+                    quad(lx, gy, cellW, cellH, g.column * cellW / texW, g.row * cellH / texH,
                          (g.column + 1) * cellW / texW, (g.row + 1) * cellH / texH, c);
-                px += adv;
+                px += SingleByteAdvance(s[i], adv, numeric);
                 // A voiced mark folded into the kana before it is not drawn again.
                 if (g.usedMark)
                     len = 2;

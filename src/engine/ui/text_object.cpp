@@ -65,6 +65,19 @@ float TwoByteWidth(const uint8_t* p, float d)
 
 } // namespace
 
+bool IsNumericText(const char* s)
+{
+    for (; *s; ++s)
+        if (!((*s >= '0' && *s <= '9') || *s == ',' || *s == '.' || *s == '/' || *s == '-'))
+            return false;
+    return true;
+}
+
+float SingleByteAdvance(uint8_t c, float d, bool numericText)
+{
+    return c == ' ' || (IsHalfWidthLatin(c) && !numericText) ? d * 0.5f : d;
+}
+
 void UITextLockForDraw(bool lock)
 {
     if (lock)
@@ -83,6 +96,7 @@ float MeasureTaggedTextWidth(const char* text, int narrow, float g)
 {
     if (!text)
         return 0.0f;
+    const bool numeric = IsNumericText(text);
     float w = 0.0f, m = 0.0f, d = g;
     auto endLine = [&] {
         m = std::max(m, w);
@@ -118,7 +132,7 @@ float MeasureTaggedTextWidth(const char* text, int narrow, float g)
         if (piece.kind == TextPieceKind::LineFeed)
             endLine();
         else if (piece.kind == TextPieceKind::Character && piece.length == 1)
-            w += narrow ? d * 0.5f + 3.0f : s[i] == ' ' ? d * 0.5f : d;
+            w += narrow ? d * 0.5f + 3.0f : SingleByteAdvance(s[i], d, numeric);
         else if (piece.kind == TextPieceKind::Character)
             w += TwoByteWidth(s + i, d);
         i += piece.length;
@@ -301,6 +315,7 @@ float UITextObject::MeasureLineWidth(const char* start) const
     const char* p = start ? start : text;
     if (font && font->fontKind >= 2)
         return font->cellWidth * static_cast<float>(std::strlen(p));
+    const bool numeric = IsNumericText(text);
     float w = 0.0f, m = 0.0f, d = size;
     const auto* s = reinterpret_cast<const uint8_t*>(p);
     for (size_t i = 0; s[i];) {
@@ -351,7 +366,7 @@ float UITextObject::MeasureLineWidth(const char* start) const
             if (!piece.escaped || start)
                 break;
         } else if (piece.length == 1) {
-            w += s[i] == ' ' ? d * 0.5f : d;
+            w += SingleByteAdvance(s[i], d, numeric);
         } else {
             w += TwoByteWidth(s + i, d);
         }

@@ -99,6 +99,22 @@ private:
 // Width of the widest line of a tagged text with glyph advance g (narrow:
 // single-byte characters as half-width glyphs); screens size frames with it.
 float MeasureTaggedTextWidth(const char* text, int narrow, float g);
+// Whether a text consists only of '0'-'9', ',', '.', '/' and '-' (an empty
+// text included): such a number is set at the whole advance, tightened by
+// the layout's spacing instead.
+bool IsNumericText(const char* s);
+// Advance of a single-byte character at glyph advance d (not the narrow
+// mode): a space takes half of d, and so do the half-width Latin letters,
+// digits and signs (0x21-0x7E), whose glyphs are half an em wide, except in
+// a number text (IsNumericText); the half-width katakana keep the whole cell.
+float SingleByteAdvance(uint8_t c, float d, bool numericText);
+// The half-width Latin glyphs sit centred in a whole cell of the sheet; this
+// many ems move one left onto its own half of the pen.
+constexpr float HALF_WIDTH_GLYPH_SHIFT = 0.25f;
+inline bool IsHalfWidthLatin(uint8_t c)
+{
+    return c >= 0x21 && c <= 0x7E;
+}
 // 1 plus one per line break ("<BR>", "<BRnn>", backslash-n, byte 0x0A).
 int CountTextLines(const char* text);
 
