@@ -38,7 +38,6 @@ namespace {
 constexpr int kSellLayers[3] = {8, 19, 19};
 constexpr uint32_t kSellDecide = 0x0004, kSellCancel = 0x0002, kSellToggle = 0x0001, kSellMark = 0x0010,
                    kSellUnmark = 0x0020, kSellClear = 0x8000, kSellPrevious = 0x0100, kSellNext = 0x0400;
-constexpr int kSaleRate = 60;
 constexpr int kSellVoiceLine = 10, kMaintenanceVoiceLine = 8;
 // The shared dialog layout's text object.
 constexpr uint32_t kWarningText = 0xACF0B48Au;
