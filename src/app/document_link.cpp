@@ -10,6 +10,7 @@
 #include "model/document_parts.h"
 #include "model/facility_levels.h"
 #include "model/game_document.h"
+#include "rules/corps/corps_funds.h"
 
 #include <algorithm>
 #include <cstring>
@@ -218,7 +219,7 @@ int DocumentCorpsFunds()
 void SetDocumentCorpsFunds(int funds)
 {
     if (KVORDocument* doc = GetGameDocument())
-        doc->corps().getCorpsInfo().SetFunds(funds);
+        ov::rules::StoreCorpsFunds(doc->corps().getCorpsInfo(), funds);
 }
 
 void ApplyInvestmentsToDocument()

@@ -13,6 +13,7 @@
 #include "model/document_tables.h"
 #include "model/game_document.h"
 #include "platform/p_sound_front.h"
+#include "rules/corps/corps_funds.h"
 #include "script/voice_play.h"
 
 #include <cmath>
@@ -99,12 +100,7 @@ std::string EffectDisplayValue(int type, float effect)
 
 float FacilityStepCost(const model::InvestRecord& r, int level)
 {
-    if (level < 0 || level >= kFacilityTopLevel)
-        return 0.0f;
-    const uint32_t bits = LoadU32(&r.bytes[121 + 4 * size_t(level)]);
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
+    return ov::rules::FacilityStepCost(r, level);
 }
 
 std::string FacilityUpgradePicturePath(int type, int stage)
@@ -419,27 +415,17 @@ void GHomeFacilityRenovation::Buy()
     model::KVORDocument* doc = model::GetGameDocument();
     if (!doc || type_ < 0 || type_ >= kFacilityCount)
         return;
-    model::MyCorpsInfo_t& corps = doc->corps().getCorpsInfo();
-    const int option = kFacilityFirstOption + type_;
-    int level = doc->turn().getRuleOptionRaw(option);
-    if (level > kFacilityTopLevel)
-        level = kFacilityTopLevel;
-    const float cost = FacilityStepCost(doc->tables().getInvestRecord(type_), level);
-    // The price is compared as the table's float with the funds as a float.
-    if (cost > float(corps.funds)) {
+    const ov::rules::RenovationResult r = ov::rules::RenovateFacility(*doc, type_);
+    if (r.outcome == ov::rules::FundsOutcome::RefusedFunds) {
         p_se_play(4, 0);
         return;
     }
     p_se_play(2, 0);
-    if (level >= kFacilityTopLevel) {
+    if (!r.Done()) {
         OpenFacilityDialog(false);
         return;
     }
-    // The rest is worked out in double precision: funds beyond 2^24 would
-    // lose units as a float.
-    corps.SetFunds(int(static_cast<long long>(double(corps.funds) - double(cost))));
-    const int now = level + 1;
-    doc->turn().setRuleOption(option, now);
+    const int level = r.fromLevel, now = r.toLevel;
     UnlockHomeAchievement(home_, 20);
     if (now == kFacilityTopLevel) {
         UnlockHomeAchievement(home_, 13);

@@ -22,6 +22,7 @@
 #include "platform/p_sound_front.h"
 #include "platform/p_system.h"
 #include "platform/shell_services.h"
+#include "rules/corps/corps_funds.h"
 #include "script/voice_play.h"
 
 #include <algorithm>
@@ -110,11 +111,7 @@ int GetUnitPrice(const WeaponInfo_t& weapon, int rate, bool fullUnit)
 
 int MaxQuantityFor(int room, long long funds, long long total0, long long total1)
 {
-    if (room <= 0)
-        return 0;
-    const long long step = total1 - total0;
-    long long affordable = step == 0 ? LLONG_MAX : (funds - total0) / step;
-    return int(std::max(0LL, std::min<long long>(room, affordable)));
+    return ov::rules::MaxPurchaseQuantity(room, funds, total0, total1);
 }
 
 void FillBrokerEntries(KVORDocument& doc, const std::vector<BrokerRecord>& records,
@@ -597,7 +594,7 @@ void GHomeHangarBuy::AdjustQuantity(uint32_t pressed, uint32_t repeat, int wheel
     }
     if (pressed & kPadDecide) {
         const long long total = GetOrderTotal();
-        if (doc && doc->corps().getCorpsInfo().funds >= total && total != 0)
+        if (doc && ov::rules::CanPay(doc->corps().getCorpsInfo().funds, total) && total != 0)
             OpenConfirm();
         return;
     }
@@ -743,23 +740,9 @@ void GHomeHangarBuy::ExecutePurchase()
     if (!doc || n == 0)
         return;
     ov::model::MyCorpsInfo_t& corps = doc->corps().getCorpsInfo();
-    const WeaponInfo_t& w = doc->tables().getWeaponInfo(SelectedWeapon());
-    const int hangarClass = GetHangarClass(w);
-    const int option = HangarOptionOfClass(hangarClass);
-    const int capacity = option ? int(doc->getInvestFactor(option)) : 0;
-    const int count = corps.CountUnitsByClass(*doc, hangarClass);
-    const long long total = GetOrderTotal();
-    // A unit needs a free record: an order larger than the free records is
-    // refused like one the funds or the hangar cannot take.
-    int freeRecords = 0;
-    for (const ov::model::CorpsUnitRecord& u : corps.units)
-        freeRecords += !u.IsInUse();
-    if (corps.funds < total || capacity < n + count || freeRecords < n)
+    // Refused for the funds or the room: the dialog stays and nothing changes.
+    if (!ov::rules::BuyUnits(*doc, SelectedWeapon(), quantity_, GetUnitPrice(true)).Done())
         return;
-    for (int set = 0; set < ov::model::kArmamentSets; ++set)
-        for (int k = 0; k < quantity_[size_t(set)]; ++k)
-            corps.AddUnit(*doc, w.number, set, 0);
-    corps.SetFunds(int(corps.funds - total));
     quantityHeld_ = false;
     ClosePageLayout(layouts_[STEP_QUANTITY]);
     ClosePageLayout(layouts_[STEP_CONFIRM]);

@@ -16,6 +16,7 @@
 #include "model/skilled_weapon.h"
 #include "platform/p_pad.h"
 #include "platform/p_sound_front.h"
+#include "rules/corps/corps_funds.h"
 #include "script/voice_play.h"
 
 #include <algorithm>
@@ -37,7 +38,6 @@ namespace {
 constexpr int kSellLayers[3] = {8, 19, 19};
 constexpr uint32_t kSellDecide = 0x0004, kSellCancel = 0x0002, kSellToggle = 0x0001, kSellMark = 0x0010,
                    kSellUnmark = 0x0020, kSellClear = 0x8000, kSellPrevious = 0x0100, kSellNext = 0x0400;
-constexpr int kSaleRate = 60;
 constexpr int kSellVoiceLine = 10, kMaintenanceVoiceLine = 8;
 // The shared dialog layout's text object.
 constexpr uint32_t kWarningText = 0xACF0B48Au;
@@ -65,38 +65,22 @@ bool Contains(const HangarUnitList& list, const CorpsUnitRecord* u)
 
 long long UnitSaleValue(KVORDocument& doc, const CorpsUnitRecord& unit)
 {
-    return doc.tables().getWeaponInfo(unit.weaponNo).CalcPrice(kSaleRate, true);
+    return ov::rules::UnitSaleValue(doc, unit);
+}
+
+ov::rules::MaintenanceRates CurrentMaintenanceRates(KVORDocument& doc)
+{
+    return {MaintenanceRate(doc, 0), MaintenanceRate(doc, 1), MaintenanceRate(doc, 2)};
 }
 
 long long UnitMaintenanceCost(KVORDocument& doc, const CorpsUnitRecord& unit)
 {
-    ov::model::WeaponInfoAddSkill_t w;
-    doc.buildSkilledWeapon(w, unit.weaponNo, true);
-    long long raw = static_cast<long long>(w.GetArmsFuel(unit.armamentSet)) - unit.fuel;
-    for (int slot = 0; slot < ov::model::kWeaponSlots; ++slot) {
-        if (!w.IsSlotAvailable(doc, slot))
-            continue;
-        const ov::model::ArmamentRecord* a = w.GetSlotArmament(doc, slot);
-        const int roundCost = a ? a->armsValue5 : 0;
-        raw += static_cast<long long>(w.GetSlotAmmoAny(doc, unit.armamentSet, slot) - unit.ammo[size_t(slot)]) *
-               roundCost;
-    }
-    raw += MemberRepairCost(w.CalcPrice(100, false), w.strengthPerMember, unit.members.data(),
-                            std::min<int>(w.members, int(unit.members.size())));
-    const int hangarClass = GetHangarClass(w);
-    const int rate = MaintenanceRate(doc, hangarClass - HANGAR_CLASS_AIR);
-    return raw * rate / 100;
+    return ov::rules::UnitMaintenanceCost(doc, unit, CurrentMaintenanceRates(doc));
 }
 
 long long MemberRepairCost(long long memberPrice, int strengthPerMember, const uint8_t* strengths, int members)
 {
-    // Nothing to divide by: nothing to repair.
-    if (strengthPerMember <= 0 || !strengths)
-        return 0;
-    long long cost = 0;
-    for (int m = 0; m < members; ++m)
-        cost += memberPrice - memberPrice * strengths[m] / strengthPerMember;
-    return cost;
+    return ov::rules::MemberRepairCost(memberPrice, strengthPerMember, strengths, members);
 }
 
 int StepHangarTab(KVORDocument& doc, int tab, int delta, bool maintenanceOnly)
@@ -544,15 +528,12 @@ void GHomeHangarSell::Execute()
     KVORDocument* doc = SellDoc();
     if (!doc)
         return;
-    ov::model::MyCorpsInfo_t& corps = doc->corps().getCorpsInfo();
-    corps.AddFunds(int(std::min<long long>(GetTotal(), ov::model::kCorpsMaxFunds)));
     const size_t sold = markedList_.size();
     std::vector<uint32_t> keys;
     for (const CorpsUnitRecord* u : markedList_)
         keys.push_back(u->key);
     markedList_.clear();
-    for (uint32_t key : keys)
-        corps.ResetUnitByKey(key);
+    ov::rules::SellUnits(*doc, keys);
     if (home_)
         home_->RefreshInfoPanel();
     if (unitList_.size() > sold) {
@@ -647,19 +628,20 @@ long long GHomeHangarMaintenance::GetTotal() const
 bool GHomeHangarMaintenance::CanAfford() const
 {
     KVORDocument* doc = SellDoc();
-    return doc && doc->corps().getCorpsInfo().funds >= GetTotal();
+    return doc && ov::rules::CanPay(doc->corps().getCorpsInfo().funds, GetTotal());
 }
 
 void GHomeHangarMaintenance::Execute()
 {
     KVORDocument* doc = SellDoc();
-    if (!doc || !CanAfford())
+    if (!doc)
         return;
-    ov::model::MyCorpsInfo_t& corps = doc->corps().getCorpsInfo();
-    corps.AddFunds(int(-GetTotal()));
-    const size_t n = markedList_.size();
+    std::vector<uint32_t> keys;
     for (const CorpsUnitRecord* u : markedList_)
-        corps.RefillUnit(*doc, u->key);
+        keys.push_back(u->key);
+    if (!ov::rules::MaintainUnits(*doc, keys, CurrentMaintenanceRates(*doc)).Done())
+        return;
+    const size_t n = markedList_.size();
     markedList_.clear();
     if (home_)
         home_->RefreshInfoPanel();

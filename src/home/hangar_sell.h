@@ -24,12 +24,16 @@ struct CorpsUnitRecord;
 
 namespace ov::home {
 
-// The sale value of a unit: its weapon's full-unit price at rate 60.
+// The sale value of a unit: its weapon's full-unit price at rate 60. The
+// money rules themselves are in rules/corps/corps_funds.h; these give them
+// the current rates.
 long long UnitSaleValue(ov::model::KVORDocument& doc, const ov::model::CorpsUnitRecord& unit);
 // What resupplying and repairing a unit costs at its class's maintenance
 // rate: missing fuel, missing ammunition at the rounds' cost and the price
 // of the missing strength of each member, scaled by the rate per unit.
 long long UnitMaintenanceCost(ov::model::KVORDocument& doc, const ov::model::CorpsUnitRecord& unit);
+// The maintenance rates of the air, ground and sea shops with the current adjutant.
+std::array<int, 3> CurrentMaintenanceRates(ov::model::KVORDocument& doc);
 // The repair share of a unit's cost: per member below `members`, the
 // member's price less the share its strength still holds (integer division
 // per member). A strength per member of 0 leaves nothing to repair.

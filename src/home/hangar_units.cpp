@@ -17,6 +17,7 @@
 #include "model/game_document.h"
 #include "model/land_table.h"
 #include "model/skilled_weapon.h"
+#include "rules/corps/corps_funds.h"
 
 #include <cstdio>
 #include <cstring>
@@ -35,7 +36,6 @@ using ov::model::WeaponInfoAddSkill_t;
 
 namespace {
 
-constexpr int kHangarOptionAir = 63;
 constexpr int kSlotRows = 5;
 constexpr int kBadgeLevels = 10;
 
@@ -220,14 +220,7 @@ CrewSkillTexts CrewSkill(KVORDocument& doc, const CharacterRecord& crew)
 
 int GetHangarClass(const WeaponInfo_t& weapon)
 {
-    const int layer = weapon.GetLayerNo();
-    if (layer >= 0 && layer <= 2)
-        return HANGAR_CLASS_AIR;
-    if (layer == 3)
-        return HANGAR_CLASS_GROUND;
-    if (layer == 4 || layer == 5)
-        return HANGAR_CLASS_SEA;
-    return layer;
+    return ov::rules::HangarClassOf(weapon);
 }
 
 int TabHangarClass(int tab)
@@ -237,16 +230,12 @@ int TabHangarClass(int tab)
 
 int HangarOptionOfClass(int hangarClass)
 {
-    return hangarClass >= HANGAR_CLASS_AIR && hangarClass <= HANGAR_CLASS_SEA
-               ? kHangarOptionAir + hangarClass - HANGAR_CLASS_AIR
-               : 0;
+    return ov::rules::HangarOptionOfClass(hangarClass);
 }
 
 int HangarRoom(KVORDocument& doc, int hangarClass)
 {
-    const int option = HangarOptionOfClass(hangarClass);
-    const int capacity = option ? int(doc.getInvestFactor(option)) : 0;
-    return capacity - doc.corps().getCorpsInfo().CountUnitsByClass(doc, hangarClass);
+    return ov::rules::HangarRoom(doc, hangarClass);
 }
 
 bool IsArmamentSetUsable(const WeaponInfo_t& weapon, int set)

@@ -9,6 +9,7 @@
 #include "model/home_entry.h"
 #include "model/rule_options.h"
 #include "model/script_variables.h"
+#include "rules/corps/corps_funds.h"
 
 #include <cmath>
 #include <cstdint>
@@ -109,7 +110,7 @@ int ResearchCostRate(KVORDocument& doc)
 
 int MedicalPlaces(int level)
 {
-    return level <= 3 ? 5 : level <= 8 ? 10 : 15;
+    return ov::rules::MedicalPlaces(level);
 }
 
 int MedicalRecoveryPerTurn(KVORDocument& doc)

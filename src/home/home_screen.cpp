@@ -37,6 +37,7 @@
 #include "platform/p_fade.h"
 #include "platform/p_pad.h"
 #include "platform/p_sound_front.h"
+#include "rules/corps/corps_funds.h"
 #include "script/voice_play.h"
 
 #include <climits>
@@ -642,9 +643,7 @@ int GMainWinHome::HandlePad(uint32_t pressed, uint32_t repeat)
     const uint32_t both = HOME_PAD_NEXT_GROUP | HOME_PAD_PREVIOUS_GROUP;
     if ((repeat & both) == both) {
         if (model::KVORDocument* doc = Doc()) {
-            model::MyCorpsInfo_t& corps = doc->corps().getCorpsInfo();
-            const long long funds = static_cast<long long>(corps.funds) + kHomeFundsStep;
-            corps.SetFunds(int(std::min<long long>(funds, std::numeric_limits<int>::max())));
+            ov::rules::AddCorpsFunds(doc->corps().getCorpsInfo(), kHomeFundsStep);
         }
         ShowGroup(group_);
         return taken;

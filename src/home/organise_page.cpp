@@ -20,6 +20,7 @@
 #include "platform/p_pad.h"
 #include "platform/p_sound_front.h"
 #include "platform/startup_dialogs.h"
+#include "rules/corps/corps_funds.h"
 #include "script/voice_play.h"
 
 #include <algorithm>
@@ -557,14 +558,15 @@ void GHomeFacilityOrganize::ApplyPending()
     if (!doc)
         return;
     ov::model::MyCorpsInfo_t& corps = doc->corps().getCorpsInfo();
-    const long long total = PendingTotal();
+    // Too little money: nothing changes.
+    if (!ov::rules::PaySetChanges(corps, PendingTotal()).Done())
+        return;
     for (const PendingSetChange& p : pending_) {
         if (!p.unit || p.set == p.unit->armamentSet)
             continue;
         p.unit->armamentSet = uint8_t(p.set);
         corps.RefillUnit(*doc, p.unit->key);
     }
-    corps.AddFunds(int(-std::min<long long>(total, ov::model::kCorpsMaxFunds)));
     if (home_)
         home_->RefreshInfoPanel();
 }
@@ -966,7 +968,7 @@ void GHomeFacilityOrganize::OnCheckKeys(uint32_t t)
         if (checkForm_ == CHECK_APPLY) {
             KVORDocument* doc = OrganiseDoc();
             // Too little money: the dialog stays, silently.
-            if (!doc || doc->corps().getCorpsInfo().funds < PendingTotal())
+            if (!doc || !ov::rules::CanPay(doc->corps().getCorpsInfo().funds, PendingTotal()))
                 return;
             ApplyPending();
         }

@@ -8,6 +8,7 @@
 #include "model/skill_bonus.h"
 #include "model/troop_create.h"
 #include "model/troop_record.h"
+#include "rules/corps/corps_funds.h"
 
 #include <algorithm>
 
@@ -561,9 +562,8 @@ bool COrganize::GiveGenericCrew(int weapon)
         return false;
     Tie(*freeSlot_, kGenericCrew);
     MakeFreeSlot();
-    corps_->AddFunds(0);
-    if (corps_->funds < 0)
-        corps_->funds = 0;
+    // The funds are capped again, and negative funds become 0.
+    ov::rules::StoreCorpsFunds(*corps_, std::max<int64_t>(0, corps_->funds));
     return true;
 }
 
@@ -651,7 +651,7 @@ bool COrganize::DisbandUnit(int n)
     u->ClearMember();
     UnequipUnit(u);
     RemoveUnit(u);
-    corps_->AddFunds(value);
+    ov::rules::AddCorpsFunds(*corps_, value);
     if (!freeSlot_)
         MakeFreeSlot();
     if (wasSelected)
@@ -984,13 +984,22 @@ int COrganize::UnequipSlot(int slot)
     return OnTroop() ? UnequipTroopSlot(placedTroop_, slot) : UnequipUnitSlot(selected_, slot);
 }
 
+namespace {
+
+// An item's price, at most the funds' cap (the table's field is unsigned 64-bit).
+int64_t ItemPrice(const model::KVORDocument& doc, int item)
+{
+    return int64_t(std::min<uint64_t>(doc.sides().getEquipment(item).price, uint64_t(ov::rules::kCorpsFundsCap)));
+}
+
+} // namespace
+
 bool COrganize::SellItem(int n)
 {
     const int item = GetItemNumber(n);
     if (item < 0 || !corps_->TakeWeaponStock(item))
         return false;
-    corps_->AddFunds(
-        int(std::min<uint64_t>(doc_.sides().getEquipment(item).price, uint64_t(model::kCorpsMaxFunds))));
+    ov::rules::AddCorpsFunds(*corps_, ItemPrice(doc_, item));
     return true;
 }
 
@@ -1000,8 +1009,7 @@ bool COrganize::SellSlotItem(int slot)
     if (item < 0)
         return false;
     if (corps_->GetWeaponStock(item) > 0 && corps_->TakeWeaponStock(item))
-        corps_->AddFunds(
-            int(std::min<uint64_t>(doc_.sides().getEquipment(item).price, uint64_t(model::kCorpsMaxFunds))));
+        ov::rules::AddCorpsFunds(*corps_, ItemPrice(doc_, item));
     return true;
 }
 

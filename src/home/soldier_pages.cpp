@@ -17,6 +17,7 @@
 #include "model/character_level.h"
 #include "model/troop_record.h"
 #include "platform/p_sound_front.h"
+#include "rules/corps/corps_funds.h"
 #include "script/voice_play.h"
 
 #include <cmath>
@@ -63,7 +64,6 @@ constexpr const char* kMedicalForm = "CHK_MEDICAL";
 constexpr const char* kHangarCheckParts[] = {"CHK_BG", "ICN_KEY_ACKNOW_TXT"};
 
 constexpr int kMedicalOption = 70;
-constexpr int kBarracksOption = 69;
 
 // The ready flag is written when a page is built and read by its events.
 std::recursive_mutex g_soldierPageLock;
@@ -116,7 +116,7 @@ int CharacterPortrait(const model::CharacterRecord& c)
 
 int CharacterHiringCost(const model::CharacterRecord& c)
 {
-    return c.word629;
+    return ov::rules::HiringCost(c);
 }
 
 CharacterView MakeCharacterView(model::KVORDocument& doc, const model::CharacterRecord& c, bool hiring)
@@ -163,7 +163,7 @@ int SkillTextLines(GHomeSoldierPage::Kind kind, bool check)
 
 int MedicalBeds(model::KVORDocument& doc)
 {
-    return MedicalPlaces(doc.turn().getRuleOptionRaw(kMedicalOption));
+    return ov::rules::MedicalBeds(doc);
 }
 
 int TreatmentTurnsLeft(float amount, int patients, int injury)
@@ -185,22 +185,17 @@ int TreatmentTurnsLeft(model::KVORDocument& doc, const model::CharacterRecord& c
 
 bool CanHire(model::KVORDocument& doc, const model::CharacterRecord& c)
 {
-    const model::MyCorpsInfo_t& corps = doc.corps().getCorpsInfo();
-    if (corps.funds < CharacterHiringCost(c))
-        return false;
-    return float(corps.CountCharacters()) < doc.getInvestFactor(kBarracksOption);
+    return ov::rules::CheckHire(doc, c) == ov::rules::FundsOutcome::Done;
 }
 
 bool CanDismiss(const model::MyCorpsInfo_t& corps)
 {
-    return corps.CountCharacters() >= 1;
+    return ov::rules::CanDismissAny(corps);
 }
 
 bool CanChangeTreatment(model::KVORDocument& doc, const model::CharacterRecord& c)
 {
-    if (c.treatment != 0)
-        return true;
-    return MedicalBeds(doc) - doc.corps().getCorpsInfo().CountTreatedCharacters() >= 1;
+    return ov::rules::CheckTreatment(doc, c) == ov::rules::FundsOutcome::Done;
 }
 
 // ------------------------------------------------------------ the page
@@ -533,14 +528,9 @@ bool GHomeSoldierPage::Act(model::CharacterRecord& c)
     const int adjutant = GetAdjutantNumber(corps, 0);
     switch (kind_) {
     case HIRE: {
-        if (!CanHire(*doc, c))
+        if (!ov::rules::HireCharacter(*doc, index).Done())
             return false;
         p_se_play(2, 0);
-        corps.SetFunds(corps.funds - CharacterHiringCost(c));
-        corps.SetCharacterFlag(index);
-        for (uint16_t& slot : corps.selections)
-            if (slot == c.number)
-                slot = 0xFFFF;
         characters_.erase(characters_.begin() + chosen_);
         if (home_)
             home_->RefreshInfoPanel();
@@ -552,10 +542,9 @@ bool GHomeSoldierPage::Act(model::CharacterRecord& c)
         break;
     }
     case DISMISS:
-        if (!CanDismiss(corps))
+        if (!ov::rules::DismissCharacter(corps, index).Done())
             return false;
         p_se_play(2, 0);
-        corps.ReleaseCharacter(index);
         characters_.erase(characters_.begin() + chosen_);
         if (home_)
             home_->RefreshInfoPanel();
@@ -564,9 +553,8 @@ bool GHomeSoldierPage::Act(model::CharacterRecord& c)
         UnlockHomeAchievement(home_, 24);
         break;
     case MEDICAL:
-        if (!CanChangeTreatment(*doc, c))
+        if (!ov::rules::ChangeTreatment(*doc, index).Done())
             return false;
-        corps.SetCharacterTreatment(index, c.treatment == 0 ? 1 : 0);
         p_se_play(2, 0);
         ShowList();
         if (home_)

@@ -6,6 +6,7 @@
 #include "model/document_tables.h"
 #include "model/game_document.h"
 #include "model/weapon_info.h"
+#include "rules/corps/corps_funds.h"
 #include "system/media_links.h"
 
 #include <algorithm>
@@ -57,7 +58,7 @@ ResearchStep ResearchStepOf(const KVORDocument& doc, int weaponNumber)
 
 uint64_t ResearchCost(int rate, int64_t span)
 {
-    return uint64_t(int64_t(rate) * span) / 100u;
+    return ov::rules::ResearchCost(rate, span);
 }
 
 std::vector<int> ResearchListWeapons(const KVORDocument& doc, int classTab)
@@ -121,14 +122,13 @@ ResearchPurchase BuyResearchLevel(KVORDocument& doc, int weaponNumber, int rate,
     model::MyCorpsInfo_t& corps = doc.corps().getCorpsInfo();
     p.span = step.Span();
     p.cost = ResearchCost(rate, p.span);
-    if (corps.funds < 0 || uint64_t(corps.funds) < p.cost)
+    if (!ov::rules::PayResearch(corps, rate, p.span).Done())
         return p;
     p.bought = true;
     doc.addDevelopPoints(weaponNumber, p.span);
     const model::WeaponInfo_t& w = doc.tables().getWeaponInfo(weaponNumber);
     if (w.upgradeTarget != 0)
         doc.addDevelopPoints(int(w.upgradeTarget) - 1, p.span);
-    corps.AddFunds(-int(p.cost));
 
     // The stores of the units of this type grow by what the new level adds;
     // an ammunition byte or the fuel word stops at its largest value.

@@ -1,5 +1,6 @@
 #include "script/game_script_controller.h"
 
+#include "rules/corps/corps_funds.h"
 #include "script/script_opcodes.h"
 #include "script/system_data_layout.h"
 
@@ -362,7 +363,7 @@ bool GScriptController::GameCommand(uint8_t op)
         int amount = ReadValue();
         if (Failed() || !needCorps())
             return true;
-        corps->AddFunds(amount);
+        ov::rules::AddCorpsFunds(*corps, amount);
         StoreCorps();
         return true;
     }

@@ -18,6 +18,7 @@
 #include "model/troop_create.h"
 #include "model/weapon_info.h"
 #include "platform/p_pad.h"
+#include "rules/corps/corps_funds.h"
 #include "tactical_windows/dialog_support.h"
 #include "tactical_windows/hud_support.h"
 #include "tactics/screen/gplayer.h"
@@ -213,9 +214,7 @@ void GWinFormUnit::ReconcileCorpsMembers(KVORDocument& doc)
 
 int64_t GWinFormUnit::CostOf(const KVORDocument& doc, const CorpsUnitRecord& unit)
 {
-    const int64_t price = doc.tables().getWeaponInfo(unit.weaponNo).unitPrice;
-    // A negative price of damaged tables costs nothing rather than paying out.
-    return std::max<int64_t>(0, price * unit.CountMembers()) >> 1;
+    return ov::rules::SortieCostOf(doc, unit);
 }
 
 int GWinFormUnit::RowCountFor(int page) const
@@ -454,7 +453,7 @@ void GWinFormUnit::TryPlace()
     // Funds in signed 64 bits: negative funds buy nothing.
     ov::model::SideRecord& side = doc->sides().getSide(side_);
     const int64_t cost = CostOf(*doc, *u);
-    if (side.funds < 0 || cost > int64_t(side.funds))
+    if (!ov::rules::CanPaySortie(side.funds, cost))
         return;
     if (!sortie_ || !receiver_)
         return;
@@ -469,7 +468,7 @@ void GWinFormUnit::TryPlace()
     if (index < 0)
         return;
     Refresh();
-    side.funds = int32_t(int64_t(side.funds) - cost);
+    ov::rules::PaySortie(*doc, side_, cost);
     doc->events().notifyTacticsPanel64(OPERATOR_LINE_PLACED);
     // The new troop's piece goes on the map.
     if (AWindow* parent = GetParent()) {

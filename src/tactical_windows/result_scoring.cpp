@@ -12,6 +12,7 @@
 #include "model/training_number.h"
 #include "model/weapon_info.h"
 #include "platform/p_achievement.h"
+#include "rules/corps/corps_funds.h"
 #include "rules/framework/doc_adapter.h"
 
 #include <algorithm>
@@ -187,19 +188,7 @@ Rank RankOf(int resultState, float ratio)
 
 float MultiplierOf(int resultState, float ratio)
 {
-    if (resultState == kStateWithdrawal)
-        return 0.0f;
-    if (ratio >= 0.9f)
-        return 1.5f;
-    if (ratio >= 0.75f)
-        return 1.2f;
-    if (ratio >= 0.6f)
-        return 1.0f;
-    if (ratio >= 0.45f)
-        return 0.9f;
-    if (ratio >= 0.3f)
-        return 0.7f;
-    return 0.5f;
+    return ov::rules::ResultMultiplier(resultState, ratio);
 }
 
 std::string MultiplierText(float multiplier)
@@ -211,7 +200,7 @@ std::string MultiplierText(float multiplier)
 
 int BonusOf(int scoreSum, float multiplier)
 {
-    return int(std::trunc(float(scoreSum) * multiplier));
+    return ov::rules::ResultBonus(scoreSum, multiplier);
 }
 
 int GradePercentage(float totalRatio)
@@ -514,7 +503,7 @@ CommitReport CommitToCorps(KVORDocument& doc, int side, int gradePercentage)
         }
     }
     // 6, 7. Funds, and the battle bonus values.
-    corps.SetFunds(doc.sides().getSide(side).funds);
+    ov::rules::CommitResultFunds(doc, side);
     doc.turn().phase().SetTrainingBonus(0, 0);
     return report;
 }

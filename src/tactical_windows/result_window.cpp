@@ -20,6 +20,7 @@
 #include "platform/p_fade.h"
 #include "platform/p_pad.h"
 #include "platform/p_sound_front.h"
+#include "rules/corps/corps_funds.h"
 #include "tactical_windows/dialog_support.h"
 #include "tactics/screen/tactics_screen.h"
 #include "tactics/tac_document.h"
@@ -545,11 +546,8 @@ void GWinResult::Evaluate()
     for (int row = 0; row < 5; ++row)
         ShowRankRow(row);
     int funds = 0;
-    if (doc) {
-        auto& side = doc->sides().getSide(resultSide_);
-        side.funds += evaluation_.bonus;
-        funds = side.funds;
-    }
+    if (doc)
+        funds = ov::rules::PayResultBonus(*doc, resultSide_, evaluation_.bonus);
     UIPlayer* dialog = layouts_[kResDialogLayout];
     tacdlg::SetNumber(Root(dialog, DLG_TOTAL), evaluation_.scoreSum);
     tacdlg::SetText(Root(dialog, DLG_MULTIPLIER), resultscore::MultiplierText(evaluation_.multiplier).c_str());

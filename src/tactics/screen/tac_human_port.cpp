@@ -2,6 +2,7 @@
 // map command window (the window number the map command thread announced).
 #include "tactics/screen/tac_human_port.h"
 
+#include "rules/corps/corps_funds.h"
 #include "tactics/screen/tac_detail_troops.h"
 
 #include "model/document_lock.h"
@@ -438,7 +439,7 @@ void TacHumanPort::DeletePlacedTroop(int side, int index)
     t = {};
     if (undo_.side == side && undo_.index == index) {
         ov::model::SideRecord& s = doc_.sides().getSide(side);
-        s.funds = undo_.funds;
+        ov::rules::StoreSideFunds(s, undo_.funds);
         s.spentTotal = undo_.spent;
         s.word120 = undo_.placements;
         undo_ = {};

@@ -15,6 +15,7 @@
 #include "platform/frame_hooks.h"
 #include "platform/p_capture.h"
 #include "platform/winmain.h"
+#include "rules/corps/corps_funds.h"
 #include "rules/framework/tool_map_setup.h"
 #include "rules/turn/game_main_thread.h"
 #include "rules/turn/turn_screens.h"
@@ -298,7 +299,7 @@ void SeedDemoHangar(ov::model::KVORDocument& doc)
     static const char* const NAMES[2] = {"第一歩兵小隊", "第二歩兵小隊"};
     constexpr int WEAPON = 3801, DEMO_FUNDS = 3000;
     ov::model::MyCorpsInfo_t& corps = doc.corps().getCorpsInfo();
-    corps.SetFunds(DEMO_FUNDS);
+    ov::rules::StoreCorpsFunds(corps, DEMO_FUNDS);
     for (int n = 0; n < 2; ++n) {
         const int member = n + 1;
         ov::model::CharacterRecord& c = corps.characters[size_t(member)];
