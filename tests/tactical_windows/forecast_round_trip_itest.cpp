@@ -9,6 +9,7 @@
 
 #include "app/footer_util.h"
 #include "model/document_event.h"
+#include "model/troop_record.h"
 #include "rules/actions/after_move_exec.h"
 #include "rules/battle/battle_calc.h"
 #include "rules/mapwin/map_win.h"
