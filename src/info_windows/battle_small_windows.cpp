@@ -7,6 +7,7 @@
 #include "engine/ui/text_table.h"
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_player.h"
+#include "model/troop_record.h"
 #include "platform/p_pad.h"
 #include "tactical_windows/map_window.h"
 #include "tactics/screen/tactics_screen.h"
@@ -32,6 +33,10 @@ constexpr uint32_t NOTICE_HIDDEN_A = 0x02F675A7u, NOTICE_HIDDEN_B = 0xE59CE213u;
 constexpr const char* LEVEL_UP_LAYOUT = "UI/531_SLG_LVUP_EFTXT.MNU";
 constexpr int LEVEL_UP_LAYER = 3;
 constexpr uint32_t PAD_CANCEL_BIT = 0x2;
+
+// The level-up effect of the running tactical screen: the troop rules' level
+// mark reaches it from the rules' thread.
+std::atomic<SLGLevelUpEffect*> g_levelUpEffect{nullptr};
 
 GMainWinTactics* SmallScreenOf(AWindow* w)
 {
@@ -207,10 +212,19 @@ void SLGDialog::Close(int how)
 SLGLevelUpEffect::SLGLevelUpEffect(int width, int height, int x, int y) : GWindow(width, height, x, y)
 {
     layout_ = CreateLayoutOnLayer(LEVEL_UP_LAYOUT, LEVEL_UP_LAYER);
+    // A troop of side 0 whose level rose marks its hex here; the effect
+    // plays once the battle's result has closed.
+    g_levelUpEffect.store(this);
+    ov::model::GetTroopNotices().levelUpMark = [](int col, int row) {
+        if (SLGLevelUpEffect* effect = g_levelUpEffect.load())
+            effect->SetHex(col, row);
+    };
 }
 
 SLGLevelUpEffect::~SLGLevelUpEffect()
 {
+    SLGLevelUpEffect* self = this;
+    g_levelUpEffect.compare_exchange_strong(self, nullptr);
     DeleteLayout(layout_);
 }
 

@@ -8,6 +8,7 @@
 #include "model/document_parts.h"
 #include "model/game_document.h"
 #include "model/map_layers.h"
+#include "model/skilled_weapon.h"
 #include "model/troop_record.h"
 #include "platform/p_sound_front.h"
 #include "tactical_windows/dialog_support.h"
@@ -102,7 +103,7 @@ void SI_Fill(UIPlayer* layout, const UnitView& v)
     if (skill) {
         const ov::model::SkillRecord& s = doc->tables().findSkill(c->SkillNumber());
         tacdlg::SetText(tacdlg::Below(page, SI_SKILL_NAME), s.name.data());
-        tacdlg::SetText(tacdlg::Below(page, SI_SKILL_TEXT), "");
+        tacdlg::SetText(tacdlg::Below(page, SI_SKILL_TEXT), s.description.data());
     }
     tacdlg::SetText(tacdlg::Below(page, SI_UNIT_NAME), v.name);
     SI_ShowLevel(tacdlg::Below(page, SI_UNIT_LEVEL), v.level);
@@ -273,6 +274,8 @@ bool SLGSelectingInfo::ShowTroop(int sideCode, int troop)
 {
     ov::model::KVORDocument* doc = ov::model::GetGameDocument();
     OpenLayout();
+    lastSide_ = sideCode;
+    lastTroop_ = troop;
     if (!doc)
         return true;
     ov::model::TroopRecord& t = doc->sides().getTroopChecked(sideCode, troop);
@@ -303,10 +306,13 @@ bool SLGSelectingInfo::ShowCorpsUnit(int sideCode, int hangarUnit)
 {
     ov::model::KVORDocument* doc = ov::model::GetGameDocument();
     OpenLayout();
+    lastSide_ = lastTroop_ = -1;
     const ov::model::CorpsUnitRecord* u = doc ? doc->corps().getCorpsInfo().GetHangarUnit(hangarUnit) : nullptr;
     if (!u)
         return true;
-    const ov::model::WeaponInfo_t& w = doc->tables().getWeaponInfo(u->weaponNo);
+    // The hangar unit's weapon as the corps has researched it.
+    ov::model::WeaponInfoAddSkill_t w;
+    doc->buildSkilledWeapon(w, int(u->weaponNo), true);
     UnitView v;
     v.name = u->GetName() ? u->GetName() : "";
     const int exp = int(u->experience);

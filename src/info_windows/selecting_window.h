@@ -9,6 +9,7 @@
 #pragma once
 
 #include "app/gwindow.h"
+#include "tactical_windows/hud_support.h"
 #include "tactics/screen/tac_hud_ports.h"
 
 #include <cstdint>
@@ -17,7 +18,9 @@ namespace ov::ui { class UIPlayer; }
 
 namespace ov::info_windows {
 
-class SLGSelectingInfo : public ov::app::GWindow, public ov::tactics::TacSelectingPort
+class SLGSelectingInfo : public ov::app::GWindow,
+                         public ov::tactics::TacSelectingPort,
+                         public ov::tactical_windows::SelectingTroopPort
 {
 public:
     static constexpr uint32_t PAGE_SINGLE = 0x7886DE00u;
@@ -38,15 +41,19 @@ public:
     void OpenLayout();
     void CloseLayout();
     bool ShowForHex(int col, int row) override;
-    bool ShowTroop(int sideCode, int troop);
+    bool ShowTroop(int sideCode, int troop) override;
     bool ShowCorpsUnit(int sideCode, int hangarUnit) override;
 
     bool IsClosed() const { return closed_; }
+    // The troop the single-unit page showed last, (side code, index); -1 none.
+    int LastSide() const { return lastSide_; }
+    int LastTroop() const { return lastTroop_; }
     ov::ui::UIPlayer* Layout() const { return layout_; }
 
 private:
     ov::ui::UIPlayer* layout_ = nullptr;
     bool closed_ = true;
+    int lastSide_ = -1, lastTroop_ = -1;
 };
 
 }  // namespace ov::info_windows

@@ -52,4 +52,13 @@ public:
     virtual void Play() = 0;
 };
 
+// The selection panel of the battle screen (its child 65) as the stack popup
+// drives it: the troop the popup highlights is shown on the panel.
+class SelectingTroopPort
+{
+public:
+    virtual ~SelectingTroopPort() = default;
+    virtual bool ShowTroop(int sideCode, int troop) = 0;
+};
+
 }  // namespace ov::tactical_windows

@@ -47,6 +47,7 @@ constexpr int POPUP_LAYER = 6;
 constexpr uint32_t SP_DECIDE = 0x4, SP_CANCEL = 0x2, SP_SUB = 0x1, SP_TRIANGLE = 0x8;
 constexpr uint32_t SP_UP = 0x800, SP_DOWN = 0x200, SP_LEFT = 0x100, SP_RIGHT = 0x400;
 constexpr int HEX_KEY_CODE = 250, SKIPPED_FIRST_CODE = 32768;
+constexpr int SELECTING_CHILD = 65; // the selection panel
 constexpr uint32_t HEX_DECIDE_WORD = 65535u * 65536u + 8u;
 constexpr uint32_t SPECIAL_DECIDE_WORD = 65534u * 65536u + 8u;
 
@@ -192,6 +193,7 @@ void GWinStackPopup::Reset()
     receiver_ = nullptr;
     event_ = nullptr;
     col_ = row_ = -1;
+    shownSide_ = shownTroop_ = -1;
     callerFlag_ = 0;
     requestCode_ = 27;
     mode_ = 6;
@@ -734,8 +736,11 @@ void GWinStackPopup::DrawContents(uint32_t)
             continue;
         if (n < rows)
             fill(list->GetCell(n), *c, false);
-        if (c.get() == current_ && list)
-            list->SetCursor(0, 0, 0, n, false);
+        if (c.get() == current_) {
+            if (list)
+                list->SetCursor(0, 0, 0, n, false);
+            ShowOnSelectionPanel(*c);
+        }
         ++n;
     }
     if (list) {
@@ -743,6 +748,23 @@ void GWinStackPopup::DrawContents(uint32_t)
         if (n < rows)
             Show(Part(list, PART_MORE), false);
     }
+}
+
+void GWinStackPopup::ShowOnSelectionPanel(const StackEntry& e)
+{
+    if (!e.piece)
+        return;
+    const int side = e.piece->GetSide(), index = e.piece->GetTroopIndex();
+    // The panel is filled again only when the highlight has moved.
+    if (side == shownSide_ && index == shownTroop_)
+        return;
+    AWindow* parent = GetParent();
+    auto* panel = dynamic_cast<SelectingTroopPort*>(parent ? parent->FindChild(SELECTING_CHILD) : nullptr);
+    if (!panel)
+        return;
+    shownSide_ = side;
+    shownTroop_ = index;
+    panel->ShowTroop(side, index);
 }
 
 void RegisterStackPopupKind()

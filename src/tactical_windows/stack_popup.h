@@ -139,6 +139,7 @@ private:
     ov::ui::UIListObject* ArrowList() const;
     ov::ui::UIListObject* DepthArrowList() const;
     void UpdateHeaderMarks();
+    void ShowOnSelectionPanel(const StackEntry& e);
     void SetupLists();
     void SelectFooterMenu();
     void CountCategories();
@@ -149,6 +150,8 @@ private:
     uint32_t pending_ = 0;
     int depth_ = 0;
     int col_ = -1, row_ = -1;
+    // The troop last handed to the selection panel, (side, index); -1 none.
+    int shownSide_ = -1, shownTroop_ = -1;
     ov::tactics::GUnitGroup* group_ = nullptr;
     ov::tactics::GPlayerBase* receiver_ = nullptr;
     ov::model::zqCEvent* event_ = nullptr;

@@ -4,6 +4,7 @@
 // and follows it for 15 frames.
 #include "info_windows/battle_small_windows.h"
 #include "info_windows/turn_start_window.h"
+#include "model/troop_record.h"
 
 #include "app/save_load_window.h"
 #include "app/screen_flags.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -71,8 +73,10 @@ TEST_F(SmallWindows, TheSettingsHostKeepsOneSettingsWindow)
 
 TEST_F(SmallWindows, TheLevelUpTextTakesItsHexFromAnotherThreadAndPlaysFifteenFrames)
 {
-    SLGLevelUpEffect effect(0, 0, 0, 0);
-    std::thread rules([&] { effect.SetHex(7, 5); });
+    auto effectOwner = std::make_unique<SLGLevelUpEffect>(0, 0, 0, 0);
+    SLGLevelUpEffect& effect = *effectOwner;
+    // The troop rules mark the hex of a troop whose level rose, on the rules' thread.
+    std::thread rules([] { ov::model::GetTroopNotices().levelUpMark(7, 5); });
     rules.join();
     EXPECT_TRUE(effect.Pending());
     int col = -1, row = -1;
@@ -96,6 +100,9 @@ TEST_F(SmallWindows, TheLevelUpTextTakesItsHexFromAnotherThreadAndPlaysFifteenFr
     SLGLevelUpEffect::OffsetFor(100, 50, 1.0f, 1.0f, &x, &y);
     EXPECT_EQ(x, 85);
     EXPECT_EQ(y, 35);
+    // Once the effect is gone a level mark reaches nothing.
+    effectOwner.reset();
+    ov::model::GetTroopNotices().levelUpMark(1, 1);
 }
 
 } // namespace

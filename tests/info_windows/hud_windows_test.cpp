@@ -23,10 +23,13 @@
 #include "engine/ui/text_table.h"
 #include "engine/ui/ui_player.h"
 #include "engine/ui/ui_player_mgr.h"
+#include "model/corps_record.h"
 #include "model/document_parts.h"
+#include "model/document_tables.h"
 #include "model/game_messages.h"
 #include "model/map_layers.h"
 #include "model/rule_options.h"
+#include "model/rule_tables.h"
 #include "model/troop_record.h"
 #include "rules/battle/battle_record.h"
 #include "tactical_windows/tactical_windows.h"
@@ -448,6 +451,37 @@ TEST_F(HudFixture, SelectionPanelCountsScoutedLayersAndPrefersTheMarkedTroop)
     EXPECT_EQ(Text(Object(layout, SLGSelectingInfo::PAGE_SINGLE, 0xFFCB8FBBu)),
               hud::TroopName(doc.sides().getTroop(0, b)));
     screen->SetHighlightedTroop(-1, -1);
+}
+
+// The character's first skill: its name and its explanation; without a
+// skill both are hidden.
+TEST_F(HudFixture, SelectionPanelShowsTheCharactersSkillAndItsExplanation)
+{
+    auto* sel = Child<SLGSelectingInfo>(65);
+    ASSERT_NE(sel, nullptr);
+    ov::model::KVORDocument& doc = Doc();
+    int t = -1;
+    for (int i = 0; i < doc.sides().getTroopCount(0) && t < 0; ++i)
+        if (doc.sides().getTroop(0, i).IsValid() && doc.sides().getTroop(0, i).HasCharacter())
+            t = i;
+    ASSERT_GE(t, 0) << "no side-0 troop with a character";
+    ov::model::CharacterRecord* chara = doc.corps().getCharacter(doc.sides().getTroop(0, t).GetCharacterIndex());
+    ASSERT_NE(chara, nullptr);
+    const ov::model::CharacterRecord saved = *chara;
+    const ov::model::SkillRecord& skill = doc.tables().findSkill(1);
+    ASSERT_NE(skill.description[0], '\0') << "the demo skill 1 has no explanation";
+    UIBaseObject* page = Object(sel->Layout(), SLGSelectingInfo::PAGE_SINGLE);
+    chara->skillEntry[1] = 1;
+    sel->ShowTroop(0, t);
+    EXPECT_TRUE(Shown(tacdlg::Below(page, 0xC2BC8AF1u)));
+    EXPECT_EQ(Text(tacdlg::Below(page, 0xC2BC8AF1u)), std::string(skill.name.data()));
+    EXPECT_TRUE(Shown(tacdlg::Below(page, 0x5BB5DB4Bu)));
+    EXPECT_EQ(Text(tacdlg::Below(page, 0x5BB5DB4Bu)), std::string(skill.description.data()));
+    chara->skillEntry[1] = 0;
+    sel->ShowTroop(0, t);
+    EXPECT_FALSE(Shown(tacdlg::Below(page, 0xC2BC8AF1u)));
+    EXPECT_FALSE(Shown(tacdlg::Below(page, 0x5BB5DB4Bu)));
+    *chara = saved;
 }
 
 // --- The hex command result ------------------------------------------------------

@@ -9,6 +9,7 @@
 
 #include "app/footer_util.h"
 #include "model/document_event.h"
+#include "model/troop_record.h"
 #include "rules/actions/after_move_exec.h"
 #include "rules/battle/battle_calc.h"
 #include "rules/mapwin/map_win.h"
@@ -22,6 +23,11 @@
 #include "tactics/screen/tactics_screen.h"
 #include "tactics/standin/tac_child_ids.h"
 #include "tactics/tac_document.h"
+#include "tactics/tac_entry_shot.h"
+#include "tactics/tac_shared.h"
+#include "tactics/map_unit.h"
+#include "tactics/unit_group.h"
+#include "info_windows/battle_small_windows.h"
 
 #include <algorithm>
 #include <array>
@@ -110,6 +116,7 @@ struct ForecastAsker
 {
     Answering who = Answering::Attacker;
     bool battleEnds = false;
+    bool levelUp = false; // the attacker's level rises in the battle
     bool found = false;
     BattleForecastRecord record;
     ov::rules::AttackConfirmRequest ask;
@@ -157,6 +164,11 @@ struct ForecastAsker
             ov::rules::TurnScreenLink link(screens);
             answer = ov::rules::SendRequestAndWait(*doc, link, int(ov::REQ_FORECAST), intptr_t(&ask));
             if (answer == 1 && battleEnds) {
+                if (levelUp) {
+                    // The battle's experience, given on this thread as the executor gives it.
+                    ov::model::TroopRecord& t = doc->sides().getTroop(0, record.half[0].troop);
+                    t.AddExperience(*doc, ov::model::kMaxTroopExperience);
+                }
                 link.notify(int(ov::MSG_ACTION_OVER), 0, 0);
                 ov::rules::YieldWhileBusy(*doc, [] { return ov::rules::IsForecastUp(); });
             }
@@ -228,6 +240,67 @@ TEST_F(ForecastRoundTrip, AnAttackConfirmedByTheFootersDecideKeepsTheChosenSlotA
     EXPECT_TRUE(asker.wentOn) << "the battle goes on once the result has closed";
     EXPECT_FALSE(ov::rules::IsForecastUp());
     EXPECT_EQ(asker.ResetsSinceAsk(), 0) << "a confirmed attack keeps the order input";
+}
+
+// The attacker's level rises in the battle: once the result has closed, the
+// level-up text stands over the attacker's hex. The forecast over the map is
+// pictured on the way.
+TEST_F(ForecastRoundTrip, ALevelRaisedInTheBattleShowsItsTextOverTheTroopsHexAfterTheResult)
+{
+    asker.battleEnds = true;
+    asker.levelUp = true;
+    SetTacTickSource([] { return 12345u; });
+    tacentry::Shot shot;
+    int shownFor = 0, hexCol = -1, hexRow = -1;
+    bool playedOverTheHex = false;
+    tacentry::Shot forecastShot;
+    int forecastFor = 0;
+    const int status = Play("wait phase 0 5\n"
+                            "wait open 15\n"
+                            "frames 40\n"
+                            "footer 1\n"
+                            "wait message " + N(ov::MSG_ACTION_OVER) + "\n"
+                            "wait open 15\n"
+                            "frames 10\n"
+                            "footer 1\n"
+                            "wait closed 15\n"
+                            "frames 60\n"
+                            "quit\n",
+                            [&](GMainWinTactics& screen) {
+                                asker.Frame(screen);
+                                for (int i = 0; screen.UnitGroup() && i < screen.UnitGroup()->GetCount(); ++i)
+                                    if (GOUnit* piece = screen.UnitGroup()->At(i))
+                                        piece->RestartAnimation();
+                                // The forecast over the map, with the command strip and land panel it opens.
+                                if (auto* f = screen.FindChild(tacchild::FORECAST); f && f->IsVisible() &&
+                                                                                    asker.answer == 0 &&
+                                                                                    ++forecastFor >= 25 &&
+                                                                                    forecastShot.problems.empty())
+                                    forecastShot.Take("tacwin_forecast_over_map");
+                                auto* effect = dynamic_cast<ov::info_windows::SLGLevelUpEffect*>(screen.FindChild(74));
+                                if (!effect || !effect->IsVisible())
+                                    return;
+                                if (shownFor++ == 0) {
+                                    effect->GetHex(&hexCol, &hexRow);
+                                    const ov::model::TroopRecord& t =
+                                        tacdoc::Doc()->sides().getTroop(0, asker.record.half[0].troop);
+                                    playedOverTheHex = hexCol == t.col && hexRow == t.row && !effect->Pending();
+                                }
+                                if (shownFor >= 20 && shot.problems.empty())
+                                    shot.Take("tacwin_level_up");
+                            });
+    SetTacTickSource(nullptr);
+    if (asker.thread.joinable())
+        asker.thread.join();
+    ASSERT_TRUE(asker.found) << "no side-0 troop can attack on MAP6";
+    EXPECT_EQ(status, 0) << log;
+    EXPECT_FALSE(pad.Failed()) << log;
+    EXPECT_EQ(asker.answer, 1) << log;
+    EXPECT_TRUE(playedOverTheHex) << "the effect played at (" << hexCol << ", " << hexRow << ")";
+    ASSERT_EQ(forecastShot.problems.size(), 1u) << "the forecast was never on screen";
+    EXPECT_EQ(forecastShot.problems.begin()->second, "");
+    ASSERT_EQ(shot.problems.size(), 1u) << "the level-up text was never on screen";
+    EXPECT_EQ(shot.problems.begin()->second, "");
 }
 
 TEST_F(ForecastRoundTrip, CancelAnswersMinusOneAndResetsTheOrderInputOnce)

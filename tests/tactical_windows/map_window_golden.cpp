@@ -196,6 +196,89 @@ TEST_F(MapWindowGolden, MapUnitListAndStackPopup)
         EXPECT_EQ(problem, "") << golden;
 }
 
+// A busy battle screen: the carrier picked through the stack popup (the
+// command strip and its land panel open for it), the cursor on the tank and
+// helicopter's hex (the land and selection panels fill), the unit list open
+// beside the HQ map. No window may cover another or run off the screen.
+TEST_F(MapWindowGolden, ABusyBattleScreenKeepsEveryWindowApart)
+{
+    TacEntryRun run;
+    run.map = "MAP6.JQM";
+    run.seed = 2;
+    run.trace = false;
+    run.watchdogS = 60;
+    Walk walk;
+    run.eachFrame = [&](GMainWinTactics& screen) {
+        auto* map = dynamic_cast<GWinMap*>(screen.FindChild(tacchild::MAP));
+        auto* popup = dynamic_cast<GWinStackPopup*>(screen.FindChild(tacchild::STACK_POPUP));
+        if (!map || !popup) {
+            walk.failure = "the real windows are missing";
+            return true;
+        }
+        if (!walk.Frame(screen))
+            return true;
+        switch (walk.stage) {
+        case 0:
+            walk.StartInSideZerosCommands(*map);
+            return false;
+        case 1: { // the carrier's hex: the popup
+            if (!walk.Settled(20))
+                return false;
+            int x = 0, y = 0;
+            map->HexScreenPoint(4, 4, &x, &y);
+            PointAt(x, y);
+            walk.Next();
+            return false;
+        }
+        case 2:
+            if (walk.Settled(3)) {
+                HostInjectMouseButton(GetMainWindow(), 1, true, 0, 0);
+                walk.Next();
+            }
+            return false;
+        case 3:
+            HostInjectMouseButton(GetMainWindow(), 1, false, 0, 0);
+            walk.Next();
+            return false;
+        case 4: // the carrier decided: it is the selected unit
+            if (!popup->IsVisible() || !walk.Settled(20))
+                return false;
+            PointAt(1800, 80);
+            p_pad_inject(0x4, 1);
+            walk.Next();
+            return false;
+        case 5: { // the cursor onto the tank and the helicopter
+            if (popup->IsVisible() || !walk.Settled(20))
+                return false;
+            int x = 0, y = 0;
+            map->HexScreenPoint(3, 3, &x, &y);
+            PointAt(x, y);
+            walk.Next();
+            return false;
+        }
+        case 6:
+            if (walk.Settled(10)) {
+                map->OpenUnitList();
+                walk.Next();
+            }
+            return false;
+        case 7:
+            if (walk.Settled(30) && walk.Shoot("tacwin_busy_screen"))
+                walk.Next();
+            return false;
+        default:
+            map->CloseUnitList();
+            return walk.Settled(2);
+        }
+    };
+    RegisterTacticalWindowKinds();
+    Run(run);
+    EXPECT_EQ(walk.failure, "");
+    ASSERT_EQ(walk.shot.problems.size(), 1u);
+    for (const auto& [golden, problem] : walk.shot.problems)
+        EXPECT_EQ(problem, "") << golden;
+}
+
 // A story game: the painted map's six tiles under the hexes, which then show
 // only their top tile layer.
 TEST_F(MapWindowGolden, PaintedMapUnderTheHexesOfAStoryGame)

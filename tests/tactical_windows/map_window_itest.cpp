@@ -3,7 +3,11 @@
 #include "tactical_windows/pad_entry.h"
 
 #include "engine/core/name_hash.h"
+#include "info_windows/selecting_window.h"
 #include "tactical_windows/map_window.h"
+#include "tactical_windows/stack_popup.h"
+#include "tactics/map_unit.h"
+#include "tactics/screen/tactics_screen.h"
 #include "tactics/standin/tac_child_ids.h"
 #include "tactics/tac_document.h"
 
@@ -124,6 +128,48 @@ TEST_F(MapWindowEntry, TheCarriersArrowDescendsIntoItsCargo)
         EXPECT_EQ(shown(top, p.part), p.top) << p.part;
         EXPECT_EQ(shown(cargo, p.part), p.cargo) << p.part;
     }
+}
+
+// The troop the popup highlights is the one on the selection panel: the
+// carrier at the top, then each of its passengers as the cursor steps down.
+TEST_F(MapWindowEntry, ThePopupsHighlightedTroopIsShownOnTheSelectionPanel)
+{
+    std::vector<int> highlighted; // the popup's troops in the order highlighted
+    std::vector<bool> onPanel;    // whether the panel showed each
+    const int status = Play(OPEN_POPUP + OFF_POPUP + "frames 5\n"
+                                         "pad 1024\n" // into the carrier's cargo
+                                         "frames 5\n"
+                                         "pad 512\n" // the second passenger
+                                         "frames 5\n"
+                                         "click right\n"
+                                         "frames 3\n"
+                                         "click right\n"
+                                         "wait answer " + LIST + "\n"
+                                         "frames 5\n"
+                                         "quit\n",
+                            [&](GMainWinTactics& screen) {
+                                auto* popup = dynamic_cast<GWinStackPopup*>(screen.FindChild(tacchild::STACK_POPUP));
+                                auto* sel = dynamic_cast<ov::info_windows::SLGSelectingInfo*>(screen.FindChild(65));
+                                if (!popup || !sel || !popup->IsVisible() || popup->IsHidden() || !popup->Current() ||
+                                    !popup->Current()->piece)
+                                    return;
+                                const GOUnit* piece = popup->Current()->piece;
+                                const int troop = piece->GetTroopIndex();
+                                if (highlighted.empty() || highlighted.back() != troop) {
+                                    highlighted.push_back(troop);
+                                    onPanel.push_back(false);
+                                }
+                                if (!sel->IsClosed() && sel->LastSide() == piece->GetSide() && sel->LastTroop() == troop)
+                                    onPanel.back() = true;
+                            });
+    EXPECT_EQ(status, 0) << log;
+    EXPECT_FALSE(pad.Failed()) << log;
+    // The carrier, its first passenger, then troop 4 (the second), on the
+    // way down and again on the way up.
+    ASSERT_GE(highlighted.size(), 3u) << log;
+    EXPECT_EQ(highlighted[2], 4);
+    for (size_t i = 0; i < highlighted.size(); ++i)
+        EXPECT_TRUE(onPanel[i]) << "highlight " << i << ": troop " << highlighted[i];
 }
 
 TEST_F(MapWindowEntry, RightClicksOnTheMapAskForTheMenuOnce)
