@@ -41,7 +41,6 @@ constexpr int UNIT_LIST_LAYER = 10;
 constexpr uint32_t UNIT_LIST_KEY = 0x74E66CC2;
 constexpr int FOG_GRID = 128; // the fog table's side: larger maps are drawn up to it
 constexpr int CHILD_3D_VIEW = 146;
-constexpr int MAP_PASS_SHIFT_X = 16;
 
 void OnUnitListThunk(int event, int, int, void* data)
 {
@@ -263,11 +262,12 @@ void GWinMap::DrawContents(uint32_t)
     v.scrollX = view_.ScrollX();
     v.scrollY = view_.ScrollY();
     v.zoom = view_.Zoom();
-    // The map pass puts the map's origin half a hex further right than the
-    // window's point maths (ScreenToHex) expects: moved back here so that a
-    // hex is drawn where the pointer finds it.
-    v.screenX = view_.ScreenX() + MAP_PASS_SHIFT_X;
-    v.screenY = view_.ScreenY();
+    // The pass draws from the view's origin, so that a hex (terrain, troop)
+    // is drawn where the pointer finds it (ScreenToHex).
+    int originX = 0, originY = 0;
+    view_.DrawOrigin(&originX, &originY);
+    v.screenX = originX - v.scrollX;
+    v.screenY = originY - v.scrollY;
     // The rectangle the pass draws: the visible hexes, bounded to the fog table.
     const MapViewRect r = view_.VisibleHexRect(std::min(scene_->map.GetWidth(), FOG_GRID) - 1,
                                                std::min(scene_->map.GetHeight(), FOG_GRID) - 1);

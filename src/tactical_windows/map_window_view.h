@@ -59,6 +59,15 @@ public:
     void HexToScreen(int col, int row, int* x, int* y, bool relative) const;
     // Where effects over the whole screen put the hex (virtual screen).
     void GetHexScreenPos(int col, int row, int* x, int* y) const;
+    // The map point the map pass draws at the window's origin: its draw
+    // object's offset pair is the negative of it. The pass's 2D path puts a
+    // drawn point (x, y) at (2x + 160, 2y + 70) on the virtual screen, which
+    // is where ScreenToHex looks for the hex.
+    void DrawOrigin(int* x, int* y) const
+    {
+        *x = x_ + scrollX_;
+        *y = y_ + scrollY_;
+    }
 
     void CenterOnHex(int col, int row);
     void ScrollToHex(int col, int row, int frames);

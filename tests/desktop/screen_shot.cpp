@@ -33,6 +33,7 @@ constexpr double kPixelShare = 0.001;
 // Still: at most this share of the pixels changed at all since the last grab
 // (a blinking caret, not a fade, which moves nearly every pixel a little).
 constexpr double kStillShare = 0.0001;
+constexpr int kMatchesWhileMoving = 6;
 
 bool Grab(Display* display, Picture* out)
 {
@@ -97,7 +98,8 @@ bool Write(const std::string& path, const Picture& p)
 // until it matches the golden picture (when one is given) and has held still
 // for four grabs in a row, so that the next input meets a settled screen (a
 // fade moves by less than the tolerance from one grab to the next, so
-// stillness is counted without it). 0 when it got there, or when the time ran
+// stillness is counted without it), or has matched at six grabs while it keeps
+// moving (an animation). 0 when it got there, or when the time ran
 // out on a matching picture that keeps moving (an animation); 1 when it never
 // matched; 3 when it never changed. The latest picture goes to `out`.
 int Wait(Display* display, const Picture& before, const Picture* golden, const std::string& out, double seconds)
@@ -110,7 +112,7 @@ int Wait(Display* display, const Picture& before, const Picture* golden, const s
     const auto settleEnd = start + std::chrono::duration<double>(seconds * 6);
     Picture now, last;
     bool changed = false, matches = false;
-    int still = 0;
+    int still = 0, matched = 0;
     while (Clock::now() < (changed ? settleEnd : changeEnd)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
         if (!Grab(display, &now))
@@ -119,7 +121,10 @@ int Wait(Display* display, const Picture& before, const Picture* golden, const s
             changed = Differing(now, before, nullptr) > 0.0;
         matches = changed && (!golden || Differing(now, *golden, nullptr) <= kPixelShare);
         still = Differing(now, last, nullptr, 0) <= kStillShare ? still + 1 : 0;
-        if (matches && still >= 3)
+        matched += matches ? 1 : 0;
+        // The battle map's troops bob for ever: a screen that has matched
+        // at six grabs has arrived, even when it never holds still.
+        if (matches && (still >= 3 || matched >= kMatchesWhileMoving))
             return Write(out, now) ? 0 : 2;
         last = now;
     }

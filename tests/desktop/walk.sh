@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# A new player's first minutes, by mouse, on a virtual X screen of 1920x1080:
+# A new player's first minutes, by mouse, on a virtual X screen of 1920x1080
+# (the new game, the story, the home base, the first mission's request and
+# briefing, then the battle: a troop chosen, moved and told to wait):
 # the built program is started with an empty save folder and driven only by X
 # input events (xdotool). After each step the screen must change within 10 s
 # and come to match the step's golden picture (tests/golden/desktop/); a step
@@ -10,7 +12,10 @@
 set -uo pipefail
 game=$1 shot=$2 golden=$3 work=$4
 
-# One step a line: name | actions (";" between them) | golden picture.
+# One step a line: name | actions (";" between them) | golden picture, or "-"
+# for a screen that never holds still (the move range's stripes run): it must
+# change within 5 s and is then taken as it is after at most 30 s; the next
+# step's golden picture checks where it led.
 #   start          starts the program
 #   click X Y      moves the pointer to (X, Y), waits 0.3 s and clicks
 #   type TEXT      types TEXT (the pointer stays where it is: without a window
@@ -29,6 +34,15 @@ steps=(
   "story briefing        | click 960 400                 | 10_story_briefing.png"
   "story last line       | click 960 400                 | 11_story_last_line.png"
   "home base             | click 960 400                 | 12_home.png"
+  "mission requests      | click 220 240                 | 13_requests.png"
+  "the first mission     | click 270 240                 | 14_briefing_1.png"
+  "briefing page 2       | click 468 1013                | 15_briefing_2.png"
+  "briefing page 3       | click 468 1013                | 16_briefing_3.png"
+  "briefing page 4       | click 468 1013                | 17_briefing_4.png"
+  "sortie: the battle    | click 150 1013                | 18_battle.png"
+  "choose a troop        | click 1022 378                | -"
+  "move it by a click    | click 1122 380                | -"
+  "let it wait           | click 1704 950                | 21_troop_waits.png"
 )
 
 timeout_s=10
@@ -56,7 +70,10 @@ if [ ! -s "$work/display" ]; then
 fi
 export DISPLAY=":$(head -n1 "$work/display")"
 unset SDL_VIDEODRIVER OSTREVAN_DIALOG_DEFAULTS
-export SDL_AUDIODRIVER=dummy OSTREVAN_SAVE_DIR="$work/save/"
+# The instance lock lies in the runtime folder: one of the walk's own, so that
+# a game started elsewhere on the machine does not stop this one.
+mkdir -p -m 700 "$work/run"
+export SDL_AUDIODRIVER=dummy OSTREVAN_SAVE_DIR="$work/save/" XDG_RUNTIME_DIR="$work/run"
 
 "$shot" grab "$work/00_empty.png" || { echo "desktop walk: cannot grab $DISPLAY"; exit 1; }
 before=$work/00_empty.png
@@ -85,7 +102,10 @@ for row in "${steps[@]}"; do
   for a in "${list[@]}"; do act "$(trim "$a")"; done
   out=$work/$picture
   rewrite=0
-  if [ "$update" = 1 ] && [ ! -f "$golden/$picture" ]; then
+  if [ "$picture" = - ]; then
+    out=$work/step_$n.png
+    "$shot" wait "$before" "$out" 5; rc=$?
+  elif [ "$update" = 1 ] && [ ! -f "$golden/$picture" ]; then
     "$shot" wait "$before" "$out" "$timeout_s"; rc=$?
     rewrite=1
   elif [ "$update" = 1 ]; then

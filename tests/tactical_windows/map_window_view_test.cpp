@@ -95,6 +95,60 @@ TEST(MapWindowView, ScreenPointsToHexes)
     EXPECT_EQ(row, 1);
 }
 
+// Where the map pass puts a map point on the virtual screen: the draw object
+// scales (point - origin) by the zoom, its batches go out in the console
+// layout (3v + 240, 3v + 105 on a 1920 batch) and the device draws that at
+// two thirds.
+void DrawnAt(const MapWindowView& v, float mx, float my, int* x, int* y)
+{
+    int ox = 0, oy = 0;
+    v.DrawOrigin(&ox, &oy);
+    const float f = float(v.Zoom()) / 100.0f;
+    *x = int(((mx - float(ox)) * f * 3.0f + 240.0f) * 0.6666667f);
+    *y = int(((my - float(oy)) * f * 3.0f + 105.0f) * 0.6666667f);
+}
+
+// A click on the middle of a drawn hex, or on the middle of a ground troop's
+// picture on it (36 x 27 from 2 left of and 9 above the hex's corner, bobbing
+// -1..2), finds that hex at every zoom and scroll.
+TEST(MapWindowView, DrawnHexesAreFoundUnderThePointer)
+{
+    struct Point
+    {
+        float dx, dy;
+        const char* what;
+    } points[] = {{16.0f, 12.0f, "terrain"}, {16.0f, 3.5f, "troop, bob -1"}, {16.0f, 6.5f, "troop, bob 2"}};
+    struct Scroll
+    {
+        int x, y;
+    } scrolls[] = {{0, 0}, {200, 100}, {5000, 5000}, {-5000, -5000}, {37, 11}};
+    for (int zoom : {45, 60, 75, 100, 130, 150, 200})
+        for (const Scroll& s : scrolls) {
+            MapWindowView v = ViewOf(40, 30, zoom);
+            v.SetScrollRaw(s.x, s.y);
+            v.ClampScroll();
+            const MapViewRect r = v.VisibleHexRect(39, 29);
+            int checked = 0;
+            for (int row = r.top; row <= r.bottom; ++row)
+                for (int col = r.left; col <= r.right; ++col)
+                    for (const Point& p : points) {
+                        int mx = 0, my = 0, x = 0, y = 0;
+                        MapWindowView::HexToMapPos(col, row, &mx, &my);
+                        DrawnAt(v, float(mx) + p.dx, float(my) + p.dy, &x, &y);
+                        if (x < 0 || y < 0 || x >= 1920 || y >= 1080)
+                            continue;
+                        int c = -1, rr = -1;
+                        ++checked;
+                        ASSERT_TRUE(v.ScreenToHex(x, y, &c, &rr))
+                            << p.what << " of " << col << "," << row << " zoom " << zoom;
+                        ASSERT_EQ(c, col) << p.what << " of " << col << "," << row << " zoom " << zoom
+                                          << " scroll " << v.ScrollX() << "," << v.ScrollY();
+                        ASSERT_EQ(rr, row) << p.what << " of " << col << "," << row << " zoom " << zoom;
+                    }
+            EXPECT_GT(checked, 30) << "zoom " << zoom;
+        }
+}
+
 TEST(MapWindowView, ZoomIsClampedAndMovesTenAFrame)
 {
     MapWindowView v = ViewOf(64, 64, 100);
