@@ -146,10 +146,17 @@ int KVORHexRangeProc::run(int col, int row, int radius)
     // counted (and end the walk in ring stop mode 1, holding no reached hex)
     // without stepping round them. The ring of a hex is its axial distance
     // (RingWalkPlaceOf), largest at an end of some row.
-    int farthest = 0;
-    for (int y = 0; y < height && radius > 0; ++y)
-        farthest = std::max({farthest, RingWalkPlaceOf(col, row, 0, y).ring,
-                             RingWalkPlaceOf(col, row, width - 1, y).ring});
+    // From a centre on the map, the ends of its own row and the first and
+    // last rows lie no farther than that: a walk that stays within it is
+    // left as it is.
+    int farthest = radius;
+    const bool onMap = col >= 0 && row >= 0 && col < width && row < height;
+    if (!onMap || radius > std::max({col, width - 1 - col, row, height - 1 - row})) {
+        farthest = 0;
+        for (int y = 0; y < height; ++y)
+            farthest = std::max({farthest, RingWalkPlaceOf(col, row, 0, y).ring,
+                                 RingWalkPlaceOf(col, row, width - 1, y).ring});
+    }
     int c = col, r = row;
     for (int i = 1; !ended && i <= radius; ++i) {
         if (i > farthest) {
