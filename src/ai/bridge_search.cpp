@@ -44,7 +44,8 @@ KVORHexRangeBuildBridge::KVORHexRangeBuildBridge(KVORDocument& doc, int side, in
                                                  const KVOROptimizeProc& first, int region,
                                                  const KVOROptimizeProc& second)
     : KVORHexRangeProc(doc), first_(first), second_(second), region_(region),
-      searched_(size_t(MapWidth(doc)) * size_t(MapHeight(doc)), 255), side_(side), troop_(troop)
+      width_(std::max(0, MapWidth(doc))), height_(std::max(0, MapHeight(doc))),
+      searched_(size_t(width_) * size_t(height_), 255), accepts_(searched_.size(), -1), side_(side), troop_(troop)
 {
     // The walk goes on to the next ring only while a ring holds a reached hex.
     ringStopMode_ = 1;
@@ -52,8 +53,16 @@ KVORHexRangeBuildBridge::KVORHexRangeBuildBridge(KVORDocument& doc, int side, in
 
 bool KVORHexRangeBuildBridge::acceptsBridgeHex(int col, int row)
 {
+    // The document stands still while the walk runs: each hex is asked once.
+    const bool onMap = IsInsideMap(doc_, col, row) && col < width_ && row < height_;
+    int8_t* known = onMap ? &accepts_[size_t(col) + size_t(row) * size_t(width_)] : nullptr;
+    if (known && *known >= 0)
+        return *known != 0;
     KVORTroopBuildBridgeAction action(doc_, side_, troop_);
-    return action.canBridgeHex(col, row) && action.check(col, row, false);
+    const bool ok = action.canBridgeHex(col, row) && action.check(col, row, false);
+    if (known)
+        *known = ok ? 1 : 0;
+    return ok;
 }
 
 int KVORHexRangeBuildBridge::crossingMask(int col, int row, bool closedLand) const
@@ -104,7 +113,9 @@ void KVORHexRangeBuildBridge::procHex(int col, int row)
         bool landfall = false;
         if (tryLanding(q.col, q.row, col, row, true, p + 12, landfall) || landfall)
             continue;
-        std::fill(searched_.begin(), searched_.end(), uint8_t(255));
+        for (const uint32_t i : searchedHexes_)
+            searched_[i] = 255;
+        searchedHexes_.clear();
         searchChain(q.col, q.row, 2, col, row, p + 13);
     }
 }
@@ -139,9 +150,12 @@ int KVORHexRangeBuildBridge::searchChain(int col, int row, int depth, int fromCo
     if (!IsInsideMap(doc_, p.col, p.row) || !CanCrossHexEdge(doc_, col, row, dir_) ||
         !acceptsBridgeHex(p.col, p.row))
         return -1;
-    uint8_t& seen = searched_[size_t(p.col) + size_t(p.row) * size_t(MapWidth(doc_))];
+    const size_t at = size_t(p.col) + size_t(p.row) * size_t(width_);
+    uint8_t& seen = searched_[at];
     if (depth >= seen)
         return -1;
+    if (seen == 255)
+        searchedHexes_.push_back(uint32_t(at));
     seen = uint8_t(depth);
     bool landfall = false;
     if (tryLanding(p.col, p.row, col, row, false, limit, landfall)) {

@@ -8,6 +8,7 @@
 #include "rules/search/hex_range_proc.h"
 #include "rules/search/optimize_proc.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace ov::ai {
@@ -54,7 +55,13 @@ private:
     const KVOROptimizeProc& second_;
     int region_;
     int bestCost_ = 1000;
+    int width_, height_;
+    // Per hex the least chain depth met in the current chain search (255
+    // none), and the hexes it set.
     std::vector<uint8_t> searched_;
+    std::vector<uint32_t> searchedHexes_;
+    // Per hex whether a bridge may be laid there (acceptsBridgeHex): -1 not asked yet.
+    std::vector<int8_t> accepts_;
     int side_, troop_;
     int dir_ = 0;
 };

@@ -161,6 +161,27 @@ TEST(RingWalk, RingStopModeEndsAfterARingWithoutHit)
     EXPECT_EQ(r.visits.size(), size_t(1 + 6 + 12));
 }
 
+TEST(RingWalk, RingsPastTheMapStillCountWithoutVisits)
+{
+    auto doc = BareDocument(7, 6);
+    Recorder r(*doc);
+    r.run(3, 2, 30);
+    EXPECT_EQ(r.visits.size(), size_t(7 * 6));
+    EXPECT_EQ(r.ringNumber(), 30);
+    r.run(3, 2, 30); // the ring count carries on from walk to walk
+    EXPECT_EQ(r.ringNumber(), 60);
+    // Ring-stop mode: every ring on the map hits, the first ring past it ends the walk.
+    Recorder s(*doc);
+    s.ringStop();
+    s.hitUntilRing = 1000;
+    s.run(3, 2, 30);
+    ASSERT_EQ(s.visits.size(), size_t(7 * 6));
+    int farthest = 0;
+    for (const auto& v : s.visits)
+        farthest = std::max(farthest, RingWalkPlaceOf(3, 2, v.first, v.second).ring);
+    EXPECT_EQ(s.ringNumber(), farthest + 1);
+}
+
 TEST(PositionList, SortTiesPickTheLastEqualAndNegativesGoLast)
 {
     auto values = [](const HexPositionList& l) {

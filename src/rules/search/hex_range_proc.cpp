@@ -142,8 +142,37 @@ int KVORHexRangeProc::run(int col, int row, int radius)
     // down-left, left): the column step by the parity of the row left.
     static constexpr int kColStep[6][2] = {{-1, 0}, {0, 1}, {1, 1}, {0, 1}, {-1, 0}, {-1, -1}};
     static constexpr int kRowStep[6] = {-1, -1, 0, 1, 1, 0};
+    // No ring past the farthest hex of the map holds one: those rings are
+    // counted (and end the walk in ring stop mode 1, holding no reached hex)
+    // without stepping round them. The ring of a hex is its axial distance
+    // (RingWalkPlaceOf), largest at an end of some row.
+    // From a centre on the map, the ends of its own row and the first and
+    // last rows lie no farther than that: a walk that stays within it is
+    // left as it is.
+    int farthest = radius;
+    const bool onMap = col >= 0 && row >= 0 && col < width && row < height;
+    if (!onMap || radius > std::max({col, width - 1 - col, row, height - 1 - row})) {
+        farthest = 0;
+        for (int y = 0; y < height; ++y)
+            farthest = std::max({farthest, RingWalkPlaceOf(col, row, 0, y).ring,
+                                 RingWalkPlaceOf(col, row, width - 1, y).ring});
+    }
     int c = col, r = row;
     for (int i = 1; !ended && i <= radius; ++i) {
+        if (i > farthest) {
+            walkSide_ = 6;
+            if (ringStopMode_ == 1) {
+                ++ring_;
+                walkStep_ = i;
+                if (ringHit_ == 0)
+                    break;
+                ringHit_ = 0;
+                continue;
+            }
+            ring_ += radius - i + 1;
+            walkStep_ = radius;
+            break;
+        }
         ++ring_;
         c += (r & 1) - 1; // start of the ring: one step down-left
         r += 1;
