@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,20 +32,6 @@ using namespace ov::host;
 using namespace ov::tactics;
 
 namespace {
-
-struct MapWindowGolden : tacentry::TacEntry
-{
-    void SetUp() override
-    {
-        TacEntry::SetUp();
-        SetTacTickSource([] { return 12345u; });
-    }
-    void TearDown() override
-    {
-        SetTacTickSource(nullptr);
-        TacEntry::TearDown();
-    }
-};
 
 // The frames of the walk: each step waits, settles, then takes its picture.
 struct Walk
@@ -94,33 +81,58 @@ void Walk::StartInSideZerosCommands(GWinMap& map)
     Next();
 }
 
+struct MapWindowGolden : tacentry::TacEntry
+{
+    void SetUp() override
+    {
+        TacEntry::SetUp();
+        SetTacTickSource([] { return 12345u; });
+    }
+    void TearDown() override
+    {
+        SetTacTickSource(nullptr);
+        TacEntry::TearDown();
+    }
+    // Plays MAP6 (seed 2) from the program's entry with the real windows,
+    // `step` taking each frame of the walk once the map window and the stack
+    // popup are there; the run ends when it answers true. The run, for what
+    // it counted.
+    TacEntryRun WalkMap6(Walk& walk, const std::function<bool(GWinMap&, GWinStackPopup&)>& step)
+    {
+        TacEntryRun run;
+        run.map = "MAP6.JQM";
+        run.seed = 2;
+        run.trace = false;
+        run.watchdogS = 60;
+        run.eachFrame = [&](GMainWinTactics& screen) {
+            auto* map = dynamic_cast<GWinMap*>(screen.FindChild(tacchild::MAP));
+            auto* popup = dynamic_cast<GWinStackPopup*>(screen.FindChild(tacchild::STACK_POPUP));
+            if (!map || !popup) {
+                walk.failure = "the real windows are missing";
+                return true;
+            }
+            return !walk.Frame(screen) || step(*map, *popup);
+        };
+        RegisterTacticalWindowKinds();
+        Run(run);
+        return run;
+    }
+};
+
 TEST_F(MapWindowGolden, MapUnitListAndStackPopup)
 {
-    TacEntryRun run;
-    run.map = "MAP6.JQM";
-    run.seed = 2;
-    run.trace = false;
-    run.watchdogS = 60;
     Walk walk;
-    run.eachFrame = [&](GMainWinTactics& screen) {
-        auto* map = dynamic_cast<GWinMap*>(screen.FindChild(tacchild::MAP));
-        auto* popup = dynamic_cast<GWinStackPopup*>(screen.FindChild(tacchild::STACK_POPUP));
-        if (!map || !popup) {
-            walk.failure = "the real windows are missing";
-            return true;
-        }
-        if (!walk.Frame(screen))
-            return true;
+    const TacEntryRun run = WalkMap6(walk, [&](GWinMap& map, GWinStackPopup& popup) {
         switch (walk.stage) {
         case 0: // side 0's command phase, the pointer off the map
-            walk.StartInSideZerosCommands(*map);
+            walk.StartInSideZerosCommands(map);
             return false;
         case 1:
             if (walk.Settled(20) && walk.Shoot("tacwin_map6"))
                 walk.Next();
             return false;
         case 2:
-            map->View().SetZoom(45, true);
+            map.View().SetZoom(45, true);
             walk.Next();
             return false;
         case 3:
@@ -128,8 +140,8 @@ TEST_F(MapWindowGolden, MapUnitListAndStackPopup)
                 walk.Next();
             return false;
         case 4:
-            map->View().SetZoom(100, true);
-            map->OpenUnitList();
+            map.View().SetZoom(100, true);
+            map.OpenUnitList();
             walk.Next();
             return false;
         case 5:
@@ -137,14 +149,14 @@ TEST_F(MapWindowGolden, MapUnitListAndStackPopup)
                 walk.Next();
             return false;
         case 6:
-            map->CloseUnitList();
+            map.CloseUnitList();
             walk.Next();
             return false;
         case 7: { // the carrier's hex: the map command thread asks for the popup
             if (!walk.Settled(20))
                 return false;
             int x = 0, y = 0;
-            map->HexScreenPoint(4, 4, &x, &y);
+            map.HexScreenPoint(4, 4, &x, &y);
             PointAt(x, y);
             walk.Next();
             return false;
@@ -160,13 +172,13 @@ TEST_F(MapWindowGolden, MapUnitListAndStackPopup)
             walk.Next();
             return false;
         case 10:
-            if (!popup->IsVisible())
+            if (!popup.IsVisible())
                 return false;
             if (walk.Settled(25) && walk.Shoot("tacwin_popup_level1"))
                 walk.Next();
             return false;
         case 11:
-            popup->HandleInput(0x400); // down into the carrier's cargo
+            popup.HandleInput(0x400); // down into the carrier's cargo
             walk.Next();
             return false;
         case 12:
@@ -184,11 +196,9 @@ TEST_F(MapWindowGolden, MapUnitListAndStackPopup)
             }
             return false;
         default:
-            return !popup->IsVisible() && walk.Settled(10);
+            return !popup.IsVisible() && walk.Settled(10);
         }
-    };
-    RegisterTacticalWindowKinds();
-    Run(run);
+    });
     EXPECT_EQ(walk.failure, "");
     EXPECT_EQ(run.unanswered, 0);
     ASSERT_EQ(walk.shot.problems.size(), 5u);
@@ -202,30 +212,17 @@ TEST_F(MapWindowGolden, MapUnitListAndStackPopup)
 // beside the HQ map. No window may cover another or run off the screen.
 TEST_F(MapWindowGolden, ABusyBattleScreenKeepsEveryWindowApart)
 {
-    TacEntryRun run;
-    run.map = "MAP6.JQM";
-    run.seed = 2;
-    run.trace = false;
-    run.watchdogS = 60;
     Walk walk;
-    run.eachFrame = [&](GMainWinTactics& screen) {
-        auto* map = dynamic_cast<GWinMap*>(screen.FindChild(tacchild::MAP));
-        auto* popup = dynamic_cast<GWinStackPopup*>(screen.FindChild(tacchild::STACK_POPUP));
-        if (!map || !popup) {
-            walk.failure = "the real windows are missing";
-            return true;
-        }
-        if (!walk.Frame(screen))
-            return true;
+    const TacEntryRun run = WalkMap6(walk, [&](GWinMap& map, GWinStackPopup& popup) {
         switch (walk.stage) {
         case 0:
-            walk.StartInSideZerosCommands(*map);
+            walk.StartInSideZerosCommands(map);
             return false;
         case 1: { // the carrier's hex: the popup
             if (!walk.Settled(20))
                 return false;
             int x = 0, y = 0;
-            map->HexScreenPoint(4, 4, &x, &y);
+            map.HexScreenPoint(4, 4, &x, &y);
             PointAt(x, y);
             walk.Next();
             return false;
@@ -241,24 +238,24 @@ TEST_F(MapWindowGolden, ABusyBattleScreenKeepsEveryWindowApart)
             walk.Next();
             return false;
         case 4: // the carrier decided: it is the selected unit
-            if (!popup->IsVisible() || !walk.Settled(20))
+            if (!popup.IsVisible() || !walk.Settled(20))
                 return false;
             PointAt(1800, 80);
             p_pad_inject(0x4, 1);
             walk.Next();
             return false;
         case 5: { // the cursor onto the tank and the helicopter
-            if (popup->IsVisible() || !walk.Settled(20))
+            if (popup.IsVisible() || !walk.Settled(20))
                 return false;
             int x = 0, y = 0;
-            map->HexScreenPoint(3, 3, &x, &y);
+            map.HexScreenPoint(3, 3, &x, &y);
             PointAt(x, y);
             walk.Next();
             return false;
         }
         case 6:
             if (walk.Settled(10)) {
-                map->OpenUnitList();
+                map.OpenUnitList();
                 walk.Next();
             }
             return false;
@@ -267,12 +264,10 @@ TEST_F(MapWindowGolden, ABusyBattleScreenKeepsEveryWindowApart)
                 walk.Next();
             return false;
         default:
-            map->CloseUnitList();
+            map.CloseUnitList();
             return walk.Settled(2);
         }
-    };
-    RegisterTacticalWindowKinds();
-    Run(run);
+    });
     EXPECT_EQ(walk.failure, "");
     ASSERT_EQ(walk.shot.problems.size(), 1u);
     for (const auto& [golden, problem] : walk.shot.problems)
