@@ -38,6 +38,8 @@ constexpr ExpectedSize kSizes[] = {
     {"story/briefing.svg", 1920, 1080},
     {"story/adjutant_base.svg", 400, 900},
     {"story/adjutant_face", 160, 160},
+    {"ui/arrow_left.svg", 40, 40},
+    {"ui/arrow_right.svg", 40, 40},
     {"ui/foot_button.svg", 256, 24},
     {"ui/panel.svg", 256, 128},
     {"ui/title.svg", 1920, 1080},
