@@ -5,6 +5,7 @@
 // battle forecast (child 15) opens, and its decide carries the attack out.
 #include "tactical_windows/pad_entry.h"
 
+#include "model/document_lock.h"
 #include "model/game_messages.h"
 #include "tactical_windows/start_menu.h"
 #include "tactics/screen/gplayer.h"
@@ -45,6 +46,9 @@ struct Trace
     std::string lines, last;
     void Frame(ov::tactics::GMainWinTactics& screen)
     {
+        // The map command thread writes the controller's state under the
+        // document lock.
+        ov::model::DocumentHold hold;
         ov::tactics::GPlayer* p = screen.Player(0);
         if (!p)
             return;
