@@ -264,6 +264,15 @@ RouteBaseTables& KVOROptimizeProc::ownBase(bool keep)
     return *base_;
 }
 
+void KVOROptimizeProc::clearOwnTables(size_t n)
+{
+    RouteBaseTables& base = ownBase(false);
+    base.info.clear();
+    base.costs.assign(n, 0);
+    base.dirs.assign(n, 0xFF);
+    marks_.assign(n, 0);
+}
+
 KVOROptimizeProc::~KVOROptimizeProc()
 {
     SpareTables* s = t_spares;
@@ -354,11 +363,7 @@ void KVOROptimizeProc::buildMaps(RouteSearchMemo* memo, RouteGroundCache* ground
     groundVersion_ = 0;
     // A search with a target is the build's own.
     if (!grounds || inside(targetCol_, targetRow_) || !takeGround(*grounds)) {
-        RouteBaseTables& base = ownBase(false);
-        base.info.clear();
-        base.costs.assign(n, 0);
-        base.dirs.assign(n, 0xFF);
-        marks_.assign(n, 0);
+        clearOwnTables(n);
         makeMoveCostMap();
         if (markTroops_)
             makeTroopMarkMap();
@@ -1114,11 +1119,7 @@ RouteGroundCache::Ground* KVOROptimizeProc::groundFor(RouteGroundCache& grounds)
         return g;
     }
     // Built in this build's tables, without the origin and the friends' marks.
-    RouteBaseTables& base = ownBase(false);
-    base.info.clear();
-    base.costs.assign(n, 0);
-    base.dirs.assign(n, 0xFF);
-    marks_.assign(n, 0);
+    clearOwnTables(n);
     makeMoveCostMap();
     if (markTroops_)
         markEnemies(inputs);

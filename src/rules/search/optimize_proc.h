@@ -361,6 +361,9 @@ private:
     // base_, made this build's own to be written: a fresh one when shared,
     // with the shared one's contents when keep is set.
     RouteBaseTables& ownBase(bool keep);
+    // This build's own cost, direction and information tables and its marks,
+    // emptied for a map of n hexes.
+    void clearOwnTables(size_t n);
     std::vector<uint32_t> marks_;
     // The known mines that threaten the troop's layer, found by the cost map's sweep.
     std::vector<uint32_t> mined_;
