@@ -1,49 +1,33 @@
 #!/usr/bin/env bash
-# A new player's first minutes, by mouse, on a virtual X screen of 1920x1080
-# (the new game, the story, the home base, the first mission's request and
-# briefing, then the battle: a troop chosen, moved and told to wait):
-# the built program is started with an empty save folder and driven only by X
-# input events (xdotool). After each step the screen must change within 10 s
-# and come to match the step's golden picture (tests/golden/desktop/); a step
-# that fails is named, and its picture and a map of the differing pixels stay
-# in the work folder. OSTREVAN_UPDATE_GOLDEN=1 writes the goldens instead.
+# A player's walk by mouse on a virtual X screen of 1920x1080: the built
+# program is started with an empty save folder and driven only by X input
+# events (xdotool), step by step as a steps file (walks/*.steps) lists them.
+# After each step the screen must change within 10 s and come to match the
+# step's golden picture; a step that fails is named, and its picture and a map
+# of the differing pixels stay in the work folder. OSTREVAN_UPDATE_GOLDEN=1
+# writes the goldens instead.
 #
-#   walk.sh <ostrevan> <screen_shot> <golden folder> <work folder>
+#   walk.sh <ostrevan> <screen_shot> <steps file> <golden folder> <work folder>
 set -uo pipefail
-game=$1 shot=$2 golden=$3 work=$4
+game=$1 shot=$2 steps_file=$3 golden=$4 work=$5
 
-# One step a line: name | actions (";" between them) | golden picture, or "-"
-# for a screen that never holds still (the move range's stripes run): it must
-# change within 5 s and is then taken as it is after at most 30 s; the next
-# step's golden picture checks where it led.
+# The steps come from a file, one step a line (blank lines and lines starting
+# with "#" are skipped):   name | actions (";" between them) | golden picture
+# The picture may be "-" for a screen that never holds still (the move range's
+# stripes run): it must change within 5 s and is then taken as it is after at
+# most 30 s; the next step's golden picture checks where it led.
 #   start          starts the program
 #   click X Y      moves the pointer to (X, Y), waits 0.3 s and clicks
+#   rclick X Y     the same with the right button
 #   type TEXT      types TEXT (the pointer stays where it is: without a window
 #                  manager the keys go to the window under it)
 #   key NAME       presses one key (xdotool's names)
-steps=(
-  "window-size dialog    | start                         | 01_window_size.png"
-  "title                 | click 733 417                 | 02_title.png"
-  "title menu            | click 960 700                 | 03_title_menu.png"
-  "save slots            | click 960 624                 | 04_save_slots.png"
-  "name dialog           | click 720 303; click 720 303  | 05_name_dialog.png"
-  "name typed            | click 957 537; type Kestrel   | 06_name_typed.png"
-  "story                 | click 724 699                 | 07_story.png"
-  "story choice          | click 960 400                 | 08_story_choice.png"
-  "take the offensive    | click 960 307                 | 09_story_offensive.png"
-  "story briefing        | click 960 400                 | 10_story_briefing.png"
-  "story last line       | click 960 400                 | 11_story_last_line.png"
-  "home base             | click 960 400                 | 12_home.png"
-  "mission requests      | click 220 240                 | 13_requests.png"
-  "the first mission     | click 270 240                 | 14_briefing_1.png"
-  "briefing page 2       | click 468 1013                | 15_briefing_2.png"
-  "briefing page 3       | click 468 1013                | 16_briefing_3.png"
-  "briefing page 4       | click 468 1013                | 17_briefing_4.png"
-  "sortie: the battle    | click 150 1013                | 18_battle.png"
-  "choose a troop        | click 1022 378                | -"
-  "move it by a click    | click 1122 380                | -"
-  "let it wait           | click 1704 950                | 21_troop_waits.png"
-)
+#   sleep S        waits S seconds
+steps=()
+while IFS= read -r line; do
+  case $line in ''|'#'*) continue ;; esac
+  steps+=("$line")
+done <"$steps_file"
 
 timeout_s=10
 update=${OSTREVAN_UPDATE_GOLDEN:-0}
@@ -85,6 +69,8 @@ act() {
     start) (cd "$(dirname "$game")" && exec "$game") >"$log" 2>&1 &
            game_pid=$! ;;
     click) xdotool mousemove ${rest}; sleep 0.3; xdotool click 1 ;;
+    rclick) xdotool mousemove ${rest}; sleep 0.3; xdotool click 3 ;;
+    sleep) sleep "$rest" ;;
     type)  xdotool type --delay 60 "$rest" ;;
     key)   xdotool key "$rest" ;;
     *)     echo "desktop walk: unknown action '$verb'"; exit 1 ;;
