@@ -32,12 +32,6 @@ namespace {
 
 std::atomic<bool> g_thinkingDisplay{false};
 
-// The children the thinking display leaves shown: the map and the indicator.
-bool KeptInThinkingDisplay(int id)
-{
-    return id == tacchild::MAP || id == tacchild::THINKING;
-}
-
 constexpr int HUD_HIDEABLE = 75;
 
 } // namespace
@@ -59,8 +53,11 @@ void GMainWinTactics::EnterThinkingDisplay()
     hud_.thinkingDisplay = true;
     SetThinkingDisplayFlag(true);
     hud_.thinkingHidden.clear();
+    // Every shown child is hidden and remembered, the map too (the map window
+    // hides itself while the display lasts); the map and the indicator then
+    // show.
     for (int id = 0; id < HUD_HIDEABLE; ++id)
-        if (AWindow* w = FindChild(id); w && w->IsVisible() && !KeptInThinkingDisplay(id)) {
+        if (AWindow* w = FindChild(id); w && w->IsVisible()) {
             w->SetVisible(false);
             hud_.thinkingHidden.push_back(id);
         }
