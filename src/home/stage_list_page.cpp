@@ -67,7 +67,9 @@ int GHomeStageList::Cursor() const
 void GHomeStageList::RefreshRows()
 {
     if (UIListObject* list = PageList(list_)) {
-        list->SetItemCount(0, EntryCount(), 0, false);
+        // Set when the count changes (the page's first refresh): a refresh
+        // after a cursor move keeps the cursor where it went.
+        list->SetItemCount(0, EntryCount(), 0, true);
         const int scroll = list->GetScrollRow();
         for (int row = 0; row < list->GetRowCount(); ++row) {
             UIBaseObject* cell = list->GetRowCell(row);

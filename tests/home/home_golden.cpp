@@ -10,6 +10,7 @@
 #include "engine/gfx/mesh_queue.h"
 #include "engine/gfx/readback.h"
 #include "engine/ui/list_object.h"
+#include "engine/ui/ui_input.h"
 #include "engine/ui/ui_player.h"
 #include "home/home_screen.h"
 #include "home/request_list.h"
@@ -157,7 +158,18 @@ TEST(HomeGolden, TheHomeBaseAndItsListPages)
     ASSERT_NE(dynamic_cast<GHomeFacilityRequestList*>(home->CurrentPage()), nullptr);
     EXPECT_NE(CFooterUtil::ClickableFooter(), home->Footer()) << "the bar waits while a page is open";
     EXPECT_EQ(Shot(screen, *home, "home_requests"), "");
-    dynamic_cast<GHomeFacilityRequestList*>(home->CurrentPage())->OnListEvent(4, 0);
+    // One move down: the cursor stays on the second request (the rows are
+    // refreshed after each move, which once put it back on the first).
+    auto* requests = dynamic_cast<GHomeFacilityRequestList*>(home->CurrentPage());
+    ASSERT_EQ(requests->Cursor(), 0);
+    const std::string firstTitle = requests->PanelTitle();
+    SetUIInputState(UI_PAD_DOWN, UI_PAD_DOWN, UI_PAD_DOWN, 0, 0, 0, 0, 0, 0, 0);
+    Frames(screen, *home, 1);
+    SetUIInputState(0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    Frames(screen, *home, 10);
+    EXPECT_EQ(requests->Cursor(), 1);
+    EXPECT_NE(requests->PanelTitle(), firstTitle);
+    requests->OnListEvent(4, 0);
     Frames(screen, *home, 40);
     ASSERT_EQ(home->CurrentPage(), nullptr);
 

@@ -7,6 +7,7 @@
 #include "app/document_link.h"
 #include "app/footer_util.h"
 #include "app/game_options.h"
+#include "app/load_refusal.h"
 #include "app/loading_screen.h"
 #include "app/screen_flags.h"
 #include "app/system_data.h"
@@ -363,6 +364,10 @@ void GMainWinTactics::FrameWork(uint32_t time)
     case TAC_LOAD_SET_UP:
         if (LoadingScreen* loading = GetLoadingScreen(); loading && !loading->IsFinished())
             return; // the battle starts once the loading display has ended
+        if (!MapLoaded()) {
+            LeaveRefusedMap();
+            return;
+        }
         // The loading screen ends with the set-up here: the battle starts.
         SetVisible(true);
         if (AWindow* map = FindChild(tacchild::MAP))
@@ -372,13 +377,6 @@ void GMainWinTactics::FrameWork(uint32_t time)
         // What the start reads and writes of the document is done before
         // the turn thread runs: from then on the document is the thread's,
         // and the screen reads it only while a request holds the thread.
-        if (!MapLoaded()) {
-            // No map to play (missing or refused): no battle, back to the menus.
-            OV_LOG_WARN("tactics", "scenario %s has no map to play", ScenarioName());
-            GoToNextScreen();
-            SetLoadState(TAC_LOAD_NONE);
-            return;
-        }
         PrepareSides();
         StartBattle();
         if (AWindow* map = FindChild(tacchild::MAP))
@@ -619,6 +617,24 @@ void GMainWinTactics::GoToNextScreen()
     if (story)
         RaiseScenarioCounter();
     RequestSwitch(story ? KIND_STORY : KIND_MAIN_MENU);
+}
+
+void GMainWinTactics::LeaveRefusedMap()
+{
+    // No map to play (missing or refused): no battle starts and the player is
+    // told. A story game goes back to the story where it stood before the
+    // stage, the scenario not counted as played; any other to the menus.
+    const std::string name = ScenarioName();
+    OV_LOG_WARN("tactics", "scenario %s has no map to play", name.c_str());
+    SetLoadState(TAC_LOAD_NONE);
+    ShowLoadRefusal("マップ " + name);
+    if (doc_ && doc_->turn().isStory()) {
+        AbandonStageForStory();
+        RequestSwitch(KIND_STORY);
+    } else {
+        ov::model::NextScenarioName().clear();
+        RequestSwitch(KIND_MAIN_MENU);
+    }
 }
 
 void GMainWinTactics::LeaveScenario()
