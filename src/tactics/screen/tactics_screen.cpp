@@ -163,7 +163,7 @@ GMainWinTactics::~GMainWinTactics()
         SetThinkingDisplayFlag(false);
     // The map command thread may wait on a forecast's answer, or for a
     // battle's result shown again in the forecast to go: both go with the screen.
-    if (auto* forecast = dynamic_cast<TacForecastLink*>(FindChild(15)); forecast && forecast->Holds())
+    if (auto* forecast = dynamic_cast<TacForecastLink*>(FindChild(tacchild::FORECAST)); forecast && forecast->Holds())
         forecast->Reset(-1);
     ov::rules::SetForecastUp(false);
     mapThread_.reset();
@@ -473,7 +473,7 @@ int GMainWinTactics::ProcessPad()
 {
     if (GetLoadState() < TAC_LOAD_RUNNING)
         return -1;
-    if (AWindow* start = FindChild(14); start && start->IsVisible())
+    if (AWindow* start = FindChild(tacchild::TURN_START); start && start->IsVisible())
         return -1;
     if (GetFocusChildPadId() != -1)
         return GetId();
@@ -726,7 +726,7 @@ GOActionUnit* GMainWinTactics::GetSelectedPiece()
 
 void GMainWinTactics::CloseForecastChain()
 {
-    if (AWindow* forecast = FindChild(15); forecast && forecast->IsVisible())
+    if (AWindow* forecast = FindChild(tacchild::FORECAST); forecast && forecast->IsVisible())
         forecast->Close(0);
 }
 

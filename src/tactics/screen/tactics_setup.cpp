@@ -224,12 +224,12 @@ void GMainWinTactics::_InitSlg()
     if (TacMapWindowPort* map = MapWindow())
         map->AttachScene(scene);
     GPlayerLinks links;
-    links.commandMenu = dynamic_cast<GWindow*>(FindChild(2));
-    links.stackPopup = dynamic_cast<GWindow*>(FindChild(5));
-    links.formPanel = dynamic_cast<GWindow*>(FindChild(8));
-    links.child3 = dynamic_cast<GWindow*>(FindChild(3));
-    links.dialog39 = dynamic_cast<GWindow*>(FindChild(39));
-    links.dialog40 = dynamic_cast<GWindow*>(FindChild(40));
+    links.commandMenu = dynamic_cast<GWindow*>(FindChild(tacchild::COMMAND_MENU));
+    links.stackPopup = dynamic_cast<GWindow*>(FindChild(tacchild::STACK_POPUP));
+    links.formPanel = dynamic_cast<GWindow*>(FindChild(tacchild::FORM_PANEL));
+    links.child3 = dynamic_cast<GWindow*>(FindChild(tacchild::UNMADE_3));
+    links.dialog39 = dynamic_cast<GWindow*>(FindChild(tacchild::DIALOG_16));
+    links.dialog40 = dynamic_cast<GWindow*>(FindChild(tacchild::DIALOG_13));
     links.warning = dynamic_cast<GWindow*>(FindChild(tacchild::WARNING));
     for (int s = 0; s < 8; ++s) {
         auto p = std::make_unique<GPlayer>(UnitGroup(), MapView());
