@@ -464,11 +464,11 @@ void GWinTacStartMenu::RunCommandEntry(int entry)
         }
         break;
     case 4:
-        if (AWindow* w = screen->FindChild(37))
+        if (AWindow* w = screen->FindChild(tacchild::TURN_END_DIALOG))
             w->Open(0);
         break;
     default:
-        if (AWindow* w = screen->FindChild(35))
+        if (AWindow* w = screen->FindChild(tacchild::CONFIRM_DIALOG))
             w->Open(2);
         break;
     }
@@ -487,7 +487,7 @@ void GWinTacStartMenu::RunSystemEntry(int entry)
             w->Open(0);
         break;
     default:
-        if (AWindow* w = screen ? screen->FindChild(35) : nullptr)
+        if (AWindow* w = screen ? screen->FindChild(tacchild::CONFIRM_DIALOG) : nullptr)
             w->Open(2);
         break;
     }
