@@ -252,7 +252,7 @@ void GWinTacStartMenu::SwitchFaces(int to)
     cursor_ = -1;
     mode_ = to;
     RequestClose();
-    p_se_play(4, 0);
+    p_se_play(se::CANCEL, 0);
     RefreshFooter();
 }
 
@@ -263,7 +263,7 @@ void GWinTacStartMenu::OnCommandListEvent(int event, int a, int)
         closeReason_ = -1;
         cursor_ = -1;
         RequestClose();
-        p_se_play(4, 0);
+        p_se_play(se::CANCEL, 0);
         if (layouts_[kCommand])
             layouts_[kCommand]->ResetInput();
         if (GMainWinTactics* screen = Screen())
@@ -300,7 +300,7 @@ void GWinTacStartMenu::OnCommandListEvent(int event, int a, int)
         }
         closeReason_ = initialCursor_;
         RequestClose();
-        p_se_play(2, 0);
+        p_se_play(se::DECIDE, 0);
         break;
     default:
         break;
@@ -382,7 +382,7 @@ void GWinTacStartMenu::Open(int how)
     closing_ = 0;
     closeDelay_ = 0;
     RefreshFooter();
-    p_se_play(3, 0);
+    p_se_play(se::OPEN, 0);
 }
 
 void GWinTacStartMenu::ShowCaption(bool plain)
@@ -508,7 +508,7 @@ void GWinTacStartMenu::OpenSaveDialog()
         screen->BlockMapInput();
         screen->SetKeyAssignText(KEYS_SAVE_DIALOG);
     }
-    p_se_play(3, 0);
+    p_se_play(se::OPEN, 0);
 }
 
 void GWinTacStartMenu::CloseSaveDialog()
@@ -520,7 +520,7 @@ void GWinTacStartMenu::CloseSaveDialog()
         screen->ResumeFooter();
         screen->SetKeyAssignText(KEYS_SYSTEM);
     }
-    p_se_play(4, 0);
+    p_se_play(se::CANCEL, 0);
 }
 
 void GWinTacStartMenu::OnDialogEvent(int event, uint32_t bits)
