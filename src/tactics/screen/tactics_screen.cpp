@@ -439,7 +439,7 @@ void GMainWinTactics::ShowPendingResult()
         results->SetVisible(false);
         SetChild(results, tacchild::RESULTS);
     }
-    MoveChildToFrontById(8);
+    MoveChildToFrontById(tacchild::FORM_PANEL);
     // The home base is entered next with the battle's last turn.
     if (doc_)
         ov::model::SetHomeEntryReason(ov::model::HOME_ENTRY_BATTLE_ENDED, doc_->turn().phase().GetTurn());

@@ -213,14 +213,14 @@ void GMainWinTactics::ShowHudWindows(bool show)
     AWindow* panel = FindChild(tacchild::PANEL);
     AWindow* inner = panel ? panel->FindChild(tacchild::PANEL_HQ_MAP) : nullptr;
     if (!show) {
-        for (int id : {63, 64, 65})
+        for (int id : {tacchild::LAND_INFO, tacchild::OPERATOR, tacchild::SELECTING})
             if (AWindow* w = FindChild(id))
                 w->Close(0);
         if (inner)
             inner->Close(0);
         return;
     }
-    for (int id : {63, 65})
+    for (int id : {tacchild::LAND_INFO, tacchild::SELECTING})
         if (AWindow* w = FindChild(id))
             w->Open(0);
     if (inner)
