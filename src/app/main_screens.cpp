@@ -315,7 +315,7 @@ void GMainWinMainMenu::OpenMenu()
 {
     if (title_)
         SetUITreeVisible(title_->FindObject(TITLE_PROMPT), false, true);
-    p_se_play(3, 0);
+    p_se_play(se::OPEN, 0);
     menuOpen_ = true;
     if (menu_) {
         menu_->SetShown(true);
@@ -326,7 +326,7 @@ void GMainWinMainMenu::OpenMenu()
 
 void GMainWinMainMenu::CloseMenu()
 {
-    p_se_play(4, 0);
+    p_se_play(se::CANCEL, 0);
     menuOpen_ = false;
     if (menu_) {
         menu_->SetAnimState(4, true);

@@ -141,7 +141,7 @@ void GHomeStageList::OnListEvent(int event, int index)
         home_->SetVariable("COMMAND_ID", 0);
         home_->NotifyParent(HOME_NOTICE_RESUME);
         CloseLayouts();
-        p_se_play(4, 0);
+        p_se_play(se::CANCEL, 0);
         break;
     default:
         break;

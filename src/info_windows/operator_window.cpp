@@ -47,7 +47,7 @@ void SLGOperatorInfo::Open(int arg)
     hud::WakePanel(layout_, closed_);
     lastArg_ = arg;
     closed_ = false;
-    p_se_play(6, 0);
+    p_se_play(se::OPERATOR, 0);
 }
 
 void SLGOperatorInfo::Close(int arg)

@@ -164,7 +164,7 @@ GMainWinTactics::~GMainWinTactics()
         SetThinkingDisplayFlag(false);
     // The map command thread may wait on a forecast's answer, or for a
     // battle's result shown again in the forecast to go: both go with the screen.
-    if (auto* forecast = dynamic_cast<TacForecastLink*>(FindChild(15)); forecast && forecast->Holds())
+    if (auto* forecast = dynamic_cast<TacForecastLink*>(FindChild(tacchild::FORECAST)); forecast && forecast->Holds())
         forecast->Reset(-1);
     ov::rules::SetForecastUp(false);
     mapThread_.reset();
@@ -437,7 +437,7 @@ void GMainWinTactics::ShowPendingResult()
         results->SetVisible(false);
         SetChild(results, tacchild::RESULTS);
     }
-    MoveChildToFrontById(8);
+    MoveChildToFrontById(tacchild::FORM_PANEL);
     // The home base is entered next with the battle's last turn.
     if (doc_)
         ov::model::SetHomeEntryReason(ov::model::HOME_ENTRY_BATTLE_ENDED, doc_->turn().phase().GetTurn());
@@ -471,7 +471,7 @@ int GMainWinTactics::ProcessPad()
 {
     if (GetLoadState() < TAC_LOAD_RUNNING)
         return -1;
-    if (AWindow* start = FindChild(14); start && start->IsVisible())
+    if (AWindow* start = FindChild(tacchild::TURN_START); start && start->IsVisible())
         return -1;
     if (GetFocusChildPadId() != -1)
         return GetId();
@@ -742,7 +742,7 @@ GOActionUnit* GMainWinTactics::GetSelectedPiece()
 
 void GMainWinTactics::CloseForecastChain()
 {
-    if (AWindow* forecast = FindChild(15); forecast && forecast->IsVisible())
+    if (AWindow* forecast = FindChild(tacchild::FORECAST); forecast && forecast->IsVisible())
         forecast->Close(0);
 }
 
