@@ -21,7 +21,7 @@ void ShowLoadRefusal(const std::string& what)
     OV_LOG_WARN("app", "%s cannot be loaded: it is damaged or missing", what.c_str());
     const std::string text = "ロードできませんでした。\n" + what + " が壊れているか、見つかりません。";
     ShellMessageBox(GetMainWindow(), text.c_str(), "ロードエラー", HOST_MB_OK);
-    p_se_play(4, 0);
+    p_se_play(se::CANCEL, 0);
 }
 
 void AbandonStageForStory()
