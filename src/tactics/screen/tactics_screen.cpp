@@ -12,6 +12,7 @@
 #include "app/screen_flags.h"
 #include "app/system_data.h"
 #include "app/window_maker.h"
+#include "engine/core/c_rand.h"
 #include "engine/core/named_thread.h"
 #include "engine/core/preload_cache.h"
 #include "model/campaign_globals.h"
@@ -31,6 +32,7 @@
 #include "platform/p_sound_front.h"
 #include "rules/framework/doc_adapter.h"
 #include "rules/framework/screen_waits.h"
+#include "rules/framework/tool_map_setup.h"
 #include "rules/turn/turn_game.h"
 #include "rules/framework/user_options.h"
 #include "tactics/action_unit.h"
@@ -340,6 +342,10 @@ void GMainWinTactics::StartBattle()
     mapThread_->Attach(*doc_, *game_);
     InstallThinkProgress();
     InstallHudHooks();
+    // The test knob OSTREVAN_SEED fills the rules' random table as the
+    // tools' --seed does, so a battle by the same orders plays the same.
+    if (unsigned seed = 0; ov::core::FixedSeed(&seed))
+        ov::rules::FillRulesRandom(*doc_, seed);
     if (TacScreenObserver* o = g_observer.load())
         o->OnBattleStart(*doc_);
     if (game_->startGame())
