@@ -174,6 +174,16 @@ void RouteGroundCache::clear()
     ++generation_;
 }
 
+std::vector<RouteGroundCache::TroopAt>* RouteGroundCache::seenEnemies(int side)
+{
+    return enemiesGeneration_ == generation_ && enemiesSide_ == side ? &seenEnemies_ : nullptr;
+}
+
+void RouteGroundCache::noteSeenEnemies(int side)
+{
+    enemiesGeneration_ = generation_, enemiesSide_ = side;
+}
+
 std::vector<int8_t>* RouteGroundCache::seenBy(int side)
 {
     if (seenGeneration_ != generation_ || seenSide_ != side) {
@@ -964,61 +974,101 @@ void KVOROptimizeProc::collectEnemies(RouteGroundCache::Inputs& into, RouteGroun
     // of war on.
     const bool fog = RuleOption(doc_, kOption31Scouting) != 0;
     std::optional<ScoutedReadHold> hold;
-    std::vector<int8_t>* const known = grounds ? grounds->seenBy(side_) : nullptr;
-    std::vector<EnemyMark>& out = into.enemies;
-    out.clear();
-    for (int s = 0; s < 8; ++s) {
-        if (!IsSideAlive(doc_, s) || s == side_ || IsFriendly(doc_, side_, s))
-            continue;
-        for (int code : {s, s + 100}) {
-            const int count = TroopCount(doc_, code);
-            std::vector<int8_t>* seen = known ? &known[code < 100 ? code : 8 + code - 100] : nullptr;
-            if (seen && seen->size() < size_t(std::max(count, 0)))
-                seen->resize(size_t(count), -1);
-            for (int i = 0; i < count; ++i) {
-                TroopRecord& t = Troop(doc_, code, i);
-                const WeaponInfo_t* w = t.Weapon(doc_);
-                if (!t.IsValid() || !t.IsStandingOnMap() || !w || !inside(t.col, t.row))
-                    continue;
-                if (ignoreTarget_ && t.col == targetCol_ && t.row == targetRow_)
-                    continue;
-                int8_t* const answer = seen ? &(*seen)[size_t(i)] : nullptr;
-                bool visible;
-                if (answer && *answer >= 0) {
-                    visible = *answer != 0;
-                } else {
-                    if (fog && !hold)
-                        hold.emplace(doc_);
-                    visible = IsTroopVisibleToSide(doc_, side_, code, i);
-                    if (answer)
-                        *answer = visible ? 1 : 0;
-                }
-                if (!visible)
-                    continue;
-                EnemyMark e;
-                e.code = int16_t(code), e.index = int16_t(i);
-                e.col = t.col, e.row = t.row;
-                e.layer = int8_t(w->GetLayer());
-                // Whether it blocks its hex (enemyBlocks) is part of what a ground read.
-                e.occupied = grounds && stacking && isHexLayerOccupied(doc_, t.col, t.row, layer_) ? 1 : 0;
-                if (code < 100) {
-                    e.zone = zoc && (!zocNeedsWeapon || t.CanAttackLayer(doc_, effectiveLayer_)) ? 2 : 1;
-                    const int attack = InterceptRange(*w, layer_);
-                    if (interception && attack > 0) {
-                        bool adjacent = false;
-                        const int r = GetMaxRangeAgainstLayer(doc_, code, i, layer_, &adjacent);
-                        int radius = std::min(attack, r);
-                        if (threatLimit_ > 0 && radius > threatLimit_)
-                            radius = threatLimit_;
-                        if (radius > 0) {
-                            e.fireRadius = int16_t(radius);
-                            e.fireFrom = adjacent ? 0 : 2;
-                        }
+    // The enemies the side sees standing on the map, by side code and index:
+    // the same for every kind of map while the generation lasts, so the
+    // cache keeps them (a build with a target leaves out the troop on it).
+    const bool shared = grounds && !inside(targetCol_, targetRow_);
+    std::vector<RouteGroundCache::TroopAt> own;
+    std::vector<RouteGroundCache::TroopAt>* seenList = shared ? grounds->seenEnemies(side_) : &own;
+    if (!seenList) {
+        seenList = &grounds->seenEnemies_;
+        seenList->clear();
+        std::vector<int8_t>* const known = grounds->seenBy(side_);
+        for (int s = 0; s < 8; ++s) {
+            if (!IsSideAlive(doc_, s) || s == side_ || IsFriendly(doc_, side_, s))
+                continue;
+            for (int code : {s, s + 100}) {
+                const int count = TroopCount(doc_, code);
+                std::vector<int8_t>* seen = &known[code < 100 ? code : 8 + code - 100];
+                if (seen->size() < size_t(std::max(count, 0)))
+                    seen->resize(size_t(count), -1);
+                for (int i = 0; i < count; ++i) {
+                    TroopRecord& t = Troop(doc_, code, i);
+                    if (!t.IsValid() || !t.IsStandingOnMap() || !t.Weapon(doc_) || !inside(t.col, t.row))
+                        continue;
+                    int8_t* const answer = &(*seen)[size_t(i)];
+                    if (*answer < 0) {
+                        if (fog && !hold)
+                            hold.emplace(doc_);
+                        *answer = IsTroopVisibleToSide(doc_, side_, code, i) ? 1 : 0;
                     }
+                    if (*answer != 0)
+                        seenList->push_back({int16_t(code), int16_t(i)});
                 }
-                out.push_back(e);
             }
         }
+        grounds->noteSeenEnemies(side_);
+    } else if (!shared) {
+        std::vector<int8_t>* const known = grounds ? grounds->seenBy(side_) : nullptr;
+        for (int s = 0; s < 8; ++s) {
+            if (!IsSideAlive(doc_, s) || s == side_ || IsFriendly(doc_, side_, s))
+                continue;
+            for (int code : {s, s + 100}) {
+                const int count = TroopCount(doc_, code);
+                std::vector<int8_t>* seen = known ? &known[code < 100 ? code : 8 + code - 100] : nullptr;
+                if (seen && seen->size() < size_t(std::max(count, 0)))
+                    seen->resize(size_t(count), -1);
+                for (int i = 0; i < count; ++i) {
+                    TroopRecord& t = Troop(doc_, code, i);
+                    if (!t.IsValid() || !t.IsStandingOnMap() || !t.Weapon(doc_) || !inside(t.col, t.row))
+                        continue;
+                    if (ignoreTarget_ && t.col == targetCol_ && t.row == targetRow_)
+                        continue;
+                    int8_t* const answer = seen ? &(*seen)[size_t(i)] : nullptr;
+                    bool visible;
+                    if (answer && *answer >= 0) {
+                        visible = *answer != 0;
+                    } else {
+                        if (fog && !hold)
+                            hold.emplace(doc_);
+                        visible = IsTroopVisibleToSide(doc_, side_, code, i);
+                        if (answer)
+                            *answer = visible ? 1 : 0;
+                    }
+                    if (visible)
+                        own.push_back({int16_t(code), int16_t(i)});
+                }
+            }
+        }
+    }
+    std::vector<EnemyMark>& out = into.enemies;
+    out.clear();
+    for (const RouteGroundCache::TroopAt& who : *seenList) {
+        const int code = who.code, i = who.index;
+        TroopRecord& t = Troop(doc_, code, i);
+        const WeaponInfo_t* w = t.Weapon(doc_);
+        EnemyMark e;
+        e.code = int16_t(code), e.index = int16_t(i);
+        e.col = t.col, e.row = t.row;
+        e.layer = int8_t(w->GetLayer());
+        // Whether it blocks its hex (enemyBlocks) is part of what a ground read.
+        e.occupied = grounds && stacking && isHexLayerOccupied(doc_, t.col, t.row, layer_) ? 1 : 0;
+        if (code < 100) {
+            e.zone = zoc && (!zocNeedsWeapon || t.CanAttackLayer(doc_, effectiveLayer_)) ? 2 : 1;
+            const int attack = InterceptRange(*w, layer_);
+            if (interception && attack > 0) {
+                bool adjacent = false;
+                const int r = GetMaxRangeAgainstLayer(doc_, code, i, layer_, &adjacent);
+                int radius = std::min(attack, r);
+                if (threatLimit_ > 0 && radius > threatLimit_)
+                    radius = threatLimit_;
+                if (radius > 0) {
+                    e.fireRadius = int16_t(radius);
+                    e.fireFrom = adjacent ? 0 : 2;
+                }
+            }
+        }
+        out.push_back(e);
     }
 }
 
@@ -1202,6 +1252,9 @@ struct SettleTables
     // by entryStep[parity][d].
     ptrdiff_t step[2][6];
     uint32_t entryStep[2][6];
+    // The route table's search counts the hexes it gives a first cost, and
+    // of those the unsafe ones.
+    int64_t reached = 0, unsafeReached = 0;
 };
 
 // Where a hex's search information word keeps its open entry sides and its
@@ -1225,7 +1278,7 @@ struct StopNowhere
 };
 
 template <bool kRouteTable, typename Quit, typename Reached = StopNowhere>
-void SettleByCost(const SettleTables& tb, const std::vector<std::pair<int64_t, uint32_t>>& seeds, int64_t limit,
+void SettleByCost(SettleTables& tb, const std::vector<std::pair<int64_t, uint32_t>>& seeds, int64_t limit,
                   uint32_t unsafeBit, uint32_t strongBit, size_t& peakOut, Quit quit, Reached reached = {})
 {
     // A search told to stop at a hex (reached answers true as the hex gets a cost) ends there.
@@ -1242,6 +1295,7 @@ void SettleByCost(const SettleTables& tb, const std::vector<std::pair<int64_t, u
     uint8_t* const exits = tb.exits;
     uint8_t* const taint = tb.taint;
     size_t waiting = 0, peak = 0, nextSeed = 0;
+    int64_t reachedCount = 0, unsafeCount = 0;
     for (int64_t level = 0; (waiting > 0 || nextSeed < seeds.size()) && !stop && !quit(); ++level) {
         if (waiting == 0)
             level = seeds[nextSeed].first;
@@ -1296,8 +1350,13 @@ void SettleByCost(const SettleTables& tb, const std::vector<std::pair<int64_t, u
                 if (int64_t(next) > limit)
                     return;
                 cost[j] = int32_t(next);
-                if (kRouteTable)
+                if (kRouteTable) {
                     taint[j] = uint8_t(taintHere | ((h & unsafeBit) ? 1 : 0));
+                    if (before == ~0u) {
+                        ++reachedCount;
+                        unsafeCount += (h & unsafeBit) ? 1 : 0;
+                    }
+                }
                 if (kMayStop && reached(j)) {
                     stop = true;
                     return;
@@ -1320,6 +1379,7 @@ void SettleByCost(const SettleTables& tb, const std::vector<std::pair<int64_t, u
         }
     }
     peakOut = peak;
+    tb.reached = reachedCount, tb.unsafeReached = unsafeCount;
 }
 } // namespace
 
@@ -1404,20 +1464,11 @@ void KVOROptimizeProc::settle(int table, bool fromRoute)
         SettleByCost<false>(tb, seeds, limit, kInfoUnsafe, kInfoStrong, peak, quit);
     queue_.notePeak(peak);
     if (table == 0) {
-        // The hexes reached but the origin (which no step enters), and of
-        // those the unsafe ones. A search that met no unsafe hex is what the
-        // safe table's would repeat.
-        int64_t reached = 0, unsafe = 0;
-        for (size_t i = 0; i < n; ++i) {
-            const int64_t in = cost[i] >= 0;
-            reached += in;
-            unsafe += in & int64_t((info[i] >> 14) & 1);
-        }
-        if (originAt < n && cost[originAt] >= 0) {
-            reached -= 1;
-            unsafe -= int64_t((info[originAt] & kInfoUnsafe) != 0);
-        }
-        reached_ = reached, unsafeReached_ = unsafe;
+        // The hexes reached but the origin (which starts at cost 0 and no
+        // step enters), and of those the unsafe ones, as the search counted
+        // them. A search that met no unsafe hex is what the safe table's
+        // would repeat.
+        reached_ = tb.reached, unsafeReached_ = tb.unsafeReached;
     }
     safeRepeatsRoute_ = table == 0 && unsafeReached_ == 0 && !quitRequested();
 }
