@@ -1252,9 +1252,6 @@ struct SettleTables
     // by entryStep[parity][d].
     ptrdiff_t step[2][6];
     uint32_t entryStep[2][6];
-    // The route table's search counts the hexes it gives a first cost, and
-    // of those the unsafe ones.
-    int64_t reached = 0, unsafeReached = 0;
 };
 
 // Where a hex's search information word keeps its open entry sides and its
@@ -1278,7 +1275,7 @@ struct StopNowhere
 };
 
 template <bool kRouteTable, typename Quit, typename Reached = StopNowhere>
-void SettleByCost(SettleTables& tb, const std::vector<std::pair<int64_t, uint32_t>>& seeds, int64_t limit,
+void SettleByCost(const SettleTables& tb, const std::vector<std::pair<int64_t, uint32_t>>& seeds, int64_t limit,
                   uint32_t unsafeBit, uint32_t strongBit, size_t& peakOut, Quit quit, Reached reached = {})
 {
     // A search told to stop at a hex (reached answers true as the hex gets a cost) ends there.
@@ -1295,7 +1292,6 @@ void SettleByCost(SettleTables& tb, const std::vector<std::pair<int64_t, uint32_
     uint8_t* const exits = tb.exits;
     uint8_t* const taint = tb.taint;
     size_t waiting = 0, peak = 0, nextSeed = 0;
-    int64_t reachedCount = 0, unsafeCount = 0;
     for (int64_t level = 0; (waiting > 0 || nextSeed < seeds.size()) && !stop && !quit(); ++level) {
         if (waiting == 0)
             level = seeds[nextSeed].first;
@@ -1350,13 +1346,8 @@ void SettleByCost(SettleTables& tb, const std::vector<std::pair<int64_t, uint32_
                 if (int64_t(next) > limit)
                     return;
                 cost[j] = int32_t(next);
-                if (kRouteTable) {
+                if (kRouteTable)
                     taint[j] = uint8_t(taintHere | ((h & unsafeBit) ? 1 : 0));
-                    if (before == ~0u) {
-                        ++reachedCount;
-                        unsafeCount += (h & unsafeBit) ? 1 : 0;
-                    }
-                }
                 if (kMayStop && reached(j)) {
                     stop = true;
                     return;
@@ -1379,7 +1370,6 @@ void SettleByCost(SettleTables& tb, const std::vector<std::pair<int64_t, uint32_
         }
     }
     peakOut = peak;
-    tb.reached = reachedCount, tb.unsafeReached = unsafeCount;
 }
 } // namespace
 
@@ -1464,11 +1454,20 @@ void KVOROptimizeProc::settle(int table, bool fromRoute)
         SettleByCost<false>(tb, seeds, limit, kInfoUnsafe, kInfoStrong, peak, quit);
     queue_.notePeak(peak);
     if (table == 0) {
-        // The hexes reached but the origin (which starts at cost 0 and no
-        // step enters), and of those the unsafe ones, as the search counted
-        // them. A search that met no unsafe hex is what the safe table's
-        // would repeat.
-        reached_ = tb.reached, unsafeReached_ = tb.unsafeReached;
+        // The hexes reached but the origin (which no step enters), and of
+        // those the unsafe ones. A search that met no unsafe hex is what the
+        // safe table's would repeat.
+        int64_t reached = 0, unsafe = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const int64_t in = cost[i] >= 0;
+            reached += in;
+            unsafe += in & int64_t((info[i] & kInfoUnsafe) != 0);
+        }
+        if (originAt < n && cost[originAt] >= 0) {
+            reached -= 1;
+            unsafe -= int64_t((info[originAt] & kInfoUnsafe) != 0);
+        }
+        reached_ = reached, unsafeReached_ = unsafe;
     }
     safeRepeatsRoute_ = table == 0 && unsafeReached_ == 0 && !quitRequested();
 }
