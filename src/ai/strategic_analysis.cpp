@@ -25,27 +25,35 @@ constexpr int kFloodOrder[6] = {0, 3, 5, 1, 4, 2};
 void RegionMap::labelRegions(KVORDocument& doc, int side)
 {
     width_ = MapWidth(doc), height_ = MapHeight(doc), side_ = side, count_ = 0;
-    numbers_.assign(size_t(width_) * size_t(height_), 0);
-    std::vector<int> queue;
+    const size_t n = size_t(width_) * size_t(height_);
+    numbers_.assign(n, 0);
+    // Each hex's land test is read once: the flood asks every hex from up
+    // to six sides.
+    std::vector<uint8_t> land(n);
     for (int row = 0; row < height_; ++row)
-        for (int col = 0; col < width_; ++col) {
-            if (numbers_[size_t(col + row * width_)] != 0 || !IsLandTestB(doc, col, row))
-                continue;
-            const uint16_t n = uint16_t(++count_);
-            numbers_[size_t(col + row * width_)] = n;
-            queue.assign(1, col + row * width_);
-            for (size_t q = 0; q < queue.size(); ++q) {
-                int c = queue[q] % width_, r = queue[q] / width_;
-                for (int d : kFloodOrder) {
-                    HexPos p = Neighbour(doc, c, r, d);
-                    if (!IsInsideMap(doc, p.col, p.row) || numbers_[size_t(p.col + p.row * width_)] != 0 ||
-                        !IsLandTestB(doc, p.col, p.row))
-                        continue;
-                    numbers_[size_t(p.col + p.row * width_)] = n;
-                    queue.push_back(p.col + p.row * width_);
-                }
+        for (int col = 0; col < width_; ++col)
+            land[size_t(col + row * width_)] = IsLandTestB(doc, col, row) ? 1 : 0;
+    std::vector<int> queue;
+    for (size_t start = 0; start < n; ++start) {
+        if (numbers_[start] != 0 || !land[start])
+            continue;
+        const uint16_t number = uint16_t(++count_);
+        numbers_[start] = number;
+        queue.assign(1, int(start));
+        for (size_t q = 0; q < queue.size(); ++q) {
+            const int c = queue[q] % width_, r = queue[q] / width_;
+            for (int d : kFloodOrder) {
+                const HexPos p = ov::model::HexStep(c, r, d);
+                if (p.col < 0 || p.row < 0 || p.col >= width_ || p.row >= height_)
+                    continue;
+                const size_t i = size_t(p.col + p.row * width_);
+                if (numbers_[i] != 0 || !land[i])
+                    continue;
+                numbers_[i] = number;
+                queue.push_back(int(i));
             }
         }
+    }
     records_.assign(size_t(count_), Record{});
     auto bump = [](uint8_t& b) {
         if (b < 255)
@@ -97,7 +105,8 @@ void RegionMap::labelRegions(KVORDocument& doc, int side)
                 else if (!IsFriendly(doc, side, t.side))
                     bump(rec[5]);
             }
-            if (HexHasLandFlag10(doc, col, row))
+            // The land flag is asked only until a hex of the region has it.
+            if (!(rec[6] & 0x01) && HexHasLandFlag10(doc, col, row))
                 rec[6] |= 0x01;
             if (L.flags & 0x100)
                 rec[6] |= 0x02;

@@ -174,6 +174,16 @@ void RouteGroundCache::clear()
     ++generation_;
 }
 
+std::vector<RouteGroundCache::TroopAt>* RouteGroundCache::seenEnemies(int side)
+{
+    return enemiesGeneration_ == generation_ && enemiesSide_ == side ? &seenEnemies_ : nullptr;
+}
+
+void RouteGroundCache::noteSeenEnemies(int side)
+{
+    enemiesGeneration_ = generation_, enemiesSide_ = side;
+}
+
 std::vector<int8_t>* RouteGroundCache::seenBy(int side)
 {
     if (seenGeneration_ != generation_ || seenSide_ != side) {
@@ -964,61 +974,101 @@ void KVOROptimizeProc::collectEnemies(RouteGroundCache::Inputs& into, RouteGroun
     // of war on.
     const bool fog = RuleOption(doc_, kOption31Scouting) != 0;
     std::optional<ScoutedReadHold> hold;
-    std::vector<int8_t>* const known = grounds ? grounds->seenBy(side_) : nullptr;
-    std::vector<EnemyMark>& out = into.enemies;
-    out.clear();
-    for (int s = 0; s < 8; ++s) {
-        if (!IsSideAlive(doc_, s) || s == side_ || IsFriendly(doc_, side_, s))
-            continue;
-        for (int code : {s, s + 100}) {
-            const int count = TroopCount(doc_, code);
-            std::vector<int8_t>* seen = known ? &known[code < 100 ? code : 8 + code - 100] : nullptr;
-            if (seen && seen->size() < size_t(std::max(count, 0)))
-                seen->resize(size_t(count), -1);
-            for (int i = 0; i < count; ++i) {
-                TroopRecord& t = Troop(doc_, code, i);
-                const WeaponInfo_t* w = t.Weapon(doc_);
-                if (!t.IsValid() || !t.IsStandingOnMap() || !w || !inside(t.col, t.row))
-                    continue;
-                if (ignoreTarget_ && t.col == targetCol_ && t.row == targetRow_)
-                    continue;
-                int8_t* const answer = seen ? &(*seen)[size_t(i)] : nullptr;
-                bool visible;
-                if (answer && *answer >= 0) {
-                    visible = *answer != 0;
-                } else {
-                    if (fog && !hold)
-                        hold.emplace(doc_);
-                    visible = IsTroopVisibleToSide(doc_, side_, code, i);
-                    if (answer)
-                        *answer = visible ? 1 : 0;
-                }
-                if (!visible)
-                    continue;
-                EnemyMark e;
-                e.code = int16_t(code), e.index = int16_t(i);
-                e.col = t.col, e.row = t.row;
-                e.layer = int8_t(w->GetLayer());
-                // Whether it blocks its hex (enemyBlocks) is part of what a ground read.
-                e.occupied = grounds && stacking && isHexLayerOccupied(doc_, t.col, t.row, layer_) ? 1 : 0;
-                if (code < 100) {
-                    e.zone = zoc && (!zocNeedsWeapon || t.CanAttackLayer(doc_, effectiveLayer_)) ? 2 : 1;
-                    const int attack = InterceptRange(*w, layer_);
-                    if (interception && attack > 0) {
-                        bool adjacent = false;
-                        const int r = GetMaxRangeAgainstLayer(doc_, code, i, layer_, &adjacent);
-                        int radius = std::min(attack, r);
-                        if (threatLimit_ > 0 && radius > threatLimit_)
-                            radius = threatLimit_;
-                        if (radius > 0) {
-                            e.fireRadius = int16_t(radius);
-                            e.fireFrom = adjacent ? 0 : 2;
-                        }
+    // The enemies the side sees standing on the map, by side code and index:
+    // the same for every kind of map while the generation lasts, so the
+    // cache keeps them (a build with a target leaves out the troop on it).
+    const bool shared = grounds && !inside(targetCol_, targetRow_);
+    std::vector<RouteGroundCache::TroopAt> own;
+    std::vector<RouteGroundCache::TroopAt>* seenList = shared ? grounds->seenEnemies(side_) : &own;
+    if (!seenList) {
+        seenList = &grounds->seenEnemies_;
+        seenList->clear();
+        std::vector<int8_t>* const known = grounds->seenBy(side_);
+        for (int s = 0; s < 8; ++s) {
+            if (!IsSideAlive(doc_, s) || s == side_ || IsFriendly(doc_, side_, s))
+                continue;
+            for (int code : {s, s + 100}) {
+                const int count = TroopCount(doc_, code);
+                std::vector<int8_t>* seen = &known[code < 100 ? code : 8 + code - 100];
+                if (seen->size() < size_t(std::max(count, 0)))
+                    seen->resize(size_t(count), -1);
+                for (int i = 0; i < count; ++i) {
+                    TroopRecord& t = Troop(doc_, code, i);
+                    if (!t.IsValid() || !t.IsStandingOnMap() || !t.Weapon(doc_) || !inside(t.col, t.row))
+                        continue;
+                    int8_t* const answer = &(*seen)[size_t(i)];
+                    if (*answer < 0) {
+                        if (fog && !hold)
+                            hold.emplace(doc_);
+                        *answer = IsTroopVisibleToSide(doc_, side_, code, i) ? 1 : 0;
                     }
+                    if (*answer != 0)
+                        seenList->push_back({int16_t(code), int16_t(i)});
                 }
-                out.push_back(e);
             }
         }
+        grounds->noteSeenEnemies(side_);
+    } else if (!shared) {
+        std::vector<int8_t>* const known = grounds ? grounds->seenBy(side_) : nullptr;
+        for (int s = 0; s < 8; ++s) {
+            if (!IsSideAlive(doc_, s) || s == side_ || IsFriendly(doc_, side_, s))
+                continue;
+            for (int code : {s, s + 100}) {
+                const int count = TroopCount(doc_, code);
+                std::vector<int8_t>* seen = known ? &known[code < 100 ? code : 8 + code - 100] : nullptr;
+                if (seen && seen->size() < size_t(std::max(count, 0)))
+                    seen->resize(size_t(count), -1);
+                for (int i = 0; i < count; ++i) {
+                    TroopRecord& t = Troop(doc_, code, i);
+                    if (!t.IsValid() || !t.IsStandingOnMap() || !t.Weapon(doc_) || !inside(t.col, t.row))
+                        continue;
+                    if (ignoreTarget_ && t.col == targetCol_ && t.row == targetRow_)
+                        continue;
+                    int8_t* const answer = seen ? &(*seen)[size_t(i)] : nullptr;
+                    bool visible;
+                    if (answer && *answer >= 0) {
+                        visible = *answer != 0;
+                    } else {
+                        if (fog && !hold)
+                            hold.emplace(doc_);
+                        visible = IsTroopVisibleToSide(doc_, side_, code, i);
+                        if (answer)
+                            *answer = visible ? 1 : 0;
+                    }
+                    if (visible)
+                        own.push_back({int16_t(code), int16_t(i)});
+                }
+            }
+        }
+    }
+    std::vector<EnemyMark>& out = into.enemies;
+    out.clear();
+    for (const RouteGroundCache::TroopAt& who : *seenList) {
+        const int code = who.code, i = who.index;
+        TroopRecord& t = Troop(doc_, code, i);
+        const WeaponInfo_t* w = t.Weapon(doc_);
+        EnemyMark e;
+        e.code = int16_t(code), e.index = int16_t(i);
+        e.col = t.col, e.row = t.row;
+        e.layer = int8_t(w->GetLayer());
+        // Whether it blocks its hex (enemyBlocks) is part of what a ground read.
+        e.occupied = grounds && stacking && isHexLayerOccupied(doc_, t.col, t.row, layer_) ? 1 : 0;
+        if (code < 100) {
+            e.zone = zoc && (!zocNeedsWeapon || t.CanAttackLayer(doc_, effectiveLayer_)) ? 2 : 1;
+            const int attack = InterceptRange(*w, layer_);
+            if (interception && attack > 0) {
+                bool adjacent = false;
+                const int r = GetMaxRangeAgainstLayer(doc_, code, i, layer_, &adjacent);
+                int radius = std::min(attack, r);
+                if (threatLimit_ > 0 && radius > threatLimit_)
+                    radius = threatLimit_;
+                if (radius > 0) {
+                    e.fireRadius = int16_t(radius);
+                    e.fireFrom = adjacent ? 0 : 2;
+                }
+            }
+        }
+        out.push_back(e);
     }
 }
 
@@ -1411,7 +1461,7 @@ void KVOROptimizeProc::settle(int table, bool fromRoute)
         for (size_t i = 0; i < n; ++i) {
             const int64_t in = cost[i] >= 0;
             reached += in;
-            unsafe += in & int64_t((info[i] >> 14) & 1);
+            unsafe += in & int64_t((info[i] & kInfoUnsafe) != 0);
         }
         if (originAt < n && cost[originAt] >= 0) {
             reached -= 1;

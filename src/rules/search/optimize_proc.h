@@ -140,12 +140,24 @@ private:
     // lists (side codes 0-7, then 100-107) by troop index, 1 seen, 0 not,
     // -1 not asked yet.
     std::vector<int8_t>* seenBy(int side);
+    // A troop by side code and index.
+    struct TroopAt
+    {
+        int16_t code = 0, index = 0;
+    };
+    // The enemy troops the side sees standing on the map, in the order of
+    // the sides and troop arrays, when listed in this generation; else null.
+    std::vector<TroopAt>* seenEnemies(int side);
+    void noteSeenEnemies(int side);
 
     uint64_t generation_ = 1;
     std::vector<std::unique_ptr<Ground>> grounds_;
     uint64_t seenGeneration_ = 0;
     int seenSide_ = -1;
     std::vector<int8_t> seen_[16];
+    uint64_t enemiesGeneration_ = 0;
+    int enemiesSide_ = -1;
+    std::vector<TroopAt> seenEnemies_;
     int built_ = 0, kept_ = 0;
 };
 
@@ -377,7 +389,6 @@ private:
     // and its own exits over edges it does not close into the map.
     static constexpr int kInfoEntryShift = 8, kInfoOwnShift = 16;
     static constexpr uint32_t kInfoUnsafe = 1u << 14, kInfoStrong = 1u << 15;
-    static_assert(kInfoUnsafe == 1u << 14, "the reached count reads the unsafe bit as bit 14");
     bool hasInfo(size_t n) const { return base_->info.size() == n; }
     // Route costs per hex, -1 where unreached: a cost never passes the move
     // limit (an int), so 32 bits hold it and the tables take half the room.
