@@ -6,6 +6,7 @@
 #include "engine/gfx/draw_device.h"
 #include "engine/gfx/draw_types.h"
 #include "engine/ui/list_object.h"
+#include "engine/ui/ui_input.h"
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_player.h"
 #include "engine/ui/ui_player_mgr.h"
@@ -148,9 +149,11 @@ std::string LsMapTitle(const ov::model::KVORDocument& doc)
     return LsBounded(reinterpret_cast<const char*>(&b[at]), field);
 }
 
+// The layout's input bits hold the keys that are down; the frame acts on the
+// newly pressed ones, once a press.
 void LsFrameEvent(int event, UIPlayer*, uint32_t bits, void* data)
 {
-    static_cast<SLGListsInfo*>(data)->OnFrameEvent(event, bits);
+    static_cast<SLGListsInfo*>(data)->OnFrameEvent(event, bits & GetPadTriggered());
 }
 void LsTabEvent(int event, int a, int, void* data)
 {
