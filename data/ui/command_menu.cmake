@@ -14,15 +14,8 @@ mnu_layout(544_result_dialog.layout 544_RESULT_DIALOG.MNU)
 # The game-over screen's notice.
 mnu_layout(545_result_gameover.layout 545_RESULT_GAMEOVER.MNU)
 
-# The rank pictures, one colour a rank, and the chart titles.
+# The chart titles (the rank medals are drawn in data/art).
 file(MAKE_DIRECTORY ${ui_out}/RESULT)
-qva_image(RESULT/RES_RANK_S.QVA frame 96 96 FFD700FF 302000E0)
-qva_image(RESULT/RES_RANK_A.QVA frame 96 96 E04040FF 301010E0)
-qva_image(RESULT/RES_RANK_B.QVA frame 96 96 40A0E0FF 102030E0)
-qva_image(RESULT/RES_RANK_C.QVA frame 96 96 40C060FF 103010E0)
-qva_image(RESULT/RES_RANK_D.QVA frame 96 96 A0A0A0FF 202020E0)
-qva_image(RESULT/RES_RANK_F.QVA frame 96 96 604040FF 100808E0)
-qva_image(RESULT/RES_RANK_DEF_LINE.QVA gradient 96 96 606060FF 202020FF)
 qva_image(RESULT/SLG_RESULT_CHART_BUILDING_NEW.QVA gradient 320 48 C08040FF 402010FF)
 qva_image(RESULT/SLG_RESULT_CHART_TROOPS_NEW.QVA gradient 320 48 40C080FF 104020FF)
 qva_image(RESULT/SLG_RESULT_CHART_COST_NEW.QVA gradient 320 48 C0C040FF 404010FF)

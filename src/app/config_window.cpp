@@ -205,7 +205,7 @@ void GWinConfig::Build()
                 list->SetPointerInput(1);
             }
     LoadItems();
-    p_se_play(5, 0);
+    p_se_play(se::SWITCH, 0);
     footer_ = std::make_unique<CFooterUtil>();
     footer_->InitSingleMenu(2, this, FOOTER_OWNER_WINDOW, 19,
                             {{0, "ID_CONFIG_DONE"}, {2, "ID_CONFIG_CANCEL"}});

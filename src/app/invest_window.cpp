@@ -91,7 +91,7 @@ void GWinExtend::Open(int mode)
     SyncInvestFromSystemBlock(SystemSaveDataBlock());
     UpdateHelpLine();
     slide_ = 0;
-    p_se_play(305, 0);
+    p_se_play(se::MENU_OPEN, 0);
     GWindow::Open(mode);
 }
 
@@ -181,7 +181,7 @@ void GWinExtend::Handle(uint32_t pressed, uint32_t held)
     if (pressed & DECIDE) {
         const int raised = RaiseCurrent();
         if (raised == 1) {
-            p_se_play(2, 0);
+            p_se_play(se::DECIDE, 0);
         } else if (raised == -1) {
             if (auto* warning = dynamic_cast<GWinWarning*>(FindChild(INVEST_WARNING_CHILD)))
                 warning->Show(0, INVEST_REFUSED_MESSAGE, 0);
@@ -201,7 +201,7 @@ void GWinExtend::Handle(uint32_t pressed, uint32_t held)
             StoreInvestToSystemBlock(SystemSaveDataBlock());
             Leave();
         }
-        p_se_play(2, 0);
+        p_se_play(se::DECIDE, 0);
     } else if (pressed & BACK) {
         if (changed_) {
             message_ = Sjis("機能拡張の設定を破棄し画面を抜けます。\nよろしいですか？");
@@ -210,13 +210,13 @@ void GWinExtend::Handle(uint32_t pressed, uint32_t held)
         } else {
             Leave();
         }
-        p_se_play(4, 0);
+        p_se_play(se::CANCEL, 0);
     } else if (held & UP) {
         if (cursor_ > 0)
             --cursor_;
         else if (scroll_ > 0)
             --scroll_;
-        p_se_play(309, 0);
+        p_se_play(se::MENU_CURSOR, 0);
         UpdateHelpLine();
     } else if (held & DOWN) {
         if (cursor_ == EXTEND_ROWS_SHOWN - 1) {
@@ -225,7 +225,7 @@ void GWinExtend::Handle(uint32_t pressed, uint32_t held)
         } else if (scroll_ + cursor_ < count - 1) {
             ++cursor_;
         }
-        p_se_play(309, 0);
+        p_se_play(se::MENU_CURSOR, 0);
         UpdateHelpLine();
     }
 }

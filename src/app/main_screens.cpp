@@ -1,4 +1,5 @@
 #include "app/main_screens.h"
+#include "app/load_refusal.h"
 
 #include "app/app_log.h"
 #include "app/campaign_join.h"
@@ -314,7 +315,7 @@ void GMainWinMainMenu::OpenMenu()
 {
     if (title_)
         SetUITreeVisible(title_->FindObject(TITLE_PROMPT), false, true);
-    p_se_play(3, 0);
+    p_se_play(se::OPEN, 0);
     menuOpen_ = true;
     if (menu_) {
         menu_->SetShown(true);
@@ -325,7 +326,7 @@ void GMainWinMainMenu::OpenMenu()
 
 void GMainWinMainMenu::CloseMenu()
 {
-    p_se_play(4, 0);
+    p_se_play(se::CANCEL, 0);
     menuOpen_ = false;
     if (menu_) {
         menu_->SetAnimState(4, true);
@@ -607,6 +608,8 @@ void GMainWinAdv::FrameWork(uint32_t time)
             script->StartController();
         startMode_ = 3;
     }
+    if (scriptRefused_ || LeaveRefusedScript())
+        return; // the switch to the title follows
     if (!started_) {
         if (GWinScriptBase* script = Script())
             SetFocusChild(script);
@@ -631,6 +634,8 @@ void GMainWinAdv::FrameWork(uint32_t time)
     GMainWindowBase::FrameWork(time);
     GWinScriptBase* script = Script();
     if (HasSwitchRequest())
+        return;
+    if (LeaveRefusedScript())
         return;
     if (!script || script->IsStopped()) {
         p_bgm_play(0, -1);
@@ -664,6 +669,27 @@ void GMainWinAdv::FrameWork(uint32_t time)
         quitPending_ = false;
         p_post_quit_message(0);
     }
+}
+
+bool GMainWinAdv::LeaveRefusedScript()
+{
+    // A story script that could not be started, restored or run: the player
+    // is told and goes back to the title, never onto a story screen that
+    // stands still or a stage that the script did not choose.
+    GWinScriptBase* script = Script();
+    if (!script || !script->IsStopped())
+        return false;
+    const std::string refusal = script->GetRefusal();
+    if (refusal.empty())
+        return false;
+    scriptRefused_ = true;
+    p_bgm_play(0, -1);
+    p_voice_stop();
+    ShowLoadRefusal(refusal);
+    if (started_)
+        StartScreenFade(3, 20, 0);
+    RequestSwitch(KIND_MAIN_MENU);
+    return true;
 }
 
 void GMainWinAdv::OnChildNotify(int child, int value)

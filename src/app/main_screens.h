@@ -158,11 +158,14 @@ public:
 private:
     GWinScriptBase* Script();
     void Loader();
+    // A stopped script's refusal: told, and the title asked for (true).
+    bool LeaveRefusedScript();
 
     int startMode_ = 3;
     bool ready_ = false;
     bool started_ = false;
     bool quitPending_ = false;
+    bool scriptRefused_ = false;
     std::thread loader_;
 };
 

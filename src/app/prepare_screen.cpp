@@ -2,13 +2,12 @@
 
 #include "app/app_log.h"
 #include "app/layout_link.h"
+#include "app/load_refusal.h"
 #include "app/screen_flags.h"
 #include "app/window_maker.h"
 #include "model/campaign_globals.h"
 #include "model/game_document.h"
-#include "model/game_variables.h"
 #include "model/map_loader.h"
-#include "model/turn_state.h"
 #include "platform/p_fade.h"
 #include "platform/p_sound_front.h"
 
@@ -112,8 +111,9 @@ void GMainWinPrepare::LoadMapView()
 {
     ov::model::KVORDocument* doc = ov::model::GetGameDocument();
     const std::string& name = ov::model::NextScenarioName();
-    if (doc && !name.empty())
-        ov::model::GetMapDataLoader().LoadMap(*doc, name.c_str()); // a refused map is logged by the loader
+    refusedMap_.clear();
+    if (doc && !name.empty() && !ov::model::GetMapDataLoader().LoadMap(*doc, name.c_str()))
+        refusedMap_ = name; // the loader has logged why
 }
 
 void GMainWinPrepare::LoadPrepareData()
@@ -121,6 +121,16 @@ void GMainWinPrepare::LoadPrepareData()
     _InitSlg();
     std::lock_guard<std::mutex> hold(lock_);
     loaded_ = true;
+}
+
+void GMainWinPrepare::LeaveToStory()
+{
+    // Back to the story without a scenario.
+    StartScreenFade(1, 20, 0);
+    AbandonStageForStory();
+    RequestSwitch(KIND_STORY_SCREEN);
+    done_ = true;
+    state_ = 0;
 }
 
 void GMainWinPrepare::FrameWork(uint32_t time)
@@ -132,10 +142,19 @@ void GMainWinPrepare::FrameWork(uint32_t time)
         state_ = 21;
         break;
     case 21: {
-        std::lock_guard<std::mutex> hold(lock_);
-        if (!loaded_)
-            break;
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            if (!loaded_)
+                break;
+        }
         Loading().End(); // the map view is ready at once here
+        if (!refusedMap_.empty()) {
+            // No map to prepare the stage on: the player is told and the
+            // story goes on where it stood, as after backing out.
+            ShowLoadRefusal("マップ " + refusedMap_);
+            LeaveToStory();
+            break;
+        }
         p_bgm_play(0, 2);
         state_ = 10;
         break;
@@ -149,26 +168,15 @@ void GMainWinPrepare::FrameWork(uint32_t time)
         AWindow* stage = FindChild(PREPARE_STAGE_CHILD);
         if (stage && stage->IsVisible())
             break;
-        StartScreenFade(1, 20, 0);
         AStageBriefing* briefing = Briefing();
         if (briefing && briefing->IsCancelled()) {
-            // Back to the story without a scenario: no next scenario, no
-            // campaign game, no rank or stage chosen.
-            ov::model::NextScenarioName().clear();
-            if (ov::model::KVORDocument* doc = ov::model::GetGameDocument())
-                doc->turn().setCampaign(false);
-            ov::model::SetGameVariable("Rank", -1);
-            ov::model::SetGameVariable("Select_Stage_ID", -1);
-            ScreenFlags& f = GetScreenFlags();
-            std::lock_guard<std::mutex> hold(f.lock);
-            f.toStory = false;
-            f.resume = 1;
-            RequestSwitch(KIND_STORY_SCREEN);
+            LeaveToStory();
         } else {
+            StartScreenFade(1, 20, 0);
             RequestSwitch(KIND_TACTICS_SCREEN);
+            done_ = true;
+            state_ = 0;
         }
-        done_ = true;
-        state_ = 0;
         break;
     }
     default:

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace ov::app {
 
@@ -67,11 +68,14 @@ public:
     void OnPCFooterCallback(void* menu, int result, int action, int first, int second) override;
     // The next scenario's map into the game document, so the stage data
     // window shows its texts, mini-map and bases (the battle loads it anew).
+    // A refused map is shown to the player once loaded, and the story goes
+    // on where it stood: the stage data window never opens.
     void LoadMapView() override;
     int GetState() const { return state_; }
 
 private:
     void LoadPrepareData();
+    void LeaveToStory();
     AStageBriefing* Briefing();
 
     int state_ = 0;
@@ -82,6 +86,8 @@ private:
     LoadingScreen ownLoading_;
     bool loaded_ = false;
     std::mutex lock_;
+    std::string refusedMap_; // the scenario whose map the loader refused
+
 };
 
 }  // namespace ov::app

@@ -215,7 +215,7 @@ void GWinSaveLoad::Choose()
         SetLayoutTextByKey(
             list_, CalcNameHash("SL_HELP"),
             TextForKeyName(SlotHoldsSave(slot_) ? "ID_SAVELOAD_OVERWRITE" : "ID_SAVELOAD_NEW"));
-        p_se_play(3, 0);
+        p_se_play(se::OPEN, 0);
     } else if (mode_ == SAVELOAD_MODE_CONTINUE || mode_ == SAVELOAD_MODE_LOAD) {
         if (!SlotHoldsSave(slot_)) {
             AppLog("slot %d holds no save", slot_);
@@ -232,13 +232,13 @@ void GWinSaveLoad::Cancel()
     if (confirming_) {
         confirming_ = false;
         SetLayoutTextByKey(list_, CalcNameHash("SL_HELP"), "");
-        p_se_play(4, 0);
+        p_se_play(se::CANCEL, 0);
         return;
     }
     closing_ = true;
     if (list_)
         list_->SetAnimState(4, true);
-    p_se_play(4, 0);
+    p_se_play(se::CANCEL, 0);
     Answer(0);
 }
 
@@ -248,7 +248,7 @@ void GWinSaveLoad::ConfirmSlot()
     char typed[256] = "";
     if (!ShowNameEntryDialog(nullptr, nullptr, "", nullptr, typed, NAME_MAX_CHARS) || !typed[0]) {
         confirming_ = false;
-        p_se_play(4, 0);
+        p_se_play(se::CANCEL, 0);
         return;
     }
     StartNewGame(typed);
@@ -296,7 +296,7 @@ bool GWinSaveLoad::StartNewGame(const std::string& sjisName)
         if (r == SAVE_RESULT_DONE)
             Answer(1);
     });
-    p_se_play(2, 0);
+    p_se_play(se::DECIDE, 0);
     return true;
 }
 
@@ -329,7 +329,7 @@ bool GWinSaveLoad::StartSave()
         if (!p_is_quit_requested())
             Answer(r == SAVE_RESULT_DONE ? 2 : 0);
     });
-    p_se_play(2, 0);
+    p_se_play(se::DECIDE, 0);
     return true;
 }
 
@@ -414,7 +414,7 @@ void GWinSaveLoad::ShowLoadFailure(int result)
     std::snprintf(text, sizeof(text), "ロードできませんでした。\nスロット %d のセーブデータが壊れているか、読み込めません。",
                   slot_ + 1);
     ShellMessageBox(GetMainWindow(), text, "ロードエラー", HOST_MB_OK);
-    p_se_play(4, 0);
+    p_se_play(se::CANCEL, 0);
     ShowSlots();
 }
 
@@ -426,7 +426,7 @@ void GWinSaveLoad::ShowSaveFailure(int result)
     const std::string text = "セーブできませんでした。\nセーブフォルダ " + folder +
                              " に書き込めません。\n空き容量と書き込み権限を確かめてください。";
     ShellMessageBox(GetMainWindow(), text.c_str(), "セーブエラー", HOST_MB_OK);
-    p_se_play(4, 0);
+    p_se_play(se::CANCEL, 0);
     ShowSlots();
 }
 

@@ -28,6 +28,10 @@ public:
     virtual void StartController() {}
     // 1 when the script ended the campaign; the next script's name, or "".
     virtual int GetEndKind() const { return 0; }
+    // What refused the script last started, restored or run, named for the
+    // player ("" when nothing did): a script file missing or damaged, a saved
+    // script state out of range, a fault while the script ran.
+    virtual std::string GetRefusal() const { return std::string(); }
     virtual std::string GetNextScriptName() const { return std::string(); }
     // The running script's variables by name; false for a name it does not declare.
     virtual bool GetScriptVariable(const char* name, int* value) const

@@ -283,7 +283,7 @@ void GHomeFacilityOfficer::OnListEvent(int event, int index)
             OpenPageLayout(dialog_);
             if (list_)
                 list_->Pause();
-            p_se_play(3, 0);
+            p_se_play(se::OPEN, 0);
         } else {
             // The current adjutant: no change is pending any more.
             SetNextAdjutant(corps, kNoAdjutant);
@@ -293,7 +293,7 @@ void GHomeFacilityOfficer::OnListEvent(int event, int index)
     }
     case UI_LIST_EVENT_CANCEL:
         closing_ = true;
-        p_se_play(4, 0);
+        p_se_play(se::CANCEL, 0);
         if (!ClosePageLayout(list_))
             OnLayoutEvent(UI_EVENT_CLOSED);
         break;
@@ -321,9 +321,9 @@ void GHomeFacilityOfficer::OnDialogEvent(int event, uint32_t keys)
             SetNextAdjutant(doc->corps().getCorpsInfo(), OfficerKey(*chosen_));
             script::PlayOfficerVoice(OfficerKey(*chosen_), 1);
         }
-        p_se_play(2, 0);
+        p_se_play(se::DECIDE, 0);
     } else if (keys & kPageKeyCancel) {
-        p_se_play(4, 0);
+        p_se_play(se::CANCEL, 0);
     } else {
         return;
     }

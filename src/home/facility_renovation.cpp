@@ -273,7 +273,7 @@ void GHomeFacilityRenovation::OnBaseMenuEvent(int event, int row)
             OpenFacilityDialog(true);
         }
     } else if (event == UI_LIST_EVENT_CANCEL) {
-        p_se_play(4, 0);
+        p_se_play(se::CANCEL, 0);
         // Its closing ends the page; without the layout it ends now.
         if (!ClosePageLayout(base))
             OnBaseLayoutEvent(UI_EVENT_CLOSED);
@@ -297,7 +297,7 @@ void GHomeFacilityRenovation::OnSubMenuEvent(int submenu, int event, int row)
         if (layout)
             layout->Pause();
     } else if (event == UI_LIST_EVENT_CANCEL) {
-        p_se_play(4, 0);
+        p_se_play(se::CANCEL, 0);
         if (!ClosePageLayout(layout))
             OnSubMenuLayoutEvent(UI_EVENT_CLOSED);
     }
@@ -405,7 +405,7 @@ void GHomeFacilityRenovation::OnDialogEvent(int event, uint32_t keys)
     if (keys & kPageKeyDecide)
         Buy();
     else if (keys & kPageKeyCancel) {
-        p_se_play(4, 0);
+        p_se_play(se::CANCEL, 0);
         OpenFacilityDialog(false);
     }
 }
@@ -417,10 +417,10 @@ void GHomeFacilityRenovation::Buy()
         return;
     const ov::rules::RenovationResult r = ov::rules::RenovateFacility(*doc, type_);
     if (r.outcome == ov::rules::FundsOutcome::RefusedFunds) {
-        p_se_play(4, 0);
+        p_se_play(se::CANCEL, 0);
         return;
     }
-    p_se_play(2, 0);
+    p_se_play(se::DECIDE, 0);
     if (!r.Done()) {
         OpenFacilityDialog(false);
         return;
@@ -434,7 +434,7 @@ void GHomeFacilityRenovation::Buy()
             all = all && doc->turn().getRuleOptionRaw(kFacilityFirstOption + i) >= kFacilityTopLevel;
         if (all)
             UnlockHomeAchievement(home_, 4);
-        p_se_play(4, 0);
+        p_se_play(se::CANCEL, 0);
     }
     FillFacilityDialog();
     if (home_) {

@@ -352,11 +352,11 @@ void GHomeHangarBuy::OnBrokerKey(uint32_t pressed)
         weaponCursor_ = 0;
         showAlternative_ = false;
         ClosePageLayout(layouts_[STEP_BROKERS]);
-        p_se_play(2, 0);
+        p_se_play(se::DECIDE, 0);
         step_ = STEP_WEAPONS;
         ShowWeaponList();
     } else if (pressed & kPadCancel) {
-        p_se_play(4, 0);
+        p_se_play(se::CANCEL, 0);
         // The end of the closing gives the menu back; without the layout, now.
         if (!ClosePageLayout(layouts_[STEP_BROKERS]))
             OnBrokerClosed();
@@ -494,7 +494,7 @@ void GHomeHangarBuy::OnWeaponListEvent(int event, int row)
         setCursor_ = 0;
         OpenPageLayout(layouts_[STEP_QUANTITY]);
         quantityHeld_ = false;
-        p_se_play(2, 0);
+        p_se_play(se::DECIDE, 0);
         step_ = STEP_QUANTITY;
         ShowPurchase();
         if (UIPlayer* w = layouts_[STEP_WEAPONS])
@@ -510,7 +510,7 @@ void GHomeHangarBuy::OnWeaponListEvent(int event, int row)
         ClosePageLayout(layouts_[STEP_WEAPONS]);
         if (home_)
             home_->SetHelpText("ID_KYOTEN_HELP_BUY");
-        p_se_play(4, 0);
+        p_se_play(se::CANCEL, 0);
         step_ = STEP_BROKERS;
         ShowBrokerInfo();
         break;
@@ -588,7 +588,7 @@ void GHomeHangarBuy::AdjustQuantity(uint32_t pressed, uint32_t repeat, int wheel
             if (q > max)
                 q = 0;
         }
-        p_se_play(5, 0);
+        p_se_play(se::SWITCH, 0);
         ShowPurchase();
         return;
     }
@@ -624,7 +624,7 @@ void GHomeHangarBuy::OnSetListEvent(int event, int row)
         ShowPurchase();
     } else if (event == UI_LIST_EVENT_CANCEL) {
         CloseQuantity();
-        p_se_play(4, 0);
+        p_se_play(se::CANCEL, 0);
     }
 }
 
@@ -704,7 +704,7 @@ void GHomeHangarBuy::OpenConfirm()
     SetText(FindPageObject(l, "KKN_CONF_FUNDS"), Number(funds));
     SetText(FindPageObject(l, "KKN_CONF_TOTAL"), Number(total));
     SetText(FindPageObject(l, "KKN_CONF_REST"), Number(funds - total));
-    p_se_play(2, 0);
+    p_se_play(se::DECIDE, 0);
     if (footer_) {
         footer_->PauseCurrent();
         footer_->DisableCurrentInput();
@@ -723,7 +723,7 @@ void GHomeHangarBuy::OnConfirmKey(uint32_t pressed, uint32_t /*repeat: a held ca
             footer_->ResumeCurrent();
             footer_->EnableCurrentInput();
         }
-        p_se_play(4, 0);
+        p_se_play(se::CANCEL, 0);
         step_ = STEP_QUANTITY;
         return;
     }
@@ -750,7 +750,7 @@ void GHomeHangarBuy::ExecutePurchase()
         footer_->PauseCurrent();
         footer_->DisableCurrentInput();
     }
-    p_se_play(2, 0);
+    p_se_play(se::DECIDE, 0);
     if (home_)
         home_->RefreshInfoPanel();
     UnlockHomeAchievement(home_, kPurchaseAchievement);

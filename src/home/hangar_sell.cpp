@@ -244,7 +244,7 @@ void GHomeHangarSell::OpenConfirm()
     OpenPageLayout(layouts_[1]);
     confirmOpen_ = true;
     SetConfirmKeyText();
-    p_se_play(2, 0);
+    p_se_play(se::DECIDE, 0);
     FillConfirm();
     HoldList();
 }
@@ -428,22 +428,22 @@ void GHomeHangarSell::OnListKey(uint32_t m)
         (IsSelectedMarked() ? unmark : mark) = true;
     if ((m & kSellPrevious) && doc) {
         tab_ = StepHangarTab(*doc, tab_, -1, maintenance);
-        p_se_play(5, 0);
+        p_se_play(se::SWITCH, 0);
         RebuildList();
     } else if (next && doc) {
         tab_ = StepHangarTab(*doc, tab_, +1, maintenance);
-        p_se_play(5, 0);
+        p_se_play(se::SWITCH, 0);
         RebuildList();
     } else if (mark) {
-        p_se_play(5, 0);
+        p_se_play(se::SWITCH, 0);
         SetMark(false);
         RefreshMarks();
     } else if (unmark) {
-        p_se_play(5, 0);
+        p_se_play(se::SWITCH, 0);
         SetMark(true);
         RefreshMarks();
     } else if (m & kSellClear) {
-        p_se_play(5, 0);
+        p_se_play(se::SWITCH, 0);
         markedList_.clear();
         RefreshMarks();
     }
@@ -473,11 +473,11 @@ void GHomeHangarSell::OnListEvent(int event, int row)
             if (!warningOpen_) {
                 OpenPageLayout(layouts_[2]);
                 warningOpen_ = true;
-                p_se_play(3, 0);
+                p_se_play(se::OPEN, 0);
                 HoldList();
             }
         } else if (!warningOpen_) {
-            p_se_play(4, 0);
+            p_se_play(se::CANCEL, 0);
             CloseList();
         }
         break;
@@ -502,12 +502,12 @@ void GHomeHangarSell::OnConfirmKey(uint32_t pressed)
     if (pressed & kSellDecide) {
         confirmOpen_ = false;
         ClosePageLayout(layouts_[1]);
-        p_se_play(2, 0);
+        p_se_play(se::DECIDE, 0);
         ReleaseList();
         Execute();
     } else if (pressed & kSellCancel) {
         confirmOpen_ = false;
-        p_se_play(4, 0);
+        p_se_play(se::CANCEL, 0);
         ClosePageLayout(layouts_[1]);
         ReleaseList();
     }
@@ -519,7 +519,7 @@ void GHomeHangarSell::OnWarningKey(uint32_t pressed)
         return;
     warningOpen_ = false;
     ClosePageLayout(layouts_[2]);
-    p_se_play(2, 0);
+    p_se_play(se::DECIDE, 0);
     ReleaseList();
 }
 

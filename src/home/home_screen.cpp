@@ -875,7 +875,7 @@ void GMainWinHome::ShowMessage(const char* sjisText)
     ClosePageLayout(layouts_[HOME_LAYOUT_MENU]);
     SetMenuListEnabled(false);
     OpenLayout(HOME_LAYOUT_DIALOG);
-    p_se_play(3, 0);
+    p_se_play(se::OPEN, 0);
 }
 
 void GMainWinHome::CloseMessage()

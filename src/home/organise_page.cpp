@@ -679,9 +679,9 @@ void GHomeFacilityOrganize::OnUnitKeys(uint32_t t)
     }
     if ((t & kOrganisePreviousTab) && !characters) {
         StepTab(-1);
-        p_se_play(5, 0);
+        p_se_play(se::SWITCH, 0);
     } else if ((t & kOrganiseNextTab) && !characters) {
-        p_se_play(5, 0);
+        p_se_play(se::SWITCH, 0);
         StepTab(+1);
     } else if ((t & kOrganiseDetails) && !characters) {
         OpenCatalogue();
@@ -690,7 +690,7 @@ void GHomeFacilityOrganize::OnUnitKeys(uint32_t t)
         if (!(t & bit))
             continue;
         if (mode_ == ORGANISE_ARMAMENT) {
-            p_se_play(5, 0);
+            p_se_play(se::SWITCH, 0);
             StepPendingSet(delta);
         } else {
             showTransformed_ = !showTransformed_;
@@ -710,7 +710,7 @@ void GHomeFacilityOrganize::OnUnitLayoutEvent(int event)
 
 void GHomeFacilityOrganize::CloseUnitLayout()
 {
-    p_se_play(4, 0);
+    p_se_play(se::CANCEL, 0);
     // The end of the closing ends the page; without the layout, now.
     if (!ClosePageLayout(layouts_[LAYOUT_UNITS]))
         OnUnitLayoutEvent(UI_EVENT_CLOSED);
@@ -779,7 +779,7 @@ void GHomeFacilityOrganize::EditUnitName()
     unit->ownName[bytes] = '\0';
     unit->nameKind = 1;
     RefreshRows();
-    p_se_play(2, 0);
+    p_se_play(se::DECIDE, 0);
 }
 
 // ------------------------------------------------------------ the character list
@@ -798,7 +798,7 @@ void GHomeFacilityOrganize::EnterCharacterList()
     if (UIListObject* characters = OrganiseList(l, 1))
         characters->SetItemCount(0, int(characterList_.size()), 0, false);
     RefreshRows();
-    p_se_play(5, 0);
+    p_se_play(se::SWITCH, 0);
     if (footer_)
         footer_->PauseCurrent();
 }
@@ -846,7 +846,7 @@ void GHomeFacilityOrganize::OnCharacterListEvent(int event, int row)
         ChooseCharacter(CharacterCursor());
         LeaveCharacterList();
         RefreshRows();
-        p_se_play(2, 0);
+        p_se_play(se::DECIDE, 0);
         tappedRow_ = 0;
         if (footer_)
             footer_->ResumeCurrent();
@@ -854,7 +854,7 @@ void GHomeFacilityOrganize::OnCharacterListEvent(int event, int row)
     case UI_LIST_EVENT_CANCEL:
         LeaveCharacterList();
         RefreshRows();
-        p_se_play(4, 0);
+        p_se_play(se::CANCEL, 0);
         tappedRow_ = 0;
         if (footer_)
             footer_->ResumeCurrent();
@@ -885,7 +885,7 @@ void GHomeFacilityOrganize::OpenModeMenu()
     }
     OpenPageLayout(layouts_[LAYOUT_MODE]);
     modeMenuOpen_ = true;
-    p_se_play(3, 0);
+    p_se_play(se::OPEN, 0);
     PauseList();
 }
 
@@ -919,11 +919,11 @@ void GHomeFacilityOrganize::OnModeMenuEvent(int event, int row)
         SetMode((mode_ + row) % kModeCount);
         CloseModeMenu();
         RebuildUnitList();
-        p_se_play(2, 0);
+        p_se_play(se::DECIDE, 0);
         ResumeList();
     } else if (event == UI_LIST_EVENT_CANCEL) {
         CloseModeMenu();
-        p_se_play(4, 0);
+        p_se_play(se::CANCEL, 0);
         ResumeList();
     }
 }
@@ -950,7 +950,7 @@ void GHomeFacilityOrganize::OpenCheck(CheckForm form)
     FillCheckDialog();
     OpenPageLayout(layouts_[LAYOUT_CHECK]);
     PauseList();
-    p_se_play(3, 0);
+    p_se_play(se::OPEN, 0);
 }
 
 void GHomeFacilityOrganize::CloseCheck()
@@ -975,10 +975,10 @@ void GHomeFacilityOrganize::OnCheckKeys(uint32_t t)
         pending_.clear();
         CloseCheck();
         RefreshDetail();
-        p_se_play(2, 0);
+        p_se_play(se::DECIDE, 0);
     } else if (t & kOrganiseBack) {
         CloseCheck();
-        p_se_play(4, 0);
+        p_se_play(se::CANCEL, 0);
     }
 }
 
@@ -993,7 +993,7 @@ void GHomeFacilityOrganize::OpenCatalogue()
     catalogue_->Prepare(0);
     catalogue_->SetDrawLayer(kCatalogueLayer);
     catalogue_->SetWeaponList({&doc->tables().getWeaponInfo(unit->weaponNo)});
-    p_se_play(5, 0);
+    p_se_play(se::SWITCH, 0);
     if (home_)
         home_->SetHelpText("ID_KYOTEN_HELP_DATABASE");
     catalogue_->Show();
@@ -1016,10 +1016,10 @@ void GHomeFacilityOrganize::OnNameLayoutKeys(uint32_t t)
     if (!IsReadyNow() || !n)
         return;
     if (t & kOrganiseAccept) {
-        p_se_play(3, 0);
+        p_se_play(se::OPEN, 0);
     } else if (t & kOrganiseBack) {
         ClosePageLayout(n);
-        p_se_play(4, 0);
+        p_se_play(se::CANCEL, 0);
     } else if (t & kOrganiseNameCommit) {
         CorpsUnitRecord* unit = SelectedUnit();
         UIBaseObject* text = FindPageObject(n, kNameCaption);
@@ -1032,7 +1032,7 @@ void GHomeFacilityOrganize::OnNameLayoutKeys(uint32_t t)
         }
         ClosePageLayout(n);
         RefreshRows();
-        p_se_play(2, 0);
+        p_se_play(se::DECIDE, 0);
     }
 }
 

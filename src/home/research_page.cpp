@@ -313,7 +313,7 @@ void GHomeLaboResearch::OnListEvent(int event)
                 break;
             OpenPageLayout(layouts_[STUDY_DIALOG]);
             FillResearchDialog();
-            p_se_play(2, 0);
+            p_se_play(se::DECIDE, 0);
             if (UIPlayer* d = layouts_[STUDY_DIALOG])
                 d->ResetInput();
             if (UIPlayer* list = layouts_[STUDY_LIST])
@@ -327,7 +327,7 @@ void GHomeLaboResearch::OnListEvent(int event)
         break;
     }
     case UI_LIST_EVENT_CANCEL:
-        p_se_play(4, 0);
+        p_se_play(se::CANCEL, 0);
         if (!ClosePageLayout(layouts_[STUDY_LIST]))
             OnListLayoutEvent(UI_EVENT_CLOSED, 0);
         break;
@@ -365,7 +365,7 @@ void GHomeLaboResearch::OnListLayoutEvent(int event, uint32_t triggered)
     }
     if (triggered & (kResearchPreviousTab | kResearchNextTab)) {
         classTab_ = StepClassTab(*doc, classTab_, (triggered & kResearchPreviousTab) ? -1 : +1);
-        p_se_play(5, 0);
+        p_se_play(se::SWITCH, 0);
         RebuildWeaponList(true);
         if (UIListObject* sets = StudyList(layouts_[STUDY_LIST], 1))
             sets->SetCursor(0, 0, 0, 0, true);
@@ -380,7 +380,7 @@ void GHomeLaboResearch::OnListLayoutEvent(int event, uint32_t triggered)
         const int now = SetRow();
         const int next = (triggered & kResearchSetForward) ? (now + 1) % count : (now + count - 1) % count;
         sets->SetCursor(0, 0, 0, next, true);
-        p_se_play(5, 0);
+        p_se_play(se::SWITCH, 0);
         RebuildWeaponList(false);
     }
 }
@@ -399,7 +399,7 @@ void GHomeLaboResearch::OnResearchDialogEvent(int event, uint32_t triggered)
     if (event != UI_EVENT_INPUT || !doc)
         return;
     if (triggered & kResearchBack) {
-        p_se_play(4, 0);
+        p_se_play(se::CANCEL, 0);
         CloseDialog(STUDY_DIALOG);
         if (UIPlayer* list = layouts_[STUDY_LIST])
             list->Resume();
@@ -413,7 +413,7 @@ void GHomeLaboResearch::OnResearchDialogEvent(int event, uint32_t triggered)
     const ResearchPurchase p = BuyResearchLevel(*doc, weapons_[size_t(at)], ResearchCostRate(*doc), weapons_);
     if (!p.bought)
         return;
-    p_se_play(2, 0);
+    p_se_play(se::DECIDE, 0);
     CloseDialog(STUDY_DIALOG);
     RefreshRows();
     if (home_)
@@ -426,7 +426,7 @@ void GHomeLaboResearch::OnResearchDialogEvent(int event, uint32_t triggered)
 void GHomeLaboResearch::OnSetDialogEvent(int event, uint32_t triggered)
 {
     if (event == UI_EVENT_INPUT && (triggered & (kResearchAccept | kResearchBack))) {
-        p_se_play(4, 0);
+        p_se_play(se::CANCEL, 0);
         CloseDialog(STUDY_SET_DIALOG);
     }
 }

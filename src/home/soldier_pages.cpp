@@ -485,11 +485,11 @@ void GHomeSoldierPage::OnListEvent(int event, int index)
         OpenPageLayout(check_layout_);
         if (main_)
             main_->Pause();
-        p_se_play(2, 0);
+        p_se_play(se::DECIDE, 0);
         break;
     }
     case UI_LIST_EVENT_CANCEL:
-        p_se_play(4, 0);
+        p_se_play(se::CANCEL, 0);
         ClosePage();
         break;
     default:
@@ -502,7 +502,7 @@ void GHomeSoldierPage::OnCheckEvent(int event, uint32_t keys)
     if (event != UI_EVENT_INPUT || !checkOpen_ || closing_ || finished_)
         return;
     if (keys & kPageKeyCancel) {
-        p_se_play(4, 0);
+        p_se_play(se::CANCEL, 0);
         CloseCheck();
         return;
     }
@@ -511,7 +511,7 @@ void GHomeSoldierPage::OnCheckEvent(int event, uint32_t keys)
     model::CharacterRecord* c = At(chosen_);
     if (!c || !Act(*c)) {
         // Refused: no message, the check stays open.
-        p_se_play(4, 0);
+        p_se_play(se::CANCEL, 0);
         return;
     }
     if (checkOpen_)
@@ -530,7 +530,7 @@ bool GHomeSoldierPage::Act(model::CharacterRecord& c)
     case HIRE: {
         if (!ov::rules::HireCharacter(*doc, index).Done())
             return false;
-        p_se_play(2, 0);
+        p_se_play(se::DECIDE, 0);
         characters_.erase(characters_.begin() + chosen_);
         if (home_)
             home_->RefreshInfoPanel();
@@ -544,7 +544,7 @@ bool GHomeSoldierPage::Act(model::CharacterRecord& c)
     case DISMISS:
         if (!ov::rules::DismissCharacter(corps, index).Done())
             return false;
-        p_se_play(2, 0);
+        p_se_play(se::DECIDE, 0);
         characters_.erase(characters_.begin() + chosen_);
         if (home_)
             home_->RefreshInfoPanel();
@@ -555,7 +555,7 @@ bool GHomeSoldierPage::Act(model::CharacterRecord& c)
     case MEDICAL:
         if (!ov::rules::ChangeTreatment(*doc, index).Done())
             return false;
-        p_se_play(2, 0);
+        p_se_play(se::DECIDE, 0);
         ShowList();
         if (home_)
             home_->RefreshInfoPanel();

@@ -67,7 +67,9 @@ int GHomeStageList::Cursor() const
 void GHomeStageList::RefreshRows()
 {
     if (UIListObject* list = PageList(list_)) {
-        list->SetItemCount(0, EntryCount(), 0, false);
+        // Set when the count changes (the page's first refresh): a refresh
+        // after a cursor move keeps the cursor where it went.
+        list->SetItemCount(0, EntryCount(), 0, true);
         const int scroll = list->GetScrollRow();
         for (int row = 0; row < list->GetRowCount(); ++row) {
             UIBaseObject* cell = list->GetRowCell(row);
@@ -142,7 +144,7 @@ void GHomeStageList::OnListEvent(int event, int index)
         home_->SetVariable("COMMAND_ID", 0);
         home_->NotifyParent(HOME_NOTICE_RESUME);
         CloseLayouts();
-        p_se_play(4, 0);
+        p_se_play(se::CANCEL, 0);
         break;
     default:
         break;

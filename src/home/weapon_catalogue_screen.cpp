@@ -381,15 +381,15 @@ void GDatabase::HandleMainInput(const PadRecord& pad)
     if (!detailAvailable_)
         return;
     if (m & kCatalogueLeft) {
-        p_se_play(5, 0);
+        p_se_play(se::SWITCH, 0);
         ChangePage(-1);
         ShowDetail();
     } else if (m & kCatalogueRight) {
-        p_se_play(5, 0);
+        p_se_play(se::SWITCH, 0);
         ChangePage(+1);
         ShowDetail();
     } else if (m & kCatalogueCycle) {
-        p_se_play(3, 0);
+        p_se_play(se::OPEN, 0);
         PauseMain();
         ShowDescription();
     }
@@ -399,7 +399,7 @@ void GDatabase::OpenFilter()
 {
     OpenPageLayout(layouts_[CATALOGUE_FILTER]);
     edited_ = applied_;
-    p_se_play(3, 0);
+    p_se_play(se::OPEN, 0);
     ShowFilterLabels();
     if (UIPlayer* main = layouts_[CATALOGUE_MAIN])
         main->Pause();
@@ -445,23 +445,23 @@ void GDatabase::HandleFilterInput(const PadRecord& pad)
         applied_ = edited_;
         ApplyFilter();
         ShowList();
-        p_se_play(2, 0);
+        p_se_play(se::DECIDE, 0);
         CloseFilter();
     } else if (m & kCatalogueCancel) {
         closeWindow();
-        p_se_play(4, 0);
+        p_se_play(se::CANCEL, 0);
         CloseFilter();
     } else if (m & kCatalogueCycle) {
         edited_ = {};
-        p_se_play(2, 0);
+        p_se_play(se::DECIDE, 0);
         ShowFilterLabels();
     } else if ((m | r) & kCatalogueLeft || pad.wheel < 0) {
         StepFilterValue(row, -1);
-        p_se_play(5, 0);
+        p_se_play(se::SWITCH, 0);
         ShowFilterLabels();
     } else if ((m | r) & kCatalogueRight || pad.wheel > 0) {
         StepFilterValue(row, +1);
-        p_se_play(5, 0);
+        p_se_play(se::SWITCH, 0);
         ShowFilterLabels();
     }
 }
@@ -527,7 +527,7 @@ void GDatabase::OnListEvent(int event)
     } else if (event == UI_LIST_EVENT_CANCEL) {
         UIPlayer* description = layouts_[CATALOGUE_DESCRIPTION];
         if (!description || description->IsPaused()) {
-            p_se_play(4, 0);
+            p_se_play(se::CANCEL, 0);
             PutFooterAway();
             ClearFilters();
             // Without a main layout no closing will end: the catalogue ends now.
@@ -784,7 +784,7 @@ void GDatabase::OnDescriptionEvent(int event)
     } else if (event == UI_EVENT_INPUT) {
         const PadRecord* pad = p_pad_get_state(0);
         if (pad && (pad->triggered & kCatalogueCancel)) {
-            p_se_play(4, 0);
+            p_se_play(se::CANCEL, 0);
             CloseDescription();
         }
     }

@@ -22,6 +22,7 @@
 #include "tactical_windows/hud_support.h"
 #include "tactics/screen/tac_window_ports.h"
 #include "tactics/screen/tactics_screen.h"
+#include "tactics/standin/tac_child_ids.h"
 
 #include <algorithm>
 #include <cmath>
@@ -957,7 +958,7 @@ void SLGListsInfo::OnTroopsListEvent(int event, int value, int third)
     const ov::model::TroopRecord& t = *troops_[size_t(index)];
     chartCounter_ = 0;
     if (GMainWinTactics* screen = GMainWinTactics::GetInstance())
-        if (auto* map = dynamic_cast<TacMapWindowPort*>(screen->FindChild(0))) {
+        if (auto* map = dynamic_cast<TacMapWindowPort*>(screen->FindChild(tacchild::MAP))) {
             map->SetCursorHex(t.col, t.row, 1);
             map->ScrollToHex(t.col, t.row, 4);
         }

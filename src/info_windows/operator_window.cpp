@@ -1,6 +1,7 @@
 #include "info_windows/operator_window.h"
 
 #include "app/layout_link.h"
+#include "engine/ui/text_object.h"
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_player.h"
 #include "platform/p_sound_front.h"
@@ -21,6 +22,7 @@ namespace {
 
 constexpr const char* OPERATOR_LAYOUT = "UI/501_SLG_WIN_OPERATOR.MNU";
 constexpr int OPERATOR_LAYER = 4;
+constexpr int OPERATOR_TEXT_LINES = 16;
 
 } // namespace
 
@@ -45,7 +47,7 @@ void SLGOperatorInfo::Open(int arg)
     hud::WakePanel(layout_, closed_);
     lastArg_ = arg;
     closed_ = false;
-    p_se_play(6, 0);
+    p_se_play(se::OPERATOR, 0);
 }
 
 void SLGOperatorInfo::Close(int arg)
@@ -92,7 +94,9 @@ void SLGOperatorInfo::Present(const std::string& text)
 {
     if (closed_)
         Open(0);
-    tacdlg::SetText(tacdlg::RootNamed(layout_, "SLG_OPERA_TXT"), text.c_str());
+    // The speech box holds sixteen lines; what runs over is not shown.
+    const std::string shown = text.substr(0, FirstTextLinesLength(text.c_str(), OPERATOR_TEXT_LINES));
+    tacdlg::SetText(tacdlg::RootNamed(layout_, "SLG_OPERA_TXT"), shown.c_str());
     countdown_ = MESSAGE_FRAMES;
     ticking_ = true;
 }

@@ -188,7 +188,7 @@ void SLGSelectingInfo::OpenLayout()
     AWindow::Open(0);
     hud::WakePanel(layout_, true);
     closed_ = false;
-    p_se_play(3, 0);
+    p_se_play(se::OPEN, 0);
 }
 
 void SLGSelectingInfo::CloseLayout()
@@ -196,7 +196,7 @@ void SLGSelectingInfo::CloseLayout()
     closed_ = true;
     AWindow::Close(0);
     tacdlg::CloseLayout(layout_);
-    p_se_play(4, 0);
+    p_se_play(se::CANCEL, 0);
 }
 
 void SLGSelectingInfo::Close(int how)

@@ -130,8 +130,8 @@ void GWinSystemMenu::OnCreate()
 {
     auto* config = new GWinConfig();
     config->SetSize(GetWidth(), GetHeight());
-    SetChild(config, 0);
-    config->SetParent(this, 0);
+    SetChild(config, kSettingsChild);
+    config->SetParent(this, kSettingsChild);
     config->OnCreate();
     config->SetVisible(false);
     // The settings window tells its closing through its callback.
@@ -143,7 +143,7 @@ void GWinSystemMenu::OnCreate()
 
 GWinConfig* GWinSystemMenu::Settings() const
 {
-    return dynamic_cast<GWinConfig*>(const_cast<GWinSystemMenu*>(this)->FindChild(0));
+    return dynamic_cast<GWinConfig*>(const_cast<GWinSystemMenu*>(this)->FindChild(kSettingsChild));
 }
 
 SystemMenuOwner* GWinSystemMenu::Owner()
@@ -280,7 +280,7 @@ void GWinSystemMenu::Decide()
     case 3:
         break; // only recorded
     case 4:
-        if (AWindow* w = FindChild(2))
+        if (AWindow* w = FindChild(kEntry4Child))
             w->Open(0);
         break;
     default:

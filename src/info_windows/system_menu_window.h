@@ -41,6 +41,13 @@ public:
 class GWinSystemMenu : public ov::app::GWindow
 {
 public:
+    // Children: the settings window, and the window entry 4 opens when one
+    // was attached (nothing in the game attaches it).
+    enum Child
+    {
+        kSettingsChild = 0,
+        kEntry4Child = 2,
+    };
     enum Owner
     {
         kOwnerTactics = 0,

@@ -144,7 +144,7 @@ int GMainWinTrophy::ProcessPad()
         (pad->triggered & (kTrophyStartBit | kTrophyDecideBit))) {
         if (title_)
             SetUITreeVisible(title_->FindObject(kTrophyPrompt), false, true);
-        p_se_play(3, 0);
+        p_se_play(se::OPEN, 0);
         menu_->SetAnimState(0);
         SetLayoutAsleep(menu_, false);
         menuOpen_ = true;

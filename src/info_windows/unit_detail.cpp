@@ -17,6 +17,7 @@
 #include "tactical_windows/dialog_support.h"
 #include "tactical_windows/hud_support.h"
 #include "tactics/screen/tactics_screen.h"
+#include "tactics/standin/tac_child_ids.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -446,7 +447,7 @@ void SLGUnitDetail::OnLayoutEvent(int event)
 {
     if (event == 9) {
         if (GMainWinTactics* screen = GMainWinTactics::GetInstance())
-            if (AWindow* w = screen->FindChild(67))
+            if (AWindow* w = screen->FindChild(tacchild::UNIT_DETAIL))
                 w->Close(0);
         return;
     }
@@ -483,7 +484,7 @@ void SLGUnitDetailWindow::Open(int arg)
     releasePending_ = false;
     tacdlg::TakeFocus(this);
     tacdlg::SuspendScreenFooter(this);
-    p_se_play(3, 0);
+    p_se_play(se::OPEN, 0);
 }
 
 void SLGUnitDetailWindow::Close(int arg)
@@ -492,7 +493,7 @@ void SLGUnitDetailWindow::Close(int arg)
     SetVisible(false);
     tacdlg::GiveFocusBack(this);
     tacdlg::ResumeScreenFooter(this);
-    p_se_play(4, 0);
+    p_se_play(se::CANCEL, 0);
     releasePending_ = true;
 }
 

@@ -80,7 +80,7 @@ void zqCThread::threadProc(zqCThread* self)
 {
     {
         std::lock_guard<std::mutex> g(g_seedLock);
-        ov::core::CSrand(unsigned(std::chrono::steady_clock::now().time_since_epoch().count()));
+        ov::core::CSrandClock(unsigned(std::chrono::steady_clock::now().time_since_epoch().count()));
     }
     SetThreadStopFlag(&self->stopRequest);
     self->run();

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <iterator>
 
 using namespace ov::host;
 
@@ -31,10 +32,28 @@ BYTE g_keysPrevious[256];
 bool g_mouse[5];
 bool g_mousePrevious[5];
 uint8_t g_merge = 0;
-// Bits injected by a tool: held for the frames left, and the bits still held.
-uint32_t g_injectBits = 0, g_injectHeld = 0;
-int g_injectFrames = 0;
+// Scripted presses (tools and tests): the frames each bit stays down, and
+// the bits down in this frame's read and in the one before.
+int g_scriptFrames[32] = {};
+uint32_t g_scriptDown = 0, g_scriptDownBefore = 0;
 const int kMouseKeys[5] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON, VK_XBUTTON1, VK_XBUTTON2};
+// The pad bits of the mouse buttons, in the order of kMouseKeys.
+const uint32_t kMouseBits[5] = {PAD_LEFT, PAD_RIGHT, PAD_MIDDLE, PAD_FIRST_EXTRA, PAD_SECOND_EXTRA};
+constexpr uint32_t kAnyMouseBit = PAD_LEFT | PAD_RIGHT | PAD_MIDDLE | PAD_FIRST_EXTRA | PAD_SECOND_EXTRA;
+
+// The scripted bits down in this read: each press counts its own frames, so
+// presses given together or one after the other neither cancel nor prolong
+// each other.
+void ReadScriptedPresses()
+{
+    g_scriptDownBefore = g_scriptDown;
+    g_scriptDown = 0;
+    for (int b = 0; b < 32; ++b)
+        if (g_scriptFrames[b] > 0) {
+            g_scriptDown |= 1u << b;
+            --g_scriptFrames[b];
+        }
+}
 
 void RepeatStep(uint8_t& counter, bool held, bool& pulse, int delay, int interval)
 {
@@ -70,6 +89,13 @@ void ReadPad(PadRecord& pad)
 
     for (int i = 0; i < 4; ++i)
         pad.axes[i] = static_cast<int16_t>(PadNormaliseAxis(pad.axes[i]));
+
+    // Scripted presses are read with the devices. A bit that a mouse button
+    // makes is pressed as that button (the latch below); any other is a pad
+    // button, held from this read on, so the edge and repeat steps see it
+    // in the frame it goes down, as they would a pad's.
+    ReadScriptedPresses();
+    pad.held = (pad.held & ~(g_scriptDownBefore & ~kAnyMouseBit)) | (g_scriptDown & ~kAnyMouseBit);
 
     PSystem* sys = GetPSystem();
     int rate = sys && sys->frameRate > 0 ? sys->frameRate : 30;
@@ -125,31 +151,23 @@ void ReadPad(PadRecord& pad)
         pad.mouseDown[i] = g_mouse[i] ? 1 : 0;
         pad.mousePressed[i] = (pad.mouseDown[i] && !pad.mouseDownPrevious[i]) ? 1 : 0;
     }
-    if (g_injectFrames > 0) {
-        pad.triggered |= g_injectBits & ~pad.previousHeld;
-        pad.held |= g_injectBits;
-        g_injectHeld = g_injectBits;
-        --g_injectFrames;
-    } else if (g_injectHeld) {
-        pad.held &= ~g_injectHeld;
-        g_injectHeld = 0;
-    }
     pad.controlDown = (g_keys[VK_CONTROL] & 0x80) ? 1 : 0;
     pad.shiftDown = (g_keys[VK_SHIFT] & 0x80) ? 1 : 0;
 
     // Mouse buttons to pad bits: triggered first, then held. A button that went up
     // this frame clears its bit; one that went down sets it. The next frame's edge
     // step clears the triggered bit again, so a click triggers for one frame.
-    static const uint32_t bits[5] = {PAD_LEFT, PAD_RIGHT, PAD_MIDDLE, PAD_FIRST_EXTRA, PAD_SECOND_EXTRA};
+    // A scripted press of a button's bit goes down and up as the button would.
     for (uint32_t* word : {&pad.triggered, &pad.held}) {
         for (int i = 0; i < 5; ++i) {
-            bool downNow = (g_keys[kMouseKeys[i]] & 0x80) != 0;
-            bool downBefore = (g_keysPrevious[kMouseKeys[i]] & 0x80) != 0;
-            if (*word & bits[i]) {
+            const uint32_t bit = kMouseBits[i];
+            bool downNow = (g_keys[kMouseKeys[i]] & 0x80) != 0 || (g_scriptDown & bit) != 0;
+            bool downBefore = (g_keysPrevious[kMouseKeys[i]] & 0x80) != 0 || (g_scriptDownBefore & bit) != 0;
+            if (*word & bit) {
                 if (!downNow && downBefore)
-                    *word &= ~bits[i];
+                    *word &= ~bit;
             } else if (downNow && !downBefore) {
-                *word |= bits[i];
+                *word |= bit;
             }
         }
     }
@@ -182,8 +200,8 @@ void p_pad_reset()
     std::memset(g_keysPrevious, 0, sizeof g_keysPrevious);
     std::memset(g_mouse, 0, sizeof g_mouse);
     std::memset(g_mousePrevious, 0, sizeof g_mousePrevious);
-    g_injectBits = g_injectHeld = 0;
-    g_injectFrames = 0;
+    std::fill(std::begin(g_scriptFrames), std::end(g_scriptFrames), 0);
+    g_scriptDown = g_scriptDownBefore = 0;
     g_padMasks = {0x0800, 0x0200, 0x0100, 0x0400, 0x0008, 0x0002, 0x0001, 0x0004, 0x1000,
                   0x8000, 0x0004, 0x0002, 0x0010, 0x0020, 0x0040, 0x0080, 0x2000, 0x4000};
 }
@@ -235,8 +253,9 @@ void p_pad_set_merge(uint8_t flag)
 
 void p_pad_inject(uint32_t bits, int frames)
 {
-    g_injectBits = bits;
-    g_injectFrames = frames > 0 ? frames : 0;
+    for (int b = 0; b < 32; ++b)
+        if (bits & (1u << b))
+            g_scriptFrames[b] = std::max(g_scriptFrames[b], frames);
 }
 
 bool p_pad_left_click()

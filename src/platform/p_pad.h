@@ -62,9 +62,14 @@ void p_pad_set_hold(int timer, int frames);
 void p_pad_clear_hold(int timer);
 void p_pad_set_merge(uint8_t flag);
 bool p_pad_left_click();
-// Tools and tests only: the bits are held in pad 0's masks for the next
-// frames (newly pressed in the first), then let go. The mouse and the footer
-// are the only other source of pad bits.
+// Tools and tests only: a scripted press of the bits, down in pad 0 for the
+// next frames reads and let go after them. A bit that a mouse button makes
+// (PAD_LEFT, PAD_RIGHT, PAD_MIDDLE and the two extra buttons) goes through the
+// mouse button's latch, frame for frame as a click of that button; any other
+// bit is held from the frame it goes down, so its first repeat pulse comes
+// with its trigger. Each bit counts its own frames: presses given together
+// all go down, and a press never keeps another one held. The mouse and the
+// footer are the only other sources of pad bits.
 void p_pad_inject(uint32_t bits, int frames);
 // One axis raw value to the pad's -127..127 with the dead zone of 64.
 int PadNormaliseAxis(int raw);

@@ -9,7 +9,7 @@ namespace ov::platform {
 
 void p_srand_time()
 {
-    ov::core::CSrand(timeGetTime());
+    ov::core::CSrandClock(timeGetTime());
 }
 
 int p_rand()

@@ -5,7 +5,8 @@
 
 namespace ov::platform {
 
-// Seeds the calling thread's generator with the multimedia timer's milliseconds.
+// Seeds the calling thread's generator with the multimedia timer's
+// milliseconds (or with OSTREVAN_SEED, see c_rand.h).
 void p_srand_time();
 int p_rand();
 

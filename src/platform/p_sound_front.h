@@ -15,6 +15,18 @@ void p_sound_update();
 ShellSoundManager* GetSoundManager();
 
 void p_se_play(int effect, int unused);
+// The effects the screens play by their use (the UI layout manager's cues
+// play the first five as well).
+namespace se {
+inline constexpr int CURSOR = 1;      // a list cursor moved
+inline constexpr int DECIDE = 2;      // decided, accepted
+inline constexpr int OPEN = 3;        // a window or a layout opens
+inline constexpr int CANCEL = 4;      // cancelled, closed, refused
+inline constexpr int SWITCH = 5;      // a tab, page, mark or value switched
+inline constexpr int OPERATOR = 6;    // the operator panel opens
+inline constexpr int MENU_OPEN = 305; // the investment and interlude menus open
+inline constexpr int MENU_CURSOR = 309; // their cursor moved
+} // namespace se
 void p_se_set_volume(int step);
 void p_bgm_set_volume(int step);
 void p_voice_set_volume(int step);

@@ -274,8 +274,11 @@ void GWinScript::DrawOutput()
 bool GWinScript::StartScript(const char* name, int value, int entry)
 {
     std::lock_guard<std::recursive_mutex> hold(loadLock_);
-    if (!controller_->Start(name, value))
+    refusal_.clear();
+    if (!controller_->Start(name, value)) {
+        refusal_ = std::string("スクリプト ") + (name ? name : "");
         return false;
+    }
     if (entry != -1)
         controller_->JumpToLabel(entry);
     startValue_ = value;
@@ -368,8 +371,7 @@ void GWinScript::RestoreStateFromCampaign()
     SystemDataRecord& record = GetSystemDataRecord();
     if (!model::GetGlobalScriptState().GetScriptName().empty())
         model::GetGlobalScriptState().Write(record.ScriptVariables());
-    if (!RestoreFromSave(record.Campaign(), script_record::SIZE))
-        StartScript(firstStory_.c_str(), 0, -1);
+    RestoreFromSave(record.Campaign(), script_record::SIZE);
 }
 
 std::string GWinScript::GetNextScriptName() const
@@ -377,10 +379,21 @@ std::string GWinScript::GetNextScriptName() const
     return model::NextScenarioName();
 }
 
+std::string GWinScript::GetRefusal() const
+{
+    std::lock_guard<std::recursive_mutex> hold(loadLock_);
+    if (!refusal_.empty())
+        return refusal_;
+    if (controller_->HasError())
+        return "スクリプト " + controller_->Live().GetScriptName();
+    return std::string();
+}
+
 bool GWinScript::RestoreFromSave(const uint8_t* record, size_t size)
 {
     std::lock_guard<std::recursive_mutex> hold(loadLock_);
     using namespace script_record;
+    refusal_ = "ストーリーの記録";
     if (!record || size < SIZE) {
         LogText(LogLevel::Error, "script", "script save record refused: too short");
         return false;
@@ -392,6 +405,7 @@ bool GWinScript::RestoreFromSave(const uint8_t* record, size_t size)
     }
     if (table.GetScriptName().empty())
         return StartScript(firstStory_.c_str(), 0, -1);
+    refusal_ = "ストーリーの記録 (スクリプト " + table.GetScriptName() + ")";
     std::string error;
     if (!GScriptOutput::CheckDisplayState(record + DISPLAY, DISPLAY_STATE_SIZE, &error)) {
         Log(LogLevel::Error, "script", "script save record refused: %s", error.c_str());
@@ -401,6 +415,7 @@ bool GWinScript::RestoreFromSave(const uint8_t* record, size_t size)
         Log(LogLevel::Error, "script", "script save record refused: %s", controller_->GetError().c_str());
         return false;
     }
+    refusal_.clear();
     startValue_ = LoadI32(record + START_VALUE);
     further_ = LoadI32(record + FURTHER_VALUE);
     std::memcpy(saveBytes_, record + SAVE_BYTES, SAVE_BYTES_SIZE);

@@ -63,15 +63,17 @@ public:
     void HandlePointer(int wheel, bool rightClick, int x, int y);
     bool MessageHiddenByClick() const { return messageHiddenByClick_; }
 
+    // A script that cannot be read or is refused is not started (false, one
+    // log line, the refusal kept for GetRefusal).
     bool StartScript(const char* name, int value, int entry);
     // Refuses a record whose script state or display state is out of range
-    // (false, one log line, nothing changed). An empty script name in the
-    // record's table starts the first story script anew.
+    // (false, one log line, nothing changed, the refusal kept). An empty
+    // script name in the record's table starts the first story script anew.
     bool RestoreFromSave(const uint8_t* record, size_t size);
     void FillSaveRecord(uint8_t* record, bool snapshotNow);
     // The story screen's save and resume: the save record in the campaign
-    // state of the system data. A record that cannot be restored starts the
-    // first story script anew.
+    // state of the system data. A record that cannot be restored leaves the
+    // script stopped with its refusal (the screen tells the player).
     void StoreStateToCampaign() override;
     // Goes on from the campaign's script variables as they stand now (the
     // battle between may have changed them: its events write the stage's
@@ -79,6 +81,7 @@ public:
     void RestoreStateFromCampaign() override;
     // The scenario the script's last 'J' named, "" when none is pending.
     std::string GetNextScriptName() const override;
+    std::string GetRefusal() const override;
 
     // The screens' side.
     bool RunScript(const char* name, int first, int second) override
@@ -168,7 +171,8 @@ private:
     std::string firstStory_ = "main\\maintk";
     // Held while a script is started or restored (the story screen does
     // that on its loader thread) so the layer callback never draws midway.
-    std::recursive_mutex loadLock_;
+    mutable std::recursive_mutex loadLock_;
+    std::string refusal_; // what refused the last start or restore (under loadLock_)
 };
 
 // Registers kinds 25, 28 and 31 with the window factory.

@@ -24,6 +24,7 @@
 #include "tactics/screen/gplayer.h"
 #include "tactics/screen/tac_hud_ports.h"
 #include "tactics/screen/tactics_screen.h"
+#include "tactics/standin/tac_child_ids.h"
 
 #include <algorithm>
 
@@ -536,7 +537,7 @@ void GWinFormUnit::CloseWithResult(int accepted, int closeMode)
         focusSaved_ = false;
         savedFocus_ = nullptr;
         if (placementFailed_) {
-            if (auto* warning = dynamic_cast<GWinWarning*>(parent->FindChild(50)))
+            if (auto* warning = dynamic_cast<GWinWarning*>(parent->FindChild(tacchild::WARNING)))
                 warning->Show(0, NO_SLOT_WARNING, 0);
             placementFailed_ = 0;
         }

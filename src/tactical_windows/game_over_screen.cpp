@@ -51,7 +51,7 @@ int GWinGameOverNotice::ProcessPad()
     if (!pad || !(pad->triggered & NOTICE_DECIDE_BIT))
         return GetId();
     decided_ = true;
-    p_se_play(2, 0);
+    p_se_play(se::DECIDE, 0);
     if (layout_)
         layout_->SetAnimState(4, true);
     // The game is over: the title comes next.

@@ -8,6 +8,7 @@
 #include "tactics/map_unit.h"
 #include "tactics/screen/tactics_screen.h"
 #include "tactics/tactical_map.h"
+#include "tactics/standin/tac_child_ids.h"
 
 #include <algorithm>
 
@@ -272,10 +273,10 @@ void GWinTacInfopanelUnitTableItem::Refresh()
 
 void GWinTacInfoPanel::OnCreate()
 {
-    if (GWindow* table = GWindowMaker::Create(KIND_UNIT_TABLE, 0, 0, 0, 0, this, 0))
-        SetChild(table, 0);
-    if (GWindow* hq = GWindowMaker::Create(KIND_HQ_MAP, 0, 0, 0, 0, this, 1)) {
-        SetChild(hq, 1);
+    if (GWindow* table = GWindowMaker::Create(KIND_UNIT_TABLE, 0, 0, 0, 0, this, tacchild::PANEL_UNIT_TABLE))
+        SetChild(table, tacchild::PANEL_UNIT_TABLE);
+    if (GWindow* hq = GWindowMaker::Create(KIND_HQ_MAP, 0, 0, 0, 0, this, tacchild::PANEL_HQ_MAP)) {
+        SetChild(hq, tacchild::PANEL_HQ_MAP);
         hq->SetVisible(true);
     }
 }
@@ -291,12 +292,12 @@ int GWinTacInfoPanel::ProcessPointer()
 
 GWinTacInfopanelUnitTable* GWinTacInfoPanel::Table() const
 {
-    return dynamic_cast<GWinTacInfopanelUnitTable*>(const_cast<GWinTacInfoPanel*>(this)->FindChild(0));
+    return dynamic_cast<GWinTacInfopanelUnitTable*>(const_cast<GWinTacInfoPanel*>(this)->FindChild(tacchild::PANEL_UNIT_TABLE));
 }
 
 GWinTacHQMap* GWinTacInfoPanel::HqMap() const
 {
-    return dynamic_cast<GWinTacHQMap*>(const_cast<GWinTacInfoPanel*>(this)->FindChild(1));
+    return dynamic_cast<GWinTacHQMap*>(const_cast<GWinTacInfoPanel*>(this)->FindChild(tacchild::PANEL_HQ_MAP));
 }
 
 void GWinTacInfoPanel::AppendLayouts(std::vector<UIPlayer*>& out) const

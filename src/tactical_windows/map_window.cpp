@@ -252,9 +252,18 @@ void GWinMap::DrawContents(uint32_t)
         if (AWindow* battle = screen->FindChild(CHILD_3D_VIEW); battle && battle->IsVisible())
             return; // the 3D battle covers the map
     }
-    // The thinking display: everything under the map goes black.
-    if (IsThinkingDisplayOn() && g_pDrawDeviceBody)
-        g_pDrawDeviceBody->Clear(1, PackedColor(255, 0, 0, 0));
+    // The thinking display: everything under the map goes black, and from its
+    // second frame on the map itself is hidden (unless the start menu is up);
+    // leaving the display shows the map again.
+    if (IsThinkingDisplayOn()) {
+        if (g_pDrawDeviceBody)
+            g_pDrawDeviceBody->Clear(1, PackedColor(255, 0, 0, 0));
+        if (thinkingHidden_ && !(screen && screen->IsStartMenuVisible()))
+            SetVisible(false);
+        thinkingHidden_ = true;
+    } else {
+        thinkingHidden_ = false;
+    }
     GDraw* draw = GetGDraw();
     if (!draw || !scene_)
         return;

@@ -14,6 +14,7 @@
 #include "tactical_windows/dialog_support.h"
 #include "tactics/screen/tac_window_ports.h"
 #include "tactics/tac_document.h"
+#include "tactics/standin/tac_child_ids.h"
 
 #include <algorithm>
 #include "tactical_windows/hud_support.h"
@@ -129,7 +130,7 @@ void GWinMerge::Close(int mode)
     tacdlg::CloseLayout(layout_);
     if (pair_[0]) {
         if (auto* screen = GetParent())
-            if (auto* map = dynamic_cast<TacMapWindowPort*>(screen->FindChild(0)))
+            if (auto* map = dynamic_cast<TacMapWindowPort*>(screen->FindChild(tacchild::MAP)))
                 map->SetCursorHex(pair_[0]->col, pair_[0]->row, 1);
     }
     footer_->PauseCurrent();

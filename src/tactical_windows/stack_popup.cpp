@@ -378,7 +378,7 @@ void GWinStackPopup::Open(int mode)
     CountCategories();
     toggle_ = openCount_ > 0 ? 1 : 0;
     UpdateHeaderMarks();
-    p_se_play(3, 0);
+    p_se_play(se::OPEN, 0);
     SelectFooterMenu();
     if (footer_) {
         footer_->EnableCurrentInput();
@@ -509,7 +509,7 @@ int GWinStackPopup::HandleInput(uint32_t pressed)
             current_ = current_->children.front().get();
             ++depth_;
             Refresh();
-            p_se_play(2, 0);
+            p_se_play(se::DECIDE, 0);
         }
         return -1;
     }
@@ -528,7 +528,7 @@ int GWinStackPopup::HandleInput(uint32_t pressed)
     if (pressed & SP_CANCEL) {
         pending_ = SP_CANCEL;
         SetVisible(false);
-        p_se_play(4, 0);
+        p_se_play(se::CANCEL, 0);
     }
     if (pressed & SP_LEFT) {
         if (current_ && current_->parent && current_->parent != root_.get()) {
@@ -560,7 +560,7 @@ void GWinStackPopup::StackSwitch()
         toggle_ = 0;
     else if (openCount_ > 0)
         toggle_ = 1;
-    p_se_play(5, 0);
+    p_se_play(se::SWITCH, 0);
     current_ = nullptr; // the top level's first unit of the shown category
     if (root_) {
         current_ = root_->children.empty() ? nullptr : root_->children.front().get();

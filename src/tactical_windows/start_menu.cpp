@@ -252,7 +252,7 @@ void GWinTacStartMenu::SwitchFaces(int to)
     cursor_ = -1;
     mode_ = to;
     RequestClose();
-    p_se_play(4, 0);
+    p_se_play(se::CANCEL, 0);
     RefreshFooter();
 }
 
@@ -263,7 +263,7 @@ void GWinTacStartMenu::OnCommandListEvent(int event, int a, int)
         closeReason_ = -1;
         cursor_ = -1;
         RequestClose();
-        p_se_play(4, 0);
+        p_se_play(se::CANCEL, 0);
         if (layouts_[kCommand])
             layouts_[kCommand]->ResetInput();
         if (GMainWinTactics* screen = Screen())
@@ -300,7 +300,7 @@ void GWinTacStartMenu::OnCommandListEvent(int event, int a, int)
         }
         closeReason_ = initialCursor_;
         RequestClose();
-        p_se_play(2, 0);
+        p_se_play(se::DECIDE, 0);
         break;
     default:
         break;
@@ -382,7 +382,7 @@ void GWinTacStartMenu::Open(int how)
     closing_ = 0;
     closeDelay_ = 0;
     RefreshFooter();
-    p_se_play(3, 0);
+    p_se_play(se::OPEN, 0);
 }
 
 void GWinTacStartMenu::ShowCaption(bool plain)
@@ -464,11 +464,11 @@ void GWinTacStartMenu::RunCommandEntry(int entry)
         }
         break;
     case 4:
-        if (AWindow* w = screen->FindChild(37))
+        if (AWindow* w = screen->FindChild(tacchild::TURN_END_DIALOG))
             w->Open(0);
         break;
     default:
-        if (AWindow* w = screen->FindChild(35))
+        if (AWindow* w = screen->FindChild(tacchild::CONFIRM_DIALOG))
             w->Open(2);
         break;
     }
@@ -487,7 +487,7 @@ void GWinTacStartMenu::RunSystemEntry(int entry)
             w->Open(0);
         break;
     default:
-        if (AWindow* w = screen ? screen->FindChild(35) : nullptr)
+        if (AWindow* w = screen ? screen->FindChild(tacchild::CONFIRM_DIALOG) : nullptr)
             w->Open(2);
         break;
     }
@@ -508,7 +508,7 @@ void GWinTacStartMenu::OpenSaveDialog()
         screen->BlockMapInput();
         screen->SetKeyAssignText(KEYS_SAVE_DIALOG);
     }
-    p_se_play(3, 0);
+    p_se_play(se::OPEN, 0);
 }
 
 void GWinTacStartMenu::CloseSaveDialog()
@@ -520,7 +520,7 @@ void GWinTacStartMenu::CloseSaveDialog()
         screen->ResumeFooter();
         screen->SetKeyAssignText(KEYS_SYSTEM);
     }
-    p_se_play(4, 0);
+    p_se_play(se::CANCEL, 0);
 }
 
 void GWinTacStartMenu::OnDialogEvent(int event, uint32_t bits)

@@ -79,7 +79,7 @@ void GWinThinking::FrameWork(uint32_t time)
     if (tacdoc::getEndRequest() == 0 && doc->sides().isSideInPlay(side))
         return;
     if (AWindow* panel = screen->FindChild(tacchild::PANEL))
-        if (auto* hq = dynamic_cast<GWinTacHQMap*>(panel->FindChild(1)))
+        if (auto* hq = dynamic_cast<GWinTacHQMap*>(panel->FindChild(tacchild::PANEL_HQ_MAP)))
             hq->ShowThinking(side, progress_);
 }
 

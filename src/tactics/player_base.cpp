@@ -7,6 +7,7 @@
 #include "tactics/tac_com_manager.h"
 #include "tactics/tac_document.h"
 #include "tactics/tac_shared.h"
+#include "tactics/standin/tac_child_ids.h"
 
 using namespace ov::app;
 
@@ -43,7 +44,7 @@ void GPlayerBase::ShowInfoWindow(const std::vector<uint32_t>& pairs)
     GMainWinTactics* screen = GMainWinTactics::GetInstance();
     if (pairs.size() < 2 || !screen)
         return;
-    if (AWindow* w = screen->FindChild(67)) {
+    if (AWindow* w = screen->FindChild(tacchild::UNIT_DETAIL)) {
         w->Open(0);
         if (auto* detail = dynamic_cast<TacUnitDetailPort*>(w))
             detail->ShowTroops(pairs);

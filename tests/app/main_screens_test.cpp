@@ -521,6 +521,46 @@ TEST(StoryScreen, AStoppedScriptWithANextScenarioStartsTheStageUnlessAResumeIsPe
     GWindowMaker::ResetRegistrations();
 }
 
+// A story script that was refused (at its start, its restore from a save, or
+// while it ran) is shown to the player once in the error dialog, and the
+// story goes back to the title rather than to a stage or a still screen.
+TEST(StoryScreen, ARefusedScriptIsShownOnceAndLeadsBackToTheTitle)
+{
+    struct RefusedScript : RecordingScript
+    {
+        using RecordingScript::RecordingScript;
+        bool IsStopped() const override { return true; }
+        std::string GetRefusal() const override { return "スクリプト main\\maintk"; }
+        std::string GetNextScriptName() const override { return "MAP1.JQM"; }
+    };
+    static std::vector<std::string> boxes;
+    boxes.clear();
+    ShellSetMessageBoxHook([](HWND, const char* text, const char* caption, UINT) {
+        boxes.push_back(std::string(caption) + ": " + text);
+        return 1;
+    });
+    GWindowMaker::ResetRegistrations();
+    GWindowMaker::Register(KIND_SCRIPT_WINDOW, [](int, int w, int h, int x, int y) -> GWindow* {
+        return new RefusedScript(w, h, x, y);
+    });
+    GetScreenFlags().resume = 0;
+    {
+        GMainWinAdv story(0, 0);
+        story.OnCreate();
+        for (int i = 0; i < 1000 && !story.IsReady(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(story.IsReady());
+        for (int f = 0; f < 3; ++f)
+            story.FrameWork(0);
+        EXPECT_EQ(story.TakeSwitchRequest(), KIND_MAIN_MENU) << "not the stage the stopped script names";
+        EXPECT_FALSE(story.IsVisible()) << "the story screen never showed";
+    }
+    ShellSetMessageBoxHook(nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "ロードエラー: ロードできませんでした。\nスクリプト main\\maintk が壊れているか、見つかりません。");
+    GWindowMaker::ResetRegistrations();
+}
+
 } // namespace
 
 namespace {

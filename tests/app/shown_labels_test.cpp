@@ -1,7 +1,7 @@
-// The labels a player reads on the home base's and the options' layouts: no
-// text object of theirs may show a numbered stand-in ("値3", "設定２")
-// instead of a real label. The built layouts are read as the screens read
-// them, their texts resolved from the system texts.
+// The labels a player reads on the home base's, the options' and the battle
+// screen's layouts: no text object of theirs may show a numbered stand-in
+// ("値3", "設定２") instead of a real label. The built layouts are read as
+// the screens read them, their texts resolved from the system texts.
 #include "app/layout_link.h"
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_player.h"
@@ -42,8 +42,9 @@ bool HasNumberedStandIn(const char* text)
 }
 
 // The built layouts of the home base and its pages (1xx, 2xx), the common
-// header and footer (000) and the options window (01x).
-std::vector<std::string> HomeAndOptionsLayouts()
+// header and footer (000), the options window (01x) and the battle screen's
+// windows and dialogs (5xx).
+std::vector<std::string> ShownLayouts()
 {
     std::vector<std::string> names;
     const std::filesystem::path ui = std::filesystem::path(OSTREVAN_BINARY_DIR) / "windowsroot" / "UI";
@@ -51,7 +52,8 @@ std::vector<std::string> HomeAndOptionsLayouts()
         const std::string name = entry.path().filename().string();
         if (entry.path().extension() != ".MNU")
             continue;
-        if (name.rfind("000_", 0) == 0 || name.rfind("01", 0) == 0 || name[0] == '1' || name[0] == '2')
+        if (name.rfind("000_", 0) == 0 || name.rfind("01", 0) == 0 || name[0] == '1' || name[0] == '2' ||
+            name[0] == '5')
             names.push_back(name);
     }
     std::sort(names.begin(), names.end());
@@ -78,13 +80,15 @@ TEST(ShownLabels, TheStandInCheckCatchesNumberedWords)
         EXPECT_EQ(HasNumberedStandIn(c.text), c.standIn) << c.text;
 }
 
-TEST(ShownLabels, HomeAndOptionsLayoutsShowRealLabels)
+TEST(ShownLabels, HomeOptionsAndBattleLayoutsShowRealLabels)
 {
     PrepareDemoScreen();
-    const std::vector<std::string> names = HomeAndOptionsLayouts();
+    const std::vector<std::string> names = ShownLayouts();
     ASSERT_GT(names.size(), 20u) << "the demo data's layouts are not built";
     ASSERT_NE(std::find(names.begin(), names.end(), "012_OPT_BATTLE.MNU"), names.end());
     ASSERT_NE(std::find(names.begin(), names.end(), "101_KYOTEN_MENU.MNU"), names.end());
+    ASSERT_NE(std::find(names.begin(), names.end(), "510_SLG_UNIT_DETAIL.MNU"), names.end());
+    ASSERT_NE(std::find(names.begin(), names.end(), "520_SLG_INF_LANDINF.MNU"), names.end());
     int texts = 0;
     for (const std::string& name : names) {
         UIPlayer* player = CreateLayoutOnLayer(("UI/" + name).c_str(), 8);

@@ -145,6 +145,9 @@ TEST(ClippingAndPhase, HitRectAndHalfATurnASecond)
 #include "app/window_maker.h"
 #include "model/campaign_globals.h"
 #include "model/script_variables.h"
+#include "platform/shell_services.h"
+
+#include <string>
 
 namespace {
 
@@ -189,6 +192,38 @@ TEST(PrepareScreen, BackingOutReturnsToTheStoryWithNoRankAndNoStage)
     EXPECT_TRUE(ov::model::NextScenarioName().empty());
     EXPECT_EQ(GetScreenFlags().resume, 1) << "the story resumes where it was";
     campaign.Clear();
+    GetScreenFlags().resume = 0;
+    GWindowMaker::ResetRegistrations();
+}
+
+// A scenario whose map the loader refuses: the player is told once in the
+// error dialog, the stage data window never opens, and the story goes on
+// where it stood, as after backing out.
+TEST(PrepareScreen, ARefusedMapIsShownAndTheStoryGoesOnWhereItStood)
+{
+    GWindowMaker::ResetRegistrations();
+    RegisterKitWindowKinds();
+    static std::vector<std::string> boxes;
+    boxes.clear();
+    ov::platform::ShellSetMessageBoxHook([](HWND, const char* text, const char* caption, UINT) {
+        boxes.push_back(std::string(caption) + ": " + text);
+        return 1;
+    });
+    ov::model::NextScenarioName() = "NOSUCHMAP.JQM";
+    GMainWinPrepare screen(0, 0);
+    screen.OnCreate();
+    auto* stage = dynamic_cast<StandinStageDataWindow*>(screen.FindChild(0));
+    ASSERT_NE(stage, nullptr);
+    int frames = 0, next = -1;
+    while ((next = screen.TakeSwitchRequest()) == -1 && ++frames < 20)
+        screen.FrameWork(0);
+    ov::platform::ShellSetMessageBoxHook(nullptr);
+    EXPECT_EQ(next, KIND_STORY);
+    EXPECT_FALSE(stage->IsVisible()) << "the stage data window never opened";
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "ロードエラー: ロードできませんでした。\nマップ NOSUCHMAP.JQM が壊れているか、見つかりません。");
+    EXPECT_TRUE(ov::model::NextScenarioName().empty());
+    EXPECT_EQ(GetScreenFlags().resume, 1) << "the story resumes where it was";
     GetScreenFlags().resume = 0;
     GWindowMaker::ResetRegistrations();
 }

@@ -2,13 +2,15 @@
 // built data root (the packs are made from it): the weapon pictures of every
 // weapon, the portraits of every named character, officer and broker, the
 // area pictures of every mission and training, the home's facility pictures
-// at each level and their renovation stages, the painted map tiles of every
-// numbered map, the adjutants' voice lines, and every picture a layout names.
-// The tactics icon sheet holds a drawing in every unit type's cell, and the
-// briefing's layouts name drawn pictures, not the demo's placeholders.
+// at each level and their renovation stages, the results screen's rank
+// medals, the painted map tiles of every map, the adjutants' voice lines,
+// and every picture a layout names. The tactics icon sheet holds a drawing
+// in every unit type's cell, and the briefing's layouts name drawn pictures,
+// not the demo's placeholders.
 #include "engine/core/qva.h"
 #include "host/base/image_codec.h"
 #include "model/weapon_info.h"
+#include "tactics/screen/tactics_operations.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +129,9 @@ TEST(DemoFiles, EveryPictureTheTablesAndMapsNameIsBuilt)
         for (int area : FirstCells(table))
             c.Need(Format("UI/KYOTEN/AREA/KYOTEN_PIC_AREA%03d.QVA", area));
     c.Need("UI/KYOTEN/AREA/AREA_MAP.QVA");
+    // The results screen's rank medals.
+    for (const char* rank : {"S", "A", "B", "C", "D", "F", "DEF_LINE"})
+        c.Need("UI/RESULT/RES_RANK_" + std::string(rank) + ".QVA");
     const char* facilities[] = {"07_KKN_AIR", "11_KKN_LAND", "08_KKN_SEA", "06_MNT_AIR",  "10_MNT_LAND",
                                 "09_MNT_SEA", "03_BARRACK", "02_MEDICAL", "04_KENKYU"};
     for (const char* f : facilities)
@@ -134,15 +139,33 @@ TEST(DemoFiles, EveryPictureTheTablesAndMapsNameIsBuilt)
             c.Need("UI/KYOTEN/HOMELV/KYO_BG_" + std::string(f) + Format("_LV%d.QVA", level));
             c.Need("UI/KYOTEN/HOMELV/KYO_LVUP_" + std::string(f).substr(3) + Format("_LV%d.QVA", level));
         }
-    // A story game paints its map under the hexes: every numbered map.
-    const std::regex numbered("map([0-9]+)\\.map");
+    // A story game paints its map under the hexes: every numbered map, by
+    // the number the tactical screen reads from its file name. The maps whose
+    // names are not "MAP<n>.JQM" (the campaign's, the training's) read as 0
+    // and keep their hexes' own ground: no painting is drawn for them.
+    const std::regex fileLine("^file\\s+(\\S+)\\s*$");
+    size_t maps = 0;
+    std::set<int> numbers;
     for (const auto& entry : fs::directory_iterator(kData / "maps")) {
-        std::smatch m;
-        const std::string name = entry.path().filename().string();
-        if (std::regex_match(name, m, numbered))
-            for (const char* tile : {"LT", "CT", "RT", "LB", "CB", "RB"})
-                c.Need(Format("IMAGE/VMAP/VM_GDS%03d_", std::stoi(m[1])) + tile + ".QVA");
+        if (entry.path().extension() != ".map")
+            continue;
+        std::ifstream in(entry.path());
+        for (std::string line; std::getline(in, line);) {
+            std::smatch m;
+            if (std::regex_match(line, m, fileLine)) {
+                ++maps;
+                numbers.insert(ov::tactics::MapNumberOfScenario(m[1].str().c_str()));
+                break;
+            }
+        }
     }
+    ASSERT_GT(maps, 8u) << "the demo maps name no files";
+    EXPECT_TRUE(numbers.count(0)) << "the campaign's maps should read as map number 0";
+    numbers.erase(0);
+    EXPECT_GE(numbers.size(), 7u);
+    for (int number : numbers)
+        for (const char* tile : {"LT", "CT", "RT", "LB", "CB", "RB"})
+            c.Need(Format("IMAGE/VMAP/VM_GDS%03d_", number) + tile + ".QVA");
     EXPECT_TRUE(c.missing.empty()) << c.missing.size() << " of " << c.checked
                                    << " pictures are not built:" << c.List();
 }

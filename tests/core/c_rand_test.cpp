@@ -30,4 +30,25 @@ TEST(CRand, PinnedSequencePerThread)
     }
 }
 
+// The OSTREVAN_SEED knob's text: a plain decimal number that fits 32 bits.
+TEST(CRand, FixedSeedText)
+{
+    struct Case
+    {
+        const char* text;
+        bool ok;
+        unsigned seed;
+    };
+    const Case cases[] = {{"1", true, 1},           {"0", true, 0},        {"4294967295", true, 4294967295u},
+                          {"007", true, 7},         {nullptr, false, 0},   {"", false, 0},
+                          {"4294967296", false, 0}, {"-1", false, 0},      {"+1", false, 0},
+                          {" 1", false, 0},         {"1 ", false, 0},      {"12x", false, 0},
+                          {"99999999999999999999999", false, 0}};
+    for (const Case& c : cases) {
+        unsigned seed = 77;
+        EXPECT_EQ(ov::core::ParseFixedSeed(c.text, &seed), c.ok) << (c.text ? c.text : "(null)");
+        EXPECT_EQ(seed, c.ok ? c.seed : 77u) << (c.text ? c.text : "(null)");
+    }
+}
+
 } // namespace

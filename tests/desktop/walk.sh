@@ -5,7 +5,9 @@
 # After each step the screen must change within 10 s and come to match the
 # step's golden picture; a step that fails is named, and its picture and a map
 # of the differing pixels stay in the work folder. OSTREVAN_UPDATE_GOLDEN=1
-# writes the goldens instead.
+# writes the goldens instead. The program runs with OSTREVAN_SEED=1: its random
+# numbers come from that seed instead of the clock, so a battle played by the
+# same clicks goes the same way every run.
 #
 #   walk.sh <ostrevan> <screen_shot> <steps file> <golden folder> <work folder>
 set -uo pipefail
@@ -15,10 +17,15 @@ game=$1 shot=$2 steps_file=$3 golden=$4 work=$5
 # with "#" are skipped):   name | actions (";" between them) | golden picture
 # The picture may be "-" for a screen that never holds still (the move range's
 # stripes run): it must change within 5 s and is then taken as it is after at
-# most 30 s; the next step's golden picture checks where it led.
-#   start          starts the program
+# most 30 s; the next step's golden picture checks where it led. A later step
+# may name an earlier step's picture again (the same screen met twice).
+#   start          starts the program (again, after `ended`)
+#   ended          waits at most 10 s for the program to end by itself (the
+#                  step fails when it does not, or when its exit code is not
+#                  0); `start` may follow
 #   click X Y      moves the pointer to (X, Y), waits 0.3 s and clicks
 #   rclick X Y     the same with the right button
+#   wheel up|down  turns the mouse wheel one notch where the pointer is
 #   type TEXT      types TEXT (the pointer stays where it is: without a window
 #                  manager the keys go to the window under it)
 #   key NAME       presses one key (xdotool's names)
@@ -57,7 +64,7 @@ unset SDL_VIDEODRIVER OSTREVAN_DIALOG_DEFAULTS
 # The instance lock lies in the runtime folder: one of the walk's own, so that
 # a game started elsewhere on the machine does not stop this one.
 mkdir -p -m 700 "$work/run"
-export SDL_AUDIODRIVER=dummy OSTREVAN_SAVE_DIR="$work/save/" XDG_RUNTIME_DIR="$work/run"
+export SDL_AUDIODRIVER=dummy OSTREVAN_SAVE_DIR="$work/save/" XDG_RUNTIME_DIR="$work/run" OSTREVAN_SEED=1
 
 "$shot" grab "$work/00_empty.png" || { echo "desktop walk: cannot grab $DISPLAY"; exit 1; }
 before=$work/00_empty.png
@@ -66,10 +73,31 @@ act() {
   local verb rest
   read -r verb rest <<<"$1"
   case $verb in
-    start) (cd "$(dirname "$game")" && exec "$game") >"$log" 2>&1 &
+    start) (cd "$(dirname "$game")" && exec "$game") >>"$log" 2>&1 &
            game_pid=$! ;;
     click) xdotool mousemove ${rest}; sleep 0.3; xdotool click 1 ;;
     rclick) xdotool mousemove ${rest}; sleep 0.3; xdotool click 3 ;;
+    wheel) case $rest in
+             up) xdotool click 4 ;;
+             down) xdotool click 5 ;;
+             *) echo "desktop walk: step $n ($name): wheel up or down, not '$rest'"; exit 1 ;;
+           esac ;;
+    ended) local waited=0
+           while [ -n "$game_pid" ] && kill -0 "$game_pid" 2>/dev/null; do
+             if [ "$waited" -ge 100 ]; then
+               echo "desktop walk: step $n ($name): the program did not end within 10 s"
+               tail -n 20 "$log"; exit 1
+             fi
+             sleep 0.1; waited=$((waited + 1))
+           done
+           if [ -n "$game_pid" ]; then
+             wait "$game_pid"; local code=$?
+             game_pid=''
+             if [ "$code" != 0 ]; then
+               echo "desktop walk: step $n ($name): the program ended with code $code"
+               tail -n 20 "$log"; exit 1
+             fi
+           fi ;;
     sleep) sleep "$rest" ;;
     type)  xdotool type --delay 60 "$rest" ;;
     key)   xdotool key "$rest" ;;

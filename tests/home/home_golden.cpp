@@ -188,6 +188,17 @@ TEST(HomeGolden, TheHomeBaseAndItsListPages)
     EXPECT_EQ(requests->LinkTo().y, float(requests->PictureY() + 120 + 8));
     EXPECT_LT(requests->LinkFrom().x, requests->LinkTo().x);
     EXPECT_EQ(Shot(screen, *home, "home_requests"), "");
+    // One move down: the cursor stays on the second request (the rows are
+    // refreshed after each move, which once put it back on the first).
+    ASSERT_EQ(requests->Cursor(), 0);
+    const std::string firstTitle = requests->PanelTitle();
+    SetUIInputState(UI_PAD_DOWN, UI_PAD_DOWN, UI_PAD_DOWN, 0, 0, 0, 0, 0, 0, 0);
+    Frames(screen, *home, 1);
+    SetUIInputState(0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    Frames(screen, *home, 10);
+    EXPECT_EQ(requests->Cursor(), 1);
+    EXPECT_NE(requests->PanelTitle(), firstTitle);
+    EXPECT_TRUE(requests->LinkLineShown()) << "the line follows the cursor row";
     requests->OnListEvent(4, 0);
     EXPECT_FALSE(requests->LinkLineShown()) << "the way back clears the line";
     Frames(screen, *home, 40);

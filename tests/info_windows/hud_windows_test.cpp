@@ -18,6 +18,7 @@
 
 #include "app/footer_util.h"
 #include "app/game_options.h"
+#include "engine/ui/text_object.h"
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_pict_object.h"
 #include "engine/ui/text_table.h"
@@ -117,6 +118,7 @@ TEST_F(HudFixture, ThinkingIndicatorShowsOnlyTheMapAndAnswersEachHeldEventOnce)
     auto* thinking = Child<GWinThinking>(tacchild::THINKING);
     ASSERT_NE(thinking, nullptr);
     ASSERT_TRUE(Visible(tacchild::PANEL));
+    screen->FindChild(tacchild::MAP)->SetVisible(true);
     ov::model::KVORDocument& doc = Doc();
     zqCEvent held, ended;
     OnWorker([&] {
@@ -136,6 +138,13 @@ TEST_F(HudFixture, ThinkingIndicatorShowsOnlyTheMapAndAnswersEachHeldEventOnce)
     EXPECT_EQ(doc.turn().thinkProgressEvent(), nullptr);
     EXPECT_EQ(thinking->Progress(), 60);
     EXPECT_FALSE(thinking->IsPassive());
+    // The map draws on the display's first frame and is hidden from its second.
+    AWindow* map = screen->FindChild(tacchild::MAP);
+    ASSERT_NE(map, nullptr);
+    map->DrawContents(0);
+    EXPECT_TRUE(Visible(tacchild::MAP));
+    map->DrawContents(0);
+    EXPECT_FALSE(Visible(tacchild::MAP));
 
     GPlayer* p = screen->Player(screen->GetCurrentSide());
     const size_t inputs = p ? p->Inputs().size() : 0;
@@ -145,6 +154,7 @@ TEST_F(HudFixture, ThinkingIndicatorShowsOnlyTheMapAndAnswersEachHeldEventOnce)
     EXPECT_FALSE(IsThinkingDisplayOn());
     EXPECT_FALSE(Visible(tacchild::THINKING));
     EXPECT_TRUE(Visible(tacchild::PANEL));
+    EXPECT_TRUE(Visible(tacchild::MAP)) << "the map is back after the display";
     // An indicator that was not passive hands the player nothing.
     if (p) {
         EXPECT_EQ(p->Inputs().size(), inputs);
@@ -567,6 +577,20 @@ TEST_F(HudFixture, OperatorMessageStays151FramesAfterTheLastOne)
     // The frame that takes the message is the first of its 151.
     EXPECT_EQ(frames, 151);
     EXPECT_EQ(Text(tacdlg::RootNamed(op->Layout(), "SLG_OPERA_TXT")), "second");
+}
+
+TEST_F(HudFixture, OperatorMessageShowsAtMostSixteenLines)
+{
+    auto* op = Child<SLGOperatorInfo>(64);
+    ASSERT_NE(op, nullptr);
+    std::string text = "L1";
+    for (int i = 2; i <= 20; ++i)
+        text += "<BR>L" + std::to_string(i);
+    op->ShowMessage(text.c_str());
+    op->FrameWork(0);
+    const std::string shown = Text(tacdlg::RootNamed(op->Layout(), "SLG_OPERA_TXT"));
+    EXPECT_EQ(CountTextLines(shown.c_str()), 16);
+    EXPECT_EQ(shown.substr(shown.size() - 3), "L16");
 }
 
 // The officer's spoken line comes with its text: handed over from the

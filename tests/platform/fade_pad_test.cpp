@@ -1,4 +1,5 @@
-// The screen fade and the pad input.
+// The screen fade and the pad input: the pad record from real mouse events
+// and from scripted presses, frame by frame.
 #include "platform/main_window.h"
 #include "platform/p_fade.h"
 #include "platform/p_pad.h"
@@ -7,6 +8,8 @@
 #include "shell_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace ov::platform;
 using namespace ov::host;
@@ -161,6 +164,117 @@ TEST_F(PadFixture, ExtraButtonsAndWheelAreSeenInOneFrame)
     shelltest::InjectMouseButton(SDL_BUTTON_X1, false);
     shelltest::InjectMouseButton(SDL_BUTTON_X2, false);
     p_pad_update();
+}
+
+// The seven bit words of pad 0 for the bits asked about.
+struct PadWords
+{
+    uint32_t previousHeld, held, triggered, repeat, repeatOnly, released, tapped;
+    bool operator==(const PadWords&) const = default;
+};
+
+PadWords WordsOf(uint32_t mask)
+{
+    const PadRecord& p = *p_pad_get_state(0);
+    return {p.previousHeld & mask, p.held & mask,       p.triggered & mask, p.repeat & mask,
+            p.repeatOnly & mask,   p.released & mask, p.tapped & mask};
+}
+
+// A scripted press of a mouse button's bit gives, frame for frame, the pad
+// words of a real click of that button held as long.
+TEST_F(PadFixture, AScriptedButtonPressMatchesARealClickFrameForFrame)
+{
+    struct Case
+    {
+        uint32_t bit;
+        uint8_t button;
+        int frames;
+    };
+    const Case cases[] = {{PAD_LEFT, SDL_BUTTON_LEFT, 1},
+                          {PAD_LEFT, SDL_BUTTON_LEFT, 3},
+                          {PAD_RIGHT, SDL_BUTTON_RIGHT, 2},
+                          {PAD_MIDDLE, SDL_BUTTON_MIDDLE, 12}};
+    for (const Case& c : cases) {
+        const int span = c.frames + 4;
+        std::vector<PadWords> real, scripted;
+        p_pad_reset();
+        for (int f = 0; f < span; ++f) {
+            if (f == 0 || f == c.frames)
+                shelltest::InjectMouseButton(c.button, f == 0);
+            p_pad_update();
+            real.push_back(WordsOf(c.bit));
+        }
+        p_pad_reset();
+        p_pad_inject(c.bit, c.frames);
+        for (int f = 0; f < span; ++f) {
+            p_pad_update();
+            scripted.push_back(WordsOf(c.bit));
+        }
+        EXPECT_EQ(scripted, real) << "bit " << c.bit << " for " << c.frames << " frames";
+    }
+}
+
+// Moves (bits no mouse button makes) and confirms as a pad script gives them:
+// the frames in which each bit triggers and repeats. A move's first repeat
+// comes with its trigger, so a list moves in the press's own frame; a
+// confirm given the frame after a move does not swallow it; presses given
+// together all go down; a press never keeps an earlier one held.
+TEST_F(PadFixture, ScriptedMovesAndConfirmsTriggerAndRepeatFrameForFrame)
+{
+    constexpr uint32_t DOWN = 0x200, UP = 0x800, CONFIRM = PAD_LEFT;
+    struct Press
+    {
+        int atFrame; // given after this many reads
+        uint32_t bits;
+        int frames;
+    };
+    struct Want
+    {
+        uint32_t bit;
+        std::vector<int> triggered, repeated, held;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Press> presses;
+        std::vector<Want> wants;
+    };
+    const Case cases[] = {
+        {"one move", {{0, DOWN, 1}}, {{DOWN, {1}, {1}, {1}}}},
+        {"a move held", {{0, DOWN, 15}}, {{DOWN, {1}, {1, 11, 14}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}}}},
+        {"a move then a confirm",
+         {{0, DOWN, 1}, {1, CONFIRM, 1}},
+         {{DOWN, {1}, {1}, {1}}, {CONFIRM, {2}, {3}, {2}}}},
+        {"a move and a confirm together", {{0, DOWN | CONFIRM, 1}}, {{DOWN, {1}, {1}, {1}}, {CONFIRM, {1}, {2}, {1}}}},
+        {"two moves in a row", {{0, DOWN, 1}, {1, UP, 1}}, {{DOWN, {1}, {1}, {1}}, {UP, {2}, {2}, {2}}}},
+        {"a move pressed again while down", {{0, DOWN, 3}, {1, DOWN, 1}}, {{DOWN, {1}, {1}, {1, 2, 3}}}},
+    };
+    for (const Case& c : cases) {
+        p_pad_reset();
+        std::vector<Want> got;
+        for (const Want& w : c.wants)
+            got.push_back({w.bit, {}, {}, {}});
+        for (int f = 1; f <= 30; ++f) {
+            for (const Press& p : c.presses)
+                if (p.atFrame == f - 1)
+                    p_pad_inject(p.bits, p.frames);
+            p_pad_update();
+            const PadRecord& pad = *p_pad_get_state(0);
+            for (Want& w : got) {
+                if (pad.triggered & w.bit)
+                    w.triggered.push_back(f);
+                if (pad.repeat & w.bit)
+                    w.repeated.push_back(f);
+                if (pad.held & w.bit)
+                    w.held.push_back(f);
+            }
+        }
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].triggered, c.wants[i].triggered) << c.name << ", bit " << c.wants[i].bit;
+            EXPECT_EQ(got[i].repeated, c.wants[i].repeated) << c.name << ", bit " << c.wants[i].bit;
+            EXPECT_EQ(got[i].held, c.wants[i].held) << c.name << ", bit " << c.wants[i].bit;
+        }
+    }
 }
 
 TEST(PadAxes, NormaliseWithDeadZone)

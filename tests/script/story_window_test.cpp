@@ -336,11 +336,37 @@ TEST_F(StoryWindow, TheStoryResumesFromTheCampaignStateItStored)
     RunToMessage(*r);
     EXPECT_TRUE(r->Message()->IsShown());
 
-    // A damaged campaign state starts the first story anew rather than nothing.
+    EXPECT_EQ(r->GetRefusal(), "");
+
+    // A damaged campaign state is refused, named for the player (the story
+    // screen tells them), and does not start the campaign over.
     std::memset(GetSystemDataRecord().Campaign() + script_record::DISPLAY + 4, 0x7F, 4);
     auto fresh = Make();
     fresh->SetFirstStoryScript("STORY");
     fresh->RestoreStateFromCampaign();
-    EXPECT_FALSE(fresh->IsStopped());
+    EXPECT_TRUE(fresh->IsStopped());
+    EXPECT_EQ(fresh->GetRefusal(), "ストーリーの記録 (スクリプト STORY)");
     GetSystemDataRecord().Clear();
+}
+
+// What refused a story script, named for the player: a script file that is
+// missing or damaged, and a fault while the script runs; a later start
+// that succeeds forgets it.
+TEST_F(StoryWindow, ARefusedOrFaultingScriptIsNamedForThePlayer)
+{
+    folder.Put("BROKEN", std::vector<uint8_t>(64, 0xEE));
+    folder.PutSource("FAULT", "    SCOM_CHAIN_SCRIPT \"NOSUCH\" \"\"\n    END 0\n");
+    auto w = Make();
+    EXPECT_FALSE(w->StartScript("NOSUCH", 0, -1));
+    EXPECT_TRUE(w->IsStopped());
+    EXPECT_EQ(w->GetRefusal(), "スクリプト NOSUCH");
+    EXPECT_FALSE(w->StartScript("BROKEN", 0, -1));
+    EXPECT_EQ(w->GetRefusal(), "スクリプト BROKEN");
+    ASSERT_TRUE(w->StartScript("STORY", 0, -1));
+    EXPECT_EQ(w->GetRefusal(), "");
+    ASSERT_TRUE(w->StartScript("FAULT", 0, -1));
+    for (int i = 0; i < 20 && !w->IsStopped(); ++i)
+        w->FrameWork(time++);
+    EXPECT_TRUE(w->IsStopped());
+    EXPECT_EQ(w->GetRefusal().rfind("スクリプト ", 0), 0u) << "the chained script is missing: " << w->GetRefusal();
 }

@@ -169,15 +169,26 @@ TEST(TacrunTool, PlaysAHumanMapByComputerAndWritesTheSnapshot)
     std::filesystem::remove_all(templ);
 }
 
-TEST_F(TacEntry, AScenarioWithoutAMapGoesBackToTheMenu)
+// The player is told once in the error dialog, and no battle starts: back
+// to the menu (a story game goes back to its story).
+TEST_F(TacEntry, AScenarioWithoutAMapIsShownAndGoesBackToTheMenu)
 {
+    static std::vector<std::string> boxes;
+    boxes.clear();
+    ShellSetMessageBoxHook([](HWND, const char* text, const char* caption, UINT) {
+        boxes.push_back(std::string(caption) + ": " + text);
+        return 1;
+    });
     TacEntryRun run;
     run.map = "NOSUCHMAP.JQM";
     run.watchdogS = 20;
     EXPECT_EQ(Run(run), 0);
+    ShellSetMessageBoxHook(nullptr);
     EXPECT_EQ(run.battleStarts, 0);
     EXPECT_TRUE(run.reachedMenu);
     EXPECT_FALSE(run.watchdogFired);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "ロードエラー: ロードできませんでした。\nマップ NOSUCHMAP.JQM が壊れているか、見つかりません。");
 }
 
 TEST_F(TacEntry, QuitWhileLoading)

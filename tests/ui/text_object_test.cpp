@@ -87,6 +87,12 @@ TEST(TextMeasure, TaggedWidthAndLines)
     EXPECT_EQ(CountTextLines("\x83\x3C"
                              "BR>"),
               1);
+    // The first lines of a text end before the break that starts the next.
+    EXPECT_EQ(FirstTextLinesLength("a<BR>b<BR12>c", 2), 6u);
+    EXPECT_EQ(FirstTextLinesLength("a<BR>b<BR12>c", 3), 13u);
+    EXPECT_EQ(FirstTextLinesLength("a\nb", 1), 1u);
+    EXPECT_EQ(FirstTextLinesLength("\x83\x3C" "BR>b", 1), 6u); // a trail byte, not a tag
+    EXPECT_EQ(FirstTextLinesLength(nullptr, 4), 0u);
 }
 
 // The pieces every reader of tagged text steps by.

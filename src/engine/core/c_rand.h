@@ -14,4 +14,16 @@ int CRand();
 // Restarts the calling thread's sequence.
 void CSrand(unsigned seed);
 
+// The test knob OSTREVAN_SEED: when it holds a number (0..4294967295), the
+// seeds the program would take from the clock are that number instead, so
+// a run by the same inputs meets the same numbers. False when it is unset
+// (or not a number, which is reported once).
+bool FixedSeed(unsigned* seed);
+// The knob's text read: true with the number for "0".."4294967295" (digits
+// only); false for null, empty or anything else.
+bool ParseFixedSeed(const char* text, unsigned* seed);
+// The calling thread's sequence restarted from the knob's seed, or else from
+// clockSeed.
+void CSrandClock(unsigned clockSeed);
+
 } // namespace ov::core

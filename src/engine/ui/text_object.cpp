@@ -157,6 +157,24 @@ int CountTextLines(const char* text)
     return n;
 }
 
+size_t FirstTextLinesLength(const char* text, int lines)
+{
+    if (!text)
+        return 0;
+    int n = 1;
+    size_t i = 0;
+    while (text[i]) {
+        if (const size_t brk = TextBreakLength(text + i)) {
+            if (++n > lines)
+                return i;
+            i += brk;
+        } else {
+            i += TextCharacterAt(text + i).length;
+        }
+    }
+    return i;
+}
+
 UITextObject::UITextObject()
 {
     kind = UI_KIND_TEXT;

@@ -117,6 +117,10 @@ inline bool IsHalfWidthLatin(uint8_t c)
 }
 // 1 plus one per line break ("<BR>", "<BRnn>", backslash-n, byte 0x0A).
 int CountTextLines(const char* text);
+// The length of the text's first `lines` lines (breaks as CountTextLines
+// counts them): the whole text when it has no more, else the part before the
+// break that would start line lines + 1.
+size_t FirstTextLinesLength(const char* text, int lines);
 
 // The lock SetText and Draw take. By default a process-wide recursive mutex
 // of the text objects; the platform may install its "text_change" lock.

@@ -180,7 +180,7 @@ void zqCError::showFileError(void* window)
 
 void SeedRandomFromTime()
 {
-    ov::core::CSrand(unsigned(std::chrono::duration_cast<std::chrono::milliseconds>(
+    ov::core::CSrandClock(unsigned(std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::steady_clock::now().time_since_epoch())
                             .count()));
 }

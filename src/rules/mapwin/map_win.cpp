@@ -557,7 +557,7 @@ void KVORMapWin::repairOrStrengthen(int col, int row)
     } else if (kind == 7 || kind == 10) {
         below = rules_->facilityBelowFull(col, row);
     }
-    executeCommand(below ? 105 : 106, int(PackHex(col, row)), 0);
+    executeCommand(below ? CMD_REPAIR : CMD_STRENGTHEN, int(PackHex(col, row)), 0);
 }
 
 void KVORMapWin::onOrderClick(int col, int row)
@@ -583,7 +583,7 @@ void KVORMapWin::onOrderClick(int col, int row)
     switch (m_state.load()) {
     case kOrderDestinationChosen:
         if (col == m_col && row == m_row && rules_->canTroopStayAt(col, row) && rules_->isGameRunning())
-            executeCommand(100, 0, 0);
+            executeCommand(CMD_MOVE, 0, 0);
         return;
     case kOrderFireTargets:
         if (marked)
@@ -599,7 +599,7 @@ void KVORMapWin::onOrderClick(int col, int row)
         return;
     case kOrderResupplyHexes:
         if (marked)
-            executeCommand(123, 1, int(hex));
+            executeCommand(CMD_RESUPPLY, 1, int(hex));
         return;
     case kOrderSupplyHex:
         if (marked) {
@@ -624,7 +624,7 @@ void KVORMapWin::onOrderClick(int col, int row)
         return;
     case kOrderAirDropChosen:
         if (col == m_col && row == m_row && rules_->isGameRunning())
-            executeCommand(100, 0, 0);
+            executeCommand(CMD_MOVE, 0, 0);
         return;
     case kOrderNoTarget:
         m_col = col;
@@ -639,7 +639,7 @@ void KVORMapWin::onOrderClick(int col, int row)
 
     // State 10.
     if (code == 117 && marked) {
-        executeCommand(117, int(hex), 0);
+        executeCommand(CMD_REMOVE_MINES, int(hex), 0);
     } else if (code == 101 && marked) {
         int a = 0, b = 0;
         if (pickTargetAt(col, row, a, b)) {
@@ -670,7 +670,7 @@ void KVORMapWin::onOrderClick(int col, int row)
     } else if (code == 110 && marked) {
         std::vector<HexPos> ends = rules_->listBridgeEnds({m_col.load(), m_row.load()}, {col, row});
         if (ends.empty()) {
-            executeCommand(110, int(PackHex(m_bridgeCol, m_bridgeRow)), int(hex));
+            executeCommand(CMD_BUILD_BRIDGE, int(PackHex(m_bridgeCol, m_bridgeRow)), int(hex));
         } else {
             m_state = kOrderBridgeEnds;
             m_bridgeCol = col;
@@ -683,7 +683,7 @@ void KVORMapWin::onOrderClick(int col, int row)
     } else if (code == 103) {
         chooseDestroyWeapon(col, row);
     } else if (code == 114) {
-        executeCommand(114, 0, 0);
+        executeCommand(CMD_JAMMING, 0, 0);
     } else if ((code == 105 || code == 106) && marked) {
         repairOrStrengthen(col, row);
     }
@@ -944,7 +944,7 @@ void KVORMapWin::onCandidateChosen(int a, int b)
         break;
     }
     case 2:
-        executeCommand(115, a, b);
+        executeCommand(CMD_BOARD, a, b);
         break;
     case 3:
         if (m_state == kOrderFireTargets)

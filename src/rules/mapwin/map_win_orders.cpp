@@ -168,7 +168,7 @@ void KVORMapWin::confirmFire(int col, int row)
     clearHexMarks(doc_, TARGET_MARKS);
     refresh();
     if (acting != 200)
-        executeCommand(121, int(PackHex(col, row)),
+        executeCommand(CMD_LAUNCH_MISSILE, int(PackHex(col, row)),
                        int((uint32_t(m_execArg2) << 16) | uint32_t(m_execArg & 0xFFFF)));
 }
 
@@ -219,7 +219,7 @@ void KVORMapWin::chooseDestroyWeapon(int col, int row)
     } else {
         m_execArg = m_weaponSlot;
     }
-    executeCommand(103, int(PackHex(col, row)), m_execArg);
+    executeCommand(CMD_DESTROY, int(PackHex(col, row)), m_execArg);
 }
 
 void KVORMapWin::markDestroyTargets(int slot)
@@ -252,7 +252,7 @@ void KVORMapWin::chooseArmament(int a, int b)
             int ignored = 0;
             request(REQ_SYSTEM_MESSAGE, 24, 0, ignored);
         } else {
-            executeCommand(102, set, int(PackHalves(a, b)));
+            executeCommand(CMD_CHANGE_ARMAMENT, set, int(PackHalves(a, b)));
             return;
         }
     }
@@ -413,7 +413,7 @@ void KVORMapWin::prepareCommand(int code)
                     break;
             }
         }
-        executeCommand(107, 0, 0);
+        executeCommand(CMD_OCCUPY, 0, 0);
         break;
     }
     case 108:
@@ -437,10 +437,10 @@ void KVORMapWin::prepareCommand(int code)
         markBridgeStarts();
         break;
     case 112:
-        executeCommand(112, int(PackHex(at.col, at.row)), 0);
+        executeCommand(CMD_BUILD_PILLBOX, int(PackHex(at.col, at.row)), 0);
         break;
     case 113:
-        executeCommand(100, int(PackHex(at.col, at.row)), int(PackHex(at.col, at.row)));
+        executeCommand(CMD_MOVE, int(PackHex(at.col, at.row)), int(PackHex(at.col, at.row)));
         break;
     case 114: {
         const int slot = t.FindKind10Slot(doc_);
@@ -483,13 +483,13 @@ void KVORMapWin::prepareCommand(int code)
             m_state = kOrderDisbandDeclined;
             cancelStep();
         } else {
-            executeCommand(118, 0, 0);
+            executeCommand(CMD_DISBAND, 0, 0);
         }
         break;
     }
     case 119:
         screen_.code = 100;
-        executeCommand(100, 0, 0);
+        executeCommand(CMD_MOVE, 0, 0);
         break;
     case 120:
         cancelStep();
@@ -525,7 +525,7 @@ void KVORMapWin::prepareCommand(int code)
             }
         }
         if (m_state != kOrderResupplyHexes)
-            executeCommand(123, 0, 0);
+            executeCommand(CMD_RESUPPLY, 0, 0);
         break;
     }
     default:
@@ -538,7 +538,7 @@ void KVORMapWin::prepareBoarding(HexPos at)
     const int side = rules_->actingSide(), troop = rules_->actingTroop();
     std::vector<uint32_t> providers = rules_->listServiceProviders(at);
     if (providers.size() == 1 && m_nextCode == -1) {
-        executeCommand(115, LowHalf(providers[0]), HighHalf(providers[0]));
+        executeCommand(CMD_BOARD, LowHalf(providers[0]), HighHalf(providers[0]));
         inputPhase(6, 0);
         return;
     }

@@ -82,7 +82,7 @@ void GWinScriptInter::Open(int mode)
                 SetChild(w, id);
         }
     }
-    if (AWindow* form = FindChild(0))
+    if (AWindow* form = FindChild(FORM_CHILD))
         form->Open(1);
     for (int id : {0, 1, 3})
         if (AWindow* w = FindChild(id))
@@ -94,7 +94,7 @@ void GWinScriptInter::Open(int mode)
     }
     // A full hangar: straight to the formation window.
     imagesLoaded_ = LoadUnitImages() || imagesLoaded_;
-    if (AWindow* form = FindChild(0)) {
+    if (AWindow* form = FindChild(FORM_CHILD)) {
         form->Open(1);
         form->SetVisible(true);
     }
@@ -178,13 +178,13 @@ bool GWinScriptInter::OpenItem(int item)
             ReleaseUnitImages();
             imagesLoaded_ = false;
         }
-        if (AWindow* w = FindChild(2)) {
+        if (AWindow* w = FindChild(WORLD_MAP_CHILD)) {
             w->SetVisible(true);
             return true;
         }
         return false;
     case 3: {
-        AWindow* w = FindChild(3);
+        AWindow* w = FindChild(INVEST_CHILD);
         if (!w)
             return false;
         imagesLoaded_ = LoadUnitImages() || imagesLoaded_;

@@ -34,6 +34,15 @@ public:
         LEFT = 7,       // the leave choice was 0 or 1
         CHILD_OPEN = 8,
     };
+    // Children by menu item: the formation window twice (opened in modes 1
+    // and 5), the world map (kind 141), the investment window (kind 142).
+    enum Child
+    {
+        FORM_CHILD = 0,
+        FORM_CHILD_ALT = 1,
+        WORLD_MAP_CHILD = 2,
+        INVEST_CHILD = 3,
+    };
     static constexpr int HANGAR_LIMIT = 251; // from this many units on, the formation window opens at once
     static constexpr int TWEEN_FRAMES = 10;
     static constexpr int LEAVE_FRAMES = 15;

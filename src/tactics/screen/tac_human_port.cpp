@@ -242,7 +242,7 @@ void TacHumanPort::ExecuteCommand(const GPlayerCommand& command)
 
 void TacHumanPort::ShowCommandMenu(int, int)
 {
-    if (AWindow* menu = screen_.FindChild(2)) {
+    if (AWindow* menu = screen_.FindChild(tacchild::COMMAND_MENU)) {
         menu->SetVisible(true);
         menu->Open(0);
     }
@@ -315,7 +315,7 @@ void TacHumanPort::OpenUnitDetail(int col, int row)
     // The detail window opens only over a troop it lists.
     if (!HexHasDetailTroop(col, row))
         return;
-    if (AWindow* w = screen_.FindChild(67)) {
+    if (AWindow* w = screen_.FindChild(tacchild::UNIT_DETAIL)) {
         w->Open(0);
         if (auto* detail = dynamic_cast<TacUnitDetailPort*>(w))
             detail->ShowHex(col, row);

@@ -32,12 +32,6 @@ namespace {
 
 std::atomic<bool> g_thinkingDisplay{false};
 
-// The children the thinking display leaves shown: the map and the indicator.
-bool KeptInThinkingDisplay(int id)
-{
-    return id == tacchild::MAP || id == tacchild::THINKING;
-}
-
 constexpr int HUD_HIDEABLE = 75;
 
 } // namespace
@@ -59,8 +53,11 @@ void GMainWinTactics::EnterThinkingDisplay()
     hud_.thinkingDisplay = true;
     SetThinkingDisplayFlag(true);
     hud_.thinkingHidden.clear();
+    // Every shown child is hidden and remembered, the map too (the map window
+    // hides itself while the display lasts); the map and the indicator then
+    // show.
     for (int id = 0; id < HUD_HIDEABLE; ++id)
-        if (AWindow* w = FindChild(id); w && w->IsVisible() && !KeptInThinkingDisplay(id)) {
+        if (AWindow* w = FindChild(id); w && w->IsVisible()) {
             w->SetVisible(false);
             hud_.thinkingHidden.push_back(id);
         }
@@ -182,7 +179,7 @@ void GMainWinTactics::RemoveThinkProgress()
 void GMainWinTactics::InstallHudHooks()
 {
     // The windows outlive the engine threads: the screen stops those first.
-    if (auto* op = dynamic_cast<TacOperatorPort*>(FindChild(64)); op && doc_) {
+    if (auto* op = dynamic_cast<TacOperatorPort*>(FindChild(tacchild::OPERATOR)); op && doc_) {
         doc_->events().eventState().hooks.showStageText = [op](const char* text) {
             op->ShowMessage(text);
             return true;
@@ -191,7 +188,7 @@ void GMainWinTactics::InstallHudHooks()
             op->PlayVoice(officer, line);
         };
     }
-    auto* result = dynamic_cast<TacCommandResultPort*>(FindChild(66));
+    auto* result = dynamic_cast<TacCommandResultPort*>(FindChild(tacchild::COMMAND_RESULT));
     if (result && mapThread_)
         mapThread_->SetHexCommandHooks(
             [result](int command, int side, int troop, int col, int row) {
@@ -253,7 +250,7 @@ void GMainWinTactics::RunHudStep()
         if (panel)
             panel->ShowThinking(0, -1);
     // The operator's name and picture, once.
-    if (auto* op = dynamic_cast<TacOperatorPort*>(FindChild(64)); op && op->IsOperatorPending()) {
+    if (auto* op = dynamic_cast<TacOperatorPort*>(FindChild(tacchild::OPERATOR)); op && op->IsOperatorPending()) {
         const ov::model::OfficerRecord* o = ov::model::StageOperator(*doc_);
         op->SetOperator(o ? o->Name() : "", o ? o->Portrait() : 0);
     }
@@ -269,14 +266,14 @@ void GMainWinTactics::RunHudStep()
     hud_.col = col;
     hud_.row = row;
     hud_.refresh = false;
-    if (AWindow* land = FindChild(63)) {
+    if (AWindow* land = FindChild(tacchild::LAND_INFO)) {
         if (auto* port = dynamic_cast<TacLandInfoPort*>(land)) {
             if (port->IsClosed())
                 land->Open(0);
             port->ShowHex(col, row);
         }
     }
-    if (auto* sel = dynamic_cast<TacSelectingPort*>(FindChild(65)))
+    if (auto* sel = dynamic_cast<TacSelectingPort*>(FindChild(tacchild::SELECTING)))
         sel->ShowForHex(col, row);
 }
 
@@ -312,7 +309,7 @@ void GMainWinTactics::FollowCursorInUnitTable(TacInfoPanelPort* panel, int col, 
 
 void GMainWinTactics::RunRealFightOverlay()
 {
-    AWindow* w = FindChild(73);
+    AWindow* w = FindChild(tacchild::REAL_FIGHT);
     auto* overlay = dynamic_cast<TacRealFightPort*>(w);
     if (!overlay)
         return;

@@ -302,12 +302,12 @@ int GMainWinTactics::HandleMessage(uint32_t message, uintptr_t a, intptr_t b)
     case ov::MSG_STACK_POPUP_OPTION:
         if (auto* port = dynamic_cast<TacStackPopupPort*>(FindChild(tacchild::STACK_POPUP)))
             port->SetCallerFlag(1);
-        return FindChild(5) ? 1 : 0;
+        return FindChild(tacchild::STACK_POPUP) ? 1 : 0;
     case ov::REQ_FORECAST:
         OnForecastRequest(reinterpret_cast<const TacForecastRequest*>(a), evB);
         return 1;
     case ov::MSG_FORECAST_CANCEL:
-        if (AWindow* w = FindChild(15)) {
+        if (AWindow* w = FindChild(tacchild::FORECAST)) {
             w->Close(0);
             w->SetVisible(false);
         }
@@ -356,7 +356,7 @@ int GMainWinTactics::HandleMessage(uint32_t message, uintptr_t a, intptr_t b)
         return 1;
     case ov::REQ_PHASE_START:
         BeginSidePhase();
-        if (AWindow* start = FindChild(14); start && start->IsVisible())
+        if (AWindow* start = FindChild(tacchild::TURN_START); start && start->IsVisible())
             HandToChild(14, message, a, b, evB);
         else
             Signal(evB);
@@ -444,12 +444,12 @@ int GMainWinTactics::HandleMessage(uint32_t message, uintptr_t a, intptr_t b)
         AdvanceCalendarStep();
         return 1;
     case ov::MSG_DIALOG_51:
-        if (AWindow* w = FindChild(51))
+        if (AWindow* w = FindChild(tacchild::DIALOG_33))
             w->Open(3);
         return 1;
     case ov::MSG_MESSAGE_DIALOG:
         if (messageFlag_) {
-            if (AWindow* w = FindChild(52))
+            if (AWindow* w = FindChild(tacchild::MESSAGE_DIALOG))
                 w->Open(3);
             messageFlag_ = false;
         }
@@ -460,18 +460,18 @@ int GMainWinTactics::HandleMessage(uint32_t message, uintptr_t a, intptr_t b)
     case ov::MSG_ACTION_OVER:
         // The battle is over: its result shows again when a forecast went
         // before it; otherwise the heads-up windows come back.
-        if (auto* f = dynamic_cast<TacForecastLink*>(FindChild(15)); !f || !f->ShowResult()) {
+        if (auto* f = dynamic_cast<TacForecastLink*>(FindChild(tacchild::FORECAST)); !f || !f->ShowResult()) {
             ShowHudWindows(true);
             ShowKeyAssignFrame(true);
         }
         return 1;
     case ov::MSG_LISTS_WINDOW:
-        if (AWindow* w = FindChild(72))
+        if (AWindow* w = FindChild(tacchild::LISTS))
             w->Open(0);
         return 1;
     case ov::MSG_BATTLE_DIALOG:
         // A corps unit's deployment after turn 1 ends with the one-text notice.
-        if (AWindow* w = FindChild(68))
+        if (AWindow* w = FindChild(tacchild::BATTLE_DIALOG))
             w->Open(0);
         return 1;
     default:
@@ -584,7 +584,7 @@ int GMainWinTactics::OnPlacementRequest(uintptr_t packed, zqCEvent* ev)
 void GMainWinTactics::OnSpoilsRequest(const int32_t* entries, zqCEvent* ev)
 {
     const GameOptions* o = GetGameOptions();
-    auto* spoils = dynamic_cast<TacRequestTarget*>(FindChild(44));
+    auto* spoils = dynamic_cast<TacRequestTarget*>(FindChild(tacchild::SPOILS));
     bool any = false;
     for (int i = 0; entries && i < 6; ++i)
         any = any || entries[i] >= 0;
@@ -592,7 +592,7 @@ void GMainWinTactics::OnSpoilsRequest(const int32_t* entries, zqCEvent* ev)
         Signal(ev); // no window, switched off, or nothing to show
         return;
     }
-    FindChild(44)->Open(0);
+    FindChild(tacchild::SPOILS)->Open(0);
     // The window gets the event once, with the first entry it shows.
     zqCEvent* hand = ev;
     for (int i = 0; i < 6; ++i) {

@@ -7,10 +7,12 @@
 #include "app/document_link.h"
 #include "app/footer_util.h"
 #include "app/game_options.h"
+#include "app/load_refusal.h"
 #include "app/loading_screen.h"
 #include "app/screen_flags.h"
 #include "app/system_data.h"
 #include "app/window_maker.h"
+#include "engine/core/c_rand.h"
 #include "engine/core/named_thread.h"
 #include "engine/core/preload_cache.h"
 #include "model/campaign_globals.h"
@@ -30,6 +32,7 @@
 #include "platform/p_sound_front.h"
 #include "rules/framework/doc_adapter.h"
 #include "rules/framework/screen_waits.h"
+#include "rules/framework/tool_map_setup.h"
 #include "rules/turn/turn_game.h"
 #include "rules/framework/user_options.h"
 #include "tactics/action_unit.h"
@@ -163,7 +166,7 @@ GMainWinTactics::~GMainWinTactics()
         SetThinkingDisplayFlag(false);
     // The map command thread may wait on a forecast's answer, or for a
     // battle's result shown again in the forecast to go: both go with the screen.
-    if (auto* forecast = dynamic_cast<TacForecastLink*>(FindChild(15)); forecast && forecast->Holds())
+    if (auto* forecast = dynamic_cast<TacForecastLink*>(FindChild(tacchild::FORECAST)); forecast && forecast->Holds())
         forecast->Reset(-1);
     ov::rules::SetForecastUp(false);
     mapThread_.reset();
@@ -339,6 +342,10 @@ void GMainWinTactics::StartBattle()
     mapThread_->Attach(*doc_, *game_);
     InstallThinkProgress();
     InstallHudHooks();
+    // The test knob OSTREVAN_SEED fills the rules' random table as the
+    // tools' --seed does, so a battle by the same orders plays the same.
+    if (unsigned seed = 0; ov::core::FixedSeed(&seed))
+        ov::rules::FillRulesRandom(*doc_, seed);
     if (TacScreenObserver* o = g_observer.load())
         o->OnBattleStart(*doc_);
     if (game_->startGame())
@@ -363,6 +370,10 @@ void GMainWinTactics::FrameWork(uint32_t time)
     case TAC_LOAD_SET_UP:
         if (LoadingScreen* loading = GetLoadingScreen(); loading && !loading->IsFinished())
             return; // the battle starts once the loading display has ended
+        if (!MapLoaded()) {
+            LeaveRefusedMap();
+            return;
+        }
         // The loading screen ends with the set-up here: the battle starts.
         SetVisible(true);
         if (AWindow* map = FindChild(tacchild::MAP))
@@ -372,13 +383,6 @@ void GMainWinTactics::FrameWork(uint32_t time)
         // What the start reads and writes of the document is done before
         // the turn thread runs: from then on the document is the thread's,
         // and the screen reads it only while a request holds the thread.
-        if (!MapLoaded()) {
-            // No map to play (missing or refused): no battle, back to the menus.
-            OV_LOG_WARN("tactics", "scenario %s has no map to play", ScenarioName());
-            GoToNextScreen();
-            SetLoadState(TAC_LOAD_NONE);
-            return;
-        }
         PrepareSides();
         StartBattle();
         if (AWindow* map = FindChild(tacchild::MAP))
@@ -439,7 +443,7 @@ void GMainWinTactics::ShowPendingResult()
         results->SetVisible(false);
         SetChild(results, tacchild::RESULTS);
     }
-    MoveChildToFrontById(8);
+    MoveChildToFrontById(tacchild::FORM_PANEL);
     // The home base is entered next with the battle's last turn.
     if (doc_)
         ov::model::SetHomeEntryReason(ov::model::HOME_ENTRY_BATTLE_ENDED, doc_->turn().phase().GetTurn());
@@ -473,7 +477,7 @@ int GMainWinTactics::ProcessPad()
 {
     if (GetLoadState() < TAC_LOAD_RUNNING)
         return -1;
-    if (AWindow* start = FindChild(14); start && start->IsVisible())
+    if (AWindow* start = FindChild(tacchild::TURN_START); start && start->IsVisible())
         return -1;
     if (GetFocusChildPadId() != -1)
         return GetId();
@@ -621,6 +625,24 @@ void GMainWinTactics::GoToNextScreen()
     RequestSwitch(story ? KIND_STORY : KIND_MAIN_MENU);
 }
 
+void GMainWinTactics::LeaveRefusedMap()
+{
+    // No map to play (missing or refused): no battle starts and the player is
+    // told. A story game goes back to the story where it stood before the
+    // stage, the scenario not counted as played; any other to the menus.
+    const std::string name = ScenarioName();
+    OV_LOG_WARN("tactics", "scenario %s has no map to play", name.c_str());
+    SetLoadState(TAC_LOAD_NONE);
+    ShowLoadRefusal("マップ " + name);
+    if (doc_ && doc_->turn().isStory()) {
+        AbandonStageForStory();
+        RequestSwitch(KIND_STORY);
+    } else {
+        ov::model::NextScenarioName().clear();
+        RequestSwitch(KIND_MAIN_MENU);
+    }
+}
+
 void GMainWinTactics::LeaveScenario()
 {
     const bool story = doc_ && doc_->turn().isStory();
@@ -726,7 +748,7 @@ GOActionUnit* GMainWinTactics::GetSelectedPiece()
 
 void GMainWinTactics::CloseForecastChain()
 {
-    if (AWindow* forecast = FindChild(15); forecast && forecast->IsVisible())
+    if (AWindow* forecast = FindChild(tacchild::FORECAST); forecast && forecast->IsVisible())
         forecast->Close(0);
 }
 

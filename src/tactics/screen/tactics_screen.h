@@ -147,6 +147,9 @@ public:
     void BeginSidePhase();
     void LeaveToTitle();
     void GoToNextScreen();
+    // The scenario's map was missing or refused: the player is told and no
+    // battle starts (back to the story where it stood, or to the menus).
+    void LeaveRefusedMap();
     // Ends the scenario for the next one: the stage preparation in a story or
     // single-map game (the corps taken back from its slot), else a further
     // tactical screen; the campaign state is kept for it.

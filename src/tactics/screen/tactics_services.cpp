@@ -211,16 +211,16 @@ void GMainWinTactics::ShowHudWindows(bool show)
         return; // already so
     hudHidden_ = !show;
     AWindow* panel = FindChild(tacchild::PANEL);
-    AWindow* inner = panel ? panel->FindChild(1) : nullptr;
+    AWindow* inner = panel ? panel->FindChild(tacchild::PANEL_HQ_MAP) : nullptr;
     if (!show) {
-        for (int id : {63, 64, 65})
+        for (int id : {tacchild::LAND_INFO, tacchild::OPERATOR, tacchild::SELECTING})
             if (AWindow* w = FindChild(id))
                 w->Close(0);
         if (inner)
             inner->Close(0);
         return;
     }
-    for (int id : {63, 65})
+    for (int id : {tacchild::LAND_INFO, tacchild::SELECTING})
         if (AWindow* w = FindChild(id))
             w->Open(0);
     if (inner)
@@ -411,7 +411,7 @@ void GMainWinTactics::OnSystemMenuNotify(int value)
     switch (value) {
     case 0:
         // Asked first, as the command menu's save is; the question slides in.
-        if (AWindow* w = FindChild(41)) {
+        if (AWindow* w = FindChild(tacchild::SAVE_QUESTION)) {
             if (auto* question = dynamic_cast<GDialog*>(w))
                 question->SetQuestion(kSaveQuestion);
             saveAsked_ = true;
@@ -425,7 +425,7 @@ void GMainWinTactics::OnSystemMenuNotify(int value)
         OnResume();
         break;
     case 5:
-        if (AWindow* w = FindChild(35))
+        if (AWindow* w = FindChild(tacchild::CONFIRM_DIALOG))
             w->Open(2);
         break;
     default:

@@ -36,14 +36,23 @@ constexpr const char* ICON_SHEET = "UI/ICN/WEP/ICN_WEP.QVA";
 
 // Children made by window kind: (child id, kind).
 constexpr int FACTORY_CHILDREN[][2] = {
-    {0, 34},  {1, 102}, {2, 147}, {4, 131}, {5, 129}, {6, 125}, {7, 127},
-    {8, 110}, {11, 90}, {12, 31}, {13, 39}, {14, 70}, {15, 77}, {16, 132},
+    {tacchild::MAP, 34},         {tacchild::PANEL, 102},      {tacchild::COMMAND_MENU, 147},
+    {tacchild::THINKING, 131},   {tacchild::STACK_POPUP, 129}, {tacchild::OCCUPY, 125},
+    {tacchild::SUPPLY, 127},     {tacchild::FORM_PANEL, 110}, {tacchild::WEAPON_CHANGE, 90},
+    {tacchild::SCRIPT, 31},      {tacchild::BANNER, 39},      {tacchild::TURN_START, 70},
+    {tacchild::FORECAST, 77},    {tacchild::INCOME, 132},
 };
 // Children the screen makes itself, in the order of their creation.
-constexpr int HIDDEN_CHILDREN[] = {44, 45, 59};
-constexpr int DIALOG_CHILDREN[] = {35, 36, 37, 38, 39, 40, 41, 42, 43, 51, 52};
-constexpr int HUD_CHILDREN[] = {63, 64, 65, 66, 67, 68, 69, 70};
-constexpr int LATE_CHILDREN[] = {72, 73, 74};
+constexpr int HIDDEN_CHILDREN[] = {tacchild::SPOILS, tacchild::MERGE, tacchild::START_MENU};
+constexpr int DIALOG_CHILDREN[] = {
+    tacchild::CONFIRM_DIALOG, tacchild::GAME_OVER_DIALOG, tacchild::TURN_END_DIALOG, tacchild::END_TURN_DIALOG,
+    tacchild::DIALOG_16,      tacchild::DIALOG_13,        tacchild::SAVE_QUESTION,   tacchild::DIALOG_14,
+    tacchild::CURSOR_WINDOW,  tacchild::DIALOG_33,        tacchild::MESSAGE_DIALOG,
+};
+constexpr int HUD_CHILDREN[] = {tacchild::LAND_INFO,     tacchild::OPERATOR,    tacchild::SELECTING,
+                                tacchild::COMMAND_RESULT, tacchild::UNIT_DETAIL, tacchild::BATTLE_DIALOG,
+                                tacchild::BATTLE_CONFIG,  tacchild::LOAD_WINDOW};
+constexpr int LATE_CHILDREN[] = {tacchild::LISTS, tacchild::REAL_FIGHT, tacchild::LEVEL_UP};
 
 // The persistent campaign state: start day, start step and weather of the campaign.
 constexpr size_t CAMPAIGN_START_DAY = 337668;
@@ -99,7 +108,7 @@ void GMainWinTactics::SetUpWindows()
             w->OnCreate();
         AttachChild(w, id, true);
     }
-    MoveChildToFrontById(8);
+    MoveChildToFrontById(tacchild::FORM_PANEL);
     for (int id : DIALOG_CHILDREN)
         AttachChild(MakeTacticsChild(id), id, false);
     // The warning dialog by its kind when the kit offers it.
@@ -224,12 +233,12 @@ void GMainWinTactics::_InitSlg()
     if (TacMapWindowPort* map = MapWindow())
         map->AttachScene(scene);
     GPlayerLinks links;
-    links.commandMenu = dynamic_cast<GWindow*>(FindChild(2));
-    links.stackPopup = dynamic_cast<GWindow*>(FindChild(5));
-    links.formPanel = dynamic_cast<GWindow*>(FindChild(8));
-    links.child3 = dynamic_cast<GWindow*>(FindChild(3));
-    links.dialog39 = dynamic_cast<GWindow*>(FindChild(39));
-    links.dialog40 = dynamic_cast<GWindow*>(FindChild(40));
+    links.commandMenu = dynamic_cast<GWindow*>(FindChild(tacchild::COMMAND_MENU));
+    links.stackPopup = dynamic_cast<GWindow*>(FindChild(tacchild::STACK_POPUP));
+    links.formPanel = dynamic_cast<GWindow*>(FindChild(tacchild::FORM_PANEL));
+    links.child3 = dynamic_cast<GWindow*>(FindChild(tacchild::UNMADE_3));
+    links.dialog39 = dynamic_cast<GWindow*>(FindChild(tacchild::DIALOG_16));
+    links.dialog40 = dynamic_cast<GWindow*>(FindChild(tacchild::DIALOG_13));
     links.warning = dynamic_cast<GWindow*>(FindChild(tacchild::WARNING));
     for (int s = 0; s < 8; ++s) {
         auto p = std::make_unique<GPlayer>(UnitGroup(), MapView());

@@ -1,0 +1,33 @@
+# Numbers that have names: a map command's code, a window's child id and a
+# sound effect are written by name in src/ (the command codes in
+# rules/commands/command_rules.h, the tactical screen's children in
+# tactics/standin/tac_child_ids.h, other windows' children in their own
+# headers, the sound effects in platform/p_sound_front.h). Checked when the
+# tree is configured: executeCommand(1.., FindChild(<digit>.. and
+# p_se_play(<digit>.. are refused. Also a script
+# (cmake -DOSTREVAN_BARE_ROOT=<dir> -P cmake/BareNumbers.cmake), which the
+# check's own test runs over planted trees.
+set(OSTREVAN_BARE_NUMBER_FORMS "executeCommand\\(1|FindChild\\([0-9]|p_se_play\\([0-9]")
+
+function(ostrevan_check_bare_numbers root)
+  if(CMAKE_SCRIPT_MODE_FILE)
+    file(GLOB_RECURSE sources ${root}/*.cpp ${root}/*.h)
+  else()
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${root}/*.cpp ${root}/*.h)
+  endif()
+  set(found "")
+  foreach(source IN LISTS sources)
+    file(STRINGS ${source} lines REGEX "${OSTREVAN_BARE_NUMBER_FORMS}")
+    foreach(line IN LISTS lines)
+      string(STRIP "${line}" line)
+      string(APPEND found "\n  ${source}: ${line}")
+    endforeach()
+  endforeach()
+  if(found)
+    message(FATAL_ERROR "A command code, child id or sound effect is a bare number; use its name:${found}")
+  endif()
+endfunction()
+
+if(CMAKE_SCRIPT_MODE_FILE AND DEFINED OSTREVAN_BARE_ROOT)
+  ostrevan_check_bare_numbers(${OSTREVAN_BARE_ROOT})
+endif()

@@ -1,0 +1,37 @@
+# The bare-number check over planted trees: a tree that names its numbers
+# passes; each bare form, in a source or a header, fails and is reported
+# with its file. Run by ctest (BareNumbers.CheckRefusesPlantedBareCodes).
+set(check ${CMAKE_CURRENT_LIST_DIR}/BareNumbers.cmake)
+set(root ${WORK_DIR}/bare_numbers)
+file(REMOVE_RECURSE ${root})
+
+function(plant name file text expect)
+  set(tree ${root}/${name})
+  file(WRITE ${tree}/area/${file} "${text}\n")
+  execute_process(COMMAND ${CMAKE_COMMAND} -DOSTREVAN_BARE_ROOT=${tree} -P ${check}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(expect STREQUAL "pass" AND NOT rc EQUAL 0)
+    message(FATAL_ERROR "${name}: the check refused a tree without bare numbers:\n${err}")
+  endif()
+  if(expect STREQUAL "fail")
+    if(rc EQUAL 0)
+      message(FATAL_ERROR "${name}: the check let a bare number through: ${text}")
+    endif()
+    if(NOT err MATCHES "area/${file}")
+      message(FATAL_ERROR "${name}: the refusal does not name the file:\n${err}")
+    endif()
+  endif()
+endfunction()
+
+plant(named a.cpp [[
+executeCommand(CMD_MOVE, 0, 0);
+executeCommand(code, 1, 2);
+FindChild(tacchild::MAP);
+FindChild(id);
+p_se_play(se::DECIDE, 0);
+p_se_play(effect, 0);]] pass)
+plant(command a.cpp "    executeCommand(115, a, b);" fail)
+plant(child a.cpp "    if (AWindow* w = FindChild(7))" fail)
+plant(sound a.cpp "    p_se_play(2, 0);" fail)
+plant(header b.h "inline void f() { p_se_play(305, 0); }" fail)
+file(REMOVE_RECURSE ${root})
