@@ -326,6 +326,10 @@ void SLGListsInfo::Open(int arg)
             tabs->SetPointerInput(1);
         }
         if (UIListObject* buttons = dynamic_cast<UIListObject*>(tacdlg::RootNamed(frame, "LIST_INF_LAND_BTN"))) {
+            // Left and right step the sub-pages through the frame, once a
+            // press; the buttons' own cursor would step them again on the
+            // pad's repeat pulses, so it follows the sub-page instead.
+            buttons->SetSideKeysOff(1);
             buttons->SetFreezeAfterDecide(1);
             buttons->SetCursor(0, 0, 0, 0, true);
             buttons->SetListEventFn(LsLandButtonEvent, this);
@@ -530,6 +534,10 @@ void SLGListsInfo::ShowSubPage()
 {
     const int tab = SelectedTab();
     const int index = tab >= 0 && tab < TABS ? subPage_[size_t(tab)] : 0;
+    if (tab == 0)
+        if (UIListObject* buttons = dynamic_cast<UIListObject*>(tacdlg::RootNamed(layouts_[LS_FRAME], "LIST_INF_LAND_BTN")))
+            if (buttons->GetCursorColumn() != index)
+                buttons->SetCursor(0, index, 0, 0, true);
     if (tab == 0 || tab == 4) {
         const int first = tab == 0 ? LS_LAND0 : LS_MANDATE0;
         for (int s = 0; s < subCount_[size_t(tab)]; ++s) {
