@@ -22,6 +22,14 @@ home_picture(BG.QVA gradient 256 256 2C4A3AFF 101C18FF)
 home_picture(BTN.QVA frame 320 72 C0D0E0FF 203848FF)
 home_picture(HEAD.QVA gradient 256 80 304860FF 101820FF)
 home_picture(TAB.QVA frame 220 60 D0C080FF 302818FF)
+# The lit tab of the group shown, the frame of the tab under the pointer,
+# the lit menu button and the mark of the menu cursor's button.
+home_picture(TAB_ON.QVA frame 220 60 F8E8A8FF 7A5A20FF)
+home_picture(TAB_HOVER.QVA frame 220 60 FFFFFFFF 00000000)
+home_picture(BTN_ON.QVA frame 320 72 FFFFFFFF 3A6A8CFF)
+home_picture(SEL_MARK.QVA solid 10 56 F0C850FF)
+# The mark at the cursor row of the request list where the link line starts.
+home_picture(LINK_MARK.QVA frame 16 16 FFFFFFFF 8AB8D8FF)
 home_picture(ROW.QVA frame 420 64 A0B0C0FF 182838FF)
 home_picture(MAPFRAME.QVA solid 16 16 000000FF)
 # The area pictures, the facilities' pictures and the side mark are drawn in data/art.

@@ -108,5 +108,7 @@ inline constexpr const char* kStageListFile = "UI/110_KYOTEN_S_MENU.MNU";
 inline constexpr int kStageListLayer = 11, kStageDetailLayer = 10;
 inline constexpr const char* kStageRowTitle = "KYOTEN_M_SCEN_TXT";
 inline constexpr const char* kStageRowCleared = "KYOTEN_M_SCEN_CLEAR";
+// The mark right of a row where the request page's link line starts.
+inline constexpr const char* kStageRowLink = "KYOTEN_S_MENU_LINK";
 
 } // namespace ov::home

@@ -102,6 +102,8 @@ constexpr uint32_t kDialogClose = 0xE59CE213u;
 constexpr uint32_t kDialogKeys = 0xA5E2D10Eu;
 constexpr uint32_t kDialogMark = 0xDDAA4719u;
 constexpr const char* kTopRightTitle = "KYOTEN_R_TOP_TXT";
+// The background's cover over the facilities while a page is open.
+constexpr const char* kPageBackdrop = "KYOTEN_BG_PAGE";
 
 std::string Sjis(const char* utf8)
 {
@@ -183,6 +185,7 @@ GMainWinHome::GMainWinHome(int width, int height) : GMainWindowBase(width, heigh
     laboPage_->Prepare();
     SetDialogPart(layouts_[HOME_LAYOUT_DIALOG], kDialogKeys, false);
     SetDialogPart(layouts_[HOME_LAYOUT_DIALOG], kDialogMark, false);
+    ShowPageBackdrop(false);
     // The footer bar: its one menu holds the system menu's button, which
     // comes back to OnPCFooterCallback as that pad button.
     footer_ = std::make_unique<CFooterUtil>();
@@ -655,8 +658,6 @@ void GMainWinHome::SelectGroup(int group)
 {
     if (TutorialStatus() == 2 || group < 0 || group >= kHomeGroupCount)
         return;
-    if (UIListObject* tabs = FirstList(layouts_[HOME_LAYOUT_TABS]))
-        tabs->SetCursor(group, 0, 0, 0, false);
     ShowGroup(group);
     tabCooldown_ = kHomeTabCooldown;
 }
@@ -682,10 +683,37 @@ void GMainWinHome::BuildMenuButtons(int group)
     }
     if (UIListObject* list = FirstList(layouts_[HOME_LAYOUT_MENU]))
         list->SetItemCount(0, n, 0, false);
+    MarkMenuCursor();
+}
+
+void GMainWinHome::MarkMenuCursor()
+{
+    UIListObject* list = FirstList(layouts_[HOME_LAYOUT_MENU]);
+    const int at = list ? list->GetCursorRow() : -1;
+    for (int b = 0; b < 5; ++b) {
+        char name[32];
+        std::snprintf(name, sizeof name, "KYOTEN_M_SEL_%d", b);
+        if (UIBaseObject* o = FindNamed(layouts_[HOME_LAYOUT_MENU], name))
+            SetUITreeVisible(o, b == at, true);
+    }
+}
+
+void GMainWinHome::MarkGroup(int group)
+{
+    // The tab cursor stands on the group shown, whose tab is lit.
+    if (UIListObject* tabs = FirstList(layouts_[HOME_LAYOUT_TABS]))
+        tabs->SetCursor(0, 0, 0, group, true);
+    for (int g = 0; g < kHomeGroupCount; ++g) {
+        char name[32];
+        std::snprintf(name, sizeof name, "KYOTEN_HEAD_SEL%d", g);
+        if (UIBaseObject* o = FindNamed(layouts_[HOME_LAYOUT_TABS], name))
+            SetUITreeVisible(o, g == group, true);
+    }
 }
 
 void GMainWinHome::ShowGroup(int group)
 {
+    MarkGroup(group);
     BuildMenuButtons(group);
     char key[40];
     std::snprintf(key, sizeof key, "ID_KYOTEN_GROUP_%d", group);
@@ -783,12 +811,25 @@ void GMainWinHome::SetTabsEnabled(bool on)
         list->SetInputOff(on ? 0 : 1);
 }
 
+void GMainWinHome::ShowPageBackdrop(bool shown)
+{
+    if (UIBaseObject* o = FindNamed(layouts_[HOME_LAYOUT_BG], kPageBackdrop))
+        SetUITreeVisible(o, shown, true);
+}
+
+bool GMainWinHome::PageBackdropShown() const
+{
+    UIBaseObject* o = FindNamed(layouts_[HOME_LAYOUT_BG], kPageBackdrop);
+    return o && o->IsVisible();
+}
+
 void GMainWinHome::HideMainMenu()
 {
     ClosePageLayout(layouts_[HOME_LAYOUT_MENU]);
     if (topRightShown_)
         ClosePageLayout(layouts_[HOME_LAYOUT_TOP_RIGHT]);
     SetMenuListEnabled(false);
+    ShowPageBackdrop(true);
     pageOpen_ = true;
     // The page brings its own footer: the bar stops taking clicks and gives
     // way (paused and hidden, so the two bars' labels do not overlap).
@@ -801,6 +842,7 @@ void GMainWinHome::HideMainMenu()
 void GMainWinHome::RestoreMainMenu()
 {
     SetMenuListEnabled(true);
+    ShowPageBackdrop(false);
     OpenLayout(HOME_LAYOUT_MENU);
     if (topRightShown_)
         OpenLayout(HOME_LAYOUT_TOP_RIGHT);
@@ -987,6 +1029,8 @@ void GMainWinHome::OnLayoutMessage(int event, UIPlayer* player, uint32_t, void* 
 void GMainWinHome::OnMenuEvent(int event, int a, int, void* data)
 {
     auto* home = static_cast<GMainWinHome*>(data);
+    if (event == UI_LIST_EVENT_ROW_MOVED || event == UI_LIST_EVENT_DECIDE)
+        home->MarkMenuCursor();
     if (event == UI_LIST_EVENT_DECIDE && !home->pageOpen_ && !home->messageOpen_ &&
         home->state_ == HOME_STATE_MENU)
         home->ExecuteCommand(home->group_, a, false);

@@ -134,6 +134,9 @@ public:
     bool IsSaveLoadBusy() const { return state_ >= 3 && state_ <= 6; }
     void HideMainMenu();
     void RestoreMainMenu();
+    // The backdrop that covers the facilities while a page is open.
+    void ShowPageBackdrop(bool shown);
+    bool PageBackdropShown() const;
     void SelectStage(bool selected, int stage)
     {
         stageSelected_ = selected;
@@ -207,6 +210,10 @@ private:
     void FinishSaveLoad(int kind);
     void OpenPage(GHomeBase* page);
     void BuildMenuButtons(int group);
+    // Lights the tab of the group shown and puts the tab cursor there.
+    void MarkGroup(int group);
+    // Marks the menu button the list's cursor stands on.
+    void MarkMenuCursor();
     void SetLayoutText(int slot, const char* object, const char* sjisText);
     void OpenConfirmation(const char* keyName);
     void CloseConfirmation();

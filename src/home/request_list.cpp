@@ -1,5 +1,6 @@
 #include "home/request_list.h"
 
+#include "engine/ui/list_object.h"
 #include "engine/ui/ui_draw_device.h"
 #include "engine/ui/ui_player.h"
 #include "home/home_figures.h"
@@ -111,6 +112,35 @@ void GHomeFacilityRequestList::RefreshPanel()
     panelTitle_ = r.Title();
     if (UIBaseObject* o = FindPageObject(detail_, kPanelTitle))
         o->SetText(panelTitle_.c_str());
+    DrawLinkLine(picture);
+}
+
+void GHomeFacilityRequestList::DrawLinkLine(UIBaseObject* picture)
+{
+    linkShown_ = false;
+    if (!picture)
+        return;
+    UIListObject* list = PageList(list_);
+    UIBaseObject* mark =
+        list && linkLine_ ? FindRowObject(list->GetRowCell(Cursor() - list->GetScrollRow()), kStageRowLink) : nullptr;
+    if (!mark) {
+        picture->SetLine(false, 0, 0, 0, 0, 0);
+        return;
+    }
+    SetUITreeVisible(mark, true, true);
+    // From the middle of the cursor row's mark to the area picture's corner.
+    const UIPoint from = UIListObject::ScreenPos(mark);
+    const UIPoint to = UIListObject::ScreenPos(picture);
+    linkFrom_ = {from.x + kLinkMarkHalf, from.y + kLinkMarkHalf};
+    linkTo_ = {to.x + kLinkOffset, to.y + kLinkOffset};
+    picture->SetLine(true, linkFrom_.x, linkFrom_.y, linkTo_.x, linkTo_.y, kLinkColour);
+    linkShown_ = true;
+}
+
+void GHomeFacilityRequestList::OnGoingBack()
+{
+    linkLine_ = false;
+    DrawLinkLine(FindPageObject(detail_, kPanelPicture));
 }
 
 void GHomeFacilityRequestList::OnChosen(int entry)
@@ -125,6 +155,7 @@ bool GHomeFacilityRequestList::CanGoBack() const
 
 void GHomeFacilityRequestList::OnOpened()
 {
+    linkLine_ = true;
     RefreshPanel();
 }
 
@@ -132,6 +163,7 @@ void GHomeFacilityRequestList::Close()
 {
     GHomeStageList::Close();
     requests_.clear();
+    linkLine_ = linkShown_ = false;
 }
 
 } // namespace ov::home

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "home/stage_list_page.h"
+#include "engine/ui/ui_math.h"
 #include "model/document_tables.h"
 
 #include <string>
@@ -37,6 +38,11 @@ public:
     const std::string& PanelTitle() const { return panelTitle_; }
     const std::string& PanelDescription() const { return panelDescription_; }
     bool Closing() const { return Leaving(); }
+    // The white line from the cursor row's mark to the area picture, drawn
+    // once the panel has opened and until the way back is taken.
+    bool LinkLineShown() const { return linkShown_; }
+    ov::ui::UIPoint LinkFrom() const { return linkFrom_; }
+    ov::ui::UIPoint LinkTo() const { return linkTo_; }
 
 protected:
     int EntryCount() const override { return RequestCount(); }
@@ -46,13 +52,20 @@ protected:
     void OnChosen(int entry) override;
     bool CanGoBack() const override;
     void OnOpened() override;
+    void OnGoingBack() override;
 
 private:
+    static constexpr float kLinkMarkHalf = 8.0f, kLinkOffset = 8.0f;
+    static constexpr uint32_t kLinkColour = 0xFFFFFFFFu;
+
     void RefreshPanel();
+    void DrawLinkLine(ov::ui::UIBaseObject* picture);
 
     std::vector<model::ScenarioInfoRecord> requests_;
     int pictureX_ = 0, pictureY_ = 0;
     std::string panelTitle_, panelDescription_;
+    bool linkLine_ = false, linkShown_ = false;
+    ov::ui::UIPoint linkFrom_{}, linkTo_{};
 };
 
 } // namespace ov::home

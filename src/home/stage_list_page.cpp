@@ -77,6 +77,8 @@ void GHomeStageList::RefreshRows()
             UIBaseObject* mark = FindRowObject(cell, kStageRowCleared);
             if (mark)
                 SetUITreeVisible(mark, false, true);
+            if (UIBaseObject* link = FindRowObject(cell, kStageRowLink))
+                SetUITreeVisible(link, false, true);
             UIBaseObject* title = FindRowObject(cell, kStageRowTitle);
             if (entry >= EntryCount()) {
                 if (title)
@@ -138,6 +140,7 @@ void GHomeStageList::OnListEvent(int event, int index)
     case UI_LIST_EVENT_CANCEL:
         if (!CanGoBack())
             break;
+        OnGoingBack();
         home_->SetVariable("COMMAND_ID", 0);
         home_->NotifyParent(HOME_NOTICE_RESUME);
         CloseLayouts();

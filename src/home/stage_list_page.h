@@ -52,6 +52,8 @@ protected:
     virtual void OnChosen(int entry) { (void)entry; }
     virtual bool CanGoBack() const { return true; }
     virtual void OnOpened() {}
+    // The way back was taken (before the layouts close).
+    virtual void OnGoingBack() {}
 
     ov::ui::UIPlayer* list_ = nullptr;
     ov::ui::UIPlayer* detail_ = nullptr;

@@ -6,6 +6,7 @@
 #include "engine/gfx/draw_device.h"
 #include "engine/gfx/draw_types.h"
 #include "engine/ui/list_object.h"
+#include "engine/ui/ui_input.h"
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_player.h"
 #include "engine/ui/ui_player_mgr.h"
@@ -149,9 +150,11 @@ std::string LsMapTitle(const ov::model::KVORDocument& doc)
     return LsBounded(reinterpret_cast<const char*>(&b[at]), field);
 }
 
+// The layout's input bits hold the keys that are down; the frame acts on the
+// newly pressed ones, once a press.
 void LsFrameEvent(int event, UIPlayer*, uint32_t bits, void* data)
 {
-    static_cast<SLGListsInfo*>(data)->OnFrameEvent(event, bits);
+    static_cast<SLGListsInfo*>(data)->OnFrameEvent(event, bits & GetPadTriggered());
 }
 void LsTabEvent(int event, int a, int, void* data)
 {
@@ -323,6 +326,10 @@ void SLGListsInfo::Open(int arg)
             tabs->SetPointerInput(1);
         }
         if (UIListObject* buttons = dynamic_cast<UIListObject*>(tacdlg::RootNamed(frame, "LIST_INF_LAND_BTN"))) {
+            // Left and right step the sub-pages through the frame, once a
+            // press; the buttons' own cursor would step them again on the
+            // pad's repeat pulses, so it follows the sub-page instead.
+            buttons->SetSideKeysOff(1);
             buttons->SetFreezeAfterDecide(1);
             buttons->SetCursor(0, 0, 0, 0, true);
             buttons->SetListEventFn(LsLandButtonEvent, this);
@@ -527,6 +534,10 @@ void SLGListsInfo::ShowSubPage()
 {
     const int tab = SelectedTab();
     const int index = tab >= 0 && tab < TABS ? subPage_[size_t(tab)] : 0;
+    if (tab == 0)
+        if (UIListObject* buttons = dynamic_cast<UIListObject*>(tacdlg::RootNamed(layouts_[LS_FRAME], "LIST_INF_LAND_BTN")))
+            if (buttons->GetCursorColumn() != index)
+                buttons->SetCursor(0, index, 0, 0, true);
     if (tab == 0 || tab == 4) {
         const int first = tab == 0 ? LS_LAND0 : LS_MANDATE0;
         for (int s = 0; s < subCount_[size_t(tab)]; ++s) {

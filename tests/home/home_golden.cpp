@@ -1,7 +1,8 @@
 // The home base on screen (offscreen GL), headless under a script window that
 // records its notices: the facility menu with its footer bar, the system menu
-// its button opens, the hangar group, a refusal in the message box, the
-// mission request page and the training page with its mini-map, each
+// its button opens, the hangar group (and with the pointer over another tab
+// and over a menu button), a refusal in the message box, the mission request
+// page with its link line and the training page with its mini-map, each
 // compared with its golden picture.
 #include "app/document_link.h"
 #include "app/home_port.h"
@@ -86,6 +87,14 @@ void Frames(script::StoryScreenScope& screen, GMainWinHome& home, int n)
     }
 }
 
+// The pointer moved to a point of the virtual screen (the test window is
+// the virtual screen's size).
+void PointAt(int x, int y)
+{
+    constexpr uint32_t kMouseMove = 0x200;
+    UIRecordMouseMessage(kMouseMove, x, y);
+}
+
 std::string HomeSjis(const char* utf8)
 {
     std::string sjis;
@@ -144,6 +153,20 @@ TEST(HomeGolden, TheHomeBaseAndItsListPages)
     Frames(screen, *home, 30);
     EXPECT_EQ(Shot(screen, *home, "home_menu_hangar"), "");
 
+    // The tab of the group shown stays lit while the pointer frames another
+    // tab; the menu button under the pointer lights while the cursor's
+    // button keeps its mark.
+    PointAt(710, 46);
+    Frames(screen, *home, 4);
+    EXPECT_EQ(Shot(screen, *home, "home_pointer_tab"), "");
+    EXPECT_EQ(home->Group(), HOME_GROUP_HANGAR);
+    PointAt(220, 416);
+    Frames(screen, *home, 4);
+    EXPECT_EQ(Shot(screen, *home, "home_pointer_menu"), "");
+    PointAt(1700, 1060);
+    Frames(screen, *home, 2);
+    UIClearMouseMessages();
+
     home->SelectGroup(HOME_GROUP_SOLDIERS);
     home->ExecuteCommand(HOME_GROUP_SOLDIERS, 0, false);
     Frames(screen, *home, 30);
@@ -157,10 +180,16 @@ TEST(HomeGolden, TheHomeBaseAndItsListPages)
     Frames(screen, *home, 60);
     ASSERT_NE(dynamic_cast<GHomeFacilityRequestList*>(home->CurrentPage()), nullptr);
     EXPECT_NE(CFooterUtil::ClickableFooter(), home->Footer()) << "the bar waits while a page is open";
+    EXPECT_TRUE(home->PageBackdropShown()) << "the facilities are covered";
+    auto* requests = dynamic_cast<GHomeFacilityRequestList*>(home->CurrentPage());
+    // The link line runs from the cursor row's mark to the area picture.
+    ASSERT_TRUE(requests->LinkLineShown());
+    EXPECT_EQ(requests->LinkTo().x, float(requests->PictureX() + 520 + 8));
+    EXPECT_EQ(requests->LinkTo().y, float(requests->PictureY() + 120 + 8));
+    EXPECT_LT(requests->LinkFrom().x, requests->LinkTo().x);
     EXPECT_EQ(Shot(screen, *home, "home_requests"), "");
     // One move down: the cursor stays on the second request (the rows are
     // refreshed after each move, which once put it back on the first).
-    auto* requests = dynamic_cast<GHomeFacilityRequestList*>(home->CurrentPage());
     ASSERT_EQ(requests->Cursor(), 0);
     const std::string firstTitle = requests->PanelTitle();
     SetUIInputState(UI_PAD_DOWN, UI_PAD_DOWN, UI_PAD_DOWN, 0, 0, 0, 0, 0, 0, 0);
@@ -169,9 +198,12 @@ TEST(HomeGolden, TheHomeBaseAndItsListPages)
     Frames(screen, *home, 10);
     EXPECT_EQ(requests->Cursor(), 1);
     EXPECT_NE(requests->PanelTitle(), firstTitle);
+    EXPECT_TRUE(requests->LinkLineShown()) << "the line follows the cursor row";
     requests->OnListEvent(4, 0);
+    EXPECT_FALSE(requests->LinkLineShown()) << "the way back clears the line";
     Frames(screen, *home, 40);
     ASSERT_EQ(home->CurrentPage(), nullptr);
+    EXPECT_FALSE(home->PageBackdropShown());
 
     model::GetHomeEntryState().pendingCommand = 2;
     home->Enter();
