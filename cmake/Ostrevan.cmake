@@ -108,7 +108,8 @@ endfunction()
 # A GoogleTest filter naming the suites of the files among <sources> that
 # start threads, or empty. Read at configure time: a file that starts its
 # first thread is seen at the next configure.
-# The files among <sources> that start threads go to <files-var> when given.
+# The files among <sources> that start threads, and the other files with
+# tests of their suites, go to <files-var> when given.
 function(ostrevan_threading_suites out)
   cmake_parse_arguments(S "" "FILES" "" ${ARGN})
   set(filter "")
@@ -127,6 +128,24 @@ function(ostrevan_threading_suites out)
     endforeach()
   endforeach()
   list(REMOVE_DUPLICATES filter)
+  # A suite's tests in other files (a shared fixture) are selected by the
+  # filter as well: their files go with the thread-starting ones.
+  if(S_FILES AND filter)
+    foreach(src IN LISTS S_UNPARSED_ARGUMENTS)
+      if(src IN_LIST files)
+        continue()
+      endif()
+      file(READ ${src} text)
+      string(REGEX MATCHALL "TEST(_F|_P)?\\(([A-Za-z0-9_]+)," found "${text}")
+      foreach(t IN LISTS found)
+        string(REGEX REPLACE "TEST(_F|_P)?\\(([A-Za-z0-9_]+)," "\\2" suite "${t}")
+        if("${suite}.*" IN_LIST filter)
+          list(APPEND files ${src})
+          break()
+        endif()
+      endforeach()
+    endforeach()
+  endif()
   list(JOIN filter ":" filter)
   set(${out} "${filter}" PARENT_SCOPE)
   if(S_FILES)
