@@ -169,7 +169,7 @@ endfunction()
 #   *_test.cpp -> label unit, *_itest.cpp -> label integration, *_golden.cpp -> label golden,
 # leaving out those whose label the stage does not run (OSTREVAN_TEST_LABELS):
 # for a stage that runs label threading but not unit, a unit program is built
-# from its files that start threads only, and only their suites registered.
+# from the files of its threading suites only, and only those suites registered.
 # Each test may run OSTREVAN_TEST_TIMEOUT seconds, or TIMEOUT when given.
 # CORE programs test the game core and link only it (ov_game_core), never a
 # media library; the others link every area.
@@ -198,7 +198,7 @@ function(ostrevan_tests name dir)
     ostrevan_label_wanted(threading_wanted unit-threading)
     if(NOT rest_wanted)
       if(kind STREQUAL "unit" AND threaded AND threading_wanted)
-        # Only the files that start threads.
+        # Only the files of the threading suites.
         set(register_rest FALSE)
         set(sources ${threaded_sources})
       else()
