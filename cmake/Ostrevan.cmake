@@ -108,13 +108,18 @@ endfunction()
 # A GoogleTest filter naming the suites of the files among <sources> that
 # start threads, or empty. Read at configure time: a file that starts its
 # first thread is seen at the next configure.
+# The files among <sources> that start threads, and the other files with
+# tests of their suites, go to <files-var> when given.
 function(ostrevan_threading_suites out)
+  cmake_parse_arguments(S "" "FILES" "" ${ARGN})
   set(filter "")
-  foreach(src IN LISTS ARGN)
+  set(files "")
+  foreach(src IN LISTS S_UNPARSED_ARGUMENTS)
     file(READ ${src} text)
     if(NOT text MATCHES "std::thread|std::async|std::jthread|StartNamedThread|CreateThread")
       continue()
     endif()
+    list(APPEND files ${src})
     string(REGEX MATCHALL "TEST(_F|_P)?\\(([A-Za-z0-9_]+)," found "${text}")
     foreach(t IN LISTS found)
       string(REGEX REPLACE "TEST(_F|_P)?\\(([A-Za-z0-9_]+)," "\\2" suite "${t}")
@@ -123,13 +128,48 @@ function(ostrevan_threading_suites out)
     endforeach()
   endforeach()
   list(REMOVE_DUPLICATES filter)
+  # A suite's tests in other files (a shared fixture) are selected by the
+  # filter as well: their files go with the thread-starting ones.
+  if(S_FILES AND filter)
+    foreach(src IN LISTS S_UNPARSED_ARGUMENTS)
+      if(src IN_LIST files)
+        continue()
+      endif()
+      file(READ ${src} text)
+      string(REGEX MATCHALL "TEST(_F|_P)?\\(([A-Za-z0-9_]+)," found "${text}")
+      foreach(t IN LISTS found)
+        string(REGEX REPLACE "TEST(_F|_P)?\\(([A-Za-z0-9_]+)," "\\2" suite "${t}")
+        if("${suite}.*" IN_LIST filter)
+          list(APPEND files ${src})
+          break()
+        endif()
+      endforeach()
+    endforeach()
+  endif()
   list(JOIN filter ":" filter)
   set(${out} "${filter}" PARENT_SCOPE)
+  if(S_FILES)
+    set(${S_FILES} "${files}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# ostrevan_label_wanted(<out-var> <label>): whether the build's stage runs
+# tests of <label>: OSTREVAN_TEST_LABELS is empty (every label) or a ctest
+# label regular expression that matches it.
+function(ostrevan_label_wanted out label)
+  if(OSTREVAN_TEST_LABELS STREQUAL "" OR label MATCHES "${OSTREVAN_TEST_LABELS}")
+    set(${out} TRUE PARENT_SCOPE)
+  else()
+    set(${out} FALSE PARENT_SCOPE)
+  endif()
 endfunction()
 
 # ostrevan_tests(<area-name> <dir> [CORE] [TIMEOUT <seconds>])
 # Builds one test program per label from the files of <dir>:
-#   *_test.cpp -> label unit, *_itest.cpp -> label integration, *_golden.cpp -> label golden.
+#   *_test.cpp -> label unit, *_itest.cpp -> label integration, *_golden.cpp -> label golden,
+# leaving out those whose label the stage does not run (OSTREVAN_TEST_LABELS):
+# for a stage that runs label threading but not unit, a unit program is built
+# from the files of its threading suites only, and only those suites registered.
 # Each test may run OSTREVAN_TEST_TIMEOUT seconds, or TIMEOUT when given.
 # CORE programs test the game core and link only it (ov_game_core), never a
 # media library; the others link every area.
@@ -150,6 +190,21 @@ function(ostrevan_tests name dir)
     if(NOT sources)
       continue()
     endif()
+    # Only the programs whose tests the build's stage runs (see
+    # OSTREVAN_TEST_LABELS in the top CMakeLists.txt).
+    ostrevan_threading_suites(threaded ${sources} FILES threaded_sources)
+    set(register_rest TRUE)
+    ostrevan_label_wanted(rest_wanted ${kind})
+    ostrevan_label_wanted(threading_wanted unit-threading)
+    if(NOT rest_wanted)
+      if(kind STREQUAL "unit" AND threaded AND threading_wanted)
+        # Only the files of the threading suites.
+        set(register_rest FALSE)
+        set(sources ${threaded_sources})
+      else()
+        continue()
+      endif()
+    endif()
     set(exe test_${name}_${kind})
     add_executable(${exe} ${sources})
     target_compile_options(${exe} PRIVATE ${OSTREVAN_WARNINGS})
@@ -168,7 +223,6 @@ function(ostrevan_tests name dir)
     # OSTREVAN_DIALOG_DEFAULTS: a dialog that would wait for a person answers its
     # default at once (host/window/dialogs.h), also where a display is at hand.
     set(env "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;OSTREVAN_DIALOG_DEFAULTS=1")
-    ostrevan_threading_suites(threaded ${sources})
     if(kind STREQUAL "unit" AND threaded)
       # Suites of files that start threads are labelled unit-threading,
       # which `-L unit` and `-L threading` both select (the ThreadSanitizer
@@ -181,6 +235,9 @@ function(ostrevan_tests name dir)
       set(others "-${threaded}")
     else()
       set(others "*")
+    endif()
+    if(NOT register_rest)
+      continue()
     endif()
     gtest_discover_tests(${exe}
       DISCOVERY_MODE PRE_TEST

@@ -6,6 +6,11 @@
 # pass also compiles every header of src/ on its own (headers-check) and
 # every source of src/ on its own, outside the unity batches
 # (sources-check).
+# Each sanitizer stage builds only the test programs of the labels it runs
+# (OSTREVAN_TEST_LABELS in CMakePresets.json). The thread checker's stage
+# copies the demo data the release stage made (OSTREVAN_DATA_FROM) instead of
+# drawing it again with its own, several times slower, single-threaded tools;
+# the ASan stage makes its own, so the data tools run under ASan and UBSan.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -18,7 +23,11 @@ export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 status=0
 for preset in release asan tsan; do
   echo "=== $preset: configure and build"
-  cmake --preset "$preset"
+  if [ "$preset" = tsan ]; then
+    cmake --preset tsan -DOSTREVAN_DATA_FROM="$PWD/build/release"
+  else
+    cmake --preset "$preset"
+  fi
   cmake --build --preset "$preset"
   if [ "$preset" = tsan ]; then
     # clang's front end is the faster of the two compilers'

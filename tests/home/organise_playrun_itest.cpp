@@ -20,8 +20,6 @@ size_t OrganiseFind(const std::string& out, const std::string& what, size_t from
 
 TEST(OrganisePlayrun, ACrewMovesASetChangeIsPaidAndAUnitIsRenamed)
 {
-    if (ov::test::kThreadChecked)
-        GTEST_SKIP() << "too slow under the thread checker for the CI's two cores: 130-260 s a walk (limit 300 s); it ran race-free there";
     int status = -1;
     const std::string out = ov::test::RunBuiltTool(
         "playrun " + std::string(OSTREVAN_SOURCE_DIR) + "/tests/home/data/organise.play", status, false);

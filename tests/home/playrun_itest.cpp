@@ -31,6 +31,9 @@ std::string MissingInOrder(const std::string& transcript, const std::vector<std:
 TEST(PlayrunWalk, TheCampaignGoesFromTheTitleThroughABattleBackToTheHomeBase)
 {
     if (ov::test::kThreadChecked)
+        // Besides its time, playrun's window watcher reads the battle's
+        // windows outside the document hold, while the map command thread
+        // shows them under it: the thread checker reports that race.
         GTEST_SKIP() << "a three-turn battle between the title and the home base: too slow under the thread checker";
     int status = -1;
     const std::string out = RunWalk("campaign_walk.play", status);
