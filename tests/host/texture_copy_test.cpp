@@ -1,8 +1,11 @@
 // The GL device keeps no copy of a texture's pixels once they are uploaded;
 // a later lock reads them back, and a device that ends reads back the
 // textures it held, so a texture outliving its device keeps its pixels. An
-// image smaller than its texture is padded only as it goes to GL.
+// image smaller than its texture is padded only as it goes to GL, and a large
+// PNG is decoded only then, a band of rows at a time.
+#include "host/base/image_codec.h"
 #include "host/d3d9/d3d9.h"
+#include "host/d3d9/d3dx9.h"
 #include "host/d3d9/host_device.h"
 
 #include <gtest/gtest.h>
@@ -230,6 +233,67 @@ TEST_F(TextureCopy, ATakenImageIsPaddedOnItsWayToGl)
                 uint32_t v;
                 std::memcpy(&v, static_cast<const uint8_t*>(r.pBits) + (size_t(y) * TEX + x) * 4, 4);
                 ASSERT_EQ(v, x < W && y < H ? texelOf(y * W + x) : c.pad) << x << "," << y;
+            }
+        tex->UnlockRect(0);
+        tex->Release();
+    }
+}
+
+TEST_F(TextureCopy, ALargePngIsDecodedOnItsWayToGl)
+{
+    struct Case
+    {
+        const char* what;
+        bool grey, upload;
+        D3DFORMAT format;
+        bool kept; // the file waits for the upload (else decoded whole at once)
+    };
+    const Case cases[] = {
+        {"colour, read back from GL", false, true, D3DFMT_UNKNOWN, true},
+        {"colour, read before its upload", false, false, D3DFMT_UNKNOWN, true},
+        {"colour as opaque, read back from GL", false, true, D3DFMT_X8R8G8B8, true},
+        {"grey: one channel, decoded whole", true, true, D3DFMT_UNKNOWN, false},
+    };
+    constexpr int W = 600, H = 500; // more than 1 MiB decoded, in a 1024 x 512 texture
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> rgba(size_t(W) * H * 4);
+        for (size_t i = 0; i < size_t(W) * H; ++i) {
+            const uint32_t v = c.grey ? uint32_t(i * 37 & 0xFFu) * 0x01010101u : Pattern(UINT(i)) & 0x7FFFFFFFu;
+            std::memcpy(&rgba[i * 4], &v, 4);
+        }
+        const std::vector<uint8_t> file = HostEncodePngRgba(W, H, rgba.data());
+        ASSERT_FALSE(file.empty());
+        HostImage whole;
+        ASSERT_TRUE(HostImageDecode(file.data(), file.size(), &whole));
+        IDirect3DTexture9* tex = nullptr;
+        ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, file.data(), UINT(file.size()), D3DX_DEFAULT,
+                                                      D3DX_DEFAULT, 1, 0, c.format, D3DPOOL_DEFAULT,
+                                                      D3DX_FILTER_NONE, D3DX_DEFAULT, 0, nullptr, nullptr, &tex),
+                  D3D_OK);
+        auto* host = static_cast<HostTexture*>(tex);
+        ASSERT_EQ(host->width, 1024u);
+        ASSERT_EQ(host->height, 512u);
+        EXPECT_EQ(!host->png.empty(), c.kept);
+        EXPECT_TRUE(host->pixels.empty() && host->image.empty()); // nothing decoded beside the file
+        if (c.upload) {
+            ASSERT_NE(host->GlName(), 0u);
+            EXPECT_EQ(host->glSingle, c.grey);
+            EXPECT_TRUE(host->png.empty());
+        }
+        const bool opaque = c.format == D3DFMT_X8R8G8B8;
+        D3DLOCKED_RECT r{};
+        ASSERT_EQ(tex->LockRect(0, &r, nullptr, 0), D3D_OK);
+        for (UINT y = 0; y < host->height; ++y)
+            for (UINT x = 0; x < host->width; ++x) {
+                uint32_t v, want = opaque ? 0xFF000000u : 0u;
+                std::memcpy(&v, static_cast<const uint8_t*>(r.pBits) + (size_t(y) * host->width + x) * 4, 4);
+                if (x < UINT(W) && y < UINT(H)) {
+                    std::memcpy(&want, &whole.bgra[(size_t(y) * W + x) * 4], 4);
+                    if (opaque)
+                        want |= 0xFF000000u;
+                }
+                ASSERT_EQ(v, want) << x << "," << y;
             }
         tex->UnlockRect(0);
         tex->Release();

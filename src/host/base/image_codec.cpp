@@ -300,6 +300,155 @@ bool HostImageDecode(const void* data, size_t size, HostImage* out)
     return ok;
 }
 
+namespace {
+
+// The chunks before the first IDAT allow a row by row read matching the
+// whole decode (see HostPngRows).
+bool pngRowsReadable(const uint8_t* p, size_t n)
+{
+    if (!isPng(p, n) || !pngSizeFits(p, n) || std::memcmp(p + 12, "IHDR", 4) != 0)
+        return false;
+    const int depth = p[24], type = p[25], interlace = p[28];
+    if (depth != 8 || (type != 2 && type != 6) || interlace != 0)
+        return false;
+    size_t pos = 8;
+    while (pos + 12 <= n) {
+        const uint32_t length = ov::LoadU32BE(p + pos);
+        const uint8_t* kind = p + pos + 4;
+        if (std::memcmp(kind, "IDAT", 4) == 0)
+            return true;
+        if (length > n - pos - 12)
+            return false;
+        if (std::memcmp(kind, "tRNS", 4) == 0 || std::memcmp(kind, "iCCP", 4) == 0 ||
+            std::memcmp(kind, "cHRM", 4) == 0)
+            return false;
+        if (std::memcmp(kind, "gAMA", 4) == 0 && (length != 4 || ov::LoadU32BE(p + pos + 8) != 45455))
+            return false;
+        pos += size_t(length) + 12;
+    }
+    return false;
+}
+
+struct PngSource
+{
+    const uint8_t* data;
+    size_t size, pos;
+};
+
+void pngReadFromMemory(png_structp png, png_bytep out, png_size_t n)
+{
+    auto* src = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (n > src->size - src->pos)
+        png_error(png, "read past the end of the data");
+    std::memcpy(out, src->data + src->pos, n);
+    src->pos += n;
+}
+
+void pngWarning(png_structp, png_const_charp) {}
+
+void pngFailure(png_structp png, png_const_charp message)
+{
+    std::snprintf(g_why, sizeof g_why, "PNG: %s", message);
+    png_longjmp(png, 1);
+}
+
+} // namespace
+
+struct HostPngRows::State
+{
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    PngSource source{};
+    bool failed = false;
+};
+
+HostPngRows::~HostPngRows()
+{
+    if (state_) {
+        png_destroy_read_struct(&state_->png, &state_->info, nullptr);
+        delete state_;
+    }
+}
+
+bool HostPngRows::CanRead(const void* data, size_t size)
+{
+    return data && pngRowsReadable(static_cast<const uint8_t*>(data), size);
+}
+
+namespace {
+
+// The libpng calls of Open and ReadRows, apart from anything with a
+// destructor (a failure leaves them by longjmp).
+bool pngStart(png_structp png, png_infop info)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_read_info(png, info);
+    if (png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB)
+        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_bgr(png);
+    png_read_update_info(png, info);
+    return png_get_rowbytes(png, info) == size_t(png_get_image_width(png, info)) * 4;
+}
+
+bool pngRows(png_structp png, int count, uint8_t* out, size_t pitch)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    for (int i = 0; i < count; ++i)
+        png_read_row(png, out + size_t(i) * pitch, nullptr);
+    return true;
+}
+
+} // namespace
+
+bool HostPngRows::Open(const void* data, size_t size)
+{
+    g_why[0] = 0;
+    const auto* p = static_cast<const uint8_t*>(data);
+    if (state_ || !CanRead(p, size)) {
+        OV_LOG_ERROR("image", "cannot read %zu bytes as PNG rows (%s)", size,
+                     g_why[0] ? g_why : "not an 8-bit RGB or RGBA PNG read so");
+        return false;
+    }
+    state_ = new State;
+    state_->source = {p, size, 0};
+    state_->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFailure, pngWarning);
+    state_->info = state_->png ? png_create_info_struct(state_->png) : nullptr;
+    if (!state_->info) {
+        state_->failed = true;
+        OV_LOG_ERROR("image", "cannot read PNG rows: out of memory");
+        return false;
+    }
+    png_set_read_fn(state_->png, &state_->source, pngReadFromMemory);
+    if (!pngStart(state_->png, state_->info)) {
+        state_->failed = true;
+        OV_LOG_ERROR("image", "cannot read %zu bytes as PNG rows (%s)", size, g_why[0] ? g_why : "bad header");
+        return false;
+    }
+    width = static_cast<int>(png_get_image_width(state_->png, state_->info));
+    height = static_cast<int>(png_get_image_height(state_->png, state_->info));
+    hasAlpha = png_get_color_type(state_->png, state_->info) == PNG_COLOR_TYPE_RGB_ALPHA;
+    rowsRead_ = 0;
+    return true;
+}
+
+bool HostPngRows::ReadRows(int count, uint8_t* out, size_t pitch)
+{
+    g_why[0] = 0;
+    if (!state_ || state_->failed || count < 0 || count > height - rowsRead_) {
+        OV_LOG_ERROR("image", "PNG rows: %d rows asked for after %d of %d", count, rowsRead_, height);
+        return false;
+    }
+    if (!pngRows(state_->png, count, out, pitch)) {
+        state_->failed = true;
+        OV_LOG_ERROR("image", "PNG rows: %s", g_why[0] ? g_why : "corrupt data");
+        return false;
+    }
+    rowsRead_ += count;
+    return true;
+}
+
 bool HostWritePngRgba(const std::string& path, int width, int height, const uint8_t* rgba)
 {
     png_image img;

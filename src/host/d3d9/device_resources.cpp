@@ -3,6 +3,7 @@
 // use by the device that owns them.
 #include "host/d3d9/device_shared.h"
 #include "host/d3d9/gl_call_time.h"
+#include "host/base/image_codec.h"
 #include "host/base/log.h"
 
 #include <algorithm>
@@ -124,6 +125,56 @@ void UploadImageInBands(HostTexture& t, bool one)
             madvise(reinterpret_cast<void*>(given), end - given, MADV_DONTNEED);
             given = end;
         }
+    }
+}
+
+// Rows y0 .. y0 + n of a texture holding a TakePng file, the next rows of
+// `reader` (which has given the rows above y0) where the picture covers the
+// row, the padding texel elsewhere. A reader that fails (corrupt data) leaves
+// its rows as padding; `ok` then stays false.
+void PngRows(const HostTexture& t, HostPngRows& reader, bool& ok, UINT y0, UINT n, uint8_t* out)
+{
+    const size_t rowBytes = size_t(t.width) * 4;
+    const UINT covered = y0 < t.pngH ? std::min(n, t.pngH - y0) : 0;
+    if (covered && ok && !reader.ReadRows(static_cast<int>(covered), out, rowBytes))
+        ok = false;
+    const bool opaque = (t.padTexel >> 24) == 0xFF;
+    for (UINT i = 0; i < n; ++i, out += rowBytes) {
+        UINT x = 0;
+        if (i < covered && ok) {
+            if (opaque)
+                for (UINT k = 0; k < t.pngW; ++k)
+                    out[size_t(k) * 4 + 3] = 255;
+            x = t.pngW;
+        }
+        for (; x < t.width; ++x)
+            std::memcpy(out + size_t(x) * 4, &t.padTexel, 4);
+    }
+}
+
+// The reader of a texture's TakePng file, checked against the size taken.
+bool OpenPng(const HostTexture& t, HostPngRows& reader)
+{
+    return reader.Open(t.png.data(), t.png.size()) && UINT(reader.width) == t.pngW &&
+           UINT(reader.height) == t.pngH;
+}
+
+// The TakePng file decoded into the bound GL texture (made at its size with
+// no pixels) a band of whole rows at a time, as UploadImageInBands: the
+// decoded picture is never whole in memory.
+void UploadPngInBands(HostTexture& t)
+{
+    constexpr size_t kBandBytes = 256 * 1024;
+    const size_t rowBytes = size_t(t.width) * 4;
+    const UINT band = static_cast<UINT>(std::clamp<size_t>(kBandBytes / rowBytes, 1, t.height));
+    std::vector<uint8_t> rows(rowBytes * band);
+    HostPngRows reader;
+    bool ok = OpenPng(t, reader);
+    for (UINT y = 0; y < t.height; y += band) {
+        const UINT n = std::min(band, t.height - y);
+        PngRows(t, reader, ok, y, n, rows.data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, static_cast<GLint>(y), static_cast<GLsizei>(t.width),
+                        static_cast<GLsizei>(n), GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
     }
 }
 
@@ -327,6 +378,8 @@ GLuint HostTexture::GlName()
                          (usage & D3DUSAGE_RENDERTARGET) || pixels.empty() ? nullptr : pixels.data());
             if (!image.empty())
                 UploadImageInBands(*this, false);
+            else if (!png.empty())
+                UploadPngInBands(*this);
         }
         dirty = false;
     } else if (dirty) {
@@ -351,6 +404,8 @@ GLuint HostTexture::GlName()
         std::vector<uint8_t>().swap(single);
         std::vector<uint8_t>().swap(image);
         imageW = imageH = 0;
+        std::vector<uint8_t>().swap(png);
+        pngW = pngH = 0;
         pixelsInGlOnly = true;
         NoteGlOnly(this, true);
     }
@@ -369,6 +424,45 @@ bool HostTexture::TakePixels(std::vector<uint8_t>&& bgra)
     std::vector<uint8_t>().swap(single);
     std::vector<uint8_t>().swap(image);
     imageW = imageH = 0;
+    std::vector<uint8_t>().swap(png);
+    pngW = pngH = 0;
+    dirty = true;
+    return true;
+}
+
+bool HostTexture::TakePng(std::vector<uint8_t>&& file, UINT w, UINT h, bool opaque)
+{
+    HostDevice* d = HostCurrentDevice();
+    if (tex || !IsBlank() || !d || !d->IsGl() || w == 0 || h == 0 || w > width || h > height ||
+        !HostPngRows::CanRead(file.data(), file.size()))
+        return false;
+    if (!opaque && width % 4 == 0 && !(usage & D3DUSAGE_RENDERTARGET)) {
+        // A picture whose every texel has four equal bytes is kept in one
+        // channel (Compact), which needs it whole: refused here, the caller
+        // decodes it whole. A picture of colour shows itself in its first
+        // rows.
+        HostPngRows reader;
+        if (!reader.Open(file.data(), file.size()))
+            return false;
+        constexpr int kBand = 16;
+        std::vector<uint8_t> rows(size_t(w) * 4 * kBand);
+        bool grey = true;
+        for (int y = 0; grey && y < reader.height; y += kBand) {
+            const int n = std::min(kBand, reader.height - y);
+            rows.resize(size_t(w) * 4 * size_t(n));
+            if (!reader.ReadRows(n, rows.data(), size_t(w) * 4))
+                return false;
+            grey = AllChannelsEqual(rows);
+        }
+        if (grey)
+            return false;
+    }
+    pixelsInGlOnly = false;
+    NoteGlOnly(this, false);
+    png = std::move(file);
+    pngW = w;
+    pngH = h;
+    padTexel = opaque ? 0xFF000000u : 0u;
     dirty = true;
     return true;
 }
@@ -430,6 +524,16 @@ bool HostTexture::RestorePixels()
         pixels.assign(size_t(width) * height * 4, 0);
         pixelsInGlOnly = false;
         NoteGlOnly(this, false);
+        return true;
+    }
+    if (!png.empty()) {
+        // A file taken and not uploaded yet: decoded and padded now.
+        pixels.resize(size_t(width) * height * 4);
+        HostPngRows reader;
+        bool ok = OpenPng(*this, reader);
+        PngRows(*this, reader, ok, 0, height, pixels.data());
+        std::vector<uint8_t>().swap(png);
+        pngW = pngH = 0;
         return true;
     }
     if (imageW) {

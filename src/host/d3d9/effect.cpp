@@ -368,6 +368,38 @@ std::vector<uint8_t> scaleImage(const std::vector<uint8_t>& src, int sw, int sh,
     return dst;
 }
 
+// A large PNG that fits the texture unscaled, under GL: the texture keeps
+// the file and decodes it at its upload in bands (HostTexture::TakePng), so
+// the decoded picture never stands whole beside the texture. Null for any
+// other image (small ones stay on the whole decode, which may keep them in
+// one channel).
+IDirect3DTexture9* textureFromLargePng(IDirect3DDevice9* device, const void* data, UINT size, UINT width,
+                                       UINT height, DWORD usage, D3DFORMAT format, const D3DCAPS9& caps)
+{
+    constexpr size_t kLargeBytes = size_t(1) << 20;
+    HostDevice* d = HostCurrentDevice();
+    HostImage img;
+    if (!d || !d->IsGl() || (usage & D3DUSAGE_RENDERTARGET) || !HostPngRows::CanRead(data, size) ||
+        !HostImageInfo(data, size, &img) || size_t(img.width) * img.height * 4 < kLargeBytes)
+        return nullptr;
+    const UINT iw = static_cast<UINT>(img.width), ih = static_cast<UINT>(img.height);
+    const UINT tw = std::min<UINT>(width == 0 || width == D3DX_DEFAULT ? nextPow2(iw) : width, caps.MaxTextureWidth);
+    const UINT th = std::min<UINT>(height == 0 || height == D3DX_DEFAULT ? nextPow2(ih) : height, caps.MaxTextureHeight);
+    if (iw > tw || ih > th)
+        return nullptr;
+    const D3DFORMAT fmt = format != D3DFMT_UNKNOWN ? format : img.hasAlpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
+    IDirect3DTexture9* tex = nullptr;
+    if (FAILED(device->CreateTexture(tw, th, 1, usage, fmt, D3DPOOL_DEFAULT, &tex, nullptr)))
+        return nullptr;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    if (!static_cast<HostTexture*>(tex)->TakePng(std::vector<uint8_t>(bytes, bytes + size), iw, ih,
+                                                 fmt == D3DFMT_X8R8G8B8)) {
+        tex->Release();
+        return nullptr;
+    }
+    return tex;
+}
+
 } // namespace
 
 }  // namespace ov::host
@@ -395,11 +427,17 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void
     if (!device || !data || !out)
         return D3DERR_INVALIDCALL;
     *out = nullptr;
+    D3DCAPS9 caps;
+    device->GetDeviceCaps(&caps);
+    if (IDirect3DTexture9* tex = textureFromLargePng(device, data, size, width, height, usage, format, caps)) {
+        if (info)
+            D3DXGetImageInfoFromFileInMemory(data, size, info);
+        *out = tex;
+        return D3D_OK;
+    }
     HostImage img;
     if (!HostImageDecode(data, size, &img))
         return D3DERR_INVALIDCALL;
-    D3DCAPS9 caps;
-    device->GetDeviceCaps(&caps);
     UINT iw = static_cast<UINT>(img.width), ih = static_cast<UINT>(img.height);
     UINT tw = width == 0 || width == D3DX_DEFAULT ? nextPow2(iw) : width;
     UINT th = height == 0 || height == D3DX_DEFAULT ? nextPow2(ih) : height;

@@ -104,6 +104,12 @@ public:
     // Under GL no padded copy is made: the upload sends the image and the
     // padding in bands. False for an image larger than the texture.
     bool TakeImage(std::vector<uint8_t>&& bgra, UINT w, UINT h, bool opaque);
+    // As TakeImage for a PNG file of w x h texels that HostPngRows reads
+    // (under GL only): the file is kept as it is and decoded at the upload
+    // a band of rows at a time, straight into GL, so the decoded picture
+    // never stands whole beside the texture. False for a picture larger
+    // than the texture or a file read otherwise.
+    bool TakePng(std::vector<uint8_t>&& file, UINT w, UINT h, bool opaque);
 
     UINT width, height;
     D3DFORMAT format;
@@ -114,6 +120,8 @@ public:
     // Not 0 while a TakeImage image waits for its upload unpadded, in `image`
     // or compacted in `single`: its size, and the texel of the rest.
     UINT imageW = 0, imageH = 0;
+    std::vector<uint8_t> png; // TakePng's file waiting for its upload, `pixels` then empty
+    UINT pngW = 0, pngH = 0;
     uint32_t padTexel = 0;
     bool glSingle = false;       // the GL texture holds one channel
     bool pixelsInGlOnly = false;
