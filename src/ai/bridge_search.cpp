@@ -58,6 +58,11 @@ bool KVORHexRangeBuildBridge::acceptsBridgeHex(int col, int row)
     int8_t* known = onMap ? &accepts_[size_t(col) + size_t(row) * size_t(width_)] : nullptr;
     if (known && *known >= 0)
         return *known != 0;
+    // Only a land that takes a bridge can; the rest is asked of the action.
+    if (known && !(Land(doc_, HexLandId(doc_, col, row)).flags & 0x20)) {
+        *known = 0;
+        return false;
+    }
     KVORTroopBuildBridgeAction action(doc_, side_, troop_);
     const bool ok = action.canBridgeHex(col, row) && action.check(col, row, false);
     if (known)
@@ -84,22 +89,26 @@ void KVORHexRangeBuildBridge::addSite(int fromCol, int fromRow, int32_t value, i
 void KVORHexRangeBuildBridge::procHex(int col, int row)
 {
     const int64_t a = first_.getRouteCost(col, row, -1);
-    const int64_t p = second_.getRouteCost(col, row, -1);
     if (a < 0)
         return;
     ringHit_ = 1;
-    const int land = HexLandId(doc_, col, row);
-    if (a > bestCost_ + 10 || land == LAND_CLOSED_CROSSING ||
-        (land == LAND_BRIDGE_BASE && HexBaseNo(doc_, col, row) == 0))
+    if (a > bestCost_ + 10)
         return;
-    const int mask = HexCrossingMask(doc_, col, row);
+    const int land = HexLandId(doc_, col, row);
+    if (land == LAND_CLOSED_CROSSING || (land == LAND_BRIDGE_BASE && HexBaseNo(doc_, col, row) == 0))
+        return;
+    const int mask = land == LAND_MAKESHIFT_BRIDGE ? HexBridgeDirMask(doc_, col, row)
+                     : land == LAND_BRIDGE_BASE  ? BaseDirMask(doc_, HexBaseNo(doc_, col, row) - 1)
+                                                 : 255;
+    const int64_t p = second_.getRouteCost(col, row, -1);
     for (int d = 0; d < 6; ++d) {
         if (!Opens(mask, d))
             continue;
         dir_ = d;
-        const HexPos q = Neighbour(doc_, col, row, d);
-        if (!IsInsideMap(doc_, q.col, q.row) || !acceptsBridgeHex(q.col, q.row) ||
-            !CanCrossHexEdge(doc_, col, row, d))
+        // The answers kept per hex are read here first: most hexes take no bridge.
+        const HexPos q = ov::model::HexNeighbour(col, row, d, width_, height_);
+        if (q.col < 0 || accepts_[size_t(q.col) + size_t(q.row) * size_t(width_)] == 0 ||
+            !acceptsBridgeHex(q.col, q.row) || !CanCrossHexEdge(doc_, col, row, d))
             continue;
         // A bridge base next to the site that opens towards it already serves.
         bool served = false;

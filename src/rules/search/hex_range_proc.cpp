@@ -182,6 +182,43 @@ int KVORHexRangeProc::run(int col, int row, int radius)
         for (walkSide_ = 0; walkSide_ < 6 && !ended; ++walkSide_) {
             const int* colStep = kColStep[walkSide_];
             const int rowStep = kRowStep[walkSide_];
+            if (!inside) {
+                // A ring reaching off the map: each side is a straight line,
+                // so only its steps whose row lies on the map are looked at,
+                // each hex found from its axial place (odd rows sit half a
+                // hex to the right: column = q + floor(row / 2)); the walk
+                // then goes on from the side's end as the steps would.
+                static constexpr int kAxialStep[6] = {0, 1, 1, 0, -1, -1};
+                const int q = c - (r >> 1), dq = kAxialStep[walkSide_];
+                int low = 1, high = i;
+                if (rowStep == 0 && (r < 0 || r >= height))
+                    high = 0;
+                else if (rowStep == 0 && dq > 0)
+                    low = std::max(low, -c), high = std::min(high, width - 1 - c);
+                else if (rowStep == 0)
+                    low = std::max(low, c - (width - 1)), high = std::min(high, c);
+                else if (rowStep > 0)
+                    low = std::max(low, -r), high = std::min(high, height - 1 - r);
+                else if (rowStep < 0)
+                    low = std::max(low, r - (height - 1)), high = std::min(high, r);
+                for (int k = low; visited && k <= high; ++k) {
+                    const int hr = r + k * rowStep, hc = q + k * dq + (hr >> 1);
+                    if (hc < 0 || hc >= width)
+                        continue;
+                    walkStep_ = k - 1;
+                    procHex(hc, hr);
+                    if (stop_ == 1) {
+                        ended = true;
+                        break;
+                    }
+                }
+                if (ended)
+                    continue; // the side after it is where a stopped walk rests
+                walkStep_ = i;
+                r += i * rowStep;
+                c = q + i * dq + (r >> 1);
+                continue;
+            }
             for (walkStep_ = 0; walkStep_ < i; ++walkStep_) {
                 c += colStep[r & 1];
                 r += rowStep;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <type_traits>
 #include <optional>
 #include <utility>
@@ -1274,10 +1275,14 @@ struct StopNowhere
     bool operator()(size_t) const { return false; }
 };
 
+// firstCosts counts the hexes a step gives their first cost (unreached
+// before), and unsafeFirst those of them that are unsafe.
 template <bool kRouteTable, typename Quit, typename Reached = StopNowhere>
 void SettleByCost(const SettleTables& tb, const std::vector<std::pair<int64_t, uint32_t>>& seeds, int64_t limit,
-                  uint32_t unsafeBit, uint32_t strongBit, size_t& peakOut, Quit quit, Reached reached = {})
+                  uint32_t unsafeBit, uint32_t strongBit, size_t& peakOut, Quit quit, Reached reached = {},
+                  int64_t* firstCosts = nullptr, int64_t* unsafeFirst = nullptr)
 {
+    int64_t first = 0, firstUnsafe = 0;
     // A search told to stop at a hex (reached answers true as the hex gets a cost) ends there.
     constexpr bool kMayStop = !std::is_same_v<Reached, StopNowhere>;
     bool stop = false;
@@ -1322,9 +1327,10 @@ void SettleByCost(const SettleTables& tb, const std::vector<std::pair<int64_t, u
             // Each hex is left once, at its final cost: the cost of a step
             // is that of the hex it enters, so the first way found into a
             // hex is a cheapest, and the order exits are taken in changes no
-            // cost. One step per direction, written out.
+            // cost. One step per direction, written out (and kept inline:
+            // a call per step costs more than the step).
             const uint32_t own = info[i] >> kInfoOwnBits;
-            auto step = [&]<unsigned d>() {
+            auto step = [&]<unsigned d>() __attribute__((always_inline)) {
                 if (!(own & (1u << d)) || (kMayStop && stop))
                     return;
                 const size_t j = size_t(ptrdiff_t(i) + hexStep[d]);
@@ -1345,6 +1351,10 @@ void SettleByCost(const SettleTables& tb, const std::vector<std::pair<int64_t, u
                 }
                 if (int64_t(next) > limit)
                     return;
+                if (before == UINT32_MAX) {
+                    ++first;
+                    firstUnsafe += (h & unsafeBit) ? 1 : 0;
+                }
                 cost[j] = int32_t(next);
                 if (kRouteTable)
                     taint[j] = uint8_t(taintHere | ((h & unsafeBit) ? 1 : 0));
@@ -1370,6 +1380,10 @@ void SettleByCost(const SettleTables& tb, const std::vector<std::pair<int64_t, u
         }
     }
     peakOut = peak;
+    if (firstCosts)
+        *firstCosts = first;
+    if (unsafeFirst)
+        *unsafeFirst = firstUnsafe;
 }
 } // namespace
 
@@ -1410,12 +1424,25 @@ void KVOROptimizeProc::settle(int table, bool fromRoute)
         // search that has an open exit into one of them.
         const int32_t* const route = route_.data();
         const uint8_t* const routeTaint = taintTable.data();
-        for (size_t i = 0; i < n; ++i)
-            cost[i] = routeTaint[i] ? -1 : route[i];
+        {
+            // Branch-free (-1 has every bit set), so the loop runs in vector steps.
+            int32_t* __restrict out = cost;
+            for (size_t i = 0; i < n; ++i)
+                out[i] = route[i] | -int32_t(routeTaint[i] != 0);
+        }
         // A hex's seed is found from the neighbours it leads into: each
         // reached, safe hex that only an unsafe hex leads to is asked which
-        // of its neighbours may enter it.
+        // of its neighbours may enter it. Few hexes are tainted: eight
+        // untainted ones are passed over at a time.
         for (size_t j = 0; j < n; ++j) {
+            if ((j & 7) == 0 && j + 8 <= n) {
+                uint64_t eight;
+                std::memcpy(&eight, routeTaint + j, sizeof eight);
+                if (eight == 0) {
+                    j += 7;
+                    continue;
+                }
+            }
             if (!routeTaint[j] || route[j] < 0 || (info[j] & kInfoUnsafe))
                 continue;
             const uint32_t g = info[j];
@@ -1448,27 +1475,19 @@ void KVOROptimizeProc::settle(int table, bool fromRoute)
     size_t peak = 0;
     auto quit = [this] { return quitRequested(); };
     static_assert(kInfoOwnShift == int(kInfoOwnBits) && kInfoEntryShift == int(kInfoEntryBits));
+    // The route table's search starts from the origin alone, on a table of
+    // unreached hexes: the hexes its steps gave a first cost are those
+    // reached but the origin (which no step enters), and of those it counts
+    // the unsafe ones. A search that met no unsafe hex is what the safe
+    // table's would repeat.
+    int64_t reached = 0, unsafe = 0;
     if (table == 0)
-        SettleByCost<true>(tb, seeds, limit, kInfoUnsafe, kInfoStrong, peak, quit);
+        SettleByCost<true>(tb, seeds, limit, kInfoUnsafe, kInfoStrong, peak, quit, StopNowhere{}, &reached, &unsafe);
     else
         SettleByCost<false>(tb, seeds, limit, kInfoUnsafe, kInfoStrong, peak, quit);
     queue_.notePeak(peak);
-    if (table == 0) {
-        // The hexes reached but the origin (which no step enters), and of
-        // those the unsafe ones. A search that met no unsafe hex is what the
-        // safe table's would repeat.
-        int64_t reached = 0, unsafe = 0;
-        for (size_t i = 0; i < n; ++i) {
-            const int64_t in = cost[i] >= 0;
-            reached += in;
-            unsafe += in & int64_t((info[i] & kInfoUnsafe) != 0);
-        }
-        if (originAt < n && cost[originAt] >= 0) {
-            reached -= 1;
-            unsafe -= int64_t((info[originAt] & kInfoUnsafe) != 0);
-        }
+    if (table == 0)
         reached_ = reached, unsafeReached_ = unsafe;
-    }
     safeRepeatsRoute_ = table == 0 && unsafeReached_ == 0 && !quitRequested();
 }
 
