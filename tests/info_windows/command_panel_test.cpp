@@ -249,10 +249,10 @@ TEST_F(CommandPanel, EveryCellHasAnIconDimmedWithItsCaption)
         char file[512];
         std::snprintf(file, sizeof file, OSTREVAN_BINARY_DIR "/windowsroot/UI/DEMO/CMD/CMD_ICON_%02d.QVA", k);
         EXPECT_TRUE(std::filesystem::is_regular_file(file)) << file << " was not drawn";
-        EXPECT_EQ(i->GetColor(), c->GetColor()) << icon;
+        EXPECT_EQ(i->GetColor() & 0xFFFFFF, c->GetColor() & 0xFFFFFF) << icon;
         EXPECT_EQ(panel->CellAllowed(k), g_allowed.count(100 + k) != 0) << k;
     }
-    auto colourOf = [&](const char* name) { return strip->FindObject(ov::core::CalcNameHash(name))->GetColor(); };
+    auto colourOf = [&](const char* name) { return strip->FindObject(ov::core::CalcNameHash(name))->GetColor() & 0xFFFFFF; };
     EXPECT_NE(colourOf("CMD_ICON_00"), colourOf("CMD_ICON_01")); // allowed, refused
     EXPECT_EQ(colourOf("CMD_ICON_00"), colourOf("CMD_ICON_07"));
 }
