@@ -45,7 +45,7 @@ constexpr uint32_t LAND_ROWS[8][2] = {
     {0xB0861BD3, 0x480C6BD8}, {0xF89A98E7, 0x69F083EE},
 };
 constexpr int SE_STEP = 8, SE_OPEN = 7, SE_CLOSE = 4;
-constexpr float CURSOR_BAR_DY = 48.0f;
+constexpr float CURSOR_BAR_DY = 66.0f;
 // A cell whose command the rules refuse is drawn dimmed.
 constexpr uint32_t CELL_ALLOWED = 0xFFFFFF, CELL_REFUSED = 0x505050;
 

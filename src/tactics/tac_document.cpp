@@ -70,6 +70,12 @@ bool IsSideInPlay(int side)
     return d && d->sides().isSideInPlay(side);
 }
 
+bool IsSideTakingPart(int side)
+{
+    KVORDocument* d = Doc();
+    return d && side >= 0 && side < 8 && d->sides().getSide(side).IsInPlay();
+}
+
 bool IsFriendly(int a, int b)
 {
     KVORDocument* d = Doc();

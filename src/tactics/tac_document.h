@@ -32,7 +32,10 @@ int HexDistance(int col1, int row1, int col2, int row2);
 int ViewSide(); // 8: no side's view
 // Makes the map show the side's view (demo and tools, before a game runs).
 void SetViewSide(int side);
+// Played by a person (participation 1).
 bool IsSideInPlay(int side);
+// Takes part in the battle, played by a person or by the computer.
+bool IsSideTakingPart(int side);
 bool IsFriendly(int a, int b); // b is friendly to a
 bool IsEnemy(int a, int b);
 bool IsTroopVisibleToSide(int viewer, int sideCode, int index);

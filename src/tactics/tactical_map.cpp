@@ -52,7 +52,7 @@ int TacticalMapScene::AddPiecesFromDocument()
 {
     int added = 0;
     for (int side = 0; side < 8; ++side) {
-        if (!tacdoc::IsSideInPlay(side))
+        if (!tacdoc::IsSideTakingPart(side))
             continue;
         for (int j = 0; j < tacdoc::TroopCount(side); ++j) {
             ov::model::TroopRecord* t = tacdoc::Troop(side, j);

@@ -39,7 +39,7 @@ void GUnitGroup::SizeSideTables()
 {
     for (int s = 0; s < 8; ++s) {
         int length = 0;
-        if (tacdoc::IsSideInPlay(s))
+        if (tacdoc::IsSideTakingPart(s))
             length = tacdoc::TroopTableLength(s);
         SetSideTableLength(s, length);
     }

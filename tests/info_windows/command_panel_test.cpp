@@ -6,6 +6,7 @@
 
 #include "app/dialog_sound.h"
 #include "engine/core/data_file.h"
+#include "engine/core/name_hash.h"
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_player.h"
 #include "engine/ui/ui_player_mgr.h"
@@ -14,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <set>
 #include <utility>
 #include <vector>
@@ -226,6 +229,32 @@ TEST_F(CommandPanel, ADecidedCommandStandsWhileItsTargetIsChosenAndRefusedCellsA
     panel->RefreshCommand();
     EXPECT_EQ(panel->CurrentCommand(), 100);
     EXPECT_FALSE(panel->CellAllowed(1));
+}
+
+// Every cell shows its command's pictogram above its caption; a refused
+// command's icon is dimmed with its caption.
+TEST_F(CommandPanel, EveryCellHasAnIconDimmedWithItsCaption)
+{
+    g_allowed = {100, 107, 119};
+    panel->Open(0);
+    UIPlayer* strip = panel->StripLayout();
+    for (int k = 0; k < DrawMnuParts::COMMANDS; ++k) {
+        char icon[16], caption[20];
+        std::snprintf(icon, sizeof icon, "CMD_ICON_%02d", k);
+        std::snprintf(caption, sizeof caption, "CMD_CAPTION_%02d", k);
+        UIBaseObject* i = strip->FindObject(ov::core::CalcNameHash(icon));
+        UIBaseObject* c = strip->FindObject(ov::core::CalcNameHash(caption));
+        ASSERT_TRUE(i && i != GetNullUIObject()) << icon;
+        ASSERT_TRUE(c && c != GetNullUIObject()) << caption;
+        char file[512];
+        std::snprintf(file, sizeof file, OSTREVAN_BINARY_DIR "/windowsroot/UI/DEMO/CMD/CMD_ICON_%02d.QVA", k);
+        EXPECT_TRUE(std::filesystem::is_regular_file(file)) << file << " was not drawn";
+        EXPECT_EQ(i->GetColor() & 0xFFFFFF, c->GetColor() & 0xFFFFFF) << icon;
+        EXPECT_EQ(panel->CellAllowed(k), g_allowed.count(100 + k) != 0) << k;
+    }
+    auto colourOf = [&](const char* name) { return strip->FindObject(ov::core::CalcNameHash(name))->GetColor() & 0xFFFFFF; };
+    EXPECT_NE(colourOf("CMD_ICON_00"), colourOf("CMD_ICON_01")); // allowed, refused
+    EXPECT_EQ(colourOf("CMD_ICON_00"), colourOf("CMD_ICON_07"));
 }
 
 TEST_F(CommandPanel, OffABaseEveryLandRowShowsItsSecondObject)

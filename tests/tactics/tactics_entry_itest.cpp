@@ -27,6 +27,7 @@
 #include "tactics/standin/tac_child_windows.h"
 #include "tactics/tac_accessors.h"
 #include "tactics/tac_document.h"
+#include "tactics/unit_group.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 using namespace ov::platform;
@@ -92,6 +94,59 @@ TEST_F(TacEntry, LoadsAndStartsTheBattleOnce)
               run.lines.end());
     EXPECT_EQ(run.unanswered, 0);
     EXPECT_TRUE(run.threadEnded || run.battleStarts == 1);
+}
+
+// CAMP1 as its map has it: blue played by a person, red by the computer.
+// Every valid troop of both sides gets its piece, placed on the map where
+// the troop stands on it by itself (a computer side's troops were left
+// without pieces, so they were never drawn).
+TEST_F(TacEntry, EveryTroopOfAComputerSideHasItsPieceOnTheMap)
+{
+    TacEntryRun run;
+    run.map = "CAMP1.JQM";
+    run.quitAtLoadState = TAC_LOAD_RUNNING;
+    struct
+    {
+        bool seen = false;
+        int redPlay = -1, redTroops = 0, redPieces = 0, redShownAlone = 0, redStandingAlone = 0;
+        std::vector<std::string> missing;
+    } at;
+    run.atRunning = [&](GMainWinTactics& screen) {
+        at.seen = true;
+        ov::model::KVORDocument& doc = *ov::model::GetGameDocument();
+        at.redPlay = doc.sides().getSide(1).inPlay;
+        GUnitGroup* group = screen.UnitGroup();
+        ASSERT_NE(group, nullptr);
+        for (int s = 0; s < 8; ++s) {
+            if (!doc.sides().getSide(s).IsInPlay())
+                continue;
+            for (int j = 0; j < doc.sides().getTroopCount(s); ++j) {
+                const ov::model::TroopRecord& t = doc.sides().getTroop(s, j);
+                if (!t.IsValid())
+                    continue;
+                GOUnit* piece = group->FindByTroop(s, j);
+                if (!piece)
+                    at.missing.push_back(std::to_string(s) + "/" + std::to_string(j));
+                if (s != 1)
+                    continue;
+                ++at.redTroops;
+                at.redPieces += piece != nullptr;
+                if (t.IsStandingOnMap()) {
+                    ++at.redStandingAlone;
+                    at.redShownAlone += piece && piece->IsPlacedOnMap(true) && piece->IsOnMap() &&
+                                        piece->GetHexPos().col == t.col && piece->GetHexPos().row == t.row;
+                }
+            }
+        }
+    };
+    EXPECT_EQ(Run(run), 0);
+    ASSERT_TRUE(at.seen);
+    EXPECT_EQ(at.redPlay, 2); // the computer's side
+    EXPECT_GT(at.redTroops, 0);
+    EXPECT_EQ(at.redPieces, at.redTroops);
+    EXPECT_EQ(at.redShownAlone, at.redStandingAlone);
+    EXPECT_TRUE(at.missing.empty()) << "troops without a piece: " << at.missing.size() << ", first "
+                                    << (at.missing.empty() ? "" : at.missing.front());
 }
 
 TEST_F(TacEntry, AllComputerGameRunsToTheMainMenu)
