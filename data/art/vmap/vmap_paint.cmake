@@ -76,13 +76,22 @@ set(colour_sea "#35608a")
 # Map pixels of the whole map, and the painting's tiles that cover it.
 math(EXPR map_w "${width} * 32 + 16")
 math(EXPR map_h "(${height} - 1) * 18 + 24")
-math(EXPR tile_w "(${map_w} + 5) / 6")
+math(EXPR need_w "(${map_w} + 5) / 6")
 # 1.92 map pixels a painting pixel: tile height = map height / 3.84, up.
-math(EXPR tile_h "(${map_h} * 100 + 383) / 384")
-math(EXPR paint_w "${tile_w} * 3")
-math(EXPR paint_h "${tile_h} * 2")
+math(EXPR need_h "(${map_h} * 100 + 383) / 384")
+# The tiles are loaded as textures: a power of two on each side, at least
+# 64; the painting is clear beyond the map's hexes.
+set(tile_w 64)
+while(tile_w LESS need_w)
+  math(EXPR tile_w "${tile_w} * 2")
+endwhile()
+set(tile_h 64)
+while(tile_h LESS need_h)
+  math(EXPR tile_h "${tile_h} * 2")
+endwhile()
 
 set(fills "")
+set(outline "")
 set(marks "")
 math(EXPR last_row "${height} - 1")
 math(EXPR last_col "${width} - 1")
@@ -108,6 +117,7 @@ foreach(r RANGE ${last_row})
     math(EXPR y12 "${y} + 12")
     math(EXPR y18 "${y} + 18")
     math(EXPR y24 "${y} + 24")
+    string(APPEND outline "<path d=\"M${x16} ${y}L${x32} ${y6}V${y18}L${x16} ${y24}L${x} ${y18}V${y6}z\"/>\n")
     if(NOT k STREQUAL "plain")
       string(APPEND fills "<path d=\"M${x16} ${y}L${x32} ${y6}V${y18}L${x16} ${y24}L${x} ${y18}V${y6}z\" fill=\"${colour_${k}}\" stroke=\"${colour_${k}}\" stroke-width=\"3\"/>\n")
     endif()
@@ -143,9 +153,11 @@ foreach(tile LT CT RT LB CB RB)
   file(WRITE ${OUT}/${NAME}_${tile}.svg
 "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"${tile_w}\" height=\"${tile_h}\" viewBox=\"${vx} ${vy} ${tile_w} ${tile_h}\">
 <!-- Tile ${tile} of the painted map of ${NAME}, drawn from its hex grid. -->
-<defs><filter id=\"soft\" x=\"-5%\" y=\"-5%\" width=\"110%\" height=\"110%\"><feGaussianBlur stdDeviation=\"2.5\"/></filter></defs>
-<rect width=\"${paint_w}\" height=\"${paint_h}\" fill=\"${colour_plain}\"/>
-<g transform=\"scale(0.5 0.520833)\">
+<defs><filter id=\"soft\" x=\"-5%\" y=\"-5%\" width=\"110%\" height=\"110%\"><feGaussianBlur stdDeviation=\"2.5\"/></filter>
+<clipPath id=\"hexes\">
+${outline}</clipPath></defs>
+<g transform=\"scale(0.5 0.520833)\" clip-path=\"url(#hexes)\">
+<rect width=\"${map_w}\" height=\"${map_h}\" fill=\"${colour_plain}\"/>
 <g filter=\"url(#soft)\">
 ${fills}</g>
 <g opacity=\"0.85\">
