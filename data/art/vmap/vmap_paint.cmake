@@ -146,22 +146,33 @@ foreach(r RANGE ${last_row})
   endforeach()
 endforeach()
 
+# The map window draws a tile from its first texel's centre to its last's
+# (one texel in from each edge) stretched over the tile's whole place, so
+# each tile's part of the painting is drawn one texel in and squeezed by
+# two texels: map point (0, 0) then lies on the first hex's corner exactly
+# and the tiles meet without a step.
+math(EXPR squeeze_x "(${tile_w} - 2) * 1000000 / ${tile_w}")
+math(EXPR squeeze_y "(${tile_h} - 2) * 1000000 / ${tile_h}")
+set(squeeze_x "0.${squeeze_x}")
+set(squeeze_y "0.${squeeze_y}")
 set(t 0)
 foreach(tile LT CT RT LB CB RB)
   math(EXPR vx "(${t} % 3) * ${tile_w}")
   math(EXPR vy "(${t} / 3) * ${tile_h}")
   file(WRITE ${OUT}/${NAME}_${tile}.svg
-"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"${tile_w}\" height=\"${tile_h}\" viewBox=\"${vx} ${vy} ${tile_w} ${tile_h}\">
+"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"${tile_w}\" height=\"${tile_h}\" viewBox=\"0 0 ${tile_w} ${tile_h}\">
 <!-- Tile ${tile} of the painted map of ${NAME}, drawn from its hex grid. -->
 <defs><filter id=\"soft\" x=\"-5%\" y=\"-5%\" width=\"110%\" height=\"110%\"><feGaussianBlur stdDeviation=\"2.5\"/></filter>
 <clipPath id=\"hexes\">
 ${outline}</clipPath></defs>
+<g transform=\"translate(1 1) scale(${squeeze_x} ${squeeze_y}) translate(-${vx} -${vy})\">
 <g transform=\"scale(0.5 0.520833)\" clip-path=\"url(#hexes)\">
 <rect width=\"${map_w}\" height=\"${map_h}\" fill=\"${colour_plain}\"/>
 <g filter=\"url(#soft)\">
 ${fills}</g>
 <g opacity=\"0.85\">
 ${marks}</g>
+</g>
 </g>
 </svg>
 ")
