@@ -306,10 +306,16 @@ def battle_scene(name, comment, attack_y, defence_y, attack_gap, defence_gap, st
     ax = [-attack_gap + attack_gap * i for i in range(3)]
     dx = [-defence_gap + defence_gap * i for i in range(3)]
     if two:
+        # A submarine in the other side's stage above the surface comes up
+        # to periscope depth: its sail shows over the water.
+        def visiting(y, host_y):
+            return -2.5 if y < 0 <= host_y else y
+
+        ay1, dy0 = visiting(attack_y, defence_y), visiting(defence_y, attack_y)
         # The attackers roll in, then stand before the defenders' stage.
-        attack = [[(0, x, attack_y, -12), (40, x, attack_y, 0), (89, x, attack_y, 0), (90, far + x, attack_y, 0),
-                   (LENGTH, far + x, attack_y, 0)] for x in ax]
-        defence = [[(0, x, defence_y, dz), (89, x, defence_y, dz), (90, far + x, defence_y, dz),
+        attack = [[(0, x, attack_y, -12), (40, x, attack_y, 0), (89, x, attack_y, 0), (90, far + x, ay1, 0),
+                   (LENGTH, far + x, ay1, 0)] for x in ax]
+        defence = [[(0, x, dy0, dz), (89, x, dy0, dz), (90, far + x, defence_y, dz),
                     (LENGTH, far + x, defence_y, dz)] for x in dx]
     else:
         attack = [[(0, x, attack_y, -12), (40, x, attack_y, 0), (LENGTH, x, attack_y, 0)] for x in ax]
