@@ -127,9 +127,12 @@ void VisualMap::DrawTiles(GDraw& draw, int x, int y, float scaleX, float scaleY)
     auto place = [&](int i, float px, float py) {
         GImage* t = tiles_[size_t(i)].get();
         const int w = TileWidth(*t), h = TileHeight(*t);
-        // In the drawing space of the map pass (no small-screen factor).
-        draw.DrawImageRectUnscaled(int(px), int(py), 0, int(float(w) * sx), int(float(h) * sy), 0, 0, w, h,
-                                   false, t, WHITE);
+        // In the drawing space of the map pass (no small-screen factor). A
+        // source rectangle counts in half texels (the batch doubles it), so
+        // the whole picture is w / 2 x h / 2; the full size would sample
+        // the picture twice over in each direction.
+        draw.DrawImageRectUnscaled(int(px), int(py), 0, int(float(w) * sx), int(float(h) * sy), 0, 0, w / 2,
+                                   h / 2, false, t, WHITE);
     };
     const float top = float(y), left = float(x);
     float px = left;

@@ -139,10 +139,9 @@ TEST(DemoFiles, EveryPictureTheTablesAndMapsNameIsBuilt)
             c.Need("UI/KYOTEN/HOMELV/KYO_BG_" + std::string(f) + Format("_LV%d.QVA", level));
             c.Need("UI/KYOTEN/HOMELV/KYO_LVUP_" + std::string(f).substr(3) + Format("_LV%d.QVA", level));
         }
-    // A story game paints its map under the hexes: every numbered map, by
-    // the number the tactical screen reads from its file name. The maps whose
-    // names are not "MAP<n>.JQM" (the campaign's, the training's) read as 0
-    // and keep their hexes' own ground: no painting is drawn for them.
+    // A story game paints its map under the hexes: every map, by the number
+    // the tactical screen reads from its file name (the campaign's and the
+    // training's maps too, in their own range), has its six tiles.
     const std::regex fileLine("^file\\s+(\\S+)\\s*$");
     size_t maps = 0;
     std::set<int> numbers;
@@ -160,9 +159,11 @@ TEST(DemoFiles, EveryPictureTheTablesAndMapsNameIsBuilt)
         }
     }
     ASSERT_GT(maps, 8u) << "the demo maps name no files";
-    EXPECT_TRUE(numbers.count(0)) << "the campaign's maps should read as map number 0";
+    // The loose maps (the bench's MAP3W, the parade) read as 0: never a story battle.
     numbers.erase(0);
-    EXPECT_GE(numbers.size(), 7u);
+    for (int story : {901, 902, 903, 951})
+        EXPECT_TRUE(numbers.count(story)) << "CAMP1-3 and TRAIN1 should read as 901-903 and 951, not " << story;
+    EXPECT_GE(numbers.size(), 11u);
     for (int number : numbers)
         for (const char* tile : {"LT", "CT", "RT", "LB", "CB", "RB"})
             c.Need(Format("IMAGE/VMAP/VM_GDS%03d_", number) + tile + ".QVA");

@@ -231,7 +231,8 @@ TEST(B3dtab, BuildThenDump)
     EXPECT_EQ(dump.find("opening CSV"), std::string::npos) << dump;
     for (const char* line :
          {"table weapon binary\n", "terrain 0 草原 plains plains", "terrain 5 海 sea sea", "matrix 1 1 scene 1\n",
-          "matrix 3 4 scene 9\n", "scene 9 sea_under stages 2", "scene 5 sc_land stages 2",
+          "matrix 3 4 scene 9\n", "scene 9 sea_under stages 2", "matrix 3 1 scene 11\n",
+          "scene 11 sea_air stages 2", "scene 5 sc_land stages 2",
           "scene 8 sc_sea stages 1", "effect 1 - alt effect01 count 2 duration 180 value 20 sound 11",
           "effect 2 - alt bomb_01 count 4 duration 300 value 12 sound 12",
           "effect 3 shell alt - count 1 duration -1", "crash smoke smoke bombs 40 10 0 2\n",

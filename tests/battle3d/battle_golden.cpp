@@ -124,8 +124,10 @@ TEST(BattleGolden, SeaAgainstUnderwater)
 namespace {
 
 // The scenes that cut from the attacker's stage to the defender's (the
-// focus moves on at frame 225 in each): a shot of each stage, so both
-// sides' models are seen.
+// focus moves on at frame 225 in each): a shot of each stage. Where the two
+// sides can share a place (not ground units and ships) each stage shows
+// both: the other side ahead in the attackers' stage, the attackers beyond
+// the defenders in theirs.
 TEST(BattleGolden, AirAgainstGroundBothStages)
 {
     ExpectShots(Record("air_ground.bin"), {{150, "battle_air_ground_a_b3d"}, {330, "battle_air_ground_d_b3d"}});
@@ -154,6 +156,13 @@ TEST(BattleGolden, UnderwaterAgainstSeaBothStages)
 TEST(BattleGolden, AirAgainstSeaBothStages)
 {
     ExpectShots(Record("air_sea.bin"), {{150, "battle_air_sea_a_b3d"}, {330, "battle_air_sea_d_b3d"}});
+}
+
+// The ships' anti-aircraft missiles at the attackers overhead (a destroyer
+// against aircraft: the pair the battles of MAP5 meet).
+TEST(BattleGolden, SeaAgainstAirBothStages)
+{
+    ExpectShots(Record("sea_air.bin"), {{150, "battle_sea_air_a_b3d"}, {330, "battle_sea_air_d_b3d"}});
 }
 
 } // namespace

@@ -27,13 +27,15 @@ class RecordingDraw : public GDraw
 {
 public:
     RecordingDraw() : GDraw(0) {}
-    void DrawImageRectUnscaled(int x, int y, int, int width, int height, int, int, int, int, bool, GImage* image,
-                               uint32_t) override
+    void DrawImageRectUnscaled(int x, int y, int, int width, int height, int srcX, int srcY, int srcWidth,
+                               int srcHeight, bool, GImage* image, uint32_t) override
     {
         placed.push_back({x, y, width, height, image});
+        sources.push_back({srcX, srcY, srcWidth, srcHeight, image});
     }
     void Flush() override {}
     std::vector<Placed> placed;
+    std::vector<Placed> sources;
 };
 
 class TutorialMap : public VisualMap
@@ -65,6 +67,8 @@ TEST(VisualMap, TilesAreLaidOutThreeAcrossAndTwoDownAtTheirScale)
     const int xs[] = {10, 110, 210, 10, 110, 210}, ys[] = {20, 20, 20, 68, 68, 68};
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(draw.placed[size_t(i)], (Placed{xs[i], ys[i], 100, 48, map.Tile(i)})) << i;
+        // The whole picture once: a source rectangle counts in half texels.
+        EXPECT_EQ(draw.sources[size_t(i)], (Placed{0, 0, 25, 12, map.Tile(i)})) << i;
     }
 }
 

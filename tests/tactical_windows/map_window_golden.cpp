@@ -275,11 +275,14 @@ TEST_F(MapWindowGolden, ABusyBattleScreenKeepsEveryWindowApart)
 }
 
 // A story game: the painted map's six tiles under the hexes, which then show
-// only their top tile layer.
-TEST_F(MapWindowGolden, PaintedMapUnderTheHexesOfAStoryGame)
+// only their top tile layer: MAP6's generic painting, and the campaign's
+// CAMP1 (map number 901) painted from its own hexes, so each painted hex
+// lies under its hexagon.
+// Plays `mapName` as a story game and shoots the map in side 0's commands.
+void ShootPaintedMap(MapWindowGolden& entry, const char* mapName, const char* golden)
 {
     TacEntryRun run;
-    run.map = "MAP6.JQM";
+    run.map = mapName;
     run.seed = 2;
     run.trace = false;
     run.watchdogS = 60;
@@ -298,7 +301,7 @@ TEST_F(MapWindowGolden, PaintedMapUnderTheHexesOfAStoryGame)
             walk.StartInSideZerosCommands(*map);
             return false;
         case 1:
-            if (walk.Settled(20) && walk.Shoot("tacwin_map6_painted"))
+            if (walk.Settled(20) && walk.Shoot(golden))
                 walk.Next();
             return false;
         default:
@@ -306,11 +309,21 @@ TEST_F(MapWindowGolden, PaintedMapUnderTheHexesOfAStoryGame)
         }
     };
     RegisterTacticalWindowKinds();
-    Run(run);
+    entry.Run(run);
     EXPECT_EQ(walk.failure, "");
     ASSERT_EQ(walk.shot.problems.size(), 1u);
-    for (const auto& [golden, problem] : walk.shot.problems)
-        EXPECT_EQ(problem, "") << golden;
+    for (const auto& [name, problem] : walk.shot.problems)
+        EXPECT_EQ(problem, "") << name;
+}
+
+TEST_F(MapWindowGolden, PaintedMapUnderTheHexesOfAStoryGame)
+{
+    ShootPaintedMap(*this, "MAP6.JQM", "tacwin_map6_painted");
+}
+
+TEST_F(MapWindowGolden, TheCampaignMapIsPaintedFromItsOwnHexes)
+{
+    ShootPaintedMap(*this, "CAMP1.JQM", "tacwin_camp1_painted");
 }
 
 } // namespace

@@ -69,6 +69,17 @@ TEST(TacOperations, MapNumbersOfScenarioNames)
     EXPECT_EQ(MapNumberOfScenario("STAGE1.JQM"), 0) << "neither pattern: 0";
     EXPECT_EQ(MapNumberOfScenario("MAP7.BIN"), 0);
     EXPECT_EQ(MapNumberOfScenario(nullptr), 0);
+    // The story's maps: CAMPn in 901-949, TRAINn in 951-999.
+    const struct
+    {
+        const char* name;
+        int number;
+    } story[] = {{"CAMP1.JQM", 901}, {"camp3.jqm", 903},  {"CAMP49.JQM", 949}, {"TRAIN1.JQM", 951},
+                 {"Train49.JQM", 999}, {"CAMP0.JQM", 0},  {"CAMP50.JQM", 0},   {"CAMP100.JQM", 0},
+                 {"CAMP.JQM", 0},      {"CAMP-1.JQM", 0}, {"CAMP 1.JQM", 0},   {"CAMP1.BIN", 0},
+                 {"CAMP1.JQMX", 0},    {"CAMP1", 0},      {"XCAMP1.JQM", 0},   {"TRAIN0.JQM", 0}};
+    for (const auto& c : story)
+        EXPECT_EQ(MapNumberOfScenario(c.name), c.number) << c.name;
 }
 
 TEST(TacOperations, WeatherDisplayAndDisplayModes)

@@ -134,8 +134,9 @@ def scene(name, comment, attack, defence, cameras, backs, fire, hit, answer, des
                 m.node('N:%s_effect%02d%s' % (side, i, suffix), keys=marker_keys(x, z, *fire_at, length=length))
                 m.node('N:%s_Damage_effect%02d%s' % (short, i, suffix),
                        keys=marker_keys(x, z, *hit_at, length=length))
-            tx, ty, tz = targets(side, i, x, z)
-            m.node('N:TARGET_%s%02d' % (short, i), keys=still(tx, ty, tz, length=length))
+            target = targets(side, i, x, z)
+            m.node('N:TARGET_%s%02d' % (short, i),
+                   keys=target if isinstance(target, list) else still(*target, length=length))
     m.write(name, out)
 
 
@@ -282,7 +283,7 @@ def dome(name, texture, comment):
 
 
 
-def battle_scene(name, comment, attack_y, defence_y, attack_gap, defence_gap, stages=2):
+def battle_scene(name, comment, attack_y, defence_y, attack_gap, defence_gap, stages=2, meet=True):
     """A scene between two altitude classes: three attackers a side at
     height attack_y, three defenders at defence_y, attack_gap and
     defence_gap units apart. With two stages the attackers stand at back
@@ -290,19 +291,48 @@ def battle_scene(name, comment, attack_y, defence_y, attack_gap, defence_gap, st
     them at frame 90 (the focus moves on); with one stage both sides face
     each other 120 units apart. The attackers fire at frame 30, the
     defenders are hit from frame 100 and answer at 140; a destroyed member
-    falls or sinks onto its _d node."""
+    falls or sinks onto its _d node.
+
+    With `meet` (two sides that can share a place: not ground units and
+    ships) each stage shows both sides: in the attackers' stage the
+    defenders wait 40 units ahead, seen over the attackers' shoulders; at
+    frame 90 both sides move to the defenders' stage, the attackers 40
+    units ahead of the defenders, and the camera looks over the defenders'
+    shoulders at them. Each side's muzzle effects end on the member of the
+    other side it faces."""
     far = 400 if stages > 1 else 0
     dz = 40 if stages > 1 else 120
-    attack = [[(0, -attack_gap + attack_gap * i, attack_y, -12), (40, -attack_gap + attack_gap * i, attack_y, 0),
-               (LENGTH, -attack_gap + attack_gap * i, attack_y, 0)] for i in range(3)]
-    defence = [still(far - defence_gap + defence_gap * i, defence_y, dz) for i in range(3)]
+    two = stages > 1 and meet
+    ax = [-attack_gap + attack_gap * i for i in range(3)]
+    dx = [-defence_gap + defence_gap * i for i in range(3)]
+    if two:
+        # A submarine in the other side's stage above the surface comes up
+        # to periscope depth: its sail shows over the water.
+        def visiting(y, host_y):
+            return -2.5 if y < 0 <= host_y else y
+
+        ay1, dy0 = visiting(attack_y, defence_y), visiting(defence_y, attack_y)
+        # The attackers roll in, then stand before the defenders' stage.
+        attack = [[(0, x, attack_y, -12), (40, x, attack_y, 0), (89, x, attack_y, 0), (90, far + x, ay1, 0),
+                   (LENGTH, far + x, ay1, 0)] for x in ax]
+        defence = [[(0, x, dy0, dz), (89, x, dy0, dz), (90, far + x, defence_y, dz),
+                    (LENGTH, far + x, defence_y, dz)] for x in dx]
+    else:
+        attack = [[(0, x, attack_y, -12), (40, x, attack_y, 0), (LENGTH, x, attack_y, 0)] for x in ax]
+        defence = [still(far + x, defence_y, dz) for x in dx]
 
     def down(keys):
         x, y, z = keys[-1][1:]
         drop = 12.0 if y > 5 else 1.5
-        return [(0, x, y, z), (100, x, y, z), (130, x, y - drop, z + 3), (LENGTH, x, y - drop, z + 3)]
+        # Where the member stood before the hit: its path when it moves
+        # between the stages, else its last place.
+        before = [k for k in keys if k[0] < 100] if two else [(0, x, y, z)]
+        return before + [(100, x, y, z), (130, x, y - drop, z + 3), (LENGTH, x, y - drop, z + 3)]
 
     def targets(side, i, x, z):
+        if two:
+            other = defence[i] if side == 'Attack' else attack[i]
+            return [(k[0], k[1], k[2] + 1.5, k[3]) for k in other]
         return (x, defence_y + 1.5, dz) if side == 'Attack' else (x, attack_y + 1.5, 0)
 
     sa, sd = attack_gap / 10.0, defence_gap / 10.0
@@ -312,18 +342,36 @@ def battle_scene(name, comment, attack_y, defence_y, attack_gap, defence_gap, st
         # with a side below it, or the sea would hide it.
         return y + up if y >= 0 else min(y + up, 0.4 * y)
 
-    cam_a = ('U:cameraA', 'N:cameraA_aim',
-             [(0, -26 * sa, eye(attack_y, 7 * sa), -28 * sa), (89, 6 * sa, eye(attack_y, 6 * sa), -30 * sa),
-              (90, far - 28 * sd, eye(defence_y, 7 * sd), dz - 32 * sd),
-              (LENGTH, far + 18 * sd, eye(defence_y, 6 * sd), dz - 34 * sd)],
-             [(0, 0, attack_y + 1, 8), (89, 0, attack_y + 1, 8), (90, far, defence_y + 1, dz),
-              (LENGTH, far, defence_y + 1, dz)])
-    cam_b = ('U:cameraB', 'N:cameraB_aim',
-             [(0, 24 * sa, eye(attack_y, 5 * sa), -22 * sa), (89, -12 * sa, eye(attack_y, 9 * sa), -26 * sa),
-              (90, far + 26 * sd, eye(defence_y, 6 * sd), dz - 28 * sd),
-              (LENGTH, far - 16 * sd, eye(defence_y, 8 * sd), dz - 30 * sd)],
-             [(0, 0, attack_y + 1, 8), (89, 0, attack_y + 1, 8), (90, far, defence_y + 1, dz),
-              (LENGTH, far, defence_y + 1, dz)])
+    if two:
+        # Over the attackers' shoulders at the defenders ahead, then over
+        # the defenders' shoulders (from beyond them) back at the attackers.
+        mid = (attack_y + defence_y) / 2
+        low = min(attack_y, defence_y)
+        cam_a = ('U:cameraA', 'N:cameraA_aim',
+                 [(0, -26 * sa, eye(attack_y, 7 * sa), -28 * sa), (89, 6 * sa, eye(attack_y, 6 * sa), -30 * sa),
+                  (90, far - 28 * sd, eye(defence_y, 7 * sd), dz + 32 * sd),
+                  (LENGTH, far + 18 * sd, eye(defence_y, 6 * sd), dz + 34 * sd)],
+                 [(0, 0, max(mid, low + 4), dz * 0.6), (89, 0, max(mid, low + 4), dz * 0.6),
+                  (90, far, max(mid, low + 4), dz * 0.4), (LENGTH, far, max(mid, low + 4), dz * 0.4)])
+        cam_b = ('U:cameraB', 'N:cameraB_aim',
+                 [(0, 24 * sa, eye(attack_y, 5 * sa), -22 * sa), (89, -12 * sa, eye(attack_y, 9 * sa), -26 * sa),
+                  (90, far + 26 * sd, eye(defence_y, 6 * sd), dz + 28 * sd),
+                  (LENGTH, far - 16 * sd, eye(defence_y, 8 * sd), dz + 30 * sd)],
+                 [(0, 0, max(mid, low + 4), dz * 0.6), (89, 0, max(mid, low + 4), dz * 0.6),
+                  (90, far, max(mid, low + 4), dz * 0.4), (LENGTH, far, max(mid, low + 4), dz * 0.4)])
+    else:
+        cam_a = ('U:cameraA', 'N:cameraA_aim',
+                 [(0, -26 * sa, eye(attack_y, 7 * sa), -28 * sa), (89, 6 * sa, eye(attack_y, 6 * sa), -30 * sa),
+                  (90, far - 28 * sd, eye(defence_y, 7 * sd), dz - 32 * sd),
+                  (LENGTH, far + 18 * sd, eye(defence_y, 6 * sd), dz - 34 * sd)],
+                 [(0, 0, attack_y + 1, 8), (89, 0, attack_y + 1, 8), (90, far, defence_y + 1, dz),
+                  (LENGTH, far, defence_y + 1, dz)])
+        cam_b = ('U:cameraB', 'N:cameraB_aim',
+                 [(0, 24 * sa, eye(attack_y, 5 * sa), -22 * sa), (89, -12 * sa, eye(attack_y, 9 * sa), -26 * sa),
+                  (90, far + 26 * sd, eye(defence_y, 6 * sd), dz - 28 * sd),
+                  (LENGTH, far - 16 * sd, eye(defence_y, 8 * sd), dz - 30 * sd)],
+                 [(0, 0, attack_y + 1, 8), (89, 0, attack_y + 1, 8), (90, far, defence_y + 1, dz),
+                  (LENGTH, far, defence_y + 1, dz)])
     if stages == 1:
         mid = (attack_y + defence_y) / 2
         cam_a = ('U:cameraA', 'N:cameraA_aim',
@@ -347,9 +395,14 @@ def battle_scenes():
     battle_scene('air_sea', 'Air against sea: the aircraft, then the ships on the water.', AIR, SEA, 16, 24)
     battle_scene('ground_air', 'Ground against air: the ground units fire up at the aircraft.', GROUND, AIR,
                  10, 16)
-    battle_scene('ground_sea', 'Ground against sea: the shore guns, then the ships.', GROUND, SEA, 10, 24)
+    # A ship cannot stand on the plains nor a tank on the sea: each stage
+    # of these two shows its own side.
+    battle_scene('ground_sea', 'Ground against sea: the shore guns, then the ships.', GROUND, SEA, 10, 24,
+                 meet=False)
     battle_scene('sea_ground', 'Sea against ground: the ships, then the ground units ashore.', SEA, GROUND,
-                 24, 10)
+                 24, 10, meet=False)
+    battle_scene('sea_air', 'Sea against air: the ships fire up at the aircraft over the water.', SEA, AIR,
+                 24, 16)
     battle_scene('sea_under', 'Sea against underwater: the ships, then the submarines below the surface.', SEA,
                  UNDER, 24, 24)
     battle_scene('under_sea', 'Underwater against sea: the submarines, then the ships above.', UNDER, SEA, 24,

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace ov::tactics {
 
@@ -48,6 +49,24 @@ int MapNumberOfScenario(const char* name)
         c = char(std::toupper(static_cast<unsigned char>(c)));
     if (upper.find("DLCMAP") != std::string::npos)
         return 0;
+    // The story's own maps: "CAMP<n>.JQM" reads as 900 + n, "TRAIN<n>.JQM"
+    // as 950 + n, for n 1-49 written in digits alone.
+    for (const auto& [prefix, base] : {std::pair<const char*, int>{"CAMP", CAMPAIGN_MAP_BASE},
+                                       std::pair<const char*, int>{"TRAIN", TRAINING_MAP_BASE}}) {
+        const size_t len = std::strlen(prefix);
+        if (upper.compare(0, len, prefix) != 0)
+            continue;
+        const size_t dot = upper.find('.', len);
+        if (dot == std::string::npos || dot == len || dot > len + 2 || upper.compare(dot, std::string::npos, ".JQM") != 0)
+            return 0;
+        int k = 0;
+        for (size_t i = len; i < dot; ++i) {
+            if (!std::isdigit(static_cast<unsigned char>(upper[i])))
+                return 0;
+            k = k * 10 + (upper[i] - '0');
+        }
+        return k >= 1 && k <= STORY_MAPS_PER_KIND ? base + k : 0;
+    }
     int n = 0;
     char tail[8] = {};
     // "MAP%d.JQM": digits after MAP, then the extension.

@@ -19,8 +19,14 @@ int TurnMilestoneMessage(int turn, int limit);
 // sum is taken in 64 bits; false when the day leaves the int range.
 bool AdvanceCalendar(int day, int step, int64_t k, int* outDay, int* outStep);
 
-// The map number of a scenario name: 0 for names holding "DLCMAP" in any
-// case, N for "MAPN.JQM" at its start, 0 when neither.
+// The map number of a scenario name, in any case: 0 for names holding
+// "DLCMAP"; N for "MAPN.JQM" at its start; the story's maps, whose files are
+// not numbered, in 901-999: "CAMPn.JQM" is 900 + n and "TRAINn.JQM" 950 + n
+// for n 1-49; 0 for any other name. The number picks the painted map's
+// tiles and is kept in the battle list and the resume snapshot.
+inline constexpr int CAMPAIGN_MAP_BASE = 900;
+inline constexpr int TRAINING_MAP_BASE = 950;
+inline constexpr int STORY_MAPS_PER_KIND = 49;
 int MapNumberOfScenario(const char* name);
 
 // Weather display from the weather model's two byte values (signed): 1 when
