@@ -730,10 +730,12 @@ void GWinTacForecast::Close(int mode)
     // counts as up for the rules thread until the re-show has opened and
     // closed, so the thread never goes on between the battle's end notice
     // and the re-show (which the next steps of the turn would hide again).
+    // (A defender's forecast, form 2 seen from half 1, has no cancel: its
+    // battle follows with or without a counter weapon.)
     if (mode_ < 0)
         resultOwed_ = false;
     else if (mode_ != 1)
-        resultOwed_ = slotIndex_ != -1;
+        resultOwed_ = slotIndex_ != -1 || (mode_ == 2 && viewHalf_ == 1);
     GWindow::SetMapUpdateFlag(true);
     GWindow::Close(mode);
     if (mode_ != 1) {

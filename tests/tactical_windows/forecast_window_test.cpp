@@ -221,6 +221,8 @@ TEST_F(ForecastWorld, DecideWithoutASelectableCounterWeaponAnswersMinusOne)
     EXPECT_EQ(forecast->SlotIndex(), -1);
     forecast->OnPCFooterCallback(nullptr, 0, 1, 0, 0);
     EXPECT_EQ(ev.answer(), -1);
+    // The defender's battle follows all the same: its result is owed.
+    EXPECT_TRUE(forecast->ResultOwed());
 }
 
 TEST_F(ForecastWorld, TheResultShowsAgainAfterTheBattleAndClosesOnDecide)
