@@ -52,6 +52,13 @@ const char* CommandPicture(int command)
     }
 }
 
+std::string HexTipPath(int icon)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/UI/ICN/HEXTIP/ICN_HEXTIP_%03d.QVA", icon);
+    return path;
+}
+
 } // namespace
 
 bool ComputeHexCommandResult(int command, int side, int col, int row, int remembered, HexCommandResult* out)
@@ -108,11 +115,19 @@ SLGCommandDialog::SLGCommandDialog() : GWindow(0, 0, 0, 0)
     const int commands[4] = {103, 105, 106, 107};
     for (size_t i = 0; i < headers_.size(); ++i)
         headers_[i] = p_texture_load(CommandPicture(commands[i]), 0, 1);
+    // The hex-tip pictures are held from the start, so showing a result
+    // finds its picture among the device's textures instead of reading it.
+    for (size_t i = 0; i < hexTips_.size(); ++i)
+        hexTips_[i] = p_texture_load(HexTipPath(int(i) + 1).c_str(), 0, 1);
 }
 
 SLGCommandDialog::~SLGCommandDialog()
 {
     for (CDrawSurface*& t : headers_) {
+        p_texture_release(t, 0);
+        t = nullptr;
+    }
+    for (CDrawSurface*& t : hexTips_) {
         p_texture_release(t, 0);
         t = nullptr;
     }
@@ -143,9 +158,7 @@ void SLGCommandDialog::Present(const HexCommandResult& r)
     hud::SetPicture(tacdlg::Root(layout_, CMD_PICTURE), CommandPicture(r.command));
     if (doc) {
         const ov::model::LandRecord& L = doc->tables().getLandInfo(r.terrain);
-        char path[64];
-        std::snprintf(path, sizeof path, "/UI/ICN/HEXTIP/ICN_HEXTIP_%03d.QVA", int(L.landValue7));
-        hud::SetPicture(tacdlg::Root(layout_, CMD_HEXTIP), path);
+        hud::SetPicture(tacdlg::Root(layout_, CMD_HEXTIP), HexTipPath(int(L.landValue7)).c_str());
         const std::string name(L.name, strnlen(L.name, sizeof L.name));
         tacdlg::SetText(tacdlg::Root(layout_, CMD_TERRAIN), name.c_str());
     }

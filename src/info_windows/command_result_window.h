@@ -41,6 +41,7 @@ class SLGCommandDialog : public ov::app::GWindow, public ov::tactics::TacCommand
 {
 public:
     static constexpr int MIN_FRAMES = 60;
+    static constexpr int HEX_TIPS = 53;
 
     SLGCommandDialog();
     ~SLGCommandDialog() override;
@@ -69,6 +70,12 @@ public:
     int RememberedLand() const { return remembered_.load(); }
     const HexCommandResult& Shown() const { return result_; }
     ov::ui::UIPlayer* Layout() const { return layout_; }
+    // The hex-tip picture of icon number n (1-53), loaded with the dialog and
+    // kept for its life; null outside the range or when it could not load.
+    ov::gfx::CDrawSurface* HexTip(int n) const
+    {
+        return n >= 1 && n <= HEX_TIPS ? hexTips_[size_t(n - 1)] : nullptr;
+    }
 
 private:
     bool shown_ = false;
@@ -76,6 +83,7 @@ private:
     ov::ui::UIPlayer* layout_ = nullptr;
     int countdown_ = 0;
     std::array<ov::gfx::CDrawSurface*, 4> headers_{};
+    std::array<ov::gfx::CDrawSurface*, HEX_TIPS> hexTips_{};
     HexCommandResult result_;
     std::mutex handLock_;
     bool handed_ = false;

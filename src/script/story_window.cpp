@@ -3,6 +3,7 @@
 #include "app/back_log.h"
 #include "app/home_port.h"
 #include "app/system_data.h"
+#include "app/warning_window.h"
 #include "app/window_maker.h"
 #include "engine/ui/ui_player_mgr.h"
 #include "host/base/le_bytes.h"
@@ -104,6 +105,16 @@ void GWinScript::OnCreate()
         backLog_ = log;
     }
     output_->SetWindows(message_, choice_);
+    // The warning dialog is made hidden with its message number; the focus
+    // stays with the child that held it, so the hidden dialog takes no pad.
+    AWindow* focus = GetFocusChild();
+    auto* warning = new ov::app::GWinWarning(WARNING_WIDTH, WARNING_HEIGHT, 0, 0);
+    warning->OnCreate();
+    warning->SetMessageNumber(WARNING_MESSAGE, 0);
+    warning->SetVisible(false);
+    SetChild(warning, WARNING_CHILD);
+    SetFocusChild(focus);
+    warning_ = warning;
     // The story's game commands (units, funds, corps slots) act on the game's
     // document when there is one.
     if (!controller_->Document())

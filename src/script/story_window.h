@@ -14,6 +14,8 @@
 #include <mutex>
 #include <string>
 
+namespace ov::app { class GWinWarning; }
+
 namespace ov::script {
 
 class GWinMessage;
@@ -45,6 +47,9 @@ public:
     static constexpr int MESSAGE_CHILD = 0;
     static constexpr int CHOICE_CHILD = 1;
     static constexpr int BACK_LOG_CHILD = 3;
+    static constexpr int WARNING_CHILD = 6;
+    static constexpr int WARNING_WIDTH = 400, WARNING_HEIGHT = 148;
+    static constexpr int WARNING_MESSAGE = 1;
     static constexpr int HOME_CHILD = 8;
 
     GWinScript(int width, int height, int x, int y);
@@ -138,6 +143,8 @@ public:
     void SetScriptEndHook(std::function<void(GScriptController&)> hook) { endHook_ = std::move(hook); }
     GScriptOutput& Output() { return *output_; }
     GWinMessage* Message() const { return message_; }
+    // The warning dialog (child 6), hidden until an owner opens it.
+    ov::app::GWinWarning* Warning() const { return warning_; }
     GWinSCSelect* Choice() const { return choice_; }
     // How many times the end of a script was cleaned up.
     int EndCount() const { return endCount_; }
@@ -158,6 +165,7 @@ private:
     GWinMessage* message_ = nullptr;
     GWinSCSelect* choice_ = nullptr;
     ov::app::AWindow* backLog_ = nullptr;
+    ov::app::GWinWarning* warning_ = nullptr;
     ov::app::AWindow* home_ = nullptr;
     bool endAtHome_ = false;
     std::function<void(int)> homeHook_;

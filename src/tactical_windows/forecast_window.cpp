@@ -138,7 +138,7 @@ GWinTacForecast::~GWinTacForecast()
 {
     for (UIPlayer*& p : players_)
         DeleteLayout(p);
-    if (IsVisible())
+    if (IsVisible() || resultOwed_)
         ov::rules::SetForecastUp(false);
 }
 
@@ -625,8 +625,13 @@ bool GWinTacForecast::ShowResult()
     // still holds the members before the fight).
     BattleForecastRecord finished;
     const bool fought = ov::rules::TakeFinishedBattle(&finished);
-    if (!panelsPending_)
+    resultOwed_ = false;
+    if (!panelsPending_) {
+        // Nothing to show again: the rules thread waits for no window.
+        if (!IsVisible())
+            ov::rules::SetForecastUp(false);
         return false;
+    }
     if (fought)
         ShownBattleRecord() = finished;
     SetMode(-1);
@@ -721,6 +726,16 @@ void GWinTacForecast::FrameWork(uint32_t time)
 
 void GWinTacForecast::Close(int mode)
 {
+    // A confirmed forecast owes the player the battle's result: the window
+    // counts as up for the rules thread until the re-show has opened and
+    // closed, so the thread never goes on between the battle's end notice
+    // and the re-show (which the next steps of the turn would hide again).
+    // (A defender's forecast, form 2 seen from half 1, has no cancel: its
+    // battle follows with or without a counter weapon.)
+    if (mode_ < 0)
+        resultOwed_ = false;
+    else if (mode_ != 1)
+        resultOwed_ = slotIndex_ != -1 || (mode_ == 2 && viewHalf_ == 1);
     GWindow::SetMapUpdateFlag(true);
     GWindow::Close(mode);
     if (mode_ != 1) {
@@ -764,7 +779,7 @@ void GWinTacForecast::Close(int mode)
         else if (effect->Pending())
             effect->Play();
     }
-    ov::rules::SetForecastUp(false);
+    ov::rules::SetForecastUp(resultOwed_);
 }
 
 }  // namespace ov::tactical_windows

@@ -96,6 +96,8 @@ public:
     // The result re-show after a battle (MSG_ACTION_OVER): true when it opened.
     bool ShowResult() override;
     bool PanelsPending() const { return panelsPending_; }
+    // A confirmed forecast's battle result has yet to show again.
+    bool ResultOwed() const { return resultOwed_; }
     // Refreshes the panels of layout instance 0 (forecast) or 3 (re-show).
     void RefreshPanels(int instance);
 
@@ -139,6 +141,7 @@ private:
     std::array<ov::ui::UIPlayer*, 4> players_{};
     bool opening_ = true;
     bool panelsPending_ = false;
+    bool resultOwed_ = false;
     ov::rules::BattleForecastRecord ownRecord_;
     std::array<bool, 2> realFightFlags_{};
     ov::model::zqCEvent* event_ = nullptr;

@@ -7,7 +7,11 @@
 #include "tactical_windows/pad_entry.h"
 
 #include "info_windows/command_result_window.h"
+#include "engine/ui/ui_object.h"
+#include "model/document_tables.h"
 #include "model/game_document.h"
+#include "model/land_table.h"
+#include "tactical_windows/dialog_support.h"
 #include "tactical_windows/start_menu.h"
 #include "tactics/screen/tactics_screen.h"
 
@@ -32,6 +36,7 @@ struct CommandResultEntry : tacentry::PadEntry
 
 constexpr int TOWN_COL = 2, TOWN_ROW = 1;
 constexpr int SMALL_TOWN = 34; // its terrain, occupation limit 4
+constexpr uint32_t HEX_TIP_OBJECT = 0x30FE0188u;
 
 // The owner (side + 1, 0 nobody) of the base on the town's hex, -1 when
 // there is none.
@@ -47,6 +52,9 @@ TEST_F(CommandResultEntry, OccupyingANeutralTownShowsTheResultAndTheTownChangesH
     bool seen = false;
     HexCommandResult shown;
     int rememberedLand = -1;
+    int tipsHeldBefore = -1;
+    const void* tipShown = nullptr;
+    const void* tipHeld = nullptr;
     // The city's troops, then level two (its housed infantry, troop 5); the
     // town becomes the route's end and the strip's occupy cell (code 107,
     // its eighth cell) orders the occupation there.
@@ -80,13 +88,21 @@ TEST_F(CommandResultEntry, OccupyingANeutralTownShowsTheResultAndTheTownChangesH
                                 auto* dlg = dynamic_cast<SLGCommandDialog*>(screen.FindChild(66));
                                 if (!doc || !dlg)
                                     return;
-                                if (ownerBefore == -2)
+                                if (ownerBefore == -2) {
                                     ownerBefore = TownOwner(*doc);
+                                    tipsHeldBefore = 0;
+                                    for (int n = 1; n <= SLGCommandDialog::HEX_TIPS; ++n)
+                                        tipsHeldBefore += dlg->HexTip(n) != nullptr;
+                                }
                                 if (dlg->IsShown() && !seen) {
                                     seen = true;
                                     shown = dlg->Shown();
                                     rememberedLand = dlg->RememberedLand();
                                     ownerShown = TownOwner(*doc);
+                                    const auto& land = doc->tables().getLandInfo(shown.terrain);
+                                    tipHeld = dlg->HexTip(int(land.landValue7));
+                                    if (auto* o = tacdlg::Root(dlg->Layout(), HEX_TIP_OBJECT))
+                                        tipShown = o->GetTexture();
                                 }
                                 ownerAfter = TownOwner(*doc);
                             });
@@ -106,6 +122,11 @@ TEST_F(CommandResultEntry, OccupyingANeutralTownShowsTheResultAndTheTownChangesH
     EXPECT_EQ(shown.maximum, 4);
     EXPECT_EQ(ownerShown, 1) << "side 0's when the result shows";
     EXPECT_EQ(ownerAfter, 1);
+    // The hex-tip pictures are loaded with the dialog, and the one shown is
+    // the picture it has held since then.
+    EXPECT_EQ(tipsHeldBefore, SLGCommandDialog::HEX_TIPS);
+    ASSERT_NE(tipHeld, nullptr);
+    EXPECT_EQ(tipShown, tipHeld);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // the script's part of the save game.
 #include "app/kit_kinds.h"
 #include "app/system_data.h"
+#include "app/warning_window.h"
 #include "model/document_parts.h"
 #include "platform/frame_hooks.h"
 #include "platform/p_pad.h"
@@ -233,6 +234,38 @@ TEST_F(StoryWindow, TheFacePictureIsTheSpeechWindowsSecondChild)
         w->Message()->ShowFace(none);
         EXPECT_FALSE(face->IsVisible()) << (none ? none : "null");
     }
+}
+
+TEST_F(StoryWindow, TheWarningDialogIsAHiddenChildThatTakesNoFocusUntilOpened)
+{
+    auto w = Make();
+    AWindow* focusBefore = w->FindChild(GWinScript::BACK_LOG_CHILD);
+    GWinWarning* warning = w->Warning();
+    ASSERT_NE(warning, nullptr);
+    EXPECT_EQ(w->FindChild(GWinScript::WARNING_CHILD), warning);
+    EXPECT_FALSE(warning->IsVisible());
+    EXPECT_EQ(warning->GetWidth(), 400);
+    EXPECT_EQ(warning->GetHeight(), 148);
+    EXPECT_EQ(warning->GetMessageNumber(), 1);
+    EXPECT_EQ(w->GetFocusChild(), focusBefore) << "the hidden dialog holds no focus";
+    // The story still runs to its first message with the dialog made.
+    ASSERT_TRUE(w->StartScript("STORY", 0, -1));
+    RunToMessage(*w);
+    EXPECT_EQ(w->Message()->Text(), "Good morning.");
+    // Opened, it shows the first dialog text, takes the focus, and gives it
+    // back when the decide button closes it.
+    warning->Open(0);
+    EXPECT_TRUE(warning->IsVisible());
+    EXPECT_EQ(warning->GetMessageNumber(), 0);
+    EXPECT_EQ(w->GetFocusChild(), warning);
+    for (int i = 0; i < 6; ++i)
+        warning->Animate();
+    ASSERT_EQ(warning->GetState(), GWinWarning::Waiting);
+    warning->HandlePressed(4);
+    for (int i = 0; i < 10 && warning->IsVisible(); ++i)
+        warning->Animate();
+    EXPECT_FALSE(warning->IsVisible());
+    EXPECT_EQ(w->GetFocusChild(), focusBefore);
 }
 
 TEST_F(StoryWindow, TheSpeechWindowMovesByTheChangeOfItsOffset)

@@ -24,6 +24,7 @@
 #include "rules/battle/action_executor.h"
 #include "rules/battle/battle_calc.h"
 #include "rules/rules_fixtures.h"
+#include "rules/framework/screen_waits.h"
 #include "rules/framework/user_options.h"
 #include "support/demo_ui.h"
 #include "support/golden.h"
@@ -199,6 +200,10 @@ TEST_F(DialogGolden, ForecastResultShownAgain)
     record.half[0].shots = 4;
     ov::rules::ActionState state;
     ov::rules::RecordingScreenLink link;
+    // The confirmed forecast keeps the rules' wait after the battle until its
+    // result has shown again; here the battle runs on this thread and the
+    // re-show is opened by hand after it, so nothing is left to wait for.
+    ov::rules::SetForecastUp(false);
     ov::rules::executeAction(doc(), record, state, link, ov::rules::ActionSettings{});
     ASSERT_TRUE(f->ShowResult());
     const ov::rules::ForecastHalf& shown = ShownBattleRecord().half[1];

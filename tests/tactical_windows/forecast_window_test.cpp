@@ -181,7 +181,9 @@ TEST_F(ForecastWorld, FooterDecideConfirmsTheChosenSlotTheDecideKeyDoesNothing)
     EXPECT_EQ(ev.answer(), 1);
     EXPECT_EQ(ev.signalCount(), 1);
     EXPECT_EQ(record.half[0].slot, 1); // the chosen slot stays in the caller's record
-    EXPECT_FALSE(GWinTacForecast::IsActiveNow());
+    // Hidden, but up for the rules thread until the battle's result has shown.
+    EXPECT_TRUE(forecast->ResultOwed());
+    EXPECT_TRUE(GWinTacForecast::IsActiveNow());
 }
 
 TEST_F(ForecastWorld, CancelAnswersMinusOneAndADefenderGetsNoCancel)
@@ -191,6 +193,8 @@ TEST_F(ForecastWorld, CancelAnswersMinusOneAndADefenderGetsNoCancel)
     forecast->HandlePad(FW_CANCEL, 0);
     EXPECT_EQ(ev.answer(), -1);
     EXPECT_EQ(ev.signalCount(), 1);
+    EXPECT_FALSE(forecast->ResultOwed()); // no battle: nothing to wait for
+    EXPECT_FALSE(GWinTacForecast::IsActiveNow());
 
     zqCEvent second;
     record.half[1].slot = 0;
@@ -217,6 +221,8 @@ TEST_F(ForecastWorld, DecideWithoutASelectableCounterWeaponAnswersMinusOne)
     EXPECT_EQ(forecast->SlotIndex(), -1);
     forecast->OnPCFooterCallback(nullptr, 0, 1, 0, 0);
     EXPECT_EQ(ev.answer(), -1);
+    // The defender's battle follows all the same: its result is owed.
+    EXPECT_TRUE(forecast->ResultOwed());
 }
 
 TEST_F(ForecastWorld, TheResultShowsAgainAfterTheBattleAndClosesOnDecide)
@@ -224,7 +230,12 @@ TEST_F(ForecastWorld, TheResultShowsAgainAfterTheBattleAndClosesOnDecide)
     Prepare();
     forecast->OnPCFooterCallback(nullptr, 0, 1, 0, 0);
     ASSERT_TRUE(forecast->PanelsPending());
+    // Between the decide and the battle's end notice the rules thread finds
+    // the window up, so it cannot go on before the re-show has opened.
+    EXPECT_FALSE(forecast->IsVisible());
+    EXPECT_TRUE(GWinTacForecast::IsActiveNow());
     EXPECT_TRUE(forecast->ShowResult());
+    EXPECT_FALSE(forecast->ResultOwed());
     EXPECT_EQ(forecast->Mode(), -1);
     EXPECT_TRUE(GWinTacForecast::IsActiveNow());
     EXPECT_EQ(forecast->Footer()->GetCurrentMenu(), 2);

@@ -6,6 +6,7 @@
 
 #include "app/game_options.h"
 #include "model/document_parts.h"
+#include "tactics/screen/character_voice.h"
 #include "tactics/screen/tac_requests.h"
 
 using namespace ov::app;
@@ -229,6 +230,54 @@ TEST_F(TacScreenFixture, OccurrencesAreReportedWithOneBasedValues)
     const std::vector<TacEventReport> want{
         {5, 1, 3, 3, 5}, {8, 2, 2, 3, 4}, {15, 1, 2, 3, 4}, {2, 1, 3, 3, 4}};
     EXPECT_EQ(screen->EventReports(), want);
+}
+
+// A character's voice line (1200: character in the low half, line in the
+// high half) and the pair occurrence (kind 5: line 0 of its first value)
+// play "voice/<name>.voi" from the character's table in its voice group;
+// a character without a table or a line without a name plays nothing.
+TEST_F(TacScreenFixture, CharacterVoiceLinesPlayFromTheCharactersTable)
+{
+    CharacterVoiceSet officer;
+    officer.voiceGroup = 3;
+    officer.lines.names[0] = "kst_pair";
+    officer.lines.names[6] = "kst_lost";
+    SetCharacterVoiceLookup([&](int character) { return character == 12 ? &officer : nullptr; });
+    std::vector<std::pair<std::string, int>> played;
+    SetCharacterVoicePlayer([&](const char* path, int group) { played.emplace_back(path, group); });
+    struct Case
+    {
+        const char* name;
+        int character, line;
+        bool plays;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"the lost line", 12, 6, true, "voice/kst_lost.voi"},
+        {"a line without a name", 12, 5, false, ""},
+        {"a character without a table", 13, 6, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        played.clear();
+        OnWorker([&] {
+            EXPECT_EQ(Send(ov::MSG_CHARACTER_VOICE, uintptr_t(c.character | c.line << 16), 0), 1);
+        });
+        if (c.plays)
+            EXPECT_EQ(played, (std::vector<std::pair<std::string, int>>{{c.path, 3}}));
+        else
+            EXPECT_TRUE(played.empty());
+    }
+    played.clear();
+    const int32_t items[] = {5, 0, 12, 2, 13, 4};
+    const TacOccurrenceList list{items, 1};
+    OnWorker([&] {
+        zqCEvent ev;
+        Send(ov::REQ_OCCURRENCES, uintptr_t(&list), intptr_t(&ev));
+    });
+    EXPECT_EQ(played, (std::vector<std::pair<std::string, int>>{{"voice/kst_pair.voi", 3}}));
+    SetCharacterVoiceLookup(nullptr);
+    SetCharacterVoicePlayer(nullptr);
 }
 
 // The occurrence list reaches the event manager as the events number

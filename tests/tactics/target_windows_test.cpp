@@ -3,6 +3,8 @@
 // at a hex open the production panel or a warning (1192).
 #include "tac_screen_fixture.h"
 
+#include "app/key_assign_frame.h"
+#include "engine/ui/text_table.h"
 #include "model/campaign_globals.h"
 #include "model/document_parts.h"
 #include "model/document_tables.h"
@@ -259,6 +261,26 @@ TEST_F(TacScreenFixture, ChildrenHiddenAroundAWindowComeBackAsTheyWere)
     ASSERT_EQ(screen->FindChild(tacchild::KEY_ASSIGN), nullptr);
     screen->SetKeyAssignText(77);
     EXPECT_EQ(screen->KeyAssignText(), 0u);
+}
+
+TEST_F(TacScreenFixture, AnAttachedKeyAssignmentFrameTakesTheWindowsKeyHelp)
+{
+    // The set-up makes no frame; one attached as the child gets the ids, and
+    // each id the battle windows hand over has its line in the demo texts.
+    auto* frame = new GWinLBFrame(0, 0, 0, 0);
+    frame->OnCreate();
+    screen->SetChild(frame, tacchild::KEY_ASSIGN);
+    const uint32_t ids[] = {0xC329F466u, 0x6D962C84u, 0xACBEB02Eu, 0xFD2222D5u, 0xD19D92E5u,
+                            0xAB293BA4u, 0x20D75D82u, 0x0AFA7D65u, 0x8C2E97D0u, 0x24018F53u};
+    for (uint32_t id : ids) {
+        SCOPED_TRACE(id);
+        screen->SetKeyAssignText(id);
+        EXPECT_EQ(screen->KeyAssignText(), id);
+        ASSERT_NE(ov::ui::GetTextDataMgr(), nullptr);
+        const char* text = ov::ui::GetTextDataMgr()->GetText(id);
+        ASSERT_NE(text, nullptr);
+        EXPECT_NE(*text, 0);
+    }
 }
 
 TEST_F(TacScreenFixture, MenuCursorAndDialogNotificationsReachTheInput)

@@ -14,6 +14,7 @@
 #include "rules/turn/turn_screens.h"
 #include "tactics/action_unit.h"
 #include "tactics/map_object_pools.h"
+#include "tactics/screen/character_voice.h"
 #include "tactics/screen/tac_requests.h"
 #include "tactics/screen/tac_window_ports.h"
 #include "tactics/screen/tactics_operations.h"
@@ -292,6 +293,8 @@ int GMainWinTactics::HandleMessage(uint32_t message, uintptr_t a, intptr_t b)
             } else if (OccurrenceReport(o, &r)) {
                 eventReports_.push_back(r);
                 events_.NotifyTrigger(r.kind, r.v1, r.v2, r.v3, r.v4);
+                if (o[0] == 5)
+                    PlayCharacterVoice(o[2], 0);
             }
         }
         Signal(evB);
@@ -341,6 +344,7 @@ int GMainWinTactics::HandleMessage(uint32_t message, uintptr_t a, intptr_t b)
         PlaySound(int(a));
         return 1;
     case ov::MSG_CHARACTER_VOICE:
+        PlayCharacterVoice(int(a & 0xFFFF), int((a >> 16) & 0xFFFF));
         return 1;
     case ov::REQ_BATTLE_RESULT:
         if (!a) {

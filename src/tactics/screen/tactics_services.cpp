@@ -9,6 +9,7 @@
 #include "app/app_log.h"
 #include "app/footer_util.h"
 #include "app/gdialog.h"
+#include "app/key_assign_frame.h"
 #include "app/screen_flags.h"
 #include "app/script_window.h"
 #include "app/system_data.h"
@@ -102,8 +103,14 @@ void GMainWinTactics::ShowKeyAssignFrame(bool show)
 
 void GMainWinTactics::SetKeyAssignText(uint32_t textId)
 {
-    if (FindChild(tacchild::KEY_ASSIGN))
-        keyAssignText_ = textId;
+    // The set-up makes no key-assignment frame, so this normally does
+    // nothing; a frame attached as the child gets the text of the id.
+    AWindow* frame = FindChild(tacchild::KEY_ASSIGN);
+    if (!frame)
+        return;
+    keyAssignText_ = textId;
+    if (auto* lb = dynamic_cast<ov::app::GWinLBFrame*>(frame))
+        lb->SetKeyAssignTextId(textId);
 }
 
 bool GMainWinTactics::IsStartMenuVisible()
