@@ -6,8 +6,10 @@
 #include "engine/core/name_hash.h"
 #include "engine/ui/list_object.h"
 #include "engine/ui/ui_player.h"
+#include "engine/ui/ui_player_mgr.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstdio>
 #include <cstring>
 
@@ -30,6 +32,7 @@ FooterOwnerCallback g_ownerCallbacks[4] = {};
 // The footers with layouts (main thread), and the selections made so far.
 std::vector<CFooterUtil*> g_liveFooters;
 uint64_t g_selections = 0;
+uint64_t g_raises = 0;
 
 // The buttons are the rows of the footer list (row 0 a stub): a row list
 // reports the row chosen as the second value of its event, the column (0)
@@ -85,7 +88,8 @@ bool CFooterUtil::Init(int layoutCount, const int* layoutIds, void* owner, int m
         const char* file = FooterLayoutFile(id);
         if (!file)
             continue;
-        UIPlayer* layout = CreateLayoutOnLayer(file, layers ? layers[i] : DEFAULT_FOOTER_LAYER);
+        layers_[i] = layers ? layers[i] : DEFAULT_FOOTER_LAYER;
+        UIPlayer* layout = CreateLayoutOnLayer(file, layers_[i]);
         layouts_[i] = layout;
         if (!layout)
             continue;
@@ -174,8 +178,65 @@ bool CFooterUtil::Select(int menu)
         if (i == k)
             WriteKeyAssignTexts(i, m);
         SetLayoutAsleep(layouts_[i], i != k);
+        // The other layouts of the bar would still draw, paused, under it.
+        if (i != k && layouts_[i]) {
+            layouts_[i]->SetShown(false);
+            covered_[i] = false;
+        }
+    }
+    if (k >= 0) {
+        covered_[k] = false;
+        Raise();
     }
     return true;
+}
+
+int CFooterUtil::CurrentLayer() const
+{
+    if (current_ < 0)
+        return -1;
+    const int k = FindLayout(menus_[static_cast<size_t>(current_)].layoutId);
+    return k >= 0 && layouts_[k] ? layers_[k] : -1;
+}
+
+void CFooterUtil::Raise()
+{
+    up_ = true;
+    raised_ = ++g_raises;
+    ApplyCover();
+}
+
+void CFooterUtil::Lower()
+{
+    if (!up_)
+        return;
+    up_ = false;
+    ApplyCover();
+}
+
+void CFooterUtil::ApplyCover()
+{
+    UIPlayerMgr* mgr = GetUIPlayerMgr();
+    if (!mgr)
+        return;
+    for (CFooterUtil* f : g_liveFooters)
+        for (int i = 0; i < f->GetLayoutCount(); ++i) {
+            UIPlayer* layout = f->layouts_[i];
+            if (!layout || mgr->LayerOf(layout) < 0) // gone with the manager's players
+                continue;
+            const CFooterUtil* top = nullptr;
+            for (const CFooterUtil* g : g_liveFooters)
+                if (g->up_ && g->CurrentLayer() == f->layers_[i] && (!top || g->raised_ > top->raised_))
+                    top = g;
+            const bool below = top && top != f;
+            if (below && !f->covered_[i] && layout->IsShown()) {
+                layout->SetShown(false);
+                f->covered_[i] = true;
+            } else if (!below && f->covered_[i]) {
+                layout->SetShown(true);
+                f->covered_[i] = false;
+            }
+        }
 }
 
 UIPlayer* CFooterUtil::CurrentLayout() const
@@ -187,14 +248,30 @@ UIPlayer* CFooterUtil::CurrentLayout() const
 
 void CFooterUtil::PauseCurrent()
 {
-    if (UIPlayer* p = CurrentLayout())
+    if (UIPlayer* p = CurrentLayout()) {
         p->Pause();
+        Lower();
+    }
 }
 
 void CFooterUtil::ResumeCurrent()
 {
-    if (UIPlayer* p = CurrentLayout())
+    if (UIPlayer* p = CurrentLayout()) {
         p->Resume();
+        Raise();
+    }
+}
+
+void CFooterUtil::Withdraw()
+{
+    for (int i = 0; i < GetLayoutCount(); ++i)
+        if (UIPlayer* layout = layouts_[i]) {
+            layout->Pause();
+            layout->SetInputBlocked(true);
+            layout->SetShown(false);
+            covered_[i] = false;
+        }
+    Lower();
 }
 
 void CFooterUtil::DisableCurrentInput()
@@ -233,7 +310,12 @@ void CFooterUtil::Release()
     menus_.clear();
     records_.clear();
     current_ = -1;
+    std::fill(std::begin(covered_), std::end(covered_), false);
+    const bool wasUp = up_;
+    up_ = false;
     g_liveFooters.erase(std::remove(g_liveFooters.begin(), g_liveFooters.end(), this), g_liveFooters.end());
+    if (wasUp)
+        ApplyCover();
 }
 
 bool CFooterUtil::PressButton(int button)

@@ -4,6 +4,13 @@
 // the current menu's layout with the labels and turns a click on a footer
 // button into the owner's footer callback. FooterButtonToPadInput turns the
 // button number into the pad record the key would have made.
+//
+// One footer shows on a layer at a time: a paused layout still draws, and the
+// footers of a screen and of the windows over it share layer 13. A footer that
+// is shown (Select) or resumed (ResumeCurrent) is up and hides the layouts of
+// every other footer on its layer; when it is paused, withdrawn or released,
+// the footer up before it on that layer (or, with none up, every footer it
+// hid) shows again. Only layouts this rule hid are shown again.
 #pragma once
 
 #include "platform/p_pad.h"
@@ -74,6 +81,11 @@ public:
     bool Select(int menu);
     void PauseCurrent();
     void ResumeCurrent();
+    // Pauses, blocks and hides every layout of the footer for good (until it
+    // is selected again): the owner's screen is going.
+    void Withdraw();
+    // Up: shown or resumed last and not paused since.
+    bool IsUp() const { return up_; }
     void DisableCurrentInput();
     void EnableCurrentInput();
     bool IsCurrentInputEnabled() const;
@@ -105,11 +117,21 @@ private:
     };
     void WriteKeyAssignTexts(int slot, const Menu& menu);
     ov::ui::UIPlayer* CurrentLayout() const;
+    int CurrentLayer() const;
+    void Raise();
+    void Lower();
+    // Hides the layouts of the footers below the one up on each layer, and
+    // shows again what it hid that is no longer below one.
+    static void ApplyCover();
 
     std::vector<int> layoutIds_;
     std::vector<Menu> menus_;
     std::vector<FooterCallbackRecord> records_;
     ov::ui::UIPlayer* layouts_[FOOTER_LAYOUT_SLOTS] = {};
+    int layers_[FOOTER_LAYOUT_SLOTS] = {};
+    bool covered_[FOOTER_LAYOUT_SLOTS] = {}; // hidden by another footer up on the layer
+    bool up_ = false;
+    uint64_t raised_ = 0; // when it came up, in raises made so far
     int current_ = -1;
     uint64_t selected_ = 0; // when Select last ran, in selections made so far
 };

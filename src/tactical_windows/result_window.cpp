@@ -160,18 +160,13 @@ void ResultPollLayer(void* data)
 }
 
 // The battle's footer bar (system menu, menu) goes with the battle: the
-// results show their own bar on the same place, and a paused bar is still
-// drawn. Nothing shows it again: the screen leaves once the results close.
+// results show their own bar on the same place. Nothing shows it again, not
+// even while the results' bar is paused for their questions: the screen
+// leaves once the results close.
 void HideBattleFooter(CFooterUtil* footer)
 {
-    if (!footer)
-        return;
-    for (int slot = 0; slot < footer->GetLayoutCount(); ++slot)
-        if (UIPlayer* layout = footer->GetLayout(slot)) {
-            layout->Pause();
-            layout->SetInputBlocked(true);
-            layout->SetShown(false);
-        }
+    if (footer)
+        footer->Withdraw();
 }
 
 } // namespace

@@ -9,6 +9,10 @@
 //   screen_shot compare <actual.png> <golden.png> [<diff.png>]
 //       exit 0 when at most 0.1% of the pixels differ by more than 40 in a
 //       channel; else exit 1 and mark the differing pixels red in <diff.png>
+//   screen_shot close
+//       asks the largest shown top-level window that takes the request to
+//       close, as a window manager's close button does (a WM_DELETE_WINDOW
+//       client message); exit 1 when no window takes it
 #include "host/base/image_codec.h"
 
 #include <X11/Xlib.h>
@@ -132,6 +136,54 @@ int Wait(Display* display, const Picture& before, const Picture* golden, const s
     return !changed ? 3 : matches ? 0 : 1;
 }
 
+// The close button of a window manager: a WM_PROTOCOLS client message with
+// WM_DELETE_WINDOW to the window, which then decides for itself. The window is
+// the largest shown top-level one that lists the protocol (the game's main
+// window; its own boxes are smaller).
+bool SendClose(Display* display)
+{
+    const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    const Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return false;
+    Window best = 0;
+    long bestArea = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(display, children[i], &a) || a.map_state != IsViewable)
+            continue;
+        Atom* list = nullptr;
+        int n = 0;
+        bool takes = false;
+        if (XGetWMProtocols(display, children[i], &list, &n)) {
+            for (int k = 0; k < n; ++k)
+                takes = takes || list[k] == deleteWindow;
+            XFree(list);
+        }
+        const long area = static_cast<long>(a.width) * a.height;
+        if (takes && area > bestArea) {
+            best = children[i];
+            bestArea = area;
+        }
+    }
+    if (children)
+        XFree(children);
+    if (!best)
+        return false;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = best;
+    e.xclient.message_type = protocols;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(deleteWindow);
+    e.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(display, best, False, NoEventMask, &e) != 0;
+    XFlush(display);
+    return sent;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -158,7 +210,11 @@ int main(int argc, char** argv)
     }
     int rc = 2;
     Picture now, before;
-    if (mode == "grab" && argc >= 3) {
+    if (mode == "close") {
+        rc = SendClose(display) ? 0 : 1;
+        if (rc)
+            std::fprintf(stderr, "screen_shot: no shown window takes a close request\n");
+    } else if (mode == "grab" && argc >= 3) {
         rc = Grab(display, &now) && Write(argv[2], now) ? 0 : 2;
     } else if (mode == "wait" && argc >= 5) {
         Picture golden;
@@ -168,7 +224,7 @@ int main(int argc, char** argv)
         else
             rc = Wait(display, before, withGolden ? &golden : nullptr, argv[3], std::atof(argv[4]));
     } else {
-        std::fprintf(stderr, "usage: screen_shot grab|wait|compare ...\n");
+        std::fprintf(stderr, "usage: screen_shot grab|wait|compare|close ...\n");
     }
     XCloseDisplay(display);
     return rc;

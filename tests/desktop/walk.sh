@@ -29,6 +29,8 @@ game=$1 shot=$2 steps_file=$3 golden=$4 work=$5
 #   type TEXT      types TEXT (the pointer stays where it is: without a window
 #                  manager the keys go to the window under it)
 #   key NAME       presses one key (xdotool's names)
+#   close          closes the game's window as a window manager's close button
+#                  does (Xvfb has none): a WM_DELETE_WINDOW message to it
 #   sleep S        waits S seconds
 steps=()
 while IFS= read -r line; do
@@ -101,6 +103,7 @@ act() {
     sleep) sleep "$rest" ;;
     type)  xdotool type --delay 60 "$rest" ;;
     key)   xdotool key "$rest" ;;
+    close) "$shot" close || { echo "desktop walk: step $n ($name): no window to close"; exit 1; } ;;
     *)     echo "desktop walk: unknown action '$verb'"; exit 1 ;;
   esac
 }
