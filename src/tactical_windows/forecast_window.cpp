@@ -23,6 +23,7 @@
 #include "rules/battle/battle_calc.h"
 #include "rules/framework/screen_waits.h"
 #include "rules/map/troop_queries.h"
+#include "rules/mapwin/map_orders.h"
 #include "tactical_windows/dialog_rules.h"
 #include "tactical_windows/dialog_support.h"
 #include "tactical_windows/hud_support.h"
@@ -654,7 +655,7 @@ void GWinTacForecast::FinishCancelled()
     pointerFlag_ = false;
     // The map command thread's pending command input is reset.
     if (asked && MapCommandValue() != 0)
-        p_post_message(MapCommandValue(), ov::MW_STATE_ORDER, 0, 0);
+        ov::rules::PostMapOrder(MapCommandValue(), ov::rules::OrderStateOrder{ov::rules::OrderStateNotice::STARTED});
 }
 
 void GWinTacForecast::FinishConfirmed()

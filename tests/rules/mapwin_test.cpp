@@ -557,6 +557,28 @@ TEST_F(MapWinThread, OneOrderThroughTheMessageLoop)
     EXPECT_TRUE(stage->shutdown());
 }
 
+// The same order given as typed values: each travels by its ticket through
+// the thread's queue and the move ends as the numbered one does.
+TEST_F(MapWinThread, TypedOrdersTakeTheSamePathThroughTheMessageLoop)
+{
+    Put(0, 0, 2, 2).fuel = 50;
+    PostMapOrder(stage->mapWindowHandle(), SelectTroopOrder{0, 0});
+    ASSERT_TRUE(stage->settle());
+    for (int i = 0; i < 3; ++i) {
+        PostMapOrder(stage->mapWindowHandle(), HexClickOrder{4, 2});
+        ASSERT_TRUE(stage->settle());
+    }
+    EXPECT_EQ(Troop(doc(), 0, 0).col, 4);
+    EXPECT_EQ(Requests({MSG_ORDER_ENDED, MSG_COMMAND_PANEL, MSG_ROUTE_WALKED, MSG_MAP_REFRESH, REQ_SYNC,
+                        REQ_SCREEN_REFRESH, MSG_DAMAGE}),
+              (std::vector<uint32_t>{MSG_COMMAND_PANEL, REQ_SCREEN_REFRESH, REQ_SCREEN_REFRESH,
+                                     REQ_SCREEN_REFRESH, MSG_ROUTE_WALKED, MSG_DAMAGE, MSG_MAP_REFRESH,
+                                     REQ_SYNC, REQ_SCREEN_REFRESH, MSG_ORDER_ENDED}));
+    // A ticket already taken (or never given) is an unlisted message.
+    Post(MW_ORDER, 0x7FFFFFF0u);
+    EXPECT_TRUE(stage->shutdown());
+}
+
 // The thread stops while it waits on each of its requests.
 TEST_F(MapWinThread, StopWhileWaitingOnEachRequest)
 {

@@ -45,13 +45,15 @@ namespace {
 using ForecastEntry = tacentry::PadEntry;
 using ov::rules::BattleForecastRecord;
 
-// Resets of the map command thread's order input (1235) that reached its
-// window, counted on their way to the thread's own procedure.
+// Resets of the map command thread's order input (the order state back to
+// "started") that reached its window, counted on their way to the thread's
+// own procedure.
 std::atomic<int> g_orderResets{0};
 
 LRESULT CountingMapWinProc(int window, UINT message, WPARAM first, LPARAM second)
 {
-    if (message == ov::MW_STATE_ORDER)
+    const ov::rules::MapOrder reset = ov::rules::OrderStateOrder{ov::rules::OrderStateNotice::STARTED};
+    if (message == ov::MW_ORDER && ov::rules::PeekMapOrder(uint32_t(first)) == reset)
         g_orderResets.fetch_add(1);
     return ov::rules::MapWinProc(window, message, first, second);
 }

@@ -80,17 +80,12 @@ struct ScriptedPort : ov::tactics::GPlayerPort
     void ShowCommandMenu(int, int) override { ++menuShown; }
     void OpenWarning(int m) override { warning = m; }
     void OpenUnitDialog(bool last) override { dialog = last; }
-    void SendMap(uint32_t m, uint32_t v) override
+    // The log names each order by its message number and value.
+    void SendMap(const ov::rules::MapOrder& o) override { log.push_back("send " + ov::rules::DescribeMapOrder(o)); }
+    void PostMap(const ov::rules::MapOrder& o) override { log.push_back("post " + ov::rules::DescribeMapOrder(o)); }
+    void PostMapWithAnswer(const ov::rules::MapOrder& o, int answer) override
     {
-        log.push_back("send " + std::to_string(m) + " " + std::to_string(v));
-    }
-    void PostMap(uint32_t m, uint32_t v) override
-    {
-        log.push_back("post " + std::to_string(m) + " " + std::to_string(v));
-    }
-    void PostMapWithAnswer(uint32_t m, uint32_t v, int answer) override
-    {
-        log.push_back("ask " + std::to_string(m) + " " + std::to_string(v) + " " + std::to_string(answer));
+        log.push_back("ask " + ov::rules::DescribeMapOrder(o) + " " + std::to_string(answer));
         auto it = resultOf.find(answer);
         if (it == resultOf.end())
             return; // the window keeps the request

@@ -205,6 +205,8 @@ void KVORMapWin::run()
     m_busy = 0;
     p_destroy_window(handle_);
     handle_ = 0;
+    // Orders left for this window are never taken now.
+    ClearMapOrders();
 }
 
 int KVORMapWin::handle(uint32_t msg, uint32_t wparam, uint32_t lparam)
@@ -227,102 +229,100 @@ void KVORMapWin::setStateForTest(int state, bool ordering, int col, int row)
 
 int KVORMapWin::onMessage(zqCMessage& r)
 {
-    const int w = int(r.wparam);
-    int result = 1;
-    switch (r.message) {
-    case MW_HEX_CLICK:
-        onHexClick(int16_t(r.lparam & 0xFFFF), int16_t(r.lparam >> 16));
-        break;
-    case MW_SELECT: {
-        // An order starts only while the turn thread waits in the human
-        // side's command phase (the document must hold still), and only for
-        // a troop of a side that exists.
-        const int side = int(r.wparam & 0xFFFF), index = int(r.wparam >> 16);
-        if (!rules_->isWaitingForUi() || rules_->phase() != 5 || side > 7 ||
-            index >= TroopCount(doc_, side) || !Troop(doc_, side, index).IsValid())
-            break;
-        const TroopRecord& t = Troop(doc_, side, index);
-        startOrder(side, index, t.col, t.row);
-        break;
-    }
-    case MW_INITIALISE:
+    if (r.message == MW_INITIALISE) {
         initialize();
-        break;
-    case MW_PREPARE:
-        prepareCommand(w);
-        break;
-    case MW_EXECUTE:
-        executeCommand(w, m_pendingTroop, m_pendingHex);
-        break;
-    case MW_STATE_ATTACK:
-        m_state = kOrderAttackTargets;
-        break;
-    case MW_STATE_DROP_CHOSEN:
-        m_state = kOrderAirDropChosen;
-        break;
-    case MW_STATE_ORDER:
-        m_state = kOrderStarted;
-        break;
-    case MW_WEAPON_SLOT_CODE:
-        m_weaponSlot = w - 101;
-        break;
-    case MW_WEAPON_CHOICE:
-        onWeaponChoice(w);
-        break;
-    case MW_PREPARE_103:
-        prepareAgain(103, w);
-        break;
-    case MW_PREPARE_105:
-        prepareAgain(105, m_weaponSlot);
-        break;
-    case MW_PREPARE_110:
-        prepareAgain(110, m_weaponSlot);
-        break;
-    case MW_PREPARE_114:
-        prepareAgain(114, m_weaponSlot);
-        break;
-    case MW_PREPARE_116:
-        prepareAgain(116, m_weaponSlot);
-        break;
-    case MW_PREPARE_109:
-        prepareAgain(109, m_weaponSlot);
-        break;
-    case MW_RESTORE_MARKS:
-        restoreMarks();
-        break;
-    case MW_SAVE_MARKS:
-        saveMarks();
-        break;
-    case MW_ZERO_MARKS:
-        clearSavedMarks();
-        break;
-    case MW_NEXT_CODE:
-        m_nextCode = w;
-        result = 0;
-        break;
-    case MW_RESET_DISPLAY:
-        if (KVORMainWindow* mw = GetAppMainWin()) {
-            mw->resetMapDisplay(0);
-            mw->refreshPanels();
-        }
-        result = 0;
-        break;
-    case MW_SPECIAL_CHOICE:
-        chooseSpecialTroop(int16_t(r.wparam & 0xFFFF), int16_t(r.wparam >> 16));
-        break;
-    case MW_INPUT_2:
-        inputPhase(2, 1);
-        result = 0;
-        break;
-    case MW_INPUT_8:
-        inputPhase(8, 1);
-        result = 0;
-        break;
-    default:
-        return 0;
+        r.result = 1;
+        return 1;
     }
-    r.result = result;
+    // A typed order comes by its ticket; the numbered ones are read into one.
+    std::optional<MapOrder> order = r.message == MW_ORDER ? TakeMapOrder(uint32_t(r.wparam))
+                                                          : MapOrderFromMessage(r.message, r.wparam, r.lparam);
+    if (!order)
+        return 0; // an unlisted message, or a ticket already taken
+    r.result = takeOrder(*order);
     return 1;
+}
+
+int KVORMapWin::takeOrder(const MapOrder& order)
+{
+    return std::visit(
+        OrderVisitor{
+            [this](const HexClickOrder& o) {
+                onHexClick(o.col, o.row);
+                return 1;
+            },
+            [this](const SelectTroopOrder& o) {
+                onSelectTroop(o.side, o.index);
+                return 1;
+            },
+            [this](const PrepareOrder& o) {
+                prepareCommand(o.code);
+                return 1;
+            },
+            [this](const ExecuteOrder& o) {
+                executeCommand(o.code, m_pendingTroop, m_pendingHex);
+                return 1;
+            },
+            [this](const OrderStateOrder& o) {
+                m_state = o.state == OrderStateNotice::ATTACK_TARGETS ? kOrderAttackTargets
+                          : o.state == OrderStateNotice::DROP_CHOSEN  ? kOrderAirDropChosen
+                                                                      : kOrderStarted;
+                return 1;
+            },
+            [this](const WeaponSlotOrder& o) {
+                m_weaponSlot = o.code - 101;
+                return 1;
+            },
+            [this](const WeaponChoiceOrder& o) {
+                onWeaponChoice(o.choice);
+                return 1;
+            },
+            [this](const PrepareAgainOrder& o) {
+                prepareAgain(o.code, o.code == 103 ? o.slot : m_weaponSlot);
+                return 1;
+            },
+            [this](const MarksOrder& o) {
+                if (o.action == MarksAction::RESTORE)
+                    restoreMarks();
+                else if (o.action == MarksAction::SAVE)
+                    saveMarks();
+                else
+                    clearSavedMarks();
+                return 1;
+            },
+            [this](const NextCodeOrder& o) {
+                m_nextCode = o.code;
+                return 0;
+            },
+            [](const ResetDisplayOrder&) {
+                if (KVORMainWindow* mw = GetAppMainWin()) {
+                    mw->resetMapDisplay(0);
+                    mw->refreshPanels();
+                }
+                return 0;
+            },
+            [this](const SpecialChoiceOrder& o) {
+                chooseSpecialTroop(o.col, o.row);
+                return 1;
+            },
+            [this](const InputPhaseOrder& o) {
+                inputPhase(o.phase, 1);
+                return 0;
+            },
+        },
+        order);
+}
+
+void KVORMapWin::onSelectTroop(int side, int index)
+{
+    // An order starts only while the turn thread waits in the human side's
+    // command phase (the document must hold still), and only for a troop of
+    // a side that exists.
+    if (!rules_->isWaitingForUi() || rules_->phase() != 5 || side < 0 || side > 7 || index < 0 ||
+        index >= TroopCount(doc_, side) || !Troop(doc_, side, index).IsValid())
+        return;
+    const TroopRecord& t = Troop(doc_, side, index);
+    startOrder(side, index, t.col, t.row);
 }
 
 // --- Requests ---

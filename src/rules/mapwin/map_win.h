@@ -12,6 +12,7 @@
 #include "model/game_messages.h"
 #include "model/zq_thread.h"
 #include "rules/framework/main_window.h"
+#include "rules/mapwin/map_orders.h"
 #include "rules/mapwin/map_win_services.h"
 
 #include <atomic>
@@ -78,6 +79,9 @@ public:
 
     void run() override;
     int onMessage(zqCMessage& record) override;
+    // Runs an order's handler; the message result (1 taken, 0 for the orders
+    // whose senders read no answer).
+    int takeOrder(const MapOrder& order);
 
     // KVORSubWindow
     bool isStopRequested() const override { return zqCThread::isStopRequested(); }
@@ -138,6 +142,7 @@ public:
     bool pickTargetAt(int col, int row, int& a, int& b);
     void onCandidateChosen(int a, int b);
     void startOrder(int side, int index, int col, int row);
+    void onSelectTroop(int side, int index);
 
     // --- Preparation, confirmations and execution ---
     void attackWithForecast(int a, int b);

@@ -3,6 +3,21 @@
 
 namespace ov::tactics {
 
+// The map command window's orders.
+using ov::rules::HexClickOrder;
+using ov::rules::InputPhaseOrder;
+using ov::rules::MarksAction;
+using ov::rules::MarksOrder;
+using ov::rules::OrderStateNotice;
+using ov::rules::OrderStateOrder;
+using ov::rules::PrepareAgainOrder;
+using ov::rules::PrepareOrder;
+using ov::rules::ResetDisplayOrder;
+using ov::rules::SelectTroopOrder;
+using ov::rules::SpecialChoiceOrder;
+using ov::rules::WeaponChoiceOrder;
+using ov::rules::WeaponSlotOrder;
+
 namespace {
 
 // The player whose turn runs; the map command answers reach it through here.
@@ -154,13 +169,13 @@ void GPlayer::Flush(std::vector<Request>& requests)
     for (const Request& r : requests) {
         switch (r.kind) {
         case Request::SEND:
-            port_->SendMap(r.message, uint32_t(r.value));
+            port_->SendMap(r.order);
             break;
         case Request::POST:
-            port_->PostMap(r.message, uint32_t(r.value));
+            port_->PostMap(r.order);
             break;
         case Request::POST_ANSWER:
-            port_->PostMapWithAnswer(r.message, uint32_t(r.value), r.answer);
+            port_->PostMapWithAnswer(r.order, r.answer);
             port_->PauseAfterPost();
             break;
         case Request::APP:
@@ -265,16 +280,16 @@ bool GPlayer::HandleIdleEvent(const TacInputRecord& e)
             return false;
         const int count = port_->CountVisibleAt(GetSide(), e.first, e.second);
         clicked_ = MakeHexPos(e.first, e.second, 0);
-        const uint32_t hex = Pack(e.first, e.second);
+        const HexClickOrder hex{e.first, e.second};
         if (count == 0) {
             if (e.sub == 0)
-                PostAnswer(ov::MW_HEX_CLICK, hex, 20);
+                PostAnswer(hex, ANSWER_IDLE_CLICK);
             return false;
         }
         if (count == 1 || e.sub == 1) {
             if (e.sub == 0) {
                 Notify(23);
-                PostAnswer(ov::MW_HEX_CLICK, hex, 20);
+                PostAnswer(hex, ANSWER_IDLE_CLICK);
                 SetState(kAwaitResult);
                 return true;
             }
@@ -285,7 +300,7 @@ bool GPlayer::HandleIdleEvent(const TacInputRecord& e)
         }
         if (e.sub != 0)
             return false;
-        PostAnswer(ov::MW_HEX_CLICK, hex, 20);
+        PostAnswer(hex, ANSWER_IDLE_CLICK);
         step_ = 20;
         SetState(kAwaitResult);
         return true;
@@ -321,14 +336,14 @@ bool GPlayer::HandleIdleEvent(const TacInputRecord& e)
         if (e.sub == 0 || e.sub == 3) {
             if (!SelectTroopLocked(e.first, e.second))
                 return e.sub == 0;
-            const uint32_t troop = (uint32_t(uint16_t(e.second)) << 16) | uint16_t(e.first);
+            const SelectTroopOrder troop{e.first, e.second};
             if (e.sub == 3) {
                 Notify(23);
-                Send(ov::MW_SELECT, troop);
+                Send(troop);
                 break;
             }
-            Send(ov::MW_SELECT, troop);
-            Send(ov::MW_WEAPON_CHOICE, 0);
+            Send(troop);
+            Send(WeaponChoiceOrder{0});
             Notify(17);
             port_->OpenUnitDialog(port_->ValidTroops(GetSide()) < 2);
             SetState(kCommand);
@@ -337,7 +352,7 @@ bool GPlayer::HandleIdleEvent(const TacInputRecord& e)
         }
         break;
     case 36:
-        PostAnswer(ov::MW_RESET_DISPLAY, 0, 25);
+        PostAnswer(ResetDisplayOrder{}, ANSWER_DISPLAY_RESET);
         step_ = 25;
         SetState(kAwaitResult);
         break;
@@ -503,7 +518,7 @@ bool GPlayer::InputCommandTarget(const TacInputRecord& e)
     if (!hasPiece_) {
         ForecastClose(-1);
         FinishSequence(false);
-        PostAnswer(ov::MW_PREPARE, 120, 21);
+        PostAnswer(PrepareOrder{120}, ANSWER_ROUTE_CANCELLED);
         return true;
     }
     switch (e.kind) {
@@ -552,7 +567,7 @@ bool GPlayer::InputCommandTarget(const TacInputRecord& e)
                 if (!forecastClosed && hasPiece_)
                     ForgetPiece();
             }
-            PostAnswer(ov::MW_PREPARE, 120, 21);
+            PostAnswer(PrepareOrder{120}, ANSWER_ROUTE_CANCELLED);
             step_ = 21;
             SetState(kAwaitResult);
             return true;
@@ -568,15 +583,15 @@ bool GPlayer::InputCommandTarget(const TacInputRecord& e)
         const HexPos last = command_.route.back();
         command_.route.push_back(last);
         if (!fixedDestination_)
-            Send(ov::MW_HEX_CLICK, Pack(last.col, last.row));
-        PostAnswer(ov::MW_HEX_CLICK, Pack(last.col, last.row), 0);
+            Send(HexClickOrder{last.col, last.row});
+        PostAnswer(HexClickOrder{last.col, last.row}, ANSWER_HEX_HANDED);
         SetState(kAwaitResult);
         return true;
     }
     case 7:
         if (e.sub == 0) {
             Notify(1);
-            Send(ov::MW_WEAPON_CHOICE, 10);
+            Send(WeaponChoiceOrder{10});
             return true;
         }
         return false;
@@ -587,8 +602,8 @@ bool GPlayer::InputCommandTarget(const TacInputRecord& e)
         if (e.sub != 0)
             return false;
         port_->PieceSelectWeapon(e.kind - 8);
-        Send(ov::MW_WEAPON_SLOT_CODE, 101);
-        Send(ov::MW_WEAPON_CHOICE, 1);
+        Send(WeaponSlotOrder{101});
+        Send(WeaponChoiceOrder{1});
         return true;
     case 31:
         if (step_ == 2)
@@ -600,7 +615,7 @@ bool GPlayer::InputCommandTarget(const TacInputRecord& e)
             return false;
         if (e.sub == 0) {
             CommitPlacement();
-            PostAnswer(ov::MW_PREPARE, 118, 15);
+            PostAnswer(PrepareOrder{118}, ANSWER_COMMAND_CANCELLED);
             step_ = 15;
             SetState(kAwaitResult);
             return true;
@@ -631,16 +646,16 @@ bool GPlayer::InputCommandTarget(const TacInputRecord& e)
         if (m.kind != e.kind)
             continue;
         if (e.sub == -1) {
-            static const int PREVIEW[][2] = {{12, ov::MW_PREPARE_103}, {16, ov::MW_PREPARE_105},
-                                             {18, ov::MW_PREPARE_114}, {19, ov::MW_PREPARE_116},
-                                             {20, ov::MW_PREPARE_110}, {24, ov::MW_PREPARE_109}};
+            // The weapon commands shown again: 103 with no slot chosen,
+            // the others with the window's own slot.
+            static const int PREVIEW[][2] = {{12, 103}, {16, 105}, {18, 114}, {19, 116}, {20, 110}, {24, 109}};
             for (const auto& pv : PREVIEW)
                 if (pv[0] == e.kind)
-                    Send(uint32_t(pv[1]), (e.kind == 12 || e.kind == 24) ? uint32_t(-1) : 0);
+                    Send(PrepareAgainOrder{pv[1], (e.kind == 12 || e.kind == 24) ? -1 : 0});
             return false;
         }
         if (e.sub == -2) {
-            Send(ov::MW_RESTORE_MARKS, 0);
+            Send(MarksOrder{MarksAction::RESTORE});
             SendFixedOrNot();
             return false;
         }
@@ -649,15 +664,15 @@ bool GPlayer::InputCommandTarget(const TacInputRecord& e)
         Notify(m.notify);
         for (int v : m.sends)
             if (v >= 0)
-                Send(ov::MW_WEAPON_CHOICE, uint32_t(v));
+                Send(WeaponChoiceOrder{v});
         if (e.kind == 12)
-            Send(ov::MW_ZERO_MARKS, 0);
+            Send(MarksOrder{MarksAction::ZERO});
         if (m.answer >= 0)
-            PostAnswer(ov::MW_PREPARE, uint32_t(m.letter), m.answer);
+            PostAnswer(PrepareOrder{m.letter}, m.answer);
         else if (m.answer == -1)
-            Post(ov::MW_PREPARE, uint32_t(m.letter));
+            Post(PrepareOrder{m.letter});
         else
-            Send(ov::MW_PREPARE, uint32_t(m.letter));
+            Send(PrepareOrder{m.letter});
         if (m.state == -1) {
             FinishSequence(true);
         } else if (m.state >= 0) {
@@ -710,12 +725,12 @@ bool GPlayer::RouteClick(const TacInputRecord& e)
         if (command_.route.empty())
             command_.route.push_back(PiecePoint());
         const HexPos& last = command_.route.back();
-        const uint32_t hex = Pack(e.first, e.second);
+        const HexClickOrder hex{e.first, e.second};
         const int letter = port_->CurrentLetter();
         if (last.col == e.first && last.row == e.second && letter != LETTER_E && letter != LETTER_S) {
             // The route end clicked again confirms the route.
             if (!fixedDestination_)
-                Send(ov::MW_HEX_CLICK, hex);
+                Send(hex);
             bool enter = false, occupy = false;
             if (port_->HexBase(e.first, e.second) > 0) {
                 enter = port_->CanEnterBase(side, index, e.first, e.second);
@@ -723,21 +738,21 @@ bool GPlayer::RouteClick(const TacInputRecord& e)
             }
             if (enter) {
                 Notify(9);
-                Post(ov::MW_PREPARE, 108);
+                Post(PrepareOrder{108});
                 FinishSequence(true);
             } else if (occupy) {
                 Notify(4);
-                PostAnswer(ov::MW_PREPARE, 107, 13);
+                PostAnswer(PrepareOrder{107}, 13);
             } else {
                 Notify(22);
-                PostAnswer(ov::MW_HEX_CLICK, hex, 0);
+                PostAnswer(hex, ANSWER_HEX_HANDED);
                 SetState(kAwaitResult);
             }
         } else if (command_.route.size() >= MAX_ROUTE_POINTS) {
             port_->OpenWarning(38);
         } else {
             command_.route.push_back(MakeHexPos(e.first, e.second, port_->PieceLayer()));
-            Send(ov::MW_HEX_CLICK, hex);
+            Send(hex);
             command_.kind = 0;
             SetState(kUnitBusy);
             returnState_ = kCommand;
@@ -765,7 +780,7 @@ bool GPlayer::RequestTargetHex(const TacInputRecord& e, int code)
         }
     }
     step8Request_ = code == 8;
-    PostAnswer(ov::MW_HEX_CLICK, Pack(e.first, e.second), code);
+    PostAnswer(HexClickOrder{e.first, e.second}, code);
     return false;
 }
 
@@ -786,175 +801,230 @@ bool GPlayer::IsRouteEnd(int col, int row) const
     return command_.route.back().col == col && command_.route.back().row == row;
 }
 
+// The answers of the map command window, by the code their request was
+// posted with: the step that posted it (3, 4, 5, 9, 10, 13, 16) or a code
+// of its own (GPlayer::ANSWER_*). Each runs under the player's lock.
 void GPlayer::Answer(int answer)
 {
-    const bool piece = hasPiece_ && port_->PieceExists();
-    const bool gone = piece && port_->PieceGone();
-    const bool acted = piece && port_->PieceActed();
-    switch (answer) {
-    case 0:
-        if (piece && acted && !gone) {
-            FinishSequence(true);
-            return;
-        }
-        command_.route.clear();
-        if (placementPending_) {
-            // A placed unit that never acted is taken back, unless it is gone
-            // already (then its troop stays as it went).
-            DropPlacement(!piece || gone);
-        } else if (hasPiece_) {
-            ForgetPiece();
-        }
-        SetState(kIdle);
-        step_ = 27;
+    using Handler = void (GPlayer::*)(const PieceNow&, int);
+    struct Entry
+    {
+        int answer;
+        Handler handler;
+    };
+    static constexpr Entry TABLE[] = {
+        {ANSWER_HEX_HANDED, &GPlayer::AnswerHexHanded},
+        {ANSWER_ATTACK, &GPlayer::AnswerAttack},
+        {3, &GPlayer::AnswerPrepared},
+        {13, &GPlayer::AnswerPrepared},
+        {16, &GPlayer::AnswerPrepared},
+        {4, &GPlayer::AnswerTargetMenu},
+        {5, &GPlayer::AnswerTargetHex},
+        {9, &GPlayer::AnswerTargetHex},
+        {10, &GPlayer::AnswerTargetHex},
+        {ANSWER_COMMAND_CANCELLED, &GPlayer::AnswerCommandCancelled},
+        {ANSWER_IDLE_CLICK, &GPlayer::AnswerIdleClick},
+        {ANSWER_ROUTE_CANCELLED, &GPlayer::AnswerRouteCancelled},
+        {ANSWER_DISPLAY_RESET, &GPlayer::AnswerDisplayReset},
+        {ANSWER_SPECIAL_CHOICE, &GPlayer::AnswerSpecialChoice},
+    };
+    for (const Entry& entry : TABLE) {
+        if (entry.answer != answer)
+            continue;
+        PieceNow now;
+        now.piece = hasPiece_ && port_->PieceExists();
+        now.gone = now.piece && port_->PieceGone();
+        now.acted = now.piece && port_->PieceActed();
+        (this->*entry.handler)(now, answer);
         return;
-    case 2:
-        switch (result_) {
-        case 7:
-            if (returnState_ == kEndOfCommand) {
-                SetState(kIdle);
-                returnState_ = kIdle;
-                step_ = 27;
-            } else {
-                SetState(kCommand);
-                step_ = 2;
-            }
-            break;
-        case 0:
-            SetState(kUnitBusy);
-            returnState_ = kIdle;
-            step_ = 27;
-            break;
-        case 3:
-            SetState(kCommand);
-            step_ = 2;
-            break;
-        case 6:
-            if (placementPending_) {
-                CommitPlacement();
-                port_->EndRunningCommand();
-            }
-            FinishSequence(true);
-            break;
-        default:
-            break;
-        }
-        port_->SetForecastRequested(false);
-        return;
-    case 3:
-    case 13:
-    case 16:
-        if (!piece || gone || acted) {
-            FinishSequence(true);
-            return;
-        }
-        if (answer == 3) {
-            step_ = 3;
-            SetState(kTargetHex);
-        } else if (answer == 13) {
-            step_ = fixedDestination_ ? 8 : 1;
-            SetState(kCommand);
-        } else {
-            step_ = 16;
-            SetState(kTargetHex);
-        }
-        return;
-    case 4:
-        if (piece && !acted) {
-            if (result_ == 3) {
-                ShowCommandMenuLocked();
-                SetState(kCommand);
-                step_ = 1;
-            } else if (result_ == 4) {
-                SetState(kTargetHex);
-                step_ = 4;
-            }
-            return;
-        }
+    }
+}
+
+// A hex handed over for a move-like command: the sequence ends when the unit
+// acted; otherwise the input goes back to idle (a placed unit that never
+// acted is taken back, unless it is gone already: its troop stays as it went).
+void GPlayer::AnswerHexHanded(const PieceNow& now, int)
+{
+    if (now.piece && now.acted && !now.gone) {
         FinishSequence(true);
         return;
-    case 5:
-    case 9:
-    case 10:
-        if (port_->ActionFlag9()) {
-            if (!piece || acted || gone) {
-                FinishSequence(true);
-                repeat_ = false;
-            } else {
-                step_ = answer;
-                SetState(kTargetHex);
-            }
-            return;
+    }
+    command_.route.clear();
+    if (placementPending_)
+        DropPlacement(!now.piece || now.gone);
+    else if (hasPiece_)
+        ForgetPiece();
+    SetState(kIdle);
+    step_ = 27;
+}
+
+// The attack target click, by the window's result.
+void GPlayer::AnswerAttack(const PieceNow&, int)
+{
+    switch (result_) {
+    case 7:
+        if (returnState_ == kEndOfCommand) {
+            SetState(kIdle);
+            returnState_ = kIdle;
+            step_ = 27;
+        } else {
+            SetState(kCommand);
+            step_ = 2;
         }
-        CommitPlacement();
-        command_.kind = 0;
+        break;
+    case 0:
         SetState(kUnitBusy);
         returnState_ = kIdle;
         step_ = 27;
-        ClearPlacement();
-        fixedDestination_ = false;
-        repeat_ = false;
-        port_->ExecuteCommand(command_);
+        break;
+    case 3:
+        SetState(kCommand);
+        step_ = 2;
+        break;
+    case 6:
+        if (placementPending_) {
+            CommitPlacement();
+            port_->EndRunningCommand();
+        }
+        FinishSequence(true);
+        break;
+    default:
+        break;
+    }
+    port_->SetForecastRequested(false);
+}
+
+// A command prepared: its target hex (3 fire, 16 the step-16 command) or the
+// route entry again (13).
+void GPlayer::AnswerPrepared(const PieceNow& now, int answer)
+{
+    if (!now.piece || now.gone || now.acted) {
+        FinishSequence(true);
         return;
-    case 15:
+    }
+    if (answer == 3) {
+        step_ = 3;
+        SetState(kTargetHex);
+    } else if (answer == 13) {
+        step_ = fixedDestination_ ? 8 : 1;
+        SetState(kCommand);
+    } else {
+        step_ = 16;
+        SetState(kTargetHex);
+    }
+}
+
+// The step-4 target: the command menu again (result 3) or the target hex
+// again (result 4).
+void GPlayer::AnswerTargetMenu(const PieceNow& now, int)
+{
+    if (now.piece && !now.acted) {
+        if (result_ == 3) {
+            ShowCommandMenuLocked();
+            SetState(kCommand);
+            step_ = 1;
+        } else if (result_ == 4) {
+            SetState(kTargetHex);
+            step_ = 4;
+        }
+        return;
+    }
+    FinishSequence(true);
+}
+
+// The target hex of steps 5, 9 and 10: with the action list's flag the step
+// goes on; without it the route runs as the unit's command.
+void GPlayer::AnswerTargetHex(const PieceNow& now, int answer)
+{
+    if (port_->ActionFlag9()) {
+        if (!now.piece || now.acted || now.gone) {
+            FinishSequence(true);
+            repeat_ = false;
+        } else {
+            step_ = answer;
+            SetState(kTargetHex);
+        }
+        return;
+    }
+    CommitPlacement();
+    command_.kind = 0;
+    SetState(kUnitBusy);
+    returnState_ = kIdle;
+    step_ = 27;
+    ClearPlacement();
+    fixedDestination_ = false;
+    repeat_ = false;
+    port_->ExecuteCommand(command_);
+}
+
+void GPlayer::AnswerCommandCancelled(const PieceNow&, int)
+{
+    SetState(kIdle);
+    returnState_ = kIdle;
+    step_ = 27;
+    result_ = 9;
+    if (hasPiece_)
+        ForgetPiece();
+    ClearPlacement();
+    fixedDestination_ = false;
+}
+
+// An idle click (or the input phase 8): nothing there (0), a troop to order
+// (3), a production base (2) or a placement (8).
+void GPlayer::AnswerIdleClick(const PieceNow&, int)
+{
+    if (result_ == 0) {
+        command_.route.clear();
+        // A placement still pending was never booked: taken back.
+        if (placementPending_)
+            DropPlacement(false);
+        command_.kind = 2;
         SetState(kIdle);
-        returnState_ = kIdle;
         step_ = 27;
-        result_ = 9;
         if (hasPiece_)
             ForgetPiece();
         ClearPlacement();
         fixedDestination_ = false;
-        return;
-    case 20:
-        if (result_ == 0) {
-            command_.route.clear();
-            // A placement still pending was never booked: taken back.
-            if (placementPending_)
-                DropPlacement(false);
-            command_.kind = 2;
-            SetState(kIdle);
-            step_ = 27;
-            if (hasPiece_)
-                ForgetPiece();
-            ClearPlacement();
-            fixedDestination_ = false;
-        } else if (result_ == 3) {
-            int side = 0, index = 0;
-            port_->ActingTroop(&side, &index);
-            SelectTroopLocked(side, index);
-            SendApp(ov::MSG_MESSAGE_DIALOG);
-        } else if (result_ == 2 || result_ == 8) {
-            OpenProductionPanel(result_ == 2);
-        }
-        return;
-    case 21:
-        if (fixedDestination_) {
-            SetState(kTargetHex);
-            step_ = 8;
-            fixedDestination_ = false;
-        } else if (!command_.route.empty()) {
-            SetState(kCommand);
-            step_ = 1;
-        } else {
-            SetState(kIdle);
-            step_ = 27;
-            if (hasPiece_)
-                ForgetPiece();
-        }
-        return;
-    case 25:
+    } else if (result_ == 3) {
+        int side = 0, index = 0;
+        port_->ActingTroop(&side, &index);
+        SelectTroopLocked(side, index);
+        SendApp(ov::MSG_MESSAGE_DIALOG);
+    } else if (result_ == 2 || result_ == 8) {
+        OpenProductionPanel(result_ == 2);
+    }
+}
+
+// The route's command cancelled: the air-drop hex again, the route entry, or
+// idle when no route is left.
+void GPlayer::AnswerRouteCancelled(const PieceNow&, int)
+{
+    if (fixedDestination_) {
+        SetState(kTargetHex);
+        step_ = 8;
+        fixedDestination_ = false;
+    } else if (!command_.route.empty()) {
+        SetState(kCommand);
+        step_ = 1;
+    } else {
         SetState(kIdle);
         step_ = 27;
-        return;
-    case 26:
-        if (result_ == 5) {
-            SetState(kDeployment);
-            step_ = 27;
-        }
-        return;
-    default:
-        return;
+        if (hasPiece_)
+            ForgetPiece();
+    }
+}
+
+void GPlayer::AnswerDisplayReset(const PieceNow&, int)
+{
+    SetState(kIdle);
+    step_ = 27;
+}
+
+void GPlayer::AnswerSpecialChoice(const PieceNow&, int)
+{
+    if (result_ == 5) {
+        SetState(kDeployment);
+        step_ = 27;
     }
 }
 

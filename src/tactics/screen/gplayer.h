@@ -18,6 +18,7 @@
 
 #include "model/game_messages.h"
 #include "model/rule_options.h"
+#include "rules/mapwin/map_orders.h"
 #include "tactics/player_base.h"
 
 #include <cstdint>
@@ -153,9 +154,9 @@ public:
         return false;
     }
     // Requests, never made under the player's lock.
-    virtual void SendMap(uint32_t message, uint32_t value) = 0;
-    virtual void PostMap(uint32_t message, uint32_t value) = 0;
-    virtual void PostMapWithAnswer(uint32_t message, uint32_t value, int answer) = 0;
+    virtual void SendMap(const ov::rules::MapOrder& order) = 0;
+    virtual void PostMap(const ov::rules::MapOrder& order) = 0;
+    virtual void PostMapWithAnswer(const ov::rules::MapOrder& order, int answer) = 0;
     virtual void SendApp(uint32_t message, intptr_t value) = 0;
     virtual void Notify(int commandId) = 0;
     // The pause after a request with answer (35 ms).
@@ -213,18 +214,29 @@ private:
             APP,
             NOTIFY
         } kind;
-        uint32_t message;
-        intptr_t value;
-        int answer;
+        ov::rules::MapOrder order; // SEND, POST, POST_ANSWER
+        uint32_t message;          // APP
+        intptr_t value;            // APP, NOTIFY
+        int answer;                // POST_ANSWER
+    };
+    // The answer codes that are not a step's own number.
+    enum AnswerCode : int
+    {
+        ANSWER_HEX_HANDED = 0,         // a route's end or target hex handed over
+        ANSWER_ATTACK = 2,             // the attack target click
+        ANSWER_COMMAND_CANCELLED = 15, // command 118: the command given up
+        ANSWER_IDLE_CLICK = 20,        // a click of the idle input (or input phase 8)
+        ANSWER_ROUTE_CANCELLED = 21,   // command 120: the route's command cancelled
+        ANSWER_DISPLAY_RESET = 25,     // the order display reset
+        ANSWER_SPECIAL_CHOICE = 26     // the choice among a hex's special troops
     };
     // Command letters of the map command window: route, attack, letter "s".
     static constexpr int LETTER_D = 100, LETTER_E = 101, LETTER_S = 115;
-    static uint32_t Pack(int col, int row) { return (uint32_t(uint16_t(row)) << 16) | uint16_t(col); }
-    void Send(uint32_t m, uint32_t v) { out_.push_back({Request::SEND, m, v, 0}); }
-    void Post(uint32_t m, uint32_t v) { out_.push_back({Request::POST, m, v, 0}); }
-    void PostAnswer(uint32_t m, uint32_t v, int a) { out_.push_back({Request::POST_ANSWER, m, v, a}); }
-    void SendApp(uint32_t m, intptr_t v = 0) { out_.push_back({Request::APP, m, v, 0}); }
-    void Notify(int id) { out_.push_back({Request::NOTIFY, 0, id, 0}); }
+    void Send(const ov::rules::MapOrder& o) { out_.push_back({Request::SEND, o, 0, 0, 0}); }
+    void Post(const ov::rules::MapOrder& o) { out_.push_back({Request::POST, o, 0, 0, 0}); }
+    void PostAnswer(const ov::rules::MapOrder& o, int a) { out_.push_back({Request::POST_ANSWER, o, 0, 0, a}); }
+    void SendApp(uint32_t m, intptr_t v = 0) { out_.push_back({Request::APP, {}, m, v, 0}); }
+    void Notify(int id) { out_.push_back({Request::NOTIFY, {}, 0, id, 0}); }
     void Flush(std::vector<Request>& requests);
 
     bool Dispatch(const TacInputRecord& e);
@@ -237,7 +249,22 @@ private:
     bool RequestTargetHex(const TacInputRecord& e, int code);
     bool IsSelectedUnitDone();
     bool InputAwaitResult();
+    // The answers of the map command window (a handler table by answer code).
     void Answer(int answer);
+    struct PieceNow
+    {
+        bool piece = false, gone = false, acted = false;
+    };
+    void AnswerHexHanded(const PieceNow& now, int answer);
+    void AnswerAttack(const PieceNow& now, int answer);
+    void AnswerPrepared(const PieceNow& now, int answer);
+    void AnswerTargetMenu(const PieceNow& now, int answer);
+    void AnswerTargetHex(const PieceNow& now, int answer);
+    void AnswerCommandCancelled(const PieceNow& now, int answer);
+    void AnswerIdleClick(const PieceNow& now, int answer);
+    void AnswerRouteCancelled(const PieceNow& now, int answer);
+    void AnswerDisplayReset(const PieceNow& now, int answer);
+    void AnswerSpecialChoice(const PieceNow& now, int answer);
     void CancelSequence();
     void FinishSequence(bool resetResult);
     // Target hex, attack target and the selection windows.
@@ -257,8 +284,12 @@ private:
     void ClearPlacement();
     void OpenProductionPanel(bool production);
     void ForgetPiece();
-    void SendFixedOrNot() { Send(fixedDestination_ ? ov::MW_STATE_DROP_CHOSEN : ov::MW_STATE_ORDER, 0); }
-    void PostFixedOrNot() { Post(fixedDestination_ ? ov::MW_STATE_DROP_CHOSEN : ov::MW_STATE_ORDER, 0); }
+    ov::rules::OrderStateOrder FixedOrNot() const
+    {
+        return {fixedDestination_ ? ov::rules::OrderStateNotice::DROP_CHOSEN : ov::rules::OrderStateNotice::STARTED};
+    }
+    void SendFixedOrNot() { Send(FixedOrNot()); }
+    void PostFixedOrNot() { Post(FixedOrNot()); }
     HexPos PiecePoint() const;
     // Whether a route point would be a step that goes nowhere.
     bool IsStepInPlace(const HexPos& point) const;

@@ -6,6 +6,21 @@
 
 namespace ov::tactics {
 
+// The map command window's orders.
+using ov::rules::HexClickOrder;
+using ov::rules::InputPhaseOrder;
+using ov::rules::MarksAction;
+using ov::rules::MarksOrder;
+using ov::rules::OrderStateNotice;
+using ov::rules::OrderStateOrder;
+using ov::rules::PrepareAgainOrder;
+using ov::rules::PrepareOrder;
+using ov::rules::ResetDisplayOrder;
+using ov::rules::SelectTroopOrder;
+using ov::rules::SpecialChoiceOrder;
+using ov::rules::WeaponChoiceOrder;
+using ov::rules::WeaponSlotOrder;
+
 void GPlayer::ClearPlacement()
 {
     placementPending_ = false;
@@ -80,8 +95,8 @@ bool GPlayer::InputPlacement(const TacInputRecord& e)
     const int index = placedIndex_;
     if (SelectTroopLocked(side, index)) {
         Notify(23);
-        Send(ov::MW_SELECT, (uint32_t(uint16_t(index)) << 16) | uint16_t(side));
-        Send(ov::MW_WEAPON_CHOICE, 1);
+        Send(SelectTroopOrder{side, index});
+        Send(WeaponChoiceOrder{1});
         SendApp(ov::MSG_MESSAGE_FLAG, port_->PlacementHint(side, index) ? 1 : 0);
         placementPending_ = true;
         return true;
@@ -114,19 +129,19 @@ bool GPlayer::InputDeployment(const TacInputRecord& e)
         if (e.sub == 0) {
             bool placeable = false, production = false;
             const bool base = port_->DeploymentHex(e.first, e.second, &placeable, &production);
-            const uint32_t hex = Pack(e.first, e.second);
+            const HexClickOrder hex{e.first, e.second};
             if (production) {
                 if (placeable) {
-                    PostAnswer(ov::MW_SPECIAL_CHOICE, hex, 26);
+                    PostAnswer(SpecialChoiceOrder{e.first, e.second}, ANSWER_SPECIAL_CHOICE);
                     step_ = 26;
                     SetState(kAwaitResult);
                     result_ = 9;
                 } else {
                     clicked_ = MakeHexPos(e.first, e.second, 0);
-                    PostAnswer(ov::MW_INPUT_8, 0, 20);
+                    PostAnswer(InputPhaseOrder{8}, ANSWER_IDLE_CLICK);
                 }
             } else if (base || port_->RuleOption(ov::model::kOption18CapitalNeighbours)) {
-                Post(ov::MW_HEX_CLICK, hex);
+                Post(hex);
             }
             return false;
         }

@@ -6,6 +6,21 @@
 
 namespace ov::tactics {
 
+// The map command window's orders.
+using ov::rules::HexClickOrder;
+using ov::rules::InputPhaseOrder;
+using ov::rules::MarksAction;
+using ov::rules::MarksOrder;
+using ov::rules::OrderStateNotice;
+using ov::rules::OrderStateOrder;
+using ov::rules::PrepareAgainOrder;
+using ov::rules::PrepareOrder;
+using ov::rules::ResetDisplayOrder;
+using ov::rules::SelectTroopOrder;
+using ov::rules::SpecialChoiceOrder;
+using ov::rules::WeaponChoiceOrder;
+using ov::rules::WeaponSlotOrder;
+
 namespace {
 
 // The mark bit a target hex of a command needs, by step, and the answer code
@@ -33,16 +48,16 @@ bool GPlayer::InputTargetHex(const TacInputRecord& e)
                 t = &s;
         if (!t || !(port_->HexMarks(e.first, e.second) & t->bit))
             return false;
-        const uint32_t hex = Pack(e.first, e.second);
+        const HexClickOrder hex{e.first, e.second};
         if (t->answer == -1) {
-            Post(ov::MW_HEX_CLICK, hex);
+            Post(hex);
             FinishSequence(true);
             return true;
         }
         if (t->answer == -2) {
             // A fixed destination: the unit moves there at once, and the route
             // end of the command state confirms it.
-            Send(ov::MW_HEX_CLICK, hex);
+            Send(hex);
             const int layer = port_->PieceLayer();
             command_.route.clear();
             command_.route.push_back(MakeHexPos(port_->PieceCol(), port_->PieceRow(), layer));
@@ -56,33 +71,33 @@ bool GPlayer::InputTargetHex(const TacInputRecord& e)
         }
         if (step_ == 9 && !repeat_)
             repeat_ = true;
-        PostAnswer(ov::MW_HEX_CLICK, hex, t->answer);
+        PostAnswer(hex, t->answer);
         SetState(kAwaitResult);
         return true;
     }
     if (e.kind == 4 && e.sub == 1) {
         if (repeat_) {
-            PostAnswer(ov::MW_PREPARE, 120, 21);
+            PostAnswer(PrepareOrder{120}, ANSWER_ROUTE_CANCELLED);
             repeat_ = false;
             return true;
         }
         // Back to the route; with actions of the command, one step back.
         StepBackOnce(port_->ActionListCount() > 0);
         result_ = 9;
-        PostAnswer(ov::MW_PREPARE, 120, 21);
+        PostAnswer(PrepareOrder{120}, ANSWER_ROUTE_CANCELLED);
         return true;
     }
     if (e.kind >= 8 && e.kind <= 11 && step_ == 3) {
         if (e.sub == -1) {
-            Send(ov::MW_PREPARE_103, uint32_t(e.kind - 8));
+            Send(PrepareAgainOrder{103, e.kind - 8});
         } else if (e.sub == -2) {
-            Send(ov::MW_RESTORE_MARKS, 0);
+            Send(MarksOrder{MarksAction::RESTORE});
         } else if (e.sub == 0) {
             Notify(6);
-            Send(ov::MW_WEAPON_SLOT_CODE, 101);
-            Send(ov::MW_WEAPON_CHOICE, 4);
-            Send(ov::MW_ZERO_MARKS, 0);
-            PostAnswer(ov::MW_PREPARE, 103, 3);
+            Send(WeaponSlotOrder{101});
+            Send(WeaponChoiceOrder{4});
+            Send(MarksOrder{MarksAction::ZERO});
+            PostAnswer(PrepareOrder{103}, 3);
             SetState(kAwaitResult);
             return true;
         }
@@ -114,8 +129,8 @@ bool GPlayer::RequestAttackTarget(const TacInputRecord& e)
         }
         port_->ForecastReset(-1);
         SendFixedOrNot();
-        Send(ov::MW_STATE_ATTACK, 0);
-        PostAnswer(ov::MW_HEX_CLICK, Pack(e.first, e.second), 2);
+        Send(OrderStateOrder{OrderStateNotice::ATTACK_TARGETS});
+        PostAnswer(HexClickOrder{e.first, e.second}, ANSWER_ATTACK);
         SetState(port_->CurrentLetter() == LETTER_E ? kAwaitResult : kCommand);
         step_ = 2;
         port_->SetForecastRequested(true);
@@ -225,9 +240,9 @@ bool GPlayer::SelectionByStep(const TacInputRecord& e)
     case 26:
         if (e.kind == 30) {
             clicked_ = MakeHexPos(e.first, e.second, 0);
-            PostAnswer(ov::MW_INPUT_8, 0, 20);
+            PostAnswer(InputPhaseOrder{8}, ANSWER_IDLE_CLICK);
         } else if (e.kind == 4) {
-            Post(ov::MW_HEX_CLICK, Pack(e.first, e.second));
+            Post(HexClickOrder{e.first, e.second});
         }
         SetState(kDeployment);
         step_ = 27;
@@ -265,7 +280,7 @@ bool GPlayer::SelectionCancel()
     } else {
         StepBackOnce();
     }
-    PostAnswer(ov::MW_PREPARE, 120, 21);
+    PostAnswer(PrepareOrder{120}, ANSWER_ROUTE_CANCELLED);
     step_ = 21;
     SetState(kAwaitResult);
     return true;

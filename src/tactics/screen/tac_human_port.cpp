@@ -50,18 +50,6 @@ std::recursive_mutex& MapCommandHandlerLock()
 
 namespace {
 
-// The map command window takes a clicked hex (1204) in its second word and
-// every other value in its first.
-WPARAM FirstWord(uint32_t message, uint32_t value)
-{
-    return message == ov::MW_HEX_CLICK ? 0 : WPARAM(value);
-}
-
-LPARAM SecondWord(uint32_t message, uint32_t value)
-{
-    return message == ov::MW_HEX_CLICK ? LPARAM(value) : 0;
-}
-
 // The answer callback of the platform's messages: only the answer code is read.
 void AnswerCallback(int, UINT, uintptr_t data, LRESULT)
 {
@@ -259,7 +247,7 @@ void TacHumanPort::OpenUnitDialog(bool lastUnit)
         dialog->SetVisible(true);
 }
 
-void TacHumanPort::SendMap(uint32_t message, uint32_t value)
+void TacHumanPort::SendMap(const ov::rules::MapOrder& order)
 {
     // The map command thread may hold the lock while it sends to this thread
     // and waits: those sends run here until the lock is free. Its handlers
@@ -273,18 +261,17 @@ void TacHumanPort::SendMap(uint32_t message, uint32_t value)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     std::lock_guard guard(lock, std::adopt_lock);
-    p_send_message(MapCommandValue(), message, FirstWord(message, value), SecondWord(message, value));
+    ov::rules::SendMapOrder(MapCommandValue(), order);
 }
 
-void TacHumanPort::PostMap(uint32_t message, uint32_t value)
+void TacHumanPort::PostMap(const ov::rules::MapOrder& order)
 {
-    p_post_message(MapCommandValue(), message, FirstWord(message, value), SecondWord(message, value));
+    ov::rules::PostMapOrder(MapCommandValue(), order);
 }
 
-void TacHumanPort::PostMapWithAnswer(uint32_t message, uint32_t value, int answer)
+void TacHumanPort::PostMapWithAnswer(const ov::rules::MapOrder& order, int answer)
 {
-    p_post_message_callback(MapCommandValue(), message, FirstWord(message, value), SecondWord(message, value),
-                            AnswerCallback, uintptr_t(answer));
+    ov::rules::PostMapOrderWithAnswer(MapCommandValue(), order, AnswerCallback, uintptr_t(answer));
 }
 
 void TacHumanPort::SendApp(uint32_t message, intptr_t value)

@@ -60,9 +60,9 @@ public:
     void ShowCommandMenu(int col, int row) override;
     void OpenWarning(int message) override;
     void OpenUnitDialog(bool lastUnit) override;
-    void SendMap(uint32_t message, uint32_t value) override;
-    void PostMap(uint32_t message, uint32_t value) override;
-    void PostMapWithAnswer(uint32_t message, uint32_t value, int answer) override;
+    void SendMap(const ov::rules::MapOrder& order) override;
+    void PostMap(const ov::rules::MapOrder& order) override;
+    void PostMapWithAnswer(const ov::rules::MapOrder& order, int answer) override;
     void SendApp(uint32_t message, intptr_t value) override;
     void Notify(int commandId) override;
     void PauseAfterPost() override;

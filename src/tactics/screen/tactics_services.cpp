@@ -23,6 +23,7 @@
 #include "platform/p_capture.h"
 #include "rules/framework/main_window.h"
 #include "rules/framework/zq_framework.h"
+#include "rules/mapwin/map_orders.h"
 #include "system/p_message.h"
 #include "tactics/effects.h"
 #include "tactics/screen/tac_human_port.h"
@@ -160,7 +161,7 @@ void GMainWinTactics::OnCommandMenuNotify(int item)
     if (item == 3 || item == 5 || item == 10 || item == 14) {
         ov::model::DocumentUnheld unheld; // the map thread's handlers take it after the lock
         std::lock_guard guard(MapCommandHandlerLock());
-        p_send_message(MapCommandValue(), ov::MW_SAVE_MARKS, 0, 0);
+        ov::rules::SendMapOrder(MapCommandValue(), ov::rules::MarksOrder{ov::rules::MarksAction::SAVE});
     }
     const int code = CommandOfMenuItem(item);
     p->Input({code >= 0 ? code : 1, 0, 0, 0});
@@ -335,7 +336,7 @@ void GMainWinTactics::OnMapWindowNotify(int value)
         return;
     }
     if (code < 100 || code > 110 || code == 102 || code == 104 || code == 107 || code == 108) {
-        p_post_message(MapCommandValue(), ov::MW_PREPARE, WPARAM(code), 0);
+        ov::rules::PostMapOrder(MapCommandValue(), ov::rules::PrepareOrder{code});
         std::this_thread::sleep_for(std::chrono::milliseconds(35));
         return;
     }

@@ -1,0 +1,163 @@
+// The orders the battle screen gives the map command window, as values.
+//
+// A human side's input (GPlayer) and the screen's services build a MapOrder
+// and hand it to SendMapOrder or PostMapOrder: the order is left in the order
+// box under a ticket and the ticket travels to the map command thread in one
+// message (MW_ORDER), so the orders keep their place among the window's other
+// messages and a send still runs the handler before it returns. The window
+// takes the order back by its ticket and runs its handler
+// (KVORMapWin::takeOrder).
+//
+// The numbered messages MW_HEX_CLICK .. MW_INPUT_8 stay the window's
+// protocol for whoever speaks in words (the order scripts, the rules tests):
+// MapOrderFromMessage and MapOrderToMessage translate between the two.
+#pragma once
+
+#include "system/p_message.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace ov {
+// The map command window's message that carries an order's ticket (first
+// word); its other messages are in model/game_messages.h.
+constexpr uint32_t MW_ORDER = 1205;
+}  // namespace ov
+
+namespace ov::rules {
+
+// A hex was clicked (column, row).
+struct HexClickOrder
+{
+    int col = 0, row = 0;
+    bool operator==(const HexClickOrder&) const = default;
+};
+// Start an order for this troop.
+struct SelectTroopOrder
+{
+    int side = 0, index = 0;
+    bool operator==(const SelectTroopOrder&) const = default;
+};
+// Prepare the command (its command code).
+struct PrepareOrder
+{
+    int code = 0;
+    bool operator==(const PrepareOrder&) const = default;
+};
+// Execute the command at the pending target.
+struct ExecuteOrder
+{
+    int code = 0;
+    bool operator==(const ExecuteOrder&) const = default;
+};
+// The window's order state as the screen saw it change.
+enum class OrderStateNotice
+{
+    ATTACK_TARGETS, // attack targets shown
+    DROP_CHOSEN,    // air-drop hex chosen
+    STARTED         // order started
+};
+struct OrderStateOrder
+{
+    OrderStateNotice state = OrderStateNotice::STARTED;
+    bool operator==(const OrderStateOrder&) const = default;
+};
+// The weapon slot from a weapon command code (slot = code - 101).
+struct WeaponSlotOrder
+{
+    int code = 0;
+    bool operator==(const WeaponSlotOrder&) const = default;
+};
+// A weapon choice was made.
+struct WeaponChoiceOrder
+{
+    int choice = 0;
+    bool operator==(const WeaponChoiceOrder&) const = default;
+};
+// Prepare a weapon command again: code 103 with the given slot; 105, 109,
+// 110, 114 and 116 with the window's own weapon slot (their slot is carried
+// but not read).
+struct PrepareAgainOrder
+{
+    int code = 0, slot = 0;
+    bool operator==(const PrepareAgainOrder&) const = default;
+};
+// The saved hex marks: put back, saved, zeroed.
+enum class MarksAction
+{
+    RESTORE,
+    SAVE,
+    ZERO
+};
+struct MarksOrder
+{
+    MarksAction action = MarksAction::SAVE;
+    bool operator==(const MarksOrder&) const = default;
+};
+// The next command code.
+struct NextCodeOrder
+{
+    int code = 0;
+    bool operator==(const NextCodeOrder&) const = default;
+};
+// Reset the order display.
+struct ResetDisplayOrder
+{
+    bool operator==(const ResetDisplayOrder&) const = default;
+};
+// Choose among the special troops at a hex.
+struct SpecialChoiceOrder
+{
+    int col = 0, row = 0;
+    bool operator==(const SpecialChoiceOrder&) const = default;
+};
+// Enter an input phase (2 or 8).
+struct InputPhaseOrder
+{
+    int phase = 2;
+    bool operator==(const InputPhaseOrder&) const = default;
+};
+
+using MapOrder = std::variant<HexClickOrder, SelectTroopOrder, PrepareOrder, ExecuteOrder, OrderStateOrder,
+                              WeaponSlotOrder, WeaponChoiceOrder, PrepareAgainOrder, MarksOrder, NextCodeOrder,
+                              ResetDisplayOrder, SpecialChoiceOrder, InputPhaseOrder>;
+
+// One handler per kind of order, for std::visit.
+template <class... F> struct OrderVisitor : F...
+{
+    using F::operator()...;
+};
+template <class... F> OrderVisitor(F...) -> OrderVisitor<F...>;
+
+// An order in the window's words.
+struct MapOrderMessage
+{
+    uint32_t message = 0, first = 0, second = 0;
+    bool operator==(const MapOrderMessage&) const = default;
+};
+
+MapOrderMessage MapOrderToMessage(const MapOrder& order);
+// The order a numbered message carries (none for other messages).
+std::optional<MapOrder> MapOrderFromMessage(uint32_t message, uint32_t first, uint32_t second);
+// "name a b" for logs and test failures.
+std::string DescribeMapOrder(const MapOrder& order);
+
+// The order box: a left order's ticket, and the order taken back by it (none
+// when the ticket is unknown or was taken). The box keeps the newest 256
+// orders: a post the message queue dropped is forgotten in time.
+uint32_t DepositMapOrder(const MapOrder& order);
+std::optional<MapOrder> TakeMapOrder(uint32_t ticket);
+// The order under a ticket, left in the box (tests watching the messages).
+std::optional<MapOrder> PeekMapOrder(uint32_t ticket);
+// Empties the box (the map command thread's end).
+void ClearMapOrders();
+
+// Hands the order to the window: sent (the handler has run on return, its
+// result returned), posted, or posted with the answer callback.
+int SendMapOrder(int window, const MapOrder& order);
+void PostMapOrder(int window, const MapOrder& order);
+void PostMapOrderWithAnswer(int window, const MapOrder& order, ov::system::PMsgCallback callback, uintptr_t data);
+
+}  // namespace ov::rules
