@@ -332,8 +332,8 @@ TEST_F(PersonnelPages, TreatmentNeedsABedStoppingAlwaysWorksAndTheCrewLeavesItsU
     ASSERT_NE(page, nullptr);
     ASSERT_EQ(page->Count(), 6);
     EXPECT_EQ(page->RowTurns(0), -1) << "not under treatment";
-    // The demo medical amount at level 3 is 1.15: a share of ceil(1.15 / 5) = 1.
-    EXPECT_EQ(page->RowTurns(1), 30) << "injury 30 / 1 rounded up";
+    // The demo medical amount at level 3 is 13: a share of ceil(13 / 5) = 3.
+    EXPECT_EQ(page->RowTurns(1), 10) << "injury 30 / 3 rounded up";
 
     page->OnListEvent(UI_LIST_EVENT_DECIDE, 0);
     EXPECT_EQ(page->CheckAction(), SOLDIER_TEXT_START_TREATMENT);
