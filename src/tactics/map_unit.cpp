@@ -45,6 +45,11 @@ bool GUnitInfo::Attach(TroopRecord* troop, int side, int troopIndex)
 
 bool GUnitInfo::Refresh()
 {
+    // A side's troop table moves when it grows (a computer side producing
+    // troops), so a piece of a document troop finds its record again by side
+    // and index instead of keeping the address it was attached with.
+    if (troopIndex_ >= 0 && tacdoc::Doc())
+        troop_ = tacdoc::Troop(side_, troopIndex_);
     if (!troop_ || !troop_->IsValid())
         return false;
     const TroopRecord& t = *troop_;
