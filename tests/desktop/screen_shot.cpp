@@ -7,7 +7,7 @@
 //       the golden picture (exit 1 when it does not in time) or, without one,
 //       holds still; writes the latest picture; exit 3 when it never changed
 //   screen_shot compare <actual.png> <golden.png> [<diff.png>]
-//       exit 0 when at most 0.1% of the pixels differ by more than 40 in a
+//       exit 0 when at most 0.25% of the pixels differ by more than 40 in a
 //       channel; else exit 1 and mark the differing pixels red in <diff.png>
 //   screen_shot close
 //       asks the largest shown top-level window that takes the request to
@@ -33,7 +33,10 @@ struct Picture {
 };
 
 constexpr int kChannelTolerance = 40;
-constexpr double kPixelShare = 0.001;
+// A quarter of a percent: the battle map's troops bob and its cursor blinks
+// under a see-through forecast, which alone moves about 0.15% of the pixels;
+// another screen differs by far more.
+constexpr double kPixelShare = 0.0025;
 // Still: at most this share of the pixels changed at all since the last grab
 // (a blinking caret, not a fade, which moves nearly every pixel a little).
 constexpr double kStillShare = 0.0001;
