@@ -3,23 +3,9 @@
 // (state 8), and the provisional troop's life: booked when its unit has
 // acted, taken back when the unit is given up.
 #include "tactics/screen/gplayer.h"
+#include "tactics/screen/gplayer_orders.h"
 
 namespace ov::tactics {
-
-// The map command window's orders.
-using ov::rules::HexClickOrder;
-using ov::rules::InputPhaseOrder;
-using ov::rules::MarksAction;
-using ov::rules::MarksOrder;
-using ov::rules::OrderStateNotice;
-using ov::rules::OrderStateOrder;
-using ov::rules::PrepareAgainOrder;
-using ov::rules::PrepareOrder;
-using ov::rules::ResetDisplayOrder;
-using ov::rules::SelectTroopOrder;
-using ov::rules::SpecialChoiceOrder;
-using ov::rules::WeaponChoiceOrder;
-using ov::rules::WeaponSlotOrder;
 
 void GPlayer::ClearPlacement()
 {

@@ -1,0 +1,23 @@
+// The map command window's orders by their short names, for the human
+// input's sources (gplayer*.cpp); not for other includers.
+#pragma once
+
+#include "rules/mapwin/map_orders.h"
+
+namespace ov::tactics {
+
+using ov::rules::HexClickOrder;
+using ov::rules::InputPhaseOrder;
+using ov::rules::MarksAction;
+using ov::rules::MarksOrder;
+using ov::rules::OrderStateNotice;
+using ov::rules::OrderStateOrder;
+using ov::rules::PrepareAgainOrder;
+using ov::rules::PrepareOrder;
+using ov::rules::ResetDisplayOrder;
+using ov::rules::SelectTroopOrder;
+using ov::rules::SpecialChoiceOrder;
+using ov::rules::WeaponChoiceOrder;
+using ov::rules::WeaponSlotOrder;
+
+} // namespace ov::tactics
