@@ -5,7 +5,9 @@
 //   screen_shot wait <before.png> <out.png> <timeout seconds> [<golden.png>]
 //       waits until the screen differs from <before.png>, then until it matches
 //       the golden picture (exit 1 when it does not in time) or, without one,
-//       holds still; writes the latest picture; exit 3 when it never changed
+//       holds still; writes the latest picture; exit 3 when it never changed;
+//       with OSTREVAN_UPDATE_GOLDEN=1 a differing screen that holds still for
+//       three seconds ends the wait at once (exit 1)
 //   screen_shot compare <actual.png> <golden.png> [<diff.png>]
 //       exit 0 when at most 0.25% of the pixels differ by more than 40 in a
 //       channel; else exit 1 and mark the differing pixels red in <diff.png>
@@ -41,6 +43,9 @@ constexpr double kPixelShare = 0.0025;
 // (a blinking caret, not a fade, which moves nearly every pixel a little).
 constexpr double kStillShare = 0.0001;
 constexpr int kMatchesWhileMoving = 6;
+// While goldens are rewritten: grabs (a quarter second apart) that a differing
+// screen must hold still before it is taken as the new picture.
+constexpr int kStillWhileRewriting = 12;
 
 bool Grab(Display* display, Picture* out)
 {
@@ -109,7 +114,11 @@ bool Write(const std::string& path, const Picture& p)
 // moving (an animation). 0 when it got there, or when the time ran
 // out on a matching picture that keeps moving (an animation); 1 when it never
 // matched; 3 when it never changed. The latest picture goes to `out`.
-int Wait(Display* display, const Picture& before, const Picture* golden, const std::string& out, double seconds)
+// `settledDiffers`: while goldens are being rewritten, a screen that differs
+// from its golden but has held still for three seconds is taken at once (1)
+// instead of after the whole settling time.
+int Wait(Display* display, const Picture& before, const Picture* golden, const std::string& out, double seconds,
+         bool settledDiffers)
 {
     using Clock = std::chrono::steady_clock;
     // The screen must start to change within `seconds`; once it has, a slow
@@ -133,6 +142,8 @@ int Wait(Display* display, const Picture& before, const Picture* golden, const s
         // at six grabs has arrived, even when it never holds still.
         if (matches && (still >= 3 || matched >= kMatchesWhileMoving))
             return Write(out, now) ? 0 : 2;
+        if (settledDiffers && changed && golden && !matches && still >= kStillWhileRewriting)
+            return Write(out, now) ? 1 : 2;
         last = now;
     }
     Write(out, now);
@@ -225,7 +236,11 @@ int main(int argc, char** argv)
         if (!Read(argv[2], &before) || (withGolden && !Read(argv[5], &golden)))
             std::fprintf(stderr, "screen_shot: cannot read %s or the golden picture\n", argv[2]);
         else
-            rc = Wait(display, before, withGolden ? &golden : nullptr, argv[3], std::atof(argv[4]));
+        {
+            const char* update = std::getenv("OSTREVAN_UPDATE_GOLDEN");
+            rc = Wait(display, before, withGolden ? &golden : nullptr, argv[3], std::atof(argv[4]),
+                      update && std::string(update) == "1");
+        }
     } else {
         std::fprintf(stderr, "usage: screen_shot grab|wait|compare|close ...\n");
     }
