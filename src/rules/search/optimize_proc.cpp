@@ -419,14 +419,15 @@ bool KVOROptimizeProc::memoMatches(const RouteSearchMemo& memo) const
     const size_t n = size_t(width_) * size_t(height_);
     if (!memo.valid || memo.width != width_ || memo.height != height_ || memo.originCol != originCol_ ||
         memo.originRow != originRow_ || memo.limit != moveLimit_ || memo.safeRoute != safeRoute_ ||
-        memo.info.size() != n || !hasInfo(n) || memo.route.size() != n)
+        !memo.base || memo.base->info.size() != n || !hasInfo(n) || memo.route.size() != n)
         return false;
-    // The same ground gave both builds the same information everywhere.
-    if (groundVersion_ != 0 && memo.groundVersion == groundVersion_)
+    // The same ground, or the same tables, gave both builds the same
+    // information everywhere.
+    if ((groundVersion_ != 0 && memo.groundVersion == groundVersion_) || memo.base == base_)
         return true;
     // The search read the hexes it reached and their neighbours: a hex whose
     // information changed matters when it or a neighbour was reached.
-    const uint32_t* const was = memo.info.data();
+    const uint32_t* const was = memo.base->info.data();
     const uint32_t* const now = base_->info.data();
     const int32_t* const route = memo.route.data();
     return ForEachChangedWord(was, now, n, [&](size_t i) {
@@ -450,11 +451,14 @@ void KVOROptimizeProc::keepInMemo(RouteSearchMemo& memo) const
     memo.originCol = originCol_, memo.originRow = originRow_;
     memo.limit = moveLimit_;
     memo.safeRoute = safeRoute_;
-    memo.info = base_->info;
+    memo.base = base_;
     memo.exits = exits_;
     memo.route = route_;
     memo.safe = safe_;
-    memo.taint = RouteTaint();
+    // The thread's taint table is next written by a route table search
+    // (which sizes it and gives every hex it reaches its taint) or a repair
+    // (which starts from a memo's): whatever it holds meanwhile is never read.
+    std::swap(memo.taint, RouteTaint());
     memo.reached = reached_;
     memo.unsafeReached = unsafeReached_;
     memo.safeRepeatsRoute = safeRepeatsRoute_;
@@ -526,12 +530,12 @@ bool KVOROptimizeProc::repairRoutes(const RouteSearchMemo& memo)
     const int64_t limit = workingLimit_;
     if (!memo.valid || memo.width != width_ || memo.height != height_ || memo.originCol != originCol_ ||
         memo.originRow != originRow_ || memo.limit != moveLimit_ || memo.safeRoute != safeRoute_ ||
-        memo.info.size() != n || !hasInfo(n) || memo.route.size() != n || memo.exits.size() != n ||
+        !memo.base || memo.base->info.size() != n || !hasInfo(n) || memo.route.size() != n || memo.exits.size() != n ||
         memo.taint.size() != n || !inside(originCol_, originRow_) || limit != moveLimit_ || limit <= 0 ||
         quitRequested())
         return false;
     const size_t originAt = at(originCol_, originRow_);
-    const uint32_t* const was = memo.info.data();
+    const uint32_t* const was = memo.base->info.data();
     const uint32_t* const now = base_->info.data();
     const int32_t* const old = memo.route.data();
     // Per hex: its information changed, its old cost was dropped, it was

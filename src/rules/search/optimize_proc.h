@@ -81,6 +81,15 @@ private:
     size_t head_ = 0, tail_ = 0, count_ = 0, peak_ = 0;
 };
 
+// A build's cost map, direction map and per hex search information: its
+// own, or its ground's (RouteGroundCache), which the builds that take it
+// share and never write.
+struct RouteBaseTables
+{
+    std::vector<uint8_t> costs, dirs;
+    std::vector<uint32_t> info;
+};
+
 // What a route search without a target read and what it gave. The search
 // reads nothing but the word each hex's search information makes (its cost,
 // open entry sides, own exits, unsafe and strong zone state) for the hexes it
@@ -93,8 +102,10 @@ struct RouteSearchMemo
     int width = 0, height = 0, originCol = 0, originRow = 0;
     int64_t limit = 0;
     bool safeRoute = false;
-    // Every hex's search information when the search was made.
-    std::vector<uint32_t> info;
+    // The build's cost, direction and search information tables when the
+    // search was made (every hex's information word), shared with the build:
+    // a build writes only tables no one else holds (copies first otherwise).
+    std::shared_ptr<const RouteBaseTables> base;
     std::vector<uint8_t> exits;
     std::vector<int32_t> route, safe;
     // Per hex of the route table: no cheapest way in avoids an unsafe hex.
@@ -177,15 +188,6 @@ public:
     ~TerrainReuseScope();
     TerrainReuseScope(const TerrainReuseScope&) = delete;
     TerrainReuseScope& operator=(const TerrainReuseScope&) = delete;
-};
-
-// A build's cost map, direction map and per hex search information: its
-// own, or its ground's (RouteGroundCache), which the builds that take it
-// share and never write.
-struct RouteBaseTables
-{
-    std::vector<uint8_t> costs, dirs;
-    std::vector<uint32_t> info;
 };
 
 class KVOROptimizeProc
