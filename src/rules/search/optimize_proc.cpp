@@ -334,6 +334,56 @@ int KVOROptimizeProc::stackLayer() const
 }
 
 namespace {
+// Passes over whole tables, kept apart so the compiler takes them a vector
+// at a time: gcc at -O2 vectorizes only a loop that needs no scalar
+// remainder, which these (of any length) do, so they ask for its usual
+// cost model; other compilers vectorize them as they stand.
+#if defined(__GNUC__) && !defined(__clang__)
+#define OV_TABLE_PASS __attribute__((optimize("vect-cost-model=dynamic"), noinline))
+#else
+#define OV_TABLE_PASS __attribute__((noinline))
+#endif
+
+// The bits in which two word tables differ anywhere.
+OV_TABLE_PASS uint32_t DiffBits(const uint32_t* __restrict was, const uint32_t* __restrict now, size_t n)
+{
+    uint32_t diff = 0;
+    for (size_t i = 0; i < n; ++i)
+        diff |= was[i] ^ now[i];
+    return diff;
+}
+
+// The bits of mask set in any of the words.
+OV_TABLE_PASS uint32_t AnyBits(const uint32_t* __restrict words, size_t n, uint32_t mask)
+{
+    uint32_t any = 0;
+    for (size_t i = 0; i < n; ++i)
+        any |= words[i];
+    return any & mask;
+}
+
+// Every hex's search information word as if unmarked and inside the rim:
+// its cost of entry (bits 0-7), its own exits over edges it does not close
+// (from bit 16), and the same sides open for entry (from bit 8) when it
+// costs something to enter.
+OV_TABLE_PASS void UnmarkedInfo(uint32_t* __restrict info, const uint8_t* __restrict cost,
+                                const uint8_t* __restrict dirs, const uint8_t* __restrict closed, size_t n)
+{
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t own = uint32_t(dirs[i] & ~closed[i] & 0x3F);
+        const uint32_t entry = cost[i] != 0 ? own : 0;
+        info[i] = uint32_t(cost[i]) | entry << 8 | own << 16;
+    }
+}
+
+// The route costs with -1 (every bit set) where the taint is set.
+OV_TABLE_PASS void CostsWhereUntainted(int32_t* __restrict out, const int32_t* __restrict route,
+                                       const uint8_t* __restrict taint, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        out[i] = route[i] | -int32_t(taint[i] != 0);
+}
+
 // Per hex of the last route table search on this thread: no cheapest way
 // in avoids an unsafe hex (1), or one does (0).
 std::vector<uint8_t>& RouteTaint()
@@ -350,10 +400,7 @@ template <typename Changed> bool ForEachChangedWord(const uint32_t* was, const u
     constexpr size_t kBlock = 64;
     for (size_t from = 0; from < n; from += kBlock) {
         const size_t to = std::min(n, from + kBlock);
-        uint32_t diff = 0;
-        for (size_t i = from; i < to; ++i)
-            diff |= was[i] ^ now[i];
-        if (diff == 0)
+        if (DiffBits(was + from, now + from, to - from) == 0)
             continue;
         for (size_t i = from; i < to; ++i)
             if (was[i] != now[i] && !changed(i))
@@ -1428,12 +1475,7 @@ void KVOROptimizeProc::settle(int table, bool fromRoute)
         // search that has an open exit into one of them.
         const int32_t* const route = route_.data();
         const uint8_t* const routeTaint = taintTable.data();
-        {
-            // Branch-free (-1 has every bit set), so the loop runs in vector steps.
-            int32_t* __restrict out = cost;
-            for (size_t i = 0; i < n; ++i)
-                out[i] = route[i] | -int32_t(routeTaint[i] != 0);
-        }
+        CostsWhereUntainted(cost, route, routeTaint, n);
         // A hex's seed is found from the neighbours it leads into: each
         // reached, safe hex that only an unsafe hex leads to is asked which
         // of its neighbours may enter it. Few hexes are tainted: eight
@@ -1572,27 +1614,29 @@ void KVOROptimizeProc::resetExits()
     // First every hex as if unmarked and inside the rim: its own exits over
     // edges it does not close, and the same sides open for entry when it
     // costs something to enter.
-    const uint8_t* const cost = base.costs.data();
-    const uint8_t* const dirs = base.dirs.data();
+    static_assert(kInfoEntryShift == 8 && kInfoOwnShift == 16);
     uint32_t* const info = base.info.data();
-    for (size_t i = 0; i < n; ++i) {
-        const uint32_t own = uint32_t(dirs[i] & ~closed[i] & 0x3F);
-        const uint32_t entry = cost[i] != 0 ? own : 0;
-        info[i] = uint32_t(cost[i]) | entry << kInfoEntryShift | own << kInfoOwnShift;
-    }
+    UnmarkedInfo(info, base.costs.data(), base.dirs.data(), closed, n);
     // Then the marks: unsafe, strong zone, and a blocking enemy, whose hex
-    // has no open side.
+    // has no open side. Most hexes have none of them: 64 are passed over
+    // at a time.
+    constexpr uint32_t kMarked = MARK_UNDER_FIRE | MARK_MINE | MARK_STRONG_ZONE | MARK_ENEMY;
     const uint32_t* const marks = marks_.data();
-    for (size_t i = 0; i < n; ++i) {
-        const uint32_t m = marks[i];
-        if (!(m & (MARK_UNDER_FIRE | MARK_MINE | MARK_STRONG_ZONE | MARK_ENEMY)))
+    for (size_t from = 0; from < n; from += 64) {
+        const size_t to = std::min(n, from + 64);
+        if (AnyBits(marks + from, to - from, kMarked) == 0)
             continue;
-        if (m & (MARK_UNDER_FIRE | MARK_MINE))
-            info[i] |= kInfoUnsafe;
-        if (m & MARK_STRONG_ZONE)
-            info[i] |= kInfoStrong;
-        if ((m & MARK_ENEMY) && enemyBlocks(int(i % size_t(width_)), int(i / size_t(width_)), m))
-            info[i] &= ~(uint32_t(0x3F) << kInfoEntryShift);
+        for (size_t i = from; i < to; ++i) {
+            const uint32_t m = marks[i];
+            if (!(m & kMarked))
+                continue;
+            if (m & (MARK_UNDER_FIRE | MARK_MINE))
+                info[i] |= kInfoUnsafe;
+            if (m & MARK_STRONG_ZONE)
+                info[i] |= kInfoStrong;
+            if ((m & MARK_ENEMY) && enemyBlocks(int(i % size_t(width_)), int(i / size_t(width_)), m))
+                info[i] &= ~(uint32_t(0x3F) << kInfoEntryShift);
+        }
     }
     // A hex on the map's rim has no exit out of the map.
     auto trimRim = [&](int col, int row) {
@@ -1853,3 +1897,5 @@ void KVOROptimizeProc::trimMoveMarks()
 }
 
 } // namespace ov::rules
+
+#undef OV_TABLE_PASS
