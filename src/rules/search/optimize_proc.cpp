@@ -384,6 +384,18 @@ OV_TABLE_PASS void CostsWhereUntainted(int32_t* __restrict out, const int32_t* _
         out[i] = route[i] | -int32_t(taint[i] != 0);
 }
 
+// Adds stop to the marks of every reached hex (a route cost of 0 or more)
+// whose marks have none of the held bits.
+OV_TABLE_PASS void MarkPlainStops(uint32_t* __restrict marks, const int32_t* __restrict route, size_t n, uint32_t held,
+                                  uint32_t stop)
+{
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t m = marks[i];
+        const uint32_t take = uint32_t(route[i] >= 0) & uint32_t((m & held) == 0);
+        marks[i] = m | (stop & (0u - take));
+    }
+}
+
 // Per hex of the last route table search on this thread: no cheapest way
 // in avoids an unsafe hex (1), or one does (0).
 std::vector<uint8_t>& RouteTaint()
@@ -1821,17 +1833,20 @@ void KVOROptimizeProc::markStopHexes(bool ownStackAllowed)
     const int32_t* const route = route_.data();
     uint32_t* const marks = marks_.data();
     const size_t n = route_.size();
+    // A reached hex without the origin, an own or an allied troop on the
+    // layer is a stop unless an enemy holds it.
+    const uint32_t held = MARK_ORIGIN | own | allied;
+    MarkPlainStops(marks, route, n, held | enemy, MARK_STOP);
+    // The others, few, are asked one by one: 64 hexes without one are
+    // passed over at a time.
     for (size_t i = 0; i < n; ++i) {
-        if (route[i] < 0)
-            continue;
-        const uint32_t m = marks[i];
-        // A reached hex without the origin, an own or an allied troop on the
-        // layer is a stop unless an enemy holds it.
-        if (!(m & (MARK_ORIGIN | own | allied))) {
-            if (!(m & enemy))
-                marks[i] = m | MARK_STOP;
+        if ((i & 63) == 0 && AnyBits(marks + i, std::min<size_t>(64, n - i), held) == 0) {
+            i += 63;
             continue;
         }
+        const uint32_t m = marks[i];
+        if (route[i] < 0 || !(m & held))
+            continue;
         const int col = int(i % size_t(width_)), row = int(i / size_t(width_));
         bool stop;
         if (m & MARK_ORIGIN)
