@@ -2,6 +2,7 @@
 #include "model/document_parts.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 
 namespace ov::model {
@@ -28,16 +29,23 @@ bool FlagA(int land)
         return false;
     }
 }
-// Land flag table B covers lands 0-147.
+// Land flag table B covers lands 0-147: set on all but the lands listed
+// and 67-76 (a table: the computer player asks it of every hex).
+constexpr std::array<bool, 148> kFlagB = [] {
+    std::array<bool, 148> set{};
+    for (bool& v : set)
+        v = true;
+    for (int land : {0, 5, 11, 12, 14, 15, 16, 23, 24, 26, 27, 29, 30, 61, 62, 87,
+                     88, 89, 90, 91, 92, 93, 94, 95, 96, 98, 99, 142, 145, 146, 147})
+        set[size_t(land)] = false;
+    for (int land = 67; land <= 76; ++land)
+        set[size_t(land)] = false;
+    return set;
+}();
+
 bool FlagB(int land)
 {
-    if (land < 0 || land > 147)
-        return false;
-    static const int kClear[] = {0,  5,  11, 12, 14, 15, 16, 23, 24, 26, 27, 29,  30,  61,  62, 87,
-                                 88, 89, 90, 91, 92, 93, 94, 95, 96, 98, 99, 142, 145, 146, 147};
-    if (land >= 67 && land <= 76)
-        return false;
-    return std::find(std::begin(kClear), std::end(kClear), land) == std::end(kClear);
+    return land >= 0 && land <= 147 && kFlagB[size_t(land)];
 }
 constexpr uint8_t kLinkMasks[9] = {18, 36, 9, 34, 17, 40, 20, 10, 5};
 int LinkMask(int v)
