@@ -181,12 +181,12 @@ void DocumentEvents::reportTroopLost(int side, int index)
         if (ch.joined > 0 && !(ch.flags & kLostMarks) && doc_.corps().getCorpsSlot() != 1) {
             if (ch.number >= kSpecialOfficerKey) {
                 ch.flags |= CHARACTER_DEAD;
-                SendCorpsAppCommand(MSG_OFFICER_LOST, 0, kAppCommandOfficerLostValue);
+                SendCorpsAppCommand(MSG_OFFICER_LOST, kAppCommandOfficerLostValue, 0);
             } else {
                 ch.flags |= CHARACTER_KEPT_OUT;
             }
             ch.flags &= uint8_t(~CHARACTER_ABOARD);
-            SendCorpsAppCommand(MSG_CHARACTER_LOST, 0, uintptr_t(q) | kAppCommandCharacterLostTag);
+            SendCorpsAppCommand(MSG_CHARACTER_LOST, uintptr_t(q) | kAppCommandCharacterLostTag, 0);
         }
     }
     st.characterLost = 1;

@@ -40,9 +40,9 @@ enum GameEventKind : int32_t
     EVENT_PAIR_ALTERNATIVE = 19,
 };
 
-// Application commands that a lost character sends to the main window
-// (through the corps' app-command sender, value in the second parameter).
-// The commands are MSG_OFFICER_LOST and MSG_CHARACTER_LOST (model/game_messages.h).
+// Application commands that a lost character sends to the main window (the
+// corps' app-command sender; the value in the first parameter, as the screen
+// reads it): MSG_OFFICER_LOST and MSG_CHARACTER_LOST (model/game_messages.h).
 inline constexpr int kAppCommandOfficerLostValue = 312;
 inline constexpr int kAppCommandCharacterLostTag = 0x60000;
 

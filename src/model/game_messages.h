@@ -136,8 +136,8 @@ enum GameMessage : uint32_t
     // The corps' app commands to the main window (SendCorpsAppCommand).
     MSG_SORTIE_PAID = MSG_REFRESH_PANELS,     // (0, 0) a hangar unit's sortie was paid
     MSG_TROOPS_CHANGED = MSG_TROOP_ADDED,     // (0, TroopChangeNotice*) the deploying side's troops changed
-    MSG_OFFICER_LOST = MSG_SOUND_EFFECT,      // (0, value) a character was lost (officer)
-    MSG_CHARACTER_LOST = MSG_CHARACTER_VOICE, // (0, tagged character) a character was lost
+    MSG_OFFICER_LOST = MSG_SOUND_EFFECT,      // (effect 312, 0) a character was lost (officer)
+    MSG_CHARACTER_LOST = MSG_CHARACTER_VOICE, // (character | line 6 << 16, 0) a character was lost
                                               // The document's supply notice: system message (number, E).
     MSG_SUPPLY_NOTICE = REQ_SYSTEM_MESSAGE,
 };

@@ -34,7 +34,9 @@ struct EventDoc
         doc->events().eventState().hooks.deliver = [this](const MessageArgs* batch, int n) {
             batches.emplace_back(batch, batch + n);
         };
-        SetCorpsAppCommandSender([this](int command, uintptr_t, uintptr_t value) {
+        SetCorpsAppCommandSender([this](int command, uintptr_t value, uintptr_t second) {
+            // The value travels in the first word, as the screen reads it.
+            EXPECT_EQ(second, 0u);
             commands.emplace_back(command, intptr_t(value));
         });
     }

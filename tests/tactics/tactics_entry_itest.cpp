@@ -4,7 +4,7 @@
 // from the entry to the main menu with every request answered once and the
 // turn thread ended, the same outcome for the same seed; and a quit while
 // the screen still loads; a human move by clicks; the tool tacrun on a map
-// with human sides.
+// with human sides; a character lost in battle reaching the screen.
 #include "tactics/tac_entry_fixture.h"
 
 #include "app/app_link.h"
@@ -12,6 +12,9 @@
 #include "engine/core/data_file.h"
 #include "engine/core/preload_cache.h"
 #include "model/data_access.h"
+#include "model/document_lock.h"
+#include "model/game_events.h"
+#include "model/game_messages.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"
 #include "model/hex_map.h"
@@ -20,6 +23,7 @@
 #include "platform/shell_services.h"
 #include "platform/winmain.h"
 #include "tactics/map_unit.h"
+#include "tactics/screen/character_voice.h"
 #include "tactics/screen/gplayer.h"
 #include "tactics/screen/tactics_entry.h"
 #include "tactics/screen/tactics_screen.h"
@@ -34,10 +38,12 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace ov::platform;
@@ -281,3 +287,75 @@ TEST_F(TacEntry, AHumanMoveByClicksLeavesTheTroopThere)
     EXPECT_EQ(move.endRow, move.targetRow) << move.last;
     EXPECT_FALSE(run.watchdogFired) << move.last;
 }
+
+namespace {
+
+// A corps member lost with its troop during a battle: the document's report,
+// made on a rules thread under the document lock, goes through the corps'
+// app-command sender that the battle screen installs, the message queue and
+// the application window to the screen's handler: the special officer's
+// sound (1199, effect 312) and the character's "lost" voice line (1200,
+// character and line 6 in the first word).
+TEST_F(TacEntry, ACharacterLostInBattleReachesTheScreensSoundAndVoiceLine)
+{
+    constexpr int kCharacter = 40;
+    TacEntryRun run;
+    run.map = "MAP2.JQM";
+    run.seed = 3;
+    run.trace = false;
+    run.watchdogS = 30;
+    CharacterVoiceSet voices;
+    voices.lines.names[6] = "lost_line";
+    SetCharacterVoiceLookup([&](int character) { return character == kCharacter ? &voices : nullptr; });
+    std::vector<std::string> played; // on the main thread, by the screen
+    SetCharacterVoicePlayer([&](const char* path, int) { played.emplace_back(path); });
+    std::thread rules;
+    std::atomic<bool> reported{false};
+    int soundsBefore = -1, voicesBefore = -1, frames = 0;
+    std::string problem;
+    run.eachFrame = [&](GMainWinTactics&) {
+        if (rules.joinable())
+            return reported.load() || ++frames > 600;
+        // The document holds still while the turn thread waits for the screens.
+        if (!tacdoc::isWaitingForUi())
+            return false;
+        ov::model::KVORDocument& doc = *ov::model::GetGameDocument();
+        int index = -1;
+        for (int j = 0; j < doc.sides().getTroopCount(0) && index < 0; ++j)
+            if (doc.sides().getTroop(0, j).IsValid())
+                index = j;
+        if (index < 0) {
+            problem = "side 0 has no troop";
+            return true;
+        }
+        ov::model::CharacterRecord& ch = doc.corps().getCorpsInfo().characters[kCharacter];
+        ch.joined = 1;
+        ch.flags = 0;
+        ch.number = 600; // a special officer: the sound too
+        doc.sides().getTroop(0, index).characterNo1 = uint16_t(kCharacter + 1);
+        doc.corps().setCorpsSlot(0);
+        doc.events().eventState().enabled = 1;
+        soundsBefore = TacEntryMessageCount(ov::MSG_SOUND_EFFECT);
+        voicesBefore = TacEntryMessageCount(ov::MSG_CHARACTER_VOICE);
+        rules = std::thread([&doc, index, &reported] {
+            {
+                ov::model::DocumentHold hold;
+                doc.events().reportTroopLost(0, index);
+            }
+            reported = true;
+        });
+        return false;
+    };
+    Run(run);
+    if (rules.joinable())
+        rules.join();
+    SetCharacterVoiceLookup(nullptr);
+    SetCharacterVoicePlayer(nullptr);
+    ASSERT_EQ(problem, "");
+    ASSERT_TRUE(reported.load()) << "the report never came back from the screen";
+    EXPECT_EQ(TacEntryMessageCount(ov::MSG_SOUND_EFFECT) - soundsBefore, 1);
+    EXPECT_EQ(TacEntryMessageCount(ov::MSG_CHARACTER_VOICE) - voicesBefore, 1);
+    EXPECT_EQ(played, std::vector<std::string>{"voice/lost_line.voi"});
+}
+
+} // namespace

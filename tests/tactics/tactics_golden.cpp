@@ -3,14 +3,19 @@
 // borders, stack marks, a selected piece with its move range, hostile
 // pieces, an effect, fog and a broken base; MAP2 by night; the top-left of
 // MAP3; ECM and interception zones on MAP2; the parade of every unit class by
-// day and night. The clock and the random numbers are pinned.
+// day and night. The clock and the random numbers are pinned. Also: every
+// side plate stays inside its hex at every zoom.
 #include "app/gdraw.h"
+#include "app/gimage.h"
 #include "engine/core/c_rand.h"
+#include "engine/core/data_file.h"
 #include "gfx/draw_fixture.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"
 #include "rules/search/mark_procs.h"
 #include "tactics/effects.h"
+#include "tactics/hex_geometry.h"
+#include "tactics/map_object.h"
 #include "tactics/static_objects.h"
 #include "tactics/tac_document.h"
 #include "tactics/tac_shared.h"
@@ -18,6 +23,10 @@
 #include "tactics/unit_images.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
 
 #include "support/golden.h"
 
@@ -125,4 +134,135 @@ TEST(TacticsGolden, DemoMapsThroughTheMapPass)
     DestroyEffectImages();
     ReleaseObjectImages();
     SetTacTickSource(nullptr);
+}
+
+// Every unit picture's plate, drawn where the piece draws it (2 left of and
+// 9 above the hex, 9 higher for the lifted aircraft, at both ends of the
+// bob, mirrored for a hostile piece), stays inside its own hex at every
+// zoom: a plate that spills over a neighbour hides that hex's ground. The
+// plates are side 0's blue on black; every pixel of them must map back into
+// the hexagon of the piece whose picture rectangle holds it. A solid orange
+// box drawn over one hex's box in the same pass gives the map-to-screen
+// shift.
+TEST(TacticsGolden, PlatesStayInsideTheirHexAtEveryZoom)
+{
+    DrawDeviceScope scope{HostD3DBackend::OpenGL};
+    ASSERT_TRUE(scope.ok) << "no OpenGL 3.3 device (SDL_VIDEODRIVER=offscreen?)";
+    CDrawDevice* dev = scope.device;
+    const std::string root = std::string(OSTREVAN_BINARY_DIR) + "/windowsroot";
+    ov::core::SetDataRoot(root.c_str());
+    ASSERT_TRUE(LoadUnitImages());
+    GImage box;
+    ASSERT_TRUE(box.Load("/UI/DEMO/TILE.QVA"));
+    constexpr int kPictures = UNIT_IMAGE_COUNT - 1; // pictures 1-53
+    constexpr int kBatch = 18;                      // six columns of three rows at a time
+    struct Piece
+    {
+        GMapObject host;
+        GOShape plate;
+        int picture = 0, x = 0, y = 0;
+    };
+    std::vector<Piece> pieces(kBatch);
+    for (int i = 0; i < kBatch; ++i) {
+        Piece& p = pieces[size_t(i)];
+        // Two hexes apart, so no two pictures' rectangles meet.
+        const int col = 2 * (i % 6) + 1, row = 2 * (i / 6) + 1;
+        p.host.SetHexPos(col, row, 0);
+        p.host.SetDepthRow(row);
+        HexToPixelXY(col, row, &p.x, &p.y);
+    }
+    const int originX = 20, originY = 60, boxX = 0, boxY = 100;
+    std::string problems;
+    for (const int zoom : {45, 80, 100, 150, 200})
+        for (const int bob : {-1, 2})
+            for (int first = 1; first <= kPictures; first += kBatch) {
+                BeginGoldenFrame(dev, DrawColorFromBytes(0, 0, 0, 255));
+                GDraw draw(0);
+                SetGDraw(&draw);
+                draw.BeginScene();
+                draw.SetPairValue(originX, originY);
+                draw.SetScale(0, float(zoom) / 100.0f);
+                DrawPacket boxPacket;
+                InitDrawPacket(&boxPacket, boxX, boxY, 0, &box, 0);
+                boxPacket.width = HEX_WIDTH;
+                boxPacket.height = HEX_HEIGHT;
+                draw.QueuePacket(&boxPacket);
+                for (int i = 0; i < kBatch; ++i) {
+                    Piece& p = pieces[size_t(i)];
+                    p.picture = first + i <= kPictures ? first + i : 0;
+                    if (!p.picture)
+                        continue;
+                    p.plate.Attach(&p.host, p.picture, 0);
+                    p.plate.SetOffset(-2, bob - 9 + UnitImageLift(p.picture));
+                    p.plate.Draw(&draw, p.picture % 2 == 1);
+                }
+                draw.DrawPackets(nullptr);
+                draw.EndScene();
+                const std::vector<uint8_t> img = GoldenReadBack();
+                SetGDraw(nullptr);
+                dev->EndScene(0);
+                dev->Present();
+                auto at = [&](int x, int y) { return &img[(size_t(y) * GOLDEN_WIDTH + size_t(x)) * 4]; };
+                // The orange box: screen = shift + scale x map.
+                int bx0 = GOLDEN_WIDTH, bx1 = -1, by0 = GOLDEN_HEIGHT, by1 = -1;
+                for (int y = 0; y < GOLDEN_HEIGHT; ++y)
+                    for (int x = 0; x < GOLDEN_WIDTH; ++x) {
+                        const uint8_t* c = at(x, y);
+                        if (c[0] > 150 && c[2] < 100)
+                            bx0 = std::min(bx0, x), bx1 = std::max(bx1, x), by0 = std::min(by0, y),
+                            by1 = std::max(by1, y);
+                    }
+                const std::string frame = "zoom " + std::to_string(zoom) + " bob " + std::to_string(bob) +
+                                          " pictures from " + std::to_string(first) + ": ";
+                if (bx1 < 0) {
+                    problems += frame + "no box\n";
+                    continue;
+                }
+                // The 2D pass draws the map at twice its pixels on the 1920 x
+                // 1080 screen, times the zoom; the box must agree.
+                const float scale = 2.0f * float(zoom) / 100.0f;
+                if (std::abs(float(bx1 + 1 - bx0) - scale * float(HEX_WIDTH)) > 2.0f) {
+                    problems += frame + "the box is " + std::to_string(bx1 + 1 - bx0) + " pixels wide\n";
+                    continue;
+                }
+                const float shiftX = float(bx0) - scale * float(boxX), shiftY = float(by0) - scale * float(boxY);
+                int plated = 0, outside = 0;
+                std::string where;
+                for (int y = 0; y < GOLDEN_HEIGHT; ++y)
+                    for (int x = 0; x < GOLDEN_WIDTH; ++x) {
+                        const uint8_t* c = at(x, y);
+                        if (c[2] < 64 || c[0] > 40 || c[1] > 40)
+                            continue;
+                        ++plated;
+                        const float mx = (float(x) + 0.5f - shiftX) / scale;
+                        const float my = (float(y) + 0.5f - shiftY) / scale;
+                        const Piece* owner = nullptr;
+                        for (const Piece& p : pieces) {
+                            const int top = p.y - 9 + UnitImageLift(p.picture) + bob;
+                            if (p.picture && mx >= float(p.x - 4) && mx <= float(p.x + 36) &&
+                                my >= float(top - 2) && my <= float(top + 29))
+                                owner = &p;
+                        }
+                        // One screen pixel of slack for the filtered edges.
+                        const float slack = 1.0f / scale;
+                        bool inside = false;
+                        if (owner) {
+                            const float dx = mx - float(owner->x), dy = my - float(owner->y);
+                            const float slope = 6.0f * std::abs(dx - 16.0f) / 16.0f;
+                            inside = dx >= -slack && dx <= float(HEX_WIDTH) + slack && dy >= slope - slack &&
+                                     dy <= float(HEX_HEIGHT) - slope + slack;
+                        }
+                        if (!inside && outside++ == 0)
+                            where = "screen (" + std::to_string(x) + ", " + std::to_string(y) + ")" +
+                                    (owner ? " picture " + std::to_string(owner->picture) +
+                                                 " hex offset (" + std::to_string(int(std::floor(mx - float(owner->x)))) +
+                                                 ", " + std::to_string(int(std::floor(my - float(owner->y)))) + ")"
+                                           : " no picture");
+                    }
+                if (plated == 0 || outside > 0)
+                    problems += frame + std::to_string(plated) + " plate pixels, " + std::to_string(outside) +
+                                " outside their hex, first " + where + "\n";
+            }
+    EXPECT_TRUE(problems.empty()) << problems;
+    ReleaseUnitImages();
 }

@@ -6,7 +6,9 @@
 //                         and one closing entry that is never used; drawn
 //                         from ART_DIR's SVG sources (units/pictures.txt
 //                         names each picture's class drawing, marks/ holds
-//                         the plate and the shadow)
+//                         the plates and the shadow: unit pictures 1-15,
+//                         the aircraft drawn 9 pixels higher, take the
+//                         aircraft plate, the others the ground plate)
 //   IMAGE/EFFECT.BIN      image list: entry n (1-5) is effect kind n's frames
 //   IMAGE/OBJECT_0_0.BIN  static object pictures by day (entry n: picture n,
 //                         drawn from ART_DIR/objects, objects/pictures.txt)
@@ -377,14 +379,17 @@ int main(int argc, char** argv)
     // UNIT.BIN
     std::vector<std::vector<uint8_t>> units;
     std::vector<std::string> classes;
-    Image shadow(1, 1), plate(1, 1), digits(1, 1);
+    Image shadow(1, 1), plate(1, 1), airPlate(1, 1), digits(1, 1);
     if (!ReadPictureNames(art / "units/pictures.txt", 53, "armour", classes) || !DrawSvg(art / "marks/shadow.svg", shadow) ||
-        !DrawSvg(art / "marks/plate.svg", plate) || !DrawSvg(art / "marks/digits.svg", digits))
+        !DrawSvg(art / "marks/plate.svg", plate) || !DrawSvg(art / "marks/plate_air.svg", airPlate) ||
+        !DrawSvg(art / "marks/digits.svg", digits))
         return 1;
     units.push_back(shadow.Png());
     units.emplace_back();
     units.emplace_back();
-    const std::vector<uint8_t> platePng = plate.Png();
+    const std::vector<uint8_t> platePng = plate.Png(), airPlatePng = airPlate.Png();
+    // Pictures 1-15 are the aircraft, which the map lifts 9 pixels.
+    constexpr int kLastLiftedPicture = 15;
     std::vector<uint8_t> picture;
     for (int n = 1; n <= 53; ++n) {
         Image img(1, 1);
@@ -392,7 +397,7 @@ int main(int argc, char** argv)
             return 1;
         picture = img.Png();
         units.push_back(picture);
-        units.push_back(platePng);
+        units.push_back(n <= kLastLiftedPicture ? airPlatePng : platePng);
     }
     units.push_back(picture); // the closing entry, never used
     ok = ok && WriteBytes(out / "IMAGE/UNIT.BIN", ImageList(units));

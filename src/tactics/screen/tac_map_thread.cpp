@@ -2,6 +2,7 @@
 #include "tactics/screen/tac_map_thread.h"
 
 #include "app/win_app.h"
+#include "model/corps_deploy.h"
 #include "rules/framework/main_window.h"
 #include "rules/mapwin/map_win.h"
 #include "rules/turn/turn_game.h"
@@ -31,6 +32,13 @@ TacMapThread::TacMapThread(ov::model::KVORDocument& doc)
     App.m_mainwin = engine_;
     engine_->setSubWindow(new KVORMapWin(doc, *screen_));
     KVORMapWin::handlerLock = &MapCommandHandlerLock();
+    // The corps' app commands (a lost character's sound and voice line, a
+    // sortie's notices) go to the main window like the rules' own messages,
+    // and from there to this screen.
+    KVORMainWindow* engine = engine_;
+    ov::model::SetCorpsAppCommandSender([engine](int command, uintptr_t first, uintptr_t second) {
+        engine->sendMessage(uint32_t(command), WPARAM(first), LPARAM(second));
+    });
 }
 
 TacMapThread::~TacMapThread()
@@ -38,6 +46,7 @@ TacMapThread::~TacMapThread()
     if (!engine_)
         return;
     Stop();
+    ov::model::SetCorpsAppCommandSender(nullptr);
     KVORMapWin::handlerLock = nullptr;
     KVORMapWin::startEventSlot = nullptr;
     if (App.m_mainwin == engine_)
