@@ -55,8 +55,8 @@ endif()
 add_link_options(-Wl,--as-needed)
 # lld when at hand (scripts/install-deps.sh installs it): every program links
 # the whole game with its debug information, and lld takes about a quarter of
-# the default linker's CPU time for it (1.7 -> 0.45 s a test program under the
-# thread checker, 1.6 -> 0.6 s in the optimised build).
+# the default linker's CPU time for it (2.2 -> 0.45 s a test program under the
+# thread checker, 1.7 -> 0.65 s in the optimised build).
 include(CheckLinkerFlag)
 check_linker_flag(CXX -fuse-ld=lld OSTREVAN_HAS_LLD)
 if(OSTREVAN_HAS_LLD)
