@@ -53,6 +53,15 @@ endif()
 
 # Programs load only the shared libraries they use (tools link ov_all).
 add_link_options(-Wl,--as-needed)
+# lld when at hand (scripts/install-deps.sh installs it): every program links
+# the whole game with its debug information, and lld takes about a quarter of
+# the default linker's CPU time for it (2.2 -> 0.45 s a test program under the
+# thread checker, 1.7 -> 0.65 s in the optimised build).
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld OSTREVAN_HAS_LLD)
+if(OSTREVAN_HAS_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
 
 find_package(Threads REQUIRED)
 include(${CMAKE_CURRENT_LIST_DIR}/SourcesCheck.cmake)

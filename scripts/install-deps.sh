@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config git
   clang libclang-rt-14-dev
+  # lld: the faster linker, taken when present (cmake/Ostrevan.cmake)
+  lld
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   zlib1g-dev libpng-dev libfreetype-dev fonts-ipafont-gothic
   # librsvg: draws the demo art from its SVG sources (data/art/) at build time

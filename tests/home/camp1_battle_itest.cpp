@@ -29,9 +29,6 @@ std::string ReadWhole(const std::string& path)
 
 TEST(CampaignBattle, TheRedHeadquartersWalkedOntoKeepsTheTurnsGoingAndTakenEndsTheBattleClearingTheMission)
 {
-    if (ov::test::kThreadChecked)
-        GTEST_SKIP() << "a four-turn battle at the battle screen's own pace: about 320 s of CPU under the "
-                        "thread checker (limit 300 s); it ran race-free there";
     const std::string data = std::string(OSTREVAN_SOURCE_DIR) + "/tests/home/data/";
     const std::string walk = ReadWhole(data + "campaign_camp1.pad");
     const size_t turn3 = walk.find("# Turn 3");

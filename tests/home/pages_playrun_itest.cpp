@@ -54,8 +54,6 @@ const std::string kBoughtTank =
 
 TEST(PagesPlayrun, BuyingSellingAcrossTabsAndMaintainingChangeTheHangarAndTheFunds)
 {
-    if (ov::test::kThreadChecked)
-        GTEST_SKIP() << "too slow under the thread checker for the CI's two cores: 130-260 s a walk (limit 300 s); it ran race-free there";
     int status = -1;
     const std::string out = RunPages("hangar_pages.play", status);
     ASSERT_EQ(status, 0) << out;
@@ -77,8 +75,6 @@ TEST(PagesPlayrun, BuyingSellingAcrossTabsAndMaintainingChangeTheHangarAndTheFun
 
 TEST(PagesPlayrun, HiringDismissalAndATreatmentStartedAndStopped)
 {
-    if (ov::test::kThreadChecked)
-        GTEST_SKIP() << "too slow under the thread checker for the CI's two cores: 130-260 s a walk (limit 300 s); it ran race-free there";
     int status = -1;
     const std::string out = RunPages("personnel_pages.play", status);
     ASSERT_EQ(status, 0) << out;
@@ -106,8 +102,6 @@ TEST(PagesPlayrun, HiringDismissalAndATreatmentStartedAndStopped)
 
 TEST(PagesPlayrun, ARenovationAndTheAdjutantTakenAtTheNextEntryAfterABattle)
 {
-    if (ov::test::kThreadChecked)
-        GTEST_SKIP() << "too slow under the thread checker for the CI's two cores: 130-260 s a walk (limit 300 s); it ran race-free there";
     int status = -1;
     const std::string out = RunPages("facility_pages.play", status);
     ASSERT_EQ(status, 0) << out;

@@ -30,11 +30,6 @@ std::string MissingInOrder(const std::string& transcript, const std::vector<std:
 
 TEST(PlayrunWalk, TheCampaignGoesFromTheTitleThroughABattleBackToTheHomeBase)
 {
-    if (ov::test::kThreadChecked)
-        // Besides its time, playrun's window watcher reads the battle's
-        // windows outside the document hold, while the map command thread
-        // shows them under it: the thread checker reports that race.
-        GTEST_SKIP() << "a three-turn battle between the title and the home base: too slow under the thread checker";
     int status = -1;
     const std::string out = RunWalk("campaign_walk.play", status);
     ASSERT_EQ(status, 0) << out;
@@ -122,10 +117,11 @@ TEST(PlayrunWalk, TheHomeFooterBarsButtonOpensTheSystemMenu)
 }
 
 // A script that cannot be read ends before the program starts (exit 2,
-// naming its line); an until that is not met within 1,800 frames ends the
-// run with exit 1, naming its line; so does a battle step whose pad script
-// (named from the play script's folder) is missing, cannot be read or
-// waits for messages, which only tacrun counts.
+// naming its line); an until that is not met within its limit (1,800 frames
+// unless a `limit` step sets another) ends the run with exit 1, naming its
+// line; so does a battle step whose pad script (named from the play
+// script's folder) is missing, cannot be read or waits for messages, which
+// only tacrun counts.
 TEST(PlayrunWalk, AnUnreadableLineAndAWaitThatNeverEndsNameTheirLine)
 {
     struct Case
@@ -140,8 +136,8 @@ TEST(PlayrunWalk, AnUnreadableLineAndAWaitThatNeverEndsNameTheirLine)
     const Case cases[] = {
         {"wait 5\njump 3\n", nullptr, 2, "2: cannot read \"jump 3\""},
         {"until screen 7x\n", nullptr, 1, "line 1 (until screen 7x): KIND is not a window kind"},
-        {"# the title never becomes the battle\nuntil screen 11\n", nullptr, 1,
-         "line 2 (until screen 11): not met in 1800 frames"},
+        {"# the title never becomes the battle\nlimit 90\nuntil screen 11\n", nullptr, 1,
+         "line 3 (until screen 11): not met in 90 frames"},
         {"seed -2\n", nullptr, 1, "line 1 (seed -2): N is not a seed"},
         {battle.c_str(), nullptr, 1, "line 1 (battle " + pad + "): cannot read"},
         {battle.c_str(), "frames 5\nclick left 10\n", 1, ".pad:2: cannot read \"click left 10\""},

@@ -68,9 +68,10 @@ const std::vector<PlayPrint>& PlayPrints();
 // `page NAME`: opens a page of the home base as its menu command does.
 PlayResult PlayOpenHomePage(PlayRun& run, const PlayStep& step, int frame);
 
-// The longest an `until` (and a `new-game`) waits, in frames. Frames in
-// which the screen waits for a worker of its own do not count (see
-// PlayRun::ScreenAtWork), for the first kPlayWorkerPatienceSeconds of a step.
+// The longest an `until` (and a `new-game`) waits, in frames, unless the
+// script's `limit N` sets another. Frames in which the screen waits for a
+// worker of its own do not count (see PlayRun::ScreenAtWork), for the first
+// kPlayWorkerPatienceSeconds of a step.
 inline constexpr int kPlayUntilLimit = 1800;
 inline constexpr int kPlayWorkerPatienceSeconds = 120;
 
@@ -125,6 +126,8 @@ public:
     // `seed N`: the battles started from now on draw the rules' random
     // numbers from the table filled from N (-1: the game's own generator).
     long long battleSeed = -1;
+    // `limit N`: the frames the waits from now on count before they fail.
+    int untilLimit = kPlayUntilLimit;
 
 private:
     void Watch();

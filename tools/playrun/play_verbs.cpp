@@ -41,14 +41,14 @@ namespace {
 constexpr int kLeftButton = 1;
 constexpr int kShotFrames = 60; // a picture not taken by then is not coming
 
-// A step that waits for a condition, at most kPlayUntilLimit frames (those
+// A step that waits for a condition, at most run.untilLimit frames (those
 // spent waiting on a screen's worker not counted).
 PlayResult WaitFor(PlayRun& run, const PlayStep& s, int frame, bool met)
 {
     if (met)
         return PlayResult::Done;
-    if (run.CountedFrames(frame) >= kPlayUntilLimit)
-        return run.Fail(s, "not met in " + std::to_string(kPlayUntilLimit) + " frames");
+    if (run.CountedFrames(frame) >= run.untilLimit)
+        return run.Fail(s, "not met in " + std::to_string(run.untilLimit) + " frames");
     return PlayResult::Wait;
 }
 
@@ -149,6 +149,15 @@ PlayResult Seed(PlayRun& run, const PlayStep& s, int)
     if (!PlayNumber(s.words[1], -1, INT64_MAX, &n))
         return run.Fail(s, "N is not a seed (-1 for the game's own numbers)");
     run.battleSeed = n;
+    return PlayResult::Done;
+}
+
+PlayResult Limit(PlayRun& run, const PlayStep& s, int)
+{
+    long long n = 0;
+    if (!PlayNumber(s.words[1], 1, 1000000, &n))
+        return run.Fail(s, "N is not a frame count (1-1000000)");
+    run.untilLimit = int(n);
     return PlayResult::Done;
 }
 
@@ -447,7 +456,8 @@ const std::vector<PlayVerb>& PlayVerbs()
         {"seed", 1, 1, Seed, "seed N                   battles started from now on draw their random numbers from seed N"},
         {"wait", 1, 1, Wait, "wait N                   lets N frames pass"},
         {"until", 2, 3, Until,
-         "until screen KIND | window KIND | page NAME | var NAME V   (at most 1,800 frames)"},
+         "until screen KIND | window KIND | page NAME | var NAME V   (at most 1,800 frames, or as limit sets)"},
+        {"limit", 1, 1, Limit, "limit N                  the waits from now on give up after N frames (1,800 until set)"},
         {"seek", 3, 3, Seek,
          "seek BITS catalogue N    BITS pressed once every 4 frames until the catalogue selects weapon N (100 at most)"},
         {"corps", 2, 4, Corps,

@@ -16,12 +16,12 @@
 // the game reports, in order. The script's print steps add theirs.
 //
 // Exit 0 when the whole script ran; 1 when a step failed (an until not met
-// within 1,800 frames, not counting those in which the screen waits for a
-// worker of its own, a footer button not offered, …: stderr names the
-// line) or the program ended first; 2 for bad arguments or an unreadable
-// script. The data root is the windowsroot folder next to the program's
-// folder unless --root names one; saves go to a temporary folder that is
-// removed afterwards.
+// within 1,800 frames or the number a `limit` step set, not counting those
+// in which the screen waits for a worker of its own, a footer button not
+// offered, …: stderr names the line) or the program ended first; 2 for bad
+// arguments or an unreadable script. The data root is the windowsroot
+// folder next to the program's folder unless --root names one; saves go to
+// a temporary folder that is removed afterwards.
 #include "play_script.h"
 
 #include "ai/computer_player.h"
@@ -32,6 +32,7 @@
 #include "host/d3d9/d3d9.h"
 #include "info_windows/info_windows.h"
 #include "model/data_access.h"
+#include "model/document_lock.h"
 #include "model/game_messages.h"
 #include "platform/frame_hooks.h"
 #include "platform/p_achievement.h"
@@ -78,7 +79,16 @@ int PlayAppStep()
     const int r = g_previousStep ? g_previousStep() : 0;
     if (g_quitAsked)
         return r;
-    g_run.Frame();
+    {
+        // The watch reads the screens' windows and the steps drive them and
+        // change the document, which the map command thread and the turn
+        // thread change under the document lock: the frame of the script
+        // holds it as the screens' own frame does. The previous step set the
+        // wait pump, so the main thread answers the other threads' sends while
+        // it waits for the lock; no step waits on another thread.
+        ov::model::DocumentHold hold;
+        g_run.Frame();
+    }
     if (g_run.Failed() || g_run.Finished()) {
         g_quitAsked = true;
         p_request_quit(g_run.Failed() ? "playrun: a step failed" : "playrun: the script is done");
