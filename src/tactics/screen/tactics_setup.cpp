@@ -158,6 +158,13 @@ void GMainWinTactics::_InitSlg()
         std::lock_guard<std::mutex> hold(f.lock);
         resumed = f.resume != 0;
     }
+    // A stage is being played: the campaign flag stays set until the results
+    // (or the game's end) clear it. Without it the scenario events' scripts
+    // stopped on their first step whenever a story had named this scenario
+    // (the script controller stops any script while a next scenario is named
+    // outside a campaign stage), so no event line ever showed.
+    if (doc_)
+        doc_->turn().setCampaign(true);
     TacSnapshot snapshot;
     if (resumed) {
         const std::vector<uint8_t>& r = GetSystemDataRecord().Bytes();
