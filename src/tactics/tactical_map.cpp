@@ -78,8 +78,10 @@ int TacticalMapScene::AddPiecesFromDocument()
 void TacticalMapScene::Step()
 {
     map.AdvanceAnimation(0);
+    // The pieces bob by the scene's frame count, so they all step together.
+    ++stepClock_;
     for (int i = 0; i < group.GetCount(); ++i)
-        group.At(i)->Animate(0);
+        group.At(i)->Animate(stepClock_);
 }
 
 void TacticalMapScene::ReleaseFinishedPieces(GPlayerBase* player)
