@@ -45,6 +45,7 @@ bool TacticalMapScene::Attach()
     group.ReleaseAll();
     group.SizeSideTables();
     AddPiecesFromDocument();
+    stepClock_ = 0; // the bob counts from the pieces' arrival
     return true;
 }
 
