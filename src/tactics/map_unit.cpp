@@ -439,13 +439,16 @@ bool GOUnit::StepIdleAnimation(int clock, bool loop)
         cycle = 2;
     }
     // A looping cycle (the bob of a waiting troop) shows the shared clock's
-    // frame; the piece's own ticks still tell when a cycle has finished.
+    // frame (its own count's right after a restart); the piece's own ticks
+    // still tell when a cycle has finished.
     int f = framePeriod_ > 0 ? ticks_ / framePeriod_ : 0;
+    const bool shared = loop && !restarted_;
+    restarted_ = false;
     if (f < cycle) {
-        frame_ = int16_t(loop ? SharedIdleFrame(clock) : f);
+        frame_ = int16_t(shared ? SharedIdleFrame(clock) : f);
         return false;
     }
-    frame_ = int16_t(loop ? SharedIdleFrame(clock) : cycle - 1);
+    frame_ = int16_t(shared ? SharedIdleFrame(clock) : (loop ? f % cycle : cycle - 1));
     if (ticks_ > 0x3fff)
         ticks_ = 0;
     return true;
