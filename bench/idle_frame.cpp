@@ -9,17 +9,18 @@
 // - title: the title screen with its prompt, paced, once with frames that
 //   rest (the device draws nothing for a frame equal to the shown one) and
 //   once drawing every frame.
-// - tactical: the tactical screen on MAP3 in the command phase of its human
-//   side (nobody gives orders, so the screen waits), paced, resting and then
+// - tactical: the tactical screen on MAP3 (or the map named after it, e.g.
+//   TRAIN1, the 16x12 training map) in the command phase of its human side
+//   (nobody gives orders, so the screen waits), paced, resting and then
 //   drawing every frame, each in a run of its own from the program's start.
 //   The screen counts as idle once the phase's turn-start banner has faded
 //   out and closed. The troops still waiting for orders then bob (a sprite
-//   moves 2 pixels every few frames, each troop at its own period) and the
-//   zones shown blink once a second: only the frames in which one of these
-//   changes are drawn, and only around what changed, so the share that rests
-//   depends on how many waiting troops are in view.
+//   moves a pixel on every fourth frame for foot troops, every eighth for
+//   vehicles, all troops on the same frames) and the zones shown blink once
+//   a second: only the frames in which one of these changes are drawn, and
+//   only around what changed.
 //
-//   bench/bench_idle_frame [seconds] [loading|title|tactical]
+//   bench/bench_idle_frame [seconds] [loading|title|tactical [MAP]]
 #include "ai/computer_player.h"
 #include "app/app_link.h"
 #include "app/main_screens.h"
@@ -140,12 +141,12 @@ void Print(const char* name, const Figures& f)
 // side's command phase has come (its orders are never given).
 constexpr int TACTICAL_HUMAN_SIDE = 0;
 
-Figures MeasureTactical(bool resting, double seconds)
+Figures MeasureTactical(const std::string& map, bool resting, double seconds)
 {
     g_ready = false;
     HostD3DSetResting(resting);
     TacEntryRun run;
-    run.map = "MAP3.JQM";
+    run.map = map + ".JQM";
     run.seed = 1;
     run.trace = false;
     run.humanSide = TACTICAL_HUMAN_SIDE;
@@ -196,9 +197,15 @@ int main(int argc, char** argv)
         RegisterInfoWindowKinds();
         RegisterAppLink();
         ov::ai::RegisterComputerPlayer();
-        const Figures rests = MeasureTactical(true, seconds);
-        const Figures drawn = MeasureTactical(false, seconds);
-        std::printf("idle tactical screen (MAP3, the human side's command phase), %.1f s each, paced:\n", seconds);
+        const std::string map = argc > 3 ? argv[3] : "MAP3";
+        if (!std::filesystem::exists(std::string(OSTREVAN_BINARY_DIR) + "/windowsroot/Map/" + map + ".JQM")) {
+            std::fprintf(stderr, "bench_idle_frame: no map %s in the demo data\n", map.c_str());
+            return 2;
+        }
+        const Figures rests = MeasureTactical(map, true, seconds);
+        const Figures drawn = MeasureTactical(map, false, seconds);
+        std::printf("idle tactical screen (%s, the human side's command phase), %.1f s each, paced:\n", map.c_str(),
+                    seconds);
         Print("resting", rests);
         Print("drawing every frame", drawn);
     } else if (screen == "title") {

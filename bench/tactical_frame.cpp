@@ -8,6 +8,12 @@
 // beside the wall time.
 // MapWindowFrame is the same frame drawn through the map window
 // (GWinMap::DrawContents: its view, fog test and rectangle, then the pass).
+// Every frame is drawn whole (frames that would rest or be drawn in part
+// are not allowed to). The second argument turns the terrain cache off (0)
+// or on (1): with it on, a frame draws the ground, links and roads as one
+// copy of the texture they were drawn into once; ScrollFrame moves the view
+// by a hex every frame, so each frame fills the cache again (the cost of a
+// frame while the player scrolls). Counter fills: cache fills per frame.
 // Run as: taskset -c 0,1 env LP_NUM_THREADS=2 SDL_VIDEODRIVER=offscreen bench_tactical_frame
 #include "app/gdraw.h"
 #include "host/d3d9/d3d9.h"
@@ -15,6 +21,7 @@
 #include "platform/draw/draw_device_body.h"
 #include "tactical_windows/map_window.h"
 #include "tactics/tactical_demo.h"
+#include "tactics/terrain_cache.h"
 
 #include <benchmark/benchmark.h>
 
@@ -52,6 +59,7 @@ struct Setup
     Setup()
     {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        HostD3DSetResting(false); // every frame drawn whole
         if (!OpenTacticalDrawDevice(false, &device)) {
             error = "no OpenGL draw device (SDL_VIDEODRIVER=offscreen?)";
             return;
@@ -75,6 +83,8 @@ Setup& TheSetup()
 void RunFrames(benchmark::State& state, Setup& s, GDraw& draw, const std::function<void()>& drawMap)
 {
     double mainMs = 0, processMs = 0;
+    SetTerrainCacheEnabled(state.range(1) != 0);
+    const int fills0 = s.demo.scene->map.GetTerrainCache().Fills();
     const uint64_t gl0 = HostGlCallCpuNs();
     for (auto _ : state) {
         const double m0 = CpuMs(CLOCK_THREAD_CPUTIME_ID), p0 = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
@@ -96,6 +106,8 @@ void RunFrames(benchmark::State& state, Setup& s, GDraw& draw, const std::functi
     state.counters["main_outside_gl_ms"] = (mainMs - glMs) / n;
     state.counters["other_cpu_ms"] = (processMs - mainMs) / n;
     state.counters["pieces"] = s.demo.scene->group.GetCount();
+    state.counters["fills"] = double(s.demo.scene->map.GetTerrainCache().Fills() - fills0) / n;
+    SetTerrainCacheEnabled(true);
 }
 
 void TacticalFrame(benchmark::State& state)
@@ -114,6 +126,28 @@ void TacticalFrame(benchmark::State& state)
     GDraw draw(0);
     SetGDraw(&draw);
     RunFrames(state, s, draw, [&] { s.demo.scene->DrawFrame(draw, view); });
+    SetGDraw(nullptr);
+}
+
+void ScrollFrame(benchmark::State& state)
+{
+    Setup& s = TheSetup();
+    if (!s.ok) {
+        state.SkipWithError(s.error.c_str());
+        return;
+    }
+    MapPassView view;
+    view.zoom = int(state.range(0));
+    view.scrollY = -56;
+    view.width = 1920;
+    view.height = 1080;
+    GDraw draw(0);
+    SetGDraw(&draw);
+    int frame = 0;
+    RunFrames(state, s, draw, [&] {
+        view.scrollX = -8 + 32 * (frame++ % 8); // a hex further each frame, back every eighth
+        s.demo.scene->DrawFrame(draw, view);
+    });
     SetGDraw(nullptr);
 }
 
@@ -139,7 +173,8 @@ void MapWindowFrame(benchmark::State& state)
 
 } // namespace
 
-// Argument: the map window's zoom in percent.
-BENCHMARK(TacticalFrame)->Arg(100)->Arg(45)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(MapWindowFrame)->Arg(100)->Arg(45)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+// Arguments: the map window's zoom in percent, the terrain cache off (0) or on (1).
+BENCHMARK(TacticalFrame)->ArgsProduct({{100, 45}, {0, 1}})->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(ScrollFrame)->ArgsProduct({{100, 45}, {0, 1}})->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(MapWindowFrame)->ArgsProduct({{100, 45}, {0, 1}})->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_MAIN();

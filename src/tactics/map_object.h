@@ -64,10 +64,13 @@ public:
 
     int GetFrame() const { return frame_; }
     int GetTicks() const { return ticks_; }
-    // Back to the first frame of the animation (pictures taken at a fixed frame).
+    // Back to the first frame of the animation (pictures taken at a fixed
+    // frame); a piece's bob then follows its own count, not the map's, until
+    // its next step.
     void RestartAnimation()
     {
         frame_ = ticks_ = 0;
+        restarted_ = true;
         dirty_ |= DIRTY_IMAGE;
     }
     int GetFramePeriod() const { return framePeriod_; }
@@ -91,6 +94,7 @@ protected:
     int32_t depthRow_ = -1;
     HexPos pos_{};
     int16_t ticks_ = 0;
+    bool restarted_ = false;
     int16_t frame_ = 0;
     int16_t framePeriod_ = 2;
     int16_t frameCount_ = 0;

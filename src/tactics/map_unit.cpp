@@ -426,7 +426,7 @@ void GOUnit::UpdateHexTop()
     hexTop_ = found && candSide == GetSideOrZero() && candTroop == troopIndex_;
 }
 
-bool GOUnit::StepIdleAnimation(int, bool loop)
+bool GOUnit::StepIdleAnimation(int clock, bool loop)
 {
     int cycle;
     if (IsFootKind()) {
@@ -438,15 +438,33 @@ bool GOUnit::StepIdleAnimation(int, bool loop)
             framePeriod_ = int16_t(8 + TacRand() % 3);
         cycle = 2;
     }
+    // A looping cycle (the bob of a waiting troop) shows the shared clock's
+    // frame (its own count's right after a restart); the piece's own ticks
+    // still tell when a cycle has finished.
     int f = framePeriod_ > 0 ? ticks_ / framePeriod_ : 0;
+    const bool shared = loop && !restarted_;
+    restarted_ = false;
     if (f < cycle) {
-        frame_ = int16_t(f);
+        frame_ = int16_t(shared ? SharedIdleFrame(clock) : f);
         return false;
     }
-    frame_ = int16_t(loop ? f % cycle : cycle - 1);
+    frame_ = int16_t(shared ? SharedIdleFrame(clock) : (loop ? f % cycle : cycle - 1));
     if (ticks_ > 0x3fff)
         ticks_ = 0;
     return true;
+}
+
+int GOUnit::SharedIdleFrame(int clock) const
+{
+    // Every foot troop steps on the same frames, every fourth; vehicles on
+    // every eighth. Troops are spread over a few phases of the cycle (foot:
+    // three, two frames apart; vehicles: two) by their troop number, so the
+    // map does not bob in step, and between steps nothing moves.
+    const bool foot = IsFootKind();
+    const unsigned period = foot ? BOB_PERIOD_FOOT : BOB_PERIOD_VEHICLE;
+    const unsigned cycle = foot ? 6 : 2, phases = foot ? 3 : 2;
+    const unsigned phase = unsigned(troopIndex_ < 0 ? 0 : troopIndex_) % phases * (cycle / phases);
+    return int((unsigned(clock) / period + phase) % cycle);
 }
 
 void GOUnit::ForgetFinishedEffect()

@@ -21,6 +21,11 @@ namespace ov::tactics {
 
 class GUnitGroup;
 
+// Frames between two steps of a waiting troop's bob, shared by every troop
+// of the kind (Animate's argument is the map's frame count).
+constexpr int BOB_PERIOD_FOOT = 4;
+constexpr int BOB_PERIOD_VEHICLE = 8;
+
 // Values copied from the troop at each Refresh.
 struct UnitSnapshot
 {
@@ -167,8 +172,11 @@ public:
     bool IsDying() const { return action_ == 13; }
     bool IsHit() const { return action_ == 9 || action_ == 10 || IsDying(); }
     bool IsAnimating() const { return !IsIdle() && !IsWaiting(); }
-    // Steps the idle cycle; true when a cycle has finished.
-    bool StepIdleAnimation(int arg, bool loop);
+    // Steps the idle cycle; true when a cycle has finished. clock: the map's
+    // frame count (the argument of Animate), which a looping cycle follows.
+    bool StepIdleAnimation(int clock, bool loop);
+    // The frame of the looping idle cycle (the bob) at the map's frame count.
+    int SharedIdleFrame(int clock) const;
     // Draws the troop's name with the text drawer when it shows one.
     void DrawName(void (*drawText)(float x, float y, const char* text, void* context), void* context) const;
 

@@ -483,6 +483,7 @@ void GMap::ClearMapData()
 void GMap::LoadImages()
 {
     GMapBase::LoadImages();
+    ++tileGeneration_;
     moveIcon_ = LoadMark("IMAGE/SLG/SLG_MOVERANGE_ICON01.QVA", 32, 24);
     mineIcon_ = LoadMark("IMAGE/SLG/SLG_MINE_ICON01.QVA", 32, 24);
     hexFrame_ = LoadMark("IMAGE/SLG/SLG_HEXFRAME.QVA", 32, 24);
@@ -772,6 +773,7 @@ GImage* GMap::TileSheet(int layer)
 
 void GMap::BuildTileList()
 {
+    ++tileGeneration_;
     std::fill(tileIndex_.begin(), tileIndex_.end(), uint16_t(0));
     layerCounts_[0] = layerCounts_[1] = layerCounts_[2] = 0;
     GImage* sheets[3] = {TileSheet(0), TileSheet(0), TileSheet(2)};
@@ -828,10 +830,14 @@ void GMap::DrawTerrain(GDraw* draw, const int rect[4], const uint8_t* flags)
             if (piece->IsOnMap() && !piece->IsRemoved())
                 chosen_ = piece->GetHexPos();
         }
-    // Under a painted map only the top chain is drawn.
-    for (int k = paintedUnder_ ? 2 : 0; k < 3; ++k)
-        if (chains[k])
-            draw->DrawPackets(&chains[k]);
+    // Under a painted map only the top chain is drawn. The chains go through
+    // the terrain cache when it can stand for them.
+    const int first = paintedUnder_ ? 2 : 0;
+    const bool any = chains[first] || chains[1] || chains[2];
+    if (!any || !terrainCache_.Draw(*draw, chains + first, 3 - first, tileGeneration_))
+        for (int k = first; k < 3; ++k)
+            if (chains[k])
+                draw->DrawPackets(&chains[k]);
     for (auto& e : effects_)
         if (e && e->IsRunning()) {
             const HexPos at = e->GetHexPos();

@@ -15,6 +15,7 @@
 #include "tactics/hex_geometry.h"
 #include "tactics/map_block.h"
 #include "tactics/map_object.h"
+#include "tactics/terrain_cache.h"
 
 #include <array>
 #include <cstdint>
@@ -242,6 +243,7 @@ public:
     // rect: first column, first row, last column, last row (inclusive);
     // flags: 128 x 128 bytes, bit 4 visible, bit 0 fogged.
     void DrawTerrain(ov::app::GDraw* draw, const int rect[4], const uint8_t* flags);
+    const TerrainCache& GetTerrainCache() const { return terrainCache_; }
     void AdvanceFrameCounter() { ++frameCounter_; }
     int GetFrameCounter() const { return frameCounter_; }
     void DrawHexOverlay(ov::app::GDraw* draw, int col, int row, bool dim);
@@ -313,6 +315,10 @@ private:
     int layerCounts_[3] = {};
     // Tile sheets: the map loader's terrain and road pictures seen as images.
     ov::app::GImage terrainSheet_, roadSheet_, borderSheet_;
+    // The ground, link and road layers as last drawn, and the number of the
+    // tile list they were drawn from.
+    TerrainCache terrainCache_;
+    uint64_t tileGeneration_ = 0;
     int frameCounter_ = 0;
     bool selectedPiece_ = false, windowCursor_ = false, hasWindow_ = false, paintedUnder_ = false;
     int windowSide_ = 8;

@@ -45,6 +45,7 @@ bool TacticalMapScene::Attach()
     group.ReleaseAll();
     group.SizeSideTables();
     AddPiecesFromDocument();
+    stepClock_ = 0; // the bob counts from the pieces' arrival
     return true;
 }
 
@@ -78,8 +79,10 @@ int TacticalMapScene::AddPiecesFromDocument()
 void TacticalMapScene::Step()
 {
     map.AdvanceAnimation(0);
+    // The pieces bob by the scene's frame count, so they all step together.
+    ++stepClock_;
     for (int i = 0; i < group.GetCount(); ++i)
-        group.At(i)->Animate(0);
+        group.At(i)->Animate(stepClock_);
 }
 
 void TacticalMapScene::ReleaseFinishedPieces(GPlayerBase* player)

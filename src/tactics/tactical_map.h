@@ -45,7 +45,8 @@ public:
     // troop. False without a document or a map.
     bool Attach();
     int AddPiecesFromDocument();
-    // One frame of animation: the map's marks and effects, then every piece.
+    // One frame of animation: the map's marks and effects, then every piece
+    // (given the scene's frame count, which the waiting troops' bob follows).
     void Step();
     // The finished pieces leave the controller (when one is given), both
     // command queues and the group, and go back to the pool.
@@ -69,6 +70,7 @@ public:
 
 private:
     int interceptFrames_ = 0, ecmFrames_ = 0;
+    int stepClock_ = 0;
 };
 
 }  // namespace ov::tactics

@@ -95,18 +95,39 @@ TEST_F(Pieces, PlatesTakeTheSideColours)
     GetTacDisplayState().plateOwnSide = 0;
 }
 
-TEST_F(Pieces, FootPiecesBobUntilTheyHaveActed)
+TEST_F(Pieces, WaitingTroopsBobOnSharedFramesUntilTheyHaveActed)
 {
+    // Foot troops 0 and 3 share a phase, whenever each was attached and
+    // whatever period it drew; troop 1 runs two frames on; a vehicle steps
+    // only on every eighth frame. Between steps no piece moves.
     ov::model::TroopRecord& t = MakeTroop(0, 0, 3, 3, 5, 1);
     GOActionUnit* p = pools.AllocUnit();
     ASSERT_TRUE(p->Attach(&t, 0, 0));
+    GOActionUnit* next = MakePiece(0, 1, 4, 3, 5, 1);
+    GOActionUnit* tank = MakePiece(0, 2, 5, 3);
+    GOActionUnit* late = nullptr;
     std::vector<int> bobs;
-    for (int f = 0; f < 6; ++f) {
-        while (p->GetFrame() != f)
-            p->Animate(0);
-        bobs.push_back(p->CurrentBob());
+    for (int clock = 1; clock <= 48; ++clock) {
+        if (clock == 7)
+            late = MakePiece(0, 3, 6, 3, 5, 1);
+        const int footWas = p->CurrentBob(), tankWas = tank->CurrentBob();
+        for (GOActionUnit* q : {p, next, tank, late})
+            if (q)
+                q->Animate(clock);
+        EXPECT_EQ(next->GetFrame(), (p->GetFrame() + 2) % 6) << clock;
+        if (late) {
+            EXPECT_EQ(late->CurrentBob(), p->CurrentBob()) << clock;
+        }
+        if (p->CurrentBob() != footWas) {
+            EXPECT_EQ(clock % BOB_PERIOD_FOOT, 0) << clock;
+        }
+        if (tank->CurrentBob() != tankWas) {
+            EXPECT_EQ(clock % BOB_PERIOD_VEHICLE, 0) << clock;
+        }
+        if (clock % BOB_PERIOD_FOOT == 0 && clock <= 24)
+            bobs.push_back(p->CurrentBob());
     }
-    EXPECT_EQ(bobs, (std::vector<int>{-1, 0, 1, 2, 1, 0}));
+    EXPECT_EQ(bobs, (std::vector<int>{0, 1, 2, 1, 0, -1}));
     t.flags |= 1;
     p->Refresh();
     EXPECT_EQ(p->CurrentBob(), 0);
@@ -231,8 +252,8 @@ TEST_F(Pieces, HitOnASurvivorReturnsToTheActionBefore)
     // frame runs on); without it the pose restarts the frame.
     for (bool on : {true, false}) {
         p->SetAction(1);
-        while (p->GetFrame() == 0)
-            p->Animate(0);
+        for (int clock = 1; p->GetFrame() == 0; ++clock)
+            p->Animate(clock);
         SetMotionSwitch(on);
         p->SetAction(6);
         EXPECT_EQ(p->GetFrame() != 0, on);

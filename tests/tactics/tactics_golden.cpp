@@ -4,7 +4,8 @@
 // pieces, an effect, fog and a broken base; MAP2 by night; the top-left of
 // MAP3; ECM and interception zones on MAP2; the parade of every unit class by
 // day and night. The clock and the random numbers are pinned. Also: every
-// side plate stays inside its hex at every zoom.
+// side plate stays inside its hex at every zoom; the terrain drawn from its
+// cache is the picture drawn directly, frame after frame.
 #include "app/gdraw.h"
 #include "app/gimage.h"
 #include "engine/core/c_rand.h"
@@ -20,6 +21,7 @@
 #include "tactics/tac_document.h"
 #include "tactics/tac_shared.h"
 #include "tactics/tactical_demo.h"
+#include "tactics/terrain_cache.h"
 #include "tactics/unit_images.h"
 
 #include <gtest/gtest.h>
@@ -265,4 +267,68 @@ TEST(TacticsGolden, PlatesStayInsideTheirHexAtEveryZoom)
             }
     EXPECT_TRUE(problems.empty()) << problems;
     ReleaseUnitImages();
+}
+
+// The terrain cache stands for the tiles to the bit (alpha included), is
+// filled again only when the view or the fog changes, and stands aside when
+// something was drawn into the back buffer before the map.
+TEST(TacticsGolden, TheTerrainCacheShowsWhatTheTilesDrawnDirectlyShow)
+{
+    DrawDeviceScope scope{HostD3DBackend::OpenGL};
+    ASSERT_TRUE(scope.ok) << "no OpenGL 3.3 device (SDL_VIDEODRIVER=offscreen?)";
+    CDrawDevice* dev = scope.device;
+    SetTacTickSource([] { return 12345u; });
+    ov::core::CSrand(1);
+    TacticalDemo demo;
+    ASSERT_TRUE(demo.Load(std::string(OSTREVAN_BINARY_DIR) + "/windowsroot", "MAP2")) << demo.error();
+    ASSERT_TRUE(demo.Attach());
+    Map2Marks(demo);
+    const TerrainCache& cache = demo.scene->map.GetTerrainCache();
+    // One frame of the map pass; `before` draws a quad first.
+    auto frame = [&](bool cached, const MapPassView& view, bool before = false) {
+        SetTerrainCacheEnabled(cached);
+        BeginGoldenFrame(dev, DrawColorFromBytes(20, 24, 32, 255));
+        if (before)
+            dev->DrawQuad(nullptr, 0, 0, 1, 1, 100, 100, 300, 200, DrawTransform2D{},
+                          DrawColorFromBytes(200, 40, 40, 255), 0, 0);
+        GDraw draw(0);
+        SetGDraw(&draw);
+        draw.BeginScene();
+        demo.scene->DrawFrame(draw, view);
+        draw.EndScene();
+        std::vector<uint8_t> pixels = GoldenReadBack();
+        SetGDraw(nullptr);
+        dev->EndScene(0);
+        dev->Present();
+        SetTerrainCacheEnabled(true);
+        return pixels;
+    };
+    const MapPassView view = View(80, -16, -64), moved = View(80, 48, -28), zoomed = View(45, -16, -64);
+    const std::vector<uint8_t> direct = frame(false, view);
+    EXPECT_EQ(cache.Uses(), 0);
+    EXPECT_TRUE(frame(true, view) == direct) << "the filling frame";
+    EXPECT_TRUE(frame(true, view) == direct) << "a frame from the cache";
+    EXPECT_EQ(cache.Fills(), 1);
+    EXPECT_EQ(cache.Uses(), 2);
+    for (const MapPassView& v : {moved, zoomed}) {
+        const std::vector<uint8_t> other = frame(false, v);
+        EXPECT_FALSE(other == direct);
+        EXPECT_TRUE(frame(true, v) == other) << "zoom " << v.zoom;
+    }
+    EXPECT_EQ(cache.Fills(), 3);
+    // Fog over more of the map shades more tiles: filled again.
+    demo.scene->isHexHidden = [](int col, int) { return col >= 6; };
+    const std::vector<uint8_t> foggy = frame(false, view);
+    EXPECT_TRUE(frame(true, view) == foggy);
+    EXPECT_EQ(cache.Fills(), 4);
+    // Something under the map: the tiles are drawn directly.
+    const int uses = cache.Uses();
+    const std::vector<uint8_t> under = frame(false, view, true);
+    EXPECT_TRUE(frame(true, view, true) == under);
+    EXPECT_EQ(cache.Uses(), uses);
+    demo.scene->isHexHidden = nullptr;
+    ReleaseUnitImages();
+    DestroyEffectImages();
+    ReleaseObjectImages();
+    SetTacTickSource(nullptr);
 }

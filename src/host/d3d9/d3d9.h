@@ -305,6 +305,10 @@ public:
     virtual HRESULT EndScene() = 0;
     virtual HRESULT Clear(DWORD count, const void* rects, DWORD flags, DWORD color, float z,
                           DWORD stencil) = 0;
+    // Copies a rectangle of a texture's level to the same rectangle of a
+    // target of the same size (no scaling: both rectangles must be equal).
+    virtual HRESULT StretchRect(IDirect3DSurface9* src, const RECT* srcRect, IDirect3DSurface9* dst,
+                                const RECT* dstRect, DWORD filter) = 0;
     virtual HRESULT SetViewport(const D3DVIEWPORT9* vp) = 0;
     virtual HRESULT GetViewport(D3DVIEWPORT9* vp) = 0;
     virtual HRESULT SetRenderState(DWORD state, DWORD value) = 0;
@@ -407,5 +411,13 @@ uint64_t HostD3DRestedFrameCount();
 // Presents, since the process started, that drew only the part of the
 // picture that differed from the shown one (when resting is on).
 uint64_t HostD3DPartFrameCount();
+// Whether the device draws into the back buffer and nothing has been drawn
+// there since a whole colour clear in this frame; *colour is then that
+// clear's colour. A picture drawn apart over that colour can stand for what
+// the same draws would leave in the back buffer.
+bool HostD3DBackBufferOnlyCleared(uint32_t* colour);
+// The current device's number: every device made has a new one (0: none).
+// What a device drew into a texture is gone under a later device.
+uint64_t HostD3DDeviceSerial();
 
 }  // namespace ov::host

@@ -60,6 +60,10 @@ void HostDevice::UploadStream(const HostBatchVertex* vertices, size_t count)
 
 void HostDevice::DrawStreamed(const HostBatchKey& k, size_t first, size_t count)
 {
+    if (k.copy) {
+        DrawCopy(k);
+        return;
+    }
     ApplyPipelineState(k);
     glUseProgram(m_ffProgram);
     // The key was taken when the batch began; the uniforms follow it.
@@ -80,6 +84,81 @@ void HostDevice::DrawStreamed(const HostBatchKey& k, size_t first, size_t count)
     m_target = saveTarget;
     glDrawArrays(k.prim, static_cast<GLint>(first), static_cast<GLsizei>(count));
     ++g_drawCalls;
+    NoteDrawnInto(k.target);
+}
+
+// A copy is a blit between the two framebuffers (the same top-down layout),
+// cut to the rectangle being drawn when a frame is drawn in part. Under
+// llvmpipe an unscaled blit of one format is a copy of memory, where a quad
+// would run a shader for every pixel.
+void HostDevice::DrawCopy(const HostBatchKey& k)
+{
+    if (!k.tex0 || !k.tex0->level0 || !k.target)
+        return;
+    int64_t l = k.vp.X, t = k.vp.Y, r = int64_t(k.vp.X) + k.vp.Width, b = int64_t(k.vp.Y) + k.vp.Height;
+    if (m_damageOn) {
+        l = std::max<int64_t>(l, m_damage.x), t = std::max<int64_t>(t, m_damage.y);
+        r = std::min<int64_t>(r, int64_t(m_damage.x) + m_damage.w);
+        b = std::min<int64_t>(b, int64_t(m_damage.y) + m_damage.h);
+    }
+    const GLuint source = k.tex0->level0->Framebuffer();
+    BindTarget(k.target, k.depth, false); // settles what the target owes first
+    if (r <= l || b <= t)
+        return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+    glDisable(GL_SCISSOR_TEST);
+    const auto L = GLint(l), T = GLint(t), R = GLint(r), B = GLint(b);
+    glBlitFramebuffer(L, T, R, B, L, T, R, B, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, k.target->Framebuffer());
+    ++g_drawCalls;
+    NoteDrawnInto(k.target);
+}
+
+HRESULT HostDevice::StretchRect(IDirect3DSurface9* src, const RECT* srcRect, IDirect3DSurface9* dst,
+                                const RECT* dstRect, DWORD)
+{
+    auto* s = static_cast<HostSurface*>(src);
+    auto* t = static_cast<HostSurface*>(dst);
+    Log("StretchRect", {s ? 1 : 0, t == m_backBuffer ? 0 : 1});
+    if (!s || !t || s->kind != HostSurface::TextureLevel || !s->owner || s->owner->level0 != s ||
+        t->kind == HostSurface::DepthStencil || s->width != t->width || s->height != t->height)
+        return D3DERR_INVALIDCALL;
+    RECT r{0, 0, LONG(s->width), LONG(s->height)};
+    if (srcRect)
+        r = *srcRect;
+    if (dstRect && (dstRect->left != r.left || dstRect->top != r.top || dstRect->right != r.right ||
+                    dstRect->bottom != r.bottom))
+        return D3DERR_INVALIDCALL; // no scaling, no moving
+    if (r.left < 0 || r.top < 0 || r.right > LONG(s->width) || r.bottom > LONG(s->height) || r.right < r.left ||
+        r.bottom < r.top)
+        return D3DERR_INVALIDCALL;
+    if (!m_gl)
+        return D3D_OK;
+    // After the batch being built, as one held operation of the frame (its
+    // texture's version in the frame's hash), or at once.
+    FlushBatch();
+    HostBatchKey k;
+    std::memset(&k, 0, sizeof k);
+    k.tex0 = s->owner;
+    k.target = t;
+    k.depth = m_depth; // kept attached as the batches keep it, neither tested nor written
+    k.vp = {DWORD(r.left), DWORD(r.top), DWORD(r.right - r.left), DWORD(r.bottom - r.top), 0.0f, 1.0f};
+    k.prim = GL_TRIANGLES;
+    k.copy = 1;
+    m_batchKey = k;
+    if (!(m_holding && OnMainThread() && HoldBatch())) {
+        HostGlSection glTime;
+        DrawCopy(k);
+    }
+    return D3D_OK;
+}
+
+// A texture drawn into is another picture: frames that rest compare the
+// versions of the textures they draw with.
+void HostDevice::NoteDrawnInto(HostSurface* target)
+{
+    if (target && target->kind == HostSurface::TextureLevel && target->owner)
+        target->owner->version = nextTextureVersion();
 }
 
 HRESULT HostDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primCount, const void* data, UINT stride)
@@ -259,6 +338,7 @@ HRESULT HostDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, 
     glDrawElements(mode, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
                    reinterpret_cast<void*>(size_t(startIndex) * 2));
     ++g_drawCalls;
+    NoteDrawnInto(m_target);
     return D3D_OK;
 }
 

@@ -119,6 +119,38 @@ uint64_t HostD3DPartFrameCount()
     return g_partFrames.load();
 }
 
+bool HostD3DBackBufferOnlyCleared(uint32_t* colour)
+{
+    HostDevice* d = HostCurrentDevice();
+    return d && d->BackBufferOnlyCleared(colour);
+}
+
+uint64_t HostD3DDeviceSerial()
+{
+    HostDevice* d = HostCurrentDevice();
+    return d ? d->Serial() : 0;
+}
+
+bool HostDevice::BackBufferOnlyCleared(uint32_t* colour)
+{
+    if (!m_gl || !OnMainThread() || !m_backBuffer || m_target != m_backBuffer)
+        return false;
+    // The batch being built goes to the held ones or is drawn (which settles
+    // the owed clear); while frames are held, the held batches are what was
+    // drawn.
+    FlushBatch();
+    {
+        std::lock_guard<std::mutex> g(m_heldLock);
+        if (!m_held.empty())
+            return false;
+    }
+    if (!(m_backBuffer->owedClear & GL_COLOR_BUFFER_BIT))
+        return false;
+    if (colour)
+        *colour = m_backBuffer->owedColor;
+    return true;
+}
+
 uint64_t host_d3d::nextTextureVersion()
 {
     return ++g_textureVersions;
@@ -269,7 +301,7 @@ void HostDevice::DrawHeldIn(const std::vector<DamageRect>& rects)
                             m_partVertices.insert(m_partVertices.end(), v + p, v + p + per);
                     }
                 }
-                if (m_partVertices.size() > first)
+                if (m_partVertices.size() > first || h.key.copy)
                     m_partDraws.push_back({ri, bi, first, m_partVertices.size() - first});
             }
         }

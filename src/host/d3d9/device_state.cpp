@@ -242,6 +242,7 @@ HRESULT HostDevice::Clear(DWORD, const void*, DWORD flags, DWORD color, float z,
     }
     if (bits)
         glClear(bits);
+    NoteDrawnInto(m_target);
     return D3D_OK;
 }
 

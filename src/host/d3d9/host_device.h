@@ -198,6 +198,7 @@ struct HostBatchKey
     D3DVIEWPORT9 vp;
     DWORD rhw;   // pre-transformed vertices
     GLenum prim; // GL_TRIANGLES or GL_LINES
+    DWORD copy;  // not a draw: tex0 copied to the target over vp's rectangle (StretchRect)
 };
 
 struct HostBatchVertex
@@ -240,6 +241,8 @@ public:
     HRESULT BeginScene() override;
     HRESULT EndScene() override;
     HRESULT Clear(DWORD count, const void* rects, DWORD flags, DWORD color, float z, DWORD stencil) override;
+    HRESULT StretchRect(IDirect3DSurface9* src, const RECT* srcRect, IDirect3DSurface9* dst, const RECT* dstRect,
+                        DWORD filter) override;
     HRESULT SetViewport(const D3DVIEWPORT9* vp) override;
     HRESULT GetViewport(D3DVIEWPORT9* vp) override;
     HRESULT SetRenderState(DWORD state, DWORD value) override;
@@ -270,6 +273,8 @@ public:
     // GL use but the batches and the whole-surface clears calls it first.
     // Another thread only marks the frame to be drawn.
     void StopResting();
+    // See HostD3DBackBufferOnlyCleared.
+    bool BackBufferOnlyCleared(uint32_t* colour);
     // A texture or surface that ends, on the device's thread: the device's
     // state and the frame's batches stop naming it.
     void ForgetTexture(HostTexture* t);
@@ -311,6 +316,8 @@ private:
     // The stream buffer's vertices, and a draw of some of them (DrawBatch is both).
     void UploadStream(const HostBatchVertex* v, size_t count);
     void DrawStreamed(const HostBatchKey& k, size_t first, size_t count);
+    void NoteDrawnInto(HostSurface* target);
+    void DrawCopy(const HostBatchKey& k);
     // Resting (device_rest.cpp).
     bool HoldBatch();
     bool HoldClear(DWORD flags, DWORD color, float z, DWORD stencil);
