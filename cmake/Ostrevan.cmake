@@ -313,3 +313,18 @@ function(ostrevan_tool name)
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 endfunction()
+
+# ostrevan_check_unique_names(<root>): no two sources or headers under <root>
+# share a file name, so a name in a log line, a debugger's list or a search
+# names one file. Checked when the tree is configured.
+function(ostrevan_check_unique_names root)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS ${root}/*.h ${root}/*.cpp ${root}/*.c)
+  foreach(f IN LISTS files)
+    get_filename_component(name ${f} NAME)
+    string(MAKE_C_IDENTIFIER "${name}" key)
+    if(DEFINED first_${key})
+      message(FATAL_ERROR "two files under ${root} are named ${name}: ${first_${key}} and ${f}")
+    endif()
+    set(first_${key} ${f})
+  endforeach()
+endfunction()

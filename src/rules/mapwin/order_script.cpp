@@ -2,7 +2,7 @@
 #include "rules/mapwin/order_script.h"
 
 #include "model/document_parts.h"
-#include "rules/framework/main_window.h"
+#include "rules/framework/engine_window.h"
 #include "rules/turn/turn_game.h"
 #include "system/p_message.h"
 
