@@ -19,7 +19,7 @@
 #include "rules/framework/option_rules.h"
 #include "rules/search/hex_range_proc.h"
 #include "rules/search/optimize_proc.h"
-#include "rules/framework/tool_map_setup.h"
+#include "harness/rules/tool_map_setup.h"
 
 #include <cstdio>
 #include <cstdlib>

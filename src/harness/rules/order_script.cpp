@@ -1,5 +1,5 @@
 // The order script player.
-#include "rules/mapwin/order_script.h"
+#include "harness/rules/order_script.h"
 
 #include "model/document_parts.h"
 #include "rules/framework/engine_window.h"
