@@ -9,7 +9,7 @@
 #include "ai/think_state.h"
 #include "model/game_document.h"
 #include "rules/battle/battle_calc.h"
-#include "rules/framework/tool_map_setup.h"
+#include "harness/rules/tool_map_setup.h"
 #include "rules/turn/turn_game.h"
 
 #include <benchmark/benchmark.h>

@@ -35,7 +35,7 @@
 #include "script/story_window.h"
 #include "tactical_windows/start_menu.h"
 #include "tactical_windows/tactical_windows.h"
-#include "tactics/screen/tactics_entry.h"
+#include "harness/tactics/tactics_entry.h"
 #include "tactics/screen/tactics_screen.h"
 #include "tactics/standin/tac_child_ids.h"
 

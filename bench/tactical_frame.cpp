@@ -20,7 +20,7 @@
 #include "host/d3d9/gl_call_time.h"
 #include "platform/draw/draw_device_body.h"
 #include "tactical_windows/map_window.h"
-#include "tactics/tactical_demo.h"
+#include "harness/tactics/tactical_demo.h"
 #include "tactics/terrain_cache.h"
 
 #include <benchmark/benchmark.h>

@@ -8,7 +8,7 @@
 #include "engine/gfx/screen_size.h"
 #include "host/d3d9/d3d9.h"
 #include "platform/draw/draw_device_body.h"
-#include "tactics/tactical_demo.h"
+#include "harness/tactics/tactical_demo.h"
 #include "tactics/unit_images.h"
 
 #include <benchmark/benchmark.h>

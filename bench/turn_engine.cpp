@@ -5,7 +5,7 @@
 // with the game's 10 ms between passes, against its floor of 8 steps x alive
 // sides x 10 ms (the "ratio" counter).
 #include "model/game_document.h"
-#include "rules/framework/tool_map_setup.h"
+#include "harness/rules/tool_map_setup.h"
 #include "rules/turn/turn_game.h"
 
 #include <chrono>

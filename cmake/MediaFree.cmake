@@ -14,9 +14,13 @@ set(OSTREVAN_MEDIA_TARGETS ov_host ov_sound
 # Plain library names or paths of the same libraries.
 set(OSTREVAN_MEDIA_NAMES "(^|[/ ]|-l|lib)(SDL2|GL|EGL|GLX|OpenGL|avformat|avcodec|avutil|swscale|swresample|vorbis[a-z]*|ogg|freetype)([.]|$)")
 
-# Sets <out> to the chain "a -> b -> media" from <target> to a media library, or
-# to an empty string.
-function(_ostrevan_media_chain target out)
+# _ostrevan_link_chain(<target> <out> <targets-var> [<names-regex>])
+# Sets <out> to the chain "a -> b -> c" from <target> through its links to
+# the first library named in the list <targets-var> or, for a plain library
+# name or path, matching <names-regex>; or to an empty string. The shipped
+# program's check (cmake/Shipped.cmake) walks the same way.
+function(_ostrevan_link_chain target out targets_var)
+  set(names "${ARGV3}")
   set(seen "")
   set(queue "${target}")
   set(via_${target} "${target}")
@@ -47,7 +51,7 @@ function(_ostrevan_media_chain target out)
         continue()
       endif()
       set(chain "${via_${current}} -> ${link}")
-      if(link IN_LIST OSTREVAN_MEDIA_TARGETS OR (NOT TARGET ${link} AND link MATCHES "${OSTREVAN_MEDIA_NAMES}"))
+      if(link IN_LIST ${targets_var} OR (names AND NOT TARGET ${link} AND link MATCHES "${names}"))
         set(${out} "${chain}" PARENT_SCOPE)
         return()
       endif()
@@ -73,7 +77,7 @@ endfunction()
 function(ostrevan_check_media_free)
   get_property(targets GLOBAL PROPERTY OSTREVAN_MEDIA_FREE_TARGETS)
   foreach(t IN LISTS targets)
-    _ostrevan_media_chain(${t} chain)
+    _ostrevan_link_chain(${t} chain OSTREVAN_MEDIA_TARGETS "${OSTREVAN_MEDIA_NAMES}")
     if(chain)
       message(FATAL_ERROR "${t} is part of the media-free game core but links a media library: ${chain}")
     endif()

@@ -71,11 +71,13 @@ include(${CMAKE_CURRENT_LIST_DIR}/SourcesCheck.cmake)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(OV_RSVG REQUIRED IMPORTED_TARGET librsvg-2.0 cairo)
 
-# ostrevan_area(<target> [DIRS <subfolders>...] [DEPS <libs>...])
+# ostrevan_area(<target> [SUPPORT] [DIRS <subfolders>...] [DEPS <libs>...])
 # One static library from every .cpp under the calling folder, or under the
-# given subfolders of it only (a folder that builds two libraries).
+# given subfolders of it only (a folder that builds two libraries). A SUPPORT
+# library is the tools', tests' and benchmarks' own (src/harness/): ov_all
+# leaves it out, and the program may not link it (cmake/Shipped.cmake).
 function(ostrevan_area target)
-  cmake_parse_arguments(A "" "" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(A "SUPPORT" "" "DIRS;DEPS" ${ARGN})
   set(roots ${CMAKE_CURRENT_SOURCE_DIR})
   if(A_DIRS)
     list(TRANSFORM A_DIRS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE roots)
@@ -100,7 +102,11 @@ function(ostrevan_area target)
     target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR}/src)
     target_link_libraries(${target} INTERFACE ${A_DEPS} Threads::Threads)
   endif()
-  set(OSTREVAN_LIBRARIES ${OSTREVAN_LIBRARIES} ${target} CACHE INTERNAL "")
+  if(A_SUPPORT)
+    ostrevan_support(${target})
+  else()
+    set(OSTREVAN_LIBRARIES ${OSTREVAN_LIBRARIES} ${target} CACHE INTERNAL "")
+  endif()
 endfunction()
 
 # Public link libraries of an area, whatever kind of library it became.
@@ -306,8 +312,9 @@ function(ostrevan_fuzz source)
 endfunction()
 
 # ostrevan_tool(<name> [CORE] [LIBS <extra libs>...])
-# A command-line tool from every .cpp of the calling folder. A CORE tool links
-# only the game core (ov_game_core), never a media library.
+# A command-line tool from every .cpp of the calling folder, with the
+# harnesses (src/harness/). A CORE tool links only the game core
+# (ov_game_core) and the harness's media-free part, never a media library.
 function(ostrevan_tool name)
   cmake_parse_arguments(T "CORE" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -315,10 +322,25 @@ function(ostrevan_tool name)
   target_compile_options(${name} PRIVATE ${OSTREVAN_WARNINGS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tools)
   if(T_CORE)
-    target_link_libraries(${name} PRIVATE ov_game_core ${T_LIBS})
+    target_link_libraries(${name} PRIVATE ov_harness_core ov_game_core ${T_LIBS})
     ostrevan_media_free(${name})
   else()
-    target_link_libraries(${name} PRIVATE ov_all ${T_LIBS})
+    target_link_libraries(${name} PRIVATE ov_harness ov_all ${T_LIBS})
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+endfunction()
+
+# ostrevan_check_unique_names(<root>): no two sources or headers under <root>
+# share a file name, so a name in a log line, a debugger's list or a search
+# names one file. Checked when the tree is configured.
+function(ostrevan_check_unique_names root)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS ${root}/*.h ${root}/*.cpp ${root}/*.c)
+  foreach(f IN LISTS files)
+    get_filename_component(name ${f} NAME)
+    string(MAKE_C_IDENTIFIER "${name}" key)
+    if(DEFINED first_${key})
+      message(FATAL_ERROR "two files under ${root} are named ${name}: ${first_${key}} and ${f}")
+    endif()
+    set(first_${key} ${f})
+  endforeach()
 endfunction()

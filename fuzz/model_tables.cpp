@@ -2,7 +2,7 @@
 // production definitions) and the binary research reader over arbitrary bytes.
 #include "model/land_table.h"
 #include "model/rule_tables.h"
-#include "model/text_table.h"
+#include "model/table_file.h"
 #include "model/weapon_info.h"
 
 #include <cstddef>

@@ -5,7 +5,7 @@
 // Child links come from one process-wide pool of 512 nodes.
 #pragma once
 
-#include "model/window_move.h"
+#include "app/window_move.h"
 
 #include <cstdint>
 
@@ -161,7 +161,7 @@ private:
     bool visible_ = false, active_ = false, modal_ = false;
     int screenX_ = 0, screenY_ = 0;
     int baseX_ = 0, baseY_ = 0;
-    ov::model::WindowMove move_;
+    WindowMove move_;
     bool hideAfterMove_ = false;
     int width_ = 0, height_ = 0;
     int scrollX_ = 0, scrollY_ = 0;

@@ -4,7 +4,7 @@
 #include "model/campaign_globals.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"
-#include "model/sjis.h"
+#include "model/sjis_strings.h"
 #include "model/skill_bonus.h"
 #include "model/troop_create.h"
 #include "model/troop_record.h"

@@ -1,7 +1,7 @@
 #include "model/corps_record.h"
 
 #include "engine/core/byte_io.h"
-#include "model/sjis.h"
+#include "model/sjis_strings.h"
 #include "model/troop_record.h"
 #include "system/media_links.h"
 

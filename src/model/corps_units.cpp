@@ -6,7 +6,7 @@
 #include "model/document_tables.h"
 #include "model/game_document.h"
 #include "model/sides_troops.h"
-#include "model/sjis.h"
+#include "model/sjis_strings.h"
 #include "model/turn_state.h"
 #include "system/p_system_queries.h"
 

@@ -5,7 +5,7 @@
 
 #include "engine/core/byte_io.h"
 #include "model/data_access.h"
-#include "model/sjis.h"
+#include "model/sjis_strings.h"
 #include "model/sjis_text.h"
 
 #include "system/media_links.h"

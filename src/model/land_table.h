@@ -2,7 +2,7 @@
 #pragma once
 
 #include "model/model_log.h"
-#include "model/text_table.h"
+#include "model/table_file.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "model/model_util.h"
 
-#include "model/sjis.h"
+#include "model/sjis_strings.h"
 
 #include <cstdarg>
 #include <cstdio>

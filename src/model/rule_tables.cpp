@@ -3,7 +3,7 @@
 #include "host/base/log.h"
 
 #include "engine/core/byte_io.h"
-#include "model/sjis.h"
+#include "model/sjis_strings.h"
 #include "model/sjis_text.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "model/script_variables.h"
 
 #include "host/base/le_bytes.h"
-#include "model/sjis.h"
+#include "model/sjis_strings.h"
 
 #include <cstring>
 

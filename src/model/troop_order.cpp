@@ -3,7 +3,7 @@
 #include "host/base/log.h"
 
 #include "model/document_parts.h"
-#include "model/sjis.h"
+#include "model/sjis_strings.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "model/document_tables.h"
 #include "model/game_document.h"
-#include "model/sjis.h"
+#include "model/sjis_strings.h"
 #include "model/sjis_text.h"
 #include "model/turn_state.h"
 

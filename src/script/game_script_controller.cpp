@@ -12,7 +12,7 @@
 #include "model/document_parts.h"
 #include "model/game_document.h"
 #include "model/home_entry.h"
-#include "model/sjis.h"
+#include "model/sjis_strings.h"
 #include "model/troop_record.h"
 #include "platform/p_achievement.h"
 

@@ -7,7 +7,7 @@
 #include "engine/core/c_rand.h"
 #include "host/base/log.h"
 #include "model/campaign_globals.h"
-#include "model/sjis.h"
+#include "model/sjis_strings.h"
 #include "platform/p_bgm_state.h"
 #include "platform/p_sound_front.h"
 

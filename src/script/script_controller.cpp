@@ -10,7 +10,7 @@
 #include "model/corps_record.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"
-#include "model/sjis.h"
+#include "model/sjis_strings.h"
 #include "platform/frame_hooks.h"
 #include "platform/p_bgm_state.h"
 #include "platform/p_sound_front.h"

@@ -9,7 +9,7 @@
 #include "model/document_parts.h"
 #include "model/game_document.h"
 #include "model/map_loader.h"
-#include "model/text_table.h"
+#include "model/table_file.h"
 #include "platform/draw/texture_front.h"
 #include "tactical_windows/dialog_support.h"
 #include "tactical_windows/hud_support.h"

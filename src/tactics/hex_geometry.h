@@ -4,7 +4,7 @@
 // Map objects and the map view share these rules.
 #pragma once
 
-#include "app/com_queue.h"
+#include "tactics/com_queue.h"
 
 #include <cstdint>
 
@@ -12,7 +12,7 @@ namespace ov::tactics {
 
 // A map position: column, row and level (altitude layer or drawing height),
 // all -1 when unset. The same record as the command queues' points.
-using HexPos = ov::app::CommandPoint;
+using HexPos = CommandPoint;
 
 constexpr int TAC_GRID = 128; // the view's fixed grid of hexes
 constexpr int HEX_WIDTH = 32;

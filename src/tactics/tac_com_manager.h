@@ -5,7 +5,7 @@
 // pop, cancel and empty test, and is never held while a command runs.
 #pragma once
 
-#include "app/com_queue.h"
+#include "tactics/com_queue.h"
 #include "tactics/hex_geometry.h"
 
 #include <mutex>
@@ -26,7 +26,7 @@ public:
     GTComManager();
     virtual ~GTComManager() = default;
 
-    ov::app::GComQueue* GetQueue(int index);
+    GComQueue* GetQueue(int index);
     // Appends one command; false (and a log line) for a bad index or a full queue.
     bool Push(int index, int kind, GOActionUnit* piece, const std::vector<HexPos>* points, int p0, int p1);
     // Takes and runs one command of the queue; false when none waited.
@@ -51,10 +51,10 @@ public:
     bool PushDestroyShow(GOActionUnit* piece, int time);
 
 private:
-    void Run(ov::app::stTCommand& command);
+    void Run(stTCommand& command);
 
     std::mutex mutex_;
-    ov::app::GComQueue queues_[2];
+    GComQueue queues_[2];
 };
 
 }  // namespace ov::tactics

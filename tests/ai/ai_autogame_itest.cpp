@@ -3,7 +3,7 @@
 // computer turn ends the turn thread promptly. aidump on the demo maps.
 #include "ai/land_sets.h"
 #include "model/game_document.h"
-#include "rules/framework/tool_map_setup.h"
+#include "harness/rules/tool_map_setup.h"
 #include "support/tool_run.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include "engine/gfx/c_shader.h"
 #include "engine/gfx/cv_renderer.h"
 #include "engine/gfx/mesh_queue.h"
-#include "engine/gfx/scene3d_demo.h"
+#include "harness/gfx/scene3d_demo.h"
 #include "engine/gfx/vx_shader.h"
 #include "engine/gfx/vx_vbuffer.h"
 #include "host/d3d9/d3dx9.h"

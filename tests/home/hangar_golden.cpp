@@ -19,7 +19,7 @@
 #include "model/script_variables.h"
 #include "platform/draw/draw_device_body.h"
 #include "platform/p_fade.h"
-#include "script/story_window_run.h"
+#include "harness/script/story_window_run.h"
 #include "support/golden.h"
 
 #include <gtest/gtest.h>

@@ -29,7 +29,7 @@
 #include "platform/draw/draw_device_body.h"
 #include "platform/p_fade.h"
 #include "platform/p_pad.h"
-#include "script/story_window_run.h"
+#include "harness/script/story_window_run.h"
 #include "support/golden.h"
 
 #include <gtest/gtest.h>

@@ -36,7 +36,7 @@
 #include "script/choice_window.h"
 #include "script/message_window.h"
 #include "script/story_window.h"
-#include "script/story_window_run.h"
+#include "harness/script/story_window_run.h"
 #include "system/media_links.h"
 
 #include "support/demo_ui.h"

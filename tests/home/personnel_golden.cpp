@@ -20,7 +20,7 @@
 #include "model/home_entry.h"
 #include "platform/draw/draw_device_body.h"
 #include "platform/p_fade.h"
-#include "script/story_window_run.h"
+#include "harness/script/story_window_run.h"
 #include "support/golden.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #include "model/corps_record.h"
 #include "model/zq_thread.h"
 #include "rules/map/document_lists.h"
-#include "rules/framework/main_window.h"
-#include "rules/framework/rule_options.h"
+#include "rules/framework/engine_window.h"
+#include "rules/framework/option_rules.h"
 #include "rules_fixtures.h"
 #include "system/p_message.h"
 

@@ -8,8 +8,8 @@
 #include "system/p_message.h"
 #include "rules/map/hex_marks.h"
 #include "rules/map/map_state.h"
-#include "rules/mapwin/map_win_harness.h"
-#include "rules/mapwin/order_script.h"
+#include "harness/rules/map_win_harness.h"
+#include "harness/rules/order_script.h"
 #include "rules_fixtures.h"
 
 #include <gtest/gtest.h>

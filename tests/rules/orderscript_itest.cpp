@@ -3,9 +3,9 @@
 
 #include "model/game_document.h"
 #include "rules/battle/battle_calc.h"
-#include "rules/framework/main_window.h"
-#include "rules/mapwin/order_script.h"
-#include "rules/framework/tool_map_setup.h"
+#include "rules/framework/engine_window.h"
+#include "harness/rules/order_script.h"
+#include "harness/rules/tool_map_setup.h"
 
 #include <gtest/gtest.h>
 

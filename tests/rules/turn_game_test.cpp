@@ -8,7 +8,7 @@
 #include "model/side_weapon_table.h"
 #include "model/troop_create.h"
 #include "system/p_message.h"
-#include "rules/framework/main_window.h"
+#include "rules/framework/engine_window.h"
 #include "rules/turn/capital_hex.h"
 #include "rules/turn/game_start.h"
 #include "rules/turn/phase_steps.h"

@@ -15,7 +15,7 @@
 #include "model/training_number.h"
 #include "platform/p_fade.h"
 #include "script/briefing_window.h"
-#include "script/story_window_run.h"
+#include "harness/script/story_window_run.h"
 
 #include "support/golden.h"
 

@@ -6,7 +6,7 @@
 #include "script/choice_window.h"
 #include "script/message_window.h"
 #include "script/story_window.h"
-#include "script/story_window_run.h"
+#include "harness/script/story_window_run.h"
 
 #include "support/golden.h"
 

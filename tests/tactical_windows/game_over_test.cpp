@@ -13,7 +13,7 @@
 #include "model/game_messages.h"
 #include "platform/p_pad.h"
 #include "platform/p_savedata.h"
-#include "rules/framework/main_window.h"
+#include "rules/framework/engine_window.h"
 #include "rules/framework/zq_framework.h"
 #include "tactical_windows/game_over_screen.h"
 #include "tactical_windows/question_dialogs.h"

@@ -5,7 +5,7 @@
 
 #include "model/game_messages.h"
 #include "tactical_windows/tactical_windows.h"
-#include "tactics/screen/tac_pad_script.h"
+#include "harness/tactics/tac_pad_script.h"
 
 #include "tactics/tac_entry_fixture.h"
 

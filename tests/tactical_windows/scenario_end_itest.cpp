@@ -12,7 +12,7 @@
 #include "model/weapon_info.h"
 #include "tactical_windows/start_menu.h"
 #include "tactical_windows/tactical_windows.h"
-#include "tactics/screen/tac_pad_script.h"
+#include "harness/tactics/tac_pad_script.h"
 
 #include "tactics/tac_entry_fixture.h"
 #include "support/tool_run.h"

@@ -5,7 +5,7 @@
 #include "tactics/tac_entry_fixture.h"
 
 #include "host/d3d9/d3d9.h"
-#include "tactics/screen/tactics_entry.h"
+#include "harness/tactics/tactics_entry.h"
 #include "tactics/screen/tactics_screen.h"
 
 #include <gtest/gtest.h>

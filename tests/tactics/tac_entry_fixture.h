@@ -19,7 +19,7 @@
 #include "tactical_windows/battle_dialog_kinds.h"
 #include "tactics/map_unit.h"
 #include "tactics/screen/gplayer.h"
-#include "tactics/screen/tactics_entry.h"
+#include "harness/tactics/tactics_entry.h"
 #include "tactics/screen/tactics_screen.h"
 #include "tactics/standin/tac_child_windows.h"
 #include "tactics/tac_accessors.h"

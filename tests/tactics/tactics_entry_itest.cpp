@@ -25,7 +25,7 @@
 #include "tactics/map_unit.h"
 #include "tactics/screen/character_voice.h"
 #include "tactics/screen/gplayer.h"
-#include "tactics/screen/tactics_entry.h"
+#include "harness/tactics/tactics_entry.h"
 #include "tactics/screen/tactics_screen.h"
 #include "tactics/screen/tactics_snapshot.h"
 #include "tactics/standin/tac_child_windows.h"

@@ -20,7 +20,7 @@
 #include "tactics/static_objects.h"
 #include "tactics/tac_document.h"
 #include "tactics/tac_shared.h"
-#include "tactics/tactical_demo.h"
+#include "harness/tactics/tactical_demo.h"
 #include "tactics/terrain_cache.h"
 #include "tactics/unit_images.h"
 

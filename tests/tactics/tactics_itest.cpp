@@ -10,7 +10,7 @@
 #include "tactics/map_view.h"
 #include "tactics/tac_document.h"
 #include "tactics/tac_shared.h"
-#include "tactics/tactical_demo.h"
+#include "harness/tactics/tactical_demo.h"
 #include "tactics/unit_images.h"
 
 #include <gtest/gtest.h>

@@ -17,7 +17,7 @@
 #include "ai/think_table.h"
 #include "model/game_document.h"
 #include "rules/battle/battle_calc.h"
-#include "rules/framework/tool_map_setup.h"
+#include "harness/rules/tool_map_setup.h"
 #include "rules/turn/capital_hex.h"
 
 #include <cstdio>

@@ -22,7 +22,7 @@
 #include "rules/turn/computer_turn.h"
 #include "model/game_document.h"
 #include "model/save_game.h"
-#include "rules/framework/tool_map_setup.h"
+#include "harness/rules/tool_map_setup.h"
 #include "rules/turn/victory.h"
 #include "rules/turn/turn_game.h"
 

@@ -51,7 +51,7 @@
 #include "model/game_document.h"
 #include "platform/draw/draw_device_body.h"
 #include "platform/p_pad.h"
-#include "rules/framework/tool_map_setup.h"
+#include "harness/rules/tool_map_setup.h"
 #include "tool_args.h"
 #include "tool_file.h"
 

@@ -16,10 +16,10 @@
 #include "model/map_layers.h"
 #include "rules/map/capital_maps.h"
 #include "rules/map/map_state.h"
-#include "rules/framework/rule_options.h"
+#include "rules/framework/option_rules.h"
 #include "rules/search/hex_range_proc.h"
 #include "rules/search/optimize_proc.h"
-#include "rules/framework/tool_map_setup.h"
+#include "harness/rules/tool_map_setup.h"
 
 #include <cstdio>
 #include <cstdlib>

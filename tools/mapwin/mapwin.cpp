@@ -12,7 +12,7 @@
 //   point X Y          where effects put the hex of --hexpos on the screen
 // Exit 1 when the map is refused, 2 for bad arguments.
 #include "model/map_file.h"
-#include "rules/framework/tool_map_setup.h"
+#include "harness/rules/tool_map_setup.h"
 #include "tactical_windows/map_window_view.h"
 #include "tool_args.h"
 #include "tool_file.h"

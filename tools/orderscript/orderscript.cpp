@@ -48,8 +48,8 @@
 // (a bad line, or a thread that does not settle); 2 for bad arguments.
 #include "model/game_document.h"
 #include "rules/battle/battle_calc.h"
-#include "rules/mapwin/order_script.h"
-#include "rules/framework/tool_map_setup.h"
+#include "harness/rules/order_script.h"
+#include "harness/rules/tool_map_setup.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -20,7 +20,7 @@
 #include "platform/p_capture.h"
 #include "platform/p_pad.h"
 #include "platform/startup_dialogs.h"
-#include "tactics/screen/tac_pad_script.h"
+#include "harness/tactics/tac_pad_script.h"
 #include "tactics/screen/tactics_screen.h"
 
 #include <algorithm>

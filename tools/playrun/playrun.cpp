@@ -40,7 +40,7 @@
 #include "platform/shell_services.h"
 #include "platform/startup_dialogs.h"
 #include "platform/winmain.h"
-#include "rules/framework/tool_map_setup.h"
+#include "harness/rules/tool_map_setup.h"
 #include "script/story_window.h"
 #include "tactical_windows/start_menu.h"
 #include "tactical_windows/tactical_windows.h"

@@ -29,7 +29,7 @@
 #include "rules/moves/route_walk.h"
 #include "rules/search/optimize_proc.h"
 #include "rules/actions/facility_actions.h"
-#include "rules/framework/tool_map_setup.h"
+#include "harness/rules/tool_map_setup.h"
 
 #include <cstdio>
 #include <cstdlib>

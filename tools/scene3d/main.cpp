@@ -12,7 +12,7 @@
 #include "engine/gfx/cv_actor.h"
 #include "engine/gfx/cv_model.h"
 #include "engine/gfx/readback.h"
-#include "engine/gfx/scene3d_demo.h"
+#include "harness/gfx/scene3d_demo.h"
 #include "engine/gfx/screen_size.h"
 #include "engine/ui/ui_app_services.h"
 #include "host/d3d9/d3d9.h"

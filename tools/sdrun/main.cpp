@@ -21,8 +21,8 @@
 #include "model/document_parts.h"
 #include "model/game_document.h"
 #include "script/script_runner.h"
-#include "script/story_window_run.h"
-#include "tactics/tactical_demo.h"
+#include "harness/script/story_window_run.h"
+#include "harness/tactics/tactical_demo.h"
 #include "tool_args.h"
 #include "tool_file.h"
 

@@ -2,8 +2,8 @@
 #include "tacrun_pad.h"
 
 #include "battle3d/halvek_window.h"
-#include "rules/framework/tool_map_setup.h"
-#include "tactics/screen/tactics_entry.h"
+#include "harness/rules/tool_map_setup.h"
+#include "harness/tactics/tactics_entry.h"
 #include "tactics/screen/tactics_screen.h"
 
 #include "model/corps_record.h"

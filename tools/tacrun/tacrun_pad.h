@@ -2,7 +2,7 @@
 // --pad, --corps and --real-fight, kept apart from the tool's other options.
 #pragma once
 
-#include "tactics/screen/tac_pad_script.h"
+#include "harness/tactics/tac_pad_script.h"
 
 #include <string>
 

@@ -15,7 +15,7 @@
 #include "tactics/effects.h"
 #include "tactics/static_objects.h"
 #include "tactics/tac_document.h"
-#include "tactics/tactical_demo.h"
+#include "harness/tactics/tactical_demo.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 #include "rules/battle/battle_calc.h"
 #include "rules/battle/battle_formulas.h"
 #include "rules/battle/fight_display.h"
-#include "rules/framework/main_window.h"
+#include "rules/framework/engine_window.h"
 #include "rules/battle/level_notes.h"
 #include "rules/search/mark_procs.h"
 #include "rules/map/troop_queries.h"

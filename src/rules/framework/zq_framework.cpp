@@ -5,7 +5,7 @@
 #include "host/base/le_bytes.h"
 #include "host/base/log.h"
 #include "model/game_document.h"
-#include "rules/framework/main_window.h"
+#include "rules/framework/engine_window.h"
 #include "system/p_message.h"
 #include "system/p_window_calls.h"
 

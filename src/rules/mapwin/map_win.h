@@ -11,7 +11,7 @@
 
 #include "model/game_messages.h"
 #include "model/zq_thread.h"
-#include "rules/framework/main_window.h"
+#include "rules/framework/engine_window.h"
 #include "rules/mapwin/map_orders.h"
 #include "rules/mapwin/map_win_services.h"
 

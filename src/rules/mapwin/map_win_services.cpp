@@ -5,7 +5,7 @@
 #include "rules/actions/after_move_exec.h"
 #include "rules/commands/command_cycle.h"
 #include "rules/commands/command_rules.h"
-#include "rules/framework/main_window.h"
+#include "rules/framework/engine_window.h"
 #include "rules/map/hex_marks.h"
 #include "rules/battle/level_notes.h"
 #include "rules/map/map_state.h"

@@ -3,7 +3,7 @@
 #include "rules/actions/after_move_exec.h"
 
 #include "rules/battle/battle_calc.h"
-#include "rules/framework/main_window.h"
+#include "rules/framework/engine_window.h"
 #include "rules/map/hex_around.h"
 #include "rules/search/threat_checks.h"
 #include "rules/map/troop_queries.h"

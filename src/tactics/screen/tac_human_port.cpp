@@ -20,7 +20,7 @@
 #include "model/weather_holder.h"
 #include "rules/commands/command_rules.h"
 #include "rules/framework/doc_adapter.h"
-#include "rules/framework/main_window.h"
+#include "rules/framework/engine_window.h"
 #include "rules/framework/zq_framework.h"
 #include "rules/mapwin/map_win.h"
 #include "rules/map/troop_queries.h"

@@ -3,7 +3,7 @@
 
 #include "app/win_app.h"
 #include "model/corps_deploy.h"
-#include "rules/framework/main_window.h"
+#include "rules/framework/engine_window.h"
 #include "rules/mapwin/map_win.h"
 #include "rules/turn/turn_game.h"
 #include "tactics/screen/tac_human_port.h"

@@ -21,7 +21,7 @@
 #include "model/game_document.h"
 #include "model/side_record.h"
 #include "platform/p_capture.h"
-#include "rules/framework/main_window.h"
+#include "rules/framework/engine_window.h"
 #include "rules/framework/zq_framework.h"
 #include "rules/mapwin/map_orders.h"
 #include "system/p_message.h"

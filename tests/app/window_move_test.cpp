@@ -1,8 +1,8 @@
-#include "model/window_move.h"
+#include "app/window_move.h"
 
 #include <gtest/gtest.h>
 
-using namespace ov::model;
+using namespace ov::app;
 
 namespace {
 

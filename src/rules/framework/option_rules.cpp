@@ -1,5 +1,5 @@
 // Rule options.
-#include "rules/framework/rule_options.h"
+#include "rules/framework/option_rules.h"
 
 #include "model/sjis_text.h"
 

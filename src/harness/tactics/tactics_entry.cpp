@@ -1,5 +1,5 @@
 // The headless entry into the tactical screen.
-#include "tactics/screen/tactics_entry.h"
+#include "harness/tactics/tactics_entry.h"
 
 #include "app/awindow.h"
 #include "app/document_link.h"
@@ -16,7 +16,7 @@
 #include "platform/p_capture.h"
 #include "platform/winmain.h"
 #include "rules/corps/corps_funds.h"
-#include "rules/framework/tool_map_setup.h"
+#include "rules/framework/rules_random.h"
 #include "rules/turn/game_main_thread.h"
 #include "rules/turn/turn_screens.h"
 #include "tactics/screen/tactics_screen.h"

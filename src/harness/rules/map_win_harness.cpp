@@ -1,5 +1,5 @@
 // The headless stage of the map command thread.
-#include "rules/mapwin/map_win_harness.h"
+#include "harness/rules/map_win_harness.h"
 
 #include "host/base/text_code.h"
 #include "model/document_parts.h"

@@ -1,5 +1,5 @@
 // Scenario set-up of the rules' command-line tools.
-#include "rules/framework/tool_map_setup.h"
+#include "harness/rules/tool_map_setup.h"
 
 #include "host/base/log.h"
 #include "model/data_access.h"
@@ -25,24 +25,6 @@ bool ParseToolInt(const char* s, long long lo, long long hi, long long& out)
         return false;
     out = v;
     return true;
-}
-
-void FillRulesRandom(KVORDocument& doc, uint64_t seed)
-{
-    RandomPool& r = doc.turn().randomPool();
-    uint64_t state = seed;
-    for (size_t i = 0; i < r.pool.size(); i += 8) {
-        state += 0x9E3779B97F4A7C15ull;
-        uint64_t z = state;
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        z ^= z >> 31;
-        for (int b = 0; b < 8; ++b)
-            r.pool[i + size_t(b)] = uint8_t(z >> (8 * b));
-    }
-    r.poolOn = 1;
-    r.position = 0;
-    r.permutation = 0;
 }
 
 bool ParseRuleOptionArg(const std::string& text, std::pair<int, int>& out)

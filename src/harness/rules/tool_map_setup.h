@@ -4,6 +4,7 @@
 #pragma once
 
 #include "rules/framework/doc_adapter.h"
+#include "rules/framework/rules_random.h" // FillRulesRandom, the tools' --seed
 
 #include <cstdint>
 #include <string>
@@ -14,10 +15,6 @@ namespace ov::rules {
 
 // Parses a whole decimal argument within [lo, hi].
 bool ParseToolInt(const char* text, long long lo, long long hi, long long& out);
-// Fills the rules' random table from a seed: SplitMix64, eight bytes a
-// step, low byte first (the tools' and the headless runs' seeding).
-void FillRulesRandom(KVORDocument& doc, uint64_t seed);
-
 // Parses "N=V" of an --option argument (option 0-76).
 bool ParseRuleOptionArg(const std::string& text, std::pair<int, int>& out);
 // Loads mapFile (…/Map/NAME) into doc and sets it up; false with the

@@ -1,4 +1,4 @@
-#include "model/sjis.h"
+#include "model/sjis_strings.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // The engine main window's notices, requests and waits.
-#include "rules/framework/main_window.h"
+#include "rules/framework/engine_window.h"
 
 #include "model/document_lock.h"
 #include "model/game_document.h"

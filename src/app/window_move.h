@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace ov::model {
+namespace ov::app {
 
 // The stepwise-move state every window carries: where it is, where a move
 // is taking it, and how many frame steps the move still has to run. A
@@ -52,4 +52,4 @@ private:
     int32_t steps_left_ = 0;
 };
 
-} // namespace ov::model
+} // namespace ov::app

@@ -4,7 +4,7 @@
 // format is described in tools/orderscript/orderscript.cpp.
 #pragma once
 
-#include "rules/mapwin/map_win_harness.h"
+#include "harness/rules/map_win_harness.h"
 
 #include <istream>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "tactics/tactical_demo.h"
+#include "harness/tactics/tactical_demo.h"
 
 #include "engine/core/data_file.h"
 #include "engine/gfx/draw_surface.h"

@@ -1,8 +1,8 @@
-#include "model/window_move.h"
+#include "app/window_move.h"
 
 #include <cstdlib>
 
-namespace ov::model {
+namespace ov::app {
 
 void WindowMove::Start(int32_t x, int32_t y, int32_t steps)
 {
@@ -47,4 +47,4 @@ bool WindowMove::Step(bool active)
     return true;
 }
 
-} // namespace ov::model
+} // namespace ov::app

@@ -1,7 +1,7 @@
 // Reading Shift-JIS table text: lines, cells, numbers, keywords, marks, name pools.
-#include "model/sjis.h"
+#include "model/sjis_strings.h"
 #include "model/sjis_text.h"
-#include "model/text_table.h"
+#include "model/table_file.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 // with the same messages the tactical screen would post.
 #pragma once
 
-#include "rules/framework/tool_map_setup.h"
+#include "harness/rules/tool_map_setup.h"
 
 #include "rules/mapwin/map_win.h"
 

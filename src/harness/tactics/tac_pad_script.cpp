@@ -1,11 +1,12 @@
 // The pad script of tacrun --pad and the layout dump.
-#include "tactics/screen/tac_pad_script.h"
+#include "harness/tactics/tac_pad_script.h"
 
 #include "app/footer_util.h"
 #include "engine/gfx/draw_surface.h"
 #include "engine/ui/list_object.h"
 #include "engine/ui/ui_pict_object.h"
 #include "engine/ui/ui_player_mgr.h"
+#include "harness/tactics/tactics_entry.h"
 #include "host/window/host_window.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"
@@ -13,7 +14,6 @@
 #include "platform/main_window.h"
 #include "platform/p_pad.h"
 #include "tactics/screen/tac_window_ports.h"
-#include "tactics/screen/tactics_entry.h"
 #include "tactics/screen/tactics_screen.h"
 #include "tactics/tac_accessors.h"
 #include "host/base/log.h"

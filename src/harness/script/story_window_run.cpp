@@ -1,4 +1,4 @@
-#include "script/story_window_run.h"
+#include "harness/script/story_window_run.h"
 
 #include "app/home_port.h"
 #include "app/kit_kinds.h"

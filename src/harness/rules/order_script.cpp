@@ -1,8 +1,8 @@
 // The order script player.
-#include "rules/mapwin/order_script.h"
+#include "harness/rules/order_script.h"
 
 #include "model/document_parts.h"
-#include "rules/framework/main_window.h"
+#include "rules/framework/engine_window.h"
 #include "rules/turn/turn_game.h"
 #include "system/p_message.h"
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace ov::tactics { class GOUnit; }
+namespace ov::tactics {
 
-namespace ov::app {
+class GOUnit;
 
 // A point of a route: column, row and a third value (layer or height).
 struct CommandPoint
@@ -21,7 +21,7 @@ struct CommandPoint
 struct stTCommand
 {
     int32_t kind = 0;
-    ov::tactics::GOUnit* unit = nullptr;
+    GOUnit* unit = nullptr;
     std::vector<CommandPoint> points;
     int32_t param0 = 0, param1 = 0;
 
@@ -103,7 +103,7 @@ class GComQueue : public AQueue<stTCommand>
 {
 public:
     // Clears the unit from every entry, waiting or not.
-    virtual void CancelUnit(ov::tactics::GOUnit* unit);
+    virtual void CancelUnit(GOUnit* unit);
     // Room for 8 points in every entry, so short routes copy without allocating.
     void ReservePointLists();
 };
@@ -111,4 +111,4 @@ public:
 // The side controllers' process-wide queue.
 GComQueue& GetSideCommandQueue();
 
-}  // namespace ov::app
+}  // namespace ov::tactics

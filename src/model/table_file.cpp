@@ -1,8 +1,8 @@
-#include "model/text_table.h"
+#include "model/table_file.h"
 
 #include "model/data_access.h"
 #include "model/model_log.h"
-#include "model/sjis.h"
+#include "model/sjis_strings.h"
 #include "model/sjis_text.h"
 
 #include <climits>

@@ -1,5 +1,5 @@
 // The 3D demo scene.
-#include "engine/gfx/scene3d_demo.h"
+#include "harness/gfx/scene3d_demo.h"
 
 #include "engine/core/c_rand.h"
 #include "engine/core/frame_timer.h"

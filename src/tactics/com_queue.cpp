@@ -1,10 +1,10 @@
-#include "app/com_queue.h"
+#include "tactics/com_queue.h"
 
 #include "app/app_log.h"
 
-using namespace ov::tactics;
+using namespace ov::app;
 
-namespace ov::app {
+namespace ov::tactics {
 
 void LogFullCommandQueue(uint32_t capacity)
 {
@@ -32,4 +32,4 @@ GComQueue& GetSideCommandQueue()
     return queue;
 }
 
-}  // namespace ov::app
+}  // namespace ov::tactics
