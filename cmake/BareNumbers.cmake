@@ -3,11 +3,13 @@
 # rules/commands/command_rules.h, the tactical screen's children in
 # tactics/standin/tac_child_ids.h, other windows' children in their own
 # headers, the sound effects in platform/p_sound_front.h). Checked when the
-# tree is configured: executeCommand(1.., FindChild(<digit>.. and
-# p_se_play(<digit>.. are refused. Also a script
+# tree is configured: executeCommand(1.., FindChild(<digit>..,
+# HandToChild(<digit>.., p_se_play(<digit>.. and a screen's
+# PlaySound(<digit>.. or TacPlaySound(<digit>.. are refused. Also a script
 # (cmake -DOSTREVAN_BARE_ROOT=<dir> -P cmake/BareNumbers.cmake), which the
 # check's own test runs over planted trees.
-set(OSTREVAN_BARE_NUMBER_FORMS "executeCommand\\(1|FindChild\\([0-9]|p_se_play\\([0-9]")
+set(OSTREVAN_BARE_NUMBER_FORMS
+    "executeCommand\\(1|FindChild\\([0-9]|HandToChild\\([0-9]|p_se_play\\([0-9]|PlaySound\\([0-9]")
 
 function(ostrevan_check_bare_numbers root)
   if(CMAKE_SCRIPT_MODE_FILE)

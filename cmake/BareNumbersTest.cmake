@@ -29,9 +29,15 @@ executeCommand(code, 1, 2);
 FindChild(tacchild::MAP);
 FindChild(id);
 p_se_play(se::DECIDE, 0);
-p_se_play(effect, 0);]] pass)
+p_se_play(effect, 0);
+PlaySound(se::MENU_OPEN);
+TacPlaySound(number);
+HandToChild(tacchild::SUPPLY, message, a, b, ev);]] pass)
 plant(command a.cpp "    executeCommand(115, a, b);" fail)
 plant(child a.cpp "    if (AWindow* w = FindChild(7))" fail)
 plant(sound a.cpp "    p_se_play(2, 0);" fail)
+plant(screen_sound a.cpp "        PlaySound(305);" fail)
+plant(tac_sound a.cpp "    TacPlaySound(12);" fail)
+plant(handed a.cpp "    HandToChild(7, message, a, b, ev);" fail)
 plant(header b.h "inline void f() { p_se_play(305, 0); }" fail)
 file(REMOVE_RECURSE ${root})

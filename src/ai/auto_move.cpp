@@ -219,8 +219,14 @@ void runAutoMove(KVORDocument& doc, int side, int troop)
             setHexMarks(doc, t.col, t.row, MARK_AUTO_START);
             ThinkThreadState& st = ThinkState();
             BattleForecastRecord record{};
-            const WalkResult walk = WalkTroopRoute(doc, st.action, ThinkLink(), st.settings, side, troop,
-                                                   autoRoute, last.col, last.row, CMD_MOVE, 0, 0, record);
+            const WalkResult walk =
+                WalkTroopRoute({doc, st.action, ThinkLink(), st.settings, record}, {.code = side,
+                                                                                    .troop = troop,
+                                                                                    .route = autoRoute,
+                                                                                    .target = last,
+                                                                                    .command = CMD_MOVE,
+                                                                                    .param1 = 0,
+                                                                                    .param2 = 0});
             executeAfterMove(doc, st.action, ThinkLink(), st.settings, side, troop, walk, last.col, last.row,
                              walk.command, 0, 0, record);
             NoteAutoMove(side, troop, last);

@@ -26,6 +26,14 @@ inline constexpr int SWITCH = 5;      // a tab, page, mark or value switched
 inline constexpr int OPERATOR = 6;    // the operator panel opens
 inline constexpr int MENU_OPEN = 305; // the investment and interlude menus open
 inline constexpr int MENU_CURSOR = 309; // their cursor moved
+// The battle screen's own effects.
+inline constexpr int TURN_START = 9;    // a side's turn starts
+inline constexpr int HEX_HIT = 12;      // a troop destroyed or a stray impact on a hex
+inline constexpr int PHASE_END = 306;   // the player's phase ends; a warning dialog closes
+inline constexpr int WEATHER_2 = 913;   // the weather sounds of a turn start, by weather
+inline constexpr int WEATHER_3 = 914;
+inline constexpr int WEATHER_3_SECOND = 915;
+inline constexpr int WEATHER_6 = 916;
 } // namespace se
 void p_se_set_volume(int step);
 void p_bgm_set_volume(int step);

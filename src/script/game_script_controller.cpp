@@ -16,6 +16,7 @@
 #include "model/troop_record.h"
 #include "platform/p_achievement.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -218,255 +219,306 @@ bool GScriptController::ExecCommand(uint8_t op, uint32_t now)
     return AScriptController::ExecCommand(op, now);
 }
 
-bool GScriptController::GameCommand(uint8_t op)
+// The game commands, one handler a command or a group of commands read
+// alike. Their answers are not used: every game command ends the frame's run.
+struct GScriptController::GameCommands
 {
-    model::KVORDocument* doc = Document();
-    model::MyCorpsInfo_t* corps = Corps();
-    auto needCorps = [&]() {
-        if (!corps)
-            OV_LOG_WARN(kLog, "command %c without a game document ignored", op);
-        return corps != nullptr;
+    // The command being run: its code, the game document and the player's corps.
+    struct Call
+    {
+        uint8_t op;
+        model::KVORDocument* doc;
+        model::MyCorpsInfo_t* corps;
+        // The corps commands need a game document: without one they are skipped.
+        bool NeedCorps() const
+        {
+            if (!corps)
+                OV_LOG_WARN(kLog, "command %c without a game document ignored", op);
+            return corps != nullptr;
+        }
     };
-    switch (op) {
-    case SCOM_OP_82:
-    case SCOM_OP_83:
-    case SCOM_OP_85:
-    case SCOM_OP_86:
-    case SCOM_OP_87:
-    case SCOM_OP_88:
-        ReadValue();
-        return true;
-    case SCOM_OP_84:
-        ReadValue();
-        ReadInt32();
-        return true;
-    case SCOM_OP_89:
-        ReadValue();
-        ReadValue();
-        return true;
-    case SCOM_LOAD_CORPS: {
-        int slot = ReadValue();
-        if (!Failed() && needCorps())
-            corps->LoadSlot(*doc, slot);
+    using Handler = bool (*)(GScriptController&, const Call&);
+    static Handler Find(uint8_t op);
+
+    static bool SkipValue(GScriptController& c, const Call&)
+    {
+        c.ReadValue();
         return true;
     }
-    case SCOM_COPY_CHARACTER: {
-        int slot = ReadValue(), n = ReadValue();
-        if (!Failed() && needCorps() && CheckCharacter(n, "SCOM_COPY_CHARACTER") && slot <= 3 &&
-            slot != doc->corps().getCorpsSlot())
-            corps->StoreCharacterToSlot(*doc, slot, n);
+
+    static bool SkipValueAndWord(GScriptController& c, const Call&)
+    {
+        c.ReadValue();
+        c.ReadInt32();
         return true;
     }
-    case SCOM_COPY_CORPS: {
-        int slot = ReadValue();
-        if (!Failed() && needCorps() && slot < kCorpsSlots && slot != doc->corps().getCorpsSlot())
-            corps->StoreSlot(slot);
+
+    static bool SkipTwoValues(GScriptController& c, const Call&)
+    {
+        c.ReadValue();
+        c.ReadValue();
         return true;
     }
-    case SCOM_SET_CHARACTER_FLAG:
-    case SCOM_DELETE_CHARACTER: { // SCOM_SET_CHARACTER_FLAG, SCOM_DELETE_CHARACTER
-        int n = ReadValue();
-        if (Failed() || !needCorps() ||
-            !CheckCharacter(n, op == ']' ? "SCOM_SET_CHARACTER_FLAG" : "SCOM_DELETE_CHARACTER"))
+
+    static bool LoadCorps(GScriptController& c, const Call& g)
+    {
+        int slot = c.ReadValue();
+        if (!c.Failed() && g.NeedCorps())
+            g.corps->LoadSlot(*g.doc, slot);
+        return true;
+    }
+
+    static bool CopyCharacter(GScriptController& c, const Call& g)
+    {
+        int slot = c.ReadValue(), n = c.ReadValue();
+        if (!c.Failed() && g.NeedCorps() && c.CheckCharacter(n, "SCOM_COPY_CHARACTER") && slot <= 3 &&
+            slot != g.doc->corps().getCorpsSlot())
+            g.corps->StoreCharacterToSlot(*g.doc, slot, n);
+        return true;
+    }
+
+    static bool CopyCorps(GScriptController& c, const Call& g)
+    {
+        int slot = c.ReadValue();
+        if (!c.Failed() && g.NeedCorps() && slot < kCorpsSlots && slot != g.doc->corps().getCorpsSlot())
+            g.corps->StoreSlot(slot);
+        return true;
+    }
+
+    // SCOM_SET_CHARACTER_FLAG, SCOM_DELETE_CHARACTER
+    static bool FlagOrDeleteCharacter(GScriptController& c, const Call& g)
+    {
+        int n = c.ReadValue();
+        if (c.Failed() || !g.NeedCorps() ||
+            !c.CheckCharacter(n, g.op == SCOM_SET_CHARACTER_FLAG ? "SCOM_SET_CHARACTER_FLAG"
+                                                                 : "SCOM_DELETE_CHARACTER"))
             return true;
-        if (op == ']')
-            corps->SetCharacterFlag(n);
+        if (g.op == SCOM_SET_CHARACTER_FLAG)
+            g.corps->SetCharacterFlag(n);
         else
-            corps->ReleaseCharacter(n);
-        StoreCorps();
+            g.corps->ReleaseCharacter(n);
+        c.StoreCorps();
         return true;
     }
-    case SCOM_ADD_UNIT: {
-        int weapon = ReadValue();
-        if (Failed() || !needCorps())
+
+    static bool AddUnit(GScriptController& c, const Call& g)
+    {
+        int weapon = c.ReadValue();
+        if (c.Failed() || !g.NeedCorps())
             return true;
-        corps->AddUnit(*doc, weapon, -1, 0);
-        StoreCorps();
+        g.corps->AddUnit(*g.doc, weapon, -1, 0);
+        c.StoreCorps();
         return true;
     }
-    case SCOM_RESET_UNIT: {
-        int key = ReadValue();
-        if (Failed() || !needCorps())
+
+    static bool ResetUnit(GScriptController& c, const Call& g)
+    {
+        int key = c.ReadValue();
+        if (c.Failed() || !g.NeedCorps())
             return true;
-        corps->ResetUnitByKey(uint32_t(key));
-        StoreCorps();
+        g.corps->ResetUnitByKey(uint32_t(key));
+        c.StoreCorps();
         return true;
     }
-    case SCOM_ADD_STOCK:
-    case SCOM_TAKE_STOCK: { // SCOM_ADD_STOCK, SCOM_TAKE_STOCK
-        int index = ReadValue();
-        if (Failed() || !needCorps())
+
+    // SCOM_ADD_STOCK, SCOM_TAKE_STOCK
+    static bool AddOrTakeStock(GScriptController& c, const Call& g)
+    {
+        int index = c.ReadValue();
+        if (c.Failed() || !g.NeedCorps())
             return true;
-        if (op == 'a')
-            corps->AddWeaponStock(index);
+        if (g.op == SCOM_ADD_STOCK)
+            g.corps->AddWeaponStock(index);
         else
-            corps->TakeWeaponStock(index);
-        StoreCorps();
+            g.corps->TakeWeaponStock(index);
+        c.StoreCorps();
         return true;
     }
-    case SCOM_OWN_WEAPON:
-    case SCOM_OWN_WEAPON2: { // SCOM_OWN_WEAPON
-        int weapon = ReadValue(), on = ReadValue();
-        if (Failed() || !needCorps())
+
+    // SCOM_OWN_WEAPON
+    static bool OwnWeapon(GScriptController& c, const Call& g)
+    {
+        int weapon = c.ReadValue(), on = c.ReadValue();
+        if (c.Failed() || !g.NeedCorps())
             return true;
         if (on != 0)
-            corps->AddOwnedWeapon(*doc, weapon);
+            g.corps->AddOwnedWeapon(*g.doc, weapon);
         else
-            corps->UnmarkOwned(weapon);
-        StoreCorps();
+            g.corps->UnmarkOwned(weapon);
+        c.StoreCorps();
         return true;
     }
-    case SCOM_REMOVE_WEAPON: {
-        int weapon = ReadValue();
-        if (Failed() || !needCorps())
+
+    static bool RemoveWeapon(GScriptController& c, const Call& g)
+    {
+        int weapon = c.ReadValue();
+        if (c.Failed() || !g.NeedCorps())
             return true;
-        corps->RemoveOwnedWeapon(*doc, weapon);
-        StoreCorps();
+        g.corps->RemoveOwnedWeapon(*g.doc, weapon);
+        c.StoreCorps();
         return true;
     }
-    case SCOM_NEW_CORPS: {
-        int slot = ReadValue();
-        if (Failed() || !needCorps())
+
+    static bool NewCorps(GScriptController& c, const Call& g)
+    {
+        int slot = c.ReadValue();
+        if (c.Failed() || !g.NeedCorps())
             return true;
-        doc->resetCorpsForNewGame(slot);
-        // A new corps starts on a base whose facilities are not built up.
-        ov::model::ClearFacilityLevels(*doc);
-        corps->StoreSlot(slot);
+        g.doc->resetCorpsForNewGame(slot);
+        // A new g.corps starts on a base whose facilities are not built up.
+        ov::model::ClearFacilityLevels(*g.doc);
+        g.corps->StoreSlot(slot);
         return true;
     }
-    case SCOM_GET_INFO: {
-        int key = ReadValue();
-        std::string kind = ReadString();
-        int var = ReadInt32();
-        if (Failed() || !needCorps() || !CheckCharacter(key, "SCOM_GET_INFO"))
+
+    static bool GetInfo(GScriptController& c, const Call& g)
+    {
+        int key = c.ReadValue();
+        std::string kind = c.ReadString();
+        int var = c.ReadInt32();
+        if (c.Failed() || !g.NeedCorps() || !c.CheckCharacter(key, "SCOM_GET_INFO"))
             return true;
-        ScriptVariableTable& table = GetCampaignTable();
+        ScriptVariableTable& table = c.GetCampaignTable();
         if (kind == "BUTAI") {
-            for (const auto& u : corps->units)
+            for (const auto& u : g.corps->units)
                 if (u.weaponNo != 0 && int(u.characterIndex1) - 1 == key) {
                     table.SetAt(var, int32_t(u.key));
                     break;
                 }
         } else if (kind == "ARMS") {
-            for (const auto& u : corps->units)
+            for (const auto& u : g.corps->units)
                 if (int(u.characterIndex1) - 1 == key) {
                     table.SetAt(var, u.weaponNo);
                     break;
                 }
         } else if (kind == "EXP") {
             table.SetAt(var,
-                        model::CharacterLevelFromExperience(corps->characters[size_t(key)].experience) + 1);
+                        model::CharacterLevelFromExperience(g.corps->characters[size_t(key)].experience) + 1);
         }
         return true;
     }
-    case SCOM_ADD_FUNDS: {
-        int amount = ReadValue();
-        if (Failed() || !needCorps())
+
+    static bool AddFunds(GScriptController& c, const Call& g)
+    {
+        int amount = c.ReadValue();
+        if (c.Failed() || !g.NeedCorps())
             return true;
-        ov::rules::AddCorpsFunds(*corps, amount);
-        StoreCorps();
+        ov::rules::AddCorpsFunds(*g.corps, amount);
+        c.StoreCorps();
         return true;
     }
-    case SCOM_SELECT_EXTERNAL: {
-        TakeSnapshot();
+
+    static bool SelectExternal(GScriptController& c, const Call&)
+    {
+        c.TakeSnapshot();
         int n = 0;
         std::vector<std::string> texts;
-        if (!ReadChoiceList(n, texts))
+        if (!c.ReadChoiceList(n, texts))
             return false;
-        if (owner_) {
-            owner_->ExternalChoiceCount(n);
+        if (c.owner_) {
+            c.owner_->ExternalChoiceCount(n);
             for (int i = 0; i < n; ++i)
-                owner_->ExternalChoiceText(i, texts[size_t(i)].c_str());
-            owner_->ExternalChoiceOpen();
+                c.owner_->ExternalChoiceText(i, texts[size_t(i)].c_str());
+            c.owner_->ExternalChoiceOpen();
         }
-        choiceResult_ = 0;
-        state_ = SCRIPT_WAIT_RESULT;
+        c.choiceResult_ = 0;
+        c.state_ = SCRIPT_WAIT_RESULT;
         return true;
     }
-    case SCOM_OP_105:
-    case SCOM_OP_113:
-    case SCOM_OP_114:
-    case SCOM_OP_115:
-    case SCOM_OP_116:
-        return true;
-    case SCOM_CHAIN_SCRIPT: {
-        std::string name = ReadString();
-        std::string label = ReadString();
-        if (!Failed())
-            RequestNextScript(name.c_str(), label.c_str(), 0);
+
+    static bool Nothing(GScriptController&, const Call&) { return true; }
+
+    static bool ChainScript(GScriptController& c, const Call&)
+    {
+        std::string name = c.ReadString();
+        std::string label = c.ReadString();
+        if (!c.Failed())
+            c.RequestNextScript(name.c_str(), label.c_str(), 0);
         return true;
     }
-    case SCOM_SET_CHAPTER: {
-        std::string s = ReadString();
-        if (!Failed())
+
+    static bool SetChapter(GScriptController& c, const Call&)
+    {
+        std::string s = c.ReadString();
+        if (!c.Failed())
             SetName(model::GetCampaignRecord().chapter, s, 64);
         return true;
     }
-    case SCOM_SET_PLACE: {
-        std::string s = ReadString();
-        if (Failed())
+
+    static bool SetPlace(GScriptController& c, const Call&)
+    {
+        std::string s = c.ReadString();
+        if (c.Failed())
             return true;
         model::CampaignRecord& rec = model::GetCampaignRecord();
         SetName(rec.place, s, 64);
         SetName(rec.markedPlace, "*" + std::string(rec.place.data()), rec.markedPlace.size() - 1);
         return true;
     }
-    case SCOM_SET_EXPERIENCE: {
-        int key = ReadValue();
-        std::string kind = ReadString();
-        int var = ReadInt32();
-        if (Failed() || kind != "EXP" || !needCorps() || !CheckCharacter(key, "SCOM_SET_EXPERIENCE"))
+
+    static bool SetExperience(GScriptController& c, const Call& g)
+    {
+        int key = c.ReadValue();
+        std::string kind = c.ReadString();
+        int var = c.ReadInt32();
+        if (c.Failed() || kind != "EXP" || !g.NeedCorps() || !c.CheckCharacter(key, "SCOM_SET_EXPERIENCE"))
             return true;
-        model::CharacterRecord& c = corps->characters[size_t(key)];
-        const uint32_t packed = uint32_t(GetValueAt(var));
+        model::CharacterRecord& ch = g.corps->characters[size_t(key)];
+        const uint32_t packed = uint32_t(c.GetValueAt(var));
         for (int shift = 20; shift >= 0; shift -= 4) {
             const int level = std::min(9, int((packed >> shift) & 0xF) - 1);
-            if (c.SetExperience(level >= 1 ? int64_t(1500) * level * level : 0))
+            if (ch.SetExperience(level >= 1 ? int64_t(1500) * level * level : 0))
                 p_achievement_unlock(8, 1);
         }
-        GetCampaignTable().SetAt(var, model::CharacterLevelFromExperience(c.experience) - 1);
+        c.GetCampaignTable().SetAt(var, model::CharacterLevelFromExperience(ch.experience) - 1);
         return true;
     }
-    case SCOM_GO_HOME: {
-        std::string mode = ReadString();
-        if (Failed())
+
+    static bool GoHome(GScriptController& c, const Call&)
+    {
+        std::string mode = c.ReadString();
+        if (c.Failed())
             return true;
-        Out().FlipPage();
-        Out().FlipPage();
-        Out().SaveDisplayState();
-        live_.SetResumeOffset(uint32_t(opStart_));
-        TakeSnapshot();
-        live_.SetChainedName(live_.GetScriptName().c_str());
-        live_.SetChainedValue(int32_t(pc_));
+        c.Out().FlipPage();
+        c.Out().FlipPage();
+        c.Out().SaveDisplayState();
+        c.live_.SetResumeOffset(uint32_t(c.opStart_));
+        c.TakeSnapshot();
+        c.live_.SetChainedName(c.live_.GetScriptName().c_str());
+        c.live_.SetChainedValue(int32_t(c.pc_));
         model::HomeMode() = mode.empty() ? 0 : mode[0] - '0';
         // The home base opens the page the digit names (1 requests, 2 training).
         model::GetHomeEntryState().pendingCommand = model::HomeMode();
-        if (owner_)
-            owner_->OpenHome(model::HomeMode());
-        choiceResult_ = 0;
-        state_ = SCRIPT_WAIT_RESULT;
+        if (c.owner_)
+            c.owner_->OpenHome(model::HomeMode());
+        c.choiceResult_ = 0;
+        c.state_ = SCRIPT_WAIT_RESULT;
         return true;
     }
-    case SCOM_GET_COSTUME: {
-        int set = ReadValue(), bit = ReadValue();
-        if (Failed())
+
+    static bool GetCostume(GScriptController& c, const Call&)
+    {
+        int set = c.ReadValue(), bit = c.ReadValue();
+        if (c.Failed())
             return true;
         if (set < 1 || set > 5 || bit < 0 || bit > 15) {
             OV_LOG_WARN(kLog, "costume set %d bit %d outside 1-5 / 0-15 ignored", set, bit);
             return true;
         }
-        uint8_t* at = SystemData() + SYS_COSTUME_BITS + size_t(set - 1) * 2;
+        uint8_t* at = c.SystemData() + SYS_COSTUME_BITS + size_t(set - 1) * 2;
         StoreU16(at, uint16_t(LoadU16(at) | (1u << bit)));
         char name[32];
         std::snprintf(name, sizeof name, "getcos_%04d_%02d", set, bit);
-        GetCampaignTable().SetByName(name, 1);
+        c.GetCampaignTable().SetByName(name, 1);
         return true;
     }
-    case SCOM_GET_RECORD_BYTE: {
-        int index = ReadValue();
-        ReadByte();
-        int var = ReadInt32();
-        if (Failed())
+
+    static bool GetRecordByte(GScriptController& c, const Call&)
+    {
+        int index = c.ReadValue();
+        c.ReadByte();
+        int var = c.ReadInt32();
+        if (c.Failed())
             return true;
         if (index < 0 || index >= model::kCampaignByteTableSize) {
             OV_LOG_WARN(kLog, "campaign record byte %d outside 0-%d ignored", index,
@@ -474,94 +526,167 @@ bool GScriptController::GameCommand(uint8_t op)
             return true;
         }
         const int v = model::GetCampaignRecord().bytes[size_t(index)];
-        live_.SetAt(var, v);
+        c.live_.SetAt(var, v);
         model::GetGlobalScriptState().SetAt(var, v);
         return true;
     }
-    case SCOM_ACHIEVEMENT: {
-        int n = ReadValue();
-        if (Failed())
+
+    static bool Achievement(GScriptController& c, const Call&)
+    {
+        int n = c.ReadValue();
+        if (c.Failed())
             return true;
         p_achievement_unlock(n, 1);
-        Out().SetMessageFlag(true);
+        c.Out().SetMessageFlag(true);
         return true;
     }
-    case SCOM_GET_OUTCOME: {
-        ReadByte();
-        int var = ReadInt32();
-        if (Failed())
+
+    static bool GetOutcome(GScriptController& c, const Call& g)
+    {
+        c.ReadByte();
+        int var = c.ReadInt32();
+        if (c.Failed())
             return true;
-        const int outcome = doc ? doc->turn().getGameOutcome() : -1;
-        SetValueAt(var, (outcome == -1 || outcome == 0 || outcome == 1 || outcome == 3 || outcome == 4)
-                            ? outcome
-                            : 2);
+        const int outcome = g.doc ? g.doc->turn().getGameOutcome() : -1;
+        c.SetValueAt(var, (outcome == -1 || outcome == 0 || outcome == 1 || outcome == 3 || outcome == 4)
+                              ? outcome
+                              : 2);
         return true;
     }
-    case SCOM_GET_CAMPAIGN_VALUES: {
-        int first = ReadInt32(), second = ReadInt32();
-        if (Failed())
+
+    static bool GetCampaignValues(GScriptController& c, const Call&)
+    {
+        int first = c.ReadInt32(), second = c.ReadInt32();
+        if (c.Failed())
             return true;
-        SetValueAt(first, model::GetCampaignRecord().valueA);
-        SetValueAt(second, model::GetCampaignRecord().valueB);
+        c.SetValueAt(first, model::GetCampaignRecord().valueA);
+        c.SetValueAt(second, model::GetCampaignRecord().valueB);
         return true;
     }
-    case SCOM_SET_CAMPAIGN_VALUES: {
-        int a = ReadValue(), b = ReadValue();
-        if (Failed())
+
+    static bool SetCampaignValues(GScriptController& c, const Call&)
+    {
+        int a = c.ReadValue(), b = c.ReadValue();
+        if (c.Failed())
             return true;
         model::GetCampaignRecord().valueA = a;
         model::GetCampaignRecord().valueB = b;
         return true;
     }
-    case SCOM_MINI_GAME: {
+
+    static bool MiniGame(GScriptController& c, const Call&)
+    {
         int v[4];
         for (int& x : v)
-            x = ReadValue();
-        if (Failed())
+            x = c.ReadValue();
+        if (c.Failed())
             return true;
         model::MiniGameRecord& rec = model::GetMiniGameRecord();
         for (size_t i = 0; i < 4; ++i)
             rec.candidates[i] = v[i];
-        if (owner_)
-            owner_->StartMiniGame();
-        choiceResult_ = 0;
-        state_ = SCRIPT_WAIT_MINI_GAME;
+        if (c.owner_)
+            c.owner_->StartMiniGame();
+        c.choiceResult_ = 0;
+        c.state_ = SCRIPT_WAIT_MINI_GAME;
         return true;
     }
-    case SCOM_MINI_GAME_BRANCH: {
+
+    static bool MiniGameBranch(GScriptController& c, const Call&)
+    {
         std::string labels[4];
         for (auto& l : labels)
-            l = ReadString();
-        if (Failed())
+            l = c.ReadString();
+        if (c.Failed())
             return true;
         const model::MiniGameRecord& rec = model::GetMiniGameRecord();
         for (size_t i = 0; i < 4; ++i)
             if (rec.candidates[i] == rec.ChosenValue())
-                GotoNamedLabel(labels[i].c_str());
+                c.GotoNamedLabel(labels[i].c_str());
         return true;
     }
-    case SCOM_MARK_CHARACTER: {
-        int n = ReadValue();
-        if (!Failed() && needCorps() && CheckCharacter(n, "SCOM_MARK_CHARACTER"))
-            corps->characters[size_t(n)].flags |= 0x80;
+
+    static bool MarkCharacter(GScriptController& c, const Call& g)
+    {
+        int n = c.ReadValue();
+        if (!c.Failed() && g.NeedCorps() && c.CheckCharacter(n, "SCOM_MARK_CHARACTER"))
+            g.corps->characters[size_t(n)].flags |= 0x80;
         return true;
     }
-    case SCOM_GET_CHARACTER_STATE: {
-        int n = ReadValue();
-        ReadByte();
-        int var = ReadInt32();
-        if (Failed() || !needCorps() || !CheckCharacter(n, "SCOM_GET_CHARACTER_STATE"))
+
+    static bool GetCharacterState(GScriptController& c, const Call& g)
+    {
+        int n = c.ReadValue();
+        c.ReadByte();
+        int var = c.ReadInt32();
+        if (c.Failed() || !g.NeedCorps() || !c.CheckCharacter(n, "SCOM_GET_CHARACTER_STATE"))
             return true;
-        const model::CharacterRecord& c = corps->characters[size_t(n)];
-        int v = c.joined > 0 ? 1 : 0;
-        if (c.flags & model::CHARACTER_KEPT_OUT)
+        const model::CharacterRecord& ch = g.corps->characters[size_t(n)];
+        int v = ch.joined > 0 ? 1 : 0;
+        if (ch.flags & model::CHARACTER_KEPT_OUT)
             v = -1;
-        SetValueAt(var, v);
+        c.SetValueAt(var, v);
         return true;
     }
-    default:
-        return true;
-    }
+};
+
+GScriptController::GameCommands::Handler GScriptController::GameCommands::Find(uint8_t op)
+{
+    using G = GameCommands;
+    static constexpr auto TABLE = [] {
+        std::array<Handler, SCOM_GET_CHARACTER_STATE + 1> t{};
+        t[SCOM_OP_82] = &G::SkipValue;
+        t[SCOM_OP_83] = &G::SkipValue;
+        t[SCOM_OP_85] = &G::SkipValue;
+        t[SCOM_OP_86] = &G::SkipValue;
+        t[SCOM_OP_87] = &G::SkipValue;
+        t[SCOM_OP_88] = &G::SkipValue;
+        t[SCOM_OP_84] = &G::SkipValueAndWord;
+        t[SCOM_OP_89] = &G::SkipTwoValues;
+        t[SCOM_LOAD_CORPS] = &G::LoadCorps;
+        t[SCOM_COPY_CHARACTER] = &G::CopyCharacter;
+        t[SCOM_COPY_CORPS] = &G::CopyCorps;
+        t[SCOM_SET_CHARACTER_FLAG] = &G::FlagOrDeleteCharacter;
+        t[SCOM_DELETE_CHARACTER] = &G::FlagOrDeleteCharacter;
+        t[SCOM_ADD_UNIT] = &G::AddUnit;
+        t[SCOM_RESET_UNIT] = &G::ResetUnit;
+        t[SCOM_ADD_STOCK] = &G::AddOrTakeStock;
+        t[SCOM_TAKE_STOCK] = &G::AddOrTakeStock;
+        t[SCOM_OWN_WEAPON] = &G::OwnWeapon;
+        t[SCOM_OWN_WEAPON2] = &G::OwnWeapon;
+        t[SCOM_REMOVE_WEAPON] = &G::RemoveWeapon;
+        t[SCOM_NEW_CORPS] = &G::NewCorps;
+        t[SCOM_GET_INFO] = &G::GetInfo;
+        t[SCOM_ADD_FUNDS] = &G::AddFunds;
+        t[SCOM_SELECT_EXTERNAL] = &G::SelectExternal;
+        t[SCOM_OP_105] = &G::Nothing;
+        t[SCOM_OP_113] = &G::Nothing;
+        t[SCOM_OP_114] = &G::Nothing;
+        t[SCOM_OP_115] = &G::Nothing;
+        t[SCOM_OP_116] = &G::Nothing;
+        t[SCOM_CHAIN_SCRIPT] = &G::ChainScript;
+        t[SCOM_SET_CHAPTER] = &G::SetChapter;
+        t[SCOM_SET_PLACE] = &G::SetPlace;
+        t[SCOM_SET_EXPERIENCE] = &G::SetExperience;
+        t[SCOM_GO_HOME] = &G::GoHome;
+        t[SCOM_GET_COSTUME] = &G::GetCostume;
+        t[SCOM_GET_RECORD_BYTE] = &G::GetRecordByte;
+        t[SCOM_ACHIEVEMENT] = &G::Achievement;
+        t[SCOM_GET_OUTCOME] = &G::GetOutcome;
+        t[SCOM_GET_CAMPAIGN_VALUES] = &G::GetCampaignValues;
+        t[SCOM_SET_CAMPAIGN_VALUES] = &G::SetCampaignValues;
+        t[SCOM_MINI_GAME] = &G::MiniGame;
+        t[SCOM_MINI_GAME_BRANCH] = &G::MiniGameBranch;
+        t[SCOM_MARK_CHARACTER] = &G::MarkCharacter;
+        t[SCOM_GET_CHARACTER_STATE] = &G::GetCharacterState;
+        return t;
+    }();
+    return op < TABLE.size() ? TABLE[op] : nullptr;
+}
+
+bool GScriptController::GameCommand(uint8_t op)
+{
+    const GameCommands::Handler handler = GameCommands::Find(op);
+    return handler ? handler(*this, {op, Document(), Corps()}) : true;
 }
 
 } // namespace ov::script

@@ -50,7 +50,9 @@ private:
         std::string label; // at most 64 characters
         int value = 0;
     };
+    // The game commands by a table of handlers (game_script_controller.cpp).
     bool GameCommand(uint8_t op);
+    struct GameCommands;
     // Stores the corps into its slot unless a saved corps is being resumed.
     void StoreCorps();
     bool CheckCharacter(int n, const char* command);

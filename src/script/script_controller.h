@@ -186,6 +186,10 @@ protected:
     std::string error_;
     char signature_[256] = {};
     int commandLimit_ = kScriptMaxCommandsPerRun;
+
+private:
+    // The handlers of ExecCommand, one a command (script_commands.cpp).
+    struct Commands;
 };
 
 // The two whole-array copies between a controller and the hand-over array.

@@ -380,7 +380,7 @@ int GWinResult::HandleInput(const PadRecord& record)
     const uint32_t t = record.triggered;
     if ((t & RW_PAD_CANCEL) && page_ == kLeaveDialog) {
         SetPage(prevPage_);
-        PlaySound(4);
+        PlaySound(se::CANCEL);
         footer_->ResumeCurrent();
         footer_->EnableCurrentInput();
     }
@@ -389,7 +389,7 @@ int GWinResult::HandleInput(const PadRecord& record)
             SetPage(kLeaveDialog);
             footer_->PauseCurrent();
             footer_->DisableCurrentInput();
-            PlaySound(3);
+            PlaySound(se::OPEN);
         } else if (page_ == kLeaveDialog && commitPending_) {
             ov::model::KVORDocument* doc = tacdoc::Doc();
             if (doc && doc->turn().isStory())
@@ -404,7 +404,7 @@ int GWinResult::HandleInput(const PadRecord& record)
             } else {
                 OnDialogEvent(9); // no dialog to close: straight to the fade
             }
-            PlaySound(2);
+            PlaySound(se::DECIDE);
         }
     }
     if (page_ == kDetails) {
@@ -429,7 +429,7 @@ void GWinResult::OnTabListEvent(int event, int value)
 {
     if (event == 0 || event == 2) {
         SetPage(value);
-        PlaySound(5);
+        PlaySound(se::SWITCH);
     }
 }
 

@@ -692,14 +692,16 @@ void RegisterCommandMenuKinds()
     SetTacticsChildCreator(tacchild::START_MENU, [](int) -> GWindow* { return new GWinTacStartMenu(0, 0, 0, 0); });
     // The screen's question dialogs, each with its question; the engine's
     // threads ask them through the screen's messages.
-    static constexpr int kSaveQuestionChild = 41;
-    static constexpr int QUESTIONS[][2] = {{35, 6},  {36, 9},  {37, 10}, {38, 12}, {39, 16}, {40, 13},
-                                           {41, 8},  {42, 14}, {43, 26}, {51, 33}, {52, 34}};
+    static constexpr int QUESTIONS[][2] = {
+        {tacchild::CONFIRM_DIALOG, 6}, {tacchild::GAME_OVER_DIALOG, 9}, {tacchild::TURN_END_DIALOG, 10},
+        {tacchild::END_TURN_DIALOG, 12}, {tacchild::DIALOG_16, 16},     {tacchild::DIALOG_13, 13},
+        {tacchild::SAVE_QUESTION, 8},    {tacchild::DIALOG_14, 14},     {tacchild::CURSOR_WINDOW, 26},
+        {tacchild::DIALOG_33, 33},       {tacchild::MESSAGE_DIALOG, 34}};
     for (const auto& [id, question] : QUESTIONS)
         SetTacticsChildCreator(id, [](int childId) -> GWindow* {
             for (const auto& [i, q] : QUESTIONS)
                 if (i == childId)
-                    return i == kSaveQuestionChild ? new TacSaveQuestion(q, -1, -1) : new TacQuestionDialog(q, -1, -1);
+                    return i == tacchild::SAVE_QUESTION ? new TacSaveQuestion(q, -1, -1) : new TacQuestionDialog(q, -1, -1);
             return nullptr;
         });
 }

@@ -346,8 +346,13 @@ TEST_F(AfterMoveExecWorld, RoadWorkLaysTheRoadAlongTheWalkAndTeachesTheTroop)
 {
     ASSERT_TRUE(Land(doc(), 0).flags & 0x0080) << "plain land takes a road";
     TroopRecord& t = Put(0, 0, 3, 3);
-    const WalkResult w =
-        WalkTroopRoute(doc(), state, link, settings, 0, 0, {{4, 3}, {5, 3}}, 5, 3, 113, 0, 0, action);
+    const WalkResult w = WalkTroopRoute({doc(), state, link, settings, action}, {.code = 0,
+                                                                                 .troop = 0,
+                                                                                 .route = {{4, 3}, {5, 3}},
+                                                                                 .target = {5, 3},
+                                                                                 .command = 113,
+                                                                                 .param1 = 0,
+                                                                                 .param2 = 0});
     EXPECT_TRUE(w.roadBuilt);
     EXPECT_EQ(doc().map().getHex(3, 3).road, 1 << 3);
     EXPECT_EQ(doc().map().getHex(4, 3).road, (1 << 0) | (1 << 3));
@@ -382,8 +387,13 @@ TEST_F(AfterMoveExecWorld, AircraftAwayFromRefuellingPaysItsMinimumFuelByOption3
         doc().map().getHex(4, 3).land = uint8_t(dry);
         TroopRecord& t = Put(0, 0, 3, 3);
         t.fuel = 20;
-        const WalkResult w =
-            WalkTroopRoute(doc(), state, link, settings, 0, 0, {{4, 3}}, 4, 3, 100, 0, 0, action);
+        const WalkResult w = WalkTroopRoute({doc(), state, link, settings, action}, {.code = 0,
+                                                                                     .troop = 0,
+                                                                                     .route = {{4, 3}},
+                                                                                     .target = {4, 3},
+                                                                                     .command = 100,
+                                                                                     .param1 = 0,
+                                                                                     .param2 = 0});
         EXPECT_EQ(w.fuelUsed, c.fuelUsed);
         doc().setHexTroop(4, 3, gun.GetLayer(), 0, 0);
     }

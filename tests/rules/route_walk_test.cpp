@@ -31,8 +31,13 @@ protected:
     }
     WalkResult Walk(const std::vector<HexPos>& route, int command)
     {
-        return WalkTroopRoute(doc(), state, link, settings, 0, 0, route, route.back().col, route.back().row,
-                              command, 0, 0, action);
+        return WalkTroopRoute({doc(), state, link, settings, action}, {.code = 0,
+                                                                       .troop = 0,
+                                                                       .route = route,
+                                                                       .target = route.back(),
+                                                                       .command = command,
+                                                                       .param1 = 0,
+                                                                       .param2 = 0});
     }
     RecordingScreenLink link;
     ActionSettings settings;
@@ -257,8 +262,13 @@ TEST_F(WalkWorld, OnTheSpotOnlyATroopLeavingItsPlaceMeetsTheMineUnderIt)
         HexRecord& h = doc().map().getHex(3, 3);
         h.mineMark = 1;
         h.mineCount = 5;
-        WalkResult r = WalkTroopRoute(doc(), state, link, settings, 0, 0, {}, 3, 3, c.command, c.param1,
-                                      c.param2, action);
+        WalkResult r = WalkTroopRoute({doc(), state, link, settings, action}, {.code = 0,
+                                                                               .troop = 0,
+                                                                               .route = {},
+                                                                               .target = {3, 3},
+                                                                               .command = c.command,
+                                                                               .param1 = c.param1,
+                                                                               .param2 = c.param2});
         EXPECT_EQ(r.minesExploded, c.mines);
         EXPECT_EQ(h.mineCount, 5 - c.mines);
         EXPECT_EQ(r.end, (HexPos{3, 3}));

@@ -183,8 +183,13 @@ int PrintMove(KVORDocument& doc, int side, int troop, int col, int row, int comm
     RecordingScreenLink link;
     ActionSettings settings;
     BattleForecastRecord action;
-    WalkResult r =
-        WalkTroopRoute(doc, state, link, settings, side, troop, route, col, row, command, 0, 0, action);
+    WalkResult r = WalkTroopRoute({doc, state, link, settings, action}, {.code = side,
+                                                                         .troop = troop,
+                                                                         .route = route,
+                                                                         .target = {col, row},
+                                                                         .command = command,
+                                                                         .param1 = 0,
+                                                                         .param2 = 0});
     std::printf("walked:");
     for (HexPos p : r.entered)
         std::printf(" %d,%d", p.col, p.row);

@@ -149,6 +149,407 @@ void KeepFinishedBattle(const BattleForecastRecord& r)
     g_hasFinished = true;
 }
 
+// One execution of an action record: the steps run in order over the
+// record, the document and the executor's state.
+struct ActionRun
+{
+    ActionRun(KVORDocument& doc, BattleForecastRecord& r, ActionState& state, ScreenLink& link,
+              const ActionSettings& settings)
+        : doc(doc), r(r), state(state), link(link), settings(settings), a(r.half[0]), d(r.half[1]),
+          aw(TroopWeapon(doc, a.sideCode, a.troop)), beganAsHex(r.IsNonTroopTarget(1)),
+          distance(HexDistance(HexPos{a.column, a.row}, HexPos{d.column, d.row}))
+    {
+    }
+
+    KVORDocument& doc;
+    BattleForecastRecord& r;
+    ActionState& state;
+    ScreenLink& link;
+    const ActionSettings& settings;
+    ForecastHalf& a;
+    ForecastHalf& d;
+    const WeaponInfo_t* aw;
+    const bool beganAsHex;
+    const int distance;
+    ActionResult result;
+    int targetLayer = 3;
+    bool unseen = false; // a stray shot neither side's troops were seen for
+    std::array<bool, 2> critical{};
+    bool defenderFired = false;
+    std::vector<SplashResult> splash;
+    std::vector<std::pair<int, int>> splashDestroyed;
+    std::array<int16_t, 10> beforeSelfDestruct{};
+    bool selfDestroyed = false;
+
+    int Volley(int n)
+    {
+        if (critical[size_t(n)])
+            state.fullDamageMark[size_t(n)] = 1;
+        return FireVolley(doc, r, n, critical[size_t(n)]);
+    }
+
+    // Target layer; a hex target with a ground troop on it is fought as that troop.
+    void ChooseTargetLayer()
+    {
+        if (beganAsHex) {
+            TroopRef ref;
+            if (HexTroop(doc, d.column, d.row, 3, ref)) {
+                const WeaponInfo_t* tw = TroopWeapon(doc, ref.side, ref.index);
+                bool friendly = SideOfCode(ref.side) == a.side || Friendly(doc, a.side, SideOfCode(ref.side));
+                if (tw && tw->GetLayer() == 3 &&
+                    (!friendly || RuleOption(doc, kOption44StrayFriendlyDamage))) {
+                    int slot = a.slot;
+                    SetDefender(doc, r, ref.side, ref.index);
+                    ChooseSlots(doc, r);
+                    a.slot = int16_t(slot);
+                    Calculate(doc, r);
+                }
+            }
+        } else if (r.HasTroop(1)) {
+            const WeaponInfo_t* dw = TroopWeapon(doc, d.sideCode, d.troop);
+            targetLayer = dw ? dw->GetLayer() : 3;
+        }
+    }
+
+    // Confirmations of a human side; false when a human attacker refused.
+    bool ConfirmWithHumanSides()
+    {
+        if (settings.confirmFights && r.HasTroop(1)) {
+            if (IsHumanSide(doc, d.side)) {
+                AttackConfirmRequest ask{&r, 1, 2};
+                if (SendRequestAndWait(doc, link, REQ_FORECAST, reinterpret_cast<intptr_t>(&ask)) == -1)
+                    d.slot = kNoSlot;
+                Calculate(doc, r);
+            } else if (a.slot >= 0 && d.slot < 0 && IsHumanSide(doc, a.side) && CurrentSide(doc) != a.side) {
+                AttackConfirmRequest ask{&r, 0, 2};
+                if (SendRequestAndWait(doc, link, REQ_FORECAST, reinterpret_cast<intptr_t>(&ask)) == -1) {
+                    a.slot = kNoSlot;
+                    state.actionRunning = false;
+                    result.refused = true;
+                    return false;
+                }
+                Calculate(doc, r);
+            }
+        }
+        return true;
+    }
+
+    // Stray shot.
+    void StrayShot()
+    {
+        if (distance > 1 && RuleOption(doc, kOption43StrayFire) && aw && a.slot >= 0) {
+            bool pathBound = ArmsKind(doc, *aw, a.slot) == 5;
+            auto strayOpen = [&](int col, int row) {
+                return !pathBound || doc.getHexLandValue(col, row, 17) > 0;
+            };
+            bool possible = true;
+            if (pathBound) {
+                possible = false;
+                for (int k = 0; k < 6; ++k) {
+                    HexPos p = Neighbour(doc, d.column, d.row, k);
+                    possible |= p.col >= 0 && IsInsideMap(doc, p.col, p.row) && strayOpen(p.col, p.row);
+                }
+            }
+            int& cooldown = state.strayCooldown[PackTroop(a.sideCode, a.troop)];
+            int odds = StrayShotOdds(Troop(doc, a.sideCode, a.troop).GetLevel());
+            if (possible && cooldown > 0) {
+                --cooldown;
+            } else if (possible && GetRandom(doc, 0, odds - 1) == 0) {
+                result.strayed = true;
+                d.revealed = 0;
+                int v = ViewSide(doc);
+                if (v >= 0 && v < 8 && !IsTroopVisibleToSide(doc, v, a.sideCode, a.troop) &&
+                    !(r.HasTroop(1) && IsTroopVisibleToSide(doc, v, d.sideCode, d.troop)))
+                    unseen = true;
+                cooldown = odds / 2;
+                int start = GetRandom(doc, 0, 5);
+                for (int k = 0; k < 6; ++k) {
+                    HexPos p = Neighbour(doc, d.column, d.row, (start + k) % 6);
+                    if (p.col < 0 || !IsInsideMap(doc, p.col, p.row) || HexLandId(doc, p.col, p.row) == 0 ||
+                        !strayOpen(p.col, p.row))
+                        continue;
+                    TroopRef ref;
+                    const WeaponInfo_t* tw = nullptr;
+                    if (HexTroop(doc, p.col, p.row, targetLayer, ref) &&
+                        !(ref.side == d.sideCode && ref.index == d.troop) &&
+                        (tw = TroopWeapon(doc, ref.side, ref.index)) && tw->GetLayer() == targetLayer) {
+                        SetDefender(doc, r, ref.side, ref.index);
+                        d.slot = kNoSlot;
+                        Calculate(doc, r);
+                    } else if (r.IsNonTroopTarget(1)) {
+                        d.troop = int16_t(p.col | (p.row << 8));
+                        d.slot = kNoSlot;
+                    } else {
+                        d.sideCode = -1;
+                        d.slot = kNoSlot;
+                    }
+                    d.column = p.col;
+                    d.row = p.row;
+                    break;
+                }
+            }
+        }
+    }
+
+    // Critical rolls.
+    void RollCriticals()
+    {
+        for (int n = 0; n < 2; ++n) {
+            const ForecastHalf& h = r.half[size_t(n)];
+            if (!r.HasTroop(n) || h.sideCode > 108)
+                continue;
+            int c = CriticalChance(Troop(doc, h.sideCode, h.troop).GetLevel(), 0, 0, r.HasTroop(1 - n), 0, 0);
+            if (RuleOption(doc, kOption42CriticalHits) && GetRandom(doc, 0, 99) < c)
+                critical[size_t(n)] = true;
+        }
+        for (int n = 0; n < 2; ++n)
+            doc.turn().setCriticalHitFlag(n, critical[size_t(n)]);
+    }
+
+    // Pre-emptive return fire.
+    void PreemptiveReturnFire()
+    {
+        if (d.strikeOrder < a.strikeOrder && d.hit > 0) {
+            if (r.HasTroop(1)) {
+                result.defenderHits += Volley(1);
+                r.UpdateMemberCount(0);
+            }
+            defenderFired = true;
+        }
+    }
+
+    // The attacker's volley.
+    void AttackerVolley()
+    {
+        bool strayFriend = result.strayed && !RuleOption(doc, kOption44StrayFriendlyDamage) &&
+                           r.HasTroop(1) && (d.side == a.side || Friendly(doc, a.side, d.side));
+        if (r.HasTroop(1) && !strayFriend)
+            result.attackerHits += Volley(0);
+    }
+
+    // Splash over the blast area.
+    void SplashBlastArea()
+    {
+        if (aw && a.slot >= 0 && (distance > 1 || (ArmsFlags(doc, *aw, a.slot) & 0x04))) {
+            result.splashed = true;
+            BattleForecastRecord s;
+            SetAttacker(doc, s, a.sideCode, a.troop, a.column, a.row, a.movedFirst);
+            s.half[0].slot = a.slot;
+            const int radius = ArmsBlastRadius(doc, *aw, a.slot);
+            KVORHexRangeSetMegaPlaced marker(doc, a.side);
+            marker.run(d.column, d.row, radius);
+            std::vector<TroopRef> list;
+            for (int col = 0; col < MapWidth(doc); ++col)
+                for (int row = 0; row < MapHeight(doc); ++row) {
+                    if (!Layers(doc).placed.isPlaced(a.side, col, row))
+                        continue;
+                    list.clear();
+                    ListHexTroops(doc, col, row, list);
+                    for (const TroopRef& t : list) {
+                        int side = SideOfCode(t.side);
+                        if ((!RuleOption(doc, kOption44StrayFriendlyDamage) &&
+                             (side == a.side || Friendly(doc, a.side, side))) ||
+                            (t.side == d.sideCode && t.index == d.troop))
+                            continue;
+                        const WeaponInfo_t* tw = TroopWeapon(doc, t.side, t.index);
+                        if (!tw || tw->GetLayer() != targetLayer)
+                            continue;
+                        SetDefender(doc, s, t.side, t.index);
+                        CalculateSplash(doc, s);
+                        result.attackerHits += SplashVolley(doc, s);
+                        s.half[1].expAfter += 10;
+                        if (s.CountMembersAfter(1) == 0) {
+                            splashDestroyed.push_back({t.side, t.index});
+                            if (result.strayed && Friendly(doc, a.side, side))
+                                state.friendlyLossMask |= uint16_t(1 << side);
+                        }
+                        splash.push_back(
+                            {t.side, t.index, s.half[1].after, s.half[1].expBefore, s.half[1].expAfter});
+                    }
+                }
+            // The area marks serve this splash alone: left in place they would
+            // widen the side's next splash whenever this one is not shown.
+            Layers(doc).placed.clearAll();
+        }
+    }
+
+    // Ordinary return fire.
+    void OrdinaryReturnFire()
+    {
+        if (r.HasTroop(1) && !defenderFired && r.selfDestruct != 1 && d.hit > 0) {
+            if (RuleOption(doc, kOption46PreemptiveAttack) && distance > 1)
+                r.UpdateMemberCount(1);
+            result.defenderHits += Volley(1);
+        }
+    }
+
+    // Experience.
+    void GainExperience()
+    {
+        if (RuleOption(doc, kOption38Experience) && r.HasTroop(1)) {
+            int l0 = ExperienceLevel(int(a.expBefore)), l1 = ExperienceLevel(int(d.expBefore));
+            int lost1 = r.CountMembersBefore(1) - r.CountMembersAfter(1);
+            int lost0 = r.CountMembersBefore(0) - r.CountMembersAfter(0);
+            if (!beganAsHex)
+                a.expAfter += FightExperience(l0, l1, lost1, r.CountMembersAfter(1) == 0);
+            d.expAfter += FightExperience(l1, l0, lost0, r.CountMembersAfter(0) == 0);
+        }
+    }
+
+    // Mines around the target of a ranged attack.
+    void ClearMines()
+    {
+        if (RuleOption(doc, kOption47IndirectAtPoints) && distance > 1 && a.sideCode >= 0 && a.sideCode < 8) {
+            for (int k = 0; k <= 6; ++k) {
+                HexPos p = k < 6 ? Neighbour(doc, d.column, d.row, k) : HexPos{d.column, d.row};
+                if (p.col < 0 || !IsInsideMap(doc, p.col, p.row))
+                    continue;
+                HexRecord& hex = doc.map().getHex(p.col, p.row);
+                if (hex.mineMark != 1 || hex.mineCount == 0)
+                    continue;
+                int cut = GetRandom(doc, 1, hex.mineCount);
+                if (cut == hex.mineCount) {
+                    hex.ClearMarks();
+                    doc.map().noteTerrainChanged();
+                } else
+                    hex.mineCount = uint8_t(hex.mineCount - cut);
+            }
+        }
+    }
+
+    // Self-destroying armament.
+    void SelfDestruct()
+    {
+        beforeSelfDestruct = a.after;
+        selfDestroyed = aw && a.slot >= 0 && (ArmsFlags(doc, *aw, a.slot) & 0x100);
+        if (selfDestroyed) {
+            a.after.fill(0);
+            r.UpdateMemberCount(0);
+        }
+    }
+
+    // Show decision and the real-fight record.
+    void ShowFight()
+    {
+        const bool showAllFights = settings.showAllFights || IsShowAllFightsOn();
+        const bool realFightDisplay = settings.realFightDisplay || IsRealFightDisplayOn();
+        bool show = !unseen && (showAllFights || IsHumanSide(doc, a.side) ||
+                                (r.HasTroop(1) && IsHumanSide(doc, d.side)));
+        state.realFightSent = false;
+        if (show) {
+            link.notify(MSG_ATTACK, int(PackHex(a.column, a.row)), int(PackHex(d.column, d.row)));
+            if (realFightDisplay && (r.HasTroop(1) || beganAsHex)) {
+                ZezoZovevRecord& z = state.lastRealFight;
+                z = ZezoZovevRecord{};
+                FillRealFightSide(doc, r, 0, selfDestroyed, beforeSelfDestruct, z.side[0],
+                                  state.fullDamageMark[0]);
+                bool skip = beganAsHex && !r.HasTroop(1);
+                FillRealFightSide(doc, r, skip ? 0 : 1, false, beforeSelfDestruct, z.side[1],
+                                  state.fullDamageMark[1]);
+                z.closeRange = distance <= 1 ? 1 : (RuleOption(doc, kOption46PreemptiveAttack) ? 0 : 1);
+                z.distance = uint8_t(distance);
+                z.humanPhase = IsHumanSide(doc, CurrentSide(doc)) ? 1 : 0;
+                bool anyHuman = IsHumanSide(doc, a.side) || (r.HasTroop(1) && IsHumanSide(doc, d.side));
+                if (!skip && (anyHuman || showAllFights)) {
+                    // The record stays put until the screens have shown the fight.
+                    SendRequestAndWait(doc, link, REQ_BATTLE_3D, reinterpret_cast<intptr_t>(&z));
+                    state.realFightSent = true;
+                }
+            }
+            if (settings.mapEffects && result.splashed)
+                link.notify(MSG_SPLASH, int(PackHex(d.column, d.row)), 0);
+            for (const SplashResult& s : splash)
+                if (settings.mapEffects)
+                    link.notify(
+                        MSG_DAMAGE,
+                        int(PackHex(Troop(doc, s.code, s.troop).col, Troop(doc, s.code, s.troop).row)), -1);
+            // The attack-end note (kind 4) of the main pair comes once, before
+            // the first destroyed half is shown.
+            bool endNoted = false;
+            auto noteEnd = [&] {
+                if (!endNoted && a.sideCode >= 0 && a.sideCode <= 108 && r.HasTroop(1))
+                    doc.events().reportTroopHitByCode(a.sideCode, a.troop, d.sideCode, d.troop);
+                endNoted = true;
+            };
+            for (int n = 0; n < 2; ++n) {
+                const ForecastHalf& h = r.half[size_t(n)];
+                bool destroyed =
+                    (r.HasTroop(n) && r.CountMembersAfter(n) == 0) || (n == 0 && r.selfDestruct == 1);
+                if (destroyed && settings.mapEffects) {
+                    noteEnd();
+                    link.notify(MSG_DESTROYED, int(PackHex(h.column, h.row)),
+                                (h.troop << 16) | (h.sideCode & 0xFFFF));
+                }
+            }
+            if (settings.mapEffects) {
+                noteEnd();
+                for (const auto& [code, troop] : splashDestroyed)
+                    if (a.sideCode >= 0 && a.sideCode <= 108)
+                        doc.events().reportTroopHitByCode(a.sideCode, a.troop, code, troop);
+            }
+        }
+    }
+
+    // Write-back: splash results, then the two halves.
+    void WriteBack()
+    {
+        for (const SplashResult& s : splash) {
+            TroopRecord& t = Troop(doc, s.code, s.troop);
+            uint8_t strengths[10];
+            for (size_t i = 0; i < 10; ++i)
+                strengths[i] = uint8_t(std::max<int>(0, s.after[i]));
+            t.SetMemberStrengths(doc, s.code, strengths, a.side, 0);
+            if (s.code < 100)
+                t.AddExperience(doc, int(s.expAfter - s.expBefore));
+            noteLevelUp(doc, link, s.code, s.troop, t.col, t.row, int(s.expBefore), t.GetExperience(),
+                        settings.levelEffect);
+        }
+        for (const auto& [code, troop] : splashDestroyed) {
+            int destroyer = code == a.sideCode ? a.sideCode : d.sideCode;
+            const TroopRecord& t = Troop(doc, code, troop);
+            const WeaponInfo_t* tw = t.Weapon(doc);
+            if (tw)
+                doc.setHexTroop(t.col, t.row, tw->GetLayer(), 0, 0);
+            removeDestroyedTroop(doc, code, troop, true, destroyer, &state.outcome);
+        }
+        for (int n = 0; n < 2; ++n) {
+            ForecastHalf& h = r.half[size_t(n)];
+            if (!r.HasTroop(n) || h.sideCode > 108)
+                continue;
+            if (n == 0 && r.selfDestruct == 1)
+                h.after.fill(0);
+            ApplyResult(doc, r, n);
+            noteLevelUp(doc, link, h.sideCode, h.troop, h.column, h.row, int(h.expBefore),
+                        Troop(doc, h.sideCode, h.troop).GetExperience(), settings.levelEffect);
+            if (r.CountMembersAfter(n) > 0)
+                continue;
+            if (n == 1 && !(state.outcome.actingSide == h.sideCode && state.outcome.actingTroop == h.troop)) {
+                const TroopRecord& t = Troop(doc, h.sideCode, h.troop);
+                const WeaponInfo_t* tw = t.Weapon(doc);
+                if (tw)
+                    doc.setHexTroop(t.col, t.row, tw->GetLayer(), 0, 0);
+                removeDestroyedTroop(doc, h.sideCode, h.troop, true, a.sideCode, &state.outcome);
+                if (result.strayed && Friendly(doc, a.side, h.side))
+                    state.friendlyLossMask |= uint16_t(1 << (h.side & 7));
+            } else if (n == 0) {
+                state.lastDestroyerSide = d.side;
+            }
+        }
+    }
+
+    // Diplomacy.
+    void Diplomacy()
+    {
+        if (r.HasTroop(1) && !result.strayed && !beganAsHex && doc.turn().phase().GetPhase() != 1 &&
+            d.sideCode != 8) {
+            if (Friendly(doc, a.side, d.side) && a.side != d.side)
+                breakAlliance(doc, a.side);
+            else if (doc.sides().hasTreaty(a.side, d.side))
+                breakTreaty(doc, a.side, d.side);
+        }
+    }
+};
+
 } // namespace
 
 bool TakeFinishedBattle(BattleForecastRecord* out)
@@ -165,355 +566,35 @@ bool TakeFinishedBattle(BattleForecastRecord* out)
 ActionResult executeAction(KVORDocument& doc, BattleForecastRecord& action, ActionState& state,
                            ScreenLink& link, const ActionSettings& settings)
 {
-    ActionResult result;
     state.actionRunning = true;
     const BattleForecastRecord saved = action;
-    BattleForecastRecord& r = action;
-    ForecastHalf& a = r.half[0];
-    ForecastHalf& d = r.half[1];
-    const WeaponInfo_t* aw = TroopWeapon(doc, a.sideCode, a.troop);
-    const bool beganAsHex = r.IsNonTroopTarget(1);
-    NoteAttackStart(doc, r, aw);
+    ActionRun run(doc, action, state, link, settings);
+    NoteAttackStart(doc, action, run.aw);
     state.fullDamageMark = {0, 0};
-    const int distance = HexDistance(HexPos{a.column, a.row}, HexPos{d.column, d.row});
-
-    // Target layer; a hex target with a ground troop on it is fought as that troop.
-    int targetLayer = 3;
-    if (beganAsHex) {
-        TroopRef ref;
-        if (HexTroop(doc, d.column, d.row, 3, ref)) {
-            const WeaponInfo_t* tw = TroopWeapon(doc, ref.side, ref.index);
-            bool friendly = SideOfCode(ref.side) == a.side || Friendly(doc, a.side, SideOfCode(ref.side));
-            if (tw && tw->GetLayer() == 3 && (!friendly || RuleOption(doc, kOption44StrayFriendlyDamage))) {
-                int slot = a.slot;
-                SetDefender(doc, r, ref.side, ref.index);
-                ChooseSlots(doc, r);
-                a.slot = int16_t(slot);
-                Calculate(doc, r);
-            }
-        }
-    } else if (r.HasTroop(1)) {
-        const WeaponInfo_t* dw = TroopWeapon(doc, d.sideCode, d.troop);
-        targetLayer = dw ? dw->GetLayer() : 3;
-    }
-
-    // Confirmations of a human side.
-    if (settings.confirmFights && r.HasTroop(1)) {
-        if (IsHumanSide(doc, d.side)) {
-            AttackConfirmRequest ask{&r, 1, 2};
-            if (SendRequestAndWait(doc, link, REQ_FORECAST, reinterpret_cast<intptr_t>(&ask)) == -1)
-                d.slot = kNoSlot;
-            Calculate(doc, r);
-        } else if (a.slot >= 0 && d.slot < 0 && IsHumanSide(doc, a.side) && CurrentSide(doc) != a.side) {
-            AttackConfirmRequest ask{&r, 0, 2};
-            if (SendRequestAndWait(doc, link, REQ_FORECAST, reinterpret_cast<intptr_t>(&ask)) == -1) {
-                a.slot = kNoSlot;
-                state.actionRunning = false;
-                result.refused = true;
-                return result;
-            }
-            Calculate(doc, r);
-        }
-    }
-
-    // Stray shot.
-    bool unseen = false;
-    if (distance > 1 && RuleOption(doc, kOption43StrayFire) && aw && a.slot >= 0) {
-        bool pathBound = ArmsKind(doc, *aw, a.slot) == 5;
-        auto strayOpen = [&](int col, int row) {
-            return !pathBound || doc.getHexLandValue(col, row, 17) > 0;
-        };
-        bool possible = true;
-        if (pathBound) {
-            possible = false;
-            for (int k = 0; k < 6; ++k) {
-                HexPos p = Neighbour(doc, d.column, d.row, k);
-                possible |= p.col >= 0 && IsInsideMap(doc, p.col, p.row) && strayOpen(p.col, p.row);
-            }
-        }
-        int& cooldown = state.strayCooldown[PackTroop(a.sideCode, a.troop)];
-        int odds = StrayShotOdds(Troop(doc, a.sideCode, a.troop).GetLevel());
-        if (possible && cooldown > 0) {
-            --cooldown;
-        } else if (possible && GetRandom(doc, 0, odds - 1) == 0) {
-            result.strayed = true;
-            d.revealed = 0;
-            int v = ViewSide(doc);
-            if (v >= 0 && v < 8 && !IsTroopVisibleToSide(doc, v, a.sideCode, a.troop) &&
-                !(r.HasTroop(1) && IsTroopVisibleToSide(doc, v, d.sideCode, d.troop)))
-                unseen = true;
-            cooldown = odds / 2;
-            int start = GetRandom(doc, 0, 5);
-            for (int k = 0; k < 6; ++k) {
-                HexPos p = Neighbour(doc, d.column, d.row, (start + k) % 6);
-                if (p.col < 0 || !IsInsideMap(doc, p.col, p.row) || HexLandId(doc, p.col, p.row) == 0 ||
-                    !strayOpen(p.col, p.row))
-                    continue;
-                TroopRef ref;
-                const WeaponInfo_t* tw = nullptr;
-                if (HexTroop(doc, p.col, p.row, targetLayer, ref) &&
-                    !(ref.side == d.sideCode && ref.index == d.troop) &&
-                    (tw = TroopWeapon(doc, ref.side, ref.index)) && tw->GetLayer() == targetLayer) {
-                    SetDefender(doc, r, ref.side, ref.index);
-                    d.slot = kNoSlot;
-                    Calculate(doc, r);
-                } else if (r.IsNonTroopTarget(1)) {
-                    d.troop = int16_t(p.col | (p.row << 8));
-                    d.slot = kNoSlot;
-                } else {
-                    d.sideCode = -1;
-                    d.slot = kNoSlot;
-                }
-                d.column = p.col;
-                d.row = p.row;
-                break;
-            }
-        }
-    }
-
-    // Critical rolls.
-    std::array<bool, 2> critical{};
-    for (int n = 0; n < 2; ++n) {
-        const ForecastHalf& h = r.half[size_t(n)];
-        if (!r.HasTroop(n) || h.sideCode > 108)
-            continue;
-        int c = CriticalChance(Troop(doc, h.sideCode, h.troop).GetLevel(), 0, 0, r.HasTroop(1 - n), 0, 0);
-        if (RuleOption(doc, kOption42CriticalHits) && GetRandom(doc, 0, 99) < c)
-            critical[size_t(n)] = true;
-    }
-    for (int n = 0; n < 2; ++n)
-        doc.turn().setCriticalHitFlag(n, critical[size_t(n)]);
-    auto volley = [&](int n) {
-        if (critical[size_t(n)])
-            state.fullDamageMark[size_t(n)] = 1;
-        return FireVolley(doc, r, n, critical[size_t(n)]);
-    };
-
-    // Pre-emptive return fire.
-    bool defenderFired = false;
-    if (d.strikeOrder < a.strikeOrder && d.hit > 0) {
-        if (r.HasTroop(1)) {
-            result.defenderHits += volley(1);
-            r.UpdateMemberCount(0);
-        }
-        defenderFired = true;
-    }
-
-    // The attacker's volley.
-    bool strayFriend = result.strayed && !RuleOption(doc, kOption44StrayFriendlyDamage) && r.HasTroop(1) &&
-                       (d.side == a.side || Friendly(doc, a.side, d.side));
-    if (r.HasTroop(1) && !strayFriend)
-        result.attackerHits += volley(0);
-
-    // Splash over the blast area.
-    std::vector<SplashResult> splash;
-    std::vector<std::pair<int, int>> splashDestroyed;
-    if (aw && a.slot >= 0 && (distance > 1 || (ArmsFlags(doc, *aw, a.slot) & 0x04))) {
-        result.splashed = true;
-        BattleForecastRecord s;
-        SetAttacker(doc, s, a.sideCode, a.troop, a.column, a.row, a.movedFirst);
-        s.half[0].slot = a.slot;
-        const int radius = ArmsBlastRadius(doc, *aw, a.slot);
-        KVORHexRangeSetMegaPlaced marker(doc, a.side);
-        marker.run(d.column, d.row, radius);
-        std::vector<TroopRef> list;
-        for (int col = 0; col < MapWidth(doc); ++col)
-            for (int row = 0; row < MapHeight(doc); ++row) {
-                if (!Layers(doc).placed.isPlaced(a.side, col, row))
-                    continue;
-                list.clear();
-                ListHexTroops(doc, col, row, list);
-                for (const TroopRef& t : list) {
-                    int side = SideOfCode(t.side);
-                    if ((!RuleOption(doc, kOption44StrayFriendlyDamage) &&
-                         (side == a.side || Friendly(doc, a.side, side))) ||
-                        (t.side == d.sideCode && t.index == d.troop))
-                        continue;
-                    const WeaponInfo_t* tw = TroopWeapon(doc, t.side, t.index);
-                    if (!tw || tw->GetLayer() != targetLayer)
-                        continue;
-                    SetDefender(doc, s, t.side, t.index);
-                    CalculateSplash(doc, s);
-                    result.attackerHits += SplashVolley(doc, s);
-                    s.half[1].expAfter += 10;
-                    if (s.CountMembersAfter(1) == 0) {
-                        splashDestroyed.push_back({t.side, t.index});
-                        if (result.strayed && Friendly(doc, a.side, side))
-                            state.friendlyLossMask |= uint16_t(1 << side);
-                    }
-                    splash.push_back(
-                        {t.side, t.index, s.half[1].after, s.half[1].expBefore, s.half[1].expAfter});
-                }
-            }
-        // The area marks serve this splash alone: left in place they would
-        // widen the side's next splash whenever this one is not shown.
-        Layers(doc).placed.clearAll();
-    }
-
-    // Ordinary return fire.
-    if (r.HasTroop(1) && !defenderFired && r.selfDestruct != 1 && d.hit > 0) {
-        if (RuleOption(doc, kOption46PreemptiveAttack) && distance > 1)
-            r.UpdateMemberCount(1);
-        result.defenderHits += volley(1);
-    }
-
-    // Experience.
-    if (RuleOption(doc, kOption38Experience) && r.HasTroop(1)) {
-        int l0 = ExperienceLevel(int(a.expBefore)), l1 = ExperienceLevel(int(d.expBefore));
-        int lost1 = r.CountMembersBefore(1) - r.CountMembersAfter(1);
-        int lost0 = r.CountMembersBefore(0) - r.CountMembersAfter(0);
-        if (!beganAsHex)
-            a.expAfter += FightExperience(l0, l1, lost1, r.CountMembersAfter(1) == 0);
-        d.expAfter += FightExperience(l1, l0, lost0, r.CountMembersAfter(0) == 0);
-    }
-    // Mines around the target of a ranged attack.
-    if (RuleOption(doc, kOption47IndirectAtPoints) && distance > 1 && a.sideCode >= 0 && a.sideCode < 8) {
-        for (int k = 0; k <= 6; ++k) {
-            HexPos p = k < 6 ? Neighbour(doc, d.column, d.row, k) : HexPos{d.column, d.row};
-            if (p.col < 0 || !IsInsideMap(doc, p.col, p.row))
-                continue;
-            HexRecord& hex = doc.map().getHex(p.col, p.row);
-            if (hex.mineMark != 1 || hex.mineCount == 0)
-                continue;
-            int cut = GetRandom(doc, 1, hex.mineCount);
-            if (cut == hex.mineCount) {
-                hex.ClearMarks();
-                doc.map().noteTerrainChanged();
-            } else
-                hex.mineCount = uint8_t(hex.mineCount - cut);
-        }
-    }
-
-    // Self-destroying armament.
-    const std::array<int16_t, 10> beforeSelfDestruct = a.after;
-    bool selfDestroyed = aw && a.slot >= 0 && (ArmsFlags(doc, *aw, a.slot) & 0x100);
-    if (selfDestroyed) {
-        a.after.fill(0);
-        r.UpdateMemberCount(0);
-    }
-
-    // Show decision and the real-fight record.
-    // The display settings of this execution: the tool's own, or the
-    // installed battle display mode.
-    const bool showAllFights = settings.showAllFights || IsShowAllFightsOn();
-    const bool realFightDisplay = settings.realFightDisplay || IsRealFightDisplayOn();
-    bool show =
-        !unseen && (showAllFights || IsHumanSide(doc, a.side) || (r.HasTroop(1) && IsHumanSide(doc, d.side)));
-    state.realFightSent = false;
-    if (show) {
-        link.notify(MSG_ATTACK, int(PackHex(a.column, a.row)), int(PackHex(d.column, d.row)));
-        if (realFightDisplay && (r.HasTroop(1) || beganAsHex)) {
-            ZezoZovevRecord& z = state.lastRealFight;
-            z = ZezoZovevRecord{};
-            FillRealFightSide(doc, r, 0, selfDestroyed, beforeSelfDestruct, z.side[0],
-                              state.fullDamageMark[0]);
-            bool skip = beganAsHex && !r.HasTroop(1);
-            FillRealFightSide(doc, r, skip ? 0 : 1, false, beforeSelfDestruct, z.side[1],
-                              state.fullDamageMark[1]);
-            z.closeRange = distance <= 1 ? 1 : (RuleOption(doc, kOption46PreemptiveAttack) ? 0 : 1);
-            z.distance = uint8_t(distance);
-            z.humanPhase = IsHumanSide(doc, CurrentSide(doc)) ? 1 : 0;
-            bool anyHuman = IsHumanSide(doc, a.side) || (r.HasTroop(1) && IsHumanSide(doc, d.side));
-            if (!skip && (anyHuman || showAllFights)) {
-                // The record stays put until the screens have shown the fight.
-                SendRequestAndWait(doc, link, REQ_BATTLE_3D, reinterpret_cast<intptr_t>(&z));
-                state.realFightSent = true;
-            }
-        }
-        if (settings.mapEffects && result.splashed)
-            link.notify(MSG_SPLASH, int(PackHex(d.column, d.row)), 0);
-        for (const SplashResult& s : splash)
-            if (settings.mapEffects)
-                link.notify(MSG_DAMAGE,
-                            int(PackHex(Troop(doc, s.code, s.troop).col, Troop(doc, s.code, s.troop).row)),
-                            -1);
-        // The attack-end note (kind 4) of the main pair comes once, before
-        // the first destroyed half is shown.
-        bool endNoted = false;
-        auto noteEnd = [&] {
-            if (!endNoted && a.sideCode >= 0 && a.sideCode <= 108 && r.HasTroop(1))
-                doc.events().reportTroopHitByCode(a.sideCode, a.troop, d.sideCode, d.troop);
-            endNoted = true;
-        };
-        for (int n = 0; n < 2; ++n) {
-            const ForecastHalf& h = r.half[size_t(n)];
-            bool destroyed =
-                (r.HasTroop(n) && r.CountMembersAfter(n) == 0) || (n == 0 && r.selfDestruct == 1);
-            if (destroyed && settings.mapEffects) {
-                noteEnd();
-                link.notify(MSG_DESTROYED, int(PackHex(h.column, h.row)),
-                            (h.troop << 16) | (h.sideCode & 0xFFFF));
-            }
-        }
-        if (settings.mapEffects) {
-            noteEnd();
-            for (const auto& [code, troop] : splashDestroyed)
-                if (a.sideCode >= 0 && a.sideCode <= 108)
-                    doc.events().reportTroopHitByCode(a.sideCode, a.troop, code, troop);
-        }
-    }
-
-    // Write-back: splash results, then the two halves.
-    for (const SplashResult& s : splash) {
-        TroopRecord& t = Troop(doc, s.code, s.troop);
-        uint8_t strengths[10];
-        for (size_t i = 0; i < 10; ++i)
-            strengths[i] = uint8_t(std::max<int>(0, s.after[i]));
-        t.SetMemberStrengths(doc, s.code, strengths, a.side, 0);
-        if (s.code < 100)
-            t.AddExperience(doc, int(s.expAfter - s.expBefore));
-        noteLevelUp(doc, link, s.code, s.troop, t.col, t.row, int(s.expBefore), t.GetExperience(),
-                    settings.levelEffect);
-    }
-    for (const auto& [code, troop] : splashDestroyed) {
-        int destroyer = code == a.sideCode ? a.sideCode : d.sideCode;
-        const TroopRecord& t = Troop(doc, code, troop);
-        const WeaponInfo_t* tw = t.Weapon(doc);
-        if (tw)
-            doc.setHexTroop(t.col, t.row, tw->GetLayer(), 0, 0);
-        removeDestroyedTroop(doc, code, troop, true, destroyer, &state.outcome);
-    }
-    for (int n = 0; n < 2; ++n) {
-        ForecastHalf& h = r.half[size_t(n)];
-        if (!r.HasTroop(n) || h.sideCode > 108)
-            continue;
-        if (n == 0 && r.selfDestruct == 1)
-            h.after.fill(0);
-        ApplyResult(doc, r, n);
-        noteLevelUp(doc, link, h.sideCode, h.troop, h.column, h.row, int(h.expBefore),
-                    Troop(doc, h.sideCode, h.troop).GetExperience(), settings.levelEffect);
-        if (r.CountMembersAfter(n) > 0)
-            continue;
-        if (n == 1 && !(state.outcome.actingSide == h.sideCode && state.outcome.actingTroop == h.troop)) {
-            const TroopRecord& t = Troop(doc, h.sideCode, h.troop);
-            const WeaponInfo_t* tw = t.Weapon(doc);
-            if (tw)
-                doc.setHexTroop(t.col, t.row, tw->GetLayer(), 0, 0);
-            removeDestroyedTroop(doc, h.sideCode, h.troop, true, a.sideCode, &state.outcome);
-            if (result.strayed && Friendly(doc, a.side, h.side))
-                state.friendlyLossMask |= uint16_t(1 << (h.side & 7));
-        } else if (n == 0) {
-            state.lastDestroyerSide = d.side;
-        }
-    }
-
-    // Diplomacy.
-    if (r.HasTroop(1) && !result.strayed && !beganAsHex && doc.turn().phase().GetPhase() != 1 &&
-        d.sideCode != 8) {
-        if (Friendly(doc, a.side, d.side) && a.side != d.side)
-            breakAlliance(doc, a.side);
-        else if (doc.sides().hasTreaty(a.side, d.side))
-            breakTreaty(doc, a.side, d.side);
-    }
+    run.ChooseTargetLayer();
+    if (!run.ConfirmWithHumanSides())
+        return run.result; // refused: the record keeps the declined slot
+    run.StrayShot();
+    run.RollCriticals();
+    run.PreemptiveReturnFire();
+    run.AttackerVolley();
+    run.SplashBlastArea();
+    run.OrdinaryReturnFire();
+    run.GainExperience();
+    run.ClearMines();
+    run.SelfDestruct();
+    run.ShowFight();
+    run.WriteBack();
+    run.Diplomacy();
 
     state.actionRunning = false;
-    KeepFinishedBattle(r);
+    KeepFinishedBattle(action);
     action = saved;
     link.notify(MSG_ACTION_OVER, 0, 0);
     // The result may show again: the thread goes on once it has gone (or the game stops).
     YieldWhileBusy(doc, [] { return IsForecastUp(); });
     NotifyDestroyedOccurrences(doc, action, link);
-    return result;
+    return run.result;
 }
 
 } // namespace ov::rules

@@ -28,6 +28,7 @@ enum CommandCode
     CMD_REMOVE_MINES = 117,
     CMD_DISBAND = 118,
     CMD_STAND = 119,
+    CMD_CANCEL = 120, // no command of its own: the order steps back
     CMD_LAUNCH_MISSILE = 121,
     CMD_BUILD_AIRFIELD = 122,
     CMD_RESUPPLY = 123,

@@ -191,6 +191,35 @@ private:
     std::string boxText(const char* utf8, int side);
     void endOrderState();
     void prepareBoarding(HexPos at);
+    // The steps of prepareCommand, one a command code or a group, with the
+    // acting troop, its hex and whether it moved this turn.
+    struct Acting
+    {
+        int code, side, troop;
+        HexPos at;
+        bool mv;
+        ov::model::TroopRecord& t;
+    };
+    void prepareAttack(const Acting& p);
+    void prepareArmamentChange(const Acting& p);
+    void prepareDestroy(const Acting& p);
+    void prepareSelfDestruct(const Acting& p);
+    void prepareRepair(const Acting& p);
+    void prepareOccupy(const Acting& p);
+    void prepareAtOnce(const Acting& p);
+    void prepareMerge(const Acting& p);
+    void prepareBridge(const Acting&);
+    void preparePillbox(const Acting& p);
+    void prepareRoad(const Acting& p);
+    void prepareJamming(const Acting& p);
+    void prepareBoardingAt(const Acting& p);
+    void prepareAirDrop(const Acting& p);
+    void prepareMines(const Acting& p);
+    void prepareDisband(const Acting&);
+    void prepareStand(const Acting&);
+    void prepareCancel(const Acting&);
+    void prepareMissile(const Acting& p);
+    void prepareResupply(const Acting& p);
     void fitSavedMarks();
     // The owner side of the hex, or -1.
     int HexOwnerSide(int col, int row);

@@ -286,251 +286,307 @@ void KVORMapWin::prepareCommand(int code)
 {
     if (!rules_->isGameRunning() || !m_ordering)
         return;
+    using Step = void (KVORMapWin::*)(const Acting&);
+    struct Entry
+    {
+        int code;
+        Step step;
+    };
+    static constexpr Entry TABLE[] = {
+        {CMD_ATTACK, &KVORMapWin::prepareAttack},
+        {CMD_CHANGE_ARMAMENT, &KVORMapWin::prepareArmamentChange},
+        {CMD_DESTROY, &KVORMapWin::prepareDestroy},
+        {CMD_SELF_DESTRUCT, &KVORMapWin::prepareSelfDestruct},
+        {CMD_REPAIR, &KVORMapWin::prepareRepair},
+        {CMD_STRENGTHEN, &KVORMapWin::prepareRepair},
+        {CMD_OCCUPY, &KVORMapWin::prepareOccupy},
+        {CMD_STOW, &KVORMapWin::prepareAtOnce},
+        {CMD_TRANSFORM, &KVORMapWin::prepareAtOnce},
+        {CMD_BUILD_AIRFIELD, &KVORMapWin::prepareAtOnce},
+        {CMD_MERGE, &KVORMapWin::prepareMerge},
+        {CMD_BUILD_BRIDGE, &KVORMapWin::prepareBridge},
+        {CMD_BUILD_PILLBOX, &KVORMapWin::preparePillbox},
+        {CMD_BUILD_ROAD, &KVORMapWin::prepareRoad},
+        {CMD_JAMMING, &KVORMapWin::prepareJamming},
+        {CMD_BOARD, &KVORMapWin::prepareBoardingAt},
+        {CMD_AIR_DROP, &KVORMapWin::prepareAirDrop},
+        {CMD_REMOVE_MINES, &KVORMapWin::prepareMines},
+        {CMD_REMOVE_SEA_MINES, &KVORMapWin::prepareMines},
+        {CMD_DISBAND, &KVORMapWin::prepareDisband},
+        {CMD_STAND, &KVORMapWin::prepareStand},
+        {CMD_CANCEL, &KVORMapWin::prepareCancel},
+        {CMD_LAUNCH_MISSILE, &KVORMapWin::prepareMissile},
+        {CMD_RESUPPLY, &KVORMapWin::prepareResupply},
+    };
     const int side = rules_->actingSide(), troop = rules_->actingTroop();
-    const HexPos at{m_col.load(), m_row.load()};
-    const bool mv = moved();
-    TroopRecord& t = Troop(doc_, side, troop);
-    switch (code) {
-    case 101: {
-        m_state = kOrderAttackTargets;
-        if (!isCommandAvailable(doc_, side, troop, at.col, at.row, 119, false, true))
-            break;
-        // The weather keeps some kinds of weapon from firing at all.
-        const WeaponInfo_t* w = t.Weapon(doc_);
-        const int weather = doc_.turn().getWeather();
-        const int group = w ? w->GetKindGroup() : -1;
-        const bool grounded = (group == 0 && IsFeatureOnForLevel(8, weather)) ||
-                              (group == 4 && IsFeatureOnForLevel(16, weather));
-        KVORHexRangeCheckAttakingTroop check(doc_, side, troop, at.col, at.row, mv, m_weaponSlot);
-        if (!grounded)
-            check.runAround();
-        for (int64_t packed : check.hits()) {
-            const int code2 = int(packed & 0xFFFF), index = int(uint32_t(packed) >> 16);
-            const TroopRecord& target = Troop(doc_, code2, index);
-            setHexMarks(doc_, target.col, target.row,
-                        isFriendlyOrTreaty(SideOfCode(code2)) ? 0x1000 : 0x0004);
+    const Acting acting{
+        code, side, troop, HexPos{m_col.load(), m_row.load()}, moved(), Troop(doc_, side, troop)};
+    for (const Entry& entry : TABLE)
+        if (entry.code == code) {
+            (this->*entry.step)(acting);
+            return;
         }
-        if (m_weaponSlot >= 0 && m_weaponSlot <= 4 && RuleOption(doc_, kOption47IndirectAtPoints)) {
-            const int range = GetMaxRangeAgainstLayer(doc_, side, troop, 3);
-            if (range > 1) {
-                KVORHexRangeCheckIndirectLandTargetPos marks(doc_, side);
-                marks.setMarkMode(true);
-                marks.run(at.col, at.row, range);
+}
+
+void KVORMapWin::prepareAttack(const Acting& p)
+{
+    m_state = kOrderAttackTargets;
+    if (!isCommandAvailable(doc_, p.side, p.troop, p.at.col, p.at.row, 119, false, true))
+        return;
+    // The weather keeps some kinds of weapon from firing at all.
+    const WeaponInfo_t* w = p.t.Weapon(doc_);
+    const int weather = doc_.turn().getWeather();
+    const int group = w ? w->GetKindGroup() : -1;
+    const bool grounded =
+        (group == 0 && IsFeatureOnForLevel(8, weather)) || (group == 4 && IsFeatureOnForLevel(16, weather));
+    KVORHexRangeCheckAttakingTroop check(doc_, p.side, p.troop, p.at.col, p.at.row, p.mv, m_weaponSlot);
+    if (!grounded)
+        check.runAround();
+    for (int64_t packed : check.hits()) {
+        const int code2 = int(packed & 0xFFFF), index = int(uint32_t(packed) >> 16);
+        const TroopRecord& target = Troop(doc_, code2, index);
+        setHexMarks(doc_, target.col, target.row, isFriendlyOrTreaty(SideOfCode(code2)) ? 0x1000 : 0x0004);
+    }
+    if (m_weaponSlot >= 0 && m_weaponSlot <= 4 && RuleOption(doc_, kOption47IndirectAtPoints)) {
+        const int range = GetMaxRangeAgainstLayer(doc_, p.side, p.troop, 3);
+        if (range > 1) {
+            KVORHexRangeCheckIndirectLandTargetPos marks(doc_, p.side);
+            marks.setMarkMode(true);
+            marks.run(p.at.col, p.at.row, range);
+        }
+    }
+    refresh();
+}
+
+void KVORMapWin::prepareArmamentChange(const Acting& p)
+{
+    std::vector<HexPos> hexes = rules_->listArmamentSupplyHexes(p.at, p.mv);
+    if (hexes.empty())
+        return;
+    const HexPos first = hexes.front();
+    std::vector<uint32_t> src = rules_->listSupplySources(p.at, first, p.mv);
+    if (src.size() == 1)
+        chooseArmament(LowHalf(src[0]), HighHalf(src[0]));
+}
+
+void KVORMapWin::prepareDestroy(const Acting& p)
+{
+    if (m_weaponSlot != -1) {
+        markDestroyTargets(m_weaponSlot);
+        return;
+    }
+    std::vector<int> usable, kept;
+    ListUsableSlots(doc_, usable, p.side, p.troop, p.mv ? 0x80 : 0, 0);
+    for (int s : usable)
+        if (rules_->hasBombPosition(s, p.at, p.mv))
+            kept.push_back(s);
+    if (kept.size() < 2) {
+        clearHexMarks(doc_, TARGET_MARKS);
+        markDestroyTargets(kept.empty() ? -1 : kept[0]);
+    } else if (m_replaying) {
+        for (int s : kept) {
+            const int pos = doc_.getWeaponSlotIndex(p.side, p.troop, s);
+            if (pos == 0 || pos == 1) {
+                m_weaponSlot = pos;
+                prepareCommand(CMD_DESTROY);
             }
         }
-        refresh();
-        break;
-    }
-    case 102: {
-        std::vector<HexPos> hexes = rules_->listArmamentSupplyHexes(at, mv);
-        if (hexes.empty())
-            break;
-        const HexPos first = hexes.front();
-        std::vector<uint32_t> src = rules_->listSupplySources(at, first, mv);
-        if (src.size() == 1)
-            chooseArmament(LowHalf(src[0]), HighHalf(src[0]));
-        break;
-    }
-    case 103: {
-        if (m_weaponSlot != -1) {
-            markDestroyTargets(m_weaponSlot);
-            break;
-        }
-        std::vector<int> usable, kept;
-        ListUsableSlots(doc_, usable, side, troop, mv ? 0x80 : 0, 0);
-        for (int s : usable)
-            if (rules_->hasBombPosition(s, at, mv))
-                kept.push_back(s);
-        if (kept.size() < 2) {
-            clearHexMarks(doc_, TARGET_MARKS);
-            markDestroyTargets(kept.empty() ? -1 : kept[0]);
-        } else if (m_replaying) {
+        m_weaponSlot = -1;
+    } else {
+        m_state = kOrderDestroyTargets;
+        if (KVORMainWindow* w = GetAppMainWin())
             for (int s : kept) {
-                const int pos = doc_.getWeaponSlotIndex(side, troop, s);
-                if (pos == 0 || pos == 1) {
-                    m_weaponSlot = pos;
-                    prepareCommand(103);
-                }
+                const int pos = doc_.getWeaponSlotIndex(p.side, p.troop, s);
+                if (pos == 0 || pos == 1)
+                    w->sendMessage(REQ_WEAPON_CHOICE, WPARAM(pos + 1), 0);
             }
-            m_weaponSlot = -1;
-        } else {
-            m_state = kOrderDestroyTargets;
-            if (KVORMainWindow* w = GetAppMainWin())
-                for (int s : kept) {
-                    const int pos = doc_.getWeaponSlotIndex(side, troop, s);
-                    if (pos == 0 || pos == 1)
-                        w->sendMessage(REQ_WEAPON_CHOICE, WPARAM(pos + 1), 0);
-                }
-            clearHexMarks(doc_, MOVE_MARKS);
-        }
-        break;
-    }
-    case 104: {
-        int withCharacter = 0;
-        for (int i = 0; i < TroopCount(doc_, side); ++i) {
-            const TroopRecord& o = Troop(doc_, side, i);
-            if (o.IsValid() && o.HasCharacter())
-                ++withCharacter;
-        }
-        const char* question = nullptr;
-        if (withCharacter == 1)
-            question = "自爆攻撃を行います。\n最後の部隊ですがよろしいですか？";
-        else if (rules_->isConditionTroop(side, troop))
-            question = "自爆攻撃を行います。\n勝敗条件が設定されていますがよろしいですか？";
-        if (question && messageBox(boxText(question, -1).c_str(), "確認", 4) != BOX_YES)
-            break;
-        m_state = kOrderSelfDestructTargets;
-        for (uint32_t v : rules_->listSelfDestructTargets(at, true)) {
-            const TroopRecord& target = Troop(doc_, LowHalf(v), HighHalf(v));
-            setHexMarks(doc_, target.col, target.row,
-                        isFriendlyOrTreaty(SideOfCode(LowHalf(v))) ? 0x1000 : 0x0004);
-        }
-        refresh();
-        break;
-    }
-    case 105:
-    case 106: {
-        clearHexMarks(doc_, TARGET_MARKS);
-        std::vector<HexPos> targets = rules_->listRepairTargets(at, code == 106);
-        if (!targets.empty()) {
-            m_state = kOrderRepairTargets;
-            for (HexPos p : targets)
-                setHexMarks(doc_, p.col, p.row, 0x0400);
-            refresh();
-        }
-        if (!m_replaying)
-            clearHexMarks(doc_, MOVE_MARKS);
-        break;
-    }
-    case 107: {
-        const int b1 = HexBaseNo(doc_, at.col, at.row);
-        if (b1 > 0) {
-            const int o = Base(doc_, b1 - 1).owner1 - 1;
-            if (o >= 0 && o != side && IsFriendly(doc_, side, o)) {
-                int answer = 0;
-                request(REQ_DIALOG, 14, 0, answer, 1, 2, true);
-                if (answer == 1)
-                    break;
-            }
-        }
-        executeCommand(CMD_OCCUPY, 0, 0);
-        break;
-    }
-    case 108:
-    case 111:
-    case 122:
-        executeCommand(code, 0, 0);
-        break;
-    case 109: {
-        std::vector<HexPos> partners = rules_->listMergePartners(at);
-        m_replaying = partners.empty() ? 0 : 1;
-        clearHexMarks(doc_, TARGET_MARKS);
-        if (!partners.empty()) {
-            m_state = kOrderMergePartners;
-            for (HexPos p : partners)
-                setHexMarks(doc_, p.col, p.row, 0x0800);
-            refresh();
-        }
-        break;
-    }
-    case 110:
-        markBridgeStarts();
-        break;
-    case 112:
-        executeCommand(CMD_BUILD_PILLBOX, int(PackHex(at.col, at.row)), 0);
-        break;
-    case 113:
-        executeCommand(CMD_MOVE, int(PackHex(at.col, at.row)), int(PackHex(at.col, at.row)));
-        break;
-    case 114: {
-        const int slot = t.FindKind10Slot(doc_);
-        if (slot < 0)
-            break;
-        m_state = kOrderJammingArea;
         clearHexMarks(doc_, MOVE_MARKS);
-        const WeaponInfo_t* w = t.Weapon(doc_);
-        KVORHexRangeTargetFrame frame(doc_);
-        frame.setMarkBits(0x0800);
-        frame.run(at.col, at.row, w ? ArmsRange(doc_, *w, slot) : 0);
-        refresh();
-        break;
     }
-    case 115:
-        prepareBoarding(at);
-        break;
-    case 116:
-        m_col = t.col;
-        m_row = t.row;
-        markAirDropHexes();
-        break;
-    case 117:
-    case 124: {
-        std::vector<HexPos> mines = rules_->listMineHexes(at, code == 124);
-        if (mines.size() == 1 && mines[0].col == at.col && mines[0].row == at.row) {
-            executeCommand(code, int(PackHex(at.col, at.row)), 0);
-        } else {
-            m_state = code == 117 ? kOrderLandMines : kOrderSeaMines;
-            for (HexPos p : mines)
-                setHexMarks(doc_, p.col, p.row, 0x0800);
+}
+
+void KVORMapWin::prepareSelfDestruct(const Acting& p)
+{
+    int withCharacter = 0;
+    for (int i = 0; i < TroopCount(doc_, p.side); ++i) {
+        const TroopRecord& o = Troop(doc_, p.side, i);
+        if (o.IsValid() && o.HasCharacter())
+            ++withCharacter;
+    }
+    const char* question = nullptr;
+    if (withCharacter == 1)
+        question = "自爆攻撃を行います。\n最後の部隊ですがよろしいですか？";
+    else if (rules_->isConditionTroop(p.side, p.troop))
+        question = "自爆攻撃を行います。\n勝敗条件が設定されていますがよろしいですか？";
+    if (question && messageBox(boxText(question, -1).c_str(), "確認", 4) != BOX_YES)
+        return;
+    m_state = kOrderSelfDestructTargets;
+    for (uint32_t v : rules_->listSelfDestructTargets(p.at, true)) {
+        const TroopRecord& target = Troop(doc_, LowHalf(v), HighHalf(v));
+        setHexMarks(doc_, target.col, target.row,
+                    isFriendlyOrTreaty(SideOfCode(LowHalf(v))) ? 0x1000 : 0x0004);
+    }
+    refresh();
+}
+
+void KVORMapWin::prepareRepair(const Acting& p)
+{
+    clearHexMarks(doc_, TARGET_MARKS);
+    std::vector<HexPos> targets = rules_->listRepairTargets(p.at, p.code == CMD_STRENGTHEN);
+    if (!targets.empty()) {
+        m_state = kOrderRepairTargets;
+        for (HexPos hex : targets)
+            setHexMarks(doc_, hex.col, hex.row, 0x0400);
+        refresh();
+    }
+    if (!m_replaying)
+        clearHexMarks(doc_, MOVE_MARKS);
+}
+
+void KVORMapWin::prepareOccupy(const Acting& p)
+{
+    const int b1 = HexBaseNo(doc_, p.at.col, p.at.row);
+    if (b1 > 0) {
+        const int o = Base(doc_, b1 - 1).owner1 - 1;
+        if (o >= 0 && o != p.side && IsFriendly(doc_, p.side, o)) {
+            int answer = 0;
+            request(REQ_DIALOG, 14, 0, answer, 1, 2, true);
+            if (answer == 1)
+                return;
+        }
+    }
+    executeCommand(CMD_OCCUPY, 0, 0);
+}
+
+// Commands that need no target: carried out at once.
+void KVORMapWin::prepareAtOnce(const Acting& p)
+{
+    executeCommand(p.code, 0, 0);
+}
+
+void KVORMapWin::prepareMerge(const Acting& p)
+{
+    std::vector<HexPos> partners = rules_->listMergePartners(p.at);
+    m_replaying = partners.empty() ? 0 : 1;
+    clearHexMarks(doc_, TARGET_MARKS);
+    if (!partners.empty()) {
+        m_state = kOrderMergePartners;
+        for (HexPos hex : partners)
+            setHexMarks(doc_, hex.col, hex.row, 0x0800);
+        refresh();
+    }
+}
+
+void KVORMapWin::prepareBridge(const Acting&)
+{
+    markBridgeStarts();
+}
+
+void KVORMapWin::preparePillbox(const Acting& p)
+{
+    executeCommand(CMD_BUILD_PILLBOX, int(PackHex(p.at.col, p.at.row)), 0);
+}
+
+void KVORMapWin::prepareRoad(const Acting& p)
+{
+    executeCommand(CMD_MOVE, int(PackHex(p.at.col, p.at.row)), int(PackHex(p.at.col, p.at.row)));
+}
+
+void KVORMapWin::prepareJamming(const Acting& p)
+{
+    const int slot = p.t.FindKind10Slot(doc_);
+    if (slot < 0)
+        return;
+    m_state = kOrderJammingArea;
+    clearHexMarks(doc_, MOVE_MARKS);
+    const WeaponInfo_t* w = p.t.Weapon(doc_);
+    KVORHexRangeTargetFrame frame(doc_);
+    frame.setMarkBits(0x0800);
+    frame.run(p.at.col, p.at.row, w ? ArmsRange(doc_, *w, slot) : 0);
+    refresh();
+}
+
+void KVORMapWin::prepareBoardingAt(const Acting& p)
+{
+    prepareBoarding(p.at);
+}
+
+void KVORMapWin::prepareAirDrop(const Acting& p)
+{
+    m_col = p.t.col;
+    m_row = p.t.row;
+    markAirDropHexes();
+}
+
+void KVORMapWin::prepareMines(const Acting& p)
+{
+    std::vector<HexPos> mines = rules_->listMineHexes(p.at, p.code == CMD_REMOVE_SEA_MINES);
+    if (mines.size() == 1 && mines[0].col == p.at.col && mines[0].row == p.at.row) {
+        executeCommand(p.code, int(PackHex(p.at.col, p.at.row)), 0);
+    } else {
+        m_state = p.code == CMD_REMOVE_MINES ? kOrderLandMines : kOrderSeaMines;
+        for (HexPos hex : mines)
+            setHexMarks(doc_, hex.col, hex.row, 0x0800);
+        refresh();
+    }
+}
+
+void KVORMapWin::prepareDisband(const Acting&)
+{
+    int answer = 0;
+    request(REQ_DIALOG, 16, 0, answer, 1, 2, true);
+    if (answer != 0) {
+        m_state = kOrderDisbandDeclined;
+        cancelStep();
+    } else {
+        executeCommand(CMD_DISBAND, 0, 0);
+    }
+}
+
+void KVORMapWin::prepareStand(const Acting&)
+{
+    screen_.code = 100;
+    executeCommand(CMD_MOVE, 0, 0);
+}
+
+void KVORMapWin::prepareCancel(const Acting&)
+{
+    cancelStep();
+}
+
+void KVORMapWin::prepareMissile(const Acting& p)
+{
+    std::vector<int> slots;
+    p.t.ListFireableSlots(doc_, true, slots, p.mv);
+    if (slots.size() == 1) {
+        markFireTargets(slots[0]);
+    } else if (slots.empty()) {
+        const std::string fmt =
+            ConvertTextLossy(TextCode::Cp932, TextCode::Utf8, "射撃可能まで、後 %d ターン必要です。");
+        char text[160];
+        std::snprintf(text, sizeof text, fmt.c_str(), p.t.MinSlotWait(doc_));
+        messageBox(text, "報告", 0);
+        cancelStep();
+    }
+}
+
+void KVORMapWin::prepareResupply(const Acting& p)
+{
+    if (!p.t.IsCarried() && !p.t.IsInBase() && !rules_->canBaseResupplyTroop(p.at)) {
+        std::vector<HexPos> servers;
+        for (int d = 0; d < 7; ++d) {
+            const HexPos n = d < 6 ? Neighbour(doc_, p.at.col, p.at.row, d) : p.at;
+            if (IsInsideMap(doc_, n.col, n.row) && rules_->hasServiceTroopAt(n))
+                servers.push_back(n);
+        }
+        if (servers.size() > 1) {
+            m_state = kOrderResupplyHexes;
+            for (HexPos hex : servers)
+                setHexMarks(doc_, hex.col, hex.row, 0x0800);
             refresh();
         }
-        break;
     }
-    case 118: {
-        int answer = 0;
-        request(REQ_DIALOG, 16, 0, answer, 1, 2, true);
-        if (answer != 0) {
-            m_state = kOrderDisbandDeclined;
-            cancelStep();
-        } else {
-            executeCommand(CMD_DISBAND, 0, 0);
-        }
-        break;
-    }
-    case 119:
-        screen_.code = 100;
-        executeCommand(CMD_MOVE, 0, 0);
-        break;
-    case 120:
-        cancelStep();
-        break;
-    case 121: {
-        std::vector<int> slots;
-        t.ListFireableSlots(doc_, true, slots, mv);
-        if (slots.size() == 1) {
-            markFireTargets(slots[0]);
-        } else if (slots.empty()) {
-            const std::string fmt =
-                ConvertTextLossy(TextCode::Cp932, TextCode::Utf8, "射撃可能まで、後 %d ターン必要です。");
-            char text[160];
-            std::snprintf(text, sizeof text, fmt.c_str(), t.MinSlotWait(doc_));
-            messageBox(text, "報告", 0);
-            cancelStep();
-        }
-        break;
-    }
-    case 123: {
-        if (!t.IsCarried() && !t.IsInBase() && !rules_->canBaseResupplyTroop(at)) {
-            std::vector<HexPos> servers;
-            for (int d = 0; d < 7; ++d) {
-                const HexPos n = d < 6 ? Neighbour(doc_, at.col, at.row, d) : at;
-                if (IsInsideMap(doc_, n.col, n.row) && rules_->hasServiceTroopAt(n))
-                    servers.push_back(n);
-            }
-            if (servers.size() > 1) {
-                m_state = kOrderResupplyHexes;
-                for (HexPos p : servers)
-                    setHexMarks(doc_, p.col, p.row, 0x0800);
-                refresh();
-            }
-        }
-        if (m_state != kOrderResupplyHexes)
-            executeCommand(CMD_RESUPPLY, 0, 0);
-        break;
-    }
-    default:
-        break;
-    }
+    if (m_state != kOrderResupplyHexes)
+        executeCommand(CMD_RESUPPLY, 0, 0);
 }
 
 void KVORMapWin::prepareBoarding(HexPos at)

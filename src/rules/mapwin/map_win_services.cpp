@@ -588,8 +588,13 @@ void MapWinRules::moveTroopToHex(HexPos to, int code, int a, int b, bool moveFir
     const TroopRecord& t = Troop(doc_, side_, troop_);
     if (waypointCount() == 0 && airRoute_.empty() && t.col == to.col && t.row == to.row) {
         // Carried out where the troop stands.
-        WalkResult r = WalkTroopRoute(doc_, state_, link_, settings_, side_, troop_, {}, to.col, to.row, code,
-                                      a, b, pending_);
+        WalkResult r = WalkTroopRoute({doc_, state_, link_, settings_, pending_}, {.code = side_,
+                                                                                   .troop = troop_,
+                                                                                   .route = {},
+                                                                                   .target = to,
+                                                                                   .command = code,
+                                                                                   .param1 = a,
+                                                                                   .param2 = b});
         executeAfterMove(doc_, state_, link_, settings_, side_, troop_, r, to.col, to.row, r.command, a, b,
                          pending_);
     } else if (waypointCount() == 0 && airRoute_.empty()) {
@@ -609,8 +614,14 @@ void MapWinRules::moveTroopToHex(HexPos to, int code, int a, int b, bool moveFir
             if (!moveFirst && copyRouteToHex(to.col, to.row, leg) && leg.size() > 1)
                 route.insert(route.end(), leg.begin() + 1, leg.end());
         }
-        WalkResult r = WalkTroopRoute(doc_, state_, link_, settings_, side_, troop_, route, to.col, to.row,
-                                      code, a, b, pending_);
+        const RouteWalkOrder order{.code = side_,
+                                   .troop = troop_,
+                                   .route = route,
+                                   .target = to,
+                                   .command = code,
+                                   .param1 = a,
+                                   .param2 = b};
+        WalkResult r = WalkTroopRoute({doc_, state_, link_, settings_, pending_}, order);
         if (!route.empty()) {
             HexMarkWord(doc_, route.back().col, route.back().row) &= uint16_t(~0x0020);
             link_.notify(MSG_DAMAGE, int(PackHex(route.back().col, route.back().row)), -1);
@@ -627,8 +638,13 @@ void MapWinRules::walkRouteInPlace(int code, int a, int b)
     Snapshot before = TakeSnapshot(doc_);
     const TroopRecord& t = Troop(doc_, side_, troop_);
     const int col = t.col, row = t.row;
-    WalkResult r =
-        WalkTroopRoute(doc_, state_, link_, settings_, side_, troop_, {}, col, row, code, a, b, pending_);
+    WalkResult r = WalkTroopRoute({doc_, state_, link_, settings_, pending_}, {.code = side_,
+                                                                               .troop = troop_,
+                                                                               .route = {},
+                                                                               .target = {col, row},
+                                                                               .command = code,
+                                                                               .param1 = a,
+                                                                               .param2 = b});
     executeAfterMove(doc_, state_, link_, settings_, side_, troop_, r, col, row, r.command, a, b, pending_);
     DiffSnapshot(doc_, before, changes_);
 }

@@ -153,8 +153,8 @@ bool MoveTroopToHex(KVORDocument& doc, ActionState& state, ScreenLink& link, con
         if (!opt.getRoute(col, row, route, -1))
             return false;
     }
-    WalkResult r = WalkTroopRoute(doc, state, link, settings, code, troop, route, col, row, command, param1,
-                                  param2, action);
+    WalkResult r = WalkTroopRoute({doc, state, link, settings, action},
+                                  {code, troop, route, {col, row}, command, param1, param2});
     if (!route.empty()) {
         const HexPos last = route.back();
         HexMarkWord(doc, last.col, last.row) &= uint16_t(~0x0020);
@@ -185,11 +185,114 @@ int TreatyBorderCrossed(KVORDocument& doc, int side, HexPos from, HexPos to)
     return -1;
 }
 
-WalkResult WalkTroopRoute(KVORDocument& doc, ActionState& state, ScreenLink& link,
-                          const ActionSettings& settings, int code, int troop,
-                          const std::vector<HexPos>& route, int col, int row, int command, int param1,
-                          int param2, BattleForecastRecord& action)
+// The walk of a command given where the troop stands: the mine under a
+// troop leaving its carrier or base, then interception.
+void WalkInPlace(const RouteWalkWorld& world, const RouteWalkOrder& order, TroopRecord& t, WalkResult& res)
 {
+    KVORDocument& doc = world.doc;
+    ActionState& state = world.state;
+    ScreenLink& link = world.link;
+    const ActionSettings& settings = world.settings;
+    BattleForecastRecord& action = world.action;
+    const int code = order.code, troop = order.troop, command = order.command;
+    const int param1 = order.param1, param2 = order.param2;
+    const int side = SideOfCode(code);
+    const HexPos start{t.col, t.row};
+    std::vector<HexPos> walked{start};
+    // Given where the troop stands: one leaving a carrier or a base
+    // meets the mine under it, unless it only boards another carrier of
+    // the same outermost carrier.
+    const bool boardsSameChain =
+        command == 115 && t.IsCarried() && int16_t(param1 & 0xFFFF) == code && param2 >= 0 &&
+        param2 < TroopCount(doc, code) &&
+        RouteWalkOutermost(doc, code, param2) == RouteWalkOutermost(doc, code, troop);
+    if (!t.IsStandingOnMap() && !boardsSameChain &&
+        isMineHexForTroop(doc, start.col, start.row, code, troop)) {
+        RouteWalkNotify(link, walked);
+        const int kind = doc.map().getHex(start.col, start.row).mineMark;
+        if (IsHumanSide(doc, side))
+            SendRequestAndWait(doc, link, REQ_WARNING, kind == 2 ? 16 : 15);
+        explodeMine(doc, link, settings, start.col, start.row, code, troop, 10);
+        ++res.minesExploded;
+        MarkHexDirty(doc, start.col, start.row);
+    }
+    if (RuleOption(doc, kOption41Interception) && isInterceptedAt(doc, start.col, start.row, code, troop)) {
+        std::vector<int64_t> list;
+        if (listInterceptors(doc, side, code, troop, list)) {
+            RouteWalkNotify(link, walked);
+            ++res.interceptions;
+            performInterception(doc, state, link, settings, code, troop, command, list, action);
+            if (!RouteWalkAlive(t)) {
+                res.destroyedDuringMove = true;
+                res.stop = WalkStop::Intercepted;
+            }
+        }
+    }
+    if (!RouteWalkAlive(t) && res.stop == WalkStop::Completed)
+        res.stop = WalkStop::MineDestroyed;
+    res.end = start;
+}
+
+// The ambusher fires first from its own hex, with no return fire; a hidden
+// enemy met without an ambush is only reported.
+void MeetAmbush(const RouteWalkWorld& world, const RouteWalkOrder& order, const TroopRecord& t,
+                const WalkResult& res)
+{
+    KVORDocument& doc = world.doc;
+    ScreenLink& link = world.link;
+    const int code = order.code, troop = order.troop;
+    const int side = SideOfCode(code);
+    if (res.ambushed && RouteWalkAlive(t)) {
+        BattleForecastRecord r;
+        SetAttackerTroop(doc, r, res.ambusherCode, res.ambusherTroop);
+        SetDefender(doc, r, code, troop);
+        ChooseSlots(doc, r);
+        r.half[1].slot = kNoSlot;
+        Calculate(doc, r);
+        if (r.HasTroop(1))
+            r.half[1].revealed = 1;
+        if (IsHumanSide(doc, side))
+            SendRequestAndWait(doc, link, REQ_WARNING, 6);
+        const int ambusherSide = SideOfCode(res.ambusherCode);
+        if (IsHumanSide(doc, ambusherSide))
+            doc.events().notifyTacticsPanel64(45);
+        else if (IsHumanSide(doc, side))
+            doc.events().notifyTacticsPanel64(49);
+        executeAction(doc, r, world.state, link, world.settings);
+    } else if (res.hiddenEnemy && IsHumanSide(doc, side)) {
+        SendRequestAndWait(doc, link, REQ_WARNING, 6);
+        // The surprise clears the forecast and brings the heads-up windows back.
+        link.showHiddenEnemy();
+    }
+}
+
+// The fuel of the walk; a troop standing on the map takes its place on the end hex.
+void PayMoveFuel(KVORDocument& doc, const RouteWalkOrder& order, TroopRecord& t, const WeaponInfo_t* w,
+                 WalkResult& res, HexPos start, int layer)
+{
+    if (RouteWalkAlive(t)) {
+        const int normal = w ? w->GetArmsParam0(t.armamentSet) : 0;
+        // A troop that moved out of its base or carrier leaves it after the walk.
+        const bool outside = t.IsStandingOnMap() || !(res.end == start);
+        const bool away =
+            w && w->GetKindGroup() == 0 && outside && !HexRefuelsWeapon(doc, res.end.col, res.end.row, *w);
+        const int m = MoveFuelCost(res.cost, normal, away, RuleOptionRaw(doc, kOption39MinimumMoveCost));
+        res.fuelUsed = std::min<int>(t.fuel, m);
+        t.fuel = uint16_t(t.fuel - res.fuelUsed);
+        if (t.IsStandingOnMap())
+            doc.setHexTroop(res.end.col, res.end.row, layer, order.code + 1, order.troop);
+    }
+}
+
+WalkResult WalkTroopRoute(const RouteWalkWorld& world, const RouteWalkOrder& order)
+{
+    KVORDocument& doc = world.doc;
+    ScreenLink& link = world.link;
+    const ActionSettings& settings = world.settings;
+    ActionState& state = world.state;
+    BattleForecastRecord& action = world.action;
+    const int code = order.code, troop = order.troop, command = order.command;
+    const std::vector<HexPos>& route = order.route;
     WalkResult res;
     res.command = command;
     TroopRecord& t = Troop(doc, code, troop);
@@ -204,39 +307,7 @@ WalkResult WalkTroopRoute(KVORDocument& doc, ActionState& state, ScreenLink& lin
     bool ended = false;
 
     if (route.empty()) {
-        // Given where the troop stands: one leaving a carrier or a base
-        // meets the mine under it, unless it only boards another carrier of
-        // the same outermost carrier.
-        const bool boardsSameChain =
-            command == 115 && t.IsCarried() && int16_t(param1 & 0xFFFF) == code && param2 >= 0 &&
-            param2 < TroopCount(doc, code) &&
-            RouteWalkOutermost(doc, code, param2) == RouteWalkOutermost(doc, code, troop);
-        if (!t.IsStandingOnMap() && !boardsSameChain &&
-            isMineHexForTroop(doc, start.col, start.row, code, troop)) {
-            RouteWalkNotify(link, walked);
-            const int kind = doc.map().getHex(start.col, start.row).mineMark;
-            if (IsHumanSide(doc, side))
-                SendRequestAndWait(doc, link, REQ_WARNING, kind == 2 ? 16 : 15);
-            explodeMine(doc, link, settings, start.col, start.row, code, troop, 10);
-            ++res.minesExploded;
-            MarkHexDirty(doc, start.col, start.row);
-        }
-        if (RuleOption(doc, kOption41Interception) &&
-            isInterceptedAt(doc, start.col, start.row, code, troop)) {
-            std::vector<int64_t> list;
-            if (listInterceptors(doc, side, code, troop, list)) {
-                RouteWalkNotify(link, walked);
-                ++res.interceptions;
-                performInterception(doc, state, link, settings, code, troop, command, list, action);
-                if (!RouteWalkAlive(t)) {
-                    res.destroyedDuringMove = true;
-                    res.stop = WalkStop::Intercepted;
-                }
-            }
-        }
-        if (!RouteWalkAlive(t) && res.stop == WalkStop::Completed)
-            res.stop = WalkStop::MineDestroyed;
-        res.end = start;
+        WalkInPlace(world, order, t, res);
         return res;
     }
 
@@ -304,7 +375,7 @@ WalkResult WalkTroopRoute(KVORDocument& doc, ActionState& state, ScreenLink& lin
 
     if (!ended && res.entered.size() == route.size() &&
         (command == 102 || command == 108 || command == 115)) {
-        res.end = {col, row};
+        res.end = order.target;
     } else {
         if (!ended) {
             const size_t back = std::min<size_t>(size_t(stacked), res.entered.size());
@@ -349,41 +420,8 @@ WalkResult WalkTroopRoute(KVORDocument& doc, ActionState& state, ScreenLink& lin
         MarkHexDirty(doc, res.stopHex.col, res.stopHex.row);
 
     RouteWalkPlace(t, res.end);
-    if (res.ambushed && RouteWalkAlive(t)) {
-        // The ambusher fires first from its own hex; no return fire.
-        BattleForecastRecord r;
-        SetAttackerTroop(doc, r, res.ambusherCode, res.ambusherTroop);
-        SetDefender(doc, r, code, troop);
-        ChooseSlots(doc, r);
-        r.half[1].slot = kNoSlot;
-        Calculate(doc, r);
-        if (r.HasTroop(1))
-            r.half[1].revealed = 1;
-        if (IsHumanSide(doc, side))
-            SendRequestAndWait(doc, link, REQ_WARNING, 6);
-        const int ambusherSide = SideOfCode(res.ambusherCode);
-        if (IsHumanSide(doc, ambusherSide))
-            doc.events().notifyTacticsPanel64(45);
-        else if (IsHumanSide(doc, side))
-            doc.events().notifyTacticsPanel64(49);
-        executeAction(doc, r, state, link, settings);
-    } else if (res.hiddenEnemy && IsHumanSide(doc, side)) {
-        SendRequestAndWait(doc, link, REQ_WARNING, 6);
-        // The surprise clears the forecast and brings the heads-up windows back.
-        link.showHiddenEnemy();
-    }
-    if (RouteWalkAlive(t)) {
-        const int normal = w ? w->GetArmsParam0(t.armamentSet) : 0;
-        // A troop that moved out of its base or carrier leaves it after the walk.
-        const bool outside = t.IsStandingOnMap() || !(res.end == start);
-        const bool away =
-            w && w->GetKindGroup() == 0 && outside && !HexRefuelsWeapon(doc, res.end.col, res.end.row, *w);
-        const int m = MoveFuelCost(res.cost, normal, away, RuleOptionRaw(doc, kOption39MinimumMoveCost));
-        res.fuelUsed = std::min<int>(t.fuel, m);
-        t.fuel = uint16_t(t.fuel - res.fuelUsed);
-        if (t.IsStandingOnMap())
-            doc.setHexTroop(res.end.col, res.end.row, layer, code + 1, troop);
-    }
+    MeetAmbush(world, order, t, res);
+    PayMoveFuel(doc, order, t, w, res, start, layer);
     for (size_t i = 0; i < res.brokenTreaties.size(); ++i)
         SendRequestAndWait(doc, link, REQ_WARNING, 13);
     return res;
@@ -448,8 +486,8 @@ bool MoveTroopByPlan(KVORDocument& doc, ActionState& state, ScreenLink& link, co
     const HexPos target{col, row};
     if (route.empty() ? !(here == target) : !(route.back() == target))
         command = 100;
-    WalkResult r = WalkTroopRoute(doc, state, link, settings, code, troop, route, col, row, command, param1,
-                                  param2, action);
+    WalkResult r = WalkTroopRoute({doc, state, link, settings, action},
+                                  {code, troop, route, {col, row}, command, param1, param2});
     executeAfterMove(doc, state, link, settings, code, troop, r, col, row, r.command, param1, param2, action);
     if (result)
         *result = r;

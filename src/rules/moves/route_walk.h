@@ -65,15 +65,29 @@ int MoveFuelCost(int cost, int normalRange, bool aircraftAwayFromFuel, int minim
 bool HexRefuelsWeapon(KVORDocument& doc, int col, int row, const WeaponInfo_t& w);
 
 // Walks the acting troop (code, troop) along `route` (the start hex not
-// included) toward the command's target (col, row). An empty route is a
+// included) toward the command's target. An empty route is a
 // command given where the troop stands: only a mine under a troop leaving
 // its carrier or base, and interception, can meet it there. Commands 102, 108 and
 // 115 end on the target whatever stands there; others end on the last hex
 // that no other troop holds in the troop's layer.
-WalkResult WalkTroopRoute(KVORDocument& doc, ActionState& state, ScreenLink& link,
-                          const ActionSettings& settings, int code, int troop,
-                          const std::vector<HexPos>& route, int col, int row, int command, int param1,
-                          int param2, BattleForecastRecord& action);
+struct RouteWalkOrder
+{
+    int code = 0, troop = 0; // the acting troop: side code and index
+    std::vector<HexPos> route;
+    HexPos target{-1, -1};
+    int command = 0, param1 = 0, param2 = 0;
+};
+// What a walk works with: the document, the executor's state, the screens,
+// the display settings and the action record a fight on the way fills.
+struct RouteWalkWorld
+{
+    KVORDocument& doc;
+    ActionState& state;
+    ScreenLink& link;
+    const ActionSettings& settings;
+    BattleForecastRecord& action;
+};
+WalkResult WalkTroopRoute(const RouteWalkWorld& world, const RouteWalkOrder& order);
 
 // A computer troop's planned route cut to what it reaches this turn: the
 // walk stops before the first hex whose cost (`costOf`) exceeds `reach`, and

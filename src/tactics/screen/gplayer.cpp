@@ -507,111 +507,153 @@ bool GPlayer::InputCommandTarget(const TacInputRecord& e)
         PostAnswer(PrepareOrder{120}, ANSWER_ROUTE_CANCELLED);
         return true;
     }
-    switch (e.kind) {
-    case 3:
-        if (port_->PieceRestoreSavedPos()) {
-            port_->PieceStepBack();
-            ShowCommandMenuLocked();
-            SetState(kCommand);
-            step_ = 1;
-        } else {
+    using Handler = bool (GPlayer::*)(const TacInputRecord&);
+    struct Entry
+    {
+        int kind;
+        Handler handler;
+    };
+    static constexpr Entry TABLE[] = {
+        {3, &GPlayer::TargetCancel},           {4, &GPlayer::TargetMapClick},
+        {6, &GPlayer::TargetRouteDone},        {7, &GPlayer::TargetWeaponWindow},
+        {8, &GPlayer::TargetWeaponSlot},       {9, &GPlayer::TargetWeaponSlot},
+        {10, &GPlayer::TargetWeaponSlot},      {11, &GPlayer::TargetWeaponSlot},
+        {31, &GPlayer::TargetBackToSelection}, {37, &GPlayer::TargetDisbandAnswer},
+    };
+    for (const Entry& entry : TABLE)
+        if (entry.kind == e.kind)
+            return (this->*entry.handler)(e);
+    return TargetMenuChoice(e);
+}
+
+// Cancel: back to the command menu when the piece can go back, else to idle.
+bool GPlayer::TargetCancel(const TacInputRecord&)
+{
+    if (port_->PieceRestoreSavedPos()) {
+        port_->PieceStepBack();
+        ShowCommandMenuLocked();
+        SetState(kCommand);
+        step_ = 1;
+    } else {
+        port_->PieceClearMoveSteps();
+        SetState(kIdle);
+        step_ = 27;
+        // A placed unit given up is taken back, as every other cancel does.
+        if (placementPending_)
+            DropPlacement(false);
+        if (hasPiece_)
+            ForgetPiece();
+    }
+    return true;
+}
+
+// A map click: a target hex, an attack target or a route point (sub 0); the
+// right button steps back or gives the sequence up (sub 1).
+bool GPlayer::TargetMapClick(const TacInputRecord& e)
+{
+    if (e.sub == 0) {
+        const int code = ClickCodeOfLetter(port_->CurrentLetter());
+        if (code >= 0)
+            return RequestTargetHex(e, code);
+        if (code == -2 && RequestAttackTarget(e))
+            return true;
+        return RouteClick(e);
+    }
+    if (e.sub == 1) {
+        bool forecastClosed = false;
+        if (port_->ForecastRequested() && port_->ForecastVisible()) {
+            ForecastClose(-1);
+            forecastClosed = true;
+        }
+        if (fixedDestination_) {
+            command_.route.clear();
             port_->PieceClearMoveSteps();
+        } else if (port_->ActionListCount() > 0 || port_->CurrentLetter() == LETTER_S) {
+            StepBackOnce();
+        } else {
+            CancelSequence();
             SetState(kIdle);
             step_ = 27;
-            // A placed unit given up is taken back, as every other cancel does.
-            if (placementPending_)
-                DropPlacement(false);
-            if (hasPiece_)
+            result_ = 9;
+            if (!forecastClosed && hasPiece_)
                 ForgetPiece();
         }
-        return true;
-    case 4:
-        if (e.sub == 0) {
-            const int code = ClickCodeOfLetter(port_->CurrentLetter());
-            if (code >= 0)
-                return RequestTargetHex(e, code);
-            if (code == -2 && RequestAttackTarget(e))
-                return true;
-            return RouteClick(e);
-        }
-        if (e.sub == 1) {
-            bool forecastClosed = false;
-            if (port_->ForecastRequested() && port_->ForecastVisible()) {
-                ForecastClose(-1);
-                forecastClosed = true;
-            }
-            if (fixedDestination_) {
-                command_.route.clear();
-                port_->PieceClearMoveSteps();
-            } else if (port_->ActionListCount() > 0 || port_->CurrentLetter() == LETTER_S) {
-                StepBackOnce();
-            } else {
-                CancelSequence();
-                SetState(kIdle);
-                step_ = 27;
-                result_ = 9;
-                if (!forecastClosed && hasPiece_)
-                    ForgetPiece();
-            }
-            PostAnswer(PrepareOrder{120}, ANSWER_ROUTE_CANCELLED);
-            step_ = 21;
-            SetState(kAwaitResult);
-            return true;
-        }
-        return false;
-    case 6: {
-        if (e.sub != 0)
-            return false;
-        SendFixedOrNot();
-        Notify(22);
-        if (command_.route.empty())
-            command_.route.push_back(PiecePoint());
-        const HexPos last = command_.route.back();
-        command_.route.push_back(last);
-        if (!fixedDestination_)
-            Send(HexClickOrder{last.col, last.row});
-        PostAnswer(HexClickOrder{last.col, last.row}, ANSWER_HEX_HANDED);
+        PostAnswer(PrepareOrder{120}, ANSWER_ROUTE_CANCELLED);
+        step_ = 21;
         SetState(kAwaitResult);
         return true;
     }
-    case 7:
-        if (e.sub == 0) {
-            Notify(1);
-            Send(WeaponChoiceOrder{10});
-            return true;
-        }
+    return false;
+}
+
+// The route is finished: its last hex is handed over.
+bool GPlayer::TargetRouteDone(const TacInputRecord& e)
+{
+    if (e.sub != 0)
         return false;
-    case 8:
-    case 9:
-    case 10:
-    case 11:
-        if (e.sub != 0)
-            return false;
-        port_->PieceSelectWeapon(e.kind - 8);
-        Send(WeaponSlotOrder{101});
-        Send(WeaponChoiceOrder{1});
+    SendFixedOrNot();
+    Notify(22);
+    if (command_.route.empty())
+        command_.route.push_back(PiecePoint());
+    const HexPos last = command_.route.back();
+    command_.route.push_back(last);
+    if (!fixedDestination_)
+        Send(HexClickOrder{last.col, last.row});
+    PostAnswer(HexClickOrder{last.col, last.row}, ANSWER_HEX_HANDED);
+    SetState(kAwaitResult);
+    return true;
+}
+
+// The weapon window opens.
+bool GPlayer::TargetWeaponWindow(const TacInputRecord& e)
+{
+    if (e.sub == 0) {
+        Notify(1);
+        Send(WeaponChoiceOrder{10});
         return true;
-    case 31:
-        if (step_ == 2)
-            ForecastClose(-1, true);
-        SetState(kSelection);
-        return true;
-    case 37:
-        if (step_ != 15)
-            return false;
-        if (e.sub == 0) {
-            CommitPlacement();
-            PostAnswer(PrepareOrder{118}, ANSWER_COMMAND_CANCELLED);
-            step_ = 15;
-            SetState(kAwaitResult);
-            return true;
-        }
-        step_ = 27;
-        return false;
-    default:
-        break;
     }
-    // Menu choices with a command letter.
+    return false;
+}
+
+// One of the four weapon slots chosen for the attack.
+bool GPlayer::TargetWeaponSlot(const TacInputRecord& e)
+{
+    if (e.sub != 0)
+        return false;
+    port_->PieceSelectWeapon(e.kind - 8);
+    Send(WeaponSlotOrder{101});
+    Send(WeaponChoiceOrder{1});
+    return true;
+}
+
+// Back to the unit selection.
+bool GPlayer::TargetBackToSelection(const TacInputRecord&)
+{
+    if (step_ == 2)
+        ForecastClose(-1, true);
+    SetState(kSelection);
+    return true;
+}
+
+// The disband question's answer (step 15).
+bool GPlayer::TargetDisbandAnswer(const TacInputRecord& e)
+{
+    if (step_ != 15)
+        return false;
+    if (e.sub == 0) {
+        CommitPlacement();
+        PostAnswer(PrepareOrder{118}, ANSWER_COMMAND_CANCELLED);
+        step_ = 15;
+        SetState(kAwaitResult);
+        return true;
+    }
+    step_ = 27;
+    return false;
+}
+
+// Menu choices with a command letter, and the unit dialog (kind 23).
+bool GPlayer::TargetMenuChoice(const TacInputRecord& e)
+{
     struct MenuCommand
     {
         int kind, notify;

@@ -244,7 +244,16 @@ private:
     void ShowCommandMenuLocked();
     bool InputIdle(const TacInputRecord& e);
     bool HandleIdleEvent(const TacInputRecord& e);
+    // The command and route entry: one handler an input kind, then the menu choices.
     bool InputCommandTarget(const TacInputRecord& e);
+    bool TargetCancel(const TacInputRecord&);
+    bool TargetMapClick(const TacInputRecord& e);
+    bool TargetRouteDone(const TacInputRecord& e);
+    bool TargetWeaponWindow(const TacInputRecord& e);
+    bool TargetWeaponSlot(const TacInputRecord& e);
+    bool TargetBackToSelection(const TacInputRecord&);
+    bool TargetDisbandAnswer(const TacInputRecord& e);
+    bool TargetMenuChoice(const TacInputRecord& e);
     bool RouteClick(const TacInputRecord& e);
     bool RequestTargetHex(const TacInputRecord& e, int code);
     bool IsSelectedUnitDone();

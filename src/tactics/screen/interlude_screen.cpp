@@ -88,7 +88,7 @@ void GWinScriptInter::Open(int mode)
         if (AWindow* w = FindChild(id))
             w->SetVisible(false);
     if (hangarCount_() < HANGAR_LIMIT) {
-        PlaySound(305);
+        PlaySound(se::MENU_OPEN);
         state_ = OPENING;
         return;
     }
@@ -119,13 +119,13 @@ int GWinScriptInter::ProcessPad()
         if (t & PAD_CONFIRM) {
             if (cursor_ >= 0 && cursor_ <= 3) {
                 MenuOut();
-                PlaySound(2);
+                PlaySound(se::DECIDE);
                 state_ = CHOSEN;
             }
             return GetId();
         }
         if (t & PAD_CANCEL) {
-            PlaySound(2);
+            PlaySound(se::DECIDE);
             leaveChoice_ = 0;
             state_ = LEAVE_QUESTION;
             return GetId();
@@ -141,7 +141,7 @@ int GWinScriptInter::ProcessPad()
             row = 1;
         if (column + 2 * row != cursor_) {
             cursor_ = column + 2 * row;
-            PlaySound(309);
+            PlaySound(se::MENU_CURSOR);
             cursorMoved_ = false;
         }
         return GetId();
@@ -149,10 +149,10 @@ int GWinScriptInter::ProcessPad()
     if (state_ == LEAVE_QUESTION) {
         if (t & PAD_CONFIRM) {
             countdown_ = LEAVE_FRAMES;
-            PlaySound(2);
+            PlaySound(se::DECIDE);
             state_ = LEAVING;
         } else if (t & PAD_CANCEL) {
-            PlaySound(4);
+            PlaySound(se::CANCEL);
             state_ = MENU;
         }
         return GetId();
@@ -200,7 +200,7 @@ bool GWinScriptInter::OpenItem(int item)
 void GWinScriptInter::BringMenuBack()
 {
     MenuIn();
-    PlaySound(305);
+    PlaySound(se::MENU_OPEN);
     state_ = OPENING;
     StartScreenFade(1, 20, 0);
 }

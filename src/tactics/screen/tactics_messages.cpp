@@ -10,6 +10,7 @@
 #include "model/document_parts.h"
 #include "model/game_document.h"
 #include "model/troop_record.h"
+#include "platform/p_sound_front.h"
 #include "rules/turn/game_main_thread.h"
 #include "rules/turn/turn_screens.h"
 #include "tactics/action_unit.h"
@@ -196,63 +197,96 @@ int GMainWinTactics::OnMessage(int, uint32_t message, uintptr_t a, intptr_t b)
     return result;
 }
 
-int GMainWinTactics::HandleMessage(uint32_t message, uintptr_t a, intptr_t b)
+// The handlers of the rules' messages, one a message or a group of messages
+// answered alike. Each returns the message's result: 1 when the screen took
+// it, 0 when nothing could show (a request's event is signalled all the same).
+struct GMainWinTactics::Messages
 {
-    // Occurrences the rules' threads reported go first, in their order.
-    events_.ApplyPostedReports();
-    zqCEvent* evB = EventOf(uintptr_t(b));
-    ov::model::KVORDocument* doc = doc_;
-    switch (message) {
-    case ov::MSG_COMMAND_FLAG:
-        OnThinkingStart(int(a));
-        return 1;
-    case ov::MSG_ORDER_ENDED:
-        OnThinkingEnd(EventOf(a));
-        return 1;
-    case ov::MSG_COMMAND_PANEL:
-        OnThinkProgress(int(a), int(b));
-        return 1;
-    case ov::MSG_MAP_REFRESH:
-        // The map refresh step: a scroll the turn thread waits on is done.
-        if (doc)
-            doc->turn().releaseScrollEvent();
-        return 1;
-    case ov::MSG_UNIT_INFO_REFRESH:
-    case ov::MSG_SHOW_SIDE:
-    case ov::MSG_REFRESH_PANELS:
-    case ov::MSG_REFRESH_DONE:
-    case ov::MSG_MAP_RESET_DONE:
-    case ov::MSG_SHOW_SIDE_2:
-    case ov::REQ_WEAPON_CHOICE:
-    case ov::MSG_DAMAGE:
-    case ov::MSG_SCREEN_1255:
-    case ov::MSG_BRIDGE_MARK:
-    case ov::MSG_BUILT:
-    case ov::MSG_ROUTE_WALKED:
-        return 1;
-    case ov::MSG_SUPPLY_DIALOG:
-    case ov::MSG_RESUPPLY_DIALOG:
-        HandToChild(7, message, a, b, evB);
-        return 1;
-    case ov::REQ_MERGE_DIALOG:
-        // The merge dialog answers the waiting map command thread itself.
-        HandToChild(45, message, a, b, evB);
-        return 1;
-    case ov::REQ_DIALOG_41:
-        HandToChild(41, message, a, b, EventOf(a), 2);
-        return 1;
-    case ov::REQ_DIALOG: {
-        const int q = int(a);
-        const int id = (q == 13 || q == 15) ? 40 : q == 14 ? 42 : q == 16 ? 39 : -1;
-        if (id < 0)
-            Answer(evB, 1);
-        else
-            HandToChild(id, message, a, b, evB, 2);
+    // One message as the screen receives it: its number and its two words;
+    // a request carries its event in the second word.
+    struct Message
+    {
+        uint32_t id;
+        uintptr_t a;
+        intptr_t b;
+        zqCEvent* Event() const { return EventOf(uintptr_t(b)); }
+    };
+    using Handler = int (*)(GMainWinTactics&, const Message&);
+
+    static Handler Find(uint32_t id);
+
+    // Notices that need nothing more of the screen.
+    static int Acknowledge(GMainWinTactics&, const Message&) { return 1; }
+
+    // A request the screen hands to one of its children as it stands; a
+    // missing child signals the event at once.
+    template <int Child, int Mode = 0> static int ToChild(GMainWinTactics& s, const Message& m)
+    {
+        s.HandToChild(Child, m.id, m.a, m.b, m.Event(), Mode);
         return 1;
     }
-    case ov::MSG_TROOP_ADDED: {
-        const auto* rec = reinterpret_cast<const int16_t*>(a);
-        TacticalMapScene* scene = Scene();
+
+    // A notice that opens one of the screen's windows.
+    template <int Child, int Mode> static int OpenChild(GMainWinTactics& s, const Message&)
+    {
+        if (AWindow* w = s.FindChild(Child))
+            w->Open(Mode);
+        return 1;
+    }
+
+    // The thinking window of a computer side's turn.
+    static int ThinkingStart(GMainWinTactics& s, const Message& m)
+    {
+        s.OnThinkingStart(int(m.a));
+        return 1;
+    }
+    static int ThinkingEnd(GMainWinTactics& s, const Message& m)
+    {
+        s.OnThinkingEnd(EventOf(m.a));
+        return 1;
+    }
+    static int ThinkProgress(GMainWinTactics& s, const Message& m)
+    {
+        s.OnThinkProgress(int(m.a), int(m.b));
+        return 1;
+    }
+
+    // The map refresh step: a scroll the turn thread waits on is done.
+    static int MapRefreshed(GMainWinTactics& s, const Message&)
+    {
+        if (s.doc_)
+            s.doc_->turn().releaseScrollEvent();
+        return 1;
+    }
+
+    // Message 1166: the save question opens with the event of the first word.
+    static int SaveQuestion(GMainWinTactics& s, const Message& m)
+    {
+        s.HandToChild(tacchild::SAVE_QUESTION, m.id, m.a, m.b, EventOf(m.a), 2);
+        return 1;
+    }
+
+    // Message 1167: questions 13-16 by their dialogs; any other is answered 1 (No).
+    static int Question(GMainWinTactics& s, const Message& m)
+    {
+        const int q = int(m.a);
+        const int id = (q == 13 || q == 15) ? tacchild::DIALOG_13
+                       : q == 14            ? tacchild::DIALOG_14
+                       : q == 16            ? tacchild::DIALOG_16
+                                            : -1;
+        if (id < 0)
+            Answer(m.Event(), 1);
+        else
+            s.HandToChild(id, m.id, m.a, m.b, m.Event(), 2);
+        return 1;
+    }
+
+    // A troop the rules added gets its piece, once.
+    static int TroopAdded(GMainWinTactics& s, const Message& m)
+    {
+        const auto* rec = reinterpret_cast<const int16_t*>(m.a);
+        TacticalMapScene* scene = s.Scene();
+        ov::model::KVORDocument* doc = s.doc_;
         if (!rec || !scene || !doc)
             return 1;
         const int side = rec[0], index = rec[1];
@@ -269,218 +303,389 @@ int GMainWinTactics::HandleMessage(uint32_t message, uintptr_t a, intptr_t b)
         }
         return 1;
     }
-    case ov::MSG_TROOP_DEPLOYED: {
-        const auto* rec = reinterpret_cast<const int16_t*>(a);
-        if (rec && UnitGroup())
-            if (GOUnit* piece = UnitGroup()->FindByTroop(rec[2], rec[1]))
+
+    static int TroopDeployed(GMainWinTactics& s, const Message& m)
+    {
+        const auto* rec = reinterpret_cast<const int16_t*>(m.a);
+        if (rec && s.UnitGroup())
+            if (GOUnit* piece = s.UnitGroup()->FindByTroop(rec[2], rec[1]))
                 piece->Refresh();
         return 1;
     }
-    case ov::MSG_TROOP_LIST:
-        if (TacticalMapScene* scene = Scene())
+
+    static int TroopList(GMainWinTactics& s, const Message& m)
+    {
+        if (TacticalMapScene* scene = s.Scene())
             scene->AddPiecesFromDocument();
-        Signal(evB);
+        Signal(m.Event());
         return 1;
-    case ov::REQ_OCCURRENCES: {
-        const auto* list = reinterpret_cast<const TacOccurrenceList*>(a);
+    }
+
+    // The occurrences of a command, in their order: turn start and end go to
+    // the event manager, the others are kept as reports and trigger events.
+    static int Occurrences(GMainWinTactics& s, const Message& m)
+    {
+        const auto* list = reinterpret_cast<const TacOccurrenceList*>(m.a);
         for (int i = 0; list && list->items && i < list->count; ++i) {
             const int32_t* o = list->items + 6 * i;
             TacEventReport r;
             if (o[0] == 0) {
-                events_.CheckTurnStart(o[2], currentSide_ + 1);
+                s.events_.CheckTurnStart(o[2], s.currentSide_ + 1);
             } else if (o[0] == 1) {
-                events_.CheckTurnEnd(turn_, currentSide_);
+                s.events_.CheckTurnEnd(s.turn_, s.currentSide_);
             } else if (OccurrenceReport(o, &r)) {
-                eventReports_.push_back(r);
-                events_.NotifyTrigger(r.kind, r.v1, r.v2, r.v3, r.v4);
+                s.eventReports_.push_back(r);
+                s.events_.NotifyTrigger(r.kind, r.v1, r.v2, r.v3, r.v4);
                 if (o[0] == 5)
                     PlayCharacterVoice(o[2], 0);
             }
         }
-        Signal(evB);
+        Signal(m.Event());
         return 1;
     }
-    case ov::REQ_LIST:
-        return OnStackChoice(reinterpret_cast<const TacChoiceRequest*>(a), evB);
-    case ov::MSG_STACK_POPUP_OPTION:
-        if (auto* port = dynamic_cast<TacStackPopupPort*>(FindChild(tacchild::STACK_POPUP)))
+
+    static int StackChoice(GMainWinTactics& s, const Message& m)
+    {
+        return s.OnStackChoice(reinterpret_cast<const TacChoiceRequest*>(m.a), m.Event());
+    }
+
+    static int StackPopupOption(GMainWinTactics& s, const Message&)
+    {
+        if (auto* port = dynamic_cast<TacStackPopupPort*>(s.FindChild(tacchild::STACK_POPUP)))
             port->SetCallerFlag(1);
-        return FindChild(tacchild::STACK_POPUP) ? 1 : 0;
-    case ov::REQ_FORECAST:
-        OnForecastRequest(reinterpret_cast<const TacForecastRequest*>(a), evB);
+        return s.FindChild(tacchild::STACK_POPUP) ? 1 : 0;
+    }
+
+    static int Forecast(GMainWinTactics& s, const Message& m)
+    {
+        s.OnForecastRequest(reinterpret_cast<const TacForecastRequest*>(m.a), m.Event());
         return 1;
-    case ov::MSG_FORECAST_CANCEL:
-        if (AWindow* w = FindChild(tacchild::FORECAST)) {
+    }
+
+    static int ForecastCancel(GMainWinTactics& s, const Message&)
+    {
+        if (AWindow* w = s.FindChild(tacchild::FORECAST)) {
             w->Close(0);
             w->SetVisible(false);
         }
         return 1;
-    case ov::REQ_PLACE:
-        return OnPlacementRequest(a, evB);
-    case ov::REQ_ARMAMENT:
-        HandToChild(11, message, a, b, evB);
-        return 1;
-    case ov::REQ_GAME_OVER_OPEN:
-    case ov::REQ_GAME_OVER:
-        pendingResult_ = doc ? ov::rules::GameResult(*doc) : -1;
-        hasPendingResult_ = true;
-        resultExtra_ = b;
-        return 1;
-    case ov::REQ_BATTLE_3D:
-        TakeRealFight(reinterpret_cast<const ov::rules::ZezoZovevRecord*>(a), evB);
-        return 1;
-    case ov::REQ_WARNING: {
-        const int number = WarningMessageOfCode(int(a));
-        if (number < 0)
-            Signal(evB);
-        else
-            ShowWarning(number, evB, message, a);
+    }
+
+    static int Placement(GMainWinTactics& s, const Message& m)
+    {
+        return s.OnPlacementRequest(m.a, m.Event());
+    }
+
+    // The game is over: the result shows when the screen is idle again.
+    static int GameOver(GMainWinTactics& s, const Message& m)
+    {
+        s.pendingResult_ = s.doc_ ? ov::rules::GameResult(*s.doc_) : -1;
+        s.hasPendingResult_ = true;
+        s.resultExtra_ = m.b;
         return 1;
     }
-    case ov::REQ_SYSTEM_MESSAGE:
-        ShowWarning(int(a), evB, message, a);
+
+    static int RealFight(GMainWinTactics& s, const Message& m)
+    {
+        s.TakeRealFight(reinterpret_cast<const ov::rules::ZezoZovevRecord*>(m.a), m.Event());
         return 1;
-    case ov::MSG_SOUND_EFFECT:
-        PlaySound(int(a));
+    }
+
+    // A warning by the rules' refusal code; a code without a text signals at once.
+    static int Warning(GMainWinTactics& s, const Message& m)
+    {
+        const int number = WarningMessageOfCode(int(m.a));
+        if (number < 0)
+            Signal(m.Event());
+        else
+            s.ShowWarning(number, m.Event(), m.id, m.a);
         return 1;
-    case ov::MSG_CHARACTER_VOICE:
-        PlayCharacterVoice(int(a & 0xFFFF), int((a >> 16) & 0xFFFF));
+    }
+
+    static int SystemMessage(GMainWinTactics& s, const Message& m)
+    {
+        s.ShowWarning(int(m.a), m.Event(), m.id, m.a);
         return 1;
-    case ov::REQ_BATTLE_RESULT:
-        if (!a) {
-            Signal(evB);
+    }
+
+    static int SoundEffect(GMainWinTactics& s, const Message& m)
+    {
+        s.PlaySound(int(m.a));
+        return 1;
+    }
+
+    static int CharacterVoice(GMainWinTactics&, const Message& m)
+    {
+        PlayCharacterVoice(int(m.a & 0xFFFF), int((m.a >> 16) & 0xFFFF));
+        return 1;
+    }
+
+    static int BattleResult(GMainWinTactics& s, const Message& m)
+    {
+        if (!m.a) {
+            Signal(m.Event());
         } else {
-            HandToChild(15, message, a, b, evB, 1);
+            s.HandToChild(tacchild::FORECAST, m.id, m.a, m.b, m.Event(), 1);
             GWindow::SetMapUpdateFlag(true);
         }
         return 1;
-    case ov::MSG_PHASE_END:
-        if (GPlayer* p = CurrentPlayer())
+    }
+
+    static int PhaseEnd(GMainWinTactics& s, const Message&)
+    {
+        if (GPlayer* p = s.CurrentPlayer())
             p->CancelInput();
         return 1;
-    case ov::REQ_PHASE_START:
-        BeginSidePhase();
-        if (AWindow* start = FindChild(tacchild::TURN_START); start && start->IsVisible())
-            HandToChild(14, message, a, b, evB);
+    }
+
+    // A side's phase starts; the turn-start display answers when it shows.
+    static int PhaseStart(GMainWinTactics& s, const Message& m)
+    {
+        s.BeginSidePhase();
+        if (AWindow* start = s.FindChild(tacchild::TURN_START); start && start->IsVisible())
+            s.HandToChild(tacchild::TURN_START, m.id, m.a, m.b, m.Event());
         else
-            Signal(evB);
+            Signal(m.Event());
         return 1;
-    case ov::REQ_PRODUCTION:
+    }
+
+    static int Production(GMainWinTactics& s, const Message& m)
+    {
+        ov::model::KVORDocument* doc = s.doc_;
         if (doc && doc->sides().isSideInPlay(doc->turn().phase().GetCurrentSide()))
-            HandToChild(14, message, a, b, evB, 1);
+            s.HandToChild(tacchild::TURN_START, m.id, m.a, m.b, m.Event(), 1);
         else
-            Signal(evB);
-        if (GPlayer* p = CurrentPlayer())
+            Signal(m.Event());
+        if (GPlayer* p = s.CurrentPlayer())
             p->SetCommandResult(5);
-        PostInput(1);
+        s.PostInput(1);
         return 1;
-    case ov::REQ_MAP_WINDOW:
-        g_mapCommandValue = int(a);
+    }
+
+    static int KeepMapCommandValue(GMainWinTactics&, const Message& m)
+    {
+        g_mapCommandValue = int(m.a);
         return 1;
-    case ov::REQ_SYNC:
-        // With scenario events the request waits for them (the event step
-        // signals it); the flag asks for the events of a priority report.
-        if (doc && doc->HasScenarioEvents() && !startRequest_ && evB)
-            KeepStartRequest(evB, a != 0);
+    }
+
+    // With scenario events the request waits for them (the event step
+    // signals it); the flag asks for the events of a priority report.
+    static int Sync(GMainWinTactics& s, const Message& m)
+    {
+        zqCEvent* ev = m.Event();
+        if (s.doc_ && s.doc_->HasScenarioEvents() && !s.startRequest_ && ev)
+            s.KeepStartRequest(ev, m.a != 0);
         else
-            Signal(evB);
+            Signal(ev);
         return 1;
-    case ov::REQ_OCCUPATION:
-        HandToChild(a ? 6 : -1, message, a, b, evB);
+    }
+
+    // The occupation dialog with its five values; without them nothing shows.
+    static int Occupation(GMainWinTactics& s, const Message& m)
+    {
+        if (m.a)
+            s.HandToChild(tacchild::OCCUPY, m.id, m.a, m.b, m.Event());
+        else
+            Signal(m.Event());
         return 1;
-    case ov::MSG_INCOME:
-        HandToChild(16, message, a, b, evB);
-        return 1;
-    case ov::REQ_DIALOG_38:
-        HandToChild(38, message, a, b, evB, 2);
-        return 1;
-    case ov::REQ_INPUT_PHASE: {
-        GPlayer* p = CurrentPlayer();
-        intptr_t rest = b;
-        if (a == 2) {
+    }
+
+    static int InputPhase(GMainWinTactics& s, const Message& m)
+    {
+        GPlayer* p = s.CurrentPlayer();
+        intptr_t rest = m.b;
+        if (m.a == 2) {
             if (p)
-                p->SetResultFlag(b != 0);
+                p->SetResultFlag(m.b != 0);
             rest = 0;
         }
         if (p && !p->IsAutoControlled())
-            p->SetCommandResult(int(a));
+            p->SetCommandResult(int(m.a));
         if (rest)
-            PostInput(1);
+            s.PostInput(1);
         return 1;
     }
-    case ov::REQ_SCREEN_REFRESH:
-        Signal(EventOf(a));
+
+    static int ScreenRefreshed(GMainWinTactics&, const Message& m)
+    {
+        Signal(EventOf(m.a));
         return 1;
-    case ov::MSG_SHOW_HEX:
-        MarkPackedHex(4, a);
-        // The hex refresh step: the hex is in view, the scroll's waiter goes on.
-        if (doc)
-            doc->turn().releaseScrollEvent();
+    }
+
+    static int SignalOnly(GMainWinTactics&, const Message& m)
+    {
+        Signal(m.Event());
         return 1;
-    case ov::MSG_DESTROYED:
-    case ov::MSG_STRAY_IMPACT:
-        MarkPackedHex(message == ov::MSG_DESTROYED ? 2 : 1, a);
-        PlaySound(12);
+    }
+
+    // The hex refresh step: the hex is in view, the scroll's waiter goes on.
+    static int ShowHex(GMainWinTactics& s, const Message& m)
+    {
+        s.MarkPackedHex(4, m.a);
+        if (s.doc_)
+            s.doc_->turn().releaseScrollEvent();
         return 1;
-    case ov::MSG_ATTACK:
-        // The view follows only with the document's follow-view byte, which
-        // it does not keep yet: the hexes are marked where they are.
-        MarkPackedHex(5, a);
-        MarkPackedHex(5, uintptr_t(b));
+    }
+
+    static int HexHit(GMainWinTactics& s, const Message& m)
+    {
+        s.MarkPackedHex(m.id == ov::MSG_DESTROYED ? 2 : 1, m.a);
+        s.PlaySound(ov::platform::se::HEX_HIT);
         return 1;
-    case ov::MSG_SPLASH:
-        MarkPackedHex(1, a);
+    }
+
+    // The view follows only with the document's follow-view byte, which
+    // it does not keep yet: the hexes are marked where they are.
+    static int AttackMarks(GMainWinTactics& s, const Message& m)
+    {
+        s.MarkPackedHex(5, m.a);
+        s.MarkPackedHex(5, uintptr_t(m.b));
         return 1;
-    case ov::MSG_LEVEL_CHANGE:
-        HandToChild(54, message, a, b, evB);
+    }
+
+    static int Splash(GMainWinTactics& s, const Message& m)
+    {
+        s.MarkPackedHex(1, m.a);
         return 1;
-    case ov::REQ_SPOILS:
-        OnSpoilsRequest(reinterpret_cast<const int32_t*>(a), evB);
+    }
+
+    static int Spoils(GMainWinTactics& s, const Message& m)
+    {
+        s.OnSpoilsRequest(reinterpret_cast<const int32_t*>(m.a), m.Event());
         return 1;
-    case ov::REQ_SPOILS_COMPUTER:
-        Signal(evB);
+    }
+
+    static int NewSide(GMainWinTactics& s, const Message&)
+    {
+        s.UpdateWeatherDisplay();
+        s.PlayWeatherSound();
         return 1;
-    case ov::MSG_NEW_SIDE:
-        UpdateWeatherDisplay();
-        PlayWeatherSound();
+    }
+
+    static int NewTurn(GMainWinTactics& s, const Message&)
+    {
+        s.AdvanceCalendarStep();
         return 1;
-    case ov::MSG_NEW_TURN:
-        AdvanceCalendarStep();
-        return 1;
-    case ov::MSG_DIALOG_51:
-        if (AWindow* w = FindChild(tacchild::DIALOG_33))
-            w->Open(3);
-        return 1;
-    case ov::MSG_MESSAGE_DIALOG:
-        if (messageFlag_) {
-            if (AWindow* w = FindChild(tacchild::MESSAGE_DIALOG))
+    }
+
+    static int MessageDialog(GMainWinTactics& s, const Message&)
+    {
+        if (s.messageFlag_) {
+            if (AWindow* w = s.FindChild(tacchild::MESSAGE_DIALOG))
                 w->Open(3);
-            messageFlag_ = false;
+            s.messageFlag_ = false;
         }
         return 1;
-    case ov::MSG_MESSAGE_FLAG:
-        messageFlag_ = a != 0;
-        return 1;
-    case ov::MSG_ACTION_OVER:
-        // The battle is over: its result shows again when a forecast went
-        // before it; otherwise the heads-up windows come back.
-        if (auto* f = dynamic_cast<TacForecastLink*>(FindChild(tacchild::FORECAST)); !f || !f->ShowResult()) {
-            ShowHudWindows(true);
-            ShowKeyAssignFrame(true);
-        }
-        return 1;
-    case ov::MSG_LISTS_WINDOW:
-        if (AWindow* w = FindChild(tacchild::LISTS))
-            w->Open(0);
-        return 1;
-    case ov::MSG_BATTLE_DIALOG:
-        // A corps unit's deployment after turn 1 ends with the one-text notice.
-        if (AWindow* w = FindChild(tacchild::BATTLE_DIALOG))
-            w->Open(0);
-        return 1;
-    default:
-        return 0;
     }
+
+    static int MessageFlag(GMainWinTactics& s, const Message& m)
+    {
+        s.messageFlag_ = m.a != 0;
+        return 1;
+    }
+
+    // The battle is over: its result shows again when a forecast went
+    // before it; otherwise the heads-up windows come back.
+    static int ActionOver(GMainWinTactics& s, const Message&)
+    {
+        if (auto* f = dynamic_cast<TacForecastLink*>(s.FindChild(tacchild::FORECAST));
+            !f || !f->ShowResult()) {
+            s.ShowHudWindows(true);
+            s.ShowKeyAssignFrame(true);
+        }
+        return 1;
+    }
+};
+
+GMainWinTactics::Messages::Handler GMainWinTactics::Messages::Find(uint32_t id)
+{
+    struct Entry
+    {
+        uint32_t message;
+        Handler handler;
+    };
+    using M = Messages;
+    static constexpr Entry TABLE[] = {
+        {ov::MSG_COMMAND_FLAG, &M::ThinkingStart},
+        {ov::MSG_ORDER_ENDED, &M::ThinkingEnd},
+        {ov::MSG_COMMAND_PANEL, &M::ThinkProgress},
+        {ov::MSG_MAP_REFRESH, &M::MapRefreshed},
+        {ov::MSG_UNIT_INFO_REFRESH, &M::Acknowledge},
+        {ov::MSG_SHOW_SIDE, &M::Acknowledge},
+        {ov::MSG_REFRESH_PANELS, &M::Acknowledge},
+        {ov::MSG_REFRESH_DONE, &M::Acknowledge},
+        {ov::MSG_MAP_RESET_DONE, &M::Acknowledge},
+        {ov::MSG_SHOW_SIDE_2, &M::Acknowledge},
+        {ov::REQ_WEAPON_CHOICE, &M::Acknowledge},
+        {ov::MSG_DAMAGE, &M::Acknowledge},
+        {ov::MSG_SCREEN_1255, &M::Acknowledge},
+        {ov::MSG_BRIDGE_MARK, &M::Acknowledge},
+        {ov::MSG_BUILT, &M::Acknowledge},
+        {ov::MSG_ROUTE_WALKED, &M::Acknowledge},
+        {ov::MSG_SUPPLY_DIALOG, &M::ToChild<tacchild::SUPPLY>},
+        {ov::MSG_RESUPPLY_DIALOG, &M::ToChild<tacchild::SUPPLY>},
+        // The merge dialog answers the waiting map command thread itself.
+        {ov::REQ_MERGE_DIALOG, &M::ToChild<tacchild::MERGE>},
+        {ov::REQ_DIALOG_41, &M::SaveQuestion},
+        {ov::REQ_DIALOG, &M::Question},
+        {ov::MSG_TROOP_ADDED, &M::TroopAdded},
+        {ov::MSG_TROOP_DEPLOYED, &M::TroopDeployed},
+        {ov::MSG_TROOP_LIST, &M::TroopList},
+        {ov::REQ_OCCURRENCES, &M::Occurrences},
+        {ov::REQ_LIST, &M::StackChoice},
+        {ov::MSG_STACK_POPUP_OPTION, &M::StackPopupOption},
+        {ov::REQ_FORECAST, &M::Forecast},
+        {ov::MSG_FORECAST_CANCEL, &M::ForecastCancel},
+        {ov::REQ_PLACE, &M::Placement},
+        {ov::REQ_ARMAMENT, &M::ToChild<tacchild::WEAPON_CHANGE>},
+        {ov::REQ_GAME_OVER_OPEN, &M::GameOver},
+        {ov::REQ_GAME_OVER, &M::GameOver},
+        {ov::REQ_BATTLE_3D, &M::RealFight},
+        {ov::REQ_WARNING, &M::Warning},
+        {ov::REQ_SYSTEM_MESSAGE, &M::SystemMessage},
+        {ov::MSG_SOUND_EFFECT, &M::SoundEffect},
+        {ov::MSG_CHARACTER_VOICE, &M::CharacterVoice},
+        {ov::REQ_BATTLE_RESULT, &M::BattleResult},
+        {ov::MSG_PHASE_END, &M::PhaseEnd},
+        {ov::REQ_PHASE_START, &M::PhaseStart},
+        {ov::REQ_PRODUCTION, &M::Production},
+        {ov::REQ_MAP_WINDOW, &M::KeepMapCommandValue},
+        {ov::REQ_SYNC, &M::Sync},
+        {ov::REQ_OCCUPATION, &M::Occupation},
+        {ov::MSG_INCOME, &M::ToChild<tacchild::INCOME>},
+        {ov::REQ_DIALOG_38, &M::ToChild<tacchild::END_TURN_DIALOG, 2>},
+        {ov::REQ_INPUT_PHASE, &M::InputPhase},
+        {ov::REQ_SCREEN_REFRESH, &M::ScreenRefreshed},
+        {ov::MSG_SHOW_HEX, &M::ShowHex},
+        {ov::MSG_DESTROYED, &M::HexHit},
+        {ov::MSG_STRAY_IMPACT, &M::HexHit},
+        {ov::MSG_ATTACK, &M::AttackMarks},
+        {ov::MSG_SPLASH, &M::Splash},
+        {ov::MSG_LEVEL_CHANGE, &M::ToChild<tacchild::UNMADE_54>},
+        {ov::REQ_SPOILS, &M::Spoils},
+        {ov::REQ_SPOILS_COMPUTER, &M::SignalOnly},
+        {ov::MSG_NEW_SIDE, &M::NewSide},
+        {ov::MSG_NEW_TURN, &M::NewTurn},
+        {ov::MSG_DIALOG_51, &M::OpenChild<tacchild::DIALOG_33, 3>},
+        {ov::MSG_MESSAGE_DIALOG, &M::MessageDialog},
+        {ov::MSG_MESSAGE_FLAG, &M::MessageFlag},
+        {ov::MSG_ACTION_OVER, &M::ActionOver},
+        {ov::MSG_LISTS_WINDOW, &M::OpenChild<tacchild::LISTS, 0>},
+        // A corps unit's deployment after turn 1 ends with the one-text notice.
+        {ov::MSG_BATTLE_DIALOG, &M::OpenChild<tacchild::BATTLE_DIALOG, 0>},
+    };
+    for (const Entry& entry : TABLE)
+        if (entry.message == id)
+            return entry.handler;
+    return nullptr;
+}
+
+int GMainWinTactics::HandleMessage(uint32_t message, uintptr_t a, intptr_t b)
+{
+    // Occurrences the rules' threads reported go first, in their order.
+    events_.ApplyPostedReports();
+    const Messages::Handler handler = Messages::Find(message);
+    return handler ? handler(*this, {message, a, b}) : 0;
 }
 
 bool ForecastShown(const ForecastShowInputs& in)
@@ -515,7 +720,7 @@ void GMainWinTactics::OnForecastRequest(const TacForecastRequest* request, zqCEv
         Signal(ev);
         return;
     }
-    HandToChild(15, ov::REQ_FORECAST, uintptr_t(request), 0, ev, request->displayKind);
+    HandToChild(tacchild::FORECAST, ov::REQ_FORECAST, uintptr_t(request), 0, ev, request->displayKind);
 }
 
 void GMainWinTactics::ShowWarning(int number, zqCEvent* ev, uint32_t message, uintptr_t a)

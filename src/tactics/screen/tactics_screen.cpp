@@ -294,14 +294,14 @@ void GMainWinTactics::PlayWeatherSound()
 {
     switch (weather_.GetCurrent()) {
     case 2:
-        PlaySound(913);
+        PlaySound(se::WEATHER_2);
         break;
     case 3:
-        PlaySound(914);
-        PlaySound(915);
+        PlaySound(se::WEATHER_3);
+        PlaySound(se::WEATHER_3_SECOND);
         break;
     case 6:
-        PlaySound(916);
+        PlaySound(se::WEATHER_6);
         break;
     default:
         break;
@@ -829,7 +829,7 @@ void GMainWinTactics::RequestTurnEnd()
         return;
     const bool notice = !(doc_->turn().phase().GetPhase() == 5 &&
                           doc_->turn().getRuleOption(ov::model::kOption1Production) != 0);
-    PlaySound(306);
+    PlaySound(se::PHASE_END);
     p->Input({33, 0, 0, 0});
     if (notice) {
         panelMessage_ = 20;

@@ -386,7 +386,10 @@ private:
                      int mode = 0);
     GPlayer* CurrentPlayer() const { return Player(currentSide_); }
     void PostInput(int code);
+    // The rules' messages by a table of handlers, one a message or a group
+    // answered alike (tactics_messages.cpp).
     int HandleMessage(uint32_t message, uintptr_t a, intptr_t b);
+    struct Messages;
     void OnForecastRequest(const TacForecastRequest* request, ov::model::zqCEvent* ev);
     // The warning dialog (child 50) shows the message and signals ev when it closes.
     void ShowWarning(int number, ov::model::zqCEvent* ev, uint32_t message, uintptr_t a);

@@ -313,7 +313,7 @@ void GMainWinTactics::BeginSidePhase()
         return;
     if (TacMapWindowPort* map = MapWindow())
         map->SetPlayer(p);
-    PlaySound(9);
+    PlaySound(se::TURN_START);
     if (doc_->sides().isSideInPlay(currentSide_)) {
         AnnounceTurnMilestone();
         // The turn-start display reports the turn start when it ends.

@@ -36,6 +36,7 @@ inline constexpr int RESULTS = 49;
 inline constexpr int WARNING = 50;
 inline constexpr int DIALOG_33 = 51;        // message 1264
 inline constexpr int MESSAGE_DIALOG = 52;   // dialog 34, message 1265
+inline constexpr int UNMADE_54 = 54;        // message 1228's, never made: its request is signalled at once
 inline constexpr int SYSTEM_MENU = 56;
 inline constexpr int KEY_ASSIGN = 57;
 inline constexpr int START_MENU = 59;
