@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Writes docs/screens.png: a 1920 x 900 contact sheet of the demo's screens,
-# six by five thumbnails of the golden pictures named below (regenerate them
+# Writes docs/screens.png: a 1920 x 1080 contact sheet of the demo's screens,
+# six by six thumbnails of the golden pictures named below (regenerate them
 # first with OSTREVAN_UPDATE_GOLDEN=1 where the art changed): the title and
 # the home base with its pages, the briefing, the battle map with its
 # forecast and unit detail, the results, and a 3D fight of every kind. Needs
@@ -16,7 +16,8 @@ screens=(
   home_adjutant_list home_renovation_building walk_briefing desktop/new_player/18_battle tacwin_forecast_over_map end_result_evaluation
   # The 3D fights: ground and sea against their own kind, then each pair of kinds.
   battle_land_rain_b3d battle_sea_missile battle_air_air_b3d battle_air_ground_a_b3d battle_air_sea_a_b3d battle_ground_air_a_b3d
-  battle_ground_sea_a_b3d battle_sea_ground_a_b3d battle_sea_under_b3d battle_under_sea_a_b3d unit_detail lists_terrain
+  battle_ground_sea_a_b3d battle_sea_ground_a_b3d battle_sea_under_b3d battle_under_sea_a_b3d battle_air_under_a_b3d
+  unit_detail lists_terrain
 )
 
 columns=6 w=320 h=180

@@ -117,7 +117,7 @@ TEST_F(BattleContent, EveryMatrixSceneHasItsModelAndEffects)
                     missing.insert("the background of side " + std::to_string(s) + "'s stage (" + who + ")");
             }
         }
-    EXPECT_EQ(scenes, 11);
+    EXPECT_EQ(scenes, 12);
     EXPECT_TRUE(missing.empty()) << "missing:\n" << Joined(missing);
 }
 

@@ -429,14 +429,14 @@ TEST(B3drun, APairWithoutASceneClosesAtOnce)
 {
     ovtest::TempDataRoot dir;
     ov::rules::ZezoZovevRecord r;
-    r.side[0].weapon = 2001; // air
-    r.side[1].weapon = 4003; // underwater: no scene for air against it
+    r.side[0].weapon = 3854; // ground
+    r.side[1].weapon = 4003; // underwater: no scene for ground against it
     r.side[0].membersBefore = r.side[1].membersBefore = 1;
     std::vector<uint8_t> bytes(ov::rules::kZezoRecordBytes);
     r.Encode(bytes.data());
     const Trace t = RunTrace(dir.Write("none.bin", bytes));
     ASSERT_EQ(t.status, 0) << t.text;
-    EXPECT_NE(t.text.find("event error=存在しない組み合わせです\n 攻撃側ID=1 防御側ID=4 シーンID=0"), std::string::npos)
+    EXPECT_NE(t.text.find("event error=存在しない組み合わせです\n 攻撃側ID=2 防御側ID=4 シーンID=0"), std::string::npos)
         << t.text;
     EXPECT_EQ(t.Count("event unit="), 0);
     EXPECT_EQ(t.Count("CLOSED frame 6 signals 1"), 1);

@@ -115,7 +115,8 @@ TEST(BattleGolden, LandInTheRain)
 
 TEST(BattleGolden, SeaAgainstUnderwater)
 {
-    // The ships' stage, then the submarines' under the surface.
+    // The ships' stage, then the submarines' under the surface, seen from
+    // below with the ships' hulls on the surface above them.
     ExpectShots(Record("sea_under.bin"), {{130, "battle_sea_under_b3d"}, {330, "battle_sea_under_d_b3d"}});
 }
 
@@ -124,10 +125,10 @@ TEST(BattleGolden, SeaAgainstUnderwater)
 namespace {
 
 // The scenes that cut from the attacker's stage to the defender's (the
-// focus moves on at frame 225 in each): a shot of each stage. Where the two
-// sides can share a place (not ground units and ships) each stage shows
-// both: the other side ahead in the attackers' stage, the attackers beyond
-// the defenders in theirs.
+// focus moves on at frame 225 in each): a shot of each stage. Each stage
+// shows both sides: the other side ahead in the attackers' stage, the
+// attackers beyond the defenders in theirs; ground units and ships meet on
+// the coast, the shore on one side and the water on the other.
 TEST(BattleGolden, AirAgainstGroundBothStages)
 {
     ExpectShots(Record("air_ground.bin"), {{150, "battle_air_ground_a_b3d"}, {330, "battle_air_ground_d_b3d"}});
@@ -156,6 +157,14 @@ TEST(BattleGolden, UnderwaterAgainstSeaBothStages)
 TEST(BattleGolden, AirAgainstSeaBothStages)
 {
     ExpectShots(Record("air_sea.bin"), {{150, "battle_air_sea_a_b3d"}, {330, "battle_air_sea_d_b3d"}});
+}
+
+// A patrol aircraft's depth charges at submarines caught near the surface,
+// then the submarines' stage under the water (the aircraft above the
+// surface cannot be seen from there).
+TEST(BattleGolden, AirAgainstUnderwaterBothStages)
+{
+    ExpectShots(Record("air_under.bin"), {{150, "battle_air_under_a_b3d"}, {330, "battle_air_under_d_b3d"}});
 }
 
 // The ships' anti-aircraft missiles at the attackers overhead (a destroyer

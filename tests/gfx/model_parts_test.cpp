@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 using namespace ov::core;
 using namespace ov::gfx;
@@ -206,8 +207,14 @@ TEST_F(ModelMgrTest, ExtensionsPathsAndGroups)
     CVModelMgr& mgr = CVModelMgr::GetInstance();
     EXPECT_EQ(mgr.Load(CVPath("m/a.vpk"), 0)->nodes.GetCount(), 1);
     EXPECT_EQ(mgr.Load(CVPath("m/a.vmx2"), 0)->nodes.GetCount(), 1);
+    // An unknown extension is reported; a name without one (an actor's own
+    // empty model, the battle's "dummy_sea") is not.
+    testing::internal::CaptureStderr();
     EXPECT_EQ(mgr.Load(CVPath("m/a.Vpk"), 0)->nodes.GetCount(), 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("m/a.Vpk: no reader"), std::string::npos);
+    testing::internal::CaptureStderr();
     EXPECT_EQ(mgr.Load(CVPath("m/noext"), 0)->nodes.GetCount(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(mgr.Load(CVPath("m/missing.vpk"), 0)->nodes.GetCount(), 0);
     CVModel* first = mgr.Load(CVPath("m/a.vpk"), 0);
     EXPECT_EQ(mgr.Load(CVPath("m/a.vpk"), 0), first);

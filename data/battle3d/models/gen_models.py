@@ -115,7 +115,9 @@ def still(x, y, z, length=LENGTH):
 
 
 def scene(name, comment, attack, defence, cameras, backs, fire, hit, answer, destroyed_path, targets, length=LENGTH,
-          out=HERE):
+          out=HERE, facing=None):
+    """facing: the rotation of each side's members (attackers along +z and
+    defenders along -z unless given)."""
     m = Model(comment, [('battle', length)])
     for eye, aim, keys_eye, keys_aim in cameras:
         m.node(eye, keys=keys_eye)
@@ -124,7 +126,7 @@ def scene(name, comment, attack, defence, cameras, backs, fire, hit, answer, des
     m.node('N:back02', keys=still(*backs[1], length=length))
     for side, places in (('Attack', attack), ('Defence', defence)):
         short = 'A' if side == 'Attack' else 'D'
-        rot = (1, 0, 0, 0) if side == 'Attack' else (0, 0, 1, 0)
+        rot = (facing or {}).get(side, (1, 0, 0, 0) if side == 'Attack' else (0, 0, 1, 0))
         fire_at, hit_at = (fire, answer) if side == 'Attack' else (answer, hit)
         for i, keys in enumerate(places):
             x, z = keys[-1][1], keys[-1][3]
@@ -270,15 +272,36 @@ def backgrounds():
                for (x, z, w, h) in [(-300, 420, 120, 18), (260, 500, 160, 30), (420, -200, 90, 12)]]
     m.node('islands', shape=merge(*islands), material=0)
     m.write('sea')
+    # The coast of the ground-against-sea fights: the land (its edge at z
+    # 14) a little above the water (the sea actor at the sea level of
+    # info.txt, 0), a sand beach down under the water, low hills inland,
+    # far islands at sea.
+    m = Model('The coast: grass land for z below 14, a beach sloping under the water, the open sea beyond.')
+    m.material('grass', 'grass.png')
+    m.material('sand', 'sand.png')
+    land = [plane(-600, 600, -600, 8, COAST_LAND, 60)]
+    for (x, z, w, h) in [(-140, -160, 70, 16), (110, -220, 90, 22), (-300, -60, 50, 10), (260, -90, 40, 9)]:
+        land.append(box(x - w / 2, x + w / 2, COAST_LAND, h, z - w / 2, z + w / 2, uv=4))
+    m.node('land', shape=merge(*land), material=0)
+    beach = ([((-600, COAST_LAND, 8), (0, 1, 0), (0, 4)), ((-600, -3, 24), (0, 1, 0), (0, 0)),
+              ((600, -3, 24), (0, 1, 0), (60, 0)), ((600, COAST_LAND, 8), (0, 1, 0), (60, 4))],
+             [(0, 1, 2), (0, 2, 3)])
+    islands = [box(x - w / 2, x + w / 2, -2, h, z - w / 2, z + w / 2, uv=4)
+               for (x, z, w, h) in [(-260, 460, 110, 16), (300, 520, 150, 28)]]
+    m.node('beach', shape=merge(beach, *islands), material=1)
+    m.write('coast')
 
 
-def dome(name, texture, comment):
+def dome(name, texture, comment, horizon=True):
     m = Model(comment)
     m.material('sky', texture, ambient=255)
     m.node('dome', shape=box(-900, 900, -300, 900, -900, 900, uv=1, inside=True), material=0, flags=0x111)
     # The band below the horizon; its top stays under the ground (the sky
-    # draws without culling).
-    m.node('horizon', shape=box(-880, 880, -300, -2, -880, 880, uv=1, inside=True), material=0, flags=0x111)
+    # draws without culling). Under water there is no ground: the band's top
+    # would hide the ships on the surface from the submarines below.
+    if horizon:
+        m.node('horizon', shape=box(-880, 880, -300, -2, -880, 880, uv=1, inside=True), material=0,
+               flags=0x111)
     m.write(name)
 
 
@@ -308,8 +331,11 @@ def battle_scene(name, comment, attack_y, defence_y, attack_gap, defence_gap, st
     if two:
         # A submarine in the other side's stage above the surface comes up
         # to periscope depth: its sail shows over the water.
+        # Under an aircraft it is caught nearly surfaced, its hull awash.
         def visiting(y, host_y):
-            return -2.5 if y < 0 <= host_y else y
+            if y < 0 <= host_y:
+                return -1.0 if host_y > 5 else -2.5
+            return y
 
         ay1, dy0 = visiting(attack_y, defence_y), visiting(defence_y, attack_y)
         # The attackers roll in, then stand before the defenders' stage.
@@ -347,18 +373,32 @@ def battle_scene(name, comment, attack_y, defence_y, attack_gap, defence_gap, st
         # the defenders' shoulders (from beyond them) back at the attackers.
         mid = (attack_y + defence_y) / 2
         low = min(attack_y, defence_y)
-        cam_a = ('U:cameraA', 'N:cameraA_aim',
-                 [(0, -26 * sa, eye(attack_y, 7 * sa), -28 * sa), (89, 6 * sa, eye(attack_y, 6 * sa), -30 * sa),
-                  (90, far - 28 * sd, eye(defence_y, 7 * sd), dz + 32 * sd),
-                  (LENGTH, far + 18 * sd, eye(defence_y, 6 * sd), dz + 34 * sd)],
-                 [(0, 0, max(mid, low + 4), dz * 0.6), (89, 0, max(mid, low + 4), dz * 0.6),
-                  (90, far, max(mid, low + 4), dz * 0.4), (LENGTH, far, max(mid, low + 4), dz * 0.4)])
-        cam_b = ('U:cameraB', 'N:cameraB_aim',
-                 [(0, 24 * sa, eye(attack_y, 5 * sa), -22 * sa), (89, -12 * sa, eye(attack_y, 9 * sa), -26 * sa),
-                  (90, far + 26 * sd, eye(defence_y, 6 * sd), dz + 28 * sd),
-                  (LENGTH, far - 16 * sd, eye(defence_y, 8 * sd), dz + 30 * sd)],
-                 [(0, 0, max(mid, low + 4), dz * 0.6), (89, 0, max(mid, low + 4), dz * 0.6),
-                  (90, far, max(mid, low + 4), dz * 0.4), (LENGTH, far, max(mid, low + 4), dz * 0.4)])
+        aim_y = max(mid, low + 4)
+        cam_a_keys = [[(0, -26 * sa, eye(attack_y, 7 * sa), -28 * sa), (89, 6 * sa, eye(attack_y, 6 * sa), -30 * sa)],
+                      [(0, 0, aim_y, dz * 0.6), (89, 0, aim_y, dz * 0.6)]]
+        cam_b_keys = [[(0, 24 * sa, eye(attack_y, 5 * sa), -22 * sa), (89, -12 * sa, eye(attack_y, 9 * sa), -26 * sa)],
+                      [(0, 0, aim_y, dz * 0.6), (89, 0, aim_y, dz * 0.6)]]
+        if attack_y < 0 <= dy0 < 5:
+            # The submarines' own stage under the ships: from below and
+            # close behind them, looking up past them at the hulls on the
+            # surface.
+            cam_a_keys = [[(0, -14, attack_y - 5, -34), (89, 4, attack_y - 5, -36)],
+                          [(0, 0, dy0 - 2, dz * 0.8), (89, 0, dy0 - 2, dz * 0.8)]]
+            cam_b_keys = [[(0, 12, attack_y - 4, -30), (89, -6, attack_y - 6, -34)],
+                          [(0, 0, dy0 - 2, dz * 0.8), (89, 0, dy0 - 2, dz * 0.8)]]
+        cam_a_keys[0] += [(90, far - 28 * sd, eye(defence_y, 7 * sd), dz + 32 * sd),
+                          (LENGTH, far + 18 * sd, eye(defence_y, 6 * sd), dz + 34 * sd)]
+        cam_a_keys[1] += [(90, far, aim_y, dz * 0.4), (LENGTH, far, aim_y, dz * 0.4)]
+        cam_b_keys[0] += [(90, far + 26 * sd, eye(defence_y, 6 * sd), dz + 28 * sd),
+                          (LENGTH, far - 16 * sd, eye(defence_y, 8 * sd), dz + 30 * sd)]
+        cam_b_keys[1] += [(90, far, aim_y, dz * 0.4), (LENGTH, far, aim_y, dz * 0.4)]
+        if defence_y < 0 <= ay1 < 5:
+            cam_a_keys[0][2:] = [(90, far - 14, defence_y - 5, dz + 34), (LENGTH, far + 4, defence_y - 5, dz + 36)]
+            cam_a_keys[1][2:] = [(90, far, ay1 - 2, dz * 0.2), (LENGTH, far, ay1 - 2, dz * 0.2)]
+            cam_b_keys[0][2:] = [(90, far + 12, defence_y - 4, dz + 30), (LENGTH, far - 6, defence_y - 6, dz + 34)]
+            cam_b_keys[1][2:] = [(90, far, ay1 - 2, dz * 0.2), (LENGTH, far, ay1 - 2, dz * 0.2)]
+        cam_a = ('U:cameraA', 'N:cameraA_aim', cam_a_keys[0], cam_a_keys[1])
+        cam_b = ('U:cameraB', 'N:cameraB_aim', cam_b_keys[0], cam_b_keys[1])
     else:
         cam_a = ('U:cameraA', 'N:cameraA_aim',
                  [(0, -26 * sa, eye(attack_y, 7 * sa), -28 * sa), (89, 6 * sa, eye(attack_y, 6 * sa), -30 * sa),
@@ -385,6 +425,66 @@ def battle_scene(name, comment, attack_y, defence_y, attack_gap, defence_gap, st
 
 
 AIR, GROUND, SEA, UNDER = 24.0, 0.0, 0.0, -10.0
+# The coast's land stands this high over the sea.
+COAST_LAND = 0.8
+
+
+def coast_scene(name, comment, ground_attacks):
+    """Ground against sea (or sea against ground) on the coast: the ground
+    units stand on the shore at z 0 facing the sea, the ships lie on the
+    water 44 units out facing the shore, whichever side attacks. The
+    attackers' stage first (over their shoulders at the others), then at
+    frame 90 both sides move to the defenders' stage 400 units on, seen over
+    the defenders' shoulders; the coast background lies under both stages.
+    The attackers fire at frame 30, the defenders are hit from frame 100
+    and answer at 140; a destroyed ship sinks, a destroyed ground unit
+    slides back a little."""
+    far = 400
+    gy, sy, sz = COAST_LAND, SEA, 44
+    ground_x = [-10, 0, 10]
+    ship_x = [-24, 0, 24]
+
+    def members(xs, y, z, roll_in, attacking):
+        out = []
+        for x in xs:
+            keys = [(0, x, y, z + roll_in if attacking else z), (40, x, y, z), (89, x, y, z), (90, far + x, y, z),
+                    (LENGTH, far + x, y, z)]
+            out.append(keys)
+        return out
+
+    ground = members(ground_x, gy, 0, -12, ground_attacks)
+    ships = members(ship_x, sy, sz, 12, not ground_attacks)
+    attack, defence = (ground, ships) if ground_attacks else (ships, ground)
+
+    def down(keys):
+        x, y, z = keys[-1][1:]
+        before = [k for k in keys if k[0] < 100]
+        if y < COAST_LAND / 2:
+            return before + [(100, x, y, z), (130, x, y - 1.5, z), (LENGTH, x, y - 1.5, z)]
+        return before + [(100, x, y, z), (118, x, y - 0.4, z - 3), (LENGTH, x, y - 0.4, z - 3)]
+
+    def targets(side, i, x, z):
+        other = defence[i] if side == 'Attack' else attack[i]
+        return [(k[0], k[1], k[2] + 1.5, k[3]) for k in other]
+
+    # Over the shoulders of the side of each stage: from behind the shore
+    # (z below 0) at the ships, or from beyond the ships at the shore.
+    def shore_eye(x0, stage):
+        return [(stage, x0 - 20, gy + 7, -28), (stage + 89 if stage == 0 else LENGTH, x0 + 8, gy + 6, -30)]
+
+    def sea_eye(x0, stage):
+        return [(stage, x0 + 12, sy + 13, sz + 48), (stage + 89 if stage == 0 else LENGTH, x0 - 10, sy + 15, sz + 50)]
+
+    aim_y = max(gy, sy) + 2
+    first, second = (shore_eye, sea_eye) if ground_attacks else (sea_eye, shore_eye)
+    eye_a = first(0, 0) + second(far, 90)
+    eye_b = [(f, x + (6 if f < 90 else -6), y - 1, z + (4 if z < 0 else -4)) for f, x, y, z in eye_a]
+    aim = [(0, 0, aim_y, sz / 2), (89, 0, aim_y, sz / 2), (90, far, aim_y, sz / 2), (LENGTH, far, aim_y, sz / 2)]
+    rots = {'Attack': (1, 0, 0, 0), 'Defence': (0, 0, 1, 0)} if ground_attacks else \
+        {'Attack': (0, 0, 1, 0), 'Defence': (1, 0, 0, 0)}
+    scene(name, comment, attack, defence, [('U:cameraA', 'N:cameraA_aim', eye_a, aim),
+                                           ('U:cameraB', 'N:cameraB_aim', eye_b, aim)],
+          [(0, 0, 0), (far, 0, 0)], (30, 70), (100, 130), (140, 165), down, targets, facing=rots)
 
 
 def battle_scenes():
@@ -395,18 +495,20 @@ def battle_scenes():
     battle_scene('air_sea', 'Air against sea: the aircraft, then the ships on the water.', AIR, SEA, 16, 24)
     battle_scene('ground_air', 'Ground against air: the ground units fire up at the aircraft.', GROUND, AIR,
                  10, 16)
-    # A ship cannot stand on the plains nor a tank on the sea: each stage
-    # of these two shows its own side.
-    battle_scene('ground_sea', 'Ground against sea: the shore guns, then the ships.', GROUND, SEA, 10, 24,
-                 meet=False)
-    battle_scene('sea_ground', 'Sea against ground: the ships, then the ground units ashore.', SEA, GROUND,
-                 24, 10, meet=False)
+    # A ship cannot stand on the plains nor a tank on the sea: these two
+    # meet on the coast.
+    coast_scene('ground_sea', 'Ground against sea on the coast: the shore guns fire at the ships, then\n'
+                'the ships off the shore answer.', True)
+    coast_scene('sea_ground', 'Sea against ground on the coast: the ships fire at the shore, then the\n'
+                'ground units on the shore answer.', False)
     battle_scene('sea_air', 'Sea against air: the ships fire up at the aircraft over the water.', SEA, AIR,
                  24, 16)
     battle_scene('sea_under', 'Sea against underwater: the ships, then the submarines below the surface.', SEA,
                  UNDER, 24, 24)
     battle_scene('under_sea', 'Underwater against sea: the submarines, then the ships above.', UNDER, SEA, 24,
                  24)
+    battle_scene('air_under', 'Air against underwater: the patrol aircraft over the submarines at periscope\n'
+                 'depth, then the submarines below the surface.', AIR, UNDER, 16, 24)
 
 
 def part(m, name, shape, material=0):
@@ -639,6 +741,6 @@ missile()
 backgrounds()
 dome('sky_domex2', 'sky.png', 'The clear sky dome.')
 dome('sky_domex3', 'cloud.png', 'The cloudy sky dome.')
-dome('sea_dome', 'deep.png', 'The underwater dome.')
+dome('sea_dome', 'deep.png', 'The underwater dome.', horizon=False)
 battle_scenes()
 unit_models()

@@ -179,7 +179,11 @@ CVModel* CVModelMgr::Load(CVPath file, int group)
         m->LoadText(file);
         break;
     default:
-        OV_LOG_WARN("gfx", "VModelMgr: %s: no reader for this extension", file.GetString());
+        // A name without an extension is an actor's own empty model (the
+        // battle's sea and underwater planes build their geometry into it):
+        // nothing to read and nothing to report.
+        if (file.GetExtension().GetLength() != 0)
+            OV_LOG_WARN("gfx", "VModelMgr: %s: no reader for this extension", file.GetString());
         break;
     }
     m_models.AddTail(m);
