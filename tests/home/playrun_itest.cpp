@@ -1,8 +1,8 @@
 // The campaign from the real entry through playrun scripts on the demo data:
-// the whole round from the title to the home base after a won battle, and a
-// briefing backed out of. Each transcript must hold the expected lines in
-// this order (other lines, such as sounds and the battle's windows, may
-// come between them).
+// the whole round from the title to the home base after a won battle, the
+// same round after a battle lost by the turn limit, and a briefing backed
+// out of. Each transcript must hold the expected lines in this order (other
+// lines, such as sounds and the battle's windows, may come between them).
 #include "support/tool_run.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +98,76 @@ TEST(PlayrunWalk, AGameSavedAtTheHomeBaseLoadsBackWithItsCorpsAndFunds)
     const auto saved = LinesStartingWith(out.substr(0, loaded), corps);
     EXPECT_EQ(LinesStartingWith(out.substr(loaded), corps), saved) << out;
     EXPECT_FALSE(saved.empty());
+}
+
+// The first mission lost by the rules: a data root whose CAMP1 has a turn
+// limit of 1 (the rest linked from the build's loose data), a save made at the
+// home base before the battle, the turn passed without an order. The limit
+// passed ends the battle in a defeat: the banner, the results, then the
+// story takes the player back to the home base with the mission still open
+// and chosen again up to its briefing, and the save made before the battle
+// loads back as it was written.
+TEST(PlayrunWalk, AMissionLostByTheTurnLimitLeavesItOpenForAnotherTryAndTheSaveWhole)
+{
+    namespace fs = std::filesystem;
+    char tmpl[] = "/tmp/ov_defeat_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const fs::path root = tmpl;
+    struct Remove
+    {
+        fs::path dir;
+        ~Remove()
+        {
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+        }
+    } removeRoot{root};
+    const fs::path from = fs::path(OSTREVAN_BINARY_DIR) / "windowsroot";
+    // The loose data only (no packs), so that the map below is the one read.
+    for (const auto& e : fs::directory_iterator(from))
+        if (e.path().filename() != "Map" && e.path().filename() != "PK")
+            fs::create_symlink(e.path(), root / e.path().filename());
+    fs::create_directories(root / "Map");
+    for (const auto& e : fs::directory_iterator(from / "Map"))
+        if (e.path().filename() != "CAMP1.JQM")
+            fs::create_symlink(e.path(), root / "Map" / e.path().filename());
+    std::ifstream in(std::string(OSTREVAN_SOURCE_DIR) + "/data/maps/camp1.map");
+    std::ostringstream source;
+    for (std::string line; std::getline(in, line);)
+        source << (line.rfind("turns ", 0) == 0 ? "turns 1" : line) << "\n";
+    const std::string mapSource = (root / "camp1.map").string();
+    std::ofstream(mapSource) << source.str();
+    int status = -1;
+    const std::string made =
+        ov::test::RunBuiltTool("mapc " + mapSource + " " + (root / "Map" / "CAMP1.JQM").string(), status);
+    ASSERT_EQ(status, 0) << made;
+
+    const std::string out =
+        ov::test::RunBuiltTool("playrun --root " + root.string() + " " + std::string(OSTREVAN_SOURCE_DIR) +
+                                   "/tests/home/data/campaign_defeat.play",
+                               status, false);
+    ASSERT_EQ(status, 0) << out;
+    const std::vector<std::string> expected{
+        "enter 1 0", "row 1 国境の朝", "notice 8 3", "screen 10", "screen 11",
+        // The defeat banner (the commander's defeat line) and the results, then
+        // the story and the home base again, the mission not cleared.
+        "window 39 13", "voice VOICE/OFFICER/A/A51.ogg", "window 130 49", "screen 9", "window 23 8",
+        "var m001_clear_flag 0",
+        // The mission is offered again and chosen: its briefing opens.
+        "row 1 国境の朝", "notice 8 3", "screen 10", "title 8 国境の朝", "window 59 0",
+        // Backed out of, home again; the save loaded.
+        "screen 9", "window 23 8", "screen 2", "screen 9", "window 23 8"};
+    EXPECT_EQ(MissingInOrder(out, expected), "") << out;
+    EXPECT_EQ(out.find("row 1 国境の朝 cleared"), std::string::npos) << "the lost mission is not cleared\n"
+                                                                     << out;
+    EXPECT_EQ(out.find("row 2 "), std::string::npos) << "no next mission after a defeat\n" << out;
+    const size_t loaded = out.rfind("screen 2");
+    ASSERT_NE(loaded, std::string::npos) << out;
+    const std::vector<std::string> corps{"funds ", "adjutant ", "member "};
+    const size_t battle = out.find("screen 11");
+    const auto saved = LinesStartingWith(out.substr(0, battle), corps);
+    EXPECT_FALSE(saved.empty());
+    EXPECT_EQ(LinesStartingWith(out.substr(loaded), corps), saved) << out;
 }
 
 // The home base's footer bar shows its system menu button and a click on it
