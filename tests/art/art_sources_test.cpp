@@ -32,6 +32,7 @@ struct ExpectedSize
 constexpr ExpectedSize kSizes[] = {
     {"units/", 128, 96},
     {"marks/plate.svg", 128, 96},
+    {"marks/plate_air.svg", 128, 96},
     {"marks/shadow.svg", 80, 60},
     {"marks/digits.svg", 160, 32},
     {"story/hq_dawn.svg", 1920, 1080},
