@@ -96,6 +96,7 @@ void GWinSlgOver::Open(int how)
 {
     state_ = kWaiting;
     dialogShown_ = 0;
+    shownLayout_ = -1;
     if (AWindow* parent = GetParent()) {
         parent->SaveFocus();
         parent->SetFocusChild(this);
@@ -114,9 +115,13 @@ void GWinSlgOver::SetOutcome(int code)
     if (shownLayout_ < 0)
         return; // an unknown outcome shows and plays nothing
     if (UIPlayer* layout = layouts_[size_t(shownLayout_)]) {
+        // The banner fades in at once and holds its full picture until the
+        // first decide press (FrameWork pauses it when the fade has played):
+        // a layout left paused before its first frame would draw nothing.
         layout->SetShown(true);
         layout->SetInputBlocked(false);
-        layout->SetAnimState(0); // paused until the first decide press
+        layout->Resume();
+        layout->SetAnimState(0);
     }
     p_bgm_play(0, MusicOfOutcome(code));
     if (ov::model::KVORDocument* doc = tacdoc::Doc())
@@ -166,7 +171,9 @@ void GWinSlgOver::FrameWork(uint32_t time)
     GWindow::FrameWork(time);
     if (!IsVisible())
         return;
-    if (state_ == kStarted) {
+    if (state_ == kWaiting) {
+        HoldWhileWaiting();
+    } else if (state_ == kStarted) {
         state_ = kRunning;
     } else if (state_ == kFinished) {
         GWindow* results = results_;
@@ -174,6 +181,15 @@ void GWinSlgOver::FrameWork(uint32_t time)
         if (results)
             results->Open(0);
     }
+}
+
+void GWinSlgOver::HoldWhileWaiting()
+{
+    if (!open_ || shownLayout_ < 0)
+        return;
+    UIPlayer* layout = layouts_[size_t(shownLayout_)];
+    if (layout && !layout->IsPaused() && layout->GetAnimState() != 0)
+        layout->Pause(); // the fade-in has played: wait for the press
 }
 
 void GWinSlgOver::OnFocusLost()

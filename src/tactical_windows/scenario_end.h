@@ -64,6 +64,10 @@ protected:
     std::array<void*, 10> owned_{}; // the level-up variant's objects; none are made
 
 private:
+    // While the banner waits for its first press: its layout stops once its
+    // opening has played.
+    void HoldWhileWaiting();
+
     int state_ = kWaiting;
     ov::app::GWindow* results_ = nullptr;
     ov::model::zqCEvent* completion_ = nullptr;

@@ -1,6 +1,6 @@
 // Golden pictures of the command menu (both captions of its first entry),
-// the system menu with its save dialog, the victory and defeat banners with
-// their dialog, the results' evaluation page, the destroyed-members chart,
+// the system menu with its save dialog, the victory and defeat banners while
+// they wait for the first press and with their dialog, the results' evaluation page, the destroyed-members chart,
 // the destruction details, the leave dialog, the level-up text and the
 // game-over screen.
 #include "gfx/draw_fixture.h"
@@ -152,6 +152,29 @@ TEST_F(EndGolden, VictoryAndDefeatBannersWithTheirDialog)
         banner->FrameWork(0);
         banner->Decide();
         Shoot(outcome == 0 ? "end_banner_victory" : "end_banner_defeat");
+        parent.RemoveChild(banner);
+        delete banner;
+        Run(2);
+    }
+}
+
+TEST_F(EndGolden, VictoryAndDefeatBannersShowBeforeTheFirstPress)
+{
+    for (int outcome : {1, 3}) {
+        auto* banner = Attach(new GWinSlgOver(0, 0, 0, 0), 13);
+        banner->Open(0);
+        banner->SetOutcome(outcome);
+        for (int f = 0; f < 30; ++f) {
+            Run(1);
+            banner->FrameWork(0);
+        }
+        UIPlayer* layout = banner->Layout(banner->ShownLayout());
+        ASSERT_NE(layout, nullptr);
+        EXPECT_EQ(banner->GetState(), GWinSlgOver::kWaiting);
+        EXPECT_TRUE(layout->IsPaused()) << "the faded-in banner waits for the press";
+        Shoot(outcome == 1 ? "end_banner_victory_waiting" : "end_banner_defeat_waiting", 0);
+        banner->Decide();
+        EXPECT_FALSE(layout->IsPaused()) << "the press runs it again";
         parent.RemoveChild(banner);
         delete banner;
         Run(2);

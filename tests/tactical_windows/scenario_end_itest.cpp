@@ -10,6 +10,7 @@
 #include "model/corps_state.h"
 #include "model/sides_troops.h"
 #include "model/weapon_info.h"
+#include "tactical_windows/scenario_end.h"
 #include "tactical_windows/start_menu.h"
 #include "tactical_windows/tactical_windows.h"
 #include "harness/tactics/tac_pad_script.h"
@@ -89,8 +90,17 @@ TEST_F(ScenarioEnd, MapSixFromItsStartToTheStoryScreenWritesTheBattleIntoTheCorp
     // While the results show, the battle's footer bar is gone: only the
     // results' own button (leave) can be seen and clicked.
     int resultFrames = 0, battleFooterFrames = 0;
+    // Before its first press the banner's layout stands faded in and held.
+    int heldFrames = 0, heldLayout = -1;
     run.eachFrame = [&](GMainWinTactics& screen) {
         ov::model::KVORDocument* doc = ov::model::GetGameDocument();
+        if (auto* banner = dynamic_cast<GWinSlgOver*>(screen.FindChild(13));
+            banner && banner->IsVisible() && banner->GetState() == GWinSlgOver::kWaiting &&
+            banner->ShownLayout() >= 0)
+            if (const ov::ui::UIPlayer* l = banner->Layout(banner->ShownLayout()); l && l->IsShown() && l->IsPaused()) {
+                ++heldFrames;
+                heldLayout = banner->ShownLayout();
+            }
         if (ov::app::AWindow* results = screen.FindChild(49); results && results->IsVisible()) {
             ++resultFrames;
             if (ov::app::CFooterUtil* footer = screen.Footer())
@@ -140,6 +150,8 @@ TEST_F(ScenarioEnd, MapSixFromItsStartToTheStoryScreenWritesTheBattleIntoTheCorp
     EXPECT_GE(writtenFrame, 0) << log;
     EXPECT_LE(writtenFrame, answered) << log;
     EXPECT_EQ(CountLines(run, "open 13 "), 1) << log;
+    EXPECT_GT(heldFrames, 0) << log;
+    EXPECT_EQ(heldLayout, 1) << "the defeat's layout: side 0 does not win this battle";
     EXPECT_EQ(CountLines(run, "closed 49 "), 1) << log;
     EXPECT_GT(resultFrames, 0);
     EXPECT_EQ(battleFooterFrames, 0);
