@@ -247,14 +247,21 @@ TEST_F(TextureCopy, ALargePngIsDecodedOnItsWayToGl)
         bool grey, upload;
         D3DFORMAT format;
         bool kept; // the file waits for the upload (else decoded whole at once)
+        UINT texW = D3DX_DEFAULT, texH = D3DX_DEFAULT;
     };
+    // At the default size the bands are 64 rows of the 1024 x 512 texture
+    // and the picture ends inside the eighth. A texture of 1000 x 700 takes
+    // bands of 65 rows: the picture ends inside the eighth, the eleventh
+    // band is 50 rows of padding alone.
     const Case cases[] = {
         {"colour, read back from GL", false, true, D3DFMT_UNKNOWN, true},
         {"colour, read before its upload", false, false, D3DFMT_UNKNOWN, true},
         {"colour as opaque, read back from GL", false, true, D3DFMT_X8R8G8B8, true},
         {"grey: one channel, decoded whole", true, true, D3DFMT_UNKNOWN, false},
+        {"colour in a 1000 x 700 texture, read back from GL", false, true, D3DFMT_UNKNOWN, true, 1000, 700},
+        {"colour as opaque in a 1000 x 700 texture", false, true, D3DFMT_X8R8G8B8, true, 1000, 700},
     };
-    constexpr int W = 600, H = 500; // more than 1 MiB decoded, in a 1024 x 512 texture
+    constexpr int W = 600, H = 500; // more than 1 MiB decoded
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<uint8_t> rgba(size_t(W) * H * 4);
@@ -267,13 +274,13 @@ TEST_F(TextureCopy, ALargePngIsDecodedOnItsWayToGl)
         HostImage whole;
         ASSERT_TRUE(HostImageDecode(file.data(), file.size(), &whole));
         IDirect3DTexture9* tex = nullptr;
-        ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, file.data(), UINT(file.size()), D3DX_DEFAULT,
-                                                      D3DX_DEFAULT, 1, 0, c.format, D3DPOOL_DEFAULT,
-                                                      D3DX_FILTER_NONE, D3DX_DEFAULT, 0, nullptr, nullptr, &tex),
+        ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, file.data(), UINT(file.size()), c.texW, c.texH, 1,
+                                                      0, c.format, D3DPOOL_DEFAULT, D3DX_FILTER_NONE,
+                                                      D3DX_DEFAULT, 0, nullptr, nullptr, &tex),
                   D3D_OK);
         auto* host = static_cast<HostTexture*>(tex);
-        ASSERT_EQ(host->width, 1024u);
-        ASSERT_EQ(host->height, 512u);
+        ASSERT_EQ(host->width, c.texW == D3DX_DEFAULT ? 1024u : c.texW);
+        ASSERT_EQ(host->height, c.texH == D3DX_DEFAULT ? 512u : c.texH);
         EXPECT_EQ(!host->png.empty(), c.kept);
         EXPECT_TRUE(host->pixels.empty() && host->image.empty()); // nothing decoded beside the file
         if (c.upload) {
