@@ -3,6 +3,7 @@
 
 #include "app/win_app.h"
 #include "model/corps_deploy.h"
+#include "model/troop_supply_notice.h"
 #include "rules/framework/engine_window.h"
 #include "rules/mapwin/map_win.h"
 #include "rules/turn/turn_game.h"
@@ -39,12 +40,19 @@ TacMapThread::TacMapThread(ov::model::KVORDocument& doc)
     ov::model::SetCorpsAppCommandSender([engine](int command, uintptr_t first, uintptr_t second) {
         engine->sendMessage(uint32_t(command), WPARAM(first), LPARAM(second));
     });
+    // A troop its side cannot pay to resupply: the rules' threads ask the
+    // application window for the notice (system message 24) and wait for
+    // this screen's warning to close. Named on the main thread, so a notice
+    // asked there is shown and never waited for.
+    ov::model::SetSupplyNoticeWindow(App.appWindow);
 }
 
 TacMapThread::~TacMapThread()
 {
     if (!engine_)
         return;
+    // No notice is answered from here on: a thread still waiting for one gives up.
+    ov::model::SetSupplyNoticeWindow(0);
     Stop();
     ov::model::SetCorpsAppCommandSender(nullptr);
     KVORMapWin::handlerLock = nullptr;

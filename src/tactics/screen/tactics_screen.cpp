@@ -25,6 +25,7 @@
 #include "model/home_entry.h"
 #include "model/side_record.h"
 #include "model/sides_troops.h"
+#include "model/troop_supply_notice.h"
 #include "model/turn_state.h"
 #include "platform/draw/texture_front.h"
 #include "platform/p_capture.h"
@@ -142,6 +143,9 @@ GMainWinTactics::~GMainWinTactics()
 {
     // Messages that still arrive while the game stops are left alone (OnMessage).
     closing_ = true;
+    // So is a supply notice: a rules thread waiting for its answer gives up
+    // now rather than when the game's stop reaches it.
+    ov::model::SetSupplyNoticeWindow(0);
     {
         // The effect worker touches the screen's worker fields: wait for it.
         std::unique_lock<std::mutex> hold(workerLock_);
