@@ -265,6 +265,10 @@ struct TroopRecord
     void RequestSupply(KVORDocument& doc, int side, int index);
     // Resupply by a neighbouring service troop only.
     void RequestSupplyFree(KVORDocument& doc, int side, int index);
+    // Resupply by the given troop of the same side (its index), when it can
+    // service this one; the supply notice as RequestSupply when the side
+    // cannot pay. False when the service troop cannot serve.
+    bool RequestSupplyFrom(KVORDocument& doc, int side, int index, int service);
     // May this troop (a supply truck, tanker or supply ship) service troop (side, index)?
     bool CanServiceTroop(KVORDocument& doc, int side, int index, int col, int row) const;
     // A neighbouring troop of the same side that can service this one, or -1.

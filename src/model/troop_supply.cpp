@@ -194,6 +194,18 @@ void TroopRecord::RequestSupplyFree(KVORDocument& doc, int side, int index)
         doc.supplyFromServiceTroop(req, service);
 }
 
+bool TroopRecord::RequestSupplyFrom(KVORDocument& doc, int side, int index, int service)
+{
+    if (service == index || !doc.sides().isTroopIndexValid(side, service))
+        return false;
+    if (!doc.sides().getTroop(side, service).CanServiceTroop(doc, side, index, col, row))
+        return false;
+    SupplyRequest req;
+    if (OpenSupplyRequest(doc, *this, req, side, index))
+        doc.supplyFromServiceTroop(req, service);
+    return true;
+}
+
 bool TroopRecord::CanServiceTroop(KVORDocument& doc, int side, int index, int col, int row) const
 {
     const WeaponInfo_t* w = Weapon(doc);

@@ -114,6 +114,29 @@ TEST(TroopSupplyRequest, ANeighbouringSupplyTruckServicesAndLearns)
     EXPECT_EQ(t.fuel, 10);
 }
 
+TEST(TroopSupplyRequest, AChosenServiceTroopServesOnlyWhenItCan)
+{
+    SupplyWorld w;
+    WeaponInfoAddSkill_t& truck = w.Weapon(UNIT_SUPPLY_TRUCK, 3);
+    TroopWorld::Slot(truck, 0, ARMS_KIND_SUPPLY, 9);
+    HexPos n = w.doc->map().neighbour(2, 2, 3);
+    TroopRecord& s = w.Troop(0, 1, truck, n.col, n.row, 2);
+    w.doc->setHexTroop(n.col, n.row, 3, 1, 1);
+    TroopRecord& t = w.tankTroop();
+
+    s.ammo[0] = 0; // a truck with nothing left cannot serve
+    EXPECT_FALSE(t.RequestSupplyFrom(*w.doc, 0, 0, 1));
+    EXPECT_FALSE(t.RequestSupplyFrom(*w.doc, 0, 0, 0)) << "not itself";
+    EXPECT_FALSE(t.RequestSupplyFrom(*w.doc, 0, 0, 7)) << "no such troop";
+    EXPECT_EQ(t.fuel, 40);
+
+    s.ammo[0] = 4;
+    EXPECT_TRUE(t.RequestSupplyFrom(*w.doc, 0, 0, 1));
+    EXPECT_EQ(t.fuel, 100);
+    EXPECT_EQ(t.ammo[0], 6);
+    EXPECT_EQ(s.ammo[0], 3);
+}
+
 TEST(TroopSupplyRequest, WhatATroopNeeds)
 {
     SupplyWorld w;

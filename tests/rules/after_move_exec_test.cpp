@@ -243,6 +243,17 @@ TEST_F(AfterMoveExecWorld, DisbandTakesTheTroopOffItsHex)
     EXPECT_FALSE(Troop(doc(), 0, 0).IsValid());
 }
 
+TEST_F(AfterMoveExecWorld, ResupplyRunsForATroopThatHasNotActedAndAChosenSourceMustServeIt)
+{
+    TroopRecord& t = Put(0, 0, 3, 3);
+    Put(0, 1, 3, 4); // not a service troop; hexes as row << 16 | column
+    EXPECT_TRUE(Run(123).ran);
+    EXPECT_FALSE(Run(123, 1, 4 << 16 | 3).ran) << "nothing there can serve it";
+    EXPECT_FALSE(Run(123, 1, 5 << 16 | 5).ran) << "nobody there";
+    t.flags |= TROOP_ACTED;
+    EXPECT_FALSE(Run(123).ran);
+}
+
 TEST_F(AfterMoveExecWorld, StowingFillsTheBaseAndRefusedOrBaselessTroopsStandOnTheHex)
 {
     TroopRecord& t = Put(0, 0, 3, 3);

@@ -532,6 +532,26 @@ bool resupplyActingTroop(KVORDocument& doc, int code, int troop)
     return true;
 }
 
+bool resupplyActingTroopFrom(KVORDocument& doc, int code, int troop, uint32_t hex)
+{
+    if (!AfterMoveTroopValid(doc, code, troop))
+        return false;
+    TroopRecord& t = Troop(doc, code, troop);
+    if (!t.IsActive() || t.HasActed())
+        return false;
+    const int col = int(hex & 0xFFFF), row = int(hex >> 16);
+    const int count = TroopCount(doc, code);
+    for (int i = 0; i < count; ++i) {
+        if (i == troop)
+            continue;
+        const TroopRecord& s = Troop(doc, code, i);
+        if (s.IsActive() && s.CountMembers() > 0 && !s.IsCarried() && !s.IsInBase() && s.col == col &&
+            s.row == row && t.RequestSupplyFrom(doc, code, troop, i))
+            return true;
+    }
+    return false;
+}
+
 // The move note (character notification kind 2) of the troop and of every
 // troop it carries, their cargo included (a cargo tree is at most a few
 // levels deep; the bound only guards a corrupt loop).
@@ -580,6 +600,9 @@ AfterMoveResult executeAfterMove(KVORDocument& doc, ActionState& state, ScreenLi
                 res.ran = true;
             } else if (command == 111) {
                 res.ran = transformActingTroop(doc, code, troop);
+            } else if (command == 123) {
+                res.ran = param1 == 1 ? resupplyActingTroopFrom(doc, code, troop, uint32_t(param2))
+                                      : resupplyActingTroop(doc, code, troop);
             } else if (command == 118) {
                 AfterMoveDisband(doc, state, code, troop);
                 res.ran = true;

@@ -58,6 +58,10 @@ int unloadArrivedCargo(KVORDocument& doc, ActionState& state, ScreenLink& link, 
 // carrier, the base on its hex or a neighbouring service troop. False when
 // the troop may not.
 bool resupplyActingTroop(KVORDocument& doc, int code, int troop);
+// Command 123 with a chosen source: the troop is resupplied by the first
+// troop of its side on hex `hex` (row << 16 | column) that can service it.
+// False when the troop may not or no troop there can serve it.
+bool resupplyActingTroopFrom(KVORDocument& doc, int code, int troop, uint32_t hex);
 
 // Runs the command of the acting troop (code, troop) after its walk
 // (`walk`) toward (col, row). `action` holds the prepared attack for
