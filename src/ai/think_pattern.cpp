@@ -737,7 +737,7 @@ bool KVORThinkTroopPattern::isApproachSafe(int col, int row)
             continue;
         for (int i = 0; i < TroopCount(doc_, s); ++i) {
             const TroopRecord& e = Troop(doc_, s, i);
-            if (!e.IsActive() || !e.IsStandingOnMap() || !IsTroopVisibleToSide(doc_, side_, s, i))
+            if (!e.IsActive() || !e.IsStandingOnMap() || !ThinkState().grounds.sees(doc_, side_, s, i))
                 continue;
             int m = 1 << 20, M = 0;
             for (HexPos h : route) {
@@ -795,11 +795,17 @@ bool KVORThinkTroopPattern::searchAttackTarget(AttackChoice& out)
             for (int i = 0; i < TroopCount(doc_, code); ++i) {
                 const TroopRecord& e = Troop(doc_, code, i);
                 const WeaponInfo_t* ew = TroopWeapon(doc_, code, i);
-                if (!e.IsActive() || !ew || !IsTroopVisibleToSide(doc_, side_, code, i) ||
-                    !IsInsideMap(doc_, e.col, e.row) || !IsInStrategicArea(doc_, e.col, e.row))
+                if (!e.IsActive() || !ew)
                     continue;
                 const int elayer = std::clamp(ew->GetEffectiveLayer(), 0, 7);
                 const int dist = ov::model::HexDistance({t.col, t.row}, {e.col, e.row});
+                // Only a troop within the weapon's reach, from here or after
+                // a move, can be chosen: the others are passed over first.
+                const bool inReach = (inPlace[elayer] > 0 && inPlace[elayer] >= dist) ||
+                                     (afterMove[elayer] > 0 && moveRange + afterMove[elayer] >= dist);
+                if (!inReach || !ThinkState().grounds.sees(doc_, side_, code, i) ||
+                    !IsInsideMap(doc_, e.col, e.row) || !IsInStrategicArea(doc_, e.col, e.row))
+                    continue;
                 int bonus = 0;
                 if (ew->flags & 0x80) {
                     int base = HexBaseNo(doc_, e.col, e.row);

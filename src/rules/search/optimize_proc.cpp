@@ -195,6 +195,20 @@ std::vector<int8_t>* RouteGroundCache::seenBy(int side)
     return seen_;
 }
 
+bool RouteGroundCache::sees(KVORDocument& doc, int side, int code, int index)
+{
+    const bool listed = (code >= 0 && code < 8) || (code >= 100 && code < 108);
+    if (!listed || index < 0)
+        return IsTroopVisibleToSide(doc, side, code, index);
+    std::vector<int8_t>& known = seenBy(side)[code < 100 ? code : 8 + code - 100];
+    if (known.size() <= size_t(index))
+        known.resize(size_t(index) + 1, -1);
+    int8_t& answer = known[size_t(index)];
+    if (answer < 0)
+        answer = IsTroopVisibleToSide(doc, side, code, index) ? 1 : 0;
+    return answer != 0;
+}
+
 // --- Table buffers a thread's maps leave for the next ones ---
 
 namespace {

@@ -139,6 +139,10 @@ public:
     void noteDocumentChanged() { ++generation_; }
     // Forgets every ground.
     void clear();
+    // Whether the side sees the troop (side code 0-7 or 100-107, index):
+    // asked of the document once while the generation lasts, the answer
+    // shared with the builds' own list of the enemies seen.
+    bool sees(KVORDocument& doc, int side, int code, int index);
     // Grounds built, and grounds a later check found unchanged.
     int groundsBuilt() const { return built_; }
     int groundsKept() const { return kept_; }
