@@ -4,8 +4,9 @@
 // pieces, an effect, fog and a broken base; MAP2 by night; the top-left of
 // MAP3; ECM and interception zones on MAP2; the parade of every unit class by
 // day and night. The clock and the random numbers are pinned. Also: every
-// side plate stays inside its hex at every zoom; the terrain drawn from its
-// cache is the picture drawn directly, frame after frame.
+// side plate stays inside its hex at every zoom; every troop of every side
+// carries its side's plate, whichever side views the map; the terrain drawn
+// from its cache is the picture drawn directly, frame after frame.
 #include "app/gdraw.h"
 #include "app/gimage.h"
 #include "engine/core/c_rand.h"
@@ -13,6 +14,7 @@
 #include "gfx/draw_fixture.h"
 #include "model/document_parts.h"
 #include "model/game_document.h"
+#include "model/troop_record.h"
 #include "rules/search/mark_procs.h"
 #include "tactics/effects.h"
 #include "tactics/hex_geometry.h"
@@ -22,10 +24,12 @@
 #include "tactics/tac_shared.h"
 #include "harness/tactics/tactical_demo.h"
 #include "tactics/terrain_cache.h"
+#include "tactics/unit_group.h"
 #include "tactics/unit_images.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -267,6 +271,97 @@ TEST(TacticsGolden, PlatesStayInsideTheirHexAtEveryZoom)
             }
     EXPECT_TRUE(problems.empty()) << problems;
     ReleaseUnitImages();
+}
+
+// Every valid troop of every side, on the demo maps and whichever side's
+// view the map shows, carries its plate: the picture's plate in its own
+// side's colour, mirrored with the piece when the side is hostile to the
+// viewer. The viewer's own side draws no plate colour (its pieces face
+// right, unplated) until the option to show the own side's plates is on.
+TEST(TacticsGolden, EveryTroopOfEverySideCarriesItsSidePlate)
+{
+    DrawDeviceScope scope{HostD3DBackend::OpenGL};
+    ASSERT_TRUE(scope.ok) << "no OpenGL 3.3 device (SDL_VIDEODRIVER=offscreen?)";
+    CDrawDevice* dev = scope.device;
+    SetTacTickSource([] { return 12345u; });
+    // The option goes back off however the test ends.
+    struct OwnPlatesOff
+    {
+        ~OwnPlatesOff() { GetTacDisplayState().plateOwnSide = 0; }
+    } ownPlatesOff;
+    const std::string root = std::string(OSTREVAN_BINARY_DIR) + "/windowsroot";
+    for (const char* name : {"MAP1", "MAP2", "PARADE"}) {
+        ov::core::CSrand(1);
+        TacticalDemo demo;
+        ASSERT_TRUE(demo.Load(root, name)) << demo.error();
+        ASSERT_TRUE(demo.Attach());
+        GUnitGroup& group = demo.scene->group;
+        auto valid = [](const GOUnit* p) { return p && p->GetTroop() && p->GetTroop()->IsValid(); };
+        std::vector<int> sides;
+        for (int i = 0; i < group.GetCount(); ++i)
+            if (const GOUnit* p = group.At(i);
+                valid(p) && std::find(sides.begin(), sides.end(), p->GetSide()) == sides.end())
+                sides.push_back(p->GetSide());
+        ASSERT_GE(sides.size(), 2u) << name;
+        // No valid troop of a side taking part is left without its piece.
+        for (int side = 0; side < 8; ++side)
+            for (int j = 0; tacdoc::IsSideTakingPart(side) && j < tacdoc::TroopCount(side); ++j)
+                if (const ov::model::TroopRecord* t = tacdoc::Troop(side, j); t && t->IsValid()) {
+                    EXPECT_NE(group.FindByTroop(side, j), nullptr) << name << " side " << side << " troop " << j;
+                }
+        std::vector<int> views = sides;
+        views.push_back(8); // no side's view
+        for (const int view : views)
+            for (const uint8_t showOwn : {0, 1}) {
+                tacdoc::SetViewSide(view);
+                GetTacDisplayState().plateOwnSide = showOwn;
+                BeginGoldenFrame(dev, DrawColorFromBytes(20, 24, 32, 255));
+                GDraw draw(0);
+                SetGDraw(&draw);
+                draw.BeginScene();
+                demo.scene->DrawFrame(draw, View(80, -16, -64));
+                draw.EndScene();
+                SetGDraw(nullptr);
+                dev->EndScene(0);
+                dev->Present();
+                int checked = 0;
+                for (int i = 0; i < group.GetCount(); ++i) {
+                    const GOUnit* p = group.At(i);
+                    if (!valid(p))
+                        continue;
+                    const int side = p->GetSide();
+                    const std::string what = std::string(name) + " view " + std::to_string(view) + " show own " +
+                                             std::to_string(showOwn) + " side " + std::to_string(side) +
+                                             " troop " + std::to_string(p->GetTroopIndex());
+                    ASSERT_GE(side, 0) << what;
+                    ASSERT_LE(side, 7) << what;
+                    const GOShape* plate = p->GetPlate();
+                    ASSERT_NE(plate, nullptr) << what;
+                    ++checked;
+                    const DrawPacket& packet = plate->GetPacket();
+                    EXPECT_EQ(packet.image, GetUnitImages().plates[p->GetImageIndex(1)]) << what;
+                    ASSERT_NE(packet.image, nullptr) << what;
+                    const bool own = side == view;
+                    const bool hostile = view != 8 && !tacdoc::IsFriendly(view, side);
+                    EXPECT_EQ(packet.colour, own && !showOwn ? 0u : SideColour(side)) << what;
+                    if (!own || showOwn) {
+                        EXPECT_EQ(packet.colour >> 24, 0xFFu) << what << ": an opaque colour";
+                    }
+                    EXPECT_EQ((packet.flags & PACKET_MIRROR) != 0, hostile) << what;
+                    EXPECT_EQ((p->SpritePacket().flags & PACKET_MIRROR) != 0, hostile) << what;
+                }
+                EXPECT_GT(checked, 0) << name;
+            }
+        // The colours of the sides on the map differ from each other.
+        for (size_t a = 0; a < sides.size(); ++a)
+            for (size_t b = a + 1; b < sides.size(); ++b)
+                EXPECT_NE(SideColour(sides[a]), SideColour(sides[b]))
+                    << name << " sides " << sides[a] << " " << sides[b];
+    }
+    ReleaseUnitImages();
+    DestroyEffectImages();
+    ReleaseObjectImages();
+    SetTacTickSource(nullptr);
 }
 
 // The terrain cache stands for the tiles to the bit (alpha included), is
