@@ -52,6 +52,17 @@ uint32_t GWinWarning::TextIdOf(int number)
     return CalcNameHash(key);
 }
 
+void GWinWarning::SetDoneEvent(ov::model::zqCEvent* event)
+{
+    // Two senders may raise a warning at once; the second one's text and
+    // event take the dialog over, and the first sender, whose warning has
+    // left the screen, is answered now instead of never.
+    ov::model::zqCEvent* replaced = event_ != event ? event_ : nullptr;
+    event_ = event;
+    if (replaced)
+        replaced->signal();
+}
+
 void GWinWarning::OnCreate()
 {
     SetPos((1024 - GetWidth()) / 2, (768 - GetHeight()) / 2);

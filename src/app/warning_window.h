@@ -42,7 +42,10 @@ public:
 
     virtual void SetMessageNumber(int number, int ignored);
     virtual void Show(int openMode, int number, int ignored);
-    void SetDoneEvent(ov::model::zqCEvent* event) { event_ = event; }
+    // The event signalled at the next close. The dialog holds one: an event
+    // it already holds is signalled when another replaces it (a warning
+    // raised while another shows takes its place on the screen).
+    void SetDoneEvent(ov::model::zqCEvent* event);
 
     // The pad pass on a given newly-pressed mask (ProcessPad reads pad 0).
     int HandlePressed(uint32_t pressed);

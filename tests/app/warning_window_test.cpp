@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace ov::app;
 using namespace ov::core;
 
@@ -46,6 +49,42 @@ TEST(WarningWindow, DecideActsOnlyWhileWaitingAndTheDialogClosesTwoFramesLater)
     EXPECT_EQ(ev.signalCount(), 1);
     RecordDialogSounds(false);
     EXPECT_EQ(GWinWarning::TextIdOf(32), CalcNameHash("ID_DIALOG_33"));
+}
+
+// Two senders raise a warning at once: the second takes the dialog over,
+// the first is answered then and the second at the close, each once.
+TEST(WarningWindow, TwoWarningsRaisedAtOnceAnswerBothWaiters)
+{
+    GWinWarning warning(400, 148, 0, 0);
+    ov::model::zqCEvent first, second;
+    std::atomic<int> answered{0};
+    auto waiter = [&answered](ov::model::zqCEvent& ev) {
+        return std::thread([&answered, &ev] {
+            if (ev.wait(10000) == 0)
+                ++answered;
+        });
+    };
+    std::thread a = waiter(first), b = waiter(second);
+    warning.SetDoneEvent(&first);
+    warning.Show(0, 31, 0);
+    warning.SetDoneEvent(&second);
+    warning.Show(0, 33, 0);
+    EXPECT_EQ(first.signalCount(), 1);
+    EXPECT_EQ(second.signalCount(), 0);
+    warning.SetDoneEvent(&second); // the same event again is still held
+    EXPECT_EQ(second.signalCount(), 0);
+    for (int i = 0; i < 6; ++i)
+        warning.Animate();
+    ASSERT_EQ(warning.GetState(), GWinWarning::Waiting);
+    EXPECT_EQ(warning.GetMessageNumber(), 33);
+    warning.HandlePressed(0x4);
+    warning.Animate();
+    warning.Animate();
+    a.join();
+    b.join();
+    EXPECT_EQ(answered.load(), 2);
+    EXPECT_EQ(first.signalCount(), 1);
+    EXPECT_EQ(second.signalCount(), 1);
 }
 
 TEST(WarningWindow, SlideStepsInQuarters)

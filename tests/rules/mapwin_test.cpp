@@ -730,5 +730,58 @@ TEST_F(MapWinWorld, MergePartnersAreMarkedAndAClickAsksTheMergeDialog)
     EXPECT_TRUE(win().ordering());
 }
 
+// Resupply picked on the command strip or menu: the screen's letter is then
+// that of the resupply item (106), which must neither turn the order into
+// another command nor leave the choice of the serving hex.
+TEST_F(MapWinWorld, AResupplyPickedOnTheStripRefillsTheTroopFromTheChosenServer)
+{
+    WeaponInfoAddSkill_t truck = gun;
+    truck.unitType = UNIT_SUPPLY_TRUCK;
+    truck.entries[0].kind = ARMS_KIND_SUPPLY;
+    truck.sets[0].ammo[0] = 9;
+    gun.unitType = UNIT_MAIN_TANK;
+    gun.serviceFlags = 0x1;
+    gun.sets[0].fuel = 100;
+    gun.sets[0].ammo[0] = 6;
+    doc().sides().getSide(0).funds = 100000;
+    const HexPos n1 = Neighbour(doc(), 2, 2, 1), n4 = Neighbour(doc(), 2, 2, 4);
+    struct Case
+    {
+        const char* name;
+        bool twoServers;
+    };
+    for (const Case c : {Case{"one server: at once", false}, Case{"two servers: the clicked one", true}}) {
+        SCOPED_TRACE(c.name);
+        ClearAllHexMarks(doc(), 0xFFFF);
+        TroopRecord& t = Put(0, 0, 2, 2);
+        t.fuel = 40;
+        t.ammo[0] = 2;
+        TroopRecord& first = Put(0, 1, n1.col, n1.row, &truck);
+        first.ammo[0] = 4;
+        TroopRecord* second = nullptr;
+        if (c.twoServers) {
+            second = &Put(0, 2, n4.col, n4.row, &truck);
+            second->ammo[0] = 4;
+        }
+        stage->screen().code = 106; // the strip's cursor on its resupply cell
+        Select(0, 0);
+        Handle(MW_PREPARE, 123);
+        if (c.twoServers) {
+            ASSERT_EQ(win().state(), kOrderResupplyHexes);
+            EXPECT_NE(HexMarkWord(doc(), n1.col, n1.row) & 0x0800, 0);
+            EXPECT_NE(HexMarkWord(doc(), n4.col, n4.row) & 0x0800, 0);
+            EXPECT_EQ(t.fuel, 40) << "nothing before the server is chosen";
+            Click(n4.col, n4.row);
+        }
+        EXPECT_FALSE(win().ordering());
+        EXPECT_EQ(t.fuel, 100);
+        EXPECT_EQ(t.ammo[0], 6);
+        EXPECT_EQ(first.ammo[0], c.twoServers ? 4 : 3);
+        if (second) {
+            EXPECT_EQ(second->ammo[0], 3);
+        }
+    }
+}
+
 } // namespace
 } // namespace ov::rules

@@ -96,6 +96,20 @@ TEST_F(TacScreenFixture, MapWindowRunsTheCommandUnderTheCursor)
     EXPECT_EQ(p->Inputs().back().second, 7);
 }
 
+// The command menu's resupply item (6): the screen's letter becomes 106 while
+// the player is handed the resupply's menu kind (15), which orders command
+// 123; the map command thread keeps 123 under that letter.
+TEST_F(TacScreenFixture, TheResupplyItemShowsItsLetterAndHandsTheResupplyKind)
+{
+    GPlayer* p = screen->Player(screen->GetCurrentSide());
+    ASSERT_NE(p, nullptr);
+    const size_t inputs = p->Inputs().size();
+    screen->OnChildFocus(2, 6);
+    EXPECT_EQ(screen->CommandLetter(), 106);
+    ASSERT_EQ(p->Inputs().size(), inputs + 1);
+    EXPECT_EQ(p->Inputs().back().kind, 15);
+}
+
 TEST_F(TacScreenFixture, PanelQuitGameOverAndSystemMenuNotifications)
 {
     ov::model::KVORDocument& doc = *ov::model::GetGameDocument();

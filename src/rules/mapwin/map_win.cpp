@@ -507,6 +507,9 @@ void KVORMapWin::startOrder(int side, int index, int col, int row)
 }
 
 namespace {
+// The screen's letter while its cursor is on the resupply item (item 6).
+constexpr int kResupplyItemLetter = 106;
+
 // The state an order click takes from the screen's current code.
 int StateOfCode(int code, int current)
 {
@@ -576,7 +579,10 @@ void KVORMapWin::onOrderClick(int col, int row)
         }
         return;
     }
-    if (m_state != kOrderDestinationChosen && code > 99)
+    // While the serving hexes of a resupply are shown, the letter of the
+    // resupply item (106) keeps that choice.
+    if (m_state != kOrderDestinationChosen && code > 99 &&
+        !(m_state == kOrderResupplyHexes && code == kResupplyItemLetter))
         m_state = StateOfCode(code, m_state);
     const bool marked = isTargetMarked(col, row);
     const uint32_t hex = PackHex(col, row);

@@ -630,7 +630,9 @@ void KVORMapWin::prepareBoarding(HexPos at)
 void KVORMapWin::executeCommand(int code, int a, int b)
 {
     screen_.closeForecast();
-    if (screen_.currentCode() > 99)
+    // The screen's letter is its command item (100 + item); a resupply keeps
+    // its code, since its item's letter reads as the strengthen command.
+    if (screen_.currentCode() > 99 && code != CMD_RESUPPLY)
         code = screen_.currentCode();
     const int side = rules_->actingSide(), troop = rules_->actingTroop();
     if (code == 103)

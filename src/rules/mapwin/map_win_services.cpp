@@ -450,7 +450,15 @@ bool MapWinRules::canBaseResupplyTroop(HexPos at)
 
 bool MapWinRules::hasServiceTroopAt(HexPos at)
 {
-    return Troop(doc_, side_, troop_).FindServiceTroop(doc_, side_, troop_, at.col, at.row) >= 0;
+    // A troop of the side standing on this hex (not one next to the acting
+    // troop) that can serve the acting troop where it stands.
+    std::vector<TroopRef> list;
+    doc_.listHexTroops(at.col, at.row, list);
+    for (const TroopRef& ref : list)
+        if (ref.side == side_ && ref.index != troop_ &&
+            Troop(doc_, side_, ref.index).CanServiceTroop(doc_, side_, troop_, -1, -1))
+            return true;
+    return false;
 }
 
 int MapWinRules::ammoCostOf(int set)
