@@ -233,7 +233,12 @@ TEST_F(EndGolden, ResultPagesHideTheMapUnderTheirPanels)
     auto* results = Attach(new GWinResult(1920, 1080, 0, 0), 49);
     results->SetVisible(false);
     results->Open(0);
-    struct Page { int page; int x0, y0, x1, y1; const char* name; };
+    struct Page
+    {
+        int page;
+        int x0, y0, x1, y1;
+        const char* name;
+    };
     // The panels' insides (their frames left out; the charts page without its
     // chart, which grows from one drawing to the next), and the header's tabs.
     const Page pages[] = {
