@@ -50,7 +50,7 @@ TEST_F(ListsEntry, MenuEntryTwoOpensTheListsAndTheSubButtonOpensTheDetailOfTheHe
                             "click right\n"
                             "wait open 59\n"
                             "frames 10\n"
-                            "click left 1600 418\n"
+                            "click left 1600 628\n"
                             "wait open 72\n"
                             "frames 20\n"
                             "pad 2 1\n"
@@ -92,7 +92,7 @@ const std::string OPEN_LISTS = "wait phase 0 5\n"
                                "click right\n"
                                "wait open 59\n"
                                "frames 10\n"
-                               "click left 1600 418\n"
+                               "click left 1600 628\n"
                                "wait open 72\n"
                                "frames 20\n";
 

@@ -46,7 +46,7 @@ TEST_F(BannerGolden, TheWithdrawalBannerShowsBeforeAnyPress)
                                "footer 2\n"
                                "wait open 59\n"
                                "frames 30\n"
-                               "move 1520 550\n"
+                               "move 1520 760\n"
                                "frames 3\n"
                                "click left\n"
                                "wait open 37\n"

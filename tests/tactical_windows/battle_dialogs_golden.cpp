@@ -41,6 +41,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 using namespace ov::platform;
 using namespace ov::ui;
@@ -134,17 +135,30 @@ protected:
         for (int i = 0; i < frames; ++i)
             mgr->Update(1.0f);
         CDrawDevice* dev = scope.device;
-        BeginGoldenFrame(dev, PackedColor(255, 16, 24, 40));
+        DrawOn(PackedColor(255, 16, 24, 40));
+        const std::string problem = GoldenCompare(scene);
+        EXPECT_TRUE(problem.empty()) << problem;
+        dev->EndScene(0);
+        dev->Present();
+    }
+    void DrawOn(PackedColor background)
+    {
+        BeginGoldenFrame(scope.device, background);
         SetGDraw(&draw);
         draw.BeginScene();
         parent.Draw(0);
         draw.EndScene();
         SetGDraw(nullptr);
-        mgr->Draw();
-        const std::string problem = GoldenCompare(scene);
-        EXPECT_TRUE(problem.empty()) << problem;
-        dev->EndScene(0);
-        dev->Present();
+        GetUIPlayerMgr()->Draw();
+    }
+    // The screen as drawn over a plain background of the given colour.
+    std::vector<uint8_t> ReadOver(PackedColor background)
+    {
+        DrawOn(background);
+        std::vector<uint8_t> img = GoldenReadBack();
+        scope.device->EndScene(0);
+        scope.device->Present();
+        return img;
     }
     GWinTacForecast* Forecast(int viewHalf, int mode)
     {
@@ -393,6 +407,29 @@ TEST_F(DialogGolden, CommandStripAndLandPanelOverACity)
     strip->StepInput(0x10, 0); // 103 -> 106
     EXPECT_EQ(strip->CurrentCommand(), 106);
     Shoot("info_command_strip_city");
+    DrawMnuParts::SetCommandCheck(nullptr);
+}
+
+// The forecast over the open command strip and its land panel: the strip
+// stays open under it for the weapon choice, but neither it nor the map
+// shows. The screen with the strip open over a dark map is the screen with
+// the strip closed over a bright one.
+TEST_F(DialogGolden, TheForecastHidesTheCommandStripAndTheMapUnderIt)
+{
+    DrawMnuParts::SetCommandCheck(EveryThirdCommand);
+    auto* strip = Attach(new StripOverCity, 2);
+    strip->Open(0);
+    Forecast(0, 0);
+    for (int i = 0; i < 40; ++i)
+        GetUIPlayerMgr()->Update(1.0f);
+    const std::vector<uint8_t> withStrip = ReadOver(PackedColor(255, 0, 0, 0));
+    strip->Close(0);
+    for (int i = 0; i < 40; ++i)
+        GetUIPlayerMgr()->Update(1.0f);
+    const std::vector<uint8_t> bare = ReadOver(PackedColor(255, 255, 240, 60));
+    const GoldenResult same = GoldenMatch(withStrip, bare, GOLDEN_WIDTH, GOLDEN_HEIGHT);
+    EXPECT_TRUE(same.ok) << same.noisyPixels << " pixels differ (by up to " << same.maxDelta
+                         << "): the strip or the map shows under the forecast";
     DrawMnuParts::SetCommandCheck(nullptr);
 }
 

@@ -273,7 +273,8 @@ TEST_F(ForecastRoundTrip, ALevelRaisedInTheBattleShowsItsTextOverTheTroopsHexAft
                                 for (int i = 0; screen.UnitGroup() && i < screen.UnitGroup()->GetCount(); ++i)
                                     if (GOUnit* piece = screen.UnitGroup()->At(i))
                                         piece->RestartAnimation();
-                                // The forecast over the map, with the command strip and land panel it opens.
+                                // The forecast over the map: its backdrop hides the map and the
+                                // command strip under it.
                                 if (auto* f = screen.FindChild(tacchild::FORECAST); f && f->IsVisible() &&
                                                                                     asker.answer == 0 &&
                                                                                     ++forecastFor >= 25 &&

@@ -15,7 +15,7 @@ frames 5
 click right
 wait open 59
 frames 10
-click left 1600 290
+click left 1600 500
 wait open 38
 frames 10
 click left

@@ -29,7 +29,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 using namespace ov::platform;
 using namespace ov::ui;
@@ -106,17 +108,30 @@ protected:
     {
         Run(frames);
         CDrawDevice* dev = scope.device;
-        BeginGoldenFrame(dev, PackedColor(255, 16, 24, 40));
+        DrawOn(PackedColor(255, 16, 24, 40));
+        const std::string problem = GoldenCompare(scene);
+        EXPECT_TRUE(problem.empty()) << problem;
+        dev->EndScene(0);
+        dev->Present();
+    }
+    void DrawOn(PackedColor background)
+    {
+        BeginGoldenFrame(scope.device, background);
         SetGDraw(&draw);
         draw.BeginScene();
         parent.Draw(0);
         draw.EndScene();
         SetGDraw(nullptr);
         GetUIPlayerMgr()->Draw();
-        const std::string problem = GoldenCompare(scene);
-        EXPECT_TRUE(problem.empty()) << problem;
-        dev->EndScene(0);
-        dev->Present();
+    }
+    // The screen as drawn over a plain background of the given colour.
+    std::vector<uint8_t> ReadOver(PackedColor background)
+    {
+        DrawOn(background);
+        std::vector<uint8_t> img = GoldenReadBack();
+        scope.device->EndScene(0);
+        scope.device->Present();
+        return img;
     }
     GameOptions options;
     DrawDeviceScope scope{HostD3DBackend::OpenGL};
@@ -209,6 +224,49 @@ TEST_F(EndGolden, ResultPagesChartDetailsAndLeaveDialog)
     Shoot("end_result_details_destruction");
     results->SetPage(GWinResult::kLeaveDialog);
     Shoot("end_result_leave_dialog");
+}
+
+// Each results page stands on an opaque panel: drawn over a dark and over a
+// bright map, every pixel inside its panel is the same.
+TEST_F(EndGolden, ResultPagesHideTheMapUnderTheirPanels)
+{
+    auto* results = Attach(new GWinResult(1920, 1080, 0, 0), 49);
+    results->SetVisible(false);
+    results->Open(0);
+    struct Page
+    {
+        int page;
+        int x0, y0, x1, y1;
+        const char* name;
+    };
+    // The panels' insides (their frames left out; the charts page without its
+    // chart, which grows from one drawing to the next), and the header's tabs.
+    const Page pages[] = {
+        {GWinResult::kEvaluation, 330, 180, 1630, 940, "evaluation"},
+        {GWinResult::kCharts, 330, 180, 1720, 970, "charts"},
+        {GWinResult::kDetails, 190, 180, 1800, 970, "details"},
+        {GWinResult::kLeaveDialog, 590, 350, 1330, 730, "leave dialog"},
+        {GWinResult::kEvaluation, 710, 24, 920, 80, "charts tab"},
+    };
+    for (const Page& p : pages) {
+        results->SetPage(p.page);
+        if (p.page == GWinResult::kDetails)
+            results->BuildDetailTab(1);
+        Run(40);
+        const std::vector<uint8_t> dark = ReadOver(PackedColor(255, 0, 0, 0));
+        const std::vector<uint8_t> bright = ReadOver(PackedColor(255, 255, 240, 60));
+        int through = 0;
+        for (int y = p.y0; y < p.y1; ++y)
+            for (int x = p.x0; x < p.x1; ++x) {
+                const size_t i = (size_t(y) * GOLDEN_WIDTH + size_t(x)) * 4;
+                for (int c = 0; c < 3; ++c)
+                    if (std::abs(int(dark[i + size_t(c)]) - int(bright[i + size_t(c)])) > GOLDEN_NOISE) {
+                        ++through;
+                        break;
+                    }
+            }
+        EXPECT_EQ(through, 0) << "the map shows through the " << p.name << " page's panel";
+    }
 }
 
 TEST_F(EndGolden, LevelUpText)
