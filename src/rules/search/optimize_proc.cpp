@@ -1468,7 +1468,13 @@ void KVOROptimizeProc::settle(int table, bool fromRoute)
 {
     std::vector<int32_t>& t = table ? safe_ : route_;
     const size_t n = size_t(width_) * size_t(height_);
-    t.assign(n, -1);
+    // The safe table taken from the route table is written whole from it below.
+    const bool fromRouteTable =
+        table == 1 && fromRoute && RouteTaint().size() == n && route_.size() == n;
+    if (fromRouteTable)
+        t.resize(n);
+    else
+        t.assign(n, -1);
     // A build whose tables came from a memo has not worked out its hexes yet.
     if (!hasInfo(t.size()))
         resetExits();
@@ -1492,7 +1498,7 @@ void KVOROptimizeProc::settle(int table, bool fromRoute)
     thread_local std::vector<std::pair<int64_t, uint32_t>> seeds;
     seeds.clear();
     const size_t originAt = inside(originCol_, originRow_) ? at(originCol_, originRow_) : n;
-    if (table == 1 && fromRoute && taintTable.size() == n && route_.size() == n) {
+    if (fromRouteTable) {
         // Where a cheapest way in avoids every unsafe hex, the safe table
         // repeats the route table (the same steps, the same limit). The
         // other hexes the safe table reaches are reached from those through
@@ -1575,9 +1581,18 @@ bool KVOROptimizeProc::reachesSafely(int64_t limit, const std::function<bool(siz
     if (!g)
         return false;
     const std::vector<uint32_t>& info = g->base->info;
+    // The table is kept unreached (-1) between searches: each search puts
+    // back the hexes it gave a cost.
     thread_local std::vector<int32_t> cost;
+    thread_local std::vector<uint32_t> costed;
     thread_local std::vector<uint8_t> exits;
-    cost.assign(n, -1);
+    if (cost.size() != n) {
+        cost.assign(n, -1);
+        costed.clear();
+    }
+    for (const uint32_t i : costed)
+        cost[i] = -1;
+    costed.clear();
     exits.resize(n);
     SettleTables tb;
     tb.cost = cost.data();
@@ -1589,12 +1604,14 @@ bool KVOROptimizeProc::reachesSafely(int64_t limit, const std::function<bool(siz
     if (accepts(originAt))
         return true; // the search starts there, at no cost
     cost[originAt] = 0;
+    costed.push_back(uint32_t(originAt));
     const std::vector<std::pair<int64_t, uint32_t>> seeds = {
         {0, uint32_t(originAt) << 1 | uint32_t(originRow_ & 1)}};
     size_t peak = 0;
     bool found = false;
     // A hex given a cost within the limit has a safe cost no higher.
     auto reached = [&](size_t j) {
+        costed.push_back(uint32_t(j));
         found = found || accepts(j);
         return found;
     };
