@@ -1352,14 +1352,10 @@ struct StopNowhere
     bool operator()(size_t) const { return false; }
 };
 
-// firstCosts counts the hexes a step gives their first cost (unreached
-// before), and unsafeFirst those of them that are unsafe.
 template <bool kRouteTable, typename Quit, typename Reached = StopNowhere>
 void SettleByCost(const SettleTables& tb, const std::vector<std::pair<int64_t, uint32_t>>& seeds, int64_t limit,
-                  uint32_t unsafeBit, uint32_t strongBit, size_t& peakOut, Quit quit, Reached reached = {},
-                  int64_t* firstCosts = nullptr, int64_t* unsafeFirst = nullptr)
+                  uint32_t unsafeBit, uint32_t strongBit, size_t& peakOut, Quit quit, Reached reached = {})
 {
-    int64_t first = 0, firstUnsafe = 0;
     // A search told to stop at a hex (reached answers true as the hex gets a cost) ends there.
     constexpr bool kMayStop = !std::is_same_v<Reached, StopNowhere>;
     bool stop = false;
@@ -1428,10 +1424,6 @@ void SettleByCost(const SettleTables& tb, const std::vector<std::pair<int64_t, u
                 }
                 if (int64_t(next) > limit)
                     return;
-                if (before == UINT32_MAX) {
-                    ++first;
-                    firstUnsafe += (h & unsafeBit) ? 1 : 0;
-                }
                 cost[j] = int32_t(next);
                 if (kRouteTable)
                     taint[j] = uint8_t(taintHere | ((h & unsafeBit) ? 1 : 0));
@@ -1457,10 +1449,21 @@ void SettleByCost(const SettleTables& tb, const std::vector<std::pair<int64_t, u
         }
     }
     peakOut = peak;
-    if (firstCosts)
-        *firstCosts = first;
-    if (unsafeFirst)
-        *unsafeFirst = firstUnsafe;
+}
+
+// The hexes of a cost table that hold a cost, and of those the ones whose
+// search information has the unsafe bit.
+OV_TABLE_PASS void CountCosted(const int32_t* __restrict cost, const uint32_t* __restrict info, size_t n,
+                               uint32_t unsafeBit, int64_t& costed, int64_t& unsafe)
+{
+    // 32-bit counts (a map has fewer hexes) keep the pass in vector words.
+    uint32_t all = 0, bad = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t has = uint32_t(~cost[i]) >> 31;
+        all += has;
+        bad += has & uint32_t((info[i] & unsafeBit) != 0);
+    }
+    costed = all, unsafe = bad;
 }
 } // namespace
 
@@ -1559,9 +1562,15 @@ void KVOROptimizeProc::settle(int table, bool fromRoute)
     // the unsafe ones. A search that met no unsafe hex is what the safe
     // table's would repeat.
     int64_t reached = 0, unsafe = 0;
-    if (table == 0)
-        SettleByCost<true>(tb, seeds, limit, kInfoUnsafe, kInfoStrong, peak, quit, StopNowhere{}, &reached, &unsafe);
-    else
+    if (table == 0) {
+        SettleByCost<true>(tb, seeds, limit, kInfoUnsafe, kInfoStrong, peak, quit);
+        // Every hex holding a cost but the origin was given it by a step.
+        CountCosted(cost, info, n, kInfoUnsafe, reached, unsafe);
+        if (originAt < n) {
+            --reached;
+            unsafe -= (info[originAt] & kInfoUnsafe) ? 1 : 0;
+        }
+    } else
         SettleByCost<false>(tb, seeds, limit, kInfoUnsafe, kInfoStrong, peak, quit);
     queue_.notePeak(peak);
     if (table == 0)
