@@ -59,7 +59,12 @@ void RegionMap::labelRegions(KVORDocument& doc, int side)
         if (b < 255)
             ++b;
     };
-    std::vector<TroopRef> troops;
+    // The land flag 0x10 of a hex is its land's, or else that of the
+    // pillbox or road land standing on it: where neither of those has it,
+    // the hex's own land answers alone.
+    const auto& special = doc.tables().getSpecialLands();
+    const bool flag10Elsewhere = (doc.tables().getLandInfo(special.pillboxLand).flags & 0x10) ||
+                                 (doc.tables().getLandInfo(special.roadLand).flags & 0x10);
     for (int row = 0; row < height_; ++row)
         for (int col = 0; col < width_; ++col) {
             int n = numbers_[size_t(col + row * width_)];
@@ -95,9 +100,10 @@ void RegionMap::labelRegions(KVORDocument& doc, int side)
                 if (L.moveCost[23] > 0)
                     rec[6] |= 0x40;
             }
-            troops.clear();
-            ListHexTroops(doc, col, row, troops);
-            for (const TroopRef& t : troops) {
+            TroopRef troops[6];
+            const int count = doc.countHexTroops(col, row, troops);
+            for (int k = 0; k < count; ++k) {
+                const TroopRef& t = troops[k];
                 if (t.side >= 100)
                     continue;
                 if (t.side == side)
@@ -106,7 +112,7 @@ void RegionMap::labelRegions(KVORDocument& doc, int side)
                     bump(rec[5]);
             }
             // The land flag is asked only until a hex of the region has it.
-            if (!(rec[6] & 0x01) && HexHasLandFlag10(doc, col, row))
+            if (!(rec[6] & 0x01) && ((L.flags & 0x10) || (flag10Elsewhere && HexHasLandFlag10(doc, col, row))))
                 rec[6] |= 0x01;
             if (L.flags & 0x100)
                 rec[6] |= 0x02;

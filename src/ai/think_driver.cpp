@@ -220,6 +220,10 @@ void KVORThinkTroopPatternList::procTroopThinkList()
         }
         return c.map.get();
     };
+    auto heldFullMapOf = [&](int index) {
+        const CachedMap& c = cache[size_t(index)];
+        return c.map && c.stamp == st.stats.commands ? c.map.get() : nullptr;
+    };
     for (int row = 0; row < kThinkRows && st.abortCode == -1; ++row) {
         const int16_t* r = kThinkPatternTable[row];
         if (r[0] == FILTER_OCCUPATION_BASES) {
@@ -244,8 +248,10 @@ void KVORThinkTroopPatternList::procTroopThinkList()
                 const int code = r[col];
                 auto b = CreateBehaviour(code, doc_, side_, index, param_);
                 b->setMaps(nullptr, &routeMap, &plainMap);
-                if (built)
+                if (built) {
                     b->setFullMapSource([&fullMapOf, index] { return fullMapOf(index); });
+                    b->setFullMapHeld([&heldFullMapOf, index] { return heldFullMapOf(index); });
+                }
                 st.currentCode = code;
                 const bool done = b->run();
                 if (code > 0 && code < int(st.stats.tried.size())) {

@@ -69,6 +69,8 @@ public:
     // Where the full map comes from when none was set: asked on first use,
     // so a behaviour that never reads it costs no map.
     void setFullMapSource(std::function<KVOROptimizeProc*()> source) { fullSource_ = std::move(source); }
+    // Gives the troop's full map when the source holds one already (null otherwise).
+    void setFullMapHeld(std::function<KVOROptimizeProc*()> held) { fullHeld_ = std::move(held); }
 
     // A behaviour that reads the troop's maps (the stand-ins do not).
     virtual bool needsMaps() const { return false; }
@@ -133,8 +135,14 @@ protected:
             full_ = fullSource_();
         return full_;
     }
-    // The full map was taken already (fullMap gives it at no cost).
-    bool hasFullMap() const { return full_ != nullptr; }
+    // The full map was taken already, or its source holds it (fullMap gives
+    // it at no cost).
+    bool hasFullMap()
+    {
+        if (!full_ && fullHeld_)
+            full_ = fullHeld_();
+        return full_ != nullptr;
+    }
     // Begins a computer command, orders the move and ends the command.
     void executeOrder(int col, int row, int action, int64_t a, int64_t b, bool longMove,
                       const KVOROptimizeProc* route);
@@ -153,7 +161,7 @@ protected:
 
 private:
     KVOROptimizeProc* full_ = nullptr;
-    std::function<KVOROptimizeProc*()> fullSource_;
+    std::function<KVOROptimizeProc*()> fullSource_, fullHeld_;
     MapSlot* routeSlot_ = nullptr;
     MapSlot* plainSlot_ = nullptr;
     // Maps built for a behaviour that was given no slots.

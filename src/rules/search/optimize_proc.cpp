@@ -1352,14 +1352,10 @@ struct StopNowhere
     bool operator()(size_t) const { return false; }
 };
 
-// firstCosts counts the hexes a step gives their first cost (unreached
-// before), and unsafeFirst those of them that are unsafe.
 template <bool kRouteTable, typename Quit, typename Reached = StopNowhere>
 void SettleByCost(const SettleTables& tb, const std::vector<std::pair<int64_t, uint32_t>>& seeds, int64_t limit,
-                  uint32_t unsafeBit, uint32_t strongBit, size_t& peakOut, Quit quit, Reached reached = {},
-                  int64_t* firstCosts = nullptr, int64_t* unsafeFirst = nullptr)
+                  uint32_t unsafeBit, uint32_t strongBit, size_t& peakOut, Quit quit, Reached reached = {})
 {
-    int64_t first = 0, firstUnsafe = 0;
     // A search told to stop at a hex (reached answers true as the hex gets a cost) ends there.
     constexpr bool kMayStop = !std::is_same_v<Reached, StopNowhere>;
     bool stop = false;
@@ -1428,10 +1424,6 @@ void SettleByCost(const SettleTables& tb, const std::vector<std::pair<int64_t, u
                 }
                 if (int64_t(next) > limit)
                     return;
-                if (before == UINT32_MAX) {
-                    ++first;
-                    firstUnsafe += (h & unsafeBit) ? 1 : 0;
-                }
                 cost[j] = int32_t(next);
                 if (kRouteTable)
                     taint[j] = uint8_t(taintHere | ((h & unsafeBit) ? 1 : 0));
@@ -1457,10 +1449,21 @@ void SettleByCost(const SettleTables& tb, const std::vector<std::pair<int64_t, u
         }
     }
     peakOut = peak;
-    if (firstCosts)
-        *firstCosts = first;
-    if (unsafeFirst)
-        *unsafeFirst = firstUnsafe;
+}
+
+// The hexes of a cost table that hold a cost, and of those the ones whose
+// search information has the unsafe bit.
+OV_TABLE_PASS void CountCosted(const int32_t* __restrict cost, const uint32_t* __restrict info, size_t n,
+                               uint32_t unsafeBit, int64_t& costed, int64_t& unsafe)
+{
+    // 32-bit counts (a map has fewer hexes) keep the pass in vector words.
+    uint32_t all = 0, bad = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t has = uint32_t(~cost[i]) >> 31;
+        all += has;
+        bad += has & uint32_t((info[i] & unsafeBit) != 0);
+    }
+    costed = all, unsafe = bad;
 }
 } // namespace
 
@@ -1468,7 +1471,13 @@ void KVOROptimizeProc::settle(int table, bool fromRoute)
 {
     std::vector<int32_t>& t = table ? safe_ : route_;
     const size_t n = size_t(width_) * size_t(height_);
-    t.assign(n, -1);
+    // The safe table taken from the route table is written whole from it below.
+    const bool fromRouteTable =
+        table == 1 && fromRoute && RouteTaint().size() == n && route_.size() == n;
+    if (fromRouteTable)
+        t.resize(n);
+    else
+        t.assign(n, -1);
     // A build whose tables came from a memo has not worked out its hexes yet.
     if (!hasInfo(t.size()))
         resetExits();
@@ -1492,7 +1501,7 @@ void KVOROptimizeProc::settle(int table, bool fromRoute)
     thread_local std::vector<std::pair<int64_t, uint32_t>> seeds;
     seeds.clear();
     const size_t originAt = inside(originCol_, originRow_) ? at(originCol_, originRow_) : n;
-    if (table == 1 && fromRoute && taintTable.size() == n && route_.size() == n) {
+    if (fromRouteTable) {
         // Where a cheapest way in avoids every unsafe hex, the safe table
         // repeats the route table (the same steps, the same limit). The
         // other hexes the safe table reaches are reached from those through
@@ -1553,9 +1562,15 @@ void KVOROptimizeProc::settle(int table, bool fromRoute)
     // the unsafe ones. A search that met no unsafe hex is what the safe
     // table's would repeat.
     int64_t reached = 0, unsafe = 0;
-    if (table == 0)
-        SettleByCost<true>(tb, seeds, limit, kInfoUnsafe, kInfoStrong, peak, quit, StopNowhere{}, &reached, &unsafe);
-    else
+    if (table == 0) {
+        SettleByCost<true>(tb, seeds, limit, kInfoUnsafe, kInfoStrong, peak, quit);
+        // Every hex holding a cost but the origin was given it by a step.
+        CountCosted(cost, info, n, kInfoUnsafe, reached, unsafe);
+        if (originAt < n) {
+            --reached;
+            unsafe -= (info[originAt] & kInfoUnsafe) ? 1 : 0;
+        }
+    } else
         SettleByCost<false>(tb, seeds, limit, kInfoUnsafe, kInfoStrong, peak, quit);
     queue_.notePeak(peak);
     if (table == 0)
@@ -1575,9 +1590,18 @@ bool KVOROptimizeProc::reachesSafely(int64_t limit, const std::function<bool(siz
     if (!g)
         return false;
     const std::vector<uint32_t>& info = g->base->info;
+    // The table is kept unreached (-1) between searches: each search puts
+    // back the hexes it gave a cost.
     thread_local std::vector<int32_t> cost;
+    thread_local std::vector<uint32_t> costed;
     thread_local std::vector<uint8_t> exits;
-    cost.assign(n, -1);
+    if (cost.size() != n) {
+        cost.assign(n, -1);
+        costed.clear();
+    }
+    for (const uint32_t i : costed)
+        cost[i] = -1;
+    costed.clear();
     exits.resize(n);
     SettleTables tb;
     tb.cost = cost.data();
@@ -1589,12 +1613,14 @@ bool KVOROptimizeProc::reachesSafely(int64_t limit, const std::function<bool(siz
     if (accepts(originAt))
         return true; // the search starts there, at no cost
     cost[originAt] = 0;
+    costed.push_back(uint32_t(originAt));
     const std::vector<std::pair<int64_t, uint32_t>> seeds = {
         {0, uint32_t(originAt) << 1 | uint32_t(originRow_ & 1)}};
     size_t peak = 0;
     bool found = false;
     // A hex given a cost within the limit has a safe cost no higher.
     auto reached = [&](size_t j) {
+        costed.push_back(uint32_t(j));
         found = found || accepts(j);
         return found;
     };
