@@ -2,14 +2,18 @@
 # sound effect are written by name in src/ (the command codes in
 # rules/commands/command_rules.h, the tactical screen's children in
 # tactics/standin/tac_child_ids.h, other windows' children in their own
-# headers, the sound effects in platform/p_sound_front.h). Checked when the
-# tree is configured: executeCommand(1.., FindChild(<digit>..,
+# headers, the sound effects in platform/p_sound_front.h, the side
+# controller's input-record kinds and sub-kinds in tactics/screen/gplayer.h).
+# Checked when the tree is configured: executeCommand(1.., FindChild(<digit>..,
 # HandToChild(<digit>.., p_se_play(<digit>.. and a screen's
-# PlaySound(<digit>.. or TacPlaySound(<digit>.. are refused. Also a script
+# PlaySound(<digit>.. or TacPlaySound(<digit>.. are refused, and so are an
+# input record made with a bare kind (Input({<digit>.., PostInput(<digit>..)
+# and a record's kind or sub-kind compared with a bare number
+# (e.kind == <digit>.., e.sub != -<digit>..). Also a script
 # (cmake -DOSTREVAN_BARE_ROOT=<dir> -P cmake/BareNumbers.cmake), which the
 # check's own test runs over planted trees.
 set(OSTREVAN_BARE_NUMBER_FORMS
-    "executeCommand\\(1|FindChild\\([0-9]|HandToChild\\([0-9]|p_se_play\\([0-9]|PlaySound\\([0-9]")
+    "executeCommand\\(1|FindChild\\([0-9]|HandToChild\\([0-9]|p_se_play\\([0-9]|PlaySound\\([0-9]|Input\\(\\{-?[0-9]|PostInput\\(-?[0-9]|[ (!]e\\.(kind|sub) [=!<>]=? -?[0-9]")
 
 function(ostrevan_check_bare_numbers root)
   if(CMAKE_SCRIPT_MODE_FILE)
@@ -26,7 +30,7 @@ function(ostrevan_check_bare_numbers root)
     endforeach()
   endforeach()
   if(found)
-    message(FATAL_ERROR "A command code, child id or sound effect is a bare number; use its name:${found}")
+    message(FATAL_ERROR "A command code, child id, sound effect or input-record kind is a bare number; use its name:${found}")
   endif()
 endfunction()
 

@@ -32,12 +32,21 @@ p_se_play(se::DECIDE, 0);
 p_se_play(effect, 0);
 PlaySound(se::MENU_OPEN);
 TacPlaySound(number);
-HandToChild(tacchild::SUPPLY, message, a, b, ev);]] pass)
+HandToChild(tacchild::SUPPLY, message, a, b, ev);
+p->Input({tacinput::HEX_CLICK, col, row, tacinput::PLAIN});
+p->Input({code, 0, 0, tacinput::FOCUS});
+PostInput(tacinput::RESULT);
+if (e.kind == tacinput::UNIT_CHOSEN && e.sub == tacinput::INFO)
+if (command_.kind == 0 || other.kind == 2)]] pass)
 plant(command a.cpp "    executeCommand(115, a, b);" fail)
 plant(child a.cpp "    if (AWindow* w = FindChild(7))" fail)
 plant(sound a.cpp "    p_se_play(2, 0);" fail)
 plant(screen_sound a.cpp "        PlaySound(305);" fail)
 plant(tac_sound a.cpp "    TacPlaySound(12);" fail)
 plant(handed a.cpp "    HandToChild(7, message, a, b, ev);" fail)
+plant(input_kind a.cpp "    p->Input({33, 0, 0, 0});" fail)
+plant(posted_input a.cpp "        s.PostInput(1);" fail)
+plant(kind_compared a.cpp "    if (e.kind == 4 && step_ == 3) {" fail)
+plant(sub_compared a.cpp "    } else if (e.sub != -2) {" fail)
 plant(header b.h "inline void f() { p_se_play(305, 0); }" fail)
 file(REMOVE_RECURSE ${root})

@@ -1,7 +1,7 @@
 // Fuzz target: the story script reader, and the dumper and assembler behind
 // it. Whatever the reader accepts must dump to a source that builds back to
 // the very same bytes.
-#include "script/script_asm.h"
+#include "harness/script/script_asm.h"
 #include "script/script_file.h"
 
 #include <cstddef>

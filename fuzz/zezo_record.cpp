@@ -1,7 +1,7 @@
 // Fuzz target: a fight record file as b3drun reads it, shown by the 3D
 // battle window until it closes.
 #include "battle3d/halvek_window.h"
-#include "battle3d/record_file.h"
+#include "harness/battle3d/record_file.h"
 #include "engine/core/cv_file_mgr.h"
 #include "fuzz_temp.h"
 #include "model/document_event.h"

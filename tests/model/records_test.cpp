@@ -5,7 +5,7 @@
 #include "model/corps_record.h"
 #include "model/hex_record.h"
 #include "model/land_table.h"
-#include "model/model_util.h"
+#include "harness/model/model_util.h"
 #include "model/side_record.h"
 #include "model/troop_record.h"
 

@@ -2,7 +2,7 @@
 // main window's requests, rule options and the document lists.
 #include "model/corps_record.h"
 #include "model/zq_thread.h"
-#include "rules/map/document_lists.h"
+#include "harness/rules/document_lists.h"
 #include "rules/framework/engine_window.h"
 #include "rules/framework/option_rules.h"
 #include "rules_fixtures.h"

@@ -2,7 +2,7 @@
 // label jumps, and the assembler/dumper round trip.
 #include "model/campaign_globals.h"
 #include "script/game_script_controller.h"
-#include "script/script_asm.h"
+#include "harness/script/script_asm.h"
 #include "script/script_file.h"
 #include "support/script_builder.h"
 

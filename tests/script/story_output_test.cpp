@@ -1,6 +1,6 @@
 // The story output: layers, characters, transitions, the speech window and voices.
 #include "app/standin_sound.h"
-#include "script/character_text.h"
+#include "harness/script/character_text.h"
 #include "script/choice_window.h"
 #include "script/game_script_output.h"
 #include "script/message_window.h"

@@ -1,7 +1,7 @@
 #include "script_builder.h"
 
 #include "host/base/le_bytes.h"
-#include "script/script_asm.h"
+#include "harness/script/script_asm.h"
 #include "script/script_controller.h"
 
 #include <gtest/gtest.h>

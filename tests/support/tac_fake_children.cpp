@@ -76,13 +76,13 @@ void FakeTacMapWindow::ScrollToHex(int col, int row, int mode)
 void FakeTacMapWindow::Click(int col, int row, int button)
 {
     SetCursorHex(col, row, 1);
-    Input(4, col, row, button == 0 ? 0 : 1);
+    Input(tacinput::HEX_CLICK, col, row, button == 0 ? tacinput::PLAIN : tacinput::INFO);
 }
 
 void FakeTacMapWindow::Hover(int col, int row)
 {
     SetCursorHex(col, row, 1);
-    Input(5, col, row, 0);
+    Input(tacinput::HEX_CURSOR, col, row, tacinput::PLAIN);
 }
 
 FakeTacForecast::FakeTacForecast() : TacStandinWindow(tacchild::FORECAST) {}

@@ -60,7 +60,7 @@ TEST_F(GPlayerInput, IdleClicks)
             port.units[{c.col, c.row}] = c.units;
         if (c.result >= 0)
             port.resultOf[20] = c.result;
-        EXPECT_EQ(player.Input({4, c.col, c.row, 0}), c.taken);
+        EXPECT_EQ(player.Input({tacinput::HEX_CLICK, c.col, c.row, tacinput::PLAIN}), c.taken);
         EXPECT_EQ(player.GetState(), c.state);
         EXPECT_EQ(port.log, c.log);
         EXPECT_EQ(player.GetCommandResult(), 9);
@@ -70,27 +70,27 @@ TEST_F(GPlayerInput, IdleClicks)
 TEST_F(GPlayerInput, EndOfTurnAndWaitingFallback)
 {
     // Phase 5, option 1 off: the mark flag, state stays 0.
-    EXPECT_TRUE(player.Input({33, 0, 0, 0}));
+    EXPECT_TRUE(player.Input({tacinput::END_TURN, 0, 0, tacinput::PLAIN}));
     EXPECT_TRUE(player.GetMarkFlag());
     EXPECT_EQ(player.GetState(), GPlayer::kIdle);
     EXPECT_EQ(port.log, std::vector<std::string>{"app 1140"});
     // Option 1 on: the deployment-like state 5.
     port.option1 = true;
-    player.Input({33, 0, 0, 0});
+    player.Input({tacinput::END_TURN, 0, 0, tacinput::PLAIN});
     EXPECT_EQ(player.GetState(), GPlayer::kDeployment);
     // Waiting with no result falls back to idle at the next event.
     player.SetState(GPlayer::kAwaitResult);
     player.SetCommandResult(9);
-    EXPECT_FALSE(player.Input({5, 1, 1, 0}));
+    EXPECT_FALSE(player.Input({tacinput::HEX_CURSOR, 1, 1, tacinput::PLAIN}));
     EXPECT_EQ(player.GetState(), GPlayer::kIdle);
     // The end-turn flag path asks the turn thread to end and waits.
     player.SetEndTurnFlag(true);
-    EXPECT_TRUE(player.Input({33, 0, 0, 0}));
+    EXPECT_TRUE(player.Input({tacinput::END_TURN, 0, 0, tacinput::PLAIN}));
     EXPECT_TRUE(port.endRequest);
     EXPECT_EQ(player.GetState(), GPlayer::kAwaitResult);
     EXPECT_EQ(player.Step(), 22);
     player.SetCommandResult(0);
-    player.Input({1, 0, 0, 0});
+    player.Input({tacinput::RESULT, 0, 0, tacinput::PLAIN});
     EXPECT_EQ(player.GetState(), GPlayer::kDeployment);
 }
 
@@ -208,12 +208,12 @@ TEST_F(GPlayerInput, CancelAfterAStep)
     Click(4, 4);
     // The piece goes back to its saved hex: still in the command state.
     port.restore = true;
-    EXPECT_TRUE(player.Input({3, 0, 0, 0}));
+    EXPECT_TRUE(player.Input({tacinput::LEAVE, 0, 0, tacinput::PLAIN}));
     EXPECT_EQ(player.GetState(), GPlayer::kCommand);
     EXPECT_EQ(port.stepBacks, 1);
     // Without a previous hex the unit is dropped.
     port.restore = false;
-    EXPECT_TRUE(player.Input({3, 0, 0, 0}));
+    EXPECT_TRUE(player.Input({tacinput::LEAVE, 0, 0, tacinput::PLAIN}));
     EXPECT_EQ(player.GetState(), GPlayer::kIdle);
     EXPECT_FALSE(player.HasPiece());
 }
@@ -289,11 +289,11 @@ TEST_F(GPlayerInput, MenuCommands)
         int state, step;
     };
     const Case cases[] = {
-        {12, {"note 6", "send 1237 4", "send 1246 0", "ask 1220 103 3"}, GPlayerBase::kAwaitResult, 3},
-        {16, {"note 8", "send 1237 0", "send 1237 8", "ask 1220 105 6"}, GPlayerBase::kAwaitResult, 6},
-        {17, {"note 5", "post 1220 111"}, GPlayerBase::kUnitBusy, 27},
-        {20, {"note 13", "send 1237 0", "send 1237 5", "send 1220 110"}, GPlayerBase::kTargetHex, 9},
-        {24, {"note 18", "send 1237 0", "send 1237 2", "ask 1220 109 16"}, GPlayerBase::kAwaitResult, 16},
+        {tacinput::DESTROY, {"note 6", "send 1237 4", "send 1246 0", "ask 1220 103 3"}, GPlayerBase::kAwaitResult, 3},
+        {tacinput::REPAIR, {"note 8", "send 1237 0", "send 1237 8", "ask 1220 105 6"}, GPlayerBase::kAwaitResult, 6},
+        {tacinput::TRANSFORM, {"note 5", "post 1220 111"}, GPlayerBase::kUnitBusy, 27},
+        {tacinput::BUILD_BRIDGE, {"note 13", "send 1237 0", "send 1237 5", "send 1220 110"}, GPlayerBase::kTargetHex, 9},
+        {tacinput::MERGE, {"note 18", "send 1237 0", "send 1237 2", "ask 1220 109 16"}, GPlayerBase::kAwaitResult, 16},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -306,8 +306,8 @@ TEST_F(GPlayerInput, MenuCommands)
     // Focus previews the marks and leaving the item restores them.
     port.log.clear();
     player.SetState(GPlayer::kCommand);
-    player.Input({12, 0, 0, -1});
-    player.Input({12, 0, 0, -2});
+    player.Input({tacinput::DESTROY, 0, 0, tacinput::FOCUS});
+    player.Input({tacinput::DESTROY, 0, 0, tacinput::UNFOCUS});
     EXPECT_EQ(port.log, (std::vector<std::string>{"send 1238 4294967295", "send 1244 0", "send 1235 0"}));
 }
 

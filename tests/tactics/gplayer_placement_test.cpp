@@ -42,7 +42,7 @@ TEST_F(GPlayerInput, PlacingAProduct)
         port.usable = c.usable;
         port.freePiece = c.freePiece;
         player.SetState(GPlayer::kPlacement);
-        EXPECT_EQ(player.Input({2, 5, 5, 40}), c.taken);
+        EXPECT_EQ(player.Input({tacinput::PRODUCT, 5, 5, 40}), c.taken);
         EXPECT_EQ(player.GetState(), c.state);
         EXPECT_EQ(player.PlacementPending(), c.pending);
         EXPECT_EQ(player.PlacedTroop(), c.pending ? 12 : -1);
@@ -53,9 +53,9 @@ TEST_F(GPlayerInput, PlacingAProduct)
     // A second product while one is placed is refused.
     Restart(false);
     player.SetState(GPlayer::kPlacement);
-    player.Input({2, 5, 5, 40});
+    player.Input({tacinput::PRODUCT, 5, 5, 40});
     player.SetState(GPlayer::kPlacement);
-    EXPECT_FALSE(player.Input({2, 6, 6, 41}));
+    EXPECT_FALSE(player.Input({tacinput::PRODUCT, 6, 6, 41}));
     EXPECT_EQ(player.PlacedTroop(), 12);
 }
 
@@ -66,7 +66,7 @@ TEST_F(GPlayerInput, LeavingTheProductionPanel)
         Restart(false);
         port.formState = opened;
         player.SetState(GPlayer::kPlacement);
-        EXPECT_TRUE(player.Input({3, 0, 0, 0}));
+        EXPECT_TRUE(player.Input({tacinput::LEAVE, 0, 0, tacinput::PLAIN}));
         EXPECT_EQ(player.GetState(), opened == GPlayer::kDeployment ? GPlayer::kDeployment : GPlayer::kIdle);
     }
 }
@@ -92,7 +92,7 @@ TEST_F(GPlayerInput, APlacedUnitIsBookedOrTakenBack)
         SCOPED_TRACE(c.name);
         Restart(false);
         player.SetState(GPlayer::kPlacement);
-        ASSERT_TRUE(player.Input({2, 5, 5, 40}));
+        ASSERT_TRUE(player.Input({tacinput::PRODUCT, 5, 5, 40}));
         port.log.clear();
         port.acted = c.acted;
         port.gone = c.gone;
@@ -111,16 +111,16 @@ TEST_F(GPlayerInput, APlacedUnitIsBookedOrTakenBack)
     // The second button on the map gives the placed unit up.
     Restart(false);
     player.SetState(GPlayer::kPlacement);
-    player.Input({2, 5, 5, 40});
-    EXPECT_TRUE(player.Input({4, 9, 9, 1}));
+    player.Input({tacinput::PRODUCT, 5, 5, 40});
+    EXPECT_TRUE(player.Input({tacinput::HEX_CLICK, 9, 9, tacinput::INFO}));
     EXPECT_EQ(port.deleted, std::vector<int>{12});
     EXPECT_EQ(port.dropped, std::vector<int>{12});
     EXPECT_FALSE(player.PlacementPending());
     // So does a cancel that drops the unit.
     Restart(false);
     player.SetState(GPlayer::kPlacement);
-    player.Input({2, 5, 5, 40});
-    EXPECT_TRUE(player.Input({3, 0, 0, 0}));
+    player.Input({tacinput::PRODUCT, 5, 5, 40});
+    EXPECT_TRUE(player.Input({tacinput::LEAVE, 0, 0, tacinput::PLAIN}));
     EXPECT_EQ(player.GetState(), GPlayer::kIdle);
     EXPECT_EQ(port.deleted, std::vector<int>{12});
     EXPECT_FALSE(player.PlacementPending());
@@ -144,13 +144,13 @@ TEST_F(GPlayerInput, ProductionPanelOpensFromTheAnswer)
         player.SetResultFlag(true);
         port.resultOf[20] = c.result;
         // An empty hex: the map command thread decides what it holds.
-        player.Input({4, 5, 5, 0});
+        player.Input({tacinput::HEX_CLICK, 5, 5, tacinput::PLAIN});
         ASSERT_EQ(port.formOpens.size(), 1u);
         EXPECT_EQ(port.formOpens[0], c.open);
         EXPECT_EQ(player.GetState(), c.state);
     }
     // The resume state returns to the deployment at the next event.
-    EXPECT_TRUE(player.Input({5, 0, 0, 0}));
+    EXPECT_TRUE(player.Input({tacinput::HEX_CURSOR, 0, 0, tacinput::PLAIN}));
     EXPECT_EQ(player.GetState(), GPlayer::kDeployment);
 }
 
@@ -218,7 +218,7 @@ TEST_F(GPlayerInput, DeploymentClicks)
     ASSERT_EQ(port.formOpens.size(), 1u);
     EXPECT_EQ(port.formOpens[0][0], 2);
     EXPECT_EQ(player.GetState(), GPlayer::kResume);
-    EXPECT_TRUE(player.Input({5, 0, 0, 0}));
+    EXPECT_TRUE(player.Input({tacinput::HEX_CURSOR, 0, 0, tacinput::PLAIN}));
     EXPECT_EQ(player.GetState(), GPlayer::kDeployment);
     // The choice answered with the deployment result returns to the phase.
     Restart(false);
@@ -230,7 +230,7 @@ TEST_F(GPlayerInput, DeploymentClicks)
     EXPECT_EQ(player.GetState(), GPlayer::kDeployment);
     // Ending the deployment.
     port.log.clear();
-    EXPECT_TRUE(player.Input({33, 0, 0, 0}));
+    EXPECT_TRUE(player.Input({tacinput::END_TURN, 0, 0, tacinput::PLAIN}));
     EXPECT_EQ(port.log, std::vector<std::string>{"app 1141"});
     EXPECT_TRUE(player.GetMarkFlag());
 }

@@ -168,7 +168,7 @@ protected:
     {
         port.units[{port.col, port.row}] = 1;
         port.resultOf[20] = 3;
-        player.Input({4, port.col, port.row, 0});
+        player.Input({ov::tactics::tacinput::HEX_CLICK, port.col, port.row, ov::tactics::tacinput::PLAIN});
         ASSERT_EQ(player.GetState(), ov::tactics::GPlayer::kCommand);
         port.log.clear();
     }
@@ -182,7 +182,7 @@ protected:
         if (select)
             Select();
     }
-    bool Click(int c, int r, int sub = 0) { return player.Input({4, c, r, sub}); }
+    bool Click(int c, int r, int sub = 0) { return player.Input({ov::tactics::tacinput::HEX_CLICK, c, r, sub}); }
     ScriptedPort port;
     ov::tactics::GPlayer player{nullptr, nullptr};
 };

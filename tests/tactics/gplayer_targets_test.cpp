@@ -107,16 +107,16 @@ TEST_F(GPlayerInput, TargetHexWeaponSlotsOfTheDestroyCommand)
     Select();
     player.SetState(GPlayer::kTargetHex);
     player.SetStepForTest(3);
-    player.Input({9, 0, 0, -1});
-    player.Input({9, 0, 0, -2});
-    EXPECT_TRUE(player.Input({9, 0, 0, 0}));
+    player.Input({tacinput::WEAPON_SLOT_0 + 1, 0, 0, tacinput::FOCUS});
+    player.Input({tacinput::WEAPON_SLOT_0 + 1, 0, 0, tacinput::UNFOCUS});
+    EXPECT_TRUE(player.Input({tacinput::WEAPON_SLOT_0 + 1, 0, 0, tacinput::PLAIN}));
     EXPECT_EQ(port.log, (std::vector<std::string>{"send 1238 1", "send 1244 0", "note 6", "send 1236 101",
                                                   "send 1237 4", "send 1246 0", "ask 1220 103 3"}));
     EXPECT_EQ(player.GetState(), GPlayer::kAwaitResult);
     // At another step the slots are not this state's.
     player.SetState(GPlayer::kTargetHex);
     player.SetStepForTest(4);
-    EXPECT_FALSE(player.Input({9, 0, 0, 0}));
+    EXPECT_FALSE(player.Input({tacinput::WEAPON_SLOT_0 + 1, 0, 0, tacinput::PLAIN}));
 }
 
 TEST_F(GPlayerInput, AttackTargetClicks)
@@ -219,7 +219,7 @@ TEST_F(GPlayerInput, AttackForecastOpensTheSelectionAndIsAccepted)
     // opened over the forecast (result 1): the choice is the selection's.
     port.popupVisible = true;
     player.SetCommandResult(1);
-    EXPECT_TRUE(player.Input({1, 0, 0, 0}));
+    EXPECT_TRUE(player.Input({tacinput::RESULT, 0, 0, tacinput::PLAIN}));
     EXPECT_EQ(player.GetState(), GPlayer::kSelection);
     EXPECT_EQ(player.Step(), 2);
     struct Case
@@ -232,12 +232,12 @@ TEST_F(GPlayerInput, AttackForecastOpensTheSelectionAndIsAccepted)
         bool visible;
     };
     const Case cases[] = {
-        {"the popup's unit accepts", {30, 1, 2, 0}, false, {1}, GPlayerBase::kAwaitResult, false},
-        {"a map click without option 47 does nothing", {4, 6, 6, 0}, false, {}, GPlayerBase::kSelection, true},
-        {"a map click with option 47 accepts", {4, 6, 6, 0}, true, {1}, GPlayerBase::kAwaitResult, false},
-        {"leaving the popup on the forecast's troop keeps it", {31, 1, 2, 0}, false, {}, GPlayerBase::kSelection, true},
-        {"leaving it on another troop closes it", {31, 1, 3, 0}, false, {-1}, GPlayerBase::kSelection, false},
-        {"the entry without a troop closes it", {31, 8, 0, 0}, false, {-1}, GPlayerBase::kSelection, false},
+        {"the popup's unit accepts", {tacinput::UNIT_CHOSEN, 1, 2, tacinput::PLAIN}, false, {1}, GPlayerBase::kAwaitResult, false},
+        {"a map click without option 47 does nothing", {tacinput::HEX_CLICK, 6, 6, tacinput::PLAIN}, false, {}, GPlayerBase::kSelection, true},
+        {"a map click with option 47 accepts", {tacinput::HEX_CLICK, 6, 6, tacinput::PLAIN}, true, {1}, GPlayerBase::kAwaitResult, false},
+        {"leaving the popup on the forecast's troop keeps it", {tacinput::UNIT_LEFT, 1, 2, tacinput::PLAIN}, false, {}, GPlayerBase::kSelection, true},
+        {"leaving it on another troop closes it", {tacinput::UNIT_LEFT, 1, 3, tacinput::PLAIN}, false, {-1}, GPlayerBase::kSelection, false},
+        {"the entry without a troop closes it", {tacinput::UNIT_LEFT, 8, 0, tacinput::PLAIN}, false, {-1}, GPlayerBase::kSelection, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -289,7 +289,7 @@ TEST_F(GPlayerInput, SelectionCancelOfAnAttack)
         player.SetStepForTest(2);
         port.resultOf[21] = 0;
         port.log.clear();
-        EXPECT_TRUE(player.Input({3, 0, 0, 0}));
+        EXPECT_TRUE(player.Input({tacinput::LEAVE, 0, 0, tacinput::PLAIN}));
         EXPECT_EQ(port.log,
                   (std::vector<std::string>{c.fixed ? "send 1234 0" : "send 1235 0", "ask 1220 120 21"}));
         EXPECT_EQ(port.forecastResets, std::vector<int>{-1});
@@ -315,12 +315,12 @@ TEST_F(GPlayerInput, SelectionOfAStackAndOfTheDeployment)
         int state;
     };
     const Case cases[] = {
-        {"a unit of the stack is chosen", 27, {30, 0, 7, 0}, true, {"note 23"}, GPlayerBase::kAwaitResult},
-        {"the stack is left", 27, {31, 0, 7, 0}, true, {}, GPlayerBase::kIdle},
-        {"a deployment unit is chosen", 26, {30, 5, 5, 0}, true, {"ask 1259 0 20"}, GPlayerBase::kDeployment},
-        {"a deployment map click", 26, {4, 5, 5, 0}, true, {"post 1204 " + std::to_string(Hex(5, 5))}, GPlayerBase::kDeployment},
-        {"a route step during the selection ends the unit", 1, {4, 5, 5, 0}, true, {}, GPlayerBase::kUnitBusy},
-        {"a cancel elsewhere goes idle", 20, {3, 0, 0, 0}, true, {}, GPlayerBase::kIdle},
+        {"a unit of the stack is chosen", 27, {tacinput::UNIT_CHOSEN, 0, 7, tacinput::PLAIN}, true, {"note 23"}, GPlayerBase::kAwaitResult},
+        {"the stack is left", 27, {tacinput::UNIT_LEFT, 0, 7, tacinput::PLAIN}, true, {}, GPlayerBase::kIdle},
+        {"a deployment unit is chosen", 26, {tacinput::UNIT_CHOSEN, 5, 5, tacinput::PLAIN}, true, {"ask 1259 0 20"}, GPlayerBase::kDeployment},
+        {"a deployment map click", 26, {tacinput::HEX_CLICK, 5, 5, tacinput::PLAIN}, true, {"post 1204 " + std::to_string(Hex(5, 5))}, GPlayerBase::kDeployment},
+        {"a route step during the selection ends the unit", 1, {tacinput::HEX_CLICK, 5, 5, tacinput::PLAIN}, true, {}, GPlayerBase::kUnitBusy},
+        {"a cancel elsewhere goes idle", 20, {tacinput::LEAVE, 0, 0, tacinput::PLAIN}, true, {}, GPlayerBase::kIdle},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -341,7 +341,7 @@ TEST_F(GPlayerInput, CursorLeavingTheStackDuringAnAttack)
     port.popupVisible = true;
     port.forecastRequested = true;
     port.forecastVisible = true;
-    EXPECT_FALSE(player.Input({5, 1, 1, 0}));
+    EXPECT_FALSE(player.Input({tacinput::HEX_CURSOR, 1, 1, tacinput::PLAIN}));
     EXPECT_EQ(port.popupCloses, 1);
     EXPECT_EQ(port.forecastResets, std::vector<int>{-1});
     EXPECT_EQ(player.Step(), 2);
@@ -371,9 +371,9 @@ TEST_F(GPlayerInput, AttackAnswers)
         SCOPED_TRACE(c.name);
         Restart(false);
         if (c.pending) {
-            player.Input({2, 5, 5, 40}); // state 0 is not the placement state
+            player.Input({tacinput::PRODUCT, 5, 5, 40}); // state 0 is not the placement state
             player.SetState(GPlayer::kPlacement);
-            player.Input({2, 5, 5, 40});
+            player.Input({tacinput::PRODUCT, 5, 5, 40});
             ASSERT_TRUE(player.PlacementPending());
         } else {
             Select();
@@ -416,7 +416,7 @@ TEST_F(GPlayerInput, WaitingForTheAttackStep)
         player.SetStepForTest(2);
         port.popupVisible = c.popup;
         player.SetCommandResult(c.result);
-        player.Input({1, 0, 0, 0});
+        player.Input({tacinput::RESULT, 0, 0, tacinput::PLAIN});
         EXPECT_EQ(player.GetState(), c.state);
         EXPECT_EQ(player.Step(), c.step);
     }
@@ -424,7 +424,7 @@ TEST_F(GPlayerInput, WaitingForTheAttackStep)
     player.SetCommandResult(7);
     player.SetState(GPlayer::kAwaitResult);
     player.SetStepForTest(24);
-    player.Input({1, 0, 0, 0});
+    player.Input({tacinput::RESULT, 0, 0, tacinput::PLAIN});
     EXPECT_EQ(player.GetState(), GPlayer::kCommand);
     EXPECT_EQ(player.Step(), 2);
 }

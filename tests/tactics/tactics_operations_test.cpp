@@ -363,10 +363,10 @@ TEST_F(TacScreenFixture, CommandMenuFocusAndLeave)
     screen->OnChildUnfocus(5, 0); // only 2 and 147
     screen->OnChildNotify(41, 0); // not in the table: ignored
     ASSERT_EQ(p->Inputs().size(), before + 2);
-    EXPECT_EQ(p->Inputs()[before].kind, 7);
-    EXPECT_EQ(p->Inputs()[before].sub, -1);
-    EXPECT_EQ(p->Inputs()[before + 1].kind, 6);
-    EXPECT_EQ(p->Inputs()[before + 1].sub, -2);
+    EXPECT_EQ(p->Inputs()[before].kind, tacinput::MOVE);
+    EXPECT_EQ(p->Inputs()[before].sub, tacinput::FOCUS);
+    EXPECT_EQ(p->Inputs()[before + 1].kind, tacinput::ROUTE_DONE);
+    EXPECT_EQ(p->Inputs()[before + 1].sub, tacinput::UNFOCUS);
 }
 
 TEST_F(TacScreenFixture, ScreenFlagsOutsideTheRange)

@@ -91,7 +91,7 @@ TEST_F(TacScreenFixture, MapWindowRunsTheCommandUnderTheCursor)
     const size_t inputs = p->Inputs().size();
     screen->OnChildNotify(tacchild::MAP, 1);
     ASSERT_EQ(p->Inputs().size(), inputs + 1);
-    EXPECT_EQ(p->Inputs().back().kind, 4);
+    EXPECT_EQ(p->Inputs().back().kind, tacinput::HEX_CLICK);
     EXPECT_EQ(p->Inputs().back().first, 6);
     EXPECT_EQ(p->Inputs().back().second, 7);
 }

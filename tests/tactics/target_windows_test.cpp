@@ -107,7 +107,7 @@ TEST_F(TacScreenFixture, StackChoiceOpensThePopupForTheController)
     EXPECT_EQ(popup->Player(), p);
     EXPECT_EQ(p->GetCommandResult(), 1);
     ASSERT_FALSE(p->Inputs().empty());
-    EXPECT_EQ(p->Inputs().back().kind, 1);
+    EXPECT_EQ(p->Inputs().back().kind, tacinput::RESULT);
 }
 
 TEST_F(TacScreenFixture, PlacementRequestClauses)
@@ -293,11 +293,11 @@ TEST_F(TacScreenFixture, MenuCursorAndDialogNotificationsReachTheInput)
         TacInputRecord input;
     };
     const Case cases[] = {
-        {tacchild::COMMAND_MENU, 0, {7, 0, 0, 0}},
-        {tacchild::COMMAND_MENU, 19, {6, 0, 0, 0}},
-        {tacchild::COMMAND_MENU, 4, {1, 0, 0, 0}},
-        {39, 1, {37, 1, 0, 1}},
-        {40, 0, {37, 0, 0, 0}},
+        {tacchild::COMMAND_MENU, 0, {tacinput::MOVE, 0, 0, tacinput::PLAIN}},
+        {tacchild::COMMAND_MENU, 19, {tacinput::ROUTE_DONE, 0, 0, tacinput::PLAIN}},
+        {tacchild::COMMAND_MENU, 4, {tacinput::RESULT, 0, 0, tacinput::PLAIN}},
+        {39, 1, {tacinput::DIALOG_ANSWER, 1, 0, 1}},
+        {40, 0, {tacinput::DIALOG_ANSWER, 0, 0, tacinput::CONFIRMED}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.child) + " " + std::to_string(c.value));
@@ -312,7 +312,7 @@ TEST_F(TacScreenFixture, MenuCursorAndDialogNotificationsReachTheInput)
     screen->SetCursorHex(4, 5);
     screen->OnChildNotify(tacchild::CURSOR_WINDOW, 0);
     const TacInputRecord& click = p->Inputs().back();
-    EXPECT_EQ(click.kind, 4);
+    EXPECT_EQ(click.kind, tacinput::HEX_CLICK);
     EXPECT_EQ(click.first, 4);
     EXPECT_EQ(click.second, 5);
 }

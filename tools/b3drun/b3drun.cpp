@@ -30,7 +30,7 @@
 #include "battle3d/battle_actors.h"
 #include "battle3d/battle_app.h"
 #include "battle3d/halvek_window.h"
-#include "battle3d/record_file.h"
+#include "harness/battle3d/record_file.h"
 #include "battle3d/scene_main.h"
 #include "engine/core/cv_file_mgr.h"
 #include "engine/core/data_file.h"

@@ -14,7 +14,7 @@
 #include "engine/gfx/readback.h"
 #include "harness/gfx/scene3d_demo.h"
 #include "engine/gfx/screen_size.h"
-#include "engine/ui/ui_app_services.h"
+#include "harness/ui/ui_app_services.h"
 #include "host/d3d9/d3d9.h"
 #include "host/base/image_codec.h"
 #include "platform/draw/draw_device_body.h"

@@ -3,8 +3,8 @@
 //   sdasm build SRC OUT.SD
 //   sdasm dump FILE.SD
 //   sdasm chr build SRC OUT.CHR | sdasm chr dump FILE.CHR   (character files)
-#include "script/character_text.h"
-#include "script/script_asm.h"
+#include "harness/script/character_text.h"
+#include "harness/script/script_asm.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -331,7 +331,7 @@ void KVORMapWin::prepareCommand(int code)
 void KVORMapWin::prepareAttack(const Acting& p)
 {
     m_state = kOrderAttackTargets;
-    if (!isCommandAvailable(doc_, p.side, p.troop, p.at.col, p.at.row, 119, false, true))
+    if (!isCommandAvailable(doc_, p.side, p.troop, p.at.col, p.at.row, CMD_STAND, false, true))
         return;
     // The weather keeps some kinds of weapon from firing at all.
     const WeaponInfo_t* w = p.t.Weapon(doc_);

@@ -261,37 +261,37 @@ bool GPlayer::HandleIdleEvent(const TacInputRecord& e)
         ForgetPiece();
     }
     switch (e.kind) {
-    case 4: {
+    case tacinput::HEX_CLICK: {
         if (!port_->IsInside(e.first, e.second))
             return false;
         const int count = port_->CountVisibleAt(GetSide(), e.first, e.second);
         clicked_ = MakeHexPos(e.first, e.second, 0);
         const HexClickOrder hex{e.first, e.second};
         if (count == 0) {
-            if (e.sub == 0)
+            if (e.sub == tacinput::PLAIN)
                 PostAnswer(hex, ANSWER_IDLE_CLICK);
             return false;
         }
-        if (count == 1 || e.sub == 1) {
-            if (e.sub == 0) {
+        if (count == 1 || e.sub == tacinput::INFO) {
+            if (e.sub == tacinput::PLAIN) {
                 Notify(23);
                 PostAnswer(hex, ANSWER_IDLE_CLICK);
                 SetState(kAwaitResult);
                 return true;
             }
-            if (e.sub != 1)
+            if (e.sub != tacinput::INFO)
                 return false;
             port_->OpenUnitDetail(e.first, e.second);
             return true;
         }
-        if (e.sub != 0)
+        if (e.sub != tacinput::PLAIN)
             return false;
         PostAnswer(hex, ANSWER_IDLE_CLICK);
         step_ = 20;
         SetState(kAwaitResult);
         return true;
     }
-    case 33: {
+    case tacinput::END_TURN: {
         const int phase = port_->Phase();
         if (endTurnFlag_) {
             SendApp(ov::MSG_TROOP_LIST);
@@ -313,17 +313,17 @@ bool GPlayer::HandleIdleEvent(const TacInputRecord& e)
         }
         return true;
     }
-    case 34:
+    case tacinput::END_REQUEST:
         port_->SetEndRequest(false);
         step_ = 22;
         SetState(kAwaitResult);
         break;
-    case 32:
-        if (e.sub == 0 || e.sub == 3) {
+    case tacinput::SELECT_TROOP:
+        if (e.sub == tacinput::PLAIN || e.sub == tacinput::SELECT_ONLY) {
             if (!SelectTroopLocked(e.first, e.second))
-                return e.sub == 0;
+                return e.sub == tacinput::PLAIN;
             const SelectTroopOrder troop{e.first, e.second};
-            if (e.sub == 3) {
+            if (e.sub == tacinput::SELECT_ONLY) {
                 Notify(23);
                 Send(troop);
                 break;
@@ -337,12 +337,12 @@ bool GPlayer::HandleIdleEvent(const TacInputRecord& e)
             return true;
         }
         break;
-    case 36:
+    case tacinput::DISPLAY_RESET:
         PostAnswer(ResetDisplayOrder{}, ANSWER_DISPLAY_RESET);
         step_ = 25;
         SetState(kAwaitResult);
         break;
-    case 1:
+    case tacinput::RESULT:
         if (result_ == 5) {
             step_ = 27;
             SetState(kDeployment);
@@ -514,11 +514,16 @@ bool GPlayer::InputCommandTarget(const TacInputRecord& e)
         Handler handler;
     };
     static constexpr Entry TABLE[] = {
-        {3, &GPlayer::TargetCancel},           {4, &GPlayer::TargetMapClick},
-        {6, &GPlayer::TargetRouteDone},        {7, &GPlayer::TargetWeaponWindow},
-        {8, &GPlayer::TargetWeaponSlot},       {9, &GPlayer::TargetWeaponSlot},
-        {10, &GPlayer::TargetWeaponSlot},      {11, &GPlayer::TargetWeaponSlot},
-        {31, &GPlayer::TargetBackToSelection}, {37, &GPlayer::TargetDisbandAnswer},
+        {tacinput::LEAVE, &GPlayer::TargetCancel},
+        {tacinput::HEX_CLICK, &GPlayer::TargetMapClick},
+        {tacinput::ROUTE_DONE, &GPlayer::TargetRouteDone},
+        {tacinput::MOVE, &GPlayer::TargetWeaponWindow},
+        {tacinput::WEAPON_SLOT_0, &GPlayer::TargetWeaponSlot},
+        {tacinput::WEAPON_SLOT_0 + 1, &GPlayer::TargetWeaponSlot},
+        {tacinput::WEAPON_SLOT_0 + 2, &GPlayer::TargetWeaponSlot},
+        {tacinput::WEAPON_SLOT_3, &GPlayer::TargetWeaponSlot},
+        {tacinput::UNIT_LEFT, &GPlayer::TargetBackToSelection},
+        {tacinput::DIALOG_ANSWER, &GPlayer::TargetDisbandAnswer},
     };
     for (const Entry& entry : TABLE)
         if (entry.kind == e.kind)
@@ -551,7 +556,7 @@ bool GPlayer::TargetCancel(const TacInputRecord&)
 // right button steps back or gives the sequence up (sub 1).
 bool GPlayer::TargetMapClick(const TacInputRecord& e)
 {
-    if (e.sub == 0) {
+    if (e.sub == tacinput::PLAIN) {
         const int code = ClickCodeOfLetter(port_->CurrentLetter());
         if (code >= 0)
             return RequestTargetHex(e, code);
@@ -559,7 +564,7 @@ bool GPlayer::TargetMapClick(const TacInputRecord& e)
             return true;
         return RouteClick(e);
     }
-    if (e.sub == 1) {
+    if (e.sub == tacinput::INFO) {
         bool forecastClosed = false;
         if (port_->ForecastRequested() && port_->ForecastVisible()) {
             ForecastClose(-1);
@@ -589,7 +594,7 @@ bool GPlayer::TargetMapClick(const TacInputRecord& e)
 // The route is finished: its last hex is handed over.
 bool GPlayer::TargetRouteDone(const TacInputRecord& e)
 {
-    if (e.sub != 0)
+    if (e.sub != tacinput::PLAIN)
         return false;
     SendFixedOrNot();
     Notify(22);
@@ -607,7 +612,7 @@ bool GPlayer::TargetRouteDone(const TacInputRecord& e)
 // The weapon window opens.
 bool GPlayer::TargetWeaponWindow(const TacInputRecord& e)
 {
-    if (e.sub == 0) {
+    if (e.sub == tacinput::PLAIN) {
         Notify(1);
         Send(WeaponChoiceOrder{10});
         return true;
@@ -618,9 +623,9 @@ bool GPlayer::TargetWeaponWindow(const TacInputRecord& e)
 // One of the four weapon slots chosen for the attack.
 bool GPlayer::TargetWeaponSlot(const TacInputRecord& e)
 {
-    if (e.sub != 0)
+    if (e.sub != tacinput::PLAIN)
         return false;
-    port_->PieceSelectWeapon(e.kind - 8);
+    port_->PieceSelectWeapon(e.kind - tacinput::WEAPON_SLOT_0);
     Send(WeaponSlotOrder{101});
     Send(WeaponChoiceOrder{1});
     return true;
@@ -640,7 +645,7 @@ bool GPlayer::TargetDisbandAnswer(const TacInputRecord& e)
 {
     if (step_ != 15)
         return false;
-    if (e.sub == 0) {
+    if (e.sub == tacinput::CONFIRMED) {
         CommitPlacement();
         PostAnswer(PrepareOrder{118}, ANSWER_COMMAND_CANCELLED);
         step_ = 15;
@@ -651,7 +656,7 @@ bool GPlayer::TargetDisbandAnswer(const TacInputRecord& e)
     return false;
 }
 
-// Menu choices with a command letter, and the unit dialog (kind 23).
+// Menu choices with a command letter, and the unit dialog (tacinput::DISBAND).
 bool GPlayer::TargetMenuChoice(const TacInputRecord& e)
 {
     struct MenuCommand
@@ -662,38 +667,46 @@ bool GPlayer::TargetMenuChoice(const TacInputRecord& e)
         int step, state;    // state -1: finish sequence
     };
     static const MenuCommand MENU[] = {
-        {12, 6, {4, -1}, 103, 3, 3, kAwaitResult},  {13, 12, {-1, -1}, 102, 4, 4, kAwaitResult},
-        {14, 4, {-1, -1}, 107, 13, -1, -2},         {15, 16, {-1, -1}, 123, 5, -1, -2},
-        {16, 8, {0, 8}, 105, 6, 6, kAwaitResult},   {17, 5, {-1, -1}, 111, -1, 0, -1},
-        {18, 7, {-1, -1}, 114, -1, 0, -1},          {19, 11, {0, -1}, 116, -2, 8, kTargetHex},
-        {20, 13, {0, 5}, 110, -2, 9, kTargetHex},   {21, 14, {-1, -1}, 112, -1, 0, -1},
-        {22, 20, {0, 15}, 117, -2, 10, kTargetHex}, {24, 18, {0, 2}, 109, 16, 16, kAwaitResult},
-        {25, 24, {-1, -1}, 122, -1, 0, -1},
+        {tacinput::DESTROY, 6, {4, -1}, 103, 3, 3, kAwaitResult},
+        {tacinput::CHANGE_ARMAMENT, 12, {-1, -1}, 102, 4, 4, kAwaitResult},
+        {tacinput::OCCUPY, 4, {-1, -1}, 107, 13, -1, -2},
+        {tacinput::RESUPPLY, 16, {-1, -1}, 123, 5, -1, -2},
+        {tacinput::REPAIR, 8, {0, 8}, 105, 6, 6, kAwaitResult},
+        {tacinput::TRANSFORM, 5, {-1, -1}, 111, -1, 0, -1},
+        {tacinput::JAMMING, 7, {-1, -1}, 114, -1, 0, -1},
+        {tacinput::AIR_DROP, 11, {0, -1}, 116, -2, 8, kTargetHex},
+        {tacinput::BUILD_BRIDGE, 13, {0, 5}, 110, -2, 9, kTargetHex},
+        {tacinput::BUILD_PILLBOX, 14, {-1, -1}, 112, -1, 0, -1},
+        {tacinput::REMOVE_MINES, 20, {0, 15}, 117, -2, 10, kTargetHex},
+        {tacinput::MERGE, 18, {0, 2}, 109, 16, 16, kAwaitResult},
+        {tacinput::BUILD_AIRFIELD, 24, {-1, -1}, 122, -1, 0, -1},
     };
     for (const MenuCommand& m : MENU) {
         if (m.kind != e.kind)
             continue;
-        if (e.sub == -1) {
+        if (e.sub == tacinput::FOCUS) {
             // The weapon commands shown again: 103 with no slot chosen,
             // the others with the window's own slot.
-            static const int PREVIEW[][2] = {{12, 103}, {16, 105}, {18, 114}, {19, 116}, {20, 110}, {24, 109}};
+            static const int PREVIEW[][2] = {{tacinput::DESTROY, 103},  {tacinput::REPAIR, 105},
+                                             {tacinput::JAMMING, 114},  {tacinput::AIR_DROP, 116},
+                                             {tacinput::BUILD_BRIDGE, 110}, {tacinput::MERGE, 109}};
             for (const auto& pv : PREVIEW)
                 if (pv[0] == e.kind)
-                    Send(PrepareAgainOrder{pv[1], (e.kind == 12 || e.kind == 24) ? -1 : 0});
+                    Send(PrepareAgainOrder{pv[1], (e.kind == tacinput::DESTROY || e.kind == tacinput::MERGE) ? -1 : 0});
             return false;
         }
-        if (e.sub == -2) {
+        if (e.sub == tacinput::UNFOCUS) {
             Send(MarksOrder{MarksAction::RESTORE});
             SendFixedOrNot();
             return false;
         }
-        if (e.sub != 0)
+        if (e.sub != tacinput::PLAIN)
             return false;
         Notify(m.notify);
         for (int v : m.sends)
             if (v >= 0)
                 Send(WeaponChoiceOrder{v});
-        if (e.kind == 12)
+        if (e.kind == tacinput::DESTROY)
             Send(MarksOrder{MarksAction::ZERO});
         if (m.answer >= 0)
             PostAnswer(PrepareOrder{m.letter}, m.answer);
@@ -706,12 +719,12 @@ bool GPlayer::TargetMenuChoice(const TacInputRecord& e)
         } else if (m.state >= 0) {
             step_ = m.step;
             SetState(m.state);
-            if (e.kind == 20)
+            if (e.kind == tacinput::BUILD_BRIDGE)
                 repeat_ = false;
         }
         return true;
     }
-    if (e.kind == 23 && e.sub == 0) {
+    if (e.kind == tacinput::DISBAND && e.sub == tacinput::PLAIN) {
         port_->OpenUnitDialog(port_->ValidTroops(GetSide()) < 2);
         step_ = 15;
         return true;

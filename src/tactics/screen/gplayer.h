@@ -35,6 +35,50 @@ struct TacInputRecord
     int32_t kind = 0, first = 0, second = 0, sub = 0;
 };
 
+// The kinds of an input record, by who sends them and what they carry.
+namespace tacinput {
+inline constexpr int32_t RESULT = 1;         // a map command result was stored; a menu item without a command
+inline constexpr int32_t PRODUCT = 2;        // production panel: product number (sub), hex
+inline constexpr int32_t LEAVE = 3;          // production panel or stack popup left
+inline constexpr int32_t HEX_CLICK = 4;      // map: a hex clicked (sub PLAIN) or its second button (sub INFO)
+inline constexpr int32_t HEX_CURSOR = 5;     // map: the cursor moved onto a hex
+// The command menu's items (sub PLAIN chosen, FOCUS / UNFOCUS).
+inline constexpr int32_t ROUTE_DONE = 6;     // the route's end confirmed
+inline constexpr int32_t MOVE = 7;           // the move item: the move's weapon choice
+inline constexpr int32_t WEAPON_SLOT_0 = 8;  // WEAPON_SLOT_0 + n: weapon slot n (0-3); slot 0 the attack item
+inline constexpr int32_t WEAPON_SLOT_3 = 11;
+inline constexpr int32_t DESTROY = 12;       // the commands by their menu items
+inline constexpr int32_t CHANGE_ARMAMENT = 13;
+inline constexpr int32_t OCCUPY = 14;
+inline constexpr int32_t RESUPPLY = 15;
+inline constexpr int32_t REPAIR = 16;
+inline constexpr int32_t TRANSFORM = 17;
+inline constexpr int32_t JAMMING = 18;
+inline constexpr int32_t AIR_DROP = 19;
+inline constexpr int32_t BUILD_BRIDGE = 20;
+inline constexpr int32_t BUILD_PILLBOX = 21;
+inline constexpr int32_t REMOVE_MINES = 22;
+inline constexpr int32_t DISBAND = 23;       // the unit dialog (the disband question) opens
+inline constexpr int32_t MERGE = 24;
+inline constexpr int32_t BUILD_AIRFIELD = 25; // no menu item sends it
+// The stack popup.
+inline constexpr int32_t UNIT_CHOSEN = 30;   // a unit chosen: side code, troop index
+inline constexpr int32_t UNIT_LEFT = 31;     // the popup left on a unit: side code, troop index
+inline constexpr int32_t SELECT_TROOP = 32;  // side code, troop index; sub PLAIN, INFO or SELECT_ONLY
+inline constexpr int32_t END_TURN = 33;      // the end-of-turn button
+inline constexpr int32_t END_REQUEST = 34;   // the start menu's end without the end-turn flag path
+inline constexpr int32_t DISPLAY_RESET = 36; // the order display reset
+inline constexpr int32_t DIALOG_ANSWER = 37; // the unit dialogs' answer (sub: 0 confirms)
+
+// Sub-kinds.
+inline constexpr int32_t PLAIN = 0;
+inline constexpr int32_t INFO = 1;           // the information variant (the second button)
+inline constexpr int32_t SELECT_ONLY = 3;
+inline constexpr int32_t CONFIRMED = 0;      // DIALOG_ANSWER: the dialog confirmed
+inline constexpr int32_t FOCUS = -1;         // a command menu item got the focus
+inline constexpr int32_t UNFOCUS = -2;       // ... or lost it
+} // namespace tacinput
+
 // The windows a controller works with (any may be null).
 struct GPlayerLinks
 {

@@ -50,11 +50,11 @@ void GPlayer::OpenProductionPanel(bool production)
 
 bool GPlayer::InputPlacement(const TacInputRecord& e)
 {
-    if (e.kind == 3) {
+    if (e.kind == tacinput::LEAVE) {
         SetState(port_->FormPanelState() == kDeployment ? kDeployment : kIdle);
         return true;
     }
-    if (e.kind != 2 || placedIndex_ >= 0)
+    if (e.kind != tacinput::PRODUCT || placedIndex_ >= 0)
         return false; // one placement at a time
     const int side = GetSide();
     product_ = e.sub;
@@ -111,8 +111,8 @@ bool GPlayer::InputDeployment(const TacInputRecord& e)
         return false;
     }
     switch (e.kind) {
-    case 4:
-        if (e.sub == 0) {
+    case tacinput::HEX_CLICK:
+        if (e.sub == tacinput::PLAIN) {
             bool placeable = false, production = false;
             const bool base = port_->DeploymentHex(e.first, e.second, &placeable, &production);
             const HexClickOrder hex{e.first, e.second};
@@ -131,13 +131,13 @@ bool GPlayer::InputDeployment(const TacInputRecord& e)
             }
             return false;
         }
-        if (e.sub == 1) {
+        if (e.sub == tacinput::INFO) {
             port_->OpenUnitDetail(e.first, e.second);
             return true;
         }
         return false;
-    case 33:
-    case 34:
+    case tacinput::END_TURN:
+    case tacinput::END_REQUEST:
         SendApp(ov::MSG_END_PRODUCTION);
         SetMarkFlag(true);
         return true;

@@ -27,7 +27,7 @@ constexpr TargetStep TARGET_STEPS[] = {
 
 bool GPlayer::InputTargetHex(const TacInputRecord& e)
 {
-    if (e.kind == 4 && e.sub == 0) {
+    if (e.kind == tacinput::HEX_CLICK && e.sub == tacinput::PLAIN) {
         const TargetStep* t = nullptr;
         for (const TargetStep& s : TARGET_STEPS)
             if (s.step == step_)
@@ -61,7 +61,7 @@ bool GPlayer::InputTargetHex(const TacInputRecord& e)
         SetState(kAwaitResult);
         return true;
     }
-    if (e.kind == 4 && e.sub == 1) {
+    if (e.kind == tacinput::HEX_CLICK && e.sub == tacinput::INFO) {
         if (repeat_) {
             PostAnswer(PrepareOrder{120}, ANSWER_ROUTE_CANCELLED);
             repeat_ = false;
@@ -73,12 +73,12 @@ bool GPlayer::InputTargetHex(const TacInputRecord& e)
         PostAnswer(PrepareOrder{120}, ANSWER_ROUTE_CANCELLED);
         return true;
     }
-    if (e.kind >= 8 && e.kind <= 11 && step_ == 3) {
-        if (e.sub == -1) {
-            Send(PrepareAgainOrder{103, e.kind - 8});
-        } else if (e.sub == -2) {
+    if (e.kind >= tacinput::WEAPON_SLOT_0 && e.kind <= tacinput::WEAPON_SLOT_3 && step_ == 3) {
+        if (e.sub == tacinput::FOCUS) {
+            Send(PrepareAgainOrder{103, e.kind - tacinput::WEAPON_SLOT_0});
+        } else if (e.sub == tacinput::UNFOCUS) {
             Send(MarksOrder{MarksAction::RESTORE});
-        } else if (e.sub == 0) {
+        } else if (e.sub == tacinput::PLAIN) {
             Notify(6);
             Send(WeaponSlotOrder{101});
             Send(WeaponChoiceOrder{4});
@@ -137,13 +137,13 @@ bool GPlayer::RequestAttackTarget(const TacInputRecord& e)
 bool GPlayer::InputSelection(const TacInputRecord& e)
 {
     switch (e.kind) {
-    case 30:
-    case 31:
-    case 4:
+    case tacinput::UNIT_CHOSEN:
+    case tacinput::UNIT_LEFT:
+    case tacinput::HEX_CLICK:
         return SelectionByStep(e);
-    case 3:
+    case tacinput::LEAVE:
         return SelectionCancel();
-    case 5:
+    case tacinput::HEX_CURSOR:
         if (port_->StackPopupVisible() && step_ == 2) {
             step_ = 24;
             SetState(kAwaitResult);
@@ -173,7 +173,7 @@ bool GPlayer::SelectionByStep(const TacInputRecord& e)
         FinishSequence(true);
         return true;
     case 2:
-        if (e.kind == 31) {
+        if (e.kind == tacinput::UNIT_LEFT) {
             int side = -1, index = -1;
             port_->ForecastTargetTroop(&side, &index);
             if (e.first == 8) {
@@ -186,7 +186,7 @@ bool GPlayer::SelectionByStep(const TacInputRecord& e)
             }
             return true;
         }
-        if (e.kind == 30) {
+        if (e.kind == tacinput::UNIT_CHOSEN) {
             if (port_->ForecastVisible()) {
                 port_->ForecastReset(1);
                 port_->ForecastHide();
@@ -209,7 +209,7 @@ bool GPlayer::SelectionByStep(const TacInputRecord& e)
     case 5:
     case 8:
     case 27:
-        if (e.kind == 30) {
+        if (e.kind == tacinput::UNIT_CHOSEN) {
             if (!SelectTroopLocked(e.first, e.second))
                 return false;
             Notify(23);
@@ -217,17 +217,17 @@ bool GPlayer::SelectionByStep(const TacInputRecord& e)
             SetState(kAwaitResult);
             return true;
         }
-        if (e.kind == 31) {
+        if (e.kind == tacinput::UNIT_LEFT) {
             SetState(kIdle);
             step_ = 27;
             return true;
         }
         return false;
     case 26:
-        if (e.kind == 30) {
+        if (e.kind == tacinput::UNIT_CHOSEN) {
             clicked_ = MakeHexPos(e.first, e.second, 0);
             PostAnswer(InputPhaseOrder{8}, ANSWER_IDLE_CLICK);
-        } else if (e.kind == 4) {
+        } else if (e.kind == tacinput::HEX_CLICK) {
             Post(HexClickOrder{e.first, e.second});
         }
         SetState(kDeployment);

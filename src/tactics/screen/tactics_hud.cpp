@@ -146,7 +146,7 @@ void GMainWinTactics::OnThinkingEnd(ov::model::zqCEvent* ev)
         if (handBack) {
             if (GPlayer* p = CurrentPlayer())
                 p->SetCommandResult(0);
-            PostInput(1);
+            PostInput(tacinput::RESULT);
         }
         w->Close(0);
     }

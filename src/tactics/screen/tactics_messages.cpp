@@ -458,7 +458,7 @@ struct GMainWinTactics::Messages
             Signal(m.Event());
         if (GPlayer* p = s.CurrentPlayer())
             p->SetCommandResult(5);
-        s.PostInput(1);
+        s.PostInput(tacinput::RESULT);
         return 1;
     }
 
@@ -502,7 +502,7 @@ struct GMainWinTactics::Messages
         if (p && !p->IsAutoControlled())
             p->SetCommandResult(int(m.a));
         if (rest)
-            s.PostInput(1);
+            s.PostInput(tacinput::RESULT);
         return 1;
     }
 
@@ -757,7 +757,7 @@ int GMainWinTactics::OnStackChoice(const TacChoiceRequest* request, zqCEvent* ev
     popup->Open(0);
     if (GPlayer* p = CurrentPlayer())
         p->SetCommandResult(1);
-    PostInput(1);
+    PostInput(tacinput::RESULT);
     return 1;
 }
 

@@ -574,8 +574,11 @@ void GMainWinTactics::OnChildNotify(int id, int value)
 
 int CommandOfMenuItem(int item)
 {
-    static constexpr int CODES[] = {7,  8,  13, 12, -1, 16, 15, 14, -1, 24,
-                                    20, 17, 21, -1, 18, -1, 19, 22, 23, 6};
+    using namespace tacinput;
+    static constexpr int CODES[] = {MOVE,         WEAPON_SLOT_0, CHANGE_ARMAMENT, DESTROY,       -1,
+                                    REPAIR,       RESUPPLY,      OCCUPY,          -1,            MERGE,
+                                    BUILD_BRIDGE, TRANSFORM,     BUILD_PILLBOX,   -1,            JAMMING,
+                                    -1,           AIR_DROP,      REMOVE_MINES,    DISBAND,       ROUTE_DONE};
     return item >= 0 && item < int(std::size(CODES)) ? CODES[item] : -1;
 }
 
@@ -592,7 +595,7 @@ void GMainWinTactics::OnChildFocus(int id, int item)
     // Items without a command post nothing.
     if (const int code = CommandOfMenuItem(item); code >= 0)
         if (GPlayer* p = CurrentPlayer())
-            p->Input({code, 0, 0, -1});
+            p->Input({code, 0, 0, tacinput::FOCUS});
 }
 
 void GMainWinTactics::OnChildUnfocus(int id, int item)
@@ -604,13 +607,13 @@ void GMainWinTactics::OnChildUnfocus(int id, int item)
             f->RestoreSlot();
     if (const int code = CommandOfMenuItem(item); code >= 0)
         if (GPlayer* p = CurrentPlayer())
-            p->Input({code, 0, 0, -2});
+            p->Input({code, 0, 0, tacinput::UNFOCUS});
 }
 
 void GMainWinTactics::PostInput(int code)
 {
     if (GPlayer* p = CurrentPlayer())
-        p->Input({code, 0, 0, 0});
+        p->Input({code, 0, 0, tacinput::PLAIN});
 }
 
 void GMainWinTactics::LeaveToTitle()
@@ -834,7 +837,7 @@ void GMainWinTactics::RequestTurnEnd()
     const bool notice = !(doc_->turn().phase().GetPhase() == 5 &&
                           doc_->turn().getRuleOption(ov::model::kOption1Production) != 0);
     PlaySound(se::PHASE_END);
-    p->Input({33, 0, 0, 0});
+    p->Input({tacinput::END_TURN, 0, 0, tacinput::PLAIN});
     if (notice) {
         panelMessage_ = 20;
         doc_->events().notifyTacticsPanel64(20);

@@ -164,7 +164,7 @@ void GMainWinTactics::OnCommandMenuNotify(int item)
         ov::rules::SendMapOrder(MapCommandValue(), ov::rules::MarksOrder{ov::rules::MarksAction::SAVE});
     }
     const int code = CommandOfMenuItem(item);
-    p->Input({code >= 0 ? code : 1, 0, 0, 0});
+    p->Input({code >= 0 ? code : tacinput::RESULT, 0, 0, tacinput::PLAIN});
 }
 
 void GMainWinTactics::OnCursorWindowNotify(int value)
@@ -173,13 +173,13 @@ void GMainWinTactics::OnCursorWindowNotify(int value)
     if (value != 0 || !GetCursorHex(&col, &row))
         return;
     if (GPlayer* p = CurrentPlayer())
-        p->Input({4, col, row, 0});
+        p->Input({tacinput::HEX_CLICK, col, row, tacinput::PLAIN});
 }
 
 void GMainWinTactics::PostDialogAnswer(int value)
 {
     if (GPlayer* p = CurrentPlayer())
-        p->Input({37, value, 0, value});
+        p->Input({tacinput::DIALOG_ANSWER, value, 0, value});
 }
 
 void GMainWinTactics::SetCommandLetterOfItem(int item)
@@ -343,7 +343,7 @@ void GMainWinTactics::OnMapWindowNotify(int value)
     int col = -1, row = -1;
     if (GetCursorHex(&col, &row))
         if (GPlayer* p = CurrentPlayer())
-            p->Input({4, col, row, 0});
+            p->Input({tacinput::HEX_CLICK, col, row, tacinput::PLAIN});
 }
 
 void GMainWinTactics::OnPanelNotify(int value)

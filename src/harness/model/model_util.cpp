@@ -1,4 +1,4 @@
-#include "model/model_util.h"
+#include "harness/model/model_util.h"
 
 #include "model/sjis_strings.h"
 

@@ -1,5 +1,5 @@
 // The fight record file.
-#include "battle3d/record_file.h"
+#include "harness/battle3d/record_file.h"
 
 namespace ov::battle3d {
 

@@ -1,4 +1,4 @@
-#include "script/script_asm.h"
+#include "harness/script/script_asm.h"
 
 #include "host/base/le_bytes.h"
 #include "host/base/text_code.h"

@@ -1,5 +1,5 @@
 // The lists object's reservations and the record helpers.
-#include "rules/map/document_lists.h"
+#include "harness/rules/document_lists.h"
 
 #include "model/corps_record.h"
 

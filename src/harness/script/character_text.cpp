@@ -1,4 +1,4 @@
-#include "script/character_text.h"
+#include "harness/script/character_text.h"
 
 #include "host/base/le_bytes.h"
 #include "script/game_script_output.h"

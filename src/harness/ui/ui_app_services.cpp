@@ -1,5 +1,5 @@
 // The UI layer's engine-frame steps.
-#include "engine/ui/ui_app_services.h"
+#include "harness/ui/ui_app_services.h"
 
 #include "engine/ui/cv_font.h"
 #include "engine/ui/cv_menu_mgr.h"
