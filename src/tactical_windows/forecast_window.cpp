@@ -752,8 +752,10 @@ void GWinTacForecast::Close(int mode)
         skillLeft_->Reset();
     if (skillRight_)
         skillRight_->Reset();
-    footer_->PauseCurrent();
-    footer_->DisableCurrentInput();
+    // The forecast's bar leaves with it: a bar only paused still draws, and
+    // would show its 決定 again under the next footer to be paused (the
+    // results' leave question). Opening selects it again.
+    footer_->Withdraw();
     GMainWinTactics* screen = ScreenOf(this);
     if (AWindow* parent = GetParent()) {
         parent->SetFocusChild(parent->FindChild(tacchild::MAP));

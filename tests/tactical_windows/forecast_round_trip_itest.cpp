@@ -8,6 +8,7 @@
 #include "tactical_windows/pad_entry.h"
 
 #include "app/footer_util.h"
+#include "engine/ui/ui_player.h"
 #include "model/document_event.h"
 #include "model/troop_record.h"
 #include "rules/actions/after_move_exec.h"
@@ -242,6 +243,56 @@ TEST_F(ForecastRoundTrip, AnAttackConfirmedByTheFootersDecideKeepsTheChosenSlotA
     EXPECT_TRUE(asker.wentOn) << "the battle goes on once the result has closed";
     EXPECT_FALSE(ov::rules::IsForecastUp());
     EXPECT_EQ(asker.ResetsSinceAsk(), 0) << "a confirmed attack keeps the order input";
+}
+
+// Once the result has closed, the forecast's footer bar has left with it:
+// with the battle's bar withdrawn, as the results withdraw it, none of the
+// forecast's layouts draws (a bar only paused still draws, and its 決定
+// showed again under the results' leave question).
+TEST_F(ForecastRoundTrip, TheForecastsFooterLeavesWithItOnceTheResultHasClosed)
+{
+    asker.battleEnds = true;
+    bool seenUp = false, checked = false;
+    int layouts = 0, leftShown = 0;
+    const int status = Play("wait phase 0 5\n"
+                            "wait open 15\n"
+                            "frames 10\n"
+                            "footer 1\n"
+                            "wait message " + N(ov::MSG_ACTION_OVER) + "\n"
+                            "wait open 15\n"
+                            "frames 10\n"
+                            "footer 1\n"
+                            "wait closed 15\n"
+                            "frames 5\n"
+                            "quit\n",
+                            [&](GMainWinTactics& s) {
+                                asker.Frame(s);
+                                auto* f = dynamic_cast<GWinTacForecast*>(s.FindChild(tacchild::FORECAST));
+                                if (!f)
+                                    return;
+                                if (f->IsVisible()) {
+                                    seenUp = true;
+                                    return;
+                                }
+                                if (!seenUp || checked || GWinTacForecast::IsActiveNow() || !asker.wentOn)
+                                    return;
+                                checked = true;
+                                if (s.Footer())
+                                    s.Footer()->Withdraw();
+                                const ov::app::CFooterUtil* bar = f->Footer();
+                                for (int i = 0; i < bar->GetLayoutCount(); ++i)
+                                    if (const ov::ui::UIPlayer* p = bar->GetLayout(i)) {
+                                        ++layouts;
+                                        leftShown += p->IsShown() ? 1 : 0;
+                                    }
+                            });
+    if (asker.thread.joinable())
+        asker.thread.join();
+    ASSERT_TRUE(asker.found) << "no side-0 troop can attack on MAP6";
+    EXPECT_EQ(status, 0) << log;
+    ASSERT_TRUE(checked) << log;
+    EXPECT_GT(layouts, 0);
+    EXPECT_EQ(leftShown, 0) << "layouts of the closed forecast's footer still drawing";
 }
 
 // The attacker's level rises in the battle: once the result has closed, the
