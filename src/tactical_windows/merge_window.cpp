@@ -133,8 +133,7 @@ void GWinMerge::Close(int mode)
             if (auto* map = dynamic_cast<TacMapWindowPort*>(screen->FindChild(tacchild::MAP)))
                 map->SetCursorHex(pair_[0]->col, pair_[0]->row, 1);
     }
-    footer_->PauseCurrent();
-    footer_->DisableCurrentInput();
+    footer_->Withdraw(); // leaves with the window: a paused bar still draws
     if (event_) {
         tacdlg::Release(event_);
         tacdlg::GiveFocusBack(this);

@@ -401,10 +401,8 @@ void GWinStackPopup::Close(int mode)
     }
     if (layout_)
         layout_->SetAnimState(4, true);
-    if (footer_) {
-        footer_->DisableCurrentInput();
-        footer_->PauseCurrent();
-    }
+    if (footer_)
+        footer_->Withdraw(); // leaves with the popup: a paused bar still draws
     if (auto* map = screen ? dynamic_cast<GWinMap*>(screen->FindChild(tacchild::MAP)) : nullptr)
         map->SetOverlayCallback(nullptr, nullptr);
     if (zqCEvent* ev = event_) {

@@ -405,8 +405,7 @@ void GWinTacStartMenu::Close(int how)
         return; // already closed: nothing to perform again
     GWindow::Close(how);
     SetVisible(false);
-    footer_->PauseCurrent();
-    footer_->DisableCurrentInput();
+    footer_->Withdraw(); // leaves with the menu: a paused bar still draws
     const bool switching = mode_ == kToCommand || mode_ == kToSystem;
     for (int i : {kCommand, kSystem}) {
         UIPlayer* layout = layouts_[size_t(i)];
@@ -605,8 +604,7 @@ void GWinTacStartMenu::ToggleZezoZovev()
 void GWinTacStartMenu::RefreshFooter()
 {
     if (mode_ != kCommand) {
-        footer_->PauseCurrent();
-        footer_->DisableCurrentInput();
+        footer_->Withdraw(); // the system menu has no RF switch
         return;
     }
     footer_->Select(GetBattleDisplayMode() == 1 ? 1 : 0);

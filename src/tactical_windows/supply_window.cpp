@@ -248,8 +248,7 @@ void GWinSupply::Close(int mode)
         tacdlg::GiveFocusBack(this);
     }
     tacdlg::ResumeScreenFooter(this);
-    footer_->PauseCurrent();
-    footer_->DisableCurrentInput();
+    footer_->Withdraw(); // leaves with the window: a paused bar still draws
     supply_ = nullptr;
     repair_ = nullptr;
 }

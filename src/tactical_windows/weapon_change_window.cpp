@@ -167,8 +167,7 @@ void GWinWeaponChange::Close(int mode)
         event_->setAnswer(chosenPack_);
         tacdlg::Release(event_);
     }
-    footer_->PauseCurrent();
-    footer_->DisableCurrentInput();
+    footer_->Withdraw(); // leaves with the window: a paused bar still draws
     tacdlg::ResumeScreenFooter(this);
     tacdlg::GiveFocusBack(this);
     closeRequest_ = false;
