@@ -29,6 +29,7 @@
 #include "support/demo_ui.h"
 #include "support/golden.h"
 #include "tactical_windows/dialog_support.h"
+#include "tactical_windows/window_frame.h"
 #include "tactical_windows/forecast_window.h"
 #include "tactical_windows/merge_window.h"
 #include "tactical_windows/notice_windows.h"
@@ -141,24 +142,11 @@ protected:
         dev->EndScene(0);
         dev->Present();
     }
-    void DrawOn(PackedColor background)
-    {
-        BeginGoldenFrame(scope.device, background);
-        SetGDraw(&draw);
-        draw.BeginScene();
-        parent.Draw(0);
-        draw.EndScene();
-        SetGDraw(nullptr);
-        GetUIPlayerMgr()->Draw();
-    }
+    void DrawOn(PackedColor background) { ov::test::DrawWindowsOver(scope.device, draw, parent, background); }
     // The screen as drawn over a plain background of the given colour.
     std::vector<uint8_t> ReadOver(PackedColor background)
     {
-        DrawOn(background);
-        std::vector<uint8_t> img = GoldenReadBack();
-        scope.device->EndScene(0);
-        scope.device->Present();
-        return img;
+        return ov::test::ReadWindowsOver(scope.device, draw, parent, background);
     }
     GWinTacForecast* Forecast(int viewHalf, int mode)
     {

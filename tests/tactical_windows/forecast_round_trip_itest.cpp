@@ -213,6 +213,16 @@ struct ForecastRoundTrip : ForecastEntry
 };
 
 const std::string FORECAST = ForecastEntry::N(ov::REQ_FORECAST);
+// After the forecast's decide: the battle ends, the result shows again and
+// its decide closes it.
+const std::string RESULT_DECIDED = "wait message " + ForecastEntry::N(ov::MSG_ACTION_OVER) +
+                                   "\n"
+                                   "wait open 15\n"
+                                   "frames 10\n"
+                                   "footer 1\n"
+                                   "wait closed 15\n"
+                                   "frames 5\n"
+                                   "quit\n";
 
 TEST_F(ForecastRoundTrip, AnAttackConfirmedByTheFootersDecideKeepsTheChosenSlotAndShowsTheResultAgain)
 {
@@ -223,14 +233,8 @@ TEST_F(ForecastRoundTrip, AnAttackConfirmedByTheFootersDecideKeepsTheChosenSlotA
                                  "frames 3\n"
                                  "pad 512\n" // the next weapon slot
                                  "frames 3\n"
-                                 "footer 1\n"
-                                 "wait message " + N(ov::MSG_ACTION_OVER) + "\n"
-                                 "wait open 15\n"
-                                 "frames 10\n"
-                                 "footer 1\n"
-                                 "wait closed 15\n"
-                                 "frames 5\n"
-                                 "quit\n");
+                                 "footer 1\n" +
+                                 RESULT_DECIDED);
     ASSERT_TRUE(asker.found) << "no side-0 troop can attack on MAP6";
     EXPECT_EQ(status, 0) << log;
     EXPECT_FALSE(pad.Failed()) << log;
@@ -257,14 +261,8 @@ TEST_F(ForecastRoundTrip, TheForecastsFooterLeavesWithItOnceTheResultHasClosed)
     const int status = Play("wait phase 0 5\n"
                             "wait open 15\n"
                             "frames 10\n"
-                            "footer 1\n"
-                            "wait message " + N(ov::MSG_ACTION_OVER) + "\n"
-                            "wait open 15\n"
-                            "frames 10\n"
-                            "footer 1\n"
-                            "wait closed 15\n"
-                            "frames 5\n"
-                            "quit\n",
+                            "footer 1\n" +
+                                RESULT_DECIDED,
                             [&](GMainWinTactics& s) {
                                 asker.Frame(s);
                                 auto* f = dynamic_cast<GWinTacForecast*>(s.FindChild(tacchild::FORECAST));

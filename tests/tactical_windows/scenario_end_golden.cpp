@@ -20,6 +20,7 @@
 #include "support/golden.h"
 #include "app/window_maker.h"
 #include "tactical_windows/dialog_support.h"
+#include "tactical_windows/window_frame.h"
 #include "tactical_windows/game_over_screen.h"
 #include "tactical_windows/result_window.h"
 #include "tactical_windows/scenario_end.h"
@@ -114,24 +115,11 @@ protected:
         dev->EndScene(0);
         dev->Present();
     }
-    void DrawOn(PackedColor background)
-    {
-        BeginGoldenFrame(scope.device, background);
-        SetGDraw(&draw);
-        draw.BeginScene();
-        parent.Draw(0);
-        draw.EndScene();
-        SetGDraw(nullptr);
-        GetUIPlayerMgr()->Draw();
-    }
+    void DrawOn(PackedColor background) { ov::test::DrawWindowsOver(scope.device, draw, parent, background); }
     // The screen as drawn over a plain background of the given colour.
     std::vector<uint8_t> ReadOver(PackedColor background)
     {
-        DrawOn(background);
-        std::vector<uint8_t> img = GoldenReadBack();
-        scope.device->EndScene(0);
-        scope.device->Present();
-        return img;
+        return ov::test::ReadWindowsOver(scope.device, draw, parent, background);
     }
     GameOptions options;
     DrawDeviceScope scope{HostD3DBackend::OpenGL};
