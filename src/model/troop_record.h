@@ -273,6 +273,10 @@ struct TroopRecord
     bool CanServiceTroop(KVORDocument& doc, int side, int index, int col, int row) const;
     // A neighbouring troop of the same side that can service this one, or -1.
     int FindServiceTroop(KVORDocument& doc, int side, int index, int col, int row) const;
+    // A troop of side standing on hex (hexCol, hexRow), other than index, that
+    // can service troop (side, index) at (col, row) (-1: where it stands), or -1.
+    static int FindServiceTroopOn(KVORDocument& doc, int side, int index, int hexCol, int hexRow, int col,
+                                  int row);
     // Experience: adds a (capped), the character too; true when the level rose.
     bool AddExperience(KVORDocument& doc, int a);
     // Fixed awards of the rules engine's actions.

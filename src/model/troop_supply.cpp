@@ -236,17 +236,21 @@ bool TroopRecord::CanServiceTroop(KVORDocument& doc, int side, int index, int co
     return true;
 }
 
+int TroopRecord::FindServiceTroopOn(KVORDocument& doc, int side, int index, int hexCol, int hexRow, int col,
+                                    int row)
+{
+    std::vector<TroopRef> list;
+    doc.listHexTroops(hexCol, hexRow, list);
+    for (const TroopRef& ref : list)
+        if (ref.side == side && ref.index != index &&
+            doc.sides().getTroop(ref.side, ref.index).CanServiceTroop(doc, side, index, col, row))
+            return ref.index;
+    return -1;
+}
+
 int TroopRecord::FindServiceTroop(KVORDocument& doc, int side, int index, int col, int row) const
 {
-    auto search = [&](int c, int r) -> int {
-        std::vector<TroopRef> list;
-        doc.listHexTroops(c, r, list);
-        for (const TroopRef& ref : list)
-            if (ref.side == side && ref.index != index &&
-                doc.sides().getTroop(ref.side, ref.index).CanServiceTroop(doc, side, index, col, row))
-                return ref.index;
-        return -1;
-    };
+    auto search = [&](int c, int r) { return FindServiceTroopOn(doc, side, index, c, r, col, row); };
     for (int d = 0; d < 6; ++d) {
         HexPos p = doc.map().neighbour(this->col, this->row, d);
         if (p.col < 0)

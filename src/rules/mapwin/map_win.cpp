@@ -507,8 +507,9 @@ void KVORMapWin::startOrder(int side, int index, int col, int row)
 }
 
 namespace {
-// The screen's letter while its cursor is on the resupply item (item 6).
-constexpr int kResupplyItemLetter = 106;
+// The screen's letter while its cursor is on the resupply item (item 6):
+// 100 + 6, which reads as the strengthen command.
+constexpr int kResupplyItemLetter = CMD_STRENGTHEN;
 
 // The state an order click takes from the screen's current code.
 int StateOfCode(int code, int current)

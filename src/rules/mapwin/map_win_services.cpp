@@ -452,13 +452,7 @@ bool MapWinRules::hasServiceTroopAt(HexPos at)
 {
     // A troop of the side standing on this hex (not one next to the acting
     // troop) that can serve the acting troop where it stands.
-    std::vector<TroopRef> list;
-    doc_.listHexTroops(at.col, at.row, list);
-    for (const TroopRef& ref : list)
-        if (ref.side == side_ && ref.index != troop_ &&
-            Troop(doc_, side_, ref.index).CanServiceTroop(doc_, side_, troop_, -1, -1))
-            return true;
-    return false;
+    return TroopRecord::FindServiceTroopOn(doc_, side_, troop_, at.col, at.row, -1, -1) >= 0;
 }
 
 int MapWinRules::ammoCostOf(int set)
