@@ -13,6 +13,7 @@
 #include "model/troop_record.h"
 #include "model/weapon_info.h"
 #include "platform/p_pad.h"
+#include "rules/commands/command_rules.h"
 #include "tactics/action_unit.h"
 #include "tactics/player_base.h"
 #include "tactics/screen/tactics_screen.h"
@@ -53,7 +54,19 @@ DrawMnuParts::CommandCheck g_check = nullptr;
 
 bool RulesCheck(int side, int troop, int col, int row, int code, bool moved, int strict)
 {
+    if (code == ov::rules::CMD_RESUPPLY) {
+        ov::model::KVORDocument* doc = tacdoc::Doc();
+        return doc && ov::rules::canTroopBeResupplied(*doc, side, troop, col, row);
+    }
     return tac_standin::isCommandAvailable(side, troop, col, row, code, moved, strict);
+}
+
+// The order the rules are asked about for a cell: its code 100 + k, but the
+// resupply item's letter (106) reads as strengthen, so its cell asks for the
+// resupply order itself, as the map command thread takes that letter.
+int OrderOfCell(int k)
+{
+    return k == DrawMnuParts::RESUPPLY_CELL ? int(ov::rules::CMD_RESUPPLY) : DrawMnuParts::FIRST_CODE + k;
 }
 
 UIBaseObject* Real(UIBaseObject* o)
@@ -135,7 +148,7 @@ void DrawMnuParts::ShowAllowed(const Subject& s)
     if (!list)
         return;
     for (int k = 0; k < COMMANDS; ++k) {
-        const bool allowed = Available(s, s.col, s.row, FIRST_CODE + k, s.pendingRoute);
+        const bool allowed = Available(s, s.col, s.row, k, s.pendingRoute);
         allowed_[k] = allowed;
         if (UIBaseObject* cell = Real(list->GetCell(k)))
             for (UIBaseObject* o = cell->FirstChildObject(); o; o = o->NextSiblingObject())
@@ -194,10 +207,10 @@ void DrawMnuParts::SetCommand(int code)
         screen->SetCommandLetterOfItem(code - FIRST_CODE);
 }
 
-bool DrawMnuParts::Available(const Subject& s, int col, int row, int code, bool moved) const
+bool DrawMnuParts::Available(const Subject& s, int col, int row, int cell, bool moved) const
 {
     const CommandCheck check = g_check ? g_check : RulesCheck;
-    return check(s.side, s.troop, col, row, code, moved, 1);
+    return check(s.side, s.troop, col, row, OrderOfCell(cell), moved, 1);
 }
 
 void DrawMnuParts::Reset()
@@ -229,10 +242,10 @@ void DrawMnuParts::RefreshCommand()
     lastMoved_ = moved;
     ShowAllowed(s);
     const int c = CursorColumn();
-    if (Available(s, col, row, FIRST_CODE + c, moved))
+    if (Available(s, col, row, c, moved))
         return;
     for (int k = 0; k < COMMANDS; ++k)
-        if (Available(s, col, row, FIRST_CODE + k, moved)) {
+        if (Available(s, col, row, k, moved)) {
             SetCommand(FIRST_CODE + k);
             MoveCursor(k);
             return;
@@ -295,7 +308,7 @@ bool DrawMnuParts::DecideAt(int x, int y)
     Subject s;
     if (k < 0 || !GetSubject(&s))
         return false;
-    if (!Available(s, s.col, s.row, FIRST_CODE + k, s.pendingRoute))
+    if (!Available(s, s.col, s.row, k, s.pendingRoute))
         return false;
     if (k != CursorColumn()) {
         SetCommand(FIRST_CODE + k);
@@ -333,7 +346,7 @@ void DrawMnuParts::StepInput(uint32_t pressed, int wheel)
         const int c = CursorColumn();
         const int step = back ? COMMANDS - 1 : 1;
         int k = (c + step) % COMMANDS;
-        while (!Available(s, col, row, FIRST_CODE + k, moved) && k != c)
+        while (!Available(s, col, row, k, moved) && k != c)
             k = (k + step) % COMMANDS;
         SetCommand(FIRST_CODE + k);
         MoveCursor(k);

@@ -1,9 +1,12 @@
 // DrawMnuParts (window kind 147, the tactical screen's child 2): the command
 // strip of the unit the player has selected and the land panel of the hex
 // under the map cursor. The strip's 20 positions stand for the command codes
-// 100-119; the player steps through the ones the rules allow for the unit at
-// the cursor hex (back and forward buttons, the wheel), and the screen's
-// current command follows the strip's cursor. The land panel shows the
+// 100-119 (the screen's letter of the item), and the rules are asked about
+// that code; only the resupply item (cell 6), whose letter 106 reads as
+// strengthen, asks for the resupply order (123), as the map command thread
+// takes that letter. The player steps through the ones the rules allow for
+// the unit at the cursor hex (back and forward buttons, the wheel), and the
+// screen's current command follows the strip's cursor. The land panel shows the
 // unit's evasion on the cursor hex's terrain and, on a base, eight yes/no
 // rows of what the base does for the unit's movement class.
 //
@@ -43,6 +46,7 @@ class DrawMnuParts : public ov::app::GWindow, public ov::tactics::TacCommandPane
 public:
     static constexpr int COMMANDS = 20;
     static constexpr int FIRST_CODE = 100;
+    static constexpr int RESUPPLY_CELL = 6;
     static constexpr int KEY_REPEAT_FRAMES = 10;
     static constexpr int REFRESH_FRAMES = 5;
     // States: closed, opened, after the first command step.
@@ -114,7 +118,8 @@ protected:
 
 private:
     ov::ui::UIBaseObject* StripList() const;
-    bool Available(const Subject& s, int col, int row, int code, bool moved) const;
+    // Whether the rules allow the order of cell k for the unit at the hex.
+    bool Available(const Subject& s, int col, int row, int cell, bool moved) const;
     void MoveCursor(int column);
     // Dims the cells whose commands the rules refuse for the unit.
     void ShowAllowed(const Subject& s);

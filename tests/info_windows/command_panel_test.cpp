@@ -10,6 +10,9 @@
 #include "engine/ui/ui_object.h"
 #include "engine/ui/ui_player.h"
 #include "engine/ui/ui_player_mgr.h"
+#include "model/weapon_info.h"
+#include "rules/commands/command_rules.h"
+#include "rules/framework/doc_adapter.h"
 #include "tactics/tac_fixture.h"
 #include "ui/recording_device.h"
 
@@ -198,11 +201,11 @@ TEST_F(CommandPanel, AUnitMoveOrAResetChecksTheCurrentCommandAgain)
     panel->Reset();
     std::vector<int> columns;
     for (int frame = 0; frame < 8; ++frame) {
-        g_allowed = {100 + (frame % 2 ? 3 : 6)};
+        g_allowed = {100 + (frame % 2 ? 3 : 8)};
         panel->FrameWork(0);
         columns.push_back(panel->CursorColumn());
     }
-    EXPECT_EQ(columns, (std::vector<int>{6, 3, 6, 3, 6, 6, 6, 6}));
+    EXPECT_EQ(columns, (std::vector<int>{8, 3, 8, 3, 8, 8, 8, 8}));
 }
 
 TEST_F(CommandPanel, ADecidedCommandStandsWhileItsTargetIsChosenAndRefusedCellsAreDimmed)
@@ -255,6 +258,75 @@ TEST_F(CommandPanel, EveryCellHasAnIconDimmedWithItsCaption)
     auto colourOf = [&](const char* name) { return strip->FindObject(ov::core::CalcNameHash(name))->GetColor() & 0xFFFFFF; };
     EXPECT_NE(colourOf("CMD_ICON_00"), colourOf("CMD_ICON_01")); // allowed, refused
     EXPECT_EQ(colourOf("CMD_ICON_00"), colourOf("CMD_ICON_07"));
+}
+
+// The resupply cell (6) stands for the resupply order: it is lit and landed
+// on as the rules answer for 123, whatever they answer for its letter 106
+// (strengthen), which is still the command it hands to the screen.
+TEST_F(CommandPanel, TheResupplyCellFollowsTheResupplyOrderNotItsLetter)
+{
+    struct Case
+    {
+        std::set<int> allowed;
+        bool lit;
+    };
+    for (const Case& c : {Case{{100, 106}, false}, Case{{100, 123}, true}}) {
+        g_allowed = c.allowed;
+        panel->Open(0);
+        panel->Reset();
+        panel->RefreshCommand();
+        EXPECT_EQ(panel->CellAllowed(DrawMnuParts::RESUPPLY_CELL), c.lit) << *c.allowed.rbegin();
+        panel->StepInput(FORWARD, 0);
+        EXPECT_EQ(panel->CursorColumn(), c.lit ? 6 : 0) << *c.allowed.rbegin();
+        EXPECT_EQ(panel->CurrentCommand(), c.lit ? 106 : 100);
+        panel->Close(0);
+    }
+}
+
+// The rules' own answer: a tank short of fuel, where strengthening is
+// refused, may be resupplied beside a supply truck and not without one, nor
+// when it lacks nothing.
+TEST_F(CommandPanel, TheResupplyCellIsLitBesideASupplyTruck)
+{
+    using namespace ov::model;
+    DrawMnuParts::SetCommandCheck(nullptr);
+    ov::rules::HexMarkWord(*doc, 3, 3) |= 0x0001; // the tank's hex is in its move area
+    const HexPos beside = ov::rules::Neighbour(*doc, 3, 3, 2);
+    struct Case
+    {
+        const char* name;
+        bool truck;
+        int fuel;
+        bool lit;
+    };
+    const Case cases[] = {
+        {"a supply truck beside it", true, 40, true},
+        {"no server", false, 40, false},
+        {"nothing to resupply", true, 100, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        weapons.clear();
+        TroopRecord& tank = MakeTroop(0, 0, 3, 3, UNIT_MAIN_TANK);
+        weapons.back().serviceFlags = 0x1; // served by supply trucks
+        weapons.back().sets[0].fuel = 100;
+        tank.fuel = uint16_t(c.fuel);
+        doc->setHexTroop(3, 3, 3, 1, 0);
+        doc->sides().getTroop(0, 1) = TroopRecord();
+        doc->setHexTroop(beside.col, beside.row, 3, 0, 0);
+        if (c.truck) {
+            TroopRecord& truck = MakeTroop(0, 1, beside.col, beside.row, UNIT_SUPPLY_TRUCK);
+            weapons.back().slots[0].armsNumber = 1; // one slot of supplies
+            weapons.back().entries[0].kind = ARMS_KIND_SUPPLY;
+            weapons.back().sets[0].ammo[0] = 9;
+            truck.ammo[0] = 4;
+            doc->setHexTroop(beside.col, beside.row, 3, 1, 1);
+        }
+        ASSERT_FALSE(ov::rules::isCommandAvailable(*doc, 0, 0, 3, 3, ov::rules::CMD_STRENGTHEN, false, true));
+        panel->Reset();
+        panel->RefreshCommand();
+        EXPECT_EQ(panel->CellAllowed(DrawMnuParts::RESUPPLY_CELL), c.lit);
+    }
 }
 
 TEST_F(CommandPanel, OffABaseEveryLandRowShowsItsSecondObject)

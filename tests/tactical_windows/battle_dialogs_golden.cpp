@@ -371,9 +371,10 @@ protected:
     bool IsControllerIdle() const override { return false; }
 };
 
+// Every third cell: 100, 103, the resupply cell (asked as 123), 109, ...
 bool EveryThirdCommand(int, int, int, int, int code, bool, int)
 {
-    return code % 3 == 1;
+    return code % 3 == 1 || code == 123;
 }
 
 TEST_F(DialogGolden, CommandStripAndLandPanelOverACity)

@@ -247,6 +247,33 @@ bool canTroopDisband(KVORDocument& doc, int side, int troop, bool afterMove)
            (!t.IsCarried() || canTroopAct(doc, side, troop, false));
 }
 
+bool canTroopBeResupplied(KVORDocument& doc, int side, int troop, int col, int row)
+{
+    if (!doc.sides().isTroopIndexValid(side, troop) || !isHexInMoveArea(doc, col, row))
+        return false;
+    const TroopRecord& t = Troop(doc, side, troop);
+    const WeaponInfo_t* w = t.Weapon(doc);
+    if (!w || !t.IsActive() || t.HasActed())
+        return false;
+    SupplyRequest need;
+    t.BuildSupplyRequest(doc, need, side, troop);
+    if (!need.AnyNeeded())
+        return false;
+    if (t.IsCarried() && t.CanRefuelFromCarrier(doc, side))
+        return true;
+    if (const int base = HexBaseNo(doc, col, row); base > 0 && doc.baseCanSupplyWeapon(base - 1, side, *w))
+        return true;
+    if (t.IsCarried() || t.IsInBase())
+        return false; // service troops serve only a troop standing on the map
+    for (int d = 0; d < 7; ++d) {
+        const HexPos n = d < 6 ? Neighbour(doc, col, row, d) : HexPos{col, row};
+        if (IsInsideMap(doc, n.col, n.row) &&
+            TroopRecord::FindServiceTroopOn(doc, side, troop, n.col, n.row, col, row) >= 0)
+            return true;
+    }
+    return false;
+}
+
 bool isCommandAvailable(KVORDocument& doc, int side, int troop, int col, int row, int code, bool afterMove,
                         bool standCheck)
 {

@@ -74,5 +74,12 @@ bool canTroopBuildPillbox(KVORDocument& doc, int side, int troop, int col, int r
 bool canTroopBuildRoad(KVORDocument& doc, int side, int troop, int col, int row);
 bool canTroopRemoveMines(KVORDocument& doc, int side, int troop, int col, int row, bool knownOnly);
 bool canTroopDisband(KVORDocument& doc, int side, int troop, bool afterMove);
+// May the resupply order (123) be given to the troop standing at the hex?
+// isCommandAvailable never opens it; the command strip asks this for its
+// resupply item. The troop has not acted, the hex is in its movement area, it
+// lacks fuel or ammunition, and a supplier reaches it there: its carrier
+// holding supplies, the base on the hex supplying its weapon, or a troop of
+// its side on the hex or a neighbour that can serve it there.
+bool canTroopBeResupplied(KVORDocument& doc, int side, int troop, int col, int row);
 
 } // namespace ov::rules
