@@ -112,12 +112,27 @@ void DrawRowObjects(UIBaseObject* o, uint8_t pass)
     }
 }
 
+// Over the battle the system menu's panel stands where the command menu's
+// does, below the HQ overview map: its layout, which the home base shows as
+// it is, puts the panel over the map's lower half.
+void PlaceSystemMenuUnderTheHQMap(UIPlayer* system, UIPlayer* command)
+{
+    UIBaseObject* root = tacdlg::RootNamed(system, "SM_ROOT");
+    UIBaseObject* panel = tacdlg::RootNamed(system, "SM_ROOT_PANEL");
+    UIBaseObject* place = tacdlg::RootNamed(command, "CM_ROOT_PANEL");
+    if (!root || !panel || !place)
+        return;
+    const UIPoint to = place->GetPos() - panel->GetPos() + root->GetPos();
+    root->SetPos(to.x, to.y, true);
+}
+
 } // namespace
 
 GWinTacStartMenu::GWinTacStartMenu(int width, int height, int x, int y) : GWindow(width, height, x, y)
 {
     for (size_t i = 0; i < layouts_.size(); ++i)
         layouts_[i] = CreateLayoutOnLayer(MENU_LAYOUTS[i], MENU_LAYERS[i]);
+    PlaceSystemMenuUnderTheHQMap(layouts_[kSystem], layouts_[kCommand]);
     if (UIListObject* list = MenuFirstList(layouts_[kCommand])) {
         list->SetListEventFn(MenuCommandListEvent, this);
         list->SetCursor(0, 0, 0, initialCursor_, true);

@@ -121,6 +121,8 @@ protected:
     {
         return ov::test::ReadWindowsOver(scope.device, draw, parent, background);
     }
+    // The plain backgrounds a panel is drawn over to find the map through it.
+    const PackedColor kDark{255, 0, 0, 0}, kBright{255, 255, 240, 60};
     GameOptions options;
     DrawDeviceScope scope{HostD3DBackend::OpenGL};
     shelltest::TempProgramDir dir;
@@ -241,19 +243,40 @@ TEST_F(EndGolden, ResultPagesHideTheMapUnderTheirPanels)
         if (p.page == GWinResult::kDetails)
             results->BuildDetailTab(1);
         Run(40);
-        const std::vector<uint8_t> dark = ReadOver(PackedColor(255, 0, 0, 0));
-        const std::vector<uint8_t> bright = ReadOver(PackedColor(255, 255, 240, 60));
-        int through = 0;
-        for (int y = p.y0; y < p.y1; ++y)
-            for (int x = p.x0; x < p.x1; ++x) {
-                const size_t i = (size_t(y) * GOLDEN_WIDTH + size_t(x)) * 4;
-                for (int c = 0; c < 3; ++c)
-                    if (std::abs(int(dark[i + size_t(c)]) - int(bright[i + size_t(c)])) > GOLDEN_NOISE) {
-                        ++through;
-                        break;
-                    }
-            }
-        EXPECT_EQ(through, 0) << "the map shows through the " << p.name << " page's panel";
+        const std::vector<uint8_t> dark = ReadOver(kDark);
+        const std::vector<uint8_t> bright = ReadOver(kBright);
+        EXPECT_EQ(ov::test::CountDifferingPixels(dark, bright, {p.x0, p.y0, p.x1, p.y1}), 0)
+            << "the map shows through the " << p.name << " page's panel";
+    }
+}
+
+// The command and system menus over the battle map: their panels hide the
+// map under them, and both stand below the HQ overview map (1590-1886,
+// 50-396), drawing nothing over it.
+TEST_F(EndGolden, TheBattleMenusHideTheMapAndLeaveTheHQMapClear)
+{
+    struct Menu
+    {
+        int mode;
+        ov::test::FrameRect panel; // the panel's inside, its frame left out
+        const char* name;
+    };
+    const ov::test::FrameRect hqMap{1590, 50, 1886, 396};
+    for (const Menu& m : {Menu{GWinTacStartMenu::kCommand, {1415, 425, 1795, 800}, "command menu"},
+                          Menu{GWinTacStartMenu::kSystem, {1415, 425, 1795, 730}, "system menu"}}) {
+        auto* menu = Attach(new GWinTacStartMenu(0, 0, 0, 0), 59);
+        menu->SetMenuMode(m.mode);
+        menu->Open(0);
+        Run(40);
+        const std::vector<uint8_t> dark = ReadOver(kDark);
+        const std::vector<uint8_t> bright = ReadOver(kBright);
+        EXPECT_EQ(ov::test::CountDifferingPixels(dark, bright, m.panel), 0)
+            << "the map shows through the " << m.name << "'s panel";
+        EXPECT_EQ(ov::test::CountDrawnPixels(dark, kDark, hqMap), 0) << "the " << m.name << " covers the HQ map";
+        EXPECT_GT(ov::test::CountDrawnPixels(dark, kDark, m.panel), 0) << "the " << m.name << " is not drawn";
+        parent.RemoveChild(menu);
+        delete menu;
+        Run(2);
     }
 }
 
@@ -275,6 +298,9 @@ TEST_F(EndGolden, GameOverScreenWithItsNotice)
     auto* over = Attach(new GMainWinTacticsResult(1920, 1080), 0);
     EXPECT_NE(over->Window(), nullptr);
     Shoot("end_game_over");
+    // Its notice stands on an opaque panel: the map does not show through.
+    EXPECT_EQ(ov::test::CountDifferingPixels(ReadOver(kDark), ReadOver(kBright), {575, 395, 1345, 608}), 0)
+        << "the map shows through the game-over notice's panel";
     ov::tactics::SetGameOverFlag(false);
     GWindowMaker::Register(KIND_RESULT_GAME_OVER, nullptr);
 }
