@@ -274,6 +274,14 @@ TEST_F(EndGolden, TheBattleMenusHideTheMapAndLeaveTheHQMapClear)
             << "the map shows through the " << m.name << "'s panel";
         EXPECT_EQ(ov::test::CountDrawnPixels(dark, kDark, hqMap), 0) << "the " << m.name << " covers the HQ map";
         EXPECT_GT(ov::test::CountDrawnPixels(dark, kDark, m.panel), 0) << "the " << m.name << " is not drawn";
+        if (m.mode == GWinTacStartMenu::kSystem) {
+            // Its entries take the pointer where they are drawn: the last
+            // one (メインメニューへ戻る) in the panel's lower part.
+            UIBaseObject* last = tacdlg::RootNamed(menu->Layout(m.mode), "SM_ROOT_BAR_3");
+            ASSERT_NE(last, nullptr);
+            EXPECT_TRUE(last->HitTest(1605.0f, 692.0f, true, nullptr));
+            EXPECT_FALSE(last->HitTest(1605.0f, 482.0f, true, nullptr));
+        }
         parent.RemoveChild(menu);
         delete menu;
         Run(2);
