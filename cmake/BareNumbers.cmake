@@ -7,13 +7,14 @@
 # Checked when the tree is configured: executeCommand(1.., FindChild(<digit>..,
 # HandToChild(<digit>.., p_se_play(<digit>.. and a screen's
 # PlaySound(<digit>.. or TacPlaySound(<digit>.. are refused, and so are an
-# input record made with a bare kind (Input({<digit>.., PostInput(<digit>..)
+# input record made with a bare kind (Input({<digit>.., PostInput(<digit>..,
+# TacInputRecord{<digit>.., TacInputRecord name{<digit>..)
 # and a record's kind or sub-kind compared with a bare number
 # (e.kind == <digit>.., e.sub != -<digit>..). Also a script
 # (cmake -DOSTREVAN_BARE_ROOT=<dir> -P cmake/BareNumbers.cmake), which the
 # check's own test runs over planted trees.
 set(OSTREVAN_BARE_NUMBER_FORMS
-    "executeCommand\\(1|FindChild\\([0-9]|HandToChild\\([0-9]|p_se_play\\([0-9]|PlaySound\\([0-9]|Input\\(\\{-?[0-9]|PostInput\\(-?[0-9]|[ (!]e\\.(kind|sub) [=!<>]=? -?[0-9]")
+    "executeCommand\\(1|FindChild\\([0-9]|HandToChild\\([0-9]|p_se_play\\([0-9]|PlaySound\\([0-9]|Input\\(\\{-?[0-9]|TacInputRecord( [A-Za-z_][A-Za-z0-9_]*)?\\{ *-?[0-9]|PostInput\\(-?[0-9]|[ (!]e\\.(kind|sub) [=!<>]=? -?[0-9]")
 
 function(ostrevan_check_bare_numbers root)
   if(CMAKE_SCRIPT_MODE_FILE)

@@ -36,6 +36,9 @@ HandToChild(tacchild::SUPPLY, message, a, b, ev);
 p->Input({tacinput::HEX_CLICK, col, row, tacinput::PLAIN});
 p->Input({code, 0, 0, tacinput::FOCUS});
 PostInput(tacinput::RESULT);
+rec = TacInputRecord{tacinput::HEX_CURSOR, col, row, tacinput::PLAIN};
+TacInputRecord answer{tacinput::DIALOG_ANSWER, 0, 0, tacinput::CONFIRMED};
+TacInputRecord record{};
 if (e.kind == tacinput::UNIT_CHOSEN && e.sub == tacinput::INFO)
 if (command_.kind == 0 || other.kind == 2)]] pass)
 plant(command a.cpp "    executeCommand(115, a, b);" fail)
@@ -45,6 +48,9 @@ plant(screen_sound a.cpp "        PlaySound(305);" fail)
 plant(tac_sound a.cpp "    TacPlaySound(12);" fail)
 plant(handed a.cpp "    HandToChild(7, message, a, b, ev);" fail)
 plant(input_kind a.cpp "    p->Input({33, 0, 0, 0});" fail)
+plant(made_input a.cpp "    rec = ok ? TacInputRecord{5, col, row, 0} : TacInputRecord{tacinput::RESULT};" fail)
+plant(made_input_else a.cpp "    rec = ok ? TacInputRecord{tacinput::HEX_CURSOR} : TacInputRecord{1, -1, -1, 0};" fail)
+plant(named_input a.cpp "    TacInputRecord answer{-1, -1, -1, -1};" fail)
 plant(posted_input a.cpp "        s.PostInput(1);" fail)
 plant(kind_compared a.cpp "    if (e.kind == 4 && step_ == 3) {" fail)
 plant(sub_compared a.cpp "    } else if (e.sub != -2) {" fail)
