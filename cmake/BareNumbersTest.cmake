@@ -5,6 +5,8 @@ set(check ${CMAKE_CURRENT_LIST_DIR}/BareNumbers.cmake)
 set(root ${WORK_DIR}/bare_numbers)
 file(REMOVE_RECURSE ${root})
 
+# file: the path below the planted tree's area/ (tactics/screen/x.cpp holds
+# the side controller's forms too).
 function(plant name file text expect)
   set(tree ${root}/${name})
   file(WRITE ${tree}/area/${file} "${text}\n")
@@ -54,5 +56,28 @@ plant(named_input a.cpp "    TacInputRecord answer{-1, -1, -1, -1};" fail)
 plant(posted_input a.cpp "        s.PostInput(1);" fail)
 plant(kind_compared a.cpp "    if (e.kind == 4 && step_ == 3) {" fail)
 plant(sub_compared a.cpp "    } else if (e.sub != -2) {" fail)
+plant(controller_named tactics/screen/gplayer.cpp [[
+step_ = tacstep::NONE;
+if (step_ == tacstep::ATTACK && returnState_ == kEndOfCommand)
+command_.kind = orderkind::END;
+Notify(tacnotice::UNIT_SELECTED);
+SetState(kAwaitResult);
+if (p->GetState() != GPlayerBase::kIdle)
+{tacstep::OCCUPY, &GPlayer::AnswerPrepared},
+{ANSWER_ATTACK, &GPlayer::AnswerAttack},]] pass)
+# Elsewhere these names mean other things and stay free.
+plant(controller_forms_elsewhere ui/dialog.cpp [[
+step_ = 0;
+mgr->Notify(6, sound, 0);
+if (record.GetState() != 0)]] pass)
+plant(step_set tactics/screen/gplayer.cpp "    step_ = 27;" fail)
+plant(step_compared tactics/screen/gplayer_targets.cpp "    if (step_ == 9 && !repeat_)" fail)
+plant(return_state tactics/screen/gplayer.cpp "        returnState_ = 5;" fail)
+plant(command_kind tactics/screen/gplayer.cpp "    command_.kind = 2;" fail)
+plant(notice tactics/screen/gplayer.cpp "        Notify(23);" fail)
+plant(state_set tactics/screen/tactics_messages.cpp "        p->SetState(2);" fail)
+plant(state_compared tactics/screen/tactics_screen.cpp "    if (!p || (p->GetState() != 0))" fail)
+plant(answer_table tactics/screen/gplayer.cpp "        {13, &GPlayer::AnswerPrepared}," fail)
+plant(base_state tactics/player_base.cpp "        SetState(0);" fail)
 plant(header b.h "inline void f() { p_se_play(305, 0); }" fail)
 file(REMOVE_RECURSE ${root})

@@ -80,7 +80,7 @@ bool GPlayer::InputPlacement(const TacInputRecord& e)
     }
     const int index = placedIndex_;
     if (SelectTroopLocked(side, index)) {
-        Notify(23);
+        Notify(tacnotice::UNIT_SELECTED);
         Send(SelectTroopOrder{side, index});
         Send(WeaponChoiceOrder{1});
         SendApp(ov::MSG_MESSAGE_FLAG, port_->PlacementHint(side, index) ? 1 : 0);
@@ -119,7 +119,7 @@ bool GPlayer::InputDeployment(const TacInputRecord& e)
             if (production) {
                 if (placeable) {
                     PostAnswer(SpecialChoiceOrder{e.first, e.second}, ANSWER_SPECIAL_CHOICE);
-                    step_ = 26;
+                    step_ = tacstep::SPECIAL_CHOICE;
                     SetState(kAwaitResult);
                     result_ = 9;
                 } else {

@@ -797,7 +797,7 @@ bool GMainWinTactics::IsPlainPhaseEnd() const
         tacdoc::isMapCommandBusy())
         return true;
     const GPlayer* p = Player(currentSide_);
-    if (!p || (p->GetState() != 0 && p->GetState() != 5))
+    if (!p || (p->GetState() != GPlayerBase::kIdle && p->GetState() != GPlayerBase::kDeployment))
         return true;
     return !(doc_->turn().phase().GetPhase() == 5 && doc_->turn().getRuleOption(ov::model::kOption1Production) != 0);
 }
@@ -832,7 +832,7 @@ void GMainWinTactics::RequestTurnEnd()
         tacdoc::isMapCommandBusy())
         return;
     GPlayer* p = CurrentPlayer();
-    if (!p || (p->GetState() != 0 && p->GetState() != 5))
+    if (!p || (p->GetState() != GPlayerBase::kIdle && p->GetState() != GPlayerBase::kDeployment))
         return;
     const bool notice = !(doc_->turn().phase().GetPhase() == 5 &&
                           doc_->turn().getRuleOption(ov::model::kOption1Production) != 0);
