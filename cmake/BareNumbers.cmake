@@ -17,7 +17,10 @@
 # (step_ = <digit>.., returnState_ == <digit>..), a command of a bare kind
 # (command_.kind = <digit>..), a bare notice (Notify(<digit>)), a state set
 # or compared bare (SetState(<digit>.., GetState() != <digit>..) and an
-# answer table's bare code ({<digit>, &GPlayer::..). Also a script
+# answer table's bare code ({<digit>, &GPlayer::..). There and in the map
+# command window (rules/mapwin/) a turn phase is named too
+# (model/hex_record.h, turnphase::): GetPhase() == <digit>.., Phase() != ..
+# and a phase variable compared bare (phase == <digit>..) are refused. Also a script
 # (cmake -DOSTREVAN_BARE_ROOT=<dir> -P cmake/BareNumbers.cmake), which the
 # check's own test runs over planted trees.
 set(OSTREVAN_BARE_NUMBER_FORMS
@@ -25,6 +28,8 @@ set(OSTREVAN_BARE_NUMBER_FORMS
 set(OSTREVAN_BARE_CONTROLLER_FORMS
     "(step_|returnState_) [=!]?= -?[0-9]|command_\\.kind [=!]?= [0-9]|[^A-Za-z_]Notify\\([0-9]+\\)|SetState\\(-?[0-9]|GetState\\(\\) [=!<>]=? -?[0-9]|\\{-?[0-9]+, &GPlayer::")
 set(OSTREVAN_BARE_CONTROLLER_FILES "/tactics/screen/[^/]+$|/tactics/player_base\\.[a-z]+$")
+set(OSTREVAN_BARE_PHASE_FORMS "Phase\\(\\) (==|!=|<=|>=|<|>) [0-9]|[ (!]phase (==|!=|<=|>=|<|>) [0-9]")
+set(OSTREVAN_BARE_PHASE_FILES "/tactics/screen/[^/]+$|/rules/mapwin/[^/]+$")
 
 function(ostrevan_check_bare_numbers root)
   if(CMAKE_SCRIPT_MODE_FILE)
@@ -38,6 +43,9 @@ function(ostrevan_check_bare_numbers root)
     if(source MATCHES "${OSTREVAN_BARE_CONTROLLER_FILES}")
       string(APPEND forms "|${OSTREVAN_BARE_CONTROLLER_FORMS}")
     endif()
+    if(source MATCHES "${OSTREVAN_BARE_PHASE_FILES}")
+      string(APPEND forms "|${OSTREVAN_BARE_PHASE_FORMS}")
+    endif()
     file(STRINGS ${source} lines REGEX "${forms}")
     foreach(line IN LISTS lines)
       string(STRIP "${line}" line)
@@ -45,7 +53,7 @@ function(ostrevan_check_bare_numbers root)
     endforeach()
   endforeach()
   if(found)
-    message(FATAL_ERROR "A command code, child id, sound effect, input-record kind or side controller's step, notice, order kind or state is a bare number; use its name:${found}")
+    message(FATAL_ERROR "A command code, child id, sound effect, input-record kind, turn phase or side controller's step, notice, order kind or state is a bare number; use its name:${found}")
   endif()
 endfunction()
 

@@ -65,11 +65,21 @@ SetState(kAwaitResult);
 if (p->GetState() != GPlayerBase::kIdle)
 {tacstep::OCCUPY, &GPlayer::AnswerPrepared},
 {ANSWER_ATTACK, &GPlayer::AnswerAttack},]] pass)
+plant(phase_named rules/mapwin/map_win.cpp [[
+if (phase == turnphase::PRODUCTION && rules_->isWaitingForUi())
+if (doc.turn().phase().GetPhase() == ov::model::turnphase::COMMANDS)
+return MapOrderMessage{o.phase == 8 ? a : b, 0, 0};
+    int phase = 2;]] pass)
+plant(phase_compared rules/mapwin/map_win.cpp "    else if (phase == 5)" fail)
+plant(phase_read tactics/screen/tactics_screen.cpp "    return !(doc_->turn().phase().GetPhase() == 5 && x);" fail)
+plant(port_phase tactics/screen/gplayer_placement.cpp "    if (port_->Phase() == 6) {" fail)
+plant(phase_either tactics/screen/gplayer.cpp "    if (side && (phase == 5 || phase == 6))" fail)
 # Elsewhere these names mean other things and stay free.
 plant(controller_forms_elsewhere ui/dialog.cpp [[
 step_ = 0;
 mgr->Notify(6, sound, 0);
-if (record.GetState() != 0)]] pass)
+if (record.GetState() != 0)
+if (doc.turn().phase().GetPhase() == 5)]] pass)
 plant(step_set tactics/screen/gplayer.cpp "    step_ = 27;" fail)
 plant(step_compared tactics/screen/gplayer_targets.cpp "    if (step_ == 9 && !repeat_)" fail)
 plant(return_state tactics/screen/gplayer.cpp "        returnState_ = 5;" fail)

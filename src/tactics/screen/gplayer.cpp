@@ -249,7 +249,7 @@ bool GPlayer::InputIdle(const TacInputRecord& e)
     if (port_->CommandQueueBusy())
         return IsCommandPending();
     const int phase = port_->Phase();
-    if (port_->SideInPlay(GetSide()) && (phase == 5 || phase == 6))
+    if (port_->SideInPlay(GetSide()) && (phase == turnphase::COMMANDS || phase == turnphase::PRODUCTION))
         return HandleIdleEvent(e);
     return false;
 }
@@ -298,16 +298,16 @@ bool GPlayer::HandleIdleEvent(const TacInputRecord& e)
             port_->SetEndRequest(true);
             step_ = tacstep::END_REQUEST;
             SetState(kAwaitResult);
-            returnState_ = phase == 5 ? kDeployment : kIdle;
+            returnState_ = phase == turnphase::COMMANDS ? kDeployment : kIdle;
             return true;
         }
-        if (phase == 5) {
+        if (phase == turnphase::COMMANDS) {
             SendApp(ov::MSG_END_HUMAN_TURN);
             if (port_->RuleOption1())
                 SetState(kDeployment);
             else
                 SetMarkFlag(true);
-        } else if (phase == 6) {
+        } else if (phase == turnphase::PRODUCTION) {
             SendApp(ov::MSG_END_PRODUCTION);
             SetMarkFlag(true);
         }

@@ -65,7 +65,7 @@ bool GPlayer::InputPlacement(const TacInputRecord& e)
         product_ = placedIndex_ = -1;
         return false;
     }
-    if (port_->Phase() == 6) {
+    if (port_->Phase() == turnphase::PRODUCTION) {
         port_->StartDeployedTroop(side, placedIndex_, e.first, e.second);
         placementPending_ = true;
         SetState(kDeployment);
@@ -103,8 +103,8 @@ bool GPlayer::InputDeployment(const TacInputRecord& e)
         ForgetPiece();
     }
     const int phase = port_->Phase();
-    if (phase != 6) {
-        if (phase == 5)
+    if (phase != turnphase::PRODUCTION) {
+        if (phase == turnphase::COMMANDS)
             SetState(kIdle);
         else
             SetMarkFlag(true);

@@ -799,7 +799,8 @@ bool GMainWinTactics::IsPlainPhaseEnd() const
     const GPlayer* p = Player(currentSide_);
     if (!p || (p->GetState() != GPlayerBase::kIdle && p->GetState() != GPlayerBase::kDeployment))
         return true;
-    return !(doc_->turn().phase().GetPhase() == 5 && doc_->turn().getRuleOption(ov::model::kOption1Production) != 0);
+    return !(doc_->turn().phase().GetPhase() == ov::model::turnphase::COMMANDS &&
+             doc_->turn().getRuleOption(ov::model::kOption1Production) != 0);
 }
 
 void GMainWinTactics::StoreCorpsInSaveData()
@@ -834,7 +835,7 @@ void GMainWinTactics::RequestTurnEnd()
     GPlayer* p = CurrentPlayer();
     if (!p || (p->GetState() != GPlayerBase::kIdle && p->GetState() != GPlayerBase::kDeployment))
         return;
-    const bool notice = !(doc_->turn().phase().GetPhase() == 5 &&
+    const bool notice = !(doc_->turn().phase().GetPhase() == ov::model::turnphase::COMMANDS &&
                           doc_->turn().getRuleOption(ov::model::kOption1Production) != 0);
     PlaySound(se::PHASE_END);
     p->Input({tacinput::END_TURN, 0, 0, tacinput::PLAIN});
