@@ -5,6 +5,8 @@ set(check ${CMAKE_CURRENT_LIST_DIR}/BareNumbers.cmake)
 set(root ${WORK_DIR}/bare_numbers)
 file(REMOVE_RECURSE ${root})
 
+# file: the path below the planted tree's area/ (tactics/screen/x.cpp holds
+# the side controller's forms too).
 function(plant name file text expect)
   set(tree ${root}/${name})
   file(WRITE ${tree}/area/${file} "${text}\n")
@@ -36,6 +38,9 @@ HandToChild(tacchild::SUPPLY, message, a, b, ev);
 p->Input({tacinput::HEX_CLICK, col, row, tacinput::PLAIN});
 p->Input({code, 0, 0, tacinput::FOCUS});
 PostInput(tacinput::RESULT);
+rec = TacInputRecord{tacinput::HEX_CURSOR, col, row, tacinput::PLAIN};
+TacInputRecord answer{tacinput::DIALOG_ANSWER, 0, 0, tacinput::CONFIRMED};
+TacInputRecord record{};
 if (e.kind == tacinput::UNIT_CHOSEN && e.sub == tacinput::INFO)
 if (command_.kind == 0 || other.kind == 2)]] pass)
 plant(command a.cpp "    executeCommand(115, a, b);" fail)
@@ -45,8 +50,44 @@ plant(screen_sound a.cpp "        PlaySound(305);" fail)
 plant(tac_sound a.cpp "    TacPlaySound(12);" fail)
 plant(handed a.cpp "    HandToChild(7, message, a, b, ev);" fail)
 plant(input_kind a.cpp "    p->Input({33, 0, 0, 0});" fail)
+plant(made_input a.cpp "    rec = ok ? TacInputRecord{5, col, row, 0} : TacInputRecord{tacinput::RESULT};" fail)
+plant(made_input_else a.cpp "    rec = ok ? TacInputRecord{tacinput::HEX_CURSOR} : TacInputRecord{1, -1, -1, 0};" fail)
+plant(named_input a.cpp "    TacInputRecord answer{-1, -1, -1, -1};" fail)
 plant(posted_input a.cpp "        s.PostInput(1);" fail)
 plant(kind_compared a.cpp "    if (e.kind == 4 && step_ == 3) {" fail)
 plant(sub_compared a.cpp "    } else if (e.sub != -2) {" fail)
+plant(controller_named tactics/screen/gplayer.cpp [[
+step_ = tacstep::NONE;
+if (step_ == tacstep::ATTACK && returnState_ == kEndOfCommand)
+command_.kind = orderkind::END;
+Notify(tacnotice::UNIT_SELECTED);
+SetState(kAwaitResult);
+if (p->GetState() != GPlayerBase::kIdle)
+{tacstep::OCCUPY, &GPlayer::AnswerPrepared},
+{ANSWER_ATTACK, &GPlayer::AnswerAttack},]] pass)
+plant(phase_named rules/mapwin/map_win.cpp [[
+if (phase == turnphase::PRODUCTION && rules_->isWaitingForUi())
+if (doc.turn().phase().GetPhase() == ov::model::turnphase::COMMANDS)
+return MapOrderMessage{o.phase == 8 ? a : b, 0, 0};
+    int phase = 2;]] pass)
+plant(phase_compared rules/mapwin/map_win.cpp "    else if (phase == 5)" fail)
+plant(phase_read tactics/screen/tactics_screen.cpp "    return !(doc_->turn().phase().GetPhase() == 5 && x);" fail)
+plant(port_phase tactics/screen/gplayer_placement.cpp "    if (port_->Phase() == 6) {" fail)
+plant(phase_either tactics/screen/gplayer.cpp "    if (side && (phase == 5 || phase == 6))" fail)
+# Elsewhere these names mean other things and stay free.
+plant(controller_forms_elsewhere ui/dialog.cpp [[
+step_ = 0;
+mgr->Notify(6, sound, 0);
+if (record.GetState() != 0)
+if (doc.turn().phase().GetPhase() == 5)]] pass)
+plant(step_set tactics/screen/gplayer.cpp "    step_ = 27;" fail)
+plant(step_compared tactics/screen/gplayer_targets.cpp "    if (step_ == 9 && !repeat_)" fail)
+plant(return_state tactics/screen/gplayer.cpp "        returnState_ = 5;" fail)
+plant(command_kind tactics/screen/gplayer.cpp "    command_.kind = 2;" fail)
+plant(notice tactics/screen/gplayer.cpp "        Notify(23);" fail)
+plant(state_set tactics/screen/tactics_messages.cpp "        p->SetState(2);" fail)
+plant(state_compared tactics/screen/tactics_screen.cpp "    if (!p || (p->GetState() != 0))" fail)
+plant(answer_table tactics/screen/gplayer.cpp "        {13, &GPlayer::AnswerPrepared}," fail)
+plant(base_state tactics/player_base.cpp "        SetState(0);" fail)
 plant(header b.h "inline void f() { p_se_play(305, 0); }" fail)
 file(REMOVE_RECURSE ${root})

@@ -120,6 +120,19 @@ struct MapHeader
     }
 };
 
+// The phases of a side's turn (PhaseRecord::GetPhase), in the order the
+// turn thread runs them.
+namespace turnphase {
+inline constexpr int SIDE_START = 0; // the turn-start map state
+inline constexpr int MISSILES = 1;
+inline constexpr int INCOME = 2;
+inline constexpr int UPKEEP = 3;
+inline constexpr int SUPPLY = 4;     // supply and reinforcements
+inline constexpr int COMMANDS = 5;   // the human turn or the computer player
+inline constexpr int PRODUCTION = 6; // production: new troops placed
+inline constexpr int SIDE_END = 7;
+} // namespace turnphase
+
 // The turn and phase state, kept as its 2,350 stored bytes with named accessors.
 struct PhaseRecord
 {

@@ -282,7 +282,10 @@ bool GWinMap::EvaluateMapInput(TacInputRecord& rec, const PadRecord& pad)
             }
         }
     }
-    rec = haveCursor ? TacInputRecord{5, col, row, 0} : TacInputRecord{1, -1, -1, 0};
+    // Every frame hands the controller a record: the cursor's hex, or without
+    // one the plain record that lets it read a stored map command result.
+    rec = haveCursor ? TacInputRecord{tacinput::HEX_CURSOR, col, row, tacinput::PLAIN}
+                     : TacInputRecord{tacinput::RESULT, -1, -1, tacinput::PLAIN};
     return result;
 }
 

@@ -228,19 +228,19 @@ void GPlayerBase::ExecuteCommand(OrderRecord& order)
         order.piece->SetMoveSteps(int(order.route.size()));
     GTComManager* manager = GTComManager::Instance();
     switch (order.kind) {
-    case 0:
+    case orderkind::MOVE:
         manager->PushMoveRoute(order.piece, order.route);
         if (order.endAfterMove)
             PostCommand(order, false);
         break;
-    case 1:
+    case orderkind::END_AND_KEEP:
         DiscardCommand(order);
         PostCommand(order, true);
         break;
-    case 2:
+    case orderkind::END:
         PostCommand(order, false);
         break;
-    case 3:
+    case orderkind::MARK:
         manager->PushMarkSide(side_);
         break;
     default:

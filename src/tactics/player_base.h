@@ -17,10 +17,19 @@ class GMap;
 class GOActionUnit;
 class GOUnit;
 
-// An order handed to the controller: kind 0 move, 1 end and keep, 2 end, 3 mark.
+// The kinds of an order handed to the controller (OrderRecord::kind), as the
+// command manager queues them.
+namespace orderkind {
+inline constexpr int MOVE = 0;         // the piece moves along the route (and ends with endAfterMove)
+inline constexpr int END_AND_KEEP = 1; // the route dropped, the piece's action ends with the end flag
+inline constexpr int END = 2;          // the piece's action is finished
+inline constexpr int MARK = 3;         // the side's marks
+} // namespace orderkind
+
+// An order handed to the controller: its kind (orderkind::), piece and route.
 struct OrderRecord
 {
-    int kind = 0;
+    int kind = orderkind::MOVE;
     GOActionUnit* piece = nullptr;
     std::vector<HexPos> route;
     int param0 = 0, param1 = 0;

@@ -571,11 +571,16 @@ static void NoteMove(KVORDocument& doc, int code, int troop, int depth = 0)
     }
 }
 
-AfterMoveResult executeAfterMove(KVORDocument& doc, ActionState& state, ScreenLink& link,
-                                 const ActionSettings& settings, int code, int troop, const WalkResult& walk,
-                                 int col, int row, int command, int param1, int param2,
-                                 BattleForecastRecord& action, std::array<int, 8>* arrivals)
+AfterMoveResult executeAfterMove(const RouteWalkWorld& world, const AfterMoveCommand& order,
+                                 const WalkResult& walk, std::array<int, 8>* arrivals)
 {
+    KVORDocument& doc = world.doc;
+    ActionState& state = world.state;
+    ScreenLink& link = world.link;
+    const ActionSettings& settings = world.settings;
+    BattleForecastRecord& action = world.action;
+    const int code = order.code, troop = order.troop, col = order.target.col, row = order.target.row;
+    const int command = order.command, param1 = order.param1, param2 = order.param2;
     AfterMoveResult res;
     if (code < 0 || code > 7 || troop < 0 || troop >= TroopCount(doc, code)) {
         OV_LOG_WARN("rules", "no acting troop %d of side code %d after the move", troop, code);

@@ -63,15 +63,40 @@ bool resupplyActingTroop(KVORDocument& doc, int code, int troop);
 // False when the troop may not or no troop there can serve it.
 bool resupplyActingTroopFrom(KVORDocument& doc, int code, int troop, uint32_t hex);
 
-// Runs the command of the acting troop (code, troop) after its walk
-// (`walk`) toward (col, row). `action` holds the prepared attack for
-// command 101. Parameters by command: 103 target hex and weapon slot; 104
-// target troop key and slot; 105/106 target column and row; 110 bridge and
-// far hex; 113 the two hexes of a road; 117/124 the mine hex; 121 target hex
-// and weapon number | slot << 16; hexes packed column | row << 16.
-AfterMoveResult executeAfterMove(KVORDocument& doc, ActionState& state, ScreenLink& link,
-                                 const ActionSettings& settings, int code, int troop, const WalkResult& walk,
-                                 int col, int row, int command, int param1, int param2,
-                                 BattleForecastRecord& action, std::array<int, 8>* arrivals = nullptr);
+// The command a troop carries out where its walk ended: the acting troop
+// (side code and index), the command's target hex, the command and its two
+// values. Values by command: 103 target hex and weapon slot; 104 target troop
+// key and slot; 105/106 target column and row; 110 bridge and far hex; 113
+// the two hexes of a road; 117/124 the mine hex; 121 target hex and weapon
+// number | slot << 16; 123 1 and the serving hex; hexes packed
+// column | row << 16.
+struct AfterMoveCommand
+{
+    int code = 0, troop = 0;
+    HexPos target{-1, -1};
+    int command = 0, param1 = 0, param2 = 0;
+    // The command of a walked order: its troop, target and values, and the
+    // command the walk carried.
+    static AfterMoveCommand Of(const RouteWalkOrder& order, const WalkResult& walk)
+    {
+        return {order.code, order.troop, order.target, walk.command, order.param1, order.param2};
+    }
+};
+
+// Runs the command after the walk (`walk`) in the world the walk had;
+// `world.action` holds the prepared attack for command 101. `arrivals`
+// counts the escort units that reached their goal.
+AfterMoveResult executeAfterMove(const RouteWalkWorld& world, const AfterMoveCommand& order,
+                                 const WalkResult& walk, std::array<int, 8>* arrivals = nullptr);
+// The same with the world and the command given one by one.
+inline AfterMoveResult executeAfterMove(KVORDocument& doc, ActionState& state, ScreenLink& link,
+                                        const ActionSettings& settings, int code, int troop,
+                                        const WalkResult& walk, int col, int row, int command, int param1,
+                                        int param2, BattleForecastRecord& action,
+                                        std::array<int, 8>* arrivals = nullptr)
+{
+    return executeAfterMove({doc, state, link, settings, action},
+                            {code, troop, {col, row}, command, param1, param2}, walk, arrivals);
+}
 
 } // namespace ov::rules

@@ -457,9 +457,9 @@ void KVORMapWin::onHexClick(int col, int row)
     if (!IsInsideMap(doc_, col, row))
         return;
     const int phase = rules_->phase();
-    if (phase == 6 && rules_->isWaitingForUi())
+    if (phase == turnphase::PRODUCTION && rules_->isWaitingForUi())
         onPlacementClick(col, row);
-    else if (phase == 5)
+    else if (phase == turnphase::COMMANDS)
         onOrderClick(col, row);
 }
 

@@ -590,15 +590,16 @@ void MapWinRules::moveTroopToHex(HexPos to, int code, int a, int b, bool moveFir
     const TroopRecord& t = Troop(doc_, side_, troop_);
     if (waypointCount() == 0 && airRoute_.empty() && t.col == to.col && t.row == to.row) {
         // Carried out where the troop stands.
-        WalkResult r = WalkTroopRoute({doc_, state_, link_, settings_, pending_}, {.code = side_,
-                                                                                   .troop = troop_,
-                                                                                   .route = {},
-                                                                                   .target = to,
-                                                                                   .command = code,
-                                                                                   .param1 = a,
-                                                                                   .param2 = b});
-        executeAfterMove(doc_, state_, link_, settings_, side_, troop_, r, to.col, to.row, r.command, a, b,
-                         pending_);
+        const RouteWalkWorld world{doc_, state_, link_, settings_, pending_};
+        const RouteWalkOrder order{.code = side_,
+                                   .troop = troop_,
+                                   .route = {},
+                                   .target = to,
+                                   .command = code,
+                                   .param1 = a,
+                                   .param2 = b};
+        const WalkResult r = WalkTroopRoute(world, order);
+        executeAfterMove(world, AfterMoveCommand::Of(order, r), r);
     } else if (waypointCount() == 0 && airRoute_.empty()) {
         MoveTroopToHex(doc_, state_, link_, settings_, side_, troop_, to.col, to.row, code, a, b, moveFirst,
                        pending_);
@@ -623,13 +624,13 @@ void MapWinRules::moveTroopToHex(HexPos to, int code, int a, int b, bool moveFir
                                    .command = code,
                                    .param1 = a,
                                    .param2 = b};
-        WalkResult r = WalkTroopRoute({doc_, state_, link_, settings_, pending_}, order);
+        const RouteWalkWorld world{doc_, state_, link_, settings_, pending_};
+        const WalkResult r = WalkTroopRoute(world, order);
         if (!route.empty()) {
             HexMarkWord(doc_, route.back().col, route.back().row) &= uint16_t(~0x0020);
             link_.notify(MSG_DAMAGE, int(PackHex(route.back().col, route.back().row)), -1);
         }
-        executeAfterMove(doc_, state_, link_, settings_, side_, troop_, r, to.col, to.row, r.command, a, b,
-                         pending_);
+        executeAfterMove(world, AfterMoveCommand::Of(order, r), r);
     }
     airRoute_.clear();
     DiffSnapshot(doc_, before, changes_);
@@ -640,14 +641,16 @@ void MapWinRules::walkRouteInPlace(int code, int a, int b)
     Snapshot before = TakeSnapshot(doc_);
     const TroopRecord& t = Troop(doc_, side_, troop_);
     const int col = t.col, row = t.row;
-    WalkResult r = WalkTroopRoute({doc_, state_, link_, settings_, pending_}, {.code = side_,
-                                                                               .troop = troop_,
-                                                                               .route = {},
-                                                                               .target = {col, row},
-                                                                               .command = code,
-                                                                               .param1 = a,
-                                                                               .param2 = b});
-    executeAfterMove(doc_, state_, link_, settings_, side_, troop_, r, col, row, r.command, a, b, pending_);
+    const RouteWalkWorld world{doc_, state_, link_, settings_, pending_};
+    const RouteWalkOrder order{.code = side_,
+                               .troop = troop_,
+                               .route = {},
+                               .target = {col, row},
+                               .command = code,
+                               .param1 = a,
+                               .param2 = b};
+    const WalkResult r = WalkTroopRoute(world, order);
+    executeAfterMove(world, AfterMoveCommand::Of(order, r), r);
     DiffSnapshot(doc_, before, changes_);
 }
 

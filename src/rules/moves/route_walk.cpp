@@ -153,14 +153,15 @@ bool MoveTroopToHex(KVORDocument& doc, ActionState& state, ScreenLink& link, con
         if (!opt.getRoute(col, row, route, -1))
             return false;
     }
-    WalkResult r = WalkTroopRoute({doc, state, link, settings, action},
-                                  {code, troop, route, {col, row}, command, param1, param2});
+    const RouteWalkWorld world{doc, state, link, settings, action};
+    const RouteWalkOrder order{code, troop, route, {col, row}, command, param1, param2};
+    WalkResult r = WalkTroopRoute(world, order);
     if (!route.empty()) {
         const HexPos last = route.back();
         HexMarkWord(doc, last.col, last.row) &= uint16_t(~0x0020);
         link.notify(MSG_DAMAGE, RouteWalkPack(last), -1);
     }
-    executeAfterMove(doc, state, link, settings, code, troop, r, col, row, r.command, param1, param2, action);
+    executeAfterMove(world, AfterMoveCommand::Of(order, r), r);
     if (result)
         *result = r;
     return true;
@@ -284,113 +285,187 @@ void PayMoveFuel(KVORDocument& doc, const RouteWalkOrder& order, TroopRecord& t,
     }
 }
 
+namespace {
+
+// The walk's bookkeeping while it goes hex by hex.
+struct WalkProgress
+{
+    HexPos lastFree, prev;      // the last hex no other troop holds; the hex before the one entered
+    int stacked = 0;            // route hexes since lastFree that another troop holds
+    std::vector<HexPos> walked; // the hexes the screens are shown next
+};
+
+// A treaty partner's border crossed: the treaty is broken both ways.
+void BreakCrossedTreaty(KVORDocument& doc, int side, HexPos from, HexPos to, WalkResult& res)
+{
+    const int partner = TreatyBorderCrossed(doc, side, from, to);
+    if (partner < 0)
+        return;
+    doc.sides().getSide(side).SetTreatyBit(partner, false);
+    doc.sides().getSide(partner).SetTreatyBit(side, false);
+    res.brokenTreaties.push_back(uint32_t(side | (partner << 16)));
+}
+
+// A mine on the hex explodes under the troop, which stands on the last free
+// hex meanwhile. False when it left the troop without strength.
+bool MeetMine(const RouteWalkWorld& world, const RouteWalkOrder& order, TroopRecord& t, HexPos h,
+              WalkProgress& walk, WalkResult& res)
+{
+    KVORDocument& doc = world.doc;
+    const int code = order.code, troop = order.troop;
+    if (!isMineHexForTroop(doc, h.col, h.row, code, troop))
+        return true;
+    RouteWalkPlace(t, walk.lastFree);
+    RouteWalkNotify(world.link, walk.walked);
+    const int kind = doc.map().getHex(h.col, h.row).mineMark;
+    if (IsHumanSide(doc, SideOfCode(code)))
+        SendRequestAndWait(doc, world.link, REQ_WARNING, kind == 2 ? 16 : 15);
+    walk.walked.assign(1, h);
+    explodeMine(doc, world.link, world.settings, h.col, h.row, code, troop, 10);
+    ++res.minesExploded;
+    if (!RouteWalkAlive(t)) {
+        res.stop = WalkStop::MineDestroyed;
+        return false;
+    }
+    MarkHexDirty(doc, h.col, h.row);
+    return true;
+}
+
+// Interceptors that reach the hex (rule option 41) fire at the troop, which
+// stands on the last free hex meanwhile. False when they left it without
+// strength (the hex counts as entered).
+bool MeetInterception(const RouteWalkWorld& world, const RouteWalkOrder& order, TroopRecord& t, HexPos h,
+                      WalkProgress& walk, WalkResult& res)
+{
+    KVORDocument& doc = world.doc;
+    const int code = order.code, troop = order.troop;
+    if (!RuleOption(doc, kOption41Interception) || !isInterceptedAt(doc, h.col, h.row, code, troop))
+        return true;
+    RouteWalkPlace(t, walk.lastFree);
+    std::vector<int64_t> list;
+    if (!listInterceptors(doc, SideOfCode(code), code, troop, list))
+        return true;
+    RouteWalkNotify(world.link, walk.walked);
+    walk.walked.assign(1, h);
+    ++res.interceptions;
+    performInterception(doc, world.state, world.link, world.settings, code, troop, order.command, list,
+                        world.action);
+    if (!RouteWalkAlive(t)) {
+        res.destroyedDuringMove = true;
+        res.stop = WalkStop::Intercepted;
+        res.entered.push_back(h);
+        return false;
+    }
+    MarkHexDirty(doc, h.col, h.row);
+    return true;
+}
+
+// One hex of the route entered: a treaty border, the troops already there,
+// a mine, interception and an enemy zone of control. False when the walk
+// ends on it.
+bool EnterRouteHex(const RouteWalkWorld& world, const RouteWalkOrder& order, TroopRecord& t, int layer,
+                   HexPos h, WalkProgress& walk, WalkResult& res)
+{
+    KVORDocument& doc = world.doc;
+    const int code = order.code, troop = order.troop;
+    const int side = SideOfCode(code);
+    walk.walked.push_back(h);
+    BreakCrossedTreaty(doc, side, walk.prev, h, res);
+    if (RouteWalkOtherTroopOn(doc, h.col, h.row, layer, code, troop)) {
+        ++walk.stacked;
+    } else {
+        walk.lastFree = h;
+        walk.stacked = 0;
+    }
+    if (!MeetMine(world, order, t, h, walk, res) || !MeetInterception(world, order, t, h, walk, res))
+        return false;
+    if (!isHexFreeOfZoc(doc, side, code, troop, h.col, h.row)) {
+        if (walk.stacked == 1)
+            res.stopHex = h;
+        res.entered.push_back(h);
+        res.stop = WalkStop::ZoneOfControl;
+        return false;
+    }
+    walk.prev = h;
+    res.entered.push_back(h);
+    return true;
+}
+
+// Where the walk ends. Commands 102, 108 and 115 that entered every hex end
+// on the target; otherwise the troop ends on the last hex no other troop
+// holds, and a walk that went on to its end does not count the held hexes
+// after it.
+void SettleWalkEnd(const RouteWalkOrder& order, bool ended, WalkProgress& walk, WalkResult& res)
+{
+    const int command = order.command;
+    if (!ended && res.entered.size() == order.route.size() &&
+        (command == 102 || command == 108 || command == 115)) {
+        res.end = order.target;
+        return;
+    }
+    if (!ended) {
+        const size_t back = std::min<size_t>(size_t(walk.stacked), res.entered.size());
+        res.entered.resize(res.entered.size() - back);
+        walk.walked.resize(walk.walked.size() > back ? walk.walked.size() - back : 0);
+    }
+    res.end = walk.lastFree;
+}
+
+// The movement cost of the counted hexes; road work (command 113) lays the
+// road behind the troop step by step.
+void CountWalkCost(KVORDocument& doc, const RouteWalkOrder& order, const WeaponInfo_t* w, HexPos start,
+                   WalkResult& res)
+{
+    HexPos from = start;
+    for (const HexPos& h : res.entered) {
+        res.cost += std::max(0, HexMoveCost(doc, h.col, h.row, w ? MoveKind(*w) : 0));
+        if (order.command == 113 && buildRoadBetween(doc, from, h))
+            res.roadBuilt = true;
+        from = h;
+    }
+    if (res.roadBuilt)
+        res.roadLevelUp = finishRoadWork(doc, order.code, order.troop);
+}
+
+} // namespace
+
 WalkResult WalkTroopRoute(const RouteWalkWorld& world, const RouteWalkOrder& order)
 {
     KVORDocument& doc = world.doc;
     ScreenLink& link = world.link;
-    const ActionSettings& settings = world.settings;
-    ActionState& state = world.state;
-    BattleForecastRecord& action = world.action;
-    const int code = order.code, troop = order.troop, command = order.command;
+    const int code = order.code, troop = order.troop;
     const std::vector<HexPos>& route = order.route;
     WalkResult res;
-    res.command = command;
+    res.command = order.command;
     TroopRecord& t = Troop(doc, code, troop);
     res.start = {t.col, t.row};
     const WeaponInfo_t* w = t.Weapon(doc);
-    const int side = SideOfCode(code);
     const int layer = w ? w->GetLayer() : 0;
     const HexPos start{t.col, t.row};
-    HexPos lastFree = start, prev = start;
-    int stacked = 0;
-    std::vector<HexPos> walked{start};
-    bool ended = false;
 
     if (route.empty()) {
         WalkInPlace(world, order, t, res);
         return res;
     }
 
+    WalkProgress walk{start, start, 0, {start}};
+    bool ended = false;
     for (const HexPos& h : route) {
         if (!IsInsideMap(doc, h.col, h.row))
             break;
-        walked.push_back(h);
-        const int partner = TreatyBorderCrossed(doc, side, prev, h);
-        if (partner >= 0) {
-            doc.sides().getSide(side).SetTreatyBit(partner, false);
-            doc.sides().getSide(partner).SetTreatyBit(side, false);
-            res.brokenTreaties.push_back(uint32_t(side | (partner << 16)));
-        }
-        if (RouteWalkOtherTroopOn(doc, h.col, h.row, layer, code, troop)) {
-            ++stacked;
-        } else {
-            lastFree = h;
-            stacked = 0;
-        }
-        if (isMineHexForTroop(doc, h.col, h.row, code, troop)) {
-            RouteWalkPlace(t, lastFree);
-            RouteWalkNotify(link, walked);
-            const int kind = doc.map().getHex(h.col, h.row).mineMark;
-            if (IsHumanSide(doc, side))
-                SendRequestAndWait(doc, link, REQ_WARNING, kind == 2 ? 16 : 15);
-            walked.assign(1, h);
-            explodeMine(doc, link, settings, h.col, h.row, code, troop, 10);
-            ++res.minesExploded;
-            if (!RouteWalkAlive(t)) {
-                res.stop = WalkStop::MineDestroyed;
-                ended = true;
-                break;
-            }
-            MarkHexDirty(doc, h.col, h.row);
-        }
-        if (RuleOption(doc, kOption41Interception) && isInterceptedAt(doc, h.col, h.row, code, troop)) {
-            RouteWalkPlace(t, lastFree);
-            std::vector<int64_t> list;
-            if (listInterceptors(doc, side, code, troop, list)) {
-                RouteWalkNotify(link, walked);
-                walked.assign(1, h);
-                ++res.interceptions;
-                performInterception(doc, state, link, settings, code, troop, command, list, action);
-                if (!RouteWalkAlive(t)) {
-                    res.destroyedDuringMove = true;
-                    res.stop = WalkStop::Intercepted;
-                    res.entered.push_back(h);
-                    ended = true;
-                    break;
-                }
-                MarkHexDirty(doc, h.col, h.row);
-            }
-        }
-        if (!isHexFreeOfZoc(doc, side, code, troop, h.col, h.row)) {
-            if (stacked == 1)
-                res.stopHex = h;
-            res.entered.push_back(h);
-            res.stop = WalkStop::ZoneOfControl;
+        if (!EnterRouteHex(world, order, t, layer, h, walk, res)) {
             ended = true;
             break;
         }
-        prev = h;
-        res.entered.push_back(h);
     }
-
-    if (!ended && res.entered.size() == route.size() &&
-        (command == 102 || command == 108 || command == 115)) {
-        res.end = order.target;
-    } else {
-        if (!ended) {
-            const size_t back = std::min<size_t>(size_t(stacked), res.entered.size());
-            res.entered.resize(res.entered.size() - back);
-            walked.resize(walked.size() > back ? walked.size() - back : 0);
-        }
-        res.end = lastFree;
-    }
+    SettleWalkEnd(order, ended, walk, res);
     const int counted = int(res.entered.size());
     if (RouteWalkCarriesTroops(t) && counted > 0) {
         t.AddExperience(doc, counted);
         res.experienceGained = counted;
     }
-    if (walked.size() > 0)
-        RouteWalkNotify(link, walked);
+    if (walk.walked.size() > 0)
+        RouteWalkNotify(link, walk.walked);
 
     // Back on the start hex for the ambush check and the clean-up of its entry.
     RouteWalkPlace(t, start);
@@ -404,18 +479,8 @@ WalkResult WalkTroopRoute(const RouteWalkWorld& world, const RouteWalkOrder& ord
     if (HexTroop(doc, start.col, start.row, layer, onStart) && onStart.side == code && onStart.index == troop)
         doc.setHexTroop(start.col, start.row, layer, 0, 0);
 
-    if (!(res.end == start) || counted > 0) {
-        HexPos from = start;
-        for (const HexPos& h : res.entered) {
-            res.cost += std::max(0, HexMoveCost(doc, h.col, h.row, w ? MoveKind(*w) : 0));
-            // Road work lays the road behind the troop step by step.
-            if (command == 113 && buildRoadBetween(doc, from, h))
-                res.roadBuilt = true;
-            from = h;
-        }
-        if (res.roadBuilt)
-            res.roadLevelUp = finishRoadWork(doc, code, troop);
-    }
+    if (!(res.end == start) || counted > 0)
+        CountWalkCost(doc, order, w, start, res);
     if (res.stopHex.col >= 0)
         MarkHexDirty(doc, res.stopHex.col, res.stopHex.row);
 
@@ -486,9 +551,10 @@ bool MoveTroopByPlan(KVORDocument& doc, ActionState& state, ScreenLink& link, co
     const HexPos target{col, row};
     if (route.empty() ? !(here == target) : !(route.back() == target))
         command = 100;
-    WalkResult r = WalkTroopRoute({doc, state, link, settings, action},
-                                  {code, troop, route, {col, row}, command, param1, param2});
-    executeAfterMove(doc, state, link, settings, code, troop, r, col, row, r.command, param1, param2, action);
+    const RouteWalkWorld world{doc, state, link, settings, action};
+    const RouteWalkOrder order{code, troop, route, {col, row}, command, param1, param2};
+    WalkResult r = WalkTroopRoute(world, order);
+    executeAfterMove(world, AfterMoveCommand::Of(order, r), r);
     if (result)
         *result = r;
     return true;

@@ -77,8 +77,10 @@ struct RouteWalkOrder
     HexPos target{-1, -1};
     int command = 0, param1 = 0, param2 = 0;
 };
-// What a walk works with: the document, the executor's state, the screens,
-// the display settings and the action record a fight on the way fills.
+// What a walk and the command after it work with: the document, the
+// executor's state, the screens, the display settings and the action record
+// (a fight on the way fills it; an attack after the walk is the one prepared
+// in it).
 struct RouteWalkWorld
 {
     KVORDocument& doc;

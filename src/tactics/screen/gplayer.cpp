@@ -73,7 +73,7 @@ void GPlayer::ResetForTest()
     std::lock_guard guard(lock_);
     SetState(kIdle);
     command_ = {};
-    returnState_ = kIdle, step_ = 27, result_ = 9, product_ = -1, placedIndex_ = -1;
+    returnState_ = kIdle, step_ = tacstep::NONE, result_ = 9, product_ = -1, placedIndex_ = -1;
     resultFlag_ = fixedDestination_ = repeat_ = endTurnFlag_ = step8Request_ = hasPiece_ = placementPending_ =
         false;
 }
@@ -232,7 +232,7 @@ bool GPlayer::SelectTroopLocked(int side, int index)
     command_ = {};
     step8Request_ = false;
     ShowCommandMenuLocked();
-    step_ = 1;
+    step_ = tacstep::ROUTE;
     return true;
 }
 
@@ -249,7 +249,7 @@ bool GPlayer::InputIdle(const TacInputRecord& e)
     if (port_->CommandQueueBusy())
         return IsCommandPending();
     const int phase = port_->Phase();
-    if (port_->SideInPlay(GetSide()) && (phase == 5 || phase == 6))
+    if (port_->SideInPlay(GetSide()) && (phase == turnphase::COMMANDS || phase == turnphase::PRODUCTION))
         return HandleIdleEvent(e);
     return false;
 }
@@ -274,7 +274,7 @@ bool GPlayer::HandleIdleEvent(const TacInputRecord& e)
         }
         if (count == 1 || e.sub == tacinput::INFO) {
             if (e.sub == tacinput::PLAIN) {
-                Notify(23);
+                Notify(tacnotice::UNIT_SELECTED);
                 PostAnswer(hex, ANSWER_IDLE_CLICK);
                 SetState(kAwaitResult);
                 return true;
@@ -287,7 +287,7 @@ bool GPlayer::HandleIdleEvent(const TacInputRecord& e)
         if (e.sub != tacinput::PLAIN)
             return false;
         PostAnswer(hex, ANSWER_IDLE_CLICK);
-        step_ = 20;
+        step_ = tacstep::STACK_CHOICE;
         SetState(kAwaitResult);
         return true;
     }
@@ -296,18 +296,18 @@ bool GPlayer::HandleIdleEvent(const TacInputRecord& e)
         if (endTurnFlag_) {
             SendApp(ov::MSG_TROOP_LIST);
             port_->SetEndRequest(true);
-            step_ = 22;
+            step_ = tacstep::END_REQUEST;
             SetState(kAwaitResult);
-            returnState_ = phase == 5 ? kDeployment : kIdle;
+            returnState_ = phase == turnphase::COMMANDS ? kDeployment : kIdle;
             return true;
         }
-        if (phase == 5) {
+        if (phase == turnphase::COMMANDS) {
             SendApp(ov::MSG_END_HUMAN_TURN);
             if (port_->RuleOption1())
                 SetState(kDeployment);
             else
                 SetMarkFlag(true);
-        } else if (phase == 6) {
+        } else if (phase == turnphase::PRODUCTION) {
             SendApp(ov::MSG_END_PRODUCTION);
             SetMarkFlag(true);
         }
@@ -315,7 +315,7 @@ bool GPlayer::HandleIdleEvent(const TacInputRecord& e)
     }
     case tacinput::END_REQUEST:
         port_->SetEndRequest(false);
-        step_ = 22;
+        step_ = tacstep::END_REQUEST;
         SetState(kAwaitResult);
         break;
     case tacinput::SELECT_TROOP:
@@ -324,27 +324,27 @@ bool GPlayer::HandleIdleEvent(const TacInputRecord& e)
                 return e.sub == tacinput::PLAIN;
             const SelectTroopOrder troop{e.first, e.second};
             if (e.sub == tacinput::SELECT_ONLY) {
-                Notify(23);
+                Notify(tacnotice::UNIT_SELECTED);
                 Send(troop);
                 break;
             }
             Send(troop);
             Send(WeaponChoiceOrder{0});
-            Notify(17);
+            Notify(tacnotice::DISBAND);
             port_->OpenUnitDialog(port_->ValidTroops(GetSide()) < 2);
             SetState(kCommand);
-            step_ = 15;
+            step_ = tacstep::DISBAND;
             return true;
         }
         break;
     case tacinput::DISPLAY_RESET:
         PostAnswer(ResetDisplayOrder{}, ANSWER_DISPLAY_RESET);
-        step_ = 25;
+        step_ = tacstep::DISPLAY_RESET;
         SetState(kAwaitResult);
         break;
     case tacinput::RESULT:
         if (result_ == 5) {
-            step_ = 27;
+            step_ = tacstep::NONE;
             SetState(kDeployment);
             result_ = 9;
         }
@@ -375,10 +375,10 @@ bool GPlayer::InputAwaitResult()
 {
     bool taken = false;
     switch (step_) {
-    case 2:
+    case tacstep::ATTACK:
         if (result_ == 1) {
             ForecastClose(-1);
-            step_ = 2;
+            step_ = tacstep::ATTACK;
             SetState(kSelection);
             result_ = 9;
             taken = true;
@@ -386,9 +386,9 @@ bool GPlayer::InputAwaitResult()
             if (port_->StackPopupVisible()) {
                 port_->CloseStackPopup();
                 port_->SetForecastRequested(false);
-                step_ = 24;
+                step_ = tacstep::POPUP_CLOSED;
             } else {
-                step_ = 2;
+                step_ = tacstep::ATTACK;
                 SetState(kCommand);
             }
             result_ = 9;
@@ -396,24 +396,24 @@ bool GPlayer::InputAwaitResult()
         } else if (result_ == 0) {
             CancelSequence();
             SetState(kIdle);
-            step_ = 27;
+            step_ = tacstep::NONE;
             result_ = 9;
             if (hasPiece_)
                 ForgetPiece();
             taken = true;
         }
         break;
-    case 24:
+    case tacstep::POPUP_CLOSED:
         ForecastClose(-1);
         if (result_ == 7) {
-            step_ = 2;
+            step_ = tacstep::ATTACK;
             SetState(kCommand);
             result_ = 9;
         }
         break;
-    case 20:
+    case tacstep::STACK_CHOICE:
         if (result_ == 1) {
-            step_ = 27;
+            step_ = tacstep::NONE;
             SetState(kSelection);
             result_ = 9;
             taken = true;
@@ -422,24 +422,24 @@ bool GPlayer::InputAwaitResult()
                 ShowCommandMenuLocked();
                 SendApp(ov::MSG_MESSAGE_DIALOG);
             }
-            step_ = 0;
+            step_ = tacstep::UNIT_PICKED;
             SetState(kCommand);
             result_ = 9;
             taken = true;
         }
         break;
-    case 22:
+    case tacstep::END_REQUEST:
         if (result_ == 0) {
-            step_ = 27;
+            step_ = tacstep::NONE;
             SetState(returnState_ == kDeployment ? kDeployment : kIdle);
             result_ = 9;
             returnState_ = kIdle;
             taken = true;
         }
         break;
-    case 26:
+    case tacstep::SPECIAL_CHOICE:
         if (result_ == 1) {
-            step_ = 26;
+            step_ = tacstep::SPECIAL_CHOICE;
             SetState(kSelection);
             result_ = 9;
         }
@@ -464,10 +464,10 @@ void GPlayer::CancelSequence()
 void GPlayer::FinishSequence(bool resetResult)
 {
     CommitPlacement();
-    command_.kind = 2;
+    command_.kind = orderkind::END;
     SetState(kUnitBusy);
     returnState_ = kIdle;
-    step_ = 27;
+    step_ = tacstep::NONE;
     if (resetResult)
         result_ = 9;
     ClearPlacement();
@@ -496,7 +496,7 @@ void GPlayer::StepBackOnce(bool back)
     }
     ShowCommandMenuLocked();
     SetState(kCommand);
-    step_ = 1;
+    step_ = tacstep::ROUTE;
 }
 
 bool GPlayer::InputCommandTarget(const TacInputRecord& e)
@@ -538,11 +538,11 @@ bool GPlayer::TargetCancel(const TacInputRecord&)
         port_->PieceStepBack();
         ShowCommandMenuLocked();
         SetState(kCommand);
-        step_ = 1;
+        step_ = tacstep::ROUTE;
     } else {
         port_->PieceClearMoveSteps();
         SetState(kIdle);
-        step_ = 27;
+        step_ = tacstep::NONE;
         // A placed unit given up is taken back, as every other cancel does.
         if (placementPending_)
             DropPlacement(false);
@@ -578,13 +578,13 @@ bool GPlayer::TargetMapClick(const TacInputRecord& e)
         } else {
             CancelSequence();
             SetState(kIdle);
-            step_ = 27;
+            step_ = tacstep::NONE;
             result_ = 9;
             if (!forecastClosed && hasPiece_)
                 ForgetPiece();
         }
         PostAnswer(PrepareOrder{120}, ANSWER_ROUTE_CANCELLED);
-        step_ = 21;
+        step_ = tacstep::ROUTE_CANCEL;
         SetState(kAwaitResult);
         return true;
     }
@@ -597,7 +597,7 @@ bool GPlayer::TargetRouteDone(const TacInputRecord& e)
     if (e.sub != tacinput::PLAIN)
         return false;
     SendFixedOrNot();
-    Notify(22);
+    Notify(tacnotice::ROUTE_END);
     if (command_.route.empty())
         command_.route.push_back(PiecePoint());
     const HexPos last = command_.route.back();
@@ -613,7 +613,7 @@ bool GPlayer::TargetRouteDone(const TacInputRecord& e)
 bool GPlayer::TargetWeaponWindow(const TacInputRecord& e)
 {
     if (e.sub == tacinput::PLAIN) {
-        Notify(1);
+        Notify(tacnotice::MOVE);
         Send(WeaponChoiceOrder{10});
         return true;
     }
@@ -634,25 +634,25 @@ bool GPlayer::TargetWeaponSlot(const TacInputRecord& e)
 // Back to the unit selection.
 bool GPlayer::TargetBackToSelection(const TacInputRecord&)
 {
-    if (step_ == 2)
+    if (step_ == tacstep::ATTACK)
         ForecastClose(-1, true);
     SetState(kSelection);
     return true;
 }
 
-// The disband question's answer (step 15).
+// The disband question's answer (step DISBAND).
 bool GPlayer::TargetDisbandAnswer(const TacInputRecord& e)
 {
-    if (step_ != 15)
+    if (step_ != tacstep::DISBAND)
         return false;
     if (e.sub == tacinput::CONFIRMED) {
         CommitPlacement();
         PostAnswer(PrepareOrder{118}, ANSWER_COMMAND_CANCELLED);
-        step_ = 15;
+        step_ = tacstep::DISBAND;
         SetState(kAwaitResult);
         return true;
     }
-    step_ = 27;
+    step_ = tacstep::NONE;
     return false;
 }
 
@@ -664,35 +664,42 @@ bool GPlayer::TargetMenuChoice(const TacInputRecord& e)
         int kind, notify;
         int sends[2];       // 1237 values sent first, -1 none
         int letter, answer; // answer -1: plain post, -2: send
-        int step, state;    // state -1: finish sequence
+        int step, state;    // state -1: finish sequence, -2: the state and step stay
     };
+    namespace step = tacstep;
+    namespace note = tacnotice;
+    // clang-format off
     static const MenuCommand MENU[] = {
-        {tacinput::DESTROY, 6, {4, -1}, 103, 3, 3, kAwaitResult},
-        {tacinput::CHANGE_ARMAMENT, 12, {-1, -1}, 102, 4, 4, kAwaitResult},
-        {tacinput::OCCUPY, 4, {-1, -1}, 107, 13, -1, -2},
-        {tacinput::RESUPPLY, 16, {-1, -1}, 123, 5, -1, -2},
-        {tacinput::REPAIR, 8, {0, 8}, 105, 6, 6, kAwaitResult},
-        {tacinput::TRANSFORM, 5, {-1, -1}, 111, -1, 0, -1},
-        {tacinput::JAMMING, 7, {-1, -1}, 114, -1, 0, -1},
-        {tacinput::AIR_DROP, 11, {0, -1}, 116, -2, 8, kTargetHex},
-        {tacinput::BUILD_BRIDGE, 13, {0, 5}, 110, -2, 9, kTargetHex},
-        {tacinput::BUILD_PILLBOX, 14, {-1, -1}, 112, -1, 0, -1},
-        {tacinput::REMOVE_MINES, 20, {0, 15}, 117, -2, 10, kTargetHex},
-        {tacinput::MERGE, 18, {0, 2}, 109, 16, 16, kAwaitResult},
-        {tacinput::BUILD_AIRFIELD, 24, {-1, -1}, 122, -1, 0, -1},
+        {tacinput::DESTROY, note::DESTROY, {4, -1}, 103,
+         step::DESTROY_TARGET, step::DESTROY_TARGET, kAwaitResult},
+        {tacinput::CHANGE_ARMAMENT, note::CHANGE_ARMAMENT, {-1, -1}, 102,
+         step::ARMAMENT_TARGET, step::ARMAMENT_TARGET, kAwaitResult},
+        {tacinput::OCCUPY, note::OCCUPY, {-1, -1}, 107, step::OCCUPY, step::NONE, -2},
+        {tacinput::RESUPPLY, note::RESUPPLY, {-1, -1}, 123, step::RESUPPLY_TARGET, step::NONE, -2},
+        {tacinput::REPAIR, note::REPAIR, {0, 8}, 105, step::REPAIR_TARGET, step::REPAIR_TARGET, kAwaitResult},
+        {tacinput::TRANSFORM, note::TRANSFORM, {-1, -1}, 111, -1, step::NONE, -1},
+        {tacinput::JAMMING, note::JAMMING, {-1, -1}, 114, -1, step::NONE, -1},
+        {tacinput::AIR_DROP, note::AIR_DROP, {0, -1}, 116, -2, step::AIR_DROP_TARGET, kTargetHex},
+        {tacinput::BUILD_BRIDGE, note::BUILD_BRIDGE, {0, 5}, 110, -2, step::BRIDGE_TARGET, kTargetHex},
+        {tacinput::BUILD_PILLBOX, note::BUILD_PILLBOX, {-1, -1}, 112, -1, step::NONE, -1},
+        {tacinput::REMOVE_MINES, note::REMOVE_MINES, {0, 15}, 117, -2, step::MINES_TARGET, kTargetHex},
+        {tacinput::MERGE, note::MERGE, {0, 2}, 109, step::MERGE_TARGET, step::MERGE_TARGET, kAwaitResult},
+        {tacinput::BUILD_AIRFIELD, note::BUILD_AIRFIELD, {-1, -1}, 122, -1, step::NONE, -1},
     };
+    // clang-format on
     for (const MenuCommand& m : MENU) {
         if (m.kind != e.kind)
             continue;
         if (e.sub == tacinput::FOCUS) {
             // The weapon commands shown again: 103 with no slot chosen,
             // the others with the window's own slot.
-            static const int PREVIEW[][2] = {{tacinput::DESTROY, 103},  {tacinput::REPAIR, 105},
-                                             {tacinput::JAMMING, 114},  {tacinput::AIR_DROP, 116},
+            static const int PREVIEW[][2] = {{tacinput::DESTROY, 103},      {tacinput::REPAIR, 105},
+                                             {tacinput::JAMMING, 114},      {tacinput::AIR_DROP, 116},
                                              {tacinput::BUILD_BRIDGE, 110}, {tacinput::MERGE, 109}};
             for (const auto& pv : PREVIEW)
                 if (pv[0] == e.kind)
-                    Send(PrepareAgainOrder{pv[1], (e.kind == tacinput::DESTROY || e.kind == tacinput::MERGE) ? -1 : 0});
+                    Send(PrepareAgainOrder{
+                        pv[1], (e.kind == tacinput::DESTROY || e.kind == tacinput::MERGE) ? -1 : 0});
             return false;
         }
         if (e.sub == tacinput::UNFOCUS) {
@@ -726,7 +733,7 @@ bool GPlayer::TargetMenuChoice(const TacInputRecord& e)
     }
     if (e.kind == tacinput::DISBAND && e.sub == tacinput::PLAIN) {
         port_->OpenUnitDialog(port_->ValidTroops(GetSide()) < 2);
-        step_ = 15;
+        step_ = tacstep::DISBAND;
         return true;
     }
     return false;
@@ -741,7 +748,7 @@ bool GPlayer::RouteClick(const TacInputRecord& e)
         // The attack target of the open forecast: the attack is accepted.
         port_->ForecastReset(1);
         port_->ForecastHide();
-        Notify(2);
+        Notify(tacnotice::ATTACK);
         SetState(kAwaitResult);
         lastCommandHex_ = MakeHexPos(e.first, e.second, 0);
         return true;
@@ -762,7 +769,7 @@ bool GPlayer::RouteClick(const TacInputRecord& e)
             return true;
         }
         SendFixedOrNot();
-        Notify(1);
+        Notify(tacnotice::MOVE);
         if (command_.route.empty())
             command_.route.push_back(PiecePoint());
         const HexPos& last = command_.route.back();
@@ -778,14 +785,14 @@ bool GPlayer::RouteClick(const TacInputRecord& e)
                 occupy = !enter && port_->CanOccupy(side, index, e.first, e.second);
             }
             if (enter) {
-                Notify(9);
+                Notify(tacnotice::ENTER_BASE);
                 Post(PrepareOrder{108});
                 FinishSequence(true);
             } else if (occupy) {
-                Notify(4);
-                PostAnswer(PrepareOrder{107}, 13);
+                Notify(tacnotice::OCCUPY);
+                PostAnswer(PrepareOrder{107}, tacstep::OCCUPY);
             } else {
-                Notify(22);
+                Notify(tacnotice::ROUTE_END);
                 PostAnswer(hex, ANSWER_HEX_HANDED);
                 SetState(kAwaitResult);
             }
@@ -794,10 +801,10 @@ bool GPlayer::RouteClick(const TacInputRecord& e)
         } else {
             command_.route.push_back(MakeHexPos(e.first, e.second, port_->PieceLayer()));
             Send(hex);
-            command_.kind = 0;
+            command_.kind = orderkind::MOVE;
             SetState(kUnitBusy);
             returnState_ = kCommand;
-            step_ = 1;
+            step_ = tacstep::ROUTE;
             port_->ExecuteCommand(command_);
         }
     }
@@ -816,11 +823,11 @@ bool GPlayer::RequestTargetHex(const TacInputRecord& e, int code)
         const HexPos point = MakeHexPos(e.first, e.second, port_->PieceLayer());
         if (!IsStepInPlace(point)) {
             command_.route.push_back(point);
-            command_.kind = 0;
+            command_.kind = orderkind::MOVE;
             port_->ExecuteCommand(command_);
         }
     }
-    step8Request_ = code == 8;
+    step8Request_ = code == tacstep::AIR_DROP_TARGET;
     PostAnswer(HexClickOrder{e.first, e.second}, code);
     return false;
 }
@@ -843,7 +850,7 @@ bool GPlayer::IsRouteEnd(int col, int row) const
 }
 
 // The answers of the map command window, by the code their request was
-// posted with: the step that posted it (3, 4, 5, 9, 10, 13, 16) or a code
+// posted with: the step that posted it (tacstep::) or a code
 // of its own (GPlayer::ANSWER_*). Each runs under the player's lock.
 void GPlayer::Answer(int answer)
 {
@@ -856,13 +863,13 @@ void GPlayer::Answer(int answer)
     static constexpr Entry TABLE[] = {
         {ANSWER_HEX_HANDED, &GPlayer::AnswerHexHanded},
         {ANSWER_ATTACK, &GPlayer::AnswerAttack},
-        {3, &GPlayer::AnswerPrepared},
-        {13, &GPlayer::AnswerPrepared},
-        {16, &GPlayer::AnswerPrepared},
-        {4, &GPlayer::AnswerTargetMenu},
-        {5, &GPlayer::AnswerTargetHex},
-        {9, &GPlayer::AnswerTargetHex},
-        {10, &GPlayer::AnswerTargetHex},
+        {tacstep::DESTROY_TARGET, &GPlayer::AnswerPrepared},
+        {tacstep::OCCUPY, &GPlayer::AnswerPrepared},
+        {tacstep::MERGE_TARGET, &GPlayer::AnswerPrepared},
+        {tacstep::ARMAMENT_TARGET, &GPlayer::AnswerTargetMenu},
+        {tacstep::RESUPPLY_TARGET, &GPlayer::AnswerTargetHex},
+        {tacstep::BRIDGE_TARGET, &GPlayer::AnswerTargetHex},
+        {tacstep::MINES_TARGET, &GPlayer::AnswerTargetHex},
         {ANSWER_COMMAND_CANCELLED, &GPlayer::AnswerCommandCancelled},
         {ANSWER_IDLE_CLICK, &GPlayer::AnswerIdleClick},
         {ANSWER_ROUTE_CANCELLED, &GPlayer::AnswerRouteCancelled},
@@ -896,7 +903,7 @@ void GPlayer::AnswerHexHanded(const PieceNow& now, int)
     else if (hasPiece_)
         ForgetPiece();
     SetState(kIdle);
-    step_ = 27;
+    step_ = tacstep::NONE;
 }
 
 // The attack target click, by the window's result.
@@ -907,20 +914,20 @@ void GPlayer::AnswerAttack(const PieceNow&, int)
         if (returnState_ == kEndOfCommand) {
             SetState(kIdle);
             returnState_ = kIdle;
-            step_ = 27;
+            step_ = tacstep::NONE;
         } else {
             SetState(kCommand);
-            step_ = 2;
+            step_ = tacstep::ATTACK;
         }
         break;
     case 0:
         SetState(kUnitBusy);
         returnState_ = kIdle;
-        step_ = 27;
+        step_ = tacstep::NONE;
         break;
     case 3:
         SetState(kCommand);
-        step_ = 2;
+        step_ = tacstep::ATTACK;
         break;
     case 6:
         if (placementPending_) {
@@ -935,45 +942,45 @@ void GPlayer::AnswerAttack(const PieceNow&, int)
     port_->SetForecastRequested(false);
 }
 
-// A command prepared: its target hex (3 fire, 16 the step-16 command) or the
-// route entry again (13).
+// A command prepared: its target hex (the destroy and merge commands) or the
+// route entry again (the occupation).
 void GPlayer::AnswerPrepared(const PieceNow& now, int answer)
 {
     if (!now.piece || now.gone || now.acted) {
         FinishSequence(true);
         return;
     }
-    if (answer == 3) {
-        step_ = 3;
+    if (answer == tacstep::DESTROY_TARGET) {
+        step_ = tacstep::DESTROY_TARGET;
         SetState(kTargetHex);
-    } else if (answer == 13) {
-        step_ = fixedDestination_ ? 8 : 1;
+    } else if (answer == tacstep::OCCUPY) {
+        step_ = fixedDestination_ ? tacstep::AIR_DROP_TARGET : tacstep::ROUTE;
         SetState(kCommand);
     } else {
-        step_ = 16;
+        step_ = tacstep::MERGE_TARGET;
         SetState(kTargetHex);
     }
 }
 
-// The step-4 target: the command menu again (result 3) or the target hex
-// again (result 4).
+// The weapon change's target: the command menu again (result 3) or the
+// target hex again (result 4).
 void GPlayer::AnswerTargetMenu(const PieceNow& now, int)
 {
     if (now.piece && !now.acted) {
         if (result_ == 3) {
             ShowCommandMenuLocked();
             SetState(kCommand);
-            step_ = 1;
+            step_ = tacstep::ROUTE;
         } else if (result_ == 4) {
             SetState(kTargetHex);
-            step_ = 4;
+            step_ = tacstep::ARMAMENT_TARGET;
         }
         return;
     }
     FinishSequence(true);
 }
 
-// The target hex of steps 5, 9 and 10: with the action list's flag the step
+// The target hex of the resupply, the bridge and the mine clearing: with the action list's flag the step
 // goes on; without it the route runs as the unit's command.
 void GPlayer::AnswerTargetHex(const PieceNow& now, int answer)
 {
@@ -988,10 +995,10 @@ void GPlayer::AnswerTargetHex(const PieceNow& now, int answer)
         return;
     }
     CommitPlacement();
-    command_.kind = 0;
+    command_.kind = orderkind::MOVE;
     SetState(kUnitBusy);
     returnState_ = kIdle;
-    step_ = 27;
+    step_ = tacstep::NONE;
     ClearPlacement();
     fixedDestination_ = false;
     repeat_ = false;
@@ -1002,7 +1009,7 @@ void GPlayer::AnswerCommandCancelled(const PieceNow&, int)
 {
     SetState(kIdle);
     returnState_ = kIdle;
-    step_ = 27;
+    step_ = tacstep::NONE;
     result_ = 9;
     if (hasPiece_)
         ForgetPiece();
@@ -1019,9 +1026,9 @@ void GPlayer::AnswerIdleClick(const PieceNow&, int)
         // A placement still pending was never booked: taken back.
         if (placementPending_)
             DropPlacement(false);
-        command_.kind = 2;
+        command_.kind = orderkind::END;
         SetState(kIdle);
-        step_ = 27;
+        step_ = tacstep::NONE;
         if (hasPiece_)
             ForgetPiece();
         ClearPlacement();
@@ -1042,14 +1049,14 @@ void GPlayer::AnswerRouteCancelled(const PieceNow&, int)
 {
     if (fixedDestination_) {
         SetState(kTargetHex);
-        step_ = 8;
+        step_ = tacstep::AIR_DROP_TARGET;
         fixedDestination_ = false;
     } else if (!command_.route.empty()) {
         SetState(kCommand);
-        step_ = 1;
+        step_ = tacstep::ROUTE;
     } else {
         SetState(kIdle);
-        step_ = 27;
+        step_ = tacstep::NONE;
         if (hasPiece_)
             ForgetPiece();
     }
@@ -1058,14 +1065,14 @@ void GPlayer::AnswerRouteCancelled(const PieceNow&, int)
 void GPlayer::AnswerDisplayReset(const PieceNow&, int)
 {
     SetState(kIdle);
-    step_ = 27;
+    step_ = tacstep::NONE;
 }
 
 void GPlayer::AnswerSpecialChoice(const PieceNow&, int)
 {
     if (result_ == 5) {
         SetState(kDeployment);
-        step_ = 27;
+        step_ = tacstep::NONE;
     }
 }
 

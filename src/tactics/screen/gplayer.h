@@ -79,6 +79,58 @@ inline constexpr int32_t FOCUS = -1;         // a command menu item got the focu
 inline constexpr int32_t UNFOCUS = -2;       // ... or lost it
 } // namespace tacinput
 
+// The steps of the human input: what the current state waits on or has
+// chosen. A request posted with an answer for a step carries the step's
+// number as its answer code (GPlayer::Answer).
+namespace tacstep {
+inline constexpr int UNIT_PICKED = 0;     // a unit picked by an idle click: its command menu shown
+inline constexpr int ROUTE = 1;           // the route entry of the selected unit
+inline constexpr int ATTACK = 2;          // the attack target: the forecast asked for or open
+inline constexpr int DESTROY_TARGET = 3;  // the destroy command's target hex (and its weapon slot)
+inline constexpr int ARMAMENT_TARGET = 4; // the weapon change's target
+inline constexpr int RESUPPLY_TARGET = 5;
+inline constexpr int REPAIR_TARGET = 6;
+inline constexpr int JAMMING_TARGET = 7;
+inline constexpr int AIR_DROP_TARGET = 8; // the drop hex: a fixed destination
+inline constexpr int BRIDGE_TARGET = 9;
+inline constexpr int MINES_TARGET = 10;
+inline constexpr int OCCUPY = 13;  // the occupation prepared: the route entry again
+inline constexpr int DISBAND = 15; // the disband question open, then its command
+inline constexpr int MERGE_TARGET = 16;
+inline constexpr int STACK_CHOICE = 20;   // an idle click on a hex: the stack popup or the unit
+inline constexpr int ROUTE_CANCEL = 21;   // the route's command cancelled
+inline constexpr int END_REQUEST = 22;    // the end of the turn asked for
+inline constexpr int POPUP_CLOSED = 24;   // the stack popup closed over the attack target
+inline constexpr int DISPLAY_RESET = 25;  // the order display reset
+inline constexpr int SPECIAL_CHOICE = 26; // deployment: the choice among a hex's special troops
+inline constexpr int NONE = 27;           // no step: the machine's start
+} // namespace tacstep
+
+// The command ids of the input's notices (GPlayerPort::Notify): the
+// scenario events' trigger "a command was executed" reads them by the event
+// system's command names.
+namespace tacnotice {
+inline constexpr int MOVE = 1;   // a route point, the weapon window
+inline constexpr int ATTACK = 2; // the forecast's attack accepted
+inline constexpr int OCCUPY = 4;
+inline constexpr int TRANSFORM = 5;
+inline constexpr int DESTROY = 6; // destroy or bomb
+inline constexpr int JAMMING = 7;
+inline constexpr int REPAIR = 8;
+inline constexpr int ENTER_BASE = 9; // stow or land
+inline constexpr int AIR_DROP = 11;
+inline constexpr int CHANGE_ARMAMENT = 12;
+inline constexpr int BUILD_BRIDGE = 13;
+inline constexpr int BUILD_PILLBOX = 14;
+inline constexpr int RESUPPLY = 16;
+inline constexpr int DISBAND = 17;
+inline constexpr int MERGE = 18; // the merge item's command ("m")
+inline constexpr int REMOVE_MINES = 20;
+inline constexpr int ROUTE_END = 22; // a route end confirmed
+inline constexpr int UNIT_SELECTED = 23;
+inline constexpr int BUILD_AIRFIELD = 24;
+} // namespace tacnotice
+
 // The windows a controller works with (any may be null).
 struct GPlayerLinks
 {
@@ -91,11 +143,11 @@ struct GPlayerLinks
     ov::app::GWindow* warning = nullptr; // child 50
 };
 
-// The command the input hands to the command manager: 0 move along the route,
-// 2 the unit's action is finished.
+// The command the input hands to the command manager: orderkind::MOVE along
+// the route, or orderkind::END when the unit's action is finished.
 struct GPlayerCommand
 {
-    int kind = 0;
+    int kind = orderkind::MOVE;
     std::vector<HexPos> route; // column, row, altitude layer
 };
 
@@ -352,7 +404,7 @@ private:
     GPlayerLinks links_;
     GPlayerCommand command_;
     std::vector<Request> out_;
-    int returnState_ = 0, step_ = 27, result_ = 9;
+    int returnState_ = kIdle, step_ = tacstep::NONE, result_ = 9;
     int product_ = -1, placedIndex_ = -1;
     bool resultFlag_ = false, fixedDestination_ = false, repeat_ = false, endTurnFlag_ = false,
          step8Request_ = false, hasPiece_ = false, placementPending_ = false;

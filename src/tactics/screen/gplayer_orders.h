@@ -1,7 +1,9 @@
-// The map command window's orders by their short names, for the human
-// input's sources (gplayer*.cpp); not for other includers.
+// The map command window's orders and the turn's phases by their short
+// names, for the human input's sources (gplayer*.cpp); not for other
+// includers.
 #pragma once
 
+#include "model/hex_record.h"
 #include "rules/mapwin/map_orders.h"
 
 namespace ov::tactics {
@@ -19,5 +21,6 @@ using ov::rules::SelectTroopOrder;
 using ov::rules::SpecialChoiceOrder;
 using ov::rules::WeaponChoiceOrder;
 using ov::rules::WeaponSlotOrder;
+namespace turnphase = ov::model::turnphase;
 
 } // namespace ov::tactics

@@ -65,7 +65,7 @@ bool GPlayer::InputPlacement(const TacInputRecord& e)
         product_ = placedIndex_ = -1;
         return false;
     }
-    if (port_->Phase() == 6) {
+    if (port_->Phase() == turnphase::PRODUCTION) {
         port_->StartDeployedTroop(side, placedIndex_, e.first, e.second);
         placementPending_ = true;
         SetState(kDeployment);
@@ -80,7 +80,7 @@ bool GPlayer::InputPlacement(const TacInputRecord& e)
     }
     const int index = placedIndex_;
     if (SelectTroopLocked(side, index)) {
-        Notify(23);
+        Notify(tacnotice::UNIT_SELECTED);
         Send(SelectTroopOrder{side, index});
         Send(WeaponChoiceOrder{1});
         SendApp(ov::MSG_MESSAGE_FLAG, port_->PlacementHint(side, index) ? 1 : 0);
@@ -103,8 +103,8 @@ bool GPlayer::InputDeployment(const TacInputRecord& e)
         ForgetPiece();
     }
     const int phase = port_->Phase();
-    if (phase != 6) {
-        if (phase == 5)
+    if (phase != turnphase::PRODUCTION) {
+        if (phase == turnphase::COMMANDS)
             SetState(kIdle);
         else
             SetMarkFlag(true);
@@ -119,7 +119,7 @@ bool GPlayer::InputDeployment(const TacInputRecord& e)
             if (production) {
                 if (placeable) {
                     PostAnswer(SpecialChoiceOrder{e.first, e.second}, ANSWER_SPECIAL_CHOICE);
-                    step_ = 26;
+                    step_ = tacstep::SPECIAL_CHOICE;
                     SetState(kAwaitResult);
                     result_ = 9;
                 } else {

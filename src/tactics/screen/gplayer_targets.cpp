@@ -19,8 +19,14 @@ struct TargetStep
 };
 
 constexpr TargetStep TARGET_STEPS[] = {
-    {3, 0x0004, 3},  {4, 0x0800, 4}, {5, 0x0800, 5},   {6, 0x0400, -1},
-    {8, 0x0800, -2}, {9, 0x0800, 9}, {10, 0x0800, 10}, {16, 0x0800, 16},
+    {tacstep::DESTROY_TARGET, 0x0004, tacstep::DESTROY_TARGET},
+    {tacstep::ARMAMENT_TARGET, 0x0800, tacstep::ARMAMENT_TARGET},
+    {tacstep::RESUPPLY_TARGET, 0x0800, tacstep::RESUPPLY_TARGET},
+    {tacstep::REPAIR_TARGET, 0x0400, -1},
+    {tacstep::AIR_DROP_TARGET, 0x0800, -2},
+    {tacstep::BRIDGE_TARGET, 0x0800, tacstep::BRIDGE_TARGET},
+    {tacstep::MINES_TARGET, 0x0800, tacstep::MINES_TARGET},
+    {tacstep::MERGE_TARGET, 0x0800, tacstep::MERGE_TARGET},
 };
 
 } // namespace
@@ -50,12 +56,12 @@ bool GPlayer::InputTargetHex(const TacInputRecord& e)
             command_.route.push_back(MakeHexPos(e.first, e.second, layer));
             SetState(kCommand);
             fixedDestination_ = true;
-            command_.kind = 0;
+            command_.kind = orderkind::MOVE;
             port_->ExecuteCommand(command_);
             ShowCommandMenuLocked();
             return true;
         }
-        if (step_ == 9 && !repeat_)
+        if (step_ == tacstep::BRIDGE_TARGET && !repeat_)
             repeat_ = true;
         PostAnswer(hex, t->answer);
         SetState(kAwaitResult);
@@ -73,17 +79,18 @@ bool GPlayer::InputTargetHex(const TacInputRecord& e)
         PostAnswer(PrepareOrder{120}, ANSWER_ROUTE_CANCELLED);
         return true;
     }
-    if (e.kind >= tacinput::WEAPON_SLOT_0 && e.kind <= tacinput::WEAPON_SLOT_3 && step_ == 3) {
+    if (e.kind >= tacinput::WEAPON_SLOT_0 && e.kind <= tacinput::WEAPON_SLOT_3 &&
+        step_ == tacstep::DESTROY_TARGET) {
         if (e.sub == tacinput::FOCUS) {
             Send(PrepareAgainOrder{103, e.kind - tacinput::WEAPON_SLOT_0});
         } else if (e.sub == tacinput::UNFOCUS) {
             Send(MarksOrder{MarksAction::RESTORE});
         } else if (e.sub == tacinput::PLAIN) {
-            Notify(6);
+            Notify(tacnotice::DESTROY);
             Send(WeaponSlotOrder{101});
             Send(WeaponChoiceOrder{4});
             Send(MarksOrder{MarksAction::ZERO});
-            PostAnswer(PrepareOrder{103}, 3);
+            PostAnswer(PrepareOrder{103}, tacstep::DESTROY_TARGET);
             SetState(kAwaitResult);
             return true;
         }
@@ -118,18 +125,18 @@ bool GPlayer::RequestAttackTarget(const TacInputRecord& e)
         Send(OrderStateOrder{OrderStateNotice::ATTACK_TARGETS});
         PostAnswer(HexClickOrder{e.first, e.second}, ANSWER_ATTACK);
         SetState(port_->CurrentLetter() == LETTER_E ? kAwaitResult : kCommand);
-        step_ = 2;
+        step_ = tacstep::ATTACK;
         port_->SetForecastRequested(true);
         return true;
     }
     if (port_->StackPopupVisible()) {
-        step_ = 1;
+        step_ = tacstep::ROUTE;
         port_->CloseStackPopup();
         SendFixedOrNot();
     }
     if (port_->ForecastVisible()) {
         ForecastClose(-1);
-        step_ = 1;
+        step_ = tacstep::ROUTE;
     }
     return false;
 }
@@ -144,14 +151,14 @@ bool GPlayer::InputSelection(const TacInputRecord& e)
     case tacinput::LEAVE:
         return SelectionCancel();
     case tacinput::HEX_CURSOR:
-        if (port_->StackPopupVisible() && step_ == 2) {
-            step_ = 24;
+        if (port_->StackPopupVisible() && step_ == tacstep::ATTACK) {
+            step_ = tacstep::POPUP_CLOSED;
             SetState(kAwaitResult);
             port_->CloseStackPopup();
             if (port_->ForecastRequested()) {
                 port_->ForecastReset(-1);
                 port_->ForecastHide();
-                step_ = 2;
+                step_ = tacstep::ATTACK;
             }
             SendFixedOrNot();
         }
@@ -164,15 +171,15 @@ bool GPlayer::InputSelection(const TacInputRecord& e)
 bool GPlayer::SelectionByStep(const TacInputRecord& e)
 {
     switch (step_) {
-    case 1:
-    case 3:
-    case 6:
-    case 7:
-    case 9:
-    case 10:
+    case tacstep::ROUTE:
+    case tacstep::DESTROY_TARGET:
+    case tacstep::REPAIR_TARGET:
+    case tacstep::JAMMING_TARGET:
+    case tacstep::BRIDGE_TARGET:
+    case tacstep::MINES_TARGET:
         FinishSequence(true);
         return true;
-    case 2:
+    case tacstep::ATTACK:
         if (e.kind == tacinput::UNIT_LEFT) {
             int side = -1, index = -1;
             port_->ForecastTargetTroop(&side, &index);
@@ -190,7 +197,7 @@ bool GPlayer::SelectionByStep(const TacInputRecord& e)
             if (port_->ForecastVisible()) {
                 port_->ForecastReset(1);
                 port_->ForecastHide();
-                Notify(2);
+                Notify(tacnotice::ATTACK);
                 SetState(kAwaitResult);
                 port_->CloseStackPopup();
             }
@@ -200,30 +207,30 @@ bool GPlayer::SelectionByStep(const TacInputRecord& e)
         if (port_->RuleOption(ov::model::kOption47IndirectAtPoints) && port_->ForecastVisible()) {
             port_->ForecastReset(1);
             port_->ForecastHide();
-            Notify(2);
+            Notify(tacnotice::ATTACK);
             result_ = 9;
             SetState(kAwaitResult);
             return true;
         }
         return false;
-    case 5:
-    case 8:
-    case 27:
+    case tacstep::RESUPPLY_TARGET:
+    case tacstep::AIR_DROP_TARGET:
+    case tacstep::NONE:
         if (e.kind == tacinput::UNIT_CHOSEN) {
             if (!SelectTroopLocked(e.first, e.second))
                 return false;
-            Notify(23);
-            step_ = 20;
+            Notify(tacnotice::UNIT_SELECTED);
+            step_ = tacstep::STACK_CHOICE;
             SetState(kAwaitResult);
             return true;
         }
         if (e.kind == tacinput::UNIT_LEFT) {
             SetState(kIdle);
-            step_ = 27;
+            step_ = tacstep::NONE;
             return true;
         }
         return false;
-    case 26:
+    case tacstep::SPECIAL_CHOICE:
         if (e.kind == tacinput::UNIT_CHOSEN) {
             clicked_ = MakeHexPos(e.first, e.second, 0);
             PostAnswer(InputPhaseOrder{8}, ANSWER_IDLE_CLICK);
@@ -231,7 +238,7 @@ bool GPlayer::SelectionByStep(const TacInputRecord& e)
             Post(HexClickOrder{e.first, e.second});
         }
         SetState(kDeployment);
-        step_ = 27;
+        step_ = tacstep::NONE;
         return true;
     default:
         return false;
@@ -240,7 +247,7 @@ bool GPlayer::SelectionByStep(const TacInputRecord& e)
 
 bool GPlayer::SelectionCancel()
 {
-    if (step_ != 2) {
+    if (step_ != tacstep::ATTACK) {
         SetState(kIdle);
         if (hasPiece_)
             ForgetPiece();
@@ -262,12 +269,12 @@ bool GPlayer::SelectionCancel()
     } else if (noActions) {
         CancelSequence();
         SetState(kIdle);
-        step_ = 27;
+        step_ = tacstep::NONE;
     } else {
         StepBackOnce();
     }
     PostAnswer(PrepareOrder{120}, ANSWER_ROUTE_CANCELLED);
-    step_ = 21;
+    step_ = tacstep::ROUTE_CANCEL;
     SetState(kAwaitResult);
     return true;
 }

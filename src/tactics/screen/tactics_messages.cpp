@@ -775,7 +775,7 @@ int GMainWinTactics::OnPlacementRequest(uintptr_t packed, zqCEvent* ev)
         return 1;
     }
     if (GPlayer* p = CurrentPlayer())
-        p->SetState(2);
+        p->SetState(GPlayerBase::kPlacement);
     // The formation window sets up a sortie at the hex (mode 0) for the side
     // on the move and signals the request when it closes.
     if (auto* form = dynamic_cast<TacFormPort*>(panel)) {

@@ -797,9 +797,10 @@ bool GMainWinTactics::IsPlainPhaseEnd() const
         tacdoc::isMapCommandBusy())
         return true;
     const GPlayer* p = Player(currentSide_);
-    if (!p || (p->GetState() != 0 && p->GetState() != 5))
+    if (!p || (p->GetState() != GPlayerBase::kIdle && p->GetState() != GPlayerBase::kDeployment))
         return true;
-    return !(doc_->turn().phase().GetPhase() == 5 && doc_->turn().getRuleOption(ov::model::kOption1Production) != 0);
+    return !(doc_->turn().phase().GetPhase() == ov::model::turnphase::COMMANDS &&
+             doc_->turn().getRuleOption(ov::model::kOption1Production) != 0);
 }
 
 void GMainWinTactics::StoreCorpsInSaveData()
@@ -832,9 +833,9 @@ void GMainWinTactics::RequestTurnEnd()
         tacdoc::isMapCommandBusy())
         return;
     GPlayer* p = CurrentPlayer();
-    if (!p || (p->GetState() != 0 && p->GetState() != 5))
+    if (!p || (p->GetState() != GPlayerBase::kIdle && p->GetState() != GPlayerBase::kDeployment))
         return;
-    const bool notice = !(doc_->turn().phase().GetPhase() == 5 &&
+    const bool notice = !(doc_->turn().phase().GetPhase() == ov::model::turnphase::COMMANDS &&
                           doc_->turn().getRuleOption(ov::model::kOption1Production) != 0);
     PlaySound(se::PHASE_END);
     p->Input({tacinput::END_TURN, 0, 0, tacinput::PLAIN});

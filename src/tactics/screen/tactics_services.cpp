@@ -291,7 +291,8 @@ void GMainWinTactics::OnPCFooterCallback(void*, int menu, int command, int, int)
 
 int GMainWinTactics::OpenStartMenu(int mode)
 {
-    if (GPlayer* p = CurrentPlayer(); p && p->GetState() != 0 && p->GetState() != 5)
+    if (GPlayer* p = CurrentPlayer();
+        p && p->GetState() != GPlayerBase::kIdle && p->GetState() != GPlayerBase::kDeployment)
         return p->GetState();
     // The document refuses the menu while a map command runs.
     if (tacdoc::isMapCommandBusy())
