@@ -7,9 +7,9 @@
 #include "rules/battle/battle_record.h"
 #include "rules/commands/command_cycle.h"
 #include "rules/commands/command_rules.h"
+#include "rules/framework/screen_link.h"
 #include "rules/map/hex_marks.h"
 #include "rules/moves/route_walk.h"
-#include "rules/framework/screen_link.h"
 
 namespace ov::ai {
 
@@ -219,16 +219,16 @@ void runAutoMove(KVORDocument& doc, int side, int troop)
             setHexMarks(doc, t.col, t.row, MARK_AUTO_START);
             ThinkThreadState& st = ThinkState();
             BattleForecastRecord record{};
-            const WalkResult walk =
-                WalkTroopRoute({doc, st.action, ThinkLink(), st.settings, record}, {.code = side,
-                                                                                    .troop = troop,
-                                                                                    .route = autoRoute,
-                                                                                    .target = last,
-                                                                                    .command = CMD_MOVE,
-                                                                                    .param1 = 0,
-                                                                                    .param2 = 0});
-            executeAfterMove(doc, st.action, ThinkLink(), st.settings, side, troop, walk, last.col, last.row,
-                             walk.command, 0, 0, record);
+            const RouteWalkWorld world{doc, st.action, ThinkLink(), st.settings, record};
+            const RouteWalkOrder order{.code = side,
+                                       .troop = troop,
+                                       .route = autoRoute,
+                                       .target = last,
+                                       .command = CMD_MOVE,
+                                       .param1 = 0,
+                                       .param2 = 0};
+            const WalkResult walk = WalkTroopRoute(world, order);
+            executeAfterMove(world, AfterMoveCommand::Of(order, walk), walk);
             NoteAutoMove(side, troop, last);
         } else if (o.follow != 1) {
             Notice(doc, side, troop, NOTICE_AUTO_STUCK);

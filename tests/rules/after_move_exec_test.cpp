@@ -4,8 +4,8 @@
 #include "model/document_tables.h"
 #include "model/game_events.h"
 #include "rules/actions/after_move_exec.h"
-#include "rules/battle/battle_calc.h"
 #include "rules/actions/build_actions.h"
+#include "rules/battle/battle_calc.h"
 #include "rules/map/situation_history.h"
 #include "rules/map/troop_queries.h"
 #include "rules/turn/victory.h"
@@ -49,8 +49,8 @@ protected:
     }
     AfterMoveResult Run(int command, int param1 = 0, int param2 = 0, WalkResult walk = {})
     {
-        return executeAfterMove(doc(), state, link, settings, 0, 0, walk, 3, 3, command, param1, param2,
-                                action, &arrivals);
+        return executeAfterMove({doc(), state, link, settings, action},
+                                {0, 0, {3, 3}, command, param1, param2}, walk, &arrivals);
     }
     bool OnHex(int col, int row, int code, int index)
     {
@@ -301,12 +301,15 @@ TEST_F(AfterMoveExecWorld, FightConfirmationAsksAHumanSideAndOnlyAHumanAttackerC
         bool endRequest, asked, fought;
         int confirmedSlot;
     } cases[] = {
-        {true, false, -1, true, true, false, -1},  {true, false, 1, true, true, true, 0},
-        {false, true, -1, true, true, true, -1},   {false, true, 1, true, true, true, kNoSlot},
+        {true, false, -1, true, true, false, -1},
+        {true, false, 1, true, true, true, 0},
+        {false, true, -1, true, true, true, -1},
+        {false, true, 1, true, true, true, kNoSlot},
         {false, false, -1, true, false, true, -1},
         // While the person still gives the orders they were confirmed in
         // the forecast: nothing is asked again.
-        {true, false, -1, false, false, true, -1}, {false, true, -1, false, false, true, -1},
+        {true, false, -1, false, false, true, -1},
+        {false, true, -1, false, false, true, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.attackerHuman * 1000 + c.defenderHuman * 100 + c.endRequest * 10 + (c.answer + 1));

@@ -88,15 +88,5 @@ struct AfterMoveCommand
 // counts the escort units that reached their goal.
 AfterMoveResult executeAfterMove(const RouteWalkWorld& world, const AfterMoveCommand& order,
                                  const WalkResult& walk, std::array<int, 8>* arrivals = nullptr);
-// The same with the world and the command given one by one.
-inline AfterMoveResult executeAfterMove(KVORDocument& doc, ActionState& state, ScreenLink& link,
-                                        const ActionSettings& settings, int code, int troop,
-                                        const WalkResult& walk, int col, int row, int command, int param1,
-                                        int param2, BattleForecastRecord& action,
-                                        std::array<int, 8>* arrivals = nullptr)
-{
-    return executeAfterMove({doc, state, link, settings, action},
-                            {code, troop, {col, row}, command, param1, param2}, walk, arrivals);
-}
 
 } // namespace ov::rules
