@@ -291,6 +291,20 @@ TEST(Effects, ParametersFollowTheirEffect)
     EXPECT_STREQ(bad->GetName(), "");
 }
 
+// The built-in effects are built at their first use, not with the device: a
+// screen that draws no mesh (the title) holds no GL program of theirs.
+TEST(Effects, BuiltInEffectIsBuiltAtItsFirstUse)
+{
+    DrawDeviceScope scope(HostD3DBackend::Recording);
+    ASSERT_TRUE(scope.ok);
+    EXPECT_EQ(vxShaderMgr::GetInstance().FindByName("sys_rend_default_sprite"), nullptr);
+    vxShader* sprite = vxRendererDefault::GetInstance().GetSpriteShader();
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_NE(sprite->GetEffect(), nullptr);
+    EXPECT_EQ(vxShaderMgr::GetInstance().FindByName("sys_rend_default_sprite"), sprite);
+    EXPECT_EQ(vxRendererDefault::GetInstance().GetSpriteShader(), sprite);
+}
+
 // A QVA file: 32-byte header (width, height at 4 and 8, flag at 20, length at 24) + PNG.
 std::vector<uint8_t> Qva(int flag, int w, int h, const std::vector<uint8_t>& png)
 {

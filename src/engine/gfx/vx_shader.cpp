@@ -280,10 +280,30 @@ vxRendererDefault& vxRendererDefault::GetInstance()
 
 void vxRendererDefault::Init()
 {
-    vxShaderMgr& mgr = vxShaderMgr::GetInstance();
-    m_mesh = mgr.CreateFromText(kEffectSysRendDefault, "sys_rend_default", false);
-    m_skin = mgr.CreateFromText(kEffectSysRendDefaultSkin, "sys_rend_default_skin", false);
-    m_sprite = mgr.CreateFromText(kEffectSysRendDefaultSprite, "sys_rend_default_sprite", false);
+    m_ready = true;
+    m_mesh = m_skin = m_sprite = nullptr;
+}
+
+vxShader* vxRendererDefault::Built(vxShader*& slot, const char* text, const char* name)
+{
+    if (!slot && m_ready)
+        slot = vxShaderMgr::GetInstance().CreateFromText(text, name, false);
+    return slot;
+}
+
+vxShader* vxRendererDefault::GetMeshShader()
+{
+    return Built(m_mesh, kEffectSysRendDefault, "sys_rend_default");
+}
+
+vxShader* vxRendererDefault::GetSkinShader()
+{
+    return Built(m_skin, kEffectSysRendDefaultSkin, "sys_rend_default_skin");
+}
+
+vxShader* vxRendererDefault::GetSpriteShader()
+{
+    return Built(m_sprite, kEffectSysRendDefaultSprite, "sys_rend_default_sprite");
 }
 
 }  // namespace ov::gfx

@@ -1,6 +1,8 @@
 // Effects: vxShader wraps one effect with a fixed table of 31 parameters,
 // vxShaderMgr owns every effect, vxRendererDefault makes the three built-in
-// ones ("sys_rend_default", "sys_rend_default_skin", "sys_rend_default_sprite").
+// ones ("sys_rend_default", "sys_rend_default_skin", "sys_rend_default_sprite")
+// each at its first use: a screen that draws no mesh (the title) builds no
+// GL program for them (several MB of the GL driver's memory each).
 #pragma once
 
 #include "engine/gfx/draw_types.h"
@@ -130,12 +132,18 @@ class vxRendererDefault : public vxRendererBase
 {
 public:
     static vxRendererDefault& GetInstance();
+    // The draw device is made: the built-in effects are built for it at
+    // their first use (those built for an earlier device are let go).
     void Init() override;
-    vxShader* GetMeshShader() const { return m_mesh; }
-    vxShader* GetSkinShader() const { return m_skin; }
-    vxShader* GetSpriteShader() const { return m_sprite; }
+    // Null before Init.
+    vxShader* GetMeshShader();
+    vxShader* GetSkinShader();
+    vxShader* GetSpriteShader();
 
 private:
+    vxShader* Built(vxShader*& slot, const char* text, const char* name);
+
+    bool m_ready = false;
     vxShader* m_mesh = nullptr;
     vxShader* m_skin = nullptr;
     vxShader* m_sprite = nullptr;
