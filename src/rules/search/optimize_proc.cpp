@@ -466,7 +466,6 @@ void KVOROptimizeProc::buildMaps(RouteSearchMemo* memo, RouteGroundCache* ground
     if (memo && !hasInfo(n))
         resetExits();
     if (memo && memoMatches(*memo)) {
-        exits_ = memo->exits;
         route_ = memo->route;
         safe_ = memo->safe;
         safeRepeatsRoute_ = memo->safeRepeatsRoute;
@@ -525,7 +524,6 @@ void KVOROptimizeProc::keepInMemo(RouteSearchMemo& memo) const
     memo.limit = moveLimit_;
     memo.safeRoute = safeRoute_;
     memo.base = base_;
-    memo.exits = exits_;
     memo.route = route_;
     memo.safe = safe_;
     // The thread's taint table is next written by a route table search
@@ -603,7 +601,7 @@ bool KVOROptimizeProc::repairRoutes(const RouteSearchMemo& memo)
     const int64_t limit = workingLimit_;
     if (!memo.valid || memo.width != width_ || memo.height != height_ || memo.originCol != originCol_ ||
         memo.originRow != originRow_ || memo.limit != moveLimit_ || memo.safeRoute != safeRoute_ ||
-        !memo.base || memo.base->info.size() != n || !hasInfo(n) || memo.route.size() != n || memo.exits.size() != n ||
+        !memo.base || memo.base->info.size() != n || !hasInfo(n) || memo.route.size() != n ||
         memo.taint.size() != n || !inside(originCol_, originRow_) || limit != moveLimit_ || limit <= 0 ||
         quitRequested())
         return false;
@@ -801,26 +799,6 @@ bool KVOROptimizeProc::repairRoutes(const RouteSearchMemo& memo)
                 push(cost[w], uint32_t(w));
         }
     });
-    // Exits are those of the hexes left, open as the words are now.
-    exits_ = memo.exits;
-    auto fixExits = [&](size_t i) {
-        exits_[i] = leftAt(i, cost[i], now[i]) && cost[i] >= 0
-                        ? uint8_t(openExits(int(i % size_t(width_)), int(i / size_t(width_))))
-                        : kExitsUnknown;
-    };
-    for (const uint32_t* list : {touched.data(), changed.data()}) {
-        const size_t count = list == touched.data() ? touched.size() : changed.size();
-        for (size_t k = 0; k < count; ++k) {
-            fixExits(list[k]);
-            if (list == changed.data()) {
-                size_t nb[6];
-                around(list[k], nb);
-                for (const size_t w : nb)
-                    if (w != n)
-                        fixExits(w);
-            }
-        }
-    }
     // The reached hexes but the origin, and the unsafe ones, counted again
     // where a hex's cost or word changed.
     int64_t unsafe = memo.unsafeReached, reached = memo.reached;
@@ -1283,7 +1261,6 @@ bool KVOROptimizeProc::takeGround(RouteGroundCache& grounds)
         return false;
     base_ = g->base;
     marks_ = g->marks;
-    exits_.assign(size_t(width_) * size_t(height_), kExitsUnknown);
     if (markTroops_)
         markFriends();
     groundVersion_ = g->version;
@@ -1324,7 +1301,6 @@ struct SettleTables
 {
     int32_t* cost;
     const uint32_t* info;
-    uint8_t* exits;
     uint8_t* taint;
     // A step in direction d moves the index by step[parity][d] and an entry
     // by entryStep[parity][d].
@@ -1367,7 +1343,6 @@ void SettleByCost(const SettleTables& tb, const std::vector<std::pair<int64_t, u
         b.clear();
     int32_t* const cost = tb.cost;
     const uint32_t* const info = tb.info;
-    uint8_t* const exits = tb.exits;
     uint8_t* const taint = tb.taint;
     size_t waiting = 0, peak = 0, nextSeed = 0;
     for (int64_t level = 0; (waiting > 0 || nextSeed < seeds.size()) && !stop && !quit(); ++level) {
@@ -1395,8 +1370,7 @@ void SettleByCost(const SettleTables& tb, const std::vector<std::pair<int64_t, u
             [[maybe_unused]] const uint8_t taintHere = kRouteTable ? taint[i] : 0;
             // An exit over an edge this hex does not close, into the map,
             // is open when the neighbour may be entered from this side
-            // (openExits); the open ones are noted as the search leaves.
-            unsigned open = 0;
+            // (openExits).
             // Each hex is left once, at its final cost: the cost of a step
             // is that of the hex it enters, so the first way found into a
             // hex is a cheapest, and the order exits are taken in changes no
@@ -1410,7 +1384,6 @@ void SettleByCost(const SettleTables& tb, const std::vector<std::pair<int64_t, u
                 const uint32_t h = info[j];
                 if (!(h & (1u << (kInfoEntryBits + (d + 3) % 6))))
                     return;
-                open |= 1u << d;
                 if (!kRouteTable && (h & unsafeBit))
                     return; // the safe table refuses an unsafe hex
                 const uint32_t next = here + (h & 0xFF);
@@ -1445,7 +1418,6 @@ void SettleByCost(const SettleTables& tb, const std::vector<std::pair<int64_t, u
             step.template operator()<3>();
             step.template operator()<4>();
             step.template operator()<5>();
-            exits[i] = uint8_t(open);
         }
     }
     peakOut = peak;
@@ -1487,7 +1459,6 @@ void KVOROptimizeProc::settle(int table, bool fromRoute)
     SettleTables tb;
     tb.cost = t.data();
     tb.info = base_->info.data();
-    tb.exits = exits_.data();
     SetSettleSteps(tb, width_);
     int32_t* const cost = tb.cost;
     const uint32_t* const info = tb.info;
@@ -1594,7 +1565,6 @@ bool KVOROptimizeProc::reachesSafely(int64_t limit, const std::function<bool(siz
     // back the hexes it gave a cost.
     thread_local std::vector<int32_t> cost;
     thread_local std::vector<uint32_t> costed;
-    thread_local std::vector<uint8_t> exits;
     if (cost.size() != n) {
         cost.assign(n, -1);
         costed.clear();
@@ -1602,11 +1572,9 @@ bool KVOROptimizeProc::reachesSafely(int64_t limit, const std::function<bool(siz
     for (const uint32_t i : costed)
         cost[i] = -1;
     costed.clear();
-    exits.resize(n);
     SettleTables tb;
     tb.cost = cost.data();
     tb.info = info.data();
-    tb.exits = exits.data();
     tb.taint = nullptr;
     SetSettleSteps(tb, width_);
     const size_t originAt = at(originCol_, originRow_);
@@ -1640,7 +1608,8 @@ bool KVOROptimizeProc::quitRequested() const
 void KVOROptimizeProc::resetExits()
 {
     const size_t n = size_t(width_) * size_t(height_);
-    exits_.assign(n, kExitsUnknown);
+    // The flood's exits follow from the information worked out here.
+    exits_.clear();
     RouteBaseTables& base = ownBase(true);
     base.info.resize(n);
     const HexMap& map = doc_.map();

@@ -106,7 +106,6 @@ struct RouteSearchMemo
     // search was made (every hex's information word), shared with the build:
     // a build writes only tables no one else holds (copies first otherwise).
     std::shared_ptr<const RouteBaseTables> base;
-    std::vector<uint8_t> exits;
     std::vector<int32_t> route, safe;
     // Per hex of the route table: no cheapest way in avoids an unsafe hex.
     std::vector<uint8_t> taint;
@@ -225,9 +224,6 @@ public:
     // The last build mended the memo's route table where the map changed
     // instead of searching the whole reach again.
     bool tablesRepaired() const { return repaired_; }
-    // Per hex the exits the search took out of it (kExitsUnknown where it
-    // left none).
-    const std::vector<uint8_t>& exitTable() const { return exits_; }
     static constexpr uint8_t kExitsUnknown = 0x80;
     void makeOptimizeMap(int table);
     // The route search of makeOptimizeMap with a target: a first-in,
@@ -344,7 +340,7 @@ private:
     bool memoMatches(const RouteSearchMemo& memo) const;
     // Keeps in the memo the inputs and tables of the search just made.
     void keepInMemo(RouteSearchMemo& memo) const;
-    // The route table, its exits and taint, and whether the safe table
+    // The route table, its taint, and whether the safe table
     // repeats it, from a memo of the same origin, limit and size whose
     // search read other information on some hexes: the costs that rested on
     // a changed hex are searched again from the hexes around them, the rest
@@ -385,8 +381,9 @@ private:
     std::vector<uint32_t> marks_;
     // The known mines that threaten the troop's layer, found by the cost map's sweep.
     std::vector<uint32_t> mined_;
-    // Per hex its open exits (openExits), worked out once per build when the
-    // search first leaves the hex; kExitsUnknown until then.
+    // Per hex its open exits (openExits), worked out when the flood of
+    // searchRoutes first leaves the hex; kExitsUnknown until then. Empty
+    // until that flood runs on the build's search information.
     std::vector<uint8_t> exits_;
     // The map's closed edges (HexMap::closedEdges) when the thread keeps none.
     std::vector<uint8_t> closed_;
@@ -424,6 +421,8 @@ template <typename Queue> void KVOROptimizeProc::searchRoutes(int table, Queue& 
         t[at(originCol_, originRow_)] = 0;
     if (!hasInfo(t.size()))
         resetExits();
+    if (exits_.size() != t.size())
+        exits_.assign(t.size(), kExitsUnknown);
     // The safe table enters no hex under fire or mined.
     constexpr uint32_t kUnsafe = MARK_UNDER_FIRE | MARK_MINE;
     bool metUnsafe = false;
