@@ -217,7 +217,8 @@ struct SpareTables
     static constexpr size_t kKeep = 16; // buffers of each kind
     std::vector<std::vector<uint8_t>> bytes;
     std::vector<std::vector<uint32_t>> words;
-    std::vector<std::vector<int32_t>> costs;
+    std::vector<decltype(RouteBaseTables::info)> infos;
+    std::vector<std::shared_ptr<CostTable::Vector>> costs;
     SpareTables();
     ~SpareTables();
 };
@@ -244,7 +245,7 @@ SpareTables& ThreadSpares()
     return spares;
 }
 
-template <typename T> void TakeSpare(std::vector<std::vector<T>>& spares, std::vector<T>& table)
+template <typename V> void TakeSpare(std::vector<V>& spares, V& table)
 {
     if (table.capacity() == 0 && !spares.empty()) {
         table.swap(spares.back());
@@ -253,12 +254,50 @@ template <typename T> void TakeSpare(std::vector<std::vector<T>>& spares, std::v
     }
 }
 
-template <typename T> void GiveSpare(std::vector<std::vector<T>>& spares, std::vector<T>& table)
+template <typename V> void GiveSpare(std::vector<V>& spares, V& table)
 {
     if (table.capacity() != 0 && spares.size() < SpareTables::kKeep)
         spares.push_back(std::move(table));
 }
 } // namespace
+
+bool CostTable::operator==(const CostTable& other) const
+{
+    return size() == other.size() && std::equal(begin(), end(), other.begin());
+}
+
+void CostTable::clear()
+{
+    if (table_ && table_.use_count() == 1)
+        table_->clear();
+    else
+        table_.reset();
+}
+
+int32_t* CostTable::write(size_t n)
+{
+    if (table_ && table_.use_count() != 1)
+        table_.reset();
+    if (!table_ && !t_sparesEnded) {
+        auto& spares = ThreadSpares().costs;
+        if (!spares.empty()) {
+            table_ = std::move(spares.back());
+            spares.pop_back();
+        }
+    }
+    if (!table_)
+        table_ = std::make_shared<Vector>();
+    table_->resize(n);
+    return table_->data();
+}
+
+void CostTable::release()
+{
+    SpareTables* s = t_spares;
+    if (s && table_ && table_.use_count() == 1 && s->costs.size() < SpareTables::kKeep)
+        s->costs.push_back(std::move(table_));
+    table_.reset();
+}
 
 void KVOROptimizeProc::takeSpareTables()
 {
@@ -268,8 +307,6 @@ void KVOROptimizeProc::takeSpareTables()
     for (std::vector<uint8_t>* t : {&exits_, &closed_})
         TakeSpare(s.bytes, *t);
     TakeSpare(s.words, marks_);
-    for (std::vector<int32_t>* t : {&route_, &safe_})
-        TakeSpare(s.costs, *t);
 }
 
 RouteBaseTables& KVOROptimizeProc::ownBase(bool keep)
@@ -281,7 +318,7 @@ RouteBaseTables& KVOROptimizeProc::ownBase(bool keep)
         SpareTables& s = ThreadSpares();
         TakeSpare(s.bytes, fresh->costs);
         TakeSpare(s.bytes, fresh->dirs);
-        TakeSpare(s.words, fresh->info);
+        TakeSpare(s.infos, fresh->info);
     }
     if (base_ && keep)
         fresh->costs = base_->costs, fresh->dirs = base_->dirs, fresh->info = base_->info;
@@ -306,13 +343,13 @@ KVOROptimizeProc::~KVOROptimizeProc()
     for (std::vector<uint8_t>* t : {&exits_, &closed_})
         GiveSpare(s->bytes, *t);
     GiveSpare(s->words, marks_);
-    for (std::vector<int32_t>* t : {&route_, &safe_})
-        GiveSpare(s->costs, *t);
-    // Tables no other build shares go back too.
+    // Tables no other build or memo shares go back too.
+    route_.release();
+    safe_.release();
     if (base_ && base_.use_count() == 1) {
         GiveSpare(s->bytes, base_->costs);
         GiveSpare(s->bytes, base_->dirs);
-        GiveSpare(s->words, base_->info);
+        GiveSpare(s->infos, base_->info);
     }
 }
 
@@ -467,7 +504,7 @@ void KVOROptimizeProc::buildMaps(RouteSearchMemo* memo, RouteGroundCache* ground
         resetExits();
     if (memo && memoMatches(*memo)) {
         route_ = memo->route;
-        safe_ = memo->safe;
+        safe_ = memo->safe; // shared, not copied
         safeRepeatsRoute_ = memo->safeRepeatsRoute;
         reached_ = memo->reached, unsafeReached_ = memo->unsafeReached;
         fromMemo_ = true;
@@ -689,8 +726,8 @@ bool KVOROptimizeProc::repairRoutes(const RouteSearchMemo& memo)
     });
     if (dropped > dropBound)
         return false;
-    route_ = memo.route;
-    int32_t* const cost = route_.data();
+    int32_t* const cost = route_.write(n);
+    std::copy(memo.route.begin(), memo.route.end(), cost);
     for (size_t i = 0; i < n; ++i)
         if (state[i] & kDropped) {
             cost[i] = -1;
@@ -1441,23 +1478,20 @@ OV_TABLE_PASS void CountCosted(const int32_t* __restrict cost, const uint32_t* _
 
 void KVOROptimizeProc::settle(int table, bool fromRoute)
 {
-    std::vector<int32_t>& t = table ? safe_ : route_;
     const size_t n = size_t(width_) * size_t(height_);
     // The safe table taken from the route table is written whole from it below.
     const bool fromRouteTable =
         table == 1 && fromRoute && RouteTaint().size() == n && route_.size() == n;
-    if (fromRouteTable)
-        t.resize(n);
-    else
-        t.assign(n, -1);
+    SettleTables tb;
+    tb.cost = (table ? safe_ : route_).write(n);
+    if (!fromRouteTable)
+        std::fill(tb.cost, tb.cost + n, -1);
     // A build whose tables came from a memo has not worked out its hexes yet.
-    if (!hasInfo(t.size()))
+    if (!hasInfo(n))
         resetExits();
     const int64_t limit = workingLimit_;
     // The side of the neighbour in direction d that faces this hex.
     static constexpr int kOppositeSide[6] = {3, 4, 5, 0, 1, 2};
-    SettleTables tb;
-    tb.cost = t.data();
     tb.info = base_->info.data();
     SetSettleSteps(tb, width_);
     int32_t* const cost = tb.cost;
@@ -1560,7 +1594,7 @@ bool KVOROptimizeProc::reachesSafely(int64_t limit, const std::function<bool(siz
     RouteGroundCache::Ground* g = groundFor(grounds);
     if (!g)
         return false;
-    const std::vector<uint32_t>& info = g->base->info;
+    const auto& info = g->base->info;
     // The table is kept unreached (-1) between searches: each search puts
     // back the hexes it gave a cost.
     thread_local std::vector<int32_t> cost;
@@ -1712,7 +1746,7 @@ bool KVOROptimizeProc::enemyBlocks(int col, int row, uint32_t marks) const
 
 int64_t KVOROptimizeProc::getRouteCostIn(int col, int row, int table) const
 {
-    const std::vector<int32_t>& t = table ? safe_ : route_;
+    const CostTable& t = table ? safe_ : route_;
     if (!inside(col, row) || t.empty())
         return 0;
     return t[at(col, row)];
@@ -1752,13 +1786,13 @@ bool KVOROptimizeProc::extractRoute(int col, int row, std::vector<HexPos>& path,
     path.clear();
     if (!inside(col, row) || route_.empty())
         return false;
-    const std::vector<int32_t>* t = &route_;
+    const CostTable* t = &route_;
     if (!safe_.empty()) {
         int64_t s = safe_[at(col, row)];
         if (s >= 0 && (limit == -1 || s <= limit))
             t = &safe_;
     }
-    const std::vector<int32_t>& table = *t;
+    const CostTable& table = *t;
     if (table[at(col, row)] < 0)
         return false;
     int c = col, r = row;
