@@ -128,6 +128,13 @@ struct EnemyMark
     bool operator==(const EnemyMark&) const = default;
 };
 
+struct RouteGroundCache::EnemyMarks
+{
+    uint64_t generation = 0;
+    int side = -1, layer = 0, effectiveLayer = 0, threatLimit = 0;
+    std::vector<EnemyMark> marks;
+};
+
 struct RouteGroundCache::Inputs
 {
     uint64_t terrainStamp = 0;
@@ -172,6 +179,7 @@ RouteGroundCache& RouteGroundCache::operator=(RouteGroundCache&&) noexcept = def
 void RouteGroundCache::clear()
 {
     grounds_.clear();
+    enemyMarks_.clear();
     ++generation_;
 }
 
@@ -1073,6 +1081,25 @@ void KVOROptimizeProc::collectEnemies(RouteGroundCache::Inputs& into, RouteGroun
     const bool shared = grounds && !inside(targetCol_, targetRow_);
     std::vector<RouteGroundCache::TroopAt> own;
     std::vector<RouteGroundCache::TroopAt>* seenList = shared ? grounds->seenEnemies(side_) : &own;
+    // A shared list's marks depend on nothing else but the layer, effective
+    // layer and threat limit: taken when a build of the generation made them.
+    RouteGroundCache::EnemyMarks* kept = nullptr;
+    if (shared && seenList) {
+        for (auto& m : grounds->enemyMarks_)
+            if (m->generation == grounds->generation_ && m->side == side_ && m->layer == layer_ &&
+                m->effectiveLayer == effectiveLayer_ && m->threatLimit == threatLimit_) {
+                into.enemies = m->marks;
+                return;
+            }
+    }
+    if (shared) {
+        constexpr size_t kKeptMarks = 8;
+        for (auto& m : grounds->enemyMarks_)
+            if (m->generation != grounds->generation_)
+                kept = m.get();
+        if (!kept && grounds->enemyMarks_.size() < kKeptMarks)
+            kept = grounds->enemyMarks_.emplace_back(std::make_unique<RouteGroundCache::EnemyMarks>()).get();
+    }
     if (!seenList) {
         seenList = &grounds->seenEnemies_;
         seenList->clear();
@@ -1162,6 +1189,11 @@ void KVOROptimizeProc::collectEnemies(RouteGroundCache::Inputs& into, RouteGroun
             }
         }
         out.push_back(e);
+    }
+    if (kept) {
+        kept->generation = grounds->generation_, kept->side = side_, kept->layer = layer_;
+        kept->effectiveLayer = effectiveLayer_, kept->threatLimit = threatLimit_;
+        kept->marks = out;
     }
 }
 

@@ -220,6 +220,11 @@ private:
     uint64_t enemiesGeneration_ = 0;
     int enemiesSide_ = -1;
     std::vector<TroopAt> seenEnemies_;
+    // The marks of the enemies the side sees, as the builds of one layer,
+    // effective layer and threat limit take them, while the generation
+    // lasts: the grounds of several kinds read the same.
+    struct EnemyMarks;
+    std::vector<std::unique_ptr<EnemyMarks>> enemyMarks_;
     int built_ = 0, kept_ = 0;
 };
 
