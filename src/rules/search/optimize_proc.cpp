@@ -1259,6 +1259,7 @@ void KVOROptimizeProc::groundInputs(RouteGroundCache::Inputs& into, RouteGroundC
 
 RouteGroundCache::Ground* KVOROptimizeProc::groundFor(RouteGroundCache& grounds)
 {
+    groundBuiltHere_ = false;
     const size_t n = size_t(width_) * size_t(height_);
     const HexMap& map = doc_.map();
     // Grounds lean on the terrain stamp, which a terrain reuse scope vouches for.
@@ -1317,6 +1318,7 @@ RouteGroundCache::Ground* KVOROptimizeProc::groundFor(RouteGroundCache& grounds)
     g->inputs = std::move(inputs);
     g->base = base_;
     g->marks = marks_;
+    groundBuiltHere_ = true;
     g->version = ++g_lastGroundVersion;
     g->generation = grounds.generation_;
     ++grounds.built_;
@@ -1328,8 +1330,10 @@ bool KVOROptimizeProc::takeGround(RouteGroundCache& grounds)
     RouteGroundCache::Ground* g = groundFor(grounds);
     if (!g)
         return false;
+    // A ground built just now was built in this build's tables.
+    if (!groundBuiltHere_)
+        marks_ = g->marks;
     base_ = g->base;
-    marks_ = g->marks;
     if (markTroops_)
         markFriends();
     groundVersion_ = g->version;

@@ -457,6 +457,8 @@ private:
     bool repaired_ = false;
     // The ground the maps came from (RouteGroundCache); 0 none.
     uint64_t groundVersion_ = 0;
+    // The last groundFor built its ground in this build's tables.
+    bool groundBuiltHere_ = false;
     PositionQueue queue_;
 };
 
