@@ -329,20 +329,18 @@ TEST_F(OptimizeMap, SearchMemoGivesTheTablesOfAFreshBuild)
 }
 
 // The tables a build with a memo made, and what it kept in the memo, are
-// those of a build searching afresh (kept in a memo of its own): route,
-// safe and exits, the taint of every reached hex, and whether the safe
-// table repeats the route table. (A memo taken as it was keeps the words it
+// those of a build searching afresh (kept in a memo of its own): route and
+// safe, the taint of every reached hex, and whether the safe table repeats
+// the route table. (A memo taken as it was keeps the words it
 // was made with where no search reads them.)
 void ExpectSameTables(const KVOROptimizeProc& kept, const RouteSearchMemo& keptMemo,
                       const KVOROptimizeProc& fresh, const RouteSearchMemo& freshMemo, const std::string& step)
 {
     ASSERT_EQ(kept.routeTable(0), fresh.routeTable(0)) << step;
     ASSERT_EQ(kept.routeTable(1), fresh.routeTable(1)) << step;
-    ASSERT_EQ(kept.exitTable(), fresh.exitTable()) << step;
     ASSERT_TRUE(keptMemo.valid && freshMemo.valid) << step;
     ASSERT_EQ(keptMemo.route, freshMemo.route) << step;
     ASSERT_EQ(keptMemo.safe, freshMemo.safe) << step;
-    ASSERT_EQ(keptMemo.exits, freshMemo.exits) << step;
     ASSERT_EQ(keptMemo.safeRepeatsRoute, freshMemo.safeRepeatsRoute) << step;
     ASSERT_EQ(keptMemo.reached, freshMemo.reached) << step;
     ASSERT_EQ(keptMemo.unsafeReached, freshMemo.unsafeReached) << step;

@@ -179,13 +179,20 @@ TroopZoneRecord ZoneRecordOf(KVORDocument& doc, int code, int index, int view)
 {
     TroopZoneRecord rec;
     const TroopRecord& t = Troop(doc, code, index);
-    const WeaponInfo_t* w = t.Weapon(doc);
-    if (!w || !t.IsActive() || !t.IsStandingOnMap())
+    // The flag test first: it leaves out the troops carried, in a base or
+    // off the map without counting members.
+    if (!t.IsStandingOnMap() || !t.IsActive())
         return rec;
+    const WeaponInfo_t* w = t.Weapon(doc);
+    if (!w)
+        return rec;
+    int intercept[kAltitudeLayers];
     unsigned layerBits = 0;
-    for (int l = 0; l < kAltitudeLayers; ++l)
-        if (InterceptRange(*w, l) != 0)
+    for (int l = 0; l < kAltitudeLayers; ++l) {
+        intercept[l] = InterceptRange(*w, l);
+        if (intercept[l] != 0)
             layerBits |= (1u << l) | (l == 0 ? 1u << 7 : 0) | (l == 2 ? 1u << 8 : 0);
+    }
     if (!layerBits && !w->IsFlag27Set())
         return rec; // neither intercepts nor jams
     const LayerReaches reaches = layerBits ? GetLayerReaches(doc, code, index, layerBits) : LayerReaches{};
@@ -199,7 +206,7 @@ TroopZoneRecord ZoneRecordOf(KVORDocument& doc, int code, int index, int view)
         z.inner = reaches.adjacent[size_t(layerCode)] ? 1 : 0;
     };
     for (int l = 0; l < kAltitudeLayers; ++l) {
-        int reach = InterceptRange(*w, l);
+        const int reach = intercept[l];
         if (reach == 0)
             continue;
         zone(l, l, reach);
@@ -303,13 +310,14 @@ void refreshTroopLayers(KVORDocument& doc)
     // kept for the next refresh on this thread.
     thread_local std::array<std::vector<TroopZoneRecord>, 8> now;
     for (int side = 0; side < 8; ++side) {
-        now[size_t(side)].clear();
+        std::vector<TroopZoneRecord>& records = now[size_t(side)];
+        records.clear();
         if (!IsSideAlive(doc, side))
             continue;
         const int n = TroopCount(doc, side);
-        now[size_t(side)].resize(size_t(std::max(n, 0)));
+        records.reserve(size_t(std::max(n, 0)));
         for (int i = 0; i < n; ++i)
-            now[size_t(side)][size_t(i)] = ZoneRecordOf(doc, side, i, view);
+            records.push_back(ZoneRecordOf(doc, side, i, view));
     }
 
     bool full = !memo.valid || memo.interceptWrites != layers.intercept.writeCount() ||

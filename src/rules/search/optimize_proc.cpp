@@ -128,6 +128,13 @@ struct EnemyMark
     bool operator==(const EnemyMark&) const = default;
 };
 
+struct RouteGroundCache::EnemyMarks
+{
+    uint64_t generation = 0;
+    int side = -1, layer = 0, effectiveLayer = 0, threatLimit = 0;
+    std::vector<EnemyMark> marks;
+};
+
 struct RouteGroundCache::Inputs
 {
     uint64_t terrainStamp = 0;
@@ -172,6 +179,7 @@ RouteGroundCache& RouteGroundCache::operator=(RouteGroundCache&&) noexcept = def
 void RouteGroundCache::clear()
 {
     grounds_.clear();
+    enemyMarks_.clear();
     ++generation_;
 }
 
@@ -217,7 +225,8 @@ struct SpareTables
     static constexpr size_t kKeep = 16; // buffers of each kind
     std::vector<std::vector<uint8_t>> bytes;
     std::vector<std::vector<uint32_t>> words;
-    std::vector<std::vector<int32_t>> costs;
+    std::vector<decltype(RouteBaseTables::info)> infos;
+    std::vector<std::shared_ptr<CostTable::Vector>> costs;
     SpareTables();
     ~SpareTables();
 };
@@ -244,7 +253,7 @@ SpareTables& ThreadSpares()
     return spares;
 }
 
-template <typename T> void TakeSpare(std::vector<std::vector<T>>& spares, std::vector<T>& table)
+template <typename V> void TakeSpare(std::vector<V>& spares, V& table)
 {
     if (table.capacity() == 0 && !spares.empty()) {
         table.swap(spares.back());
@@ -253,12 +262,50 @@ template <typename T> void TakeSpare(std::vector<std::vector<T>>& spares, std::v
     }
 }
 
-template <typename T> void GiveSpare(std::vector<std::vector<T>>& spares, std::vector<T>& table)
+template <typename V> void GiveSpare(std::vector<V>& spares, V& table)
 {
     if (table.capacity() != 0 && spares.size() < SpareTables::kKeep)
         spares.push_back(std::move(table));
 }
 } // namespace
+
+bool CostTable::operator==(const CostTable& other) const
+{
+    return size() == other.size() && std::equal(begin(), end(), other.begin());
+}
+
+void CostTable::clear()
+{
+    if (table_ && table_.use_count() == 1)
+        table_->clear();
+    else
+        table_.reset();
+}
+
+int32_t* CostTable::write(size_t n)
+{
+    if (table_ && table_.use_count() != 1)
+        table_.reset();
+    if (!table_ && !t_sparesEnded) {
+        auto& spares = ThreadSpares().costs;
+        if (!spares.empty()) {
+            table_ = std::move(spares.back());
+            spares.pop_back();
+        }
+    }
+    if (!table_)
+        table_ = std::make_shared<Vector>();
+    table_->resize(n);
+    return table_->data();
+}
+
+void CostTable::release()
+{
+    SpareTables* s = t_spares;
+    if (s && table_ && table_.use_count() == 1 && s->costs.size() < SpareTables::kKeep)
+        s->costs.push_back(std::move(table_));
+    table_.reset();
+}
 
 void KVOROptimizeProc::takeSpareTables()
 {
@@ -268,8 +315,6 @@ void KVOROptimizeProc::takeSpareTables()
     for (std::vector<uint8_t>* t : {&exits_, &closed_})
         TakeSpare(s.bytes, *t);
     TakeSpare(s.words, marks_);
-    for (std::vector<int32_t>* t : {&route_, &safe_})
-        TakeSpare(s.costs, *t);
 }
 
 RouteBaseTables& KVOROptimizeProc::ownBase(bool keep)
@@ -281,7 +326,7 @@ RouteBaseTables& KVOROptimizeProc::ownBase(bool keep)
         SpareTables& s = ThreadSpares();
         TakeSpare(s.bytes, fresh->costs);
         TakeSpare(s.bytes, fresh->dirs);
-        TakeSpare(s.words, fresh->info);
+        TakeSpare(s.infos, fresh->info);
     }
     if (base_ && keep)
         fresh->costs = base_->costs, fresh->dirs = base_->dirs, fresh->info = base_->info;
@@ -306,13 +351,13 @@ KVOROptimizeProc::~KVOROptimizeProc()
     for (std::vector<uint8_t>* t : {&exits_, &closed_})
         GiveSpare(s->bytes, *t);
     GiveSpare(s->words, marks_);
-    for (std::vector<int32_t>* t : {&route_, &safe_})
-        GiveSpare(s->costs, *t);
-    // Tables no other build shares go back too.
+    // Tables no other build or memo shares go back too.
+    route_.release();
+    safe_.release();
     if (base_ && base_.use_count() == 1) {
         GiveSpare(s->bytes, base_->costs);
         GiveSpare(s->bytes, base_->dirs);
-        GiveSpare(s->words, base_->info);
+        GiveSpare(s->infos, base_->info);
     }
 }
 
@@ -466,9 +511,8 @@ void KVOROptimizeProc::buildMaps(RouteSearchMemo* memo, RouteGroundCache* ground
     if (memo && !hasInfo(n))
         resetExits();
     if (memo && memoMatches(*memo)) {
-        exits_ = memo->exits;
         route_ = memo->route;
-        safe_ = memo->safe;
+        safe_ = memo->safe; // shared, not copied
         safeRepeatsRoute_ = memo->safeRepeatsRoute;
         reached_ = memo->reached, unsafeReached_ = memo->unsafeReached;
         fromMemo_ = true;
@@ -525,7 +569,6 @@ void KVOROptimizeProc::keepInMemo(RouteSearchMemo& memo) const
     memo.limit = moveLimit_;
     memo.safeRoute = safeRoute_;
     memo.base = base_;
-    memo.exits = exits_;
     memo.route = route_;
     memo.safe = safe_;
     // The thread's taint table is next written by a route table search
@@ -603,7 +646,7 @@ bool KVOROptimizeProc::repairRoutes(const RouteSearchMemo& memo)
     const int64_t limit = workingLimit_;
     if (!memo.valid || memo.width != width_ || memo.height != height_ || memo.originCol != originCol_ ||
         memo.originRow != originRow_ || memo.limit != moveLimit_ || memo.safeRoute != safeRoute_ ||
-        !memo.base || memo.base->info.size() != n || !hasInfo(n) || memo.route.size() != n || memo.exits.size() != n ||
+        !memo.base || memo.base->info.size() != n || !hasInfo(n) || memo.route.size() != n ||
         memo.taint.size() != n || !inside(originCol_, originRow_) || limit != moveLimit_ || limit <= 0 ||
         quitRequested())
         return false;
@@ -691,8 +734,8 @@ bool KVOROptimizeProc::repairRoutes(const RouteSearchMemo& memo)
     });
     if (dropped > dropBound)
         return false;
-    route_ = memo.route;
-    int32_t* const cost = route_.data();
+    int32_t* const cost = route_.write(n);
+    std::copy(memo.route.begin(), memo.route.end(), cost);
     for (size_t i = 0; i < n; ++i)
         if (state[i] & kDropped) {
             cost[i] = -1;
@@ -801,26 +844,6 @@ bool KVOROptimizeProc::repairRoutes(const RouteSearchMemo& memo)
                 push(cost[w], uint32_t(w));
         }
     });
-    // Exits are those of the hexes left, open as the words are now.
-    exits_ = memo.exits;
-    auto fixExits = [&](size_t i) {
-        exits_[i] = leftAt(i, cost[i], now[i]) && cost[i] >= 0
-                        ? uint8_t(openExits(int(i % size_t(width_)), int(i / size_t(width_))))
-                        : kExitsUnknown;
-    };
-    for (const uint32_t* list : {touched.data(), changed.data()}) {
-        const size_t count = list == touched.data() ? touched.size() : changed.size();
-        for (size_t k = 0; k < count; ++k) {
-            fixExits(list[k]);
-            if (list == changed.data()) {
-                size_t nb[6];
-                around(list[k], nb);
-                for (const size_t w : nb)
-                    if (w != n)
-                        fixExits(w);
-            }
-        }
-    }
     // The reached hexes but the origin, and the unsafe ones, counted again
     // where a hex's cost or word changed.
     int64_t unsafe = memo.unsafeReached, reached = memo.reached;
@@ -1058,6 +1081,25 @@ void KVOROptimizeProc::collectEnemies(RouteGroundCache::Inputs& into, RouteGroun
     const bool shared = grounds && !inside(targetCol_, targetRow_);
     std::vector<RouteGroundCache::TroopAt> own;
     std::vector<RouteGroundCache::TroopAt>* seenList = shared ? grounds->seenEnemies(side_) : &own;
+    // A shared list's marks depend on nothing else but the layer, effective
+    // layer and threat limit: taken when a build of the generation made them.
+    RouteGroundCache::EnemyMarks* kept = nullptr;
+    if (shared && seenList) {
+        for (auto& m : grounds->enemyMarks_)
+            if (m->generation == grounds->generation_ && m->side == side_ && m->layer == layer_ &&
+                m->effectiveLayer == effectiveLayer_ && m->threatLimit == threatLimit_) {
+                into.enemies = m->marks;
+                return;
+            }
+    }
+    if (shared) {
+        constexpr size_t kKeptMarks = 8;
+        for (auto& m : grounds->enemyMarks_)
+            if (m->generation != grounds->generation_)
+                kept = m.get();
+        if (!kept && grounds->enemyMarks_.size() < kKeptMarks)
+            kept = grounds->enemyMarks_.emplace_back(std::make_unique<RouteGroundCache::EnemyMarks>()).get();
+    }
     if (!seenList) {
         seenList = &grounds->seenEnemies_;
         seenList->clear();
@@ -1148,6 +1190,11 @@ void KVOROptimizeProc::collectEnemies(RouteGroundCache::Inputs& into, RouteGroun
         }
         out.push_back(e);
     }
+    if (kept) {
+        kept->generation = grounds->generation_, kept->side = side_, kept->layer = layer_;
+        kept->effectiveLayer = effectiveLayer_, kept->threatLimit = threatLimit_;
+        kept->marks = out;
+    }
 }
 
 void KVOROptimizeProc::markEnemies(const RouteGroundCache::Inputs& from)
@@ -1212,6 +1259,7 @@ void KVOROptimizeProc::groundInputs(RouteGroundCache::Inputs& into, RouteGroundC
 
 RouteGroundCache::Ground* KVOROptimizeProc::groundFor(RouteGroundCache& grounds)
 {
+    groundBuiltHere_ = false;
     const size_t n = size_t(width_) * size_t(height_);
     const HexMap& map = doc_.map();
     // Grounds lean on the terrain stamp, which a terrain reuse scope vouches for.
@@ -1270,6 +1318,7 @@ RouteGroundCache::Ground* KVOROptimizeProc::groundFor(RouteGroundCache& grounds)
     g->inputs = std::move(inputs);
     g->base = base_;
     g->marks = marks_;
+    groundBuiltHere_ = true;
     g->version = ++g_lastGroundVersion;
     g->generation = grounds.generation_;
     ++grounds.built_;
@@ -1281,9 +1330,10 @@ bool KVOROptimizeProc::takeGround(RouteGroundCache& grounds)
     RouteGroundCache::Ground* g = groundFor(grounds);
     if (!g)
         return false;
+    // A ground built just now was built in this build's tables.
+    if (!groundBuiltHere_)
+        marks_ = g->marks;
     base_ = g->base;
-    marks_ = g->marks;
-    exits_.assign(size_t(width_) * size_t(height_), kExitsUnknown);
     if (markTroops_)
         markFriends();
     groundVersion_ = g->version;
@@ -1324,7 +1374,6 @@ struct SettleTables
 {
     int32_t* cost;
     const uint32_t* info;
-    uint8_t* exits;
     uint8_t* taint;
     // A step in direction d moves the index by step[parity][d] and an entry
     // by entryStep[parity][d].
@@ -1367,7 +1416,6 @@ void SettleByCost(const SettleTables& tb, const std::vector<std::pair<int64_t, u
         b.clear();
     int32_t* const cost = tb.cost;
     const uint32_t* const info = tb.info;
-    uint8_t* const exits = tb.exits;
     uint8_t* const taint = tb.taint;
     size_t waiting = 0, peak = 0, nextSeed = 0;
     for (int64_t level = 0; (waiting > 0 || nextSeed < seeds.size()) && !stop && !quit(); ++level) {
@@ -1395,8 +1443,7 @@ void SettleByCost(const SettleTables& tb, const std::vector<std::pair<int64_t, u
             [[maybe_unused]] const uint8_t taintHere = kRouteTable ? taint[i] : 0;
             // An exit over an edge this hex does not close, into the map,
             // is open when the neighbour may be entered from this side
-            // (openExits); the open ones are noted as the search leaves.
-            unsigned open = 0;
+            // (openExits).
             // Each hex is left once, at its final cost: the cost of a step
             // is that of the hex it enters, so the first way found into a
             // hex is a cheapest, and the order exits are taken in changes no
@@ -1410,7 +1457,6 @@ void SettleByCost(const SettleTables& tb, const std::vector<std::pair<int64_t, u
                 const uint32_t h = info[j];
                 if (!(h & (1u << (kInfoEntryBits + (d + 3) % 6))))
                     return;
-                open |= 1u << d;
                 if (!kRouteTable && (h & unsafeBit))
                     return; // the safe table refuses an unsafe hex
                 const uint32_t next = here + (h & 0xFF);
@@ -1445,7 +1491,6 @@ void SettleByCost(const SettleTables& tb, const std::vector<std::pair<int64_t, u
             step.template operator()<3>();
             step.template operator()<4>();
             step.template operator()<5>();
-            exits[i] = uint8_t(open);
         }
     }
     peakOut = peak;
@@ -1469,25 +1514,21 @@ OV_TABLE_PASS void CountCosted(const int32_t* __restrict cost, const uint32_t* _
 
 void KVOROptimizeProc::settle(int table, bool fromRoute)
 {
-    std::vector<int32_t>& t = table ? safe_ : route_;
     const size_t n = size_t(width_) * size_t(height_);
     // The safe table taken from the route table is written whole from it below.
     const bool fromRouteTable =
         table == 1 && fromRoute && RouteTaint().size() == n && route_.size() == n;
-    if (fromRouteTable)
-        t.resize(n);
-    else
-        t.assign(n, -1);
+    SettleTables tb;
+    tb.cost = (table ? safe_ : route_).write(n);
+    if (!fromRouteTable)
+        std::fill(tb.cost, tb.cost + n, -1);
     // A build whose tables came from a memo has not worked out its hexes yet.
-    if (!hasInfo(t.size()))
+    if (!hasInfo(n))
         resetExits();
     const int64_t limit = workingLimit_;
     // The side of the neighbour in direction d that faces this hex.
     static constexpr int kOppositeSide[6] = {3, 4, 5, 0, 1, 2};
-    SettleTables tb;
-    tb.cost = t.data();
     tb.info = base_->info.data();
-    tb.exits = exits_.data();
     SetSettleSteps(tb, width_);
     int32_t* const cost = tb.cost;
     const uint32_t* const info = tb.info;
@@ -1589,12 +1630,11 @@ bool KVOROptimizeProc::reachesSafely(int64_t limit, const std::function<bool(siz
     RouteGroundCache::Ground* g = groundFor(grounds);
     if (!g)
         return false;
-    const std::vector<uint32_t>& info = g->base->info;
+    const auto& info = g->base->info;
     // The table is kept unreached (-1) between searches: each search puts
     // back the hexes it gave a cost.
     thread_local std::vector<int32_t> cost;
     thread_local std::vector<uint32_t> costed;
-    thread_local std::vector<uint8_t> exits;
     if (cost.size() != n) {
         cost.assign(n, -1);
         costed.clear();
@@ -1602,11 +1642,9 @@ bool KVOROptimizeProc::reachesSafely(int64_t limit, const std::function<bool(siz
     for (const uint32_t i : costed)
         cost[i] = -1;
     costed.clear();
-    exits.resize(n);
     SettleTables tb;
     tb.cost = cost.data();
     tb.info = info.data();
-    tb.exits = exits.data();
     tb.taint = nullptr;
     SetSettleSteps(tb, width_);
     const size_t originAt = at(originCol_, originRow_);
@@ -1640,7 +1678,8 @@ bool KVOROptimizeProc::quitRequested() const
 void KVOROptimizeProc::resetExits()
 {
     const size_t n = size_t(width_) * size_t(height_);
-    exits_.assign(n, kExitsUnknown);
+    // The flood's exits follow from the information worked out here.
+    exits_.clear();
     RouteBaseTables& base = ownBase(true);
     base.info.resize(n);
     const HexMap& map = doc_.map();
@@ -1743,7 +1782,7 @@ bool KVOROptimizeProc::enemyBlocks(int col, int row, uint32_t marks) const
 
 int64_t KVOROptimizeProc::getRouteCostIn(int col, int row, int table) const
 {
-    const std::vector<int32_t>& t = table ? safe_ : route_;
+    const CostTable& t = table ? safe_ : route_;
     if (!inside(col, row) || t.empty())
         return 0;
     return t[at(col, row)];
@@ -1783,13 +1822,13 @@ bool KVOROptimizeProc::extractRoute(int col, int row, std::vector<HexPos>& path,
     path.clear();
     if (!inside(col, row) || route_.empty())
         return false;
-    const std::vector<int32_t>* t = &route_;
+    const CostTable* t = &route_;
     if (!safe_.empty()) {
         int64_t s = safe_[at(col, row)];
         if (s >= 0 && (limit == -1 || s <= limit))
             t = &safe_;
     }
-    const std::vector<int32_t>& table = *t;
+    const CostTable& table = *t;
     if (table[at(col, row)] < 0)
         return false;
     int c = col, r = row;

@@ -10,9 +10,11 @@
 
 #include "model/hex_record.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace ov::model {
@@ -81,13 +83,58 @@ private:
     size_t head_ = 0, tail_ = 0, count_ = 0, peak_ = 0;
 };
 
+// Storage for tables that are written whole before they are read: growing
+// one leaves its new entries unwritten instead of zeroing them first.
+template <typename T> struct UnsetAllocator : std::allocator<T>
+{
+    template <typename U> struct rebind
+    {
+        using other = UnsetAllocator<U>;
+    };
+    UnsetAllocator() = default;
+    template <typename U> UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+    template <typename U> void construct(U* at) noexcept { ::new (static_cast<void*>(at)) U; }
+    template <typename U, typename... Args> void construct(U* at, Args&&... args)
+    {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+
 // A build's cost map, direction map and per hex search information: its
 // own, or its ground's (RouteGroundCache), which the builds that take it
 // share and never write.
 struct RouteBaseTables
 {
     std::vector<uint8_t> costs, dirs;
-    std::vector<uint32_t> info;
+    std::vector<uint32_t, UnsetAllocator<uint32_t>> info;
+};
+
+// A route cost table: per hex the cost, -1 where unreached (a cost never
+// passes the move limit, an int, so 32 bits hold it). A table once made is
+// never written again: a build's table and a memo's are the same storage,
+// shared instead of copied, and a build that searches writes a table of its
+// own (write).
+class CostTable
+{
+public:
+    using Vector = std::vector<int32_t, UnsetAllocator<int32_t>>;
+    bool empty() const { return !table_ || table_->empty(); }
+    size_t size() const { return table_ ? table_->size() : 0; }
+    const int32_t* data() const { return table_ ? table_->data() : nullptr; }
+    int32_t operator[](size_t i) const { return (*table_)[i]; }
+    const int32_t* begin() const { return data(); }
+    const int32_t* end() const { return data() + size(); }
+    bool operator==(const CostTable& other) const;
+    // No table; storage no other table shares is kept for the next write.
+    void clear();
+    // A table of n entries of no known contents that no other table shares,
+    // for the caller to write whole.
+    int32_t* write(size_t n);
+    // Gives the storage this table alone holds back to the thread's spares.
+    void release();
+
+private:
+    std::shared_ptr<Vector> table_;
 };
 
 // What a route search without a target read and what it gave. The search
@@ -106,8 +153,8 @@ struct RouteSearchMemo
     // search was made (every hex's information word), shared with the build:
     // a build writes only tables no one else holds (copies first otherwise).
     std::shared_ptr<const RouteBaseTables> base;
-    std::vector<uint8_t> exits;
-    std::vector<int32_t> route, safe;
+    // The build's tables, shared with it.
+    CostTable route, safe;
     // Per hex of the route table: no cheapest way in avoids an unsafe hex.
     std::vector<uint8_t> taint;
     // The hexes reached but the origin, and of those the unsafe ones.
@@ -173,6 +220,11 @@ private:
     uint64_t enemiesGeneration_ = 0;
     int enemiesSide_ = -1;
     std::vector<TroopAt> seenEnemies_;
+    // The marks of the enemies the side sees, as the builds of one layer,
+    // effective layer and threat limit take them, while the generation
+    // lasts: the grounds of several kinds read the same.
+    struct EnemyMarks;
+    std::vector<std::unique_ptr<EnemyMarks>> enemyMarks_;
     int built_ = 0, kept_ = 0;
 };
 
@@ -225,9 +277,6 @@ public:
     // The last build mended the memo's route table where the map changed
     // instead of searching the whole reach again.
     bool tablesRepaired() const { return repaired_; }
-    // Per hex the exits the search took out of it (kExitsUnknown where it
-    // left none).
-    const std::vector<uint8_t>& exitTable() const { return exits_; }
     static constexpr uint8_t kExitsUnknown = 0x80;
     void makeOptimizeMap(int table);
     // The route search of makeOptimizeMap with a target: a first-in,
@@ -278,7 +327,7 @@ public:
     bool copyRouteTable(int64_t* destination) const;
     std::vector<int64_t> routeTable(int table) const
     {
-        const std::vector<int32_t>& t = table ? safe_ : route_;
+        const CostTable& t = table ? safe_ : route_;
         return {t.begin(), t.end()};
     }
 
@@ -344,7 +393,7 @@ private:
     bool memoMatches(const RouteSearchMemo& memo) const;
     // Keeps in the memo the inputs and tables of the search just made.
     void keepInMemo(RouteSearchMemo& memo) const;
-    // The route table, its exits and taint, and whether the safe table
+    // The route table, its taint, and whether the safe table
     // repeats it, from a memo of the same origin, limit and size whose
     // search read other information on some hexes: the costs that rested on
     // a changed hex are searched again from the hexes around them, the rest
@@ -385,8 +434,9 @@ private:
     std::vector<uint32_t> marks_;
     // The known mines that threaten the troop's layer, found by the cost map's sweep.
     std::vector<uint32_t> mined_;
-    // Per hex its open exits (openExits), worked out once per build when the
-    // search first leaves the hex; kExitsUnknown until then.
+    // Per hex its open exits (openExits), worked out when the flood of
+    // searchRoutes first leaves the hex; kExitsUnknown until then. Empty
+    // until that flood runs on the build's search information.
     std::vector<uint8_t> exits_;
     // The map's closed edges (HexMap::closedEdges) when the thread keeps none.
     std::vector<uint8_t> closed_;
@@ -396,9 +446,8 @@ private:
     static constexpr int kInfoEntryShift = 8, kInfoOwnShift = 16;
     static constexpr uint32_t kInfoUnsafe = 1u << 14, kInfoStrong = 1u << 15;
     bool hasInfo(size_t n) const { return base_->info.size() == n; }
-    // Route costs per hex, -1 where unreached: a cost never passes the move
-    // limit (an int), so 32 bits hold it and the tables take half the room.
-    std::vector<int32_t> route_, safe_;
+    // Route costs per hex, -1 where unreached.
+    CostTable route_, safe_;
     // The last route table search is what the safe table's would repeat.
     bool safeRepeatsRoute_ = false;
     // The hexes but the origin the last route table of the cost-order search
@@ -408,6 +457,8 @@ private:
     bool repaired_ = false;
     // The ground the maps came from (RouteGroundCache); 0 none.
     uint64_t groundVersion_ = 0;
+    // The last groundFor built its ground in this build's tables.
+    bool groundBuiltHere_ = false;
     PositionQueue queue_;
 };
 
@@ -416,14 +467,17 @@ template <typename Queue> void KVOROptimizeProc::searchRoutes(int table, Queue& 
     // Directions in the order the search expands them: left, right, upper
     // left, lower left, upper right, lower right.
     static constexpr int kSearchOrder[6] = {0, 3, 5, 1, 4, 2};
-    std::vector<int32_t>& t = table ? safe_ : route_;
-    t.assign(size_t(width_) * size_t(height_), -1);
+    const size_t n = size_t(width_) * size_t(height_);
+    int32_t* const cost = (table ? safe_ : route_).write(n);
+    std::fill(cost, cost + n, -1);
     queue.reset();
     queue.push(originCol_, originRow_);
     if (inside(originCol_, originRow_))
-        t[at(originCol_, originRow_)] = 0;
-    if (!hasInfo(t.size()))
+        cost[at(originCol_, originRow_)] = 0;
+    if (!hasInfo(n))
         resetExits();
+    if (exits_.size() != n)
+        exits_.assign(n, kExitsUnknown);
     // The safe table enters no hex under fire or mined.
     constexpr uint32_t kUnsafe = MARK_UNDER_FIRE | MARK_MINE;
     bool metUnsafe = false;
@@ -431,7 +485,6 @@ template <typename Queue> void KVOROptimizeProc::searchRoutes(int table, Queue& 
     const size_t target = hasTarget ? at(targetCol_, targetRow_) : 0;
     const int64_t startLimit = workingLimit_;
     // The build's maps, read through plain pointers in the loop.
-    int32_t* const cost = t.data();
     const uint8_t* const enter = base_->costs.data();
     const uint32_t* const marks = marks_.data();
     int64_t limit = workingLimit_;
