@@ -252,18 +252,21 @@ TEST_F(EndGolden, ResultPagesHideTheMapUnderTheirPanels)
 
 // The command and system menus over the battle map: their panels hide the
 // map under them, and both stand below the HQ overview map (1590-1886,
-// 50-396), drawing nothing over it.
+// 50-396), drawing nothing over it. Everything a menu shows stands on its
+// panel: the command menu's panel holds its real-fight line (rows 836-854)
+// below the entries, and nothing is drawn between a panel and the footer.
 TEST_F(EndGolden, TheBattleMenusHideTheMapAndLeaveTheHQMapClear)
 {
     struct Menu
     {
         int mode;
         ov::test::FrameRect panel; // the panel's inside, its frame left out
+        int bottom;                // the first row below the panel's frame
         const char* name;
     };
     const ov::test::FrameRect hqMap{1590, 50, 1886, 396};
-    for (const Menu& m : {Menu{GWinTacStartMenu::kCommand, {1415, 425, 1795, 800}, "command menu"},
-                          Menu{GWinTacStartMenu::kSystem, {1415, 425, 1795, 730}, "system menu"}}) {
+    for (const Menu& m : {Menu{GWinTacStartMenu::kCommand, {1415, 425, 1795, 865}, 880, "command menu"},
+                          Menu{GWinTacStartMenu::kSystem, {1415, 425, 1795, 730}, 744, "system menu"}}) {
         auto* menu = Attach(new GWinTacStartMenu(0, 0, 0, 0), 59);
         menu->SetMenuMode(m.mode);
         menu->Open(0);
@@ -274,6 +277,8 @@ TEST_F(EndGolden, TheBattleMenusHideTheMapAndLeaveTheHQMapClear)
             << "the map shows through the " << m.name << "'s panel";
         EXPECT_EQ(ov::test::CountDrawnPixels(dark, kDark, hqMap), 0) << "the " << m.name << " covers the HQ map";
         EXPECT_GT(ov::test::CountDrawnPixels(dark, kDark, m.panel), 0) << "the " << m.name << " is not drawn";
+        EXPECT_EQ(ov::test::CountDrawnPixels(dark, kDark, {1300, m.bottom, 1920, 990}), 0)
+            << "the " << m.name << " draws over the map below its panel";
         if (m.mode == GWinTacStartMenu::kSystem) {
             // Its entries take the pointer where they are drawn: the last
             // one (メインメニューへ戻る) in the panel's lower part.
