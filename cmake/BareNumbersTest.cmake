@@ -89,5 +89,19 @@ plant(state_set tactics/screen/tactics_messages.cpp "        p->SetState(2);" fa
 plant(state_compared tactics/screen/tactics_screen.cpp "    if (!p || (p->GetState() != 0))" fail)
 plant(answer_table tactics/screen/gplayer.cpp "        {13, &GPlayer::AnswerPrepared}," fail)
 plant(base_state tactics/player_base.cpp "        SetState(0);" fail)
+plant(result_named tactics/screen/gplayer.cpp [[
+if (result_ == cmdresult::CHOOSE)
+result_ = cmdresult::NONE;
+p->SetCommandResult(cmdresult::DEPLOYMENT);
+PostAnswer(InputPhaseOrder{cmdresult::PLACEMENT}, ANSWER_IDLE_CLICK);
+inputPhase(cmdresult::TROOP, 1);
+inputPhase(o.phase, 1);]] pass)
+plant(result_set tactics/screen/gplayer.cpp "        result_ = 9;" fail)
+plant(result_compared tactics/screen/gplayer.cpp "    if (GetState() == kAwaitResult && result_ == 9)" fail)
+plant(result_handed tactics/screen/tactics_hud.cpp "                p->SetCommandResult(0);" fail)
+plant(result_sent rules/mapwin/map_win_orders.cpp "    inputPhase(3, 1);" fail)
+plant(result_sent_first rules/mapwin/map_win.cpp "        inputPhase(6, 0);" fail)
+plant(result_order tactics/screen/gplayer_targets.cpp "            PostAnswer(InputPhaseOrder{8}, ANSWER_IDLE_CLICK);" fail)
+plant(result_elsewhere app/save_load_window.cpp "    result_ = 0;" pass)
 plant(header b.h "inline void f() { p_se_play(305, 0); }" fail)
 file(REMOVE_RECURSE ${root})

@@ -76,7 +76,7 @@ MapOrderMessage MapOrderToMessage(const MapOrder& order)
                 return MapOrderMessage{ov::MW_SPECIAL_CHOICE, PackHalves(o.col, o.row), 0};
             },
             [](const InputPhaseOrder& o) {
-                return MapOrderMessage{o.phase == 8 ? uint32_t(ov::MW_INPUT_8) : uint32_t(ov::MW_INPUT_2), 0, 0};
+                return MapOrderMessage{o.phase == cmdresult::PLACEMENT ? uint32_t(ov::MW_INPUT_8) : uint32_t(ov::MW_INPUT_2), 0, 0};
             },
         },
         order);
@@ -106,9 +106,9 @@ std::optional<MapOrder> MapOrderFromMessage(uint32_t message, uint32_t first, ui
     case ov::MW_SPECIAL_CHOICE:
         return SpecialChoiceOrder{LowHalf(first), HighHalf(first)};
     case ov::MW_INPUT_2:
-        return InputPhaseOrder{2};
+        return InputPhaseOrder{cmdresult::PRODUCTION};
     case ov::MW_INPUT_8:
-        return InputPhaseOrder{8};
+        return InputPhaseOrder{cmdresult::PLACEMENT};
     default:
         break;
     }

@@ -573,7 +573,7 @@ void KVORMapWin::onOrderClick(int col, int row)
         m_crossedSides = 0;
         int a = 0, b = 0;
         if (pickTroopAt(col, row, a, b) && a != 200) {
-            inputPhase(3, 0);
+            inputPhase(cmdresult::TROOP, 0);
             startOrder(a, b, col, row);
             m_replaying = 0;
             m_choice = 1;
@@ -861,7 +861,7 @@ bool KVORMapWin::pickTroopAt(int col, int row, int& a, int& b)
     }
     const bool special = capital || leader;
     if (list.empty()) {
-        inputPhase(special && rules_->phase() == 6 ? 2 : 0, 0);
+        inputPhase(special && rules_->phase() == 6 ? cmdresult::PRODUCTION : cmdresult::NOTHING, 0);
         return false;
     }
     if (candidates == 1 && !special && !baseOccupant) {
@@ -871,11 +871,11 @@ bool KVORMapWin::pickTroopAt(int col, int row, int& a, int& b)
             b = index;
             return true;
         }
-        inputPhase(0, 0);
+        inputPhase(cmdresult::NOTHING, 0);
         return false;
     }
     if (candidates == 1 && leader) {
-        inputPhase(2, 1);
+        inputPhase(cmdresult::PRODUCTION, 1);
         return false;
     }
     m_pickMode = 0;
@@ -883,9 +883,9 @@ bool KVORMapWin::pickTroopAt(int col, int row, int& a, int& b)
     const uint32_t answer = askList(list, 0, capital ? 23 : 27);
     const int low = LowHalf(answer), high = HighHalf(answer);
     if (low == 8 && (high == -1 || high == -2) && special)
-        inputPhase(2, high == -2 ? 1 : 0);
+        inputPhase(cmdresult::PRODUCTION, high == -2 ? 1 : 0);
     else if (low == 8)
-        inputPhase(0, 0);
+        inputPhase(cmdresult::NOTHING, 0);
     else
         onCandidateChosen(low, high);
     rules_->popupAllowed = popups;
@@ -927,7 +927,7 @@ bool KVORMapWin::pickTargetAt(int col, int row, int& a, int& b)
         m_declined = 0;
         onCandidateChosen(250, int(packedHex));
     } else if (low == 8) {
-        inputPhase(7, 0);
+        inputPhase(cmdresult::DECLINED, 0);
     } else {
         m_declined = 0;
         onCandidateChosen(low, high);
@@ -944,9 +944,9 @@ void KVORMapWin::onCandidateChosen(int a, int b)
         if (a != 200 && a < 100 && a == phaseSide && canPickTroop(a, b)) {
             const TroopRecord& t = Troop(doc_, a, b);
             startOrder(a, b, t.col, t.row);
-            inputPhase(3, 1);
+            inputPhase(cmdresult::TROOP, 1);
         } else {
-            inputPhase(0, 0);
+            inputPhase(cmdresult::NOTHING, 0);
         }
         break;
     }

@@ -46,7 +46,7 @@ void KVORMapWin::attackWithForecast(int a, int b)
         rules_->canAttackFrom({m_col.load(), m_row.load()}, a, b, moved(), m_weaponSlot))
         r.half[0].slot = int16_t(m_weaponSlot);
     Calculate(doc_, r);
-    inputPhase(3, 1);
+    inputPhase(cmdresult::TROOP, 1);
     ForecastRequest rec{&r, 0, 0};
     int answer = -1;
     rules_->forecastOpen = 1;
@@ -75,7 +75,7 @@ void KVORMapWin::attackSelfDestruct(int a, int b)
     SetAttacker(doc_, r, side, troop, m_col, m_row, moved());
     SetDefender(doc_, r, a, b);
     ChooseSlots(doc_, r);
-    inputPhase(3, 1);
+    inputPhase(cmdresult::TROOP, 1);
     for (int s = 0; s < 5 && w; ++s)
         if (ArmsKind(doc_, *w, s) == 12) {
             r.half[0].slot = int16_t(s);
@@ -102,10 +102,10 @@ void KVORMapWin::carryOutAttack(const BattleForecastRecord& r, bool friendly, in
     if (!declined) {
         rules_->setActionRecord(r);
         executeCommand(code, target, slot);
-        inputPhase(6, 0);
+        inputPhase(cmdresult::ACTED, 0);
     } else {
         m_declined = 1;
-        inputPhase(3, 0);
+        inputPhase(cmdresult::TROOP, 0);
     }
 }
 
@@ -257,7 +257,7 @@ void KVORMapWin::chooseArmament(int a, int b)
         }
     }
     if (rules_->isGameRunning())
-        inputPhase(m_state == kOrderSupplyHex ? 4 : 3, 0);
+        inputPhase(m_state == kOrderSupplyHex ? cmdresult::TARGET_HEX : cmdresult::TROOP, 0);
 }
 
 // --- Bridges and air drops ---
@@ -595,7 +595,7 @@ void KVORMapWin::prepareBoarding(HexPos at)
     std::vector<uint32_t> providers = rules_->listServiceProviders(at);
     if (providers.size() == 1 && m_nextCode == -1) {
         executeCommand(CMD_BOARD, LowHalf(providers[0]), HighHalf(providers[0]));
-        inputPhase(6, 0);
+        inputPhase(cmdresult::ACTED, 0);
         return;
     }
     std::vector<uint32_t> list = rules_->listCarriers(at);
@@ -612,7 +612,7 @@ void KVORMapWin::prepareBoarding(HexPos at)
         const int next = m_nextCode;
         prepareCommand(next);
         if (acted)
-            inputPhase(6, 0);
+            inputPhase(cmdresult::ACTED, 0);
         m_nextCode = -1;
     } else if (low == -1 || low == 8 || high == -1) {
         screen_.note("timer 1 200");
@@ -620,7 +620,7 @@ void KVORMapWin::prepareBoarding(HexPos at)
         screen_.note("message-list 15 10");
         onCandidateChosen(low, high);
         if (Troop(doc_, side, troop).HasActed())
-            inputPhase(6, 0);
+            inputPhase(cmdresult::ACTED, 0);
     }
     rules_->popupAllowed = popups;
 }
@@ -864,7 +864,7 @@ void KVORMapWin::chooseSpecialTroop(int col, int row)
     }
     const uint32_t answer = askList(list, 4, 26);
     if (LowHalf(answer) == 8 && HighHalf(answer) != -1 && HighHalf(answer) != -2)
-        inputPhase(5, 0);
+        inputPhase(cmdresult::DEPLOYMENT, 0);
 }
 
 } // namespace ov::rules

@@ -73,7 +73,7 @@ void GPlayer::ResetForTest()
     std::lock_guard guard(lock_);
     SetState(kIdle);
     command_ = {};
-    returnState_ = kIdle, step_ = tacstep::NONE, result_ = 9, product_ = -1, placedIndex_ = -1;
+    returnState_ = kIdle, step_ = tacstep::NONE, result_ = cmdresult::NONE, product_ = -1, placedIndex_ = -1;
     resultFlag_ = fixedDestination_ = repeat_ = endTurnFlag_ = step8Request_ = hasPiece_ = placementPending_ =
         false;
 }
@@ -144,7 +144,7 @@ void GPlayer::OnMapCommandAnswer(int answer)
         if (!p->port_)
             return;
         p->Answer(answer);
-        p->result_ = 9;
+        p->result_ = cmdresult::NONE;
         requests.swap(p->out_);
     }
     p->Flush(requests);
@@ -343,10 +343,10 @@ bool GPlayer::HandleIdleEvent(const TacInputRecord& e)
         SetState(kAwaitResult);
         break;
     case tacinput::RESULT:
-        if (result_ == 5) {
+        if (result_ == cmdresult::DEPLOYMENT) {
             step_ = tacstep::NONE;
             SetState(kDeployment);
-            result_ = 9;
+            result_ = cmdresult::NONE;
         }
         break;
     default:
@@ -361,7 +361,7 @@ bool GPlayer::IsSelectedUnitDone()
     if (!hasPiece_) {
         SetState(kIdle);
         returnState_ = kIdle;
-        result_ = 9;
+        result_ = cmdresult::NONE;
         return false;
     }
     if (port_->PieceAnimating())
@@ -376,13 +376,13 @@ bool GPlayer::InputAwaitResult()
     bool taken = false;
     switch (step_) {
     case tacstep::ATTACK:
-        if (result_ == 1) {
+        if (result_ == cmdresult::CHOOSE) {
             ForecastClose(-1);
             step_ = tacstep::ATTACK;
             SetState(kSelection);
-            result_ = 9;
+            result_ = cmdresult::NONE;
             taken = true;
-        } else if (result_ == 3) {
+        } else if (result_ == cmdresult::TROOP) {
             if (port_->StackPopupVisible()) {
                 port_->CloseStackPopup();
                 port_->SetForecastRequested(false);
@@ -391,13 +391,13 @@ bool GPlayer::InputAwaitResult()
                 step_ = tacstep::ATTACK;
                 SetState(kCommand);
             }
-            result_ = 9;
+            result_ = cmdresult::NONE;
             taken = true;
-        } else if (result_ == 0) {
+        } else if (result_ == cmdresult::NOTHING) {
             CancelSequence();
             SetState(kIdle);
             step_ = tacstep::NONE;
-            result_ = 9;
+            result_ = cmdresult::NONE;
             if (hasPiece_)
                 ForgetPiece();
             taken = true;
@@ -405,49 +405,49 @@ bool GPlayer::InputAwaitResult()
         break;
     case tacstep::POPUP_CLOSED:
         ForecastClose(-1);
-        if (result_ == 7) {
+        if (result_ == cmdresult::DECLINED) {
             step_ = tacstep::ATTACK;
             SetState(kCommand);
-            result_ = 9;
+            result_ = cmdresult::NONE;
         }
         break;
     case tacstep::STACK_CHOICE:
-        if (result_ == 1) {
+        if (result_ == cmdresult::CHOOSE) {
             step_ = tacstep::NONE;
             SetState(kSelection);
-            result_ = 9;
+            result_ = cmdresult::NONE;
             taken = true;
-        } else if (result_ == 3) {
+        } else if (result_ == cmdresult::TROOP) {
             if (hasPiece_) {
                 ShowCommandMenuLocked();
                 SendApp(ov::MSG_MESSAGE_DIALOG);
             }
             step_ = tacstep::UNIT_PICKED;
             SetState(kCommand);
-            result_ = 9;
+            result_ = cmdresult::NONE;
             taken = true;
         }
         break;
     case tacstep::END_REQUEST:
-        if (result_ == 0) {
+        if (result_ == cmdresult::NOTHING) {
             step_ = tacstep::NONE;
             SetState(returnState_ == kDeployment ? kDeployment : kIdle);
-            result_ = 9;
+            result_ = cmdresult::NONE;
             returnState_ = kIdle;
             taken = true;
         }
         break;
     case tacstep::SPECIAL_CHOICE:
-        if (result_ == 1) {
+        if (result_ == cmdresult::CHOOSE) {
             step_ = tacstep::SPECIAL_CHOICE;
             SetState(kSelection);
-            result_ = 9;
+            result_ = cmdresult::NONE;
         }
         break;
     default:
         break;
     }
-    if (GetState() == kAwaitResult && result_ == 9)
+    if (GetState() == kAwaitResult && result_ == cmdresult::NONE)
         SetState(kIdle);
     return taken;
 }
@@ -469,7 +469,7 @@ void GPlayer::FinishSequence(bool resetResult)
     returnState_ = kIdle;
     step_ = tacstep::NONE;
     if (resetResult)
-        result_ = 9;
+        result_ = cmdresult::NONE;
     ClearPlacement();
     fixedDestination_ = false;
     port_->ExecuteCommand(command_);
@@ -579,7 +579,7 @@ bool GPlayer::TargetMapClick(const TacInputRecord& e)
             CancelSequence();
             SetState(kIdle);
             step_ = tacstep::NONE;
-            result_ = 9;
+            result_ = cmdresult::NONE;
             if (!forecastClosed && hasPiece_)
                 ForgetPiece();
         }
@@ -910,7 +910,7 @@ void GPlayer::AnswerHexHanded(const PieceNow& now, int)
 void GPlayer::AnswerAttack(const PieceNow&, int)
 {
     switch (result_) {
-    case 7:
+    case cmdresult::DECLINED:
         if (returnState_ == kEndOfCommand) {
             SetState(kIdle);
             returnState_ = kIdle;
@@ -920,16 +920,16 @@ void GPlayer::AnswerAttack(const PieceNow&, int)
             step_ = tacstep::ATTACK;
         }
         break;
-    case 0:
+    case cmdresult::NOTHING:
         SetState(kUnitBusy);
         returnState_ = kIdle;
         step_ = tacstep::NONE;
         break;
-    case 3:
+    case cmdresult::TROOP:
         SetState(kCommand);
         step_ = tacstep::ATTACK;
         break;
-    case 6:
+    case cmdresult::ACTED:
         if (placementPending_) {
             CommitPlacement();
             port_->EndRunningCommand();
@@ -962,16 +962,16 @@ void GPlayer::AnswerPrepared(const PieceNow& now, int answer)
     }
 }
 
-// The weapon change's target: the command menu again (result 3) or the
-// target hex again (result 4).
+// The weapon change's target: the command menu again (a troop's result) or
+// the target hex again.
 void GPlayer::AnswerTargetMenu(const PieceNow& now, int)
 {
     if (now.piece && !now.acted) {
-        if (result_ == 3) {
+        if (result_ == cmdresult::TROOP) {
             ShowCommandMenuLocked();
             SetState(kCommand);
             step_ = tacstep::ROUTE;
-        } else if (result_ == 4) {
+        } else if (result_ == cmdresult::TARGET_HEX) {
             SetState(kTargetHex);
             step_ = tacstep::ARMAMENT_TARGET;
         }
@@ -1010,18 +1010,18 @@ void GPlayer::AnswerCommandCancelled(const PieceNow&, int)
     SetState(kIdle);
     returnState_ = kIdle;
     step_ = tacstep::NONE;
-    result_ = 9;
+    result_ = cmdresult::NONE;
     if (hasPiece_)
         ForgetPiece();
     ClearPlacement();
     fixedDestination_ = false;
 }
 
-// An idle click (or the input phase 8): nothing there (0), a troop to order
-// (3), a production base (2) or a placement (8).
+// An idle click (or the placement's input phase): nothing there, a troop to
+// order, a production base or a placement.
 void GPlayer::AnswerIdleClick(const PieceNow&, int)
 {
-    if (result_ == 0) {
+    if (result_ == cmdresult::NOTHING) {
         command_.route.clear();
         // A placement still pending was never booked: taken back.
         if (placementPending_)
@@ -1033,13 +1033,13 @@ void GPlayer::AnswerIdleClick(const PieceNow&, int)
             ForgetPiece();
         ClearPlacement();
         fixedDestination_ = false;
-    } else if (result_ == 3) {
+    } else if (result_ == cmdresult::TROOP) {
         int side = 0, index = 0;
         port_->ActingTroop(&side, &index);
         SelectTroopLocked(side, index);
         SendApp(ov::MSG_MESSAGE_DIALOG);
-    } else if (result_ == 2 || result_ == 8) {
-        OpenProductionPanel(result_ == 2);
+    } else if (result_ == cmdresult::PRODUCTION || result_ == cmdresult::PLACEMENT) {
+        OpenProductionPanel(result_ == cmdresult::PRODUCTION);
     }
 }
 
@@ -1070,7 +1070,7 @@ void GPlayer::AnswerDisplayReset(const PieceNow&, int)
 
 void GPlayer::AnswerSpecialChoice(const PieceNow&, int)
 {
-    if (result_ == 5) {
+    if (result_ == cmdresult::DEPLOYMENT) {
         SetState(kDeployment);
         step_ = tacstep::NONE;
     }

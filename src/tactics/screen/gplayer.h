@@ -29,6 +29,9 @@ namespace ov::app { class GWindow; }
 
 namespace ov::tactics {
 
+// The command results the map command window hands the controller (rules/mapwin/map_orders.h).
+namespace cmdresult = ov::rules::cmdresult;
+
 // An input record: kind (command code), two values and a sub-kind.
 struct TacInputRecord
 {
@@ -404,7 +407,7 @@ private:
     GPlayerLinks links_;
     GPlayerCommand command_;
     std::vector<Request> out_;
-    int returnState_ = kIdle, step_ = tacstep::NONE, result_ = 9;
+    int returnState_ = kIdle, step_ = tacstep::NONE, result_ = cmdresult::NONE;
     int product_ = -1, placedIndex_ = -1;
     bool resultFlag_ = false, fixedDestination_ = false, repeat_ = false, endTurnFlag_ = false,
          step8Request_ = false, hasPiece_ = false, placementPending_ = false;

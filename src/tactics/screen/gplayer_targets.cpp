@@ -75,7 +75,7 @@ bool GPlayer::InputTargetHex(const TacInputRecord& e)
         }
         // Back to the route; with actions of the command, one step back.
         StepBackOnce(port_->ActionListCount() > 0);
-        result_ = 9;
+        result_ = cmdresult::NONE;
         PostAnswer(PrepareOrder{120}, ANSWER_ROUTE_CANCELLED);
         return true;
     }
@@ -208,7 +208,7 @@ bool GPlayer::SelectionByStep(const TacInputRecord& e)
             port_->ForecastReset(1);
             port_->ForecastHide();
             Notify(tacnotice::ATTACK);
-            result_ = 9;
+            result_ = cmdresult::NONE;
             SetState(kAwaitResult);
             return true;
         }
@@ -233,7 +233,7 @@ bool GPlayer::SelectionByStep(const TacInputRecord& e)
     case tacstep::SPECIAL_CHOICE:
         if (e.kind == tacinput::UNIT_CHOSEN) {
             clicked_ = MakeHexPos(e.first, e.second, 0);
-            PostAnswer(InputPhaseOrder{8}, ANSWER_IDLE_CLICK);
+            PostAnswer(InputPhaseOrder{cmdresult::PLACEMENT}, ANSWER_IDLE_CLICK);
         } else if (e.kind == tacinput::HEX_CLICK) {
             Post(HexClickOrder{e.first, e.second});
         }
