@@ -12,7 +12,10 @@
 # and a record's kind or sub-kind compared with a bare number
 # (e.kind == <digit>.., e.sub != -<digit>..), and a bare command result
 # (rules/mapwin/map_orders.h, cmdresult::) handed to the controller
-# (SetCommandResult(<digit>.., inputPhase(<digit>.., InputPhaseOrder{<digit>..).
+# (SetCommandResult(<digit>.., inputPhase(<digit>.., InputPhaseOrder{<digit>..)
+# and a map order or prepared command of a bare code (PrepareOrder{1..,
+# PrepareAgainOrder{1.., ExecuteOrder{1.., WeaponSlotOrder{1..,
+# prepareCommand(1..).
 # In the tactical screen's
 # sources (tactics/screen/, tactics/player_base.*) the side controller's
 # numbers are named too (tacstep::, tacnotice::, orderkind:: and the
@@ -29,7 +32,7 @@
 # (cmake -DOSTREVAN_BARE_ROOT=<dir> -P cmake/BareNumbers.cmake), which the
 # check's own test runs over planted trees.
 set(OSTREVAN_BARE_NUMBER_FORMS
-    "executeCommand\\(1|FindChild\\([0-9]|HandToChild\\([0-9]|p_se_play\\([0-9]|PlaySound\\([0-9]|Input\\(\\{-?[0-9]|TacInputRecord( [A-Za-z_][A-Za-z0-9_]*)?\\{ *-?[0-9]|PostInput\\(-?[0-9]|[ (!]e\\.(kind|sub) [=!<>]=? -?[0-9]|SetCommandResult\\(-?[0-9]|inputPhase\\(-?[0-9]|InputPhaseOrder\\{ *-?[0-9]")
+    "executeCommand\\(1|FindChild\\([0-9]|HandToChild\\([0-9]|p_se_play\\([0-9]|PlaySound\\([0-9]|Input\\(\\{-?[0-9]|TacInputRecord( [A-Za-z_][A-Za-z0-9_]*)?\\{ *-?[0-9]|PostInput\\(-?[0-9]|[ (!]e\\.(kind|sub) [=!<>]=? -?[0-9]|SetCommandResult\\(-?[0-9]|inputPhase\\(-?[0-9]|InputPhaseOrder\\{ *-?[0-9]|(Prepare|PrepareAgain|Execute|WeaponSlot)Order\\{ *1[0-9][0-9]|prepareCommand\\(1[0-9][0-9]")
 set(OSTREVAN_BARE_CONTROLLER_FORMS
     "(step_|returnState_) [=!]?= -?[0-9]|command_\\.kind [=!]?= [0-9]|[^A-Za-z_]Notify\\([0-9]+\\)|SetState\\(-?[0-9]|GetState\\(\\) [=!<>]=? -?[0-9]|\\{-?[0-9]+, &GPlayer::|[^A-Za-z_.]result_ [=!<>]?= -?[0-9]")
 set(OSTREVAN_BARE_CONTROLLER_FILES "/tactics/screen/[^/]+$|/tactics/player_base\\.[a-z]+$")

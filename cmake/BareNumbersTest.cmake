@@ -103,5 +103,15 @@ plant(result_sent rules/mapwin/map_win_orders.cpp "    inputPhase(3, 1);" fail)
 plant(result_sent_first rules/mapwin/map_win.cpp "        inputPhase(6, 0);" fail)
 plant(result_order tactics/screen/gplayer_targets.cpp "            PostAnswer(InputPhaseOrder{8}, ANSWER_IDLE_CLICK);" fail)
 plant(result_elsewhere app/save_load_window.cpp "    result_ = 0;" pass)
+plant(code_named tactics/screen/gplayer.cpp [[
+PostAnswer(PrepareOrder{CMD_OCCUPY}, tacstep::OCCUPY);
+Send(PrepareAgainOrder{CMD_DESTROY, e.kind - tacinput::WEAPON_SLOT_0});
+Send(WeaponSlotOrder{CMD_ATTACK});
+prepareCommand(slot >= 0 && slot <= 4 ? CMD_ATTACK + slot : CMD_ATTACK);
+Send(WeaponChoiceOrder{10});]] pass)
+plant(prepare_code tactics/screen/gplayer.cpp "        PostAnswer(PrepareOrder{120}, ANSWER_ROUTE_CANCELLED);" fail)
+plant(prepare_again_code tactics/screen/gplayer_targets.cpp "    Send(PrepareAgainOrder{103, slot});" fail)
+plant(weapon_slot_code tactics/screen/gplayer_targets.cpp "    Send(WeaponSlotOrder{101});" fail)
+plant(prepared_command rules/mapwin/map_win.cpp "        prepareCommand(116);" fail)
 plant(header b.h "inline void f() { p_se_play(305, 0); }" fail)
 file(REMOVE_RECURSE ${root})

@@ -10,46 +10,49 @@ namespace {
 std::mutex g_activeLock;
 GPlayer* g_active = nullptr;
 
-// Hex click codes of the current command letter in the command state (-1: a
-// route click, -2: an attack target).
-int ClickCodeOfLetter(int letter)
-{
-    switch (letter) {
-    case 110:
-        return 9; // "n"
-    case 106:
-    case 105:
-        return 6; // "j", "i"
-    case 103:
-        return 3; // "g"
-    case 114:
-        return 7; // "r"
-    case 102:
-        return 4; // "f"
-    case 119:
-        return 0; // "w"
-    case 104:
-        return 11; // "h"
-    case 109:
-        return 16; // "m"
-    case 117:
-        return 10; // "u"
-    case 116:
-        return 8; // "t"
-    case 118:
-        return 15; // "v"
-    case 111:
-        return 17; // "o"
-    case 101:
-        return -2; // "e"
-    default:
-        return -1;
-    }
-}
+constexpr int CLICK_ROUTE = -1, CLICK_ATTACK = -2; // ClickCodeOfLetter besides the answer codes
 
 constexpr size_t MAX_ROUTE_POINTS = 31;
 
 } // namespace
+
+// The answer code a target-hex click of the current command letter in the
+// command state is posted with (a step's number or an answer code), or a
+// route click or an attack target.
+int GPlayer::ClickCodeOfLetter(int letter)
+{
+    switch (letter) {
+    case CMD_BUILD_BRIDGE:
+        return tacstep::BRIDGE_TARGET;
+    case CMD_STRENGTHEN:
+    case CMD_REPAIR:
+        return tacstep::REPAIR_TARGET;
+    case CMD_DESTROY:
+        return tacstep::DESTROY_TARGET;
+    case CMD_JAMMING:
+        return tacstep::JAMMING_TARGET;
+    case CMD_CHANGE_ARMAMENT:
+        return tacstep::ARMAMENT_TARGET;
+    case CMD_STAND:
+        return ANSWER_HEX_HANDED;
+    case CMD_SELF_DESTRUCT:
+        return ANSWER_SELF_DESTRUCT_HEX;
+    case CMD_MERGE:
+        return tacstep::MERGE_TARGET;
+    case CMD_REMOVE_MINES:
+        return tacstep::MINES_TARGET;
+    case CMD_AIR_DROP:
+        return tacstep::AIR_DROP_TARGET;
+    case CMD_DISBAND:
+        return tacstep::DISBAND;
+    case CMD_TRANSFORM:
+        return ANSWER_TRANSFORM_HEX;
+    case CMD_ATTACK:
+        return CLICK_ATTACK;
+    default:
+        return CLICK_ROUTE;
+    }
+}
 
 GPlayer* GetActiveHumanPlayer()
 {
@@ -504,7 +507,7 @@ bool GPlayer::InputCommandTarget(const TacInputRecord& e)
     if (!hasPiece_) {
         ForecastClose(-1);
         FinishSequence(false);
-        PostAnswer(PrepareOrder{120}, ANSWER_ROUTE_CANCELLED);
+        PostAnswer(PrepareOrder{CMD_CANCEL}, ANSWER_ROUTE_CANCELLED);
         return true;
     }
     using Handler = bool (GPlayer::*)(const TacInputRecord&);
@@ -560,7 +563,7 @@ bool GPlayer::TargetMapClick(const TacInputRecord& e)
         const int code = ClickCodeOfLetter(port_->CurrentLetter());
         if (code >= 0)
             return RequestTargetHex(e, code);
-        if (code == -2 && RequestAttackTarget(e))
+        if (code == CLICK_ATTACK && RequestAttackTarget(e))
             return true;
         return RouteClick(e);
     }
@@ -583,7 +586,7 @@ bool GPlayer::TargetMapClick(const TacInputRecord& e)
             if (!forecastClosed && hasPiece_)
                 ForgetPiece();
         }
-        PostAnswer(PrepareOrder{120}, ANSWER_ROUTE_CANCELLED);
+        PostAnswer(PrepareOrder{CMD_CANCEL}, ANSWER_ROUTE_CANCELLED);
         step_ = tacstep::ROUTE_CANCEL;
         SetState(kAwaitResult);
         return true;
@@ -626,7 +629,7 @@ bool GPlayer::TargetWeaponSlot(const TacInputRecord& e)
     if (e.sub != tacinput::PLAIN)
         return false;
     port_->PieceSelectWeapon(e.kind - tacinput::WEAPON_SLOT_0);
-    Send(WeaponSlotOrder{101});
+    Send(WeaponSlotOrder{CMD_ATTACK});
     Send(WeaponChoiceOrder{1});
     return true;
 }
@@ -647,7 +650,7 @@ bool GPlayer::TargetDisbandAnswer(const TacInputRecord& e)
         return false;
     if (e.sub == tacinput::CONFIRMED) {
         CommitPlacement();
-        PostAnswer(PrepareOrder{118}, ANSWER_COMMAND_CANCELLED);
+        PostAnswer(PrepareOrder{CMD_DISBAND}, ANSWER_COMMAND_CANCELLED);
         step_ = tacstep::DISBAND;
         SetState(kAwaitResult);
         return true;
@@ -670,32 +673,32 @@ bool GPlayer::TargetMenuChoice(const TacInputRecord& e)
     namespace note = tacnotice;
     // clang-format off
     static const MenuCommand MENU[] = {
-        {tacinput::DESTROY, note::DESTROY, {4, -1}, 103,
+        {tacinput::DESTROY, note::DESTROY, {4, -1}, CMD_DESTROY,
          step::DESTROY_TARGET, step::DESTROY_TARGET, kAwaitResult},
-        {tacinput::CHANGE_ARMAMENT, note::CHANGE_ARMAMENT, {-1, -1}, 102,
+        {tacinput::CHANGE_ARMAMENT, note::CHANGE_ARMAMENT, {-1, -1}, CMD_CHANGE_ARMAMENT,
          step::ARMAMENT_TARGET, step::ARMAMENT_TARGET, kAwaitResult},
-        {tacinput::OCCUPY, note::OCCUPY, {-1, -1}, 107, step::OCCUPY, step::NONE, -2},
-        {tacinput::RESUPPLY, note::RESUPPLY, {-1, -1}, 123, step::RESUPPLY_TARGET, step::NONE, -2},
-        {tacinput::REPAIR, note::REPAIR, {0, 8}, 105, step::REPAIR_TARGET, step::REPAIR_TARGET, kAwaitResult},
-        {tacinput::TRANSFORM, note::TRANSFORM, {-1, -1}, 111, -1, step::NONE, -1},
-        {tacinput::JAMMING, note::JAMMING, {-1, -1}, 114, -1, step::NONE, -1},
-        {tacinput::AIR_DROP, note::AIR_DROP, {0, -1}, 116, -2, step::AIR_DROP_TARGET, kTargetHex},
-        {tacinput::BUILD_BRIDGE, note::BUILD_BRIDGE, {0, 5}, 110, -2, step::BRIDGE_TARGET, kTargetHex},
-        {tacinput::BUILD_PILLBOX, note::BUILD_PILLBOX, {-1, -1}, 112, -1, step::NONE, -1},
-        {tacinput::REMOVE_MINES, note::REMOVE_MINES, {0, 15}, 117, -2, step::MINES_TARGET, kTargetHex},
-        {tacinput::MERGE, note::MERGE, {0, 2}, 109, step::MERGE_TARGET, step::MERGE_TARGET, kAwaitResult},
-        {tacinput::BUILD_AIRFIELD, note::BUILD_AIRFIELD, {-1, -1}, 122, -1, step::NONE, -1},
+        {tacinput::OCCUPY, note::OCCUPY, {-1, -1}, CMD_OCCUPY, step::OCCUPY, step::NONE, -2},
+        {tacinput::RESUPPLY, note::RESUPPLY, {-1, -1}, CMD_RESUPPLY, step::RESUPPLY_TARGET, step::NONE, -2},
+        {tacinput::REPAIR, note::REPAIR, {0, 8}, CMD_REPAIR, step::REPAIR_TARGET, step::REPAIR_TARGET, kAwaitResult},
+        {tacinput::TRANSFORM, note::TRANSFORM, {-1, -1}, CMD_TRANSFORM, -1, step::NONE, -1},
+        {tacinput::JAMMING, note::JAMMING, {-1, -1}, CMD_JAMMING, -1, step::NONE, -1},
+        {tacinput::AIR_DROP, note::AIR_DROP, {0, -1}, CMD_AIR_DROP, -2, step::AIR_DROP_TARGET, kTargetHex},
+        {tacinput::BUILD_BRIDGE, note::BUILD_BRIDGE, {0, 5}, CMD_BUILD_BRIDGE, -2, step::BRIDGE_TARGET, kTargetHex},
+        {tacinput::BUILD_PILLBOX, note::BUILD_PILLBOX, {-1, -1}, CMD_BUILD_PILLBOX, -1, step::NONE, -1},
+        {tacinput::REMOVE_MINES, note::REMOVE_MINES, {0, 15}, CMD_REMOVE_MINES, -2, step::MINES_TARGET, kTargetHex},
+        {tacinput::MERGE, note::MERGE, {0, 2}, CMD_MERGE, step::MERGE_TARGET, step::MERGE_TARGET, kAwaitResult},
+        {tacinput::BUILD_AIRFIELD, note::BUILD_AIRFIELD, {-1, -1}, CMD_BUILD_AIRFIELD, -1, step::NONE, -1},
     };
     // clang-format on
     for (const MenuCommand& m : MENU) {
         if (m.kind != e.kind)
             continue;
         if (e.sub == tacinput::FOCUS) {
-            // The weapon commands shown again: 103 with no slot chosen,
+            // The weapon commands shown again: the destroy command with no slot chosen,
             // the others with the window's own slot.
-            static const int PREVIEW[][2] = {{tacinput::DESTROY, 103},      {tacinput::REPAIR, 105},
-                                             {tacinput::JAMMING, 114},      {tacinput::AIR_DROP, 116},
-                                             {tacinput::BUILD_BRIDGE, 110}, {tacinput::MERGE, 109}};
+            static const int PREVIEW[][2] = {{tacinput::DESTROY, CMD_DESTROY},      {tacinput::REPAIR, CMD_REPAIR},
+                                             {tacinput::JAMMING, CMD_JAMMING},      {tacinput::AIR_DROP, CMD_AIR_DROP},
+                                             {tacinput::BUILD_BRIDGE, CMD_BUILD_BRIDGE}, {tacinput::MERGE, CMD_MERGE}};
             for (const auto& pv : PREVIEW)
                 if (pv[0] == e.kind)
                     Send(PrepareAgainOrder{
@@ -786,11 +789,11 @@ bool GPlayer::RouteClick(const TacInputRecord& e)
             }
             if (enter) {
                 Notify(tacnotice::ENTER_BASE);
-                Post(PrepareOrder{108});
+                Post(PrepareOrder{CMD_STOW});
                 FinishSequence(true);
             } else if (occupy) {
                 Notify(tacnotice::OCCUPY);
-                PostAnswer(PrepareOrder{107}, tacstep::OCCUPY);
+                PostAnswer(PrepareOrder{CMD_OCCUPY}, tacstep::OCCUPY);
             } else {
                 Notify(tacnotice::ROUTE_END);
                 PostAnswer(hex, ANSWER_HEX_HANDED);
