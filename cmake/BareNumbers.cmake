@@ -26,9 +26,11 @@
 # notice (Notify(<digit>)), a state set
 # or compared bare (SetState(<digit>.., GetState() != <digit>..) and an
 # answer table's bare code ({<digit>, &GPlayer::..). There and in the map
-# command window (rules/mapwin/) a turn phase is named too
-# (model/hex_record.h, turnphase::): GetPhase() == <digit>.., Phase() != ..
-# and a phase variable compared bare (phase == <digit>..) are refused. Also a script
+# command window (rules/mapwin/), the turn thread (rules/turn/), the battle
+# rules (rules/battle/) and the document (model/) a turn phase is named too
+# (model/hex_record.h, turnphase::): GetPhase() == <digit>.., Phase() != ..,
+# phase() != .., a phase variable compared bare (phase == <digit>..) and a
+# phase set bare (SetPhase(<digit>..) are refused. Also a script
 # (cmake -DOSTREVAN_BARE_ROOT=<dir> -P cmake/BareNumbers.cmake), which the
 # check's own test runs over planted trees.
 set(OSTREVAN_BARE_NUMBER_FORMS
@@ -36,8 +38,8 @@ set(OSTREVAN_BARE_NUMBER_FORMS
 set(OSTREVAN_BARE_CONTROLLER_FORMS
     "(step_|returnState_) [=!]?= -?[0-9]|command_\\.kind [=!]?= [0-9]|[^A-Za-z_]Notify\\([0-9]+\\)|SetState\\(-?[0-9]|GetState\\(\\) [=!<>]=? -?[0-9]|\\{-?[0-9]+, &GPlayer::|[^A-Za-z_.]result_ [=!<>]?= -?[0-9]")
 set(OSTREVAN_BARE_CONTROLLER_FILES "/tactics/screen/[^/]+$|/tactics/player_base\\.[a-z]+$")
-set(OSTREVAN_BARE_PHASE_FORMS "Phase\\(\\) (==|!=|<=|>=|<|>) [0-9]|[ (!]phase (==|!=|<=|>=|<|>) [0-9]")
-set(OSTREVAN_BARE_PHASE_FILES "/tactics/screen/[^/]+$|/rules/mapwin/[^/]+$")
+set(OSTREVAN_BARE_PHASE_FORMS "[pP]hase\\(\\) (==|!=|<=|>=|<|>) [0-9]|[ (!]phase (==|!=|<=|>=|<|>) [0-9]|SetPhase\\(-?[0-9]")
+set(OSTREVAN_BARE_PHASE_FILES "/tactics/screen/[^/]+$|/rules/(mapwin|turn|battle)/[^/]+$|/model/[^/]+$")
 
 function(ostrevan_check_bare_numbers root)
   if(CMAKE_SCRIPT_MODE_FILE)

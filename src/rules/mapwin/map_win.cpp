@@ -318,7 +318,7 @@ void KVORMapWin::onSelectTroop(int side, int index)
     // An order starts only while the turn thread waits in the human side's
     // command phase (the document must hold still), and only for a troop of
     // a side that exists.
-    if (!rules_->isWaitingForUi() || rules_->phase() != 5 || side < 0 || side > 7 || index < 0 ||
+    if (!rules_->isWaitingForUi() || rules_->phase() != turnphase::COMMANDS || side < 0 || side > 7 || index < 0 ||
         index >= TroopCount(doc_, side) || !Troop(doc_, side, index).IsValid())
         return;
     const TroopRecord& t = Troop(doc_, side, index);
@@ -861,7 +861,7 @@ bool KVORMapWin::pickTroopAt(int col, int row, int& a, int& b)
     }
     const bool special = capital || leader;
     if (list.empty()) {
-        inputPhase(special && rules_->phase() == 6 ? cmdresult::PRODUCTION : cmdresult::NOTHING, 0);
+        inputPhase(special && rules_->phase() == turnphase::PRODUCTION ? cmdresult::PRODUCTION : cmdresult::NOTHING, 0);
         return false;
     }
     if (candidates == 1 && !special && !baseOccupant) {
