@@ -10,26 +10,36 @@
 # input record made with a bare kind (Input({<digit>.., PostInput(<digit>..,
 # TacInputRecord{<digit>.., TacInputRecord name{<digit>..)
 # and a record's kind or sub-kind compared with a bare number
-# (e.kind == <digit>.., e.sub != -<digit>..). In the tactical screen's
+# (e.kind == <digit>.., e.sub != -<digit>..), and a bare command result
+# (rules/mapwin/map_orders.h, cmdresult::) handed to the controller
+# (SetCommandResult(<digit>.., inputPhase(<digit>.., InputPhaseOrder{<digit>..)
+# and a map order or prepared command of a bare code (PrepareOrder{1..,
+# PrepareAgainOrder{1.., ExecuteOrder{1.., WeaponSlotOrder{1..,
+# prepareCommand(1..).
+# In the tactical screen's
 # sources (tactics/screen/, tactics/player_base.*) the side controller's
 # numbers are named too (tacstep::, tacnotice::, orderkind:: and the
 # GPlayerBase::k* states): a step set or compared with a bare number
 # (step_ = <digit>.., returnState_ == <digit>..), a command of a bare kind
-# (command_.kind = <digit>..), a bare notice (Notify(<digit>)), a state set
+# (command_.kind = <digit>..), a command result set or compared bare
+# (result_ == <digit>..; a switch's case labels are left to review), a bare
+# notice (Notify(<digit>)), a state set
 # or compared bare (SetState(<digit>.., GetState() != <digit>..) and an
 # answer table's bare code ({<digit>, &GPlayer::..). There and in the map
-# command window (rules/mapwin/) a turn phase is named too
-# (model/hex_record.h, turnphase::): GetPhase() == <digit>.., Phase() != ..
-# and a phase variable compared bare (phase == <digit>..) are refused. Also a script
+# command window (rules/mapwin/), the turn thread (rules/turn/), the battle
+# rules (rules/battle/) and the document (model/) a turn phase is named too
+# (model/hex_record.h, turnphase::): GetPhase() == <digit>.., Phase() != ..,
+# phase() != .., a phase variable compared bare (phase == <digit>..) and a
+# phase set bare (SetPhase(<digit>..) are refused. Also a script
 # (cmake -DOSTREVAN_BARE_ROOT=<dir> -P cmake/BareNumbers.cmake), which the
 # check's own test runs over planted trees.
 set(OSTREVAN_BARE_NUMBER_FORMS
-    "executeCommand\\(1|FindChild\\([0-9]|HandToChild\\([0-9]|p_se_play\\([0-9]|PlaySound\\([0-9]|Input\\(\\{-?[0-9]|TacInputRecord( [A-Za-z_][A-Za-z0-9_]*)?\\{ *-?[0-9]|PostInput\\(-?[0-9]|[ (!]e\\.(kind|sub) [=!<>]=? -?[0-9]")
+    "executeCommand\\(1|FindChild\\([0-9]|HandToChild\\([0-9]|p_se_play\\([0-9]|PlaySound\\([0-9]|Input\\(\\{-?[0-9]|TacInputRecord( [A-Za-z_][A-Za-z0-9_]*)?\\{ *-?[0-9]|PostInput\\(-?[0-9]|[ (!]e\\.(kind|sub) [=!<>]=? -?[0-9]|SetCommandResult\\(-?[0-9]|inputPhase\\(-?[0-9]|InputPhaseOrder\\{ *-?[0-9]|(Prepare|PrepareAgain|Execute|WeaponSlot)Order\\{ *1[0-9][0-9]|prepareCommand\\(1[0-9][0-9]")
 set(OSTREVAN_BARE_CONTROLLER_FORMS
-    "(step_|returnState_) [=!]?= -?[0-9]|command_\\.kind [=!]?= [0-9]|[^A-Za-z_]Notify\\([0-9]+\\)|SetState\\(-?[0-9]|GetState\\(\\) [=!<>]=? -?[0-9]|\\{-?[0-9]+, &GPlayer::")
+    "(step_|returnState_) [=!]?= -?[0-9]|command_\\.kind [=!]?= [0-9]|[^A-Za-z_]Notify\\([0-9]+\\)|SetState\\(-?[0-9]|GetState\\(\\) [=!<>]=? -?[0-9]|\\{-?[0-9]+, &GPlayer::|[^A-Za-z_.]result_ [=!<>]?= -?[0-9]")
 set(OSTREVAN_BARE_CONTROLLER_FILES "/tactics/screen/[^/]+$|/tactics/player_base\\.[a-z]+$")
-set(OSTREVAN_BARE_PHASE_FORMS "Phase\\(\\) (==|!=|<=|>=|<|>) [0-9]|[ (!]phase (==|!=|<=|>=|<|>) [0-9]")
-set(OSTREVAN_BARE_PHASE_FILES "/tactics/screen/[^/]+$|/rules/mapwin/[^/]+$")
+set(OSTREVAN_BARE_PHASE_FORMS "[pP]hase\\(\\) (==|!=|<=|>=|<|>) [0-9]|[ (!]phase (==|!=|<=|>=|<|>) [0-9]|SetPhase\\(-?[0-9]")
+set(OSTREVAN_BARE_PHASE_FILES "/tactics/screen/[^/]+$|/rules/(mapwin|turn|battle)/[^/]+$|/model/[^/]+$")
 
 function(ostrevan_check_bare_numbers root)
   if(CMAKE_SCRIPT_MODE_FILE)
@@ -53,7 +63,7 @@ function(ostrevan_check_bare_numbers root)
     endforeach()
   endforeach()
   if(found)
-    message(FATAL_ERROR "A command code, child id, sound effect, input-record kind, turn phase or side controller's step, notice, order kind or state is a bare number; use its name:${found}")
+    message(FATAL_ERROR "A command code, child id, sound effect, input-record kind, command result, turn phase or side controller's step, notice, order kind or state is a bare number; use its name:${found}")
   endif()
 endfunction()
 

@@ -89,5 +89,35 @@ plant(state_set tactics/screen/tactics_messages.cpp "        p->SetState(2);" fa
 plant(state_compared tactics/screen/tactics_screen.cpp "    if (!p || (p->GetState() != 0))" fail)
 plant(answer_table tactics/screen/gplayer.cpp "        {13, &GPlayer::AnswerPrepared}," fail)
 plant(base_state tactics/player_base.cpp "        SetState(0);" fail)
+plant(result_named tactics/screen/gplayer.cpp [[
+if (result_ == cmdresult::CHOOSE)
+result_ = cmdresult::NONE;
+p->SetCommandResult(cmdresult::DEPLOYMENT);
+PostAnswer(InputPhaseOrder{cmdresult::PLACEMENT}, ANSWER_IDLE_CLICK);
+inputPhase(cmdresult::TROOP, 1);
+inputPhase(o.phase, 1);]] pass)
+plant(result_set tactics/screen/gplayer.cpp "        result_ = 9;" fail)
+plant(result_compared tactics/screen/gplayer.cpp "    if (GetState() == kAwaitResult && result_ == 9)" fail)
+plant(result_handed tactics/screen/tactics_hud.cpp "                p->SetCommandResult(0);" fail)
+plant(result_sent rules/mapwin/map_win_orders.cpp "    inputPhase(3, 1);" fail)
+plant(result_sent_first rules/mapwin/map_win.cpp "        inputPhase(6, 0);" fail)
+plant(result_order tactics/screen/gplayer_targets.cpp "            PostAnswer(InputPhaseOrder{8}, ANSWER_IDLE_CLICK);" fail)
+plant(result_elsewhere app/save_load_window.cpp "    result_ = 0;" pass)
+plant(code_named tactics/screen/gplayer.cpp [[
+PostAnswer(PrepareOrder{CMD_OCCUPY}, tacstep::OCCUPY);
+Send(PrepareAgainOrder{CMD_DESTROY, e.kind - tacinput::WEAPON_SLOT_0});
+Send(WeaponSlotOrder{CMD_ATTACK});
+prepareCommand(slot >= 0 && slot <= 4 ? CMD_ATTACK + slot : CMD_ATTACK);
+Send(WeaponChoiceOrder{10});]] pass)
+plant(prepare_code tactics/screen/gplayer.cpp "        PostAnswer(PrepareOrder{120}, ANSWER_ROUTE_CANCELLED);" fail)
+plant(prepare_again_code tactics/screen/gplayer_targets.cpp "    Send(PrepareAgainOrder{103, slot});" fail)
+plant(weapon_slot_code tactics/screen/gplayer_targets.cpp "    Send(WeaponSlotOrder{101});" fail)
+plant(prepared_command rules/mapwin/map_win.cpp "        prepareCommand(116);" fail)
+plant(phase_set rules/turn/game_main_thread.cpp "        ph.SetPhase(6);" fail)
+plant(phase_turn rules/turn/victory.cpp "    if (phase == 5 || phase == 6)" fail)
+plant(phase_battle rules/battle/missiles.cpp "    if (doc.turn().phase().GetPhase() != 5)" fail)
+plant(phase_model model/save_game.cpp "    if (img.phase.GetPhase() > 7)" fail)
+plant(phase_rules_read rules/mapwin/map_win.cpp "    if (rules_->phase() != 5 || side < 0)" fail)
+plant(phase_set_named model/scenario_setup.cpp "    p.SetPhase(turnphase::MISSILES);" pass)
 plant(header b.h "inline void f() { p_se_play(305, 0); }" fail)
 file(REMOVE_RECURSE ${root})

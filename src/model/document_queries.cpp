@@ -230,7 +230,7 @@ int KVORDocument::selectNextOwnBase()
         const BaseRecord& b = partBases_->bases_[size_t(i)];
         if (b.owner1 != side + 1)
             continue;
-        if (partTurn_->phase_.GetPhase() == 6) {
+        if (partTurn_->phase_.GetPhase() == turnphase::PRODUCTION) {
             // Production phase: only a base where the side may place a new unit.
             int mask = core_->services_.placeableLayerMask
                            ? core_->services_.placeableLayerMask(b.col, b.row, side)

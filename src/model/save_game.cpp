@@ -310,7 +310,7 @@ bool ParseSaveGame(const uint8_t* data, size_t size, SaveImage& img, std::string
         !in.Element(es, img.phase.bytes.data(), PhaseRecord::kSize))
         return done();
     // The turn thread runs phases 0-7 only; any other value would stall the game.
-    if (img.phase.GetPhase() > 7)
+    if (img.phase.GetPhase() > turnphase::SIDE_END)
         return in.Fail("phase out of range"), done();
     in.End(es, 1);
 

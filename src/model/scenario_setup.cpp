@@ -91,7 +91,7 @@ void ResetScenario(KVORDocument& doc)
     doc.mapBlockTable().baseEntries->clear();
     PhaseRecord& p = doc.turn().phase();
     p.SetTurn(0);
-    p.SetPhase(1);
+    p.SetPhase(turnphase::MISSILES);
     p.SetCurrentSide(0);
     p.bytes[8] = 8;
     p.bytes[9] = p.bytes[34] = p.bytes[35] = 0;

@@ -24,7 +24,7 @@ int PartOfKind(int kind)
 // Nothing can be granted: a side in play hears why during its command phase.
 void NotifyNoFunds(KVORDocument& doc, int side)
 {
-    if (doc.sides().isSideInPlay(side) && doc.turn().phase().GetPhase() == 5 &&
+    if (doc.sides().isSideInPlay(side) && doc.turn().phase().GetPhase() == turnphase::COMMANDS &&
         !doc.turn().handOver().endRequest)
         SendSupplyNotice(doc);
 }

@@ -17,6 +17,8 @@
 
 namespace ov::rules {
 
+namespace turnphase = ov::model::turnphase;
+
 using namespace ov::model;
 
 namespace {
@@ -540,7 +542,7 @@ struct ActionRun
     // Diplomacy.
     void Diplomacy()
     {
-        if (r.HasTroop(1) && !result.strayed && !beganAsHex && doc.turn().phase().GetPhase() != 1 &&
+        if (r.HasTroop(1) && !result.strayed && !beganAsHex && doc.turn().phase().GetPhase() != turnphase::MISSILES &&
             d.sideCode != 8) {
             if (Friendly(doc, a.side, d.side) && a.side != d.side)
                 breakAlliance(doc, a.side);

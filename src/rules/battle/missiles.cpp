@@ -20,6 +20,8 @@
 
 namespace ov::rules {
 
+namespace turnphase = ov::model::turnphase;
+
 using namespace ov::model;
 
 namespace {
@@ -115,7 +117,7 @@ void strikeMissile(KVORDocument& doc, ActionState& state, ScreenLink& link, cons
     if (w && HexTroop(doc, m.col, m.row, w->GetLayer(), ref) && ref.side == code && ref.index == missile)
         doc.setHexTroop(m.col, m.row, w->GetLayer(), 0, 0);
     MarkHexDirty(doc, col, row);
-    if (doc.turn().phase().GetPhase() != 5)
+    if (doc.turn().phase().GetPhase() != turnphase::COMMANDS)
         link.notify(MSG_DAMAGE, int((uint32_t(row) << 16) | uint32_t(col & 0xFFFF)), -1);
     m = TroopRecord();
     if (doc.hasTreatyWithHexOwner(side, col, row)) {

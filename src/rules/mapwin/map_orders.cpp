@@ -2,6 +2,7 @@
 #include "rules/mapwin/map_orders.h"
 
 #include "model/game_messages.h"
+#include "rules/commands/command_rules.h"
 #include "rules/mapwin/map_win_services.h"
 
 #include <deque>
@@ -14,8 +15,8 @@ namespace {
 
 // The weapon commands prepared again, by their messages.
 constexpr std::pair<uint32_t, int> ORDER_PREPARE_AGAIN[] = {
-    {ov::MW_PREPARE_103, 103}, {ov::MW_PREPARE_105, 105}, {ov::MW_PREPARE_110, 110},
-    {ov::MW_PREPARE_114, 114}, {ov::MW_PREPARE_116, 116}, {ov::MW_PREPARE_109, 109}};
+    {ov::MW_PREPARE_103, CMD_DESTROY}, {ov::MW_PREPARE_105, CMD_REPAIR}, {ov::MW_PREPARE_110, CMD_BUILD_BRIDGE},
+    {ov::MW_PREPARE_114, CMD_JAMMING}, {ov::MW_PREPARE_116, CMD_AIR_DROP}, {ov::MW_PREPARE_109, CMD_MERGE}};
 
 constexpr std::pair<uint32_t, OrderStateNotice> ORDER_STATES[] = {{ov::MW_STATE_ATTACK, OrderStateNotice::ATTACK_TARGETS},
                                                             {ov::MW_STATE_DROP_CHOSEN, OrderStateNotice::DROP_CHOSEN},
@@ -76,7 +77,7 @@ MapOrderMessage MapOrderToMessage(const MapOrder& order)
                 return MapOrderMessage{ov::MW_SPECIAL_CHOICE, PackHalves(o.col, o.row), 0};
             },
             [](const InputPhaseOrder& o) {
-                return MapOrderMessage{o.phase == 8 ? uint32_t(ov::MW_INPUT_8) : uint32_t(ov::MW_INPUT_2), 0, 0};
+                return MapOrderMessage{o.phase == cmdresult::PLACEMENT ? uint32_t(ov::MW_INPUT_8) : uint32_t(ov::MW_INPUT_2), 0, 0};
             },
         },
         order);
@@ -106,9 +107,9 @@ std::optional<MapOrder> MapOrderFromMessage(uint32_t message, uint32_t first, ui
     case ov::MW_SPECIAL_CHOICE:
         return SpecialChoiceOrder{LowHalf(first), HighHalf(first)};
     case ov::MW_INPUT_2:
-        return InputPhaseOrder{2};
+        return InputPhaseOrder{cmdresult::PRODUCTION};
     case ov::MW_INPUT_8:
-        return InputPhaseOrder{8};
+        return InputPhaseOrder{cmdresult::PLACEMENT};
     default:
         break;
     }

@@ -113,10 +113,26 @@ struct SpecialChoiceOrder
     int col = 0, row = 0;
     bool operator==(const SpecialChoiceOrder&) const = default;
 };
-// Enter an input phase (2 or 8).
+// The command result the map command window hands the side controller
+// (REQ_INPUT_PHASE's first value, GPlayer::SetCommandResult): what the
+// player's input comes to, read by the controller's next step.
+namespace cmdresult {
+inline constexpr int NOTHING = 0;     // nothing there, or the step cancelled: back to idle
+inline constexpr int CHOOSE = 1;      // a choice is open (the stack popup): the selection state
+inline constexpr int PRODUCTION = 2;  // a production base at the hex (its panel with the result flag)
+inline constexpr int TROOP = 3;       // a troop picked, or back to its command menu
+inline constexpr int TARGET_HEX = 4;  // the supply's target hex again
+inline constexpr int DEPLOYMENT = 5;  // back to deployment: the turn handed over, or the special choice ended
+inline constexpr int ACTED = 6;       // the command ran: the sequence finishes
+inline constexpr int DECLINED = 7;    // the choice declined: back to the command
+inline constexpr int PLACEMENT = 8;   // a placement at the hex
+inline constexpr int NONE = 9;        // no result yet
+}  // namespace cmdresult
+
+// Enter an input phase (cmdresult::PRODUCTION or cmdresult::PLACEMENT).
 struct InputPhaseOrder
 {
-    int phase = 2;
+    int phase = cmdresult::PRODUCTION;
     bool operator==(const InputPhaseOrder&) const = default;
 };
 

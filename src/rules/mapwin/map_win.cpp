@@ -278,7 +278,7 @@ int KVORMapWin::takeOrder(const MapOrder& order)
                 return 1;
             },
             [this](const PrepareAgainOrder& o) {
-                prepareAgain(o.code, o.code == 103 ? o.slot : m_weaponSlot);
+                prepareAgain(o.code, o.code == CMD_DESTROY ? o.slot : m_weaponSlot);
                 return 1;
             },
             [this](const MarksOrder& o) {
@@ -318,7 +318,7 @@ void KVORMapWin::onSelectTroop(int side, int index)
     // An order starts only while the turn thread waits in the human side's
     // command phase (the document must hold still), and only for a troop of
     // a side that exists.
-    if (!rules_->isWaitingForUi() || rules_->phase() != 5 || side < 0 || side > 7 || index < 0 ||
+    if (!rules_->isWaitingForUi() || rules_->phase() != turnphase::COMMANDS || side < 0 || side > 7 || index < 0 ||
         index >= TroopCount(doc_, side) || !Troop(doc_, side, index).IsValid())
         return;
     const TroopRecord& t = Troop(doc_, side, index);
@@ -515,27 +515,27 @@ constexpr int kResupplyItemLetter = CMD_STRENGTHEN;
 int StateOfCode(int code, int current)
 {
     switch (code) {
-    case 100:
-    case 101:
-    case 102:
-    case 103:
-    case 104:
-    case 105:
-    case 106:
-    case 109:
-    case 110:
-    case 114:
-    case 115:
-    case 116:
-    case 117:
+    case CMD_MOVE:
+    case CMD_ATTACK:
+    case CMD_CHANGE_ARMAMENT:
+    case CMD_DESTROY:
+    case CMD_SELF_DESTRUCT:
+    case CMD_REPAIR:
+    case CMD_STRENGTHEN:
+    case CMD_MERGE:
+    case CMD_BUILD_BRIDGE:
+    case CMD_JAMMING:
+    case CMD_BOARD:
+    case CMD_AIR_DROP:
+    case CMD_REMOVE_MINES:
         return kOrderStarted;
-    case 107:
-    case 108:
-    case 111:
-    case 112:
-    case 113:
-    case 118:
-    case 119:
+    case CMD_OCCUPY:
+    case CMD_STOW:
+    case CMD_TRANSFORM:
+    case CMD_BUILD_PILLBOX:
+    case CMD_BUILD_ROAD:
+    case CMD_DISBAND:
+    case CMD_STAND:
         return kOrderNoTarget;
     default:
         return current;
@@ -573,7 +573,7 @@ void KVORMapWin::onOrderClick(int col, int row)
         m_crossedSides = 0;
         int a = 0, b = 0;
         if (pickTroopAt(col, row, a, b) && a != 200) {
-            inputPhase(3, 0);
+            inputPhase(cmdresult::TROOP, 0);
             startOrder(a, b, col, row);
             m_replaying = 0;
             m_choice = 1;
@@ -645,22 +645,22 @@ void KVORMapWin::onOrderClick(int col, int row)
     }
 
     // State 10.
-    if (code == 117 && marked) {
+    if (code == CMD_REMOVE_MINES && marked) {
         executeCommand(CMD_REMOVE_MINES, int(hex), 0);
-    } else if (code == 101 && marked) {
+    } else if (code == CMD_ATTACK && marked) {
         int a = 0, b = 0;
         if (pickTargetAt(col, row, a, b)) {
             // Cleared before the forecast, so that a closed forecast stays declined.
             m_declined = 0;
             attackWithForecast(a, b);
         }
-    } else if (code == 104 && marked) {
+    } else if (code == CMD_SELF_DESTRUCT && marked) {
         std::vector<uint32_t> t = rules_->listSelfDestructTargets({m_col.load(), m_row.load()}, false);
         if (t.size() == 1)
             attackSelfDestruct(LowHalf(t[0]), HighHalf(t[0]));
     } else if (HexMarkWord(doc_, col, row) & 0x000B) {
         onDestination(col, row, code);
-    } else if (code == 109 && marked) {
+    } else if (code == CMD_MERGE && marked) {
         TroopRef other;
         const WeaponInfo_t* w = TroopWeapon(doc_, rules_->actingSide(), rules_->actingTroop());
         if (w && HexTroop(doc_, col, row, w->GetLayer(), other)) {
@@ -671,10 +671,10 @@ void KVORMapWin::onOrderClick(int col, int row)
             if (answer != 0) {
                 m_pendingTroop = answer;
                 m_pendingHex = int(hex);
-                taggedPost(MW_EXECUTE, 109, 16);
+                taggedPost(MW_EXECUTE, CMD_MERGE, 16);
             }
         }
-    } else if (code == 110 && marked) {
+    } else if (code == CMD_BUILD_BRIDGE && marked) {
         std::vector<HexPos> ends = rules_->listBridgeEnds({m_col.load(), m_row.load()}, {col, row});
         if (ends.empty()) {
             executeCommand(CMD_BUILD_BRIDGE, int(PackHex(m_bridgeCol, m_bridgeRow)), int(hex));
@@ -687,11 +687,11 @@ void KVORMapWin::onOrderClick(int col, int row)
                 setHexMarks(doc_, p.col, p.row, 0x0800);
             refresh();
         }
-    } else if (code == 103) {
+    } else if (code == CMD_DESTROY) {
         chooseDestroyWeapon(col, row);
-    } else if (code == 114) {
+    } else if (code == CMD_JAMMING) {
         executeCommand(CMD_JAMMING, 0, 0);
-    } else if ((code == 105 || code == 106) && marked) {
+    } else if ((code == CMD_REPAIR || code == CMD_STRENGTHEN) && marked) {
         repairOrStrengthen(col, row);
     }
 }
@@ -733,14 +733,14 @@ void KVORMapWin::onDestination(int col, int row, int code)
     auto again101 = [&] {
         const int slot = m_weaponSlot, state = m_state;
         m_replaying = 1;
-        prepareCommand(101);
+        prepareCommand(CMD_ATTACK);
         m_weaponSlot = slot;
         m_state = state;
     };
     if (confirming) {
         m_col = col;
         m_row = row;
-        if (code == 101) {
+        if (code == CMD_ATTACK) {
             clearHexMarks(doc_, TARGET_MARKS);
             again101();
         }
@@ -749,34 +749,34 @@ void KVORMapWin::onDestination(int col, int row, int code)
         refresh();
     } else {
         rules_->addWaypoint(col, row);
-        if (code == 101)
+        if (code == CMD_ATTACK)
             again101();
     }
     m_replaying = 0;
     switch (code) {
-    case 102:
+    case CMD_CHANGE_ARMAMENT:
         m_state = kOrderSupplyHex;
         screen_.closeForecast();
         taggedPost(MW_PREPARE, uint32_t(code), 13);
         break;
-    case 104:
-        prepareCommand(104);
+    case CMD_SELF_DESTRUCT:
+        prepareCommand(CMD_SELF_DESTRUCT);
         [[fallthrough]];
-    case 101:
+    case CMD_ATTACK:
         screen_.closeForecast();
         m_state = kOrderAttackTargets;
         break;
-    case 107:
-    case 108:
-    case 111:
-    case 112:
-    case 113:
+    case CMD_OCCUPY:
+    case CMD_STOW:
+    case CMD_TRANSFORM:
+    case CMD_BUILD_PILLBOX:
+    case CMD_BUILD_ROAD:
         break;
-    case 116:
-        prepareCommand(116);
+    case CMD_AIR_DROP:
+        prepareCommand(CMD_AIR_DROP);
         break;
     default:
-        if (code >= 101 && code <= 117) {
+        if (code >= CMD_ATTACK && code <= CMD_REMOVE_MINES) {
             screen_.closeForecast();
             taggedPost(MW_PREPARE, uint32_t(code), 13);
         }
@@ -861,7 +861,7 @@ bool KVORMapWin::pickTroopAt(int col, int row, int& a, int& b)
     }
     const bool special = capital || leader;
     if (list.empty()) {
-        inputPhase(special && rules_->phase() == 6 ? 2 : 0, 0);
+        inputPhase(special && rules_->phase() == turnphase::PRODUCTION ? cmdresult::PRODUCTION : cmdresult::NOTHING, 0);
         return false;
     }
     if (candidates == 1 && !special && !baseOccupant) {
@@ -871,11 +871,11 @@ bool KVORMapWin::pickTroopAt(int col, int row, int& a, int& b)
             b = index;
             return true;
         }
-        inputPhase(0, 0);
+        inputPhase(cmdresult::NOTHING, 0);
         return false;
     }
     if (candidates == 1 && leader) {
-        inputPhase(2, 1);
+        inputPhase(cmdresult::PRODUCTION, 1);
         return false;
     }
     m_pickMode = 0;
@@ -883,9 +883,9 @@ bool KVORMapWin::pickTroopAt(int col, int row, int& a, int& b)
     const uint32_t answer = askList(list, 0, capital ? 23 : 27);
     const int low = LowHalf(answer), high = HighHalf(answer);
     if (low == 8 && (high == -1 || high == -2) && special)
-        inputPhase(2, high == -2 ? 1 : 0);
+        inputPhase(cmdresult::PRODUCTION, high == -2 ? 1 : 0);
     else if (low == 8)
-        inputPhase(0, 0);
+        inputPhase(cmdresult::NOTHING, 0);
     else
         onCandidateChosen(low, high);
     rules_->popupAllowed = popups;
@@ -927,7 +927,7 @@ bool KVORMapWin::pickTargetAt(int col, int row, int& a, int& b)
         m_declined = 0;
         onCandidateChosen(250, int(packedHex));
     } else if (low == 8) {
-        inputPhase(7, 0);
+        inputPhase(cmdresult::DECLINED, 0);
     } else {
         m_declined = 0;
         onCandidateChosen(low, high);
@@ -944,9 +944,9 @@ void KVORMapWin::onCandidateChosen(int a, int b)
         if (a != 200 && a < 100 && a == phaseSide && canPickTroop(a, b)) {
             const TroopRecord& t = Troop(doc_, a, b);
             startOrder(a, b, t.col, t.row);
-            inputPhase(3, 1);
+            inputPhase(cmdresult::TROOP, 1);
         } else {
-            inputPhase(0, 0);
+            inputPhase(cmdresult::NOTHING, 0);
         }
         break;
     }

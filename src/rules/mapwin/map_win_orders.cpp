@@ -46,14 +46,14 @@ void KVORMapWin::attackWithForecast(int a, int b)
         rules_->canAttackFrom({m_col.load(), m_row.load()}, a, b, moved(), m_weaponSlot))
         r.half[0].slot = int16_t(m_weaponSlot);
     Calculate(doc_, r);
-    inputPhase(3, 1);
+    inputPhase(cmdresult::TROOP, 1);
     ForecastRequest rec{&r, 0, 0};
     int answer = -1;
     rules_->forecastOpen = 1;
     request(REQ_FORECAST, PtrWord(&rec), 0, answer, -1);
     rules_->forecastOpen = 0;
     if (answer == 1) {
-        carryOutAttack(r, friendly, 101, int(PackHalves(a, b)), r.half[0].slot);
+        carryOutAttack(r, friendly, CMD_ATTACK, int(PackHalves(a, b)), r.half[0].slot);
     } else if (answer == -1) {
         m_declined = 1;
     }
@@ -75,7 +75,7 @@ void KVORMapWin::attackSelfDestruct(int a, int b)
     SetAttacker(doc_, r, side, troop, m_col, m_row, moved());
     SetDefender(doc_, r, a, b);
     ChooseSlots(doc_, r);
-    inputPhase(3, 1);
+    inputPhase(cmdresult::TROOP, 1);
     for (int s = 0; s < 5 && w; ++s)
         if (ArmsKind(doc_, *w, s) == 12) {
             r.half[0].slot = int16_t(s);
@@ -87,7 +87,7 @@ void KVORMapWin::attackSelfDestruct(int a, int b)
         m_state = kOrderStarted;
         return;
     }
-    carryOutAttack(r, friendly, 104, int(PackHalves(a, b)), kept[0]);
+    carryOutAttack(r, friendly, CMD_SELF_DESTRUCT, int(PackHalves(a, b)), kept[0]);
 }
 
 void KVORMapWin::carryOutAttack(const BattleForecastRecord& r, bool friendly, int code, int target, int slot)
@@ -102,10 +102,10 @@ void KVORMapWin::carryOutAttack(const BattleForecastRecord& r, bool friendly, in
     if (!declined) {
         rules_->setActionRecord(r);
         executeCommand(code, target, slot);
-        inputPhase(6, 0);
+        inputPhase(cmdresult::ACTED, 0);
     } else {
         m_declined = 1;
-        inputPhase(3, 0);
+        inputPhase(cmdresult::TROOP, 0);
     }
 }
 
@@ -257,7 +257,7 @@ void KVORMapWin::chooseArmament(int a, int b)
         }
     }
     if (rules_->isGameRunning())
-        inputPhase(m_state == kOrderSupplyHex ? 4 : 3, 0);
+        inputPhase(m_state == kOrderSupplyHex ? cmdresult::TARGET_HEX : cmdresult::TROOP, 0);
 }
 
 // --- Bridges and air drops ---
@@ -544,7 +544,7 @@ void KVORMapWin::prepareDisband(const Acting&)
 
 void KVORMapWin::prepareStand(const Acting&)
 {
-    screen_.code = 100;
+    screen_.code = CMD_MOVE;
     executeCommand(CMD_MOVE, 0, 0);
 }
 
@@ -595,7 +595,7 @@ void KVORMapWin::prepareBoarding(HexPos at)
     std::vector<uint32_t> providers = rules_->listServiceProviders(at);
     if (providers.size() == 1 && m_nextCode == -1) {
         executeCommand(CMD_BOARD, LowHalf(providers[0]), HighHalf(providers[0]));
-        inputPhase(6, 0);
+        inputPhase(cmdresult::ACTED, 0);
         return;
     }
     std::vector<uint32_t> list = rules_->listCarriers(at);
@@ -603,16 +603,16 @@ void KVORMapWin::prepareBoarding(HexPos at)
     m_pickMode = 2;
     const uint8_t popups = rules_->popupAllowed.exchange(0);
     clearHexMarks(doc_, 0x00FF);
-    const int kind = m_nextCode == 107 ? 13 : m_nextCode == 108 ? 14 : 27;
+    const int kind = m_nextCode == CMD_OCCUPY ? 13 : m_nextCode == CMD_STOW ? 14 : 27;
     const uint32_t answer = askList(list, 2, kind);
     const int low = LowHalf(answer), high = HighHalf(answer);
     const bool acted = Troop(doc_, side, troop).HasActed();
     if (low == 8 && high == -1 && m_nextCode != -1) {
-        screen_.note(m_nextCode == 107 ? "message-list 15 4" : "message-list 15 9");
+        screen_.note(m_nextCode == CMD_OCCUPY ? "message-list 15 4" : "message-list 15 9");
         const int next = m_nextCode;
         prepareCommand(next);
         if (acted)
-            inputPhase(6, 0);
+            inputPhase(cmdresult::ACTED, 0);
         m_nextCode = -1;
     } else if (low == -1 || low == 8 || high == -1) {
         screen_.note("timer 1 200");
@@ -620,7 +620,7 @@ void KVORMapWin::prepareBoarding(HexPos at)
         screen_.note("message-list 15 10");
         onCandidateChosen(low, high);
         if (Troop(doc_, side, troop).HasActed())
-            inputPhase(6, 0);
+            inputPhase(cmdresult::ACTED, 0);
     }
     rules_->popupAllowed = popups;
 }
@@ -635,20 +635,20 @@ void KVORMapWin::executeCommand(int code, int a, int b)
     if (screen_.currentCode() > 99 && code != CMD_RESUPPLY)
         code = screen_.currentCode();
     const int side = rules_->actingSide(), troop = rules_->actingTroop();
-    if (code == 103)
+    if (code == CMD_DESTROY)
         screen_.unitPanel(a & 0xFFFF, int(uint32_t(a) >> 16));
-    else if (code == 107)
+    else if (code == CMD_OCCUPY)
         screen_.unitPanel(m_col, m_row);
-    else if (code == 105 || code == 106)
+    else if (code == CMD_REPAIR || code == CMD_STRENGTHEN)
         screen_.unitPanel(a, b);
     // The result dialog describes the target's terrain as it was before.
-    if (code == 103)
+    if (code == CMD_DESTROY)
         screen_.rememberHexLand(a & 0xFFFF, int(uint32_t(a) >> 16));
-    else if (code == 107)
+    else if (code == CMD_OCCUPY)
         screen_.rememberHexLand(m_col, m_row);
-    else if (code == 105 || code == 106)
+    else if (code == CMD_REPAIR || code == CMD_STRENGTHEN)
         screen_.rememberHexLand(a, b);
-    if (code == 104) {
+    if (code == CMD_SELF_DESTRUCT) {
         const int t = SideOfCode(LowHalf(uint32_t(a)));
         const char* question = nullptr;
         if (hasTreaty(side, t))
@@ -669,9 +669,9 @@ void KVORMapWin::executeCommand(int code, int a, int b)
     const HexPos to{m_col.load(), m_row.load()};
     const TroopRecord& t = Troop(doc_, side, troop);
     const bool away = rules_->waypointCount() > 0 || t.col != to.col || t.row != to.row;
-    if ((code == 102 || code == 121) && !away)
+    if ((code == CMD_CHANGE_ARMAMENT || code == CMD_LAUNCH_MISSILE) && !away)
         rules_->walkRouteInPlace(code, a, b);
-    else if (code == 111 || code == 118 || code == 123)
+    else if (code == CMD_TRANSFORM || code == CMD_DISBAND || code == CMD_RESUPPLY)
         rules_->walkRouteInPlace(code, a, b);
     else
         rules_->moveTroopToHex(to, code, a, b, m_moveFirst != 0);
@@ -686,14 +686,14 @@ void KVORMapWin::executeCommand(int code, int a, int b)
     clearSavedMarks();
     m_declined = 0;
     screen_.resetPanel();
-    if (code == 103 || code == 105 || code == 106 || code == 107 || code == 110 || code == 112 || code == 113)
+    if (code == CMD_DESTROY || code == CMD_REPAIR || code == CMD_STRENGTHEN || code == CMD_OCCUPY || code == CMD_BUILD_BRIDGE || code == CMD_BUILD_PILLBOX || code == CMD_BUILD_ROAD)
         if (KVORMainWindow* w = GetAppMainWin())
             w->postUnitInfoRefresh();
-    if (code == 118 || !screen_.present.load())
+    if (code == CMD_DISBAND || !screen_.present.load())
         return;
     const TroopRecord& after = Troop(doc_, side, troop);
     screen_.notifyTrigger(2, troop, side + 1, after.col, after.row);
-    if (code == 107) {
+    if (code == CMD_OCCUPY) {
         const int b1 = HexBaseNo(doc_, after.col, after.row);
         if (b1 > 0 && Base(doc_, b1 - 1).owner1 == side + 1)
             screen_.notifyTrigger(11, after.GetCharacterIndex(), side + 1, Base(doc_, b1 - 1).land, b1 - 1);
@@ -782,11 +782,11 @@ void KVORMapWin::onWeaponChoice(int c)
     const int slot = m_weaponSlot, state = m_state;
     m_replaying = 1;
     if (c == 2) {
-        prepareCommand(109);
+        prepareCommand(CMD_MERGE);
     } else if (c == 1) {
-        prepareCommand(slot >= 0 && slot <= 4 ? 101 + slot : 101);
+        prepareCommand(slot >= 0 && slot <= 4 ? CMD_ATTACK + slot : CMD_ATTACK);
     } else if (c == 4) {
-        prepareCommand(103);
+        prepareCommand(CMD_DESTROY);
     } else if (c == 0) {
         clearHexMarks(doc_, 0x00FF);
     }
@@ -864,7 +864,7 @@ void KVORMapWin::chooseSpecialTroop(int col, int row)
     }
     const uint32_t answer = askList(list, 4, 26);
     if (LowHalf(answer) == 8 && HighHalf(answer) != -1 && HighHalf(answer) != -2)
-        inputPhase(5, 0);
+        inputPhase(cmdresult::DEPLOYMENT, 0);
 }
 
 } // namespace ov::rules

@@ -24,6 +24,8 @@
 
 namespace ov::rules {
 
+namespace turnphase = ov::model::turnphase;
+
 namespace {
 
 ov::model::PhaseRecord& TurnPhase(KVORDocument& doc)
@@ -250,7 +252,7 @@ void KVORGameMainThread::run()
     ov::model::SetResupplyAsk([this](ov::model::SupplyRequest& req) {
         if (!IsHumanSide(doc_, req.side) || ReadUserOption(UserOption::AskSupply) != 0)
             return;
-        if (TurnPhase(doc_).GetPhase() == 5 && doc_.turn().handOver().endRequest.load() != 0)
+        if (TurnPhase(doc_).GetPhase() == turnphase::COMMANDS && doc_.turn().handOver().endRequest.load() != 0)
             return;
         resupplyRecord_ = SupplyDialogOf(req);
         request(MSG_RESUPPLY_DIALOG, Wait::Blocking, true,
@@ -329,7 +331,7 @@ void KVORGameMainThread::gameStart()
     recordSituation();
     auto& ph = TurnPhase(doc_);
     ph.SetTurn(1);
-    ph.SetPhase(0);
+    ph.SetPhase(turnphase::SIDE_START);
     ph.SetCurrentSide(9);
     for (int i = 0; i < 8; ++i)
         ph.bytes[kTurnOrderAt + i] = uint8_t(i);
@@ -449,7 +451,7 @@ void KVORGameMainThread::startCountryFase()
     if (isStopRequested())
         return;
     doc_.turn().setPhaseStarted(true);
-    ph.SetPhase(1);
+    ph.SetPhase(turnphase::MISSILES);
 }
 
 void KVORGameMainThread::missileFase()
@@ -474,7 +476,7 @@ void KVORGameMainThread::missileFase()
         endGame();
         return;
     }
-    ph.SetPhase(2);
+    ph.SetPhase(turnphase::INCOME);
 }
 
 void KVORGameMainThread::incomeFase()
@@ -509,7 +511,7 @@ void KVORGameMainThread::incomeFase()
         }
     }
     if (!isStopRequested())
-        ph.SetPhase(3);
+        ph.SetPhase(turnphase::UPKEEP);
 }
 
 void KVORGameMainThread::upkeepFase()
@@ -528,7 +530,7 @@ void KVORGameMainThread::upkeepFase()
             screens_.refreshSubWindow();
         }
     }
-    ph.SetPhase(4);
+    ph.SetPhase(turnphase::SUPPLY);
 }
 
 void KVORGameMainThread::supplyFase()
@@ -582,7 +584,7 @@ void KVORGameMainThread::supplyFase()
         }
     }
     if (!isStopRequested())
-        ph.SetPhase(5);
+        ph.SetPhase(turnphase::COMMANDS);
 }
 
 void KVORGameMainThread::interceptAfterCommand(int side)
@@ -631,7 +633,7 @@ void KVORGameMainThread::commandFase()
         return;
     }
     if (advance && !isStopRequested())
-        ph.SetPhase(6);
+        ph.SetPhase(turnphase::PRODUCTION);
 }
 
 void KVORGameMainThread::productionFase()
@@ -653,7 +655,7 @@ void KVORGameMainThread::productionFase()
     }
     busy_ = 0;
     if (!keep && !isStopRequested())
-        ph.SetPhase(7);
+        ph.SetPhase(turnphase::SIDE_END);
 }
 
 void KVORGameMainThread::endCountryFase()
@@ -693,7 +695,7 @@ void KVORGameMainThread::endCountryFase()
         }
     if (next >= 0) {
         ph.SetCurrentSide(next);
-        ph.SetPhase(0);
+        ph.SetPhase(turnphase::SIDE_START);
         if (!HasHumanSide(doc_) || IsHumanSide(doc_, next))
             ph.bytes[8] = uint8_t(next);
     } else {
@@ -718,7 +720,7 @@ bool KVORGameMainThread::advanceTurn()
         return true;
     }
     ph.SetCurrentSide(9);
-    ph.SetPhase(0);
+    ph.SetPhase(turnphase::SIDE_START);
     for (int i = 0; i < 8; ++i)
         ph.bytes[kTurnOrderAt + i] = nextOrder_[i];
     screens_.send(MSG_NEW_TURN, 0, 0);

@@ -7,6 +7,8 @@
 
 namespace ov::rules {
 
+namespace turnphase = ov::model::turnphase;
+
 using namespace ov::model;
 
 namespace {
@@ -130,9 +132,9 @@ void eliminateSide(KVORDocument& doc, ActionState& state, int side)
     const int phase = doc.turn().phase().GetPhase();
     const int current = CurrentSide(doc);
     int heir = -1;
-    if (phase == 5 || phase == 6)
+    if (phase == turnphase::COMMANDS || phase == turnphase::PRODUCTION)
         heir = side != current ? (TakesPart(doc, current) ? current : -1) : state.lastDestroyerSide;
-    else if (phase == 1 && state.outcome.actingSide >= 0)
+    else if (phase == turnphase::MISSILES && state.outcome.actingSide >= 0)
         heir = SideOfCode(state.outcome.actingSide);
     for (int b = 0; b < BaseCount(doc); ++b) {
         BaseRecord& base = Base(doc, b);

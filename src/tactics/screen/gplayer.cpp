@@ -10,46 +10,49 @@ namespace {
 std::mutex g_activeLock;
 GPlayer* g_active = nullptr;
 
-// Hex click codes of the current command letter in the command state (-1: a
-// route click, -2: an attack target).
-int ClickCodeOfLetter(int letter)
-{
-    switch (letter) {
-    case 110:
-        return 9; // "n"
-    case 106:
-    case 105:
-        return 6; // "j", "i"
-    case 103:
-        return 3; // "g"
-    case 114:
-        return 7; // "r"
-    case 102:
-        return 4; // "f"
-    case 119:
-        return 0; // "w"
-    case 104:
-        return 11; // "h"
-    case 109:
-        return 16; // "m"
-    case 117:
-        return 10; // "u"
-    case 116:
-        return 8; // "t"
-    case 118:
-        return 15; // "v"
-    case 111:
-        return 17; // "o"
-    case 101:
-        return -2; // "e"
-    default:
-        return -1;
-    }
-}
+constexpr int CLICK_ROUTE = -1, CLICK_ATTACK = -2; // ClickCodeOfLetter besides the answer codes
 
 constexpr size_t MAX_ROUTE_POINTS = 31;
 
 } // namespace
+
+// The answer code a target-hex click of the current command letter in the
+// command state is posted with (a step's number or an answer code), or a
+// route click or an attack target.
+int GPlayer::ClickCodeOfLetter(int letter)
+{
+    switch (letter) {
+    case CMD_BUILD_BRIDGE:
+        return tacstep::BRIDGE_TARGET;
+    case CMD_STRENGTHEN:
+    case CMD_REPAIR:
+        return tacstep::REPAIR_TARGET;
+    case CMD_DESTROY:
+        return tacstep::DESTROY_TARGET;
+    case CMD_JAMMING:
+        return tacstep::JAMMING_TARGET;
+    case CMD_CHANGE_ARMAMENT:
+        return tacstep::ARMAMENT_TARGET;
+    case CMD_STAND:
+        return ANSWER_HEX_HANDED;
+    case CMD_SELF_DESTRUCT:
+        return ANSWER_SELF_DESTRUCT_HEX;
+    case CMD_MERGE:
+        return tacstep::MERGE_TARGET;
+    case CMD_REMOVE_MINES:
+        return tacstep::MINES_TARGET;
+    case CMD_AIR_DROP:
+        return tacstep::AIR_DROP_TARGET;
+    case CMD_DISBAND:
+        return tacstep::DISBAND;
+    case CMD_TRANSFORM:
+        return ANSWER_TRANSFORM_HEX;
+    case CMD_ATTACK:
+        return CLICK_ATTACK;
+    default:
+        return CLICK_ROUTE;
+    }
+}
 
 GPlayer* GetActiveHumanPlayer()
 {
@@ -73,7 +76,7 @@ void GPlayer::ResetForTest()
     std::lock_guard guard(lock_);
     SetState(kIdle);
     command_ = {};
-    returnState_ = kIdle, step_ = tacstep::NONE, result_ = 9, product_ = -1, placedIndex_ = -1;
+    returnState_ = kIdle, step_ = tacstep::NONE, result_ = cmdresult::NONE, product_ = -1, placedIndex_ = -1;
     resultFlag_ = fixedDestination_ = repeat_ = endTurnFlag_ = step8Request_ = hasPiece_ = placementPending_ =
         false;
 }
@@ -144,7 +147,7 @@ void GPlayer::OnMapCommandAnswer(int answer)
         if (!p->port_)
             return;
         p->Answer(answer);
-        p->result_ = 9;
+        p->result_ = cmdresult::NONE;
         requests.swap(p->out_);
     }
     p->Flush(requests);
@@ -343,10 +346,10 @@ bool GPlayer::HandleIdleEvent(const TacInputRecord& e)
         SetState(kAwaitResult);
         break;
     case tacinput::RESULT:
-        if (result_ == 5) {
+        if (result_ == cmdresult::DEPLOYMENT) {
             step_ = tacstep::NONE;
             SetState(kDeployment);
-            result_ = 9;
+            result_ = cmdresult::NONE;
         }
         break;
     default:
@@ -361,7 +364,7 @@ bool GPlayer::IsSelectedUnitDone()
     if (!hasPiece_) {
         SetState(kIdle);
         returnState_ = kIdle;
-        result_ = 9;
+        result_ = cmdresult::NONE;
         return false;
     }
     if (port_->PieceAnimating())
@@ -376,13 +379,13 @@ bool GPlayer::InputAwaitResult()
     bool taken = false;
     switch (step_) {
     case tacstep::ATTACK:
-        if (result_ == 1) {
+        if (result_ == cmdresult::CHOOSE) {
             ForecastClose(-1);
             step_ = tacstep::ATTACK;
             SetState(kSelection);
-            result_ = 9;
+            result_ = cmdresult::NONE;
             taken = true;
-        } else if (result_ == 3) {
+        } else if (result_ == cmdresult::TROOP) {
             if (port_->StackPopupVisible()) {
                 port_->CloseStackPopup();
                 port_->SetForecastRequested(false);
@@ -391,13 +394,13 @@ bool GPlayer::InputAwaitResult()
                 step_ = tacstep::ATTACK;
                 SetState(kCommand);
             }
-            result_ = 9;
+            result_ = cmdresult::NONE;
             taken = true;
-        } else if (result_ == 0) {
+        } else if (result_ == cmdresult::NOTHING) {
             CancelSequence();
             SetState(kIdle);
             step_ = tacstep::NONE;
-            result_ = 9;
+            result_ = cmdresult::NONE;
             if (hasPiece_)
                 ForgetPiece();
             taken = true;
@@ -405,49 +408,49 @@ bool GPlayer::InputAwaitResult()
         break;
     case tacstep::POPUP_CLOSED:
         ForecastClose(-1);
-        if (result_ == 7) {
+        if (result_ == cmdresult::DECLINED) {
             step_ = tacstep::ATTACK;
             SetState(kCommand);
-            result_ = 9;
+            result_ = cmdresult::NONE;
         }
         break;
     case tacstep::STACK_CHOICE:
-        if (result_ == 1) {
+        if (result_ == cmdresult::CHOOSE) {
             step_ = tacstep::NONE;
             SetState(kSelection);
-            result_ = 9;
+            result_ = cmdresult::NONE;
             taken = true;
-        } else if (result_ == 3) {
+        } else if (result_ == cmdresult::TROOP) {
             if (hasPiece_) {
                 ShowCommandMenuLocked();
                 SendApp(ov::MSG_MESSAGE_DIALOG);
             }
             step_ = tacstep::UNIT_PICKED;
             SetState(kCommand);
-            result_ = 9;
+            result_ = cmdresult::NONE;
             taken = true;
         }
         break;
     case tacstep::END_REQUEST:
-        if (result_ == 0) {
+        if (result_ == cmdresult::NOTHING) {
             step_ = tacstep::NONE;
             SetState(returnState_ == kDeployment ? kDeployment : kIdle);
-            result_ = 9;
+            result_ = cmdresult::NONE;
             returnState_ = kIdle;
             taken = true;
         }
         break;
     case tacstep::SPECIAL_CHOICE:
-        if (result_ == 1) {
+        if (result_ == cmdresult::CHOOSE) {
             step_ = tacstep::SPECIAL_CHOICE;
             SetState(kSelection);
-            result_ = 9;
+            result_ = cmdresult::NONE;
         }
         break;
     default:
         break;
     }
-    if (GetState() == kAwaitResult && result_ == 9)
+    if (GetState() == kAwaitResult && result_ == cmdresult::NONE)
         SetState(kIdle);
     return taken;
 }
@@ -469,7 +472,7 @@ void GPlayer::FinishSequence(bool resetResult)
     returnState_ = kIdle;
     step_ = tacstep::NONE;
     if (resetResult)
-        result_ = 9;
+        result_ = cmdresult::NONE;
     ClearPlacement();
     fixedDestination_ = false;
     port_->ExecuteCommand(command_);
@@ -504,7 +507,7 @@ bool GPlayer::InputCommandTarget(const TacInputRecord& e)
     if (!hasPiece_) {
         ForecastClose(-1);
         FinishSequence(false);
-        PostAnswer(PrepareOrder{120}, ANSWER_ROUTE_CANCELLED);
+        PostAnswer(PrepareOrder{CMD_CANCEL}, ANSWER_ROUTE_CANCELLED);
         return true;
     }
     using Handler = bool (GPlayer::*)(const TacInputRecord&);
@@ -560,7 +563,7 @@ bool GPlayer::TargetMapClick(const TacInputRecord& e)
         const int code = ClickCodeOfLetter(port_->CurrentLetter());
         if (code >= 0)
             return RequestTargetHex(e, code);
-        if (code == -2 && RequestAttackTarget(e))
+        if (code == CLICK_ATTACK && RequestAttackTarget(e))
             return true;
         return RouteClick(e);
     }
@@ -579,11 +582,11 @@ bool GPlayer::TargetMapClick(const TacInputRecord& e)
             CancelSequence();
             SetState(kIdle);
             step_ = tacstep::NONE;
-            result_ = 9;
+            result_ = cmdresult::NONE;
             if (!forecastClosed && hasPiece_)
                 ForgetPiece();
         }
-        PostAnswer(PrepareOrder{120}, ANSWER_ROUTE_CANCELLED);
+        PostAnswer(PrepareOrder{CMD_CANCEL}, ANSWER_ROUTE_CANCELLED);
         step_ = tacstep::ROUTE_CANCEL;
         SetState(kAwaitResult);
         return true;
@@ -626,7 +629,7 @@ bool GPlayer::TargetWeaponSlot(const TacInputRecord& e)
     if (e.sub != tacinput::PLAIN)
         return false;
     port_->PieceSelectWeapon(e.kind - tacinput::WEAPON_SLOT_0);
-    Send(WeaponSlotOrder{101});
+    Send(WeaponSlotOrder{CMD_ATTACK});
     Send(WeaponChoiceOrder{1});
     return true;
 }
@@ -647,7 +650,7 @@ bool GPlayer::TargetDisbandAnswer(const TacInputRecord& e)
         return false;
     if (e.sub == tacinput::CONFIRMED) {
         CommitPlacement();
-        PostAnswer(PrepareOrder{118}, ANSWER_COMMAND_CANCELLED);
+        PostAnswer(PrepareOrder{CMD_DISBAND}, ANSWER_COMMAND_CANCELLED);
         step_ = tacstep::DISBAND;
         SetState(kAwaitResult);
         return true;
@@ -670,32 +673,32 @@ bool GPlayer::TargetMenuChoice(const TacInputRecord& e)
     namespace note = tacnotice;
     // clang-format off
     static const MenuCommand MENU[] = {
-        {tacinput::DESTROY, note::DESTROY, {4, -1}, 103,
+        {tacinput::DESTROY, note::DESTROY, {4, -1}, CMD_DESTROY,
          step::DESTROY_TARGET, step::DESTROY_TARGET, kAwaitResult},
-        {tacinput::CHANGE_ARMAMENT, note::CHANGE_ARMAMENT, {-1, -1}, 102,
+        {tacinput::CHANGE_ARMAMENT, note::CHANGE_ARMAMENT, {-1, -1}, CMD_CHANGE_ARMAMENT,
          step::ARMAMENT_TARGET, step::ARMAMENT_TARGET, kAwaitResult},
-        {tacinput::OCCUPY, note::OCCUPY, {-1, -1}, 107, step::OCCUPY, step::NONE, -2},
-        {tacinput::RESUPPLY, note::RESUPPLY, {-1, -1}, 123, step::RESUPPLY_TARGET, step::NONE, -2},
-        {tacinput::REPAIR, note::REPAIR, {0, 8}, 105, step::REPAIR_TARGET, step::REPAIR_TARGET, kAwaitResult},
-        {tacinput::TRANSFORM, note::TRANSFORM, {-1, -1}, 111, -1, step::NONE, -1},
-        {tacinput::JAMMING, note::JAMMING, {-1, -1}, 114, -1, step::NONE, -1},
-        {tacinput::AIR_DROP, note::AIR_DROP, {0, -1}, 116, -2, step::AIR_DROP_TARGET, kTargetHex},
-        {tacinput::BUILD_BRIDGE, note::BUILD_BRIDGE, {0, 5}, 110, -2, step::BRIDGE_TARGET, kTargetHex},
-        {tacinput::BUILD_PILLBOX, note::BUILD_PILLBOX, {-1, -1}, 112, -1, step::NONE, -1},
-        {tacinput::REMOVE_MINES, note::REMOVE_MINES, {0, 15}, 117, -2, step::MINES_TARGET, kTargetHex},
-        {tacinput::MERGE, note::MERGE, {0, 2}, 109, step::MERGE_TARGET, step::MERGE_TARGET, kAwaitResult},
-        {tacinput::BUILD_AIRFIELD, note::BUILD_AIRFIELD, {-1, -1}, 122, -1, step::NONE, -1},
+        {tacinput::OCCUPY, note::OCCUPY, {-1, -1}, CMD_OCCUPY, step::OCCUPY, step::NONE, -2},
+        {tacinput::RESUPPLY, note::RESUPPLY, {-1, -1}, CMD_RESUPPLY, step::RESUPPLY_TARGET, step::NONE, -2},
+        {tacinput::REPAIR, note::REPAIR, {0, 8}, CMD_REPAIR, step::REPAIR_TARGET, step::REPAIR_TARGET, kAwaitResult},
+        {tacinput::TRANSFORM, note::TRANSFORM, {-1, -1}, CMD_TRANSFORM, -1, step::NONE, -1},
+        {tacinput::JAMMING, note::JAMMING, {-1, -1}, CMD_JAMMING, -1, step::NONE, -1},
+        {tacinput::AIR_DROP, note::AIR_DROP, {0, -1}, CMD_AIR_DROP, -2, step::AIR_DROP_TARGET, kTargetHex},
+        {tacinput::BUILD_BRIDGE, note::BUILD_BRIDGE, {0, 5}, CMD_BUILD_BRIDGE, -2, step::BRIDGE_TARGET, kTargetHex},
+        {tacinput::BUILD_PILLBOX, note::BUILD_PILLBOX, {-1, -1}, CMD_BUILD_PILLBOX, -1, step::NONE, -1},
+        {tacinput::REMOVE_MINES, note::REMOVE_MINES, {0, 15}, CMD_REMOVE_MINES, -2, step::MINES_TARGET, kTargetHex},
+        {tacinput::MERGE, note::MERGE, {0, 2}, CMD_MERGE, step::MERGE_TARGET, step::MERGE_TARGET, kAwaitResult},
+        {tacinput::BUILD_AIRFIELD, note::BUILD_AIRFIELD, {-1, -1}, CMD_BUILD_AIRFIELD, -1, step::NONE, -1},
     };
     // clang-format on
     for (const MenuCommand& m : MENU) {
         if (m.kind != e.kind)
             continue;
         if (e.sub == tacinput::FOCUS) {
-            // The weapon commands shown again: 103 with no slot chosen,
+            // The weapon commands shown again: the destroy command with no slot chosen,
             // the others with the window's own slot.
-            static const int PREVIEW[][2] = {{tacinput::DESTROY, 103},      {tacinput::REPAIR, 105},
-                                             {tacinput::JAMMING, 114},      {tacinput::AIR_DROP, 116},
-                                             {tacinput::BUILD_BRIDGE, 110}, {tacinput::MERGE, 109}};
+            static const int PREVIEW[][2] = {{tacinput::DESTROY, CMD_DESTROY},      {tacinput::REPAIR, CMD_REPAIR},
+                                             {tacinput::JAMMING, CMD_JAMMING},      {tacinput::AIR_DROP, CMD_AIR_DROP},
+                                             {tacinput::BUILD_BRIDGE, CMD_BUILD_BRIDGE}, {tacinput::MERGE, CMD_MERGE}};
             for (const auto& pv : PREVIEW)
                 if (pv[0] == e.kind)
                     Send(PrepareAgainOrder{
@@ -786,11 +789,11 @@ bool GPlayer::RouteClick(const TacInputRecord& e)
             }
             if (enter) {
                 Notify(tacnotice::ENTER_BASE);
-                Post(PrepareOrder{108});
+                Post(PrepareOrder{CMD_STOW});
                 FinishSequence(true);
             } else if (occupy) {
                 Notify(tacnotice::OCCUPY);
-                PostAnswer(PrepareOrder{107}, tacstep::OCCUPY);
+                PostAnswer(PrepareOrder{CMD_OCCUPY}, tacstep::OCCUPY);
             } else {
                 Notify(tacnotice::ROUTE_END);
                 PostAnswer(hex, ANSWER_HEX_HANDED);
@@ -910,7 +913,7 @@ void GPlayer::AnswerHexHanded(const PieceNow& now, int)
 void GPlayer::AnswerAttack(const PieceNow&, int)
 {
     switch (result_) {
-    case 7:
+    case cmdresult::DECLINED:
         if (returnState_ == kEndOfCommand) {
             SetState(kIdle);
             returnState_ = kIdle;
@@ -920,16 +923,16 @@ void GPlayer::AnswerAttack(const PieceNow&, int)
             step_ = tacstep::ATTACK;
         }
         break;
-    case 0:
+    case cmdresult::NOTHING:
         SetState(kUnitBusy);
         returnState_ = kIdle;
         step_ = tacstep::NONE;
         break;
-    case 3:
+    case cmdresult::TROOP:
         SetState(kCommand);
         step_ = tacstep::ATTACK;
         break;
-    case 6:
+    case cmdresult::ACTED:
         if (placementPending_) {
             CommitPlacement();
             port_->EndRunningCommand();
@@ -962,16 +965,16 @@ void GPlayer::AnswerPrepared(const PieceNow& now, int answer)
     }
 }
 
-// The weapon change's target: the command menu again (result 3) or the
-// target hex again (result 4).
+// The weapon change's target: the command menu again (a troop's result) or
+// the target hex again.
 void GPlayer::AnswerTargetMenu(const PieceNow& now, int)
 {
     if (now.piece && !now.acted) {
-        if (result_ == 3) {
+        if (result_ == cmdresult::TROOP) {
             ShowCommandMenuLocked();
             SetState(kCommand);
             step_ = tacstep::ROUTE;
-        } else if (result_ == 4) {
+        } else if (result_ == cmdresult::TARGET_HEX) {
             SetState(kTargetHex);
             step_ = tacstep::ARMAMENT_TARGET;
         }
@@ -1010,18 +1013,18 @@ void GPlayer::AnswerCommandCancelled(const PieceNow&, int)
     SetState(kIdle);
     returnState_ = kIdle;
     step_ = tacstep::NONE;
-    result_ = 9;
+    result_ = cmdresult::NONE;
     if (hasPiece_)
         ForgetPiece();
     ClearPlacement();
     fixedDestination_ = false;
 }
 
-// An idle click (or the input phase 8): nothing there (0), a troop to order
-// (3), a production base (2) or a placement (8).
+// An idle click (or the placement's input phase): nothing there, a troop to
+// order, a production base or a placement.
 void GPlayer::AnswerIdleClick(const PieceNow&, int)
 {
-    if (result_ == 0) {
+    if (result_ == cmdresult::NOTHING) {
         command_.route.clear();
         // A placement still pending was never booked: taken back.
         if (placementPending_)
@@ -1033,13 +1036,13 @@ void GPlayer::AnswerIdleClick(const PieceNow&, int)
             ForgetPiece();
         ClearPlacement();
         fixedDestination_ = false;
-    } else if (result_ == 3) {
+    } else if (result_ == cmdresult::TROOP) {
         int side = 0, index = 0;
         port_->ActingTroop(&side, &index);
         SelectTroopLocked(side, index);
         SendApp(ov::MSG_MESSAGE_DIALOG);
-    } else if (result_ == 2 || result_ == 8) {
-        OpenProductionPanel(result_ == 2);
+    } else if (result_ == cmdresult::PRODUCTION || result_ == cmdresult::PLACEMENT) {
+        OpenProductionPanel(result_ == cmdresult::PRODUCTION);
     }
 }
 
@@ -1070,7 +1073,7 @@ void GPlayer::AnswerDisplayReset(const PieceNow&, int)
 
 void GPlayer::AnswerSpecialChoice(const PieceNow&, int)
 {
-    if (result_ == 5) {
+    if (result_ == cmdresult::DEPLOYMENT) {
         SetState(kDeployment);
         step_ = tacstep::NONE;
     }

@@ -18,6 +18,7 @@
 
 #include "model/game_messages.h"
 #include "model/rule_options.h"
+#include "rules/commands/command_rules.h"
 #include "rules/mapwin/map_orders.h"
 #include "tactics/player_base.h"
 
@@ -28,6 +29,9 @@
 namespace ov::app { class GWindow; }
 
 namespace ov::tactics {
+
+// The command results the map command window hands the controller (rules/mapwin/map_orders.h).
+namespace cmdresult = ov::rules::cmdresult;
 
 // An input record: kind (command code), two values and a sub-kind.
 struct TacInputRecord
@@ -320,14 +324,20 @@ private:
     {
         ANSWER_HEX_HANDED = 0,         // a route's end or target hex handed over
         ANSWER_ATTACK = 2,             // the attack target click
-        ANSWER_COMMAND_CANCELLED = 15, // command 118: the command given up
+        ANSWER_SELF_DESTRUCT_HEX = 11, // the self-destruct's target hex (no handler: nothing follows)
+        ANSWER_COMMAND_CANCELLED = 15, // CMD_DISBAND prepared: the command given up
+        ANSWER_TRANSFORM_HEX = 17,     // the transformation's target hex (no handler: nothing follows)
         ANSWER_IDLE_CLICK = 20,        // a click of the idle input (or input phase 8)
-        ANSWER_ROUTE_CANCELLED = 21,   // command 120: the route's command cancelled
+        ANSWER_ROUTE_CANCELLED = 21,   // CMD_CANCEL prepared: the route's command cancelled
         ANSWER_DISPLAY_RESET = 25,     // the order display reset
         ANSWER_SPECIAL_CHOICE = 26     // the choice among a hex's special troops
     };
-    // Command letters of the map command window: route, attack, letter "s".
-    static constexpr int LETTER_D = 100, LETTER_E = 101, LETTER_S = 115;
+    // A target-hex click's answer code for the current command letter.
+    static int ClickCodeOfLetter(int letter);
+    // Command letters of the map command window (a letter is its command's
+    // code): route, attack, letter "s".
+    static constexpr int LETTER_D = ov::rules::CMD_MOVE, LETTER_E = ov::rules::CMD_ATTACK,
+                         LETTER_S = ov::rules::CMD_BOARD;
     void Send(const ov::rules::MapOrder& o) { out_.push_back({Request::SEND, o, 0, 0, 0}); }
     void Post(const ov::rules::MapOrder& o) { out_.push_back({Request::POST, o, 0, 0, 0}); }
     void PostAnswer(const ov::rules::MapOrder& o, int a) { out_.push_back({Request::POST_ANSWER, o, 0, 0, a}); }
@@ -404,7 +414,7 @@ private:
     GPlayerLinks links_;
     GPlayerCommand command_;
     std::vector<Request> out_;
-    int returnState_ = kIdle, step_ = tacstep::NONE, result_ = 9;
+    int returnState_ = kIdle, step_ = tacstep::NONE, result_ = cmdresult::NONE;
     int product_ = -1, placedIndex_ = -1;
     bool resultFlag_ = false, fixedDestination_ = false, repeat_ = false, endTurnFlag_ = false,
          step8Request_ = false, hasPiece_ = false, placementPending_ = false;

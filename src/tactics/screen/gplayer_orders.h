@@ -22,5 +22,7 @@ using ov::rules::SpecialChoiceOrder;
 using ov::rules::WeaponChoiceOrder;
 using ov::rules::WeaponSlotOrder;
 namespace turnphase = ov::model::turnphase;
+// The map commands' codes, which are also their command letters.
+using enum ov::rules::CommandCode;
 
 } // namespace ov::tactics

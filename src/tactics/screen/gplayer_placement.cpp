@@ -121,10 +121,10 @@ bool GPlayer::InputDeployment(const TacInputRecord& e)
                     PostAnswer(SpecialChoiceOrder{e.first, e.second}, ANSWER_SPECIAL_CHOICE);
                     step_ = tacstep::SPECIAL_CHOICE;
                     SetState(kAwaitResult);
-                    result_ = 9;
+                    result_ = cmdresult::NONE;
                 } else {
                     clicked_ = MakeHexPos(e.first, e.second, 0);
-                    PostAnswer(InputPhaseOrder{8}, ANSWER_IDLE_CLICK);
+                    PostAnswer(InputPhaseOrder{cmdresult::PLACEMENT}, ANSWER_IDLE_CLICK);
                 }
             } else if (base || port_->RuleOption(ov::model::kOption18CapitalNeighbours)) {
                 Post(hex);

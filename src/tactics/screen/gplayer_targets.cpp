@@ -69,28 +69,28 @@ bool GPlayer::InputTargetHex(const TacInputRecord& e)
     }
     if (e.kind == tacinput::HEX_CLICK && e.sub == tacinput::INFO) {
         if (repeat_) {
-            PostAnswer(PrepareOrder{120}, ANSWER_ROUTE_CANCELLED);
+            PostAnswer(PrepareOrder{CMD_CANCEL}, ANSWER_ROUTE_CANCELLED);
             repeat_ = false;
             return true;
         }
         // Back to the route; with actions of the command, one step back.
         StepBackOnce(port_->ActionListCount() > 0);
-        result_ = 9;
-        PostAnswer(PrepareOrder{120}, ANSWER_ROUTE_CANCELLED);
+        result_ = cmdresult::NONE;
+        PostAnswer(PrepareOrder{CMD_CANCEL}, ANSWER_ROUTE_CANCELLED);
         return true;
     }
     if (e.kind >= tacinput::WEAPON_SLOT_0 && e.kind <= tacinput::WEAPON_SLOT_3 &&
         step_ == tacstep::DESTROY_TARGET) {
         if (e.sub == tacinput::FOCUS) {
-            Send(PrepareAgainOrder{103, e.kind - tacinput::WEAPON_SLOT_0});
+            Send(PrepareAgainOrder{CMD_DESTROY, e.kind - tacinput::WEAPON_SLOT_0});
         } else if (e.sub == tacinput::UNFOCUS) {
             Send(MarksOrder{MarksAction::RESTORE});
         } else if (e.sub == tacinput::PLAIN) {
             Notify(tacnotice::DESTROY);
-            Send(WeaponSlotOrder{101});
+            Send(WeaponSlotOrder{CMD_ATTACK});
             Send(WeaponChoiceOrder{4});
             Send(MarksOrder{MarksAction::ZERO});
-            PostAnswer(PrepareOrder{103}, tacstep::DESTROY_TARGET);
+            PostAnswer(PrepareOrder{CMD_DESTROY}, tacstep::DESTROY_TARGET);
             SetState(kAwaitResult);
             return true;
         }
@@ -208,7 +208,7 @@ bool GPlayer::SelectionByStep(const TacInputRecord& e)
             port_->ForecastReset(1);
             port_->ForecastHide();
             Notify(tacnotice::ATTACK);
-            result_ = 9;
+            result_ = cmdresult::NONE;
             SetState(kAwaitResult);
             return true;
         }
@@ -233,7 +233,7 @@ bool GPlayer::SelectionByStep(const TacInputRecord& e)
     case tacstep::SPECIAL_CHOICE:
         if (e.kind == tacinput::UNIT_CHOSEN) {
             clicked_ = MakeHexPos(e.first, e.second, 0);
-            PostAnswer(InputPhaseOrder{8}, ANSWER_IDLE_CLICK);
+            PostAnswer(InputPhaseOrder{cmdresult::PLACEMENT}, ANSWER_IDLE_CLICK);
         } else if (e.kind == tacinput::HEX_CLICK) {
             Post(HexClickOrder{e.first, e.second});
         }
@@ -273,7 +273,7 @@ bool GPlayer::SelectionCancel()
     } else {
         StepBackOnce();
     }
-    PostAnswer(PrepareOrder{120}, ANSWER_ROUTE_CANCELLED);
+    PostAnswer(PrepareOrder{CMD_CANCEL}, ANSWER_ROUTE_CANCELLED);
     step_ = tacstep::ROUTE_CANCEL;
     SetState(kAwaitResult);
     return true;

@@ -145,7 +145,7 @@ void GMainWinTactics::OnThinkingEnd(ov::model::zqCEvent* ev)
             handBack = target->IsShownState();
         if (handBack) {
             if (GPlayer* p = CurrentPlayer())
-                p->SetCommandResult(0);
+                p->SetCommandResult(cmdresult::NOTHING);
             PostInput(tacinput::RESULT);
         }
         w->Close(0);

@@ -457,7 +457,7 @@ struct GMainWinTactics::Messages
         else
             Signal(m.Event());
         if (GPlayer* p = s.CurrentPlayer())
-            p->SetCommandResult(5);
+            p->SetCommandResult(cmdresult::DEPLOYMENT);
         s.PostInput(tacinput::RESULT);
         return 1;
     }
@@ -756,7 +756,7 @@ int GMainWinTactics::OnStackChoice(const TacChoiceRequest* request, zqCEvent* ev
         HandToChild(tacchild::STACK_POPUP, ov::REQ_LIST, uintptr_t(request), 0, ev, choice.kind);
     popup->Open(0);
     if (GPlayer* p = CurrentPlayer())
-        p->SetCommandResult(1);
+        p->SetCommandResult(cmdresult::CHOOSE);
     PostInput(tacinput::RESULT);
     return 1;
 }
