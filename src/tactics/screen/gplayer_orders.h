@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/hex_record.h"
+#include "rules/commands/command_rules.h"
 #include "rules/mapwin/map_orders.h"
 
 namespace ov::tactics {
