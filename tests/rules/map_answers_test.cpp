@@ -71,7 +71,7 @@ TEST(MapAnswers, EachAnswerHasItsWordsAndIsReadBackFromThem)
     }
     // The screen's other messages carry no answer.
     for (uint32_t message : {0u, uint32_t(MSG_SOUND_EFFECT), uint32_t(REQ_WARNING), uint32_t(MW_HEX_CLICK),
-                             uint32_t(MSG_SCREEN_1270)})
+                             uint32_t(MSG_SCREEN_RANGE_END)})
         EXPECT_FALSE(ScreenAnswerFromMessage(message, 1, 2).has_value()) << message;
 }
 

@@ -641,7 +641,7 @@ GMainWinTactics::Messages::Handler GMainWinTactics::Messages::Find(uint32_t id)
         {ov::MSG_REFRESH_DONE, &M::Acknowledge},
         {ov::MSG_MAP_RESET_DONE, &M::Acknowledge},
         {ov::MSG_SHOW_SIDE_2, &M::Acknowledge},
-        {ov::MSG_SCREEN_1255, &M::Acknowledge},
+        {ov::MSG_SCREEN_NO_EFFECT, &M::Acknowledge},
         {ov::MSG_BRIDGE_MARK, &M::Acknowledge},
         {ov::MSG_BUILT, &M::Acknowledge},
         {ov::MSG_ROUTE_WALKED, &M::Acknowledge},
