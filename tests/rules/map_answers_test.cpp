@@ -65,7 +65,8 @@ TEST(MapAnswers, EachAnswerHasItsWordsAndIsReadBackFromThem)
     };
     for (const AnswerCase& c : cases) {
         const ScreenAnswerMessage words = ScreenAnswerToMessage(c.answer);
-        const std::string label = std::to_string(c.words.message) + " case " + std::to_string(&c - cases.data());
+        const std::string label =
+            std::to_string(c.words.message) + " case " + std::to_string(&c - cases.data());
         EXPECT_EQ(words, c.words) << label;
         EXPECT_EQ(ScreenAnswerFromMessage(words.message, words.a, words.b), c.answer) << label;
     }
@@ -93,5 +94,5 @@ TEST(MapAnswers, ARequestCarriesItsEventAndANoticeNone)
     EXPECT_EQ(ScreenAnswerFromMessage(MSG_SHOW_HEX, 0xFFFF0003u, 0), ScreenAnswer(ShowHexAnswer{3, -1}));
 }
 
-}  // namespace
-}  // namespace ov::rules
+} // namespace
+} // namespace ov::rules

@@ -3,8 +3,8 @@
 
 #include "model/game_messages.h"
 #include "rules/framework/engine_window.h"
-#include "rules/framework/zq_framework.h"
 #include "rules/framework/screen_link.h"
+#include "rules/framework/zq_framework.h"
 #include "rules/mapwin/map_orders.h"
 
 namespace ov::rules {
@@ -46,16 +46,30 @@ ScreenAnswerMessage ScreenAnswerToMessage(const ScreenAnswer& answer)
     using M = ScreenAnswerMessage;
     return std::visit(
         OrderVisitor{
-            [](const CommandFlagAnswer& x) { return M{ov::MSG_COMMAND_FLAG, uintptr_t(uint32_t(x.flag)), 0}; },
-            [](const OrderEndedAnswer& x) { return M{ov::MSG_ORDER_ENDED, WordOf(x.done), 0}; },
+            [](const CommandFlagAnswer& x) {
+                return M{ov::MSG_COMMAND_FLAG, uintptr_t(uint32_t(x.flag)), 0};
+            },
+            [](const OrderEndedAnswer& x) {
+                return M{ov::MSG_ORDER_ENDED, WordOf(x.done), 0};
+            },
             [](const CommandPanelAnswer& x) {
                 return M{ov::MSG_COMMAND_PANEL, uintptr_t(uint32_t(x.percent)), intptr_t(x.flag)};
             },
-            [](const MapRefreshAnswer&) { return M{ov::MSG_MAP_REFRESH, 0, 0}; },
-            [](const TroopListAnswer& x) { return M{ov::MSG_TROOP_LIST, WordOf(x.record), SignedWordOf(x.done)}; },
-            [](const ChoiceListAnswer& x) { return M{ov::REQ_LIST, WordOf(x.request), SignedWordOf(x.done)}; },
-            [](const ForecastAnswer& x) { return M{ov::REQ_FORECAST, WordOf(x.request), SignedWordOf(x.done)}; },
-            [](const PlaceAnswer& x) { return M{ov::REQ_PLACE, HexWord(x.col, x.row), SignedWordOf(x.done)}; },
+            [](const MapRefreshAnswer&) {
+                return M{ov::MSG_MAP_REFRESH, 0, 0};
+            },
+            [](const TroopListAnswer& x) {
+                return M{ov::MSG_TROOP_LIST, WordOf(x.record), SignedWordOf(x.done)};
+            },
+            [](const ChoiceListAnswer& x) {
+                return M{ov::REQ_LIST, WordOf(x.request), SignedWordOf(x.done)};
+            },
+            [](const ForecastAnswer& x) {
+                return M{ov::REQ_FORECAST, WordOf(x.request), SignedWordOf(x.done)};
+            },
+            [](const PlaceAnswer& x) {
+                return M{ov::REQ_PLACE, HexWord(x.col, x.row), SignedWordOf(x.done)};
+            },
             [](const MergeDialogAnswer& x) {
                 return M{ov::REQ_MERGE_DIALOG, WordOf(x.request), SignedWordOf(x.done)};
             },
@@ -68,17 +82,27 @@ ScreenAnswerMessage ScreenAnswerToMessage(const ScreenAnswer& answer)
             [](const SystemMessageAnswer& x) {
                 return M{ov::REQ_SYSTEM_MESSAGE, uintptr_t(uint32_t(x.number)), SignedWordOf(x.done)};
             },
-            [](const MapWindowAnswer& x) { return M{ov::REQ_MAP_WINDOW, uintptr_t(uint32_t(x.window)), 0}; },
-            [](const SyncAnswer& x) { return M{ov::REQ_SYNC, uintptr_t(uint32_t(x.flag)), SignedWordOf(x.done)}; },
+            [](const MapWindowAnswer& x) {
+                return M{ov::REQ_MAP_WINDOW, uintptr_t(uint32_t(x.window)), 0};
+            },
+            [](const SyncAnswer& x) {
+                return M{ov::REQ_SYNC, uintptr_t(uint32_t(x.flag)), SignedWordOf(x.done)};
+            },
             [](const InputPhaseAnswer& x) {
                 return M{ov::REQ_INPUT_PHASE, uintptr_t(uint32_t(x.result)), x.flag};
             },
-            [](const ScreenRefreshAnswer& x) { return M{ov::REQ_SCREEN_REFRESH, WordOf(x.done), 0}; },
-            [](const ShowHexAnswer& x) { return M{ov::MSG_SHOW_HEX, HexWord(x.col, x.row), 0}; },
+            [](const ScreenRefreshAnswer& x) {
+                return M{ov::REQ_SCREEN_REFRESH, WordOf(x.done), 0};
+            },
+            [](const ShowHexAnswer& x) {
+                return M{ov::MSG_SHOW_HEX, HexWord(x.col, x.row), 0};
+            },
             [](const WeaponChoiceAnswer& x) {
                 return M{ov::REQ_WEAPON_CHOICE, uintptr_t(uint32_t(x.usable)), 0};
             },
-            [](const DamageAnswer& x) { return M{ov::MSG_DAMAGE, HexWord(x.col, x.row), -1}; },
+            [](const DamageAnswer& x) {
+                return M{ov::MSG_DAMAGE, HexWord(x.col, x.row), -1};
+            },
         },
         answer);
 }
@@ -175,4 +199,4 @@ void NotifyScreenAnswer(ScreenLink& link, const ScreenAnswer& answer)
     link.notify(int(m.message), int(m.a), int(m.b));
 }
 
-}  // namespace ov::rules
+} // namespace ov::rules

@@ -160,9 +160,9 @@ struct DamageAnswer
 
 using ScreenAnswer =
     std::variant<CommandFlagAnswer, OrderEndedAnswer, CommandPanelAnswer, MapRefreshAnswer, TroopListAnswer,
-                 ChoiceListAnswer, ForecastAnswer, PlaceAnswer, MergeDialogAnswer, QuestionAnswer, ArmamentAnswer,
-                 SystemMessageAnswer, MapWindowAnswer, SyncAnswer, InputPhaseAnswer, ScreenRefreshAnswer,
-                 ShowHexAnswer, WeaponChoiceAnswer, DamageAnswer>;
+                 ChoiceListAnswer, ForecastAnswer, PlaceAnswer, MergeDialogAnswer, QuestionAnswer,
+                 ArmamentAnswer, SystemMessageAnswer, MapWindowAnswer, SyncAnswer, InputPhaseAnswer,
+                 ScreenRefreshAnswer, ShowHexAnswer, WeaponChoiceAnswer, DamageAnswer>;
 
 // An answer in the screen's words.
 struct ScreenAnswerMessage
@@ -186,4 +186,4 @@ void SendScreenAnswer(const ScreenAnswer& answer);
 void PostScreenAnswer(const ScreenAnswer& answer);
 void NotifyScreenAnswer(ScreenLink& link, const ScreenAnswer& answer);
 
-}  // namespace ov::rules
+} // namespace ov::rules
