@@ -28,7 +28,7 @@ TEST(MapOrders, EachOrderHasItsWordsAndIsReadBackFromThem)
         {OrderStateOrder{OrderStateNotice::DROP_CHOSEN}, {MW_STATE_DROP_CHOSEN, 0, 0}},
         {OrderStateOrder{OrderStateNotice::STARTED}, {MW_STATE_ORDER, 0, 0}},
         {WeaponSlotOrder{101}, {MW_WEAPON_SLOT_CODE, 101, 0}},
-        {WeaponChoiceOrder{4}, {MW_WEAPON_CHOICE, 4, 0}},
+        {WeaponChoiceOrder{weaponchoice::DESTROY}, {MW_WEAPON_CHOICE, 4, 0}},
         {PrepareAgainOrder{103, -1}, {MW_PREPARE_AGAIN_DESTROY, 0xFFFFFFFFu, 0}},
         {PrepareAgainOrder{103, 2}, {MW_PREPARE_AGAIN_DESTROY, 2, 0}},
         {PrepareAgainOrder{105, 0}, {MW_PREPARE_AGAIN_REPAIR, 0, 0}},

@@ -620,7 +620,7 @@ void KVORMapWin::onOrderClick(int col, int row)
             m_col = col;
             m_row = row;
             m_state = kOrderAirDropChosen;
-            postMessage(MW_WEAPON_CHOICE, 1, 0);
+            postMessage(MW_WEAPON_CHOICE, weaponchoice::ATTACK, 0);
         }
         return;
     case kOrderAirDropChosen:

@@ -778,13 +778,13 @@ void KVORMapWin::onWeaponChoice(int c)
     clearHexMarks(doc_, TARGET_MARKS);
     const int slot = m_weaponSlot, state = m_state;
     m_replaying = 1;
-    if (c == 2) {
+    if (c == weaponchoice::MERGE) {
         prepareCommand(CMD_MERGE);
-    } else if (c == 1) {
+    } else if (c == weaponchoice::ATTACK) {
         prepareCommand(slot >= 0 && slot <= 4 ? CMD_ATTACK + slot : CMD_ATTACK);
-    } else if (c == 4) {
+    } else if (c == weaponchoice::DESTROY) {
         prepareCommand(CMD_DESTROY);
-    } else if (c == 0) {
+    } else if (c == weaponchoice::CLEAR_MARKS) {
         clearHexMarks(doc_, 0x00FF);
     }
     m_weaponSlot = slot;
