@@ -15,7 +15,8 @@
 # (SetCommandResult(<digit>.., inputPhase(<digit>.., InputPhaseOrder{<digit>..)
 # and a map order or prepared command of a bare code (PrepareOrder{1..,
 # PrepareAgainOrder{1.., ExecuteOrder{1.., WeaponSlotOrder{1..,
-# prepareCommand(1..).
+# prepareCommand(1..), and a bare weapon choice (WeaponChoiceOrder{<digit>..;
+# rules/mapwin/map_orders.h, weaponchoice::).
 # In the tactical screen's
 # sources (tactics/screen/, tactics/player_base.*) the side controller's
 # numbers are named too (tacstep::, tacnotice::, orderkind:: and the
@@ -27,19 +28,20 @@
 # or compared bare (SetState(<digit>.., GetState() != <digit>..) and an
 # answer table's bare code ({<digit>, &GPlayer::..). There and in the map
 # command window (rules/mapwin/), the turn thread (rules/turn/), the battle
-# rules (rules/battle/) and the document (model/) a turn phase is named too
+# rules (rules/battle/), the command rules (rules/commands/) and the document
+# (model/) a turn phase is named too
 # (model/hex_record.h, turnphase::): GetPhase() == <digit>.., Phase() != ..,
 # phase() != .., a phase variable compared bare (phase == <digit>..) and a
 # phase set bare (SetPhase(<digit>..) are refused. Also a script
 # (cmake -DOSTREVAN_BARE_ROOT=<dir> -P cmake/BareNumbers.cmake), which the
 # check's own test runs over planted trees.
 set(OSTREVAN_BARE_NUMBER_FORMS
-    "executeCommand\\(1|FindChild\\([0-9]|HandToChild\\([0-9]|p_se_play\\([0-9]|PlaySound\\([0-9]|Input\\(\\{-?[0-9]|TacInputRecord( [A-Za-z_][A-Za-z0-9_]*)?\\{ *-?[0-9]|PostInput\\(-?[0-9]|[ (!]e\\.(kind|sub) [=!<>]=? -?[0-9]|SetCommandResult\\(-?[0-9]|inputPhase\\(-?[0-9]|InputPhaseOrder\\{ *-?[0-9]|(Prepare|PrepareAgain|Execute|WeaponSlot)Order\\{ *1[0-9][0-9]|prepareCommand\\(1[0-9][0-9]")
+    "executeCommand\\(1|FindChild\\([0-9]|HandToChild\\([0-9]|p_se_play\\([0-9]|PlaySound\\([0-9]|Input\\(\\{-?[0-9]|TacInputRecord( [A-Za-z_][A-Za-z0-9_]*)?\\{ *-?[0-9]|PostInput\\(-?[0-9]|[ (!]e\\.(kind|sub) [=!<>]=? -?[0-9]|SetCommandResult\\(-?[0-9]|inputPhase\\(-?[0-9]|InputPhaseOrder\\{ *-?[0-9]|(Prepare|PrepareAgain|Execute|WeaponSlot)Order\\{ *1[0-9][0-9]|prepareCommand\\(1[0-9][0-9]|WeaponChoiceOrder\\{ *-?[0-9]")
 set(OSTREVAN_BARE_CONTROLLER_FORMS
     "(step_|returnState_) [=!]?= -?[0-9]|command_\\.kind [=!]?= [0-9]|[^A-Za-z_]Notify\\([0-9]+\\)|SetState\\(-?[0-9]|GetState\\(\\) [=!<>]=? -?[0-9]|\\{-?[0-9]+, &GPlayer::|[^A-Za-z_.]result_ [=!<>]?= -?[0-9]")
 set(OSTREVAN_BARE_CONTROLLER_FILES "/tactics/screen/[^/]+$|/tactics/player_base\\.[a-z]+$")
 set(OSTREVAN_BARE_PHASE_FORMS "[pP]hase\\(\\) (==|!=|<=|>=|<|>) [0-9]|[ (!]phase (==|!=|<=|>=|<|>) [0-9]|SetPhase\\(-?[0-9]")
-set(OSTREVAN_BARE_PHASE_FILES "/tactics/screen/[^/]+$|/rules/(mapwin|turn|battle)/[^/]+$|/model/[^/]+$")
+set(OSTREVAN_BARE_PHASE_FILES "/tactics/screen/[^/]+$|/rules/(mapwin|turn|battle|commands)/[^/]+$|/model/[^/]+$")
 
 function(ostrevan_check_bare_numbers root)
   if(CMAKE_SCRIPT_MODE_FILE)

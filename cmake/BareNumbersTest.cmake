@@ -108,16 +108,20 @@ PostAnswer(PrepareOrder{CMD_OCCUPY}, tacstep::OCCUPY);
 Send(PrepareAgainOrder{CMD_DESTROY, e.kind - tacinput::WEAPON_SLOT_0});
 Send(WeaponSlotOrder{CMD_ATTACK});
 prepareCommand(slot >= 0 && slot <= 4 ? CMD_ATTACK + slot : CMD_ATTACK);
-Send(WeaponChoiceOrder{10});]] pass)
+Send(WeaponChoiceOrder{weaponchoice::WEAPON_WINDOW});
+Send(WeaponChoiceOrder{v});]] pass)
 plant(prepare_code tactics/screen/gplayer.cpp "        PostAnswer(PrepareOrder{120}, ANSWER_ROUTE_CANCELLED);" fail)
 plant(prepare_again_code tactics/screen/gplayer_targets.cpp "    Send(PrepareAgainOrder{103, slot});" fail)
 plant(weapon_slot_code tactics/screen/gplayer_targets.cpp "    Send(WeaponSlotOrder{101});" fail)
 plant(prepared_command rules/mapwin/map_win.cpp "        prepareCommand(116);" fail)
+plant(weapon_choice tactics/screen/gplayer.cpp "        Send(WeaponChoiceOrder{10});" fail)
+plant(weapon_choice_placed tactics/screen/gplayer_placement.cpp "        Send(WeaponChoiceOrder{ 1 });" fail)
 plant(phase_set rules/turn/game_main_thread.cpp "        ph.SetPhase(6);" fail)
 plant(phase_turn rules/turn/victory.cpp "    if (phase == 5 || phase == 6)" fail)
 plant(phase_battle rules/battle/missiles.cpp "    if (doc.turn().phase().GetPhase() != 5)" fail)
 plant(phase_model model/save_game.cpp "    if (img.phase.GetPhase() > 7)" fail)
 plant(phase_rules_read rules/mapwin/map_win.cpp "    if (rules_->phase() != 5 || side < 0)" fail)
+plant(phase_commands rules/commands/command_rules.cpp "    return !afterMove && doc.turn().phase().GetPhase() == 5 &&" fail)
 plant(phase_set_named model/scenario_setup.cpp "    p.SetPhase(turnphase::MISSILES);" pass)
 plant(header b.h "inline void f() { p_se_play(305, 0); }" fail)
 file(REMOVE_RECURSE ${root})

@@ -26,9 +26,11 @@ enum GameMessage : uint32_t
 {
     // --- The engine window's own messages (KVORMainWindow::onMessage) ---
     MSG_STOP_GAME = 1129,      // (0, 0) discard the game once the turn thread is done; result word 0 or 1
-    MSG_ENGINE_1130 = 1130,    // (0, 0) no effect
-    MSG_ENGINE_1133 = 1133,    // (0, 0) no effect
-    MSG_ENGINE_1134 = 1134,    // (0, 0) no effect
+    // Three numbers nobody sends: the engine window takes them without
+    // effect (1130; 1133 and 1134 by empty handlers) and passes them on.
+    MSG_ENGINE_NO_EFFECT = 1130,    // (0, 0) no effect
+    MSG_ENGINE_EMPTY_FIRST = 1133,  // (0, 0) no effect
+    MSG_ENGINE_EMPTY_SECOND = 1134, // (0, 0) no effect
     MSG_END_HUMAN_TURN = 1140, // (0, 0) answer the human turn's wait with 1
     MSG_END_PRODUCTION =
         1141, // (0, 0) answer the production wait with 1 while the document waits for the screens
@@ -93,7 +95,7 @@ enum GameMessage : uint32_t
     MSG_DAMAGE = 1229,          // (packed hex, -1) the damage of the troop at the hex is shown
     MSG_BRIDGE_MARK = 1252,     // (packed hex, 0) a bridge hex is marked
     MSG_BUILT = 1253,           // (packed hex, 0) a pillbox or an airfield was built there
-    MSG_SCREEN_1255 = 1255,     // (0, 0) handled without effect
+    MSG_SCREEN_NO_EFFECT = 1255, // (0, 0) nobody sends it; the screen takes it without effect
     REQ_SPOILS = 1260,          // (six weapon entries*, E) spoils of a taken base, human taker
     REQ_SPOILS_COMPUTER = 1261, // (six weapon entries*, E) the same for a computer taker: signalled at once
     MSG_NEW_SIDE = 1262,        // (0, 0) send: a new side's phase begins (weather display)
@@ -104,7 +106,7 @@ enum GameMessage : uint32_t
     MSG_ACTION_OVER = 1267,     // (0, 0) the action is over: the battle display re-shows or the HUD returns
     MSG_LISTS_WINDOW = 1268,    // (0, 0) the lists information window
     MSG_BATTLE_DIALOG = 1269,   // (0, 0) the battle-screen dialog / a corps unit's deployment finished
-    MSG_SCREEN_1270 = 1270,     // the end of the screens' range: not handled
+    MSG_SCREEN_RANGE_END = 1270, // the end of the screens' range: not handled
 
     // --- The map command window's input (KVORMapWin::onMessage) ---
     MW_HEX_CLICK = 1204,         // (0, packed hex) a hex was clicked
@@ -117,12 +119,14 @@ enum GameMessage : uint32_t
     MW_STATE_ORDER = 1235,       // (0, 0) state: order started
     MW_WEAPON_SLOT_CODE = 1236,  // (command code, 0) weapon slot = code - 101
     MW_WEAPON_CHOICE = 1237,     // (choice, 0) a weapon choice was made
-    MW_PREPARE_103 = 1238,       // (weapon slot, 0) prepare code 103 again with that slot
-    MW_PREPARE_105 = 1239,       // (0, 0) prepare code 105 again
-    MW_PREPARE_110 = 1240,       // (0, 0) prepare code 110 again
-    MW_PREPARE_114 = 1241,       // (0, 0) prepare code 114 again
-    MW_PREPARE_116 = 1242,       // (0, 0) prepare code 116 again
-    MW_PREPARE_109 = 1243,       // (0, 0) prepare code 109 again
+    // A command's marks shown again (the menu's preview): each prepares its
+    // command again, named by the command (CMD_*).
+    MW_PREPARE_AGAIN_DESTROY = 1238,      // (weapon slot, 0) CMD_DESTROY again with that slot
+    MW_PREPARE_AGAIN_REPAIR = 1239,       // (0, 0) CMD_REPAIR again
+    MW_PREPARE_AGAIN_BUILD_BRIDGE = 1240, // (0, 0) CMD_BUILD_BRIDGE again
+    MW_PREPARE_AGAIN_JAMMING = 1241,      // (0, 0) CMD_JAMMING again
+    MW_PREPARE_AGAIN_AIR_DROP = 1242,     // (0, 0) CMD_AIR_DROP again
+    MW_PREPARE_AGAIN_MERGE = 1243,        // (0, 0) CMD_MERGE again
     MW_RESTORE_MARKS = 1244,     // (0, 0) restore the saved hex marks
     MW_SAVE_MARKS = 1245,        // (0, 0) save the hex marks
     MW_ZERO_MARKS = 1246,        // (0, 0) zero the saved marks

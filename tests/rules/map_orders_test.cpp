@@ -28,14 +28,14 @@ TEST(MapOrders, EachOrderHasItsWordsAndIsReadBackFromThem)
         {OrderStateOrder{OrderStateNotice::DROP_CHOSEN}, {MW_STATE_DROP_CHOSEN, 0, 0}},
         {OrderStateOrder{OrderStateNotice::STARTED}, {MW_STATE_ORDER, 0, 0}},
         {WeaponSlotOrder{101}, {MW_WEAPON_SLOT_CODE, 101, 0}},
-        {WeaponChoiceOrder{4}, {MW_WEAPON_CHOICE, 4, 0}},
-        {PrepareAgainOrder{103, -1}, {MW_PREPARE_103, 0xFFFFFFFFu, 0}},
-        {PrepareAgainOrder{103, 2}, {MW_PREPARE_103, 2, 0}},
-        {PrepareAgainOrder{105, 0}, {MW_PREPARE_105, 0, 0}},
-        {PrepareAgainOrder{109, -1}, {MW_PREPARE_109, 0xFFFFFFFFu, 0}},
-        {PrepareAgainOrder{110, 0}, {MW_PREPARE_110, 0, 0}},
-        {PrepareAgainOrder{114, 0}, {MW_PREPARE_114, 0, 0}},
-        {PrepareAgainOrder{116, 0}, {MW_PREPARE_116, 0, 0}},
+        {WeaponChoiceOrder{weaponchoice::DESTROY}, {MW_WEAPON_CHOICE, 4, 0}},
+        {PrepareAgainOrder{103, -1}, {MW_PREPARE_AGAIN_DESTROY, 0xFFFFFFFFu, 0}},
+        {PrepareAgainOrder{103, 2}, {MW_PREPARE_AGAIN_DESTROY, 2, 0}},
+        {PrepareAgainOrder{105, 0}, {MW_PREPARE_AGAIN_REPAIR, 0, 0}},
+        {PrepareAgainOrder{109, -1}, {MW_PREPARE_AGAIN_MERGE, 0xFFFFFFFFu, 0}},
+        {PrepareAgainOrder{110, 0}, {MW_PREPARE_AGAIN_BUILD_BRIDGE, 0, 0}},
+        {PrepareAgainOrder{114, 0}, {MW_PREPARE_AGAIN_JAMMING, 0, 0}},
+        {PrepareAgainOrder{116, 0}, {MW_PREPARE_AGAIN_AIR_DROP, 0, 0}},
         {MarksOrder{MarksAction::RESTORE}, {MW_RESTORE_MARKS, 0, 0}},
         {MarksOrder{MarksAction::SAVE}, {MW_SAVE_MARKS, 0, 0}},
         {MarksOrder{MarksAction::ZERO}, {MW_ZERO_MARKS, 0, 0}},
@@ -52,7 +52,7 @@ TEST(MapOrders, EachOrderHasItsWordsAndIsReadBackFromThem)
             << DescribeMapOrder(c.order);
     }
     // Other messages carry no order; the log names a click by its hex word.
-    for (uint32_t message : {0u, uint32_t(MW_INITIALISE), uint32_t(MW_ORDER), 1233u, uint32_t(MSG_SCREEN_1270)})
+    for (uint32_t message : {0u, uint32_t(MW_INITIALISE), uint32_t(MW_ORDER), 1233u, uint32_t(MSG_SCREEN_RANGE_END)})
         EXPECT_FALSE(MapOrderFromMessage(message, 1, 2).has_value()) << message;
     EXPECT_EQ(DescribeMapOrder(HexClickOrder{3, 4}), "1204 262147");
     EXPECT_EQ(DescribeMapOrder(PrepareOrder{120}), "1220 120");

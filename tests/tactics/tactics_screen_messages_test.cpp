@@ -189,8 +189,8 @@ TEST_F(TacScreenFixture, MessagesOutsideTheTableAreNotHandled)
 {
     OnWorker([&] {
         EXPECT_EQ(Send(ov::MSG_TURN_THREAD_DONE, 0, 0), 0);
-        EXPECT_EQ(Send(ov::MSG_SCREEN_1270, 0, 0), 0);
-        EXPECT_EQ(Send(ov::MSG_ENGINE_1134, 0, 0), 0);
+        EXPECT_EQ(Send(ov::MSG_SCREEN_RANGE_END, 0, 0), 0);
+        EXPECT_EQ(Send(ov::MSG_ENGINE_EMPTY_SECOND, 0, 0), 0);
         EXPECT_EQ(Send(ov::MSG_REFRESH_PANELS, 0, 0), 1);
         EXPECT_EQ(Send(ov::REQ_MAP_WINDOW, 42, 0), 1);
     });

@@ -220,7 +220,7 @@ int RunOrderScript(KVORDocument& doc, MapWinHarness& stage, std::istream& script
                 stage.post(cmd == "command"   ? MW_PREPARE
                            : cmd == "execute" ? MW_EXECUTE
                            : cmd == "choice"  ? MW_WEAPON_CHOICE
-                                              : MW_PREPARE_103,
+                                              : MW_PREPARE_AGAIN_DESTROY,
                            uint32_t(n[0]), 0);
         } else if (cmd == "raw") {
             if (!ParseInts(in, n, 3))

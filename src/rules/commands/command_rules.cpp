@@ -243,7 +243,7 @@ bool canTroopRemoveMines(KVORDocument& doc, int side, int troop, int col, int ro
 bool canTroopDisband(KVORDocument& doc, int side, int troop, bool afterMove)
 {
     const TroopRecord& t = Troop(doc, side, troop);
-    return !afterMove && !t.HasActed() && doc.turn().phase().GetPhase() == 5 &&
+    return !afterMove && !t.HasActed() && doc.turn().phase().GetPhase() == turnphase::COMMANDS &&
            (!t.IsCarried() || canTroopAct(doc, side, troop, false));
 }
 

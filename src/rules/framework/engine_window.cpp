@@ -283,9 +283,9 @@ int KVORMainWindow::onMessage(zqCMessage& record)
     case MSG_STOP_GAME:
         record.result = stopGame() ? 1 : 0;
         return 1;
-    case MSG_ENGINE_1130:
-    case MSG_ENGINE_1133:
-    case MSG_ENGINE_1134:
+    case MSG_ENGINE_NO_EFFECT:
+    case MSG_ENGINE_EMPTY_FIRST:
+    case MSG_ENGINE_EMPTY_SECOND:
     case MSG_MAP_THREAD_START:
     case MSG_TURN_THREAD_START:
     case MSG_TURN_THREAD_END:

@@ -15,8 +15,8 @@ namespace {
 
 // The weapon commands prepared again, by their messages.
 constexpr std::pair<uint32_t, int> ORDER_PREPARE_AGAIN[] = {
-    {ov::MW_PREPARE_103, CMD_DESTROY}, {ov::MW_PREPARE_105, CMD_REPAIR}, {ov::MW_PREPARE_110, CMD_BUILD_BRIDGE},
-    {ov::MW_PREPARE_114, CMD_JAMMING}, {ov::MW_PREPARE_116, CMD_AIR_DROP}, {ov::MW_PREPARE_109, CMD_MERGE}};
+    {ov::MW_PREPARE_AGAIN_DESTROY, CMD_DESTROY}, {ov::MW_PREPARE_AGAIN_REPAIR, CMD_REPAIR}, {ov::MW_PREPARE_AGAIN_BUILD_BRIDGE, CMD_BUILD_BRIDGE},
+    {ov::MW_PREPARE_AGAIN_JAMMING, CMD_JAMMING}, {ov::MW_PREPARE_AGAIN_AIR_DROP, CMD_AIR_DROP}, {ov::MW_PREPARE_AGAIN_MERGE, CMD_MERGE}};
 
 constexpr std::pair<uint32_t, OrderStateNotice> ORDER_STATES[] = {{ov::MW_STATE_ATTACK, OrderStateNotice::ATTACK_TARGETS},
                                                             {ov::MW_STATE_DROP_CHOSEN, OrderStateNotice::DROP_CHOSEN},

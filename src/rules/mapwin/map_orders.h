@@ -70,10 +70,25 @@ struct WeaponSlotOrder
     int code = 0;
     bool operator==(const WeaponSlotOrder&) const = default;
 };
-// A weapon choice was made.
+// The value of a weapon choice (WeaponChoiceOrder): the command variant the
+// window keeps as its last choice. Every choice clears the target marks; the
+// first four then prepare a command again (or clear the movement marks), the
+// others are only kept.
+namespace weaponchoice {
+inline constexpr int CLEAR_MARKS = 0;    // the movement marks cleared (a troop or a menu command chosen)
+inline constexpr int ATTACK = 1;         // the attack prepared again, with the window's weapon slot
+inline constexpr int MERGE = 2;          // the merge prepared again
+inline constexpr int DESTROY = 4;        // the destroy command prepared again
+inline constexpr int BUILD_BRIDGE = 5;   // kept only: the bridge command chosen
+inline constexpr int REPAIR = 8;         // kept only: the repair command chosen
+inline constexpr int WEAPON_WINDOW = 10; // kept only: the weapon window opened
+inline constexpr int REMOVE_MINES = 15;  // kept only: the mine clearing chosen
+}  // namespace weaponchoice
+
+// A weapon choice was made (a weaponchoice:: value).
 struct WeaponChoiceOrder
 {
-    int choice = 0;
+    int choice = weaponchoice::CLEAR_MARKS;
     bool operator==(const WeaponChoiceOrder&) const = default;
 };
 // Prepare a weapon command again: code 103 with the given slot; 105, 109,

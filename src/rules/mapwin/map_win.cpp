@@ -171,8 +171,7 @@ void KVORMapWin::run()
 {
     handle_ = p_create_window(MapWinProc);
     postMessage(MW_INITIALISE, 0, 0);
-    if (KVORMainWindow* w = GetAppMainWin())
-        w->postMessage(REQ_MAP_WINDOW, WPARAM(handle_), 0);
+    PostScreenAnswer(MapWindowAnswer{handle_});
     m_busy = 0;
     for (;;) {
         const uint32_t t0 = GetTickMs();
@@ -327,23 +326,20 @@ void KVORMapWin::onSelectTroop(int side, int index)
 
 // --- Requests ---
 
-bool KVORMapWin::request(uint32_t msg, WPARAM wparam, LPARAM lparam, int& answer, int preset, int eventWord,
-                         bool post)
+bool KVORMapWin::request(ScreenAnswer ask, int& answer, int preset, bool post)
 {
     KVORMainWindow* w = GetAppMainWin();
     if (!w)
         return false;
     zqCEvent* ev = rules_->freshEvent();
     ev->setAnswer(preset);
-    if (eventWord == 1)
-        wparam = PtrWord(ev);
-    else
-        lparam = LPARAM(PtrWord(ev));
-    waitingOn_ = msg;
+    SetAnswerEvent(ask, ev);
+    const ScreenAnswerMessage m = ScreenAnswerToMessage(ask);
+    waitingOn_ = m.message;
     if (post)
-        w->postMessage(msg, wparam, lparam);
+        w->postMessage(m.message, WPARAM(m.a), LPARAM(m.b));
     else
-        w->sendMessage(msg, wparam, lparam);
+        w->sendMessage(m.message, WPARAM(m.a), LPARAM(m.b));
     bool answered = false;
     // The answer may take the player's time: the screen's sends run meanwhile.
     LoopHoldReleased waiting;
@@ -360,15 +356,14 @@ bool KVORMapWin::request(uint32_t msg, WPARAM wparam, LPARAM lparam, int& answer
 void KVORMapWin::refreshScreen(zqCEvent* event)
 {
     int answer = 0;
-    request(REQ_SCREEN_REFRESH, 0, 0, answer, 0, 1);
+    request(ScreenRefreshAnswer{}, answer);
     if (event)
         event->signal();
 }
 
 void KVORMapWin::inputPhase(int phase, int flag)
 {
-    if (KVORMainWindow* w = GetAppMainWin())
-        w->sendMessage(REQ_INPUT_PHASE, WPARAM(phase), LPARAM(flag));
+    SendScreenAnswer(InputPhaseAnswer{phase, flag});
 }
 
 int KVORMapWin::messageBox(const char* text, const char* title, unsigned type)
@@ -397,7 +392,7 @@ uint32_t KVORMapWin::askList(std::vector<uint32_t>& list, int mode, int kind)
 {
     CandidateListRequest rec{list.data(), int(list.size()), mode, kind};
     int answer = 0;
-    if (!request(REQ_LIST, PtrWord(&rec), 0, answer))
+    if (!request(ChoiceListAnswer{&rec}, answer))
         return PackHalves(8, 0); // given up: a Cancel
     return uint32_t(answer);
 }
@@ -472,7 +467,7 @@ void KVORMapWin::onPlacementClick(int col, int row)
     if ((rules_->placeableLayerMask(col, row, rules_->phaseSide()) & 0xFFFF) == 0)
         return;
     int placed = 0;
-    request(REQ_PLACE, PackHex(col, row), 0, placed);
+    request(PlaceAnswer{col, row}, placed);
     if (placed != 1 || !rules_->isGameRunning())
         return;
     if (RuleOption(doc_, kOption17Stowing))
@@ -501,8 +496,7 @@ void KVORMapWin::startOrder(int side, int index, int col, int row)
     m_state = kOrderStarted;
     m_col = col;
     m_row = row;
-    if (KVORMainWindow* w = GetAppMainWin())
-        w->postCommandPanel(0, 0);
+    PostScreenAnswer(CommandPanelAnswer{0, 0});
     rules_->selectCommandTroop(side, index);
 }
 
@@ -626,7 +620,7 @@ void KVORMapWin::onOrderClick(int col, int row)
             m_col = col;
             m_row = row;
             m_state = kOrderAirDropChosen;
-            postMessage(MW_WEAPON_CHOICE, 1, 0);
+            postMessage(MW_WEAPON_CHOICE, weaponchoice::ATTACK, 0);
         }
         return;
     case kOrderAirDropChosen:
@@ -667,7 +661,7 @@ void KVORMapWin::onOrderClick(int col, int row)
             MergeRequest rec{int16_t(rules_->actingSide()), int16_t(rules_->actingTroop()), other.side,
                              other.index};
             int answer = 0;
-            request(REQ_MERGE_DIALOG, PtrWord(&rec), 0, answer);
+            request(MergeDialogAnswer{&rec}, answer);
             if (answer != 0) {
                 m_pendingTroop = answer;
                 m_pendingHex = int(hex);

@@ -12,6 +12,7 @@
 #include "model/game_messages.h"
 #include "model/zq_thread.h"
 #include "rules/framework/engine_window.h"
+#include "rules/mapwin/map_answers.h"
 #include "rules/mapwin/map_orders.h"
 #include "rules/mapwin/map_win_services.h"
 
@@ -165,11 +166,10 @@ public:
     void chooseSpecialTroop(int col, int row);
 
 private:
-    // Sends (or posts) a request whose event travels in the given word, and
+    // Sends (or posts) a request to the screen with a fresh event in it, and
     // waits in 34 ms slices. False when the wait ended without an answer: the
     // stop was raised or the engine window lost its sub-window.
-    bool request(uint32_t msg, WPARAM wparam, LPARAM lparam, int& answer, int preset = 0, int eventWord = 2,
-                 bool post = false);
+    bool request(ScreenAnswer ask, int& answer, int preset = 0, bool post = false);
     void inputPhase(int phase, int flag);
     // The confirmed attack: a friendly target's question, then the command
     // with the prepared record, or the declined mark.

@@ -50,7 +50,7 @@ void KVORMapWin::attackWithForecast(int a, int b)
     ForecastRequest rec{&r, 0, 0};
     int answer = -1;
     rules_->forecastOpen = 1;
-    request(REQ_FORECAST, PtrWord(&rec), 0, answer, -1);
+    request(ForecastAnswer{&rec}, answer, -1);
     rules_->forecastOpen = 0;
     if (answer == 1) {
         carryOutAttack(r, friendly, CMD_ATTACK, int(PackHalves(a, b)), r.half[0].slot);
@@ -96,7 +96,7 @@ void KVORMapWin::carryOutAttack(const BattleForecastRecord& r, bool friendly, in
     bool declined = false;
     if (friendly) {
         int no = 0;
-        if (!request(REQ_DIALOG, 14, 0, no, 1, 2, true) || no != 0)
+        if (!request(QuestionAnswer{14}, no, 1, true) || no != 0)
             declined = true;
     }
     if (!declined) {
@@ -200,7 +200,7 @@ void KVORMapWin::chooseDestroyWeapon(int col, int row)
         const int o = Base(doc_, b1 - 1).owner1 - 1;
         if (o >= 0 && o != side && IsFriendly(doc_, side, o)) {
             int answer = 0;
-            request(REQ_DIALOG, 14, 0, answer, 1, 2, true);
+            request(QuestionAnswer{14}, answer, 1, true);
             if (answer == 1)
                 return;
         }
@@ -246,11 +246,11 @@ void KVORMapWin::chooseArmament(int a, int b)
     // A dialog that is missing or given up keeps the troop's own pack.
     const int current = Troop(doc_, side, troop).armamentSet;
     int set = current;
-    const bool answered = request(REQ_ARMAMENT, WPARAM(PackHalves(side, troop)), 0, set, current);
+    const bool answered = request(ArmamentAnswer{side, troop}, set, current);
     if (answered && rules_->isGameRunning() && set != Troop(doc_, side, troop).armamentSet) {
         if ((a & 0xFFFF) > 7 && doc_.sides().getSide(side).funds < rules_->ammoCostOf(set)) {
             int ignored = 0;
-            request(REQ_SYSTEM_MESSAGE, 24, 0, ignored);
+            request(SystemMessageAnswer{24}, ignored);
         } else {
             executeCommand(CMD_CHANGE_ARMAMENT, set, int(PackHalves(a, b)));
             return;
@@ -394,12 +394,11 @@ void KVORMapWin::prepareDestroy(const Acting& p)
         m_weaponSlot = -1;
     } else {
         m_state = kOrderDestroyTargets;
-        if (KVORMainWindow* w = GetAppMainWin())
-            for (int s : kept) {
-                const int pos = doc_.getWeaponSlotIndex(p.side, p.troop, s);
-                if (pos == 0 || pos == 1)
-                    w->sendMessage(REQ_WEAPON_CHOICE, WPARAM(pos + 1), 0);
-            }
+        for (int s : kept) {
+            const int pos = doc_.getWeaponSlotIndex(p.side, p.troop, s);
+            if (pos == 0 || pos == 1)
+                SendScreenAnswer(WeaponChoiceAnswer{pos + 1});
+        }
         clearHexMarks(doc_, MOVE_MARKS);
     }
 }
@@ -449,7 +448,7 @@ void KVORMapWin::prepareOccupy(const Acting& p)
         const int o = Base(doc_, b1 - 1).owner1 - 1;
         if (o >= 0 && o != p.side && IsFriendly(doc_, p.side, o)) {
             int answer = 0;
-            request(REQ_DIALOG, 14, 0, answer, 1, 2, true);
+            request(QuestionAnswer{14}, answer, 1, true);
             if (answer == 1)
                 return;
         }
@@ -533,7 +532,7 @@ void KVORMapWin::prepareMines(const Acting& p)
 void KVORMapWin::prepareDisband(const Acting&)
 {
     int answer = 0;
-    request(REQ_DIALOG, 16, 0, answer, 1, 2, true);
+    request(QuestionAnswer{16}, answer, 1, true);
     if (answer != 0) {
         m_state = kOrderDisbandDeclined;
         cancelStep();
@@ -677,8 +676,7 @@ void KVORMapWin::executeCommand(int code, int a, int b)
         rules_->moveTroopToHex(to, code, a, b, m_moveFirst != 0);
     rules_->endHumanCommand(code);
     rules_->orderActive = 0;
-    if (KVORMainWindow* w = GetAppMainWin())
-        w->postOrderEnded(nullptr);
+    PostScreenAnswer(OrderEndedAnswer{});
     m_weaponSlot = -1;
     m_choice = 1;
     m_replaying = 0;
@@ -769,8 +767,7 @@ void KVORMapWin::endOrderState()
     rules_->endHumanCommand(0);
     m_ordering = 0;
     rules_->orderActive = 0;
-    if (KVORMainWindow* w = GetAppMainWin())
-        w->postOrderEnded(nullptr);
+    PostScreenAnswer(OrderEndedAnswer{});
 }
 
 // --- Weapon choice and preparing again ---
@@ -781,13 +778,13 @@ void KVORMapWin::onWeaponChoice(int c)
     clearHexMarks(doc_, TARGET_MARKS);
     const int slot = m_weaponSlot, state = m_state;
     m_replaying = 1;
-    if (c == 2) {
+    if (c == weaponchoice::MERGE) {
         prepareCommand(CMD_MERGE);
-    } else if (c == 1) {
+    } else if (c == weaponchoice::ATTACK) {
         prepareCommand(slot >= 0 && slot <= 4 ? CMD_ATTACK + slot : CMD_ATTACK);
-    } else if (c == 4) {
+    } else if (c == weaponchoice::DESTROY) {
         prepareCommand(CMD_DESTROY);
-    } else if (c == 0) {
+    } else if (c == weaponchoice::CLEAR_MARKS) {
         clearHexMarks(doc_, 0x00FF);
     }
     m_weaponSlot = slot;

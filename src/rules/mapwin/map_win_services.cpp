@@ -6,6 +6,7 @@
 #include "rules/commands/command_cycle.h"
 #include "rules/commands/command_rules.h"
 #include "rules/framework/engine_window.h"
+#include "rules/mapwin/map_answers.h"
 #include "rules/map/hex_marks.h"
 #include "rules/battle/level_notes.h"
 #include "rules/map/map_state.h"
@@ -178,11 +179,11 @@ void MapWinRules::endOrderBlock()
 void MapWinRules::endHumanCommand(int)
 {
     KVORMainWindow* w = GetAppMainWin();
-    link_.notify(MSG_MAP_REFRESH, 0, 0);
+    NotifyScreenAnswer(link_, MapRefreshAnswer{});
     if (w) {
         // The hand-over with the screens: they answer once their display work is done.
         zqCEvent* ev = freshEvent();
-        w->postMessage(REQ_SYNC, 0, LPARAM(reinterpret_cast<uintptr_t>(ev)));
+        PostScreenAnswer(SyncAnswer{0, ev});
         bool answered = false;
         while (link_.hasSubWindow() && !answered)
             answered = ev->wait(34) != 258;
@@ -628,7 +629,7 @@ void MapWinRules::moveTroopToHex(HexPos to, int code, int a, int b, bool moveFir
         const WalkResult r = WalkTroopRoute(world, order);
         if (!route.empty()) {
             HexMarkWord(doc_, route.back().col, route.back().row) &= uint16_t(~0x0020);
-            link_.notify(MSG_DAMAGE, int(PackHex(route.back().col, route.back().row)), -1);
+            NotifyScreenAnswer(link_, DamageAnswer{route.back().col, route.back().row});
         }
         executeAfterMove(world, AfterMoveCommand::Of(order, r), r);
     }

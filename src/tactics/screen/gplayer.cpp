@@ -332,7 +332,7 @@ bool GPlayer::HandleIdleEvent(const TacInputRecord& e)
                 break;
             }
             Send(troop);
-            Send(WeaponChoiceOrder{0});
+            Send(WeaponChoiceOrder{weaponchoice::CLEAR_MARKS});
             Notify(tacnotice::DISBAND);
             port_->OpenUnitDialog(port_->ValidTroops(GetSide()) < 2);
             SetState(kCommand);
@@ -617,7 +617,7 @@ bool GPlayer::TargetWeaponWindow(const TacInputRecord& e)
 {
     if (e.sub == tacinput::PLAIN) {
         Notify(tacnotice::MOVE);
-        Send(WeaponChoiceOrder{10});
+        Send(WeaponChoiceOrder{weaponchoice::WEAPON_WINDOW});
         return true;
     }
     return false;
@@ -630,7 +630,7 @@ bool GPlayer::TargetWeaponSlot(const TacInputRecord& e)
         return false;
     port_->PieceSelectWeapon(e.kind - tacinput::WEAPON_SLOT_0);
     Send(WeaponSlotOrder{CMD_ATTACK});
-    Send(WeaponChoiceOrder{1});
+    Send(WeaponChoiceOrder{weaponchoice::ATTACK});
     return true;
 }
 
@@ -665,29 +665,43 @@ bool GPlayer::TargetMenuChoice(const TacInputRecord& e)
     struct MenuCommand
     {
         int kind, notify;
-        int sends[2];       // 1237 values sent first, -1 none
-        int letter, answer; // answer -1: plain post, -2: send
-        int step, state;    // state -1: finish sequence, -2: the state and step stay
+        int sends[2];       // weapon choices sent first, NO_CHOICE none
+        int letter, answer; // the answer code it is posted with, or POSTED / SENT
+        int step, state;    // the state then, or FINISH / STAY
     };
+    constexpr int NO_CHOICE = -1;
+    constexpr int POSTED = -1; // a plain post
+    constexpr int SENT = -2;   // a send
+    constexpr int FINISH = -1; // the sequence finishes
+    constexpr int STAY = -2;   // the state and step stay
     namespace step = tacstep;
     namespace note = tacnotice;
+    namespace choice = weaponchoice;
     // clang-format off
     static const MenuCommand MENU[] = {
-        {tacinput::DESTROY, note::DESTROY, {4, -1}, CMD_DESTROY,
+        {tacinput::DESTROY, note::DESTROY, {choice::DESTROY, NO_CHOICE}, CMD_DESTROY,
          step::DESTROY_TARGET, step::DESTROY_TARGET, kAwaitResult},
-        {tacinput::CHANGE_ARMAMENT, note::CHANGE_ARMAMENT, {-1, -1}, CMD_CHANGE_ARMAMENT,
+        {tacinput::CHANGE_ARMAMENT, note::CHANGE_ARMAMENT, {NO_CHOICE, NO_CHOICE}, CMD_CHANGE_ARMAMENT,
          step::ARMAMENT_TARGET, step::ARMAMENT_TARGET, kAwaitResult},
-        {tacinput::OCCUPY, note::OCCUPY, {-1, -1}, CMD_OCCUPY, step::OCCUPY, step::NONE, -2},
-        {tacinput::RESUPPLY, note::RESUPPLY, {-1, -1}, CMD_RESUPPLY, step::RESUPPLY_TARGET, step::NONE, -2},
-        {tacinput::REPAIR, note::REPAIR, {0, 8}, CMD_REPAIR, step::REPAIR_TARGET, step::REPAIR_TARGET, kAwaitResult},
-        {tacinput::TRANSFORM, note::TRANSFORM, {-1, -1}, CMD_TRANSFORM, -1, step::NONE, -1},
-        {tacinput::JAMMING, note::JAMMING, {-1, -1}, CMD_JAMMING, -1, step::NONE, -1},
-        {tacinput::AIR_DROP, note::AIR_DROP, {0, -1}, CMD_AIR_DROP, -2, step::AIR_DROP_TARGET, kTargetHex},
-        {tacinput::BUILD_BRIDGE, note::BUILD_BRIDGE, {0, 5}, CMD_BUILD_BRIDGE, -2, step::BRIDGE_TARGET, kTargetHex},
-        {tacinput::BUILD_PILLBOX, note::BUILD_PILLBOX, {-1, -1}, CMD_BUILD_PILLBOX, -1, step::NONE, -1},
-        {tacinput::REMOVE_MINES, note::REMOVE_MINES, {0, 15}, CMD_REMOVE_MINES, -2, step::MINES_TARGET, kTargetHex},
-        {tacinput::MERGE, note::MERGE, {0, 2}, CMD_MERGE, step::MERGE_TARGET, step::MERGE_TARGET, kAwaitResult},
-        {tacinput::BUILD_AIRFIELD, note::BUILD_AIRFIELD, {-1, -1}, CMD_BUILD_AIRFIELD, -1, step::NONE, -1},
+        {tacinput::OCCUPY, note::OCCUPY, {NO_CHOICE, NO_CHOICE}, CMD_OCCUPY, step::OCCUPY, step::NONE, STAY},
+        {tacinput::RESUPPLY, note::RESUPPLY, {NO_CHOICE, NO_CHOICE}, CMD_RESUPPLY,
+         step::RESUPPLY_TARGET, step::NONE, STAY},
+        {tacinput::REPAIR, note::REPAIR, {choice::CLEAR_MARKS, choice::REPAIR}, CMD_REPAIR,
+         step::REPAIR_TARGET, step::REPAIR_TARGET, kAwaitResult},
+        {tacinput::TRANSFORM, note::TRANSFORM, {NO_CHOICE, NO_CHOICE}, CMD_TRANSFORM, POSTED, step::NONE, FINISH},
+        {tacinput::JAMMING, note::JAMMING, {NO_CHOICE, NO_CHOICE}, CMD_JAMMING, POSTED, step::NONE, FINISH},
+        {tacinput::AIR_DROP, note::AIR_DROP, {choice::CLEAR_MARKS, NO_CHOICE}, CMD_AIR_DROP,
+         SENT, step::AIR_DROP_TARGET, kTargetHex},
+        {tacinput::BUILD_BRIDGE, note::BUILD_BRIDGE, {choice::CLEAR_MARKS, choice::BUILD_BRIDGE}, CMD_BUILD_BRIDGE,
+         SENT, step::BRIDGE_TARGET, kTargetHex},
+        {tacinput::BUILD_PILLBOX, note::BUILD_PILLBOX, {NO_CHOICE, NO_CHOICE}, CMD_BUILD_PILLBOX,
+         POSTED, step::NONE, FINISH},
+        {tacinput::REMOVE_MINES, note::REMOVE_MINES, {choice::CLEAR_MARKS, choice::REMOVE_MINES}, CMD_REMOVE_MINES,
+         SENT, step::MINES_TARGET, kTargetHex},
+        {tacinput::MERGE, note::MERGE, {choice::CLEAR_MARKS, choice::MERGE}, CMD_MERGE,
+         step::MERGE_TARGET, step::MERGE_TARGET, kAwaitResult},
+        {tacinput::BUILD_AIRFIELD, note::BUILD_AIRFIELD, {NO_CHOICE, NO_CHOICE}, CMD_BUILD_AIRFIELD,
+         POSTED, step::NONE, FINISH},
     };
     // clang-format on
     for (const MenuCommand& m : MENU) {
@@ -699,10 +713,11 @@ bool GPlayer::TargetMenuChoice(const TacInputRecord& e)
             static const int PREVIEW[][2] = {{tacinput::DESTROY, CMD_DESTROY},      {tacinput::REPAIR, CMD_REPAIR},
                                              {tacinput::JAMMING, CMD_JAMMING},      {tacinput::AIR_DROP, CMD_AIR_DROP},
                                              {tacinput::BUILD_BRIDGE, CMD_BUILD_BRIDGE}, {tacinput::MERGE, CMD_MERGE}};
+            constexpr int NO_SLOT = -1, OWN_SLOT = 0; // the window's own slot: carried, not read
             for (const auto& pv : PREVIEW)
                 if (pv[0] == e.kind)
                     Send(PrepareAgainOrder{
-                        pv[1], (e.kind == tacinput::DESTROY || e.kind == tacinput::MERGE) ? -1 : 0});
+                        pv[1], (e.kind == tacinput::DESTROY || e.kind == tacinput::MERGE) ? NO_SLOT : OWN_SLOT});
             return false;
         }
         if (e.sub == tacinput::UNFOCUS) {
@@ -714,19 +729,19 @@ bool GPlayer::TargetMenuChoice(const TacInputRecord& e)
             return false;
         Notify(m.notify);
         for (int v : m.sends)
-            if (v >= 0)
+            if (v != NO_CHOICE)
                 Send(WeaponChoiceOrder{v});
         if (e.kind == tacinput::DESTROY)
             Send(MarksOrder{MarksAction::ZERO});
-        if (m.answer >= 0)
-            PostAnswer(PrepareOrder{m.letter}, m.answer);
-        else if (m.answer == -1)
+        if (m.answer == POSTED)
             Post(PrepareOrder{m.letter});
-        else
+        else if (m.answer == SENT)
             Send(PrepareOrder{m.letter});
-        if (m.state == -1) {
+        else
+            PostAnswer(PrepareOrder{m.letter}, m.answer);
+        if (m.state == FINISH) {
             FinishSequence(true);
-        } else if (m.state >= 0) {
+        } else if (m.state != STAY) {
             step_ = m.step;
             SetState(m.state);
             if (e.kind == tacinput::BUILD_BRIDGE)

@@ -32,6 +32,8 @@ namespace ov::tactics {
 
 // The command results the map command window hands the controller (rules/mapwin/map_orders.h).
 namespace cmdresult = ov::rules::cmdresult;
+// The weapon choice's values (WeaponChoiceOrder, rules/mapwin/map_orders.h).
+namespace weaponchoice = ov::rules::weaponchoice;
 
 // An input record: kind (command code), two values and a sub-kind.
 struct TacInputRecord

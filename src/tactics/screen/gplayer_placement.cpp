@@ -82,7 +82,7 @@ bool GPlayer::InputPlacement(const TacInputRecord& e)
     if (SelectTroopLocked(side, index)) {
         Notify(tacnotice::UNIT_SELECTED);
         Send(SelectTroopOrder{side, index});
-        Send(WeaponChoiceOrder{1});
+        Send(WeaponChoiceOrder{weaponchoice::ATTACK});
         SendApp(ov::MSG_MESSAGE_FLAG, port_->PlacementHint(side, index) ? 1 : 0);
         placementPending_ = true;
         return true;

@@ -88,7 +88,7 @@ bool GPlayer::InputTargetHex(const TacInputRecord& e)
         } else if (e.sub == tacinput::PLAIN) {
             Notify(tacnotice::DESTROY);
             Send(WeaponSlotOrder{CMD_ATTACK});
-            Send(WeaponChoiceOrder{4});
+            Send(WeaponChoiceOrder{weaponchoice::DESTROY});
             Send(MarksOrder{MarksAction::ZERO});
             PostAnswer(PrepareOrder{CMD_DESTROY}, tacstep::DESTROY_TARGET);
             SetState(kAwaitResult);

@@ -164,11 +164,23 @@ bool GMainWinTactics::HandToChild(int id, uint32_t message, uintptr_t a, intptr_
     return true;
 }
 
+bool GMainWinTactics::HandAnswerToChild(int id, const ov::rules::ScreenAnswer& answer, int mode)
+{
+    const ov::rules::ScreenAnswerMessage m = ov::rules::ScreenAnswerToMessage(answer);
+    return HandToChild(id, m.message, m.a, m.b, ov::rules::AnswerEvent(answer), mode);
+}
+
 void GMainWinTactics::MarkPackedHex(int kind, uintptr_t packed)
 {
     int col, row;
-    if (!UnpackHex(packed, &col, &row))
-        return; // 0xFFFF in either half: no hex
+    if (UnpackHex(packed, &col, &row)) // 0xFFFF in either half: no hex
+        MarkHex(kind, col, row);
+}
+
+void GMainWinTactics::MarkHex(int kind, int col, int row)
+{
+    if (col < 0 || row < 0)
+        return;
     marks_.push_back({kind, col, row, 0, 0});
     if (GMap* map = MapView())
         map->SetMark(kind, col, row);
@@ -234,50 +246,10 @@ struct GMainWinTactics::Messages
         return 1;
     }
 
-    // The thinking window of a computer side's turn.
-    static int ThinkingStart(GMainWinTactics& s, const Message& m)
-    {
-        s.OnThinkingStart(int(m.a));
-        return 1;
-    }
-    static int ThinkingEnd(GMainWinTactics& s, const Message& m)
-    {
-        s.OnThinkingEnd(EventOf(m.a));
-        return 1;
-    }
-    static int ThinkProgress(GMainWinTactics& s, const Message& m)
-    {
-        s.OnThinkProgress(int(m.a), int(m.b));
-        return 1;
-    }
-
-    // The map refresh step: a scroll the turn thread waits on is done.
-    static int MapRefreshed(GMainWinTactics& s, const Message&)
-    {
-        if (s.doc_)
-            s.doc_->turn().releaseScrollEvent();
-        return 1;
-    }
-
     // Message 1166: the save question opens with the event of the first word.
     static int SaveQuestion(GMainWinTactics& s, const Message& m)
     {
         s.HandToChild(tacchild::SAVE_QUESTION, m.id, m.a, m.b, EventOf(m.a), 2);
-        return 1;
-    }
-
-    // Message 1167: questions 13-16 by their dialogs; any other is answered 1 (No).
-    static int Question(GMainWinTactics& s, const Message& m)
-    {
-        const int q = int(m.a);
-        const int id = (q == 13 || q == 15) ? tacchild::DIALOG_13
-                       : q == 14            ? tacchild::DIALOG_14
-                       : q == 16            ? tacchild::DIALOG_16
-                                            : -1;
-        if (id < 0)
-            Answer(m.Event(), 1);
-        else
-            s.HandToChild(id, m.id, m.a, m.b, m.Event(), 2);
         return 1;
     }
 
@@ -313,14 +285,6 @@ struct GMainWinTactics::Messages
         return 1;
     }
 
-    static int TroopList(GMainWinTactics& s, const Message& m)
-    {
-        if (TacticalMapScene* scene = s.Scene())
-            scene->AddPiecesFromDocument();
-        Signal(m.Event());
-        return 1;
-    }
-
     // The occurrences of a command, in their order: turn start and end go to
     // the event manager, the others are kept as reports and trigger events.
     static int Occurrences(GMainWinTactics& s, const Message& m)
@@ -344,22 +308,11 @@ struct GMainWinTactics::Messages
         return 1;
     }
 
-    static int StackChoice(GMainWinTactics& s, const Message& m)
-    {
-        return s.OnStackChoice(reinterpret_cast<const TacChoiceRequest*>(m.a), m.Event());
-    }
-
     static int StackPopupOption(GMainWinTactics& s, const Message&)
     {
         if (auto* port = dynamic_cast<TacStackPopupPort*>(s.FindChild(tacchild::STACK_POPUP)))
             port->SetCallerFlag(1);
         return s.FindChild(tacchild::STACK_POPUP) ? 1 : 0;
-    }
-
-    static int Forecast(GMainWinTactics& s, const Message& m)
-    {
-        s.OnForecastRequest(reinterpret_cast<const TacForecastRequest*>(m.a), m.Event());
-        return 1;
     }
 
     static int ForecastCancel(GMainWinTactics& s, const Message&)
@@ -369,11 +322,6 @@ struct GMainWinTactics::Messages
             w->SetVisible(false);
         }
         return 1;
-    }
-
-    static int Placement(GMainWinTactics& s, const Message& m)
-    {
-        return s.OnPlacementRequest(m.a, m.Event());
     }
 
     // The game is over: the result shows when the screen is idle again.
@@ -399,12 +347,6 @@ struct GMainWinTactics::Messages
             Signal(m.Event());
         else
             s.ShowWarning(number, m.Event(), m.id, m.a);
-        return 1;
-    }
-
-    static int SystemMessage(GMainWinTactics& s, const Message& m)
-    {
-        s.ShowWarning(int(m.a), m.Event(), m.id, m.a);
         return 1;
     }
 
@@ -462,24 +404,6 @@ struct GMainWinTactics::Messages
         return 1;
     }
 
-    static int KeepMapCommandValue(GMainWinTactics&, const Message& m)
-    {
-        g_mapCommandValue = int(m.a);
-        return 1;
-    }
-
-    // With scenario events the request waits for them (the event step
-    // signals it); the flag asks for the events of a priority report.
-    static int Sync(GMainWinTactics& s, const Message& m)
-    {
-        zqCEvent* ev = m.Event();
-        if (s.doc_ && s.doc_->HasScenarioEvents() && !s.startRequest_ && ev)
-            s.KeepStartRequest(ev, m.a != 0);
-        else
-            Signal(ev);
-        return 1;
-    }
-
     // The occupation dialog with its five values; without them nothing shows.
     static int Occupation(GMainWinTactics& s, const Message& m)
     {
@@ -490,40 +414,9 @@ struct GMainWinTactics::Messages
         return 1;
     }
 
-    static int InputPhase(GMainWinTactics& s, const Message& m)
-    {
-        GPlayer* p = s.CurrentPlayer();
-        intptr_t rest = m.b;
-        if (m.a == 2) {
-            if (p)
-                p->SetResultFlag(m.b != 0);
-            rest = 0;
-        }
-        if (p && !p->IsAutoControlled())
-            p->SetCommandResult(int(m.a));
-        if (rest)
-            s.PostInput(tacinput::RESULT);
-        return 1;
-    }
-
-    static int ScreenRefreshed(GMainWinTactics&, const Message& m)
-    {
-        Signal(EventOf(m.a));
-        return 1;
-    }
-
     static int SignalOnly(GMainWinTactics&, const Message& m)
     {
         Signal(m.Event());
-        return 1;
-    }
-
-    // The hex refresh step: the hex is in view, the scroll's waiter goes on.
-    static int ShowHex(GMainWinTactics& s, const Message& m)
-    {
-        s.MarkPackedHex(4, m.a);
-        if (s.doc_)
-            s.doc_->turn().releaseScrollEvent();
         return 1;
     }
 
@@ -595,6 +488,142 @@ struct GMainWinTactics::Messages
         }
         return 1;
     }
+    // --- The map command window's answers, as values ---
+
+    // The thinking window of a computer side's turn.
+    static int Take(GMainWinTactics& s, const ov::rules::CommandFlagAnswer& x)
+    {
+        s.OnThinkingStart(x.flag);
+        return 1;
+    }
+    static int Take(GMainWinTactics& s, const ov::rules::OrderEndedAnswer& x)
+    {
+        s.OnThinkingEnd(x.done);
+        return 1;
+    }
+    static int Take(GMainWinTactics& s, const ov::rules::CommandPanelAnswer& x)
+    {
+        s.OnThinkProgress(x.percent, x.flag);
+        return 1;
+    }
+
+    // The map refresh step: a scroll the turn thread waits on is done.
+    static int Take(GMainWinTactics& s, const ov::rules::MapRefreshAnswer&)
+    {
+        if (s.doc_)
+            s.doc_->turn().releaseScrollEvent();
+        return 1;
+    }
+
+    static int Take(GMainWinTactics& s, const ov::rules::TroopListAnswer& x)
+    {
+        if (TacticalMapScene* scene = s.Scene())
+            scene->AddPiecesFromDocument();
+        Signal(x.done);
+        return 1;
+    }
+
+    static int Take(GMainWinTactics& s, const ov::rules::ChoiceListAnswer& x)
+    {
+        return s.OnStackChoice(reinterpret_cast<const TacChoiceRequest*>(x.request), x.done);
+    }
+
+    static int Take(GMainWinTactics& s, const ov::rules::ForecastAnswer& x)
+    {
+        s.OnForecastRequest(reinterpret_cast<const TacForecastRequest*>(x.request), x.done);
+        return 1;
+    }
+
+    static int Take(GMainWinTactics& s, const ov::rules::PlaceAnswer& x) { return s.OnPlacementRequest(x); }
+
+    // The merge dialog answers the waiting map command thread itself.
+    static int Take(GMainWinTactics& s, const ov::rules::MergeDialogAnswer& x)
+    {
+        s.HandAnswerToChild(tacchild::MERGE, x);
+        return 1;
+    }
+
+    // Questions 13-16 by their dialogs; any other is answered 1 (No).
+    static int Take(GMainWinTactics& s, const ov::rules::QuestionAnswer& x)
+    {
+        const int q = x.question;
+        const int id = (q == 13 || q == 15) ? tacchild::DIALOG_13
+                       : q == 14            ? tacchild::DIALOG_14
+                       : q == 16            ? tacchild::DIALOG_16
+                                            : -1;
+        if (id < 0)
+            Answer(x.done, 1);
+        else
+            s.HandAnswerToChild(id, x, 2);
+        return 1;
+    }
+
+    static int Take(GMainWinTactics& s, const ov::rules::ArmamentAnswer& x)
+    {
+        s.HandAnswerToChild(tacchild::WEAPON_CHANGE, x);
+        return 1;
+    }
+
+    static int Take(GMainWinTactics& s, const ov::rules::SystemMessageAnswer& x)
+    {
+        s.ShowWarning(x.number, x.done, ov::REQ_SYSTEM_MESSAGE, ov::rules::ScreenAnswerToMessage(x).a);
+        return 1;
+    }
+
+    static int Take(GMainWinTactics&, const ov::rules::MapWindowAnswer& x)
+    {
+        g_mapCommandValue = x.window;
+        return 1;
+    }
+
+    // With scenario events the request waits for them (the event step
+    // signals it); the flag asks for the events of a priority report.
+    static int Take(GMainWinTactics& s, const ov::rules::SyncAnswer& x)
+    {
+        if (s.doc_ && s.doc_->HasScenarioEvents() && !s.startRequest_ && x.done)
+            s.KeepStartRequest(x.done, x.flag != 0);
+        else
+            Signal(x.done);
+        return 1;
+    }
+
+    // The command result goes to a side controller the player drives; with
+    // a production result the flag is the production panel's result flag,
+    // with any other a nonzero flag posts the controller's next step.
+    static int Take(GMainWinTactics& s, const ov::rules::InputPhaseAnswer& x)
+    {
+        GPlayer* p = s.CurrentPlayer();
+        intptr_t rest = x.flag;
+        if (x.result == cmdresult::PRODUCTION) {
+            if (p)
+                p->SetResultFlag(x.flag != 0);
+            rest = 0;
+        }
+        if (p && !p->IsAutoControlled())
+            p->SetCommandResult(x.result);
+        if (rest)
+            s.PostInput(tacinput::RESULT);
+        return 1;
+    }
+
+    static int Take(GMainWinTactics&, const ov::rules::ScreenRefreshAnswer& x)
+    {
+        Signal(x.done);
+        return 1;
+    }
+
+    // The hex refresh step: the hex is in view, the scroll's waiter goes on.
+    static int Take(GMainWinTactics& s, const ov::rules::ShowHexAnswer& x)
+    {
+        s.MarkHex(4, x.col, x.row);
+        if (s.doc_)
+            s.doc_->turn().releaseScrollEvent();
+        return 1;
+    }
+
+    // Notices that need nothing more of the screen.
+    static int Take(GMainWinTactics&, const ov::rules::WeaponChoiceAnswer&) { return 1; }
+    static int Take(GMainWinTactics&, const ov::rules::DamageAnswer&) { return 1; }
 };
 
 GMainWinTactics::Messages::Handler GMainWinTactics::Messages::Find(uint32_t id)
@@ -606,57 +635,37 @@ GMainWinTactics::Messages::Handler GMainWinTactics::Messages::Find(uint32_t id)
     };
     using M = Messages;
     static constexpr Entry TABLE[] = {
-        {ov::MSG_COMMAND_FLAG, &M::ThinkingStart},
-        {ov::MSG_ORDER_ENDED, &M::ThinkingEnd},
-        {ov::MSG_COMMAND_PANEL, &M::ThinkProgress},
-        {ov::MSG_MAP_REFRESH, &M::MapRefreshed},
         {ov::MSG_UNIT_INFO_REFRESH, &M::Acknowledge},
         {ov::MSG_SHOW_SIDE, &M::Acknowledge},
         {ov::MSG_REFRESH_PANELS, &M::Acknowledge},
         {ov::MSG_REFRESH_DONE, &M::Acknowledge},
         {ov::MSG_MAP_RESET_DONE, &M::Acknowledge},
         {ov::MSG_SHOW_SIDE_2, &M::Acknowledge},
-        {ov::REQ_WEAPON_CHOICE, &M::Acknowledge},
-        {ov::MSG_DAMAGE, &M::Acknowledge},
-        {ov::MSG_SCREEN_1255, &M::Acknowledge},
+        {ov::MSG_SCREEN_NO_EFFECT, &M::Acknowledge},
         {ov::MSG_BRIDGE_MARK, &M::Acknowledge},
         {ov::MSG_BUILT, &M::Acknowledge},
         {ov::MSG_ROUTE_WALKED, &M::Acknowledge},
         {ov::MSG_SUPPLY_DIALOG, &M::ToChild<tacchild::SUPPLY>},
         {ov::MSG_RESUPPLY_DIALOG, &M::ToChild<tacchild::SUPPLY>},
-        // The merge dialog answers the waiting map command thread itself.
-        {ov::REQ_MERGE_DIALOG, &M::ToChild<tacchild::MERGE>},
         {ov::REQ_DIALOG_41, &M::SaveQuestion},
-        {ov::REQ_DIALOG, &M::Question},
         {ov::MSG_TROOP_ADDED, &M::TroopAdded},
         {ov::MSG_TROOP_DEPLOYED, &M::TroopDeployed},
-        {ov::MSG_TROOP_LIST, &M::TroopList},
         {ov::REQ_OCCURRENCES, &M::Occurrences},
-        {ov::REQ_LIST, &M::StackChoice},
         {ov::MSG_STACK_POPUP_OPTION, &M::StackPopupOption},
-        {ov::REQ_FORECAST, &M::Forecast},
         {ov::MSG_FORECAST_CANCEL, &M::ForecastCancel},
-        {ov::REQ_PLACE, &M::Placement},
-        {ov::REQ_ARMAMENT, &M::ToChild<tacchild::WEAPON_CHANGE>},
         {ov::REQ_GAME_OVER_OPEN, &M::GameOver},
         {ov::REQ_GAME_OVER, &M::GameOver},
         {ov::REQ_BATTLE_3D, &M::RealFight},
         {ov::REQ_WARNING, &M::Warning},
-        {ov::REQ_SYSTEM_MESSAGE, &M::SystemMessage},
         {ov::MSG_SOUND_EFFECT, &M::SoundEffect},
         {ov::MSG_CHARACTER_VOICE, &M::CharacterVoice},
         {ov::REQ_BATTLE_RESULT, &M::BattleResult},
         {ov::MSG_PHASE_END, &M::PhaseEnd},
         {ov::REQ_PHASE_START, &M::PhaseStart},
         {ov::REQ_PRODUCTION, &M::Production},
-        {ov::REQ_MAP_WINDOW, &M::KeepMapCommandValue},
-        {ov::REQ_SYNC, &M::Sync},
         {ov::REQ_OCCUPATION, &M::Occupation},
         {ov::MSG_INCOME, &M::ToChild<tacchild::INCOME>},
         {ov::REQ_DIALOG_38, &M::ToChild<tacchild::END_TURN_DIALOG, 2>},
-        {ov::REQ_INPUT_PHASE, &M::InputPhase},
-        {ov::REQ_SCREEN_REFRESH, &M::ScreenRefreshed},
-        {ov::MSG_SHOW_HEX, &M::ShowHex},
         {ov::MSG_DESTROYED, &M::HexHit},
         {ov::MSG_STRAY_IMPACT, &M::HexHit},
         {ov::MSG_ATTACK, &M::AttackMarks},
@@ -684,6 +693,9 @@ int GMainWinTactics::HandleMessage(uint32_t message, uintptr_t a, intptr_t b)
 {
     // Occurrences the rules' threads reported go first, in their order.
     events_.ApplyPostedReports();
+    // The map command window's answers are read from their words here only.
+    if (const auto answer = ov::rules::ScreenAnswerFromMessage(message, a, b))
+        return std::visit([this](const auto& x) { return Messages::Take(*this, x); }, *answer);
     const Messages::Handler handler = Messages::Find(message);
     return handler ? handler(*this, {message, a, b}) : 0;
 }
@@ -761,17 +773,18 @@ int GMainWinTactics::OnStackChoice(const TacChoiceRequest* request, zqCEvent* ev
     return 1;
 }
 
-int GMainWinTactics::OnPlacementRequest(uintptr_t packed, zqCEvent* ev)
+int GMainWinTactics::OnPlacementRequest(const ov::rules::PlaceAnswer& place)
 {
     AWindow* panel = FindChild(tacchild::FORM_PANEL);
-    int col = -1, row = -1;
-    if (!panel || !doc_ || !UnpackHex(packed, &col, &row)) {
+    zqCEvent* ev = place.done;
+    const int col = place.col, row = place.row;
+    if (!panel || !doc_ || col < 0 || row < 0) {
         Signal(ev);
         return 0;
     }
     const int side = doc_->turn().phase().GetCurrentSide();
     if (const int warning = PlacementWarningOf(*doc_, side, col, row)) {
-        ShowWarning(warning, ev, ov::REQ_PLACE, packed);
+        ShowWarning(warning, ev, ov::REQ_PLACE, ov::rules::ScreenAnswerToMessage(place).a);
         return 1;
     }
     if (GPlayer* p = CurrentPlayer())
@@ -784,7 +797,8 @@ int GMainWinTactics::OnPlacementRequest(uintptr_t packed, zqCEvent* ev)
         form->Setup(0, col, row);
         form->SetDoneEvent(ev);
     } else {
-        HandToChild(tacchild::FORM_PANEL, ov::REQ_PLACE, packed, 0, ev, 0);
+        // The panel takes the hex word and the event apart (no event word).
+        HandToChild(tacchild::FORM_PANEL, ov::REQ_PLACE, ov::rules::ScreenAnswerToMessage(place).a, 0, ev, 0);
     }
     panel->Open(0);
     return 1;

@@ -10,6 +10,7 @@
 #include "tactics/screen/gplayer.h"
 #include "tactics/screen/tac_hud_ports.h"
 #include "tactics/screen/tac_human_port.h"
+#include "rules/mapwin/map_answers.h"
 #include "tactics/screen/tac_requests.h"
 #include "tactics/screen/tactics_screen_base.h"
 #include "tactics/standin/tac_battle_view.h"
@@ -386,9 +387,14 @@ private:
                      int mode = 0);
     GPlayer* CurrentPlayer() const { return Player(currentSide_); }
     void PostInput(int code);
-    // The rules' messages by a table of handlers, one a message or a group
-    // answered alike (tactics_messages.cpp).
+    // The rules' messages: the map command window's answers as values
+    // (ov::rules::ScreenAnswerFromMessage), each by its handler, and the
+    // others by a table of handlers, one a message or a group answered alike
+    // (tactics_messages.cpp).
     int HandleMessage(uint32_t message, uintptr_t a, intptr_t b);
+    // Hands an answer to a child in its words, or signals its event when the
+    // child is missing.
+    bool HandAnswerToChild(int id, const ov::rules::ScreenAnswer& answer, int mode = 0);
     struct Messages;
     void OnForecastRequest(const TacForecastRequest* request, ov::model::zqCEvent* ev);
     // The warning dialog (child 50) shows the message and signals ev when it closes.
@@ -397,8 +403,10 @@ private:
     // 1187: the stack popup's choice; 1192: a placement at a hex (0 when
     // nothing could show, the event signalled).
     int OnStackChoice(const TacChoiceRequest* request, ov::model::zqCEvent* ev);
-    int OnPlacementRequest(uintptr_t packed, ov::model::zqCEvent* ev);
+    int OnPlacementRequest(const ov::rules::PlaceAnswer& place);
     void MarkPackedHex(int kind, uintptr_t packed);
+    // Marks the hex (nothing for no hex, -1).
+    void MarkHex(int kind, int col, int row);
     void UpdateWeatherDisplay();
     void AdvanceCalendarStep();
     void ChooseNextWeather();
