@@ -105,6 +105,9 @@ void GWinHalvekRF::Open(int mode)
         info->Open(0);
     screen_->ShowHudWindows(false);
     screen_->ShowKeyAssignFrame(false);
+    // Only the scene and the fight's overlay show: the command strip, the
+    // land panel and the footer stay open under it, their layouts hidden.
+    screen_->ShowStripAndFooter(false);
     if (AWindow* s = screen_->Screen()) {
         if (s->GetFocusChild() != this)
             s->SaveFocus();
@@ -127,6 +130,7 @@ void GWinHalvekRF::Close(int mode)
     if (AWindow* info = screen_->Child(CHILD_FIGHT_INFO))
         info->Close(0);
     screen_->ShowKeyAssignFrame(true);
+    screen_->ShowStripAndFooter(true);
     if (AWindow* s = screen_->Screen())
         s->SetFocusChild(screen_->Child(CHILD_MAP));
 }

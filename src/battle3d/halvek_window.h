@@ -3,7 +3,11 @@
 // fight into the scene's set-up and opens the window; each drawn frame runs
 // one frame of the battle application; on the sixth drawn frame that finds
 // the scene finished the window closes, which signals the turn thread's
-// event once and lets the map update again.
+// event once and lets the map update again. While it is open only the scene
+// and the real-fight overlay (child 73) draw: the heads-up windows, the
+// key-assignment frame, the command strip, the land panel and the footer are
+// hidden, and the strip, the land panel and the footer show again as they
+// were when it closes.
 //
 // The engine's application calls are spelt Init, Frame, Shutdown and
 // SetSoundHooks here (the application's start, frame, stop and sound

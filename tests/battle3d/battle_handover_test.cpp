@@ -14,6 +14,13 @@
 #include "tactical_windows/hq_map.h"
 #include "tactical_windows/hud_kinds.h"
 #include "tactical_windows/info_panel.h"
+#include "app/footer_util.h"
+#include "engine/ui/ui_player.h"
+#include "engine/ui/ui_player_mgr.h"
+#include "info_windows/command_panel.h"
+
+#include <algorithm>
+#include <vector>
 
 #include <atomic>
 #include <cstring>
@@ -207,6 +214,76 @@ TEST_F(BattleHandoverWithPanel, TheHeadsUpWindowsStayHiddenWhileTheFightIsShown)
     screen->RunHudStep();
     EXPECT_FALSE(screen->HudHidden());
     EXPECT_FALSE(HqMap()->IsClosed());
+}
+
+// With the command strip still open (the attack it gave is being carried
+// out) and the footer shown: the strip, the land panel and the footer draw
+// their layouts apart from their windows, so the fight hides them itself,
+// and shows again exactly the ones that showed before once it closes.
+struct BattleHandoverWithStrip : BattleHandover
+{
+    void BeforeScreen() override
+    {
+        BattleHandover::BeforeScreen();
+        ov::ui::CreateUIPlayerMgr();
+        SetTacticsChildCreator(tacchild::COMMAND_MENU, [](int) -> GWindow* {
+            return new ov::info_windows::DrawMnuParts(0, 0, 0, 0);
+        });
+    }
+    void TearDown() override
+    {
+        BattleHandover::TearDown();
+        ov::ui::DestroyUIPlayerMgr();
+    }
+    std::vector<ov::ui::UIPlayer*> ShownLayouts()
+    {
+        std::vector<ov::ui::UIPlayer*> shown;
+        for (ov::ui::UIPlayer* l : screen->StripAndFooterLayouts())
+            if (l->IsShown())
+                shown.push_back(l);
+        return shown;
+    }
+};
+
+TEST_F(BattleHandoverWithStrip, TheFightDrawsOverNoStripLandPanelOrFooterAndTheyComeBackAfter)
+{
+    auto* strip = Child<ov::info_windows::DrawMnuParts>(tacchild::COMMAND_MENU);
+    ASSERT_NE(strip, nullptr);
+    ASSERT_NE(strip->StripLayout(), nullptr);
+    ASSERT_NE(strip->LandLayout(), nullptr);
+    ASSERT_NE(screen->Footer(), nullptr);
+    strip->Open(0);
+    for (const bool landShown : {true, false}) {
+        SCOPED_TRACE(landShown ? "land panel shown" : "land panel hidden");
+        strip->LandLayout()->SetShown(landShown);
+        const std::vector<ov::ui::UIPlayer*> before = ShownLayouts();
+        auto shownBefore = [&](ov::ui::UIPlayer* l) { return std::find(before.begin(), before.end(), l) != before.end(); };
+        ASSERT_TRUE(shownBefore(strip->StripLayout()));
+        EXPECT_EQ(shownBefore(strip->LandLayout()), landShown);
+        // The footer's current layout draws, paused, under the open strip.
+        ASSERT_EQ(before.size(), landShown ? 3u : 2u);
+
+        ZezoZovevRecord record = HandedFight();
+        zqCEvent ev;
+        OnWorker([&] { Send(ov::REQ_BATTLE_3D, uintptr_t(&record), intptr_t(&ev)); });
+        screen->RunBattleViewStep();
+        ASSERT_TRUE(View()->IsVisible());
+        // The strip stays open (its frames keep the footer suspended), and
+        // nothing of it or of the footer draws over the scene.
+        for (int f = 0; f < 30; ++f) {
+            strip->FrameWork(0);
+            screen->RunHudStep();
+            View()->DrawContents(0);
+            ASSERT_TRUE(ShownLayouts().empty()) << "frame " << f;
+        }
+        EXPECT_TRUE(strip->IsVisible());
+        EXPECT_TRUE(screen->StripAndFooterHidden());
+        EXPECT_GT(DrawView(), 0);
+        EXPECT_EQ(ev.signalCount(), 1);
+        EXPECT_FALSE(screen->StripAndFooterHidden());
+        EXPECT_EQ(ShownLayouts(), before);
+        EXPECT_TRUE(strip->IsVisible());
+    }
 }
 
 struct BattleHandoverWithout3D : BattleHandover

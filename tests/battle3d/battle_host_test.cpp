@@ -50,6 +50,7 @@ public:
     }
     void ShowHudWindows(bool show) override { calls.push_back(show ? "hud on" : "hud off"); }
     void ShowKeyAssignFrame(bool show) override { calls.push_back(show ? "keys on" : "keys off"); }
+    void ShowStripAndFooter(bool show) override { calls.push_back(show ? "strip on" : "strip off"); }
 
     int time = 0, dayLength = 3;
     GWindow screen, forecast, info, map;
@@ -224,7 +225,7 @@ TEST_F(BattleHost, OpenAndCloseTellTheScreen)
     EXPECT_EQ(DrawUntilClosed(w), 6);
     EXPECT_FALSE(screen.info.IsVisible());
     EXPECT_EQ(screen.screen.GetFocusChild(), &screen.map);
-    EXPECT_EQ(screen.calls, (std::vector<std::string>{"hud off", "keys off", "keys on"}));
+    EXPECT_EQ(screen.calls, (std::vector<std::string>{"hud off", "keys off", "strip off", "keys on", "strip on"}));
 }
 
 TEST_F(BattleHost, DestroyedWhileShowingAFightLetsTheTurnThreadGo)

@@ -118,6 +118,9 @@ struct TacHudState
     bool thinkingDisplay = false;
     std::vector<int> thinkingHidden;
     std::vector<ov::ui::UIPlayer*> thinkingHiddenLayouts;
+    // The strip's and the footer's layouts hidden under the 3D fight.
+    bool stripFooterHidden = false;
+    std::vector<ov::ui::UIPlayer*> stripFooterHiddenLayouts;
     // The troop the unit table marked (-1, -1 none); the selection panel
     // shows it in place of the cursor hex.
     int highlightSide = -1, highlightIndex = -1;

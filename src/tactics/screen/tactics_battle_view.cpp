@@ -32,6 +32,7 @@ public:
     AWindow* Child(int id) override { return screen_.FindChild(id); }
     void ShowHudWindows(bool show) override { screen_.ShowHudWindows(show); }
     void ShowKeyAssignFrame(bool show) override { screen_.ShowKeyAssignFrame(show); }
+    void ShowStripAndFooter(bool show) override { screen_.ShowStripAndFooter(show); }
 
 private:
     GMainWinTactics& screen_;

@@ -77,14 +77,45 @@ void GMainWinTactics::EnterThinkingDisplay()
 std::vector<UIPlayer*> GMainWinTactics::ThinkingLayouts()
 {
     std::vector<UIPlayer*> layouts;
-    for (int id : {tacchild::PANEL, tacchild::COMMAND_MENU})
-        if (auto* holder = dynamic_cast<const TacLayoutHolder*>(FindChild(id)))
-            holder->AppendLayouts(layouts);
+    if (auto* holder = dynamic_cast<const TacLayoutHolder*>(FindChild(tacchild::PANEL)))
+        holder->AppendLayouts(layouts);
+    const std::vector<UIPlayer*> rest = StripAndFooterLayouts();
+    layouts.insert(layouts.end(), rest.begin(), rest.end());
+    return layouts;
+}
+
+std::vector<UIPlayer*> GMainWinTactics::StripAndFooterLayouts()
+{
+    std::vector<UIPlayer*> layouts;
+    if (auto* holder = dynamic_cast<const TacLayoutHolder*>(FindChild(tacchild::COMMAND_MENU)))
+        holder->AppendLayouts(layouts);
     if (const CFooterUtil* footer = Footer())
         for (int slot = 0; slot < footer->GetLayoutCount(); ++slot)
             if (UIPlayer* layout = footer->GetLayout(slot))
                 layouts.push_back(layout);
     return layouts;
+}
+
+void GMainWinTactics::ShowStripAndFooter(bool show)
+{
+    if (show != hud_.stripFooterHidden)
+        return; // already so
+    hud_.stripFooterHidden = !show;
+    if (!show) {
+        hud_.stripFooterHiddenLayouts.clear();
+        for (UIPlayer* layout : StripAndFooterLayouts())
+            if (layout->IsShown()) {
+                layout->SetShown(false);
+                hud_.stripFooterHiddenLayouts.push_back(layout);
+            }
+        return;
+    }
+    // Only layouts that still belong to the windows are shown again.
+    const std::vector<UIPlayer*> layouts = StripAndFooterLayouts();
+    for (UIPlayer* layout : hud_.stripFooterHiddenLayouts)
+        if (std::find(layouts.begin(), layouts.end(), layout) != layouts.end())
+            layout->SetShown(true);
+    hud_.stripFooterHiddenLayouts.clear();
 }
 
 void GMainWinTactics::LeaveThinkingDisplay()

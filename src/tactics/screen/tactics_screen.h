@@ -251,6 +251,13 @@ public:
     // back around a window over the map; acts only on a change.
     void ShowHudWindows(bool show);
     bool HudHidden() const { return hudHidden_; }
+    // The command strip and land panel (child 2) and the footer draw their
+    // layouts apart from their windows: a window over the whole screen (the
+    // 3D fight) hides the shown ones (false) and shows exactly those again
+    // (true); acts only on a change.
+    void ShowStripAndFooter(bool show);
+    bool StripAndFooterHidden() const { return hud_.stripFooterHidden; }
+    std::vector<ov::ui::UIPlayer*> StripAndFooterLayouts();
     // The withdrawal question (child 37) answered 0: the side gives up and
     // its turn ends.
     void OnTurnEndNotify(int value);

@@ -40,6 +40,10 @@ public:
     virtual ov::app::AWindow* Child(int id) = 0;
     virtual void ShowHudWindows(bool show) = 0;
     virtual void ShowKeyAssignFrame(bool show) = 0;
+    // The command strip's, the land panel's and the footer's layouts, which
+    // draw apart from their windows: hidden while the fight is shown and the
+    // ones hidden shown again after. A screen without them has nothing to do.
+    virtual void ShowStripAndFooter(bool) {}
 };
 
 // The 3D battle window as the screen sees it.
