@@ -238,6 +238,8 @@ bool CarriesInto(KVORDocument& doc, int carrierSide, int carrierIndex, int side,
     if (c.CanCarryTroop(doc, side, index))
         return true;
     for (int e = 0; e < 8; ++e) {
+        if ((c.cargo[size_t(e)] & 0x7FFF) == 0)
+            continue; // an empty entry
         int cs = carrierSide; // an entry without the side-8 bit is of the carrier's side
         int n = c.GetCargoEntry(e, cs);
         if (n > 0 && CarriesInto(doc, cs, n - 1, side, index, depth + 1))
