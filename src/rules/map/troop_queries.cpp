@@ -68,10 +68,16 @@ bool CanFireAdjacentAtLayer(KVORDocument& doc, int code, int index, int layer)
 
 LayerReaches GetLayerReaches(KVORDocument& doc, int code, int index, unsigned layerBits)
 {
-    LayerReaches out;
     const TroopRecord& t = Troop(doc, code, index);
     const WeaponInfo_t* w = t.Weapon(doc);
-    if (!w || !t.IsValue58NotAtHundred(doc))
+    return w ? GetLayerReaches(doc, t, *w, layerBits) : LayerReaches{};
+}
+
+LayerReaches GetLayerReaches(KVORDocument& doc, const TroopRecord& t, const WeaponInfo_t& weapon, unsigned layerBits)
+{
+    LayerReaches out;
+    const WeaponInfo_t* const w = &weapon;
+    if (!t.IsValue58NotAtHundred(doc))
         return out;
     // Each loaded slot's answers are read off the one armament record they
     // come from: a skilled record's own adjusted copy, else the armament
