@@ -247,7 +247,17 @@ struct TroopZoneRecord
     int32_t ecmRadius = 0;
     std::array<Zone, 8> zones{};
     bool empty() const { return zoneCount == 0 && !hasEcm; }
-    bool operator==(const TroopZoneRecord&) const = default;
+    // Equal walks: the zones past the count are not walked (and stay zero).
+    bool operator==(const TroopZoneRecord& o) const
+    {
+        if (col != o.col || row != o.row || visible != o.visible || group != o.group ||
+            zoneCount != o.zoneCount || hasEcm != o.hasEcm || ecmRadius != o.ecmRadius)
+            return false;
+        for (size_t z = 0; z < zoneCount && z < zones.size(); ++z)
+            if (!(zones[z] == o.zones[z]))
+                return false;
+        return true;
+    }
 };
 
 // The records of the last refresh, per side and troop slot, and the write

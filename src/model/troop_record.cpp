@@ -2,6 +2,8 @@
 
 #include "engine/core/byte_io.h"
 
+#include <cstring>
+
 using namespace ov::core;
 
 namespace ov::model {
@@ -113,7 +115,13 @@ bool TroopRecord::IsValid() const
 
 bool TroopRecord::IsActive() const
 {
-    return presence == 1 && !(flags & TROOP_RESERVE) && HasCharacter() && CountMembers() > 0;
+    // Any member at all: the ten strengths read as two words, not counted.
+    static_assert(sizeof(members) == 10);
+    uint64_t first = 0;
+    uint16_t last = 0;
+    std::memcpy(&first, members.data(), sizeof first);
+    std::memcpy(&last, members.data() + sizeof first, sizeof last);
+    return presence == 1 && !(flags & TROOP_RESERVE) && HasCharacter() && (first | last) != 0;
 }
 
 int TroopRecord::CountMembers() const

@@ -195,7 +195,7 @@ TroopZoneRecord ZoneRecordOf(KVORDocument& doc, int code, int index, int view)
     }
     if (!layerBits && !w->IsFlag27Set())
         return rec; // neither intercepts nor jams
-    const LayerReaches reaches = layerBits ? GetLayerReaches(doc, code, index, layerBits) : LayerReaches{};
+    const LayerReaches reaches = layerBits ? GetLayerReaches(doc, t, *w, layerBits) : LayerReaches{};
     auto zone = [&](int layerCode, int interceptCode, int reach) {
         int r = reaches.range[size_t(layerCode)];
         if (r <= 0)

@@ -1,7 +1,10 @@
 // Troop questions of the command, movement and battle rules.
 #include "rules/map/troop_queries.h"
 
+#include "model/skilled_weapon.h"
+
 #include <algorithm>
+#include <bit>
 
 namespace ov::rules {
 
@@ -65,19 +68,35 @@ bool CanFireAdjacentAtLayer(KVORDocument& doc, int code, int index, int layer)
 
 LayerReaches GetLayerReaches(KVORDocument& doc, int code, int index, unsigned layerBits)
 {
-    LayerReaches out;
     const TroopRecord& t = Troop(doc, code, index);
     const WeaponInfo_t* w = t.Weapon(doc);
-    if (!w || !t.IsValue58NotAtHundred(doc))
+    return w ? GetLayerReaches(doc, t, *w, layerBits) : LayerReaches{};
+}
+
+LayerReaches GetLayerReaches(KVORDocument& doc, const TroopRecord& t, const WeaponInfo_t& weapon, unsigned layerBits)
+{
+    LayerReaches out;
+    const WeaponInfo_t* const w = &weapon;
+    if (!t.IsValue58NotAtHundred(doc))
         return out;
+    // Each loaded slot's answers are read off the one armament record they
+    // come from: a skilled record's own adjusted copy, else the armament
+    // table's record (none: every answer 0, so the slot adds nothing).
+    const WeaponInfoAddSkill_t* skilled = t.GetWeaponInfo();
+    const unsigned asked = layerBits & 0x1FFu;
     for (int s = 0; s < 5; ++s) {
-        if (!t.IsSlotLoaded(doc, s))
+        // Loaded: ammunition left in a used slot (IsSlotLoaded).
+        if (t.ammo[size_t(s)] == 0 || !w->IsSlotUsed(s))
             continue;
-        const bool missile = IsMissileKind(doc, *w, s);
-        const int reach = w->GetSlotArmsValue1(doc, s);
-        const bool close = (w->GetSlotArmsFlags(doc, s) & 0x01) != 0;
-        for (int l = 0; l < 9; ++l) {
-            if (!(layerBits & (1u << l)) || w->GetSlotAttack(doc, s, l) <= 0)
+        const ArmamentRecord* a = skilled ? &skilled->GetEntryConst(s) : w->GetSlotArmament(doc, s);
+        if (!a)
+            continue;
+        const bool missile = a->kind == 2 || a->kind == 3;
+        const int reach = a->armsValue1;
+        const bool close = (a->flags & 0x01) != 0;
+        for (unsigned bits = asked; bits; bits &= bits - 1) {
+            const int l = std::countr_zero(bits);
+            if (a->attack[l] == 0)
                 continue;
             if (!missile)
                 out.range[size_t(l)] = std::max(out.range[size_t(l)], reach);
@@ -225,6 +244,8 @@ bool CarriesInto(KVORDocument& doc, int carrierSide, int carrierIndex, int side,
     if (c.CanCarryTroop(doc, side, index))
         return true;
     for (int e = 0; e < 8; ++e) {
+        if ((c.cargo[size_t(e)] & 0x7FFF) == 0)
+            continue; // an empty entry
         int cs = carrierSide; // an entry without the side-8 bit is of the carrier's side
         int n = c.GetCargoEntry(e, cs);
         if (n > 0 && CarriesInto(doc, cs, n - 1, side, index, depth + 1))

@@ -27,6 +27,8 @@ struct LayerReaches
     std::array<bool, 9> adjacent{};
 };
 LayerReaches GetLayerReaches(KVORDocument& doc, int code, int index, unsigned layerBits);
+// The same of a troop record at hand and its weapon (t.Weapon(doc)).
+LayerReaches GetLayerReaches(KVORDocument& doc, const TroopRecord& t, const WeaponInfo_t& w, unsigned layerBits);
 // Largest range over loaded, armed, non-missile support slots (0x80 only when asked).
 int GetMaxSupportRange(KVORDocument& doc, int code, int index, bool artilleryOnly);
 
