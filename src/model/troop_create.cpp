@@ -132,9 +132,9 @@ int ChooseCharacter(KVORDocument& doc, int weapon, int side)
         const CharacterRecord* r = doc.corps().getCharacter(c);
         if (!r || (!r->HasIdFrom500() && (r->IsAboard() || r->IsDead())))
             return;
-        if (int(r->word629) < bestOrder) {
+        if (int(r->hiringCost) < bestOrder) {
             best = c;
-            bestOrder = r->word629;
+            bestOrder = r->hiringCost;
         }
     };
     for (int c = 0; c < kUsedCharacters; ++c)

@@ -499,7 +499,7 @@ CommitReport CommitToCorps(KVORDocument& doc, int side, int gradePercentage)
             if (!c->IsEnlisted())
                 c->flags &= uint8_t(~(ov::model::CHARACTER_DEAD | ov::model::CHARACTER_ABOARD));
             c->flags &= uint8_t(~ov::model::CHARACTER_IN_SORTIE);
-            c->byte606 = 0;
+            c->skillUsed = 0;
         }
     }
     // 6, 7. Funds, and the battle bonus values.
