@@ -75,12 +75,12 @@ void CopySide(KVORDocument& doc, const MapSideSetup& S, int j, SideRecord& R)
     R.weaponTableNo = S.bytes[45];
     R.profileNo1 = uint8_t(S.Kind() + 1);
     R.unitCapacity = uint16_t(S.UnitCount());
-    R.word122 = uint16_t(S.Word60());
+    R.productionLimit = uint16_t(S.Word60());
     R.treatyMask = S.TreatyBits();
     R.funds = S.StartingFunds();
     R.startingFunds = S.StartingFunds();
     R.state = S.InPlay() ? 1 : 0;
-    R.SetWords58(-1, -1);
+    R.SetResult(-1, -1);
     R.costPercent = S.InPlay() ? 100 : 0;
     std::memcpy(R.bytes128.data(), &S.bytes[54], 5);
     R.maxFunds = S.FundsLimit() < uint32_t(std::max(R.funds, 0)) ? uint32_t(R.funds) : S.FundsLimit();
