@@ -108,7 +108,7 @@ void CopyHex(const MapHexBytes& raw, HexRecord& H, HexOccupancy& O)
     O.baseLayer = M[10];
     H.owner1 = M[11] & 15;
     H.edgeKinds = {M[12], M[13], M[14]};
-    H.byte18 = M[16];
+    H.scenarioSideMask = M[16];
     H.mineMark = M[15];
     H.mineCount = M[16];
     H.sideMarkMask = M[17];
