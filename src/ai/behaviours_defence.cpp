@@ -35,7 +35,7 @@ int CapitalDefenceMinRing(KVORDocument& doc, int side)
     if (!RuleOption(doc, kOption1Production) || !RuleOption(doc, kOption18CapitalNeighbours))
         return 1;
     const auto& s = doc.sides().getSide(SideOfCode(side));
-    return RuleOption(doc, kOption6ProductionLimit) && s.word120 >= s.word122 ? 1 : 2;
+    return RuleOption(doc, kOption6ProductionLimit) && s.productionCount >= s.productionLimit ? 1 : 2;
 }
 
 bool KVORThinkTroop_DefenseCapital::tryInPlace()

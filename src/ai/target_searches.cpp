@@ -23,7 +23,7 @@ HexPos NeighbourOrSelf(KVORDocument& doc, int col, int row, int d)
 
 int HexScenarioSideMask(const KVORDocument& doc, int col, int row)
 {
-    return doc.map().getHex(col, row).byte18;
+    return doc.map().getHex(col, row).scenarioSideMask;
 }
 
 KVORHexRangeCheckFireTroopTarget::KVORHexRangeCheckFireTroopTarget(KVORDocument& doc, int side, int weapon,

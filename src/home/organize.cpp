@@ -707,7 +707,8 @@ int COrganize::CheckLimits() const
     if (doc_.sides().countValidTroops(side_) >= doc_.sides().getTroopCapacity(side_))
         return ORGANIZE_TROOP_CAPACITY;
     const model::SideRecord& s = doc_.sides().getSide(side_);
-    if (doc_.turn().getRuleOption(ov::model::kOption6ProductionLimit) && s.word120 >= s.word122)
+    if (doc_.turn().getRuleOption(ov::model::kOption6ProductionLimit) &&
+        s.productionCount >= s.productionLimit)
         return ORGANIZE_COUNT_LIMIT;
     if (!doc_.turn().getRuleOption(ov::model::kOption17Stowing))
         return ORGANIZE_OK;

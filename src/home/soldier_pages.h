@@ -8,7 +8,7 @@
 // `MyCorpsInfo_t::ReleaseCharacter` (in use cleared, every unit it crewed
 // loses it), a treatment is set by `SetCharacterTreatment`, the patients are
 // counted by `CountTreatedCharacters`; a character's portrait number is its
-// `specialNumber` word and its hiring cost the 16-bit `word629`, both from
+// `specialNumber` word and its hiring cost the 16-bit `hiringCost` word, both from
 // the character table.
 #pragma once
 

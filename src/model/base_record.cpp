@@ -20,20 +20,20 @@ template <class IO, class B> void BaseLayout(IO& io, B& b)
     io.num(12, b.count);
     io.num(13, b.landValue1);
     io.num(14, b.landValue3);
-    io.num(15, b.byte15);
+    io.num(15, b.unused15);
     for (int i = 0; i < 6; ++i) {
         io.num(16 + 4 * i, b.occupants[i].side1);
         io.num(18 + 4 * i, b.occupants[i].index);
     }
     io.num(40, b.destroyed);
-    io.num(41, b.byte41);
+    io.num(41, b.unused41);
     io.num(42, b.pictureNumber);
     io.num(44, b.pictureByte);
     io.num(45, b.linkKind1);
-    io.num(46, b.byte46);
+    io.num(46, b.baseByteA);
     io.num(47, b.setupOwner1);
     io.num(48, b.layerMask);
-    io.num(49, b.byte49);
+    io.num(49, b.unused49);
     io.num(50, b.stateFlags);
 }
 

@@ -30,17 +30,17 @@ struct BaseRecord
     uint8_t count = 0;      // the land's landValue1 at set-up (0: starts destroyed)
     uint8_t landValue1 = 0; // at set-up
     uint8_t landValue3 = 0; // at set-up
-    uint8_t byte15 = 0;
+    uint8_t unused15 = 0;   // +15, nothing reads or writes it
     std::array<BaseOccupant, 6> occupants{};
     uint8_t destroyed = 0;
-    uint8_t byte41 = 0;
+    uint8_t unused41 = 0; // +41, nothing reads or writes it
     uint16_t pictureNumber = 0;
     uint8_t pictureByte = 0;
     uint8_t linkKind1 = 0; // link kind + 1; set only for land 49
-    uint8_t byte46 = 0;
+    uint8_t baseByteA = 0; // +46: byte A of the map's base entry, as set up; nothing reads it
     uint8_t setupOwner1 = 0;
     uint8_t layerMask = 0; // non-zero: only weapons of these layers are served
-    uint8_t byte49 = 0;
+    uint8_t unused49 = 0;  // +49, nothing reads or writes it
     uint16_t stateFlags = 0; // bit 0: on the owner's supply line
 
     bool IsDestroyed() const { return destroyed != 0; }

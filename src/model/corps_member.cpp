@@ -67,12 +67,12 @@ bool CharacterRecord::CanUseLayer(int layer) const
 
 bool CharacterRecord::IsProtected() const
 {
-    return byte165 != 0;
+    return protectedFlag != 0;
 }
 
 int CharacterRecord::GetTypeRestriction() const
 {
-    return byte170;
+    return unitTypeRestriction;
 }
 
 int32_t CharacterRecord::GetLastSortieTurn() const
@@ -87,12 +87,12 @@ void CharacterRecord::SetLastSortieTurn(int32_t turn)
 
 int CharacterRecord::GetRecruitKind() const
 {
-    return byte171;
+    return recruitKind;
 }
 
 int CharacterRecord::GetRequiredStage() const
 {
-    return word625;
+    return requiredStage;
 }
 
 int CorpsUnitRecord::GetItem(int slot) const

@@ -20,34 +20,34 @@ template <class IO, class C> void CharacterLayout(IO& io, C& c)
     io.num(130, c.experience);
     io.num(134, c.layerValueA);
     io.num(146, c.layerValueB);
-    io.num(158, c.byte158);
+    io.num(158, c.unused158);
     io.num(159, c.layerMask);
-    io.num(160, c.byte160);
+    io.num(160, c.unused160);
     io.num(161, c.flags);
     io.num(162, c.number2);
     io.num(164, c.joined);
-    io.num(165, c.byte165);
+    io.num(165, c.protectedFlag);
     io.num(166, c.bytes166);
-    io.num(170, c.byte170);
-    io.num(171, c.byte171);
+    io.num(170, c.unitTypeRestriction);
+    io.num(171, c.recruitKind);
     io.num(172, c.cost);
     io.num(176, c.bytes176);
     io.num(584, c.skillEntry);
-    io.num(606, c.byte606);
+    io.num(606, c.skillUsed);
     io.num(607, c.bytes607);
     io.num(616, c.specialNumber);
-    io.num(618, c.byte618);
+    io.num(618, c.soldierTableValue);
     io.num(619, c.specialFlag);
-    io.num(620, c.byte620);
+    io.num(620, c.sixfoldLevel);
     io.num(621, c.bytes621);
-    io.num(625, c.word625);
-    io.num(627, c.byte627);
-    io.num(628, c.byte628);
-    io.num(629, c.word629);
+    io.num(625, c.requiredStage);
+    io.num(627, c.charaTableValue);
+    io.num(628, c.charaTableCode);
+    io.num(629, c.hiringCost);
     io.num(631, c.useByte);
     io.num(632, c.conditionValue);
     io.num(634, c.treatment);
-    io.num(635, c.byte635);
+    io.num(635, c.unused635);
 }
 
 template <class IO, class U> void UnitLayout(IO& io, U& u)
@@ -67,7 +67,7 @@ template <class IO, class U> void UnitLayout(IO& io, U& u)
     io.num(280, u.equipment);
     io.num(296, u.members);
     io.num(306, u.memberSlots);
-    io.num(307, u.byte307);
+    io.num(307, u.unused307);
     io.num(308, u.hangarSlot1);
 }
 

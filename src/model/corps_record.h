@@ -44,35 +44,45 @@ struct CharacterRecord
     uint32_t experience = 0;
     std::array<int16_t, 6> layerValueA{};
     std::array<int16_t, 6> layerValueB{};
-    uint8_t byte158 = 0;
+    uint8_t unused158 = 0; // +158, nothing reads or writes it
     uint8_t layerMask = 0;
-    uint8_t byte160 = 0;
+    uint8_t unused160 = 0; // +160, nothing reads or writes it
     uint8_t flags = 0;
     uint16_t number2 = 0;
     uint8_t joined = 0;
-    uint8_t byte165 = 0;
-    std::array<uint8_t, 4> bytes166{};
-    uint8_t byte170 = 0;
-    uint8_t byte171 = 0;
+    // +165: not 0 keeps the member: it cannot be released, does not fall with
+    // its troop and keeps a troop entry (the character table gives 255).
+    uint8_t protectedFlag = 0;
+    std::array<uint8_t, 4> bytes166{}; // +166: the last sortie turn (i32)
+    uint8_t unitTypeRestriction = 0;   // +170: 0 any, else the unit type + 1 it must use
+    // +171: 'c' never offered for hiring; 0 offered once enough stages are
+    // cleared; other: once the required stage is cleared.
+    uint8_t recruitKind = 0;
     int32_t cost = 0;
     std::array<uint8_t, 408> bytes176{};
     // Skill entry 0: target index (0xFFFF any), skill number (0 none), nine values.
     std::array<int16_t, 11> skillEntry{};
-    uint8_t byte606 = 0;
+    // +606: skill entry 0's use flag (0: the active skill is still available);
+    // cleared by a supply and by the results.
+    uint8_t skillUsed = 0;
     std::array<uint8_t, 9> bytes607{};
-    uint16_t specialNumber = 0; // 500-504: the five special officers
-    uint8_t byte618 = 0;
+    uint16_t specialNumber = 0;    // 500-504: the five special officers
+    uint8_t soldierTableValue = 0; // +618: the soldier table's value byte; nothing reads it
     uint8_t specialFlag = 0;
-    uint8_t byte620 = 0;
+    uint8_t sixfoldLevel = 0; // +620: a soldier template's level x 6
     std::array<uint8_t, 4> bytes621{};
-    uint16_t word625 = 0;
-    uint8_t byte627 = 0;
-    uint8_t byte628 = 0;
-    uint16_t word629 = 0;
+    uint16_t requiredStage = 0;  // +625: the stage number the recruit kind refers to
+    uint8_t charaTableValue = 0; // +627: the character table's byte at +2; nothing reads it
+    // +628: the character table's byte at +88, 99 for every soldier template;
+    // nothing reads it.
+    uint8_t charaTableCode = 0;
+    // +629: the hiring price; it also orders the characters a new game's
+    // troops are given (the smallest first).
+    uint16_t hiringCost = 0;
     uint8_t useByte = 0;
     uint16_t conditionValue = 0;
     uint8_t treatment = 0;
-    uint8_t byte635 = 0;
+    uint8_t unused635 = 0; // +635, nothing reads or writes it
 
     void SetUseByte(uint8_t v) { useByte = v; }
     // Member state and the fields the army organisation reads (corps_member.cpp).
@@ -135,7 +145,7 @@ struct CorpsUnitRecord
     std::array<uint16_t, 8> equipment{};
     std::array<uint8_t, 10> members{};
     uint8_t memberSlots = 0;
-    uint8_t byte307 = 0;
+    uint8_t unused307 = 0; // +307, nothing reads or writes it
     uint16_t hangarSlot1 = 0;
 
     void Clear() { *this = CorpsUnitRecord(); }

@@ -557,7 +557,7 @@ void KVORDocument::loadCharacters()
             }
             CharacterRecord c;
             c.number = c.number2 = uint16_t(number);
-            c.byte627 = p[2];
+            c.charaTableValue = p[2];
             CopySjisTruncated(c.name.data(), c.name.size(),
                               std::string(reinterpret_cast<const char*>(p + 3), 64).c_str());
             int16_t a = LoadLE<int16_t>(p + 67), g = LoadLE<int16_t>(p + 69), s = LoadLE<int16_t>(p + 71);
@@ -574,10 +574,10 @@ void KVORDocument::loadCharacters()
             for (int k = 0; k < 11; ++k)
                 c.skillEntry[k] = int8_t(p[73 + k]);
             c.specialNumber = LoadU16(p + 84);
-            c.word625 = LoadU16(p + 86);
-            c.byte628 = p[88];
-            c.word629 = LoadU16(p + 89);
-            c.byte165 = 255;
+            c.requiredStage = LoadU16(p + 86);
+            c.charaTableCode = p[88];
+            c.hiringCost = LoadU16(p + 89);
+            c.protectedFlag = 255;
             partTables_->characterTemplates_[number] = c;
         }
     }
@@ -591,7 +591,7 @@ void KVORDocument::loadCharacters()
             const uint8_t* p = &soldiers[i * kSoldierFileRecordSize];
             CharacterRecord c;
             c.number = uint16_t(500 + i);
-            c.byte618 = p[1];
+            c.soldierTableValue = p[1];
             c.layerMask = p[2];
             uint32_t exp = 0;
             for (int k = 0; k < 6; ++k) {
@@ -603,10 +603,10 @@ void KVORDocument::loadCharacters()
             c.specialFlag = p[9];
             std::strcpy(c.name.data(), kSoldierName);
             std::strcpy(c.secondName.data(), kSoldierName);
-            c.byte170 = 12;
+            c.unitTypeRestriction = 12;
             c.skillEntry[0] = 6;
-            c.byte620 = uint8_t(6 * SoldierLevel(exp));
-            c.byte628 = 99;
+            c.sixfoldLevel = uint8_t(6 * SoldierLevel(exp));
+            c.charaTableCode = 99;
             partTables_->characterTemplates_[500 + i] = c;
         }
     }

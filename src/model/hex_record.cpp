@@ -25,7 +25,7 @@ template <class IO, class H> void HexLayout(IO& io, H& h)
     io.num(15, h.mineCount);
     io.num(16, h.sideMarkMask);
     io.num(17, h.mapFlags);
-    io.num(18, h.byte18);
+    io.num(18, h.scenarioSideMask);
     io.num(19, h.bridgeMarker);
 }
 template <class IO, class R> void PillboxLayout(IO& io, R& r)

@@ -25,9 +25,9 @@ struct HexRecord
     uint8_t mineMark = 0;               // 0 none, 1 ground mines, 2 sea mines
     uint8_t mineCount = 0;              // the byte after the mine mark
     uint8_t sideMarkMask = 0;
-    uint8_t mapFlags = 0; // bit 1: the hex's base starts destroyed
-    uint8_t byte18 = 0;
-    uint8_t bridgeMarker = 0; // link tile + 1 of a makeshift bridge from the map
+    uint8_t mapFlags = 0;         // bit 1: the hex's base starts destroyed
+    uint8_t scenarioSideMask = 0; // bit per side; only the map sets it
+    uint8_t bridgeMarker = 0;     // link tile + 1 of a makeshift bridge from the map
 
     int GetExtraKind() const { return extraState & 0x3F; }
     int GetExtraState() const { return extraState >> 6; }

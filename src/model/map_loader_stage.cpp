@@ -75,12 +75,12 @@ void CopySide(KVORDocument& doc, const MapSideSetup& S, int j, SideRecord& R)
     R.weaponTableNo = S.bytes[45];
     R.profileNo1 = uint8_t(S.Kind() + 1);
     R.unitCapacity = uint16_t(S.UnitCount());
-    R.word122 = uint16_t(S.Word60());
+    R.productionLimit = uint16_t(S.Word60());
     R.treatyMask = S.TreatyBits();
     R.funds = S.StartingFunds();
     R.startingFunds = S.StartingFunds();
     R.state = S.InPlay() ? 1 : 0;
-    R.SetWords58(-1, -1);
+    R.SetResult(-1, -1);
     R.costPercent = S.InPlay() ? 100 : 0;
     std::memcpy(R.bytes128.data(), &S.bytes[54], 5);
     R.maxFunds = S.FundsLimit() < uint32_t(std::max(R.funds, 0)) ? uint32_t(R.funds) : S.FundsLimit();
@@ -108,7 +108,7 @@ void CopyHex(const MapHexBytes& raw, HexRecord& H, HexOccupancy& O)
     O.baseLayer = M[10];
     H.owner1 = M[11] & 15;
     H.edgeKinds = {M[12], M[13], M[14]};
-    H.byte18 = M[16];
+    H.scenarioSideMask = M[16];
     H.mineMark = M[15];
     H.mineCount = M[16];
     H.sideMarkMask = M[17];

@@ -155,7 +155,7 @@ void BuildBaseList(KVORDocument& doc)
                     b.pictureNumber = occ.basePicture;
                     b.pictureByte = occ.baseByteB;
                 }
-                b.byte46 = occ.baseByteA;
+                b.baseByteA = occ.baseByteA;
                 b.linkKind1 = b.land == kBridgeFacilityLand ? occ.baseByteA : 0;
                 b.setupOwner1 = b.owner1;
                 b.layerMask = occ.baseLayer;

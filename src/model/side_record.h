@@ -28,29 +28,33 @@ struct SideRecord
     uint8_t friendMask = 0; // bit n: side n is an ally
     uint8_t weaponTableNo = 0;
     uint8_t profileNo1 = 0;
-    uint8_t byte47 = 0;
+    uint8_t unused47 = 0; // +47, nothing reads or writes it
     uint16_t unitCapacity = 0;
     std::array<uint8_t, 2> bytes50{};
     int32_t funds = 0;
     int16_t state = 0;
-    int32_t value58 = 0;
-    int32_t value62 = 0;
+    // +58 and +62: the side's result (-1 undecided, 0 victory, 1 defeat, 2 the
+    // time limit passed without a victory, 3 withdrawal) and its reason.
+    int32_t result = 0;
+    int32_t resultReason = 0;
     uint16_t costPercent = 0;
     std::array<uint8_t, 32> values68{};
     uint32_t troopsLost = 0;
     uint32_t enemyTroopsDestroyed = 0;
-    uint32_t counter108 = 0;
-    uint32_t counter112 = 0;
+    uint32_t basesTakenFromNobody = 0; // +108: bases the side occupied while unowned
+    uint32_t unused112 = 0;            // +112, nothing reads or writes it
     std::array<uint8_t, 4> bytes116{};
-    uint16_t word120 = 0;
-    uint16_t word122 = 0;
-    uint32_t dword124 = 0;
+    // +120 and +122: troops produced and the most the side may produce while
+    // the production limit (rule option 6) is on; the limit comes from the map.
+    uint16_t productionCount = 0;
+    uint16_t productionLimit = 0;
+    uint32_t unused124 = 0; // +124, nothing reads or writes it
     std::array<uint8_t, 5> bytes128{};
     std::array<uint8_t, 3> bytes133{};
-    uint32_t dword136 = 0;
-    int32_t int140 = 0;
+    uint32_t unused136 = 0;   // +136, nothing reads or writes it
+    int32_t turnSpending = 0; // +140: spent this turn; the market price reads and clears it
     int64_t spentTotal = 0;
-    uint32_t dword152 = 0;
+    uint32_t unused152 = 0; // +152, nothing reads or writes it
     uint32_t memberTotal = 0;
     int32_t startingFunds = 0;
     uint32_t treatyMask = 0;
@@ -60,9 +64,9 @@ struct SideRecord
     bool IsInPlay() const { return inPlay != 0; }
     bool IsInPlayAndType1() const { return inPlay != 0 && state == SIDE_PLAYING; }
     void SetState(int16_t n) { state = n; }
-    void SetWords58(int32_t a, int32_t b) { value58 = a, value62 = b; }
-    int32_t GetIntAt52() const { return funds; }
-    void SetIntAt52(int32_t v) { funds = v; }
+    void SetResult(int32_t value, int32_t reason) { result = value, resultReason = reason; }
+    int32_t GetFunds() const { return funds; }
+    void SetFunds(int32_t v) { funds = v; }
     bool HasTreatyWith(int side) const { return side >= 0 && side < 8 && (treatyMask & (1u << side)); }
     void SetTreatyBit(int side, bool on)
     {

@@ -15,7 +15,7 @@ int CreateTroop(KVORDocument& doc, int col, int row, int side, int weapon, int m
     if (doc.sides().countValidTroops(side) >= doc.sides().getTroopCapacity(side))
         return -1;
     SideRecord& s = doc.sides().getSide(side);
-    if (doc.turn().getRuleOption(kOption6ProductionLimit) && s.word120 >= s.word122)
+    if (doc.turn().getRuleOption(kOption6ProductionLimit) && s.productionCount >= s.productionLimit)
         return -1;
     if (!doc.tables().isWeaponKnown(weapon))
         return -1;
@@ -69,7 +69,7 @@ int CreateTroop(KVORDocument& doc, int col, int row, int side, int weapon, int m
     else
         doc.setHexTroop(col, row, w.layer, side + 1, index); // hex codes are side + 1
     doc.paySideFunds(side, cost);
-    ++s.word120;
+    ++s.productionCount;
     return index;
 }
 
@@ -132,9 +132,9 @@ int ChooseCharacter(KVORDocument& doc, int weapon, int side)
         const CharacterRecord* r = doc.corps().getCharacter(c);
         if (!r || (!r->HasIdFrom500() && (r->IsAboard() || r->IsDead())))
             return;
-        if (int(r->word629) < bestOrder) {
+        if (int(r->hiringCost) < bestOrder) {
             best = c;
-            bestOrder = r->word629;
+            bestOrder = r->hiringCost;
         }
     };
     for (int c = 0; c < kUsedCharacters; ++c)

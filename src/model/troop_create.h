@@ -43,7 +43,7 @@ bool CanCorpsUnitEnterLand(KVORDocument& doc, int unit, int col, int row, int mo
 // generic crew 501, those that are generic (key 500 or more) or neither
 // aboard nor dead; the one with the smallest ordering word below
 // kCharacterOrderLimit wins, the first on ties. -1 when none qualifies.
-// The ordering word is the record's word629.
+// The ordering word is the record's `hiringCost`.
 inline constexpr int kCharacterOrderLimit = 0x8FFF;
 int ChooseCharacter(KVORDocument& doc, int weapon, int side);
 

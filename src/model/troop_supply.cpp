@@ -86,7 +86,7 @@ void TroopRecord::ApplySupply(KVORDocument& doc, SupplyRequest& req)
         return;
     int c = GetCharacterIndex();
     if (c >= 0 && c < kCharacterCapacity)
-        doc.corps().getCorpsInfo().characters[c].byte606 = 0;
+        doc.corps().getCorpsInfo().characters[c].skillUsed = 0;
     bool paid = doc.turn().getRuleOption(kOption7SupplyCostsFunds) != 0;
     int members = std::max(CountMembers(), 1);
     int full = std::max<int>(w->members, 1);

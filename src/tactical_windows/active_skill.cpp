@@ -36,7 +36,7 @@ int GWinActiveSkill::SkillNumberOf(const ov::model::CharacterRecord& c)
 
 bool GWinActiveSkill::SkillUsed(const ov::model::CharacterRecord& c)
 {
-    return c.byte606 != 0;
+    return c.skillUsed != 0;
 }
 
 GWinActiveSkill::GWinActiveSkill(int x, int y)
@@ -80,7 +80,7 @@ void GWinActiveSkill::Commit()
     if (!armed_)
         return;
     if (ov::model::CharacterRecord* c = g_lookup(characterIndex_))
-        c->byte606 = on_ ? 1 : 0;
+        c->skillUsed = on_ ? 1 : 0;
 }
 
 void GWinActiveSkill::Update(uint32_t frameMs)

@@ -59,7 +59,7 @@ std::string WeaponName(const KVORDocument& doc, int number)
 
 int StateOf(KVORDocument& doc, int side)
 {
-    return doc.sides().getSide(side & 7).value58;
+    return doc.sides().getSide(side & 7).result;
 }
 
 // The weapon a returned troop comes back as: its own, or its alternate when
@@ -390,7 +390,7 @@ int ResultSideOf(KVORDocument& doc)
         for (int s = 0; s < 8; ++s) {
             if (!ov::rules::IsHumanSide(doc, s))
                 continue;
-            const int v = doc.sides().getSide(s).value58;
+            const int v = doc.sides().getSide(s).result;
             if ((want == 2 && v != 0 && v != 1) || (want != 2 && v == want))
                 return s;
         }
@@ -499,7 +499,7 @@ CommitReport CommitToCorps(KVORDocument& doc, int side, int gradePercentage)
             if (!c->IsEnlisted())
                 c->flags &= uint8_t(~(ov::model::CHARACTER_DEAD | ov::model::CHARACTER_ABOARD));
             c->flags &= uint8_t(~ov::model::CHARACTER_IN_SORTIE);
-            c->byte606 = 0;
+            c->skillUsed = 0;
         }
     }
     // 6, 7. Funds, and the battle bonus values.

@@ -4,7 +4,7 @@
 // bonus, the share charts, and the write-back of the battle into the
 // player's corps. The results window (GWinResult) shows what these compute.
 //
-// Names: a side's result state is SideRecord::value58; a hangar unit's
+// Names: a side's result state is SideRecord::result; a hangar unit's
 // state is its name kind; the alternate weapon of a weapon is its upgrade
 // target; a member's percentage value is CharacterRecord::conditionValue,
 // a troop's its condition; a loss log entry names the destroying side in its

@@ -532,7 +532,7 @@ void GWinResult::Evaluate()
     int state = resultscore::kStateUndecided, mask = 0;
     if (doc) {
         const auto& side = doc->sides().getSide(resultSide_);
-        state = side.value58;
+        state = side.result;
         mask = side.friendMask;
     }
     evaluation_ = resultscore::Evaluate(state, mask, tabScores_, tabMaxima_);

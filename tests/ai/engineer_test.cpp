@@ -484,7 +484,7 @@ TEST_F(MineWorld, AScenarioMarkedMineMustSitBetweenTwoBlockedArcs)
     ASSERT_EQ(Neighbour(doc(), 5, 3, 0), (HexPos{4, 3}));
     ASSERT_EQ(Neighbour(doc(), 5, 3, 1), (HexPos{5, 4}));
     EXPECT_TRUE(listed());
-    doc().map().getHex(5, 3).byte18 = 1; // the scenario marks the mine for side 0
+    doc().map().getHex(5, 3).scenarioSideMask = 1; // the scenario marks the mine for side 0
     EXPECT_FALSE(listed());
     // A second arc across the mine: it closes a passage and is worth clearing.
     Mine(6, 3, 1);

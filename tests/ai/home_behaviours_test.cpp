@@ -211,8 +211,8 @@ TEST(CapitalDefence, TheInnermostRingFollowsTheRuleOptions)
         doc->turn().ruleOptions().fill(0);
         for (int o : c.options)
             doc->turn().setRuleOption(o, 1);
-        doc->sides().getSide(0).word120 = uint16_t(c.count);
-        doc->sides().getSide(0).word122 = uint16_t(c.limit);
+        doc->sides().getSide(0).productionCount = uint16_t(c.count);
+        doc->sides().getSide(0).productionLimit = uint16_t(c.limit);
         EXPECT_EQ(CapitalDefenceMinRing(*doc, 0), c.ring) << c.options.size() << " " << c.count;
     }
 }

@@ -180,8 +180,8 @@ TEST_P(HomeStays, TheTroopTakesItsRingOrStaysOpenToLaterRows)
     gun.sets[0].moveRange = 3;
     for (int o : c.options)
         doc().turn().setRuleOption(o, 1);
-    doc().sides().getSide(0).word120 = uint16_t(c.produced);
-    doc().sides().getSide(0).word122 = uint16_t(c.limit);
+    doc().sides().getSide(0).productionCount = uint16_t(c.produced);
+    doc().sides().getSide(0).productionLimit = uint16_t(c.limit);
     SetSideCapitalHex(doc(), 0, 5, 4);
     Troop10(1, 0, 11, 0);
     TroopRecord& t = Troop10(0, 0, c.code == 42 ? 9 : 0, c.code == 42 ? 4 : 0);

@@ -152,8 +152,8 @@ TEST_F(HomeFigures, EmploymentCandidatesByStageRequirements)
         c = CharacterRecord();
         c.number = uint16_t(number);
         c.name[0] = 'N';
-        c.byte171 = uint8_t(kind);
-        c.word625 = uint16_t(stage);
+        c.recruitKind = uint8_t(kind);
+        c.requiredStage = uint16_t(stage);
     };
     recruit(10, 110, 0, 1);   // one stage cleared: enough
     recruit(11, 111, 0, 2);   // two needed

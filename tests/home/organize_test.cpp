@@ -189,7 +189,7 @@ TEST_F(Organize, AFullHangarRefusesActionsThatNeedANewFreeSlot)
 TEST_F(Organize, DismissingReleasesIndividualsAndUntiesCrews)
 {
     Enlist(3).useByte = 1;
-    Enlist(4).byte165 = 1; // protected
+    Enlist(4).protectedFlag = 1; // protected
     COrganize o(doc());
     o.Setup(2, 0, 0, 0);
     corps().AddUnit(doc(), 3854, -1, -1);
@@ -280,7 +280,7 @@ TEST_F(Organize, ProductionListOfTheOfferedWeapons)
 
 TEST_F(Organize, TroopEntriesByIndex)
 {
-    Enlist(9).byte165 = 1; // protected
+    Enlist(9).protectedFlag = 1; // protected
     std::vector<TroopEntry> entries(3);
     entries[0].weapon = 3854;
     entries[1].weapon = 3854;

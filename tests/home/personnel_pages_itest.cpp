@@ -151,8 +151,8 @@ TEST_F(PersonnelPages, HiringPaysTheCostEmptiesTheSlotAndEndsWithTheLastCandidat
 {
     Corps().selections = {uint16_t(-1), 3, 4, uint16_t(-1), uint16_t(-1), uint16_t(-1),
                           uint16_t(-1), uint16_t(-1), uint16_t(-1), uint16_t(-1)};
-    Corps().characters[3].word629 = 700;
-    Corps().characters[4].word629 = 100;
+    Corps().characters[3].hiringCost = 700;
+    Corps().characters[4].hiringCost = 100;
     Corps().SetFunds(700);
     Enter();
     auto* page = Open<GHomeSoldierEmployment>(HOME_GROUP_SOLDIERS, 2);

@@ -108,7 +108,7 @@ TEST_F(PersonnelRules, HiringNeedsTheCostAndRoomBelowTheBarracksFactor)
     InvestRecord barracks = Facility("B", 2.5f);
     doc().tables().setInvestRecord(6, barracks);
     CharacterRecord& candidate = corps().characters[7];
-    candidate.word629 = 300;
+    candidate.hiringCost = 300;
     corps().SetFunds(300);
     Member(1);
     Member(2);
@@ -129,7 +129,7 @@ TEST_F(PersonnelRules, TheDetailShowsLevelsPortraitCrewAndInjury)
     std::strcpy(c.name.data(), "Mira");
     c.experience = 1499;
     c.specialNumber = 0;
-    c.word629 = 1200;
+    c.hiringCost = 1200;
     c.layerValueB = {0, 70, 0, 40, 55, 0};
     const int slot = corps().AddUnit(doc(), 3854, -1, -1);
     ASSERT_GE(slot, 0);

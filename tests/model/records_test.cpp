@@ -120,7 +120,7 @@ TEST(Records, CorpsLayout)
     corps->units[299].key = 777;
     corps->units[299].hangarSlot1 = 3;
     corps->characters[799].number = 799;
-    corps->characters[799].byte635 = 9;
+    corps->characters[799].unused635 = 9;
     corps->weaponStock[254] = 65535;
     corps->ownedWeapons.AddWeapon(19999);
     corps->ownedWeapons.categoryCount = {1, 2, 3};

@@ -241,7 +241,7 @@ TEST(PeopleTables, CharactersSoldiersAndOfficers)
     EXPECT_EQ(c.layerValueB[5], 7);
     EXPECT_EQ(c.SkillTarget(), 0xFFFF);
     EXPECT_EQ(t.doc->tables().getCharacterTemplate(500).experience, 6000u);
-    EXPECT_EQ(t.doc->tables().getCharacterTemplate(500).byte620, 12);
+    EXPECT_EQ(t.doc->tables().getCharacterTemplate(500).sixfoldLevel, 12);
     EXPECT_EQ(t.doc->tables().getCharacterTemplate(501).experience, 13500u);
     EXPECT_EQ(t.doc->tables().getCharacterTemplate(600).number, 600); // the soldier replaced the CHARA entry
     EXPECT_EQ(t.doc->tables().getCharacterTemplate(600).name[0], kSoldierName[0]);

@@ -247,7 +247,7 @@ TEST_F(CorpsMoney, HiringPaysTheCostWithinTheBarracksAndDismissalIsFree)
     Member(2);
     CharacterRecord& candidate = corps().characters[7];
     candidate.number = 7;
-    candidate.word629 = 300;
+    candidate.hiringCost = 300;
     corps().selections[3] = 7;
 
     StoreCorpsFunds(corps(), 299);
@@ -264,7 +264,7 @@ TEST_F(CorpsMoney, HiringPaysTheCostWithinTheBarracksAndDismissalIsFree)
     EXPECT_EQ(corps().selections[3], 0xFFFF) << "the candidate slot empties";
 
     CharacterRecord& another = corps().characters[8];
-    another.word629 = 0;
+    another.hiringCost = 0;
     EXPECT_EQ(HireCharacter(doc(), 8).outcome, FundsOutcome::RefusedRoom) << "3 members, factor 2.5";
     EXPECT_EQ(HireCharacter(doc(), 800).outcome, FundsOutcome::Nothing);
 

@@ -401,7 +401,7 @@ TEST_F(TurnGameStart, TroopsWithoutACharacterGetOneAtTheStart)
         CharacterRecord& r = *doc().corps().getCharacter(c);
         r = CharacterRecord();
         r.number = uint16_t(key);
-        r.word629 = uint16_t(order);
+        r.hiringCost = uint16_t(order);
         r.flags = flags;
     };
     character(3, 3, 5, 0);
@@ -422,10 +422,10 @@ TEST_F(TurnGameStart, TroopsWithoutACharacterGetOneAtTheStart)
         {9, 7, -1},      // no such side
     };
     for (const auto& c : cases) {
-        doc().corps().getCharacter(501)->word629 = uint16_t(c.order501);
+        doc().corps().getCharacter(501)->hiringCost = uint16_t(c.order501);
         EXPECT_EQ(ChooseCharacter(doc(), 0, c.side), c.want) << "side " << c.side << " order " << c.order501;
     }
-    doc().corps().getCharacter(501)->word629 = 7;
+    doc().corps().getCharacter(501)->hiringCost = 7;
 
     TroopRecord& first = Put(0, 0, 1, 1);
     TroopRecord& second = Put(0, 1, 2, 2);

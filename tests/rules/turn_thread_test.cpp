@@ -118,7 +118,7 @@ TEST(TurnThread, TurnLimitThirtyPlaysThirtyTurnsAndEndsWithMarkerFive)
     EXPECT_EQ(doc->turn().phase().GetPhase(), 7);
     EXPECT_EQ(doc->turn().phase().GetCurrentSide(), 2);
     for (int s = 0; s < 3; ++s)
-        EXPECT_EQ(doc->sides().getSide(s).value62, 3);
+        EXPECT_EQ(doc->sides().getSide(s).resultReason, 3);
 }
 
 TEST(TurnThread, OneSideAndTurnLimitZero)

@@ -148,14 +148,14 @@ TEST_F(ForecastWorld, SkillDoublesTheHitChanceWhileSwitchedOn)
     // Confirming with the skill on spends it.
     forecast->HandlePad(FW_SUB, 0);
     forecast->OnPCFooterCallback(nullptr, 0, 1, 0, 0);
-    EXPECT_EQ(skill->byte606, 1);
+    EXPECT_EQ(skill->skillUsed, 1);
     EXPECT_EQ(ev.answer(), 1);
 }
 
 TEST_F(ForecastWorld, ASpentSkillArmsNothing)
 {
     skill->skillEntry[1] = 23;
-    skill->byte606 = 1;
+    skill->skillUsed = 1;
     Prepare();
     const int base = record.half[0].hit;
     EXPECT_FALSE(forecast->SkillLeft().IsArmed());

@@ -182,7 +182,7 @@ TEST_F(ScoringDoc, DestructionCountsKillsInScoreAndMaximumSurvivorsInTheMaximumO
 TEST_F(ScoringDoc, BasicDefenceAndOccupation)
 {
     doc->turn().phase().SetTurn(5);
-    doc->sides().getSide(0).value58 = kStateVictory;
+    doc->sides().getSide(0).result = kStateVictory;
     Troop(0, 0, 3854);
     Troop(0, 1, 3801, 0); // no members left
     Troop(0, 2, 3801).flags = 0x40; // a reserve troop is not counted

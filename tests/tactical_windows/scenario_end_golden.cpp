@@ -67,7 +67,7 @@ protected:
         }
         doc().sides().getSide(0).inPlay = 1;
         doc().sides().getSide(0).funds = 5000;
-        doc().sides().getSide(0).value58 = 0;
+        doc().sides().getSide(0).result = 0;
         Put(0, 0, 3, 3).weaponNo = 3854;
         Put(0, 1, 3, 4).weaponNo = 3801;
         Put(1, 0, 5, 5).weaponNo = 3801;

@@ -43,7 +43,7 @@ struct Watch
             faces += menu->GetMode() == 1 ? "system " : menu->GetMode() == 0 ? "command " : "other ";
         shown = now;
         if (ov::model::KVORDocument* doc = ov::model::GetGameDocument())
-            words = doc->sides().getSide(0).value58;
+            words = doc->sides().getSide(0).result;
     }
 };
 

@@ -51,7 +51,7 @@ TEST_F(TacPortFixture, APlacedTroopTakenBackCostsNothing)
     const int valid = Doc().sides().countValidTroops(side);
     s.funds = 1000000;
     s.unitCapacity = uint16_t(valid + 5);
-    s.word122 = uint16_t(s.word120 + 5);
+    s.productionLimit = uint16_t(s.productionCount + 5);
     const ov::model::SideRecord before = s;
     const int index = port->CreatePlacedTroop(side, weapon, own->GetColumn(), own->GetRow());
     ASSERT_EQ(index, last);
@@ -62,13 +62,13 @@ TEST_F(TacPortFixture, APlacedTroopTakenBackCostsNothing)
     EXPECT_EQ(Doc().sides().countValidTroops(side), valid);
     EXPECT_EQ(s.funds, before.funds);
     EXPECT_EQ(s.spentTotal, before.spentTotal);
-    EXPECT_EQ(s.word120, before.word120);
+    EXPECT_EQ(s.productionCount, before.productionCount);
     // A booked troop stays paid for.
     const int booked = port->CreatePlacedTroop(side, weapon, own->GetColumn(), own->GetRow());
     ASSERT_GE(booked, 0);
     port->CommitPlacedTroop(side, weapon, booked);
     EXPECT_LE(s.funds, before.funds);
-    EXPECT_EQ(s.word120, before.word120 + 1);
+    EXPECT_EQ(s.productionCount, before.productionCount + 1);
     port->DeletePlacedTroop(side, booked);
     s = saved;
     Doc().sides().getTroop(side, last) = lastTroop;

@@ -144,8 +144,8 @@ TEST_F(TacScreenFixture, PlacementRequestClauses)
         SCOPED_TRACE(c.name);
         doc.turn().setRuleOption(ov::model::kOption6ProductionLimit, c.option6);
         doc.turn().setRuleOption(ov::model::kOption17Stowing, c.option17);
-        s.word120 = c.placements;
-        s.word122 = c.limit;
+        s.productionCount = c.placements;
+        s.productionLimit = c.limit;
         s.unitCapacity = c.capacity;
         auto* panel = Child<TacStandinWindow>(tacchild::FORM_PANEL);
         auto* warning = Child<TacStandinWindow>(tacchild::WARNING);
@@ -216,8 +216,8 @@ TEST_F(TacScreenFixture, LeavingTheScenarioChoosesTheNextScreen)
     s.inPlay = 1;
     s.state = ov::model::SIDE_PLAYING;
     screen->RunEventAction(1, 0, 0, 0, 0, 0);
-    EXPECT_EQ(s.value58, 0);
-    EXPECT_EQ(s.value62, 4);
+    EXPECT_EQ(s.result, 0);
+    EXPECT_EQ(s.resultReason, 4);
     s = saved;
 }
 
@@ -337,8 +337,8 @@ TEST_F(TacScreenFixture, HudWindowsActOnlyOnAChangeAndWithdrawalEndsTheGame)
     EXPECT_FALSE(doc.turn().phase().IsInterrupted());
     screen->OnChildNotify(37, 0);
     EXPECT_TRUE(doc.turn().phase().IsInterrupted());
-    EXPECT_EQ(doc.sides().getSide(screen->GetCurrentSide()).value58, 3);
-    EXPECT_EQ(doc.sides().getSide(screen->GetCurrentSide()).value62, -1);
+    EXPECT_EQ(doc.sides().getSide(screen->GetCurrentSide()).result, 3);
+    EXPECT_EQ(doc.sides().getSide(screen->GetCurrentSide()).resultReason, -1);
 }
 
 } // namespace

@@ -250,8 +250,8 @@ struct EntryState : TacScreenObserver
         for (int s = 0; s < 8; ++s) {
             const ov::model::SideRecord& side = doc->sides().getSide(s);
             if (side.inPlay != 0)
-                Log("side " + std::to_string(s) + " words " + std::to_string(side.value58) + " " +
-                    std::to_string(side.value62));
+                Log("side " + std::to_string(s) + " words " + std::to_string(side.result) + " " +
+                    std::to_string(side.resultReason));
         }
     }
     void OnEventTrace(const std::string& line) override

@@ -237,7 +237,7 @@ FundsResult MaintainUnits(KVORDocument& doc, const std::vector<uint32_t>& keys, 
 
 int HiringCost(const ov::model::CharacterRecord& c)
 {
-    return c.word629;
+    return c.hiringCost;
 }
 
 FundsOutcome CheckHire(const KVORDocument& doc, const ov::model::CharacterRecord& c)

@@ -350,7 +350,7 @@ void SetSideByte(KVORDocument& doc, int side, SideByte field, int value)
 }
 uint32_t& SideBasesTakenFromNobody(KVORDocument& doc, int side)
 {
-    return doc.sides().getSide(side).counter108;
+    return doc.sides().getSide(side).basesTakenFromNobody;
 }
 
 HexPos SideCapitalHex(const KVORDocument& doc, int side)
@@ -370,12 +370,12 @@ void SetSideCapitalHex(KVORDocument& doc, int side, int col, int row)
 }
 int SideTargetSide(const KVORDocument& doc, int side)
 {
-    return (side >= 0 && side < 8) ? Mut(doc).sides().getSide(side).word120 : 8;
+    return (side >= 0 && side < 8) ? Mut(doc).sides().getSide(side).productionCount : 8;
 }
 void SetSideTargetSide(KVORDocument& doc, int side, int v)
 {
     if (side >= 0 && side < 8)
-        doc.sides().getSide(side).word120 = uint16_t(v);
+        doc.sides().getSide(side).productionCount = uint16_t(v);
 }
 int MapIncomeFlag(const KVORDocument& doc)
 {

@@ -108,7 +108,7 @@ bool HasHumanSide(KVORDocument& doc)
 bool HasHumanSideNotFinished(KVORDocument& doc)
 {
     for (int s = 0; s < 8; ++s)
-        if (IsHumanSide(doc, s) && IsSideAlive(doc, s) && doc.sides().getSide(s).value58 != 1)
+        if (IsHumanSide(doc, s) && IsSideAlive(doc, s) && doc.sides().getSide(s).result != 1)
             return true;
     return false;
 }
@@ -129,7 +129,7 @@ int GameResult(KVORDocument& doc)
         return o == 1 ? 1 : o == 2 ? 2 : 3;
     }
     for (int s = 0; s < 8; ++s)
-        if (IsHumanSide(doc, s) && IsSideAlive(doc, s) && doc.sides().getSide(s).value58 == 3)
+        if (IsHumanSide(doc, s) && IsSideAlive(doc, s) && doc.sides().getSide(s).result == 3)
             return 4;
     return late ? 1 : 0;
 }
@@ -497,9 +497,9 @@ void KVORGameMainThread::incomeFase()
         if (RuleOption(doc_, kOption3MarketPrice) != 0 && ph.GetTurn() > 3) {
             int level = GetSideByte(doc_, side, SideByte::PriceLevel);
             SetSideByte(doc_, side, SideByte::PriceLevel,
-                        MarketPriceLevel(uint32_t(rec.int140), income, level));
+                        MarketPriceLevel(uint32_t(rec.turnSpending), income, level));
         }
-        rec.int140 = 0; // the spending of this turn (i32 at 140)
+        rec.turnSpending = 0; // the spending of this turn (i32 at 140)
         screens_.send(MSG_REFRESH_PANELS, 0, 0);
         // The income window of a human side: the screens read the figures
         // from the document and answer when it closes.
@@ -714,7 +714,7 @@ bool KVORGameMainThread::advanceTurn()
         // Phase and side stay: the next pass runs this side's phase 7 again and ends the game.
         for (int s = 0; s < 8; ++s)
             if (alive(s))
-                doc_.sides().getSide(s).SetWords58(
+                doc_.sides().getSide(s).SetResult(
                     GetSideByte(doc_, s, SideByte::TimeLimitOutcome) == 1 ? 0 : 2, 3);
         ph.bytes[9] = 5;
         return true;

@@ -54,15 +54,15 @@ void Lose(KVORDocument& doc, ActionState& state, ScreenLink& link, int side, int
 
 int SideResult(KVORDocument& doc, int side)
 {
-    return doc.sides().getSide(side).value58;
+    return doc.sides().getSide(side).result;
 }
 int SideResultReason(KVORDocument& doc, int side)
 {
-    return doc.sides().getSide(side).value62;
+    return doc.sides().getSide(side).resultReason;
 }
 void SetSideResult(KVORDocument& doc, int side, int result, int reason)
 {
-    doc.sides().getSide(side).SetWords58(result, reason);
+    doc.sides().getSide(side).SetResult(result, reason);
 }
 
 bool hasCapital(KVORDocument& doc, int side)

@@ -390,7 +390,7 @@ int TacHumanPort::CreatePlacedTroop(int side, int product, int col, int row)
     if (side < 0 || side > 7 || !doc_.tables().isWeaponKnown(product))
         return -1;
     const ov::model::SideRecord& s = doc_.sides().getSide(side);
-    const PlacedUndo undo{side, -1, s.funds, s.spentTotal, s.word120};
+    const PlacedUndo undo{side, -1, s.funds, s.spentTotal, s.productionCount};
     const int members = doc_.tables().getWeaponInfo(product).members;
     const int index = ov::model::CreateTroop(doc_, col, row, side, product, members, HexBase(col, row) > 0);
     if (index >= 0) {
@@ -428,7 +428,7 @@ void TacHumanPort::DeletePlacedTroop(int side, int index)
         ov::model::SideRecord& s = doc_.sides().getSide(side);
         ov::rules::StoreSideFunds(s, undo_.funds);
         s.spentTotal = undo_.spent;
-        s.word120 = undo_.placements;
+        s.productionCount = undo_.placements;
         undo_ = {};
     }
 }

@@ -51,7 +51,8 @@ int PlacementWarningOf(ov::model::KVORDocument& doc, int side, int col, int row)
     if (side < 0 || side > 7)
         return 32;
     const ov::model::SideRecord& s = doc.sides().getSide(side);
-    if (doc.turn().getRuleOption(ov::model::kOption6ProductionLimit) && s.word120 >= s.word122)
+    if (doc.turn().getRuleOption(ov::model::kOption6ProductionLimit) &&
+        s.productionCount >= s.productionLimit)
         return 31;
     if (doc.sides().countValidTroops(side) >= doc.sides().getTroopCapacity(side))
         return 32;
