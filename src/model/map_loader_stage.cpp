@@ -80,7 +80,7 @@ void CopySide(KVORDocument& doc, const MapSideSetup& S, int j, SideRecord& R)
     R.funds = S.StartingFunds();
     R.startingFunds = S.StartingFunds();
     R.state = S.InPlay() ? 1 : 0;
-    R.SetResult(-1, -1);
+    R.SetWords58(-1, -1);
     R.costPercent = S.InPlay() ? 100 : 0;
     std::memcpy(R.bytes128.data(), &S.bytes[54], 5);
     R.maxFunds = S.FundsLimit() < uint32_t(std::max(R.funds, 0)) ? uint32_t(R.funds) : S.FundsLimit();

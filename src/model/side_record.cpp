@@ -29,7 +29,8 @@ template <class IO, class S> void SideLayout(IO& io, S& s)
     io.num(100, s.troopsLost);
     io.num(104, s.enemyTroopsDestroyed);
     io.num(108, s.basesTakenFromNobody);
-    io.num(112, s.unused112);
+    io.num(112, s.targetSide);
+    io.num(114, s.unused114);
     io.num(116, s.bytes116);
     io.num(120, s.productionCount);
     io.num(122, s.productionLimit);

@@ -42,7 +42,8 @@ struct SideRecord
     uint32_t troopsLost = 0;
     uint32_t enemyTroopsDestroyed = 0;
     uint32_t basesTakenFromNobody = 0; // +108: bases the side occupied while unowned
-    uint32_t unused112 = 0;            // +112, nothing reads or writes it
+    uint16_t targetSide = 0;           // +112: the computer player's target side (8 or more: none)
+    uint16_t unused114 = 0;            // +114, nothing reads or writes it
     std::array<uint8_t, 4> bytes116{};
     // +120 and +122: troops produced and the most the side may produce while
     // the production limit (rule option 6) is on; the limit comes from the map.
@@ -64,9 +65,10 @@ struct SideRecord
     bool IsInPlay() const { return inPlay != 0; }
     bool IsInPlayAndType1() const { return inPlay != 0 && state == SIDE_PLAYING; }
     void SetState(int16_t n) { state = n; }
-    void SetResult(int32_t value, int32_t reason) { result = value, resultReason = reason; }
-    int32_t GetFunds() const { return funds; }
-    void SetFunds(int32_t v) { funds = v; }
+    // The result and its reason (+58, +62).
+    void SetWords58(int32_t value, int32_t reason) { result = value, resultReason = reason; }
+    int32_t GetIntAt52() const { return funds; }
+    void SetIntAt52(int32_t v) { funds = v; }
     bool HasTreatyWith(int side) const { return side >= 0 && side < 8 && (treatyMask & (1u << side)); }
     void SetTreatyBit(int side, bool on)
     {

@@ -16,6 +16,7 @@
 #include "ai/think_state.h"
 #include "model/document_services.h"
 #include "model/game_document.h"
+#include "model/side_record.h"
 #include "rules/map/capital_maps.h"
 #include "rules/rules_fixtures.h"
 #include "rules/turn/turn_screens.h"
@@ -483,6 +484,25 @@ TEST_F(TargetSideWorld, TheNearCapitalIsTargetedOnlyWhenTheDrawnThresholdIsAbove
     NextDraws({6, 0});
     ChooseTargetSide(doc(), 0);
     EXPECT_EQ(SideTargetSide(doc(), 0), 2);
+}
+
+// The target side the plan picks and the production count the option-6
+// limit reads are two fields: producing a troop leaves the target alone, and
+// a new target does not reset the count (once they shared one word).
+TEST_F(ThinkOps, TheTargetSideAndTheProductionCountAreKeptApart)
+{
+    SideRecord& s = doc().sides().getSide(0);
+    s.productionCount = 5, s.productionLimit = 6;
+    SetSideTargetSide(doc(), 0, 3);
+    EXPECT_EQ(s.productionCount, 5);
+    ++s.productionCount;
+    EXPECT_EQ(SideTargetSide(doc(), 0), 3);
+    uint8_t bytes[kSideRecordSize];
+    WriteSideRecord(s, bytes);
+    SideRecord back;
+    ReadSideRecord(bytes, back);
+    EXPECT_EQ(back.targetSide, 3);
+    EXPECT_EQ(back.productionCount, 6);
 }
 
 // Screens that answer every wait at once and keep what was posted.

@@ -370,12 +370,12 @@ void SetSideCapitalHex(KVORDocument& doc, int side, int col, int row)
 }
 int SideTargetSide(const KVORDocument& doc, int side)
 {
-    return (side >= 0 && side < 8) ? Mut(doc).sides().getSide(side).productionCount : 8;
+    return (side >= 0 && side < 8) ? Mut(doc).sides().getSide(side).targetSide : 8;
 }
 void SetSideTargetSide(KVORDocument& doc, int side, int v)
 {
     if (side >= 0 && side < 8)
-        doc.sides().getSide(side).productionCount = uint16_t(v);
+        doc.sides().getSide(side).targetSide = uint16_t(v);
 }
 int MapIncomeFlag(const KVORDocument& doc)
 {

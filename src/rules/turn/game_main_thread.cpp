@@ -714,7 +714,7 @@ bool KVORGameMainThread::advanceTurn()
         // Phase and side stay: the next pass runs this side's phase 7 again and ends the game.
         for (int s = 0; s < 8; ++s)
             if (alive(s))
-                doc_.sides().getSide(s).SetResult(
+                doc_.sides().getSide(s).SetWords58(
                     GetSideByte(doc_, s, SideByte::TimeLimitOutcome) == 1 ? 0 : 2, 3);
         ph.bytes[9] = 5;
         return true;

@@ -62,7 +62,7 @@ int SideResultReason(KVORDocument& doc, int side)
 }
 void SetSideResult(KVORDocument& doc, int side, int result, int reason)
 {
-    doc.sides().getSide(side).SetResult(result, reason);
+    doc.sides().getSide(side).SetWords58(result, reason);
 }
 
 bool hasCapital(KVORDocument& doc, int side)

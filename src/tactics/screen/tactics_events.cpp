@@ -297,7 +297,7 @@ void GMainWinTactics::DeclareVictory(int, int)
     doc_->turn().phase().bytes[9] = 5;
     for (int side = 0; side < 8; ++side)
         if (ov::model::SideRecord& r = doc_->sides().getSide(side); r.IsInPlayAndType1())
-            r.SetResult(0, 4);
+            r.SetWords58(0, 4);
     RequestTurnEnd();
 }
 
@@ -315,7 +315,7 @@ void GMainWinTactics::DeclareDefeat(int, int)
         std::string country;
         if (t)
             country.assign(t->name.data(), strnlen(t->name.data(), t->name.size()));
-        r.SetResult(t && country == winner ? 1 : 0, 4);
+        r.SetWords58(t && country == winner ? 1 : 0, 4);
     }
 }
 

@@ -244,7 +244,7 @@ void GMainWinTactics::OnTurnEndNotify(int value)
     // The game ends by withdrawal: the interrupt byte of the phase record
     // and the side's result words say so, then the turn ends.
     doc_->turn().phase().bytes[9] = 3;
-    doc_->sides().getSide(currentSide_ & 7).SetResult(3, -1);
+    doc_->sides().getSide(currentSide_ & 7).SetWords58(3, -1);
     RequestTurnEnd();
     RequestTurnEnd();
 }
