@@ -124,7 +124,8 @@ bool TerrainCache::Draw(GDraw& draw, DrawPacket* const* chains, int count, uint6
     if (!described || desc.Width == 0 || desc.Height == 0)
         return false;
     const uint64_t serial = HostD3DDeviceSerial();
-    if (!textures_[0] || d != device_ || serial != serial_ || desc.Width != width_ || desc.Height != height_) {
+    if (!textures_[0] || d != device_ || serial != serial_ || desc.Width != width_ ||
+        desc.Height != height_) {
         Release();
         for (IDirect3DTexture9*& t : textures_)
             if (d->CreateTexture(desc.Width, desc.Height, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
@@ -154,8 +155,8 @@ bool TerrainCache::Draw(GDraw& draw, DrawPacket* const* chains, int count, uint6
     packets_.clear();
     for (int c = 0; c < count; ++c)
         for (DrawPacket* p = chains[c]; p; p = p->next) {
-            next_.push_back({p->x, p->y, p->width, p->height, p->srcX, p->srcY, p->srcWidth, p->srcHeight, p->depth,
-                             p->colour, uint32_t(p->flags) | uint32_t(c) << 16,
+            next_.push_back({p->x, p->y, p->width, p->height, p->srcX, p->srcY, p->srcWidth, p->srcHeight,
+                             p->depth, p->colour, uint32_t(p->flags) | uint32_t(c) << 16,
                              p->image ? static_cast<const void*>(p->image->GetTexture()) : nullptr});
             packets_.push_back(p);
             // As GDraw::AddSprite and the draw array place the corners.
@@ -235,10 +236,13 @@ bool TerrainCache::Shift(GDraw& draw, uint32_t clearColour, int ox, int oy, floa
     // pixels (and every tile below moves by it exactly).
     if (!FewDigits(scale))
         return false;
-    float ax = float(originX_) * scale, ay = float(originY_) * scale, bx = float(ox) * scale, by = float(oy) * scale;
+    float ax = float(originX_) * scale, ay = float(originY_) * scale, bx = float(ox) * scale,
+          by = float(oy) * scale;
     ov::platform::p_draw_array_ex_place(DRAW_BATCH_LAYOUT, ax, ay);
     ov::platform::p_draw_array_ex_place(DRAW_BATCH_LAYOUT, bx, by);
     const float fx = bx - ax, fy = by - ay;
+    if (double(fx) != double(bx) - double(ax) || double(fy) != double(by) - double(ay))
+        return false;
     if (fx != std::floor(fx) || fy != std::floor(fy) || std::fabs(fx) > 65536.0f || std::fabs(fy) > 65536.0f)
         return false;
     const int px = int(fx), py = int(fy);
@@ -248,8 +252,8 @@ bool TerrainCache::Shift(GDraw& draw, uint32_t clearColour, int ox, int oy, floa
     const Box view{int(std::min<uint64_t>(frame_.vpX, width_)), int(std::min<uint64_t>(frame_.vpY, height_)),
                    int(std::min<uint64_t>(uint64_t(frame_.vpX) + frame_.vpWidth, width_)),
                    int(std::min<uint64_t>(uint64_t(frame_.vpY) + frame_.vpHeight, height_))};
-    Box kept{std::max(view.x0, view.x0 + px), std::max(view.y0, view.y0 + py), std::min(view.x1, view.x1 + px),
-             std::min(view.y1, view.y1 + py)};
+    Box kept{std::max(view.x0, view.x0 + px), std::max(view.y0, view.y0 + py),
+             std::min(view.x1, view.x1 + px), std::min(view.y1, view.y1 + py)};
     if (kept.Empty())
         return false;
     // The tiles are named by their place on the map, layer and depth; a
@@ -280,8 +284,11 @@ bool TerrainCache::Shift(GDraw& draw, uint32_t clearColour, int ox, int oy, floa
             continue;
         }
         const Place& a = places_[found->second];
-        if (!(tiles_[found->second] == next_[k]) || b.x0 - a.x0 != fx || b.x1 - a.x1 != fx ||
-            b.y0 - a.y0 != fy || b.y1 - a.y1 != fy) {
+        // (Differences in double: exact, where a float's could round a
+        // part of a pixel away.)
+        auto moved = [](float from, float to, float by) { return double(to) - double(from) == double(by); };
+        if (!(tiles_[found->second] == next_[k]) || !moved(a.x0, b.x0, fx) || !moved(a.x1, b.x1, fx) ||
+            !moved(a.y0, b.y0, fy) || !moved(a.y1, b.y1, fy)) {
             changes.push_back(b);
             changes.push_back({a.x0 + fx, a.y0 + fy, a.x1 + fx, a.y1 + fy});
             continue;
@@ -386,4 +393,4 @@ void TerrainCache::DrawQuad()
     level->Release();
 }
 
-}  // namespace ov::tactics
+} // namespace ov::tactics

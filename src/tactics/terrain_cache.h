@@ -107,10 +107,10 @@ private:
     int current_ = 0;
     unsigned width_ = 0, height_ = 0;
     bool valid_ = false;
-    Frame frame_{};                      // the picture's
-    int originX_ = 0, originY_ = 0;      // the picture's scroll
-    std::vector<Tile> tiles_, next_;     // the picture's tiles, this frame's
-    std::vector<Place> places_, nextPlaces_; // where they are drawn
+    Frame frame_{};                             // the picture's
+    int originX_ = 0, originY_ = 0;             // the picture's scroll
+    std::vector<Tile> tiles_, next_;            // the picture's tiles, this frame's
+    std::vector<Place> places_, nextPlaces_;    // where they are drawn
     std::vector<ov::app::DrawPacket*> packets_; // this frame's packets, in the order of next_
     int fills_ = 0, shifts_ = 0, uses_ = 0;
 };
