@@ -12,8 +12,10 @@
 // are not allowed to). The second argument turns the terrain cache off (0)
 // or on (1): with it on, a frame draws the ground, links and roads as one
 // copy of the texture they were drawn into once; ScrollFrame moves the view
-// by a hex every frame, so each frame fills the cache again (the cost of a
-// frame while the player scrolls). Counter fills: cache fills per frame.
+// by a hex every frame (the cost of a frame while the player scrolls): at
+// zoom 100 the move is whole pixels and the cache is filled from its last
+// picture moved, at zoom 45 it is filled whole every frame. Counters fills
+// and shifts: whole fills and fills from the moved picture per frame.
 // Run as: taskset -c 0,1 env LP_NUM_THREADS=2 SDL_VIDEODRIVER=offscreen bench_tactical_frame
 #include "app/gdraw.h"
 #include "host/d3d9/d3d9.h"
@@ -85,6 +87,7 @@ void RunFrames(benchmark::State& state, Setup& s, GDraw& draw, const std::functi
     double mainMs = 0, processMs = 0;
     SetTerrainCacheEnabled(state.range(1) != 0);
     const int fills0 = s.demo.scene->map.GetTerrainCache().Fills();
+    const int shifts0 = s.demo.scene->map.GetTerrainCache().Shifts();
     const uint64_t gl0 = HostGlCallCpuNs();
     for (auto _ : state) {
         const double m0 = CpuMs(CLOCK_THREAD_CPUTIME_ID), p0 = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
@@ -107,6 +110,7 @@ void RunFrames(benchmark::State& state, Setup& s, GDraw& draw, const std::functi
     state.counters["other_cpu_ms"] = (processMs - mainMs) / n;
     state.counters["pieces"] = s.demo.scene->group.GetCount();
     state.counters["fills"] = double(s.demo.scene->map.GetTerrainCache().Fills() - fills0) / n;
+    state.counters["shifts"] = double(s.demo.scene->map.GetTerrainCache().Shifts() - shifts0) / n;
     SetTerrainCacheEnabled(true);
 }
 

@@ -427,3 +427,76 @@ TEST(TacticsGolden, TheTerrainCacheShowsWhatTheTilesDrawnDirectlyShow)
     ReleaseObjectImages();
     SetTacTickSource(nullptr);
 }
+
+// A scroll by whole pixels fills the cache from its last picture moved, and
+// the frame is still the tiles drawn directly, to the bit: across and down a
+// hex, both at once, back, by a few pixels, by most of the screen, and at a
+// zoom whose moves are whole pixels only sometimes. A new zoom, a move by
+// part of a pixel and zoom 45 fill it whole. Fog over more of the map, with
+// or without a move, still shows what the tiles show.
+TEST(TacticsGolden, TheTerrainCacheMovedByAScrollShowsWhatTheTilesDrawnDirectlyShow)
+{
+    DrawDeviceScope scope{HostD3DBackend::OpenGL};
+    ASSERT_TRUE(scope.ok) << "no OpenGL 3.3 device (SDL_VIDEODRIVER=offscreen?)";
+    CDrawDevice* dev = scope.device;
+    SetTacTickSource([] { return 12345u; });
+    ov::core::CSrand(1);
+    TacticalDemo demo;
+    ASSERT_TRUE(demo.Load(std::string(OSTREVAN_BINARY_DIR) + "/windowsroot", "MAP2")) << demo.error();
+    ASSERT_TRUE(demo.Attach());
+    Map2Marks(demo);
+    const TerrainCache& cache = demo.scene->map.GetTerrainCache();
+    auto frame = [&](bool cached, const MapPassView& view) {
+        SetTerrainCacheEnabled(cached);
+        BeginGoldenFrame(dev, DrawColorFromBytes(20, 24, 32, 255));
+        GDraw draw(0);
+        SetGDraw(&draw);
+        draw.BeginScene();
+        demo.scene->DrawFrame(draw, view);
+        draw.EndScene();
+        std::vector<uint8_t> pixels = GoldenReadBack();
+        SetGDraw(nullptr);
+        dev->EndScene(0);
+        dev->Present();
+        SetTerrainCacheEnabled(true);
+        return pixels;
+    };
+    struct Step
+    {
+        MapPassView view;
+        bool moved; // filled from the last picture (else whole)
+    };
+    const Step steps[] = {
+        {View(100, -16, -64), false}, {View(100, 16, -64), true}, {View(100, 16, -40), true},
+        {View(100, 48, -16), true},   {View(100, -16, -64), true}, {View(100, 13, -61), true},
+        {View(100, 208, -64), true},  {View(50, 0, -64), false},   {View(50, 32, -40), true},
+        {View(50, 35, -41), true},    {View(75, 0, -64), false},   {View(75, 32, -64), true},
+        {View(75, 33, -64), false},   {View(45, -16, -64), false}, {View(45, 16, -64), false},
+    };
+    int fills = cache.Fills(), shifts = cache.Shifts();
+    for (const Step& s : steps) {
+        const MapPassView& v = s.view;
+        const std::vector<uint8_t> direct = frame(false, v);
+        EXPECT_TRUE(frame(true, v) == direct) << "zoom " << v.zoom << " at " << v.scrollX << "," << v.scrollY;
+        EXPECT_EQ(cache.Shifts() - shifts, s.moved ? 1 : 0) << "zoom " << v.zoom << " at " << v.scrollX << ","
+                                                             << v.scrollY;
+        EXPECT_EQ(cache.Fills() - fills, s.moved ? 0 : 1) << "zoom " << v.zoom << " at " << v.scrollX << ","
+                                                           << v.scrollY;
+        fills = cache.Fills(), shifts = cache.Shifts();
+    }
+    // Fog over more of the map: the tiles are shaded anew, at zoom 45 and at
+    // zoom 100, where the view then moves.
+    demo.scene->isHexHidden = [](int col, int) { return col >= 6; };
+    const std::vector<uint8_t> foggy = frame(false, View(45, 16, -40));
+    EXPECT_TRUE(frame(true, View(45, 16, -40)) == foggy);
+    EXPECT_TRUE(frame(true, View(100, 16, -40)) == frame(false, View(100, 16, -40)));
+    demo.scene->isHexHidden = [](int col, int) { return col >= 4; };
+    const std::vector<uint8_t> foggier = frame(false, View(100, 16, -40));
+    EXPECT_TRUE(frame(true, View(100, 16, -40)) == foggier);
+    EXPECT_TRUE(frame(true, View(100, 48, -40)) == frame(false, View(100, 48, -40)));
+    demo.scene->isHexHidden = nullptr;
+    ReleaseUnitImages();
+    DestroyEffectImages();
+    ReleaseObjectImages();
+    SetTacTickSource(nullptr);
+}

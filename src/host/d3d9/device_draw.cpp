@@ -108,7 +108,8 @@ void HostDevice::DrawCopy(const HostBatchKey& k)
     glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
     glDisable(GL_SCISSOR_TEST);
     const auto L = GLint(l), T = GLint(t), R = GLint(r), B = GLint(b);
-    glBlitFramebuffer(L, T, R, B, L, T, R, B, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    const auto DX = GLint(k.copyDX), DY = GLint(k.copyDY);
+    glBlitFramebuffer(L + DX, T + DY, R + DX, B + DY, L, T, R, B, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, k.target->Framebuffer());
     ++g_drawCalls;
     NoteDrawnInto(k.target);
@@ -120,17 +121,20 @@ HRESULT HostDevice::StretchRect(IDirect3DSurface9* src, const RECT* srcRect, IDi
     auto* s = static_cast<HostSurface*>(src);
     auto* t = static_cast<HostSurface*>(dst);
     Log("StretchRect", {s ? 1 : 0, t == m_backBuffer ? 0 : 1});
-    if (!s || !t || s->kind != HostSurface::TextureLevel || !s->owner || s->owner->level0 != s ||
+    if (!s || !t || s == t || s->kind != HostSurface::TextureLevel || !s->owner || s->owner->level0 != s ||
         t->kind == HostSurface::DepthStencil || s->width != t->width || s->height != t->height)
         return D3DERR_INVALIDCALL;
     RECT r{0, 0, LONG(s->width), LONG(s->height)};
     if (srcRect)
         r = *srcRect;
-    if (dstRect && (dstRect->left != r.left || dstRect->top != r.top || dstRect->right != r.right ||
-                    dstRect->bottom != r.bottom))
-        return D3DERR_INVALIDCALL; // no scaling, no moving
-    if (r.left < 0 || r.top < 0 || r.right > LONG(s->width) || r.bottom > LONG(s->height) || r.right < r.left ||
-        r.bottom < r.top)
+    RECT to = dstRect ? *dstRect : r;
+    if (to.right - to.left != r.right - r.left || to.bottom - to.top != r.bottom - r.top)
+        return D3DERR_INVALIDCALL; // no scaling
+    auto outside = [](const RECT& q, const HostSurface* on) {
+        return q.left < 0 || q.top < 0 || q.right > LONG(on->width) || q.bottom > LONG(on->height) ||
+               q.right < q.left || q.bottom < q.top;
+    };
+    if (outside(r, s) || outside(to, t))
         return D3DERR_INVALIDCALL;
     if (!m_gl)
         return D3D_OK;
@@ -142,9 +146,11 @@ HRESULT HostDevice::StretchRect(IDirect3DSurface9* src, const RECT* srcRect, IDi
     k.tex0 = s->owner;
     k.target = t;
     k.depth = m_depth; // kept attached as the batches keep it, neither tested nor written
-    k.vp = {DWORD(r.left), DWORD(r.top), DWORD(r.right - r.left), DWORD(r.bottom - r.top), 0.0f, 1.0f};
+    k.vp = {DWORD(to.left), DWORD(to.top), DWORD(to.right - to.left), DWORD(to.bottom - to.top), 0.0f, 1.0f};
     k.prim = GL_TRIANGLES;
     k.copy = 1;
+    k.copyDX = r.left - to.left;
+    k.copyDY = r.top - to.top;
     m_batchKey = k;
     if (!(m_holding && OnMainThread() && HoldBatch())) {
         HostGlSection glTime;

@@ -199,6 +199,7 @@ struct HostBatchKey
     DWORD rhw;   // pre-transformed vertices
     GLenum prim; // GL_TRIANGLES or GL_LINES
     DWORD copy;  // not a draw: tex0 copied to the target over vp's rectangle (StretchRect)
+    LONG copyDX, copyDY; // a copy's source rectangle from its target rectangle (a moving StretchRect)
 };
 
 struct HostBatchVertex

@@ -172,6 +172,8 @@ void divideByTexture(float& u, float& v)
     v /= static_cast<float>(g_texture.load()->GetTextureHeight());
 }
 
+constexpr float HAND_OVER_SCALE = 0.6666667f;
+
 // Hands one quad to the device: corners (x, y, u, v) scaled by 2/3.
 void handOver(const float in[16], const uint8_t rgba[4])
 {
@@ -180,7 +182,7 @@ void handOver(const float in[16], const uint8_t rgba[4])
     float c[16];
     std::memcpy(c, in, sizeof c);
     for (int i = 0; i < 4; ++i)
-        c[i * 4] *= 0.6666667f, c[i * 4 + 1] *= 0.6666667f;
+        c[i * 4] *= HAND_OVER_SCALE, c[i * 4 + 1] *= HAND_OVER_SCALE;
     PackedColor color;
     std::memcpy(&color, rgba, 4);
     g_pDrawDevice->DrawTexturedStrip(g_texture, c, color, 0, 0);
@@ -296,6 +298,14 @@ void p_psp_draw_array_ex(int kind, uint32_t format, int count, int, const void* 
         }
         handOver(q, a.rgba);
     }
+}
+
+void p_draw_array_ex_place(int layout, float& x, float& y)
+{
+    float u = 0.0f, v = 0.0f;
+    if (layout == 1)
+        adapt(x, y, u, v, 1);
+    x *= HAND_OVER_SCALE, y *= HAND_OVER_SCALE;
 }
 
 void p_psp_draw_array_n(int kind, uint32_t format, int count, int repeat, int, const void* vertices)

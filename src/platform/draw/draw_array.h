@@ -15,6 +15,10 @@ namespace ov::platform {
 void p_psp_draw_array(int kind, uint32_t format, int count, int unused, const void* vertices, int layout,
                       int adapt);
 void p_psp_draw_array_ex(int kind, uint32_t format, int count, int unused, const void* vertices, int layout);
+// Where a corner (x, y) of a quad drawn by p_psp_draw_array_ex in this
+// layout lands on the 1920x1080 back buffer, in pixels: the same arithmetic,
+// step for step.
+void p_draw_array_ex_place(int layout, float& x, float& y);
 void p_psp_draw_array_n(int kind, uint32_t format, int count, int repeat, int unused, const void* vertices);
 void p_draw_sprite(float x, float y, float z, float u, float v, int flip, int turns, int layout);
 void p_draw_set_texture(ov::gfx::CDrawSurface* texture, int mode);
