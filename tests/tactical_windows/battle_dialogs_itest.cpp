@@ -6,6 +6,7 @@
 // wait), answered once through the pad path.
 #include "tactical_windows/pad_entry.h"
 
+#include "info_windows/turn_start_window.h"
 #include "model/document_event.h"
 #include "rules/turn/troop_service.h"
 #include "rules/turn/turn_screens.h"
@@ -25,17 +26,46 @@ namespace {
 using BattleDialogEntry = tacentry::PadEntry;
 using ov::model::zqCEvent;
 
+// The banner's clock runs 100 ms a frame here, so its display time is
+// counted in frames whatever the machine's load (a frame under the thread
+// checker can take a third of a second, and the log sees an open a frame
+// late).
+uint32_t g_bannerMs = 0;
+uint32_t BannerMs()
+{
+    return g_bannerMs;
+}
+
 TEST_F(BattleDialogEntry, TheTurnStartBannerAnswersThePhaseStartOnceAfterItsDisplayTime)
 {
+    g_bannerMs = 0;
+    ov::info_windows::SLGTurnStart::SetClock(BannerMs);
+    struct RealClock
+    {
+        ~RealClock() { ov::info_windows::SLGTurnStart::SetClock(nullptr); }
+    } realClock;
     const std::string start = N(ov::REQ_PHASE_START);
-    const int status = Play("wait answer " + start + "\nframes 5\nquit\n");
+    const int status = Play("wait answer " + start + "\nframes 5\nquit\n",
+                            [](GMainWinTactics&) { g_bannerMs += 100; });
     EXPECT_EQ(status, 0) << log;
     EXPECT_FALSE(pad.Failed()) << log;
     EXPECT_EQ(Count("answer " + start + " word 0 signals 1"), 1) << log;
-    const long long opened = MsOf("open 14 "), answered = MsOf("answer " + start + " ");
+    // The frame of the first line that starts with the prefix, -1 none.
+    auto frameOf = [this](const std::string& prefix) {
+        for (const std::string& l : run.lines)
+            if (l.rfind(prefix, 0) == 0)
+                if (const size_t at = l.find(" frame "); at != std::string::npos)
+                    return std::stoi(l.substr(at + 7));
+        return -1;
+    };
+    const int opened = frameOf("open 14 "), answered = frameOf("answer " + start + " ");
     ASSERT_GE(opened, 0) << log;
     ASSERT_GE(answered, 0) << log;
-    EXPECT_GE(answered - opened, 1500) << log;
+    // 1.5 s of the banner's clock (15 frames after the one it opened in,
+    // which the log may name a frame later), then its slide out.
+    const int frames = int(ov::info_windows::SLGTurnStart::DISPLAY_MS / 100);
+    EXPECT_GE(answered - opened, frames - 1) << log;
+    EXPECT_LE(answered - opened, frames + 6) << log;
 }
 
 // A request of the rules from a thread of its own, sent once side 0's
