@@ -362,24 +362,37 @@ TEST_F(TurnGameStart, UnusedVictoryConditionsAreClearedAndStartCountsTaken)
     }
 }
 
-// In a story the human side starts with the corps' funds; every side's
-// starting funds are what it starts with.
+// In a story the human side starts with the corps' funds, its funds limit
+// raised to them where the map's is lower (the income step caps the funds at
+// the limit, and the results give the side's funds back to the corps); every
+// side's starting funds are what it starts with.
 TEST_F(TurnGameStart, AStorysHumanSideStartsWithTheCorpsFunds)
 {
-    for (bool story : {false, true}) {
-        SCOPED_TRACE(story);
-        doc().turn().setStory(story);
+    struct Case
+    {
+        bool story;
+        uint32_t limit;
+        int32_t funds, maxFunds;
+    };
+    for (const Case c : {Case{false, 10000, 500, 10000}, Case{true, 10000, 77000, 77000},
+                         Case{true, 90000, 77000, 90000}}) {
+        SCOPED_TRACE(testing::Message() << c.story << " " << c.limit);
+        doc().turn().setStory(c.story);
         doc().corps().getCorpsInfo().SetFunds(77000);
         doc().sides().getSide(0).inPlay = 1;
         doc().sides().getSide(1).inPlay = 2;
         doc().sides().getSide(0).funds = 500;
         doc().sides().getSide(1).funds = 600;
+        doc().sides().getSide(0).maxFunds = c.limit;
+        doc().sides().getSide(1).maxFunds = 1000;
         doc().turn().phase().SetTurn(0);
         StartGameDocument(doc());
-        EXPECT_EQ(doc().sides().getSide(0).funds, story ? 77000 : 500);
-        EXPECT_EQ(doc().sides().getSide(0).startingFunds, story ? 77000 : 500);
+        EXPECT_EQ(doc().sides().getSide(0).funds, c.funds);
+        EXPECT_EQ(doc().sides().getSide(0).startingFunds, c.funds);
+        EXPECT_EQ(doc().sides().getSide(0).maxFunds, uint32_t(c.maxFunds));
         EXPECT_EQ(doc().sides().getSide(1).funds, 600);
         EXPECT_EQ(doc().sides().getSide(1).startingFunds, 600);
+        EXPECT_EQ(doc().sides().getSide(1).maxFunds, 1000u);
     }
     doc().turn().setStory(false);
 }

@@ -153,14 +153,21 @@ void StartCharacters(KVORDocument& doc)
 }
 
 // Starting funds: a human side of the story plays with the corps' funds.
+// Its funds limit is raised to them where the map's limit is lower, as the
+// map loader does for a map's own starting funds: the income step caps the
+// funds at the limit, and the results hand the side's funds back to the
+// corps, so a lower limit would take the difference from the corps.
 void StartFunds(KVORDocument& doc)
 {
     for (int s = 0; s < 8; ++s) {
         SideRecord& side = doc.sides().getSide(s);
         if (!side.IsInPlay())
             continue;
-        if (doc.turn().isStory() && IsHumanSide(doc, s))
+        if (doc.turn().isStory() && IsHumanSide(doc, s)) {
             side.funds = doc.corps().getCorpsInfo().funds;
+            if (side.funds > 0 && side.maxFunds < uint32_t(side.funds))
+                side.maxFunds = uint32_t(side.funds);
+        }
         side.startingFunds = side.funds;
     }
 }
