@@ -290,7 +290,7 @@ void ResetGameForTitle()
 {
     // The new game's data is reset while the title fades in.
     ResetDocumentForNewGame();
-    GetSystemDataRecord().Clear();
+    ClearSystemDataRecord();
     ov::model::GetGlobalScriptState().Clear();
     {
         ScreenFlags& f = GetScreenFlags();

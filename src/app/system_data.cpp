@@ -4,7 +4,9 @@
 #include "engine/core/byte_io.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <mutex>
 
 using namespace ov::core;
 
@@ -115,10 +117,29 @@ void SystemDataRecord::SetInvestLevel(int which, int k, int level)
         ov::StoreLE<uint16_t>(c + sysrec::CORPS_INVEST + 2 * k, static_cast<uint16_t>(level));
 }
 
+namespace {
+
+// The record is made at its first use, zeroed: the title clears it for a
+// new game, and making its 4 MB only to clear them again would keep them
+// resident at the title while nothing reads them.
+std::once_flag g_recordMade;
+std::atomic<SystemDataRecord*> g_record{nullptr};
+
+} // namespace
+
 SystemDataRecord& GetSystemDataRecord()
 {
-    static SystemDataRecord record;
-    return record;
+    std::call_once(g_recordMade, [] {
+        static SystemDataRecord record;
+        g_record.store(&record, std::memory_order_release);
+    });
+    return *g_record.load(std::memory_order_acquire);
+}
+
+void ClearSystemDataRecord()
+{
+    if (SystemDataRecord* record = g_record.load(std::memory_order_acquire))
+        record->Clear();
 }
 
 int GetSystemDataState(const SystemDataRecord* record)

@@ -109,6 +109,9 @@ private:
 
 // The process-wide record.
 SystemDataRecord& GetSystemDataRecord();
+// Zeroes the process-wide record, as Clear does; a record not made yet is
+// left to be made (zeroed) at its first use.
+void ClearSystemDataRecord();
 // -1 for a null record, else its state.
 int GetSystemDataState(const SystemDataRecord* record);
 

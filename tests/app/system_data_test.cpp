@@ -225,6 +225,20 @@ TEST(SystemDataImage, ResumeKinds)
     EXPECT_TRUE(r.HasNoPosition());
 }
 
+// The title's clear for a new game leaves nothing of the last game in the
+// process-wide record (a record not made yet is made zeroed).
+TEST(SystemDataImage, TheTitlesClearEmptiesTheProcessRecord)
+{
+    SystemDataRecord& record = GetSystemDataRecord();
+    record.SetTurn(12);
+    record.SetGameName("map01");
+    record.ScriptVariables()[5] = 7;
+    ClearSystemDataRecord();
+    EXPECT_EQ(&GetSystemDataRecord(), &record);
+    EXPECT_TRUE(std::all_of(record.Bytes().begin(), record.Bytes().end(), [](uint8_t b) { return b == 0; }));
+    EXPECT_EQ(record.Bytes().size(), SYSTEM_DATA_RECORD_SIZE);
+}
+
 // A game without the story that carries its side set-up marks a single-map
 // resume; a story game or a load without a game clears the mark.
 TEST(SystemDataImage, SingleMapResumeValue)

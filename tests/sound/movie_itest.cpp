@@ -1,10 +1,12 @@
 // Headless movie playback: the demo movie plays to its end with its
 // pictures reaching a recording sink and its sound reaching the mixer; a
 // click or the no-movie flag ends it early; a missing movie returns at once.
+// FFmpeg's libraries are in the process only while a movie plays.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include <unistd.h>
 
@@ -18,6 +20,16 @@ using namespace ov::host;
 
 namespace {
 
+bool DecoderLibraryMapped()
+{
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find("/libavcodec.so") != std::string::npos)
+            return true;
+    return false;
+}
+
 struct RecordingSink : IMovieFrameSink
 {
     int frames = 0;
@@ -26,9 +38,11 @@ struct RecordingSink : IMovieFrameSink
     size_t loudSamples = 0;
     bool picture = false;
     int idleAfter = -1;
+    bool decoderMapped = false;
     void OnMovieFrame(const MovieFrame& f) override
     {
-        ++frames;
+        if (++frames == 1)
+            decoderMapped = DecoderLibraryMapped();
         width = f.width;
         height = f.height;
         source = f.source;
@@ -79,7 +93,10 @@ protected:
 TEST_F(MovieTest, PlaysToItsEnd)
 {
     CMoviePlayer player;
+    EXPECT_FALSE(DecoderLibraryMapped());
     EXPECT_EQ(player.Play("/MOVIE/OPENING.MP4", 0, 127), 0);
+    EXPECT_TRUE(sink.decoderMapped);
+    EXPECT_FALSE(DecoderLibraryMapped()); // closed with the movie
     EXPECT_EQ(sink.frames, 125); // five seconds at 25 pictures a second
     EXPECT_EQ(sink.width, 320);
     EXPECT_EQ(sink.height, 240);

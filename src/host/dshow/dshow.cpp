@@ -2,6 +2,12 @@
 // libswresample). Decoding runs on the thread that waits for completion,
 // which is the main thread during a movie: pictures reach the draw device
 // there, and no decoder state is shared with another thread.
+//
+// The FFmpeg libraries are opened with a graph's file and closed with the
+// last graph, not kept by the program: with the codec, network and font
+// libraries they bring they are about 26 MB resident, which the program
+// needs only while a movie plays (the opening movie plays before the title).
+// A library that cannot be opened fails the movie like an undecodable file.
 #include "host/dshow/dshow.h"
 #include "host/base/log.h"
 
@@ -14,16 +20,132 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 namespace ov::host {
 
 namespace dshow_detail {
+
+// The FFmpeg functions the graph calls, by library.
+#define OV_FFMPEG_CALLS(X)                                                                                    \
+    X(avutil, av_frame_alloc)                                                                                  \
+    X(avutil, av_frame_free)                                                                                   \
+    X(avutil, av_frame_unref)                                                                                  \
+    X(avutil, av_channel_layout_default)                                                                       \
+    X(avcodec, avcodec_find_decoder)                                                                           \
+    X(avcodec, avcodec_alloc_context3)                                                                         \
+    X(avcodec, avcodec_parameters_to_context)                                                                  \
+    X(avcodec, avcodec_open2)                                                                                  \
+    X(avcodec, avcodec_free_context)                                                                           \
+    X(avcodec, avcodec_send_packet)                                                                            \
+    X(avcodec, avcodec_receive_frame)                                                                          \
+    X(avcodec, av_packet_alloc)                                                                                \
+    X(avcodec, av_packet_free)                                                                                 \
+    X(avcodec, av_packet_unref)                                                                                \
+    X(avformat, avformat_open_input)                                                                           \
+    X(avformat, avformat_find_stream_info)                                                                     \
+    X(avformat, av_find_best_stream)                                                                           \
+    X(avformat, av_read_frame)                                                                                 \
+    X(avformat, avformat_close_input)                                                                          \
+    X(swresample, swr_alloc_set_opts2)                                                                         \
+    X(swresample, swr_init)                                                                                    \
+    X(swresample, swr_free)                                                                                    \
+    X(swresample, swr_get_out_samples)                                                                         \
+    X(swresample, swr_convert)                                                                                 \
+    X(swscale, sws_getCachedContext)                                                                           \
+    X(swscale, sws_scale)                                                                                      \
+    X(swscale, sws_freeContext)
+
+struct FFmpeg
+{
+#define OV_FFMPEG_POINTER(lib, name) decltype(&::name) name = nullptr;
+    OV_FFMPEG_CALLS(OV_FFMPEG_POINTER)
+#undef OV_FFMPEG_POINTER
+};
+
+#define OV_SONAME(lib, major) "lib" #lib ".so." AV_STRINGIFY(major)
+
+// The libraries, open while a graph holds them.
+struct FFmpegLibraries
+{
+    std::mutex lock;
+    int users = 0;
+    FFmpeg calls;
+    void* handles[5] = {};
+
+    void Close()
+    {
+        for (void*& h : handles) {
+            if (h)
+                dlclose(h);
+            h = nullptr;
+        }
+        calls = FFmpeg{};
+    }
+};
+
+FFmpegLibraries g_ffmpeg;
+
+// Opens the libraries the headers were built against (by their major
+// version) for one more graph; null, with the reason logged, when one is
+// missing or lacks a function.
+const FFmpeg* AcquireFFmpeg()
+{
+    std::lock_guard<std::mutex> hold(g_ffmpeg.lock);
+    if (g_ffmpeg.users > 0) {
+        g_ffmpeg.users++;
+        return &g_ffmpeg.calls;
+    }
+    struct Library
+    {
+        const char* soname;
+        void*& handle;
+    };
+    Library avutil{OV_SONAME(avutil, LIBAVUTIL_VERSION_MAJOR), g_ffmpeg.handles[0]};
+    Library swresample{OV_SONAME(swresample, LIBSWRESAMPLE_VERSION_MAJOR), g_ffmpeg.handles[1]};
+    Library swscale{OV_SONAME(swscale, LIBSWSCALE_VERSION_MAJOR), g_ffmpeg.handles[2]};
+    Library avcodec{OV_SONAME(avcodec, LIBAVCODEC_VERSION_MAJOR), g_ffmpeg.handles[3]};
+    Library avformat{OV_SONAME(avformat, LIBAVFORMAT_VERSION_MAJOR), g_ffmpeg.handles[4]};
+    for (Library* lib : {&avutil, &swresample, &swscale, &avcodec, &avformat}) {
+        lib->handle = dlopen(lib->soname, RTLD_NOW | RTLD_LOCAL);
+        if (!lib->handle) {
+            const char* why = dlerror();
+            ov::Log(ov::LogLevel::Error, "movie", "cannot load %s: %s", lib->soname, why ? why : "");
+            g_ffmpeg.Close();
+            return nullptr;
+        }
+    }
+    FFmpeg& calls = g_ffmpeg.calls;
+#define OV_FFMPEG_RESOLVE(lib, name)                                                                           \
+    calls.name = reinterpret_cast<decltype(&::name)>(dlsym(lib.handle, #name));                               \
+    if (!calls.name) {                                                                                         \
+        ov::Log(ov::LogLevel::Error, "movie", "%s lacks %s", lib.soname, #name);                               \
+        g_ffmpeg.Close();                                                                                      \
+        return nullptr;                                                                                        \
+    }
+    OV_FFMPEG_CALLS(OV_FFMPEG_RESOLVE)
+#undef OV_FFMPEG_RESOLVE
+    g_ffmpeg.users = 1;
+    return &calls;
+}
+
+// Closes the libraries with the last graph that holds them.
+void ReleaseFFmpeg()
+{
+    std::lock_guard<std::mutex> hold(g_ffmpeg.lock);
+    if (--g_ffmpeg.users == 0)
+        g_ffmpeg.Close();
+}
+
+#undef OV_SONAME
 
 using Clock = std::chrono::steady_clock;
 
@@ -32,6 +154,8 @@ constexpr DWORD AUDIO_RING_BYTES = 44100 * 4 * 2;
 
 struct Graph
 {
+    // Null until a file is opened.
+    const FFmpeg* ff = nullptr;
     AVFormatContext* format = nullptr;
     AVCodecContext* video = nullptr;
     AVCodecContext* audio = nullptr;
@@ -72,13 +196,16 @@ struct Graph
     {
         if (sound)
             sound->Release();
-        sws_freeContext(scaler);
-        swr_free(&resampler);
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&video);
-        avcodec_free_context(&audio);
-        avformat_close_input(&format);
+        if (!ff)
+            return;
+        ff->sws_freeContext(scaler);
+        ff->swr_free(&resampler);
+        ff->av_frame_free(&frame);
+        ff->av_packet_free(&packet);
+        ff->avcodec_free_context(&video);
+        ff->avcodec_free_context(&audio);
+        ff->avformat_close_input(&format);
+        ReleaseFFmpeg();
     }
 
     double Elapsed() const { return std::chrono::duration<double>(Clock::now() - start).count(); }
@@ -86,12 +213,12 @@ struct Graph
     AVCodecContext* OpenDecoder(int index)
     {
         const AVCodecParameters* par = format->streams[index]->codecpar;
-        const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+        const AVCodec* codec = ff->avcodec_find_decoder(par->codec_id);
         if (!codec)
             return nullptr;
-        AVCodecContext* c = avcodec_alloc_context3(codec);
-        if (!c || avcodec_parameters_to_context(c, par) < 0 || avcodec_open2(c, codec, nullptr) < 0) {
-            avcodec_free_context(&c);
+        AVCodecContext* c = ff->avcodec_alloc_context3(codec);
+        if (!c || ff->avcodec_parameters_to_context(c, par) < 0 || ff->avcodec_open2(c, codec, nullptr) < 0) {
+            ff->avcodec_free_context(&c);
             return nullptr;
         }
         return c;
@@ -124,33 +251,33 @@ struct Graph
 
     void TakeAudioFrames()
     {
-        while (avcodec_receive_frame(audio, frame) == 0) {
+        while (ff->avcodec_receive_frame(audio, frame) == 0) {
             if (!resampler) {
                 AVChannelLayout stereo;
-                av_channel_layout_default(&stereo, 2);
-                if (swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_S16, 44100, &audio->ch_layout,
+                ff->av_channel_layout_default(&stereo, 2);
+                if (ff->swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_S16, 44100, &audio->ch_layout,
                                         audio->sample_fmt, audio->sample_rate, 0, nullptr) < 0 ||
-                    swr_init(resampler) < 0) {
-                    swr_free(&resampler);
-                    av_frame_unref(frame);
+                    ff->swr_init(resampler) < 0) {
+                    ff->swr_free(&resampler);
+                    ff->av_frame_unref(frame);
                     continue;
                 }
             }
-            const int room = swr_get_out_samples(resampler, frame->nb_samples);
+            const int room = ff->swr_get_out_samples(resampler, frame->nb_samples);
             std::vector<uint8_t> out(static_cast<size_t>(std::max(room, 0)) * 4);
             uint8_t* planes[1] = {out.data()};
-            int n = swr_convert(resampler, planes, room, const_cast<const uint8_t**>(frame->extended_data),
+            int n = ff->swr_convert(resampler, planes, room, const_cast<const uint8_t**>(frame->extended_data),
                                 frame->nb_samples);
             if (n > 0)
                 WriteSound(out.data(), static_cast<DWORD>(n) * 4);
-            av_frame_unref(frame);
+            ff->av_frame_unref(frame);
         }
     }
 
     bool ConvertPicture()
     {
         const int w = frame->width, h = frame->height;
-        scaler = sws_getCachedContext(scaler, w, h, static_cast<AVPixelFormat>(frame->format), w, h,
+        scaler = ff->sws_getCachedContext(scaler, w, h, static_cast<AVPixelFormat>(frame->format), w, h,
                                       AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!scaler)
             return false;
@@ -159,7 +286,7 @@ struct Graph
         pictureHeight = h;
         uint8_t* planes[4] = {pixels.data(), nullptr, nullptr, nullptr};
         int strides[4] = {w * 4, 0, 0, 0};
-        sws_scale(scaler, frame->data, frame->linesize, 0, h, planes, strides);
+        ff->sws_scale(scaler, frame->data, frame->linesize, 0, h, planes, strides);
         const AVRational base = format->streams[videoIndex]->time_base;
         const int64_t ts = frame->best_effort_timestamp;
         double seconds = ts == AV_NOPTS_VALUE ? videoEnd : ts * av_q2d(base) - videoStart;
@@ -174,10 +301,10 @@ struct Graph
     void DecodeAhead()
     {
         while (!pending && !videoDone) {
-            int r = avcodec_receive_frame(video, frame);
+            int r = ff->avcodec_receive_frame(video, frame);
             if (r == 0) {
                 ConvertPicture();
-                av_frame_unref(frame);
+                ff->av_frame_unref(frame);
                 continue;
             }
             if (r == AVERROR_EOF || (r == AVERROR(EAGAIN) && inputDone)) {
@@ -188,22 +315,22 @@ struct Graph
                 videoDone = true; // a broken stream ends the movie
                 break;
             }
-            if (av_read_frame(format, packet) < 0) {
+            if (ff->av_read_frame(format, packet) < 0) {
                 inputDone = true;
-                avcodec_send_packet(video, nullptr);
+                ff->avcodec_send_packet(video, nullptr);
                 if (audio) {
-                    avcodec_send_packet(audio, nullptr);
+                    ff->avcodec_send_packet(audio, nullptr);
                     TakeAudioFrames();
                 }
                 continue;
             }
             if (packet->stream_index == videoIndex) {
-                avcodec_send_packet(video, packet);
+                ff->avcodec_send_packet(video, packet);
             } else if (audio && packet->stream_index == audioIndex) {
-                if (avcodec_send_packet(audio, packet) == 0)
+                if (ff->avcodec_send_packet(audio, packet) == 0)
                     TakeAudioFrames();
             }
-            av_packet_unref(packet);
+            ff->av_packet_unref(packet);
         }
     }
 
@@ -291,25 +418,28 @@ HRESULT IGraphBuilder::RenderFile(const char* path, const void*)
     Graph& g = *m_graph;
     if (!path || g.format)
         return E_INVALIDARG;
-    if (avformat_open_input(&g.format, path, nullptr, nullptr) < 0) {
+    if (!g.ff && !(g.ff = dshow_detail::AcquireFFmpeg()))
+        return VFW_E_CANNOT_RENDER;
+    const dshow_detail::FFmpeg* ff = g.ff;
+    if (ff->avformat_open_input(&g.format, path, nullptr, nullptr) < 0) {
         ov::Log(ov::LogLevel::Error, "movie", "cannot open %s", path);
         return VFW_E_NOT_FOUND;
     }
-    if (avformat_find_stream_info(g.format, nullptr) < 0) {
+    if (ff->avformat_find_stream_info(g.format, nullptr) < 0) {
         ov::Log(ov::LogLevel::Error, "movie", "cannot read %s", path);
         return VFW_E_CANNOT_RENDER;
     }
-    g.videoIndex = av_find_best_stream(g.format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    g.videoIndex = ff->av_find_best_stream(g.format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (g.videoIndex < 0 || !(g.video = g.OpenDecoder(g.videoIndex)) || g.video->width <= 0 ||
         g.video->height <= 0) {
         ov::Log(ov::LogLevel::Error, "movie", "no picture to show in %s", path);
         return VFW_E_CANNOT_RENDER;
     }
-    g.audioIndex = av_find_best_stream(g.format, AVMEDIA_TYPE_AUDIO, -1, g.videoIndex, nullptr, 0);
+    g.audioIndex = ff->av_find_best_stream(g.format, AVMEDIA_TYPE_AUDIO, -1, g.videoIndex, nullptr, 0);
     if (g.audioIndex >= 0)
         g.audio = g.OpenDecoder(g.audioIndex);
-    g.frame = av_frame_alloc();
-    g.packet = av_packet_alloc();
+    g.frame = ff->av_frame_alloc();
+    g.packet = ff->av_packet_alloc();
     const AVStream* vs = g.format->streams[g.videoIndex];
     g.videoStart = vs->start_time == AV_NOPTS_VALUE ? 0 : vs->start_time * av_q2d(vs->time_base);
     g.target = RECT{0, 0, g.video->width, g.video->height};
