@@ -73,6 +73,21 @@ struct FFmpeg
 
 #define OV_SONAME(lib, major) "lib" #lib ".so." AV_STRINGIFY(major)
 
+// Under the leak checker the libraries stay loaded once opened: what their
+// initialisers allocate and keep would be reported as leaked from an
+// unloaded module.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kKeepLoaded = RTLD_NODELETE;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int kKeepLoaded = RTLD_NODELETE;
+#else
+constexpr int kKeepLoaded = 0;
+#endif
+#else
+constexpr int kKeepLoaded = 0;
+#endif
+
 // The libraries, open while a graph holds them.
 struct FFmpegLibraries
 {
@@ -115,7 +130,7 @@ const FFmpeg* AcquireFFmpeg()
     Library avcodec{OV_SONAME(avcodec, LIBAVCODEC_VERSION_MAJOR), g_ffmpeg.handles[3]};
     Library avformat{OV_SONAME(avformat, LIBAVFORMAT_VERSION_MAJOR), g_ffmpeg.handles[4]};
     for (Library* lib : {&avutil, &swresample, &swscale, &avcodec, &avformat}) {
-        lib->handle = dlopen(lib->soname, RTLD_NOW | RTLD_LOCAL);
+        lib->handle = dlopen(lib->soname, RTLD_NOW | RTLD_LOCAL | kKeepLoaded);
         if (!lib->handle) {
             const char* why = dlerror();
             ov::Log(ov::LogLevel::Error, "movie", "cannot load %s: %s", lib->soname, why ? why : "");
